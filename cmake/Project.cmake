@@ -1,0 +1,71 @@
+# Shared build settings and the helpers each library, test and benchmark folder uses.
+
+option(GAME_BUILD_TESTS "Build the test suites" ON)
+option(GAME_BUILD_BENCH "Build the benchmarks" ON)
+option(GAME_FUZZ "Build libFuzzer targets (needs clang)" OFF)
+set(GAME_SANITIZE "" CACHE STRING "Sanitizers to build with: address,undefined or thread")
+
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+add_compile_options(-Wall -Wextra)
+if(GAME_SANITIZE)
+  add_compile_options(-fsanitize=${GAME_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=${GAME_SANITIZE})
+endif()
+if(GAME_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# game_library(name SOURCES_GLOBS <globs...> [EXCLUDE <regex>] [DEPS <libs...>] [INCLUDES <dirs...>])
+# A static library from globbed sources; the repository root is its include root.
+function(game_library name)
+  cmake_parse_arguments(GL "" "EXCLUDE" "SOURCES_GLOBS;DEPS;INCLUDES" ${ARGN})
+  set(globs)
+  foreach(g IN LISTS GL_SOURCES_GLOBS)
+    list(APPEND globs ${CMAKE_SOURCE_DIR}/${g})
+  endforeach()
+  file(GLOB srcs CONFIGURE_DEPENDS ${globs})
+  if(GL_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "${GL_EXCLUDE}")
+  endif()
+  if(NOT srcs)
+    set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${GL_INCLUDES})
+  target_link_libraries(${name} PUBLIC ${GL_DEPS} Threads::Threads)
+endfunction()
+
+# game_tests(name LIBS <libs...>): one test program from every .cpp in the calling folder.
+function(game_tests name)
+  cmake_parse_arguments(GT "" "" "LIBS;LABELS" ${ARGN})
+  find_package(GTest REQUIRED)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${GT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 120 LABELS "${GT_LABELS}")
+endfunction()
+
+# game_bench(name LIBS <libs...>): one benchmark program from every .cpp in the calling folder.
+function(game_bench name)
+  cmake_parse_arguments(GB "" "" "LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${GB_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# Adds every direct sub-folder of <dir> that has a CMakeLists.txt.
+function(game_add_subdirs dir)
+  file(GLOB entries CONFIGURE_DEPENDS LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/${dir}/*)
+  list(SORT entries)
+  foreach(e IN LISTS entries)
+    if(IS_DIRECTORY ${e} AND EXISTS ${e}/CMakeLists.txt)
+      add_subdirectory(${e})
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,3 @@
+# Foundation layer: folders, JSON, text encodings.
+game_library(platform_foundation
+  SOURCES_GLOBS platform/foundation/*.cpp)

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs everything the project builds and runs with: Debian packages, and the
+# Montserrat fonts from npm. Idempotent; quiet and fast when all is present.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+packages=(
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libopus-dev libenet-dev libopenal-dev libopenal-data libmpg123-dev
+  nlohmann-json3-dev libimgui-dev libmimalloc-dev
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgbm1
+  libsdl2-dev libcurl4-openssl-dev libcairo2-dev libpango1.0-dev
+  libssl-dev libzip-dev libstb-dev
+  nodejs
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+# npm ships inside some nodejs builds and as its own package in others.
+command -v npm >/dev/null 2>&1 || missing+=(npm)
+
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# Fonts for the UI kit, kept under .deps/ (ignored by git).
+fonts="$here/.deps/fonts"
+if [ ! -f "$fonts/.done" ]; then
+  echo "setup: fetching Montserrat fonts from npm"
+  mkdir -p "$here/.deps/npm" "$fonts"
+  (cd "$here/.deps/npm" && npm install --silent --no-audit --no-fund --prefix . @expo-google-fonts/montserrat >/dev/null)
+  find "$here/.deps/npm/node_modules/@expo-google-fonts/montserrat" -name '*.ttf' -exec cp {} "$fonts/" \;
+  touch "$fonts/.done"
+fi

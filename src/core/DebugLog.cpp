@@ -1,0 +1,81 @@
+#include "src/core/DebugLog.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+char gLogBuffer[kDebugLogBufferSize];
+char gDebugStrings[kDebugStringCount][kDebugStringLength];
+int16_t gDebugStringIndex = 0;
+DebugLogSink gSink = nullptr;
+// The buffer is shared as the callers expect; the lock only keeps lines from
+// other threads (network, loaders) from tearing each other while they are built.
+std::recursive_mutex gLogMutex;
+
+const char* LogFormatted(const char* format, va_list args)
+{
+    std::lock_guard<std::recursive_mutex> lock(gLogMutex);
+    vsnprintf(gLogBuffer, sizeof gLogBuffer, format, args);
+    if (gSink)
+        gSink(gLogBuffer);
+    else {
+        printf("%s", gLogBuffer);
+        fflush(stdout);
+    }
+    snprintf(gDebugStrings[gDebugStringIndex], kDebugStringLength, "%s", gLogBuffer);
+    gDebugStringIndex = static_cast<int16_t>((gDebugStringIndex + 1) % kDebugStringCount);
+    return gLogBuffer;
+}
+
+}  // namespace
+
+const char* DebugLog(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const char* out = LogFormatted(format, args);
+    va_end(args);
+    return out;
+}
+
+void DebugLogWithLocation(const char* file, int line, const char* function, const char* format, ...)
+{
+    char message[kDebugLogBufferSize];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    static thread_local char located[8192];
+    snprintf(located, sizeof located, "[%s.%s:%d]: %s", file, function, line, message);
+    DebugLog("[DBG-2]: %s\n", located);
+}
+
+void AssertFailed(const char* expression, const char* file, int line, const char* function)
+{
+    DebugLog("[Debug]: \nASSERT FAILED\n\tFile: %s\n\tLine: %d\n\tFunction: %s\n\tExpression: %s\n",
+             file, line, function, expression);
+}
+
+void DebugStrings_Clear()
+{
+    std::lock_guard<std::recursive_mutex> lock(gLogMutex);
+    gDebugStringIndex = 0;
+}
+
+const char* DebugStrings_Get(int index)
+{
+    if (index < 0 || index >= kDebugStringCount)
+        return "";
+    return gDebugStrings[index];
+}
+
+int16_t DebugStrings_NextIndex() { return gDebugStringIndex; }
+
+void DebugLog_SetSink(DebugLogSink sink)
+{
+    std::lock_guard<std::recursive_mutex> lock(gLogMutex);
+    gSink = sink;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The data directory and case-insensitive resolution of data-file paths. Data files
+// name their paths in any letter case and with either slash; these find the file as
+// it is stored on disk. Static work buffers: one thread at a time.
+
+#include <cstdint>
+#include <cstdio>
+
+enum { kSkelDataDirSize = 512 };
+
+// The folder that holds the game files, ending with '/'; empty until initialised.
+const char* Skel_GetDataDirectory();
+// Sets the data directory directly (a '/' is appended when missing); used at start-up
+// and by tests.
+void Skel_SetDataDirectory(const char* directory);
+// Asks the app for the path of "client-settings.ini" and keeps its folder.
+void Skel_InitDataDirectory();
+
+// Returns a heap string (free with free()) holding the data directory followed by the
+// path with each component in the letter case found on disk, or null. With
+// onlyIfMissing, returns null when the path already exists as written. A path that
+// climbs out of the data directory with ".." is refused (null, logged).
+char* CasePath_Resolve(const char* path, bool onlyIfMissing);
+FILE* CasePath_Open(const char* path, const char* mode);
+
+struct SkelFindData {
+    char suffix[32];
+    char directory[1024];
+    char fileName[256];
+    int64_t modifiedTime;  // seconds
+};
+
+// Pattern: directory, '*', suffix ("skins\\*.bmp"). Returns an open directory handle
+// when a first file was found (its name in data), else null.
+void* Skel_FindFirstFile(const char* pattern, SkelFindData* data);
+int Skel_FindNextFile(void* handle, SkelFindData* data);
+void Skel_FindClose(void* handle);

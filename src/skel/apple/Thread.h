@@ -1,0 +1,35 @@
+#pragma once
+// Named threads with coarse priority classes, recursive mutexes, sleep and the
+// millisecond clock. Safe to call from any thread.
+
+#include <cstdint>
+
+struct SkelThread;
+struct SkelMutex;
+
+using SkelThreadBody = void (*)(void* argument);
+
+enum { kSkelThreadNameSize = 40 };
+
+// Priority classes: 0 minimum, 1 min + 2/3 of the range, 2 min + 4/5, 3 maximum.
+// Priorities are best-effort: where the system refuses them the thread still runs.
+SkelThread* Thread_Create(SkelThreadBody body, void* argument, void* unused, const char* name,
+                          int priorityClass);
+int Thread_PriorityForClass(int priorityClass);
+// The same rule for an explicit priority range (the default policy's min and max).
+int Thread_PriorityForClassInRange(int priorityClass, int minPriority, int maxPriority);
+void Thread_Join(SkelThread* thread);
+void Thread_Free(SkelThread* thread);
+// The record's name as stored (at most 39 characters).
+const char* Thread_GetName(const SkelThread* thread);
+
+SkelMutex* Mutex_CreateRecursive();
+void Mutex_Lock(SkelMutex* mutex);
+void Mutex_Unlock(SkelMutex* mutex);
+void Mutex_Free(SkelMutex* mutex);
+
+void Skel_Sleep(uint32_t microseconds);
+
+// Milliseconds from a monotonic clock, as a double; only differences mean anything.
+double Timer_GetTimeMs();
+double Time_GetTimeMs();
