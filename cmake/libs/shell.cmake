@@ -2,4 +2,5 @@
 game_library(shell
   SOURCES_GLOBS app/shell/*.cpp
   EXCLUDE "/main\\.cpp$"
-  DEPS core platform_foundation)
+  DEPS platform_foundation)
+target_link_libraries(shell PUBLIC core)
