@@ -368,8 +368,24 @@ Shader* linkShaderProgram(const char* const* vertexSources, const char* const* f
     return shader;
 }
 
+void deleteShader(Shader* shader)
+{
+    if (!shader)
+        return;
+    glDeleteProgram(shader->program);
+    delete[] shader->uniformLocations;
+    delete[] shader->sentCounters;
+    delete shader;
+}
+
 void resetShaders()
 {
+    for (int i = 0; i < gVariantCount; ++i) {
+        delete[] gVariants[i]->uniformLocations;
+        delete[] gVariants[i]->sentCounters;
+        delete gVariants[i];
+        gVariants[i] = nullptr;
+    }
     gUniformCount = 0;
     gValueUsed = 0;
     gNameUsed = 0;

@@ -104,8 +104,12 @@ inline constexpr size_t kShaderTextSize = 8192;
 bool generateShaderSource(uint32_t flags, bool borderClamp, char* vertexText,
                           char* fragmentText, size_t capacity);
 
-// Forgets every uniform, variant and the current program, as at process start.
-// For tests that make a new GL context; built programs are left to their context.
+// Frees a program record that no variant table holds, and its GL program. UI
+// thread. For tools and tests; the game never frees programs.
+void deleteShader(Shader* shader);
+
+// Forgets every uniform, variant and the current program, as at process start, and
+// frees the variants' records (their GL programs are left to the context). For tests.
 void resetShaders();
 
 }  // namespace rw::gl3

@@ -198,7 +198,7 @@ TEST_F(Executor, UploadsMatrixArraysUntransposedAndEmptyBlocksAsNothing)
     glGetUniformfv(shader->program, last, readBack);
     EXPECT_EQ(readBack[0], float(31 * 16));
     glUseProgram(0);
-    glDeleteProgram(shader->program);
+    deleteShader(shader);
 }
 
 TEST_F(Executor, AWrapperCreatedAndBoundInOneFrameWorks)

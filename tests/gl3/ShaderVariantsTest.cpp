@@ -88,7 +88,7 @@ TEST(ShaderVariants, EveryUsedFlagWordCompilesAndLinksOnThisDriver)
             Shader* shader = linkShaderProgram(vs, fs);
             ASSERT_NE(shader, nullptr) << "flags 0x" << std::hex << flags << " border clamp "
                                        << borderClamp;
-            glDeleteProgram(shader->program);
+            deleteShader(shader);
         }
     }
     EXPECT_GT(built.size(), 50u);

@@ -130,8 +130,8 @@ TEST_F(UniformRegistry, TwoProgramsUsedInTurnEachReceiveAChangeOnce)
     EXPECT_EQ(b->sentCounters[ambient], 1);
     useProgram(nullptr);
     RenderQueue::Execute();
-    glDeleteProgram(a->program);
-    glDeleteProgram(b->program);
+    deleteShader(a);
+    deleteShader(b);
 }
 
 TEST_F(UniformRegistry, AUniformRegisteredAfterLinkingIsReportedOnEveryFlush)
@@ -152,7 +152,7 @@ TEST_F(UniformRegistry, AUniformRegisteredAfterLinkingIsReportedOnEveryFlush)
                                               "trying to set uniform 1 u_late that doesn't exist!\n"}));
     useProgram(nullptr);
     RenderQueue::Execute();
-    glDeleteProgram(shader->program);
+    deleteShader(shader);
 }
 
 TEST_F(UniformRegistry, LinkingPointsTheTextureSamplersAtTheirUnits)
@@ -169,7 +169,7 @@ TEST_F(UniformRegistry, LinkingPointsTheTextureSamplersAtTheirUnits)
     GLint current = -1;
     glGetIntegerv(GL_CURRENT_PROGRAM, &current);
     EXPECT_EQ(current, 0);  // GL is left with what the producer has current
-    glDeleteProgram(shader->program);
+    deleteShader(shader);
 }
 
 }  // namespace
