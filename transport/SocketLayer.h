@@ -41,11 +41,11 @@ class WireMixer;
 class SocketLayer {
 public:
     // Receivers read at most this many bytes of a datagram; the rest is cut off.
-    enum { kReceiveBufferBytes = 576 };
+    static constexpr int kReceiveBufferBytes = 576;
     // Longest datagram SendTo accepts (a UDP payload in one 1500-byte IP packet).
-    enum { kMaxSendBytes = 1472 };
+    static constexpr int kMaxSendBytes = 1472;
     // At most this many datagrams leave per 1000 ms window.
-    enum { kDatagramsPerSecondCap = 3500 };
+    static constexpr uint32_t kDatagramsPerSecondCap = 3500;
 
     // Bound, non-blocking UDP socket on the port (0 = any) and host address (null
     // or empty = any local address); -1 on failure.
