@@ -125,10 +125,6 @@ void ParseInto(const std::string& text, ProtocolSettings& s) {
     if (s.chunkCount < 1) Fail("wireMixer.chunkCount must be at least 1");
     s.markerByte = static_cast<uint8_t>(Unsigned(mixer, "wireMixer", "markerByte", 0xFF));
 
-    const json& derivation = Section(root, "keyDerivation", {"constant", "rotation"});
-    s.keyDerivationConstant = static_cast<uint32_t>(Unsigned(derivation, "keyDerivation", "constant", 0xFFFFFFFFu));
-    s.keyDerivationRotation = static_cast<uint32_t>(Unsigned(derivation, "keyDerivation", "rotation", 31));
-
     const json& connection = Section(root, "connection", {"cookieMask"});
     s.cookieMask = static_cast<uint16_t>(Unsigned(connection, "connection", "cookieMask", 0xFFFF));
 

@@ -26,11 +26,6 @@ struct ProtocolSettings {
     uint32_t chunkCount = 0;  // 1 to kMaxChunkCount
     uint8_t markerByte = 0;
 
-    // Scramble-key schedule: each key word is combined with the constant by
-    // exclusive or and rotated left by the rotation.
-    uint32_t keyDerivationConstant = 0;
-    uint32_t keyDerivationRotation = 0;
-
     // Mixed into the connection cookie's answer (a little-endian u16).
     uint16_t cookieMask = 0;
 

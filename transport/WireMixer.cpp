@@ -2,19 +2,9 @@
 
 #include <cstring>
 
+#include "src/core/StreamScramble.h"
 #include "transport/ProtocolSettings.h"
 #include "transport/TransportRandom.h"
-
-void DeriveScrambleKey(const uint8_t key[16], uint32_t schedule[4], const ProtocolSettings& settings) {
-    const uint32_t rotation = settings.keyDerivationRotation & 31;
-    for (int i = 0; i < 4; ++i) {
-        const uint8_t* b = key + i * 4;
-        uint32_t word = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-                        (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
-        word ^= settings.keyDerivationConstant;
-        schedule[i] = rotation ? (word << rotation) | (word >> (32 - rotation)) : word;
-    }
-}
 
 WireMixer::WireMixer(const ProtocolSettings& settings)
     : firstFixedByte(settings.mixerFirstFixedByte),
@@ -23,7 +13,14 @@ WireMixer::WireMixer(const ProtocolSettings& settings)
       chunkCount(settings.chunkCount ? settings.chunkCount : 1),
       markerByte(settings.markerByte) {
     std::memcpy(key, settings.mixerKey, sizeof key);
-    DeriveScrambleKey(key, keySchedule, settings);
+    // The key's four little-endian words through the runtime core's key transform.
+    if (StreamScramble_GetSettings()) {
+        uint32_t words[4];
+        for (int i = 0; i < 4; ++i)
+            words[i] = static_cast<uint32_t>(key[i * 4]) | (static_cast<uint32_t>(key[i * 4 + 1]) << 8) |
+                       (static_cast<uint32_t>(key[i * 4 + 2]) << 16) | (static_cast<uint32_t>(key[i * 4 + 3]) << 24);
+        DeriveScrambleKey(words, keySchedule);
+    }
 }
 
 void WireMixer::AnswerCookie(uint8_t buffer[5]) const {

@@ -9,9 +9,6 @@
 struct ProtocolSettings;
 class TransportRandom;
 
-// Derives the 4-word schedule from the key's four little-endian 32-bit words.
-void DeriveScrambleKey(const uint8_t key[16], uint32_t schedule[4], const ProtocolSettings& settings);
-
 class WireMixer {
 public:
     explicit WireMixer(const ProtocolSettings& settings);
@@ -32,7 +29,7 @@ private:
     uint8_t firstFixedByte;
     uint8_t secondFixedByte;
     uint8_t key[16];
-    uint32_t keySchedule[4];
+    uint32_t keySchedule[4];  // from the core's DeriveScrambleKey; zero until its transform is loaded
     uint32_t chunkCount;
     uint8_t markerByte;
 };

@@ -46,7 +46,6 @@ TEST_F(ProtocolSettingsTest, ShippedFileLoadsWithAPermutationTable) {
     for (bool b : seen) EXPECT_TRUE(b);
     EXPECT_GE(s.chunkCount, 1u);
     EXPECT_LE(s.chunkCount, static_cast<uint32_t>(ProtocolSettings::kMaxChunkCount));
-    EXPECT_EQ(s.keyDerivationRotation, 13u);
     EXPECT_EQ(s.challengeTable.size(), 2u);
     EXPECT_EQ(s.challengeTable[0].challenge, "test-challenge-1");
     EXPECT_TRUE(gLog.empty());
@@ -54,10 +53,10 @@ TEST_F(ProtocolSettingsTest, ShippedFileLoadsWithAPermutationTable) {
 
 TEST_F(ProtocolSettingsTest, HexadecimalAndDecimalNumbersAreAccepted) {
     ProtocolSettings s;
-    ASSERT_TRUE(ProtocolSettings::Parse(Edited("\"rotation\": 13", "\"rotation\": \"0x1F\""), &s)) << gLog;
-    EXPECT_EQ(s.keyDerivationRotation, 31u);
-    ASSERT_TRUE(ProtocolSettings::Parse(Edited("\"rotation\": 13", "\"rotation\": \"7\""), &s)) << gLog;
-    EXPECT_EQ(s.keyDerivationRotation, 7u);
+    ASSERT_TRUE(ProtocolSettings::Parse(Edited("\"chunkCount\": 11", "\"chunkCount\": \"0x1A\""), &s)) << gLog;
+    EXPECT_EQ(s.chunkCount, 26u);
+    ASSERT_TRUE(ProtocolSettings::Parse(Edited("\"chunkCount\": 11", "\"chunkCount\": \"7\""), &s)) << gLog;
+    EXPECT_EQ(s.chunkCount, 7u);
 }
 
 struct BadCase {
@@ -89,10 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"TableEntryAboveAByte", "149, 162,", "149, 256,", "must be a byte"},
         BadCase{"ZeroChunks", "\"chunkCount\": 11", "\"chunkCount\": 0", "at least 1"},
         BadCase{"TooManyChunks", "\"chunkCount\": 11", "\"chunkCount\": 27", "out of range"},
-        BadCase{"MissingKey", "\"rotation\": 13", "\"rotationx\": 13", "not a known setting"},
+        BadCase{"UnknownKey", "\"chunkCount\": 11", "\"chunkCount\": 11, \"chunks\": 1", "not a known setting"},
+        BadCase{"MissingKey", "\"markerByte\"", "\"_markerByte\"", "markerByte is missing"},
         BadCase{"ShortMixerKey", "\"key\": \"84", "\"key\": \"", "hexadecimal digits"},
-        BadCase{"NegativeNumber", "\"rotation\": 13", "\"rotation\": -1", "non-negative"},
-        BadCase{"RotationTooLarge", "\"rotation\": 13", "\"rotation\": 32", "out of range"},
+        BadCase{"NegativeNumber", "\"chunkCount\": 11", "\"chunkCount\": -1", "non-negative"},
+        BadCase{"ByteTooLarge", "\"checkMask\": \"0x", "\"checkMask\": \"0x1", "out of range"},
         BadCase{"WrongFormat", "\"format\": 1", "\"format\": 2", "format must be 1"},
         BadCase{"NotJson", "{", "[", "not a JSON object"},
         BadCase{"LongChallenge", "\"test-challenge-1\"", "\"" + std::string(128, 'x') + "\"", "longer than 127"}),

@@ -6,6 +6,7 @@
 #include <numeric>
 #include <vector>
 
+#include "src/core/StreamScramble.h"
 #include "transport/DatagramScrambler.h"
 #include "transport/ProtocolSettings.h"
 #include "transport/TransportRandom.h"
@@ -23,8 +24,6 @@ ProtocolSettings TestSettings(uint32_t chunks) {
     for (int i = 0; i < 16; ++i) s.mixerKey[i] = static_cast<uint8_t>(i + 1);
     s.chunkCount = chunks;
     s.markerByte = 0xEE;
-    s.keyDerivationConstant = 0x01020304;
-    s.keyDerivationRotation = 8;
     return s;
 }
 
@@ -136,14 +135,18 @@ TEST(WireMixer, AnswerCookieWritesOnlyBytesThreeAndFour) {
     EXPECT_EQ(b[4], 0x12 ^ 0xA1);
 }
 
-TEST(WireMixer, KeyScheduleCombinesEachWordWithTheConstantAndRotates) {
-    const ProtocolSettings settings = TestSettings(3);
-    WireMixer mixer(settings);
-    // Word 0 = 0x04030201; ^ 0x01020304 = 0x05010105; rotated left by 8.
-    EXPECT_EQ(mixer.GetKeySchedule()[0], 0x01010505u);
-    uint32_t schedule[4];
-    DeriveScrambleKey(settings.mixerKey, schedule, settings);
-    EXPECT_TRUE(std::equal(schedule, schedule + 4, mixer.GetKeySchedule()));
+TEST(WireMixer, KeyScheduleComesFromTheCoresKeyTransform) {
+    // Without the core's transform loaded the schedule stays zero.
+    WireMixer mixer(TestSettings(3));
+    const uint32_t* schedule = mixer.GetKeySchedule();
+    if (!StreamScramble_GetSettings()) {
+        EXPECT_EQ(schedule[0] | schedule[1] | schedule[2] | schedule[3], 0u);
+        return;
+    }
+    const uint32_t words[4] = {0x04030201, 0x08070605, 0x0C0B0A09, 0x100F0E0D};
+    uint32_t expected[4];
+    DeriveScrambleKey(words, expected);
+    EXPECT_TRUE(std::equal(expected, expected + 4, schedule));
 }
 
 }  // namespace
