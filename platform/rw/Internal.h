@@ -28,6 +28,10 @@ uint32 defaultGetSizeNativeTexture(Texture* texture);
 void resetTextureGlobals();
 void resetFrameGlobals();
 void resetPluginGlobals();  // skin, matfx, hanim, anisotropy, world
+void resetWorldGlobals();
+void resetSkinGlobals();
+void resetHAnimGlobals();
+void resetMatFXGlobals();
 
 // Allocates a plugin-extended object of the kind, zeroed; null (error) on failure.
 void* allocObject(PluginKind kind, uint32 hint);
