@@ -128,6 +128,19 @@ struct WorldLights {
     Light* locals[MAXLIGHTS];
 };
 
+// The frames of a clump stream in file order (frame 0 the root, each parent before its
+// children), as the frame-list chunk gives them; for readers that assemble clumps
+// themselves.
+struct FrameList {
+    Frame** frames;
+    int32 numFrames;
+
+    // Finds the next frame-list chunk and reads it; false (error) when malformed.
+    bool streamRead(Stream* stream);
+    // Frees the array, not the frames.
+    void deinitialize();
+};
+
 struct Camera;
 
 struct World {

@@ -40,11 +40,6 @@ private:
     bool ok = false;
 };
 
-struct FrameList {
-    Frame** frames = nullptr;
-    int32 numFrames = 0;
-};
-
 struct GeometryList {
     Geometry** geometries = nullptr;
     int32 numGeometries = 0;
@@ -63,6 +58,8 @@ struct GeometryList {
 // parent's children end up in index order.
 bool readFrameList(Stream* stream, FrameList* out)
 {
+    out->frames = nullptr;
+    out->numFrames = 0;
     Child list(stream, ID_FRAMELIST);
     if (!list)
         return false;
@@ -179,6 +176,15 @@ int32 indexOf(void* const* list, int32 n, const void* item)
 
 }  // namespace
 
+bool FrameList::streamRead(Stream* stream) { return readFrameList(stream, this); }
+
+void FrameList::deinitialize()
+{
+    engineFree(frames);
+    frames = nullptr;
+    numFrames = 0;
+}
+
 // ---------------------------------------------------------------------------------
 // Atomics inside a clump
 
@@ -254,7 +260,7 @@ Clump* Clump::streamRead(Stream* stream)
         return nullptr;
     }
     FrameList frames;
-    if (!readFrameList(stream, &frames))
+    if (!frames.streamRead(stream))
         return nullptr;
     GeometryList geometries;
     Clump* clump = nullptr;
@@ -283,7 +289,7 @@ Clump* Clump::streamRead(Stream* stream)
     if (ok)
         ok = plugins::streamRead(PLUGINKIND_CLUMP, stream, clump);
     geometries.release();
-    engineFree(frames.frames);
+    frames.deinitialize();
     if (!ok && clump) {
         clump->destroy();
         clump = nullptr;
