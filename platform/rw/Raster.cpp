@@ -93,16 +93,14 @@ Raster* softRasterCreate(Raster* r)
         return nullptr;
     }
     if (fmt == Raster::DEFAULT) {
-        switch (r->type == Raster::ZBUFFER ? 0 : r->depth) {
-        case 32: fmt = Raster::C8888; break;
+        // Depth rasters keep no pixel format; others take one from the depth, 32-bit
+        // colour when the depth says nothing.
+        bool depthOnly = r->type == Raster::ZBUFFER || r->type == Raster::DEPTHTEXTURE;
+        switch (depthOnly ? 0 : r->depth) {
         case 24: fmt = Raster::C888; break;
         case 16: fmt = Raster::C1555; break;
         case 8: fmt = Raster::LUM8; break;
-        default: fmt = r->type == Raster::ZBUFFER || r->type == Raster::DEPTHTEXTURE ? 0 : -1; break;
-        }
-        if (fmt < 0) {
-            RWERROR(ERR_FORMAT, "Invalid raster format");
-            return nullptr;
+        default: fmt = depthOnly ? 0 : Raster::C8888; break;
         }
         r->format |= fmt;
     }
