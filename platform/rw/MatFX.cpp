@@ -84,9 +84,13 @@ Stream* materialRead(Stream* stream, int32, void* o, int32, int32)
         return nullptr;
     fx->envFrameBufferAlpha = int32(fbAlpha);
     if (hasTexture) {
-        fx->envTexture = internal::readTextureRef(stream);
-        if (!fx->envTexture)
+        Texture* t = internal::readTextureRef(stream);
+        if (!t)
             return nullptr;
+        // A repeated chunk replaces the earlier texture.
+        if (fx->envTexture)
+            fx->envTexture->destroy();
+        fx->envTexture = t;
     }
     return stream;
 }

@@ -247,6 +247,42 @@ void Raster::destroy()
     internal::freeObject(this);
 }
 
+bool Raster::recreate(int32 w, int32 h, int32 d, int32 f)
+{
+    if (parent != this || lockMode) {
+        RWERROR(ERR_INVALIDARG, "Only an unlocked raster of its own can be recreated");
+        return false;
+    }
+    Driver* drv = getDriver(platform);
+    if (drv && drv->rasterDestroy)
+        drv->rasterDestroy(this);
+    plugins::destruct(PLUGINKIND_RASTER, this);
+    size_t base = sizeof(Raster);
+    std::memset(reinterpret_cast<uint8*>(this) + base, 0, plugins::objectSize(PLUGINKIND_RASTER) - base);
+    type = f & TYPEMASK;
+    flags = f & FLAGSMASK;
+    format = f & FORMATMASK;
+    width = w;
+    height = h;
+    depth = d;
+    stride = 0;
+    pixels = palette = nullptr;
+    plugins::construct(PLUGINKIND_RASTER, this);
+    if (!drv || !drv->rasterCreate || !drv->rasterCreate(this)) {
+        // Left as an empty raster that owns nothing.
+        width = height = stride = 0;
+        flags |= DONTALLOCATE;
+        originalWidth = originalHeight = originalStride = 0;
+        originalPixels = nullptr;
+        return false;
+    }
+    originalWidth = width;
+    originalHeight = height;
+    originalStride = stride;
+    originalPixels = pixels;
+    return true;
+}
+
 uint8* Raster::lock(int32 level, int32 mode)
 {
     if (lockMode) {

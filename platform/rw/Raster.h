@@ -11,41 +11,34 @@ class Stream;
 struct TexDictionary;
 
 struct Raster {
-    enum Type : int32 {
-        NORMAL = 0,
-        ZBUFFER = 1,
-        CAMERA = 2,
-        TEXTURE = 4,
-        CAMERATEXTURE = 5,
-        CUBETEXTURE = 6,
-        CUBECAMERATEXTURE = 7,
-        DEPTHTEXTURE = 8,
-        TYPEMASK = 0x0F,
-    };
-    enum Flags : int32 {
-        DONTALLOCATE = 0x80,
-        FLAGSMASK = 0xF0,
-    };
-    enum Format : int32 {
-        DEFAULT = 0,
-        C1555 = 0x100,
-        C565 = 0x200,
-        C4444 = 0x300,
-        LUM8 = 0x400,
-        C8888 = 0x500,
-        C888 = 0x600,
-        PIXELFORMATMASK = 0xF00,
-        AUTOMIPMAP = 0x1000,
-        PAL8 = 0x2000,
-        PAL4 = 0x4000,
-        MIPMAP = 0x8000,
-        FORMATMASK = 0xFF00,
-    };
-    enum LockMode : int32 {
-        LOCKWRITE = 1,
-        LOCKREAD = 2,
-        LOCKNOFETCH = 4,
-    };
+    // Plain constants: type, flags and format are OR-ed into one word.
+    static constexpr int32 NORMAL = 0;
+    static constexpr int32 ZBUFFER = 1;
+    static constexpr int32 CAMERA = 2;
+    static constexpr int32 TEXTURE = 4;
+    static constexpr int32 CAMERATEXTURE = 5;
+    static constexpr int32 CUBETEXTURE = 6;
+    static constexpr int32 CUBECAMERATEXTURE = 7;
+    static constexpr int32 DEPTHTEXTURE = 8;
+    static constexpr int32 TYPEMASK = 0x0F;
+    static constexpr int32 DONTALLOCATE = 0x80;
+    static constexpr int32 FLAGSMASK = 0xF0;
+    static constexpr int32 DEFAULT = 0;
+    static constexpr int32 C1555 = 0x100;
+    static constexpr int32 C565 = 0x200;
+    static constexpr int32 C4444 = 0x300;
+    static constexpr int32 LUM8 = 0x400;
+    static constexpr int32 C8888 = 0x500;
+    static constexpr int32 C888 = 0x600;
+    static constexpr int32 PIXELFORMATMASK = 0xF00;
+    static constexpr int32 AUTOMIPMAP = 0x1000;
+    static constexpr int32 PAL8 = 0x2000;
+    static constexpr int32 PAL4 = 0x4000;
+    static constexpr int32 MIPMAP = 0x8000;
+    static constexpr int32 FORMATMASK = 0xFF00;
+    static constexpr int32 LOCKWRITE = 1;
+    static constexpr int32 LOCKREAD = 2;
+    static constexpr int32 LOCKNOFETCH = 4;
 
     int32 platform;
     int32 type;
@@ -69,6 +62,9 @@ struct Raster {
     // A view of a rectangle of the parent (camera viewports); shares its pixels.
     static Raster* createSubRaster(Raster* parent, const Rect& rect);
     void destroy();
+    // Drops the platform data and creates it again for a new size and format; the
+    // object stays, so textures that use it keep it. False (error) when refused.
+    bool recreate(int32 width, int32 height, int32 depth, int32 flags);
 
     uint8* lock(int32 level, int32 mode);
     void unlock(int32 level);

@@ -188,3 +188,20 @@ TEST_F(TextureTest, PalettisedImageExpandsToThirtyTwoBits)
     EXPECT_EQ(img->pixels[7], 255);
     img->destroy();
 }
+
+TEST_F(TextureTest, RecreatedRasterKeepsItsObjectWithTheNewSize)
+{
+    Texture* t = makeTexture("db", Raster::C565, 2, 2, 1);
+    Raster* r = t->raster;
+    ASSERT_TRUE(r->recreate(8, 8, 32, Raster::C8888 | Raster::MIPMAP | Raster::TEXTURE));
+    EXPECT_EQ(t->raster, r);
+    EXPECT_EQ(r->width, 8);
+    EXPECT_EQ(r->getNumLevels(), 4);
+    uint8_t* p = r->lock(3, Raster::LOCKWRITE);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(r->stride, 4);
+    r->unlock(3);
+    EXPECT_FALSE(r->recreate(4, 4, 8, Raster::PAL8 | Raster::TEXTURE));
+    EXPECT_EQ(r->width, 0);
+    t->destroy();
+}
