@@ -116,9 +116,9 @@ TEST_F(StreamRobustnessTest, LyingFieldsAreRefusedWithAClearMessage)
         std::function<void(std::vector<uint8_t>&)> lie;
         const char* message;
     };
-    auto frameStruct = [this](std::vector<uint8_t>& b) { return findChunkOffset(b, ID_FRAMELIST) + 12; };
-    auto geometryStruct = [this](std::vector<uint8_t>& b) { return findChunkOffset(b, ID_GEOMETRY) + 12; };
-    auto atomicStruct = [this](std::vector<uint8_t>& b) { return findChunkOffset(b, ID_ATOMIC) + 12; };
+    auto frameStruct = [](std::vector<uint8_t>& b) { return findChunkOffset(b, ID_FRAMELIST) + 12; };
+    auto geometryStruct = [](std::vector<uint8_t>& b) { return findChunkOffset(b, ID_GEOMETRY) + 12; };
+    auto atomicStruct = [](std::vector<uint8_t>& b) { return findChunkOffset(b, ID_ATOMIC) + 12; };
     const Case cases[] = {
         {"frame parent beyond the list", [&](auto& b) { putU32(b, frameStruct(b) + 16 + 52 + 48, 5); },
          "Frame 1 names parent 5"},
