@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "src/core/DebugLog.h"
 #include "transport/ReliabilityLayer.h"
 
 namespace {
@@ -19,6 +20,11 @@ struct NullSender : DatagramSender {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static NullSender sink;
+    static bool quiet = [] {
+        DebugLog_SetSink([](const char*) {});  // refusals are expected here
+        return true;
+    }();
+    (void)quiet;
     ReliabilityLayer layer;
     layer.SetDatagramSender(&sink);
     layer.SetSplitProgressInterval(size % 3);
