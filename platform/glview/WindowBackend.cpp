@@ -26,8 +26,12 @@ public:
             SDL_GL_DeleteContext(context_);
         if (window_)
             SDL_DestroyWindow(window_);
-        if (videoStarted_)
+        if (videoStarted_) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            // The last user shuts SDL down whole (its D-Bus connection included).
+            if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+                SDL_Quit();
+        }
     }
 
     bool Init(int width, int height, const char* title)
