@@ -2,3 +2,5 @@
 game_library(streaming
   SOURCES_GLOBS streaming/*.cpp src/modelinfo/*.cpp src/animation/*.cpp
   DEPS core)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET GLOBAL libzip)
+target_link_libraries(streaming PRIVATE PkgConfig::LIBZIP)
