@@ -1,11 +1,16 @@
 #include "tools/datazip/DataZipWriter.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include <zip.h>
 
 bool WriteDataZip(const std::string& path, const std::vector<DataZipEntry>& entries)
 {
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    std::error_code ignored;
+    if (!parent.empty())
+        std::filesystem::create_directories(parent, ignored);
     int error = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive) {

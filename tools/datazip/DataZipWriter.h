@@ -11,5 +11,5 @@ struct DataZipEntry {
     bool store = false;  // true: kept uncompressed
 };
 
-// Replaces any file at path. False (with a message on standard error) on failure.
+// Replaces any file at path, making its folders. False (with a message on standard error) on failure.
 bool WriteDataZip(const std::string& path, const std::vector<DataZipEntry>& entries);
