@@ -11,6 +11,7 @@
 #include "src/core/templates.h"
 
 class CPtrNode;
+class CColModel;
 
 enum : int32_t {
     kPtrNodePoolSize = 35000,
@@ -31,6 +32,7 @@ enum : int32_t {
 };
 
 using CPtrNodePool = CPool<CPtrNode>;
+using CColModelPool = CPool<CColModel>;
 
 class CPools
 {
@@ -40,7 +42,9 @@ public:
     static void Initialise();
 
     static CPtrNodePool* GetPtrNodePool() { return ms_pPtrNodePool; }
+    static CColModelPool* GetColModelPool() { return ms_pColModelPool; }
 
 private:
     static CPtrNodePool* ms_pPtrNodePool;
+    static CColModelPool* ms_pColModelPool;
 };

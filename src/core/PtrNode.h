@@ -10,6 +10,15 @@ public:
     CPtrNode* m_prev;
     CPtrNode* m_next;
 
-    static void* operator new(size_t) { return CPools::GetPtrNodePool()->New(); }
-    static void operator delete(void* node) { CPools::GetPtrNodePool()->Delete(static_cast<CPtrNode*>(node)); }
+    // Null when the pool is full (or before the pools exist).
+    static void* operator new(size_t) noexcept
+    {
+        CPtrNodePool* pool = CPools::GetPtrNodePool();
+        return pool ? pool->New() : nullptr;
+    }
+    static void operator delete(void* node) noexcept
+    {
+        if (CPtrNodePool* pool = CPools::GetPtrNodePool())
+            pool->Delete(static_cast<CPtrNode*>(node));
+    }
 };
