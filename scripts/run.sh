@@ -7,4 +7,11 @@ bash "$here/scripts/setup.sh"
 build="$here/build"
 cmake -S "$here" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" -j "$(nproc)" --target client >/dev/null
+# The client reads its own settings files from the data folder's files/config/.
+data_home="${KESTREL_DATA_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/kestrel-vale}"
+for ((i = 1; i <= $#; i++)); do
+  if [ "${!i}" = "--data-home" ]; then j=$((i + 1)); data_home="${!j}"; fi
+done
+mkdir -p "$data_home/files/config"
+cp "$here"/config/*.ini "$data_home/files/config/"
 exec "$build/client" "$@"

@@ -5,8 +5,8 @@
 
 namespace foundation {
 
-// The app's support folder (the phone's Application Support): $RPCLIENT_DATA_HOME when
-// set, else $XDG_DATA_HOME/rpclient, else ~/.local/share/rpclient. No trailing '/'.
+// The app's support folder (the phone's Application Support): $KESTREL_DATA_HOME when
+// set, else $XDG_DATA_HOME/kestrel-vale, else ~/.local/share/kestrel-vale. No trailing '/'.
 // Created on first use.
 std::string ApplicationSupportDirectory();
 

@@ -11,14 +11,22 @@ char gLogBuffer[kDebugLogBufferSize];
 char gDebugStrings[kDebugStringCount][kDebugStringLength];
 int16_t gDebugStringIndex = 0;
 DebugLogSink gSink = nullptr;
+
 // The buffer is shared as the callers expect; the lock only keeps lines from
 // other threads (network, loaders) from tearing each other while they are built.
-std::recursive_mutex gLogMutex;
+// Made on first use and never destroyed: static constructors and destructors in
+// other files, and threads still running at exit, may log.
+std::recursive_mutex& LogMutex()
+{
+    static std::recursive_mutex* mutex = new std::recursive_mutex;
+    return *mutex;
+}
 
 const char* LogFormatted(const char* format, va_list args)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLogMutex);
-    vsnprintf(gLogBuffer, sizeof gLogBuffer, format, args);
+    std::lock_guard<std::recursive_mutex> lock(LogMutex());
+    if (vsnprintf(gLogBuffer, sizeof gLogBuffer, format, args) < 0)
+        gLogBuffer[0] = '\0';  // a format error leaves the buffer undefined
     if (gSink)
         gSink(gLogBuffer);
     else {
@@ -46,7 +54,8 @@ void DebugLogWithLocation(const char* file, int line, const char* function, cons
     char message[kDebugLogBufferSize];
     va_list args;
     va_start(args, format);
-    vsnprintf(message, sizeof message, format, args);
+    if (vsnprintf(message, sizeof message, format, args) < 0)
+        message[0] = '\0';
     va_end(args);
     static thread_local char located[8192];
     snprintf(located, sizeof located, "[%s.%s:%d]: %s", file, function, line, message);
@@ -61,7 +70,7 @@ void AssertFailed(const char* expression, const char* file, int line, const char
 
 void DebugStrings_Clear()
 {
-    std::lock_guard<std::recursive_mutex> lock(gLogMutex);
+    std::lock_guard<std::recursive_mutex> lock(LogMutex());
     gDebugStringIndex = 0;
 }
 
@@ -72,10 +81,14 @@ const char* DebugStrings_Get(int index)
     return gDebugStrings[index];
 }
 
-int16_t DebugStrings_NextIndex() { return gDebugStringIndex; }
+int16_t DebugStrings_NextIndex()
+{
+    std::lock_guard<std::recursive_mutex> lock(LogMutex());
+    return gDebugStringIndex;
+}
 
 void DebugLog_SetSink(DebugLogSink sink)
 {
-    std::lock_guard<std::recursive_mutex> lock(gLogMutex);
+    std::lock_guard<std::recursive_mutex> lock(LogMutex());
     gSink = sink;
 }

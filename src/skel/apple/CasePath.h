@@ -11,7 +11,7 @@ enum { kSkelDataDirSize = 512 };
 // The folder that holds the game files, ending with '/'; empty until initialised.
 const char* Skel_GetDataDirectory();
 // Sets the data directory directly (a '/' is appended when missing); used at start-up
-// and by tests.
+// and by tests. One longer than 511 characters is refused and the old one kept.
 void Skel_SetDataDirectory(const char* directory);
 // Asks the app for the path of "client-settings.ini" and keeps its folder.
 void Skel_InitDataDirectory();
@@ -19,8 +19,11 @@ void Skel_InitDataDirectory();
 // Returns a heap string (free with free()) holding the data directory followed by the
 // path with each component in the letter case found on disk, or null. With
 // onlyIfMissing, returns null when the path already exists as written. A path that
-// climbs out of the data directory with ".." is refused (null, logged).
+// climbs out of the data directory with "..", or of 1024 characters or more, is
+// refused (null, logged).
 char* CasePath_Resolve(const char* path, bool onlyIfMissing);
+// Opens the corrected path, or the path as written when it needs no correction; a
+// refused path opens nothing.
 FILE* CasePath_Open(const char* path, const char* mode);
 
 struct SkelFindData {

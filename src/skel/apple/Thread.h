@@ -13,6 +13,8 @@ enum { kSkelThreadNameSize = 40 };
 
 // Priority classes: 0 minimum, 1 min + 2/3 of the range, 2 min + 4/5, 3 maximum.
 // Priorities are best-effort: where the system refuses them the thread still runs.
+// The kernel's copy of the name keeps its first 15 characters. Returns null (logged)
+// only when no thread can be started. The record may be freed while the thread runs.
 SkelThread* Thread_Create(SkelThreadBody body, void* argument, void* unused, const char* name,
                           int priorityClass);
 int Thread_PriorityForClass(int priorityClass);

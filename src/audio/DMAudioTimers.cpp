@@ -1,0 +1,3 @@
+#include "src/audio/DMAudio.h"
+
+void DMAudio::RestartTiming(uint32_t time) { m_timerBase = time; }
