@@ -770,7 +770,7 @@ void LayoutTree(View* any)
     if (!any)
         return;
     View* root = topmost(any);
-    auto keep = root->shared_from_this();
+    auto keep = root->weak_from_this().lock();
     for (int iteration = 0; iteration < 8; ++iteration) {
         bool solved = false;
         if (root->layoutState().solvedGeneration != gGeneration) {

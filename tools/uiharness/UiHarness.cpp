@@ -36,7 +36,7 @@ UiHarness::UiHarness(double w, double h, double scale)
     ui::UserDefaults::standard().setStorePath(dataDir_ + "/UserDefaults.json");
     ui::Image::addSearchPath(sourceDir() + "/app/resources/images");
     ui::Image::addSearchPath(sourceDir() + "/tests/ui/assets");
-    window_ = std::make_unique<ui::Window>((int)std::lround(w * scale), (int)std::lround(h * scale), scale);
+    window_ = std::make_shared<ui::Window>((int)std::lround(w * scale), (int)std::lround(h * scale), scale);
     window_->makeKeyAndVisible();
     root_ = std::make_shared<ui::ViewController>();
     window_->setRootViewController(root_);

@@ -91,7 +91,7 @@ public:
 private:
     void collect(ui::View* v, const std::function<void(ui::View*)>& fn);
     ui::ManualClock clock_;
-    std::unique_ptr<ui::Window> window_;
+    std::shared_ptr<ui::Window> window_;
     std::shared_ptr<ui::ViewController> root_;
     std::string dataDir_;
     int nextTouch_ = 1;
