@@ -146,11 +146,7 @@ void Label::draw(Canvas& canvas, const Rect&)
             double k = size / font_.size;
             f = font_.withSize(size);
             // Shrink fonts of attributed runs by the same factor.
-            AttributedString scaled;
-            for (auto r : t.runs())
-                if (r.attributes.font)
-                    r.attributes.font = r.attributes.font->withSize(r.attributes.font->size * k);
-            scaled = AttributedString(t.string());
+            AttributedString scaled(t.string());
             for (auto& r : t.runs()) {
                 TextAttributes a = r.attributes;
                 if (a.font)

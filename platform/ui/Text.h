@@ -52,6 +52,8 @@ struct ParagraphStyle {
 };
 
 struct TextAttributes {
+    TextAttributes() = default;
+    TextAttributes(Font f, Color c) : font(std::move(f)), foregroundColor(c) {}
     std::optional<Font> font;
     std::optional<Color> foregroundColor;
     std::optional<Color> backgroundColor;

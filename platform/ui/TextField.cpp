@@ -433,6 +433,8 @@ SearchBar::SearchBar() : View(Rect{0, 0, 320, 56})
     });
 }
 
+SearchBar::~SearchBar() { field_->setDelegate(nullptr); }
+
 const std::string& SearchBar::text() const { return field_->text(); }
 void SearchBar::setText(std::string t) { field_->setText(std::move(t)); }
 void SearchBar::setPlaceholder(std::string p) { field_->setPlaceholder(std::move(p)); }

@@ -179,6 +179,7 @@ enum class SearchBarStyle { Default, Prominent, Minimal };
 class SearchBar : public View {
 public:
     SearchBar();
+    ~SearchBar() override;
     const char* className() const override { return "SearchBar"; }
     const std::string& text() const;
     void setText(std::string t);

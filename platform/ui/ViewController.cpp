@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/InterfaceFile.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/Window.h"
 
@@ -22,6 +23,14 @@ void ViewController::loadView()
     Rect r;
     if (Window* w = Window::keyWindow())
         r = w->bounds();
+    if (!nibName_.empty()) {
+        auto objects = InterfaceFile::load(nibName_, dynamic_cast<OutletTarget*>(this));
+        if (!objects.empty()) {
+            objects[0]->setFrame(r);
+            setView(objects[0]);
+            return;
+        }
+    }
     setView(make<View>(r));
 }
 

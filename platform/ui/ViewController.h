@@ -29,6 +29,10 @@ public:
     // with the window's bounds (or 0 by 0 outside a window).
     virtual void loadView();
     void setView(std::shared_ptr<View> v);
+    // An interface file to build the root view from (its first object); its outlets
+    // and actions go to this controller when it is an OutletTarget.
+    const std::string& nibName() const { return nibName_; }
+    void setNibName(std::string name) { nibName_ = std::move(name); }
 
     // Lifecycle, called by the kit.
     virtual void viewDidLoad() {}
@@ -81,6 +85,7 @@ private:
     bool appeared_ = false;
     bool beingPresented_ = false;
     bool loading_ = false;
+    std::string nibName_;
 };
 
 using ViewControllerRef = std::shared_ptr<ViewController>;
