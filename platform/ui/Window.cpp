@@ -291,6 +291,9 @@ public:
 
         bool shadow = l.shadowOpacity() > 0 && l.shadowColor().a > 0;
         bool group = opacity < 0.999 || l.mask() != nullptr;
+        // Groups allocate surfaces of the clip's size: keep the clip to what the layer covers.
+        if (shadow || group)
+            clipToDeviceBox(cr, l.state().subtreeBox.intersection(damage));
         if (shadow) {
             drawWithShadow(cr, l, damage, windowScale, opacity);
         } else if (group) {
@@ -304,6 +307,16 @@ public:
     }
 
 private:
+    static void clipToDeviceBox(cairo_t* cr, const Rect& box)
+    {
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        cairo_identity_matrix(cr);
+        cairo_rectangle(cr, std::floor(box.x()), std::floor(box.y()), std::ceil(box.width()) + 1, std::ceil(box.height()) + 1);
+        cairo_clip(cr);
+        cairo_set_matrix(cr, &m);
+    }
+
     static void applyMaskAndPaint(cairo_t* cr, const Layer& l, const Rect& damage, double windowScale, double opacity)
     {
         cairo_pattern_t* content = cairo_pop_group(cr);
@@ -505,6 +518,8 @@ private:
                          [](const Layer* a, const Layer* b) { return a->zPosition() < b->zPosition(); });
         auto* rep = dynamic_cast<const ReplicatorLayer*>(&l);
         int copies = rep ? std::clamp(rep->instanceCount(), 0, 512) : 1;
+        if (rep)
+            clipToDeviceBox(cr, l.state().subtreeBox.intersection(damage));
         double baseOffset = PresentationTimeOffset();
         for (int i = 0; i < copies; ++i) {
             cairo_save(cr);
