@@ -439,6 +439,9 @@ void View::notifyWindowChange()
     Window* w = window();
     std::function<void(View*)> walk = [&](View* v) {
         v->didMoveToWindow();
+        // Entering a window gives the view its traits: it hears of them as a change.
+        if (w)
+            v->traitCollectionDidChange(TraitCollection{});
         if (v->controller_)
             v->controller_->notifyAppearance(w != nullptr, false);
         for (auto& s : std::vector<std::shared_ptr<View>>(v->subviews_))

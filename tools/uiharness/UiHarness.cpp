@@ -8,6 +8,7 @@
 
 #include "platform/ui/Control.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/InterfaceFile.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UserDefaults.h"
 
@@ -36,6 +37,7 @@ UiHarness::UiHarness(double w, double h, double scale)
     ui::UserDefaults::standard().setStorePath(dataDir_ + "/UserDefaults.json");
     ui::Image::addSearchPath(sourceDir() + "/app/resources/images");
     ui::Image::addSearchPath(sourceDir() + "/tests/ui/assets");
+    ui::InterfaceFile::addSearchPath(sourceDir() + "/app/resources/interface");
     window_ = std::make_shared<ui::Window>((int)std::lround(w * scale), (int)std::lround(h * scale), scale);
     window_->makeKeyAndVisible();
     root_ = std::make_shared<ui::ViewController>();
