@@ -105,12 +105,25 @@ void ViewController::notifyAppearance(bool appearing, bool animated)
     if (appearing) {
         viewWillAppear(animated);
         appeared_ = true;
-        viewDidAppear(animated);
+        appearing_ = true;
+        if (Window* w = window())
+            w->queueDidAppear(weak_from_this());
+        else
+            finishAppearance();
     } else {
         viewWillDisappear(animated);
         appeared_ = false;
+        appearing_ = false;
         viewDidDisappear(animated);
     }
+}
+
+void ViewController::finishAppearance()
+{
+    if (!appearing_ || !appeared_)
+        return;
+    appearing_ = false;
+    viewDidAppear(false);
 }
 
 void ViewController::present(std::shared_ptr<ViewController> vc, bool animated, std::function<void()> completion)

@@ -72,6 +72,8 @@ public:
 
     // Kit internals: appearance forwarding when the root view enters or leaves a window.
     void notifyAppearance(bool appearing, bool animated);
+    // The did-appear half, after the window's next layout pass.
+    void finishAppearance();
     bool isAppeared() const { return appeared_; }
 
 private:
@@ -85,6 +87,7 @@ private:
     bool appeared_ = false;
     bool beingPresented_ = false;
     bool loading_ = false;
+    bool appearing_ = false;
     std::string nibName_;
 };
 

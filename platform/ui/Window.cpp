@@ -50,6 +50,7 @@ struct Window::Impl {
     bool fullRedraw = true;
     std::map<int, TouchRecord> touches;
     double scale = 1;
+    std::vector<std::weak_ptr<ViewController>> didAppear;
 };
 
 // ---- 1. set-up ----
@@ -617,11 +618,27 @@ void DrawMissingImagePlaceholder(Canvas& canvas, const Rect& r)
 
 // ---- 4. frame work ----
 
+void Window::queueDidAppear(std::weak_ptr<ViewController> vc) { impl_->didAppear.push_back(std::move(vc)); }
+
+void Window::runLayoutAndAppearance()
+{
+    for (int round = 0; round < 4; ++round) {
+        LayoutTree(this);
+        layoutPending_ = false;
+        if (impl_->didAppear.empty())
+            break;
+        auto pending = std::move(impl_->didAppear);
+        impl_->didAppear.clear();
+        for (auto& w : pending)
+            if (auto vc = w.lock())
+                vc->finishAppearance();
+    }
+}
+
 bool Window::update()
 {
     MainQueue::runDue();
-    LayoutTree(this);
-    layoutPending_ = false;
+    runLayoutAndAppearance();
     Rect dmg;
     LayerRenderer::computeBoxes(layer(), AffineTransform::scale(scale_, scale_), dmg, false);
     impl_->damage = impl_->damage.unionWith(dmg);
@@ -630,8 +647,7 @@ bool Window::update()
 
 PixelRect Window::render()
 {
-    LayoutTree(this);
-    layoutPending_ = false;
+    runLayoutAndAppearance();
     Rect dmg;
     LayerRenderer::computeBoxes(layer(), AffineTransform::scale(scale_, scale_), dmg, false);
     Rect damage = impl_->damage.unionWith(dmg);

@@ -83,12 +83,15 @@ public:
     void responderGone(Responder* r);
     void addDamage(const Rect& pointsRect);
     void setNeedsLayoutPass() { layoutPending_ = true; }
+    // Did-appear calls wait for the layout pass that follows the appearance.
+    void queueDidAppear(std::weak_ptr<ViewController> vc);
     View* presentationContainer();
     static std::vector<Window*> allWindows();
     struct Impl;
 
 private:
     bool dispatchTouch(int id, TouchPhase phase, Point p);
+    void runLayoutAndAppearance();
     int pixelWidth_, pixelHeight_;
     double scale_;
     std::optional<TraitCollection> traitOverride_;
