@@ -23,7 +23,13 @@ build="$here/build"
 jobs="$(nproc)"
 
 cmake -S "$here" -B "$build" -G Ninja -DGAME_SANITIZE="$sanitize" >/dev/null
-cmake --build "$build" -j "$jobs"
+if [ "$label" = concurrency ]; then
+  # Only the concurrency test programs (tests/*_concurrency/) are built for this label.
+  mapfile -t targets < <(ninja -C "$build" -t targets all | sed -n 's/^\(test_[A-Za-z0-9_]*_concurrency\): .*/\1/p' | sort -u)
+  cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+else
+  cmake --build "$build" -j "$jobs"
+fi
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

@@ -1,0 +1,177 @@
+#include "transport/ProtocolSettings.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+
+#include "src/core/DebugLog.h"
+
+namespace {
+
+using nlohmann::json;
+
+// Settings errors carry their message up to the one log line.
+struct SettingsError {
+    std::string message;
+};
+
+[[noreturn]] void Fail(const std::string& message) { throw SettingsError{message}; }
+
+const json& Member(const json& object, const char* section, const char* key) {
+    auto it = object.find(key);
+    if (it == object.end()) Fail(std::string(section) + "." + key + " is missing");
+    return *it;
+}
+
+const json& Section(const json& root, const char* name, std::initializer_list<const char*> keys) {
+    auto it = root.find(name);
+    if (it == root.end() || !it->is_object()) Fail(std::string(name) + " must be an object");
+    for (auto member = it->begin(); member != it->end(); ++member) {
+        const std::string& key = member.key();
+        if (!key.empty() && key[0] == '_') continue;  // notes for the reader
+        bool known = false;
+        for (const char* k : keys) known = known || key == k;
+        if (!known) Fail(std::string(name) + "." + key + " is not a known setting");
+    }
+    return *it;
+}
+
+// A non-negative integer: a JSON number, or a string in decimal or 0x-hexadecimal.
+uint64_t Unsigned(const json& object, const char* section, const char* key, uint64_t maximum) {
+    const json& value = Member(object, section, key);
+    uint64_t result = 0;
+    if (value.is_number_unsigned()) {
+        result = value.get<uint64_t>();
+    } else if (value.is_string()) {
+        const std::string text = value.get<std::string>();
+        const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+        const size_t start = hex ? 2 : 0;
+        if (text.size() == start || text.size() - start > 16) Fail(std::string(section) + "." + key + " is not a number");
+        for (size_t i = start; i < text.size(); ++i) {
+            const char c = text[i];
+            int digit = -1;
+            if (c >= '0' && c <= '9') digit = c - '0';
+            else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+            if (digit < 0) Fail(std::string(section) + "." + key + " is not a number");
+            const uint64_t base = hex ? 16 : 10;
+            if (result > (UINT64_MAX - static_cast<uint64_t>(digit)) / base) Fail(std::string(section) + "." + key + " is out of range");
+            result = result * base + static_cast<uint64_t>(digit);
+        }
+    } else {
+        Fail(std::string(section) + "." + key + " must be a non-negative integer");
+    }
+    if (result > maximum) Fail(std::string(section) + "." + key + " is out of range");
+    return result;
+}
+
+void HexBytes(const json& object, const char* section, const char* key, uint8_t* out, size_t count) {
+    const json& value = Member(object, section, key);
+    if (!value.is_string() || value.get<std::string>().size() != count * 2)
+        Fail(std::string(section) + "." + key + " must be " + std::to_string(count * 2) + " hexadecimal digits");
+    const std::string text = value.get<std::string>();
+    for (size_t i = 0; i < count; ++i) {
+        unsigned byte = 0;
+        for (int j = 0; j < 2; ++j) {
+            const char c = text[i * 2 + j];
+            int digit = -1;
+            if (c >= '0' && c <= '9') digit = c - '0';
+            else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+            if (digit < 0) Fail(std::string(section) + "." + key + " must be hexadecimal");
+            byte = byte * 16 + static_cast<unsigned>(digit);
+        }
+        out[i] = static_cast<uint8_t>(byte);
+    }
+}
+
+std::string Text(const json& object, const char* key, size_t index) {
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        Fail("join.challengeTable[" + std::to_string(index) + "]." + key + " must be a text");
+    std::string text = it->get<std::string>();
+    if (text.size() > ProtocolSettings::kMaxChallengeTextBytes || text.find('\0') != std::string::npos)
+        Fail("join.challengeTable[" + std::to_string(index) + "]." + key + " is longer than 127 bytes or holds a zero byte");
+    return text;
+}
+
+void ParseInto(const std::string& text, ProtocolSettings& s) {
+    const json root = json::parse(text, nullptr, false);
+    if (root.is_discarded() || !root.is_object()) Fail("the file is not a JSON object");
+    if (Unsigned(root, "file", "format", 255) != 1) Fail("format must be 1");
+
+    const json& scrambler = Section(root, "scrambler", {"substitution", "checkMask", "portMixByte"});
+    const json& table = Member(scrambler, "scrambler", "substitution");
+    if (!table.is_array() || table.size() != 256) Fail("scrambler.substitution must list 256 bytes");
+    bool seen[256] = {};
+    for (size_t i = 0; i < 256; ++i) {
+        if (!table[i].is_number_unsigned() || table[i].get<uint64_t>() > 255)
+            Fail("scrambler.substitution[" + std::to_string(i) + "] must be a byte");
+        const auto value = static_cast<uint8_t>(table[i].get<uint64_t>());
+        if (seen[value]) Fail("scrambler.substitution is not a permutation: " + std::to_string(value) + " repeats");
+        seen[value] = true;
+        s.substitution[i] = value;
+    }
+    s.checkMask = static_cast<uint8_t>(Unsigned(scrambler, "scrambler", "checkMask", 0xFF));
+    s.portMixByte = static_cast<uint8_t>(Unsigned(scrambler, "scrambler", "portMixByte", 0xFF));
+
+    const json& mixer = Section(root, "wireMixer", {"firstFixedByte", "secondFixedByte", "key", "chunkCount", "markerByte"});
+    s.mixerFirstFixedByte = static_cast<uint8_t>(Unsigned(mixer, "wireMixer", "firstFixedByte", 0xFF));
+    s.mixerSecondFixedByte = static_cast<uint8_t>(Unsigned(mixer, "wireMixer", "secondFixedByte", 0xFF));
+    HexBytes(mixer, "wireMixer", "key", s.mixerKey, sizeof s.mixerKey);
+    s.chunkCount = static_cast<uint32_t>(Unsigned(mixer, "wireMixer", "chunkCount", ProtocolSettings::kMaxChunkCount));
+    if (s.chunkCount < 1) Fail("wireMixer.chunkCount must be at least 1");
+    s.markerByte = static_cast<uint8_t>(Unsigned(mixer, "wireMixer", "markerByte", 0xFF));
+
+    const json& connection = Section(root, "connection", {"cookieMask"});
+    s.cookieMask = static_cast<uint16_t>(Unsigned(connection, "connection", "cookieMask", 0xFFFF));
+
+    const json& framing = Section(root, "secureFraming", {"checksumStart", "checksumMultiplier", "checksumAddend"});
+    s.checksumStart = static_cast<uint16_t>(Unsigned(framing, "secureFraming", "checksumStart", 0xFFFF));
+    s.checksumMultiplier = static_cast<uint16_t>(Unsigned(framing, "secureFraming", "checksumMultiplier", 0xFFFF));
+    s.checksumAddend = static_cast<uint16_t>(Unsigned(framing, "secureFraming", "checksumAddend", 0xFFFF));
+
+    const json& join = Section(root, "join", {"challengeConstant", "challengeTable"});
+    s.joinChallengeConstant = static_cast<uint32_t>(Unsigned(join, "join", "challengeConstant", 0xFFFFFFFFu));
+    const json& challenges = Member(join, "join", "challengeTable");
+    if (!challenges.is_array() || challenges.size() > ProtocolSettings::kMaxChallengeEntries)
+        Fail("join.challengeTable must be a list of at most 256 entries");
+    s.challengeTable.clear();
+    for (size_t i = 0; i < challenges.size(); ++i) {
+        if (!challenges[i].is_object()) Fail("join.challengeTable[" + std::to_string(i) + "] must be an object");
+        s.challengeTable.push_back({Text(challenges[i], "challenge", i), Text(challenges[i], "answer", i)});
+    }
+}
+
+}  // namespace
+
+bool ProtocolSettings::Parse(const std::string& text, ProtocolSettings* out) {
+    try {
+        ProtocolSettings parsed;
+        ParseInto(text, parsed);
+        *out = std::move(parsed);
+        return true;
+    } catch (const SettingsError& error) {
+        DebugLog("[Error]: protocol settings: %s\n", error.message.c_str());
+    } catch (const json::exception& error) {
+        DebugLog("[Error]: protocol settings: %s\n", error.what());
+    }
+    return false;
+}
+
+bool ProtocolSettings::Load(const char* path, ProtocolSettings* out) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        DebugLog("[Error]: protocol settings: cannot open %s\n", path);
+        return false;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (text.str().size() > (1u << 20)) {
+        DebugLog("[Error]: protocol settings: %s is larger than 1 MiB\n", path);
+        return false;
+    }
+    return Parse(text.str(), out);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The game server protocol's shared constants, read from the protocol settings
+// file (config/protocol.json; format in docs/protocol-settings.md). The client
+// and the test server load the same file; nothing here has a built-in value.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ChallengeEntry {
+    std::string challenge;  // bytes, at most 127
+    std::string answer;     // bytes, at most 127
+};
+
+struct ProtocolSettings {
+    // Outgoing scrambler: substitution table S (a permutation, so the answering
+    // side can invert it), check mask M, port-mix byte K.
+    uint8_t substitution[256] = {};
+    uint8_t checkMask = 0;
+    uint8_t portMixByte = 0;
+
+    // Wire mixer.
+    uint8_t mixerFirstFixedByte = 0;
+    uint8_t mixerSecondFixedByte = 0;
+    uint8_t mixerKey[16] = {};
+    uint32_t chunkCount = 0;  // 1 to kMaxChunkCount
+    uint8_t markerByte = 0;
+
+    // Mixed into the connection cookie's answer (a little-endian u16).
+    uint16_t cookieMask = 0;
+
+    // Secure framing checksum.
+    uint16_t checksumStart = 0;
+    uint16_t checksumMultiplier = 0;
+    uint16_t checksumAddend = 0;
+
+    // Join: the constant mixed into the join challenge, and the challenge table
+    // (at most 256 entries; missing entries are empty).
+    uint32_t joinChallengeConstant = 0;
+    std::vector<ChallengeEntry> challengeTable;
+
+    // A datagram shuffled into k chunks grows by k + 2 bytes on the way out; the 28
+    // bytes a datagram keeps free below the size limit hold that for k up to 26,
+    // so every datagram still fits the receivers' 576-byte buffer.
+    enum { kMaxChunkCount = 26, kMaxChallengeEntries = 256, kMaxChallengeTextBytes = 127 };
+
+    // Parses and checks the settings; on any error logs one "[Error]: " line,
+    // leaves *out untouched and returns false.
+    static bool Parse(const std::string& text, ProtocolSettings* out);
+    static bool Load(const char* path, ProtocolSettings* out);
+};

@@ -1,0 +1,77 @@
+#pragma once
+// The only place the transport touches the system's network interface: one UDP
+// socket per peer, non-blocking receive, and the send path that caps the rate and
+// scrambles and shuffles every outgoing datagram. Incoming datagrams reach the
+// peer exactly as received.
+
+#include <cstdint>
+
+// A remote system: IPv4 address as stored in the system's socket address record
+// (network byte order) and a port in host byte order.
+struct PeerAddress {
+    uint32_t binaryAddress;
+    uint16_t port;
+
+    bool operator==(const PeerAddress& other) const {
+        return binaryAddress == other.binaryAddress && port == other.port;
+    }
+    bool operator!=(const PeerAddress& other) const { return !(*this == other); }
+    // Address as an unsigned number first, then port.
+    bool operator<(const PeerAddress& other) const {
+        return binaryAddress != other.binaryAddress ? binaryAddress < other.binaryAddress : port < other.port;
+    }
+};
+
+// No system at all.
+inline constexpr PeerAddress UNASSIGNED_ADDRESS{0xFFFFFFFFu, 0xFFFF};
+
+// Whoever takes the datagrams that SocketLayer::ReceiveFrom reads (the peer).
+// The bytes are a buffer the receiver may modify in place (decryption).
+class DatagramReceiver {
+public:
+    virtual void HandleIncomingDatagram(uint32_t binaryAddress, uint16_t port, uint8_t* bytes, int length) = 0;
+
+protected:
+    ~DatagramReceiver() = default;
+};
+
+class DatagramScrambler;
+class WireMixer;
+
+class SocketLayer {
+public:
+    // Receivers read at most this many bytes of a datagram; the rest is cut off.
+    static constexpr int kReceiveBufferBytes = 576;
+    // Longest datagram SendTo accepts (a UDP payload in one 1500-byte IP packet).
+    static constexpr int kMaxSendBytes = 1472;
+    // At most this many datagrams leave per 1000 ms window.
+    static constexpr uint32_t kDatagramsPerSecondCap = 3500;
+
+    // Bound, non-blocking UDP socket on the port (0 = any) and host address (null
+    // or empty = any local address); -1 on failure.
+    static int CreateBoundSocket(uint16_t port, bool unused, const char* hostAddress);
+    static void CloseSocket(int socket);
+
+    // 1 = a datagram was taken (call again), 0 = nothing more now, -1 = no socket.
+    static int ReceiveFrom(int socket, DatagramReceiver* peer, int* errorCode);
+
+    // Rate cap, ScrambleDatagram, ShuffleDatagram, then the system call. 0 on
+    // success, 1 when it failed (or no transforms are set, or the datagram is too
+    // long), -1 for socket -1; a datagram dropped by the rate cap reports its length.
+    static int SendTo(int socket, const uint8_t* bytes, int length, uint32_t binaryAddress, uint16_t port);
+    static int SendToText(int socket, const uint8_t* bytes, int length, const char* dottedAddress, uint16_t port);
+
+    // First IPv4 address of the host, as dotted text in a per-thread buffer valid
+    // until this thread's next call; kUnresolvedAddress when the lookup fails.
+    static const char* ResolveHostName(const char* hostName);
+    static constexpr const char* kUnresolvedAddress = "127.0.0.0";  // loopback; nobody answers there
+
+    // Dotted texts of this host's IPv4 addresses, at most 10; stops silently on
+    // any failure. Returns how many slots were written.
+    static int GetLocalAddresses(char addresses[10][16]);
+    static uint16_t GetLocalPort(int socket);
+
+    // The net game's scrambler and mixer, set once before the first send and kept
+    // for the life of the process.
+    static void SetOutgoingTransforms(const DatagramScrambler* scrambler, const WireMixer* mixer);
+};
