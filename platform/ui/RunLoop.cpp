@@ -59,8 +59,9 @@ struct TimerAccess {
         if (!t->valid_)
             return;
         double due = t->fireDate_;
-        if (t->block_)
-            t->block_(*t);
+        // A copy: the block may invalidate its own timer, which drops the original.
+        if (auto block = t->block_)
+            block(*t);
         if (!t->valid_)
             return;
         if (!t->repeats_) {
@@ -187,8 +188,8 @@ void Timer::fire()
     if (!valid_)
         return;
     auto keep = shared_from_this();
-    if (block_)
-        block_(*this);
+    if (auto block = block_)
+        block(*this);
     if (!repeats_)
         invalidate();
 }

@@ -287,3 +287,10 @@ SnapshotResult UiHarness::snapshot(const std::string& name, int tolerance, doubl
 }
 
 }  // namespace uiharness
+
+// Fontconfig keeps its font caches for the life of the process; the leak checker of
+// sanitized test runs would report them. Only binaries with the harness carry this.
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
