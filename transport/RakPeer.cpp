@@ -466,6 +466,16 @@ RpcHandlerTable* RakPeer::GetRpcHandlerTable(const PeerAddress& address) {
 // ---------------------------------------------------------------------------
 // 4. Connection queries, pings, static data, statistics
 
+bool RakPeer::HasSlots() {
+    std::lock_guard<std::recursive_mutex> lock(slotMutex);
+    return slotCount > 0;
+}
+
+PeerAddress RakPeer::FirstSlotAddress() {
+    std::lock_guard<std::recursive_mutex> lock(slotMutex);
+    return slotCount > 0 ? remoteSystems[0].address : UNASSIGNED_ADDRESS;
+}
+
 void RakPeer::CloseConnection(const PeerAddress& address, bool sendNotice, uint8_t orderingChannel) {
     CloseConnectionInternal(address, sendNotice, false, orderingChannel);
 }

@@ -159,6 +159,11 @@ public:
     uint32_t GetBestClockDifference(const PeerAddress& address);
 
 protected:
+    // Whether slots exist (between Start and Disconnect), and the address slot 0
+    // holds or last held; UNASSIGNED_ADDRESS without slots.
+    bool HasSlots();
+    PeerAddress FirstSlotAddress();
+
     struct PingAndClockDifference {
         uint16_t pingTime = 0xFFFF;  // ms; 0xFFFF while empty
         uint32_t clockDifference = 0;
