@@ -58,7 +58,7 @@ protected:
     void SetUp() override { codec.SetKey(kKey); }
     std::vector<uint8_t> Encrypt(const std::vector<uint8_t>& plain) {
         std::vector<uint8_t> buffer(plain.size() + DatagramCipher::kMaxGrowth);
-        std::memcpy(buffer.data(), plain.data(), plain.size());
+        if (!plain.empty()) std::memcpy(buffer.data(), plain.data(), plain.size());
         int length = 0;
         EXPECT_TRUE(codec.Encrypt(buffer.data(), static_cast<int>(plain.size()), &length));
         buffer.resize(static_cast<size_t>(length));
