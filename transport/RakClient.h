@@ -27,6 +27,7 @@ public:
     using RakPeer::RpcBytes;
     using RakPeer::Send;
     using RakPeer::SendBytes;
+    using RakPeer::SendStaticData;
     using RakPeer::SetTimeout;
 
     // Operations of both interfaces.
