@@ -1,42 +1,44 @@
-// Process entry. Runs the native game headless as far as it is built: the start
-// parameters, the game thread's start-up and a few paced frames of the core services.
+// Process entry: hosts the game view (a window when a display is there, headless
+// otherwise), hands the start parameters to the native side and runs its draw calls.
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "src/core/Clock.h"
-#include "src/core/DebugLog.h"
-#include "src/core/EventList.h"
-#include "src/core/FrontEndSettings.h"
-#include "src/core/StreamScramble.h"
-#include "src/core/TimeBars.h"
-#include "src/core/Timer.h"
-#include "src/skel/apple/CasePath.h"
-#include "src/skel/apple/EventQueue.h"
-#include "src/skel/apple/Thread.h"
+#include "platform/glview/GLViewHost.h"
+#include "src/skel/apple/MainThread.h"
 #include "src/skel/apple/ios.h"
-#include "streaming/FileMgr.h"
 
 namespace {
 
 struct Options {
     int width = 1280;
     int height = 720;
-    int frames = 3;
+    int frames = 0;  // 0: until the window closes or the process is interrupted
+    bool headless = false;
     std::string nickname = "Player";
     std::string settingsJson = "{}";
+    std::string screenshot;
 };
+
+volatile std::sig_atomic_t gInterrupted = 0;
+
+void OnSignal(int) { gInterrupted = 1; }
 
 void PrintUsage()
 {
-    printf("usage: client [--data-home DIR] [--nick NAME] [--size WxH] [--frames N]\n"
-           "  --data-home DIR  the app's data folder (default $KESTREL_DATA_HOME, then\n"
-           "                   $XDG_DATA_HOME/kestrel-vale); game files live in DIR/files\n"
-           "  --nick NAME      the player's nickname\n"
-           "  --size WxH       the game view's size in pixels\n"
-           "  --frames N       frames to run before exiting\n");
+    printf("usage: client [--headless] [--frames N] [--screenshot FILE] [--size WxH]\n"
+           "              [--nick NAME] [--settings JSON] [--data-home DIR]\n"
+           "  --headless        no window even when a display is there\n"
+           "  --frames N        exit after N frames\n"
+           "  --screenshot FILE write the last frame as PNG when exiting\n"
+           "  --size WxH        the game view's size in pixels (landscape)\n"
+           "  --nick NAME       the player's nickname\n"
+           "  --settings JSON   the settings JSON the settings panels pass (e.g. {\"fps\":30})\n"
+           "  --data-home DIR   the app's data folder (default $KESTREL_DATA_HOME, then\n"
+           "                    $XDG_DATA_HOME/kestrel-vale); game files live in DIR/files\n");
 }
 
 bool ParseOptions(int argc, char** argv, Options& options)
@@ -47,14 +49,22 @@ bool ParseOptions(int argc, char** argv, Options& options)
         if (!strcmp(arg, "--help") || !strcmp(arg, "-h")) {
             PrintUsage();
             exit(0);
+        } else if (!strcmp(arg, "--headless")) {
+            options.headless = true;
         } else if (!strcmp(arg, "--data-home") && value) {
             setenv("KESTREL_DATA_HOME", value, 1);
             ++i;
         } else if (!strcmp(arg, "--nick") && value) {
             options.nickname = value;
             ++i;
+        } else if (!strcmp(arg, "--settings") && value) {
+            options.settingsJson = value;
+            ++i;
+        } else if (!strcmp(arg, "--screenshot") && value) {
+            options.screenshot = value;
+            ++i;
         } else if (!strcmp(arg, "--size") && value && sscanf(value, "%dx%d", &options.width, &options.height) == 2 &&
-                   options.width > 0 && options.height > 0) {
+                   options.width > 0 && options.height > 0 && options.width <= 8192 && options.height <= 8192) {
             ++i;
         } else if (!strcmp(arg, "--frames") && value && atoi(value) > 0) {
             options.frames = atoi(value);
@@ -68,40 +78,9 @@ bool ParseOptions(int argc, char** argv, Options& options)
     return true;
 }
 
-struct HeadlessRun {
-    int frames;
-    int framesRun = 0;
-};
-
-// The game thread as far as it goes today: start-up of the core services, then paced
-// frames that drain app events and advance the timer.
-void HeadlessMainThread(void* argument)
+void PostTouch(int action, int index, int x0, int y0, int x1, int y1, int x2, int y2)
 {
-    HeadlessRun& run = *static_cast<HeadlessRun*>(argument);
-    EventQueue_Init();
-    Skel_InitDataDirectory();
-    DebugLog("[Debug]: data folder %s\n", Skel_GetDataDirectory());
-    CFileManager::Initialise();
-    StreamScramble_LoadSettings(kStreamScrambleSettingsFile);
-    LoadUserSettingsFile(FrontEndSettings);
-    CTimer::Initialise();
-    CClock::Initialise(1000);
-    CEventList::Initialise();
-
-    const double frameMs = 1000.0 / 30.0;
-    while (run.framesRun < run.frames) {
-        Skel_Sleep(10);
-        if (CTimer::GetElapsedSinceUpdateMs() / static_cast<double>(CTimer::GetTicksPerMs()) <= frameMs)
-            continue;
-        EventQueue_Drain();
-        Skel_UpdateTouchState();
-        tbStartFrame();
-        CTimer::Update();
-        CClock::Update();
-        CEventList::Update();
-        ++run.framesRun;
-        DebugLog("[Debug]: frame %d at game time %u ms\n", run.framesRun, CTimer::GetTimeInMilliseconds());
-    }
+    Skel_PostMultiTouch(action, index, x0, y0, x1, y1, x2, y2);
 }
 
 }  // namespace
@@ -111,23 +90,45 @@ int main(int argc, char** argv)
     Options options;
     if (!ParseOptions(argc, argv, options))
         return 2;
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
 
-    Skel_SetStartParams(options.width, options.height, options.nickname.c_str(), options.settingsJson.c_str(),
-                        0.0f);
-    Skel_NotifyScreenSize(options.width, options.height);
-    Skel_PostResume();  // as the app does when it becomes active
-
-    HeadlessRun run{options.frames};
-    SkelThread* thread = Thread_Create(HeadlessMainThread, &run, nullptr, "MainThread", 2);
-    if (!thread) {
-        fprintf(stderr, "client: could not start the game thread\n");
+    auto host = options.headless ? glview::ViewHost::CreateHeadless(options.width, options.height)
+                                 : glview::ViewHost::Create(options.width, options.height, "Kestrel Vale");
+    if (!host) {
+        fprintf(stderr, "client: no OpenGL ES 3 context could be made (no display and no EGL device)\n");
         return 1;
     }
-    Thread_Join(thread);
-    Thread_Free(thread);
+    const bool window = host->Kind() == glview::BackendKind::Window;
+    printf("client: game view %dx%d, %s\n", host->Width(), host->Height(), window ? "in a window" : "headless");
 
-    printf("client: the native runtime core started and ran %d frames headless; the renderer, "
-           "world and network are not built yet, so it stops here.\n",
-           run.framesRun);
+    Skel_SetStartParams(host->Width(), host->Height(), options.nickname.c_str(), options.settingsJson.c_str(), 0.0f);
+    Skel_NotifyScreenSize(host->Width(), host->Height());
+    Skel_PostResume();  // as the app does when it becomes active
+    host->SetDrawCallback(Skel_DrawFrame);
+    host->SetTouchCallback(PostTouch);
+
+    int frames = 0;
+    while (!gInterrupted && (options.frames == 0 || frames < options.frames)) {
+        if (!host->Refresh())
+            break;  // the window was closed
+        ++frames;
+        if (Skel_MainThreadFinished())
+            break;  // start-up failed
+    }
+    const bool startedUp = !Skel_MainThreadFinished();
+    Skel_StopMainThread();
+
+    if (!options.screenshot.empty() && !host->WritePng(options.screenshot.c_str())) {
+        fprintf(stderr, "client: could not write %s\n", options.screenshot.c_str());
+        return 1;
+    }
+    if (!startedUp) {
+        fprintf(stderr, "client: the native game failed to start\n");
+        return 1;
+    }
+    printf("client: ran %d frames; the game view shows the cleared scene: the world, network and "
+           "screens are not built yet.\n",
+           frames);
     return 0;
 }

@@ -1,6 +1,9 @@
-# App shell and native bridge (the app side of the C functions).
+# App shell and native bridge (the app side of the C functions), with the shared UI
+# components of the screens under app/shell/ui/.
 game_library(shell
-  SOURCES_GLOBS app/shell/*.cpp
+  SOURCES_GLOBS app/shell/*.cpp app/shell/ui/*.cpp
   EXCLUDE "/main\\.cpp$"
-  DEPS platform_foundation)
+  DEPS platform_foundation platform_ui)
 target_link_libraries(shell PUBLIC core)
+find_package(nlohmann_json REQUIRED)
+target_link_libraries(shell PRIVATE nlohmann_json::nlohmann_json)

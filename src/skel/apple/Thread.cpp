@@ -42,11 +42,7 @@ struct ThreadStart {
 void* Thread_Trampoline(void* data)
 {
     ThreadStart* start = static_cast<ThreadStart*>(data);
-    char kernelName[kKernelThreadNameSize];
-    const size_t length = strnlen(start->name, sizeof kernelName - 1);
-    memcpy(kernelName, start->name, length);
-    kernelName[length] = '\0';
-    pthread_setname_np(pthread_self(), kernelName);
+    Thread_SetCurrentName(start->name);
     SkelThreadBody body = start->body;
     void* argument = start->argument;
     delete start;
@@ -107,6 +103,23 @@ SkelThread* Thread_Create(SkelThreadBody body, void* argument, void* /*unused*/,
     }
     pthread_setschedparam(thread->handle, SCHED_OTHER, &param);
     return thread;
+}
+
+void Thread_SetCurrentName(const char* name)
+{
+    char kernelName[kKernelThreadNameSize];
+    const size_t length = name ? strnlen(name, sizeof kernelName - 1) : 0;
+    if (length)
+        memcpy(kernelName, name, length);
+    kernelName[length] = '\0';
+    pthread_setname_np(pthread_self(), kernelName);
+}
+
+void Thread_SetCurrentPriority(int priority)
+{
+    sched_param param{};
+    param.sched_priority = priority;
+    pthread_setschedparam(pthread_self(), SCHED_OTHER, &param);  // best-effort
 }
 
 void Thread_Join(SkelThread* thread)

@@ -25,6 +25,11 @@ void Thread_Free(SkelThread* thread);
 // The record's name as stored (at most 39 characters).
 const char* Thread_GetName(const SkelThread* thread);
 
+// The calling thread's kernel name (cut to what the kernel takes) and priority
+// (best-effort, under the default policy).
+void Thread_SetCurrentName(const char* name);
+void Thread_SetCurrentPriority(int priority);
+
 SkelMutex* Mutex_CreateRecursive();
 void Mutex_Lock(SkelMutex* mutex);
 void Mutex_Unlock(SkelMutex* mutex);

@@ -62,15 +62,6 @@ void Skel_SetStartParams(int width, int height, const char* nickname, const char
 
 void Skel_NotifyScreenSize(int, int) {}
 
-void Skel_DrawFrame()
-{
-    // Starting mainThread and running the render-command executor arrive with the game
-    // thread and the render queue; until then a draw call returns at once.
-    static std::atomic<bool> logged{false};
-    if (!logged.exchange(true))
-        DebugLog("[Debug]: Skel_DrawFrame: no game thread yet, frame skipped\n");
-}
-
 // ---- Posting entry points ----
 
 int Skel_PostPause() { return EventQueue_Post(new ReEvent<int>(Skel_OnPause, 0)); }

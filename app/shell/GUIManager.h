@@ -1,0 +1,107 @@
+#pragma once
+// The screen vocabulary shared with the native game: screen ids, the screen protocol
+// and the open/close envelope of every JSON message for a screen. The router's work
+// (opening, feeding and closing screens) builds on these.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class GUIManager {
+public:
+    // The screen id on the bridge and in the server's GUI-JSON packets (the raw value).
+    // Declaration order is the order of the cases; raw values 29, 41, 43, 44, 49 and 51
+    // have no case.
+    enum class GUIID : int32_t {
+        DIALOG_INVALID = -1,
+        DIALOG_VOICE = 0,
+        DIALOG_PLATES = 1,
+        DIALOG_FUELFILL = 2,
+        DIALOG_DINER = 3,
+        DIALOG_HACK = 4,
+        DIALOG_ROBBERY = 5,
+        DIALOG_RENT = 6,
+        DIALOG_WIRES = 7,
+        DIALOG_PIPES = 8,
+        DIALOG_AUDIO = 9,
+        DIALOG_WINDOW_VEXA = 10,
+        DIALOG_CHOOSE_SERVER = 11,
+        DIALOG_FINGERPRINT = 12,
+        NOTIFICATION = 13,
+        DIALOG_MENU = 14,
+        DIALOG_DANCE = 15,
+        DIALOG_TAXI = 16,
+        DIALOG_TAXI_ORDER = 17,
+        DIALOG_TAXI_RATING = 18,
+        DIALOG_GRAPHIC_SETTINGS = 19,
+        DIALOG_CAPTCHA = 20,
+        DIALOG_MAP = 21,
+        DONATE = 22,
+        DIALOG_SAWMILL = 23,
+        DIALOG_SMI_EDITOR = 24,
+        DIALOG_PLAYER_LIST = 25,
+        DIALOG_NEW_CAPTCHA = 26,
+        DIALOG_RADIAL_MENU = 27,
+        DIALOG_TUNING = 28,
+        DIALOG_HALLOWEEN = 30,
+        DIALOG_HALLOWEEN_GAME = 31,
+        DIALOG_TAB = 32,
+        DIALOG_USER_INVENTORY = 33,
+        DIALOG_CAR_TRUNK = 34,
+        DIALOG_NY_BANNER = 35,
+        DIALOG_SOCIAL_INTERACTION = 36,
+        DIALOG_DRIVING_SCHOOL = 37,
+        DIALOG_REGISTRATION = 38,
+        DIALOG_TUTORIAL = 39,
+        DIALOG_PAUSEMENU = 47,
+        DIALOG_LOADING_SCREEN = 48,
+        DIALOG_WOUND_SYSTEM = 40,
+        DIALOG_FRACTIONS = 46,
+        DIALOG_SPAWN_LOCATION = 50,
+        DIALOG_SOCIAL_NETWORK_LINK = 52,
+        DIALOG_FAMILY_SYSTEM = 45,
+        DIALOG_ENTERTAINMENT_SYSTEM = 42,
+    };
+
+    // The 48 cases in declaration order.
+    static const GUIID kAllCases[48];
+    // The case of a raw id, or none for an id without one.
+    static std::optional<GUIID> caseForRawValue(int32_t raw);
+    static int32_t rawValue(GUIID id) { return static_cast<int32_t>(id); }
+    // The case's name as declared ("DIALOG_PAUSEMENU").
+    static const char* caseName(GUIID id);
+
+    // The envelope: only presence of "o" and "c" counts; their values are never used.
+    struct InternalData {
+        std::optional<int64_t> o;  // open
+        std::optional<int64_t> c;  // close
+
+        // Decodes the envelope. A missing or null key is absent; a present "o" or "c"
+        // that is not an integer, or text that is not a JSON object, fails (error set).
+        static std::optional<InternalData> decode(const std::string& bytes, std::string* error = nullptr);
+        // Writes only the keys that are present.
+        std::string encode() const;
+    };
+
+    // What an open message makes, by the screen table and its selection rules: the
+    // screen's class name (empty when the id makes no screen) and, for the licence
+    // plates, the plate type. parseLog receives the lines the rules write to the
+    // console (parse and decoding errors, the parsed object).
+    struct ScreenChoice {
+        std::string className;
+        std::optional<int32_t> plateType;
+        bool plain = false;  // made with the no-argument initialiser
+    };
+    static ScreenChoice screenForOpen(GUIID id, const std::string& bytes);
+};
+
+// The protocol every screen adopts. A screen sets both properties in its initialiser:
+// dismissTouches true keeps the game from receiving touches while the screen is open.
+class GUIInterface {
+public:
+    virtual ~GUIInterface() = default;
+    bool dismissTouches = true;
+    GUIManager::GUIID guiId = GUIManager::GUIID::DIALOG_INVALID;
+    // JSON bytes (UTF-8) of a later data message for this screen's id.
+    virtual void receiveJSON(const std::string& json) = 0;
+};

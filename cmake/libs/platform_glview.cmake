@@ -1,0 +1,7 @@
+# GL view host: the game view's OpenGL ES 3 context and drawable, headless (EGL)
+# or in an SDL2 window. EGL and SDL stay private: only platform/glview sees them.
+pkg_check_modules(GLVIEW_SYSTEM REQUIRED IMPORTED_TARGET egl glesv2 sdl2 stb)
+game_library(platform_glview
+  SOURCES_GLOBS platform/glview/*.cpp
+  DEPS core)
+target_link_libraries(platform_glview PRIVATE PkgConfig::GLVIEW_SYSTEM)

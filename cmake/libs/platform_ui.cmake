@@ -1,0 +1,10 @@
+# The UI kit: retained views drawn with Cairo and Pango into the overlay, layout,
+# animation, input, defaults, JSON and text encodings for the app's screens.
+pkg_check_modules(UIKIT_DEPS REQUIRED IMPORTED_TARGET cairo pangocairo pangoft2 fontconfig)
+find_package(nlohmann_json REQUIRED)
+game_library(platform_ui
+  SOURCES_GLOBS platform/ui/*.cpp
+  DEPS core platform_foundation)
+target_link_libraries(platform_ui PRIVATE PkgConfig::UIKIT_DEPS nlohmann_json::nlohmann_json)
+# Where the set-up script puts the app's fonts (.deps/fonts), for runs from any folder.
+target_compile_definitions(platform_ui PRIVATE GAME_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -1,0 +1,95 @@
+#pragma once
+// The GL view host: the game view's OpenGL ES 3 context, its drawable and its
+// per-refresh draw call. Two back ends sit behind this header: a headless EGL
+// context (no display needed; tests and servers) and an SDL2 window (play).
+// Game code reaches the machine's GL set-up only through this header.
+//
+// Threads: the thread that creates a host is its UI thread. The context is current
+// there only; every ViewHost method runs there. PostTask, MaxSamples and the group
+// markers may be called from any thread.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace glview {
+
+// The native draw entry, called once per refresh on the UI thread with the context
+// current and the drawable bound (in the app: Skel_DrawFrame).
+using DrawCallback = void (*)();
+
+// Touch forwarding as the game expects it: action 0 a finger went down, 2 moved,
+// 1 went up; index is the slot (0..2) that changed; then x, y of slots 0, 1, 2 in
+// drawable pixels, origin top left, 0, 0 for a free slot (and for the slot whose
+// finger just went up). Same shape as Skel_PostMultiTouch.
+using TouchCallback = void (*)(int action, int index, int x0, int y0, int x1, int y1, int x2,
+                               int y2);
+
+enum class BackendKind { Headless, Window };
+
+class ViewHost {
+public:
+    // Headless EGL context (pbuffer, or surfaceless where there is no pbuffer config).
+    // Null when no OpenGL ES 3 context can be made.
+    static std::unique_ptr<ViewHost> CreateHeadless(int width, int height);
+    // SDL2 window with an OpenGL ES 3 context, kept landscape (a portrait size is
+    // swapped). Null when there is no display or no context.
+    static std::unique_ptr<ViewHost> CreateWindow(int width, int height, const char* title);
+    // The window when a display is there, headless otherwise.
+    static std::unique_ptr<ViewHost> Create(int width, int height, const char* title);
+
+    ~ViewHost();
+    ViewHost(const ViewHost&) = delete;
+    ViewHost& operator=(const ViewHost&) = delete;
+
+    BackendKind Kind() const;
+    // The drawable's size in pixels (the window's pixel size for the window back end).
+    int Width() const;
+    int Height() const;
+
+    void SetDrawCallback(DrawCallback draw);
+    void SetTouchCallback(TouchCallback touch);
+
+    // One refresh: input (window), the UI thread's queued tasks, the draw call with
+    // the drawable bound, then present. Returns false once the window was closed
+    // (no draw then).
+    bool Refresh();
+    // Refreshes until the window closes, or after maxFrames draws when maxFrames > 0.
+    // Returns the number of draws made.
+    int Run(int maxFrames);
+
+    // The drawable's pixels as RGBA8, top row first (glReadPixels on the drawable).
+    std::vector<uint8_t> ReadPixels() const;
+    // Writes ReadPixels() as a PNG file; false (and a log line) on failure.
+    bool WritePng(const char* path) const;
+
+    // GL name of the drawable framebuffer object.
+    unsigned DrawableFramebuffer() const;
+
+    struct Impl;
+
+private:
+    explicit ViewHost(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// Queues a task to run on the UI thread before its next draw call. Any thread.
+void PostTask(std::function<void()> task);
+// Runs the tasks queued so far, in order (the host does this every refresh).
+// Tasks posted while it runs wait for the next call.
+void RunPendingTasks();
+
+// Binds the drawable framebuffer of the host current on this thread (framebuffer 0
+// when there is none). UI thread.
+void BindDrawable();
+
+// GL limits and debug markers for threads without a context. MaxSamples is
+// GL_MAX_SAMPLES read on the UI thread when the context was made (0 before any).
+int MaxSamples();
+// Debug group markers: forwarded to GL only on the UI thread and only where the
+// driver has the marker extension; no-ops elsewhere.
+void PushGroupMarker(const char* label);
+void PopGroupMarker();
+
+}  // namespace glview

@@ -1,0 +1,176 @@
+// Window back end: an SDL2 window with an OpenGL ES 3 context. The game draws into
+// the host's framebuffer object; presenting blits it to the window and swaps. Mouse
+// (left button) and fingers become the three touch slots. The window is not
+// resizable, so it stays landscape as created.
+
+#include "platform/glview/Backend.h"
+#include "platform/glview/TouchSlots.h"
+#include "src/core/DebugLog.h"
+
+#include <GLES3/gl3.h>
+#include <SDL.h>
+
+#include <cstdint>
+
+namespace glview::detail {
+namespace {
+
+// Finger ids come from the touch device; the mouse gets an id no finger uses.
+constexpr int64_t kMousePointer = INT64_MIN;
+
+class SdlBackend final : public Backend {
+public:
+    ~SdlBackend() override
+    {
+        if (context_)
+            SDL_GL_DeleteContext(context_);
+        if (window_)
+            SDL_DestroyWindow(window_);
+        if (videoStarted_) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            // The last user shuts SDL down whole (its D-Bus connection included).
+            if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+                SDL_Quit();
+        }
+    }
+
+    bool Init(int width, int height, const char* title)
+    {
+        // Each input arrives once: no mouse events made from fingers or back.
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            DebugLog("[Debug]: glview: no video (%s)\n", SDL_GetError());
+            return false;
+        }
+        videoStarted_ = true;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        // The drawable has its own depth; the window needs colour only.
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+        window_ = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, width, height,
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+        if (!window_) {
+            DebugLog("[Error]: glview: no window (%s)\n", SDL_GetError());
+            return false;
+        }
+        context_ = SDL_GL_CreateContext(window_);
+        if (!context_) {
+            DebugLog("[Error]: glview: no OpenGL ES 3 context (%s)\n", SDL_GetError());
+            return false;
+        }
+        SDL_GL_SetSwapInterval(1);
+        return true;
+    }
+
+    BackendKind Kind() const override { return BackendKind::Window; }
+
+    bool MakeCurrent() override
+    {
+        if (SDL_GL_MakeCurrent(window_, context_) != 0) {
+            DebugLog("[Error]: glview: SDL_GL_MakeCurrent failed (%s)\n", SDL_GetError());
+            return false;
+        }
+        return true;
+    }
+
+    void DrawableSize(int& width, int& height) const override
+    {
+        SDL_GL_GetDrawableSize(window_, &width, &height);
+    }
+
+    bool PollEvents(TouchCallback touch) override
+    {
+        int pixelWidth = 0, pixelHeight = 0, windowWidth = 0, windowHeight = 0;
+        SDL_GL_GetDrawableSize(window_, &pixelWidth, &pixelHeight);
+        SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+        const float scaleX = windowWidth > 0 ? float(pixelWidth) / float(windowWidth) : 1.0f;
+        const float scaleY = windowHeight > 0 ? float(pixelHeight) / float(windowHeight) : 1.0f;
+
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            switch (event.type) {
+            case SDL_QUIT:
+                return false;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+                    return false;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
+                    slots_.Began(kMousePointer, int(event.button.x * scaleX),
+                                 int(event.button.y * scaleY), touch);
+                break;
+            case SDL_MOUSEMOTION:
+                if ((event.motion.state & SDL_BUTTON_LMASK) && event.motion.which != SDL_TOUCH_MOUSEID)
+                    slots_.Moved(kMousePointer, int(event.motion.x * scaleX),
+                                 int(event.motion.y * scaleY), touch);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
+                    slots_.Ended(kMousePointer, touch);
+                break;
+            case SDL_FINGERDOWN:
+                slots_.Began(event.tfinger.fingerId, int(event.tfinger.x * float(pixelWidth)),
+                             int(event.tfinger.y * float(pixelHeight)), touch);
+                break;
+            case SDL_FINGERMOTION:
+                slots_.Moved(event.tfinger.fingerId, int(event.tfinger.x * float(pixelWidth)),
+                             int(event.tfinger.y * float(pixelHeight)), touch);
+                break;
+            case SDL_FINGERUP:
+                slots_.Ended(event.tfinger.fingerId, touch);
+                break;
+            default:
+                break;
+            }
+        }
+        return true;
+    }
+
+    void Present(unsigned framebuffer, int width, int height) override
+    {
+        // The blit obeys the scissor test, which the game may have left on.
+        GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        if (scissor)
+            glDisable(GL_SCISSOR_TEST);
+        int windowWidth = 0, windowHeight = 0;
+        SDL_GL_GetDrawableSize(window_, &windowWidth, &windowHeight);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, windowWidth, windowHeight,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        SDL_GL_SwapWindow(window_);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        if (scissor)
+            glEnable(GL_SCISSOR_TEST);
+    }
+
+    void* GetProcAddress(const char* name) override { return SDL_GL_GetProcAddress(name); }
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    bool videoStarted_ = false;
+    TouchSlots slots_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateSdlBackend(int width, int height, const char* title)
+{
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+        DebugLog("[Error]: glview: bad window size %dx%d\n", width, height);
+        return nullptr;
+    }
+    auto backend = std::make_unique<SdlBackend>();
+    if (!backend->Init(width, height, title))
+        return nullptr;
+    return backend;
+}
+
+}  // namespace glview::detail

@@ -1,0 +1,66 @@
+#pragma once
+// Labels: plain or attributed text, one line or many, wrapping, truncation and
+// shrinking to fit the width. The text is centred vertically in the bounds.
+
+#include "platform/ui/Text.h"
+#include "platform/ui/View.h"
+
+namespace ui {
+
+class Label : public View {
+public:
+    Label();
+    explicit Label(Rect frame);
+    const char* className() const override { return "Label"; }
+
+    const std::string& text() const { return text_; }
+    void setText(std::string text);
+    // Setting attributed text replaces the plain text (and the reverse).
+    const std::optional<AttributedString>& attributedText() const { return attributed_; }
+    void setAttributedText(std::optional<AttributedString> text);
+    const Font& font() const { return font_; }
+    void setFont(Font f);
+    Color textColor() const { return textColor_; }
+    void setTextColor(Color c);
+    TextAlignment textAlignment() const { return alignment_; }
+    void setTextAlignment(TextAlignment a);
+    int numberOfLines() const { return lines_; }  // 0: as many as needed
+    void setNumberOfLines(int n);
+    LineBreakMode lineBreakMode() const { return breakMode_; }
+    void setLineBreakMode(LineBreakMode m);
+    bool adjustsFontSizeToFitWidth() const { return adjusts_; }
+    void setAdjustsFontSizeToFitWidth(bool a);
+    double minimumScaleFactor() const { return minScale_; }
+    void setMinimumScaleFactor(double s);
+    double preferredMaxLayoutWidth() const { return preferredMaxWidth_; }
+    void setPreferredMaxLayoutWidth(double w);
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool e);
+
+    // The font size drawn now (smaller than font().size when shrunk to fit).
+    double effectiveFontSize() const;
+    AttributedString displayedText() const;
+
+    Size intrinsicContentSize() const override;
+    Size sizeThatFits(Size size) const override;
+    void layoutSubviews() override;
+    void draw(Canvas& canvas, const Rect& rect) override;
+    bool drawsContent() const override { return true; }
+
+private:
+    void changed();
+    std::string text_;
+    std::optional<AttributedString> attributed_;
+    Font font_ = Font::system(17);
+    Color textColor_ = Color::label();
+    TextAlignment alignment_ = TextAlignment::Natural;
+    int lines_ = 1;
+    LineBreakMode breakMode_ = LineBreakMode::TruncateTail;
+    bool adjusts_ = false;
+    double minScale_ = 0;
+    double preferredMaxWidth_ = 0;
+    bool enabled_ = true;
+    double measuredWidth_ = -1;
+};
+
+}  // namespace ui

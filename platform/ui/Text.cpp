@@ -1,0 +1,427 @@
+// Fonts (name mapping and registration with fontconfig) and text layout with Pango.
+
+#include "platform/ui/Text.h"
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+#include "platform/ui/TextInternal.h"
+#include "src/core/DebugLog.h"
+
+namespace ui {
+
+// ---- fonts ----
+
+namespace {
+
+struct FontMapping {
+    const char* name;  // as the screens ask for it
+    const char* family;
+    PangoWeight weight;
+    bool italic;
+};
+
+// Names the app uses and the installed families they map to (see docs/ui-kit.md).
+const FontMapping kFontTable[] = {
+    {"Montserrat-Thin", "Montserrat", PANGO_WEIGHT_THIN, false},
+    {"Montserrat-ExtraLight", "Montserrat", PANGO_WEIGHT_ULTRALIGHT, false},
+    {"Montserrat-Light", "Montserrat", PANGO_WEIGHT_LIGHT, false},
+    {"Montserrat-Regular", "Montserrat", PANGO_WEIGHT_NORMAL, false},
+    {"Montserrat-Italic", "Montserrat", PANGO_WEIGHT_NORMAL, true},
+    {"Montserrat-Medium", "Montserrat", PANGO_WEIGHT_MEDIUM, false},
+    {"Montserrat-SemiBold", "Montserrat", PANGO_WEIGHT_SEMIBOLD, false},
+    {"Montserrat-Bold", "Montserrat", PANGO_WEIGHT_BOLD, false},
+    {"Montserrat-ExtraBold", "Montserrat", PANGO_WEIGHT_ULTRABOLD, false},
+    {"Montserrat-Black", "Montserrat", PANGO_WEIGHT_HEAVY, false},
+    // Muller is a geometric sans like Montserrat; its files are not free.
+    {"MullerRegular", "Montserrat", PANGO_WEIGHT_NORMAL, false},
+    {"Muller Regular", "Montserrat", PANGO_WEIGHT_NORMAL, false},
+    {"Muller", "Montserrat", PANGO_WEIGHT_NORMAL, false},
+    {"MullerMedium", "Montserrat", PANGO_WEIGHT_MEDIUM, false},
+    {"MullerBold", "Montserrat", PANGO_WEIGHT_BOLD, false},
+    {"Muller Bold", "Montserrat", PANGO_WEIGHT_BOLD, false},
+    {"MullerExtraBold", "Montserrat", PANGO_WEIGHT_ULTRABOLD, false},
+    {"Helvetica", "DejaVu Sans", PANGO_WEIGHT_NORMAL, false},
+    {"Helvetica-Bold", "DejaVu Sans", PANGO_WEIGHT_BOLD, false},
+};
+
+// The platform's system font maps to DejaVu Sans, present on every Debian system.
+const char* kSystemFamily = "DejaVu Sans";
+
+std::once_flag gFontsOnce;
+bool gFontsRegistered = false;
+
+PangoWeight systemWeight(FontWeight w)
+{
+    switch (w) {
+    case FontWeight::Regular:
+        return PANGO_WEIGHT_NORMAL;
+    case FontWeight::Medium:
+        return PANGO_WEIGHT_MEDIUM;
+    case FontWeight::Semibold:
+        return PANGO_WEIGHT_SEMIBOLD;
+    case FontWeight::Bold:
+        return PANGO_WEIGHT_BOLD;
+    case FontWeight::Heavy:
+        return PANGO_WEIGHT_HEAVY;
+    }
+    return PANGO_WEIGHT_NORMAL;
+}
+
+void mapFont(const Font& f, const char** family, PangoWeight* weight, bool* italic)
+{
+    *family = kSystemFamily;
+    *weight = systemWeight(f.weight);
+    *italic = f.italic;
+    if (f.name.empty())
+        return;
+    for (auto& m : kFontTable)
+        if (f.name == m.name) {
+            *family = m.family;
+            *weight = m.weight;
+            *italic = m.italic || f.italic;
+            return;
+        }
+    // "Family-Style" names of fonts we do not know: take the family, guess the weight.
+    std::string n = f.name;
+    std::string lower = n;
+    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+    *weight = lower.find("bold") != std::string::npos ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL;
+    if (lower.rfind("montserrat", 0) == 0)
+        *family = "Montserrat";
+}
+
+}  // namespace
+
+bool RegisterFontDirectory(const std::string& directory)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_directory(directory, ec))
+        return false;
+    FcConfig* config = FcConfigGetCurrent();
+    if (!FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(directory.c_str())))
+        return false;
+    // Tell Pango's font map that the set changed.
+    PangoFontMap* map = pango_cairo_font_map_get_default();
+    if (PANGO_IS_FC_FONT_MAP(map))
+        pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
+    return true;
+}
+
+void RegisterDefaultFonts()
+{
+    std::call_once(gFontsOnce, [] {
+        std::vector<std::string> dirs;
+        if (const char* env = std::getenv("RPCLIENT_FONT_DIR"))
+            dirs.push_back(env);
+#ifdef GAME_SOURCE_DIR
+        dirs.push_back(std::string(GAME_SOURCE_DIR) + "/.deps/fonts");
+#endif
+        dirs.push_back(".deps/fonts");
+        for (auto& d : dirs)
+            if (RegisterFontDirectory(d)) {
+                gFontsRegistered = true;
+                return;
+            }
+        DebugLog("[Error]: ui: app fonts not found (run scripts/setup.sh); using system fonts\n");
+    });
+}
+
+std::string ResolvedFontDescription(const Font& font)
+{
+    const char* family;
+    PangoWeight weight;
+    bool italic;
+    mapFont(font, &family, &weight, &italic);
+    return std::string(family) + " " + std::to_string((int)weight) + (italic ? " italic" : "");
+}
+
+PangoFontDescription* CreateFontDescription(const Font& font)
+{
+    RegisterDefaultFonts();
+    const char* family;
+    PangoWeight weight;
+    bool italic;
+    mapFont(font, &family, &weight, &italic);
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, family);
+    pango_font_description_set_weight(d, weight);
+    pango_font_description_set_style(d, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    // Points of the app are device-independent pixels; Pango takes absolute units here.
+    pango_font_description_set_absolute_size(d, std::max(0.5, font.size) * PANGO_SCALE);
+    return d;
+}
+
+PangoContext* SharedPangoContext()
+{
+    static PangoContext* ctx = [] {
+        RegisterDefaultFonts();
+        PangoFontMap* map = pango_cairo_font_map_get_default();
+        PangoContext* c = pango_font_map_create_context(map);
+        cairo_font_options_t* opts = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(c, opts);
+        cairo_font_options_destroy(opts);
+        return c;
+    }();
+    return ctx;
+}
+
+double Font::lineHeight() const
+{
+    PangoFontDescription* d = CreateFontDescription(*this);
+    PangoFontMetrics* m = pango_context_get_metrics(SharedPangoContext(), d, nullptr);
+    double h = (pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m)) / (double)PANGO_SCALE;
+    pango_font_metrics_unref(m);
+    pango_font_description_free(d);
+    return h;
+}
+
+// ---- attributed strings ----
+
+AttributedString::AttributedString(std::string text, TextAttributes attrs) : text_(std::move(text))
+{
+    if (!text_.empty() && !(attrs == TextAttributes{}))
+        runs_.push_back({0, text_.size(), std::move(attrs)});
+}
+
+void AttributedString::append(const std::string& text, const TextAttributes& attrs)
+{
+    size_t start = text_.size();
+    text_ += text;
+    if (!text.empty())
+        runs_.push_back({start, text.size(), attrs});
+}
+
+void AttributedString::append(const AttributedString& other)
+{
+    size_t base = text_.size();
+    text_ += other.text_;
+    for (auto r : other.runs_) {
+        r.start += base;
+        runs_.push_back(r);
+    }
+}
+
+void AttributedString::addAttributes(size_t start, size_t length, const TextAttributes& attrs)
+{
+    if (start >= text_.size())
+        return;
+    length = std::min(length, text_.size() - start);
+    runs_.push_back({start, length, attrs});
+}
+
+TextAttributes AttributedString::attributesAt(size_t byte) const
+{
+    TextAttributes out;
+    for (auto& r : runs_) {
+        if (byte < r.start || byte >= r.start + r.length)
+            continue;
+        const TextAttributes& a = r.attributes;
+        if (a.font)
+            out.font = a.font;
+        if (a.foregroundColor)
+            out.foregroundColor = a.foregroundColor;
+        if (a.backgroundColor)
+            out.backgroundColor = a.backgroundColor;
+        if (a.underline != UnderlineStyle::None)
+            out.underline = a.underline;
+        if (a.strikethrough != UnderlineStyle::None)
+            out.strikethrough = a.strikethrough;
+        if (a.underlineColor)
+            out.underlineColor = a.underlineColor;
+        if (a.strikethroughColor)
+            out.strikethroughColor = a.strikethroughColor;
+        if (a.kern != 0)
+            out.kern = a.kern;
+        if (a.paragraph)
+            out.paragraph = a.paragraph;
+    }
+    return out;
+}
+
+// ---- layout ----
+
+namespace {
+
+guint16 c16(double v) { return (guint16)std::clamp(v * 65535.0, 0.0, 65535.0); }
+
+void insertAttr(PangoAttrList* list, PangoAttribute* a, size_t start, size_t end)
+{
+    a->start_index = (guint)start;
+    a->end_index = (guint)end;
+    pango_attr_list_insert(list, a);
+}
+
+}  // namespace
+
+PangoLayout* CreateTextLayout(const AttributedString& text, const Font& defaultFont, Color defaultColor, double width,
+                              int maxLines, LineBreakMode mode, TextAlignment alignment, double fontScale)
+{
+    PangoLayout* layout = pango_layout_new(SharedPangoContext());
+    const std::string& s = text.string();
+    // Invalid UTF-8 would make Pango refuse the text; such bytes show as replacement marks.
+    if (g_utf8_validate(s.data(), (gssize)s.size(), nullptr)) {
+        pango_layout_set_text(layout, s.data(), (int)s.size());
+    } else {
+        gchar* fixed = g_utf8_make_valid(s.data(), (gssize)s.size());
+        pango_layout_set_text(layout, fixed, -1);
+        g_free(fixed);
+    }
+    Font base = defaultFont.withSize(defaultFont.size * fontScale);
+    PangoFontDescription* d = CreateFontDescription(base);
+    pango_layout_set_font_description(layout, d);
+    pango_font_description_free(d);
+
+    PangoAttrList* attrs = pango_attr_list_new();
+    insertAttr(attrs, pango_attr_foreground_new(c16(defaultColor.r), c16(defaultColor.g), c16(defaultColor.b)), 0,
+               s.size());
+    if (defaultColor.a < 1)
+        insertAttr(attrs, pango_attr_foreground_alpha_new(c16(defaultColor.a)), 0, s.size());
+    std::optional<ParagraphStyle> paragraph;
+    for (auto& run : text.runs()) {
+        size_t a = run.start, b = run.start + run.length;
+        const TextAttributes& t = run.attributes;
+        if (t.font) {
+            PangoFontDescription* fd = CreateFontDescription(t.font->withSize(t.font->size * fontScale));
+            insertAttr(attrs, pango_attr_font_desc_new(fd), a, b);
+            pango_font_description_free(fd);
+        }
+        if (t.foregroundColor) {
+            const Color& c = *t.foregroundColor;
+            insertAttr(attrs, pango_attr_foreground_new(c16(c.r), c16(c.g), c16(c.b)), a, b);
+            insertAttr(attrs, pango_attr_foreground_alpha_new(std::max<guint16>(1, c16(c.a))), a, b);
+        }
+        if (t.backgroundColor) {
+            const Color& c = *t.backgroundColor;
+            insertAttr(attrs, pango_attr_background_new(c16(c.r), c16(c.g), c16(c.b)), a, b);
+        }
+        if (t.underline != UnderlineStyle::None) {
+            PangoUnderline u = t.underline == UnderlineStyle::Double ? PANGO_UNDERLINE_DOUBLE : PANGO_UNDERLINE_SINGLE;
+            insertAttr(attrs, pango_attr_underline_new(u), a, b);
+            if (t.underlineColor)
+                insertAttr(attrs,
+                           pango_attr_underline_color_new(c16(t.underlineColor->r), c16(t.underlineColor->g),
+                                                          c16(t.underlineColor->b)),
+                           a, b);
+        }
+        if (t.strikethrough != UnderlineStyle::None) {
+            insertAttr(attrs, pango_attr_strikethrough_new(TRUE), a, b);
+            if (t.strikethroughColor)
+                insertAttr(attrs,
+                           pango_attr_strikethrough_color_new(c16(t.strikethroughColor->r), c16(t.strikethroughColor->g),
+                                                              c16(t.strikethroughColor->b)),
+                           a, b);
+        }
+        if (t.kern != 0)
+            insertAttr(attrs, pango_attr_letter_spacing_new((int)(t.kern * fontScale * PANGO_SCALE)), a, b);
+        if (t.paragraph && !paragraph)
+            paragraph = t.paragraph;
+    }
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+
+    TextAlignment align = alignment;
+    if (paragraph) {
+        if (paragraph->alignment != TextAlignment::Natural)
+            align = paragraph->alignment;
+        double lineH = base.lineHeight();
+        if (paragraph->lineHeightMultiple > 0)
+            pango_layout_set_line_spacing(layout, (float)paragraph->lineHeightMultiple);
+        else if (paragraph->minimumLineHeight > 0 || paragraph->maximumLineHeight > 0) {
+            double target = std::max(paragraph->minimumLineHeight, lineH);
+            if (paragraph->maximumLineHeight > 0)
+                target = std::min(target, paragraph->maximumLineHeight);
+            if (lineH > 0)
+                pango_layout_set_line_spacing(layout, (float)(target / lineH));
+        }
+        if (paragraph->lineSpacing > 0)
+            pango_layout_set_spacing(layout, (int)(paragraph->lineSpacing * PANGO_SCALE));
+    }
+    switch (align) {
+    case TextAlignment::Center:
+        pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+        break;
+    case TextAlignment::Right:
+        pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT);
+        break;
+    case TextAlignment::Justified:
+        pango_layout_set_justify(layout, TRUE);
+        pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+        break;
+    default:
+        pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+        break;
+    }
+
+    bool single = maxLines == 1;
+    if (width > 0) {
+        pango_layout_set_width(layout, (int)(width * PANGO_SCALE));
+        pango_layout_set_wrap(layout, mode == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+    }
+    PangoEllipsizeMode ell = PANGO_ELLIPSIZE_NONE;
+    if (mode == LineBreakMode::TruncateTail)
+        ell = PANGO_ELLIPSIZE_END;
+    else if (mode == LineBreakMode::TruncateHead)
+        ell = PANGO_ELLIPSIZE_START;
+    else if (mode == LineBreakMode::TruncateMiddle)
+        ell = PANGO_ELLIPSIZE_MIDDLE;
+    if (width > 0) {
+        if (single) {
+            pango_layout_set_height(layout, 0);  // one line
+            pango_layout_set_ellipsize(layout, ell);
+            if (ell == PANGO_ELLIPSIZE_NONE)
+                pango_layout_set_width(layout, -1);  // clipped by the view instead
+        } else if (maxLines > 1) {
+            pango_layout_set_height(layout, -maxLines);
+            pango_layout_set_ellipsize(layout, ell == PANGO_ELLIPSIZE_NONE ? PANGO_ELLIPSIZE_END : ell);
+        }
+    }
+    return layout;
+}
+
+Size LayoutSize(PangoLayout* layout, int maxLines)
+{
+    PangoRectangle ink, logical;
+    pango_layout_get_extents(layout, &ink, &logical);
+    double w = logical.width / (double)PANGO_SCALE;
+    double h = logical.height / (double)PANGO_SCALE;
+    int lines = pango_layout_get_line_count(layout);
+    if (maxLines > 0 && lines > maxLines) {
+        // Height of the first maxLines lines.
+        PangoLayoutIter* it = pango_layout_get_iter(layout);
+        int i = 0;
+        double bottom = 0;
+        do {
+            PangoRectangle lr;
+            pango_layout_iter_get_line_extents(it, nullptr, &lr);
+            bottom = (lr.y + lr.height) / (double)PANGO_SCALE;
+        } while (++i < maxLines && pango_layout_iter_next_line(it));
+        pango_layout_iter_free(it);
+        h = bottom;
+    }
+    return {std::ceil(w), std::ceil(h)};
+}
+
+Size MeasureText(const AttributedString& text, const Font& defaultFont, double width, int maxLines, LineBreakMode mode)
+{
+    if (text.empty())
+        return {0, 0};
+    PangoLayout* layout =
+        CreateTextLayout(text, defaultFont, Color::black(), width, maxLines, mode, TextAlignment::Left, 1.0);
+    Size s = LayoutSize(layout, maxLines);
+    g_object_unref(layout);
+    if (width > 0)
+        s.width = std::min(s.width, std::ceil(width));
+    return s;
+}
+
+}  // namespace ui

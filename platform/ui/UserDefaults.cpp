@@ -1,0 +1,278 @@
+#include "platform/ui/UserDefaults.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/foundation/Folders.h"
+#include "src/core/DebugLog.h"
+
+namespace ui {
+
+namespace {
+constexpr std::uintmax_t kMaxDefaultsFile = 16u << 20;
+}
+
+struct UserDefaults::Impl {
+    mutable std::mutex mutex;
+    std::string path;  // empty until first use
+    bool loaded = false;
+    nlohmann::ordered_json values = nlohmann::ordered_json::object();
+
+    std::string resolvedPath()
+    {
+        if (path.empty())
+            path = foundation::ApplicationSupportDirectory() + "/UserDefaults.json";
+        return path;
+    }
+
+    void load()
+    {
+        if (loaded)
+            return;
+        loaded = true;
+        values = nlohmann::ordered_json::object();
+        std::string p = resolvedPath();
+        std::error_code ec;
+        if (!std::filesystem::exists(p, ec))
+            return;
+        auto size = std::filesystem::file_size(p, ec);
+        bool bad = ec || size > kMaxDefaultsFile;
+        if (!bad) {
+            std::ifstream in(p, std::ios::binary);
+            std::stringstream ss;
+            ss << in.rdbuf();
+            auto parsed = nlohmann::ordered_json::parse(ss.str(), nullptr, false);
+            if (parsed.is_discarded() || !parsed.is_object())
+                bad = true;
+            else
+                values = std::move(parsed);
+        }
+        if (bad) {
+            DebugLog("[Error]: UserDefaults: %s is not a JSON object; starting empty\n", p.c_str());
+            std::filesystem::rename(p, p + ".bad", ec);
+        }
+    }
+
+    void save()
+    {
+        std::string p = resolvedPath();
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(p).parent_path(), ec);
+        std::string tmp = p + ".tmp";
+        {
+            std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+            out << values.dump();
+            if (!out) {
+                DebugLog("[Error]: UserDefaults: cannot write %s\n", tmp.c_str());
+                return;
+            }
+        }
+        std::filesystem::rename(tmp, p, ec);
+        if (ec)
+            DebugLog("[Error]: UserDefaults: cannot replace %s\n", p.c_str());
+    }
+
+    const nlohmann::ordered_json* find(const std::string& key)
+    {
+        load();
+        auto it = values.find(key);
+        return it == values.end() ? nullptr : &*it;
+    }
+
+    void put(const std::string& key, nlohmann::ordered_json v)
+    {
+        load();
+        values[key] = std::move(v);
+        save();
+    }
+};
+
+UserDefaults::UserDefaults() : impl_(std::make_unique<Impl>()) {}
+
+UserDefaults& UserDefaults::standard()
+{
+    static UserDefaults d;
+    return d;
+}
+
+void UserDefaults::setStorePath(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->path = path;
+    impl_->loaded = false;
+    if (!path.empty())
+        impl_->load();
+}
+
+std::string UserDefaults::storePath() const
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->resolvedPath();
+}
+
+bool UserDefaults::hasKey(const std::string& key) const
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->find(key) != nullptr;
+}
+
+#define UD_LOCK std::lock_guard<std::mutex> lock(impl_->mutex)
+
+void UserDefaults::set(const std::string& key, int64_t v) { UD_LOCK; impl_->put(key, v); }
+void UserDefaults::set(const std::string& key, double v) { UD_LOCK; impl_->put(key, v); }
+void UserDefaults::set(const std::string& key, bool v) { UD_LOCK; impl_->put(key, v); }
+void UserDefaults::set(const std::string& key, const std::string& v) { UD_LOCK; impl_->put(key, v); }
+void UserDefaults::set(const std::string& key, const std::vector<int64_t>& v) { UD_LOCK; impl_->put(key, v); }
+void UserDefaults::set(const std::string& key, const std::vector<std::string>& v) { UD_LOCK; impl_->put(key, v); }
+
+bool UserDefaults::setJSON(const std::string& key, const std::string& text)
+{
+    auto parsed = nlohmann::ordered_json::parse(text, nullptr, false);
+    if (parsed.is_discarded())
+        return false;
+    UD_LOCK;
+    impl_->put(key, std::move(parsed));
+    return true;
+}
+
+void UserDefaults::removeObject(const std::string& key)
+{
+    UD_LOCK;
+    impl_->load();
+    if (impl_->values.erase(key))
+        impl_->save();
+}
+
+void UserDefaults::reset()
+{
+    UD_LOCK;
+    impl_->load();
+    impl_->values = nlohmann::ordered_json::object();
+    impl_->save();
+}
+
+std::optional<std::string> UserDefaults::string(const std::string& key) const
+{
+    UD_LOCK;
+    auto* v = impl_->find(key);
+    if (!v)
+        return std::nullopt;
+    if (v->is_string())
+        return v->get<std::string>();
+    if (v->is_number_integer())
+        return std::to_string(v->get<int64_t>());
+    if (v->is_number())
+        return v->dump();
+    return std::nullopt;
+}
+
+int64_t UserDefaults::integer(const std::string& key) const
+{
+    UD_LOCK;
+    auto* v = impl_->find(key);
+    if (!v)
+        return 0;
+    if (v->is_boolean())
+        return v->get<bool>() ? 1 : 0;
+    if (v->is_number_integer())
+        return v->get<int64_t>();
+    if (v->is_number())
+        return (int64_t)v->get<double>();
+    if (v->is_string())
+        return std::strtoll(v->get<std::string>().c_str(), nullptr, 10);
+    return 0;
+}
+
+double UserDefaults::doubleValue(const std::string& key) const
+{
+    UD_LOCK;
+    auto* v = impl_->find(key);
+    if (!v)
+        return 0;
+    if (v->is_boolean())
+        return v->get<bool>() ? 1 : 0;
+    if (v->is_number())
+        return v->get<double>();
+    if (v->is_string())
+        return std::strtod(v->get<std::string>().c_str(), nullptr);
+    return 0;
+}
+
+bool UserDefaults::boolValue(const std::string& key) const
+{
+    UD_LOCK;
+    auto* v = impl_->find(key);
+    if (!v)
+        return false;
+    if (v->is_boolean())
+        return v->get<bool>();
+    if (v->is_number())
+        return v->get<double>() != 0;
+    if (v->is_string()) {
+        std::string s = v->get<std::string>();
+        size_t i = s.find_first_not_of(" \t\n");
+        if (i == std::string::npos)
+            return false;
+        char c = s[i];
+        if (c == '+' || c == '-')
+            c = i + 1 < s.size() ? s[i + 1] : '0';
+        return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+    }
+    return false;
+}
+
+std::optional<std::vector<int64_t>> UserDefaults::integerArray(const std::string& key) const
+{
+    UD_LOCK;
+    auto* v = impl_->find(key);
+    if (!v || !v->is_array())
+        return std::nullopt;
+    std::vector<int64_t> out;
+    for (auto& e : *v) {
+        if (!e.is_number_integer())
+            return std::nullopt;
+        out.push_back(e.get<int64_t>());
+    }
+    return out;
+}
+
+std::optional<std::vector<std::string>> UserDefaults::stringArray(const std::string& key) const
+{
+    UD_LOCK;
+    auto* v = impl_->find(key);
+    if (!v || !v->is_array())
+        return std::nullopt;
+    std::vector<std::string> out;
+    for (auto& e : *v) {
+        if (!e.is_string())
+            return std::nullopt;
+        out.push_back(e.get<std::string>());
+    }
+    return out;
+}
+
+std::optional<std::string> UserDefaults::jsonValue(const std::string& key) const
+{
+    UD_LOCK;
+    auto* v = impl_->find(key);
+    if (!v)
+        return std::nullopt;
+    return v->dump();
+}
+
+std::vector<std::string> UserDefaults::keys() const
+{
+    UD_LOCK;
+    impl_->load();
+    std::vector<std::string> out;
+    for (auto it = impl_->values.begin(); it != impl_->values.end(); ++it)
+        out.push_back(it.key());
+    return out;
+}
+
+}  // namespace ui

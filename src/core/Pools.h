@@ -1,0 +1,50 @@
+#pragma once
+// The process-wide fixed pools of world objects and a few other records, created once
+// at game start and never destroyed, and the handle conversions for the entity kinds
+// that other code names across frames. mainThread only.
+//
+// Pools in creation order with their capacities; a pool joins CPools when the class it
+// holds is built.
+
+#include <cstdint>
+
+#include "src/core/templates.h"
+
+class CPtrNode;
+class CColModel;
+
+enum : int32_t {
+    kPtrNodePoolSize = 35000,
+    kEntryInfoNodePoolSize = 4000,
+    kPedPoolSize = 1004,
+    kVehiclePoolSize = 512,
+    kBuildingPoolSize = 5000,
+    kTreadablePoolSize = 1,
+    kObjectPoolSize = 400,
+    kDummyPoolSize = 6000,
+    kAudioScriptObjectPoolSize = 192,
+    kColModelPoolSize = 17500,
+    kChatLinePoolSize = 100,
+    kRemotePlayerPoolSize = 1004,
+    kTextLabelPoolSize = 3052,
+    kTextDrawPoolSize = 4096,
+    kMaterialExtensionPoolSize = 8192,
+};
+
+using CPtrNodePool = CPool<CPtrNode>;
+using CColModelPool = CPool<CColModel>;
+
+class CPools
+{
+public:
+    // Creates every pool with all slots free. Called once by game initialisation
+    // before anything is loaded; a second call does nothing.
+    static void Initialise();
+
+    static CPtrNodePool* GetPtrNodePool() { return ms_pPtrNodePool; }
+    static CColModelPool* GetColModelPool() { return ms_pColModelPool; }
+
+private:
+    static CPtrNodePool* ms_pPtrNodePool;
+    static CColModelPool* ms_pColModelPool;
+};

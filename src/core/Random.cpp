@@ -1,0 +1,15 @@
+#include "src/core/Random.h"
+
+namespace {
+
+uint64_t gRandomState = 1;  // never reseeded
+
+}  // namespace
+
+int32_t RandomNumber_Step(uint64_t& state)
+{
+    state = state * 0x5851F42D4C957F2DULL + 1;
+    return static_cast<int32_t>((state >> 32) & 0x7FFFFFFF);
+}
+
+int32_t GetRandomNumber() { return RandomNumber_Step(gRandomState); }

@@ -1,0 +1,51 @@
+#pragma once
+// The model-info store: every model info lives in a fixed per-kind store, handed out
+// in order and never returned; a table maps model ids 0..19999 to them and a name map
+// finds them by name without regard to case. mainThread only.
+//
+// The clump, ped and vehicle stores (200, 450 and 400) join with their classes.
+
+#include <cstdint>
+
+class CBaseModelInfo;
+class CSimpleModelInfo;
+class CTimeModelInfo;
+class CWeaponModelInfo;
+class C2dEffect;
+
+enum {
+    kNumModelInfos = 20000,
+    kSimpleModelStoreSize = 20000,
+    kTimeModelStoreSize = 385,
+    kWeaponModelStoreSize = 100,
+    k2dEffectStoreSize = 1210,
+    k2dEffectRecordSize = 64,
+    kFirstBuiltinModel = 374,  // door, bumper, panel, bonnet, boot, wheel, bodyPartA, bodyPartB
+    kNumBuiltinModels = 8,
+};
+
+class CModelInfo
+{
+public:
+    // Empties the table, the name map and every store, then makes the eight built-in
+    // models (ids 374..381) with the built-in collision models.
+    static void Initialise();
+
+    // The next element of the kind's store, entered in the table under id. Null when
+    // the store is full (reported) or id lies outside 0..19999 (logged).
+    static CSimpleModelInfo* AddSimpleModel(int32_t id);
+    static CTimeModelInfo* AddTimeModel(int32_t id);
+    static CWeaponModelInfo* AddWeaponModel(int32_t id);
+
+    // Null for an empty id or one outside 0..19999.
+    static CBaseModelInfo* GetModelInfo(int32_t id);
+    // Looks the name up ignoring case; writes the model's id to *id when found.
+    static CBaseModelInfo* FindByName(const char* name, int32_t* id);
+    static CBaseModelInfo* GetModelInfoByName(const char* name);
+    // Maps the whole name (lower-cased) to the model info; a name already mapped is
+    // reported as a double model and then names the newer one.
+    static void RegisterName(const char* name, CBaseModelInfo* modelInfo);
+
+    static C2dEffect* Get2dEffectRecord(int32_t index);
+    static int32_t GetSimpleModelCount();
+};

@@ -1,0 +1,76 @@
+#include "src/modelinfo/ModelInfoServices.h"
+
+#include "src/core/DebugLog.h"
+
+namespace {
+
+enum { kTxdSlots = 4000, kAnimBlocks = 120 };  // streaming ids 20000-23999 and 24256-24375
+
+int32_t gTxdRefs[kTxdSlots];
+int32_t gAnimBlockRefs[kAnimBlocks];
+float gLodMultiplier = 1.0f;
+
+bool TxdSlotOk(int32_t slot)
+{
+    if (slot >= 0 && slot < kTxdSlots)
+        return true;
+    DebugLog("[Error]: texture dictionary slot %d does not exist\n", slot);
+    return false;
+}
+
+bool AnimBlockOk(int32_t index)
+{
+    if (index >= 0 && index < kAnimBlocks)
+        return true;
+    DebugLog("[Error]: anim block %d does not exist\n", index);
+    return false;
+}
+
+}  // namespace
+
+void ModelInfoServices_AddTxdRef(int32_t slot)
+{
+    if (TxdSlotOk(slot))
+        ++gTxdRefs[slot];
+}
+
+void ModelInfoServices_RemoveTxdRef(int32_t slot)
+{
+    if (TxdSlotOk(slot) && gTxdRefs[slot] > 0)
+        --gTxdRefs[slot];
+}
+
+int32_t ModelInfoServices_GetTxdRefCount(int32_t slot) { return slot >= 0 && slot < kTxdSlots ? gTxdRefs[slot] : 0; }
+
+// No animation package is loaded before the animation store exists.
+int32_t ModelInfoServices_GetAnimBlockIndex(const char*) { return -1; }
+
+void ModelInfoServices_AddAnimBlockRef(int32_t index)
+{
+    if (AnimBlockOk(index))
+        ++gAnimBlockRefs[index];
+}
+
+void ModelInfoServices_RemoveAnimBlockRef(int32_t index)
+{
+    if (AnimBlockOk(index) && gAnimBlockRefs[index] > 0)
+        --gAnimBlockRefs[index];
+}
+
+int32_t ModelInfoServices_GetAnimBlockRefCount(int32_t index)
+{
+    return index >= 0 && index < kAnimBlocks ? gAnimBlockRefs[index] : 0;
+}
+
+float ModelInfoServices_GetLodMultiplier() { return gLodMultiplier; }
+void ModelInfoServices_SetLodMultiplier(float multiplier) { gLodMultiplier = multiplier; }
+
+// Geometries carry no 2D effects until the 2D-effect plugin reads them.
+int32_t ModelInfoServices_Get2dEffectCount(const rw::Geometry*) { return 0; }
+C2dEffect* ModelInfoServices_Get2dEffect(const rw::Geometry*, int32_t) { return nullptr; }
+
+// The render plugins keep these; until they exist atomics draw with the engine's
+// defaults.
+void ModelInfoServices_SetAtomicFlag(rw::Atomic*, uint32_t) {}
+void ModelInfoServices_SetupAtomicPipeline(rw::Atomic*) {}
+void ModelInfoServices_SetWeaponRenderCallback(rw::Atomic*) {}

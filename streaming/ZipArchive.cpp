@@ -1,0 +1,154 @@
+#include "streaming/ZipArchive.h"
+
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <zip.h>
+
+#include "src/core/DebugLog.h"
+
+namespace {
+
+std::string LookupKey(const char* name)
+{
+    std::string key(name ? name : "");
+    for (char& c : key) {
+        if (c == '\\')
+            c = '/';
+        else if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return key;
+}
+
+}  // namespace
+
+struct CZipArchive::Impl {
+    zip_t* archive = nullptr;
+    mutable std::mutex lock;
+    std::vector<std::string> names;
+    std::vector<int64_t> sizes;
+    std::unordered_map<std::string, int32_t> byName;
+};
+
+CZipArchive::CZipArchive(Impl* impl) : m_impl(impl) {}
+
+CZipArchive::~CZipArchive()
+{
+    if (m_impl->archive)
+        zip_discard(m_impl->archive);
+    delete m_impl;
+}
+
+std::unique_ptr<CZipArchive> CZipArchive::Open(const char* path)
+{
+    if (!path)
+        return nullptr;
+    int error = 0;
+    zip_t* archive = zip_open(path, ZIP_RDONLY, &error);
+    if (!archive) {
+        zip_error_t details;
+        zip_error_init_with_code(&details, error);
+        DebugLog("[Error]: zip: cannot open %s: %s\n", path, zip_error_strerror(&details));
+        zip_error_fini(&details);
+        return nullptr;
+    }
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count < 0 || count > INT32_MAX) {
+        DebugLog("[Error]: zip: %s has an unusable entry count, refused\n", path);
+        zip_discard(archive);
+        return nullptr;
+    }
+    auto* impl = new Impl;
+    impl->archive = archive;
+    impl->names.resize(static_cast<size_t>(count));
+    impl->sizes.assign(static_cast<size_t>(count), -1);
+    for (int32_t i = 0; i < static_cast<int32_t>(count); ++i) {
+        zip_stat_t status;
+        zip_stat_init(&status);
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &status) != 0)
+            continue;
+        if (status.valid & ZIP_STAT_NAME)
+            impl->names[static_cast<size_t>(i)] = status.name;
+        if ((status.valid & ZIP_STAT_SIZE) && status.size < (1ull << 31))
+            impl->sizes[static_cast<size_t>(i)] = static_cast<int64_t>(status.size);
+        // The first of two entries whose names differ only in case wins.
+        impl->byName.emplace(LookupKey(impl->names[static_cast<size_t>(i)].c_str()), i);
+    }
+    return std::unique_ptr<CZipArchive>(new CZipArchive(impl));
+}
+
+int32_t CZipArchive::GetEntryCount() const { return static_cast<int32_t>(m_impl->names.size()); }
+
+int32_t CZipArchive::FindEntry(const char* name) const
+{
+    if (!name)
+        return -1;
+    const auto found = m_impl->byName.find(LookupKey(name));
+    return found == m_impl->byName.end() ? -1 : found->second;
+}
+
+const char* CZipArchive::GetEntryName(int32_t index) const
+{
+    if (index < 0 || index >= GetEntryCount())
+        return "";
+    return m_impl->names[static_cast<size_t>(index)].c_str();
+}
+
+int64_t CZipArchive::GetEntrySize(int32_t index) const
+{
+    if (index < 0 || index >= GetEntryCount())
+        return -1;
+    return m_impl->sizes[static_cast<size_t>(index)];
+}
+
+bool CZipArchive::ExtractEntry(int32_t index, void* buffer, size_t capacity, size_t* written) const
+{
+    if (written)
+        *written = 0;
+    const int64_t size = GetEntrySize(index);
+    if (size < 0) {
+        DebugLog("[Error]: zip: no usable entry %d\n", index);
+        return false;
+    }
+    if (static_cast<uint64_t>(size) > capacity || (size > 0 && !buffer)) {
+        DebugLog("[Error]: zip: entry %s of %lld bytes does not fit in %zu\n", GetEntryName(index),
+                 static_cast<long long>(size), capacity);
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    zip_file_t* file = zip_fopen_index(m_impl->archive, static_cast<zip_uint64_t>(index), 0);
+    if (!file) {
+        DebugLog("[Error]: zip: cannot open entry %s: %s\n", GetEntryName(index), zip_strerror(m_impl->archive));
+        return false;
+    }
+    // Read one byte more than the entry claims: a longer stream means a lying header.
+    size_t total = 0;
+    bool ok = true;
+    char extra;
+    while (ok) {
+        const size_t room = static_cast<size_t>(size) - total;
+        void* into = room > 0 ? static_cast<char*>(buffer) + total : &extra;
+        const zip_int64_t got = zip_fread(file, into, room > 0 ? room : 1);
+        if (got < 0) {
+            ok = false;
+        } else if (got == 0) {
+            break;
+        } else if (room == 0) {
+            ok = false;
+        } else {
+            total += static_cast<size_t>(got);
+        }
+    }
+    if (zip_fclose(file) != 0)
+        ok = false;
+    if (!ok || total != static_cast<size_t>(size)) {
+        DebugLog("[Error]: zip: entry %s is damaged\n", GetEntryName(index));
+        return false;
+    }
+    if (written)
+        *written = total;
+    return true;
+}

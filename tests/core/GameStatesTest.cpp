@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "src/core/Game.h"
+#include "src/core/Timer.h"
+#include "src/skel/apple/EventQueue.h"
+#include "src/skel/apple/MainThread.h"
+#include "src/skel/apple/ReEvent.h"
+#include "src/skel/apple/ios.h"
+
+namespace {
+
+double gFakeNowMs = 0.0;
+double FakeNow() { return gFakeNowMs; }
+
+class GameStatesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gFakeNowMs = 1000.0;
+        CTimer::SetTimeSource(FakeNow);
+        CTimer::Initialise();
+        EventQueue_Init();
+    }
+    void TearDown() override
+    {
+        CTimer::SetTimeSource(nullptr);
+        gGameState = GS_START_UP;
+        SkelGlobals.maxFps = 30;
+    }
+};
+
+struct PacingCase {
+    int maxFps;
+    double elapsedMs;
+    bool due;
+};
+
+TEST_F(GameStatesTest, AFrameIsDueOnlyWhenMoreThanItsPeriodHasPassed)
+{
+    const PacingCase cases[] = {
+        {30, 33, false}, {30, 34, true},  {60, 16, false}, {60, 17, true},  {1, 1000, false},
+        {1, 1001, true}, {0, 16, false},  {0, 17, true},   {-5, 16, false}, {-5, 17, true},
+    };
+    for (const PacingCase& c : cases) {
+        CTimer::Initialise();
+        CTimer::Update();
+        SkelGlobals.maxFps = c.maxFps;
+        gFakeNowMs += c.elapsedMs;
+        EXPECT_EQ(Skel_FrameIsDue(), c.due) << "fps " << c.maxFps << " after " << c.elapsedMs << " ms";
+    }
+}
+
+TEST_F(GameStatesTest, CommandLineAndQuitEventsFollowTheDefaults)
+{
+    EXPECT_EQ(Skel_HandleEvent(SKEL_COMMAND_LINE, const_cast<char*>("-vms")), kSkelEventDone);
+    gAnimViewerFlag = false;
+    EXPECT_EQ(Skel_HandleEvent(SKEL_COMMAND_LINE, const_cast<char*>("-animviewer")), kSkelEventDone);
+    EXPECT_TRUE(gAnimViewerFlag);
+    EXPECT_EQ(Skel_HandleEvent(SKEL_COMMAND_LINE, const_cast<char*>("-x")), kSkelEventFailed);
+    EXPECT_EQ(Skel_HandleEvent(SKEL_COMMAND_LINE, nullptr), kSkelEventFailed);
+
+    SkelGlobals.quit = 0;
+    Skel_HandleEvent(SKEL_QUIT, nullptr);
+    EXPECT_EQ(SkelGlobals.quit, 1);
+    SkelGlobals.quit = 0;
+    EXPECT_EQ(Skel_HandleEvent(SKEL_CLOSE_CHECK, nullptr), kSkelEventDone);
+    EXPECT_EQ(Skel_HandleEvent(999, nullptr), kSkelEventNotHandled);
+}
+
+TEST_F(GameStatesTest, SettingsFrameRateIsTakenOnlyWhenUsable)
+{
+    struct Case {
+        const char* json;
+        int expected;
+    } cases[] = {
+        {R"({"fps":30})", 30}, {R"({"fps":0})", 60},   {R"({"fps":-4})", 60},
+        {R"({"fps":"x"})", 60}, {"not json", 60},       {R"({"res":100})", 60},
+    };
+    for (const Case& c : cases) {
+        SkelGlobals.maxFps = 60;
+        EXPECT_EQ(InitialiseOnceWithSettings(c.json), 1);
+        EXPECT_EQ(SkelGlobals.maxFps, c.expected) << c.json;
+    }
+}
+
+std::vector<int32_t> gSeenInState;
+void RecordState(int* value)
+{
+    gSeenInState.push_back(gGameState * 100 + *value);
+}
+
+TEST_F(GameStatesTest, StatesMoveForwardOneStepPerTurnAndEventsPostedBeforeInitAreHandledThere)
+{
+    Skel_SetStartParams(1280, 720, "Nick", R"({"fps":30})", 0.0f);
+    gGameState = GS_START_UP;
+    gSeenInState.clear();
+
+    Skel_MainLoopTurn();
+    EXPECT_EQ(gGameState, GS_INIT_ONCE);
+    Skel_MainLoopTurn();
+    EXPECT_EQ(gGameState, GS_INIT_GAME);
+    EXPECT_EQ(SkelGlobals.maxFps, 30);
+
+    // Posted during initialisation: drained in state 8, before any frame.
+    EventQueue_Post(new ReEvent<int>(RecordState, 7));
+    Skel_MainLoopTurn();
+    EXPECT_EQ(gGameState, GS_PLAYING_GAME);
+    ASSERT_EQ(gSeenInState.size(), 1u);
+    EXPECT_EQ(gSeenInState[0], GS_INIT_GAME * 100 + 7);
+}
+
+}  // namespace

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "streaming/FileLoader.h"
+#include "streaming/FileMgr.h"
+#include "tests/streaming/StreamingTestSupport.h"
+
+namespace {
+
+class DataFiles : public ::testing::Test
+{
+protected:
+    // data.zip holds the entries; Initialise opens it as the game does at start.
+    void UseDataZip(const std::vector<DataZipEntry>& entries)
+    {
+        ASSERT_TRUE(WriteZipInto(data, "data.zip", entries));
+        CFileManager::Initialise();
+    }
+    std::string ReadAll(int32_t handle)
+    {
+        std::string text;
+        char buffer[5];
+        for (int32_t got; (got = CFileManager::Read(handle, buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<size_t>(got));
+        return text;
+    }
+
+    TempDataDir data;
+};
+
+TEST_F(DataFiles, ArchiveEntryIsFoundUnderAnyCaseAndEitherSlash)
+{
+    UseDataZip({{"data/Object.dat", "objects"}, {"models/GENERIC.TXT", "generic", true}});
+    struct Case {
+        const char* dir;
+        const char* name;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"", "DATA\\OBJECT.DAT", "objects"}, Case{"", "data/object.dat", "objects"},
+                          Case{"DATA", "object.DAT", "objects"},
+                          Case{"", "Models\\generic.txt", "generic"}, Case{"models", "GENERIC.txt", "generic"}}) {
+        SCOPED_TRACE(std::string(c.dir) + " | " + c.name);
+        CFileManager::SetDir(c.dir);
+        const int32_t file = CFileManager::OpenFile(c.name, "rb");
+        ASSERT_NE(file, 0);
+        EXPECT_EQ(ReadAll(file), c.expected);
+        EXPECT_EQ(CFileManager::CloseFile(file), 1);
+    }
+    CFileManager::SetDir("");
+}
+
+TEST_F(DataFiles, PlainFileWinsOverTheArchiveAndMissingNamesGiveZero)
+{
+    data.Write("DATA/Object.dat", "plain");
+    UseDataZip({{"DATA/OBJECT.DAT", "zipped"}, {"DATA/ONLYZIP.DAT", "zip only"}});
+    int32_t file = CFileManager::OpenFile("data\\object.dat", "rb");
+    ASSERT_NE(file, 0);
+    EXPECT_EQ(ReadAll(file), "plain");
+    EXPECT_EQ(CFileManager::CloseFile(file), 0);
+    file = CFileManager::OpenFile("data\\onlyzip.dat", "rb");
+    EXPECT_EQ(ReadAll(file), "zip only");
+    CFileManager::CloseFile(file);
+    EXPECT_EQ(CFileManager::OpenFile("data\\nowhere.dat", "rb"), 0);
+    EXPECT_EQ(CFileManager::CloseFile(file), -1);
+}
+
+TEST_F(DataFiles, TextModeFoldsCarriageReturnLineFeedForBothKinds)
+{
+    const std::string bytes = "a\r\nb\rc\r";
+    data.Write("plain.txt", bytes);
+    UseDataZip({{"zipped.txt", bytes}});
+    for (const char* name : {"plain.txt", "zipped.txt"}) {
+        SCOPED_TRACE(name);
+        int32_t file = CFileManager::OpenFile(name, "r");
+        ASSERT_NE(file, 0);
+        EXPECT_EQ(ReadAll(file), "a\nb\rc\r");
+        CFileManager::CloseFile(file);
+        file = CFileManager::OpenFile(name, "rb");
+        EXPECT_EQ(ReadAll(file), bytes);
+        CFileManager::CloseFile(file);
+        file = CFileManager::OpenFile(name, "rt");
+        std::string chars;
+        for (int32_t c; (c = CFileManager::GetChar(file)) != -1;)
+            chars += static_cast<char>(c);
+        EXPECT_EQ(chars, "a\nb\rc\r");
+        CFileManager::CloseFile(file);
+    }
+}
+
+TEST_F(DataFiles, SeekingAnArchiveEntryStaysInsideIt)
+{
+    UseDataZip({{"seek.bin", "0123456789"}});
+    const int32_t file = CFileManager::OpenFile("seek.bin", "rb");
+    ASSERT_NE(file, 0);
+    char c = 0;
+    ASSERT_TRUE(CFileManager::Seek(file, 4, 0));
+    EXPECT_FALSE(CFileManager::Seek(file, 10, 0));  // exactly the size: refused, position kept
+    EXPECT_FALSE(CFileManager::Seek(file, -1, 0));
+    EXPECT_FALSE(CFileManager::Seek(file, 6, 1));
+    EXPECT_FALSE(CFileManager::Seek(file, -5, 1));
+    ASSERT_EQ(CFileManager::Read(file, &c, 1), 1);
+    EXPECT_EQ(c, '4');
+    ASSERT_TRUE(CFileManager::Seek(file, 2, 1));
+    ASSERT_EQ(CFileManager::Read(file, &c, 1), 1);
+    EXPECT_EQ(c, '7');
+    EXPECT_TRUE(CFileManager::Seek(file, 0, 2));  // the end itself
+    EXPECT_EQ(CFileManager::Read(file, &c, 1), 0);
+    EXPECT_FALSE(CFileManager::Seek(file, 1, 2));
+    EXPECT_FALSE(CFileManager::Seek(file, -11, 2));
+    ASSERT_TRUE(CFileManager::Seek(file, -10, 2));
+    EXPECT_TRUE(CFileManager::Seek(file, 3, 7));  // unknown origin: nothing moves
+    ASSERT_EQ(CFileManager::Read(file, &c, 1), 1);
+    EXPECT_EQ(c, '0');
+    CFileManager::CloseFile(file);
+}
+
+TEST_F(DataFiles, ReadLineStopsAtTheLineFeedOrTheBufferAndZeroAtTheEnd)
+{
+    UseDataZip({{"lines.txt", "first\nsecond line\n"}});
+    const int32_t file = CFileManager::OpenFile("lines.txt", "r");
+    char line[8];
+    ASSERT_EQ(CFileManager::ReadLine(file, line, sizeof line), 1);
+    EXPECT_STREQ(line, "first\n");
+    ASSERT_EQ(CFileManager::ReadLine(file, line, sizeof line), 1);
+    EXPECT_STREQ(line, "second ");
+    ASSERT_EQ(CFileManager::ReadLine(file, line, sizeof line), 1);
+    EXPECT_STREQ(line, "line\n");
+    EXPECT_EQ(CFileManager::ReadLine(file, line, sizeof line), 0);
+    EXPECT_STREQ(line, "");
+    CFileManager::CloseFile(file);
+}
+
+TEST_F(DataFiles, DataLinesComeNormalised)
+{
+    const std::string longLine(300, 'x');
+    data.Write("DATA/TEST.DAT", "  12,word\tword\n\n" + longLine + "\n#end");
+    const int32_t file = CFileManager::OpenFile("data/test.dat", "r");
+    ASSERT_NE(file, 0);
+    EXPECT_STREQ(CFileLoader::ReadDataLine(file), "12 word word");
+    EXPECT_STREQ(CFileLoader::ReadDataLine(file), "");
+    EXPECT_EQ(strlen(CFileLoader::ReadDataLine(file)), 255u);  // a long line goes on as the next
+    EXPECT_EQ(strlen(CFileLoader::ReadDataLine(file)), 45u);
+    EXPECT_STREQ(CFileLoader::ReadDataLine(file), "#end");
+    EXPECT_EQ(CFileLoader::ReadDataLine(file), nullptr);
+    CFileManager::CloseFile(file);
+}
+
+TEST_F(DataFiles, LoadFileFillsTheBufferAndNeverWritesPastIt)
+{
+    const std::string text(40000, 'q');  // more than two blocks
+    data.Write("DATA/BIG.DAT", text);
+    UseDataZip({{"DATA/CRLF.DAT", "a\r\nb"}});
+    CFileManager::SetDir("DATA");
+
+    std::vector<uint8_t> buffer(text.size() + 1 + 16, 0xEE);
+    EXPECT_EQ(CFileManager::LoadFile("BIG.DAT", buffer.data(), static_cast<int32_t>(text.size() + 1), "rb"), 40000);
+    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 40000), text);
+    EXPECT_EQ(buffer[40000], 0);
+    EXPECT_EQ(buffer[40001], 0xEE);
+
+    std::fill(buffer.begin(), buffer.end(), 0xEE);
+    LogCapture log;
+    EXPECT_EQ(CFileManager::LoadFile("big.dat", buffer.data(), 40000, "rb"), -1);
+    EXPECT_TRUE(log.Contains("does not fit"));
+    EXPECT_EQ(buffer[39999], 0);
+    EXPECT_EQ(buffer[40000], 0xEE);
+
+    EXPECT_EQ(CFileManager::LoadFile("crlf.dat", buffer.data(), 100, "r"), 3);
+    EXPECT_STREQ(reinterpret_cast<char*>(buffer.data()), "a\nb");
+    EXPECT_EQ(CFileManager::LoadFile("missing.dat", buffer.data(), 100, "r"), -1);
+    CFileManager::SetDir("");
+    // Every handle was given back.
+    for (int i = 0; i < kFileMgrMaxOpenFiles; ++i)
+        EXPECT_NE(CFileManager::OpenFile("DATA/BIG.DAT", "rb"), 0);
+    for (int32_t handle = 1; handle <= kFileMgrMaxOpenFiles; ++handle)
+        CFileManager::CloseFile(handle);
+}
+
+TEST_F(DataFiles, DamagedArchivesAreReportedAndServeNothing)
+{
+    // A stored entry whose bytes are changed after writing fails its checksum.
+    UseDataZip({{"DATA/GOOD.DAT", "good bytes here", true}});
+    const std::string zipPath = data.Path() + "/data.zip";
+    {
+        std::fstream zip(zipPath, std::ios::in | std::ios::out | std::ios::binary);
+        std::string all((std::istreambuf_iterator<char>(zip)), std::istreambuf_iterator<char>());
+        const size_t at = all.find("good bytes");
+        ASSERT_NE(at, std::string::npos);
+        zip.seekp(static_cast<std::streamoff>(at));
+        zip.write("GOOD", 4);
+    }
+    CFileManager::Initialise();
+    {
+        LogCapture log;
+        EXPECT_EQ(CFileManager::OpenFile("DATA/GOOD.DAT", "rb"), 0);
+        EXPECT_TRUE(log.Contains("damaged"));
+    }
+    data.Write("data.zip", "not a zip at all");
+    data.Write("plain.txt", "p");
+    LogCapture log;
+    CFileManager::Initialise();
+    EXPECT_TRUE(log.Contains("[Error]: zip: cannot open"));
+    const int32_t file = CFileManager::OpenFile("plain.txt", "rb");
+    EXPECT_NE(file, 0);
+    CFileManager::CloseFile(file);
+}
+
+TEST_F(DataFiles, AbsoluteNamesInsideTheDataFolderIgnoreTheCurrentFolderAndOthersStayInside)
+{
+    data.Write("files/user.set", "settings");
+    CFileManager::SetDir("DATA");
+    int32_t file = CFileManager::OpenFile((data.Path() + "/files/USER.SET").c_str(), "rb");
+    ASSERT_NE(file, 0);
+    EXPECT_EQ(ReadAll(file), "settings");
+    CFileManager::CloseFile(file);
+    CFileManager::SetDir("");
+    EXPECT_EQ(CFileManager::OpenFile("/etc/passwd", "rb"), 0);
+    EXPECT_EQ(CFileManager::OpenFile("/etc/hostname", "rb"), 0);
+}
+
+TEST_F(DataFiles, WriteGoesToPlainFilesOnly)
+{
+    UseDataZip({{"zipped.txt", "z"}});
+    int32_t file = CFileManager::OpenFile("out.txt", "w");
+    ASSERT_NE(file, 0);
+    EXPECT_EQ(CFileManager::Write(file, "line\n", 5), 5);
+    CFileManager::CloseFile(file);
+    file = CFileManager::OpenFile("out.txt", "rb");
+    EXPECT_EQ(ReadAll(file), "line\n");
+    CFileManager::CloseFile(file);
+    file = CFileManager::OpenFile("zipped.txt", "rb");
+    EXPECT_EQ(CFileManager::Write(file, "x", 1), 0);
+    CFileManager::CloseFile(file);
+}
+
+}  // namespace

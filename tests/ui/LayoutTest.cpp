@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/Label.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+#include "tools/uiharness/UiHarness.h"
+
+using namespace ui;
+
+namespace {
+std::shared_ptr<View> constrained(View& parent)
+{
+    auto v = make<View>();
+    v->setTranslatesAutoresizingMaskIntoConstraints(false);
+    parent.addSubview(v);
+    return v;
+}
+}  // namespace
+
+TEST(Layout, AnchorsWithMultiplierAndConstantPlaceViews)
+{
+    auto host = make<View>(Rect{0, 0, 200, 100});
+    auto a = constrained(*host);
+    LayoutConstraint::activate({a->centerXAnchor().equalTo(host->centerXAnchor()),
+                                a->topAnchor().equalTo(host->topAnchor(), 13),
+                                a->widthAnchor().equalTo(host->widthAnchor(), 0.464, 0),
+                                a->heightAnchor().equalTo(host->heightAnchor(), 0.35, 0)});
+    auto b = constrained(*host);
+    LayoutConstraint::activate({b->leadingAnchor().equalTo(a->leadingAnchor()), b->topAnchor().equalTo(a->bottomAnchor(), -5),
+                                b->widthAnchor().equalTo(a->widthAnchor()), b->heightAnchor().equalToConstant(25)});
+    host->layoutIfNeeded();
+    EXPECT_NEAR(a->frame().width(), 92.8, 1e-6);
+    EXPECT_NEAR(a->frame().height(), 35, 1e-6);
+    EXPECT_NEAR(a->frame().x(), 53.6, 1e-6);
+    EXPECT_NEAR(a->frame().y(), 13, 1e-6);
+    EXPECT_NEAR(b->frame().y(), 43, 1e-6);
+    EXPECT_NEAR(b->frame().height(), 25, 1e-6);
+}
+
+TEST(Layout, InequalitiesAndPrioritiesDecideBetweenWishes)
+{
+    auto host = make<View>(Rect{0, 0, 300, 100});
+    auto v = constrained(*host);
+    auto wish = v->widthAnchor().equalToConstant(500);
+    wish->setPriority(750);
+    LayoutConstraint::activate({v->leftAnchor().equalTo(host->leftAnchor()), v->topAnchor().equalTo(host->topAnchor()),
+                                v->heightAnchor().equalToConstant(10), wish,
+                                v->rightAnchor().lessThanOrEqualTo(host->rightAnchor(), -20)});
+    host->layoutIfNeeded();
+    EXPECT_NEAR(v->frame().width(), 280, 1e-6) << "the required bound wins over the wish";
+    wish->setConstant(100);
+    host->layoutIfNeeded();
+    EXPECT_NEAR(v->frame().width(), 100, 1e-6);
+}
+
+TEST(Layout, DeactivatedConstraintsStopApplying)
+{
+    auto host = make<View>(Rect{0, 0, 300, 100});
+    auto v = constrained(*host);
+    auto left = v->leftAnchor().equalTo(host->leftAnchor(), 10);
+    auto right = v->leftAnchor().equalTo(host->leftAnchor(), 200);
+    LayoutConstraint::activate({left, v->topAnchor().equalTo(host->topAnchor()), v->widthAnchor().equalToConstant(20),
+                                v->heightAnchor().equalToConstant(20)});
+    host->layoutIfNeeded();
+    EXPECT_EQ(v->frame().x(), 10);
+    left->setActive(false);
+    right->setActive(true);
+    host->layoutIfNeeded();
+    EXPECT_EQ(v->frame().x(), 200);
+    EXPECT_FALSE(left->isActive());
+}
+
+TEST(Layout, RemovingAViewDropsItsConstraintsToTheOutside)
+{
+    auto host = make<View>(Rect{0, 0, 300, 100});
+    auto v = constrained(*host);
+    auto inner = constrained(*v);
+    auto outside = v->leftAnchor().equalTo(host->leftAnchor(), 10);
+    auto within = inner->widthAnchor().equalTo(v->widthAnchor());
+    LayoutConstraint::activate({outside, within});
+    v->removeFromSuperview();
+    EXPECT_FALSE(outside->isActive());
+    EXPECT_TRUE(within->isActive());
+}
+
+TEST(Layout, ActivationWithoutACommonAncestorIsRefused)
+{
+    auto a = make<View>();
+    auto b = make<View>();
+    auto c = a->leftAnchor().equalTo(b->leftAnchor());
+    c->setActive(true);
+    EXPECT_FALSE(c->isActive());
+}
+
+TEST(Layout, ConflictingRequiredConstraintsAreLoggedAndLayoutGoesOn)
+{
+    auto host = make<View>(Rect{0, 0, 300, 100});
+    auto v = constrained(*host);
+    LayoutConstraint::activate({v->widthAnchor().equalToConstant(100), v->widthAnchor().equalToConstant(50),
+                                v->leftAnchor().equalTo(host->leftAnchor()), v->topAnchor().equalTo(host->topAnchor()),
+                                v->heightAnchor().equalToConstant(10)});
+    host->layoutIfNeeded();
+    double w = v->frame().width();
+    EXPECT_TRUE(w == 100 || w == 50 || (w > 50 && w < 100));
+}
+
+TEST(Layout, IntrinsicSizeFillsWhatConstraintsLeaveOpen)
+{
+    auto host = make<View>(Rect{0, 0, 300, 100});
+    auto label = make<Label>();
+    label->setTranslatesAutoresizingMaskIntoConstraints(false);
+    label->setText("Уровень");
+    label->setFont(Font::named("Montserrat-Bold", 15));
+    host->addSubview(label);
+    LayoutConstraint::activate({label->leftAnchor().equalTo(host->leftAnchor()), label->topAnchor().equalTo(host->topAnchor())});
+    host->layoutIfNeeded();
+    Size s = label->intrinsicContentSize();
+    EXPECT_GT(s.width, 40);
+    EXPECT_EQ(label->frame().width(), s.width);
+    EXPECT_EQ(label->frame().height(), s.height);
+}
+
+TEST(Layout, FittingSizeFollowsTheContent)
+{
+    auto box = make<View>();
+    auto inner = constrained(*box);
+    LayoutConstraint::activate({inner->topAnchor().equalTo(box->topAnchor(), 5), inner->leftAnchor().equalTo(box->leftAnchor(), 5),
+                                inner->rightAnchor().equalTo(box->rightAnchor(), -5),
+                                inner->bottomAnchor().equalTo(box->bottomAnchor(), -5), inner->widthAnchor().equalToConstant(40),
+                                inner->heightAnchor().equalToConstant(30)});
+    Size s = box->systemLayoutSizeFitting({0, 0});
+    EXPECT_NEAR(s.width, 50, 1e-6);
+    EXPECT_NEAR(s.height, 40, 1e-6);
+}
+
+TEST(Layout, AutoresizingFollowsTheSuperviewSize)
+{
+    auto host = make<View>(Rect{0, 0, 100, 100});
+    auto fill = make<View>(Rect{10, 10, 80, 80});
+    fill->setAutoresizingMask(kFlexibleWidth | kFlexibleHeight);
+    auto pinned = make<View>(Rect{80, 80, 10, 10});
+    pinned->setAutoresizingMask(kFlexibleLeftMargin | kFlexibleTopMargin);
+    host->addSubview(fill);
+    host->addSubview(pinned);
+    host->setFrame({0, 0, 200, 150});
+    EXPECT_EQ(fill->frame(), Rect(10, 10, 180, 130));
+    EXPECT_EQ(pinned->frame(), Rect(180, 130, 10, 10));
+}
+
+TEST(Layout, AnimatedConstantMovesTheViewOverTime)
+{
+    uiharness::UiHarness h(400, 200);
+    auto root = make<View>(Rect{0, 0, 400, 200});
+    h.showView(root);
+    auto v = constrained(*root);
+    auto left = v->leftAnchor().equalTo(root->leftAnchor(), 0);
+    LayoutConstraint::activate({left, v->topAnchor().equalTo(root->topAnchor()), v->widthAnchor().equalToConstant(10),
+                                v->heightAnchor().equalToConstant(10)});
+    h.settle();
+    bool done = false;
+    left->setConstant(100);
+    View::animate(1.0, [&] { root->layoutIfNeeded(); }, [&](bool finished) { done = finished; });
+    EXPECT_EQ(v->frame().x(), 100) << "the model value changes at once";
+    h.advance(0.5);
+    double x = v->layer().presentationValue("position").point.x - 5;
+    EXPECT_GT(x, 10);
+    EXPECT_LT(x, 90);
+    EXPECT_FALSE(done);
+    h.advance(0.6);
+    EXPECT_TRUE(done);
+    EXPECT_NEAR(v->layer().presentationValue("position").point.x, 105, 1e-9);
+}
+
+TEST(Layout, SizeClassesComeFromTheWindowSize)
+{
+    Window phone(844, 390, 1);
+    EXPECT_EQ(phone.windowTraits().vertical, SizeClass::Compact);
+    EXPECT_EQ(phone.windowTraits().horizontal, SizeClass::Compact);
+    Window big(926, 428, 1);
+    EXPECT_EQ(big.windowTraits().horizontal, SizeClass::Regular);
+    Window tablet(1180, 820, 1);
+    EXPECT_EQ(tablet.windowTraits().vertical, SizeClass::Regular);
+}
+
+// A screen of 25 views with four constraints each: rows of cards built from chains.
+TEST(Layout, SolvesAHundredConstraintScreen)
+{
+    auto host = make<View>(Rect{0, 0, 1000, 500});
+    std::vector<std::shared_ptr<View>> views;
+    std::vector<ConstraintRef> list;
+    for (int i = 0; i < 25; ++i) {
+        auto v = constrained(*host);
+        int row = i / 5, col = i % 5;
+        if (col == 0)
+            list.push_back(v->leftAnchor().equalTo(host->leftAnchor(), 10));
+        else
+            list.push_back(v->leftAnchor().equalTo(views[(size_t)i - 1]->rightAnchor(), 10));
+        if (row == 0)
+            list.push_back(v->topAnchor().equalTo(host->topAnchor(), 10));
+        else
+            list.push_back(v->topAnchor().equalTo(views[(size_t)i - 5]->bottomAnchor(), 10));
+        list.push_back(v->widthAnchor().equalTo(host->widthAnchor(), 0.18, -2));
+        list.push_back(v->heightAnchor().equalTo(v->widthAnchor(), 0.5, 0));
+        views.push_back(v);
+    }
+    ASSERT_EQ(list.size(), 100u);
+    LayoutConstraint::activate(list);
+    host->layoutIfNeeded();
+    const View& last = *views.back();
+    EXPECT_NEAR(last.frame().width(), 178, 1e-6);
+    EXPECT_NEAR(last.frame().x(), 10 + 4 * (178 + 10), 1e-6);
+    EXPECT_NEAR(last.frame().y(), 10 + 4 * (89 + 10), 1e-6);
+}

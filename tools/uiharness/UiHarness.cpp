@@ -1,0 +1,296 @@
+#include "tools/uiharness/UiHarness.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/ui/Control.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InterfaceFile.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/UserDefaults.h"
+
+namespace uiharness {
+
+namespace {
+std::string sourceDir()
+{
+#ifdef GAME_SOURCE_DIR
+    return GAME_SOURCE_DIR;
+#else
+    return ".";
+#endif
+}
+}  // namespace
+
+std::string UiHarness::goldenDirectory() { return sourceDir() + "/tests/ui/golden"; }
+
+UiHarness::UiHarness(double w, double h, double scale)
+{
+    ui::SetClock(&clock_);
+    ui::MainQueue::reset();
+    char tmpl[] = "/tmp/uiharness-XXXXXX";
+    if (char* d = mkdtemp(tmpl))
+        dataDir_ = d;
+    ui::UserDefaults::standard().setStorePath(dataDir_ + "/UserDefaults.json");
+    ui::Image::addSearchPath(sourceDir() + "/app/resources/images");
+    ui::Image::addSearchPath(sourceDir() + "/tests/ui/assets");
+    ui::InterfaceFile::addSearchPath(sourceDir() + "/app/resources/interface");
+    window_ = std::make_shared<ui::Window>((int)std::lround(w * scale), (int)std::lround(h * scale), scale);
+    window_->makeKeyAndVisible();
+    root_ = std::make_shared<ui::ViewController>();
+    window_->setRootViewController(root_);
+    root_->notifyAppearance(true, false);
+    settle();
+}
+
+UiHarness::~UiHarness()
+{
+    window_->setRootViewController(nullptr);
+    root_.reset();
+    window_.reset();
+    ui::MainQueue::reset();
+    ui::UserDefaults::standard().setStorePath("");
+    ui::SetClock(nullptr);
+    std::error_code ec;
+    if (!dataDir_.empty())
+        std::filesystem::remove_all(dataDir_, ec);
+}
+
+void UiHarness::show(std::shared_ptr<ui::ViewController> vc)
+{
+    root_->addChild(vc);
+    auto v = vc->viewRef();
+    root_->view().addSubview(v);
+    v->setTranslatesAutoresizingMaskIntoConstraints(false);
+    ui::View& r = root_->view();
+    ui::LayoutConstraint::activate({v->topAnchor().equalTo(r.topAnchor()), v->bottomAnchor().equalTo(r.bottomAnchor()),
+                                    v->leftAnchor().equalTo(r.leftAnchor()), v->rightAnchor().equalTo(r.rightAnchor())});
+    vc->didMoveToParent(root_.get());
+    settle();
+}
+
+void UiHarness::showView(std::shared_ptr<ui::View> view)
+{
+    root_->view().addSubview(std::move(view));
+    settle();
+}
+
+void UiHarness::settle()
+{
+    ui::MainQueue::runDue();
+    window_->update();
+}
+
+void UiHarness::advance(double seconds)
+{
+    double target = clock_.now() + seconds;
+    for (int guard = 0; guard < 1000000; ++guard) {
+        double next = ui::MainQueue::nextDueTime();
+        if (next < 0 || next > target)
+            break;
+        if (next > clock_.now())
+            clock_.set(next);
+        ui::MainQueue::runDue();
+        window_->update();
+    }
+    clock_.set(target);
+    settle();
+}
+
+void UiHarness::collect(ui::View* v, const std::function<void(ui::View*)>& fn)
+{
+    fn(v);
+    for (auto& s : std::vector<std::shared_ptr<ui::View>>(v->subviews()))
+        collect(s.get(), fn);
+}
+
+ui::View* UiHarness::find(const std::string& name) { return window_->viewWithName(name); }
+ui::View* UiHarness::findTag(int tag) { return window_->viewWithTag(tag); }
+
+ui::View* UiHarness::findText(const std::string& text)
+{
+    ui::View* found = nullptr;
+    collect(window_.get(), [&](ui::View* v) {
+        if (found || !isVisible(v))
+            return;
+        if (auto* l = dynamic_cast<ui::Label*>(v); l && l->text() == text) {
+            // A button's title label stands for its button.
+            found = dynamic_cast<ui::Button*>(l->superview()) ? l->superview() : l;
+        }
+    });
+    return found;
+}
+
+ui::Rect UiHarness::frameInWindow(const ui::View* v) const { return v->convertRectTo(v->bounds(), nullptr); }
+
+bool UiHarness::isVisible(const ui::View* v) const
+{
+    for (const ui::View* x = v; x; x = x->superview())
+        if (x->isHidden() || x->alpha() <= 0.01)
+            return false;
+    return v->window() == window_.get();
+}
+
+bool UiHarness::tapAt(ui::Point p)
+{
+    settle();
+    int id = nextTouch_++;
+    double s = window_->scale();
+    bool taken = window_->touchBegan(id, p.x * s, p.y * s);
+    advance(0.05);
+    window_->touchEnded(id, p.x * s, p.y * s);
+    settle();
+    return taken;
+}
+
+bool UiHarness::tap(const ui::View* v)
+{
+    if (!v)
+        return false;
+    settle();
+    ui::Rect f = frameInWindow(v);
+    return tapAt({f.midX(), f.midY()});
+}
+
+bool UiHarness::longPress(const ui::View* v, double seconds)
+{
+    if (!v)
+        return false;
+    settle();
+    ui::Rect f = frameInWindow(v);
+    int id = nextTouch_++;
+    double s = window_->scale();
+    bool taken = window_->touchBegan(id, f.midX() * s, f.midY() * s);
+    advance(seconds);
+    window_->touchEnded(id, f.midX() * s, f.midY() * s);
+    settle();
+    return taken;
+}
+
+void UiHarness::drag(ui::Point from, ui::Point to, double seconds, int steps)
+{
+    settle();
+    int id = nextTouch_++;
+    double s = window_->scale();
+    window_->touchBegan(id, from.x * s, from.y * s);
+    steps = std::max(1, steps);
+    for (int i = 1; i <= steps; ++i) {
+        advance(seconds / steps);
+        double t = (double)i / steps;
+        window_->touchMoved(id, (from.x + (to.x - from.x) * t) * s, (from.y + (to.y - from.y) * t) * s);
+    }
+    window_->touchEnded(id, to.x * s, to.y * s);
+    settle();
+}
+
+void UiHarness::typeText(const std::string& utf8)
+{
+    window_->insertText(utf8);
+    settle();
+}
+
+void UiHarness::deleteBackward(int times)
+{
+    for (int i = 0; i < times; ++i)
+        window_->deleteBackward();
+    settle();
+}
+
+void UiHarness::pressReturn()
+{
+    window_->pressReturn();
+    settle();
+}
+
+bool UiHarness::writePNG(const std::string& path)
+{
+    settle();
+    window_->render();
+    return window_->writePNG(path);
+}
+
+std::array<uint8_t, 4> UiHarness::pixelAt(double x, double y)
+{
+    settle();
+    window_->render();
+    double s = window_->scale();
+    int px = std::clamp((int)(x * s), 0, window_->pixelWidth() - 1);
+    int py = std::clamp((int)(y * s), 0, window_->pixelHeight() - 1);
+    const uint8_t* p = window_->pixels() + ((size_t)py * window_->pixelWidth() + px) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+SnapshotResult UiHarness::snapshot(const std::string& name, int tolerance, double maxBadShare)
+{
+    SnapshotResult r;
+    settle();
+    window_->setNeedsFullRedraw();
+    window_->render();
+    std::string golden = goldenDirectory() + "/" + name + ".png";
+    const char* update = std::getenv("UI_UPDATE_GOLDEN");
+    std::error_code ec;
+    if ((update && std::string(update) == "1") || !std::filesystem::exists(golden, ec)) {
+        std::filesystem::create_directories(goldenDirectory(), ec);
+        r.ok = window_->writePNG(golden);
+        r.created = true;
+        r.message = "golden written: " + golden;
+        return r;
+    }
+    cairo_surface_t* g = cairo_image_surface_create_from_png(golden.c_str());
+    if (cairo_surface_status(g) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(g);
+        r.message = "cannot read golden " + golden;
+        return r;
+    }
+    int w = window_->pixelWidth(), h = window_->pixelHeight();
+    if (cairo_image_surface_get_width(g) != w || cairo_image_surface_get_height(g) != h) {
+        cairo_surface_destroy(g);
+        r.message = "golden size differs";
+        return r;
+    }
+    cairo_surface_flush(g);
+    const uint8_t* gd = cairo_image_surface_get_data(g);
+    int stride = cairo_image_surface_get_stride(g);
+    const uint8_t* px = window_->pixels();
+    double sum = 0;
+    long bad = 0;
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(gd + y * stride);
+        for (int x = 0; x < w; ++x) {
+            uint32_t p = row[x];
+            int ga[4] = {(int)((p >> 16) & 255), (int)((p >> 8) & 255), (int)(p & 255), (int)(p >> 24)};
+            const uint8_t* q = px + ((size_t)y * w + x) * 4;
+            int worst = 0;
+            for (int c = 0; c < 4; ++c) {
+                int d = std::abs(ga[c] - q[c]);
+                sum += d;
+                worst = std::max(worst, d);
+            }
+            if (worst > tolerance)
+                ++bad;
+        }
+    }
+    cairo_surface_destroy(g);
+    r.meanDifference = sum / ((double)w * h * 4);
+    r.badPixelShare = (double)bad / ((double)w * h);
+    r.ok = r.badPixelShare <= maxBadShare;
+    if (!r.ok) {
+        std::string actual = (std::filesystem::temp_directory_path() / ("snapshot-" + name + ".png")).string();
+        window_->writePNG(actual);
+        r.message = "snapshot differs from " + golden + " (" + std::to_string(r.badPixelShare * 100) +
+                    "% pixels); actual written to " + actual;
+    }
+    return r;
+}
+
+}  // namespace uiharness
+
+// Fontconfig keeps its font caches for the life of the process; the leak checker of
+// sanitized test runs would report them. Only binaries with the harness carry this.
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}

@@ -1,0 +1,100 @@
+#pragma once
+// Test harness for screens built on the UI kit: a window on a manual clock, finding
+// views, driving taps, drags, text and time, and PNG snapshots compared with goldens.
+// No GL: the overlay is drawn with Cairo in memory.
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/RunLoop.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+namespace uiharness {
+
+struct SnapshotResult {
+    bool ok = false;
+    bool created = false;   // no golden yet: it was written
+    double meanDifference = 0;   // per channel, 0..255
+    double badPixelShare = 0;    // share of pixels off by more than the tolerance
+    std::string message;
+};
+
+class UiHarness {
+public:
+    // A window of the given size in points (scale 1 unless given), a manual clock at a
+    // fixed start time, an empty main queue and a user-defaults file in a fresh folder.
+    explicit UiHarness(double widthPoints = 844, double heightPoints = 390, double scale = 1.0);
+    ~UiHarness();
+    UiHarness(const UiHarness&) = delete;
+    UiHarness& operator=(const UiHarness&) = delete;
+
+    ui::Window& window() { return *window_; }
+    ui::ManualClock& clock() { return clock_; }
+    ui::ViewController& root() { return *root_; }
+    // A scratch folder removed with the harness (user defaults live here).
+    const std::string& dataDirectory() const { return dataDir_; }
+
+    // Adds the controller as a child of the root controller, its view pinned over the
+    // whole window, and lays out.
+    void show(std::shared_ptr<ui::ViewController> vc);
+    void showView(std::shared_ptr<ui::View> view);
+
+    // Moves the clock forward, running queue tasks, timers and animation completions at
+    // their due times, then lays out.
+    void advance(double seconds);
+    // Runs what is due now and lays out.
+    void settle();
+
+    // ---- finding ----
+    ui::View* find(const std::string& name);
+    ui::View* findTag(int tag);
+    // Every view of the kit class (or deriving from T when used with findAll<T>).
+    template <class T>
+    std::vector<T*> findAll()
+    {
+        std::vector<T*> out;
+        collect(&window(), [&](ui::View* v) {
+            if (auto* t = dynamic_cast<T*>(v))
+                out.push_back(t);
+        });
+        return out;
+    }
+    // The first visible label or button whose text is exactly the given text.
+    ui::View* findText(const std::string& text);
+    // Frame of a view in window coordinates.
+    ui::Rect frameInWindow(const ui::View* v) const;
+    bool isVisible(const ui::View* v) const;
+
+    // ---- input (window points) ----
+    bool tap(const ui::View* v);
+    bool tapAt(ui::Point p);
+    bool longPress(const ui::View* v, double seconds = 0.6);
+    void drag(ui::Point from, ui::Point to, double seconds = 0.3, int steps = 10);
+    void typeText(const std::string& utf8);
+    void deleteBackward(int times = 1);
+    void pressReturn();
+
+    // ---- pictures ----
+    // Renders and compares with tests/ui/golden/<name>.png (tolerance per channel).
+    // Without a golden, or with UI_UPDATE_GOLDEN=1, writes it and reports created.
+    SnapshotResult snapshot(const std::string& name, int tolerance = 24, double maxBadShare = 0.004);
+    bool writePNG(const std::string& path);
+    // RGBA of one overlay pixel (window points are scaled).
+    std::array<uint8_t, 4> pixelAt(double x, double y);
+
+    static std::string goldenDirectory();
+
+private:
+    void collect(ui::View* v, const std::function<void(ui::View*)>& fn);
+    ui::ManualClock clock_;
+    std::shared_ptr<ui::Window> window_;
+    std::shared_ptr<ui::ViewController> root_;
+    std::string dataDir_;
+    int nextTouch_ = 1;
+};
+
+}  // namespace uiharness
