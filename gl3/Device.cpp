@@ -765,7 +765,8 @@ namespace {
 
 NativeRaster* NativeOf(Raster* raster) { return raster ? getNativeRaster(raster) : nullptr; }
 
-// Detaches the depth from the framebuffer of colour raster `owner` (bound now).
+// Detaches the depth from the bound framebuffer: every cube face for a cube
+// camera texture, else the one depth attachment.
 void DetachDepth(Raster* colour, Raster* depth)
 {
     if (colour && colour->type == Raster::CUBECAMERATEXTURE) {

@@ -218,7 +218,8 @@ std::vector<uint8_t> WriteNativeTexture(const NativeTexture& t)
     std::vector<uint8_t> levels;
     std::vector<uint32_t> sizes = t.levelSizes;
     const uint32_t bpp = uint32_t(Raster::formatBytesPerPixel(t.format));
-    for (int l = 0; l < t.levels; ++l) {
+    // Level data for at most a full chain, whatever count the header claims.
+    for (int l = 0; l < std::min(t.levels, 8); ++l) {
         const uint32_t w = std::max(1, t.width >> l), h = std::max(1, t.height >> l);
         const uint32_t size = size_t(l) < sizes.size() ? sizes[size_t(l)] : w * h * bpp;
         for (int b = 0; b < 4; ++b)
