@@ -427,7 +427,8 @@ void SetStage0Raster(Raster* raster)
         bindTextureCube(natras ? natras->object : nullptr);
     else
         bindTexture2D(natras ? natras->object : nullptr);
-    if (natras) {
+    // Cube maps take no sampling state from the stage.
+    if (natras && !IsCube(raster)) {
         if (stage.filter != 0 && natras->filterMode != stage.filter) {
             bool mipmapped = natras->autogenMipmap || natras->numLevels > 1;
             RecordTexParameter(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
