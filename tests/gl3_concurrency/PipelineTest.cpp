@@ -8,6 +8,8 @@
 
 #include <GLES3/gl3.h>
 
+#include <cstring>
+
 namespace {
 
 using namespace devicetest;
@@ -148,6 +150,49 @@ TEST_F(Gl3Pipeline, InstancingBuildsTheDefaultLayoutAndReleasesTheCpuCopies)
     EXPECT_EQ(g->morphTargets[0].vertices, nullptr);
     EXPECT_NE(g->flags & Geometry::NORMALS, 0u);
     EXPECT_TRUE(Near(PixelAt(Pixels(), kSize / 2, kSize / 2), {255, 255, 255, 255}));
+}
+
+TEST_F(Gl3Pipeline, GeneratedNormalsReachTheVertexBufferPacked)
+{
+    // Two triangles facing +z and one more vertex no triangle uses.
+    rw::Atomic* atomic = nullptr;
+    Frame([&] {
+        Geometry* g = Geometry::create(5, 2, Geometry::POSITIONS);
+        const rw::V3d corners[5] = {{-1, -1, 5}, {1, -1, 5}, {-1, 1, 5}, {1, 1, 5}, {9, 9, 9}};
+        for (int i = 0; i < 5; ++i)
+            g->morphTargets[0].vertices[i] = corners[i];
+        g->triangles[0] = {{0, 1, 2}, 0};
+        g->triangles[1] = {{2, 1, 3}, 0};
+        rw::Material* material = rw::Material::create();
+        g->addMaterial(material);
+        material->destroy();
+        g->buildMeshes();
+        atomic = rw::Atomic::create();
+        atomic->setFrame(rw::Frame::create());
+        atomic->setGeometry(g, 0);
+        g->destroy();
+        atomics.push_back(atomic);
+    });
+    DrawFrame({atomic});
+    auto* header = static_cast<InstanceDataHeader*>(atomic->geometry->instData);
+    ASSERT_NE(header, nullptr);
+    ASSERT_EQ(header->attribDesc[0].stride, 16u);
+    // Read the buffer GL holds.
+    glBindBuffer(GL_ARRAY_BUFFER, header->vbo->name);
+    const auto* bytes =
+        static_cast<const uint8_t*>(glMapBufferRange(GL_ARRAY_BUFFER, 0, 5 * 16, GL_MAP_READ_BIT));
+    ASSERT_NE(bytes, nullptr);
+    std::vector<uint32_t> normals(5);
+    float lastX = 0;
+    for (int v = 0; v < 5; ++v)
+        std::memcpy(&normals[size_t(v)], bytes + v * 16 + 12, 4);
+    std::memcpy(&lastX, bytes + 4 * 16, 4);
+    glUnmapBuffer(GL_ARRAY_BUFFER);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    for (int v = 0; v < 4; ++v)
+        EXPECT_EQ(normals[size_t(v)], 511u << 20) << v;
+    EXPECT_EQ(normals[4], 0u);
+    EXPECT_FLOAT_EQ(lastX, 9.0f);
 }
 
 TEST_F(Gl3Pipeline, APreLitMeshWithATranslucentVertexHasVertexAlpha)
