@@ -14,6 +14,7 @@
 #include "app/shell/PlaceholderScreens.h"
 #include "app/shell/UIHostingController.h"
 #include "app/shell/ViewController.h"
+#include "app/shell/ViewControllerWithHint.h"
 #include "app/shell/ui/UIViewExtensions.h"
 #include "platform/ui/Codable.h"
 #include "platform/ui/RunLoop.h"
@@ -286,6 +287,9 @@ struct Makers {
     {
         // The shell's own screens, and stand-ins for screens whose modules have not
         // landed yet (a module's own registration replaces its stand-in).
+        screens["ViewControllerWithHint"] = [](const std::string& json, const GUIManager::ScreenChoice&) {
+            return std::make_shared<ViewControllerWithHint>(json);
+        };
         screens["LoadingViewController"] = [](const std::string&, const GUIManager::ScreenChoice&) {
             return std::make_shared<LoadingScreenPlaceholder>(1);
         };
