@@ -22,7 +22,10 @@ build="$here/build"
 [ -z "$sanitize" ] || build="$here/build-${sanitize//,/-}"
 jobs="$(nproc)"
 
-cmake -S "$here" -B "$build" -G Ninja -DGAME_SANITIZE="$sanitize" >/dev/null
+# Benchmarks are built by the plain build only.
+bench=ON
+[ -z "$sanitize" ] || bench=OFF
+cmake -S "$here" -B "$build" -G Ninja -DGAME_SANITIZE="$sanitize" -DGAME_BUILD_BENCH="$bench" >/dev/null
 if [ "$label" = concurrency ]; then
   # Only the concurrency test programs (tests/*_concurrency/) are built for this label.
   mapfile -t targets < <(ninja -C "$build" -t targets all | sed -n 's/^\(test_[A-Za-z0-9_]*_concurrency\): .*/\1/p' | sort -u)

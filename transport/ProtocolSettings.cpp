@@ -133,6 +133,22 @@ void ParseInto(const std::string& text, ProtocolSettings& s) {
     s.checksumMultiplier = static_cast<uint16_t>(Unsigned(framing, "secureFraming", "checksumMultiplier", 0xFFFF));
     s.checksumAddend = static_cast<uint16_t>(Unsigned(framing, "secureFraming", "checksumAddend", 0xFFFF));
 
+    const json& secure = Section(root, "secureConnection", {"publicExponent", "modulus"});
+    s.serverPublicExponent = static_cast<uint32_t>(Unsigned(secure, "secureConnection", "publicExponent", 0xFFFFFFFFu));
+    const json& modulus = Member(secure, "secureConnection", "modulus");
+    s.hasServerPublicKey = !(modulus.is_string() && modulus.get<std::string>().empty());
+    if (s.hasServerPublicKey) {
+        uint8_t bigEndian[32];
+        HexBytes(secure, "secureConnection", "modulus", bigEndian, sizeof bigEndian);
+        bool zero = true;
+        for (int i = 0; i < 32; ++i) {
+            s.serverModulus[i] = bigEndian[31 - i];
+            zero = zero && bigEndian[i] == 0;
+        }
+        if (zero) Fail("secureConnection.modulus must not be zero");
+        if (s.serverPublicExponent < 3) Fail("secureConnection.publicExponent must be at least 3");
+    }
+
     const json& join = Section(root, "join", {"challengeConstant", "challengeTable"});
     s.joinChallengeConstant = static_cast<uint32_t>(Unsigned(join, "join", "challengeConstant", 0xFFFFFFFFu));
     const json& challenges = Member(join, "join", "challengeTable");

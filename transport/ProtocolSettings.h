@@ -34,6 +34,13 @@ struct ProtocolSettings {
     uint16_t checksumMultiplier = 0;
     uint16_t checksumAddend = 0;
 
+    // The game server's public key for secured connections. When one is set the
+    // client refuses a server that offers any other; with none, any key is taken.
+    // Modulus least significant byte first, as on the wire.
+    bool hasServerPublicKey = false;
+    uint32_t serverPublicExponent = 0;
+    uint8_t serverModulus[32] = {};
+
     // Join: the constant mixed into the join challenge, and the challenge table
     // (at most 256 entries; missing entries are empty).
     uint32_t joinChallengeConstant = 0;

@@ -179,11 +179,14 @@ void ReliabilityLayer::SetPing(uint32_t pingMs) {
     UpdateResendDelay();
 }
 
+// Held-back ordered messages count, not the ordering table's channel entries:
+// those stay once created, and a closing connection that had ever held a message
+// back would otherwise wait for good.
 bool ReliabilityLayer::IsDataWaiting() const {
     for (const auto& queue : sendQueues)
         if (!queue.empty()) return true;
     return !ackList.empty() || !unacknowledged.empty() || !outputQueue.empty() || !splitChannels.empty() ||
-           !orderingLists.empty();
+           heldBackCount > 0;
 }
 
 bool ReliabilityLayer::AreAcksWaiting() const { return !ackList.empty(); }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "transport/BitStream.h"
+#include "transport/MessageHandler.h"
 #include "transport/SocketLayer.h"
 #include "transport/TransportRandom.h"
 
@@ -41,15 +42,6 @@ struct MessageRecord {
     int32_t period = -1;      // pacing period when last sent
 };
 
-// Observers registered with the peer; the layer tells them of every message it
-// puts into a datagram (isSend true) and every message it parses (false).
-class MessageHandler {
-public:
-    virtual ~MessageHandler() = default;
-    virtual void OnInternalMessage(const MessageRecord& record, uint32_t datagramCounter, const PeerAddress& address,
-                                   uint32_t timeMs, bool isSend) = 0;
-};
-using MessageHandlerList = std::span<MessageHandler* const>;
 
 // Whole-datagram encryption, supplied by the secure-connection layer.
 class DatagramCipher {

@@ -13,7 +13,8 @@ public:
 
     float MagnitudeSqr() const { return x * x + y * y + z * z; }
     float Magnitude() const { return std::sqrt(MagnitudeSqr()); }
-    // Unit length; a zero vector becomes (1, 0, 0).
+    // Unit length. When the squared length is not positive (zero, or so small that it
+    // underflows) only x is set, to 1; y and z are left as they were.
     void Normalise()
     {
         const float sq = MagnitudeSqr();
@@ -24,8 +25,6 @@ public:
             z *= inv;
         } else {
             x = 1.0f;
-            y = 0.0f;
-            z = 0.0f;
         }
     }
 

@@ -48,7 +48,17 @@ TEST_F(ProtocolSettingsTest, ShippedFileLoadsWithAPermutationTable) {
     EXPECT_LE(s.chunkCount, static_cast<uint32_t>(ProtocolSettings::kMaxChunkCount));
     EXPECT_EQ(s.challengeTable.size(), 2u);
     EXPECT_EQ(s.challengeTable[0].challenge, "test-challenge-1");
+    EXPECT_TRUE(s.hasServerPublicKey);
+    EXPECT_EQ(s.serverPublicExponent, 65537u);
+    EXPECT_EQ(s.serverModulus[0], 0x4B);   // least significant first
+    EXPECT_EQ(s.serverModulus[31], 0xA9);
     EXPECT_TRUE(gLog.empty());
+}
+
+TEST_F(ProtocolSettingsTest, AnEmptyModulusConfiguresNoServerKey) {
+    ProtocolSettings s;
+    ASSERT_TRUE(ProtocolSettings::Parse(Edited("\"modulus\": \"a9", "\"modulus\": \"\", \"_old\": \"a9"), &s)) << gLog;
+    EXPECT_FALSE(s.hasServerPublicKey);
 }
 
 TEST_F(ProtocolSettingsTest, HexadecimalAndDecimalNumbersAreAccepted) {
@@ -95,6 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ByteTooLarge", "\"checkMask\": \"0x", "\"checkMask\": \"0x1", "out of range"},
         BadCase{"WrongFormat", "\"format\": 1", "\"format\": 2", "format must be 1"},
         BadCase{"NotJson", "{", "[", "not a JSON object"},
+        BadCase{"ShortModulus", "\"modulus\": \"a9", "\"modulus\": \"", "64 hexadecimal digits"},
+        BadCase{"SmallExponent", "\"publicExponent\": 65537", "\"publicExponent\": 1", "at least 3"},
         BadCase{"LongChallenge", "\"test-challenge-1\"", "\"" + std::string(128, 'x') + "\"", "longer than 127"}),
     [](const testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 

@@ -385,3 +385,20 @@ TEST_F(ReliabilityReceive, RandomGarbageNeverCrashes) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace reltest;
+
+TEST_F(ReliabilityReceive, NothingWaitsOnceHeldBackOrderedMessagesAreDelivered) {
+    // Index 1 arrives first and is held back; index 0 releases both.
+    ASSERT_TRUE(Deliver(std::nullopt, {Msg(1, 9, 2, 0, 1)}));
+    EXPECT_TRUE(Drain().empty());
+    ASSERT_TRUE(Deliver(std::nullopt, {Msg(0, 9, 1, 0, 0)}));
+    EXPECT_EQ(Drain(), (std::vector<int>{1, 2}));
+    AcksSent();
+    // A connection closing "once nothing waits" can now close.
+    EXPECT_FALSE(layer->IsDataWaiting());
+}
+
+}  // namespace

@@ -103,7 +103,7 @@ TEST(WireMixer, GoldenShuffleWithAKnownOrder) {
         mixer.ShuffleDatagram(in.data(), out.data(), 8, &length, random);
         if ((out[1] ^ 3) == 2 && (out[2] ^ 3) == 0) break;
     }
-    const std::vector<uint8_t> expected = {0xEE, 2 ^ 3, 0 ^ 3, 1 ^ 3,
+    const std::vector<uint8_t> expected = {0xEE, 0x2 ^ 3, 0x0 ^ 3, 0x1 ^ 3,
                                            0x14 ^ 3, 0x15 ^ 3, 0x10 ^ 3, 0x11 ^ 3, 0x12 ^ 3, 0x13 ^ 3,
                                            0x16 ^ 3, 0x17 ^ 3};
     EXPECT_EQ(out, expected);

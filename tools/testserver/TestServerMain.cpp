@@ -1,0 +1,86 @@
+// testserver: our stand-in for the game server, on 127.0.0.1. Accepts clients,
+// logs what they send and runs until interrupted.
+//
+//   testserver [--port N] [--protocol-settings FILE] [--secure-key FILE] [--password TEXT]
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "src/core/DebugLog.h"
+#include "src/skel/apple/Thread.h"
+#include "tools/testserver/TestServer.h"
+#include "transport/RakPeer.h"
+
+namespace {
+
+volatile std::sig_atomic_t gStop = 0;
+void OnSignal(int) { gStop = 1; }
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: testserver [--port N] [--protocol-settings FILE] [--secure-key FILE] [--password TEXT]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TestServerOptions options;
+    std::string settingsPath = "config/protocol.json";
+    std::string secureKey;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc) return Usage();
+        const char* value = argv[++i];
+        if (arg == "--port") {
+            char* end = nullptr;
+            const long port = std::strtol(value, &end, 10);
+            if (!end || *end || port < 0 || port > 65535) return Usage();
+            options.port = static_cast<uint16_t>(port);
+        } else if (arg == "--protocol-settings") {
+            settingsPath = value;
+        } else if (arg == "--secure-key") {
+            secureKey = value;
+        } else if (arg == "--password") {
+            options.password = value;
+        } else {
+            return Usage();
+        }
+    }
+
+    ProtocolSettings settings;
+    if (!ProtocolSettings::Load(settingsPath.c_str(), &settings)) return 1;
+    TestServer server(settings);
+    if (!secureKey.empty() && !server.LoadSecureKey(secureKey.c_str())) return 1;
+    if (!server.Start(options)) {
+        DebugLog("[Error]: testserver: cannot listen on 127.0.0.1:%u\n", options.port);
+        return 1;
+    }
+    DebugLog("[Debug]: testserver: listening on 127.0.0.1:%u%s\n", server.Port(),
+             secureKey.empty() ? "" : " with secured connections");
+
+    // Every call is logged; none is answered.
+    for (int id = 1; id < 256; ++id) {
+        server.RegisterCall(static_cast<uint8_t>(id), [&server](const ReceivedCall& call) {
+            DebugLog("[Debug]: testserver: %s:%u called %u with %u bits\n",
+                     server.Peer().AddressToText(call.sender.binaryAddress), call.sender.port, call.id, call.bitCount);
+        });
+    }
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    while (!gStop) {
+        server.Poll();
+        for (const ReceivedPacket& packet : server.TakePackets()) {
+            DebugLog("[Debug]: testserver: %s:%u sent message %u (%u bits)\n",
+                     server.Peer().AddressToText(packet.sender.binaryAddress), packet.sender.port,
+                     packet.data.empty() ? 0u : packet.data[0], packet.bitSize);
+        }
+        Skel_Sleep(10000);
+    }
+    server.Stop();
+    DebugLog("[Debug]: testserver: stopped\n");
+    return 0;
+}
