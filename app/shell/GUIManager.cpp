@@ -235,11 +235,12 @@ GUIManager::ScreenChoice GUIManager::screenForOpen(GUIID id, const std::string& 
     case GUIID::DIALOG_DRIVING_SCHOOL:
         return made("MainViewController");
     case GUIID::DIALOG_REGISTRATION: {
-        // makeRegistrationOrAuthorization: login when "r" is the integer 1.
+        // makeRegistrationOrAuthorization: login when "r" is the integer 1, registration
+        // for another integer, nothing without an integer "r".
         auto parsed = nlohmann::json::parse(bytes, nullptr, false);
-        bool login = parsed.is_object() && parsed.contains("r") && parsed["r"].is_number_integer() &&
-                     parsed["r"].get<int64_t>() == 1;
-        return made(login ? "AuthorizationViewController" : "RegistrationViewController");
+        if (!parsed.is_object() || !parsed.contains("r") || !parsed["r"].is_number_integer())
+            return c;
+        return made(parsed["r"].get<int64_t>() == 1 ? "AuthorizationViewController" : "RegistrationViewController");
     }
     case GUIID::DIALOG_TUTORIAL: {
         if (!logParsed(bytes))
