@@ -1,9 +1,27 @@
+// The screen router. Sections:
+//   1. screen ids and the envelope
+//   2. the screen table (which screen an open makes)
+//   3. screen makers
+//   4. the router: envelope handling, open, close, close-all, touch gate, spawn offer
+
 #include "app/shell/GUIManager.h"
 
+#include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "app/shell/NotificationBanners.h"
+#include "app/shell/PlaceholderScreens.h"
+#include "app/shell/UIHostingController.h"
+#include "app/shell/ViewController.h"
+#include "app/shell/ViewControllerWithHint.h"
+#include "app/shell/ui/UIViewExtensions.h"
 #include "platform/ui/Codable.h"
+#include "platform/ui/RunLoop.h"
+#include "platform/ui/UserDefaults.h"
+#include "platform/ui/ViewController.h"
 #include "src/core/DebugLog.h"
+#include "src/skel/apple/ios.h"
 
 using GUIID = GUIManager::GUIID;
 
@@ -52,6 +70,21 @@ const char* GUIManager::caseName(GUIID id)
 #undef CASE
     }
     return "?";
+}
+
+std::string GUIManager::escapeTabsAndNewlines(const std::string& text)
+{
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (char c : text) {
+        if (c == '\t')
+            bytes += "\\t";
+        else if (c == '\n')
+            bytes += "\\n";
+        else
+            bytes += c;
+    }
+    return bytes;
 }
 
 std::optional<GUIManager::InternalData> GUIManager::InternalData::decode(const std::string& bytes, std::string* error)
@@ -151,6 +184,7 @@ GUIManager::ScreenChoice GUIManager::screenForOpen(GUIID id, const std::string& 
     case GUIID::DIALOG_TAXI_RATING:
         return made("RatingTaxiViewController");
     case GUIID::DIALOG_MAP:
+        c.mode = 1;
         return made("OrderTaxiMapViewController", true);
     case GUIID::DONATE:
         return made("MainDonateViewController");
@@ -201,11 +235,12 @@ GUIManager::ScreenChoice GUIManager::screenForOpen(GUIID id, const std::string& 
     case GUIID::DIALOG_DRIVING_SCHOOL:
         return made("MainViewController");
     case GUIID::DIALOG_REGISTRATION: {
-        // makeRegistrationOrAuthorization: login when "r" is the integer 1.
+        // makeRegistrationOrAuthorization: login when "r" is the integer 1, registration
+        // for another integer, nothing without an integer "r".
         auto parsed = nlohmann::json::parse(bytes, nullptr, false);
-        bool login = parsed.is_object() && parsed.contains("r") && parsed["r"].is_number_integer() &&
-                     parsed["r"].get<int64_t>() == 1;
-        return made(login ? "AuthorizationViewController" : "RegistrationViewController");
+        if (!parsed.is_object() || !parsed.contains("r") || !parsed["r"].is_number_integer())
+            return c;
+        return made(parsed["r"].get<int64_t>() == 1 ? "AuthorizationViewController" : "RegistrationViewController");
     }
     case GUIID::DIALOG_TUTORIAL: {
         if (!logParsed(bytes))
@@ -238,4 +273,271 @@ GUIManager::ScreenChoice GUIManager::screenForOpen(GUIID id, const std::string& 
     default:
         return c;
     }
+}
+
+// ---- 3. Screen makers ----
+
+namespace {
+
+struct Makers {
+    std::mutex mutex;  // screen modules may register from any thread at start-up
+    std::map<std::string, GUIManager::ScreenMaker> screens;
+    std::map<std::string, GUIManager::HostedViewMaker> hostedViews;
+
+    Makers()
+    {
+        // The shell's own screens, and stand-ins for screens whose modules have not
+        // landed yet (a module's own registration replaces its stand-in).
+        screens["ViewControllerWithHint"] = [](const std::string& json, const GUIManager::ScreenChoice&) {
+            return std::make_shared<ViewControllerWithHint>(json);
+        };
+        screens["LoadingViewController"] = [](const std::string&, const GUIManager::ScreenChoice&) {
+            return std::make_shared<LoadingScreenPlaceholder>(1);
+        };
+        screens["ChooseServerViewController"] = [](const std::string& json, const GUIManager::ScreenChoice&) {
+            return std::make_shared<ChooseServerPlaceholder>(json);
+        };
+    }
+};
+
+Makers& makers()
+{
+    static Makers m;
+    return m;
+}
+
+}  // namespace
+
+void GUIManager::registerScreen(const std::string& className, ScreenMaker maker)
+{
+    std::lock_guard<std::mutex> lock(makers().mutex);
+    if (maker)
+        makers().screens[className] = std::move(maker);
+    else
+        makers().screens.erase(className);
+}
+
+void GUIManager::registerHostedView(const std::string& className, HostedViewMaker maker)
+{
+    std::lock_guard<std::mutex> lock(makers().mutex);
+    if (maker)
+        makers().hostedViews[className] = std::move(maker);
+    else
+        makers().hostedViews.erase(className);
+}
+
+bool GUIManager::hasMaker(const std::string& className)
+{
+    std::lock_guard<std::mutex> lock(makers().mutex);
+    return makers().screens.count(className) || makers().hostedViews.count(className);
+}
+
+// ---- 4. The router ----
+
+GUIManager::GUIManager() : arrayToShowAndHide{14, 22, 25, 27, 28, 32, 33, 34, 35, 36, 38} {}
+
+GUIManager::~GUIManager() = default;
+
+GUIManager& GUIManager::shared()
+{
+    // Made on first use by whichever thread asks first (a function-local static is
+    // made once even when two threads race).
+    static GUIManager* router = new GUIManager();
+    return *router;
+}
+
+bool GUIManager::isListed(GUIID id) const
+{
+    for (int32_t raw : arrayToShowAndHide)
+        if (raw == rawValue(id))
+            return true;
+    return false;
+}
+
+ui::ViewController* GUIManager::screen(GUIID id) const
+{
+    int32_t raw = rawValue(id);
+    if (raw < 0 || raw >= kSlotCount)
+        return nullptr;
+    return interfaces[static_cast<size_t>(raw)].get();
+}
+
+void GUIManager::onJsonData(GUIID id, const std::string& json)
+{
+    if (id == GUIID::DIALOG_INVALID)
+        return;
+    // The screen receives the escaped bytes.
+    std::string bytes = escapeTabsAndNewlines(json);
+    std::string error;
+    auto envelope = InternalData::decode(bytes, &error);
+    if (!envelope) {
+        DebugLog("[Debug]: GUIManager: screen %d: %s\n", rawValue(id), error.c_str());
+        return;
+    }
+    if (envelope->o) {
+        if (isListed(id))
+            Skel_SetTouchControlsHidden(1);
+        openInterface(id, bytes);
+    } else if (envelope->c) {
+        if (isListed(id))
+            Skel_SetTouchControlsHidden(0);
+        closeInterface(id);
+    } else if (auto* target = dynamic_cast<GUIInterface*>(screen(id))) {
+        // Keep the screen alive while it handles its message (it may close itself).
+        auto keep = interfaces[static_cast<size_t>(rawValue(id))];
+        target->receiveJSON(bytes);
+    }
+}
+
+void GUIManager::openInterface(GUIID id, const std::string& json)
+{
+    int32_t raw = rawValue(id);
+    if (raw < 0 || raw >= kSlotCount || interfaces[static_cast<size_t>(raw)])
+        return;
+    auto game = ViewController::current();
+    if (id == GUIID::NOTIFICATION) {
+        NotificationBanners::show(json);
+    } else {
+        if (!game) {
+            DebugLog("[Error]: GUIManager: screen %d opened before the game view exists; not shown\n", raw);
+            return;
+        }
+        // The native game must not keep a finger that the new screen swallows.
+        game->releaseAllTouches();
+    }
+    auto made = createInterface(id, json);
+    if (!made)
+        return;
+    if (!game) {
+        DebugLog("[Error]: GUIManager: screen %d has no game view to show on\n", raw);
+        return;
+    }
+    interfaces[static_cast<size_t>(raw)] = made;
+    made->view().setBackgroundColor(ui::Color::clear());
+    made->setModalPresentationStyle(ui::ModalPresentationStyle::OverFullScreen);
+    attachInterfaceView(*game, made);
+    ui::View& root = game->view();
+    for (auto& banner : NotificationBanners::banners())
+        if (auto b = banner.lock(); b && b->superview() == &root)
+            root.bringSubviewToFront(b.get());
+}
+
+std::shared_ptr<ui::ViewController> GUIManager::createInterface(GUIID id, const std::string& json)
+{
+    if (factoryOverride_)
+        return factoryOverride_(id, json);
+    if (id == GUIID::DIALOG_PAUSEMENU) {
+        // The tutorial stays open under the pause screen, its view hidden.
+        if (ui::ViewController* tutorial = screen(GUIID::DIALOG_TUTORIAL))
+            tutorial->view().setHidden(true);
+    }
+    ScreenChoice choice = screenForOpen(id, json);
+    if (choice.className.empty())
+        return nullptr;
+    ScreenMaker screenMaker;
+    HostedViewMaker viewMaker;
+    {
+        std::lock_guard<std::mutex> lock(makers().mutex);
+        if (id == GUIID::DIALOG_WINDOW_VEXA) {
+            auto it = makers().hostedViews.find(choice.className);
+            if (it != makers().hostedViews.end())
+                viewMaker = it->second;
+        } else {
+            auto it = makers().screens.find(choice.className);
+            if (it != makers().screens.end())
+                screenMaker = it->second;
+        }
+    }
+    if (viewMaker) {
+        auto hosted = viewMaker(json);
+        return hosted ? std::make_shared<UIHostingController>(hosted) : nullptr;
+    }
+    if (screenMaker)
+        return screenMaker(choice.plain ? std::string() : json, choice);
+    DebugLog("[Debug]: GUIManager: no %s on this build; screen %d not made\n", choice.className.c_str(),
+             rawValue(id));
+    return nullptr;
+}
+
+void GUIManager::closeInterface(GUIID id)
+{
+    if (id == GUIID::DIALOG_INVALID)
+        return;
+    if (isListed(id))
+        Skel_SetTouchControlsHidden(0);
+    ui::MainQueue::async([this, id] { removeInterface(id); });
+}
+
+void GUIManager::removeInterface(GUIID id)
+{
+    int32_t raw = rawValue(id);
+    if (raw < 0 || raw >= kSlotCount)
+        return;
+    auto screenRef = interfaces[static_cast<size_t>(raw)];
+    if (screenRef) {
+        screenRef->willMoveToParent(nullptr);
+        if (screenRef->isViewLoaded())
+            screenRef->view().removeFromSuperview();
+        screenRef->removeFromParent();
+    }
+    interfaces[static_cast<size_t>(raw)].reset();
+}
+
+void GUIManager::closeAllInterfaces()
+{
+    // May run on the native game thread: only the flag is set here; the store and the
+    // views change on the main queue, in ascending id order.
+    for (int32_t raw = 0; raw < kSlotCount; ++raw) {
+        auto id = caseForRawValue(raw);
+        if (!id)
+            continue;
+        if (isListed(*id))
+            Skel_SetTouchControlsHidden(0);
+        GUIID value = *id;
+        ui::MainQueue::async([this, value] { removeInterface(value); });
+    }
+}
+
+bool GUIManager::canPassTouchesToGame()
+{
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const auto& s = interfaces[static_cast<size_t>(slot)];
+        if (!s)
+            continue;
+        if (slot == rawValue(GUIID::DIALOG_WINDOW_VEXA)) {
+            if (auto* hosting = dynamic_cast<UIHostingController*>(s.get()))
+                if (auto* dialog = dynamic_cast<GUIInterface*>(hosting->rootView().get()))
+                    return !dialog->dismissTouches;
+        }
+        if (auto* gui = dynamic_cast<GUIInterface*>(s.get()); gui && gui->dismissTouches)
+            return false;
+    }
+    return true;
+}
+
+void GUIManager::onSpawn()
+{
+    ui::MainQueue::asyncAfter(7.0, [this] { offerSocialLink(); });
+}
+
+void GUIManager::offerSocialLink()
+{
+    auto& defaults = ui::UserDefaults::standard();
+    if (defaults.string("IsToShowConnectSocialNetworks") == std::optional<std::string>("0"))
+        return;
+    auto connected = defaults.integerArray("ConnectSocailButton");
+    if (!connected)
+        return;
+    int64_t first = connected->size() > 0 ? (*connected)[0] : 0;
+    int64_t second = connected->size() > 1 ? (*connected)[1] : 0;
+    if (first != 0 || second != 0)
+        openInterface(GUIID::DIALOG_SOCIAL_NETWORK_LINK, "");
+}
+
+void GUIManager::reset()
+{
+    for (int raw = 0; raw < kSlotCount; ++raw)
+        if (auto id = caseForRawValue(raw))
+            removeInterface(*id);
+    factoryOverride_ = nullptr;
 }

@@ -1,11 +1,26 @@
 #pragma once
-// The screen vocabulary shared with the native game: screen ids, the screen protocol
-// and the open/close envelope of every JSON message for a screen. The router's work
-// (opening, feeding and closing screens) builds on these.
+// The screen router and the screen vocabulary shared with the native game: screen ids,
+// the screen protocol and the open/close envelope of every JSON message for a screen.
+// The router opens, feeds and closes the screens over the game view, keeps the open
+// ones by id, gates the game's touches and hides the native touch controls while
+// certain screens are open.
+//
+// Threads: everything runs on the UI thread, except closeInterface (any thread) and
+// closeAllInterfaces (the native game thread); both only set the touch-controls flag
+// there and queue the view work to the main queue.
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+namespace ui {
+class View;
+class ViewController;
+}  // namespace ui
 
 class GUIManager {
 public:
@@ -71,6 +86,11 @@ public:
     // The case's name as declared ("DIALOG_PAUSEMENU").
     static const char* caseName(GUIID id);
 
+    // Every tab and newline of a message as the two characters of its JSON escape, as
+    // the router does before it decodes: texts the bridge puts raw into a JSON string
+    // (the server dialog's rows and columns) thereby decode.
+    static std::string escapeTabsAndNewlines(const std::string& text);
+
     // The envelope: only presence of "o" and "c" counts; their values are never used.
     struct InternalData {
         std::optional<int64_t> o;  // open
@@ -90,9 +110,67 @@ public:
     struct ScreenChoice {
         std::string className;
         std::optional<int32_t> plateType;
-        bool plain = false;  // made with the no-argument initialiser
+        std::optional<int32_t> mode;  // the taxi destination map's mode (1)
+        bool plain = false;           // made with the no-argument initialiser
     };
     static ScreenChoice screenForOpen(GUIID id, const std::string& bytes);
+
+    // ---- the router ----
+
+    // The one router, made on first use by whichever thread asks first.
+    static GUIManager& shared();
+    virtual ~GUIManager();
+
+    // Raw ids whose open hides the native touch controls and whose close shows them.
+    const std::vector<int32_t> arrayToShowAndHide;
+    static constexpr int kSlotCount = 256;
+    // Slot n holds the open screen of raw id n. Written on the UI thread only.
+    std::array<std::shared_ptr<ui::ViewController>, kSlotCount> interfaces;
+
+    // The factory: the screen the screen table names for the case, or none.
+    virtual std::shared_ptr<ui::ViewController> createInterface(GUIID id, const std::string& json);
+    // Shows the touch controls and queues the removal of every screen (any thread).
+    virtual void closeAllInterfaces();
+    // Offers the social link 7 s after a spawn.
+    virtual void onSpawn();
+    // The entry of every JSON message for a screen (UTF-8 text): opens, closes or feeds.
+    virtual void onJsonData(GUIID id, const std::string& json);
+    virtual void openInterface(GUIID id, const std::string& json);
+    // Whether a touch on the game view may reach the native game.
+    virtual bool canPassTouchesToGame();
+
+    // Any thread: shows the touch controls for a listed id at once and queues the removal.
+    void closeInterface(GUIID id);
+    // UI thread: detaches the screen of the id and empties its slot.
+    void removeInterface(GUIID id);
+    void offerSocialLink();
+    bool isListed(GUIID id) const;
+    // The open screen of the id, or null.
+    ui::ViewController* screen(GUIID id) const;
+
+    // ---- how screens are made ----
+    // Each screen module registers its class under the name the screen table uses; the
+    // maker gets the opening JSON as the router received it. A name without a maker
+    // makes no screen. Registering again replaces the maker; an empty maker removes it.
+    using ScreenMaker = std::function<std::shared_ptr<ui::ViewController>(const std::string& json,
+                                                                          const ScreenChoice& choice)>;
+    static void registerScreen(const std::string& className, ScreenMaker maker);
+    // Views hosted in a UIHostingController (the server dialog window).
+    using HostedViewMaker = std::function<std::shared_ptr<ui::View>(const std::string& json)>;
+    static void registerHostedView(const std::string& className, HostedViewMaker maker);
+    static bool hasMaker(const std::string& className);
+
+    // Tests and tools: when set, this makes every screen instead of the screen table.
+    using Factory = std::function<std::shared_ptr<ui::ViewController>(GUIID id, const std::string& json)>;
+    void setFactoryOverride(Factory factory) { factoryOverride_ = std::move(factory); }
+    // Tests: removes every open screen at once and drops the factory override.
+    void reset();
+
+protected:
+    GUIManager();
+
+private:
+    Factory factoryOverride_;
 };
 
 // The protocol every screen adopts. A screen sets both properties in its initialiser:

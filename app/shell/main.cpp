@@ -1,5 +1,6 @@
-// Process entry: hosts the game view (a window when a display is there, headless
-// otherwise), hands the start parameters to the native side and runs its draw calls.
+// Process entry: launches the app with its application delegate in the GL view host
+// (a window when a display is there, headless otherwise) and runs its display
+// refreshes until the window closes, the process is interrupted or --frames ran.
 
 #include <csignal>
 #include <cstdio>
@@ -7,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/glview/GLViewHost.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/host/ApplicationHost.h"
 #include "src/skel/apple/MainThread.h"
-#include "src/skel/apple/ios.h"
 
 namespace {
 
@@ -78,11 +79,6 @@ bool ParseOptions(int argc, char** argv, Options& options)
     return true;
 }
 
-void PostTouch(int action, int index, int x0, int y0, int x1, int y1, int x2, int y2)
-{
-    Skel_PostMultiTouch(action, index, x0, y0, x1, y1, x2, y2);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -93,42 +89,41 @@ int main(int argc, char** argv)
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
-    auto host = options.headless ? glview::ViewHost::CreateHeadless(options.width, options.height)
-                                 : glview::ViewHost::Create(options.width, options.height, "Kestrel Vale");
-    if (!host) {
+    ApplicationOptions launch;
+    launch.width = options.width;
+    launch.height = options.height;
+    launch.headless = options.headless;
+    AppDelegate::LaunchSettings settings{options.nickname, options.settingsJson};
+    auto app = ApplicationHost::launch(launch, std::make_shared<AppDelegate>(settings));
+    if (!app) {
         fprintf(stderr, "client: no OpenGL ES 3 context could be made (no display and no EGL device)\n");
         return 1;
     }
-    const bool window = host->Kind() == glview::BackendKind::Window;
-    printf("client: game view %dx%d, %s\n", host->Width(), host->Height(), window ? "in a window" : "headless");
+    const bool window = app->view().Kind() == glview::BackendKind::Window;
+    printf("client: game view %dx%d, %s\n", app->view().Width(), app->view().Height(),
+           window ? "in a window" : "headless");
 
-    Skel_SetStartParams(host->Width(), host->Height(), options.nickname.c_str(), options.settingsJson.c_str(), 0.0f);
-    Skel_NotifyScreenSize(host->Width(), host->Height());
-    Skel_PostResume();  // as the app does when it becomes active
-    host->SetDrawCallback(Skel_DrawFrame);
-    host->SetTouchCallback(PostTouch);
-
-    int frames = 0;
-    while (!gInterrupted && (options.frames == 0 || frames < options.frames)) {
-        if (!host->Refresh())
+    while (!gInterrupted && (options.frames == 0 || app->frames() < options.frames)) {
+        if (!app->runFrame())
             break;  // the window was closed
-        ++frames;
         if (Skel_MainThreadFinished())
             break;  // start-up failed
     }
+    const int frames = app->frames();
     const bool startedUp = !Skel_MainThreadFinished();
-    Skel_StopMainThread();
+    app->stopGame();
 
-    if (!options.screenshot.empty() && !host->WritePng(options.screenshot.c_str())) {
+    if (!options.screenshot.empty() && !app->view().WritePng(options.screenshot.c_str())) {
         fprintf(stderr, "client: could not write %s\n", options.screenshot.c_str());
         return 1;
     }
+    app.reset();
     if (!startedUp) {
         fprintf(stderr, "client: the native game failed to start\n");
         return 1;
     }
-    printf("client: ran %d frames; the game view shows the cleared scene: the world, network and "
-           "screens are not built yet.\n",
+    printf("client: ran %d frames; the app shows its screens over the game view (the world and the "
+           "network are not built yet).\n",
            frames);
     return 0;
 }

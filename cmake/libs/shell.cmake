@@ -7,3 +7,6 @@ game_library(shell
 target_link_libraries(shell PUBLIC core)
 find_package(nlohmann_json REQUIRED)
 target_link_libraries(shell PRIVATE nlohmann_json::nlohmann_json)
+# The shell and the native core call each other (the bridge both ways), and the core
+# reaches the other native libraries: repeat the cycle once more on link lines.
+set_property(TARGET shell PROPERTY LINK_INTERFACE_MULTIPLICITY 3)

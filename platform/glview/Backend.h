@@ -17,7 +17,10 @@ public:
     // Size in pixels the drawable should have.
     virtual void DrawableSize(int& width, int& height) const = 0;
     // Handles pending input and window events; false once the user closed the view.
-    virtual bool PollEvents(TouchCallback touch) = 0;
+    // Pointers go to handlers.pointer when set, else through the touch slots to touch.
+    virtual bool PollEvents(TouchCallback touch, const AppEventHandlers& handlers) = 0;
+    virtual void SetTextInputActive(bool) {}
+    virtual std::optional<std::string> ClipboardText() const { return std::nullopt; }
     // Shows the drawable framebuffer (window: blit and swap; headless: nothing).
     virtual void Present(unsigned framebuffer, int width, int height) = 0;
     virtual void* GetProcAddress(const char* name) = 0;

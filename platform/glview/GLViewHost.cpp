@@ -7,6 +7,7 @@
 #include "platform/glview/GLViewHost.h"
 
 #include "platform/glview/Backend.h"
+#include "platform/glview/OverlayCompositor.h"
 #include "src/core/DebugLog.h"
 
 #include <GLES3/gl3.h>
@@ -66,6 +67,8 @@ struct ViewHost::Impl {
     GLuint depthBuffer = 0;
     DrawCallback draw = nullptr;
     TouchCallback touch = nullptr;
+    AppEventHandlers app;
+    detail::OverlayCompositor overlay;
     bool open = true;
     PFNGLPUSHGROUPMARKEREXTPROC pushGroupMarker = nullptr;
     PFNGLPOPGROUPMARKEREXTPROC popGroupMarker = nullptr;
@@ -209,8 +212,10 @@ ViewHost::ViewHost(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 ViewHost::~ViewHost()
 {
-    if (impl_->backend->MakeCurrent())
+    if (impl_->backend->MakeCurrent()) {
+        impl_->overlay.Release();
         DeleteDrawable(*impl_);
+    }
     if (tCurrentHost == impl_.get())
         tCurrentHost = nullptr;
     impl_->backend.reset();
@@ -251,6 +256,21 @@ int ViewHost::Width() const { return impl_->width; }
 int ViewHost::Height() const { return impl_->height; }
 void ViewHost::SetDrawCallback(DrawCallback draw) { impl_->draw = draw; }
 void ViewHost::SetTouchCallback(TouchCallback touch) { impl_->touch = touch; }
+void ViewHost::SetAppEventHandlers(AppEventHandlers handlers) { impl_->app = std::move(handlers); }
+void ViewHost::SetTextInputActive(bool active) { impl_->backend->SetTextInputActive(active); }
+std::optional<std::string> ViewHost::ClipboardText() const { return impl_->backend->ClipboardText(); }
+
+void ViewHost::UpdateOverlay(const uint8_t* pixels, int width, int height, int x, int y, int w, int h)
+{
+    Impl& host = *impl_;
+    if (width != host.width || height != host.height) {
+        DebugLog("[Error]: glview: overlay %dx%d for a drawable of %dx%d refused\n", width, height, host.width,
+                 host.height);
+        return;
+    }
+    if (EnsureCurrent(host))
+        host.overlay.Upload(pixels, width, height, x, y, w, h);
+}
 unsigned ViewHost::DrawableFramebuffer() const { return impl_->framebuffer; }
 
 bool ViewHost::Refresh()
@@ -258,7 +278,7 @@ bool ViewHost::Refresh()
     Impl& host = *impl_;
     if (!host.open || !EnsureCurrent(host))
         return false;
-    if (!host.backend->PollEvents(host.touch)) {
+    if (!host.backend->PollEvents(host.touch, host.app)) {
         host.open = false;
         return false;
     }
@@ -266,7 +286,10 @@ bool ViewHost::Refresh()
     glBindFramebuffer(GL_FRAMEBUFFER, host.framebuffer);
     if (host.draw)
         host.draw();
-    host.backend->Present(host.framebuffer, host.width, host.height);
+    unsigned shown = host.overlay.Compose(host.framebuffer, host.width, host.height);
+    host.backend->Present(shown, host.width, host.height);
+    if (shown != host.framebuffer)
+        glBindFramebuffer(GL_FRAMEBUFFER, host.framebuffer);
     return true;
 }
 
@@ -278,18 +301,17 @@ int ViewHost::Run(int maxFrames)
     return frames;
 }
 
-std::vector<uint8_t> ViewHost::ReadPixels() const
+namespace {
+
+std::vector<uint8_t> ReadFramebuffer(ViewHost::Impl& host, unsigned framebuffer)
 {
-    Impl& host = *impl_;
-    if (!EnsureCurrent(host))
-        return {};
     const size_t row = static_cast<size_t>(host.width) * 4;
     std::vector<uint8_t> pixels(row * static_cast<size_t>(host.height));
     GLint previousRead = 0;
     GLint previousAlignment = 4;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
     glGetIntegerv(GL_PACK_ALIGNMENT, &previousAlignment);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, host.framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, host.width, host.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glPixelStorei(GL_PACK_ALIGNMENT, previousAlignment);
@@ -304,6 +326,25 @@ std::vector<uint8_t> ViewHost::ReadPixels() const
         std::memcpy(b, swap.data(), row);
     }
     return pixels;
+}
+
+}  // namespace
+
+std::vector<uint8_t> ViewHost::ReadPixels() const
+{
+    Impl& host = *impl_;
+    if (!EnsureCurrent(host))
+        return {};
+    unsigned shown = host.overlay.ShownFramebuffer();
+    return ReadFramebuffer(host, shown ? shown : host.framebuffer);
+}
+
+std::vector<uint8_t> ViewHost::ReadDrawablePixels() const
+{
+    Impl& host = *impl_;
+    if (!EnsureCurrent(host))
+        return {};
+    return ReadFramebuffer(host, host.framebuffer);
 }
 
 bool ViewHost::WritePng(const char* path) const

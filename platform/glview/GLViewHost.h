@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace glview {
@@ -27,6 +29,27 @@ using TouchCallback = void (*)(int action, int index, int x0, int y0, int x1, in
                                int y2);
 
 enum class BackendKind { Headless, Window };
+
+// Raw pointer input for an app that hit-tests its own views: one id per pointer while
+// it is down (the mouse, or one finger), positions in drawable pixels, top-left origin.
+enum class PointerPhase { Began, Moved, Ended, Cancelled };
+using PointerCallback = std::function<void(PointerPhase phase, int64_t pointer, int x, int y)>;
+
+// What the window reports to an app beyond the game's touches. Unset handlers are
+// skipped. All run on the UI thread, from Refresh.
+struct AppEventHandlers {
+    // When set, pointers go here instead of to the touch-slot callback.
+    PointerCallback pointer;
+    // System text input (only while SetTextInputActive(true)): typed text (UTF-8),
+    // backspace and return.
+    std::function<void(const std::string& utf8)> insertText;
+    std::function<void()> deleteBackward;
+    std::function<void()> pressReturn;
+    // The window was minimised or hidden (false), or shown again (true).
+    std::function<void(bool active)> activity;
+    // The system clipboard changed: its text, or none.
+    std::function<void(std::optional<std::string> text)> clipboard;
+};
 
 class ViewHost {
 public:
@@ -50,6 +73,17 @@ public:
 
     void SetDrawCallback(DrawCallback draw);
     void SetTouchCallback(TouchCallback touch);
+    void SetAppEventHandlers(AppEventHandlers handlers);
+    // Starts or stops the system's text input (window; nothing headless).
+    void SetTextInputActive(bool active);
+    // The system clipboard's text now, or none (headless: none).
+    std::optional<std::string> ClipboardText() const;
+
+    // The app's overlay, composited over every frame after the draw call: RGBA8 with
+    // premultiplied alpha, rows top down, width * 4 bytes a row, of the drawable's size.
+    // Only (x, y, w, h) changed since the last call. The game's drawable is never drawn
+    // over: the composite goes to the framebuffer that is shown.
+    void UpdateOverlay(const uint8_t* pixels, int width, int height, int x, int y, int w, int h);
 
     // One refresh: input (window), the UI thread's queued tasks, the draw call with
     // the drawable bound, then present. Returns false once the window was closed
@@ -59,8 +93,11 @@ public:
     // Returns the number of draws made.
     int Run(int maxFrames);
 
-    // The drawable's pixels as RGBA8, top row first (glReadPixels on the drawable).
+    // What is shown, as RGBA8, top row first: the drawable, with the overlay over it once
+    // an overlay was given.
     std::vector<uint8_t> ReadPixels() const;
+    // The drawable alone (the game's frame), as RGBA8, top row first.
+    std::vector<uint8_t> ReadDrawablePixels() const;
     // Writes ReadPixels() as a PNG file; false (and a log line) on failure.
     bool WritePng(const char* path) const;
 

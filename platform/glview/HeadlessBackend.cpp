@@ -140,7 +140,7 @@ public:
         height = height_;
     }
 
-    bool PollEvents(TouchCallback) override { return true; }
+    bool PollEvents(TouchCallback, const AppEventHandlers&) override { return true; }
     void Present(unsigned, int, int) override {}
 
     void* GetProcAddress(const char* name) override

@@ -64,7 +64,27 @@ public:
             return false;
         }
         SDL_GL_SetSwapInterval(1);
+        // Text input runs only while the app has a text field focused.
+        SDL_StopTextInput();
         return true;
+    }
+
+    void SetTextInputActive(bool active) override
+    {
+        textInput_ = active;
+        active ? SDL_StartTextInput() : SDL_StopTextInput();
+    }
+
+    std::optional<std::string> ClipboardText() const override
+    {
+        if (!SDL_HasClipboardText())
+            return std::nullopt;
+        char* text = SDL_GetClipboardText();
+        if (!text)
+            return std::nullopt;
+        std::string copy = text;
+        SDL_free(text);
+        return copy;
     }
 
     BackendKind Kind() const override { return BackendKind::Window; }
@@ -83,7 +103,27 @@ public:
         SDL_GL_GetDrawableSize(window_, &width, &height);
     }
 
-    bool PollEvents(TouchCallback touch) override
+    // A pointer to the app's handler or through the touch slots to the game.
+    void Pointer(const AppEventHandlers& app, TouchCallback touch, PointerPhase phase, int64_t id, int x, int y)
+    {
+        if (app.pointer) {
+            app.pointer(phase, id, x, y);
+            return;
+        }
+        switch (phase) {
+        case PointerPhase::Began:
+            slots_.Began(id, x, y, touch);
+            break;
+        case PointerPhase::Moved:
+            slots_.Moved(id, x, y, touch);
+            break;
+        default:
+            slots_.Ended(id, touch);
+            break;
+        }
+    }
+
+    bool PollEvents(TouchCallback touch, const AppEventHandlers& app) override
     {
         int pixelWidth = 0, pixelHeight = 0, windowWidth = 0, windowHeight = 0;
         SDL_GL_GetDrawableSize(window_, &pixelWidth, &pixelHeight);
@@ -99,31 +139,56 @@ public:
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE)
                     return false;
+                if (app.activity && (event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                                     event.window.event == SDL_WINDOWEVENT_HIDDEN))
+                    app.activity(false);
+                if (app.activity && (event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                                     event.window.event == SDL_WINDOWEVENT_SHOWN))
+                    app.activity(true);
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
-                    slots_.Began(kMousePointer, int(event.button.x * scaleX),
-                                 int(event.button.y * scaleY), touch);
+                    Pointer(app, touch, PointerPhase::Began, kMousePointer, int(event.button.x * scaleX),
+                            int(event.button.y * scaleY));
                 break;
             case SDL_MOUSEMOTION:
                 if ((event.motion.state & SDL_BUTTON_LMASK) && event.motion.which != SDL_TOUCH_MOUSEID)
-                    slots_.Moved(kMousePointer, int(event.motion.x * scaleX),
-                                 int(event.motion.y * scaleY), touch);
+                    Pointer(app, touch, PointerPhase::Moved, kMousePointer, int(event.motion.x * scaleX),
+                            int(event.motion.y * scaleY));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
-                    slots_.Ended(kMousePointer, touch);
+                    Pointer(app, touch, PointerPhase::Ended, kMousePointer, int(event.button.x * scaleX),
+                            int(event.button.y * scaleY));
                 break;
             case SDL_FINGERDOWN:
-                slots_.Began(event.tfinger.fingerId, int(event.tfinger.x * float(pixelWidth)),
-                             int(event.tfinger.y * float(pixelHeight)), touch);
+                Pointer(app, touch, PointerPhase::Began, event.tfinger.fingerId,
+                        int(event.tfinger.x * float(pixelWidth)), int(event.tfinger.y * float(pixelHeight)));
                 break;
             case SDL_FINGERMOTION:
-                slots_.Moved(event.tfinger.fingerId, int(event.tfinger.x * float(pixelWidth)),
-                             int(event.tfinger.y * float(pixelHeight)), touch);
+                Pointer(app, touch, PointerPhase::Moved, event.tfinger.fingerId,
+                        int(event.tfinger.x * float(pixelWidth)), int(event.tfinger.y * float(pixelHeight)));
                 break;
             case SDL_FINGERUP:
-                slots_.Ended(event.tfinger.fingerId, touch);
+                Pointer(app, touch, PointerPhase::Ended, event.tfinger.fingerId,
+                        int(event.tfinger.x * float(pixelWidth)), int(event.tfinger.y * float(pixelHeight)));
+                break;
+            case SDL_TEXTINPUT:
+                if (textInput_ && app.insertText)
+                    app.insertText(event.text.text);
+                break;
+            case SDL_KEYDOWN:
+                if (!textInput_)
+                    break;
+                if (event.key.keysym.sym == SDLK_BACKSPACE && app.deleteBackward)
+                    app.deleteBackward();
+                else if ((event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) &&
+                         app.pressReturn)
+                    app.pressReturn();
+                break;
+            case SDL_CLIPBOARDUPDATE:
+                if (app.clipboard)
+                    app.clipboard(ClipboardText());
                 break;
             default:
                 break;
@@ -156,6 +221,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     bool videoStarted_ = false;
+    bool textInput_ = false;
     TouchSlots slots_;
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/RunLoop.h"
 #include "src/core/DebugLog.h"
 
 namespace {
@@ -70,11 +71,15 @@ TEST_F(BridgeTest, ClipboardWithoutTextReadsNull) { EXPECT_STREQ(GetClipboardTex
 TEST_F(BridgeTest, MessagesWithoutScreensAreDroppedWithoutLoggingTheirText)
 {
     OnJsonDataIncoming(48, "{\"o\":1,\"token\":\"abc\"}");
+    OnJsonDataIncoming(11, "{\"token\":\"abc\"}");
     const int ids[2] = {1, 2};
     const int levels[2] = {3, 4};
     const int pings[2] = {50, 60};
     OnTabEvent(2, ids, "Anna|Boris", levels, pings, 0);
-    ASSERT_EQ(s_lines.size(), 2u);
-    EXPECT_EQ(s_lines[0].find("abc"), std::string::npos);
-    EXPECT_EQ(s_lines[1].find("Anna"), std::string::npos);
+    OnTabEvent(2, ids, "Anna|Boris", levels, pings, 1);
+    ui::MainQueue::runDue();
+    for (const std::string& line : s_lines) {
+        EXPECT_EQ(line.find("abc"), std::string::npos) << line;
+        EXPECT_EQ(line.find("Anna"), std::string::npos) << line;
+    }
 }

@@ -71,6 +71,8 @@ TEST(ScreenTable, SelectionRulesPickTheScreen)
         {GUIID::DIALOG_TUTORIAL, R"({"o":1})", "ViewControllerWithHint"},
         {GUIID::DIALOG_REGISTRATION, R"({"o":1,"r":1})", "AuthorizationViewController"},
         {GUIID::DIALOG_REGISTRATION, R"({"o":1,"r":0})", "RegistrationViewController"},
+        {GUIID::DIALOG_REGISTRATION, R"({"o":1})", ""},
+        {GUIID::DIALOG_REGISTRATION, R"({"o":1,"r":"1"})", ""},
         {GUIID::DIALOG_TAB, R"({"o":1})", ""},
         {GUIID::DIALOG_VOICE, R"({"o":1})", ""},
         {GUIID::DIALOG_PLATES, R"({"o":1})", ""},

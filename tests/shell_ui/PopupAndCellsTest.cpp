@@ -33,7 +33,7 @@ std::shared_ptr<View> sizedContent(double w, double h)
 
 struct PopupScene {
     uiharness::ScreenHarness h{600, 400};
-    std::shared_ptr<ViewController> host = std::make_shared<ViewController>();
+    std::shared_ptr<ui::ViewController> host = std::make_shared<ui::ViewController>();
     PopupScene() { h.show(host); }
     std::shared_ptr<PopupViewController> present(std::shared_ptr<PopupViewController> p)
     {
@@ -145,7 +145,7 @@ TEST(Popup, CornerRadiusClipsTheContentOnlyWhenSet)
 TEST(Popup, AContentControllerBecomesAChild)
 {
     PopupScene s;
-    auto content = std::make_shared<ViewController>();
+    auto content = std::make_shared<ui::ViewController>();
     auto p = s.present(std::make_shared<PopupViewController>(content, Pos::center(), 100.0, 60.0));
     EXPECT_EQ(content->parent(), p.get());
     EXPECT_EQ(p->contentView, content->viewRef());
@@ -256,7 +256,7 @@ TEST(ListCells, SnapshotOfCellsInLists)
 TEST(PopUpForSettings, StylesItsPanelAndClosesWithoutLeavingAView)
 {
     uiharness::ScreenHarness h;
-    auto settings = std::make_shared<ViewController>();
+    auto settings = std::make_shared<ui::ViewController>();
     h.show(settings);
     auto showPopup = [&] {
         auto p = std::make_shared<PopUpForSettings>();

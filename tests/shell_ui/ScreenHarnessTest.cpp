@@ -12,7 +12,7 @@ namespace {
 
 // A tiny screen in the shape of the app's screens: opened with its JSON, fed data,
 // posting {"t":1} when its button is tapped.
-class EchoScreen : public ViewController, public GUIInterface {
+class EchoScreen : public ui::ViewController, public GUIInterface {
 public:
     explicit EchoScreen(const std::string& json) : opening(json)
     {

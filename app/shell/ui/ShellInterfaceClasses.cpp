@@ -1,5 +1,6 @@
 #include "app/shell/ui/ShellInterfaceClasses.h"
 
+#include "app/shell/ui/ChatTableViewCell2.h"
 #include "app/shell/ui/CuttedCornerButton.h"
 #include "app/shell/ui/GradientView.h"
 #include "app/shell/ui/ListCells.h"
@@ -19,6 +20,7 @@ void RegisterShellInterfaceClasses()
     registerClass("PinCodeCollectionCell", [] { return make<PinCodeCollectionCell>(FromInterfaceFile{}); });
     registerClass("RatingCell", [] { return make<RatingCell>(FromInterfaceFile{}); });
     registerClass("SoundSettingsCollectionViewCell", [] { return make<SoundSettingsCollectionViewCell>(); });
+    registerClass("ChatTableViewCell2", [] { return make<ChatTableViewCell2>(); });
     registerClass("Action", [] { return make<Action>(); });
     registerClass("Action8", [] { return make<Action8>(); });
     registerClass("Action6", [] { return make<Action6>(); });

@@ -1,5 +1,6 @@
 #include "app/shell/ui/UIViewExtensions.h"
 
+#include "platform/ui/ViewController.h"
 #include "platform/ui/VisualEffectView.h"
 
 namespace UIView {
@@ -33,4 +34,28 @@ void addGradientLayer(ui::View* view, const std::vector<ui::Color>& colors, std:
     g->setColors(colors);
     g->setFrame(view->bounds());
     view->layer().addSublayer(g);
+}
+
+void PinSubviewToEdges(ui::View& container, const std::shared_ptr<ui::View>& view)
+{
+    if (!view)
+        return;
+    view->setTranslatesAutoresizingMaskIntoConstraints(false);
+    ui::LayoutConstraint::activate({view->topAnchor().equalTo(container.topAnchor()),
+                                    view->bottomAnchor().equalTo(container.bottomAnchor()),
+                                    view->leftAnchor().equalTo(container.leftAnchor()),
+                                    view->rightAnchor().equalTo(container.rightAnchor())});
+}
+
+void attachInterfaceView(ui::ViewController& parent, const std::shared_ptr<ui::ViewController>& child,
+                         ui::View* container)
+{
+    if (!child)
+        return;
+    ui::View& host = container ? *container : parent.view();
+    parent.addChild(child);
+    auto v = child->viewRef();
+    host.addSubview(v);
+    PinSubviewToEdges(host, v);
+    child->didMoveToParent(&parent);
 }

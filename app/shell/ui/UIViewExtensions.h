@@ -7,6 +7,10 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
 
+namespace ui {
+class ViewController;
+}
+
 namespace UIView {
 // Removes the view's direct subviews that are blur (visual-effect) views, in subview
 // order; other subviews and deeper descendants stay.
@@ -19,3 +23,13 @@ void removeBlurViews(ui::View& view);
 void addGradientLayer(ui::View* view, const std::vector<ui::Color>& colors, std::optional<ui::Point> startPoint,
                       std::optional<ui::Point> endPoint, std::optional<std::vector<double>> locations,
                       ui::GradientType type);
+
+// Makes the view fill the container: autoresizing constraints off, and top, bottom,
+// left and right equal to the container's.
+void PinSubviewToEdges(ui::View& container, const std::shared_ptr<ui::View>& view);
+
+// Adds child as a child view controller of parent, its root view as the topmost subview
+// of container (the parent's root view when none) pinned to its edges, then tells the
+// child it moved to the parent. Nothing is animated.
+void attachInterfaceView(ui::ViewController& parent, const std::shared_ptr<ui::ViewController>& child,
+                         ui::View* container = nullptr);

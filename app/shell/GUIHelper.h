@@ -1,0 +1,36 @@
+#pragma once
+// Colour-tagged server text for the screens: the coloured runs of a text, the styled
+// text made of them, and colours from and to hexadecimal text.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/Geometry.h"
+#include "platform/ui/Text.h"
+
+class GUIHelper {
+public:
+    struct ColoredString {
+        int64_t color = 0xFFFFFF;  // 0xRRGGBB
+        std::string text;          // tags removed
+        bool operator==(const ColoredString&) const = default;
+    };
+
+    // The runs in text order. The text before the first tag is white; a tag whose six
+    // characters are not hexadecimal logs "Invalid color format: " with them and colours
+    // what follows white. A text of tags alone gives no run.
+    static std::vector<ColoredString> parseColoredText(std::string_view text);
+    // The runs as one styled text, each in the named font and size and its colour.
+    static ui::AttributedString coloredText(std::string_view text, const std::string& fontName, double fontSize);
+};
+
+namespace UIColor {
+// A colour from "RRGGBB" or "RRGGBBAA" (blanks around it and any "#" ignored); none for
+// another length or text that does not start with a hexadecimal digit.
+std::optional<ui::Color> fromHex(std::string_view hex);
+// "RRGGBB" for an opaque colour, "RRGGBBAA" otherwise (upper case).
+std::optional<std::string> hexString(const ui::Color& colour);
+}  // namespace UIColor

@@ -1,0 +1,166 @@
+#include "app/shell/host/ApplicationHost.h"
+
+#include "app/shell/GLKView.h"
+#include "app/shell/GUIManager.h"
+#include "app/shell/UIApplication.h"
+#include "app/shell/UIPasteboard.h"
+#include "app/shell/UIScreen.h"
+#include "app/shell/ui/ShellInterfaceClasses.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InterfaceFile.h"
+#include "platform/ui/Window.h"
+#include "src/core/DebugLog.h"
+#include "src/skel/apple/MainThread.h"
+
+namespace {
+
+// The host whose frame is being drawn (one app per process).
+ApplicationHost* gCurrent = nullptr;
+
+// The game view's context: the host's, current on the UI thread.
+class HostContext final : public EAGLContext {
+public:
+    bool makeCurrent() override { return true; }
+    void bindDrawable() override { glview::BindDrawable(); }
+};
+
+}  // namespace
+
+std::unique_ptr<ApplicationHost> ApplicationHost::launch(const ApplicationOptions& options,
+                                                         std::shared_ptr<UIApplicationDelegate> delegate)
+{
+    if (gCurrent) {
+        DebugLog("[Error]: the app is already running\n");
+        return nullptr;
+    }
+    std::unique_ptr<ApplicationHost> app(new ApplicationHost());
+    app->view_ = options.headless ? glview::ViewHost::CreateHeadless(options.width, options.height)
+                                  : glview::ViewHost::Create(options.width, options.height, "Kestrel Vale");
+    if (!app->view_)
+        return nullptr;
+    gCurrent = app.get();
+
+    const int width = app->view_->Width(), height = app->view_->Height();
+    UIScreen& screen = UIScreen::main();
+    screen.nativeScale = UIScreen::scaleForPixels(width, height);
+    screen.bounds = {width / screen.nativeScale, height / screen.nativeScale};
+    screen.maximumFramesPerSecond = 60;
+
+    ui::Image::addSearchPath(GAME_RESOURCE_DIR "/images");
+    ui::InterfaceFile::addSearchPath(GAME_RESOURCE_DIR "/interface");
+    RegisterShellInterfaceClasses();
+    EAGLContext::setFactory([] { return std::make_shared<HostContext>(); });
+    UIPasteboard::general().setString(app->view_->ClipboardText());
+
+    glview::ViewHost& view = *app->view_;
+    view.SetDrawCallback(&ApplicationHost::DrawFrame);
+    glview::AppEventHandlers handlers;
+    ApplicationHost* self = app.get();
+    handlers.pointer = [self](glview::PointerPhase phase, int64_t id, int x, int y) { self->pointer(phase, id, x, y); };
+    handlers.insertText = [self](const std::string& text) {
+        if (ui::Window* w = self->window())
+            w->insertText(text);
+    };
+    handlers.deleteBackward = [self] {
+        if (ui::Window* w = self->window())
+            w->deleteBackward();
+    };
+    handlers.pressReturn = [self] {
+        if (ui::Window* w = self->window())
+            w->pressReturn();
+    };
+    handlers.activity = [](bool active) {
+        active ? UIApplication::shared().becomeActive() : UIApplication::shared().resignActive();
+    };
+    handlers.clipboard = [](std::optional<std::string> text) { UIPasteboard::general().setString(std::move(text)); };
+    view.SetAppEventHandlers(std::move(handlers));
+
+    UIApplication& application = UIApplication::shared();
+    application.setDelegate(std::move(delegate));
+    application.delegate()->didFinishLaunching();
+    if (ui::Window* w = app->window())
+        w->setTextInputHandler([self](bool on) { self->view_->SetTextInputActive(on); });
+    // As the platform does right after launch.
+    application.becomeActive();
+    return app;
+}
+
+ApplicationHost::~ApplicationHost()
+{
+    stopGame();
+    GUIManager::shared().reset();
+    UIApplication::shared().setDelegate(nullptr);
+    EAGLContext::setFactory(nullptr);
+    if (view_)
+        view_->SetAppEventHandlers({});
+    if (gCurrent == this)
+        gCurrent = nullptr;
+}
+
+ui::Window* ApplicationHost::window() const
+{
+    return UIApplication::shared().firstWindow();
+}
+
+void ApplicationHost::stopGame()
+{
+    if (stopped_)
+        return;
+    stopped_ = true;
+    Skel_StopMainThread();
+}
+
+bool ApplicationHost::runFrame()
+{
+    if (ui::Window* w = window()) {
+        w->update();
+        ui::PixelRect dirty = w->render();
+        if (!dirty.empty())
+            view_->UpdateOverlay(w->pixels(), w->pixelWidth(), w->pixelHeight(), dirty.x, dirty.y, dirty.width,
+                                 dirty.height);
+    }
+    if (!view_->Refresh())
+        return false;
+    ++frames_;
+    return true;
+}
+
+void ApplicationHost::DrawFrame()
+{
+    // While the app is not active the platform stops the game view's draws.
+    if (!gCurrent || !UIApplication::shared().isActive())
+        return;
+    if (ui::Window* w = gCurrent->window())
+        if (auto* game = dynamic_cast<GLKViewController*>(w->rootViewController()))
+            game->displayRefresh();
+}
+
+void ApplicationHost::pointer(glview::PointerPhase phase, int64_t pointer, int x, int y)
+{
+    ui::Window* w = window();
+    if (!w)
+        return;
+    if (phase == glview::PointerPhase::Began) {
+        int id = nextTouchId_++;
+        pointerIds_[pointer] = id;
+        w->touchBegan(id, x, y);
+        return;
+    }
+    auto it = pointerIds_.find(pointer);
+    if (it == pointerIds_.end())
+        return;
+    int id = it->second;
+    switch (phase) {
+    case glview::PointerPhase::Moved:
+        w->touchMoved(id, x, y);
+        break;
+    case glview::PointerPhase::Ended:
+        w->touchEnded(id, x, y);
+        pointerIds_.erase(it);
+        break;
+    default:
+        w->touchCancelled(id);
+        pointerIds_.erase(it);
+        break;
+    }
+}

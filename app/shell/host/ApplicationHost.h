@@ -1,0 +1,57 @@
+#pragma once
+// The app in the GL view host: the platform's application loop for this machine. It
+// makes the game view's host (an SDL2 window, or headless), sets the main screen from
+// the drawable's size, installs the app's resources, launches the application with its
+// delegate, and then, once per display refresh: runs the main queue and layout, draws
+// the game view when it is the root and the app is active, and composites the app's
+// overlay over the game frame. Pointers, text input, the clipboard and minimising go
+// to the app. UI thread (the thread that launches it).
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/glview/GLViewHost.h"
+
+class UIApplicationDelegate;
+namespace ui {
+class Window;
+}
+
+struct ApplicationOptions {
+    int width = 1280;  // drawable pixels, landscape
+    int height = 720;
+    bool headless = false;
+};
+
+class ApplicationHost {
+public:
+    // Null (logged) when no OpenGL ES 3 context can be made.
+    static std::unique_ptr<ApplicationHost> launch(const ApplicationOptions& options,
+                                                   std::shared_ptr<UIApplicationDelegate> delegate);
+    // Ends the game thread and tears the app down before the GL context goes.
+    ~ApplicationHost();
+    ApplicationHost(const ApplicationHost&) = delete;
+    ApplicationHost& operator=(const ApplicationHost&) = delete;
+
+    // One display refresh; false once the window was closed.
+    bool runFrame();
+    // Ends the game thread (serving its draw calls meanwhile); idempotent.
+    void stopGame();
+
+    glview::ViewHost& view() { return *view_; }
+    ui::Window* window() const;
+    int frames() const { return frames_; }
+
+private:
+    ApplicationHost() = default;
+    static void DrawFrame();
+    void pointer(glview::PointerPhase phase, int64_t pointer, int x, int y);
+
+    std::unique_ptr<glview::ViewHost> view_;
+    std::map<int64_t, int> pointerIds_;  // host pointer -> window touch id
+    int nextTouchId_ = 1;
+    int frames_ = 0;
+    bool stopped_ = false;
+};

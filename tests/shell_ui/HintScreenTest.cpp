@@ -1,0 +1,91 @@
+// The tutorial hint: opened by the router, fed and hidden by data messages, black HTML
+// text shown white in the label's font.
+
+#include <gtest/gtest.h>
+
+#include "app/shell/GUIHelper.h"
+#include "app/shell/ViewControllerWithHint.h"
+#include "tools/screenharness/ScreenHarness.h"
+
+using GUIID = GUIManager::GUIID;
+
+namespace {
+
+struct HintScene {
+    uiharness::ScreenHarness h;
+    ViewControllerWithHint* hint = nullptr;
+    explicit HintScene(const std::string& opening)
+    {
+        h.route(GUIID::DIALOG_TUTORIAL, opening);
+        hint = h.screenAs<ViewControllerWithHint>(GUIID::DIALOG_TUTORIAL);
+    }
+    // (text, colour hex) of the label's runs as drawn (later runs win).
+    std::vector<std::pair<std::string, std::string>> shown()
+    {
+        std::vector<std::pair<std::string, std::string>> out;
+        const auto& text = *hint->hintLabel->attributedText();
+        for (size_t i = 0; i < text.string().size();) {
+            ui::TextAttributes a = text.attributesAt(i);
+            size_t j = i + 1;
+            while (j < text.string().size() && text.attributesAt(j) == a)
+                ++j;
+            out.emplace_back(text.string().substr(i, j - i), *UIColor::hexString(*a.foregroundColor));
+            i = j;
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(HintScreen, OpensFromTheTutorialIdAndLetsTouchesThrough)
+{
+    HintScene s(R"({"o":1,"s":"Go <span style=\"color:#FF0000\">left</span>"})");
+    ASSERT_NE(s.hint, nullptr);
+    EXPECT_TRUE(GUIManager::shared().canPassTouchesToGame());
+    EXPECT_FALSE(s.hint->view().isUserInteractionEnabled());
+    EXPECT_EQ(s.shown(), (std::vector<std::pair<std::string, std::string>>{{"Go ", "FFFFFF"}, {"left", "FF0000"}}));
+    EXPECT_EQ(s.hint->hintLabel->font(), s.hint->fontHint) << "the label keeps its own font";
+    ASSERT_TRUE(s.hint->widthOfHint);
+    EXPECT_NEAR(s.hint->widthOfHint->constant(), 390 / 1.38, 0.01);
+    s.h.clearTouchPosts();
+    s.h.window().touchBegan(1, 422, 60);
+    EXPECT_EQ(s.h.touchPosts().size(), 1u) << "a touch on the hint box reaches the game";
+}
+
+TEST(HintScreen, DataHidesTheBoxAndStillBringsNewText)
+{
+    HintScene s(R"({"o":1,"s":"old"})");
+    ASSERT_NE(s.hint, nullptr);
+    s.h.route(GUIID::DIALOG_TUTORIAL, R"({"t":2,"s":"new"})");
+    EXPECT_EQ(s.hint->view().superview(), nullptr) << "the box is taken away";
+    EXPECT_EQ(s.h.screen(GUIID::DIALOG_TUTORIAL), s.hint) << "the screen stays open until closed";
+    ASSERT_TRUE(s.hint->model);
+    EXPECT_EQ(s.hint->model->s, "new");
+    EXPECT_EQ(s.hint->hintLabel->text(), "new");
+}
+
+TEST(HintScreen, BadMessagesKeepTheCurrentHint)
+{
+    HintScene s(R"({"o":1})");
+    ASSERT_NE(s.hint, nullptr);
+    EXPECT_FALSE(s.hint->model) << "no usable s: no text until data brings one";
+    s.h.route(GUIID::DIALOG_TUTORIAL, R"({"s":"first"})");
+    s.h.route(GUIID::DIALOG_TUTORIAL, R"({"s":5})");
+    s.h.route(GUIID::DIALOG_TUTORIAL, R"({"x":1})");
+    EXPECT_EQ(s.hint->hintLabel->text(), "first");
+}
+
+TEST(HintScreen, AHintWithNoBlackTextStillReplacesTheOldOne)
+{
+    HintScene s(R"({"o":1,"s":"old"})");
+    ASSERT_NE(s.hint, nullptr);
+    s.h.route(GUIID::DIALOG_TUTORIAL, R"({"s":"<font color=\"#FF0000\">all red</font>"})");
+    EXPECT_EQ(s.shown(), (std::vector<std::pair<std::string, std::string>>{{"all red", "FF0000"}}));
+}
+
+TEST(HintScreen, SnapshotOfTheHintBox)
+{
+    HintScene s(R"({"o":1,"s":"Садитесь в <font color=\"#F5C542\">машину</font> и езжайте к точке на карте"})");
+    EXPECT_TRUE(s.h.snapshot("hint_screen").ok);
+}
