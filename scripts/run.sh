@@ -13,5 +13,5 @@ for ((i = 1; i <= $#; i++)); do
   if [ "${!i}" = "--data-home" ]; then j=$((i + 1)); data_home="${!j}"; fi
 done
 mkdir -p "$data_home/files/config"
-cp "$here"/config/*.ini "$data_home/files/config/"
+cp "$here"/config/*.ini "$here"/config/*.json "$data_home/files/config/"
 exec "$build/client" "$@"
