@@ -48,6 +48,8 @@ function(game_tests name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${GT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # GoogleTest's headers are the heaviest part of every test file.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <string> <vector>)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                        PROPERTIES TIMEOUT 120 LABELS "${GT_LABELS}")

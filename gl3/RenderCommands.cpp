@@ -126,6 +126,14 @@ void UploadUniform(uint32_t kind, GLint location, uint32_t count, const void* da
     }
 }
 
+// Our depth buffers are depth-only. A framebuffer whose depth and stencil come from
+// one packed buffer (the view's drawable) is incomplete in ES 3 once only its depth
+// is replaced, so the stencil is let go first; nothing in the game uses stencil.
+void DropStencilOfPackedDepth(GLenum target)
+{
+    glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+}
+
 template <typename T>
 T* As(void* pointer)
 {
@@ -226,6 +234,8 @@ bool executeRenderCommand(uint32_t opcode, RenderQueue::CommandReader& r)
         GLenum textureTarget = r.U32();
         auto* texture = As<CMTRaster>(r.Ptr());
         GLint level = GLint(r.U32());
+        if (texture && attachment == GL_DEPTH_ATTACHMENT)
+            DropStencilOfPackedDepth(target);
         glFramebufferTexture2D(target, attachment, textureTarget, texture ? texture->name : 0,
                                level);
         break;
@@ -245,6 +255,8 @@ bool executeRenderCommand(uint32_t opcode, RenderQueue::CommandReader& r)
         GLenum attachment = r.U32();
         GLenum renderbufferTarget = r.U32();
         auto* buffer = As<CMTRaster>(r.Ptr());
+        if (buffer && attachment == GL_DEPTH_ATTACHMENT)
+            DropStencilOfPackedDepth(target);
         glFramebufferRenderbuffer(target, attachment, renderbufferTarget,
                                   buffer ? buffer->name : 0);
         break;
@@ -268,11 +280,15 @@ bool executeRenderCommand(uint32_t opcode, RenderQueue::CommandReader& r)
         glViewport(x, y, width, GLsizei(r.U32()));
         break;
     }
-    case kCmdScissor:
-        // Recorded for the trailer check only; the box is never sent.
-        for (int i = 0; i < 4; ++i)
-            r.U32();
+    case kCmdScissor: {
+        // Sent to GL so that a scissored clear (a camera on a sub-raster) stays
+        // inside its box instead of clearing the whole target.
+        GLint x = GLint(r.U32());
+        GLint y = GLint(r.U32());
+        GLsizei width = GLsizei(r.U32());
+        glScissor(x, y, width, GLsizei(r.U32()));
         break;
+    }
     case kCmdClearColor: {
         GLfloat red = r.F32();
         GLfloat green = r.F32();

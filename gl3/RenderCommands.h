@@ -42,7 +42,7 @@ enum RenderCommand : uint32_t {
     kCmdTexParameteri = 26,            // u32 target, u32 parameter, u32 value
     kCmdTexParameterf = 27,            // u32 target, u32 parameter, f32 value
     kCmdViewport = 28,                 // u32 x, y, width, height
-    kCmdScissor = 29,                  // u32 x, y, width, height (no GL call)
+    kCmdScissor = 29,                  // u32 x, y, width, height
     kCmdClearColor = 30,               // f32 red, green, blue, alpha
     kCmdClear = 31,                    // u32 mask
     kCmdGenTexture = 32,               // ptr CMTTexture

@@ -28,6 +28,7 @@ uint64_t gReadOffset = 0;                      // consumer
 uint64_t gCommandLength = 0;                   // producer: bytes of the record being built
 uint32_t gRecordingOpcode = 0;                 // producer
 bool gRecordDropped = false;                   // producer: the record being built is lost
+uint64_t gPublishedCount = 0;                  // producer
 uint32_t gExecutingOpcode = 0;                 // consumer
 std::atomic<bool> gReady{false};
 // Acquire/release on the request flag: the consumer must see every record the
@@ -148,6 +149,7 @@ bool EndCommand()
     }
     gWriteOffset.fetch_add(gCommandLength, std::memory_order_acq_rel);
     gCommandLength = 0;
+    ++gPublishedCount;
     if (IsSynchronous(opcode))
         WaitForFlush();
     return true;
@@ -160,6 +162,8 @@ void WaitForFlush()
     gFlushRequested.store(true, std::memory_order_release);
     gFlushDone.acquire();
 }
+
+uint64_t PublishedCount() { return gPublishedCount; }
 
 void FlushAndStop()
 {

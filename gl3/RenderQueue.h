@@ -37,6 +37,9 @@ bool EndCommand();
 
 // Blocks until the UI thread has executed everything published and reset the buffer.
 void WaitForFlush();
+// Records published since the process started (producer side). Lets tests and tools
+// see how many commands a piece of code recorded.
+uint64_t PublishedCount();
 // As WaitForFlush, then ends the UI thread's current draw call.
 void FlushAndStop();
 

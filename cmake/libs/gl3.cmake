@@ -1,6 +1,7 @@
-# GL3 platform: the render-command queue, its command set, GL object wrappers and
-# the shader registry. GL calls are made only by the executor, on the UI thread.
+# GL3 platform: the render-command queue, its command set, GL object wrappers, the
+# shader registry, and the engine library's GL3 device, rasters and pipelines. GL
+# calls are made only by the executor, on the UI thread.
 pkg_check_modules(GL3_SYSTEM REQUIRED IMPORTED_TARGET glesv2 egl)
 game_library(gl3
   SOURCES_GLOBS gl3/*.cpp
-  DEPS core platform_glview PkgConfig::GL3_SYSTEM)
+  DEPS core platform_glview platform_rw PkgConfig::GL3_SYSTEM)

@@ -274,6 +274,12 @@ Geometry* Geometry::forAllMaterials(Material* (*cb)(Material*, void*), void* dat
 
 void Geometry::buildMeshes()
 {
+    // A platform may have released the triangles once it uploaded them; the meshes
+    // it drew from stay.
+    if (numTriangles > 0 && !triangles) {
+        RWERROR(ERR_INVALIDARG, "Meshes of a geometry without triangles cannot be rebuilt");
+        return;
+    }
     engineFree(meshHeader);
     meshHeader = nullptr;
     int32 numUsed = 0;

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "gl3/RenderCommands.h"
+#include "gl3/Platform.h"
 #include "gl3/RenderQueue.h"
 #include "platform/rw/Camera.h"
 #include "platform/rw/Clump.h"
@@ -30,8 +30,9 @@ namespace {
 
 bool gGameInitialised = false;
 
-// The colour the view is cleared to until the world draws: a dusk sky.
-constexpr float kClearColour[4] = {0.20f, 0.32f, 0.45f, 1.0f};
+// The colour the view is cleared to until the world draws: a dusk sky
+// (0.20, 0.32, 0.45).
+constexpr rw::RGBA kClearColour = {51, 82, 115, 255};
 
 }  // namespace
 
@@ -105,6 +106,8 @@ bool Game_AttachPlugins()
         printf("Couldn't attach RpMatFX plugin\n");
         return false;
     }
+    // The material effects' GL3 side.
+    rw::gl3::initMatFX();
     return true;
 }
 
@@ -161,27 +164,10 @@ void Game_ResizeMainCamera(int32_t width, int32_t height)
 
 namespace {
 
-void RecordClearedView()
+void ClearView()
 {
-    using namespace rw::gl3;
-    const rw::Camera* camera = Skel_GetMainCamera();
-    const uint32_t width = camera && camera->frameBuffer ? static_cast<uint32_t>(camera->frameBuffer->width) : 0;
-    const uint32_t height = camera && camera->frameBuffer ? static_cast<uint32_t>(camera->frameBuffer->height) : 0;
-    RenderQueue::BeginCommand(kCmdBindFramebuffer);
-    RenderQueue::AddUint32(0x8D40);  // GL_FRAMEBUFFER
-    RenderQueue::AddUint32(0);
-    RenderQueue::EndCommand();
-    RenderQueue::BeginCommand(kCmdViewport);
-    for (uint32_t v : {0u, 0u, width, height})
-        RenderQueue::AddUint32(v);
-    RenderQueue::EndCommand();
-    RenderQueue::BeginCommand(kCmdClearColor);
-    for (float c : kClearColour)
-        RenderQueue::AddFloat(c);
-    RenderQueue::EndCommand();
-    RenderQueue::BeginCommand(kCmdClear);
-    RenderQueue::AddUint32(0x4000 | 0x100);  // colour and depth
-    RenderQueue::EndCommand();
+    rw::RGBA colour = kClearColour;
+    Skel_GetMainCamera()->clear(&colour, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ);
 }
 
 }  // namespace
@@ -193,7 +179,7 @@ void GameLoopIdle()
     RenderQueue::WaitForFlush();
     if (!Skel_BeginCameraUpdate())
         return;
-    RecordClearedView();
+    ClearView();
     Skel_GetMainCamera()->endUpdate();
     Skel_ShowFrame();
 }

@@ -99,12 +99,11 @@ TEST_F(Executor, FramebufferZeroMeansTheViewsDrawable)
     glDeleteFramebuffers(1, &other);
 }
 
-TEST_F(Executor, ScissorAndEndOfCameraUpdateChangeNoGlState)
+TEST_F(Executor, EndOfCameraUpdateChangesNoGlState)
 {
     GLint before[4] = {};
     glGetIntegerv(GL_SCISSOR_BOX, before);
     GLboolean scissorTest = glIsEnabled(GL_SCISSOR_TEST);
-    Command(kCmdScissor, {1, 2, 3, 4});
     Command(kCmdEndCameraUpdate, {0});
     RenderQueue::Execute();
     GLint after[4] = {};
@@ -113,6 +112,50 @@ TEST_F(Executor, ScissorAndEndOfCameraUpdateChangeNoGlState)
     EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), scissorTest);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     EXPECT_TRUE(gLog.empty());
+}
+
+TEST_F(Executor, TheScissorCommandSetsTheBoxAScissoredClearKeepsTo)
+{
+    RecordClear(0, 0, 1);
+    Command(kCmdScissor, {0, 0, 8, 4});
+    Command(kCmdEnable, {GL_SCISSOR_TEST});
+    RecordClear(1, 0, 0);
+    Command(kCmdDisable, {GL_SCISSOR_TEST});
+    RenderQueue::Execute();
+    GLint box[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{0, 0, 8, 4}));
+    const std::vector<uint8_t> pixels = Pixels();
+    const int size = gl3test::kViewSize;
+    auto red = [&](int x, int yFromBottom) {
+        return pixels[size_t(((size - 1 - yFromBottom) * size + x) * 4)];
+    };
+    EXPECT_EQ(red(0, 0), 255);
+    EXPECT_EQ(red(7, 3), 255);
+    EXPECT_EQ(red(8, 0), 0);
+    EXPECT_EQ(red(0, 4), 0);
+    Command(kCmdScissor, {0, 0, GLuint(size), GLuint(size)});
+    RenderQueue::Execute();
+}
+
+TEST_F(Executor, ADepthOnlyBufferAttachedToTheViewsDrawableLeavesItComplete)
+{
+    // The drawable starts with a packed depth-stencil buffer; ES 3 refuses depth and
+    // stencil from different buffers.
+    auto* depth = CMTRenderBuffer::Create(gl3test::kViewSize, gl3test::kViewSize);
+    Command(kCmdBindFramebuffer, {GL_FRAMEBUFFER, 0});
+    RenderQueue::BeginCommand(kCmdFramebufferRenderbuffer);
+    RenderQueue::AddUint32(GL_FRAMEBUFFER);
+    RenderQueue::AddUint32(GL_DEPTH_ATTACHMENT);
+    RenderQueue::AddUint32(GL_RENDERBUFFER);
+    RenderQueue::AddPointer(static_cast<CMTRaster*>(depth));
+    RenderQueue::EndCommand();
+    RenderQueue::Execute();
+    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    GLint type = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
+                                          GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE, &type);
+    EXPECT_EQ(type, GL_FLOAT);
 }
 
 TEST_F(Executor, AWrongTrailerIsReportedAndTheNextRecordStillRuns)

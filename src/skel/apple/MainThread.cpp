@@ -18,7 +18,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gl3/RenderCommands.h"
+#include "gl3/Device.h"
+#include "gl3/Platform.h"
 #include "gl3/RenderQueue.h"
 #include "platform/rw/Camera.h"
 #include "platform/rw/Engine.h"
@@ -362,6 +363,8 @@ void Skel_InitLocale()
 
 bool Skel_RwInitialise(SkelEngineOpen* params)
 {
+    // The engine draws through the GL3 platform: its device and its driver.
+    rw::Engine::selectPlatform(rw::PLATFORM_GL3, &rw::gl3::renderDevice, rw::gl3::initializePlatform);
     if (!rw::Engine::init(nullptr, 0))
         return false;
     if (Skel_HandleEvent(SKEL_ENGINE_INIT_START, nullptr) == kSkelEventFailed ||
@@ -405,10 +408,10 @@ void Skel_ShowFrame() { Skel_CameraShowRaster(gMainCamera); }
 
 void Skel_CameraShowRaster(rw::Camera* camera)
 {
-    const bool synchronise = FrontEndSettings.byteD || FrontEndSettings.menuActive;
+    const uint32_t synchronise = FrontEndSettings.byteD || FrontEndSettings.menuActive ? 1 : 0;
+    // The device's show ends the frame; without a camera the frame still ends.
     if (camera)
-        camera->showRaster(synchronise ? 1 : 0);
-    // Until the GL3 device shows rasters itself, the end of the frame is recorded here.
-    RenderQueue::BeginCommand(rw::gl3::kCmdEndFrame);
-    RenderQueue::EndCommand();
+        camera->showRaster(synchronise);
+    else
+        rw::Engine::device()->showRaster(nullptr, synchronise);
 }

@@ -1,0 +1,161 @@
+#pragma once
+// Drives the GL3 device as the game does: the engine runs on a game thread that
+// records one frame at a time, and the test's thread is the UI thread whose draw
+// call executes the frame on the headless view. Results are read back from GL.
+
+#include "gl3/Device.h"
+#include "gl3/Platform.h"
+#include "gl3/RenderQueue.h"
+#include "platform/rw/Camera.h"
+#include "platform/rw/Clump.h"
+#include "platform/rw/Engine.h"
+#include "platform/rw/Frame.h"
+#include "platform/rw/Raster.h"
+#include "src/core/DebugLog.h"
+#include "tests/gl3/Gl3TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace devicetest {
+
+inline constexpr int kSize = gl3test::kViewSize;
+
+// One frame: body on a fresh game thread, then the device's show to end it (unless
+// body showed itself); this thread makes the frame's draw call.
+inline void Frame(const std::function<void()>& body, bool bodyEndsFrame = false)
+{
+    glview::ViewHost& host = *gl3test::Host();
+    std::thread game([&] {
+        RenderQueue::WaitForFlush();
+        body();
+        if (!bodyEndsFrame)
+            rw::gl3::showRaster(nullptr, 0);
+    });
+    host.Refresh();
+    game.join();
+}
+
+struct Pixel {
+    int r, g, b, a;
+};
+
+// x from the left, y from the top of the drawable.
+inline Pixel PixelAt(const std::vector<uint8_t>& pixels, int x, int y, int width = kSize)
+{
+    const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
+    return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+}
+
+inline ::testing::AssertionResult Near(Pixel actual, Pixel expected, int tolerance = 2)
+{
+    auto close = [tolerance](int a, int b) { return a - b <= tolerance && b - a <= tolerance; };
+    if (close(actual.r, expected.r) && close(actual.g, expected.g) && close(actual.b, expected.b))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << actual.r << ", " << actual.g << ", " << actual.b
+                                         << ") expected (" << expected.r << ", " << expected.g << ", "
+                                         << expected.b << ")";
+}
+
+// Engine log lines, captured while a test runs.
+inline std::vector<std::string>& Log()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+inline void* StateValue(uint32_t v) { return reinterpret_cast<void*>(uintptr_t(v)); }
+
+// The engine started on the GL3 platform with a world and a main camera on the
+// view's drawable: a camera raster and a z-buffer of the view's size, at the
+// origin looking down +z (screen x runs towards world -x).
+class Gl3DeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(gl3test::Host(), nullptr);
+        Log().clear();
+        DebugLog_SetSink([](const char* line) { Log().push_back(line); });
+        bool started = false;
+        Frame([&] {
+            rw::Engine::selectPlatform(rw::PLATFORM_GL3, &rw::gl3::renderDevice, rw::gl3::initializePlatform);
+            if (!rw::Engine::init(nullptr, 0))
+                return;
+            rw::World::pluginAttach();
+            rw::EngineOpenParams params = {nullptr, kSize, kSize, 0};
+            if (!rw::Engine::open(&params) || !rw::Engine::start())
+                return;
+            world = rw::World::create();
+            camera = MakeCamera(rw::Raster::create(kSize, kSize, 0, rw::Raster::CAMERA),
+                                rw::Raster::create(kSize, kSize, 0, rw::Raster::ZBUFFER));
+            started = world && camera;
+        });
+        ASSERT_TRUE(started);
+    }
+
+    void TearDown() override
+    {
+        Frame([&] {
+            for (rw::Camera* c : cameras) {
+                rw::Raster* colour = c->frameBuffer;
+                rw::Raster* depth = c->zBuffer;
+                rw::Frame* frame = c->getFrame();
+                c->destroy();
+                if (frame)
+                    frame->destroy();
+                if (colour)
+                    colour->destroy();
+                if (depth)
+                    depth->destroy();
+            }
+            cameras.clear();
+            if (world)
+                world->destroy();
+            world = nullptr;
+            rw::Engine::stop();
+            rw::Engine::close();
+            rw::Engine::term();
+        });
+        DebugLog_SetSink(nullptr);
+    }
+
+    // A perspective camera (near 0.1, far 100, view window 1 by 1) on a new frame,
+    // in the world; destroyed with its rasters after the test.
+    rw::Camera* MakeCamera(rw::Raster* colour, rw::Raster* depth)
+    {
+        rw::Camera* c = rw::Camera::create();
+        if (!c)
+            return nullptr;
+        c->frameBuffer = colour;
+        c->zBuffer = depth;
+        c->setFrame(rw::Frame::create());
+        c->setNearPlane(0.1f);
+        c->setFarPlane(100.0f);
+        c->setFogPlane(50.0f);
+        c->setViewWindow({1.0f, 1.0f});
+        if (world)
+            world->addCamera(c);
+        cameras.push_back(c);
+        return c;
+    }
+
+    static std::vector<uint8_t> Pixels() { return gl3test::Host()->ReadPixels(); }
+
+    bool LogHas(const std::string& text) const
+    {
+        for (const std::string& line : Log())
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    rw::World* world = nullptr;
+    rw::Camera* camera = nullptr;
+    std::vector<rw::Camera*> cameras;
+};
+
+}  // namespace devicetest
