@@ -42,7 +42,7 @@ std::vector<std::string> BridgeTest::s_lines;
 TEST_F(BridgeTest, GameFilePathIsTheFilesFolderOfTheAppSupportFolder)
 {
     EXPECT_EQ(std::string(GetGameFilePath("client-settings.ini")), m_folder + "/files/client-settings.ini");
-    EXPECT_EQ(std::string(GetGameFilePath("models/gta3.img")), m_folder + "/files/models/gta3.img");
+    EXPECT_EQ(std::string(GetGameFilePath("models/world.img")), m_folder + "/files/models/world.img");
     EXPECT_EQ(std::string(GetGameFilePath(nullptr)), m_folder + "/files/");
 }
 
