@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "netgame/AppJson.h"
 #include "netgame/LocalPlayerView.h"
 #include "netgame/NetGameServices.h"
 #include "netgame/NetIds.h"
@@ -186,8 +187,11 @@ void CNetGame::HandlePacket(const Packet* packet)
         services->AddChatDebugMessage(kChatEntryClosed);
         client->Disconnect(0, 0);
         break;
+    case PACKET_GUI_JSON:
+        NetGame_OnGuiJsonPacket(packet);
+        break;
     default:
-        // Sync records and GUI-JSON join here as their handlers land.
+        // Sync records join here as their handlers land.
         break;
     }
 }

@@ -93,6 +93,8 @@ public:
     uint8_t clockHour = 12;
     uint8_t clockMinute = 0;
     uint8_t weather = 1;
+    // Game-timer ms of the last player-list request.
+    uint32_t lastPlayerListRequest = 0;
 
     // Packet loop and its handlers.
     void UpdateNetwork();

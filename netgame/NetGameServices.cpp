@@ -1,6 +1,7 @@
 #include "netgame/NetGameServices.h"
 
 #include "src/core/DebugLog.h"
+#include "src/skel/apple/ios.h"
 
 // Stand-ins until the chat, camera, ped, voice and audio-stream subsystems land.
 void NetGameServices::AddChatDebugMessage(const char* text) { DebugLog("[Debug]: chat: %s\n", text ? text : ""); }
@@ -17,6 +18,14 @@ void NetGameServices::VoiceStartThreads() {}
 void NetGameServices::RemoveAllAudioStreams() {}
 void NetGameServices::SpawnLocalPlayer() { DebugLog("[DBG-2]: net game: local player spawn (stand-in)\n"); }
 void NetGameServices::ApplyClockAndWeather(int, int, int) {}
+void NetGameServices::SendJsonToApp(int guiId, const char* json) { Skel_SendJsonToApp(guiId, json); }
+void NetGameServices::SetServerLogo(const char*, float, float) {}
+void NetGameServices::SetPauseMenuState(int state) { DebugLog("[DBG-2]: net game: pause menu %d (stand-in)\n", state); }
+void NetGameServices::ApplyGameSettings(const char*) { DebugLog("[DBG-2]: net game: pause-menu settings (stand-in)\n"); }
+void NetGameServices::ShowRegistrationSkin(int skin)
+{
+    DebugLog("[DBG-2]: net game: registration skin %d (stand-in)\n", skin);
+}
 
 NetGameServices* NetGameServices_Default()
 {

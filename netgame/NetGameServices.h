@@ -23,6 +23,17 @@ public:
     virtual void SpawnLocalPlayer();
     // The server's clock and weather, applied every frame.
     virtual void ApplyClockAndWeather(int hour, int minute, int weather);
+
+    // App messages: JSON (Windows-1251) for the app's screen guiId.
+    virtual void SendJsonToApp(int guiId, const char* json);
+    // The server logo (Windows-1251 text) and its place, from the server choice.
+    virtual void SetServerLogo(const char* text, float x, float y);
+    // Pause menu: 0 opened, 1 controls hidden, 2 shown, 3 closed, 5 layout editor.
+    virtual void SetPauseMenuState(int state);
+    // A settings object from the pause menu (UTF-8 JSON text).
+    virtual void ApplyGameSettings(const char* json);
+    // Registration screen: the local ped shows this skin in the preview room.
+    virtual void ShowRegistrationSkin(int skin);
 };
 
 // The process-wide default: logs each call once per kind.

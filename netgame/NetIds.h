@@ -21,4 +21,5 @@ enum : uint8_t {
 enum : uint8_t {
     RPC_JOIN = 54,
     RPC_SESSION_READY = 128,
+    RPC_PLAYER_LIST = 155,
 };

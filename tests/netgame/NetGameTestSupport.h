@@ -31,6 +31,21 @@ inline uint32_t VirtualMillis() { return static_cast<uint32_t>(gMicros.load() / 
 struct RecordingServices : NetGameServices {
     std::vector<std::string> chat;
     int closeAll = 0, held = 0, spawns = 0, voiceReconnects = 0, voiceDisconnects = 0, streamsRemoved = 0;
+    std::vector<std::pair<int, std::string>> toApp;
+    std::vector<int> pauseStates;
+    std::vector<std::string> settingsApplied;
+    std::vector<int> skins;
+    std::string logo;
+    float logoX = -1, logoY = -1;
+    void SendJsonToApp(int guiId, const char* json) override { toApp.emplace_back(guiId, json); }
+    void SetServerLogo(const char* text, float x, float y) override {
+        logo = text;
+        logoX = x;
+        logoY = y;
+    }
+    void SetPauseMenuState(int state) override { pauseStates.push_back(state); }
+    void ApplyGameSettings(const char* json) override { settingsApplied.emplace_back(json); }
+    void ShowRegistrationSkin(int skin) override { skins.push_back(skin); }
     std::string voiceHost;
     unsigned voicePort = 0;
     void AddChatDebugMessage(const char* text) override { chat.emplace_back(text); }
@@ -97,6 +112,15 @@ protected:
         pNetGame = game.get();
         game->SetLocalPlayerName(nickname);
     }
+    // Joins the test server and waits for the spawn.
+    void JoinAndSpawn(JoinScriptOptions joinOptions = {}) {
+        StartServer(joinOptions);
+        StartGame();
+        ChooseServer();
+        ASSERT_TRUE(RunUntil([&] { return services.spawns > 0 && game->GetState() == NETSTATE_CONNECTED; },
+                             20'000'000));
+    }
+    PeerAddress Client() const { return join->Clients().at(0).address; }
     void ChooseServer() { ASSERT_TRUE(game->SetServer("127.0.0.1", server->Port(), 1)); }
 
     // One game frame: the transport passes in 5 ms steps, then the frame runs.

@@ -10,6 +10,7 @@ constexpr uint8_t kCallJoin = 54;
 constexpr uint8_t kCallSessionReady = 128;
 constexpr uint8_t kCallSpawnNow = 129;
 constexpr uint8_t kCallSessionStart = 139;
+constexpr uint8_t kGuiJson = 252;
 JoinedClient NewClient(const PeerAddress& a) {
     JoinedClient c;
     c.address = a;
@@ -59,11 +60,26 @@ int JoinScript::Poll()
                             std::memcmp(p.data.data() + 2, expected.data(), expected.size()) == 0;
             if (c && ok) c->challengeAnswered = true;
             else ++badAnswers;
+        } else if (p.data[0] == kGuiJson && options.echoGuiJson) {
+            BitStream echo;
+            echo.WriteBytes(p.data.data(), static_cast<int>(p.data.size()));
+            server.SendPacket(echo, p.sender, 8, 2);
+            others.push_back(std::move(p));
         } else {
             others.push_back(std::move(p));
         }
     }
     return n;
+}
+
+bool JoinScript::SendGuiJson(const PeerAddress& to, uint16_t screen, const std::string& text, int64_t length)
+{
+    BitStream out;
+    BitStream_WriteU8(out, kGuiJson);
+    BitStream_WriteU16(out, screen);
+    BitStream_WriteU32(out, static_cast<uint32_t>(length >= 0 ? length : static_cast<int64_t>(text.size())));
+    out.WriteBytes(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
+    return server.SendPacket(out, to, 8, 2);
 }
 
 void JoinScript::OnJoin(const ReceivedCall& call)
@@ -84,6 +100,7 @@ void JoinScript::OnJoin(const ReceivedCall& call)
     if (length && !in.ReadBytes(reinterpret_cast<uint8_t*>(name.data()), length)) return;
     c->nickname = name;
     c->joinChallengeValid = (mixed ^ settings.joinChallengeConstant) == options.acceptanceValue;
+    if (!options.answerJoin) return;
     BitStream start;
     WriteSessionStart(start, options.playerId, 12, 1, options.serverName);
     server.SendCall(kCallSessionStart, start, call.sender, 8);

@@ -16,8 +16,10 @@ struct JoinScriptOptions {
     int challengeIndex = 0;
     uint32_t acceptanceValue = 0;  // must equal TestServerOptions::acceptanceValue
     uint16_t playerId = 7;
+    bool answerJoin = true;  // false: the join is recorded, no session start is sent
     bool spawnOnReady = true;
     std::string serverName = "Test server";
+    bool echoGuiJson = false;  // GUI-JSON packets go back to their sender unchanged
 };
 
 struct JoinedClient {
@@ -39,6 +41,9 @@ public:
     JoinedClient* Find(const PeerAddress& address);
     std::vector<ReceivedPacket>& Others() { return others; }
     int BadAnswers() const { return badAnswers; }
+    // A GUI-JSON packet (252, u16 screen, u32 length, the bytes); length overrides the
+    // real one when given (to test the client's bounds).
+    bool SendGuiJson(const PeerAddress& to, uint16_t screen, const std::string& text, int64_t length = -1);
 
     // The session-start block as the server writes it.
     static void WriteSessionStart(BitStream& out, uint16_t playerId, uint8_t hour, uint8_t weather,
