@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/shell/Bridge.h"
 #include "netgame/AppJson.h"
 #include "netgame/LocalPlayerView.h"
 #include "netgame/NetGameServices.h"
@@ -276,4 +277,17 @@ void NetGame_CreateOnce(NetGameOptions options)
     if (pNetGame)
         return;
     pNetGame = new CNetGame(std::move(options));
+}
+
+bool NetGame_Initialise()
+{
+    if (pNetGame)
+        return true;
+    NetGameOptions options;
+    if (!ProtocolSettings::Load(GetGameFilePath("config/protocol.json"), &options.protocol)) {
+        DebugLog("[Error]: net game: no protocol settings; no connection to a server\n");
+        return false;
+    }
+    NetGame_CreateOnce(std::move(options));
+    return true;
 }

@@ -129,5 +129,8 @@ extern CNetGame* pNetGame;
 
 // Creates the process's net game once (end of game initialisation); later calls keep it.
 void NetGame_CreateOnce(NetGameOptions options);
+// The game's way: the protocol settings from the game files' config/protocol.json;
+// without them no net game is made (logged) and the game plays offline.
+bool NetGame_Initialise();
 // Registers every server call's handler with the client.
 void NetGame_RegisterRpcs(RakClientInterface* client);

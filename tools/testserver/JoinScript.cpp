@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "src/core/DebugLog.h"
 #include "transport/PacketIds.h"
 
 namespace {
@@ -100,6 +101,8 @@ void JoinScript::OnJoin(const ReceivedCall& call)
     if (length && !in.ReadBytes(reinterpret_cast<uint8_t*>(name.data()), length)) return;
     c->nickname = name;
     c->joinChallengeValid = (mixed ^ settings.joinChallengeConstant) == options.acceptanceValue;
+    DebugLog("[Debug]: testserver: join from port %u, nickname of %zu bytes, challenge %s\n", call.sender.port,
+             name.size(), c->joinChallengeValid ? "right" : "wrong");
     if (!options.answerJoin) return;
     BitStream start;
     WriteSessionStart(start, options.playerId, 12, 1, options.serverName);
@@ -115,6 +118,7 @@ void JoinScript::OnReady(const ReceivedCall& call)
         BitStream none;
         server.SendCall(kCallSpawnNow, none, call.sender, 8);
         c->spawned = true;
+        DebugLog("[Debug]: testserver: player %u spawned\n", options.playerId);
     }
 }
 
