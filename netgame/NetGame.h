@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "transport/ProtocolSettings.h"
 
@@ -132,5 +134,17 @@ void NetGame_CreateOnce(NetGameOptions options);
 // The game's way: the protocol settings from the game files' config/protocol.json;
 // without them no net game is made (logged) and the game plays offline.
 bool NetGame_Initialise();
+// The decoded parameters of a server call whose handler has not landed yet:
+// integer, bit and float fields in order (floats as their bits), texts and raw
+// byte fields in order.
+struct NetCallFields {
+    std::vector<uint32_t> values;
+    std::vector<std::string> texts;
+};
+// Stand-in for those handlers: logs the call (never its texts).
+void NetGame_PendingServerCall(const char* name, const NetCallFields& fields);
+void NetGame_RegisterPendingCalls(RakClientInterface* client);
+struct RpcParameters;
+bool NetGame_DecodeCallForTest(uint8_t id, const RpcParameters* p, NetCallFields* out);
 // Registers every server call's handler with the client.
 void NetGame_RegisterRpcs(RakClientInterface* client);
