@@ -39,8 +39,8 @@ int JoinScript::Poll()
     for (ReceivedPacket& p : server.TakePackets()) {
         if (p.data.empty()) continue;
         if (p.data[0] == PACKET_NEW_CONNECTION) {
+            // Calls run inside server.Poll, so the join may already have made the entry.
             if (!Find(p.sender)) clients.push_back(NewClient(p.sender));
-            else *Find(p.sender) = NewClient(p.sender);
             if (options.challengeIndex >= 0 &&
                 options.challengeIndex < static_cast<int>(settings.challengeTable.size())) {
                 const std::string& text = settings.challengeTable[options.challengeIndex].challenge;
