@@ -12,6 +12,7 @@
 
 #include "gl3/Platform.h"
 #include "gl3/RenderQueue.h"
+#include "netgame/NetGame.h"
 #include "platform/rw/Camera.h"
 #include "platform/rw/Clump.h"
 #include "platform/rw/HAnim.h"
@@ -140,6 +141,7 @@ int InitialiseOnceWithSettings(const char* settingsJson)
 void InitialiseGameOnce()
 {
     CTimer::Initialise();
+    NetGame_Initialise();
     gGameInitialised = true;
 }
 
@@ -175,6 +177,8 @@ void ClearView()
 void GameLoopIdle()
 {
     CTimer::Update();
+    if (pNetGame)
+        pNetGame->Process();
     // Wait until the UI thread has executed the previous frame's commands.
     RenderQueue::WaitForFlush();
     if (!Skel_BeginCameraUpdate())

@@ -1,16 +1,19 @@
 // testserver: our stand-in for the game server, on 127.0.0.1. Accepts clients,
 // logs what they send and runs until interrupted.
 //
-//   testserver [--port N] [--protocol-settings FILE] [--secure-key FILE] [--password TEXT]
+//   testserver [--port N] [--protocol-settings FILE] [--secure-key FILE] [--password TEXT] [--echo-gui-json]
+// It lets clients join (challenge, join, session start, spawn) and logs everything else.
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "src/core/DebugLog.h"
 #include "src/skel/apple/Thread.h"
+#include "tools/testserver/JoinScript.h"
 #include "tools/testserver/TestServer.h"
 #include "transport/RakPeer.h"
 
@@ -21,7 +24,8 @@ void OnSignal(int) { gStop = 1; }
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: testserver [--port N] [--protocol-settings FILE] [--secure-key FILE] [--password TEXT]\n");
+                 "usage: testserver [--port N] [--protocol-settings FILE] [--secure-key FILE] [--password TEXT] "
+                 "[--echo-gui-json]\n");
     return 2;
 }
 
@@ -31,8 +35,13 @@ int main(int argc, char** argv) {
     TestServerOptions options;
     std::string settingsPath = "config/protocol.json";
     std::string secureKey;
+    JoinScriptOptions joinOptions;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--echo-gui-json") {
+            joinOptions.echoGuiJson = true;
+            continue;
+        }
         if (i + 1 >= argc) return Usage();
         const char* value = argv[++i];
         if (arg == "--port") {
@@ -53,6 +62,9 @@ int main(int argc, char** argv) {
 
     ProtocolSettings settings;
     if (!ProtocolSettings::Load(settingsPath.c_str(), &settings)) return 1;
+    // The join challenge: any value serves; a fresh one per run.
+    options.acceptanceValue = static_cast<uint32_t>(std::time(nullptr)) * 2654435761u;
+    joinOptions.acceptanceValue = options.acceptanceValue;
     TestServer server(settings);
     if (!secureKey.empty() && !server.LoadSecureKey(secureKey.c_str())) return 1;
     if (!server.Start(options)) {
@@ -69,15 +81,17 @@ int main(int argc, char** argv) {
                      server.Peer().AddressToText(call.sender.binaryAddress), call.sender.port, call.id, call.bitCount);
         });
     }
+    JoinScript join(server, settings, joinOptions);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     while (!gStop) {
-        server.Poll();
-        for (const ReceivedPacket& packet : server.TakePackets()) {
+        join.Poll();
+        for (const ReceivedPacket& packet : join.Others()) {
             DebugLog("[Debug]: testserver: %s:%u sent message %u (%u bits)\n",
                      server.Peer().AddressToText(packet.sender.binaryAddress), packet.sender.port,
                      packet.data.empty() ? 0u : packet.data[0], packet.bitSize);
         }
+        join.Others().clear();
         Skel_Sleep(10000);
     }
     server.Stop();

@@ -1,0 +1,293 @@
+#include "netgame/NetGame.h"
+
+#include <cstring>
+
+#include "app/shell/Bridge.h"
+#include "netgame/AppJson.h"
+#include "netgame/LocalPlayerView.h"
+#include "netgame/NetGameServices.h"
+#include "netgame/NetIds.h"
+#include "src/core/DebugLog.h"
+#include "src/core/Timer.h"
+#include "src/skel/apple/ios.h"
+#include "transport/BitStream.h"
+#include "transport/DatagramScrambler.h"
+#include "transport/PacketIds.h"
+#include "transport/RakClientInterface.h"
+#include "transport/SocketLayer.h"
+#include "transport/WireMixer.h"
+
+CNetGame* pNetGame = nullptr;
+
+namespace {
+
+uint32_t TimerNow() { return CTimer::GetTimeInMilliseconds(); }
+
+const char kChatConnecting[] = "Соединение к KESTREL VALE";
+const char kChatConnectFailed[] =
+    "Отсутствует соединение. Для решения: попробуйте перезагрузить роутер, либо сменить интернет, либо "
+    "воспользоваться VPN";
+const char kChatServerFull[] = "Сервер полон. Повторное соединение...";
+const char kChatDisconnected[] = "Вы были отключены от сервера. ";
+const char kChatConnectionLost[] = "Потеряно соединение к серверу. Переподключение через 15 секунд...";
+const char kChatInitError[] = "Ошибка инициализации системы, перезайдите в игру";
+const char kChatNetworkProblem[] = "Возникли проблемы с сетью, перезайдите в игру";
+const char kChatEntryClosed[] = "Вход на сервер временно закрыт. Попробуйте зайти в игру через несколько минут";
+const char kChatAccepted[] = "Соединено. Подготовка к игре...";
+
+}  // namespace
+
+CNetGame::CNetGame(NetGameOptions options)
+    : protocol(std::move(options.protocol)),
+      client(options.client),
+      services(options.services ? options.services : NetGameServices_Default()),
+      now(options.now ? options.now : TimerNow)
+{
+    if (!client)
+        client = CreateRakClientInterface(protocol);
+    NetGame_RegisterRpcs(client);
+    SetState(NETSTATE_IDLE);
+    lastConnectionAttempt = now();
+    wireMixer = std::make_unique<WireMixer>(protocol);
+    if (options.installOutgoingTransforms) {
+        scrambler = std::make_unique<DatagramScrambler>(protocol);
+        SocketLayer::SetOutgoingTransforms(scrambler.get(), wireMixer.get());
+        ownsTransforms = true;
+    }
+    SetLocalPlayerName(SkelNickname);
+}
+
+CNetGame::~CNetGame()
+{
+    delete client;  // ends its network thread first
+    if (ownsTransforms)
+        SocketLayer::SetOutgoingTransforms(nullptr, nullptr);
+    if (pNetGame == this)
+        pNetGame = nullptr;
+}
+
+bool CNetGame::SetServer(const char* host, uint16_t port, uint8_t kind)
+{
+    const size_t length = host ? strnlen(host, kMaxHostLength + 1) : 0;
+    if (length == 0 || length > kMaxHostLength) {
+        DebugLog("[Error]: net game: server host refused (%zu bytes)\n", length);
+        return false;
+    }
+    memcpy(serverHost, host, length);
+    serverHost[length] = '\0';
+    serverPort = port;
+    serverKind = kind;
+    SetState(NETSTATE_WAIT_CONNECT);
+    return true;
+}
+
+void CNetGame::SetLocalPlayerName(const char* name)
+{
+    const size_t length = name ? strnlen(name, kMaxNameLength) : 0;
+    memcpy(localName, name ? name : "", length);
+    localName[length] = '\0';
+    LocalPlayerView_Publish(localId, localName);
+}
+
+void CNetGame::SetLocalPlayerId(uint16_t id)
+{
+    localId = id;
+    LocalPlayerView_Publish(localId, localName);
+}
+
+void CNetGame::Process()
+{
+    if (GetState() == NETSTATE_IDLE)
+        return;
+    // Remote players, vehicles and objects join here as their pools land.
+    services->ApplyClockAndWeather(clockHour, clockMinute, weather);
+
+    const uint32_t t = now();
+    if (GetState() == NETSTATE_WAIT_CONNECT && t > lastConnectionAttempt + kConnectIntervalMs) {
+        lastConnectionAttempt = t;
+        client->Connect(serverHost, serverPort, 0, 0, 5);
+        SetState(NETSTATE_CONNECTING);
+        services->AddChatDebugMessage(kChatConnecting);
+    }
+    UpdateNetwork();
+    if (GetState() != NETSTATE_CONNECTED)
+        services->HoldOutOfGameView();
+    if (!voiceThreadsStarted) {
+        services->VoiceStartThreads();
+        voiceThreadsStarted = true;
+    }
+}
+
+void CNetGame::ResetPools()
+{
+    // The pools are created anew here as they land; the server-controlled flags
+    // of the chat, HUD and touch layout are reset with them.
+    SetState(NETSTATE_POOLS_RESET);
+}
+
+bool CNetGame::StartVoiceChat()
+{
+    return services->VoiceSetServer(serverHost, static_cast<uint16_t>(serverPort + 2));
+}
+
+// ---- Packet loop ----
+
+void CNetGame::UpdateNetwork()
+{
+    while (Packet* packet = client->Receive()) {
+        HandlePacket(packet);
+        client->ReleasePacket(packet);
+    }
+}
+
+void CNetGame::HandlePacket(const Packet* packet)
+{
+    if (!packet->data || packet->length == 0)
+        return;
+    uint8_t id = packet->data[0];
+    if (id == PACKET_TIMESTAMP) {
+        if (packet->length < 6)
+            return;
+        id = packet->data[5];
+    }
+    switch (id) {
+    case PACKET_AUTH_CHALLENGE:
+        OnAuthChallenge(packet);
+        break;
+    case PACKET_CONNECT_FAILED:
+        services->AddChatDebugMessage(kChatConnectFailed);
+        SetState(NETSTATE_WAIT_CONNECT);
+        break;
+    case PACKET_SERVER_FULL:
+        services->AddChatDebugMessage(kChatServerFull);
+        SetState(NETSTATE_WAIT_CONNECT);
+        lastConnectionAttempt = 0;
+        client->Disconnect(0, 0);
+        break;
+    case PACKET_DISCONNECTED:
+        services->AddChatDebugMessage(kChatDisconnected);
+        client->Disconnect(2000, 0);
+        services->CloseAllGui();
+        services->VoiceDisconnect();
+        services->RemoveAllAudioStreams();
+        break;
+    case PACKET_CONNECTION_LOST:
+        services->AddChatDebugMessage(kChatConnectionLost);
+        OnConnectionLost();
+        break;
+    case PACKET_CONNECTION_ACCEPTED:
+        OnConnectionAccepted(packet);
+        break;
+    case PACKET_INIT_ERROR:
+        services->AddChatDebugMessage(kChatInitError);
+        break;
+    case PACKET_NETWORK_PROBLEM:
+        services->AddChatDebugMessage(kChatNetworkProblem);
+        break;
+    case PACKET_ENTRY_CLOSED:
+        services->AddChatDebugMessage(kChatEntryClosed);
+        client->Disconnect(0, 0);
+        break;
+    case PACKET_GUI_JSON:
+        NetGame_OnGuiJsonPacket(packet);
+        break;
+    default:
+        // Sync records join here as their handlers land.
+        break;
+    }
+}
+
+void CNetGame::OnAuthChallenge(const Packet* packet)
+{
+    BitStream in(packet->data, static_cast<int>(packet->length), false);
+    // A timestamped challenge carries the prefix first.
+    if (packet->data[0] == PACKET_TIMESTAMP)
+        in.SetReadOffset(5 * 8);
+    uint8_t id = 0, n = 0;
+    BitStream_ReadU8(in, &id);
+    if (!BitStream_ReadU8(in, &n)) {
+        DebugLog("[Error]: net game: authentication challenge without its length ignored\n");
+        return;
+    }
+    char text[256] = {};
+    if (n > 0 && !in.ReadBytes(reinterpret_cast<uint8_t*>(text), n)) {
+        DebugLog("[Error]: net game: authentication challenge shorter than its length (%u) ignored\n", n);
+        return;
+    }
+    const size_t length = strnlen(text, n);
+    const ChallengeEntry* entry = nullptr;
+    for (const ChallengeEntry& candidate : protocol.challengeTable) {
+        if (candidate.challenge.size() == length && memcmp(candidate.challenge.data(), text, length) == 0) {
+            entry = &candidate;
+            break;
+        }
+    }
+    if (!entry) {
+        // No answer exists for it: none is sent (the server then refuses us).
+        DebugLog("[Error]: net game: authentication challenge not in the table; no answer sent\n");
+        return;
+    }
+    BitStream out;
+    BitStream_WriteU8(out, PACKET_AUTH_CHALLENGE);
+    BitStream_WriteU8(out, static_cast<uint8_t>(entry->answer.size()));
+    out.WriteBytes(reinterpret_cast<const uint8_t*>(entry->answer.data()), static_cast<int>(entry->answer.size()));
+    client->Send(&out, 0, 8, 0);
+}
+
+void CNetGame::OnConnectionAccepted(const Packet* packet)
+{
+    SetState(NETSTATE_AWAIT_JOIN);
+    BitStream in(packet->data, static_cast<int>(packet->length), false);
+    uint8_t id = 0;
+    uint32_t address = 0, challenge = 0;
+    uint16_t port = 0, index = 0;
+    BitStream_ReadU8(in, &id);
+    BitStream_ReadU32(in, &address);
+    BitStream_ReadU16(in, &port);
+    BitStream_ReadU16(in, &index);
+    if (!BitStream_ReadU32(in, &challenge))
+        DebugLog("[Error]: net game: connection acceptance without a join challenge\n");
+
+    BitStream join;
+    BitStream_WriteU32(join, challenge ^ protocol.joinChallengeConstant);
+    BitStream_WriteU8(join, 0);
+    BitStream_WriteU32(join, 0);
+    BitStream_WriteU8(join, 0);
+    const size_t nameLength = strlen(localName);
+    BitStream_WriteU8(join, static_cast<uint8_t>(nameLength));
+    join.WriteBytes(reinterpret_cast<const uint8_t*>(localName), static_cast<int>(nameLength));
+    const int32_t rpcId = RPC_JOIN;
+    client->Rpc(&rpcId, &join, 1, 8, 0, false, UNASSIGNED_NETWORK_OBJECT_ID, nullptr);
+    services->AddChatDebugMessage(kChatAccepted);
+}
+
+void CNetGame::OnConnectionLost()
+{
+    client->Disconnect(0, 0);
+    services->CloseAllGui();
+    services->VoiceReconnect();
+    services->RemoveAllAudioStreams();
+    ResetPools();
+    SetState(NETSTATE_WAIT_CONNECT);
+    lastConnectionAttempt = now() + kReconnectDelayMs;
+}
+
+void NetGame_CreateOnce(NetGameOptions options)
+{
+    if (pNetGame)
+        return;
+    pNetGame = new CNetGame(std::move(options));
+}
+
+bool NetGame_Initialise()
+{
+    if (pNetGame)
+        return true;
+    NetGameOptions options;
+    if (!ProtocolSettings::Load(GetGameFilePath("config/protocol.json"), &options.protocol)) {
+        DebugLog("[Error]: net game: no protocol settings; no connection to a server\n");
+        return false;
+    }
+    NetGame_CreateOnce(std::move(options));
+    return true;
+}

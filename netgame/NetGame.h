@@ -1,0 +1,150 @@
+#pragma once
+// The multiplayer game object: one per process, created at the end of game
+// initialisation. Owns the transport's client, the connection state and the
+// server's address; runs the connection attempts and the packet loop once per
+// frame. mainThread only, except GetState (any thread).
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "transport/ProtocolSettings.h"
+
+class RakClientInterface;
+class NetGameServices;
+class WireMixer;
+class DatagramScrambler;
+struct Packet;
+
+enum : int32_t {
+    NETSTATE_IDLE = 0,
+    NETSTATE_WAIT_CONNECT = 9,
+    NETSTATE_CONNECTING = 13,
+    NETSTATE_CONNECTED = 14,
+    NETSTATE_AWAIT_JOIN = 15,
+    NETSTATE_POOLS_RESET = 18,
+};
+
+// The values RPC_SESSION_START stores.
+struct NetServerSettings {
+    bool flags[8] = {};
+    uint32_t values[7] = {};
+    float nameTagDrawDistance = 0.0f;
+    bool vehiclesStartWithEngineOff = false;
+    uint32_t onFootSyncInterval = 30;
+    uint32_t inVehicleSyncInterval = 30;
+    uint32_t syncValue3 = 30;
+    uint32_t syncValue4 = 2;
+    char serverName[256] = {};
+};
+
+struct NetGameOptions {
+    ProtocolSettings protocol;
+    // Taken over; null: CreateRakClientInterface with the protocol settings.
+    RakClientInterface* client = nullptr;
+    // Not owned; null: the logging default.
+    NetGameServices* services = nullptr;
+    // Game-timer milliseconds; null: CTimer::GetTimeInMilliseconds.
+    uint32_t (*now)() = nullptr;
+    // Installs the outgoing scrambler and wire mixer in the socket layer (the
+    // process's one net game does; a test that installs its own does not).
+    bool installOutgoingTransforms = true;
+};
+
+class CNetGame {
+public:
+    static constexpr uint32_t kConnectIntervalMs = 3000;
+    // After a lost connection the next attempt comes 15 s later: 12 s + the interval.
+    static constexpr uint32_t kReconnectDelayMs = 12000;
+    enum { kMaxHostLength = 255, kMaxNameLength = 24 };
+
+    explicit CNetGame(NetGameOptions options);
+    ~CNetGame();
+    CNetGame(const CNetGame&) = delete;
+    CNetGame& operator=(const CNetGame&) = delete;
+
+    void Process();
+    int32_t GetState() const { return state.load(std::memory_order_relaxed); }
+    void SetState(int32_t value) { state.store(value, std::memory_order_relaxed); }
+
+    // The app chose a server: stores it and makes a connection attempt due. A host
+    // longer than 255 bytes is refused with a log line.
+    bool SetServer(const char* host, uint16_t port, uint8_t kind);
+    const char* GetServerHost() const { return serverHost; }
+    uint16_t GetServerPort() const { return serverPort; }
+    uint8_t GetServerKind() const { return serverKind; }
+
+    // The local player's name (Windows-1251, cut to 24 bytes) and id.
+    void SetLocalPlayerName(const char* name);
+    const char* GetLocalPlayerName() const { return localName; }
+    uint16_t GetLocalPlayerId() const { return localId; }
+    void SetLocalPlayerId(uint16_t id);
+
+    void ResetPools();
+    bool StartVoiceChat();
+
+    RakClientInterface* GetRakClient() { return client; }
+    NetGameServices& Services() { return *services; }
+    uint32_t Now() const { return now(); }
+    uint32_t GetLastConnectionAttempt() const { return lastConnectionAttempt; }
+    const NetServerSettings& GetServerSettings() const { return serverSettings; }
+    NetServerSettings& ServerSettings() { return serverSettings; }
+    const ProtocolSettings& Protocol() const { return protocol; }
+    uint8_t clockHour = 12;
+    uint8_t clockMinute = 0;
+    uint8_t weather = 1;
+    // Game-timer ms of the last player-list request.
+    uint32_t lastPlayerListRequest = 0;
+
+    // Packet loop and its handlers.
+    void UpdateNetwork();
+    void OnAuthChallenge(const Packet* packet);
+    void OnConnectionAccepted(const Packet* packet);
+    void OnConnectionLost();
+
+private:
+    void HandlePacket(const Packet* packet);
+
+    ProtocolSettings protocol;
+    std::unique_ptr<WireMixer> wireMixer;
+    std::unique_ptr<DatagramScrambler> scrambler;
+    RakClientInterface* client = nullptr;
+    NetGameServices* services = nullptr;
+    uint32_t (*now)() = nullptr;
+    bool ownsTransforms = false;
+    std::atomic<int32_t> state{NETSTATE_IDLE};
+    char serverHost[256] = {};
+    uint16_t serverPort = 0;
+    uint32_t lastConnectionAttempt = 0;
+    uint8_t serverKind = 0;
+    NetServerSettings serverSettings;
+    char localName[kMaxNameLength + 1] = {};
+    uint16_t localId = 0xFFFF;
+    bool voiceThreadsStarted = false;
+};
+
+// The process's net game, or null before it is created (handlers of server calls
+// reach it through this).
+extern CNetGame* pNetGame;
+
+// Creates the process's net game once (end of game initialisation); later calls keep it.
+void NetGame_CreateOnce(NetGameOptions options);
+// The game's way: the protocol settings from the game files' config/protocol.json;
+// without them no net game is made (logged) and the game plays offline.
+bool NetGame_Initialise();
+// The decoded parameters of a server call whose handler has not landed yet:
+// integer, bit and float fields in order (floats as their bits), texts and raw
+// byte fields in order.
+struct NetCallFields {
+    std::vector<uint32_t> values;
+    std::vector<std::string> texts;
+};
+// Stand-in for those handlers: logs the call (never its texts).
+void NetGame_PendingServerCall(const char* name, const NetCallFields& fields);
+void NetGame_RegisterPendingCalls(RakClientInterface* client);
+struct RpcParameters;
+bool NetGame_DecodeCallForTest(uint8_t id, const RpcParameters* p, NetCallFields* out);
+// Registers every server call's handler with the client.
+void NetGame_RegisterRpcs(RakClientInterface* client);

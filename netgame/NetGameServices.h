@@ -1,0 +1,40 @@
+#pragma once
+// What the net game asks of its neighbours (the app bridge, the chat, the camera,
+// the local ped, voice and audio streams), behind one seam so that each can be
+// filled in as its subsystem lands and tests can record the calls. The default
+// object only logs. mainThread only.
+
+class NetGameServices {
+public:
+    virtual ~NetGameServices() = default;
+    // Chat line from the net game (Windows-1251 or UTF-8 as given; ours are UTF-8 literals).
+    virtual void AddChatDebugMessage(const char* text);
+    // Every open app screen is closed.
+    virtual void CloseAllGui();
+    // While not in the game: the local ped out of the world unless seated, camera on a fixed shot.
+    virtual void HoldOutOfGameView();
+    // Voice chat: its own connection to host:port.
+    virtual bool VoiceSetServer(const char* host, unsigned short port);
+    virtual void VoiceDisconnect();
+    virtual void VoiceReconnect();
+    virtual void VoiceStartThreads();
+    virtual void RemoveAllAudioStreams();
+    // The local player is spawned (the app learns it through its spawn call).
+    virtual void SpawnLocalPlayer();
+    // The server's clock and weather, applied every frame.
+    virtual void ApplyClockAndWeather(int hour, int minute, int weather);
+
+    // App messages: JSON (Windows-1251) for the app's screen guiId.
+    virtual void SendJsonToApp(int guiId, const char* json);
+    // The server logo (Windows-1251 text) and its place, from the server choice.
+    virtual void SetServerLogo(const char* text, float x, float y);
+    // Pause menu: 0 opened, 1 controls hidden, 2 shown, 3 closed, 5 layout editor.
+    virtual void SetPauseMenuState(int state);
+    // A settings object from the pause menu (UTF-8 JSON text).
+    virtual void ApplyGameSettings(const char* json);
+    // Registration screen: the local ped shows this skin in the preview room.
+    virtual void ShowRegistrationSkin(int skin);
+};
+
+// The process-wide default: logs each call once per kind.
+NetGameServices* NetGameServices_Default();

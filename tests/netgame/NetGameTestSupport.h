@@ -1,0 +1,160 @@
+#pragma once
+// A net game and the test server on 127.0.0.1, both stepped by the test on a
+// virtual clock (no network threads): the transport's clock in microseconds, the
+// game timer in milliseconds, advanced together.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "netgame/NetGame.h"
+#include "netgame/NetGameServices.h"
+#include "tools/testserver/JoinScript.h"
+#include "tools/testserver/TestServer.h"
+#include "transport/DatagramScrambler.h"
+#include "transport/KitClock.h"
+#include "transport/ProtocolSettings.h"
+#include "transport/RakClient.h"
+#include "transport/SocketLayer.h"
+#include "transport/WireMixer.h"
+
+namespace nettest {
+
+inline std::atomic<int64_t> gMicros{0};
+inline int64_t VirtualMicros() { return gMicros.load(); }
+inline uint32_t VirtualMillis() { return static_cast<uint32_t>(gMicros.load() / 1000); }
+
+// Records what the net game asks of its neighbours.
+struct RecordingServices : NetGameServices {
+    std::vector<std::string> chat;
+    int closeAll = 0, held = 0, spawns = 0, voiceReconnects = 0, voiceDisconnects = 0, streamsRemoved = 0;
+    std::vector<std::pair<int, std::string>> toApp;
+    std::vector<int> pauseStates;
+    std::vector<std::string> settingsApplied;
+    std::vector<int> skins;
+    std::string logo;
+    float logoX = -1, logoY = -1;
+    void SendJsonToApp(int guiId, const char* json) override { toApp.emplace_back(guiId, json); }
+    void SetServerLogo(const char* text, float x, float y) override {
+        logo = text;
+        logoX = x;
+        logoY = y;
+    }
+    void SetPauseMenuState(int state) override { pauseStates.push_back(state); }
+    void ApplyGameSettings(const char* json) override { settingsApplied.emplace_back(json); }
+    void ShowRegistrationSkin(int skin) override { skins.push_back(skin); }
+    std::string voiceHost;
+    unsigned voicePort = 0;
+    void AddChatDebugMessage(const char* text) override { chat.emplace_back(text); }
+    void CloseAllGui() override { ++closeAll; }
+    void HoldOutOfGameView() override { ++held; }
+    bool VoiceSetServer(const char* host, unsigned short port) override {
+        voiceHost = host;
+        voicePort = port;
+        return true;
+    }
+    void VoiceDisconnect() override { ++voiceDisconnects; }
+    void VoiceReconnect() override { ++voiceReconnects; }
+    void RemoveAllAudioStreams() override { ++streamsRemoved; }
+    void SpawnLocalPlayer() override { ++spawns; }
+    bool SaidChat(const std::string& line) const {
+        for (const auto& l : chat)
+            if (l == line) return true;
+        return false;
+    }
+};
+
+class NetGameFixture : public testing::Test {
+protected:
+    static constexpr int64_t kFrameMicros = 33'000;
+    static constexpr uint32_t kAcceptance = 0x12345678;
+
+    void SetUp() override {
+        ASSERT_TRUE(ProtocolSettings::Load((std::string(GAME_SOURCE_DIR) + "/config/protocol.json").c_str(), &settings));
+        scrambler = std::make_unique<DatagramScrambler>(settings);
+        mixer = std::make_unique<WireMixer>(settings);
+        SocketLayer::SetOutgoingTransforms(scrambler.get(), mixer.get());
+        gMicros = 100'000'000'000;
+        KitClock_SetSource(VirtualMicros);
+    }
+    void TearDown() override {
+        game.reset();
+        pNetGame = nullptr;
+        join.reset();
+        server.reset();
+        SocketLayer::SetOutgoingTransforms(nullptr, nullptr);
+        KitClock_SetSource(nullptr);
+    }
+
+    void StartServer(JoinScriptOptions joinOptions = {}) {
+        TestServerOptions options;
+        options.networkThread = false;
+        options.acceptanceValue = kAcceptance;
+        server = std::make_unique<TestServer>(settings);
+        ASSERT_TRUE(server->Start(options));
+        joinOptions.acceptanceValue = kAcceptance;
+        join = std::make_unique<JoinScript>(*server, settings, joinOptions);
+    }
+    void StartGame(const char* nickname = "Player_One") {
+        NetGameOptions options;
+        options.protocol = settings;
+        clientPeer = new RakClient;
+        clientPeer->SetProtocolSettings(settings);
+        clientPeer->SetNetworkThreadEnabled(false);
+        options.client = clientPeer;
+        options.services = &services;
+        options.now = VirtualMillis;
+        options.installOutgoingTransforms = false;
+        game = std::make_unique<CNetGame>(std::move(options));
+        pNetGame = game.get();
+        game->SetLocalPlayerName(nickname);
+    }
+    // Joins the test server and waits for the spawn.
+    void JoinAndSpawn(JoinScriptOptions joinOptions = {}) {
+        StartServer(joinOptions);
+        StartGame();
+        ChooseServer();
+        ASSERT_TRUE(RunUntil([&] { return services.spawns > 0 && game->GetState() == NETSTATE_CONNECTED; },
+                             20'000'000));
+    }
+    PeerAddress Client() const { return join->Clients().at(0).address; }
+    void ChooseServer() { ASSERT_TRUE(game->SetServer("127.0.0.1", server->Port(), 1)); }
+
+    // One game frame: the transport passes in 5 ms steps, then the frame runs.
+    void Frame() {
+        for (int64_t t = 0; t < kFrameMicros; t += 5'000) {
+            gMicros += 5'000;
+            if (clientPeer->IsActive()) clientPeer->UpdateCycle();
+            if (server && serverRuns) {
+                server->Pass();
+                join->Poll();
+            }
+        }
+        game->Process();
+    }
+    // Frames until pred holds (true) or the virtual time runs out.
+    template <class Pred>
+    bool RunUntil(Pred pred, int64_t virtualMicros) {
+        const int64_t end = gMicros + virtualMicros;
+        while (gMicros < end) {
+            Frame();
+            if (pred()) return true;
+        }
+        return false;
+    }
+
+    ProtocolSettings settings;
+    std::unique_ptr<DatagramScrambler> scrambler;
+    std::unique_ptr<WireMixer> mixer;
+    std::unique_ptr<TestServer> server;
+    std::unique_ptr<JoinScript> join;
+    std::unique_ptr<CNetGame> game;
+    RakClient* clientPeer = nullptr;
+    RecordingServices services;
+    bool serverRuns = true;
+};
+
+}  // namespace nettest

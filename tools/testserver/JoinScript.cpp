@@ -1,0 +1,156 @@
+#include "tools/testserver/JoinScript.h"
+
+#include <cstring>
+
+#include "src/core/DebugLog.h"
+#include "transport/PacketIds.h"
+
+namespace {
+constexpr uint8_t kAuthChallenge = 12;
+constexpr uint8_t kCallJoin = 54;
+constexpr uint8_t kCallSessionReady = 128;
+constexpr uint8_t kCallSpawnNow = 129;
+constexpr uint8_t kCallSessionStart = 139;
+constexpr uint8_t kGuiJson = 252;
+JoinedClient NewClient(const PeerAddress& a) {
+    JoinedClient c;
+    c.address = a;
+    return c;
+}
+}  // namespace
+
+JoinScript::JoinScript(TestServer& s, const ProtocolSettings& p, JoinScriptOptions o)
+    : server(s), settings(p), options(std::move(o))
+{
+    server.RegisterCall(kCallJoin, [this](const ReceivedCall& c) { OnJoin(c); });
+    server.RegisterCall(kCallSessionReady, [this](const ReceivedCall& c) { OnReady(c); });
+}
+
+JoinedClient* JoinScript::Find(const PeerAddress& address)
+{
+    for (JoinedClient& c : clients)
+        if (c.address == address) return &c;
+    return nullptr;
+}
+
+int JoinScript::Poll()
+{
+    const int n = server.Poll();
+    for (ReceivedPacket& p : server.TakePackets()) {
+        if (p.data.empty()) continue;
+        if (p.data[0] == PACKET_NEW_CONNECTION) {
+            // Calls run inside server.Poll, so the join may already have made the entry.
+            if (!Find(p.sender)) clients.push_back(NewClient(p.sender));
+            if (options.challengeIndex >= 0 &&
+                options.challengeIndex < static_cast<int>(settings.challengeTable.size())) {
+                const std::string& text = settings.challengeTable[options.challengeIndex].challenge;
+                BitStream out;
+                BitStream_WriteU8(out, kAuthChallenge);
+                BitStream_WriteU8(out, static_cast<uint8_t>(text.size()));
+                out.WriteBytes(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
+                server.SendPacket(out, p.sender, 8, 0);
+            }
+            others.push_back(std::move(p));
+        } else if (p.data[0] == kAuthChallenge) {
+            JoinedClient* c = Find(p.sender);
+            const std::string& expected =
+                options.challengeIndex >= 0 && options.challengeIndex < static_cast<int>(settings.challengeTable.size())
+                    ? settings.challengeTable[options.challengeIndex].answer
+                    : std::string();
+            const bool ok = p.data.size() >= 2 && p.data[1] == expected.size() && p.data.size() == 2 + expected.size() &&
+                            std::memcmp(p.data.data() + 2, expected.data(), expected.size()) == 0;
+            if (c && ok) c->challengeAnswered = true;
+            else ++badAnswers;
+        } else if (p.data[0] == kGuiJson && options.echoGuiJson) {
+            BitStream echo;
+            echo.WriteBytes(p.data.data(), static_cast<int>(p.data.size()));
+            server.SendPacket(echo, p.sender, 8, 2);
+            others.push_back(std::move(p));
+        } else {
+            others.push_back(std::move(p));
+        }
+    }
+    return n;
+}
+
+bool JoinScript::SendGuiJson(const PeerAddress& to, uint16_t screen, const std::string& text, int64_t length)
+{
+    BitStream out;
+    BitStream_WriteU8(out, kGuiJson);
+    BitStream_WriteU16(out, screen);
+    BitStream_WriteU32(out, static_cast<uint32_t>(length >= 0 ? length : static_cast<int64_t>(text.size())));
+    out.WriteBytes(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
+    return server.SendPacket(out, to, 8, 2);
+}
+
+void JoinScript::OnJoin(const ReceivedCall& call)
+{
+    JoinedClient* c = Find(call.sender);
+    if (!c) {
+        clients.push_back(NewClient(call.sender));
+        c = &clients.back();
+    }
+    BitStream in(call.parameters.data(), static_cast<int>(call.parameters.size()), false);
+    in.SetBitsUsed(static_cast<int>(call.bitCount));
+    uint32_t mixed = 0, zero32 = 0;
+    uint8_t zero8a = 0, zero8b = 0, length = 0;
+    if (!BitStream_ReadU32(in, &mixed) || !BitStream_ReadU8(in, &zero8a) || !BitStream_ReadU32(in, &zero32) ||
+        !BitStream_ReadU8(in, &zero8b) || !BitStream_ReadU8(in, &length))
+        return;
+    std::string name(length, '\0');
+    if (length && !in.ReadBytes(reinterpret_cast<uint8_t*>(name.data()), length)) return;
+    c->nickname = name;
+    c->joinChallengeValid = (mixed ^ settings.joinChallengeConstant) == options.acceptanceValue;
+    DebugLog("[Debug]: testserver: join from port %u, nickname of %zu bytes, challenge %s\n", call.sender.port,
+             name.size(), c->joinChallengeValid ? "right" : "wrong");
+    if (!options.answerJoin) return;
+    BitStream start;
+    WriteSessionStart(start, options.playerId, 12, 1, options.serverName);
+    server.SendCall(kCallSessionStart, start, call.sender, 8);
+}
+
+void JoinScript::OnReady(const ReceivedCall& call)
+{
+    JoinedClient* c = Find(call.sender);
+    if (!c) return;
+    c->sessionReady = true;
+    if (options.spawnOnReady) {
+        BitStream none;
+        server.SendCall(kCallSpawnNow, none, call.sender, 8);
+        c->spawned = true;
+        DebugLog("[Debug]: testserver: player %u spawned\n", options.playerId);
+    }
+}
+
+void JoinScript::WriteSessionStart(BitStream& out, uint16_t playerId, uint8_t hour, uint8_t weather,
+                                   const std::string& serverName)
+{
+    auto bit = [&](bool b) { b ? out.WriteBitOne() : out.WriteBitZero(); };
+    for (int i = 0; i < 4; ++i) bit(false);
+    BitStream_WriteU32(out, 0);
+    bit(false);
+    const float distance = 70.0f;
+    uint32_t distanceBits = 0;
+    std::memcpy(&distanceBits, &distance, 4);
+    BitStream_WriteU32(out, distanceBits);
+    bit(false);
+    bit(false);
+    bit(false);
+    BitStream_WriteU32(out, 0);
+    BitStream_WriteU16(out, playerId);
+    bit(false);
+    BitStream_WriteU32(out, 0);
+    BitStream_WriteU8(out, hour);
+    BitStream_WriteU8(out, weather);
+    BitStream_WriteU32(out, 0);
+    bit(false);
+    BitStream_WriteU32(out, 0);
+    bit(false);
+    for (uint32_t v : {40u, 40u, 30u, 2u, 0u}) BitStream_WriteU32(out, v);
+    const size_t n = serverName.size() > 255 ? 255 : serverName.size();
+    BitStream_WriteU8(out, static_cast<uint8_t>(n));
+    out.WriteBytes(reinterpret_cast<const uint8_t*>(serverName.data()), static_cast<int>(n));
+    const uint8_t scratch[212] = {};
+    out.WriteBytes(scratch, sizeof scratch);
+    BitStream_WriteU32(out, 0);
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The game server's side of joining, on top of a TestServer: on each new
+// connection it sends the authentication challenge, checks the answer, checks
+// the join call's mixed challenge, keeps the nickname, answers with the session
+// start (giving the player an id) and, once the client reports ready, spawns it.
+// Tests drive it with Poll; other calls and packets stay scriptable on the server.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/testserver/TestServer.h"
+
+struct JoinScriptOptions {
+    // Index into the protocol's challenge table; -1 sends no challenge.
+    int challengeIndex = 0;
+    uint32_t acceptanceValue = 0;  // must equal TestServerOptions::acceptanceValue
+    uint16_t playerId = 7;
+    bool answerJoin = true;  // false: the join is recorded, no session start is sent
+    bool spawnOnReady = true;
+    std::string serverName = "Test server";
+    bool echoGuiJson = false;  // GUI-JSON packets go back to their sender unchanged
+};
+
+struct JoinedClient {
+    PeerAddress address{};
+    bool challengeAnswered = false;  // with the table's answer
+    bool joinChallengeValid = false;
+    std::string nickname;            // bytes as sent (Windows-1251)
+    bool sessionReady = false;
+    bool spawned = false;
+};
+
+class JoinScript {
+public:
+    JoinScript(TestServer& server, const ProtocolSettings& settings, JoinScriptOptions options = {});
+
+    // Polls the server; packets the script does not consume are kept in Others().
+    int Poll();
+    const std::vector<JoinedClient>& Clients() const { return clients; }
+    JoinedClient* Find(const PeerAddress& address);
+    std::vector<ReceivedPacket>& Others() { return others; }
+    int BadAnswers() const { return badAnswers; }
+    // A GUI-JSON packet (252, u16 screen, u32 length, the bytes); length overrides the
+    // real one when given (to test the client's bounds).
+    bool SendGuiJson(const PeerAddress& to, uint16_t screen, const std::string& text, int64_t length = -1);
+
+    // The session-start block as the server writes it.
+    static void WriteSessionStart(BitStream& out, uint16_t playerId, uint8_t hour, uint8_t weather,
+                                  const std::string& serverName);
+
+private:
+    void OnJoin(const ReceivedCall& call);
+    void OnReady(const ReceivedCall& call);
+
+    TestServer& server;
+    ProtocolSettings settings;
+    JoinScriptOptions options;
+    std::vector<JoinedClient> clients;
+    std::vector<ReceivedPacket> others;
+    int badAnswers = 0;
+};
