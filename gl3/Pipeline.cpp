@@ -32,8 +32,9 @@ namespace {
 constexpr int32 kInstancingMatrices = 40;
 float32 gAmbientLight[4] = {0, 0, 0, 0};
 
-// An engine matrix as a GL matrix: the rows, their fourth components 0, 0, 0, 1.
-void ToGl(const Matrix& m, float32 out[16])
+}  // namespace
+
+void toGlMatrix(const Matrix& m, float32 out[16])
 {
     const V3d* rows[4] = {&m.right, &m.up, &m.at, &m.pos};
     for (int i = 0; i < 4; ++i) {
@@ -43,8 +44,6 @@ void ToGl(const Matrix& m, float32 out[16])
         out[i * 4 + 3] = i == 3 ? 1.0f : 0.0f;
     }
 }
-
-}  // namespace
 
 void getShaderFlags()
 {
@@ -65,7 +64,7 @@ void getShaderFlags()
 void setWorldMatrix(const Matrix* matrix)
 {
     float32 world[16];
-    ToGl(matrix ? *matrix : Matrix::identity(), world);
+    toGlMatrix(matrix ? *matrix : Matrix::identity(), world);
     setUniform(u_world, world);
 }
 
@@ -76,7 +75,7 @@ void setWorldMatrixInstances(const Matrix* matrices, int32 count)
     if (count > kInstancingMatrices)
         count = kInstancingMatrices;
     for (int32 i = 0; i < count && matrices; ++i)
-        ToGl(matrices[i], block + i * 16);
+        toGlMatrix(matrices[i], block + i * 16);
     setUniform(u_worldInstancing, block);
 }
 
@@ -413,15 +412,21 @@ V3d* GenerateNormals(const Geometry* geometry, const InstanceDataHeader* header)
 
 }  // namespace
 
+bool reinstanceRefused(const Geometry* geometry, const InstanceDataHeader* header)
+{
+    // The CPU copies went after the first upload.
+    if (header->vertexBuffer)
+        return false;
+    DebugLog("[Error]: gl3: geometry locked (0x%x) after its CPU copies were released; its buffers are kept\n",
+             geometry->lockedSinceInst);
+    return true;
+}
+
 void instanceGeometry(Geometry* geometry, InstanceDataHeader* header, bool32 reinstance)
 {
     const uint32 locked = geometry->lockedSinceInst;
-    // The CPU copies went after the first upload; nothing is left to pack from.
-    if (reinstance && !header->vertexBuffer) {
-        DebugLog("[Error]: gl3: geometry locked (0x%x) after its CPU copies were released; its buffers are kept\n",
-                 locked);
+    if (reinstance && reinstanceRefused(geometry, header))
         return;
-    }
     if (geometry->numMorphTargets < 1 || !geometry->morphTargets)
         return;
     const uint32 oldFlags = geometry->flags;

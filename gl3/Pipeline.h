@@ -75,10 +75,16 @@ void instancePipeline(rw::ObjPipeline* pipe, Atomic* atomic);
 void renderPipeline(rw::ObjPipeline* pipe, Atomic* atomic);
 
 void instanceGeometry(Geometry* geometry, InstanceDataHeader* header, bool32 reinstance);
+// For instance callbacks: true (logged) when a re-instance finds the CPU copies
+// already released, so nothing is left to pack from; the buffers keep what they hold.
+bool reinstanceRefused(const Geometry* geometry, const InstanceDataHeader* header);
 void defaultRenderCB(Atomic* atomic, InstanceDataHeader* header);
 // Releases the geometry's GL3 instance data (other platforms' is left alone).
 Geometry* destroyInstanceHeader(Geometry* geometry);
 
+// An engine matrix as a GL mat4: its rows with the fourth components forced to
+// 0, 0, 0, 1 (the flag word and padding never reach a shader).
+void toGlMatrix(const Matrix& m, float32 out[16]);
 // ORs the render states' program bits into shaderFlags; never clears any.
 void getShaderFlags();
 void setWorldMatrix(const Matrix* matrix);

@@ -5,7 +5,9 @@
 #include "gl3/Device.h"
 #include "gl3/NativeRaster.h"
 #include "gl3/Pipeline.h"
+#include "gl3/Skin.h"
 #include "platform/rw/Engine.h"
+#include "platform/rw/Skin.h"
 
 namespace rw::gl3 {
 
@@ -21,6 +23,8 @@ void initializePlatform()
     registerDriverPlugin(PLATFORM_GL3, 0, kDriverPlugin, driverOpen, driverClose);
     registerNativeRaster();
     registerCameraExtension();
+    // The skin plugin runs initSkin when it attaches.
+    Skin::setPlatformAttach(PLATFORM_GL3, initSkin);
 }
 
 void* driverOpen(void* object, int32, int32)

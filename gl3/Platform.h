@@ -4,7 +4,8 @@
 //   rw::Engine::selectPlatform(rw::PLATFORM_GL3, &rw::gl3::renderDevice,
 //                              rw::gl3::initializePlatform);
 // Initialisation then registers the driver hooks and the native raster and camera
-// extensions; opening the engine fills the GL3 driver record (default pipeline,
+// extensions, and gives the skin plugin its GL3 set-up (Skin.h) to run as it
+// attaches; opening the engine fills the GL3 driver record (default pipeline,
 // raster operations).
 
 #include "platform/rw/Core.h"

@@ -3,13 +3,13 @@
 // queue and their execution), and immediate-mode throughput in vertices a second
 // (copies, attribute set-up and draws recorded, then executed on llvmpipe).
 
+#include "bench/gl3/Gl3BenchSession.h"
 #include "gl3/Device.h"
 #include "gl3/Pipeline.h"
 #include "gl3/Platform.h"
 #include "gl3/RenderCommands.h"
 #include "gl3/RenderQueue.h"
 #include "gl3/Shader.h"
-#include "platform/glview/GLViewHost.h"
 #include "platform/rw/Camera.h"
 #include "platform/rw/Clump.h"
 #include "platform/rw/Engine.h"
@@ -19,88 +19,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <memory>
-#include <thread>
 #include <vector>
 
 namespace {
 
-constexpr int kViewSize = 64;
-
-void DrawCall() { rw::gl3::runRenderQueue(); }
-
-// The UI thread with its own headless view, drawing until stopped; this thread
-// plays the game thread. Each benchmark gets a new context, so the shader
-// variants of the last one are forgotten first.
-class Session {
-public:
-    bool Start()
-    {
-        ui_ = std::thread([this] {
-            auto host = glview::ViewHost::CreateHeadless(kViewSize, kViewSize);
-            RenderQueue::Init();
-            if (host)
-                host->SetDrawCallback(DrawCall);
-            hasView_ = host != nullptr;
-            ready_ = true;
-            while (host && !done_.load())
-                host->Refresh();
-        });
-        while (!ready_.load())
-            std::this_thread::yield();
-        if (!hasView_)
-            return false;
-        RenderQueue::WaitForFlush();
-        rw::gl3::resetShaders();
-        rw::Engine::selectPlatform(rw::PLATFORM_GL3, &rw::gl3::renderDevice, rw::gl3::initializePlatform);
-        rw::Engine::init(nullptr, 0);
-        rw::World::pluginAttach();
-        rw::EngineOpenParams params = {nullptr, kViewSize, kViewSize, 0};
-        rw::Engine::open(&params);
-        rw::Engine::start();
-        // A camera texture rather than the view's drawable: no depth buffer of an
-        // earlier context is touched.
-        camera_ = rw::Camera::create();
-        camera_->frameBuffer =
-            rw::Raster::create(kViewSize, kViewSize, 0, rw::Raster::CAMERATEXTURE | rw::Raster::C8888);
-        camera_->zBuffer = rw::Raster::create(kViewSize, kViewSize, 0, rw::Raster::ZBUFFER);
-        camera_->setFrame(rw::Frame::create());
-        camera_->setNearPlane(0.1f);
-        camera_->setFarPlane(100.0f);
-        return true;
-    }
-
-    void Stop()
-    {
-        if (camera_) {
-            rw::Raster* colour = camera_->frameBuffer;
-            rw::Raster* depth = camera_->zBuffer;
-            rw::Frame* frame = camera_->getFrame();
-            camera_->destroy();
-            frame->destroy();
-            depth->destroy();
-            colour->destroy();
-            rw::Engine::stop();
-            rw::Engine::close();
-            rw::Engine::term();
-            RenderQueue::WaitForFlush();
-        }
-        done_ = true;
-        RenderQueue::BeginCommand(rw::gl3::kCmdEndFrame);
-        RenderQueue::EndCommand();
-        ui_.join();
-    }
-
-    rw::Camera* camera() { return camera_; }
-
-private:
-    std::thread ui_;
-    std::atomic<bool> ready_{false};
-    std::atomic<bool> done_{false};
-    bool hasView_ = false;
-    rw::Camera* camera_ = nullptr;
-};
+using gl3bench::Session;
 
 // A grid of 101 x 51 vertices: 10,000 triangles, pre-lit, one texture set, no
 // normals (the instancing generates them).

@@ -18,6 +18,7 @@ namespace {
 int32 gGeometryOffset = -1;
 int32 gAtomicOffset = -1;
 ObjPipeline* gPipelines[NUM_PLATFORMS];
+void (*gPlatformAttach[NUM_PLATFORMS])();
 
 constexpr int32 kMaxBones = 256;  // bone indices are bytes
 
@@ -157,6 +158,8 @@ void resetSkinGlobals()
     gGeometryOffset = gAtomicOffset = -1;
     for (auto& p : gPipelines)
         p = nullptr;
+    for (auto& a : gPlatformAttach)
+        a = nullptr;
 }
 }  // namespace internal
 
@@ -168,6 +171,9 @@ bool Skin::pluginAttach()
         return false;
     registerPluginStream(PLUGINKIND_GEOMETRY, PLUGIN_SKIN, geometryRead, geometryWrite, geometrySize);
     setPluginAlwaysCallback(PLUGINKIND_ATOMIC, PLUGIN_SKIN, atomicAlways);
+    const int32 platform = Engine::platform();
+    if (platform >= 0 && platform < NUM_PLATFORMS && gPlatformAttach[platform])
+        gPlatformAttach[platform]();
     return true;
 }
 
@@ -235,6 +241,12 @@ void Skin::setPipeline(int32 platform, ObjPipeline* pipe)
 {
     if (platform >= 0 && platform < NUM_PLATFORMS)
         gPipelines[platform] = pipe;
+}
+
+void Skin::setPlatformAttach(int32 platform, void (*attach)())
+{
+    if (platform >= 0 && platform < NUM_PLATFORMS)
+        gPlatformAttach[platform] = attach;
 }
 
 ObjPipeline* Skin::getPipeline(int32 platform)

@@ -37,6 +37,10 @@ struct Skin {
 
     static void setPipeline(int32 platform, ObjPipeline* pipe);
     static ObjPipeline* getPipeline(int32 platform);
+    // A platform's own skin set-up (its uniforms, its driver hooks that make the
+    // pipeline), run by pluginAttach on that platform. The platform registers it
+    // when the engine initialises it, before plugins attach.
+    static void setPlatformAttach(int32 platform, void (*attach)());
 
     static bool pluginAttach();
 };

@@ -86,6 +86,7 @@ protected:
             if (!rw::Engine::init(nullptr, 0))
                 return;
             rw::World::pluginAttach();
+            AttachPlugins();
             rw::EngineOpenParams params = {nullptr, kSize, kSize, 0};
             if (!rw::Engine::open(&params) || !rw::Engine::start())
                 return;
@@ -122,6 +123,9 @@ protected:
         });
         DebugLog_SetSink(nullptr);
     }
+
+    // Between the engine's init and open, after the world plugin.
+    virtual void AttachPlugins() {}
 
     // A perspective camera (near 0.1, far 100, view window 1 by 1) on a new frame,
     // in the world; destroyed with its rasters after the test.

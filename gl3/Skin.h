@@ -1,0 +1,51 @@
+#pragma once
+// The GL3 side of skinning. Skinned geometries (those the engine's skin plugin
+// gives skin data) are drawn through a pipeline of their own: each vertex carries
+// four bone weights and four bone indices next to the usual attributes, the bone
+// matrices of an atomic are computed every time it is drawn, and the skinned shader
+// variant blends position and normal from four of them. mainThread only.
+//
+// Vertex record, interleaved, attributes in this order at running offsets:
+// position (3 floats), packed normal (4 bytes, with normals), prelit colour (4 bytes,
+// prelit only), one pair of floats per texture set, four half-float weights, four
+// byte bone indices.
+//
+// Limits: 64 bone matrices are computed, the first 32 reach the shader. A geometry
+// whose vertices weight a bone of index 32 or more is not drawn (logged); a hierarchy
+// of more nodes than 64, or than the skin has bones, computes only those (logged).
+
+#include "platform/rw/Core.h"
+
+namespace rw {
+struct Atomic;
+struct Geometry;
+}  // namespace rw
+
+namespace rw::gl3 {
+
+struct InstanceDataHeader;
+
+inline constexpr int32 kSkinMatrices = 64;  // computed per draw
+inline constexpr int32 kShaderBones = 32;   // the shader's u_boneMatrices
+
+// Handle of u_boneMatrices (32 mat4).
+extern int32 u_boneMatrices;
+
+// Called by the skin plugin as it attaches on the GL3 platform: registers
+// u_boneMatrices and the driver hooks skinOpen and skinClose (plugin 0x116).
+void initSkin();
+// Driver hooks: the skin pipeline is made when the engine opens and destroyed when
+// it closes; the skin plugin hands it to skinned atomics.
+void* skinOpen(void* object, int32 offset, int32 size);
+void* skinClose(void* object, int32 offset, int32 size);
+
+void skinInstanceCB(Geometry* geometry, InstanceDataHeader* header, bool32 reinstance);
+void skinUninstanceCB(Geometry* geometry, InstanceDataHeader* header);
+// Computes the atomic's bone matrices and sets u_boneMatrices.
+void uploadSkinMatrices(Atomic* atomic);
+void skinRenderCB(Atomic* atomic, InstanceDataHeader* header);
+
+// IEEE half float, rounded to nearest even (the weights' format).
+uint16 floatToHalf(float32 value);
+
+}  // namespace rw::gl3
