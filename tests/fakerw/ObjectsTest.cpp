@@ -207,6 +207,33 @@ TEST_F(FakeRwObjects, TextureReadFallsBackToReplacemeAndThenToNull)
     RwTextureDestroy(replaceme);
 }
 
+std::vector<int32_t>& UnlockedLevels()
+{
+    static std::vector<int32_t> levels;
+    return levels;
+}
+void (*gSoftUnlock)(rw::Raster*, int32_t) = nullptr;
+
+TEST_F(FakeRwObjects, UnlockingARasterUnlocksTheLevelThatWasLocked)
+{
+    rw::Driver* driver = rw::getDriver(rw::Engine::platform());
+    gSoftUnlock = driver->rasterUnlock;
+    UnlockedLevels().clear();
+    driver->rasterUnlock = [](rw::Raster* raster, int32_t level) {
+        UnlockedLevels().push_back(level);
+        gSoftUnlock(raster, level);
+    };
+    RwRaster* raster = RwRasterCreate(8, 8, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888 | rwRASTERFORMATMIPMAP);
+    ASSERT_NE(raster, nullptr);
+    ASSERT_NE(RwRasterLock(raster, 2, rwRASTERLOCKWRITE), nullptr);
+    EXPECT_EQ(RwRasterGetWidth(raster), 2);
+    EXPECT_EQ(RwRasterUnlock(raster), raster);
+    EXPECT_EQ(UnlockedLevels(), std::vector<int32_t>{2});
+    EXPECT_EQ(RwRasterGetWidth(raster), 8);
+    RwRasterDestroy(raster);
+    driver->rasterUnlock = gSoftUnlock;
+}
+
 void ExpectSameRotation(const RtQuat& a, const RtQuat& b, const char* name)
 {
     // q and -q are the same rotation.
