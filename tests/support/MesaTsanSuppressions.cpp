@@ -1,0 +1,11 @@
+// Under the thread sanitizer: Mesa's software rasteriser (llvmpipe, not instrumented)
+// synchronises its worker threads and creates, locks and frees their mutexes in ways the
+// sanitizer cannot follow; the reports are inside the driver, never in our code.
+// Test programs that draw headless add this file to their sources.
+
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:swrast_dri.so\n"
+           "race:libgallium\n"
+           "mutex:swrast_dri.so\n";
+}
