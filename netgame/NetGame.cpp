@@ -43,6 +43,7 @@ CNetGame::CNetGame(NetGameOptions options)
       services(options.services ? options.services : NetGameServices_Default()),
       now(options.now ? options.now : TimerNow)
 {
+    CreatePools();
     if (!client)
         client = CreateRakClientInterface(protocol);
     NetGame_RegisterRpcs(client);
@@ -60,6 +61,7 @@ CNetGame::CNetGame(NetGameOptions options)
 CNetGame::~CNetGame()
 {
     delete client;  // ends its network thread first
+    DestroyPools();
     if (ownsTransforms)
         SocketLayer::SetOutgoingTransforms(nullptr, nullptr);
     if (pNetGame == this)
@@ -120,8 +122,10 @@ void CNetGame::Process()
 
 void CNetGame::ResetPools()
 {
-    // The pools are created anew here as they land; the server-controlled flags
-    // of the chat, HUD and touch layout are reset with them.
+    // The server-controlled flags of the chat, HUD and touch layout are reset
+    // here as their subsystems land.
+    DestroyPools();
+    CreatePools();
     SetState(NETSTATE_POOLS_RESET);
 }
 

@@ -14,6 +14,15 @@
 
 class RakClientInterface;
 class NetGameServices;
+class CNetPlayerPool;
+class CNetVehiclePool;
+class CNetPickupPool;
+class CNetLabelPool;
+class CNetTextDrawPool;
+class CNetZonePool;
+class CNetServerPedPool;
+class CNetObjectPool;
+class CNetChatBubblePool;
 class WireMixer;
 class DatagramScrambler;
 struct Packet;
@@ -83,7 +92,20 @@ public:
     void SetLocalPlayerId(uint16_t id);
 
     void ResetPools();
+    // Deletes every pool; the accessors answer null until the pools are made again.
+    void DestroyPools();
     bool StartVoiceChat();
+
+    // The pools; each exists from construction on except inside ResetPools.
+    CNetPlayerPool* GetPlayerPool() const { return playerPool; }
+    CNetVehiclePool* GetVehiclePool() const { return vehiclePool; }
+    CNetPickupPool* GetPickupPool() const { return pickupPool; }
+    CNetLabelPool* GetLabelPool() const { return labelPool; }
+    CNetTextDrawPool* GetTextDrawPool() const { return textDrawPool; }
+    CNetZonePool* GetZonePool() const { return zonePool; }
+    CNetServerPedPool* GetServerPedPool() const { return serverPedPool; }
+    CNetObjectPool* GetObjectPool() const { return objectPool; }
+    CNetChatBubblePool* GetChatBubblePool() const { return chatBubblePool; }
 
     RakClientInterface* GetRakClient() { return client; }
     NetGameServices& Services() { return *services; }
@@ -106,6 +128,7 @@ public:
 
 private:
     void HandlePacket(const Packet* packet);
+    void CreatePools();
 
     ProtocolSettings protocol;
     std::unique_ptr<WireMixer> wireMixer;
@@ -115,6 +138,16 @@ private:
     uint32_t (*now)() = nullptr;
     bool ownsTransforms = false;
     std::atomic<int32_t> state{NETSTATE_IDLE};
+    // Owned; made and deleted together (NetGamePools.cpp).
+    CNetPlayerPool* playerPool = nullptr;
+    CNetVehiclePool* vehiclePool = nullptr;
+    CNetPickupPool* pickupPool = nullptr;
+    CNetLabelPool* labelPool = nullptr;
+    CNetTextDrawPool* textDrawPool = nullptr;
+    CNetZonePool* zonePool = nullptr;
+    CNetServerPedPool* serverPedPool = nullptr;
+    CNetObjectPool* objectPool = nullptr;
+    CNetChatBubblePool* chatBubblePool = nullptr;
     char serverHost[256] = {};
     uint16_t serverPort = 0;
     uint32_t lastConnectionAttempt = 0;

@@ -2,207 +2,697 @@
 // decoded in full against its layout, with bounds (a short block, an id beyond
 // its pool or an over-long text is refused with a log line), and the decoded
 // fields are handed to NetGame_PendingServerCall until its handler lands.
+//
+// Sections: the field reader; fixed layouts (a token string per call); calls
+// whose layout depends on their own fields (a decoder function per call); the
+// table; registration.
 #include <array>
 #include <cstring>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "netgame/NetGame.h"
+#include "netgame/NetIds.h"
+#include "netgame/NetObjectPools.h"
+#include "netgame/NetPlayerPool.h"
+#include "netgame/NetTextPools.h"
+#include "netgame/NetVehiclePool.h"
+#include "netgame/NetWorldPools.h"
 #include "src/core/DebugLog.h"
 #include "transport/BitStream.h"
+#include "transport/HuffmanStringCodec.h"
 #include "transport/RakClientInterface.h"
 #include "transport/RpcHandlerTable.h"
 
 namespace {
 
-// Layout tokens: u8 u16 u32 s32 f32 bit; bN (N raw bytes); sN/M (text with an
-// N-bit length, at most M bytes); pool ids: player vehicle pickup32 label textdraw
-// zone ped object icon8 (u16, or u32/u8 as named, below the pool's size).
-struct CallLayout {
-    int32_t id;
+// ---- Field reader ----
+
+// Reads one call's fields in order into NetCallFields. The first failure logs
+// its one line and every later read fails too, so a decoder can chain reads.
+class FieldReader {
+public:
+    FieldReader(const char* callName, const RpcParameters* p, NetCallFields* out)
+        : name(callName),
+          bits(p->input ? p->numberOfBitsOfData : 0),
+          in(p->input, p->input ? static_cast<int>((p->numberOfBitsOfData + 7) / 8) : 0, false),
+          fields(out)
+    {
+        in.SetBitsUsed(static_cast<int>(bits));
+    }
+
+    bool Ok() const { return ok; }
+    uint32_t UnreadBits() const { return static_cast<uint32_t>(in.GetNumberOfUnreadBits()); }
+
+    // An n-bit field (1 to 32), kept in values.
+    bool Unsigned(int width, uint32_t* value = nullptr)
+    {
+        uint32_t v = 0;
+        if (!Read(width, &v))
+            return false;
+        fields->values.push_back(v);
+        if (value)
+            *value = v;
+        return true;
+    }
+    bool U8(uint32_t* value = nullptr) { return Unsigned(8, value); }
+    bool U16(uint32_t* value = nullptr) { return Unsigned(16, value); }
+    bool U32(uint32_t* value = nullptr) { return Unsigned(32, value); }
+    bool F32() { return Unsigned(32); }
+    bool Bit(uint32_t* value = nullptr) { return Unsigned(1, value); }
+    // A length or other field that is not kept.
+    bool Length(int width, uint32_t* value) { return Read(width, value); }
+    // A value taken from inside a raw field.
+    void Keep(uint32_t value) { fields->values.push_back(value); }
+    bool Floats(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            if (!F32())
+                return false;
+        return true;
+    }
+
+    // An id of the given width that must index a pool of poolSize slots.
+    bool Id(int width, uint32_t poolSize, uint32_t* value = nullptr)
+    {
+        uint32_t v = 0;
+        if (!Read(width, &v) || !CheckId(v, poolSize))
+            return false;
+        fields->values.push_back(v);
+        if (value)
+            *value = v;
+        return true;
+    }
+    bool CheckId(uint32_t id, uint32_t poolSize)
+    {
+        if (id < poolSize)
+            return true;
+        if (Stop())
+            DebugLog("[Error]: net game: %s: id %u beyond its pool of %u; call ignored\n", name, id, poolSize);
+        return false;
+    }
+
+    // count raw bytes, kept in texts.
+    bool Raw(uint32_t count, std::string* copy = nullptr)
+    {
+        if (!ok)
+            return false;
+        if (count > UnreadBits() / 8)
+            return Short();
+        std::string raw(count, '\0');
+        if (!ReadBytes(raw.data(), count))
+            return false;
+        if (copy)
+            *copy = raw;
+        fields->texts.push_back(std::move(raw));
+        return true;
+    }
+
+    // A text with a lengthBits-bit length: one longer than max is refused.
+    bool Text(int lengthBits, uint32_t max)
+    {
+        uint32_t length = 0;
+        if (!Read(lengthBits, &length))
+            return false;
+        if (length > max)
+            return OverLong(length, max);
+        return Raw(length);
+    }
+    // A text whose length counts as at most clamp; the bytes after the clamped
+    // length belong to the following fields (what the server's peers expect).
+    bool ClampedText(int lengthBits, uint32_t clamp)
+    {
+        uint32_t length = 0;
+        if (!Read(lengthBits, &length))
+            return false;
+        return Raw(length < clamp ? length : clamp);
+    }
+    // A text read whole and cut to keep bytes (its buffer's room).
+    bool CutText(int lengthBits, uint32_t keep)
+    {
+        uint32_t length = 0;
+        if (!Read(lengthBits, &length))
+            return false;
+        if (length > UnreadBits() / 8)
+            return Short();
+        std::string text(length, '\0');
+        if (!ReadBytes(text.data(), length))
+            return false;
+        if (text.size() > keep)
+            text.resize(keep);
+        fields->texts.push_back(std::move(text));
+        return true;
+    }
+    // A Huffman-coded text decoded into a buffer of capacity bytes (a longer text
+    // is cut to capacity - 1).
+    bool Huffman(int capacity)
+    {
+        if (!ok)
+            return false;
+        HuffmanStringCodec* codec = HuffmanStringCodec::Instance();
+        if (!codec) {
+            if (Stop())
+                DebugLog("[Error]: net game: %s: no text codec; call ignored\n", name);
+            return false;
+        }
+        std::vector<char> text(static_cast<size_t>(capacity));
+        if (!codec->DecodeString(text.data(), capacity, in, 0))
+            return Short();
+        fields->texts.emplace_back(text.data());
+        return true;
+    }
+
+    bool OverLong(uint32_t length, uint32_t max)
+    {
+        if (Stop())
+            DebugLog("[Error]: net game: %s: text of %u bytes over its limit of %u; call ignored\n", name, length,
+                     max);
+        return false;
+    }
+    bool Short()
+    {
+        if (Stop())
+            DebugLog("[Error]: net game: %s: parameter block too short (%u bits); call ignored\n", name, bits);
+        return false;
+    }
+
+private:
+    // True for the first failure only: a call logs one line.
+    bool Stop()
+    {
+        const bool first = ok;
+        ok = false;
+        return first;
+    }
+    bool Read(int width, uint32_t* out)
+    {
+        *out = 0;
+        if (!ok)
+            return false;
+        if (width == 1) {
+            if (in.GetNumberOfUnreadBits() < 1)
+                return Short();
+            *out = static_cast<uint32_t>(in.ReadBit());
+            return true;
+        }
+        uint8_t bytes[4] = {};
+        if (!in.ReadBits(bytes, width, true))
+            return Short();
+        *out = static_cast<uint32_t>(bytes[0]) | bytes[1] << 8 | bytes[2] << 16 |
+               static_cast<uint32_t>(bytes[3]) << 24;
+        return true;
+    }
+    bool ReadBytes(char* out, uint32_t count)
+    {
+        if (!ok)
+            return false;
+        if (count == 0)
+            return true;
+        if (count > UnreadBits() / 8 || !in.ReadBytes(reinterpret_cast<uint8_t*>(out), static_cast<int>(count)))
+            return Short();
+        return true;
+    }
+
     const char* name;
-    const char* layout;
+    uint32_t bits;
+    BitStream in;
+    NetCallFields* fields;
+    bool ok = true;
 };
 
-const CallLayout kCalls[] = {
-    {137, "RPC_PLAYER_JOINED", "player u32 u8 s8/24"},
-    {138, "RPC_PLAYER_LEFT", "player u8"},
-    {93, "RPC_CHAT_MESSAGE", "u32 s32/512"},
-    {152, "RPC_SET_WEATHER", "u8"},
-    {94, "RPC_SET_HOUR", "u8"},
-    {29, "RPC_SET_TIME", "u8 u8"},
-    {32, "RPC_PLAYER_SPAWNED", "player u8 u32 f32 f32 f32 f32 u32 u8 bit"},
-    {163, "RPC_PLAYER_PED_REMOVE", "player"},
-    {107, "RPC_CHECKPOINT_SET", "f32 f32 f32 f32"},
-    {37, "RPC_CHECKPOINT_OFF", ""},
-    {38, "RPC_RACE_CHECKPOINT_SET", "u8 f32 f32 f32 f32 f32 f32 f32"},
-    {39, "RPC_RACE_CHECKPOINT_OFF", ""},
-    {165, "RPC_VEHICLE_DESTROY", "vehicle"},
-    {26, "RPC_ENTER_VEHICLE", "player vehicle u8"},
-    {154, "RPC_EXIT_VEHICLE", "player u16"},
-    {95, "RPC_PICKUP_CREATE", "pickup32 b20"},
-    {63, "RPC_PICKUP_DESTROY", "pickup32"},
-    {59, "RPC_CHAT_BUBBLE", "player u32 f32 u32 s8/255"},
-    {96, "RPC_VEHICLE_EVENT", "u16 u32 u32 u32 u32"},
-    {106, "RPC_VEHICLE_DAMAGE", "vehicle u32 u32 u16 u16"},
-    {166, "RPC_PLAYER_SYNC_RESET", "player"},
-    {171, "RPC_PED_CREATE", "ped u32 f32 f32 f32 f32 f32 bit"},
-    {172, "RPC_PED_DESTROY", "ped"},
-    {173, "RPC_PED_ANIMATION", "ped s8/255 s8/255 f32 bit bit bit bit u32"},
-    {175, "RPC_PED_SET_HEADING", "ped f32"},
-    {176, "RPC_PED_SET_POSITION", "ped b12"},
-    {178, "RPC_PED_SET_HEALTH", "ped f32"},
-    {174, "RPC_PED_CLEAR_ANIMATION", "u16"},
-    {12, "RPC_SET_POSITION", "f32 f32 f32"},
-    {22, "RPC_GIVE_WEAPON", "u32 u32"},
-    {21, "RPC_RESET_WEAPONS", ""},
-    {145, "RPC_SET_AMMO", "u8 u16"},
-    {135, "RPC_TEXTDRAW_HIDE", "textdraw"},
-    {105, "RPC_TEXTDRAW_SET_TEXT", "textdraw s16/4096"},
-    {83, "RPC_HUD_HIDE", "u8 u32"},
-    {68, "RPC_SET_SPAWN_INFO", "b46"},
-    {157, "RPC_CAMERA_SET_POSITION", "f32 f32 f32"},
-    {158, "RPC_CAMERA_LOOK_AT", "f32 f32 f32"},
-    {19, "RPC_SET_FACING", "f32"},
-    {153, "RPC_SET_SKIN", "player32 u32"},
-    {162, "RPC_CAMERA_BEHIND", ""},
-    {156, "RPC_SET_INTERIOR", "u8"},
-    {14, "RPC_SET_HEALTH", "f32"},
-    {66, "RPC_SET_ARMOUR", "f32"},
-    {70, "RPC_PUT_IN_VEHICLE", "vehicle u8"},
-    {18, "RPC_GIVE_MONEY", "s32"},
-    {20, "RPC_RESET_MONEY", ""},
-    {65, "RPC_VEHICLE_SET_STATE_BYTE", "vehicle u8"},
-    {71, "RPC_REMOVE_FROM_VEHICLE", ""},
-    {147, "RPC_SET_VEHICLE_HEALTH", "vehicle f32"},
-    {159, "RPC_VEHICLE_SET_POSITION", "vehicle f32 f32 f32"},
-    {160, "RPC_VEHICLE_SET_HEADING", "vehicle f32"},
-    {91, "RPC_SET_VEHICLE_VELOCITY", "u8 f32 f32 f32"},
-    {90, "RPC_SET_VELOCITY", "f32 f32 f32"},
-    {57, "RPC_VEHICLE_CLEAR_NITRO", "vehicle u16"},
-    {73, "RPC_SCREEN_TEXT", "u32 u32 s32/512"},
-    {86, "RPC_APPLY_ANIMATION", "player s8/255 s8/255 f32 bit bit bit bit u32"},
-    {87, "RPC_CLEAR_ANIMATIONS", "player"},
-    {79, "RPC_EXPLOSION", "f32 f32 f32 u32 f32"},
-    {72, "RPC_SET_PLAYER_COLOUR", "player u32"},
-    {11, "RPC_SET_PLAYER_NAME", "player s8/24 u8"},
-    {13, "RPC_SET_POSITION_ON_GROUND", "f32 f32 f32"},
-    {56, "RPC_MAP_ICON_SET", "icon8 f32 f32 f32 u8 u32 u8"},
-    {144, "RPC_MAP_ICON_REMOVE", "icon8"},
-    {124, "RPC_SET_SPECTATING", "u8"},
-    {255, "RPC_PLAYER_FORCE_STATE", "player"},
-    {126, "RPC_SPECTATE_PLAYER", "player u8"},
-    {127, "RPC_SPECTATE_VEHICLE", "vehicle u8"},
-    {161, "RPC_VEHICLE_PARAMS_FOR_PLAYER", "vehicle u8 u8"},
-    {24, "RPC_SET_VEHICLE_PARAMS", "vehicle u8 u8 u8 u8 u8 u8 u8"},
-    {82, "RPC_CAMERA_MOVE", "bit f32 f32 f32 f32 f32 f32 u32 u8"},
-    {108, "RPC_ZONE_CREATE", "zone f32 f32 f32 f32 u32"},
-    {120, "RPC_ZONE_DESTROY", "zone"},
-    {121, "RPC_ZONE_FLASH", "zone u32"},
-    {85, "RPC_ZONE_STOP_FLASH", "zone"},
-    {45, "RPC_OBJECT_SET_POSITION", "object f32 f32 f32 f32"},
-    {47, "RPC_OBJECT_DESTROY", "object"},
-    {99, "RPC_OBJECT_MOVE", "object f32 f32 f32 f32 f32 f32 f32 f32 f32 f32"},
-    {133, "RPC_SET_WANTED_LEVEL", "u8"},
-    {15, "RPC_SET_CONTROLLABLE", "u8"},
-    {67, "RPC_SET_ARMED_WEAPON", "u32"},
-    {113, "RPC_PLAYER_ATTACHMENT", "player u32 bit u32 u32 f32 f32 f32 f32 f32 f32 f32 f32 f32 u32 u32"},
-    {148, "RPC_VEHICLE_ATTACH", "vehicle vehicle"},
-    {149, "RPC_VEHICLE_DETACH", "vehicle"},
-};
+// ---- Fixed layouts ----
 
+// Tokens: u8 u16 u32 s32 f32 bit; bN (N raw bytes); sN/M (text with an N-bit
+// length, refused above M bytes); sN<M (text read whole, cut to M bytes); hN
+// (Huffman text into an N-byte buffer); pool ids: player vehicle pickup32 label
+// textdraw zone ped object icon8 player32 vehicle32 (u16, or u32/u8 as named,
+// below the pool's size).
 struct PoolBound {
     const char* token;
     int bits;
     uint32_t size;
 };
 const PoolBound kPools[] = {
-    {"player", 16, 1004}, {"player32", 32, 1004}, {"vehicle", 16, 2000}, {"pickup32", 32, 4096},
-    {"label", 16, 3052},  {"textdraw", 16, 4096}, {"zone", 16, 1024},    {"ped", 16, 1000},
-    {"object", 16, 1000}, {"icon8", 8, 100},
+    {"player", 16, CNetPlayerPool::kSlots},     {"player32", 32, CNetPlayerPool::kSlots},
+    {"vehicle", 16, CNetVehiclePool::kSlots},   {"vehicle32", 32, CNetVehiclePool::kSlots},
+    {"pickup32", 32, CNetPickupPool::kSlots},   {"label", 16, CNetLabelPool::kSlots},
+    {"textdraw", 16, CNetTextDrawPool::kSlots}, {"zone", 16, CNetZonePool::kSlots},
+    {"ped", 16, CNetServerPedPool::kSlots},     {"object", 16, CNetObjectPool::kSlots},
+    {"icon8", 8, kNetMapIconSlots},
 };
+
+bool DecodeLayout(FieldReader& in, const char* layoutText, const char* callName)
+{
+    const std::string layout = layoutText;
+    size_t pos = 0;
+    while (in.Ok() && pos < layout.size()) {
+        size_t end = layout.find(' ', pos);
+        if (end == std::string::npos)
+            end = layout.size();
+        const std::string token = layout.substr(pos, end - pos);
+        pos = end + 1;
+        if (token == "u8" || token == "u16" || token == "u32" || token == "s32" || token == "f32" || token == "bit") {
+            in.Unsigned(token == "bit" ? 1 : token == "u8" ? 8 : token == "u16" ? 16 : 32);
+        } else if (token[0] == 'b') {
+            in.Raw(static_cast<uint32_t>(std::stoul(token.substr(1))));
+        } else if (token[0] == 'h') {
+            in.Huffman(std::stoi(token.substr(1)));
+        } else if (token[0] == 's' && token.find('/') != std::string::npos) {
+            in.Text(std::stoi(token.substr(1)), static_cast<uint32_t>(std::stoul(token.substr(token.find('/') + 1))));
+        } else if (token[0] == 's' && token.find('<') != std::string::npos) {
+            in.CutText(std::stoi(token.substr(1)), static_cast<uint32_t>(std::stoul(token.substr(token.find('<') + 1))));
+        } else {
+            const PoolBound* pool = nullptr;
+            for (const PoolBound& b : kPools)
+                if (token == b.token)
+                    pool = &b;
+            if (!pool) {
+                DebugLog("[Error]: net game: %s: bad layout token\n", callName);
+                return false;
+            }
+            in.Id(pool->bits, pool->size);
+        }
+    }
+    return in.Ok();
+}
+
+// ---- Layouts that depend on their own fields ----
+
+constexpr uint32_t kPlayers = CNetPlayerPool::kSlots;
+constexpr uint32_t kVehicles = CNetVehiclePool::kSlots;
+
+// Plate kinds with two texts and with one (the others carry none).
+bool PlateLines(uint32_t kind)
+{
+    return kind == 1 || kind == 4 || kind == 5 || kind == 7;
+}
+bool PlateLine(uint32_t kind)
+{
+    return kind == 2 || kind == 3;
+}
+
+// values: vehicle id (from the record), component count, the components, plate
+// kind; texts: the 172-byte record, remap name, the plate texts the kind carries
+// (each cut to 31 bytes). A remap name of 32 bytes or more ends the call after
+// the components (texts then holds the record alone): the vehicle is still made,
+// its remap and plate are not read.
+bool DecodeVehicleCreate(FieldReader& in)
+{
+    std::string record;
+    if (!in.Raw(172, &record))
+        return false;
+    const uint32_t id = static_cast<uint8_t>(record[0]) | static_cast<uint8_t>(record[1]) << 8;
+    if (!in.CheckId(id, kVehicles))
+        return false;
+    in.Keep(id);
+    uint32_t count = 0, remapLength = 0, kind = 0;
+    if (!in.U8(&count))
+        return false;
+    for (uint32_t i = 0; i < count; ++i)
+        if (!in.U16())
+            return false;
+    if (!in.Length(8, &remapLength))
+        return false;
+    if (remapLength >= 32) {
+        DebugLog("[Error]: net game: RPC_VEHICLE_CREATE: remap name of %u bytes over its limit of 31; remap and "
+                 "plate not read\n",
+                 remapLength);
+        return true;
+    }
+    if (!(in.Raw(remapLength) && in.U8(&kind)))
+        return false;
+    const int lines = PlateLines(kind) ? 2 : PlateLine(kind) ? 1 : 0;
+    for (int i = 0; i < lines; ++i)
+        if (!in.CutText(8, 31))
+            return false;
+    return true;
+}
+
+bool DecodeShowDialog(FieldReader& in, NetCallFields& out)
+{
+    // values: dialog id, style; texts: title (cut length 163), both buttons (127),
+    // and the body unless the title is empty (then nothing more is read).
+    if (!(in.U16() && in.U8() && in.ClampedText(8, 163) && in.ClampedText(8, 127) && in.ClampedText(8, 127)))
+        return false;
+    if (out.texts[0].empty())
+        return true;
+    return in.Huffman(4096);
+}
+
+bool DecodePlayerList(FieldReader& in)
+{
+    // Whole 80-bit entries: player id, level, ping; spare bits are ignored.
+    const uint32_t entries = in.UnreadBits() / 80;
+    for (uint32_t i = 0; i < entries; ++i)
+        if (!(in.Id(16, kPlayers) && in.U32() && in.U32()))
+            return false;
+    return true;
+}
+
+bool DecodeObjectCreate(FieldReader& in)
+{
+    // Attachment offset and rotation follow for attached vehicle ids 1 to 2000
+    // (2000 has no vehicle, but its fields are on the wire).
+    uint32_t vehicle = 0;
+    if (!(in.Id(16, CNetObjectPool::kSlots) && in.U32() && in.Floats(6) && in.U32() && in.U8() && in.U16(&vehicle) &&
+          in.U16()))
+        return false;
+    if (vehicle >= 1 && vehicle <= kVehicles)
+        return in.Floats(6);
+    return true;
+}
+
+bool DecodeAttachTarget(FieldReader& in, uint32_t kind)
+{
+    switch (kind) {
+    case 0:
+        return in.Floats(3);
+    case 1:
+        return in.Id(16, kPlayers);
+    case 2:
+        return in.Id(16, kVehicles);
+    default:
+        return true;
+    }
+}
+
+bool DecodeAudioStreamPlay(FieldReader& in)
+{
+    uint32_t positioned = 0, kind = 0;
+    if (!(in.U32() && in.Text(8, 255) && in.U32() && in.F32() && in.Bit(&positioned)))
+        return false;
+    return !positioned || (in.U8(&kind) && DecodeAttachTarget(in, kind));
+}
+
+bool DecodeAudioStreamControl(FieldReader& in)
+{
+    uint32_t operation = 0;
+    if (!(in.U32() && in.U8(&operation)))
+        return false;
+    switch (operation) {
+    case 1:
+        return in.U8();
+    case 2:
+    case 3:
+        return in.F32();
+    case 4:
+        return in.Floats(3);
+    case 5:
+        return in.Id(16, kPlayers);
+    case 6:
+        return in.Id(16, kVehicles);
+    case 7:
+        return in.Bit();
+    default:
+        return true;
+    }
+}
+
+bool DecodeVehicleSetProperty(FieldReader& in)
+{
+    uint32_t property = 0;
+    if (!(in.Id(16, kVehicles) && in.U8(&property)))
+        return false;
+    switch (property) {
+    case 0:
+    case 18:
+        return in.U32() && in.U32() && in.U32() && in.U32();
+    case 1: case 2: case 3: case 4: case 5: case 6: case 7:
+        return in.F32();
+    case 8:
+    case 19:
+        return in.U32();
+    case 9:
+        return in.U32() && in.U32() && in.U32();
+    case 10:
+    case 16:
+    case 17:
+        return in.Floats(2);
+    case 12:
+        return in.Text(8, 31);  // remap name
+    case 14:
+        return in.U32() && in.F32();  // fuel, mileage
+    case 15:
+    case 21:
+    case 22:
+    case 23:
+        return in.U8();
+    case 24:
+        return in.U16();
+    default:
+        return true;  // no value
+    }
+}
+
+// values[0] is the sub-type; "text8" fields (u8 length, at most 255 bytes) go to texts.
+bool DecodeCustom(FieldReader& in)
+{
+    uint32_t sub = 0;
+    if (!in.U8(&sub))
+        return false;
+    uint32_t n = 0, kind = 0;
+    switch (sub) {
+    case 0: case 8: case 11: case 12: case 19: case 22: case 23: case 25: case 27:
+    case 30: case 32: case 33: case 34:
+        return in.U8();
+    case 1:
+        // A chat line: refused from 128000 bytes on.
+        if (!(in.U32() && in.Length(32, &n)))
+            return false;
+        if (n >= 128000)
+            return in.OverLong(n, 127999);
+        return in.Raw(n);
+    case 5:
+        return in.Id(16, kVehicles) && in.U8();
+    case 6:
+        return in.Id(16, kPlayers) && in.U8();
+    case 7:
+        if (!(in.Id(16, kVehicles) && in.U8(&kind)))
+            return false;
+        if (PlateLines(kind))
+            return in.Text(8, 255) && in.Text(8, 255);
+        return !PlateLine(kind) || in.Text(8, 255);
+    case 13:
+        return in.U32() && in.U32() && in.U32();
+    case 14:
+    case 18:  // the tuning vehicle id: stored, 0xFFFF = none
+        return in.U16();
+    case 15:
+        return in.U8() && in.Id(16, kVehicles) && in.U16();
+    case 16:
+        // The HUD switch works without its fields: a missing bit counts as 0.
+        if (in.UnreadBits() == 0)
+            return in.Ok();
+        return in.Bit() && (in.UnreadBits() < 32 || in.U32());
+    case 17:
+        return in.U16() && in.U8();
+    case 21:
+        return in.U16() && in.U32();
+    case 24:
+        return in.U8() && in.U8();
+    case 26:
+        return in.U32(&n) && (n == 0 || in.Floats(3));
+    case 28:
+        if (!in.U16(&n))
+            return false;
+        for (uint32_t i = 0; i < n; ++i)
+            if (!(in.U16() && in.U16()))
+                return false;
+        return true;
+    case 29:
+        if (!in.U16(&n))
+            return false;
+        for (uint32_t i = 0; i < n; ++i)
+            if (!(in.Text(8, 255) && in.U8() && in.U8()))
+                return false;
+        return true;
+    case 31:
+        if (!in.U16(&n))
+            return false;
+        for (uint32_t i = 0; i < n; ++i)
+            if (!(in.U32() && in.Text(8, 255) && in.U8() && in.U8()))
+                return false;
+        return true;
+    case 35:
+        if (!(in.U8() && in.U16(&n)))
+            return false;
+        for (uint32_t i = 0; i < n; ++i)
+            if (!(in.Text(8, 255) && in.U32()))
+                return false;
+        return true;
+    case 36:
+        // Trunk items: kind, b, then a text for kinds 51 to 53 and 59, else a u16.
+        if (!(in.Text(8, 255) && in.U16(&n)))
+            return false;
+        for (uint32_t i = 0; i < n; ++i) {
+            if (!(in.U16(&kind) && in.U16()))
+                return false;
+            const bool text = (kind >= 51 && kind <= 53) || kind == 59;
+            if (!(text ? in.Text(8, 255) : in.U16()))
+                return false;
+        }
+        return true;
+    default:
+        return true;  // sub-types without fields or effect
+    }
+}
+
+// ---- The table ----
+
+enum class Special { None, VehicleCreate, ShowDialog, PlayerList, ObjectCreate, AudioPlay, AudioControl,
+                     VehicleProperty, Custom };
+
+struct CallLayout {
+    uint8_t id;
+    const char* name;
+    const char* layout;
+    Special special;
+};
+
+#define CALL(id, layout) {id, #id, layout, Special::None}
+#define SPECIAL(id, kind) {id, #id, "", Special::kind}
+
+// In registration order; RPC_SESSION_START, RPC_SPAWN_NOW and
+// RPC_CONNECTION_REFUSED have their handlers (NetGameRpc.cpp).
+const CallLayout kCalls[] = {
+    CALL(RPC_PLAYER_JOINED, "player u32 u8 s8/24"),
+    CALL(RPC_PLAYER_LEFT, "player u8"),
+    CALL(RPC_CHAT_MESSAGE, "u32 s32/512"),
+    CALL(RPC_SET_WEATHER, "u8"),
+    CALL(RPC_SET_HOUR, "u8"),
+    CALL(RPC_SET_TIME, "u8 u8"),
+    CALL(RPC_PLAYER_SPAWNED, "player u8 u32 f32 f32 f32 f32 u32 u8 bit"),
+    CALL(RPC_PLAYER_PED_REMOVE, "player"),
+    CALL(RPC_CHECKPOINT_SET, "f32 f32 f32 f32"),
+    CALL(RPC_CHECKPOINT_OFF, ""),
+    CALL(RPC_RACE_CHECKPOINT_SET, "u8 f32 f32 f32 f32 f32 f32 f32"),
+    CALL(RPC_RACE_CHECKPOINT_OFF, ""),
+    SPECIAL(RPC_VEHICLE_CREATE, VehicleCreate),
+    CALL(RPC_VEHICLE_DESTROY, "vehicle"),
+    CALL(RPC_ENTER_VEHICLE, "player vehicle u8"),
+    CALL(RPC_EXIT_VEHICLE, "player u16"),
+    SPECIAL(RPC_SHOW_DIALOG, ShowDialog),
+    CALL(RPC_PICKUP_CREATE, "pickup32 b20"),
+    CALL(RPC_PICKUP_DESTROY, "pickup32"),
+    CALL(RPC_LABEL_CREATE, "label u32 f32 f32 f32 f32 u8 u16 u16 h2049"),
+    CALL(RPC_LABEL_UPDATE_TEXT, "label u32 h4096"),
+    CALL(RPC_CHAT_BUBBLE, "player u32 f32 u32 s8/255"),
+    SPECIAL(RPC_PLAYER_LIST, PlayerList),
+    CALL(RPC_VEHICLE_EVENT, "u16 u32 vehicle32 u32 u32"),
+    CALL(RPC_VEHICLE_DAMAGE, "vehicle u32 u32 u16 u16"),
+    CALL(RPC_PLAYER_SYNC_RESET, "player"),
+    CALL(RPC_PED_CREATE, "ped u32 f32 f32 f32 f32 f32 bit"),
+    CALL(RPC_PED_DESTROY, "ped"),
+    CALL(RPC_PED_ANIMATION, "ped s8/255 s8/255 f32 bit bit bit bit u32"),
+    CALL(RPC_PED_SET_HEADING, "ped f32"),
+    CALL(RPC_PED_SET_POSITION, "ped b12"),
+    CALL(RPC_PED_SET_HEALTH, "ped f32"),
+    CALL(RPC_PED_CLEAR_ANIMATION, "u16"),
+    CALL(RPC_SET_POSITION, "f32 f32 f32"),
+    CALL(RPC_GIVE_WEAPON, "u32 u32"),
+    CALL(RPC_RESET_WEAPONS, ""),
+    CALL(RPC_SET_AMMO, "u8 u16"),
+    // Text-draw texts are cut to their buffers: 1023 bytes shown, 799 set.
+    CALL(RPC_TEXTDRAW_SHOW, "textdraw b63 s16<1023"),
+    CALL(RPC_TEXTDRAW_HIDE, "textdraw"),
+    CALL(RPC_TEXTDRAW_SET_TEXT, "textdraw s16<799"),
+    CALL(RPC_HUD_HIDE, "u8 u32"),
+    CALL(RPC_SET_SPAWN_INFO, "b46"),
+    CALL(RPC_CAMERA_SET_POSITION, "f32 f32 f32"),
+    CALL(RPC_CAMERA_LOOK_AT, "f32 f32 f32"),
+    CALL(RPC_SET_FACING, "f32"),
+    CALL(RPC_SET_SKIN, "player32 u32"),
+    CALL(RPC_CAMERA_BEHIND, ""),
+    CALL(RPC_SET_INTERIOR, "u8"),
+    CALL(RPC_SET_HEALTH, "f32"),
+    CALL(RPC_SET_ARMOUR, "f32"),
+    CALL(RPC_PUT_IN_VEHICLE, "vehicle u8"),
+    CALL(RPC_GIVE_MONEY, "s32"),
+    CALL(RPC_RESET_MONEY, ""),
+    CALL(RPC_VEHICLE_SET_STATE_BYTE, "vehicle u8"),
+    CALL(RPC_REMOVE_FROM_VEHICLE, ""),
+    CALL(RPC_SET_VEHICLE_HEALTH, "vehicle f32"),
+    CALL(RPC_VEHICLE_SET_POSITION, "vehicle f32 f32 f32"),
+    CALL(RPC_VEHICLE_SET_HEADING, "vehicle f32"),
+    CALL(RPC_SET_VEHICLE_VELOCITY, "u8 f32 f32 f32"),
+    CALL(RPC_SET_VELOCITY, "f32 f32 f32"),
+    CALL(RPC_VEHICLE_CLEAR_NITRO, "vehicle u16"),
+    CALL(RPC_SCREEN_TEXT, "u32 u32 s32/512"),
+    CALL(RPC_APPLY_ANIMATION, "player s8/255 s8/255 f32 bit bit bit bit u32"),
+    CALL(RPC_CLEAR_ANIMATIONS, "player"),
+    CALL(RPC_EXPLOSION, "f32 f32 f32 u32 f32"),
+    CALL(RPC_SET_PLAYER_COLOUR, "player u32"),
+    CALL(RPC_SET_PLAYER_NAME, "player s8/24 u8"),
+    CALL(RPC_SET_POSITION_ON_GROUND, "f32 f32 f32"),
+    CALL(RPC_MAP_ICON_SET, "icon8 f32 f32 f32 u8 u32 u8"),
+    CALL(RPC_MAP_ICON_REMOVE, "icon8"),
+    CALL(RPC_SET_SPECTATING, "u8"),
+    CALL(RPC_PLAYER_FORCE_STATE, "player"),
+    CALL(RPC_SPECTATE_PLAYER, "player u8"),
+    CALL(RPC_SPECTATE_VEHICLE, "vehicle u8"),
+    CALL(RPC_VEHICLE_PARAMS_FOR_PLAYER, "vehicle u8 u8"),
+    CALL(RPC_SET_VEHICLE_PARAMS, "vehicle u8 u8 u8 u8 u8 u8 u8"),
+    CALL(RPC_CAMERA_MOVE, "bit f32 f32 f32 f32 f32 f32 u32 u8"),
+    CALL(RPC_ZONE_CREATE, "zone f32 f32 f32 f32 u32"),
+    CALL(RPC_ZONE_DESTROY, "zone"),
+    CALL(RPC_ZONE_FLASH, "zone u32"),
+    CALL(RPC_ZONE_STOP_FLASH, "zone"),
+    SPECIAL(RPC_OBJECT_CREATE, ObjectCreate),
+    CALL(RPC_OBJECT_SET_POSITION, "object f32 f32 f32 f32"),
+    CALL(RPC_OBJECT_DESTROY, "object"),
+    CALL(RPC_OBJECT_MOVE, "object f32 f32 f32 f32 f32 f32 f32 f32 f32 f32"),
+    CALL(RPC_SET_WANTED_LEVEL, "u8"),
+    CALL(RPC_SET_CONTROLLABLE, "u8"),
+    CALL(RPC_SET_ARMED_WEAPON, "u32"),
+    CALL(RPC_PLAYER_ATTACHMENT, "player u32 bit u32 u32 f32 f32 f32 f32 f32 f32 f32 f32 f32 u32 u32"),
+    CALL(RPC_VEHICLE_ATTACH, "vehicle vehicle"),
+    CALL(RPC_VEHICLE_DETACH, "vehicle"),
+    SPECIAL(RPC_AUDIO_STREAM_PLAY, AudioPlay),
+    SPECIAL(RPC_AUDIO_STREAM_CONTROL, AudioControl),
+    SPECIAL(RPC_VEHICLE_SET_PROPERTY, VehicleProperty),
+    SPECIAL(RPC_CUSTOM, Custom),
+};
+
+#undef CALL
+#undef SPECIAL
 
 const CallLayout* Find(uint8_t id)
 {
     for (const CallLayout& c : kCalls)
-        if (static_cast<uint8_t>(c.id) == id) return &c;
+        if (c.id == id)
+            return &c;
     return nullptr;
 }
 
-bool ReadUnsigned(BitStream& in, int bits, uint32_t* out)
-{
-    *out = 0;
-    if (bits == 1) {
-        if (in.GetNumberOfUnreadBits() < 1) return false;
-        *out = static_cast<uint32_t>(in.ReadBit());
-        return true;
-    }
-    uint8_t bytes[4] = {};
-    if (!in.ReadBits(bytes, bits, true)) return false;
-    *out = static_cast<uint32_t>(bytes[0]) | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-    return true;
-}
-
-// Decodes one call against its layout; false (with a log line) on any bound.
+// Decodes one call; false (with a log line) on any bound.
 bool Decode(const CallLayout& call, const RpcParameters* p, NetCallFields* out)
 {
-    const int bytes = p->input ? static_cast<int>((p->numberOfBitsOfData + 7) / 8) : 0;
-    BitStream in(p->input, bytes, false);
-    in.SetBitsUsed(p->input ? static_cast<int>(p->numberOfBitsOfData) : 0);
-    const std::string layout = call.layout;
-    size_t pos = 0;
-    while (pos < layout.size()) {
-        size_t end = layout.find(' ', pos);
-        if (end == std::string::npos) end = layout.size();
-        const std::string token = layout.substr(pos, end - pos);
-        pos = end + 1;
-        uint32_t value = 0;
-        if (token == "u8" || token == "u16" || token == "u32" || token == "s32" || token == "f32" || token == "bit") {
-            const int bits = token == "bit" ? 1 : token == "u8" ? 8 : token == "u16" ? 16 : 32;
-            if (!ReadUnsigned(in, bits, &value)) goto shortBlock;
-            out->values.push_back(value);
-        } else if (token[0] == 'b') {
-            const int n = std::stoi(token.substr(1));
-            std::string raw(static_cast<size_t>(n), '\0');
-            if (!in.ReadBytes(reinterpret_cast<uint8_t*>(raw.data()), n)) goto shortBlock;
-            out->texts.push_back(std::move(raw));
-        } else if (token[0] == 's' && token.find('/') != std::string::npos) {
-            const int lengthBits = std::stoi(token.substr(1));
-            const uint32_t max = static_cast<uint32_t>(std::stoul(token.substr(token.find('/') + 1)));
-            if (!ReadUnsigned(in, lengthBits, &value)) goto shortBlock;
-            if (value > max) {
-                DebugLog("[Error]: net game: %s: text of %u bytes over its limit of %u; call ignored\n", call.name,
-                         value, max);
-                return false;
-            }
-            std::string text(value, '\0');
-            if (value && !in.ReadBytes(reinterpret_cast<uint8_t*>(text.data()), static_cast<int>(value)))
-                goto shortBlock;
-            out->texts.push_back(std::move(text));
-        } else {
-            const PoolBound* pool = nullptr;
-            for (const PoolBound& b : kPools)
-                if (token == b.token) pool = &b;
-            if (!pool) {
-                DebugLog("[Error]: net game: %s: bad layout token\n", call.name);
-                return false;
-            }
-            if (!ReadUnsigned(in, pool->bits, &value)) goto shortBlock;
-            if (value >= pool->size) {
-                DebugLog("[Error]: net game: %s: id %u beyond its pool of %u; call ignored\n", call.name, value,
-                         pool->size);
-                return false;
-            }
-            out->values.push_back(value);
-        }
+    FieldReader in(call.name, p, out);
+    switch (call.special) {
+    case Special::None:
+        return DecodeLayout(in, call.layout, call.name);
+    case Special::VehicleCreate:
+        return DecodeVehicleCreate(in);
+    case Special::ShowDialog:
+        return DecodeShowDialog(in, *out);
+    case Special::PlayerList:
+        return DecodePlayerList(in);
+    case Special::ObjectCreate:
+        return DecodeObjectCreate(in);
+    case Special::AudioPlay:
+        return DecodeAudioStreamPlay(in);
+    case Special::AudioControl:
+        return DecodeAudioStreamControl(in);
+    case Special::VehicleProperty:
+        return DecodeVehicleSetProperty(in);
+    case Special::Custom:
+        return DecodeCustom(in);
     }
-    return true;
-shortBlock:
-    DebugLog("[Error]: net game: %s: parameter block too short (%u bits); call ignored\n", call.name,
-             p->numberOfBitsOfData);
     return false;
 }
+
+// ---- Registration ----
 
 // The transport dispatches every call to one function per id; the call id is not
 // passed, so each id gets its own trampoline.
@@ -235,7 +725,7 @@ void NetGame_RegisterPendingCalls(RakClientInterface* client)
     static int32_t ids[sizeof kCalls / sizeof kCalls[0]];
     for (size_t i = 0; i < sizeof kCalls / sizeof kCalls[0]; ++i) {
         ids[i] = kCalls[i].id;
-        client->RegisterRpc(&ids[i], kTrampolines[static_cast<uint8_t>(kCalls[i].id)]);
+        client->RegisterRpc(&ids[i], kTrampolines[kCalls[i].id]);
     }
 }
 
