@@ -1,5 +1,5 @@
 // Post effects on the GL3 device, checked by the pixels they leave on the view: a
-// source camera texture is filled by clears (a left and a right part), then a pass
+// source camera texture is filled by clears (a background, then a box), then a pass
 // draws it over the view's camera.
 
 #include "gl3/PostFX.h"
