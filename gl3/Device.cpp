@@ -15,6 +15,7 @@
 #include "gl3/CMTBuffer.h"
 #include "gl3/Immediate.h"
 #include "gl3/NativeRaster.h"
+#include "gl3/PostFX.h"
 #include "gl3/RenderCommands.h"
 #include "gl3/RenderQueue.h"
 #include "gl3/Shader.h"
@@ -1141,6 +1142,7 @@ int32 deviceSystem(int32 request, void* argument, int32 number)
     switch (request) {
     case DEVICESTART: Start(); return 1;
     case DEVICECLOSE:
+        stopPostFX();
         if (gWhite) {
             forgetTexture(gWhite);
             gWhite->Release();
@@ -1159,8 +1161,11 @@ int32 deviceSystem(int32 request, void* argument, int32 number)
         gl3Caps = Gl3Caps{};
         return 1;
     }
-    case DEVICESTOP:
     case DEVICEFINALIZESTART:
+        // The engine has started the device: the post-effect renderer can build.
+        startPostFX();
+        return 1;
+    case DEVICESTOP:
     case 5:
     case 6:
     case 7:

@@ -99,6 +99,10 @@ uint32_t compileShader(uint32_t stage, const char* const* sources);
 
 inline constexpr size_t kShaderTextSize = 8192;
 
+// The first lines of every program of the system, generated or not; the last line
+// has no newline.
+extern const char kShaderHeader[];
+
 // Writes the two stages' text for a flag word; the shadow lookup's range guard is
 // written when the device lacks border clamping. False when a text did not fit.
 bool generateShaderSource(uint32_t flags, bool borderClamp, char* vertexText,

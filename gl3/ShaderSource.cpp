@@ -13,6 +13,14 @@
 #include <cstring>
 
 namespace rw::gl3 {
+
+const char kShaderHeader[] =
+    "#version 300 es\n"
+    "#define VSIN(index) layout(location = index) in\n"
+    "#define VSOUT out\n"
+    "#define FSIN in\n"
+    "#define FRAGCOLOR(c) (fragColor = c)";
+
 namespace {
 
 // ---- 1. Text buffer -----------------------------------------------------------
@@ -46,14 +54,7 @@ private:
     bool overflow_ = false;
 };
 
-void Header(Text& t)
-{
-    t("#version 300 es");
-    t("#define VSIN(index) layout(location = index) in");
-    t("#define VSOUT out");
-    t("#define FSIN in");
-    t("#define FRAGCOLOR(c) (fragColor = c)");
-}
+void Header(Text& t) { t(kShaderHeader); }
 
 // ---- 2. Vertex stage ------------------------------------------------------------
 

@@ -190,6 +190,39 @@ TEST(CMatrix, InverseOfATranslationIsTheOppositeTranslation)
     EXPECT_EQ(inv.m_attachment, nullptr);
 }
 
+TEST(CMatrix, InverseOfEachRigidSetterIsTheOppositeSetting)
+{
+    struct Case {
+        const char* name;
+        void (*set)(CMatrix&);
+        void (*opposite)(CMatrix&);
+    };
+    const Case cases[] = {
+        {"identity", [](CMatrix& m) { m.SetIdentity(); }, [](CMatrix& m) { m.SetIdentity(); }},
+        {"translation", [](CMatrix& m) { m.SetTranslate(1, 2, 3); }, [](CMatrix& m) { m.SetTranslate(-1, -2, -3); }},
+        {"about x", [](CMatrix& m) { m.SetRotateX(0.7f); }, [](CMatrix& m) { m.SetRotateX(-0.7f); }},
+        {"about y", [](CMatrix& m) { m.SetRotateY(-2.1f); }, [](CMatrix& m) { m.SetRotateY(2.1f); }},
+        {"about z, half turn", [](CMatrix& m) { m.SetRotateZ(kPi); }, [](CMatrix& m) { m.SetRotateZ(-kPi); }},
+        // Turn, then move along the new axes: undone by moving back, then turning back.
+        {"about z, then moved",
+         [](CMatrix& m) {
+             m.SetRotateZ(kPi / 2.0f);
+             m.position = CVector(4, 0, -1);
+         },
+         [](CMatrix& m) {
+             m.SetRotateZ(-kPi / 2.0f);
+             m.position = CVector(0, 4, 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMatrix m, expected;
+        c.set(m);
+        c.opposite(expected);
+        ExpectMatrixNear(Invert(m), expected);
+    }
+}
+
 TEST(CMatrix, InverseOfARigidMatrixUndoesIt)
 {
     const CMatrix cases[] = {
@@ -227,6 +260,9 @@ TEST(CMatrix, OrthonormaliseRebuildsARotationAroundTheUpAxis)
         {"skewed and scaled", {2.0f, 0.3f, 0.1f}, {0.2f, 3.0f, -0.4f}, {0, 0, 0}},
         {"drifted", {0.99f, 0.02f, -0.01f}, {-0.03f, 1.01f, 0.02f}, {0.01f, 0.0f, 0.98f}},
         {"left-handed at is ignored", {1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
+        {"right nearly along up", {0.05f, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0, 0, 1}},
+        {"millimetre-sized rows", {1e-3f, 0.0f, 2e-4f}, {0.0f, 2e-3f, 1e-4f}, {0, 0, 0}},
+        {"right pointing back against up's side", {-1.0f, 0.2f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0, 1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,6 +281,36 @@ TEST(CMatrix, OrthonormaliseRebuildsARotationAroundTheUpAxis)
         ExpectVectorNear(m.at, at);
         EXPECT_GT(DotProduct(m.right, c.right), 0.0f);
         ExpectVectorNear(m.position, CVector(1, 2, 3), 0.0f);
+    }
+}
+
+TEST(CMatrix, OrthonormaliseGivesTheseRows)
+{
+    // at = |right x up|, right = |up x at|, up = at x right.
+    struct Case {
+        const char* name;
+        CVector right, up;
+        CVector expectedRight, expectedUp, expectedAt;
+    };
+    const float h = std::sqrt(0.5f);
+    const Case cases[] = {
+        {"identity", {1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {"right leaning on up", {2, 0, 0}, {1, 1, 0}, {h, -h, 0}, {h, h, 0}, {0, 0, 1}},
+        {"quarter turn about z, scaled", {0, 3, 0}, {-0.5f, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}},
+        {"up along z", {1, 0, 0}, {0, 0, 4}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMatrix m;
+        m.right = c.right;
+        m.up = c.up;
+        m.at = CVector(5, 5, 5);
+        m.position = CVector(-1, 0, 7);
+        m.Orthonormalise();
+        ExpectVectorNear(m.right, c.expectedRight);
+        ExpectVectorNear(m.up, c.expectedUp);
+        ExpectVectorNear(m.at, c.expectedAt);
+        ExpectVectorNear(m.position, CVector(-1, 0, 7), 0.0f);
     }
 }
 

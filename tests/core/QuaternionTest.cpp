@@ -187,6 +187,44 @@ TEST(SlerpQuaternions, EqualOrOppositeInputsGiveTheFirstForEveryT)
     }
 }
 
+TEST(SlerpQuaternions, EdgeCasesOfTheInputsPairing)
+{
+    const CQuaternion identity(0, 0, 0, 1);
+    const CQuaternion tilted = AxisAngle(CVector(0.48f, -0.6f, 0.64f), 2.2f);
+    const CQuaternion minusTilted(-tilted.x, -tilted.y, -tilted.z, -tilted.w);
+    const CQuaternion threeQuarterTurn = AxisAngle(CVector(0, 0, 1), 1.5f * kPi);  // w < 0
+    const CQuaternion nearTilted = AxisAngle(CVector(0.48f, -0.6f, 0.64f), 2.2f + 1e-3f);
+    const CQuaternion minusNearTilted(-nearTilted.x, -nearTilted.y, -nearTilted.z, -nearTilted.w);
+    struct Case {
+        const char* name;
+        CQuaternion q1, q2;
+        float t;
+        CQuaternion expected;
+    };
+    const Case cases[] = {
+        {"identical, start", tilted, tilted, 0.0f, tilted},
+        {"identical, inside", tilted, tilted, 0.37f, tilted},
+        {"identical, end", tilted, tilted, 1.0f, tilted},
+        {"opposite, inside", tilted, minusTilted, 0.61f, tilted},
+        {"opposite, end", tilted, minusTilted, 1.0f, tilted},
+        // Negative dot: q2 is negated and the shorter arc taken, so t = 1 ends on -q2.
+        {"negative dot, middle", identity, threeQuarterTurn, 0.5f, AxisAngle(CVector(0, 0, 1), -kPi / 4.0f)},
+        {"negative dot, end", identity, threeQuarterTurn, 1.0f, AxisAngle(CVector(0, 0, 1), -kPi / 2.0f)},
+        {"negative dot, start", identity, threeQuarterTurn, 0.0f, identity},
+        {"tiny angle", tilted, nearTilted, 0.5f, AxisAngle(CVector(0.48f, -0.6f, 0.64f), 2.2f + 0.5e-3f)},
+        {"tiny angle, negative dot", tilted, minusNearTilted, 0.25f,
+         AxisAngle(CVector(0.48f, -0.6f, 0.64f), 2.2f + 0.25e-3f)},
+        {"tiny angle from the identity", identity, AxisAngle(CVector(1, 0, 0), 2e-6f), 0.5f,
+         AxisAngle(CVector(1, 0, 0), 1e-6f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQuaternion out(9, 9, 9, 9);
+        SlerpQuaternions(&out, &c.q1, &c.q2, c.t);
+        ExpectQuaternionNear(out, c.expected, 1e-6f);
+    }
+}
+
 TEST(SlerpQuaternions, NearlyEqualRotationsBlendLinearlyAndOthersStayUnit)
 {
     // Rotation gaps about one axis; the quaternions' dot product is cos(gap / 2), so the
