@@ -478,13 +478,23 @@ void instanceGeometry(Geometry* geometry, InstanceDataHeader* header, bool32 rei
                           [&](uint32 v, uint8* out) { std::memcpy(out, &coords[v], kTexCoordBytes); });
     }
 
+    uploadVertexBuffer(header);
+    releaseCpuCopies(geometry, header);
+}
+
+void uploadVertexBuffer(InstanceDataHeader* header)
+{
     bindVertexArray(header->vao);
     bindBuffer(GL_ELEMENT_ARRAY_BUFFER, header->ibo);
     bindBuffer(GL_ARRAY_BUFFER, header->vbo);
     RenderQueue_AddCommand(GL_ARRAY_BUFFER, header->totalNumVertex * header->attribDesc[0].stride,
                            header->vertexBuffer, GL_STATIC_DRAW);
+}
 
+void releaseCpuCopies(Geometry* geometry, InstanceDataHeader* header)
+{
     // The upload carried a copy: the CPU side goes to keep memory low.
+    MorphTarget& target = geometry->morphTargets[0];
     engineFree(header->vertexBuffer);
     header->vertexBuffer = nullptr;
     engineFree(header->indexBuffer);

@@ -78,6 +78,12 @@ void instanceGeometry(Geometry* geometry, InstanceDataHeader* header, bool32 rei
 // For instance callbacks: true (logged) when a re-instance finds the CPU copies
 // already released, so nothing is left to pack from; the buffers keep what they hold.
 bool reinstanceRefused(const Geometry* geometry, const InstanceDataHeader* header);
+// For instance callbacks: binds the header's vertex array and buffers and records the
+// upload of its vertex data (the command carries a copy).
+void uploadVertexBuffer(InstanceDataHeader* header);
+// After the first upload: frees the header's and the geometry's CPU copies (the GPU
+// holds the only one), then records the attribute set-up and unbinds the vertex array.
+void releaseCpuCopies(Geometry* geometry, InstanceDataHeader* header);
 void defaultRenderCB(Atomic* atomic, InstanceDataHeader* header);
 // Releases the geometry's GL3 instance data (other platforms' is left alone).
 Geometry* destroyInstanceHeader(Geometry* geometry);

@@ -212,14 +212,6 @@ void FillVertices(Geometry* geometry, InstanceDataHeader* header, const Skin* sk
     }
 }
 
-void UploadVertices(InstanceDataHeader* header)
-{
-    bindVertexArray(header->vao);
-    bindBuffer(GL_ELEMENT_ARRAY_BUFFER, header->ibo);
-    bindBuffer(GL_ARRAY_BUFFER, header->vbo);
-    RenderQueue_AddCommand(GL_ARRAY_BUFFER, header->totalNumVertex * header->attribDesc[0].stride,
-                           header->vertexBuffer, GL_STATIC_DRAW);
-}
 
 }  // namespace
 
@@ -231,7 +223,7 @@ void skinInstanceCB(Geometry* geometry, InstanceDataHeader* header, bool32 reins
             return;
         // Weights and indices never change after the first upload.
         FillVertices(geometry, header, skin, geometry->lockedSinceInst & ~kFillSkin);
-        UploadVertices(header);
+        uploadVertexBuffer(header);
         bindVertexArray(nullptr);
         return;
     }
@@ -266,23 +258,9 @@ void skinInstanceCB(Geometry* geometry, InstanceDataHeader* header, bool32 reins
     header->vbo = CMTVertexBuffer::Create();
 
     FillVertices(geometry, header, skin, Geometry::LOCKALL | kFillSkin);
-    UploadVertices(header);
+    uploadVertexBuffer(header);
 
-    // The upload carried a copy: from here on the GPU holds the only one.
-    MorphTarget& target = geometry->morphTargets[0];
-    engineFree(header->vertexBuffer);
-    header->vertexBuffer = nullptr;
-    engineFree(header->indexBuffer);
-    header->indexBuffer = nullptr;
-    engineFree(geometry->triangles);
-    geometry->triangles = nullptr;
-    engineFree(target.vertices);
-    target.vertices = nullptr;
-    engineFree(target.normals);
-    target.normals = nullptr;
-
-    enableVertexAttribs(header->attribDesc, header->numAttribs);
-    bindVertexArray(nullptr);
+    releaseCpuCopies(geometry, header);
 }
 
 // ---- 3. Bone matrices ------------------------------------------------------------------------
