@@ -41,19 +41,7 @@ rw::Atomic* MakeGridAtomic()
             g->colors[v] = {uint8_t(x), uint8_t(y), 128, 255};
             g->texCoords[0][v] = {float(x) / 100.0f, float(y) / 50.0f};
         }
-    int t = 0;
-    for (int y = 0; y + 1 < kRows; ++y)
-        for (int x = 0; x + 1 < kColumns; ++x) {
-            const uint16_t a = uint16_t(y * kColumns + x), b = uint16_t(a + 1), c = uint16_t(a + kColumns),
-                           d = uint16_t(c + 1);
-            g->triangles[t++] = {{a, b, c}, 0};
-            g->triangles[t++] = {{c, b, d}, 0};
-        }
-    rw::Material* material = rw::Material::create();
-    g->addMaterial(material);
-    material->destroy();
-    g->buildMeshes();
-    g->calculateBoundingSphere();
+    gl3bench::FinishGrid(g, kColumns, kRows);
     rw::Atomic* atomic = rw::Atomic::create();
     atomic->setFrame(rw::Frame::create());
     atomic->setGeometry(g, 0);

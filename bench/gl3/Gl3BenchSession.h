@@ -13,6 +13,7 @@
 #include "platform/rw/Clump.h"
 #include "platform/rw/Engine.h"
 #include "platform/rw/Frame.h"
+#include "platform/rw/Geometry.h"
 #include "platform/rw/Raster.h"
 
 #include <atomic>
@@ -21,6 +22,24 @@
 namespace gl3bench {
 
 inline constexpr int kViewSize = 64;
+
+// A columns x rows vertex grid's triangles, one material, meshes and bounds.
+inline void FinishGrid(rw::Geometry* g, int columns, int rows)
+{
+    int t = 0;
+    for (int y = 0; y + 1 < rows; ++y)
+        for (int x = 0; x + 1 < columns; ++x) {
+            const uint16_t a = uint16_t(y * columns + x), b = uint16_t(a + 1), c = uint16_t(a + columns),
+                           d = uint16_t(c + 1);
+            g->triangles[t++] = {{a, b, c}, 0};
+            g->triangles[t++] = {{c, b, d}, 0};
+        }
+    rw::Material* material = rw::Material::create();
+    g->addMaterial(material);
+    material->destroy();
+    g->buildMeshes();
+    g->calculateBoundingSphere();
+}
 
 // Each benchmark gets a new context, so the shader variants of the last one are
 // forgotten first.

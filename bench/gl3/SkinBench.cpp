@@ -44,19 +44,7 @@ rw::Atomic* MakeSkinnedAtomic()
             skin->weights[v * 4] = 0.5f;
             skin->weights[v * 4 + 1] = 0.5f;
         }
-    int t = 0;
-    for (int y = 0; y + 1 < kRows; ++y)
-        for (int x = 0; x + 1 < kColumns; ++x) {
-            const uint16_t a = uint16_t(y * kColumns + x), b = uint16_t(a + 1), c = uint16_t(a + kColumns),
-                           d = uint16_t(c + 1);
-            g->triangles[t++] = {{a, b, c}, 0};
-            g->triangles[t++] = {{c, b, d}, 0};
-        }
-    rw::Material* material = rw::Material::create();
-    g->addMaterial(material);
-    material->destroy();
-    g->buildMeshes();
-    g->calculateBoundingSphere();
+    gl3bench::FinishGrid(g, kColumns, kRows);
     rw::Skin::set(g, skin);
     rw::Atomic* atomic = rw::Atomic::create();
     atomic->setFrame(rw::Frame::create());
