@@ -1,5 +1,6 @@
 #include "netgame/NetGame.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "app/shell/Bridge.h"
@@ -22,6 +23,10 @@ CNetGame* pNetGame = nullptr;
 namespace {
 
 uint32_t TimerNow() { return CTimer::GetTimeInMilliseconds(); }
+
+// Copies of the process's net game's state and attempt count for other threads.
+std::atomic<int32_t> gPublishedState{-1};
+std::atomic<uint32_t> gPublishedAttempts{0};
 
 const char kChatConnecting[] = "Соединение к KESTREL VALE";
 const char kChatConnectFailed[] =
@@ -64,8 +69,18 @@ CNetGame::~CNetGame()
     DestroyPools();
     if (ownsTransforms)
         SocketLayer::SetOutgoingTransforms(nullptr, nullptr);
-    if (pNetGame == this)
+    if (pNetGame == this) {
         pNetGame = nullptr;
+        gPublishedState.store(-1, std::memory_order_release);
+        gPublishedAttempts.store(0, std::memory_order_release);
+    }
+}
+
+void CNetGame::SetState(int32_t value)
+{
+    state.store(value, std::memory_order_relaxed);
+    if (pNetGame == this)
+        gPublishedState.store(value, std::memory_order_release);
 }
 
 bool CNetGame::SetServer(const char* host, uint16_t port, uint8_t kind)
@@ -107,9 +122,19 @@ void CNetGame::Process()
     const uint32_t t = now();
     if (GetState() == NETSTATE_WAIT_CONNECT && t > lastConnectionAttempt + kConnectIntervalMs) {
         lastConnectionAttempt = t;
-        client->Connect(serverHost, serverPort, 0, 0, 5);
+        const bool started = client->Connect(serverHost, serverPort, 0, 0, 5);
+        if (pNetGame == this)
+            gPublishedAttempts.fetch_add(1, std::memory_order_release);
         SetState(NETSTATE_CONNECTING);
         services->AddChatDebugMessage(kChatConnecting);
+        if (!started) {
+            // The transport could not even start this attempt (no socket, an address it
+            // cannot use), so no notice will ever end it: it fails now, as a connection
+            // that got no answer does, and the next comes 3000 ms after this one.
+            DebugLog("[Error]: net game: no connection to %s:%u could be started\n", serverHost, serverPort);
+            services->AddChatDebugMessage(kChatConnectFailed);
+            SetState(NETSTATE_WAIT_CONNECT);
+        }
     }
     UpdateNetwork();
     if (GetState() != NETSTATE_CONNECTED)
@@ -281,6 +306,16 @@ void NetGame_CreateOnce(NetGameOptions options)
     if (pNetGame)
         return;
     pNetGame = new CNetGame(std::move(options));
+    gPublishedAttempts.store(0, std::memory_order_release);
+    gPublishedState.store(pNetGame->GetState(), std::memory_order_release);
+}
+
+NetGameProgress NetGame_GetProgress()
+{
+    NetGameProgress progress;
+    progress.state = gPublishedState.load(std::memory_order_acquire);
+    progress.connectionAttempts = gPublishedAttempts.load(std::memory_order_acquire);
+    return progress;
 }
 
 bool NetGame_Initialise()

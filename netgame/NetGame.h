@@ -76,7 +76,7 @@ public:
 
     void Process();
     int32_t GetState() const { return state.load(std::memory_order_relaxed); }
-    void SetState(int32_t value) { state.store(value, std::memory_order_relaxed); }
+    void SetState(int32_t value);
 
     // The app chose a server: stores it and makes a connection attempt due. A host
     // longer than 255 bytes is refused with a log line.
@@ -164,6 +164,14 @@ extern CNetGame* pNetGame;
 
 // Creates the process's net game once (end of game initialisation); later calls keep it.
 void NetGame_CreateOnce(NetGameOptions options);
+// Any thread: how far the process's net game (pNetGame) has got, for the app's start-up
+// and tools, which run on other threads. state is -1 while there is no net game;
+// connectionAttempts counts its calls to the transport's Connect.
+struct NetGameProgress {
+    int32_t state = -1;
+    uint32_t connectionAttempts = 0;
+};
+NetGameProgress NetGame_GetProgress();
 // The game's way: the protocol settings from the game files' config/protocol.json;
 // without them no net game is made (logged) and the game plays offline.
 bool NetGame_Initialise();

@@ -1,11 +1,12 @@
 #include "netgame/NetGameServices.h"
 
+#include "app/shell/Bridge.h"
 #include "src/core/DebugLog.h"
 #include "src/skel/apple/ios.h"
 
 // Stand-ins until the chat, camera, ped, voice and audio-stream subsystems land.
 void NetGameServices::AddChatDebugMessage(const char* text) { DebugLog("[Debug]: chat: %s\n", text ? text : ""); }
-void NetGameServices::CloseAllGui() { DebugLog("[DBG-2]: net game: close all screens (stand-in)\n"); }
+void NetGameServices::CloseAllGui() { ::CloseAllGui(); }
 void NetGameServices::HoldOutOfGameView() {}
 bool NetGameServices::VoiceSetServer(const char* host, unsigned short port)
 {

@@ -2,7 +2,7 @@
 // What the net game asks of its neighbours (the app bridge, the chat, the camera,
 // the local ped, voice and audio streams), behind one seam so that each can be
 // filled in as its subsystem lands and tests can record the calls. The default
-// object only logs. mainThread only.
+// object reaches the app through the bridge and logs the rest. mainThread only.
 
 class NetGameServices {
 public:
@@ -36,5 +36,5 @@ public:
     virtual void ShowRegistrationSkin(int skin);
 };
 
-// The process-wide default: logs each call once per kind.
+// The process-wide default.
 NetGameServices* NetGameServices_Default();

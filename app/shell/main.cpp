@@ -1,15 +1,18 @@
 // Process entry: launches the app with its application delegate in the GL view host
 // (a window when a display is there, headless otherwise) and runs its display
 // refreshes until the window closes, the process is interrupted or --frames ran.
+// With --server the net game joins that game server once it exists.
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "app/shell/AppDelegate.h"
 #include "app/shell/host/ApplicationHost.h"
+#include "app/shell/host/GameServerLink.h"
 #include "src/skel/apple/MainThread.h"
 
 namespace {
@@ -22,6 +25,7 @@ struct Options {
     std::string nickname = "Player";
     std::string settingsJson = "{}";
     std::string screenshot;
+    std::optional<GameServerAddress> server;
 };
 
 volatile std::sig_atomic_t gInterrupted = 0;
@@ -30,8 +34,9 @@ void OnSignal(int) { gInterrupted = 1; }
 
 void PrintUsage()
 {
-    printf("usage: client [--headless] [--frames N] [--screenshot FILE] [--size WxH]\n"
-           "              [--nick NAME] [--settings JSON] [--data-home DIR]\n"
+    printf("usage: client [--server HOST:PORT] [--headless] [--frames N] [--screenshot FILE]\n"
+           "              [--size WxH] [--nick NAME] [--settings JSON] [--data-home DIR]\n"
+           "  --server HOST:PORT the game server to join (none: the game does not connect)\n"
            "  --headless        no window even when a display is there\n"
            "  --frames N        exit after N frames\n"
            "  --screenshot FILE write the last frame as PNG when exiting\n"
@@ -54,6 +59,14 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.headless = true;
         } else if (!strcmp(arg, "--data-home") && value) {
             setenv("KESTREL_DATA_HOME", value, 1);
+            ++i;
+        } else if (!strcmp(arg, "--server") && value) {
+            options.server = ParseGameServerAddress(value);
+            if (!options.server) {
+                fprintf(stderr, "client: --server wants HOST:PORT (a host name or IPv4 address, a port 1-65535), "
+                                "not %s\n", value);
+                return false;
+            }
             ++i;
         } else if (!strcmp(arg, "--nick") && value) {
             options.nickname = value;
@@ -103,11 +116,16 @@ int main(int argc, char** argv)
     printf("client: game view %dx%d, %s\n", app->view().Width(), app->view().Height(),
            window ? "in a window" : "headless");
 
+    std::optional<GameServerLink> link;
+    if (options.server)
+        link.emplace(*options.server);
     while (!gInterrupted && (options.frames == 0 || app->frames() < options.frames)) {
         if (!app->runFrame())
             break;  // the window was closed
         if (Skel_MainThreadFinished())
             break;  // start-up failed
+        if (link)
+            link->Poll();
     }
     const int frames = app->frames();
     const bool startedUp = !Skel_MainThreadFinished();
@@ -122,8 +140,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "client: the native game failed to start\n");
         return 1;
     }
-    printf("client: ran %d frames; the app shows its screens over the game view (the world and the "
-           "network are not built yet).\n",
-           frames);
+    const std::string reached = link ? link->summary() : "no game server given (--server HOST:PORT)";
+    printf("client: ran %d frames; %s (the world is not built yet).\n", frames, reached.c_str());
     return 0;
 }

@@ -89,8 +89,10 @@ protected:
         KitClock_SetSource(nullptr);
     }
 
-    void StartServer(JoinScriptOptions joinOptions = {}) {
+    // port 0: a free one.
+    void StartServer(JoinScriptOptions joinOptions = {}, uint16_t port = 0) {
         TestServerOptions options;
+        options.port = port;
         options.networkThread = false;
         options.acceptanceValue = kAcceptance;
         server = std::make_unique<TestServer>(settings);
@@ -108,8 +110,9 @@ protected:
         options.services = &services;
         options.now = VirtualMillis;
         options.installOutgoingTransforms = false;
-        game = std::make_unique<CNetGame>(std::move(options));
-        pNetGame = game.get();
+        // Made as the game makes its net game, so that it is the process's (pNetGame).
+        NetGame_CreateOnce(std::move(options));
+        game.reset(pNetGame);
         game->SetLocalPlayerName(nickname);
     }
     // Joins the test server and waits for the spawn.
@@ -119,6 +122,11 @@ protected:
         ChooseServer();
         ASSERT_TRUE(RunUntil([&] { return services.spawns > 0 && game->GetState() == NETSTATE_CONNECTED; },
                              20'000'000));
+    }
+    // The server is gone at once, without a word to its clients.
+    void StopServer() {
+        join.reset();
+        server.reset();
     }
     PeerAddress Client() const { return join->Clients().at(0).address; }
     void ChooseServer() { ASSERT_TRUE(game->SetServer("127.0.0.1", server->Port(), 1)); }

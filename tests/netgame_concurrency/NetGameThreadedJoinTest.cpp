@@ -30,7 +30,7 @@ struct CountingServices : NetGameServices {
 
 TEST(NetGameThreaded, JoinsWithNetworkThreadsWhileAnotherThreadReadsTheState) {
     ProtocolSettings settings;
-    ASSERT_TRUE(ProtocolSettings::Load((std::string(GAME_SOURCE_DIR) + "/config/protocol.json").c_str(), &settings));
+    ASSERT_TRUE(ProtocolSettings::Load(GAME_SOURCE_DIR "/config/protocol.json", &settings));
     TestServerOptions serverOptions;
     serverOptions.acceptanceValue = 0xCAFE;
     TestServer server(settings);

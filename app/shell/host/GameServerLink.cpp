@@ -1,0 +1,111 @@
+#include "app/shell/host/GameServerLink.h"
+
+#include <cstdio>
+
+#include "app/shell/GUIManager.h"
+#include "app/shell/GamePost.h"
+#include "netgame/NetGame.h"
+
+namespace {
+
+constexpr size_t kMaxHostLength = 255;
+
+bool IsHostCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+}
+
+}  // namespace
+
+std::string GameServerAddress::text() const { return host + ":" + std::to_string(port); }
+
+std::optional<GameServerAddress> ParseGameServerAddress(const std::string& text)
+{
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon > kMaxHostLength)
+        return std::nullopt;
+    GameServerAddress address;
+    address.host = text.substr(0, colon);
+    for (char c : address.host)
+        if (!IsHostCharacter(c))
+            return std::nullopt;
+    const std::string port = text.substr(colon + 1);
+    if (port.empty() || port.size() > 5)
+        return std::nullopt;
+    unsigned value = 0;
+    for (char c : port) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (value < 1 || value > 65535)
+        return std::nullopt;
+    address.port = static_cast<uint16_t>(value);
+    return address;
+}
+
+GameServerLink::GameServerLink(GameServerAddress server) : server_(std::move(server)) {}
+
+namespace {
+
+void Say(const std::string& line)
+{
+    printf("client: %s\n", line.c_str());
+    fflush(stdout);
+}
+
+}  // namespace
+
+void GameServerLink::Poll()
+{
+    const NetGameProgress progress = NetGame_GetProgress();
+    if (progress.state < 0)
+        return;  // the game thread has not made its net game yet
+    netGameSeen_ = true;
+    if (!posted_) {
+        if (progress.state == NETSTATE_IDLE) {
+            // The host is letters, digits, dots and dashes: nothing in it needs escaping.
+            const std::string choice =
+                "{\"b\":0,\"i\":\"" + server_.host + "\",\"p\":" + std::to_string(server_.port) + "}";
+            if (!PostJsonToGame(GUIManager::GUIID::DIALOG_CHOOSE_SERVER, choice))
+                return;
+            Say("joining the game server at " + server_.text());
+        }
+        posted_ = true;  // or a server was chosen another way
+        return;
+    }
+
+    const bool gotThrough = progress.state == NETSTATE_AWAIT_JOIN || progress.state == NETSTATE_CONNECTED;
+    if (gotThrough) {
+        attemptsAtProgress_ = progress.connectionAttempts;
+        unreachable_ = false;
+    }
+    if (progress.state == NETSTATE_CONNECTED && !inGame_) {
+        inGame_ = everInGame_ = true;
+        Say("in the game on " + server_.text());
+    } else if (progress.state != NETSTATE_CONNECTED && inGame_) {
+        inGame_ = false;
+        attemptsAtProgress_ = progress.connectionAttempts;
+        Say("lost the connection to the game server at " + server_.text() + "; the net game tries to reconnect");
+    }
+    // A second attempt since the last progress means the one before it failed.
+    if (!gotThrough && !unreachable_ && progress.connectionAttempts >= attemptsAtProgress_ + 2) {
+        unreachable_ = true;
+        Say("cannot reach the game server at " + server_.text() +
+            ": a connection attempt got no answer; the net game keeps trying");
+    }
+}
+
+std::string GameServerLink::summary() const
+{
+    if (!netGameSeen_)
+        return "no net game yet (it needs files/config/protocol.json in the data folder), so no game server was "
+               "joined";
+    if (inGame_)
+        return "in the game on " + server_.text();
+    if (everInGame_)
+        return "was in the game on " + server_.text() + " until the connection was lost";
+    if (unreachable_)
+        return "could not reach the game server at " + server_.text();
+    return "still joining the game server at " + server_.text();
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The game server the client was started with (--server HOST:PORT), standing in for
+// the player's pick on the server choice screen until the account screens land: once
+// the net game exists and no server is chosen, it posts the server-choice message as
+// that screen does, and then says in plain lines how far the connection got. UI thread.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct GameServerAddress {
+    std::string host;  // a host name or dotted IPv4 address: letters, digits, '.', '-'
+    uint16_t port = 0;
+    std::string text() const;  // "host:port"
+};
+
+// "HOST:PORT" with a host of 1 to 255 such characters and a port of 1 to 65535;
+// nothing for anything else.
+std::optional<GameServerAddress> ParseGameServerAddress(const std::string& text);
+
+class GameServerLink {
+public:
+    explicit GameServerLink(GameServerAddress server);
+
+    // Once per display refresh: posts the choice when it can, then prints a line
+    // ("client: ...") whenever the connection gets in, fails or is lost.
+    void Poll();
+
+    const GameServerAddress& server() const { return server_; }
+    bool posted() const { return posted_; }
+    bool inGame() const { return inGame_; }
+    bool everInGame() const { return everInGame_; }
+    // A connection attempt failed and none got through since.
+    bool unreachable() const { return unreachable_; }
+    // How far it got, for the client's last line.
+    std::string summary() const;
+
+private:
+    GameServerAddress server_;
+    bool netGameSeen_ = false;
+    bool posted_ = false;
+    bool inGame_ = false;
+    bool everInGame_ = false;
+    bool unreachable_ = false;
+    // Attempts the net game had made when a connection last got through (or was lost).
+    uint32_t attemptsAtProgress_ = 0;
+};

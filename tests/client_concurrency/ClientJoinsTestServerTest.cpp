@@ -1,0 +1,170 @@
+// The client as the run command starts it, headless, against the testserver program
+// on 127.0.0.1: the app's start-up with its game server link makes the net game join,
+// and the server spawns the player. Real time with deadlines; nothing is measured.
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+#include "app/shell/AppDelegate.h"
+#include "app/shell/host/ApplicationHost.h"
+#include "app/shell/host/GameServerLink.h"
+#include "netgame/NetGame.h"
+#include "src/core/DebugLog.h"
+#include "src/skel/apple/MainThread.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The testserver program with its output on a pipe; stopped (and reaped) on destruction.
+class TestServerProcess {
+public:
+    ~TestServerProcess()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            int status = 0;
+            for (int i = 0; i < 300 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+                usleep(10'000);
+            if (waitpid(pid, &status, WNOHANG) == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+            }
+        }
+        if (out >= 0)
+            close(out);
+    }
+    bool Start()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        const char* argv[] = {TESTSERVER_PATH, "--port", "0", "--protocol-settings",
+                              GAME_SOURCE_DIR "/config/protocol.json", "--echo-gui-json", nullptr};
+        const int failed =
+            posix_spawn(&pid, TESTSERVER_PATH, &actions, nullptr, const_cast<char* const*>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        out = fds[0];
+        if (failed)
+            pid = -1;
+        return !failed;
+    }
+    // Reads its output until it holds text or the deadline passes.
+    bool WaitFor(const std::string& text, std::chrono::seconds limit)
+    {
+        const auto deadline = Clock::now() + limit;
+        while (output.find(text) == std::string::npos) {
+            if (Clock::now() >= deadline)
+                return false;
+            pollfd p{out, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0)
+                continue;
+            char buffer[512];
+            const ssize_t n = read(out, buffer, sizeof buffer);
+            if (n <= 0)
+                return false;  // it ended
+            output.append(buffer, static_cast<size_t>(n));
+        }
+        return true;
+    }
+    std::string output;
+
+private:
+    pid_t pid = -1;
+    int out = -1;
+};
+
+// The client's log, as its terminal would show it. Kept for the life of the process:
+// the transport's network thread may still log while the process ends.
+struct LogCapture {
+    std::mutex mutex;
+    std::string text;
+};
+LogCapture* gLog = new LogCapture;
+
+void CaptureLog(const char* line)
+{
+    std::lock_guard<std::mutex> lock(gLog->mutex);
+    gLog->text += line;
+}
+
+bool Logged(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(gLog->mutex);
+    return gLog->text.find(text) != std::string::npos;
+}
+
+TEST(Client, JoinsTheTestServerProgramAndIsSpawned)
+{
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start());
+    const std::string listening = "testserver: listening on 127.0.0.1:";
+    ASSERT_TRUE(server.WaitFor(listening, std::chrono::seconds(20))) << server.output;
+    ASSERT_TRUE(server.WaitFor("\n", std::chrono::seconds(5)));
+    const int port = atoi(server.output.c_str() + server.output.find(listening) + listening.size());
+    ASSERT_GT(port, 0);
+
+    // The data folder as the run command fills it: the client's settings files.
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("client-join-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(home / "files" / "config");
+    for (const auto& entry : std::filesystem::directory_iterator(GAME_SOURCE_DIR "/config"))
+        std::filesystem::copy_file(entry.path(), home / "files" / "config" / entry.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    setenv("KESTREL_DATA_HOME", home.c_str(), 1);
+    DebugLog_SetSink(CaptureLog);
+
+    ApplicationOptions options;
+    options.width = 844;
+    options.height = 390;
+    options.headless = true;
+    auto app = ApplicationHost::launch(options, std::make_shared<AppDelegate>(AppDelegate::LaunchSettings{"Tester", "{}"}));
+    if (!app)
+        GTEST_SKIP() << "no OpenGL ES 3 context on this machine";
+    const auto address = ParseGameServerAddress("127.0.0.1:" + std::to_string(port));
+    ASSERT_TRUE(address);
+    GameServerLink link(*address);
+
+    // The stand-in of the spawn call logs this line until the local player lands.
+    const std::string spawned = "net game: local player spawn";
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < deadline && !(link.inGame() && Logged(spawned))) {
+        ASSERT_TRUE(app->runFrame());
+        ASSERT_FALSE(Skel_MainThreadFinished()) << "the native game failed to start";
+        link.Poll();
+    }
+    EXPECT_TRUE(link.posted());
+    EXPECT_TRUE(link.inGame()) << link.summary();
+    EXPECT_TRUE(Logged(spawned));
+    EXPECT_TRUE(Logged("chat: Соединено. Подготовка к игре..."));
+    EXPECT_EQ(NetGame_GetProgress().state, NETSTATE_CONNECTED);
+    EXPECT_EQ(link.summary(), "in the game on " + address->text());
+    // And from the server's side: the right answer, the nickname, the spawn.
+    EXPECT_TRUE(server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(10))) << server.output;
+    EXPECT_NE(server.output.find("nickname of 6 bytes, challenge right"), std::string::npos) << server.output;
+    app.reset();
+
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+}
+
+}  // namespace

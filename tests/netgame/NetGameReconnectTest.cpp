@@ -1,0 +1,96 @@
+// A server that goes away while the player is in the game: the lost connection is
+// announced and cleaned up, no attempt comes for 15 s, attempts then fail while the
+// server is down, and the player rejoins by itself once it is back on its port. All on
+// the virtual clock.
+
+#include "tests/netgame/NetGameTestSupport.h"
+
+namespace {
+
+using namespace nettest;
+
+const std::string kConnecting = "Соединение к KESTREL VALE";
+const std::string kConnectFailed =
+    "Отсутствует соединение. Для решения: попробуйте перезагрузить роутер, либо сменить интернет, либо "
+    "воспользоваться VPN";
+const std::string kLost = "Потеряно соединение к серверу. Переподключение через 15 секунд...";
+const std::string kAccepted = "Соединено. Подготовка к игре...";
+
+class NetGameReconnect : public NetGameFixture {
+protected:
+    // Frames until pred holds, noting the virtual time of every connection attempt.
+    template <class Pred>
+    bool RunNotingAttempts(Pred pred, int64_t virtualMicros) {
+        return RunUntil(
+            [&] {
+                for (; seenChat < services.chat.size(); ++seenChat)
+                    if (services.chat[seenChat] == kConnecting) attempts.push_back(game->GetLastConnectionAttempt());
+                return pred();
+            },
+            virtualMicros);
+    }
+    size_t seenChat = 0;
+    std::vector<uint32_t> attempts;
+};
+
+TEST_F(NetGameReconnect, AfterTheServerDiesItWaitsFifteenSecondsRetriesWhileItIsDownAndRejoinsWhenItIsBack) {
+    JoinAndSpawn();
+    const uint16_t port = server->Port();
+    EXPECT_EQ(NetGame_GetProgress().state, NETSTATE_CONNECTED);
+    const uint32_t attemptsBefore = NetGame_GetProgress().connectionAttempts;
+
+    StopServer();
+    services.chat.clear();
+    ASSERT_TRUE(RunUntil([&] { return !services.chat.empty(); }, 60'000'000)) << "the transport's timeout notices";
+    const uint32_t lostAt = VirtualMillis();
+    EXPECT_EQ(services.chat, std::vector<std::string>{kLost});
+    EXPECT_EQ(game->GetState(), NETSTATE_WAIT_CONNECT);
+    EXPECT_EQ(NetGame_GetProgress().state, NETSTATE_WAIT_CONNECT);
+    EXPECT_EQ(services.closeAll, 1);
+    EXPECT_EQ(services.voiceReconnects, 1);
+    EXPECT_EQ(services.streamsRemoved, 1);
+    EXPECT_EQ(services.voiceDisconnects, 0);
+
+    // Down for 40 s: the first attempt 15 s after the loss, then each one failing and
+    // the next at least 3000 ms after the one before.
+    seenChat = services.chat.size();
+    const int heldBefore = services.held;
+    ASSERT_FALSE(RunNotingAttempts([&] { return game->GetState() == NETSTATE_CONNECTED; }, 40'000'000));
+    ASSERT_GE(attempts.size(), 3u);
+    EXPECT_GE(attempts[0] - lostAt, 15'000u);
+    EXPECT_LE(attempts[0] - lostAt, 15'000u + 34);
+    for (size_t i = 1; i < attempts.size(); ++i) EXPECT_GT(attempts[i] - attempts[i - 1], CNetGame::kConnectIntervalMs);
+    std::vector<std::string> expected{kLost};
+    for (size_t i = 0; i < attempts.size(); ++i) {
+        expected.push_back(kConnecting);
+        if (i + 1 < attempts.size()) expected.push_back(kConnectFailed);
+    }
+    if (services.chat.size() == expected.size() + 1) expected.push_back(kConnectFailed);  // the last one's end
+    EXPECT_EQ(services.chat, expected);
+    EXPECT_GT(services.held, heldBefore) << "out of the game the fixed shot holds";
+    EXPECT_EQ(NetGame_GetProgress().connectionAttempts, attemptsBefore + attempts.size());
+
+    // Back on the same port: the next attempt gets through and the player is spawned again.
+    StartServer({}, port);
+    ASSERT_TRUE(RunNotingAttempts(
+        [&] { return game->GetState() == NETSTATE_CONNECTED && services.spawns == 2 && join->Clients().size() == 1; },
+        30'000'000));
+    EXPECT_TRUE(join->Clients()[0].spawned);
+    EXPECT_EQ(join->Clients()[0].nickname, "Player_One");
+    EXPECT_EQ(services.chat.back(), kAccepted);
+    EXPECT_EQ(game->GetServerPort(), port);
+    EXPECT_EQ(NetGame_GetProgress().state, NETSTATE_CONNECTED);
+}
+
+TEST_F(NetGameReconnect, AnAttemptTheTransportCannotStartFailsAtOnceAndIsRetriedAfterTheInterval) {
+    StartGame();
+    // Not an address the transport can use (it speaks IPv4 only): Connect refuses it.
+    ASSERT_TRUE(game->SetServer("2001:db8::1", 7777, 0));
+    ASSERT_TRUE(RunNotingAttempts([&] { return attempts.size() == 2; }, 10'000'000));
+    EXPECT_GT(attempts[1] - attempts[0], CNetGame::kConnectIntervalMs);
+    EXPECT_LE(attempts[1] - attempts[0], CNetGame::kConnectIntervalMs + 34);
+    EXPECT_EQ(services.chat, (std::vector<std::string>{kConnecting, kConnectFailed, kConnecting, kConnectFailed}));
+    EXPECT_EQ(game->GetState(), NETSTATE_WAIT_CONNECT);
+}
+
+}  // namespace
