@@ -34,7 +34,8 @@ else
   cmake --build "$build" -j "$jobs"
 fi
 
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+# Leak checking is on by default; a test program may turn it off in its own default options.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
