@@ -591,6 +591,19 @@ ObjPipeline* createDefaultObjPipeline()
     return pipe;
 }
 
+bool setMeshMaterial(const Geometry* geometry, const InstanceData& inst)
+{
+    Material* material = inst.material;
+    if (!material)
+        return false;
+    const RGBA white = {255, 255, 255, 255};
+    setMaterial((geometry->flags & Geometry::MODULATE) ? material->color : white, material->surfaceProps, 0.0f);
+    setRasterStage(0, material->texture);
+    const bool vertexAlpha = inst.vertexAlpha || material->color.alpha != 255;
+    setRenderState(VERTEXALPHA, reinterpret_cast<void*>(uintptr_t(vertexAlpha ? 1 : 0)));
+    return true;
+}
+
 void defaultRenderCB(Atomic* atomic, InstanceDataHeader* header)
 {
     Geometry* geometry = atomic->geometry;
@@ -600,14 +613,8 @@ void defaultRenderCB(Atomic* atomic, InstanceDataHeader* header)
     setupVertexInput(header);
     for (uint32 m = 0; m < header->numMeshes; ++m) {
         InstanceData& inst = header->inst[m];
-        Material* material = inst.material;
-        if (!material)
+        if (!setMeshMaterial(geometry, inst))
             continue;
-        const RGBA white = {255, 255, 255, 255};
-        setMaterial((geometry->flags & Geometry::MODULATE) ? material->color : white, material->surfaceProps, 0.0f);
-        setRasterStage(0, material->texture);
-        const bool vertexAlpha = inst.vertexAlpha || material->color.alpha != 255;
-        setRenderState(VERTEXALPHA, reinterpret_cast<void*>(uintptr_t(vertexAlpha ? 1 : 0)));
         getShaderFlags();
         useShaderForFlags();
         drawInst(header, &inst);

@@ -84,6 +84,9 @@ void uploadVertexBuffer(InstanceDataHeader* header);
 // After the first upload: frees the header's and the geometry's CPU copies (the GPU
 // holds the only one), then records the attribute set-up and unbinds the vertex array.
 void releaseCpuCopies(Geometry* geometry, InstanceDataHeader* header);
+// A mesh's material for the draw: colour (white unless the geometry modulates),
+// surface properties, texture on stage 0 and vertex alpha; false without a material.
+bool setMeshMaterial(const Geometry* geometry, const InstanceData& inst);
 void defaultRenderCB(Atomic* atomic, InstanceDataHeader* header);
 // Releases the geometry's GL3 instance data (other platforms' is left alone).
 Geometry* destroyInstanceHeader(Geometry* geometry);

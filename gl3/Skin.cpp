@@ -339,14 +339,8 @@ void skinRenderCB(Atomic* atomic, InstanceDataHeader* header)
     uploadSkinMatrices(atomic);
     for (uint32 m = 0; m < header->numMeshes; ++m) {
         InstanceData& inst = header->inst[m];
-        Material* material = inst.material;
-        if (!material)
+        if (!setMeshMaterial(geometry, inst))
             continue;
-        const RGBA white = {255, 255, 255, 255};
-        setMaterial((geometry->flags & Geometry::MODULATE) ? material->color : white, material->surfaceProps, 0.0f);
-        setRasterStage(0, material->texture);
-        const bool vertexAlpha = inst.vertexAlpha || material->color.alpha < 255;
-        setRenderState(VERTEXALPHA, reinterpret_cast<void*>(uintptr_t(vertexAlpha ? 1 : 0)));
         // Bits stay set for the atomic's later meshes; skinned draws take no fog,
         // shadow-map lookup or sphere projection.
         shaderFlags |= kShaderSkinned;
