@@ -80,28 +80,60 @@ void Label::setEnabled(bool e)
 
 AttributedString Label::displayedText() const { return attributed_ ? *attributed_ : AttributedString(text_); }
 
+namespace {
+
+// The text with every font (the label's and its attributed runs') scaled by k.
+AttributedString ScaledRuns(const AttributedString& text, double k)
+{
+    AttributedString scaled(text.string());
+    for (auto& r : text.runs()) {
+        TextAttributes a = r.attributes;
+        if (a.font)
+            a.font = a.font->withSize(a.font->size * k);
+        scaled.addAttributes(r.start, r.length, a);
+    }
+    return scaled;
+}
+
+}  // namespace
+
+bool Label::fitsAtSize(const AttributedString& text, double size) const
+{
+    const double k = size / font_.size;
+    const AttributedString t = k < 1 ? ScaledRuns(text, k) : text;
+    const Font f = font_.withSize(size);
+    const Rect b = bounds();
+    if (lines_ == 1)
+        return MeasureText(t, f, 0, 1, LineBreakMode::Clip).width <= b.width() + 0.01;
+    // Wrapped: every line the text needs at this width must fit the label's line count
+    // and its height.
+    const double all = MeasureText(t, f, b.width(), 0, LineBreakMode::WordWrap).height;
+    if (lines_ > 1 && all > MeasureText(t, f, b.width(), lines_, LineBreakMode::WordWrap).height + 0.01)
+        return false;
+    return all <= b.height() + 0.01;
+}
+
 double Label::effectiveFontSize() const
 {
-    if (!adjusts_ || text_.empty())
+    if (!adjusts_ || text_.empty() || font_.size <= 0)
         return font_.size;
-    double width = bounds().width();
-    if (width <= 0)
+    if (bounds().width() <= 0 || (lines_ != 1 && bounds().height() <= 0))
         return font_.size;
     AttributedString t = displayedText();
     double minScale = minScale_ > 0 ? minScale_ : 0.1;
-    // Largest size (in 0.5-point steps) whose single line fits the width.
-    double size = font_.size;
-    double floorSize = std::max(1.0, font_.size * minScale);
-    while (size > floorSize) {
-        Size s = MeasureText(t, font_.withSize(size), 0, 1, LineBreakMode::Clip);
-        double scale = size / font_.size;
-        // Attributed runs keep their own fonts; scale the measure for them too.
-        (void)scale;
-        if (s.width <= width + 0.01)
-            break;
-        size = std::max(floorSize, size - 0.5);
+    double floorSize = std::min(font_.size, std::max(1.0, font_.size * minScale));
+    if (fitsAtSize(t, font_.size))
+        return font_.size;
+    // Largest size in 0.5-point steps below the font's that fits, found by halving
+    // (a smaller size never needs more room); the floor when none fits.
+    const int steps = static_cast<int>(std::ceil((font_.size - floorSize) / 0.5));
+    auto sizeAt = [&](int step) { return std::max(floorSize, font_.size - 0.5 * step); };
+    int tooBig = 0, fits = steps;
+    while (fits - tooBig > 1) {
+        const int mid = (tooBig + fits) / 2;
+        (fitsAtSize(t, sizeAt(mid)) ? fits : tooBig) = mid;
     }
-    return size;
+    return sizeAt(fits);
 }
 
 Size Label::intrinsicContentSize() const
@@ -143,17 +175,8 @@ void Label::draw(Canvas& canvas, const Rect&)
     if (adjusts_) {
         double size = effectiveFontSize();
         if (size < font_.size) {
-            double k = size / font_.size;
+            t = ScaledRuns(t, size / font_.size);
             f = font_.withSize(size);
-            // Shrink fonts of attributed runs by the same factor.
-            AttributedString scaled(t.string());
-            for (auto& r : t.runs()) {
-                TextAttributes a = r.attributes;
-                if (a.font)
-                    a.font = a.font->withSize(a.font->size * k);
-                scaled.addAttributes(r.start, r.length, a);
-            }
-            t = scaled;
         }
     }
     Color c = enabled_ ? textColor_ : textColor_.withAlpha(textColor_.a * 0.5);

@@ -1,6 +1,6 @@
 #pragma once
 // Labels: plain or attributed text, one line or many, wrapping, truncation and
-// shrinking to fit the width. The text is centred vertically in the bounds.
+// shrinking to fit the bounds. The text is centred vertically in the bounds.
 
 #include "platform/ui/Text.h"
 #include "platform/ui/View.h"
@@ -37,7 +37,10 @@ public:
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool e);
 
-    // The font size drawn now (smaller than font().size when shrunk to fit).
+    // The font size drawn now: smaller than font().size when shrinking to fit is on and
+    // the text does not fit the bounds at full size: on one line its width, wrapped
+    // (numberOfLines 0 or more than 1) the lines it needs within that count and the
+    // height. Never below minimumScaleFactor (0: a tenth) of the size.
     double effectiveFontSize() const;
     AttributedString displayedText() const;
 
@@ -49,6 +52,8 @@ public:
 
 private:
     void changed();
+    // Whether the text, its fonts scaled to size, fits the bounds with the label's lines.
+    bool fitsAtSize(const AttributedString& text, double size) const;
     std::string text_;
     std::optional<AttributedString> attributed_;
     Font font_ = Font::system(17);

@@ -1,0 +1,114 @@
+// Labels that shrink their text to fit: one line fits the width; wrapped text fits the
+// label's line count and height at the largest size that does, and is drawn wrapped.
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/Label.h"
+#include "tools/uiharness/UiHarness.h"
+
+using namespace ui;
+
+namespace {
+
+const char* kHint = "Садитесь в машину и езжайте к точке на карте";
+const char* kLongHint =
+    "Садитесь в машину и езжайте к точке на карте, там вас ждёт инструктор: он расскажет, "
+    "как сдать экзамен и получить права";
+
+// Height of the text at a size with no limit on lines, and with the label's limit.
+struct Measured {
+    double all, limited;
+};
+Measured MeasureAt(const Label& label, double size)
+{
+    Font f = label.font().withSize(size);
+    AttributedString t = label.displayedText();
+    double width = label.numberOfLines() == 1 ? 0 : label.bounds().width();
+    return {MeasureText(t, f, width, 0, LineBreakMode::WordWrap).height,
+            MeasureText(t, f, width, label.numberOfLines(), LineBreakMode::WordWrap).height};
+}
+
+std::shared_ptr<Label> ShrinkingLabel(Rect frame, int lines, const std::string& text)
+{
+    auto label = make<Label>(frame);
+    label->setFont(Font::named("Montserrat-Medium", 14));
+    label->setNumberOfLines(lines);
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setText(text);
+    return label;
+}
+
+}  // namespace
+
+TEST(Label, WrappedTextShrinksOnlyAsFarAsItsLinesAndHeightNeed)
+{
+    struct Case {
+        const char* name;
+        int lines;
+        Rect frame;
+        const char* text;
+        double least;  // the size it may not go below; 14: fits at the font's own size
+    } cases[] = {
+        {"a short hint wraps at full size", 0, {0, 0, 180, 74}, kHint, 14},
+        {"a long hint shrinks to fit the height, still readable", 0, {0, 0, 180, 74}, kLongHint, 9},
+        {"two lines cap a tall label", 2, {0, 0, 180, 300}, kLongHint, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto label = ShrinkingLabel(c.frame, c.lines, c.text);
+        const double size = label->effectiveFontSize();
+        if (c.least == 14) {
+            EXPECT_EQ(size, 14);
+            continue;
+        }
+        ASSERT_LT(size, 14);
+        EXPECT_GE(size, c.least) << "shrunk as wrapped text, not as one line";
+        Measured at = MeasureAt(*label, size);
+        EXPECT_LE(at.all, c.frame.height() + 0.01);
+        EXPECT_LE(at.all, at.limited + 0.01) << "all lines within the label's count";
+        Measured bigger = MeasureAt(*label, size + 0.5);
+        EXPECT_TRUE(bigger.all > c.frame.height() + 0.01 || bigger.all > bigger.limited + 0.01)
+            << "half a point more would not fit";
+    }
+}
+
+TEST(Label, OneLineShrinksToTheWidthWithItsRunsFonts)
+{
+    auto label = make<Label>(Rect{0, 0, 120, 30});
+    label->setFont(Font::named("Montserrat-Medium", 20));
+    label->setAdjustsFontSizeToFitWidth(true);
+    AttributedString text("Сжимается по ширине");
+    TextAttributes big;
+    big.font = Font::named("Montserrat-Medium", 20);
+    text.addAttributes(0, text.string().size(), big);
+    label->setAttributedText(text);
+    const double size = label->effectiveFontSize();
+    ASSERT_LT(size, 20);
+    EXPECT_GT(size, 20 * 0.1) << "the runs' own fonts shrink with the label's";
+    AttributedString scaled(text.string());
+    big.font = Font::named("Montserrat-Medium", size);
+    scaled.addAttributes(0, text.string().size(), big);
+    EXPECT_LE(MeasureText(scaled, label->font().withSize(size), 0, 1, LineBreakMode::Clip).width, 120.01);
+}
+
+TEST(Label, AWrappedHintIsDrawnOnSeveralLines)
+{
+    uiharness::UiHarness h(400, 200);
+    auto box = make<View>(Rect{0, 0, 400, 200});
+    box->setBackgroundColor(Color::black());
+    auto label = ShrinkingLabel({10, 10, 180, 74}, 0, kHint);
+    label->setTextColor(Color::white());
+    box->addSubview(label);
+    h.showView(box);
+    // The rows of the label that hold any light pixel.
+    int first = -1, last = -1;
+    for (int y = 10; y < 84; ++y)
+        for (int x = 10; x < 190; ++x)
+            if (h.pixelAt(x + 0.5, y + 0.5)[0] > 128) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+    ASSERT_GE(first, 0) << "nothing drawn";
+    EXPECT_GT(last - first, 2 * 14) << "three lines of 14-point text, not one shrunk line";
+}
