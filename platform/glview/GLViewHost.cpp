@@ -14,6 +14,7 @@
 #include <GLES2/gl2ext.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +56,7 @@ void RunPendingTasks()
 namespace {
 
 std::atomic<int> gMaxSamples{0};
+std::atomic<int> gMaxDrawableSize{0};
 
 }  // namespace
 
@@ -94,6 +96,7 @@ bool HasExtension(const char* name)
 }  // namespace
 
 int MaxSamples() { return gMaxSamples.load(std::memory_order_relaxed); }
+int MaxDrawableSize() { return gMaxDrawableSize.load(std::memory_order_relaxed); }
 
 void PushGroupMarker(const char* label)
 {
@@ -168,6 +171,19 @@ std::unique_ptr<ViewHost::Impl> MakeHost(std::unique_ptr<detail::Backend> backen
     host->backend->DrawableSize(host->width, host->height);
     if (host->width <= 0 || host->height <= 0) {
         DebugLog("[Error]: glview: empty drawable %dx%d\n", host->width, host->height);
+        return nullptr;
+    }
+    // The drawable is a render buffer, drawn through the viewport and shown with the
+    // overlay's texture of the same size: the smallest of the three limits bounds it.
+    GLint renderbuffer = 0, texture = 0, viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    const int limit = std::min({renderbuffer, texture, viewport[0], viewport[1]});
+    gMaxDrawableSize.store(limit, std::memory_order_relaxed);
+    if (host->width > limit || host->height > limit) {
+        DebugLog("[Error]: glview: a drawable of %dx%d is more than this GL context allows (%d a side)\n",
+                 host->width, host->height, limit);
         return nullptr;
     }
     if (!CreateDrawable(*host)) {

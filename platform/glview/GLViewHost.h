@@ -124,6 +124,9 @@ void BindDrawable();
 // GL limits and debug markers for threads without a context. MaxSamples is
 // GL_MAX_SAMPLES read on the UI thread when the context was made (0 before any).
 int MaxSamples();
+// The largest drawable side the last context made allows (the smallest of its render
+// buffer, texture and viewport limits; 0 before any). A larger drawable is refused.
+int MaxDrawableSize();
 // Debug group markers: forwarded to GL only on the UI thread and only where the
 // driver has the marker extension; no-ops elsewhere.
 void PushGroupMarker(const char* label);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -144,6 +145,11 @@ TEST_F(HeadlessHost, CachesLimitsForThreadsWithoutAContext)
     GLint samples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &samples);
     EXPECT_EQ(glview::MaxSamples(), samples);
+    GLint renderbuffer = 0, texture = 0, viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    EXPECT_EQ(glview::MaxDrawableSize(), std::min({renderbuffer, texture, viewport[0], viewport[1]}));
     // The driver here has no marker extension: these must be harmless no-ops.
     glview::PushGroupMarker("phase");
     glview::PopGroupMarker();
