@@ -1,0 +1,39 @@
+#pragma once
+// The client's command line, parsed strictly: a value that is not all of what its flag
+// wants is refused, and every refusal says why in one line. scripts/run.sh calls the
+// client with --check before it starts anything, so these rules stay the only ones.
+
+#include <optional>
+#include <string>
+
+#include "app/shell/host/GameServerLink.h"
+
+struct ClientOptions {
+    int width = 1280;
+    int height = 720;
+    int frames = 0;  // 0: until the window closes or the process is interrupted
+    bool headless = false;
+    bool verbose = false;    // every native log line, not only errors and chat
+    bool checkOnly = false;  // check the flags and exit
+    bool help = false;
+    std::string nickname = "Player";
+    std::string settingsJson = "{}";
+    std::string screenshot;
+    std::optional<std::string> dataHome;
+    std::optional<GameServerAddress> server;
+};
+
+// The largest game view asked for on the command line; the GL context may allow less.
+inline constexpr int kMaxViewWidth = 3840;
+inline constexpr int kMaxViewHeight = 2160;
+
+// Reads argv[1..argc-1] into options. False with the reason ("--frames 0: ...") in
+// *error on the first flag that is refused.
+bool ParseClientOptions(int argc, const char* const* argv, ClientOptions& options, std::string& error);
+
+// Why no PNG could be written at path (its folder is missing or not writable, or the
+// path is a folder); empty when one can. Writes nothing.
+std::string ScreenshotPathProblem(const std::string& path);
+
+// The text of --help.
+const char* ClientUsage();
