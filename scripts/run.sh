@@ -1,28 +1,96 @@
 #!/usr/bin/env bash
 # Builds and runs the client.
 #   scripts/run.sh [--server HOST:PORT] [client flags...]
-# Without --server it first starts the test server on 127.0.0.1:7777 (protocol settings
-# from config/protocol.json, GUI-JSON echo on; its log goes to build/testserver.log),
-# points the client at it and stops it when the client exits. With --server it starts
-# no server and the client joins HOST:PORT.
+# The flags are checked first: the script's own at once, then (once the client is
+# built) every value by the client itself (client --check). Nothing is created and no
+# server started before that. Without --server it then starts the test server on
+# 127.0.0.1:7777 (protocol settings from config/protocol.json, GUI-JSON echo on; its
+# log goes to build/testserver.log), points the client at it and stops it when the
+# client exits. With --server it starts no server and the client joins HOST:PORT.
+# The client itself puts the shipped settings files into its data folder.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+# The client's flags (build/client --help is the authority on their values; a test
+# keeps these lists equal to its own).
+client_switches=(--headless --verbose)
+client_valued=(--frames N --screenshot FILE --size WxH --nick NAME --settings JSON --data-home DIR)
+
+usage() {
+  local i
+  echo "usage: scripts/run.sh [--server HOST:PORT] [client flags...]"
+  echo "Installs what is missing, builds the client and the test server in build/, and runs"
+  echo "the client. The first run compiles the whole client and takes minutes."
+  echo "  --server HOST:PORT  join that game server; without it the test server is started on"
+  echo "                      127.0.0.1:7777 and the client joins it"
+  echo "  -h, --help          this text"
+  echo "client flags (build/client --help says more):"
+  printf " "
+  printf " [%s]" "${client_switches[@]}"
+  for ((i = 0; i < ${#client_valued[@]}; i += 2)); do
+    ((i % 8)) || printf "\n "
+    printf " [%s %s]" "${client_valued[i]}" "${client_valued[i + 1]}"
+  done
+  echo
+}
+
+refuse() {
+  echo "run.sh: $*" >&2
+  exit 2
+}
+
+# What the client's flag wants as its value (empty for a switch); fails for no flag of it.
+client_flag() {
+  local i
+  for i in "${client_switches[@]}"; do
+    [ "$1" = "$i" ] && return 0
+  done
+  for ((i = 0; i < ${#client_valued[@]}; i += 2)); do
+    if [ "$1" = "${client_valued[i]}" ]; then
+      echo "${client_valued[i + 1]}"
+      return 0
+    fi
+  done
+  return 1
+}
+
+has_server=0
+args=("$@")
+for ((i = 0; i < ${#args[@]}; i++)); do
+  arg="${args[i]}"
+  case "$arg" in
+    -h | --help)
+      usage
+      exit 0
+      ;;
+    --server) wants="HOST:PORT"; has_server=1 ;;
+    *)
+      wants="$(client_flag "$arg")" || refuse "unknown option $arg (run.sh --help lists them)"
+      [ -n "$wants" ] || continue
+      ;;
+  esac
+  # A value that is empty or another flag was left out.
+  value="${args[i + 1]-}"
+  if [ -z "$value" ] || [[ "$value" == --* ]]; then
+    refuse "$arg needs a value: $arg $wants"
+  fi
+  i=$((i + 1))
+done
+
 bash "$here/scripts/setup.sh"
 build="$here/build"
+if [ -x "$build/client" ]; then
+  echo "run.sh: bringing build/ up to date (the client and the test server)"
+else
+  echo "run.sh: first build: compiling the client (engine, renderer, UI kit, net game) and the test"
+  echo "run.sh: server into build/; this takes several minutes, more on a busy machine; later runs"
+  echo "run.sh: rebuild only what changed. Ninja shows each step as [done/total]."
+fi
 cmake -S "$here" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" -j "$(nproc)" --target client testserver >/dev/null
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target client testserver
 
-# The client reads its own settings files from the data folder's files/config/.
-data_home="${KESTREL_DATA_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/kestrel-vale}"
-has_server=0
-for ((i = 1; i <= $#; i++)); do
-  case "${!i}" in
-    --data-home) j=$((i + 1)); data_home="${!j-}" ;;
-    --server) has_server=1 ;;
-  esac
-done
-mkdir -p "$data_home/files/config"
-cp "$here"/config/*.ini "$here"/config/*.json "$data_home/files/config/"
+# Every value, as the client reads it, before anything is created or started.
+"$build/client" --check "$@" || exit 2
 
 server_pid=""
 stop_server() {
@@ -51,7 +119,6 @@ trap 'on_signal 130' INT
 trap 'on_signal 143' TERM
 trap 'on_signal 129' HUP
 
-args=("$@")
 if ((!has_server)); then
   port=7777
   log="$build/testserver.log"

@@ -15,23 +15,27 @@ packages=(
   nodejs
 )
 
+# One query for all: the names dpkg has installed ("installed" is the last state of an
+# unpacked and configured package); a name it does not know is missing too.
+declare -A installed=()
+while read -r state name; do
+  [ "$state" = installed ] && installed["$name"]=1
+done < <(dpkg-query -W -f='${db:Status-Status} ${Package}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
-    missing+=("$p")
-  fi
+  [ -n "${installed[$p]-}" ] || missing+=("$p")
 done
 
 # npm ships inside some nodejs builds and as its own package in others.
 command -v npm >/dev/null 2>&1 || missing+=(npm)
 
 if ((${#missing[@]})); then
-  echo "setup: installing ${missing[*]}"
+  echo "setup: installing ${missing[*]} (apt-get; this can take a few minutes)"
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
 # Fonts for the UI kit, kept under .deps/ (ignored by git).

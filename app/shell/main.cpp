@@ -31,6 +31,8 @@ void OnSignal(int) { gInterrupted = 1; }
 
 int main(int argc, char** argv)
 {
+    // Each line shows when it is printed, also through a pipe or into a log file.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     ClientOptions options;
     std::string refused;
     if (!ParseClientOptions(argc, argv, options, refused)) {

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# scripts/run.sh as a user meets it, in a copy of the tree: its own flags are checked
+# before anything runs; every client flag is checked by the client before a data
+# folder is made or a server started; the build shows its progress; a settings file
+# the user changed in the data folder is kept.
+#   run_test.sh SOURCE_DIR CLIENT
+set -uo pipefail
+source_dir="$1"
+client="$2"
+t="$(mktemp -d)"
+trap 'rm -rf "$t"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+tree="$t/tree"
+mkdir -p "$tree/scripts" "$tree/build" "$t/bin"
+cp "$source_dir/scripts/run.sh" "$tree/scripts/"
+# Stand-ins: setup notes that it ran; the build says a step and then has the client
+# in place, as a first build would; the test server notes that it started.
+printf 'touch "%s/setup-ran"\n' "$t" >"$tree/scripts/setup.sh"
+cat >"$t/bin/cmake" <<STUB
+#!/usr/bin/env bash
+if [ "\$1" = --build ]; then
+  echo "[1/1] Linking CXX executable client"
+  ln -sf "$client" "$tree/build/client"
+fi
+STUB
+cat >"$tree/build/testserver" <<STUB
+#!/usr/bin/env bash
+touch "$t/server-started"
+echo "testserver: listening on 127.0.0.1:7777"
+exec sleep 30
+STUB
+chmod +x "$t/bin/cmake" "$tree/build/testserver"
+root_files_before=0
+[ -e /files ] && root_files_before=1
+
+# Runs the copied script from an empty folder with a home of its own.
+run() {
+  rm -rf "${t:?}/cwd" "$t/home" "$t/setup-ran" "$t/server-started" "$tree/build/client"
+  mkdir -p "$t/cwd"
+  (cd "$t/cwd" && env -u KESTREL_DATA_HOME -u XDG_DATA_HOME -u DISPLAY -u WAYLAND_DISPLAY HOME="$t/home" \
+    PATH="$t/bin:$PATH" timeout 60 bash "$tree/scripts/run.sh" "$@" >"$t/out" 2>"$t/err")
+  status=$?
+}
+
+# Nothing made or started: no home, nothing in the working folder or at the root.
+nothing_made() {
+  local what="$1"
+  [ ! -e "$t/home" ] || fail "$what: made $t/home"
+  [ -z "$(ls -A "$t/cwd")" ] || fail "$what: wrote into the working folder: $(ls -A "$t/cwd")"
+  [ ! -e "$t/server-started" ] || fail "$what: started the test server"
+  [ -e /files ] && ((!root_files_before)) && fail "$what: made /files"
+  return 0
+}
+
+# The script's own checks, before setup or build.
+run --help
+[ "$status" -eq 0 ] || fail "--help: exit code $status"
+grep -q "^usage: scripts/run.sh" "$t/out" || fail "--help: no usage: $(cat "$t/out")"
+[ ! -e "$t/setup-ran" ] || fail "--help: ran setup"
+nothing_made "--help"
+
+for args in "--bogus" "--headless --bogus" "--data-home" "--headless --data-home" "--data-home --frames 3" \
+  "--server"; do
+  read -r -a list <<<"$args"
+  run "${list[@]}"
+  [ "$status" -eq 2 ] || fail "$args: exit code $status, not 2"
+  [ ! -e "$t/setup-ran" ] || fail "$args: ran setup before refusing"
+  grep -q "^run.sh: \(unknown option\|.* needs a value\)" "$t/err" || fail "$args: no reason given: $(cat "$t/err")"
+  nothing_made "$args"
+done
+run --data-home ""
+[ "$status" -eq 2 ] || fail "an empty --data-home: exit code $status, not 2"
+nothing_made "an empty --data-home"
+
+# The client's checks, after the build and before anything else.
+for args in "--size 0x0" "--size 720x1280" "--size 1280x720junk" "--frames 0" "--frames 10x" \
+  "--screenshot $t/missing/shot.png" "--server nowhere"; do
+  read -r -a list <<<"$args"
+  run "${list[@]}" --data-home "$t/data"
+  [ "$status" -eq 2 ] || fail "$args: exit code $status, not 2"
+  grep -q "^client: --[a-z]* .*: " "$t/err" || fail "$args: the client gave no reason: $(cat "$t/err")"
+  grep -q "^run.sh: first build: " "$t/out" || fail "$args: the first build was not explained: $(cat "$t/out")"
+  grep -q "^\[1/1\] Linking" "$t/out" || fail "$args: the build's progress was not shown"
+  [ ! -e "$t/data" ] || fail "$args: made the data folder"
+  nothing_made "$args"
+done
+
+# The script knows the client's flags as the client lists them.
+client_flags="$("$client" --help | grep -oE '^  --[a-z-]+' | tr -d ' ' | grep -vx -e --server -e --check | sort)"
+run --help
+script_flags="$(sed -n '/^client flags/,$p' "$t/out" | tail -n +2 | grep -oE -- '--[a-z-]+' | sort -u)"
+[ "$client_flags" = "$script_flags" ] ||
+  fail "run.sh's client flags differ from the client's:" $script_flags / $client_flags
+
+# A run against a given server: no test server; the shipped settings files are put in
+# the data folder, and the one the user changed is kept, with a line saying so.
+mkdir -p "$t/data/files/config"
+echo '{"mine": true}' >"$t/data/files/config/protocol.json"
+run --server 127.0.0.1:9 --headless --frames 2 --data-home "$t/data"
+[ "$status" -eq 0 ] || fail "a run: exit code $status: $(cat "$t/out" "$t/err")"
+grep -q "^client: ran 2 frames" "$t/out" || fail "a run: no last line: $(cat "$t/out")"
+[ "$(cat "$t/data/files/config/protocol.json")" = '{"mine": true}' ] || fail "a run: overwrote the user's settings"
+grep -q "^client: kept your $t/data/files/config/protocol.json" "$t/out" || fail "a run: did not say it kept the file"
+[ -f "$t/data/files/config/stream_scramble.ini" ] || fail "a run: did not install the missing settings file"
+! grep -q "^\[Debug\]" "$t/out" || fail "a run: debug lines without --verbose"
+[ ! -e "$t/server-started" ] || fail "a run: started the test server though --server was given"
+
+((failures == 0)) && echo ok
+exit $((failures > 0))
