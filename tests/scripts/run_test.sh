@@ -40,7 +40,7 @@ root_files_before=0
 
 # Runs the copied script from an empty folder with a home of its own.
 run() {
-  rm -rf "${t:?}/cwd" "$t/home" "$t/setup-ran" "$t/server-started" "$tree/build/client"
+  rm -rf "${t:?}/cwd" "${t:?}/home" "$t/setup-ran" "$t/server-started" "$tree/build/client"
   mkdir -p "$t/cwd"
   (cd "$t/cwd" && env -u KESTREL_DATA_HOME -u XDG_DATA_HOME -u DISPLAY -u WAYLAND_DISPLAY HOME="$t/home" \
     PATH="$t/bin:$PATH" timeout 60 bash "$tree/scripts/run.sh" "$@" >"$t/out" 2>"$t/err")
