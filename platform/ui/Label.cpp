@@ -107,7 +107,8 @@ bool Label::fitsAtSize(const AttributedString& text, double size) const
         return MeasureText(t, f, 0, 1, LineBreakMode::Clip).width <= b.width() + 0.01;
     // Wrapped: every line the text needs at this width must fit the label's line count
     // and its height.
-    const LineBreakMode wrap = breakMode_ == LineBreakMode::CharWrap ? LineBreakMode::CharWrap : LineBreakMode::WordWrap;
+    const LineBreakMode wrap =
+        breakMode_ == LineBreakMode::CharWrap ? LineBreakMode::CharWrap : LineBreakMode::WordWrap;
     const double all = MeasureText(t, f, b.width(), 0, wrap).height;
     if (lines_ > 1 && all > MeasureText(t, f, b.width(), lines_, wrap).height + 0.01)
         return false;
