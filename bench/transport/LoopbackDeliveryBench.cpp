@@ -5,8 +5,10 @@
 //   lifted - at a fixed rate just under the socket layer's datagram cap, set
 //            through the test tooling's PacingOverride: the rest of the machinery
 //            (numbering, acknowledgements, resends, ordering) on its own.
-// Real time, one iteration each. wire_bytes and wire_datagrams count the UDP
-// payloads the relay took in, both directions. A summary table with the ratios
+// Real time, one iteration each, from the moment the messages are queued to the
+// last one's delivery (ENet's handshake before it is connect_seconds). wire_bytes
+// and wire_datagrams count the UDP payloads the relay took in, both directions
+// (ENet's handshake included). A summary table with the ratios
 // to ENet follows the benchmark output; for the lifted runs it also gives the
 // floor the socket layer's cap sets (the client's datagrams at the lifted rate)
 // and the time over that floor, which is what the machinery adds.
@@ -14,7 +16,7 @@
 // Own arguments (before the benchmark library's):
 //   --messages=1000,10000        message counts (the full matrix adds 100000)
 //   --loss=0,1,5                 loss in percent, each direction
-//   --give-up=120                seconds after which a run stops and reports how
+//   --give-up=180                seconds after which a run stops and reports how
 //                                many messages arrived
 //   --lifted-datagrams=3400      the lifted rate, in full datagrams a second
 // A plain run takes a few minutes, most of it the paced runs at 5% loss.
@@ -52,7 +54,7 @@ const uint32_t kLoopback = htonl(INADDR_LOOPBACK);
 struct Options {
     std::vector<uint32_t> messages{1000, 10000};
     std::vector<int> lossPercent{0, 1, 5};
-    int64_t giveUpMicros = 120'000'000;
+    int64_t giveUpMicros = 180'000'000;
     double liftedDatagramsPerSecond = 3400;
 };
 Options gOptions;
@@ -189,7 +191,10 @@ void DeliverENet(benchmark::State& state, uint32_t messages, int lossPercent) {
         enet_address_set_host_ip(&relayAddress, "127.0.0.1");
         relayAddress.port = relay.ClientFacingPort();
 
+        // The clock runs from the moment the messages are queued, as for ours (whose
+        // ends start connected); the handshake before it is reported on its own.
         const int64_t start = KitMicroseconds();
+        int64_t queued = 0;
         ENetPeer* peer = enet_host_connect(clientHost, &relayAddress, 1, 0);
         bool connected = false;
         OrderCheck check;
@@ -201,6 +206,7 @@ void DeliverENet(benchmark::State& state, uint32_t messages, int lossPercent) {
             while (enet_host_service(clientHost, &event, 0) > 0) {
                 if (event.type == ENET_EVENT_TYPE_CONNECT && !connected) {
                     connected = true;
+                    queued = KitMicroseconds();
                     for (uint32_t i = 0; i < messages; ++i) {
                         Fill(message, i);
                         enet_peer_send(peer, 0, enet_packet_create(message, kMessageBytes, ENET_PACKET_FLAG_RELIABLE));
@@ -217,8 +223,10 @@ void DeliverENet(benchmark::State& state, uint32_t messages, int lossPercent) {
             }
             relay.Pump(now);
         }
-        const double seconds = static_cast<double>(KitMicroseconds() - start) / 1e6;
+        const int64_t end = KitMicroseconds();
+        const double seconds = static_cast<double>(end - (connected ? queued : start)) / 1e6;
         Report(state, relay, check, messages, seconds, {messages, lossPercent, Side::ENet});
+        state.counters["connect_seconds"] = static_cast<double>((connected ? queued : end) - start) / 1e6;
         enet_host_destroy(clientHost);
         enet_host_destroy(serverHost);
     }
