@@ -121,6 +121,9 @@ struct PacingState {
 };
 
 class ReliabilityLayer {
+    // Test tooling only (tools/netsim): a fixed send rate in place of the pacing.
+    friend class PacingOverride;
+
 public:
     enum {
         kUnreliable = 6,
@@ -275,6 +278,7 @@ private:
     std::atomic<uint32_t> splitProgressInterval{0};
 
     PacingState pacing;
+    double fixedSendRate = 0;  // bits per second; 0 = paced (set by test tooling only)
     double tokens = 0;
     bool limited = false;
 

@@ -23,7 +23,7 @@ void ReliabilityLayer::Update(int socket, const PeerAddress& address, int datagr
         lastUpdateTime = now;
         return;
     }
-    const double sendRate = pacing.sendRate;
+    const double sendRate = fixedSendRate > 0 ? fixedSendRate : pacing.sendRate;
     tokens = std::min(sendRate, tokens + sendRate * static_cast<double>(now - lastUpdateTime) / 1000000.0);
     lastUpdateTime = now;
 
@@ -53,7 +53,7 @@ void ReliabilityLayer::Update(int socket, const PeerAddress& address, int datagr
     }
 
     const bool isLimited = tokens < threshold;
-    pacing.Step(isLimited, limited, now, roundTripEstimate);
+    if (fixedSendRate == 0) pacing.Step(isLimited, limited, now, roundTripEstimate);
     limited = isLimited;
 
     for (size_t i = 0; i < delayedSends.size();) {

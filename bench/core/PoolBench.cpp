@@ -15,6 +15,11 @@ struct BenchEntity {
 
 // Half-full pool, one delete and one new per iteration at scattered slots: the search
 // for a free slot starts after the last one taken.
+// The search order is kept as the pools' rules fix it: after a Delete the cursor rests
+// on the freed slot and New looks from the slot after it, so the freed slot is taken
+// again only after the cursor wraps. Churn in a pool filled in order therefore scans
+// on past the taken slots, and its cost grows with the pool's size. Which slot a new
+// entry gets (and so its handle) is defined behaviour, so the search is not shortened.
 void BM_PoolNewDeleteChurn(benchmark::State& state)
 {
     const int32_t size = static_cast<int32_t>(state.range(0));
@@ -31,6 +36,7 @@ void BM_PoolNewDeleteChurn(benchmark::State& state)
         benchmark::DoNotOptimize(live[pick]);
     }
     state.SetItemsProcessed(state.iterations());
+    state.SetLabel("search order as fixed: from the slot after the cursor");
 }
 BENCHMARK(BM_PoolNewDeleteChurn)->Arg(400)->Arg(6000)->Arg(35000);
 

@@ -11,7 +11,9 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include "platform/ui/Canvas.h"
@@ -22,6 +24,7 @@
 #include "platform/ui/LayoutInternal.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/WindowInternal.h"
 #include "src/core/DebugLog.h"
 
 namespace ui {
@@ -680,20 +683,48 @@ PixelRect Window::render()
     cairo_destroy(cr);
     // Hand the damaged part over as RGBA.
     cairo_surface_flush(impl_->surface);
-    const uint8_t* src = cairo_image_surface_get_data(impl_->surface);
-    int stride = cairo_image_surface_get_stride(impl_->surface);
+    CopyArgbToRgba(cairo_image_surface_get_data(impl_->surface), cairo_image_surface_get_stride(impl_->surface),
+                   impl_->rgba.data(), pixelWidth_ * 4, x0, y0, x1, y1);
+    return pr;
+}
+
+namespace {
+
+// p = 0xAARRGGBB as Cairo keeps it; the result, stored, gives the bytes R, G, B, A.
+inline uint32_t ArgbToRgbaWord(uint32_t p)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+    else
+        return (p << 8) | (p >> 24);
+}
+
+}  // namespace
+
+void CopyArgbToRgba(const uint8_t* src, int srcStride, uint8_t* dst, int dstStride, int x0, int y0, int x1, int y1)
+{
+    // Four pixels a step as one vector word: the byte-by-byte copy cost about a
+    // millisecond for a full 1280x720 overlay.
+    using Quad = uint32_t __attribute__((vector_size(16)));
     for (int y = y0; y < y1; ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(src + y * stride);
-        uint8_t* out = &impl_->rgba[((size_t)y * pixelWidth_ + x0) * 4];
-        for (int x = x0; x < x1; ++x, out += 4) {
-            uint32_t p = row[x];
-            out[0] = (p >> 16) & 255;
-            out[1] = (p >> 8) & 255;
-            out[2] = p & 255;
-            out[3] = p >> 24;
+        const uint8_t* in = src + (size_t)y * (size_t)srcStride + (size_t)x0 * 4;
+        uint8_t* out = dst + (size_t)y * (size_t)dstStride + (size_t)x0 * 4;
+        int x = x0;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; x + 4 <= x1; x += 4, in += 16, out += 16) {
+                Quad p;
+                std::memcpy(&p, in, sizeof p);
+                const Quad rgba = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+                std::memcpy(out, &rgba, sizeof rgba);
+            }
+        }
+        for (; x < x1; ++x, in += 4, out += 4) {
+            uint32_t p;
+            std::memcpy(&p, in, 4);
+            const uint32_t rgba = ArgbToRgbaWord(p);
+            std::memcpy(out, &rgba, 4);
         }
     }
-    return pr;
 }
 
 const uint8_t* Window::pixels() const { return impl_->rgba.data(); }

@@ -5,8 +5,10 @@
 // T is the kind handed out, U the slot type (U may be a larger kind sharing the pool).
 // Created once, never grown. Used by one thread (mainThread); no locking.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "src/core/DebugLog.h"
@@ -43,19 +45,19 @@ public:
     // The next free slot after the cursor, wrapping once; null when every slot is in
     // use (the cursor then rests at 0). The storage is raw: the caller constructs the
     // object in it (the pooled classes' operator new does).
+    // The order is the slot-by-slot walk; FindFree only reads the flags a word at a time.
     T* New()
     {
-        bool wrapped = false;
-        do {
-            if (++m_searchCursor >= m_size) {
-                m_searchCursor = 0;
-                if (wrapped || m_size == 0)
-                    return nullptr;
-                wrapped = true;
-            }
-        } while (!GetIsFree(m_searchCursor));
-        m_slotFlags[m_searchCursor] = static_cast<uint8_t>((m_slotFlags[m_searchCursor] + 1) & kCounterMask);
-        return reinterpret_cast<T*>(&m_entries[m_searchCursor]);
+        int32_t index = FindFree(m_searchCursor + 1, m_size);
+        if (index < 0)
+            index = FindFree(0, m_searchCursor + 1 < m_size ? m_searchCursor + 1 : m_size);
+        if (index < 0) {
+            m_searchCursor = 0;
+            return nullptr;
+        }
+        m_searchCursor = index;
+        m_slotFlags[index] = static_cast<uint8_t>((m_slotFlags[index] + 1) & kCounterMask);
+        return reinterpret_cast<T*>(&m_entries[index]);
     }
 
     // Frees the slot of entry (the object is destroyed by the caller before). A pointer
@@ -137,6 +139,26 @@ public:
 
 private:
     bool InRange(int32_t index) const { return index >= 0 && index < m_size; }
+
+    // First free slot in [from, to), or -1: eight flag bytes at a time, then one by one.
+    int32_t FindFree(int32_t from, int32_t to) const
+    {
+        int32_t i = from < 0 ? 0 : from;
+        for (; i + 8 <= to; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, m_slotFlags + i, sizeof word);
+            word &= 0x8080808080808080ull;
+            if (word != 0) {
+                const int bit = std::endian::native == std::endian::little ? std::countr_zero(word)
+                                                                           : std::countl_zero(word);
+                return i + bit / 8;
+            }
+        }
+        for (; i < to; ++i)
+            if (m_slotFlags[i] & kFree)
+                return i;
+        return -1;
+    }
 
     // The slot that starts at entry, or -1 (reported) for a pointer outside the pool
     // or off a slot boundary. The free bit is not looked at.

@@ -66,6 +66,43 @@ TEST(DummyPoolSlots, FreeingBelowTheHintMovesTheHintAndTheSlotIsTakenAfterWrappi
     EXPECT_EQ(pool.GetSearchHint(), 5);
 }
 
+// New reads the flags a word at a time; the slot it hands out must be the one the
+// slot-by-slot walk from the cursor finds, at every size and across word boundaries.
+TEST(DummyPoolSlots, SearchTakesTheSlotTheSlotBySlotWalkFinds)
+{
+    for (int32_t size : {1, 7, 8, 9, 16, 17, 37, 64}) {
+        DummyPool pool(size);
+        std::vector<FakeDummy*> live;
+        uint32_t seed = 99u + static_cast<uint32_t>(size);
+        auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+        for (int step = 0; step < 4000; ++step) {
+            if (!live.empty() && next() % 2 == 0) {
+                const size_t pick = next() % live.size();
+                pool.Delete(live[pick]);
+                live.erase(live.begin() + static_cast<std::ptrdiff_t>(pick));
+                continue;
+            }
+            // The walk: from the slot after the cursor to the end, then from 0 once.
+            int32_t expected = -1;
+            for (int32_t k = 1; k <= size && expected < 0; ++k) {
+                const int32_t i = (pool.GetSearchHint() + k) % size;
+                if (pool.GetIsFree(i))
+                    expected = i;
+            }
+            FakeDummy* d = pool.New();
+            if (expected < 0) {
+                ASSERT_EQ(d, nullptr) << size;
+                ASSERT_EQ(pool.GetSearchHint(), 0);
+                continue;
+            }
+            ASSERT_NE(d, nullptr) << size;
+            ASSERT_EQ(pool.GetJustIndex(d), expected) << "size " << size << ", step " << step;
+            ASSERT_EQ(pool.GetSearchHint(), expected);
+            live.push_back(d);
+        }
+    }
+}
+
 TEST(DummyPoolSlots, ReuseCounterCountsEveryTakingModulo128)
 {
     DummyPool pool(1);

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/WindowInternal.h"
 #include "tests/ui/DemoScreen.h"
 #include "tools/uiharness/UiHarness.h"
 
@@ -59,6 +63,84 @@ TEST(Render, OnlyTheChangedAreaIsRedrawn)
     EXPECT_GE(d.x + d.width, 150);
     EXPECT_EQ(h.pixelAt(30, 30)[3], 0) << "old place cleared";
     EXPECT_EQ(h.pixelAt(120, 30)[0], 255);
+}
+
+// The overlay is handed over as RGBA bytes, four pixels at a time and then one by
+// one: colours with three different channels land right in every column, also in
+// a redrawn region that starts and ends off a multiple of four.
+TEST(Render, OverlayPixelsAreRgbaInEveryColumnAndOnlyTheChangedRegionIsRedrawn)
+{
+    uiharness::UiHarness h(23, 7);
+    struct Band {
+        int x, width;
+        int r, g, b;
+    };
+    const std::vector<Band> bands{{1, 5, 10, 200, 77}, {6, 7, 250, 3, 129}, {13, 6, 64, 128, 255}, {19, 4, 255, 0, 0}};
+    std::vector<std::shared_ptr<View>> views;
+    for (const Band& band : bands) {
+        auto v = make<View>(Rect{(double)band.x, 0, (double)band.width, 7});
+        v->setBackgroundColor(Color::rgb(band.r, band.g, band.b));
+        h.showView(v);
+        views.push_back(v);
+    }
+    h.settle();
+    h.window().render();
+    auto expectRow = [&](const char* when) {
+        const uint8_t* row = h.window().pixels() + 3 * 23 * 4;
+        EXPECT_EQ(row[3], 0) << when << ": column 0 is clear";
+        for (const Band& band : bands)
+            for (int x = band.x; x < band.x + band.width; ++x) {
+                const uint8_t* p = row + x * 4;
+                EXPECT_EQ((std::array<int, 4>{p[0], p[1], p[2], p[3]}), (std::array<int, 4>{band.r, band.g, band.b, 255}))
+                    << when << ": column " << x;
+            }
+    };
+    expectRow("first frame");
+
+    const std::vector<uint8_t> before(h.window().pixels(), h.window().pixels() + 23 * 7 * 4);
+    views[1]->setBackgroundColor(Color::rgb(1, 2, 3));
+    const PixelRect d = h.window().render();
+    EXPECT_LE(d.x, 6);
+    EXPECT_GE(d.x + d.width, 13);
+    EXPECT_GT(d.x, 1) << "the first band is outside the damage";
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 23; ++x) {
+            const uint8_t* p = h.window().pixels() + (y * 23 + x) * 4;
+            const bool inBand = x >= 6 && x < 13;
+            const std::array<int, 4> got{p[0], p[1], p[2], p[3]};
+            const uint8_t* old = &before[(size_t)(y * 23 + x) * 4];
+            if (inBand)
+                EXPECT_EQ(got, (std::array<int, 4>{1, 2, 3, 255})) << x << "," << y;
+            else
+                EXPECT_EQ(got, (std::array<int, 4>{old[0], old[1], old[2], old[3]})) << x << "," << y;
+        }
+}
+
+// The hand-over reads and writes only the rectangle it is given.
+TEST(Render, HandOverTouchesOnlyItsRectangle)
+{
+    constexpr int kW = 11, kH = 6;
+    std::vector<uint32_t> argb(kW * kH);
+    for (int i = 0; i < kW * kH; ++i)
+        argb[(size_t)i] = 0x80000000u | (uint32_t(i) << 16) | (uint32_t(i + 100) << 8) | uint32_t(i + 50);
+    // Widths 1 to 9 (a word of four, a tail, both) at a few starting columns.
+    for (int x0 : {0, 1, 3})
+        for (int w = 1; x0 + w <= kW && w <= 9; ++w) {
+            std::vector<uint8_t> rgba(kW * kH * 4, 0xEE);
+            CopyArgbToRgba(reinterpret_cast<const uint8_t*>(argb.data()), kW * 4, rgba.data(), kW * 4, x0, 1, x0 + w, 4);
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    const uint8_t* p = &rgba[(size_t)(y * kW + x) * 4];
+                    const std::array<int, 4> got{p[0], p[1], p[2], p[3]};
+                    const int i = y * kW + x;
+                    if (x >= x0 && x < x0 + w && y >= 1 && y < 4)
+                        ASSERT_EQ(got, (std::array<int, 4>{i & 255, (i + 100) & 255, (i + 50) & 255, 0x80}))
+                            << x0 << "+" << w << " at " << x << "," << y;
+                    else
+                        ASSERT_EQ(got, (std::array<int, 4>{0xEE, 0xEE, 0xEE, 0xEE}))
+                            << x0 << "+" << w << " at " << x << "," << y;
+                }
+        }
 }
 
 TEST(Render, RemovingAViewClearsWhereItWas)
