@@ -84,7 +84,7 @@ bool Configured()
     if (gConfigured)
         return true;
     if (!gReportedUnconfigured.exchange(true))
-        DebugLog("[Error]: stream scramble settings are not loaded; scrambled buffers cannot be read\n");
+        DebugLog("[Error]: stream scramble settings are not loaded; stream buffers are refused\n");
     return false;
 }
 
@@ -142,7 +142,12 @@ void DescrambleBlock(const uint32_t key[4], uint8_t* block, uint32_t length)
 
 uint8_t* DescrambleStreamBuffer(uint8_t* buffer, size_t size)
 {
-    if (!buffer || size < 4 || !Configured() || ReadLe32(buffer) != gSettings.marker)
+    if (!buffer)
+        return nullptr;
+    // Without the marker a scrambled buffer would pass on as if it were plain.
+    if (!Configured())
+        return nullptr;
+    if (size < 4 || ReadLe32(buffer) != gSettings.marker)
         return buffer;
     if (size < kScrambleHeaderSize) {
         DebugLog("[Error]: scrambled buffer of %zu bytes has no room for its header, refused\n", size);
