@@ -125,7 +125,7 @@ int32_t ReadUsableVersion(int32_t file)
     if (got >= kInvalidMarkLength && memcmp(head, kInvalidMark, kInvalidMarkLength) == 0)
         return -1;
     uint32_t version;
-    if (!CFileManager::Seek(file, 0, 0) || !ReadU32(file, version)) {
+    if (CFileManager::Seek(file, 0, 0) != 0 || !ReadU32(file, version)) {
         DebugLog("[Error]: %s: too short for a version, ignored\n", kUserSettingsFileName);
         return -1;
     }
@@ -201,7 +201,7 @@ void ReadUserFile(CFrontEndSettings& record)
         // Four device blocks of one slot per action; version 3 has no slot for action 16.
         const int32_t actions = version == 3 ? kControllerActionCount - 1 : kControllerActionCount;
         const int32_t bindingBytes = CONTROLLER_DEVICE_COUNT * actions * kBindingSlotBytes;
-        if (CFileManager::Seek(file, 4 + bindingBytes, 0))
+        if (CFileManager::Seek(file, 4 + bindingBytes, 0) == 0)
             ReadRecordFields(file, record);
     }
     CFileManager::CloseFile(file);

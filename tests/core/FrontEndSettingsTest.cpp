@@ -138,7 +138,7 @@ SettingsFileLinks RecordingLinks()
     links.loadControllerBindings = [](int32_t file) {
         ++gRecorded.loadBindingsCalls;
         uint8_t b[4] = {};
-        if (CFileManager::Seek(file, 0, 0) && CFileManager::Read(file, b, 4) == 4)
+        if (CFileManager::Seek(file, 0, 0) == 0 && CFileManager::Read(file, b, 4) == 4)
             gRecorded.versionSeenByBindings = b[0] | b[1] << 8 | b[2] << 16 | b[3] << 24;
         CFileManager::Seek(file, 10, 0);  // leaves the file anywhere
     };
