@@ -99,6 +99,9 @@ bool StreamScramble_LoadSettings(const char* path)
         DebugLog("[Error]: stream scramble settings \"%s\" could not be read\n", path ? path : "");
         return false;
     }
+    if (const size_t lines = ini.GetIgnoredLineCount())
+        DebugLog("[Error]: %s: damaged, %zu line%s neither a section nor a key in one ignored (first: line %zu)\n",
+                 path, lines, lines == 1 ? "" : "s", ini.GetFirstIgnoredLine());
     StreamScrambleSettings loaded{};
     if (!ReadSettings(ini, path, loaded))
         return false;
