@@ -1,5 +1,7 @@
+#include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -71,6 +73,10 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
     home.WriteGameFile("config/stream_scramble.ini", kScrambleSettings);
     auto host = glview::ViewHost::CreateHeadless(64, 32);
     ASSERT_NE(host, nullptr);
+    std::vector<GLuint> hostBuffers;  // the drawable's own, made before the game
+    for (GLuint name = 1; name < 256; ++name)
+        if (glIsRenderbuffer(name))
+            hostBuffers.push_back(name);
     Skel_SetStartParams(32, 64, "Player", R"({"fps":1000})", 0.0f);  // portrait: swapped
     host->SetDrawCallback(Skel_DrawFrame);
 
@@ -88,6 +94,23 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
     EXPECT_NEAR(pixels[0], 51, 2);
     EXPECT_NEAR(pixels[1], 82, 2);
     EXPECT_NEAR(pixels[2], 115, 2);
+
+    // Every depth buffer the start-up camera made is the drawable's: none is left over.
+    ASSERT_FALSE(hostBuffers.empty());
+    std::vector<GLuint> attached;
+    glBindFramebuffer(GL_FRAMEBUFFER, host->DrawableFramebuffer());
+    for (GLenum point : {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT}) {
+        GLint name = 0;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, point, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
+        attached.push_back(static_cast<GLuint>(name));
+    }
+    std::vector<GLuint> unattached;
+    for (GLuint name = 1; name < 256; ++name)
+        if (glIsRenderbuffer(name) && std::find(attached.begin(), attached.end(), name) == attached.end() &&
+            std::find(hostBuffers.begin(), hostBuffers.end(), name) == hostBuffers.end())
+            unattached.push_back(name);
+    EXPECT_TRUE(unattached.empty()) << unattached.size() << " render buffers attached to nothing, first "
+                                    << unattached.front();
 
     // Start-up loaded the data folder's scramble settings: a scrambled buffer reads back plain.
     const StreamScrambleSettings* settings = StreamScramble_GetSettings();

@@ -180,11 +180,13 @@ bool Skel_MainThreadStartUp(const SkelStartParamsRecord* params)
         return false;
     }
 
-    // The start-up camera: frame buffer and depth buffer of the view's size.
+    // The start-up camera: frame buffer and depth buffer of the view's size, both of
+    // the camera kind. The camera kind draws into the view's drawable and gives the
+    // drawable its depth; a z-buffer raster would make a depth buffer nothing attaches.
     gMainCamera = rw::Camera::create();
     if (gMainCamera) {
         gMainCamera->frameBuffer = rw::Raster::create(SkelGlobals.width, SkelGlobals.height, 0, rw::Raster::CAMERA);
-        gMainCamera->zBuffer = rw::Raster::create(SkelGlobals.width, SkelGlobals.height, 0, rw::Raster::ZBUFFER);
+        gMainCamera->zBuffer = rw::Raster::create(SkelGlobals.width, SkelGlobals.height, 0, rw::Raster::CAMERA);
         gMainCamera->setFrame(rw::Frame::create());
         gMainCamera->setNearPlane(0.1f);
         gMainCamera->setFarPlane(5.0f);
