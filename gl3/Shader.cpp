@@ -140,6 +140,7 @@ int gVariantCount = 0;
 int32_t gFailedVariants[kMaxFailedVariants];
 int gFailedCount = 0;
 bool gVariantTableFullLogged = false;
+bool gFailedTableFullLogged = false;
 
 // The generator's text buffers; the UI thread reads them during the build command.
 char gVertexText[kShaderTextSize];
@@ -175,6 +176,15 @@ Shader* AddVariant(int32_t flags)
         if (!gVariantTableFullLogged)
             DebugLog("[Error]: shader variant table full (%d)\n", kMaxVariants);
         gVariantTableFullLogged = true;
+        return nullptr;
+    }
+    // A failure that could not be remembered would be built again at every draw (a
+    // synchronous build on the UI thread): past that many failures nothing new is built.
+    if (gFailedCount >= kMaxFailedVariants) {
+        if (!gFailedTableFullLogged)
+            DebugLog("[Error]: %d shader variants failed to build; no new variant is built, the plain one stands in\n",
+                     kMaxFailedVariants);
+        gFailedTableFullLogged = true;
         return nullptr;
     }
     Shader* shader = buildShaderSource(uint32_t(flags));
@@ -392,6 +402,7 @@ void resetShaders()
     gVariantCount = 0;
     gFailedCount = 0;
     gVariantTableFullLogged = false;
+    gFailedTableFullLogged = false;
     currentShader = nullptr;
     shaderFlags = 0;
 }

@@ -239,20 +239,20 @@ int32_t CFileManager::Write(int32_t handle, const void* data, int32_t length)
     return static_cast<int32_t>(fwrite(data, 1, static_cast<size_t>(length), slot->file));
 }
 
-bool CFileManager::Seek(int32_t handle, int32_t offset, int32_t origin)
+int32_t CFileManager::Seek(int32_t handle, int32_t offset, int32_t origin)
 {
     FileSlot* slot = SlotOf(handle);
     if (!slot)
-        return false;
+        return 1;
     if (slot->file) {
         int whence;
         switch (origin) {
         case 0: whence = SEEK_SET; break;
         case 1: whence = SEEK_CUR; break;
         case 2: whence = SEEK_END; break;
-        default: return false;
+        default: return 1;
         }
-        return fseek(slot->file, offset, whence) == 0;
+        return fseek(slot->file, offset, whence) == 0 ? 0 : 1;
     }
     MemFile* mem = slot->memFile;
     int64_t target;
@@ -262,15 +262,15 @@ bool CFileManager::Seek(int32_t handle, int32_t offset, int32_t origin)
     case 2:
         target = static_cast<int64_t>(mem->size) + offset;
         if (target < 0 || target > mem->size)
-            return false;
+            return 1;
         mem->position = static_cast<uint32_t>(target);
-        return true;
-    default: return true;
+        return 0;
+    default: return 0;
     }
     if (target < 0 || target >= mem->size)
-        return false;
+        return 1;
     mem->position = static_cast<uint32_t>(target);
-    return true;
+    return 0;
 }
 
 int32_t CFileManager::ReadLine(int32_t handle, char* buffer, int32_t length)

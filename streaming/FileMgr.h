@@ -38,10 +38,12 @@ public:
     static int32_t Read(int32_t handle, void* buffer, int32_t length);
     // Plain files only; returns the bytes written.
     static int32_t Write(int32_t handle, const void* data, int32_t length);
-    // origin: 0 start, 1 current position, 2 end. False on a bad handle or a target
-    // outside the file. In an archive entry a target at or past its end from 0 or 1
-    // fails (the end itself is reached with origin 2), and unknown origins do nothing.
-    static bool Seek(int32_t handle, int32_t offset, int32_t origin);
+    // origin: 0 start, 1 current position, 2 end. Returns 0 when the position moved
+    // and 1 on failure (like the C library's seek, not a truth value): a bad handle or
+    // a target outside the file. In an archive entry a target at or past its end from
+    // 0 or 1 fails (the end itself is reached with origin 2), and unknown origins do
+    // nothing and answer 0.
+    static int32_t Seek(int32_t handle, int32_t offset, int32_t origin);
     // Reads into buffer until a "\n" is stored or length - 1 characters are; always
     // terminated. 1 when a line was read, 0 at end of file.
     static int32_t ReadLine(int32_t handle, char* buffer, int32_t length);

@@ -3,7 +3,10 @@
 
 #include "src/core/FrontEndSettings.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -49,9 +52,51 @@ enum {
     kInvalidMarkLength = 26,
     kBindingSlotBytes = 8,  // {key int32, order int32}
     kUnusedBytesAfterVideo = 20 + 4 + 4 + 1,
+    kMaxVolume = 127,
+    kMaxLanguage = 4,
 };
+constexpr float kMinMouseSensitivity = 1e-6f;
+constexpr float kMinDrawDistance = 0.1f;
+constexpr float kMaxDrawDistance = 2.0f;
 const char kInvalidMark[] = "THIS FILE IS NOT VALID YET";
 const char kDefaultSkin[] = "$$\"\"";
+
+// What a damaged settings file could not give: collected while the file is read and
+// said in one line for the whole file.
+class IgnoredValues
+{
+public:
+    __attribute__((format(printf, 2, 3))) void Add(const char* format, ...)
+    {
+        if (m_count++ > 0)
+            Append(", ");
+        va_list args;
+        va_start(args, format);
+        const size_t room = sizeof m_text - m_length;
+        const int written = vsnprintf(m_text + m_length, room, format, args);
+        va_end(args);
+        if (written > 0)
+            m_length += static_cast<size_t>(written) < room ? static_cast<size_t>(written) : room - 1;
+    }
+    void Report(const char* file) const
+    {
+        if (m_count > 0)
+            DebugLog("[Error]: %s: damaged, %d value%s ignored: %s\n", file, m_count, m_count == 1 ? "" : "s",
+                     m_text);
+    }
+
+private:
+    void Append(const char* text)
+    {
+        const int written = snprintf(m_text + m_length, sizeof m_text - m_length, "%s", text);
+        if (written > 0)
+            m_length = std::min(m_length + static_cast<size_t>(written), sizeof m_text - 1);
+    }
+
+    char m_text[400] = {};
+    size_t m_length = 0;
+    int m_count = 0;
+};
 
 }  // namespace
 
@@ -100,8 +145,8 @@ bool ReadU32(int32_t file, uint32_t& out)
     return true;
 }
 
-// A float field; a value that is not a finite number is logged and dropped.
-bool ReadFiniteFloat(int32_t file, float& out, const char* what)
+// A float field; a value that is not a finite number in [low, high] is dropped.
+bool ReadFloatWithin(int32_t file, float& out, float low, float high, const char* what, IgnoredValues& ignored)
 {
     uint32_t bits;
     if (!ReadU32(file, bits))
@@ -109,10 +154,30 @@ bool ReadFiniteFloat(int32_t file, float& out, const char* what)
     float value;
     memcpy(&value, &bits, sizeof value);
     if (!std::isfinite(value)) {
-        DebugLog("[Error]: %s: %s is not a number, kept %f\n", kUserSettingsFileName, what, out);
+        ignored.Add("%s is not a number", what);
+        return false;
+    }
+    if (value < low || value > high) {
+        ignored.Add("%s %g is not %g..%g", what, static_cast<double>(value), static_cast<double>(low),
+                    static_cast<double>(high));
         return false;
     }
     out = value;
+    return true;
+}
+
+// A byte field; a value above high is dropped.
+template <typename T>
+bool ReadU8UpTo(int32_t file, T& out, uint8_t high, const char* what, IgnoredValues& ignored)
+{
+    uint8_t value;
+    if (!ReadU8(file, value))
+        return false;
+    if (value > high) {
+        ignored.Add("%s %u is not 0..%u", what, value, high);
+        return false;
+    }
+    out = static_cast<T>(value);
     return true;
 }
 
@@ -125,7 +190,7 @@ int32_t ReadUsableVersion(int32_t file)
     if (got >= kInvalidMarkLength && memcmp(head, kInvalidMark, kInvalidMarkLength) == 0)
         return -1;
     uint32_t version;
-    if (!CFileManager::Seek(file, 0, 0) || !ReadU32(file, version)) {
+    if (CFileManager::Seek(file, 0, 0) != 0 || !ReadU32(file, version)) {
         DebugLog("[Error]: %s: too short for a version, ignored\n", kUserSettingsFileName);
         return -1;
     }
@@ -137,7 +202,9 @@ int32_t ReadUsableVersion(int32_t file)
     return signedVersion;
 }
 
-void ReadRecordFields(int32_t file, CFrontEndSettings& record)
+// Fields whose value is out of what they can mean keep their values; the ranges: the
+// switches 0 or 1, volumes 0..127 (the audio manager's scale), languages 0..4.
+void ReadRecordFields(int32_t file, CFrontEndSettings& record, IgnoredValues& ignored)
 {
     ReadU32(file, record.videoWidth);
     ReadU32(file, record.videoHeight);
@@ -156,11 +223,11 @@ void ReadRecordFields(int32_t file, CFrontEndSettings& record)
     ReadExact(file, unused, sizeof unused);
     ReadU8(file, record.byteE);
     ReadExact(file, unused, 1);
-    ReadFiniteFloat(file, gMouseSensitivity, "mouse sensitivity");
-    ReadU8(file, gInvertMouse);
-    ReadU8(file, gVehicleControlSwitch);
-    ReadU8(file, record.effectsVolume);
-    ReadU8(file, record.musicVolume);
+    ReadFloatWithin(file, gMouseSensitivity, kMinMouseSensitivity, 1.0f, "mouse sensitivity", ignored);
+    ReadU8UpTo(file, gInvertMouse, 1, "invert mouse", ignored);
+    ReadU8UpTo(file, gVehicleControlSwitch, 1, "vehicle-control switch", ignored);
+    ReadU8UpTo(file, record.effectsVolume, kMaxVolume, "effects volume", ignored);
+    ReadU8UpTo(file, record.musicVolume, kMaxVolume, "music volume", ignored);
     ReadU8(file, record.byteF);
     ReadU8(file, record.radioStation);
     ReadU8(file, record.speakerConfig);
@@ -169,22 +236,29 @@ void ReadRecordFields(int32_t file, CFrontEndSettings& record)
     uint16_t brightness;
     if (ReadU16(file, brightness))
         record.brightness = (record.brightness & 0xFFFF0000u) | brightness;
-    ReadFiniteFloat(file, record.drawDistance, "draw distance");
+    ReadFloatWithin(file, record.drawDistance, kMinDrawDistance, kMaxDrawDistance, "draw distance", ignored);
     ReadU8(file, record.byteC);
-    ReadU8(file, record.frameLimiter);
+    ReadU8UpTo(file, record.frameLimiter, 1, "frame limiter", ignored);
     uint8_t displayMode;
     if (ReadU8(file, displayMode))
         record.preferredDisplayMode = (record.preferredDisplayMode & ~0xFFu) | displayMode;
     char skin[sizeof record.skinName];
     if (ReadExact(file, skin, sizeof skin)) {
         skin[sizeof skin - 1] = '\0';  // the file's text need not end within its field
-        memcpy(record.skinName, skin, sizeof skin);
+        // A file name in skins/: printable, no folder separators.
+        bool text = true;
+        for (const char* c = skin; *c && text; ++c)
+            text = static_cast<unsigned char>(*c) >= 0x20 && *c != 0x7F && *c != '/' && *c != '\\';
+        if (text)
+            memcpy(record.skinName, skin, sizeof skin);
+        else
+            ignored.Add("skin name is not a file name");
     }
-    ReadU8(file, record.controllerMethod);
+    ReadU8UpTo(file, record.controllerMethod, 1, "controller method", ignored);
     uint8_t language;
-    if (ReadU8(file, language))
+    if (ReadU8UpTo(file, language, kMaxLanguage, "language", ignored))
         record.language = (record.language & ~0xFFu) | language;
-    ReadU8(file, record.showHud);
+    ReadU8UpTo(file, record.showHud, 1, "show HUD", ignored);
 }
 
 void ReadUserFile(CFrontEndSettings& record)
@@ -201,38 +275,80 @@ void ReadUserFile(CFrontEndSettings& record)
         // Four device blocks of one slot per action; version 3 has no slot for action 16.
         const int32_t actions = version == 3 ? kControllerActionCount - 1 : kControllerActionCount;
         const int32_t bindingBytes = CONTROLLER_DEVICE_COUNT * actions * kBindingSlotBytes;
-        if (CFileManager::Seek(file, 4 + bindingBytes, 0))
-            ReadRecordFields(file, record);
+        IgnoredValues ignored;
+        if (CFileManager::Seek(file, 4 + bindingBytes, 0) == 0)
+            ReadRecordFields(file, record, ignored);
+        ignored.Report(kUserSettingsFileName);
     }
     CFileManager::CloseFile(file);
 }
 
 // ---- settings.ini ----
 
-void ReadIniFloat(const char* section, const char* key, float& target)
+// Numbers as the reader takes them (base 0, or a float), and nothing else after them.
+bool IsWholeNumber(const char* text)
+{
+    char* end = nullptr;
+    strtol(text, &end, 0);
+    return end != text && *end == '\0';
+}
+
+bool IsFloatNumber(const char* text)
+{
+    char* end = nullptr;
+    strtof(text, &end);
+    return end != text && *end == '\0';
+}
+
+// The value text of a key, or null when the key is missing.
+const char* IniValue(const char* section, const char* key, char (&buffer)[64])
+{
+    return gSettingsIni.GetString(section, key, buffer, sizeof buffer) ? buffer : nullptr;
+}
+
+// A numeric key whose text is not a number is ignored rather than read as 0.
+bool IniNumberUsable(const char* section, const char* key, bool floating, IgnoredValues& ignored)
+{
+    char text[64];
+    const char* value = IniValue(section, key, text);
+    if (!value)
+        return false;
+    if (floating ? IsFloatNumber(value) : IsWholeNumber(value))
+        return true;
+    ignored.Add("%s/%s is not a number", section, key);
+    return false;
+}
+
+void ReadIniFloat(const char* section, const char* key, float& target, IgnoredValues& ignored)
 {
     float value;
-    if (!gSettingsIni.GetFloat(section, key, value))
+    if (!IniNumberUsable(section, key, true, ignored) || !gSettingsIni.GetFloat(section, key, value))
         return;
     if (!std::isfinite(value)) {
-        DebugLog("[Error]: %s: %s/%s is not a number, kept %f\n", gSettingsIni.GetPath(), section, key, target);
+        ignored.Add("%s/%s is not a number", section, key);
         return;
     }
     target = value;
 }
 
-void ReadIniU32AsInt(const char* section, const char* key, uint32_t& target)
+void ReadIniU32AsInt(const char* section, const char* key, uint32_t& target, IgnoredValues& ignored)
 {
     int32_t value;
-    if (gSettingsIni.GetInt(section, key, value))
+    if (IniNumberUsable(section, key, false, ignored) && gSettingsIni.GetInt(section, key, value))
         target = static_cast<uint32_t>(value);
 }
 
-void ReadIniBool(const char* section, const char* key, uint8_t& target)
+void ReadIniBool(const char* section, const char* key, uint8_t& target, IgnoredValues& ignored)
 {
     bool value;
-    if (gSettingsIni.GetBool(section, key, value))
+    if (IniNumberUsable(section, key, false, ignored) && gSettingsIni.GetBool(section, key, value))
         target = value ? 1 : 0;
+}
+
+void ReadIniByte(const char* section, const char* key, uint8_t& target, IgnoredValues& ignored)
+{
+    if (IniNumberUsable(section, key, false, ignored))
+        gSettingsIni.GetByte(section, key, target);
 }
 
 // ---- Controller keys of settings.ini ----
@@ -301,22 +417,27 @@ bool LoadIniSettings(CFrontEndSettings& record)
         DebugLog("[Debug]: %s not loaded\n", gSettingsIni.GetPath());
         return false;
     }
-    ReadIniU32AsInt("VideoMode", "Width", record.videoWidth);
-    ReadIniU32AsInt("VideoMode", "Height", record.videoHeight);
-    ReadIniU32AsInt("VideoMode", "Depth", record.videoDepth);
-    ReadIniU32AsInt("VideoMode", "Subsystem", record.videoSubsystem);
-    ReadIniFloat("Controller", "HorizantalMouseSens", gMouseSensitivity);
-    ReadIniBool("Controller", "InvertMouseVertically", gInvertMouse);
-    gSettingsIni.GetByte("Audio", "SfxVolume", record.effectsVolume);
-    gSettingsIni.GetByte("Audio", "MusicVolume", record.musicVolume);
-    gSettingsIni.GetByte("Audio", "Radio", record.radioStation);
-    ReadIniU32AsInt("Display", "Brightness", record.brightness);
-    ReadIniFloat("Display", "DrawDistance", record.drawDistance);
-    gSettingsIni.GetByte("Graphics", "FrameLimiter", record.frameLimiter);
-    gSettingsIni.GetByte("Controller", "Method", record.controllerMethod);
-    ReadIniU32AsInt("General", "Language", record.language);
-    ReadIniBool("Display", "ShowHud", record.showHud);
-    ReadIniBool("Rendering", "BackfaceCulling", gBackfaceCulling);
+    IgnoredValues ignored;
+    if (const size_t lines = gSettingsIni.GetIgnoredLineCount())
+        ignored.Add("%zu line%s neither a section nor a key in one (first: line %zu)", lines, lines == 1 ? "" : "s",
+                    gSettingsIni.GetFirstIgnoredLine());
+    ReadIniU32AsInt("VideoMode", "Width", record.videoWidth, ignored);
+    ReadIniU32AsInt("VideoMode", "Height", record.videoHeight, ignored);
+    ReadIniU32AsInt("VideoMode", "Depth", record.videoDepth, ignored);
+    ReadIniU32AsInt("VideoMode", "Subsystem", record.videoSubsystem, ignored);
+    ReadIniFloat("Controller", "HorizantalMouseSens", gMouseSensitivity, ignored);
+    ReadIniBool("Controller", "InvertMouseVertically", gInvertMouse, ignored);
+    ReadIniByte("Audio", "SfxVolume", record.effectsVolume, ignored);
+    ReadIniByte("Audio", "MusicVolume", record.musicVolume, ignored);
+    ReadIniByte("Audio", "Radio", record.radioStation, ignored);
+    ReadIniU32AsInt("Display", "Brightness", record.brightness, ignored);
+    ReadIniFloat("Display", "DrawDistance", record.drawDistance, ignored);
+    ReadIniByte("Graphics", "FrameLimiter", record.frameLimiter, ignored);
+    ReadIniByte("Controller", "Method", record.controllerMethod, ignored);
+    ReadIniU32AsInt("General", "Language", record.language, ignored);
+    ReadIniBool("Display", "ShowHud", record.showHud, ignored);
+    ReadIniBool("Rendering", "BackfaceCulling", gBackfaceCulling, ignored);
+    ignored.Report(gSettingsIni.GetPath());
 
     gVehicleControlSwitch = 1;
     record.byteF = 0;

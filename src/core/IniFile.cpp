@@ -57,6 +57,8 @@ void CIniFile::Clear()
 {
     m_sections.index.clear();
     m_sections.entries.clear();
+    m_ignoredLines = 0;
+    m_firstIgnoredLine = 0;
 }
 
 bool CIniFile::Load(const char* path, CIniFile& ini)
@@ -89,24 +91,30 @@ void CIniFile::LoadFromText(const char* text, size_t length)
 {
     Clear();
     size_t current = kNoSection;
+    size_t lineNumber = 1;
     std::string line;
+    const auto parse = [&] {
+        if (!ParseLine(std::move(line), current) && m_ignoredLines++ == 0)
+            m_firstIgnoredLine = lineNumber;
+        line.clear();
+    };
     for (size_t i = 0; i < length; ++i) {
         const char c = text[i];
         if (c == '\n') {
-            ParseLine(std::move(line), current);
-            line.clear();
+            parse();
+            ++lineNumber;
         } else if (c != '\0' && c != '\r') {
             line.push_back(c);
         }
     }
-    ParseLine(std::move(line), current);
+    parse();
 }
 
-void CIniFile::ParseLine(std::string line, size_t& current)
+bool CIniFile::ParseLine(std::string line, size_t& current)
 {
     line = Trim(line);
     if (line.empty() || line[0] == ';')
-        return;
+        return true;
 
     if (line[0] == '[') {
         const size_t comment = line.find(';');
@@ -117,7 +125,7 @@ void CIniFile::ParseLine(std::string line, size_t& current)
             const std::string name = Trim(line.substr(1, close - 1));
             m_sections.GetOrAdd(name);
             current = m_sections.index.at(name);
-            return;
+            return true;
         }
         // No closing bracket: read on as a key line.
     }
@@ -127,10 +135,11 @@ void CIniFile::ParseLine(std::string line, size_t& current)
     ReplaceAll(masked, "\\=", "  ");
     const size_t equals = masked.find('=');
     if (equals == std::string::npos || current == kNoSection)
-        return;
+        return false;
     std::string key = Trim(line.substr(0, equals));
     ReplaceAll(key, "\\=", "=");
     m_sections.entries[current].second.GetOrAdd(key) = Trim(line.substr(equals + 1));
+    return true;
 }
 
 const std::string* CIniFile::FindValue(const char* section, const char* key) const

@@ -25,6 +25,10 @@ public:
     void Clear();
 
     const char* GetPath() const { return m_path.c_str(); }
+    // Lines of the last load that were neither empty, a comment, a section nor a key
+    // line inside a section, and the number (from 1) of the first of them; 0 when none.
+    size_t GetIgnoredLineCount() const { return m_ignoredLines; }
+    size_t GetFirstIgnoredLine() const { return m_firstIgnoredLine; }
 
     // Each getter trims section and key, returns true and writes out when both exist;
     // otherwise out is untouched. Numbers use base 0 (decimal, 0x hex, leading-0 octal).
@@ -56,11 +60,14 @@ private:
     static constexpr size_t kNoSection = static_cast<size_t>(-1);
 
     // current: index of the section key lines go to, kNoSection before the first.
-    void ParseLine(std::string line, size_t& current);
+    // False for a line that is ignored.
+    bool ParseLine(std::string line, size_t& current);
     const std::string* FindValue(const char* section, const char* key) const;
 
     std::string m_path;
     OrderedMap<Section> m_sections;
+    size_t m_ignoredLines = 0;
+    size_t m_firstIgnoredLine = 0;
 };
 
 // The client's settings.ini (relative to the data folder); filled by LoadIniSettings.

@@ -84,7 +84,7 @@ bool Configured()
     if (gConfigured)
         return true;
     if (!gReportedUnconfigured.exchange(true))
-        DebugLog("[Error]: stream scramble settings are not loaded; scrambled buffers cannot be read\n");
+        DebugLog("[Error]: stream scramble settings are not loaded; stream buffers are refused\n");
     return false;
 }
 
@@ -99,6 +99,9 @@ bool StreamScramble_LoadSettings(const char* path)
         DebugLog("[Error]: stream scramble settings \"%s\" could not be read\n", path ? path : "");
         return false;
     }
+    if (const size_t lines = ini.GetIgnoredLineCount())
+        DebugLog("[Error]: %s: damaged, %zu line%s neither a section nor a key in one ignored (first: line %zu)\n",
+                 path, lines, lines == 1 ? "" : "s", ini.GetFirstIgnoredLine());
     StreamScrambleSettings loaded{};
     if (!ReadSettings(ini, path, loaded))
         return false;
@@ -142,7 +145,12 @@ void DescrambleBlock(const uint32_t key[4], uint8_t* block, uint32_t length)
 
 uint8_t* DescrambleStreamBuffer(uint8_t* buffer, size_t size)
 {
-    if (!buffer || size < 4 || !Configured() || ReadLe32(buffer) != gSettings.marker)
+    if (!buffer)
+        return nullptr;
+    // Without the marker a scrambled buffer would pass on as if it were plain.
+    if (!Configured())
+        return nullptr;
+    if (size < 4 || ReadLe32(buffer) != gSettings.marker)
         return buffer;
     if (size < kScrambleHeaderSize) {
         DebugLog("[Error]: scrambled buffer of %zu bytes has no room for its header, refused\n", size);

@@ -30,7 +30,8 @@ struct StreamScrambleSettings {
 
 // Reads the [StreamScramble] section of an INI file at a data-file path. Every key must
 // be present and a whole number in range; otherwise the failure is logged and the
-// scrambler is left unconfigured (scrambled buffers are then refused).
+// scrambler is left unconfigured. The skeleton loads kStreamScrambleSettingsFile at
+// start, right after the data folder is known.
 bool StreamScramble_LoadSettings(const char* path);
 // The loaded settings, or null when none are.
 const StreamScrambleSettings* StreamScramble_GetSettings();
@@ -42,4 +43,6 @@ void DescrambleBlock(const uint32_t key[4], uint8_t* block, uint32_t length);
 // Turns a scrambled buffer of size bytes back into its payload, in place, and returns
 // it; any other buffer is returned untouched. A scrambled buffer whose block count or
 // payload length reaches past size is refused: logged, untouched, null returned.
+// Without loaded settings no buffer can be told scrambled or plain, so every buffer is
+// refused (null, untouched; logged once until settings are loaded again).
 uint8_t* DescrambleStreamBuffer(uint8_t* buffer, size_t size);

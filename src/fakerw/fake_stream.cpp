@@ -62,7 +62,8 @@ rw::Stream* OpenFile(RwStreamAccessType access, const char* path)
     if (char* resolved = CasePath_Resolve(path, false)) {
         opened = stream->open(resolved, rw::StreamAccess(access));
         free(resolved);
-    } else if (ClimbsOut(path) || strlen(path) >= 1024) {
+    } else if (ClimbsOut(path) || strlen(path) >= 1024 || Skel_GetDataDirectory()[0] == '\0') {
+        // Nothing to keep the path inside without a data folder.
         DebugLog("[Error]: RwStreamOpen: \"%s\" refused\n", path);
     } else {
         opened = stream->open(path, rw::StreamAccess(access));

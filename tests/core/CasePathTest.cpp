@@ -242,9 +242,12 @@ TEST_F(CasePathTest, FindListsOnlyFilesWithTheSuffixInTheCorrectedFolder)
     ASSERT_EQ(utimensat(AT_FDCWD, (root_ + "skins/a.bmp").c_str(), times, 0), 0);
     times[1].tv_sec = 1200000000;
     ASSERT_EQ(utimensat(AT_FDCWD, (root_ + "skins/B.BMP").c_str(), times, 0), 0);
-    ASSERT_EQ(symlink((tmp_ + "/secret").c_str(), (root_ + "skins/link.Bmp").c_str()), 0);
+    // A link inside the data folder is listed with its target's time; one that leads out
+    // of it is not listed at all.
+    ASSERT_EQ(symlink((root_ + "data/config.dat").c_str(), (root_ + "skins/link.Bmp").c_str()), 0);
+    ASSERT_EQ(symlink((tmp_ + "/secret").c_str(), (root_ + "skins/out.bmp").c_str()), 0);
     times[1].tv_sec = 1300000000;
-    ASSERT_EQ(utimensat(AT_FDCWD, (tmp_ + "/secret").c_str(), times, 0), 0);
+    ASSERT_EQ(utimensat(AT_FDCWD, (root_ + "data/config.dat").c_str(), times, 0), 0);
 
     SkelFindData data{};
     void* handle = Skel_FindFirstFile("SKINS\\*.bmp", &data);
@@ -260,6 +263,58 @@ TEST_F(CasePathTest, FindListsOnlyFilesWithTheSuffixInTheCorrectedFolder)
     const std::set<std::pair<std::string, int64_t>> expected = {
         {"a.bmp", 1000000000}, {"B.BMP", 1200000000}, {"link.Bmp", 1300000000}};
     EXPECT_EQ(found, expected);
+}
+
+TEST_F(CasePathTest, LinksOutOfTheDataFolderAreRefusedAndLinksInsideFollowed)
+{
+    ASSERT_EQ(symlink((tmp_ + "/secret").c_str(), (root_ + "data/out.dat").c_str()), 0);
+    ASSERT_EQ(symlink(tmp_.c_str(), (root_ + "outside").c_str()), 0);
+    ASSERT_EQ(symlink((tmp_ + "/nothing").c_str(), (root_ + "data/dangling.dat").c_str()), 0);
+    ASSERT_EQ(symlink("config.dat", (root_ + "data/in.dat").c_str()), 0);
+    ASSERT_EQ(symlink((root_ + "data/Maps").c_str(), (root_ + "maps").c_str()), 0);
+
+    for (const char* path : {"data/out.dat", "DATA/OUT.DAT", "outside/secret", "OUTSIDE/Secret", "outside/new.dat",
+                             "data/dangling.dat"}) {
+        SCOPED_TRACE(path);
+        gLines.clear();
+        EXPECT_EQ(Resolved(path), "<null>");
+        EXPECT_EQ(Resolved(path, true), "<null>");
+        EXPECT_EQ(CasePath_Open(path, "rb"), nullptr);
+        EXPECT_EQ(CasePath_Open(path, "ab"), nullptr);
+        ASSERT_FALSE(gLines.empty());
+        EXPECT_NE(gLines.back().find("out of the data folder, refused"), std::string::npos) << gLines.back();
+    }
+    EXPECT_FALSE(fs::exists(tmp_ + "/new.dat"));
+    EXPECT_FALSE(fs::exists(tmp_ + "/nothing"));
+    SkelFindData data{};
+    EXPECT_EQ(Skel_FindFirstFile("outside\\*", &data), nullptr);
+
+    for (const char* path : {"data/in.dat", "DATA/IN.DAT", "MAPS/la/LA.ipl"}) {
+        SCOPED_TRACE(path);
+        FILE* file = CasePath_Open(path, "rb");
+        ASSERT_NE(file, nullptr);
+        fclose(file);
+    }
+}
+
+TEST_F(CasePathTest, WithoutADataFolderEveryPathIsRefused)
+{
+    Skel_SetDataDirectory("");
+    ASSERT_STREQ(Skel_GetDataDirectory(), "");
+    for (const char* path : {"/etc/hostname", "etc/hostname", "data/config.dat", "settings.ini", ""}) {
+        SCOPED_TRACE(path);
+        gLines.clear();
+        EXPECT_EQ(Resolved(path), "<null>");
+        EXPECT_EQ(Resolved(path, true), "<null>");
+        FILE* file = CasePath_Open(path, "rb");
+        EXPECT_EQ(file, nullptr);
+        if (file)
+            fclose(file);
+        SkelFindData data{};
+        EXPECT_EQ(Skel_FindFirstFile((std::string(path) + "*").c_str(), &data), nullptr);
+        ASSERT_FALSE(gLines.empty());
+        EXPECT_NE(gLines[0].find("no data folder"), std::string::npos) << gLines[0];
+    }
 }
 
 TEST_F(CasePathTest, FindWithoutSuffixListsEveryFile)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -138,7 +139,7 @@ SettingsFileLinks RecordingLinks()
     links.loadControllerBindings = [](int32_t file) {
         ++gRecorded.loadBindingsCalls;
         uint8_t b[4] = {};
-        if (CFileManager::Seek(file, 0, 0) && CFileManager::Read(file, b, 4) == 4)
+        if (CFileManager::Seek(file, 0, 0) == 0 && CFileManager::Read(file, b, 4) == 4)
             gRecorded.versionSeenByBindings = b[0] | b[1] << 8 | b[2] << 16 | b[3] << 24;
         CFileManager::Seek(file, 10, 0);  // leaves the file anywhere
     };
@@ -405,6 +406,65 @@ TEST_F(SettingsFiles, UnterminatedSkinNameIsReadWithoutOverrun)
     EXPECT_EQ(record.showHud, 0);
 }
 
+// Values no setting can take are ignored (the field keeps its value) and the file is
+// named once, with every value it could not give.
+TEST_F(SettingsFiles, OutOfRangeUserValuesAreIgnoredAndNamedInOneLine)
+{
+    UserFileValues values;
+    values.invertMouse = 7;
+    values.musicVolume = 200;
+    values.language = 9;
+    values.showHud = 2;
+    values.mouseSensitivity = -1.0f;
+    values.drawDistance = 1e9f;
+    values.skinName = "../../x";
+    WriteUser(WriteUserFile(values));
+    LogCapture log;
+    LoadUserSettingsFile(record);
+
+    const CFrontEndSettings d;
+    EXPECT_EQ(gInvertMouse, 1);  // set before the file is read
+    EXPECT_EQ(record.musicVolume, d.musicVolume);
+    EXPECT_EQ(record.language, d.language);
+    EXPECT_EQ(record.showHud, d.showHud);
+    EXPECT_FLOAT_EQ(gMouseSensitivity, 0.0025f);
+    EXPECT_FLOAT_EQ(record.drawDistance, d.drawDistance);
+    EXPECT_STREQ(record.skinName, "$$\"\"");
+    EXPECT_EQ(record.effectsVolume, 100);  // the sound fields around them are read
+    EXPECT_EQ(record.controllerMethod, 1);
+
+    std::vector<std::string> reports;
+    for (const std::string& line : log.Lines())
+        if (line.find(kUserSettingsFileName) != std::string::npos && line.rfind("[Error]", 0) == 0)
+            reports.push_back(line);
+    ASSERT_EQ(reports.size(), 1u) << log.All();
+    for (const char* named : {"invert mouse 7", "music volume 200", "language 9", "show HUD 2", "mouse sensitivity -1",
+                              "draw distance 1e+09", "skin name"})
+        EXPECT_NE(reports[0].find(named), std::string::npos) << named << " in " << reports[0];
+}
+
+TEST_F(SettingsFiles, RandomBytesAfterAValidVersionAreReportedOncePerFile)
+{
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        std::string bytes("\x04\x00\x00\x00", 4);
+        for (int i = 0; i < 1800; ++i)
+            bytes.push_back(static_cast<char>(random() & 0xFF));
+        data.Write(kUserSettingsFileName, bytes);
+        LogCapture log;
+        CFrontEndSettings fresh;
+        LoadUserSettingsFile(fresh);
+        size_t reports = 0;
+        for (const std::string& line : log.Lines())
+            reports += line.find(kUserSettingsFileName) != std::string::npos && line.rfind("[Error]", 0) == 0;
+        EXPECT_EQ(reports, 1u) << log.All();
+        EXPECT_LE(fresh.effectsVolume, 127);
+        EXPECT_LE(fresh.musicVolume, 127);
+        EXPECT_LE(fresh.showHud, 1);
+    }
+}
+
 // ---- The skin check ----
 
 TEST_F(SettingsFiles, MissingSavedSkinFallsBackToTheDefaultSkin)
@@ -494,6 +554,44 @@ TEST_F(SettingsFiles, NonFiniteIniFloatsAreDropped)
     EXPECT_FLOAT_EQ(record.drawDistance, 0.9f);
     EXPECT_FLOAT_EQ(gMouseSensitivity, 0.0025f);
     EXPECT_TRUE(log.Contains("Display/DrawDistance is not a number"));
+}
+
+TEST_F(SettingsFiles, DamagedIniLinesAndValuesAreIgnoredAndNamedInOneLine)
+{
+    data.Write("settings.ini", "stray line before any section\n[Audio]\nSfxVolume = loud\nMusicVolume = 12abc\n"
+                               "no equals sign here\nRadio = 4\n[Display]\nDrawDistance = far\n");
+    LogCapture log;
+    ASSERT_TRUE(LoadIniSettings(record));
+    const CFrontEndSettings d;
+    EXPECT_EQ(record.effectsVolume, d.effectsVolume);
+    EXPECT_EQ(record.musicVolume, d.musicVolume);
+    EXPECT_FLOAT_EQ(record.drawDistance, d.drawDistance);
+    EXPECT_EQ(record.radioStation, 4);
+    ASSERT_EQ(log.Lines().size(), 1u) << log.All();
+    const std::string& line = log.Lines()[0];
+    for (const char* named : {"settings.ini: damaged", "2 lines neither a section nor a key in one (first: line 1)",
+                              "Audio/SfxVolume is not a number", "Audio/MusicVolume is not a number",
+                              "Display/DrawDistance is not a number"})
+        EXPECT_NE(line.find(named), std::string::npos) << named << " in " << line;
+}
+
+TEST_F(SettingsFiles, RandomSettingsIniIsReportedOnce)
+{
+    for (uint32_t seed : {7u, 8u, 9u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        std::string text;
+        while (text.size() < 64 * 1024)
+            text.push_back(static_cast<char>(random() & 0xFF));
+        data.Write("settings.ini", text);
+        LogCapture log;
+        ASSERT_TRUE(LoadIniSettings(record));
+        size_t reports = 0;
+        for (const std::string& line : log.Lines())
+            reports += line.find("settings.ini: damaged") != std::string::npos;
+        EXPECT_EQ(reports, 1u) << log.All();
+        EXPECT_LE(log.Lines().size(), 2u) << log.All();
+    }
 }
 
 TEST_F(SettingsFiles, SettingsIniIsFoundInAnyLetterCase)

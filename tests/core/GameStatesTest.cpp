@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "netgame/NetGame.h"
+#include "src/core/FrontEndSettings.h"
 #include "src/core/Game.h"
 #include "src/core/Timer.h"
 #include "src/skel/apple/EventQueue.h"
@@ -16,6 +20,8 @@ namespace {
 double gFakeNowMs = 0.0;
 double FakeNow() { return gFakeNowMs; }
 
+// Each test leaves the process as it found it: game initialisation may make the net
+// game (when the data folder holds protocol settings), which later tests must not see.
 class GameStatesTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -24,13 +30,46 @@ protected:
         CTimer::SetTimeSource(FakeNow);
         CTimer::Initialise();
         EventQueue_Init();
+        netGame_ = pNetGame;
+        startParams_ = SkelStartParams;
+        memcpy(nickname_, SkelNickname, sizeof nickname_);
+        byteI_ = FrontEndSettings.byteI;
+        const char* home = getenv("KESTREL_DATA_HOME");
+        hadHome_ = home != nullptr;
+        home_ = home ? home : "";
+        // An empty app folder: the test never depends on what this machine's holds.
+        char pattern[] = "/tmp/gamestates-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        tempHome_ = pattern;
+        setenv("KESTREL_DATA_HOME", tempHome_.c_str(), 1);
     }
     void TearDown() override
     {
         CTimer::SetTimeSource(nullptr);
         gGameState = GS_START_UP;
         SkelGlobals.maxFps = 30;
+        if (pNetGame && pNetGame != netGame_)
+            delete pNetGame;  // clears pNetGame
+        SkelStartParams = startParams_;
+        memcpy(SkelNickname, nickname_, sizeof nickname_);
+        FrontEndSettings.byteI = byteI_;
+        EventQueue_Init();
+        if (hadHome_)
+            setenv("KESTREL_DATA_HOME", home_.c_str(), 1);
+        else
+            unsetenv("KESTREL_DATA_HOME");
+        std::error_code ignored;
+        std::filesystem::remove_all(tempHome_, ignored);
     }
+
+private:
+    CNetGame* netGame_ = nullptr;
+    SkelStartParamsRecord startParams_{};
+    char nickname_[kSkelNicknameSize] = {};
+    uint8_t byteI_ = 0;
+    bool hadHome_ = false;
+    std::string home_;
+    std::string tempHome_;
 };
 
 struct PacingCase {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/ScrambleTestSupport.h"
 #include "tests/core/SettingsTestSupport.h"
 
 namespace {
@@ -17,53 +18,10 @@ const char kOwnSettings[] =
     "KeyTable0 = 1\nKeyTable1 = 2\nKeyTable2 = 3\nKeyTable3 = 0x80000000\n"
     "KeyMask = 0xFFFFFFFF\nKeyRotate = 4\nDelta = 0x9E3779B9\nRounds = 16\n";
 
-uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-void PutLe32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-// The scrambling tool's side (test tooling): XTEA forward under the loaded constants.
-void Encipher(const uint32_t key[4], uint8_t* block, size_t length)
-{
-    const StreamScrambleSettings& s = *StreamScramble_GetSettings();
-    for (size_t piece = 0; piece < length / 8; ++piece) {
-        uint8_t* p = block + piece * 8;
-        uint32_t v0 = Le32(p), v1 = Le32(p + 4), sum = 0;
-        for (uint32_t r = 0; r < s.rounds; ++r) {
-            v0 += (((v1 << 4) ^ (v1 >> 5)) + v1) ^ (sum + key[sum & 3]);
-            sum += s.delta;
-            v1 += (((v0 << 4) ^ (v0 >> 5)) + v0) ^ (sum + key[(sum >> 11) & 3]);
-        }
-        PutLe32(p, v0);
-        PutLe32(p + 4, v1);
-    }
-}
-
-std::vector<uint8_t> Payload(size_t length)
-{
-    std::vector<uint8_t> payload(length);
-    for (size_t i = 0; i < length; ++i)
-        payload[i] = static_cast<uint8_t>(i * 7 + 3);
-    return payload;
-}
-
-// A scrambled buffer as the tool writes it.
-std::vector<uint8_t> Scramble(const std::vector<uint8_t>& payload)
-{
-    const StreamScrambleSettings& s = *StreamScramble_GetSettings();
-    const uint32_t blocks = static_cast<uint32_t>((payload.size() + kScrambleBlockSize - 1) / kScrambleBlockSize);
-    std::vector<uint8_t> buffer(kScrambleHeaderSize + static_cast<size_t>(blocks) * kScrambleBlockSize, 0xAB);
-    PutLe32(&buffer[0], s.marker);
-    PutLe32(&buffer[4], static_cast<uint32_t>(payload.size()));
-    PutLe32(&buffer[8], blocks);
-    std::copy(payload.begin(), payload.end(), buffer.begin() + kScrambleHeaderSize);
-    uint32_t key[4];
-    DeriveScrambleKey(s.keyTable, key);
-    Encipher(key, buffer.data() + kScrambleHeaderSize, buffer.size() - kScrambleHeaderSize);
-    return buffer;
-}
+using scrambletest::Le32;
+using scrambletest::Payload;
+using scrambletest::PutLe32;
+using scrambletest::Scramble;
 
 class ScrambledBuffers : public ::testing::Test
 {
@@ -243,18 +201,21 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSettingsCase{"no rounds", "Rounds = 0", "Rounds 1..64"},
                       BadSettingsCase{"too many rounds", "Rounds = 65", "Rounds 1..64"}));
 
-TEST(ScrambleSettings, MissingFileLeavesScrambledBuffersUntouchedAndSaysSoOnce)
+TEST(ScrambleSettings, WithoutSettingsEveryBufferIsRefusedUntouchedAndSaidOnce)
 {
     TempDataDir data;
     LogCapture log;
     EXPECT_FALSE(StreamScramble_LoadSettings("config/none.ini"));
     EXPECT_TRUE(log.Contains("could not be read"));
-    std::vector<uint8_t> buffer(kScrambleHeaderSize + kScrambleBlockSize, 0x11);
-    PutLe32(&buffer[0], 0xC0DEFEEDu);
-    const std::vector<uint8_t> copy = buffer;
-    EXPECT_EQ(DescrambleStreamBuffer(buffer.data(), buffer.size()), buffer.data());
-    EXPECT_EQ(DescrambleStreamBuffer(buffer.data(), buffer.size()), buffer.data());
-    EXPECT_EQ(buffer, copy);
+    // Scrambled under some settings or plain: without the marker nobody can tell.
+    std::vector<uint8_t> scrambled(kScrambleHeaderSize + kScrambleBlockSize, 0x11);
+    PutLe32(&scrambled[0], 0xC0DEFEEDu);
+    std::vector<uint8_t> plain = Payload(3000);
+    const std::vector<uint8_t> scrambledCopy = scrambled, plainCopy = plain;
+    EXPECT_EQ(DescrambleStreamBuffer(scrambled.data(), scrambled.size()), nullptr);
+    EXPECT_EQ(DescrambleStreamBuffer(plain.data(), plain.size()), nullptr);
+    EXPECT_EQ(scrambled, scrambledCopy);
+    EXPECT_EQ(plain, plainCopy);
     size_t reports = 0;
     for (const std::string& line : log.Lines())
         reports += line.find("stream scramble settings are not loaded") != std::string::npos;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -196,4 +197,33 @@ TEST_F(TouchSlotTest, SlotIndexOutsideTheThreeIsRefused)
         EXPECT_EQ(Slot(i), (SlotView{0, 0, kTouchNotTouching}));
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines[0].find("ASSERT FAILED"), std::string::npos);
+}
+
+TEST_F(TouchSlotTest, PostedTouchWithAnIndexOutsideTheThreeIsRefusedBeforeNarrowing)
+{
+    // Slot 0 is held down; a refused touch must leave every slot as it is.
+    Skel_PostMultiTouch(kTouchPressed, 0, 100, 110, 0, 0, 0, 0);
+    EventQueue_Drain();
+    Skel_UpdateTouchState();
+    const SlotView before[3] = {Slot(0), Slot(1), Slot(2)};
+    ASSERT_EQ(before[0], (SlotView{100, 110, kTouchPressed}));
+
+    std::vector<std::string> lines;
+    static std::vector<std::string>* sink;
+    sink = &lines;
+    DebugLog_SetSink([](const char* text) { sink->emplace_back(text); });
+    // 256 and 259 narrow to 0 and 3 as a byte; -256 to 0.
+    for (int index : {3, 256, 259, -1, -256, INT_MIN, INT_MAX}) {
+        SCOPED_TRACE(index);
+        lines.clear();
+        EXPECT_EQ(Skel_PostMultiTouch(kTouchNotTouching, index, 5, 6, 7, 8, 9, 10), 0);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind("[Error]: Skel_PostMultiTouch: touch index " + std::to_string(index), 0), 0u)
+            << lines[0];
+        EventQueue_Drain();
+        Skel_UpdateTouchState();
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(Slot(i), before[i]) << "slot " << i;
+    }
+    DebugLog_SetSink(nullptr);
 }

@@ -1,20 +1,82 @@
+#include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/glview/GLViewHost.h"
+#include "src/core/DebugLog.h"
+#include "src/core/StreamScramble.h"
 #include "src/skel/apple/MainThread.h"
+#include "src/skel/apple/Thread.h"
 #include "src/skel/apple/ios.h"
+#include "tests/core/ScrambleTestSupport.h"
+
+namespace fs = std::filesystem;
 
 namespace {
+
+// The app's support folder, pointed at a fresh temporary one for one test; the data
+// folder is its files/ folder.
+class TempDataHome
+{
+public:
+    TempDataHome()
+    {
+        const char* old = getenv("KESTREL_DATA_HOME");
+        hadOld_ = old != nullptr;
+        old_ = old ? old : "";
+        char pattern[] = "/tmp/gamethread-XXXXXX";
+        if (mkdtemp(pattern))
+            path_ = pattern;
+        setenv("KESTREL_DATA_HOME", path_.c_str(), 1);
+    }
+    ~TempDataHome()
+    {
+        if (hadOld_)
+            setenv("KESTREL_DATA_HOME", old_.c_str(), 1);
+        else
+            unsetenv("KESTREL_DATA_HOME");
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    void WriteGameFile(const std::string& relative, const std::string& text) const
+    {
+        const fs::path full = fs::path(path_) / "files" / relative;
+        fs::create_directories(full.parent_path());
+        std::ofstream(full) << text;
+    }
+
+private:
+    std::string path_;
+    std::string old_;
+    bool hadOld_ = false;
+};
+
+const char kScrambleSettings[] =
+    "[StreamScramble]\nMarker = 0x5EED5EED\nKeyTable0 = 11\nKeyTable1 = 22\nKeyTable2 = 33\nKeyTable3 = 44\n"
+    "KeyMask = 0x0F0F0F0F\nKeyRotate = 7\nDelta = 0x9E3779B9\nRounds = 32\n";
 
 // The first draw call starts the game thread, which walks its states and records
 // frames; the UI thread executes them into the drawable.
 TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable)
 {
+    TempDataHome home;
+    home.WriteGameFile("config/stream_scramble.ini", kScrambleSettings);
     auto host = glview::ViewHost::CreateHeadless(64, 32);
     ASSERT_NE(host, nullptr);
+    std::vector<GLuint> hostBuffers;  // the drawable's own, made before the game
+    for (GLuint name = 1; name < 256; ++name)
+        if (glIsRenderbuffer(name))
+            hostBuffers.push_back(name);
     Skel_SetStartParams(32, 64, "Player", R"({"fps":1000})", 0.0f);  // portrait: swapped
     host->SetDrawCallback(Skel_DrawFrame);
 
@@ -33,8 +95,72 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
     EXPECT_NEAR(pixels[1], 82, 2);
     EXPECT_NEAR(pixels[2], 115, 2);
 
+    // Every depth buffer the start-up camera made is the drawable's: none is left over.
+    ASSERT_FALSE(hostBuffers.empty());
+    std::vector<GLuint> attached;
+    glBindFramebuffer(GL_FRAMEBUFFER, host->DrawableFramebuffer());
+    for (GLenum point : {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT}) {
+        GLint name = 0;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, point, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
+        attached.push_back(static_cast<GLuint>(name));
+    }
+    std::vector<GLuint> unattached;
+    for (GLuint name = 1; name < 256; ++name)
+        if (glIsRenderbuffer(name) && std::find(attached.begin(), attached.end(), name) == attached.end() &&
+            std::find(hostBuffers.begin(), hostBuffers.end(), name) == hostBuffers.end())
+            unattached.push_back(name);
+    EXPECT_TRUE(unattached.empty()) << unattached.size() << " render buffers attached to nothing, first "
+                                    << unattached.front();
+
+    // Start-up loaded the data folder's scramble settings: a scrambled buffer reads back plain.
+    const StreamScrambleSettings* settings = StreamScramble_GetSettings();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->marker, 0x5EED5EEDu);
+    const std::vector<uint8_t> payload = scrambletest::Payload(3000);
+    std::vector<uint8_t> buffer = scrambletest::Scramble(payload);
+    ASSERT_EQ(DescrambleStreamBuffer(buffer.data(), buffer.size()), buffer.data());
+    EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + payload.size()), payload);
+
     Skel_StopMainThread();
     EXPECT_TRUE(Skel_MainThreadFinished());
+    Skel_ResetMainThreadForTest();
+}
+
+// When the system refuses the game thread, the draw calls say so and keep returning,
+// and the host sees the game finished.
+TEST(GameThreadTest, AGameThreadThatCannotStartIsReportedAndDrawCallsKeepReturning)
+{
+    std::vector<std::string>* lines = new std::vector<std::string>;  // outlives a stuck draw call
+    static std::vector<std::string>* sLines;
+    sLines = lines;
+    DebugLog_SetSink([](const char* text) { sLines->emplace_back(text); });
+    Thread_FailNextCreatesForTest(1);
+
+    std::promise<void> returned;
+    std::future<void> done = returned.get_future();
+    std::thread ui([&returned] {
+        for (int i = 0; i < 3; ++i)
+            Skel_DrawFrame();
+        returned.set_value();
+    });
+    const bool inTime = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    Thread_FailNextCreatesForTest(0);
+    if (!inTime) {
+        ui.detach();  // stuck waiting for a frame that never comes
+        ADD_FAILURE() << "the draw call never returned";
+        return;
+    }
+    ui.join();
+    DebugLog_SetSink(nullptr);
+
+    EXPECT_TRUE(Skel_MainThreadFinished());
+    size_t reports = 0;
+    for (const std::string& line : *lines)
+        reports += line.find("[Error]: the game thread could not be started") != std::string::npos;
+    EXPECT_EQ(reports, 1u);
+    delete lines;
+    Skel_StopMainThread();  // returns at once: there is no thread to stop
+    Skel_ResetMainThreadForTest();
 }
 
 }  // namespace

@@ -158,6 +158,37 @@ TEST_F(QueueLimits, AVariantThatFailsToBuildIsLoggedOnceAndThePlainOneStandsIn)
     resetShaders();
 }
 
+TEST_F(QueueLimits, FailedVariantsBeyondThoseRememberedAreNotRebuiltAtEveryDraw)
+{
+    resetShaders();
+    // The environment map alone does not build; bits the generator does not read make
+    // separate variants of it: 40 failing flag words, each drawn five times.
+    std::vector<int32_t> failing;
+    for (int bit = 21; bit < 31 && failing.size() < 40; ++bit)
+        for (int32_t low : {0, 0x2, 0x20, 0x400})
+            failing.push_back(int32_t(kShaderEnvMap | low | (1 << bit)));
+    ASSERT_EQ(failing.size(), 40u);
+    Shader* last = nullptr;
+    gl3test::RunFrame([&] {
+        RenderQueue::BeginCommand(kCmdQueryCaps);
+        RenderQueue::EndCommand();
+        for (int round = 0; round < 5; ++round)
+            for (int32_t flags : failing) {
+                shaderFlags = uint32_t(flags);
+                useShaderForFlags();
+                last = currentShader;
+                shaderFlags = 0;
+                useShaderForFlags();
+            }
+    });
+    // One build per flag word at most, and none once 32 have failed.
+    EXPECT_EQ(CountLogged("Error in fragment shader\n"), 32u);
+    EXPECT_EQ(CountLogged("no new variant is built"), 1u);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->flags, 0);  // the plain variant stands in
+    resetShaders();
+}
+
 TEST_F(QueueLimits, AnOversizedTextureIsUploadedAtTheLimit)
 {
     const int32_t savedLimit = gl3Caps.maxTextureSize;

@@ -97,22 +97,22 @@ TEST_F(DataFiles, SeekingAnArchiveEntryStaysInsideIt)
     const int32_t file = CFileManager::OpenFile("seek.bin", "rb");
     ASSERT_NE(file, 0);
     char c = 0;
-    ASSERT_TRUE(CFileManager::Seek(file, 4, 0));
-    EXPECT_FALSE(CFileManager::Seek(file, 10, 0));  // exactly the size: refused, position kept
-    EXPECT_FALSE(CFileManager::Seek(file, -1, 0));
-    EXPECT_FALSE(CFileManager::Seek(file, 6, 1));
-    EXPECT_FALSE(CFileManager::Seek(file, -5, 1));
+    ASSERT_EQ(CFileManager::Seek(file, 4, 0), 0);
+    EXPECT_EQ(CFileManager::Seek(file, 10, 0), 1);  // exactly the size: refused, position kept
+    EXPECT_EQ(CFileManager::Seek(file, -1, 0), 1);
+    EXPECT_EQ(CFileManager::Seek(file, 6, 1), 1);
+    EXPECT_EQ(CFileManager::Seek(file, -5, 1), 1);
     ASSERT_EQ(CFileManager::Read(file, &c, 1), 1);
     EXPECT_EQ(c, '4');
-    ASSERT_TRUE(CFileManager::Seek(file, 2, 1));
+    ASSERT_EQ(CFileManager::Seek(file, 2, 1), 0);
     ASSERT_EQ(CFileManager::Read(file, &c, 1), 1);
     EXPECT_EQ(c, '7');
-    EXPECT_TRUE(CFileManager::Seek(file, 0, 2));  // the end itself
+    EXPECT_EQ(CFileManager::Seek(file, 0, 2), 0);  // the end itself
     EXPECT_EQ(CFileManager::Read(file, &c, 1), 0);
-    EXPECT_FALSE(CFileManager::Seek(file, 1, 2));
-    EXPECT_FALSE(CFileManager::Seek(file, -11, 2));
-    ASSERT_TRUE(CFileManager::Seek(file, -10, 2));
-    EXPECT_TRUE(CFileManager::Seek(file, 3, 7));  // unknown origin: nothing moves
+    EXPECT_EQ(CFileManager::Seek(file, 1, 2), 1);
+    EXPECT_EQ(CFileManager::Seek(file, -11, 2), 1);
+    ASSERT_EQ(CFileManager::Seek(file, -10, 2), 0);
+    EXPECT_EQ(CFileManager::Seek(file, 3, 7), 0);  // unknown origin: nothing moves
     ASSERT_EQ(CFileManager::Read(file, &c, 1), 1);
     EXPECT_EQ(c, '0');
     CFileManager::CloseFile(file);

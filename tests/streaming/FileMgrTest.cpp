@@ -68,16 +68,16 @@ TEST_F(FileManager, SeekMovesTheReadPosition)
     const int32_t file = CFileManager::OpenFile("seek.bin", "rb");
     ASSERT_NE(file, 0);
     char c = 0;
-    ASSERT_TRUE(CFileManager::Seek(file, 7, 0));
+    ASSERT_EQ(CFileManager::Seek(file, 7, 0), 0);
     ASSERT_EQ(CFileManager::Read(file, &c, 1), 1);
     EXPECT_EQ(c, '7');
-    ASSERT_TRUE(CFileManager::Seek(file, -3, 1));
+    ASSERT_EQ(CFileManager::Seek(file, -3, 1), 0);
     ASSERT_EQ(CFileManager::Read(file, &c, 1), 1);
     EXPECT_EQ(c, '5');
-    ASSERT_TRUE(CFileManager::Seek(file, -1, 2));
+    ASSERT_EQ(CFileManager::Seek(file, -1, 2), 0);
     ASSERT_EQ(CFileManager::Read(file, &c, 1), 1);
     EXPECT_EQ(c, '9');
-    EXPECT_FALSE(CFileManager::Seek(file, 0, 3));
+    EXPECT_EQ(CFileManager::Seek(file, 0, 3), 1);
     CFileManager::CloseFile(file);
 }
 
@@ -87,7 +87,7 @@ TEST_F(FileManager, BadHandlesAndCountsDoNothing)
     for (int32_t handle : {0, -1, kFileMgrMaxOpenFiles + 1, 5}) {
         SCOPED_TRACE(handle);
         EXPECT_EQ(CFileManager::Read(handle, buffer, sizeof buffer), 0);
-        EXPECT_FALSE(CFileManager::Seek(handle, 0, 0));
+        EXPECT_EQ(CFileManager::Seek(handle, 0, 0), 1);
         CFileManager::CloseFile(handle);
     }
     data.Write("f.bin", "data");

@@ -1,6 +1,7 @@
 #include "src/skel/apple/CasePath.h"
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -16,16 +17,8 @@ namespace {
 
 enum { kCasePathSize = 1024, kFullPathSize = kSkelDataDirSize + kCasePathSize + 2 };
 
-// Ends with '/' unless empty.
+// Ends with '/' unless empty. Set at start-up (and by tests) before any file is opened.
 char gDataDir[kSkelDataDirSize];
-
-// Working buffers, as the callers expect of these helpers: one thread at a time.
-char gGivenPath[kCasePathSize];
-char gCorrectedPath[kCasePathSize];
-char gOpenPath[kFullPathSize];
-char gJoinedPath[kCasePathSize + 256 + 2];
-char gRealPath[PATH_MAX];
-struct stat gStatus;
 
 enum class CaseStatus { Resolved, NotNeeded, Refused };
 
@@ -68,12 +61,47 @@ bool ClimbsOut(const char* path)
     return false;
 }
 
-DIR* OpenUnderDataDir(const char* relative)
+// Every buffer the resolver works in lives on the caller's stack: the streaming reader,
+// the audio loaders and mainThread resolve paths at the same time.
+struct CaseWork {
+    char given[kCasePathSize];
+    char corrected[kCasePathSize];
+    char open[kFullPathSize];
+};
+
+DIR* OpenUnderDataDir(char (&full)[kFullPathSize], const char* relative)
 {
-    gOpenPath[0] = '\0';
-    if (!Append(gOpenPath, sizeof gOpenPath, gDataDir) || !Append(gOpenPath, sizeof gOpenPath, relative))
+    full[0] = '\0';
+    if (!Append(full, sizeof full, gDataDir) || !Append(full, sizeof full, relative))
         return nullptr;
-    return opendir(gOpenPath);
+    return opendir(full);
+}
+
+// True when full, once every link in it is followed, still lies inside the data folder.
+// A path that does not exist yet is judged by the deepest folder of it that does; a
+// dangling link is refused, since opening it for writing would create its target.
+bool InsideDataFolder(const char* full)
+{
+    char root[PATH_MAX];
+    if (!realpath(gDataDir, root))
+        return false;
+    char probe[kFullPathSize];
+    snprintf(probe, sizeof probe, "%s", full);
+    char target[PATH_MAX];
+    while (!realpath(probe, target)) {
+        const int error = errno;
+        struct stat status;
+        if ((error != ENOENT && error != ENOTDIR) || lstat(probe, &status) == 0)
+            return false;  // a dangling link, a loop or no access
+        char* slash = strrchr(probe, '/');
+        if (!slash || slash == probe)
+            return false;
+        *slash = '\0';
+    }
+    const size_t rootLength = strlen(root);
+    if (strncmp(target, root, rootLength) != 0)
+        return false;
+    return target[rootLength] == '\0' || target[rootLength] == '/' || (rootLength == 1 && root[0] == '/');
 }
 
 // The resolver behind CasePath_Resolve; Refused tells the openers not to fall back to
@@ -83,39 +111,53 @@ CaseStatus ResolveCase(const char* path, bool onlyIfMissing, char** result)
     *result = nullptr;
     if (!path)
         return CaseStatus::NotNeeded;
+    // Without a data folder there is nothing to keep paths inside.
+    if (gDataDir[0] == '\0') {
+        DebugLog("[Error]: casepath: no data folder, \"%s\" refused\n", path);
+        return CaseStatus::Refused;
+    }
     const size_t givenLength = strlen(path);
     if (givenLength >= kCasePathSize) {
         DebugLog("[Error]: casepath: path of %zu chars is too long, refused\n", givenLength);
         return CaseStatus::Refused;
     }
-    memcpy(gGivenPath, path, givenLength + 1);
+    CaseWork work;
+    char* given = work.given;
+    memcpy(given, path, givenLength + 1);
     size_t length = givenLength;
-    while (length > 0 && isspace(static_cast<unsigned char>(gGivenPath[length - 1])))
-        gGivenPath[--length] = '\0';
+    while (length > 0 && isspace(static_cast<unsigned char>(given[length - 1])))
+        given[--length] = '\0';
 
     // Paths come from data files: none may reach outside the data folder.
-    if (ClimbsOut(gGivenPath)) {
+    if (ClimbsOut(given)) {
         DebugLog("[Error]: casepath: \"%s\" leads out of the data folder, refused\n", path);
         return CaseStatus::Refused;
     }
     // "Exists as written" means under the data folder: the working directory of the
     // process is no place to look for game files.
     if (onlyIfMissing) {
-        gOpenPath[0] = '\0';
-        if (Append(gOpenPath, sizeof gOpenPath, gDataDir) && Append(gOpenPath, sizeof gOpenPath, gGivenPath) &&
-            stat(gOpenPath, &gStatus) == 0)
+        work.open[0] = '\0';
+        struct stat status;
+        if (Append(work.open, sizeof work.open, gDataDir) && Append(work.open, sizeof work.open, given) &&
+            stat(work.open, &status) == 0) {
+            if (!InsideDataFolder(work.open)) {
+                DebugLog("[Error]: casepath: \"%s\" is a link out of the data folder, refused\n", path);
+                return CaseStatus::Refused;
+            }
             return CaseStatus::NotNeeded;
+        }
     }
 
-    DIR* directory = OpenUnderDataDir(IsSeparator(gGivenPath[0]) ? "/" : ".");
+    DIR* directory = OpenUnderDataDir(work.open, IsSeparator(given[0]) ? "/" : ".");
     if (!directory)
         return CaseStatus::NotNeeded;
 
-    gCorrectedPath[0] = '\0';
+    char* corrected = work.corrected;
+    corrected[0] = '\0';
     bool found = true;
     bool first = true;
     bool fits = true;
-    char* p = gGivenPath;
+    char* p = given;
     while (*p && fits) {
         while (IsSeparator(*p))
             ++p;
@@ -128,10 +170,10 @@ CaseStatus ResolveCase(const char* path, bool onlyIfMissing, char** result)
         *p = '\0';
 
         if (!first)
-            fits = Append(gCorrectedPath, sizeof gCorrectedPath, "/");
+            fits = Append(corrected, kCasePathSize, "/");
         first = false;
         if (!found || !directory) {
-            fits = fits && Append(gCorrectedPath, sizeof gCorrectedPath, component);
+            fits = fits && Append(corrected, kCasePathSize, component);
         } else {
             const dirent* entry = nullptr;
             while ((entry = readdir(directory)) != nullptr) {
@@ -139,13 +181,13 @@ CaseStatus ResolveCase(const char* path, bool onlyIfMissing, char** result)
                     break;
             }
             if (entry) {
-                fits = fits && Append(gCorrectedPath, sizeof gCorrectedPath, entry->d_name);
+                fits = fits && Append(corrected, kCasePathSize, entry->d_name);
                 closedir(directory);
-                directory = fits ? OpenUnderDataDir(gCorrectedPath) : nullptr;
+                directory = fits ? OpenUnderDataDir(work.open, corrected) : nullptr;
             } else {
                 DebugLog("[Debug]: casepath couldn't find dir/file \"%s\", full path was %s\n", component,
                          path);
-                fits = fits && Append(gCorrectedPath, sizeof gCorrectedPath, component);
+                fits = fits && Append(corrected, kCasePathSize, component);
                 found = false;
             }
         }
@@ -154,25 +196,31 @@ CaseStatus ResolveCase(const char* path, bool onlyIfMissing, char** result)
     if (directory)
         closedir(directory);
 
-    if (fits && length > 0 && IsSeparator(gGivenPath[length - 1]))
-        fits = Append(gCorrectedPath, sizeof gCorrectedPath, "/");
+    if (fits && length > 0 && IsSeparator(given[length - 1]))
+        fits = Append(corrected, kCasePathSize, "/");
     if (!fits) {
         DebugLog("[Error]: casepath: corrected path of \"%s\" is too long, refused\n", path);
         return CaseStatus::Refused;
     }
 
-    const size_t correctedLength = strlen(gCorrectedPath);
+    const size_t correctedLength = strlen(corrected);
     if (correctedLength > givenLength + 2)
         printf("\n\ncasepath: Corrected path length is longer then original+2:\n\tOriginal: %s (%zu chars)\n"
                "\tCorrected: %s (%zu chars)\n\n",
-               path, givenLength, gCorrectedPath, correctedLength);
+               path, givenLength, corrected, correctedLength);
 
     const size_t dirLength = strlen(gDataDir);
     char* out = static_cast<char*>(malloc(dirLength + correctedLength + 1));
     if (!out)
         return CaseStatus::NotNeeded;
     memcpy(out, gDataDir, dirLength);
-    memcpy(out + dirLength, gCorrectedPath, correctedLength + 1);
+    memcpy(out + dirLength, corrected, correctedLength + 1);
+    // Links inside the data folder are fine; one that leads out of it is not.
+    if (!InsideDataFolder(out)) {
+        DebugLog("[Error]: casepath: \"%s\" is a link out of the data folder, refused\n", path);
+        free(out);
+        return CaseStatus::Refused;
+    }
     *result = out;
     return CaseStatus::Resolved;
 }
@@ -236,10 +284,10 @@ FILE* CasePath_Open(const char* path, const char* mode)
     // As written, but always under the data folder.
     if (!path)
         return nullptr;
-    gOpenPath[0] = '\0';
-    if (!Append(gOpenPath, sizeof gOpenPath, gDataDir) || !Append(gOpenPath, sizeof gOpenPath, path))
+    char full[kFullPathSize] = "";
+    if (!Append(full, sizeof full, gDataDir) || !Append(full, sizeof full, path))
         return nullptr;
-    return fopen(gOpenPath, mode);
+    return fopen(full, mode);
 }
 
 
@@ -303,10 +351,16 @@ int Skel_FindNextFile(void* handle, SkelFindData* data)
             (nameLength < suffixLength || strcasecmp(entry->d_name + nameLength - suffixLength, data->suffix) != 0))
             continue;
 
+        char joined[sizeof data->directory + sizeof data->fileName + 2];
+        snprintf(joined, sizeof joined, "%s/%s", data->directory, entry->d_name);
+        // A link that leads out of the data folder is not one of its files.
+        if (entry->d_type != DT_REG && !InsideDataFolder(joined))
+            continue;
         snprintf(data->fileName, sizeof data->fileName, "%s", entry->d_name);
-        snprintf(gJoinedPath, sizeof gJoinedPath, "%s/%s", data->directory, entry->d_name);
-        const char* statPath = realpath(gJoinedPath, gRealPath) ? gRealPath : gJoinedPath;
-        data->modifiedTime = stat(statPath, &gStatus) == 0 ? static_cast<int64_t>(gStatus.st_mtime) : 0;
+        char real[PATH_MAX];
+        const char* statPath = realpath(joined, real) ? real : joined;
+        struct stat status;
+        data->modifiedTime = stat(statPath, &status) == 0 ? static_cast<int64_t>(status.st_mtime) : 0;
         return 1;
     }
     return 0;

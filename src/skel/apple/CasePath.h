@@ -1,7 +1,9 @@
 #pragma once
 // The data directory and case-insensitive resolution of data-file paths. Data files
 // name their paths in any letter case and with either slash; these find the file as
-// it is stored on disk. Static work buffers: one thread at a time.
+// it is stored on disk. Every path stays inside the data folder: with no data folder,
+// or for a path that climbs or links out of it, nothing is resolved or opened. The
+// work buffers are per call, so any thread may resolve once the data folder is set.
 
 #include <cstdint>
 #include <cstdio>
@@ -19,7 +21,8 @@ void Skel_InitDataDirectory();
 // Returns a heap string (free with free()) holding the data directory followed by the
 // path with each component in the letter case found on disk, or null. With
 // onlyIfMissing, returns null when the path already exists as written. A path that
-// climbs out of the data directory with "..", or of 1024 characters or more, is
+// climbs out of the data directory with "..", one whose links resolve outside it, one
+// of 1024 characters or more, and every path while no data directory is set, are
 // refused (null, logged).
 char* CasePath_Resolve(const char* path, bool onlyIfMissing);
 // Opens the corrected path, or the path as written when it needs no correction; a
@@ -34,7 +37,8 @@ struct SkelFindData {
 };
 
 // Pattern: directory, '*', suffix ("skins\\*.bmp"). Returns an open directory handle
-// when a first file was found (its name in data), else null.
+// when a first file was found (its name in data), else null. Links that lead out of
+// the data folder are not listed.
 void* Skel_FindFirstFile(const char* pattern, SkelFindData* data);
 int Skel_FindNextFile(void* handle, SkelFindData* data);
 void Skel_FindClose(void* handle);

@@ -29,6 +29,7 @@
 #include "src/core/FrontEndSettings.h"
 #include "src/core/Game.h"
 #include "src/core/RenderOptions.h"
+#include "src/core/StreamScramble.h"
 #include "src/core/Timer.h"
 #include "src/skel/apple/CasePath.h"
 #include "src/skel/apple/EventQueue.h"
@@ -96,6 +97,12 @@ void Skel_DrawFrame()
         RenderQueue::Init();
         gMainThread = Thread_Create(MainThreadBody, &SkelStartParams, nullptr, "MainThread", 2);
         SkelThreadStarted = true;
+        if (!gMainThread) {
+            // No frame will ever come: the draw calls must not wait for one, and the
+            // host ends the app once it sees the game finished.
+            DebugLog("[Error]: the game thread could not be started; the game cannot run\n");
+            gFinished.store(true, std::memory_order_release);
+        }
     }
     if (gFinished.load(std::memory_order_acquire))
         return;
@@ -136,12 +143,25 @@ void Skel_StopMainThread()
     gMainThread = nullptr;
 }
 
+void Skel_ResetMainThreadForTest()
+{
+    if (gMainThread)
+        return;
+    SkelThreadStarted = false;
+    gStopRequested.store(false, std::memory_order_release);
+    gFinished.store(false, std::memory_order_release);
+}
+
 // ---- 3. Start-up steps and one loop turn ----
 
 bool Skel_MainThreadStartUp(const SkelStartParamsRecord* params)
 {
     EventQueue_Init();
     Skel_InitDataDirectory();
+    // The archive's scrambled buffers and the net game's key transform need these
+    // before anything is read; a missing file is logged and every stream buffer is
+    // then refused rather than taken for plain.
+    StreamScramble_LoadSettings(kStreamScrambleSettingsFile);
     RenderQueue::Init();  // does nothing when the first draw call made it ready
 
     if (Skel_HandleEvent(SKEL_INITIALISE, nullptr) == kSkelEventFailed)
@@ -160,11 +180,13 @@ bool Skel_MainThreadStartUp(const SkelStartParamsRecord* params)
         return false;
     }
 
-    // The start-up camera: frame buffer and depth buffer of the view's size.
+    // The start-up camera: frame buffer and depth buffer of the view's size, both of
+    // the camera kind. The camera kind draws into the view's drawable and gives the
+    // drawable its depth; a z-buffer raster would make a depth buffer nothing attaches.
     gMainCamera = rw::Camera::create();
     if (gMainCamera) {
         gMainCamera->frameBuffer = rw::Raster::create(SkelGlobals.width, SkelGlobals.height, 0, rw::Raster::CAMERA);
-        gMainCamera->zBuffer = rw::Raster::create(SkelGlobals.width, SkelGlobals.height, 0, rw::Raster::ZBUFFER);
+        gMainCamera->zBuffer = rw::Raster::create(SkelGlobals.width, SkelGlobals.height, 0, rw::Raster::CAMERA);
         gMainCamera->setFrame(rw::Frame::create());
         gMainCamera->setNearPlane(0.1f);
         gMainCamera->setFarPlane(5.0f);

@@ -88,8 +88,8 @@ extern bool gAnimViewerFlag;
 // The thread body: argument is the start parameters. Returns 0 only when start-up
 // failed; otherwise it runs until Skel_RequestMainThreadStop.
 int mainThread(SkelStartParamsRecord* params);
-// Start-up, steps before the loop: event ring, data folder, events 24 and 21, the
-// start-up camera, event 0. False when start-up failed.
+// Start-up, steps before the loop: event ring, data folder and its scramble settings,
+// events 24 and 21, the start-up camera, event 0. False when start-up failed.
 bool Skel_MainThreadStartUp(const SkelStartParamsRecord* params);
 // One turn of the loop after its sleep: surface check, then the current game state.
 void Skel_MainLoopTurn();
@@ -100,10 +100,15 @@ bool Skel_FrameIsDue();
 // The host's clean exit (the phone never ends the thread): the loop ends at its next
 // turn, after which the UI thread's draw calls return at once.
 void Skel_RequestMainThreadStop();
+// True once the game thread has ended, or could not be started at all (logged): the
+// draw calls then return at once and the host ends the app.
 bool Skel_MainThreadFinished();
 // UI thread: requests the stop, keeps serving draw calls until the game thread has
 // ended, then joins it.
 void Skel_StopMainThread();
+// Tests: once the game thread has been stopped (or never started), lets the next draw
+// call start it afresh. Does nothing while a game thread is held.
+void Skel_ResetMainThreadForTest();
 
 int Skel_HandleEvent(int32_t code, void* argument);
 int Skel_Initialise();

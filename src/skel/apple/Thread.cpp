@@ -1,5 +1,6 @@
 #include "src/skel/apple/Thread.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,8 @@ struct SkelMutex {
 };
 
 namespace {
+
+std::atomic<int> gFailingCreates{0};
 
 // What the new thread needs, owned by the thread itself: the record may be freed
 // (Thread_Free) while the thread still runs.
@@ -92,7 +95,11 @@ SkelThread* Thread_Create(SkelThreadBody body, void* argument, void* /*unused*/,
     start->body = body;
     start->argument = argument;
 
-    const int error = pthread_create(&thread->handle, &thread->attributes, Thread_Trampoline, start);
+    int failing = gFailingCreates.load(std::memory_order_relaxed);
+    while (failing > 0 && !gFailingCreates.compare_exchange_weak(failing, failing - 1)) {
+    }
+    const int error =
+        failing > 0 ? EAGAIN : pthread_create(&thread->handle, &thread->attributes, Thread_Trampoline, start);
     if (error != 0) {
         DebugLog("[Error]: Thread_Create: cannot start thread \"%s\": %s\n", thread->name,
                  strerror(error));
@@ -104,6 +111,8 @@ SkelThread* Thread_Create(SkelThreadBody body, void* argument, void* /*unused*/,
     pthread_setschedparam(thread->handle, SCHED_OTHER, &param);
     return thread;
 }
+
+void Thread_FailNextCreatesForTest(int count) { gFailingCreates.store(count > 0 ? count : 0); }
 
 void Thread_SetCurrentName(const char* name)
 {

@@ -18,6 +18,8 @@ enum { kSkelThreadNameSize = 40 };
 SkelThread* Thread_Create(SkelThreadBody body, void* argument, void* unused, const char* name,
                           int priorityClass);
 int Thread_PriorityForClass(int priorityClass);
+// Tests: the next count calls of Thread_Create fail as when the system refuses a thread.
+void Thread_FailNextCreatesForTest(int count);
 // The same rule for an explicit priority range (the default policy's min and max).
 int Thread_PriorityForClassInRange(int priorityClass, int minPriority, int maxPriority);
 void Thread_Join(SkelThread* thread);

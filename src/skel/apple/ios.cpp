@@ -70,6 +70,11 @@ int Skel_PostResume() { return EventQueue_Post(new ReEvent<int>(Skel_OnResume, 0
 
 int Skel_PostMultiTouch(int action, int index, int x0, int y0, int x1, int y1, int x2, int y2)
 {
+    // Checked before the index is narrowed to the event's byte: 256 must not become 0.
+    if (index < 0 || index >= kSkelMaxTouches) {
+        DebugLog("[Error]: Skel_PostMultiTouch: touch index %d is not 0..%d, refused\n", index, kSkelMaxTouches - 1);
+        return 0;
+    }
     InputEventMultiTouch touch = {};
     touch.action = action;
     touch.index = static_cast<uint8_t>(index);

@@ -39,6 +39,7 @@ void Skel_DrawFrame();
 // Each posts one event and returns 1.
 int Skel_PostPause();
 int Skel_PostResume();
+// A touch index outside 0..2 is refused: logged, nothing posted, 0 returned.
 int Skel_PostMultiTouch(int action, int index, int x0, int y0, int x1, int y1, int x2, int y2);
 // Copies the text. A null text is refused: nothing is posted and 0 is returned.
 int Skel_PostJson(int guiId, const char* json);
