@@ -21,23 +21,6 @@ struct FoundChunk {
 };
 FoundChunk gFound = {};
 
-// A path component "..": such paths are kept inside the data folder by the resolver,
-// and must not be opened as written when it refuses them.
-bool ClimbsOut(const char* path)
-{
-    const char* p = path;
-    while (*p) {
-        while (*p == '/' || *p == '\\')
-            ++p;
-        const char* begin = p;
-        while (*p && *p != '/' && *p != '\\')
-            ++p;
-        if (p - begin == 2 && begin[0] == '.' && begin[1] == '.')
-            return true;
-    }
-    return false;
-}
-
 template <class T>
 T* NewStream()
 {
@@ -58,15 +41,11 @@ rw::Stream* OpenFile(RwStreamAccessType access, const char* path)
     rw::StreamFile* stream = NewStream<rw::StreamFile>();
     if (!stream)
         return nullptr;
+    // Only ever under the data folder; the resolver logs what it refuses.
     bool opened = false;
-    if (char* resolved = CasePath_Resolve(path, false)) {
-        opened = stream->open(resolved, rw::StreamAccess(access));
-        free(resolved);
-    } else if (ClimbsOut(path) || strlen(path) >= 1024 || Skel_GetDataDirectory()[0] == '\0') {
-        // Nothing to keep the path inside without a data folder.
-        DebugLog("[Error]: RwStreamOpen: \"%s\" refused\n", path);
-    } else {
-        opened = stream->open(path, rw::StreamAccess(access));
+    if (char* full = CasePath_PathToOpen(path, false)) {
+        opened = stream->open(full, rw::StreamAccess(access));
+        free(full);
     }
     if (!opened) {
         DeleteStream(stream);

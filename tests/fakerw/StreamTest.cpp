@@ -120,6 +120,52 @@ TEST_F(FakeRwStreams, APathLeavingTheDataFolderIsRefused)
     EXPECT_FALSE(Exists(outside));
 }
 
+TEST_F(FakeRwStreams, ALinkLeadingOutOfTheDataFolderOpensNothingAndNeverTheWorkingDirectorysFile)
+{
+    // The same name in the working directory must not stand in for the refused link.
+    char cwdPattern[] = "/tmp/fakerw-cwd-XXXXXX";
+    ASSERT_NE(mkdtemp(cwdPattern), nullptr);
+    const std::string cwd = cwdPattern;
+    const std::string outside = dataDir + "-secret.txt";
+    // Back to the first working directory and nothing left behind, however the test ends.
+    struct Restore {
+        char previous[4096];
+        std::string cwd, outside;
+        ~Restore()
+        {
+            if (chdir(previous) != 0)
+                std::abort();
+            std::remove(outside.c_str());
+            if (std::system(("rm -rf '" + cwd + "'").c_str()) != 0)
+                std::abort();
+        }
+    } restore{{}, cwd, outside};
+    ASSERT_NE(getcwd(restore.previous, sizeof restore.previous), nullptr);
+    ASSERT_EQ(chdir(cwd.c_str()), 0);
+    {
+        FILE* f = std::fopen(outside.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("outside", f);
+        std::fclose(f);
+        f = std::fopen("link.dat", "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("working directory", f);
+        std::fclose(f);
+    }
+    ASSERT_EQ(symlink(outside.c_str(), Path("link.dat").c_str()), 0);
+
+    EXPECT_EQ(RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, "link.dat"), nullptr);
+    EXPECT_EQ(RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, "LINK.DAT"), nullptr);
+
+    // A link that stays inside keeps working.
+    WriteFile("real.dat", "inside");
+    ASSERT_EQ(symlink(Path("real.dat").c_str(), Path("alias.dat").c_str()), 0);
+    RwStream* stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, "alias.dat");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(ReadAll(stream), "inside");
+    RwStreamClose(stream, nullptr);
+}
+
 TEST_F(FakeRwStreams, AMemoryStreamReadsSkipsAndRefusesToSkipPastItsEnd)
 {
     uint8_t bytes[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};

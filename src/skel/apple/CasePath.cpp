@@ -269,17 +269,13 @@ char* CasePath_Resolve(const char* path, bool onlyIfMissing)
     return result;
 }
 
-FILE* CasePath_Open(const char* path, const char* mode)
+char* CasePath_PathToOpen(const char* path, bool onlyIfMissing)
 {
     char* resolved = nullptr;
-    switch (ResolveCase(path, true, &resolved)) {
+    switch (ResolveCase(path, onlyIfMissing, &resolved)) {
     case CaseStatus::Refused: return nullptr;
+    case CaseStatus::Resolved: return resolved;
     case CaseStatus::NotNeeded: break;
-    case CaseStatus::Resolved: {
-        FILE* file = fopen(resolved, mode);
-        free(resolved);
-        return file;
-    }
     }
     // As written, but always under the data folder.
     if (!path)
@@ -287,7 +283,17 @@ FILE* CasePath_Open(const char* path, const char* mode)
     char full[kFullPathSize] = "";
     if (!Append(full, sizeof full, gDataDir) || !Append(full, sizeof full, path))
         return nullptr;
-    return fopen(full, mode);
+    return strdup(full);
+}
+
+FILE* CasePath_Open(const char* path, const char* mode)
+{
+    char* full = CasePath_PathToOpen(path, true);
+    if (!full)
+        return nullptr;
+    FILE* file = fopen(full, mode);
+    free(full);
+    return file;
 }
 
 

@@ -25,8 +25,11 @@ void Skel_InitDataDirectory();
 // of 1024 characters or more, and every path while no data directory is set, are
 // refused (null, logged).
 char* CasePath_Resolve(const char* path, bool onlyIfMissing);
-// Opens the corrected path, or the path as written when it needs no correction; a
-// refused path opens nothing.
+// The full path an opener should use (free with free()): the corrected path, or the
+// path as written under the data directory when it needs no correction; null for a
+// refused path. Never a path relative to the working directory.
+char* CasePath_PathToOpen(const char* path, bool onlyIfMissing);
+// Opens CasePath_PathToOpen(path, true); a refused path opens nothing.
 FILE* CasePath_Open(const char* path, const char* mode);
 
 struct SkelFindData {
