@@ -225,7 +225,7 @@ constexpr double kStayStrength = 1e-3;
 // A linear expression over the solver's variables. Each edge of a view or guide holds at
 // most one variable, so an expression between two attributes has at most four terms.
 struct Expr {
-    static constexpr int kMaxTerms = 8;
+    static constexpr int kMaxTerms = 4;
     std::array<LinearSolver::Term, kMaxTerms> terms{};
     int count = 0;
     double constant = 0;
@@ -353,6 +353,7 @@ private:
     std::unordered_map<RecordKey, Record, RecordKeyHash> records_;
     bool requiredDropped_ = false;
     size_t demoted_ = 0;
+    size_t kept_ = 0;  // records the tree still asks for
     // Per pass.
     std::vector<View*> order_;
     std::vector<View*> postOrder_;
@@ -378,6 +379,7 @@ void LayoutEngine::update(View* root, bool fitting, Size target, LayoutPriority 
     edges_.clear();
     guides_.clear();
     wants_.clear();
+    kept_ = 0;
     requiredDropped_ = false;
     collect(root_, nullptr);
     if (fitting) {
@@ -442,7 +444,7 @@ void LayoutEngine::update(View* root, bool fitting, Size target, LayoutPriority 
 
     // What the tree no longer asks for goes first, so that a replacement never meets the
     // constraint it replaces.
-    for (auto it = records_.begin(); it != records_.end();) {
+    for (auto it = records_.begin(); kept_ != records_.size() && it != records_.end();) {
         if (it->second.seen != stamp_) {
             drop(it->second);
             it = records_.erase(it);
@@ -484,7 +486,7 @@ void LayoutEngine::update(View* root, bool fitting, Size target, LayoutPriority 
         DebugLog("[Error]: ui: unable to satisfy all required constraints; one is kept at priority 999\n");
 
     // Views that left the tree or the constraint system give their variables back.
-    for (auto it = vars_.begin(); it != vars_.end();) {
+    for (auto it = vars_.begin(); solved_.size() != vars_.size() && it != vars_.end();) {
         if (it->second.seen != stamp_) {
             for (int i = 0; i < 4; ++i)
                 solver_.releaseVariable(it->second.base + i);
@@ -505,6 +507,7 @@ void LayoutEngine::want(RecordKey key, const Expr& e, LayoutRelation rel, Layout
     if (it != records_.end()) {
         r = &it->second;
         r->seen = stamp_;
+        ++kept_;
     }
     wants_.push_back({key, r, e, rel, strength, required});
 }
@@ -516,6 +519,7 @@ void LayoutEngine::wantStay(RecordKey key, const Expr& e)
     if (it != records_.end()) {
         r = &it->second;
         r->seen = stamp_;
+        ++kept_;
     }
     wants_.push_back({key, r, e, LayoutRelation::Equal, kStayStrength, false});
 }
