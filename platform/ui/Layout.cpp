@@ -355,7 +355,6 @@ private:
     size_t demoted_ = 0;
     size_t kept_ = 0;  // records the tree still asks for
     // Per pass.
-    std::vector<View*> order_;
     std::vector<View*> postOrder_;
     std::vector<View*> solved_;
     std::unordered_map<View*, Edges> edges_;
@@ -373,7 +372,6 @@ void LayoutEngine::update(View* root, bool fitting, Size target, LayoutPriority 
 {
     root_ = root;
     ++stamp_;
-    order_.clear();
     postOrder_.clear();
     solved_.clear();
     edges_.clear();
@@ -586,7 +584,6 @@ Expr LayoutEngine::parentTop(View* v) const
 
 void LayoutEngine::collect(View* v, View* parent)
 {
-    order_.push_back(v);
     Edges e;
     Rect f = v->layer().frame();
     Expr pl = parent ? edges_[parent].left : Expr(0);
