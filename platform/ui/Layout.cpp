@@ -308,6 +308,8 @@ public:
     void update(View* root, bool fitting = false, Size target = {}, LayoutPriority hp = 0, LayoutPriority vp = 0);
     void apply();
     Size fittingSize() const { return {solver_.value(fitW_), solver_.value(fitH_)}; }
+    // In update: views' own code (intrinsic sizes) runs then and may lay out trees.
+    bool busy() const { return busy_; }
 
 private:
     struct Record {
@@ -354,6 +356,7 @@ private:
     bool requiredDropped_ = false;
     size_t demoted_ = 0;
     size_t kept_ = 0;  // records the tree still asks for
+    bool busy_ = false;
     // Per pass.
     std::vector<View*> postOrder_;
     std::vector<View*> solved_;
@@ -370,6 +373,7 @@ View::LayoutState::~LayoutState() = default;
 
 void LayoutEngine::update(View* root, bool fitting, Size target, LayoutPriority hp, LayoutPriority vp)
 {
+    busy_ = true;
     root_ = root;
     ++stamp_;
     postOrder_.clear();
@@ -450,6 +454,7 @@ void LayoutEngine::update(View* root, bool fitting, Size target, LayoutPriority 
             ++it;
         }
     }
+    records_.reserve(wants_.size());
     for (Want& w : wants_) {
         Record* r = w.record;
         if (!r) {
@@ -494,6 +499,7 @@ void LayoutEngine::update(View* root, bool fitting, Size target, LayoutPriority 
             ++it;
         }
     }
+    busy_ = false;
 }
 
 void LayoutEngine::want(RecordKey key, const Expr& e, LayoutRelation rel, LayoutPriority p)
@@ -584,6 +590,12 @@ Expr LayoutEngine::parentTop(View* v) const
 
 void LayoutEngine::collect(View* v, View* parent)
 {
+    // A view laid out as a root before it was added keeps no system of its own.
+    if (parent) {
+        auto& own = v->layoutState().engine;
+        if (own && !own->busy())
+            own.reset();
+    }
     Edges e;
     Rect f = v->layer().frame();
     Expr pl = parent ? edges_[parent].left : Expr(0);
@@ -732,6 +744,8 @@ void LayoutTree(View* any)
     for (int iteration = 0; iteration < 8; ++iteration) {
         bool solved = false;
         View::LayoutState& state = root->layoutState();
+        if (state.engine && state.engine->busy())
+            return;  // asked again from inside its own pass
         if (state.solvedGeneration != gGeneration) {
             state.solvedGeneration = gGeneration;
             if (!state.engine)

@@ -397,3 +397,32 @@ TEST(LayoutSolver, ARefusedRequiredConstraintIsLoggedEachPassAndTakesOverWhenThe
     EXPECT_EQ(v->frame().width(), 70) << "the constraint that was refused before is required now";
     DebugLog_SetSink(nullptr);
 }
+
+namespace {
+// Asks for its own tree's layout, after changing something, while that tree is solved.
+class ReentrantView : public View {
+public:
+    Size intrinsicContentSize() const override
+    {
+        auto* self = const_cast<ReentrantView*>(this);
+        if (calls++ < 3) {
+            self->setLayoutMargins({1, 1, 1, 1});
+            self->layoutIfNeeded();
+        }
+        return {30, 20};
+    }
+    mutable int calls = 0;
+};
+}  // namespace
+
+TEST(LayoutSolver, ALayoutAskedForFromInsideAPassWaitsForThatPass)
+{
+    auto host = make<View>(Rect{0, 0, 300, 100});
+    auto v = make<ReentrantView>();
+    v->setTranslatesAutoresizingMaskIntoConstraints(false);
+    host->addSubview(v);
+    LayoutConstraint::activate({v->leftAnchor().equalTo(host->leftAnchor(), 5), v->topAnchor().equalTo(host->topAnchor())});
+    host->layoutIfNeeded();
+    EXPECT_EQ(v->frame(), Rect(5, 0, 30, 20));
+    EXPECT_GE(v->calls, 2) << "the change made inside the pass is solved in a later one";
+}
