@@ -1,18 +1,18 @@
 // Auto layout.
 //   1. constraints, anchors and activation
-//   2. the simplex solver (incremental Cassowary, add-only: the system is rebuilt for
-//      every solve, which keeps it simple and is fast enough for a screen's few hundred
-//      constraints)
+//   2. the tree's constraint system, kept between passes (the solver is LayoutSolver.cpp)
 //   3. building the system from a view tree, solving and applying frames
 
 #include "platform/ui/Layout.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
-#include <map>
+#include <unordered_map>
 
 #include "platform/ui/LayoutInternal.h"
+#include "platform/ui/LayoutSolver.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -214,535 +214,497 @@ ConstraintRef LayoutAnchor::lessThanOrEqualTo(const LayoutAnchor& o, double m, d
     return anchorConstraint(*this, LayoutRelation::LessThanOrEqual, &o, m, c);
 }
 
-// ---- 2. simplex solver ----
+// ---- 2. the tree's constraint system ----
 
 namespace {
 
-constexpr double kEps = 1.0e-8;
-bool nearZero(double v) { return std::fabs(v) < kEps; }
+double strengthFor(LayoutPriority p) { return std::pow(2.0, p / 50.0); }
+// Each view weakly keeps its current frame, so that what the constraints leave open stays put.
+constexpr double kStayStrength = 1e-3;
 
-enum class SymType { Invalid, External, Slack, Error, Dummy };
-
-struct Row {
-    double constant = 0;
-    std::map<int, double> cells;
-
-    void add(double v) { constant += v; }
-    void insert(int s, double c)
-    {
-        double& v = cells[s];
-        v += c;
-        if (nearZero(v))
-            cells.erase(s);
-    }
-    void insert(const Row& o, double c)
-    {
-        constant += o.constant * c;
-        for (auto& [s, v] : o.cells)
-            insert(s, v * c);
-    }
-    void remove(int s) { cells.erase(s); }
-    void reverseSign()
-    {
-        constant = -constant;
-        for (auto& kv : cells)
-            kv.second = -kv.second;
-    }
-    void solveFor(int s)
-    {
-        double coeff = -1.0 / cells[s];
-        cells.erase(s);
-        constant *= coeff;
-        for (auto& kv : cells)
-            kv.second *= coeff;
-    }
-    void solveFor(int lhs, int rhs)
-    {
-        insert(lhs, -1.0);
-        solveFor(rhs);
-    }
-    double coefficientFor(int s) const
-    {
-        auto it = cells.find(s);
-        return it == cells.end() ? 0.0 : it->second;
-    }
-    void substitute(int s, const Row& row)
-    {
-        auto it = cells.find(s);
-        if (it == cells.end())
-            return;
-        double c = it->second;
-        cells.erase(it);
-        insert(row, c);
-    }
-};
-
-struct Term {
-    int var;
-    double coeff;
-};
-
+// A linear expression over the solver's variables. Each edge of a view or guide holds at
+// most one variable, so an expression between two attributes has at most four terms.
 struct Expr {
-    std::vector<Term> terms;
+    static constexpr int kMaxTerms = 4;
+    std::array<LinearSolver::Term, kMaxTerms> terms{};
+    int count = 0;
     double constant = 0;
+
     Expr() = default;
     Expr(double c) : constant(c) {}
-    static Expr var(int v) { Expr e; e.terms.push_back({v, 1}); return e; }
+    static Expr var(int v)
+    {
+        Expr e;
+        e.addTerm(v, 1);
+        return e;
+    }
+    void addTerm(int var, double c)
+    {
+        for (int i = 0; i < count; ++i)
+            if (terms[(size_t)i].var == var) {
+                terms[(size_t)i].coeff += c;
+                return;
+            }
+        if (count < kMaxTerms)
+            terms[(size_t)count++] = {var, c};
+    }
     Expr operator+(const Expr& o) const
     {
         Expr r = *this;
-        r.terms.insert(r.terms.end(), o.terms.begin(), o.terms.end());
+        for (int i = 0; i < o.count; ++i)
+            r.addTerm(o.terms[(size_t)i].var, o.terms[(size_t)i].coeff);
         r.constant += o.constant;
         return r;
     }
     Expr operator*(double k) const
     {
         Expr r = *this;
-        for (auto& t : r.terms)
-            t.coeff *= k;
+        for (int i = 0; i < r.count; ++i)
+            r.terms[(size_t)i].coeff *= k;
         r.constant *= k;
         return r;
     }
     Expr operator-(const Expr& o) const { return *this + o * -1.0; }
-};
-
-class Simplex {
-public:
-    // Returns false when a required constraint cannot be satisfied (the system is left
-    // as before the call).
-    bool add(const Expr& e, LayoutRelation rel, double strength, bool required)
+    bool sameTerms(const Expr& o) const
     {
-        int marker = -1, other = -1;
-        Row row = createRow(e, rel, strength, required, marker, other);
-        int subject = chooseSubject(row, marker, other);
-        if (subject < 0 && allDummies(row)) {
-            if (!nearZero(row.constant))
-                return false;
-            subject = marker;
-        }
-        if (subject < 0) {
-            if (!addWithArtificial(row))
-                return false;
-        } else {
-            row.solveFor(subject);
-            substitute(subject, row);
-            rows_[subject] = row;
-        }
-        optimize(objective_);
-        return true;
-    }
-
-    double value(int var) const
-    {
-        auto it = varSyms_.find(var);
-        if (it == varSyms_.end())
-            return 0;
-        auto r = rows_.find(it->second);
-        return r == rows_.end() ? 0 : r->second.constant;
-    }
-
-private:
-    int newSym(SymType t)
-    {
-        types_.push_back(t);
-        return (int)types_.size() - 1;
-    }
-    SymType type(int s) const { return s >= 0 && s < (int)types_.size() ? types_[s] : SymType::Invalid; }
-    int symFor(int var)
-    {
-        auto it = varSyms_.find(var);
-        if (it != varSyms_.end())
-            return it->second;
-        int s = newSym(SymType::External);
-        varSyms_[var] = s;
-        return s;
-    }
-
-    Row createRow(const Expr& e, LayoutRelation rel, double strength, bool required, int& marker, int& other)
-    {
-        Row row;
-        row.constant = e.constant;
-        for (auto& t : e.terms) {
-            if (nearZero(t.coeff))
-                continue;
-            int s = symFor(t.var);
-            auto it = rows_.find(s);
-            if (it != rows_.end())
-                row.insert(it->second, t.coeff);
-            else
-                row.insert(s, t.coeff);
-        }
-        if (rel != LayoutRelation::Equal) {
-            double coeff = rel == LayoutRelation::LessThanOrEqual ? 1.0 : -1.0;
-            int slack = newSym(SymType::Slack);
-            marker = slack;
-            row.insert(slack, coeff);
-            if (!required) {
-                int err = newSym(SymType::Error);
-                other = err;
-                row.insert(err, -coeff);
-                objective_.insert(err, strength);
-            }
-        } else if (!required) {
-            int plus = newSym(SymType::Error), minus = newSym(SymType::Error);
-            marker = plus;
-            other = minus;
-            row.insert(plus, -1.0);
-            row.insert(minus, 1.0);
-            objective_.insert(plus, strength);
-            objective_.insert(minus, strength);
-        } else {
-            int dummy = newSym(SymType::Dummy);
-            marker = dummy;
-            row.insert(dummy, 1.0);
-        }
-        if (row.constant < 0)
-            row.reverseSign();
-        return row;
-    }
-
-    int chooseSubject(const Row& row, int marker, int other) const
-    {
-        for (auto& [s, c] : row.cells)
-            if (type(s) == SymType::External)
-                return s;
-        auto pivotable = [&](int s) { return type(s) == SymType::Slack || type(s) == SymType::Error; };
-        if (pivotable(marker) && row.coefficientFor(marker) < 0)
-            return marker;
-        if (pivotable(other) && row.coefficientFor(other) < 0)
-            return other;
-        return -1;
-    }
-
-    bool allDummies(const Row& row) const
-    {
-        for (auto& [s, c] : row.cells)
-            if (type(s) != SymType::Dummy)
+        if (count != o.count)
+            return false;
+        for (int i = 0; i < count; ++i)
+            if (terms[(size_t)i].var != o.terms[(size_t)i].var || terms[(size_t)i].coeff != o.terms[(size_t)i].coeff)
                 return false;
         return true;
     }
-
-    bool addWithArtificial(const Row& row)
-    {
-        int art = newSym(SymType::Slack);
-        rows_[art] = row;
-        artificial_ = std::make_unique<Row>(row);
-        optimize(*artificial_);
-        bool success = nearZero(artificial_->constant);
-        artificial_.reset();
-        auto it = rows_.find(art);
-        if (it != rows_.end()) {
-            Row r = it->second;
-            rows_.erase(it);
-            if (r.cells.empty())
-                return success;
-            int entering = -1;
-            for (auto& [s, c] : r.cells)
-                if (type(s) == SymType::Slack || type(s) == SymType::Error) {
-                    entering = s;
-                    break;
-                }
-            if (entering < 0)
-                return false;
-            r.solveFor(art, entering);
-            substitute(entering, r);
-            rows_[entering] = r;
-        }
-        for (auto& kv : rows_)
-            kv.second.remove(art);
-        objective_.remove(art);
-        return success;
-    }
-
-    void substitute(int s, const Row& row)
-    {
-        for (auto& kv : rows_)
-            kv.second.substitute(s, row);
-        objective_.substitute(s, row);
-        if (artificial_)
-            artificial_->substitute(s, row);
-    }
-
-    void optimize(Row& objective)
-    {
-        for (int guard = 0; guard < 100000; ++guard) {
-            int entering = -1;
-            for (auto& [s, c] : objective.cells)
-                if (type(s) != SymType::Dummy && c < 0) {
-                    entering = s;
-                    break;
-                }
-            if (entering < 0)
-                return;
-            int leaving = -1;
-            double ratio = INFINITY;
-            for (auto& [s, r] : rows_) {
-                if (type(s) == SymType::External)
-                    continue;
-                double c = r.coefficientFor(entering);
-                if (c < 0) {
-                    double q = -r.constant / c;
-                    if (q < ratio) {
-                        ratio = q;
-                        leaving = s;
-                    }
-                }
-            }
-            if (leaving < 0)
-                return;  // unbounded objective; cannot happen with error terms
-            Row row = rows_[leaving];
-            rows_.erase(leaving);
-            row.solveFor(leaving, entering);
-            substitute(entering, row);
-            rows_[entering] = row;
-        }
-    }
-
-    std::vector<SymType> types_;
-    std::map<int, int> varSyms_;
-    std::map<int, Row> rows_;
-    Row objective_;
-    std::unique_ptr<Row> artificial_;
 };
-
-double strengthFor(LayoutPriority p) { return std::pow(2.0, p / 50.0); }
-
-// ---- 3. building and solving a tree ----
 
 struct Edges {
     Expr left, top, width, height;
 };
 
-class TreeSolver {
+// What a constraint of the system is kept under: a kit constraint, or a view's intrinsic
+// size, stay or fitting target (by kind).
+enum RecordKind { kConstraint, kHugWidth, kResistWidth, kHugHeight, kResistHeight, kStayLeft, kStayTop,
+                  kStayWidth, kStayHeight, kFitWidth, kFitHeight, kFitMinWidth, kFitMinHeight };
+struct RecordKey {
+    const void* owner;
+    int kind;
+    bool operator==(const RecordKey&) const = default;
+};
+struct RecordKeyHash {
+    size_t operator()(const RecordKey& k) const
+    {
+        return std::hash<const void*>()(k.owner) * 31 + (size_t)k.kind;
+    }
+};
+
+}  // namespace
+
+// The system of one tree, kept between layout passes. Each pass lists what the tree asks
+// for now (constraints, intrinsic sizes, the stays at the current frames), compares it with
+// what the solver holds, and passes on only the differences: a moved constant of a
+// preference is changed in place, anything else is removed and added again.
+class LayoutEngine {
 public:
-    explicit TreeSolver(View* root) : root_(root) {}
-
     // fitting: the root's size is free and pulled toward target at the given priorities.
-    bool solve(bool fitting = false, Size target = {}, LayoutPriority hp = 0, LayoutPriority vp = 0)
-    {
-        collect(root_, nullptr);
-        if (fitting) {
-            int w = newVar(), h = newVar();
-            Edges& e = edges_[root_];
-            e.width = Expr::var(w);
-            e.height = Expr::var(h);
-            fitW_ = w;
-            fitH_ = h;
-            addConstraint(e.width - Expr(target.width), LayoutRelation::Equal, hp);
-            addConstraint(e.height - Expr(target.height), LayoutRelation::Equal, vp);
-            addConstraint(e.width, LayoutRelation::GreaterThanOrEqual, kPriorityRequired);
-            addConstraint(e.height, LayoutRelation::GreaterThanOrEqual, kPriorityRequired);
-        }
-        // Constraints installed anywhere in the tree whose items are in the tree.
-        for (View* v : order_) {
-            for (auto& c : v->constraints()) {
-                if (!c->isActive())
-                    continue;
-                auto e1 = edgesOf(c->firstItem());
-                if (!e1)
-                    continue;
-                Expr lhs = attribute(*e1, c->firstAttribute());
-                Expr rhs(c->constant());
-                if (c->secondItem()) {
-                    auto e2 = edgesOf(c->secondItem());
-                    if (!e2)
-                        continue;
-                    rhs = attribute(*e2, c->secondAttribute()) * c->multiplier() + Expr(c->constant());
-                }
-                addConstraint(lhs - rhs, c->relation(), c->priority());
-            }
-        }
-        // Intrinsic sizes and the weak preference for the current frames.
-        for (View* v : solved_) {
-            Edges& e = edges_[v];
-            Size s = v->intrinsicContentSize();
-            if (s.width != kNoIntrinsicMetric) {
-                addConstraint(e.width - Expr(s.width), LayoutRelation::LessThanOrEqual,
-                              v->contentHuggingPriority(LayoutAxis::Horizontal));
-                addConstraint(e.width - Expr(s.width), LayoutRelation::GreaterThanOrEqual,
-                              v->contentCompressionResistancePriority(LayoutAxis::Horizontal));
-            }
-            if (s.height != kNoIntrinsicMetric) {
-                addConstraint(e.height - Expr(s.height), LayoutRelation::LessThanOrEqual,
-                              v->contentHuggingPriority(LayoutAxis::Vertical));
-                addConstraint(e.height - Expr(s.height), LayoutRelation::GreaterThanOrEqual,
-                              v->contentCompressionResistancePriority(LayoutAxis::Vertical));
-            }
-        }
-        for (View* v : solved_) {
-            Edges& e = edges_[v];
-            Rect f = v->layer().frame();
-            Expr pl = parentLeft(v), pt = parentTop(v);
-            stay(e.left - (pl + Expr(f.x())));
-            stay(e.top - (pt + Expr(f.y())));
-            stay(e.width - Expr(f.width()));
-            stay(e.height - Expr(f.height()));
-        }
-        return true;
-    }
-
-    Size fittingSize() const { return {simplex_.value(fitW_), simplex_.value(fitH_)}; }
-
-    void apply()
-    {
-        for (View* v : solved_) {
-            Edges& e = edges_[v];
-            double l = eval(e.left), t = eval(e.top), w = eval(e.width), h = eval(e.height);
-            double pl = eval(parentLeft(v)), pt = eval(parentTop(v));
-            Rect f{l - pl, t - pt, std::max(0.0, w), std::max(0.0, h)};
-            v->setFrame(clean(f));
-        }
-    }
-
-    size_t constraintCount() const { return count_; }
+    void update(View* root, bool fitting = false, Size target = {}, LayoutPriority hp = 0, LayoutPriority vp = 0);
+    void apply();
+    Size fittingSize() const { return {solver_.value(fitW_), solver_.value(fitH_)}; }
+    // In update: views' own code (intrinsic sizes) runs then and may lay out trees.
+    bool busy() const { return busy_; }
 
 private:
-    static Rect clean(Rect r)
-    {
-        auto c = [](double v) {
-            double q = std::round(v * 1e6) / 1e6;
-            return q == 0 ? 0.0 : q;
-        };
-        return {c(r.x()), c(r.y()), c(r.width()), c(r.height())};
-    }
+    struct Record {
+        Expr e;
+        LayoutRelation rel = LayoutRelation::Equal;
+        double strength = 0;
+        bool required = false;
+        bool demoted = false;  // a required constraint the solver refused, kept at 999
+        LinearSolver::ConstraintId id = LinearSolver::kRefused;
+        uint64_t seen = 0;
+    };
+    struct Want {
+        RecordKey key;
+        Record* record;  // null: new
+        Expr e;
+        LayoutRelation rel;
+        double strength;
+        bool required;
+    };
+    struct ViewVars {
+        int base;
+        uint64_t seen;
+    };
 
-    int newVar() { return nextVar_++; }
+    void collect(View* v, View* parent);
+    const Edges* edgesOf(LayoutItem* item);
+    Expr parentLeft(View* v) const;
+    Expr parentTop(View* v) const;
+    static Expr attribute(const Edges& e, LayoutAttribute a);
+    void want(RecordKey key, const Expr& e, LayoutRelation rel, LayoutPriority p);
+    void wantStay(RecordKey key, const Expr& e);
+    void place(Record& r, const Want& w);
+    void drop(Record& r);
+    double eval(const Expr& e) const;
+    static Rect clean(Rect r);
 
-    Expr parentLeft(View* v)
-    {
-        View* p = v->superview();
-        if (!p || !edges_.count(p))
-            return Expr(0);
-        return edges_[p].left;
-    }
-    Expr parentTop(View* v)
-    {
-        View* p = v->superview();
-        if (!p || !edges_.count(p))
-            return Expr(0);
-        return edges_[p].top;
-    }
+    View* root_ = nullptr;
+    uint64_t stamp_ = 0;
+    int fitW_ = -1, fitH_ = -1;
+    int nextVar_ = 0;
+    std::vector<int> freeBases_;  // of four variables: left, top, width, height
+    std::unordered_map<View*, ViewVars> vars_;
+    std::unordered_map<RecordKey, Record, RecordKeyHash> records_;
+    bool requiredDropped_ = false;
+    size_t demoted_ = 0;
+    size_t kept_ = 0;  // records the tree still asks for
+    bool busy_ = false;
+    // Per pass.
+    std::vector<View*> postOrder_;
+    std::vector<View*> solved_;
+    std::unordered_map<View*, Edges> edges_;
+    std::unordered_map<LayoutGuide*, Edges> guides_;
+    std::vector<Want> wants_;
+    LinearSolver solver_;
+};
 
-    void collect(View* v, View* parent)
-    {
-        order_.push_back(v);
-        Edges e;
-        Rect f = v->layer().frame();
-        Expr pl = parent ? edges_[parent].left : Expr(0);
-        Expr pt = parent ? edges_[parent].top : Expr(0);
-        if (v == root_ || v->translatesAutoresizingMaskIntoConstraints()) {
-            e.left = pl + Expr(v == root_ ? 0 : f.x());
-            e.top = pt + Expr(v == root_ ? 0 : f.y());
-            e.width = Expr(f.width());
-            e.height = Expr(f.height());
-        } else {
-            e.left = Expr::var(newVar());
-            e.top = Expr::var(newVar());
-            e.width = Expr::var(newVar());
-            e.height = Expr::var(newVar());
-            solved_.push_back(v);
+View::LayoutState::LayoutState() = default;
+View::LayoutState::~LayoutState() = default;
+
+// ---- 3. building the system from a view tree, solving and applying frames ----
+
+void LayoutEngine::update(View* root, bool fitting, Size target, LayoutPriority hp, LayoutPriority vp)
+{
+    busy_ = true;
+    root_ = root;
+    ++stamp_;
+    postOrder_.clear();
+    solved_.clear();
+    edges_.clear();
+    guides_.clear();
+    wants_.clear();
+    kept_ = 0;
+    requiredDropped_ = false;
+    collect(root_, nullptr);
+    if (fitting) {
+        if (fitW_ < 0) {
+            fitW_ = nextVar_++;
+            fitH_ = nextVar_++;
         }
-        edges_[v] = e;
-        for (auto& s : v->subviews())
-            collect(s.get(), v);
+        Edges& e = edges_[root_];
+        e.width = Expr::var(fitW_);
+        e.height = Expr::var(fitH_);
+        want({nullptr, kFitWidth}, e.width - Expr(target.width), LayoutRelation::Equal, hp);
+        want({nullptr, kFitHeight}, e.height - Expr(target.height), LayoutRelation::Equal, vp);
+        want({nullptr, kFitMinWidth}, e.width, LayoutRelation::GreaterThanOrEqual, kPriorityRequired);
+        want({nullptr, kFitMinHeight}, e.height, LayoutRelation::GreaterThanOrEqual, kPriorityRequired);
+    }
+    // Constraints installed anywhere in the tree whose items are in the tree; a view's own
+    // before its superview's, so that sizes are known before the chains that use them.
+    for (View* v : postOrder_) {
+        for (auto& c : v->constraints()) {
+            if (!c->isActive())
+                continue;
+            auto e1 = edgesOf(c->firstItem());
+            if (!e1)
+                continue;
+            Expr lhs = attribute(*e1, c->firstAttribute());
+            Expr rhs(c->constant());
+            if (c->secondItem()) {
+                auto e2 = edgesOf(c->secondItem());
+                if (!e2)
+                    continue;
+                rhs = attribute(*e2, c->secondAttribute()) * c->multiplier() + Expr(c->constant());
+            }
+            want({c.get(), kConstraint}, lhs - rhs, c->relation(), c->priority());
+        }
+    }
+    // Intrinsic sizes and the weak preference for the current frames.
+    for (View* v : solved_) {
+        Edges& e = edges_[v];
+        Size s = v->intrinsicContentSize();
+        if (s.width != kNoIntrinsicMetric) {
+            want({v, kHugWidth}, e.width - Expr(s.width), LayoutRelation::LessThanOrEqual,
+                 v->contentHuggingPriority(LayoutAxis::Horizontal));
+            want({v, kResistWidth}, e.width - Expr(s.width), LayoutRelation::GreaterThanOrEqual,
+                 v->contentCompressionResistancePriority(LayoutAxis::Horizontal));
+        }
+        if (s.height != kNoIntrinsicMetric) {
+            want({v, kHugHeight}, e.height - Expr(s.height), LayoutRelation::LessThanOrEqual,
+                 v->contentHuggingPriority(LayoutAxis::Vertical));
+            want({v, kResistHeight}, e.height - Expr(s.height), LayoutRelation::GreaterThanOrEqual,
+                 v->contentCompressionResistancePriority(LayoutAxis::Vertical));
+        }
+    }
+    for (View* v : solved_) {
+        Edges& e = edges_[v];
+        Rect f = v->layer().frame();
+        Expr pl = parentLeft(v), pt = parentTop(v);
+        wantStay({v, kStayLeft}, e.left - (pl + Expr(f.x())));
+        wantStay({v, kStayTop}, e.top - (pt + Expr(f.y())));
+        wantStay({v, kStayWidth}, e.width - Expr(f.width()));
+        wantStay({v, kStayHeight}, e.height - Expr(f.height()));
     }
 
-    const Edges* edgesOf(LayoutItem* item)
-    {
-        if (!item)
-            return nullptr;
-        View* owner = item->owningView();
-        auto it = edges_.find(owner);
-        if (it == edges_.end())
-            return nullptr;
-        if (item == static_cast<LayoutItem*>(owner))
-            return &it->second;
-        auto* guide = dynamic_cast<LayoutGuide*>(item);
-        if (!guide)
-            return nullptr;
-        auto g = guides_.find(guide);
-        if (g != guides_.end())
-            return &g->second;
-        EdgeInsets in;
-        if (guide->kind() == LayoutGuide::Kind::SafeArea)
-            in = owner->safeAreaInsets();
-        else if (guide->kind() == LayoutGuide::Kind::Margins)
-            in = owner->layoutMargins();
-        const Edges& o = it->second;
-        Edges ge;
-        ge.left = o.left + Expr(in.left);
-        ge.top = o.top + Expr(in.top);
-        ge.width = o.width - Expr(in.left + in.right);
-        ge.height = o.height - Expr(in.top + in.bottom);
-        if (guide->kind() == LayoutGuide::Kind::ScrollContent) {
-            if (auto* sv = dynamic_cast<ScrollView*>(owner)) {
-                Size cs = sv->contentSize();
-                ge.left = o.left;
-                ge.top = o.top;
-                ge.width = Expr(cs.width);
-                ge.height = Expr(cs.height);
+    // What the tree no longer asks for goes first, so that a replacement never meets the
+    // constraint it replaces.
+    for (auto it = records_.begin(); kept_ != records_.size() && it != records_.end();) {
+        if (it->second.seen != stamp_) {
+            drop(it->second);
+            it = records_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    records_.reserve(wants_.size());
+    for (Want& w : wants_) {
+        Record* r = w.record;
+        if (!r) {
+            r = &records_[w.key];
+            r->seen = stamp_;
+            place(*r, w);
+            continue;
+        }
+        if (r->e.sameTerms(w.e) && r->rel == w.rel && r->strength == w.strength && r->required == w.required) {
+            if (r->e.constant == w.e.constant)
+                continue;
+            if (!r->required) {
+                solver_.setConstant(r->id, w.e.constant);
+                r->e.constant = w.e.constant;
+                continue;
             }
         }
-        return &(guides_[guide] = ge);
+        drop(*r);
+        place(*r, w);
     }
-
-    static Expr attribute(const Edges& e, LayoutAttribute a)
-    {
-        switch (a) {
-        case LayoutAttribute::Left:
-        case LayoutAttribute::Leading:
-            return e.left;
-        case LayoutAttribute::Right:
-        case LayoutAttribute::Trailing:
-            return e.left + e.width;
-        case LayoutAttribute::Top:
-            return e.top;
-        case LayoutAttribute::Bottom:
-            return e.top + e.height;
-        case LayoutAttribute::Width:
-            return e.width;
-        case LayoutAttribute::Height:
-            return e.height;
-        case LayoutAttribute::CenterX:
-            return e.left + e.width * 0.5;
-        case LayoutAttribute::CenterY:
-            return e.top + e.height * 0.5;
-        case LayoutAttribute::None:
-            return Expr(0);
+    // A required constraint refused earlier may fit now that one went or moved.
+    if (demoted_ > 0 && requiredDropped_) {
+        for (Want& w : wants_) {
+            Record& r = records_[w.key];
+            if (r.demoted) {
+                drop(r);
+                place(r, w);
+            }
         }
+    }
+    for (size_t i = 0; i < demoted_; ++i)
+        DebugLog("[Error]: ui: unable to satisfy all required constraints; one is kept at priority 999\n");
+
+    // Views that left the tree or the constraint system give their variables back.
+    for (auto it = vars_.begin(); solved_.size() != vars_.size() && it != vars_.end();) {
+        if (it->second.seen != stamp_) {
+            for (int i = 0; i < 4; ++i)
+                solver_.releaseVariable(it->second.base + i);
+            freeBases_.push_back(it->second.base);
+            it = vars_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    busy_ = false;
+}
+
+void LayoutEngine::want(RecordKey key, const Expr& e, LayoutRelation rel, LayoutPriority p)
+{
+    bool required = p >= kPriorityRequired;
+    double strength = strengthFor(std::min(p, 999.0f));
+    auto it = records_.find(key);
+    Record* r = nullptr;
+    if (it != records_.end()) {
+        r = &it->second;
+        r->seen = stamp_;
+        ++kept_;
+    }
+    wants_.push_back({key, r, e, rel, strength, required});
+}
+
+void LayoutEngine::wantStay(RecordKey key, const Expr& e)
+{
+    auto it = records_.find(key);
+    Record* r = nullptr;
+    if (it != records_.end()) {
+        r = &it->second;
+        r->seen = stamp_;
+        ++kept_;
+    }
+    wants_.push_back({key, r, e, LayoutRelation::Equal, kStayStrength, false});
+}
+
+void LayoutEngine::place(Record& r, const Want& w)
+{
+    r.e = w.e;
+    r.rel = w.rel;
+    r.strength = w.strength;
+    r.required = w.required;
+    r.demoted = false;
+    r.id = solver_.add(w.e.terms.data(), (size_t)w.e.count, w.e.constant, w.rel, w.strength, w.required);
+    if (r.id == LinearSolver::kRefused) {
+        r.demoted = true;
+        ++demoted_;
+        r.id = solver_.add(w.e.terms.data(), (size_t)w.e.count, w.e.constant, w.rel, strengthFor(999), false);
+    }
+}
+
+void LayoutEngine::drop(Record& r)
+{
+    if (r.required && !r.demoted)
+        requiredDropped_ = true;
+    if (r.demoted)
+        --demoted_;
+    r.demoted = false;
+    solver_.remove(r.id);
+    r.id = LinearSolver::kRefused;
+}
+
+void LayoutEngine::apply()
+{
+    for (View* v : solved_) {
+        Edges& e = edges_[v];
+        double l = eval(e.left), t = eval(e.top), w = eval(e.width), h = eval(e.height);
+        double pl = eval(parentLeft(v)), pt = eval(parentTop(v));
+        Rect f{l - pl, t - pt, std::max(0.0, w), std::max(0.0, h)};
+        v->setFrame(clean(f));
+    }
+}
+
+Rect LayoutEngine::clean(Rect r)
+{
+    auto c = [](double v) {
+        double q = std::round(v * 1e6) / 1e6;
+        return q == 0 ? 0.0 : q;
+    };
+    return {c(r.x()), c(r.y()), c(r.width()), c(r.height())};
+}
+
+Expr LayoutEngine::parentLeft(View* v) const
+{
+    View* p = v->superview();
+    auto it = p ? edges_.find(p) : edges_.end();
+    return it == edges_.end() ? Expr(0) : it->second.left;
+}
+
+Expr LayoutEngine::parentTop(View* v) const
+{
+    View* p = v->superview();
+    auto it = p ? edges_.find(p) : edges_.end();
+    return it == edges_.end() ? Expr(0) : it->second.top;
+}
+
+void LayoutEngine::collect(View* v, View* parent)
+{
+    // A view laid out as a root before it was added keeps no system of its own.
+    if (parent) {
+        auto& own = v->layoutState().engine;
+        if (own && !own->busy())
+            own.reset();
+    }
+    Edges e;
+    Rect f = v->layer().frame();
+    Expr pl = parent ? edges_[parent].left : Expr(0);
+    Expr pt = parent ? edges_[parent].top : Expr(0);
+    if (v == root_ || v->translatesAutoresizingMaskIntoConstraints()) {
+        e.left = pl + Expr(v == root_ ? 0 : f.x());
+        e.top = pt + Expr(v == root_ ? 0 : f.y());
+        e.width = Expr(f.width());
+        e.height = Expr(f.height());
+    } else {
+        auto [it, fresh] = vars_.try_emplace(v, ViewVars{0, stamp_});
+        if (fresh) {
+            if (!freeBases_.empty()) {
+                it->second.base = freeBases_.back();
+                freeBases_.pop_back();
+            } else {
+                it->second.base = nextVar_;
+                nextVar_ += 4;
+            }
+        }
+        it->second.seen = stamp_;
+        int b = it->second.base;
+        e.left = Expr::var(b);
+        e.top = Expr::var(b + 1);
+        e.width = Expr::var(b + 2);
+        e.height = Expr::var(b + 3);
+        solved_.push_back(v);
+    }
+    edges_[v] = e;
+    for (auto& s : v->subviews())
+        collect(s.get(), v);
+    postOrder_.push_back(v);
+}
+
+const Edges* LayoutEngine::edgesOf(LayoutItem* item)
+{
+    if (!item)
+        return nullptr;
+    View* owner = item->owningView();
+    auto it = edges_.find(owner);
+    if (it == edges_.end())
+        return nullptr;
+    if (item == static_cast<LayoutItem*>(owner))
+        return &it->second;
+    auto* guide = dynamic_cast<LayoutGuide*>(item);
+    if (!guide)
+        return nullptr;
+    auto g = guides_.find(guide);
+    if (g != guides_.end())
+        return &g->second;
+    EdgeInsets in;
+    if (guide->kind() == LayoutGuide::Kind::SafeArea)
+        in = owner->safeAreaInsets();
+    else if (guide->kind() == LayoutGuide::Kind::Margins)
+        in = owner->layoutMargins();
+    const Edges& o = it->second;
+    Edges ge;
+    ge.left = o.left + Expr(in.left);
+    ge.top = o.top + Expr(in.top);
+    ge.width = o.width - Expr(in.left + in.right);
+    ge.height = o.height - Expr(in.top + in.bottom);
+    if (guide->kind() == LayoutGuide::Kind::ScrollContent) {
+        if (auto* sv = dynamic_cast<ScrollView*>(owner)) {
+            Size cs = sv->contentSize();
+            ge.left = o.left;
+            ge.top = o.top;
+            ge.width = Expr(cs.width);
+            ge.height = Expr(cs.height);
+        }
+    }
+    return &(guides_[guide] = ge);
+}
+
+Expr LayoutEngine::attribute(const Edges& e, LayoutAttribute a)
+{
+    switch (a) {
+    case LayoutAttribute::Left:
+    case LayoutAttribute::Leading:
+        return e.left;
+    case LayoutAttribute::Right:
+    case LayoutAttribute::Trailing:
+        return e.left + e.width;
+    case LayoutAttribute::Top:
+        return e.top;
+    case LayoutAttribute::Bottom:
+        return e.top + e.height;
+    case LayoutAttribute::Width:
+        return e.width;
+    case LayoutAttribute::Height:
+        return e.height;
+    case LayoutAttribute::CenterX:
+        return e.left + e.width * 0.5;
+    case LayoutAttribute::CenterY:
+        return e.top + e.height * 0.5;
+    case LayoutAttribute::None:
         return Expr(0);
     }
+    return Expr(0);
+}
 
-    void addConstraint(const Expr& e, LayoutRelation rel, LayoutPriority p)
-    {
-        ++count_;
-        bool required = p >= kPriorityRequired;
-        if (!simplex_.add(e, rel, strengthFor(std::min(p, 999.0f)), required)) {
-            DebugLog("[Error]: ui: unable to satisfy all required constraints; one is kept at priority 999\n");
-            simplex_.add(e, rel, strengthFor(999), false);
-        }
-    }
+double LayoutEngine::eval(const Expr& e) const
+{
+    double v = e.constant;
+    for (int i = 0; i < e.count; ++i)
+        v += e.terms[(size_t)i].coeff * solver_.value(e.terms[(size_t)i].var);
+    return v;
+}
 
-    void stay(const Expr& e) { simplex_.add(e, LayoutRelation::Equal, 1e-3, false); }
-
-    double eval(const Expr& e) const
-    {
-        double v = e.constant;
-        for (auto& t : e.terms)
-            v += t.coeff * simplex_.value(t.var);
-        return v;
-    }
-
-    View* root_;
-    int nextVar_ = 0;
-    int fitW_ = -1, fitH_ = -1;
-    size_t count_ = 0;
-    std::vector<View*> order_;
-    std::vector<View*> solved_;
-    std::map<View*, Edges> edges_;
-    std::map<LayoutGuide*, Edges> guides_;
-    Simplex simplex_;
-};
+namespace {
 
 View* topmost(View* v)
 {
@@ -765,6 +727,14 @@ bool runLayoutPass(View* v)
 
 }  // namespace
 
+void ResetLayoutEngine(View* root)
+{
+    if (!root)
+        return;
+    root->layoutState().engine.reset();
+    root->layoutState().solvedGeneration = 0;
+}
+
 void LayoutTree(View* any)
 {
     if (!any)
@@ -773,11 +743,15 @@ void LayoutTree(View* any)
     auto keep = root->weak_from_this().lock();
     for (int iteration = 0; iteration < 8; ++iteration) {
         bool solved = false;
-        if (root->layoutState().solvedGeneration != gGeneration) {
-            root->layoutState().solvedGeneration = gGeneration;
-            TreeSolver solver(root);
-            solver.solve();
-            solver.apply();
+        View::LayoutState& state = root->layoutState();
+        if (state.engine && state.engine->busy())
+            return;  // asked again from inside its own pass
+        if (state.solvedGeneration != gGeneration) {
+            state.solvedGeneration = gGeneration;
+            if (!state.engine)
+                state.engine = std::make_unique<LayoutEngine>();
+            state.engine->update(root);
+            state.engine->apply();
             solved = true;
         }
         bool ran = runLayoutPass(root);
@@ -790,9 +764,10 @@ void LayoutTree(View* any)
 
 Size View::systemLayoutSizeFitting(Size target, LayoutPriority hp, LayoutPriority vp)
 {
-    TreeSolver solver(this);
-    solver.solve(true, target, hp, vp);
-    return solver.fittingSize();
+    // A one-off system: the subtree is solved as if it were a root of free size.
+    LayoutEngine engine;
+    engine.update(this, true, target, hp, vp);
+    return engine.fittingSize();
 }
 
 }  // namespace ui

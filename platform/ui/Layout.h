@@ -1,6 +1,7 @@
 #pragma once
 // Auto layout: linear constraints between anchors of views and layout guides, solved
-// with priorities and inequalities (a Cassowary-style simplex solver in Layout.cpp).
+// with priorities and inequalities (an incremental Cassowary-style simplex solver,
+// LayoutSolver.cpp, whose system each tree keeps between layout passes).
 
 #include <memory>
 #include <string>
