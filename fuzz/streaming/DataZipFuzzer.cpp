@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "src/core/DebugLog.h"
@@ -19,17 +20,25 @@ namespace {
 const char* const kNames[] = {"settings.ini", "DATA\\OBJECT.DAT", "data/carcols.dat", "files/user.set",
                               "models/generic.txt"};
 
-const std::string& DataFolder()
+// Made once per process and removed at exit; kept in plain storage so that the exit
+// handler never sees a destroyed string.
+char gFolder[] = "/tmp/fuzz-data-zip-XXXXXX";
+
+const char* DataFolder()
 {
-    static const std::string folder = [] {
+    static const bool made = [] {
         DebugLog_SetSink([](const char*) {});
-        char pattern[] = "/tmp/fuzz-data-zip-XXXXXX";
-        if (!mkdtemp(pattern))
+        if (!mkdtemp(gFolder))
             std::abort();
-        Skel_SetDataDirectory(pattern);
-        return std::string(pattern);
+        Skel_SetDataDirectory(gFolder);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(gFolder, ignored);
+        });
+        return true;
     }();
-    return folder;
+    (void)made;
+    return gFolder;
 }
 
 void ReadThrough(const char* name)
@@ -57,7 +66,7 @@ void ReadThrough(const char* name)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string path = DataFolder() + "/data.zip";
+    const std::string path = std::string(DataFolder()) + "/data.zip";
     FILE* out = std::fopen(path.c_str(), "wb");
     if (!out)
         std::abort();

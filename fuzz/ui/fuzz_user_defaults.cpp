@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/ui/UserDefaults.h"
@@ -12,29 +13,38 @@
 
 namespace {
 
-const std::string& StorePath()
+// Made once per process and removed at exit; kept in plain storage so that the exit
+// handler never sees a destroyed string.
+char gFolder[] = "/tmp/fuzz-user-defaults-XXXXXX";
+
+std::string StorePath()
 {
-    static const std::string path = [] {
+    static const bool made = [] {
         DebugLog_SetSink([](const char*) {});
-        char pattern[] = "/tmp/fuzz-user-defaults-XXXXXX";
-        if (!mkdtemp(pattern))
+        if (!mkdtemp(gFolder))
             std::abort();
-        return std::string(pattern) + "/UserDefaults.json";
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(gFolder, ignored);
+        });
+        return true;
     }();
-    return path;
+    (void)made;
+    return std::string(gFolder) + "/UserDefaults.json";
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FILE* out = std::fopen(StorePath().c_str(), "wb");
+    const std::string path = StorePath();
+    FILE* out = std::fopen(path.c_str(), "wb");
     if (!out)
         std::abort();
     std::fwrite(data, 1, size, out);
     std::fclose(out);
     ui::UserDefaults& defaults = ui::UserDefaults::standard();
-    defaults.setStorePath(StorePath());
+    defaults.setStorePath(path);
     for (const std::string& key : defaults.keys()) {
         defaults.hasKey(key);
         defaults.string(key);
