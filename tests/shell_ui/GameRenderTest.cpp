@@ -172,6 +172,15 @@ TEST(GameRender, WhatCannotBeDrawnCompletesWithNoImage)
     s.render.requestRenderNamed(9, "tex3", s.note("found"));
     s.nativeFrame();
     EXPECT_EQ(s.calls, (Calls{{"missing", -1}, {"found", 3}}));
+    // A picture whose bytes do not match its size is not sent: the request gets none.
+    ModelSnapshots_SetRenderer([](const ModelSnapshotRequest&, ModelSnapshotPicture& picture) {
+        picture.width = picture.height = 512;
+        picture.rgba.assign(16, 255);
+        return true;
+    });
+    s.model(1, 1, "short");
+    s.nativeFrame();
+    EXPECT_EQ(s.calls.back(), (std::pair<std::string, int>{"short", -1}));
     ModelSnapshots_SetRenderer(nullptr);  // no renderer yet: every request is answered empty
     s.model(1, 1, "unrendered");
     s.nativeFrame();
