@@ -1137,6 +1137,11 @@ void Start()
 
 }  // namespace
 
+namespace {
+constexpr char kSubSystemName[] = "GL3";
+static_assert(sizeof kSubSystemName <= sizeof(SubSystemInfo::name), "the name fits its record");
+}  // namespace
+
 int32 deviceSystem(int32 request, void* argument, int32 number)
 {
     switch (request) {
@@ -1165,11 +1170,19 @@ int32 deviceSystem(int32 request, void* argument, int32 number)
         // The engine has started the device: the post-effect renderer can build.
         startPostFX();
         return 1;
-    case DEVICESTOP:
-    case 5:
-    case 6:
-    case 7:
-    case 8: return 1;
+    case DEVICESTOP: return 1;
+    // One sub-system: this device.
+    case DEVICEGETNUMSUBSYSTEMS: return 1;
+    case DEVICEGETCURRENTSUBSYSTEM: return 0;
+    case DEVICESETSUBSYSTEM: return number == 0 ? 1 : 0;
+    case DEVICEGETSUBSYSTEMINFO: {
+        auto* info = static_cast<SubSystemInfo*>(argument);
+        if (!info || number != 0)
+            return 0;
+        std::memset(info->name, 0, sizeof info->name);
+        std::memcpy(info->name, kSubSystemName, sizeof kSubSystemName);
+        return 1;
+    }
     case DEVICEGETNUMVIDEOMODES: return gDevice.numVideoModes;
     case DEVICEGETCURRENTVIDEOMODE: return gDevice.currentVideoMode;
     case DEVICESETVIDEOMODE:

@@ -3,10 +3,22 @@
 #include <cstring>
 #include <mutex>
 
+#include "src/core/DebugLog.h"
+
+// The app's answers, implemented by its bridge (mainThread; the pixels are copied
+// before they return).
+extern "C" {
+void OnNativeRenderedSquare(int requestId, const uint8_t* rgba);
+void OnNativeRendered(int requestId, const uint8_t* rgba, int byteLength, int width, int height);
+}
+
 namespace {
+
+enum { kSquareSide = 512, kMaxPictureSide = 4096 };
 
 std::mutex gPendingMutex;
 std::vector<ModelSnapshotRequest> gPending;
+ModelSnapshotRenderer gRenderer = nullptr;  // mainThread
 
 template <size_t N>
 void CopyText(char (&field)[N], const char* text)
@@ -74,4 +86,31 @@ std::vector<ModelSnapshotRequest> ModelSnapshots_TakePending()
     std::lock_guard<std::mutex> lock(gPendingMutex);
     taken.swap(gPending);
     return taken;
+}
+
+void ModelSnapshots_SetRenderer(ModelSnapshotRenderer renderer) { gRenderer = renderer; }
+
+void ModelSnapshots_RenderPending()
+{
+    for (const ModelSnapshotRequest& request : ModelSnapshots_TakePending()) {
+        ModelSnapshotPicture picture;
+        bool drawn = gRenderer && gRenderer(request, picture);
+        if (drawn && (picture.width <= 0 || picture.height <= 0 || picture.width > kMaxPictureSide ||
+                      picture.height > kMaxPictureSide ||
+                      picture.rgba.size() != size_t(picture.width) * size_t(picture.height) * 4)) {
+            DebugLog("[Error]: ModelSnapshots: request %d of kind %d drew %d x %d from %zu bytes; not sent\n",
+                     request.requestId, request.kind, picture.width, picture.height, picture.rgba.size());
+            drawn = false;
+        }
+        if (!drawn) {
+            OnNativeRendered(request.requestId, nullptr, 0, 0, 0);
+            continue;
+        }
+        const bool square = picture.width == kSquareSide && picture.height == kSquareSide;
+        if (square && request.kind != kSnapshotKindPlate && request.kind != kSnapshotKindTexture)
+            OnNativeRenderedSquare(request.requestId, picture.rgba.data());
+        else
+            OnNativeRendered(request.requestId, picture.rgba.data(), static_cast<int>(picture.rgba.size()),
+                             picture.width, picture.height);
+    }
 }

@@ -1,6 +1,10 @@
 #pragma once
 // Preview pictures for the app's screens: requests are queued on mainThread by the app
-// events and rendered once per frame. The pending list is guarded by its own mutex.
+// events and answered once per frame. The pending list is guarded by its own mutex.
+//
+// Every request taken is answered exactly once, in the order queued, under its own
+// request id (the app's token for it): with its picture, or with no pixels when it
+// cannot be made, so that the app never waits for a picture that will not come.
 
 #include <cstdint>
 #include <vector>
@@ -44,3 +48,22 @@ void ModelSnapshots_QueuePlate(int requestId, int second, const char* plateText,
 
 // Takes every pending request, oldest first, and leaves the list empty.
 std::vector<ModelSnapshotRequest> ModelSnapshots_TakePending();
+
+// A drawn preview: RGBA8 rows, top first, width x height pixels.
+struct ModelSnapshotPicture {
+    std::vector<uint8_t> rgba;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// Draws one request; false when it cannot (an unknown model, texture or plate).
+using ModelSnapshotRenderer = bool (*)(const ModelSnapshotRequest& request, ModelSnapshotPicture& picture);
+// mainThread. The snapshot renderer, set when the renderer starts; null (the default)
+// answers every request "cannot render".
+void ModelSnapshots_SetRenderer(ModelSnapshotRenderer renderer);
+
+// mainThread, once per frame: answers every pending request in order and leaves the
+// list empty. Models, skins and vehicles answer with 512 x 512 pictures through
+// OnNativeRenderedSquare; plates and textures, and any other size, through
+// OnNativeRendered; "cannot render" is OnNativeRendered with no pixels.
+void ModelSnapshots_RenderPending();

@@ -40,7 +40,33 @@ void CopyArray(T*& dst, Count& dstCount, const T* src, Count srcCount)
     memcpy(dst, src, sizeof(T) * static_cast<size_t>(srcCount));
 }
 
+// True when every non-empty run of the groups names triangles below numTriangles.
+bool GroupsFit(const CColTriangleGroup* groups, int32_t numGroups, int32_t numTriangles)
+{
+    if (numGroups < 0 || (numGroups > 0 && !groups))
+        return false;
+    for (int32_t i = 0; i < numGroups; ++i)
+        if (groups[i].first <= groups[i].last && groups[i].last >= numTriangles)
+            return false;
+    return true;
+}
+
 }  // namespace
+
+bool CColModel::CheckTriangleGroups(const char* modelName)
+{
+    if (numTriangleGroups == 0 && !triangleGroups)
+        return true;
+    if (numTriangleGroups > 0 && GroupsFit(triangleGroups, numTriangleGroups, numTriangles))
+        return true;
+    DebugLog("[Error]: %s: %d triangle groups do not fit its %d triangles, dropped\n", modelName ? modelName : "?",
+             numTriangleGroups, numTriangles);
+    if (ownsArrays)
+        rw::engineFree(triangleGroups);
+    triangleGroups = nullptr;
+    numTriangleGroups = 0;
+    return false;
+}
 
 void CColModel::Clear()
 {
@@ -58,6 +84,7 @@ void CColModel::Clear()
     numBoxes = 0;
     numLines = 0;
     numTriangles = 0;
+    numTriangleGroups = 0;
     spheres = nullptr;
     lines = nullptr;
     boxes = nullptr;
@@ -89,8 +116,11 @@ void CColModel::CopyFrom(const CColModel& src)
     CopyArray(lines, numLines, src.lines, src.numLines);
     CopyArray(boxes, numBoxes, src.boxes, src.numBoxes);
 
-    // The planes belong to the old triangles.
+    // The planes and the groups belong to the old triangles.
     RemoveTrianglePlanes();
+    rw::engineFree(triangleGroups);
+    triangleGroups = nullptr;
+    numTriangleGroups = 0;
     if (src.numTriangles <= 0 || !src.triangles || !src.vertices) {
         numTriangles = 0;
         rw::engineFree(triangles);
@@ -116,6 +146,14 @@ void CColModel::CopyFrom(const CColModel& src)
         triangles = nullptr;
         numTriangles = 0;
     }
+    if (src.numTriangleGroups == 0 || numTriangles == 0)
+        return;
+    if (!GroupsFit(src.triangleGroups, src.numTriangleGroups, numTriangles)) {
+        DebugLog("[Error]: collision copy: %d triangle groups do not fit %d triangles, not copied\n",
+                 src.numTriangleGroups, numTriangles);
+        return;
+    }
+    CopyArray(triangleGroups, numTriangleGroups, src.triangleGroups, src.numTriangleGroups);
 }
 
 void* CColModel::operator new(size_t) noexcept

@@ -94,7 +94,8 @@ public:
     void Set(const CVector& a, const CVector& b, const CVector& c);
 };
 
-// The box around triangles first..last (inclusive); tests skip whole runs with it.
+// The box around triangles first..last (inclusive); tests skip whole runs with it. A
+// run with last < first holds no triangle.
 class CColTriangleGroup
 {
 public:
@@ -143,15 +144,22 @@ public:
     CColModel& operator=(const CColModel&) = delete;
 
     // Frees the arrays the model owns (borrowed ones are only forgotten), gives back
-    // its triangle planes, and leaves it with no volumes.
+    // its triangle planes, and leaves it with no volumes and no triangle groups.
     void Clear();
     void Destruct() noexcept { Clear(); }
 
     // Makes this model a copy of src's volumes (bounding volumes, spheres, lines,
-    // boxes, triangles and the vertices they use); triangle groups, the store slot and
-    // ownership stay. A model borrowing its arrays forgets them first and owns its
+    // boxes, triangles, the vertices they use and the triangle groups over them); the
+    // store slot and ownership stay. Groups that do not fit src's triangles are not
+    // copied (logged). A model borrowing its arrays forgets them first and owns its
     // copies.
     void CopyFrom(const CColModel& src);
+
+    // Keeps the triangle groups only when every non-empty run lies inside the model's
+    // triangles; otherwise drops them all with a log line naming the model (line tests
+    // walk each run without a bound). Readers call it once a model is filled. True
+    // when the groups (or no groups) were kept.
+    bool CheckTriangleGroups(const char* modelName);
     void GetVertex(CVector& out, int32_t index) const { out = vertices[index]; }
 
     // The plane cache (see Collision.h).

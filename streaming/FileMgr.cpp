@@ -67,7 +67,10 @@ bool JoinWithDir(const char* name, char* out, size_t outSize)
     return true;
 }
 
-MemFile* InflateFromDataZip(const char* path)
+// Inflates the entry named by path, or its first readLimit bytes when it is longer:
+// only so much is ever allocated and inflated. An entry declaring more than
+// maxEntryBytes is refused.
+MemFile* InflateFromDataZip(const char* path, int64_t maxEntryBytes, int64_t readLimit)
 {
     if (!gDataZip)
         return nullptr;
@@ -81,22 +84,31 @@ MemFile* InflateFromDataZip(const char* path)
         DebugLog("[Error]: CFileManager: data.zip entry %s has no usable size, refused\n", path);
         return nullptr;
     }
-    auto* memFile = new (std::nothrow) MemFile{0, static_cast<uint32_t>(size), nullptr};
+    if (size > maxEntryBytes) {
+        DebugLog("[Error]: CFileManager: data.zip entry %s declares %lld bytes, more than the %lld allowed; refused\n",
+                 path, static_cast<long long>(size), static_cast<long long>(maxEntryBytes));
+        return nullptr;
+    }
+    const int64_t kept = size < readLimit ? size : readLimit;
+    auto* memFile = new (std::nothrow) MemFile{0, static_cast<uint32_t>(kept), nullptr};
     if (memFile)
-        memFile->data = new (std::nothrow) uint8_t[size > 0 ? static_cast<size_t>(size) : 1];
+        memFile->data = new (std::nothrow) uint8_t[kept > 0 ? static_cast<size_t>(kept) : 1];
     if (!memFile || !memFile->data) {
         DebugLog("[Error]: CFileManager: no memory for data.zip entry %s of %lld bytes\n", path,
-                 static_cast<long long>(size));
+                 static_cast<long long>(kept));
         delete memFile;
         return nullptr;
     }
-    if (!gDataZip->ExtractEntry(index, memFile->data, static_cast<size_t>(size), nullptr)) {
+    if (!gDataZip->ExtractEntryStart(index, memFile->data, static_cast<size_t>(kept))) {
         delete[] memFile->data;
         delete memFile;
         return nullptr;
     }
     return memFile;
 }
+
+// Opens path as OpenFilePath does; of an archive entry at most readLimit bytes are read.
+int32_t OpenPath(const char* path, const char* mode, int64_t maxEntryBytes, int64_t readLimit);
 
 }  // namespace
 
@@ -124,7 +136,7 @@ void CFileManager::SetDir2(const char* directory) { SetDir(directory); }
 
 void CFileManager::SetDirEmpty() { SetDir(""); }
 
-int32_t CFileManager::OpenFile(const char* name, const char* mode)
+int32_t CFileManager::OpenFile(const char* name, const char* mode, int64_t maxEntryBytes)
 {
     if (!name || !mode || !*name)
         return 0;
@@ -144,10 +156,17 @@ int32_t CFileManager::OpenFile(const char* name, const char* mode)
             return 0;
         }
     }
-    return OpenFilePath(path, mode);
+    return OpenFilePath(path, mode, maxEntryBytes);
 }
 
-int32_t CFileManager::OpenFilePath(const char* path, const char* mode)
+int32_t CFileManager::OpenFilePath(const char* path, const char* mode, int64_t maxEntryBytes)
+{
+    return OpenPath(path, mode, maxEntryBytes, INT64_MAX);
+}
+
+namespace {
+
+int32_t OpenPath(const char* path, const char* mode, int64_t maxEntryBytes, int64_t readLimit)
 {
     if (!path || !mode || !*path)
         return 0;
@@ -178,9 +197,11 @@ int32_t CFileManager::OpenFilePath(const char* path, const char* mode)
     if (!slot.file && path[0] == '\\')
         slot.file = CasePath_Open(path + 1, usedMode);
     if (!slot.file)
-        slot.memFile = InflateFromDataZip(path);
+        slot.memFile = InflateFromDataZip(path, maxEntryBytes, readLimit);
     return slot.file || slot.memFile ? handle : 0;
 }
+
+}  // namespace
 
 int32_t CFileManager::GetChar(int32_t handle)
 {
@@ -318,11 +339,15 @@ int32_t CFileManager::LoadFile(const char* name, uint8_t* buffer, int32_t buffer
         if (!JoinWithDir(name, path, sizeof path))
             return -1;
     }
-    const int32_t handle = OpenFilePath(path, mode);
+    // The last byte of the buffer is kept for the terminating zero. Of an archive
+    // entry, only what can show that it fits or not is inflated: one byte more than
+    // the buffer takes, doubled in text mode where "\r\n" gives one byte.
+    const int32_t capacity = bufferSize - 1;
+    const bool textMode = !mode || strchr(mode, 'b') == nullptr;
+    const int64_t readLimit = (static_cast<int64_t>(capacity) + 1) * (textMode ? 2 : 1);
+    const int32_t handle = OpenPath(path, mode, INT64_MAX, readLimit);
     if (!handle)
         return -1;
-    // The last byte of the buffer is kept for the terminating zero.
-    const int32_t capacity = bufferSize - 1;
     int32_t total = 0;
     for (;;) {
         const int32_t room = capacity - total;

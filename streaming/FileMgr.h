@@ -9,6 +9,8 @@
 
 // Handles are 1..kFileMgrMaxOpenFiles; 0 means failure.
 enum { kFileMgrMaxOpenFiles = 19, kFileMgrDirSize = 128, kFileMgrPathSize = 512, kFileMgrBlockSize = 16384 };
+// The largest data.zip entry an open inflates unless its caller names another bound.
+inline constexpr int64_t kFileMgrMaxEntryBytes = 16 << 20;
 
 class CFileManager
 {
@@ -28,10 +30,11 @@ public:
     // folder (as the app hands them out) is taken from the data folder itself. Returns
     // a handle, or 0 when the file exists nowhere, the path is too long or every handle
     // is in use.
-    static int32_t OpenFile(const char* name, const char* mode);
+    static int32_t OpenFile(const char* name, const char* mode, int64_t maxEntryBytes = kFileMgrMaxEntryBytes);
     // Opens a path relative to the data folder: as a plain file (any letter case),
-    // else as an entry of data.zip, inflated whole into memory.
-    static int32_t OpenFilePath(const char* path, const char* mode);
+    // else as an entry of data.zip, inflated whole into memory. An entry that declares
+    // more than maxEntryBytes is refused (logged) before anything is inflated.
+    static int32_t OpenFilePath(const char* path, const char* mode, int64_t maxEntryBytes = kFileMgrMaxEntryBytes);
 
     // Reads up to length bytes; returns how many arrived. A short file delivers fewer
     // and leaves the rest of the buffer unchanged. A bad handle or length reads nothing.
@@ -56,6 +59,7 @@ public:
     // Reads the whole file "<current folder>/<name>" into buffer and appends a zero
     // byte. Returns the byte count (the zero not counted), or -1 when the file cannot
     // be opened or it does not fit in bufferSize - 1 bytes (logged; the buffer then
-    // holds a terminated prefix).
+    // holds a terminated prefix). Of a data.zip entry no more is inflated than the
+    // buffer can show, whatever size the entry declares.
     static int32_t LoadFile(const char* name, uint8_t* buffer, int32_t bufferSize, const char* mode);
 };

@@ -152,3 +152,33 @@ bool CZipArchive::ExtractEntry(int32_t index, void* buffer, size_t capacity, siz
         *written = total;
     return true;
 }
+
+bool CZipArchive::ExtractEntryStart(int32_t index, void* buffer, size_t count) const
+{
+    const int64_t size = GetEntrySize(index);
+    if (size < 0 || count > static_cast<uint64_t>(size) || (count > 0 && !buffer)) {
+        DebugLog("[Error]: zip: no usable entry %d for %zu bytes\n", index, count);
+        return false;
+    }
+    if (count == static_cast<uint64_t>(size))
+        return ExtractEntry(index, buffer, count, nullptr);
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    zip_file_t* file = zip_fopen_index(m_impl->archive, static_cast<zip_uint64_t>(index), 0);
+    if (!file) {
+        DebugLog("[Error]: zip: cannot open entry %s: %s\n", GetEntryName(index), zip_strerror(m_impl->archive));
+        return false;
+    }
+    size_t total = 0;
+    while (total < count) {
+        const zip_int64_t got = zip_fread(file, static_cast<char*>(buffer) + total, count - total);
+        if (got <= 0)
+            break;
+        total += static_cast<size_t>(got);
+    }
+    zip_fclose(file);  // stopped early on purpose: the checksum cannot be known yet
+    if (total != count) {
+        DebugLog("[Error]: zip: entry %s is damaged\n", GetEntryName(index));
+        return false;
+    }
+    return true;
+}

@@ -29,6 +29,11 @@ public:
     // the archive, the entry does not fit in capacity bytes, or the data is damaged;
     // nothing past capacity is ever written. On success *written holds the size.
     bool ExtractEntry(int32_t index, void* buffer, size_t capacity, size_t* written) const;
+    // Inflates only the first count bytes of the entry (count at most its size), so a
+    // caller that wants a prefix never pays for the rest. Fails (logged) when the index
+    // is outside the archive or the data ends or breaks before count bytes. The
+    // checksum is checked only when count is the whole entry.
+    bool ExtractEntryStart(int32_t index, void* buffer, size_t count) const;
 
 private:
     struct Impl;

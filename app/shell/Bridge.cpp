@@ -99,7 +99,9 @@ void OnNativeRenderedSquare(int requestId, const uint8_t* rgba)
 
 void OnNativeRendered(int requestId, const uint8_t* rgba, int, int width, int height)
 {
-    ViewController::onNativeRendered(requestId, ImageHelper::convertBitmapRGBA8ToUIImage(rgba, width, height));
+    // No pixels: the native side cannot make this picture; the request completes empty.
+    ViewController::onNativeRendered(requestId,
+                                     rgba ? ImageHelper::convertBitmapRGBA8ToUIImage(rgba, width, height) : nullptr);
 }
 
 void CloseAllGui() { ViewController::closeAllGui(); }

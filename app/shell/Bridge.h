@@ -28,7 +28,8 @@ void OnJsonDataIncoming(int guiId, const char* json);
 void OnPlayerSpawn();
 // mainThread. A 512 x 512 preview for the request id.
 void OnNativeRenderedSquare(int requestId, const uint8_t* rgba);
-// mainThread. A preview of width x height pixels; byteLength is not used.
+// mainThread. A preview of width x height pixels; byteLength is not used. No pixels:
+// the preview cannot be made, and its request completes with no image.
 void OnNativeRendered(int requestId, const uint8_t* rgba, int byteLength, int width, int height);
 // mainThread. Closes every screen (lost connection, disconnect).
 void CloseAllGui();

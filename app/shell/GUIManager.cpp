@@ -125,15 +125,17 @@ std::optional<int32_t> decodeKey(const std::string& bytes, const char* key, cons
     }
 }
 
-// The factory writes the parsed object, or the parse error, to the console first.
-bool logParsed(const std::string& bytes)
+// The factory notes the message before choosing; only its screen and size reach the
+// log, since screen texts can carry personal data and codes. False when it is no JSON.
+bool logParsed(GUIManager::GUIID id, const std::string& bytes)
 {
     auto parsed = nlohmann::json::parse(bytes, nullptr, false);
     if (parsed.is_discarded()) {
-        DebugLog("[Debug]: GUIManager: JSON parse error\n");
+        DebugLog("[Debug]: GUIManager: screen %d: JSON parse error (%zu bytes)\n", GUIManager::rawValue(id),
+                 bytes.size());
         return false;
     }
-    DebugLog("[Debug]: %s\n", parsed.dump().c_str());
+    DebugLog("[Debug]: GUIManager: screen %d: opening with %zu bytes\n", GUIManager::rawValue(id), bytes.size());
     return true;
 }
 
@@ -199,7 +201,7 @@ GUIManager::ScreenChoice GUIManager::screenForOpen(GUIID id, const std::string& 
     case GUIID::DIALOG_RADIAL_MENU:
         return made("RadialMenuViewController");
     case GUIID::DIALOG_TUNING: {
-        if (!logParsed(bytes))
+        if (!logParsed(id, bytes))
             return c;
         auto w = decodeKey(bytes, "w", "TypeOfTuning");
         if (!w)
@@ -218,7 +220,7 @@ GUIManager::ScreenChoice GUIManager::screenForOpen(GUIID id, const std::string& 
         }
     }
     case GUIID::DIALOG_USER_INVENTORY: {
-        if (!logParsed(bytes))
+        if (!logParsed(id, bytes))
             return c;
         auto i = decodeKey(bytes, "i", "I");
         if (!i || (*i != 0 && *i != 1))
@@ -226,7 +228,7 @@ GUIManager::ScreenChoice GUIManager::screenForOpen(GUIID id, const std::string& 
         return made("InventoryViewController");
     }
     case GUIID::DIALOG_CAR_TRUNK:
-        logParsed(bytes);
+        logParsed(id, bytes);
         return made("TrunkViewController");
     case GUIID::DIALOG_NY_BANNER:
         return made("BannerViewController", true);
@@ -243,7 +245,7 @@ GUIManager::ScreenChoice GUIManager::screenForOpen(GUIID id, const std::string& 
         return made(parsed["r"].get<int64_t>() == 1 ? "AuthorizationViewController" : "RegistrationViewController");
     }
     case GUIID::DIALOG_TUTORIAL: {
-        if (!logParsed(bytes))
+        if (!logParsed(id, bytes))
             return c;
         auto parsed = nlohmann::json::parse(bytes, nullptr, false);
         bool event = false;
@@ -266,7 +268,7 @@ GUIManager::ScreenChoice GUIManager::screenForOpen(GUIID id, const std::string& 
     case GUIID::DIALOG_SOCIAL_NETWORK_LINK:
         return made("ConnectSocialViewController", true);
     case GUIID::DIALOG_FAMILY_SYSTEM:
-        logParsed(bytes);
+        logParsed(id, bytes);
         return made("MainScreenFamilyViewController");
     case GUIID::DIALOG_ENTERTAINMENT_SYSTEM:
         return made("ComputereClubViewController");

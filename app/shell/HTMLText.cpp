@@ -49,7 +49,9 @@ void AppendUtf8(std::string& out, unsigned long cp)
 // Decodes the entity at s (just after '&'); returns the bytes consumed (0: not one).
 size_t DecodeEntity(std::string_view s, std::string& out)
 {
-    size_t semi = s.find(';');
+    // Entities are short: look no further than the longest one, so that a text of bare
+    // ampersands stays linear.
+    size_t semi = s.substr(0, 11).find(';');
     if (semi == std::string_view::npos || semi == 0 || semi > 10)
         return 0;
     std::string name(s.substr(0, semi));
@@ -209,23 +211,21 @@ ui::AttributedString AttributedStringFromHTML(std::string_view html)
     if (html.size() > kMaxHTMLTextBytes)
         html = html.substr(0, kMaxHTMLTextBytes);
     const ui::Color black{0, 0, 0, 1};
-    // Open elements and the colour each set (none: inherited).
+    // Open elements, each with the colour in force inside it (its own or inherited), so
+    // the current colour is the top's. At most kMaxHTMLNesting deep: deeper elements
+    // change nothing, and a closing tag looks no further down than that.
     struct Open {
         std::string name;
-        std::optional<ui::Color> colour;
+        ui::Color colour;
     };
     std::vector<Open> open;
+    open.reserve(kMaxHTMLNesting);
     ui::AttributedString result;
     std::string pending;          // text of the current colour not yet appended
     ui::Color pendingColour = black;
     bool lastWasSpace = true;     // collapses white space; none at the start of a line
 
-    auto colourNow = [&] {
-        for (auto it = open.rbegin(); it != open.rend(); ++it)
-            if (it->colour)
-                return *it->colour;
-        return black;
-    };
+    auto colourNow = [&] { return open.empty() ? black : open.back().colour; };
     auto flush = [&] {
         if (pending.empty())
             return;
@@ -293,15 +293,16 @@ ui::AttributedString AttributedStringFromHTML(std::string_view html)
                 lineBreak();
             if (tag.selfClosing)
                 continue;
-            Open element{tag.name, std::nullopt};
-            if (const std::string* colour = tag.attribute("color"))
-                element.colour = ParseHTMLColor(*colour);
-            if (const std::string* style = tag.attribute("style"); style && !element.colour)
-                element.colour = StyleColour(*style);
             // Void elements hold no text: nothing to close.
-            if (tag.name != "img" && tag.name != "hr" && tag.name != "meta" && tag.name != "link" &&
-                tag.name != "input")
-                open.push_back(std::move(element));
+            if (tag.name == "img" || tag.name == "hr" || tag.name == "meta" || tag.name == "link" ||
+                tag.name == "input" || open.size() >= kMaxHTMLNesting)
+                continue;
+            std::optional<ui::Color> colour;
+            if (const std::string* value = tag.attribute("color"))
+                colour = ParseHTMLColor(*value);
+            if (const std::string* style = tag.attribute("style"); style && !colour)
+                colour = StyleColour(*style);
+            open.push_back(Open{tag.name, colour.value_or(colourNow())});
             continue;
         }
         if (std::isspace(static_cast<unsigned char>(c))) {

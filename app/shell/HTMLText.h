@@ -17,6 +17,9 @@
 
 // Hint texts longer than this (bytes) are cut before reading.
 inline constexpr size_t kMaxHTMLTextBytes = 64 * 1024;
+// Elements open deeper than this change nothing (their text keeps the colour around
+// them); reading stays linear in the text however its tags nest.
+inline constexpr size_t kMaxHTMLNesting = 64;
 
 ui::AttributedString AttributedStringFromHTML(std::string_view html);
 // A CSS or HTML colour: "#RGB", "#RRGGBB", "rgb(r, g, b)" or one of the basic names.

@@ -96,8 +96,9 @@ public:
                                   const std::string& content, const std::string& btn1, const std::string& btn2);
 
     // ---- preview requests (GameRender posts through these) ----
-    // False, logged, when an integer does not fit in 32 bits or a text has no
-    // Windows-1251 form; nothing is posted then.
+    // id is the request's token, echoed back with its picture. False, logged, when an
+    // integer does not fit in 32 bits or a text has no Windows-1251 form; nothing is
+    // posted then.
     static bool requestRender(int64_t kind, int64_t id, int64_t model, int64_t colour1, int64_t colour2, float ax,
                               float ay, float az, float bx, float by, float bz, float zoom);
     static bool requestRenderNamed(int64_t id, const std::string& name);

@@ -97,13 +97,19 @@ void ViewControllerWithHint::showHint(const std::string& text)
 {
     if (!isViewLoaded() || !hintLabel)
         return;  // shown when the view is laid out
-    ui::AttributedString html = AttributedStringFromHTML(text);
-    const size_t runs = html.runs().size();  // recolouring adds runs behind these
-    for (size_t i = 0; i < runs; ++i)
-        recolourRun(html, i);
+    // Layout passes show the same text again: read it only when it changed.
+    if (!readHTML_ || *readHTML_ != text) {
+        ++hintReads;
+        ui::AttributedString html = AttributedStringFromHTML(text);
+        const size_t runs = html.runs().size();  // recolouring adds runs behind these
+        for (size_t i = 0; i < runs; ++i)
+            recolourRun(html, i);
+        readHTML_ = text;
+        readHint_ = std::move(html);
+    }
     // Set also when no run was black, so that a new hint always replaces the old one.
-    if (hintLabel->attributedText() != html)
-        hintLabel->setAttributedText(html);
+    if (hintLabel->attributedText() != readHint_)
+        hintLabel->setAttributedText(readHint_);
     if (!(hintLabel->font() == fontHint))
         hintLabel->setFont(fontHint);
     hintLabel->layoutIfNeeded();

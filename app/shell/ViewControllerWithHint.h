@@ -35,6 +35,8 @@ public:
     std::weak_ptr<ui::ImageView> instructoroImage;
     ui::ConstraintRef widthOfHint;
     std::shared_ptr<ui::Label> hintLabel;
+    // How many hint texts were read from HTML: once per new text, not per layout pass.
+    size_t hintReads = 0;
 
     void receiveJSON(const std::string& json) override;
     virtual void showHint(const std::string& text);
@@ -46,4 +48,7 @@ public:
 
 private:
     void recolourRun(ui::AttributedString& text, size_t runIndex);
+    // The last hint text read and what it gave, recoloured.
+    std::optional<std::string> readHTML_;
+    ui::AttributedString readHint_;
 };

@@ -401,10 +401,17 @@ std::vector<std::shared_ptr<View>> loadFromText(const std::string& text, OutletT
         return out;
     }
     Builder b{name, owner, {}, {}, {}, {}};
-    for (auto& o : doc["objects"])
-        if (auto v = b.build(o, 0))
-            out.push_back(v);
-    b.makeConstraints();
+    // A value of the wrong kind (a number where a name goes) throws out of the JSON
+    // reader: the whole file is refused.
+    try {
+        for (auto& o : doc["objects"])
+            if (auto v = b.build(o, 0))
+                out.push_back(v);
+        b.makeConstraints();
+    } catch (const json::exception& e) {
+        DebugLog("[Error]: InterfaceFile %s: %s; nothing loaded\n", name.c_str(), e.what());
+        return {};
+    }
     // Outlets go to the owner, else to the first top-level object that takes them.
     OutletTarget* target = owner;
     if (!target)

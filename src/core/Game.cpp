@@ -12,6 +12,7 @@
 
 #include "gl3/Platform.h"
 #include "gl3/RenderQueue.h"
+#include "hud/ModelSnapshots.h"
 #include "netgame/NetGame.h"
 #include "platform/rw/Camera.h"
 #include "platform/rw/Clump.h"
@@ -181,6 +182,7 @@ void GameLoopIdle()
         pNetGame->Process();
     // Wait until the UI thread has executed the previous frame's commands.
     RenderQueue::WaitForFlush();
+    ModelSnapshots_RenderPending();
     if (!Skel_BeginCameraUpdate())
         return;
     ClearView();

@@ -446,13 +446,7 @@ static_assert(sizeof(rw::EngineOpenParams) == 24, "the display description is 24
 void* GameMalloc(size_t size, uint32_t) { return size == 0 ? nullptr : gGameMemory.rwmalloc(size); }
 void* GameRealloc(void* block, size_t size, uint32_t) { return gGameMemory.rwrealloc(block, size); }
 
-// Device requests between stop and the video modes: the sub-systems.
-enum : int32_t {
-    kDeviceGetNumSubSystems = 5,
-    kDeviceGetCurrentSubSystem = 6,
-    kDeviceSetSubSystem = 7,
-    kDeviceGetSubSystemInfo = 8,
-};
+static_assert(sizeof(RwSubSystemInfo) == sizeof(rw::SubSystemInfo), "one sub-system record");
 
 int32_t DeviceRequest(int32_t request, void* argument, int32_t number)
 {
@@ -507,16 +501,23 @@ RwBool RwEngineTerm()
     return 1;
 }
 
-RwInt32 RwEngineGetNumSubSystems() { return DeviceRequest(kDeviceGetNumSubSystems, nullptr, 0); }
+RwInt32 RwEngineGetNumSubSystems() { return DeviceRequest(rw::DEVICEGETNUMSUBSYSTEMS, nullptr, 0); }
 
 RwSubSystemInfo* RwEngineGetSubSystemInfo(RwSubSystemInfo* info, RwInt32 index)
 {
-    return DeviceRequest(kDeviceGetSubSystemInfo, info, index) ? info : nullptr;
+    if (!info)
+        return nullptr;
+    const RwInt32 count = RwEngineGetNumSubSystems();
+    if (index < 0 || index >= count) {
+        DebugLog("[Error]: RwEngineGetSubSystemInfo: sub-system %d of %d refused\n", index, count);
+        return nullptr;
+    }
+    return DeviceRequest(rw::DEVICEGETSUBSYSTEMINFO, info, index) ? info : nullptr;
 }
 
-RwInt32 RwEngineGetCurrentSubSystem() { return DeviceRequest(kDeviceGetCurrentSubSystem, nullptr, 0); }
+RwInt32 RwEngineGetCurrentSubSystem() { return DeviceRequest(rw::DEVICEGETCURRENTSUBSYSTEM, nullptr, 0); }
 
-RwBool RwEngineSetSubSystem(RwInt32 index) { return DeviceRequest(kDeviceSetSubSystem, nullptr, index); }
+RwBool RwEngineSetSubSystem(RwInt32 index) { return DeviceRequest(rw::DEVICESETSUBSYSTEM, nullptr, index); }
 
 RwInt32 RwEngineGetNumVideoModes() { return DeviceRequest(rw::DEVICEGETNUMVIDEOMODES, nullptr, 0); }
 

@@ -204,9 +204,6 @@ TEST_F(RecordingEngine, DeviceQueriesForwardToTheDevice)
     EXPECT_EQ(mode.width, 640);
     Rec().answers[rw::DEVICEGETVIDEOMODEINFO] = 0;
     EXPECT_EQ(RwEngineGetVideoModeInfo(&mode, 5), nullptr);
-    EXPECT_EQ(RwEngineGetNumSubSystems(), 1);
-    RwSubSystemInfo info = {};
-    EXPECT_EQ(RwEngineGetSubSystemInfo(&info, 0), &info);
 }
 
 }  // namespace

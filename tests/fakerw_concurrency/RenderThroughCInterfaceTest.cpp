@@ -335,4 +335,46 @@ TEST_F(RenderThroughCInterface, AClumpFromAFileIsDrawnLitAndTexturedOverTheClear
         EXPECT_EQ(line.find("[Error]"), std::string::npos) << line;
 }
 
+TEST_F(RenderThroughCInterface, TheGl3DeviceIsTheOneSubSystemAndNamesItself)
+{
+    struct Answers {
+        RwInt32 count = -1, current = -1;
+        bool ready = false, setFirst = false, setSecond = true;
+        RwSubSystemInfo info;
+        RwSubSystemInfo* filled = nullptr;
+        RwSubSystemInfo* beyond = reinterpret_cast<RwSubSystemInfo*>(1);
+        RwSubSystemInfo* negative = reinterpret_cast<RwSubSystemInfo*>(1);
+    } a;
+    std::memset(a.info.name, '#', sizeof a.info.name);  // garbage where the name goes
+    GameFrame([&] {
+        rw::Engine::selectPlatform(rw::PLATFORM_GL3, &rw::gl3::renderDevice, rw::gl3::initializePlatform);
+        rw::EngineOpenParams display = {nullptr, kSize, kSize, 0};
+        const RwEngineOpenParams open = {&display};
+        a.ready = RwEngineInit(nullptr, 0) && RwEngineOpen(&open);
+        if (a.ready) {
+            a.count = RwEngineGetNumSubSystems();
+            a.current = RwEngineGetCurrentSubSystem();
+            a.filled = RwEngineGetSubSystemInfo(&a.info, 0);
+            RwSubSystemInfo spare;
+            a.beyond = RwEngineGetSubSystemInfo(&spare, 1);
+            a.negative = RwEngineGetSubSystemInfo(&spare, -1);
+            a.setFirst = RwEngineSetSubSystem(0);
+            a.setSecond = RwEngineSetSubSystem(1);
+            RwEngineClose();
+            RwEngineTerm();
+        }
+        gl3test::RecordEndOfFrame();
+    });
+    ASSERT_TRUE(a.ready);
+    EXPECT_EQ(a.count, 1);
+    EXPECT_EQ(a.current, 0);
+    EXPECT_EQ(a.filled, &a.info);
+    ASSERT_NE(std::memchr(a.info.name, '\0', sizeof a.info.name), nullptr) << "the name is terminated";
+    EXPECT_STREQ(a.info.name, "GL3");
+    EXPECT_EQ(a.beyond, nullptr) << "there is no second sub-system";
+    EXPECT_EQ(a.negative, nullptr);
+    EXPECT_TRUE(a.setFirst);
+    EXPECT_FALSE(a.setSecond);
+}
+
 }  // namespace

@@ -54,3 +54,27 @@ TEST(HTMLText, OverlongTextIsCut)
     std::string big(kMaxHTMLTextBytes + 100, 'a');
     EXPECT_EQ(AttributedStringFromHTML(big).string().size(), kMaxHTMLTextBytes);
 }
+
+TEST(HTMLText, DeepOrUnclosedTagsKeepTheColourAroundThem)
+{
+    auto repeat = [](const std::string& piece, size_t times) {
+        std::string out;
+        for (size_t i = 0; i < times; ++i)
+            out += piece;
+        return out;
+    };
+    struct Case {
+        std::string html;
+        std::vector<std::pair<std::string, unsigned>> runs;
+    } cases[] = {
+        {repeat("<b>x", 1000), {{std::string(1000, 'x'), 0}}},
+        {"<font color=red>" + repeat("<b>", 200) + "y" + repeat("</b>", 200) + "</font>z",
+         {{"y", 0xFF0000}, {"z", 0}}},
+        {repeat("<i>", kMaxHTMLNesting) + "<font color=blue>deep</font>", {{"deep", 0}}},
+        {repeat("<i>", kMaxHTMLNesting - 1) + "<font color=blue>deep</font>", {{"deep", 0x0000FF}}},
+        {"<span style='color:#00FF00'>" + repeat("</b>", 500) + "g</span>", {{"g", 0x00FF00}}},
+        {repeat("&", 5000), {{std::string(5000, '&'), 0}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Runs(AttributedStringFromHTML(c.html)), c.runs) << c.html.substr(0, 80);
+}

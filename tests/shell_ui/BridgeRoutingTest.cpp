@@ -178,7 +178,8 @@ TEST(Bridge, RenderedPicturesReachTheWaitingRequestAtTheirSize)
     GameRender::shared().requestRenderNamed(77, "hud_bar", [&](std::shared_ptr<ui::Image> image) { got = image, ++calls; });
     std::vector<uint8_t> pixels(256 * 128 * 4, 0);
     pixels[0] = 128, pixels[3] = 128;  // half-transparent red, premultiplied
-    OnNativeRendered(77, pixels.data(), 12345, 256, 128);
+    ASSERT_EQ(GameRender::shared().queue.size(), 1u);
+    OnNativeRendered(GameRender::shared().queue.back().token, pixels.data(), 12345, 256, 128);
     h.settle();
     ASSERT_EQ(calls, 1);
     ASSERT_NE(got, nullptr);
@@ -188,7 +189,8 @@ TEST(Bridge, RenderedPicturesReachTheWaitingRequestAtTheirSize)
     EXPECT_EQ(got->rgba()[3], 128);
 
     GameRender::shared().requestRenderNamed(78, "bad", [&](std::shared_ptr<ui::Image> image) { got = image, ++calls; });
-    OnNativeRendered(78, nullptr, 0, 0, 0);
+    ASSERT_EQ(GameRender::shared().queue.size(), 1u);
+    OnNativeRendered(GameRender::shared().queue.back().token, nullptr, 0, 0, 0);
     h.settle();
     EXPECT_EQ(calls, 2) << "a picture that cannot be made still completes its request";
     EXPECT_EQ(got, nullptr);

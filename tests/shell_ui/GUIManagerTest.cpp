@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/GUIManager.h"
+#include "src/core/DebugLog.h"
 
 using GUIID = GUIManager::GUIID;
 
@@ -85,4 +86,44 @@ TEST(ScreenTable, SelectionRulesPickTheScreen)
     EXPECT_EQ(plates.plateType, 3);
     EXPECT_TRUE(GUIManager::screenForOpen(GUIID::DIALOG_MAP, "{}").plain);
     EXPECT_FALSE(GUIManager::screenForOpen(GUIID::DIALOG_DINER, "{}").plain);
+}
+
+namespace {
+std::vector<std::string>& RouterLog()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+}  // namespace
+
+TEST(ScreenTable, OpeningLogsTheScreenAndSizeNeverTheText)
+{
+    // Screen texts can carry personal data and codes.
+    const std::string secret = "SECRET-CODE-4711";
+    struct Case {
+        GUIID id;
+        std::string json;
+    } cases[] = {
+        {GUIID::DIALOG_TUNING, R"({"o":1,"w":0,"n":")" + secret + "\"}"},
+        {GUIID::DIALOG_USER_INVENTORY, R"({"o":1,"i":1,"n":")" + secret + "\"}"},
+        {GUIID::DIALOG_CAR_TRUNK, R"({"o":1,"n":")" + secret + "\"}"},
+        {GUIID::DIALOG_TUTORIAL, R"({"o":1,"s":")" + secret + "\"}"},
+        {GUIID::DIALOG_FAMILY_SYSTEM, R"({"o":1,"n":")" + secret + "\"}"},
+    };
+    RouterLog().clear();
+    DebugLog_SetSink([](const char* line) { RouterLog().push_back(line); });
+    for (const Case& c : cases) {
+        const size_t before = RouterLog().size();
+        GUIManager::screenForOpen(c.id, c.json);
+        const std::string screen = "screen " + std::to_string(GUIManager::rawValue(c.id));
+        const std::string size = std::to_string(c.json.size()) + " bytes";
+        bool named = false;
+        for (size_t i = before; i < RouterLog().size(); ++i)
+            named = named || (RouterLog()[i].find(screen) != std::string::npos &&
+                              RouterLog()[i].find(size) != std::string::npos);
+        EXPECT_TRUE(named) << GUIManager::caseName(c.id) << ": a line names the screen and the size";
+    }
+    DebugLog_SetSink(nullptr);
+    for (const std::string& line : RouterLog())
+        EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }

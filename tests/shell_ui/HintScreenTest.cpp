@@ -84,6 +84,25 @@ TEST(HintScreen, AHintWithNoBlackTextStillReplacesTheOldOne)
     EXPECT_EQ(s.shown(), (std::vector<std::pair<std::string, std::string>>{{"all red", "FF0000"}}));
 }
 
+TEST(HintScreen, AHintIsReadOncePerNewTextNotPerLayoutPass)
+{
+    HintScene s(R"({"o":1,"s":"<b>first</b>"})");
+    ASSERT_NE(s.hint, nullptr);
+    const size_t reads = s.hint->hintReads;
+    EXPECT_EQ(reads, 1u);
+    for (int i = 0; i < 5; ++i) {
+        s.hint->view().setNeedsLayout();
+        s.hint->view().layoutIfNeeded();
+    }
+    s.h.route(GUIID::DIALOG_TUTORIAL, R"({"s":"<b>first</b>"})");
+    EXPECT_EQ(s.hint->hintReads, reads) << "the same text again is not read again";
+    s.h.route(GUIID::DIALOG_TUTORIAL, R"({"s":"<i>second</i>"})");
+    s.hint->view().setNeedsLayout();
+    s.hint->view().layoutIfNeeded();
+    EXPECT_EQ(s.hint->hintReads, reads + 1);
+    EXPECT_EQ(s.hint->hintLabel->text(), "second");
+}
+
 TEST(HintScreen, SnapshotOfTheHintBox)
 {
     HintScene s(R"({"o":1,"s":"Садитесь в <font color=\"#F5C542\">машину</font> и езжайте к точке на карте"})");

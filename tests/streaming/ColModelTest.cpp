@@ -92,14 +92,12 @@ TEST_F(CollisionModels, CopyTakesTheVolumesAndOnlyTheVerticesTheTrianglesUse)
     dst.numSpheres = 2;
     dst.spheres = static_cast<CColSphere*>(rw::engineMalloc(2 * sizeof(CColSphere), 0));
     CColSphere* kept = dst.spheres;
-    dst.numTriangleGroups = 3;  // not copied
     dst.CopyFrom(src);
     EXPECT_EQ(dst.spheres, kept);
     EXPECT_EQ(dst.spheres[1].radius, 2.0f);
     EXPECT_EQ(dst.spheres[1].surface, 5);
     EXPECT_EQ(dst.spheres[1].piece, 2);
     EXPECT_EQ(dst.boundingSphere.radius, 4.0f);
-    EXPECT_EQ(dst.numTriangleGroups, 3);
     ASSERT_EQ(dst.numTriangles, 1);
     EXPECT_EQ(dst.triangles[0].a, 7);
     EXPECT_EQ(dst.vertices[7].x, 7.0f);
@@ -113,6 +111,77 @@ TEST_F(CollisionModels, CopyTakesTheVolumesAndOnlyTheVerticesTheTrianglesUse)
     EXPECT_EQ(dst.spheres, nullptr);
     EXPECT_EQ(dst.trianglePlanes, nullptr);
     EXPECT_EQ(CCollision::ms_planeCache.CountUsed(), 0);
+}
+
+// Gives the model owned triangle groups (first, last) with boxes around nothing.
+void SetGroups(CColModel& model, std::vector<std::pair<uint16_t, uint16_t>> ranges)
+{
+    rw::engineFree(model.triangleGroups);
+    model.numTriangleGroups = static_cast<int16_t>(ranges.size());
+    model.triangleGroups =
+        static_cast<CColTriangleGroup*>(rw::engineMalloc(ranges.size() * sizeof(CColTriangleGroup), 0));
+    for (size_t i = 0; i < ranges.size(); ++i)
+        model.triangleGroups[i] = {CVector(0, 0, 0), CVector(1, 1, 1), ranges[i].first, ranges[i].second};
+}
+
+std::vector<std::pair<uint16_t, uint16_t>> Groups(const CColModel& model)
+{
+    std::vector<std::pair<uint16_t, uint16_t>> out;
+    for (int i = 0; i < model.numTriangleGroups; ++i)
+        out.emplace_back(model.triangleGroups[i].first, model.triangleGroups[i].last);
+    EXPECT_EQ(model.triangleGroups == nullptr, model.numTriangleGroups == 0) << "count and array go together";
+    return out;
+}
+
+TEST_F(CollisionModels, TriangleGroupsGoWithTheirTriangles)
+{
+    using Ranges = std::vector<std::pair<uint16_t, uint16_t>>;
+    CColModel model;
+    MakeSquare(model, 0);
+    SetGroups(model, {{0, 1}});
+    model.Clear();
+    EXPECT_EQ(Groups(model), Ranges{}) << "cleared with the triangles";
+
+    // A copy takes the source's groups with its triangles, never keeps its own.
+    struct Case {
+        Ranges source;
+        bool sourceHasTriangles;
+        Ranges copied;
+    } cases[] = {
+        {{{0, 0}, {1, 1}}, true, {{0, 0}, {1, 1}}},
+        {{{1, 0}}, true, {{1, 0}}},  // an empty run is harmless
+        {{}, true, {}},
+        {{{0, 2}}, true, {}},        // triangle 2 does not exist: no groups
+        {{{5, 9}}, true, {}},
+        {{{0, 1}}, false, {}},
+    };
+    for (const Case& c : cases) {
+        CColModel src;
+        if (c.sourceHasTriangles)
+            MakeSquare(src, 1);
+        if (!c.source.empty())
+            SetGroups(src, c.source);
+        CColModel dst;
+        MakeSquare(dst, 2);
+        SetGroups(dst, {{0, 0}, {1, 1}, {0, 1}});
+        dst.CopyFrom(src);
+        EXPECT_EQ(Groups(dst), c.copied) << c.source.size() << " groups, triangles " << c.sourceHasTriangles;
+        if (!c.copied.empty()) {
+            EXPECT_NE(dst.triangleGroups, src.triangleGroups) << "a copy of its own";
+        }
+    }
+}
+
+TEST_F(CollisionModels, AModelReadWithGroupsBeyondItsTrianglesLosesThem)
+{
+    CColModel model;
+    MakeSquare(model, 0);
+    SetGroups(model, {{0, 1}});
+    EXPECT_TRUE(model.CheckTriangleGroups("square"));
+    EXPECT_EQ(model.numTriangleGroups, 1);
+    SetGroups(model, {{0, 1}, {1, 2}});
+    EXPECT_FALSE(model.CheckTriangleGroups("square"));
+    EXPECT_EQ(Groups(model), (std::vector<std::pair<uint16_t, uint16_t>>{}));
 }
 
 TEST_F(CollisionModels, CopyIntoABorrowingModelLeavesTheBorrowedArraysAlone)

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "streaming/FileLoader.h"
@@ -207,6 +209,69 @@ TEST_F(DataFiles, DamagedArchivesAreReportedAndServeNothing)
     const int32_t file = CFileManager::OpenFile("plain.txt", "rb");
     EXPECT_NE(file, 0);
     CFileManager::CloseFile(file);
+}
+
+// Rewrites the uncompressed size an entry declares, in its local header and in the
+// central directory, leaving its data as it is.
+void DeclareEntrySize(const std::string& zipPath, const std::string& name, uint32_t size)
+{
+    std::fstream zip(zipPath, std::ios::in | std::ios::out | std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(zip)), std::istreambuf_iterator<char>());
+    const char word[4] = {char(size), char(size >> 8), char(size >> 16), char(size >> 24)};
+    int patched = 0;
+    // Local header: signature PK\3\4, size at 22, name at 30. Central: PK\1\2, size at 24, name at 46.
+    for (auto [signature, sizeAt, nameAt] : {std::tuple{std::string("PK\3\4"), 22, 30},
+                                             std::tuple{std::string("PK\1\2"), 24, 46}}) {
+        for (size_t at = all.find(signature); at != std::string::npos; at = all.find(signature, at + 1)) {
+            if (all.compare(at + static_cast<size_t>(nameAt), name.size(), name) != 0)
+                continue;
+            zip.seekp(static_cast<std::streamoff>(at + static_cast<size_t>(sizeAt)));
+            zip.write(word, 4);
+            ++patched;
+        }
+    }
+    ASSERT_EQ(patched, 2);
+}
+
+TEST_F(DataFiles, AnArchiveEntryIsReadOnlyAsFarAsTheCallerAllows)
+{
+    // A small entry claiming 2,000,000,000 bytes, and an honest one of 4 KB.
+    std::string lines;
+    for (int i = 0; i < 30; ++i)
+        lines += "\r\n";
+    UseDataZip({{"DATA/CLAIM.DAT", std::string(3000, 'x')},
+                {"DATA/RECORD.DAT", std::string(4096, 'r')},
+                {"DATA/LINES.TXT", lines}});
+    DeclareEntrySize(data.Path() + "/data.zip", "DATA/CLAIM.DAT", 2000000000u);
+    CFileManager::Initialise();
+    {
+        LogCapture log;
+        EXPECT_EQ(CFileManager::OpenFile("DATA/CLAIM.DAT", "rb"), 0);
+        EXPECT_TRUE(log.Contains("2000000000")) << log.All();
+        EXPECT_TRUE(log.Contains("refused")) << log.All();
+    }
+    {
+        LogCapture log;
+        EXPECT_EQ(CFileManager::OpenFile("DATA/RECORD.DAT", "rb", 1024), 0) << "beyond the caller's bound";
+        EXPECT_TRUE(log.Contains("refused")) << log.All();
+        const int32_t file = CFileManager::OpenFile("DATA/RECORD.DAT", "rb", 4096);
+        ASSERT_NE(file, 0);
+        EXPECT_EQ(ReadAll(file), std::string(4096, 'r'));
+        CFileManager::CloseFile(file);
+    }
+    // A whole-file load reads only as far as its buffer: the claim is never inflated, and
+    // what does not fit is refused with the buffer holding a terminated prefix.
+    std::vector<uint8_t> buffer(2048 + 16, 0xEE);
+    LogCapture log;
+    EXPECT_EQ(CFileManager::LoadFile("DATA/CLAIM.DAT", buffer.data(), 2048, "rb"), -1);
+    EXPECT_TRUE(log.Contains("does not fit")) << log.All();
+    EXPECT_EQ(std::count(buffer.begin(), buffer.begin() + 2047, 'x'), 2047);
+    EXPECT_EQ(buffer[2047], 0);
+    EXPECT_EQ(buffer[2048], 0xEE);
+    // In text mode two bytes may make one: 60 bytes of "\r\n" fit 30 bytes and a zero.
+    EXPECT_EQ(CFileManager::LoadFile("DATA/LINES.TXT", buffer.data(), 31, "r"), 30);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.data())), std::string(30, '\n'));
+    EXPECT_EQ(CFileManager::LoadFile("DATA/LINES.TXT", buffer.data(), 30, "r"), -1);
 }
 
 TEST_F(DataFiles, AbsoluteNamesInsideTheDataFolderIgnoreTheCurrentFolderAndOthersStayInside)

@@ -70,3 +70,17 @@ TEST(InterfaceFile, RefusesClassesThatCannotComeFromFilesAndBadFiles)
     EXPECT_TRUE(InterfaceFile::load("../../etc/passwd").empty());
     EXPECT_TRUE(InterfaceFile::load("NoSuchInterfaceFile").empty());
 }
+
+TEST(InterfaceFile, ValuesOfTheWrongKindRefuseTheFile)
+{
+    // Each once threw out of the reader (a JSON type error) and ended the process.
+    const std::string constrained = R"({"objects":[{"class":"View","subviews":[{"class":"Label","id":"t"}],
+                                        "constraints":[{"item":"t","attr":"top","toItem":"self")";
+    for (const std::string& text : std::vector<std::string>{R"({"objects":[{"class":["View"]}]})",
+                                    constrained + R"(,"multiplier":"x"}]}]})",
+                                    constrained + R"(,"relation":5}]}]})",
+                                    R"({"objects":[{"class":"View","subviews":[{"class":"Label","id":"t"}],
+                                        "constraints":[{"item":"t","attr":7,"toItem":"self"}]}]})"})
+        EXPECT_TRUE(InterfaceFile::loadFromText(text, nullptr).empty()) << text;
+    EXPECT_EQ(InterfaceFile::loadFromText(constrained + "}]}]}", nullptr).size(), 1u) << "the same file, sound";
+}
