@@ -377,7 +377,8 @@ int ReliabilityLayer::BuildDatagram(int sizeLimit, int64_t now, const PeerAddres
             if (datagram.GetNumberOfBitsUsed() + HeaderEstimate(*record) + static_cast<int64_t>(record->dataBits) > maxBits)
                 break;  // smaller messages of lower priorities may still fit
             const bool reliable = IsReliable(record->reliability);
-            if (reliable && !ReliableNumberFits(record->messageNumber)) break;
+            // Unreliable numbers count too: the receiver marks every number.
+            if (!ReliableNumberFits(record->messageNumber)) break;
             queue.pop_front();
             ++statistics.messagesSent[priority];
             statistics.dataBitsSent[priority] += record->dataBits;

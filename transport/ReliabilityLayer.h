@@ -140,10 +140,14 @@ public:
     static constexpr uint64_t kMaxSplitBytes = 8 * 1024 * 1024;  // bytes held in all of them
     static constexpr uint32_t kMaxHeldBackOrdered = 8192;      // early ordered messages waiting
     static constexpr size_t kMaxOutputQueue = 16384;           // delivered messages not yet taken
-    // A reliable message goes out only while its number is less than this far
-    // ahead of the oldest unacknowledged one, so that the receiver never takes it
-    // for a duplicate from behind its window.
+    // A message of any kind goes out only while its number is less than this far
+    // ahead of the oldest unacknowledged one: the receiver judges numbers against
+    // the newest it has seen, so a resend must never lie half the number space
+    // behind it.
     static constexpr uint16_t kMaxReliableNumbersInFlight = 0x7F00;
+    // Slots of the receive window; older holes are given up early (and their late
+    // arrival still taken once).
+    static constexpr uint32_t kMaxReceiveWindow = 0x7FFF;
     // First byte of the split progress message.
     static constexpr uint8_t kSplitProgressMessageId = 42;
 

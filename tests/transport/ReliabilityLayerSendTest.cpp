@@ -256,4 +256,24 @@ TEST_F(ReliabilitySend, ReliableNumbersStayWithinHalfTheNumberSpaceOfTheOldestUn
     EXPECT_EQ(highest, total - 1);
 }
 
+TEST_F(ReliabilitySend, UnreliableNumbersStayWithinTheSameReachOfTheOldestUnacknowledged) {
+    // The receiver marks unreliable numbers too, so they may not run ahead of a
+    // reliable message that is still being resent.
+    layer->SetTimeout(1'000'000);  // alive while nothing is acknowledged
+    Queue({1}, ReliabilityLayer::kReliable);
+    const int total = ReliabilityLayer::kMaxReliableNumbersInFlight + 50;
+    for (int i = 1; i < total; ++i) Queue({static_cast<uint8_t>(i)}, ReliabilityLayer::kUnreliable);
+    int highest = -1;
+    for (int pass = 0; pass < 2000 && highest < total - 1; ++pass)
+        for (const ParsedDatagram& d : Pass(100'000))
+            for (const WireMessage& m : d.messages) highest = std::max(highest, static_cast<int>(m.number));
+    EXPECT_EQ(highest, ReliabilityLayer::kMaxReliableNumbersInFlight - 1);
+    std::vector<uint8_t> ack = Forge(std::vector<WireRange>{{0, 0}}, {});
+    ASSERT_TRUE(layer->HandleDatagram(ack.data(), static_cast<int>(ack.size()), kPeer, {}, gNow));
+    for (int pass = 0; pass < 50 && highest < total - 1; ++pass)
+        for (const ParsedDatagram& d : Pass(100'000))
+            for (const WireMessage& m : d.messages) highest = std::max(highest, static_cast<int>(m.number));
+    EXPECT_EQ(highest, total - 1);
+}
+
 }  // namespace
