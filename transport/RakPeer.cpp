@@ -38,12 +38,23 @@ const char* ResolveIfName(const char* host) {
 
 double RealMilliseconds() { return Timer_GetTimeMs(); }
 
+// Secrets drawn from the generator must follow neither from the time of day nor
+// from a default seed shared by every peer.
+void SeedFromEntropy(std::mt19937& generator) {
+    std::random_device device;
+    std::seed_seq seed{device(), device(), device(), device(), device(), device(), device(), device()};
+    generator.seed(seed);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // 1. Construction, settings and seams
 
 RakPeer::RakPeer() {
+    // Every path that draws a secret (the client's answer to a secure response
+    // included) finds the generator seeded, secure connections on or not.
+    SeedFromEntropy(secureRandom);
     HuffmanStringCodec::AddReference();
     SharedStringTable::AddReference();
 }
@@ -701,11 +712,7 @@ void RakPeer::EnableSecureConnections(const uint32_t* publicExponent, const uint
                                       const uint8_t* primeQ) {
     if (!stopped) return;
     std::lock_guard<std::recursive_mutex> lock(slotMutex);
-    // Seeded from the system's entropy: the secrets drawn from it must not follow
-    // from the time of day.
-    std::random_device device;
-    std::seed_seq seed{device(), device(), device(), device(), device(), device(), device(), device()};
-    secureRandom.seed(seed);
+    SeedFromEntropy(secureRandom);
     std::memcpy(previousHandshakeSecret, handshakeSecret, sizeof handshakeSecret);
     for (uint32_t& word : handshakeSecret) word = static_cast<uint32_t>(secureRandom());
     secretRenewalTime = KitMilliseconds() + kHandshakeSecretLifeMs;
