@@ -84,6 +84,7 @@ void ReliabilityLayer::ResetVariables() {
     datagramsBuilt = 0;
     datagramsHandled = 0;
     loggedRefusal = false;
+    loggedSendRefusal = false;
 
     const uint32_t linkRoundTrip = 2 * (simulatedLatency + simulatedVariance);
     roundTripEstimate = std::max<uint32_t>(timeoutMs.load(std::memory_order_relaxed) < 1000 ? 500 : 1000, linkRoundTrip);
@@ -136,19 +137,26 @@ void ReliabilityLayer::ReleaseRecord(MessageRecord* record) {
 // 2. Setters and queries
 
 void ReliabilityLayer::SetEncryptionKey(const uint8_t* key) {
-    if (key && cipher) {
-        cipher->SetKey(key);
+    encryptionOn = false;
+    encryptionFailed = false;
+    if (!key) {
+        if (cipher) cipher->Clear();
+        return;
+    }
+    if (cipher && cipher->SetKey(key)) {
         encryptionOn = true;
         return;
     }
-    if (key) DebugLog("[Error]: ReliabilityLayer: no datagram cipher; encryption stays off\n");
-    if (cipher) cipher->Clear();
-    encryptionOn = false;
+    // The other side now frames everything: plain datagrams must not go out.
+    encryptionFailed = true;
+    DebugLog("[Error]: ReliabilityLayer: %s; the connection sends nothing\n",
+             cipher ? "the connection key could not be set" : "no datagram cipher");
 }
 
 void ReliabilityLayer::SetDatagramCipher(std::unique_ptr<DatagramCipher> newCipher) {
     cipher = std::move(newCipher);
     encryptionOn = false;
+    encryptionFailed = false;
 }
 
 void ReliabilityLayer::SetDatagramSender(DatagramSender* newSender) { sender = newSender; }
@@ -454,9 +462,18 @@ void ReliabilityLayer::SendBitStream(int socket, const PeerAddress& address, con
         return;
     }
     std::memcpy(buffer, bytes, static_cast<size_t>(length));
-    if (encryptionOn && cipher) {
+    if (encryptionFailed || encryptionOn) {
         int encrypted = length;
-        cipher->Encrypt(buffer, length, &encrypted);
+        if (encryptionFailed || !cipher || !cipher->Encrypt(buffer, length, &encrypted) || encrypted < length ||
+            encrypted > length + DatagramCipher::kMaxGrowth) {
+            // Never the plain datagram in its place; a reliable message waits for
+            // a resend, and a connection that cannot encrypt at all dies.
+            if (!loggedSendRefusal) {
+                loggedSendRefusal = true;
+                DebugLog("[Error]: ReliabilityLayer: a datagram could not be encrypted and was not sent\n");
+            }
+            return;
+        }
         statistics.encryptionBitsSent = static_cast<uint32_t>((encrypted - length) * 8);
         if (encrypted % 16 != 0) AssertFailed("( length % 16 ) == 0", __FILE__, __LINE__, "SendBitStream");
         length = encrypted;

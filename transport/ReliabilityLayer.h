@@ -47,7 +47,8 @@ struct MessageRecord {
 class DatagramCipher {
 public:
     virtual ~DatagramCipher() = default;
-    virtual void SetKey(const uint8_t key[16]) = 0;
+    // False when the cipher could not be set up; it is then off.
+    virtual bool SetKey(const uint8_t key[16]) = 0;
     virtual void Clear() = 0;
     // In place; the buffer has room for length + kMaxGrowth bytes.
     virtual bool Encrypt(uint8_t* buffer, int length, int* outLength) = 0;
@@ -157,7 +158,9 @@ public:
     ReliabilityLayer& operator=(const ReliabilityLayer&) = delete;
 
     void Reset(bool reinitialise);
-    void SetEncryptionKey(const uint8_t* key);  // null turns encryption off
+    // Null turns encryption off. A key that cannot be set leaves the connection
+    // unable to send or take datagrams (never plain ones) until the next reset.
+    void SetEncryptionKey(const uint8_t* key);
     void SetDatagramCipher(std::unique_ptr<DatagramCipher> cipher);
     void SetDatagramSender(DatagramSender* sender);
 
@@ -292,6 +295,8 @@ private:
 
     std::unique_ptr<DatagramCipher> cipher;
     bool encryptionOn = false;
+    bool encryptionFailed = false;  // a key was wanted and could not be set
+    bool loggedSendRefusal = false;
     DatagramSender* sender = nullptr;
 
     BitStream datagram{1500};

@@ -42,9 +42,9 @@ bool ReliabilityLayer::HandleDatagram(uint8_t* bytes, int length, const PeerAddr
 bool ReliabilityLayer::HandleDatagram(uint8_t* bytes, int length, const PeerAddress& address,
                                       MessageHandlerList handlers, int64_t now) {
     if (!bytes || length < 2) return true;
-    if (encryptionOn && cipher) {
+    if (encryptionOn || encryptionFailed) {
         int plain = 0;
-        if (!cipher->Decrypt(bytes, length, &plain) || plain < 0 || plain > length) {
+        if (encryptionFailed || !cipher || !cipher->Decrypt(bytes, length, &plain) || plain < 0 || plain > length) {
             ++statistics.badDatagrams;
             statistics.badBits += static_cast<uint32_t>(length) * 8;
             return false;
