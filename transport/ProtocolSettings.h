@@ -46,10 +46,10 @@ struct ProtocolSettings {
     uint32_t joinChallengeConstant = 0;
     std::vector<ChallengeEntry> challengeTable;
 
-    // A datagram shuffled into k chunks grows by k + 2 bytes on the way out; the 28
-    // bytes a datagram keeps free below the size limit hold that for k up to 26,
-    // so every datagram still fits the receivers' 576-byte buffer.
-    enum { kMaxChunkCount = 26, kMaxChallengeEntries = 256, kMaxChallengeTextBytes = 127 };
+    // Each chunk number is one byte. A datagram shuffled into k chunks grows by
+    // k + 2 bytes on the way out; the reliability layer builds its datagrams small
+    // enough for that to fit the receivers' 576-byte buffer.
+    enum { kMaxChunkCount = 255, kMaxChallengeEntries = 256, kMaxChallengeTextBytes = 127 };
 
     // Parses and checks the settings; on any error logs one "[Error]: " line,
     // leaves *out untouched and returns false.

@@ -223,11 +223,11 @@ bool ReliabilityLayer::Send(uint8_t* data, int bitCount, int priority, int relia
     if (priority < 0 || priority >= 4) priority = 1;
     if (reliability > kReliableSequenced || reliability < 0) reliability = kReliable;
     const bool ordering = HasOrderingFields(reliability);
-    const int overhead = encryptionOn ? 44 : 28;
-    const int room = sizeLimit + (ordering ? -10 : -7) - overhead;
+    const int datagramRoom = DatagramRoom(sizeLimit);
+    const int room = datagramRoom + (ordering ? -10 : -7);
     if (bytes > room) {
         // A receiver built from this code takes at most kMaxSplitCount parts.
-        const int partRoom = sizeLimit + (ordering ? -20 : -17) - overhead;
+        const int partRoom = datagramRoom + (ordering ? -20 : -17);
         const int64_t parts = partRoom > 0 ? (static_cast<int64_t>(bytes) - 1) / partRoom + 1 : INT64_MAX;
         if (parts > kMaxSplitCount) {
             DebugLog("[Error]: ReliabilityLayer: a message of %d bytes needs more than %d parts; not sent\n", bytes,
@@ -274,7 +274,7 @@ bool ReliabilityLayer::Send(uint8_t* data, int bitCount, int priority, int relia
 }
 
 void ReliabilityLayer::SplitMessage(MessageRecord* record, int sizeLimit) {
-    const int partRoom = sizeLimit + (HasOrderingFields(record->reliability) ? -20 : -17) - (encryptionOn ? 44 : 28);
+    const int partRoom = DatagramRoom(sizeLimit) + (HasOrderingFields(record->reliability) ? -20 : -17);
     const uint32_t bytes = (record->dataBits + 7) / 8;
     const uint32_t count = (bytes - 1) / static_cast<uint32_t>(partRoom) + 1;
     statistics.totalParts += count;
@@ -301,6 +301,16 @@ void ReliabilityLayer::SplitMessage(MessageRecord* record, int sizeLimit) {
 // ---------------------------------------------------------------------------
 // 4. BuildDatagram, WriteMessage, WriteAckRanges
 
+int ReliabilityLayer::DatagramRoom(int sizeLimit) const {
+    // With few chunks the 28 bytes kept below the limit also hold what the way
+    // out adds; with more, that growth sets the bound.
+    const int added = sender ? sender->AddedBytes() : SocketLayer::OutgoingGrowth();
+    const int room = std::min(sizeLimit - 28, SocketLayer::kReceiveBufferBytes - added);
+    if (!encryptionOn) return room;
+    // The frame adds 6 bytes and pads to whole 16-byte blocks.
+    return std::min(sizeLimit - 44, room / 16 * 16 - 6);
+}
+
 bool ReliabilityLayer::ReliableNumberFits(uint16_t number) const {
     if (unacknowledged.empty()) return true;
     // The oldest number in flight is the one furthest behind the next number.
@@ -314,7 +324,7 @@ bool ReliabilityLayer::ReliableNumberFits(uint16_t number) const {
 
 int ReliabilityLayer::BuildDatagram(int sizeLimit, int64_t now, const PeerAddress& address, MessageHandlerList handlers,
                                     bool* reliableDataSent) {
-    const int maxBits = (sizeLimit - (encryptionOn ? 44 : 28)) * 8;
+    const int maxBits = DatagramRoom(sizeLimit) * 8;
     const uint32_t timeMs = static_cast<uint32_t>(now / 1000);
     *reliableDataSent = false;
     int count = 0;
@@ -324,7 +334,9 @@ int ReliabilityLayer::BuildDatagram(int sizeLimit, int64_t now, const PeerAddres
         if (!ackList.empty()) {
             datagram.WriteBitOne();
             const int before = datagram.GetNumberOfBitsUsed();
-            WriteAckRanges((sizeLimit - 28) * 8 - 1);
+            // The flag bit is written; the range count may take one bit more
+            // than WriteAckRanges allows for, hence 2.
+            WriteAckRanges(maxBits - 2);
             statistics.acknowledgementBitsSent += static_cast<uint32_t>(datagram.GetNumberOfBitsUsed() - before);
             if (ackList.empty()) nextAckTime = now;
             zeroOwed = false;

@@ -63,6 +63,9 @@ class DatagramSender {
 public:
     virtual ~DatagramSender() = default;
     virtual void SendDatagram(int socket, const uint8_t* bytes, int length, const PeerAddress& address) = 0;
+    // Bytes this path adds to every datagram on its way out (the client's path
+    // adds the scrambler's and the wire mixer's; a plain one none).
+    virtual int AddedBytes() const { return 0; }
 };
 
 struct ReliabilityStatistics {
@@ -228,6 +231,9 @@ private:
     void WriteAckRanges(int maximumBits);
     void SendBitStream(int socket, const PeerAddress& address, const uint8_t* bytes, int bits);
     bool ReliableNumberFits(uint16_t number) const;
+    // Bytes of one datagram as built, before encryption: what leaves must fit a
+    // receiver's buffer, and the 28 header bytes stay below the size limit.
+    int DatagramRoom(int sizeLimit) const;
 
     // Receive path.
     bool ReadAckRanges(BitStream& stream, int64_t now);

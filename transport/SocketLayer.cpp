@@ -192,3 +192,8 @@ void SocketLayer::SetOutgoingTransforms(const DatagramScrambler* scrambler, cons
     gScrambler.store(scrambler, std::memory_order_release);
     gMixer.store(mixer, std::memory_order_release);
 }
+
+int SocketLayer::OutgoingGrowth() {
+    const WireMixer* mixer = gMixer.load(std::memory_order_acquire);
+    return mixer ? static_cast<int>(mixer->GetChunkCount()) + 2 : 0;
+}

@@ -74,4 +74,7 @@ public:
     // The net game's scrambler and mixer, set once before the first send and kept
     // for the life of the process.
     static void SetOutgoingTransforms(const DatagramScrambler* scrambler, const WireMixer* mixer);
+    // Bytes SendTo adds to a datagram at most: the check byte, and the mixer's
+    // marker and chunk numbers (k + 2 in all); 0 while no transforms are set.
+    static int OutgoingGrowth();
 };

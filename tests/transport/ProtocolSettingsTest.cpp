@@ -69,6 +69,15 @@ TEST_F(ProtocolSettingsTest, HexadecimalAndDecimalNumbersAreAccepted) {
     EXPECT_EQ(s.chunkCount, 7u);
 }
 
+TEST_F(ProtocolSettingsTest, EveryChunkCountBelow256IsAccepted) {
+    for (int k : {1, 26, 27, 255}) {
+        ProtocolSettings s;
+        ASSERT_TRUE(ProtocolSettings::Parse(Edited("\"chunkCount\": 11", "\"chunkCount\": " + std::to_string(k)), &s))
+            << k << ": " << gLog;
+        EXPECT_EQ(s.chunkCount, static_cast<uint32_t>(k));
+    }
+}
+
 struct BadCase {
     const char* name;
     std::string from;
@@ -97,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ShortTable", "149, 162,", "162,", "256 bytes"},
         BadCase{"TableEntryAboveAByte", "149, 162,", "149, 256,", "must be a byte"},
         BadCase{"ZeroChunks", "\"chunkCount\": 11", "\"chunkCount\": 0", "at least 1"},
-        BadCase{"TooManyChunks", "\"chunkCount\": 11", "\"chunkCount\": 27", "out of range"},
+        BadCase{"TooManyChunks", "\"chunkCount\": 11", "\"chunkCount\": 256", "out of range"},
         BadCase{"UnknownKey", "\"chunkCount\": 11", "\"chunkCount\": 11, \"chunks\": 1", "not a known setting"},
         BadCase{"MissingKey", "\"markerByte\"", "\"_markerByte\"", "markerByte is missing"},
         BadCase{"ShortMixerKey", "\"key\": \"84", "\"key\": \"", "hexadecimal digits"},
