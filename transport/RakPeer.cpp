@@ -679,6 +679,40 @@ void RakPeer::UnbanAddress(const char* text) {
 void RakPeer::ClearBans() {
     std::lock_guard<std::mutex> lock(banMutex);
     bans.clear();
+    senderBans.clear();
+}
+
+void RakPeer::BanSender(const PeerAddress& sender, uint32_t milliseconds, const char* reason) {
+    const uint32_t now = KitMilliseconds();
+    {
+        std::lock_guard<std::mutex> lock(banMutex);
+        for (SenderBan& ban : senderBans) {
+            if (ban.sender != sender) continue;
+            const bool lasting = static_cast<int32_t>(ban.expiry - now) >= 0;
+            ban.expiry = now + milliseconds;
+            if (lasting) return;  // logged when it began
+            break;
+        }
+        if (std::none_of(senderBans.begin(), senderBans.end(), [&](const SenderBan& b) { return b.sender == sender; }))
+            senderBans.push_back({sender, now + milliseconds});
+    }
+    DebugLog("[Warning]: RakPeer: %s:%u banned for %u ms: %s\n", AddressToText(sender.binaryAddress), sender.port,
+             milliseconds, reason);
+}
+
+bool RakPeer::IsSenderBanned(const PeerAddress& sender) {
+    const uint32_t now = KitMilliseconds();
+    std::lock_guard<std::mutex> lock(banMutex);
+    for (size_t i = 0; i < senderBans.size();) {
+        if (static_cast<int32_t>(senderBans[i].expiry - now) < 0) {
+            senderBans[i] = senderBans.back();  // expired: the last entry is examined next
+            senderBans.pop_back();
+            continue;
+        }
+        if (senderBans[i].sender == sender) return true;
+        ++i;
+    }
+    return false;
 }
 
 bool RakPeer::IsBanned(const char* text) {

@@ -111,6 +111,11 @@ public:
     void UnbanAddress(const char* dottedAddress) override;
     void ClearBans() override;
     bool IsBanned(const char* dottedAddress) override;
+    // The bans the peer makes itself (an oversized datagram, anything but a
+    // request from an unverified sender) are of one sender: its address and port.
+    // Another process on the same host, or behind the same router, is not cut off.
+    void BanSender(const PeerAddress& sender, uint32_t milliseconds, const char* reason);
+    bool IsSenderBanned(const PeerAddress& sender);
     void PingConnected(const PeerAddress& address) override;
     void PingHost(const char* host, uint16_t port, bool onlyIfAccepting) override;
     int GetAveragePing(const PeerAddress& address) override;
@@ -237,6 +242,10 @@ private:
         char text[16];
         uint32_t expiry;  // ms; 0 = never
     };
+    struct SenderBan {
+        PeerAddress sender;
+        uint32_t expiry;  // ms
+    };
 
     static void NetworkThreadBody(void* peer);
     void TearDown();
@@ -301,6 +310,7 @@ private:
     int threadSleepMs = 0;
 
     std::vector<Ban> bans;
+    std::vector<SenderBan> senderBans;  // under banMutex
     std::vector<MessageHandler*> handlers;
     std::deque<RequestedConnection> requestedConnections;
     std::deque<BufferedCommand> bufferedCommands;
