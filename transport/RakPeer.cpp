@@ -30,12 +30,6 @@ bool IsClosing(int mode) {
            mode == RakPeer::kDisconnectOnNoAck;
 }
 
-// A host text that does not start like a dotted address is a name to resolve.
-const char* ResolveIfName(const char* host) {
-    if (host[0] == '0' || host[0] == '1' || host[0] == '2') return host;
-    return SocketLayer::ResolveHostName(host);
-}
-
 double RealMilliseconds() { return Timer_GetTimeMs(); }
 
 // Secrets drawn from the generator must follow neither from the time of day nor
@@ -247,16 +241,16 @@ void RakPeer::DropBufferedCommands() {
 
 bool RakPeer::Connect(const char* host, uint16_t port, const char* password, int passwordLength) {
     if (!host || stopped || socket == -1) return false;
-    host = ResolveIfName(host);
-    if ((std::strcmp(host, "127.0.0.1") == 0 || std::strcmp(host, "0.0.0.0") == 0) && port == ownAddress.port)
-        return false;
-    in_addr converted{};
-    if (inet_pton(AF_INET, host, &converted) != 1) {
-        // The platform's lenient conversion would make this the broadcast address.
-        DebugLog("[Error]: RakPeer: %s is not a dotted IPv4 address\n", host);
+    // A host that does not resolve is refused here, never dialled at a stand-in.
+    const HostLookup lookup = SocketLayer::LookUpHost(host);
+    if (!lookup.Found()) {
+        DebugLog("[Error]: RakPeer: %s\n", lookup.error.c_str());
         return false;
     }
-    const PeerAddress address{converted.s_addr, port};
+    if ((std::strcmp(lookup.dotted, "127.0.0.1") == 0 || std::strcmp(lookup.dotted, "0.0.0.0") == 0) &&
+        port == ownAddress.port)
+        return false;
+    const PeerAddress address{lookup.binaryAddress, port};
     if (address != UNASSIGNED_ADDRESS) {
         std::lock_guard<std::recursive_mutex> lock(slotMutex);
         if (IndexOfAddress(address) != -1) return false;
@@ -547,14 +541,16 @@ void RakPeer::PingConnected(const PeerAddress& address) {
 
 void RakPeer::PingHost(const char* host, uint16_t port, bool onlyIfAccepting) {
     if (!host || stopped || socket == -1) return;
-    host = ResolveIfName(host);
-    in_addr converted{};
-    if (inet_pton(AF_INET, host, &converted) != 1) return;
+    const HostLookup lookup = SocketLayer::LookUpHost(host);
+    if (!lookup.Found()) {
+        DebugLog("[Error]: RakPeer: %s\n", lookup.error.c_str());
+        return;
+    }
     uint8_t message[5] = {onlyIfAccepting ? PACKET_UNCONNECTED_PING_OPEN : PACKET_UNCONNECTED_PING};
     const uint32_t now = KitMilliseconds();
     std::memcpy(message + 1, &now, 4);
     std::lock_guard<std::recursive_mutex> lock(slotMutex);
-    SendRawDatagram(message, 5, PeerAddress{converted.s_addr, port});
+    SendRawDatagram(message, 5, PeerAddress{lookup.binaryAddress, port});
 }
 
 int RakPeer::GetAveragePing(const PeerAddress& address) {
@@ -836,9 +832,11 @@ void RakPeer::SetAllowAddressChange(bool allow) { allowAddressChange = allow; }
 
 void RakPeer::SendAdvertisement(const char* host, uint16_t port, const char* data, int length) {
     if (!host || stopped || socket == -1) return;
-    host = ResolveIfName(host);
-    in_addr converted{};
-    if (inet_pton(AF_INET, host, &converted) != 1) return;
+    const HostLookup lookup = SocketLayer::LookUpHost(host);
+    if (!lookup.Found()) {
+        DebugLog("[Error]: RakPeer: %s\n", lookup.error.c_str());
+        return;
+    }
     std::vector<uint8_t> message{PACKET_ADVERTISEMENT};
     if (data && length >= 1)
         message.insert(message.end(), data, data + length);
@@ -846,7 +844,7 @@ void RakPeer::SendAdvertisement(const char* host, uint16_t port, const char* dat
         message.push_back(0);
     if (message.size() > static_cast<size_t>(SocketLayer::kMaxSendBytes)) return;
     std::lock_guard<std::recursive_mutex> lock(slotMutex);
-    SendRawDatagram(message.data(), static_cast<int>(message.size()), PeerAddress{converted.s_addr, port});
+    SendRawDatagram(message.data(), static_cast<int>(message.size()), PeerAddress{lookup.binaryAddress, port});
 }
 
 void RakPeer::SetSplitProgressInterval(int interval) {
