@@ -79,6 +79,10 @@ void RakPeer::SetNetworkThreadEnabled(bool enabled) {
     if (stopped) networkThreadEnabled = enabled;
 }
 
+void RakPeer::SetSocketless(bool on) {
+    if (stopped) socketless = on;
+}
+
 // ---------------------------------------------------------------------------
 // 2. Start, the network thread, Disconnect
 
@@ -88,11 +92,15 @@ bool RakPeer::Start(uint16_t maxConnections, uint16_t localPort, int sleepMs, co
         DebugLog("[Error]: RakPeer: no protocol settings; the peer does not start\n");
         return false;
     }
-    if (socket == -1) {
+    if (socketless && (!datagramSender || networkThreadEnabled)) {
+        DebugLog("[Error]: RakPeer: a peer without a socket needs a datagram sender and no network thread\n");
+        return false;
+    }
+    if (socket == -1 && !socketless) {
         socket = SocketLayer::CreateBoundSocket(localPort, false, forceHostAddress);
         if (socket == -1) return false;
     }
-    const uint16_t boundPort = SocketLayer::GetLocalPort(socket);
+    const uint16_t boundPort = socketless ? 0 : SocketLayer::GetLocalPort(socket);
     ownAddress.port = boundPort ? boundPort : localPort;
 
     {
@@ -121,6 +129,8 @@ bool RakPeer::Start(uint16_t maxConnections, uint16_t localPort, int sleepMs, co
     const char* ownText = nullptr;
     if (forceHostAddress && forceHostAddress[0])
         ownText = forceHostAddress;
+    else if (socketless)
+        ownText = "127.0.0.1";
     else if (SocketLayer::GetLocalAddresses(local) > 0)
         ownText = local[0];
     in_addr converted{};
@@ -240,7 +250,7 @@ void RakPeer::DropBufferedCommands() {
 // 3. Connect, Send, Receive, remote procedure calls
 
 bool RakPeer::Connect(const char* host, uint16_t port, const char* password, int passwordLength) {
-    if (!host || stopped || socket == -1) return false;
+    if (!host || stopped || (socket == -1 && !socketless)) return false;
     // A host that does not resolve is refused here, never dialled at a stand-in.
     const HostLookup lookup = SocketLayer::LookUpHost(host);
     if (!lookup.Found()) {
@@ -540,7 +550,7 @@ void RakPeer::PingConnected(const PeerAddress& address) {
 }
 
 void RakPeer::PingHost(const char* host, uint16_t port, bool onlyIfAccepting) {
-    if (!host || stopped || socket == -1) return;
+    if (!host || stopped || (socket == -1 && !socketless)) return;
     const HostLookup lookup = SocketLayer::LookUpHost(host);
     if (!lookup.Found()) {
         DebugLog("[Error]: RakPeer: %s\n", lookup.error.c_str());
@@ -831,7 +841,7 @@ void RakPeer::TextToAddress(const char* dottedAddress, uint16_t port, PeerAddres
 void RakPeer::SetAllowAddressChange(bool allow) { allowAddressChange = allow; }
 
 void RakPeer::SendAdvertisement(const char* host, uint16_t port, const char* data, int length) {
-    if (!host || stopped || socket == -1) return;
+    if (!host || stopped || (socket == -1 && !socketless)) return;
     const HostLookup lookup = SocketLayer::LookUpHost(host);
     if (!lookup.Found()) {
         DebugLog("[Error]: RakPeer: %s\n", lookup.error.c_str());

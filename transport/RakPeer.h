@@ -69,6 +69,11 @@ public:
     // UpdateCycle itself, from the thread that makes the other calls (tests drive
     // a peer on a virtual clock this way).
     void SetNetworkThreadEnabled(bool enabled);
+    // Stopped peers only, for fuzzing and tests that feed datagrams directly: Start
+    // binds no socket (and asks the system for no local address: the peer is
+    // 127.0.0.1), UpdateCycle reads none, and what the peer sends goes only to
+    // its datagram sender. Needs a datagram sender and no network thread.
+    void SetSocketless(bool on);
     // The value the answering side puts in bytes 9-12 of its acceptance.
     void SetAcceptanceValue(uint32_t value) { acceptanceValue.store(value); }
 
@@ -279,6 +284,7 @@ private:
     std::unique_ptr<WireMixer> wireMixer;
     DatagramSender* datagramSender = nullptr;
     bool networkThreadEnabled = true;
+    bool socketless = false;
     std::atomic<uint32_t> acceptanceValue{0};
 
     std::atomic<bool> stopped{true};

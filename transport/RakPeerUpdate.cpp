@@ -42,9 +42,9 @@ bool RakPeer::UpdateCycle() {
     std::lock_guard<std::recursive_mutex> lock(slotMutex);
     int error = 0;
     int result = 0;
-    while ((result = SocketLayer::ReceiveFrom(socket, this, &error)) == 1) {
+    while (!socketless && (result = SocketLayer::ReceiveFrom(socket, this, &error)) == 1) {
     }
-    if (result == -1 && error == -1) {
+    if (!socketless && result == -1 && error == -1) {
         if (!stopped) {
             stopped = true;
             TearDown();

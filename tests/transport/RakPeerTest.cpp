@@ -4,6 +4,8 @@
 #include <arpa/inet.h>
 
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 
 #include "src/core/DebugLog.h"
 #include "tests/transport/PeerTestSupport.h"
@@ -114,6 +116,30 @@ TEST_F(Peer, ConnectRefusesItsOwnPortBadTextsAndHeldAddresses) {
     EXPECT_TRUE(peer->Connect("127.0.0.1", kRemote.port, nullptr, 0));
     Inject(kRemote, {PACKET_OPEN_REPLY});
     EXPECT_FALSE(peer->Connect("127.0.0.1", kRemote.port, nullptr, 0));
+}
+
+TEST_F(Peer, ASocketlessPeerOpensNoSocketAndRunsOnTheDatagramsItIsHanded) {
+    auto openFiles = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator{});
+    };
+    peer->SetSocketless(true);
+    const auto before = openFiles();
+    Start();
+    EXPECT_EQ(openFiles(), before);
+    ASSERT_TRUE(peer->Connect("127.0.0.1", kRemote.port, nullptr, 0));
+    gClock += 1000;
+    EXPECT_TRUE(peer->UpdateCycle());  // no socket is no reason to stop
+    ASSERT_EQ(sent.datagrams.size(), 1u);
+    EXPECT_EQ(sent.datagrams[0].second[0], PACKET_OPEN_REQUEST);
+    Inject(kRemote, {PACKET_OPEN_REPLY, 0});
+    InjectMessages({Acceptance()});
+    EXPECT_TRUE(peer->UpdateCycle());
+    EXPECT_EQ(peer->GetAddressOfIndex(0), kRemote);
+    // Without a datagram sender, or with a network thread, it does not start.
+    RakPeer alone;
+    alone.SetProtocolSettings(settings);
+    alone.SetSocketless(true);
+    EXPECT_FALSE(alone.Start(1, 0, 5, "127.0.0.1"));
 }
 
 TEST_F(Peer, OpenRequestsCarryTheDerivedBytesAndCookiesAreAnsweredWithTheMask) {
