@@ -1,10 +1,14 @@
 #include "transport/ProtocolSettings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
-#include <fstream>
+#include <cerrno>
 #include <initializer_list>
-#include <sstream>
+#include <system_error>
 
 #include "src/core/DebugLog.h"
 
@@ -97,9 +101,58 @@ std::string Text(const json& object, const char* key, size_t index) {
     return text;
 }
 
+// Text that no editor would have saved: a zero byte, another control character or
+// a byte sequence that is not UTF-8.
+bool LooksBinary(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return true;
+        const int follow = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+        if (follow < 0) return true;
+        if (text.size() - i <= static_cast<size_t>(follow)) return true;  // cut inside a character
+        for (int j = 1; j <= follow; ++j)
+            if ((static_cast<unsigned char>(text[i + static_cast<size_t>(j)]) & 0xC0) != 0x80) return true;
+        i += static_cast<size_t>(follow) + 1;
+    }
+    return false;
+}
+
+json ParseDocument(const std::string& text) {
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) Fail("the file is empty");
+    if (LooksBinary(text)) Fail("the file holds binary data, not JSON text");
+    try {
+        return json::parse(text);
+    } catch (const json::parse_error& error) {
+        if (error.byte >= text.size())
+            Fail("the file ends before its JSON is complete (cut off?)");
+        // Line and column of the byte the parser stopped at.
+        size_t line = 1, column = 1;
+        for (size_t i = 0; i + 1 < error.byte && i < text.size(); ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        }
+        Fail("the file is not valid JSON at line " + std::to_string(line) + ", column " + std::to_string(column));
+    }
+}
+
+const char* TypeName(const json& value) {
+    switch (value.type()) {
+    case json::value_t::array: return "a list";
+    case json::value_t::string: return "a text";
+    case json::value_t::boolean: return "true or false";
+    case json::value_t::null: return "null";
+    default: return "a number";
+    }
+}
+
 void ParseInto(const std::string& text, ProtocolSettings& s) {
-    const json root = json::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) Fail("the file is not a JSON object");
+    const json root = ParseDocument(text);
+    if (!root.is_object()) Fail(std::string("the file holds ") + TypeName(root) + ", not a JSON object");
     if (Unsigned(root, "file", "format", 255) != 1) Fail("format must be 1");
 
     const json& scrambler = Section(root, "scrambler", {"substitution", "checkMask", "portMixByte"});
@@ -161,33 +214,80 @@ void ParseInto(const std::string& text, ProtocolSettings& s) {
     }
 }
 
-}  // namespace
-
-bool ProtocolSettings::Parse(const std::string& text, ProtocolSettings* out) {
+bool ParseText(const std::string& text, ProtocolSettings* out, std::string* reason) {
     try {
         ProtocolSettings parsed;
         ParseInto(text, parsed);
         *out = std::move(parsed);
         return true;
     } catch (const SettingsError& error) {
-        DebugLog("[Error]: protocol settings: %s\n", error.message.c_str());
+        *reason = error.message;
     } catch (const json::exception& error) {
-        DebugLog("[Error]: protocol settings: %s\n", error.what());
+        *reason = error.what();
     }
     return false;
 }
 
-bool ProtocolSettings::Load(const char* path, ProtocolSettings* out) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        DebugLog("[Error]: protocol settings: cannot open %s\n", path);
-        return false;
+bool Refuse(const std::string& reason, std::string* error) {
+    DebugLog("[Error]: protocol settings: %s\n", reason.c_str());
+    if (error) *error = reason;
+    return false;
+}
+
+// The file's bytes, read only once it is known to be a regular file of a bounded
+// size (a link to /dev/zero or a huge file is never read); "" and a reason when not.
+std::string ReadBounded(const char* path, std::string* reason) {
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd == -1) {
+        *reason = std::string("cannot be opened: ") + std::generic_category().message(errno);
+        return {};
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (text.str().size() > (1u << 20)) {
-        DebugLog("[Error]: protocol settings: %s is larger than 1 MiB\n", path);
-        return false;
+    struct stat info {};
+    std::string text;
+    if (::fstat(fd, &info) != 0) {
+        *reason = std::string("cannot be examined: ") + std::generic_category().message(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        *reason = "is a directory, not a settings file";
+    } else if (!S_ISREG(info.st_mode)) {
+        *reason = "is not a regular file (a device, a pipe or a link to one)";
+    } else if (static_cast<uint64_t>(info.st_size) > ProtocolSettings::kMaxFileBytes) {
+        *reason = "is " + std::to_string(static_cast<uint64_t>(info.st_size)) +
+                  " bytes; a settings file is at most 1 MiB";
+    } else {
+        // One byte more than the file holds tells a file that grew meanwhile.
+        text.resize(static_cast<size_t>(info.st_size) + 1);
+        size_t filled = 0;
+        while (filled < text.size()) {
+            const ssize_t got = ::read(fd, text.data() + filled, text.size() - filled);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) *reason = std::string("could not be read: ") + std::generic_category().message(errno);
+            if (got <= 0) break;
+            filled += static_cast<size_t>(got);
+        }
+        if (!reason->empty()) {
+            filled = 0;
+        } else if (filled == text.size()) {
+            *reason = "changed while it was read";
+            filled = 0;
+        }
+        text.resize(filled);
     }
-    return Parse(text.str(), out);
+    ::close(fd);
+    return text;
+}
+
+}  // namespace
+
+bool ProtocolSettings::Parse(const std::string& text, ProtocolSettings* out, std::string* error) {
+    std::string reason;
+    return ParseText(text, out, &reason) || Refuse(reason, error);
+}
+
+bool ProtocolSettings::Load(const char* path, ProtocolSettings* out, std::string* error) {
+    if (!path || !path[0]) return Refuse("no settings file named", error);
+    std::string reason;
+    const std::string text = ReadBounded(path, &reason);
+    if (!reason.empty()) return Refuse(std::string(path) + " " + reason, error);
+    if (ParseText(text, out, &reason)) return true;
+    return Refuse(std::string(path) + ": " + reason, error);
 }

@@ -46,13 +46,18 @@ struct ProtocolSettings {
     uint32_t joinChallengeConstant = 0;
     std::vector<ChallengeEntry> challengeTable;
 
-    // A datagram shuffled into k chunks grows by k + 2 bytes on the way out; the 28
-    // bytes a datagram keeps free below the size limit hold that for k up to 26,
-    // so every datagram still fits the receivers' 576-byte buffer.
-    enum { kMaxChunkCount = 26, kMaxChallengeEntries = 256, kMaxChallengeTextBytes = 127 };
+    // Each chunk number is one byte. A datagram shuffled into k chunks grows by
+    // k + 2 bytes on the way out; the reliability layer builds its datagrams small
+    // enough for that to fit the receivers' 576-byte buffer.
+    enum { kMaxChunkCount = 255, kMaxChallengeEntries = 256, kMaxChallengeTextBytes = 127 };
+
+    // Largest settings file read.
+    static constexpr uint64_t kMaxFileBytes = 1u << 20;
 
     // Parses and checks the settings; on any error logs one "[Error]: " line,
-    // leaves *out untouched and returns false.
-    static bool Parse(const std::string& text, ProtocolSettings* out);
-    static bool Load(const char* path, ProtocolSettings* out);
+    // leaves *out untouched and returns false. The reason - for Load one sentence
+    // naming the file and what is wrong in it - also goes to *error when given,
+    // for the caller to show the user.
+    static bool Parse(const std::string& text, ProtocolSettings* out, std::string* error = nullptr);
+    static bool Load(const char* path, ProtocolSettings* out, std::string* error = nullptr);
 };

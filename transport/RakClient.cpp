@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "src/core/DebugLog.h"
 #include "transport/KitClock.h"
 #include "transport/PacketIds.h"
 
@@ -29,16 +30,21 @@ RakClient::~RakClient() { RakPeer::Disconnect(0, 0); }
 
 bool RakClient::Connect(const char* host, uint16_t serverPort, uint16_t clientPort, uint32_t /*unused*/,
                         int threadSleepMs) {
+    // Looked up first: a host that does not resolve is refused before anything
+    // is torn down or started.
+    const HostLookup lookup = SocketLayer::LookUpHost(host);
+    if (!lookup.Found()) {
+        DebugLog("[Error]: RakClient: %s\n", lookup.error.c_str());
+        return false;
+    }
     RakPeer::Disconnect(100, 0);
     if (!RakPeer::Start(1, clientPort, threadSleepMs, nullptr)) return false;
-    if (!host) return false;
-    if (host[0] != '0' && host[0] != '1' && host[0] != '2') host = SocketLayer::ResolveHostName(host);
     for (Participant& participant : participants) {
         participant.isActive = false;
         participant.address = UNASSIGNED_ADDRESS;
         participant.staticData.Reset();
     }
-    return RakPeer::Connect(host, serverPort, reinterpret_cast<const char*>(password.GetData()),
+    return RakPeer::Connect(lookup.dotted, serverPort, reinterpret_cast<const char*>(password.GetData()),
                             password.GetNumberOfBytesUsed());
 }
 

@@ -30,13 +30,15 @@ bool IsClosing(int mode) {
            mode == RakPeer::kDisconnectOnNoAck;
 }
 
-// A host text that does not start like a dotted address is a name to resolve.
-const char* ResolveIfName(const char* host) {
-    if (host[0] == '0' || host[0] == '1' || host[0] == '2') return host;
-    return SocketLayer::ResolveHostName(host);
-}
-
 double RealMilliseconds() { return Timer_GetTimeMs(); }
+
+// Secrets drawn from the generator must follow neither from the time of day nor
+// from a default seed shared by every peer.
+void SeedFromEntropy(std::mt19937& generator) {
+    std::random_device device;
+    std::seed_seq seed{device(), device(), device(), device(), device(), device(), device(), device()};
+    generator.seed(seed);
+}
 
 }  // namespace
 
@@ -44,6 +46,9 @@ double RealMilliseconds() { return Timer_GetTimeMs(); }
 // 1. Construction, settings and seams
 
 RakPeer::RakPeer() {
+    // Every path that draws a secret (the client's answer to a secure response
+    // included) finds the generator seeded, secure connections on or not.
+    SeedFromEntropy(secureRandom);
     HuffmanStringCodec::AddReference();
     SharedStringTable::AddReference();
 }
@@ -74,6 +79,10 @@ void RakPeer::SetNetworkThreadEnabled(bool enabled) {
     if (stopped) networkThreadEnabled = enabled;
 }
 
+void RakPeer::SetSocketless(bool on) {
+    if (stopped) socketless = on;
+}
+
 // ---------------------------------------------------------------------------
 // 2. Start, the network thread, Disconnect
 
@@ -83,11 +92,15 @@ bool RakPeer::Start(uint16_t maxConnections, uint16_t localPort, int sleepMs, co
         DebugLog("[Error]: RakPeer: no protocol settings; the peer does not start\n");
         return false;
     }
-    if (socket == -1) {
+    if (socketless && (!datagramSender || networkThreadEnabled)) {
+        DebugLog("[Error]: RakPeer: a peer without a socket needs a datagram sender and no network thread\n");
+        return false;
+    }
+    if (socket == -1 && !socketless) {
         socket = SocketLayer::CreateBoundSocket(localPort, false, forceHostAddress);
         if (socket == -1) return false;
     }
-    const uint16_t boundPort = SocketLayer::GetLocalPort(socket);
+    const uint16_t boundPort = socketless ? 0 : SocketLayer::GetLocalPort(socket);
     ownAddress.port = boundPort ? boundPort : localPort;
 
     {
@@ -116,6 +129,8 @@ bool RakPeer::Start(uint16_t maxConnections, uint16_t localPort, int sleepMs, co
     const char* ownText = nullptr;
     if (forceHostAddress && forceHostAddress[0])
         ownText = forceHostAddress;
+    else if (socketless)
+        ownText = "127.0.0.1";
     else if (SocketLayer::GetLocalAddresses(local) > 0)
         ownText = local[0];
     in_addr converted{};
@@ -235,17 +250,17 @@ void RakPeer::DropBufferedCommands() {
 // 3. Connect, Send, Receive, remote procedure calls
 
 bool RakPeer::Connect(const char* host, uint16_t port, const char* password, int passwordLength) {
-    if (!host || stopped || socket == -1) return false;
-    host = ResolveIfName(host);
-    if ((std::strcmp(host, "127.0.0.1") == 0 || std::strcmp(host, "0.0.0.0") == 0) && port == ownAddress.port)
-        return false;
-    in_addr converted{};
-    if (inet_pton(AF_INET, host, &converted) != 1) {
-        // The platform's lenient conversion would make this the broadcast address.
-        DebugLog("[Error]: RakPeer: %s is not a dotted IPv4 address\n", host);
+    if (!host || stopped || (socket == -1 && !socketless)) return false;
+    // A host that does not resolve is refused here, never dialled at a stand-in.
+    const HostLookup lookup = SocketLayer::LookUpHost(host);
+    if (!lookup.Found()) {
+        DebugLog("[Error]: RakPeer: %s\n", lookup.error.c_str());
         return false;
     }
-    const PeerAddress address{converted.s_addr, port};
+    if ((std::strcmp(lookup.dotted, "127.0.0.1") == 0 || std::strcmp(lookup.dotted, "0.0.0.0") == 0) &&
+        port == ownAddress.port)
+        return false;
+    const PeerAddress address{lookup.binaryAddress, port};
     if (address != UNASSIGNED_ADDRESS) {
         std::lock_guard<std::recursive_mutex> lock(slotMutex);
         if (IndexOfAddress(address) != -1) return false;
@@ -535,15 +550,17 @@ void RakPeer::PingConnected(const PeerAddress& address) {
 }
 
 void RakPeer::PingHost(const char* host, uint16_t port, bool onlyIfAccepting) {
-    if (!host || stopped || socket == -1) return;
-    host = ResolveIfName(host);
-    in_addr converted{};
-    if (inet_pton(AF_INET, host, &converted) != 1) return;
+    if (!host || stopped || (socket == -1 && !socketless)) return;
+    const HostLookup lookup = SocketLayer::LookUpHost(host);
+    if (!lookup.Found()) {
+        DebugLog("[Error]: RakPeer: %s\n", lookup.error.c_str());
+        return;
+    }
     uint8_t message[5] = {onlyIfAccepting ? PACKET_UNCONNECTED_PING_OPEN : PACKET_UNCONNECTED_PING};
     const uint32_t now = KitMilliseconds();
     std::memcpy(message + 1, &now, 4);
     std::lock_guard<std::recursive_mutex> lock(slotMutex);
-    SendRawDatagram(message, 5, PeerAddress{converted.s_addr, port});
+    SendRawDatagram(message, 5, PeerAddress{lookup.binaryAddress, port});
 }
 
 int RakPeer::GetAveragePing(const PeerAddress& address) {
@@ -668,6 +685,40 @@ void RakPeer::UnbanAddress(const char* text) {
 void RakPeer::ClearBans() {
     std::lock_guard<std::mutex> lock(banMutex);
     bans.clear();
+    senderBans.clear();
+}
+
+void RakPeer::BanSender(const PeerAddress& sender, uint32_t milliseconds, const char* reason) {
+    const uint32_t now = KitMilliseconds();
+    {
+        std::lock_guard<std::mutex> lock(banMutex);
+        for (SenderBan& ban : senderBans) {
+            if (ban.sender != sender) continue;
+            const bool lasting = static_cast<int32_t>(ban.expiry - now) >= 0;
+            ban.expiry = now + milliseconds;
+            if (lasting) return;  // logged when it began
+            break;
+        }
+        if (std::none_of(senderBans.begin(), senderBans.end(), [&](const SenderBan& b) { return b.sender == sender; }))
+            senderBans.push_back({sender, now + milliseconds});
+    }
+    DebugLog("[Warning]: RakPeer: %s:%u banned for %u ms: %s\n", AddressToText(sender.binaryAddress), sender.port,
+             milliseconds, reason);
+}
+
+bool RakPeer::IsSenderBanned(const PeerAddress& sender) {
+    const uint32_t now = KitMilliseconds();
+    std::lock_guard<std::mutex> lock(banMutex);
+    for (size_t i = 0; i < senderBans.size();) {
+        if (static_cast<int32_t>(senderBans[i].expiry - now) < 0) {
+            senderBans[i] = senderBans.back();  // expired: the last entry is examined next
+            senderBans.pop_back();
+            continue;
+        }
+        if (senderBans[i].sender == sender) return true;
+        ++i;
+    }
+    return false;
 }
 
 bool RakPeer::IsBanned(const char* text) {
@@ -701,11 +752,7 @@ void RakPeer::EnableSecureConnections(const uint32_t* publicExponent, const uint
                                       const uint8_t* primeQ) {
     if (!stopped) return;
     std::lock_guard<std::recursive_mutex> lock(slotMutex);
-    // Seeded from the system's entropy: the secrets drawn from it must not follow
-    // from the time of day.
-    std::random_device device;
-    std::seed_seq seed{device(), device(), device(), device(), device(), device(), device(), device()};
-    secureRandom.seed(seed);
+    SeedFromEntropy(secureRandom);
     std::memcpy(previousHandshakeSecret, handshakeSecret, sizeof handshakeSecret);
     for (uint32_t& word : handshakeSecret) word = static_cast<uint32_t>(secureRandom());
     secretRenewalTime = KitMilliseconds() + kHandshakeSecretLifeMs;
@@ -794,10 +841,12 @@ void RakPeer::TextToAddress(const char* dottedAddress, uint16_t port, PeerAddres
 void RakPeer::SetAllowAddressChange(bool allow) { allowAddressChange = allow; }
 
 void RakPeer::SendAdvertisement(const char* host, uint16_t port, const char* data, int length) {
-    if (!host || stopped || socket == -1) return;
-    host = ResolveIfName(host);
-    in_addr converted{};
-    if (inet_pton(AF_INET, host, &converted) != 1) return;
+    if (!host || stopped || (socket == -1 && !socketless)) return;
+    const HostLookup lookup = SocketLayer::LookUpHost(host);
+    if (!lookup.Found()) {
+        DebugLog("[Error]: RakPeer: %s\n", lookup.error.c_str());
+        return;
+    }
     std::vector<uint8_t> message{PACKET_ADVERTISEMENT};
     if (data && length >= 1)
         message.insert(message.end(), data, data + length);
@@ -805,7 +854,7 @@ void RakPeer::SendAdvertisement(const char* host, uint16_t port, const char* dat
         message.push_back(0);
     if (message.size() > static_cast<size_t>(SocketLayer::kMaxSendBytes)) return;
     std::lock_guard<std::recursive_mutex> lock(slotMutex);
-    SendRawDatagram(message.data(), static_cast<int>(message.size()), PeerAddress{converted.s_addr, port});
+    SendRawDatagram(message.data(), static_cast<int>(message.size()), PeerAddress{lookup.binaryAddress, port});
 }
 
 void RakPeer::SetSplitProgressInterval(int interval) {

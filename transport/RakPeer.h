@@ -69,6 +69,11 @@ public:
     // UpdateCycle itself, from the thread that makes the other calls (tests drive
     // a peer on a virtual clock this way).
     void SetNetworkThreadEnabled(bool enabled);
+    // Stopped peers only, for fuzzing and tests that feed datagrams directly: Start
+    // binds no socket (and asks the system for no local address: the peer is
+    // 127.0.0.1), UpdateCycle reads none, and what the peer sends goes only to
+    // its datagram sender. Needs a datagram sender and no network thread.
+    void SetSocketless(bool on);
     // The value the answering side puts in bytes 9-12 of its acceptance.
     void SetAcceptanceValue(uint32_t value) { acceptanceValue.store(value); }
 
@@ -111,6 +116,11 @@ public:
     void UnbanAddress(const char* dottedAddress) override;
     void ClearBans() override;
     bool IsBanned(const char* dottedAddress) override;
+    // The bans the peer makes itself (an oversized datagram, anything but a
+    // request from an unverified sender) are of one sender: its address and port.
+    // Another process on the same host, or behind the same router, is not cut off.
+    void BanSender(const PeerAddress& sender, uint32_t milliseconds, const char* reason);
+    bool IsSenderBanned(const PeerAddress& sender);
     void PingConnected(const PeerAddress& address) override;
     void PingHost(const char* host, uint16_t port, bool onlyIfAccepting) override;
     int GetAveragePing(const PeerAddress& address) override;
@@ -237,6 +247,10 @@ private:
         char text[16];
         uint32_t expiry;  // ms; 0 = never
     };
+    struct SenderBan {
+        PeerAddress sender;
+        uint32_t expiry;  // ms
+    };
 
     static void NetworkThreadBody(void* peer);
     void TearDown();
@@ -270,6 +284,7 @@ private:
     std::unique_ptr<WireMixer> wireMixer;
     DatagramSender* datagramSender = nullptr;
     bool networkThreadEnabled = true;
+    bool socketless = false;
     std::atomic<uint32_t> acceptanceValue{0};
 
     std::atomic<bool> stopped{true};
@@ -301,6 +316,7 @@ private:
     int threadSleepMs = 0;
 
     std::vector<Ban> bans;
+    std::vector<SenderBan> senderBans;  // under banMutex
     std::vector<MessageHandler*> handlers;
     std::deque<RequestedConnection> requestedConnections;
     std::deque<BufferedCommand> bufferedCommands;

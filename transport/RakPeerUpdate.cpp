@@ -42,9 +42,9 @@ bool RakPeer::UpdateCycle() {
     std::lock_guard<std::recursive_mutex> lock(slotMutex);
     int error = 0;
     int result = 0;
-    while ((result = SocketLayer::ReceiveFrom(socket, this, &error)) == 1) {
+    while (!socketless && (result = SocketLayer::ReceiveFrom(socket, this, &error)) == 1) {
     }
-    if (result == -1 && error == -1) {
+    if (!socketless && result == -1 && error == -1) {
         if (!stopped) {
             stopped = true;
             TearDown();
@@ -163,7 +163,7 @@ void RakPeer::HandleDeliveredMessage(int index, uint8_t* data, int bitCount, int
             const PeerAddress address = slot.address;
             const uint32_t timeout = slot.reliabilityLayer.GetTimeout();
             CloseConnectionInternal(address, false, true, 0);
-            BanAddress(AddressToText(address.binaryAddress), timeout);
+            BanSender(address, timeout, "an unverified sender sent something other than a connection request");
         }
     } else if (c == PACKET_CONNECTION_REQUEST) {
         if (slot.connectMode != kConnected) HandleConnectionRequest(slot, data, length);
@@ -237,7 +237,7 @@ void RakPeer::HandleIncomingDatagram(uint32_t binaryAddress, uint16_t port, uint
     address.s_addr = binaryAddress;
     inet_ntop(AF_INET, &address, text, sizeof text);
 
-    if (IsBanned(text)) {
+    if (IsBanned(text) || IsSenderBanned(sender)) {
         for (MessageHandler* handler : handlers) handler->OnDatagramReceived(bytes, length * 8, sender);
         const uint8_t reply[2] = {PACKET_NETWORK_PROBLEM, 0};
         SendRawDatagram(reply, 2, sender);
@@ -287,7 +287,7 @@ void RakPeer::HandleIncomingDatagram(uint32_t binaryAddress, uint16_t port, uint
 void RakPeer::HandleUnconnectedDatagram(const PeerAddress& sender, const uint8_t* bytes, int length) {
     for (MessageHandler* handler : handlers) handler->OnDatagramReceived(bytes, length * 8, sender);
     if (length >= 513) {
-        BanAddress(AddressToText(sender.binaryAddress), 10000);
+        BanSender(sender, 10000, "a datagram of 513 bytes or more from an unconnected sender");
         return;
     }
     const uint8_t c = bytes[0];

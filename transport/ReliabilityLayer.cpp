@@ -84,6 +84,7 @@ void ReliabilityLayer::ResetVariables() {
     datagramsBuilt = 0;
     datagramsHandled = 0;
     loggedRefusal = false;
+    loggedSendRefusal = false;
 
     const uint32_t linkRoundTrip = 2 * (simulatedLatency + simulatedVariance);
     roundTripEstimate = std::max<uint32_t>(timeoutMs.load(std::memory_order_relaxed) < 1000 ? 500 : 1000, linkRoundTrip);
@@ -136,19 +137,26 @@ void ReliabilityLayer::ReleaseRecord(MessageRecord* record) {
 // 2. Setters and queries
 
 void ReliabilityLayer::SetEncryptionKey(const uint8_t* key) {
-    if (key && cipher) {
-        cipher->SetKey(key);
+    encryptionOn = false;
+    encryptionFailed = false;
+    if (!key) {
+        if (cipher) cipher->Clear();
+        return;
+    }
+    if (cipher && cipher->SetKey(key)) {
         encryptionOn = true;
         return;
     }
-    if (key) DebugLog("[Error]: ReliabilityLayer: no datagram cipher; encryption stays off\n");
-    if (cipher) cipher->Clear();
-    encryptionOn = false;
+    // The other side now frames everything: plain datagrams must not go out.
+    encryptionFailed = true;
+    DebugLog("[Error]: ReliabilityLayer: %s; the connection sends nothing\n",
+             cipher ? "the connection key could not be set" : "no datagram cipher");
 }
 
 void ReliabilityLayer::SetDatagramCipher(std::unique_ptr<DatagramCipher> newCipher) {
     cipher = std::move(newCipher);
     encryptionOn = false;
+    encryptionFailed = false;
 }
 
 void ReliabilityLayer::SetDatagramSender(DatagramSender* newSender) { sender = newSender; }
@@ -215,11 +223,11 @@ bool ReliabilityLayer::Send(uint8_t* data, int bitCount, int priority, int relia
     if (priority < 0 || priority >= 4) priority = 1;
     if (reliability > kReliableSequenced || reliability < 0) reliability = kReliable;
     const bool ordering = HasOrderingFields(reliability);
-    const int overhead = encryptionOn ? 44 : 28;
-    const int room = sizeLimit + (ordering ? -10 : -7) - overhead;
+    const int datagramRoom = DatagramRoom(sizeLimit);
+    const int room = datagramRoom + (ordering ? -10 : -7);
     if (bytes > room) {
         // A receiver built from this code takes at most kMaxSplitCount parts.
-        const int partRoom = sizeLimit + (ordering ? -20 : -17) - overhead;
+        const int partRoom = datagramRoom + (ordering ? -20 : -17);
         const int64_t parts = partRoom > 0 ? (static_cast<int64_t>(bytes) - 1) / partRoom + 1 : INT64_MAX;
         if (parts > kMaxSplitCount) {
             DebugLog("[Error]: ReliabilityLayer: a message of %d bytes needs more than %d parts; not sent\n", bytes,
@@ -266,7 +274,7 @@ bool ReliabilityLayer::Send(uint8_t* data, int bitCount, int priority, int relia
 }
 
 void ReliabilityLayer::SplitMessage(MessageRecord* record, int sizeLimit) {
-    const int partRoom = sizeLimit + (HasOrderingFields(record->reliability) ? -20 : -17) - (encryptionOn ? 44 : 28);
+    const int partRoom = DatagramRoom(sizeLimit) + (HasOrderingFields(record->reliability) ? -20 : -17);
     const uint32_t bytes = (record->dataBits + 7) / 8;
     const uint32_t count = (bytes - 1) / static_cast<uint32_t>(partRoom) + 1;
     statistics.totalParts += count;
@@ -293,6 +301,16 @@ void ReliabilityLayer::SplitMessage(MessageRecord* record, int sizeLimit) {
 // ---------------------------------------------------------------------------
 // 4. BuildDatagram, WriteMessage, WriteAckRanges
 
+int ReliabilityLayer::DatagramRoom(int sizeLimit) const {
+    // With few chunks the 28 bytes kept below the limit also hold what the way
+    // out adds; with more, that growth sets the bound.
+    const int added = sender ? sender->AddedBytes() : SocketLayer::OutgoingGrowth();
+    const int room = std::min(sizeLimit - 28, SocketLayer::kReceiveBufferBytes - added);
+    if (!encryptionOn) return room;
+    // The frame adds 6 bytes and pads to whole 16-byte blocks.
+    return std::min(sizeLimit - 44, room / 16 * 16 - 6);
+}
+
 bool ReliabilityLayer::ReliableNumberFits(uint16_t number) const {
     if (unacknowledged.empty()) return true;
     // The oldest number in flight is the one furthest behind the next number.
@@ -306,7 +324,7 @@ bool ReliabilityLayer::ReliableNumberFits(uint16_t number) const {
 
 int ReliabilityLayer::BuildDatagram(int sizeLimit, int64_t now, const PeerAddress& address, MessageHandlerList handlers,
                                     bool* reliableDataSent) {
-    const int maxBits = (sizeLimit - (encryptionOn ? 44 : 28)) * 8;
+    const int maxBits = DatagramRoom(sizeLimit) * 8;
     const uint32_t timeMs = static_cast<uint32_t>(now / 1000);
     *reliableDataSent = false;
     int count = 0;
@@ -316,7 +334,9 @@ int ReliabilityLayer::BuildDatagram(int sizeLimit, int64_t now, const PeerAddres
         if (!ackList.empty()) {
             datagram.WriteBitOne();
             const int before = datagram.GetNumberOfBitsUsed();
-            WriteAckRanges((sizeLimit - 28) * 8 - 1);
+            // The flag bit is written; the range count may take one bit more
+            // than WriteAckRanges allows for, hence 2.
+            WriteAckRanges(maxBits - 2);
             statistics.acknowledgementBitsSent += static_cast<uint32_t>(datagram.GetNumberOfBitsUsed() - before);
             if (ackList.empty()) nextAckTime = now;
             zeroOwed = false;
@@ -377,7 +397,8 @@ int ReliabilityLayer::BuildDatagram(int sizeLimit, int64_t now, const PeerAddres
             if (datagram.GetNumberOfBitsUsed() + HeaderEstimate(*record) + static_cast<int64_t>(record->dataBits) > maxBits)
                 break;  // smaller messages of lower priorities may still fit
             const bool reliable = IsReliable(record->reliability);
-            if (reliable && !ReliableNumberFits(record->messageNumber)) break;
+            // Unreliable numbers count too: the receiver marks every number.
+            if (!ReliableNumberFits(record->messageNumber)) break;
             queue.pop_front();
             ++statistics.messagesSent[priority];
             statistics.dataBitsSent[priority] += record->dataBits;
@@ -453,9 +474,18 @@ void ReliabilityLayer::SendBitStream(int socket, const PeerAddress& address, con
         return;
     }
     std::memcpy(buffer, bytes, static_cast<size_t>(length));
-    if (encryptionOn && cipher) {
+    if (encryptionFailed || encryptionOn) {
         int encrypted = length;
-        cipher->Encrypt(buffer, length, &encrypted);
+        if (encryptionFailed || !cipher || !cipher->Encrypt(buffer, length, &encrypted) || encrypted < length ||
+            encrypted > length + DatagramCipher::kMaxGrowth) {
+            // Never the plain datagram in its place; a reliable message waits for
+            // a resend, and a connection that cannot encrypt at all dies.
+            if (!loggedSendRefusal) {
+                loggedSendRefusal = true;
+                DebugLog("[Error]: ReliabilityLayer: a datagram could not be encrypted and was not sent\n");
+            }
+            return;
+        }
         statistics.encryptionBitsSent = static_cast<uint32_t>((encrypted - length) * 8);
         if (encrypted % 16 != 0) AssertFailed("( length % 16 ) == 0", __FILE__, __LINE__, "SendBitStream");
         length = encrypted;

@@ -47,7 +47,8 @@ struct MessageRecord {
 class DatagramCipher {
 public:
     virtual ~DatagramCipher() = default;
-    virtual void SetKey(const uint8_t key[16]) = 0;
+    // False when the cipher could not be set up; it is then off.
+    virtual bool SetKey(const uint8_t key[16]) = 0;
     virtual void Clear() = 0;
     // In place; the buffer has room for length + kMaxGrowth bytes.
     virtual bool Encrypt(uint8_t* buffer, int length, int* outLength) = 0;
@@ -62,6 +63,9 @@ class DatagramSender {
 public:
     virtual ~DatagramSender() = default;
     virtual void SendDatagram(int socket, const uint8_t* bytes, int length, const PeerAddress& address) = 0;
+    // Bytes this path adds to every datagram on its way out (the client's path
+    // adds the scrambler's and the wire mixer's; a plain one none).
+    virtual int AddedBytes() const { return 0; }
 };
 
 struct ReliabilityStatistics {
@@ -143,10 +147,14 @@ public:
     static constexpr uint64_t kMaxSplitBytes = 8 * 1024 * 1024;  // bytes held in all of them
     static constexpr uint32_t kMaxHeldBackOrdered = 8192;      // early ordered messages waiting
     static constexpr size_t kMaxOutputQueue = 16384;           // delivered messages not yet taken
-    // A reliable message goes out only while its number is less than this far
-    // ahead of the oldest unacknowledged one, so that the receiver never takes it
-    // for a duplicate from behind its window.
+    // A message of any kind goes out only while its number is less than this far
+    // ahead of the oldest unacknowledged one: the receiver judges numbers against
+    // the newest it has seen, so a resend must never lie half the number space
+    // behind it.
     static constexpr uint16_t kMaxReliableNumbersInFlight = 0x7F00;
+    // Slots of the receive window; older holes are given up early (and their late
+    // arrival still taken once).
+    static constexpr uint32_t kMaxReceiveWindow = 0x7FFF;
     // First byte of the split progress message.
     static constexpr uint8_t kSplitProgressMessageId = 42;
 
@@ -156,7 +164,9 @@ public:
     ReliabilityLayer& operator=(const ReliabilityLayer&) = delete;
 
     void Reset(bool reinitialise);
-    void SetEncryptionKey(const uint8_t* key);  // null turns encryption off
+    // Null turns encryption off. A key that cannot be set leaves the connection
+    // unable to send or take datagrams (never plain ones) until the next reset.
+    void SetEncryptionKey(const uint8_t* key);
     void SetDatagramCipher(std::unique_ptr<DatagramCipher> cipher);
     void SetDatagramSender(DatagramSender* sender);
 
@@ -224,6 +234,9 @@ private:
     void WriteAckRanges(int maximumBits);
     void SendBitStream(int socket, const PeerAddress& address, const uint8_t* bytes, int bits);
     bool ReliableNumberFits(uint16_t number) const;
+    // Bytes of one datagram as built, before encryption: what leaves must fit a
+    // receiver's buffer, and the 28 header bytes stay below the size limit.
+    int DatagramRoom(int sizeLimit) const;
 
     // Receive path.
     bool ReadAckRanges(BitStream& stream, int64_t now);
@@ -292,6 +305,8 @@ private:
 
     std::unique_ptr<DatagramCipher> cipher;
     bool encryptionOn = false;
+    bool encryptionFailed = false;  // a key was wanted and could not be set
+    bool loggedSendRefusal = false;
     DatagramSender* sender = nullptr;
 
     BitStream datagram{1500};

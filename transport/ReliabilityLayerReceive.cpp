@@ -42,9 +42,9 @@ bool ReliabilityLayer::HandleDatagram(uint8_t* bytes, int length, const PeerAddr
 bool ReliabilityLayer::HandleDatagram(uint8_t* bytes, int length, const PeerAddress& address,
                                       MessageHandlerList handlers, int64_t now) {
     if (!bytes || length < 2) return true;
-    if (encryptionOn && cipher) {
+    if (encryptionOn || encryptionFailed) {
         int plain = 0;
-        if (!cipher->Decrypt(bytes, length, &plain) || plain < 0 || plain > length) {
+        if (encryptionFailed || !cipher || !cipher->Decrypt(bytes, length, &plain) || plain < 0 || plain > length) {
             ++statistics.badDatagrams;
             statistics.badBits += static_cast<uint32_t>(length) * 8;
             return false;
@@ -89,7 +89,11 @@ bool ReliabilityLayer::HandleDatagram(uint8_t* bytes, int length, const PeerAddr
             givenUp.assign(65536, false);
             windowResetPending = false;
         }
-        if (reliable && IsDuplicateAndMark(m->messageNumber, now)) {
+        // Every kind shares the numbering, so every number is marked received:
+        // an unreliable one left as a hole would hold the window back for the
+        // whole timeout. Only reliable kinds are filtered as duplicates.
+        const bool duplicate = IsDuplicateAndMark(m->messageNumber, now);
+        if (reliable && duplicate) {
             ++statistics.duplicateMessages;
             ReleaseRecord(m);
             continue;
@@ -244,30 +248,42 @@ ReliabilityLayer::Admission ReliabilityLayer::Admit(const MessageRecord& m) {
 // ---------------------------------------------------------------------------
 // 4. Receive window and acknowledgement list
 
+// Numbers are judged against the end of the window (the number after the newest
+// one seen), not its base: up to 0x8000 beyond it is new, however long a hole
+// holds the base. The window keeps at most kMaxReceiveWindow slots; the oldest
+// holes are given up early to stay within it, and givenUp takes their late
+// arrivals once. The sender keeps every number it sends within
+// kMaxReliableNumbersInFlight of its oldest unacknowledged one, so a resend is
+// never taken for a new number.
 bool ReliabilityLayer::IsDuplicateAndMark(uint16_t number, int64_t now) {
-    if (number == windowBase) {
-        if (!window.empty()) window.pop_front();
-        givenUp[windowBase] = false;
-        windowBase = static_cast<uint16_t>(number + 1);
-    } else {
-        const uint16_t distance = static_cast<uint16_t>(number - windowBase);
-        if (distance <= 0x8000) {
-            if (distance >= window.size()) {
-                const int64_t holeExpiry = now + static_cast<int64_t>(timeoutMs.load(std::memory_order_relaxed)) * 1000;
-                while (window.size() < distance) window.push_back(holeExpiry);
-                window.push_back(0);
-            } else if (window[distance] != 0) {
-                window[distance] = 0;  // a hole filled
-            } else {
-                return true;
+    const uint32_t size = static_cast<uint32_t>(window.size());
+    const uint16_t distance = static_cast<uint16_t>(number - windowBase);
+    const uint16_t beyondEnd = static_cast<uint16_t>(number - (windowBase + size));
+    if (distance < size) {
+        if (window[distance] == 0) return true;
+        window[distance] = 0;  // a hole filled
+    } else if (beyondEnd <= 0x8000) {
+        // New. Give up the oldest slots first when the window would outgrow its
+        // bound, so that at most kMaxReceiveWindow slots are ever held.
+        const uint32_t needed = static_cast<uint32_t>(distance) + 1;
+        if (needed > kMaxReceiveWindow) {
+            for (uint32_t drop = needed - kMaxReceiveWindow; drop > 0; --drop) {
+                const bool hole = window.empty() || window.front() != 0;
+                givenUp[windowBase] = hole;
+                if (!window.empty()) window.pop_front();
+                windowBase = static_cast<uint16_t>(windowBase + 1);
             }
-        } else if (givenUp[number]) {
-            // Behind the window, but its hole was given up without it: a late
-            // resend, taken once rather than acknowledged and lost.
-            givenUp[number] = false;
-        } else {
-            return true;
         }
+        const int64_t holeExpiry = now + static_cast<int64_t>(timeoutMs.load(std::memory_order_relaxed)) * 1000;
+        const uint16_t at = static_cast<uint16_t>(number - windowBase);
+        while (window.size() < at) window.push_back(holeExpiry);
+        window.push_back(0);
+    } else if (givenUp[number]) {
+        // Behind the window, but its hole was given up without it: a late
+        // resend, taken once rather than acknowledged and lost.
+        givenUp[number] = false;
+    } else {
+        return true;
     }
     while (!window.empty() && window.front() < now) {
         givenUp[windowBase] = window.front() != 0;

@@ -58,15 +58,16 @@ SecureBlockCodec::SecureBlockCodec(uint16_t start, uint16_t multiplier, uint16_t
 
 SecureBlockCodec::~SecureBlockCodec() = default;
 
-void SecureBlockCodec::SetKey(const uint8_t key[16]) {
+bool SecureBlockCodec::SetKey(const uint8_t key[16]) {
     auto fresh = std::make_unique<Cipher>();
     if (!fresh->Init(key)) {
         DebugLog("[Error]: SecureBlockCodec: the cipher could not be set up; encryption stays off\n");
         on = false;
-        return;
+        return false;
     }
     cipher = std::move(fresh);
     on = true;
+    return true;
 }
 
 void SecureBlockCodec::Clear() { on = false; }

@@ -33,7 +33,7 @@ public:
     SecureBlockCodec(uint16_t checksumStart, uint16_t checksumMultiplier, uint16_t checksumAddend);
     ~SecureBlockCodec() override;
 
-    void SetKey(const uint8_t key[16]) override;
+    bool SetKey(const uint8_t key[16]) override;
     void Clear() override;
     bool IsOn() const { return on; }
 

@@ -147,20 +147,62 @@ int SocketLayer::SendToText(int socket, const uint8_t* bytes, int length, const 
     return SendTo(socket, bytes, length, address.s_addr, port);
 }
 
-const char* SocketLayer::ResolveHostName(const char* hostName) {
-    thread_local char text[INET_ADDRSTRLEN];
+HostLookup SocketLayer::LookUpHost(const char* host) {
+    HostLookup lookup;
+    const std::string text = host ? host : "";
+    auto found = [&](in_addr address) {
+        lookup.result = HostLookup::Result::Found;
+        lookup.binaryAddress = address.s_addr;
+        inet_ntop(AF_INET, &address, lookup.dotted, sizeof lookup.dotted);
+        return lookup;
+    };
+    auto refused = [&](HostLookup::Result result, std::string error) {
+        lookup.result = result;
+        lookup.error = std::move(error);
+        return lookup;
+    };
+    if (text.empty()) return refused(HostLookup::Result::NotAnAddress, "no server host was given");
+    if (text.size() > 253) return refused(HostLookup::Result::NotAnAddress, "the server host is longer than a host name may be");
+    in_addr address{};
+    if (inet_pton(AF_INET, text.c_str(), &address) == 1) return found(address);
+    // No host name is made of digits and dots alone; the system would read such a
+    // text leniently (1.2.3 as 1.2.0.3) or send it to the name servers.
+    if (text.find_first_not_of("0123456789.") == std::string::npos)
+        return refused(HostLookup::Result::NotAnAddress,
+                       "the server host " + text + " is not an IPv4 address (four numbers from 0 to 255, with dots)");
+
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_DGRAM;
     addrinfo* result = nullptr;
-    if (!hostName || getaddrinfo(hostName, nullptr, &hints, &result) != 0 || !result) {
-        if (result) freeaddrinfo(result);
-        return kUnresolvedAddress;
+    const int status = getaddrinfo(text.c_str(), nullptr, &hints, &result);
+    if (status == 0 && result) {
+        address = reinterpret_cast<const sockaddr_in*>(result->ai_addr)->sin_addr;
+        freeaddrinfo(result);
+        if (address.s_addr == htonl(INADDR_BROADCAST))
+            return refused(HostLookup::Result::NotFound, "the server host " + text + " names the broadcast address");
+        return found(address);
     }
-    const auto* address = reinterpret_cast<const sockaddr_in*>(result->ai_addr);
-    const char* converted = inet_ntop(AF_INET, &address->sin_addr, text, sizeof text);
-    freeaddrinfo(result);
-    return converted ? text : kUnresolvedAddress;
+    if (result) freeaddrinfo(result);
+    if (status == EAI_NONAME || status == 0
+#ifdef EAI_NODATA
+        || status == EAI_NODATA
+#endif
+#ifdef EAI_ADDRFAMILY
+        || status == EAI_ADDRFAMILY
+#endif
+    )
+        return refused(HostLookup::Result::NotFound, "the server host " + text + " could not be found (no IPv4 address has that name)");
+    return refused(HostLookup::Result::Failed,
+                   "the server host " + text + " could not be looked up: " + gai_strerror(status));
+}
+
+const char* SocketLayer::ResolveHostName(const char* hostName) {
+    thread_local char text[INET_ADDRSTRLEN];
+    const HostLookup lookup = LookUpHost(hostName);
+    if (!lookup.Found()) return kUnresolvedAddress;
+    std::memcpy(text, lookup.dotted, sizeof text);
+    return text;
 }
 
 int SocketLayer::GetLocalAddresses(char addresses[10][16]) {
@@ -191,4 +233,9 @@ uint16_t SocketLayer::GetLocalPort(int socket) {
 void SocketLayer::SetOutgoingTransforms(const DatagramScrambler* scrambler, const WireMixer* mixer) {
     gScrambler.store(scrambler, std::memory_order_release);
     gMixer.store(mixer, std::memory_order_release);
+}
+
+int SocketLayer::OutgoingGrowth() {
+    const WireMixer* mixer = gMixer.load(std::memory_order_acquire);
+    return mixer ? static_cast<int>(mixer->GetChunkCount()) + 2 : 0;
 }

@@ -5,6 +5,7 @@
 // peer exactly as received.
 
 #include <cstdint>
+#include <string>
 
 // A remote system: IPv4 address as stored in the system's socket address record
 // (network byte order) and a port in host byte order.
@@ -35,6 +36,25 @@ protected:
     ~DatagramReceiver() = default;
 };
 
+// The outcome of looking up a server's host text, for the caller to act on and
+// show: a dotted IPv4 address is taken as it is; a text of only digits and dots
+// that is not one (256.1.1.1, 1.2.3) is refused at once; anything else is a
+// name, looked up by the system (IPv4 addresses only), whatever it starts with.
+struct HostLookup {
+    enum class Result {
+        Found,
+        NotAnAddress,  // empty, too long, or digits and dots that are no IPv4 address
+        NotFound,      // the name does not exist, or has no IPv4 address
+        Failed,        // the lookup itself failed (no name server answered...); may pass
+    };
+    Result result = Result::Failed;
+    uint32_t binaryAddress = 0;  // network byte order, when found
+    char dotted[16] = {};        // when found
+    std::string error;           // one sentence naming the host, when not found
+
+    bool Found() const { return result == Result::Found; }
+};
+
 class DatagramScrambler;
 class WireMixer;
 
@@ -61,8 +81,12 @@ public:
     static int SendTo(int socket, const uint8_t* bytes, int length, uint32_t binaryAddress, uint16_t port);
     static int SendToText(int socket, const uint8_t* bytes, int length, const char* dottedAddress, uint16_t port);
 
-    // First IPv4 address of the host, as dotted text in a per-thread buffer valid
-    // until this thread's next call; kUnresolvedAddress when the lookup fails.
+    // Looks a host text up (rules at HostLookup). Blocks while the system asks its
+    // name servers.
+    static HostLookup LookUpHost(const char* host);
+    // LookUpHost's dotted text in a per-thread buffer valid until this thread's
+    // next call; kUnresolvedAddress when it finds nothing. Connecting uses
+    // LookUpHost, so that a name that does not resolve is refused, not dialled.
     static const char* ResolveHostName(const char* hostName);
     static constexpr const char* kUnresolvedAddress = "127.0.0.0";  // loopback; nobody answers there
 
@@ -74,4 +98,7 @@ public:
     // The net game's scrambler and mixer, set once before the first send and kept
     // for the life of the process.
     static void SetOutgoingTransforms(const DatagramScrambler* scrambler, const WireMixer* mixer);
+    // Bytes SendTo adds to a datagram at most: the check byte, and the mixer's
+    // marker and chunk numbers (k + 2 in all); 0 while no transforms are set.
+    static int OutgoingGrowth();
 };

@@ -1,5 +1,6 @@
 #include "transport/WireMixer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "src/core/StreamScramble.h"
@@ -10,7 +11,7 @@ WireMixer::WireMixer(const ProtocolSettings& settings)
     : firstFixedByte(settings.mixerFirstFixedByte),
       secondFixedByte(settings.mixerSecondFixedByte),
       keySchedule{},
-      chunkCount(settings.chunkCount ? settings.chunkCount : 1),
+      chunkCount(std::clamp<uint32_t>(settings.chunkCount, 1, ProtocolSettings::kMaxChunkCount)),
       markerByte(settings.markerByte) {
     std::memcpy(key, settings.mixerKey, sizeof key);
     // The key's four little-endian words through the runtime core's key transform.

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "src/core/DebugLog.h"
 #include "tests/transport/PeerTestSupport.h"
 #include "tests/transport/ReliabilityTestSupport.h"
 #include "transport/RakClient.h"
@@ -85,6 +86,22 @@ TEST_F(ClientFacade, OperationsAimedAtTheServerFailBeforeTheFirstConnection) {
     EXPECT_FALSE(game->IsConnected());
     EXPECT_EQ(game->Receive(), nullptr);
     EXPECT_EQ(game->Self(), static_cast<RakPeerInterface*>(facade));
+}
+
+TEST_F(ClientFacade, AHostThatDoesNotResolveIsRefusedBeforeConnecting) {
+    std::string log;
+    static std::string* sLog;
+    sLog = &log;
+    DebugLog_SetSink([](const char* text) { *sLog += text; });
+    for (const char* host : {"no-such-host.invalid", "7seas.invalid", "256.1.1.1"}) {
+        log.clear();
+        EXPECT_FALSE(game->Connect(host, 7777, 0, 0, 5)) << host;
+        EXPECT_NE(log.find(std::string("[Error]: RakClient: the server host ") + host), std::string::npos) << log;
+    }
+    DebugLog_SetSink(nullptr);
+    // Nothing was started, so nothing was dialled.
+    EXPECT_FALSE(facade->IsActive());
+    EXPECT_TRUE(clientWire.rawSent.empty());
 }
 
 TEST_F(ClientFacade, ConnectsCallsBothWaysAndDisconnectsCleanly) {

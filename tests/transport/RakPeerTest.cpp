@@ -4,6 +4,8 @@
 #include <arpa/inet.h>
 
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 
 #include "src/core/DebugLog.h"
 #include "tests/transport/PeerTestSupport.h"
@@ -116,6 +118,30 @@ TEST_F(Peer, ConnectRefusesItsOwnPortBadTextsAndHeldAddresses) {
     EXPECT_FALSE(peer->Connect("127.0.0.1", kRemote.port, nullptr, 0));
 }
 
+TEST_F(Peer, ASocketlessPeerOpensNoSocketAndRunsOnTheDatagramsItIsHanded) {
+    auto openFiles = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator{});
+    };
+    peer->SetSocketless(true);
+    const auto before = openFiles();
+    Start();
+    EXPECT_EQ(openFiles(), before);
+    ASSERT_TRUE(peer->Connect("127.0.0.1", kRemote.port, nullptr, 0));
+    gClock += 1000;
+    EXPECT_TRUE(peer->UpdateCycle());  // no socket is no reason to stop
+    ASSERT_EQ(sent.datagrams.size(), 1u);
+    EXPECT_EQ(sent.datagrams[0].second[0], PACKET_OPEN_REQUEST);
+    Inject(kRemote, {PACKET_OPEN_REPLY, 0});
+    InjectMessages({Acceptance()});
+    EXPECT_TRUE(peer->UpdateCycle());
+    EXPECT_EQ(peer->GetAddressOfIndex(0), kRemote);
+    // Without a datagram sender, or with a network thread, it does not start.
+    RakPeer alone;
+    alone.SetProtocolSettings(settings);
+    alone.SetSocketless(true);
+    EXPECT_FALSE(alone.Start(1, 0, 5, "127.0.0.1"));
+}
+
 TEST_F(Peer, OpenRequestsCarryTheDerivedBytesAndCookiesAreAnsweredWithTheMask) {
     Start();
     ASSERT_TRUE(peer->Connect("127.0.0.1", kRemote.port, nullptr, 0));
@@ -220,14 +246,44 @@ TEST_F(Peer, UnconnectedPingsAreAnsweredByTheirExactLength) {
     EXPECT_EQ(got[1][0], PACKET_ADVERTISEMENT);
 }
 
-TEST_F(Peer, OversizedUnconnectedDatagramsBanTheirSenderForTenSeconds) {
+TEST_F(Peer, OversizedUnconnectedDatagramsBanTheirSendersAddressAndPortForTenSeconds) {
     Start();
+    const PeerAddress samePortOther{kStranger.binaryAddress, static_cast<uint16_t>(kStranger.port + 1)};
+    const std::vector<uint8_t> ping{PACKET_UNCONNECTED_PING, 1, 2, 3, 4};
+    auto answer = [&](const PeerAddress& from) {
+        sent.datagrams.clear();
+        Inject(from, ping);
+        return sent.datagrams.size() == 1 ? sent.datagrams[0].second : std::vector<uint8_t>{};
+    };
     Inject(kStranger, std::vector<uint8_t>(512, 0x77));
-    EXPECT_FALSE(peer->IsBanned("10.0.3.7"));
+    EXPECT_EQ(answer(kStranger)[0], PACKET_PONG);
     Inject(kStranger, std::vector<uint8_t>(513, 0x77));
-    EXPECT_TRUE(peer->IsBanned("10.0.3.7"));
-    gClock += 10'001'000;
+    EXPECT_EQ(answer(kStranger), (std::vector<uint8_t>{PACKET_NETWORK_PROBLEM, 0}));
+    // Another port of the same address is another sender.
+    EXPECT_EQ(answer(samePortOther)[0], PACKET_PONG);
     EXPECT_FALSE(peer->IsBanned("10.0.3.7"));
+    Inject(kStranger, std::vector<uint8_t>(600, 0x77));  // while banned: no second ban
+    gClock += 10'001'000;
+    EXPECT_EQ(answer(kStranger)[0], PACKET_PONG);
+    Inject(kStranger, std::vector<uint8_t>(600, 0x77));  // a new ban
+    size_t bans = 0;
+    for (size_t at = gLog.find("banned"); at != std::string::npos; at = gLog.find("banned", at + 1)) ++bans;
+    EXPECT_EQ(bans, 2u) << gLog;
+    EXPECT_NE(gLog.find("10.0.3.7:5000"), std::string::npos) << gLog;
+}
+
+TEST_F(Peer, AnOversizedDatagramFromAnotherPortOfTheServersHostLeavesTheConnectionAlone) {
+    ConnectToScriptedRemote();
+    const PeerAddress neighbour{kRemote.binaryAddress, static_cast<uint16_t>(kRemote.port + 7)};
+    Inject(neighbour, std::vector<uint8_t>(600, 0x77));
+    sent.datagrams.clear();
+    InjectMessages({{200, 1, 2}});
+    peer->UpdateCycle();
+    const auto got = Received();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], (std::vector<uint8_t>{200, 1, 2}));
+    for (const auto& [to, bytes] : sent.datagrams)
+        EXPECT_NE(bytes, (std::vector<uint8_t>{PACKET_NETWORK_PROBLEM, 0})) << "the server was refused";
 }
 
 TEST_F(Peer, AcceptanceConnectsAndIsAnsweredWithANewConnectionPingAndStaticData) {

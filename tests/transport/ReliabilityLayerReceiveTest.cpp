@@ -344,6 +344,27 @@ TEST_F(ReliabilityReceive, ReliableMessageArrivingAfterItsHoleWasGivenUpIsStillD
     EXPECT_EQ(layer->GetStatistics().duplicateMessages, 1u);
 }
 
+TEST_F(ReliabilityReceive, UnreliableNumbersCountAsReceivedInTheWindow) {
+    // Had 1 stayed a hole, the base would sit at 1 and 0x8002 would look 0x8001
+    // behind it: acknowledged, then dropped as old.
+    ASSERT_TRUE(Deliver(std::nullopt, {Msg(0, 8, 1), Msg(1, 6, 2)}));
+    ASSERT_TRUE(Deliver(std::nullopt, {Msg(0x8002, 8, 3)}));
+    EXPECT_EQ(Drain(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(layer->GetStatistics().duplicateMessages, 0u);
+}
+
+TEST_F(ReliabilityReceive, ALostNumberHoldingTheBaseNeverMakesNewerNumbersOld) {
+    // 0 is lost and its hole holds the base for the timeout; the newest numbers
+    // run more than half the number space ahead of it meanwhile.
+    for (int number : {1, 0x4000, 0x8000, 0xC000, 0xFFF0})
+        ASSERT_TRUE(Deliver(std::nullopt, {Msg(number, 8, number & 0xFF)}));
+    EXPECT_EQ(Drain().size(), 5u);
+    ASSERT_TRUE(Deliver(std::nullopt, {Msg(0, 8, 7)}));  // the late resend, taken once
+    ASSERT_TRUE(Deliver(std::nullopt, {Msg(0, 8, 7), Msg(0xC000, 8, 8), Msg(0xFFF0, 8, 9)}));
+    EXPECT_EQ(Drain(), std::vector<int>{7});
+    EXPECT_EQ(layer->GetStatistics().duplicateMessages, 3u);
+}
+
 TEST_F(ReliabilityReceive, AcknowledgementOfAWideRangeTouchesOnlyWhatItAcknowledges) {
     uint8_t byte = 1;
     ASSERT_TRUE(layer->Send(&byte, 8, 0, 8, 0, true, 576, gNow));

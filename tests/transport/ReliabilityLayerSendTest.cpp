@@ -2,6 +2,7 @@
 
 #include <numeric>
 
+#include "src/core/DebugLog.h"
 #include "tests/transport/ReliabilityTestSupport.h"
 #include "transport/ReliabilityLayer.h"
 
@@ -11,7 +12,7 @@ using namespace reltest;
 
 // A cipher that pads to 16-byte blocks, enough to exercise the encrypted sizes.
 struct PaddingCipher : DatagramCipher {
-    void SetKey(const uint8_t*) override {}
+    bool SetKey(const uint8_t*) override { return true; }
     void Clear() override {}
     bool Encrypt(uint8_t* buffer, int length, int* outLength) override {
         const int total = (length + 6 + 15) / 16 * 16;
@@ -23,6 +24,15 @@ struct PaddingCipher : DatagramCipher {
         *outLength = length;
         return true;
     }
+};
+
+// A cipher that fails where it is told to.
+struct FailingCipher : DatagramCipher {
+    bool failKey = false;
+    bool SetKey(const uint8_t*) override { return !failKey; }
+    void Clear() override {}
+    bool Encrypt(uint8_t*, int, int*) override { return false; }
+    bool Decrypt(uint8_t*, int, int*) override { return false; }
 };
 
 class ReliabilitySend : public testing::Test {
@@ -71,6 +81,36 @@ TEST_F(ReliabilitySend, GoldenAcknowledgementOnlyDatagram) {
     ASSERT_EQ(sink.datagrams.size(), 1u);
     // 1 | count 1 = 1,1,0001 | single 1 | 05 00
     EXPECT_EQ(Hex(sink.datagrams[0]), Hex(Bytes({0xE3, 0x05, 0x00})));
+}
+
+TEST_F(ReliabilitySend, AFailedEncryptionSendsNothingNeverThePlainDatagram) {
+    std::string log;
+    static std::string* sLog;
+    sLog = &log;
+    DebugLog_SetSink([](const char* text) { *sLog += text; });
+    for (bool keyFails : {false, true}) {
+        SCOPED_TRACE(keyFails ? "the key could not be set" : "encrypting fails");
+        log.clear();
+        layer = std::make_unique<ReliabilityLayer>();
+        layer->SetDatagramSender(&sink);
+        auto cipher = std::make_unique<FailingCipher>();
+        cipher->failKey = keyFails;
+        layer->SetDatagramCipher(std::move(cipher));
+        const uint8_t key[16] = {};
+        layer->SetEncryptionKey(key);
+        Queue({0xAB, 0xCD}, ReliabilityLayer::kReliable);
+        Queue({0xEF}, ReliabilityLayer::kUnreliable);
+        const size_t datagrams = Pass().size() + Pass().size();
+        EXPECT_EQ(datagrams, 0u);
+        EXPECT_EQ(layer->GetStatistics().datagramsSent, 0u);
+        size_t refusals = 0;
+        for (size_t at = log.find("not sent"); at != std::string::npos; at = log.find("not sent", at + 1)) ++refusals;
+        EXPECT_EQ(refusals, 1u) << log;
+        // Nor is a plain datagram taken in.
+        std::vector<uint8_t> plain = Forge(std::nullopt, {{.number = 0, .kind = 6, .data = {1}}});
+        EXPECT_FALSE(layer->HandleDatagram(plain.data(), static_cast<int>(plain.size()), kPeer, {}, gNow));
+    }
+    DebugLog_SetSink(nullptr);
 }
 
 struct SplitCase {
@@ -253,6 +293,26 @@ TEST_F(ReliabilitySend, ReliableNumbersStayWithinHalfTheNumberSpaceOfTheOldestUn
     std::vector<uint8_t> ack = Forge(std::vector<WireRange>{{0, 0}}, {});
     ASSERT_TRUE(layer->HandleDatagram(ack.data(), static_cast<int>(ack.size()), kPeer, {}, gNow));
     run(50, total - 1);
+    EXPECT_EQ(highest, total - 1);
+}
+
+TEST_F(ReliabilitySend, UnreliableNumbersStayWithinTheSameReachOfTheOldestUnacknowledged) {
+    // The receiver marks unreliable numbers too, so they may not run ahead of a
+    // reliable message that is still being resent.
+    layer->SetTimeout(1'000'000);  // alive while nothing is acknowledged
+    Queue({1}, ReliabilityLayer::kReliable);
+    const int total = ReliabilityLayer::kMaxReliableNumbersInFlight + 50;
+    for (int i = 1; i < total; ++i) Queue({static_cast<uint8_t>(i)}, ReliabilityLayer::kUnreliable);
+    int highest = -1;
+    for (int pass = 0; pass < 2000 && highest < total - 1; ++pass)
+        for (const ParsedDatagram& d : Pass(100'000))
+            for (const WireMessage& m : d.messages) highest = std::max(highest, static_cast<int>(m.number));
+    EXPECT_EQ(highest, ReliabilityLayer::kMaxReliableNumbersInFlight - 1);
+    std::vector<uint8_t> ack = Forge(std::vector<WireRange>{{0, 0}}, {});
+    ASSERT_TRUE(layer->HandleDatagram(ack.data(), static_cast<int>(ack.size()), kPeer, {}, gNow));
+    for (int pass = 0; pass < 50 && highest < total - 1; ++pass)
+        for (const ParsedDatagram& d : Pass(100'000))
+            for (const WireMessage& m : d.messages) highest = std::max(highest, static_cast<int>(m.number));
     EXPECT_EQ(highest, total - 1);
 }
 

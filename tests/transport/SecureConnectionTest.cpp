@@ -15,7 +15,7 @@ using namespace peertest;
 std::string gLog;
 void CaptureLog(const char* text) { gLog += text; }
 
-std::string KeyFile() { return std::string(GAME_SOURCE_DIR) + "/tools/testserver/secure-key.json"; }
+std::string KeyFile() { return GAME_SOURCE_DIR "/tools/testserver/secure-key.json"; }
 
 class SecureConnection : public PeerFixture {
 protected:
@@ -122,14 +122,8 @@ class SecureResponse : public PeerFixture {
 protected:
     void SetUp() override {
         PeerFixture::SetUp();
-        peer = std::make_unique<RakPeer>();
-        peer->SetProtocolSettings(settings);
-        peer->SetNetworkThreadEnabled(false);
-        peer->SetDatagramSender(&sent);
-        ASSERT_TRUE(peer->Start(1, 0, 5, "127.0.0.1"));
-        ASSERT_TRUE(peer->Connect("127.0.0.1", kServer.port, nullptr, 0));
-        std::vector<uint8_t> reply{PACKET_OPEN_REPLY};
-        peer->HandleIncomingDatagram(kServer.binaryAddress, kServer.port, reply.data(), 1);
+        peer = OpenPeer(sent);
+        ASSERT_TRUE(peer);
         uint8_t p[16], q[16];
         const char* pHex = "C1742EBDF650D21615AD8E3D0E8FB651";
         const char* qHex = "E0BEC4A43EA5672AAC6EFF12F65D1DDB";
@@ -146,16 +140,29 @@ protected:
         peer.reset();
         PeerFixture::TearDown();
     }
-    void Deliver(const std::vector<uint8_t>& message) {
-        std::vector<uint8_t> d = reltest::Forge(std::nullopt, {{.number = number++, .kind = 6, .data = message}});
-        peer->HandleIncomingDatagram(kServer.binaryAddress, kServer.port, d.data(), static_cast<int>(d.size()));
-        peer->UpdateCycle();
-        gClock += 1'000'000;
-        peer->UpdateCycle();
+    // A client peer whose slot for kServer waits in the requested state.
+    std::unique_ptr<RakPeer> OpenPeer(CapturingSender& sink) {
+        auto opened = std::make_unique<RakPeer>();
+        opened->SetProtocolSettings(settings);
+        opened->SetNetworkThreadEnabled(false);
+        opened->SetDatagramSender(&sink);
+        if (!opened->Start(1, 0, 5, "127.0.0.1") || !opened->Connect("127.0.0.1", kServer.port, nullptr, 0))
+            return nullptr;
+        std::vector<uint8_t> reply{PACKET_OPEN_REPLY};
+        opened->HandleIncomingDatagram(kServer.binaryAddress, kServer.port, reply.data(), 1);
+        return opened;
     }
-    std::vector<std::vector<uint8_t>> Confirmations() {
+    void Deliver(const std::vector<uint8_t>& message, RakPeer* to = nullptr) {
+        if (!to) to = peer.get();
+        std::vector<uint8_t> d = reltest::Forge(std::nullopt, {{.number = 0, .kind = 6, .data = message}});
+        to->HandleIncomingDatagram(kServer.binaryAddress, kServer.port, d.data(), static_cast<int>(d.size()));
+        to->UpdateCycle();
+        gClock += 1'000'000;
+        to->UpdateCycle();
+    }
+    static std::vector<std::vector<uint8_t>> Confirmations(const CapturingSender& sink) {
         std::vector<std::vector<uint8_t>> out;
-        for (const auto& [to, bytes] : sent.datagrams)
+        for (const auto& [to, bytes] : sink.datagrams)
             for (const auto& m : reltest::Parse(bytes).messages)
                 if (m.data[0] == PACKET_SECURE_CONFIRMATION) out.push_back(m.data);
         return out;
@@ -173,12 +180,11 @@ protected:
     CapturingSender sent;
     std::unique_ptr<RakPeer> peer;
     RsaKeyPair keys;
-    uint16_t number = 0;
 };
 
 TEST_F(SecureResponse, IsAnsweredWithTheHashAndAnEncryptedSecret) {
     Deliver(Response());
-    const auto confirmations = Confirmations();
+    const auto confirmations = Confirmations(sent);
     ASSERT_EQ(confirmations.size(), 1u);
     const std::vector<uint8_t>& c = confirmations[0];
     ASSERT_EQ(c.size(), 53u);
@@ -188,11 +194,29 @@ TEST_F(SecureResponse, IsAnsweredWithTheHashAndAnEncryptedSecret) {
     for (int i = 20; i < 32; ++i) EXPECT_EQ(secret[i], 0) << i;  // five words, the rest zero
 }
 
+TEST_F(SecureResponse, EveryConnectionDrawsItsOwnSecret) {
+    // Two peers in one process, answering the same offer: no generator state
+    // (and no default seed) may be shared between them.
+    CapturingSender otherSent;
+    std::unique_ptr<RakPeer> other = OpenPeer(otherSent);
+    ASSERT_TRUE(other);
+    Deliver(Response());
+    Deliver(Response(), other.get());
+    const auto first = Confirmations(sent), second = Confirmations(otherSent);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    uint8_t firstSecret[32], secondSecret[32];
+    ASSERT_TRUE(keys.Decrypt(first[0].data() + 21, firstSecret));
+    ASSERT_TRUE(keys.Decrypt(second[0].data() + 21, secondSecret));
+    EXPECT_NE(std::vector<uint8_t>(firstSecret, firstSecret + 20), std::vector<uint8_t>(secondSecret, secondSecret + 20));
+    EXPECT_NE(std::vector<uint8_t>(firstSecret, firstSecret + 20), std::vector<uint8_t>(20, 0));
+}
+
 TEST_F(SecureResponse, IsIgnoredAtAnotherLength) {
     std::vector<uint8_t> shortened = Response();
     shortened.pop_back();
     Deliver(shortened);
-    EXPECT_TRUE(Confirmations().empty());
+    EXPECT_TRUE(Confirmations(sent).empty());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ const uint32_t kLoopback = htonl(INADDR_LOOPBACK);
 
 ProtocolSettings ShippedSettings() {
     ProtocolSettings s;
-    EXPECT_TRUE(ProtocolSettings::Load((std::string(GAME_SOURCE_DIR) + "/config/protocol.json").c_str(), &s));
+    EXPECT_TRUE(ProtocolSettings::Load(GAME_SOURCE_DIR "/config/protocol.json", &s));
     return s;
 }
 
@@ -205,6 +206,45 @@ TEST(SocketLayerSetup, SendWithoutTransformsIsRefused) {
     const uint8_t byte = 1;
     EXPECT_EQ(SocketLayer::SendTo(s, &byte, 1, kLoopback, SocketLayer::GetLocalPort(s)), 1);
     SocketLayer::CloseSocket(s);
+}
+
+struct LookupCase {
+    const char* host;
+    std::vector<HostLookup::Result> results;  // what the system's name service may say
+    const char* dotted;                        // when found
+    const char* errorPart;                     // when not
+};
+
+TEST(HostLookup, AddressesAreTakenNamesLookedUpAndTheRestRefusedWithAReason) {
+    using R = HostLookup::Result;
+    const LookupCase cases[] = {
+        {"127.0.0.1", {R::Found}, "127.0.0.1", nullptr},
+        {"10.20.30.40", {R::Found}, "10.20.30.40", nullptr},
+        {"localhost", {R::Found}, "127.0.0.1", nullptr},
+        {"256.1.1.1", {R::NotAnAddress}, nullptr, "256.1.1.1 is not an IPv4 address"},
+        {"1.2.3", {R::NotAnAddress}, nullptr, "1.2.3 is not an IPv4 address"},
+        {"10.0.0.1.", {R::NotAnAddress}, nullptr, "is not an IPv4 address"},
+        {"", {R::NotAnAddress}, nullptr, "no server host"},
+        {nullptr, {R::NotAnAddress}, nullptr, "no server host"},
+        // Never registered (a reserved name); looked up all the same, also when it
+        // starts with a digit.
+        {"no-such-host.invalid", {R::NotFound, R::Failed}, nullptr, "no-such-host.invalid could not be"},
+        {"7seas.invalid", {R::NotFound, R::Failed}, nullptr, "7seas.invalid could not be"},
+    };
+    for (const LookupCase& c : cases) {
+        SCOPED_TRACE(c.host ? c.host : "(null)");
+        const HostLookup lookup = SocketLayer::LookUpHost(c.host);
+        EXPECT_NE(std::find(c.results.begin(), c.results.end(), lookup.result), c.results.end());
+        if (c.dotted) {
+            EXPECT_TRUE(lookup.Found());
+            EXPECT_STREQ(lookup.dotted, c.dotted);
+            EXPECT_TRUE(lookup.error.empty());
+        } else {
+            EXPECT_FALSE(lookup.Found());
+            EXPECT_NE(lookup.error.find(c.errorPart), std::string::npos) << lookup.error;
+            EXPECT_STREQ(SocketLayer::ResolveHostName(c.host), SocketLayer::kUnresolvedAddress);
+        }
+    }
 }
 
 TEST(SocketLayerSetup, HostNamesResolveToDottedTextOrThePlaceholder) {

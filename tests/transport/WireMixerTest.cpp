@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <numeric>
+#include <string>
 #include <vector>
 
+#include "src/core/DebugLog.h"
 #include "src/core/StreamScramble.h"
+#include "src/skel/apple/CasePath.h"
 #include "transport/DatagramScrambler.h"
 #include "transport/ProtocolSettings.h"
 #include "transport/TransportRandom.h"
@@ -135,18 +142,58 @@ TEST(WireMixer, AnswerCookieWritesOnlyBytesThreeAndFour) {
     EXPECT_EQ(b[4], 0x12 ^ 0xA1);
 }
 
-TEST(WireMixer, KeyScheduleComesFromTheCoresKeyTransform) {
-    // Without the core's transform loaded the schedule stays zero.
+// Loads a key transform of the test's own into the runtime core for one test,
+// and leaves the core unconfigured again afterwards (as the transport's tests find it).
+class OwnKeyTransform : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(StreamScramble_GetSettings(), nullptr);
+        previousDataDir = Skel_GetDataDirectory();
+        folder = std::filesystem::temp_directory_path() / ("wire-mixer-key-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder / "config");
+        std::ofstream(folder / "config" / "key.ini") << "[StreamScramble]\nMarker = 1\n"
+                                                        "KeyTable0 = 0\nKeyTable1 = 0\nKeyTable2 = 0\nKeyTable3 = 0\n"
+                                                        "KeyMask = 0x0F0F0F0F\nKeyRotate = 8\n"
+                                                        "Delta = 0x9E3779B9\nRounds = 32\n";
+        Skel_SetDataDirectory(folder.c_str());
+        ASSERT_TRUE(StreamScramble_LoadSettings("config/key.ini"));
+    }
+    void TearDown() override {
+        DebugLog_SetSink([](const char*) {});
+        StreamScramble_LoadSettings("config/absent.ini");  // unconfigured again
+        DebugLog_SetSink(nullptr);
+        Skel_SetDataDirectory(previousDataDir.c_str());
+        std::filesystem::remove_all(folder);
+    }
+    std::string previousDataDir;
+    std::filesystem::path folder;
+};
+
+TEST(WireMixer, KeyScheduleIsZeroWithoutTheCoresKeyTransform) {
+    ASSERT_EQ(StreamScramble_GetSettings(), nullptr);
     WireMixer mixer(TestSettings(3));
     const uint32_t* schedule = mixer.GetKeySchedule();
-    if (!StreamScramble_GetSettings()) {
-        EXPECT_EQ(schedule[0] | schedule[1] | schedule[2] | schedule[3], 0u);
-        return;
-    }
-    const uint32_t words[4] = {0x04030201, 0x08070605, 0x0C0B0A09, 0x100F0E0D};
-    uint32_t expected[4];
-    DeriveScrambleKey(words, expected);
-    EXPECT_TRUE(std::equal(expected, expected + 4, schedule));
+    EXPECT_EQ(schedule[0] | schedule[1] | schedule[2] | schedule[3], 0u);
+}
+
+TEST_F(OwnKeyTransform, KeyScheduleIsEachLittleEndianKeyWordMaskedThenRotated) {
+    // Key bytes 01..10 read as words 0x04030201, 0x08070605, 0x0C0B0A09 and
+    // 0x100F0E0D; each exclusive-or 0x0F0F0F0F, then rotated left by 8 bits.
+    WireMixer mixer(TestSettings(3));
+    const uint32_t* schedule = mixer.GetKeySchedule();
+    EXPECT_EQ(schedule[0], 0x0C0D0E0Bu);
+    EXPECT_EQ(schedule[1], 0x08090A07u);
+    EXPECT_EQ(schedule[2], 0x04050603u);
+    EXPECT_EQ(schedule[3], 0x0001021Fu);
+
+    // A key byte changes the one word that holds it, in the place the rotation puts it.
+    ProtocolSettings changed = TestSettings(3);
+    changed.mixerKey[5] ^= 0xFF;  // second byte of the second word
+    WireMixer other(changed);
+    EXPECT_EQ(other.GetKeySchedule()[0], schedule[0]);
+    EXPECT_EQ(other.GetKeySchedule()[1], schedule[1] ^ 0x00FF0000u);
+    EXPECT_EQ(other.GetKeySchedule()[2], schedule[2]);
+    EXPECT_EQ(other.GetKeySchedule()[3], schedule[3]);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Sending from several threads at once: every datagram still leaves intact (no
 // shared scratch buffers, no shared random state), and the reliability layer's
-// cross-thread setters race with nothing.
+// setters, called from the game thread, reach the network thread.
 
 #include <arpa/inet.h>
 #include <poll.h>
@@ -33,7 +33,7 @@ struct Collector : DatagramReceiver {
 
 TEST(SocketLayerConcurrency, ConcurrentSendersEachDeliverIntactDatagrams) {
     ProtocolSettings settings;
-    ASSERT_TRUE(ProtocolSettings::Load((std::string(GAME_SOURCE_DIR) + "/config/protocol.json").c_str(), &settings));
+    ASSERT_TRUE(ProtocolSettings::Load(GAME_SOURCE_DIR "/config/protocol.json", &settings));
     DatagramScrambler scrambler(settings);
     WireMixer mixer(settings);
     SocketLayer::SetOutgoingTransforms(&scrambler, &mixer);
@@ -91,31 +91,50 @@ TEST(SocketLayerConcurrency, ConcurrentSendersEachDeliverIntactDatagrams) {
     }
 }
 
-TEST(ReliabilityLayerConcurrency, GameThreadSettersRaceWithNothingOnTheNetworkThread) {
+TEST(ReliabilityLayerConcurrency, SettersFromTheGameThreadTakeEffectOnTheNetworkThread) {
+    // The network thread queues unreliable messages and sends each 200 ms later.
+    // Once the game thread has set an unreliable timeout of 100 ms, every one of
+    // them has expired by then and nothing more goes out; the timeout set beside
+    // it is what the network thread reads.
     ReliabilityLayer layer;
     struct Sink : DatagramSender {
-        void SendDatagram(int, const uint8_t*, int, const PeerAddress&) override {}
+        int datagrams = 0;  // network thread only
+        void SendDatagram(int, const uint8_t*, int, const PeerAddress&) override { ++datagrams; }
     } sink;
     layer.SetDatagramSender(&sink);
-    std::atomic<bool> stop{false};
+    std::atomic<bool> running{false}, set{false}, done{false};
+    int sentBefore = 0, sentAfter = 0;
+    uint32_t timeoutSeen = 0;
     std::thread network([&] {
-        int64_t now = KitMicroseconds();
+        int64_t now = 1'000'000'000;
         uint8_t byte = 1;
-        for (int i = 0; i < 20000; ++i) {
-            now += 1000;
+        auto step = [&] {
             layer.Send(&byte, 8, 0, ReliabilityLayer::kUnreliable, 0, true, 576, now);
+            now += 200'000;
             layer.Update(0, PeerAddress{0x0100007F, 1}, 576, now, {});
-        }
-        stop = true;
+        };
+        for (int i = 0; i < 100; ++i) step();
+        running = true;
+        while (!set.load(std::memory_order_acquire)) step();
+        sentBefore = sink.datagrams;
+        for (int i = 0; i < 1000; ++i) step();
+        sentAfter = sink.datagrams - sentBefore;
+        timeoutSeen = layer.GetTimeout();
+        done = true;
     });
-    while (!stop) {
-        layer.SetTimeout(5000);
+    while (!running) std::this_thread::yield();
+    layer.SetUnreliableTimeout(100);
+    layer.SetTimeout(5000);
+    set.store(true, std::memory_order_release);
+    while (!done) {  // and again, racing with the network thread's reads
         layer.SetUnreliableTimeout(100);
+        layer.SetTimeout(5000);
         layer.SetSplitProgressInterval(0);
-        (void)layer.GetTimeout();
     }
     network.join();
-    SUCCEED();
+    EXPECT_GE(sentBefore, 100);
+    EXPECT_EQ(sentAfter, 0);
+    EXPECT_EQ(timeoutSeen, 5000u);
 }
 
 }  // namespace
