@@ -112,6 +112,52 @@ void CNetGame::SetLocalPlayerId(uint16_t id)
     LocalPlayerView_Publish(localId, localName);
 }
 
+namespace {
+float RecordFloat(const uint8_t* record, size_t offset)
+{
+    float value = 0.0f;
+    memcpy(&value, record + offset, sizeof value);
+    return value;
+}
+}  // namespace
+
+int32_t NetSpawnInfo::Skin() const
+{
+    int32_t value = 0;
+    memcpy(&value, record + 1, sizeof value);
+    return value;
+}
+float NetSpawnInfo::X() const { return RecordFloat(record, 6); }
+float NetSpawnInfo::Y() const { return RecordFloat(record, 10); }
+float NetSpawnInfo::Z() const { return RecordFloat(record, 14); }
+float NetSpawnInfo::HeadingDegrees() const { return RecordFloat(record, 18); }
+
+bool CNetGame::SetSpawnInfo(const NetSpawnInfo& info)
+{
+    // The server sends x = y = 0 for "no spawn point yet".
+    if (info.X() == 0.0f && info.Y() == 0.0f)
+        return false;
+    spawnInfo = info;
+    hasSpawnInfo = true;
+    return true;
+}
+
+bool CNetGame::SpawnLocalPlayer()
+{
+    if (!hasSpawnInfo) {
+        DebugLog("[Error]: net game: spawn ordered before any spawn info; not spawned\n");
+        return false;
+    }
+    localSpawned = true;
+    const float heading = spawnInfo.HeadingDegrees() * 3.1415927f / 180.0f;
+    services->SpawnLocalPlayer(spawnInfo.Skin(), spawnInfo.X(), spawnInfo.Y(), spawnInfo.Z() + 0.5f, heading);
+    // The server counts the player as in the world only from this call on.
+    BitStream none;
+    const int32_t rpcId = RPC_SPAWNED;
+    client->Rpc(&rpcId, &none, 1, 8, 0, false, UNASSIGNED_NETWORK_OBJECT_ID, nullptr);
+    return true;
+}
+
 void CNetGame::Process()
 {
     if (GetState() == NETSTATE_IDLE)
@@ -151,6 +197,10 @@ void CNetGame::ResetPools()
     // here as their subsystems land.
     DestroyPools();
     CreatePools();
+    // The local player is made anew with the pools: the next server sends its spawn info again.
+    spawnInfo = NetSpawnInfo{};
+    hasSpawnInfo = false;
+    localSpawned = false;
     SetState(NETSTATE_POOLS_RESET);
 }
 

@@ -49,6 +49,18 @@ struct NetServerSettings {
     char serverName[256] = {};
 };
 
+// Where the local player spawns: the record of RPC_SET_SPAWN_INFO (46 bytes: skin at
+// offset 1, x, y, z at 6, heading in degrees at 18; the other bytes are the server's).
+struct NetSpawnInfo {
+    enum { kRecordBytes = 46 };
+    uint8_t record[kRecordBytes] = {};
+    int32_t Skin() const;
+    float X() const;
+    float Y() const;
+    float Z() const;
+    float HeadingDegrees() const;
+};
+
 struct NetGameOptions {
     ProtocolSettings protocol;
     // Taken over; null: CreateRakClientInterface with the protocol settings.
@@ -90,6 +102,14 @@ public:
     const char* GetLocalPlayerName() const { return localName; }
     uint16_t GetLocalPlayerId() const { return localId; }
     void SetLocalPlayerId(uint16_t id);
+    // Keeps the server's spawn info; ignored (false) when its x and y are both 0.
+    bool SetSpawnInfo(const NetSpawnInfo& info);
+    bool HasSpawnInfo() const { return hasSpawnInfo; }
+    const NetSpawnInfo& GetSpawnInfo() const { return spawnInfo; }
+    // Spawns the local player at the spawn info and tells the server (RPC_SPAWNED);
+    // nothing without spawn info.
+    bool SpawnLocalPlayer();
+    bool IsLocalPlayerSpawned() const { return localSpawned; }
 
     void ResetPools();
     // Deletes every pool; the accessors answer null until the pools are made again.
@@ -155,6 +175,10 @@ private:
     NetServerSettings serverSettings;
     char localName[kMaxNameLength + 1] = {};
     uint16_t localId = 0xFFFF;
+    // The local player's spawn state; a pool reset starts it afresh.
+    NetSpawnInfo spawnInfo;
+    bool hasSpawnInfo = false;
+    bool localSpawned = false;
     bool voiceThreadsStarted = false;
 };
 

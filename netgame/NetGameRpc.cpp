@@ -49,7 +49,7 @@ private:
     bool ok = true;
 };
 
-const int32_t kRpcIds[] = {RPC_SESSION_START, RPC_SPAWN_NOW, RPC_CONNECTION_REFUSED};
+const int32_t kRpcIds[] = {RPC_SESSION_START, RPC_SPAWN_NOW, RPC_CONNECTION_REFUSED, RPC_SET_SPAWN_INFO};
 
 void SendSessionReady(CNetGame& game)
 {
@@ -102,7 +102,21 @@ void NetGame_OnSpawnNow(RpcParameters*)
     if (!pNetGame)
         return;
     pNetGame->StartVoiceChat();
-    pNetGame->Services().SpawnLocalPlayer();
+    pNetGame->SpawnLocalPlayer();
+}
+
+void NetGame_OnSetSpawnInfo(RpcParameters* p)
+{
+    if (!pNetGame)
+        return;
+    CallReader in(p);
+    NetSpawnInfo info;
+    if (!in.Bytes(info.record, sizeof info.record)) {
+        DebugLog("[Error]: net game: spawn info shorter than its %d bytes ignored\n", NetSpawnInfo::kRecordBytes);
+        return;
+    }
+    if (!pNetGame->SetSpawnInfo(info))
+        DebugLog("[Debug]: net game: spawn info at x = y = 0 ignored\n");
 }
 
 void NetGame_OnConnectionRefused(RpcParameters* p)
@@ -120,7 +134,8 @@ void NetGame_OnConnectionRefused(RpcParameters* p)
     pNetGame->SetState(NETSTATE_WAIT_CONNECT);
 }
 
-const RpcFunction kHandlers[] = {NetGame_OnSessionStart, NetGame_OnSpawnNow, NetGame_OnConnectionRefused};
+const RpcFunction kHandlers[] = {NetGame_OnSessionStart, NetGame_OnSpawnNow, NetGame_OnConnectionRefused,
+                                 NetGame_OnSetSpawnInfo};
 static_assert(sizeof kHandlers / sizeof kHandlers[0] == sizeof kRpcIds / sizeof kRpcIds[0]);
 
 }  // namespace
