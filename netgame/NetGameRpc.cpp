@@ -78,11 +78,12 @@ void NetGame_OnSessionStart(RpcParameters* p)
         in.U32(&s.values[3]) && in.Bit(&skipped) && in.U32(&s.values[4]) && in.Bit(&s.flags[7]) &&
         in.U32(&s.onFootSyncInterval) && in.U32(&s.inVehicleSyncInterval) && in.U32(&s.syncValue3) &&
         in.U32(&s.syncValue4) && in.U32(&s.values[5]) && in.U8(&nameLength);
-    if (in.Complete() && nameLength > 0) {
-        char name[256] = {};
-        if (in.Bytes(name, nameLength)) {
-            memcpy(s.serverName, name, sizeof name);
-        } else {
+    if (in.Complete()) {
+        // The name is cleared first: a length of 0 leaves it empty, and a name that
+        // ends early is not kept half read.
+        memset(s.serverName, 0, sizeof s.serverName);
+        if (nameLength > 0 && !in.Bytes(s.serverName, nameLength)) {
+            memset(s.serverName, 0, sizeof s.serverName);
             DebugLog("[Error]: net game: session start: server name shorter than its length (%u)\n", nameLength);
         }
     }

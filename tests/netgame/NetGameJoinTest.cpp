@@ -137,6 +137,18 @@ TEST_F(NetGameJoin, SpawnsOnlyWithUsableSpawnInfoAndTellsTheServerEachTime) {
     EXPECT_FLOAT_EQ(services.lastSpawn.y, 1.0f);
 }
 
+TEST_F(NetGameJoin, EachSessionStartSetsTheServerNameAndAnEmptyOneClearsIt) {
+    JoinAndSpawn();
+    ASSERT_STREQ(game->GetServerSettings().serverName, "Test server");
+    for (const char* name : {"", "Other", ""}) {
+        BitStream start;
+        JoinScript::WriteSessionStart(start, 7, 12, 1, name);
+        server->SendCall(RPC_SESSION_START, start, Client(), 8);
+        for (int i = 0; i < 20; ++i) Frame();
+        EXPECT_STREQ(game->GetServerSettings().serverName, name);
+    }
+}
+
 TEST_F(NetGameJoin, TheTestServerGivesEachClientItsOwnPlayerId) {
     JoinAndSpawn();
     // A second client joins by hand: connect, then the join call; the server answers
