@@ -233,6 +233,14 @@ void CNetGame::HandlePacket(const Packet* packet)
     case PACKET_AUTH_CHALLENGE:
         OnAuthChallenge(packet);
         break;
+    case PACKET_KEY_MISMATCH:
+        // The transport refused the server's key and closed without a word: the attempt
+        // failed, and the next comes after the interval as for any failed attempt.
+        DebugLog("[Error]: net game: the server at %s:%u offered another key than the configured one\n", serverHost,
+                 serverPort);
+        services->AddChatDebugMessage(kChatConnectFailed);
+        SetState(NETSTATE_WAIT_CONNECT);
+        break;
     case PACKET_CONNECT_FAILED:
         services->AddChatDebugMessage(kChatConnectFailed);
         SetState(NETSTATE_WAIT_CONNECT);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +104,7 @@ protected:
         options.networkThread = false;
         options.acceptanceValue = kAcceptance;
         server = std::make_unique<TestServer>(settings);
+        if (beforeServerStart) beforeServerStart(*server);
         ASSERT_TRUE(server->Start(options));
         joinOptions.acceptanceValue = kAcceptance;
         join = std::make_unique<JoinScript>(*server, settings, joinOptions);
@@ -174,6 +176,8 @@ protected:
     RakClient* clientPeer = nullptr;
     RecordingServices services;
     bool serverRuns = true;
+    // Runs on each new server before it starts (e.g. to give it its own key pair).
+    std::function<void(TestServer&)> beforeServerStart;
 };
 
 }  // namespace nettest
