@@ -194,3 +194,23 @@ TEST_F(NetGameJoin, TheTestServerGivesEachClientItsOwnPlayerId) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TestServerPort, ASecondTestServerRefusesAPortTheFirstHolds) {
+    ProtocolSettings settings;
+    ASSERT_TRUE(ProtocolSettings::Load(GAME_SOURCE_DIR "/config/protocol.json", &settings));
+    TestServerOptions options;
+    options.networkThread = false;
+    TestServer first(settings);
+    ASSERT_TRUE(first.Start(options));
+    options.port = first.Port();
+    TestServer second(settings);
+    EXPECT_FALSE(second.Start(options)) << "it would take the first one's traffic";
+    EXPECT_FALSE(second.IsRunning());
+    first.Stop();
+    TestServer third(settings);
+    EXPECT_TRUE(third.Start(options)) << "a port nobody holds any more is free again";
+}
+
+}  // namespace
