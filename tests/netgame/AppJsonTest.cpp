@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "netgame/AppJson.h"
-#include "netgame/Cp1251Text.h"
+#include "transport/Cp1251Text.h"
 #include "netgame/NetIds.h"
 #include "src/core/DebugLog.h"
 #include "tests/netgame/NetGameTestSupport.h"

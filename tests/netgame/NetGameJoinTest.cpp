@@ -1,7 +1,11 @@
 // Joining the test server on 127.0.0.1: connection states, the challenge, the
 // join call, session start and spawn; losing the server and reconnecting.
 
+#include <fstream>
+#include <sstream>
+
 #include "netgame/NetIds.h"
+#include "transport/Cp1251Text.h"
 #include "transport/PacketIds.h"
 #include "transport/RpcHandlerTable.h"
 #include "tests/netgame/NetGameTestSupport.h"
@@ -211,6 +215,66 @@ TEST(TestServerPort, ASecondTestServerRefusesAPortTheFirstHolds) {
     first.Stop();
     TestServer third(settings);
     EXPECT_TRUE(third.Start(options)) << "a port nobody holds any more is free again";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace nettest;
+
+// The shipped settings with one entry put first in the challenge table (UTF-8, as in the file).
+std::string SettingsWithChallenge(const std::string& challenge, const std::string& answer) {
+    std::ifstream file(GAME_SOURCE_DIR "/config/protocol.json");
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string json = text.str();
+    const size_t table = json.find("\"challengeTable\"");
+    const size_t open = json.find('[', table);
+    json.insert(open + 1, "{\"challenge\": \"" + challenge + "\", \"answer\": \"" + answer + "\"},");
+    return json;
+}
+
+std::string Repeat(const std::string& piece, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += piece;
+    return out;
+}
+
+TEST(ChallengeTable, IsKeptInWindows1251AndItsLimitCountedThere) {
+    const struct {
+        std::string challenge;
+        bool loads;
+        size_t bytes;  // in the table
+    } cases[] = {
+        {"Привет", true, 6},
+        {Repeat("Ж", 127), true, 127},  // 254 bytes in the file, 127 on the wire
+        {Repeat("Ж", 128), false, 0},
+        {"日本", false, 0},  // no Windows-1251 form
+    };
+    for (const auto& c : cases) {
+        ProtocolSettings s;
+        ASSERT_EQ(ProtocolSettings::Parse(SettingsWithChallenge(c.challenge, "ответ"), &s), c.loads) << c.challenge;
+        if (!c.loads) continue;
+        std::string wire;
+        ASSERT_TRUE(ConvertUtf8ToCp1251(c.challenge, &wire));
+        EXPECT_EQ(s.challengeTable[0].challenge, wire);
+        EXPECT_EQ(s.challengeTable[0].challenge.size(), c.bytes);
+        EXPECT_EQ(s.challengeTable[0].answer, "\xEE\xF2\xE2\xE5\xF2");  // "ответ"
+    }
+}
+
+class CyrillicChallenge : public NetGameFixture {};
+
+TEST_F(CyrillicChallenge, IsAnsweredFromTheTable) {
+    const std::string challenge = Repeat("Вопрос ", 15);  // 105 characters, 195 bytes of UTF-8
+    ASSERT_TRUE(ProtocolSettings::Parse(SettingsWithChallenge(challenge, "Ответ на вопрос"), &settings));
+    StartServer();  // sends entry 0 as the server does, in Windows-1251
+    StartGame();
+    ChooseServer();
+    ASSERT_TRUE(RunUntil([&] { return !join->Clients().empty() && join->Clients()[0].spawned; }, 20'000'000));
+    EXPECT_TRUE(join->Clients()[0].challengeAnswered);
+    EXPECT_EQ(join->BadAnswers(), 0);
 }
 
 }  // namespace
