@@ -1,7 +1,14 @@
 #include "netgame/NetGame.h"
 
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+
 #include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <mutex>
 
 #include "app/shell/Bridge.h"
 #include "netgame/AppJson.h"
@@ -376,15 +383,79 @@ NetGameProgress NetGame_GetProgress()
     return progress;
 }
 
+namespace {
+
+// Why the process's net game was not made; read by the app's start-up on its thread.
+std::mutex gInitialiseErrorMutex;
+std::string gInitialiseError;
+
+void SetInitialiseError(std::string text)
+{
+    std::lock_guard<std::mutex> lock(gInitialiseErrorMutex);
+    gInitialiseError = std::move(text);
+}
+
+}  // namespace
+
+bool NetGame_LoadProtocolSettings(const char* path, ProtocolSettings* out, std::string* reason)
+{
+    constexpr off_t kMaxBytes = 1 << 20;
+    std::string why;
+    std::string text;
+    struct stat info {};
+    if (stat(path, &info) != 0) {
+        why = errno == ENOENT ? "is missing" : std::string("cannot be read: ") + strerror(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        why = "is a folder, not a file";
+    } else if (!S_ISREG(info.st_mode)) {
+        why = "is not a regular file";
+    } else if (info.st_size == 0) {
+        why = "is empty";
+    } else if (info.st_size > kMaxBytes) {
+        why = "is larger than 1 MiB";
+    } else {
+        std::ifstream file(path, std::ios::binary);
+        text.resize(static_cast<size_t>(info.st_size));
+        if (!file.read(text.data(), info.st_size))
+            why = "cannot be read whole (it changed while being read)";
+    }
+    if (why.empty()) {
+        if (ProtocolSettings::Parse(text, out))
+            return true;
+        if (!nlohmann::json::accept(text))
+            why = "is not valid JSON (cut short, or not a settings file)";
+        else if (!nlohmann::json::parse(text).is_object())
+            why = "is not a JSON object";
+        else
+            why = "holds a value the client refuses (the \"protocol settings\" error above names it)";
+    } else {
+        DebugLog("[Error]: protocol settings: %s %s\n", path, why.c_str());
+    }
+    if (reason)
+        *reason = std::string(path) + " " + why;
+    return false;
+}
+
+std::string NetGame_GetInitialiseError()
+{
+    std::lock_guard<std::mutex> lock(gInitialiseErrorMutex);
+    return gInitialiseError;
+}
+
+void NetGame_ClearInitialiseError() { SetInitialiseError({}); }
+
 bool NetGame_Initialise()
 {
     if (pNetGame)
         return true;
     NetGameOptions options;
-    if (!ProtocolSettings::Load(GetGameFilePath("config/protocol.json"), &options.protocol)) {
+    std::string reason;
+    if (!NetGame_LoadProtocolSettings(GetGameFilePath("config/protocol.json"), &options.protocol, &reason)) {
         DebugLog("[Error]: net game: no protocol settings; no connection to a server\n");
+        SetInitialiseError(reason);
         return false;
     }
+    SetInitialiseError({});
     NetGame_CreateOnce(std::move(options));
     return true;
 }
