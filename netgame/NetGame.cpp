@@ -108,6 +108,8 @@ bool CNetGame::SetServer(const char* host, uint16_t port, uint8_t kind)
 void CNetGame::SetLocalPlayerName(const char* name)
 {
     const size_t length = name ? strnlen(name, kMaxNameLength) : 0;
+    if (name && name[length] != '\0')
+        DebugLog("[Debug]: net game: the nickname is cut to its first %d bytes\n", kMaxNameLength);
     memcpy(localName, name ? name : "", length);
     localName[length] = '\0';
     LocalPlayerView_Publish(localId, localName);

@@ -22,7 +22,7 @@ JoinedClient NewClient(const PeerAddress& a) {
 }  // namespace
 
 JoinScript::JoinScript(TestServer& s, const ProtocolSettings& p, JoinScriptOptions o)
-    : server(s), settings(p), options(std::move(o)), nextPlayerId(options.playerId)
+    : server(s), settings(p), options(std::move(o))
 {
     server.RegisterCall(kCallJoin, [this](const ReceivedCall& c) { OnJoin(c); });
     server.RegisterCall(kCallSessionReady, [this](const ReceivedCall& c) { OnReady(c); });
@@ -103,8 +103,8 @@ void JoinScript::OnJoin(const ReceivedCall& call)
     std::string name(length, '\0');
     if (length && !in.ReadBytes(reinterpret_cast<uint8_t*>(name.data()), length)) return;
     c->nickname = name;
-    // A client that joins again (after a lost connection) keeps its id.
-    if (c->playerId == 0xFFFF) c->playerId = nextPlayerId++;
+    // A client that joins again on the same connection keeps its id.
+    if (c->playerId == 0xFFFF) c->playerId = FreePlayerId(call.sender);
     c->joinChallengeValid = (mixed ^ settings.joinChallengeConstant) == options.acceptanceValue;
     DebugLog("[Debug]: testserver: join from port %u, nickname of %zu bytes, challenge %s\n", call.sender.port,
              name.size(), c->joinChallengeValid ? "right" : "wrong");
@@ -112,6 +112,24 @@ void JoinScript::OnJoin(const ReceivedCall& call)
     BitStream start;
     WriteSessionStart(start, c->playerId, 12, 1, options.serverName);
     server.SendCall(kCallSessionStart, start, call.sender, 8);
+}
+
+uint16_t JoinScript::FreePlayerId(const PeerAddress& joining)
+{
+    // The lowest id from the first one on that no other connected client holds; the
+    // ids of clients that left are free again, so ids stay inside the player pool.
+    const std::vector<PeerAddress> connected = server.Connections();
+    const auto held = [&](uint16_t id) {
+        for (const JoinedClient& c : clients) {
+            if (c.playerId != id || c.address == joining) continue;
+            for (const PeerAddress& a : connected)
+                if (a == c.address) return true;
+        }
+        return false;
+    };
+    for (uint16_t id = options.playerId; id < kPlayerSlots; ++id)
+        if (!held(id)) return id;
+    return options.playerId;
 }
 
 void JoinScript::OnReady(const ReceivedCall& call)

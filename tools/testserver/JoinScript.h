@@ -63,6 +63,8 @@ private:
     void OnJoin(const ReceivedCall& call);
     void OnReady(const ReceivedCall& call);
     void OnSpawned(const ReceivedCall& call);
+    uint16_t FreePlayerId(const PeerAddress& joining);
+    static constexpr uint16_t kPlayerSlots = 1004;  // the client's player pool
 
     TestServer& server;
     ProtocolSettings settings;
@@ -70,5 +72,4 @@ private:
     std::vector<JoinedClient> clients;
     std::vector<ReceivedPacket> others;
     int badAnswers = 0;
-    uint16_t nextPlayerId = 0;
 };
