@@ -110,6 +110,19 @@ TEST_F(GameServerLinkTest, PostsTheServerChoiceOnceTheNetGameExistsAndSaysWhenTh
     EXPECT_EQ(link.summary(), "was in the game on " + address + " until the connection was lost");
 }
 
+TEST_F(GameServerLinkTest, AHostNameIsPostedAsTheAddressItResolvedToAndNamedAsGiven) {
+    StartGame();
+    GameServerAddress address = *ParseGameServerAddress("localhost:7777");
+    std::string error;
+    address.resolved = ResolveGameServerHost(address.host, &error).value_or("");
+    ASSERT_EQ(address.resolved, "127.0.0.1") << error;
+    GameServerLink link(address);
+    link.Poll();
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].second, "{\"b\":0,\"i\":\"127.0.0.1\",\"p\":7777}");
+    EXPECT_EQ(link.summary(), "still joining the game server at localhost:7777");
+}
+
 TEST_F(GameServerLinkTest, SaysWhenTheServerCannotBeReached) {
     StartServer();
     const uint16_t silentPort = server->Port();
