@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "netgame/Cp1251Text.h"
+#include "transport/Cp1251Text.h"
 #include "netgame/NetGame.h"
 #include "netgame/NetGameServices.h"
 #include "netgame/NetIds.h"
@@ -194,9 +194,12 @@ void NetGame_OnGuiJsonPacket(const Packet* packet)
     }
     static char buffer[kGuiJsonBufferSize];
     memset(buffer, 0, sizeof buffer);
-    if (length > 0 && !in.ReadBytes(reinterpret_cast<uint8_t*>(buffer), static_cast<int>(length))) {
-        DebugLog("[Error]: GUI-JSON packet shorter than its length (%u); dropped\n", length);
-        return;
-    }
+    // A packet that ends early is handed on with what arrived; the rest stays zero.
+    const uint32_t arrived = static_cast<uint32_t>(in.GetNumberOfUnreadBits() / 8);
+    const uint32_t take = length < arrived ? length : arrived;
+    if (take < length)
+        DebugLog("[Debug]: GUI-JSON packet shorter than its length (%u bytes of %u)\n", take, length);
+    if (take > 0)
+        in.ReadBytes(reinterpret_cast<uint8_t*>(buffer), static_cast<int>(take));
     game->Services().SendJsonToApp(static_cast<int16_t>(screen), buffer);
 }

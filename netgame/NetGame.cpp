@@ -1,7 +1,14 @@
 #include "netgame/NetGame.h"
 
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+
 #include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <mutex>
 
 #include "app/shell/Bridge.h"
 #include "netgame/AppJson.h"
@@ -101,6 +108,8 @@ bool CNetGame::SetServer(const char* host, uint16_t port, uint8_t kind)
 void CNetGame::SetLocalPlayerName(const char* name)
 {
     const size_t length = name ? strnlen(name, kMaxNameLength) : 0;
+    if (name && name[length] != '\0')
+        DebugLog("[Debug]: net game: the nickname is cut to its first %d bytes\n", kMaxNameLength);
     memcpy(localName, name ? name : "", length);
     localName[length] = '\0';
     LocalPlayerView_Publish(localId, localName);
@@ -110,6 +119,52 @@ void CNetGame::SetLocalPlayerId(uint16_t id)
 {
     localId = id;
     LocalPlayerView_Publish(localId, localName);
+}
+
+namespace {
+float RecordFloat(const uint8_t* record, size_t offset)
+{
+    float value = 0.0f;
+    memcpy(&value, record + offset, sizeof value);
+    return value;
+}
+}  // namespace
+
+int32_t NetSpawnInfo::Skin() const
+{
+    int32_t value = 0;
+    memcpy(&value, record + 1, sizeof value);
+    return value;
+}
+float NetSpawnInfo::X() const { return RecordFloat(record, 6); }
+float NetSpawnInfo::Y() const { return RecordFloat(record, 10); }
+float NetSpawnInfo::Z() const { return RecordFloat(record, 14); }
+float NetSpawnInfo::HeadingDegrees() const { return RecordFloat(record, 18); }
+
+bool CNetGame::SetSpawnInfo(const NetSpawnInfo& info)
+{
+    // The server sends x = y = 0 for "no spawn point yet".
+    if (info.X() == 0.0f && info.Y() == 0.0f)
+        return false;
+    spawnInfo = info;
+    hasSpawnInfo = true;
+    return true;
+}
+
+bool CNetGame::SpawnLocalPlayer()
+{
+    if (!hasSpawnInfo) {
+        DebugLog("[Error]: net game: spawn ordered before any spawn info; not spawned\n");
+        return false;
+    }
+    localSpawned = true;
+    const float heading = spawnInfo.HeadingDegrees() * 3.1415927f / 180.0f;
+    services->SpawnLocalPlayer(spawnInfo.Skin(), spawnInfo.X(), spawnInfo.Y(), spawnInfo.Z() + 0.5f, heading);
+    // The server counts the player as in the world only from this call on.
+    BitStream none;
+    const int32_t rpcId = RPC_SPAWNED;
+    client->Rpc(&rpcId, &none, 1, 8, 0, false, UNASSIGNED_NETWORK_OBJECT_ID, nullptr);
+    return true;
 }
 
 void CNetGame::Process()
@@ -151,6 +206,10 @@ void CNetGame::ResetPools()
     // here as their subsystems land.
     DestroyPools();
     CreatePools();
+    // The local player is made anew with the pools: the next server sends its spawn info again.
+    spawnInfo = NetSpawnInfo{};
+    hasSpawnInfo = false;
+    localSpawned = false;
     SetState(NETSTATE_POOLS_RESET);
 }
 
@@ -182,6 +241,14 @@ void CNetGame::HandlePacket(const Packet* packet)
     switch (id) {
     case PACKET_AUTH_CHALLENGE:
         OnAuthChallenge(packet);
+        break;
+    case PACKET_KEY_MISMATCH:
+        // The transport refused the server's key and closed without a word: the attempt
+        // failed, and the next comes after the interval as for any failed attempt.
+        DebugLog("[Error]: net game: the server at %s:%u offered another key than the configured one\n", serverHost,
+                 serverPort);
+        services->AddChatDebugMessage(kChatConnectFailed);
+        SetState(NETSTATE_WAIT_CONNECT);
         break;
     case PACKET_CONNECT_FAILED:
         services->AddChatDebugMessage(kChatConnectFailed);
@@ -318,15 +385,79 @@ NetGameProgress NetGame_GetProgress()
     return progress;
 }
 
+namespace {
+
+// Why the process's net game was not made; read by the app's start-up on its thread.
+std::mutex gInitialiseErrorMutex;
+std::string gInitialiseError;
+
+void SetInitialiseError(std::string text)
+{
+    std::lock_guard<std::mutex> lock(gInitialiseErrorMutex);
+    gInitialiseError = std::move(text);
+}
+
+}  // namespace
+
+bool NetGame_LoadProtocolSettings(const char* path, ProtocolSettings* out, std::string* reason)
+{
+    constexpr off_t kMaxBytes = 1 << 20;
+    std::string why;
+    std::string text;
+    struct stat info {};
+    if (stat(path, &info) != 0) {
+        why = errno == ENOENT ? "is missing" : std::string("cannot be read: ") + strerror(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        why = "is a folder, not a file";
+    } else if (!S_ISREG(info.st_mode)) {
+        why = "is not a regular file";
+    } else if (info.st_size == 0) {
+        why = "is empty";
+    } else if (info.st_size > kMaxBytes) {
+        why = "is larger than 1 MiB";
+    } else {
+        std::ifstream file(path, std::ios::binary);
+        text.resize(static_cast<size_t>(info.st_size));
+        if (!file.read(text.data(), info.st_size))
+            why = "cannot be read whole (it changed while being read)";
+    }
+    if (why.empty()) {
+        if (ProtocolSettings::Parse(text, out))
+            return true;
+        if (!nlohmann::json::accept(text))
+            why = "is not valid JSON (cut short, or not a settings file)";
+        else if (!nlohmann::json::parse(text).is_object())
+            why = "is not a JSON object";
+        else
+            why = "holds a value the client refuses (the \"protocol settings\" error above names it)";
+    } else {
+        DebugLog("[Error]: protocol settings: %s %s\n", path, why.c_str());
+    }
+    if (reason)
+        *reason = std::string(path) + " " + why;
+    return false;
+}
+
+std::string NetGame_GetInitialiseError()
+{
+    std::lock_guard<std::mutex> lock(gInitialiseErrorMutex);
+    return gInitialiseError;
+}
+
+void NetGame_ClearInitialiseError() { SetInitialiseError({}); }
+
 bool NetGame_Initialise()
 {
     if (pNetGame)
         return true;
     NetGameOptions options;
-    if (!ProtocolSettings::Load(GetGameFilePath("config/protocol.json"), &options.protocol)) {
+    std::string reason;
+    if (!NetGame_LoadProtocolSettings(GetGameFilePath("config/protocol.json"), &options.protocol, &reason)) {
         DebugLog("[Error]: net game: no protocol settings; no connection to a server\n");
+        SetInitialiseError(reason);
         return false;
     }
+    SetInitialiseError({});
     NetGame_CreateOnce(std::move(options));
     return true;
 }

@@ -49,6 +49,18 @@ struct NetServerSettings {
     char serverName[256] = {};
 };
 
+// Where the local player spawns: the record of RPC_SET_SPAWN_INFO (46 bytes: skin at
+// offset 1, x, y, z at 6, heading in degrees at 18; the other bytes are the server's).
+struct NetSpawnInfo {
+    enum { kRecordBytes = 46 };
+    uint8_t record[kRecordBytes] = {};
+    int32_t Skin() const;
+    float X() const;
+    float Y() const;
+    float Z() const;
+    float HeadingDegrees() const;
+};
+
 struct NetGameOptions {
     ProtocolSettings protocol;
     // Taken over; null: CreateRakClientInterface with the protocol settings.
@@ -90,6 +102,14 @@ public:
     const char* GetLocalPlayerName() const { return localName; }
     uint16_t GetLocalPlayerId() const { return localId; }
     void SetLocalPlayerId(uint16_t id);
+    // Keeps the server's spawn info; ignored (false) when its x and y are both 0.
+    bool SetSpawnInfo(const NetSpawnInfo& info);
+    bool HasSpawnInfo() const { return hasSpawnInfo; }
+    const NetSpawnInfo& GetSpawnInfo() const { return spawnInfo; }
+    // Spawns the local player at the spawn info and tells the server (RPC_SPAWNED);
+    // nothing without spawn info.
+    bool SpawnLocalPlayer();
+    bool IsLocalPlayerSpawned() const { return localSpawned; }
 
     void ResetPools();
     // Deletes every pool; the accessors answer null until the pools are made again.
@@ -155,6 +175,10 @@ private:
     NetServerSettings serverSettings;
     char localName[kMaxNameLength + 1] = {};
     uint16_t localId = 0xFFFF;
+    // The local player's spawn state; a pool reset starts it afresh.
+    NetSpawnInfo spawnInfo;
+    bool hasSpawnInfo = false;
+    bool localSpawned = false;
     bool voiceThreadsStarted = false;
 };
 
@@ -175,6 +199,13 @@ NetGameProgress NetGame_GetProgress();
 // The game's way: the protocol settings from the game files' config/protocol.json;
 // without them no net game is made (logged) and the game plays offline.
 bool NetGame_Initialise();
+// Loads a protocol settings file; false when it is refused, with *reason naming the
+// file and what is wrong with it (missing, a folder, empty, too large, not JSON, a
+// value the client refuses).
+bool NetGame_LoadProtocolSettings(const char* path, ProtocolSettings* out, std::string* reason);
+// Any thread: why NetGame_Initialise made no net game; "" while none was refused.
+std::string NetGame_GetInitialiseError();
+void NetGame_ClearInitialiseError();
 // The decoded parameters of a server call whose handler has not landed yet:
 // integer, bit and float fields in order (floats as their bits), texts and raw
 // byte fields in order.

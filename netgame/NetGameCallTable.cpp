@@ -553,8 +553,8 @@ struct CallLayout {
 #define CALL(id, layout) {id, #id, layout, Special::None}
 #define SPECIAL(id, kind) {id, #id, "", Special::kind}
 
-// In registration order; RPC_SESSION_START, RPC_SPAWN_NOW and
-// RPC_CONNECTION_REFUSED have their handlers (NetGameRpc.cpp).
+// In registration order; RPC_SESSION_START, RPC_SPAWN_NOW, RPC_CONNECTION_REFUSED
+// and RPC_SET_SPAWN_INFO have their handlers (NetGameRpc.cpp).
 const CallLayout kCalls[] = {
     CALL(RPC_PLAYER_JOINED, "player u32 u8 s8/24"),
     CALL(RPC_PLAYER_LEFT, "player u8"),
@@ -598,7 +598,6 @@ const CallLayout kCalls[] = {
     CALL(RPC_TEXTDRAW_HIDE, "textdraw"),
     CALL(RPC_TEXTDRAW_SET_TEXT, "textdraw s16<799"),
     CALL(RPC_HUD_HIDE, "u8 u32"),
-    CALL(RPC_SET_SPAWN_INFO, "b46"),
     CALL(RPC_CAMERA_SET_POSITION, "f32 f32 f32"),
     CALL(RPC_CAMERA_LOOK_AT, "f32 f32 f32"),
     CALL(RPC_SET_FACING, "f32"),

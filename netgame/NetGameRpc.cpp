@@ -49,7 +49,7 @@ private:
     bool ok = true;
 };
 
-const int32_t kRpcIds[] = {RPC_SESSION_START, RPC_SPAWN_NOW, RPC_CONNECTION_REFUSED};
+const int32_t kRpcIds[] = {RPC_SESSION_START, RPC_SPAWN_NOW, RPC_CONNECTION_REFUSED, RPC_SET_SPAWN_INFO};
 
 void SendSessionReady(CNetGame& game)
 {
@@ -78,11 +78,12 @@ void NetGame_OnSessionStart(RpcParameters* p)
         in.U32(&s.values[3]) && in.Bit(&skipped) && in.U32(&s.values[4]) && in.Bit(&s.flags[7]) &&
         in.U32(&s.onFootSyncInterval) && in.U32(&s.inVehicleSyncInterval) && in.U32(&s.syncValue3) &&
         in.U32(&s.syncValue4) && in.U32(&s.values[5]) && in.U8(&nameLength);
-    if (in.Complete() && nameLength > 0) {
-        char name[256] = {};
-        if (in.Bytes(name, nameLength)) {
-            memcpy(s.serverName, name, sizeof name);
-        } else {
+    if (in.Complete()) {
+        // The name is cleared first: a length of 0 leaves it empty, and a name that
+        // ends early is not kept half read.
+        memset(s.serverName, 0, sizeof s.serverName);
+        if (nameLength > 0 && !in.Bytes(s.serverName, nameLength)) {
+            memset(s.serverName, 0, sizeof s.serverName);
             DebugLog("[Error]: net game: session start: server name shorter than its length (%u)\n", nameLength);
         }
     }
@@ -102,7 +103,21 @@ void NetGame_OnSpawnNow(RpcParameters*)
     if (!pNetGame)
         return;
     pNetGame->StartVoiceChat();
-    pNetGame->Services().SpawnLocalPlayer();
+    pNetGame->SpawnLocalPlayer();
+}
+
+void NetGame_OnSetSpawnInfo(RpcParameters* p)
+{
+    if (!pNetGame)
+        return;
+    CallReader in(p);
+    NetSpawnInfo info;
+    if (!in.Bytes(info.record, sizeof info.record)) {
+        DebugLog("[Error]: net game: spawn info shorter than its %d bytes ignored\n", NetSpawnInfo::kRecordBytes);
+        return;
+    }
+    if (!pNetGame->SetSpawnInfo(info))
+        DebugLog("[Debug]: net game: spawn info at x = y = 0 ignored\n");
 }
 
 void NetGame_OnConnectionRefused(RpcParameters* p)
@@ -120,7 +135,8 @@ void NetGame_OnConnectionRefused(RpcParameters* p)
     pNetGame->SetState(NETSTATE_WAIT_CONNECT);
 }
 
-const RpcFunction kHandlers[] = {NetGame_OnSessionStart, NetGame_OnSpawnNow, NetGame_OnConnectionRefused};
+const RpcFunction kHandlers[] = {NetGame_OnSessionStart, NetGame_OnSpawnNow, NetGame_OnConnectionRefused,
+                                 NetGame_OnSetSpawnInfo};
 static_assert(sizeof kHandlers / sizeof kHandlers[0] == sizeof kRpcIds / sizeof kRpcIds[0]);
 
 }  // namespace

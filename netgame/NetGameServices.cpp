@@ -17,7 +17,11 @@ void NetGameServices::VoiceDisconnect() {}
 void NetGameServices::VoiceReconnect() {}
 void NetGameServices::VoiceStartThreads() {}
 void NetGameServices::RemoveAllAudioStreams() {}
-void NetGameServices::SpawnLocalPlayer() { DebugLog("[DBG-2]: net game: local player spawn (stand-in)\n"); }
+void NetGameServices::SpawnLocalPlayer(int skin, float x, float y, float z, float headingRadians)
+{
+    DebugLog("[DBG-2]: net game: local player spawn, skin %d at (%.2f, %.2f, %.2f) heading %.4f (stand-in)\n", skin, x,
+             y, z, headingRadians);
+}
 void NetGameServices::ApplyClockAndWeather(int, int, int) {}
 void NetGameServices::SendJsonToApp(int guiId, const char* json) { Skel_SendJsonToApp(guiId, json); }
 void NetGameServices::SetServerLogo(const char*, float, float) {}

@@ -19,8 +19,9 @@ public:
     virtual void VoiceReconnect();
     virtual void VoiceStartThreads();
     virtual void RemoveAllAudioStreams();
-    // The local player is spawned (the app learns it through its spawn call).
-    virtual void SpawnLocalPlayer();
+    // The local ped is spawned: skin, position (already 0.5 above the spawn point),
+    // heading in radians (the app learns it through its spawn call).
+    virtual void SpawnLocalPlayer(int skin, float x, float y, float z, float headingRadians);
     // The server's clock and weather, applied every frame.
     virtual void ApplyClockAndWeather(int hour, int minute, int weather);
 

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "src/core/DebugLog.h"
+#include "transport/Cp1251Text.h"
 
 namespace {
 
@@ -95,9 +96,14 @@ std::string Text(const json& object, const char* key, size_t index) {
     auto it = object.find(key);
     if (it == object.end() || !it->is_string())
         Fail("join.challengeTable[" + std::to_string(index) + "]." + key + " must be a text");
-    std::string text = it->get<std::string>();
+    // The wire carries Windows-1251: the table is kept, and its limit counted, in it.
+    std::string text;
+    if (!ConvertUtf8ToCp1251(it->get<std::string>(), &text))
+        Fail("join.challengeTable[" + std::to_string(index) + "]." + key +
+             " has a character that Windows-1251 lacks");
     if (text.size() > ProtocolSettings::kMaxChallengeTextBytes || text.find('\0') != std::string::npos)
-        Fail("join.challengeTable[" + std::to_string(index) + "]." + key + " is longer than 127 bytes or holds a zero byte");
+        Fail("join.challengeTable[" + std::to_string(index) + "]." + key +
+             " is longer than 127 bytes in Windows-1251 or holds a zero byte");
     return text;
 }
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 struct ChallengeEntry {
-    std::string challenge;  // bytes, at most 127
-    std::string answer;     // bytes, at most 127
+    std::string challenge;  // Windows-1251 bytes, at most 127
+    std::string answer;     // Windows-1251 bytes, at most 127
 };
 
 struct ProtocolSettings {

@@ -50,8 +50,21 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    if (options.server) {
+        // Before anything connects: a host that does not resolve is the user's to fix.
+        std::string error;
+        const auto address = ResolveGameServerHost(options.server->host, &error);
+        if (!address) {
+            fprintf(stderr, "client: --server %s: cannot look up %s: %s\n", options.server->text().c_str(),
+                    options.server->host.c_str(), error.c_str());
+            return 2;
+        }
+        options.server->resolved = *address;
+    }
     if (options.checkOnly)
         return 0;
+    if (!options.nicknameNotice.empty())
+        printf("client: %s\n", options.nicknameNotice.c_str());
 
     InstallClientLog(options.verbose);
     if (options.dataHome)
@@ -93,8 +106,11 @@ int main(int argc, char** argv)
             break;  // the window was closed
         if (Skel_MainThreadFinished())
             break;  // start-up failed
-        if (link)
+        if (link) {
             link->Poll();
+            if (link->failed())
+                break;  // it can never join: no point running on
+        }
     }
     const int frames = app->frames();
     const bool startedUp = !Skel_MainThreadFinished();
@@ -110,6 +126,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string reached = link ? link->summary() : "no game server given (--server HOST:PORT)";
+    if (link && link->failed()) {
+        printf("client: ran %d frames; %s.\n", frames, reached.c_str());
+        return 1;
+    }
     printf("client: ran %d frames; %s (the world is not built yet).\n", frames, reached.c_str());
     return 0;
 }

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "netgame/AppJson.h"
-#include "netgame/Cp1251Text.h"
+#include "transport/Cp1251Text.h"
 #include "netgame/NetIds.h"
 #include "src/core/DebugLog.h"
 #include "tests/netgame/NetGameTestSupport.h"
@@ -109,7 +109,7 @@ TEST_F(AppMessages, ServerJsonReachesTheAppOnlyInTheGameAndBelowTheSizeLimit) {
         {0xFFFF, "{}", -1, true},                              // screen -1 arrives as -1
         {7, std::string(4095, 'a'), -1, true},                 // just below the limit
         {7, std::string(4096, 'b'), -1, false},                // at the limit: dropped
-        {7, "{\"short\":1}", 4000, false},                     // ends before its length
+        {7, "{\"short\":1}", 4000, true},                      // ends early: what arrived, rest zero
     };
     for (const Case& c : cases) {
         services.toApp.clear();

@@ -73,7 +73,10 @@ TEST_F(NetGameReconnect, AfterTheServerDiesItWaitsFifteenSecondsRetriesWhileItIs
     // Back on the same port: the next attempt gets through and the player is spawned again.
     StartServer({}, port);
     ASSERT_TRUE(RunNotingAttempts(
-        [&] { return game->GetState() == NETSTATE_CONNECTED && services.spawns == 2 && join->Clients().size() == 1; },
+        [&] {
+            return game->GetState() == NETSTATE_CONNECTED && services.spawns == 2 && join->Clients().size() == 1 &&
+                   join->Clients()[0].spawned;
+        },
         30'000'000));
     EXPECT_TRUE(join->Clients()[0].spawned);
     EXPECT_EQ(join->Clients()[0].nickname, "Player_One");

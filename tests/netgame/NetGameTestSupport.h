@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,7 +60,14 @@ struct RecordingServices : NetGameServices {
     void VoiceDisconnect() override { ++voiceDisconnects; }
     void VoiceReconnect() override { ++voiceReconnects; }
     void RemoveAllAudioStreams() override { ++streamsRemoved; }
-    void SpawnLocalPlayer() override { ++spawns; }
+    struct SpawnPoint {
+        int skin;
+        float x, y, z, heading;
+    } lastSpawn{};
+    void SpawnLocalPlayer(int skin, float x, float y, float z, float heading) override {
+        ++spawns;
+        lastSpawn = {skin, x, y, z, heading};
+    }
     bool SaidChat(const std::string& line) const {
         for (const auto& l : chat)
             if (l == line) return true;
@@ -96,6 +104,7 @@ protected:
         options.networkThread = false;
         options.acceptanceValue = kAcceptance;
         server = std::make_unique<TestServer>(settings);
+        if (beforeServerStart) beforeServerStart(*server);
         ASSERT_TRUE(server->Start(options));
         joinOptions.acceptanceValue = kAcceptance;
         join = std::make_unique<JoinScript>(*server, settings, joinOptions);
@@ -115,13 +124,17 @@ protected:
         game.reset(pNetGame);
         game->SetLocalPlayerName(nickname);
     }
-    // Joins the test server and waits for the spawn.
+    // Joins the test server and waits until the server has the client's spawned call.
     void JoinAndSpawn(JoinScriptOptions joinOptions = {}) {
         StartServer(joinOptions);
         StartGame();
         ChooseServer();
-        ASSERT_TRUE(RunUntil([&] { return services.spawns > 0 && game->GetState() == NETSTATE_CONNECTED; },
-                             20'000'000));
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                return game->GetState() == NETSTATE_CONNECTED && !join->Clients().empty() &&
+                       join->Clients()[0].spawned;
+            },
+            20'000'000));
     }
     // The server is gone at once, without a word to its clients.
     void StopServer() {
@@ -163,6 +176,8 @@ protected:
     RakClient* clientPeer = nullptr;
     RecordingServices services;
     bool serverRuns = true;
+    // Runs on each new server before it starts (e.g. to give it its own key pair).
+    std::function<void(TestServer&)> beforeServerStart;
 };
 
 }  // namespace nettest

@@ -25,7 +25,7 @@ uint32_t GameMs() { return gGameMs.load(); }
 struct CountingServices : NetGameServices {
     int spawns = 0;
     void AddChatDebugMessage(const char*) override {}
-    void SpawnLocalPlayer() override { ++spawns; }
+    void SpawnLocalPlayer(int, float, float, float, float) override { ++spawns; }
 };
 
 TEST(NetGameThreaded, JoinsWithNetworkThreadsWhileAnotherThreadReadsTheState) {

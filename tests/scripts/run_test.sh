@@ -99,12 +99,15 @@ script_flags="$(sed -n '/^client flags/,$p' "$t/out" | tail -n +2 | grep -oE -- 
 
 # A run against a given server: no test server; the shipped settings files are put in
 # the data folder, and the one the user changed is kept, with a line saying so.
+# The user's copy is a valid one with a note of their own (a copy the client cannot use
+# ends a joining client at once).
 mkdir -p "$t/data/files/config"
-echo '{"mine": true}' >"$t/data/files/config/protocol.json"
+mine="$(sed '0,/{/s//{ "_mine": true,/' "$source_dir/config/protocol.json")"
+printf '%s\n' "$mine" >"$t/data/files/config/protocol.json"
 run --server 127.0.0.1:9 --headless --frames 2 --data-home "$t/data"
 [ "$status" -eq 0 ] || fail "a run: exit code $status: $(cat "$t/out" "$t/err")"
 grep -q "^client: ran 2 frames" "$t/out" || fail "a run: no last line: $(cat "$t/out")"
-[ "$(cat "$t/data/files/config/protocol.json")" = '{"mine": true}' ] || fail "a run: overwrote the user's settings"
+[ "$(cat "$t/data/files/config/protocol.json")" = "$mine" ] || fail "a run: overwrote the user's settings"
 grep -q "^client: kept your $t/data/files/config/protocol.json" "$t/out" || fail "a run: did not say it kept the file"
 [ -f "$t/data/files/config/stream_scramble.ini" ] || fail "a run: did not install the missing settings file"
 ! grep -q "^\[Debug\]" "$t/out" || fail "a run: debug lines without --verbose"

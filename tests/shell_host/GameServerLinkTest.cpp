@@ -3,9 +3,16 @@
 // and when the server cannot be reached. The net game and the test server run on
 // the virtual clock of the net game tests.
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "app/shell/GamePost.h"
 #include "app/shell/host/GameServerLink.h"
 #include "netgame/AppJson.h"
+#include "netgame/NetGame.h"
 #include "tests/netgame/NetGameTestSupport.h"
 
 namespace {
@@ -103,6 +110,19 @@ TEST_F(GameServerLinkTest, PostsTheServerChoiceOnceTheNetGameExistsAndSaysWhenTh
     EXPECT_EQ(link.summary(), "was in the game on " + address + " until the connection was lost");
 }
 
+TEST_F(GameServerLinkTest, AHostNameIsPostedAsTheAddressItResolvedToAndNamedAsGiven) {
+    StartGame();
+    GameServerAddress address = *ParseGameServerAddress("localhost:7777");
+    std::string error;
+    address.resolved = ResolveGameServerHost(address.host, &error).value_or("");
+    ASSERT_EQ(address.resolved, "127.0.0.1") << error;
+    GameServerLink link(address);
+    link.Poll();
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].second, "{\"b\":0,\"i\":\"127.0.0.1\",\"p\":7777}");
+    EXPECT_EQ(link.summary(), "still joining the game server at localhost:7777");
+}
+
 TEST_F(GameServerLinkTest, SaysWhenTheServerCannotBeReached) {
     StartServer();
     const uint16_t silentPort = server->Port();
@@ -115,6 +135,123 @@ TEST_F(GameServerLinkTest, SaysWhenTheServerCannotBeReached) {
     EXPECT_TRUE(services.SaidChat(
         "Отсутствует соединение. Для решения: попробуйте перезагрузить роутер, либо сменить интернет, либо "
         "воспользоваться VPN"));
+}
+
+TEST(GameServerHost, ResolvesAddressesAndLocalNamesAndRefusesWhatIsNoIPv4Address) {
+    const struct {
+        std::string host;
+        std::string address;  // "" when refused
+        std::string why;
+    } cases[] = {
+        {"127.0.0.1", "127.0.0.1", ""},
+        {"localhost", "127.0.0.1", ""},
+        {"256.1.1.1", "", "not an IPv4 address"},  // never looked up as a name
+        {"1.2.3", "", "not an IPv4 address"},
+        {"10.0.0.300", "", "not an IPv4 address"},
+        {"1.2.3.4.5", "", "not an IPv4 address"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const auto resolved = ResolveGameServerHost(c.host, &error);
+        EXPECT_EQ(resolved.value_or(""), c.address) << c.host;
+        if (!c.address.empty()) continue;
+        EXPECT_NE(error.find(c.why), std::string::npos) << c.host << ": " << error;
+    }
+}
+
+TEST(Nickname, WhatTheServerCannotReceiveIsRefusedAndALongNameIsCutWithAWord) {
+    const std::string cyrillic24 = "Иван_Петров_Сидоров_Ната";  // 24 characters, 44 bytes of UTF-8
+    const struct {
+        std::string given;
+        bool ok;
+        std::string nickname;
+        std::string message;  // a part of it; "" for none
+    } cases[] = {
+        {"Player_One", true, "Player_One", ""},
+        {cyrillic24, true, cyrillic24, ""},  // 24 on the wire though longer in UTF-8
+        {cyrillic24 + "ша", true, cyrillic24, "cut to its first 24 characters"},
+        {std::string(30, 'a'), true, std::string(24, 'a'), "cut to its first 24 characters"},
+        {"", false, "", "empty"},
+        {"Player_日本", false, "", "cannot receive"},
+        {"\xFF\xFE", false, "", "cannot receive"},  // not UTF-8 at all
+    };
+    for (const auto& c : cases) {
+        std::string nickname = "unchanged", message;
+        ASSERT_EQ(CheckNickname(c.given, &nickname, &message), c.ok) << c.given;
+        if (c.ok) {
+            EXPECT_EQ(nickname, c.nickname) << c.given;
+        }
+        if (c.message.empty()) {
+            EXPECT_EQ(message, "") << c.given;
+        } else {
+            EXPECT_NE(message.find(c.message), std::string::npos) << c.given << ": " << message;
+        }
+    }
+}
+
+// A data folder whose protocol settings file the test breaks in each way.
+class RefusedProtocolSettings : public testing::Test {
+protected:
+    void SetUp() override {
+        home = std::filesystem::temp_directory_path() / ("link-settings-test-" + std::to_string(getpid()));
+        std::filesystem::create_directories(home / "files" / "config");
+        const char* old = getenv("KESTREL_DATA_HOME");
+        if (old) oldHome = old;
+        setenv("KESTREL_DATA_HOME", home.c_str(), 1);
+    }
+    void TearDown() override {
+        if (oldHome) setenv("KESTREL_DATA_HOME", oldHome->c_str(), 1);
+        else unsetenv("KESTREL_DATA_HOME");
+        NetGame_ClearInitialiseError();
+        std::error_code ec;
+        std::filesystem::remove_all(home, ec);
+    }
+    std::filesystem::path File() const { return home / "files" / "config" / "protocol.json"; }
+    void Write(const std::string& bytes) {
+        std::ofstream(File(), std::ios::binary | std::ios::trunc) << bytes;
+    }
+    std::filesystem::path home;
+    std::optional<std::string> oldHome;
+};
+
+TEST_F(RefusedProtocolSettings, TheLinkFailsAtOnceAndSaysWhatIsWrongWithTheFile) {
+    std::ifstream shipped(GAME_SOURCE_DIR "/config/protocol.json", std::ios::binary);
+    const std::string good((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+    std::string badChunks = good;
+    const size_t at = badChunks.find("\"chunkCount\"");
+    ASSERT_NE(at, std::string::npos);
+    badChunks.replace(badChunks.find(':', at) + 1, badChunks.find_first_of(",}", at) - badChunks.find(':', at) - 1,
+                      " 0");
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::string why;
+    } cases[] = {
+        {"missing", [] {}, "is missing"},
+        {"empty", [&] { Write(""); }, "is empty"},
+        {"cut short", [&] { Write(good.substr(0, good.size() / 2)); }, "is not valid JSON"},
+        {"random bytes", [&] { Write(std::string("\x8f\x01\xfe garbage \x00\x13", 15)); }, "is not valid JSON"},
+        {"a list", [&] { Write("[1, 2]"); }, "is not a JSON object"},
+        {"a folder", [&] { std::filesystem::create_directory(File()); }, "is a folder"},
+        {"too large", [&] { Write(std::string((1 << 20) + 1, ' ')); }, "is larger than 1 MiB"},
+        {"a refused value", [&] { Write(badChunks); }, "holds a value the client refuses"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        std::filesystem::remove_all(File(), ec);
+        c.make();
+        ASSERT_FALSE(NetGame_Initialise());
+        ASSERT_EQ(pNetGame, nullptr);
+        GameServerLink link(*ParseGameServerAddress("127.0.0.1:7777"));
+        link.Poll();
+        ASSERT_TRUE(link.failed());
+        EXPECT_FALSE(link.posted());
+        const std::string expected = "the protocol settings file " + File().string() + " " + c.why;
+        EXPECT_EQ(link.failure().rfind(expected, 0), 0u) << link.failure();
+        EXPECT_EQ(link.summary().rfind("could not join the game server at 127.0.0.1:7777: " + expected, 0), 0u)
+            << link.summary();
+    }
 }
 
 }  // namespace

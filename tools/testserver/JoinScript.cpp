@@ -8,6 +8,8 @@
 namespace {
 constexpr uint8_t kAuthChallenge = 12;
 constexpr uint8_t kCallJoin = 54;
+constexpr uint8_t kCallSpawned = 52;
+constexpr uint8_t kCallSetSpawnInfo = 68;
 constexpr uint8_t kCallSessionReady = 128;
 constexpr uint8_t kCallSpawnNow = 129;
 constexpr uint8_t kCallSessionStart = 139;
@@ -24,6 +26,7 @@ JoinScript::JoinScript(TestServer& s, const ProtocolSettings& p, JoinScriptOptio
 {
     server.RegisterCall(kCallJoin, [this](const ReceivedCall& c) { OnJoin(c); });
     server.RegisterCall(kCallSessionReady, [this](const ReceivedCall& c) { OnReady(c); });
+    server.RegisterCall(kCallSpawned, [this](const ReceivedCall& c) { OnSpawned(c); });
 }
 
 JoinedClient* JoinScript::Find(const PeerAddress& address)
@@ -100,13 +103,33 @@ void JoinScript::OnJoin(const ReceivedCall& call)
     std::string name(length, '\0');
     if (length && !in.ReadBytes(reinterpret_cast<uint8_t*>(name.data()), length)) return;
     c->nickname = name;
+    // A client that joins again on the same connection keeps its id.
+    if (c->playerId == 0xFFFF) c->playerId = FreePlayerId(call.sender);
     c->joinChallengeValid = (mixed ^ settings.joinChallengeConstant) == options.acceptanceValue;
     DebugLog("[Debug]: testserver: join from port %u, nickname of %zu bytes, challenge %s\n", call.sender.port,
              name.size(), c->joinChallengeValid ? "right" : "wrong");
     if (!options.answerJoin) return;
     BitStream start;
-    WriteSessionStart(start, options.playerId, 12, 1, options.serverName);
+    WriteSessionStart(start, c->playerId, 12, 1, options.serverName);
     server.SendCall(kCallSessionStart, start, call.sender, 8);
+}
+
+uint16_t JoinScript::FreePlayerId(const PeerAddress& joining)
+{
+    // The lowest id from the first one on that no other connected client holds; the
+    // ids of clients that left are free again, so ids stay inside the player pool.
+    const std::vector<PeerAddress> connected = server.Connections();
+    const auto held = [&](uint16_t id) {
+        for (const JoinedClient& c : clients) {
+            if (c.playerId != id || c.address == joining) continue;
+            for (const PeerAddress& a : connected)
+                if (a == c.address) return true;
+        }
+        return false;
+    };
+    for (uint16_t id = options.playerId; id < kPlayerSlots; ++id)
+        if (!held(id)) return id;
+    return options.playerId;
 }
 
 void JoinScript::OnReady(const ReceivedCall& call)
@@ -115,11 +138,32 @@ void JoinScript::OnReady(const ReceivedCall& call)
     if (!c) return;
     c->sessionReady = true;
     if (options.spawnOnReady) {
+        BitStream info;
+        WriteSpawnInfo(info, options.spawnSkin, options.spawnX, options.spawnY, options.spawnZ, options.spawnHeading);
+        server.SendCall(kCallSetSpawnInfo, info, call.sender, 8);
         BitStream none;
         server.SendCall(kCallSpawnNow, none, call.sender, 8);
-        c->spawned = true;
-        DebugLog("[Debug]: testserver: player %u spawned\n", options.playerId);
+        c->spawnOrdered = true;
     }
+}
+
+void JoinScript::OnSpawned(const ReceivedCall& call)
+{
+    JoinedClient* c = Find(call.sender);
+    if (!c) return;
+    ++c->spawnedCalls;
+    if (!c->spawnOrdered || c->spawned) return;
+    c->spawned = true;
+    DebugLog("[Debug]: testserver: player %u spawned\n", c->playerId);
+}
+
+void JoinScript::WriteSpawnInfo(BitStream& out, int32_t skin, float x, float y, float z, float heading)
+{
+    uint8_t record[46] = {};
+    std::memcpy(record + 1, &skin, 4);
+    const float floats[4] = {x, y, z, heading};
+    std::memcpy(record + 6, floats, sizeof floats);
+    out.WriteBytes(record, sizeof record);
 }
 
 void JoinScript::WriteSessionStart(BitStream& out, uint16_t playerId, uint8_t hour, uint8_t weather,

@@ -2,8 +2,10 @@
 // The game server's side of joining, on top of a TestServer: on each new
 // connection it sends the authentication challenge, checks the answer, checks
 // the join call's mixed challenge, keeps the nickname, answers with the session
-// start (giving the player an id) and, once the client reports ready, spawns it.
-// Tests drive it with Poll; other calls and packets stay scriptable on the server.
+// start (giving each player its own id) and, once the client reports ready, sends
+// the spawn info and the spawn order; the join is done when the client's spawned
+// call arrives. Tests drive it with Poll; other calls and packets stay scriptable
+// on the server.
 
 #include <cstdint>
 #include <string>
@@ -15,9 +17,12 @@ struct JoinScriptOptions {
     // Index into the protocol's challenge table; -1 sends no challenge.
     int challengeIndex = 0;
     uint32_t acceptanceValue = 0;  // must equal TestServerOptions::acceptanceValue
-    uint16_t playerId = 7;
+    uint16_t playerId = 7;   // the first client's; each later one gets the next
     bool answerJoin = true;  // false: the join is recorded, no session start is sent
     bool spawnOnReady = true;
+    // The spawn info sent before the spawn order: skin, position, heading in degrees.
+    int32_t spawnSkin = 105;
+    float spawnX = 1480.5f, spawnY = -1720.25f, spawnZ = 13.5f, spawnHeading = 90.0f;
     std::string serverName = "Test server";
     bool echoGuiJson = false;  // GUI-JSON packets go back to their sender unchanged
 };
@@ -27,8 +32,11 @@ struct JoinedClient {
     bool challengeAnswered = false;  // with the table's answer
     bool joinChallengeValid = false;
     std::string nickname;            // bytes as sent (Windows-1251)
+    uint16_t playerId = 0xFFFF;      // given in the session start
     bool sessionReady = false;
-    bool spawned = false;
+    bool spawnOrdered = false;       // spawn info and spawn order sent
+    int spawnedCalls = 0;            // spawned calls the client sent
+    bool spawned = false;            // at least one spawned call arrived after the order
 };
 
 class JoinScript {
@@ -48,10 +56,15 @@ public:
     // The session-start block as the server writes it.
     static void WriteSessionStart(BitStream& out, uint16_t playerId, uint8_t hour, uint8_t weather,
                                   const std::string& serverName);
+    // The 46-byte spawn info record: skin at 1, x, y, z at 6, heading at 18.
+    static void WriteSpawnInfo(BitStream& out, int32_t skin, float x, float y, float z, float heading);
 
 private:
     void OnJoin(const ReceivedCall& call);
     void OnReady(const ReceivedCall& call);
+    void OnSpawned(const ReceivedCall& call);
+    uint16_t FreePlayerId(const PeerAddress& joining);
+    static constexpr uint16_t kPlayerSlots = 1004;  // the client's player pool
 
     TestServer& server;
     ProtocolSettings settings;

@@ -124,7 +124,12 @@ bool ParseClientOptions(int argc, const char* const* argv, ClientOptions& option
             else
                 options.dataHome = value;
         } else if (flag == "--nick") {
-            options.nickname = value;
+            std::string message;
+            if (!CheckNickname(value, &options.nickname, &message)) {
+                error = "--nick: " + message;
+                return false;
+            }
+            options.nicknameNotice = message;
         } else {
             options.settingsJson = value;
         }

@@ -16,7 +16,8 @@ struct ClientOptions {
     bool verbose = false;    // every native log line, not only errors and chat
     bool checkOnly = false;  // check the flags and exit
     bool help = false;
-    std::string nickname = "Player";
+    std::string nickname = "Player";  // UTF-8, at most 24 characters
+    std::string nicknameNotice;       // set when --nick was cut: what to tell the user
     std::string settingsJson = "{}";
     std::string screenshot;
     std::optional<std::string> dataHome;

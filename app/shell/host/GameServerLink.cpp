@@ -1,10 +1,18 @@
 #include "app/shell/host/GameServerLink.h"
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "app/shell/GUIManager.h"
 #include "app/shell/GamePost.h"
 #include "netgame/NetGame.h"
+#include "transport/Cp1251Text.h"
 
 namespace {
 
@@ -44,6 +52,63 @@ std::optional<GameServerAddress> ParseGameServerAddress(const std::string& text)
     return address;
 }
 
+std::optional<std::string> ResolveGameServerHost(const std::string& host, std::string* error)
+{
+    std::string why;
+    if (host.find_first_not_of("0123456789.") == std::string::npos) {
+        // Digits and dots only: an address, never a name to look up.
+        in_addr address{};
+        if (inet_pton(AF_INET, host.c_str(), &address) == 1)
+            return host;
+        why = "it is not an IPv4 address (four numbers 0-255 joined by dots)";
+    } else {
+        addrinfo hints{};
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_DGRAM;
+        addrinfo* found = nullptr;
+        const int result = getaddrinfo(host.c_str(), nullptr, &hints, &found);
+        if (result == 0 && found) {
+            char text[INET_ADDRSTRLEN] = {};
+            const auto* address = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+            inet_ntop(AF_INET, &address->sin_addr, text, sizeof text);
+            freeaddrinfo(found);
+            return std::string(text);
+        }
+        if (found)
+            freeaddrinfo(found);
+        why = result == EAI_SYSTEM ? std::string(strerror(errno)) : std::string(gai_strerror(result));
+        why = "the name does not resolve to an IPv4 address (" + why + ")";
+    }
+    if (error)
+        *error = why;
+    return std::nullopt;
+}
+
+bool CheckNickname(const std::string& utf8, std::string* nickname, std::string* message)
+{
+    constexpr size_t kMaxCharacters = CNetGame::kMaxNameLength;
+    message->clear();
+    if (utf8.empty()) {
+        *message = "the nickname is empty; the game server needs one";
+        return false;
+    }
+    std::string wire;
+    if (!ConvertUtf8ToCp1251(utf8, &wire)) {
+        *message = "the nickname \"" + utf8 +
+                   "\" has characters the game server cannot receive (it takes Windows-1251: Latin and Cyrillic "
+                   "letters, digits and common signs)";
+        return false;
+    }
+    if (wire.size() <= kMaxCharacters) {
+        *nickname = utf8;
+        return true;
+    }
+    // One byte per character on the wire: the cut is made between characters.
+    *nickname = ConvertCp1251ToUtf8(wire.substr(0, kMaxCharacters));
+    *message = "the nickname \"" + utf8 + "\" is cut to its first 24 characters: \"" + *nickname + "\"";
+    return true;
+}
+
 GameServerLink::GameServerLink(GameServerAddress server) : server_(std::move(server)) {}
 
 namespace {
@@ -59,14 +124,24 @@ void Say(const std::string& line)
 void GameServerLink::Poll()
 {
     const NetGameProgress progress = NetGame_GetProgress();
-    if (progress.state < 0)
-        return;  // the game thread has not made its net game yet
+    if (progress.state < 0) {
+        // The game thread has not made its net game yet, or could not.
+        if (failure_.empty()) {
+            const std::string error = NetGame_GetInitialiseError();
+            if (!error.empty()) {
+                failure_ = "the protocol settings file " + error;
+                Say("cannot join the game server at " + server_.text() + ": " + failure_);
+            }
+        }
+        return;
+    }
     netGameSeen_ = true;
     if (!posted_) {
         if (progress.state == NETSTATE_IDLE) {
             // The host is letters, digits, dots and dashes: nothing in it needs escaping.
+            const std::string& host = server_.resolved.empty() ? server_.host : server_.resolved;
             const std::string choice =
-                "{\"b\":0,\"i\":\"" + server_.host + "\",\"p\":" + std::to_string(server_.port) + "}";
+                "{\"b\":0,\"i\":\"" + host + "\",\"p\":" + std::to_string(server_.port) + "}";
             if (!PostJsonToGame(GUIManager::GUIID::DIALOG_CHOOSE_SERVER, choice))
                 return;
             Say("joining the game server at " + server_.text());
@@ -98,9 +173,10 @@ void GameServerLink::Poll()
 
 std::string GameServerLink::summary() const
 {
+    if (!failure_.empty())
+        return "could not join the game server at " + server_.text() + ": " + failure_;
     if (!netGameSeen_)
-        return "no net game yet (it needs files/config/protocol.json in the data folder), so no game server was "
-               "joined";
+        return "no net game yet, so no game server was joined";
     if (inGame_)
         return "in the game on " + server_.text();
     if (everInGame_)

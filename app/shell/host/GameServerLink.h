@@ -11,12 +11,26 @@
 struct GameServerAddress {
     std::string host;  // a host name or dotted IPv4 address: letters, digits, '.', '-'
     uint16_t port = 0;
+    // The dotted IPv4 address the host was looked up as; empty: not looked up, the
+    // host is handed on as it is.
+    std::string resolved;
     std::string text() const;  // "host:port"
 };
 
 // "HOST:PORT" with a host of 1 to 255 such characters and a port of 1 to 65535;
 // nothing for anything else.
 std::optional<GameServerAddress> ParseGameServerAddress(const std::string& text);
+
+// Looks the host up as an IPv4 address (the transport speaks IPv4 only): a host of
+// digits and dots must be a dotted address; a name is looked up by the system's
+// resolver. Nothing, with why in *error, when it does not resolve.
+std::optional<std::string> ResolveGameServerHost(const std::string& host, std::string* error);
+
+// The --nick value (UTF-8) checked against what the server can take: Windows-1251
+// text of 1 to 24 characters. Refused (false, *message says why): empty, or a
+// character without a Windows-1251 form. A longer name is cut to 24 characters
+// (*nickname holds the cut name, *message says so); otherwise *message is empty.
+bool CheckNickname(const std::string& utf8, std::string* nickname, std::string* message);
 
 class GameServerLink {
 public:
@@ -32,6 +46,10 @@ public:
     bool everInGame() const { return everInGame_; }
     // A connection attempt failed and none got through since.
     bool unreachable() const { return unreachable_; }
+    // The net game could not be made (its protocol settings were refused): this
+    // client can never join; failure() says why.
+    bool failed() const { return !failure_.empty(); }
+    const std::string& failure() const { return failure_; }
     // How far it got, for the client's last line.
     std::string summary() const;
 
@@ -42,6 +60,7 @@ private:
     bool inGame_ = false;
     bool everInGame_ = false;
     bool unreachable_ = false;
+    std::string failure_;
     // Attempts the net game had made when a connection last got through (or was lost).
     uint32_t attemptsAtProgress_ = 0;
 };

@@ -1,4 +1,4 @@
-#include "netgame/Cp1251Text.h"
+#include "transport/Cp1251Text.h"
 
 #include <cstdint>
 

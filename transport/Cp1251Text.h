@@ -1,6 +1,7 @@
 #pragma once
-// Windows-1251 <-> UTF-8 for texts the net game parses or builds. The app's own
-// conversion lives with its UI kit; the native side keeps this small one.
+// Windows-1251 <-> UTF-8: the game server's texts are Windows-1251 on the wire; the
+// protocol settings (challenge table) and the net game (JSON it parses or builds)
+// convert with these. The app's own conversion lives with its UI kit.
 
 #include <string>
 #include <string_view>

@@ -1,0 +1,124 @@
+// Writes the starting corpus of fuzz_netgame_packets into the folder named on the
+// command line: a whole join as the test server plays it, every connection notice, a
+// refusal, GUI-JSON of the right and of a short length, and session starts with an
+// empty and a cut server name.
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fuzz/netgame/NetGameFuzzInput.h"
+#include "netgame/NetIds.h"
+#include "tools/testserver/JoinScript.h"
+#include "transport/PacketIds.h"
+
+using namespace netgamefuzz;
+
+namespace {
+
+void AddCall(std::vector<uint8_t>& out, uint8_t id, const BitStream& parameters)
+{
+    netgamefuzz::AddCall(out, id, parameters.GetData(), static_cast<uint32_t>(parameters.GetNumberOfBitsUsed()));
+}
+
+std::vector<uint8_t> Acceptance()
+{
+    return {PACKET_CONNECTION_ACCEPTED, 127, 0, 0, 1, 0x61, 0x1E, 0, 0, 0x78, 0x56, 0x34, 0x12};
+}
+
+std::vector<uint8_t> GuiJson(uint16_t screen, const std::string& text, uint32_t length)
+{
+    std::vector<uint8_t> out{PACKET_GUI_JSON, static_cast<uint8_t>(screen), static_cast<uint8_t>(screen >> 8)};
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(length >> (8 * i)));
+    out.insert(out.end(), text.begin(), text.end());
+    return out;
+}
+
+bool Save(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_netgame_seeds <corpus folder>\n");
+        return 2;
+    }
+    const std::string dir = argv[1];
+    mkdir(dir.c_str(), 0755);
+    bool ok = true;
+
+    // The join: challenge (the shipped table's first), acceptance, session start,
+    // spawn info, spawn; then a GUI-JSON message in the game.
+    std::vector<uint8_t> join{1};  // start connecting
+    ProtocolSettings settings;
+    if (!ProtocolSettings::Load(GAME_SOURCE_DIR "/config/protocol.json", &settings) || settings.challengeTable.empty())
+        return 1;
+    const std::string challenge = settings.challengeTable[0].challenge;
+    std::vector<uint8_t> challengePacket{PACKET_AUTH_CHALLENGE, static_cast<uint8_t>(challenge.size())};
+    challengePacket.insert(challengePacket.end(), challenge.begin(), challenge.end());
+    AddPacket(join, challengePacket);
+    AddPacket(join, Acceptance());
+    BitStream start;
+    JoinScript::WriteSessionStart(start, 7, 12, 1, "Test server");
+    AddCall(join, RPC_SESSION_START, start);
+    BitStream spawnInfo;
+    JoinScript::WriteSpawnInfo(spawnInfo, 105, 1480.5f, -1720.25f, 13.5f, 90.0f);
+    AddCall(join, RPC_SET_SPAWN_INFO, spawnInfo);
+    netgamefuzz::AddCall(join, RPC_SPAWN_NOW, nullptr, 0);
+    AddPacket(join, GuiJson(7, "{\"a\":1}", 7));
+    ok &= Save(dir + "/join.bin", join);
+
+    // Every connection notice once, from the connecting state and in the game.
+    for (uint8_t start : {uint8_t{1}, uint8_t{3}}) {
+        std::vector<uint8_t> notices{start};
+        for (uint8_t id = PACKET_KEY_MISMATCH; id <= PACKET_MODIFIED; ++id) AddPacket(notices, {id, 0});
+        ok &= Save(dir + "/notices-" + std::to_string(start) + ".bin", notices);
+    }
+
+    // A timestamped challenge and one not in the table.
+    std::vector<uint8_t> stamped{2};
+    std::vector<uint8_t> stampedChallenge{PACKET_TIMESTAMP, 1, 2, 3, 4};
+    stampedChallenge.insert(stampedChallenge.end(), challengePacket.begin(), challengePacket.end());
+    AddPacket(stamped, stampedChallenge);
+    AddPacket(stamped, {PACKET_AUTH_CHALLENGE, 5, 'o', 't', 'h', 'e', 'r'});
+    ok &= Save(dir + "/challenges.bin", stamped);
+
+    // The refusal, with and without its reason.
+    std::vector<uint8_t> refusal{2};
+    const uint8_t reason = 3;
+    netgamefuzz::AddCall(refusal, RPC_CONNECTION_REFUSED, &reason, 8);
+    netgamefuzz::AddCall(refusal, RPC_CONNECTION_REFUSED, nullptr, 0);
+    ok &= Save(dir + "/refusal.bin", refusal);
+
+    // GUI-JSON in the game: the right length, one that ends early, one at the limit.
+    std::vector<uint8_t> gui{3};
+    AddPacket(gui, GuiJson(0xFFFF, "{}", 2));
+    AddPacket(gui, GuiJson(7, "{\"short\":1}", 4000));
+    AddPacket(gui, GuiJson(7, "x", 4096));
+    ok &= Save(dir + "/gui-json.bin", gui);
+
+    // Session starts: an empty server name, and a block cut inside its name.
+    std::vector<uint8_t> sessions{2};
+    BitStream empty;
+    JoinScript::WriteSessionStart(empty, 8, 7, 2, "");
+    AddCall(sessions, RPC_SESSION_START, empty);
+    BitStream named;
+    JoinScript::WriteSessionStart(named, 9, 7, 2, "A longer server name");
+    netgamefuzz::AddCall(sessions, RPC_SESSION_START, named.GetData(),
+                         static_cast<uint32_t>(named.GetNumberOfBitsUsed()) - 212 * 8 - 32 - 40);
+    BitStream zeroSpawn;
+    JoinScript::WriteSpawnInfo(zeroSpawn, 1, 0.0f, 0.0f, 5.0f, 0.0f);
+    AddCall(sessions, RPC_SET_SPAWN_INFO, zeroSpawn);
+    netgamefuzz::AddCall(sessions, RPC_SPAWN_NOW, nullptr, 0);
+    ok &= Save(dir + "/sessions.bin", sessions);
+    return ok ? 0 : 1;
+}
