@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "app/screens/jobs/JobKit.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/host/ApplicationHost.h"
 #include "app/shell/host/GameServerLink.h"
@@ -102,6 +103,7 @@ int main(int argc, char** argv)
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
+    RegisterJobScreens();
     ApplicationOptions launch;
     launch.width = options.width;
     launch.height = options.height;
