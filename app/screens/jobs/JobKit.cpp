@@ -5,6 +5,7 @@
 #include <map>
 #include <random>
 
+#include "app/screens/jobs/HaxViewController.h"
 #include "app/screens/jobs/ViewControllerForSawmill.h"
 #include "app/shell/GamePost.h"
 #include "platform/ui/Canvas.h"
@@ -194,5 +195,8 @@ void RegisterJobScreens()
     using Choice = GUIManager::ScreenChoice;
     GUIManager::registerScreen("ViewControllerForSawmill", [](const std::string& json, const Choice&) {
         return std::make_shared<ViewControllerForSawmill>(json);
+    });
+    GUIManager::registerScreen("HaxViewController", [](const std::string& json, const Choice&) {
+        return std::make_shared<HaxViewController>(json);
     });
 }
