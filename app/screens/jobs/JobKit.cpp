@@ -7,6 +7,7 @@
 
 #include "app/screens/jobs/HaxViewController.h"
 #include "app/screens/jobs/ViewControllerForSawmill.h"
+#include "app/screens/jobs/WiresViewController.h"
 #include "app/shell/GamePost.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -198,5 +199,8 @@ void RegisterJobScreens()
     });
     GUIManager::registerScreen("HaxViewController", [](const std::string& json, const Choice&) {
         return std::make_shared<HaxViewController>(json);
+    });
+    GUIManager::registerScreen("WireViewController", [](const std::string& json, const Choice&) {
+        return std::make_shared<WireViewController>(json);
     });
 }
