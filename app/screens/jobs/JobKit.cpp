@@ -6,6 +6,7 @@
 #include <random>
 
 #include "app/screens/jobs/HaxViewController.h"
+#include "app/screens/jobs/PipesViewController.h"
 #include "app/screens/jobs/ViewControllerForSawmill.h"
 #include "app/screens/jobs/WiresViewController.h"
 #include "app/shell/GamePost.h"
@@ -202,5 +203,8 @@ void RegisterJobScreens()
     });
     GUIManager::registerScreen("WireViewController", [](const std::string& json, const Choice&) {
         return std::make_shared<WireViewController>(json);
+    });
+    GUIManager::registerScreen("PipesViewController", [](const std::string&, const Choice&) {
+        return std::make_shared<PipesViewController>();
     });
 }
