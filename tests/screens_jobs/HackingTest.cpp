@@ -145,3 +145,29 @@ TEST(Hacking, MidPlaySnapshot)
     g.h.advance(0.35);
     EXPECT_TRUE(g.h.snapshot("jobs_hacking").ok);
 }
+
+TEST(Hacking, AScreenClosedByTheServerStopsItsClocks)
+{
+    JobGame g(2);
+    auto s = g.open<HaxViewController>(GUIID::DIALOG_HACK, R"({"o":1,"i":2})");
+    ASSERT_NE(s, nullptr);
+    g.h.advance(0.5);
+    g.h.route(GUIID::DIALOG_HACK, R"({"c":1})");
+    auto lines = s->textViewsCollection[0]->lines;
+    g.h.advance(10);
+    EXPECT_TRUE(g.posts.empty());
+    EXPECT_EQ(s->textViewsCollection[0]->lines, lines) << "the column stops";
+    EXPECT_FALSE(s->timer->isValid());
+    EXPECT_FALSE(s->scroll->isValid());
+}
+
+TEST(Hacking, LaterDataAndABadOpeningChangeNothing)
+{
+    JobGame g(2);
+    auto s = g.open<HaxViewController>(GUIID::DIALOG_HACK, R"({"o":1,"i":"x"})");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->counter, 45) << "plays with the default limit";
+    g.h.route(GUIID::DIALOG_HACK, R"({"i":3})");
+    EXPECT_EQ(s->counter, 45);
+    EXPECT_TRUE(g.posts.empty());
+}
