@@ -1,0 +1,67 @@
+#pragma once
+// The wires mini-game: five coloured wires dealt at random to two columns of five
+// buttons; tapping the two ends of a wire joins them with a line in its colour. The
+// countdown, the fifth wire or the exit button ends the game with one result,
+// {"t":0,"a":<wires connected>}, and the screen closes.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/screens/jobs/WireButtons.h"
+#include "app/shell/GUIManager.h"
+#include "platform/ui/ViewController.h"
+
+namespace ui {
+class Label;
+class Timer;
+}  // namespace ui
+
+class WireViewController : public ui::ViewController, public GUIInterface {
+public:
+    struct Wire {
+        std::string viewColor;
+        ui::Color lineColor;
+    };
+
+    explicit WireViewController(const std::string& json);
+    ~WireViewController() override;
+    const char* className() const override { return "WireViewController"; }
+    void receiveJSON(const std::string&) override {}
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+    void willMoveToParent(ui::ViewController* parent) override;
+
+    void setColor(int tag);
+    void setColorForRight(int tag);
+    void updateTimer();
+    void closeWiresView();
+
+    int64_t timeLeft = 0;
+    std::optional<int64_t> data;  // the opening message's limit
+    int64_t fixedWires = 0;
+    std::shared_ptr<ui::View> mainView, helpView, leftView, informationView, lineView;
+    std::shared_ptr<ui::Label> helpLabel, informationLabel, fixedWiresLabel, fixedWiresCountLabel, leftTimeLabel,
+        secsCountLabel, secsLabel;
+    std::shared_ptr<ui::Button> helpButton, exitButton;
+    std::vector<Wire> wires;
+    std::shared_ptr<ui::Timer> timer;
+    std::optional<int> actuallyLeftButtonTappedIndex;
+    std::optional<int> actuallyRightButtonTappedIndex;
+    std::vector<std::shared_ptr<LeftWireButton>> leftButtons;
+    std::vector<std::shared_ptr<RightWireButton>> rightButtons;
+    std::vector<std::shared_ptr<ui::ShapeLayer>> lines;  // the connections drawn
+
+private:
+    void startTimer();
+    void dealWires();
+    void checkColor(bool afterLeft);
+    void drawLine(RightWireButton& r, LeftWireButton& l, bool afterLeft);
+    void sendResult(int t, int64_t a);
+    void setupLayout();
+    void setupWireButtonsLayout();
+    void setupHelpLayout();
+    void addLineGradient();
+    bool finished_ = false;
+};

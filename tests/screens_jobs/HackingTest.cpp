@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "JobTestSupport.h"
+#include "app/screens/jobs/HaxViewController.h"
+#include "platform/ui/Label.h"
+
+using GUIID = GUIManager::GUIID;
+
+namespace {
+
+std::string Target(const HaxViewController& s) { return s.correctData.substr(0, s.correctData.size() - 1); }
+
+// Taps the column's target (or a wrong symbol) for each column until the game ends.
+void Play(JobGame& g, const std::shared_ptr<HaxViewController>& s, const std::vector<bool>& right)
+{
+    for (size_t k = 0; k < right.size() && !s->isFinished(); ++k) {
+        g.h.advance(0.45);
+        std::string symbol = Target(*s);
+        if (!right[k])
+            symbol = symbol == "A" ? "B" : "A";
+        ASSERT_TRUE(g.h.tap(g.h.find("key_" + symbol)));
+    }
+}
+
+void ExpectOneResult(JobGame& g, const char* json)
+{
+    ASSERT_EQ(g.posts.size(), 1u);
+    EXPECT_EQ(g.posts[0].guiId, 4);
+    EXPECT_EQ(g.posts[0].json, json);
+    EXPECT_TRUE(g.posts[0].screenOpen) << "the result leaves before the screen closes";
+    g.h.settle();
+    EXPECT_EQ(g.h.screen(GUIID::DIALOG_HACK), nullptr);
+    g.h.advance(100);
+    EXPECT_EQ(g.posts.size(), 1u) << "one result only";
+}
+
+}  // namespace
+
+TEST(Hacking, SixRightSymbolsPassAndWrongOnesGetDetected)
+{
+    {
+        JobGame g(1);
+        auto s = g.open<HaxViewController>(GUIID::DIALOG_HACK, R"({"o":1,"i":30})");
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(s->dismissTouches);
+        Play(g, s, {true, true, true, true, true, true});
+        EXPECT_EQ(s->probability, 0);
+        EXPECT_EQ(s->counterViews, 6);
+        ExpectOneResult(g, R"({"t":0})");
+    }
+    {
+        JobGame g(1);
+        auto s = g.open<HaxViewController>(GUIID::DIALOG_HACK, R"({"o":1,"i":30})");
+        Play(g, s, {false, false, false, false, false, false});
+        EXPECT_GE(s->probability, 16);
+        EXPECT_LT(s->counterViews, 6) << "detected before the sixth column";
+        ExpectOneResult(g, R"({"t":3})");
+    }
+}
+
+TEST(Hacking, TimeOutAndGivingUpEndTheGame)
+{
+    {
+        JobGame g(2);
+        auto s = g.open<HaxViewController>(GUIID::DIALOG_HACK, R"({"o":1,"i":3})");
+        ASSERT_NE(s, nullptr);
+        g.h.advance(2.5);
+        EXPECT_EQ(s->labelTimer->text(), "1");
+        EXPECT_TRUE(g.posts.empty());
+        g.h.advance(0.5);
+        EXPECT_EQ(s->labelTimer->text(), "0");
+        ExpectOneResult(g, R"({"t":1})");
+    }
+    {
+        JobGame g(2);
+        auto s = g.open<HaxViewController>(GUIID::DIALOG_HACK, R"({"o":1,"i":30})");
+        g.h.advance(0.5);
+        ASSERT_TRUE(g.h.tap(g.h.find("closeView")));
+        ExpectOneResult(g, R"({"t":2})");
+    }
+    {
+        // Without a limit the screen plays 45 seconds.
+        JobGame g(2);
+        auto s = g.open<HaxViewController>(GUIID::DIALOG_HACK, R"({"o":1})");
+        EXPECT_EQ(s->counter, 45);
+        g.h.advance(44.5);
+        EXPECT_TRUE(g.posts.empty());
+        g.h.advance(0.5);
+        ExpectOneResult(g, R"({"t":1})");
+    }
+}
+
+TEST(Hacking, TheColumnScrollsAndShowsItsTargetTwice)
+{
+    JobGame g(9);
+    auto s = g.open<HaxViewController>(GUIID::DIALOG_HACK, R"({"o":1,"i":30})");
+    ASSERT_NE(s, nullptr);
+    auto& first = *s->textViewsCollection[0];
+    ASSERT_EQ(first.lines.size(), 31u);
+    auto target = std::find_if(first.lines.begin(), first.lines.end(), [](auto& l) { return l.target; });
+    ASSERT_NE(target, first.lines.end());
+    EXPECT_EQ(target->symbol + "\n", s->correctData);
+    EXPECT_EQ((target + 1)->symbol, target->symbol);
+    EXPECT_EQ(s->textViewsCollection[1]->lines.size(), 3u) << "later columns show question marks";
+    g.h.advance(0.31);
+    EXPECT_EQ(first.lines.size(), 30u);
+    g.h.advance(0.3);
+    EXPECT_EQ(first.lines.size(), 29u);
+    // It starts over from its full text once it no longer overflows.
+    ASSERT_TRUE(g.advanceUntil([&] { return first.lines.size() == 31u; }, 0.3, 200));
+    // A tap stops the column; the next one starts moving.
+    std::string symbol = s->correctData.substr(0, 1);
+    g.h.tap(g.h.find("key_" + symbol));
+    EXPECT_EQ(s->lettersLabels[0]->text(), symbol);
+    auto frozen = first.lines;
+    size_t next = s->textViewsCollection[1]->lines.size();
+    EXPECT_EQ(next, 31u);
+    g.h.advance(1.2);
+    EXPECT_EQ(first.lines, frozen);
+    EXPECT_EQ(s->textViewsCollection[1]->lines.size(), next - 4);
+}
+
+TEST(Hacking, SameSeedSameGame)
+{
+    std::vector<std::string> outcomes;
+    std::vector<std::vector<CodeColumn::Line>> columns;
+    for (int run = 0; run < 2; ++run) {
+        JobGame g(77);
+        auto s = g.open<HaxViewController>(GUIID::DIALOG_HACK, R"({"o":1,"i":30})");
+        Play(g, s, {true, false, true, false, true, false});
+        columns.push_back(s->textViewsCollection[0]->lines);
+        outcomes.push_back(g.posts.empty() ? "" : g.posts[0].json);
+    }
+    EXPECT_EQ(columns[0], columns[1]);
+    EXPECT_EQ(outcomes[0], outcomes[1]);
+    EXPECT_FALSE(outcomes[0].empty());
+}
+
+TEST(Hacking, MidPlaySnapshot)
+{
+    JobGame g(4);
+    auto s = g.open<HaxViewController>(GUIID::DIALOG_HACK, R"({"o":1,"i":30})");
+    Play(g, s, {true, true, true});
+    ASSERT_TRUE(g.posts.empty());
+    g.h.advance(0.35);
+    EXPECT_TRUE(g.h.snapshot("jobs_hacking").ok);
+}
+
+TEST(Hacking, AScreenClosedByTheServerStopsItsClocks)
+{
+    JobGame g(2);
+    auto s = g.open<HaxViewController>(GUIID::DIALOG_HACK, R"({"o":1,"i":2})");
+    ASSERT_NE(s, nullptr);
+    g.h.advance(0.5);
+    g.h.route(GUIID::DIALOG_HACK, R"({"c":1})");
+    auto lines = s->textViewsCollection[0]->lines;
+    g.h.advance(10);
+    EXPECT_TRUE(g.posts.empty());
+    EXPECT_EQ(s->textViewsCollection[0]->lines, lines) << "the column stops";
+    EXPECT_FALSE(s->timer->isValid());
+    EXPECT_FALSE(s->scroll->isValid());
+}
+
+TEST(Hacking, LaterDataAndABadOpeningChangeNothing)
+{
+    JobGame g(2);
+    auto s = g.open<HaxViewController>(GUIID::DIALOG_HACK, R"({"o":1,"i":"x"})");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->counter, 45) << "plays with the default limit";
+    g.h.route(GUIID::DIALOG_HACK, R"({"i":3})");
+    EXPECT_EQ(s->counter, 45);
+    EXPECT_TRUE(g.posts.empty());
+}

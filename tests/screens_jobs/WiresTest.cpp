@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "JobTestSupport.h"
+#include "app/screens/jobs/WiresViewController.h"
+#include "platform/ui/Label.h"
+
+using GUIID = GUIManager::GUIID;
+
+namespace {
+
+// The right button that carries the left button's wire.
+int Partner(const WireViewController& s, int left)
+{
+    for (int r = 0; r < 5; ++r)
+        if (s.rightButtons[r]->lineColor == s.leftButtons[left]->lineColor)
+            return r;
+    return -1;
+}
+
+void Connect(JobGame& g, const WireViewController& s, int left, bool leftFirst = true)
+{
+    int right = Partner(s, left);
+    ASSERT_GE(right, 0);
+    auto* l = g.h.find("left" + std::to_string(left));
+    auto* r = g.h.find("right" + std::to_string(right));
+    ASSERT_TRUE(g.h.tap(leftFirst ? l : r));
+    g.h.advance(0.2);
+    ASSERT_TRUE(g.h.tap(leftFirst ? r : l));
+    g.h.advance(0.2);
+}
+
+void ExpectOneResult(JobGame& g, const std::string& json)
+{
+    ASSERT_EQ(g.posts.size(), 1u);
+    EXPECT_EQ(g.posts[0].guiId, 7);
+    EXPECT_EQ(g.posts[0].json, json);
+    EXPECT_TRUE(g.posts[0].screenOpen) << "the result leaves before the screen closes";
+    g.h.settle();
+    EXPECT_EQ(g.h.screen(GUIID::DIALOG_WIRES), nullptr);
+    g.h.advance(60);
+    EXPECT_EQ(g.posts.size(), 1u) << "one result only";
+}
+
+}  // namespace
+
+TEST(Wires, EveryWireIsDealtOnceToEachColumn)
+{
+    JobGame g(5);
+    auto s = g.open<WireViewController>(GUIID::DIALOG_WIRES, R"({"o":1,"i":30})");
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->dismissTouches);
+    std::set<std::string> left, right;
+    for (int k = 0; k < 5; ++k) {
+        left.insert(s->leftButtons[k]->wireView->art());
+        right.insert(s->rightButtons[k]->wireView->art());
+        EXPECT_TRUE(s->rightButtons[k]->wireView->mirrored());
+        EXPECT_GE(Partner(*s, k), 0);
+    }
+    EXPECT_EQ(left.size(), 5u);
+    EXPECT_EQ(left, right);
+    EXPECT_EQ(s->secsCountLabel->text(), "30");
+    EXPECT_EQ(s->fixedWiresCountLabel->text(), "0/5");
+}
+
+TEST(Wires, FiveConnectionsPassAtTheNextTick)
+{
+    JobGame g(8);
+    auto s = g.open<WireViewController>(GUIID::DIALOG_WIRES, R"({"o":1,"i":30})");
+    ASSERT_NE(s, nullptr);
+    for (int k = 0; k < 5; ++k)
+        Connect(g, *s, k, k % 2 == 0);
+    EXPECT_EQ(s->fixedWires, 5);
+    EXPECT_EQ(s->lines.size(), 5u);
+    EXPECT_EQ(s->fixedWiresCountLabel->text(), "5/5");
+    EXPECT_TRUE(g.posts.empty()) << "the fifth wire waits for the next tick";
+    ASSERT_TRUE(g.advanceUntil([&] { return !g.posts.empty(); }, 0.05, 40));
+    ExpectOneResult(g, R"({"t":0,"a":5})");
+}
+
+TEST(Wires, AWrongPairCostsNothingAndTheClockEndsTheGame)
+{
+    JobGame g(13);
+    auto s = g.open<WireViewController>(GUIID::DIALOG_WIRES, R"({"o":1,"i":3})");
+    ASSERT_NE(s, nullptr);
+    Connect(g, *s, 0);
+    int wrong = (Partner(*s, 1) + 1) % 5;
+    if (wrong == Partner(*s, 0))
+        wrong = (wrong + 1) % 5;
+    g.h.tap(g.h.find("left1"));
+    g.h.tap(g.h.find("right" + std::to_string(wrong)));
+    EXPECT_EQ(s->fixedWires, 1);
+    EXPECT_EQ(s->actuallyLeftButtonTappedIndex, 1);
+    EXPECT_EQ(s->leftButtons[1]->layer().borderWidth(), 1);
+    // A connected end no longer reacts.
+    EXPECT_FALSE(s->leftButtons[0]->isUserInteractionEnabled());
+    g.h.advance(3.2);
+    EXPECT_TRUE(g.posts.empty());
+    EXPECT_EQ(s->secsCountLabel->text(), "0");
+    g.h.advance(1.0);
+    ExpectOneResult(g, R"({"t":0,"a":1})");
+}
+
+TEST(Wires, TheExitButtonSendsTheCountSoFar)
+{
+    JobGame g(21);
+    auto s = g.open<WireViewController>(GUIID::DIALOG_WIRES, R"({"o":1,"i":30})");
+    ASSERT_NE(s, nullptr);
+    for (int k = 0; k < 3; ++k)
+        Connect(g, *s, k);
+    ASSERT_TRUE(g.h.tap(g.h.find("exitButton")));
+    ExpectOneResult(g, R"({"t":0,"a":3})");
+}
+
+TEST(Wires, LinesEndByTheTapOrder)
+{
+    JobGame g(3);
+    auto s = g.open<WireViewController>(GUIID::DIALOG_WIRES, R"({"o":1,"i":30})");
+    ASSERT_NE(s, nullptr);
+    Connect(g, *s, 0, true);
+    Connect(g, *s, 1, false);
+    ui::View& root = s->view();
+    auto ends = [&](int left) {
+        auto& l = *s->leftButtons[left];
+        auto& r = *s->rightButtons[Partner(*s, left)];
+        g.h.advance(0.3);  // the bounce is over: frames at rest
+        return std::make_pair(l.convertRectTo(l.bounds(), &root), r.convertRectTo(r.bounds(), &root));
+    };
+    double dot = s->leftButtons[0]->roundView->bounds().width();
+    ASSERT_GT(dot, 0);
+    auto [l0, r0] = ends(0);
+    auto& e0 = s->lines[0]->path().elements();
+    // Left end first, right end last: from the centre of the left dot to short of the right one.
+    EXPECT_DOUBLE_EQ(e0[0].p[0].x, l0.maxX());
+    EXPECT_DOUBLE_EQ(e0[1].p[0].x, r0.minX() - dot);
+    auto [l1, r1] = ends(1);
+    auto& e1 = s->lines[1]->path().elements();
+    // Right end first: from just past the left dot to the centre of the right one.
+    EXPECT_DOUBLE_EQ(e1[0].p[0].x, l1.maxX() + dot);
+    EXPECT_DOUBLE_EQ(e1[1].p[0].x, r1.minX());
+    EXPECT_EQ(s->lines[1]->strokeColor(), s->leftButtons[1]->lineColor);
+}
+
+TEST(Wires, AScreenClosedByTheServerStopsItsCountdown)
+{
+    JobGame g(1);
+    auto s = g.open<WireViewController>(GUIID::DIALOG_WIRES, R"({"o":1,"i":2})");
+    ASSERT_NE(s, nullptr);
+    g.h.route(GUIID::DIALOG_WIRES, R"({"c":1})");
+    g.h.advance(10);
+    EXPECT_TRUE(g.posts.empty());
+    EXPECT_FALSE(s->timer->isValid());
+}
+
+TEST(Wires, SameSeedSameDeal)
+{
+    std::vector<std::string> deals[2];
+    for (auto& deal : deals) {
+        JobGame g(99);
+        auto s = g.open<WireViewController>(GUIID::DIALOG_WIRES, R"({"o":1,"i":30})");
+        for (int k = 0; k < 5; ++k)
+            deal.push_back(s->leftButtons[k]->wireView->art() + s->rightButtons[k]->wireView->art());
+    }
+    EXPECT_EQ(deals[0], deals[1]);
+}
+
+TEST(Wires, MidPlaySnapshot)
+{
+    JobGame g(6);
+    auto s = g.open<WireViewController>(GUIID::DIALOG_WIRES, R"({"o":1,"i":30})");
+    Connect(g, *s, 0);
+    Connect(g, *s, 3, false);
+    g.h.tap(g.h.find("left2"));
+    g.h.advance(0.3);
+    EXPECT_TRUE(g.h.snapshot("jobs_wires").ok);
+}
