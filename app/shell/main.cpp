@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "app/screens/jobs/JobKit.h"
+#include "app/screens/minigames/MiniGameKit.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/host/ApplicationHost.h"
 #include "app/shell/host/ClientLog.h"
@@ -79,7 +79,7 @@ int main(int argc, char** argv)
     // A closed terminal ends the client as an interrupt does, with its last line.
     std::signal(SIGHUP, OnSignal);
 
-    RegisterJobScreens();
+    RegisterMiniGameScreens();
     ApplicationOptions launch;
     launch.width = options.width;
     launch.height = options.height;

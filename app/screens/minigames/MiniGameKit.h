@@ -11,9 +11,9 @@
 #include "platform/ui/View.h"
 
 // Registers the job screens' class names with the screen router.
-void RegisterJobScreens();
+void RegisterMiniGameScreens();
 
-namespace jobs {
+namespace minigames {
 
 // Every random draw of the games comes from here. Unseeded, it starts from the system's
 // entropy; a seed makes every later draw repeat.
@@ -59,4 +59,4 @@ private:
     bool mirrored_ = false;
 };
 
-}  // namespace jobs
+}  // namespace minigames

@@ -1,8 +1,8 @@
 // 1. making the views  2. arranging them  3. dealing and the countdown  4. taps and lines
 // 5. the end
-#include "app/screens/jobs/WiresViewController.h"
+#include "app/screens/minigames/WiresViewController.h"
 
-#include "app/screens/jobs/JobKit.h"
+#include "app/screens/minigames/MiniGameKit.h"
 #include "platform/ui/Codable.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RunLoop.h"
@@ -54,7 +54,7 @@ WireViewController::WireViewController(const std::string& json)
 {
     guiId = GUIManager::GUIID::DIALOG_WIRES;
     dismissTouches = true;
-    mainView = ui::make<jobs::ArtView>("mainImage");
+    mainView = ui::make<minigames::ArtView>("mainImage");
     leftView = ui::make<ui::View>();
     leftView->setBackgroundColor(Color{0.083, 0.083, 0.083, 0.3});
     secsLabel = TextLabel("секунд");
@@ -78,7 +78,7 @@ WireViewController::WireViewController(const std::string& json)
     informationView->setBackgroundColor(kAccent);
     informationLabel = TextLabel("ИНФОРМАЦИЯ");
     helpLabel = TextLabel("Соедините соответствующие провода");
-    helpView = ui::make<jobs::ArtView>("alert");
+    helpView = ui::make<minigames::ArtView>("alert");
     for (auto* v : {mainView.get(), leftView.get(), lineView.get(), informationView.get(), helpView.get()})
         v->setTranslatesAutoresizingMaskIntoConstraints(false);
     secsCountLabel->setName("secsCountLabel");
@@ -297,9 +297,9 @@ void WireViewController::addLineGradient()
 
 void WireViewController::dealWires()
 {
-    auto lefts = jobs::shuffledCopy(leftButtons);
-    auto rights = jobs::shuffledCopy(rightButtons);
-    auto dealt = jobs::shuffledCopy(wires);
+    auto lefts = minigames::shuffledCopy(leftButtons);
+    auto rights = minigames::shuffledCopy(rightButtons);
+    auto dealt = minigames::shuffledCopy(wires);
     for (size_t k = 0; k < dealt.size(); ++k) {
         lefts[k]->wireView->setArt(dealt[k].viewColor);
         lefts[k]->lineColor = dealt[k].lineColor;
@@ -451,5 +451,5 @@ void WireViewController::sendResult(int t, int64_t a)
     finished_ = true;
     codable::Writer w;
     w.set("t", t).set("a", a);
-    jobs::SendResultAndClose(guiId, w.str());
+    minigames::SendResultAndClose(guiId, w.str());
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/screens/jobs/WireButtons.h"
+#include "app/screens/minigames/WireButtons.h"
 #include "app/shell/GUIManager.h"
 #include "platform/ui/ViewController.h"
 

@@ -1,4 +1,4 @@
-#include "app/screens/jobs/OneFieldMessages.h"
+#include "app/screens/minigames/OneFieldMessages.h"
 
 #include "platform/ui/Codable.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/screens/jobs/JobKit.h"
+#include "app/screens/minigames/MiniGameKit.h"
 #include "app/shell/GamePost.h"
 #include "platform/ui/Cp1251.h"
 #include "tools/screenharness/ScreenHarness.h"
@@ -21,8 +21,8 @@ class JobGame {
 public:
     explicit JobGame(uint64_t seed)
     {
-        RegisterJobScreens();
-        jobs::SeedRandom(seed);
+        RegisterMiniGameScreens();
+        minigames::SeedRandom(seed);
         SetGamePostSink([this](int id, const std::string& cp1251) {
             auto gid = GUIManager::caseForRawValue(id);
             posts.push_back({id, ui::cp1251::toUtf8(cp1251).value_or(cp1251),

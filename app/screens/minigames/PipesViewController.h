@@ -18,7 +18,7 @@ class Label;
 class Timer;
 class View;
 }  // namespace ui
-namespace jobs {
+namespace minigames {
 class ArtView;
 }
 
@@ -70,7 +70,7 @@ public:
     std::shared_ptr<ui::View> exitButton;
     std::vector<std::shared_ptr<ui::View>> pipeChoice;
     std::vector<std::shared_ptr<ui::View>> fieldForPipes;
-    std::vector<std::shared_ptr<jobs::ArtView>> imagesForField;
+    std::vector<std::shared_ptr<minigames::ArtView>> imagesForField;
     std::vector<std::shared_ptr<ui::View>> startAndEndFields;
     std::shared_ptr<ui::Label> help;
 

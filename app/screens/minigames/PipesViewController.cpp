@@ -1,11 +1,11 @@
 // 1. pipes and the solution  2. making and arranging the views  3. set-up and look
 // 4. choosing, laying, turning, removing  5. the check and the water  6. the end
-#include "app/screens/jobs/PipesViewController.h"
+#include "app/screens/minigames/PipesViewController.h"
 
 #include <cmath>
 
-#include "app/screens/jobs/JobKit.h"
-#include "app/screens/jobs/OneFieldMessages.h"
+#include "app/screens/minigames/MiniGameKit.h"
+#include "app/screens/minigames/OneFieldMessages.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/Label.h"
@@ -137,7 +137,7 @@ PipesViewController::~PipesViewController()
 void PipesViewController::viewDidLoad()
 {
     ui::View& root = view();
-    auto backdrop = ui::make<jobs::ArtView>("mainImage");
+    auto backdrop = ui::make<minigames::ArtView>("mainImage");
     backdrop->setName("backdrop");
     root.addSubview(backdrop);
 
@@ -160,7 +160,7 @@ void PipesViewController::viewDidLoad()
         v->setName(kind == 0 ? "choiceLine" : "choiceCorner");
         v->setTag(kind);
         v->setBackgroundColor(Color{0, 0, 0, 0.4});
-        auto art = ui::make<jobs::ArtView>(kind == 0 ? "pipeLine" : "pipeCorner");
+        auto art = ui::make<minigames::ArtView>(kind == 0 ? "pipeLine" : "pipeCorner");
         art->setUserInteractionEnabled(false);
         art->setAutoresizingMask(ui::kFlexibleWidth | ui::kFlexibleHeight);
         v->addSubview(art);
@@ -181,7 +181,7 @@ void PipesViewController::viewDidLoad()
         v->setName("cell" + std::to_string(n));
         v->setTag(n);
         v->setBackgroundColor(Color{0, 0, 0, 0.35});
-        auto image = ui::make<jobs::ArtView>();
+        auto image = ui::make<minigames::ArtView>();
         image->setUserInteractionEnabled(false);
         v->addSubview(image);
         root.addSubview(v);
@@ -463,5 +463,5 @@ void PipesViewController::send(int r)
     if (sent_)
         return;
     sent_ = true;
-    jobs::SendResultAndClose(guiId, R{r}.encode());
+    minigames::SendResultAndClose(guiId, R{r}.encode());
 }

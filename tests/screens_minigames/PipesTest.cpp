@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "JobTestSupport.h"
-#include "app/screens/jobs/JobKit.h"
-#include "app/screens/jobs/OneFieldMessages.h"
-#include "app/screens/jobs/PipesViewController.h"
+#include "MiniGameTestSupport.h"
+#include "app/screens/minigames/MiniGameKit.h"
+#include "app/screens/minigames/OneFieldMessages.h"
+#include "app/screens/minigames/PipesViewController.h"
 #include "platform/ui/Label.h"
 
 using GUIID = GUIManager::GUIID;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "JobTestSupport.h"
-#include "app/screens/jobs/HaxViewController.h"
+#include "MiniGameTestSupport.h"
+#include "app/screens/minigames/HaxViewController.h"
 #include "platform/ui/Label.h"
 
 using GUIID = GUIManager::GUIID;

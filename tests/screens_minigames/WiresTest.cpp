@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "JobTestSupport.h"
-#include "app/screens/jobs/WiresViewController.h"
+#include "MiniGameTestSupport.h"
+#include "app/screens/minigames/WiresViewController.h"
 #include "platform/ui/Label.h"
 
 using GUIID = GUIManager::GUIID;

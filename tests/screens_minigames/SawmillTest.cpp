@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "JobTestSupport.h"
-#include "app/screens/jobs/ViewControllerForSawmill.h"
+#include "MiniGameTestSupport.h"
+#include "app/screens/minigames/ViewControllerForSawmill.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RunLoop.h"
 

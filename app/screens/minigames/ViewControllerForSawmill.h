@@ -17,7 +17,7 @@ class Label;
 class Timer;
 class View;
 }  // namespace ui
-namespace jobs {
+namespace minigames {
 class ArtView;
 }
 
@@ -47,7 +47,7 @@ public:
     std::shared_ptr<ui::View> viewForPercent;
     std::shared_ptr<ui::View> progressView;
     std::shared_ptr<ui::Timer> timer;
-    std::shared_ptr<jobs::ArtView> image;
+    std::shared_ptr<minigames::ArtView> image;
     std::vector<std::shared_ptr<ui::View>> timeEvents;  // marks not yet passed
     std::vector<std::shared_ptr<ui::View>> allMarks;    // every mark, in track order
 

@@ -1,9 +1,9 @@
 // 1. making and arranging the views  2. the look and the marks  3. the game  4. the end
-#include "app/screens/jobs/ViewControllerForSawmill.h"
+#include "app/screens/minigames/ViewControllerForSawmill.h"
 
 #include <cmath>
 
-#include "app/screens/jobs/JobKit.h"
+#include "app/screens/minigames/MiniGameKit.h"
 #include "platform/ui/Codable.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Label.h"
@@ -41,7 +41,7 @@ ViewControllerForSawmill::ViewControllerForSawmill(const std::string&)
 {
     guiId = GUIManager::GUIID::DIALOG_SAWMILL;
     dismissTouches = false;
-    image = ui::make<jobs::ArtView>();
+    image = ui::make<minigames::ArtView>();
     image->setName("sawImage");
     image->setUserInteractionEnabled(false);
 }
@@ -59,7 +59,7 @@ void ViewControllerForSawmill::viewDidLoad()
     viewForImageOfAds->setName("viewForImageOfAds");
     viewForImageOfAds->setBackgroundColor(Color{0, 0, 0, 0.55});
     Pin(viewForImageOfAds, root);
-    auto log = ui::make<jobs::ArtView>("log");
+    auto log = ui::make<minigames::ArtView>("log");
     log->setName("logImage");
     Pin(log, *viewForImageOfAds);
 
@@ -192,7 +192,7 @@ void ViewControllerForSawmill::placeTimeEvents()
         long hi = static_cast<long>(k < 5 ? std::trunc((k + 1) * a) : std::trunc(6 * a - 20));
         // A track too narrow for a segment puts its mark at the lowest place.
         long span = hi >= lo ? hi - lo : 0;
-        long x = lo + static_cast<long>(jobs::RandomBelow(static_cast<uint32_t>(span + 1)));
+        long x = lo + static_cast<long>(minigames::RandomBelow(static_cast<uint32_t>(span + 1)));
         auto mark = ui::make<ui::View>(ui::Rect{static_cast<double>(x), 0, kMarkWidth, markHeight});
         mark->setName("mark" + std::to_string(k));
         mark->setBackgroundColor(kMarkRed);
@@ -261,5 +261,5 @@ void ViewControllerForSawmill::finish()
         timer->invalidate();
     codable::Writer w;
     w.set("t", 0).set("r", mistakes < 3 ? 1 : 0);
-    jobs::SendResultAndClose(guiId, w.str());
+    minigames::SendResultAndClose(guiId, w.str());
 }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/screens/jobs/JobKit.h"
+#include "app/screens/minigames/MiniGameKit.h"
 #include "platform/ui/Control.h"
 
 class LeftWireButton : public ui::Button {
@@ -15,7 +15,7 @@ public:
     const char* className() const override { return "LeftWireButton"; }
     std::shared_ptr<ui::View> roundView;
     std::optional<ui::Color> lineColor;  // the system blue until a wire is dealt
-    std::shared_ptr<jobs::ArtView> wireView;
+    std::shared_ptr<minigames::ArtView> wireView;
 };
 
 class RightWireButton : public ui::Button {
@@ -23,7 +23,7 @@ public:
     RightWireButton();
     const char* className() const override { return "RightWireButton"; }
     std::shared_ptr<ui::View> roundView;
-    std::shared_ptr<jobs::ArtView> wireView;
+    std::shared_ptr<minigames::ArtView> wireView;
     std::optional<ui::Color> lineColor;  // the system red until a wire is dealt
     void willMoveToSuperview(ui::View* superview) override;
 };

@@ -1,4 +1,4 @@
-#include "app/screens/jobs/WireButtons.h"
+#include "app/screens/minigames/WireButtons.h"
 
 using ui::Color;
 
@@ -44,14 +44,14 @@ void Build(ui::Button& b, ui::View& dot, ui::View& wire, bool leftSide)
 }  // namespace
 
 LeftWireButton::LeftWireButton()
-    : roundView(ui::make<ui::View>()), lineColor(Color::rgb(0, 122, 255)), wireView(ui::make<jobs::ArtView>())
+    : roundView(ui::make<ui::View>()), lineColor(Color::rgb(0, 122, 255)), wireView(ui::make<minigames::ArtView>())
 {
     roundView->layer().setCornerRadius(13.5);
     Build(*this, *roundView, *wireView, true);
 }
 
 RightWireButton::RightWireButton()
-    : roundView(ui::make<ui::View>()), wireView(ui::make<jobs::ArtView>()), lineColor(Color::rgb(255, 59, 48))
+    : roundView(ui::make<ui::View>()), wireView(ui::make<minigames::ArtView>()), lineColor(Color::rgb(255, 59, 48))
 {
     Build(*this, *roundView, *wireView, false);
 }

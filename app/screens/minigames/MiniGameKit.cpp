@@ -1,19 +1,19 @@
 // 1. the random source  2. the result  3. the drawn pictures  4. registration
-#include "app/screens/jobs/JobKit.h"
+#include "app/screens/minigames/MiniGameKit.h"
 
 #include <cmath>
 #include <map>
 #include <random>
 
-#include "app/screens/jobs/HaxViewController.h"
-#include "app/screens/jobs/PipesViewController.h"
-#include "app/screens/jobs/ViewControllerForSawmill.h"
-#include "app/screens/jobs/WiresViewController.h"
+#include "app/screens/minigames/HaxViewController.h"
+#include "app/screens/minigames/PipesViewController.h"
+#include "app/screens/minigames/ViewControllerForSawmill.h"
+#include "app/screens/minigames/WiresViewController.h"
 #include "app/shell/GamePost.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 
-namespace jobs {
+namespace minigames {
 
 // ---- 1. the random source ----
 
@@ -188,11 +188,11 @@ void ArtView::draw(ui::Canvas& c, const ui::Rect&)
     c.restore();
 }
 
-}  // namespace jobs
+}  // namespace minigames
 
 // ---- 4. registration ----
 
-void RegisterJobScreens()
+void RegisterMiniGameScreens()
 {
     using Choice = GUIManager::ScreenChoice;
     GUIManager::registerScreen("ViewControllerForSawmill", [](const std::string& json, const Choice&) {

@@ -1,10 +1,10 @@
 // 1. the code column  2. making and arranging the views  3. start and look
 // 4. the columns and the clocks  5. taps  6. the end
-#include "app/screens/jobs/HaxViewController.h"
+#include "app/screens/minigames/HaxViewController.h"
 
 #include <algorithm>
 
-#include "app/screens/jobs/JobKit.h"
+#include "app/screens/minigames/MiniGameKit.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Codable.h"
 #include "platform/ui/Gesture.h"
@@ -282,11 +282,11 @@ void HaxViewController::willMoveToParent(ui::ViewController* parent)
 void HaxViewController::fillColumn(CodeColumn& column)
 {
     const auto& symbols = alphabet();
-    auto draw = [&] { return CodeColumn::Line{symbols[jobs::RandomBelow(static_cast<uint32_t>(symbols.size()))]}; };
+    auto draw = [&] { return CodeColumn::Line{symbols[minigames::RandomBelow(static_cast<uint32_t>(symbols.size()))]}; };
     std::vector<CodeColumn::Line> drawn;
     for (int i = 0; i < 15; ++i)
         drawn.push_back(draw());
-    size_t a = jobs::RandomBelow(15);
+    size_t a = minigames::RandomBelow(15);
     correctData = drawn[a].symbol + "\n";
     for (int i = 0; i < 15; ++i)
         drawn.push_back(draw());
@@ -356,7 +356,7 @@ void HaxViewController::checkLetters(int keyTag)
         wanted.pop_back();
     if (entered != wanted)
         probability += 16;
-    int roll = static_cast<int>(jobs::RandomBelow(100));
+    int roll = static_cast<int>(minigames::RandomBelow(100));
     if (probability >= roll) {
         send(3);
         return;
@@ -388,5 +388,5 @@ void HaxViewController::send(int t)
         scroll->invalidate();
     codable::Writer w;
     w.set("t", t);
-    jobs::SendResultAndClose(guiId, w.str());
+    minigames::SendResultAndClose(guiId, w.str());
 }
