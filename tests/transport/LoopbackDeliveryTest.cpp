@@ -28,7 +28,7 @@ const uint32_t kLoopback = htonl(INADDR_LOOPBACK);
 class LoopbackDelivery : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(ProtocolSettings::Load((std::string(GAME_SOURCE_DIR) + "/config/protocol.json").c_str(), &settings));
+        ASSERT_TRUE(ProtocolSettings::Load(GAME_SOURCE_DIR "/config/protocol.json", &settings));
         scrambler = std::make_unique<DatagramScrambler>(settings);
         mixer = std::make_unique<WireMixer>(settings);
         SocketLayer::SetOutgoingTransforms(scrambler.get(), mixer.get());

@@ -75,7 +75,7 @@ protected:
     static constexpr int64_t kPass = 5'000;  // the client's thread sleep
 
     void SetUp() override {
-        ASSERT_TRUE(ProtocolSettings::Load((std::string(GAME_SOURCE_DIR) + "/config/protocol.json").c_str(), &settings));
+        ASSERT_TRUE(ProtocolSettings::Load(GAME_SOURCE_DIR "/config/protocol.json", &settings));
         scrambler = std::make_unique<DatagramScrambler>(settings);
         mixer = std::make_unique<WireMixer>(settings);
         SocketLayer::SetOutgoingTransforms(scrambler.get(), mixer.get());

@@ -14,7 +14,7 @@ std::string gLog;
 void CaptureLog(const char* text) { gLog += text; }
 
 std::string ShippedText() {
-    std::ifstream file(std::string(GAME_SOURCE_DIR) + "/config/protocol.json");
+    std::ifstream file(GAME_SOURCE_DIR "/config/protocol.json");
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
@@ -40,7 +40,7 @@ protected:
 
 TEST_F(ProtocolSettingsTest, ShippedFileLoadsWithAPermutationTable) {
     ProtocolSettings s;
-    ASSERT_TRUE(ProtocolSettings::Load((std::string(GAME_SOURCE_DIR) + "/config/protocol.json").c_str(), &s)) << gLog;
+    ASSERT_TRUE(ProtocolSettings::Load(GAME_SOURCE_DIR "/config/protocol.json", &s)) << gLog;
     bool seen[256] = {};
     for (uint8_t v : s.substitution) seen[v] = true;
     for (bool b : seen) EXPECT_TRUE(b);

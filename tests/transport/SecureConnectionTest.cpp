@@ -15,7 +15,7 @@ using namespace peertest;
 std::string gLog;
 void CaptureLog(const char* text) { gLog += text; }
 
-std::string KeyFile() { return std::string(GAME_SOURCE_DIR) + "/tools/testserver/secure-key.json"; }
+std::string KeyFile() { return GAME_SOURCE_DIR "/tools/testserver/secure-key.json"; }
 
 class SecureConnection : public PeerFixture {
 protected:

@@ -23,7 +23,7 @@ const uint32_t kLoopback = htonl(INADDR_LOOPBACK);
 
 ProtocolSettings ShippedSettings() {
     ProtocolSettings s;
-    EXPECT_TRUE(ProtocolSettings::Load((std::string(GAME_SOURCE_DIR) + "/config/protocol.json").c_str(), &s));
+    EXPECT_TRUE(ProtocolSettings::Load(GAME_SOURCE_DIR "/config/protocol.json", &s));
     return s;
 }
 

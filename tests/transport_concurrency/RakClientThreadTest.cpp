@@ -30,7 +30,7 @@ void OnCall(RpcParameters* p) {
 class ThreadedClient : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(ProtocolSettings::Load((std::string(GAME_SOURCE_DIR) + "/config/protocol.json").c_str(), &settings));
+        ASSERT_TRUE(ProtocolSettings::Load(GAME_SOURCE_DIR "/config/protocol.json", &settings));
         scrambler = std::make_unique<DatagramScrambler>(settings);
         mixer = std::make_unique<WireMixer>(settings);
         SocketLayer::SetOutgoingTransforms(scrambler.get(), mixer.get());
@@ -148,7 +148,7 @@ TEST_F(ThreadedClient, ReconnectingRestartsTheNetworkThreadCleanly) {
 TEST_F(ThreadedClient, ASecuredConnectionCarriesCalls) {
     std::atomic<int> atServer{0};
     server->RegisterCall(54, [&](const ReceivedCall&) { ++atServer; });
-    ASSERT_TRUE(server->LoadSecureKey((std::string(GAME_SOURCE_DIR) + "/tools/testserver/secure-key.json").c_str()));
+    ASSERT_TRUE(server->LoadSecureKey(GAME_SOURCE_DIR "/tools/testserver/secure-key.json"));
     ASSERT_TRUE(server->Start(TestServerOptions{}));
     client = CreateRakClientInterface(settings);
     ASSERT_TRUE(client->Connect("127.0.0.1", server->Port(), 0, 0, 5));

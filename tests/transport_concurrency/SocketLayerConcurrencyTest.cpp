@@ -33,7 +33,7 @@ struct Collector : DatagramReceiver {
 
 TEST(SocketLayerConcurrency, ConcurrentSendersEachDeliverIntactDatagrams) {
     ProtocolSettings settings;
-    ASSERT_TRUE(ProtocolSettings::Load((std::string(GAME_SOURCE_DIR) + "/config/protocol.json").c_str(), &settings));
+    ASSERT_TRUE(ProtocolSettings::Load(GAME_SOURCE_DIR "/config/protocol.json", &settings));
     DatagramScrambler scrambler(settings);
     WireMixer mixer(settings);
     SocketLayer::SetOutgoingTransforms(&scrambler, &mixer);
