@@ -10,7 +10,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/scripts/setup.sh"
 build="$here/build"
 cmake -S "$here" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" -j "$(nproc)" --target client testserver >/dev/null
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target client testserver >/dev/null
 
 # The client reads its own settings files from the data folder's files/config/.
 data_home="${KESTREL_DATA_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/kestrel-vale}"
