@@ -41,11 +41,16 @@ if(GAME_FUZZ AND NOT GAME_SANITIZE)
   set(GAME_SANITIZE address,undefined)
 endif()
 if(GAME_SANITIZE)
-  # Sanitized builds run tests only: -O1 keeps them quick, line tables give the reports
-  # their source lines; both compile far faster than -O2 -g.
+  # Sanitized builds run tests only: line tables give the reports their source lines and
+  # compile far faster than full debug information; so does clang's -O1 (GCC's -O1 warns
+  # falsely on deliberate truncations, so GCC keeps -O2).
   if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
-    set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
-    set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+    set(level -O2)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      set(level -O1)
+    endif()
+    set(CMAKE_C_FLAGS_RELWITHDEBINFO "${level} -g1 -DNDEBUG")
+    set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "${level} -g1 -DNDEBUG")
   endif()
   add_compile_options(-fsanitize=${GAME_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=${GAME_SANITIZE})
