@@ -2,26 +2,72 @@
 
 option(GAME_BUILD_TESTS "Build the test suites" ON)
 option(GAME_BUILD_BENCH "Build the benchmarks" ON)
-option(GAME_FUZZ "Build libFuzzer targets (needs clang)" OFF)
+option(GAME_FUZZ "Build libFuzzer targets (needs clang); implies address,undefined" OFF)
 set(GAME_SANITIZE "" CACHE STRING "Sanitizers to build with: address,undefined or thread")
+option(GAME_UNITY "Compile each library in unity batches" ON)
+set(GAME_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+option(GAME_LLD "Link with lld when it is installed" ON)
+option(GAME_CCACHE "Compile through ccache when it is installed" ON)
 
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 
+# ccache for the developer's loop. The sloppiness lets it cache sources compiled with a
+# precompiled header; an explicit CMAKE_<LANG>_COMPILER_LAUNCHER wins.
+find_program(GAME_CCACHE_PROGRAM ccache)
+if(GAME_CCACHE AND GAME_CCACHE_PROGRAM)
+  foreach(lang C CXX)
+    if(NOT CMAKE_${lang}_COMPILER_LAUNCHER)
+      set(CMAKE_${lang}_COMPILER_LAUNCHER
+          ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+          ${GAME_CCACHE_PROGRAM})
+    endif()
+  endforeach()
+endif()
+
+# lld links the large test programs several times faster than ld.bfd.
+if(GAME_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld GAME_HAS_LLD)
+  if(GAME_HAS_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 add_compile_options(-Wall -Wextra)
+# One clang build serves the sanitized tests and the fuzz targets: every library carries the
+# fuzzer's coverage instrumentation, and only the fuzz programs link the fuzzer's main.
+if(GAME_FUZZ AND NOT GAME_SANITIZE)
+  set(GAME_SANITIZE address,undefined)
+endif()
 if(GAME_SANITIZE)
+  # Sanitized builds run tests only: line tables give the reports their source lines and
+  # compile far faster than full debug information; so does clang's -O1 (GCC's -O1 warns
+  # falsely on deliberate truncations, so GCC keeps -O2).
+  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+    set(level -O2)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      set(level -O1)
+    endif()
+    set(CMAKE_C_FLAGS_RELWITHDEBINFO "${level} -g1 -DNDEBUG")
+    set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "${level} -g1 -DNDEBUG")
+  endif()
   add_compile_options(-fsanitize=${GAME_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=${GAME_SANITIZE})
 endif()
 if(GAME_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# game_library(name SOURCES_GLOBS <globs...> [EXCLUDE <regex>] [DEPS <libs...>] [INCLUDES <dirs...>])
+# game_library(name SOURCES_GLOBS <globs...> [EXCLUDE <regex>] [DEPS <libs...>] [INCLUDES <dirs...>]
+#              [PCH <headers...>] [NO_UNITY])
 # A static library from globbed sources; the repository root is its include root.
+# Its sources compile in unity batches (GAME_UNITY): names at file scope (anonymous
+# namespaces, statics, macros) must differ between the library's files. A library that
+# cannot meet that passes NO_UNITY; one file can opt out with the source property
+# SKIP_UNITY_BUILD_INCLUSION. PCH names heavy headers most of its files include.
 function(game_library name)
-  cmake_parse_arguments(GL "" "EXCLUDE" "SOURCES_GLOBS;DEPS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(GL "NO_UNITY" "EXCLUDE" "SOURCES_GLOBS;DEPS;INCLUDES;PCH" ${ARGN})
   set(globs)
   foreach(g IN LISTS GL_SOURCES_GLOBS)
     list(APPEND globs ${CMAKE_SOURCE_DIR}/${g})
@@ -36,6 +82,12 @@ function(game_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${GL_INCLUDES})
   target_link_libraries(${name} PUBLIC ${GL_DEPS} Threads::Threads)
+  if(GAME_UNITY AND NOT GL_NO_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${GAME_UNITY_BATCH_SIZE})
+  endif()
+  if(GL_PCH)
+    target_precompile_headers(${name} PRIVATE ${GL_PCH})
+  endif()
 endfunction()
 
 # game_tests(name LIBS <libs...>): one test program from every .cpp in the calling folder.
@@ -48,8 +100,37 @@ function(game_tests name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${GT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  # GoogleTest's headers are the heaviest part of every test file.
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <string> <vector>)
+  # Tests find the source tree (fixtures, config/, golden images) through this, never
+  # through __FILE__, which ccache may leave relative.
+  target_compile_definitions(${name} PRIVATE GAME_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # GoogleTest's headers are the heaviest part of every test file: one precompiled header
+  # serves every test program.
+  if(NOT TARGET game_test_pch)
+    add_library(game_test_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+    target_link_libraries(game_test_pch PRIVATE GTest::gtest GTest::gmock)
+    target_compile_definitions(game_test_pch PRIVATE GAME_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    target_precompile_headers(game_test_pch PRIVATE <gtest/gtest.h> <string> <vector>)
+  endif()
+  # A program given compile flags of its own (a pkg-config package's -D_REENTRANT) could
+  # not use it: it precompiles its own.
+  set(own_flags)
+  foreach(lib IN LISTS GT_LIBS)
+    if(TARGET ${lib})
+      get_target_property(imported ${lib} IMPORTED)
+      if(imported)
+        get_target_property(options ${lib} INTERFACE_COMPILE_OPTIONS)
+        get_target_property(definitions ${lib} INTERFACE_COMPILE_DEFINITIONS)
+        if(options OR definitions)
+          set(own_flags ON)
+        endif()
+      endif()
+    endif()
+  endforeach()
+  if(own_flags)
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <string> <vector>)
+  else()
+    target_precompile_headers(${name} REUSE_FROM game_test_pch)
+  endif()
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                        PROPERTIES TIMEOUT 120 LABELS "${GT_LABELS}")
@@ -75,5 +156,40 @@ function(game_add_subdirs dir)
     if(IS_DIRECTORY ${e} AND EXISTS ${e}/CMakeLists.txt)
       add_subdirectory(${e})
     endif()
+  endforeach()
+endfunction()
+
+# Every fuzz target gets a run of a few seconds in CTest (fuzz tests are named fuzz_*): a
+# program in fuzz/ linked with the fuzzer's main and with no test of its own gets
+# "<name>_quick" over its folder's corpus/ when there is one.
+function(game_fuzz_tests)
+  file(GLOB entries CONFIGURE_DEPENDS LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/fuzz/*)
+  foreach(dir IN LISTS entries)
+    if(NOT IS_DIRECTORY ${dir} OR NOT EXISTS ${dir}/CMakeLists.txt)
+      continue()
+    endif()
+    get_property(tests DIRECTORY ${dir} PROPERTY TESTS)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      get_target_property(link_options ${target} LINK_OPTIONS)
+      if(NOT type STREQUAL "EXECUTABLE" OR NOT "-fsanitize=fuzzer" IN_LIST link_options)
+        continue()
+      endif()
+      set(covered OFF)
+      foreach(test IN LISTS tests)
+        if(test MATCHES "^${target}($|_)")
+          set(covered ON)
+        endif()
+      endforeach()
+      if(NOT covered)
+        set(corpus)
+        if(IS_DIRECTORY ${dir}/corpus)
+          set(corpus ${dir}/corpus)
+        endif()
+        add_test(NAME ${target}_quick COMMAND ${target} -max_total_time=5 -rss_limit_mb=2048 ${corpus})
+        set_tests_properties(${target}_quick PROPERTIES TIMEOUT 120 LABELS fuzz)
+      endif()
+    endforeach()
   endforeach()
 endfunction()

@@ -74,6 +74,8 @@ int32_t registerUniform(const char* name, uint32_t kind, int32_t count)
     } else {
         entry.count = count;
         entry.value = gValuePool + gValueUsed;
+        // Zeroed: the pool keeps the values of a registry before resetShaders.
+        std::memset(entry.value, 0, size_t(words) * sizeof(uint32_t));
         gValueUsed += int32_t(words);
     }
     return gUniformCount++;

@@ -1,17 +1,45 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs all tests.
 #   scripts/test.sh [--sanitize=address,undefined|thread] [--label L] [-- ctest args]
+# JOBS (default: the number of cores) sets the build's and CTest's parallel jobs.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+usage() {
+  cat <<'USAGE'
+Usage: scripts/test.sh [--sanitize=SANITIZERS] [--label LABEL] [-- CTEST_ARGS...]
+
+Installs what is missing, builds everything and runs every test with CTest.
+
+  --sanitize=address,undefined  build with clang in build-address-undefined/ with those
+                                sanitizers and the fuzz targets, and run them all
+  --sanitize=thread             build in build-thread/ under the thread sanitizer
+  --label LABEL                 run only the tests with this CTest label; with
+                                "concurrency", build only the concurrency test programs
+  -- CTEST_ARGS...              pass the rest to ctest
+  -h, --help                    print this help
+
+Environment: JOBS (default: the number of cores) parallel build and test jobs.
+USAGE
+}
+
 sanitize=""
 label=""
 extra=()
 while (($#)); do
   case "$1" in
+    -h|--help) usage; exit 0 ;;
     --sanitize=*) sanitize="${1#*=}" ;;
-    --label) label="$2"; shift ;;
+    --label)
+      if (($# < 2)) || [ -z "$2" ] || [[ "$2" == -* ]]; then
+        echo "test.sh: --label needs a label, e.g. --label concurrency" >&2
+        exit 2
+      fi
+      label="$2"; shift ;;
+    --label=*) label="${1#*=}"
+      if [ -z "$label" ]; then echo "test.sh: --label needs a label, e.g. --label concurrency" >&2; exit 2; fi ;;
     --) shift; extra=("$@"); break ;;
-    *) echo "test.sh: unknown option $1" >&2; exit 2 ;;
+    *) echo "test.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
 done
@@ -20,12 +48,19 @@ bash "$here/scripts/setup.sh"
 
 build="$here/build"
 [ -z "$sanitize" ] || build="$here/build-${sanitize//,/-}"
-jobs="$(nproc)"
+jobs="${JOBS:-$(nproc)}"
 
-# Benchmarks are built by the plain build only.
-bench=ON
-[ -z "$sanitize" ] || bench=OFF
-cmake -S "$here" -B "$build" -G Ninja -DGAME_SANITIZE="$sanitize" -DGAME_BUILD_BENCH="$bench" >/dev/null
+# Benchmarks are built by the plain build only. The address,undefined build is clang's,
+# with the fuzz targets in it (scripts/fuzz.sh shares it).
+config=(-DGAME_SANITIZE="$sanitize" -DGAME_BUILD_BENCH=ON)
+[ -z "$sanitize" ] || config=(-DGAME_SANITIZE="$sanitize" -DGAME_BUILD_BENCH=OFF)
+if [ "$sanitize" = address,undefined ]; then
+  # shellcheck source=scripts/clang-build.sh
+  source "$here/scripts/clang-build.sh"
+  clang_build_dir "$build"
+  config+=(-DGAME_FUZZ=ON)
+fi
+cmake -S "$here" -B "$build" -G Ninja "${config[@]}" >/dev/null
 if [ "$label" = concurrency ]; then
   # Only the concurrency test programs (tests/*_concurrency/) are built for this label.
   mapfile -t targets < <(ninja -C "$build" -t targets all | sed -n 's/^\(test_[A-Za-z0-9_]*_concurrency\): .*/\1/p' | sort -u)
@@ -34,13 +69,8 @@ else
   cmake --build "$build" -j "$jobs"
 fi
 
-# Leak checking is on by default; a test program may turn it off in its own default options.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=0}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
-export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
-export EGL_PLATFORM="${EGL_PLATFORM:-surfaceless}"
-export LIBGL_ALWAYS_SOFTWARE=1
+# shellcheck source=scripts/test-env.sh
+source "$here/scripts/test-env.sh"
 
 args=(--test-dir "$build" --output-on-failure -j "$jobs" --timeout 300)
 [ -z "$label" ] || args+=(-L "$label")

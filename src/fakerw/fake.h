@@ -116,8 +116,10 @@ enum { rpATOMIC = 1, rpCLUMP = 2 };
 
 enum RwCombineOp { rwCOMBINEREPLACE = 0, rwCOMBINEPRECONCAT = 1, rwCOMBINEPOSTCONCAT = 2 };
 
-enum RwStreamType { rwNASTREAM = 0, rwSTREAMFILE = 1, rwSTREAMFILENAME = 2, rwSTREAMMEMORY = 3 };
-enum RwStreamAccessType { rwNASTREAMACCESS = 0, rwSTREAMREAD = 1, rwSTREAMWRITE = 2, rwSTREAMAPPEND = 3 };
+// Stream kinds, accesses and render states arrive as the game's ints and are range-checked
+// here: a fixed underlying type keeps any int a valid value of the type.
+enum RwStreamType : int { rwNASTREAM = 0, rwSTREAMFILE = 1, rwSTREAMFILENAME = 2, rwSTREAMMEMORY = 3 };
+enum RwStreamAccessType : int { rwNASTREAMACCESS = 0, rwSTREAMREAD = 1, rwSTREAMWRITE = 2, rwSTREAMAPPEND = 3 };
 
 enum RwChunkId {
     rwID_STRUCT = 1,
@@ -129,7 +131,7 @@ enum RwChunkId {
 };
 
 // The game's render-state ids (each maps to one engine state).
-enum RwRenderState {
+enum RwRenderState : int {
     rwRENDERSTATENARENDERSTATE = 0,
     rwRENDERSTATETEXTURERASTER = 1,  // value: a raster pointer
     rwRENDERSTATETEXTUREADDRESS = 2,

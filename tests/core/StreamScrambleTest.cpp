@@ -36,7 +36,7 @@ protected:
 
 TEST(ScrambleSettings, RepositoryDefaultsLoadAndRoundTrip)
 {
-    const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    const std::filesystem::path root = GAME_SOURCE_DIR;
     const std::string previous = Skel_GetDataDirectory();
     Skel_SetDataDirectory(root.string().c_str());
     const bool loaded = StreamScramble_LoadSettings(kStreamScrambleSettingsFile);

@@ -55,6 +55,12 @@ protected:
         options.headless = true;
         app = ApplicationHost::launch(options, std::make_shared<AppDelegate>(AppDelegate::LaunchSettings{"Tester", "{}"}))
                   .release();
+        // The app is shared by the tests, in any order, and a test may end the loading:
+        // whether the game view opened with the loading screen is seen here, once.
+        if (app) {
+            UntilLoading();
+            openedWithLoading = GUIManager::shared().screen(GUIID::DIALOG_LOADING_SCREEN) != nullptr;
+        }
     }
     static void TearDownTestSuite()
     {
@@ -85,6 +91,7 @@ protected:
     }
 
     static inline ApplicationHost* app = nullptr;
+    static inline bool openedWithLoading = false;
     static inline std::filesystem::path home;
     std::vector<TouchPost> touches;
 };
@@ -97,7 +104,7 @@ TEST_F(App, StartsTheGameViewAndRoutesTheGamesMessages)
     auto game = ViewController::current();
     ASSERT_NE(game, nullptr) << "the launcher handed over to the game view";
     EXPECT_EQ(app->window()->rootViewController(), game.get());
-    ASSERT_NE(GUIManager::shared().screen(GUIID::DIALOG_LOADING_SCREEN), nullptr);
+    EXPECT_TRUE(openedWithLoading) << "the game view opened with the loading screen";
     Frames(5);
     EXPECT_TRUE(SkelThreadStarted) << "the first draw started the game thread";
     EXPECT_FALSE(Skel_MainThreadFinished());
