@@ -16,7 +16,7 @@
 using ui::Color;
 
 namespace {
-const Color kAccent = Color::rgb(226, 49, 12);
+const Color kHackAccent = Color::rgb(226, 49, 12);
 constexpr int kPlayable = 6;
 constexpr int kColumns = 7;
 
@@ -53,7 +53,7 @@ void CodeColumn::draw(ui::Canvas& canvas, const ui::Rect&)
     for (const auto& line : lines) {
         if (y > bounds().height())
             break;
-        canvas.drawText(ui::AttributedString(line.symbol), font, line.target ? Color::white() : kAccent,
+        canvas.drawText(ui::AttributedString(line.symbol), font, line.target ? Color::white() : kHackAccent,
                         {0, y, bounds().width(), lh}, ui::TextAlignment::Center, 1, ui::LineBreakMode::Clip);
         y += lh;
     }
@@ -154,7 +154,7 @@ void HaxViewController::viewDidLoad()
     closeView->setName("closeView");
     closeView->setBackgroundColor(Color{0, 0, 0, 0.35});
     closeView->layer().setBorderWidth(1);
-    closeView->layer().setBorderColor(kAccent);
+    closeView->layer().setBorderColor(kHackAccent);
     auto cross = MakeLabel("✕", 20);
     cross->setAutoresizingMask(ui::kFlexibleWidth | ui::kFlexibleHeight);
     closeView->addSubview(cross);
@@ -205,7 +205,7 @@ void HaxViewController::viewDidLayoutSubviews()
         views[i]->setBackgroundColor(Color{0, 0, 0, 0.35});
         views[i]->layer().setCornerRadius(keySize / 4);
         views[i]->layer().setBorderWidth(1);
-        views[i]->layer().setBorderColor(kAccent);
+        views[i]->layer().setBorderColor(kHackAccent);
     }
     labelTimer->setFrame({keyLeft, h * 0.02, keySize * 2, h * 0.12});
     closeView->setFrame({w - w * 0.03 - 44, h * 0.03, 44, 44});
@@ -242,7 +242,7 @@ void HaxViewController::viewDidAppear(bool)
         line->setBackgroundColor(Color::clear());
         auto g = std::make_shared<ui::GradientLayer>();
         g->setFrame(line->bounds());
-        g->setColors({Color::clear(), kAccent, Color::clear()});
+        g->setColors({Color::clear(), kHackAccent, Color::clear()});
         g->setStartPoint({1.0, -0.2});
         g->setEndPoint({1.0, 1.2});
         line->layer().addSublayer(g);

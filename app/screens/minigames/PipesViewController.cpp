@@ -15,7 +15,7 @@
 using ui::Color;
 
 namespace {
-const Color kAccent{0.933, 0.275, 0.067, 1};
+const Color kPipesAccent{0.933, 0.275, 0.067, 1};
 const Color kGrey{0.392, 0.392, 0.392, 1};
 constexpr double kBounce = 0.06;
 
@@ -256,7 +256,7 @@ void PipesViewController::viewDidAppear(bool)
     leftMenu->layer().addSublayer(top);
     auto bar = std::make_shared<ui::GradientLayer>();
     bar->setFrame({0, H * 0.6, menu.width(), 4.5});
-    bar->setColors({Color::clear(), kAccent, Color::clear()});
+    bar->setColors({Color::clear(), kPipesAccent, Color::clear()});
     bar->setStartPoint({0, 0});
     bar->setEndPoint({1, 0});
     bar->setZPosition(-1);
@@ -264,7 +264,7 @@ void PipesViewController::viewDidAppear(bool)
 
     exitButton->layer().setCornerRadius(exitButton->bounds().height() / 2);
     exitButton->layer().setBorderWidth(1);
-    exitButton->layer().setBorderColor(kAccent);
+    exitButton->layer().setBorderColor(kPipesAccent);
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
     auto self = [weak] { return std::static_pointer_cast<PipesViewController>(weak.lock()); };
     exitButton->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([self](ui::GestureRecognizer&) {
@@ -319,7 +319,7 @@ void PipesViewController::highlightChoice(ui::View* choice)
         activePipe.reset();
         return;
     }
-    choice->layer().setBorderColor(kAccent);
+    choice->layer().setBorderColor(kPipesAccent);
     int tag = choice->tag();
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
     Bounce(*choice, [weak, tag] {

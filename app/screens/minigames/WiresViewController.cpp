@@ -11,7 +11,7 @@
 using ui::Color;
 
 namespace {
-const Color kAccent = Color::rgb(226, 49, 21);
+const Color kWiresAccent = Color::rgb(226, 49, 21);
 const Color kSelection = Color::rgb(226, 49, 12);
 
 std::shared_ptr<ui::Label> TextLabel(const std::string& text, double size = 15.5)
@@ -64,18 +64,18 @@ WireViewController::WireViewController(const std::string& json)
     fixedWiresCountLabel->setClipsToBounds(true);
     fixedWiresCountLabel->layer().setCornerRadius(15);
     fixedWiresCountLabel->layer().setBorderWidth(1);
-    fixedWiresCountLabel->layer().setBorderColor(kAccent);
+    fixedWiresCountLabel->layer().setBorderColor(kWiresAccent);
     fixedWiresLabel = TextLabel("Исправлено проводки:");
     lineView = ui::make<ui::View>();
     helpButton = PanelButton("Помощь");
-    helpButton->setBackgroundColor(kAccent);
+    helpButton->setBackgroundColor(kWiresAccent);
     helpButton->setHidden(true);
     exitButton = PanelButton("Выйти");
     exitButton->layer().setBorderWidth(1);
-    exitButton->layer().setBorderColor(kAccent);
+    exitButton->layer().setBorderColor(kWiresAccent);
     exitButton->setName("exitButton");
     informationView = ui::make<ui::View>();
-    informationView->setBackgroundColor(kAccent);
+    informationView->setBackgroundColor(kWiresAccent);
     informationLabel = TextLabel("ИНФОРМАЦИЯ");
     helpLabel = TextLabel("Соедините соответствующие провода");
     helpView = ui::make<minigames::ArtView>("alert");
@@ -286,7 +286,7 @@ void WireViewController::addLineGradient()
 {
     auto g = std::make_shared<ui::GradientLayer>();
     g->setFrame({0, 0, lineView->bounds().width(), lineView->bounds().height()});
-    g->setColors({Color::clear(), kAccent, Color::clear()});
+    g->setColors({Color::clear(), kWiresAccent, Color::clear()});
     g->setLocations({0, 0.5, 1});
     g->setStartPoint({0, 0.5});
     g->setEndPoint({1, 0.5});
