@@ -1,12 +1,12 @@
 #include "src/modelinfo/ModelInfoServices.h"
 
 #include "src/core/DebugLog.h"
+#include "src/rw/TxdStore.h"
 
 namespace {
 
 enum { kTxdSlots = 4000, kAnimBlocks = 120 };  // streaming ids 20000-23999 and 24256-24375
 
-int32_t gTxdRefs[kTxdSlots];
 int32_t gAnimBlockRefs[kAnimBlocks];
 float gLodMultiplier = 1.0f;
 
@@ -28,19 +28,24 @@ bool AnimBlockOk(int32_t index)
 
 }  // namespace
 
+// The texture dictionary store counts the references; the last one releases the
+// dictionary through streaming.
 void ModelInfoServices_AddTxdRef(int32_t slot)
 {
     if (TxdSlotOk(slot))
-        ++gTxdRefs[slot];
+        CTxdStore::AddRef(slot);
 }
 
 void ModelInfoServices_RemoveTxdRef(int32_t slot)
 {
-    if (TxdSlotOk(slot) && gTxdRefs[slot] > 0)
-        --gTxdRefs[slot];
+    if (TxdSlotOk(slot))
+        CTxdStore::RemoveRef(slot);
 }
 
-int32_t ModelInfoServices_GetTxdRefCount(int32_t slot) { return slot >= 0 && slot < kTxdSlots ? gTxdRefs[slot] : 0; }
+int32_t ModelInfoServices_GetTxdRefCount(int32_t slot)
+{
+    return slot >= 0 && slot < kTxdSlots ? CTxdStore::GetRefCount(slot) : 0;
+}
 
 // No animation package is loaded before the animation store exists.
 int32_t ModelInfoServices_GetAnimBlockIndex(const char*) { return -1; }
