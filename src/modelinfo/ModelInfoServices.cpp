@@ -1,6 +1,7 @@
 #include "src/modelinfo/ModelInfoServices.h"
 
 #include "src/core/DebugLog.h"
+#include "src/rw/Model2dEffect.h"
 #include "src/rw/TxdStore.h"
 
 namespace {
@@ -71,8 +72,20 @@ float ModelInfoServices_GetLodMultiplier() { return gLodMultiplier; }
 void ModelInfoServices_SetLodMultiplier(float multiplier) { gLodMultiplier = multiplier; }
 
 // Geometries carry no 2D effects until the 2D-effect plugin reads them.
-int32_t ModelInfoServices_Get2dEffectCount(const rw::Geometry*) { return 0; }
-C2dEffect* ModelInfoServices_Get2dEffect(const rw::Geometry*, int32_t) { return nullptr; }
+// The 2D-effect plugin's records are the model infos' C2dEffect.
+int32_t ModelInfoServices_Get2dEffectCount(const rw::Geometry* geometry)
+{
+    const Model2dEffectList* list = RpGeometryGet2dFx(geometry);
+    return list ? list->Count() : 0;
+}
+
+C2dEffect* ModelInfoServices_Get2dEffect(const rw::Geometry* geometry, int32_t n)
+{
+    const Model2dEffectList* list = RpGeometryGet2dFx(geometry);
+    if (!list || n < 0 || n >= list->Count())
+        return nullptr;
+    return reinterpret_cast<C2dEffect*>(list->begin[n]);
+}
 
 // The render plugins keep these; until they exist atomics draw with the engine's
 // defaults.
