@@ -127,6 +127,8 @@ struct Effect {
     Bytes data;
 };
 
+constexpr size_t kLightRecord = 76;
+
 Bytes EffectChunkBody(const std::vector<Effect>& effects)
 {
     Bytes body;
@@ -143,9 +145,10 @@ Bytes EffectChunkBody(const std::vector<Effect>& effects)
     return body;
 }
 
+// The light's data, cut or padded to size bytes.
 Bytes Light(size_t size)
 {
-    Bytes d(size, 0);
+    Bytes d(kLightRecord, 0);
     const uint8_t colour[4] = {255, 128, 64, 200};
     std::memcpy(d.data(), colour, 4);
     const float floats[4] = {100.0f, 12.0f, 1.5f, 3.0f};
@@ -157,6 +160,7 @@ Bytes Light(size_t size)
     d[24] = 0x5;
     std::memcpy(d.data() + 25, "coronastar", 10);
     std::memcpy(d.data() + 49, "shad_exp", 8);
+    d.resize(size);
     return d;
 }
 
@@ -241,7 +245,7 @@ Bytes ClumpWithCollision(const Bytes& record)
     rw::Clump* clump = rwtest::makeClump(nullptr);
     Bytes file = rwtest::clumpBytes(clump);
     clump->destroy();
-    // The clump's extension chunk is its last 12 bytes: type 3, length 0.
+    // The clump's extension chunk is its last 12 bytes, with length 0.
     uint32_t type = 0, length = 1;
     std::memcpy(&type, file.data() + file.size() - 12, 4);
     std::memcpy(&length, file.data() + file.size() - 8, 4);
