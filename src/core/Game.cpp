@@ -23,6 +23,10 @@
 #include "src/core/DebugLog.h"
 #include "src/core/RenderOptions.h"
 #include "src/core/Timer.h"
+#include "src/rw/ClumpCollision.h"
+#include "src/rw/CustomBuildingDNPipeline.h"
+#include "src/rw/Model2dEffect.h"
+#include "src/rw/NodeName.h"
 #include "src/skel/apple/MainThread.h"
 
 #include <cmath>
@@ -89,9 +93,8 @@ void Game_InitBeforeRenderer() {}
 
 bool Game_AttachPlugins()
 {
-    // In order, stopping at the first failure. The game's own plugins (node names,
-    // visibility, animation blending, clump collision, 2D effects, extra vertex
-    // colours) attach here as they are built.
+    // In order, stopping at the first failure. The visibility and animation-blending
+    // plugins attach after the node names as they are built.
     if (!rw::World::pluginAttach()) {
         printf("Couldn't attach world plugin\n");
         return false;
@@ -104,12 +107,28 @@ bool Game_AttachPlugins()
         printf("Couldn't attach RpHAnim plugin\n");
         return false;
     }
+    if (!NodeName_PluginAttach()) {
+        printf("Couldn't attach node name plugin\n");
+        return false;
+    }
     if (!rw::MatFX::pluginAttach()) {
         printf("Couldn't attach RpMatFX plugin\n");
         return false;
     }
     // The material effects' GL3 side.
     rw::gl3::initMatFX();
+    if (!ClumpCollision_PluginAttach()) {
+        DebugLog("[Debug]: Couldn't attach ClumpCollision plugin\n");
+        return false;
+    }
+    if (!Model2dEffect_PluginAttach()) {
+        DebugLog("[Debug]: Couldn't attach Model2dEffect plugin\n");
+        return false;
+    }
+    if (!ExtraVertColour_PluginAttach()) {
+        DebugLog("[Debug]: Couldn't attach extraVert plugin\n");
+        return false;
+    }
     return true;
 }
 

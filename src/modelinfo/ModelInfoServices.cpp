@@ -1,12 +1,13 @@
 #include "src/modelinfo/ModelInfoServices.h"
 
 #include "src/core/DebugLog.h"
+#include "src/rw/Model2dEffect.h"
+#include "src/rw/TxdStore.h"
 
 namespace {
 
 enum { kTxdSlots = 4000, kAnimBlocks = 120 };  // streaming ids 20000-23999 and 24256-24375
 
-int32_t gTxdRefs[kTxdSlots];
 int32_t gAnimBlockRefs[kAnimBlocks];
 float gLodMultiplier = 1.0f;
 
@@ -28,19 +29,24 @@ bool AnimBlockOk(int32_t index)
 
 }  // namespace
 
+// The texture dictionary store counts the references; the last one releases the
+// dictionary through streaming.
 void ModelInfoServices_AddTxdRef(int32_t slot)
 {
     if (TxdSlotOk(slot))
-        ++gTxdRefs[slot];
+        CTxdStore::AddRef(slot);
 }
 
 void ModelInfoServices_RemoveTxdRef(int32_t slot)
 {
-    if (TxdSlotOk(slot) && gTxdRefs[slot] > 0)
-        --gTxdRefs[slot];
+    if (TxdSlotOk(slot))
+        CTxdStore::RemoveRef(slot);
 }
 
-int32_t ModelInfoServices_GetTxdRefCount(int32_t slot) { return slot >= 0 && slot < kTxdSlots ? gTxdRefs[slot] : 0; }
+int32_t ModelInfoServices_GetTxdRefCount(int32_t slot)
+{
+    return slot >= 0 && slot < kTxdSlots ? CTxdStore::GetRefCount(slot) : 0;
+}
 
 // No animation package is loaded before the animation store exists.
 int32_t ModelInfoServices_GetAnimBlockIndex(const char*) { return -1; }
@@ -66,8 +72,20 @@ float ModelInfoServices_GetLodMultiplier() { return gLodMultiplier; }
 void ModelInfoServices_SetLodMultiplier(float multiplier) { gLodMultiplier = multiplier; }
 
 // Geometries carry no 2D effects until the 2D-effect plugin reads them.
-int32_t ModelInfoServices_Get2dEffectCount(const rw::Geometry*) { return 0; }
-C2dEffect* ModelInfoServices_Get2dEffect(const rw::Geometry*, int32_t) { return nullptr; }
+// The 2D-effect plugin's records are the model infos' C2dEffect.
+int32_t ModelInfoServices_Get2dEffectCount(const rw::Geometry* geometry)
+{
+    const Model2dEffectList* list = RpGeometryGet2dFx(geometry);
+    return list ? list->Count() : 0;
+}
+
+C2dEffect* ModelInfoServices_Get2dEffect(const rw::Geometry* geometry, int32_t n)
+{
+    const Model2dEffectList* list = RpGeometryGet2dFx(geometry);
+    if (!list || n < 0 || n >= list->Count())
+        return nullptr;
+    return reinterpret_cast<C2dEffect*>(list->begin[n]);
+}
 
 // The render plugins keep these; until they exist atomics draw with the engine's
 // defaults.

@@ -13,7 +13,8 @@ struct Geometry;
 }
 class C2dEffect;
 
-// Texture-dictionary slots 0..3999; a slot outside is logged and ignored.
+// Texture-dictionary slots 0..3999 of the dictionary store (a slot outside is logged
+// and ignored; a free one counts 0).
 void ModelInfoServices_AddTxdRef(int32_t slot);
 void ModelInfoServices_RemoveTxdRef(int32_t slot);
 int32_t ModelInfoServices_GetTxdRefCount(int32_t slot);

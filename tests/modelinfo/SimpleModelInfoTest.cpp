@@ -9,6 +9,7 @@
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/ModelInfoServices.h"
 #include "src/modelinfo/WeaponModelInfo.h"
+#include "src/rw/TxdStore.h"
 #include "streaming/ColModel.h"
 #include "tests/core/SettingsTestSupport.h"
 
@@ -106,8 +107,15 @@ protected:
         rw::Engine::init(nullptr, 0);
         rw::Engine::open(nullptr);
         rw::Engine::start();
+        // The model's dictionary is slot 0 of the store.
+        CTxdStore::Initialise();
+        CTxdStore::AddSlot("anything");
     }
-    ~SimpleModelsWithEngine() override { rw::Engine::term(); }
+    ~SimpleModelsWithEngine() override
+    {
+        CTxdStore::Shutdown();
+        rw::Engine::term();
+    }
 
     // An atomic on its own frame, as streaming hands it over.
     static rw::Atomic* MakeAtomic(int32_t triangles, uint32_t flags)
@@ -159,6 +167,23 @@ TEST_F(SimpleModelsWithEngine, LoadedAtomicsTakeReferencesAndComeBackOut)
     model->DeleteRwObject();
     EXPECT_EQ(model->m_atomics[0], nullptr);
     EXPECT_EQ(ModelInfoServices_GetTxdRefCount(0), txdRefs);
+}
+
+// The model's references are the dictionary store's: its last one releases the
+// dictionary through streaming.
+TEST_F(SimpleModelsWithEngine, DictionaryReferencesAreTheStoresAndTheLastReleasesIt)
+{
+    model->SetTexDictionary("anything");
+    ASSERT_NE(CTxdStore::CreateDictionary(model->m_txdSlot), nullptr);
+    model->AddRef();
+    model->AddRef();
+    EXPECT_EQ(CTxdStore::GetRefCount(model->m_txdSlot), 2);
+    EXPECT_EQ(ModelInfoServices_GetTxdRefCount(model->m_txdSlot), 2);
+    model->RemoveRef();
+    EXPECT_NE(CTxdStore::GetSlot(model->m_txdSlot)->texDict, nullptr);
+    model->RemoveRef();
+    EXPECT_EQ(CTxdStore::GetRefCount(model->m_txdSlot), 0);
+    EXPECT_EQ(CTxdStore::GetSlot(model->m_txdSlot)->texDict, nullptr);
 }
 
 TEST_F(SimpleModelsWithEngine, HeavyLitGeometryIsLoggedAndBadLevelsRefused)

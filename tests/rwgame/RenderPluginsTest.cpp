@@ -1,0 +1,360 @@
+// The game's model extensions: node names and night colours written by the engine
+// library's stream writer and read back; a collision record in a clump file filling
+// the pending model info's pooled collision model; 2D-effect chunks read through the
+// geometry's extension hooks; and the model infos reading the 2D effects.
+
+#include "src/rw/ClumpCollision.h"
+#include "src/rw/CustomBuildingDNPipeline.h"
+#include "src/rw/Model2dEffect.h"
+#include "src/rw/NodeName.h"
+
+#include "platform/rw/Clump.h"
+#include "platform/rw/Frame.h"
+#include "platform/rw/Geometry.h"
+#include "platform/rw/Plugins.h"
+#include "platform/rw/Stream.h"
+#include "src/core/Pools.h"
+#include "src/modelinfo/ModelInfo.h"
+#include "src/modelinfo/ModelInfoServices.h"
+#include "src/modelinfo/SimpleModelInfo.h"
+#include "streaming/ColModel.h"
+#include "tests/rw/RwFixture.h"
+#include "tests/rw/RwSamples.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Put(Bytes& out, const void* data, size_t size)
+{
+    const auto* p = static_cast<const uint8_t*>(data);
+    out.insert(out.end(), p, p + size);
+}
+void PutU32(Bytes& out, uint32_t v) { Put(out, &v, 4); }
+void PutF32(Bytes& out, float v) { Put(out, &v, 4); }
+
+Bytes Chunk(uint32_t type, const Bytes& body)
+{
+    rw::StreamMemory s;
+    s.open(nullptr, 0, rw::STREAMWRITE);
+    rw::writeChunkHeader(&s, type, uint32_t(body.size()));
+    Bytes out(s.data(), s.data() + s.dataLength());
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+class RenderPlugins : public rwtest::EngineTest {
+protected:
+    void attachPlugins() override
+    {
+        rwtest::attachAllPlugins();
+        ASSERT_TRUE(NodeName_PluginAttach());
+        ASSERT_TRUE(ClumpCollision_PluginAttach());
+        ASSERT_TRUE(Model2dEffect_PluginAttach());
+        ASSERT_TRUE(ExtraVertColour_PluginAttach());
+    }
+
+    static rw::Atomic* FirstAtomic(rw::Clump* clump) { return clump->atomicHead; }
+};
+
+TEST_F(RenderPlugins, ASecondRegistrationIsRefusedAndTheFirstStaysInUse)
+{
+    EXPECT_FALSE(NodeName_PluginAttach());
+    EXPECT_FALSE(ExtraVertColour_PluginAttach());
+    rw::Frame* frame = rw::Frame::create();
+    NodeName_SetName(frame, "kept");
+    EXPECT_STREQ(NodeName_GetName(frame), "kept");
+    frame->destroy();
+}
+
+TEST_F(RenderPlugins, NodeNamesAndNightColoursSurviveTheEngineWriter)
+{
+    rw::Clump* clump = rwtest::makeClump(nullptr);
+    const std::string longest(39, 'n');
+    NodeName_SetName(clump->getFrame(), "root");
+    NodeName_SetName(clump->getFrame()->child, longest.c_str());
+    rw::Geometry* lit = FirstAtomic(clump)->geometry;
+    ExtraVertColourData* colours = ExtraVertColour_Get(lit);
+    ASSERT_NE(colours, nullptr);
+    const size_t bytes = size_t(lit->numVertices) * 4;
+    colours->nightColours = static_cast<rw::RGBA*>(rw::engineMalloc(bytes, rw::MEMHINT_EVENT));
+    for (size_t i = 0; i < bytes; ++i)
+        reinterpret_cast<uint8_t*>(colours->nightColours)[i] = uint8_t(i * 3 + 1);
+    // The other geometry carries none: its chunk is not written.
+    EXPECT_EQ(ExtraVertColour_Get(clump->atomicHead->inClumpNext->geometry)->nightColours, nullptr);
+
+    Bytes file = rwtest::clumpBytes(clump);
+    rw::Clump* read = rwtest::readClump(file);
+    ASSERT_NE(read, nullptr) << rw::lastError()->message;
+    EXPECT_STREQ(NodeName_GetName(read->getFrame()), "root");
+    EXPECT_STREQ(NodeName_GetName(read->getFrame()->child), longest.c_str());
+    EXPECT_FALSE(rwtest::logContains("NodeName length"));
+    rw::Geometry* readLit = FirstAtomic(read)->geometry;
+    const ExtraVertColourData* readColours = ExtraVertColour_Get(readLit);
+    ASSERT_NE(readColours->nightColours, nullptr);
+    EXPECT_EQ(0, std::memcmp(readColours->nightColours, colours->nightColours, bytes));
+    ASSERT_NE(readColours->dayColours, nullptr);
+    ASSERT_NE(readLit->colors, nullptr);
+    EXPECT_EQ(0, std::memcmp(readColours->dayColours, readLit->colors, bytes));
+    EXPECT_EQ(readColours->balance, 1.0f);
+    const ExtraVertColourData* none = ExtraVertColour_Get(read->atomicHead->inClumpNext->geometry);
+    EXPECT_EQ(none->nightColours, nullptr);
+    EXPECT_EQ(none->dayColours, nullptr);
+    read->destroy();
+    clump->destroy();
+}
+
+TEST_F(RenderPlugins, OverlongNodeNamesAreCutWithAMessage)
+{
+    rw::Frame* frame = rw::Frame::create();
+    const Bytes extension = Chunk(rw::ID_EXTENSION, Chunk(kNodeNamePluginId, Bytes(45, 'x')));
+    rw::StreamMemory s;
+    s.open(extension.data(), uint32_t(extension.size()), rw::STREAMREAD);
+    EXPECT_TRUE(rw::plugins::streamRead(rw::PLUGINKIND_FRAME, &s, frame));
+    EXPECT_TRUE(rwtest::logContains("[Debug]: NodeName length >= 40"));
+    EXPECT_EQ(std::string(NodeName_GetName(frame)), std::string(39, 'x'));
+    frame->destroy();
+}
+
+// The 2D-effect chunk body: count, then per effect position, kind, size and data.
+struct Effect {
+    uint32_t kind;
+    uint32_t statedSize;
+    Bytes data;
+};
+
+constexpr size_t kLightRecord = 76;
+
+Bytes EffectChunkBody(const std::vector<Effect>& effects)
+{
+    Bytes body;
+    PutU32(body, uint32_t(effects.size()));
+    float z = 0;
+    for (const Effect& e : effects) {
+        PutF32(body, 1.0f);
+        PutF32(body, 2.0f);
+        PutF32(body, z += 1.0f);
+        PutU32(body, e.kind);
+        PutU32(body, e.statedSize);
+        body.insert(body.end(), e.data.begin(), e.data.end());
+    }
+    return body;
+}
+
+// The light's data, cut or padded to size bytes.
+Bytes Light(size_t size)
+{
+    Bytes d(kLightRecord, 0);
+    const uint8_t colour[4] = {255, 128, 64, 200};
+    std::memcpy(d.data(), colour, 4);
+    const float floats[4] = {100.0f, 12.0f, 1.5f, 3.0f};
+    std::memcpy(d.data() + 4, floats, 16);
+    d[20] = 1;
+    d[21] = 1;
+    d[22] = 2;
+    d[23] = 40;
+    d[24] = 0x5;
+    std::memcpy(d.data() + 25, "coronastar", 10);
+    std::memcpy(d.data() + 49, "shad_exp", 8);
+    d.resize(size);
+    return d;
+}
+
+TEST_F(RenderPlugins, LightsAreKeptAndOtherEffectKindsSkippedByTheirFixedLength)
+{
+    struct Case {
+        const char* name;
+        std::vector<Effect> effects;
+        int lights;
+    };
+    const Case cases[] = {
+        {"light of 76 and kind 4", {{0, 76, Light(76)}, {4, 0, {}}}, 1},
+        {"light of 80", {{0, 80, Light(80)}}, 1},
+        {"kind 1 then a light", {{1, 999, Bytes(24, 7)}, {0, 76, Light(76)}}, 1},
+        {"kinds 3, 6, 8, 9, 10", {{3, 0, Bytes(56)}, {6, 0, Bytes(48)}, {8, 0, Bytes(4)}, {9, 0, Bytes(12)},
+                                  {10, 0, Bytes(40)}, {0, 76, Light(76)}}, 1},
+        {"no effects", {}, 0},
+    };
+    for (const Case& c : cases) {
+        rw::Geometry* g = rw::Geometry::create(3, 1, rw::Geometry::POSITIONS);
+        const Bytes ext = Chunk(rw::ID_EXTENSION, Chunk(kModel2dEffectPluginId, EffectChunkBody(c.effects)));
+        rw::StreamMemory s;
+        s.open(ext.data(), uint32_t(ext.size()), rw::STREAMREAD);
+        ASSERT_TRUE(rw::plugins::streamRead(rw::PLUGINKIND_GEOMETRY, &s, g)) << c.name;
+        EXPECT_EQ(s.position(), ext.size()) << c.name;  // the chunk is used up exactly
+        const Model2dEffectList* list = RpGeometryGet2dFx(g);
+        EXPECT_EQ(list ? list->Count() : 0, c.lights) << c.name;
+        EXPECT_EQ(ModelInfoServices_Get2dEffectCount(g), c.lights) << c.name;
+        if (c.lights) {
+            const Model2dEffect* light = list->begin[c.lights - 1];
+            EXPECT_EQ(light->colour[1], 128) << c.name;
+            EXPECT_EQ(light->coronaFarDistance, 100.0f) << c.name;
+            EXPECT_EQ(light->pointLightRange, 12.0f) << c.name;
+            EXPECT_EQ(light->coronaSize, 1.5f) << c.name;
+            EXPECT_EQ(light->shadowSize, 3.0f) << c.name;
+            EXPECT_EQ(light->shadowColourMultiplier, 40) << c.name;
+            EXPECT_EQ(light->flags, 0x5) << c.name;
+            EXPECT_EQ(light->position[1], 2.0f) << c.name;
+            EXPECT_EQ(reinterpret_cast<const void*>(ModelInfoServices_Get2dEffect(g, c.lights - 1)),
+                      reinterpret_cast<const void*>(light))
+                << c.name;
+        }
+        g->destroy();
+    }
+}
+
+TEST_F(RenderPlugins, MalformedEffectChunksAreRefusedOrReportedWithoutOverrun)
+{
+    struct Case {
+        const char* name;
+        Bytes body;
+        bool reads;
+        const char* log;
+    };
+    Bytes countBeyond;
+    PutU32(countBeyond, 1000000);
+    const Case cases[] = {
+        {"light of 50 bytes", EffectChunkBody({{0, 50, {}}}), true, "Model2dEffect"},
+        {"unknown kind", EffectChunkBody({{5, 0, {}}}), true, "Model2dEffect"},
+        {"count beyond the chunk", countBeyond, false, ""},
+        {"light cut short", EffectChunkBody({{0, 76, Light(40)}}), false, ""},
+    };
+    for (const Case& c : cases) {
+        rwtest::capturedLog().clear();
+        rw::Geometry* g = rw::Geometry::create(3, 1, rw::Geometry::POSITIONS);
+        const Bytes ext = Chunk(rw::ID_EXTENSION, Chunk(kModel2dEffectPluginId, c.body));
+        rw::StreamMemory s;
+        s.open(ext.data(), uint32_t(ext.size()), rw::STREAMREAD);
+        EXPECT_EQ(rw::plugins::streamRead(rw::PLUGINKIND_GEOMETRY, &s, g), c.reads) << c.name;
+        if (*c.log) {
+            EXPECT_TRUE(rwtest::logContains(c.log)) << c.name;
+        }
+        EXPECT_EQ(ModelInfoServices_Get2dEffectCount(g), 0) << c.name;
+        g->destroy();
+    }
+}
+
+// A clump file from the engine writer with a collision record spliced into the clump's
+// own (empty) extension chunk.
+Bytes ClumpWithCollision(const Bytes& record)
+{
+    rw::Clump* clump = rwtest::makeClump(nullptr);
+    Bytes file = rwtest::clumpBytes(clump);
+    clump->destroy();
+    // The clump's extension chunk is its last 12 bytes, with length 0.
+    uint32_t type = 0, length = 1;
+    std::memcpy(&type, file.data() + file.size() - 12, 4);
+    std::memcpy(&length, file.data() + file.size() - 8, 4);
+    EXPECT_EQ(type, uint32_t(rw::ID_EXTENSION));
+    EXPECT_EQ(length, 0u);
+    file.resize(file.size() - 12);
+    const Bytes extension = Chunk(rw::ID_EXTENSION, Chunk(kClumpCollisionPluginId, record));
+    file.insert(file.end(), extension.begin(), extension.end());
+    const uint32_t clumpLength = uint32_t(file.size() - 12);
+    std::memcpy(file.data() + 4, &clumpLength, 4);
+    return file;
+}
+
+// A version 1 collision record: one sphere, one box, three vertices, one triangle.
+Bytes CollRecord(const char tag[4], uint32_t triangleVertex = 2)
+{
+    Bytes body;
+    for (float f : {2.0f, 0.f, 0.f, 0.f, -1.f, -1.f, -1.f, 1.f, 1.f, 1.f})
+        PutF32(body, f);
+    PutU32(body, 1);
+    for (float f : {0.5f, 0.f, 0.f, 1.f})
+        PutF32(body, f);
+    PutU32(body, 0x00000103);  // surface 3, piece 1
+    PutU32(body, 0);           // lines
+    PutU32(body, 1);
+    for (float f : {-1.f, -1.f, -1.f, 1.f, 1.f, 1.f})
+        PutF32(body, f);
+    PutU32(body, 4);
+    PutU32(body, 3);
+    for (float f : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f})
+        PutF32(body, f);
+    PutU32(body, 1);
+    PutU32(body, 0);
+    PutU32(body, 1);
+    PutU32(body, triangleVertex);
+    PutU32(body, 9);
+    Bytes record(tag, tag + 4);
+    PutU32(record, uint32_t(body.size() + 24));
+    Bytes name(22, 0);
+    std::memcpy(name.data(), "lamppost", 8);
+    record.insert(record.end(), name.begin(), name.end());
+    record.push_back(0);
+    record.push_back(0);
+    record.insert(record.end(), body.begin(), body.end());
+    return record;
+}
+
+class ClumpCollisionRead : public RenderPlugins {
+protected:
+    void SetUp() override
+    {
+        RenderPlugins::SetUp();
+        CPools::Initialise();
+        CModelInfo::Initialise();
+        model = CModelInfo::AddSimpleModel(701);
+    }
+    void TearDown() override
+    {
+        ClumpCollision_SetModelInfo(nullptr);
+        model->Shutdown();
+        RenderPlugins::TearDown();
+    }
+    CSimpleModelInfo* model = nullptr;
+};
+
+TEST_F(ClumpCollisionRead, FillsThePendingModelInfosPooledCollisionModel)
+{
+    struct Case {
+        const char* name;
+        Bytes record;
+        int spheres, boxes, triangles;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"version 1", CollRecord("COLL"), 1, 1, 1, nullptr},
+        {"unknown tag", CollRecord("COL2"), 0, 0, 0, "colVersion != 0"},
+        {"triangle past the vertices", CollRecord("COLL", 7), 0, 0, 0, "malformed"},
+        {"version 3", CollRecord("COL3"), 0, 0, 0, "not read yet"},
+    };
+    for (const Case& c : cases) {
+        rwtest::capturedLog().clear();
+        ClumpCollision_SetModelInfo(model);
+        rw::Clump* clump = rwtest::readClump(ClumpWithCollision(c.record));
+        ASSERT_NE(clump, nullptr) << c.name << ": " << rw::lastError()->message;
+        clump->destroy();
+        ASSERT_NE(model->m_colModel, nullptr) << c.name;
+        EXPECT_TRUE(model->m_bOwnsColModel) << c.name;
+        EXPECT_TRUE(CPools::GetColModelPool()->Contains(model->m_colModel)) << c.name;
+        EXPECT_EQ(model->m_colModel->numSpheres, c.spheres) << c.name;
+        EXPECT_EQ(model->m_colModel->numBoxes, c.boxes) << c.name;
+        EXPECT_EQ(model->m_colModel->numTriangles, c.triangles) << c.name;
+        if (c.log) {
+            EXPECT_TRUE(rwtest::logContains(c.log)) << c.name;
+        }
+        if (c.triangles) {
+            EXPECT_EQ(model->m_colModel->triangles[0].surface, 9) << c.name;
+        }
+    }
+    // The previous model went back to the pool each time: only one is taken.
+    EXPECT_EQ(CPools::GetColModelPool()->GetUsedCount(), 1);
+}
+
+TEST_F(ClumpCollisionRead, ARecordWithNoModelInfoPendingIsDropped)
+{
+    rw::Clump* clump = rwtest::readClump(ClumpWithCollision(CollRecord("COLL")));
+    ASSERT_NE(clump, nullptr);
+    clump->destroy();
+    EXPECT_EQ(model->m_colModel, nullptr);
+    EXPECT_TRUE(rwtest::logContains("no model info"));
+}
+
+}  // namespace
