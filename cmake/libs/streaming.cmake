@@ -5,3 +5,7 @@ game_library(streaming
   DEPS core platform_rw fakerw)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET GLOBAL libzip)
 target_link_libraries(streaming PRIVATE PkgConfig::LIBZIP)
+# Each render plugin file defines its own file-local plugin callbacks under the same
+# names (Construct, Read, ...); they compile one by one.
+file(GLOB game_render_plugin_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/rw/*.cpp)
+set_source_files_properties(${game_render_plugin_sources} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
