@@ -185,6 +185,12 @@ void API::setShared(std::shared_ptr<API> client)
     gShared = std::move(client);
 }
 
+void API::clearSharedForTests()
+{
+    std::lock_guard lock(gSharedMutex);
+    gShared.reset();
+}
+
 // ---- 4. Fetches and the catalogues -------------------------------------------------------------
 
 struct API::Catalogues {

@@ -54,6 +54,7 @@ public:
     // The one shared client: absent until set; setting it twice is a programming error.
     static std::shared_ptr<API> shared();
     static void setShared(std::shared_ptr<API> client);
+    static void clearSharedForTests();
 
     // Starts the fourteen catalogue fetches and returns at once.
     void loadAll();
