@@ -17,6 +17,7 @@ struct ClientOptions {
     bool checkOnly = false;  // check the flags and exit
     bool help = false;
     std::string nickname = "Player";
+    bool nicknameGiven = false;  // --nick: the game starts at once, past the launcher
     std::string settingsJson = "{}";
     std::string screenshot;
     std::optional<std::string> dataHome;
