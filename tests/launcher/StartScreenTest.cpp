@@ -193,6 +193,25 @@ TEST_F(StartScreenTest, PlayHandsTheNicknameAndSettingsToTheGameView)
     }
 }
 
+// A failed nickname check takes the play button's recognizer away: taps do nothing until
+// a later check passes.
+TEST_F(StartScreenTest, ThePlayButtonAnswersOnlyAfterAPassedCheck)
+{
+    ui::UserDefaults::standard().set("nickname", "Ivan_Petrov");
+    auto vc = show();
+    vc->textField1().setText("ab");
+    vc->textField1EditingEnd();
+    vc->closeViewAction();
+    h_->tap(h_->find("playButton"));
+    h_->advance(0.5);
+    EXPECT_FALSE(vc->rulesShown());
+    vc->textField1().setText("Ivan_Petrov");
+    vc->textField1EditingEnd();
+    h_->tap(h_->find("playButton"));
+    h_->advance(0.5);
+    EXPECT_EQ(::ViewController::nickName, "Ivan_Petrov");
+}
+
 TEST(StartScreenText, CapitalisationAndRules)
 {
     EXPECT_EQ(StartViewController::capitalized("ivan_ivanov"), "Ivan_ivanov");
