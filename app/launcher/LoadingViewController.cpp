@@ -400,7 +400,7 @@ void AcceptViewController::goToLoading()
 {
     const int64_t free = launcher::DiskStatus::freeSpace();
     if (free >= 0 && static_cast<uint64_t>(free) >= size_) {
-        std::shared_ptr<LoadingViewController> vc = vc_;
+        std::shared_ptr<LoadingViewController> vc = vc_.lock();
         dismiss(true);
         if (!vc)
             return;

@@ -89,7 +89,8 @@ public:
 
 private:
     uint64_t size_;
-    std::shared_ptr<LoadingViewController> vc_;
+    // Weak: the loading screen owns this prompt by presenting it.
+    std::weak_ptr<LoadingViewController> vc_;
     bool reDownload_;
     bool laidOut_ = false;
     std::shared_ptr<ui::View> cancelView_, acceptView_;
