@@ -5,8 +5,11 @@
 # built) every value by the client itself (client --check). Nothing is created and no
 # server started before that. Without --server it then starts the test server on
 # 127.0.0.1:7777 (protocol settings from config/protocol.json, GUI-JSON echo on; its
-# log goes to build/testserver.log), points the client at it and stops it when the
-# client exits. With --server it starts no server and the client joins HOST:PORT.
+# log goes to build/testserver.log) and the local web API on 127.0.0.1:47802 (the
+# launcher's configuration files and sample game files, from build/webapi-root; log
+# build/webapi.log), points the client at them and stops both when the client exits.
+# With --server it starts neither and the client joins HOST:PORT. Without --nick the
+# client starts on the launcher, which updates the game files and asks for the nickname.
 # The client itself puts the shipped settings files into its data folder.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -22,7 +25,8 @@ usage() {
   echo "Installs what is missing, builds the client and the test server in build/, and runs"
   echo "the client. The first run compiles the whole client and takes minutes."
   echo "  --server HOST:PORT  join that game server; without it the test server is started on"
-  echo "                      127.0.0.1:7777 and the client joins it"
+  echo "                      127.0.0.1:7777 and the client joins it, and the local web API on"
+  echo "                      127.0.0.1:47802 serves the launcher its configuration and game files"
   echo "  -h, --help          this text"
   echo "client flags (build/client --help says more):"
   printf " "
@@ -87,22 +91,53 @@ else
   echo "run.sh: rebuild only what changed. Ninja shows each step as [done/total]."
 fi
 cmake -S "$here" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" -j "${JOBS:-$(nproc)}" --target client testserver
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target client testserver webapi make_data_zip
 
 # Every value, as the client reads it, before anything is created or started.
 "$build/client" --check "$@" || exit 2
 
 server_pid=""
-stop_server() {
-  [ -n "$server_pid" ] || return 0
-  kill -TERM "$server_pid" 2>/dev/null || true
+webapi_pid=""
+stop_pid() {
+  [ -n "$1" ] || return 0
+  kill -TERM "$1" 2>/dev/null || true
   for _ in $(seq 1 30); do
-    kill -0 "$server_pid" 2>/dev/null || break
+    kill -0 "$1" 2>/dev/null || break
     sleep 0.1
   done
-  kill -KILL "$server_pid" 2>/dev/null || true
-  wait "$server_pid" 2>/dev/null || true
+  kill -KILL "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+stop_server() {
+  stop_pid "$server_pid"
   server_pid=""
+  stop_pid "$webapi_pid"
+  webapi_pid=""
+}
+
+# The local web API's folder: the sample configuration files, and under cdn/ three small
+# game files with their list api.json (dates from the files' checksums, so an unchanged
+# file is not fetched again).
+make_webapi_root() {
+  local root="$build/webapi-root" data="$build/webapi-sample-data" f rel first=1
+  rm -rf "$root" "$data"
+  mkdir -p "$root/cdn/files/sample" "$data/sample"
+  cp -R "$here/tools/webapi/sample/." "$root/"
+  echo "Sample entry of the local web API's data.zip." >"$data/sample/readme.txt"
+  "$build/tools/datazip/make_data_zip" "$root/cdn/files/data.zip" "$data" >/dev/null
+  echo "Sample game file served by the local web API." >"$root/cdn/files/sample/readme.txt"
+  echo "1" >"$root/cdn/files/sample/version.txt"
+  {
+    printf '['
+    for f in "$root/cdn/files/data.zip" "$root/cdn/files/sample/readme.txt" "$root/cdn/files/sample/version.txt"; do
+      rel="${f#"$root/cdn/"}"
+      ((first)) || printf ','
+      first=0
+      printf '{"name":"%s","path":"%s/","size":%s,"date":%s}' "$(basename "$rel")" "$(dirname "$rel")" \
+        "$(stat -c %s "$f")" "$(cksum <"$f" | cut -d' ' -f1)"
+    done
+    printf ']\n'
+  } >"$root/cdn/api.json"
 }
 # The client runs in the background so that a signal to this script reaches the trap
 # at once: the client is asked to end (it prints how far it got), then the server stops.
@@ -143,6 +178,28 @@ if ((!has_server)); then
     exit 1
   fi
   echo "run.sh: test server on 127.0.0.1:$port (log: $log); it stops when the client exits"
+
+  web_port=47802
+  web_log="$build/webapi.log"
+  if command -v ss >/dev/null 2>&1 && [ -n "$(ss -Htln "sport = :$web_port" 2>/dev/null)" ]; then
+    echo "run.sh: TCP port $web_port on this machine is already in use (an earlier web API?);" \
+      "stop that process or pass --server HOST:PORT" >&2
+    exit 1
+  fi
+  make_webapi_root
+  "$build/webapi" --root "$build/webapi-root" --port "$web_port" >"$web_log" 2>&1 &
+  webapi_pid=$!
+  for _ in $(seq 1 100); do
+    grep -q "serving" "$web_log" && break
+    kill -0 "$webapi_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if ! grep -q "serving" "$web_log"; then
+    echo "run.sh: the local web API did not start on 127.0.0.1:$web_port:" >&2
+    cat "$web_log" >&2
+    exit 1
+  fi
+  echo "run.sh: local web API on 127.0.0.1:$web_port (log: $web_log); it stops when the client exits"
   args=(--server "127.0.0.1:$port" "${args[@]}")
 fi
 

@@ -11,8 +11,12 @@
 #include <optional>
 #include <string>
 
+#include "app/launcher/LauncherLog.h"
+#include "app/launcher/LoadingViewController.h"
+#include "app/launcher/StartViewController.h"
 #include "app/screens/minigames/MiniGameKit.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/GUIManager.h"
 #include "app/shell/host/ApplicationHost.h"
 #include "app/shell/host/ClientLog.h"
 #include "app/shell/host/ClientOptions.h"
@@ -20,6 +24,8 @@
 #include "app/shell/host/ShippedConfig.h"
 #include "platform/foundation/Folders.h"
 #include "platform/glview/GLViewHost.h"
+#include "platform/ui/RunLoop.h"
+#include "src/core/DebugLog.h"
 #include "src/skel/apple/MainThread.h"
 
 namespace {
@@ -84,6 +90,20 @@ int main(int argc, char** argv)
     launch.width = options.width;
     launch.height = options.height;
     launch.headless = options.headless;
+    // The launcher's lines reach the native log on the UI thread (they come from web workers).
+    launcher::SetLauncherLogSink([](const std::string& line) {
+        ui::MainQueue::async([line] { DebugLog("[Debug]: %s\n", line.c_str()); });
+    });
+    GUIManager::registerScreen("LoadingViewController", [](const std::string&, const GUIManager::ScreenChoice&) {
+        return std::make_shared<LoadingViewController>(1);
+    });
+    // Without --nick the app starts on the launcher; with it, the game starts at once.
+    if (!options.nicknameGiven) {
+        AppDelegate::setLauncherMaker([](const AppDelegate::LaunchSettings&) {
+            return std::make_shared<LoadingViewController>();
+        });
+        LoadingViewController::setStartScreenMaker([] { return std::make_shared<StartViewController>(); });
+    }
     AppDelegate::LaunchSettings settings{options.nickname, options.settingsJson};
     auto app = ApplicationHost::launch(launch, std::make_shared<AppDelegate>(settings));
     if (!app) {

@@ -1,3 +1,7 @@
-# Foundation layer: folders, JSON, text encodings.
+# Foundation layer: folders, web client (libcurl), JSON, text encodings.
 game_library(platform_foundation
   SOURCES_GLOBS platform/foundation/*.cpp)
+if(NOT TARGET PkgConfig::CURL)
+  pkg_check_modules(CURL REQUIRED IMPORTED_TARGET GLOBAL libcurl)
+endif()
+target_link_libraries(platform_foundation PRIVATE PkgConfig::CURL)

@@ -3,6 +3,7 @@
 // kit (delayed tasks, timers, animations, long presses, scrolling) reads the clock set
 // here, so tests install a ManualClock and step it instead of waiting.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -22,15 +23,16 @@ public:
 };
 
 // A clock that moves only when told; for tests and for hosts that drive time themselves.
+// Moved by one thread; read by any (MainQueue::async reads it from the posting thread).
 class ManualClock final : public Clock {
 public:
     explicit ManualClock(double start = 1000.0) : now_(start) {}
-    double now() const override { return now_; }
-    void set(double seconds) { now_ = seconds; }
-    void advance(double seconds) { now_ += seconds; }
+    double now() const override { return now_.load(std::memory_order_relaxed); }
+    void set(double seconds) { now_.store(seconds, std::memory_order_relaxed); }
+    void advance(double seconds) { set(now() + seconds); }
 
 private:
-    double now_;
+    std::atomic<double> now_;
 };
 
 // The kit's clock; the system clock unless one was installed. The clock is not owned.

@@ -196,6 +196,19 @@ AffineTransform localTransform(const Layer& l)
         .concat(AffineTransform::translation(pos.x, pos.y));
 }
 
+// The i-th copy of a replicator: the instance transform applied i times about the
+// replicator's centre, so a rotation turns the copies round the middle of the layer.
+AffineTransform replicaTransform(const ReplicatorLayer& rep, int i)
+{
+    Rect b = rep.presentationValue("bounds").rect;
+    const double cx = b.x() + b.width() / 2, cy = b.y() + b.height() / 2;
+    AffineTransform step = rep.instanceTransform().affine();
+    AffineTransform acc;
+    for (int k = 0; k < i; ++k)
+        acc = acc.concat(step);
+    return AffineTransform::translation(-cx, -cy).concat(acc).concat(AffineTransform::translation(cx, cy));
+}
+
 double shadowExtent(const Layer& l)
 {
     if (l.shadowOpacity() <= 0 || l.shadowColor().a <= 0)
@@ -240,12 +253,8 @@ public:
             if (auto* rep = dynamic_cast<ReplicatorLayer*>(&l)) {
                 // Each copy moves by the instance transform once more.
                 Rect all = children;
-                AffineTransform step = rep->instanceTransform().affine();
-                AffineTransform acc;
-                for (int i = 1; i < rep->instanceCount() && i < 512; ++i) {
-                    acc = acc.concat(step);
-                    all = all.unionWith(m.inverted().concat(acc).concat(m).applyToRect(children));
-                }
+                for (int i = 1; i < rep->instanceCount() && i < 512; ++i)
+                    all = all.unionWith(m.inverted().concat(replicaTransform(*rep, i)).concat(m).applyToRect(children));
                 children = all;
             }
             if (l.masksToBounds())
@@ -529,10 +538,7 @@ private:
             cairo_save(cr);
             double alpha = 1;
             if (rep && i > 0) {
-                AffineTransform step = rep->instanceTransform().affine();
-                AffineTransform acc;
-                for (int k = 0; k < i; ++k)
-                    acc = acc.concat(step);
+                AffineTransform acc = replicaTransform(*rep, i);
                 cairo_matrix_t m;
                 cairo_matrix_init(&m, acc.a, acc.b, acc.c, acc.d, acc.tx, acc.ty);
                 cairo_transform(cr, &m);

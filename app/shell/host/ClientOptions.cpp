@@ -130,6 +130,7 @@ bool ParseClientOptions(int argc, const char* const* argv, ClientOptions& option
                 return false;
             }
             options.nicknameNotice = message;
+            options.nicknameGiven = true;
         } else {
             options.settingsJson = value;
         }
@@ -169,7 +170,8 @@ const char* ClientUsage()
            "  --screenshot FILE write the last frame as PNG when exiting (its folder must exist)\n"
            "  --size WxH        the game view's size in pixels: landscape (W more than H), at most\n"
            "                    3840x2160 and what the GL context allows (default 1280x720)\n"
-           "  --nick NAME       the player's nickname\n"
+           "  --nick NAME       the player's nickname; the game starts at once (without it the\n"
+           "                    launcher updates the game files and asks for the nickname)\n"
            "  --settings JSON   the settings JSON the settings panels pass (e.g. {\"fps\":30})\n"
            "  --data-home DIR   the app's data folder (default $KESTREL_DATA_HOME, then\n"
            "                    $XDG_DATA_HOME/kestrel-vale, then ~/.local/share/kestrel-vale);\n"

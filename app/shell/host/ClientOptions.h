@@ -18,6 +18,7 @@ struct ClientOptions {
     bool help = false;
     std::string nickname = "Player";  // UTF-8, at most 24 characters
     std::string nicknameNotice;       // set when --nick was cut: what to tell the user
+    bool nicknameGiven = false;       // --nick: the game starts at once, past the launcher
     std::string settingsJson = "{}";
     std::string screenshot;
     std::optional<std::string> dataHome;

@@ -1,0 +1,15 @@
+#pragma once
+// The launcher's console log. Any thread (downloads and fetches log from the web
+// workers). Lines go to standard output as "[Debug]: <line>" unless a sink is set.
+
+#include <functional>
+#include <string>
+
+namespace launcher {
+
+void LauncherLog(const std::string& line);
+
+// Tests read the log through a sink; an empty one restores standard output.
+void SetLauncherLogSink(std::function<void(const std::string&)> sink);
+
+}  // namespace launcher

@@ -1,0 +1,34 @@
+#pragma once
+// The launcher's settings: web addresses, the client token, the outside links and the
+// default game settings. Read from config/launcher.json in the data folder (the client
+// installs the shipped copy there); format in docs/launcher.md.
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace launcher {
+
+struct LauncherSettings {
+    std::string primaryBaseAddress;   // configuration files; ends in '/'
+    std::string backupBaseAddress;    // used when the primary does not answer
+    std::string downloadBaseAddress;  // "api.json" and the game files; ends in '/'
+    std::string clientToken;          // 32 lowercase hex digits, sent as User-Agent; never logged
+    std::string caFile;               // extra CA bundle, may be empty
+    long stallSeconds = 20;
+    std::array<std::string, 3> links; // start screen: messenger channel, chat invite, social page
+    std::string defaultSettingsJson;  // the game settings when none are stored
+};
+
+// The settings in `text`, or nothing with the first fault in `error`. Addresses must be
+// https, or http to a loopback host; every key is required except "caFile" and
+// "stallSeconds".
+std::optional<LauncherSettings> ParseLauncherSettings(const std::string& text, std::string* error = nullptr);
+
+// Reads the file (at most 64 KiB); a fault is logged once and gives nothing.
+std::optional<LauncherSettings> LoadLauncherSettings(const std::string& path);
+
+// foundation::ApplicationSupportDirectory() + "/files/config/launcher.json".
+std::string LauncherSettingsPath();
+
+}  // namespace launcher

@@ -1,0 +1,203 @@
+// The web client over libcurl (see WebClient.h).
+
+#include "platform/foundation/WebClient.h"
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+
+namespace foundation {
+
+namespace {
+
+void GlobalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfer {
+    std::string* body = nullptr;  // get()
+    std::size_t maxBody = 0;
+    std::FILE* file = nullptr;    // download()
+    bool fileFailed = false;
+    bool tooLarge = false;
+    uint64_t bytes = 0;
+    CURL* curl = nullptr;
+    const WebProgress* progress = nullptr;
+    uint64_t reported = 0;
+    // Stall rule: curl's own low-speed check averages over several seconds, so a
+    // transfer that stops after a burst would run on long past the limit.
+    std::chrono::steady_clock::duration stallLimit{};
+    std::chrono::steady_clock::time_point lastByte = std::chrono::steady_clock::now();
+    curl_off_t lastCount = 0;
+    bool stalled = false;
+};
+
+size_t OnWrite(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    t->bytes += n;
+    if (t->file) {
+        long status = 0;
+        curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
+        if (status != 200)
+            return n;  // an error page is not the file; dropped
+        if (std::fwrite(data, 1, n, t->file) != n) {
+            t->fileFailed = true;
+            return 0;
+        }
+        return n;
+    }
+    if (t->body->size() + n > t->maxBody) {
+        t->tooLarge = true;
+        return 0;
+    }
+    t->body->append(data, n);
+    return n;
+}
+
+int OnProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, curl_off_t)
+{
+    auto* t = static_cast<Transfer*>(user);
+    const auto now = std::chrono::steady_clock::now();
+    if (dlNow != t->lastCount) {
+        t->lastCount = dlNow;
+        t->lastByte = now;
+    } else if (t->stallLimit.count() > 0 && now - t->lastByte > t->stallLimit) {
+        t->stalled = true;
+        return 1;  // aborts the transfer
+    }
+    if (t->progress && *t->progress && dlNow > 0 && static_cast<uint64_t>(dlNow) != t->reported) {
+        t->reported = static_cast<uint64_t>(dlNow);
+        (*t->progress)(t->reported, dlTotal > 0 ? static_cast<uint64_t>(dlTotal) : 0);
+    }
+    return 0;
+}
+
+WebResponse Perform(const WebSessionSettings& s, const std::string& url, Transfer& t, bool wholeLimit)
+{
+    GlobalInit();
+    WebResponse r;
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        r.error = WebError::Transport;
+        r.errorText = "cannot make a request";
+        return r;
+    }
+    t.curl = curl;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!s.caFile.empty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, s.caFile.c_str());
+    if (!s.userAgent.empty())
+        curl_easy_setopt(curl, CURLOPT_USERAGENT, s.userAgent.c_str());
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, s.connectTimeoutSeconds);
+    if (s.stallSeconds > 0)
+        t.stallLimit = std::chrono::seconds(s.stallSeconds);
+    t.lastByte = std::chrono::steady_clock::now();
+    if (wholeLimit && s.timeoutSeconds > 0)
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, s.timeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnWrite);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+
+    const CURLcode code = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
+    r.bytes = t.bytes;
+    if (code != CURLE_OK) {
+        if (t.tooLarge)
+            r.error = WebError::TooLarge;
+        else if (t.fileFailed)
+            r.error = WebError::File;
+        else if (code == CURLE_OPERATION_TIMEDOUT || t.stalled)
+            r.error = WebError::Timeout;
+        else
+            r.error = WebError::Transport;
+        r.errorText = t.stalled ? "no data for " + std::to_string(s.stallSeconds) + " s"
+                                : errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+    }
+    curl_easy_cleanup(curl);
+    return r;
+}
+
+}  // namespace
+
+WebSession::WebSession(WebSessionSettings settings) : settings_(std::move(settings)) { GlobalInit(); }
+
+WebResponse WebSession::get(const std::string& url) const
+{
+    std::string body;
+    Transfer t;
+    t.body = &body;
+    t.maxBody = settings_.maxBodyBytes;
+    WebResponse r = Perform(settings_, url, t, true);
+    if (r.error == WebError::None)
+        r.body = std::move(body);
+    return r;
+}
+
+WebResponse WebSession::download(const std::string& url, const std::string& file, const WebProgress& progress) const
+{
+    Transfer t;
+    t.file = std::fopen(file.c_str(), "wb");
+    if (!t.file) {
+        WebResponse r;
+        r.error = WebError::File;
+        r.errorText = "cannot write " + file;
+        return r;
+    }
+    t.progress = &progress;
+    WebResponse r = Perform(settings_, url, t, false);
+    if (std::fclose(t.file) != 0 && r.error == WebError::None) {
+        r.error = WebError::File;
+        r.errorText = "cannot write " + file;
+    }
+    if (!r.ok())
+        std::remove(file.c_str());
+    return r;
+}
+
+std::string PercentEncodePath(std::string_view path)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(path.size());
+    for (const unsigned char c : path) {
+        const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                          c == '.' || c == '_' || c == '~' || c == '/';
+        if (keep) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+const char* WebErrorName(WebError error)
+{
+    switch (error) {
+    case WebError::None: return "none";
+    case WebError::Transport: return "transport";
+    case WebError::Timeout: return "timeout";
+    case WebError::TooLarge: return "too large";
+    case WebError::File: return "file";
+    }
+    return "?";
+}
+
+}  // namespace foundation
