@@ -31,8 +31,8 @@ namespace {
 // Where a file is written before it is complete; never a listed name (see SafeEntry).
 constexpr const char* kPartialName = ".partial-download";
 
-std::mutex gSharedMutex;
-std::shared_ptr<Downloader> gShared;
+std::mutex gDownloaderMutex;
+std::shared_ptr<Downloader> gSharedDownloader;
 
 // ---- 1. Entry checks ------------------------------------------------------------------------
 
@@ -112,14 +112,14 @@ Downloader::~Downloader() { waitForRun(); }
 
 std::shared_ptr<Downloader> Downloader::shared()
 {
-    std::lock_guard lock(gSharedMutex);
-    return gShared;
+    std::lock_guard lock(gDownloaderMutex);
+    return gSharedDownloader;
 }
 
 void Downloader::setShared(std::shared_ptr<Downloader> downloader)
 {
-    std::lock_guard lock(gSharedMutex);
-    gShared = std::move(downloader);
+    std::lock_guard lock(gDownloaderMutex);
+    gSharedDownloader = std::move(downloader);
 }
 
 // ---- 2. List resolution and selection -------------------------------------------------------------

@@ -107,7 +107,7 @@ char32_t Lower(char32_t c)
     return c;
 }
 
-const ui::Color kAccent = ui::Color::rgb(226, 49, 12);
+const ui::Color kStartAccent = ui::Color::rgb(226, 49, 12);
 const ui::Color kRule4 = ui::Color::rgb(255, 85, 49);
 
 const char* const kRules[5] = {
@@ -138,7 +138,7 @@ ui::AttributedString StartViewController::rulesText(int rule)
     for (int i = 0; i < 5; ++i) {
         ui::TextAttributes attrs;
         const int n = i + 1;
-        attrs.foregroundColor = n != rule || n == 3 ? ui::Color::white() : n == 4 ? kRule4 : kAccent;
+        attrs.foregroundColor = n != rule || n == 3 ? ui::Color::white() : n == 4 ? kRule4 : kStartAccent;
         text.append(std::string(kRules[i]) + (i < 4 ? "\n" : ""), attrs);
     }
     return text;
@@ -245,7 +245,7 @@ void StartViewController::viewDidAppear(bool)
 {
     setBoxLook(true, false);
     setBoxLook(false, false);
-    playButton_->setBackgroundColor(kAccent);
+    playButton_->setBackgroundColor(kStartAccent);
     playButton_->layer().setCornerRadius(view().bounds().size.width / 110);
     const std::optional<std::string> stored = ui::UserDefaults::standard().string("nickname");
     if (stored && !stored->empty()) {
@@ -272,9 +272,9 @@ void StartViewController::setBoxLook(bool nicknameBox, bool error)
 {
     ui::View& box = nicknameBox ? *nickNameView_ : *errorView_;
     (nicknameBox ? nickInError_ : famInError_) = error;
-    box.setBackgroundColor(error ? ui::Color{kAccent.r, kAccent.g, kAccent.b, 0.15} : ui::Color::white(1.0, 0.15));
+    box.setBackgroundColor(error ? ui::Color{kStartAccent.r, kStartAccent.g, kStartAccent.b, 0.15} : ui::Color::white(1.0, 0.15));
     box.layer().setBorderWidth(1);
-    box.layer().setBorderColor(error ? kAccent : ui::Color::rgb(255, 222, 216));
+    box.layer().setBorderColor(error ? kStartAccent : ui::Color::rgb(255, 222, 216));
 }
 
 // ---- 3. Filter, check and join ---------------------------------------------------------------------

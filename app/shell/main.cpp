@@ -80,6 +80,16 @@ int main(int argc, char** argv)
          InstallShippedConfig(GAME_CONFIG_DIR, foundation::ApplicationSupportDirectory() + "/files/config"))
         printf("client: %s\n", line.c_str());
     fflush(stdout);
+    if (options.server) {
+        // The launcher may come before the game: a server this client cannot configure
+        // for is refused now, not after the player pressed Play.
+        std::string failure;
+        if (!CheckProtocolSettingsForJoin(&failure)) {
+            printf("client: could not join the game server at %s: %s.\n", options.server->text().c_str(),
+                   failure.c_str());
+            return 1;
+        }
+    }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     // A closed terminal ends the client as an interrupt does, with its last line.

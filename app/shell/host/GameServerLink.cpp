@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/shell/Bridge.h"
 #include "app/shell/GUIManager.h"
 #include "app/shell/GamePost.h"
 #include "netgame/NetGame.h"
@@ -120,6 +121,16 @@ void Say(const std::string& line)
 }
 
 }  // namespace
+
+bool CheckProtocolSettingsForJoin(std::string* failure)
+{
+    ProtocolSettings settings;
+    std::string reason;
+    if (NetGame_LoadProtocolSettings(GetGameFilePath("config/protocol.json"), &settings, &reason))
+        return true;
+    *failure = "the protocol settings file " + reason;
+    return false;
+}
 
 void GameServerLink::Poll()
 {

@@ -32,6 +32,10 @@ std::optional<std::string> ResolveGameServerHost(const std::string& host, std::s
 // (*nickname holds the cut name, *message says so); otherwise *message is empty.
 bool CheckNickname(const std::string& utf8, std::string* nickname, std::string* message);
 
+// Before the game starts (the launcher may come first): whether the net game will find
+// protocol settings it can use. False, with the failure text Poll would report, when not.
+bool CheckProtocolSettingsForJoin(std::string* failure);
+
 class GameServerLink {
 public:
     explicit GameServerLink(GameServerAddress server);
