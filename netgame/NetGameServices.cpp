@@ -24,9 +24,13 @@ void NetGameServices::SpawnLocalPlayer() { DebugLog("[DBG-2]: net game: local pl
 void NetGameServices::ApplyClockAndWeather(int hour, int minute, int weather)
 {
     // Applied every frame: a bad value is logged once, when it first arrives.
-    static int refusedWeather = -1;
-    if (hour >= 0 && hour < 24 && minute >= 0 && minute < 60)
+    static int refusedWeather = -1, refusedTime = -1;
+    if (hour >= 0 && hour < 24 && minute >= 0 && minute < 60) {
         CClock::SetTime(static_cast<uint8_t>(hour), static_cast<uint8_t>(minute));
+    } else if (hour * 100 + minute != refusedTime) {
+        DebugLog("[Error]: net game: time %d:%d refused; kept\n", hour, minute);
+        refusedTime = hour * 100 + minute;
+    }
     if (!CWeather::ForceWeatherNow(weather) && weather != refusedWeather) {
         DebugLog("[Error]: net game: weather %d unknown; kept\n", weather);
         refusedWeather = weather;
