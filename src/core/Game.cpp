@@ -31,6 +31,7 @@
 #include "src/core/FrontEndSettings.h"
 #include "src/core/GameSettings.h"
 #include "src/core/GameSteps.h"
+#include "src/core/LoadingScreen.h"
 #include "src/core/Matrix.h"
 #include "src/core/RenderOptions.h"
 #include "src/core/TimeBars.h"
@@ -240,19 +241,17 @@ namespace {
 
 constexpr const char* kLoadingTheGame = "Loading the Game";
 
-// A stage's loading screen; background says whether a fresh background is chosen.
-void LoadingStage(const char* message, bool background)
+// A stage's loading step; background says whether a fresh background name is drawn.
+void LoadingStage(const char* stage, bool background)
 {
-    (void)background;  // the background names come with the loading screens
-    GameSteps_Note(GameStep::LoadingScreen_Show, message);
-    DebugLog("[Debug]: %s: %s\n", kLoadingTheGame, message);
+    LoadingScreen_Show(kLoadingTheGame, stage, background ? GetRandomLoadscreenName() : nullptr);
 }
 
 }  // namespace
 
 int CGame::Initialise(const char* levelFile)
 {
-    GameSteps_StandIn(GameStep::LoadingScreen_ResetProgress);
+    LoadingScreen_ResetProgress(0);
     snprintf(aLevelFile, sizeof aLevelFile, "%s", levelFile ? levelFile : "");
     GameSteps_StandIn(GameStep::CPools_Initialise);
     GameSteps_StandIn(GameStep::TouchLayout_Apply);
@@ -364,6 +363,8 @@ int CGame::Initialise(const char* levelFile)
 
 void InitialiseGameOnce()
 {
+    // The first loading frame, then the stages.
+    LoadingScreen_Show(nullptr, nullptr, "loadsc0");
     CGame::Initialise("DATA\\CONFIG.DAT");
     gGameInitialised = true;
 }
@@ -512,6 +513,30 @@ int Scene_BeginCameraUpdate()
     if (!Skel_BeginCameraUpdate())
         return 0;
     gSceneCameraOpen = true;
+    return 1;
+}
+
+int Screen_BeginWithClear(uint8_t r1, uint8_t g1, uint8_t b1, uint8_t r2, uint8_t g2, uint8_t b2, uint8_t a)
+{
+    GameSteps_Note(GameStep::Screen_BeginWithClear);
+    GameSteps_StandIn(GameStep::CameraSize);
+    GameSteps_StandIn(GameStep::EntityVisibility_SetCamera);
+    rw::Camera* camera = SceneCamera();
+    if (!camera)
+        return 0;
+    rw::RGBA colour = {r1, g1, b1, a};
+    camera->clear(&colour, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ | rw::Camera::CLEARSTENCIL);
+    if (!Skel_BeginCameraUpdate())
+        return 0;
+    // Left open: the next frame's first step ends it.
+    gSceneCameraOpen = true;
+    GameSteps_StandIn(GameStep::Sprite2d_InitPerFrame);
+    if (a != 0) {
+        // A vertical gradient over the whole screen, (r1, g1, b1) at the top.
+        char detail[48];
+        snprintf(detail, sizeof detail, "%u %u %u > %u %u %u, %u", r1, g1, b1, r2, g2, b2, a);
+        GameSteps_StandIn(GameStep::Sprite2d_DrawRectCornerColours, detail);
+    }
     return 1;
 }
 

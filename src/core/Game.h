@@ -45,6 +45,10 @@ void GameLoopIdle(int render);
 void RenderMenus();
 // The 3D scene's camera: clear and begin its update; 0 when the surface is gone.
 int Scene_BeginCameraUpdate();
+// A 2D screen (the loading frame): clears to (r1, g1, b1, a), begins the camera update
+// and, when a is non-zero, covers the screen with a gradient from (r1, g1, b1) at the
+// top to (r2, g2, b2) at the bottom. 0 when the camera update cannot begin.
+int Screen_BeginWithClear(uint8_t r1, uint8_t g1, uint8_t b1, uint8_t r2, uint8_t g2, uint8_t b2, uint8_t a);
 // The 2D pass over the scene, the fade overlay, the post-fade debug displays and the
 // end of the frame (shared with the loading screen).
 void Render2dStuff();

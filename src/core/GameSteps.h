@@ -17,7 +17,7 @@
     X(RwCameraEndUpdate) X(CTimer_Update) X(tbStartFrame) X(RenderQueue_WaitForFlush)                   \
     X(RwRenderStateSet) X(RwCameraSetFarClipPlane) X(RwCameraSetFogDistance) X(RwCameraBeginUpdate)     \
     X(Scene_BeginCameraUpdate) X(Render2dStuff) X(Screen_DrawFadeOverlay) X(Debug_DrawFrameInfo)        \
-    X(EndOfFrame) X(RtCharsetBufferFlush) X(Skel_ShowFrame) X(CameraSize)
+    X(EndOfFrame) X(RtCharsetBufferFlush) X(Skel_ShowFrame) X(CameraSize) X(Screen_BeginWithClear) X(LoadingScreen_ResetProgress)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -34,7 +34,7 @@
     X(TempColModels_Initialise) X(CHandlingMgr_Initialise) X(CPedStats_Initialise)       \
     X(CTimeCycle_Initialise) X(LoadColourCycle) X(DMAudio_Initialise)                                         \
     /* the game's stages */                                                                                   \
-    X(LoadingScreen_ResetProgress) X(CPools_Initialise) X(TouchLayout_Apply) X(ChatLog_Initialise)            \
+    X(LoadingScreen_LoadSplash) X(CPools_Initialise) X(TouchLayout_Apply) X(ChatLog_Initialise)            \
     X(ChatInput_Initialise) X(TouchEventBar_Init) X(NameTags_Initialise) X(Speedometer_Initialise)            \
     X(CTxdStore_AddGenericSlot) X(CTxdStore_AddParticleSlot) X(CTxdStore_MakeCurrentGeneric)                  \
     X(CGameLogic_Initialise) X(RadarNodeList_Initialise) X(CCamera_Init) X(DebugStrings_Clear)                \
@@ -88,7 +88,7 @@
     X(TouchLayout_DrawLabels) X(CNetTextDrawPool_Draw) X(NameTags_Draw) X(CNetChatBubblePool_Render)          \
     X(Speedometer_Draw) X(CChat_Render) X(TouchEventBar_Draw) X(ChatInput_DrawButtons) X(DrawTouchWidgets)    \
     X(CRadar_Draw) X(DrawBuildLine) X(Sprite2d_DrawFilledRect) X(ImGuiOverlay_EndFrame)                       \
-    X(Debug_DrawFrameCounter) X(Checkpoints_Render) X(DebugText_DrawQueued)
+    X(Debug_DrawFrameCounter) X(Checkpoints_Render) X(DebugText_DrawQueued) X(Sprite2d_DrawRectCornerColours)
 
 enum class GameStep : uint16_t {
 #define GAME_STEP_ENUM(name) name,

@@ -17,6 +17,7 @@
 #include "src/core/Game.h"
 #include "src/core/GameSettings.h"
 #include "src/core/GameSteps.h"
+#include "src/core/LoadingScreen.h"
 #include "src/core/RenderOptions.h"
 #include "src/core/Timer.h"
 #include "src/renderer/Weather.h"
@@ -159,6 +160,17 @@ TEST_F(GameFrame, StagesRunInOrderEachBehindItsLoadingScreen)
         "Find big buildings",       "Setup game variables", "Setup game variables",    "Setup game variables",
         "Position dynamic objects", "Initialise vehicle paths", "Load scene"};
     EXPECT_EQ(screens, expected);
+    // One report per stage, from 1/95; the last one, 2.0, ends loading.
+    std::vector<std::string> progress;
+    for (const Recorded& r : steps_)
+        if (r.name == "OnLoadingProgress")
+            progress.push_back(r.detail);
+    ASSERT_EQ(progress.size(), expected.size() + 1);
+    EXPECT_EQ(progress[0], "0.0105");
+    EXPECT_EQ(progress[1], "0.0211");
+    EXPECT_EQ(progress.back(), "2.0");
+    EXPECT_FLOAT_EQ(LoadingScreen_GetProgress(), static_cast<float>(expected.size()));
+    EXPECT_LT(IndexOf("LoadingScreen_ResetProgress"), IndexOf("LoadingScreen_Show"));
 
     // Before the first stage: pools, then the draw distance.
     EXPECT_LT(IndexOf("CPools_Initialise"), IndexOf("Game_ApplyDrawDistance"));
@@ -373,6 +385,37 @@ TEST_F(GameFrame, SettingsFileDrawDistanceReachesTheGame)
     Settings_SetLinks({});
     gInvertMouse = invert;
     gMouseSensitivityEffective = sensitivity;
+}
+
+// Background names walk the six groups in turn, one of each group's two numbers.
+TEST_F(GameFrame, LoadingBackgroundsRotateThroughTheirGroupsAndSplashesHaveThreeNames)
+{
+    const int32_t group = LoadingScreen_GetGroup();
+    LoadingScreen_SetGroup(0);
+    const std::vector<std::vector<std::string>> allowed = {{"loadsc1", "loadsc2"}, {"loadsc3", "loadsc4"},
+                                                           {"loadsc5", "loadsc11"}, {"loadsc6", "loadsc8"},
+                                                           {"loadsc9", "loadsc10"}, {"loadsc7", "loadsc12"},
+                                                           {"loadsc1", "loadsc2"}};
+    for (size_t i = 0; i < allowed.size(); ++i) {
+        const std::string name = GetRandomLoadscreenName();
+        EXPECT_NE(std::find(allowed[i].begin(), allowed[i].end(), name), allowed[i].end()) << i << " " << name;
+    }
+    EXPECT_EQ(LoadingScreen_GetGroup(), 1);
+    LoadingScreen_SetGroup(group);
+
+    EXPECT_EQ(GetSplashName(0), nullptr);
+    EXPECT_STREQ(GetSplashName(1), "splash1");
+    EXPECT_STREQ(GetSplashName(3), "splash3");
+    EXPECT_EQ(GetSplashName(4), nullptr);
+    EXPECT_EQ(GetSplashName(-1), nullptr);
+
+    // A stage's step with a detail text reports once and draws nothing.
+    const float before = LoadingScreen_GetProgress();
+    LoadingScreen_Show("Loading the Game", "Setup water", nullptr);
+    EXPECT_FLOAT_EQ(LoadingScreen_GetProgress(), before + 1.0f);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"LoadingScreen_Show", "OnLoadingProgress"}));
+    EXPECT_EQ(LoadingScreen_ResetProgress(7), 7);
+    EXPECT_FLOAT_EQ(LoadingScreen_GetProgress(), 0.0f);
 }
 
 TEST_F(GameFrame, FadeOverlayDarkensByBrightnessAndFade)

@@ -91,13 +91,25 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
     // Skeleton start, engine start, state 5, state 8, then the frames.
     const std::vector<std::string> startUp = {"Game_InitBeforeRenderer", "Game_InitRenderer", "CreateVoiceChat",
                                               "ApplyGameSettingsObject", "CTimer_Initialise", "LoadingScreen_Show",
-                                              "CNetGame_Create", "OnLoadingProgress", "CTimer_Update"};
+                                              "CNetGame_Create", "CTimer_Update"};
     for (size_t i = 1; i < startUp.size(); ++i)
         EXPECT_LT(first(startUp[i - 1]), first(startUp[i])) << startUp[i];
+    // The first loading frame draws; each stage then reports its step of 95, and the
+    // net game's creation is followed by the end of loading.
+    EXPECT_EQ(steps[first("LoadingScreen_Show")].detail, "loadsc0");
+    std::vector<std::string> progress;
+    for (const RecordedStep& s : steps)
+        if (s.name == "OnLoadingProgress")
+            progress.push_back(s.detail);
+    ASSERT_EQ(progress.size(), 16u);
+    EXPECT_EQ(progress.front(), "0.0105");
+    EXPECT_EQ(progress[14], "0.1579");
+    EXPECT_EQ(progress.back(), "2.0");
+    EXPECT_EQ(first("OnLoadingProgress", first("CNetGame_Create")), first("CNetGame_Create") + 1);
 
     // One whole frame: from the end of the previous scene update to the show. The game
     // process and the render states are checked on their own.
-    const size_t begin = first("RwCameraEndUpdate", first("OnLoadingProgress"));
+    const size_t begin = first("RwCameraEndUpdate", first("CNetGame_Create"));
     const size_t end = first("Skel_ShowFrame", begin);
     ASSERT_LT(end, names.size()) << "no whole frame ran";
     std::vector<std::string> frame;
@@ -185,6 +197,9 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
     } stopGame;
     host->SetDrawCallback(Skel_DrawFrame);
 
+    // Each loading step ends a draw call; then three frames of the game.
+    for (int i = 0; i < 60 && gGameState != GS_PLAYING_GAME; ++i)
+        ASSERT_TRUE(host->Refresh());
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(host->Refresh());
     EXPECT_TRUE(SkelThreadStarted);
