@@ -200,7 +200,7 @@ int InitialiseOnceWithSettings(const char* settingsJson)
     const nlohmann::json settings = length > kMaxSettingsJsonSize
                                         ? nlohmann::json(nlohmann::json::value_t::discarded)
                                         : nlohmann::json::parse(text, text + length, nullptr, false, false);
-    DebugLog("[Debug]: settings %.*s", static_cast<int>(length > 256 ? 256 : length), text);
+    DebugLog("[Debug]: settings %.*s", static_cast<int>(length), text);
     if (settings.is_discarded())
         DebugLog("[Error]: settings: not readable JSON; defaults kept\n");
     else

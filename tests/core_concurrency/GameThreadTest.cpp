@@ -15,6 +15,7 @@
 #include "platform/glview/GLViewHost.h"
 #include "src/core/DebugLog.h"
 #include "src/core/GameSteps.h"
+#include "src/core/TimeBars.h"
 #include "src/core/StreamScramble.h"
 #include "src/skel/apple/MainThread.h"
 #include "src/skel/apple/Thread.h"
@@ -246,6 +247,14 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
     GameSteps_SetObserver(nullptr, nullptr);
     Skel_ResetMainThreadForTest();
     ExpectStepsInOrder(steps);
+
+    // The last frame's time bars, one per bracketed stage, in frame order.
+    std::vector<std::string> bars;
+    for (int i = 0; i < tbGetTimerCount(); ++i)
+        bars.push_back(tbGetTimer(i)->name);
+    EXPECT_EQ(bars, (std::vector<std::string>{"CGame::Process", "DMAudio.Service", "CnstrRenderList", "PreRender",
+                                              "RenderScene", "RenderEffects", "RenderMotionBlur", "Render2dStuff",
+                                              "RenderMenus", "Render2dStuff-Fade"}));
 }
 
 // When the system refuses the game thread, the draw calls say so and keep returning,
