@@ -115,7 +115,8 @@ void Game_InitBeforeRenderer()
     SettingsFileLinks links = {};
     links.setDrawDistanceFactor = SetDrawDistanceFactor;
     Settings_SetLinks(links);
-    // The data archive is opened by the platform's initialisation that follows.
+    // The file manager starts in the platform's initialisation that follows; the
+    // streaming reader's archive opens with the model store.
     GameSteps_StandIn(GameStep::CdStream_OpenImage);
     DebugLog("[Debug]: size of matrix %d\n", static_cast<int>(sizeof(CMatrix)));
 }

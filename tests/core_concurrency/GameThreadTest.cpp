@@ -198,10 +198,9 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
     } stopGame;
     host->SetDrawCallback(Skel_DrawFrame);
 
-    // Each loading step ends a draw call; then three frames of the game.
-    for (int i = 0; i < 60 && gGameState != GS_PLAYING_GAME; ++i)
-        ASSERT_TRUE(host->Refresh());
-    for (int i = 0; i < 3; ++i)
+    // The loading frame and each of the 15 loading steps end a draw call; then frames
+    // of the game.
+    for (int i = 0; i < 16 + 4; ++i)
         ASSERT_TRUE(host->Refresh());
     EXPECT_TRUE(SkelThreadStarted);
     EXPECT_EQ(gGameState, GS_PLAYING_GAME);
