@@ -1,7 +1,10 @@
 #include "netgame/NetGameServices.h"
 
 #include "app/shell/Bridge.h"
+#include "src/core/Clock.h"
 #include "src/core/DebugLog.h"
+#include "src/core/GameSettings.h"
+#include "src/renderer/Weather.h"
 #include "src/skel/apple/ios.h"
 
 // Stand-ins until the chat, camera, ped, voice and audio-stream subsystems land.
@@ -22,11 +25,25 @@ void NetGameServices::SpawnLocalPlayer(int skin, float x, float y, float z, floa
     DebugLog("[DBG-2]: net game: local player spawn, skin %d at (%.2f, %.2f, %.2f) heading %.4f (stand-in)\n", skin, x,
              y, z, headingRadians);
 }
-void NetGameServices::ApplyClockAndWeather(int, int, int) {}
+void NetGameServices::ApplyClockAndWeather(int hour, int minute, int weather)
+{
+    // Applied every frame: a bad value is logged once, when it first arrives.
+    static int refusedWeather = -1, refusedTime = -1;
+    if (hour >= 0 && hour < 24 && minute >= 0 && minute < 60) {
+        CClock::SetTime(static_cast<uint8_t>(hour), static_cast<uint8_t>(minute));
+    } else if (hour * 100 + minute != refusedTime) {
+        DebugLog("[Error]: net game: time %d:%d refused; kept\n", hour, minute);
+        refusedTime = hour * 100 + minute;
+    }
+    if (!CWeather::ForceWeatherNow(weather) && weather != refusedWeather) {
+        DebugLog("[Error]: net game: weather %d unknown; kept\n", weather);
+        refusedWeather = weather;
+    }
+}
 void NetGameServices::SendJsonToApp(int guiId, const char* json) { Skel_SendJsonToApp(guiId, json); }
 void NetGameServices::SetServerLogo(const char*, float, float) {}
 void NetGameServices::SetPauseMenuState(int state) { DebugLog("[DBG-2]: net game: pause menu %d (stand-in)\n", state); }
-void NetGameServices::ApplyGameSettings(const char*) { DebugLog("[DBG-2]: net game: pause-menu settings (stand-in)\n"); }
+void NetGameServices::ApplyGameSettings(const char* json) { ApplyGameSettingsText(json); }
 void NetGameServices::ShowRegistrationSkin(int skin)
 {
     DebugLog("[DBG-2]: net game: registration skin %d (stand-in)\n", skin);

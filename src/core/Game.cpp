@@ -1,36 +1,54 @@
 // The game's handling of skeleton events, and the start-up and frame steps it runs.
+// Every step is reported to the step observer (GameSteps.h) as it runs; steps of
+// subsystems not built yet are stand-ins that only report themselves.
 //
 // Sections:
 //   1. Skeleton events
 //   2. Start-up and renderer set-up
-//   3. Settings JSON (the frame-rate limit; the full settings come with the settings panels)
-//   4. The frame: timer, wait for the UI thread, the cleared view, show
+//   3. Settings JSON at start (the keys themselves: GameSettings.cpp)
+//   4. The game's stages (CGame::Initialise)
+//   5. The per-frame process (CGame::Process)
+//   6. The frame: render order
+//   7. The 2D pass, the fade overlay, the debug displays and the end of the frame
 
 #include "src/core/Game.h"
 
 #include <nlohmann/json.hpp>
 
+#include "app/shell/Bridge.h"
 #include "gl3/Platform.h"
 #include "gl3/RenderQueue.h"
 #include "hud/ModelSnapshots.h"
 #include "netgame/NetGame.h"
+#include "netgame/VoiceChat.h"
 #include "platform/rw/Camera.h"
 #include "platform/rw/Clump.h"
 #include "platform/rw/HAnim.h"
 #include "platform/rw/MatFX.h"
 #include "platform/rw/Raster.h"
 #include "platform/rw/Skin.h"
+#include "src/core/Clock.h"
 #include "src/core/DebugLog.h"
+#include "src/core/FrontEndSettings.h"
+#include "src/core/GameSettings.h"
+#include "src/core/GameSteps.h"
+#include "src/core/LoadingScreen.h"
+#include "src/core/Matrix.h"
 #include "src/core/RenderOptions.h"
+#include "src/core/TimeBars.h"
 #include "src/core/Timer.h"
+#include "src/fakerw/fake.h"
+#include "src/renderer/Weather.h"
 #include "src/rw/ClumpCollision.h"
 #include "src/rw/CustomBuildingDNPipeline.h"
 #include "src/rw/Model2dEffect.h"
 #include "src/rw/NodeName.h"
 #include "src/skel/apple/MainThread.h"
+#include "streaming/FileMgr.h"
+#include "streaming/SurfaceTable.h"
 
-#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -74,7 +92,7 @@ int Game_HandleEvent(int32_t code, void* argument)
         Game_Terminate();
         return kSkelEventDone;
     case SKEL_IDLE:
-        GameLoopIdle();
+        GameLoopIdle(argument != nullptr);
         return kSkelEventDone;
     case SKEL_RENDER_MENUS:
         RenderMenus();
@@ -89,7 +107,24 @@ int Game_HandleEvent(int32_t code, void* argument)
 
 // ---- 2. Start-up and renderer set-up ----
 
-void Game_InitBeforeRenderer() {}
+namespace {
+
+void SetDrawDistanceFactor(float factor) { GameSettings::drawDistanceFactor = factor; }
+
+}  // namespace
+
+void Game_InitBeforeRenderer()
+{
+    GameSteps_Note(GameStep::Game_InitBeforeRenderer);
+    // The settings files, read right after this, reach the game's draw distance here.
+    SettingsFileLinks links = {};
+    links.setDrawDistanceFactor = SetDrawDistanceFactor;
+    Settings_SetLinks(links);
+    // The file manager starts in the platform's initialisation that follows; the
+    // streaming reader's archive opens with the model store.
+    GameSteps_StandIn(GameStep::CdStream_OpenImage);
+    DebugLog("[Debug]: size of matrix %d\n", static_cast<int>(sizeof(CMatrix)));
+}
 
 bool Game_AttachPlugins()
 {
@@ -132,40 +167,298 @@ bool Game_AttachPlugins()
     return true;
 }
 
-bool Game_InitRenderer() { return true; }
-void Game_ShutdownRenderer() {}
-void Game_Terminate() {}
+bool Game_InitRenderer()
+{
+    GameSteps_Note(GameStep::Game_InitRenderer);
+    GameSteps_StandIn(GameStep::TextureDatabaseRuntime_StartStreamingThread);
+    GameSteps_StandIn(GameStep::CTxdStore_Initialise);
+    GameSteps_StandIn(GameStep::EntityVisibility_Initialise);
+    // The main camera and its world are made by the skeleton's start-up, which follows.
+    GameSteps_StandIn(GameStep::Lights_Create);
+    DebugLog("[Debug]: loading texdb\n");
+    GameSteps_StandIn(GameStep::CFileLoader_LoadTextureDatabases);
+    GameSteps_StandIn(GameStep::CFont_Initialise);
+    GameSteps_StandIn(GameStep::ImGuiOverlay_Initialise);
+    GameSteps_StandIn(GameStep::CHud_Initialise);
+    GameSteps_StandIn(GameStep::CarTextures_Reset);
+    GameSteps_StandIn(GameStep::NameTags_CreateSkinSlot);
+    GameSteps_StandIn(GameStep::PlateTextures_Initialise);
+    GameSteps_StandIn(GameStep::EffectModel_Initialise);
+    GameSteps_StandIn(GameStep::EffectTextures_Initialise);
+    return true;
+}
 
-// ---- 3. Settings JSON ----
+void Game_ShutdownRenderer()
+{
+    GameSteps_Note(GameStep::Game_ShutdownRenderer);
+    GameSteps_StandIn(GameStep::LoadingScreen_UnloadSplash);
+    GameSteps_StandIn(GameStep::CHud_Shutdown);
+    GameSteps_StandIn(GameStep::CFont_Shutdown);
+    GameSteps_StandIn(GameStep::CPlayerInfo_DeleteTextures);
+    GameSteps_StandIn(GameStep::NameTags_RemoveSkinSlot);
+    GameSteps_StandIn(GameStep::RwHelper_DestroyDebugCharset);
+    GameSteps_StandIn(GameStep::Lights_Destroy);
+    GameSteps_StandIn(GameStep::EntityVisibility_Shutdown);
+}
+
+void Game_Terminate()
+{
+    GameSteps_Note(GameStep::Game_Terminate);
+    GameSteps_StandIn(GameStep::CTxdStore_Shutdown);
+    GameSteps_StandIn(GameStep::CPedStats_Shutdown);
+    GameSteps_StandIn(GameStep::CdStream_Shutdown);
+}
+
+// ---- 3. Settings JSON at start ----
 
 int InitialiseOnceWithSettings(const char* settingsJson)
 {
-    const nlohmann::json settings = nlohmann::json::parse(settingsJson ? settingsJson : "", nullptr, false);
-    if (settings.is_discarded() || !settings.is_object()) {
-        DebugLog("[Error]: settings JSON could not be read; defaults kept\n");
-        return 1;
-    }
-    const auto fps = settings.find("fps");
-    if (fps != settings.end() && fps->is_number_integer()) {
-        const int64_t value = fps->get<int64_t>();
-        // 0 would never let a frame run and a negative limit would run one every turn.
-        if (value > 0 && value <= 1000)
-            SkelGlobals.maxFps = static_cast<int32_t>(value);
-        else
-            DebugLog("[Error]: frame-rate limit %lld refused; %d kept\n", static_cast<long long>(value),
-                     SkelGlobals.maxFps);
-    }
+    GameSteps_Note(GameStep::CreateVoiceChat);
+    CreateVoiceChat();
+    const char* text = settingsJson ? settingsJson : "";
+    // The start parameters hold the text in a bounded field; a text without its end is refused.
+    const size_t length = strnlen(text, kMaxSettingsJsonSize + 1);
+    const nlohmann::json settings = length > kMaxSettingsJsonSize
+                                        ? nlohmann::json(nlohmann::json::value_t::discarded)
+                                        : nlohmann::json::parse(text, text + length, nullptr, false, false);
+    DebugLog("[Debug]: settings %.*s", static_cast<int>(length), text);
+    if (settings.is_discarded())
+        DebugLog("[Error]: settings: not readable JSON; defaults kept\n");
+    else
+        ApplyGameSettingsObject(settings);
+
+    GameSteps_Note(GameStep::CTimer_Initialise);
+    CTimer::Initialise();
+    GameSteps_StandIn(GameStep::TempColModels_Initialise);
+    GameSteps_StandIn(GameStep::CHandlingMgr_Initialise);
+    GameSteps_Note(GameStep::LoadSurfaceTable);
+    CSurfaceTable::LoadSurfaceTable("DATA\\SURFACE.DAT");
+    GameSteps_StandIn(GameStep::CPedStats_Initialise);
+    GameSteps_StandIn(GameStep::CTimeCycle_Initialise);
+    GameSteps_StandIn(GameStep::LoadColourCycle);
+    // The audio manager's start, provider choice and volume scales come with the audio manager.
+    GameSteps_StandIn(GameStep::DMAudio_Initialise);
+    return 1;
+}
+
+// ---- 4. The game's stages ----
+
+char CGame::aLevelFile[32] = {};
+int32_t CGame::currLevel = 0;
+int32_t CGame::currArea = 0;
+int32_t Game_PedRanges[2] = {0, 0};
+int32_t Game_VehicleRange = 0;
+
+void Game_ApplyDrawDistance()
+{
+    GameSteps_Note(GameStep::Game_ApplyDrawDistance);
+    CFileManager::SetDir("");
+    Game_PedRanges[0] = static_cast<int32_t>(RenderOptions::pedRange * 25.0f);
+    Game_PedRanges[1] = static_cast<int32_t>(RenderOptions::pedRange * 40.0f);
+    Game_VehicleRange = static_cast<int32_t>(RenderOptions::vehicleRange * 12.0f);
+}
+
+namespace {
+
+constexpr const char* kLoadingTheGame = "Loading the Game";
+
+// A stage's loading step; background says whether a fresh background name is drawn.
+void LoadingStage(const char* stage, bool background)
+{
+    LoadingScreen_Show(kLoadingTheGame, stage, background ? GetRandomLoadscreenName() : nullptr);
+}
+
+}  // namespace
+
+int CGame::Initialise(const char* levelFile)
+{
+    LoadingScreen_ResetProgress(0);
+    snprintf(aLevelFile, sizeof aLevelFile, "%s", levelFile ? levelFile : "");
+    GameSteps_StandIn(GameStep::CPools_Initialise);
+    GameSteps_StandIn(GameStep::TouchLayout_Apply);
+    GameSteps_StandIn(GameStep::ChatLog_Initialise);
+    GameSteps_StandIn(GameStep::ChatInput_Initialise);
+    GameSteps_StandIn(GameStep::TouchEventBar_Init);
+    GameSteps_StandIn(GameStep::NameTags_Initialise);
+    GameSteps_StandIn(GameStep::Speedometer_Initialise);
+    Game_ApplyDrawDistance();
+    currLevel = 1;
+    currArea = 0;
+
+    LoadingStage("Loading generic textures", true);
+    GameSteps_StandIn(GameStep::CTxdStore_AddGenericSlot);
+
+    LoadingStage("Loading particles", false);
+    GameSteps_StandIn(GameStep::CTxdStore_AddParticleSlot);
+    GameSteps_StandIn(GameStep::CTxdStore_MakeCurrentGeneric);
+
+    LoadingStage("Setup game variables", false);
+    for (GameStep step : {GameStep::CGameLogic_Initialise, GameStep::RadarNodeList_Initialise, GameStep::CCamera_Init,
+                          GameStep::DebugStrings_Clear, GameStep::CPathNodes_Init})
+        GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::Weather_Init);
+    CWeather::Init();
+    for (GameStep step :
+         {GameStep::CWorld_ResetScanCounters, GameStep::COcclusion_Initialise, GameStep::ColModelCache_Initialise,
+          GameStep::WorldLists_Initialise, GameStep::TimedTexts_Initialise, GameStep::GameFlags_Initialise,
+          GameStep::CamControl_Reset, GameStep::CParticle_Initialise, GameStep::CAnimManager_Initialise,
+          GameStep::TrafficCounters_Initialise, GameStep::CModelInfo_Initialise, GameStep::Pickups_Initialise,
+          GameStep::CarGenerators_Initialise})
+        GameSteps_StandIn(step);
+    GameSteps_StandIn(GameStep::CFileLoader_LoadLevel, aLevelFile);
+    GameSteps_StandIn(GameStep::CFileLoader_LoadLods);
+
+    LoadingStage("Add Particles", false);
+    for (GameStep step : {GameStep::World_AddEffectsForEntities, GameStep::LoadCarColours,
+                          GameStep::LoadVehicleLightTextures, GameStep::LoadWhiteTexture, GameStep::LoadCarMods,
+                          GameStep::WorldLinks_Initialise})
+        GameSteps_StandIn(step);
+
+    LoadingStage("Setup paths", false);
+    for (GameStep step : {GameStep::CPathNodes_PreparePathData, GameStep::CPlayerInfo_Init,
+                          GameStep::CPlayerInfo_LoadTexture})
+        GameSteps_StandIn(step);
+
+    LoadingStage("Setup water", false);
+    for (GameStep step : {GameStep::CWaterLevel_Initialise, GameStep::TimedNotices_Clear,
+                          GameStep::SetViewFieldOfView})
+        GameSteps_StandIn(step);
+
+    LoadingStage("Setup streaming", false);
+    for (GameStep step : {GameStep::CStreaming_ResetCounters, GameStep::DMAudio_LoadVehicleAudioSettings,
+                          GameStep::CStreaming_RequestStartModels, GameStep::CStreaming_RequestGroupModels,
+                          GameStep::CStreaming_FlushRequests, GameStep::CStreaming_RemoveUnusedIslands})
+        GameSteps_StandIn(step);
+
+    LoadingStage("Load animations", true);
+    for (GameStep step : {GameStep::CAnimManager_LoadAll, GameStep::CStreaming_RequestStartModels2,
+                          GameStep::CStreaming_FlushRequests, GameStep::CPed_Initialise, GameStep::PedState_Initialise,
+                          GameStep::CEventList_Initialise})
+        GameSteps_StandIn(step);
+
+    LoadingStage("Find big buildings", false);
+    GameSteps_StandIn(GameStep::BigBuildings_Initialise);
+
+    LoadingStage("Setup game variables", false);
+    for (GameStep step : {GameStep::CRadar_Initialise, GameStep::CRadar_DrawMap, GameStep::Weapons_Initialise})
+        GameSteps_StandIn(step);
+
+    LoadingStage("Setup game variables", false);
+    for (GameStep step : {GameStep::CPopulation_Initialise, GameStep::CCoronas_Initialise, GameStep::CShadows_Initialise,
+                          GameStep::WeaponEffects_Initialise, GameStep::CSkidmarks_Initialise,
+                          GameStep::ChatLog_ResetState, GameStep::CGlass_Initialise})
+        GameSteps_StandIn(step);
+
+    LoadingStage("Setup game variables", false);
+    GameSteps_Note(GameStep::CClock_Initialise);
+    CClock::Initialise(1000);
+    for (GameStep step : {GameStep::Handling_Initialise, GameStep::VehicleRecordList_Initialise,
+                          GameStep::CustomEffects_Initialise, GameStep::CRubbish_Initialise,
+                          GameStep::CClouds_Initialise, GameStep::CSpecialFX_Initialise, GameStep::Sky_ResetState,
+                          GameStep::CWaterCannons_Initialise})
+        GameSteps_StandIn(step);
+
+    LoadingStage("Position dynamic objects", false);
+
+    LoadingStage("Initialise vehicle paths", false);
+    for (GameStep step : {GameStep::Vehicles_FlushModels, GameStep::CSkyDome_Initialise,
+                          GameStep::RouteNodes_Initialise})
+        GameSteps_StandIn(step);
+    // Model 0 is never loaded while there is no model store: it is asked for.
+    GameSteps_StandIn(GameStep::CStreaming_RequestModel, "0");
+    GameSteps_StandIn(GameStep::CStreaming_FlushRequests);
+    GameSteps_StandIn(GameStep::CPlayerPed_CreateForPlayer);
+    GameSteps_StandIn(GameStep::PlacePlayerPedOnGround);
+
+    LoadingStage("Load scene", false);
+    GameSteps_StandIn(GameStep::CollisionLevel_Set);
+    GameSteps_StandIn(GameStep::CPad_Clear);
+    GameSteps_StandIn(GameStep::PlayerCoordOverride_Register);
+    GameSteps_Note(GameStep::CNetGame_Create);
+    NetGame_Initialise();
+    // Closes the app's loading screen and opens the server choice, whatever happened above.
+    GameSteps_Note(GameStep::OnLoadingProgress, "2.0");
+    OnLoadingProgress("", 2.0f);
     return 1;
 }
 
 void InitialiseGameOnce()
 {
-    CTimer::Initialise();
-    NetGame_Initialise();
+    // The first loading frame, then the stages.
+    LoadingScreen_Show(nullptr, nullptr, "loadsc0");
+    CGame::Initialise("DATA\\CONFIG.DAT");
     gGameInitialised = true;
 }
 
-// ---- 4. The frame ----
+// ---- 5. The per-frame process ----
+
+namespace {
+
+uint32_t MillisecondsSinceUpdate() { return CTimer::GetElapsedSinceUpdateMs() / CTimer::GetTicksPerMs(); }
+
+}  // namespace
+
+void CGame::Process()
+{
+    GameSteps_StandIn(GameStep::ChatInput_Process);
+    // The net game's text-draw and chat-bubble pools come with their screens.
+    GameSteps_StandIn(GameStep::TouchEventBar_Process);
+    GameSteps_StandIn(GameStep::ChatLog_ProcessTouch);
+    GameSteps_StandIn(GameStep::TouchLayout_Process);
+    GameSteps_StandIn(GameStep::InstanceGrid_Update);
+    GameSteps_StandIn(GameStep::CPad_UpdatePads);
+    GameSteps_StandIn(GameStep::CSkyDome_UpdateStarfield);
+    GameSteps_Note(GameStep::CNetGame_Process);
+    if (pNetGame)
+        pNetGame->Process();
+    GameSteps_StandIn(GameStep::WorldFocus_Update);
+
+    const uint32_t beforeStreaming = MillisecondsSinceUpdate();
+    GameSteps_StandIn(GameStep::CStreaming_Update);
+    uint32_t streamingMs = MillisecondsSinceUpdate() - beforeStreaming;
+    GameSteps_Note(GameStep::Weather_ResetWindSources);
+    CWeather::WindSourceCount = 0;
+
+    // Streaming, the net game, touches and the pads go on during a pause; the world waits.
+    if (CTimer::GetIsPaused())
+        return;
+
+    GameSteps_StandIn(GameStep::PlayerCoordOverride_Teleport);
+    GameSteps_StandIn(GameStep::Sprite2d_InitPerFrame);
+    GameSteps_StandIn(GameStep::CFont_InitPerFrame);
+    GameSteps_Note(GameStep::CClock_Update);
+    CClock::Update();
+    // Rain, wind and lightning come with the weather module's update.
+    GameSteps_StandIn(GameStep::Weather_Update);
+    GameSteps_StandIn(GameStep::TextureDatabaseRuntime_Update);
+    for (GameStep step : {GameStep::CHeli_UpdateHelis, GameStep::CSkidmarks_Update, GameStep::ChatLog_Update,
+                          GameStep::CGlass_Update, GameStep::CEventList_Update, GameStep::CParticle_Update,
+                          GameStep::Fires_Update})
+        GameSteps_StandIn(step);
+
+    // Pedestrians are added only when streaming left time in this frame.
+    uint32_t populationMs = streamingMs;
+    if (streamingMs < 3) {
+        const uint32_t before = MillisecondsSinceUpdate();
+        GameSteps_StandIn(GameStep::CPopulation_Update, "1");
+        populationMs = MillisecondsSinceUpdate() - before;
+    } else {
+        GameSteps_StandIn(GameStep::CPopulation_Update, "0");
+    }
+
+    for (GameStep step :
+         {GameStep::Weapons_Update, GameStep::CarGenerators_Process, GameStep::VehicleRecordList_Update,
+          GameStep::CClouds_Update, GameStep::CWaterCannons_Update, GameStep::CWorld_Process,
+          GameStep::PlayerPickups_Process, GameStep::CRubbish_Update, GameStep::CSpecialFX_Update, GameStep::Sky_Update,
+          GameStep::CTimeCycle_Update, GameStep::CWorld_ProcessNearPlayer, GameStep::CCamera_Update,
+          GameStep::CGameLogic_Update, GameStep::CCoronas_Update, GameStep::CustomPipelines_UpdateDayNightBalance,
+          GameStep::CShadows_UpdateStaticShadows, GameStep::CShadows_StoreExtraShadows})
+        GameSteps_StandIn(step);
+
+    if (populationMs <= 1)
+        GameSteps_StandIn(GameStep::TrafficGeneration_Step);
+    GameSteps_StandIn(GameStep::VehicleAi_PeriodicUpdate);
+}
 
 void Game_ResizeMainCamera(int32_t width, int32_t height)
 {
@@ -184,29 +477,385 @@ void Game_ResizeMainCamera(int32_t width, int32_t height)
     }
 }
 
+// ---- 6. The frame: render order ----
+
 namespace {
 
-void ClearView()
+// Until the time cycle exists: its far-clip distance and fog start for every hour.
+constexpr float kTimeCycleFarClipStandIn = 2000.0f;
+constexpr float kTimeCycleFogStartStandIn = 600.0f;
+
+// True between the scene camera's begin and end of update.
+bool gSceneCameraOpen = false;
+
+// The engine is there to draw with once the skeleton made its main camera.
+rw::Camera* SceneCamera() { return Skel_GetMainCamera(); }
+
+void SetRenderState(RwRenderState state, uint32_t value)
 {
+    if (GameSteps_Observed()) {
+        char detail[24];
+        snprintf(detail, sizeof detail, "%d=%u", static_cast<int>(state), value);
+        GameSteps_Note(GameStep::RwRenderStateSet, detail);
+    }
+    if (SceneCamera())
+        RwRenderStateSet(state, reinterpret_cast<void*>(static_cast<uintptr_t>(value)));
+}
+
+void EndSceneCameraUpdate()
+{
+    GameSteps_Note(GameStep::RwCameraEndUpdate);
+    if (gSceneCameraOpen && SceneCamera())
+        RwCameraEndUpdate(SceneCamera());
+    gSceneCameraOpen = false;
+}
+
+void TimedStart(const char* name) { tbStartTimer(0, name); }
+void TimedEnd(const char* name) { tbEndTimer(name); }
+
+// Stand-in queries of subsystems not built yet: the answer of an empty world.
+bool Scene_NeedsStates18And20() { return false; }
+bool Scene_NeedsState20() { return false; }
+bool Camera_BlurActive() { return false; }
+
+}  // namespace
+
+int Scene_BeginCameraUpdate()
+{
+    GameSteps_Note(GameStep::Scene_BeginCameraUpdate);
+    GameSteps_StandIn(GameStep::CameraSize);
+    GameSteps_StandIn(GameStep::EntityVisibility_SetCamera);
+    rw::Camera* camera = SceneCamera();
+    if (!camera)
+        return 0;
+    // Until the time cycle gives the sky's colour: a dusk sky.
     rw::RGBA colour = kClearColour;
-    Skel_GetMainCamera()->clear(&colour, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ);
+    camera->clear(&colour, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ | rw::Camera::CLEARSTENCIL);
+    if (!Skel_BeginCameraUpdate())
+        return 0;
+    gSceneCameraOpen = true;
+    return 1;
+}
+
+int Screen_BeginWithClear(uint8_t r1, uint8_t g1, uint8_t b1, uint8_t r2, uint8_t g2, uint8_t b2, uint8_t a)
+{
+    GameSteps_Note(GameStep::Screen_BeginWithClear);
+    GameSteps_StandIn(GameStep::CameraSize);
+    GameSteps_StandIn(GameStep::EntityVisibility_SetCamera);
+    rw::Camera* camera = SceneCamera();
+    if (!camera)
+        return 0;
+    rw::RGBA colour = {r1, g1, b1, a};
+    camera->clear(&colour, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ | rw::Camera::CLEARSTENCIL);
+    if (!Skel_BeginCameraUpdate())
+        return 0;
+    // Left open: the next frame's first step ends it.
+    gSceneCameraOpen = true;
+    GameSteps_StandIn(GameStep::Sprite2d_InitPerFrame);
+    if (a != 0) {
+        // A vertical gradient over the whole screen, (r1, g1, b1) at the top.
+        char detail[48];
+        snprintf(detail, sizeof detail, "%u %u %u > %u %u %u, %u", r1, g1, b1, r2, g2, b2, a);
+        GameSteps_StandIn(GameStep::Sprite2d_DrawRectCornerColours, detail);
+    }
+    return 1;
+}
+
+namespace {
+
+void RenderWorldEntities()
+{
+    GameSteps_StandIn(GameStep::RwHelper_SetDefaultRenderStates);
+    GameSteps_StandIn(GameStep::CustomPipelines_ResetQueues);
+    GameSteps_StandIn(GameStep::VehiclePipeline_ResetQueues);
+    GameSteps_StandIn(GameStep::CRenderer_RenderBuildings);
+    GameSteps_StandIn(GameStep::CRenderer_RenderVehicles);
+    GameSteps_StandIn(GameStep::CRenderer_RenderPedsWeapon);
+    SetRenderState(rwRENDERSTATEZWRITEENABLE, 0);
+    SetRenderState(rwRENDERSTATEZTESTENABLE, 1);
+    GameSteps_StandIn(GameStep::FlushFogAndUniforms);
+    SetRenderState(rwRENDERSTATEZTESTENABLE, 1);
+    SetRenderState(rwRENDERSTATEZWRITEENABLE, 1);
+    GameSteps_StandIn(GameStep::FlushFogAndUniforms);
+    SetRenderState(rwRENDERSTATEVERTEXALPHAENABLE, 0);
+    SetRenderState(rwRENDERSTATEZTESTENABLE, 1);
+    SetRenderState(rwRENDERSTATEZWRITEENABLE, 1);
+    SetRenderState(rwRENDERSTATEFOGENABLE, 1);
+    GameSteps_StandIn(GameStep::Lights_SetDefaultAmbient);
+    SetRenderState(rwRENDERSTATECULLMODE, 2);
+    GameSteps_StandIn(GameStep::CSkyDome_Render);
+    GameSteps_StandIn(GameStep::CustomPipelines_RenderFirstPass);
+    SetRenderState(rwRENDERSTATEZTESTENABLE, 1);
+    SetRenderState(rwRENDERSTATEZWRITEENABLE, 1);
+    SetRenderState(rwRENDERSTATEFOGENABLE, 1);
+    SetRenderState(rwRENDERSTATECULLMODE, 2);
+    GameSteps_StandIn(GameStep::Lights_SetAlternateAmbient);
+    GameSteps_StandIn(GameStep::VehiclePipeline_RenderOpaqueQueue);
+    GameSteps_StandIn(GameStep::CRenderer_RenderPeds);
+    SetRenderState(rwRENDERSTATEVERTEXALPHAENABLE, 1);
+    SetRenderState(rwRENDERSTATEZTESTENABLE, 1);
+    SetRenderState(rwRENDERSTATEZWRITEENABLE, 1);
+    SetRenderState(rwRENDERSTATECULLMODE, 1);
+    GameSteps_StandIn(GameStep::Lights_SetDefaultAmbient);
+}
+
+// The effects.
+void RenderScene()
+{
+    SetRenderState(rwRENDERSTATEFOGENABLE, 0);
+    GameSteps_StandIn(GameStep::CWaterCannons_Render);
+    GameSteps_StandIn(GameStep::CSpecialFX_Render);
+    if (RenderOptions::shadows) {
+        GameSteps_StandIn(GameStep::CShadows_RenderStaticShadows);
+        GameSteps_StandIn(GameStep::CShadows_RenderStoredShadows);
+    }
+    GameSteps_StandIn(GameStep::RwHelper_SetDefaultRenderStates);
+    SetRenderState(rwRENDERSTATEVERTEXALPHAENABLE, 1);
+    SetRenderState(rwRENDERSTATEZTESTENABLE, 1);
+    SetRenderState(rwRENDERSTATEZWRITEENABLE, 1);
+    SetRenderState(rwRENDERSTATECULLMODE, 1);
+    GameSteps_StandIn(GameStep::Lights_SetAlternateAmbient);
+    GameSteps_StandIn(GameStep::VehiclePipeline_RenderAlphaQueue);
+    SetRenderState(rwRENDERSTATEFOGENABLE, 0);
+    if (RenderOptions::skidMarks)
+        GameSteps_StandIn(GameStep::CSkidmarks_Render);
+    if (RenderOptions::coronas)
+        GameSteps_StandIn(GameStep::CCoronas_Render);
+    if (RenderOptions::particles)
+        GameSteps_StandIn(GameStep::CParticle_Render);
+    GameSteps_StandIn(GameStep::CWeaponEffects_Render);
+    GameSteps_StandIn(GameStep::Render_HighlightedEntity);
+    GameSteps_StandIn(GameStep::PostFX_Render);
 }
 
 }  // namespace
 
-void GameLoopIdle()
+void GameLoopIdle(int render)
 {
+    EndSceneCameraUpdate();
+    GameSteps_Note(GameStep::CTimer_Update);
     CTimer::Update();
-    if (pNetGame)
-        pNetGame->Process();
-    // Wait until the UI thread has executed the previous frame's commands.
+    GameSteps_Note(GameStep::tbStartFrame);
+    tbStartFrame();
+    GameSteps_StandIn(GameStep::Sprite2d_InitPerFrame);
+    GameSteps_StandIn(GameStep::CFont_InitPerFrame);
+    GameSteps_StandIn(GameStep::PointLights_Reset);
+
+    TimedStart("CGame::Process");
+    GameSteps_Note(GameStep::CGame_Process);
+    CGame::Process();
+    TimedEnd("CGame::Process");
+
+    // The only wait for the UI thread: the queue is empty before this frame records.
+    GameSteps_Note(GameStep::RenderQueue_WaitForFlush);
     RenderQueue::WaitForFlush();
+    GameSteps_Note(GameStep::ModelSnapshots_RenderPending);
     ModelSnapshots_RenderPending();
-    if (!Skel_BeginCameraUpdate())
+    TimedStart("DMAudio.Service");
+    GameSteps_StandIn(GameStep::DMAudio_Service);
+    TimedEnd("DMAudio.Service");
+    GameSteps_StandIn(GameStep::Lights_SetTimeOfDayColours);
+    if (!render)
         return;
-    ClearView();
-    Skel_GetMainCamera()->endUpdate();
-    Skel_ShowFrame();
+
+    TimedStart("CnstrRenderList");
+    GameSteps_StandIn(GameStep::CRenderer_ConstructRenderList);
+    TimedEnd("CnstrRenderList");
+    TimedStart("PreRender");
+    GameSteps_StandIn(GameStep::CRenderer_PreRender);
+    TimedEnd("PreRender");
+    GameSteps_StandIn(GameStep::Players_UpdateAttachedObjects);
+    SetRenderState(rwRENDERSTATEZWRITEENABLE, 0);
+
+    rw::Camera* camera = SceneCamera();
+    const float scale = GameSettings::drawDistanceFactor;
+    GameSteps_Note(GameStep::RwCameraSetFarClipPlane);
+    GameSteps_Note(GameStep::RwCameraSetFogDistance);
+    if (camera) {
+        RwCameraSetFarClipPlane(camera, kTimeCycleFarClipStandIn / 3.0f * scale * 1.05f);
+        RwCameraSetFogDistance(camera, kTimeCycleFogStartStandIn * scale);
+    }
+    GameSteps_StandIn(GameStep::SetSunPosUniform);
+    GameSteps_StandIn(GameStep::ShadowCamera_Render);
+    GameSteps_StandIn(GameStep::SetEyeUniform);
+    GameSteps_StandIn(GameStep::PrepareSceneCamera);
+    GameSteps_StandIn(GameStep::CWaterLevel_PrepareFrame);
+
+    GameSteps_Note(GameStep::RwCameraBeginUpdate);
+    if (camera && RwCameraBeginUpdate(camera))
+        gSceneCameraOpen = true;
+    if (!Scene_BeginCameraUpdate()) {
+        // The surface is gone; the skeleton's turn brings it back before the next frame.
+        EndSceneCameraUpdate();
+        return;
+    }
+
+    TimedStart("RenderScene");
+    const bool shadowStates = Scene_NeedsStates18And20();
+    if (shadowStates || (Scene_NeedsState20() && GameSettings::screenEffect != 0))
+        GameSteps_StandIn(GameStep::SceneShadowStatesOn);
+    GameSteps_StandIn(GameStep::SetSunDirection);
+    RenderWorldEntities();
+    GameSteps_StandIn(GameStep::RwHelper_SetDefaultRenderStates);
+    SetRenderState(rwRENDERSTATECULLMODE, 1);
+    GameSteps_StandIn(GameStep::CWaterLevel_Render);
+    GameSteps_StandIn(GameStep::CRenderer_RenderBoats);
+    GameSteps_StandIn(GameStep::CRenderer_RenderFadingInUnderwaterEntities);
+    SetRenderState(rwRENDERSTATECULLMODE, 1);
+    GameSteps_StandIn(GameStep::Weather_RenderRainStreaks);
+    GameSteps_StandIn(GameStep::SceneShadowStatesOff);
+    TimedEnd("RenderScene");
+
+    GameSteps_StandIn(GameStep::Debug_RenderVehicleCollision);
+    GameSteps_StandIn(GameStep::Debug_RenderPaths);
+    GameSteps_StandIn(GameStep::Debug_RenderLines);
+    GameSteps_StandIn(GameStep::RwHelper_SetDefaultRenderStates);
+
+    TimedStart("RenderEffects");
+    RenderScene();
+    TimedEnd("RenderEffects");
+
+    if (Camera_BlurActive())
+        GameSteps_StandIn(GameStep::CCamera_SetBlurAlpha, "150");
+    TimedStart("RenderMotionBlur");
+    TimedEnd("RenderMotionBlur");
+
+    TimedStart("Render2dStuff");
+    Render2dStuff();
+    TimedEnd("Render2dStuff");
+    EndSceneCameraUpdate();
+
+    TimedStart("RenderMenus");
+    GameSteps_StandIn(GameStep::DebugMenu_Process);
+    TimedEnd("RenderMenus");
+
+    TimedStart("Render2dStuff-Fade");
+    Debug_DrawFrameInfo();
+    GameSteps_StandIn(GameStep::CHud_DrawAfterFade);
+    TimedEnd("Render2dStuff-Fade");
+
+    EndOfFrame();
 }
 
+// The debug menu's own frame; it shows what is there.
 void RenderMenus() { Skel_ShowFrame(); }
+
+// ---- 7. The 2D pass, the fade overlay, the debug displays and the end of the frame ----
+
+void Render2dStuff()
+{
+    GameSteps_Note(GameStep::Render2dStuff);
+    if (!RenderOptions::showTouchControls.load(std::memory_order_relaxed) || !RenderOptions::overlay2d)
+        return;
+    SetRenderState(rwRENDERSTATEZTESTENABLE, 0);
+    SetRenderState(rwRENDERSTATEZWRITEENABLE, 0);
+    SetRenderState(rwRENDERSTATEVERTEXALPHAENABLE, 1);
+    SetRenderState(rwRENDERSTATESRCBLEND, 5);
+    SetRenderState(rwRENDERSTATEDESTBLEND, 6);
+    SetRenderState(rwRENDERSTATECULLMODE, 1);
+    for (GameStep step :
+         {GameStep::Pickups_DrawMoneyTexts, GameStep::ImGuiOverlay_BeginFrame, GameStep::ImGuiOverlay_FeedTouch,
+          GameStep::CTimeCycle_DrawEditor, GameStep::CCamera_DrawBorders, GameStep::DrawScopeBars,
+          GameStep::CMessages_DrawHelp, GameStep::RenderScreenEffects, GameStep::CNetLabelPool_Draw,
+          GameStep::CHud_Draw, GameStep::CHud_DrawMarkers, GameStep::TouchLayout_DrawLabels,
+          GameStep::CNetTextDrawPool_Draw, GameStep::NameTags_Draw, GameStep::CNetChatBubblePool_Render,
+          GameStep::Speedometer_Draw, GameStep::CChat_Render, GameStep::TouchEventBar_Draw,
+          GameStep::ChatInput_DrawButtons, GameStep::DrawTouchWidgets, GameStep::CRadar_Draw,
+          GameStep::DrawBuildLine})
+        GameSteps_StandIn(step);
+    Screen_DrawFadeOverlay();
+    GameSteps_StandIn(GameStep::ImGuiOverlay_EndFrame);
+    GameSteps_StandIn(GameStep::Debug_DrawFrameCounter);
+    GameSteps_StandIn(GameStep::Checkpoints_Render);
+}
+
+bool Screen_FadeOverlayColour(int32_t fadeAlpha, const uint8_t fadeColour[3], uint32_t brightness, bool menuActive,
+                              bool paused, uint8_t out[4])
+{
+    const uint32_t a = fadeAlpha < 0 ? 0u : fadeAlpha > 255 ? 255u : static_cast<uint32_t>(fadeAlpha);
+    if (paused || (a == 0 && brightness > 255))
+        return false;
+    const uint32_t b = brightness > 256 ? 256 : brightness;
+    uint32_t e = b < 51 ? 50 : b;
+    if (menuActive)
+        e = 256;
+    const uint32_t f = a + 256 - e;
+    if (f == 0) {
+        out[0] = out[1] = out[2] = out[3] = 0;
+        return true;
+    }
+    for (int i = 0; i < 3; ++i)
+        out[i] = static_cast<uint8_t>(fadeColour[i] * a / f);
+    const int32_t alpha = static_cast<int32_t>(255.0 - static_cast<double>(e) * (256 - a) / 256.0);
+    out[3] = static_cast<uint8_t>(alpha < 0 ? 0 : alpha);
+    return true;
+}
+
+void Screen_DrawFadeOverlay()
+{
+    GameSteps_Note(GameStep::Screen_DrawFadeOverlay);
+    // Until the camera's fade exists: no fade, black.
+    const uint8_t fadeColour[3] = {0, 0, 0};
+    uint8_t colour[4];
+    if (!Screen_FadeOverlayColour(0, fadeColour, FrontEndSettings.brightness, FrontEndSettings.menuActive,
+                                  CTimer::GetIsPaused(), colour))
+        return;
+    char detail[32];
+    snprintf(detail, sizeof detail, "%u %u %u %u", colour[0], colour[1], colour[2], colour[3]);
+    GameSteps_StandIn(GameStep::Sprite2d_DrawFilledRect, detail);
+}
+
+namespace {
+
+// Frames per second over windows of 31 frames of real time.
+float gFrameRate = 0.0f;
+uint32_t gFrameRateFrames = 0;
+double gFrameRateSeconds = 0.0;
+uint32_t gFrameRateLastRealMs = 0;
+bool gFrameRateStarted = false;
+
+}  // namespace
+
+float Debug_UpdateFrameRate(uint32_t realMs)
+{
+    // The first frame of a window adds no time: there is no frame before it to measure from.
+    if (gFrameRateStarted)
+        gFrameRateSeconds += static_cast<double>(realMs - gFrameRateLastRealMs) / 1000.0;
+    ++gFrameRateFrames;
+    if (gFrameRateSeconds > 0.0)
+        gFrameRate = static_cast<float>(gFrameRateFrames / gFrameRateSeconds);
+    if (gFrameRateFrames >= 31) {
+        gFrameRateFrames = 0;
+        gFrameRateSeconds = 0.0;
+    }
+    gFrameRateStarted = true;
+    gFrameRateLastRealMs = realMs;
+    return gFrameRate;
+}
+
+void Debug_ResetFrameRate()
+{
+    gFrameRate = 0.0f;
+    gFrameRateFrames = 0;
+    gFrameRateSeconds = 0.0;
+    gFrameRateStarted = false;
+}
+
+void Debug_DrawFrameInfo()
+{
+    GameSteps_Note(GameStep::Debug_DrawFrameInfo);
+    // The debug text line and the position display are drawn by the text renderer when
+    // it lands; the figure is kept current.
+    Debug_UpdateFrameRate(CTimer::GetRealTimeInMilliseconds());
+}
+
+void EndOfFrame()
+{
+    GameSteps_Note(GameStep::EndOfFrame);
+    GameSteps_StandIn(GameStep::DebugText_DrawQueued);
+    GameSteps_Note(GameStep::RtCharsetBufferFlush);
+    if (SceneCamera())
+        RtCharsetBufferFlush();
+    GameSteps_Note(GameStep::Skel_ShowFrame);
+    Skel_ShowFrame();
+}

@@ -19,9 +19,51 @@ int InitialiseOnceWithSettings(const char* settingsJson);
 // Game state 8: initialises the game.
 void InitialiseGameOnce();
 
-// One frame (skeleton event 26), and one menu frame (event 27).
-void GameLoopIdle();
+// The game's top level: its stages at start and its process each frame.
+class CGame
+{
+public:
+    // Runs every stage in order with its loading screen; always 1.
+    static int Initialise(const char* levelFile);
+    // Once a frame, between the timer update and the rendering.
+    static void Process();
+
+    static char aLevelFile[32];
+    static int32_t currLevel;
+    static int32_t currArea;  // the interior the local player is in
+};
+
+// The ped ranges (option x 25 and x 40) and the vehicle range (option x 12) that
+// Game_ApplyDrawDistance derives from the render options.
+extern int32_t Game_PedRanges[2];
+extern int32_t Game_VehicleRange;
+void Game_ApplyDrawDistance();
+
+// One frame (skeleton event 26; render is non-zero for a frame that draws), and one
+// menu frame (event 27).
+void GameLoopIdle(int render);
 void RenderMenus();
+// The 3D scene's camera: clear and begin its update; 0 when the surface is gone.
+int Scene_BeginCameraUpdate();
+// A 2D screen (the loading frame): clears to (r1, g1, b1, a), begins the camera update
+// and, when a is non-zero, covers the screen with a gradient from (r1, g1, b1) at the
+// top to (r2, g2, b2) at the bottom. 0 when the camera update cannot begin.
+int Screen_BeginWithClear(uint8_t r1, uint8_t g1, uint8_t b1, uint8_t r2, uint8_t g2, uint8_t b2, uint8_t a);
+// The 2D pass over the scene, the fade overlay, the post-fade debug displays and the
+// end of the frame (shared with the loading screen).
+void Render2dStuff();
+void Screen_DrawFadeOverlay();
+void Debug_DrawFrameInfo();
+void EndOfFrame();
+
+// The fade and brightness overlay's colour (RGBA) for the camera's fade alpha (0 to
+// 255) and colour and the front-end brightness; false when nothing is drawn.
+bool Screen_FadeOverlayColour(int32_t fadeAlpha, const uint8_t fadeColour[3], uint32_t brightness, bool menuActive,
+                              bool paused, uint8_t out[4]);
+// Adds one frame at real time realMs to the frame-rate windows (31 frames) and
+// returns the figure; the reset starts a fresh window (tests).
+float Debug_UpdateFrameRate(uint32_t realMs);
+void Debug_ResetFrameRate();
 
 // Resizes the main camera to the view size times the resolution scale.
 void Game_ResizeMainCamera(int32_t width, int32_t height);

@@ -14,6 +14,8 @@
 
 #include "platform/glview/GLViewHost.h"
 #include "src/core/DebugLog.h"
+#include "src/core/GameSteps.h"
+#include "src/core/TimeBars.h"
 #include "src/core/StreamScramble.h"
 #include "src/skel/apple/MainThread.h"
 #include "src/skel/apple/Thread.h"
@@ -65,6 +67,111 @@ const char kScrambleSettings[] =
     "[StreamScramble]\nMarker = 0x5EED5EED\nKeyTable0 = 11\nKeyTable1 = 22\nKeyTable2 = 33\nKeyTable3 = 44\n"
     "KeyMask = 0x0F0F0F0F\nKeyRotate = 7\nDelta = 0x9E3779B9\nRounds = 32\n";
 
+// The steps of the states and of one whole frame, recorded on the game thread while it
+// runs against a real device: start-up in its order, then every frame in the render
+// order, ending with the show that releases the draw call.
+struct RecordedStep {
+    std::string name;
+    std::string detail;
+};
+
+void RecordStep(GameStep step, const char* detail, void* context)
+{
+    static_cast<std::vector<RecordedStep>*>(context)->push_back({GameStep_Name(step), detail ? detail : ""});
+}
+
+void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
+{
+    std::vector<std::string> names;
+    for (const RecordedStep& s : steps)
+        names.push_back(s.name);
+    auto first = [&](const std::string& name, size_t from = 0) {
+        const auto it = std::find(names.begin() + static_cast<std::ptrdiff_t>(from), names.end(), name);
+        return static_cast<size_t>(it - names.begin());
+    };
+    // Skeleton start, engine start, state 5, state 8, then the frames.
+    const std::vector<std::string> startUp = {"Game_InitBeforeRenderer", "Game_InitRenderer", "CreateVoiceChat",
+                                              "ApplyGameSettingsObject", "CTimer_Initialise", "LoadingScreen_Show",
+                                              "CNetGame_Create", "CTimer_Update"};
+    for (size_t i = 1; i < startUp.size(); ++i)
+        EXPECT_LT(first(startUp[i - 1]), first(startUp[i])) << startUp[i];
+    // The first loading frame draws; each stage then reports its step of 95, and the
+    // net game's creation is followed by the end of loading.
+    EXPECT_EQ(steps[first("LoadingScreen_Show")].detail, "loadsc0");
+    std::vector<std::string> progress;
+    for (const RecordedStep& s : steps)
+        if (s.name == "OnLoadingProgress")
+            progress.push_back(s.detail);
+    ASSERT_EQ(progress.size(), 16u);
+    EXPECT_EQ(progress.front(), "0.0105");
+    EXPECT_EQ(progress[14], "0.1579");
+    EXPECT_EQ(progress.back(), "2.0");
+    EXPECT_EQ(first("OnLoadingProgress", first("CNetGame_Create")), first("CNetGame_Create") + 1);
+
+    // One whole frame: from the end of the previous scene update to the show. The game
+    // process and the render states are checked on their own.
+    const size_t begin = first("RwCameraEndUpdate", first("CNetGame_Create"));
+    const size_t end = first("Skel_ShowFrame", begin);
+    ASSERT_LT(end, names.size()) << "no whole frame ran";
+    std::vector<std::string> frame;
+    std::vector<std::string> states;
+    bool inProcess = false;
+    for (size_t i = begin; i <= end; ++i) {
+        if (names[i] == "RwRenderStateSet") {
+            states.push_back(steps[i].detail);
+            continue;
+        }
+        if (names[i] == "RenderQueue_WaitForFlush")
+            inProcess = false;
+        if (!inProcess)
+            frame.push_back(names[i]);
+        if (names[i] == "CGame_Process")
+            inProcess = true;
+    }
+    const std::vector<std::string> expected = {
+        "RwCameraEndUpdate", "CTimer_Update", "tbStartFrame", "Sprite2d_InitPerFrame", "CFont_InitPerFrame",
+        "PointLights_Reset", "CGame_Process", "RenderQueue_WaitForFlush", "ModelSnapshots_RenderPending",
+        "DMAudio_Service", "Lights_SetTimeOfDayColours", "CRenderer_ConstructRenderList", "CRenderer_PreRender",
+        "Players_UpdateAttachedObjects", "RwCameraSetFarClipPlane", "RwCameraSetFogDistance", "SetSunPosUniform",
+        "ShadowCamera_Render", "SetEyeUniform", "PrepareSceneCamera", "CWaterLevel_PrepareFrame",
+        "RwCameraBeginUpdate", "Scene_BeginCameraUpdate", "CameraSize", "EntityVisibility_SetCamera",
+        "SetSunDirection",
+        // the world's entities
+        "RwHelper_SetDefaultRenderStates", "CustomPipelines_ResetQueues", "VehiclePipeline_ResetQueues",
+        "CRenderer_RenderBuildings", "CRenderer_RenderVehicles", "CRenderer_RenderPedsWeapon", "FlushFogAndUniforms",
+        "FlushFogAndUniforms", "Lights_SetDefaultAmbient", "CSkyDome_Render", "CustomPipelines_RenderFirstPass",
+        "Lights_SetAlternateAmbient", "VehiclePipeline_RenderOpaqueQueue", "CRenderer_RenderPeds",
+        "Lights_SetDefaultAmbient",
+        // the rest of the scene
+        "RwHelper_SetDefaultRenderStates", "CWaterLevel_Render", "CRenderer_RenderBoats",
+        "CRenderer_RenderFadingInUnderwaterEntities", "Weather_RenderRainStreaks", "SceneShadowStatesOff",
+        "Debug_RenderVehicleCollision", "Debug_RenderPaths", "Debug_RenderLines", "RwHelper_SetDefaultRenderStates",
+        // the effects
+        "CWaterCannons_Render", "CSpecialFX_Render", "CShadows_RenderStaticShadows", "CShadows_RenderStoredShadows",
+        "RwHelper_SetDefaultRenderStates", "Lights_SetAlternateAmbient", "VehiclePipeline_RenderAlphaQueue",
+        "CSkidmarks_Render", "CCoronas_Render", "CParticle_Render", "CWeaponEffects_Render",
+        "Render_HighlightedEntity", "PostFX_Render",
+        // the 2D pass
+        "Render2dStuff", "Pickups_DrawMoneyTexts", "ImGuiOverlay_BeginFrame", "ImGuiOverlay_FeedTouch",
+        "CTimeCycle_DrawEditor", "CCamera_DrawBorders", "DrawScopeBars", "CMessages_DrawHelp", "RenderScreenEffects",
+        "CNetLabelPool_Draw", "CHud_Draw", "CHud_DrawMarkers", "TouchLayout_DrawLabels", "CNetTextDrawPool_Draw",
+        "NameTags_Draw", "CNetChatBubblePool_Render", "Speedometer_Draw", "CChat_Render", "TouchEventBar_Draw",
+        "ChatInput_DrawButtons", "DrawTouchWidgets", "CRadar_Draw", "DrawBuildLine", "Screen_DrawFadeOverlay",
+        "ImGuiOverlay_EndFrame", "Debug_DrawFrameCounter", "Checkpoints_Render",
+        // after the fade
+        "RwCameraEndUpdate", "DebugMenu_Process", "Debug_DrawFrameInfo", "CHud_DrawAfterFade", "EndOfFrame",
+        "DebugText_DrawQueued", "RtCharsetBufferFlush", "Skel_ShowFrame"};
+    EXPECT_EQ(frame, expected);
+
+    // Depth write off before the scene; the 2D pass's states (depth test and write off,
+    // vertex alpha on, source alpha over inverse source alpha, no culling) come last.
+    ASSERT_GE(states.size(), 6u);
+    EXPECT_EQ(states.front(), "6=0");
+    EXPECT_EQ(std::vector<std::string>(states.end() - 6, states.end()),
+              (std::vector<std::string>{"5=0", "6=0", "10=1", "8=5", "9=6", "13=1"}));
+}
+
+
 // The first draw call starts the game thread, which walks its states and records
 // frames; the UI thread executes them into the drawable.
 TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable)
@@ -78,9 +185,22 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
         if (glIsRenderbuffer(name))
             hostBuffers.push_back(name);
     Skel_SetStartParams(32, 64, "Player", R"({"fps":1000})", 0.0f);  // portrait: swapped
+    std::vector<RecordedStep> steps;  // written by the game thread only until it is joined
+    GameSteps_SetObserver(RecordStep, &steps);
+    // However the test ends, the game thread stops before steps goes away.
+    struct StopGame {
+        ~StopGame()
+        {
+            Skel_StopMainThread();
+            GameSteps_SetObserver(nullptr, nullptr);
+            Skel_ResetMainThreadForTest();
+        }
+    } stopGame;
     host->SetDrawCallback(Skel_DrawFrame);
 
-    for (int i = 0; i < 3; ++i)
+    // The loading frame and each of the 15 loading steps end a draw call; then frames
+    // of the game.
+    for (int i = 0; i < 16 + 4; ++i)
         ASSERT_TRUE(host->Refresh());
     EXPECT_TRUE(SkelThreadStarted);
     EXPECT_EQ(gGameState, GS_PLAYING_GAME);
@@ -123,7 +243,17 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
 
     Skel_StopMainThread();
     EXPECT_TRUE(Skel_MainThreadFinished());
+    GameSteps_SetObserver(nullptr, nullptr);
     Skel_ResetMainThreadForTest();
+    ExpectStepsInOrder(steps);
+
+    // The last frame's time bars, one per bracketed stage, in frame order.
+    std::vector<std::string> bars;
+    for (int i = 0; i < tbGetTimerCount(); ++i)
+        bars.push_back(tbGetTimer(i)->name);
+    EXPECT_EQ(bars, (std::vector<std::string>{"CGame::Process", "DMAudio.Service", "CnstrRenderList", "PreRender",
+                                              "RenderScene", "RenderEffects", "RenderMotionBlur", "Render2dStuff",
+                                              "RenderMenus", "Render2dStuff-Fade"}));
 }
 
 // When the system refuses the game thread, the draw calls say so and keep returning,
@@ -162,5 +292,6 @@ TEST(GameThreadTest, AGameThreadThatCannotStartIsReportedAndDrawCallsKeepReturni
     Skel_StopMainThread();  // returns at once: there is no thread to stop
     Skel_ResetMainThreadForTest();
 }
+
 
 }  // namespace

@@ -1,0 +1,113 @@
+#pragma once
+// The named steps of start-up, the per-frame process and the frame's render order.
+// Game.cpp runs them in their fixed order; an observer (tests, tracing) sees every step
+// as it runs, real or not. Steps whose subsystem is not built yet are stand-ins: they
+// are reported to the observer and do nothing else. A subsystem that lands moves its
+// name from the stand-in list to the real list and Game.cpp calls it. mainThread only.
+
+#include <cstdint>
+
+// Steps that do their work here.
+#define GAME_REAL_STEPS(X)                                                                             \
+    X(Game_InitBeforeRenderer) X(Game_InitRenderer) X(Game_ShutdownRenderer) \
+    X(Game_Terminate) X(ApplyGameSettingsObject) X(CreateVoiceChat) X(CTimer_Initialise) X(LoadSurfaceTable)\
+    X(LoadingScreen_Show) X(Game_ApplyDrawDistance) X(CClock_Initialise) X(Weather_Init)                \
+    X(CNetGame_Create) X(ModelSnapshots_RenderPending) X(OnLoadingProgress) X(CGame_Process) X(CNetGame_Process) X(CClock_Update)       \
+    X(Weather_ResetWindSources)                                                                       \
+    X(RwCameraEndUpdate) X(CTimer_Update) X(tbStartFrame) X(RenderQueue_WaitForFlush)                   \
+    X(RwRenderStateSet) X(RwCameraSetFarClipPlane) X(RwCameraSetFogDistance) X(RwCameraBeginUpdate)     \
+    X(Scene_BeginCameraUpdate) X(Render2dStuff) X(Screen_DrawFadeOverlay) X(Debug_DrawFrameInfo)        \
+    X(EndOfFrame) X(RtCharsetBufferFlush) X(Skel_ShowFrame) X(CameraSize) X(Screen_BeginWithClear) X(LoadingScreen_ResetProgress)
+
+// Steps whose subsystem does not exist yet: no-ops that only report themselves.
+#define GAME_STAND_IN_STEPS(X)                                                                               \
+    /* start-up */                                                                                            \
+    X(CdStream_OpenImage) X(TextureDatabaseRuntime_StartStreamingThread) X(CTxdStore_Initialise)              \
+    X(EntityVisibility_Initialise) X(Lights_Create) X(CFileLoader_LoadTextureDatabases) X(CFont_Initialise)   \
+    X(ImGuiOverlay_Initialise) X(CHud_Initialise) X(CarTextures_Reset) X(NameTags_CreateSkinSlot)             \
+    X(PlateTextures_Initialise) X(EffectModel_Initialise) X(EffectTextures_Initialise)                        \
+    X(LoadingScreen_UnloadSplash) X(CHud_Shutdown) X(CFont_Shutdown) X(CPlayerInfo_DeleteTextures)            \
+    X(NameTags_RemoveSkinSlot) X(RwHelper_DestroyDebugCharset) X(Lights_Destroy) X(EntityVisibility_Shutdown) \
+    X(CTxdStore_Shutdown) X(CPedStats_Shutdown) X(CdStream_Shutdown)                                          \
+    /* after the settings */                                                                                  \
+    X(ShadowMapTarget_Release) X(ReflectionTarget_Release) X(CWaterLevel_LoadDuDvTexture)                  \
+    X(TempColModels_Initialise) X(CHandlingMgr_Initialise) X(CPedStats_Initialise)       \
+    X(CTimeCycle_Initialise) X(LoadColourCycle) X(DMAudio_Initialise)                                         \
+    /* the game's stages */                                                                                   \
+    X(LoadingScreen_LoadSplash) X(CPools_Initialise) X(TouchLayout_Apply) X(ChatLog_Initialise)            \
+    X(ChatInput_Initialise) X(TouchEventBar_Init) X(NameTags_Initialise) X(Speedometer_Initialise)            \
+    X(CTxdStore_AddGenericSlot) X(CTxdStore_AddParticleSlot) X(CTxdStore_MakeCurrentGeneric)                  \
+    X(CGameLogic_Initialise) X(RadarNodeList_Initialise) X(CCamera_Init) X(DebugStrings_Clear)                \
+    X(CPathNodes_Init) X(CWorld_ResetScanCounters) X(COcclusion_Initialise) X(ColModelCache_Initialise)       \
+    X(WorldLists_Initialise) X(TimedTexts_Initialise) X(GameFlags_Initialise) X(CamControl_Reset)             \
+    X(CParticle_Initialise) X(CAnimManager_Initialise) X(TrafficCounters_Initialise) X(CModelInfo_Initialise) \
+    X(Pickups_Initialise) X(CarGenerators_Initialise) X(CFileLoader_LoadLevel) X(CFileLoader_LoadLods)        \
+    X(World_AddEffectsForEntities) X(LoadCarColours) X(LoadVehicleLightTextures) X(LoadWhiteTexture)          \
+    X(LoadCarMods) X(WorldLinks_Initialise) X(CPathNodes_PreparePathData) X(CPlayerInfo_Init)                 \
+    X(CPlayerInfo_LoadTexture) X(CWaterLevel_Initialise) X(TimedNotices_Clear) X(SetViewFieldOfView)          \
+    X(CStreaming_ResetCounters) X(DMAudio_LoadVehicleAudioSettings) X(CStreaming_RequestStartModels)          \
+    X(CStreaming_RequestGroupModels) X(CStreaming_FlushRequests) X(CStreaming_RemoveUnusedIslands)            \
+    X(CAnimManager_LoadAll) X(CStreaming_RequestStartModels2) X(CPed_Initialise) X(PedState_Initialise)      \
+    X(CEventList_Initialise) X(BigBuildings_Initialise) X(CRadar_Initialise) X(CRadar_DrawMap)                \
+    X(Weapons_Initialise) X(CPopulation_Initialise) X(CCoronas_Initialise) X(CShadows_Initialise)             \
+    X(WeaponEffects_Initialise) X(CSkidmarks_Initialise) X(ChatLog_ResetState) X(CGlass_Initialise)           \
+    X(Handling_Initialise) X(VehicleRecordList_Initialise) X(CustomEffects_Initialise) X(CRubbish_Initialise) \
+    X(CClouds_Initialise) X(CSpecialFX_Initialise) X(Sky_ResetState) X(CWaterCannons_Initialise)             \
+    X(Vehicles_FlushModels) X(CSkyDome_Initialise) X(RouteNodes_Initialise) X(CStreaming_RequestModel)        \
+    X(CPlayerPed_CreateForPlayer) X(PlacePlayerPedOnGround) X(CollisionLevel_Set) X(CPad_Clear)               \
+    X(PlayerCoordOverride_Register)                                                                           \
+    /* the per-frame process */                                                                               \
+    X(ChatInput_Process) X(CNetTextDrawPool_ProcessTouches) X(TouchEventBar_Process) X(ChatLog_ProcessTouch)  \
+    X(TouchLayout_Process) X(InstanceGrid_Update) X(CPad_UpdatePads) X(CSkyDome_UpdateStarfield)             \
+    X(CNetChatBubblePool_Process) X(WorldFocus_Update) X(CStreaming_Update) X(PlayerCoordOverride_Teleport)   \
+    X(TextureDatabaseRuntime_Update) X(CHeli_UpdateHelis) X(CSkidmarks_Update) X(ChatLog_Update)              \
+    X(CGlass_Update) X(CEventList_Update) X(CParticle_Update) X(Fires_Update) X(Weapons_Update)               \
+    X(CarGenerators_Process) X(VehicleRecordList_Update) X(CClouds_Update) X(CWaterCannons_Update)            \
+    X(CWorld_Process) X(PlayerPickups_Process) X(CRubbish_Update) X(CSpecialFX_Update) X(Sky_Update)          \
+    X(CTimeCycle_Update) X(CWorld_ProcessNearPlayer) X(CCamera_Update) X(CGameLogic_Update) X(CCoronas_Update) \
+    X(CustomPipelines_UpdateDayNightBalance) X(CShadows_UpdateStaticShadows) X(CShadows_StoreExtraShadows)    \
+    X(VehicleAi_PeriodicUpdate) X(Weather_Update) X(CPopulation_Update) X(TrafficGeneration_Step)          \
+    /* the frame */                                                                                           \
+    X(Sprite2d_InitPerFrame) X(CFont_InitPerFrame) X(PointLights_Reset)                                       \
+    X(DMAudio_Service) X(Lights_SetTimeOfDayColours) X(CRenderer_ConstructRenderList) X(CRenderer_PreRender)  \
+    X(Players_UpdateAttachedObjects) X(SetSunPosUniform) X(ShadowCamera_Render) X(SetEyeUniform)              \
+    X(PrepareSceneCamera) X(CWaterLevel_PrepareFrame) X(EntityVisibility_SetCamera) X(SceneShadowStatesOn)    \
+    X(SetSunDirection) X(RwHelper_SetDefaultRenderStates) X(CustomPipelines_ResetQueues)                      \
+    X(VehiclePipeline_ResetQueues) X(CRenderer_RenderBuildings) X(CRenderer_RenderVehicles)                   \
+    X(CRenderer_RenderPedsWeapon) X(FlushFogAndUniforms) X(Lights_SetDefaultAmbient) X(CSkyDome_Render)       \
+    X(CustomPipelines_RenderFirstPass) X(Lights_SetAlternateAmbient) X(VehiclePipeline_RenderOpaqueQueue)     \
+    X(CRenderer_RenderPeds) X(CWaterLevel_Render) X(CRenderer_RenderBoats)                                    \
+    X(CRenderer_RenderFadingInUnderwaterEntities) X(Weather_RenderRainStreaks) X(SceneShadowStatesOff)        \
+    X(Debug_RenderVehicleCollision) X(Debug_RenderPaths) X(Debug_RenderLines) X(CWaterCannons_Render)         \
+    X(CSpecialFX_Render) X(CShadows_RenderStaticShadows) X(CShadows_RenderStoredShadows)                     \
+    X(VehiclePipeline_RenderAlphaQueue) X(CSkidmarks_Render) X(CCoronas_Render) X(CParticle_Render)           \
+    X(CWeaponEffects_Render) X(Render_HighlightedEntity) X(PostFX_Render) X(CCamera_SetBlurAlpha)             \
+    X(DebugMenu_Process) X(CHud_DrawAfterFade) X(Pickups_DrawMoneyTexts) X(ImGuiOverlay_BeginFrame)          \
+    X(ImGuiOverlay_FeedTouch) X(CTimeCycle_DrawEditor) X(CCamera_DrawBorders) X(DrawScopeBars)                \
+    X(CMessages_DrawHelp) X(RenderScreenEffects) X(CNetLabelPool_Draw) X(CHud_Draw) X(CHud_DrawMarkers)       \
+    X(TouchLayout_DrawLabels) X(CNetTextDrawPool_Draw) X(NameTags_Draw) X(CNetChatBubblePool_Render)          \
+    X(Speedometer_Draw) X(CChat_Render) X(TouchEventBar_Draw) X(ChatInput_DrawButtons) X(DrawTouchWidgets)    \
+    X(CRadar_Draw) X(DrawBuildLine) X(Sprite2d_DrawFilledRect) X(ImGuiOverlay_EndFrame)                       \
+    X(Debug_DrawFrameCounter) X(Checkpoints_Render) X(DebugText_DrawQueued) X(Sprite2d_DrawRectCornerColours)
+
+enum class GameStep : uint16_t {
+#define GAME_STEP_ENUM(name) name,
+    GAME_REAL_STEPS(GAME_STEP_ENUM) GAME_STAND_IN_STEPS(GAME_STEP_ENUM)
+#undef GAME_STEP_ENUM
+        Count
+};
+
+const char* GameStep_Name(GameStep step);
+bool GameStep_IsStandIn(GameStep step);
+
+// Sees every step as it starts; detail is a short text some steps give (the loading
+// screen's second message, a render state and its value, an argument), else null.
+using GameStepObserver = void (*)(GameStep step, const char* detail, void* context);
+// Null removes the observer.
+void GameSteps_SetObserver(GameStepObserver observer, void* context);
+// Reports the step to the observer, if any.
+void GameSteps_Note(GameStep step, const char* detail = nullptr);
+// True while an observer is set (callers skip building details otherwise).
+bool GameSteps_Observed();
+// A stand-in: reported, nothing else.
+inline void GameSteps_StandIn(GameStep step, const char* detail = nullptr) { GameSteps_Note(step, detail); }

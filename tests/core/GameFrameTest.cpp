@@ -1,0 +1,466 @@
+// The game's stages, its per-frame process, the settings JSON and the 2D pass's
+// overlay arithmetic, checked through the step observer and the settings they change.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "netgame/NetGame.h"
+#include "netgame/VoiceChat.h"
+#include "src/core/Clock.h"
+#include "src/core/DebugLog.h"
+#include "src/core/FrontEndSettings.h"
+#include "src/core/Game.h"
+#include "src/core/GameSettings.h"
+#include "src/core/GameSteps.h"
+#include "src/core/LoadingScreen.h"
+#include "src/core/RenderOptions.h"
+#include "src/core/Timer.h"
+#include "src/renderer/Weather.h"
+#include "src/skel/apple/MainThread.h"
+#include "src/voice/VoiceChatClient.h"
+#include "tests/core/SettingsTestSupport.h"
+
+namespace {
+
+double gNowMs = 0.0;
+double Now() { return gNowMs; }
+
+std::vector<std::string> gLog;
+void CaptureLog(const char* text) { gLog.emplace_back(text); }
+
+struct Recorded {
+    std::string name;
+    std::string detail;
+};
+
+class GameFrame : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gNowMs = 5000.0;
+        CTimer::SetTimeSource(Now);
+        CTimer::Initialise();
+        CTimer::Update();
+        GameSteps_SetObserver(Record, this);
+        gLog.clear();
+        DebugLog_SetSink(CaptureLog);
+        scale_ = RenderOptions::resolutionScale;
+        maxFps_ = SkelGlobals.maxFps;
+        pedRange_ = RenderOptions::pedRange;
+        vehicleRange_ = RenderOptions::vehicleRange;
+        netGame_ = pNetGame;
+        const char* home = getenv("KESTREL_DATA_HOME");
+        hadHome_ = home != nullptr;
+        home_ = home ? home : "";
+        char pattern[] = "/tmp/gameframe-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        tempHome_ = pattern;
+        setenv("KESTREL_DATA_HOME", tempHome_.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        GameSteps_SetObserver(nullptr, nullptr);
+        DebugLog_SetSink(nullptr);
+        CTimer::SetUserPause(false);
+        CTimer::SetCodePause(false);
+        CTimer::SetTimeSource(nullptr);
+        GameSettings::Reset();
+        CWeather::Init();
+        CClock::Initialise(1000);
+        RenderOptions::resolutionScale = scale_;
+        RenderOptions::pedRange = pedRange_;
+        RenderOptions::vehicleRange = vehicleRange_;
+        SkelGlobals.maxFps = maxFps_;
+        if (pNetGame && pNetGame != netGame_)
+            delete pNetGame;
+        if (hadHome_)
+            setenv("KESTREL_DATA_HOME", home_.c_str(), 1);
+        else
+            unsetenv("KESTREL_DATA_HOME");
+        std::error_code ignored;
+        std::filesystem::remove_all(tempHome_, ignored);
+    }
+
+    static void Record(GameStep step, const char* detail, void* context)
+    {
+        auto* self = static_cast<GameFrame*>(context);
+        self->steps_.push_back({GameStep_Name(step), detail ? detail : ""});
+        // Lets a test make a step take time, as a slow streaming update would.
+        for (const auto& [name, ms] : self->stepCosts_)
+            if (name == GameStep_Name(step))
+                gNowMs += ms;
+    }
+
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const Recorded& r : steps_)
+            names.push_back(r.name);
+        return names;
+    }
+    bool Has(const std::string& name) const
+    {
+        const auto names = Names();
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
+    // Index of the first step named name, or -1.
+    int IndexOf(const std::string& name) const
+    {
+        const auto names = Names();
+        const auto it = std::find(names.begin(), names.end(), name);
+        return it == names.end() ? -1 : static_cast<int>(it - names.begin());
+    }
+    std::string Detail(const std::string& name) const
+    {
+        for (const Recorded& r : steps_)
+            if (r.name == name)
+                return r.detail;
+        return "<none>";
+    }
+    static bool Logged(const std::string& part)
+    {
+        for (const auto& line : gLog)
+            if (line.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    std::vector<Recorded> steps_;
+    std::vector<std::pair<std::string, double>> stepCosts_;
+
+private:
+    float scale_ = 1.0f, pedRange_ = 0.6f, vehicleRange_ = 0.6f;
+    int32_t maxFps_ = 30;
+    CNetGame* netGame_ = nullptr;
+    bool hadHome_ = false;
+    std::string home_, tempHome_;
+};
+
+// Each stage opens with its loading screen, in this order, and the last report closes
+// the app's loading screen after the net game exists.
+TEST_F(GameFrame, StagesRunInOrderEachBehindItsLoadingScreen)
+{
+    RenderOptions::pedRange = 0.6f;
+    RenderOptions::vehicleRange = 0.6f;
+    EXPECT_EQ(CGame::Initialise("DATA\\CONFIG.DAT"), 1);
+
+    std::vector<std::string> screens;
+    for (const Recorded& r : steps_)
+        if (r.name == "LoadingScreen_Show")
+            screens.push_back(r.detail);
+    const std::vector<std::string> expected = {
+        "Loading generic textures", "Loading particles",    "Setup game variables",    "Add Particles",
+        "Setup paths",              "Setup water",          "Setup streaming",         "Load animations",
+        "Find big buildings",       "Setup game variables", "Setup game variables",    "Setup game variables",
+        "Position dynamic objects", "Initialise vehicle paths", "Load scene"};
+    EXPECT_EQ(screens, expected);
+    // One report per stage, from 1/95; the last one, 2.0, ends loading.
+    std::vector<std::string> progress;
+    for (const Recorded& r : steps_)
+        if (r.name == "OnLoadingProgress")
+            progress.push_back(r.detail);
+    ASSERT_EQ(progress.size(), expected.size() + 1);
+    EXPECT_EQ(progress[0], "0.0105");
+    EXPECT_EQ(progress[1], "0.0211");
+    EXPECT_EQ(progress.back(), "2.0");
+    EXPECT_FLOAT_EQ(LoadingScreen_GetProgress(), static_cast<float>(expected.size()));
+    EXPECT_LT(IndexOf("LoadingScreen_ResetProgress"), IndexOf("LoadingScreen_Show"));
+
+    // Before the first stage: pools, then the draw distance.
+    EXPECT_LT(IndexOf("CPools_Initialise"), IndexOf("Game_ApplyDrawDistance"));
+    EXPECT_LT(IndexOf("Game_ApplyDrawDistance"), IndexOf("LoadingScreen_Show"));
+    EXPECT_EQ(Game_PedRanges[0], 15);
+    EXPECT_EQ(Game_PedRanges[1], 24);
+    EXPECT_EQ(Game_VehicleRange, 7);
+    EXPECT_EQ(CGame::currLevel, 1);
+    EXPECT_EQ(CGame::currArea, 0);
+    EXPECT_STREQ(CGame::aLevelFile, "DATA\\CONFIG.DAT");
+    EXPECT_EQ(Detail("CFileLoader_LoadLevel"), "DATA\\CONFIG.DAT");
+
+    // The weather starts in the first "Setup game variables"; the clock in the last.
+    const int weather = IndexOf("Weather_Init");
+    EXPECT_GT(weather, IndexOf("CPathNodes_Init"));
+    EXPECT_LT(weather, IndexOf("CWorld_ResetScanCounters"));
+    EXPECT_GT(IndexOf("CClock_Initialise"), IndexOf("CGlass_Initialise"));
+    EXPECT_LT(IndexOf("CClock_Initialise"), IndexOf("Handling_Initialise"));
+    EXPECT_EQ(CClock::GetMsPerGameMinute(), 1000u);
+
+    // The player ped is asked for, made and placed before the scene is loaded.
+    EXPECT_LT(IndexOf("CStreaming_RequestModel"), IndexOf("CPlayerPed_CreateForPlayer"));
+    EXPECT_LT(IndexOf("PlacePlayerPedOnGround"), IndexOf("CollisionLevel_Set"));
+
+    const auto names = Names();
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names[names.size() - 2], "CNetGame_Create");
+    EXPECT_EQ(names.back(), "OnLoadingProgress");
+    EXPECT_EQ(steps_.back().detail, "2.0");
+}
+
+// Everything up to the streaming update runs while paused; nothing after it does.
+TEST_F(GameFrame, APausedFrameKeepsInputNetAndStreamingButStopsTheWorld)
+{
+    CGame::Process();
+    const std::vector<std::string> head = {"ChatInput_Process",   "TouchEventBar_Process", "ChatLog_ProcessTouch",
+                                           "TouchLayout_Process", "InstanceGrid_Update",   "CPad_UpdatePads",
+                                           "CSkyDome_UpdateStarfield", "CNetGame_Process", "WorldFocus_Update",
+                                           "CStreaming_Update",   "Weather_ResetWindSources"};
+    const auto names = Names();
+    ASSERT_GT(names.size(), head.size());
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + head.size()), head);
+    // The clock, then the weather, then the texture database; the vehicle AI last.
+    EXPECT_LT(IndexOf("CClock_Update"), IndexOf("Weather_Update"));
+    EXPECT_LT(IndexOf("Weather_Update"), IndexOf("TextureDatabaseRuntime_Update"));
+    EXPECT_LT(IndexOf("Fires_Update"), IndexOf("CPopulation_Update"));
+    EXPECT_LT(IndexOf("CPopulation_Update"), IndexOf("Weapons_Update"));
+    EXPECT_LT(IndexOf("CustomPipelines_UpdateDayNightBalance"), IndexOf("CShadows_StoreExtraShadows"));
+    EXPECT_EQ(names.back(), "VehicleAi_PeriodicUpdate");
+
+    for (auto pause : {&CTimer::SetUserPause, &CTimer::SetCodePause}) {
+        steps_.clear();
+        CWeather::WindSourceCount = 4;
+        pause(true);
+        CGame::Process();
+        pause(false);
+        EXPECT_EQ(Names(), head);
+        EXPECT_EQ(CWeather::WindSourceCount, 0);
+    }
+}
+
+// Pedestrians are added only when streaming took under 3 ms; traffic is generated
+// only when the population update took at most 1 ms.
+TEST_F(GameFrame, PopulationAndTrafficRunOnlyWithinTheirBudgets)
+{
+    struct Case {
+        double streamingMs, populationMs;
+        const char* addsPeds;
+        bool traffic;
+    } cases[] = {
+        {0, 0, "1", true}, {2, 1, "1", true}, {2, 2, "1", false}, {3, 0, "0", false}, {1, 0, "1", true},
+    };
+    for (const Case& c : cases) {
+        CTimer::Update();
+        steps_.clear();
+        stepCosts_ = {{"CStreaming_Update", c.streamingMs}, {"CPopulation_Update", c.populationMs}};
+        CGame::Process();
+        EXPECT_EQ(Detail("CPopulation_Update"), c.addsPeds) << c.streamingMs << " " << c.populationMs;
+        EXPECT_EQ(Has("TrafficGeneration_Step"), c.traffic) << c.streamingMs << " " << c.populationMs;
+        EXPECT_EQ(Names().back(), "VehicleAi_PeriodicUpdate");
+    }
+}
+
+struct SettingsCase {
+    const char* json;
+    float scale;
+    float drawDistance;
+    int fps;
+    const char* logged;  // a line that names what was ignored, or null
+};
+
+// Each key is read on its own: what is missing, mistyped or out of range keeps its
+// value and is named in the log; the rest applies.
+TEST_F(GameFrame, SettingsJsonAppliesWhatIsUsableAndNamesWhatIsNot)
+{
+    const char* full = R"({"res":75,"water":2,"refl":1,"shad":3,"dd":1,"fps":45,"ssaa":0,"carcontrols":1,)"
+                       R"("effect":1,"camSensX":1.5,"camSensY":0.5})";
+    const SettingsCase cases[] = {
+        {full, 0.75f, 0.7f, 45, nullptr},
+        {R"({"res":100,"ssaa":1,"dd":0,"fps":30})", 1.25f, 0.5f, 30, "\"water\" missing"},
+        {R"({"res":75.9,"dd":3.2,"fps":60.5})", 0.75f, 1.1f, 60, nullptr},       // numbers truncate
+        {R"({"res":true,"dd":2,"fps":"60"})", 1.0f, 0.9f, 40, "\"res\" is not a number"},
+        {R"({"res":5000,"dd":4,"fps":0})", 1.0f, 0.9f, 40, "\"dd\" out of range"},
+        {R"({"res":50,"dd":-1,"fps":-3})", 0.5f, 0.9f, 40, "\"fps\" out of range"},
+        {R"({"res":1e300,"dd":1e300,"fps":1e300})", 1.0f, 0.9f, 40, "\"res\" out of range"},
+        {R"({"res":75,"dd":1)", 1.0f, 0.9f, 40, "not a JSON object"},               // cut short
+        {R"([1,2,3])", 1.0f, 0.9f, 40, "not a JSON object"},
+        {"", 1.0f, 0.9f, 40, "not a JSON object"},
+    };
+    for (const SettingsCase& c : cases) {
+        RenderOptions::resolutionScale = 1.0f;
+        GameSettings::Reset();
+        SkelGlobals.maxFps = 40;
+        gLog.clear();
+        ApplyGameSettingsText(c.json);
+        EXPECT_FLOAT_EQ(RenderOptions::resolutionScale, c.scale) << c.json;
+        EXPECT_FLOAT_EQ(GameSettings::drawDistanceFactor, c.drawDistance) << c.json;
+        EXPECT_EQ(SkelGlobals.maxFps, c.fps) << c.json;
+        if (c.logged) {
+            EXPECT_TRUE(Logged(c.logged)) << c.json;
+        }
+    }
+
+    // The full object reaches every setting, and the applied values are logged.
+    GameSettings::Reset();
+    gLog.clear();
+    ASSERT_TRUE(ApplyGameSettingsText(full));
+    EXPECT_EQ(GameSettings::waterQuality, 2);
+    EXPECT_EQ(GameSettings::reflectionQuality, 1);
+    EXPECT_EQ(GameSettings::shadowQuality, 3);
+    EXPECT_EQ(GameSettings::screenEffect, 1);
+    EXPECT_TRUE(GameSettings::carControlMode);
+    EXPECT_FLOAT_EQ(GameSettings::camSensX, 1.5f);
+    EXPECT_FLOAT_EQ(GameSettings::camSensY, 0.5f);
+    EXPECT_TRUE(Logged("[Debug]: apply settings 75 2 1 3 1 45 0\n"));
+    EXPECT_EQ(Detail("CWaterLevel_LoadDuDvTexture"), "load");
+    EXPECT_LT(IndexOf("ShadowMapTarget_Release"), IndexOf("CameraSize"));
+
+    // Absent aiming keys keep the earlier values.
+    ASSERT_TRUE(ApplyGameSettingsText(R"({"aimCamSensX":2.5,"aimCamSensY":0.25})"));
+    ASSERT_TRUE(ApplyGameSettingsText(R"({"res":100})"));
+    EXPECT_FLOAT_EQ(GameSettings::aimCamSensX, 2.5f);
+    EXPECT_FLOAT_EQ(GameSettings::aimCamSensY, 0.25f);
+
+    // A text with no end inside its bound is refused whole.
+    const std::string huge(kMaxSettingsJsonSize + 10, ' ');
+    EXPECT_FALSE(ApplyGameSettingsText(huge.c_str()));
+}
+
+TEST_F(GameFrame, VoiceKeysReachTheVoiceClientOnlyWhenPresent)
+{
+    CreateVoiceChat();
+    CVoiceChatClient* voice = GetVoiceChat();
+    ASSERT_NE(voice, nullptr);
+    voice->SetSpeakerVolume(100);
+    voice->SetMicMuted(0);
+    voice->SetShowSpeakers(true);
+    voice->SetVoiceChatEnabled(true);
+    ASSERT_TRUE(ApplyGameSettingsText(R"({"speakervol":35,"mutemicro":1,"showspeakers":0,"showvoicechat":0.0})"));
+    EXPECT_EQ(voice->SpeakerVolume(), 35);
+    EXPECT_EQ(voice->MicMuted(), 1);
+    EXPECT_FALSE(voice->ShowSpeakers());
+    EXPECT_FALSE(voice->VoiceChatEnabled());
+    // Absent or mistyped: kept.
+    ASSERT_TRUE(ApplyGameSettingsText(R"({"speakervol":"loud","showspeakers":true})"));
+    EXPECT_EQ(voice->SpeakerVolume(), 35);
+    EXPECT_FALSE(voice->ShowSpeakers());
+    EXPECT_EQ(voice->MicMuted(), 1);
+    EXPECT_TRUE(Logged("\"speakervol\" is not a number"));
+    voice->SetSpeakerVolume(100);
+    voice->SetMicMuted(0);
+    voice->SetShowSpeakers(true);
+    voice->SetVoiceChatEnabled(true);
+}
+
+// At start the settings text is logged without a line break, applied, and followed
+// by the timer and the tables; a text that is not JSON leaves every default.
+TEST_F(GameFrame, StartSettingsAreAppliedBeforeTheTimerAndTables)
+{
+    EXPECT_EQ(InitialiseOnceWithSettings(R"({"res":80,"dd":3,"fps":50})"), 1);
+    EXPECT_FLOAT_EQ(RenderOptions::resolutionScale, 0.8f);
+    EXPECT_EQ(SkelGlobals.maxFps, 50);
+    EXPECT_TRUE(Logged(R"([Debug]: settings {"res":80,"dd":3,"fps":50})"));
+    const std::vector<std::string> order = {"CreateVoiceChat", "ApplyGameSettingsObject", "CTimer_Initialise",
+                                            "TempColModels_Initialise", "LoadSurfaceTable", "CTimeCycle_Initialise",
+                                            "DMAudio_Initialise"};
+    for (size_t i = 1; i < order.size(); ++i)
+        EXPECT_LT(IndexOf(order[i - 1]), IndexOf(order[i])) << order[i];
+
+    steps_.clear();
+    RenderOptions::resolutionScale = 1.0f;
+    EXPECT_EQ(InitialiseOnceWithSettings(R"({"res":80,)"), 1);
+    EXPECT_FLOAT_EQ(RenderOptions::resolutionScale, 1.0f);
+    EXPECT_FALSE(Has("ApplyGameSettingsObject"));
+    EXPECT_TRUE(Has("CTimer_Initialise"));
+    EXPECT_TRUE(Logged("not readable JSON"));
+}
+
+// The settings files' draw distance reaches the game's factor once the game's start-up
+// has set its links.
+TEST_F(GameFrame, SettingsFileDrawDistanceReachesTheGame)
+{
+    TempDataDir data;
+    const uint8_t invert = gInvertMouse;
+    const float sensitivity = gMouseSensitivityEffective;
+    Game_InitBeforeRenderer();
+    CFrontEndSettings record;
+    record.drawDistance = 1.1f;
+    GameSettings::drawDistanceFactor = 0.0f;
+    LoadUserSettingsFile(record);  // no files: the record's value stays and is handed on
+    EXPECT_FLOAT_EQ(GameSettings::drawDistanceFactor, record.drawDistance);
+    Settings_SetLinks({});
+    gInvertMouse = invert;
+    gMouseSensitivityEffective = sensitivity;
+}
+
+// Background names walk the six groups in turn, one of each group's two numbers.
+TEST_F(GameFrame, LoadingBackgroundsRotateThroughTheirGroupsAndSplashesHaveThreeNames)
+{
+    const int32_t group = LoadingScreen_GetGroup();
+    LoadingScreen_SetGroup(0);
+    const std::vector<std::vector<std::string>> allowed = {{"loadsc1", "loadsc2"}, {"loadsc3", "loadsc4"},
+                                                           {"loadsc5", "loadsc11"}, {"loadsc6", "loadsc8"},
+                                                           {"loadsc9", "loadsc10"}, {"loadsc7", "loadsc12"},
+                                                           {"loadsc1", "loadsc2"}};
+    for (size_t i = 0; i < allowed.size(); ++i) {
+        const std::string name = GetRandomLoadscreenName();
+        EXPECT_NE(std::find(allowed[i].begin(), allowed[i].end(), name), allowed[i].end()) << i << " " << name;
+    }
+    EXPECT_EQ(LoadingScreen_GetGroup(), 1);
+    LoadingScreen_SetGroup(group);
+
+    EXPECT_EQ(GetSplashName(0), nullptr);
+    EXPECT_STREQ(GetSplashName(1), "splash1");
+    EXPECT_STREQ(GetSplashName(3), "splash3");
+    EXPECT_EQ(GetSplashName(4), nullptr);
+    EXPECT_EQ(GetSplashName(-1), nullptr);
+
+    // A stage's step with a detail text reports once and draws nothing.
+    const float before = LoadingScreen_GetProgress();
+    LoadingScreen_Show("Loading the Game", "Setup water", nullptr);
+    EXPECT_FLOAT_EQ(LoadingScreen_GetProgress(), before + 1.0f);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"LoadingScreen_Show", "OnLoadingProgress"}));
+    EXPECT_EQ(LoadingScreen_ResetProgress(7), 7);
+    EXPECT_FLOAT_EQ(LoadingScreen_GetProgress(), 0.0f);
+}
+
+TEST_F(GameFrame, FadeOverlayDarkensByBrightnessAndFade)
+{
+    struct Case {
+        int fadeAlpha;
+        uint8_t fadeColour[3];
+        uint32_t brightness;
+        bool menu, paused, drawn;
+        uint8_t rgba[4];
+    } cases[] = {
+        {0, {0, 0, 0}, 256, false, false, false, {}},              // untouched picture
+        {0, {0, 0, 0}, 300, false, false, false, {}},
+        {0, {0, 0, 0}, 50, false, false, true, {0, 0, 0, 205}},      // darkest setting
+        {0, {0, 0, 0}, 10, false, false, true, {0, 0, 0, 205}},      // below 51 counts as 50
+        {0, {0, 0, 0}, 200, false, false, true, {0, 0, 0, 55}},
+        {255, {200, 100, 50}, 256, false, false, true, {200, 100, 50, 254}},
+        {0, {0, 0, 0}, 50, true, false, true, {0, 0, 0, 0}},         // menu: brightness is 256
+        {0, {0, 0, 0}, 50, false, true, false, {}},                  // paused: nothing
+        {128, {255, 255, 255}, 256, false, false, true, {255, 255, 255, 127}},
+    };
+    for (const Case& c : cases) {
+        uint8_t out[4] = {9, 9, 9, 9};
+        EXPECT_EQ(Screen_FadeOverlayColour(c.fadeAlpha, c.fadeColour, c.brightness, c.menu, c.paused, out), c.drawn)
+            << c.fadeAlpha << " " << c.brightness;
+        if (c.drawn) {
+            EXPECT_EQ(std::vector<uint8_t>(out, out + 4), std::vector<uint8_t>(c.rgba, c.rgba + 4))
+                << c.fadeAlpha << " " << c.brightness;
+        }
+    }
+}
+
+TEST_F(GameFrame, FrameRateIsCountOverSecondsInWindowsOf31Frames)
+{
+    Debug_ResetFrameRate();
+    uint32_t ms = 1000;
+    float figure = 0;
+    for (int i = 0; i < 30; ++i, ms += 20)
+        figure = Debug_UpdateFrameRate(ms);
+    // 30 frames over the 29 gaps between them.
+    EXPECT_NEAR(figure, 30.0 / 0.58, 0.01);
+    Debug_UpdateFrameRate(ms);  // the 31st ends the window
+    ms += 100;
+    EXPECT_NEAR(Debug_UpdateFrameRate(ms), 1.0 / 0.1, 0.01);  // a fresh window
+    Debug_ResetFrameRate();
+}
+
+}  // namespace
