@@ -3,6 +3,10 @@
 // GUI-JSON packet, the test plays it by taps on the kit's clock to a pass and to a fail,
 // and the server must receive the game's result once. The kit's clock moves only when
 // the test steps it; real time is spent only in bounded waits for the other threads.
+//
+//   1. driving the app: frames, the stepped clock, taps
+//   2. playing each game, and the table of the four
+//   3. the fixture: one app, one server, one joined client
 
 #include <gtest/gtest.h>
 
