@@ -64,16 +64,39 @@ int JoinScript::Poll()
                             std::memcmp(p.data.data() + 2, expected.data(), expected.size()) == 0;
             if (c && ok) c->challengeAnswered = true;
             else ++badAnswers;
-        } else if (p.data[0] == kGuiJson && options.echoGuiJson) {
-            BitStream echo;
-            echo.WriteBytes(p.data.data(), static_cast<int>(p.data.size()));
-            server.SendPacket(echo, p.sender, 8, 2);
+        } else if (p.data[0] == kGuiJson) {
+            RecordGuiJson(p);
+            if (options.echoGuiJson) {
+                BitStream echo;
+                echo.WriteBytes(p.data.data(), static_cast<int>(p.data.size()));
+                server.SendPacket(echo, p.sender, 8, 2);
+            }
             others.push_back(std::move(p));
         } else {
             others.push_back(std::move(p));
         }
     }
     return n;
+}
+
+void JoinScript::RecordGuiJson(const ReceivedPacket& p)
+{
+    // 252, u16 screen, u32 length, then exactly that many bytes.
+    constexpr size_t kHeader = 7;
+    const size_t length = p.data.size() < kHeader
+                              ? 0
+                              : (size_t(p.data[3]) | size_t(p.data[4]) << 8 | size_t(p.data[5]) << 16 |
+                                 size_t(p.data[6]) << 24);
+    if (p.data.size() < kHeader || length != p.data.size() - kHeader) {
+        DebugLog("[Error]: testserver: GUI-JSON packet of %zu bytes does not hold its length, refused\n",
+                 p.data.size());
+        return;
+    }
+    ReceivedGuiJson r;
+    r.sender = p.sender;
+    r.screen = static_cast<uint16_t>(p.data[1] | p.data[2] << 8);
+    r.text.assign(p.data.begin() + kHeader, p.data.end());
+    guiJson.push_back(std::move(r));
 }
 
 bool JoinScript::SendGuiJson(const PeerAddress& to, uint16_t screen, const std::string& text, int64_t length)

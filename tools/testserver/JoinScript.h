@@ -39,6 +39,13 @@ struct JoinedClient {
     bool spawned = false;            // at least one spawned call arrived after the order
 };
 
+// A GUI-JSON packet a client sent, as the server received it.
+struct ReceivedGuiJson {
+    PeerAddress sender{};
+    uint16_t screen = 0;
+    std::string text;  // bytes as sent (Windows-1251)
+};
+
 class JoinScript {
 public:
     JoinScript(TestServer& server, const ProtocolSettings& settings, JoinScriptOptions options = {});
@@ -49,6 +56,9 @@ public:
     JoinedClient* Find(const PeerAddress& address);
     std::vector<ReceivedPacket>& Others() { return others; }
     int BadAnswers() const { return badAnswers; }
+    // Every GUI-JSON packet clients sent whose length matches its bytes, in arrival order
+    // (the packets stay in Others() too); a malformed one is logged and left out.
+    const std::vector<ReceivedGuiJson>& GuiJsonReceived() const { return guiJson; }
     // A GUI-JSON packet (252, u16 screen, u32 length, the bytes); length overrides the
     // real one when given (to test the client's bounds).
     bool SendGuiJson(const PeerAddress& to, uint16_t screen, const std::string& text, int64_t length = -1);
@@ -63,6 +73,7 @@ private:
     void OnJoin(const ReceivedCall& call);
     void OnReady(const ReceivedCall& call);
     void OnSpawned(const ReceivedCall& call);
+    void RecordGuiJson(const ReceivedPacket& packet);
     uint16_t FreePlayerId(const PeerAddress& joining);
     static constexpr uint16_t kPlayerSlots = 1004;  // the client's player pool
 
@@ -71,5 +82,6 @@ private:
     JoinScriptOptions options;
     std::vector<JoinedClient> clients;
     std::vector<ReceivedPacket> others;
+    std::vector<ReceivedGuiJson> guiJson;
     int badAnswers = 0;
 };
