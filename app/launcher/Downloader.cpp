@@ -323,6 +323,28 @@ bool Downloader::downloadFile(const MyFile& f, uint64_t doneBefore, uint64_t tot
 
 // ---- 4. Removal of unlisted files -------------------------------------------------------------------------
 
+namespace {
+
+// Files the game writes for the player (its own settings, the customised control layout):
+// no list names them, and removing them would lose the player's choices on every update.
+bool IsPlayersOwnFile(const fs::path& path)
+{
+    const std::string name = path.filename().string();
+    return name == "user-settings.set" || name == "touchscreen-custom.json";
+}
+
+bool HoldsPlayersOwnFile(const fs::path& folder)
+{
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (IsPlayersOwnFile(it->path()) && fs::is_regular_file(it->symlink_status(ec)))
+            return true;
+    return false;
+}
+
+}  // namespace
+
 void Downloader::removeUnknownFiles() const
 {
     const std::vector<MyFile> listed = files();
@@ -346,11 +368,15 @@ void Downloader::removeUnknownFiles() const
         const fs::file_status st = it->symlink_status(ec);
         bool spared = true;
         if (fs::is_regular_file(st)) {
-            spared = std::any_of(listed.begin(), listed.end(),
-                                 [&](const MyFile& f) { return contains(rel, f.path + f.name); });
+            spared = IsPlayersOwnFile(item) || std::any_of(listed.begin(), listed.end(), [&](const MyFile& f) {
+                         return contains(rel, f.path + f.name);
+                     });
         } else if (fs::is_directory(st)) {
             spared = std::any_of(listed.begin(), listed.end(), [&](const MyFile& f) { return contains(rel + "/", f.path); });
-            if (!spared)
+            // A folder holding the player's own files is judged file by file.
+            if (!spared && HoldsPlayersOwnFile(item))
+                spared = true;
+            else if (!spared)
                 it.disable_recursion_pending();
         } else {
             LauncherLog("unk");  // links and special files are left alone

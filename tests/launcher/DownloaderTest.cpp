@@ -189,6 +189,10 @@ TEST_F(DownloaderTest, ARunFetchesRecordsAndRemovesOnlyStrayGameData)
              serve("files/", "three.bin", big)});
     WriteFile(root_ / "files/old.bin", "stray");
     WriteFile(root_ / "files/config/launcher.json", "{}");
+    // What the game wrote for the player stays; what else stands beside it goes.
+    WriteFile(root_ / "files/user-settings.set", "player's settings");
+    WriteFile(root_ / "files/data/touchscreen-custom.json", "{}");
+    WriteFile(root_ / "files/data/stray.bin", "stray");
     WriteFile(root_ / "outside.txt", "mine");
     WriteFile(dir_ / "elsewhere/keep.txt", "keep");
     fs::create_directory_symlink(dir_ / "elsewhere", root_ / "files/link");
@@ -200,6 +204,9 @@ TEST_F(DownloaderTest, ARunFetchesRecordsAndRemovesOnlyStrayGameData)
     EXPECT_EQ(ui::UserDefaults::standard().string("files/sub dir/two #1.bin"), "7");
     EXPECT_FALSE(fs::exists(root_ / "files/old.bin"));
     EXPECT_TRUE(fs::exists(root_ / "files/config/launcher.json"));
+    EXPECT_EQ(ReadFile(root_ / "files/user-settings.set"), "player's settings");
+    EXPECT_TRUE(fs::exists(root_ / "files/data/touchscreen-custom.json"));
+    EXPECT_FALSE(fs::exists(root_ / "files/data/stray.bin"));
     EXPECT_TRUE(fs::exists(root_ / "outside.txt"));
     EXPECT_TRUE(fs::exists(dir_ / "elsewhere/keep.txt"));
     ASSERT_FALSE(screen->fractions.empty());
