@@ -18,7 +18,7 @@ struct DialogPost {
 
 class JobDialog {
 public:
-    JobDialog()
+    explicit JobDialog(double widthPoints = 844, double heightPoints = 390) : h(widthPoints, heightPoints)
     {
         RegisterJobDialogScreens();
         SetGamePostSink([this](int id, const std::string& cp1251) {
