@@ -15,13 +15,12 @@ using ui::Rect;
 
 namespace {
 
-// The pop-up's named pictures: the app's image when it has one, else a simple shape.
-class HurtArtView : public ui::View {
-public:
-    explicit HurtArtView(std::string art) : art_(std::move(art)) { setUserInteractionEnabled(false); }
-    const char* className() const override { return "HurtArtView"; }
-    bool drawsContent() const override { return true; }
-    void draw(ui::Canvas& c, const Rect&) override
+}  // namespace
+
+HurtArtView::HurtArtView(std::string art) : art_(std::move(art)) { setUserInteractionEnabled(false); }
+
+void HurtArtView::draw(ui::Canvas& c, const Rect&)
+{
     {
         Rect b = bounds();
         if (b.width() <= 0 || b.height() <= 0)
@@ -51,6 +50,15 @@ public:
             double arm = w * 0.18;
             c.fillRect({sq.midX() - arm / 2, sq.y() + w * 0.22, arm, w * 0.56}, Color::rgb(210, 25, 7));
             c.fillRect({sq.x() + w * 0.22, sq.midY() - arm / 2, w * 0.56, arm}, Color::rgb(210, 25, 7));
+        } else if (art_ == "hurtBackroundView") {
+            // A red glow at the edges of the screen.
+            c.fillRadialGradient(ui::BezierPath::rect(b), {b.midX(), b.midY()}, std::max(b.width(), b.height()) * 0.7,
+                                 {Color::rgb(24, 6, 6, 0.72), Color::rgb(150, 10, 5, 0.9)}, {0.35, 1});
+        } else if (art_ == "hurtView") {
+            // A dark plaque with a red rim behind the texts.
+            Rect plate{b.x() + b.width() * 0.15, b.midY() - b.height() * 0.17, b.width() * 0.7, b.height() * 0.34};
+            c.fillPath(ui::BezierPath::roundedRect(plate, 16), Color::rgb(16, 16, 18, 0.85));
+            c.strokePath(ui::BezierPath::roundedRect(plate, 16), Color::rgb(210, 25, 7), 2);
         } else if (art_ == "friendsView") {
             // Two people side by side.
             for (double cx : {sq.x() + w * 0.33, sq.x() + w * 0.67}) {
@@ -61,10 +69,9 @@ public:
             }
         }
     }
+}
 
-private:
-    std::string art_;
-};
+namespace {
 
 // ---- 2. the texts ----
 

@@ -4,9 +4,22 @@
 // telling the delegate; the delegate takes the panel away.
 
 #include <memory>
+#include <string>
 
 #include "platform/ui/Control.h"
 #include "platform/ui/Label.h"
+
+// The wound screens' named pictures: the app's image when it has one, else a simple shape.
+class HurtArtView : public ui::View {
+public:
+    explicit HurtArtView(std::string art);
+    const char* className() const override { return "HurtArtView"; }
+    bool drawsContent() const override { return true; }
+    void draw(ui::Canvas& canvas, const ui::Rect& rect) override;
+
+private:
+    std::string art_;
+};
 
 class HelpPopUpDelegate {
 public:

@@ -2,6 +2,7 @@
 
 #include "app/screens/jobs/FuelFillViewController.h"
 #include "app/screens/jobs/ViewController1.h"
+#include "app/screens/jobs/WoundSystemViewController.h"
 #include "app/shell/GUIManager.h"
 
 void RegisterJobDialogScreens()
@@ -16,5 +17,12 @@ void RegisterJobDialogScreens()
                                    if (!opening)
                                        return nullptr;
                                    return std::make_shared<FuelFillViewController>(*opening);
+                               });
+    GUIManager::registerScreen("WoundSystemViewController",
+                               [](const std::string& json, const Choice&) -> std::shared_ptr<ui::ViewController> {
+                                   auto opening = WoundSystemViewController::WoundSystemJSON::decode(json);
+                                   if (!opening)
+                                       return nullptr;
+                                   return std::make_shared<WoundSystemViewController>(*opening);
                                });
 }
