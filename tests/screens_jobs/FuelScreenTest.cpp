@@ -113,6 +113,14 @@ TEST(FuelScreen, OpeningsThatCannotBeSoldFromMakeNoScreen)
     }
 }
 
+TEST(FuelScreen, ASecondTapBeforeTheScreenIsGoneSendsNothing)
+{
+    FuelScreen g;
+    ASSERT_TRUE(g.h.tap(g.s->payButton.get()));
+    g.s->closeOrBuyButtonTapped(*g.s->closeButton);  // the router removes the screen later
+    g.expectOneMessage(R"({"t":0,"v":60,"f":0})");
+}
+
 TEST(FuelScreen, TheRoutersCloseKeySendsNothing)
 {
     FuelScreen g;

@@ -162,6 +162,23 @@ TEST(PlateScreen, ChoosingAgainRebuildsTheInputWithOneHighlight)
     EXPECT_EQ(g.s->numberView->subviews().size(), 1u);
 }
 
+TEST(PlateScreen, ChoosingAnotherCountryWhileTypingDropsTheOldField)
+{
+    PlateScreen g(1);
+    g.choose(0);
+    g.h.route(GUIID::DIALOG_PLATES, R"({"t":2,"p":"","r":"","s":0})");
+    g.type(*g.s->activeNumber->regionTextField, "7");
+    ASSERT_NE(g.s->activeField, nullptr);
+    g.choose(2);
+    EXPECT_EQ(g.s->activeField, nullptr);
+    g.s->closeKeyboard();  // a tap outside the fields
+    g.h.route(GUIID::DIALOG_PLATES, R"({"t":2,"p":"","r":"","s":2})");
+    g.type(*g.s->activeNumber->numberTextField, "1");
+    EXPECT_EQ(g.s->activeField, g.s->activeNumber->numberTextField.get());
+    g.s->closeKeyboard();
+    EXPECT_FALSE(g.s->activeNumber->numberTextField->isEditing());
+}
+
 TEST(PlateScreen, TheRoutersCloseKeySendsNothing)
 {
     PlateScreen g(0);
