@@ -128,7 +128,10 @@ TEST(PlateInputs, PlatesAreCheckedAgainstTheirFormats)
         const char* pattern = c.region ? regionPatterns[c.country] : numberPatterns[c.country];
         EXPECT_EQ(plates::FormatMatches(pattern, c.text), c.passes) << c.country << " \"" << c.text << "\"";
     }
-    EXPECT_FALSE(plates::FormatMatches("([0-9", "1")) << "a pattern that does not compile fails";
+    for (const char* broken : {"([0-9", "([0-9]){3", "([0-9]){3,1}", "{3}", "([]){1}", "a|b", "([9-0]){1}"})
+        EXPECT_FALSE(plates::FormatMatches(broken, "1")) << "a pattern that does not compile fails: " << broken;
+    EXPECT_TRUE(plates::FormatMatches("([0-9]){1,3}", "123"));
+    EXPECT_FALSE(plates::FormatMatches("([0-9]){2}", "x12")) << "the first match must start the text";
 }
 
 TEST(PlateInputs, TypingARussianPlateUpperCasesAndReportsBothFields)

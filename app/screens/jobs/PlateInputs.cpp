@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
-#include <regex>
 #include <vector>
 
 #include "platform/ui/Label.h"
@@ -83,19 +82,106 @@ bool FilterAdmits(const FieldRules& rules, size_t currentLength, const std::stri
     return true;
 }
 
+namespace {
+
+// One piece of a plate pattern: a character set (or a literal) repeated min to max times.
+struct PlatePiece {
+    std::string set;  // the admitted characters
+    size_t min = 1, max = 1;
+};
+
+// Compiles the regular-expression subset the plate patterns use: literal characters,
+// bracketed classes with ranges, a class in a group, and counted repeats {n} and {n,m}.
+// None when the pattern is outside it.
+std::optional<std::vector<PlatePiece>> CompilePlatePattern(const std::string& p)
+{
+    std::vector<PlatePiece> pieces;
+    size_t i = 0;
+    auto readNumber = [&](size_t& out) {
+        size_t start = i;
+        out = 0;
+        while (i < p.size() && p[i] >= '0' && p[i] <= '9' && i - start < 4)
+            out = out * 10 + static_cast<size_t>(p[i++] - '0');
+        return i > start;
+    };
+    while (i < p.size()) {
+        PlatePiece piece;
+        bool group = p[i] == '(';
+        if (group)
+            ++i;
+        if (i < p.size() && p[i] == '[') {
+            ++i;
+            while (i < p.size() && p[i] != ']') {
+                char from = p[i], to = from;
+                if (i + 2 < p.size() && p[i + 1] == '-' && p[i + 2] != ']') {
+                    to = p[i + 2];
+                    i += 2;
+                }
+                if (from > to)
+                    return std::nullopt;
+                for (int c = from; c <= to; ++c)
+                    piece.set.push_back(static_cast<char>(c));
+                ++i;
+            }
+            if (i >= p.size() || piece.set.empty())
+                return std::nullopt;
+            ++i;  // ]
+        } else if (i < p.size() && std::string("()[]{}\\.*+?|^$").find(p[i]) == std::string::npos) {
+            piece.set = std::string(1, p[i++]);
+        } else {
+            return std::nullopt;
+        }
+        if (group && (i >= p.size() || p[i++] != ')'))
+            return std::nullopt;
+        if (i < p.size() && p[i] == '{') {
+            ++i;
+            if (!readNumber(piece.min))
+                return std::nullopt;
+            piece.max = piece.min;
+            if (i < p.size() && p[i] == ',') {
+                ++i;
+                if (!readNumber(piece.max) || piece.max < piece.min)
+                    return std::nullopt;
+            }
+            if (i >= p.size() || p[i++] != '}')
+                return std::nullopt;
+        }
+        pieces.push_back(std::move(piece));
+    }
+    return pieces;
+}
+
+// Where a match of the pieces from k on, starting at pos, ends: repeats are greedy and the
+// first success wins, as a backtracking regular-expression engine finds it.
+std::optional<size_t> MatchPlatePieces(const std::vector<PlatePiece>& pieces, size_t k, const std::string& text,
+                                       size_t pos)
+{
+    if (k == pieces.size())
+        return pos;
+    const PlatePiece& piece = pieces[k];
+    size_t run = 0;
+    while (run < piece.max && pos + run < text.size() && piece.set.find(text[pos + run]) != std::string::npos)
+        ++run;
+    for (size_t n = run + 1; n-- > piece.min;)
+        if (auto end = MatchPlatePieces(pieces, k + 1, text, pos + n))
+            return end;
+    return std::nullopt;
+}
+
+}  // namespace
+
 bool FormatMatches(const char* pattern, const std::string& text)
 {
     if (text.empty())
         return false;
-    std::regex re;
-    try {
-        re.assign(pattern);
-    } catch (const std::regex_error&) {
+    auto pieces = CompilePlatePattern(pattern);
+    if (!pieces)
         return false;
-    }
-    std::smatch m;
     // The first match must be as long as the text; it then starts at its beginning.
-    return std::regex_search(text, m, re) && static_cast<size_t>(m.length(0)) == text.size();
+    for (size_t start = 0; start <= text.size(); ++start)
+        if (auto end = MatchPlatePieces(*pieces, 0, text, start))
+            return start == 0 && *end == text.size();
+    return false;
 }
 
 }  // namespace plates
