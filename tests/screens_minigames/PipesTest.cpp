@@ -2,7 +2,7 @@
 
 #include "MiniGameTestSupport.h"
 #include "app/screens/minigames/MiniGameKit.h"
-#include "app/screens/minigames/OneFieldMessages.h"
+#include "app/shell/ui/OneFieldMessages.h"
 #include "app/screens/minigames/PipesViewController.h"
 #include "platform/ui/Label.h"
 

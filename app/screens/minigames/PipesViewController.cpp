@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/screens/minigames/MiniGameKit.h"
-#include "app/screens/minigames/OneFieldMessages.h"
+#include "app/shell/ui/OneFieldMessages.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/Label.h"

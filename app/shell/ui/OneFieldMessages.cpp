@@ -1,9 +1,9 @@
-#include "app/screens/minigames/OneFieldMessages.h"
+#include "app/shell/ui/OneFieldMessages.h"
 
 #include "platform/ui/Codable.h"
 
 namespace {
-std::optional<int64_t> DecodeOne(const std::string& json, const char* key)
+std::optional<int64_t> OneFieldDecode(const std::string& json, const char* key)
 {
     auto o = codable::Object::tryParse(json);
     if (!o)
@@ -22,7 +22,7 @@ std::string T::encode() const { return codable::Writer().set("t", t).str(); }
 
 std::optional<T> T::decode(const std::string& json)
 {
-    auto v = DecodeOne(json, "t");
+    auto v = OneFieldDecode(json, "t");
     return v ? std::optional<T>(T{*v}) : std::nullopt;
 }
 
@@ -30,6 +30,6 @@ std::string R::encode() const { return codable::Writer().set("r", r).str(); }
 
 std::optional<R> R::decode(const std::string& json)
 {
-    auto v = DecodeOne(json, "r");
+    auto v = OneFieldDecode(json, "r");
     return v ? std::optional<R>(R{*v}) : std::nullopt;
 }
