@@ -104,7 +104,7 @@ void Weather_Init()
     Weather_ResetRainStreaks();
 }
 
-void SetWeatherImmediately(int16_t type)
+void SetWeatherImmediately(int32_t type)
 {
     // The type comes from the server.
     if (type < 0 || type >= kWeatherTypeCount) {
@@ -113,7 +113,7 @@ void SetWeatherImmediately(int16_t type)
     }
     CWeather::OldWeatherType = static_cast<uint16_t>(type);
     CWeather::NewWeatherType = static_cast<uint16_t>(type);
-    CWeather::ForcedWeatherType = type;
+    CWeather::ForcedWeatherType = static_cast<int16_t>(type);
 }
 
 namespace {

@@ -46,7 +46,7 @@ public:
 // At game start: old and new type 4, none forced; creates the weather's audio entity.
 void Weather_Init();
 // From the server's weather call: old, new and forced type all become the type.
-void SetWeatherImmediately(int16_t type);
+void SetWeatherImmediately(int32_t type);
 // Once a frame from the game process: lightning, thunder, amounts, rain effects, haze.
 void Weather_Update();
 // Once a frame during the scene render.

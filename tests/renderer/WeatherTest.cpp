@@ -181,7 +181,7 @@ TEST_F(Weather, EachTypeGivesItsAmounts)
 TEST_F(Weather, TypesOutsideTheTableAreRefused)
 {
     SetWeatherImmediately(2);
-    for (int16_t bad : {int16_t(-1), int16_t(6), int16_t(300)}) {
+    for (int32_t bad : {-1, 6, 300, 65538}) {
         SetWeatherImmediately(bad);
         EXPECT_EQ(CWeather::OldWeatherType, 2);
         EXPECT_EQ(CWeather::ForcedWeatherType, 2);
