@@ -35,7 +35,9 @@ void NetGameServices::ApplyClockAndWeather(int hour, int minute, int weather)
         DebugLog("[Error]: net game: time %d:%d refused; kept\n", hour, minute);
         refusedTime = hour * 100 + minute;
     }
-    if (!CWeather::ForceWeatherNow(weather) && weather != refusedWeather) {
+    if (weather >= 0 && weather <= 5) {
+        SetWeatherImmediately(weather);
+    } else if (weather != refusedWeather) {
         DebugLog("[Error]: net game: weather %d unknown; kept\n", weather);
         refusedWeather = weather;
     }

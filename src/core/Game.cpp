@@ -297,7 +297,7 @@ int CGame::Initialise(const char* levelFile)
                           GameStep::DebugStrings_Clear, GameStep::CPathNodes_Init})
         GameSteps_StandIn(step);
     GameSteps_Note(GameStep::Weather_Init);
-    CWeather::Init();
+    Weather_Init();
     for (GameStep step :
          {GameStep::CWorld_ResetScanCounters, GameStep::COcclusion_Initialise, GameStep::ColModelCache_Initialise,
           GameStep::WorldLists_Initialise, GameStep::TimedTexts_Initialise, GameStep::GameFlags_Initialise,
@@ -417,7 +417,7 @@ void CGame::Process()
     GameSteps_StandIn(GameStep::CStreaming_Update);
     uint32_t streamingMs = MillisecondsSinceUpdate() - beforeStreaming;
     GameSteps_Note(GameStep::Weather_ResetWindSources);
-    CWeather::WindSourceCount = 0;
+    Weather_ClearWindSources();
 
     // Streaming, the net game, touches and the pads go on during a pause; the world waits.
     if (CTimer::GetIsPaused())
@@ -429,7 +429,8 @@ void CGame::Process()
     GameSteps_Note(GameStep::CClock_Update);
     CClock::Update();
     // Rain, wind and lightning come with the weather module's update.
-    GameSteps_StandIn(GameStep::Weather_Update);
+    GameSteps_Note(GameStep::Weather_Update);
+    Weather_Update();
     GameSteps_StandIn(GameStep::TextureDatabaseRuntime_Update);
     for (GameStep step : {GameStep::CHeli_UpdateHelis, GameStep::CSkidmarks_Update, GameStep::ChatLog_Update,
                           GameStep::CGlass_Update, GameStep::CEventList_Update, GameStep::CParticle_Update,

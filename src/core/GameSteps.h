@@ -11,7 +11,7 @@
 #define GAME_REAL_STEPS(X)                                                                             \
     X(Game_InitBeforeRenderer) X(Game_InitRenderer) X(Game_ShutdownRenderer) \
     X(Game_Terminate) X(ApplyGameSettingsObject) X(CreateVoiceChat) X(CTimer_Initialise) X(LoadSurfaceTable)\
-    X(LoadingScreen_Show) X(Game_ApplyDrawDistance) X(CClock_Initialise) X(Weather_Init)                \
+    X(LoadingScreen_Show) X(Game_ApplyDrawDistance) X(CClock_Initialise) X(Weather_Init) X(Weather_Update)                \
     X(CNetGame_Create) X(ModelSnapshots_RenderPending) X(OnLoadingProgress) X(CGame_Process) X(CNetGame_Process) X(CClock_Update)       \
     X(Weather_ResetWindSources)                                                                       \
     X(RwCameraEndUpdate) X(CTimer_Update) X(tbStartFrame) X(RenderQueue_WaitForFlush)                   \
@@ -66,7 +66,7 @@
     X(CWorld_Process) X(PlayerPickups_Process) X(CRubbish_Update) X(CSpecialFX_Update) X(Sky_Update)          \
     X(CTimeCycle_Update) X(CWorld_ProcessNearPlayer) X(CCamera_Update) X(CGameLogic_Update) X(CCoronas_Update) \
     X(CustomPipelines_UpdateDayNightBalance) X(CShadows_UpdateStaticShadows) X(CShadows_StoreExtraShadows)    \
-    X(VehicleAi_PeriodicUpdate) X(Weather_Update) X(CPopulation_Update) X(TrafficGeneration_Step)          \
+    X(VehicleAi_PeriodicUpdate) X(CPopulation_Update)   X(TrafficGeneration_Step)          \
     /* the frame */                                                                                           \
     X(Sprite2d_InitPerFrame) X(CFont_InitPerFrame) X(PointLights_Reset)                                       \
     X(DMAudio_Service) X(Lights_SetTimeOfDayColours) X(CRenderer_ConstructRenderList) X(CRenderer_PreRender)  \

@@ -61,6 +61,7 @@ public:
     // Set by the special effects: while set, a tiny frame keeps its tiny step instead
     // of the 0.01 minimum.
     static void SetSpecialFXStepExemption(bool exempt) { ms_specialFXStepExemption = exempt; }
+    static bool GetSpecialFXStepExemption() { return ms_specialFXStepExemption; }
 
     // The wall clock read by the timer; null restores Timer_GetTimeMs. Tests inject
     // their own so that frames have exact lengths.

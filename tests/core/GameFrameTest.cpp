@@ -71,7 +71,7 @@ protected:
         CTimer::SetCodePause(false);
         CTimer::SetTimeSource(nullptr);
         GameSettings::Reset();
-        CWeather::Init();
+        Weather_Init();
         CClock::Initialise(1000);
         RenderOptions::resolutionScale = scale_;
         RenderOptions::pedRange = pedRange_;
@@ -223,12 +223,14 @@ TEST_F(GameFrame, APausedFrameKeepsInputNetAndStreamingButStopsTheWorld)
 
     for (auto pause : {&CTimer::SetUserPause, &CTimer::SetCodePause}) {
         steps_.clear();
-        CWeather::WindSourceCount = 4;
+        for (int i = 0; i < 4; ++i)
+            AddWindSource(1, 0.0f, 0.0f, 0.0f);
+        ASSERT_EQ(Weather_GetWindSourceCount(), 4);
         pause(true);
         CGame::Process();
         pause(false);
         EXPECT_EQ(Names(), head);
-        EXPECT_EQ(CWeather::WindSourceCount, 0);
+        EXPECT_EQ(Weather_GetWindSourceCount(), 0);
     }
 }
 

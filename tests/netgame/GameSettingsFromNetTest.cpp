@@ -56,7 +56,7 @@ protected:
         NetGameFixture::TearDown();
         DebugLog_SetSink(nullptr);
         CClock::SetTime(hours_, minutes_);
-        CWeather::Init();
+        Weather_Init();
         GameSettings::Reset();
         RenderOptions::resolutionScale = scale_;
         SkelGlobals.maxFps = maxFps_;
@@ -100,7 +100,7 @@ TEST_F(NetGameToGame, SessionStartHourAndWeatherReachTheClockAndTheWeather)
     ASSERT_TRUE(RunUntil([&] { return !join->Clients().empty() && !join->Clients()[0].nickname.empty(); },
                          20'000'000));
     CClock::SetTime(3, 30);
-    CWeather::Init();
+    Weather_Init();
     BitStream start;
     JoinScript::WriteSessionStart(start, 3, 21, 4, "S");
     server->SendCall(RPC_SESSION_START, start, Client(), 8);
