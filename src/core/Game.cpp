@@ -43,10 +43,12 @@
 #include "src/rw/CustomBuildingDNPipeline.h"
 #include "src/rw/Model2dEffect.h"
 #include "src/rw/NodeName.h"
+#include "src/rw/RwHelper.h"
 #include "src/skel/apple/MainThread.h"
 #include "streaming/FileMgr.h"
 #include "streaming/SurfaceTable.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -469,13 +471,11 @@ void Game_ResizeMainCamera(int32_t width, int32_t height)
     if (!camera)
         return;
     const float scale = RenderOptions::resolutionScale;
-    const int32_t rasterWidth = static_cast<int32_t>(static_cast<float>(width) * scale);
-    const int32_t rasterHeight = static_cast<int32_t>(static_cast<float>(height) * scale);
-    // Until the camera-size helper of the render helpers exists: the rasters follow.
-    for (rw::Raster* raster : {camera->frameBuffer, camera->zBuffer}) {
-        if (raster && (raster->width != rasterWidth || raster->height != rasterHeight))
-            raster->recreate(rasterWidth, rasterHeight, raster->depth, raster->type | raster->flags | raster->format);
-    }
+    const RwRect rect{0, 0, static_cast<int32_t>(static_cast<float>(width) * scale),
+                      static_cast<int32_t>(static_cast<float>(height) * scale)};
+    // The field of view is the camera's setting once the camera exists; 70 degrees until then.
+    constexpr float kFieldOfViewDegrees = 70.0f;
+    CameraSize(camera, &rect, std::tan(kFieldOfViewDegrees * 0.5f * 3.14159265f / 180.0f));
 }
 
 // ---- 6. The frame: render order ----

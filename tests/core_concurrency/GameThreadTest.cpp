@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "platform/glview/GLViewHost.h"
+#include "platform/rw/Camera.h"
+#include "platform/rw/Raster.h"
 #include "src/core/DebugLog.h"
 #include "src/core/GameSteps.h"
+#include "src/core/RenderOptions.h"
 #include "src/core/TimeBars.h"
 #include "src/core/StreamScramble.h"
 #include "src/skel/apple/MainThread.h"
@@ -214,6 +217,16 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
     EXPECT_NEAR(pixels[0], 51, 2);
     EXPECT_NEAR(pixels[1], 82, 2);
     EXPECT_NEAR(pixels[2], 115, 2);
+
+    // The main camera took the view's size (times the resolution scale) and a view window of
+    // a 70-degree field of view along the longer side.
+    rw::Camera* camera = Skel_GetMainCamera();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(camera->frameBuffer, nullptr);
+    EXPECT_EQ(camera->frameBuffer->width, static_cast<int32_t>(64 * RenderOptions::resolutionScale));
+    EXPECT_EQ(camera->frameBuffer->height, static_cast<int32_t>(32 * RenderOptions::resolutionScale));
+    EXPECT_NEAR(camera->viewWindow.x, 0.7002f, 1e-3f);
+    EXPECT_NEAR(camera->viewWindow.y, 0.7002f * 32.0f / 64.0f, 1e-3f);
 
     // Every depth buffer the start-up camera made is the drawable's: none is left over.
     ASSERT_FALSE(hostBuffers.empty());
