@@ -200,6 +200,22 @@ TEST(SocketLayerSetup, CreateBindsAnyAddressForAnEmptyHostAndRefusesABadOne) {
     EXPECT_EQ(SocketLayer::CreateBoundSocket(0, false, "not-an-address"), -1);
 }
 
+// A second socket on a held port would take part of the first one's traffic.
+TEST(SocketLayerSetup, APortAlreadyBoundIsRefusedUntilItsSocketCloses) {
+    const int first = SocketLayer::CreateBoundSocket(0, false, "127.0.0.1");
+    ASSERT_NE(first, -1);
+    const uint16_t port = SocketLayer::GetLocalPort(first);
+    for (const char* host : {"127.0.0.1", ""}) {
+        const int second = SocketLayer::CreateBoundSocket(port, false, host);
+        EXPECT_EQ(second, -1) << "bound " << (host[0] ? host : "any address") << " on the held port";
+        SocketLayer::CloseSocket(second);
+    }
+    SocketLayer::CloseSocket(first);
+    const int again = SocketLayer::CreateBoundSocket(port, false, "127.0.0.1");
+    EXPECT_NE(again, -1) << "a port nobody holds is free again";
+    SocketLayer::CloseSocket(again);
+}
+
 TEST(SocketLayerSetup, SendWithoutTransformsIsRefused) {
     SocketLayer::SetOutgoingTransforms(nullptr, nullptr);
     const int s = SocketLayer::CreateBoundSocket(0, false, "127.0.0.1");
