@@ -50,8 +50,10 @@ public:
             return;
         }
         const PeerAddress sender{binaryAddress, port};
+        // A banned sender (by address, or by address and port) is left to the peer,
+        // which answers with the ban notice alone.
         if (plainLength == 5 && plain[0] == PACKET_OPEN_REQUEST && !IsBanned(AddressToText(binaryAddress)) &&
-            HandleOpenExchange(sender, plain))
+            !IsSenderBanned(sender) && HandleOpenExchange(sender, plain))
             return;
         RakPeer::HandleIncomingDatagram(binaryAddress, port, plain, plainLength);
     }
