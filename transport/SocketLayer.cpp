@@ -197,16 +197,8 @@ HostLookup SocketLayer::LookUpHost(const char* host) {
 #endif
     )
         return refused(HostLookup::Result::NotFound, "the server host " + text + " could not be found (no IPv4 address has that name)");
-    return refused(HostLookup::Result::Failed,
-                   "the server host " + text + " could not be looked up: " + gai_strerror(status));
-}
-
-const char* SocketLayer::ResolveHostName(const char* hostName) {
-    thread_local char text[INET_ADDRSTRLEN];
-    const HostLookup lookup = LookUpHost(hostName);
-    if (!lookup.Found()) return kUnresolvedAddress;
-    std::memcpy(text, lookup.dotted, sizeof text);
-    return text;
+    const std::string why = status == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(status);
+    return refused(HostLookup::Result::Failed, "the server host " + text + " could not be looked up: " + why);
 }
 
 int SocketLayer::GetLocalAddresses(char addresses[10][16]) {

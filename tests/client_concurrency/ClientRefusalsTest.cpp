@@ -124,7 +124,7 @@ TEST_F(ClientRefusals, WhatCannotBeJoinedIsRefusedBeforeTheClientStarts)
     } cases[] = {
         {{"--nick", ""}, "client: --nick: the nickname is empty"},
         {{"--nick", "Игрок_日本"}, "client: --nick: the nickname \"Игрок_日本\" has characters the game server cannot"},
-        {{"--server", "256.1.1.1:7777"}, "client: --server 256.1.1.1:7777: cannot look up 256.1.1.1: it is not an IPv4 address"},
+        {{"--server", "256.1.1.1:7777"}, "client: --server 256.1.1.1:7777: the server host 256.1.1.1 is not an IPv4 address"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"--headless", "--data-home", home.string(), "--frames", "100000"};

@@ -14,6 +14,7 @@
 #include "netgame/AppJson.h"
 #include "netgame/NetGame.h"
 #include "tests/netgame/NetGameTestSupport.h"
+#include "transport/SocketLayer.h"
 
 namespace {
 
@@ -113,9 +114,10 @@ TEST_F(GameServerLinkTest, PostsTheServerChoiceOnceTheNetGameExistsAndSaysWhenTh
 TEST_F(GameServerLinkTest, AHostNameIsPostedAsTheAddressItResolvedToAndNamedAsGiven) {
     StartGame();
     GameServerAddress address = *ParseGameServerAddress("localhost:7777");
-    std::string error;
-    address.resolved = ResolveGameServerHost(address.host, &error).value_or("");
-    ASSERT_EQ(address.resolved, "127.0.0.1") << error;
+    const HostLookup lookup = SocketLayer::LookUpHost(address.host.c_str());
+    ASSERT_TRUE(lookup.Found()) << lookup.error;
+    address.resolved = lookup.dotted;
+    ASSERT_EQ(address.resolved, "127.0.0.1");
     GameServerLink link(address);
     link.Poll();
     ASSERT_EQ(posts.size(), 1u);
@@ -135,28 +137,6 @@ TEST_F(GameServerLinkTest, SaysWhenTheServerCannotBeReached) {
     EXPECT_TRUE(services.SaidChat(
         "Отсутствует соединение. Для решения: попробуйте перезагрузить роутер, либо сменить интернет, либо "
         "воспользоваться VPN"));
-}
-
-TEST(GameServerHost, ResolvesAddressesAndLocalNamesAndRefusesWhatIsNoIPv4Address) {
-    const struct {
-        std::string host;
-        std::string address;  // "" when refused
-        std::string why;
-    } cases[] = {
-        {"127.0.0.1", "127.0.0.1", ""},
-        {"localhost", "127.0.0.1", ""},
-        {"256.1.1.1", "", "not an IPv4 address"},  // never looked up as a name
-        {"1.2.3", "", "not an IPv4 address"},
-        {"10.0.0.300", "", "not an IPv4 address"},
-        {"1.2.3.4.5", "", "not an IPv4 address"},
-    };
-    for (const auto& c : cases) {
-        std::string error;
-        const auto resolved = ResolveGameServerHost(c.host, &error);
-        EXPECT_EQ(resolved.value_or(""), c.address) << c.host;
-        if (!c.address.empty()) continue;
-        EXPECT_NE(error.find(c.why), std::string::npos) << c.host << ": " << error;
-    }
 }
 
 TEST(Nickname, WhatTheServerCannotReceiveIsRefusedAndALongNameIsCutWithAWord) {

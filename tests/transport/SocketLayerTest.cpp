@@ -239,6 +239,8 @@ TEST(HostLookup, AddressesAreTakenNamesLookedUpAndTheRestRefusedWithAReason) {
         {"localhost", {R::Found}, "127.0.0.1", nullptr},
         {"256.1.1.1", {R::NotAnAddress}, nullptr, "256.1.1.1 is not an IPv4 address"},
         {"1.2.3", {R::NotAnAddress}, nullptr, "1.2.3 is not an IPv4 address"},
+        {"10.0.0.300", {R::NotAnAddress}, nullptr, "10.0.0.300 is not an IPv4 address"},
+        {"1.2.3.4.5", {R::NotAnAddress}, nullptr, "1.2.3.4.5 is not an IPv4 address"},
         {"10.0.0.1.", {R::NotAnAddress}, nullptr, "is not an IPv4 address"},
         {"", {R::NotAnAddress}, nullptr, "no server host"},
         {nullptr, {R::NotAnAddress}, nullptr, "no server host"},
@@ -258,16 +260,8 @@ TEST(HostLookup, AddressesAreTakenNamesLookedUpAndTheRestRefusedWithAReason) {
         } else {
             EXPECT_FALSE(lookup.Found());
             EXPECT_NE(lookup.error.find(c.errorPart), std::string::npos) << lookup.error;
-            EXPECT_STREQ(SocketLayer::ResolveHostName(c.host), SocketLayer::kUnresolvedAddress);
         }
     }
-}
-
-TEST(SocketLayerSetup, HostNamesResolveToDottedTextOrThePlaceholder) {
-    EXPECT_STREQ(SocketLayer::ResolveHostName("127.0.0.1"), "127.0.0.1");
-    EXPECT_STREQ(SocketLayer::ResolveHostName("localhost"), "127.0.0.1");
-    EXPECT_STREQ(SocketLayer::ResolveHostName(""), SocketLayer::kUnresolvedAddress);
-    EXPECT_STREQ(SocketLayer::ResolveHostName(nullptr), SocketLayer::kUnresolvedAddress);
 }
 
 TEST(SocketLayerSetup, PeerAddressesCompareByAddressThenPort) {
