@@ -112,7 +112,7 @@ TEST_F(ClientRefusals, ABrokenProtocolSettingsFileEndsAJoiningClientAtOnceSaying
     EXPECT_EQ(run.exitCode, 1) << run.output;
     const std::string last = LastLine(run.output);
     EXPECT_NE(last.find("could not join the game server at 127.0.0.1:7777"), std::string::npos) << last;
-    EXPECT_NE(last.find(file.string() + " is not valid JSON"), std::string::npos) << last;
+    EXPECT_NE(last.find(file.string() + ": the file ends before its JSON is complete"), std::string::npos) << last;
     EXPECT_EQ(last.find("missing"), std::string::npos) << last;
 }
 

@@ -207,14 +207,16 @@ TEST_F(RefusedProtocolSettings, TheLinkFailsAtOnceAndSaysWhatIsWrongWithTheFile)
         std::function<void()> make;
         std::string why;
     } cases[] = {
-        {"missing", [] {}, "is missing"},
-        {"empty", [&] { Write(""); }, "is empty"},
-        {"cut short", [&] { Write(good.substr(0, good.size() / 2)); }, "is not valid JSON"},
-        {"random bytes", [&] { Write(std::string("\x8f\x01\xfe garbage \x00\x13", 15)); }, "is not valid JSON"},
-        {"a list", [&] { Write("[1, 2]"); }, "is not a JSON object"},
-        {"a folder", [&] { std::filesystem::create_directory(File()); }, "is a folder"},
-        {"too large", [&] { Write(std::string((1 << 20) + 1, ' ')); }, "is larger than 1 MiB"},
-        {"a refused value", [&] { Write(badChunks); }, "holds a value the client refuses"},
+        {"missing", [] {}, " cannot be opened: No such file"},
+        {"empty", [&] { Write(""); }, ": the file is empty"},
+        {"cut short", [&] { Write(good.substr(0, good.size() / 2)); }, ": the file ends before its JSON is complete"},
+        {"random bytes", [&] { Write(std::string("\x8f\x01\xfe garbage \x00\x13", 15)); },
+         ": the file holds binary data, not JSON text"},
+        {"a list", [&] { Write("[1, 2]"); }, ": the file holds a list, not a JSON object"},
+        {"a folder", [&] { std::filesystem::create_directory(File()); }, " is a directory"},
+        {"too large", [&] { Write(std::string((1 << 20) + 1, ' ')); }, " is 1048577 bytes; a settings file is at most 1 MiB"},
+        // The value is named, not only said to be refused.
+        {"a refused value", [&] { Write(badChunks); }, ": wireMixer.chunkCount must be at least 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -227,7 +229,7 @@ TEST_F(RefusedProtocolSettings, TheLinkFailsAtOnceAndSaysWhatIsWrongWithTheFile)
         link.Poll();
         ASSERT_TRUE(link.failed());
         EXPECT_FALSE(link.posted());
-        const std::string expected = "the protocol settings file " + File().string() + " " + c.why;
+        const std::string expected = "the protocol settings file " + File().string() + c.why;
         EXPECT_EQ(link.failure().rfind(expected, 0), 0u) << link.failure();
         EXPECT_EQ(link.summary().rfind("could not join the game server at 127.0.0.1:7777: " + expected, 0), 0u)
             << link.summary();
