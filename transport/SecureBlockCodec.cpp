@@ -54,7 +54,10 @@ SecureBlockCodec::SecureBlockCodec(const ProtocolSettings& settings)
     : SecureBlockCodec(settings.checksumStart, settings.checksumMultiplier, settings.checksumAddend) {}
 
 SecureBlockCodec::SecureBlockCodec(uint16_t start, uint16_t multiplier, uint16_t addend)
-    : checksumStart(start), checksumMultiplier(multiplier), checksumAddend(addend), random(EntropySeed()) {}
+    : SecureBlockCodec(start, multiplier, addend, EntropySeed()) {}
+
+SecureBlockCodec::SecureBlockCodec(uint16_t start, uint16_t multiplier, uint16_t addend, uint64_t paddingSeed)
+    : checksumStart(start), checksumMultiplier(multiplier), checksumAddend(addend), random(paddingSeed) {}
 
 SecureBlockCodec::~SecureBlockCodec() = default;
 
