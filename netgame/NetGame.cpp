@@ -1,13 +1,7 @@
 #include "netgame/NetGame.h"
 
-#include <sys/stat.h>
-
-#include <nlohmann/json.hpp>
-
 #include <atomic>
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 
 #include "app/shell/Bridge.h"
@@ -399,45 +393,6 @@ void SetInitialiseError(std::string text)
 
 }  // namespace
 
-bool NetGame_LoadProtocolSettings(const char* path, ProtocolSettings* out, std::string* reason)
-{
-    constexpr off_t kMaxBytes = 1 << 20;
-    std::string why;
-    std::string text;
-    struct stat info {};
-    if (stat(path, &info) != 0) {
-        why = errno == ENOENT ? "is missing" : std::string("cannot be read: ") + strerror(errno);
-    } else if (S_ISDIR(info.st_mode)) {
-        why = "is a folder, not a file";
-    } else if (!S_ISREG(info.st_mode)) {
-        why = "is not a regular file";
-    } else if (info.st_size == 0) {
-        why = "is empty";
-    } else if (info.st_size > kMaxBytes) {
-        why = "is larger than 1 MiB";
-    } else {
-        std::ifstream file(path, std::ios::binary);
-        text.resize(static_cast<size_t>(info.st_size));
-        if (!file.read(text.data(), info.st_size))
-            why = "cannot be read whole (it changed while being read)";
-    }
-    if (why.empty()) {
-        if (ProtocolSettings::Parse(text, out))
-            return true;
-        if (!nlohmann::json::accept(text))
-            why = "is not valid JSON (cut short, or not a settings file)";
-        else if (!nlohmann::json::parse(text).is_object())
-            why = "is not a JSON object";
-        else
-            why = "holds a value the client refuses (the \"protocol settings\" error above names it)";
-    } else {
-        DebugLog("[Error]: protocol settings: %s %s\n", path, why.c_str());
-    }
-    if (reason)
-        *reason = std::string(path) + " " + why;
-    return false;
-}
-
 std::string NetGame_GetInitialiseError()
 {
     std::lock_guard<std::mutex> lock(gInitialiseErrorMutex);
@@ -452,7 +407,8 @@ bool NetGame_Initialise()
         return true;
     NetGameOptions options;
     std::string reason;
-    if (!NetGame_LoadProtocolSettings(GetGameFilePath("config/protocol.json"), &options.protocol, &reason)) {
+    // The loader words the refusal (the file, and what in it is wrong).
+    if (!ProtocolSettings::Load(GetGameFilePath("config/protocol.json"), &options.protocol, &reason)) {
         DebugLog("[Error]: net game: no protocol settings; no connection to a server\n");
         SetInitialiseError(reason);
         return false;

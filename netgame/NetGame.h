@@ -199,11 +199,8 @@ NetGameProgress NetGame_GetProgress();
 // The game's way: the protocol settings from the game files' config/protocol.json;
 // without them no net game is made (logged) and the game plays offline.
 bool NetGame_Initialise();
-// Loads a protocol settings file; false when it is refused, with *reason naming the
-// file and what is wrong with it (missing, a folder, empty, too large, not JSON, a
-// value the client refuses).
-bool NetGame_LoadProtocolSettings(const char* path, ProtocolSettings* out, std::string* reason);
-// Any thread: why NetGame_Initialise made no net game; "" while none was refused.
+// Any thread: why NetGame_Initialise made no net game ("" while none was refused):
+// ProtocolSettings::Load's sentence, naming the file and what in it is wrong.
 std::string NetGame_GetInitialiseError();
 void NetGame_ClearInitialiseError();
 // The decoded parameters of a server call whose handler has not landed yet:

@@ -8,7 +8,6 @@
 
 #include <cstring>
 
-#include "src/core/DebugLog.h"
 #include "transport/KitClock.h"
 #include "transport/PacketIds.h"
 
@@ -32,11 +31,8 @@ bool RakClient::Connect(const char* host, uint16_t serverPort, uint16_t clientPo
                         int threadSleepMs) {
     // Looked up first: a host that does not resolve is refused before anything
     // is torn down or started.
-    const HostLookup lookup = SocketLayer::LookUpHost(host);
-    if (!lookup.Found()) {
-        DebugLog("[Error]: RakClient: %s\n", lookup.error.c_str());
-        return false;
-    }
+    HostLookup lookup;
+    if (!LookUpHostOrLog(host, "RakClient", &lookup)) return false;
     RakPeer::Disconnect(100, 0);
     if (!RakPeer::Start(1, clientPort, threadSleepMs, nullptr)) return false;
     for (Participant& participant : participants) {

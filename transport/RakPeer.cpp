@@ -249,14 +249,17 @@ void RakPeer::DropBufferedCommands() {
 // ---------------------------------------------------------------------------
 // 3. Connect, Send, Receive, remote procedure calls
 
+bool RakPeer::LookUpHostOrLog(const char* host, const char* who, HostLookup* lookup) {
+    *lookup = SocketLayer::LookUpHost(host);
+    if (lookup->Found()) return true;
+    DebugLog("[Error]: %s: %s\n", who, lookup->error.c_str());
+    return false;
+}
+
 bool RakPeer::Connect(const char* host, uint16_t port, const char* password, int passwordLength) {
     if (!host || stopped || (socket == -1 && !socketless)) return false;
-    // A host that does not resolve is refused here, never dialled at a stand-in.
-    const HostLookup lookup = SocketLayer::LookUpHost(host);
-    if (!lookup.Found()) {
-        DebugLog("[Error]: RakPeer: %s\n", lookup.error.c_str());
-        return false;
-    }
+    HostLookup lookup;
+    if (!LookUpHostOrLog(host, "RakPeer", &lookup)) return false;
     if ((std::strcmp(lookup.dotted, "127.0.0.1") == 0 || std::strcmp(lookup.dotted, "0.0.0.0") == 0) &&
         port == ownAddress.port)
         return false;
@@ -551,11 +554,8 @@ void RakPeer::PingConnected(const PeerAddress& address) {
 
 void RakPeer::PingHost(const char* host, uint16_t port, bool onlyIfAccepting) {
     if (!host || stopped || (socket == -1 && !socketless)) return;
-    const HostLookup lookup = SocketLayer::LookUpHost(host);
-    if (!lookup.Found()) {
-        DebugLog("[Error]: RakPeer: %s\n", lookup.error.c_str());
-        return;
-    }
+    HostLookup lookup;
+    if (!LookUpHostOrLog(host, "RakPeer", &lookup)) return;
     uint8_t message[5] = {onlyIfAccepting ? PACKET_UNCONNECTED_PING_OPEN : PACKET_UNCONNECTED_PING};
     const uint32_t now = KitMilliseconds();
     std::memcpy(message + 1, &now, 4);
@@ -842,11 +842,8 @@ void RakPeer::SetAllowAddressChange(bool allow) { allowAddressChange = allow; }
 
 void RakPeer::SendAdvertisement(const char* host, uint16_t port, const char* data, int length) {
     if (!host || stopped || (socket == -1 && !socketless)) return;
-    const HostLookup lookup = SocketLayer::LookUpHost(host);
-    if (!lookup.Found()) {
-        DebugLog("[Error]: RakPeer: %s\n", lookup.error.c_str());
-        return;
-    }
+    HostLookup lookup;
+    if (!LookUpHostOrLog(host, "RakPeer", &lookup)) return;
     std::vector<uint8_t> message{PACKET_ADVERTISEMENT};
     if (data && length >= 1)
         message.insert(message.end(), data, data + length);

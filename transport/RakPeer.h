@@ -169,6 +169,9 @@ public:
     uint32_t GetBestClockDifference(const PeerAddress& address);
 
 protected:
+    // SocketLayer::LookUpHost, with a host that does not resolve logged (by `who`)
+    // and refused: never dialled at a stand-in address.
+    static bool LookUpHostOrLog(const char* host, const char* who, HostLookup* lookup);
     // Whether slots exist (between Start and Disconnect), and the address slot 0
     // holds or last held; UNASSIGNED_ADDRESS without slots.
     bool HasSlots();

@@ -3,19 +3,9 @@
 #include <openssl/evp.h>
 
 #include <cstring>
-#include <random>
 
 #include "src/core/DebugLog.h"
 #include "transport/ProtocolSettings.h"
-
-namespace {
-
-uint64_t EntropySeed() {
-    std::random_device device;
-    return (static_cast<uint64_t>(device()) << 32) ^ device();
-}
-
-}  // namespace
 
 void RunningChecksum::Add(const uint8_t* bytes, int length) {
     for (int i = 0; i < length; ++i) {
@@ -54,7 +44,10 @@ SecureBlockCodec::SecureBlockCodec(const ProtocolSettings& settings)
     : SecureBlockCodec(settings.checksumStart, settings.checksumMultiplier, settings.checksumAddend) {}
 
 SecureBlockCodec::SecureBlockCodec(uint16_t start, uint16_t multiplier, uint16_t addend)
-    : checksumStart(start), checksumMultiplier(multiplier), checksumAddend(addend), random(EntropySeed()) {}
+    : SecureBlockCodec(start, multiplier, addend, TransportRandom::EntropySeed()) {}
+
+SecureBlockCodec::SecureBlockCodec(uint16_t start, uint16_t multiplier, uint16_t addend, uint64_t paddingSeed)
+    : checksumStart(start), checksumMultiplier(multiplier), checksumAddend(addend), random(paddingSeed) {}
 
 SecureBlockCodec::~SecureBlockCodec() = default;
 

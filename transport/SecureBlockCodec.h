@@ -31,6 +31,10 @@ class SecureBlockCodec : public DatagramCipher {
 public:
     explicit SecureBlockCodec(const ProtocolSettings& settings);
     SecureBlockCodec(uint16_t checksumStart, uint16_t checksumMultiplier, uint16_t checksumAddend);
+    // Test seam: the padding drawn from a fixed seed instead of the system's
+    // entropy, so that the same datagram encrypts to the same bytes.
+    SecureBlockCodec(uint16_t checksumStart, uint16_t checksumMultiplier, uint16_t checksumAddend,
+                     uint64_t paddingSeed);
     ~SecureBlockCodec() override;
 
     bool SetKey(const uint8_t key[16]) override;

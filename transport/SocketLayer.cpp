@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 
 #include "src/core/DebugLog.h"
@@ -33,8 +34,8 @@ int SocketLayer::CreateBoundSocket(uint16_t port, bool /*unused*/, const char* h
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     if (fd == -1) return -1;
 
-    int one = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    // No address reuse: a port held by another socket is refused, not shared (a
+    // second server would take part of the first one's traffic).
     int receiveBytes = 262144;
     setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBytes, sizeof receiveBytes);
     int sendBytes = 16384;
@@ -46,6 +47,7 @@ int SocketLayer::CreateBoundSocket(uint16_t port, bool /*unused*/, const char* h
         ::close(fd);
         return -1;
     }
+    int one = 1;
     setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
 
     sockaddr_in local{};
@@ -61,6 +63,8 @@ int SocketLayer::CreateBoundSocket(uint16_t port, bool /*unused*/, const char* h
         local.sin_addr.s_addr = htonl(INADDR_ANY);
     }
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == -1) {
+        DebugLog("[Error]: SocketLayer: cannot bind UDP port %u on %s: %s\n", port,
+                 hostAddress && hostAddress[0] ? hostAddress : "any address", std::strerror(errno));
         ::close(fd);
         return -1;
     }
@@ -193,16 +197,8 @@ HostLookup SocketLayer::LookUpHost(const char* host) {
 #endif
     )
         return refused(HostLookup::Result::NotFound, "the server host " + text + " could not be found (no IPv4 address has that name)");
-    return refused(HostLookup::Result::Failed,
-                   "the server host " + text + " could not be looked up: " + gai_strerror(status));
-}
-
-const char* SocketLayer::ResolveHostName(const char* hostName) {
-    thread_local char text[INET_ADDRSTRLEN];
-    const HostLookup lookup = LookUpHost(hostName);
-    if (!lookup.Found()) return kUnresolvedAddress;
-    std::memcpy(text, lookup.dotted, sizeof text);
-    return text;
+    const std::string why = status == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(status);
+    return refused(HostLookup::Result::Failed, "the server host " + text + " could not be looked up: " + why);
 }
 
 int SocketLayer::GetLocalAddresses(char addresses[10][16]) {

@@ -82,13 +82,9 @@ public:
     static int SendToText(int socket, const uint8_t* bytes, int length, const char* dottedAddress, uint16_t port);
 
     // Looks a host text up (rules at HostLookup). Blocks while the system asks its
-    // name servers.
+    // name servers. The one lookup of the client and the transport: what does not
+    // resolve is refused with its sentence, never dialled at a stand-in address.
     static HostLookup LookUpHost(const char* host);
-    // LookUpHost's dotted text in a per-thread buffer valid until this thread's
-    // next call; kUnresolvedAddress when it finds nothing. Connecting uses
-    // LookUpHost, so that a name that does not resolve is refused, not dialled.
-    static const char* ResolveHostName(const char* hostName);
-    static constexpr const char* kUnresolvedAddress = "127.0.0.0";  // loopback; nobody answers there
 
     // Dotted texts of this host's IPv4 addresses, at most 10; stops silently on
     // any failure. Returns how many slots were written.

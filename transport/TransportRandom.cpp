@@ -21,10 +21,12 @@ uint32_t TransportRandom::Next() {
 
 double TransportRandom::NextDouble() { return (Next() >> 8) * (1.0 / 16777216.0); }
 
+uint64_t TransportRandom::EntropySeed() {
+    std::random_device device;
+    return (static_cast<uint64_t>(device()) << 32) ^ device();
+}
+
 TransportRandom& TransportRandom::ForThisThread() {
-    thread_local TransportRandom random([] {
-        std::random_device device;
-        return (static_cast<uint64_t>(device()) << 32) ^ device();
-    }());
+    thread_local TransportRandom random(EntropySeed());
     return random;
 }

@@ -14,6 +14,8 @@ public:
 
     // This thread's generator, seeded from the system's entropy on first use.
     static TransportRandom& ForThisThread();
+    // 64 bits of the system's entropy, for a generator no other may predict.
+    static uint64_t EntropySeed();
 
 private:
     uint64_t state;

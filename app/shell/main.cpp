@@ -28,6 +28,7 @@
 #include "platform/ui/RunLoop.h"
 #include "src/core/DebugLog.h"
 #include "src/skel/apple/MainThread.h"
+#include "transport/SocketLayer.h"
 
 namespace {
 
@@ -60,14 +61,12 @@ int main(int argc, char** argv)
     }
     if (options.server) {
         // Before anything connects: a host that does not resolve is the user's to fix.
-        std::string error;
-        const auto address = ResolveGameServerHost(options.server->host, &error);
-        if (!address) {
-            fprintf(stderr, "client: --server %s: cannot look up %s: %s\n", options.server->text().c_str(),
-                    options.server->host.c_str(), error.c_str());
+        const HostLookup lookup = SocketLayer::LookUpHost(options.server->host.c_str());
+        if (!lookup.Found()) {
+            fprintf(stderr, "client: --server %s: %s\n", options.server->text().c_str(), lookup.error.c_str());
             return 2;
         }
-        options.server->resolved = *address;
+        options.server->resolved = lookup.dotted;
     }
     if (options.checkOnly)
         return 0;

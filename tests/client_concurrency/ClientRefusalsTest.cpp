@@ -112,7 +112,7 @@ TEST_F(ClientRefusals, ABrokenProtocolSettingsFileEndsAJoiningClientAtOnceSaying
     EXPECT_EQ(run.exitCode, 1) << run.output;
     const std::string last = LastLine(run.output);
     EXPECT_NE(last.find("could not join the game server at 127.0.0.1:7777"), std::string::npos) << last;
-    EXPECT_NE(last.find(file.string() + " is not valid JSON"), std::string::npos) << last;
+    EXPECT_NE(last.find(file.string() + ": the file ends before its JSON is complete"), std::string::npos) << last;
     EXPECT_EQ(last.find("missing"), std::string::npos) << last;
 }
 
@@ -124,7 +124,7 @@ TEST_F(ClientRefusals, WhatCannotBeJoinedIsRefusedBeforeTheClientStarts)
     } cases[] = {
         {{"--nick", ""}, "client: --nick: the nickname is empty"},
         {{"--nick", "Игрок_日本"}, "client: --nick: the nickname \"Игрок_日本\" has characters the game server cannot"},
-        {{"--server", "256.1.1.1:7777"}, "client: --server 256.1.1.1:7777: cannot look up 256.1.1.1: it is not an IPv4 address"},
+        {{"--server", "256.1.1.1:7777"}, "client: --server 256.1.1.1:7777: the server host 256.1.1.1 is not an IPv4 address"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"--headless", "--data-home", home.string(), "--frames", "100000"};

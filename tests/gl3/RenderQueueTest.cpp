@@ -10,6 +10,10 @@
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 using namespace rw::gl3;
@@ -27,23 +31,41 @@ void RecordClear(float r, float g, float b)
 
 uint8_t RedOfFirstPixel() { return gl3test::Host()->ReadPixels()[0]; }
 
-// Runs first in a fresh process (ctest runs each test alone); skipped when another
-// test of this process has already made the queue.
-TEST(RenderQueueBeforeInit, DrawCallsAndRecordingsDoNothing)
+// Before Init: the draw call returns at once, recordings and synchronous builds do
+// nothing. Returns how many checks failed, each named on stderr.
+int FaultsBeforeInit()
 {
-    if (RenderQueue::IsReady())
-        GTEST_SKIP() << "the queue was made by an earlier test of this process";
+    int faults = 0;
+    auto check = [&](bool held, const char* what) {
+        if (!held) {
+            fprintf(stderr, "before init: %s\n", what);
+            ++faults;
+        }
+    };
+    check(!RenderQueue::IsReady(), "the queue was already made");
     RenderQueue::ProcessLoop();  // returns at once
     RenderQueue::BeginCommand(kCmdClear);
     RenderQueue::AddUint32(GL_COLOR_BUFFER_BIT);
-    EXPECT_FALSE(RenderQueue::EndCommand());
+    check(!RenderQueue::EndCommand(), "a recorded command was published");
     // A synchronous build that never runs leaves its cell empty, not stale.
     Shader* result = reinterpret_cast<Shader*>(0x1234);
     const char* sources[] = {"", nullptr};
     buildProgram(sources, sources, &result);
-    EXPECT_EQ(result, nullptr);
+    check(result == nullptr, "a build that never ran left its cell as it was");
     RenderQueue::WaitForFlush();  // nothing to wait for
-    EXPECT_FALSE(RenderQueue::Execute());
+    check(!RenderQueue::Execute(), "the draw call executed something");
+    return faults;
+}
+
+// The queue, once made, stays for the process: the checks run in a fresh process of
+// this program ("threadsafe" style re-runs it for this test alone), so they hold in
+// every order, also after tests that made the queue.
+TEST(RenderQueueBeforeInit, DrawCallsAndRecordingsDoNothing)
+{
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(FaultsBeforeInit()), testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 class DrawCall : public ::testing::Test {

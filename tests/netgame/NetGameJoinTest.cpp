@@ -1,6 +1,9 @@
 // Joining the test server on 127.0.0.1: connection states, the challenge, the
 // join call, session start and spawn; losing the server and reconnecting.
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -215,6 +218,56 @@ TEST(TestServerPort, ASecondTestServerRefusesAPortTheFirstHolds) {
     first.Stop();
     TestServer third(settings);
     EXPECT_TRUE(third.Start(options)) << "a port nobody holds any more is free again";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace nettest;
+
+class TestServerBans : public NetGameFixture {
+protected:
+    void TearDown() override {
+        SocketLayer::CloseSocket(sender);
+        NetGameFixture::TearDown();
+    }
+    // Sends through the socket layer (scrambled and mixed, as a client does), lets
+    // the server take it, and returns every datagram the sender got back.
+    std::vector<std::vector<uint8_t>> SendAndCollect(const uint8_t* bytes, int length) {
+        EXPECT_EQ(SocketLayer::SendTo(sender, bytes, length, server->Address().binaryAddress, server->Port()), 0);
+        std::vector<std::vector<uint8_t>> received;
+        for (int pass = 0; pass < 20; ++pass) {
+            server->Pass();
+            pollfd ready{sender, POLLIN, 0};
+            if (::poll(&ready, 1, 5) <= 0) continue;
+            uint8_t buffer[SocketLayer::kReceiveBufferBytes];
+            const ssize_t got = ::recv(sender, buffer, sizeof buffer, 0);
+            if (got > 0) received.emplace_back(buffer, buffer + got);
+        }
+        return received;
+    }
+    std::vector<std::vector<uint8_t>> SendOpenRequest() {
+        uint8_t request[5] = {PACKET_OPEN_REQUEST, 0, 0, 0, 0};
+        mixer->AnswerCookie(request);
+        return SendAndCollect(request, 5);
+    }
+    int sender = -1;
+};
+
+TEST_F(TestServerBans, ASenderBannedForAnOversizedDatagramIsOnlyToldItIsBanned) {
+    StartServer();
+    sender = SocketLayer::CreateBoundSocket(0, false, "127.0.0.1");
+    ASSERT_NE(sender, -1);
+    const auto beforeBan = SendOpenRequest();
+    ASSERT_EQ(beforeBan.size(), 1u);
+    EXPECT_EQ(beforeBan[0].at(0), PACKET_OPEN_COOKIE) << "an open request is answered with a cookie";
+
+    const std::vector<uint8_t> oversized(560, 0x5A);  // 513 bytes or more from an unconnected sender
+    SendAndCollect(oversized.data(), static_cast<int>(oversized.size()));
+    const auto afterBan = SendOpenRequest();
+    EXPECT_EQ(afterBan, (std::vector<std::vector<uint8_t>>{{PACKET_NETWORK_PROBLEM, 0}}))
+        << "no cookie, no reply: only the ban notice";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "netgame/AppJson.h"
 #include "netgame/NetGame.h"
 #include "tests/netgame/NetGameTestSupport.h"
+#include "transport/SocketLayer.h"
 
 namespace {
 
@@ -113,9 +114,10 @@ TEST_F(GameServerLinkTest, PostsTheServerChoiceOnceTheNetGameExistsAndSaysWhenTh
 TEST_F(GameServerLinkTest, AHostNameIsPostedAsTheAddressItResolvedToAndNamedAsGiven) {
     StartGame();
     GameServerAddress address = *ParseGameServerAddress("localhost:7777");
-    std::string error;
-    address.resolved = ResolveGameServerHost(address.host, &error).value_or("");
-    ASSERT_EQ(address.resolved, "127.0.0.1") << error;
+    const HostLookup lookup = SocketLayer::LookUpHost(address.host.c_str());
+    ASSERT_TRUE(lookup.Found()) << lookup.error;
+    address.resolved = lookup.dotted;
+    ASSERT_EQ(address.resolved, "127.0.0.1");
     GameServerLink link(address);
     link.Poll();
     ASSERT_EQ(posts.size(), 1u);
@@ -135,28 +137,6 @@ TEST_F(GameServerLinkTest, SaysWhenTheServerCannotBeReached) {
     EXPECT_TRUE(services.SaidChat(
         "Отсутствует соединение. Для решения: попробуйте перезагрузить роутер, либо сменить интернет, либо "
         "воспользоваться VPN"));
-}
-
-TEST(GameServerHost, ResolvesAddressesAndLocalNamesAndRefusesWhatIsNoIPv4Address) {
-    const struct {
-        std::string host;
-        std::string address;  // "" when refused
-        std::string why;
-    } cases[] = {
-        {"127.0.0.1", "127.0.0.1", ""},
-        {"localhost", "127.0.0.1", ""},
-        {"256.1.1.1", "", "not an IPv4 address"},  // never looked up as a name
-        {"1.2.3", "", "not an IPv4 address"},
-        {"10.0.0.300", "", "not an IPv4 address"},
-        {"1.2.3.4.5", "", "not an IPv4 address"},
-    };
-    for (const auto& c : cases) {
-        std::string error;
-        const auto resolved = ResolveGameServerHost(c.host, &error);
-        EXPECT_EQ(resolved.value_or(""), c.address) << c.host;
-        if (!c.address.empty()) continue;
-        EXPECT_NE(error.find(c.why), std::string::npos) << c.host << ": " << error;
-    }
 }
 
 TEST(Nickname, WhatTheServerCannotReceiveIsRefusedAndALongNameIsCutWithAWord) {
@@ -227,14 +207,16 @@ TEST_F(RefusedProtocolSettings, TheLinkFailsAtOnceAndSaysWhatIsWrongWithTheFile)
         std::function<void()> make;
         std::string why;
     } cases[] = {
-        {"missing", [] {}, "is missing"},
-        {"empty", [&] { Write(""); }, "is empty"},
-        {"cut short", [&] { Write(good.substr(0, good.size() / 2)); }, "is not valid JSON"},
-        {"random bytes", [&] { Write(std::string("\x8f\x01\xfe garbage \x00\x13", 15)); }, "is not valid JSON"},
-        {"a list", [&] { Write("[1, 2]"); }, "is not a JSON object"},
-        {"a folder", [&] { std::filesystem::create_directory(File()); }, "is a folder"},
-        {"too large", [&] { Write(std::string((1 << 20) + 1, ' ')); }, "is larger than 1 MiB"},
-        {"a refused value", [&] { Write(badChunks); }, "holds a value the client refuses"},
+        {"missing", [] {}, " cannot be opened: No such file"},
+        {"empty", [&] { Write(""); }, ": the file is empty"},
+        {"cut short", [&] { Write(good.substr(0, good.size() / 2)); }, ": the file ends before its JSON is complete"},
+        {"random bytes", [&] { Write(std::string("\x8f\x01\xfe garbage \x00\x13", 15)); },
+         ": the file holds binary data, not JSON text"},
+        {"a list", [&] { Write("[1, 2]"); }, ": the file holds a list, not a JSON object"},
+        {"a folder", [&] { std::filesystem::create_directory(File()); }, " is a directory"},
+        {"too large", [&] { Write(std::string((1 << 20) + 1, ' ')); }, " is 1048577 bytes; a settings file is at most 1 MiB"},
+        // The value is named, not only said to be refused.
+        {"a refused value", [&] { Write(badChunks); }, ": wireMixer.chunkCount must be at least 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -247,7 +229,7 @@ TEST_F(RefusedProtocolSettings, TheLinkFailsAtOnceAndSaysWhatIsWrongWithTheFile)
         link.Poll();
         ASSERT_TRUE(link.failed());
         EXPECT_FALSE(link.posted());
-        const std::string expected = "the protocol settings file " + File().string() + " " + c.why;
+        const std::string expected = "the protocol settings file " + File().string() + c.why;
         EXPECT_EQ(link.failure().rfind(expected, 0), 0u) << link.failure();
         EXPECT_EQ(link.summary().rfind("could not join the game server at 127.0.0.1:7777: " + expected, 0), 0u)
             << link.summary();

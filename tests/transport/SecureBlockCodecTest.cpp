@@ -110,21 +110,48 @@ TEST_F(SecureFraming, RefusesLengthsThatAreNotWholeBlocksWithoutTouchingThem) {
     }
 }
 
-TEST_F(SecureFraming, AnyFlippedBitIsRejectedOrChangesTheDatagram) {
+// The checksum is a byte sum, so now and then a damaged frame passes it: the
+// padding is seeded, so that each frame (and each verdict) is the same every run.
+TEST(SecureFramingDamage, AnyFlippedBitIsRejectedOrChangesTheDatagram) {
     const std::vector<uint8_t> plain = Sample(40);
-    const std::vector<uint8_t> wire = Encrypt(plain);
-    int rejected = 0;
-    for (size_t bit = 0; bit < wire.size() * 8; ++bit) {
-        std::vector<uint8_t> damaged = wire;
-        damaged[bit / 8] ^= static_cast<uint8_t>(0x80 >> (bit % 8));
-        int length = 0;
-        if (!codec.Decrypt(damaged.data(), static_cast<int>(damaged.size()), &length)) {
-            ++rejected;
-            continue;
+    for (uint64_t seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        SecureBlockCodec seeded(kStart, kMultiplier, kAddend, seed);
+        ASSERT_TRUE(seeded.SetKey(kKey));
+        std::vector<uint8_t> wire(plain.size() + DatagramCipher::kMaxGrowth);
+        std::copy(plain.begin(), plain.end(), wire.begin());
+        int wireLength = 0;
+        ASSERT_TRUE(seeded.Encrypt(wire.data(), static_cast<int>(plain.size()), &wireLength));
+        wire.resize(static_cast<size_t>(wireLength));
+        int rejected = 0;
+        for (size_t bit = 0; bit < wire.size() * 8; ++bit) {
+            std::vector<uint8_t> damaged = wire;
+            damaged[bit / 8] ^= static_cast<uint8_t>(0x80 >> (bit % 8));
+            int length = 0;
+            if (!seeded.Decrypt(damaged.data(), static_cast<int>(damaged.size()), &length)) {
+                ++rejected;
+                continue;
+            }
+            EXPECT_FALSE(length == 40 && std::equal(plain.begin(), plain.end(), damaged.begin())) << bit;
         }
-        EXPECT_FALSE(length == 40 && std::equal(plain.begin(), plain.end(), damaged.begin())) << bit;
+        EXPECT_GT(rejected, static_cast<int>(wire.size() * 8) - 3);
     }
-    EXPECT_GT(rejected, static_cast<int>(wire.size() * 8) - 3);
+}
+
+TEST(SecureFramingDamage, TheSamePaddingSeedEncryptsTheSameBytes) {
+    auto encrypt = [](uint64_t seed) {
+        SecureBlockCodec seeded(kStart, kMultiplier, kAddend, seed);
+        seeded.SetKey(kKey);
+        std::vector<uint8_t> buffer(40 + DatagramCipher::kMaxGrowth);
+        const std::vector<uint8_t> plain = Sample(40);
+        std::copy(plain.begin(), plain.end(), buffer.begin());
+        int length = 0;
+        seeded.Encrypt(buffer.data(), 40, &length);
+        buffer.resize(static_cast<size_t>(length));
+        return buffer;
+    };
+    EXPECT_EQ(encrypt(7), encrypt(7));
+    EXPECT_NE(encrypt(7), encrypt(8));
 }
 
 TEST_F(SecureFraming, AnotherKeyOrAClearedCodecDoesNotDecrypt) {

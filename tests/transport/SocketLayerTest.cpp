@@ -200,6 +200,22 @@ TEST(SocketLayerSetup, CreateBindsAnyAddressForAnEmptyHostAndRefusesABadOne) {
     EXPECT_EQ(SocketLayer::CreateBoundSocket(0, false, "not-an-address"), -1);
 }
 
+// A second socket on a held port would take part of the first one's traffic.
+TEST(SocketLayerSetup, APortAlreadyBoundIsRefusedUntilItsSocketCloses) {
+    const int first = SocketLayer::CreateBoundSocket(0, false, "127.0.0.1");
+    ASSERT_NE(first, -1);
+    const uint16_t port = SocketLayer::GetLocalPort(first);
+    for (const char* host : {"127.0.0.1", ""}) {
+        const int second = SocketLayer::CreateBoundSocket(port, false, host);
+        EXPECT_EQ(second, -1) << "bound " << (host[0] ? host : "any address") << " on the held port";
+        SocketLayer::CloseSocket(second);
+    }
+    SocketLayer::CloseSocket(first);
+    const int again = SocketLayer::CreateBoundSocket(port, false, "127.0.0.1");
+    EXPECT_NE(again, -1) << "a port nobody holds is free again";
+    SocketLayer::CloseSocket(again);
+}
+
 TEST(SocketLayerSetup, SendWithoutTransformsIsRefused) {
     SocketLayer::SetOutgoingTransforms(nullptr, nullptr);
     const int s = SocketLayer::CreateBoundSocket(0, false, "127.0.0.1");
@@ -223,6 +239,8 @@ TEST(HostLookup, AddressesAreTakenNamesLookedUpAndTheRestRefusedWithAReason) {
         {"localhost", {R::Found}, "127.0.0.1", nullptr},
         {"256.1.1.1", {R::NotAnAddress}, nullptr, "256.1.1.1 is not an IPv4 address"},
         {"1.2.3", {R::NotAnAddress}, nullptr, "1.2.3 is not an IPv4 address"},
+        {"10.0.0.300", {R::NotAnAddress}, nullptr, "10.0.0.300 is not an IPv4 address"},
+        {"1.2.3.4.5", {R::NotAnAddress}, nullptr, "1.2.3.4.5 is not an IPv4 address"},
         {"10.0.0.1.", {R::NotAnAddress}, nullptr, "is not an IPv4 address"},
         {"", {R::NotAnAddress}, nullptr, "no server host"},
         {nullptr, {R::NotAnAddress}, nullptr, "no server host"},
@@ -242,16 +260,8 @@ TEST(HostLookup, AddressesAreTakenNamesLookedUpAndTheRestRefusedWithAReason) {
         } else {
             EXPECT_FALSE(lookup.Found());
             EXPECT_NE(lookup.error.find(c.errorPart), std::string::npos) << lookup.error;
-            EXPECT_STREQ(SocketLayer::ResolveHostName(c.host), SocketLayer::kUnresolvedAddress);
         }
     }
-}
-
-TEST(SocketLayerSetup, HostNamesResolveToDottedTextOrThePlaceholder) {
-    EXPECT_STREQ(SocketLayer::ResolveHostName("127.0.0.1"), "127.0.0.1");
-    EXPECT_STREQ(SocketLayer::ResolveHostName("localhost"), "127.0.0.1");
-    EXPECT_STREQ(SocketLayer::ResolveHostName(""), SocketLayer::kUnresolvedAddress);
-    EXPECT_STREQ(SocketLayer::ResolveHostName(nullptr), SocketLayer::kUnresolvedAddress);
 }
 
 TEST(SocketLayerSetup, PeerAddressesCompareByAddressThenPort) {

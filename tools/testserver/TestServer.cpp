@@ -3,14 +3,12 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -52,8 +50,10 @@ public:
             return;
         }
         const PeerAddress sender{binaryAddress, port};
+        // A banned sender (by address, or by address and port) is left to the peer,
+        // which answers with the ban notice alone.
         if (plainLength == 5 && plain[0] == PACKET_OPEN_REQUEST && !IsBanned(AddressToText(binaryAddress)) &&
-            HandleOpenExchange(sender, plain))
+            !IsSenderBanned(sender) && HandleOpenExchange(sender, plain))
             return;
         RakPeer::HandleIncomingDatagram(binaryAddress, port, plain, plainLength);
     }
@@ -183,30 +183,7 @@ bool TestServer::LoadSecureKey(const char* path) {
     return true;
 }
 
-namespace {
-
-// The transport's sockets allow address reuse, which would let a second server share
-// the port with the first and take its traffic: a plain bind tells whether it is held.
-bool PortIsFree(uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd == -1) return true;  // the peer's own bind reports the real fault
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(port);
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
-    const int error = errno;
-    ::close(fd);
-    return bound || error != EADDRINUSE;
-}
-
-}  // namespace
-
 bool TestServer::Start(const TestServerOptions& options) {
-    if (options.port != 0 && !PortIsFree(options.port)) {
-        DebugLog("[Error]: testserver: UDP port %u on 127.0.0.1 is already in use\n", options.port);
-        return false;
-    }
     networkThread = options.networkThread;
     peer->SetNetworkThreadEnabled(options.networkThread);
     peer->SetIncomingLimit(options.maxConnections);

@@ -1,13 +1,6 @@
 #include "app/shell/host/GameServerLink.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "app/shell/Bridge.h"
 #include "app/shell/GUIManager.h"
@@ -51,38 +44,6 @@ std::optional<GameServerAddress> ParseGameServerAddress(const std::string& text)
         return std::nullopt;
     address.port = static_cast<uint16_t>(value);
     return address;
-}
-
-std::optional<std::string> ResolveGameServerHost(const std::string& host, std::string* error)
-{
-    std::string why;
-    if (host.find_first_not_of("0123456789.") == std::string::npos) {
-        // Digits and dots only: an address, never a name to look up.
-        in_addr address{};
-        if (inet_pton(AF_INET, host.c_str(), &address) == 1)
-            return host;
-        why = "it is not an IPv4 address (four numbers 0-255 joined by dots)";
-    } else {
-        addrinfo hints{};
-        hints.ai_family = AF_INET;
-        hints.ai_socktype = SOCK_DGRAM;
-        addrinfo* found = nullptr;
-        const int result = getaddrinfo(host.c_str(), nullptr, &hints, &found);
-        if (result == 0 && found) {
-            char text[INET_ADDRSTRLEN] = {};
-            const auto* address = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
-            inet_ntop(AF_INET, &address->sin_addr, text, sizeof text);
-            freeaddrinfo(found);
-            return std::string(text);
-        }
-        if (found)
-            freeaddrinfo(found);
-        why = result == EAI_SYSTEM ? std::string(strerror(errno)) : std::string(gai_strerror(result));
-        why = "the name does not resolve to an IPv4 address (" + why + ")";
-    }
-    if (error)
-        *error = why;
-    return std::nullopt;
 }
 
 bool CheckNickname(const std::string& utf8, std::string* nickname, std::string* message)

@@ -11,8 +11,8 @@
 struct GameServerAddress {
     std::string host;  // a host name or dotted IPv4 address: letters, digits, '.', '-'
     uint16_t port = 0;
-    // The dotted IPv4 address the host was looked up as; empty: not looked up, the
-    // host is handed on as it is.
+    // The dotted IPv4 address the host was looked up as (SocketLayer::LookUpHost);
+    // empty: not looked up, the host is handed on as it is.
     std::string resolved;
     std::string text() const;  // "host:port"
 };
@@ -20,11 +20,6 @@ struct GameServerAddress {
 // "HOST:PORT" with a host of 1 to 255 such characters and a port of 1 to 65535;
 // nothing for anything else.
 std::optional<GameServerAddress> ParseGameServerAddress(const std::string& text);
-
-// Looks the host up as an IPv4 address (the transport speaks IPv4 only): a host of
-// digits and dots must be a dotted address; a name is looked up by the system's
-// resolver. Nothing, with why in *error, when it does not resolve.
-std::optional<std::string> ResolveGameServerHost(const std::string& host, std::string* error);
 
 // The --nick value (UTF-8) checked against what the server can take: Windows-1251
 // text of 1 to 24 characters. Refused (false, *message says why): empty, or a
