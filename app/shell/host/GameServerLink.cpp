@@ -87,7 +87,7 @@ bool CheckProtocolSettingsForJoin(std::string* failure)
 {
     ProtocolSettings settings;
     std::string reason;
-    if (NetGame_LoadProtocolSettings(GetGameFilePath("config/protocol.json"), &settings, &reason))
+    if (ProtocolSettings::Load(GetGameFilePath("config/protocol.json"), &settings, &reason))
         return true;
     *failure = "the protocol settings file " + reason;
     return false;
