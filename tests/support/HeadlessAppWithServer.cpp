@@ -1,0 +1,199 @@
+#include "tests/support/HeadlessAppWithServer.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "app/shell/AppDelegate.h"
+#include "app/shell/GamePost.h"
+#include "platform/ui/UserDefaults.h"
+#include "platform/ui/Window.h"
+#include "src/skel/apple/MainThread.h"
+#include "src/skel/apple/ios.h"
+
+namespace wholeapp {
+
+World* gWorld = nullptr;
+
+namespace {
+using RealClock = std::chrono::steady_clock;
+}
+
+bool Frame()
+{
+    if (!gWorld->app->runFrame())
+        return false;
+    if (gWorld->link)
+        gWorld->link->Poll();
+    gWorld->join->Poll();
+    return true;
+}
+
+bool FramesUntil(const std::function<bool()>& done, std::chrono::seconds limit)
+{
+    const auto deadline = RealClock::now() + limit;
+    while (!done()) {
+        if (RealClock::now() >= deadline || !Frame() || Skel_MainThreadFinished())
+            return done();
+    }
+    return true;
+}
+
+void Advance(double seconds)
+{
+    ui::Window& window = *gWorld->app->window();
+    const double target = gWorld->clock.now() + seconds;
+    for (int guard = 0; guard < 100000; ++guard) {
+        const double next = ui::MainQueue::nextDueTime();
+        if (next < 0 || next > target)
+            break;
+        if (next > gWorld->clock.now())
+            gWorld->clock.set(next);
+        window.update();
+    }
+    gWorld->clock.set(target);
+    window.update();
+}
+
+bool AdvanceUntil(const std::function<bool()>& done, double step, double limit)
+{
+    for (double spent = 0; spent < limit; spent += step) {
+        if (done())
+            return true;
+        Advance(step);
+    }
+    return done();
+}
+
+ui::View* Find(const std::string& name) { return gWorld->app->window()->viewWithName(name); }
+
+namespace {
+// A finger down at the window pixel and up 50 ms later.
+bool TouchAtPixel(double x, double y)
+{
+    ui::Window& window = *gWorld->app->window();
+    const int id = gWorld->nextTouch++;
+    const bool taken = window.touchBegan(id, x, y);
+    Advance(0.05);
+    window.touchEnded(id, x, y);
+    window.update();
+    return taken;
+}
+}  // namespace
+
+bool Tap(const ui::View* view)
+{
+    if (!view)
+        return false;
+    ui::Window& window = *gWorld->app->window();
+    window.update();
+    const ui::Rect f = view->convertRectTo(view->bounds(), nullptr);
+    return TouchAtPixel(f.midX() * window.scale(), f.midY() * window.scale());
+}
+
+bool TapAt(const ui::View* view, ui::Point point)
+{
+    if (!view)
+        return false;
+    ui::Window& window = *gWorld->app->window();
+    window.update();
+    const ui::Point p = view->convertPointTo(point, nullptr);
+    return TouchAtPixel(p.x * window.scale(), p.y * window.scale());
+}
+
+void Type(const std::string& utf8)
+{
+    ui::Window& window = *gWorld->app->window();
+    window.insertText(utf8);
+    window.update();
+}
+
+bool Posted() { return !gWorld->posts.empty(); }
+
+void HeadlessAppWithServer::LaunchWorld(const std::string& tag)
+{
+    gWorld = new World;
+    World& w = *gWorld;
+    ui::SetClock(&w.clock);
+    w.home = std::filesystem::temp_directory_path() / (tag + "-" + std::to_string(getpid()));
+    std::filesystem::create_directories(w.home / "files" / "config");
+    for (const auto& entry : std::filesystem::directory_iterator(GAME_SOURCE_DIR "/config"))
+        std::filesystem::copy_file(entry.path(), w.home / "files" / "config" / entry.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    setenv("KESTREL_DATA_HOME", w.home.c_str(), 1);
+    ui::UserDefaults::standard().setStorePath("");
+
+    ProtocolSettings settings;
+    if (!ProtocolSettings::Load(GAME_SOURCE_DIR "/config/protocol.json", &settings))
+        return;
+    TestServerOptions serverOptions;
+    serverOptions.acceptanceValue = 0x5EED1234;
+    w.server = std::make_unique<TestServer>(settings);
+    if (!w.server->Start(serverOptions))
+        return;
+    JoinScriptOptions joinOptions;
+    joinOptions.acceptanceValue = serverOptions.acceptanceValue;
+    w.join = std::make_unique<JoinScript>(*w.server, settings, joinOptions);
+
+    // The native path, watched: each post is recorded with whether its screen was still
+    // open, then handed to the native game as the app does.
+    SetGamePostSink([](int id, const std::string& cp1251) {
+        const auto gid = GUIManager::caseForRawValue(id);
+        gWorld->posts.push_back({id, cp1251, gid && GUIManager::shared().screen(*gid) != nullptr});
+        Skel_PostJson(id, cp1251.c_str());
+    });
+    ApplicationOptions options;
+    options.width = 844;
+    options.height = 390;
+    options.headless = true;
+    w.app = ApplicationHost::launch(options, std::make_shared<AppDelegate>(AppDelegate::LaunchSettings{"Tester", "{}"}));
+    if (!w.app)
+        return;
+    const auto address = ParseGameServerAddress("127.0.0.1:" + std::to_string(w.server->Port()));
+    if (address)
+        w.link.emplace(*address);
+    FramesUntil([] { return Joined() != nullptr; }, std::chrono::seconds(60));
+}
+
+void HeadlessAppWithServer::EndWorld()
+{
+    World& w = *gWorld;
+    w.app.reset();
+    SetGamePostSink(nullptr);
+    w.link.reset();
+    w.join.reset();
+    w.server.reset();
+    ui::SetClock(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(w.home, ec);
+    delete gWorld;
+    gWorld = nullptr;
+}
+
+void HeadlessAppWithServer::SetUp()
+{
+    if (!gWorld->server || !gWorld->join)
+        FAIL() << "the test server did not start";
+    if (!gWorld->app)
+        GTEST_SKIP() << "no OpenGL ES 3 context on this machine";
+    ASSERT_NE(Joined(), nullptr) << "the client did not join the test server";
+}
+
+const JoinedClient* HeadlessAppWithServer::Joined()
+{
+    for (const JoinedClient& c : gWorld->join->Clients())
+        if (c.spawned)
+            return &c;
+    return nullptr;
+}
+
+size_t HeadlessAppWithServer::ReceivedFor(GUIManager::GUIID id, size_t from)
+{
+    const auto& all = gWorld->join->GuiJsonReceived();
+    size_t n = 0;
+    for (size_t i = from; i < all.size(); ++i)
+        n += all[i].screen == GUIManager::rawValue(id);
+    return n;
+}
+
+}  // namespace wholeapp

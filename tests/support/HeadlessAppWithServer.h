@@ -1,0 +1,100 @@
+#pragma once
+// The whole app, headless, with the game thread running and joined to a test server on
+// 127.0.0.1 in this process, for tests that have the server open a screen and check what
+// the server receives back. The kit's clock moves only when the test steps it; real time
+// is spent only in bounded waits for the other threads. Programs using it add
+// HeadlessAppWithServer.cpp to their sources.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/shell/GUIManager.h"
+#include "app/shell/host/ApplicationHost.h"
+#include "app/shell/host/GameServerLink.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/RunLoop.h"
+#include "platform/ui/View.h"
+#include "tools/testserver/JoinScript.h"
+#include "tools/testserver/TestServer.h"
+
+namespace wholeapp {
+
+// The kit's clock, stepped by the test on the UI thread and read on the game thread too
+// (it stamps the messages it queues for the UI thread).
+class SteppedClock final : public ui::Clock {
+public:
+    double now() const override { return now_.load(); }
+    void set(double seconds) { now_.store(seconds); }
+
+private:
+    std::atomic<double> now_{1000.0};
+};
+
+// What a screen handed to the native game (Windows-1251 bytes), and whether it was still
+// open then.
+struct NativePost {
+    int guiId;
+    std::string json;
+    bool screenOpen;
+};
+
+// One app, one server and one joined client for the whole program (the app can be
+// launched once per process).
+struct World {
+    SteppedClock clock;
+    std::filesystem::path home;
+    std::unique_ptr<TestServer> server;
+    std::unique_ptr<JoinScript> join;
+    std::unique_ptr<ApplicationHost> app;
+    std::optional<GameServerLink> link;
+    std::vector<NativePost> posts;
+    int nextTouch = 1000;  // apart from the host's own pointer ids
+};
+extern World* gWorld;
+
+// ---- driving the app ----
+
+// One display refresh of the app and one poll of the server.
+bool Frame();
+// Frames until the condition holds or the real-time limit passes.
+bool FramesUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(30));
+// Moves the kit's clock forward, running tasks, timers and animations at their due times
+// and laying out, as the display refresh would.
+void Advance(double seconds);
+// Steps the kit's clock until the condition holds (bounded).
+bool AdvanceUntil(const std::function<bool()>& done, double step = 0.02, double limit = 120);
+ui::View* Find(const std::string& name);
+// A finger down on the view's centre and up 50 ms later, as the window gets it.
+bool Tap(const ui::View* view);
+// The same at a point of the view's own coordinates.
+bool TapAt(const ui::View* view, ui::Point point);
+// Text typed into the first responder, as the host's text input hands it over.
+void Type(const std::string& utf8);
+bool Posted();
+
+// ---- the fixture ----
+
+// Derived suites launch the world in SetUpTestSuite (after registering their screens) and
+// end it in TearDownTestSuite.
+class HeadlessAppWithServer : public testing::Test {
+protected:
+    // tag names the temporary home folder.
+    static void LaunchWorld(const std::string& tag);
+    static void EndWorld();
+    void SetUp() override;
+
+    // The client once it has spawned on the server.
+    static const JoinedClient* Joined();
+    // GUI-JSON packets for the screen the server received from index `from` on.
+    static size_t ReceivedFor(GUIManager::GUIID id, size_t from);
+};
+
+}  // namespace wholeapp
