@@ -236,6 +236,15 @@ ReliabilityLayer::Admission ReliabilityLayer::Admit(const MessageRecord& m) {
                                    [](const SplitChannel& c, uint16_t id) { return c.splitId < id; });
         const bool exists = it != splitChannels.end() && it->splitId == m.splitId;
         if (exists && it->splitCount != m.splitCount) return Admission::Malformed;
+        // The whole message takes its first part's kind and channel: a part that
+        // disagrees cannot belong to it (an ordered whole on no channel was read
+        // past the ordering tables).
+        if (exists && !it->parts.empty()) {
+            const MessageRecord& first = *it->parts.front();
+            if (first.reliability != m.reliability ||
+                (HasOrderingFieldsKind(m.reliability) && first.orderingChannel != m.orderingChannel))
+                return Admission::Malformed;
+        }
         if (!exists && splitChannels.size() >= kMaxSplitChannels) return Admission::Refuse;
         if (splitBytes + DataBytes(m) > kMaxSplitBytes) return Admission::Refuse;
     }

@@ -274,6 +274,35 @@ TEST_F(ReliabilityReceive, MalformedSplitPartsAreRefusedWithOneLogLine) {
     EXPECT_EQ(gLog.rfind("[Error]: ", 0), 0u);
 }
 
+// Parts of one split message that disagree on its kind or channel are refused; the
+// whole would take the first part's, so a reliable first part and an ordered last one
+// made an ordered message on no channel.
+TEST_F(ReliabilityReceive, SplitPartsDisagreeingOnKindOrChannelAreRefused) {
+    struct Case {
+        const char* label;
+        WireMessage first, second;
+    };
+    const int ordered = ReliabilityLayer::kReliableOrdered;
+    const Case cases[] = {
+        {"reliable then ordered",
+         {.number = 0, .kind = ReliabilityLayer::kReliable, .split = true, .splitId = 1, .splitIndex = 0, .splitCount = 2, .data = {1}},
+         {.number = 1, .kind = ordered, .channel = 0, .split = true, .splitId = 1, .splitIndex = 1, .splitCount = 2, .data = {2}}},
+        {"ordered then reliable",
+         {.number = 2, .kind = ordered, .channel = 1, .split = true, .splitId = 2, .splitIndex = 0, .splitCount = 2, .data = {1}},
+         {.number = 3, .kind = ReliabilityLayer::kReliable, .split = true, .splitId = 2, .splitIndex = 1, .splitCount = 2, .data = {2}}},
+        {"two channels",
+         {.number = 4, .kind = ordered, .channel = 1, .split = true, .splitId = 3, .splitIndex = 0, .splitCount = 2, .data = {1}},
+         {.number = 5, .kind = ordered, .channel = 2, .split = true, .splitId = 3, .splitIndex = 1, .splitCount = 2, .data = {2}}},
+    };
+    uint64_t refused = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(Deliver(std::nullopt, {c.first, c.second}));
+        EXPECT_TRUE(Drain().empty());
+        EXPECT_EQ(layer->GetStatistics().refusedMessages, ++refused);
+    }
+}
+
 TEST_F(ReliabilityReceive, SplitChannelLimitRefusesNewSplitsUntilOneCompletes) {
     std::vector<uint8_t> payload(20, 1);
     int number = 0;
