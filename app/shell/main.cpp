@@ -14,6 +14,7 @@
 #include "app/launcher/LauncherLog.h"
 #include "app/launcher/LoadingViewController.h"
 #include "app/launcher/StartViewController.h"
+#include "app/screens/dialog/DialogWindowView.h"
 #include "app/screens/minigames/MiniGameKit.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/GUIManager.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv)
     std::signal(SIGHUP, OnSignal);
 
     RegisterMiniGameScreens();
+    RegisterDialogWindow();
     ApplicationOptions launch;
     launch.width = options.width;
     launch.height = options.height;
