@@ -325,6 +325,30 @@ TEST_F(DialogWindowScreen, UnknownStylesShowHeaderAndButtonsOnlyAndABadMessageNo
     EXPECT_EQ(h.screen(GUIID::DIALOG_WINDOW_VEXA), nullptr) << "keys missing: no window";
 }
 
+// A host screen showing the window as its confirmation box learns the button before
+// the answer leaves.
+TEST_F(DialogWindowScreen, AHostIsToldWhichButtonBeforeTheAnswer)
+{
+    struct Host : DialogWithAd {
+        uiharness::ScreenHarness* h = nullptr;
+        std::vector<std::pair<bool, size_t>> calls;  // confirmed, posts already sent
+        void dialogClosed(bool confirmed) override { calls.push_back({confirmed, h->posts().size()}); }
+    } host;
+    host.h = &h;
+    for (bool confirm : {true, false}) {
+        h.clearPosts();
+        auto* w = open(Opening(0, "", "Вы действительно желаете удалить данное объявление", "Подтвердить", "Отменить"));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->sizes.fontForButtons, 12);
+        w->delegate = &host;
+        ASSERT_TRUE(h.tap(h.find(confirm ? "dialogFirstButton" : "dialogSecondButton")));
+        ASSERT_FALSE(host.calls.empty());
+        EXPECT_EQ(host.calls.back(), std::make_pair(confirm, size_t{0}));
+        expectAnswer(answer(), confirm ? 1 : 0, -1, "");
+        expectClosed();
+    }
+}
+
 TEST_F(DialogWindowScreen, ALongMessageScrollsInsideTheCardWithItsOwnBar)
 {
     std::string text;
