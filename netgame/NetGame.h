@@ -213,6 +213,8 @@ struct NetCallFields {
 // Stand-in for those handlers: logs the call (never its texts).
 void NetGame_PendingServerCall(const char* name, const NetCallFields& fields);
 void NetGame_RegisterPendingCalls(RakClientInterface* client);
+// The server's dialog (decoded show-dialog call) handed to the app's dialog window.
+void NetGame_OnShowDialog(const NetCallFields& fields);
 struct RpcParameters;
 bool NetGame_DecodeCallForTest(uint8_t id, const RpcParameters* p, NetCallFields* out);
 // Registers every server call's handler with the client.

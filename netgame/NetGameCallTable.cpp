@@ -1,7 +1,8 @@
 // The server's calls whose handlers belong to subsystems still to come: each is
 // decoded in full against its layout, with bounds (a short block, an id beyond
 // its pool or an over-long text is refused with a log line), and the decoded
-// fields are handed to NetGame_PendingServerCall until its handler lands.
+// fields are handed to NetGame_PendingServerCall until its handler lands. The
+// show-dialog call has its handler here: the decoded dialog goes to the app.
 //
 // Sections: the field reader; fixed layouts (a token string per call); calls
 // whose layout depends on their own fields (a decoder function per call); the
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/shell/Bridge.h"
 #include "netgame/NetGame.h"
 #include "netgame/NetIds.h"
 #include "netgame/NetObjectPools.h"
@@ -700,7 +702,11 @@ void OnPendingCall(RpcParameters* p)
 {
     const CallLayout* call = Find(Id);
     NetCallFields fields;
-    if (call && Decode(*call, p, &fields))
+    if (!call || !Decode(*call, p, &fields))
+        return;
+    if (call->special == Special::ShowDialog)
+        NetGame_OnShowDialog(fields);
+    else
         NetGame_PendingServerCall(call->name, fields);
 }
 
@@ -717,6 +723,17 @@ void NetGame_PendingServerCall(const char* name, const NetCallFields& fields)
 {
     DebugLog("[DBG-2]: net game: %s with %zu values and %zu texts (no handler yet)\n", name, fields.values.size(),
              fields.texts.size());
+}
+
+void NetGame_OnShowDialog(const NetCallFields& fields)
+{
+    // values: dialog id, style; texts: title, first button, second button, body. An
+    // empty title shows nothing (its body was never read).
+    if (fields.values.size() < 2 || fields.texts.size() < 3 || fields.texts[0].empty())
+        return;
+    const std::string body = fields.texts.size() > 3 ? fields.texts[3] : std::string();
+    OnDialogIncoming(static_cast<int>(fields.values[0]), static_cast<int>(fields.values[1]), fields.texts[0].c_str(),
+                     body.c_str(), fields.texts[1].c_str(), fields.texts[2].c_str());
 }
 
 void NetGame_RegisterPendingCalls(RakClientInterface* client)

@@ -14,6 +14,7 @@
 #include "app/launcher/LauncherLog.h"
 #include "app/launcher/LoadingViewController.h"
 #include "app/launcher/StartViewController.h"
+#include "app/screens/dialog/DialogWindowView.h"
 #include "app/screens/jobs/JobDialogs.h"
 #include "app/screens/minigames/MiniGameKit.h"
 #include "app/shell/AppDelegate.h"
@@ -97,6 +98,7 @@ int main(int argc, char** argv)
 
     RegisterMiniGameScreens();
     RegisterJobDialogScreens();
+    RegisterDialogWindow();
     ApplicationOptions launch;
     launch.width = options.width;
     launch.height = options.height;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/RunLoop.h"
+
 #include <cstring>
 #include <functional>
 #include <set>
@@ -17,6 +19,7 @@
 #include "netgame/NetTextPools.h"
 #include "netgame/NetVehiclePool.h"
 #include "netgame/NetWorldPools.h"
+#include "platform/ui/RunLoop.h"
 #include "src/core/DebugLog.h"
 #include "tests/netgame/NetGameTestSupport.h"
 #include "transport/BitStream.h"
@@ -426,16 +429,33 @@ TEST_F(ServerCallsOverTheWire, ACallFromTheServerReachesItsStandInOrIsRefused) {
     dialog.u16(4).u8(0).text8("Info").text8("OK").text8("").huff("Welcome");
     server->SendCall(RPC_SHOW_DIALOG, dialog.s, Client(), 8);
     for (int i = 0; i < 30; ++i) Frame();
+    // The dialog goes to the app's screen router on the dialog window's id; with no game
+    // view in this program the router says so.
+    ui::MainQueue::runDue();
     DebugLog_SetSink(nullptr);
-    bool standIn = false, refused = false, dialogShown = false;
+    bool standIn = false, refused = false, dialogParked = false, dialogRouted = false;
     for (const auto& l : gLog) {
         standIn |= l.find("RPC_SET_TIME with 2 values") != std::string::npos;
-        dialogShown |= l.find("RPC_SHOW_DIALOG with 2 values and 4 texts") != std::string::npos;
+        dialogParked |= l.find("RPC_SHOW_DIALOG") != std::string::npos;
+        dialogRouted |= l.find("screen 10 opened") != std::string::npos;
         refused |= l.find("RPC_VEHICLE_DESTROY: id 4000 beyond its pool") != std::string::npos;
     }
     EXPECT_TRUE(standIn);
     EXPECT_TRUE(refused);
-    EXPECT_TRUE(dialogShown);
+    EXPECT_FALSE(dialogParked);
+    EXPECT_TRUE(dialogRouted);
+
+    // A dialog with an empty title shows nothing.
+    gLog.clear();
+    DebugLog_SetSink(CaptureLog);
+    Block untitled;
+    untitled.u16(5).u8(0).text8("").text8("OK").text8("");
+    server->SendCall(RPC_SHOW_DIALOG, untitled.s, Client(), 8);
+    for (int i = 0; i < 30; ++i) Frame();
+    ui::MainQueue::runDue();
+    DebugLog_SetSink(nullptr);
+    for (const auto& l : gLog)
+        EXPECT_EQ(l.find("screen 10"), std::string::npos) << l;
 }
 
 }  // namespace

@@ -1,0 +1,390 @@
+// The server's dialogs in the whole app, headless, with the game thread running and
+// joined to a test server on 127.0.0.1 in this process: the server sends each dialog
+// style as its show-dialog call, the window shows it, the test answers it by taps and
+// typing, and the server must receive the answer's fields once. The kit's clock moves
+// only when the test steps it; real time is spent only in bounded waits.
+//
+//   1. driving the app: frames, the stepped clock, taps
+//   2. the dialogs and their answers
+//   3. the fixture: one app, one server, one joined client
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/screens/dialog/DialogWindowView.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/GUIManager.h"
+#include "app/shell/host/ApplicationHost.h"
+#include "app/shell/host/GameServerLink.h"
+#include "netgame/NetIds.h"
+#include "platform/ui/Codable.h"
+#include "platform/ui/Cp1251.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/RunLoop.h"
+#include "platform/ui/UserDefaults.h"
+#include "platform/ui/Window.h"
+#include "src/core/DebugLog.h"
+#include "src/skel/apple/MainThread.h"
+#include "tools/testserver/JoinScript.h"
+#include "tools/testserver/TestServer.h"
+#include "transport/BitStream.h"
+#include "transport/HuffmanStringCodec.h"
+
+using GUIID = GUIManager::GUIID;
+
+namespace {
+
+class SteppedClock final : public ui::Clock {
+public:
+    double now() const override { return now_.load(); }
+    void set(double seconds) { now_.store(seconds); }
+
+private:
+    std::atomic<double> now_{1000.0};
+};
+
+struct World {
+    SteppedClock clock;
+    std::filesystem::path home;
+    std::unique_ptr<TestServer> server;
+    std::unique_ptr<JoinScript> join;
+    std::unique_ptr<ApplicationHost> app;
+    std::optional<GameServerLink> link;
+    int nextTouch = 1000;
+};
+World* gWorld = nullptr;
+
+// Every log line of every thread while a test listens.
+std::mutex gLogMutex;
+std::vector<std::string> gLogLines;
+void CaptureDialogLog(const char* text)
+{
+    std::lock_guard<std::mutex> lock(gLogMutex);
+    gLogLines.emplace_back(text);
+}
+
+using RealClock = std::chrono::steady_clock;
+
+// ---- 1. driving the app ----
+
+bool Frame()
+{
+    if (!gWorld->app->runFrame())
+        return false;
+    if (gWorld->link)
+        gWorld->link->Poll();
+    gWorld->join->Poll();
+    return true;
+}
+
+bool FramesUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(30))
+{
+    const auto deadline = RealClock::now() + limit;
+    while (!done()) {
+        if (RealClock::now() >= deadline || !Frame() || Skel_MainThreadFinished())
+            return done();
+    }
+    return true;
+}
+
+void Advance(double seconds)
+{
+    ui::Window& window = *gWorld->app->window();
+    const double target = gWorld->clock.now() + seconds;
+    for (int guard = 0; guard < 100000; ++guard) {
+        const double next = ui::MainQueue::nextDueTime();
+        if (next < 0 || next > target)
+            break;
+        if (next > gWorld->clock.now())
+            gWorld->clock.set(next);
+        window.update();
+    }
+    gWorld->clock.set(target);
+    window.update();
+}
+
+ui::View* Find(const std::string& name) { return gWorld->app->window()->viewWithName(name); }
+
+bool Tap(const ui::View* view)
+{
+    if (!view)
+        return false;
+    ui::Window& window = *gWorld->app->window();
+    window.update();
+    const ui::Rect f = view->convertRectTo(view->bounds(), nullptr);
+    const double x = f.midX() * window.scale(), y = f.midY() * window.scale();
+    const int id = gWorld->nextTouch++;
+    const bool taken = window.touchBegan(id, x, y);
+    Advance(0.05);
+    window.touchEnded(id, x, y);
+    window.update();
+    return taken;
+}
+
+std::string LabelText(const char* name)
+{
+    auto* label = dynamic_cast<ui::Label*>(Find(name));
+    if (!label)
+        return "<none>";
+    return label->attributedText() ? label->attributedText()->string() : label->text();
+}
+
+// ---- 2. the dialogs and their answers ----
+
+struct DialogCase {
+    const char* name;
+    int style;
+    const char* header;  // UTF-8; sent as Windows-1251
+    const char* content;
+    const char* first;
+    const char* second;
+    // Checks what shows, then answers.
+    void (*play)();
+    int r;
+    int64_t l;
+    const char* i;
+};
+
+const char* const kMessageText = "Сервер говорит: \"привет\" \\ {и} всё.\nВторая строка";
+
+void AnswerMessage()
+{
+    EXPECT_EQ(LabelText("dialogHeader"), "Внимание");
+    EXPECT_EQ(LabelText("dialogMessage"), dialog::PlainText(kMessageText));
+    EXPECT_NE(LabelText("dialogMessage").find("\nВторая строка"), std::string::npos);
+    EXPECT_EQ(Find("dialogSecondButton"), nullptr);
+    ASSERT_TRUE(Tap(Find("dialogFirstButton")));
+}
+
+void AnswerInput()
+{
+    EXPECT_EQ(LabelText("dialogMessage"), "Введите пароль:");
+    ASSERT_NE(Find("dialogInput"), nullptr);
+    ASSERT_TRUE(Tap(Find("dialogInputPlaceholder")));
+    gWorld->app->window()->insertText("Тайна$Zx9€");
+    Advance(0.3);
+    ASSERT_TRUE(Tap(Find("dialogFirstButton")));
+}
+
+void AnswerList()
+{
+    EXPECT_NE(Find("dialogRow2"), nullptr);
+    EXPECT_EQ(Find("dialogRow3"), nullptr);
+    EXPECT_EQ(Find("dialogMessage"), nullptr);
+    ASSERT_TRUE(Tap(Find("dialogRow1")));
+    Advance(0.3);
+    ASSERT_TRUE(Tap(Find("dialogRow1")));  // a second tap answers
+}
+
+void AnswerTabList()
+{
+    EXPECT_EQ(LabelText("dialogCell1_1"), "12");
+    ASSERT_TRUE(Tap(Find("dialogRow1")));
+    Advance(0.3);
+    ASSERT_TRUE(Tap(Find("dialogSecondButton")));
+}
+
+void AnswerTabListWithHeader()
+{
+    EXPECT_EQ(LabelText("dialogHeaderCell0"), "Имя");
+    EXPECT_EQ(LabelText("dialogHeaderCell1"), "Уровень");
+    EXPECT_EQ(LabelText("dialogCell0_0"), "Ann");
+    EXPECT_EQ(Find("dialogRow2"), nullptr) << "the first line is the header";
+    ASSERT_TRUE(Tap(Find("dialogFirstButton")));  // the first row is selected already
+}
+
+const DialogCase kDialogs[] = {
+    {"message", 0, "{FFCC00}Внимание", kMessageText, "Понятно", "",
+     AnswerMessage, 1, -1, ""},
+    {"input", 1, "Вход", "Введите пароль:", "Войти", "Отмена", AnswerInput, 1, -1, "ТайнаZx9"},
+    {"list", 2, "Меню", "Первый\n{FFFFFF}Второй\t{AFAFAF}200\nТретий\n", "Выбрать", "Закрыть", AnswerList, 1, 1,
+     "200"},
+    {"tab list", 4, "Игроки", "Ann\t3\nBob\t12", "Выбрать", "Закрыть", AnswerTabList, 0, 1, ""},
+    {"tab list with header", 5, "Игроки", "Имя\tУровень\nAnn\t3\nBob\t12", "Выбрать", "Закрыть",
+     AnswerTabListWithHeader, 1, 0, "Ann"},
+};
+
+std::string Cp1251(const char* utf8) { return ui::cp1251::fromUtf8(utf8).value_or(""); }
+
+void WriteDialogText8(BitStream& s, const std::string& text)
+{
+    BitStream_WriteU8(s, static_cast<uint8_t>(text.size()));
+    if (!text.empty())
+        s.WriteBytes(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
+}
+
+// The show-dialog call as the server writes it.
+void ShowDialogCall(BitStream& s, uint16_t id, const DialogCase& c)
+{
+    BitStream_WriteU16(s, id);
+    BitStream_WriteU8(s, static_cast<uint8_t>(c.style));
+    WriteDialogText8(s, Cp1251(c.header));
+    WriteDialogText8(s, Cp1251(c.first));
+    WriteDialogText8(s, Cp1251(c.second));
+    const std::string body = Cp1251(c.content);
+    HuffmanStringCodec::Instance()->EncodeString(body.data(), static_cast<int>(body.size()), s, 0);
+}
+
+bool SendDialog(const PeerAddress& client, uint16_t id, const DialogCase& c)
+{
+    BitStream call;
+    ShowDialogCall(call, id, c);
+    return gWorld->server->SendCall(RPC_SHOW_DIALOG, call, client);
+}
+
+// ---- 3. the fixture ----
+
+class ServerOpensDialogs : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        gWorld = new World;
+        World& w = *gWorld;
+        ui::SetClock(&w.clock);
+        w.home = std::filesystem::temp_directory_path() / ("dialogs-test-" + std::to_string(getpid()));
+        std::filesystem::create_directories(w.home / "files" / "config");
+        for (const auto& entry : std::filesystem::directory_iterator(GAME_SOURCE_DIR "/config"))
+            std::filesystem::copy_file(entry.path(), w.home / "files" / "config" / entry.path().filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
+        setenv("KESTREL_DATA_HOME", w.home.c_str(), 1);
+        ui::UserDefaults::standard().setStorePath("");
+
+        ProtocolSettings settings;
+        if (!ProtocolSettings::Load(GAME_SOURCE_DIR "/config/protocol.json", &settings))
+            return;
+        TestServerOptions serverOptions;
+        serverOptions.acceptanceValue = 0x5EED1234;
+        w.server = std::make_unique<TestServer>(settings);
+        if (!w.server->Start(serverOptions))
+            return;
+        JoinScriptOptions joinOptions;
+        joinOptions.acceptanceValue = serverOptions.acceptanceValue;
+        w.join = std::make_unique<JoinScript>(*w.server, settings, joinOptions);
+
+        RegisterDialogWindow();
+        ApplicationOptions options;
+        options.width = 844;
+        options.height = 390;
+        options.headless = true;
+        w.app = ApplicationHost::launch(options, std::make_shared<AppDelegate>(AppDelegate::LaunchSettings{"Tester", "{}"}));
+        if (!w.app)
+            return;
+        const auto address = ParseGameServerAddress("127.0.0.1:" + std::to_string(w.server->Port()));
+        if (address)
+            w.link.emplace(*address);
+        FramesUntil([] { return Joined() != nullptr; }, std::chrono::seconds(60));
+    }
+
+    static void TearDownTestSuite()
+    {
+        World& w = *gWorld;
+        w.app.reset();
+        GUIManager::registerHostedView("DialogWindowView", nullptr);
+        w.link.reset();
+        w.join.reset();
+        w.server.reset();
+        ui::SetClock(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(w.home, ec);
+        delete gWorld;
+        gWorld = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!gWorld->server || !gWorld->join)
+            FAIL() << "the test server did not start";
+        if (!gWorld->app)
+            GTEST_SKIP() << "no OpenGL ES 3 context on this machine";
+        ASSERT_NE(Joined(), nullptr) << "the client did not join the test server";
+    }
+
+    static const JoinedClient* Joined()
+    {
+        for (const JoinedClient& c : gWorld->join->Clients())
+            if (c.spawned)
+                return &c;
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+TEST_F(ServerOpensDialogs, EachStyleShowsAndItsAnswerReachesTheServerOnce)
+{
+    const PeerAddress client = Joined()->address;
+    constexpr int kDialogScreen = 10;
+    {
+        std::lock_guard<std::mutex> lock(gLogMutex);
+        gLogLines.clear();
+    }
+    DebugLog_SetSink(CaptureDialogLog);
+    uint16_t dialogId = 40;
+    for (const DialogCase& c : kDialogs) {
+        SCOPED_TRACE(c.name);
+        const size_t before = gWorld->join->GuiJsonReceived().size();
+        ASSERT_TRUE(SendDialog(client, dialogId++, c));
+        ASSERT_TRUE(FramesUntil([] { return Find("dialogWindow") != nullptr; })) << "the call opens the window";
+        Advance(0.1);
+        auto* window = dynamic_cast<DialogWindowView*>(Find("dialogWindow"));
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->data->i, c.style);
+        EXPECT_EQ(window->data->h, c.header) << "the texts arrive intact";
+        EXPECT_EQ(window->data->s, c.content);
+        EXPECT_EQ(window->data->l, c.first);
+        EXPECT_EQ(window->data->r, c.second);
+        c.play();
+        if (HasFatalFailure())
+            break;
+        ASSERT_TRUE(FramesUntil([&] { return gWorld->join->GuiJsonReceived().size() > before; }))
+            << "the server gets the answer";
+        ASSERT_TRUE(FramesUntil([] { return GUIManager::shared().screen(GUIID::DIALOG_WINDOW_VEXA) == nullptr; }))
+            << "the window closed itself";
+        for (int k = 0; k < 10; ++k)
+            ASSERT_TRUE(Frame());
+        const auto& received = gWorld->join->GuiJsonReceived();
+        ASSERT_EQ(received.size(), before + 1) << "one answer";
+        EXPECT_EQ(received[before].screen, kDialogScreen);
+        EXPECT_EQ(received[before].sender, client);
+        const auto answer = codable::Object::tryParse(ui::cp1251::toUtf8(received[before].text).value_or(""));
+        ASSERT_TRUE(answer.has_value()) << received[before].text;
+        int64_t d = -9, r = -9, l = -9;
+        std::string i;
+        answer->get("d", d);
+        answer->get("r", r);
+        answer->get("l", l);
+        answer->get("i", i);
+        EXPECT_EQ(answer->keys().size(), 4u);
+        EXPECT_EQ(d, 0) << "never the server's dialog number";
+        EXPECT_EQ(r, c.r);
+        EXPECT_EQ(l, c.l);
+        EXPECT_EQ(i, c.i);
+    }
+    DebugLog_SetSink(nullptr);
+    std::lock_guard<std::mutex> lock(gLogMutex);
+    for (const std::string& line : gLogLines)
+        EXPECT_EQ(line.find("Zx9"), std::string::npos) << "the typed text is never logged: " << line;
+}
+
+TEST_F(ServerOpensDialogs, ADialogWithoutATitleShowsNothing)
+{
+    const PeerAddress client = Joined()->address;
+    DialogCase untitled = kDialogs[0];
+    untitled.header = "";
+    ASSERT_TRUE(SendDialog(client, 7, untitled));
+    for (int k = 0; k < 30; ++k)
+        ASSERT_TRUE(Frame());
+    EXPECT_EQ(GUIManager::shared().screen(GUIID::DIALOG_WINDOW_VEXA), nullptr);
+}
