@@ -38,6 +38,7 @@
 #include "platform/ui/Window.h"
 #include "src/skel/apple/MainThread.h"
 #include "src/skel/apple/ios.h"
+#include "tests/screens_minigames/PipesTestSupport.h"
 #include "tools/testserver/JoinScript.h"
 #include "tools/testserver/TestServer.h"
 
@@ -208,19 +209,6 @@ void PlayWires(const std::shared_ptr<ui::ViewController>& vc, bool pass)
     ASSERT_TRUE(AdvanceUntil(Posted, 0.05));
 }
 
-int QuarterTurns(const Pipe& p)
-{
-    if (p.type == PipeType::line)
-        return p.sideForLinePipe == SideForLinePipe::horizontal ? 0 : 1;
-    switch (*p.sideForCornerPipe) {
-    case SideForCornerPipe::leftTop: return 0;
-    case SideForCornerPipe::rightTop: return 1;
-    case SideForCornerPipe::rightBottom: return 2;
-    case SideForCornerPipe::leftBottom: return 3;
-    }
-    return 0;
-}
-
 void PlayPipes(const std::shared_ptr<ui::ViewController>& vc, bool pass)
 {
     ASSERT_NE(std::dynamic_pointer_cast<PipesViewController>(vc), nullptr);
@@ -233,7 +221,7 @@ void PlayPipes(const std::shared_ptr<ui::ViewController>& vc, bool pass)
         Advance(0.15);
         ASSERT_TRUE(Tap(Find(cell)));
         Advance(0.15);
-        for (int t = QuarterTurns(steps[i].pipe); t > 0; --t) {
+        for (int t = PipeQuarterTurns(steps[i].pipe); t > 0; --t) {
             ASSERT_TRUE(Tap(Find(cell)));
             Advance(0.35);  // apart, so two taps are not one double tap
         }
