@@ -159,6 +159,68 @@ function(game_add_subdirs dir)
   endforeach()
 endfunction()
 
+# game_fuzz_seeds(tool SOURCES <srcs...> LIBS <libs...> [DEFINES <defs...>] [ARGS <args...>])
+# The program that writes a fuzz folder's starting corpus, and its CTest run: the fixture
+# "<tool>" that game_fuzz_target's runs require. It writes into <build folder>/corpus unless
+# ARGS give its arguments.
+function(game_fuzz_seeds tool)
+  cmake_parse_arguments(FS "" "" "SOURCES;LIBS;DEFINES;ARGS" ${ARGN})
+  add_executable(${tool} ${FS_SOURCES})
+  target_link_libraries(${tool} PRIVATE ${FS_LIBS})
+  if(FS_DEFINES)
+    target_compile_definitions(${tool} PRIVATE ${FS_DEFINES})
+  endif()
+  if(GAME_BUILD_TESTS)
+    if(NOT FS_ARGS)
+      set(FS_ARGS ${CMAKE_CURRENT_BINARY_DIR}/corpus)
+    endif()
+    add_test(NAME ${tool} COMMAND ${tool} ${FS_ARGS})
+    set_tests_properties(${tool} PROPERTIES FIXTURES_SETUP ${tool} TIMEOUT 60 LABELS fuzz)
+  endif()
+endfunction()
+
+# game_fuzz_target(name [SOURCES <srcs...>] LIBS <libs...> [DEFINES <defs...>] [SEEDS <tool>]
+#                  [CORPUS <dir>] [MAX_LEN <n>] [TEST <test name>] [ENVIRONMENT <vars...>])
+# A libFuzzer program (SOURCES default to <name>.cpp) and its run of a few seconds in CTest,
+# named <name> unless TEST names it. With SEEDS the run starts from the corpus that
+# game_fuzz_seeds tool writes: CORPUS, below the folder's build folder (default corpus).
+function(game_fuzz_target name)
+  cmake_parse_arguments(FT "" "SEEDS;CORPUS;MAX_LEN;TEST" "SOURCES;LIBS;DEFINES;ENVIRONMENT" ${ARGN})
+  if(NOT FT_SOURCES)
+    set(FT_SOURCES ${name}.cpp)
+  endif()
+  add_executable(${name} ${FT_SOURCES})
+  target_link_libraries(${name} PRIVATE ${FT_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  if(FT_DEFINES)
+    target_compile_definitions(${name} PRIVATE ${FT_DEFINES})
+  endif()
+  if(NOT GAME_BUILD_TESTS)
+    return()
+  endif()
+  if(NOT FT_TEST)
+    set(FT_TEST ${name})
+  endif()
+  set(args -max_total_time=5 -timeout=10 -rss_limit_mb=2048)
+  if(FT_MAX_LEN)
+    list(APPEND args -max_len=${FT_MAX_LEN})
+  endif()
+  if(FT_SEEDS)
+    if(NOT FT_CORPUS)
+      set(FT_CORPUS corpus)
+    endif()
+    list(APPEND args ${CMAKE_CURRENT_BINARY_DIR}/${FT_CORPUS})
+  endif()
+  add_test(NAME ${FT_TEST} COMMAND ${name} ${args})
+  set_tests_properties(${FT_TEST} PROPERTIES TIMEOUT 120 LABELS fuzz)
+  if(FT_SEEDS)
+    set_tests_properties(${FT_TEST} PROPERTIES FIXTURES_REQUIRED ${FT_SEEDS})
+  endif()
+  if(FT_ENVIRONMENT)
+    set_tests_properties(${FT_TEST} PROPERTIES ENVIRONMENT "${FT_ENVIRONMENT}")
+  endif()
+endfunction()
+
 # Every fuzz target gets a run of a few seconds in CTest (fuzz tests are named fuzz_*): a
 # program in fuzz/ linked with the fuzzer's main and with no test of its own gets
 # "<name>_quick" over its folder's corpus/ when there is one.

@@ -114,6 +114,21 @@ stop_server() {
   stop_pid "$webapi_pid"
   webapi_pid=""
 }
+# Whether a port of this machine is taken: port_in_use u|t PORT (UDP or TCP).
+port_in_use() {
+  command -v ss >/dev/null 2>&1 && [ -n "$(ss -H"$1"ln "sport = :$2" 2>/dev/null)" ]
+}
+# Waits up to 10 s until the background process PID writes TEXT to LOG; fails when it
+# ends first or never writes it.
+wait_for_line() {
+  local pid="$1" log="$2" text="$3"
+  for _ in $(seq 1 100); do
+    grep -q "$text" "$log" && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -q "$text" "$log"
+}
 
 # The local web API's folder: the sample configuration files, and under cdn/ three small
 # game files with their list api.json (dates from the files' checksums, so an unchanged
@@ -158,7 +173,7 @@ if ((!has_server)); then
   port=7777
   log="$build/testserver.log"
   # The transport's sockets share ports (SO_REUSEADDR), so a second server would bind too.
-  if command -v ss >/dev/null 2>&1 && [ -n "$(ss -Huln "sport = :$port" 2>/dev/null)" ]; then
+  if port_in_use u "$port"; then
     echo "run.sh: UDP port $port on this machine is already in use (an earlier test server?);" \
       "stop that process or pass --server HOST:PORT" >&2
     exit 1
@@ -167,12 +182,7 @@ if ((!has_server)); then
     >"$log" 2>&1 &
   server_pid=$!
   # Ready once it says it listens; it ends at once when it cannot (the port is taken).
-  for _ in $(seq 1 100); do
-    grep -q "listening on" "$log" && break
-    kill -0 "$server_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if ! grep -q "listening on" "$log"; then
+  if ! wait_for_line "$server_pid" "$log" "listening on"; then
     echo "run.sh: the test server did not start on 127.0.0.1:$port (is the port in use?):" >&2
     cat "$log" >&2
     exit 1
@@ -181,7 +191,7 @@ if ((!has_server)); then
 
   web_port=47802
   web_log="$build/webapi.log"
-  if command -v ss >/dev/null 2>&1 && [ -n "$(ss -Htln "sport = :$web_port" 2>/dev/null)" ]; then
+  if port_in_use t "$web_port"; then
     echo "run.sh: TCP port $web_port on this machine is already in use (an earlier web API?);" \
       "stop that process or pass --server HOST:PORT" >&2
     exit 1
@@ -189,12 +199,7 @@ if ((!has_server)); then
   make_webapi_root
   "$build/webapi" --root "$build/webapi-root" --port "$web_port" >"$web_log" 2>&1 &
   webapi_pid=$!
-  for _ in $(seq 1 100); do
-    grep -q "serving" "$web_log" && break
-    kill -0 "$webapi_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if ! grep -q "serving" "$web_log"; then
+  if ! wait_for_line "$webapi_pid" "$web_log" "serving"; then
     echo "run.sh: the local web API did not start on 127.0.0.1:$web_port:" >&2
     cat "$web_log" >&2
     exit 1

@@ -31,6 +31,15 @@ struct CZipArchive::Impl {
     std::vector<std::string> names;
     std::vector<int64_t> sizes;
     std::unordered_map<std::string, int32_t> byName;
+
+    // An entry opened for reading, under lock; null, and said, when it cannot be.
+    zip_file_t* OpenEntry(int32_t index, const char* name) const
+    {
+        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
+        if (!file)
+            DebugLog("[Error]: zip: cannot open entry %s: %s\n", name, zip_strerror(archive));
+        return file;
+    }
 };
 
 CZipArchive::CZipArchive(Impl* impl) : m_impl(impl) {}
@@ -119,11 +128,9 @@ bool CZipArchive::ExtractEntry(int32_t index, void* buffer, size_t capacity, siz
         return false;
     }
     std::lock_guard<std::mutex> guard(m_impl->lock);
-    zip_file_t* file = zip_fopen_index(m_impl->archive, static_cast<zip_uint64_t>(index), 0);
-    if (!file) {
-        DebugLog("[Error]: zip: cannot open entry %s: %s\n", GetEntryName(index), zip_strerror(m_impl->archive));
+    zip_file_t* file = m_impl->OpenEntry(index, GetEntryName(index));
+    if (!file)
         return false;
-    }
     // Read one byte more than the entry claims: a longer stream means a lying header.
     size_t total = 0;
     bool ok = true;
@@ -163,11 +170,9 @@ bool CZipArchive::ExtractEntryStart(int32_t index, void* buffer, size_t count) c
     if (count == static_cast<uint64_t>(size))
         return ExtractEntry(index, buffer, count, nullptr);
     std::lock_guard<std::mutex> guard(m_impl->lock);
-    zip_file_t* file = zip_fopen_index(m_impl->archive, static_cast<zip_uint64_t>(index), 0);
-    if (!file) {
-        DebugLog("[Error]: zip: cannot open entry %s: %s\n", GetEntryName(index), zip_strerror(m_impl->archive));
+    zip_file_t* file = m_impl->OpenEntry(index, GetEntryName(index));
+    if (!file)
         return false;
-    }
     size_t total = 0;
     while (total < count) {
         const zip_int64_t got = zip_fread(file, static_cast<char*>(buffer) + total, count - total);

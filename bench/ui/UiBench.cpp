@@ -12,39 +12,6 @@
 
 using namespace ui;
 
-static void BM_LayoutHundredConstraints(benchmark::State& state)
-{
-    auto host = make<View>(Rect{0, 0, 1000, 500});
-    std::vector<std::shared_ptr<View>> views;
-    std::vector<ConstraintRef> list;
-    ConstraintRef first;
-    for (int i = 0; i < 25; ++i) {
-        auto v = make<View>();
-        v->setTranslatesAutoresizingMaskIntoConstraints(false);
-        host->addSubview(v);
-        int row = i / 5, col = i % 5;
-        auto left = col == 0 ? v->leftAnchor().equalTo(host->leftAnchor(), 10)
-                             : v->leftAnchor().equalTo(views[(size_t)i - 1]->rightAnchor(), 10);
-        if (i == 0)
-            first = left;
-        list.push_back(left);
-        list.push_back(row == 0 ? v->topAnchor().equalTo(host->topAnchor(), 10)
-                                : v->topAnchor().equalTo(views[(size_t)i - 5]->bottomAnchor(), 10));
-        list.push_back(v->widthAnchor().equalTo(host->widthAnchor(), 0.18, -2));
-        list.push_back(v->heightAnchor().equalTo(v->widthAnchor(), 0.5, 0));
-        views.push_back(v);
-    }
-    LayoutConstraint::activate(list);
-    double c = 10;
-    for (auto _ : state) {
-        c = c == 10 ? 12 : 10;
-        first->setConstant(c);
-        host->layoutIfNeeded();
-        benchmark::DoNotOptimize(views.back()->frame());
-    }
-}
-BENCHMARK(BM_LayoutHundredConstraints);
-
 namespace {
 // A grid of cards, four constraints each, as an inventory or a long list makes: each
 // card sits right of its left neighbour and below the card above, its width a share of
@@ -80,6 +47,20 @@ struct Grid {
     }
 };
 }  // namespace
+
+// The 100 constraints of a 5 x 5 grid laid out again after one constant changes.
+static void BM_LayoutHundredConstraints(benchmark::State& state)
+{
+    Grid grid(25, 5);
+    double c = 10;
+    for (auto _ : state) {
+        c = c == 10 ? 12 : 10;
+        grid.first->setConstant(c);
+        grid.host->layoutIfNeeded();
+        benchmark::DoNotOptimize(grid.views.back()->frame());
+    }
+}
+BENCHMARK(BM_LayoutHundredConstraints);
 
 // Arguments: views, columns (0: square grid; 5: a long list of rows of five).
 static void GridSizes(benchmark::internal::Benchmark* b)

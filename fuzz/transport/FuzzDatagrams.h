@@ -1,7 +1,10 @@
 #pragma once
-// Shared by the transport's fuzz targets and their seed writer: the protocol
-// settings they run with, a datagram sink, the input layout of the datagram
-// targets, and a fixed key pair for the secured exchange.
+// Shared by the transport's fuzz targets and their seed writer:
+//   1. the protocol settings they run with, datagram sinks, the senders and a
+//      fixed key pair for the secured exchange;
+//   2. one message as a datagram;
+//   3. the input layout of the datagram targets (reader and writer);
+//   4. running a socketless peer or a bare reliability layer over the records.
 //
 // Datagram input: a series of records [sender byte][length byte][bytes][clock
 // step byte]; a length byte of 255 is followed by a byte b and stands for
@@ -17,8 +20,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "src/core/DebugLog.h"
 #include "transport/BitStream.h"
+#include "transport/HuffmanStringCodec.h"
+#include "transport/KitClock.h"
 #include "transport/ProtocolSettings.h"
+#include "transport/RakPeer.h"
 #include "transport/ReliabilityLayer.h"
 #include "transport/SecureKeyExchange.h"
 #include "transport/SocketLayer.h"
@@ -69,19 +76,23 @@ inline const RsaKeyPair& TestKeyPair() {
 
 constexpr uint8_t kWrapAsMessage = 0x80;
 
-// One message as a datagram: no acknowledgements, the given number and kind,
-// unsplit, its bytes.
-inline std::vector<uint8_t> WrapMessage(uint16_t number, int kind, const std::vector<uint8_t>& message) {
-    BitStream stream;
+// A datagram's start up to the split bit: no acknowledgements, the message's
+// number and kind, and for the ordered and sequenced kinds its channel and index.
+inline void WriteMessageHead(BitStream& stream, uint16_t number, int kind, uint8_t channel, uint16_t orderingIndex) {
     stream.WriteBitZero();
     BitStream_WriteU16(stream, number);
     const uint8_t kindBits = static_cast<uint8_t>(kind);
     stream.WriteBits(&kindBits, 4, true);
     if (kind == 7 || kind == 9 || kind == 10) {
-        const uint8_t channel = 0;
         stream.WriteBits(&channel, 5, true);
-        BitStream_WriteU16(stream, number);
+        BitStream_WriteU16(stream, orderingIndex);
     }
+}
+
+// One message as a datagram: the head above on channel 0, unsplit, its bytes.
+inline std::vector<uint8_t> WrapMessage(uint16_t number, int kind, const std::vector<uint8_t>& message) {
+    BitStream stream;
+    WriteMessageHead(stream, number, kind, 0, number);
     stream.WriteBitZero();
     BitStream_WritePackedU16(stream, static_cast<uint16_t>(message.size() * 8));
     stream.WriteBytesAligned(message.data(), static_cast<int>(message.size()));
@@ -138,6 +149,86 @@ inline void AppendRecord(std::vector<uint8_t>& input, int senderByte, const std:
     }
     input.insert(input.end(), bytes.begin(), bytes.end());
     input.push_back(step);
+}
+
+// The log stays quiet: refusals are expected by the thousand.
+inline void QuietLog() {
+    static const bool quiet = [] {
+        DebugLog_SetSink([](const char*) {});
+        return true;
+    }();
+    (void)quiet;
+}
+
+// The clock the peers read, in microseconds; the records step it.
+inline int64_t gNow = 1'000'000'000;
+
+// Once per run for the peer targets: a quiet log, the records' clock, and the
+// shared string tables held for the whole run, so that no peer's end rebuilds them.
+inline void PreparePeerRun() {
+    static const bool ready = [] {
+        QuietLog();
+        KitClock_SetSource([]() -> int64_t { return gNow; });
+        HuffmanStringCodec::AddReference();
+        SharedStringTable::AddReference();
+        return true;
+    }();
+    (void)ready;
+}
+
+// A peer that runs in the caller's thread with no socket, what it sends going to sink.
+inline void MakeSocketless(RakPeer& peer, const ProtocolSettings& settings, DatagramSender* sink) {
+    peer.SetProtocolSettings(settings);
+    peer.SetNetworkThreadEnabled(false);
+    peer.SetDatagramSender(sink);
+    peer.SetSocketless(true);
+}
+
+// Hands the bytes to the peer as a datagram from that sender (none when empty).
+inline void Feed(RakPeer& peer, const PeerAddress& from, std::vector<uint8_t>& bytes) {
+    if (!bytes.empty())
+        peer.HandleIncomingDatagram(from.binaryAddress, from.port, bytes.data(), static_cast<int>(bytes.size()));
+}
+
+// One pass of the peer and every packet it has for the caller, released unread.
+inline void Drain(RakPeer& peer) {
+    peer.UpdateCycle();
+    while (Packet* packet = peer.Receive()) peer.ReleasePacket(packet);
+}
+
+// A record as it arrives: its datagram, the clock's step, then a pass of the peer.
+inline void FeedRecord(RakPeer& peer, DatagramRecord& record) {
+    Feed(peer, *record.sender, record.bytes);
+    gNow += record.clockStep;
+    Drain(peer);
+}
+
+// Frames the bytes in place as the connection's cipher sends them.
+inline void Frame(DatagramCipher& cipher, std::vector<uint8_t>& bytes) {
+    const int length = static_cast<int>(bytes.size());
+    bytes.resize(bytes.size() + DatagramCipher::kMaxGrowth);
+    int framed = 0;
+    if (!cipher.Encrypt(bytes.data(), length, &framed)) __builtin_trap();
+    bytes.resize(static_cast<size_t>(framed));
+}
+
+// A layer that has sent one reliable message, so that acknowledgements have
+// something to match.
+inline void SendFirstMessage(ReliabilityLayer& layer, const PeerAddress& peer, int64_t now) {
+    uint8_t seed = 1;
+    layer.Send(&seed, 8, 0, ReliabilityLayer::kReliable, 0, true, 576, now);
+    layer.Update(0, peer, 576, now + 1'000'000, {});
+}
+
+// Every message the layer has finished, each touched at its last byte, then a pass.
+inline void DrainLayer(ReliabilityLayer& layer, const PeerAddress& peer, int64_t now) {
+    uint8_t* out = nullptr;
+    while (int bits = layer.Receive(&out)) {
+        volatile uint8_t last = out[(bits - 1) / 8];
+        (void)last;
+        delete[] out;
+    }
+    layer.Update(0, peer, 576, now, {});
 }
 
 }  // namespace fuzzing

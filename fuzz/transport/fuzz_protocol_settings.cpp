@@ -5,15 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "src/core/DebugLog.h"
+#include "fuzz/transport/FuzzDatagrams.h"
 #include "transport/ProtocolSettings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool quiet = [] {
-        DebugLog_SetSink([](const char*) {});
-        return true;
-    }();
-    (void)quiet;
+    fuzzing::QuietLog();
     ProtocolSettings settings;
     if (ProtocolSettings::Parse(std::string(reinterpret_cast<const char*>(data), size), &settings)) {
         bool seen[256] = {};

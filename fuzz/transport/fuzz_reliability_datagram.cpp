@@ -7,32 +7,18 @@
 #include <cstdint>
 #include <vector>
 
-#include "src/core/DebugLog.h"
+#include "fuzz/transport/FuzzDatagrams.h"
 #include "transport/ReliabilityLayer.h"
 
-namespace {
-
-struct NullSender : DatagramSender {
-    void SendDatagram(int, const uint8_t*, int, const PeerAddress&) override {}
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static NullSender sink;
-    static bool quiet = [] {
-        DebugLog_SetSink([](const char*) {});  // refusals are expected here
-        return true;
-    }();
-    (void)quiet;
+    static fuzzing::NullSender sink;
+    fuzzing::QuietLog();
     ReliabilityLayer layer;
     layer.SetDatagramSender(&sink);
     layer.SetSplitProgressInterval(size % 3);
     const PeerAddress peer{0x0100007F, 7777};
     int64_t now = 1'000'000'000;
-    uint8_t seed = 1;
-    layer.Send(&seed, 8, 0, ReliabilityLayer::kReliable, 0, true, 576, now);
-    layer.Update(0, peer, 576, now + 1'000'000, {});
+    fuzzing::SendFirstMessage(layer, peer, now);
 
     size_t at = 0;
     std::vector<uint8_t> datagram;
@@ -44,13 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         at += length;
         layer.HandleDatagram(datagram.data(), static_cast<int>(datagram.size()), peer, {}, now);
         if (at < size) now += static_cast<int64_t>(data[at++]) * 100'000;
-        uint8_t* out = nullptr;
-        while (int bits = layer.Receive(&out)) {
-            volatile uint8_t last = out[(bits - 1) / 8];
-            (void)last;
-            delete[] out;
-        }
-        layer.Update(0, peer, 576, now, {});
+        fuzzing::DrainLayer(layer, peer, now);
     }
     (void)layer.GetStatistics();
     return 0;

@@ -10,18 +10,13 @@
 #include <vector>
 
 #include "fuzz/transport/FuzzDatagrams.h"
-#include "src/core/DebugLog.h"
 #include "transport/SecureBlockCodec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static fuzzing::NullSender sink;
     static const ProtocolSettings settings = fuzzing::Settings();
     static const uint8_t key[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 11, 22, 33, 44, 55, 66};
-    static bool quiet = [] {
-        DebugLog_SetSink([](const char*) {});
-        return true;
-    }();
-    (void)quiet;
+    fuzzing::QuietLog();
     ReliabilityLayer layer;
     layer.SetDatagramSender(&sink);
     layer.SetDatagramCipher(std::make_unique<SecureBlockCodec>(settings));
@@ -30,33 +25,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!framer.SetKey(key)) __builtin_trap();
     const PeerAddress& peer = fuzzing::kSenders[0];
     int64_t now = 1'000'000'000;
-    uint8_t seed = 1;
-    layer.Send(&seed, 8, 0, ReliabilityLayer::kReliable, 0, true, 576, now);
-    layer.Update(0, peer, 576, now + 1'000'000, {});
+    fuzzing::SendFirstMessage(layer, peer, now);
 
     fuzzing::DatagramReader reader(data, size);
     fuzzing::DatagramRecord record;
     while (reader.Next(&record)) {
         std::vector<uint8_t>& bytes = record.bytes;
-        if (!(record.flags & 1)) {
-            const int length = static_cast<int>(bytes.size());
-            bytes.resize(bytes.size() + DatagramCipher::kMaxGrowth);
-            int framed = 0;
-            if (!framer.Encrypt(bytes.data(), length, &framed)) __builtin_trap();
-            bytes.resize(static_cast<size_t>(framed));
-        }
+        if (!(record.flags & 1)) fuzzing::Frame(framer, bytes);
         const uint32_t badBefore = layer.GetStatistics().badDatagrams;
         layer.HandleDatagram(bytes.data(), static_cast<int>(bytes.size()), peer, {}, now);
         // A datagram framed with the connection key always decrypts.
         if (!(record.flags & 1) && layer.GetStatistics().badDatagrams != badBefore) __builtin_trap();
         now += record.clockStep;
-        uint8_t* out = nullptr;
-        while (int bits = layer.Receive(&out)) {
-            volatile uint8_t last = out[(bits - 1) / 8];
-            (void)last;
-            delete[] out;
-        }
-        layer.Update(0, peer, 576, now, {});
+        fuzzing::DrainLayer(layer, peer, now);
     }
     return 0;
 }

@@ -17,18 +17,12 @@
 #include <memory>
 
 #include "fuzz/transport/FuzzDatagrams.h"
-#include "src/core/DebugLog.h"
-#include "transport/HuffmanStringCodec.h"
-#include "transport/KitClock.h"
 #include "transport/MessageHandler.h"
 #include "transport/PacketIds.h"
 #include "transport/RakPeer.h"
 #include "transport/SecureBlockCodec.h"
 
 namespace {
-
-int64_t gNow = 1'000'000'000;
-int64_t Clock() { return gNow; }
 
 // Keeps the secure responses the answering side puts into datagrams, per sender.
 struct ResponseWatch : MessageHandler {
@@ -44,16 +38,6 @@ struct ResponseWatch : MessageHandler {
     }
 };
 
-void Feed(RakPeer& peer, const PeerAddress& from, std::vector<uint8_t>& bytes) {
-    if (!bytes.empty())
-        peer.HandleIncomingDatagram(from.binaryAddress, from.port, bytes.data(), static_cast<int>(bytes.size()));
-}
-
-void Drain(RakPeer& peer) {
-    peer.UpdateCycle();
-    while (Packet* packet = peer.Receive()) peer.ReleasePacket(packet);
-}
-
 void ClientSide(const uint8_t* data, size_t size, bool configuredKey) {
     static fuzzing::NullSender sink;
     const RsaKeyPair& keys = fuzzing::TestKeyPair();
@@ -64,22 +48,15 @@ void ClientSide(const uint8_t* data, size_t size, bool configuredKey) {
         std::memcpy(settings.serverModulus, keys.PublicKey().modulus, 32);
     }
     RakPeer client;
-    client.SetProtocolSettings(settings);
-    client.SetNetworkThreadEnabled(false);
-    client.SetDatagramSender(&sink);
-    client.SetSocketless(true);
+    fuzzing::MakeSocketless(client, settings, &sink);
     const PeerAddress& server = fuzzing::kSenders[0];
     if (!client.Start(1, 0, 5, "127.0.0.1") || !client.Connect("127.0.0.1", server.port, nullptr, 0)) __builtin_trap();
     std::vector<uint8_t> reply{PACKET_OPEN_REPLY};
-    Feed(client, server, reply);
+    fuzzing::Feed(client, server, reply);
 
     fuzzing::DatagramReader reader(data, size);
     fuzzing::DatagramRecord record;
-    while (reader.Next(&record)) {
-        Feed(client, *record.sender, record.bytes);
-        gNow += record.clockStep;
-        Drain(client);
-    }
+    while (reader.Next(&record)) fuzzing::FeedRecord(client, record);
     client.Disconnect(0, 0);
 }
 
@@ -89,10 +66,7 @@ void AnsweringSide(const uint8_t* data, size_t size) {
     const RsaKeyPair& keys = fuzzing::TestKeyPair();
     ResponseWatch watch;  // outlives the peer, which tells it of its last messages
     RakPeer peer;
-    peer.SetProtocolSettings(settings);
-    peer.SetNetworkThreadEnabled(false);
-    peer.SetDatagramSender(&sink);
-    peer.SetSocketless(true);
+    fuzzing::MakeSocketless(peer, settings, &sink);
     peer.EnableSecureConnections(nullptr, nullptr, fuzzing::kTestPrimeP, fuzzing::kTestPrimeQ);
     peer.AddMessageHandler(&watch);
     peer.SetIncomingLimit(4);
@@ -117,15 +91,9 @@ void AnsweringSide(const uint8_t* data, size_t size) {
         } else if ((record.flags & 2) && !record.bytes.empty()) {
             SecureBlockCodec codec(settings);
             if (!codec.SetKey(connectionKey[s])) __builtin_trap();
-            const int length = static_cast<int>(record.bytes.size());
-            record.bytes.resize(record.bytes.size() + DatagramCipher::kMaxGrowth);
-            int framed = 0;
-            if (!codec.Encrypt(record.bytes.data(), length, &framed)) __builtin_trap();
-            record.bytes.resize(static_cast<size_t>(framed));
+            fuzzing::Frame(codec, record.bytes);
         }
-        Feed(peer, *record.sender, record.bytes);
-        gNow += record.clockStep;
-        Drain(peer);
+        fuzzing::FeedRecord(peer, record);
     }
     peer.Disconnect(0, 0);
 }
@@ -133,15 +101,7 @@ void AnsweringSide(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool ready = [] {
-        DebugLog_SetSink([](const char*) {});
-        KitClock_SetSource(Clock);
-        // Held for the whole run, so that no peer's end rebuilds the shared tables.
-        HuffmanStringCodec::AddReference();
-        SharedStringTable::AddReference();
-        return true;
-    }();
-    (void)ready;
+    fuzzing::PreparePeerRun();
     if (size < 1) return 0;
     if (data[0] & 1)
         AnsweringSide(data + 1, size - 1);

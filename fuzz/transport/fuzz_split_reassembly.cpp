@@ -10,17 +10,12 @@
 #include <vector>
 
 #include "fuzz/transport/FuzzDatagrams.h"
-#include "src/core/DebugLog.h"
 #include "transport/BitStream.h"
 #include "transport/ReliabilityLayer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static fuzzing::NullSender sink;
-    static bool quiet = [] {
-        DebugLog_SetSink([](const char*) {});  // refusals are expected here
-        return true;
-    }();
-    (void)quiet;
+    fuzzing::QuietLog();
     if (size < 1) return 0;
     ReliabilityLayer layer;
     layer.SetDatagramSender(&sink);
@@ -46,15 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         at += length;
 
         BitStream stream;
-        stream.WriteBitZero();
-        BitStream_WriteU16(stream, number);
-        const uint8_t kindBits = static_cast<uint8_t>(kind);
-        stream.WriteBits(&kindBits, 4, true);
-        if (kind == 7 || kind == 9 || kind == 10) {
-            const uint8_t channel = splitId % 2;
-            stream.WriteBits(&channel, 5, true);
-            BitStream_WriteU16(stream, splitId);
-        }
+        fuzzing::WriteMessageHead(stream, number, kind, static_cast<uint8_t>(splitId % 2), splitId);
         stream.WriteBitOne();
         BitStream_WriteU16(stream, splitId);
         BitStream_WritePackedU32(stream, index);
@@ -66,13 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
         layer.HandleDatagram(datagram.data(), static_cast<int>(datagram.size()), peer, {}, now);
         now += step;
-        uint8_t* out = nullptr;
-        while (int bits = layer.Receive(&out)) {
-            volatile uint8_t last = out[(bits - 1) / 8];
-            (void)last;
-            delete[] out;
-        }
-        layer.Update(0, peer, 576, now, {});
+        fuzzing::DrainLayer(layer, peer, now);
     }
     (void)layer.GetStatistics();
     return 0;

@@ -341,6 +341,7 @@ private:
     static Expr attribute(const Edges& e, LayoutAttribute a);
     void want(RecordKey key, const Expr& e, LayoutRelation rel, LayoutPriority p);
     void wantStay(RecordKey key, const Expr& e);
+    void addWant(RecordKey key, const Expr& e, LayoutRelation rel, double strength, bool required);
     void place(Record& r, const Want& w);
     void drop(Record& r);
     double eval(const Expr& e) const;
@@ -504,19 +505,16 @@ void LayoutEngine::update(View* root, bool fitting, Size target, LayoutPriority 
 
 void LayoutEngine::want(RecordKey key, const Expr& e, LayoutRelation rel, LayoutPriority p)
 {
-    bool required = p >= kPriorityRequired;
-    double strength = strengthFor(std::min(p, 999.0f));
-    auto it = records_.find(key);
-    Record* r = nullptr;
-    if (it != records_.end()) {
-        r = &it->second;
-        r->seen = stamp_;
-        ++kept_;
-    }
-    wants_.push_back({key, r, e, rel, strength, required});
+    addWant(key, e, rel, strengthFor(std::min(p, 999.0f)), p >= kPriorityRequired);
 }
 
 void LayoutEngine::wantStay(RecordKey key, const Expr& e)
+{
+    addWant(key, e, LayoutRelation::Equal, kStayStrength, false);
+}
+
+// A want of this pass; the record of the last pass under the same key is kept.
+void LayoutEngine::addWant(RecordKey key, const Expr& e, LayoutRelation rel, double strength, bool required)
 {
     auto it = records_.find(key);
     Record* r = nullptr;
@@ -525,7 +523,7 @@ void LayoutEngine::wantStay(RecordKey key, const Expr& e)
         r->seen = stamp_;
         ++kept_;
     }
-    wants_.push_back({key, r, e, LayoutRelation::Equal, kStayStrength, false});
+    wants_.push_back({key, r, e, rel, strength, required});
 }
 
 void LayoutEngine::place(Record& r, const Want& w)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,13 +56,8 @@ protected:
         pedRange_ = RenderOptions::pedRange;
         vehicleRange_ = RenderOptions::vehicleRange;
         netGame_ = pNetGame;
-        const char* home = getenv("KESTREL_DATA_HOME");
-        hadHome_ = home != nullptr;
-        home_ = home ? home : "";
-        char pattern[] = "/tmp/gameframe-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        tempHome_ = pattern;
-        setenv("KESTREL_DATA_HOME", tempHome_.c_str(), 1);
+        appHome_.emplace("gameframe");
+        ASSERT_FALSE(appHome_->Path().empty());
     }
     void TearDown() override
     {
@@ -79,12 +75,7 @@ protected:
         SkelGlobals.maxFps = maxFps_;
         if (pNetGame && pNetGame != netGame_)
             delete pNetGame;
-        if (hadHome_)
-            setenv("KESTREL_DATA_HOME", home_.c_str(), 1);
-        else
-            unsetenv("KESTREL_DATA_HOME");
-        std::error_code ignored;
-        std::filesystem::remove_all(tempHome_, ignored);
+        appHome_.reset();
     }
 
     static void Record(GameStep step, const char* detail, void* context)
@@ -138,8 +129,7 @@ private:
     float scale_ = 1.0f, pedRange_ = 0.6f, vehicleRange_ = 0.6f;
     int32_t maxFps_ = 30;
     CNetGame* netGame_ = nullptr;
-    bool hadHome_ = false;
-    std::string home_, tempHome_;
+    std::optional<TempAppHome> appHome_;
 };
 
 // Each stage opens with its loading screen, in this order, and the last report closes

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "src/skel/apple/MainThread.h"
 #include "src/skel/apple/ReEvent.h"
 #include "src/skel/apple/ios.h"
+#include "tests/core/SettingsTestSupport.h"
 
 namespace {
 
@@ -34,14 +36,8 @@ protected:
         startParams_ = SkelStartParams;
         memcpy(nickname_, SkelNickname, sizeof nickname_);
         byteI_ = FrontEndSettings.byteI;
-        const char* home = getenv("KESTREL_DATA_HOME");
-        hadHome_ = home != nullptr;
-        home_ = home ? home : "";
-        // An empty app folder: the test never depends on what this machine's holds.
-        char pattern[] = "/tmp/gamestates-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        tempHome_ = pattern;
-        setenv("KESTREL_DATA_HOME", tempHome_.c_str(), 1);
+        appHome_.emplace("gamestates");
+        ASSERT_FALSE(appHome_->Path().empty());
     }
     void TearDown() override
     {
@@ -54,12 +50,7 @@ protected:
         memcpy(SkelNickname, nickname_, sizeof nickname_);
         FrontEndSettings.byteI = byteI_;
         EventQueue_Init();
-        if (hadHome_)
-            setenv("KESTREL_DATA_HOME", home_.c_str(), 1);
-        else
-            unsetenv("KESTREL_DATA_HOME");
-        std::error_code ignored;
-        std::filesystem::remove_all(tempHome_, ignored);
+        appHome_.reset();
     }
 
 private:
@@ -67,9 +58,7 @@ private:
     SkelStartParamsRecord startParams_{};
     char nickname_[kSkelNicknameSize] = {};
     uint8_t byteI_ = 0;
-    bool hadHome_ = false;
-    std::string home_;
-    std::string tempHome_;
+    std::optional<TempAppHome> appHome_;
 };
 
 struct PacingCase {

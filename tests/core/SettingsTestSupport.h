@@ -1,5 +1,6 @@
 #pragma once
-// Test helpers: a temporary data folder, files written into it, and captured log lines.
+// Test helpers: a temporary data folder, files written into it, a temporary app
+// folder (KESTREL_DATA_HOME), and captured log lines.
 
 #include <cstdint>
 #include <cstdio>
@@ -57,6 +58,44 @@ public:
 private:
     std::string m_path;
     std::string m_previous;
+};
+
+// An empty app folder (KESTREL_DATA_HOME) while alive, so that a test never depends
+// on what this machine's holds; the previous setting comes back afterwards.
+class TempAppHome
+{
+public:
+    explicit TempAppHome(const char* prefix)
+    {
+        const char* home = getenv("KESTREL_DATA_HOME");
+        m_hadHome = home != nullptr;
+        m_previous = home ? home : "";
+        std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
+        if (mkdtemp(pattern.data()))
+            m_path = pattern;
+        if (!m_path.empty())
+            setenv("KESTREL_DATA_HOME", m_path.c_str(), 1);
+    }
+    ~TempAppHome()
+    {
+        if (m_hadHome)
+            setenv("KESTREL_DATA_HOME", m_previous.c_str(), 1);
+        else
+            unsetenv("KESTREL_DATA_HOME");
+        std::error_code ignored;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ignored);
+    }
+    TempAppHome(const TempAppHome&) = delete;
+    TempAppHome& operator=(const TempAppHome&) = delete;
+
+    // Empty when no folder could be made.
+    const std::string& Path() const { return m_path; }
+
+private:
+    bool m_hadHome = false;
+    std::string m_previous;
+    std::string m_path;
 };
 
 // Collects every log line while alive.

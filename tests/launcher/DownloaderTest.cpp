@@ -6,6 +6,7 @@
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/UserDefaults.h"
 #include "tools/webapi/LocalWebApi.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -35,17 +36,8 @@ std::vector<std::string> Names(const std::vector<MyFile>& files)
     return out;
 }
 
-void WriteFile(const fs::path& p, const std::string& data)
-{
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << data;
-}
-
-std::string ReadFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testfiles::ReadFile;
+using testfiles::WriteFile;
 
 // Records what a run tells the loading screen.
 struct FakeScreen : DownloadScreen {

@@ -7,6 +7,7 @@
 #include "platform/ui/UserDefaults.h"
 #include "tools/uiharness/UiHarness.h"
 #include "tools/webapi/LocalWebApi.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void WriteFile(const fs::path& p, const std::string& data)
-{
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << data;
-}
+using testfiles::WriteFile;
 
 // A start screen stand-in: the launcher only has to show it.
 class FakeStart : public ui::ViewController {

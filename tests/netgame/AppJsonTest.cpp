@@ -13,14 +13,6 @@ namespace {
 
 using namespace nettest;
 
-std::vector<std::string> gLog;
-void CaptureLog(const char* line) { gLog.emplace_back(line); }
-bool Logged(const std::string& part) {
-    for (const auto& l : gLog)
-        if (l.find(part) != std::string::npos) return true;
-    return false;
-}
-
 // "Привет" in Windows-1251.
 const std::string kHelloCp1251 = "\xCF\xF0\xE8\xE2\xE5\xF2";
 

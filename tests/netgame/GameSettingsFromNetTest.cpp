@@ -19,16 +19,6 @@ namespace {
 
 using namespace nettest;
 
-std::vector<std::string> gLog;
-void CaptureLog(const char* text) { gLog.emplace_back(text); }
-bool Logged(const std::string& part)
-{
-    for (const auto& line : gLog)
-        if (line.find(part) != std::string::npos)
-            return true;
-    return false;
-}
-
 // Records as the fixture's services do, and applies settings as the game's do.
 struct ApplyingServices : RecordingServices {
     void ApplyGameSettings(const char* json) override
@@ -61,26 +51,11 @@ protected:
         RenderOptions::resolutionScale = scale_;
         SkelGlobals.maxFps = maxFps_;
     }
-    // As StartGame, with services that apply what they are handed.
-    void StartApplyingGame()
-    {
-        NetGameOptions options;
-        options.protocol = settings;
-        clientPeer = new RakClient;
-        clientPeer->SetProtocolSettings(settings);
-        clientPeer->SetNetworkThreadEnabled(false);
-        options.client = clientPeer;
-        options.services = &applying;
-        options.now = VirtualMillis;
-        options.installOutgoingTransforms = false;
-        NetGame_CreateOnce(std::move(options));
-        game.reset(pNetGame);
-        game->SetLocalPlayerName("Player_One");
-    }
+    // Joins with services that apply what they are handed.
     void JoinApplying(JoinScriptOptions options = {})
     {
         StartServer(options);
-        StartApplyingGame();
+        StartGame("Player_One", &applying);
         ChooseServer();
     }
 

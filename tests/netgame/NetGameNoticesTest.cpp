@@ -14,13 +14,8 @@ namespace {
 
 using namespace nettest;
 
-const std::string kConnecting = "Соединение к KESTREL VALE";
-const std::string kConnectFailed =
-    "Отсутствует соединение. Для решения: попробуйте перезагрузить роутер, либо сменить интернет, либо "
-    "воспользоваться VPN";
 const std::string kServerFull = "Сервер полон. Повторное соединение...";
 const std::string kDisconnected = "Вы были отключены от сервера. ";
-const std::string kLost = "Потеряно соединение к серверу. Переподключение через 15 секунд...";
 const std::string kInitError = "Ошибка инициализации системы, перезайдите в игру";
 const std::string kNetworkProblem = "Возникли проблемы с сетью, перезайдите в игру";
 const std::string kEntryClosed = "Вход на сервер временно закрыт. Попробуйте зайти в игру через несколько минут";
@@ -54,15 +49,8 @@ class NetGameNotices : public NetGameFixture {
 protected:
     // A net game on the scripted client that has just made its first attempt (state 13).
     void StartAttempting() {
-        NetGameOptions options;
-        options.protocol = settings;
         scripted = new ScriptedClient;
-        options.client = scripted;
-        options.services = &services;
-        options.now = VirtualMillis;
-        options.installOutgoingTransforms = false;
-        NetGame_CreateOnce(std::move(options));
-        game.reset(pNetGame);
+        CreateGame(scripted, &services);
         ASSERT_TRUE(game->SetServer("127.0.0.1", 7777, 0));
         gMicros += 3'100'000;
         game->Process();

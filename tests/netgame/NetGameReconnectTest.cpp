@@ -9,11 +9,6 @@ namespace {
 
 using namespace nettest;
 
-const std::string kConnecting = "Соединение к KESTREL VALE";
-const std::string kConnectFailed =
-    "Отсутствует соединение. Для решения: попробуйте перезагрузить роутер, либо сменить интернет, либо "
-    "воспользоваться VPN";
-const std::string kLost = "Потеряно соединение к серверу. Переподключение через 15 секунд...";
 const std::string kAccepted = "Соединено. Подготовка к игре...";
 
 class NetGameReconnect : public NetGameFixture {

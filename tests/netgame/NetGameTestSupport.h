@@ -13,6 +13,7 @@
 
 #include "netgame/NetGame.h"
 #include "netgame/NetGameServices.h"
+#include "src/core/DebugLog.h"
 #include "tools/testserver/JoinScript.h"
 #include "tools/testserver/TestServer.h"
 #include "transport/DatagramScrambler.h"
@@ -27,6 +28,23 @@ namespace nettest {
 inline std::atomic<int64_t> gMicros{0};
 inline int64_t VirtualMicros() { return gMicros.load(); }
 inline uint32_t VirtualMillis() { return static_cast<uint32_t>(gMicros.load() / 1000); }
+
+// The debug log's lines, for tests that check what is said: such a test sets
+// DebugLog_SetSink(CaptureLog) and clears the sink again when it ends.
+inline std::vector<std::string> gLog;
+inline void CaptureLog(const char* line) { gLog.emplace_back(line); }
+inline bool Logged(const std::string& part) {
+    for (const auto& line : gLog)
+        if (line.find(part) != std::string::npos) return true;
+    return false;
+}
+
+// The chat lines of the connection's course.
+inline const std::string kConnecting = "Соединение к KESTREL VALE";
+inline const std::string kConnectFailed =
+    "Отсутствует соединение. Для решения: попробуйте перезагрузить роутер, либо сменить интернет, либо "
+    "воспользоваться VPN";
+inline const std::string kLost = "Потеряно соединение к серверу. Переподключение через 15 секунд...";
 
 // Records what the net game asks of its neighbours.
 struct RecordingServices : NetGameServices {
@@ -109,20 +127,25 @@ protected:
         joinOptions.acceptanceValue = kAcceptance;
         join = std::make_unique<JoinScript>(*server, settings, joinOptions);
     }
-    void StartGame(const char* nickname = "Player_One") {
-        NetGameOptions options;
-        options.protocol = settings;
+    // A net game on a client of its own, telling with (default: services) what it asks.
+    void StartGame(const char* nickname = "Player_One", NetGameServices* with = nullptr) {
         clientPeer = new RakClient;
         clientPeer->SetProtocolSettings(settings);
         clientPeer->SetNetworkThreadEnabled(false);
-        options.client = clientPeer;
-        options.services = &services;
+        CreateGame(clientPeer, with ? with : &services);
+        game->SetLocalPlayerName(nickname);
+    }
+    // The net game on that client (it takes the client over), on the virtual clock.
+    void CreateGame(RakClient* client, NetGameServices* with) {
+        NetGameOptions options;
+        options.protocol = settings;
+        options.client = client;
+        options.services = with;
         options.now = VirtualMillis;
         options.installOutgoingTransforms = false;
         // Made as the game makes its net game, so that it is the process's (pNetGame).
         NetGame_CreateOnce(std::move(options));
         game.reset(pNetGame);
-        game->SetLocalPlayerName(nickname);
     }
     // Joins the test server and waits until the server has the client's spawned call.
     void JoinAndSpawn(JoinScriptOptions joinOptions = {}) {

@@ -29,8 +29,8 @@
 
 namespace {
 
-std::vector<std::string> gLog;
-void CaptureLog(const char* line) { gLog.emplace_back(line); }
+using nettest::CaptureLog;
+using nettest::gLog;
 
 uint32_t Bits(float f) {
     uint32_t b;

@@ -1,6 +1,7 @@
 #include "platform/foundation/WebClient.h"
 
 #include "tools/webapi/LocalWebApi.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -19,17 +20,8 @@ using foundation::WebSessionSettings;
 
 namespace {
 
-void WriteFile(const fs::path& p, const std::string& data)
-{
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << data;
-}
-
-std::string ReadFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testfiles::ReadFile;
+using testfiles::WriteFile;
 
 // A served folder with a few files and the local web API on a free port.
 class WebClientTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MiniGameTestSupport.h"
+#include "PipesTestSupport.h"
 #include "app/screens/minigames/MiniGameKit.h"
 #include "app/shell/ui/OneFieldMessages.h"
 #include "app/screens/minigames/PipesViewController.h"
@@ -31,27 +32,13 @@ void Turn(JobGame& g, int cell, int times)
     }
 }
 
-// Quarter turns from the starting orientation to the solution's.
-int TurnsFor(const Pipe& p)
-{
-    if (p.type == PipeType::line)
-        return p.sideForLinePipe == SideForLinePipe::horizontal ? 0 : 1;
-    switch (*p.sideForCornerPipe) {
-    case SideForCornerPipe::leftTop: return 0;
-    case SideForCornerPipe::rightTop: return 1;
-    case SideForCornerPipe::rightBottom: return 2;
-    case SideForCornerPipe::leftBottom: return 3;
-    }
-    return 0;
-}
-
 // Lays all but the last `leave` cells of the solution right.
 void Solve(JobGame& g, size_t leave = 0)
 {
     const auto& steps = PipesViewController::solution();
     for (size_t i = 0; i + leave < steps.size(); ++i) {
         Lay(g, steps[i].pipe.type, steps[i].cell);
-        Turn(g, steps[i].cell, TurnsFor(steps[i].pipe));
+        Turn(g, steps[i].cell, PipeQuarterTurns(steps[i].pipe));
     }
 }
 

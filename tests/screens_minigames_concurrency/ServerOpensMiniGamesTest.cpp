@@ -18,6 +18,7 @@
 #include "app/screens/minigames/ViewControllerForSawmill.h"
 #include "app/screens/minigames/WireButtons.h"
 #include "app/screens/minigames/WiresViewController.h"
+#include "tests/screens_minigames/PipesTestSupport.h"
 #include "tests/support/HeadlessAppWithServer.h"
 
 using GUIID = GUIManager::GUIID;
@@ -81,19 +82,6 @@ void PlayWires(const std::shared_ptr<ui::ViewController>& vc, bool pass)
     ASSERT_TRUE(AdvanceUntil(Posted, 0.05));
 }
 
-int QuarterTurns(const Pipe& p)
-{
-    if (p.type == PipeType::line)
-        return p.sideForLinePipe == SideForLinePipe::horizontal ? 0 : 1;
-    switch (*p.sideForCornerPipe) {
-    case SideForCornerPipe::leftTop: return 0;
-    case SideForCornerPipe::rightTop: return 1;
-    case SideForCornerPipe::rightBottom: return 2;
-    case SideForCornerPipe::leftBottom: return 3;
-    }
-    return 0;
-}
-
 void PlayPipes(const std::shared_ptr<ui::ViewController>& vc, bool pass)
 {
     ASSERT_NE(std::dynamic_pointer_cast<PipesViewController>(vc), nullptr);
@@ -106,7 +94,7 @@ void PlayPipes(const std::shared_ptr<ui::ViewController>& vc, bool pass)
         Advance(0.15);
         ASSERT_TRUE(Tap(Find(cell)));
         Advance(0.15);
-        for (int t = QuarterTurns(steps[i].pipe); t > 0; --t) {
+        for (int t = PipeQuarterTurns(steps[i].pipe); t > 0; --t) {
             ASSERT_TRUE(Tap(Find(cell)));
             Advance(0.35);  // apart, so two taps are not one double tap
         }

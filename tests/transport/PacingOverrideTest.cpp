@@ -11,31 +11,20 @@ namespace {
 
 using namespace reltest;
 
-class PacingOverrideTest : public testing::Test {
+class PacingOverrideTest : public LayerTest {
 protected:
     void SetUp() override {
-        gNow = 1'000'000'000;
-        KitClock_SetSource(VirtualNow);
-        layer = std::make_unique<ReliabilityLayer>();
-        layer->SetDatagramSender(&sink);
+        LayerTest::SetUp();
         for (int i = 0; i < 400; ++i) {
             std::vector<uint8_t> data(541, 1);
             ASSERT_TRUE(layer->Send(data.data(), 541 * 8, 0, ReliabilityLayer::kUnreliable, 0, true, 576, gNow));
         }
     }
-    void TearDown() override { KitClock_SetSource(nullptr); }
-
     size_t SentDuring(int64_t duration) {
         const size_t before = sink.datagrams.size();
-        for (int64_t t = 0; t < duration; t += 5000) {
-            gNow += 5000;
-            layer->Update(0, kPeer, 576, gNow, {});
-        }
+        Run(duration);
         return sink.datagrams.size() - before;
     }
-
-    CapturedSender sink;
-    std::unique_ptr<ReliabilityLayer> layer;
 };
 
 TEST_F(PacingOverrideTest, AFixedRateSendsAtThatRateAndLeavesThePacingAlone) {

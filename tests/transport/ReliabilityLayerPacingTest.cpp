@@ -7,29 +7,12 @@ namespace {
 
 using namespace reltest;
 
-class ReliabilityPacing : public testing::Test {
+class ReliabilityPacing : public LayerTest {
 protected:
-    void SetUp() override {
-        gNow = 1'000'000'000;
-        KitClock_SetSource(VirtualNow);
-        layer = std::make_unique<ReliabilityLayer>();
-        layer->SetDatagramSender(&sink);
-    }
-    void TearDown() override { KitClock_SetSource(nullptr); }
-
     void Queue(int bytes, int kind) {
         std::vector<uint8_t> data(static_cast<size_t>(bytes), 1);
         ASSERT_TRUE(layer->Send(data.data(), bytes * 8, 0, kind, 0, true, 576, gNow));
     }
-    void Run(int64_t duration, int64_t step = 5000) {
-        for (int64_t t = 0; t < duration; t += step) {
-            gNow += step;
-            layer->Update(0, kPeer, 576, gNow, {});
-        }
-    }
-
-    CapturedSender sink;
-    std::unique_ptr<ReliabilityLayer> layer;
 };
 
 TEST_F(ReliabilityPacing, FreshConnectionSendsAbout28800BitsPerSecond) {

@@ -22,18 +22,15 @@ struct RecordingHandler : MessageHandler {
     }
 };
 
-class ReliabilityReceive : public testing::Test {
+class ReliabilityReceive : public LayerTest {
 protected:
     void SetUp() override {
-        gNow = 1'000'000'000;
-        KitClock_SetSource(VirtualNow);
+        LayerTest::SetUp();
         gLog.clear();
         DebugLog_SetSink(CaptureLog);
-        layer = std::make_unique<ReliabilityLayer>();
-        layer->SetDatagramSender(&sink);
     }
     void TearDown() override {
-        KitClock_SetSource(nullptr);
+        LayerTest::TearDown();
         DebugLog_SetSink(nullptr);
     }
 
@@ -70,8 +67,6 @@ protected:
                 .index = static_cast<uint16_t>(index), .data = {static_cast<uint8_t>(payload)}};
     }
 
-    CapturedSender sink;
-    std::unique_ptr<ReliabilityLayer> layer;
     int lastBits = 0;
     std::vector<uint8_t> lastBytes;
 };

@@ -35,16 +35,8 @@ struct FailingCipher : DatagramCipher {
     bool Decrypt(uint8_t*, int, int*) override { return false; }
 };
 
-class ReliabilitySend : public testing::Test {
+class ReliabilitySend : public LayerTest {
 protected:
-    void SetUp() override {
-        gNow = 1'000'000'000;
-        KitClock_SetSource(VirtualNow);
-        layer = std::make_unique<ReliabilityLayer>();
-        layer->SetDatagramSender(&sink);
-    }
-    void TearDown() override { KitClock_SetSource(nullptr); }
-
     void Queue(std::vector<uint8_t> data, int kind, int priority = 0, int channel = 0, int bits = -1) {
         ASSERT_TRUE(layer->Send(data.data(), bits >= 0 ? bits : static_cast<int>(data.size()) * 8, priority, kind,
                                 channel, true, 576, gNow));
@@ -61,9 +53,6 @@ protected:
         }
         return out;
     }
-
-    CapturedSender sink;
-    std::unique_ptr<ReliabilityLayer> layer;
 };
 
 TEST_F(ReliabilitySend, GoldenDatagramWithOneReliableMessage) {

@@ -1,8 +1,12 @@
 #pragma once
-// Test support for the reliability layer: a datagram sink, a virtual clock, and a
-// forger and parser of the datagram layout written independently of the layer.
+// Test support for the reliability layer: a datagram sink, a virtual clock, a
+// forger and parser of the datagram layout written independently of the layer, and
+// a fixture of one layer on that clock.
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -157,5 +161,28 @@ inline std::string Hex(const std::vector<uint8_t>& bytes) {
 }
 
 inline const PeerAddress kPeer{0x0100007F, 7777};
+
+// One layer sending into sink, on the virtual clock from 1'000'000'000 us.
+class LayerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        gNow = 1'000'000'000;
+        KitClock_SetSource(VirtualNow);
+        layer = std::make_unique<ReliabilityLayer>();
+        layer->SetDatagramSender(&sink);
+    }
+    void TearDown() override { KitClock_SetSource(nullptr); }
+
+    // Advances the clock in steps, updating the layer after each.
+    void Run(int64_t duration, int64_t step = 5000) {
+        for (int64_t t = 0; t < duration; t += step) {
+            gNow += step;
+            layer->Update(0, kPeer, 576, gNow, {});
+        }
+    }
+
+    CapturedSender sink;
+    std::unique_ptr<ReliabilityLayer> layer;
+};
 
 }  // namespace reltest
