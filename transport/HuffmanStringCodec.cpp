@@ -88,12 +88,13 @@ void HuffmanStringCodec::RemoveReference() {
 }
 
 const HuffmanTree* HuffmanStringCodec::FindTree(int languageId) {
-    if (cachedIndex >= 0 && languages[static_cast<size_t>(cachedIndex)].id == languageId)
-        return languages[static_cast<size_t>(cachedIndex)].tree;
+    const int cached = cachedIndex.load(std::memory_order_relaxed);
+    if (cached >= 0 && languages[static_cast<size_t>(cached)].id == languageId)
+        return languages[static_cast<size_t>(cached)].tree;
     auto it = std::lower_bound(languages.begin(), languages.end(), languageId,
                                [](const Language& l, int id) { return l.id < id; });
     if (it == languages.end() || it->id != languageId) return nullptr;
-    cachedIndex = static_cast<int>(it - languages.begin());
+    cachedIndex.store(static_cast<int>(it - languages.begin()), std::memory_order_relaxed);
     return it->tree;
 }
 

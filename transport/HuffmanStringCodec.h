@@ -3,6 +3,7 @@
 // server, and the shared string table that lives beside it. Both are
 // reference-counted: every peer takes one reference on each while it exists.
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -41,7 +42,8 @@ private:
         HuffmanTree* tree;
     };
     std::vector<Language> languages;  // sorted by id
-    int cachedIndex = -1;
+    // The codec is shared by every peer of the process, on any thread.
+    std::atomic<int> cachedIndex{-1};
 };
 
 // Texts shared by the transport's users. Nothing in the client adds to it; it

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -41,8 +43,20 @@ ClientRun RunClient(std::vector<std::string> args, std::chrono::seconds limit)
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    // A sanitized client keeps Mesa's and fontconfig's memory to its end, as the whole-app
+    // test programs do: its leak check is off, or every run would end with code 1.
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
+            env.emplace_back(*e);
+    const char* asan = getenv("ASAN_OPTIONS");
+    env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = -1;
-    const int failed = posix_spawn(&pid, CLIENT_PATH, &actions, nullptr, argv.data(), environ);
+    const int failed = posix_spawn(&pid, CLIENT_PATH, &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (failed) {
