@@ -274,9 +274,33 @@ TEST_F(ServerChoiceTest, PlayAndTapsRefuseWhatDoesNotNameAServer)
     EXPECT_EQ(ui::UserDefaults::standard().string("MyServerID"), "1");
 }
 
-TEST_F(ServerChoiceTest, AMissingListIsPolledAndShownWhenItArrives)
+// Every layout pass draws the outlines and gradients afresh; the last pass's are taken
+// away first, so layers do not pile up on a screen that lays out often.
+TEST_F(ServerChoiceTest, LayoutPassesDoNotPileUpLayers)
 {
     serve(SixServers(7777, "x.example"));
+    startClient(true);
+    auto* s = open();
+    ASSERT_NE(s, nullptr);
+    auto counts = [&] {
+        return std::vector<size_t>{s->enterButton->layer().sublayers().size(),
+                                   s->buttons[0]->layer().sublayers().size(),
+                                   s->buttons[1]->layer().sublayers().size(),
+                                   s->redLabelOnMyServer->layer().sublayers().size()};
+    };
+    const auto before = counts();
+    for (int pass = 0; pass < 5; ++pass) {
+        s->view().setNeedsLayout();
+        h_->settle();
+    }
+    EXPECT_EQ(counts(), before);
+}
+
+TEST_F(ServerChoiceTest, AMissingListIsPolledAndShownWhenItArrives)
+{
+    const auto list = SixServers(7777, "x.example");
+    serve(list);
+    ui::UserDefaults::standard().set("MyServer", account::EncodeSavedServer(list[2]));
     web_->answerWithStatus("servers.json", 503);
     startClient(false);
     auto* s = open();
@@ -298,7 +322,11 @@ TEST_F(ServerChoiceTest, AMissingListIsPolledAndShownWhenItArrives)
     EXPECT_FALSE(s->timer->isValid());
     EXPECT_EQ(s->viewForLoader->superview(), nullptr);
     EXPECT_EQ(grid(s).numberOfItems(0), 6);
-    EXPECT_TRUE(s->buttons[0]->isEnabled());
+    // The saved server's tab is chosen, and the selected tab carries the gradient.
+    EXPECT_FALSE(s->buttons[0]->isEnabled());
+    EXPECT_TRUE(s->buttons[1]->isEnabled());
+    EXPECT_EQ(s->activeButtonGrad->superlayer(), &s->buttons[0]->layer());
+    EXPECT_EQ(s->nameOfMyServer->text(), "Black");
 }
 
 TEST_F(ServerChoiceTest, NoListAfterTenTicksShowsTheAlertAndStops)
