@@ -31,15 +31,16 @@ using launcher::APIServer;
 
 namespace {
 
-// Six servers as the web API lists them; the grid shows them last first.
+// Six servers as the web API lists them; the grid shows them last first. Every web host
+// is the local web API, so that the requests a choice makes stay on loopback.
 std::vector<APIServer> SixServers(uint16_t gamePort, const std::string& webHost)
 {
     return {
-        {"250", "1000", "E2310C", "false", "k0", "n0", "Red", "red.example", "10.0.0.1", "7001"},
-        {"1000", "1000", "1F8EF1", "true", "k1", "n1", "Blue", "blue.example", "10.0.0.2", "7002"},
-        {"10", "500", "000000", "false", "k2", "n2", "Black", "black.example", "10.0.0.3", "7003"},
-        {"0", "1000", "FFFFFF", "0", "k3", "n3", "White", "white.example", "10.0.0.4", "7004"},
-        {"300", "600", "FF000080", "True", "k4", "n4", "Half", "half.example", "10.0.0.5", "7005"},
+        {"250", "1000", "E2310C", "false", "k0", "n0", "Red", webHost, "10.0.0.1", "7001"},
+        {"1000", "1000", "1F8EF1", "true", "k1", "n1", "Blue", webHost, "10.0.0.2", "7002"},
+        {"10", "500", "000000", "false", "k2", "n2", "Black", webHost, "10.0.0.3", "7003"},
+        {"0", "1000", "FFFFFF", "0", "k3", "n3", "White", webHost, "10.0.0.4", "7004"},
+        {"300", "600", "FF000080", "True", "k4", "n4", "Half", webHost, "10.0.0.5", "7005"},
         {"3", "1000", "2ECC71", "true", "k5", "n5", "Local", webHost, "127.0.0.1", std::to_string(gamePort)},
     };
 }
@@ -133,7 +134,7 @@ protected:
 
 TEST_F(ServerChoiceTest, SixServersLayOutLastFirstWithTheLastLineSpread)
 {
-    serve(SixServers(7777, "x.example"));
+    serve(SixServers(7777, webHost()));
     startClient(true);
     ASSERT_EQ(ui::UserDefaults::standard().hasKey("MyServer"), false);
     auto* s = open();
@@ -223,7 +224,7 @@ TEST_F(ServerChoiceTest, ATapPostsTheChoiceStoresItAndTheGameJoinsTheServer)
 
 TEST_F(ServerChoiceTest, TheSavedServerOpensOnItsPanelAndPlaySendsItsIndex)
 {
-    auto list = SixServers(7777, "x.example");
+    auto list = SixServers(7777, webHost());
     serve(list);
     startClient(true);
     ui::UserDefaults::standard().set("MyServer", account::EncodeSavedServer(list[1]));
@@ -244,13 +245,13 @@ TEST_F(ServerChoiceTest, TheSavedServerOpensOnItsPanelAndPlaySendsItsIndex)
     ASSERT_TRUE(h_->tap(s->enterButton.get()));
     ASSERT_EQ(h_->posts().size(), 1u);
     EXPECT_EQ(nlohmann::json::parse(h_->posts()[0].json),
-              nlohmann::json({{"b", 1}, {"i", "10.0.0.2"}, {"p", 7002}, {"u", "blue.example"}}));
+              nlohmann::json({{"b", 1}, {"i", "10.0.0.2"}, {"p", 7002}, {"u", webHost()}}));
     EXPECT_EQ(h_->screen(GUIID::DIALOG_CHOOSE_SERVER), nullptr);
 }
 
 TEST_F(ServerChoiceTest, PlayAndTapsRefuseWhatDoesNotNameAServer)
 {
-    auto list = SixServers(7777, "x.example");
+    auto list = SixServers(7777, webHost());
     list[5].port = "77a7";  // shown at row 0
     serve(list);
     startClient(true);
@@ -278,7 +279,7 @@ TEST_F(ServerChoiceTest, PlayAndTapsRefuseWhatDoesNotNameAServer)
 // away first, so layers do not pile up on a screen that lays out often.
 TEST_F(ServerChoiceTest, LayoutPassesDoNotPileUpLayers)
 {
-    serve(SixServers(7777, "x.example"));
+    serve(SixServers(7777, webHost()));
     startClient(true);
     auto* s = open();
     ASSERT_NE(s, nullptr);
@@ -298,7 +299,7 @@ TEST_F(ServerChoiceTest, LayoutPassesDoNotPileUpLayers)
 
 TEST_F(ServerChoiceTest, AMissingListIsPolledAndShownWhenItArrives)
 {
-    const auto list = SixServers(7777, "x.example");
+    const auto list = SixServers(7777, webHost());
     serve(list);
     ui::UserDefaults::standard().set("MyServer", account::EncodeSavedServer(list[2]));
     web_->answerWithStatus("servers.json", 503);
@@ -360,7 +361,7 @@ TEST_F(ServerChoiceTest, NoListAfterTenTicksShowsTheAlertAndStops)
 
 TEST_F(ServerChoiceTest, TheGridReadsWell)
 {
-    serve(SixServers(7777, "x.example"));
+    serve(SixServers(7777, webHost()));
     startClient(true);
     ASSERT_NE(open(), nullptr);
     h_->advance(0.5);
@@ -370,7 +371,7 @@ TEST_F(ServerChoiceTest, TheGridReadsWell)
 
 TEST_F(ServerChoiceTest, TheSavedServerPanelReadsWell)
 {
-    auto list = SixServers(7777, "x.example");
+    auto list = SixServers(7777, webHost());
     serve(list);
     startClient(true);
     ui::UserDefaults::standard().set("MyServer", account::EncodeSavedServer(list[1]));
