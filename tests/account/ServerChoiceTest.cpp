@@ -81,6 +81,9 @@ protected:
         web_ = std::make_unique<LocalWebApi>(dir_.string());
         ASSERT_TRUE(web_->start());
         API::configure(web_->baseUrl(), web_->baseUrl());
+        // The web library starts on this thread, as at the app's start-up (the blocking
+        // first fetch); started on a web worker, its per-thread state outlives the test.
+        launcher::NetworkUtil::session();
         RegisterAccountScreens();
         h_ = std::make_unique<uiharness::ScreenHarness>();
     }
