@@ -95,6 +95,7 @@ ChooseServerViewController::ChooseServerViewController(const std::string&)
 {
     dismissTouches = true;
     guiId = GUIID::DIALOG_CHOOSE_SERVER;
+    activeButtonGrad->setCornerRadius(10);  // inside the tab's rounded outline
     indicatorCollection->setBackgroundColor(ui::Color::rgb(26, 26, 26));
     indicatorCollection->scrollElement().setBackgroundColor(ui::Color::red());
 }
@@ -193,13 +194,14 @@ void ChooseServerViewController::loadView()
         image->widthAnchor().equalTo(panel.widthAnchor(), 0.27, 0),
         image->heightAnchor().equalTo(panel.heightAnchor(), 0.7, 0),
         nameOfMyServer->leftAnchor().equalTo(image->rightAnchor(), 14),
-        nameOfMyServer->topAnchor().equalTo(panel.topAnchor(), 0.0 + 26),
+        nameOfMyServer->topAnchor().equalTo(panel.topAnchor(), 26),
         onlineOfMyServer->leftAnchor().equalTo(nameOfMyServer->leftAnchor()),
         onlineOfMyServer->topAnchor().equalTo(nameOfMyServer->bottomAnchor(), 8),
         progressView->leftAnchor().equalTo(nameOfMyServer->leftAnchor()),
         progressView->rightAnchor().equalTo(panel.rightAnchor(), -20),
         progressView->bottomAnchor().equalTo(panel.bottomAnchor(), -26),
-        progressView->heightAnchor().equalToConstant(4),
+        // The bar is a tenth of the panel high (the phone scaled a 4-point bar to it).
+        progressView->heightAnchor().equalTo(panel.heightAnchor(), 0.1, 0),
         redLabelOnMyServer->rightAnchor().equalTo(panel.rightAnchor()),
         redLabelOnMyServer->topAnchor().equalTo(panel.topAnchor(), 14),
         redLabelOnMyServer->widthAnchor().equalToConstant(40),
@@ -383,8 +385,7 @@ void ChooseServerViewController::styleViews()
     enterButton->layer().setCornerRadius(enterButton->bounds().size.height / 2);
     enterButton->setClipsToBounds(true);
     glow(*enterButton, 10);
-    // A bar drawn as tall as a tenth of the panel (the kit's bar follows its frame height).
-    const double barHeight = 0.1 * myServerView->bounds().size.height;
+    const double barHeight = progressView->bounds().size.height;
     progressView->layer().setCornerRadius(barHeight / 2);
     progressView->layer().setShadowColor(ui::Color::black());
     progressView->layer().setShadowOffset({0, 0});
