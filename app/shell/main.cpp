@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "app/account/ChooseServerViewController.h"
 #include "app/launcher/LauncherLog.h"
 #include "app/launcher/LoadingViewController.h"
 #include "app/launcher/StartViewController.h"
@@ -97,6 +98,7 @@ int main(int argc, char** argv)
     std::signal(SIGHUP, OnSignal);
 
     RegisterMiniGameScreens();
+    RegisterAccountScreens();
     RegisterJobDialogScreens();
     RegisterDialogWindow();
     ApplicationOptions launch;

@@ -14,6 +14,7 @@
 #include "netgame/AppJson.h"
 #include "netgame/NetGame.h"
 #include "tests/netgame/NetGameTestSupport.h"
+#include "tools/screenharness/ScreenHarness.h"
 #include "transport/SocketLayer.h"
 
 namespace {
@@ -109,6 +110,40 @@ TEST_F(GameServerLinkTest, PostsTheServerChoiceOnceTheNetGameExistsAndSaysWhenTh
     StopServer();
     ASSERT_TRUE(RunLinked(link, [&] { return !link.inGame(); }, 60'000'000));
     EXPECT_EQ(link.summary(), "was in the game on " + address + " until the connection was lost");
+}
+
+// The server choice opens at the end of loading, before or after the link picks: either
+// way the pick closes it, as a tap on it would.
+TEST_F(GameServerLinkTest, ThePickClosesTheServerChoiceWhetherItOpenedBeforeOrAfter) {
+    using GUIID = GUIManager::GUIID;
+    struct Choice : ui::ViewController, GUIInterface {
+        Choice() { guiId = GUIID::DIALOG_CHOOSE_SERVER; }
+        void receiveJSON(const std::string&) override {}
+    };
+    for (const bool openFirst : {true, false}) {
+        SCOPED_TRACE(openFirst);
+        uiharness::ScreenHarness h;
+        h.setFactory([](GUIID, const std::string&) { return std::make_shared<Choice>(); });
+        StartGame();
+        GameServerLink link(*ParseGameServerAddress("127.0.0.1:7777"));
+        if (openFirst)
+            h.route(GUIID::DIALOG_CHOOSE_SERVER, R"({"o":1})");
+        link.Poll();
+        h.settle();
+        ASSERT_EQ(h.posts().size(), 1u);
+        EXPECT_EQ(h.posts()[0].guiId, 11);
+        if (!openFirst) {
+            h.route(GUIID::DIALOG_CHOOSE_SERVER, R"({"o":1})");
+            ASSERT_NE(h.screen(GUIID::DIALOG_CHOOSE_SERVER), nullptr);
+            link.Poll();
+            h.settle();
+        }
+        EXPECT_EQ(h.screen(GUIID::DIALOG_CHOOSE_SERVER), nullptr);
+        link.Poll();
+        EXPECT_EQ(h.posts().size(), 1u);
+        game.reset();
+        pNetGame = nullptr;
+    }
 }
 
 TEST_F(GameServerLinkTest, AHostNameIsPostedAsTheAddressItResolvedToAndNamedAsGiven) {

@@ -108,6 +108,7 @@ void GameServerLink::Poll()
         return;
     }
     netGameSeen_ = true;
+    const bool postingNow = !posted_;
     if (!posted_) {
         if (progress.state == NETSTATE_IDLE) {
             // The host is letters, digits, dots and dashes: nothing in it needs escaping.
@@ -119,8 +120,15 @@ void GameServerLink::Poll()
             Say("joining the game server at " + server_.text());
         }
         posted_ = true;  // or a server was chosen another way
-        return;
     }
+    // The pick is made: the server choice, open now or once loading ends, closes as it
+    // does after a tap.
+    if (!choiceScreenClosed_ && GUIManager::shared().screen(GUIManager::GUIID::DIALOG_CHOOSE_SERVER)) {
+        GUIManager::shared().closeInterface(GUIManager::GUIID::DIALOG_CHOOSE_SERVER);
+        choiceScreenClosed_ = true;
+    }
+    if (postingNow)
+        return;
 
     const bool gotThrough = progress.state == NETSTATE_AWAIT_JOIN || progress.state == NETSTATE_CONNECTED;
     if (gotThrough) {

@@ -1,8 +1,8 @@
 #pragma once
 // The game server the client was started with (--server HOST:PORT), standing in for
-// the player's pick on the server choice screen until the account screens land: once
-// the net game exists and no server is chosen, it posts the server-choice message as
-// that screen does, and then says in plain lines how far the connection got. UI thread.
+// the player's pick on the server choice screen: once the net game exists and no server
+// is chosen, it posts the server-choice message as that screen does and closes the
+// screen, and then says in plain lines how far the connection got. UI thread.
 
 #include <cstdint>
 #include <optional>
@@ -56,6 +56,7 @@ private:
     GameServerAddress server_;
     bool netGameSeen_ = false;
     bool posted_ = false;
+    bool choiceScreenClosed_ = false;
     bool inGame_ = false;
     bool everInGame_ = false;
     bool unreachable_ = false;

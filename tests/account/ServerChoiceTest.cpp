@@ -1,0 +1,457 @@
+#include "app/account/ChooseServerViewController.h"
+#include "app/account/CustomCollectionViewCell.h"
+#include "app/launcher/API.h"
+#include "app/launcher/LauncherLog.h"
+#include "app/shell/GUIHelper.h"
+#include "app/shell/PlaceholderScreens.h"
+#include "netgame/AppJson.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Cp1251.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/UserDefaults.h"
+#include "tests/netgame/NetGameTestSupport.h"
+#include "tools/screenharness/ScreenHarness.h"
+#include "tools/webapi/LocalWebApi.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using GUIID = GUIManager::GUIID;
+using launcher::API;
+using launcher::APIServer;
+
+namespace {
+
+// Six servers as the web API lists them; the grid shows them last first. Every web host
+// is the local web API, so that the requests a choice makes stay on loopback.
+std::vector<APIServer> SixServers(uint16_t gamePort, const std::string& webHost)
+{
+    return {
+        {"250", "1000", "E2310C", "false", "k0", "n0", "Red", webHost, "10.0.0.1", "7001"},
+        {"1000", "1000", "1F8EF1", "true", "k1", "n1", "Blue", webHost, "10.0.0.2", "7002"},
+        {"10", "500", "000000", "false", "k2", "n2", "Black", webHost, "10.0.0.3", "7003"},
+        {"0", "1000", "FFFFFF", "0", "k3", "n3", "White", webHost, "10.0.0.4", "7004"},
+        {"300", "600", "FF000080", "True", "k4", "n4", "Half", webHost, "10.0.0.5", "7005"},
+        {"3", "1000", "2ECC71", "true", "k5", "n5", "Local", webHost, "127.0.0.1", std::to_string(gamePort)},
+    };
+}
+
+std::string ServersJson(const std::vector<APIServer>& list)
+{
+    nlohmann::json a = nlohmann::json::array();
+    for (const auto& s : list)
+        a.push_back({{"online", s.online}, {"maxonline", s.maxonline}, {"color", s.color}, {"x2", s.x2},
+                     {"key", s.key}, {"name", s.name}, {"firstname", s.firstname}, {"url", s.url},
+                     {"ip", s.ip}, {"port", s.port}});
+    return a.dump();
+}
+
+template <class Pred>
+bool WaitReal(Pred pred, int millis = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
+    while (std::chrono::steady_clock::now() < end) {
+        if (pred())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return pred();
+}
+
+// The server choice on the screen harness, the web API on loopback serving the list, and
+// the test server the chosen entry points at.
+class ServerChoiceTest : public nettest::NetGameFixture {
+protected:
+    void SetUp() override
+    {
+        nettest::NetGameFixture::SetUp();
+        dir_ = fs::path(::testing::TempDir()) / ("serverchoice-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        launcher::SetLauncherLogSink([](const std::string&) {});
+        web_ = std::make_unique<LocalWebApi>(dir_.string());
+        ASSERT_TRUE(web_->start());
+        API::configure(web_->baseUrl(), web_->baseUrl());
+        // The web library starts on this thread, as at the app's start-up (the blocking
+        // first fetch); started on a web worker, its per-thread state outlives the test.
+        launcher::NetworkUtil::session();
+        RegisterAccountScreens();
+        h_ = std::make_unique<uiharness::ScreenHarness>();
+    }
+    void TearDown() override
+    {
+        h_.reset();
+        launcher::NetworkUtil::waitUntilIdle();
+        API::clearSharedForTests();
+        API::configure("", "");
+        web_.reset();
+        GUIManager::registerScreen("ChooseServerViewController",
+                                   [](const std::string& json, const GUIManager::ScreenChoice&) {
+                                       return std::make_shared<ChooseServerPlaceholder>(json);
+                                   });
+        launcher::SetLauncherLogSink({});
+        fs::remove_all(dir_);
+        nettest::NetGameFixture::TearDown();
+    }
+    std::string webHost() const { return "127.0.0.1:" + std::to_string(web_->port()); }
+    void serve(const std::vector<APIServer>& list) { std::ofstream(dir_ / "servers.json") << ServersJson(list); }
+    // The web client as start-up leaves it: the list fetched (or, without one, empty).
+    void startClient(bool withList)
+    {
+        auto api = std::make_shared<API>();
+        API::setShared(api);
+        if (withList) {
+            std::weak_ptr<API> weak = api;
+            API::fetchServers(web_->baseUrl() + "servers.json", [weak](std::optional<std::vector<APIServer>> list) {
+                API::storeFetchedServers(std::move(list), weak);
+            });
+            launcher::NetworkUtil::waitUntilIdle();
+            ASSERT_FALSE(api->servers().empty());
+        }
+    }
+    ChooseServerViewController* open()
+    {
+        h_->route(GUIID::DIALOG_CHOOSE_SERVER, R"({"o":1})");
+        h_->advance(0.1);
+        return h_->screenAs<ChooseServerViewController>(GUIID::DIALOG_CHOOSE_SERVER);
+    }
+    ui::CollectionView& grid(ChooseServerViewController* s) { return *s->collectionView.lock(); }
+    CustomCollectionViewCell* cell(ChooseServerViewController* s, int row)
+    {
+        return dynamic_cast<CustomCollectionViewCell*>(grid(s).cellForItem({0, row}));
+    }
+
+    fs::path dir_;
+    std::unique_ptr<LocalWebApi> web_;
+    std::unique_ptr<uiharness::ScreenHarness> h_;
+};
+
+TEST_F(ServerChoiceTest, SixServersLayOutLastFirstWithTheLastLineSpread)
+{
+    serve(SixServers(7777, webHost()));
+    startClient(true);
+    ASSERT_EQ(ui::UserDefaults::standard().hasKey("MyServer"), false);
+    auto* s = open();
+    ASSERT_NE(s, nullptr);
+    // No saved server: the my-server tab is gone and the grid is the page.
+    EXPECT_TRUE(s->buttons[0]->isHidden());
+    EXPECT_FALSE(s->buttons[1]->isEnabled());
+    EXPECT_FALSE(grid(s).isHidden());
+    EXPECT_TRUE(s->viewForMyServerAndButton->isHidden());
+
+    ui::CollectionView& g = grid(s);
+    const double W = g.bounds().size.width;
+    ASSERT_GT(W, 300);
+    ASSERT_EQ(g.numberOfItems(0), 6);
+    const char* names[] = {"Local", "Half", "White", "Black", "Blue", "Red"};
+    for (int row = 0; row < 6; ++row) {
+        SCOPED_TRACE(row);
+        const ui::Rect f = g.frameForItem({0, row});
+        const double width = row < 4 ? (W - 54) / 4 : (W - 18) / 2;
+        const double height = row < 4 ? width / 2.2 : width / 4.4;
+        EXPECT_NEAR(f.size.width, width, 0.01);
+        EXPECT_NEAR(f.size.height, height, 0.01);
+        auto* c = cell(s, row);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->name.lock()->text(), names[row]);
+    }
+    // Four to a line at least 16 apart, spread to both edges; the wide pair on the second
+    // line, 12 below.
+    for (int row = 1; row < 4; ++row) {
+        EXPECT_EQ(g.frameForItem({0, row}).origin.y, g.frameForItem({0, 0}).origin.y);
+        EXPECT_GE(g.frameForItem({0, row}).origin.x - g.frameForItem({0, row - 1}).maxX(), 16 - 1e-9);
+    }
+    EXPECT_NEAR(g.frameForItem({0, 3}).maxX(), W, 0.5);
+    EXPECT_NEAR(g.frameForItem({0, 4}).origin.y, g.frameForItem({0, 0}).size.height + 12, 0.5);
+    EXPECT_EQ(g.frameForItem({0, 5}).origin.y, g.frameForItem({0, 4}).origin.y);
+
+    // Marks: only the exact "true"; the fill: 0.84 of the width when full.
+    EXPECT_FALSE(cell(s, 0)->redLabel.lock()->isHidden());  // "true"
+    EXPECT_TRUE(cell(s, 1)->redLabel.lock()->isHidden());   // "True"
+    EXPECT_TRUE(cell(s, 5)->redLabel.lock()->isHidden());   // "false"
+    const double w5 = cell(s, 5)->bounds().size.width;
+    EXPECT_NEAR(cell(s, 5)->widthOfProgressFill->constant(), w5 * 0.25 * 0.84, 0.01);
+    const double w4 = cell(s, 4)->bounds().size.width;
+    EXPECT_NEAR(cell(s, 4)->widthOfProgressFill->constant(), w4 * 0.84, 0.01);
+    EXPECT_EQ(cell(s, 0)->online.lock()->attributedText()->string(), "3/1000");
+}
+
+TEST_F(ServerChoiceTest, ATapPostsTheChoiceStoresItAndTheGameJoinsTheServer)
+{
+    StartServer();
+    StartGame();
+    serve(SixServers(server->Port(), webHost()));
+    startClient(true);
+    auto* s = open();
+    ASSERT_NE(s, nullptr);
+    h_->clearPosts();
+    h_->tap(cell(s, 0));
+    h_->settle();
+
+    // One message on the server-choice id: the entry's index in the file, host, port, web host.
+    ASSERT_EQ(h_->posts().size(), 1u);
+    EXPECT_EQ(h_->posts()[0].guiId, 11);
+    const auto sent = nlohmann::json::parse(h_->posts()[0].json);
+    EXPECT_EQ(sent, nlohmann::json({{"b", 5}, {"i", "127.0.0.1"}, {"p", server->Port()}, {"u", webHost()}}));
+    EXPECT_EQ(h_->screen(GUIID::DIALOG_CHOOSE_SERVER), nullptr);
+    EXPECT_EQ(ui::UserDefaults::standard().string("MyServerID"), "5");
+    const auto saved = account::DecodeSavedServer(ui::UserDefaults::standard().string("MyServer").value_or(""));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->firstname, "Local");
+    EXPECT_EQ(saved->port, std::to_string(server->Port()));
+
+    // Five plain requests to the server's web host, answers ignored.
+    EXPECT_TRUE(WaitReal([&] {
+        int roots = 0;
+        for (const auto& r : web_->requests())
+            roots += r.path == "/";
+        return roots == 5;
+    }));
+
+    // What the screen sent, handed to the net game as the event ring does, joins.
+    const auto wire = ui::cp1251::fromUtf8(h_->posts()[0].json);
+    ASSERT_TRUE(wire);
+    ProcessIncomingJson(11, wire->c_str());
+    EXPECT_TRUE(RunUntil([&] { return game->GetState() == NETSTATE_CONNECTED && !join->Clients().empty(); },
+                         20'000'000));
+}
+
+TEST_F(ServerChoiceTest, TheSavedServerOpensOnItsPanelAndPlaySendsItsIndex)
+{
+    auto list = SixServers(7777, webHost());
+    serve(list);
+    startClient(true);
+    ui::UserDefaults::standard().set("MyServer", account::EncodeSavedServer(list[1]));
+    ui::UserDefaults::standard().set("MyServerID", "1");
+    auto* s = open();
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->buttons[0]->isHidden());
+    EXPECT_FALSE(s->buttons[0]->isEnabled());  // the selected tab
+    EXPECT_TRUE(grid(s).isHidden());
+    EXPECT_FALSE(s->viewForMyServerAndButton->isHidden());
+    EXPECT_EQ(s->nameOfMyServer->text(), "Blue");
+    EXPECT_EQ(s->onlineOfMyServer->attributedText()->string(), "1000/1000");
+    EXPECT_DOUBLE_EQ(s->progressView->progress(), 1.0);
+    EXPECT_TRUE(s->withAnimate);
+
+    // Play takes the entry of the current list at the saved index; nothing is stored.
+    h_->clearPosts();
+    ASSERT_TRUE(h_->tap(s->enterButton.get()));
+    ASSERT_EQ(h_->posts().size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(h_->posts()[0].json),
+              nlohmann::json({{"b", 1}, {"i", "10.0.0.2"}, {"p", 7002}, {"u", webHost()}}));
+    EXPECT_EQ(h_->screen(GUIID::DIALOG_CHOOSE_SERVER), nullptr);
+}
+
+TEST_F(ServerChoiceTest, PlayAndTapsRefuseWhatDoesNotNameAServer)
+{
+    auto list = SixServers(7777, webHost());
+    list[5].port = "77a7";  // shown at row 0
+    serve(list);
+    startClient(true);
+    ui::UserDefaults::standard().set("MyServer", account::EncodeSavedServer(list[1]));
+    for (const char* id : {"", "6", "-1", "1x", "99999999999"}) {
+        SCOPED_TRACE(id);
+        ui::UserDefaults::standard().set("MyServerID", id);
+        auto* s = open();
+        ASSERT_NE(s, nullptr);
+        h_->clearPosts();
+        s->enterInMyServer();
+        EXPECT_TRUE(h_->posts().empty());
+        EXPECT_NE(h_->screen(GUIID::DIALOG_CHOOSE_SERVER), nullptr);
+        GUIManager::shared().closeInterface(GUIID::DIALOG_CHOOSE_SERVER);
+        h_->settle();
+    }
+    ui::UserDefaults::standard().set("MyServerID", "1");
+    auto* s = open();
+    s->chooseServer(0);  // a port that is not a number: nothing sent or saved
+    EXPECT_TRUE(h_->posts().empty());
+    EXPECT_EQ(ui::UserDefaults::standard().string("MyServerID"), "1");
+}
+
+// Every layout pass draws the outlines and gradients afresh; the last pass's are taken
+// away first, so layers do not pile up on a screen that lays out often.
+TEST_F(ServerChoiceTest, LayoutPassesDoNotPileUpLayers)
+{
+    serve(SixServers(7777, webHost()));
+    startClient(true);
+    auto* s = open();
+    ASSERT_NE(s, nullptr);
+    auto counts = [&] {
+        return std::vector<size_t>{s->enterButton->layer().sublayers().size(),
+                                   s->buttons[0]->layer().sublayers().size(),
+                                   s->buttons[1]->layer().sublayers().size(),
+                                   s->redLabelOnMyServer->layer().sublayers().size()};
+    };
+    const auto before = counts();
+    for (int pass = 0; pass < 5; ++pass) {
+        s->view().setNeedsLayout();
+        h_->settle();
+    }
+    EXPECT_EQ(counts(), before);
+}
+
+TEST_F(ServerChoiceTest, AMissingListIsPolledAndShownWhenItArrives)
+{
+    const auto list = SixServers(7777, webHost());
+    serve(list);
+    ui::UserDefaults::standard().set("MyServer", account::EncodeSavedServer(list[2]));
+    web_->answerWithStatus("servers.json", 503);
+    startClient(false);
+    auto* s = open();
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->viewForLoader->isHidden());
+    EXPECT_FALSE(s->buttons[1]->isEnabled());  // the grid's tab is the selected one
+    EXPECT_EQ(grid(s).numberOfItems(0), 0);
+    for (int tick = 0; tick < 3; ++tick) {
+        launcher::NetworkUtil::waitUntilIdle();
+        h_->advance(0.5);
+    }
+    EXPECT_EQ(s->apiUpdateCount, 3);
+    ASSERT_TRUE(s->timer && s->timer->isValid());
+    web_->clearControls();
+    launcher::NetworkUtil::waitUntilIdle();
+    h_->advance(0.5);  // this tick's own request is still on its way
+    launcher::NetworkUtil::waitUntilIdle();
+    h_->advance(0.5);
+    EXPECT_FALSE(s->timer->isValid());
+    EXPECT_EQ(s->viewForLoader->superview(), nullptr);
+    EXPECT_EQ(grid(s).numberOfItems(0), 6);
+    // The saved server's tab is chosen, and the selected tab carries the gradient.
+    EXPECT_FALSE(s->buttons[0]->isEnabled());
+    EXPECT_TRUE(s->buttons[1]->isEnabled());
+    EXPECT_EQ(s->activeButtonGrad->superlayer(), &s->buttons[0]->layer());
+    EXPECT_EQ(s->nameOfMyServer->text(), "Black");
+}
+
+TEST_F(ServerChoiceTest, NoListAfterTenTicksShowsTheAlertAndStops)
+{
+    web_->answerWithStatus("servers.json", 503);
+    startClient(false);
+    auto* s = open();
+    ASSERT_NE(s, nullptr);
+    for (int tick = 1; tick <= 9; ++tick) {
+        launcher::NetworkUtil::waitUntilIdle();
+        h_->advance(0.5);
+    }
+    EXPECT_EQ(s->presentedViewController(), nullptr);
+    launcher::NetworkUtil::waitUntilIdle();
+    h_->advance(0.5);
+    auto* alert = dynamic_cast<ui::AlertController*>(s->presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), "Ошибка");
+    EXPECT_EQ(alert->message(),
+              "К сожалению, список игровых серверов временно недоступен.\nКоманда проекта уже работает над "
+              "исправлением.\n\nКод ошибки: 4");
+    ASSERT_EQ(alert->actions().size(), 1u);
+    EXPECT_EQ(alert->actions()[0].title, "Закрыть");
+    EXPECT_FALSE(s->timer->isValid());
+    launcher::NetworkUtil::waitUntilIdle();
+    const size_t requests = web_->requests().size();
+    h_->advance(2);
+    launcher::NetworkUtil::waitUntilIdle();
+    EXPECT_EQ(web_->requests().size(), requests);
+}
+
+TEST_F(ServerChoiceTest, TheGridReadsWell)
+{
+    serve(SixServers(7777, webHost()));
+    startClient(true);
+    ASSERT_NE(open(), nullptr);
+    h_->advance(0.5);
+    const auto result = h_->snapshot("server_choice_grid");
+    EXPECT_TRUE(result.ok) << result.message;
+}
+
+TEST_F(ServerChoiceTest, TheSavedServerPanelReadsWell)
+{
+    auto list = SixServers(7777, webHost());
+    serve(list);
+    startClient(true);
+    ui::UserDefaults::standard().set("MyServer", account::EncodeSavedServer(list[1]));
+    ASSERT_NE(open(), nullptr);
+    h_->advance(0.5);
+    const auto result = h_->snapshot("server_choice_my_server");
+    EXPECT_TRUE(result.ok) << result.message;
+}
+
+// ---- the cell alone ----
+
+TEST(ServerCellTest, FillsByColourMarkAndLoad)
+{
+    uiharness::UiHarness h;
+    struct Case {
+        const char* colour;
+        const char* x2;
+        const char* online;
+        const char* max;
+        bool markShown;
+        double fillShare;
+        ui::Color picture;
+    };
+    const Case cases[] = {
+        {"000000", "true", "250", "1000", true, 0.21, ui::Color::red()},
+        {"FFFFFF", "True", "1000", "1000", false, 0.84, ui::Color::white()},
+        {"FF000080", "1", "0", "10", false, 0, ui::Color{1, 0, 0, 128 / 255.0}},
+        {"2ECC71", "false", " 5", "10", false, 0, ui::Color::rgb(0x2E, 0xCC, 0x71)},
+        {"2ECC71", "true", "5", "0", true, 0, ui::Color::rgb(0x2E, 0xCC, 0x71)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colour);
+        auto cell = std::make_shared<CustomCollectionViewCell>(ui::Rect{0, 0, 200, 90});
+        h.showView(cell);
+        h.settle();
+        const auto colour = UIColor::fromHex(c.colour);
+        ASSERT_TRUE(colour);
+        cell->configure(*colour, "Name", c.x2, c.online, c.max);
+        EXPECT_EQ(cell->redLabel.lock()->isHidden(), !c.markShown);
+        EXPECT_NEAR(cell->widthOfProgressFill->constant(), 200 * c.fillShare, 1e-9);
+        EXPECT_EQ(cell->image.lock()->backgroundColor(), c.picture);
+        EXPECT_EQ(cell->progressFillView.lock()->backgroundColor(), *colour);
+        ASSERT_EQ(cell->gradientForCell->colors().size(), 2u);
+        EXPECT_EQ(cell->gradientForCell->colors()[1], colour->withAlpha(0.5));
+        cell->removeFromSuperview();
+    }
+}
+
+TEST(ServerCellTest, AReusedCellHoldsOneOfEachGradient)
+{
+    auto cell = std::make_shared<CustomCollectionViewCell>(ui::Rect{0, 0, 200, 90});
+    auto count = [](const ui::Layer& host, const ui::Layer* wanted) {
+        int n = 0;
+        for (const auto& l : host.sublayers())
+            n += l.get() == wanted;
+        return n;
+    };
+    for (int round = 0; round < 3; ++round) {
+        cell->prepareForReuse();
+        cell->configure(ui::Color::red(), "A", "true", "1", "2");
+    }
+    EXPECT_EQ(count(cell->layer(), cell->gradientForCell.get()), 1);
+    EXPECT_EQ(count(cell->redLabel.lock()->layer(), cell->gradientForRedLabel.get()), 1);
+}
+
+TEST(SavedServerTest, RoundTripsAndNeedsAllTenTexts)
+{
+    const APIServer s{"1", "2", "FFFFFF", "true", "k", "n", "Имя", "u.example", "1.2.3.4", "7777"};
+    const auto back = account::DecodeSavedServer(account::EncodeSavedServer(s));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->firstname, "Имя");
+    EXPECT_EQ(back->port, "7777");
+    for (const char* bad : {"[]", "{}", "not json", R"({"online":"1","maxonline":"2","color":"F","x2":"t","key":"k",
+        "name":"n","firstname":"f","url":"u","ip":"i","port":7777})"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(account::DecodeSavedServer(bad));
+    }
+}
+
+}  // namespace
