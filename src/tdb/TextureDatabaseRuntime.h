@@ -29,7 +29,7 @@ public:
     // removes the callbacks. Safe when not started.
     static void Shutdown();
 
-    // Opens the database at the data folder followed by name (e.g. "texdb/gta3").
+    // Opens the database at the data folder followed by name (e.g. "texdb/base").
     static void Open(const char* name);
     // The texture with one reference added for the caller, or null.
     static rw::Texture* FindTexture(const char* name);
