@@ -4,41 +4,25 @@
 // typing, and the server must receive the answer's fields once. The kit's clock moves
 // only when the test steps it; real time is spent only in bounded waits.
 //
-//   1. driving the app: frames, the stepped clock, taps
+//   1. reading the window
 //   2. the dialogs and their answers
-//   3. the fixture: one app, one server, one joined client
+//   3. the fixture: the shared headless app with its server (tests/support)
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <atomic>
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
-#include <memory>
+#include <cstdint>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/screens/dialog/DialogWindowView.h"
-#include "app/shell/AppDelegate.h"
 #include "app/shell/GUIManager.h"
-#include "app/shell/host/ApplicationHost.h"
-#include "app/shell/host/GameServerLink.h"
 #include "netgame/NetIds.h"
 #include "platform/ui/Codable.h"
 #include "platform/ui/Cp1251.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/RunLoop.h"
-#include "platform/ui/UserDefaults.h"
-#include "platform/ui/Window.h"
 #include "src/core/DebugLog.h"
-#include "src/skel/apple/MainThread.h"
-#include "tools/testserver/JoinScript.h"
-#include "tools/testserver/TestServer.h"
+#include "tests/support/HeadlessAppWithServer.h"
 #include "transport/BitStream.h"
 #include "transport/HuffmanStringCodec.h"
 
@@ -46,25 +30,7 @@ using GUIID = GUIManager::GUIID;
 
 namespace {
 
-class SteppedClock final : public ui::Clock {
-public:
-    double now() const override { return now_.load(); }
-    void set(double seconds) { now_.store(seconds); }
-
-private:
-    std::atomic<double> now_{1000.0};
-};
-
-struct World {
-    SteppedClock clock;
-    std::filesystem::path home;
-    std::unique_ptr<TestServer> server;
-    std::unique_ptr<JoinScript> join;
-    std::unique_ptr<ApplicationHost> app;
-    std::optional<GameServerLink> link;
-    int nextTouch = 1000;
-};
-World* gWorld = nullptr;
+using namespace wholeapp;
 
 // Every log line of every thread while a test listens.
 std::mutex gLogMutex;
@@ -75,63 +41,7 @@ void CaptureDialogLog(const char* text)
     gLogLines.emplace_back(text);
 }
 
-using RealClock = std::chrono::steady_clock;
-
-// ---- 1. driving the app ----
-
-bool Frame()
-{
-    if (!gWorld->app->runFrame())
-        return false;
-    if (gWorld->link)
-        gWorld->link->Poll();
-    gWorld->join->Poll();
-    return true;
-}
-
-bool FramesUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(30))
-{
-    const auto deadline = RealClock::now() + limit;
-    while (!done()) {
-        if (RealClock::now() >= deadline || !Frame() || Skel_MainThreadFinished())
-            return done();
-    }
-    return true;
-}
-
-void Advance(double seconds)
-{
-    ui::Window& window = *gWorld->app->window();
-    const double target = gWorld->clock.now() + seconds;
-    for (int guard = 0; guard < 100000; ++guard) {
-        const double next = ui::MainQueue::nextDueTime();
-        if (next < 0 || next > target)
-            break;
-        if (next > gWorld->clock.now())
-            gWorld->clock.set(next);
-        window.update();
-    }
-    gWorld->clock.set(target);
-    window.update();
-}
-
-ui::View* Find(const std::string& name) { return gWorld->app->window()->viewWithName(name); }
-
-bool Tap(const ui::View* view)
-{
-    if (!view)
-        return false;
-    ui::Window& window = *gWorld->app->window();
-    window.update();
-    const ui::Rect f = view->convertRectTo(view->bounds(), nullptr);
-    const double x = f.midX() * window.scale(), y = f.midY() * window.scale();
-    const int id = gWorld->nextTouch++;
-    const bool taken = window.touchBegan(id, x, y);
-    Advance(0.05);
-    window.touchEnded(id, x, y);
-    window.update();
-    return taken;
-}
+// ---- 1. reading the window ----
 
 std::string LabelText(const char* name)
 {
@@ -173,7 +83,7 @@ void AnswerInput()
     EXPECT_EQ(LabelText("dialogMessage"), "Введите пароль:");
     ASSERT_NE(Find("dialogInput"), nullptr);
     ASSERT_TRUE(Tap(Find("dialogInputPlaceholder")));
-    gWorld->app->window()->insertText("Тайна$Zx9€");
+    Type("Тайна$Zx9€");
     Advance(0.3);
     ASSERT_TRUE(Tap(Find("dialogFirstButton")));
 }
@@ -246,77 +156,17 @@ bool SendDialog(const PeerAddress& client, uint16_t id, const DialogCase& c)
 
 // ---- 3. the fixture ----
 
-class ServerOpensDialogs : public testing::Test {
+class ServerOpensDialogs : public HeadlessAppWithServer {
 protected:
     static void SetUpTestSuite()
     {
-        gWorld = new World;
-        World& w = *gWorld;
-        ui::SetClock(&w.clock);
-        w.home = std::filesystem::temp_directory_path() / ("dialogs-test-" + std::to_string(getpid()));
-        std::filesystem::create_directories(w.home / "files" / "config");
-        for (const auto& entry : std::filesystem::directory_iterator(GAME_SOURCE_DIR "/config"))
-            std::filesystem::copy_file(entry.path(), w.home / "files" / "config" / entry.path().filename(),
-                                       std::filesystem::copy_options::overwrite_existing);
-        setenv("KESTREL_DATA_HOME", w.home.c_str(), 1);
-        ui::UserDefaults::standard().setStorePath("");
-
-        ProtocolSettings settings;
-        if (!ProtocolSettings::Load(GAME_SOURCE_DIR "/config/protocol.json", &settings))
-            return;
-        TestServerOptions serverOptions;
-        serverOptions.acceptanceValue = 0x5EED1234;
-        w.server = std::make_unique<TestServer>(settings);
-        if (!w.server->Start(serverOptions))
-            return;
-        JoinScriptOptions joinOptions;
-        joinOptions.acceptanceValue = serverOptions.acceptanceValue;
-        w.join = std::make_unique<JoinScript>(*w.server, settings, joinOptions);
-
         RegisterDialogWindow();
-        ApplicationOptions options;
-        options.width = 844;
-        options.height = 390;
-        options.headless = true;
-        w.app = ApplicationHost::launch(options, std::make_shared<AppDelegate>(AppDelegate::LaunchSettings{"Tester", "{}"}));
-        if (!w.app)
-            return;
-        const auto address = ParseGameServerAddress("127.0.0.1:" + std::to_string(w.server->Port()));
-        if (address)
-            w.link.emplace(*address);
-        FramesUntil([] { return Joined() != nullptr; }, std::chrono::seconds(60));
+        LaunchWorld("dialogs-test");
     }
-
     static void TearDownTestSuite()
     {
-        World& w = *gWorld;
-        w.app.reset();
+        EndWorld();
         GUIManager::registerHostedView("DialogWindowView", nullptr);
-        w.link.reset();
-        w.join.reset();
-        w.server.reset();
-        ui::SetClock(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(w.home, ec);
-        delete gWorld;
-        gWorld = nullptr;
-    }
-
-    void SetUp() override
-    {
-        if (!gWorld->server || !gWorld->join)
-            FAIL() << "the test server did not start";
-        if (!gWorld->app)
-            GTEST_SKIP() << "no OpenGL ES 3 context on this machine";
-        ASSERT_NE(Joined(), nullptr) << "the client did not join the test server";
-    }
-
-    static const JoinedClient* Joined()
-    {
-        for (const JoinedClient& c : gWorld->join->Clients())
-            if (c.spawned)
-                return &c;
-        return nullptr;
     }
 };
 
