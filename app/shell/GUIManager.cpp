@@ -288,8 +288,8 @@ struct Makers {
 
     Makers()
     {
-        // The shell's own screens, and stand-ins for screens whose modules have not
-        // landed yet (a module's own registration replaces its stand-in).
+        // The shell's own screens, and stand-ins for the loading and server-choice screens
+        // of modules the shell cannot depend on (their registration replaces them).
         screens["ViewControllerWithHint"] = [](const std::string& json, const GUIManager::ScreenChoice&) {
             return std::make_shared<ViewControllerWithHint>(json);
         };

@@ -1,7 +1,10 @@
 #pragma once
-// Stand-ins for screens whose modules have not landed yet, so that the app starts and
-// the game's loading and server choice can be seen. Each module's own screen replaces
-// its stand-in (GUIManager::registerScreen, or the application delegate's launcher).
+// The shell's own stand-ins for the launcher, the in-game loading and the server choice,
+// so that a program that makes only the shell (the shell's tests, the client with --nick)
+// starts and the game's loading and server choice can be seen. The real screens live in
+// app/launcher and app/account, which the shell cannot depend on; the client's main
+// registers them (GUIManager::registerScreen, AppDelegate::setLauncherMaker) and they
+// replace these.
 
 #include <optional>
 #include <string>
@@ -15,7 +18,7 @@ class Label;
 class ProgressView;
 }  // namespace ui
 
-// The launcher until the launcher module lands: it starts the game at once with the
+// The launcher when none is set (--nick, tests): it starts the game at once with the
 // nickname and settings it was given, as the start screen's play does.
 class LauncherPlaceholder : public ui::ViewController {
 public:
@@ -33,7 +36,7 @@ private:
     bool played_ = false;
 };
 
-// The in-game loading screen until the launcher module lands: a bar and its caption.
+// The in-game loading screen when the launcher's is not registered: a bar and its caption.
 class LoadingScreenPlaceholder : public ui::ViewController, public GUIInterface, public LoadingProgressReceiver {
 public:
     explicit LoadingScreenPlaceholder(int type);
@@ -51,7 +54,8 @@ private:
     std::shared_ptr<ui::Label> caption_;
 };
 
-// The server choice until the account screens land: a titled panel, nothing to pick.
+// The server choice when the account screens are not registered: a titled panel, nothing
+// to pick.
 class ChooseServerPlaceholder : public ui::ViewController, public GUIInterface {
 public:
     explicit ChooseServerPlaceholder(std::string json);
