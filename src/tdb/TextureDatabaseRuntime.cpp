@@ -42,19 +42,6 @@ constexpr size_t kPathSize = 256;
 // No image record of a texture comes near this; larger entries are refused unread.
 constexpr int64_t kMaxRecordBytes = 64 << 20;
 
-// 32-bit FNV-1: multiply, then XOR each byte.
-struct Fnv1Hash {
-    size_t operator()(const std::string& name) const
-    {
-        uint32_t hash = 2166136261u;
-        for (unsigned char c : name) {
-            hash *= 16777619u;
-            hash ^= c;
-        }
-        return hash;
-    }
-};
-
 }  // namespace
 
 struct TextureDatabaseRuntime::Entry {
@@ -66,6 +53,18 @@ struct TextureDatabaseRuntime::Entry {
 };
 
 struct TextureDatabaseRuntime::Database {
+    // 32-bit FNV-1: multiply, then XOR each byte.
+    struct Fnv1Hash {
+        size_t operator()(const std::string& name) const
+        {
+            uint32_t hash = 2166136261u;
+            for (unsigned char c : name) {
+                hash *= 16777619u;
+                hash ^= c;
+            }
+            return hash;
+        }
+    };
     using Map = std::unordered_map<std::string, Entry, Fnv1Hash>;
     bool loaded = false;  // the full archive is open
     std::unique_ptr<CZipArchive> full;   // read by the reader thread only
