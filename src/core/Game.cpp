@@ -44,6 +44,7 @@
 #include "src/rw/Model2dEffect.h"
 #include "src/rw/NodeName.h"
 #include "src/rw/RwHelper.h"
+#include "src/rw/TxdStore.h"
 #include "src/skel/apple/MainThread.h"
 #include "streaming/FileMgr.h"
 #include "streaming/SurfaceTable.h"
@@ -173,7 +174,8 @@ bool Game_InitRenderer()
 {
     GameSteps_Note(GameStep::Game_InitRenderer);
     GameSteps_StandIn(GameStep::TextureDatabaseRuntime_StartStreamingThread);
-    GameSteps_StandIn(GameStep::CTxdStore_Initialise);
+    GameSteps_Note(GameStep::CTxdStore_Initialise);
+    CTxdStore::Initialise();
     GameSteps_StandIn(GameStep::EntityVisibility_Initialise);
     // The main camera and its world are made by the skeleton's start-up, which follows.
     GameSteps_StandIn(GameStep::Lights_Create);
@@ -206,7 +208,8 @@ void Game_ShutdownRenderer()
 void Game_Terminate()
 {
     GameSteps_Note(GameStep::Game_Terminate);
-    GameSteps_StandIn(GameStep::CTxdStore_Shutdown);
+    GameSteps_Note(GameStep::CTxdStore_Shutdown);
+    CTxdStore::Shutdown();
     GameSteps_StandIn(GameStep::CPedStats_Shutdown);
     GameSteps_StandIn(GameStep::CdStream_Shutdown);
 }
@@ -288,11 +291,19 @@ int CGame::Initialise(const char* levelFile)
     currArea = 0;
 
     LoadingStage("Loading generic textures", true);
-    GameSteps_StandIn(GameStep::CTxdStore_AddGenericSlot);
+    GameSteps_Note(GameStep::CTxdStore_AddGenericSlot);
+    const int32_t genericSlot = CTxdStore::AddSlot("generic");
+    CTxdStore::CreateDictionary(genericSlot);
+    CTxdStore::AddRef(genericSlot);
 
     LoadingStage("Loading particles", false);
-    GameSteps_StandIn(GameStep::CTxdStore_AddParticleSlot);
-    GameSteps_StandIn(GameStep::CTxdStore_MakeCurrentGeneric);
+    GameSteps_Note(GameStep::CTxdStore_AddParticleSlot);
+    // The particle dictionary is not loaded here ("MODELS/PARTICLE.TXD"): the slot stays empty.
+    const int32_t particleSlot = CTxdStore::AddSlot("particle");
+    ReturnZero(particleSlot);
+    CTxdStore::AddRef(particleSlot);
+    GameSteps_Note(GameStep::CTxdStore_MakeCurrentGeneric);
+    CTxdStore::MakeCurrent(CTxdStore::FindSlotByName("generic"));
 
     LoadingStage("Setup game variables", false);
     for (GameStep step : {GameStep::CGameLogic_Initialise, GameStep::RadarNodeList_Initialise, GameStep::CCamera_Init,

@@ -17,18 +17,19 @@
     X(RwCameraEndUpdate) X(CTimer_Update) X(tbStartFrame) X(RenderQueue_WaitForFlush)                   \
     X(RwRenderStateSet) X(RwCameraSetFarClipPlane) X(RwCameraSetFogDistance) X(RwCameraBeginUpdate)     \
     X(Scene_BeginCameraUpdate) X(Render2dStuff) X(Screen_DrawFadeOverlay) X(Debug_DrawFrameInfo)        \
-    X(EndOfFrame) X(RtCharsetBufferFlush) X(Skel_ShowFrame) X(CameraSize) X(Screen_BeginWithClear) X(LoadingScreen_ResetProgress)
+    X(EndOfFrame) X(RtCharsetBufferFlush) X(Skel_ShowFrame) X(CameraSize) X(Screen_BeginWithClear) X(LoadingScreen_ResetProgress) \
+    X(CTxdStore_Initialise) X(CTxdStore_Shutdown) X(CTxdStore_AddGenericSlot) X(CTxdStore_AddParticleSlot) X(CTxdStore_MakeCurrentGeneric)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
     /* start-up */                                                                                            \
-    X(CdStream_OpenImage) X(TextureDatabaseRuntime_StartStreamingThread) X(CTxdStore_Initialise)              \
+    X(CdStream_OpenImage) X(TextureDatabaseRuntime_StartStreamingThread)              \
     X(EntityVisibility_Initialise) X(Lights_Create) X(CFileLoader_LoadTextureDatabases) X(CFont_Initialise)   \
     X(ImGuiOverlay_Initialise) X(CHud_Initialise) X(CarTextures_Reset) X(NameTags_CreateSkinSlot)             \
     X(PlateTextures_Initialise) X(EffectModel_Initialise) X(EffectTextures_Initialise)                        \
     X(LoadingScreen_UnloadSplash) X(CHud_Shutdown) X(CFont_Shutdown) X(CPlayerInfo_DeleteTextures)            \
     X(NameTags_RemoveSkinSlot) X(RwHelper_DestroyDebugCharset) X(Lights_Destroy) X(EntityVisibility_Shutdown) \
-    X(CTxdStore_Shutdown) X(CPedStats_Shutdown) X(CdStream_Shutdown)                                          \
+    X(CPedStats_Shutdown) X(CdStream_Shutdown)                                          \
     /* after the settings */                                                                                  \
     X(ShadowMapTarget_Release) X(ReflectionTarget_Release) X(CWaterLevel_LoadDuDvTexture)                  \
     X(TempColModels_Initialise) X(CHandlingMgr_Initialise) X(CPedStats_Initialise)       \
@@ -36,7 +37,7 @@
     /* the game's stages */                                                                                   \
     X(LoadingScreen_LoadSplash) X(CPools_Initialise) X(TouchLayout_Apply) X(ChatLog_Initialise)            \
     X(ChatInput_Initialise) X(TouchEventBar_Init) X(NameTags_Initialise) X(Speedometer_Initialise)            \
-    X(CTxdStore_AddGenericSlot) X(CTxdStore_AddParticleSlot) X(CTxdStore_MakeCurrentGeneric)                  \
+                     \
     X(CGameLogic_Initialise) X(RadarNodeList_Initialise) X(CCamera_Init) X(DebugStrings_Clear)                \
     X(CPathNodes_Init) X(CWorld_ResetScanCounters) X(COcclusion_Initialise) X(ColModelCache_Initialise)       \
     X(WorldLists_Initialise) X(TimedTexts_Initialise) X(GameFlags_Initialise) X(CamControl_Reset)             \

@@ -23,6 +23,8 @@
 #include "src/skel/apple/MainThread.h"
 #include "src/skel/apple/Thread.h"
 #include "src/skel/apple/ios.h"
+#include "src/fakerw/fake.h"
+#include "src/rw/TxdStore.h"
 #include "tests/core/ScrambleTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -244,6 +246,18 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
             unattached.push_back(name);
     EXPECT_TRUE(unattached.empty()) << unattached.size() << " render buffers attached to nothing, first "
                                     << unattached.front();
+
+    // The stages made the generic dictionary (current, one reference) and the particle slot,
+    // which stays without a dictionary until it is loaded.
+    const int32_t generic = CTxdStore::FindSlotByName("generic");
+    ASSERT_GE(generic, 0);
+    ASSERT_NE(CTxdStore::GetSlot(generic)->texDict, nullptr);
+    EXPECT_EQ(CTxdStore::GetRefCount(generic), 1);
+    EXPECT_EQ(RwTexDictionaryGetCurrent(), CTxdStore::GetSlot(generic)->texDict);
+    const int32_t particle = CTxdStore::FindSlotByName("particle");
+    ASSERT_GE(particle, 0);
+    EXPECT_EQ(CTxdStore::GetSlot(particle)->texDict, nullptr);
+    EXPECT_EQ(CTxdStore::GetRefCount(particle), 1);
 
     // Start-up loaded the data folder's scramble settings: a scrambled buffer reads back plain.
     const StreamScrambleSettings* settings = StreamScramble_GetSettings();
