@@ -41,6 +41,7 @@
 #include "src/renderer/Weather.h"
 #include "src/rw/ClumpCollision.h"
 #include "src/rw/CustomBuildingDNPipeline.h"
+#include "src/rw/Lights.h"
 #include "src/rw/Model2dEffect.h"
 #include "src/rw/NodeName.h"
 #include "src/rw/RwHelper.h"
@@ -177,8 +178,14 @@ bool Game_InitRenderer()
     GameSteps_Note(GameStep::CTxdStore_Initialise);
     CTxdStore::Initialise();
     GameSteps_StandIn(GameStep::EntityVisibility_Initialise);
-    // The main camera and its world are made by the skeleton's start-up, which follows.
-    GameSteps_StandIn(GameStep::Lights_Create);
+    // The main camera is made by the skeleton's start-up, which follows and adds it to
+    // this world.
+    RpWorld* world = RpWorldCreate();
+    if (!world)
+        return false;
+    Skel_SetMainWorld(world);
+    GameSteps_Note(GameStep::Lights_Create);
+    Lights_Create(world);
     DebugLog("[Debug]: loading texdb\n");
     GameSteps_StandIn(GameStep::CFileLoader_LoadTextureDatabases);
     GameSteps_StandIn(GameStep::CFont_Initialise);
@@ -201,7 +208,15 @@ void Game_ShutdownRenderer()
     GameSteps_StandIn(GameStep::CPlayerInfo_DeleteTextures);
     GameSteps_StandIn(GameStep::NameTags_RemoveSkinSlot);
     GameSteps_StandIn(GameStep::RwHelper_DestroyDebugCharset);
-    GameSteps_StandIn(GameStep::Lights_Destroy);
+    RpWorld* world = Skel_GetMainWorld();
+    GameSteps_Note(GameStep::Lights_Destroy);
+    Lights_Destroy(world);
+    if (world) {
+        if (RwCamera* camera = Skel_GetMainCamera())
+            RpWorldRemoveCamera(world, camera);
+        RpWorldDestroy(world);
+        Skel_SetMainWorld(nullptr);
+    }
     GameSteps_StandIn(GameStep::EntityVisibility_Shutdown);
 }
 
@@ -593,7 +608,8 @@ void RenderWorldEntities()
     SetRenderState(rwRENDERSTATEZTESTENABLE, 1);
     SetRenderState(rwRENDERSTATEZWRITEENABLE, 1);
     SetRenderState(rwRENDERSTATEFOGENABLE, 1);
-    GameSteps_StandIn(GameStep::Lights_SetDefaultAmbient);
+    GameSteps_Note(GameStep::Lights_SetDefaultAmbient);
+    Lights_SetDefaultAmbient();
     SetRenderState(rwRENDERSTATECULLMODE, 2);
     GameSteps_StandIn(GameStep::CSkyDome_Render);
     GameSteps_StandIn(GameStep::CustomPipelines_RenderFirstPass);
@@ -601,14 +617,16 @@ void RenderWorldEntities()
     SetRenderState(rwRENDERSTATEZWRITEENABLE, 1);
     SetRenderState(rwRENDERSTATEFOGENABLE, 1);
     SetRenderState(rwRENDERSTATECULLMODE, 2);
-    GameSteps_StandIn(GameStep::Lights_SetAlternateAmbient);
+    GameSteps_Note(GameStep::Lights_SetAlternateAmbient);
+    Lights_SetAlternateAmbient();
     GameSteps_StandIn(GameStep::VehiclePipeline_RenderOpaqueQueue);
     GameSteps_StandIn(GameStep::CRenderer_RenderPeds);
     SetRenderState(rwRENDERSTATEVERTEXALPHAENABLE, 1);
     SetRenderState(rwRENDERSTATEZTESTENABLE, 1);
     SetRenderState(rwRENDERSTATEZWRITEENABLE, 1);
     SetRenderState(rwRENDERSTATECULLMODE, 1);
-    GameSteps_StandIn(GameStep::Lights_SetDefaultAmbient);
+    GameSteps_Note(GameStep::Lights_SetDefaultAmbient);
+    Lights_SetDefaultAmbient();
 }
 
 // The effects.
@@ -626,7 +644,8 @@ void RenderScene()
     SetRenderState(rwRENDERSTATEZTESTENABLE, 1);
     SetRenderState(rwRENDERSTATEZWRITEENABLE, 1);
     SetRenderState(rwRENDERSTATECULLMODE, 1);
-    GameSteps_StandIn(GameStep::Lights_SetAlternateAmbient);
+    GameSteps_Note(GameStep::Lights_SetAlternateAmbient);
+    Lights_SetAlternateAmbient();
     GameSteps_StandIn(GameStep::VehiclePipeline_RenderAlphaQueue);
     SetRenderState(rwRENDERSTATEFOGENABLE, 0);
     if (RenderOptions::skidMarks)
@@ -666,7 +685,8 @@ void GameLoopIdle(int render)
     TimedStart("DMAudio.Service");
     GameSteps_StandIn(GameStep::DMAudio_Service);
     TimedEnd("DMAudio.Service");
-    GameSteps_StandIn(GameStep::Lights_SetTimeOfDayColours);
+    GameSteps_Note(GameStep::Lights_SetTimeOfDayColours);
+    Lights_SetTimeOfDayColours(Skel_GetMainWorld());
     if (!render)
         return;
 

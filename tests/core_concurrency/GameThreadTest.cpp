@@ -14,6 +14,7 @@
 
 #include "platform/glview/GLViewHost.h"
 #include "platform/rw/Camera.h"
+#include "platform/rw/Clump.h"
 #include "platform/rw/Raster.h"
 #include "src/core/DebugLog.h"
 #include "src/core/GameSteps.h"
@@ -24,6 +25,7 @@
 #include "src/skel/apple/Thread.h"
 #include "src/skel/apple/ios.h"
 #include "src/fakerw/fake.h"
+#include "src/rw/Lights.h"
 #include "src/rw/TxdStore.h"
 #include "tests/core/ScrambleTestSupport.h"
 
@@ -246,6 +248,21 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
             unattached.push_back(name);
     EXPECT_TRUE(unattached.empty()) << unattached.size() << " render buffers attached to nothing, first "
                                     << unattached.front();
+
+    // The world holds the main camera and the scene lights: ambient, sun and four extra
+    // directional lights, the extra ones off.
+    rw::World* world = Skel_GetMainWorld();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(camera->world, world);
+    int lights = 0;
+    for (rw::Light* light = world->globalLights; light && lights < 16; light = light->inWorldNext)
+        ++lights;
+    EXPECT_EQ(lights, 2 + kLightsExtraDirectionals);
+    ASSERT_NE(Lights_GetAmbient(), nullptr);
+    ASSERT_NE(Lights_GetDirectional(), nullptr);
+    EXPECT_EQ(Lights_GetAmbient()->world, world);
+    EXPECT_EQ(Lights_GetDirectional()->world, world);
+    EXPECT_EQ(Lights_GetExtraDirectional(0)->getFlags(), 0);
 
     // The stages made the generic dictionary (current, one reference) and the particle slot,
     // which stays without a dictionary until it is loaded.

@@ -22,6 +22,7 @@
 #include "gl3/Platform.h"
 #include "gl3/RenderQueue.h"
 #include "platform/rw/Camera.h"
+#include "platform/rw/Clump.h"
 #include "platform/rw/Engine.h"
 #include "platform/rw/Frame.h"
 #include "platform/rw/Raster.h"
@@ -45,6 +46,7 @@ constexpr const char* kAppName = "KESTREL VALE";
 
 SkelPlatformRecord gPlatform;
 rw::Camera* gMainCamera = nullptr;
+rw::World* gMainWorld = nullptr;
 SkelThread* gMainThread = nullptr;
 std::atomic<bool> gStopRequested{false};
 std::atomic<bool> gFinished{false};
@@ -192,6 +194,8 @@ bool Skel_MainThreadStartUp(const SkelStartParamsRecord* params)
         gMainCamera->setFarPlane(5.0f);
         gMainCamera->setViewWindow({0.5f, 0.5f});
         rw::Engine::setCurrentCamera(gMainCamera);
+        if (gMainWorld)
+            gMainWorld->addCamera(gMainCamera);
     }
 
     SkelCameraSize size = {nullptr, SkelGlobals.width, SkelGlobals.height};
@@ -414,6 +418,10 @@ void Skel_RwTerminate()
 }
 
 rw::Camera* Skel_GetMainCamera() { return gMainCamera; }
+
+rw::World* Skel_GetMainWorld() { return gMainWorld; }
+
+void Skel_SetMainWorld(rw::World* world) { gMainWorld = world; }
 
 int Skel_TryBeginCameraUpdate()
 {

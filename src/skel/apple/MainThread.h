@@ -7,6 +7,7 @@
 struct SkelStartParamsRecord;
 namespace rw {
 struct Camera;
+struct World;
 }
 
 enum eGameState : int32_t {
@@ -118,6 +119,10 @@ bool Skel_RwInitialise(SkelEngineOpen* params);
 void Skel_RwTerminate();
 
 rw::Camera* Skel_GetMainCamera();
+// The scene's world: made by the game's renderer start-up, which sets it here before the
+// main camera exists; the camera joins it when made. Null outside that span.
+rw::World* Skel_GetMainWorld();
+void Skel_SetMainWorld(rw::World* world);
 int Skel_TryBeginCameraUpdate();
 int Skel_BeginCameraUpdate();
 void Skel_ShowFrame();
