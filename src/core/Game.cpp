@@ -207,7 +207,8 @@ void Game_ShutdownRenderer()
     GameSteps_StandIn(GameStep::CFont_Shutdown);
     GameSteps_StandIn(GameStep::CPlayerInfo_DeleteTextures);
     GameSteps_StandIn(GameStep::NameTags_RemoveSkinSlot);
-    GameSteps_StandIn(GameStep::RwHelper_DestroyDebugCharset);
+    GameSteps_Note(GameStep::RwHelper_DestroyDebugCharset);
+    RwHelper_DestroyDebugCharset();
     RpWorld* world = Skel_GetMainWorld();
     GameSteps_Note(GameStep::Lights_Destroy);
     Lights_Destroy(world);
@@ -590,9 +591,17 @@ int Screen_BeginWithClear(uint8_t r1, uint8_t g1, uint8_t b1, uint8_t r2, uint8_
 
 namespace {
 
+// The render helpers' default state block; like SetRenderState, only for a scene camera.
+void GameDefaultRenderStates()
+{
+    GameSteps_Note(GameStep::RwHelper_SetDefaultRenderStates);
+    if (SceneCamera())
+        RwHelper_SetDefaultRenderStates();
+}
+
 void RenderWorldEntities()
 {
-    GameSteps_StandIn(GameStep::RwHelper_SetDefaultRenderStates);
+    GameDefaultRenderStates();
     GameSteps_StandIn(GameStep::CustomPipelines_ResetQueues);
     GameSteps_StandIn(GameStep::VehiclePipeline_ResetQueues);
     GameSteps_StandIn(GameStep::CRenderer_RenderBuildings);
@@ -639,7 +648,7 @@ void RenderScene()
         GameSteps_StandIn(GameStep::CShadows_RenderStaticShadows);
         GameSteps_StandIn(GameStep::CShadows_RenderStoredShadows);
     }
-    GameSteps_StandIn(GameStep::RwHelper_SetDefaultRenderStates);
+    GameDefaultRenderStates();
     SetRenderState(rwRENDERSTATEVERTEXALPHAENABLE, 1);
     SetRenderState(rwRENDERSTATEZTESTENABLE, 1);
     SetRenderState(rwRENDERSTATEZWRITEENABLE, 1);
@@ -728,7 +737,7 @@ void GameLoopIdle(int render)
         GameSteps_StandIn(GameStep::SceneShadowStatesOn);
     GameSteps_StandIn(GameStep::SetSunDirection);
     RenderWorldEntities();
-    GameSteps_StandIn(GameStep::RwHelper_SetDefaultRenderStates);
+    GameDefaultRenderStates();
     SetRenderState(rwRENDERSTATECULLMODE, 1);
     GameSteps_StandIn(GameStep::CWaterLevel_Render);
     GameSteps_StandIn(GameStep::CRenderer_RenderBoats);
@@ -741,7 +750,7 @@ void GameLoopIdle(int render)
     GameSteps_StandIn(GameStep::Debug_RenderVehicleCollision);
     GameSteps_StandIn(GameStep::Debug_RenderPaths);
     GameSteps_StandIn(GameStep::Debug_RenderLines);
-    GameSteps_StandIn(GameStep::RwHelper_SetDefaultRenderStates);
+    GameDefaultRenderStates();
 
     TimedStart("RenderEffects");
     RenderScene();
