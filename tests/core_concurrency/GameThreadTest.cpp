@@ -26,6 +26,7 @@
 #include "src/skel/apple/ios.h"
 #include "src/fakerw/fake.h"
 #include "src/rw/Lights.h"
+#include "src/rw/RenderServices.h"
 #include "src/rw/TxdStore.h"
 #include "tests/core/ScrambleTestSupport.h"
 
@@ -192,6 +193,19 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
         if (glIsRenderbuffer(name))
             hostBuffers.push_back(name);
     Skel_SetStartParams(32, 64, "Player", R"({"fps":1000})", 0.0f);  // portrait: swapped
+    // A time cycle whose fog colour the frame's default render states carry.
+    struct FogServices : RenderServices {
+        void TimeCycleFogColour(int& red, int& green, int& blue) override
+        {
+            red = 0x12;
+            green = 0x34;
+            blue = 0x56;
+        }
+    } fogServices;
+    RenderServices_Set(&fogServices);
+    struct RestoreServices {
+        ~RestoreServices() { RenderServices_Set(nullptr); }
+    } restoreServices;  // outlives the game thread's stop below
     std::vector<RecordedStep> steps;  // written by the game thread only until it is joined
     GameSteps_SetObserver(RecordStep, &steps);
     // However the test ends, the game thread stops before steps goes away.
@@ -290,6 +304,11 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
     GameSteps_SetObserver(nullptr, nullptr);
     Skel_ResetMainThreadForTest();
     ExpectStepsInOrder(steps);
+    // The default render states, set in the scene, left the time cycle's fog colour (no
+    // later pass sets one).
+    uint32_t fog = 0;
+    ASSERT_TRUE(RwRenderStateGet(rwRENDERSTATEFOGCOLOR, &fog));
+    EXPECT_EQ(fog, 0xFF123456u);
 
     // The last frame's time bars, one per bracketed stage, in frame order.
     std::vector<std::string> bars;
