@@ -1,9 +1,11 @@
 #include "platform/ui/UserDefaults.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -171,6 +173,22 @@ std::optional<std::string> UserDefaults::string(const std::string& key) const
     return std::nullopt;
 }
 
+namespace {
+
+// A stored number beyond the integer's range saturates (a plain cast would be undefined).
+int64_t DefaultsSaturatedInteger(double d)
+{
+    if (std::isnan(d))
+        return 0;
+    if (d >= 9223372036854775807.0)
+        return std::numeric_limits<int64_t>::max();
+    if (d <= -9223372036854775808.0)
+        return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(d);
+}
+
+}  // namespace
+
 int64_t UserDefaults::integer(const std::string& key) const
 {
     UD_LOCK;
@@ -182,7 +200,7 @@ int64_t UserDefaults::integer(const std::string& key) const
     if (v->is_number_integer())
         return v->get<int64_t>();
     if (v->is_number())
-        return (int64_t)v->get<double>();
+        return DefaultsSaturatedInteger(v->get<double>());
     if (v->is_string())
         return std::strtoll(v->get<std::string>().c_str(), nullptr, 10);
     return 0;

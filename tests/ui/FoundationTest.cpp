@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "platform/ui/Codable.h"
 #include "platform/ui/Cp1251.h"
@@ -61,6 +62,18 @@ TEST(Defaults, ValuesPersistToTheFileAndConvertLikeThePlatform)
     d.removeObject("vol");
     d.setStorePath(path);
     EXPECT_FALSE(d.hasKey("vol"));
+}
+
+TEST(Defaults, NumbersBeyondTheIntegersRangeSaturate)
+{
+    uiharness::UiHarness h;
+    std::string path = h.dataDirectory() + "/big.json";
+    std::ofstream(path) << R"({"big":1e30,"small":-1e30,"whole":1e3})";
+    auto& d = UserDefaults::standard();
+    d.setStorePath(path);
+    EXPECT_EQ(d.integer("big"), std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(d.integer("small"), std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(d.integer("whole"), 1000);
 }
 
 TEST(Defaults, ACorruptFileIsSetAsideAndDefaultsStartEmpty)
