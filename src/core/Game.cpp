@@ -41,6 +41,7 @@
 #include "src/renderer/Weather.h"
 #include "src/rw/ClumpCollision.h"
 #include "src/rw/CustomBuildingDNPipeline.h"
+#include "src/rw/EntityVisibility.h"
 #include "src/rw/Lights.h"
 #include "src/rw/Model2dEffect.h"
 #include "src/rw/NodeName.h"
@@ -132,8 +133,8 @@ void Game_InitBeforeRenderer()
 
 bool Game_AttachPlugins()
 {
-    // In order, stopping at the first failure. The visibility and animation-blending
-    // plugins attach after the node names as they are built.
+    // In order, stopping at the first failure. The animation-blending plugin attaches
+    // after the visibility ones as it is built.
     if (!rw::World::pluginAttach()) {
         printf("Couldn't attach world plugin\n");
         return false;
@@ -148,6 +149,10 @@ bool Game_AttachPlugins()
     }
     if (!NodeName_PluginAttach()) {
         printf("Couldn't attach node name plugin\n");
+        return false;
+    }
+    if (!EntityVisibility_PluginAttach()) {
+        printf("Couldn't attach visibility plugins\n");
         return false;
     }
     if (!rw::MatFX::pluginAttach()) {
@@ -177,7 +182,8 @@ bool Game_InitRenderer()
     GameSteps_StandIn(GameStep::TextureDatabaseRuntime_StartStreamingThread);
     GameSteps_Note(GameStep::CTxdStore_Initialise);
     CTxdStore::Initialise();
-    GameSteps_StandIn(GameStep::EntityVisibility_Initialise);
+    GameSteps_Note(GameStep::EntityVisibility_Initialise);
+    EntityVisibility_Initialise();
     // The main camera is made by the skeleton's start-up, which follows and adds it to
     // this world.
     RpWorld* world = RpWorldCreate();
@@ -218,7 +224,8 @@ void Game_ShutdownRenderer()
         RpWorldDestroy(world);
         Skel_SetMainWorld(nullptr);
     }
-    GameSteps_StandIn(GameStep::EntityVisibility_Shutdown);
+    GameSteps_Note(GameStep::EntityVisibility_Shutdown);
+    EntityVisibility_Shutdown();
 }
 
 void Game_Terminate()
@@ -552,7 +559,8 @@ int Scene_BeginCameraUpdate()
 {
     GameSteps_Note(GameStep::Scene_BeginCameraUpdate);
     GameSteps_StandIn(GameStep::CameraSize);
-    GameSteps_StandIn(GameStep::EntityVisibility_SetCamera);
+    GameSteps_Note(GameStep::EntityVisibility_SetCamera);
+    EntityVisibility_SetCamera(SceneCamera());
     rw::Camera* camera = SceneCamera();
     if (!camera)
         return 0;
@@ -569,7 +577,8 @@ int Screen_BeginWithClear(uint8_t r1, uint8_t g1, uint8_t b1, uint8_t r2, uint8_
 {
     GameSteps_Note(GameStep::Screen_BeginWithClear);
     GameSteps_StandIn(GameStep::CameraSize);
-    GameSteps_StandIn(GameStep::EntityVisibility_SetCamera);
+    GameSteps_Note(GameStep::EntityVisibility_SetCamera);
+    EntityVisibility_SetCamera(SceneCamera());
     rw::Camera* camera = SceneCamera();
     if (!camera)
         return 0;

@@ -20,17 +20,18 @@
     X(EndOfFrame) X(RtCharsetBufferFlush) X(Skel_ShowFrame) X(CameraSize) X(Screen_BeginWithClear) X(LoadingScreen_ResetProgress) \
     X(CTxdStore_Initialise) X(CTxdStore_Shutdown) X(CTxdStore_AddGenericSlot) X(CTxdStore_AddParticleSlot) X(CTxdStore_MakeCurrentGeneric) \
     X(Lights_Create) X(Lights_Destroy) X(Lights_SetTimeOfDayColours) X(Lights_SetDefaultAmbient) X(Lights_SetAlternateAmbient) \
-    X(RwHelper_SetDefaultRenderStates) X(RwHelper_DestroyDebugCharset)
+    X(RwHelper_SetDefaultRenderStates) X(RwHelper_DestroyDebugCharset) \
+    X(EntityVisibility_Initialise) X(EntityVisibility_Shutdown) X(EntityVisibility_SetCamera)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
     /* start-up */                                                                                            \
     X(CdStream_OpenImage) X(TextureDatabaseRuntime_StartStreamingThread)              \
-    X(EntityVisibility_Initialise) X(CFileLoader_LoadTextureDatabases) X(CFont_Initialise)   \
+    X(CFileLoader_LoadTextureDatabases) X(CFont_Initialise)   \
     X(ImGuiOverlay_Initialise) X(CHud_Initialise) X(CarTextures_Reset) X(NameTags_CreateSkinSlot)             \
     X(PlateTextures_Initialise) X(EffectModel_Initialise) X(EffectTextures_Initialise)                        \
     X(LoadingScreen_UnloadSplash) X(CHud_Shutdown) X(CFont_Shutdown) X(CPlayerInfo_DeleteTextures)            \
-    X(NameTags_RemoveSkinSlot) X(EntityVisibility_Shutdown) \
+    X(NameTags_RemoveSkinSlot) \
     X(CPedStats_Shutdown) X(CdStream_Shutdown)                                          \
     /* after the settings */                                                                                  \
     X(ShadowMapTarget_Release) X(ReflectionTarget_Release) X(CWaterLevel_LoadDuDvTexture)                  \
@@ -74,7 +75,7 @@
     X(Sprite2d_InitPerFrame) X(CFont_InitPerFrame) X(PointLights_Reset)                                       \
     X(DMAudio_Service) X(CRenderer_ConstructRenderList) X(CRenderer_PreRender)  \
     X(Players_UpdateAttachedObjects) X(SetSunPosUniform) X(ShadowCamera_Render) X(SetEyeUniform)              \
-    X(PrepareSceneCamera) X(CWaterLevel_PrepareFrame) X(EntityVisibility_SetCamera) X(SceneShadowStatesOn)    \
+    X(PrepareSceneCamera) X(CWaterLevel_PrepareFrame) X(SceneShadowStatesOn)    \
     X(SetSunDirection) X(CustomPipelines_ResetQueues)                      \
     X(VehiclePipeline_ResetQueues) X(CRenderer_RenderBuildings) X(CRenderer_RenderVehicles)                   \
     X(CRenderer_RenderPedsWeapon) X(FlushFogAndUniforms) X(CSkyDome_Render)       \

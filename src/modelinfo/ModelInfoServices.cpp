@@ -1,6 +1,7 @@
 #include "src/modelinfo/ModelInfoServices.h"
 
 #include "src/core/DebugLog.h"
+#include "src/rw/EntityVisibility.h"
 #include "src/rw/Model2dEffect.h"
 #include "src/rw/TxdStore.h"
 
@@ -89,6 +90,9 @@ C2dEffect* ModelInfoServices_Get2dEffect(const rw::Geometry* geometry, int32_t n
 
 // The render plugins keep these; until they exist atomics draw with the engine's
 // defaults.
-void ModelInfoServices_SetAtomicFlag(rw::Atomic*, uint32_t) {}
+void ModelInfoServices_SetAtomicFlag(rw::Atomic* atomic, uint32_t bits) { EntityVisibility_SetAtomicFlag(atomic, bits); }
 void ModelInfoServices_SetupAtomicPipeline(rw::Atomic*) {}
-void ModelInfoServices_SetWeaponRenderCallback(rw::Atomic*) {}
+void ModelInfoServices_SetWeaponRenderCallback(rw::Atomic* atomic)
+{
+    EntityVisibility_SetAtomicRenderCallback(atomic, EntityVisibility_WeaponCB);
+}
