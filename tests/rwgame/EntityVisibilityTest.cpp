@@ -13,6 +13,7 @@
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/ModelInfoServices.h"
 #include "src/modelinfo/SimpleModelInfo.h"
+#include "src/rw/Lights.h"
 #include "src/rw/RwHelper.h"
 #include "src/rw/VisibilityServices.h"
 #include "streaming/ColModel.h"
@@ -36,7 +37,11 @@ struct Draw {
     std::vector<int> alphas;  // each material's colour alpha
     uint32_t zWrite;
     uint32_t destBlend;
+    bool sunOn;
+    uint32_t watchedFlags;  // the watched entity's second flag word
 };
+
+uint32_t* gWatchedFlags = nullptr;
 
 std::vector<Draw>& Draws()
 {
@@ -53,12 +58,14 @@ uint32_t StateNow(RwRenderState state)
 
 void RecordDraw(rw::ObjPipeline*, rw::Atomic* atomic)
 {
-    Draw d{atomic, atomic->geometry, atomic->geometry ? atomic->geometry->flags : 0, {}, 0, 0};
+    Draw d{atomic, atomic->geometry, atomic->geometry ? atomic->geometry->flags : 0, {}, 0, 0, false, 0};
     if (atomic->geometry)
         for (int i = 0; RpGeometryGetMaterial(atomic->geometry, i); i++)
             d.alphas.push_back(RpMaterialGetColor(RpGeometryGetMaterial(atomic->geometry, i))->alpha);
     d.zWrite = StateNow(rwRENDERSTATEZWRITEENABLE);
     d.destBlend = StateNow(rwRENDERSTATEDESTBLEND);
+    d.sunOn = Lights_GetDirectional() && Lights_GetDirectional()->getFlags() != 0;
+    d.watchedFlags = gWatchedFlags ? *gWatchedFlags : 0;
     Draws().push_back(d);
 }
 
@@ -70,7 +77,6 @@ struct TestEntity {
     int32_t kind = 1;
     uint32_t flags2 = 0;
     int32_t modelIndex = -1;
-    std::vector<uint32_t> flagsWhileRendered;
 };
 
 TestEntity* AsTest(CEntity* e) { return reinterpret_cast<TestEntity*>(e); }
@@ -725,9 +731,17 @@ TEST_F(FadingModel, FadingEntitiesDrawTheirAtomicOthersGoToTheRenderer)
     EXPECT_TRUE(AddToAlphaSortedList(AsEntity(&car), 6.0f));
     EXPECT_TRUE(AddToAlphaSortedList(AsEntity(&ped), 7.0f));
     RwRenderStateSet(rwRENDERSTATEZWRITEENABLE, reinterpret_cast<void*>(uintptr_t(1)));
+    RpWorld* world = RpWorldCreate();
+    Lights_Create(world);
+    Lights_EnableDirectional();
+    gWatchedFlags = &fading.flags2;
 
     services.skipVehiclesAndPeds = true;
     EntityVisibility_RenderFadingEntities(EntityVisibility_GetFadingEntityList());
+    gWatchedFlags = nullptr;
+    const bool sunAfter = Lights_GetDirectional()->getFlags() != 0;
+    Lights_Destroy(world);
+    RpWorldDestroy(world);
     const std::vector<CEntity*> rendered = {AsEntity(&plain)};
     EXPECT_EQ(services.rendered, rendered);
     ASSERT_EQ(Draws().size(), 1u);
@@ -735,7 +749,11 @@ TEST_F(FadingModel, FadingEntitiesDrawTheirAtomicOthersGoToTheRenderer)
     EXPECT_EQ(Draws()[0].alphas[0], 127);  // its key is the distance
     EXPECT_EQ(Draws()[0].zWrite, 0u);
     EXPECT_EQ(StateNow(rwRENDERSTATEZWRITEENABLE), 1u);
-    EXPECT_EQ(fading.flags2, 0x80u);  // the being-rendered bit is gone again
+    // Drawn marked as being rendered, without the sun; both put back after.
+    EXPECT_EQ(Draws()[0].watchedFlags, 0x82u);
+    EXPECT_FALSE(Draws()[0].sunOn);
+    EXPECT_EQ(fading.flags2, 0x80u);
+    EXPECT_TRUE(sunAfter);
 
     services.skipVehiclesAndPeds = false;
     services.rendered.clear();
