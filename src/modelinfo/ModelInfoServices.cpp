@@ -88,8 +88,8 @@ C2dEffect* ModelInfoServices_Get2dEffect(const rw::Geometry* geometry, int32_t n
     return reinterpret_cast<C2dEffect*>(list->begin[n]);
 }
 
-// The render plugins keep these; until they exist atomics draw with the engine's
-// defaults.
+// Entity visibility keeps the flags and the weapon callback; until the custom
+// pipelines exist atomics draw with the engine's default pipeline.
 void ModelInfoServices_SetAtomicFlag(rw::Atomic* atomic, uint32_t bits) { EntityVisibility_SetAtomicFlag(atomic, bits); }
 void ModelInfoServices_SetupAtomicPipeline(rw::Atomic*) {}
 void ModelInfoServices_SetWeaponRenderCallback(rw::Atomic* atomic)
