@@ -25,6 +25,7 @@
 #include "src/skel/apple/Thread.h"
 #include "src/skel/apple/ios.h"
 #include "src/fakerw/fake.h"
+#include "src/rw/EntityVisibility.h"
 #include "src/rw/Lights.h"
 #include "src/rw/RenderServices.h"
 #include "src/rw/TxdStore.h"
@@ -301,6 +302,9 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
 
     Skel_StopMainThread();
     EXPECT_TRUE(Skel_MainThreadFinished());
+    // Entity visibility measures from the scene camera; its extensions are registered.
+    EXPECT_EQ(EntityVisibility_GetCamera(), camera);
+    EXPECT_GE(rw::getPluginOffset(rw::PLUGINKIND_CLUMP, kVisibilityClumpPluginId), 0);
     GameSteps_SetObserver(nullptr, nullptr);
     Skel_ResetMainThreadForTest();
     ExpectStepsInOrder(steps);
