@@ -90,5 +90,19 @@ C2dEffect* ModelInfoServices_Get2dEffect(const rw::Geometry* geometry, int32_t n
 // The render plugins keep these; until they exist atomics draw with the engine's
 // defaults.
 void ModelInfoServices_SetAtomicFlag(rw::Atomic*, uint32_t) {}
-void ModelInfoServices_SetupAtomicPipeline(rw::Atomic*) {}
+
+namespace {
+
+ModelInfoPipelineSetup gModelInfoPipelineSetup = nullptr;
+
+}  // namespace
+
+void ModelInfoServices_SetPipelineSetup(ModelInfoPipelineSetup setup) { gModelInfoPipelineSetup = setup; }
+
+void ModelInfoServices_SetupAtomicPipeline(rw::Atomic* atomic)
+{
+    if (gModelInfoPipelineSetup && atomic)
+        gModelInfoPipelineSetup(atomic);
+}
+
 void ModelInfoServices_SetWeaponRenderCallback(rw::Atomic*) {}

@@ -1,0 +1,200 @@
+// Buildings drawn on the headless GL3 device by the day/night pipeline: rendering an
+// atomic only queues its meshes, the first pass draws them with the day colours by day,
+// the night colours by night and a blend of both at dusk, and each list draws at most
+// its capacity.
+
+#include "src/core/Clock.h"
+#include "src/renderer/CustomPipelines.h"
+#include "src/rw/CustomBuildingDNPipeline.h"
+#include "gl3/Pipeline.h"
+#include "platform/rw/Geometry.h"
+#include "tests/gl3_concurrency/DeviceTestSupport.h"
+
+namespace {
+
+using namespace devicetest;
+using rw::Geometry;
+
+constexpr rw::RGBA kDay = {200, 40, 0, 255};
+constexpr rw::RGBA kNight = {0, 40, 200, 255};
+
+class BuildingPipelineDraw : public Gl3DeviceTest {
+protected:
+    void AttachPlugins() override
+    {
+        ASSERT_TRUE(ExtraVertColour_PluginAttach());
+        ASSERT_TRUE(CustomPipelines_Create());
+    }
+
+    void SetUp() override
+    {
+        hours = CClock::GetHours();
+        minutes = CClock::GetMinutes();
+        Gl3DeviceTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        Frame([&] {
+            CustomPipelines_ResetQueues();
+            for (rw::Atomic* atomic : atomics) {
+                rw::Frame* frame = atomic->getFrame();
+                atomic->destroy();
+                if (frame)
+                    frame->destroy();
+            }
+        });
+        Gl3DeviceTest::TearDown();
+        CClock::SetTime(hours, minutes);
+        CustomPipelines_UpdateDayNightBalance();
+    }
+
+    // A square of side 2 at z = 5 facing the camera (counter-clockwise on screen), prelit
+    // with the day colour and carrying the night colour, one texture-coordinate set, no
+    // normals; given its pipeline as the model infos give it.
+    rw::Atomic* MakeBuilding(rw::RGBA day, rw::RGBA night)
+    {
+        Geometry* g = Geometry::create(4, 2, Geometry::POSITIONS | Geometry::PRELIT, 1);
+        const rw::V3d corners[4] = {{-1, -1, 5}, {1, -1, 5}, {-1, 1, 5}, {1, 1, 5}};
+        ExtraVertColourData* extra = ExtraVertColour_Get(g);
+        extra->nightColours = static_cast<rw::RGBA*>(rw::engineCalloc(4, sizeof(rw::RGBA), rw::MEMHINT_EVENT));
+        for (int i = 0; i < 4; ++i) {
+            g->morphTargets[0].vertices[i] = corners[i];
+            g->colors[i] = day;
+            extra->nightColours[i] = night;
+        }
+        g->triangles[0] = {{0, 2, 1}, 0};
+        g->triangles[1] = {{2, 3, 1}, 0};
+        rw::Material* material = rw::Material::create();
+        g->addMaterial(material);
+        material->destroy();
+        g->buildMeshes();
+        g->calculateBoundingSphere();
+        rw::Atomic* atomic = rw::Atomic::create();
+        atomic->setFrame(rw::Frame::create());
+        atomic->setGeometry(g, 0);
+        g->destroy();
+        SetupAtomicPipeline(atomic);
+        atomics.push_back(atomic);
+        return atomic;
+    }
+
+    // One frame at the given time: the atomic rendered `times` times, then the passes
+    // when asked.
+    void DrawAt(uint8_t h, uint8_t m, rw::Atomic* atomic, int times, bool passes)
+    {
+        Frame([&] {
+            CClock::SetTime(h, m);
+            CustomPipelines_UpdateDayNightBalance();
+            camera->beginUpdate();
+            rw::RGBA black = {0, 0, 0, 255};
+            camera->clear(&black, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ);
+            rw::gl3::setRenderState(rw::gl3::FOGENABLE, StateValue(0));
+            CustomPipelines_ResetQueues();
+            for (int i = 0; i < times; ++i)
+                atomic->render();
+            queuedOpaque = CustomPipelines_QueuedCount(PipelineQueue::BuildingDNOpaque);
+            queuedAlpha = CustomPipelines_QueuedCount(PipelineQueue::BuildingDNAlpha);
+            if (passes) {
+                CustomPipelines_RenderFirstPass();
+                CustomPipelines_RenderSecondPass();
+            }
+            camera->endUpdate();
+        });
+    }
+
+    std::vector<rw::Atomic*> atomics;
+    uint8_t hours = 0, minutes = 0;
+    int32_t queuedOpaque = 0, queuedAlpha = 0;
+};
+
+struct TimeCase {
+    const char* name;
+    uint8_t hours, minutes;
+    Pixel expected;
+};
+
+class BuildingAtTime : public BuildingPipelineDraw, public ::testing::WithParamInterface<TimeCase> {};
+
+TEST_P(BuildingAtTime, TheFirstPassDrawsTheColoursOfTheHour)
+{
+    const TimeCase& c = GetParam();
+    rw::Atomic* building = nullptr;
+    Frame([&] { building = MakeBuilding(kDay, kNight); });
+    ASSERT_EQ(building->pipeline, BuildingDNPipeline_Get());
+    DrawAt(c.hours, c.minutes, building, 1, true);
+    EXPECT_EQ(queuedOpaque, 1);
+    EXPECT_EQ(CustomPipelines_GetOpaqueDrawCount(), 1);
+    EXPECT_EQ(CustomPipelines_QueuedCount(PipelineQueue::BuildingDNOpaque), 0);
+    const std::vector<uint8_t> pixels = Pixels();
+    EXPECT_TRUE(Near(PixelAt(pixels, kSize / 2, kSize / 2), c.expected));
+    // The square spans a fifth of the view around its centre.
+    EXPECT_TRUE(Near(PixelAt(pixels, 4, 4), {0, 0, 0, 255}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hours, BuildingAtTime,
+    ::testing::Values(TimeCase{"Noon", 12, 0, {200, 40, 0, 255}}, TimeCase{"Night", 23, 0, {0, 40, 200, 255}},
+                      TimeCase{"Dawn", 6, 30, {100, 40, 100, 255}}, TimeCase{"Dusk", 20, 30, {100, 40, 100, 255}},
+                      TimeCase{"EarlyMorning", 3, 0, {0, 40, 200, 255}}),
+    [](const ::testing::TestParamInfo<TimeCase>& info) { return info.param.name; });
+
+TEST_F(BuildingPipelineDraw, RenderingAnAtomicOnlyQueuesItsMeshes)
+{
+    rw::Atomic* building = nullptr;
+    Frame([&] { building = MakeBuilding(kDay, kNight); });
+    DrawAt(12, 0, building, 1, false);
+    EXPECT_EQ(queuedOpaque, 1);
+    EXPECT_TRUE(Near(PixelAt(Pixels(), kSize / 2, kSize / 2), {0, 0, 0, 255}));
+}
+
+TEST_F(BuildingPipelineDraw, InstancingWritesBothColoursAndComputesTheNormals)
+{
+    rw::Atomic* building = nullptr;
+    Frame([&] { building = MakeBuilding(kDay, kNight); });
+    DrawAt(12, 0, building, 1, true);
+    Geometry* g = building->geometry;
+    EXPECT_NE(g->flags & Geometry::NORMALS, 0u);
+    auto* header = static_cast<rw::gl3::InstanceDataHeader*>(g->instData);
+    ASSERT_NE(header, nullptr);
+    ASSERT_EQ(header->numAttribs, 5);
+    struct AttribCase {
+        uint32_t index;
+        uint64_t offset;
+    };
+    const AttribCase layout[] = {{0, 0}, {1, 12}, {2, 16}, {3, 20}, {5, 24}};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(header->attribDesc[i].index, layout[i].index) << i;
+        EXPECT_EQ(header->attribDesc[i].offset, layout[i].offset) << i;
+        EXPECT_EQ(header->attribDesc[i].stride, 32u) << i;
+    }
+    EXPECT_EQ(header->vertexBuffer, nullptr);
+    EXPECT_FALSE(header->inst[0].vertexAlpha);
+}
+
+TEST_F(BuildingPipelineDraw, EachListDrawsAtMostItsCapacity)
+{
+    rw::Atomic* solid = nullptr;
+    rw::Atomic* translucent = nullptr;
+    Frame([&] {
+        solid = MakeBuilding(kDay, kNight);
+        translucent = MakeBuilding({200, 40, 0, 128}, kNight);
+    });
+    Frame([&] {
+        camera->beginUpdate();
+        CustomPipelines_ResetQueues();
+        for (int i = 0; i <= kBuildingQueueCapacity; ++i) {
+            solid->render();
+            translucent->render();
+        }
+        CustomPipelines_RenderFirstPass();
+        CustomPipelines_RenderSecondPass();
+        camera->endUpdate();
+    });
+    // The 4001st mesh of each list is dropped; the alpha list keeps its own 4000.
+    EXPECT_EQ(CustomPipelines_GetOpaqueDrawCount(), kBuildingQueueCapacity);
+    EXPECT_EQ(CustomPipelines_GetAlphaDrawCount(), kBuildingQueueCapacity);
+    EXPECT_TRUE(static_cast<rw::gl3::InstanceDataHeader*>(translucent->geometry->instData)->inst[0].vertexAlpha);
+}
+
+}  // namespace
