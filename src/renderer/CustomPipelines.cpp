@@ -217,14 +217,13 @@ bool HasDayColours(const Geometry* geometry)
     return (geometry->flags & Geometry::PRELIT) && geometry->colors;
 }
 
-// Position, packed normal, night colour, day colour (prelit only), then the texture
-// coordinate sets.
+// Position, packed normal, night colour, day colour, then the texture coordinate sets.
+// A geometry without prelight has both colours too (opaque white): the shader takes
+// the day colour from its own input, which would read black without an array.
 int32_t DescribeDayNightLayout(const Geometry* geometry, rw::gl3::AttribDesc* out)
 {
-    const bool prelit = HasDayColours(geometry);
     const int32_t sets = geometry->numTexCoordSets;
-    const uint32_t stride = kDNPositionBytes + kDNNormalBytes + kDNColourBytes + (prelit ? kDNColourBytes : 0) +
-                            kDNTexCoordBytes * uint32_t(sets);
+    const uint32_t stride = kDNPositionBytes + kDNNormalBytes + 2 * kDNColourBytes + kDNTexCoordBytes * uint32_t(sets);
     int32_t n = 0;
     uint64_t offset = 0;
     out[n++] = {0, GL_FLOAT, 0, 3, stride, offset};
@@ -233,10 +232,8 @@ int32_t DescribeDayNightLayout(const Geometry* geometry, rw::gl3::AttribDesc* ou
     offset += kDNNormalBytes;
     out[n++] = {kDNNightColourAttrib, GL_UNSIGNED_BYTE, 1, 4, stride, offset};
     offset += kDNColourBytes;
-    if (prelit) {
-        out[n++] = {kDNDayColourAttrib, GL_UNSIGNED_BYTE, 1, 4, stride, offset};
-        offset += kDNColourBytes;
-    }
+    out[n++] = {kDNDayColourAttrib, GL_UNSIGNED_BYTE, 1, 4, stride, offset};
+    offset += kDNColourBytes;
     for (int32_t i = 0; i < sets; ++i) {
         out[n++] = {uint32_t(5 + i), GL_FLOAT, 0, 2, stride, offset};
         offset += kDNTexCoordBytes;
@@ -337,8 +334,10 @@ void DayNightInstanceCB(Geometry* geometry, InstanceDataHeader* header, rw::bool
             }
         } else {
             const RGBA white = {255, 255, 255, 255};
-            for (uint32_t v = 0; v < vertices; ++v)
+            for (uint32_t v = 0; v < vertices; ++v) {
                 std::memcpy(DayNightSlot(header, kDNNightColourAttrib, v), &white, kDNColourBytes);
+                std::memcpy(DayNightSlot(header, kDNDayColourAttrib, v), &white, kDNColourBytes);
+            }
             for (uint32_t m = 0; m < header->numMeshes; ++m)
                 header->inst[m].vertexAlpha = false;
         }

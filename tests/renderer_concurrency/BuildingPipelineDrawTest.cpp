@@ -52,15 +52,16 @@ protected:
     // A square of side 2 at z = 5 facing the camera (counter-clockwise on screen), prelit
     // with the day colour and carrying the night colour, one texture-coordinate set, no
     // normals; given its pipeline as the model infos give it.
-    rw::Atomic* MakeBuilding(rw::RGBA day, rw::RGBA night)
+    rw::Atomic* MakeBuilding(rw::RGBA day, rw::RGBA night, bool prelit = true)
     {
-        Geometry* g = Geometry::create(4, 2, Geometry::POSITIONS | Geometry::PRELIT, 1);
+        Geometry* g = Geometry::create(4, 2, Geometry::POSITIONS | (prelit ? Geometry::PRELIT : 0), 1);
         const rw::V3d corners[4] = {{-1, -1, 5}, {1, -1, 5}, {-1, 1, 5}, {1, 1, 5}};
         ExtraVertColourData* extra = ExtraVertColour_Get(g);
         extra->nightColours = static_cast<rw::RGBA*>(rw::engineCalloc(4, sizeof(rw::RGBA), rw::MEMHINT_EVENT));
         for (int i = 0; i < 4; ++i) {
             g->morphTargets[0].vertices[i] = corners[i];
-            g->colors[i] = day;
+            if (prelit)
+                g->colors[i] = day;
             extra->nightColours[i] = night;
         }
         g->triangles[0] = {{0, 2, 1}, 0};
@@ -138,6 +139,21 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeCase{"Dawn", 6, 30, {100, 40, 100, 255}}, TimeCase{"Dusk", 20, 30, {100, 40, 100, 255}},
                       TimeCase{"EarlyMorning", 3, 0, {0, 40, 200, 255}}),
     [](const ::testing::TestParamInfo<TimeCase>& info) { return info.param.name; });
+
+TEST_F(BuildingPipelineDraw, AGeometryWithoutPrelightIsWhiteByDayAndByNight)
+{
+    // The model infos never give it this pipeline; a caller that does gets the opaque
+    // white of both colours, not a black day.
+    rw::Atomic* building = nullptr;
+    Frame([&] {
+        building = MakeBuilding(kDay, kNight, false);
+        BuildingDNPipeline_Attach(building);
+    });
+    for (uint8_t hour : {12, 23}) {
+        DrawAt(hour, 0, building, 1, true);
+        EXPECT_TRUE(Near(PixelAt(Pixels(), kSize / 2, kSize / 2), {255, 255, 255, 255})) << int(hour);
+    }
+}
 
 TEST_F(BuildingPipelineDraw, RenderingAnAtomicOnlyQueuesItsMeshes)
 {
