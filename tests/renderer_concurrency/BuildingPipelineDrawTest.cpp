@@ -4,6 +4,7 @@
 // its capacity.
 
 #include "src/core/Clock.h"
+#include "src/core/GameSettings.h"
 #include "src/renderer/CustomPipelines.h"
 #include "src/rw/CustomBuildingDNPipeline.h"
 #include "gl3/Pipeline.h"
@@ -54,7 +55,7 @@ protected:
     // normals; given its pipeline as the model infos give it.
     rw::Atomic* MakeBuilding(rw::RGBA day, rw::RGBA night, bool prelit = true)
     {
-        Geometry* g = Geometry::create(4, 2, Geometry::POSITIONS | (prelit ? Geometry::PRELIT : 0), 1);
+        Geometry* g = Geometry::create(4, 2, Geometry::POSITIONS | (prelit ? uint32_t(Geometry::PRELIT) : 0u), 1);
         const rw::V3d corners[4] = {{-1, -1, 5}, {1, -1, 5}, {-1, 1, 5}, {1, 1, 5}};
         ExtraVertColourData* extra = ExtraVertColour_Get(g);
         extra->nightColours = static_cast<rw::RGBA*>(rw::engineCalloc(4, sizeof(rw::RGBA), rw::MEMHINT_EVENT));
@@ -188,6 +189,19 @@ TEST_F(BuildingPipelineDraw, InstancingWritesBothColoursAndComputesTheNormals)
     EXPECT_FALSE(header->inst[0].vertexAlpha);
 }
 
+TEST_F(BuildingPipelineDraw, ALockAfterInstancingIsRefusedAndTheBuffersKeepTheirColours)
+{
+    // The first upload released the client copies a re-instance would pack from.
+    rw::Atomic* building = nullptr;
+    Frame([&] { building = MakeBuilding(kDay, kNight); });
+    DrawAt(12, 0, building, 1, true);
+    building->geometry->lockedSinceInst = Geometry::LOCKPRELIGHT | Geometry::LOCKVERTICES;
+    DrawAt(12, 0, building, 1, true);
+    EXPECT_TRUE(LogHas("its buffers are kept"));
+    EXPECT_EQ(building->geometry->lockedSinceInst, 0u);
+    EXPECT_TRUE(Near(PixelAt(Pixels(), kSize / 2, kSize / 2), {200, 40, 0, 255}));
+}
+
 TEST_F(BuildingPipelineDraw, EachListDrawsAtMostItsCapacity)
 {
     rw::Atomic* solid = nullptr;
@@ -211,6 +225,67 @@ TEST_F(BuildingPipelineDraw, EachListDrawsAtMostItsCapacity)
     EXPECT_EQ(CustomPipelines_GetOpaqueDrawCount(), kBuildingQueueCapacity);
     EXPECT_EQ(CustomPipelines_GetAlphaDrawCount(), kBuildingQueueCapacity);
     EXPECT_TRUE(static_cast<rw::gl3::InstanceDataHeader*>(translucent->geometry->instData)->inst[0].vertexAlpha);
+}
+
+}  // namespace
+
+namespace {
+
+// Vehicles: their lists draw with the vehicle flag word, with and without the
+// environment map of the reflections setting.
+class VehiclePipelineDraw : public BuildingPipelineDraw {
+protected:
+    void AttachPlugins() override
+    {
+        BuildingPipelineDraw::AttachPlugins();
+        ASSERT_TRUE(VehiclePipeline_Create());
+    }
+    void TearDown() override
+    {
+        GameSettings::reflectionQuality = 0;
+        Frame([&] {
+            VehiclePipeline_ResetQueues();
+            if (light)
+                light->destroy();
+        });
+        BuildingPipelineDraw::TearDown();
+    }
+    rw::Light* light = nullptr;
+};
+
+TEST_F(VehiclePipelineDraw, TheOpaqueListDrawsWithAndWithoutReflections)
+{
+    rw::Atomic* car = nullptr;
+    Frame([&] {
+        light = rw::Light::create(rw::Light::AMBIENT);
+        light->setColor(1.0f, 1.0f, 1.0f);
+        world->addLight(light);
+        car = MakeBuilding(kDay, kNight, false);
+        car->geometry->flags |= Geometry::LIGHT | Geometry::MODULATE;
+        car->geometry->materials[0]->color = {200, 100, 0, 255};
+        VehiclePipeline_Attach(car);
+    });
+    for (int32_t reflections : {0, 1}) {
+        GameSettings::reflectionQuality = reflections;
+        Frame([&] {
+            camera->beginUpdate();
+            rw::RGBA black = {0, 0, 0, 255};
+            camera->clear(&black, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ);
+            rw::gl3::setRenderState(rw::gl3::FOGENABLE, StateValue(0));
+            VehiclePipeline_ResetQueues();
+            car->render();
+            EXPECT_EQ(CustomPipelines_QueuedCount(PipelineQueue::VehicleOpaque), 1);
+            VehiclePipeline_RenderOpaqueQueue();
+            EXPECT_EQ(CustomPipelines_QueuedCount(PipelineQueue::VehicleOpaque), 0);
+            camera->endUpdate();
+        });
+        // The material colour under full ambient light, shaded by the sun terms.
+        const Pixel centre = PixelAt(Pixels(), kSize / 2, kSize / 2);
+        EXPECT_GT(centre.r, 100) << reflections;
+        EXPECT_GT(centre.r, centre.g) << reflections;
+        EXPECT_GT(centre.g, centre.b) << reflections;
+        EXPECT_FALSE(LogHas("Error in")) << reflections;
+    }
 }
 
 }  // namespace
