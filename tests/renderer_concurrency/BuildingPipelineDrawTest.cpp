@@ -5,6 +5,7 @@
 
 #include "src/core/Clock.h"
 #include "src/core/GameSettings.h"
+#include "src/renderer/CustomPipelineServices.h"
 #include "src/renderer/CustomPipelines.h"
 #include "src/rw/CustomBuildingDNPipeline.h"
 #include "gl3/Pipeline.h"
@@ -285,6 +286,64 @@ TEST_F(VehiclePipelineDraw, TheOpaqueListDrawsWithAndWithoutReflections)
         EXPECT_GT(centre.r, centre.g) << reflections;
         EXPECT_GT(centre.g, centre.b) << reflections;
         EXPECT_FALSE(LogHas("Error in")) << reflections;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class LateRoundServices : public CustomPipelineServices {
+public:
+    rw::Atomic* late = nullptr;
+    bool IsLateRoundPart(rw::Atomic* atomic) override { return atomic == late; }
+};
+
+TEST_F(VehiclePipelineDraw, TheAlphaListDrawsMarkedPartsInASecondRound)
+{
+    // Two half-transparent squares over each other, queued marked blue first, then red;
+    // whichever is drawn last dominates the blend.
+    LateRoundServices services;
+    rw::Atomic* blue = nullptr;
+    rw::Atomic* red = nullptr;
+    Frame([&] {
+        light = rw::Light::create(rw::Light::AMBIENT);
+        light->setColor(1.0f, 1.0f, 1.0f);
+        world->addLight(light);
+        blue = MakeBuilding(kDay, kNight, false);
+        red = MakeBuilding(kDay, kNight, false);
+        const rw::RGBA colours[2] = {{0, 0, 255, 128}, {255, 0, 0, 128}};
+        rw::Atomic* parts[2] = {blue, red};
+        for (int i = 0; i < 2; ++i) {
+            parts[i]->geometry->flags |= Geometry::LIGHT | Geometry::MODULATE;
+            parts[i]->geometry->materials[0]->color = colours[i];
+            VehiclePipeline_Attach(parts[i]);
+        }
+    });
+    for (bool marked : {false, true}) {
+        services.late = marked ? blue : nullptr;
+        CustomPipelines_SetServices(&services);
+        Frame([&] {
+            camera->beginUpdate();
+            rw::RGBA black = {0, 0, 0, 255};
+            camera->clear(&black, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ);
+            rw::gl3::setRenderState(rw::gl3::FOGENABLE, StateValue(0));
+            rw::gl3::setRenderState(rw::gl3::VERTEXALPHA, StateValue(1));
+            rw::gl3::setRenderState(rw::gl3::ZWRITEENABLE, StateValue(0));
+            VehiclePipeline_ResetQueues();
+            blue->render();
+            red->render();
+            EXPECT_EQ(CustomPipelines_QueuedCount(PipelineQueue::VehicleAlpha), 2);
+            VehiclePipeline_RenderAlphaQueue();
+            rw::gl3::setRenderState(rw::gl3::ZWRITEENABLE, StateValue(1));
+            camera->endUpdate();
+        });
+        CustomPipelines_SetServices(nullptr);
+        const Pixel centre = PixelAt(Pixels(), kSize / 2, kSize / 2);
+        if (marked)
+            EXPECT_GT(centre.b, centre.r + 20) << centre.r << " " << centre.b;
+        else
+            EXPECT_GT(centre.r, centre.b + 20) << centre.r << " " << centre.b;
     }
 }
 
