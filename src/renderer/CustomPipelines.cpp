@@ -31,19 +31,11 @@
 
 #include <GLES3/gl3.h>
 
-using rw::Atomic;
-using rw::Geometry;
-using rw::Material;
-using rw::RGBA;
-using rw::Texture;
-using rw::gl3::InstanceData;
-using rw::gl3::InstanceDataHeader;
-
 // ---- 1. Services ----
 
-bool CustomPipelineServices::MaterialReflection(Material*, uint8_t&, float&) { return false; }
-Texture* CustomPipelineServices::VehicleReflectionTexture() { return nullptr; }
-bool CustomPipelineServices::IsLateRoundPart(Atomic*) { return false; }
+bool CustomPipelineServices::MaterialReflection(rw::Material*, uint8_t&, float&) { return false; }
+rw::Texture* CustomPipelineServices::VehicleReflectionTexture() { return nullptr; }
+bool CustomPipelineServices::IsLateRoundPart(rw::Atomic*) { return false; }
 
 namespace {
 
@@ -97,13 +89,13 @@ rw::gl3::ObjPipeline* gBuildingDNPipeline = nullptr;
 rw::gl3::ObjPipeline* gVehiclePipeline = nullptr;
 int32_t gColorInterpUniform = -1;
 
-void BuildingRenderCB(Atomic* atomic, InstanceDataHeader* header);
-void BuildingDNRenderCB(Atomic* atomic, InstanceDataHeader* header);
-void VehicleRenderCB(Atomic* atomic, InstanceDataHeader* header);
-void DayNightInstanceCB(Geometry* geometry, InstanceDataHeader* header, rw::bool32 reinstance);
+void BuildingRenderCB(rw::Atomic* atomic, rw::gl3::InstanceDataHeader* header);
+void BuildingDNRenderCB(rw::Atomic* atomic, rw::gl3::InstanceDataHeader* header);
+void VehicleRenderCB(rw::Atomic* atomic, rw::gl3::InstanceDataHeader* header);
+void DayNightInstanceCB(rw::Geometry* geometry, rw::gl3::InstanceDataHeader* header, rw::bool32 reinstance);
 
-rw::gl3::ObjPipeline* MakeQueueingPipeline(void (*instanceCB)(Geometry*, InstanceDataHeader*, rw::bool32),
-                                           void (*renderCB)(Atomic*, InstanceDataHeader*))
+rw::gl3::ObjPipeline* MakeQueueingPipeline(void (*instanceCB)(rw::Geometry*, rw::gl3::InstanceDataHeader*, rw::bool32),
+                                           void (*renderCB)(rw::Atomic*, rw::gl3::InstanceDataHeader*))
 {
     rw::gl3::ObjPipeline* pipe = rw::gl3::makeDefaultPipeline();
     if (!pipe)
@@ -114,13 +106,13 @@ rw::gl3::ObjPipeline* MakeQueueingPipeline(void (*instanceCB)(Geometry*, Instanc
     return pipe;
 }
 
-Atomic* AttachVehiclePipelineCB(Atomic* atomic, void*)
+rw::Atomic* AttachVehiclePipelineCB(rw::Atomic* atomic, void*)
 {
     VehiclePipeline_Attach(atomic);
     return atomic;
 }
 
-Atomic* SetupAtomicPipelineCB(Atomic* atomic, void*)
+rw::Atomic* SetupAtomicPipelineCB(rw::Atomic* atomic, void*)
 {
     SetupAtomicPipeline(atomic);
     return atomic;
@@ -159,19 +151,19 @@ rw::ObjPipeline* BuildingPipeline_Get() { return gBuildingPipeline; }
 rw::ObjPipeline* BuildingDNPipeline_Get() { return gBuildingDNPipeline; }
 rw::ObjPipeline* VehiclePipeline_Get() { return gVehiclePipeline; }
 
-void BuildingPipeline_Attach(Atomic* atomic)
+void BuildingPipeline_Attach(rw::Atomic* atomic)
 {
     if (atomic)
         atomic->pipeline = gBuildingPipeline;
 }
 
-void BuildingDNPipeline_Attach(Atomic* atomic)
+void BuildingDNPipeline_Attach(rw::Atomic* atomic)
 {
     if (atomic)
         atomic->pipeline = gBuildingDNPipeline;
 }
 
-void VehiclePipeline_Attach(Atomic* atomic)
+void VehiclePipeline_Attach(rw::Atomic* atomic)
 {
     if (atomic)
         atomic->pipeline = gVehiclePipeline;
@@ -183,13 +175,13 @@ void VehiclePipeline_AttachToClump(rw::Clump* clump)
         clump->forAllAtomics(AttachVehiclePipelineCB, nullptr);
 }
 
-void SetupAtomicPipeline(Atomic* atomic)
+void SetupAtomicPipeline(rw::Atomic* atomic)
 {
     if (!atomic)
         return;
-    Geometry* geometry = atomic->geometry;
+    rw::Geometry* geometry = atomic->geometry;
     const ExtraVertColourData* extra = geometry ? ExtraVertColour_Get(geometry) : nullptr;
-    if (geometry && (geometry->flags & Geometry::PRELIT) && geometry->colors && extra && extra->nightColours)
+    if (geometry && (geometry->flags & rw::Geometry::PRELIT) && geometry->colors && extra && extra->nightColours)
         BuildingDNPipeline_Attach(atomic);
     else
         BuildingPipeline_Attach(atomic);
@@ -212,15 +204,15 @@ constexpr uint32_t kDNTexCoordBytes = 8;
 constexpr int32_t kDNNightColourAttrib = 2;
 constexpr int32_t kDNDayColourAttrib = 3;  // the shader's weights input
 
-bool HasDayColours(const Geometry* geometry)
+bool HasDayColours(const rw::Geometry* geometry)
 {
-    return (geometry->flags & Geometry::PRELIT) && geometry->colors;
+    return (geometry->flags & rw::Geometry::PRELIT) && geometry->colors;
 }
 
 // Position, packed normal, night colour, day colour, then the texture coordinate sets.
 // A geometry without prelight has both colours too (opaque white): the shader takes
 // the day colour from its own input, which would read black without an array.
-int32_t DescribeDayNightLayout(const Geometry* geometry, rw::gl3::AttribDesc* out)
+int32_t DescribeDayNightLayout(const rw::Geometry* geometry, rw::gl3::AttribDesc* out)
 {
     const int32_t sets = geometry->numTexCoordSets;
     const uint32_t stride = kDNPositionBytes + kDNNormalBytes + 2 * kDNColourBytes + kDNTexCoordBytes * uint32_t(sets);
@@ -243,7 +235,7 @@ int32_t DescribeDayNightLayout(const Geometry* geometry, rw::gl3::AttribDesc* ou
 
 // Where attribute `index` of vertex v lives in the header's vertex data; null when the
 // layout has no such attribute.
-uint8_t* DayNightSlot(InstanceDataHeader* header, uint32_t index, uint32_t v)
+uint8_t* DayNightSlot(rw::gl3::InstanceDataHeader* header, uint32_t index, uint32_t v)
 {
     for (int32_t i = 0; i < header->numAttribs; ++i) {
         const rw::gl3::AttribDesc& a = header->attribDesc[i];
@@ -255,7 +247,7 @@ uint8_t* DayNightSlot(InstanceDataHeader* header, uint32_t index, uint32_t v)
 
 // Smooth normals: each triple of the index copy adds its face's cross product to its
 // three vertices; the sums are normalised.
-rw::V3d* ComputeDayNightNormals(const Geometry* geometry, const InstanceDataHeader* header)
+rw::V3d* ComputeDayNightNormals(const rw::Geometry* geometry, const rw::gl3::InstanceDataHeader* header)
 {
     const rw::MorphTarget& target = geometry->morphTargets[0];
     auto* normals = static_cast<rw::V3d*>(rw::engineCalloc(
@@ -265,7 +257,8 @@ rw::V3d* ComputeDayNightNormals(const Geometry* geometry, const InstanceDataHead
     const uint16_t* idx = header->indexBuffer;
     for (uint32_t i = 0; i + 2 < header->totalNumIndex; i += 3) {
         const rw::V3d& a = target.vertices[idx[i]];
-        const rw::V3d face = rw::cross(rw::sub(target.vertices[idx[i + 1]], a), rw::sub(target.vertices[idx[i + 2]], a));
+        const rw::V3d b = rw::sub(target.vertices[idx[i + 1]], a);
+        const rw::V3d face = rw::cross(b, rw::sub(target.vertices[idx[i + 2]], a));
         for (int k = 0; k < 3; ++k)
             normals[idx[i + k]] = rw::add(normals[idx[i + k]], face);
     }
@@ -274,7 +267,7 @@ rw::V3d* ComputeDayNightNormals(const Geometry* geometry, const InstanceDataHead
     return normals;
 }
 
-void DayNightInstanceCB(Geometry* geometry, InstanceDataHeader* header, rw::bool32 reinstance)
+void DayNightInstanceCB(rw::Geometry* geometry, rw::gl3::InstanceDataHeader* header, rw::bool32 reinstance)
 {
     const uint32_t locked = geometry->lockedSinceInst;
     // The first upload released what a re-instance would pack from.
@@ -282,14 +275,14 @@ void DayNightInstanceCB(Geometry* geometry, InstanceDataHeader* header, rw::bool
         return;
     if (geometry->numMorphTargets < 1 || !geometry->morphTargets)
         return;
-    const bool computeNormals = !(geometry->flags & Geometry::NORMALS);
-    geometry->flags |= Geometry::NORMALS;
+    const bool computeNormals = !(geometry->flags & rw::Geometry::NORMALS);
+    geometry->flags |= rw::Geometry::NORMALS;
     rw::MorphTarget& target = geometry->morphTargets[0];
     const uint32_t vertices = header->totalNumVertex;
 
     if (!reinstance) {
         header->attribDesc = static_cast<rw::gl3::AttribDesc*>(rw::engineCalloc(
-            4 + Geometry::MAXTEXCOORDSETS, sizeof(rw::gl3::AttribDesc), rw::MEMHINT_EVENT));
+            4 + rw::Geometry::MAXTEXCOORDSETS, sizeof(rw::gl3::AttribDesc), rw::MEMHINT_EVENT));
         if (!header->attribDesc)
             return;
         header->numAttribs = DescribeDayNightLayout(geometry, header->attribDesc);
@@ -304,36 +297,36 @@ void DayNightInstanceCB(Geometry* geometry, InstanceDataHeader* header, rw::bool
             header->vbo = rw::gl3::CMTVertexBuffer::Create();
     }
 
-    if ((!reinstance || (locked & Geometry::LOCKVERTICES)) && target.vertices)
+    if ((!reinstance || (locked & rw::Geometry::LOCKVERTICES)) && target.vertices)
         for (uint32_t v = 0; v < vertices; ++v)
             std::memcpy(DayNightSlot(header, 0, v), &target.vertices[v], kDNPositionBytes);
 
     rw::V3d* computed = computeNormals ? ComputeDayNightNormals(geometry, header) : nullptr;
     const rw::V3d* normals = computed ? computed : target.normals;
-    if ((!reinstance || (locked & Geometry::LOCKNORMALS)) && normals)
+    if ((!reinstance || (locked & rw::Geometry::LOCKNORMALS)) && normals)
         for (uint32_t v = 0; v < vertices; ++v) {
             const uint32_t packed = rw::gl3::packNormal(normals[v]);
             std::memcpy(DayNightSlot(header, 1, v), &packed, kDNNormalBytes);
         }
     rw::engineFree(computed);
 
-    if (!reinstance || (locked & Geometry::LOCKPRELIGHT)) {
+    if (!reinstance || (locked & rw::Geometry::LOCKPRELIGHT)) {
         if (HasDayColours(geometry)) {
             const ExtraVertColourData* extra = ExtraVertColour_Get(geometry);
-            const RGBA* night = extra && extra->nightColours ? extra->nightColours : geometry->colors;
+            const rw::RGBA* night = extra && extra->nightColours ? extra->nightColours : geometry->colors;
             for (uint32_t v = 0; v < vertices; ++v) {
                 std::memcpy(DayNightSlot(header, kDNNightColourAttrib, v), &night[v], kDNColourBytes);
                 std::memcpy(DayNightSlot(header, kDNDayColourAttrib, v), &geometry->colors[v], kDNColourBytes);
             }
             for (uint32_t m = 0; m < header->numMeshes; ++m) {
-                InstanceData& inst = header->inst[m];
+                rw::gl3::InstanceData& inst = header->inst[m];
                 inst.vertexAlpha = false;
                 for (uint32_t v = inst.minVert; v < inst.minVert + uint32_t(inst.numVertices) && v < vertices; ++v)
                     if (night[v].alpha != 255 || geometry->colors[v].alpha != 255)
                         inst.vertexAlpha = true;
             }
         } else {
-            const RGBA white = {255, 255, 255, 255};
+            const rw::RGBA white = {255, 255, 255, 255};
             for (uint32_t v = 0; v < vertices; ++v) {
                 std::memcpy(DayNightSlot(header, kDNNightColourAttrib, v), &white, kDNColourBytes);
                 std::memcpy(DayNightSlot(header, kDNDayColourAttrib, v), &white, kDNColourBytes);
@@ -345,7 +338,7 @@ void DayNightInstanceCB(Geometry* geometry, InstanceDataHeader* header, rw::bool
 
     for (int32_t set = 0; set < geometry->numTexCoordSets; ++set) {
         const rw::V2d* coords = geometry->texCoords[set];
-        if (coords && (!reinstance || (locked & (Geometry::LOCKTEXCOORDS << set))))
+        if (coords && (!reinstance || (locked & (rw::Geometry::LOCKTEXCOORDS << set))))
             for (uint32_t v = 0; v < vertices; ++v)
                 std::memcpy(DayNightSlot(header, uint32_t(5 + set), v), &coords[v], kDNTexCoordBytes);
     }
@@ -361,9 +354,9 @@ void DayNightInstanceCB(Geometry* geometry, InstanceDataHeader* header, rw::bool
 namespace {
 
 struct BuildingQueueEntry {
-    InstanceDataHeader* header;
-    InstanceData* mesh;
-    Atomic* atomic;
+    rw::gl3::InstanceDataHeader* header;
+    rw::gl3::InstanceData* mesh;
+    rw::Atomic* atomic;
 };
 
 struct BuildingQueue {
@@ -373,11 +366,11 @@ struct BuildingQueue {
 
 // The material as it was when the mesh was queued.
 struct VehicleQueueEntry {
-    InstanceDataHeader* header;
-    InstanceData* mesh;
-    Atomic* atomic;
-    Texture* texture;
-    RGBA colour;
+    rw::gl3::InstanceDataHeader* header;
+    rw::gl3::InstanceData* mesh;
+    rw::Atomic* atomic;
+    rw::Texture* texture;
+    rw::RGBA colour;
     rw::SurfaceProperties surfaceProps;
 };
 
@@ -391,11 +384,11 @@ VehicleQueue gVehicleOpaque, gVehicleAlpha;
 int32_t gOpaqueDraws = 0;
 int32_t gAlphaDraws = 0;
 
-bool MeshNeedsAlphaList(const InstanceData& mesh)
+bool MeshNeedsAlphaList(const rw::gl3::InstanceData& mesh)
 {
     if (mesh.vertexAlpha)
         return true;
-    const Material* material = mesh.material;
+    const rw::Material* material = mesh.material;
     if (!material)
         return false;
     if (material->color.alpha != 255)
@@ -407,36 +400,37 @@ bool MeshNeedsAlphaList(const InstanceData& mesh)
     return false;
 }
 
-void QueueBuildingMeshes(Atomic* atomic, InstanceDataHeader* header, BuildingQueue& opaque, BuildingQueue& alpha)
+void QueueBuildingMeshes(rw::Atomic* atomic, rw::gl3::InstanceDataHeader* header, BuildingQueue& opaque,
+                         BuildingQueue& alpha)
 {
     for (uint32_t m = 0; m < header->numMeshes; ++m) {
-        InstanceData& mesh = header->inst[m];
+        rw::gl3::InstanceData& mesh = header->inst[m];
         BuildingQueue& queue = MeshNeedsAlphaList(mesh) ? alpha : opaque;
         if (queue.count < kBuildingQueueCapacity)
             queue.entries[queue.count++] = {header, &mesh, atomic};
     }
 }
 
-void BuildingRenderCB(Atomic* atomic, InstanceDataHeader* header)
+void BuildingRenderCB(rw::Atomic* atomic, rw::gl3::InstanceDataHeader* header)
 {
     QueueBuildingMeshes(atomic, header, gBuildingOpaque, gBuildingAlpha);
 }
 
-void BuildingDNRenderCB(Atomic* atomic, InstanceDataHeader* header)
+void BuildingDNRenderCB(rw::Atomic* atomic, rw::gl3::InstanceDataHeader* header)
 {
     QueueBuildingMeshes(atomic, header, gBuildingDNOpaque, gBuildingDNAlpha);
 }
 
-void VehicleRenderCB(Atomic* atomic, InstanceDataHeader* header)
+void VehicleRenderCB(rw::Atomic* atomic, rw::gl3::InstanceDataHeader* header)
 {
     for (uint32_t m = 0; m < header->numMeshes; ++m) {
-        InstanceData& mesh = header->inst[m];
+        rw::gl3::InstanceData& mesh = header->inst[m];
         VehicleQueue& queue = MeshNeedsAlphaList(mesh) ? gVehicleAlpha : gVehicleOpaque;
         if (queue.count >= kVehicleQueueCapacity)
             continue;
         VehicleQueueEntry& entry = queue.entries[queue.count++];
         entry = {header, &mesh, atomic, nullptr, {255, 255, 255, 255}, {1.0f, 1.0f, 1.0f}};
-        if (const Material* material = mesh.material) {
+        if (const rw::Material* material = mesh.material) {
             entry.texture = material->texture;
             entry.colour = material->color;
             entry.surfaceProps = material->surfaceProps;
@@ -495,7 +489,7 @@ int32_t CustomPipelines_QueuedCount(PipelineQueue queue)
 namespace {
 
 // What changes only with the atomic: world matrix, vertex input, lights, cull mode.
-void BeginQueuedAtomic(Atomic* atomic, InstanceDataHeader* header)
+void BeginQueuedAtomic(rw::Atomic* atomic, rw::gl3::InstanceDataHeader* header)
 {
     rw::Frame* frame = atomic->getFrame();
     rw::gl3::setWorldMatrix(frame ? frame->getLTM() : nullptr);
@@ -513,18 +507,18 @@ void DrawBuildingQueue(BuildingQueue& queue, uint32_t passFlags, bool dayNight, 
     rw::gl3::getShaderFlags();
     if (dayNight)
         rw::gl3::setUniform(gColorInterpUniform, &gDayNightBalance);
-    const RGBA white = {255, 255, 255, 255};
-    Atomic* previous = nullptr;
+    const rw::RGBA white = {255, 255, 255, 255};
+    rw::Atomic* previous = nullptr;
     for (int32_t i = 0; i < queue.count; ++i) {
         BuildingQueueEntry& entry = queue.entries[i];
         if (entry.atomic != previous) {
             BeginQueuedAtomic(entry.atomic, entry.header);
             previous = entry.atomic;
         }
-        const Material* material = entry.mesh->material;
+        const rw::Material* material = entry.mesh->material;
         if (!material)
             continue;
-        const bool modulate = entry.atomic->geometry && (entry.atomic->geometry->flags & Geometry::MODULATE);
+        const bool modulate = entry.atomic->geometry && (entry.atomic->geometry->flags & rw::Geometry::MODULATE);
         rw::gl3::setMaterial(modulate ? material->color : white, material->surfaceProps, 0.0f);
         rw::gl3::setRasterStage(0, material->texture);
         rw::gl3::useShaderForFlags();
@@ -563,14 +557,14 @@ void BuildingPipeline_RenderAlphaQueueUncounted()
 
 // ---- 7. Vehicle list draws ----
 
-Texture* VehiclePipeline_MeshTexture(RGBA colour, Texture* texture)
+rw::Texture* VehiclePipeline_MeshTexture(rw::RGBA colour, rw::Texture* texture)
 {
     if (colour.red == 255 && colour.green == 255 && colour.blue == 0)
         return nullptr;
     return texture;
 }
 
-float VehiclePipeline_ReflectionCoefficient(Material* meshMaterial, const Texture* texture)
+float VehiclePipeline_ReflectionCoefficient(rw::Material* meshMaterial, const rw::Texture* texture)
 {
     float coefficient = 0.0f;
     uint8_t intensity = 0;
@@ -589,8 +583,8 @@ namespace {
 
 void VehiclePipeline_DrawMesh(const VehicleQueueEntry& entry)
 {
-    const RGBA white = {255, 255, 255, 255};
-    const bool modulate = entry.atomic->geometry && (entry.atomic->geometry->flags & Geometry::MODULATE);
+    const rw::RGBA white = {255, 255, 255, 255};
+    const bool modulate = entry.atomic->geometry && (entry.atomic->geometry->flags & rw::Geometry::MODULATE);
     rw::gl3::setMaterial(modulate ? entry.colour : white, entry.surfaceProps, 0.0f);
     rw::gl3::setRasterStage(0, VehiclePipeline_MeshTexture(entry.colour, entry.texture));
     const float coefficient = VehiclePipeline_ReflectionCoefficient(entry.mesh->material, entry.texture);
@@ -617,9 +611,9 @@ void DrawVehicleQueue(VehicleQueue& queue, bool twoRounds)
     const VehicleRound both[] = {VehicleRound::Early, VehicleRound::Late};
     const VehicleRound* rounds = twoRounds ? both : single;
     const int32_t roundCount = twoRounds ? 2 : 1;
-    InstanceDataHeader* last = nullptr;
+    rw::gl3::InstanceDataHeader* last = nullptr;
     for (int32_t r = 0; r < roundCount; ++r) {
-        Atomic* previous = nullptr;
+        rw::Atomic* previous = nullptr;
         for (int32_t i = 0; i < queue.count; ++i) {
             const VehicleQueueEntry& entry = queue.entries[i];
             if (rounds[r] != VehicleRound::All &&
