@@ -38,6 +38,7 @@
 #include "src/core/TimeBars.h"
 #include "src/core/Timer.h"
 #include "src/fakerw/fake.h"
+#include "src/renderer/CustomPipelines.h"
 #include "src/renderer/Weather.h"
 #include "src/rw/ClumpCollision.h"
 #include "src/rw/CustomBuildingDNPipeline.h"
@@ -173,6 +174,9 @@ bool Game_AttachPlugins()
         DebugLog("[Debug]: Couldn't attach extraVert plugin\n");
         return false;
     }
+    // Their results are not part of the attach: the atomics keep the default pipeline.
+    CustomPipelines_Create();
+    VehiclePipeline_Create();
     return true;
 }
 
@@ -488,8 +492,11 @@ void CGame::Process()
           GameStep::CClouds_Update, GameStep::CWaterCannons_Update, GameStep::CWorld_Process,
           GameStep::PlayerPickups_Process, GameStep::CRubbish_Update, GameStep::CSpecialFX_Update, GameStep::Sky_Update,
           GameStep::CTimeCycle_Update, GameStep::CWorld_ProcessNearPlayer, GameStep::CCamera_Update,
-          GameStep::CGameLogic_Update, GameStep::CCoronas_Update, GameStep::CustomPipelines_UpdateDayNightBalance,
-          GameStep::CShadows_UpdateStaticShadows, GameStep::CShadows_StoreExtraShadows})
+          GameStep::CGameLogic_Update, GameStep::CCoronas_Update})
+        GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::CustomPipelines_UpdateDayNightBalance);
+    CustomPipelines_UpdateDayNightBalance();
+    for (GameStep step : {GameStep::CShadows_UpdateStaticShadows, GameStep::CShadows_StoreExtraShadows})
         GameSteps_StandIn(step);
 
     if (populationMs <= 1)
@@ -611,8 +618,10 @@ void GameDefaultRenderStates()
 void RenderWorldEntities()
 {
     GameDefaultRenderStates();
-    GameSteps_StandIn(GameStep::CustomPipelines_ResetQueues);
-    GameSteps_StandIn(GameStep::VehiclePipeline_ResetQueues);
+    GameSteps_Note(GameStep::CustomPipelines_ResetQueues);
+    CustomPipelines_ResetQueues();
+    GameSteps_Note(GameStep::VehiclePipeline_ResetQueues);
+    VehiclePipeline_ResetQueues();
     GameSteps_StandIn(GameStep::CRenderer_RenderBuildings);
     GameSteps_StandIn(GameStep::CRenderer_RenderVehicles);
     GameSteps_StandIn(GameStep::CRenderer_RenderPedsWeapon);
@@ -630,14 +639,16 @@ void RenderWorldEntities()
     Lights_SetDefaultAmbient();
     SetRenderState(rwRENDERSTATECULLMODE, 2);
     GameSteps_StandIn(GameStep::CSkyDome_Render);
-    GameSteps_StandIn(GameStep::CustomPipelines_RenderFirstPass);
+    GameSteps_Note(GameStep::CustomPipelines_RenderFirstPass);
+    CustomPipelines_RenderFirstPass();
     SetRenderState(rwRENDERSTATEZTESTENABLE, 1);
     SetRenderState(rwRENDERSTATEZWRITEENABLE, 1);
     SetRenderState(rwRENDERSTATEFOGENABLE, 1);
     SetRenderState(rwRENDERSTATECULLMODE, 2);
     GameSteps_Note(GameStep::Lights_SetAlternateAmbient);
     Lights_SetAlternateAmbient();
-    GameSteps_StandIn(GameStep::VehiclePipeline_RenderOpaqueQueue);
+    GameSteps_Note(GameStep::VehiclePipeline_RenderOpaqueQueue);
+    VehiclePipeline_RenderOpaqueQueue();
     GameSteps_StandIn(GameStep::CRenderer_RenderPeds);
     SetRenderState(rwRENDERSTATEVERTEXALPHAENABLE, 1);
     SetRenderState(rwRENDERSTATEZTESTENABLE, 1);
@@ -664,7 +675,8 @@ void RenderScene()
     SetRenderState(rwRENDERSTATECULLMODE, 1);
     GameSteps_Note(GameStep::Lights_SetAlternateAmbient);
     Lights_SetAlternateAmbient();
-    GameSteps_StandIn(GameStep::VehiclePipeline_RenderAlphaQueue);
+    GameSteps_Note(GameStep::VehiclePipeline_RenderAlphaQueue);
+    VehiclePipeline_RenderAlphaQueue();
     SetRenderState(rwRENDERSTATEFOGENABLE, 0);
     if (RenderOptions::skidMarks)
         GameSteps_StandIn(GameStep::CSkidmarks_Render);

@@ -21,7 +21,8 @@
     X(CTxdStore_Initialise) X(CTxdStore_Shutdown) X(CTxdStore_AddGenericSlot) X(CTxdStore_AddParticleSlot) X(CTxdStore_MakeCurrentGeneric) \
     X(Lights_Create) X(Lights_Destroy) X(Lights_SetTimeOfDayColours) X(Lights_SetDefaultAmbient) X(Lights_SetAlternateAmbient) \
     X(RwHelper_SetDefaultRenderStates) X(RwHelper_DestroyDebugCharset) \
-    X(EntityVisibility_Initialise) X(EntityVisibility_Shutdown) X(EntityVisibility_SetCamera)
+    X(EntityVisibility_Initialise) X(EntityVisibility_Shutdown) X(EntityVisibility_SetCamera) \
+    X(CustomPipelines_UpdateDayNightBalance) X(CustomPipelines_ResetQueues) X(VehiclePipeline_ResetQueues) X(CustomPipelines_RenderFirstPass) X(VehiclePipeline_RenderOpaqueQueue) X(VehiclePipeline_RenderAlphaQueue)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -69,22 +70,21 @@
     X(CarGenerators_Process) X(VehicleRecordList_Update) X(CClouds_Update) X(CWaterCannons_Update)            \
     X(CWorld_Process) X(PlayerPickups_Process) X(CRubbish_Update) X(CSpecialFX_Update) X(Sky_Update)          \
     X(CTimeCycle_Update) X(CWorld_ProcessNearPlayer) X(CCamera_Update) X(CGameLogic_Update) X(CCoronas_Update) \
-    X(CustomPipelines_UpdateDayNightBalance) X(CShadows_UpdateStaticShadows) X(CShadows_StoreExtraShadows)    \
+    X(CShadows_UpdateStaticShadows) X(CShadows_StoreExtraShadows)    \
     X(VehicleAi_PeriodicUpdate) X(CPopulation_Update)   X(TrafficGeneration_Step)          \
     /* the frame */                                                                                           \
     X(Sprite2d_InitPerFrame) X(CFont_InitPerFrame) X(PointLights_Reset)                                       \
     X(DMAudio_Service) X(CRenderer_ConstructRenderList) X(CRenderer_PreRender)  \
     X(Players_UpdateAttachedObjects) X(SetSunPosUniform) X(ShadowCamera_Render) X(SetEyeUniform)              \
     X(PrepareSceneCamera) X(CWaterLevel_PrepareFrame) X(SceneShadowStatesOn)    \
-    X(SetSunDirection) X(CustomPipelines_ResetQueues)                      \
-    X(VehiclePipeline_ResetQueues) X(CRenderer_RenderBuildings) X(CRenderer_RenderVehicles)                   \
+    X(SetSunDirection)                      \
+    X(CRenderer_RenderBuildings) X(CRenderer_RenderVehicles)                   \
     X(CRenderer_RenderPedsWeapon) X(FlushFogAndUniforms) X(CSkyDome_Render)       \
-    X(CustomPipelines_RenderFirstPass) X(VehiclePipeline_RenderOpaqueQueue)     \
     X(CRenderer_RenderPeds) X(CWaterLevel_Render) X(CRenderer_RenderBoats)                                    \
     X(CRenderer_RenderFadingInUnderwaterEntities) X(Weather_RenderRainStreaks) X(SceneShadowStatesOff)        \
     X(Debug_RenderVehicleCollision) X(Debug_RenderPaths) X(Debug_RenderLines) X(CWaterCannons_Render)         \
     X(CSpecialFX_Render) X(CShadows_RenderStaticShadows) X(CShadows_RenderStoredShadows)                     \
-    X(VehiclePipeline_RenderAlphaQueue) X(CSkidmarks_Render) X(CCoronas_Render) X(CParticle_Render)           \
+    X(CSkidmarks_Render) X(CCoronas_Render) X(CParticle_Render)           \
     X(CWeaponEffects_Render) X(Render_HighlightedEntity) X(PostFX_Render) X(CCamera_SetBlurAlpha)             \
     X(DebugMenu_Process) X(CHud_DrawAfterFade) X(Pickups_DrawMoneyTexts) X(ImGuiOverlay_BeginFrame)          \
     X(ImGuiOverlay_FeedTouch) X(CTimeCycle_DrawEditor) X(CCamera_DrawBorders) X(DrawScopeBars)                \

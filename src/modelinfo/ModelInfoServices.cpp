@@ -88,10 +88,24 @@ C2dEffect* ModelInfoServices_Get2dEffect(const rw::Geometry* geometry, int32_t n
     return reinterpret_cast<C2dEffect*>(list->begin[n]);
 }
 
-// Entity visibility keeps the flags and the weapon callback; until the custom
-// pipelines exist atomics draw with the engine's default pipeline.
+// Entity visibility keeps the flags and the weapon callback; the custom pipelines
+// install the pipeline choice.
 void ModelInfoServices_SetAtomicFlag(rw::Atomic* atomic, uint32_t bits) { EntityVisibility_SetAtomicFlag(atomic, bits); }
-void ModelInfoServices_SetupAtomicPipeline(rw::Atomic*) {}
+
+namespace {
+
+ModelInfoPipelineSetup gModelInfoPipelineSetup = nullptr;
+
+}  // namespace
+
+void ModelInfoServices_SetPipelineSetup(ModelInfoPipelineSetup setup) { gModelInfoPipelineSetup = setup; }
+
+void ModelInfoServices_SetupAtomicPipeline(rw::Atomic* atomic)
+{
+    if (gModelInfoPipelineSetup && atomic)
+        gModelInfoPipelineSetup(atomic);
+}
+
 void ModelInfoServices_SetWeaponRenderCallback(rw::Atomic* atomic)
 {
     EntityVisibility_SetAtomicRenderCallback(atomic, EntityVisibility_WeaponCB);

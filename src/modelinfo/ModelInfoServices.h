@@ -37,4 +37,9 @@ C2dEffect* ModelInfoServices_Get2dEffect(const rw::Geometry* geometry, int32_t n
 // render callback (draws a weapon only near the camera).
 void ModelInfoServices_SetAtomicFlag(rw::Atomic* atomic, uint32_t bits);
 void ModelInfoServices_SetupAtomicPipeline(rw::Atomic* atomic);
+// The custom pipelines install their choice of building pipeline when they are made
+// (they link above this library); until then atomics keep the engine's default
+// pipeline. Null removes it.
+using ModelInfoPipelineSetup = void (*)(rw::Atomic* atomic);
+void ModelInfoServices_SetPipelineSetup(ModelInfoPipelineSetup setup);
 void ModelInfoServices_SetWeaponRenderCallback(rw::Atomic* atomic);
