@@ -133,7 +133,7 @@ void InventoryViewController::buildViews()
     ui::FlowLayout flow;
     flow.minimumInteritemSpacing = 8;
     flow.minimumLineSpacing = 8;
-    flow.sectionInset = {4, 4, 4, 4};
+    flow.sectionInset = {4, 3, 4, 3};  // four cells of width/4 - 8 leave 32 points
     collectionView_ = std::make_shared<ui::CollectionView>(flow);
     collectionView_->setName("collectionView");
     root.addSubview(collectionView_);
