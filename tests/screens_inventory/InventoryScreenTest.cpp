@@ -407,3 +407,92 @@ TEST(InventoryScreen, SatietyAndTradeMessages)
     EXPECT_EQ(g.at(0), "1:5");
     EXPECT_TRUE(g.sent().empty());
 }
+
+namespace {
+
+// The token of the oldest waiting request with the screen's id.
+std::optional<int32_t> RenderToken(int64_t id)
+{
+    for (const auto& r : GameRender::shared().queue)
+        if (r.id == id)
+            return r.token;
+    return std::nullopt;
+}
+
+// Two pixels: red on the left, blue on the right.
+ui::ImageRef RedBluePicture()
+{
+    const uint8_t px[8] = {255, 0, 0, 255, 0, 0, 255, 255};
+    return ui::Image::fromRGBA(2, 1, px, sizeof px);
+}
+
+}  // namespace
+
+TEST(InventoryPreviews, EveryItemSlotAndTheCharacterAskTheGameUnderTheirIds)
+{
+    InventoryScreen g;
+    for (int64_t id : {0, 3, 6, 12, 501, 502, 505, 1000, 59})
+        EXPECT_TRUE(RenderToken(id)) << id;
+    EXPECT_FALSE(RenderToken(9)) << "the plate asks by its item id";
+    EXPECT_FALSE(RenderToken(13)) << "no item, no request";
+    EXPECT_FALSE(RenderToken(503));
+    // Until the game draws, and when it cannot, cells show the kit's placeholder.
+    ASSERT_TRUE(g.itemCell(0)->imageView->image());
+    EXPECT_TRUE(g.itemCell(0)->imageView->image()->isMissing());
+    GameRender::shared().completeRender(*RenderToken(0), RedBluePicture());
+    g.h.settle();
+    auto shown = g.itemCell(0)->imageView->image();
+    ASSERT_TRUE(shown && !shown->isMissing());
+    EXPECT_EQ(shown->rgba()[2], 255) << "mirrored: blue on the left";
+    EXPECT_EQ(shown->rgba()[4], 255);
+    EXPECT_TRUE(g.s->activeInventory[1]->itemImage->image()->isMissing()) << "answered with no picture";
+    EXPECT_TRUE(g.s->skinImage->image()->isMissing());
+}
+
+TEST(InventoryPreviews, ALatePictureNeverLandsOnAnotherItem)
+{
+    InventoryScreen g;
+    const auto burgerRequest = RenderToken(3);
+    ASSERT_TRUE(burgerRequest);
+    g.tapSlot(3);
+    g.tapSlot(8);
+    g.reply(R"({"t":23,"s":1})");
+    g.h.settle();
+    // The burger's first picture comes after it moved; then a medkit takes slot 3.
+    g.tapSlot(0);
+    g.tapSlot(3);
+    g.reply(R"({"t":23,"s":1})");
+    g.h.settle();
+    GameRender::shared().completeRender(*burgerRequest, RedBluePicture());
+    g.h.settle();
+    for (int slot : {3, 8}) {
+        auto* c = g.itemCell(slot);
+        ASSERT_TRUE(c && c->imageView->image()) << slot;
+        EXPECT_TRUE(c->imageView->image()->isMissing()) << slot;
+    }
+}
+
+TEST(InventoryPreviews, TheCharacterFollowsClothesPutOn)
+{
+    InventoryScreen g(OpeningWith({{"ai", "[]"}, {"it", "[134,287,2]"}}));
+    g.tapSlot(2);
+    g.h.tap(g.s->useButton[1].get());
+    GameRender::shared().reset();
+    g.reply(R"({"t":19,"s":1,"i":3})");
+    EXPECT_EQ(g.activeAt(5), "134");
+    EXPECT_EQ(g.s->model->ps, 287);
+    bool found = false;
+    for (const auto& r : GameRender::shared().queue)
+        found = found || r.id == 1000;
+    EXPECT_TRUE(found) << "the character preview is asked again";
+}
+
+TEST(InventoryScreen, SnapshotWithARealisticInventory)
+{
+    InventoryScreen g;
+    g.tapSlot(12);
+    g.h.advance(0.3);
+    g.s->grid()->setContentOffset({0, 0});
+    g.h.settle();
+    EXPECT_TRUE(g.h.snapshot("inventory_screen").ok);
+}

@@ -215,11 +215,12 @@ void InventoryViewController::viewDidLayoutSubviews()
         activeInventory[j]->setFrame({j * (slotSide + 4), barY, slotSide, slotSide});
     const double midTop = 72, midH = std::max(40.0, barY - midTop - 8);
     skinImage->setFrame({0, midTop, leftW * 0.55, midH});
-    viewForIndicators->setFrame({leftW * 0.58, midTop, leftW * 0.42, midH - 20});
-    const double ring = std::min(leftW * 0.42 - 8, (midH - 28) / 2);
+    // The two rings side by side, the carried weight under them.
+    const double sideW = leftW * 0.42, ring = std::max(20.0, std::min((sideW - 8) / 2, 72.0));
+    viewForIndicators->setFrame({leftW * 0.58, midTop + 8, sideW, ring});
     viewForHeavinessIndicator->setFrame({0, 0, ring, ring});
-    viewForHungerIndicator->setFrame({0, ring + 8, ring, ring});
-    weight->setFrame({leftW * 0.58, midTop + midH - 18, leftW * 0.42, 16});
+    viewForHungerIndicator->setFrame({ring + 8, 0, ring, ring});
+    weight->setFrame({leftW * 0.58, midTop + ring + 16, sideW, 16});
 
     const double rw = rightPanel_->bounds().width(), rh = rightPanel_->bounds().height();
     selectedItemImage->setFrame({rw * 0.2, 0, rw * 0.6, 72});
