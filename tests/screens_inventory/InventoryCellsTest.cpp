@@ -49,9 +49,9 @@ TEST(InventoryItemCell, ShowsTheCountAndForgetsItWhenReused)
     cell.configure(nullptr);
     EXPECT_TRUE(cell.imageView->isHidden());
     EXPECT_TRUE(cell.viewForCount->isHidden());
-    ItemForInventoryWithCount item;
-    item.item.id = 5;
-    item.count = int64_t{7};
+    ItemForInventoryJSON entry;
+    entry.id = 5;
+    const ItemForInventoryWithCount item{entry, int64_t{7}};
     cell.configure(&item);
     EXPECT_FALSE(cell.imageView->isHidden());
     EXPECT_EQ(cell.countOfItem->text(), "7");
@@ -91,4 +91,25 @@ TEST(InventoryItemCell, AHeldCellFillsForAboutASecondThenUsesOnce)
     delegate.reset();
     h.longPress(cell.get(), 0.5 + 1.2);
     EXPECT_TRUE(!cell->timer || !cell->timer->isValid());
+}
+
+TEST(InventoryItemCell, ACellGoneMidHoldLeavesNoTimerBehind)
+{
+    uiharness::UiHarness h(300, 300);
+    auto cell = std::make_shared<CustomCollectionViewCellForInventory>();
+    cell->setFrame({20, 20, 80, 80});
+    auto delegate = std::make_shared<CountingDelegate>();
+    cell->delegate = delegate;
+    h.showView(cell);
+    ASSERT_TRUE(h.window().touchBegan(1, 60, 60));
+    h.advance(0.6);
+    std::weak_ptr<ui::Timer> timer = cell->timer;
+    ASSERT_TRUE(timer.lock() && timer.lock()->isValid()) << "the fill is running";
+    cell->removeFromSuperview();
+    cell.reset();
+    h.advance(2);
+    EXPECT_EQ(delegate->uses, 0);
+    auto left = timer.lock();
+    EXPECT_TRUE(!left || !left->isValid());
+    h.window().touchEnded(1, 60, 60);
 }

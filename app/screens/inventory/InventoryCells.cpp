@@ -57,6 +57,13 @@ CustomCollectionViewCellForInventory::CustomCollectionViewCellForInventory()
     awakeFromNib();
 }
 
+// The run loop keeps a scheduled timer; its block must not outlive the cell.
+CustomCollectionViewCellForInventory::~CustomCollectionViewCellForInventory()
+{
+    if (timer)
+        timer->invalidate();
+}
+
 void CustomCollectionViewCellForInventory::awakeFromNib()
 {
     layer().setCornerRadius(9);

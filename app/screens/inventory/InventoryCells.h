@@ -37,6 +37,7 @@ class CustomCollectionViewCellForInventory : public ui::CollectionViewCell {
 public:
     static constexpr const char* kReuseIdentifier = "CustomCollectionViewCellForInventory";
     CustomCollectionViewCellForInventory();
+    ~CustomCollectionViewCellForInventory() override;
     const char* className() const override { return "CustomCollectionViewCellForInventory"; }
 
     std::shared_ptr<ui::ImageView> imageView;
