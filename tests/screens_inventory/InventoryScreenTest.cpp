@@ -496,3 +496,13 @@ TEST(InventoryScreen, SnapshotWithARealisticInventory)
     g.h.settle();
     EXPECT_TRUE(g.h.snapshot("inventory_screen").ok);
 }
+
+TEST(InventoryScreen, SnapshotOfTheDeletePopUp)
+{
+    InventoryScreen g;
+    g.tapSlot(0);
+    g.h.tap(g.s->deleteButton[1].get());
+    g.h.advance(0.3);
+    ASSERT_NE(g.h.find("popUpView"), nullptr);
+    EXPECT_TRUE(g.h.snapshot("inventory_delete_popup").ok);
+}

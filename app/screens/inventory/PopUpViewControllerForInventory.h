@@ -7,15 +7,18 @@
 #include <memory>
 
 #include "platform/ui/Control.h"
+#include "platform/ui/InterfaceFile.h"
 #include "platform/ui/ViewController.h"
 
 class RequestsDelegate;
 
-class PopUpViewControllerForInventory : public ui::ViewController {
+// Its views come from the interface file of the same name.
+class PopUpViewControllerForInventory : public ui::ViewController, public ui::OutletTarget {
 public:
     PopUpViewControllerForInventory();
     const char* className() const override { return "PopUpViewControllerForInventory"; }
-    void loadView() override;
+    bool setOutlet(const std::string& name, const std::vector<std::shared_ptr<ui::View>>& views) override;
+    bool performAction(const std::string& selector, ui::Control& sender) override;
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
