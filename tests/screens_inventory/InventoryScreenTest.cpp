@@ -5,6 +5,7 @@
 #include "InventoryTestSupport.h"
 #include "app/screens/inventory/PopUpViewControllerForInventory.h"
 #include "app/shell/NotificationBanners.h"
+#include "platform/ui/InterfaceFile.h"
 
 using GUIID = GUIManager::GUIID;
 using Strings = std::vector<std::string>;
@@ -505,4 +506,22 @@ TEST(InventoryScreen, SnapshotOfTheDeletePopUp)
     g.h.advance(0.3);
     ASSERT_NE(g.h.find("popUpView"), nullptr);
     EXPECT_TRUE(g.h.snapshot("inventory_delete_popup").ok);
+}
+
+TEST(InventoryScreen, WithoutItsInterfaceFileTheScreenIsEmptyButAnswers)
+{
+    {
+        InventoryScreen g(inventoryfixture::kOpening, false);
+        ASSERT_NE(g.s, nullptr);
+        EXPECT_EQ(g.h.find("nick"), nullptr);
+        EXPECT_EQ(g.at(0), "1:5") << "the state is there";
+        for (const char* m : {R"({"t":19,"s":1,"w":1,"i":6})", R"({"t":18,"w":1})", R"({"t":20,"i":5})",
+                              R"({"t":4,"ns":1,"nw":1})", R"({"t":23,"s":1})", R"({"t":32,"s":1})"})
+            g.reply(m);
+        g.s->deleteAction();
+        g.s->closeInventory();
+        g.h.settle();
+        EXPECT_EQ(g.sent(), Strings{R"({"t":16})"});
+    }
+    ui::InterfaceFile::addSearchPath(std::string(GAME_SOURCE_DIR) + "/app/resources/interface");
 }

@@ -10,12 +10,17 @@
 #include "app/screens/inventory/InventoryScreens.h"
 #include "app/screens/inventory/InventoryViewController.h"
 #include "app/shell/GameRender.h"
+#include "platform/ui/InterfaceFile.h"
 #include "tools/screenharness/ScreenHarness.h"
 
 struct InventoryScreen {
     using GUIID = GUIManager::GUIID;
-    explicit InventoryScreen(const std::string& opening = inventoryfixture::kOpening)
+    // Without interface files: none is found (the harness adds the app's folder again
+    // when the next one is made).
+    explicit InventoryScreen(const std::string& opening = inventoryfixture::kOpening, bool interfaceFiles = true)
     {
+        if (!interfaceFiles)
+            ui::InterfaceFile::clearSearchPaths();
         GameRender::shared().reset();
         RegisterInventoryScreens();
         SetInventoryCatalogueSource([] { return inventoryfixture::Catalogue(); });

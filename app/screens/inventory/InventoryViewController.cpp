@@ -25,25 +25,28 @@ using GUIID = GUIManager::GUIID;
 namespace {
 const Color kInventoryHighlight = Color::rgb(255, 99, 24);
 
-std::shared_ptr<ui::Label> InventoryLabel(const char* name, double size, const char* font = "Montserrat-Bold")
-{
-    auto l = ui::make<ui::Label>();
-    l->setName(name);
-    l->setFont(ui::Font::named(font, size));
-    l->setTextColor(Color::white());
-    return l;
-}
-
 // The text of an integer for labels; a count sent as text is shown as text.
 std::string InventoryNumber(int64_t n) { return std::to_string(n); }
 }  // namespace
 
 // ---- 1. opening ----
 
+void RegisterInventoryInterfaceClasses()
+{
+    static const bool registered = [] {
+        ui::InterfaceFile::registerClass("ProgressViewForInventory", [] { return ui::make<ProgressViewForInventory>(); });
+        ui::InterfaceFile::registerClass("ViewForActiveInventory", [] { return ui::make<ViewForActiveInventory>(); });
+        return true;
+    }();
+    (void)registered;
+}
+
 InventoryViewController::InventoryViewController(const std::string& json, std::vector<ItemForInventoryJSON> catalogue)
 {
     dismissTouches = true;
     guiId = GUIID::DIALOG_USER_INVENTORY;
+    RegisterInventoryInterfaceClasses();
+    setNibName("InventoryViewController");
     indicator = std::make_shared<CustomScrollIndicator>();
     indicator->setBackgroundColor(Color::rgb(37, 39, 54));
     indicator->scrollElement().setBackgroundColor(Color::rgb(226, 49, 12));
@@ -75,118 +78,115 @@ int InventoryViewController::usableSlots() const
 
 // ---- 2. views and their look ----
 
-void InventoryViewController::buildViews()
+bool InventoryViewController::setOutlet(const std::string& name, const std::vector<std::shared_ptr<ui::View>>& views)
 {
-    ui::View& root = view();
-    leftPanel_ = ui::make<ui::View>();
-    leftPanel_->setName("leftPanel");
-    rightPanel_ = ui::make<ui::View>();
-    rightPanel_->setName("rightPanel");
-    root.addSubview(leftPanel_);
-    root.addSubview(rightPanel_);
+    if (views.empty())
+        return false;
+    auto one = views.front();
+    auto all = [&](std::vector<std::shared_ptr<ui::View>>& out) { out = views; };
+    if (name == "leftPanel")
+        leftPanel_ = one;
+    else if (name == "rightPanel")
+        rightPanel_ = one;
+    else if (name == "collectionView")
+        collectionView_ = std::dynamic_pointer_cast<ui::CollectionView>(one);
+    else if (name == "nick")
+        nick = std::dynamic_pointer_cast<ui::Label>(one);
+    else if (name == "level")
+        level = std::dynamic_pointer_cast<ui::Label>(one);
+    else if (name == "weight")
+        weight = std::dynamic_pointer_cast<ui::Label>(one);
+    else if (name == "selectedItemTitle")
+        selectedItemTitle = std::dynamic_pointer_cast<ui::Label>(one);
+    else if (name == "selectedItemDescription")
+        selectedItemDescription = std::dynamic_pointer_cast<ui::Label>(one);
+    else if (name == "selectedItemCount")
+        selectedItemCount = std::dynamic_pointer_cast<ui::Label>(one);
+    else if (name == "selectedItemImage")
+        selectedItemImage = std::dynamic_pointer_cast<ui::ImageView>(one);
+    else if (name == "VIPImage")
+        VIPImage = std::dynamic_pointer_cast<ui::ImageView>(one);
+    else if (name == "skinImage")
+        skinImage = std::dynamic_pointer_cast<ui::ImageView>(one);
+    else if (name == "viewForIndicators")
+        viewForIndicators = one;
+    else if (name == "viewForWeight")
+        viewForWeight = one;
+    else if (name == "exitButton")
+        exitButton = one;
+    else if (name == "viewForHeavinessIndicator")
+        viewForHeavinessIndicator = std::dynamic_pointer_cast<ProgressViewForInventory>(one);
+    else if (name == "viewForHungerIndicator")
+        viewForHungerIndicator = std::dynamic_pointer_cast<ProgressViewForInventory>(one);
+    else if (name == "useButton")
+        all(useButton);
+    else if (name == "tradeButton")
+        all(tradeButton);
+    else if (name == "deleteButton")
+        all(deleteButton);
+    else if (name == "separators")
+        all(separators);
+    else if (name == "menuButtons") {
+        menuButtons.clear();
+        for (auto& v : views)
+            if (auto iv = std::dynamic_pointer_cast<ui::ImageView>(v))
+                menuButtons.push_back(iv);
+    } else if (name == "activeInventory") {
+        activeInventory.clear();
+        for (auto& v : views)
+            if (auto a = std::dynamic_pointer_cast<ViewForActiveInventory>(v))
+                activeInventory.push_back(a);
+    } else
+        return false;
+    return true;
+}
 
-    const char* tabNames[5] = {"Инвентарь", "Навыки", "Задания", "Меню", "Магазин"};
-    for (int k = 0; k < 5; ++k) {
-        auto tab = ui::make<ui::ImageView>();
-        tab->setName("menuTab" + std::to_string(k));
-        tab->setTag(k);
-        tab->setUserInteractionEnabled(true);
-        auto caption = InventoryLabel("menuTabCaption", 10, "Montserrat-SemiBold");
-        caption->setText(tabNames[k]);
-        caption->setTextAlignment(ui::TextAlignment::Center);
-        caption->setTextColor(k == 0 ? inventory::Orange() : Color::white(1.0, 0.7));
-        caption->setAdjustsFontSizeToFitWidth(true);
-        tab->addSubview(caption);
-        leftPanel_->addSubview(tab);
-        menuButtons.push_back(tab);
+// Outlets the interface file did not connect get detached stand-ins, so that a broken
+// file gives an empty screen rather than a crash.
+void InventoryViewController::connectViews()
+{
+    bool missing = false;
+    auto ensure = [&missing](auto& outlet) {
+        using T = typename std::decay_t<decltype(outlet)>::element_type;
+        if (!outlet) {
+            outlet = ui::make<T>();
+            missing = true;
+        }
+    };
+    ensure(leftPanel_);
+    ensure(rightPanel_);
+    ensure(collectionView_);
+    ensure(nick);
+    ensure(level);
+    ensure(weight);
+    ensure(selectedItemTitle);
+    ensure(selectedItemDescription);
+    ensure(selectedItemCount);
+    ensure(selectedItemImage);
+    ensure(VIPImage);
+    ensure(skinImage);
+    ensure(viewForIndicators);
+    ensure(viewForWeight);
+    ensure(exitButton);
+    ensure(viewForHeavinessIndicator);
+    ensure(viewForHungerIndicator);
+    for (auto* group : {&useButton, &tradeButton, &deleteButton})
+        while (group->size() < 2) {
+            group->push_back(ui::make<ui::View>());
+            missing = true;
+        }
+    if (missing)
+        DebugLog("[Error]: InventoryViewController: the interface file did not connect every view\n");
+    for (auto* group : {&useButton, &tradeButton, &deleteButton}) {
+        const auto& body = (*group)[1]->subviews();
+        buttonCaptions_.push_back(body.empty() ? nullptr : body.front());
     }
-    nick = InventoryLabel("nick", 15);
-    level = InventoryLabel("level", 11, "Montserrat-Medium");
-    VIPImage = ui::make<ui::ImageView>();
-    VIPImage->setName("VIPImage");
-    VIPImage->setContentMode(ui::ContentMode::ScaleAspectFit);
-    skinImage = ui::make<ui::ImageView>();
-    skinImage->setName("skinImage");
-    skinImage->setContentMode(ui::ContentMode::ScaleAspectFit);
-    viewForIndicators = ui::make<ui::View>();
-    viewForIndicators->setName("viewForIndicators");
-    viewForHeavinessIndicator = ui::make<ProgressViewForInventory>();
-    viewForHeavinessIndicator->setName("viewForHeavinessIndicator");
-    viewForHungerIndicator = ui::make<ProgressViewForInventory>();
-    viewForHungerIndicator->setName("viewForHungerIndicator");
-    for (auto& ring : {viewForHeavinessIndicator, viewForHungerIndicator}) {
-        ring->setBackgroundColor(Color::white(1.0, 0.15));
-        viewForIndicators->addSubview(ring);
-    }
-    weight = InventoryLabel("weight", 12, "Montserrat-SemiBold");
-    for (auto v : std::vector<std::shared_ptr<ui::View>>{nick, level, VIPImage, skinImage, viewForIndicators, weight})
-        leftPanel_->addSubview(v);
-    for (int j = 0; j < inventory::kActiveKeys; ++j) {
-        auto slot = ui::make<ViewForActiveInventory>();
-        slot->setName("activeSlot" + std::to_string(j));
-        slot->setTag(j);
-        slot->setBackgroundColor(Color::rgb(37, 39, 54, 0.85));
-        leftPanel_->addSubview(slot);
-        activeInventory.push_back(slot);
-    }
-
     ui::FlowLayout flow;
     flow.minimumInteritemSpacing = 8;
     flow.minimumLineSpacing = 8;
     flow.sectionInset = {4, 3, 4, 3};  // four cells of width/4 - 8 leave 32 points
-    collectionView_ = std::make_shared<ui::CollectionView>(flow);
-    collectionView_->setName("collectionView");
-    root.addSubview(collectionView_);
-
-    selectedItemImage = ui::make<ui::ImageView>();
-    selectedItemImage->setName("selectedItemImage");
-    selectedItemImage->setContentMode(ui::ContentMode::ScaleAspectFit);
-    selectedItemTitle = InventoryLabel("selectedItemTitle", 15);
-    selectedItemTitle->setNumberOfLines(2);
-    selectedItemDescription = InventoryLabel("selectedItemDescription", 11, "Montserrat-Medium");
-    selectedItemDescription->setNumberOfLines(4);
-    selectedItemDescription->setTextColor(Color::white(1.0, 0.75));
-    viewForWeight = ui::make<ui::View>();
-    viewForWeight->setName("viewForWeight");
-    selectedItemCount = InventoryLabel("selectedItemCount", 12);
-    selectedItemCount->setTextAlignment(ui::TextAlignment::Center);
-    viewForWeight->addSubview(selectedItemCount);
-    for (auto v : std::vector<std::shared_ptr<ui::View>>{selectedItemImage, selectedItemTitle, selectedItemDescription,
-                                                         viewForWeight})
-        rightPanel_->addSubview(v);
+    collectionView_->setLayout(flow);
     hideDetailPanel();
-
-    const char* captions[3] = {"Использовать", "Обмен", "Выбросить"};
-    std::vector<std::shared_ptr<ui::View>>* groups[3] = {&useButton, &tradeButton, &deleteButton};
-    const char* groupNames[3] = {"useButton", "tradeButton", "deleteButton"};
-    for (int g = 0; g < 3; ++g) {
-        auto edge = ui::make<ui::View>();
-        edge->setName(std::string(groupNames[g]) + "Edge");
-        edge->setBackgroundColor(Color::rgb(37, 39, 54));
-        auto body = ui::make<ui::View>();
-        body->setName(groupNames[g]);
-        auto caption = InventoryLabel("buttonCaption", 12);
-        caption->setText(captions[g]);
-        caption->setTextAlignment(ui::TextAlignment::Center);
-        body->addSubview(caption);
-        buttonCaptions_.push_back(caption);
-        rightPanel_->addSubview(edge);
-        rightPanel_->addSubview(body);
-        *groups[g] = {edge, body};
-    }
-    exitButton = ui::make<ui::Label>();
-    exitButton->setName("exitButton");
-    static_cast<ui::Label&>(*exitButton).setText("✕");
-    static_cast<ui::Label&>(*exitButton).setFont(ui::Font::named("Montserrat-Bold", 18));
-    static_cast<ui::Label&>(*exitButton).setTextColor(Color::white());
-    static_cast<ui::Label&>(*exitButton).setTextAlignment(ui::TextAlignment::Center);
-    root.addSubview(exitButton);
-    for (int s = 0; s < 2; ++s) {
-        auto line = ui::make<ui::View>();
-        line->setName("separator");
-        rightPanel_->addSubview(line);
-        separators.push_back(line);
-    }
 }
 
 void InventoryViewController::viewDidLayoutSubviews()
@@ -234,7 +234,8 @@ void InventoryViewController::viewDidLayoutSubviews()
         const double y = rh - (3 - g) * (bh + gap);
         (*groups[g])[0]->setFrame({0, y, 6, bh});
         (*groups[g])[1]->setFrame({8, y, rw - 8, bh});
-        buttonCaptions_[g]->setFrame({0, 0, rw - 8, bh});
+        if (buttonCaptions_[g])
+            buttonCaptions_[g]->setFrame({0, 0, rw - 8, bh});
     }
     if (separators.size() >= 2) {
         separators[0]->setFrame({0, 196, rw, 1});
@@ -246,7 +247,7 @@ void InventoryViewController::viewDidLayoutSubviews()
 
 void InventoryViewController::viewDidLoad()
 {
-    buildViews();
+    connectViews();
     collectionView_->setBounces(false);
     if (model) {
         nick->setText(model->n + " (" + InventoryNumber(Skel_GetLocalPlayerId()) + ")");

@@ -17,9 +17,13 @@
 #include "app/screens/inventory/InventoryItems.h"
 #include "app/shell/GUIManager.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/InterfaceFile.h"
 #include "platform/ui/ViewController.h"
 
 class CustomScrollIndicator;
+
+// The cell and indicator classes that the inventory's interface files name.
+void RegisterInventoryInterfaceClasses();
 
 // What the delete pop-up asks of the inventory.
 class RequestsDelegate {
@@ -33,7 +37,8 @@ class InventoryViewController : public ui::ViewController,
                                 public ui::CollectionViewDataSource,
                                 public ui::CollectionViewDelegate,
                                 public UseDelegate,
-                                public RequestsDelegate {
+                                public RequestsDelegate,
+                                public ui::OutletTarget {
 public:
     // The opening text and the item catalogue as it is now.
     InventoryViewController(const std::string& json, std::vector<ItemForInventoryJSON> catalogue);
@@ -41,6 +46,8 @@ public:
     const char* className() const override { return "InventoryViewController"; }
 
     void receiveJSON(const std::string& json) override;
+    // The views come from the interface file of the same name.
+    bool setOutlet(const std::string& name, const std::vector<std::shared_ptr<ui::View>>& views) override;
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
@@ -100,7 +107,7 @@ public:
     int usableSlots() const;
 
 private:
-    void buildViews();
+    void connectViews();
     void styleViews();
     void send(const std::string& json);
     void closeSelf();
@@ -123,7 +130,7 @@ private:
 
     std::shared_ptr<ui::CollectionView> collectionView_;
     std::shared_ptr<ui::View> leftPanel_, rightPanel_;
-    std::vector<std::shared_ptr<ui::Label>> buttonCaptions_;
+    std::vector<std::shared_ptr<ui::View>> buttonCaptions_;
     std::vector<std::shared_ptr<ui::ImageView>> indicatorIcons_;
     std::shared_ptr<ui::GradientLayer> skinGlow_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
