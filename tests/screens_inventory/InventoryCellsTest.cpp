@@ -45,7 +45,8 @@ TEST(InventoryRing, DrawsItsShareFromTheTopClockwise)
 
 TEST(InventoryItemCell, ShowsTheCountAndForgetsItWhenReused)
 {
-    CustomCollectionViewCellForInventory cell;
+    auto loaded = CustomCollectionViewCellForInventory::load();
+    auto& cell = *loaded;
     cell.configure(nullptr);
     EXPECT_TRUE(cell.imageView->isHidden());
     EXPECT_TRUE(cell.viewForCount->isHidden());
@@ -71,7 +72,7 @@ TEST(InventoryItemCell, ShowsTheCountAndForgetsItWhenReused)
 TEST(InventoryItemCell, AHeldCellFillsForAboutASecondThenUsesOnce)
 {
     uiharness::UiHarness h(300, 300);
-    auto cell = std::make_shared<CustomCollectionViewCellForInventory>();
+    auto cell = CustomCollectionViewCellForInventory::load();
     cell->setFrame({20, 20, 80, 80});
     cell->setTag(6);
     auto delegate = std::make_shared<CountingDelegate>();
@@ -96,7 +97,7 @@ TEST(InventoryItemCell, AHeldCellFillsForAboutASecondThenUsesOnce)
 TEST(InventoryItemCell, ACellGoneMidHoldLeavesNoTimerBehind)
 {
     uiharness::UiHarness h(300, 300);
-    auto cell = std::make_shared<CustomCollectionViewCellForInventory>();
+    auto cell = CustomCollectionViewCellForInventory::load();
     cell->setFrame({20, 20, 80, 80});
     auto delegate = std::make_shared<CountingDelegate>();
     cell->delegate = delegate;

@@ -11,6 +11,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Path.h"
 #include "platform/ui/Text.h"
+#include "src/core/DebugLog.h"
 
 using ui::Color;
 
@@ -24,37 +25,75 @@ Color IndicatorRed() { return Color::rgb(226, 49, 12); }
 
 // ---- 2. the item cell and its hold-to-use fill ----
 
-CustomCollectionViewCellForInventory::CustomCollectionViewCellForInventory()
+std::shared_ptr<CustomCollectionViewCellForInventory> CustomCollectionViewCellForInventory::load()
 {
-    setBackgroundColor(Color::rgb(37, 39, 54, 0.85));
+    static const bool registered = [] {
+        ui::InterfaceFile::registerClass("CustomCollectionViewCellForInventory",
+                                         [] { return std::make_shared<CustomCollectionViewCellForInventory>(); });
+        return true;
+    }();
+    (void)registered;
+    std::shared_ptr<CustomCollectionViewCellForInventory> cell;
+    for (auto& object : ui::InterfaceFile::load("CustomCollectionViewCellForInventory"))
+        if ((cell = std::dynamic_pointer_cast<CustomCollectionViewCellForInventory>(object)))
+            break;
+    if (!cell) {
+        DebugLog("[Error]: CustomCollectionViewCellForInventory: its interface file gave no cell\n");
+        cell = std::make_shared<CustomCollectionViewCellForInventory>();
+    }
+    cell->awakeFromNib();
+    return cell;
+}
+
+bool CustomCollectionViewCellForInventory::setOutlet(const std::string& name,
+                                                     const std::vector<std::shared_ptr<ui::View>>& views)
+{
+    if (views.empty())
+        return false;
+    if (name == "imageView")
+        imageView = std::dynamic_pointer_cast<ui::ImageView>(views.front());
+    else if (name == "viewForCount")
+        viewForCount = views.front();
+    else if (name == "viewForGrad")
+        viewForGrad = views.front();
+    else if (name == "fillOfCell")
+        fillOfCell = views.front();
+    else if (name == "countOfItem")
+        countOfItem = std::dynamic_pointer_cast<ui::Label>(views.front());
+    else
+        return false;
+    return true;
+}
+
+void CustomCollectionViewCellForInventory::makeMissingViews()
+{
     auto& content = contentView();
-    fillOfCell = ui::make<ui::View>();
-    fillOfCell->setName("fillOfCell");
-    fillOfCell->setTranslatesAutoresizingMaskIntoConstraints(false);
-    content.addSubview(fillOfCell);
-    heightOfCellFill = fillOfCell->heightAnchor().equalToConstant(0);
-    ui::LayoutConstraint::activate({fillOfCell->leftAnchor().equalTo(content.leftAnchor()),
-                                    fillOfCell->rightAnchor().equalTo(content.rightAnchor()),
-                                    fillOfCell->bottomAnchor().equalTo(content.bottomAnchor()), heightOfCellFill});
-    viewForGrad = ui::make<ui::View>();
-    viewForGrad->setName("viewForGrad");
-    content.addSubview(viewForGrad);
-    imageView = ui::make<ui::ImageView>();
-    imageView->setName("imageView");
-    imageView->setContentMode(ui::ContentMode::ScaleAspectFit);
-    imageView->setHidden(true);
-    content.addSubview(imageView);
-    viewForCount = ui::make<ui::View>();
-    viewForCount->setName("viewForCount");
-    viewForCount->setHidden(true);
-    content.addSubview(viewForCount);
-    countOfItem = ui::make<ui::Label>();
-    countOfItem->setName("countOfItem");
-    countOfItem->setFont(ui::Font::named("Montserrat-Bold", 11));
-    countOfItem->setTextColor(Color::white());
-    countOfItem->setTextAlignment(ui::TextAlignment::Center);
-    viewForCount->addSubview(countOfItem);
-    awakeFromNib();
+    if (!fillOfCell) {
+        fillOfCell = ui::make<ui::View>();
+        content.addSubview(fillOfCell);
+    }
+    if (!viewForGrad) {
+        viewForGrad = ui::make<ui::View>();
+        content.addSubview(viewForGrad);
+    }
+    if (!imageView) {
+        imageView = ui::make<ui::ImageView>();
+        imageView->setContentMode(ui::ContentMode::ScaleAspectFit);
+        imageView->setHidden(true);
+        content.addSubview(imageView);
+    }
+    if (!viewForCount) {
+        viewForCount = ui::make<ui::View>();
+        viewForCount->setHidden(true);
+        content.addSubview(viewForCount);
+    }
+    if (!countOfItem) {
+        countOfItem = ui::make<ui::Label>();
+        countOfItem->setFont(ui::Font::named("Montserrat-Bold", 11));
+        countOfItem->setTextColor(Color::white());
+        countOfItem->setTextAlignment(ui::TextAlignment::Center);
+        viewForCount->addSubview(countOfItem);
+    }
 }
 
 // The run loop keeps a scheduled timer; its block must not outlive the cell.
@@ -66,6 +105,16 @@ CustomCollectionViewCellForInventory::~CustomCollectionViewCellForInventory()
 
 void CustomCollectionViewCellForInventory::awakeFromNib()
 {
+    makeMissingViews();
+    // The fill grows up from the bottom edge by its height constraint.
+    if (fillOfCell->superview()) {
+        fillOfCell->setTranslatesAutoresizingMaskIntoConstraints(false);
+        ui::View& host = *fillOfCell->superview();
+        heightOfCellFill = fillOfCell->heightAnchor().equalToConstant(0);
+        ui::LayoutConstraint::activate({fillOfCell->leftAnchor().equalTo(host.leftAnchor()),
+                                        fillOfCell->rightAnchor().equalTo(host.rightAnchor()),
+                                        fillOfCell->bottomAnchor().equalTo(host.bottomAnchor()), heightOfCellFill});
+    }
     layer().setCornerRadius(9);
     setClipsToBounds(true);
     viewForCount->layer().setCornerRadius(2);

@@ -10,6 +10,7 @@
 #include "app/screens/inventory/InventoryItems.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/InterfaceFile.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Layout.h"
@@ -33,11 +34,17 @@ public:
     virtual void useAction() = 0;
 };
 
-class CustomCollectionViewCellForInventory : public ui::CollectionViewCell {
+// Loaded from the interface file of the same name; views the file does not give are
+// made in code, so a cell always has all of them.
+class CustomCollectionViewCellForInventory : public ui::CollectionViewCell, public ui::OutletTarget {
 public:
     static constexpr const char* kReuseIdentifier = "CustomCollectionViewCellForInventory";
-    CustomCollectionViewCellForInventory();
+    static std::shared_ptr<CustomCollectionViewCellForInventory> load();
+    // A bare cell, as the interface file's reader makes it; load() is the way to get one.
+    CustomCollectionViewCellForInventory() = default;
     ~CustomCollectionViewCellForInventory() override;
+    bool setOutlet(const std::string& name, const std::vector<std::shared_ptr<ui::View>>& views) override;
+    void awakeFromNib();
     const char* className() const override { return "CustomCollectionViewCellForInventory"; }
 
     std::shared_ptr<ui::ImageView> imageView;
@@ -60,7 +67,7 @@ public:
     void fillingOfCell();
 
 private:
-    void awakeFromNib();
+    void makeMissingViews();
     std::shared_ptr<ui::GradientLayer> countGradient_;
 };
 

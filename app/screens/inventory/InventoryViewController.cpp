@@ -291,8 +291,8 @@ void InventoryViewController::viewDidLoad()
     buttons = {useButton, tradeButton, deleteButton};
     exitButton->setUserInteractionEnabled(true);
     exitButton->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([this](auto&) { closeInventory(); }));
-    collectionView_->registerCell<CustomCollectionViewCellForInventory>(
-        CustomCollectionViewCellForInventory::kReuseIdentifier);
+    collectionView_->registerCell(CustomCollectionViewCellForInventory::kReuseIdentifier,
+                                  [] { return CustomCollectionViewCellForInventory::load(); });
     collectionView_->registerCell<CustomCollectionViewCellVIP>(CustomCollectionViewCellVIP::kReuseIdentifier);
     collectionView_->registerCell<ui::CollectionViewCell>("plain");
     collectionView_->setCollectionDelegate(this);
