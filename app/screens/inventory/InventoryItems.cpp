@@ -1,0 +1,321 @@
+// 1. item ids and numbering  2. texts  3. item lists  4. records  5. previews
+#include "app/screens/inventory/InventoryItems.h"
+
+#include <charconv>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/ui/Codable.h"
+#include "src/core/DebugLog.h"
+
+namespace inventory {
+
+// ---- 1. item ids and numbering ----
+
+bool IsPlateItem(int64_t id) { return id == 59 || id == 81 || id == 82 || id == 83; }
+
+bool HasNoPieceCount(int64_t id) { return id == kSimCardId || id == kCharacterItemId || IsPlateItem(id); }
+
+std::optional<int> ActiveKeyForServerSlot(int64_t serverSlot)
+{
+    if (serverSlot == 6)
+        return 1;
+    if (serverSlot >= 0 && serverSlot <= 5)
+        return static_cast<int>(serverSlot) + 2;
+    return std::nullopt;
+}
+
+std::optional<int64_t> ServerSlotForActiveKey(int key)
+{
+    if (key == 1)
+        return 6;
+    if (key >= 2 && key <= 7)
+        return key - 2;
+    return std::nullopt;
+}
+
+// ---- 2. texts ----
+
+const std::string& ShownName(const ItemForInventoryJSON& item) { return item.name_ios ? *item.name_ios : item.name; }
+
+const std::string& ShownDescription(const ItemForInventoryJSON& item)
+{
+    return item.desc_ios ? *item.desc_ios : item.desc;
+}
+
+std::string WeightText(double kilograms)
+{
+    if (!std::isfinite(kilograms))
+        return "0.0кг";
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, kilograms);
+    std::string s(buf, r.ptr);
+    if (s.find_first_of(".e") == std::string::npos)
+        s += ".0";
+    return s + "кг";
+}
+
+std::string CountBadgeText(const ItemForInventoryWithCount& item)
+{
+    const int64_t* n = item.intCount();
+    if (n && *n != 1 && item.item.id != kSimCardId && item.item.id != kCharacterItemId)
+        return std::to_string(*n);
+    return "1";
+}
+
+InventoryItemRef SimCardItem(int64_t number)
+{
+    auto sim = std::make_shared<ItemForInventoryWithCount>();
+    ItemForInventoryJSON& e = sim->item;
+    e.id = kSimCardId;
+    e.name = "SIM-Карта " + std::to_string(number);
+    e.desc = "SIM-карта нужна для звонков и сообщений по телефону";
+    e.modelid = 997;
+    e.weight = 0.5;
+    e.addw = 0;
+    e.fold = 1;
+    e.x = -90;
+    e.y = 180;
+    e.z = 0;
+    e.zoom = 1.4;
+    sim->count = int64_t{1};
+    return sim;
+}
+
+// ---- 3. item lists ----
+
+InventoryItemMap BuildItemMap(const std::string& arrayJson, const std::vector<ItemForInventoryJSON>& catalogue,
+                              bool active)
+{
+    InventoryItemMap out;
+    auto list = nlohmann::json::parse(arrayJson, nullptr, false);
+    if (!list.is_array() || list.size() < 2 || catalogue.empty())
+        return out;
+    const char* which = active ? "ai" : "it";
+    for (size_t p = 0; p + 2 < list.size(); p += 3) {
+        const auto& id = list[p];
+        const auto& count = list[p + 1];
+        const auto& slot = list[p + 2];
+        if (!id.is_number_integer() || !slot.is_number_integer()) {
+            DebugLog("[Inventory] %s: triple at %zu has no integer id or slot: skipped\n", which, p);
+            continue;
+        }
+        ItemCount value;
+        if (count.is_number_integer())
+            value = count.get<int64_t>();
+        else if (count.is_string())
+            value = count.get<std::string>();
+        else {
+            DebugLog("[Inventory] %s: triple at %zu has a count that is neither a number nor a text: skipped\n",
+                     which, p);
+            continue;
+        }
+        std::optional<int> key;
+        const int64_t s = slot.get<int64_t>();
+        if (active)
+            key = ActiveKeyForServerSlot(s);
+        else if (s >= 0 && s < kMainSlots)
+            key = static_cast<int>(s);
+        if (!key) {
+            DebugLog("[Inventory] %s: slot %lld is out of range: skipped\n", which, static_cast<long long>(s));
+            continue;
+        }
+        const int64_t itemId = id.get<int64_t>();
+        const ItemForInventoryJSON* entry = nullptr;
+        for (const auto& e : catalogue)
+            if (e.id == itemId)
+                entry = &e;  // the last one in the file wins
+        if (!entry)
+            continue;  // unknown items are not shown
+        auto made = std::make_shared<ItemForInventoryWithCount>();
+        made->item = *entry;
+        made->count = value;
+        if (itemId == kSimCardId) {
+            if (const int64_t* n = made->intCount()) {
+                made->item.name = ShownName(*entry) + " " + std::to_string(*n);
+                made->item.name_ios.reset();  // the shown name carries the number
+            }
+        }
+        out[*key] = std::move(made);
+    }
+    return out;
+}
+
+// ---- 4. records ----
+
+std::optional<ModelForData> ModelForData::decode(const std::string& json)
+{
+    try {
+        auto o = codable::Object::parse(json);
+        ModelForData d;
+        o.get("n", d.n);
+        o.get("lv", d.lv);
+        o.get("id", d.id);
+        o.get("w", d.w);
+        o.get("mw", d.mw);
+        o.get("s", d.s);
+        o.get("v", d.v);
+        o.get("ai", d.ai);
+        o.get("sl", d.sl);
+        o.get("m", d.m);
+        o.get("nm", d.nm);
+        o.get("ps", d.ps);
+        return d;
+    } catch (const codable::DecodingError& e) {
+        DebugLog("[Inventory] ModelForData does not decode: %s\n", e.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<int64_t> DecodeRequiredInt(const std::string& json, const char* key, const char* record)
+{
+    try {
+        int64_t v = 0;
+        codable::Object::parse(json).get(key, v);
+        return v;
+    } catch (const codable::DecodingError& e) {
+        DebugLog("[Inventory] %s does not decode: %s\n", record, e.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<std::optional<int64_t>> DecodeS(const std::string& json)
+{
+    try {
+        std::optional<int64_t> s;
+        codable::Object::parse(json).get("s", s);
+        return s;
+    } catch (const codable::DecodingError& e) {
+        DebugLog("[Inventory] S does not decode: %s\n", e.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<UseAndDeleteItem> UseAndDeleteItem::decode(const std::string& json)
+{
+    try {
+        auto o = codable::Object::parse(json);
+        UseAndDeleteItem d;
+        o.get("t", d.t);
+        o.get("ga", d.ga);
+        o.get("s", d.s);
+        o.get("w", d.w);
+        o.get("nw", d.nw);
+        o.get("ns", d.ns);
+        o.get("i", d.i);
+        o.get("nt", d.nt);
+        return d;
+    } catch (const codable::DecodingError& e) {
+        DebugLog("[Inventory] UseAndDeleteItem does not decode: %s\n", e.what());
+        return std::nullopt;
+    }
+}
+
+std::string UseAndDeleteItem::encode() const
+{
+    codable::Writer w;
+    w.set("t", t).setIfPresent("ga", ga).set("s", s);
+    w.setIfPresent("w", this->w).setIfPresent("nw", nw).setIfPresent("ns", ns).setIfPresent("i", i);
+    w.setIfPresent("nt", nt);
+    return w.str();
+}
+
+std::string ReplaceItems::encode() const
+{
+    codable::Writer w;
+    w.set("t", t).set("ga", ga).setIfPresent("os", os).set("s", s);
+    return w.str();
+}
+
+std::optional<UpdateInfo> UpdateInfo::decode(const std::string& json)
+{
+    try {
+        auto o = codable::Object::parse(json);
+        UpdateInfo d;
+        o.get("ns", d.ns);
+        o.get("nw", d.nw);
+        return d;
+    } catch (const codable::DecodingError& e) {
+        DebugLog("[Inventory] UpdateInfo does not decode: %s\n", e.what());
+        return std::nullopt;
+    }
+}
+
+std::string EncodeT(int64_t t) { return codable::Writer().set("t", t).str(); }
+
+// ---- 5. previews ----
+
+PreviewRequest PreviewForItem(const ItemForInventoryWithCount& item)
+{
+    const ItemForInventoryJSON& e = item.item;
+    PreviewRequest r;
+    r.model = e.modelid;
+    if (e.id == kCharacterItemId) {
+        r.kind = 2;
+        const int64_t* n = item.intCount();
+        r.model = n ? *n : 0;
+        r.colour1 = r.colour2 = 1;
+    }
+    r.ax = static_cast<float>(e.x);
+    r.ay = static_cast<float>(e.y);
+    r.az = static_cast<float>(e.z);
+    r.zoom = static_cast<float>(e.zoom);
+    // Models whose catalogue angles frame them badly in a cell.
+    struct Fixed {
+        int64_t model;
+        float x, y, z, zoom;
+    };
+    static const Fixed kInventoryFixedAngles[] = {{7344, 20, 180, 0, 0.6f}, {7374, 20, 180, 0, 0.6f},
+                                                  {7378, 0, 0, 90, 0.6f},   {7385, 45, 90, 70, 0.9f},
+                                                  {7387, 0, 90, 70, 0.8f},  {7390, 0, 260, 0, 0.8f}};
+    for (const auto& f : kInventoryFixedAngles)
+        if (f.model == e.modelid) {
+            r.ax = f.x;
+            r.ay = f.y;
+            r.az = f.z;
+            r.zoom = f.zoom;
+        }
+    r.bx = static_cast<float>(e.shiftX);
+    r.by = static_cast<float>(e.shiftY);
+    r.bz = static_cast<float>(e.shiftZ);
+    return r;
+}
+
+std::optional<PlatePreview> PlateForItem(const ItemForInventoryWithCount& item)
+{
+    const int64_t id = item.item.id;
+    const std::string* text = item.textCount();
+    if (!IsPlateItem(id) || !text)
+        return std::nullopt;
+    PlatePreview p;
+    p.style = id == 59 ? 1 : id == 81 ? 2 : id == 82 ? 3 : 4;
+    if (id == 59 || id == 83) {
+        // Counted in characters: plate letters may be Cyrillic.
+        std::vector<std::string> chars;
+        for (size_t i = 0; i < text->size();) {
+            size_t n = 1;
+            const auto lead = static_cast<unsigned char>((*text)[i]);
+            if (lead >= 0xF0)
+                n = 4;
+            else if (lead >= 0xE0)
+                n = 3;
+            else if (lead >= 0xC0)
+                n = 2;
+            chars.push_back(text->substr(i, n));
+            i += n;
+        }
+        for (size_t i = 0; i < chars.size() && i < 6; ++i)
+            p.plate += chars[i];
+        size_t from = chars.size() >= 3 ? chars.size() - 3 : 0;
+        if (from < chars.size() && chars[from] == " ")
+            ++from;
+        for (size_t i = from; i < chars.size(); ++i)
+            p.region += chars[i];
+    } else {
+        p.plate = *text;
+    }
+    return p;
+}
+
+}  // namespace inventory

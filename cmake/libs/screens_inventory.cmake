@@ -1,0 +1,8 @@
+# The personal inventory: item models and messages, cells and indicators, the screen with
+# its grid and delete pop-up. Made by the router by class name once
+# RegisterInventoryScreens() has run.
+game_library(screens_inventory
+  SOURCES_GLOBS app/screens/inventory/*.cpp
+  DEPS shell launcher platform_ui)
+find_package(nlohmann_json 3 REQUIRED)
+target_link_libraries(screens_inventory PRIVATE nlohmann_json::nlohmann_json)

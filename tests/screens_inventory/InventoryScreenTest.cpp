@@ -1,0 +1,527 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "InventoryTestSupport.h"
+#include "app/screens/inventory/PopUpViewControllerForInventory.h"
+#include "app/shell/NotificationBanners.h"
+#include "platform/ui/InterfaceFile.h"
+
+using GUIID = GUIManager::GUIID;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+// The fixture with other values for some of its keys (raw JSON values).
+std::string OpeningWith(const std::vector<std::pair<std::string, std::string>>& changes)
+{
+    std::string text = inventoryfixture::kOpening;
+    for (const auto& [key, value] : changes) {
+        const std::string quoted = "\"" + key + "\":";
+        size_t at = text.find(quoted);
+        if (at == std::string::npos) {
+            text.insert(1, quoted + value + ",");
+            continue;
+        }
+        size_t from = at + quoted.size(), depth = 0, end = from;
+        bool inText = false;
+        for (; end < text.size(); ++end) {
+            char c = text[end];
+            if (c == '"' && (end == 0 || text[end - 1] != '\\'))
+                inText = !inText;
+            if (inText)
+                continue;
+            if (c == '[' || c == '{')
+                ++depth;
+            else if (c == ']' || c == '}') {
+                if (depth == 0)
+                    break;
+                --depth;
+            } else if (c == ',' && depth == 0)
+                break;
+        }
+        text.replace(from, end - from, value);
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(InventoryScreen, OpensFromTheServersMessageWithItemsStacksRingsAndTheActiveBar)
+{
+    InventoryScreen g;
+    ASSERT_NE(g.s, nullptr);
+    EXPECT_TRUE(g.s->dismissTouches);
+    EXPECT_EQ(g.s->guiId, GUIID::DIALOG_USER_INVENTORY);
+    EXPECT_EQ(g.s->nick->text().rfind("Ivan_Petrov (", 0), 0u) << g.s->nick->text();
+    EXPECT_EQ(g.s->level->text(), "Уровень: 12");
+    EXPECT_EQ(g.s->weight->text(), "12/30 кг");
+    EXPECT_DOUBLE_EQ(g.s->viewForHeavinessIndicator->progress, 0.4);
+    EXPECT_DOUBLE_EQ(g.s->viewForHungerIndicator->progress, 0.64);
+    EXPECT_EQ(g.s->VIPImage->image()->name(), "vipAu");
+    // Grid: counts as badges, the unknown item and empty cells show nothing.
+    EXPECT_EQ(g.shown(0), "5");
+    EXPECT_EQ(g.shown(3), "1");
+    EXPECT_EQ(g.shown(9), "1") << "a plate";
+    EXPECT_EQ(g.shown(12), "2");
+    EXPECT_EQ(g.shown(13), "") << "item 999 is in no catalogue";
+    EXPECT_EQ(g.shown(1), "");
+    EXPECT_NE(g.itemCell(1)->gradient, nullptr) << "an empty usable cell glows";
+    EXPECT_EQ(g.itemCell(0)->gradient, nullptr);
+    // sl 25: cells 25..39 are locked.
+    EXPECT_NE(g.itemCell(24), nullptr);
+    EXPECT_NE(dynamic_cast<CustomCollectionViewCellVIP*>(g.cell(25)), nullptr);
+    EXPECT_NE(dynamic_cast<CustomCollectionViewCellVIP*>(g.cell(39)), nullptr);
+    // Active bar: bat in key 1, canisters in key 2, clothes in key 5; no SIM card.
+    EXPECT_EQ(g.activeAt(1), "13");
+    EXPECT_EQ(g.activeAt(2), "20");
+    EXPECT_EQ(g.activeAt(5), "134");
+    EXPECT_EQ(g.activeAt(0), "");
+    for (int key : {1, 2, 5})
+        EXPECT_FALSE(g.s->activeInventory[key]->itemImage->isHidden()) << key;
+    EXPECT_TRUE(g.s->activeInventory[3]->itemImage->isHidden());
+    EXPECT_TRUE(g.s->selectedItemTitle->isHidden());
+    EXPECT_TRUE(g.sent().empty());
+}
+
+TEST(InventoryScreen, TheRouterOpensOnlyModesZeroAndOne)
+{
+    for (const char* opening : {R"({"o":1,"i":2})", R"({"o":1})", R"({"o":1,"i":"0"})", R"({"o":1,"i":0.5})"}) {
+        InventoryScreen g(opening);
+        EXPECT_EQ(g.s, nullptr) << opening;
+    }
+    InventoryScreen trade(OpeningWith({{"i", "1"}}));
+    ASSERT_NE(trade.s, nullptr);
+    trade.h.advance(0.2);
+    EXPECT_EQ(trade.shown(0), "5") << "without a trade screen the inventory stays";
+}
+
+TEST(InventoryScreen, SimCardNumberTakesKeyZero)
+{
+    InventoryScreen none;
+    EXPECT_EQ(none.activeAt(0), "");
+    InventoryScreen g(OpeningWith({{"nm", "555"}, {"ai", "[13,1,6,12,1,5]"}}));
+    ASSERT_EQ(g.activeAt(0), "58");
+    EXPECT_EQ(g.s->dataForActiveInventory.at(0)->item.name, "SIM-Карта 555");
+    EXPECT_EQ(g.activeAt(7), "12");
+}
+
+TEST(InventoryScreen, UntrustedOpeningsGiveASaneScreen)
+{
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> changes;
+        const char* why;
+        int items;  // grid items expected
+    } cases[] = {
+        {{{"ps", "\"x\""}}, "a ModelForData key of the wrong type", 0},
+        {{{"it", "[1,1,40,1,1,-1,1,1,99999999999,1,2]"}}, "slots beyond the grid", 0},
+        {{{"it", "{\"0\":1}"}}, "it that is no array", 0},
+        {{{"it", "[1,\"5\",0,5,[1],1,5,{},2,5,true,3,1,2.5,4]"}}, "counts of every kind", 1},
+        {{{"sl", "-5"}}, "a negative number of usable cells", 5},
+        {{{"sl", "4000000000"}}, "more usable cells than the grid", 5},
+        {{{"ai", "[13,1,60,13,1,-7]"}}, "active slots beyond the bar", 5},
+        {{{"mw", "0"}}, "a maximum weight of zero", 5},
+    };
+    for (const auto& c : cases) {
+        InventoryScreen g(OpeningWith(c.changes));
+        ASSERT_NE(g.s, nullptr) << c.why;
+        EXPECT_EQ(static_cast<int>(g.s->dataForMainInventory.size()), c.items) << c.why;
+        for (int slot : {0, 20, 39})
+            EXPECT_NE(g.cell(slot), nullptr) << c.why << " " << slot;
+        EXPECT_TRUE(std::isfinite(g.s->viewForHeavinessIndicator->progress)) << c.why;
+    }
+    InventoryScreen zero(OpeningWith({{"mw", "0"}}));
+    EXPECT_EQ(zero.s->weight->text(), "12/0 кг");
+    EXPECT_DOUBLE_EQ(zero.s->viewForHeavinessIndicator->progress, 0) << "no division by zero";
+    InventoryScreen noModel(OpeningWith({{"lv", "\"12\""}}));
+    EXPECT_FALSE(noModel.s->model);
+    EXPECT_EQ(dynamic_cast<CustomCollectionViewCellForInventory*>(noModel.cell(0)), nullptr) << "plain cells";
+    EXPECT_EQ(noModel.s->nick->text(), "");
+}
+
+TEST(InventoryScreen, SelectingAnItemFillsThePanel)
+{
+    InventoryScreen g;
+    ASSERT_TRUE(g.tapSlot(12));
+    EXPECT_EQ(g.s->transportableCell, 12);
+    EXPECT_EQ(g.s->activeCell, 12);
+    EXPECT_EQ(g.s->selectedItemTitle->text(), "Отмычка");
+    EXPECT_EQ(g.s->selectedItemDescription->text(), "Открывает двери машин");
+    EXPECT_EQ(g.s->selectedItemCount->text(), "0.1кг");
+    EXPECT_FALSE(g.s->selectedItemTitle->isHidden());
+    g.h.advance(0.3);
+    EXPECT_DOUBLE_EQ(g.itemCell(12)->layer().borderWidth(), 2);
+    ASSERT_TRUE(g.tapActive(1));
+    EXPECT_EQ(g.s->selectedItemTitle->text(), "Бейсбольная бита");
+    EXPECT_EQ(g.s->selectedItemCount->text(), "1.0кг");
+    EXPECT_FALSE(g.s->transportableCell);
+    EXPECT_EQ(g.s->transportableCellFromActiveSlot, 1);
+    EXPECT_DOUBLE_EQ(g.itemCell(12)->layer().borderWidth(), 0);
+    EXPECT_TRUE(g.sent().empty());
+}
+
+TEST(InventoryScreen, UseSendsTheRequestAndOnlyTheAnswerTakesAPiece)
+{
+    InventoryScreen g;
+    Strings banners;
+    NotificationBanners::setShowHandler([&](const std::string& json) { banners.push_back(json); });
+    ASSERT_TRUE(g.h.tap(g.s->useButton[1].get()));
+    NotificationBanners::setShowHandler(nullptr);
+    EXPECT_TRUE(g.sent().empty()) << "nothing selected";
+    EXPECT_EQ(banners, Strings{R"({"o":1,"t":2,"d":3,"i":"Предмет не выбран","s":-1,"b":1})"}) << "the banner says why";
+    g.tapSlot(0);
+    ASSERT_TRUE(g.h.tap(g.s->useButton[1].get()));
+    ASSERT_EQ(g.sent(), Strings{R"({"t":19,"ga":1,"s":0})"});
+    EXPECT_EQ(g.h.posts()[0].guiId, 33);
+    EXPECT_EQ(g.shown(0), "5") << "not used until the server says so";
+    g.reply(R"({"t":19,"s":0,"w":1})");
+    EXPECT_EQ(g.at(0), "1:5") << "refused";
+    EXPECT_EQ(g.s->weight->text(), "12/30 кг");
+    EXPECT_TRUE(g.s->selectedItemTitle->isHidden());
+    g.reply(R"({"t":19,"s":1,"w":11})");
+    EXPECT_EQ(g.at(0), "1:4");
+    EXPECT_EQ(g.shown(0), "4");
+    EXPECT_EQ(g.s->transportableCell, 0) << "pieces left: still selected";
+    EXPECT_EQ(g.s->weight->text(), "11/30 кг");
+    g.tapSlot(3);
+    g.h.tap(g.s->useButton[0].get());
+    g.reply(R"({"t":19,"s":1,"w":10,"i":-1})");
+    EXPECT_EQ(g.at(3), "");
+    EXPECT_EQ(g.shown(3), "");
+    EXPECT_FALSE(g.s->transportableCell);
+    g.reply(R"({"t":19,"s":1,"w":"ten"})");
+    EXPECT_EQ(g.s->weight->text(), "10/30 кг") << "an undecodable reply changes nothing";
+}
+
+TEST(InventoryScreen, AUsedItemThatGoesOnAnActiveSlotSwapsWithTheOneThere)
+{
+    InventoryScreen g;
+    g.tapSlot(6);  // the backpack
+    ASSERT_TRUE(g.tapActive(3)) << "an empty active slot uses the selected item";
+    ASSERT_EQ(g.sent(), Strings{R"({"t":19,"ga":27,"s":6})"});
+    g.reply(R"({"t":19,"s":1,"i":6,"nw":40,"ns":30})");
+    EXPECT_EQ(g.activeAt(1), "27");
+    EXPECT_EQ(g.at(6), "13:1") << "the bat went where the backpack was";
+    EXPECT_EQ(g.s->weight->text(), "12/40 кг");
+    EXPECT_EQ(g.s->usableSlots(), 30);
+    EXPECT_NE(g.itemCell(29), nullptr) << "the grid reloaded with the new cells";
+}
+
+TEST(InventoryScreen, DeleteAsksFirstAndSendsForTheItemSelectedWhenConfirmed)
+{
+    InventoryScreen g;
+    g.h.tap(g.s->deleteButton[1].get());
+    EXPECT_TRUE(g.h.findAll<PopUpViewControllerForInventory>().empty());
+    EXPECT_EQ(g.h.find("popUpView"), nullptr) << "no selection, no pop-up";
+    g.tapSlot(0);
+    g.h.tap(g.s->deleteButton[1].get());
+    ASSERT_NE(g.h.find("popUpView"), nullptr);
+    g.h.tap(g.h.find("backButton"));
+    EXPECT_EQ(g.h.find("popUpView"), nullptr);
+    EXPECT_TRUE(g.sent().empty());
+    EXPECT_EQ(g.s->transportableCell, 0) << "cancelling keeps the selection";
+    g.h.tap(g.s->deleteButton[1].get());
+    g.h.tap(g.h.find("closeButton"));
+    EXPECT_EQ(g.h.find("popUpView"), nullptr);
+    EXPECT_TRUE(g.sent().empty());
+
+    g.h.tap(g.s->deleteButton[1].get());
+    ASSERT_TRUE(g.h.tap(g.h.find("applyButton")));
+    EXPECT_TRUE(g.sent().empty()) << "after the press animation";
+    g.h.advance(0.3);
+    ASSERT_EQ(g.sent(), Strings{R"({"t":18,"ga":1,"s":0})"});
+    EXPECT_EQ(g.h.find("popUpView"), nullptr);
+    EXPECT_EQ(g.at(0), "1:5");
+    g.reply(R"({"t":18,"w":11})");
+    EXPECT_EQ(g.at(0), "1:4");
+    EXPECT_EQ(g.s->weight->text(), "11/30 кг");
+    EXPECT_FALSE(g.s->transportableCell);
+
+    // The selection went while the pop-up was open: nothing is sent, the pop-up goes.
+    g.h.clearPosts();
+    g.tapSlot(12);
+    g.h.tap(g.s->deleteButton[1].get());
+    g.reply(R"({"t":99})");
+    g.s->transportableCell.reset();
+    g.h.tap(g.h.find("applyButton"));
+    g.h.advance(0.3);
+    EXPECT_TRUE(g.sent().empty());
+    EXPECT_EQ(g.h.find("popUpView"), nullptr);
+}
+
+TEST(InventoryScreen, DeleteAnswerRemovesACharacterItemWhole)
+{
+    InventoryScreen g(OpeningWith({{"it", "[134,287,2]"}}));
+    g.tapSlot(2);
+    g.reply(R"({"t":18,"w":5})");
+    EXPECT_EQ(g.at(2), "");
+}
+
+TEST(InventoryScreen, TwoTapMoveIsShownOnlyWhenTheServerConfirms)
+{
+    InventoryScreen g;
+    g.tapSlot(3);
+    ASSERT_TRUE(g.tapSlot(8));
+    ASSERT_EQ(g.sent(), Strings{R"({"t":23,"ga":5,"os":3,"s":8})"});
+    EXPECT_TRUE(g.s->selectedItemTitle->isHidden());
+    EXPECT_EQ(g.shown(3), "1");
+    EXPECT_EQ(g.shown(8), "") << "not moved before the answer";
+    g.reply(R"({"t":23,"s":0})");
+    EXPECT_EQ(g.shown(3), "1") << "refused: the item stays";
+    EXPECT_EQ(g.shown(8), "");
+    g.reply(R"({"t":23,"s":1})");
+    EXPECT_EQ(g.at(8), "5:1");
+    EXPECT_EQ(g.at(3), "");
+    EXPECT_EQ(g.shown(8), "1");
+    EXPECT_EQ(g.shown(3), "");
+    EXPECT_FALSE(g.s->transportableCell);
+    g.reply(R"({"t":23,"s":1})");
+    EXPECT_EQ(g.at(8), "5:1") << "a second answer without a pending move changes nothing";
+
+    // Two taps on empty slots: the answer moves the item to the later one.
+    g.h.clearPosts();
+    g.tapSlot(0);
+    g.tapSlot(1);
+    g.tapSlot(2);
+    EXPECT_EQ(g.sent(), (Strings{R"({"t":23,"ga":1,"os":0,"s":1})", R"({"t":23,"ga":1,"os":0,"s":2})"}));
+    g.reply(R"({"t":23,"s":1})");
+    EXPECT_EQ(g.at(2), "1:5");
+    EXPECT_EQ(g.at(1), "");
+    // A tap on another item only selects it.
+    g.h.clearPosts();
+    g.tapSlot(2);
+    g.tapSlot(12);
+    EXPECT_TRUE(g.sent().empty());
+    EXPECT_EQ(g.s->transportableCell, 12);
+    // A locked cell takes a move like an empty one.
+    g.tapSlot(30);
+    EXPECT_EQ(g.sent(), Strings{R"({"t":23,"ga":41,"os":12,"s":30})"});
+}
+
+TEST(InventoryScreen, AnUndecodableMessageDropsThePendingMove)
+{
+    InventoryScreen g;
+    g.tapSlot(3);
+    g.tapSlot(8);
+    g.reply(R"({"s":1})");
+    g.reply(R"({"t":23,"s":1})");
+    EXPECT_EQ(g.at(3), "5:1");
+    EXPECT_EQ(g.at(8), "");
+    g.reply(R"({"t":23,"s":"yes"})");
+    g.reply("[1,2,3]");
+    EXPECT_EQ(g.at(3), "5:1");
+}
+
+TEST(InventoryScreen, TakingOffAnActiveItemSendsItsServerSlot)
+{
+    struct Case {
+        int key;
+        const char* opening;
+        const char* request;
+    } cases[] = {
+        {1, "", R"({"t":4,"ga":13,"os":6,"s":8})"},
+        {2, "", R"({"t":4,"ga":20,"os":0,"s":8})"},
+        {7, "[12,1,5]", R"({"t":4,"ga":12,"os":5,"s":8})"},
+    };
+    for (const auto& c : cases) {
+        InventoryScreen g(*c.opening ? OpeningWith({{"ai", c.opening}}) : std::string(inventoryfixture::kOpening));
+        ASSERT_TRUE(g.tapActive(c.key));
+        g.tapSlot(8);
+        EXPECT_EQ(g.sent(), Strings{c.request}) << c.key;
+        EXPECT_EQ(g.shown(8), "");
+    }
+    InventoryScreen g;
+    g.tapActive(2);
+    g.tapSlot(8);
+    g.reply(R"({"t":4,"ns":26,"nw":31})");
+    EXPECT_EQ(g.at(8), "20:2");
+    EXPECT_EQ(g.shown(8), "2");
+    EXPECT_EQ(g.activeAt(2), "");
+    EXPECT_TRUE(g.s->activeInventory[2]->itemImage->isHidden());
+    EXPECT_EQ(g.s->weight->text(), "12/31 кг");
+    EXPECT_FALSE(g.s->transportableCellFromActiveSlot);
+    g.reply(R"({"t":4,"ns":27,"nw":32})");
+    EXPECT_EQ(g.at(8), "20:2") << "no pending take-off";
+    EXPECT_EQ(g.s->weight->text(), "12/32 кг");
+}
+
+TEST(InventoryScreen, TheSimCardComesOffByItsOwnRequest)
+{
+    InventoryScreen g(OpeningWith({{"nm", "555"}}));
+    g.tapActive(0);
+    g.tapSlot(7);
+    ASSERT_EQ(g.sent(), Strings{R"({"t":32,"ga":58,"s":7})"});
+    g.reply(R"({"t":32,"s":0})");
+    EXPECT_EQ(g.activeAt(0), "58") << "refused";
+    EXPECT_EQ(g.at(7), "");
+    g.tapActive(0);
+    g.tapSlot(7);
+    g.reply(R"({"t":32,"s":1})");
+    EXPECT_EQ(g.activeAt(0), "");
+    EXPECT_EQ(g.at(7), "58:1");
+}
+
+TEST(InventoryScreen, HoldingACellUsesItOnceTheFillIsFull)
+{
+    InventoryScreen g;
+    auto* cell = g.itemCell(0);
+    ASSERT_NE(cell, nullptr);
+    const double side = cell->bounds().height();
+    // Let go early: nothing is used and the fill goes.
+    g.h.longPress(cell, 0.5 + (side + 10) * 0.01);
+    EXPECT_TRUE(g.sent().empty());
+    EXPECT_DOUBLE_EQ(cell->heightOfCellFill->constant(), 0);
+    EXPECT_EQ(g.s->transportableCell, 0) << "the hold began with a tap";
+    g.h.longPress(cell, 0.5 + (side + 30) * 0.01);
+    EXPECT_EQ(g.sent(), Strings{R"({"t":19,"ga":1,"s":0})"});
+    EXPECT_DOUBLE_EQ(cell->heightOfCellFill->constant(), 0);
+}
+
+TEST(InventoryScreen, ActionsAndTabsSendTheirCodesAndClose)
+{
+    struct Case {
+        std::string view;
+        const char* sent;
+        bool closes;
+    } cases[] = {{"tradeButton", R"({"t":25})", false}, {"exitButton", R"({"t":16})", true},
+                 {"menuTab0", R"({"t":10})", true},     {"menuTab3", R"({"t":13})", true},
+                 {"menuTab4", R"({"t":14})", true}};
+    for (const auto& c : cases) {
+        InventoryScreen g;
+        ASSERT_TRUE(g.h.tap(g.h.find(c.view))) << c.view;
+        EXPECT_EQ(g.sent(), Strings{c.sent}) << c.view;
+        g.h.settle();
+        EXPECT_EQ(g.h.screen(GUIID::DIALOG_USER_INVENTORY) == nullptr, c.closes) << c.view;
+    }
+}
+
+TEST(InventoryScreen, SatietyAndTradeMessages)
+{
+    InventoryScreen g;
+    g.reply(R"({"t":20,"i":30})");
+    EXPECT_DOUBLE_EQ(g.s->viewForHungerIndicator->progress, 0.3);
+    EXPECT_EQ(g.s->model->s, 30);
+    g.reply(R"({"t":20,"i":"full"})");
+    EXPECT_EQ(g.s->model->s, 30);
+    for (const char* trade : {R"({"t":17,"s":1})", R"({"t":24})", R"({"t":31,"tx":"привет"})"})
+        g.reply(trade);
+    EXPECT_EQ(g.at(0), "1:5");
+    EXPECT_TRUE(g.sent().empty());
+}
+
+namespace {
+
+// The token of the oldest waiting request with the screen's id.
+std::optional<int32_t> RenderToken(int64_t id)
+{
+    for (const auto& r : GameRender::shared().queue)
+        if (r.id == id)
+            return r.token;
+    return std::nullopt;
+}
+
+// Two pixels: red on the left, blue on the right.
+ui::ImageRef RedBluePicture()
+{
+    const uint8_t px[8] = {255, 0, 0, 255, 0, 0, 255, 255};
+    return ui::Image::fromRGBA(2, 1, px, sizeof px);
+}
+
+}  // namespace
+
+TEST(InventoryPreviews, EveryItemSlotAndTheCharacterAskTheGameUnderTheirIds)
+{
+    InventoryScreen g;
+    for (int64_t id : {0, 3, 6, 12, 501, 502, 505, 1000, 59})
+        EXPECT_TRUE(RenderToken(id)) << id;
+    EXPECT_FALSE(RenderToken(9)) << "the plate asks by its item id";
+    EXPECT_FALSE(RenderToken(13)) << "no item, no request";
+    EXPECT_FALSE(RenderToken(503));
+    // Until the game draws, and when it cannot, cells show the kit's placeholder.
+    ASSERT_TRUE(g.itemCell(0)->imageView->image());
+    EXPECT_TRUE(g.itemCell(0)->imageView->image()->isMissing());
+    GameRender::shared().completeRender(*RenderToken(0), RedBluePicture());
+    g.h.settle();
+    auto shown = g.itemCell(0)->imageView->image();
+    ASSERT_TRUE(shown && !shown->isMissing());
+    EXPECT_EQ(shown->rgba()[2], 255) << "mirrored: blue on the left";
+    EXPECT_EQ(shown->rgba()[4], 255);
+    EXPECT_TRUE(g.s->activeInventory[1]->itemImage->image()->isMissing()) << "answered with no picture";
+    EXPECT_TRUE(g.s->skinImage->image()->isMissing());
+}
+
+TEST(InventoryPreviews, ALatePictureNeverLandsOnAnotherItem)
+{
+    InventoryScreen g;
+    const auto burgerRequest = RenderToken(3);
+    ASSERT_TRUE(burgerRequest);
+    g.tapSlot(3);
+    g.tapSlot(8);
+    g.reply(R"({"t":23,"s":1})");
+    g.h.settle();
+    // The burger's first picture comes after it moved; then a medkit takes slot 3.
+    g.tapSlot(0);
+    g.tapSlot(3);
+    g.reply(R"({"t":23,"s":1})");
+    g.h.settle();
+    GameRender::shared().completeRender(*burgerRequest, RedBluePicture());
+    g.h.settle();
+    for (int slot : {3, 8}) {
+        auto* c = g.itemCell(slot);
+        ASSERT_TRUE(c && c->imageView->image()) << slot;
+        EXPECT_TRUE(c->imageView->image()->isMissing()) << slot;
+    }
+}
+
+TEST(InventoryPreviews, TheCharacterFollowsClothesPutOn)
+{
+    InventoryScreen g(OpeningWith({{"ai", "[]"}, {"it", "[134,287,2]"}}));
+    g.tapSlot(2);
+    g.h.tap(g.s->useButton[1].get());
+    GameRender::shared().reset();
+    g.reply(R"({"t":19,"s":1,"i":3})");
+    EXPECT_EQ(g.activeAt(5), "134");
+    EXPECT_EQ(g.s->model->ps, 287);
+    bool found = false;
+    for (const auto& r : GameRender::shared().queue)
+        found = found || r.id == 1000;
+    EXPECT_TRUE(found) << "the character preview is asked again";
+}
+
+TEST(InventoryScreen, SnapshotWithARealisticInventory)
+{
+    InventoryScreen g;
+    g.tapSlot(12);
+    g.h.advance(0.3);
+    g.s->grid()->setContentOffset({0, 0});
+    g.h.settle();
+    EXPECT_TRUE(g.h.snapshot("inventory_screen").ok);
+}
+
+TEST(InventoryScreen, SnapshotOfTheDeletePopUp)
+{
+    InventoryScreen g;
+    g.tapSlot(0);
+    g.h.tap(g.s->deleteButton[1].get());
+    g.h.advance(0.3);
+    ASSERT_NE(g.h.find("popUpView"), nullptr);
+    EXPECT_TRUE(g.h.snapshot("inventory_delete_popup").ok);
+}
+
+TEST(InventoryScreen, WithoutItsInterfaceFileTheScreenIsEmptyButAnswers)
+{
+    {
+        InventoryScreen g(inventoryfixture::kOpening, false);
+        ASSERT_NE(g.s, nullptr);
+        EXPECT_EQ(g.h.find("nick"), nullptr);
+        EXPECT_EQ(g.at(0), "1:5") << "the state is there";
+        for (const char* m : {R"({"t":19,"s":1,"w":1,"i":6})", R"({"t":18,"w":1})", R"({"t":20,"i":5})",
+                              R"({"t":4,"ns":1,"nw":1})", R"({"t":23,"s":1})", R"({"t":32,"s":1})"})
+            g.reply(m);
+        g.s->deleteAction();
+        g.s->closeInventory();
+        g.h.settle();
+        EXPECT_EQ(g.sent(), Strings{R"({"t":16})"});
+    }
+    ui::InterfaceFile::addSearchPath(std::string(GAME_SOURCE_DIR) + "/app/resources/interface");
+}
