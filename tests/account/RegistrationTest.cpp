@@ -510,3 +510,58 @@ TEST_F(RegistrationTest, EditingTheRepeatLiftsTheFieldsAndEndingBringsThemBack)
         EXPECT_NEAR(h_->frameInWindow(s->passwordTextField.get()).midY(), centre + c.lifted, 0.5);
     }
 }
+
+// ---- device classes ----
+
+namespace {
+double FirstRunSize(const ui::Label& l)
+{
+    const auto& text = l.attributedText();
+    return text && !text->runs().empty() && text->runs()[0].attributes.font ? text->runs()[0].attributes.font->size : 0;
+}
+}  // namespace
+
+TEST_F(RegistrationTest, NarrowScreensWinOverTabletFontsAndTabletsMoveTheCaptions)
+{
+    struct Case {
+        const char* device;
+        double w, h;
+        double choice, rules, registerTitle, reward, gender, genderContinue, hint;
+        bool captionsFromTop;
+    };
+    const Case cases[] = {
+        {"wide phone", 1000, 400, 12, 12, 13, 12, 16, 15, 10, false},
+        {"narrow phone", 844, 390, 10, 10, 15, 10, 12, 13, 10, false},
+        {"tablet", 1024, 768, 17, 15, 13, 17, 16, 15, 17, true},
+        {"narrow tablet", 800, 768, 10, 10, 15, 10, 12, 13, 17, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        start(c.w, c.h);
+        // The window's own rule makes no narrow tablet (a split screen on the phone does).
+        if (std::string(c.device) == "narrow tablet")
+            h_->window().overrideTraits(ui::TraitCollection{ui::SizeClass::Compact, ui::SizeClass::Regular, 1});
+        auto* s = toInviteStep();
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->regLeftLabel->font().size, c.choice);
+        EXPECT_EQ(s->secondRuleLabel->font().size, c.rules);
+        EXPECT_EQ(s->registerButton->titleLabel().font().size, c.registerTitle);
+        EXPECT_EQ(FirstRunSize(*s->textRegistrationInviteLabel), c.reward);
+        h_->tap(s->skipRegistrationInviteButton.get());
+        answer(0);
+        h_->advance(0.1);
+        ASSERT_EQ(s->layer, 4);
+        EXPECT_EQ(s->maleLabel->font().size, c.gender);
+        EXPECT_EQ(s->continueSelectMaleButton->titleLabel().font().size, c.genderContinue);
+        const auto card = h_->frameInWindow(s->femaleButton.get());
+        const auto caption = h_->frameInWindow(s->femaleLabel.get());
+        if (c.captionsFromTop)
+            EXPECT_NEAR(caption.y() - card.y(), 30, 0.5);
+        else
+            EXPECT_NEAR(card.maxY() - caption.maxY(), 163, 0.5);
+        h_->tap(s->continueSelectMaleButton.get());
+        h_->advance(0.1);
+        ASSERT_EQ(s->layer, 5);
+        EXPECT_EQ(FirstRunSize(*s->textAlertLabel), c.hint);
+    }
+}
