@@ -695,11 +695,14 @@ void RegistrationViewController::leaveSelectMaleUI()
              continueSelectMaleButton, femaleLabel, maleLabel, femaleButton, maleButton, maleImageView,
              femaleImageView, mainSelectMaleImageView, logoSelectMaleImageView, titleLabel})
         e->removeFromSuperview();
-    // Every layer left on the screen's view goes (the gender step's layers are its own).
-    std::vector<std::shared_ptr<ui::Layer>> added;
+    // Everything left on the screen's view goes, views and loose layers alike: a screen
+    // that the login hands over loads its e-mail step under the gender step, and that
+    // must not show under the character step.
+    while (!view().subviews().empty())
+        view().subviews().back()->removeFromSuperview();
+    std::vector<std::shared_ptr<ui::Layer>> loose;
     for (const auto& l : view().layer().sublayers())
-        if (!l->delegateView())
-            added.push_back(l);
-    for (const auto& l : added)
+        loose.push_back(l);
+    for (const auto& l : loose)
         l->removeFromSuperlayer();
 }

@@ -355,10 +355,35 @@ TEST_F(RegistrationTest, TheServersAcceptanceOfTheGenderAlsoOpensTheCharacterSte
     h_->advance(0.1);
     EXPECT_EQ(s->layer, 5);
     EXPECT_TRUE(shown(s->startOriginalButton));
-    EXPECT_TRUE(s->view().layer().sublayers().size() >= 1u);
     for (const auto& l : s->view().layer().sublayers())
         EXPECT_NE(l->delegateView(), nullptr) << "no loose layer stays on the view";
+    EXPECT_EQ(s->view().subviews().size(), 7u) << "the character step's elements alone";
     EXPECT_TRUE(posted().empty());
+}
+
+// What the login screen does with a registration screen of its own for an account
+// without a character: the screen opens on the gender step and its second start button
+// is the one shown.
+TEST_F(RegistrationTest, AScreenHandedOverAtTheInviteStepOpensOnTheGenderStep)
+{
+    auto s = std::make_shared<RegistrationViewController>(R"({"t":3})");
+    s->layer = 3;
+    s->startOriginalButton->setHidden(true);
+    s->startButton->setHidden(false);
+    s->receiveJSON(R"({"t":0})");
+    EXPECT_EQ(s->layer, 4);
+    h_->show(s);
+    h_->advance(0.1);
+    EXPECT_TRUE(shown(s->maleButton) && shown(s->continueSelectMaleButton));
+    EXPECT_EQ(h_->posts().size(), 0u);
+    ASSERT_TRUE(h_->tap(s->continueSelectMaleButton.get()));
+    h_->advance(0.1);
+    EXPECT_EQ(s->layer, 5);
+    EXPECT_TRUE(shown(s->startButton));
+    EXPECT_FALSE(shown(s->startOriginalButton));
+    EXPECT_FALSE(s->passwordTextField->window()) << "the e-mail step loaded with the view stays away";
+    EXPECT_FALSE(s->rulesView->window());
+    EXPECT_EQ(posted(), (Strings{R"({"r":1,"t":3})", R"({"t":-1,"i":77})"}));
 }
 
 TEST_F(RegistrationTest, ABadAnswerIsRefusedWithOneLogLine)
