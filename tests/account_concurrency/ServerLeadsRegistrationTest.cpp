@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/account/ChooseServerViewController.h"
 #include "app/account/RegistrationViewController.h"
 #include "src/core/DebugLog.h"
 #include "tests/support/HeadlessAppWithServer.h"
@@ -39,7 +38,8 @@ protected:
     {
         gLogLines = new Strings;
         DebugLog_SetSink(KeepLogLine);  // before the other threads log
-        RegisterAccountScreens();
+        // The registration alone: the shell's server choice stays, which fetches nothing.
+        RegisterRegistrationScreen();
         LaunchWorld("registration-test");
     }
     static void TearDownTestSuite()
