@@ -83,6 +83,26 @@ TEST(Layout, RemovingAViewDropsItsConstraintsToTheOutside)
     EXPECT_TRUE(within->isActive());
 }
 
+// A screen keeps a constraint to change its constant later; the views may go first.
+TEST(Layout, AKeptConstraintOutlivesTheViewsItNoLongerHolds)
+{
+    for (bool byRemoval : {true, false}) {
+        auto host = make<View>(Rect{0, 0, 300, 100});
+        auto v = constrained(*host);
+        auto kept = v->centerYAnchor().equalTo(host->centerYAnchor(), -10);
+        kept->setActive(true);
+        if (byRemoval)
+            v->removeFromSuperview();
+        else
+            kept->setActive(false);
+        EXPECT_FALSE(kept->isActive());
+        v.reset();
+        host.reset();
+        kept->setConstant(-100);  // an inactive constraint never reaches its items
+        kept.reset();             // nor does its end
+    }
+}
+
 TEST(Layout, ActivationWithoutACommonAncestorIsRefused)
 {
     auto a = make<View>();
