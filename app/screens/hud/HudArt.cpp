@@ -47,14 +47,14 @@ std::shared_ptr<ui::Image> PlacePicture(int id)
         Rgba c{HudMix(sky.r, 0.10, t), HudMix(sky.g, 0.10, t), HudMix(sky.b, 0.14, t), 1};
         // Blocks of a skyline, their heights from the place id.
         int block = static_cast<int>(x * 9);
-        double top = 0.38 + 0.22 * std::fabs(std::sin((block + 1) * (id + 2) * 1.7));
-        if (y > top && y < 0.78) {
+        double top = 0.58 + 0.16 * std::fabs(std::sin((block + 1) * (id + 2) * 1.7));
+        if (y > top && y < 0.86) {
             c = {0.08, 0.09, 0.13, 1};
             double wx = std::fmod(x * 9 * 4, 1.0), wy = std::fmod((y - top) * 60, 1.0);
             if (wx > 0.35 && wx < 0.65 && wy > 0.3 && wy < 0.7 && ((block + static_cast<int>(y * 60)) % 3) == 0)
                 c = {0.95, 0.80, 0.45, 1};
         }
-        if (y >= 0.78)
+        if (y >= 0.86)
             c = {0.16, 0.17, 0.22, 1};
         return c;
     });
@@ -75,16 +75,17 @@ std::shared_ptr<ui::Image> DrawnHudArt(const std::string& name)
     if (name == "lockImageViewForSpawn")
         return DrawHudArt(42, 52, [](double x, double y) -> Rgba {
             const double px = x * 42, py = y * 52;
-            // The body: a rounded box in the lower part.
-            const double bx = std::fabs(px - 21) - 16, by = std::fabs(py - 36) - 13;
+            // The body: a rounded box in the lower half.
+            const double bx = std::fabs(px - 21) - 14, by = std::fabs(py - 37) - 10;
             const double body = std::hypot(std::max(bx, 0.0), std::max(by, 0.0)) + std::min(std::max(bx, by), 0.0) - 3;
-            // The shackle: a ring above it.
-            const double ring = std::fabs(std::hypot(px - 21, std::max(py - 19, 0.0) - 0) - 11) - 3.5;
-            const double shackle = py < 24 ? ring : 1e9;
-            const double keyhole = std::hypot(px - 21, py - 35) - 3.5;
+            // The shackle: an arch over the body, its legs going down into it.
+            const double arch = py < 18 ? std::fabs(std::hypot(px - 21, py - 18) - 10) - 2.5
+                                        : std::fabs(std::fabs(px - 21) - 10) - 2.5;
+            const double shackle = py < 26 ? arch : 1e9;
+            const double keyhole = std::hypot(px - 21, py - 36) - 3;
             double a = std::max(HudCover(body), HudCover(shackle));
-            if (keyhole < 0)
-                a = 1 - HudCover(keyhole) * 0.8;
+            if (keyhole < 0.5)
+                a *= 1 - 0.8 * HudCover(keyhole);
             return {1, 1, 1, a};
         });
     if (name == "redCircleView")
