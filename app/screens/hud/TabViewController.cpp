@@ -236,7 +236,7 @@ void TabViewController::layout()
         c.push_back(exitButton->heightAnchor().equalToConstant(25));
     }
 
-    c.push_back(countLabel->trailingAnchor().equalTo(exitButton->leadingAnchor(), size == 0 ? -50 : size == 1 ? -70 : -90));
+    c.push_back(countLabel->trailingAnchor().equalTo(root.trailingAnchor(), size == 0 ? -50 : size == 1 ? -70 : -90));
     c.push_back(countLabel->centerYAnchor().equalTo(listLabel->centerYAnchor()));
     c.push_back(countLabel->widthAnchor().equalTo(root.widthAnchor(), tablet ? 0.15 : 0.18541667, 0));
     c.push_back(countLabel->heightAnchor().equalTo(root.heightAnchor(), tablet ? 0.05 : 0.0708333, 0));
