@@ -271,6 +271,25 @@ TEST(NotificationBanner, StaysInFrontOfAScreenOpenedAfterIt)
     EXPECT_EQ(g.shown().size(), 1u) << "close and data messages do not touch banners";
 }
 
+TEST(NotificationBanner, WhileTheGameViewPresentsAControllerBannersStandInItsView)
+{
+    Banners g;
+    g.h.route(GUIID::NOTIFICATION, Notice(3, "Первый", 60, 1, 1));
+    auto presented = std::make_shared<ui::ViewController>();
+    g.h.game().present(presented, false);
+    g.h.settle();
+    g.h.route(GUIID::NOTIFICATION, Notice(3, "Второй", 60, 2, 2));
+    g.h.advance(0.31);
+    auto list = g.shown();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]->superview(), &g.h.game().view());
+    EXPECT_EQ(list[1]->superview(), &presented->view());
+    const double h = list[1]->frame().height();
+    const ui::Rect f = g.h.frameInWindow(list[1].get());
+    EXPECT_NEAR(g.h.frameInWindow(&presented->view()).maxY() - f.maxY(), 16 + h + 16, 0.5)
+        << "its slot counts the banner on the game view";
+}
+
 TEST(NotificationBanner, SnapshotOfStackedBannersReadsWell)
 {
     Banners g;

@@ -190,12 +190,15 @@ TEST(PlayerList, ClosingEveryScreenStopsTheRefresh)
 {
     PlayerList g;
     g.h.route(GUIID::DIALOG_PLAYER_LIST, R"({"o":1})");
-    std::weak_ptr<TabViewController> weak = g.screen();
+    // Held past its close (as a running animation or task may hold it).
+    auto held = g.screen();
+    std::weak_ptr<TabViewController> weak = held;
     GUIManager::shared().closeAllInterfaces();
     g.h.settle();
     EXPECT_EQ(g.screen(), nullptr);
     g.h.advance(30);
-    EXPECT_TRUE(g.sent().empty());
+    EXPECT_TRUE(g.sent().empty()) << "a closed list asks for nothing";
+    held.reset();
     EXPECT_TRUE(weak.expired()) << "the timer keeps no closed screen alive";
 }
 

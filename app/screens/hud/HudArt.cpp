@@ -11,17 +11,17 @@
 
 namespace {
 
-struct Rgba {
+struct HudRgba {
     double r, g, b, a;
 };
 
 // One stand-in bitmap: a shader called per pixel centre in unit coordinates.
-std::shared_ptr<ui::Image> DrawHudArt(int w, int h, const std::function<Rgba(double x, double y)>& shade)
+std::shared_ptr<ui::Image> DrawHudArt(int w, int h, const std::function<HudRgba(double x, double y)>& shade)
 {
     std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
     for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i) {
-            Rgba c = shade((i + 0.5) / w, (j + 0.5) / h);
+            HudRgba c = shade((i + 0.5) / w, (j + 0.5) / h);
             uint8_t* p = &px[(static_cast<size_t>(j) * w + i) * 4];
             p[0] = static_cast<uint8_t>(std::clamp(c.r, 0.0, 1.0) * 255 + 0.5);
             p[1] = static_cast<uint8_t>(std::clamp(c.g, 0.0, 1.0) * 255 + 0.5);
@@ -36,15 +36,15 @@ double HudMix(double a, double b, double t) { return a + (b - a) * t; }
 double HudCover(double distancePx) { return std::clamp(0.5 - distancePx, 0.0, 1.0); }
 
 // Sky, a far skyline and a street: each place in its own hue.
-std::shared_ptr<ui::Image> PlacePicture(int id)
+std::shared_ptr<ui::Image> HudPlacePicture(int id)
 {
-    static const Rgba hues[8] = {{0.25, 0.35, 0.75, 1}, {0.85, 0.55, 0.30, 1}, {0.35, 0.65, 0.55, 1},
+    static const HudRgba hues[8] = {{0.25, 0.35, 0.75, 1}, {0.85, 0.55, 0.30, 1}, {0.35, 0.65, 0.55, 1},
                                  {0.55, 0.45, 0.70, 1}, {0.80, 0.40, 0.45, 1}, {0.30, 0.55, 0.80, 1},
                                  {0.70, 0.60, 0.35, 1}, {0.40, 0.70, 0.85, 1}};
-    const Rgba sky = hues[id & 7];
-    return DrawHudArt(300, 400, [sky, id](double x, double y) -> Rgba {
+    const HudRgba sky = hues[id & 7];
+    return DrawHudArt(300, 400, [sky, id](double x, double y) -> HudRgba {
         double t = y;
-        Rgba c{HudMix(sky.r, 0.10, t), HudMix(sky.g, 0.10, t), HudMix(sky.b, 0.14, t), 1};
+        HudRgba c{HudMix(sky.r, 0.10, t), HudMix(sky.g, 0.10, t), HudMix(sky.b, 0.14, t), 1};
         // Blocks of a skyline, their heights from the place id.
         int block = static_cast<int>(x * 9);
         double top = 0.58 + 0.16 * std::fabs(std::sin((block + 1) * (id + 2) * 1.7));
@@ -64,16 +64,16 @@ std::shared_ptr<ui::Image> DrawnHudArt(const std::string& name)
 {
     const std::string place = "spawn_location_res_";
     if (name.rfind(place, 0) == 0 && name.size() == place.size() + 1 && name.back() >= '0' && name.back() <= '7')
-        return PlacePicture(name.back() - '0');
+        return HudPlacePicture(name.back() - '0');
     if (name == "gradientForSelectedView")
-        return DrawHudArt(150, 200, [](double x, double y) -> Rgba {
+        return DrawHudArt(150, 200, [](double x, double y) -> HudRgba {
             const double border = std::min(std::min(x, 1 - x) * 150, std::min(y, 1 - y) * 200);
             if (border < 3)
                 return {0.886, 0.192, 0.047, 1};
             return {0.886, 0.192, 0.047, 0.55 * y * y};
         });
     if (name == "lockImageViewForSpawn")
-        return DrawHudArt(42, 52, [](double x, double y) -> Rgba {
+        return DrawHudArt(42, 52, [](double x, double y) -> HudRgba {
             const double px = x * 42, py = y * 52;
             // The body: a rounded box in the lower half.
             const double bx = std::fabs(px - 21) - 14, by = std::fabs(py - 37) - 10;
@@ -89,24 +89,24 @@ std::shared_ptr<ui::Image> DrawnHudArt(const std::string& name)
             return {1, 1, 1, a};
         });
     if (name == "redCircleView")
-        return DrawHudArt(200, 200, [](double x, double y) -> Rgba {
+        return DrawHudArt(200, 200, [](double x, double y) -> HudRgba {
             const double d = std::hypot(x, y);  // centred on the top left corner
             return {0.886, 0.192, 0.047, std::clamp(0.75 * (1 - d), 0.0, 0.75)};
         });
     if (name == "littleRedButtonBackground")
-        return DrawHudArt(144, 45, [](double x, double y) -> Rgba {
+        return DrawHudArt(144, 45, [](double x, double y) -> HudRgba {
             const double px = x * 144, py = y * 45, r = 10;
             const double qx = std::fabs(px - 72) - (72 - r), qy = std::fabs(py - 22.5) - (22.5 - r);
             const double d = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - r;
             return {HudMix(198, 255, x) / 255, HudMix(0, 99, x) / 255, HudMix(0, 24, x) / 255, HudCover(d)};
         });
     if (name == "BG")
-        return DrawHudArt(160, 90, [](double x, double y) -> Rgba {
+        return DrawHudArt(160, 90, [](double x, double y) -> HudRgba {
             const double t = std::clamp(0.6 * y + 0.4 * x, 0.0, 1.0);
             return {HudMix(37, 14, t) / 255, HudMix(39, 15, t) / 255, HudMix(54, 22, t) / 255, 0.96};
         });
     if (name == "close")
-        return DrawHudArt(50, 50, [](double x, double y) -> Rgba {
+        return DrawHudArt(50, 50, [](double x, double y) -> HudRgba {
             const double px = x * 50 - 25, py = y * 50 - 25;
             const double along = std::max(std::fabs(px), std::fabs(py));
             const double d1 = std::fabs(px - py) / std::sqrt(2.0), d2 = std::fabs(px + py) / std::sqrt(2.0);
@@ -114,7 +114,7 @@ std::shared_ptr<ui::Image> DrawnHudArt(const std::string& name)
             return {1, 1, 1, HudCover(d)};
         });
     if (name == "searchButton")
-        return DrawHudArt(30, 30, [](double x, double y) -> Rgba {
+        return DrawHudArt(30, 30, [](double x, double y) -> HudRgba {
             const double px = x * 30, py = y * 30;
             const double ring = std::fabs(std::hypot(px - 12.5, py - 12.5) - 8) - 1.6;
             const double hx = px - 22, hy = py - 22;
