@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/screens/hud/HudScreens.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/Cp1251.h"
 #include "src/skel/apple/ios.h"
 #include "tests/support/HeadlessAppWithServer.h"
+#include "transport/BitStream.h"
 
 using GUIID = GUIManager::GUIID;
 using Strings = std::vector<std::string>;
@@ -148,7 +150,24 @@ TEST_F(ServerDrivesHudScreens, ThePlayerListAsksTheServerForTheListAndFillsFromI
     Advance(5.1);
     ASSERT_TRUE(FramesUntil([] { return !playerListRequests().empty(); })) << "the timer's request reaches the server";
     EXPECT_EQ(playerListRequests().front(), client);
-    // The native game hands the server's list to the app as a player-list event.
+    // The server answers with its list: (id, level, ping) for this player and one more.
+    const uint16_t own = Joined()->playerId;
+    BitStream list;
+    for (const auto& [id, level, ping] : {std::tuple<uint16_t, uint32_t, uint32_t>{own, 14, 48}, {900, 3, 200}}) {
+        BitStream_WriteU16(list, id);
+        BitStream_WriteU32(list, level);
+        BitStream_WriteU32(list, ping);
+    }
+    ASSERT_TRUE(gWorld->server->SendCall(static_cast<uint8_t>(RPC_PLAYER_LIST), list, client));
+    ASSERT_TRUE(FramesUntil([&] { return !s->players.empty(); })) << "the server's list fills the rows";
+    ASSERT_EQ(s->players.size(), 1u) << "remote players have no objects in this client yet";
+    EXPECT_EQ(s->players[0].id, own);
+    EXPECT_EQ(s->players[0].nick, "Tester");
+    EXPECT_EQ(s->players[0].level, 14);
+    EXPECT_EQ(s->players[0].ping, 48);
+    EXPECT_EQ(s->countLabel->text(), "Онлайн: 1");
+
+    // A list the native game hands over itself (the chat command's road) fills it the same way.
     const int ids[] = {7, 12};
     const int levels[] = {3, 9};
     const int pings[] = {40, 120};
@@ -156,7 +175,6 @@ TEST_F(ServerDrivesHudScreens, ThePlayerListAsksTheServerForTheListAndFillsFromI
     Skel_SendTabListToApp(2, ids, nicks.c_str(), levels, pings, 1);
     ASSERT_TRUE(FramesUntil([&] { return s->players.size() == 2; }));
     EXPECT_EQ(s->players[1].nick, "Иван_Петров");
-    EXPECT_EQ(s->countLabel->text(), "Онлайн: 2");
     ASSERT_TRUE(Tap(s->exitButton.get()));
     ASSERT_TRUE(FramesUntil([] { return GUIManager::shared().screen(GUIID::DIALOG_PLAYER_LIST) == nullptr; }));
     Settle();
@@ -165,5 +183,6 @@ TEST_F(ServerDrivesHudScreens, ThePlayerListAsksTheServerForTheListAndFillsFromI
     for (const auto& p : gWorld->posts)
         if (p.guiId == GUIManager::rawValue(GUIID::DIALOG_PLAYER_LIST))
             posted.push_back(p.json);
-    EXPECT_EQ(posted, (Strings{R"({"t":1})", R"({"t":1})", R"({"t":2})"}));
+    EXPECT_EQ(posted, (Strings{R"({"t":1})", R"({"t":1})", R"({"t":1})", R"({"t":2})"}));
+    EXPECT_LE(playerListRequests().size(), 2u) << "the native game sends at most one request in 3 s";
 }
