@@ -83,6 +83,21 @@ TEST(Layout, RemovingAViewDropsItsConstraintsToTheOutside)
     EXPECT_TRUE(within->isActive());
 }
 
+TEST(Layout, AConstraintKeptPastItsViewsIsReleasedWithoutTouchingThem)
+{
+    // Its owner keeps it (a slot list, say) after the views have gone.
+    std::shared_ptr<LayoutConstraint> kept;
+    {
+        auto host = make<View>(Rect{0, 0, 300, 100});
+        auto v = constrained(*host);
+        kept = v->topAnchor().equalTo(host->bottomAnchor(), -20);
+        kept->setActive(true);
+        v->removeFromSuperview();
+        EXPECT_FALSE(kept->isActive());
+    }
+    kept.reset();  // the address sanitizer reports a read of the freed views without the mend
+}
+
 TEST(Layout, ActivationWithoutACommonAncestorIsRefused)
 {
     auto a = make<View>();
