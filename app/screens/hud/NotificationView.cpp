@@ -309,7 +309,8 @@ void NotificationView::layoutSubviews()
     if (decorated_ || !superview() || bounds().height() <= 0)
         return;
     decorated_ = true;
-    decorate();
+    // Set up as drawn, not as part of the slide-in whose layout pass got us here.
+    ui::View::performWithoutAnimation([this] { decorate(); });
 }
 
 void NotificationView::decorate()
@@ -373,8 +374,10 @@ void NotificationView::startProgress()
             ui::Rect f = fill->frame();
             fill->setFrame({origin.x, origin.y, f.width(), f.height()});
         },
-        [weak, fill](bool finished) {
-            fill->setFrame({fill->frame().x(), fill->frame().y(), 0, fill->frame().height()});
+        // The fill's own animation holds this: the fill is held weakly.
+        [weak, weakFill = std::weak_ptr<View>(fill)](bool finished) {
+            if (auto fill = weakFill.lock())
+                fill->setFrame({fill->frame().x(), fill->frame().y(), 0, fill->frame().height()});
             auto self = std::dynamic_pointer_cast<NotificationView>(weak.lock());
             if (!finished || !self || !self->superview())
                 return;
