@@ -255,8 +255,11 @@ void NotificationView::show(const std::string& json)
     const double w = gameBounds.width(), h = gameBounds.height();
     banner->setFrame({0, h, 0.3 * w, 0.12 * h});
 
+    // The button's width is the banner's plus the constant: 16 % of the banner when shown,
+    // one point when collapsed.
     auto button = banner->buttonContinue.lock();
-    banner->widthOfButton = button->widthAnchor().equalTo(banner->widthAnchor(), 1.0, 0.16 * w * 0.3 - 0.3 * w);
+    const double bannerWidth = banner->frame().width();
+    banner->widthOfButton = button->widthAnchor().equalTo(banner->widthAnchor(), 1.0, 0.16 * bannerWidth - bannerWidth);
     if (!kind->button) {
         banner->widthOfButton->setConstant(1 - banner->frame().width());
         button->setHidden(true);
