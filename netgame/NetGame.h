@@ -215,6 +215,15 @@ void NetGame_PendingServerCall(const char* name, const NetCallFields& fields);
 void NetGame_RegisterPendingCalls(RakClientInterface* client);
 // The server's dialog (decoded show-dialog call) handed to the app's dialog window.
 void NetGame_OnShowDialog(const NetCallFields& fields);
+// Level and ping of each player id, as the server's last player lists gave them.
+struct NetPlayerScores {
+    int level[1004] = {};
+    int ping[1004] = {};
+};
+NetPlayerScores& NetGame_PlayerScores();
+// The server's player list (decoded): stores the levels and pings and hands the list to
+// the app's player list (event code 1).
+void NetGame_OnPlayerList(const NetCallFields& fields);
 struct RpcParameters;
 bool NetGame_DecodeCallForTest(uint8_t id, const RpcParameters* p, NetCallFields* out);
 // Registers every server call's handler with the client.

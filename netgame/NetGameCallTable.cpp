@@ -706,6 +706,8 @@ void OnPendingCall(RpcParameters* p)
         return;
     if (call->special == Special::ShowDialog)
         NetGame_OnShowDialog(fields);
+    else if (call->special == Special::PlayerList)
+        NetGame_OnPlayerList(fields);
     else
         NetGame_PendingServerCall(call->name, fields);
 }
@@ -734,6 +736,41 @@ void NetGame_OnShowDialog(const NetCallFields& fields)
     const std::string body = fields.texts.size() > 3 ? fields.texts[3] : std::string();
     OnDialogIncoming(static_cast<int>(fields.values[0]), static_cast<int>(fields.values[1]), fields.texts[0].c_str(),
                      body.c_str(), fields.texts[1].c_str(), fields.texts[2].c_str());
+}
+
+static_assert(sizeof NetPlayerScores::level / sizeof(int) == kPlayers, "one score per player id");
+
+NetPlayerScores& NetGame_PlayerScores()
+{
+    static NetPlayerScores scores;
+    return scores;
+}
+
+void NetGame_OnPlayerList(const NetCallFields& fields)
+{
+    // values: (player id, level, ping) per entry; the decoder has bounded every id.
+    NetPlayerScores& scores = NetGame_PlayerScores();
+    for (size_t i = 0; i + 2 < fields.values.size(); i += 3) {
+        const uint32_t id = fields.values[i];
+        if (id >= kPlayers)
+            continue;
+        scores.level[id] = static_cast<int>(fields.values[i + 1]);
+        scores.ping[id] = static_cast<int>(fields.values[i + 2]);
+    }
+    if (!pNetGame)
+        return;
+    // The local player first, then every remote player present by ascending id. Remote
+    // players have no objects in this client yet; they join the list with their pool.
+    const uint16_t local = pNetGame->GetLocalPlayerId();
+    std::vector<int> ids, levels, pings;
+    std::string nicks;
+    if (local < kPlayers) {
+        ids.push_back(local);
+        levels.push_back(scores.level[local]);
+        pings.push_back(scores.ping[local]);
+        nicks = pNetGame->GetLocalPlayerName();
+    }
+    OnTabEvent(static_cast<uint32_t>(ids.size()), ids.data(), nicks.c_str(), levels.data(), pings.data(), 1);
 }
 
 void NetGame_RegisterPendingCalls(RakClientInterface* client)

@@ -17,6 +17,7 @@
 #include "app/launcher/StartViewController.h"
 #include "app/screens/dialog/DialogWindowView.h"
 #include "app/screens/inventory/InventoryScreens.h"
+#include "app/screens/hud/HudScreens.h"
 #include "app/screens/jobs/JobDialogs.h"
 #include "app/screens/minigames/MiniGameKit.h"
 #include "app/shell/AppDelegate.h"
@@ -102,6 +103,7 @@ int main(int argc, char** argv)
     RegisterAccountScreens();
     RegisterJobDialogScreens();
     RegisterInventoryScreens();
+    RegisterHudScreens();
     RegisterDialogWindow();
     ApplicationOptions launch;
     launch.width = options.width;

@@ -1,0 +1,14 @@
+#pragma once
+// The pictures of the HUD screens by asset name. The app's image of that name when it has
+// one; otherwise a plain stand-in drawn here (place pictures, lock, highlight, red circle,
+// button background, backdrop, close cross, magnifier), so that a build without the
+// artwork still reads well. Other names give the kit's missing image. UI thread.
+
+#include <memory>
+#include <string>
+
+namespace ui {
+class Image;
+}
+
+std::shared_ptr<ui::Image> HudArt(const std::string& name);

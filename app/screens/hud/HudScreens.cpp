@@ -1,0 +1,20 @@
+#include "app/screens/hud/HudScreens.h"
+
+#include "app/screens/hud/NotificationView.h"
+#include "app/screens/hud/SpawnLocationViewController.h"
+#include "app/screens/hud/TabViewController.h"
+#include "app/shell/GUIManager.h"
+#include "app/shell/NotificationBanners.h"
+#include "platform/ui/InterfaceFile.h"
+
+void RegisterHudScreens()
+{
+    using Choice = GUIManager::ScreenChoice;
+    ui::InterfaceFile::registerClass("NotificationView", [] { return std::make_shared<NotificationView>(); });
+    NotificationBanners::setShowHandler([](const std::string& json) { NotificationView::show(json); });
+    GUIManager::registerScreen("SpawnLocationViewController", [](const std::string& json, const Choice&) {
+        return std::make_shared<SpawnLocationViewController>(json);
+    });
+    GUIManager::registerScreen("TabViewController",
+                               [](const std::string&, const Choice&) { return std::make_shared<TabViewController>(); });
+}

@@ -1,0 +1,188 @@
+// The HUD screens in the whole app, headless, with the game thread running and joined to a
+// test server on 127.0.0.1 in this process: the server shows a notification, offers the
+// spawn places and opens the player list with its GUI-JSON packets; the test plays them on
+// the kit's clock, and the server must receive the app's answers once, from this client.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/screens/hud/HudScreens.h"
+#include "app/screens/hud/NotificationView.h"
+#include "app/screens/hud/SpawnLocationViewController.h"
+#include "app/screens/hud/TabViewController.h"
+#include "app/shell/NotificationBanners.h"
+#include "netgame/NetIds.h"
+#include "platform/ui/Cp1251.h"
+#include "src/skel/apple/ios.h"
+#include "tests/support/HeadlessAppWithServer.h"
+#include "transport/BitStream.h"
+
+using GUIID = GUIManager::GUIID;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+using namespace wholeapp;
+
+class ServerDrivesHudScreens : public HeadlessAppWithServer {
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterHudScreens();
+        LaunchWorld("hudscreens-test");
+        if (gWorld && gWorld->server)
+            gWorld->server->RegisterCall(static_cast<uint8_t>(RPC_PLAYER_LIST), [](const ReceivedCall& call) {
+                playerListRequests().push_back(call.sender);
+            });
+    }
+    static void TearDownTestSuite() { EndWorld(); }
+
+    static std::vector<PeerAddress>& playerListRequests()
+    {
+        static std::vector<PeerAddress> list;
+        return list;
+    }
+
+    void SetUp() override
+    {
+        HeadlessAppWithServer::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        client = Joined()->address;
+        before = gWorld->join->GuiJsonReceived().size();
+        gWorld->posts.clear();
+        playerListRequests().clear();
+    }
+
+    bool Send(GUIID id, const std::string& json)
+    {
+        return gWorld->join->SendGuiJson(client, static_cast<uint16_t>(GUIManager::rawValue(id)), json);
+    }
+
+    // GUI-JSON texts the server received for the screen since the test began.
+    Strings ReceivedTexts(GUIID id)
+    {
+        Strings out;
+        const auto& all = gWorld->join->GuiJsonReceived();
+        for (size_t i = before; i < all.size(); ++i)
+            if (all[i].screen == GUIManager::rawValue(id)) {
+                EXPECT_EQ(all[i].sender, client);
+                out.push_back(all[i].text);
+            }
+        return out;
+    }
+
+    bool ServerGot(GUIID id, size_t count)
+    {
+        return FramesUntil([&] { return ReceivedFor(id, before) >= count; });
+    }
+
+    // Lets the clocks run on and the frames go round, so that a late extra message would arrive.
+    static void Settle()
+    {
+        Advance(30);
+        for (int i = 0; i < 10; ++i)
+            ASSERT_TRUE(Frame());
+    }
+
+    static size_t BannersOnShow()
+    {
+        size_t n = 0;
+        for (auto& w : NotificationBanners::banners())
+            if (auto b = w.lock(); b && b->superview())
+                ++n;
+        return n;
+    }
+
+    PeerAddress client{};
+    size_t before = 0;
+};
+
+}  // namespace
+
+TEST_F(ServerDrivesHudScreens, ANotificationRunsOutAndTheServerGetsItsCloseOnce)
+{
+    ASSERT_TRUE(Send(GUIID::NOTIFICATION, R"({"o":1,"t":1,"i":"Зарплата {33FF33}+5000 руб.","d":3,"s":41,"b":7})"));
+    ASSERT_TRUE(FramesUntil([] { return BannersOnShow() == 1; })) << "the server's packet shows a banner";
+    EXPECT_EQ(GUIManager::shared().screen(GUIID::NOTIFICATION), nullptr);
+    Advance(2.5);
+    EXPECT_EQ(BannersOnShow(), 1u) << "still running";
+    ASSERT_TRUE(AdvanceUntil([] { return BannersOnShow() == 0; }, 0.1, 10));
+    ASSERT_TRUE(ServerGot(GUIID::NOTIFICATION, 1));
+    Settle();
+    EXPECT_EQ(ReceivedTexts(GUIID::NOTIFICATION), Strings{R"({"c":13,"t":1,"s":41,"b":7})"});
+}
+
+TEST_F(ServerDrivesHudScreens, TheChosenSpawnPlaceReachesTheServerAndItsAnswerClosesTheScreen)
+{
+    ASSERT_TRUE(Send(GUIID::DIALOG_SPAWN_LOCATION, R"({"o":1,"m":[1,4]})"));
+    ASSERT_TRUE(FramesUntil([] { return GUIManager::shared().screen(GUIID::DIALOG_SPAWN_LOCATION) != nullptr; }));
+    auto s = std::dynamic_pointer_cast<SpawnLocationViewController>(
+        GUIManager::shared().interfaces[GUIManager::rawValue(GUIID::DIALOG_SPAWN_LOCATION)]);
+    ASSERT_NE(s, nullptr);
+    Advance(0.1);
+    auto& strip = *s->mainView->spawnLocationCollectionView;
+    // "Дом" is the fifth card of the strip.
+    strip.scrollToItem({0, 4}, ui::ScrollPosition::CenteredHorizontally, false);
+    Advance(0.1);
+    ASSERT_TRUE(Tap(strip.cellForItem({0, 4})));
+    ASSERT_TRUE(Tap(s->mainView->enterButton.get()));
+    ASSERT_TRUE(ServerGot(GUIID::DIALOG_SPAWN_LOCATION, 1)) << "the server gets the place";
+    EXPECT_NE(GUIManager::shared().screen(GUIID::DIALOG_SPAWN_LOCATION), nullptr) << "sending keeps the screen";
+    ASSERT_TRUE(Send(GUIID::DIALOG_SPAWN_LOCATION, R"({"s":2})"));
+    ASSERT_TRUE(FramesUntil([] { return GUIManager::shared().screen(GUIID::DIALOG_SPAWN_LOCATION) == nullptr; }));
+    Settle();
+    EXPECT_EQ(ReceivedTexts(GUIID::DIALOG_SPAWN_LOCATION), Strings{R"({"t":4})"});
+}
+
+TEST_F(ServerDrivesHudScreens, ThePlayerListAsksTheServerForTheListAndFillsFromIt)
+{
+    ASSERT_TRUE(Send(GUIID::DIALOG_PLAYER_LIST, R"({"o":1})"));
+    ASSERT_TRUE(FramesUntil([] { return GUIManager::shared().screen(GUIID::DIALOG_PLAYER_LIST) != nullptr; }));
+    auto s = std::dynamic_pointer_cast<TabViewController>(
+        GUIManager::shared().interfaces[GUIManager::rawValue(GUIID::DIALOG_PLAYER_LIST)]);
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->players.empty());
+    Advance(5.1);
+    ASSERT_TRUE(FramesUntil([] { return !playerListRequests().empty(); })) << "the timer's request reaches the server";
+    EXPECT_EQ(playerListRequests().front(), client);
+    // The server answers with its list: (id, level, ping) for this player and one more.
+    const uint16_t own = Joined()->playerId;
+    BitStream list;
+    for (const auto& [id, level, ping] : {std::tuple<uint16_t, uint32_t, uint32_t>{own, 14, 48}, {900, 3, 200}}) {
+        BitStream_WriteU16(list, id);
+        BitStream_WriteU32(list, level);
+        BitStream_WriteU32(list, ping);
+    }
+    ASSERT_TRUE(gWorld->server->SendCall(static_cast<uint8_t>(RPC_PLAYER_LIST), list, client));
+    ASSERT_TRUE(FramesUntil([&] { return !s->players.empty(); })) << "the server's list fills the rows";
+    ASSERT_EQ(s->players.size(), 1u) << "remote players have no objects in this client yet";
+    EXPECT_EQ(s->players[0].id, own);
+    EXPECT_EQ(s->players[0].nick, "Tester");
+    EXPECT_EQ(s->players[0].level, 14);
+    EXPECT_EQ(s->players[0].ping, 48);
+    EXPECT_EQ(s->countLabel->text(), "Онлайн: 1");
+
+    // A list the native game hands over itself (the chat command's road) fills it the same way.
+    const int ids[] = {7, 12};
+    const int levels[] = {3, 9};
+    const int pings[] = {40, 120};
+    const std::string nicks = ui::cp1251::fromUtf8("Tester|Иван_Петров").value_or("");
+    Skel_SendTabListToApp(2, ids, nicks.c_str(), levels, pings, 1);
+    ASSERT_TRUE(FramesUntil([&] { return s->players.size() == 2; }));
+    EXPECT_EQ(s->players[1].nick, "Иван_Петров");
+    ASSERT_TRUE(Tap(s->exitButton.get()));
+    ASSERT_TRUE(FramesUntil([] { return GUIManager::shared().screen(GUIID::DIALOG_PLAYER_LIST) == nullptr; }));
+    Settle();
+    EXPECT_TRUE(ReceivedTexts(GUIID::DIALOG_PLAYER_LIST).empty()) << "the list's messages stay in the native game";
+    Strings posted;
+    for (const auto& p : gWorld->posts)
+        if (p.guiId == GUIManager::rawValue(GUIID::DIALOG_PLAYER_LIST))
+            posted.push_back(p.json);
+    EXPECT_EQ(posted, (Strings{R"({"t":1})", R"({"t":1})", R"({"t":1})", R"({"t":2})"}));
+    EXPECT_LE(playerListRequests().size(), 2u) << "the native game sends at most one request in 3 s";
+}
