@@ -16,6 +16,7 @@
 #include "app/launcher/LoadingViewController.h"
 #include "app/launcher/StartViewController.h"
 #include "app/screens/dialog/DialogWindowView.h"
+#include "app/screens/interaction/InteractionScreens.h"
 #include "app/screens/jobs/JobDialogs.h"
 #include "app/screens/minigames/MiniGameKit.h"
 #include "app/shell/AppDelegate.h"
@@ -100,6 +101,7 @@ int main(int argc, char** argv)
     RegisterMiniGameScreens();
     RegisterAccountScreens();
     RegisterJobDialogScreens();
+    RegisterInteractionScreens();
     RegisterDialogWindow();
     ApplicationOptions launch;
     launch.width = options.width;
