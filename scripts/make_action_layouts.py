@@ -49,8 +49,9 @@ def layout(n):
     subviews.append(v)
     cons += c
     for j in range(ring):
-        # Evenly round the ellipse, the first circle left of the top, clockwise.
-        a = math.radians(180 + 360 * (j + 0.5) / ring)
+        # Evenly round the ellipse from the bottom, clockwise (left, top, right): symmetric
+        # about the vertical axis.
+        a = math.radians(90 + 360 * (j + 0.5) / ring)
         v, c = circle(j + 1, RING_D, RING_PLATE, RX * math.cos(a), RY * math.sin(a) - 10, captions[j],
                       borders_outlet)
         subviews.append(v)

@@ -242,12 +242,13 @@ void Action::finishLayout()
         circle.layer().setCornerRadius(circle.bounds().height() / 2);
         if (border) {
             border->layer().setCornerRadius(border->bounds().height() / 2);
+            border->setClipsToBounds(true);  // the gradient takes the rounded shape
             // Edge guard: the caption border stays 10 points inside the screen's sides.
             if (borderHomeX_.size() <= i)
                 borderHomeX_.resize(i + 1, border->frame().x());
             ui::Rect f = border->frame();
             f.origin.x = borderHomeX_[i];
-            if (screen && !isHidden()) {
+            if (screen) {
                 const ui::Rect onScreen = border->superview()->convertRectTo(f, screen);
                 const double right = screen->bounds().width() - 10;
                 double shift = 0;

@@ -116,31 +116,21 @@ void MenuActionsViewController::setupMainMenuUI()
     removeCommunicationButtons();
     ui::View& root = view();
     const double W = 0.18880208, H = 0.187962963;
-    auto add = [&root](ui::View& v, std::vector<ui::ConstraintRef> c) {
-        // Added again each time, which also brings it to the front.
-        root.addSubview(v.shared_from_this());
-        ui::LayoutConstraint::activate(c);
-    };
     auto tile = [&](ActionButton& b, ui::LayoutAnchor leading, double gap, ui::LayoutAnchor top,
                     bool toRuleEnd) {
         std::vector<ui::ConstraintRef> c = {b.leadingAnchor().equalTo(leading, gap), b.topAnchor().equalTo(top, 10),
                                             b.heightAnchor().equalTo(root.heightAnchor(), H, 0)};
         c.push_back(toRuleEnd ? b.trailingAnchor().equalTo(lineView->trailingAnchor())
                               : b.widthAnchor().equalTo(root.widthAnchor(), W, 0));
-        add(b, c);
+        // Added again each time, which also brings it to the front.
+        root.addSubview(b.shared_from_this());
+        ui::LayoutConstraint::activate(c);
     };
-    add(*backgroundGradientView, {backgroundGradientView->leadingAnchor().equalTo(root.leadingAnchor()),
-                                  backgroundGradientView->trailingAnchor().equalTo(root.trailingAnchor()),
-                                  backgroundGradientView->topAnchor().equalTo(root.topAnchor()),
-                                  backgroundGradientView->bottomAnchor().equalTo(root.bottomAnchor())});
-    add(*titleLabel, {titleLabel->leadingAnchor().equalTo(lineView->leadingAnchor()),
-                      titleLabel->topAnchor().equalTo(root.topAnchor(), 55.5),
-                      titleLabel->widthAnchor().equalTo(root.widthAnchor(), 0.23645833, 0),
-                      titleLabel->heightAnchor().equalTo(root.heightAnchor(), 0.10416667, 0)});
-    add(*lineView, {lineView->centerXAnchor().equalTo(root.centerXAnchor()),
-                    lineView->topAnchor().equalTo(titleLabel->bottomAnchor(), 5),
-                    lineView->widthAnchor().equalTo(root.widthAnchor(), 0.78203125, 0),
-                    lineView->heightAnchor().equalToConstant(2)});
+    // The title hangs from the rule and the rule from the title: both are in the view
+    // before either's constraints go in.
+    for (ui::View* v : {static_cast<ui::View*>(backgroundGradientView.get()), static_cast<ui::View*>(titleLabel.get()),
+                        lineView.get(), static_cast<ui::View*>(closeButton.get())})
+        root.addSubview(v->shared_from_this());
     const ui::TraitCollection traits = root.traitCollection();
     double side = 30;
     if (traits.vertical == ui::SizeClass::Compact) {
@@ -150,10 +140,24 @@ void MenuActionsViewController::setupMainMenuUI()
         inventoryButton->iconView->layer().setTransform(ui::Transform3D::identity());
         donateButton->iconView->layer().setTransform(ui::Transform3D::identity());
     }
-    add(*closeButton, {closeButton->trailingAnchor().equalTo(lineView->trailingAnchor()),
-                       closeButton->bottomAnchor().equalTo(lineView->bottomAnchor(), -13),
-                       closeButton->widthAnchor().equalToConstant(side),
-                       closeButton->heightAnchor().equalToConstant(side)});
+    ui::LayoutConstraint::activate({
+        backgroundGradientView->leadingAnchor().equalTo(root.leadingAnchor()),
+        backgroundGradientView->trailingAnchor().equalTo(root.trailingAnchor()),
+        backgroundGradientView->topAnchor().equalTo(root.topAnchor()),
+        backgroundGradientView->bottomAnchor().equalTo(root.bottomAnchor()),
+        titleLabel->leadingAnchor().equalTo(lineView->leadingAnchor()),
+        titleLabel->topAnchor().equalTo(root.topAnchor(), 55.5),
+        titleLabel->widthAnchor().equalTo(root.widthAnchor(), 0.23645833, 0),
+        titleLabel->heightAnchor().equalTo(root.heightAnchor(), 0.10416667, 0),
+        lineView->centerXAnchor().equalTo(root.centerXAnchor()),
+        lineView->topAnchor().equalTo(titleLabel->bottomAnchor(), 5),
+        lineView->widthAnchor().equalTo(root.widthAnchor(), 0.78203125, 0),
+        lineView->heightAnchor().equalToConstant(2),
+        closeButton->trailingAnchor().equalTo(lineView->trailingAnchor()),
+        closeButton->bottomAnchor().equalTo(lineView->bottomAnchor(), -13),
+        closeButton->widthAnchor().equalToConstant(side),
+        closeButton->heightAnchor().equalToConstant(side),
+    });
     ui::LayoutAnchor rule = lineView->bottomAnchor();
     tile(*navigatorButton, lineView->leadingAnchor(), 0, rule, false);
     tile(*taxiButton, navigatorButton->trailingAnchor(), 8, rule, false);
