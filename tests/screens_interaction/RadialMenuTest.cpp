@@ -253,3 +253,19 @@ TEST(RadialMenu, SnapshotWithTheLightsOpen)
     auto snap = t.h.snapshot("interaction_radial_menu");
     EXPECT_TRUE(snap.ok) << snap.message;
 }
+
+TEST(RadialMenu, AnOpenerNamedByTheServerStillOpensItsSubmenuOnTheFirstTap)
+{
+    // An opener's flag only says that its sub-menu is shown; were the server's codes 4, 7
+    // and 20 to set it, the first tap would hide a sub-menu that is not there.
+    InteractionHarness t;
+    auto s = t.open<RadialMenuViewController>(GUIID::DIALOG_RADIAL_MENU, R"({"o":1,"s":[4,7,20]})");
+    ASSERT_NE(s, nullptr);
+    t.h.route(GUIID::DIALOG_RADIAL_MENU, R"({"t":4,"s":1})");
+    t.h.route(GUIID::DIALOG_RADIAL_MENU, R"({"t":7,"s":1})");
+    for (ui::Button* opener : {s->lightButton.get(), s->suspensionButton.get(), s->turboButton.get()})
+        ASSERT_TRUE(t.h.tap(opener));
+    EXPECT_NE(s->radialBacgroundMoreLight->superview(), nullptr);
+    EXPECT_NE(s->radialBacgroundMoreSuspension->superview(), nullptr);
+    EXPECT_NE(s->radialBacgroundMoreTurbo->superview(), nullptr);
+}
