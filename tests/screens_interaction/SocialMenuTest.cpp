@@ -243,6 +243,17 @@ TEST_F(SocialMenu, CancelAndTheBackgroundSendOneAndClose)
     }
 }
 
+TEST_F(SocialMenu, ATapOnACaptionPlateDoesNotCancel)
+{
+    auto s = open(R"({"o":1,"w":1,"ai":[1,2],"n":"Анна","id":7})");
+    ASSERT_NE(s, nullptr);
+    ui::View* plate = (*s->startView4->actionsBorders1)[1].get();
+    ASSERT_TRUE(t.h.tapAt(plate->convertPointTo({plate->bounds().midX(), plate->bounds().maxY() - 3}, nullptr)));
+    t.h.advance(0.1);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_TRUE(t.isOpen(GUIID::DIALOG_SOCIAL_INTERACTION));
+}
+
 TEST_F(SocialMenu, UntrustedMessagesLeaveASaneMenu)
 {
     const std::string longName(3000, 'x');

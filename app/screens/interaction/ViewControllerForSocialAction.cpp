@@ -152,7 +152,17 @@ void ViewControllerForSocialAction::viewDidLoad()
         auto self = weak.lock();
         if (!self || !touch.view)
             return false;
-        return touch.view == &self->view() || dynamic_cast<const Action*>(touch.view) != nullptr;
+        if (touch.view == &self->view())
+            return true;
+        const auto* menu = dynamic_cast<const Action*>(touch.view);
+        if (!menu)
+            return false;
+        // A caption plate stands below its circle, outside it: a miss there is no cancel.
+        if (menu->actionsBorders1)
+            for (const auto& plate : *menu->actionsBorders1)
+                if (plate->bounds().contains(touch.locationIn(plate.get())))
+                    return false;
+        return true;
     };
     view().addGestureRecognizer(tap);
 }
