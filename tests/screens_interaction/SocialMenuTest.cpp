@@ -46,7 +46,7 @@ std::string Ids(int from, int to)
     return s;
 }
 
-std::vector<std::string> Captions(const Action& a)
+std::vector<std::string> SocialCaptions(const Action& a)
 {
     std::vector<std::string> out;
     for (auto& l : *a.actionsNames1)
@@ -54,7 +54,7 @@ std::vector<std::string> Captions(const Action& a)
     return out;
 }
 
-ui::View* Circle(const Action& a, size_t i) { return (*a.actions1)[i].get(); }
+ui::View* SocialCircle(const Action& a, size_t i) { return (*a.actions1)[i].get(); }
 
 class SocialMenu : public testing::Test {
 protected:
@@ -144,36 +144,52 @@ TEST_F(SocialMenu, ListedIdsFillPagesOfFiveALoneLastActionJoiningThePageBefore)
     EXPECT_TRUE(BuildSocialPages({1, 2, 20}, std::nullopt).workActions.empty()) << "no catalogue, no pages";
 }
 
+TEST_F(SocialMenu, CatalogueCaptionsAreCutAtACharacterWithinTheBound)
+{
+    std::string longName;
+    for (int i = 0; i < 500; ++i)
+        longName += "Ж";
+    launcher::SocialActionJSON catalogue;
+    catalogue.array = {{5, "x" + longName, 1, 0}, {6, "", 2, 0}};
+    auto model = BuildSocialPages({5, 6}, catalogue);
+    ASSERT_EQ(model.workActions.size(), 1u);
+    const std::string& caption = model.workActions[0][0].name;
+    EXPECT_EQ(caption, "x" + longName.substr(0, ViewControllerForSocialAction::kMaxCaptionBytes - 2))
+        << "a two-byte letter is not split";
+    ASSERT_EQ(model.socialActions.size(), 1u);
+    EXPECT_EQ(model.socialActions[0][0].name, "");
+}
+
 TEST_F(SocialMenu, PagesOfAKindAreWalkedWithMoreAndBackAndActionsAreSent)
 {
     auto s = open(R"({"o":1,"w":1,"ai":[)" + Ids(1, 11) + R"(,20,21],"n":"Иван_Петров","id":42})");
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(shown(*s), s->startView4.get());
-    EXPECT_EQ(Captions(*s->startView4)[0], "Иван_Петров (42)");
+    EXPECT_EQ(SocialCaptions(*s->startView4)[0], "Иван_Петров (42)");
     ASSERT_EQ(s->workView.size(), 2u);
     EXPECT_STREQ(s->workView[0]->className(), "Action8");
     EXPECT_STREQ(s->workView[1]->className(), "Action8");
     ASSERT_EQ(s->socialView.size(), 1u);
     EXPECT_STREQ(s->socialView[0]->className(), "Action4");
 
-    ASSERT_TRUE(t.h.tap(Circle(*s->startView4, 1)));  // work
+    ASSERT_TRUE(t.h.tap(SocialCircle(*s->startView4, 1)));  // work
     ASSERT_EQ(shown(*s), s->workView[0].get());
-    EXPECT_EQ(Captions(*s->workView[0]),
+    EXPECT_EQ(SocialCaptions(*s->workView[0]),
               (std::vector<std::string>{"Иван_Петров (42)", "Вылечить", "Выписать штраф", "доп.действия", "назад",
                                         "Надеть наручники", "Обыскать", "Провести в машину"}));
-    ASSERT_TRUE(t.h.tap(Circle(*s->workView[0], 2)));  // "Выписать штраф"
-    ASSERT_TRUE(t.h.tap(Circle(*s->workView[0], 3)));  // more
+    ASSERT_TRUE(t.h.tap(SocialCircle(*s->workView[0], 2)));  // "Выписать штраф"
+    ASSERT_TRUE(t.h.tap(SocialCircle(*s->workView[0], 3)));  // more
     ASSERT_EQ(shown(*s), s->workView[1].get());
-    EXPECT_EQ(Captions(*s->workView[1])[1], "Выдать лицензию");
-    ASSERT_TRUE(t.h.tap(Circle(*s->workView[1], 7)));  // the last of six: "Арестовать"
-    ASSERT_TRUE(t.h.tap(Circle(*s->workView[1], 0)));  // the target: select
-    ASSERT_TRUE(t.h.tap(Circle(*s->workView[1], 4)));  // back to the first page
+    EXPECT_EQ(SocialCaptions(*s->workView[1])[1], "Выдать лицензию");
+    ASSERT_TRUE(t.h.tap(SocialCircle(*s->workView[1], 7)));  // the last of six: "Арестовать"
+    ASSERT_TRUE(t.h.tap(SocialCircle(*s->workView[1], 0)));  // the target: select
+    ASSERT_TRUE(t.h.tap(SocialCircle(*s->workView[1], 4)));  // back to the first page
     ASSERT_EQ(shown(*s), s->workView[0].get());
-    ASSERT_TRUE(t.h.tap(Circle(*s->workView[0], 4)));  // back to the start view
+    ASSERT_TRUE(t.h.tap(SocialCircle(*s->workView[0], 4)));  // back to the start view
     ASSERT_EQ(shown(*s), s->startView4.get());
-    ASSERT_TRUE(t.h.tap(Circle(*s->startView4, 2)));  // social
+    ASSERT_TRUE(t.h.tap(SocialCircle(*s->startView4, 2)));  // social
     ASSERT_EQ(shown(*s), s->socialView[0].get());
-    ASSERT_TRUE(t.h.tap(Circle(*s->socialView[0], 3)));  // "Обнять"
+    ASSERT_TRUE(t.h.tap(SocialCircle(*s->socialView[0], 3)));  // "Обнять"
     EXPECT_EQ(sent(), (std::vector<std::string>{R"({"t":0,"k":2})", R"({"t":0,"k":11})", R"({"t":2})",
                                                 R"({"t":0,"k":21})"}));
     EXPECT_TRUE(t.isOpen(GUIID::DIALOG_SOCIAL_INTERACTION)) << "choosing keeps the menu open";
@@ -185,7 +201,7 @@ TEST_F(SocialMenu, AKindWithoutActionsShowsTheRedNoticeAndKeepsTheStartView)
     auto s = open(R"({"o":1,"w":1,"ai":[20],"n":"Анна","id":7})");
     ASSERT_NE(s, nullptr);
     for (size_t kind : {1u, 3u}) {  // work, speak: none listed
-        ASSERT_TRUE(t.h.tap(Circle(*s->startView4, kind)));
+        ASSERT_TRUE(t.h.tap(SocialCircle(*s->startView4, kind)));
         EXPECT_EQ(shown(*s), s->startView4.get());
     }
     ASSERT_EQ(notices.size(), 2u);
@@ -199,10 +215,10 @@ TEST_F(SocialMenu, WithoutTheWorkCircleTheFirstCircleOpensTheSocialPages)
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(shown(*s), s->startView3.get());
     EXPECT_EQ(s->workView.size(), 1u) << "work pages are built, but nothing opens them";
-    ASSERT_TRUE(t.h.tap(Circle(*s->startView3, 1)));
+    ASSERT_TRUE(t.h.tap(SocialCircle(*s->startView3, 1)));
     EXPECT_EQ(shown(*s), s->socialView[0].get());
-    ASSERT_TRUE(t.h.tap(Circle(*s->socialView[0], 1)));  // back
-    ASSERT_TRUE(t.h.tap(Circle(*s->startView3, 2)));
+    ASSERT_TRUE(t.h.tap(SocialCircle(*s->socialView[0], 1)));  // back
+    ASSERT_TRUE(t.h.tap(SocialCircle(*s->startView3, 2)));
     EXPECT_EQ(shown(*s), s->speakView[0].get());
     // A later message with the work circle brings the four-circle start view back.
     t.h.route(GUIID::DIALOG_SOCIAL_INTERACTION, R"({"w":1,"ai":[1],"n":"Анна","id":7})");
@@ -289,11 +305,11 @@ TEST_F(SocialMenu, UntrustedMessagesLeaveASaneMenu)
         ASSERT_EQ(s->workView.size(), 1u);
         t.h.route(GUIID::DIALOG_SOCIAL_INTERACTION, c.message);
         EXPECT_EQ(shown(*s), s->startView4.get());
-        EXPECT_EQ(Captions(*s->startView4)[0], c.title);
+        EXPECT_EQ(SocialCaptions(*s->startView4)[0], c.title);
         EXPECT_EQ(s->workView.size(), c.workPages);
         // Every kind circle still answers, with a page or the notice.
         notices.clear();
-        ASSERT_TRUE(t.h.tap(Circle(*s->startView4, 1)));
+        ASSERT_TRUE(t.h.tap(SocialCircle(*s->startView4, 1)));
         EXPECT_EQ(notices.size(), c.workPages == 0 ? 1u : 0u);
         t.h.route(GUIID::DIALOG_SOCIAL_INTERACTION, R"({"c":1})");
         t.h.advance(0.1);
@@ -307,7 +323,7 @@ TEST_F(SocialMenu, AnOpeningThatDoesNotDecodeStillOpensWithNothingToChoose)
         auto s = open(opening);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(shown(*s), s->startView4.get());
-        EXPECT_EQ(Captions(*s->startView4)[0], " (0)");
+        EXPECT_EQ(SocialCaptions(*s->startView4)[0], " (0)");
         EXPECT_TRUE(s->workView.empty() && s->socialView.empty() && s->speakView.empty());
         t.h.route(GUIID::DIALOG_SOCIAL_INTERACTION, R"({"c":1})");
         t.h.advance(0.1);
@@ -337,7 +353,7 @@ TEST_F(SocialMenu, Snapshots)
     t.h.advance(0.5);
     auto start = t.h.snapshot("interaction_social_start");
     EXPECT_TRUE(start.ok) << start.message;
-    ASSERT_TRUE(t.h.tap(Circle(*s->startView4, 1)));
+    ASSERT_TRUE(t.h.tap(SocialCircle(*s->startView4, 1)));
     t.h.advance(0.5);
     auto page = t.h.snapshot("interaction_social_work_page");
     EXPECT_TRUE(page.ok) << page.message;

@@ -99,8 +99,6 @@ void CarSide(Canvas& c, Rect r, Color col)
     c.fillPath(Poly({{x, y + h * 0.75}, {x, y + h * 0.48}, {x + w * 0.18, y + h * 0.42}, {x + w * 0.32, y + h * 0.12},
                      {x + w * 0.7, y + h * 0.12}, {x + w * 0.84, y + h * 0.42}, {x + w, y + h * 0.5}, {x + w, y + h * 0.75}}),
                col);
-    const Color hole = Color::clear();
-    (void)hole;
     for (double cx : {0.24, 0.76})
         c.fillPath(BezierPath::ovalIn({x + w * cx - h * 0.17, y + h * 0.62, h * 0.34, h * 0.34}), col);
 }
@@ -127,7 +125,7 @@ void ArrowLeft(Canvas& c, Rect r, Color col, double width)
     Stroke(c, head, col, width);
 }
 
-// A lamp facing right with beams: dir +1 straight, 0 dipped, 2 all round.
+// A lamp facing right with beams: 1 straight ahead, 0 dipped, 2 all round.
 void Lamp(Canvas& c, Rect r, Color col, int beams)
 {
     const double x = r.x(), y = r.y(), w = r.width(), h = r.height();
@@ -352,7 +350,6 @@ void ActionMenuPictures(std::vector<Picture>& out)
                        Stroke(c, Line({25, 5}, {5, 25}), Color::white(), 3.5);
                    }});
     const Size icon{64, 64};
-    const Rect box{6, 6, 52, 52};
     auto add = [&](const char* name, std::function<void(Canvas&)> f) {
         out.push_back({name, icon, [f](Canvas& c, Size) { f(c); }});
     };
@@ -432,7 +429,6 @@ void ActionMenuPictures(std::vector<Picture>& out)
         Stroke(c, Poly({{22, 34}, {10, 44}, {22, 54}}), kWhite, 5);
     });
     add("backButton", [&](Canvas& c) { ArrowLeft(c, {8, 16, 48, 32}, kWhite, 6); });
-    (void)box;
 }
 
 // ---- 4. the social menu ----
