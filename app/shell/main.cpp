@@ -18,6 +18,7 @@
 #include "app/screens/dialog/DialogWindowView.h"
 #include "app/screens/inventory/InventoryScreens.h"
 #include "app/screens/hud/HudScreens.h"
+#include "app/screens/interaction/InteractionScreens.h"
 #include "app/screens/jobs/JobDialogs.h"
 #include "app/screens/minigames/MiniGameKit.h"
 #include "app/shell/AppDelegate.h"
@@ -104,6 +105,7 @@ int main(int argc, char** argv)
     RegisterJobDialogScreens();
     RegisterInventoryScreens();
     RegisterHudScreens();
+    RegisterInteractionScreens();
     RegisterDialogWindow();
     ApplicationOptions launch;
     launch.width = options.width;

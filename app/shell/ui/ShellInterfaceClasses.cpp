@@ -21,9 +21,6 @@ void RegisterShellInterfaceClasses()
     registerClass("RatingCell", [] { return make<RatingCell>(FromInterfaceFile{}); });
     registerClass("SoundSettingsCollectionViewCell", [] { return make<SoundSettingsCollectionViewCell>(); });
     registerClass("ChatTableViewCell2", [] { return make<ChatTableViewCell2>(); });
-    registerClass("Action", [] { return make<Action>(); });
-    registerClass("Action8", [] { return make<Action8>(); });
-    registerClass("Action6", [] { return make<Action6>(); });
     // Made in code only: a file naming them is refused.
     for (const char* name : {"ActivatedLabel", "CustomScrollIndicator", "CustomHorizontalScrollIndicator",
                              "CustomButtonWithWhiteGradient", "CustomViewWithWhiteGradient",
