@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/account/CustomCollectionViewCell.h"
+#include "app/account/RegistrationViewController.h"
 #include "app/launcher/API.h"
 #include "app/launcher/LoaderForServers.h"
 #include "app/shell/GUIHelper.h"
@@ -587,4 +588,5 @@ void RegisterAccountScreens()
     GUIManager::registerScreen("ChooseServerViewController", [](const std::string& json, const GUIManager::ScreenChoice&) {
         return std::make_shared<ChooseServerViewController>(json);
     });
+    RegisterRegistrationScreen();
 }

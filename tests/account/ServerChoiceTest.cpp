@@ -98,6 +98,7 @@ protected:
                                    [](const std::string& json, const GUIManager::ScreenChoice&) {
                                        return std::make_shared<ChooseServerPlaceholder>(json);
                                    });
+        GUIManager::registerScreen("RegistrationViewController", {});
         launcher::SetLauncherLogSink({});
         fs::remove_all(dir_);
         nettest::NetGameFixture::TearDown();

@@ -1,0 +1,54 @@
+#pragma once
+// The account card: the full-screen backdrop, the left panel with the screen's title,
+// the character picture under the player's nickname and id, the divider, the right
+// panel and the chosen server's logo, which the game draws on request. The registration
+// and login screens derive from it and lay their steps out over it. UI thread only.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/ui/ViewController.h"
+
+namespace ui {
+class ImageView;
+class Label;
+}  // namespace ui
+
+class TypicalViewController : public ui::ViewController {
+public:
+    // The render request id of the server logo.
+    static constexpr int64_t kLogoRequestId = 8572;
+
+    TypicalViewController();
+    ~TypicalViewController() override;
+    const char* className() const override { return "TypicalViewController"; }
+
+    // Hides the game's touch controls and lays the card out.
+    void viewDidLoad() override;
+    // Renews the player line and asks the game for the server logo.
+    void viewWillAppear(bool animated) override;
+
+    virtual void setupCardUI();
+    // "logozk" + the saved server's first name in lower case; "" without a readable one.
+    static std::string logoTextureName();
+
+    // Elements, made with the controller (declaration order is the card's own).
+    std::shared_ptr<ui::ImageView> mainImageView;
+    std::shared_ptr<ui::ImageView> leftImageView;
+    std::shared_ptr<ui::ImageView> lineImageView;
+    std::shared_ptr<ui::ImageView> rightImageView;
+    std::shared_ptr<ui::Label> bigLabel;
+    std::shared_ptr<ui::Label> nameLabel;
+    std::shared_ptr<ui::ImageView> hpImageView;
+    std::shared_ptr<ui::ImageView> humanImageView;
+    std::shared_ptr<ui::ImageView> logoImageView;
+    std::shared_ptr<ui::Label> alert;  // styled, never placed
+    std::shared_ptr<ui::ImageView> warningView;  // never placed
+
+protected:
+    // Phone layout: the root view's vertical size class is compact.
+    bool isPhoneLayout() const;
+    // Narrow screen: the root view's horizontal size class is compact.
+    bool isNarrowScreen() const;
+};
