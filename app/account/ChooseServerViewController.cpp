@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/account/AuthorizationViewController.h"
 #include "app/account/CustomCollectionViewCell.h"
 #include "app/account/RegistrationViewController.h"
 #include "app/launcher/API.h"
@@ -589,4 +590,5 @@ void RegisterAccountScreens()
         return std::make_shared<ChooseServerViewController>(json);
     });
     RegisterRegistrationScreen();
+    RegisterLoginScreens();
 }
