@@ -1,7 +1,7 @@
 #pragma once
 // The login screen's messages on the registration id (38), both ways. Decoding is strict
 // (every key required, integers as integers); a message that does not decode is one log
-// line at the caller and changes nothing. docs/account.md, "Login".
+// line at the caller and changes nothing. docs/account-login.md.
 
 #include <cstdint>
 #include <optional>

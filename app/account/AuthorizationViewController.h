@@ -4,7 +4,7 @@
 // views that the player's buttons and the server's answers switch between. It replaces
 // only the registration's handling of the server's answers; an account without a
 // character is handed to a registration screen at its gender step, shown over this one.
-// Passwords and codes are sent, never logged. UI thread only. docs/account.md, "Login".
+// Passwords and codes are sent, never logged. UI thread only. docs/account-login.md.
 //
 // Sources: AuthorizationViewController.cpp (answers, hand-over, flows, senders),
 // AuthorizationViews.cpp (elements and view layouts).

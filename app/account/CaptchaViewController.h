@@ -2,7 +2,7 @@
 // The captcha: a picture from the address the server gives, a field for its text and a
 // done button that posts the text on the captcha id. The screen never closes itself and
 // ignores data messages; the server closes it. UI thread only, except the picture's
-// download (a web worker; the result comes back on the main queue). docs/account.md.
+// download (a web worker; the result comes back on the main queue). docs/account-login.md.
 
 #include <memory>
 #include <optional>
