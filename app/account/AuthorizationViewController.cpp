@@ -102,6 +102,13 @@ void AuthorizationViewController::viewWillAppear(bool animated)
     pinCodeCollectionView->setCollectionDelegate(this);
 }
 
+void AuthorizationViewController::didMoveToParent(ui::ViewController* parent)
+{
+    RegistrationViewController::didMoveToParent(parent);
+    if (!parent && presentedViewController())
+        dismiss(false);
+}
+
 bool AuthorizationViewController::regularWidth() const
 {
     return traitCollection().horizontal == ui::SizeClass::Regular;
@@ -256,9 +263,11 @@ std::shared_ptr<ui::CollectionViewCell> AuthorizationViewController::cellForItem
     if (cell->numberButton->tag() != kAuthKeyWired) {
         cell->numberButton->setTag(kAuthKeyWired);
         std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-        PinCodeCollectionCell* key = cell.get();  // the button lives inside the cell
-        UIControl::action(*cell->numberButton, ui::kTouchUpInside, [weakSelf, key] {
-            if (auto self = std::dynamic_pointer_cast<AuthorizationViewController>(weakSelf.lock()))
+        std::weak_ptr<PinCodeCollectionCell> weakKey = cell;
+        UIControl::action(*cell->numberButton, ui::kTouchUpInside, [weakSelf, weakKey] {
+            auto self = std::dynamic_pointer_cast<AuthorizationViewController>(weakSelf.lock());
+            auto key = weakKey.lock();
+            if (self && key)
                 self->appendPinDigit(*key);
         });
     }

@@ -49,6 +49,9 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    // Leaving the router (closed by the server or with every screen), the login takes the
+    // character choice it presented with it.
+    void didMoveToParent(ui::ViewController* parent) override;
     // The server's answers (the registration's step machine never runs here).
     void receiveJSON(const std::string& json) override;
 

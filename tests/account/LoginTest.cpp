@@ -418,6 +418,31 @@ TEST_F(LoginTest, AnAccountWithoutACharacterChoosesItOverTheLoginScreen)
     EXPECT_FALSE(open38()) << "the start closes the login screen";
 }
 
+// The server may close the login while the character choice is over it: the choice goes
+// with it instead of staying on the screen, presented by a screen that no longer exists.
+TEST_F(LoginTest, ClosingTheLoginTakesTheCharacterChoiceAway)
+{
+    for (const char* close : {R"({"c":1})", "all"}) {
+        SCOPED_TRACE(close);
+        auto* s = open();
+        ASSERT_NE(s, nullptr);
+        answer(R"({"t":3})");
+        auto* chooser = s->presentedViewController();
+        ASSERT_NE(chooser, nullptr);
+        std::weak_ptr<ui::ViewController> weakChooser = chooser->weak_from_this();
+        std::shared_ptr<ui::View> chooserView = chooser->viewRef();
+        ASSERT_NE(chooserView->window(), nullptr);
+        if (std::string(close) == "all")
+            GUIManager::shared().closeAllInterfaces();
+        else
+            answer(close);
+        h_->settle();
+        EXPECT_FALSE(open38());
+        EXPECT_EQ(chooserView->window(), nullptr) << "the choice left on the screen";
+        EXPECT_TRUE(weakChooser.expired());
+    }
+}
+
 TEST_F(LoginTest, TheHelpPopUpOpensOverABlurAndAnyTapClosesIt)
 {
     struct Case {
