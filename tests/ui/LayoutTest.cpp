@@ -83,6 +83,22 @@ TEST(Layout, RemovingAViewDropsItsConstraintsToTheOutside)
     EXPECT_TRUE(within->isActive());
 }
 
+// A screen may keep a constraint of a view it removed and released (a stored centring
+// constraint); letting the constraint go afterwards must not reach the freed view.
+TEST(Layout, AConstraintKeptAfterItsViewIsGoneIsReleasedSafely)
+{
+    auto host = make<View>(Rect{0, 0, 300, 100});
+    auto v = constrained(*host);
+    auto kept = v->centerYAnchor().equalTo(host->centerYAnchor(), -10);
+    kept->setActive(true);
+    v->removeFromSuperview();
+    EXPECT_FALSE(kept->isActive());
+    v.reset();
+    kept.reset();  // read freed memory before: caught by the address sanitizer
+    host->layoutIfNeeded();
+    EXPECT_TRUE(host->referencingConstraints().empty());
+}
+
 TEST(Layout, ActivationWithoutACommonAncestorIsRefused)
 {
     auto a = make<View>();
