@@ -59,7 +59,7 @@ std::shared_ptr<LayoutConstraint> LayoutConstraint::make(LayoutItem* first, Layo
 LayoutConstraint::~LayoutConstraint()
 {
     // Only an active constraint is listed by its items; an inactive one may outlive them
-    // (a stored constraint whose view was removed and released), so it touches neither.
+    // (a screen keeps it to change its constant), so its item pointers are not touched.
     if (!active_)
         return;
     auto drop = [this](LayoutItem* item) {

@@ -83,20 +83,24 @@ TEST(Layout, RemovingAViewDropsItsConstraintsToTheOutside)
     EXPECT_TRUE(within->isActive());
 }
 
-// A screen may keep a constraint of a view it removed and released (a stored centring
-// constraint); letting the constraint go afterwards must not reach the freed view.
-TEST(Layout, AConstraintKeptAfterItsViewIsGoneIsReleasedSafely)
+// A screen keeps a constraint to change its constant later; the views may go first.
+TEST(Layout, AKeptConstraintOutlivesTheViewsItNoLongerHolds)
 {
-    auto host = make<View>(Rect{0, 0, 300, 100});
-    auto v = constrained(*host);
-    auto kept = v->centerYAnchor().equalTo(host->centerYAnchor(), -10);
-    kept->setActive(true);
-    v->removeFromSuperview();
-    EXPECT_FALSE(kept->isActive());
-    v.reset();
-    kept.reset();  // read freed memory before: caught by the address sanitizer
-    host->layoutIfNeeded();
-    EXPECT_TRUE(host->referencingConstraints().empty());
+    for (bool byRemoval : {true, false}) {
+        auto host = make<View>(Rect{0, 0, 300, 100});
+        auto v = constrained(*host);
+        auto kept = v->centerYAnchor().equalTo(host->centerYAnchor(), -10);
+        kept->setActive(true);
+        if (byRemoval)
+            v->removeFromSuperview();
+        else
+            kept->setActive(false);
+        EXPECT_FALSE(kept->isActive());
+        v.reset();
+        host.reset();
+        kept->setConstant(-100);  // an inactive constraint never reaches its items
+        kept.reset();             // nor does its end
+    }
 }
 
 TEST(Layout, ActivationWithoutACommonAncestorIsRefused)
