@@ -149,5 +149,6 @@ private:
     bool regularWidth() const;
 };
 
-// Registers the login screen and the captcha with the router under their class names.
+// Registers the login screen and the captcha with the router under their class names (the
+// client's main calls it beside RegisterAccountScreens).
 void RegisterLoginScreens();

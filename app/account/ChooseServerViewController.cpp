@@ -7,7 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/account/AuthorizationViewController.h"
 #include "app/account/CustomCollectionViewCell.h"
 #include "app/account/RegistrationViewController.h"
 #include "app/launcher/API.h"
@@ -590,5 +589,4 @@ void RegisterAccountScreens()
         return std::make_shared<ChooseServerViewController>(json);
     });
     RegisterRegistrationScreen();
-    RegisterLoginScreens();
 }

@@ -57,6 +57,7 @@ protected:
         gLoginLogLines = new Strings;
         DebugLog_SetSink(KeepLoginLogLine);  // before the other threads log
         RegisterAccountScreens();
+        RegisterLoginScreens();
         LaunchWorld("login-test");
     }
     static void TearDownTestSuite()
