@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "app/account/AuthorizationViewController.h"
 #include "app/account/ChooseServerViewController.h"
 #include "app/launcher/LauncherLog.h"
 #include "app/launcher/LoadingViewController.h"
@@ -102,6 +103,7 @@ int main(int argc, char** argv)
 
     RegisterMiniGameScreens();
     RegisterAccountScreens();
+    RegisterLoginScreens();
     RegisterJobDialogScreens();
     RegisterInventoryScreens();
     RegisterHudScreens();

@@ -1,6 +1,7 @@
 # The UI kit: retained views drawn with Cairo and Pango into the overlay, layout,
-# animation, input, defaults, JSON and text encodings for the app's screens.
-pkg_check_modules(UIKIT_DEPS REQUIRED IMPORTED_TARGET cairo pangocairo pangoft2 fontconfig)
+# animation, input, defaults, JSON and text encodings for the app's screens. stb decodes
+# PNG and JPEG bytes from the web (Image::fromEncodedData).
+pkg_check_modules(UIKIT_DEPS REQUIRED IMPORTED_TARGET cairo pangocairo pangoft2 fontconfig stb)
 find_package(nlohmann_json REQUIRED)
 game_library(platform_ui
   SOURCES_GLOBS platform/ui/*.cpp

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/Geometry.h"
@@ -24,6 +25,10 @@ public:
                                            double scale = 1.0);
     // Reads a PNG file; null when it cannot be read.
     static std::shared_ptr<Image> fromPNGFile(const std::string& path);
+    // Decodes PNG or JPEG bytes (other formats are refused) no larger than maxSide pixels
+    // a side. Null, with the reason in *error, when the bytes are not such a picture.
+    static std::shared_ptr<Image> fromEncodedData(std::string_view bytes, int maxSide = 4096,
+                                                  std::string* error = nullptr);
     // A solid colour image (for backgrounds and tests).
     static std::shared_ptr<Image> solid(Color color, Size size);
 

@@ -48,6 +48,7 @@ public:
     const std::string& placeholder() const { return placeholder_; }
     void setPlaceholder(std::string p);
     void setAttributedPlaceholder(std::optional<AttributedString> p);
+    const std::optional<AttributedString>& attributedPlaceholder() const { return attributedPlaceholder_; }
     const Font& font() const { return font_; }
     void setFont(Font f);
     Color textColor() const { return textColor_; }

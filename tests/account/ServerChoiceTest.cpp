@@ -99,6 +99,8 @@ protected:
                                        return std::make_shared<ChooseServerPlaceholder>(json);
                                    });
         GUIManager::registerScreen("RegistrationViewController", {});
+        GUIManager::registerScreen("AuthorizationViewController", {});
+        GUIManager::registerScreen("CaptchaViewController", {});
         launcher::SetLauncherLogSink({});
         fs::remove_all(dir_);
         nettest::NetGameFixture::TearDown();
