@@ -37,6 +37,7 @@
 #include "src/core/RenderOptions.h"
 #include "src/core/TimeBars.h"
 #include "src/core/Timer.h"
+#include "src/core/TouchEventBar.h"
 #include "src/fakerw/fake.h"
 #include "src/renderer/CustomPipelines.h"
 #include "src/renderer/Weather.h"
@@ -310,7 +311,8 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_StandIn(GameStep::TouchLayout_Apply);
     GameSteps_StandIn(GameStep::ChatLog_Initialise);
     GameSteps_StandIn(GameStep::ChatInput_Initialise);
-    GameSteps_StandIn(GameStep::TouchEventBar_Init);
+    GameSteps_Note(GameStep::TouchEventBar_Init);
+    TouchEventBar::Init();
     GameSteps_StandIn(GameStep::NameTags_Initialise);
     GameSteps_StandIn(GameStep::Speedometer_Initialise);
     Game_ApplyDrawDistance();
@@ -442,7 +444,8 @@ void CGame::Process()
 {
     GameSteps_StandIn(GameStep::ChatInput_Process);
     // The net game's text-draw and chat-bubble pools come with their screens.
-    GameSteps_StandIn(GameStep::TouchEventBar_Process);
+    GameSteps_Note(GameStep::TouchEventBar_Process);
+    TouchEventBar::Process();
     GameSteps_StandIn(GameStep::ChatLog_ProcessTouch);
     GameSteps_StandIn(GameStep::TouchLayout_Process);
     GameSteps_StandIn(GameStep::InstanceGrid_Update);
@@ -821,9 +824,12 @@ void Render2dStuff()
           GameStep::CMessages_DrawHelp, GameStep::RenderScreenEffects, GameStep::CNetLabelPool_Draw,
           GameStep::CHud_Draw, GameStep::CHud_DrawMarkers, GameStep::TouchLayout_DrawLabels,
           GameStep::CNetTextDrawPool_Draw, GameStep::NameTags_Draw, GameStep::CNetChatBubblePool_Render,
-          GameStep::Speedometer_Draw, GameStep::CChat_Render, GameStep::TouchEventBar_Draw,
-          GameStep::ChatInput_DrawButtons, GameStep::DrawTouchWidgets, GameStep::CRadar_Draw,
-          GameStep::DrawBuildLine})
+          GameStep::Speedometer_Draw, GameStep::CChat_Render})
+        GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::TouchEventBar_Draw);
+    TouchEventBar::Draw();
+    for (GameStep step : {GameStep::ChatInput_DrawButtons, GameStep::DrawTouchWidgets, GameStep::CRadar_Draw,
+                          GameStep::DrawBuildLine})
         GameSteps_StandIn(step);
     Screen_DrawFadeOverlay();
     GameSteps_StandIn(GameStep::ImGuiOverlay_EndFrame);

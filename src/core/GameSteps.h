@@ -22,7 +22,8 @@
     X(Lights_Create) X(Lights_Destroy) X(Lights_SetTimeOfDayColours) X(Lights_SetDefaultAmbient) X(Lights_SetAlternateAmbient) \
     X(RwHelper_SetDefaultRenderStates) X(RwHelper_DestroyDebugCharset) \
     X(EntityVisibility_Initialise) X(EntityVisibility_Shutdown) X(EntityVisibility_SetCamera) \
-    X(CustomPipelines_UpdateDayNightBalance) X(CustomPipelines_ResetQueues) X(VehiclePipeline_ResetQueues) X(CustomPipelines_RenderFirstPass) X(VehiclePipeline_RenderOpaqueQueue) X(VehiclePipeline_RenderAlphaQueue)
+    X(CustomPipelines_UpdateDayNightBalance) X(CustomPipelines_ResetQueues) X(VehiclePipeline_ResetQueues) X(CustomPipelines_RenderFirstPass) X(VehiclePipeline_RenderOpaqueQueue) X(VehiclePipeline_RenderAlphaQueue) \
+    X(TouchEventBar_Init) X(TouchEventBar_Process) X(TouchEventBar_Draw)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -40,7 +41,7 @@
     X(CTimeCycle_Initialise) X(LoadColourCycle) X(DMAudio_Initialise)                                         \
     /* the game's stages */                                                                                   \
     X(LoadingScreen_LoadSplash) X(CPools_Initialise) X(TouchLayout_Apply) X(ChatLog_Initialise)            \
-    X(ChatInput_Initialise) X(TouchEventBar_Init) X(NameTags_Initialise) X(Speedometer_Initialise)            \
+    X(ChatInput_Initialise) X(NameTags_Initialise) X(Speedometer_Initialise)            \
                      \
     X(CGameLogic_Initialise) X(RadarNodeList_Initialise) X(CCamera_Init) X(DebugStrings_Clear)                \
     X(CPathNodes_Init) X(CWorld_ResetScanCounters) X(COcclusion_Initialise) X(ColModelCache_Initialise)       \
@@ -62,7 +63,7 @@
     X(CPlayerPed_CreateForPlayer) X(PlacePlayerPedOnGround) X(CollisionLevel_Set) X(CPad_Clear)               \
     X(PlayerCoordOverride_Register)                                                                           \
     /* the per-frame process */                                                                               \
-    X(ChatInput_Process) X(CNetTextDrawPool_ProcessTouches) X(TouchEventBar_Process) X(ChatLog_ProcessTouch)  \
+    X(ChatInput_Process) X(CNetTextDrawPool_ProcessTouches) X(ChatLog_ProcessTouch)  \
     X(TouchLayout_Process) X(InstanceGrid_Update) X(CPad_UpdatePads) X(CSkyDome_UpdateStarfield)             \
     X(CNetChatBubblePool_Process) X(WorldFocus_Update) X(CStreaming_Update) X(PlayerCoordOverride_Teleport)   \
     X(TextureDatabaseRuntime_Update) X(CHeli_UpdateHelis) X(CSkidmarks_Update) X(ChatLog_Update)              \
@@ -90,7 +91,7 @@
     X(ImGuiOverlay_FeedTouch) X(CTimeCycle_DrawEditor) X(CCamera_DrawBorders) X(DrawScopeBars)                \
     X(CMessages_DrawHelp) X(RenderScreenEffects) X(CNetLabelPool_Draw) X(CHud_Draw) X(CHud_DrawMarkers)       \
     X(TouchLayout_DrawLabels) X(CNetTextDrawPool_Draw) X(NameTags_Draw) X(CNetChatBubblePool_Render)          \
-    X(Speedometer_Draw) X(CChat_Render) X(TouchEventBar_Draw) X(ChatInput_DrawButtons) X(DrawTouchWidgets)    \
+    X(Speedometer_Draw) X(CChat_Render) X(ChatInput_DrawButtons) X(DrawTouchWidgets)    \
     X(CRadar_Draw) X(DrawBuildLine) X(Sprite2d_DrawFilledRect) X(ImGuiOverlay_EndFrame)                       \
     X(Debug_DrawFrameCounter) X(Checkpoints_Render) X(DebugText_DrawQueued) X(Sprite2d_DrawRectCornerColours)
 
