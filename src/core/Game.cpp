@@ -29,6 +29,7 @@
 #include "platform/rw/Skin.h"
 #include "src/core/Clock.h"
 #include "src/core/DebugLog.h"
+#include "src/core/FireManager.h"
 #include "src/core/FrontEndSettings.h"
 #include "src/core/GameSettings.h"
 #include "src/core/GameSteps.h"
@@ -476,9 +477,10 @@ void CGame::Process()
     Weather_Update();
     GameSteps_StandIn(GameStep::TextureDatabaseRuntime_Update);
     for (GameStep step : {GameStep::CHeli_UpdateHelis, GameStep::CSkidmarks_Update, GameStep::ChatLog_Update,
-                          GameStep::CGlass_Update, GameStep::CEventList_Update, GameStep::CParticle_Update,
-                          GameStep::Fires_Update})
+                          GameStep::CGlass_Update, GameStep::CEventList_Update, GameStep::CParticle_Update})
         GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::Fires_Update);
+    Fires_Update(&gFireManager);
 
     // Pedestrians are added only when streaming left time in this frame.
     uint32_t populationMs = streamingMs;

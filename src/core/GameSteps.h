@@ -23,7 +23,8 @@
     X(RwHelper_SetDefaultRenderStates) X(RwHelper_DestroyDebugCharset) \
     X(EntityVisibility_Initialise) X(EntityVisibility_Shutdown) X(EntityVisibility_SetCamera) \
     X(CustomPipelines_UpdateDayNightBalance) X(CustomPipelines_ResetQueues) X(VehiclePipeline_ResetQueues) X(CustomPipelines_RenderFirstPass) X(VehiclePipeline_RenderOpaqueQueue) X(VehiclePipeline_RenderAlphaQueue) \
-    X(TouchEventBar_Init) X(TouchEventBar_Process) X(TouchEventBar_Draw)
+    X(TouchEventBar_Init) X(TouchEventBar_Process) X(TouchEventBar_Draw) \
+    X(Fires_Update)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -67,7 +68,7 @@
     X(TouchLayout_Process) X(InstanceGrid_Update) X(CPad_UpdatePads) X(CSkyDome_UpdateStarfield)             \
     X(CNetChatBubblePool_Process) X(WorldFocus_Update) X(CStreaming_Update) X(PlayerCoordOverride_Teleport)   \
     X(TextureDatabaseRuntime_Update) X(CHeli_UpdateHelis) X(CSkidmarks_Update) X(ChatLog_Update)              \
-    X(CGlass_Update) X(CEventList_Update) X(CParticle_Update) X(Fires_Update) X(Weapons_Update)               \
+    X(CGlass_Update) X(CEventList_Update) X(CParticle_Update) X(Weapons_Update)               \
     X(CarGenerators_Process) X(VehicleRecordList_Update) X(CClouds_Update) X(CWaterCannons_Update)            \
     X(CWorld_Process) X(PlayerPickups_Process) X(CRubbish_Update) X(CSpecialFX_Update) X(Sky_Update)          \
     X(CTimeCycle_Update) X(CWorld_ProcessNearPlayer) X(CCamera_Update) X(CGameLogic_Update) X(CCoronas_Update) \
