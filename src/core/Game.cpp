@@ -28,6 +28,7 @@
 #include "platform/rw/Raster.h"
 #include "platform/rw/Skin.h"
 #include "src/core/Clock.h"
+#include "src/core/DebugDraw.h"
 #include "src/core/DebugLog.h"
 #include "src/core/FireManager.h"
 #include "src/core/FrontEndSettings.h"
@@ -336,9 +337,11 @@ int CGame::Initialise(const char* levelFile)
     CTxdStore::MakeCurrent(CTxdStore::FindSlotByName("generic"));
 
     LoadingStage("Setup game variables", false);
-    for (GameStep step : {GameStep::CGameLogic_Initialise, GameStep::RadarNodeList_Initialise, GameStep::CCamera_Init,
-                          GameStep::DebugStrings_Clear, GameStep::CPathNodes_Init})
+    for (GameStep step : {GameStep::CGameLogic_Initialise, GameStep::RadarNodeList_Initialise, GameStep::CCamera_Init})
         GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::DebugStrings_Clear);
+    DebugStrings_Clear();
+    GameSteps_StandIn(GameStep::CPathNodes_Init);
     GameSteps_Note(GameStep::Weather_Init);
     Weather_Init();
     for (GameStep step :
@@ -775,7 +778,8 @@ void GameLoopIdle(int render)
 
     GameSteps_StandIn(GameStep::Debug_RenderVehicleCollision);
     GameSteps_StandIn(GameStep::Debug_RenderPaths);
-    GameSteps_StandIn(GameStep::Debug_RenderLines);
+    GameSteps_Note(GameStep::Debug_RenderLines);
+    Debug_RenderLines();
     GameDefaultRenderStates();
 
     TimedStart("RenderEffects");
@@ -922,7 +926,8 @@ void Debug_DrawFrameInfo()
 void EndOfFrame()
 {
     GameSteps_Note(GameStep::EndOfFrame);
-    GameSteps_StandIn(GameStep::DebugText_DrawQueued);
+    GameSteps_Note(GameStep::DebugText_DrawQueued);
+    DebugText_DrawQueued();
     GameSteps_Note(GameStep::RtCharsetBufferFlush);
     if (SceneCamera())
         RtCharsetBufferFlush();
