@@ -89,7 +89,7 @@ constexpr int32_t kFireBurntFlagBit = 20;
 // A random number in [0, 1) from the low 16 bits of the game's generator.
 float FireRandomUnit() { return static_cast<float>(GetRandomNumber() & 0xFFFF) / 65536.0f; }
 
-CFire* FirstInactive(CFireManager* manager)
+CFire* FireFirstInactive(CFireManager* manager)
 {
     for (CFire& fire : manager->fires)
         if (!fire.active)
@@ -97,7 +97,7 @@ CFire* FirstInactive(CFireManager* manager)
     return nullptr;
 }
 
-float DistanceSquared3D(const CVector& a, float x, float y, float z)
+float FireDistanceSquared3D(const CVector& a, float x, float y, float z)
 {
     const float dx = a.x - x, dy = a.y - y, dz = a.z - z;
     return dx * dx + dy * dy + dz * dz;
@@ -124,7 +124,7 @@ CFire* Fires_SetEntityOnFire(CFireManager* manager, CEntity* entity, CEntity* ca
         if (s.FireOf(entity) || !s.PedCanBeSetOnFire(entity))
             return nullptr;
     }
-    CFire* fire = FirstInactive(manager);
+    CFire* fire = FireFirstInactive(manager);
     if (!fire)
         return nullptr;
 
@@ -183,7 +183,7 @@ void Fires_StartAtPosition(CFireManager* manager, bool flag, float x, float y, f
 {
     if (!manager)
         return;
-    CFire* fire = FirstInactive(manager);
+    CFire* fire = FireFirstInactive(manager);
     if (!fire)
         return;
     fire->active = true;
@@ -249,7 +249,7 @@ void CFire::Update(CFireManager& manager)
     CEntity* player = s.LocalPlayerPed();
     if (player && !s.PedVehicle(player) && !s.FireOf(player) && !s.EntityFlag(player, kFireExemptFlagBit)) {
         const CVector at = s.EntityPosition(player);
-        if (DistanceSquared3D(at, position.x, position.y, position.z) < 2.0f) {
+        if (FireDistanceSquared3D(at, position.x, position.y, position.z) < 2.0f) {
             s.PedOnNearFire(player);
             Fires_SetEntityOnFire(&manager, player, cause, true, 0.8f);
         }
@@ -324,14 +324,14 @@ void Fires_ExtinguishInRadius(CFireManager* manager, float x, float y, float z, 
     if (!manager)
         return;
     for (CFire& fire : manager->fires)
-        if (fire.active && DistanceSquared3D(fire.position, x, y, z) < radius * radius)
+        if (fire.active && FireDistanceSquared3D(fire.position, x, y, z) < radius * radius)
             Fires_ExtinguishSlot(&fire);
 }
 
 namespace {
 
 // Steam a little around the fire: up to about two units aside and one up.
-CVector SteamOffset()
+CVector FireSteamOffset()
 {
     const float dx = static_cast<float>((GetRandomNumber() & 0xFF) - 128) * 3.1f / 200.0f;
     const float dy = static_cast<float>((GetRandomNumber() & 0xFF) - 128) * 3.1f / 200.0f;
@@ -347,11 +347,11 @@ bool Fires_DouseAtPoint(CFireManager* manager, float x, float y, float z, float 
         return false;
     FireServices& s = *gFireServices;
     for (CFire& fire : manager->fires) {
-        if (!fire.active || DistanceSquared3D(fire.position, x, y, z) >= radius * radius)
+        if (!fire.active || FireDistanceSquared3D(fire.position, x, y, z) >= radius * radius)
             continue;
         fire.strength -= 0.012f * CTimer::GetTimeStep();
-        s.AddParticle(kFireParticleSteam, fire.position + SteamOffset(), CVector(0.0f, 0.0f, 0.2f), 0.5f);
-        s.AddParticle(kFireParticleSteam, fire.position + SteamOffset(), CVector(0.0f, 0.0f, 0.1f), 0.8f);
+        s.AddParticle(kFireParticleSteam, fire.position + FireSteamOffset(), CVector(0.0f, 0.0f, 0.2f), 0.5f);
+        s.AddParticle(kFireParticleSteam, fire.position + FireSteamOffset(), CVector(0.0f, 0.0f, 0.1f), 0.8f);
         fire.doused = true;
         if (fire.strength < 0.0f)
             Fires_ExtinguishSlot(&fire);

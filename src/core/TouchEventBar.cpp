@@ -115,8 +115,8 @@ bool IsSubscribed() { return gTouchBarToken != nullptr; }
 
 namespace {
 
-CPed* FindPedUnderTouch(int32_t x, int32_t y);
-void SendPedAction(CPed* ped);
+CPed* TouchBarFindPedUnderTouch(int32_t x, int32_t y);
+void TouchBarSendPedAction(CPed* ped);
 
 }  // namespace
 
@@ -157,14 +157,14 @@ void TouchEventBar::Process()
     const uint32_t held = now - gTouchBarStartTime;
     if (gTouchBarPed) {
         if (held > static_cast<uint32_t>(kHoldMs)) {
-            SendPedAction(gTouchBarPed);
+            TouchBarSendPedAction(gTouchBarPed);
             Reset();
         }
         return;
     }
     if (held <= static_cast<uint32_t>(kFindDelayMs))
         return;
-    if (CPed* ped = FindPedUnderTouch(x, y)) {
+    if (CPed* ped = TouchBarFindPedUnderTouch(x, y)) {
         gTouchBarPed = ped;
         services.WidgetsOnTouchEnded(gTouchBarSlot);
         Skel_SetTouchHandled(gTouchBarSlot);
@@ -177,7 +177,7 @@ void TouchEventBar::Process()
 
 namespace {
 
-CPed* FindPedUnderTouch(int32_t x, int32_t y)
+CPed* TouchBarFindPedUnderTouch(int32_t x, int32_t y)
 {
     TouchEventBarServices& services = *gTouchBarServices;
     const CVector camera = services.CameraPosition();
@@ -216,7 +216,7 @@ CPed* FindPedUnderTouch(int32_t x, int32_t y)
     return nullptr;
 }
 
-void SendPedAction(CPed* ped)
+void TouchBarSendPedAction(CPed* ped)
 {
     uint16_t playerId = 0;
     if (!gTouchBarServices->NetPlayerIdOfPed(ped, playerId))
