@@ -87,6 +87,22 @@ TEST(EventDispatcher, TokensDroppedDuringADispatchGoAfterIt)
     }
 }
 
+TEST(EventDispatcher, ASubscriptionMadeDuringADispatchRunsFromTheNextOne)
+{
+    Dispatcher dispatcher;
+    std::vector<std::string> calls;
+    Dispatcher::Token<TouchEvent> late;
+    auto first = dispatcher.Subscribe<TouchEvent>([&](const TouchEvent&) {
+        calls.push_back("first");
+        if (!late)
+            late = dispatcher.Subscribe<TouchEvent>([&](const TouchEvent&) { calls.push_back("late"); });
+    });
+    dispatcher.Raise(TouchEvent(0, 0));
+    EXPECT_EQ(calls, std::vector<std::string>{"first"});
+    dispatcher.Raise(TouchEvent(0, 0));
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "first", "late"}));
+}
+
 TEST(EventDispatcher, TokensOutlivingTheDispatcherReleaseSafely)
 {
     auto dispatcher = std::make_unique<Dispatcher>();
