@@ -1,6 +1,6 @@
 // The debug texts and lines: what is queued in a frame is drawn once, through the font
 // and line calls (recorded here; the line pixels are checked on the device in
-// tests/core_concurrency), and the lists are empty afterwards.
+// tests/rwgame_concurrency), and the lists are empty afterwards.
 
 #include <gtest/gtest.h>
 
