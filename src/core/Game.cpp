@@ -28,7 +28,9 @@
 #include "platform/rw/Raster.h"
 #include "platform/rw/Skin.h"
 #include "src/core/Clock.h"
+#include "src/core/DebugDraw.h"
 #include "src/core/DebugLog.h"
+#include "src/core/FireManager.h"
 #include "src/core/FrontEndSettings.h"
 #include "src/core/GameSettings.h"
 #include "src/core/GameSteps.h"
@@ -37,6 +39,7 @@
 #include "src/core/RenderOptions.h"
 #include "src/core/TimeBars.h"
 #include "src/core/Timer.h"
+#include "src/core/TouchEventBar.h"
 #include "src/fakerw/fake.h"
 #include "src/renderer/CustomPipelines.h"
 #include "src/renderer/Weather.h"
@@ -310,7 +313,8 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_StandIn(GameStep::TouchLayout_Apply);
     GameSteps_StandIn(GameStep::ChatLog_Initialise);
     GameSteps_StandIn(GameStep::ChatInput_Initialise);
-    GameSteps_StandIn(GameStep::TouchEventBar_Init);
+    GameSteps_Note(GameStep::TouchEventBar_Init);
+    TouchEventBar::Init();
     GameSteps_StandIn(GameStep::NameTags_Initialise);
     GameSteps_StandIn(GameStep::Speedometer_Initialise);
     Game_ApplyDrawDistance();
@@ -333,9 +337,11 @@ int CGame::Initialise(const char* levelFile)
     CTxdStore::MakeCurrent(CTxdStore::FindSlotByName("generic"));
 
     LoadingStage("Setup game variables", false);
-    for (GameStep step : {GameStep::CGameLogic_Initialise, GameStep::RadarNodeList_Initialise, GameStep::CCamera_Init,
-                          GameStep::DebugStrings_Clear, GameStep::CPathNodes_Init})
+    for (GameStep step : {GameStep::CGameLogic_Initialise, GameStep::RadarNodeList_Initialise, GameStep::CCamera_Init})
         GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::DebugStrings_Clear);
+    DebugStrings_Clear();
+    GameSteps_StandIn(GameStep::CPathNodes_Init);
     GameSteps_Note(GameStep::Weather_Init);
     Weather_Init();
     for (GameStep step :
@@ -442,7 +448,8 @@ void CGame::Process()
 {
     GameSteps_StandIn(GameStep::ChatInput_Process);
     // The net game's text-draw and chat-bubble pools come with their screens.
-    GameSteps_StandIn(GameStep::TouchEventBar_Process);
+    GameSteps_Note(GameStep::TouchEventBar_Process);
+    TouchEventBar::Process();
     GameSteps_StandIn(GameStep::ChatLog_ProcessTouch);
     GameSteps_StandIn(GameStep::TouchLayout_Process);
     GameSteps_StandIn(GameStep::InstanceGrid_Update);
@@ -473,9 +480,10 @@ void CGame::Process()
     Weather_Update();
     GameSteps_StandIn(GameStep::TextureDatabaseRuntime_Update);
     for (GameStep step : {GameStep::CHeli_UpdateHelis, GameStep::CSkidmarks_Update, GameStep::ChatLog_Update,
-                          GameStep::CGlass_Update, GameStep::CEventList_Update, GameStep::CParticle_Update,
-                          GameStep::Fires_Update})
+                          GameStep::CGlass_Update, GameStep::CEventList_Update, GameStep::CParticle_Update})
         GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::Fires_Update);
+    Fires_Update(&gFireManager);
 
     // Pedestrians are added only when streaming left time in this frame.
     uint32_t populationMs = streamingMs;
@@ -770,7 +778,8 @@ void GameLoopIdle(int render)
 
     GameSteps_StandIn(GameStep::Debug_RenderVehicleCollision);
     GameSteps_StandIn(GameStep::Debug_RenderPaths);
-    GameSteps_StandIn(GameStep::Debug_RenderLines);
+    GameSteps_Note(GameStep::Debug_RenderLines);
+    Debug_RenderLines();
     GameDefaultRenderStates();
 
     TimedStart("RenderEffects");
@@ -821,9 +830,12 @@ void Render2dStuff()
           GameStep::CMessages_DrawHelp, GameStep::RenderScreenEffects, GameStep::CNetLabelPool_Draw,
           GameStep::CHud_Draw, GameStep::CHud_DrawMarkers, GameStep::TouchLayout_DrawLabels,
           GameStep::CNetTextDrawPool_Draw, GameStep::NameTags_Draw, GameStep::CNetChatBubblePool_Render,
-          GameStep::Speedometer_Draw, GameStep::CChat_Render, GameStep::TouchEventBar_Draw,
-          GameStep::ChatInput_DrawButtons, GameStep::DrawTouchWidgets, GameStep::CRadar_Draw,
-          GameStep::DrawBuildLine})
+          GameStep::Speedometer_Draw, GameStep::CChat_Render})
+        GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::TouchEventBar_Draw);
+    TouchEventBar::Draw();
+    for (GameStep step : {GameStep::ChatInput_DrawButtons, GameStep::DrawTouchWidgets, GameStep::CRadar_Draw,
+                          GameStep::DrawBuildLine})
         GameSteps_StandIn(step);
     Screen_DrawFadeOverlay();
     GameSteps_StandIn(GameStep::ImGuiOverlay_EndFrame);
@@ -914,7 +926,8 @@ void Debug_DrawFrameInfo()
 void EndOfFrame()
 {
     GameSteps_Note(GameStep::EndOfFrame);
-    GameSteps_StandIn(GameStep::DebugText_DrawQueued);
+    GameSteps_Note(GameStep::DebugText_DrawQueued);
+    DebugText_DrawQueued();
     GameSteps_Note(GameStep::RtCharsetBufferFlush);
     if (SceneCamera())
         RtCharsetBufferFlush();

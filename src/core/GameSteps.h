@@ -22,7 +22,10 @@
     X(Lights_Create) X(Lights_Destroy) X(Lights_SetTimeOfDayColours) X(Lights_SetDefaultAmbient) X(Lights_SetAlternateAmbient) \
     X(RwHelper_SetDefaultRenderStates) X(RwHelper_DestroyDebugCharset) \
     X(EntityVisibility_Initialise) X(EntityVisibility_Shutdown) X(EntityVisibility_SetCamera) \
-    X(CustomPipelines_UpdateDayNightBalance) X(CustomPipelines_ResetQueues) X(VehiclePipeline_ResetQueues) X(CustomPipelines_RenderFirstPass) X(VehiclePipeline_RenderOpaqueQueue) X(VehiclePipeline_RenderAlphaQueue)
+    X(CustomPipelines_UpdateDayNightBalance) X(CustomPipelines_ResetQueues) X(VehiclePipeline_ResetQueues) X(CustomPipelines_RenderFirstPass) X(VehiclePipeline_RenderOpaqueQueue) X(VehiclePipeline_RenderAlphaQueue) \
+    X(TouchEventBar_Init) X(TouchEventBar_Process) X(TouchEventBar_Draw) \
+    X(Fires_Update) \
+    X(DebugStrings_Clear) X(Debug_RenderLines) X(DebugText_DrawQueued)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -40,9 +43,9 @@
     X(CTimeCycle_Initialise) X(LoadColourCycle) X(DMAudio_Initialise)                                         \
     /* the game's stages */                                                                                   \
     X(LoadingScreen_LoadSplash) X(CPools_Initialise) X(TouchLayout_Apply) X(ChatLog_Initialise)            \
-    X(ChatInput_Initialise) X(TouchEventBar_Init) X(NameTags_Initialise) X(Speedometer_Initialise)            \
+    X(ChatInput_Initialise) X(NameTags_Initialise) X(Speedometer_Initialise)            \
                      \
-    X(CGameLogic_Initialise) X(RadarNodeList_Initialise) X(CCamera_Init) X(DebugStrings_Clear)                \
+    X(CGameLogic_Initialise) X(RadarNodeList_Initialise) X(CCamera_Init)                \
     X(CPathNodes_Init) X(CWorld_ResetScanCounters) X(COcclusion_Initialise) X(ColModelCache_Initialise)       \
     X(WorldLists_Initialise) X(TimedTexts_Initialise) X(GameFlags_Initialise) X(CamControl_Reset)             \
     X(CParticle_Initialise) X(CAnimManager_Initialise) X(TrafficCounters_Initialise) X(CModelInfo_Initialise) \
@@ -62,11 +65,11 @@
     X(CPlayerPed_CreateForPlayer) X(PlacePlayerPedOnGround) X(CollisionLevel_Set) X(CPad_Clear)               \
     X(PlayerCoordOverride_Register)                                                                           \
     /* the per-frame process */                                                                               \
-    X(ChatInput_Process) X(CNetTextDrawPool_ProcessTouches) X(TouchEventBar_Process) X(ChatLog_ProcessTouch)  \
+    X(ChatInput_Process) X(CNetTextDrawPool_ProcessTouches) X(ChatLog_ProcessTouch)  \
     X(TouchLayout_Process) X(InstanceGrid_Update) X(CPad_UpdatePads) X(CSkyDome_UpdateStarfield)             \
     X(CNetChatBubblePool_Process) X(WorldFocus_Update) X(CStreaming_Update) X(PlayerCoordOverride_Teleport)   \
     X(TextureDatabaseRuntime_Update) X(CHeli_UpdateHelis) X(CSkidmarks_Update) X(ChatLog_Update)              \
-    X(CGlass_Update) X(CEventList_Update) X(CParticle_Update) X(Fires_Update) X(Weapons_Update)               \
+    X(CGlass_Update) X(CEventList_Update) X(CParticle_Update) X(Weapons_Update)               \
     X(CarGenerators_Process) X(VehicleRecordList_Update) X(CClouds_Update) X(CWaterCannons_Update)            \
     X(CWorld_Process) X(PlayerPickups_Process) X(CRubbish_Update) X(CSpecialFX_Update) X(Sky_Update)          \
     X(CTimeCycle_Update) X(CWorld_ProcessNearPlayer) X(CCamera_Update) X(CGameLogic_Update) X(CCoronas_Update) \
@@ -82,7 +85,7 @@
     X(CRenderer_RenderPedsWeapon) X(FlushFogAndUniforms) X(CSkyDome_Render)       \
     X(CRenderer_RenderPeds) X(CWaterLevel_Render) X(CRenderer_RenderBoats)                                    \
     X(CRenderer_RenderFadingInUnderwaterEntities) X(Weather_RenderRainStreaks) X(SceneShadowStatesOff)        \
-    X(Debug_RenderVehicleCollision) X(Debug_RenderPaths) X(Debug_RenderLines) X(CWaterCannons_Render)         \
+    X(Debug_RenderVehicleCollision) X(Debug_RenderPaths) X(CWaterCannons_Render)         \
     X(CSpecialFX_Render) X(CShadows_RenderStaticShadows) X(CShadows_RenderStoredShadows)                     \
     X(CSkidmarks_Render) X(CCoronas_Render) X(CParticle_Render)           \
     X(CWeaponEffects_Render) X(Render_HighlightedEntity) X(PostFX_Render) X(CCamera_SetBlurAlpha)             \
@@ -90,9 +93,9 @@
     X(ImGuiOverlay_FeedTouch) X(CTimeCycle_DrawEditor) X(CCamera_DrawBorders) X(DrawScopeBars)                \
     X(CMessages_DrawHelp) X(RenderScreenEffects) X(CNetLabelPool_Draw) X(CHud_Draw) X(CHud_DrawMarkers)       \
     X(TouchLayout_DrawLabels) X(CNetTextDrawPool_Draw) X(NameTags_Draw) X(CNetChatBubblePool_Render)          \
-    X(Speedometer_Draw) X(CChat_Render) X(TouchEventBar_Draw) X(ChatInput_DrawButtons) X(DrawTouchWidgets)    \
+    X(Speedometer_Draw) X(CChat_Render) X(ChatInput_DrawButtons) X(DrawTouchWidgets)    \
     X(CRadar_Draw) X(DrawBuildLine) X(Sprite2d_DrawFilledRect) X(ImGuiOverlay_EndFrame)                       \
-    X(Debug_DrawFrameCounter) X(Checkpoints_Render) X(DebugText_DrawQueued) X(Sprite2d_DrawRectCornerColours)
+    X(Debug_DrawFrameCounter) X(Checkpoints_Render) X(Sprite2d_DrawRectCornerColours)
 
 enum class GameStep : uint16_t {
 #define GAME_STEP_ENUM(name) name,
