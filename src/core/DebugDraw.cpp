@@ -96,7 +96,10 @@ void DebugText_DrawQueued()
     services.SetFontState(DebugTextFontState{});
     for (int32_t i = 0; i < gDebugTextCount; ++i) {
         const DebugTextEntry& entry = gDebugTexts[i];
-        services.PrintDebugText(entry.text, static_cast<int16_t>(entry.x), static_cast<int16_t>(entry.y));
+        // Queued at pixels; the character set prints at cells of 8 x 16 pixels.
+        const int32_t x = static_cast<int16_t>(entry.x);
+        const int32_t y = static_cast<int16_t>(entry.y);
+        services.PrintDebugText(entry.text, x / 8, y / 16);
     }
     services.FontIdentityMap();
     gDebugTextCount = 0;

@@ -65,11 +65,11 @@ protected:
 
 TEST_F(DebugDrawTest, TextsArePrintedInOrderWithTheDebugFontStateThenTheListEmpties)
 {
-    DebugText_Add("first", 10, 20);
-    DebugText_Add("second", 70000, -3);  // positions go out as 16-bit values
+    DebugText_Add("first", 80, 48);      // pixels: column 10, row 3
+    DebugText_Add("second", 70000, -3);  // positions go out as 16-bit values, then as cells
     DebugText_Add(nullptr, 0, 0);
     DebugText_DrawQueued();
-    EXPECT_EQ(draw.calls, (std::vector<std::string>{"font", "print 10,20", "print 4464,-3", "print 0,0",
+    EXPECT_EQ(draw.calls, (std::vector<std::string>{"font", "print 10,3", "print 558,0", "print 0,0",
                                                     "identity map"}));
     EXPECT_EQ(draw.texts, (std::vector<std::string>{"first", "second", ""}));
     const DebugTextFontState& f = draw.font;
