@@ -49,6 +49,10 @@ int16_t PadLarger(int16_t stick, int16_t pair) { return std::abs(stick) > std::a
 
 int PadSign(int v) { return v < 0 ? -1 : 1; }
 
+// Stretches the 93 steps outside the dead zone to full scale. The single-precision
+// constant is widened so that 93 steps stay just below 128 and truncate to 127.
+constexpr double kPadSteerScale = 1.3763441f;
+
 }  // namespace
 
 void CPadState::Clear() { memset(channels, 0, sizeof channels); }
@@ -385,7 +389,7 @@ int16_t CPad::GetSteerAxisXDeadZoned()
         return pair;
     if (std::abs(stick) <= 35)
         return 0;
-    return static_cast<int16_t>(static_cast<float>(stick - 35 * PadSign(stick)) * 1.3763441f);
+    return static_cast<int16_t>((stick - 35 * PadSign(stick)) * kPadSteerScale);
 }
 
 int16_t CPad::GetSteerAxisYDeadZoned()
@@ -396,7 +400,7 @@ int16_t CPad::GetSteerAxisYDeadZoned()
         return pair;
     if (std::abs(stick) <= 35)
         return 0;
-    return static_cast<int16_t>(static_cast<float>(stick - 35 * PadSign(stick)) * 1.3763441f);
+    return static_cast<int16_t>((stick - 35 * PadSign(stick)) * kPadSteerScale);
 }
 
 namespace {
