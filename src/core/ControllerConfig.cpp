@@ -296,9 +296,9 @@ void CControllerConfig::KeyDown(int32_t key, int32_t device)
     PlayerServices& services = PlayerServices_Get();
     CVehicle* vehicle = GetLocalPlayerVehicle();
     CPlayerPed* ped = GetLocalPlayerPed();
-    const bool driving = vehicle && ped && services.PedState(ped) == kCcDrivingPedState;
+    const bool driving = vehicle && ped && services.PedFacts(ped).state == kCcDrivingPedState;
     const bool zoomed = !driving && CcCameraZoomed();
-    const bool pitch = driving && services.VehicleUsesPitchControls(vehicle);
+    const bool pitch = driving && services.VehicleFacts(vehicle).usesPitchControls;
     const auto bound = [&](int32_t action) { return bindings[action][device].key == key; };
     // One of an opposing pair: neutral for the rest of the frame once both were pressed.
     const auto pressPair = [&](int16_t& mine, int16_t value, int16_t& other, int16_t otherValue, uint8_t& testFlag,

@@ -206,7 +206,7 @@ void CPad::ApplyTouchWidgets()
     if (services.WidgetGetInput(9, &x, &y) || services.TouchLayoutControlMode() == 2)
         ch[6] = 255;
     if (services.WidgetGetInput(10, &x, &y)) {
-        if (vehicle && services.VehicleHasAlternativeButton(vehicle))
+        if (vehicle && services.VehicleFacts(vehicle).alternativeButton)
             ch[19] = 1;
         else
             ch[18] = 1;
@@ -218,7 +218,7 @@ void CPad::ApplyTouchWidgets()
     if (services.WidgetGetInput(1, &x, &y))
         ch[15] = 1;
     if (services.WidgetGetInput(5, &x, &y)) {
-        if (ped && services.PedWeaponFirstFlag(ped))
+        if (ped && services.PedFacts(ped).weaponFirstFlag)
             ch[6] = 255;
         else
             ch[17] = 1;

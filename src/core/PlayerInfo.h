@@ -34,6 +34,7 @@ public:
     bool respawnPending;
     bool fadeAllowed;
     uint32_t respawnTime;
+    bool respawnFaded;  // the transition's fade out has started
     // Stunt timers: A for cars, B and C for bikes, with their distances; the grace timer
     // and the best runs of A and C.
     uint32_t stuntTimerA, stuntTimerB, stuntTimerC, stuntGraceTimer;
@@ -58,6 +59,8 @@ public:
     // 0 when there was no texture.
     int32_t DeleteTexture();
     CVector GetPosition() const;
+    // The enter/exit button's effect for this frame (part of Process).
+    void ProcessEnterExit();
 
     static CPlayerInfo Players[kPlayerInfoCount];
     static int32_t FocusPlayer;  // the local player's record
@@ -77,6 +80,11 @@ float GetLocalPlayerHeading();
 // one replaces *bestVehicle and *bestScore.
 void FindBestCarToEnterInList(const EnterCandidate* candidates, int32_t count, const CVector& pedPosition,
                               float pedHeading, float* bestScore, CVehicle** bestVehicle);
+
+// The world sectors the enter search walks around a point: 50-unit sectors of a 160 by
+// 160 grid from -4000, 10 units each way, clamped to the grid.
+void PlayerInfo_EnterSearchSectors(const CVector& point, int32_t* minX, int32_t* minY, int32_t* maxX,
+                                   int32_t* maxY);
 
 // The display's step toward money for a distance d.
 int32_t PlayerInfo_DisplayedMoneyStep(int32_t distance);

@@ -22,6 +22,33 @@ struct PadSwipeWidget {
     bool pressed = false;   // a finger went up on it this frame
 };
 
+// What the player's rules read of the ped.
+struct PlayerPedFacts {
+    int32_t state = 0;
+    int32_t vehicleAction = 0;  // 17 entering, 18 leaving a vehicle
+    bool weaponFirstFlag = false;  // the current weapon's info has its first flag set
+    CVehicle* contactVehicle = nullptr;  // the vehicle it stands on or touches
+    float height = 0.0f;
+};
+
+// What the pads, the controller configuration and the player's rules read of a vehicle.
+struct PlayerVehicleFacts {
+    int32_t type = -1;  // 0 car, 1, 2, 5 bike, 7
+    int32_t model = -1;
+    int32_t status = 0;
+    int32_t state = 0;
+    uint32_t flags = 0;  // 0x10: leaving it sends nothing
+    float upZ = 1.0f;    // z of its up vector
+    bool hasDriver = false;
+    bool pedIsDriver = false;
+    int32_t passengers = 0;
+    bool alternativeButton = false;
+    bool usesPitchControls = false;
+    bool exitAllowedWhileMoving = false;  // its own test (bike or car)
+    float wheelContacts[4] = {};  // non-zero while the wheel touches: front left, rear left, front right, rear right
+    float distanceMoved = 0.0f;   // this frame
+};
+
 // A vehicle the enter search may pick, with what the scoring reads of it.
 struct EnterCandidate {
     CVehicle* vehicle = nullptr;
@@ -57,20 +84,40 @@ public:
 
     // ---- The local ped, vehicles and entities ----
     virtual CVehicle* PedVehicle(CPlayerPed* ped);  // null while on foot
-    virtual int32_t PedState(CPlayerPed* ped);
-    // The current weapon's info has its first flag set.
-    virtual bool PedWeaponFirstFlag(CPlayerPed* ped);
+    virtual PlayerPedFacts PedFacts(CPlayerPed* ped);
     virtual CEntity* PedEntity(CPlayerPed* ped);
     virtual CEntity* VehicleEntity(CVehicle* vehicle);
     virtual CVector EntityPosition(CEntity* entity);
     virtual CVector EntityMoveSpeed(CEntity* entity);
     virtual float EntityHeading(CEntity* entity);  // as CMatrix::GetHeading of its matrix
-    virtual int32_t VehicleType(CVehicle* vehicle);
-    virtual int32_t VehicleModel(CVehicle* vehicle);
-    virtual bool VehicleHasAlternativeButton(CVehicle* vehicle);
-    virtual bool VehicleUsesPitchControls(CVehicle* vehicle);
-    // The ped drives the vehicle and it carries passengers (the taxi fare's condition).
-    virtual bool PedDrivesWithPassengers(CPlayerPed* ped, CVehicle* vehicle);
+    virtual PlayerVehicleFacts VehicleFacts(CVehicle* vehicle);
+
+    // ---- What the enter/exit button does ----
+    // Out at once (a ped flag marks the exit), the objective with the vehicle (16 leave,
+    // 17 enter as passenger, 18 enter as driver), boarding a moving vehicle, boarding
+    // without the entry animation, the flag of a ped touching a type-1 vehicle.
+    virtual void PedExitVehicleImmediately(CPlayerPed* ped, CVehicle* vehicle);
+    virtual void PedSetObjective(CPlayerPed* ped, int32_t objective, CVehicle* vehicle);
+    virtual void PedJumpOnBoard(CPlayerPed* ped, CVehicle* vehicle);
+    virtual void PedBoardVehicleDirectly(CPlayerPed* ped, CVehicle* vehicle);
+    virtual void PedMarkTouchingVehicle(CPlayerPed* ped);
+    // Sets the vehicle's exit request until the given game time.
+    virtual void VehicleRequestExit(CVehicle* vehicle, uint32_t untilMs);
+    // The net game's calls to the server.
+    virtual void SendEnterVehicle(CVehicle* vehicle, bool passenger);
+    virtual void SendExitVehicle(CVehicle* vehicle);
+
+    // ---- The respawn transition and the focus vehicle ----
+    virtual void RespawnFadeOut();
+    // Camera back behind the player, fade colour reset and fade in, one camera update.
+    virtual void RespawnCameraBack();
+    // The world's area refreshed and the streaming requests flushed.
+    virtual void RespawnRefreshWorld();
+    // The remote target gets its top flag bit and is let go.
+    virtual void ReleaseRemoteTarget(CEntity* target);
+    virtual void ClearVehicleStatusBits(CVehicle* vehicle);
+    // The focus vehicle's marker byte 255, its attached entities' 0.
+    virtual void MarkFocusVehicle(CVehicle* vehicle);
 
     // ---- The world and the net game ----
     // The scene's fixed focus point, and the debug focus point while that is on.
@@ -80,8 +127,10 @@ public:
     virtual float PathDensityFactor(float x, float y);
     // The two server-set mode flags that gate the swipe widget.
     virtual void SwipeModeFlags(bool* first, bool* second);
-    // The vehicles of the world sectors within radius of centre, each once, at most maximum.
-    virtual int32_t VehiclesNear(const CVector& centre, float radius, EnterCandidate* out, int32_t maximum);
+    // The vehicles of both lists of the world sectors (x, y) from min to max inclusive
+    // (sectors of 50 units, 160 by 160, origin at -4000), each once, at most maximum.
+    virtual int32_t VehiclesInSectors(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, EnterCandidate* out,
+                                      int32_t maximum);
     // What freezing or thawing the player's controls asks of the ped and the world.
     virtual void FreezePlayerWorld(CPlayerPed* ped, bool freeze);
 };

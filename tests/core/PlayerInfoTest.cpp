@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "src/core/Timer.h"
@@ -25,6 +26,10 @@ protected:
     PlayerStateGuard guard;
     ScriptedPlayerServices services;
 };
+
+// A timer whose frames last exactly 20 ms (a time step of 1) for the stunt timers.
+double gPlayerFakeNowMs = 0.0;
+double PlayerFakeNow() { return gPlayerFakeNowMs; }
 
 void ExpectVector(const CVector& v, float x, float y, float z, const char* what)
 {
@@ -214,6 +219,216 @@ TEST_F(PlayerInfoTest, FrozenControlsDisablePadZeroAndAskTheWorld)
     Info().SetControlFrozen(false);
     EXPECT_EQ(pad.disabled, 0x01);
     EXPECT_EQ(services.thawCalls, 1);
+}
+
+// ---- The enter/exit button ----
+
+class PlayerEnterExitTest : public PlayerInfoTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerInfoTest::SetUp();
+        UseServices();
+        Info().ped = FakePed();
+        CTimer::SetTimeInMilliseconds(5000);
+    }
+    // One frame with the enter button (channel 15) newly down.
+    std::vector<std::string> Press()
+    {
+        services.calls.clear();
+        CPad& pad = *CPad::GetPad(0);
+        pad.previousState.Clear();
+        pad.currentState.Clear();
+        pad.currentState.channels[15] = 255;
+        Info().ProcessEnterExit();
+        return services.calls;
+    }
+    static EnterCandidate Near(CVehicle* v, float x, float y)
+    {
+        EnterCandidate c;
+        c.vehicle = v;
+        c.isVehicle = true;
+        c.position = CVector(x, y, 0.0f);
+        return c;
+    }
+    using Calls = std::vector<std::string>;
+};
+
+TEST_F(PlayerEnterExitTest, LeavingAVehicleDependsOnItsSpeedAndKind)
+{
+    services.vehicle = FakeVehicle();
+    struct Case {
+        const char* name;
+        int32_t type, status, state;
+        uint32_t flags;
+        bool allowedMoving, blocked;
+        Calls expected;
+    };
+    // The vehicle entity moves at 0.2 (ScriptedPlayerServices).
+    const Case cases[] = {
+        {"too fast: an exit request for a second", 0, 1, 0, 0, false, false, {"exit request until 6000 own"}},
+        {"too fast, status 0: nothing", 0, 0, 0, 0, false, false, {}},
+        {"its own test allows it", 0, 1, 0, 0, true, false, {"send exit own", "objective 16 own"}},
+        {"flag 0x10: no call", 0, 1, 0, 0x10, true, false, {}},
+        {"type 1 out at once", 1, 1, 0, 0, false, false, {"out at once own"}},
+        {"type 1 in state 4: nothing", 1, 1, 4, 0, true, false, {}},
+        {"wrecked", 0, 5, 0, 0, true, false, {}},
+        {"exit blocked", 0, 1, 0, 0, true, true, {}},
+    };
+    for (const Case& c : cases) {
+        services.vehicleType = c.type;
+        services.vehicleFacts.status = c.status;
+        services.vehicleFacts.state = c.state;
+        services.vehicleFacts.flags = c.flags;
+        services.vehicleFacts.exitAllowedWhileMoving = c.allowedMoving;
+        Info().exitBlocked = c.blocked;
+        EXPECT_EQ(Press(), c.expected) << c.name;
+    }
+    services.vehicleType = 0;
+    services.vehicleFacts = PlayerVehicleFacts{};
+    services.vehicleFacts.exitAllowedWhileMoving = true;
+    Info().exitBlocked = false;
+    services.pedState = 12;
+    EXPECT_EQ(Press(), Calls{}) << "ped state 12 ignores the button";
+}
+
+TEST_F(PlayerEnterExitTest, OnFootTheBestNearbyVehicleIsEntered)
+{
+    CVehicle* const other = reinterpret_cast<CVehicle*>(0x3000);
+    services.pedPosition = CVector(100.0f, -4000.0f, 0.0f);
+    services.nearby = {Near(other, 100.0f, -3996.0f)};
+    services.others[other] = PlayerVehicleFacts{};
+    services.others[other].type = 0;
+    services.others[other].status = 1;
+    EXPECT_EQ(Press(), (Calls{"send enter 0 other", "objective 18 other"}));
+    EXPECT_EQ(services.searched, (std::vector<int32_t>{81, 0, 82, 0})) << "sectors around the ped, clamped";
+
+    services.pedFacts.vehicleAction = 17;
+    EXPECT_EQ(Press(), Calls{}) << "already entering";
+    services.pedFacts.vehicleAction = 0;
+
+    services.others[other].status = 7;
+    EXPECT_EQ(Press(), Calls{"objective 17 other"});
+    services.others[other].status = 1;
+    services.others[other].type = 1;
+    EXPECT_EQ(Press(), (Calls{"board directly other", "send enter 0 other"}));
+    services.others[other].type = 7;
+    EXPECT_EQ(Press(), Calls{});
+
+    // The passenger widget enters as a passenger.
+    services.others[other].type = 0;
+    ScriptedPlayerServices::Widget widget;
+    widget.pressed = true;
+    services.widgets[11] = widget;
+    CPad::GetPad(0)->currentState.Clear();
+    services.calls.clear();
+    Info().ProcessEnterExit();
+    EXPECT_EQ(services.calls, (Calls{"send enter 1 other", "objective 17 other"}));
+}
+
+TEST_F(PlayerEnterExitTest, ATouchedTypeOneVehicleIsBoardedAtOnce)
+{
+    CVehicle* const boat = reinterpret_cast<CVehicle*>(0x4000);
+    services.pedFacts.contactVehicle = boat;
+    services.others[boat] = PlayerVehicleFacts{};
+    services.others[boat].type = 1;
+    EXPECT_EQ(Press(), (Calls{"touching", "jump on board other", "send enter 0 other"}));
+    services.others[boat].upZ = 0.2f;
+    EXPECT_EQ(Press(), Calls{"touching"}) << "capsized: nothing more";
+    services.others[boat].model = 460;
+    EXPECT_EQ(Press(), Calls{}) << "model 460 is searched for like any other; none near";
+}
+
+TEST(PlayerEnterSearch, SectorsAreClampedToTheGrid)
+{
+    struct Case {
+        CVector point;
+        int32_t minX, minY, maxX, maxY;
+    };
+    const Case cases[] = {
+        {CVector(0.0f, 0.0f, 0.0f), 79, 79, 80, 80},
+        {CVector(-4000.0f, 3999.0f, 0.0f), 0, 159, 0, 159},
+        {CVector(1e30f, -1e30f, 0.0f), 159, 0, 159, 0},
+        {CVector(std::nanf(""), 25.0f, 0.0f), 0, 80, 0, 80},
+    };
+    for (const Case& c : cases) {
+        int32_t minX, minY, maxX, maxY;
+        PlayerInfo_EnterSearchSectors(c.point, &minX, &minY, &maxX, &maxY);
+        EXPECT_EQ(std::vector<int32_t>({minX, minY, maxX, maxY}),
+                  std::vector<int32_t>({c.minX, c.minY, c.maxX, c.maxY}))
+            << c.point.x << ", " << c.point.y;
+    }
+}
+
+// ---- Stunts, the respawn transition and the focus vehicle ----
+
+TEST_F(PlayerInfoTest, StuntRunsSurviveShortPausesAndLongOnesBecomeRecords)
+{
+    UseServices();
+    Info().ped = FakePed();
+    services.vehicle = FakeVehicle();
+    services.vehicleType = 0;
+    services.vehicleFacts.distanceMoved = 1.0f;
+    const float onTwo[4] = {1, 1, 0, 0}, allFour[4] = {1, 1, 1, 1};
+    const auto frames = [&](const float* wheels, int count) {
+        for (int w = 0; w < 4; ++w)
+            services.vehicleFacts.wheelContacts[w] = wheels[w];
+        for (int i = 0; i < count; ++i)
+            Info().Process();
+    };
+    gPlayerFakeNowMs = 1.0e6;
+    CTimer::SetTimeSource(&PlayerFakeNow);
+    CTimer::Initialise();
+    gPlayerFakeNowMs += 20.0;
+    CTimer::Update();
+    CTimer::SetTimeSource(nullptr);
+    const uint32_t frameMs = static_cast<uint32_t>(CTimer::GetTimeStep() / 50.0f * 1000.0f);
+    ASSERT_EQ(frameMs, 20u);
+    const int runFrames = static_cast<int>(2100 / frameMs) + 1;
+    frames(onTwo, runFrames);
+    EXPECT_EQ(Info().stuntTimerA, runFrames * frameMs);
+    frames(allFour, static_cast<int>(400 / frameMs));  // a short landing continues the run
+    frames(onTwo, 1);
+    EXPECT_EQ(Info().stuntTimerA, (runFrames + 1) * frameMs);
+    frames(allFour, static_cast<int>(600 / frameMs) + 1);
+    EXPECT_EQ(Info().stuntTimerA, 0u);
+    EXPECT_EQ(Info().bestStuntTimeA, (runFrames + 1) * frameMs);
+    EXPECT_FLOAT_EQ(Info().bestStuntDistanceA, static_cast<float>(runFrames + 1));
+
+    services.vehicle = nullptr;
+    frames(onTwo, 1);
+    EXPECT_EQ(Info().stuntTimerA, 0u);
+}
+
+TEST_F(PlayerInfoTest, RespawnFadesAfterOneSecondAndPlaysAfterTwo)
+{
+    UseServices();
+    Info().ped = FakePed();
+    services.vehicle = FakeVehicle();
+    Info().respawnPending = true;
+    Info().fadeAllowed = true;
+    Info().respawnTime = 10000;
+    Info().remoteTarget = FakePedEntity();
+    const auto at = [&](uint32_t ms) {
+        services.calls.clear();
+        CTimer::SetTimeInMilliseconds(ms);
+        Info().Process();
+        return services.calls;
+    };
+    using Calls = std::vector<std::string>;
+    EXPECT_EQ(at(10900), Calls{"mark focus own"});
+    EXPECT_EQ(at(11000), (Calls{"fade out", "mark focus own"}));
+    EXPECT_EQ(at(11500), Calls{"mark focus own"}) << "the fade starts once";
+    EXPECT_EQ(at(12000), (Calls{"camera back", "refresh world", "release target", "clear status own", "mark focus own"}));
+    EXPECT_FALSE(Info().respawnPending);
+    EXPECT_EQ(Info().remoteTarget, nullptr);
+
+    // Out of play: no fade and no camera, but the transition still ends.
+    Info().respawnPending = true;
+    Info().playState = 1;
+    EXPECT_EQ(at(13000), (Calls{"clear status own", "mark focus own"}));
+    EXPECT_FALSE(Info().respawnPending);
 }
 
 TEST(PlayerEnterSearch, ScoresByDistanceAndFacing)

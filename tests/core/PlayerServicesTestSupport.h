@@ -3,6 +3,8 @@
 // a guard that leaves the pads, the player records and the seam as a test found them.
 
 #include <map>
+#include <string>
+#include <vector>
 #include <utility>
 
 #include "src/core/ControllerConfig.h"
@@ -50,6 +52,12 @@ public:
     bool playerAimedCamera = false;
     int32_t cameraMode = 0;
     CVehicle* vehicle = nullptr;
+    PlayerVehicleFacts vehicleFacts;
+    int32_t vehicleType = 2;
+    std::map<CVehicle*, PlayerVehicleFacts> others;
+    PlayerPedFacts pedFacts;
+    std::vector<EnterCandidate> nearby;
+    std::vector<int32_t> searched;
     int32_t pedState = 0;
     bool weaponFlag = false;
     bool alternativeButton = false;
@@ -84,8 +92,13 @@ public:
     bool CameraIsPlayerControlledMode() override { return playerAimedCamera; }
     int32_t CameraActiveMode() override { return cameraMode; }
     CVehicle* PedVehicle(CPlayerPed*) override { return vehicle; }
-    int32_t PedState(CPlayerPed*) override { return pedState; }
-    bool PedWeaponFirstFlag(CPlayerPed*) override { return weaponFlag; }
+    PlayerPedFacts PedFacts(CPlayerPed*) override
+    {
+        PlayerPedFacts facts = pedFacts;
+        facts.state = pedState;
+        facts.weaponFirstFlag = weaponFlag;
+        return facts;
+    }
     CEntity* PedEntity(CPlayerPed*) override { return FakePedEntity(); }
     CEntity* VehicleEntity(CVehicle*) override { return FakeVehicleEntity(); }
     CVector EntityPosition(CEntity* e) override { return e == FakeVehicleEntity() ? vehiclePosition : pedPosition; }
@@ -94,11 +107,56 @@ public:
         return e == FakeVehicleEntity() ? CVector(0.2f, 0.0f, 0.0f) : CVector(0.05f, 0.0f, 0.0f);
     }
     float EntityHeading(CEntity* e) override { return e == FakeVehicleEntity() ? 1.0f : 0.5f; }
-    int32_t VehicleType(CVehicle*) override { return 2; }
-    int32_t VehicleModel(CVehicle*) override { return vehicleModel; }
-    bool VehicleHasAlternativeButton(CVehicle*) override { return alternativeButton; }
-    bool VehicleUsesPitchControls(CVehicle*) override { return pitch; }
-    bool PedDrivesWithPassengers(CPlayerPed*, CVehicle*) override { return drivesWithPassengers; }
+    PlayerVehicleFacts VehicleFacts(CVehicle* v) override
+    {
+        if (v != vehicle && others.count(v))
+            return others[v];
+        PlayerVehicleFacts facts = vehicleFacts;
+        facts.type = vehicleType;
+        facts.model = vehicleModel;
+        facts.alternativeButton = alternativeButton;
+        facts.usesPitchControls = pitch;
+        facts.pedIsDriver = drivesWithPassengers;
+        facts.passengers = drivesWithPassengers ? 1 : 0;
+        return facts;
+    }
+    void PedExitVehicleImmediately(CPlayerPed*, CVehicle* v) override { Call("out at once", v); }
+    void PedSetObjective(CPlayerPed*, int32_t objective, CVehicle* v) override
+    {
+        Call("objective " + std::to_string(objective), v);
+    }
+    void PedJumpOnBoard(CPlayerPed*, CVehicle* v) override { Call("jump on board", v); }
+    void PedBoardVehicleDirectly(CPlayerPed*, CVehicle* v) override { Call("board directly", v); }
+    void PedMarkTouchingVehicle(CPlayerPed*) override { Call("touching", nullptr); }
+    void VehicleRequestExit(CVehicle* v, uint32_t until) override
+    {
+        Call("exit request until " + std::to_string(until), v);
+    }
+    void SendEnterVehicle(CVehicle* v, bool passenger) override { Call(passenger ? "send enter 1" : "send enter 0", v); }
+    void SendExitVehicle(CVehicle* v) override { Call("send exit", v); }
+    void RespawnFadeOut() override { Call("fade out", nullptr); }
+    void RespawnCameraBack() override { Call("camera back", nullptr); }
+    void RespawnRefreshWorld() override { Call("refresh world", nullptr); }
+    void ReleaseRemoteTarget(CEntity*) override { Call("release target", nullptr); }
+    void ClearVehicleStatusBits(CVehicle* v) override { Call("clear status", v); }
+    void MarkFocusVehicle(CVehicle* v) override { Call("mark focus", v); }
+    int32_t VehiclesInSectors(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, EnterCandidate* out,
+                              int32_t maximum) override
+    {
+        searched = {minX, minY, maxX, maxY};
+        int32_t n = 0;
+        for (const EnterCandidate& c : nearby)
+            if (n < maximum)
+                out[n++] = c;
+        return n;
+    }
+
+    // What was asked of the neighbours, with the vehicle's name ("A", "B", "-").
+    std::vector<std::string> calls;
+    void Call(const std::string& what, CVehicle* v)
+    {
+        calls.push_back(what + (v == nullptr ? "" : v == vehicle ? " own" : " other"));
+    }
     CVector FixedFocusPoint() override { return fixedFocus; }
     bool DebugFocusPoint(CVector* point) override
     {
