@@ -236,7 +236,7 @@ TEST_F(ControllerConfigTest, MouseBindingsPressWhileTheButtonIsDown)
 
 // ---- Bindings from the settings files, through the links ----
 
-std::string U32Bytes(uint32_t v)
+std::string ControllerU32Bytes(uint32_t v)
 {
     const char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
                        static_cast<char>(v >> 24)};
@@ -246,15 +246,15 @@ std::string U32Bytes(uint32_t v)
 // A user settings file: version, then the binding blocks from slots(device, action) as
 // {key, order}; nothing after the blocks (the record's fields keep their values).
 template <typename Slot>
-std::string UserFile(int32_t version, Slot slot, size_t cutTo = std::string::npos)
+std::string ControllerUserFile(int32_t version, Slot slot, size_t cutTo = std::string::npos)
 {
-    std::string bytes = U32Bytes(static_cast<uint32_t>(version));
+    std::string bytes = ControllerU32Bytes(static_cast<uint32_t>(version));
     for (int device = 0; device < 4; ++device)
         for (int action = 0; action < 45; ++action) {
             if (version == 3 && action == 16)
                 continue;
             const ControllerBinding b = slot(device, action);
-            bytes += U32Bytes(static_cast<uint32_t>(b.key)) + U32Bytes(static_cast<uint32_t>(b.order));
+            bytes += ControllerU32Bytes(static_cast<uint32_t>(b.key)) + ControllerU32Bytes(static_cast<uint32_t>(b.order));
         }
     return bytes.substr(0, cutTo);
 }
@@ -306,7 +306,7 @@ protected:
 TEST_F(ControllerSettingsFiles, UserFileBindingsReplaceTheDefaults)
 {
     // Every action on the second keyboard as 'A' + action % 26, the mouse for action 0.
-    data.Write(kUserSettingsFileName, UserFile(4, [](int device, int action) {
+    data.Write(kUserSettingsFileName, ControllerUserFile(4, [](int device, int action) {
                    if (device == CONTROLLER_KEYBOARD2)
                        return ControllerBinding{'A' + action % 26, 1};
                    if (device == CONTROLLER_MOUSE && action == 0)
@@ -323,7 +323,7 @@ TEST_F(ControllerSettingsFiles, UserFileBindingsReplaceTheDefaults)
 
 TEST_F(ControllerSettingsFiles, Version3FilesGetTheVehicleFireDefaults)
 {
-    data.Write(kUserSettingsFileName, UserFile(3, [](int device, int action) {
+    data.Write(kUserSettingsFileName, ControllerUserFile(3, [](int device, int action) {
                    // Action 17 is the 17th slot of a version-3 block (16 is skipped).
                    return device == CONTROLLER_KEYBOARD && action == 17 ? ControllerBinding{'K', 1}
                                                                         : ControllerBinding{device < 2 ? 1056 : 0, 0};
@@ -339,7 +339,7 @@ TEST_F(ControllerSettingsFiles, MalformedUserFilesAreSurvived)
 {
     const auto empty = [](int device, int) { return ControllerBinding{device < 2 ? 1056 : 0, 0}; };
     // Impossible keys and orders are left unbound; the good slot beside them is kept.
-    data.Write(kUserSettingsFileName, UserFile(4, [](int device, int action) {
+    data.Write(kUserSettingsFileName, ControllerUserFile(4, [](int device, int action) {
                    if (device == CONTROLLER_KEYBOARD && action == 1)
                        return ControllerBinding{5000, 1};
                    if (device == CONTROLLER_MOUSE && action == 1)
@@ -359,8 +359,8 @@ TEST_F(ControllerSettingsFiles, MalformedUserFilesAreSurvived)
 
     // Cut inside the blocks, too old, not valid yet: the defaults stay.
     const std::string files[] = {
-        UserFile(4, empty, 4 + 8 * 100),
-        UserFile(2, empty),
+        ControllerUserFile(4, empty, 4 + 8 * 100),
+        ControllerUserFile(2, empty),
         std::string("THIS FILE IS NOT VALID YET") + std::string(800, '\0'),
         std::string(2, '\x04'),
     };

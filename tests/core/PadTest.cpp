@@ -45,7 +45,7 @@ protected:
     ScriptedPlayerServices services;
 };
 
-CPadState StateWith(std::initializer_list<std::pair<int, int>> channels)
+CPadState PadStateWith(std::initializer_list<std::pair<int, int>> channels)
 {
     CPadState s;
     s.Clear();
@@ -64,18 +64,18 @@ TEST(PadMerge, SticksButtonsAndConflictsFollowTheirRules)
         std::vector<std::pair<int, int>> expected;  // channel, value
     };
     const Case cases[] = {
-        {"stick opposite signs", StateWith({{2, 40}}), StateWith({{2, -20}}), {{2, 0}}},
-        {"stick both positive", StateWith({{2, 40}}), StateWith({{2, 70}}), {{2, 70}}},
-        {"stick both negative", StateWith({{3, -40}}), StateWith({{3, -70}}), {{3, -70}}},
-        {"stick and zero", StateWith({{2, -5}}), StateWith({}), {{2, -5}}},
-        {"touch button becomes 255", StateWith({{17, 1}}), StateWith({}), {{17, 255}}},
-        {"buttons from either", StateWith({{4, 1}}), StateWith({{20, 9}}), {{4, 255}, {20, 255}}},
-        {"direction pad from either", StateWith({{8, 1}}), StateWith({}), {{8, 255}, {9, 0}}},
-        {"up and down cancel", StateWith({{8, 255}}), StateWith({{9, 255}}), {{8, 0}, {9, 0}, {1, 0}}},
-        {"up against the stick down", StateWith({{8, 255}}), StateWith({{1, 60}}), {{8, 0}, {9, 0}, {1, 0}}},
-        {"stick up and direction up stay", StateWith({{8, 255}}), StateWith({{1, -60}}), {{8, 255}, {1, -60}}},
-        {"left and right cancel", StateWith({{10, 255}, {0, 50}}), StateWith({}), {{10, 0}, {11, 0}, {0, 0}}},
-        {"wheel channels are dropped", StateWith({{21, 255}}), StateWith({{22, 255}}), {{21, 0}, {22, 0}}},
+        {"stick opposite signs", PadStateWith({{2, 40}}), PadStateWith({{2, -20}}), {{2, 0}}},
+        {"stick both positive", PadStateWith({{2, 40}}), PadStateWith({{2, 70}}), {{2, 70}}},
+        {"stick both negative", PadStateWith({{3, -40}}), PadStateWith({{3, -70}}), {{3, -70}}},
+        {"stick and zero", PadStateWith({{2, -5}}), PadStateWith({}), {{2, -5}}},
+        {"touch button becomes 255", PadStateWith({{17, 1}}), PadStateWith({}), {{17, 255}}},
+        {"buttons from either", PadStateWith({{4, 1}}), PadStateWith({{20, 9}}), {{4, 255}, {20, 255}}},
+        {"direction pad from either", PadStateWith({{8, 1}}), PadStateWith({}), {{8, 255}, {9, 0}}},
+        {"up and down cancel", PadStateWith({{8, 255}}), PadStateWith({{9, 255}}), {{8, 0}, {9, 0}, {1, 0}}},
+        {"up against the stick down", PadStateWith({{8, 255}}), PadStateWith({{1, 60}}), {{8, 0}, {9, 0}, {1, 0}}},
+        {"stick up and direction up stay", PadStateWith({{8, 255}}), PadStateWith({{1, -60}}), {{8, 255}, {1, -60}}},
+        {"left and right cancel", PadStateWith({{10, 255}, {0, 50}}), PadStateWith({}), {{10, 0}, {11, 0}, {0, 0}}},
+        {"wheel channels are dropped", PadStateWith({{21, 255}}), PadStateWith({{22, 255}}), {{21, 0}, {22, 0}}},
     };
     for (const Case& c : cases) {
         const CPadState r = CPadState_Merge(c.a, c.b);

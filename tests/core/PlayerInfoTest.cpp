@@ -31,7 +31,7 @@ protected:
 double gPlayerFakeNowMs = 0.0;
 double PlayerFakeNow() { return gPlayerFakeNowMs; }
 
-void ExpectVector(const CVector& v, float x, float y, float z, const char* what)
+void ExpectPlayerVector(const CVector& v, float x, float y, float z, const char* what)
 {
     EXPECT_FLOAT_EQ(v.x, x) << what;
     EXPECT_FLOAT_EQ(v.y, y) << what;
@@ -63,22 +63,22 @@ TEST_F(PlayerInfoTest, WithoutAPedTheQueriesAnswerAsAnEmptyWorld)
     EXPECT_EQ(GetLocalPlayerVehicle(), nullptr);
     EXPECT_EQ(GetLocalPlayerVehicleOfType2(), nullptr);
     EXPECT_EQ(GetLocalPlayerEntity(), nullptr);
-    ExpectVector(GetLocalPlayerPosition(), 0, 0, 0, "position");
-    ExpectVector(GetLocalPlayerSpeed(), 0, 0, 0, "speed");
-    ExpectVector(GetLocalPlayerFocusPoint(), 0, 0, 0, "focus");
+    ExpectPlayerVector(GetLocalPlayerPosition(), 0, 0, 0, "position");
+    ExpectPlayerVector(GetLocalPlayerSpeed(), 0, 0, 0, "speed");
+    ExpectPlayerVector(GetLocalPlayerFocusPoint(), 0, 0, 0, "focus");
     EXPECT_EQ(GetLocalPlayerHeading(), 0.0f);
     EXPECT_FALSE(Widget22WasPressed());
 
     // The scene's fixed point stands in for the position; the debug focus wins.
     UseServices();
     services.fixedFocus = CVector(10.0f, 20.0f, 30.0f);
-    ExpectVector(GetLocalPlayerPosition(), 10, 20, 30, "fixed point");
-    ExpectVector(Info().GetPosition(), 10, 20, 30, "record position");
-    ExpectVector(GetPlayerFocusPoint(0), 10, 20, 30, "focus on the fixed point");
-    ExpectVector(GetPlayerFocusPoint(5000), 10, 20, 30, "a record out of range");
+    ExpectPlayerVector(GetLocalPlayerPosition(), 10, 20, 30, "fixed point");
+    ExpectPlayerVector(Info().GetPosition(), 10, 20, 30, "record position");
+    ExpectPlayerVector(GetPlayerFocusPoint(0), 10, 20, 30, "focus on the fixed point");
+    ExpectPlayerVector(GetPlayerFocusPoint(5000), 10, 20, 30, "a record out of range");
     services.debugFocusOn = true;
     services.debugFocus = CVector(1.0f, 2.0f, 3.0f);
-    ExpectVector(GetLocalPlayerFocusPoint(), 1, 2, 3, "debug focus");
+    ExpectPlayerVector(GetLocalPlayerFocusPoint(), 1, 2, 3, "debug focus");
 
     // Process and frozen controls run without a ped.
     Info().money = 100;
@@ -96,20 +96,20 @@ TEST_F(PlayerInfoTest, QueriesFollowTheVehicleWhileInOne)
     services.vehiclePosition = CVector(5.0f, 5.0f, 5.0f);
     EXPECT_EQ(GetLocalPlayerPed(), FakePed());
     EXPECT_EQ(GetLocalPlayerEntity(), FakePedEntity());
-    ExpectVector(GetLocalPlayerPosition(), 1, 1, 1, "on foot");
+    ExpectPlayerVector(GetLocalPlayerPosition(), 1, 1, 1, "on foot");
     EXPECT_FLOAT_EQ(GetLocalPlayerHeading(), 0.5f);
 
     services.vehicle = FakeVehicle();
     EXPECT_EQ(GetLocalPlayerVehicle(), FakeVehicle());
     EXPECT_EQ(GetLocalPlayerVehicleOfType2(), FakeVehicle());
     EXPECT_EQ(GetLocalPlayerEntity(), FakeVehicleEntity());
-    ExpectVector(GetLocalPlayerPosition(), 5, 5, 5, "in the vehicle");
-    ExpectVector(GetLocalPlayerSpeed(), 0.2f, 0, 0, "vehicle speed");
+    ExpectPlayerVector(GetLocalPlayerPosition(), 5, 5, 5, "in the vehicle");
+    ExpectPlayerVector(GetLocalPlayerSpeed(), 0.2f, 0, 0, "vehicle speed");
     EXPECT_FLOAT_EQ(GetLocalPlayerHeading(), 1.0f);
 
     // A remote target takes over the focus and the heading.
     Info().remoteTarget = FakePedEntity();
-    ExpectVector(GetLocalPlayerFocusPoint(), 1, 1, 1, "remote target");
+    ExpectPlayerVector(GetLocalPlayerFocusPoint(), 1, 1, 1, "remote target");
     EXPECT_FLOAT_EQ(GetLocalPlayerHeading(), 0.5f);
 }
 
