@@ -49,6 +49,17 @@ int16_t PadLarger(int16_t stick, int16_t pair) { return std::abs(stick) > std::a
 
 int PadSign(int v) { return v < 0 ? -1 : 1; }
 
+// A widget's stick position as a channel value, truncated; out-of-range and NaN
+// positions cannot overflow the channel.
+int16_t PadChannelFromWidget(float v)
+{
+    if (!(v > -32768.0f))
+        return v < 0.0f ? -32768 : 0;
+    if (v >= 32767.0f)
+        return 32767;
+    return static_cast<int16_t>(v);
+}
+
 // Stretches the 93 steps outside the dead zone to full scale. The single-precision
 // constant is widened so that 93 steps stay just below 128 and truncate to 127.
 constexpr double kPadSteerScale = 1.3763441f;
@@ -189,8 +200,8 @@ void CPad::ApplyTouchWidgets()
     float x = 0.0f, y = 0.0f;
 
     if (services.WidgetGetInput(2, &x, &y)) {
-        ch[kPadStickMoveX] = static_cast<int16_t>(x);
-        ch[kPadStickMoveY] = static_cast<int16_t>(y);
+        ch[kPadStickMoveX] = PadChannelFromWidget(x);
+        ch[kPadStickMoveY] = PadChannelFromWidget(y);
         lastInputTime = CTimer::GetTimeInMilliseconds();
     }
     if (services.WidgetGetInput(17, &x, &y))
@@ -232,8 +243,8 @@ void CPad::ApplyTouchWidgets()
     if (services.WidgetGetInput(24, &x, &y))
         ch[16] = 1;
     if (services.WidgetGetInput(21, &x, &y)) {
-        ch[kPadStickLookX] = static_cast<int16_t>(x);
-        ch[kPadStickLookY] = static_cast<int16_t>(y);
+        ch[kPadStickLookX] = PadChannelFromWidget(x);
+        ch[kPadStickLookY] = PadChannelFromWidget(y);
     }
 
     // The swipe widget looks left or right on foot, where the server allows it.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -137,6 +138,9 @@ TEST_F(PadTest, TouchWidgetsSetTheirChannels)
         {"widget 23", [](auto& s) { s.widgets[23] = W{}; }, {{14, 1}}},
         {"widget 24", [](auto& s) { s.widgets[24] = W{}; }, {{16, 1}}},
         {"look stick", [](auto& s) { s.widgets[21] = W{1, -12.7f, 33.9f}; }, {{2, -12}, {3, 33}}},
+        {"positions beyond a channel are held at its ends",
+         [](auto& s) { s.widgets[21] = W{1, 1e9f, -1e9f}; }, {{2, 32767}, {3, -32768}}},
+        {"a NaN position is 0", [](auto& s) { s.widgets[2] = W{1, std::nanf(""), 5.0f}; }, {{0, 0}, {1, 5}}},
         {"hold on foot looks with 19", [](auto& s) { s.holdMs = 501; }, {{19, 1}, {5, 0}}},
         {"hold not yet long enough", [](auto& s) { s.holdMs = 500; }, {{19, 0}}},
     };
