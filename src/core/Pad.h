@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "src/core/Vector.h"
+
 // Channels: 0, 1 movement stick x, y; 2, 3 look stick x, y; 8 to 11 the direction pad;
 // the rest buttons (down when non-zero: 255 from devices, 1 from touch widgets); 21 and
 // 22 the mouse wheel up and down.
@@ -150,6 +152,14 @@ CPadState CPadState_Merge(const CPadState& a, const CPadState& b);
 
 // The word of a key code in a keyboard state, or null for codes that name no key.
 uint16_t* PadKeyboard_Word(PadKeyboardState& state, int32_t code);
+
+// Empty hooks: they hand back what they are given.
+template <typename T, typename... Rest>
+T NoOpReturnFirst(T first, Rest...)
+{
+    return first;
+}
+inline CVector NoOpReturnVector(float x, float y, float z) { return CVector(x, y, z); }
 
 // ---- The input devices of the skeleton ----
 enum { SKEL_KEY_DOWN = 28, SKEL_KEY_UP = 29, SKEL_PAD_BUTTON_DOWN = 31, SKEL_PAD_BUTTON_UP = 32 };
