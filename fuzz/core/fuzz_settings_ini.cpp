@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/core/FuzzControllerSupport.h"
 #include "fuzz/core/FuzzCoreSupport.h"
 #include "src/core/FrontEndSettings.h"
 #include "src/core/IniFile.h"
@@ -13,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string folder = [] {
         fuzzcore::QuietLog();
+        fuzzcontroller::Link();
         return fuzzcore::DataFolder();
     }();
     if (!fuzzcore::WriteFile(folder + "/settings.ini", data, size))
@@ -20,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CFrontEndSettings record;
     if (LoadIniSettings(record)) {
         LoadControllerSettings();
-        if (!std::isfinite(record.drawDistance) || gJoystickName[sizeof gJoystickName - 1] != '\0')
+        if (!std::isfinite(record.drawDistance) || gJoystickName[sizeof gJoystickName - 1] != '\0' ||
+            !fuzzcontroller::BindingsSane())
             __builtin_trap();
     }
     return 0;

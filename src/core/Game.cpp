@@ -28,6 +28,7 @@
 #include "platform/rw/Raster.h"
 #include "platform/rw/Skin.h"
 #include "src/core/Clock.h"
+#include "src/core/ControllerConfig.h"
 #include "src/core/DebugDraw.h"
 #include "src/core/DebugLog.h"
 #include "src/core/FireManager.h"
@@ -36,6 +37,8 @@
 #include "src/core/GameSteps.h"
 #include "src/core/LoadingScreen.h"
 #include "src/core/Matrix.h"
+#include "src/core/Pad.h"
+#include "src/core/PlayerInfo.h"
 #include "src/core/RenderOptions.h"
 #include "src/core/TimeBars.h"
 #include "src/core/Timer.h"
@@ -81,8 +84,7 @@ int Game_HandleEvent(int32_t code, void* argument)
         return kSkelEventDone;
     }
     case SKEL_INPUT_DEVICES:
-        // The touch pad's handlers join here with the pad input.
-        return kSkelEventDone;
+        return Skel_AttachInputDevices() ? kSkelEventDone : kSkelEventFailed;
     case SKEL_PLUGIN_ATTACH:
         return Game_AttachPlugins() ? kSkelEventDone : kSkelEventFailed;
     case SKEL_ENGINE_START: {
@@ -128,6 +130,7 @@ void Game_InitBeforeRenderer()
     // The settings files, read right after this, reach the game's draw distance here.
     SettingsFileLinks links = {};
     links.setDrawDistanceFactor = SetDrawDistanceFactor;
+    ControllerConfig_FillSettingsLinks(links);
     Settings_SetLinks(links);
     // The file manager starts in the platform's initialisation that follows; the
     // streaming reader's archive opens with the model store.
@@ -218,7 +221,9 @@ void Game_ShutdownRenderer()
     GameSteps_StandIn(GameStep::LoadingScreen_UnloadSplash);
     GameSteps_StandIn(GameStep::CHud_Shutdown);
     GameSteps_StandIn(GameStep::CFont_Shutdown);
-    GameSteps_StandIn(GameStep::CPlayerInfo_DeleteTextures);
+    GameSteps_Note(GameStep::CPlayerInfo_DeleteTextures);
+    for (CPlayerInfo& info : CPlayerInfo::Players)
+        info.DeleteTexture();
     GameSteps_StandIn(GameStep::NameTags_RemoveSkinSlot);
     GameSteps_Note(GameStep::RwHelper_DestroyDebugCharset);
     RwHelper_DestroyDebugCharset();
@@ -361,9 +366,12 @@ int CGame::Initialise(const char* levelFile)
         GameSteps_StandIn(step);
 
     LoadingStage("Setup paths", false);
-    for (GameStep step : {GameStep::CPathNodes_PreparePathData, GameStep::CPlayerInfo_Init,
-                          GameStep::CPlayerInfo_LoadTexture})
-        GameSteps_StandIn(step);
+    GameSteps_StandIn(GameStep::CPathNodes_PreparePathData);
+    GameSteps_Note(GameStep::CPlayerInfo_Init);
+    for (CPlayerInfo& info : CPlayerInfo::Players)
+        info.Init();
+    GameSteps_Note(GameStep::CPlayerInfo_LoadTexture);
+    CPlayerInfo::Players[0].LoadTexture();
 
     LoadingStage("Setup water", false);
     for (GameStep step : {GameStep::CWaterLevel_Initialise, GameStep::TimedNotices_Clear,
@@ -418,7 +426,9 @@ int CGame::Initialise(const char* levelFile)
 
     LoadingStage("Load scene", false);
     GameSteps_StandIn(GameStep::CollisionLevel_Set);
-    GameSteps_StandIn(GameStep::CPad_Clear);
+    GameSteps_Note(GameStep::CPad_Clear);
+    CPad::GetPad(0)->Clear(true);
+    CPad::GetPad(1)->Clear(true);
     GameSteps_StandIn(GameStep::PlayerCoordOverride_Register);
     GameSteps_Note(GameStep::CNetGame_Create);
     NetGame_Initialise();
@@ -453,7 +463,8 @@ void CGame::Process()
     GameSteps_StandIn(GameStep::ChatLog_ProcessTouch);
     GameSteps_StandIn(GameStep::TouchLayout_Process);
     GameSteps_StandIn(GameStep::InstanceGrid_Update);
-    GameSteps_StandIn(GameStep::CPad_UpdatePads);
+    GameSteps_Note(GameStep::CPad_UpdatePads);
+    CPad::UpdatePads();
     GameSteps_StandIn(GameStep::CSkyDome_UpdateStarfield);
     GameSteps_Note(GameStep::CNetGame_Process);
     if (pNetGame)

@@ -25,7 +25,12 @@
     X(CustomPipelines_UpdateDayNightBalance) X(CustomPipelines_ResetQueues) X(VehiclePipeline_ResetQueues) X(CustomPipelines_RenderFirstPass) X(VehiclePipeline_RenderOpaqueQueue) X(VehiclePipeline_RenderAlphaQueue) \
     X(TouchEventBar_Init) X(TouchEventBar_Process) X(TouchEventBar_Draw) \
     X(Fires_Update) \
-    X(DebugStrings_Clear) X(Debug_RenderLines) X(DebugText_DrawQueued)
+    X(DebugStrings_Clear) X(Debug_RenderLines) X(DebugText_DrawQueued) \
+    X(CPad_Clear) \
+    X(CPad_UpdatePads) \
+    X(CPlayerInfo_Init) \
+    X(CPlayerInfo_LoadTexture) \
+    X(CPlayerInfo_DeleteTextures)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -34,7 +39,7 @@
     X(CFileLoader_LoadTextureDatabases) X(CFont_Initialise)   \
     X(ImGuiOverlay_Initialise) X(CHud_Initialise) X(CarTextures_Reset) X(NameTags_CreateSkinSlot)             \
     X(PlateTextures_Initialise) X(EffectModel_Initialise) X(EffectTextures_Initialise)                        \
-    X(LoadingScreen_UnloadSplash) X(CHud_Shutdown) X(CFont_Shutdown) X(CPlayerInfo_DeleteTextures)            \
+    X(LoadingScreen_UnloadSplash) X(CHud_Shutdown) X(CFont_Shutdown)            \
     X(NameTags_RemoveSkinSlot) \
     X(CPedStats_Shutdown) X(CdStream_Shutdown)                                          \
     /* after the settings */                                                                                  \
@@ -51,8 +56,8 @@
     X(CParticle_Initialise) X(CAnimManager_Initialise) X(TrafficCounters_Initialise) X(CModelInfo_Initialise) \
     X(Pickups_Initialise) X(CarGenerators_Initialise) X(CFileLoader_LoadLevel) X(CFileLoader_LoadLods)        \
     X(World_AddEffectsForEntities) X(LoadCarColours) X(LoadVehicleLightTextures) X(LoadWhiteTexture)          \
-    X(LoadCarMods) X(WorldLinks_Initialise) X(CPathNodes_PreparePathData) X(CPlayerInfo_Init)                 \
-    X(CPlayerInfo_LoadTexture) X(CWaterLevel_Initialise) X(TimedNotices_Clear) X(SetViewFieldOfView)          \
+    X(LoadCarMods) X(WorldLinks_Initialise) X(CPathNodes_PreparePathData)                 \
+    X(CWaterLevel_Initialise) X(TimedNotices_Clear) X(SetViewFieldOfView)          \
     X(CStreaming_ResetCounters) X(DMAudio_LoadVehicleAudioSettings) X(CStreaming_RequestStartModels)          \
     X(CStreaming_RequestGroupModels) X(CStreaming_FlushRequests) X(CStreaming_RemoveUnusedIslands)            \
     X(CAnimManager_LoadAll) X(CStreaming_RequestStartModels2) X(CPed_Initialise) X(PedState_Initialise)      \
@@ -62,11 +67,11 @@
     X(Handling_Initialise) X(VehicleRecordList_Initialise) X(CustomEffects_Initialise) X(CRubbish_Initialise) \
     X(CClouds_Initialise) X(CSpecialFX_Initialise) X(Sky_ResetState) X(CWaterCannons_Initialise)             \
     X(Vehicles_FlushModels) X(CSkyDome_Initialise) X(RouteNodes_Initialise) X(CStreaming_RequestModel)        \
-    X(CPlayerPed_CreateForPlayer) X(PlacePlayerPedOnGround) X(CollisionLevel_Set) X(CPad_Clear)               \
+    X(CPlayerPed_CreateForPlayer) X(PlacePlayerPedOnGround) X(CollisionLevel_Set)               \
     X(PlayerCoordOverride_Register)                                                                           \
     /* the per-frame process */                                                                               \
     X(ChatInput_Process) X(CNetTextDrawPool_ProcessTouches) X(ChatLog_ProcessTouch)  \
-    X(TouchLayout_Process) X(InstanceGrid_Update) X(CPad_UpdatePads) X(CSkyDome_UpdateStarfield)             \
+    X(TouchLayout_Process) X(InstanceGrid_Update) X(CSkyDome_UpdateStarfield)             \
     X(CNetChatBubblePool_Process) X(WorldFocus_Update) X(CStreaming_Update) X(PlayerCoordOverride_Teleport)   \
     X(TextureDatabaseRuntime_Update) X(CHeli_UpdateHelis) X(CSkidmarks_Update) X(ChatLog_Update)              \
     X(CGlass_Update) X(CEventList_Update) X(CParticle_Update) X(Weapons_Update)               \

@@ -18,12 +18,14 @@
 #include "src/core/Game.h"
 #include "src/core/GameSettings.h"
 #include "src/core/GameSteps.h"
+#include "src/core/IniFile.h"
 #include "src/core/LoadingScreen.h"
 #include "src/core/RenderOptions.h"
 #include "src/core/Timer.h"
 #include "src/renderer/Weather.h"
 #include "src/skel/apple/MainThread.h"
 #include "src/voice/VoiceChatClient.h"
+#include "tests/core/PlayerServicesTestSupport.h"
 #include "tests/core/SettingsTestSupport.h"
 
 namespace {
@@ -377,6 +379,48 @@ TEST_F(GameFrame, SettingsFileDrawDistanceReachesTheGame)
     Settings_SetLinks({});
     gInvertMouse = invert;
     gMouseSensitivityEffective = sensitivity;
+}
+
+// The game's start fills the controller links: a "Bindings" line reaches the bindings.
+TEST_F(GameFrame, SettingsIniBindingsReachTheControllerConfiguration)
+{
+    PlayerStateGuard guard;
+    TempDataDir data;
+    const uint8_t invert = gInvertMouse;
+    const float sensitivity = gMouseSensitivityEffective;
+    const uint32_t padButtons = gPadButtonsInited;
+    data.Write("settings.ini", "[Bindings]\nGO_FORWARD = kbd:I\n");
+    Game_InitBeforeRenderer();
+    CFrontEndSettings record;
+    LoadUserSettingsFile(record);
+    EXPECT_EQ(gControllerConfig.bindings[3][CONTROLLER_KEYBOARD].key, 'I');
+    EXPECT_EQ(gControllerConfig.bindings[3][CONTROLLER_KEYBOARD2].key, kControllerKeyNone);
+    Settings_SetLinks({});
+    gSettingsIni.Clear();
+    gInvertMouse = invert;
+    gMouseSensitivityEffective = sensitivity;
+    gPadButtonsInited = padButtons;
+}
+
+// With the pads real, a key sent to the skeleton's keyboard drives pad 0 in the next
+// frame, paused or not.
+TEST_F(GameFrame, AKeyFromTheKeyboardDeviceReachesPadZeroInTheFrame)
+{
+    PlayerStateGuard guard;
+    const SkelGlobalsRecord globals = SkelGlobals;
+    CPad::GetPad(0)->Clear(true);
+    CPlayerInfo::Players[0].Init();
+    ASSERT_EQ(Game_HandleEvent(SKEL_INPUT_DEVICES, nullptr), kSkelEventDone);
+    int32_t key = 'W';  // GO_FORWARD on the second keyboard
+    Skel_SendToKeyboard(SKEL_KEY_DOWN, &key);
+    CTimer::SetUserPause(true);
+    CGame::Process();
+    CTimer::SetUserPause(false);
+    EXPECT_EQ(CPad::GetPad(0)->currentState.channels[8], 255);
+    Skel_SendToKeyboard(SKEL_KEY_UP, &key);
+    CGame::Process();
+    EXPECT_EQ(CPad::GetPad(0)->currentState.channels[8], 0);
+    SkelGlobals = globals;
 }
 
 // Background names walk the six groups in turn, one of each group's two numbers.

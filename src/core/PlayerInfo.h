@@ -1,0 +1,100 @@
+#pragma once
+// The players' records of the game rules above the ped (money, the taxi fare, the
+// respawn transition, frozen controls) and the local-player queries through which the
+// rest of the game reaches "the player". The local player's id and name belong to the
+// net game (LocalPlayerView.h), not to these records. Without a ped every query answers
+// as for an empty world: no ped, no vehicle, the scene's fixed focus point. mainThread only.
+
+#include <cstdint>
+
+#include "src/core/Vector.h"
+
+class CEntity;
+class CPlayerPed;
+class CVehicle;
+struct EnterCandidate;
+namespace rw {
+struct Texture;
+}
+
+enum { kPlayerInfoCount = 1004, kPlayerInfoMaxMoney = 999999999 };
+
+class CPlayerInfo
+{
+public:
+    CPlayerPed* ped;
+    bool exitBlocked;  // the enter/exit button does nothing in a vehicle
+    int32_t money;
+    int32_t displayedMoney;  // steps toward money, a frame at a time
+    uint32_t taxiTimer;      // ms: start of the current fare second
+    bool taxiFareOn;
+    uint8_t playState;  // 0 playing; 1 and 2 out of play (the game logic's)
+    uint32_t playStateTime;
+    bool outOfPlayFlag;  // cleared by SetOutOfPlay2
+    bool respawnPending;
+    bool fadeAllowed;
+    uint32_t respawnTime;
+    bool respawnFaded;  // the transition's fade out has started
+    // Stunt timers: A for cars, B and C for bikes, with their distances; the grace timer
+    // and the best runs of A and C.
+    uint32_t stuntTimerA, stuntTimerB, stuntTimerC, stuntGraceTimer;
+    float stuntDistanceA, stuntDistanceB, stuntDistanceC;
+    uint32_t bestStuntTimeA, bestStuntTimeC;
+    float bestStuntDistanceA, bestStuntDistanceC;
+    float densityFactor;
+    CEntity* remoteTarget;  // when set, the player's focus
+    rw::Texture* texture;
+    char textureName[32];
+    // Start values read by the ped and net-game code.
+    int32_t startValue;
+    uint8_t startBytes[2];
+    bool startFlags[3];
+
+    void Init();
+    void Process();
+    void SetOutOfPlay1();
+    void SetOutOfPlay2();
+    void SetControlFrozen(bool freeze);
+    void LoadTexture();
+    // 0 when there was no texture.
+    int32_t DeleteTexture();
+    CVector GetPosition() const;
+    // The enter/exit button's effect for this frame (part of Process).
+    void ProcessEnterExit();
+
+    static CPlayerInfo Players[kPlayerInfoCount];
+    static int32_t FocusPlayer;  // the local player's record
+};
+
+CPlayerPed* GetLocalPlayerPed();
+CVehicle* GetLocalPlayerVehicle();
+CVehicle* GetLocalPlayerVehicleOfType2();
+CEntity* GetLocalPlayerEntity();
+CVector GetLocalPlayerPosition();
+CVector GetLocalPlayerSpeed();
+CVector GetPlayerFocusPoint(int32_t n);
+CVector GetLocalPlayerFocusPoint();
+float GetLocalPlayerHeading();
+
+// Scores the candidates for the ped standing at pedPosition facing pedHeading; a better
+// one replaces *bestVehicle and *bestScore.
+void FindBestCarToEnterInList(const EnterCandidate* candidates, int32_t count, const CVector& pedPosition,
+                              float pedHeading, float* bestScore, CVehicle** bestVehicle);
+
+// The world sectors the enter search walks around a point: 50-unit sectors of a 160 by
+// 160 grid from -4000, 10 units each way, clamped to the grid.
+void PlayerInfo_EnterSearchSectors(const CVector& point, int32_t* minX, int32_t* minY, int32_t* maxX,
+                                   int32_t* maxY);
+
+// The display's step toward money for a distance d.
+int32_t PlayerInfo_DisplayedMoneyStep(int32_t distance);
+
+// A debug counter of things drawn; passes its argument through.
+extern uint32_t gRenderedThingCount;
+template <typename T>
+T CountRenderedThing(T x)
+{
+    ++gRenderedThingCount;
+    return x;
+}
+bool Widget22WasPressed();
