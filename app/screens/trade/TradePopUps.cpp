@@ -1,0 +1,267 @@
+// 1. the amount pop-up  2. the money input
+#include "app/screens/trade/TradePopUps.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/screens/inventory/InventoryCells.h"
+#include "app/shell/GamePost.h"
+#include "app/shell/GameRender.h"
+#include "platform/ui/RunLoop.h"
+#include "src/core/DebugLog.h"
+
+using ui::Color;
+
+namespace {
+std::shared_ptr<ui::Label> PopUpLabel(const std::string& name, double size)
+{
+    auto l = ui::make<ui::Label>();
+    l->setName(name);
+    l->setFont(ui::Font::named("Montserrat-Bold", size));
+    l->setTextColor(Color::white());
+    l->setTextAlignment(ui::TextAlignment::Center);
+    return l;
+}
+std::shared_ptr<ui::Button> PopUpButton(const std::string& name, const std::string& title)
+{
+    auto b = ui::make<ui::Button>();
+    b->setName(name);
+    b->setTitle(title);
+    b->setTitleColor(Color::white());
+    return b;
+}
+}  // namespace
+
+// ---- 1. the amount pop-up ----
+
+PopUpViewControllerForTrade::PopUpViewControllerForTrade()
+{
+    dismissTouches = false;
+    guiId = GUIManager::GUIID::DIALOG_USER_INVENTORY;
+}
+
+void PopUpViewControllerForTrade::loadView()
+{
+    auto root = ui::make<ui::View>();
+    root->setName("tradeAmountPopUp");
+    root->setBackgroundColor(Color::rgb(0, 0, 0, 0.5));
+    mainView = ui::make<ui::View>();
+    mainView->setName("mainView");
+    mainView->setBackgroundColor(Color::rgb(24, 25, 34));
+    root->addSubview(mainView);
+    nameOfItem = PopUpLabel("nameOfItem", 15);
+    countOfItem = PopUpLabel("countOfItem", 12);
+    countForTrade = PopUpLabel("countForTrade", 20);
+    countForTrade->setText("1");
+    imageOfItem = ui::make<ui::ImageView>();
+    imageOfItem->setName("imageOfItem");
+    imageOfItem->setContentMode(ui::ContentMode::ScaleAspectFit);
+    slider = ui::make<ui::Slider>();
+    slider->setName("slider");
+    slider->minimumTrackTintColor = inventory::Orange();
+    applyButton = PopUpButton("applyButton", "ПЕРЕДАТЬ");
+    applyButton->setBackgroundColor(inventory::DarkRed());
+    closeButtton = PopUpButton("closeButtton", "✕");
+    for (const auto& v : std::vector<std::shared_ptr<ui::View>>{nameOfItem, countOfItem, imageOfItem, countForTrade,
+                                                                 slider, applyButton, closeButtton})
+        mainView->addSubview(v);
+    setView(root);
+}
+
+void PopUpViewControllerForTrade::viewDidLoad()
+{
+    if (item) {
+        nameOfItem->setText(item->item ? inventory::ShownName(*item->item) : "");
+        if (const int64_t* c = item->intCount()) {
+            countOfItem->setText(std::to_string(*c));
+            slider->setMinimumValue(0);
+            slider->setMaximumValue(static_cast<double>(std::max<int64_t>(*c - 1, 0)));
+            slider->setValue(0);
+        }
+        if (auto inv = item->asInventoryItem()) {
+            std::weak_ptr<bool> alive = alive_;
+            imageOfItem->setImage(inventory::PreviewPlaceholder());
+            const auto r = inventory::PreviewForItem(*inv);
+            GameRender::shared().requestRender(
+                0, trade::kPopUpPreviewId, inv->item.modelid, 3, 3,
+                [this, alive](ui::ImageRef picture) {
+                    if (alive.lock() && picture)
+                        imageOfItem->setImage(picture);  // as drawn, not mirrored
+                },
+                r.ax, r.ay, r.az, r.bx, r.by, r.bz, r.zoom);
+        }
+    }
+    mainView->layer().setCornerRadius(12);
+    mainView->layer().setBorderColor(inventory::DarkRed());
+    mainView->layer().setBorderWidth(1);
+    applyButton->layer().setCornerRadius(6);
+    std::weak_ptr<bool> alive = alive_;
+    applyButton->addAction(ui::kTouchUpInside, [this, alive](ui::Control&) {
+        if (alive.lock())
+            applyAction();
+    });
+    closeButtton->addAction(ui::kTouchUpInside, [this, alive](ui::Control&) {
+        if (alive.lock())
+            closeAction();
+    });
+    slider->addAction(ui::kValueChanged, [this, alive](ui::Control&) {
+        if (alive.lock())
+            sliderValueDidChanged();
+    });
+}
+
+void PopUpViewControllerForTrade::viewDidLayoutSubviews()
+{
+    const ui::Rect b = view().bounds();
+    const double w = 320, h = 250;
+    mainView->setFrame({(b.width() - w) / 2, (b.height() - h) / 2, w, h});
+    closeButtton->setFrame({w - 34, 4, 30, 30});
+    nameOfItem->setFrame({16, 10, w - 56, 22});
+    imageOfItem->setFrame({w / 2 - 45, 36, 90, 90});
+    countOfItem->setFrame({w / 2 + 40, 106, 50, 18});
+    countForTrade->setFrame({16, 130, w - 32, 26});
+    slider->setFrame({20, 158, w - 40, 31});
+    applyButton->setFrame({60, h - 52, w - 120, 38});
+}
+
+int64_t PopUpViewControllerForTrade::chosenAmount() const
+{
+    return static_cast<int64_t>(std::floor(slider ? slider->value() : 0)) + 1;
+}
+
+void PopUpViewControllerForTrade::sliderValueDidChanged()
+{
+    const double v = slider->value();
+    const double n = std::floor(v);
+    slider->setValue(v >= n + 0.5 ? n + 1 : n);
+    countForTrade->setText(std::to_string(static_cast<int64_t>(slider->value()) + 1));
+}
+
+void PopUpViewControllerForTrade::applyAction()
+{
+    const std::optional<int64_t> id = item ? item->itemId() : std::nullopt;
+    const int64_t* owned = item ? item->intCount() : nullptr;
+    const int64_t amount = chosenAmount();
+    bool sent = false;
+    if (!id || !slot) {
+        // Nothing to move: only close.
+    } else if (!owned || !trade::ValidStackAmount(amount, *owned)) {
+        DebugLog("[Trade] amount %lld is not within the stack: not sent\n", static_cast<long long>(amount));
+    } else if (type == TradeType::cancel) {
+        if (item->slot) {
+            trade::EditSlotTrade r;
+            r.ga = *id;
+            r.s = amount;
+            r.sl = *item->slot;
+            sent = PostJsonToGame(guiId, r.encode());
+        }
+    } else {
+        trade::ReplaceItemTrade r;
+        r.t = 5;
+        r.ga = *id;
+        r.s = amount;
+        r.os = *slot;
+        sent = PostJsonToGame(guiId, r.encode());
+    }
+    if (sent)
+        if (auto d = delegate.lock())
+            d->setCount(amount);
+    closeAction();
+}
+
+void PopUpViewControllerForTrade::closeAction()
+{
+    view().removeFromSuperview();
+    // Leaves its parent after the tap that closed it has finished with its button.
+    ui::MainQueue::async([self = shared_from_this()] { self->removeFromParent(); });
+}
+
+// ---- 2. the money input ----
+
+TextFieldViewController::TextFieldViewController()
+{
+    dismissTouches = false;
+    guiId = GUIManager::GUIID::DIALOG_USER_INVENTORY;
+}
+
+void TextFieldViewController::loadView()
+{
+    auto root = ui::make<ui::View>();
+    root->setName("tradeMoneyInput");
+    root->setBackgroundColor(Color::rgb(0, 0, 0, 0.6));
+    textView = ui::make<ui::TextView>();
+    textView->setName("moneyTextView");
+    textView->keyboardType = ui::KeyboardType::NumberPad;
+    textView->setFont(ui::Font::named("Montserrat-Bold", 18));
+    textView->setTextColor(Color::white());
+    textView->setBackgroundColor(Color::rgb(30, 30, 38));
+    root->addSubview(textView);
+    hint = ui::make<ui::Label>();
+    hint->setName("moneyHint");
+    hint->setText("Введите сумму");
+    hint->setFont(ui::Font::named("Montserrat-Medium", 12));
+    hint->setTextColor(Color::white(1.0, 0.6));
+    root->addSubview(hint);
+    sendingButton = PopUpButton("moneySendingButton", "➤");
+    sendingButton->setBackgroundColor(inventory::DarkRed());
+    root->addSubview(sendingButton);
+    setView(root);
+}
+
+void TextFieldViewController::viewDidLoad()
+{
+    textView->setDelegate(this);
+    textView->layer().setCornerRadius(6);
+    textView->becomeFirstResponder();
+    std::weak_ptr<ui::ViewController> self = shared_from_this();
+    sendingButton->addAction(ui::kTouchUpInside, [self](ui::Control&) {
+        if (auto s = std::static_pointer_cast<TextFieldViewController>(self.lock()))
+            s->doneAction();
+    });
+}
+
+void TextFieldViewController::viewDidLayoutSubviews()
+{
+    const ui::Rect b = view().bounds();
+    const double w = std::min(360.0, b.width() - 40);
+    hint->setFrame({(b.width() - w) / 2, 40, w, 18});
+    textView->setFrame({(b.width() - w) / 2, 60, w - 56, 44});
+    sendingButton->setFrame({(b.width() + w) / 2 - 48, 60, 48, 44});
+    sendingButton->layer().setCornerRadius(22);
+}
+
+bool TextFieldViewController::shouldChangeText(ui::TextView& v, size_t location, size_t length,
+                                               const std::string& text)
+{
+    const std::string& now = v.text();
+    if (location > now.size() || length > now.size() - location)
+        return false;
+    std::string next = now;
+    next.replace(location, length, text);
+    // Digits only and at most eight of them: anything else never reaches the server.
+    return trade::AcceptsMoneyText(next);
+}
+
+void TextFieldViewController::textViewDidChange(ui::TextView& v)
+{
+    if (auto d = delegate.lock())
+        d->setText(v.text().empty() ? "Введите сумму ₽" : v.text());
+}
+
+void TextFieldViewController::doneAction()
+{
+    const std::string& typed = textView->text();
+    if (!typed.empty()) {
+        if (auto amount = trade::ParseMoneyOffer(typed, owned)) {
+            trade::TradeMoneyModel r;
+            r.em = *amount;
+            PostJsonToGame(guiId, r.encode());
+        } else {
+            DebugLog("[Trade] money offer \"%s\" is not an amount the player owns: not sent\n", typed.c_str());
+        }
+    }
+    textView->resignFirstResponder();
+    // The keyboard going down closes the input.
+    view().removeFromSuperview();
+    ui::MainQueue::async([self = shared_from_this()] { self->removeFromParent(); });
+}
