@@ -70,7 +70,7 @@ void TradeGradientBehind(ui::View& v, const std::string& name, std::vector<Color
     v.layer().insertSublayer(g, 0);
 }
 
-std::vector<Color> TradeOranges() { return {Color(1.0, 0.388, 0.094), Color(0.776, 0, 0)}; }
+std::vector<Color> TradeOranges() { return {Color{1.0, 0.388, 0.094, 1}, Color{0.776, 0, 0, 1}}; }
 std::vector<Color> TradeGreens() { return {Color::rgb(18, 221, 0), Color::rgb(10, 120, 0)}; }
 std::vector<Color> TradeBlues() { return {Color::rgb(0, 87, 255), Color::rgb(0, 240, 255)}; }
 
@@ -152,6 +152,7 @@ void TradeViewController::loadView()
     }
     viewWithNick = TradePanelView("viewWithNick");
     nickLabel = TradeLabel("nickLabel", 12);
+    nickLabel->setAdjustsFontSizeToFitWidth(true);
     viewWithNick->addSubview(nickLabel);
     viewReload = TradePanelView("viewReload");
     auto toggle = TradeLabel("viewReloadCaption", 14);
@@ -213,6 +214,7 @@ void TradeViewController::loadView()
     moneyFromView = TradePanelView("moneyFromView");
     moneyFromLabel = TradeLabel("moneyFromLabel", 10);
     moneyFromLabel->setTextAlignment(ui::TextAlignment::Center);
+    moneyFromLabel->setAdjustsFontSizeToFitWidth(true);  // long nicks shrink, never cut
     outputMoneyLabel = TradeLabel("outputMoneyLabel", 16);
     outputMoneyLabel->setTextAlignment(ui::TextAlignment::Center);
     moneyFromView->addSubview(moneyFromLabel);
@@ -797,6 +799,8 @@ void TradeViewController::openTextFieldVC()
     v->setFrame(view().bounds());
     view().addSubview(v);
     input->didMoveToParent(this);
+    // The keyboard rises once the input is on screen.
+    input->textView->becomeFirstResponder();
 }
 
 void TradeViewController::openChat()
@@ -1092,7 +1096,7 @@ void TradeViewController::cellsScrollViewClick(int key)
         clearBorder(collectionView1->cellForItem(*activeCell1));
     activeCellForActiveSlot = key;
     if (key >= 0 && key < static_cast<int>(cellsFromScrollView.size()))
-        highlight(cellsFromScrollView[key].get(), Color(1.0, 0.388, 0.094));
+        highlight(cellsFromScrollView[key].get(), Color{1.0, 0.388, 0.094, 1});
     if (dataForActivity.count(key))
         transportableCellFromActiveSlot = key;
     else
