@@ -11,7 +11,7 @@ using Strings = std::vector<std::string>;
 namespace {
 
 struct TradeScreen : InventoryScreen {
-    TradeScreen()
+    explicit TradeScreen(const std::string& opening = inventoryfixture::kOpening) : InventoryScreen(opening)
     {
         reply(R"({"t":17,"en":"Пётр_Сидоров"})");
         h.advance(0.3);
@@ -146,7 +146,7 @@ TEST(TradeScreen, TheMoneyInputSendsOnlyDigitsTheyOwnAndShowsTheServersAnswer)
         EXPECT_EQ(g.h.find("moneyTextView"), nullptr) << "the input closes";
         EXPECT_EQ(g.sent(), std::string(c.sent).empty() ? Strings{} : Strings{c.sent});
     }
-    g.t->text = "1500";
+    EXPECT_EQ(g.t->text, "1500") << "the last amount sent, not the refused ones typed after it";
     g.reply(R"({"t":6,"s":1})");
     EXPECT_EQ(g.t->textField->text(), "1500 ₽");
     g.reply(R"({"t":6,"s":0})");
@@ -266,4 +266,76 @@ TEST(TradeScreen, SnapshotMidTrade)
     g.h.tap(g.t->viewReload.get());
     g.h.advance(0.5);
     EXPECT_TRUE(g.h.snapshot("trade_screen_partner").ok);
+}
+
+TEST(TradeScreen, TheLeftMenuSendsItsActionAndClosesTheInventoryExceptForTheTradeTab)
+{
+    struct Case {
+        int tag;
+        const char* sent;
+        bool closes;
+    } cases[] = {{0, R"({"t":10})", true}, {2, R"({"t":12})", true}, {4, R"({"t":14})", true},
+                 {5, R"({"t":16})", true}, {6, R"({"t":15})", false}, {9, R"({"t":0})", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        TradeScreen g;
+        g.h.clearPosts();
+        g.t->openOtherInterface(c.tag);
+        g.h.settle();
+        EXPECT_EQ(g.sent(), Strings{c.sent});
+        EXPECT_EQ(g.h.screen(GUIManager::GUIID::DIALOG_USER_INVENTORY) == nullptr, c.closes);
+    }
+}
+
+TEST(TradeScreen, AnActiveItemGoesIntoTheInventoryWhenTheServerConfirmsButTheSimCardNever)
+{
+    TradeScreen g;
+    g.h.clearPosts();
+    // The bat in key 1 (server slot 6) to inventory slot 20.
+    ASSERT_TRUE(g.h.tap(g.t->cellsFromScrollView.at(1).get()));
+    EXPECT_EQ(g.t->transportableCellFromActiveSlot, 1);
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView2, 20));
+    EXPECT_EQ(g.sent(), Strings{R"({"t":27,"ga":13,"s":20,"os":6})"});
+    g.reply(R"({"t":27,"s":1,"nw":40,"ns":20})");
+    EXPECT_EQ(g.playerAt(20), "13:1");
+    EXPECT_EQ(g.t->dataForActivity.count(1), 0u);
+    EXPECT_TRUE(g.t->imageCells.at(1)->isHidden());
+    EXPECT_EQ(g.t->weightPlayer->attributedText()->string(), "12/40кг");
+    EXPECT_EQ(g.t->collectionView1->numberOfItems(0), 20);
+    // An empty active slot is picked by nothing.
+    ASSERT_TRUE(g.h.tap(g.t->cellsFromScrollView.at(3).get()));
+    EXPECT_FALSE(g.t->transportableCellFromActiveSlot);
+
+    TradeScreen sim(R"({"o":1,"i":0,"n":"A","lv":1,"id":1,"w":1,"mw":30,"s":1,"v":0,"ai":[],"sl":25,)"
+                    R"("m":0,"nm":5550123,"ps":0,"it":[]})");
+    sim.h.clearPosts();
+    ASSERT_TRUE(sim.h.tap(sim.t->cellsFromScrollView.at(0).get()));
+    ASSERT_TRUE(sim.tapCell(*sim.t->collectionView2, 2));
+    EXPECT_TRUE(sim.sent().empty());
+    EXPECT_FALSE(sim.t->transportCell2);
+}
+
+TEST(TradeScreen, ItemsWithoutAPieceCountMoveWholeWithTheirOwnValue)
+{
+    // Clothes of model 230 and a plate in the inventory.
+    TradeScreen g(R"({"o":1,"i":0,"n":"A","lv":1,"id":1,"w":1,"mw":30,"s":1,"v":0,"ai":[],"sl":25,)"
+                  R"("m":0,"nm":0,"ps":0,"it":[134,230,0,59,"A123BC 77",1]})");
+    g.h.clearPosts();
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView2, 0));
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView1, 0));
+    EXPECT_EQ(g.popUp(), nullptr);
+    EXPECT_EQ(g.sent(), Strings{R"({"t":5,"ga":134,"s":1,"os":0})"});
+    g.reply(R"({"t":5,"s":1})");
+    EXPECT_EQ(*g.t->dataForTrade.at(0)->intCount(), 230);
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView2, 1));
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView1, 3));
+    g.reply(R"({"t":5,"s":1})");
+    EXPECT_EQ(*g.t->dataForTrade.at(1)->textCount(), "A123BC 77");
+    g.h.clearPosts();
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView1, 0));
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView2, 7));
+    EXPECT_EQ(g.sent(), Strings{R"({"t":24,"ga":134,"s":230,"sl":0})"});
+    g.reply(R"({"t":24,"s":1,"n":7,"w":1})");
+    EXPECT_EQ(*g.t->dataForPlayer.at(7)->intCount(), 230);
+    EXPECT_EQ(g.t->dataForTrade.count(0), 0u);
 }

@@ -210,6 +210,8 @@ void TextFieldViewController::loadView()
 
 void TextFieldViewController::viewDidLoad()
 {
+    if (auto d = delegate.lock())
+        textAtOpen_ = d->getText();
     textView->setDelegate(this);
     textView->layer().setCornerRadius(6);
     textView->becomeFirstResponder();
@@ -250,18 +252,33 @@ void TextFieldViewController::textViewDidChange(ui::TextView& v)
 
 void TextFieldViewController::doneAction()
 {
-    const std::string& typed = textView->text();
+    const std::string typed = textView->text();
+    bool sent = false;
     if (!typed.empty()) {
         if (auto amount = trade::ParseMoneyOffer(typed, owned)) {
             trade::TradeMoneyModel r;
             r.em = *amount;
-            PostJsonToGame(guiId, r.encode());
+            sent = PostJsonToGame(guiId, r.encode());
+            if (sent)
+                textAtOpen_ = std::to_string(*amount);
         } else {
-            DebugLog("[Trade] money offer \"%s\" is not an amount the player owns: not sent\n", typed.c_str());
+            DebugLog("[Trade] money offer is not an amount of at most %lld: not sent\n",
+                     static_cast<long long>(owned));
         }
     }
+    if (auto d = delegate.lock())
+        d->setText(textAtOpen_);
     textView->resignFirstResponder();
-    // The keyboard going down closes the input.
+    close();
+}
+
+void TextFieldViewController::close()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    if (auto d = delegate.lock(); d && d->getText() != textAtOpen_)
+        d->setText(textAtOpen_);  // typed but not sent
     view().removeFromSuperview();
     ui::MainQueue::async([self = shared_from_this()] { self->removeFromParent(); });
 }

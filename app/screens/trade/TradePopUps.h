@@ -75,6 +75,8 @@ public:
 
     bool shouldChangeText(ui::TextView&, size_t location, size_t length, const std::string& text) override;
     void textViewDidChange(ui::TextView&) override;
+    // The keyboard going down closes the input.
+    void textViewDidEndEditing(ui::TextView&) override { close(); }
     // Sends the offer when the text is a valid amount, then closes.
     void doneAction();
 
@@ -85,4 +87,11 @@ public:
     std::shared_ptr<ui::TextView> textView;
     std::shared_ptr<ui::Button> sendingButton;
     std::shared_ptr<ui::Label> hint;
+
+private:
+    void close();
+    // The delegate's text when the input opened: it comes back when nothing is sent, so
+    // the screen never shows an amount the server was not asked about.
+    std::string textAtOpen_;
+    bool closed_ = false;
 };

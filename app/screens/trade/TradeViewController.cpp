@@ -1070,12 +1070,12 @@ void TradeViewController::didSelectItem(ui::CollectionView& grid, ui::IndexPath 
     if (transportableCellFromActiveSlot) {
         transportCell2 = indexPath;
         auto src = dataForActivity.find(*transportableCellFromActiveSlot);
-        if (src == dataForActivity.end() || !src->second->itemId() || !src->second->oldSlot)
-            return;
-        if (src->second->itemId() == inventory::kSimCardId) {
-            transportCell2.reset();
+        if (src != dataForActivity.end() && src->second->itemId() == inventory::kSimCardId) {
+            transportCell2.reset();  // the SIM card never leaves its slot here
             return;
         }
+        if (src == dataForActivity.end() || !src->second->itemId() || !src->second->oldSlot)
+            return;
         trade::ReplaceItemTrade r;
         r.t = 27;
         r.ga = *src->second->itemId();
