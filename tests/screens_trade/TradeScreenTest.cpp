@@ -339,3 +339,58 @@ TEST(TradeScreen, ItemsWithoutAPieceCountMoveWholeWithTheirOwnValue)
     EXPECT_EQ(*g.t->dataForPlayer.at(7)->intCount(), 230);
     EXPECT_EQ(g.t->dataForTrade.count(0), 0u);
 }
+
+namespace {
+std::optional<int32_t> TradeRenderToken(int64_t id)
+{
+    for (const auto& r : GameRender::shared().queue)
+        if (r.id == id)
+            return r.token;
+    return std::nullopt;
+}
+ui::ImageRef TradeTestPicture()
+{
+    const uint8_t px[8] = {255, 0, 0, 255, 0, 0, 255, 255};
+    return ui::Image::fromRGBA(2, 1, px, sizeof px);
+}
+}  // namespace
+
+TEST(TradePreviews, EachGridAndActiveSlotAsksUnderItsOwnRangeAndALatePictureNeverLandsElsewhere)
+{
+    TradeScreen g;
+    g.reply(R"({"t":0,"ga":12,"s":3})");
+    g.h.tap(g.t->viewReload.get());
+    g.h.settle();
+    for (int64_t id : {200, 203, 206, 212, 59, 10001, 10002, 10005, 300})
+        EXPECT_TRUE(TradeRenderToken(id)) << id;
+    EXPECT_FALSE(TradeRenderToken(209)) << "the plate asks by its item id";
+    EXPECT_FALSE(TradeRenderToken(201)) << "no item, no request";
+    auto* medkits = dynamic_cast<CustomCollectionViewCells1*>(g.cell(*g.t->collectionView2, 0));
+    ASSERT_NE(medkits, nullptr);
+    GameRender::shared().completeRender(*TradeRenderToken(200), TradeTestPicture());
+    g.h.settle();
+    ASSERT_TRUE(medkits->imageCell->image() && !medkits->imageCell->image()->isMissing());
+    EXPECT_EQ(medkits->imageCell->image()->rgba()[2], 255) << "mirrored: blue on the left";
+    // The burger's first picture comes after it went into the offer.
+    const auto burger = TradeRenderToken(203);
+    ASSERT_TRUE(burger);
+    g.h.tap(g.t->viewReload.get());
+    g.tapCell(*g.t->collectionView2, 3);
+    g.tapCell(*g.t->collectionView1, 0);
+    g.reply(R"({"t":5,"s":1})");
+    g.h.settle();
+    // Then the bat comes out of its active slot into the burger's old cell.
+    g.h.tap(g.t->cellsFromScrollView.at(1).get());
+    g.tapCell(*g.t->collectionView2, 3);
+    g.reply(R"({"t":27,"s":1,"nw":30,"ns":25})");
+    g.h.settle();
+    ASSERT_EQ(g.playerAt(3), "13:1");
+    GameRender::shared().completeRender(*burger, TradeTestPicture());
+    g.h.settle();
+    auto* bat = dynamic_cast<CustomCollectionViewCells1*>(g.cell(*g.t->collectionView2, 3));
+    ASSERT_TRUE(bat && bat->imageCell->image());
+    EXPECT_TRUE(bat->imageCell->image()->isMissing()) << "the burger's picture never shows on the bat";
+    auto* offered = dynamic_cast<CustomCollectionViewCells1*>(g.cell(*g.t->collectionView1, 0));
+    ASSERT_TRUE(offered && offered->imageCell->image());
+    EXPECT_TRUE(offered->imageCell->image()->isMissing()) << "its own request is still waiting";
+}

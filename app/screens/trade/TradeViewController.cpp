@@ -903,6 +903,20 @@ std::optional<ui::Size> TradeViewController::sizeForItem(ui::CollectionView& gri
     return ui::Size{side, side};
 }
 
+TradeItemRef TradeViewController::recordAt(const ui::CollectionView& grid, int row) const
+{
+    const TradeItemMap* map = &grid == collectionView1.get() ? &dataForTrade
+                              : &grid == collectionView2.get() ? &dataForPlayer
+                                                                : nullptr;
+    if (map) {
+        auto it = map->find(row);
+        return it != map->end() ? it->second : nullptr;
+    }
+    if (&grid == collectionView3.get() && row >= 0 && row < static_cast<int>(otherPlayerItems.size()))
+        return otherPlayerItems[row];
+    return nullptr;
+}
+
 void TradeViewController::willDisplay(ui::CollectionView& grid, ui::CollectionViewCell& c, ui::IndexPath indexPath)
 {
     auto* cell = dynamic_cast<CustomCollectionViewCells1*>(&c);
@@ -938,12 +952,16 @@ void TradeViewController::willDisplay(ui::CollectionView& grid, ui::CollectionVi
     }
     cell->configureForTrade(record.get(), mark);
     cell->imageCell->setImage(inventory::PreviewPlaceholder());
-    // The picture lands only where the same record still is.
+    // The picture lands only where the same record still is: a late picture never shows
+    // in a cell reused for another row or whose record moved away.
     std::weak_ptr<ui::View> target = cell->shared_from_this();
     std::weak_ptr<TradeItemRef::element_type> shown = record;
-    inventory::RequestItemPreview(base + row, *inv, true, [target, shown, row](ui::ImageRef picture) {
+    std::weak_ptr<bool> alive = alive_;
+    ui::CollectionView* which = &grid;
+    inventory::RequestItemPreview(base + row, *inv, true, [this, alive, which, target, shown, row](ui::ImageRef picture) {
         auto v = target.lock();
-        if (!v || !picture || shown.expired() || v->tag() != row)
+        auto r = shown.lock();
+        if (!v || !picture || !r || !alive.lock() || v->tag() != row || recordAt(*which, row) != r)
             return;
         static_cast<CustomCollectionViewCells1&>(*v).imageCell->setImage(inventory::Mirrored(picture));
     });

@@ -74,6 +74,8 @@ public:
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;
     // Cells of the own offer: the server's slot count, kept within the grid.
     int offerCells() const;
+    // The record a grid shows at a row (none for an empty slot).
+    TradeItemRef recordAt(const ui::CollectionView& grid, int row) const;
     // 1 plus the largest offer key that is 0 or more, else 0.
     int nextOfferKey() const;
 
