@@ -394,3 +394,43 @@ TEST(TradePreviews, EachGridAndActiveSlotAsksUnderItsOwnRangeAndALatePictureNeve
     ASSERT_TRUE(offered && offered->imageCell->image());
     EXPECT_TRUE(offered->imageCell->image()->isMissing()) << "its own request is still waiting";
 }
+
+TEST(TradeScreen, SnapshotsOfTheAmountPopUpAndTheChat)
+{
+    TradeScreen g;
+    g.reply(R"({"t":0,"ga":12,"s":3})");
+    g.reply(R"({"t":3,"gm":700})");
+    g.reply(R"({"t":31,"tx":"Привет! Меняю воду на аптечки, согласен?"})");
+    g.tapCell(*g.t->collectionView2, 0);
+    g.tapCell(*g.t->collectionView1, 0);
+    g.h.advance(0.3);
+    ASSERT_NE(g.popUp(), nullptr);
+    EXPECT_TRUE(g.h.snapshot("trade_amount_popup").ok);
+    g.h.tap(g.popUp()->closeButtton.get());
+    g.h.advance(0.1);
+    EXPECT_EQ(g.popUp(), nullptr);
+    g.h.tap(g.t->chatView.get());
+    g.h.tap(g.t->chatVC->textView.get());
+    g.h.typeText("Да, давай");
+    g.h.tap(g.t->chatVC->sendingButton.get());
+    g.h.advance(0.5);
+    EXPECT_TRUE(g.h.snapshot("trade_chat").ok);
+}
+
+TEST(TradeScreen, TheServerClearsThePartnersOfferAndClosesInventoryAndTradeTogether)
+{
+    TradeScreen g;
+    g.reply(R"({"t":0,"ga":12,"s":3})");
+    g.reply(R"({"t":0,"ga":5,"s":1})");
+    ASSERT_EQ(g.t->otherPlayerItems.size(), 2u);
+    g.reply(R"({"t":7,"s":5})");
+    EXPECT_TRUE(g.t->otherPlayerItems.empty());
+    std::weak_ptr<TradeViewController> trade = g.t;
+    g.t.reset();
+    g.s.reset();
+    g.reply(R"({"t":34})");
+    g.h.settle();
+    EXPECT_EQ(g.h.screen(GUIManager::GUIID::DIALOG_USER_INVENTORY), nullptr);
+    EXPECT_TRUE(trade.expired()) << "the trade goes with the inventory";
+    EXPECT_TRUE(g.sent().empty());
+}
