@@ -11,7 +11,8 @@ using Strings = std::vector<std::string>;
 namespace {
 
 struct TradeScreen : InventoryScreen {
-    explicit TradeScreen(const std::string& opening = inventoryfixture::kOpening) : InventoryScreen(opening)
+    explicit TradeScreen(const std::string& opening = inventoryfixture::kOpening, bool interfaceFiles = true)
+        : InventoryScreen(opening, interfaceFiles)
     {
         reply(R"({"t":17,"en":"Пётр_Сидоров"})");
         h.advance(0.3);
@@ -433,4 +434,19 @@ TEST(TradeScreen, TheServerClearsThePartnersOfferAndClosesInventoryAndTradeToget
     EXPECT_EQ(g.h.screen(GUIManager::GUIID::DIALOG_USER_INVENTORY), nullptr);
     EXPECT_TRUE(trade.expired()) << "the trade goes with the inventory";
     EXPECT_TRUE(g.sent().empty());
+}
+
+TEST(TradeScreen, WithoutItsInterfaceFileTheTradeIsEmptyButAnswersAndSends)
+{
+    TradeScreen g(inventoryfixture::kOpening, false);
+    ASSERT_NE(g.t, nullptr);
+    EXPECT_EQ(g.h.find("tradeView"), nullptr);
+    g.reply(R"({"t":0,"ga":12,"s":3})");
+    g.reply(R"({"t":26})");
+    EXPECT_EQ(g.t->otherPlayerItems.size(), 1u);
+    EXPECT_EQ(g.t->tradeLabel->text(), "ПОДТВЕРДИТЬ");
+    g.h.clearPosts();
+    g.t->tradeClick();
+    g.t->cancelClick();
+    EXPECT_EQ(g.sent(), (Strings{R"({"t":9})", R"({"t":7})"}));
 }

@@ -22,27 +22,18 @@ using ui::Color;
 using GUIID = GUIManager::GUIID;
 
 namespace {
+// The first subview (a caption) laid over the whole of its view; none in a broken file.
+void TradeFillWithCaption(ui::View& v)
+{
+    if (!v.subviews().empty())
+        v.subviews().front()->setFrame(v.bounds());
+}
+
 const Color kTradeOrange = Color::rgb(255, 99, 24);
 const Color kTradeNickRed = Color::rgb(226, 49, 12);
 const Color kTradePanel = Color::rgb(21, 21, 21, 0.65);
 const char* kTradeButtonOffer = "ОБМЕНЯТЬСЯ";
 const char* kTradeButtonConfirm = "ПОДТВЕРДИТЬ";
-
-std::shared_ptr<ui::Label> TradeLabel(const std::string& name, double size, const char* font = "Montserrat-Bold")
-{
-    auto l = ui::make<ui::Label>();
-    l->setName(name);
-    l->setFont(ui::Font::named(font, size));
-    l->setTextColor(Color::white());
-    return l;
-}
-
-std::shared_ptr<ui::View> TradePanelView(const std::string& name)
-{
-    auto v = ui::make<ui::View>();
-    v->setName(name);
-    return v;
-}
 
 std::shared_ptr<ui::GradientLayer> TradeButtonGradient(std::vector<Color> colours)
 {
@@ -87,6 +78,7 @@ TradeViewController::TradeViewController(const std::string& json, std::vector<It
 {
     dismissTouches = true;
     guiId = GUIID::DIALOG_USER_INVENTORY;
+    setNibName("TradeViewController");
     chatVC = std::make_shared<ChatViewController>();
     orangeGradient = TradeButtonGradient(TradeOranges());
     greenGradient = TradeButtonGradient(TradeGreens());
@@ -130,139 +122,111 @@ int TradeViewController::nextOfferKey() const
 
 // ---- 2. views and layout ----
 
-void TradeViewController::loadView()
+bool TradeViewController::setOutlet(const std::string& name, const std::vector<std::shared_ptr<ui::View>>& views)
 {
-    auto root = ui::make<ui::View>();
-    root->setName("trade");
-    leftBarView = TradePanelView("leftBarView");
-    root->addSubview(leftBarView);
-    const char* tabs[7] = {"Инвентарь", "Навыки", "Задания", "Меню", "Магазин", "Донат", "Обмен"};
-    for (int k = 0; k < 7; ++k) {
-        auto tab = ui::make<ui::ImageView>();
-        tab->setName("menuButton" + std::to_string(k));
-        tab->setTag(k);
-        auto caption = TradeLabel("menuCaption", 8, "Montserrat-SemiBold");
-        caption->setText(tabs[k]);
-        caption->setTextAlignment(ui::TextAlignment::Center);
-        caption->setAdjustsFontSizeToFitWidth(true);
-        caption->setTextColor(k == 6 ? kTradeOrange : Color::white(1.0, 0.7));
-        tab->addSubview(caption);
-        leftBarView->addSubview(tab);
-        menuButtons.push_back(tab);
+    if (views.empty())
+        return false;
+    auto one = views.front();
+    auto label = [&](std::shared_ptr<ui::Label>& out) { out = std::dynamic_pointer_cast<ui::Label>(one); };
+    auto grid = [&](std::shared_ptr<ui::CollectionView>& out) { out = std::dynamic_pointer_cast<ui::CollectionView>(one); };
+    const std::pair<const char*, std::shared_ptr<ui::Label>*> labels[] = {
+        {"outputMoneyLabel", &outputMoneyLabel}, {"moneyFromLabel", &moneyFromLabel}, {"weightPlayer", &weightPlayer},
+        {"moneyLabel", &moneyLabel}, {"tradeLabel", &tradeLabel}, {"labelIndicator", &labelIndicator},
+        {"nickLabel", &nickLabel}, {"textField", &textField}};
+    const std::pair<const char*, std::shared_ptr<ui::View>*> plain[] = {
+        {"insideYourMoneyVIew", &insideYourMoneyVIew}, {"insideInfoVIew", &insideInfoVIew}, {"infoView", &infoView},
+        {"sumView", &sumView}, {"yourMoneyView", &yourMoneyView}, {"tradeView", &tradeView},
+        {"cancelTradeView", &cancelTradeView}, {"chatView", &chatView}, {"moneyFromView", &moneyFromView},
+        {"leftBarView", &leftBarView}, {"viewInsideInventory", &viewInsideInventory}, {"chatIndicator", &chatIndicator},
+        {"insideSumView", &insideSumView}, {"viewWithNick", &viewWithNick}, {"viewReload", &viewReload}};
+    const std::pair<const char*, std::shared_ptr<ui::CollectionView>*> grids[] = {
+        {"collectionView1", &collectionView1}, {"collectionView2", &collectionView2},
+        {"collectionView3", &collectionView3}};
+    for (const auto& [n, out] : labels)
+        if (name == n) {
+            label(*out);
+            return true;
+        }
+    for (const auto& [n, out] : plain)
+        if (name == n) {
+            *out = one;
+            return true;
+        }
+    for (const auto& [n, out] : grids)
+        if (name == n) {
+            grid(*out);
+            return true;
+        }
+    if (name == "menuButtons")
+        menuButtons = views;
+    else if (name == "cellsFromScrollView")
+        cellsFromScrollView = views;
+    else if (name == "horLines")
+        horLines = views;
+    else if (name == "imageCells") {
+        imageCells.clear();
+        for (const auto& v : views)
+            if (auto image = std::dynamic_pointer_cast<ui::ImageView>(v))
+                imageCells.push_back(image);
+    } else
+        return false;
+    return true;
+}
+
+// Outlets the interface file did not connect get detached stand-ins, so that a broken
+// file gives an empty screen that still answers, never a crash.
+void TradeViewController::connectViews()
+{
+    bool missing = false;
+    auto ensure = [&missing](auto& outlet) {
+        using T = typename std::decay_t<decltype(outlet)>::element_type;
+        if (!outlet) {
+            outlet = ui::make<T>();
+            missing = true;
+        }
+    };
+    for (auto* l : {&outputMoneyLabel, &moneyFromLabel, &weightPlayer, &moneyLabel, &tradeLabel, &labelIndicator,
+                    &nickLabel, &textField})
+        ensure(*l);
+    for (auto* v : {&insideYourMoneyVIew, &insideInfoVIew, &infoView, &sumView, &yourMoneyView, &tradeView,
+                    &cancelTradeView, &chatView, &moneyFromView, &leftBarView, &viewInsideInventory, &chatIndicator,
+                    &insideSumView, &viewWithNick, &viewReload})
+        ensure(*v);
+    for (auto* g : {&collectionView1, &collectionView2, &collectionView3})
+        ensure(*g);
+    while (cellsFromScrollView.size() < static_cast<size_t>(inventory::kActiveKeys)) {
+        auto slot = ui::make<ui::View>();
+        slot->setTag(static_cast<int>(cellsFromScrollView.size()));
+        cellsFromScrollView.push_back(slot);
+        missing = true;
     }
-    viewWithNick = TradePanelView("viewWithNick");
-    nickLabel = TradeLabel("nickLabel", 12);
-    nickLabel->setAdjustsFontSizeToFitWidth(true);
-    viewWithNick->addSubview(nickLabel);
-    viewReload = TradePanelView("viewReload");
-    auto toggle = TradeLabel("viewReloadCaption", 14);
-    toggle->setText("⇄");
-    toggle->setTextAlignment(ui::TextAlignment::Center);
-    viewReload->addSubview(toggle);
-    viewWithNick->addSubview(viewReload);
-    root->addSubview(viewWithNick);
-    viewInsideInventory = TradePanelView("viewInsideInventory");
-    root->addSubview(viewInsideInventory);
-    auto grid = [&](const char* name) {
-        auto g = ui::make<ui::CollectionView>();
-        g->setName(name);
+    while (imageCells.size() < cellsFromScrollView.size()) {
+        imageCells.push_back(ui::make<ui::ImageView>());
+        missing = true;
+    }
+    while (horLines.size() < 2) {
+        horLines.push_back(ui::make<ui::View>());
+        missing = true;
+    }
+    if (missing)
+        DebugLog("[Error]: TradeViewController: the interface file did not connect every view\n");
+    for (auto* g : {collectionView1.get(), collectionView2.get(), collectionView3.get()}) {
         ui::FlowLayout flow;
         flow.minimumInteritemSpacing = 8;
         flow.minimumLineSpacing = 8;
-        flow.sectionInset = {4, 3, 4, 3};
+        flow.sectionInset = {4, 3, 4, 3};  // four cells of width/4 - 8 leave 32 points
         g->setLayout(flow);
         g->setBounces(false);
-        return g;
-    };
-    collectionView1 = grid("collectionView1");
-    collectionView3 = grid("collectionView3");
-    collectionView3->setHidden(true);
-    collectionView2 = grid("collectionView2");
-    root->addSubview(collectionView1);
-    root->addSubview(collectionView3);
-    viewInsideInventory->addSubview(collectionView2);
-    for (int k = 0; k < inventory::kActiveKeys; ++k) {
-        auto slot = TradePanelView("activeSlot" + std::to_string(k));
-        slot->setTag(k);
-        slot->setClipsToBounds(true);
-        auto image = ui::make<ui::ImageView>();
-        image->setName("activeSlotImage");
+    }
+    for (auto& image : imageCells) {
         image->setContentMode(ui::ContentMode::ScaleAspectFit);
         image->setHidden(true);
-        slot->addSubview(image);
-        root->addSubview(slot);
-        cellsFromScrollView.push_back(slot);
-        imageCells.push_back(image);
     }
-    yourMoneyView = TradePanelView("yourMoneyView");
-    insideYourMoneyVIew = TradePanelView("insideYourMoneyVIew");
-    auto yourCaption = TradeLabel("yourMoneyCaption", 10);
-    yourCaption->setText("ВАША ДОПЛАТА");
-    yourCaption->setTextAlignment(ui::TextAlignment::Center);
-    insideYourMoneyVIew->addSubview(yourCaption);
-    yourMoneyView->addSubview(insideYourMoneyVIew);
-    sumView = TradePanelView("sumView");
-    insideSumView = TradePanelView("insideSumView");
-    insideSumView->setBackgroundColor(Color::rgb(40, 40, 48));
-    textField = TradeLabel("textField", 12, "Montserrat-Medium");
-    textField->setText(std::string(kMoneyPrompt) + " ₽");
-    textField->setTextAlignment(ui::TextAlignment::Center);
-    insideSumView->addSubview(textField);
-    sumView->addSubview(insideSumView);
-    yourMoneyView->addSubview(sumView);
-    root->addSubview(yourMoneyView);
-    moneyFromView = TradePanelView("moneyFromView");
-    moneyFromLabel = TradeLabel("moneyFromLabel", 10);
-    moneyFromLabel->setTextAlignment(ui::TextAlignment::Center);
-    moneyFromLabel->setAdjustsFontSizeToFitWidth(true);  // long nicks shrink, never cut
-    outputMoneyLabel = TradeLabel("outputMoneyLabel", 16);
-    outputMoneyLabel->setTextAlignment(ui::TextAlignment::Center);
-    moneyFromView->addSubview(moneyFromLabel);
-    moneyFromView->addSubview(outputMoneyLabel);
-    root->addSubview(moneyFromView);
-    tradeView = TradePanelView("tradeView");
-    tradeLabel = TradeLabel("tradeLabel", 13);
-    tradeLabel->setText(kTradeButtonOffer);
-    tradeLabel->setTextAlignment(ui::TextAlignment::Center);
-    tradeView->addSubview(tradeLabel);
-    root->addSubview(tradeView);
-    cancelTradeView = TradePanelView("cancelTradeView");
-    auto cancelCaption = TradeLabel("cancelCaption", 13);
-    cancelCaption->setText("ОТМЕНА");
-    cancelCaption->setTextAlignment(ui::TextAlignment::Center);
-    cancelTradeView->addSubview(cancelCaption);
-    root->addSubview(cancelTradeView);
-    infoView = TradePanelView("infoView");
-    insideInfoVIew = TradePanelView("insideInfoVIew");
-    infoView->addSubview(insideInfoVIew);
-    weightPlayer = TradeLabel("weightPlayer", 14);
-    moneyLabel = TradeLabel("moneyLabel", 14);
-    moneyLabel->setTextColor(Color::rgb(18, 221, 0));
-    infoView->addSubview(weightPlayer);
-    infoView->addSubview(moneyLabel);
-    root->addSubview(infoView);
-    chatView = TradePanelView("chatView");
-    auto chatCaption = TradeLabel("chatCaption", 13);
-    chatCaption->setText("ЧАТ");
-    chatCaption->setTextAlignment(ui::TextAlignment::Center);
-    chatView->addSubview(chatCaption);
-    chatIndicator = TradePanelView("chatIndicator");
-    chatIndicator->setBackgroundColor(kTradeNickRed);
-    labelIndicator = TradeLabel("labelIndicator", 10);
-    labelIndicator->setTextAlignment(ui::TextAlignment::Center);
-    chatIndicator->addSubview(labelIndicator);
-    chatView->addSubview(chatIndicator);
-    root->addSubview(chatView);
-    for (int k = 0; k < 2; ++k) {
-        auto line = TradePanelView("horLine");
-        root->addSubview(line);
-        horLines.push_back(line);
-    }
-    setView(root);
 }
 
 void TradeViewController::viewDidLoad()
 {
+    connectViews();
     std::weak_ptr<bool> alive = alive_;
     auto onTap = [this, alive](ui::View& v, std::function<void()> action) {
         v.setUserInteractionEnabled(true);
@@ -321,23 +285,23 @@ void TradeViewController::viewDidLayoutSubviews()
     const ui::Rect b = view().bounds();
     const double m = 8, W = b.width(), H = b.height();
     leftBarView->setFrame({m, m, 56, H - 2 * m});
-    const double tabH = (H - 2 * m) / menuButtons.size();
+    const double tabH = (H - 2 * m) / std::max<size_t>(menuButtons.size(), 1);
     for (size_t k = 0; k < menuButtons.size(); ++k) {
         menuButtons[k]->setFrame({0, k * tabH, 56, tabH - 2});
-        menuButtons[k]->subviews().front()->setFrame({2, 0, 52, tabH - 2});
+        TradeFillWithCaption(*menuButtons[k]);
     }
     const double ax = 72, aw = std::max(160.0, W * 0.36);
     viewWithNick->setFrame({ax, m, aw, 30});
     nickLabel->setFrame({10, 0, aw - 50, 30});
     viewReload->setFrame({aw - 32, 3, 26, 24});
-    viewReload->subviews().front()->setFrame(viewReload->bounds());
+    TradeFillWithCaption(*viewReload);
     const double gridH = H - 30 - 3 * m - 60 - 50;
     collectionView1->setFrame({ax, m + 34, aw, gridH});
     collectionView3->setFrame(collectionView1->frame());
     const double moneyY = m + 34 + gridH + m, halfW = (aw - m) / 2;
     yourMoneyView->setFrame({ax, moneyY, halfW, 56});
     insideYourMoneyVIew->setFrame({0, 0, halfW, 18});
-    insideYourMoneyVIew->subviews().front()->setFrame(insideYourMoneyVIew->bounds());
+    TradeFillWithCaption(*insideYourMoneyVIew);
     sumView->setFrame({4, 22, halfW - 8, 30});
     insideSumView->setFrame({2, 2, halfW - 12, 26});
     textField->setFrame(insideSumView->bounds());
@@ -348,7 +312,7 @@ void TradeViewController::viewDidLayoutSubviews()
     tradeView->setFrame({ax, buttonsY, halfW, 42});
     tradeLabel->setFrame(tradeView->bounds());
     cancelTradeView->setFrame({ax + halfW + m, buttonsY, halfW, 42});
-    cancelTradeView->subviews().front()->setFrame(cancelTradeView->bounds());
+    TradeFillWithCaption(*cancelTradeView);
 
     const double cw = 150, cx = W - m - cw;
     const double bx = ax + aw + m, bw = std::max(120.0, cx - m - bx);
@@ -365,7 +329,7 @@ void TradeViewController::viewDidLayoutSubviews()
     moneyLabel->setFrame({14, 34, cw - 20, 22});
     horLines[0]->setFrame({cx, m + 72, cw, 1});
     chatView->setFrame({cx, m + 80, cw, 42});
-    chatView->subviews().front()->setFrame(chatView->bounds());
+    TradeFillWithCaption(*chatView);
     chatIndicator->setFrame({cw - 26, 4, 20, 16});
     chatIndicator->layer().setCornerRadius(8);
     labelIndicator->setFrame(chatIndicator->bounds());

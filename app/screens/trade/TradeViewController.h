@@ -20,6 +20,7 @@
 #include "app/screens/trade/TradePopUps.h"
 #include "app/shell/GUIManager.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/InterfaceFile.h"
 #include "platform/ui/ViewController.h"
 
 class CustomScrollIndicator;
@@ -29,7 +30,8 @@ class TradeViewController : public ui::ViewController,
                             public CountDelegate,
                             public TextViewDelegate,
                             public ui::CollectionViewDataSource,
-                            public ui::CollectionViewDelegate {
+                            public ui::CollectionViewDelegate,
+                            public ui::OutletTarget {
 public:
     static constexpr const char* kMoneyPrompt = "Введите сумму";
     // The inventory's opening text and the item catalogue.
@@ -38,7 +40,8 @@ public:
     const char* className() const override { return "TradeViewController"; }
 
     void receiveJSON(const std::string& json) override;
-    void loadView() override;
+    // The views come from the interface file of the same name.
+    bool setOutlet(const std::string& name, const std::vector<std::shared_ptr<ui::View>>& views) override;
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
@@ -108,6 +111,7 @@ public:
     std::shared_ptr<CustomScrollIndicator> indicator1, indicator2, indicator3;
 
 private:
+    void connectViews();
     void send(const std::string& json);
     void setUnread(int64_t n);
     void unreadStep();
