@@ -297,11 +297,12 @@ TEST(TradeScreen, AnActiveItemGoesIntoTheInventoryWhenTheServerConfirmsButTheSim
     EXPECT_EQ(g.t->transportableCellFromActiveSlot, 1);
     ASSERT_TRUE(g.tapCell(*g.t->collectionView2, 20));
     EXPECT_EQ(g.sent(), Strings{R"({"t":27,"ga":13,"s":20,"os":6})"});
+    g.reply(R"({"t":8,"w":9})");  // the weight the server sent last is the one shown after
     g.reply(R"({"t":27,"s":1,"nw":40,"ns":20})");
     EXPECT_EQ(g.playerAt(20), "13:1");
     EXPECT_EQ(g.t->dataForActivity.count(1), 0u);
     EXPECT_TRUE(g.t->imageCells.at(1)->isHidden());
-    EXPECT_EQ(g.t->weightPlayer->attributedText()->string(), "12/40кг");
+    EXPECT_EQ(g.t->weightPlayer->attributedText()->string(), "9/40кг");
     EXPECT_EQ(g.t->collectionView1->numberOfItems(0), 20);
     // An empty active slot is picked by nothing.
     ASSERT_TRUE(g.h.tap(g.t->cellsFromScrollView.at(3).get()));
@@ -449,4 +450,23 @@ TEST(TradeScreen, WithoutItsInterfaceFileTheTradeIsEmptyButAnswersAndSends)
     g.t->tradeClick();
     g.t->cancelClick();
     EXPECT_EQ(g.sent(), (Strings{R"({"t":9})", R"({"t":7})"}));
+}
+
+TEST(TradeScreen, AnOpeningForATradeEmbedsTheTradeScreenATenthOfASecondAfterTheInventoryShows)
+{
+    std::string opening = inventoryfixture::kOpening;
+    opening.replace(opening.find("\"i\":0"), 5, "\"i\":1");
+    InventoryScreen g(opening);
+    EXPECT_EQ(g.s->tradeVc, nullptr);
+    g.h.advance(0.15);
+    ASSERT_NE(g.s->tradeVc, nullptr);
+    EXPECT_EQ(g.s->tradeVc->view().superview(), &g.s->view());
+    EXPECT_EQ(g.s->tradeVc->nick, "");
+    EXPECT_TRUE(g.sent().empty());
+    // The server's nick then makes a fresh trade screen in its place.
+    auto first = g.s->tradeVc;
+    g.reply(R"({"t":17,"en":"Пётр_Сидоров"})");
+    EXPECT_NE(g.s->tradeVc, first);
+    EXPECT_EQ(first->view().superview(), nullptr);
+    EXPECT_EQ(g.s->tradeVc->nick, "Пётр_Сидоров");
 }

@@ -470,7 +470,8 @@ void TradeViewController::receiveJSON(const std::string& json)
             break;
         }
     }
-    // Every message may carry the carried weight.
+    // Every message may carry the carried weight. It is also kept, so that an answer that
+    // changes only the maximum (t 27) shows the server's latest weight, not the opening's.
     if (!parsed.is_discarded())
         if (auto w = inventory::DecodeRequiredInt(json, "w", "W")) {
             if (model) {
