@@ -95,45 +95,50 @@ ChatViewController::ChatViewController()
 {
     dismissTouches = false;
     guiId = GUIManager::GUIID::DIALOG_USER_INVENTORY;
+    setNibName("ChatViewController");
 }
 
-void ChatViewController::loadView()
+bool ChatViewController::setOutlet(const std::string& name, const std::vector<std::shared_ptr<ui::View>>& views)
 {
-    auto root = ui::make<ui::View>();
-    root->setName("tradeChat");
-    root->setBackgroundColor(Color::rgb(0, 0, 0, 0.55));
-    mainView = ui::make<ui::View>();
-    mainView->setName("chatMainView");
-    mainView->setBackgroundColor(Color::rgb(21, 21, 21, 0.95));
-    mainView->layer().setCornerRadius(6);
-    root->addSubview(mainView);
-    tableView = ui::make<ui::TableView>();
-    tableView->setName("chatTable");
-    mainView->addSubview(tableView);
-    textView = ui::make<ui::TextView>();
-    textView->setName("chatTextView");
-    textView->setText(kPlaceholder);
-    textView->setFont(ui::Font::named("Montserrat-Medium", 13));
-    textView->setTextColor(Color::white());
-    textView->setBackgroundColor(Color::rgb(40, 40, 48));
-    mainView->addSubview(textView);
-    sendingButton = ui::make<ui::Button>();
-    sendingButton->setName("sendingButton");
-    sendingButton->setTitle("➤");
-    sendingButton->setTitleColor(Color::white());
-    sendingButton->setBackgroundColor(inventory::DarkRed());
-    mainView->addSubview(sendingButton);
-    closeChatButton = ui::make<ui::Button>();
-    closeChatButton->setName("closeChatButton");
-    closeChatButton->setTitle("✕");
-    closeChatButton->setTitleColor(Color::white());
-    closeChatButton->setBackgroundColor(inventory::Orange());
-    mainView->addSubview(closeChatButton);
-    setView(root);
+    if (views.empty())
+        return false;
+    auto one = views.front();
+    if (name == "mainView")
+        mainView = one;
+    else if (name == "tableView")
+        tableView = std::dynamic_pointer_cast<ui::TableView>(one);
+    else if (name == "textView")
+        textView = std::dynamic_pointer_cast<ui::TextView>(one);
+    else if (name == "sendingButton")
+        sendingButton = std::dynamic_pointer_cast<ui::Button>(one);
+    else if (name == "closeChatButton")
+        closeChatButton = std::dynamic_pointer_cast<ui::Button>(one);
+    else
+        return false;
+    return true;
 }
 
 void ChatViewController::viewDidLoad()
 {
+    // A broken interface file leaves stand-ins: the panel still keeps and sends lines.
+    bool missing = false;
+    auto ensure = [&missing](auto& outlet) {
+        using T = typename std::decay_t<decltype(outlet)>::element_type;
+        if (!outlet) {
+            outlet = ui::make<T>();
+            missing = true;
+        }
+    };
+    ensure(mainView);
+    ensure(tableView);
+    ensure(textView);
+    ensure(sendingButton);
+    ensure(closeChatButton);
+    if (missing)
+        DebugLog("[Error]: ChatViewController: the interface file did not connect every view\n");
+    textView->setText(kPlaceholder);
+    textView->setFont(ui::Font::named("Montserrat-Medium", 13));
+    textView->setTextColor(Color::white());
     tableView->registerCell<ChatTableViewCell>(ChatTableViewCell::kReuseIdentifier);
     ChatTableViewCell2::registerIn(*tableView);
     tableView->registerCell<ChatTableViewCellForItem>(ChatTableViewCellForItem::kReuseIdentifier);

@@ -12,6 +12,7 @@
 #include "app/shell/GUIManager.h"
 #include "app/shell/ui/ChatTableViewCell2.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/InterfaceFile.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
@@ -72,14 +73,16 @@ class ChatViewController : public ui::ViewController,
                            public GUIInterface,
                            public ui::TableViewDataSource,
                            public ui::TableViewDelegate,
-                           public ui::TextViewDelegate {
+                           public ui::TextViewDelegate,
+                           public ui::OutletTarget {
 public:
     static constexpr const char* kPlaceholder = "Введите сообщение";
     ChatViewController();
     const char* className() const override { return "ChatViewController"; }
     void receiveJSON(const std::string&) override {}
 
-    void loadView() override;
+    // The views come from the interface file of the same name.
+    bool setOutlet(const std::string& name, const std::vector<std::shared_ptr<ui::View>>& views) override;
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
 

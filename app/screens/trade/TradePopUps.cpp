@@ -13,22 +13,20 @@
 using ui::Color;
 
 namespace {
-std::shared_ptr<ui::Label> PopUpLabel(const std::string& name, double size)
+// Outlets a broken interface file left out become detached stand-ins; true when any did.
+template <class... Outlets>
+bool EnsureTradePopUpOutlets(Outlets&... outlets)
 {
-    auto l = ui::make<ui::Label>();
-    l->setName(name);
-    l->setFont(ui::Font::named("Montserrat-Bold", size));
-    l->setTextColor(Color::white());
-    l->setTextAlignment(ui::TextAlignment::Center);
-    return l;
-}
-std::shared_ptr<ui::Button> PopUpButton(const std::string& name, const std::string& title)
-{
-    auto b = ui::make<ui::Button>();
-    b->setName(name);
-    b->setTitle(title);
-    b->setTitleColor(Color::white());
-    return b;
+    bool missing = false;
+    auto ensure = [&missing](auto& outlet) {
+        using T = typename std::decay_t<decltype(outlet)>::element_type;
+        if (!outlet) {
+            outlet = ui::make<T>();
+            missing = true;
+        }
+    };
+    (ensure(outlets), ...);
+    return missing;
 }
 }  // namespace
 
@@ -38,38 +36,43 @@ PopUpViewControllerForTrade::PopUpViewControllerForTrade()
 {
     dismissTouches = false;
     guiId = GUIManager::GUIID::DIALOG_USER_INVENTORY;
+    setNibName("PopUpViewControllerForTrade");
 }
 
-void PopUpViewControllerForTrade::loadView()
+bool PopUpViewControllerForTrade::setOutlet(const std::string& name, const std::vector<std::shared_ptr<ui::View>>& views)
 {
-    auto root = ui::make<ui::View>();
-    root->setName("tradeAmountPopUp");
-    root->setBackgroundColor(Color::rgb(0, 0, 0, 0.5));
-    mainView = ui::make<ui::View>();
-    mainView->setName("mainView");
-    mainView->setBackgroundColor(Color::rgb(24, 25, 34));
-    root->addSubview(mainView);
-    nameOfItem = PopUpLabel("nameOfItem", 15);
-    countOfItem = PopUpLabel("countOfItem", 12);
-    countForTrade = PopUpLabel("countForTrade", 20);
-    countForTrade->setText("1");
-    imageOfItem = ui::make<ui::ImageView>();
-    imageOfItem->setName("imageOfItem");
-    imageOfItem->setContentMode(ui::ContentMode::ScaleAspectFit);
-    slider = ui::make<ui::Slider>();
-    slider->setName("slider");
-    slider->minimumTrackTintColor = inventory::Orange();
-    applyButton = PopUpButton("applyButton", "ПЕРЕДАТЬ");
-    applyButton->setBackgroundColor(inventory::DarkRed());
-    closeButtton = PopUpButton("closeButtton", "✕");
-    for (const auto& v : std::vector<std::shared_ptr<ui::View>>{nameOfItem, countOfItem, imageOfItem, countForTrade,
-                                                                 slider, applyButton, closeButtton})
-        mainView->addSubview(v);
-    setView(root);
+    if (views.empty())
+        return false;
+    auto one = views.front();
+    if (name == "mainView")
+        mainView = one;
+    else if (name == "countForTrade")
+        countForTrade = std::dynamic_pointer_cast<ui::Label>(one);
+    else if (name == "countOfItem")
+        countOfItem = std::dynamic_pointer_cast<ui::Label>(one);
+    else if (name == "nameOfItem")
+        nameOfItem = std::dynamic_pointer_cast<ui::Label>(one);
+    else if (name == "slider")
+        slider = std::dynamic_pointer_cast<ui::Slider>(one);
+    else if (name == "imageOfItem")
+        imageOfItem = std::dynamic_pointer_cast<ui::ImageView>(one);
+    else if (name == "applyButton")
+        applyButton = std::dynamic_pointer_cast<ui::Button>(one);
+    else if (name == "closeButtton")
+        closeButtton = std::dynamic_pointer_cast<ui::Button>(one);
+    else
+        return false;
+    return true;
 }
 
 void PopUpViewControllerForTrade::viewDidLoad()
 {
+    // A broken interface file leaves stand-ins: the pop-up still sends and closes.
+    if (EnsureTradePopUpOutlets(mainView, countForTrade, countOfItem, nameOfItem, slider, imageOfItem, applyButton,
+                                closeButtton))
+        DebugLog("[Error]: PopUpViewControllerForTrade: the interface file did not connect every view\n");
+    imageOfItem->setContentMode(ui::ContentMode::ScaleAspectFit);
+    slider->minimumTrackTintColor = inventory::Orange();
     if (item) {
         nameOfItem->setText(item->item ? inventory::ShownName(*item->item) : "");
         if (const int64_t* c = item->intCount()) {
@@ -182,34 +185,31 @@ TextFieldViewController::TextFieldViewController()
 {
     dismissTouches = false;
     guiId = GUIManager::GUIID::DIALOG_USER_INVENTORY;
+    setNibName("TextFieldViewController");
 }
 
-void TextFieldViewController::loadView()
+bool TextFieldViewController::setOutlet(const std::string& name, const std::vector<std::shared_ptr<ui::View>>& views)
 {
-    auto root = ui::make<ui::View>();
-    root->setName("tradeMoneyInput");
-    root->setBackgroundColor(Color::rgb(0, 0, 0, 0.6));
-    textView = ui::make<ui::TextView>();
-    textView->setName("moneyTextView");
-    textView->keyboardType = ui::KeyboardType::NumberPad;
-    textView->setFont(ui::Font::named("Montserrat-Bold", 18));
-    textView->setTextColor(Color::white());
-    textView->setBackgroundColor(Color::rgb(30, 30, 38));
-    root->addSubview(textView);
-    hint = ui::make<ui::Label>();
-    hint->setName("moneyHint");
-    hint->setText("Введите сумму");
-    hint->setFont(ui::Font::named("Montserrat-Medium", 12));
-    hint->setTextColor(Color::white(1.0, 0.6));
-    root->addSubview(hint);
-    sendingButton = PopUpButton("moneySendingButton", "➤");
-    sendingButton->setBackgroundColor(inventory::DarkRed());
-    root->addSubview(sendingButton);
-    setView(root);
+    if (views.empty())
+        return false;
+    if (name == "textView")
+        textView = std::dynamic_pointer_cast<ui::TextView>(views.front());
+    else if (name == "sendingButton")
+        sendingButton = std::dynamic_pointer_cast<ui::Button>(views.front());
+    else if (name == "hint")
+        hint = std::dynamic_pointer_cast<ui::Label>(views.front());
+    else
+        return false;
+    return true;
 }
 
 void TextFieldViewController::viewDidLoad()
 {
+    if (EnsureTradePopUpOutlets(textView, sendingButton, hint))
+        DebugLog("[Error]: TextFieldViewController: the interface file did not connect every view\n");
+    textView->keyboardType = ui::KeyboardType::NumberPad;
+    textView->setFont(ui::Font::named("Montserrat-Bold", 18));
+    textView->setTextColor(Color::white());
     if (auto d = delegate.lock())
         textAtOpen_ = d->getText();
     textView->setDelegate(this);

@@ -11,6 +11,7 @@
 #include "app/shell/GUIManager.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/InterfaceFile.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
@@ -34,12 +35,13 @@ public:
 // Into the own offer, or back out of it.
 enum class TradeType { trade, cancel };
 
-class PopUpViewControllerForTrade : public ui::ViewController, public GUIInterface {
+// Views from the interface file of the same name.
+class PopUpViewControllerForTrade : public ui::ViewController, public GUIInterface, public ui::OutletTarget {
 public:
     PopUpViewControllerForTrade();
     const char* className() const override { return "PopUpViewControllerForTrade"; }
     void receiveJSON(const std::string&) override {}
-    void loadView() override;
+    bool setOutlet(const std::string& name, const std::vector<std::shared_ptr<ui::View>>& views) override;
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
 
@@ -64,12 +66,16 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-class TextFieldViewController : public ui::ViewController, public GUIInterface, public ui::TextViewDelegate {
+// Views from the interface file of the same name.
+class TextFieldViewController : public ui::ViewController,
+                                public GUIInterface,
+                                public ui::TextViewDelegate,
+                                public ui::OutletTarget {
 public:
     TextFieldViewController();
     const char* className() const override { return "TextFieldViewController"; }
     void receiveJSON(const std::string&) override {}
-    void loadView() override;
+    bool setOutlet(const std::string& name, const std::vector<std::shared_ptr<ui::View>>& views) override;
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
 
