@@ -39,7 +39,8 @@ PopUpViewControllerForTrade::PopUpViewControllerForTrade()
     setNibName("PopUpViewControllerForTrade");
 }
 
-bool PopUpViewControllerForTrade::setOutlet(const std::string& name, const std::vector<std::shared_ptr<ui::View>>& views)
+bool PopUpViewControllerForTrade::setOutlet(const std::string& name,
+                                            const std::vector<std::shared_ptr<ui::View>>& views)
 {
     if (views.empty())
         return false;

@@ -128,7 +128,9 @@ bool TradeViewController::setOutlet(const std::string& name, const std::vector<s
         return false;
     auto one = views.front();
     auto label = [&](std::shared_ptr<ui::Label>& out) { out = std::dynamic_pointer_cast<ui::Label>(one); };
-    auto grid = [&](std::shared_ptr<ui::CollectionView>& out) { out = std::dynamic_pointer_cast<ui::CollectionView>(one); };
+    auto grid = [&](std::shared_ptr<ui::CollectionView>& out) {
+        out = std::dynamic_pointer_cast<ui::CollectionView>(one);
+    };
     const std::pair<const char*, std::shared_ptr<ui::Label>*> labels[] = {
         {"outputMoneyLabel", &outputMoneyLabel}, {"moneyFromLabel", &moneyFromLabel}, {"weightPlayer", &weightPlayer},
         {"moneyLabel", &moneyLabel}, {"tradeLabel", &tradeLabel}, {"labelIndicator", &labelIndicator},
@@ -923,13 +925,14 @@ void TradeViewController::willDisplay(ui::CollectionView& grid, ui::CollectionVi
     std::weak_ptr<TradeItemRef::element_type> shown = record;
     std::weak_ptr<bool> alive = alive_;
     ui::CollectionView* which = &grid;
-    inventory::RequestItemPreview(base + row, *inv, true, [this, alive, which, target, shown, row](ui::ImageRef picture) {
+    auto land = [this, alive, which, target, shown, row](ui::ImageRef picture) {
         auto v = target.lock();
         auto r = shown.lock();
         if (!v || !picture || !r || !alive.lock() || v->tag() != row || recordAt(*which, row) != r)
             return;
         static_cast<CustomCollectionViewCells1&>(*v).imageCell->setImage(inventory::Mirrored(picture));
-    });
+    };
+    inventory::RequestItemPreview(base + row, *inv, true, std::move(land));
 }
 
 void TradeViewController::scrollViewDidScroll(ui::ScrollView& s)
