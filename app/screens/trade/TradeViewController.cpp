@@ -465,8 +465,8 @@ void TradeViewController::receiveJSON(const std::string& json)
             }
             break;
         case 34:
-            // Closed after this message is done with: the router drops the inventory and us.
-            ui::MainQueue::async([] { GUIManager::shared().closeInterface(GUIID::DIALOG_USER_INVENTORY); });
+            // The router drops the inventory, and this screen with it.
+            GUIManager::shared().closeInterface(GUIID::DIALOG_USER_INVENTORY);
             break;
         default:
             break;
