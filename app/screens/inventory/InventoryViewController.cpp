@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/screens/inventory/PopUpViewControllerForInventory.h"
+#include "app/screens/trade/TradeViewController.h"
 #include "app/shell/GamePost.h"
 #include "app/shell/ui/CustomScrollIndicator.h"
 #include "app/shell/ui/UIViewExtensions.h"
@@ -304,9 +305,35 @@ void InventoryViewController::viewDidAppear(bool)
     UIScrollView::pinIndicatorRight(*collectionView_, *indicator, 0);
     styled_ = true;
     styleViews();
-    // With i 1 the trade screen would be embedded here; it is not part of this client yet.
-    if (i && *i == 1)
-        DebugLog("[Inventory] opened for a trade: the trade screen is not available, showing the inventory\n");
+    if (i && *i == 1) {
+        std::weak_ptr<bool> alive = alive_;
+        ui::MainQueue::asyncAfter(0.1, [this, alive] {
+            if (alive.lock())
+                embedTrade();
+        });
+    }
+}
+
+void InventoryViewController::embedTrade()
+{
+    if (!firstData)
+        return;
+    if (tradeVc) {
+        tradeVc->viewRef()->removeFromSuperview();
+        tradeVc->removeFromParent();
+    }
+    tradeVc = std::make_shared<TradeViewController>(*firstData, data);
+    for (const auto& v : view().subviews())
+        v->setHidden(true);
+    view().setBackgroundColor(view().backgroundColor().value_or(Color::black()).withAlpha(0));
+    for (const auto& l : view().layer().sublayers())
+        l->setHidden(true);
+    addChild(tradeVc);
+    auto v = tradeVc->viewRef();
+    v->setFrame(view().bounds());
+    v->setAutoresizingMask(ui::kFlexibleWidth | ui::kFlexibleHeight);
+    view().addSubview(v);
+    tradeVc->didMoveToParent(this);
 }
 
 void InventoryViewController::styleViews()
@@ -327,7 +354,10 @@ void InventoryViewController::styleViews()
         v.layer().insertSublayer(g, 0);
         return g;
     };
-    view().setBackgroundColor(Color::rgb(0, 0, 0, 0.65));
+    // While a trade screen lies over this one, the inventory's own look stays hidden.
+    const bool tradeShown = tradeVc && tradeVc->viewRef()->superview() == &view();
+    if (!tradeShown)
+        view().setBackgroundColor(Color::rgb(0, 0, 0, 0.65));
     for (auto* group : {&useButton, &tradeButton, &deleteButton}) {
         if (group->size() < 2)
             continue;
@@ -372,6 +402,7 @@ void InventoryViewController::styleViews()
     skinGlow_->setStartPoint({0.5, 0.5});
     skinGlow_->setEndPoint({1, 1});
     skinGlow_->setFrame(leftPanel_->convertRectTo(skinImage->frame(), &view()));
+    skinGlow_->setHidden(tradeShown);
     view().layer().insertSublayer(skinGlow_, 0);
 }
 
@@ -405,9 +436,14 @@ void InventoryViewController::receiveJSON(const std::string& json)
     case 32:
         onSimTakeOffConfirmed(*s);
         break;
-    case 0: case 1: case 3: case 5: case 6: case 7: case 8: case 9: case 17: case 24: case 26: case 27: case 31:
-    case 34:
-        DebugLog("[Inventory] trade message %lld dropped: no trade screen\n", static_cast<long long>(*t));
+    case 17:
+        embedTrade();
+        [[fallthrough]];
+    case 0: case 1: case 3: case 5: case 6: case 7: case 8: case 9: case 24: case 26: case 27: case 31: case 34:
+        if (tradeVc)
+            tradeVc->receiveJSON(json);
+        else
+            DebugLog("[Inventory] trade message %lld dropped: no trade screen\n", static_cast<long long>(*t));
         break;
     default:
         break;

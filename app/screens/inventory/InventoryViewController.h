@@ -21,6 +21,7 @@
 #include "platform/ui/ViewController.h"
 
 class CustomScrollIndicator;
+class TradeViewController;
 
 // The cell and indicator classes that the inventory's interface files name.
 void RegisterInventoryInterfaceClasses();
@@ -81,6 +82,12 @@ public:
     std::optional<int> activeCellForActiveSlot;
     std::optional<int> transportableCell;    // selected grid item: source of use, delete, moves
     std::optional<int> transportableCellFromActiveSlot;
+
+    // The trade screen laid over this one while a trade runs (it stays referred to after
+    // it closed itself, so that late trade messages still reach it).
+    std::shared_ptr<TradeViewController> tradeVc;
+    // Makes the trade screen from the opening text and lays it over this screen.
+    void embedTrade();
 
     // ---- views ----
     std::vector<std::shared_ptr<ViewForActiveInventory>> activeInventory;  // view j has tag j

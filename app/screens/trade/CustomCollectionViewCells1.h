@@ -1,0 +1,43 @@
+#pragma once
+// The slot cell of the trade grids (and of the storage grids to come): the inventory's
+// small item cell (picture and count badge) with the count's text, the direction arrow
+// and its mark. A slot is occupied exactly when imageCell is visible. UI thread only.
+
+#include <memory>
+
+#include "app/screens/inventory/InventoryCells.h"
+#include "app/screens/trade/TradeItems.h"
+
+class CustomCollectionViewCells1 : public CustomCollectionViewCells2 {
+public:
+    static constexpr const char* kReuseIdentifier = "CustomCollectionViewCells1";
+    CustomCollectionViewCells1();
+    const char* className() const override { return "CustomCollectionViewCells1"; }
+
+    std::shared_ptr<ui::Label> countLabel;
+    std::shared_ptr<ui::ImageView> downAndUpImageView;
+    std::shared_ptr<ui::ImageView> stateImageView;
+
+    // Which side a trade slot shows: 1 own offer, 2 own inventory, 3 the partner's offer.
+    enum MarkKind { kOwnOffer = 1, kOwnInventory = 2, kPartnerOffer = 3 };
+
+    // The storage grids: count rule, then no marks.
+    void configure(const ItemForTradekWithParameters* item);
+    // The trade grids: count rule, then the mark of the kind (also for an empty slot).
+    void configureForTrade(const ItemForTradekWithParameters* item, int markKind);
+    // An empty slot: no picture, badge or marks.
+    void showEmpty();
+    bool isOccupied() const { return !imageCell->isHidden(); }
+
+    // The count's text: the integer count, "1" for a text count and for the character item.
+    static std::string CountText(const ItemForTradekWithParameters& item);
+
+    void prepareForReuse() override;
+    void layoutSubviews() override;
+
+    // The radial glow a grid adds once to each new cell.
+    std::shared_ptr<ui::GradientLayer> glow;
+
+private:
+    void applyCount(const ItemForTradekWithParameters* item);
+};

@@ -1,0 +1,472 @@
+// The trade screen inside the inventory, opened and answered through the real router,
+// driven by taps; checked by its state, its views and what it sent.
+#include <gtest/gtest.h>
+
+#include "app/screens/trade/TradeViewController.h"
+#include "platform/ui/Switch.h"
+#include "tests/screens_inventory/InventoryTestSupport.h"
+
+using Strings = std::vector<std::string>;
+
+namespace {
+
+struct TradeScreen : InventoryScreen {
+    explicit TradeScreen(const std::string& opening = inventoryfixture::kOpening, bool interfaceFiles = true)
+        : InventoryScreen(opening, interfaceFiles)
+    {
+        reply(R"({"t":17,"en":"Пётр_Сидоров"})");
+        h.advance(0.3);
+        t = s->tradeVc;
+    }
+    ui::CollectionViewCell* cell(ui::CollectionView& grid, int row)
+    {
+        grid.scrollToItem({0, row}, ui::ScrollPosition::Middle, false);
+        h.settle();
+        return grid.cellForItem({0, row});
+    }
+    bool tapCell(ui::CollectionView& grid, int row) { return h.tap(cell(grid, row)); }
+    std::string offerAt(int key) const
+    {
+        auto it = t->dataForTrade.find(key);
+        return it == t->dataForTrade.end() ? "" : std::to_string(*it->second->itemId()) + ":" +
+                                                      CustomCollectionViewCells1::CountText(*it->second);
+    }
+    std::string playerAt(int slot) const
+    {
+        auto it = t->dataForPlayer.find(slot);
+        return it == t->dataForPlayer.end() ? "" : std::to_string(*it->second->itemId()) + ":" +
+                                                       CustomCollectionViewCells1::CountText(*it->second);
+    }
+    PopUpViewControllerForTrade* popUp()
+    {
+        for (auto& c : t->children())
+            if (auto* p = dynamic_cast<PopUpViewControllerForTrade*>(c.get()))
+                return p;
+        return nullptr;
+    }
+    std::shared_ptr<TradeViewController> t;
+};
+
+}  // namespace
+
+TEST(TradeScreen, OpensOverTheInventoryWithItsItemsWeightMoneyAndThePartnersNick)
+{
+    TradeScreen g;
+    ASSERT_NE(g.t, nullptr);
+    EXPECT_EQ(g.t->view().superview(), &g.s->view());
+    for (const auto& v : g.s->view().subviews())
+        EXPECT_EQ(v->isHidden(), v.get() != g.t->viewRef().get());
+    EXPECT_EQ(g.playerAt(0), "1:5");
+    EXPECT_EQ(g.playerAt(9), "59:1") << "a plate counts as one";
+    EXPECT_EQ(g.t->dataForActivity.at(1)->itemId(), 13);
+    EXPECT_EQ(g.t->weightPlayer->attributedText()->string(), "12/30кг");
+    EXPECT_EQ(g.t->moneyLabel->text(), "15000 ₽");
+    EXPECT_EQ(g.t->nickLabel->text(), "ВЫ ОТДАЕТЕ Пётр_Сидоров:");
+    EXPECT_EQ(g.t->moneyFromLabel->attributedText()->string(), "ДЕНЬГИ ОТ Пётр_Сидоров");
+    EXPECT_EQ(g.t->chatVC->nickOfOtherPlayer, "Пётр_Сидоров");
+    EXPECT_EQ(g.t->collectionView1->numberOfItems(0), 25);
+    EXPECT_EQ(g.t->collectionView2->numberOfItems(0), 40);
+    EXPECT_TRUE(g.t->chatIndicator->isHidden());
+}
+
+TEST(TradeScreen, AStackGoesIntoTheOfferThroughTheAmountPopUpAndMovesOnlyWhenTheServerConfirms)
+{
+    TradeScreen g;
+    g.h.clearPosts();
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView2, 0));
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView1, 0));
+    g.h.advance(0.3);
+    auto* p = g.popUp();
+    ASSERT_NE(p, nullptr) << "five medkits ask for the amount";
+    EXPECT_TRUE(g.sent().empty());
+    EXPECT_EQ(p->countOfItem->text(), "5");
+    EXPECT_EQ(p->slider->maximumValue(), 4);
+    // 2.4 snaps to 2 (three pieces), 2.5 to 3 (four).
+    p->slider->setValue(2.4);
+    p->sliderValueDidChanged();
+    EXPECT_EQ(p->countForTrade->text(), "3");
+    p->slider->setValue(2.5);
+    p->sliderValueDidChanged();
+    EXPECT_EQ(p->countForTrade->text(), "4");
+    p->slider->setValue(2);
+    p->sliderValueDidChanged();
+    ASSERT_TRUE(g.h.tap(p->applyButton.get()));
+    g.h.advance(0.1);
+    EXPECT_EQ(g.sent(), Strings{R"({"t":5,"ga":1,"s":3,"os":0})"});
+    EXPECT_EQ(g.t->count, 3);
+    EXPECT_EQ(g.popUp(), nullptr);
+    EXPECT_EQ(g.playerAt(0), "1:5") << "nothing moves before the answer";
+    g.reply(R"({"t":5,"s":0})");
+    EXPECT_EQ(g.offerAt(0), "");
+    EXPECT_TRUE(g.t->transportCell2.has_value()) << "a refusal keeps the pick";
+    g.reply(R"({"t":5,"s":1})");
+    EXPECT_EQ(g.playerAt(0), "1:2");
+    EXPECT_EQ(g.offerAt(0), "1:3");
+    EXPECT_EQ(*g.t->dataForTrade.at(0)->slot, 0);
+    EXPECT_EQ(g.t->count, 1);
+    EXPECT_FALSE(g.t->transportCell2);
+    // A single burger goes without a pop-up; it lands on the next offer key.
+    g.h.clearPosts();
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView2, 3));
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView1, 5));
+    EXPECT_EQ(g.sent(), Strings{R"({"t":5,"ga":5,"s":1,"os":3})"});
+    g.reply(R"({"t":5,"s":1})");
+    EXPECT_EQ(g.offerAt(1), "5:1");
+    EXPECT_EQ(g.playerAt(3), "");
+    // Taking the three medkits back asks again; the record's own slot is sent.
+    g.h.clearPosts();
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView1, 0));
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView2, 20));
+    g.h.advance(0.3);
+    ASSERT_NE(g.popUp(), nullptr);
+    ASSERT_TRUE(g.h.tap(g.popUp()->applyButton.get()));
+    EXPECT_EQ(g.sent(), Strings{R"({"t":24,"ga":1,"s":1,"sl":0})"});
+    g.reply(R"({"t":24,"s":1,"n":0,"w":11})");
+    EXPECT_EQ(g.offerAt(0), "1:2");
+    EXPECT_EQ(g.playerAt(0), "1:3");
+    EXPECT_EQ(g.t->weightPlayer->attributedText()->string(), "11/30кг");
+}
+
+TEST(TradeScreen, TheMoneyInputSendsOnlyDigitsTheyOwnAndShowsTheServersAnswer)
+{
+    TradeScreen g;
+    struct Case {
+        const char* typed;
+        const char* sent;  // "" when nothing goes out
+    } cases[] = {{"1500", R"({"t":6,"em":1500})"}, {"99999", ""}, {"12ab3", ""}, {"", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        g.h.clearPosts();
+        ASSERT_TRUE(g.h.tap(g.t->textField.get()));
+        g.h.settle();
+        auto* input = g.h.find("moneyTextView");
+        ASSERT_NE(input, nullptr);
+        g.h.typeText(c.typed);
+        ASSERT_TRUE(g.h.tap(g.h.find("moneySendingButton")));
+        g.h.advance(0.1);
+        EXPECT_EQ(g.h.find("moneyTextView"), nullptr) << "the input closes";
+        EXPECT_EQ(g.sent(), std::string(c.sent).empty() ? Strings{} : Strings{c.sent});
+    }
+    EXPECT_EQ(g.t->text, "1500") << "the last amount sent, not the refused ones typed after it";
+    g.reply(R"({"t":6,"s":1})");
+    EXPECT_EQ(g.t->textField->text(), "1500 ₽");
+    g.reply(R"({"t":6,"s":0})");
+    EXPECT_EQ(g.t->textField->text(), "Введите сумму ₽");
+}
+
+TEST(TradeScreen, ThePartnersItemsMoneyAndLinesArriveAndCountAsUnreadUntilTheChatOpens)
+{
+    TradeScreen g;
+    g.reply(R"({"t":0,"ga":12,"s":3})");
+    g.reply(R"({"t":0,"ga":59,"s":1,"nt":"A123BC 77"})");
+    g.reply(R"({"t":0,"ga":999,"s":1})");
+    g.reply(R"({"t":3,"gm":15000,"w":12})");
+    g.reply(R"({"t":31,"tx":"Привет, {FF0000}друг"})");
+    ASSERT_EQ(g.t->otherPlayerItems.size(), 2u) << "item 999 is in no catalogue";
+    EXPECT_EQ(*g.t->otherPlayerItems[1]->textCount(), "A123BC 77");
+    EXPECT_EQ(g.t->outputMoneyLabel->text(), "15000 ₽");
+    EXPECT_EQ(g.t->countOfNotReadMessage, 5);
+    EXPECT_EQ(g.t->labelIndicator->text(), "5");
+    EXPECT_FALSE(g.t->chatIndicator->isHidden());
+    g.reply(R"({"t":1,"ga":12,"s":2})");
+    EXPECT_EQ(*g.t->otherPlayerItems[0]->intCount(), 1);
+    g.reply(R"({"t":1,"ga":12,"s":1})");
+    EXPECT_EQ(g.t->otherPlayerItems.size(), 1u);
+    ASSERT_TRUE(g.h.tap(g.t->chatView.get()));
+    g.h.settle();
+    EXPECT_TRUE(g.t->chatVC->isOpen);
+    EXPECT_TRUE(g.t->chatIndicator->isHidden());
+    EXPECT_EQ(g.t->chatVC->arrayOfMessage().size(), 7u);
+    // The partner's line is shown as it came, tags and all.
+    EXPECT_NE(g.h.findText("Привет, {FF0000}друг"), nullptr);
+    EXPECT_NE(g.h.findText("Пётр_Сидоров установил доплату в размере 15000 рублей"), nullptr);
+    g.reply(R"({"t":31,"tx":"ещё"})");
+    EXPECT_EQ(g.t->countOfNotReadMessage, 0) << "the open chat counts nothing";
+    // The player's own line goes out on id 33.
+    g.h.clearPosts();
+    g.h.tap(g.t->chatVC->textView.get());
+    g.h.typeText("Давай");
+    g.h.tap(g.t->chatVC->sendingButton.get());
+    EXPECT_EQ(g.sent(), Strings{R"({"t":31,"tx":"Давай"})"});
+    EXPECT_EQ(g.t->chatVC->textView->text(), "");
+    g.h.clearPosts();
+    g.h.tap(g.t->chatVC->sendingButton.get());
+    EXPECT_TRUE(g.sent().empty()) << "an empty line is not sent";
+}
+
+TEST(TradeScreen, TheTradeButtonOffersThenConfirmsAndTheServerDrivesItsCaptionAndTheLock)
+{
+    TradeScreen g;
+    g.h.clearPosts();
+    ASSERT_TRUE(g.h.tap(g.t->tradeView.get()));
+    EXPECT_EQ(g.sent(), Strings{R"({"t":8})"});
+    EXPECT_FALSE(g.t->collectionView2->isUserInteractionEnabled());
+    g.reply(R"({"t":26})");
+    EXPECT_EQ(g.t->tradeLabel->text(), "ПОДТВЕРДИТЬ");
+    g.reply(R"({"t":9,"s":2})");
+    EXPECT_EQ(g.t->accept, 1);
+    ASSERT_TRUE(g.h.tap(g.t->tradeView.get()));
+    EXPECT_EQ(g.sent(), (Strings{R"({"t":8})", R"({"t":9})"}));
+    g.reply(R"({"t":7,"s":2})");
+    EXPECT_TRUE(g.t->collectionView2->isUserInteractionEnabled());
+    g.reply(R"({"t":7,"s":1})");
+    EXPECT_EQ(g.t->tradeLabel->text(), "ОБМЕНЯТЬСЯ");
+    EXPECT_FALSE(g.t->collectionView1->isUserInteractionEnabled());
+}
+
+TEST(TradeScreen, ACancelResetsTheOfferAndTheServersCloseShowsTheInventoryAgain)
+{
+    TradeScreen g;
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView2, 12));
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView1, 0));
+    g.h.advance(0.3);
+    ASSERT_TRUE(g.h.tap(g.popUp()->applyButton.get()));
+    g.reply(R"({"t":5,"s":1})");
+    EXPECT_EQ(g.playerAt(12), "41:1");
+    g.h.clearPosts();
+    ASSERT_TRUE(g.h.tap(g.t->cancelTradeView.get()));
+    EXPECT_EQ(g.sent(), Strings{R"({"t":7})"});
+    g.reply(R"({"t":7,"s":3})");
+    EXPECT_EQ(g.playerAt(12), "41:2");
+    EXPECT_TRUE(g.t->dataForTrade.empty());
+    EXPECT_EQ(g.sent(), (Strings{R"({"t":7})", R"({"t":6,"em":0})"}));
+    g.reply(R"({"t":7,"s":4})");
+    g.h.settle();
+    EXPECT_EQ(g.t->view().superview(), nullptr);
+    for (const auto& v : g.s->view().subviews())
+        EXPECT_FALSE(v->isHidden());
+    EXPECT_NE(g.h.find("nick"), nullptr);
+}
+
+TEST(TradeScreen, MessagesThatDoNotDecodeChangeNothingButTheWeight)
+{
+    TradeScreen g;
+    for (const char* m : {"not json", R"({"w":3})", R"({"t":"5","s":1})", R"({"t":24,"s":1})",
+                          R"({"t":40,"s":1})", R"({"t":-1})", R"({"t":27,"s":1,"nw":1,"ns":1})",
+                          R"({"t":17,"en":null})"})
+        g.reply(m);
+    EXPECT_EQ(g.t->nickLabel->text(), "ВЫ ОТДАЕТЕ Пётр_Сидоров:");
+    EXPECT_EQ(g.playerAt(0), "1:5");
+    EXPECT_EQ(g.t->model->sl, 25);
+}
+
+TEST(TradeScreen, SnapshotMidTrade)
+{
+    TradeScreen g;
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView2, 3));
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView1, 0));
+    g.reply(R"({"t":5,"s":1})");
+    g.reply(R"({"t":0,"ga":12,"s":3})");
+    g.reply(R"({"t":3,"gm":700})");
+    g.reply(R"({"t":31,"tx":"Привет"})");
+    g.t->text = "1500";
+    g.reply(R"({"t":6,"s":1})");
+    g.reply(R"({"t":26})");
+    g.h.advance(0.5);
+    EXPECT_TRUE(g.h.snapshot("trade_screen").ok);
+    g.h.tap(g.t->viewReload.get());
+    g.h.advance(0.5);
+    EXPECT_TRUE(g.h.snapshot("trade_screen_partner").ok);
+}
+
+TEST(TradeScreen, TheLeftMenuSendsItsActionAndClosesTheInventoryExceptForTheTradeTab)
+{
+    struct Case {
+        int tag;
+        const char* sent;
+        bool closes;
+    } cases[] = {{0, R"({"t":10})", true}, {2, R"({"t":12})", true}, {4, R"({"t":14})", true},
+                 {5, R"({"t":16})", true}, {6, R"({"t":15})", false}, {9, R"({"t":0})", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        TradeScreen g;
+        g.h.clearPosts();
+        g.t->openOtherInterface(c.tag);
+        g.h.settle();
+        EXPECT_EQ(g.sent(), Strings{c.sent});
+        EXPECT_EQ(g.h.screen(GUIManager::GUIID::DIALOG_USER_INVENTORY) == nullptr, c.closes);
+    }
+}
+
+TEST(TradeScreen, AnActiveItemGoesIntoTheInventoryWhenTheServerConfirmsButTheSimCardNever)
+{
+    TradeScreen g;
+    g.h.clearPosts();
+    // The bat in key 1 (server slot 6) to inventory slot 20.
+    ASSERT_TRUE(g.h.tap(g.t->cellsFromScrollView.at(1).get()));
+    EXPECT_EQ(g.t->transportableCellFromActiveSlot, 1);
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView2, 20));
+    EXPECT_EQ(g.sent(), Strings{R"({"t":27,"ga":13,"s":20,"os":6})"});
+    g.reply(R"({"t":8,"w":9})");  // the weight the server sent last is the one shown after
+    g.reply(R"({"t":27,"s":1,"nw":40,"ns":20})");
+    EXPECT_EQ(g.playerAt(20), "13:1");
+    EXPECT_EQ(g.t->dataForActivity.count(1), 0u);
+    EXPECT_TRUE(g.t->imageCells.at(1)->isHidden());
+    EXPECT_EQ(g.t->weightPlayer->attributedText()->string(), "9/40кг");
+    EXPECT_EQ(g.t->collectionView1->numberOfItems(0), 20);
+    // An empty active slot is picked by nothing.
+    ASSERT_TRUE(g.h.tap(g.t->cellsFromScrollView.at(3).get()));
+    EXPECT_FALSE(g.t->transportableCellFromActiveSlot);
+
+    TradeScreen sim(R"({"o":1,"i":0,"n":"A","lv":1,"id":1,"w":1,"mw":30,"s":1,"v":0,"ai":[],"sl":25,)"
+                    R"("m":0,"nm":5550123,"ps":0,"it":[]})");
+    sim.h.clearPosts();
+    ASSERT_TRUE(sim.h.tap(sim.t->cellsFromScrollView.at(0).get()));
+    ASSERT_TRUE(sim.tapCell(*sim.t->collectionView2, 2));
+    EXPECT_TRUE(sim.sent().empty());
+    EXPECT_FALSE(sim.t->transportCell2);
+}
+
+TEST(TradeScreen, ItemsWithoutAPieceCountMoveWholeWithTheirOwnValue)
+{
+    // Clothes of model 230 and a plate in the inventory.
+    TradeScreen g(R"({"o":1,"i":0,"n":"A","lv":1,"id":1,"w":1,"mw":30,"s":1,"v":0,"ai":[],"sl":25,)"
+                  R"("m":0,"nm":0,"ps":0,"it":[134,230,0,59,"A123BC 77",1]})");
+    g.h.clearPosts();
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView2, 0));
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView1, 0));
+    EXPECT_EQ(g.popUp(), nullptr);
+    EXPECT_EQ(g.sent(), Strings{R"({"t":5,"ga":134,"s":1,"os":0})"});
+    g.reply(R"({"t":5,"s":1})");
+    EXPECT_EQ(*g.t->dataForTrade.at(0)->intCount(), 230);
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView2, 1));
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView1, 3));
+    g.reply(R"({"t":5,"s":1})");
+    EXPECT_EQ(*g.t->dataForTrade.at(1)->textCount(), "A123BC 77");
+    g.h.clearPosts();
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView1, 0));
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView2, 7));
+    EXPECT_EQ(g.sent(), Strings{R"({"t":24,"ga":134,"s":230,"sl":0})"});
+    g.reply(R"({"t":24,"s":1,"n":7,"w":1})");
+    EXPECT_EQ(*g.t->dataForPlayer.at(7)->intCount(), 230);
+    EXPECT_EQ(g.t->dataForTrade.count(0), 0u);
+}
+
+namespace {
+std::optional<int32_t> TradeRenderToken(int64_t id)
+{
+    for (const auto& r : GameRender::shared().queue)
+        if (r.id == id)
+            return r.token;
+    return std::nullopt;
+}
+ui::ImageRef TradeTestPicture()
+{
+    const uint8_t px[8] = {255, 0, 0, 255, 0, 0, 255, 255};
+    return ui::Image::fromRGBA(2, 1, px, sizeof px);
+}
+}  // namespace
+
+TEST(TradePreviews, EachGridAndActiveSlotAsksUnderItsOwnRangeAndALatePictureNeverLandsElsewhere)
+{
+    TradeScreen g;
+    g.reply(R"({"t":0,"ga":12,"s":3})");
+    g.h.tap(g.t->viewReload.get());
+    g.h.settle();
+    for (int64_t id : {200, 203, 206, 212, 59, 10001, 10002, 10005, 300})
+        EXPECT_TRUE(TradeRenderToken(id)) << id;
+    EXPECT_FALSE(TradeRenderToken(209)) << "the plate asks by its item id";
+    EXPECT_FALSE(TradeRenderToken(201)) << "no item, no request";
+    auto* medkits = dynamic_cast<CustomCollectionViewCells1*>(g.cell(*g.t->collectionView2, 0));
+    ASSERT_NE(medkits, nullptr);
+    GameRender::shared().completeRender(*TradeRenderToken(200), TradeTestPicture());
+    g.h.settle();
+    ASSERT_TRUE(medkits->imageCell->image() && !medkits->imageCell->image()->isMissing());
+    EXPECT_EQ(medkits->imageCell->image()->rgba()[2], 255) << "mirrored: blue on the left";
+    // The burger's first picture comes after it went into the offer.
+    const auto burger = TradeRenderToken(203);
+    ASSERT_TRUE(burger);
+    g.h.tap(g.t->viewReload.get());
+    g.tapCell(*g.t->collectionView2, 3);
+    g.tapCell(*g.t->collectionView1, 0);
+    g.reply(R"({"t":5,"s":1})");
+    g.h.settle();
+    // Then the bat comes out of its active slot into the burger's old cell.
+    g.h.tap(g.t->cellsFromScrollView.at(1).get());
+    g.tapCell(*g.t->collectionView2, 3);
+    g.reply(R"({"t":27,"s":1,"nw":30,"ns":25})");
+    g.h.settle();
+    ASSERT_EQ(g.playerAt(3), "13:1");
+    GameRender::shared().completeRender(*burger, TradeTestPicture());
+    g.h.settle();
+    auto* bat = dynamic_cast<CustomCollectionViewCells1*>(g.cell(*g.t->collectionView2, 3));
+    ASSERT_TRUE(bat && bat->imageCell->image());
+    EXPECT_TRUE(bat->imageCell->image()->isMissing()) << "the burger's picture never shows on the bat";
+    auto* offered = dynamic_cast<CustomCollectionViewCells1*>(g.cell(*g.t->collectionView1, 0));
+    ASSERT_TRUE(offered && offered->imageCell->image());
+    EXPECT_TRUE(offered->imageCell->image()->isMissing()) << "its own request is still waiting";
+}
+
+TEST(TradeScreen, SnapshotsOfTheAmountPopUpAndTheChat)
+{
+    TradeScreen g;
+    g.reply(R"({"t":0,"ga":12,"s":3})");
+    g.reply(R"({"t":3,"gm":700})");
+    g.reply(R"({"t":31,"tx":"Привет! Меняю воду на аптечки, согласен?"})");
+    g.tapCell(*g.t->collectionView2, 0);
+    g.tapCell(*g.t->collectionView1, 0);
+    g.h.advance(0.3);
+    ASSERT_NE(g.popUp(), nullptr);
+    EXPECT_TRUE(g.h.snapshot("trade_amount_popup").ok);
+    g.h.tap(g.popUp()->closeButtton.get());
+    g.h.advance(0.1);
+    EXPECT_EQ(g.popUp(), nullptr);
+    g.h.tap(g.t->chatView.get());
+    g.h.tap(g.t->chatVC->textView.get());
+    g.h.typeText("Да, давай");
+    g.h.tap(g.t->chatVC->sendingButton.get());
+    g.h.advance(0.5);
+    EXPECT_TRUE(g.h.snapshot("trade_chat").ok);
+}
+
+TEST(TradeScreen, TheServerClearsThePartnersOfferAndClosesInventoryAndTradeTogether)
+{
+    TradeScreen g;
+    g.reply(R"({"t":0,"ga":12,"s":3})");
+    g.reply(R"({"t":0,"ga":5,"s":1})");
+    ASSERT_EQ(g.t->otherPlayerItems.size(), 2u);
+    g.reply(R"({"t":7,"s":5})");
+    EXPECT_TRUE(g.t->otherPlayerItems.empty());
+    std::weak_ptr<TradeViewController> trade = g.t;
+    g.t.reset();
+    g.s.reset();
+    g.reply(R"({"t":34})");
+    g.h.settle();
+    EXPECT_EQ(g.h.screen(GUIManager::GUIID::DIALOG_USER_INVENTORY), nullptr);
+    EXPECT_TRUE(trade.expired()) << "the trade goes with the inventory";
+    EXPECT_TRUE(g.sent().empty());
+}
+
+TEST(TradeScreen, WithoutItsInterfaceFileTheTradeIsEmptyButAnswersAndSends)
+{
+    TradeScreen g(inventoryfixture::kOpening, false);
+    ASSERT_NE(g.t, nullptr);
+    EXPECT_EQ(g.h.find("tradeView"), nullptr);
+    g.reply(R"({"t":0,"ga":12,"s":3})");
+    g.reply(R"({"t":26})");
+    EXPECT_EQ(g.t->otherPlayerItems.size(), 1u);
+    EXPECT_EQ(g.t->tradeLabel->text(), "ПОДТВЕРДИТЬ");
+    g.h.clearPosts();
+    g.t->tradeClick();
+    g.t->cancelClick();
+    EXPECT_EQ(g.sent(), (Strings{R"({"t":9})", R"({"t":7})"}));
+}
+
+TEST(TradeScreen, AnOpeningForATradeEmbedsTheTradeScreenATenthOfASecondAfterTheInventoryShows)
+{
+    std::string opening = inventoryfixture::kOpening;
+    opening.replace(opening.find("\"i\":0"), 5, "\"i\":1");
+    InventoryScreen g(opening);
+    EXPECT_EQ(g.s->tradeVc, nullptr);
+    g.h.advance(0.15);
+    ASSERT_NE(g.s->tradeVc, nullptr);
+    EXPECT_EQ(g.s->tradeVc->view().superview(), &g.s->view());
+    EXPECT_EQ(g.s->tradeVc->nick, "");
+    EXPECT_TRUE(g.sent().empty());
+    // The server's nick then makes a fresh trade screen in its place.
+    auto first = g.s->tradeVc;
+    g.reply(R"({"t":17,"en":"Пётр_Сидоров"})");
+    EXPECT_NE(g.s->tradeVc, first);
+    EXPECT_EQ(first->view().superview(), nullptr);
+    EXPECT_EQ(g.s->tradeVc->nick, "Пётр_Сидоров");
+}
