@@ -105,27 +105,30 @@ void CZones::FindInfoZoneAt(const CVector& point, CZoneInfo* out)
     const CZone& zone = ZonesFind(ms_infoZones, ms_numInfoZones, point);
     const CZoneInfo& day = ZoneInfoAt(zone.zoneInfoDay);
     const CZoneInfo& night = ZoneInfoAt(zone.zoneInfoNight);
-    const float hour = float(CClock::GetHours());
+    const double hour = double(CClock::GetHours());
     if (CClock::IsHourInRange(8, 19)) {
         *out = day;
     } else if (CClock::IsHourInRange(22, 5)) {
         *out = night;
     } else {
-        float dayWeight, nightWeight;
+        // Weights in thirds of the blend's three hours. Thirds are not exact in binary:
+        // a tiny bias away from zero keeps a blend of equal values (or 2/3 of 300) from
+        // truncating one short.
+        double dayWeight, nightWeight;
         if (CClock::IsHourInRange(19, 22)) {
-            nightWeight = (hour - 19.0f) / 3.0f;
-            dayWeight = 1.0f - nightWeight;
+            nightWeight = (hour - 19.0) / 3.0;
+            dayWeight = 1.0 - nightWeight;
         } else {
-            dayWeight = (hour - 5.0f) / 3.0f;
-            nightWeight = 1.0f - dayWeight;
+            dayWeight = (hour - 5.0) / 3.0;
+            nightWeight = 1.0 - dayWeight;
         }
         for (int32_t i = 0; i < kNumZoneInfoValues - 1; ++i) {
-            if (i == 13) {
-                const float v = float(uint16_t(day.values[i])) * dayWeight + float(uint16_t(night.values[i])) * nightWeight;
-                out->values[i] = int16_t(uint16_t(v));
-            } else {
-                out->values[i] = int16_t(float(day.values[i]) * dayWeight + float(night.values[i]) * nightWeight);
-            }
+            const bool isUnsigned = i == 13;
+            const double d = isUnsigned ? double(uint16_t(day.values[i])) : double(day.values[i]);
+            const double n = isUnsigned ? double(uint16_t(night.values[i])) : double(night.values[i]);
+            double v = d * dayWeight + n * nightWeight;
+            v += v < 0.0 ? -1.0e-6 : 1.0e-6;
+            out->values[i] = isUnsigned ? int16_t(uint16_t(v)) : int16_t(v);
         }
     }
     out->values[14] = CClock::IsHourInRange(5, 19) ? day.values[14] : night.values[14];
