@@ -50,6 +50,8 @@
 #include "src/rw/RwHelper.h"
 #include "src/rw/TxdStore.h"
 #include "src/skel/apple/MainThread.h"
+#include "src/world/Building.h"
+#include "src/world/Dummy.h"
 #include "src/world/World.h"
 #include "streaming/FileMgr.h"
 #include "streaming/SurfaceTable.h"
@@ -132,6 +134,10 @@ void Game_InitBeforeRenderer()
     // streaming reader's archive opens with the model store.
     GameSteps_StandIn(GameStep::CdStream_OpenImage);
     DebugLog("[Debug]: size of matrix %d\n", static_cast<int>(sizeof(CMatrix)));
+    DebugLog("[Debug]: size of placeable %d\n", static_cast<int>(sizeof(CPlaceable)));
+    DebugLog("[Debug]: size of entity %d\n", static_cast<int>(sizeof(CEntity)));
+    DebugLog("[Debug]: size of building %d\n", static_cast<int>(sizeof(CBuilding)));
+    DebugLog("[Debug]: size of dummy %d\n", static_cast<int>(sizeof(CDummy)));
 }
 
 bool Game_AttachPlugins()

@@ -10,7 +10,9 @@
 
 #include "src/world/Entity.h"
 
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <initializer_list>
 
 #include "platform/rw/Clump.h"
@@ -19,9 +21,11 @@
 #include "src/core/Pools.h"
 #include "src/core/PtrNode.h"
 #include "src/core/Random.h"
+#include "src/core/Timer.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/SimpleModelInfo.h"
 #include "src/modelinfo/SpecialModels.h"
+#include "src/renderer/Weather.h"
 #include "src/world/Building.h"
 #include "src/world/Dummy.h"
 #include "src/world/World.h"
@@ -315,9 +319,56 @@ bool CEntity::HasPreRenderEffects() const
     return EntityModelIsAnyOf(m_modelIndex, kEntityLightNames);
 }
 
-// The effects themselves (2D effects, tree sway, glows, streaks, pole shadows) belong
-// to world rendering and the pickups; they hook in here as those land.
-void CEntity::PreRender() {}
+namespace {
+
+constexpr float kEntitySwayTable[16] = {1.0f, 0.5f, 0.2f, 0.7f, 0.4f, 1.0f, 0.5f, 0.3f,
+                                        0.2f, 0.1f, 0.7f, 0.6f, 0.3f, 1.0f, 0.5f, 0.2f};
+
+// Leans the top of a tree or palm with the wind: the up row's x and y both take the sway,
+// plus the push of wind sources near the tree. Works on the attached engine matrix.
+void EntitySwayTree(CEntity* entity, bool palm)
+{
+    if (CTimer::GetIsPaused() || !entity->m_matrix.m_attachment)
+        return;
+    const float wind = CWeather::Wind;
+    const uint32_t now = CTimer::GetTimeInMilliseconds();
+    float sway;
+    if (wind < 0.5f) {
+        const uint32_t phase = (now + static_cast<uint32_t>(reinterpret_cast<uintptr_t>(entity))) & 4095;
+        sway = std::sin(static_cast<float>(phase) / 4096.0f * 6.28f) * (wind < 0.2f ? -0.005f : -0.008f);
+    } else {
+        const uint16_t n = static_cast<uint16_t>(entity->m_randomSeed + 8 * (now & 65535));
+        const float f = static_cast<float>(n & 4095) / 4096.0f;
+        const int32_t i = (n >> 12) & 15;
+        sway = (f * kEntitySwayTable[(i + 1) & 15] + kEntitySwayTable[i] * (1.0f - f) + 1.0f) * wind * -0.015f;
+    }
+    if (palm)
+        sway += wind * -0.07f;
+    CMatrix& m = entity->m_matrix;
+    m.at.x = sway;
+    m.at.y = sway;
+    GetLocalWindPush(m.at.x, m.at.y, m.position.x, m.position.y, m.position.z);
+    m.UpdateRW();
+    entity->UpdateRwFrame();
+}
+
+}  // namespace
+
+// Of the model-specific effects only the trees' sway is here; the 2D effects, the
+// pickups' glows, the streaks and the pole shadows hook in as world rendering and the
+// pickups land.
+void CEntity::PreRender()
+{
+    if (!m_flags.hasPreRenderEffects)
+        return;
+    if (IsBuilding()) {
+        for (size_t i = 0; i < std::size(kEntityTreeNames); ++i)
+            if (EntityModelIsSpecial(m_modelIndex, kEntityTreeNames[i])) {
+                EntitySwayTree(this, i >= 4);
+                break;
+            }
+    }
+}
 
 void CEntity::Render()
 {
@@ -350,7 +401,7 @@ void CEntity::SetLevelFromModel()
     if (firstLod > 2500.0f || (simple->m_flags & kEntityModelFlagNoLevel))
         m_level = 0;
     else if (m_level == 0)
-        DebugLog("%s isn't in a level\n", simple->GetModelName());
+        DebugLog("[Debug]: %s isn't in a level\n", simple->GetModelName());
 }
 
 bool IsEntityInItsPool(const CEntity* entity)

@@ -6,6 +6,8 @@
 #include "platform/rw/Geometry.h"
 #include "src/core/DebugLog.h"
 #include "src/modelinfo/ModelInfoServices.h"
+#include "src/modelinfo/SpecialModels.h"
+#include "src/renderer/Weather.h"
 #include "src/rw/TxdStore.h"
 #include "tests/world/WorldTestSupport.h"
 
@@ -204,6 +206,33 @@ TEST_F(EntityModels, ADummyObjectTakesOverAnObjectsEngineObject)
     EXPECT_EQ(dummy->m_modelIndex, kBoxModel);
     delete dummy;
     EXPECT_EQ(model->m_refCount, refs - 1);
+}
+
+TEST_F(EntityModels, TreesSwayInTheWindAndOtherBuildingsStayUpright)
+{
+    LoadModel();
+    CSpecialModels::MatchName("veg_palm01", kBoxModel);
+    auto* palm = new CBuilding;
+    palm->SetModelIndex(kBoxModel);
+    EXPECT_TRUE(palm->m_flags.hasPreRenderEffects);
+    auto* house = new CBuilding;
+    house->SetModelIndex(kBoxModel);
+    house->m_flags.hasPreRenderEffects = false;  // as a model that is no tree would have it
+
+    for (float wind : {0.1f, 0.3f, 0.8f}) {
+        CWeather::Wind = wind;
+        palm->PreRender();
+        house->PreRender();
+        const CMatrix& m = palm->m_matrix;
+        EXPECT_EQ(m.at.x, m.at.y) << wind;  // no wind source near: both lean alike
+        EXPECT_LT(m.at.x, 0.0f) << wind;  // palms always lean with the wind
+        EXPECT_EQ(m.m_attachment->at.x, m.at.x) << wind;  // written to the engine
+        EXPECT_EQ(house->m_matrix.at.x, 0.0f) << wind;
+    }
+    CWeather::Wind = 0.0f;
+    CSpecialModels::Reset();
+    delete palm;
+    delete house;
 }
 
 TEST_F(WorldFixture, BoundsComeFromTheCollisionBoxThroughTheMatrix)
