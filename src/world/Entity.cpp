@@ -43,16 +43,15 @@ enum : uint16_t {
     kEntityModelFlagLateDrawnKeep = 0x4000,
 };
 
-bool EntityModelIsSpecial(int32_t modelIndex, const char* name)
+// The special-model slot of a name, found once: the names are fixed, the ids are not.
+int32_t EntitySpecialSlot(const char* name)
 {
-    if (modelIndex < 0)
-        return false;
     for (int32_t i = 0; i < kNumSpecialModels; ++i) {
         const char* entry = CSpecialModels::GetName(i);
         if (entry && std::strcmp(entry, name) == 0)
-            return CSpecialModels::ms_aModelIds[i] == modelIndex;
+            return i;
     }
-    return false;
+    return -1;
 }
 
 constexpr const char* kEntityTreeNames[] = {"veg_tree3",     "veg_treea1",  "veg_treeb1",   "veg_treea3",
@@ -62,13 +61,42 @@ constexpr const char* kEntityPropNames[] = {"package1", "Money", "barrel1", "bar
 constexpr const char* kEntityLightNames[] = {"trafficlight1", "MTraffic4",  "MTraffic1", "MTraffic2",
                                              "lamppost1",     "lamppost2", "lamppost3", "doublestreetlght1"};
 
+// Slots of a name list, looked up on first use.
 template <size_t N>
-bool EntityModelIsAnyOf(int32_t modelIndex, const char* const (&names)[N])
+struct EntitySpecialSlots
 {
-    for (const char* name : names)
-        if (EntityModelIsSpecial(modelIndex, name))
-            return true;
-    return false;
+    explicit EntitySpecialSlots(const char* const (&names)[N])
+    {
+        for (size_t i = 0; i < N; ++i)
+            slots[i] = EntitySpecialSlot(names[i]);
+    }
+    // The position in the list of the first name whose model is modelIndex, or -1.
+    int32_t Find(int32_t modelIndex) const
+    {
+        if (modelIndex < 0)
+            return -1;
+        for (size_t i = 0; i < N; ++i)
+            if (slots[i] >= 0 && CSpecialModels::ms_aModelIds[slots[i]] == modelIndex)
+                return static_cast<int32_t>(i);
+        return -1;
+    }
+    int32_t slots[N];
+};
+
+const EntitySpecialSlots<std::size(kEntityTreeNames)>& EntityTrees()
+{
+    static const EntitySpecialSlots<std::size(kEntityTreeNames)> slots(kEntityTreeNames);
+    return slots;
+}
+const EntitySpecialSlots<std::size(kEntityPropNames)>& EntityProps()
+{
+    static const EntitySpecialSlots<std::size(kEntityPropNames)> slots(kEntityPropNames);
+    return slots;
+}
+const EntitySpecialSlots<std::size(kEntityLightNames)>& EntityLights()
+{
+    static const EntitySpecialSlots<std::size(kEntityLightNames)> slots(kEntityLightNames);
+    return slots;
 }
 
 CBaseModelInfo* EntityModelInfo(int32_t modelIndex)
@@ -308,7 +336,7 @@ void CEntity::LinkIntoSectors(bool add)
 
 bool CEntity::HasPreRenderEffects() const
 {
-    if (EntityModelIsAnyOf(m_modelIndex, kEntityTreeNames) || EntityModelIsAnyOf(m_modelIndex, kEntityPropNames))
+    if (EntityTrees().Find(m_modelIndex) >= 0 || EntityProps().Find(m_modelIndex) >= 0)
         return true;
     if (m_modelIndex == 342 || m_modelIndex == 344 || m_modelIndex == 345)
         return true;
@@ -316,7 +344,7 @@ bool CEntity::HasPreRenderEffects() const
     if (info && (info->m_type == MITYPE_SIMPLE || info->m_type == MITYPE_TIME) &&
         (static_cast<CSimpleModelInfo*>(info)->m_flags & (kEntityModelFlagLateDrawn | kEntityModelFlagLateDrawnKeep)))
         return true;
-    return EntityModelIsAnyOf(m_modelIndex, kEntityLightNames);
+    return EntityLights().Find(m_modelIndex) >= 0;
 }
 
 namespace {
@@ -362,11 +390,9 @@ void CEntity::PreRender()
     if (!m_flags.hasPreRenderEffects)
         return;
     if (IsBuilding()) {
-        for (size_t i = 0; i < std::size(kEntityTreeNames); ++i)
-            if (EntityModelIsSpecial(m_modelIndex, kEntityTreeNames[i])) {
-                EntitySwayTree(this, i >= 4);
-                break;
-            }
+        const int32_t tree = EntityTrees().Find(m_modelIndex);
+        if (tree >= 0)
+            EntitySwayTree(this, tree >= 4);  // the first four are trees, the rest palms
     }
 }
 

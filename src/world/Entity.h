@@ -157,7 +157,7 @@ public:
     uint16_t m_scanCode = 0;
     uint16_t m_randomSeed = 0;
     int16_t m_modelIndex = -1;
-    uint8_t m_level;  // left for the loader
+    uint8_t m_level = 0;  // the loader sets it
     uint8_t m_area = 0;
     CReference* m_references = nullptr;
     void* m_netOwner = nullptr;  // the net game's player record owning this ped or vehicle

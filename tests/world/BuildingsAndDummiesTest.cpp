@@ -235,6 +235,35 @@ TEST_F(EntityModels, TreesSwayInTheWindAndOtherBuildingsStayUpright)
     delete house;
 }
 
+TEST_F(WorldFixture, PreRenderEffectsComeFromSpecialModelsIdsAndModelFlags)
+{
+    struct Case
+    {
+        const char* specialName;  // the box model takes this special model's place, or none
+        int32_t modelIndex;
+        uint16_t modelFlags;
+        bool expected;
+    };
+    const Case cases[] = {
+        {nullptr, kBoxModel, 0, false},       {"veg_treea1", kBoxModel, 0, true}, {"beachball", kBoxModel, 0, true},
+        {"lamppost3", kBoxModel, 0, true},    {"MTraffic4", kBoxModel, 0, true},  {nullptr, kBoxModel, 0x2000, true},
+        {nullptr, kBoxModel, 0x4000, true},   {nullptr, kBoxModel, 0x1000, false}, {nullptr, 344, 0, true},
+        {nullptr, 343, 0, false},
+    };
+    for (const Case& c : cases) {
+        CSpecialModels::Reset();
+        if (c.specialName)
+            CSpecialModels::MatchName(c.specialName, kBoxModel);
+        model->m_flags = c.modelFlags;
+        CDummyObject dummy;
+        dummy.SetModelIndexNoCreate(c.modelIndex);
+        EXPECT_EQ(dummy.m_flags.hasPreRenderEffects, c.expected)
+            << (c.specialName ? c.specialName : "-") << " " << c.modelIndex << " " << c.modelFlags;
+    }
+    CSpecialModels::Reset();
+    model->m_flags = 0;
+}
+
 TEST_F(WorldFixture, BoundsComeFromTheCollisionBoxThroughTheMatrix)
 {
     SetBox(CVector(-1.0f, -2.0f, -3.0f), CVector(1.0f, 2.0f, 4.0f));
