@@ -17,6 +17,10 @@ public:
     void RestartTiming(uint32_t time);
     uint32_t GetTimerBase() const { return m_timerBase; }
 
+    // Starts or stops the sounds of an audio entity (a ped's or vehicle's slot). Does
+    // nothing until the audio entities exist.
+    void SetAudioEntityActive(int32_t entity, bool active) { (void)entity, (void)active; }
+
 private:
     bool m_paused = false;
     uint32_t m_timerBase = 0;

@@ -47,6 +47,7 @@
 #include "src/renderer/CustomPipelines.h"
 #include "src/renderer/Weather.h"
 #include "src/rw/ClumpCollision.h"
+#include "src/core/Pools.h"
 #include "src/rw/CustomBuildingDNPipeline.h"
 #include "src/rw/EntityVisibility.h"
 #include "src/rw/Lights.h"
@@ -55,6 +56,9 @@
 #include "src/rw/RwHelper.h"
 #include "src/rw/TxdStore.h"
 #include "src/skel/apple/MainThread.h"
+#include "src/world/Building.h"
+#include "src/world/Dummy.h"
+#include "src/world/World.h"
 #include "streaming/FileMgr.h"
 #include "streaming/SurfaceTable.h"
 
@@ -136,6 +140,10 @@ void Game_InitBeforeRenderer()
     // streaming reader's archive opens with the model store.
     GameSteps_StandIn(GameStep::CdStream_OpenImage);
     DebugLog("[Debug]: size of matrix %d\n", static_cast<int>(sizeof(CMatrix)));
+    DebugLog("[Debug]: size of placeable %d\n", static_cast<int>(sizeof(CPlaceable)));
+    DebugLog("[Debug]: size of entity %d\n", static_cast<int>(sizeof(CEntity)));
+    DebugLog("[Debug]: size of building %d\n", static_cast<int>(sizeof(CBuilding)));
+    DebugLog("[Debug]: size of dummy %d\n", static_cast<int>(sizeof(CDummy)));
 }
 
 bool Game_AttachPlugins()
@@ -314,7 +322,9 @@ int CGame::Initialise(const char* levelFile)
 {
     LoadingScreen_ResetProgress(0);
     snprintf(aLevelFile, sizeof aLevelFile, "%s", levelFile ? levelFile : "");
-    GameSteps_StandIn(GameStep::CPools_Initialise);
+    GameSteps_Note(GameStep::CPools_Initialise);
+    CPools::Initialise();
+    World_InstallEventListHooks();
     GameSteps_StandIn(GameStep::TouchLayout_Apply);
     GameSteps_StandIn(GameStep::ChatLog_Initialise);
     GameSteps_StandIn(GameStep::ChatInput_Initialise);
@@ -349,9 +359,14 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_StandIn(GameStep::CPathNodes_Init);
     GameSteps_Note(GameStep::Weather_Init);
     Weather_Init();
+    GameSteps_Note(GameStep::CWorld_ResetScanCounters);
+    CWorld::ResetScanCounters();
+    for (GameStep step : {GameStep::COcclusion_Initialise, GameStep::ColModelCache_Initialise})
+        GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::WorldLists_Initialise);
+    WorldLists_Initialise();
     for (GameStep step :
-         {GameStep::CWorld_ResetScanCounters, GameStep::COcclusion_Initialise, GameStep::ColModelCache_Initialise,
-          GameStep::WorldLists_Initialise, GameStep::TimedTexts_Initialise, GameStep::GameFlags_Initialise,
+         {GameStep::TimedTexts_Initialise, GameStep::GameFlags_Initialise,
           GameStep::CamControl_Reset, GameStep::CParticle_Initialise, GameStep::CAnimManager_Initialise,
           GameStep::TrafficCounters_Initialise, GameStep::CModelInfo_Initialise, GameStep::Pickups_Initialise,
           GameStep::CarGenerators_Initialise})

@@ -30,7 +30,8 @@
     X(CPad_UpdatePads) \
     X(CPlayerInfo_Init) \
     X(CPlayerInfo_LoadTexture) \
-    X(CPlayerInfo_DeleteTextures)
+    X(CPlayerInfo_DeleteTextures) \
+    X(CPools_Initialise) X(CWorld_ResetScanCounters) X(WorldLists_Initialise)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -47,12 +48,12 @@
     X(TempColModels_Initialise) X(CHandlingMgr_Initialise) X(CPedStats_Initialise)       \
     X(CTimeCycle_Initialise) X(LoadColourCycle) X(DMAudio_Initialise)                                         \
     /* the game's stages */                                                                                   \
-    X(LoadingScreen_LoadSplash) X(CPools_Initialise) X(TouchLayout_Apply) X(ChatLog_Initialise)            \
+    X(LoadingScreen_LoadSplash) X(TouchLayout_Apply) X(ChatLog_Initialise)            \
     X(ChatInput_Initialise) X(NameTags_Initialise) X(Speedometer_Initialise)            \
                      \
     X(CGameLogic_Initialise) X(RadarNodeList_Initialise) X(CCamera_Init)                \
-    X(CPathNodes_Init) X(CWorld_ResetScanCounters) X(COcclusion_Initialise) X(ColModelCache_Initialise)       \
-    X(WorldLists_Initialise) X(TimedTexts_Initialise) X(GameFlags_Initialise) X(CamControl_Reset)             \
+    X(CPathNodes_Init) X(COcclusion_Initialise) X(ColModelCache_Initialise)       \
+    X(TimedTexts_Initialise) X(GameFlags_Initialise) X(CamControl_Reset)             \
     X(CParticle_Initialise) X(CAnimManager_Initialise) X(TrafficCounters_Initialise) X(CModelInfo_Initialise) \
     X(Pickups_Initialise) X(CarGenerators_Initialise) X(CFileLoader_LoadLevel) X(CFileLoader_LoadLods)        \
     X(World_AddEffectsForEntities) X(LoadCarColours) X(LoadVehicleLightTextures) X(LoadWhiteTexture)          \

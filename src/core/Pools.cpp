@@ -1,9 +1,16 @@
 #include "src/core/Pools.h"
 
 #include "src/core/PtrNode.h"
+#include "src/world/Building.h"
+#include "src/world/Dummy.h"
+#include "src/world/World.h"
 #include "streaming/ColModel.h"
 
 CPtrNodePool* CPools::ms_pPtrNodePool;
+CEntryInfoNodePool* CPools::ms_pEntryInfoNodePool;
+CBuildingPool* CPools::ms_pBuildingPool;
+CTreadablePool* CPools::ms_pTreadablePool;
+CDummyPool* CPools::ms_pDummyPool;
 CColModelPool* CPools::ms_pColModelPool;
 
 void CPools::Initialise()
@@ -11,5 +18,9 @@ void CPools::Initialise()
     if (ms_pPtrNodePool)
         return;
     ms_pPtrNodePool = new CPtrNodePool(kPtrNodePoolSize);
+    ms_pEntryInfoNodePool = new CEntryInfoNodePool(kEntryInfoNodePoolSize);
+    ms_pBuildingPool = new CBuildingPool(kBuildingPoolSize);
+    ms_pTreadablePool = new CTreadablePool(kTreadablePoolSize);
+    ms_pDummyPool = new CDummyPool(kDummyPoolSize);
     ms_pColModelPool = new CColModelPool(kColModelPoolSize);
 }

@@ -12,6 +12,10 @@
 
 class CPtrNode;
 class CColModel;
+class CEntryInfoNode;
+class CBuilding;
+class CDummy;
+class CDummyObject;
 
 enum : int32_t {
     kPtrNodePoolSize = 35000,
@@ -33,6 +37,12 @@ enum : int32_t {
 
 using CPtrNodePool = CPool<CPtrNode>;
 using CColModelPool = CPool<CColModel>;
+using CEntryInfoNodePool = CPool<CEntryInfoNode>;
+using CBuildingPool = CPool<CBuilding>;
+// Treadables are buildings counted apart; the one slot is never used by these classes.
+using CTreadablePool = CPool<CBuilding>;
+// Slots are sized for the dummy object, the only kind of dummy.
+using CDummyPool = CPool<CDummy, CDummyObject>;
 
 class CPools
 {
@@ -43,8 +53,16 @@ public:
 
     static CPtrNodePool* GetPtrNodePool() { return ms_pPtrNodePool; }
     static CColModelPool* GetColModelPool() { return ms_pColModelPool; }
+    static CEntryInfoNodePool* GetEntryInfoNodePool() { return ms_pEntryInfoNodePool; }
+    static CBuildingPool* GetBuildingPool() { return ms_pBuildingPool; }
+    static CTreadablePool* GetTreadablePool() { return ms_pTreadablePool; }
+    static CDummyPool* GetDummyPool() { return ms_pDummyPool; }
 
 private:
     static CPtrNodePool* ms_pPtrNodePool;
+    static CEntryInfoNodePool* ms_pEntryInfoNodePool;
+    static CBuildingPool* ms_pBuildingPool;
+    static CTreadablePool* ms_pTreadablePool;
+    static CDummyPool* ms_pDummyPool;
     static CColModelPool* ms_pColModelPool;
 };

@@ -1,0 +1,77 @@
+#include "src/world/Building.h"
+
+#include <cmath>
+
+#include "src/core/Pools.h"
+#include "src/world/World.h"
+
+CBuilding::CBuilding()
+{
+    SetType(ENTITY_TYPE_BUILDING);
+    m_flags.usesCollision = true;
+    m_rotation = CVector(0.0f, 0.0f, 0.0f);
+}
+
+CBuilding::~CBuilding()
+{
+    // Fire effects come with the particle objects; until then none is ever made.
+    m_particleEffect = nullptr;
+}
+
+void* CBuilding::operator new(size_t) noexcept
+{
+    CBuildingPool* pool = CPools::GetBuildingPool();
+    return pool ? pool->New() : nullptr;
+}
+
+void CBuilding::operator delete(void* building) noexcept
+{
+    if (CBuildingPool* pool = CPools::GetBuildingPool())
+        pool->Delete(static_cast<CBuilding*>(building));
+}
+
+// Following an attached vehicle needs the net game's vehicles, which are not built yet.
+void CBuilding::PreRender() { CEntity::PreRender(); }
+
+bool CBuilding::IsInPool(const CBuilding* building)
+{
+    if (!building)
+        return false;
+    CBuildingPool* pool = const_cast<CBuilding*>(building)->IsTreadable() ? CPools::GetTreadablePool()
+                                                                          : CPools::GetBuildingPool();
+    return pool && pool->Contains(building);
+}
+
+void CBuilding::ProcessMovement(float dt)
+{
+    if (!m_isMoving)
+        return;
+    const float step = m_moveRate * dt;
+    CVector position = GetPosition();
+    const CVector toTarget = m_targetPosition - position;
+    const float distance = toTarget.Magnitude();
+    const float turn = (m_rotation - m_targetRotation).Magnitude();
+    float* rotation[3] = {&m_rotation.x, &m_rotation.y, &m_rotation.z};
+    const float target[3] = {m_targetRotation.x, m_targetRotation.y, m_targetRotation.z};
+    if (step >= distance && step >= turn) {
+        m_isMoving = 0;
+        position = m_targetPosition;
+        for (int32_t i = 0; i < 3; ++i)
+            if (target[i] > -1000.0f)
+                *rotation[i] = target[i];
+    } else {
+        if (step < distance)
+            position = position + toTarget * (step / distance);
+        if (step < turn)
+            for (int32_t i = 0; i < 3; ++i)
+                if (target[i] > -1000.0f)
+                    *rotation[i] += (target[i] - *rotation[i]) / (turn / step) * 10.0f;
+    }
+    constexpr float kDegToRad = 3.14159265358979f / 180.0f;
+    CWorld::Remove(this);
+    m_matrix.SetRotate(m_rotation.x * kDegToRad, m_rotation.y * kDegToRad, m_rotation.z * kDegToRad);
+    m_matrix.position = position;
+    m_matrix.UpdateRW();
+    UpdateRwFrame();
+    CWorld::Add(this);
+}

@@ -1,0 +1,352 @@
+#include <string>
+#include <vector>
+
+#include "platform/rw/Clump.h"
+#include "platform/rw/Engine.h"
+#include "platform/rw/Geometry.h"
+#include "src/core/DebugLog.h"
+#include "src/modelinfo/ModelInfoServices.h"
+#include "src/modelinfo/SpecialModels.h"
+#include "src/renderer/Weather.h"
+#include "src/rw/TxdStore.h"
+#include "tests/world/WorldTestSupport.h"
+
+namespace {
+
+using BuildingPool = WorldFixture;
+
+TEST_F(BuildingPool, AFullPoolRefusesAndFreedSlotsComeBackWithNewHandles)
+{
+    CBuildingPool* pool = CPools::GetBuildingPool();
+    const int32_t usedBefore = pool->GetUsedCount();
+    std::vector<CBuilding*> buildings;
+    while (CBuilding* building = new CBuilding)
+        buildings.push_back(building);
+    EXPECT_EQ(static_cast<int32_t>(buildings.size()), kBuildingPoolSize - usedBefore);
+    EXPECT_EQ(new CBuilding, nullptr);
+
+    CBuilding* freed = buildings[3];
+    const int32_t oldHandle = pool->GetIndex(freed);
+    delete freed;
+    EXPECT_EQ(pool->GetAt(oldHandle), nullptr);
+    CBuilding* again = new CBuilding;
+    ASSERT_EQ(again, freed);  // the only free slot
+    EXPECT_NE(pool->GetIndex(again), oldHandle);
+    EXPECT_EQ(pool->GetAt(pool->GetIndex(again)), again);
+    buildings[3] = again;
+    for (CBuilding* building : buildings)
+        delete building;
+    EXPECT_EQ(pool->GetUsedCount(), usedBefore);
+}
+
+TEST_F(BuildingPool, ConstructionSetsTheKindAndTheServerObjectDefaults)
+{
+    auto* building = new CBuilding;
+    EXPECT_EQ(building->GetType(), ENTITY_TYPE_BUILDING);
+    EXPECT_TRUE(building->m_flags.usesCollision);
+    EXPECT_TRUE(building->m_flags.isVisible);
+    EXPECT_EQ(building->m_flags.status, 4u);
+    EXPECT_EQ(building->m_modelIndex, -1);
+    EXPECT_EQ(building->m_attachedVehicleId, 0xFFFF);
+    EXPECT_EQ(building->m_netObjectId, 0xFFFF);
+    EXPECT_FALSE(building->IsTreadable());
+    EXPECT_TRUE(CBuilding::IsInPool(building));  // in the world or not
+    EXPECT_TRUE(IsEntityInItsPool(building));
+    CBuilding onStack;
+    EXPECT_FALSE(CBuilding::IsInPool(&onStack));
+    EXPECT_FALSE(IsEntityInItsPool(nullptr));
+    delete building;
+}
+
+using Dummies = WorldFixture;
+
+TEST_F(Dummies, ADummyRemembersItsSectorEntriesAndGivesThemBack)
+{
+    CEntryInfoNodePool* entries = CPools::GetEntryInfoNodePool();
+    const int32_t entriesBefore = entries->GetUsedCount();
+    auto* dummy = Place(new CDummyObject, 49.0f, 25.0f);
+    SetBox(CVector(-2.0f, -1.0f, 0.0f), CVector(2.0f, 1.0f, 1.0f));
+    EXPECT_EQ(dummy->GetType(), ENTITY_TYPE_DUMMY);
+    EXPECT_FALSE(CDummy::IsInPool(dummy));  // never added
+    CWorld::Add(dummy);
+    EXPECT_TRUE(CDummy::IsInPool(dummy));
+    EXPECT_TRUE(IsEntityInItsPool(dummy));
+    EXPECT_EQ(dummy->m_entryInfoList.Count(), 2);
+    EXPECT_EQ(CountIn(80, 80, SECTOR_DUMMIES, dummy), 1);
+    EXPECT_EQ(CountIn(81, 80, SECTOR_DUMMIES_OVERLAP, dummy), 1);
+    EXPECT_TRUE(CWorld::GetMovingEntityList().IsEmpty());
+
+    // Removal follows the entries, not the bounds: moving it first does not matter.
+    dummy->SetPosition(CVector(1000.0f, 1000.0f, 0.0f));
+    CWorld::Remove(dummy);
+    EXPECT_EQ(CountIn(80, 80, SECTOR_DUMMIES, dummy), 0);
+    EXPECT_EQ(CountIn(81, 80, SECTOR_DUMMIES_OVERLAP, dummy), 0);
+    EXPECT_EQ(entries->GetUsedCount(), entriesBefore);
+
+    // Destroyed while still in the world: its entries and nodes go with it.
+    CWorld::Add(dummy);
+    delete dummy;
+    EXPECT_EQ(entries->GetUsedCount(), entriesBefore);
+    EXPECT_EQ(CPools::GetPtrNodePool()->GetUsedCount(), nodesBefore);
+}
+
+TEST_F(Dummies, AFullEntryPoolLeavesNoForgottenNode)
+{
+    std::vector<CEntryInfoNode*> taken;
+    while (CEntryInfoNode* entry = new CEntryInfoNode)
+        taken.push_back(entry);
+    auto* dummy = Place(new CDummyObject, 10.0f, 10.0f);
+    CWorld::Add(dummy);
+    EXPECT_EQ(CountIn(80, 80, SECTOR_DUMMIES, dummy), 0);
+    EXPECT_FALSE(CDummy::IsInPool(dummy));
+    for (CEntryInfoNode* entry : taken)
+        delete entry;
+    delete dummy;
+}
+
+TEST_F(Dummies, TheDummyPoolIsFullAfterOnePassAndReusesFreedSlots)
+{
+    CDummyPool* pool = CPools::GetDummyPool();
+    const int32_t usedBefore = pool->GetUsedCount();
+    std::vector<CDummy*> dummies;
+    while (CDummy* dummy = new CDummyObject)
+        dummies.push_back(dummy);
+    EXPECT_EQ(static_cast<int32_t>(dummies.size()), kDummyPoolSize - usedBefore);
+    delete dummies[5];
+    CDummy* again = new CDummyObject;
+    EXPECT_EQ(again, dummies[5]);
+    dummies[5] = again;
+    for (CDummy* dummy : dummies)
+        delete dummy;
+    EXPECT_EQ(pool->GetUsedCount(), usedBefore);
+}
+
+// Models with real atomics: the engine and a dictionary slot for the model.
+class EntityModels : public WorldFixture
+{
+protected:
+    EntityModels()
+    {
+        rw::Engine::init(nullptr, 0);
+        rw::Engine::open(nullptr);
+        rw::Engine::start();
+        CTxdStore::Initialise();
+        CTxdStore::AddSlot("anything");
+        model->SetTexDictionary("anything");
+    }
+    ~EntityModels() override
+    {
+        if (model->m_atomics[0]) {
+            rw::Frame* frame = model->m_atomics[0]->getFrame();
+            model->m_atomics[0]->destroy();
+            frame->destroy();
+            model->m_atomics[0] = nullptr;
+        }
+        CTxdStore::Shutdown();
+        rw::Engine::term();
+    }
+    void LoadModel()
+    {
+        rw::Atomic* atomic = rw::Atomic::create();
+        atomic->setFrame(rw::Frame::create());
+        rw::Geometry* geometry = rw::Geometry::create(3, 1, rw::Geometry::POSITIONS);
+        atomic->setGeometry(geometry, 0);
+        geometry->destroy();
+        model->m_atomics[0] = atomic;
+        model->m_numAtomics = 1;
+    }
+};
+
+TEST_F(EntityModels, AnInstancedBuildingHoldsItsAtomicAndAModelReference)
+{
+    const int32_t countBefore = gBuildingsWithRwObject;
+    auto* unloaded = new CBuilding;
+    unloaded->SetModelIndex(kBoxModel);  // not loaded: no engine object
+    EXPECT_EQ(unloaded->m_rwObject, nullptr);
+    EXPECT_EQ(gBuildingsWithRwObject, countBefore);
+    delete unloaded;
+    EXPECT_EQ(gBuildingsWithRwObject, countBefore);
+
+    LoadModel();
+    const uint16_t refsBefore = model->m_refCount;
+    auto* building = new CBuilding;
+    building->SetPosition(CVector(3.0f, 4.0f, 5.0f));
+    building->SetModelIndex(kBoxModel);
+    ASSERT_NE(building->m_rwObject, nullptr);
+    EXPECT_EQ(building->m_rwObject->type, rw::OBJTYPE_ATOMIC);
+    EXPECT_EQ(gBuildingsWithRwObject, countBefore + 1);
+    EXPECT_EQ(model->m_refCount, refsBefore + 1);
+    // The matrix is written into the instance's frame.
+    rw::Frame* frame = reinterpret_cast<rw::Atomic*>(building->m_rwObject)->getFrame();
+    EXPECT_FLOAT_EQ(frame->getMatrix()->pos.y, 4.0f);
+    EXPECT_EQ(building->m_matrix.m_attachment, frame->getMatrix());
+
+    delete building;
+    EXPECT_EQ(gBuildingsWithRwObject, countBefore);
+    EXPECT_EQ(model->m_refCount, refsBefore);
+}
+
+TEST_F(EntityModels, ADummyObjectTakesOverAnObjectsEngineObject)
+{
+    LoadModel();
+    CEntity object;
+    object.SetType(ENTITY_TYPE_OBJECT);
+    object.SetModelIndex(kBoxModel);
+    object.m_level = 1;
+    object.m_area = 3;
+    rw::Object* instance = object.m_rwObject;
+    ASSERT_NE(instance, nullptr);
+    const uint16_t refs = model->m_refCount;
+    auto* dummy = new CDummyObject(&object);
+    EXPECT_EQ(dummy->m_rwObject, instance);
+    EXPECT_EQ(object.m_rwObject, nullptr);
+    EXPECT_EQ(model->m_refCount, refs);  // one reference moved from the object to the dummy
+    EXPECT_EQ(dummy->m_level, 1);
+    EXPECT_EQ(dummy->m_area, 3);
+    EXPECT_EQ(dummy->m_modelIndex, kBoxModel);
+    delete dummy;
+    EXPECT_EQ(model->m_refCount, refs - 1);
+}
+
+TEST_F(EntityModels, TreesSwayInTheWindAndOtherBuildingsStayUpright)
+{
+    LoadModel();
+    CSpecialModels::MatchName("veg_palm01", kBoxModel);
+    auto* palm = new CBuilding;
+    palm->SetModelIndex(kBoxModel);
+    EXPECT_TRUE(palm->m_flags.hasPreRenderEffects);
+    auto* house = new CBuilding;
+    house->SetModelIndex(kBoxModel);
+    house->m_flags.hasPreRenderEffects = false;  // as a model that is no tree would have it
+
+    for (float wind : {0.1f, 0.3f, 0.8f}) {
+        CWeather::Wind = wind;
+        palm->PreRender();
+        house->PreRender();
+        const CMatrix& m = palm->m_matrix;
+        EXPECT_EQ(m.at.x, m.at.y) << wind;  // no wind source near: both lean alike
+        EXPECT_LT(m.at.x, 0.0f) << wind;  // palms always lean with the wind
+        EXPECT_EQ(m.m_attachment->at.x, m.at.x) << wind;  // written to the engine
+        EXPECT_EQ(house->m_matrix.at.x, 0.0f) << wind;
+    }
+    CWeather::Wind = 0.0f;
+    CSpecialModels::Reset();
+    delete palm;
+    delete house;
+}
+
+TEST_F(WorldFixture, PreRenderEffectsComeFromSpecialModelsIdsAndModelFlags)
+{
+    struct Case
+    {
+        const char* specialName;  // the box model takes this special model's place, or none
+        int32_t modelIndex;
+        uint16_t modelFlags;
+        bool expected;
+    };
+    const Case cases[] = {
+        {nullptr, kBoxModel, 0, false},       {"veg_treea1", kBoxModel, 0, true}, {"beachball", kBoxModel, 0, true},
+        {"lamppost3", kBoxModel, 0, true},    {"MTraffic4", kBoxModel, 0, true},  {nullptr, kBoxModel, 0x2000, true},
+        {nullptr, kBoxModel, 0x4000, true},   {nullptr, kBoxModel, 0x1000, false}, {nullptr, 344, 0, true},
+        {nullptr, 343, 0, false},
+    };
+    for (const Case& c : cases) {
+        CSpecialModels::Reset();
+        if (c.specialName)
+            CSpecialModels::MatchName(c.specialName, kBoxModel);
+        model->m_flags = c.modelFlags;
+        CDummyObject dummy;
+        dummy.SetModelIndexNoCreate(c.modelIndex);
+        EXPECT_EQ(dummy.m_flags.hasPreRenderEffects, c.expected)
+            << (c.specialName ? c.specialName : "-") << " " << c.modelIndex << " " << c.modelFlags;
+    }
+    CSpecialModels::Reset();
+    model->m_flags = 0;
+}
+
+TEST_F(WorldFixture, BoundsComeFromTheCollisionBoxThroughTheMatrix)
+{
+    SetBox(CVector(-1.0f, -2.0f, -3.0f), CVector(1.0f, 2.0f, 4.0f));
+    CBuilding building;
+    Place(&building, 100.0f, 200.0f, 10.0f);
+    building.m_matrix.SetRotateZOnly(3.14159265f / 2.0f);  // a quarter turn: x and y swap
+    const CRect rect = building.GetBoundRect();
+    EXPECT_NEAR(rect.left, 98.0f, 1e-4f);
+    EXPECT_NEAR(rect.right, 102.0f, 1e-4f);
+    EXPECT_NEAR(rect.top, 199.0f, 1e-4f);
+    EXPECT_NEAR(rect.bottom, 201.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(building.GetHeightAboveBase(), 3.0f);
+    EXPECT_NEAR(building.GetBoundCentre().z, 10.5f, 1e-4f);
+    EXPECT_TRUE(building.IsWithinBoundSphere(CVector(100.0f, 200.0f, 10.0f), 0.0f));
+    EXPECT_FALSE(building.IsWithinBoundSphere(CVector(110.0f, 200.0f, 10.0f), 0.0f));
+    EXPECT_TRUE(building.IsWithinBoundSphere(CVector(110.0f, 200.0f, 10.0f), 6.0f));
+    CVector corners[8];
+    building.GetBoundBoxCorners(corners);
+    EXPECT_NEAR(corners[0].z, 7.0f, 1e-4f);
+    EXPECT_NEAR(corners[7].z, 14.0f, 1e-4f);
+}
+
+std::string gLevelLog;
+void LevelLogSink(const char* text) { gLevelLog += text; }
+
+TEST_F(WorldFixture, BigBuildingsTakeTheirLevelAndWarnWhenThereIsNone)
+{
+    DebugLog_SetSink(LevelLogSink);
+    struct Case
+    {
+        float firstLod;
+        uint16_t flags;
+        bool shortRange;
+        bool logs;
+    };
+    const Case cases[] = {{1500.0f, 0, true, true}, {2500.0f, 0, false, true}, {2600.0f, 0, false, false},
+                          {300.0f, 0x1000, true, false}};
+    for (const Case& c : cases) {
+        gLevelLog.clear();
+        const float lods[3] = {c.firstLod, 0.0f, 0.0f};
+        model->SetLodDistances(lods);
+        model->m_flags = c.flags;
+        CBuilding building;
+        Place(&building, 10.0f, 10.0f);
+        building.SetLevelFromModel();
+        EXPECT_TRUE(building.m_flags.isBigBuilding);
+        EXPECT_TRUE(building.m_flags.skipStreamingScan);
+        EXPECT_FALSE(building.m_flags.usesCollision);
+        EXPECT_EQ(building.m_flags.bigBuildingShortRange, c.shortRange) << c.firstLod;
+        EXPECT_EQ(building.m_level, 0);
+        EXPECT_EQ(gLevelLog.find("testbox isn't in a level") != std::string::npos, c.logs) << c.firstLod;
+    }
+    DebugLog_SetSink(nullptr);
+}
+
+TEST_F(WorldFixture, AServerObjectGlidesToItsTargetAndRotatesOnTheWay)
+{
+    auto* object = Place(new CBuilding, 0.0f, 0.0f);
+    CWorld::Add(object);
+    object->m_targetPosition = CVector(10.0f, 0.0f, 0.0f);
+    object->m_targetRotation = CVector(0.0f, 0.0f, 0.0f);
+    object->m_moveRate = 4.0f;
+    object->m_isMoving = 1;
+    object->ProcessMovement(1.0f);
+    EXPECT_NEAR(object->GetPosition().x, 4.0f, 1e-4f);
+    EXPECT_EQ(CountIn(80, 80, SECTOR_BUILDINGS, object), 1);  // taken out and put back
+    object->ProcessMovement(1.0f);
+    object->ProcessMovement(1.0f);
+    EXPECT_FLOAT_EQ(object->GetPosition().x, 10.0f);
+    EXPECT_EQ(object->m_isMoving, 0);
+
+    // The rotation lags: the position waits one step short until it has arrived.
+    object->m_targetPosition = CVector(12.0f, 0.0f, 0.0f);
+    object->m_targetRotation = CVector(-1000.0f, -1000.0f, 20.0f);
+    object->m_isMoving = 1;
+    object->m_moveRate = 3.0f;
+    object->ProcessMovement(1.0f);  // d = 3 >= t = 2, d < u: only the rotation turns
+    EXPECT_FLOAT_EQ(object->GetPosition().x, 10.0f);
+    EXPECT_GT(object->m_rotation.z, 0.0f);
+    EXPECT_FLOAT_EQ(object->m_rotation.x, 0.0f);  // left alone
+    EXPECT_EQ(object->m_isMoving, 1);  // the -1000 components keep u above d
+    CWorld::Remove(object);
+    delete object;
+}
+
+}  // namespace
