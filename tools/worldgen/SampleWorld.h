@@ -1,0 +1,59 @@
+#pragma once
+// The sample world: a small original town of box buildings, street lamps and ground tiles
+// around the origin, and a hamlet far away at (1600, 1600) so that moving the camera
+// between them streams models in and out. Its files are laid out as the game reads them
+// from its data folder (docs/sample-world.md).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/worldgen/WorldgenWriter.h"
+
+struct SampleWorldModel {
+    int32_t id;
+    const char* name;
+    int32_t drawDistance;
+    const char* colFile;  // archive collision file ("" : the level file's collision file)
+    bool scrambled;       // the model file is scrambled in the archive
+};
+
+// The models in the order of the object-type file.
+const std::vector<SampleWorldModel>& SampleWorld_Models();
+
+// One placed instance: model, position and heading about z (degrees).
+struct SampleWorldInstance {
+    int32_t modelId;
+    float x, y, z;
+    float headingDegrees;
+};
+
+// The instances of one instance file ("town" or "hamlet").
+std::vector<SampleWorldInstance> SampleWorld_Instances(const std::string& place);
+
+// The texture dictionary's name (slot and file) and the archive's path.
+inline constexpr const char* kSampleWorldTxd = "vx_town";
+inline constexpr const char* kSampleWorldArchive = "models/vornix.img";
+// The LOD pair of LODS.INFO: the tall block and its distant stand-in.
+inline constexpr int32_t kSampleWorldTallBlockId = 2004;
+inline constexpr int32_t kSampleWorldTallLodId = 2010;
+
+// Everything generated, before it is written: plain files by path relative to the data
+// folder ("/" separators), and the entries of data.zip and of the archive.
+struct SampleWorldFile {
+    std::string path;
+    std::string bytes;
+};
+
+struct SampleWorld {
+    std::vector<SampleWorldFile> plainFiles;   // dictionary and level collision file
+    std::vector<SampleWorldFile> dataZip;      // DATA/... entries of data.zip
+    std::vector<SampleWorldFile> archive;      // entries of models/vornix.img, in order
+};
+
+// Builds the world's files (the engine must be open with node names: WorldgenEngine).
+// False (message on standard error) when a writer fails.
+bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out);
+// Writes the files into the data folder (folders made): the plain files, data.zip and
+// models/vornix.img. False (message on standard error) on failure.
+bool SampleWorld_Write(const SampleWorld& world, const std::string& dataFolder);
