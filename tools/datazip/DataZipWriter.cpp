@@ -6,8 +6,9 @@
 #include <zip.h>
 
 namespace {
-// 2000-01-01 00:00:00 UTC.
-constexpr time_t kDataZipEntryTime = 946684800;
+// 2000-06-15 12:00:00 UTC: the same calendar day in every time zone, which the zip's
+// local date and time show.
+constexpr time_t kDataZipEntryTime = 961070400;
 }  // namespace
 
 bool WriteDataZip(const std::string& path, const std::vector<DataZipEntry>& entries)

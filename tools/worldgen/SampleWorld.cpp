@@ -387,7 +387,9 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
     world.plainFiles.push_back({"models/coll/vx_ground.col", levelCol});
 
     for (const SampleWorldModel& m : kSampleModels) {
-        const std::string dff = Worldgen_ModelFile(ModelShape(m.id));
+        WorldgenModel shape = ModelShape(m.id);
+        shape.name = m.name;
+        const std::string dff = Worldgen_ModelFile(shape);
         if (dff.empty())
             return Fail(std::string("the model ") + m.name + " could not be written");
         world.archive.push_back({std::string(m.name) + ".dff", m.scrambled ? Worldgen_ScrambleBuffer(dff, scramble) : dff});
