@@ -181,15 +181,13 @@ make_webapi_root() {
   echo "1" >"$root/cdn/files/sample/version.txt"
   {
     printf '['
-    for f in "$root/cdn/files/data.zip" "$root/cdn/files/models/vornix.img" "$root/cdn/files/models/vx_town.txd" \
-      "$root/cdn/files/models/coll/vx_ground.col" "$root/cdn/files/sample/readme.txt" \
-      "$root/cdn/files/sample/version.txt"; do
+    while IFS= read -r f; do
       rel="${f#"$root/cdn/"}"
       ((first)) || printf ','
       first=0
       printf '{"name":"%s","path":"%s/","size":%s,"date":%s}' "$(basename "$rel")" "$(dirname "$rel")" \
         "$(stat -c %s "$f")" "$(cksum <"$f" | cut -d' ' -f1)"
-    done
+    done < <(find "$root/cdn/files" -type f | LC_ALL=C sort)
     printf ']\n'
   } >"$root/cdn/api.json"
 }

@@ -25,6 +25,7 @@
 #include "src/rw/ClumpRead.h"
 #include "src/rw/NodeName.h"
 #include "src/rw/TxdStore.h"
+#include "src/tdb/TexDbImage.h"
 #include "streaming/CdStream.h"
 #include "streaming/ColModel.h"
 #include "streaming/CollisionFile.h"
@@ -159,8 +160,9 @@ TEST_F(SampleWorldTest, SameBytesOnEveryRun)
         EXPECT_EQ(ReadWholeFile(entry.path()), ReadWholeFile(std::filesystem::path(other.Path()) / relative))
             << relative;
     }
-    // Dictionary, level collision file, data.zip and the archive.
-    EXPECT_EQ(files, 4u);
+    // Dictionary, level collision file, data.zip, the archive and two database archives
+    // per format.
+    EXPECT_EQ(files, 4u + 2 * std::size(kSampleWorldTexDbFormats));
 }
 
 TEST_F(SampleWorldTest, EveryFileTheLevelListNamesOpensAtItsColumn)
@@ -518,6 +520,56 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
     }
     EXPECT_EQ(models, int(SampleWorld_Models().size()));
     EXPECT_EQ(used.size(), size_t(dict->count()));  // no texture is left unused
+    dict->destroy();
+}
+
+TEST_F(SampleWorldTest, TextureDatabaseHoldsTheDictionarysTexturesInEveryFormat)
+{
+    // The database list names the database at its column.
+    std::vector<std::string> databases;
+    for (const std::string& line : DataLines("DATA\\TEXDB.DAT"))
+        if (line.compare(0, 5, "TEXDB") == 0)
+            databases.push_back(line.substr(6));
+    EXPECT_EQ(databases, std::vector<std::string>{kSampleWorldTexDb});
+
+    const std::string txdFile = ReadWholeFile(std::filesystem::path(data.Path()) / "models/vx_town.txd");
+    rw::StreamMemory stream;
+    stream.open(reinterpret_cast<const uint8_t*>(txdFile.data()), uint32_t(txdFile.size()), rw::STREAMREAD);
+    uint32_t length = 0;
+    ASSERT_TRUE(rw::findChunk(&stream, rw::ID_TEXDICTIONARY, &length, nullptr));
+    rw::TexDictionary* dict = TexDictionaryStreamRead(&stream);
+    ASSERT_NE(dict, nullptr);
+    for (const char* format : kSampleWorldTexDbFormats) {
+        const std::string base = data.Path() + "/" + kSampleWorldTexDb + "." + format + ".zip";
+        auto index = CZipArchive::Open((base + ".tmb").c_str());
+        auto full = CZipArchive::Open(base.c_str());
+        ASSERT_TRUE(index && full) << base;
+        EXPECT_EQ(index->GetEntryCount(), dict->count()) << format;
+        EXPECT_EQ(full->GetEntryCount(), dict->count()) << format;
+        for (rw::Texture* texture = dict->first; texture; texture = texture->inDictNext) {
+            const std::string name = texture->name;
+            for (const bool reduced : {true, false}) {
+                const CZipArchive& archive = reduced ? *index : *full;
+                const int32_t entry = archive.FindEntry((name + (reduced ? ".ktx" : ".btx")).c_str());
+                ASSERT_GE(entry, 0) << format << " " << name;
+                Bytes record(size_t(archive.GetEntrySize(entry)));
+                size_t written = 0;
+                ASSERT_TRUE(archive.ExtractEntry(entry, record.data(), record.size(), &written));
+                TexDbImage image{};
+                ASSERT_TRUE(TexDb_ReadImage(record.data(), written, kTexDbMaxLevels, &image)) << name;
+                EXPECT_FALSE(image.IsCompressed());
+                EXPECT_EQ(image.width, reduced ? 32u : 64u) << name;
+                ASSERT_EQ(image.levels[0].size, image.width * image.height * 4) << name;
+                if (!reduced) {  // the same pixels as the dictionary's texture
+                    rw::Raster* raster = texture->raster;
+                    const uint8_t* pixels = raster->lock(0, rw::Raster::LOCKREAD);
+                    ASSERT_NE(pixels, nullptr);
+                    EXPECT_EQ(std::memcmp(pixels, image.levels[0].data, image.levels[0].size), 0) << name;
+                    raster->unlock(0);
+                }
+            }
+        }
+    }
     dict->destroy();
 }
 

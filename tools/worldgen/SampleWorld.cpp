@@ -195,6 +195,8 @@ std::vector<SampleWorldInstance> SampleWorld_Instances(const std::string& place)
 namespace {
 
 enum { kTextureSize = 64 };
+// Database record flags: uncompressed (bit 3), no alpha.
+constexpr uint32_t kTexDbUncompressedOpaque = 1u << 3;
 
 uint32_t TexelHash(uint32_t x, uint32_t y, uint32_t seed)
 {
@@ -345,7 +347,30 @@ std::string SurfaceFile()
 
 std::string TexDbListFile()
 {
-    return "# Texture databases: none; the sample world's textures are in models\\vx_town.txd\n";
+    return std::string("# Texture databases: the sample world's textures, found by name\nTEXDB ") + kSampleWorldTexDb +
+           "\n";
+}
+
+// A database record of the texture: 32-bit pixels, one level; `halve` box-filters it to
+// half its size first (the reduced image of the index archive).
+std::string TexDbRecord(const WorldgenTexture& t, bool halve)
+{
+    const int32_t w = halve ? t.width / 2 : t.width, h = halve ? t.height / 2 : t.height;
+    TexDbWriterImage image = TexDbWriter_SolidRgba8(uint32_t(w), uint32_t(h), 1, 0);
+    image.flags = kTexDbUncompressedOpaque;
+    std::string& level = image.levels[0];
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            for (int32_t c = 0; c < 4; ++c) {
+                int sum = 0, n = 0;
+                for (int32_t dy = 0; dy <= (halve ? 1 : 0); ++dy)
+                    for (int32_t dx = 0; dx <= (halve ? 1 : 0); ++dx, ++n) {
+                        const int32_t sx = halve ? 2 * x + dx : x, sy = halve ? 2 * y + dy : y;
+                        sum += t.rgba[(size_t(sy) * size_t(t.width) + size_t(sx)) * 4 + size_t(c)];
+                    }
+                level[(size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(c)] = char(uint8_t(sum / n));
+            }
+    return TexDbWriter_Record(image);
 }
 
 // ---- 5. Building and writing --------------------------------------------------------
@@ -370,10 +395,13 @@ bool WritePlainFile(const std::filesystem::path& path, const std::string& bytes)
 bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
 {
     SampleWorld world;
-    const std::string txd = Worldgen_TexDictionaryFile(SampleTextures());
+    const std::vector<WorldgenTexture> textures = SampleTextures();
+    const std::string txd = Worldgen_TexDictionaryFile(textures);
     if (txd.empty())
         return Fail("the texture dictionary could not be written");
     world.plainFiles.push_back({std::string("models/") + kSampleWorldTxd + ".txd", txd});
+    for (const WorldgenTexture& t : textures)
+        world.textureDatabase.push_back({t.name, TexDbRecord(t, true), TexDbRecord(t, false)});
 
     // Collision: the level file's own file, then the archive's files in name order.
     std::string levelCol;
@@ -424,6 +452,10 @@ bool SampleWorld_Write(const SampleWorld& world, const std::string& dataFolder)
         data.push_back({f.path, f.bytes, false});
     for (const SampleWorldFile& f : world.archive)
         archive.push_back({f.path, f.bytes, false});
-    return WriteDataZip((root / "data.zip").string(), data) &&
-           WriteDataZip((root / kSampleWorldArchive).string(), archive);
+    if (!WriteDataZip((root / "data.zip").string(), data) || !WriteDataZip((root / kSampleWorldArchive).string(), archive))
+        return false;
+    for (const char* format : kSampleWorldTexDbFormats)
+        if (!TexDbWriter_WriteDatabase((root / kSampleWorldTexDb).string(), format, world.textureDatabase))
+            return false;
+    return true;
 }

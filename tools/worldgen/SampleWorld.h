@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/texdb/TexDbWriter.h"
 #include "tools/worldgen/WorldgenWriter.h"
 
 struct SampleWorldModel {
@@ -31,9 +32,14 @@ struct SampleWorldInstance {
 // The instances of one instance file ("town" or "hamlet").
 std::vector<SampleWorldInstance> SampleWorld_Instances(const std::string& place);
 
-// The texture dictionary's name (slot and file) and the archive's path.
+// The texture dictionary's name (slot and file), the archive's path and the texture
+// database's path (archives "<path>.<format>.zip.tmb" and "<path>.<format>.zip").
 inline constexpr const char* kSampleWorldTxd = "vx_town";
 inline constexpr const char* kSampleWorldArchive = "models/vornix.img";
+inline constexpr const char* kSampleWorldTexDb = "texdb/vx_town";
+// The database is written in every format the client may choose: its records are
+// uncompressed, which every format's archive may hold.
+inline constexpr const char* kSampleWorldTexDbFormats[] = {"astc", "dxt", "etc2", "pvrtc"};
 // The LOD pair of LODS.INFO: the tall block and its distant stand-in.
 inline constexpr int32_t kSampleWorldTallBlockId = 2004;
 inline constexpr int32_t kSampleWorldTallLodId = 2010;
@@ -49,11 +55,12 @@ struct SampleWorld {
     std::vector<SampleWorldFile> plainFiles;   // dictionary and level collision file
     std::vector<SampleWorldFile> dataZip;      // DATA/... entries of data.zip
     std::vector<SampleWorldFile> archive;      // entries of models/vornix.img, in order
+    std::vector<TexDbWriterTexture> textureDatabase;  // the dictionary's textures again
 };
 
 // Builds the world's files (the engine must be open with node names: WorldgenEngine).
 // False (message on standard error) when a writer fails.
 bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out);
-// Writes the files into the data folder (folders made): the plain files, data.zip and
-// models/vornix.img. False (message on standard error) on failure.
+// Writes the files into the data folder (folders made): the plain files, data.zip,
+// models/vornix.img and the texture database's archives. False (message on standard error) on failure.
 bool SampleWorld_Write(const SampleWorld& world, const std::string& dataFolder);
