@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numbers>
 #include <set>
 #include <sstream>
 
@@ -312,7 +313,7 @@ TEST_F(SampleWorldTest, InstancesScanIntoTheGridWithTheirHeadings)
             EXPECT_FLOAT_EQ(y, expected[i].y);
             EXPECT_NEAR(rx * rx + ry * ry + rz * rz + rw * rw, 1.0f, 1e-5f) << inst[i];
             // The loader turns by -2 acos(w) about (rx, ry, rz): back to the heading about +z.
-            const double turn = -2.0 * std::acos(double(rw)) * 180.0 / M_PI;
+            const double turn = -2.0 * std::acos(double(rw)) * 180.0 / std::numbers::pi;
             const double heading = rz < 0 ? -turn : turn;
             EXPECT_NEAR(std::fmod(heading + 360.0, 360.0), expected[i].headingDegrees, 1e-3) << inst[i];
             const int cx = int((x + 4000) / 200), cy = int((y + 4000) / 200);

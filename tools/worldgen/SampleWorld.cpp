@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numbers>
 
 #include "tools/datazip/DataZipWriter.h"
 
@@ -306,7 +307,7 @@ std::string InstanceFile(const std::string& place)
     for (const SampleWorldInstance& i : SampleWorld_Instances(place)) {
         // A heading h about +z is written as the axis (0, 0, -sin(h/2)) and w = cos(h/2):
         // the loader turns by -2 acos(w) about that axis.
-        const double half = i.headingDegrees * M_PI / 360.0;
+        const double half = i.headingDegrees * std::numbers::pi / 360.0;
         const double w = i.headingDegrees == 0 ? 1.0 : std::cos(half);
         const double z = i.headingDegrees == 0 ? 0.0 : -std::sin(half);
         s += std::to_string(i.modelId) + ", " + ModelName(i.modelId) + ", 0, " + Worldgen_Number(i.x) + ", " +
