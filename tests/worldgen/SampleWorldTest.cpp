@@ -169,7 +169,7 @@ TEST_F(SampleWorldTest, SameBytesOnEveryRun)
 TEST_F(SampleWorldTest, EveryFileTheLevelListNamesOpensAtItsColumn)
 {
     const std::vector<std::string> lines = DataLines("DATA\\CONFIG.DAT");
-    // Keyword, argument column, and whether the archive reader (not the file manager) opens it.
+    // Keyword and the column its argument starts at.
     struct Keyword {
         const char* word;
         size_t column;
@@ -201,7 +201,8 @@ TEST_F(SampleWorldTest, EveryFileTheLevelListNamesOpensAtItsColumn)
     }
     EXPECT_TRUE(exited);
     EXPECT_TRUE(archiveBeforeInstances);
-    EXPECT_EQ(seen, (std::map<std::string, int>{{"CDIMAGE", 1}, {"COLFILE", 1}, {"IDE", 1}, {"IPL", 2}, {"TEXDICTION", 1}}));
+    const std::map<std::string, int> expected{{"CDIMAGE", 1}, {"COLFILE", 1}, {"IDE", 1}, {"IPL", 2}, {"TEXDICTION", 1}};
+    EXPECT_EQ(seen, expected);
 }
 
 TEST_F(SampleWorldTest, ObjectTypesAndTablesScanAsTheLoadersScanThem)
@@ -365,7 +366,8 @@ TEST_F(SampleWorldTest, ArchiveEntriesAreFoundByNameAndStreamThroughTheReader)
     int scrambled = 0;
     for (auto [name, bytes] : entries) {
         const SampleWorldModel* model = FindModel(name.substr(0, name.find('.')));
-        const bool wantScrambled = model ? model->scrambled : name == "vx_street.col";
+        const bool wantScrambled =
+            model ? model->scrambled : name == kSampleWorldScrambledColFile + std::string(".col");
         uint32_t first = 0;
         std::memcpy(&first, bytes.data(), 4);
         EXPECT_EQ(first == marker, wantScrambled) << name;

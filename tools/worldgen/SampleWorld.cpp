@@ -421,10 +421,11 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
         const std::string dff = Worldgen_ModelFile(shape);
         if (dff.empty())
             return Fail(std::string("the model ") + m.name + " could not be written");
-        world.archive.push_back({std::string(m.name) + ".dff", m.scrambled ? Worldgen_ScrambleBuffer(dff, scramble) : dff});
+        world.archive.push_back(
+            {std::string(m.name) + ".dff", m.scrambled ? Worldgen_ScrambleBuffer(dff, scramble) : dff});
     }
     for (const auto& [name, bytes] : archiveCols) {
-        const bool scrambled = name == "vx_street";
+        const bool scrambled = name == kSampleWorldScrambledColFile;
         world.archive.push_back({name + ".col", scrambled ? Worldgen_ScrambleBuffer(bytes, scramble) : bytes});
     }
 
@@ -453,7 +454,8 @@ bool SampleWorld_Write(const SampleWorld& world, const std::string& dataFolder)
         data.push_back({f.path, f.bytes, false});
     for (const SampleWorldFile& f : world.archive)
         archive.push_back({f.path, f.bytes, false});
-    if (!WriteDataZip((root / "data.zip").string(), data) || !WriteDataZip((root / kSampleWorldArchive).string(), archive))
+    if (!WriteDataZip((root / "data.zip").string(), data) ||
+        !WriteDataZip((root / kSampleWorldArchive).string(), archive))
         return false;
     for (const char* format : kSampleWorldTexDbFormats)
         if (!TexDbWriter_WriteDatabase((root / kSampleWorldTexDb).string(), format, world.textureDatabase))

@@ -37,6 +37,8 @@ std::vector<SampleWorldInstance> SampleWorld_Instances(const std::string& place)
 inline constexpr const char* kSampleWorldTxd = "vx_town";
 inline constexpr const char* kSampleWorldArchive = "models/vornix.img";
 inline constexpr const char* kSampleWorldTexDb = "texdb/vx_town";
+// The archive's collision file that is scrambled (besides the models marked scrambled).
+inline constexpr const char* kSampleWorldScrambledColFile = "vx_street";
 // The database is written in every format the client may choose: its records are
 // uncompressed, which every format's archive may hold.
 inline constexpr const char* kSampleWorldTexDbFormats[] = {"astc", "dxt", "etc2", "pvrtc"};
