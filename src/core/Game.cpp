@@ -60,6 +60,8 @@ namespace {
 
 bool gGameInitialised = false;
 
+void EndSceneCameraUpdate();
+
 // The colour the view is cleared to until the world draws: a dusk sky
 // (0.20, 0.32, 0.45).
 constexpr rw::RGBA kClearColour = {51, 82, 115, 255};
@@ -88,7 +90,9 @@ int Game_HandleEvent(int32_t code, void* argument)
         return Game_InitRenderer() ? kSkelEventDone : kSkelEventFailed;
     }
     case SKEL_ENGINE_STOP:
+        // The game's stores hold engine objects: they go while the engine is still up.
         Game_ShutdownRenderer();
+        Game_Terminate();
         Skel_RwTerminate();
         return kSkelEventDone;
     case SKEL_INITIALISE:
@@ -222,12 +226,17 @@ void Game_ShutdownRenderer()
     RpWorld* world = Skel_GetMainWorld();
     GameSteps_Note(GameStep::Lights_Destroy);
     Lights_Destroy(world);
+    RwCamera* camera = Skel_GetMainCamera();
+    // A loading frame leaves the camera's update open for the next frame to end.
+    EndSceneCameraUpdate();
     if (world) {
-        if (RwCamera* camera = Skel_GetMainCamera())
+        if (camera)
             RpWorldRemoveCamera(world, camera);
         RpWorldDestroy(world);
         Skel_SetMainWorld(nullptr);
     }
+    DestroyCameraWithBuffers(camera);
+    Skel_SetMainCamera(nullptr);
     GameSteps_Note(GameStep::EntityVisibility_Shutdown);
     EntityVisibility_Shutdown();
 }

@@ -15,6 +15,7 @@
 #include "platform/glview/GLViewHost.h"
 #include "platform/rw/Camera.h"
 #include "platform/rw/Clump.h"
+#include "platform/rw/Engine.h"
 #include "platform/rw/Raster.h"
 #include "src/core/DebugLog.h"
 #include "src/core/GameSteps.h"
@@ -180,6 +181,15 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
               (std::vector<std::string>{"5=0", "6=0", "10=1", "8=5", "9=6", "13=1"}));
 }
 
+// However a test ends, the game thread stops before what its observer writes goes away.
+struct StopGameAtEnd {
+    ~StopGameAtEnd()
+    {
+        Skel_StopMainThread();
+        GameSteps_SetObserver(nullptr, nullptr);
+        Skel_ResetMainThreadForTest();
+    }
+};
 
 // The first draw call starts the game thread, which walks its states and records
 // frames; the UI thread executes them into the drawable.
@@ -209,15 +219,7 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
     } restoreServices;  // outlives the game thread's stop below
     std::vector<RecordedStep> steps;  // written by the game thread only until it is joined
     GameSteps_SetObserver(RecordStep, &steps);
-    // However the test ends, the game thread stops before steps goes away.
-    struct StopGame {
-        ~StopGame()
-        {
-            Skel_StopMainThread();
-            GameSteps_SetObserver(nullptr, nullptr);
-            Skel_ResetMainThreadForTest();
-        }
-    } stopGame;
+    StopGameAtEnd stopGame;
     host->SetDrawCallback(Skel_DrawFrame);
 
     // The loading frame and each of the 15 loading steps end a draw call; then frames
@@ -321,6 +323,58 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
     EXPECT_EQ(bars, (std::vector<std::string>{"CGame::Process", "DMAudio.Service", "CnstrRenderList", "PreRender",
                                               "RenderScene", "RenderEffects", "RenderMotionBlur", "Render2dStuff",
                                               "RenderMenus", "Render2dStuff-Fade"}));
+}
+
+// The host's stop sends the engine-stop event: the renderer, the game's stores and the
+// engine go in that order, and a second start-up in the same process begins afresh
+// and draws again.
+TEST(GameThreadTest, StopShutsTheGameDownInOrderAndASecondStartUpDrawsAfresh)
+{
+    TempDataHome home;
+    home.WriteGameFile("config/stream_scramble.ini", kScrambleSettings);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        auto host = glview::ViewHost::CreateHeadless(64, 32);
+        ASSERT_NE(host, nullptr);
+        Skel_SetStartParams(64, 32, "Player", R"({"fps":1000})", 0.0f);
+        std::vector<RecordedStep> steps;
+        GameSteps_SetObserver(RecordStep, &steps);
+        StopGameAtEnd stopGame;
+        host->SetDrawCallback(Skel_DrawFrame);
+        for (int i = 0; i < 16 + 2; ++i)
+            ASSERT_TRUE(host->Refresh());
+        ASSERT_EQ(gGameState, GS_PLAYING_GAME);
+        ASSERT_NE(Skel_GetMainWorld(), nullptr);
+        const std::vector<uint8_t> pixels = host->ReadPixels();
+        ASSERT_EQ(pixels.size(), 64u * 32u * 4u);
+        EXPECT_NEAR(pixels[0], 51, 2);
+        EXPECT_NEAR(pixels[2], 115, 2);
+
+        Skel_StopMainThread();
+        GameSteps_SetObserver(nullptr, nullptr);
+        EXPECT_TRUE(Skel_MainThreadFinished());
+        // Nothing of the first game is left for the second to find.
+        EXPECT_EQ(Skel_GetMainWorld(), nullptr);
+        EXPECT_EQ(Skel_GetMainCamera(), nullptr);
+        EXPECT_EQ(Lights_GetAmbient(), nullptr);
+        EXPECT_EQ(CTxdStore::ms_pTxdPool, nullptr);
+        EXPECT_EQ(rw::Engine::state(), rw::ENGINE_DEAD);
+
+        // After the last frame: the renderer's release, then the game's end.
+        size_t lastShow = 0;
+        for (size_t i = 0; i < steps.size(); ++i)
+            if (steps[i].name == "Skel_ShowFrame")
+                lastShow = i;
+        std::vector<std::string> after;
+        for (size_t i = lastShow + 1; i < steps.size(); ++i)
+            after.push_back(steps[i].name);
+        const std::vector<std::string> shutdown = {
+            "Game_ShutdownRenderer", "LoadingScreen_UnloadSplash", "CHud_Shutdown", "CFont_Shutdown",
+            "CPlayerInfo_DeleteTextures", "NameTags_RemoveSkinSlot", "RwHelper_DestroyDebugCharset", "Lights_Destroy",
+            "RwCameraEndUpdate", "EntityVisibility_Shutdown", "Game_Terminate", "CTxdStore_Shutdown",
+            "CPedStats_Shutdown", "CdStream_Shutdown"};
+        EXPECT_EQ(after, shutdown);
+    }
 }
 
 // When the system refuses the game thread, the draw calls say so and keep returning,

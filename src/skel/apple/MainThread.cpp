@@ -119,7 +119,18 @@ int mainThread(SkelStartParamsRecord* params)
         Skel_Sleep(10);
         Skel_MainLoopTurn();
     }
+    Skel_MainThreadShutDown();
     return 1;
+}
+
+void Skel_MainThreadShutDown()
+{
+    Skel_HandleEvent(SKEL_ENGINE_STOP, nullptr);
+    // The teardown recorded deletes and frees of GL objects: the UI thread, still serving
+    // draw calls until this thread ends, runs them now.
+    RenderQueue::WaitForFlush();
+    gGameState = GS_START_UP;
+    SkelSurfaceLost = false;
 }
 
 void Skel_RequestMainThreadStop()
@@ -418,6 +429,8 @@ void Skel_RwTerminate()
 }
 
 rw::Camera* Skel_GetMainCamera() { return gMainCamera; }
+
+void Skel_SetMainCamera(rw::Camera* camera) { gMainCamera = camera; }
 
 rw::World* Skel_GetMainWorld() { return gMainWorld; }
 
