@@ -49,6 +49,8 @@
 #include "src/rw/RwHelper.h"
 #include "src/rw/TxdStore.h"
 #include "src/skel/apple/MainThread.h"
+#include "src/tdb/TextureDatabaseRuntime.h"
+#include "streaming/FileLoader.h"
 #include "streaming/FileMgr.h"
 #include "streaming/SurfaceTable.h"
 
@@ -187,7 +189,8 @@ bool Game_AttachPlugins()
 bool Game_InitRenderer()
 {
     GameSteps_Note(GameStep::Game_InitRenderer);
-    GameSteps_StandIn(GameStep::TextureDatabaseRuntime_StartStreamingThread);
+    GameSteps_Note(GameStep::TextureDatabaseRuntime_StartStreamingThread);
+    TextureDatabaseRuntime::StartStreamingThread();
     GameSteps_Note(GameStep::CTxdStore_Initialise);
     CTxdStore::Initialise();
     GameSteps_Note(GameStep::EntityVisibility_Initialise);
@@ -195,13 +198,17 @@ bool Game_InitRenderer()
     // The main camera is made by the skeleton's start-up, which follows and adds it to
     // this world.
     RpWorld* world = RpWorldCreate();
-    if (!world)
+    if (!world) {
+        // Nothing shuts the renderer down after a failed start: its reader thread goes now.
+        TextureDatabaseRuntime::Shutdown();
         return false;
+    }
     Skel_SetMainWorld(world);
     GameSteps_Note(GameStep::Lights_Create);
     Lights_Create(world);
     DebugLog("[Debug]: loading texdb\n");
-    GameSteps_StandIn(GameStep::CFileLoader_LoadTextureDatabases);
+    GameSteps_Note(GameStep::CFileLoader_LoadTextureDatabases);
+    CFileLoader::LoadTextureDatabases("DATA\\TEXDB.DAT");
     GameSteps_StandIn(GameStep::CFont_Initialise);
     GameSteps_StandIn(GameStep::ImGuiOverlay_Initialise);
     GameSteps_StandIn(GameStep::CHud_Initialise);
@@ -239,6 +246,9 @@ void Game_ShutdownRenderer()
     Skel_SetMainCamera(nullptr);
     GameSteps_Note(GameStep::EntityVisibility_Shutdown);
     EntityVisibility_Shutdown();
+    // Its reader thread ends; the textures only the databases held go with them.
+    GameSteps_Note(GameStep::TextureDatabaseRuntime_Shutdown);
+    TextureDatabaseRuntime::Shutdown();
 }
 
 void Game_Terminate()
@@ -480,7 +490,8 @@ void CGame::Process()
     // Rain, wind and lightning come with the weather module's update.
     GameSteps_Note(GameStep::Weather_Update);
     Weather_Update();
-    GameSteps_StandIn(GameStep::TextureDatabaseRuntime_Update);
+    GameSteps_Note(GameStep::TextureDatabaseRuntime_Update);
+    TextureDatabaseRuntime::Update();
     for (GameStep step : {GameStep::CHeli_UpdateHelis, GameStep::CSkidmarks_Update, GameStep::ChatLog_Update,
                           GameStep::CGlass_Update, GameStep::CEventList_Update, GameStep::CParticle_Update,
                           GameStep::Fires_Update})

@@ -22,13 +22,16 @@
     X(Lights_Create) X(Lights_Destroy) X(Lights_SetTimeOfDayColours) X(Lights_SetDefaultAmbient) X(Lights_SetAlternateAmbient) \
     X(RwHelper_SetDefaultRenderStates) X(RwHelper_DestroyDebugCharset) \
     X(EntityVisibility_Initialise) X(EntityVisibility_Shutdown) X(EntityVisibility_SetCamera) \
-    X(CustomPipelines_UpdateDayNightBalance) X(CustomPipelines_ResetQueues) X(VehiclePipeline_ResetQueues) X(CustomPipelines_RenderFirstPass) X(VehiclePipeline_RenderOpaqueQueue) X(VehiclePipeline_RenderAlphaQueue)
+    X(CustomPipelines_UpdateDayNightBalance) X(CustomPipelines_ResetQueues) X(VehiclePipeline_ResetQueues) X(CustomPipelines_RenderFirstPass) X(VehiclePipeline_RenderOpaqueQueue) X(VehiclePipeline_RenderAlphaQueue) \
+    X(TextureDatabaseRuntime_StartStreamingThread) \
+    X(CFileLoader_LoadTextureDatabases) \
+    X(TextureDatabaseRuntime_Update) \
+    X(TextureDatabaseRuntime_Shutdown)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
     /* start-up */                                                                                            \
-    X(CdStream_OpenImage) X(TextureDatabaseRuntime_StartStreamingThread)              \
-    X(CFileLoader_LoadTextureDatabases) X(CFont_Initialise)   \
+    X(CdStream_OpenImage) X(CFont_Initialise)   \
     X(ImGuiOverlay_Initialise) X(CHud_Initialise) X(CarTextures_Reset) X(NameTags_CreateSkinSlot)             \
     X(PlateTextures_Initialise) X(EffectModel_Initialise) X(EffectTextures_Initialise)                        \
     X(LoadingScreen_UnloadSplash) X(CHud_Shutdown) X(CFont_Shutdown) X(CPlayerInfo_DeleteTextures)            \
@@ -65,7 +68,7 @@
     X(ChatInput_Process) X(CNetTextDrawPool_ProcessTouches) X(TouchEventBar_Process) X(ChatLog_ProcessTouch)  \
     X(TouchLayout_Process) X(InstanceGrid_Update) X(CPad_UpdatePads) X(CSkyDome_UpdateStarfield)             \
     X(CNetChatBubblePool_Process) X(WorldFocus_Update) X(CStreaming_Update) X(PlayerCoordOverride_Teleport)   \
-    X(TextureDatabaseRuntime_Update) X(CHeli_UpdateHelis) X(CSkidmarks_Update) X(ChatLog_Update)              \
+    X(CHeli_UpdateHelis) X(CSkidmarks_Update) X(ChatLog_Update)              \
     X(CGlass_Update) X(CEventList_Update) X(CParticle_Update) X(Fires_Update) X(Weapons_Update)               \
     X(CarGenerators_Process) X(VehicleRecordList_Update) X(CClouds_Update) X(CWaterCannons_Update)            \
     X(CWorld_Process) X(PlayerPickups_Process) X(CRubbish_Update) X(CSpecialFX_Update) X(Sky_Update)          \

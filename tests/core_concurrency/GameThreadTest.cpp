@@ -30,7 +30,9 @@
 #include "src/rw/Lights.h"
 #include "src/rw/RenderServices.h"
 #include "src/rw/TxdStore.h"
+#include "src/tdb/TextureDatabaseRuntime.h"
 #include "tests/core/ScrambleTestSupport.h"
+#include "tools/texdb/TexDbWriter.h"
 
 namespace fs = std::filesystem;
 
@@ -60,6 +62,7 @@ public:
         std::error_code ignored;
         fs::remove_all(path_, ignored);
     }
+    std::string GameFile(const std::string& relative) const { return (fs::path(path_) / "files" / relative).string(); }
     void WriteGameFile(const std::string& relative, const std::string& text) const
     {
         const fs::path full = fs::path(path_) / "files" / relative;
@@ -325,18 +328,71 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
                                               "RenderMenus", "Render2dStuff-Fade"}));
 }
 
+// Threads of this process whose kernel name starts with prefix (the kernel keeps 15
+// characters of a name).
+int CountThreadsNamed(const std::string& prefix)
+{
+    int count = 0;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/self/task", ec)) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        count += name.rfind(prefix, 0) == 0;
+    }
+    return count;
+}
+
+// Log lines of the game thread, kept while one test runs.
+std::vector<std::string>* gGameLog = nullptr;
+struct CaptureGameLog {
+    std::vector<std::string> lines;
+    CaptureGameLog()
+    {
+        gGameLog = &lines;
+        DebugLog_SetSink([](const char* text) { gGameLog->emplace_back(text); });
+    }
+    ~CaptureGameLog()
+    {
+        DebugLog_SetSink(nullptr);
+        gGameLog = nullptr;
+    }
+    size_t Count(const std::string& part) const
+    {
+        return static_cast<size_t>(
+            std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; }));
+    }
+};
+
+// A database "texdb/world" holding "loadsc0" for every format the device may pick, and
+// the list naming it.
+void WriteTextureDatabase(const TempDataHome& home)
+{
+    home.WriteGameFile("DATA/TEXDB.DAT", "# databases\nTEXDB texdb/world\nIDE ignored\n");
+    for (const std::string format : {"dxt", "pvrtc", "etc2", "astc"}) {
+        const TexDbWriterImage image = format == "pvrtc" ? TexDbWriter_SolidRgba8(4, 4, 1, 0x00FF00FF)
+                                                         : TexDbWriter_SolidCompressed(format, 4, 4, 1, 0x00FF00FF);
+        const std::string record = TexDbWriter_Record(image);
+        ASSERT_TRUE(TexDbWriter_WriteDatabase(home.GameFile("texdb/world"), format, {{"loadsc0", record, record}}));
+    }
+}
+
 // The host's stop sends the engine-stop event: the renderer, the game's stores and the
-// engine go in that order, and a second start-up in the same process begins afresh
-// and draws again.
+// engine go in that order, the texture databases' reader thread ends, and a second
+// start-up in the same process begins afresh and draws again. The first run has no
+// texture-database list, the second opens the database the list names.
 TEST(GameThreadTest, StopShutsTheGameDownInOrderAndASecondStartUpDrawsAfresh)
 {
     TempDataHome home;
     home.WriteGameFile("config/stream_scramble.ini", kScrambleSettings);
+    const int readersBefore = CountThreadsNamed("TexDBStreaming");
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
+        if (run == 1)
+            WriteTextureDatabase(home);
         auto host = glview::ViewHost::CreateHeadless(64, 32);
         ASSERT_NE(host, nullptr);
         Skel_SetStartParams(64, 32, "Player", R"({"fps":1000})", 0.0f);
+        CaptureGameLog log;
         std::vector<RecordedStep> steps;
         GameSteps_SetObserver(RecordStep, &steps);
         StopGameAtEnd stopGame;
@@ -349,6 +405,7 @@ TEST(GameThreadTest, StopShutsTheGameDownInOrderAndASecondStartUpDrawsAfresh)
         ASSERT_EQ(pixels.size(), 64u * 32u * 4u);
         EXPECT_NEAR(pixels[0], 51, 2);
         EXPECT_NEAR(pixels[2], 115, 2);
+        EXPECT_EQ(CountThreadsNamed("TexDBStreaming"), readersBefore + 1);
 
         Skel_StopMainThread();
         GameSteps_SetObserver(nullptr, nullptr);
@@ -358,7 +415,15 @@ TEST(GameThreadTest, StopShutsTheGameDownInOrderAndASecondStartUpDrawsAfresh)
         EXPECT_EQ(Skel_GetMainCamera(), nullptr);
         EXPECT_EQ(Lights_GetAmbient(), nullptr);
         EXPECT_EQ(CTxdStore::ms_pTxdPool, nullptr);
+        EXPECT_EQ(TextureDatabaseRuntime::GetDatabaseCount(), 0);
         EXPECT_EQ(rw::Engine::state(), rw::ENGINE_DEAD);
+        EXPECT_EQ(CountThreadsNamed("TexDBStreaming"), readersBefore);
+
+        // Without a list the game runs on without databases; with one, its database opens
+        // with both archives.
+        EXPECT_EQ(log.Count("No file DATA\\TEXDB.DAT"), run == 0 ? 1u : 0u);
+        EXPECT_EQ(log.Count("[Debug]: load db " + home.GameFile("texdb/world")), run == 1 ? 1u : 0u);
+        EXPECT_EQ(log.Count("[Debug]: No file " + home.GameFile("texdb/world")), 0u);
 
         // After the last frame: the renderer's release, then the game's end.
         size_t lastShow = 0;
@@ -371,8 +436,8 @@ TEST(GameThreadTest, StopShutsTheGameDownInOrderAndASecondStartUpDrawsAfresh)
         const std::vector<std::string> shutdown = {
             "Game_ShutdownRenderer", "LoadingScreen_UnloadSplash", "CHud_Shutdown", "CFont_Shutdown",
             "CPlayerInfo_DeleteTextures", "NameTags_RemoveSkinSlot", "RwHelper_DestroyDebugCharset", "Lights_Destroy",
-            "RwCameraEndUpdate", "EntityVisibility_Shutdown", "Game_Terminate", "CTxdStore_Shutdown",
-            "CPedStats_Shutdown", "CdStream_Shutdown"};
+            "RwCameraEndUpdate", "EntityVisibility_Shutdown", "TextureDatabaseRuntime_Shutdown", "Game_Terminate",
+            "CTxdStore_Shutdown", "CPedStats_Shutdown", "CdStream_Shutdown"};
         EXPECT_EQ(after, shutdown);
     }
 }
