@@ -19,6 +19,7 @@
 #include "gl3/Platform.h"
 #include "gl3/RenderQueue.h"
 #include "hud/ModelSnapshots.h"
+#include "hud/Sprite2d.h"
 #include "netgame/NetGame.h"
 #include "netgame/VoiceChat.h"
 #include "platform/rw/Camera.h"
@@ -223,7 +224,7 @@ bool Game_InitRenderer()
 void Game_ShutdownRenderer()
 {
     GameSteps_Note(GameStep::Game_ShutdownRenderer);
-    GameSteps_StandIn(GameStep::LoadingScreen_UnloadSplash);
+    LoadingScreen_UnloadSplash();
     GameSteps_StandIn(GameStep::CHud_Shutdown);
     GameSteps_StandIn(GameStep::CFont_Shutdown);
     GameSteps_StandIn(GameStep::CPlayerInfo_DeleteTextures);
@@ -620,7 +621,13 @@ int Screen_BeginWithClear(uint8_t r1, uint8_t g1, uint8_t b1, uint8_t r2, uint8_
         // A vertical gradient over the whole screen, (r1, g1, b1) at the top.
         char detail[48];
         snprintf(detail, sizeof detail, "%u %u %u > %u %u %u, %u", r1, g1, b1, r2, g2, b2, a);
-        GameSteps_StandIn(GameStep::Sprite2d_DrawRectCornerColours, detail);
+        GameSteps_Note(GameStep::Sprite2d_DrawRectCornerColours, detail);
+        const RwRaster* raster = RwCameraGetRaster(camera);
+        const CRect screen(0.0f, 0.0f, static_cast<float>(raster ? RwRasterGetWidth(raster) : SkelGlobals.width),
+                           static_cast<float>(raster ? RwRasterGetHeight(raster) : SkelGlobals.height));
+        const RwRGBA top = {r1, g1, b1, a};
+        const RwRGBA bottom = {r2, g2, b2, a};
+        Sprite2d_DrawRectCornerColours(screen, bottom, bottom, top, top);
     }
     return 1;
 }

@@ -26,7 +26,10 @@
     X(TextureDatabaseRuntime_StartStreamingThread) \
     X(CFileLoader_LoadTextureDatabases) \
     X(TextureDatabaseRuntime_Update) \
-    X(TextureDatabaseRuntime_Shutdown)
+    X(TextureDatabaseRuntime_Shutdown) \
+    X(LoadingScreen_LoadSplash) \
+    X(LoadingScreen_UnloadSplash) \
+    X(Sprite2d_DrawRectCornerColours)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -34,7 +37,7 @@
     X(CdStream_OpenImage) X(CFont_Initialise)   \
     X(ImGuiOverlay_Initialise) X(CHud_Initialise) X(CarTextures_Reset) X(NameTags_CreateSkinSlot)             \
     X(PlateTextures_Initialise) X(EffectModel_Initialise) X(EffectTextures_Initialise)                        \
-    X(LoadingScreen_UnloadSplash) X(CHud_Shutdown) X(CFont_Shutdown) X(CPlayerInfo_DeleteTextures)            \
+    X(CHud_Shutdown) X(CFont_Shutdown) X(CPlayerInfo_DeleteTextures)            \
     X(NameTags_RemoveSkinSlot) \
     X(CPedStats_Shutdown) X(CdStream_Shutdown)                                          \
     /* after the settings */                                                                                  \
@@ -42,7 +45,7 @@
     X(TempColModels_Initialise) X(CHandlingMgr_Initialise) X(CPedStats_Initialise)       \
     X(CTimeCycle_Initialise) X(LoadColourCycle) X(DMAudio_Initialise)                                         \
     /* the game's stages */                                                                                   \
-    X(LoadingScreen_LoadSplash) X(CPools_Initialise) X(TouchLayout_Apply) X(ChatLog_Initialise)            \
+    X(CPools_Initialise) X(TouchLayout_Apply) X(ChatLog_Initialise)            \
     X(ChatInput_Initialise) X(TouchEventBar_Init) X(NameTags_Initialise) X(Speedometer_Initialise)            \
                      \
     X(CGameLogic_Initialise) X(RadarNodeList_Initialise) X(CCamera_Init) X(DebugStrings_Clear)                \
@@ -95,7 +98,7 @@
     X(TouchLayout_DrawLabels) X(CNetTextDrawPool_Draw) X(NameTags_Draw) X(CNetChatBubblePool_Render)          \
     X(Speedometer_Draw) X(CChat_Render) X(TouchEventBar_Draw) X(ChatInput_DrawButtons) X(DrawTouchWidgets)    \
     X(CRadar_Draw) X(DrawBuildLine) X(Sprite2d_DrawFilledRect) X(ImGuiOverlay_EndFrame)                       \
-    X(Debug_DrawFrameCounter) X(Checkpoints_Render) X(DebugText_DrawQueued) X(Sprite2d_DrawRectCornerColours)
+    X(Debug_DrawFrameCounter) X(Checkpoints_Render) X(DebugText_DrawQueued)
 
 enum class GameStep : uint16_t {
 #define GAME_STEP_ENUM(name) name,

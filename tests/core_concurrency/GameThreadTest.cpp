@@ -378,7 +378,7 @@ void WriteTextureDatabase(const TempDataHome& home)
 
 // The host's stop sends the engine-stop event: the renderer, the game's stores and the
 // engine go in that order, the texture databases' reader thread ends, and a second
-// start-up in the same process begins afresh and draws again. The first run has no
+// start-up in the same process begins afresh and draws again, from its loading frame on. The first run has no
 // texture-database list, the second opens the database the list names.
 TEST(GameThreadTest, StopShutsTheGameDownInOrderAndASecondStartUpDrawsAfresh)
 {
@@ -397,7 +397,20 @@ TEST(GameThreadTest, StopShutsTheGameDownInOrderAndASecondStartUpDrawsAfresh)
         GameSteps_SetObserver(RecordStep, &steps);
         StopGameAtEnd stopGame;
         host->SetDrawCallback(Skel_DrawFrame);
-        for (int i = 0; i < 16 + 2; ++i)
+        // The first loading frame: red at the top fading to black at the bottom.
+        ASSERT_TRUE(host->Refresh());
+        const std::vector<uint8_t> loading = host->ReadPixels();
+        ASSERT_EQ(loading.size(), 64u * 32u * 4u);
+        auto at = [&loading](int x, int y, int channel) {
+            return int(loading[(size_t(y) * 64 + size_t(x)) * 4 + size_t(channel)]);
+        };
+        for (int x : {0, 63}) {
+            EXPECT_GE(at(x, 0, 0), 240);
+            EXPECT_NEAR(at(x, 16, 0), 124, 12);
+            EXPECT_LE(at(x, 31, 0), 12);
+            EXPECT_LE(at(x, 0, 1) + at(x, 0, 2) + at(x, 16, 1) + at(x, 16, 2), 8);
+        }
+        for (int i = 0; i < 16 + 1; ++i)
             ASSERT_TRUE(host->Refresh());
         ASSERT_EQ(gGameState, GS_PLAYING_GAME);
         ASSERT_NE(Skel_GetMainWorld(), nullptr);
