@@ -16,7 +16,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/shell/Bridge.h"
-#include "gl3/Platform.h"
 #include "gl3/RenderQueue.h"
 #include "hud/ModelSnapshots.h"
 #include "hud/Sprite2d.h"
@@ -24,10 +23,7 @@
 #include "netgame/VoiceChat.h"
 #include "platform/rw/Camera.h"
 #include "platform/rw/Clump.h"
-#include "platform/rw/HAnim.h"
-#include "platform/rw/MatFX.h"
 #include "platform/rw/Raster.h"
-#include "platform/rw/Skin.h"
 #include "src/core/Clock.h"
 #include "src/core/DebugLog.h"
 #include "src/core/FrontEndSettings.h"
@@ -143,15 +139,15 @@ bool Game_AttachPlugins()
 {
     // In order, stopping at the first failure. The animation-blending plugin attaches
     // after the visibility ones as it is built.
-    if (!rw::World::pluginAttach()) {
+    if (!RpWorldPluginAttach()) {
         printf("Couldn't attach world plugin\n");
         return false;
     }
-    if (!rw::Skin::pluginAttach()) {
+    if (!RpSkinPluginAttach()) {
         printf("Couldn't attach RpSkin plugin\n");
         return false;
     }
-    if (!rw::HAnimHierarchy::pluginAttach()) {
+    if (!RpHAnimPluginAttach()) {
         printf("Couldn't attach RpHAnim plugin\n");
         return false;
     }
@@ -163,12 +159,11 @@ bool Game_AttachPlugins()
         printf("Couldn't attach visibility plugins\n");
         return false;
     }
-    if (!rw::MatFX::pluginAttach()) {
+    // With its GL3 side (uniforms and driver plugin).
+    if (!RpMatFXPluginAttach()) {
         printf("Couldn't attach RpMatFX plugin\n");
         return false;
     }
-    // The material effects' GL3 side.
-    rw::gl3::initMatFX();
     if (!ClumpCollision_PluginAttach()) {
         DebugLog("[Debug]: Couldn't attach ClumpCollision plugin\n");
         return false;

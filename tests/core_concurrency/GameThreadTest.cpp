@@ -269,6 +269,10 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
     EXPECT_TRUE(unattached.empty()) << unattached.size() << " render buffers attached to nothing, first "
                                     << unattached.front();
 
+    // The engine was started through the RW-style interface, which expands palettised
+    // images to 32 bits from then on.
+    EXPECT_FALSE(rw::Engine::paletteSupport());
+
     // The world holds the main camera and the scene lights: ambient, sun and four extra
     // directional lights, the extra ones off.
     rw::World* world = Skel_GetMainWorld();
