@@ -93,6 +93,23 @@ void RecordStep(GameStep step, const char* detail, void* context)
     static_cast<std::vector<RecordedStep>*>(context)->push_back({GameStep_Name(step), detail ? detail : ""});
 }
 
+// What the renderer still held when its shutdown began (the stop then releases it all).
+struct AtShutdown {
+    rw::Camera* visibilityCamera = nullptr;
+    int32_t visibilityClumpOffset = -1;
+};
+AtShutdown gAtShutdown;
+
+// RecordStep, and a look at the renderer as its shutdown begins (on the game thread).
+void RecordStepAndShutdown(GameStep step, const char* detail, void* context)
+{
+    RecordStep(step, detail, context);
+    if (step == GameStep::Game_ShutdownRenderer) {
+        gAtShutdown.visibilityCamera = EntityVisibility_GetCamera();
+        gAtShutdown.visibilityClumpOffset = rw::getPluginOffset(rw::PLUGINKIND_CLUMP, kVisibilityClumpPluginId);
+    }
+}
+
 void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
 {
     std::vector<std::string> names;
@@ -221,7 +238,8 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
         ~RestoreServices() { RenderServices_Set(nullptr); }
     } restoreServices;  // outlives the game thread's stop below
     std::vector<RecordedStep> steps;  // written by the game thread only until it is joined
-    GameSteps_SetObserver(RecordStep, &steps);
+    gAtShutdown = {};
+    GameSteps_SetObserver(RecordStepAndShutdown, &steps);
     StopGameAtEnd stopGame;
     host->SetDrawCallback(Skel_DrawFrame);
 
@@ -311,9 +329,11 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
 
     Skel_StopMainThread();
     EXPECT_TRUE(Skel_MainThreadFinished());
-    // Entity visibility measures from the scene camera; its extensions are registered.
-    EXPECT_EQ(EntityVisibility_GetCamera(), camera);
-    EXPECT_GE(rw::getPluginOffset(rw::PLUGINKIND_CLUMP, kVisibilityClumpPluginId), 0);
+    // Entity visibility measured from the scene camera; its extensions were registered
+    // (as the renderer's shutdown began: the stop releases both).
+    EXPECT_EQ(gAtShutdown.visibilityCamera, camera);
+    EXPECT_GE(gAtShutdown.visibilityClumpOffset, 0);
+    EXPECT_EQ(EntityVisibility_GetCamera(), nullptr);
     GameSteps_SetObserver(nullptr, nullptr);
     Skel_ResetMainThreadForTest();
     ExpectStepsInOrder(steps);
