@@ -201,6 +201,17 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
               (std::vector<std::string>{"5=0", "6=0", "10=1", "8=5", "9=6", "13=1"}));
 }
 
+// Headless views kept for the process, as the device tests keep theirs: a GL context
+// that has drawn leaves blocks of the driver's behind when it is destroyed, which the
+// leak check would report. Each index is a context of its own.
+glview::ViewHost* KeptHost(int index)
+{
+    static glview::ViewHost* hosts[2] = {};
+    if (!hosts[index])
+        hosts[index] = glview::ViewHost::CreateHeadless(64, 32).release();
+    return hosts[index];
+}
+
 // However a test ends, the game thread stops before what its observer writes goes away.
 struct StopGameAtEnd {
     ~StopGameAtEnd()
@@ -217,8 +228,9 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
 {
     TempDataHome home;
     home.WriteGameFile("config/stream_scramble.ini", kScrambleSettings);
-    auto host = glview::ViewHost::CreateHeadless(64, 32);
+    glview::ViewHost* host = KeptHost(0);
     ASSERT_NE(host, nullptr);
+    host->ReadPixels();  // makes its context current on this thread for the queries below
     std::vector<GLuint> hostBuffers;  // the drawable's own, made before the game
     for (GLuint name = 1; name < 256; ++name)
         if (glIsRenderbuffer(name))
@@ -413,7 +425,8 @@ TEST(GameThreadTest, StopShutsTheGameDownInOrderAndASecondStartUpDrawsAfresh)
         SCOPED_TRACE(run);
         if (run == 1)
             WriteTextureDatabase(home);
-        auto host = glview::ViewHost::CreateHeadless(64, 32);
+        // The second start-up draws on a context of its own.
+        glview::ViewHost* host = KeptHost(run);
         ASSERT_NE(host, nullptr);
         Skel_SetStartParams(64, 32, "Player", R"({"fps":1000})", 0.0f);
         CaptureGameLog log;
