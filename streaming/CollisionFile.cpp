@@ -1,5 +1,6 @@
 #include "streaming/CollisionFile.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/rw/Core.h"
@@ -141,10 +142,135 @@ bool LoadCollisionModelV1(const uint8_t* body, size_t size, CColModel& model)
     return true;
 }
 
-bool LoadCollisionModelV3(const uint8_t*, size_t size, CColModel& model, const char* name)
+namespace {
+
+// Where a version 3 array lies in the body: stored offsets count from the record's size
+// field, 28 bytes before the body. False when count records of recordSize bytes from
+// there do not fit the body.
+bool V3Array(uint32_t offset, uint32_t count, size_t recordSize, size_t bodySize, size_t* at)
+{
+    if (count == 0)
+        return true;
+    if (offset < 28)
+        return false;
+    *at = size_t(offset) - 28;
+    return *at <= bodySize && size_t(count) * recordSize <= bodySize - *at;
+}
+
+}  // namespace
+
+bool LoadCollisionModelV3(const uint8_t* body, size_t size, CColModel& model, const char* name)
 {
     model.Clear();
-    DebugLog("[Error]: collision: version 3 body of %s (%zu bytes) is not read yet, model left empty\n",
-             name ? name : "", size);
-    return false;
+    model.ownsArrays = true;
+    const char* modelName = name ? name : "";
+    BodyReader in(body, size);
+    model.boundingBox.min = in.Vector();
+    model.boundingBox.max = in.Vector();
+    model.boundingSphere.center = in.Vector();
+    model.boundingSphere.radius = in.F32();
+    uint16_t counts[4] = {};  // spheres, boxes, triangles, one not read
+    in.Bytes(counts, sizeof counts);
+    const uint32_t flags = in.U32();
+    const uint32_t sphereOffset = in.U32(), boxOffset = in.U32();
+    in.Skip(4);
+    const uint32_t vertexOffset = in.U32(), triangleOffset = in.U32();
+    const int16_t numSpheres = int16_t(counts[0]), numBoxes = int16_t(counts[1]), numTriangles = int16_t(counts[2]);
+
+    size_t spheresAt = 0, boxesAt = 0, trianglesAt = 0;
+    bool ok = in.Ok() && numSpheres >= 0 && numBoxes >= 0 && numTriangles >= 0 &&
+              V3Array(sphereOffset, uint32_t(numSpheres), 20, size, &spheresAt) &&
+              V3Array(boxOffset, uint32_t(numBoxes), 28, size, &boxesAt) &&
+              V3Array(triangleOffset, uint32_t(numTriangles), 8, size, &trianglesAt);
+
+    // Surfaces are not kept: version 3 volumes all report surface 0; pieces stay.
+    if (ok && numSpheres > 0 && (model.spheres = Allocate<CColSphere>(uint32_t(numSpheres)))) {
+        BodyReader spheres(body + spheresAt, size - spheresAt);
+        for (int16_t i = 0; i < numSpheres; ++i) {
+            const CVector center = spheres.Vector();
+            const float radius = spheres.F32();
+            spheres.U8();
+            const uint8_t piece = spheres.U8();
+            spheres.Skip(2);
+            model.spheres[i].Set(radius, center, 0, piece);
+        }
+        model.numSpheres = numSpheres;
+    } else if (numSpheres > 0) {
+        ok = false;
+    }
+    if (ok && numBoxes > 0 && (model.boxes = Allocate<CColBox>(uint32_t(numBoxes)))) {
+        BodyReader boxes(body + boxesAt, size - boxesAt);
+        for (int16_t i = 0; i < numBoxes; ++i) {
+            const CVector min = boxes.Vector(), max = boxes.Vector();
+            boxes.U8();
+            const uint8_t piece = boxes.U8();
+            boxes.Skip(2);
+            model.boxes[i].Set(min, max, 0, piece);
+        }
+        model.numBoxes = numBoxes;
+    } else if (numBoxes > 0) {
+        ok = false;
+    }
+    // Vertices: one more than the largest index the triangles use.
+    uint32_t largest = 0;
+    if (ok && numTriangles > 0 && (model.triangles = Allocate<CColTriangle>(uint32_t(numTriangles)))) {
+        BodyReader triangles(body + trianglesAt, size - trianglesAt);
+        for (int16_t i = 0; i < numTriangles; ++i) {
+            uint16_t abc[3] = {};
+            triangles.Bytes(abc, sizeof abc);
+            triangles.Skip(2);  // surface and one byte
+            model.triangles[i] = {abc[0], abc[1], abc[2], 0};
+            for (uint16_t v : abc)
+                largest = v > largest ? v : largest;
+        }
+        model.numTriangles = numTriangles;
+    } else if (numTriangles > 0) {
+        ok = false;
+    }
+    // A model with triangles has the vertices they name, even when that is vertex 0 alone.
+    const uint32_t numVertices = numTriangles > 0 ? largest + 1 : 0;
+    size_t verticesAt = 0;
+    if (ok && numVertices > 0) {
+        ok = V3Array(vertexOffset, numVertices, 6, size, &verticesAt) &&
+             (model.vertices = Allocate<CVector>(numVertices)) != nullptr;
+        for (uint32_t i = 0; ok && i < numVertices; ++i) {
+            int16_t xyz[3];
+            std::memcpy(xyz, body + verticesAt + size_t(i) * 6, sizeof xyz);
+            model.vertices[i] = CVector(xyz[0] * 0.0078125f, xyz[1] * 0.0078125f, xyz[2] * 0.0078125f);
+            if (xyz[0] == INT16_MIN || xyz[1] == INT16_MIN || xyz[2] == INT16_MIN)
+                printf("%s:Collision volume too big\n", modelName);
+        }
+    }
+    // Triangle groups stand before the triangles: their count 4 bytes before, the groups
+    // (28 bytes each) before that.
+    if (ok && (flags & 8) && triangleOffset != 0) {
+        int16_t numGroups = 0;
+        ok = trianglesAt >= 4;
+        if (ok)
+            std::memcpy(&numGroups, body + trianglesAt - 4, 2);
+        ok = ok && numGroups >= 0 && size_t(numGroups) * 28 <= trianglesAt - 4;
+        if (ok && numGroups > 0) {
+            model.triangleGroups = Allocate<CColTriangleGroup>(uint32_t(numGroups));
+            ok = model.triangleGroups != nullptr;
+            BodyReader groups(body + trianglesAt - 4 - size_t(numGroups) * 28, size_t(numGroups) * 28);
+            for (int16_t i = 0; ok && i < numGroups; ++i) {
+                CColTriangleGroup& group = model.triangleGroups[i];
+                group.min = groups.Vector();
+                group.max = groups.Vector();
+                uint16_t range[2] = {};
+                groups.Bytes(range, sizeof range);
+                group.first = range[0];
+                group.last = range[1];
+            }
+            model.numTriangleGroups = numGroups;
+        }
+    }
+    if (!ok) {
+        DebugLog("[Error]: collision: version 3 body of %s (%zu bytes) is malformed, model left empty\n", modelName,
+                 size);
+        model.Clear();
+        return false;
+    }
+    model.CheckTriangleGroups(modelName);
+    return true;
 }

@@ -14,5 +14,8 @@ enum { kCollisionHeaderSize = 32 };
 
 // Version 1 body: bounds, then counted spheres, lines, boxes, vertices and triangles.
 bool LoadCollisionModelV1(const uint8_t* body, size_t size, CColModel& model);
-// Version 3 bodies are not read yet: logged, the model stays empty, false.
+// Version 3 body: bounding box and sphere, counts and flags, then arrays found through
+// offsets (spheres, boxes, triangles, 1/128-unit vertices, triangle groups before the
+// triangles). Surfaces read back as 0. An array outside the body, or a negative count,
+// leaves the model empty (one log line naming `name`) and returns false.
 bool LoadCollisionModelV3(const uint8_t* body, size_t size, CColModel& model, const char* name);

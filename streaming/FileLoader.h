@@ -11,4 +11,9 @@ public:
     // and leading blanks skipped; null at end of file. The text lives in one static
     // buffer shared by every caller until the next call.
     static char* ReadDataLine(int32_t handle);
+
+    // The list of texture databases (renderer start-up, "DATA\\TEXDB.DAT"): every line
+    // "TEXDB <name>" opens the database <name> under the data folder; other lines are
+    // ignored. A missing list opens none (logged).
+    static void LoadTextureDatabases(const char* path);
 };

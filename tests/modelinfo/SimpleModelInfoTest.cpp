@@ -169,6 +169,46 @@ TEST_F(SimpleModelsWithEngine, LoadedAtomicsTakeReferencesAndComeBackOut)
     EXPECT_EQ(ModelInfoServices_GetTxdRefCount(0), txdRefs);
 }
 
+// A model's dictionary is the store's slot of that name, whatever its case; a name the
+// store does not know gets a slot of its own, which later models of that name share.
+TEST_F(SimpleModelsWithEngine, TheDictionaryIsTheStoresSlotOfThatNameAddedWhenMissing)
+{
+    const int32_t generic = CTxdStore::AddSlot("generic");
+    struct Case {
+        const char* name;
+        int32_t slot;  // -2: a new slot named like the dictionary
+    } cases[] = {{"generic", generic}, {"GENERIC", generic}, {"anything", 0}, {"lamps", -2}, {"Lamps", -2}, {"", -1}};
+    int32_t lamps = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model->SetTexDictionary(c.name);
+        if (c.slot != -2) {
+            EXPECT_EQ(model->m_txdSlot, c.slot);
+            continue;
+        }
+        ASSERT_GT(model->m_txdSlot, generic);
+        EXPECT_STREQ(CTxdStore::GetSlotName(model->m_txdSlot), "lamps");
+        if (lamps >= 0) {
+            EXPECT_EQ(model->m_txdSlot, lamps);
+        }
+        lamps = model->m_txdSlot;
+    }
+    EXPECT_EQ(CTxdStore::ms_pTxdPool->GetUsedCount(), 3);
+    // The model's references land on its own slot.
+    model->SetTexDictionary("lamps");
+    model->AddRef();
+    EXPECT_EQ(CTxdStore::GetRefCount(lamps), 1);
+    EXPECT_EQ(CTxdStore::GetRefCount(generic), 0);
+    model->RemoveRef();
+}
+
+// Without the store there is no slot to give: none, and the store says why.
+TEST_F(SimpleModels, WithoutTheDictionaryStoreAModelHasNoDictionary)
+{
+    model->SetTexDictionary("generic");
+    EXPECT_EQ(model->m_txdSlot, -1);
+}
+
 // The model's references are the dictionary store's: its last one releases the
 // dictionary through streaming.
 TEST_F(SimpleModelsWithEngine, DictionaryReferencesAreTheStoresAndTheLastReleasesIt)
