@@ -65,18 +65,9 @@ void CBaseModelInfo::SetModelName(const char* name)
     CModelInfo::RegisterName(name, this);
 }
 
-void CBaseModelInfo::SetTexDictionary(const char* txdName)
-{
-    // The store's slot of that name; a name it does not know yet gets a slot of its own,
-    // under which streaming loads "<name>.txd". No name, or no slot left: none (-1).
-    int32_t slot = -1;
-    if (txdName && *txdName) {
-        slot = CTxdStore::FindSlotByName(txdName);
-        if (slot < 0)
-            slot = CTxdStore::AddSlot(txdName);
-    }
-    m_txdSlot = static_cast<int16_t>(slot);
-}
+// Every model uses dictionary slot 0: its textures are found by name through the
+// texture databases, whatever dictionary its file names.
+void CBaseModelInfo::SetTexDictionary(const char*) { m_txdSlot = 0; }
 
 void CBaseModelInfo::AddRef()
 {

@@ -169,44 +169,29 @@ TEST_F(SimpleModelsWithEngine, LoadedAtomicsTakeReferencesAndComeBackOut)
     EXPECT_EQ(ModelInfoServices_GetTxdRefCount(0), txdRefs);
 }
 
-// A model's dictionary is the store's slot of that name, whatever its case; a name the
-// store does not know gets a slot of its own, which later models of that name share.
-TEST_F(SimpleModelsWithEngine, TheDictionaryIsTheStoresSlotOfThatNameAddedWhenMissing)
+// Every model takes dictionary slot 0 whatever name its file gives, store or no store;
+// its references land on that slot.
+TEST_F(SimpleModelsWithEngine, EveryModelTakesDictionarySlotZeroWhateverItsName)
 {
-    const int32_t generic = CTxdStore::AddSlot("generic");
-    struct Case {
-        const char* name;
-        int32_t slot;  // -2: a new slot named like the dictionary
-    } cases[] = {{"generic", generic}, {"GENERIC", generic}, {"anything", 0}, {"lamps", -2}, {"Lamps", -2}, {"", -1}};
-    int32_t lamps = -1;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        model->SetTexDictionary(c.name);
-        if (c.slot != -2) {
-            EXPECT_EQ(model->m_txdSlot, c.slot);
-            continue;
-        }
-        ASSERT_GT(model->m_txdSlot, generic);
-        EXPECT_STREQ(CTxdStore::GetSlotName(model->m_txdSlot), "lamps");
-        if (lamps >= 0) {
-            EXPECT_EQ(model->m_txdSlot, lamps);
-        }
-        lamps = model->m_txdSlot;
+    CTxdStore::AddSlot("generic");  // the fixture's slot 0 is "anything"
+    for (const char* name : {"generic", "GENERIC", "lamps", "", "a_name_longer_than_any_slot_name_can_hold"}) {
+        SCOPED_TRACE(name);
+        model->SetTexDictionary(name);
+        EXPECT_EQ(model->m_txdSlot, 0);
     }
-    EXPECT_EQ(CTxdStore::ms_pTxdPool->GetUsedCount(), 3);
-    // The model's references land on its own slot.
-    model->SetTexDictionary("lamps");
+    model->SetTexDictionary(nullptr);
+    EXPECT_EQ(model->m_txdSlot, 0);
+    EXPECT_EQ(CTxdStore::ms_pTxdPool->GetUsedCount(), 2);  // no slot added for a name
     model->AddRef();
-    EXPECT_EQ(CTxdStore::GetRefCount(lamps), 1);
-    EXPECT_EQ(CTxdStore::GetRefCount(generic), 0);
+    EXPECT_EQ(CTxdStore::GetRefCount(0), 1);
     model->RemoveRef();
+    EXPECT_EQ(CTxdStore::GetRefCount(0), 0);
 }
 
-// Without the store there is no slot to give: none, and the store says why.
-TEST_F(SimpleModels, WithoutTheDictionaryStoreAModelHasNoDictionary)
+TEST_F(SimpleModels, WithoutTheDictionaryStoreAModelStillNamesSlotZero)
 {
     model->SetTexDictionary("generic");
-    EXPECT_EQ(model->m_txdSlot, -1);
+    EXPECT_EQ(model->m_txdSlot, 0);
 }
 
 // The model's references are the dictionary store's: its last one releases the
