@@ -29,7 +29,7 @@ ui::Size ControlTextSize(const std::string& text, const ui::Font& font)
 
 ControlSettings::ControlSettings()
 {
-    firstLabel = MakeCaption("Управление");
+    firstLabel = MakeCaption("Настройки управления");
     firstLabel->setTextColor(Color::rgb(182, 191, 217));
     content().addSubview(firstLabel);
     for (const char* text : kControlCaptions) {

@@ -98,7 +98,7 @@ void SettingsViewController::viewDidLayoutSubviews()
         return;
     const ui::Size size = view().bounds().size;
     bgImageView->setFrame({0, 0, size.width, size.height});
-    viewForRedGrad->setFrame({0, 0, size.width * 0.6, kSettingsTopBar + 24});
+    viewForRedGrad->setFrame({0, 0, size.width * 0.6, kSettingsTopBar});
     scrollView->setFrame({0, kSettingsTopBar, size.width, size.height - kSettingsTopBar});
     double x = 28;
     for (auto& title : titlesOfSettings) {
