@@ -488,3 +488,26 @@ TEST_F(SettingsScreen, EachPageLooksRight)
 }
 
 }  // namespace
+
+namespace {
+
+// The first start hands the native game the default text, whose flags are JSON Booleans.
+TEST_F(SettingsReachTheGame, TheDefaultTextAndItsBooleanFlagsAreTakenByTheNativeReader)
+{
+    LogLines().clear();
+    DebugLog_SetSink(CaptureLog);
+    RenderOptions::resolutionScale = 0.5f;
+    const bool applied = ApplyGameSettingsText(kDefaultSettingsText);
+    const size_t refusals = ErrorLines();
+    std::string text = kDefaultSettingsText;
+    text.replace(text.find("\"ssaa\":false"), 12, "\"ssaa\":true");
+    ApplyGameSettingsText(text.c_str());
+    const float scaleWithSsaa = RenderOptions::resolutionScale;
+    DebugLog_SetSink(nullptr);
+    EXPECT_TRUE(applied);
+    EXPECT_EQ(refusals, 0u) << (LogLines().empty() ? "" : LogLines().front());
+    EXPECT_EQ(SkelGlobals.maxFps, 30);
+    EXPECT_FLOAT_EQ(scaleWithSsaa, 1.25f) << "SSAA on as a Boolean";
+}
+
+}  // namespace
