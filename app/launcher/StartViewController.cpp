@@ -8,6 +8,7 @@
 
 #include "app/launcher/LauncherLog.h"
 #include "app/launcher/LauncherSettings.h"
+#include "app/screens/settings/SettingsViewController.h"
 #include "app/shell/UIApplication.h"
 #include "app/shell/ViewController.h"
 #include "platform/ui/Gesture.h"
@@ -15,7 +16,6 @@
 #include "platform/ui/UserDefaults.h"
 #include "platform/ui/Window.h"
 
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -449,12 +449,7 @@ void StartViewController::playClick()
 
 std::string CurrentSettingsJson()
 {
-    if (const auto stored = ui::UserDefaults::standard().jsonValue("settings")) {
-        const nlohmann::json j = nlohmann::json::parse(*stored, nullptr, false);
-        if (j.is_object())
-            return j.dump();
-    }
-    if (const auto settings = launcher::LoadLauncherSettings(launcher::LauncherSettingsPath()))
-        return settings->defaultSettingsJson;
-    return "{}";
+    // The settings screen's dictionary turned into the record the native game reads,
+    // or the default settings text: never the dictionary itself (its keys are the app's).
+    return std::get<std::string>(SettingsViewController::currentSettingsJson(false));
 }

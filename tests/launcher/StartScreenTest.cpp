@@ -1,12 +1,14 @@
 #include "app/launcher/StartViewController.h"
 
 #include "app/launcher/LauncherLog.h"
+#include "app/screens/settings/Settings.h"
 #include "app/shell/ViewController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UserDefaults.h"
 #include "tools/uiharness/UiHarness.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <unistd.h>
 
@@ -174,13 +176,16 @@ TEST_F(StartScreenTest, PlayIsRefusedByRuleUntilTheNicknameIsComplete)
 }
 
 // A returning player: the stored nickname comes back unchanged and play hands it over
-// with the settings JSON (the stored settings, else the launcher's default).
+// with the settings JSON (the record made from the stored settings, else the default text).
 TEST_F(StartScreenTest, PlayHandsTheNicknameAndSettingsToTheGameView)
 {
     ui::UserDefaults::standard().set("nickname", "Old_NAME");
     for (const bool storedSettings : {false, true}) {
-        if (storedSettings)
-            ui::UserDefaults::standard().setJSON("settings", R"({"fps":60})");
+        if (storedSettings) {
+            StoredSettings stored;
+            stored.fps = 60;
+            stored.store();
+        }
         auto vc = show();
         EXPECT_EQ(vc->textField1().text(), "Old_NAME");
         EXPECT_FALSE(vc->surnameLabelVisible());
@@ -188,7 +193,15 @@ TEST_F(StartScreenTest, PlayHandsTheNicknameAndSettingsToTheGameView)
         EXPECT_EQ(vc->textField1().text(), "Old_NAME");  // not capitalised again
         vc->playClick();
         EXPECT_EQ(::ViewController::nickName, "Old_NAME");
-        EXPECT_EQ(::ViewController::settingsJSON, storedSettings ? R"({"fps":60})" : R"({"fps":30})");
+        ASSERT_TRUE(::ViewController::settingsJSON);
+        if (storedSettings) {
+            const auto record = nlohmann::json::parse(*::ViewController::settingsJSON);
+            EXPECT_EQ(record.at("fps"), 60);
+            EXPECT_EQ(record.at("res"), 100);
+            EXPECT_FALSE(record.contains("shadowQuality")) << "the record's keys, not the dictionary's";
+        } else {
+            EXPECT_EQ(*::ViewController::settingsJSON, kDefaultSettingsText);
+        }
         ::ViewController::nickName.reset();
     }
 }
