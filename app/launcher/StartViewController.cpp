@@ -234,8 +234,15 @@ void StartViewController::viewDidLoad()
             // No browser is opened from the desktop client: the link is logged.
             LauncherLog("link " + std::to_string(i) + ": " + urls_[static_cast<std::size_t>(i)]);
         }));
-    settingsView_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
-        [](ui::GestureRecognizer&) { LauncherLog("settings: the settings panel is not available here"); }));
+    settingsView_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([this](ui::GestureRecognizer&) {
+        // The settings screen over the whole start screen; it stores what the player
+        // chooses when it closes, and play hands that to the game.
+        auto settings = std::make_shared<SettingsViewController>();
+        addChild(settings);
+        settings->view().setFrame(view().bounds());
+        view().addSubview(settings->viewRef());
+        settings->didMoveToParent(this);
+    }));
     playButton_->setBackgroundColor(ui::Color{0, 0, 0, 0});
 }
 

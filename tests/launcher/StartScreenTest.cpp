@@ -2,7 +2,9 @@
 
 #include "app/launcher/LauncherLog.h"
 #include "app/screens/settings/Settings.h"
+#include "app/screens/settings/SettingsViewController.h"
 #include "app/shell/ViewController.h"
+#include "app/shell/ui/ShellInterfaceClasses.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UserDefaults.h"
 #include "tools/uiharness/UiHarness.h"
@@ -204,6 +206,31 @@ TEST_F(StartScreenTest, PlayHandsTheNicknameAndSettingsToTheGameView)
         }
         ::ViewController::nickName.reset();
     }
+}
+
+// The settings button puts the settings screen over the whole start screen; what it
+// stores there is what play hands to the game.
+TEST_F(StartScreenTest, TheSettingsButtonOpensTheSettingsScreenOverTheStartScreen)
+{
+    RegisterShellInterfaceClasses();  // the sound panel's list rows, as the app host does
+    ui::UserDefaults::standard().set("nickname", "Old_NAME");
+    auto vc = show();
+    ASSERT_TRUE(h_->tap(h_->find("settingsView")));
+    h_->advance(0.5);
+    ASSERT_EQ(vc->children().size(), 1u);
+    auto settings = std::dynamic_pointer_cast<SettingsViewController>(vc->children()[0]);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->view().superview(), &vc->view());
+    EXPECT_EQ(settings->view().frame(), vc->view().bounds());
+    EXPECT_TRUE(h_->isVisible(settings->bgImageView.get()));
+    auto& shadows = *(*settings->graphicsSettings->sliders)[GraphicsSettings::kShadows];
+    shadows.setValue(2);
+    ASSERT_TRUE(h_->tap(settings->closeButton.get()));
+    h_->advance(0.1);
+    EXPECT_TRUE(vc->children().empty());
+    vc->playClick();
+    ASSERT_TRUE(::ViewController::settingsJSON);
+    EXPECT_EQ(nlohmann::json::parse(*::ViewController::settingsJSON).at("shad"), 2);
 }
 
 // A failed nickname check takes the play button's recognizer away: taps do nothing until
