@@ -8,6 +8,7 @@
 
 #include "app/shell/UIApplication.h"
 #include "app/shell/UIScreen.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Path.h"
 
 using ui::Color;
@@ -38,7 +39,29 @@ std::shared_ptr<ui::ShapeLayer> GraphicsMark(double x, double y, Color colour)
 
 std::string GraphicsWhole(double v) { return std::to_string(static_cast<long long>(std::trunc(v))); }
 
+// Draws its slider's track and thumb; redrawn with the slider's layer.
+class GraphicsSliderParts : public ui::Layer {
+public:
+    explicit GraphicsSliderParts(StepSlider* owner) : owner_(owner) {}
+    void drawContent(ui::Canvas& canvas, const ui::Rect& bounds) const override { owner_->drawParts(canvas, bounds); }
+
+private:
+    StepSlider* owner_;
+};
+
 }  // namespace
+
+StepSlider::StepSlider(ui::Rect frame) : ui::Slider(frame), parts_(std::make_shared<GraphicsSliderParts>(this))
+{
+    parts_->setFrame(bounds());
+    layer().addSublayer(parts_);
+}
+
+void StepSlider::layoutSubviews()
+{
+    ui::Slider::layoutSubviews();
+    parts_->setFrame(bounds());
+}
 
 // ---- 1. controls and rows ----
 
@@ -51,7 +74,7 @@ GraphicsSettings::GraphicsSettings()
     std::vector<std::shared_ptr<ui::Label>> labels;
     for (int i = 0; i < 6; ++i) {
         const double maximum = i == kEffects ? 2 : i == kFrameRate ? 60 : 3;
-        auto slider = MakeSlider(i == kFrameRate ? 30 : 0, maximum, i);
+        auto slider = i == kFrameRate ? MakeSlider(30, maximum, i) : MakeSlider<StepSlider>(0, maximum, i);
         slider->setName("graphicsSlider" + std::to_string(i));
         slider->addAction(ui::kValueChanged, [this](ui::Control& c) {
             auto& sl = static_cast<ui::Slider&>(c);

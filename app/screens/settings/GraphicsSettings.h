@@ -11,6 +11,21 @@
 #include "app/screens/settings/SettingsPanelKit.h"
 #include "platform/ui/Layer.h"
 
+// A step slider whose track and thumb are drawn by a sublayer at depth 0, so that the
+// step marks (depth -1) in its layer stand behind them.
+class StepSlider : public ui::Slider {
+public:
+    explicit StepSlider(ui::Rect frame);
+    const char* className() const override { return "StepSlider"; }
+    bool drawsContent() const override { return false; }
+    void layoutSubviews() override;
+    // The slider's own drawing, for its parts layer.
+    void drawParts(ui::Canvas& canvas, const ui::Rect& rect) { ui::Slider::draw(canvas, rect); }
+
+private:
+    std::shared_ptr<ui::Layer> parts_;
+};
+
 class GraphicsSettings : public settingsui::PanelBase {
 public:
     enum SliderIndex { kEffects = 0, kWater, kShadows, kReflections, kDrawDistance, kFrameRate };

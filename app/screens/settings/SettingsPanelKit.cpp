@@ -10,7 +10,6 @@ namespace settingsui {
 namespace {
 const Color kPanelTrackBack = Color::rgb(71, 73, 96);
 const Color kPanelAccent = Color::rgb(226, 49, 12);
-constexpr double kSliderBoundsWidth = 537;  // drawn at 0.42 of the panel's width
 }  // namespace
 
 Color SwitchOnThumb() { return Color::rgb(255, 59, 48); }
@@ -22,16 +21,14 @@ void ColourThumb(ui::Switch& s)
     s.setNeedsDisplay();
 }
 
-std::shared_ptr<ui::Slider> MakeSlider(double minimum, double maximum, int tag)
+void StyleSlider(ui::Slider& s, double minimum, double maximum, int tag)
 {
-    auto s = ui::make<ui::Slider>(ui::Rect{0, 0, kSliderBoundsWidth, 31});
-    s->setMinimumValue(minimum);
-    s->setMaximumValue(maximum);
-    s->minimumTrackTintColor = kPanelAccent;
-    s->maximumTrackTintColor = kPanelTrackBack;
-    s->thumbTintColor = Color::white();
-    s->setTag(tag);
-    return s;
+    s.setMinimumValue(minimum);
+    s.setMaximumValue(maximum);
+    s.minimumTrackTintColor = kPanelAccent;
+    s.maximumTrackTintColor = kPanelTrackBack;
+    s.thumbTintColor = Color::white();
+    s.setTag(tag);
 }
 
 std::shared_ptr<ui::Switch> MakeSwitch(int tag)

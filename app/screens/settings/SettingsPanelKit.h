@@ -21,8 +21,18 @@ ui::Color SwitchOffThumb();  // RGB 38, 40, 54
 // Red when on, dark when off.
 void ColourThumb(ui::Switch& s);
 
-// A slider of the panels' look (bounds 537 by 31 before its scale) and range.
-std::shared_ptr<ui::Slider> MakeSlider(double minimum, double maximum, int tag);
+// The sliders' own width; drawn at 0.42 of the panel's width after their scale.
+inline constexpr double kSliderBoundsWidth = 537;
+
+// Gives a slider the panels' look (bounds 537 by 31 before its scale) and range.
+void StyleSlider(ui::Slider& slider, double minimum, double maximum, int tag);
+template <class S = ui::Slider>
+std::shared_ptr<ui::Slider> MakeSlider(double minimum, double maximum, int tag)
+{
+    auto s = ui::make<S>(ui::Rect{0, 0, kSliderBoundsWidth, 31});
+    StyleSlider(*s, minimum, maximum, tag);
+    return s;
+}
 std::shared_ptr<ui::Switch> MakeSwitch(int tag);
 std::shared_ptr<ui::Label> MakeCaption(const std::string& text);
 std::shared_ptr<ui::Label> MakeValueLabel(int tag);
