@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
+
+#include <unistd.h>
 
 #include "app/screens/settings/Settings.h"
 #include "app/screens/settings/SettingsViewController.h"
