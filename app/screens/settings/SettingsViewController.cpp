@@ -51,12 +51,12 @@ SettingsViewController::SettingsViewController()
 {
     guiId = GUIID::DIALOG_PAUSEMENU;
     dismissTouches = true;
+    buildViews();
 }
 
+// Made with the screen, so that an opener may style them before the view loads.
 void SettingsViewController::buildViews()
 {
-    ui::View& root = view();
-    root.setBackgroundColor(Color::clear());
     bgImageView = ui::make<ui::ImageView>(ui::Image::named("BG"));
     bgImageView->setName("bgImageView");
     bgImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
@@ -67,9 +67,6 @@ void SettingsViewController::buildViews()
     viewForRedGrad->setUserInteractionEnabled(false);
     scrollView = ui::make<ui::ScrollView>();
     scrollView->setName("settingsPages");
-    root.addSubview(bgImageView);
-    root.addSubview(viewForRedGrad);
-    root.addSubview(scrollView);
     for (int i = 0; i < 3; ++i) {
         auto title = ui::make<ui::Label>();
         title->setText(kSettingsTitles[i]);
@@ -77,7 +74,6 @@ void SettingsViewController::buildViews()
         title->setName(std::string("settingsTitle") + std::to_string(i));
         title->setFont(ui::Font::named("Montserrat-Bold", 18));
         title->setTextColor(kSettingsTitleIdle);
-        root.addSubview(title);
         titlesOfSettings.push_back(title);
     }
     resetSettings = ui::make<ui::Label>();
@@ -86,10 +82,8 @@ void SettingsViewController::buildViews()
     resetSettings->setFont(ui::Font::named("Montserrat-Regular", 14));
     resetSettings->setTextColor(Color::rgb(182, 191, 217));
     resetSettings->setTextAlignment(ui::TextAlignment::Right);
-    root.addSubview(resetSettings);
     closeButton = ui::make<ui::Button>();
     closeButton->setName("closeButton");
-    root.addSubview(closeButton);
 }
 
 void SettingsViewController::viewDidLayoutSubviews()
@@ -112,7 +106,15 @@ void SettingsViewController::viewDidLayoutSubviews()
 
 void SettingsViewController::viewDidLoad()
 {
-    buildViews();
+    ui::View& root = view();
+    root.setBackgroundColor(Color::clear());
+    for (const std::shared_ptr<ui::View>& v :
+         std::vector<std::shared_ptr<ui::View>>{bgImageView, viewForRedGrad, scrollView})
+        root.addSubview(v);
+    for (auto& title : titlesOfSettings)
+        root.addSubview(title);
+    root.addSubview(resetSettings);
+    root.addSubview(closeButton);
     for (auto& title : titlesOfSettings)
         settingsui::OnTap(*title, [this](ui::GestureRecognizer& g) {
             if (g.view())

@@ -44,6 +44,7 @@ public:
     std::shared_ptr<ControlSettings> controlSettings;
     std::vector<std::shared_ptr<ui::View>> settingsScreens;  // controls, sound, graphics once shown
     int activeSettings = 0;
+    // The screen's own elements, made with it and added to its view when it loads.
     std::shared_ptr<ui::Button> closeButton;
     std::shared_ptr<ui::ImageView> bgImageView;
     std::shared_ptr<ui::ScrollView> scrollView;
