@@ -1,14 +1,17 @@
 // The settings screen in the whole app, headless, with the game thread running and joined
 // to a test server on 127.0.0.1: a graphics slider changed on the settings screen is stored,
 // and on the return from the pause screen the record reaches the game thread's settings
-// reader over the bridge; the server gets none of it.
+// reader over the bridge (seen in the values it logs as put in force); the server gets
+// none of it.
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/screens/settings/SettingsScreens.h"
 #include "app/screens/settings/SettingsViewController.h"
@@ -17,7 +20,7 @@
 #include "platform/ui/Codable.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UserDefaults.h"
-#include "src/core/GameSettings.h"
+#include "src/core/DebugLog.h"
 #include "tests/support/HeadlessAppWithServer.h"
 
 using GUIID = GUIManager::GUIID;
@@ -26,6 +29,25 @@ using json = nlohmann::json;
 namespace {
 
 using namespace wholeapp;
+
+// Every log line of every thread while the world runs: the game thread's settings reader
+// logs the values it put in force.
+std::mutex gSettingsLogMutex;
+std::vector<std::string>* gSettingsLogLines = nullptr;
+void KeepSettingsLogLine(const char* text)
+{
+    std::lock_guard<std::mutex> lock(gSettingsLogMutex);
+    if (gSettingsLogLines)
+        gSettingsLogLines->push_back(text);
+}
+size_t LinesWith(const std::string& part)
+{
+    std::lock_guard<std::mutex> lock(gSettingsLogMutex);
+    size_t n = 0;
+    for (const auto& line : *gSettingsLogLines)
+        n += line.find(part) != std::string::npos;
+    return n;
+}
 
 // The pause screen's part in this: it hides its content under the settings screen and,
 // on return, hands the game the record as "s" of "b" 3.
@@ -64,6 +86,8 @@ class SettingsReachTheRunningGame : public HeadlessAppWithServer {
 protected:
     static void SetUpTestSuite()
     {
+        gSettingsLogLines = new std::vector<std::string>;
+        DebugLog_SetSink(KeepSettingsLogLine);  // before the other threads log
         RegisterSettingsScreens();
         GUIManager::registerScreen("PauseScreenViewController", [](const std::string&, const GUIManager::ScreenChoice&) {
             return std::make_shared<StandInPauseScreen>();
@@ -73,7 +97,10 @@ protected:
     static void TearDownTestSuite()
     {
         EndWorld();
+        DebugLog_SetSink(nullptr);
         GUIManager::registerScreen("PauseScreenViewController", nullptr);
+        delete gSettingsLogLines;
+        gSettingsLogLines = nullptr;
     }
 };
 
@@ -82,8 +109,9 @@ TEST_F(SettingsReachTheRunningGame, AGraphicsSliderChangedReachesTheGameOnReturn
     ui::UserDefaults::standard().removeObject(kSettingsDefaultsKey);
     const size_t before = gWorld->join->GuiJsonReceived().size();
     gWorld->posts.clear();
-    ASSERT_TRUE(Frame());
-    ASSERT_NE(GameSettings::shadowQuality, 3) << "the start settings left the shadows lower";
+    // The values the game thread's reader puts in force: res, water, refl, shad, dd, fps, ssaa.
+    const std::string applied = "apply settings 100 1 0 3 1 30 0";
+    ASSERT_EQ(LinesWith(applied), 0u);
 
     // The native pause control's open message.
     GUIManager::shared().onJsonData(GUIID::DIALOG_PAUSEMENU, R"({"o":1})");
@@ -108,7 +136,7 @@ TEST_F(SettingsReachTheRunningGame, AGraphicsSliderChangedReachesTheGameOnReturn
     EXPECT_TRUE(gWorld->posts.empty()) << "closing the settings only stores them";
 
     pause->backToGame();
-    ASSERT_TRUE(FramesUntil([] { return GameSettings::shadowQuality == 3; })) << "the game thread applied the record";
+    ASSERT_TRUE(FramesUntil([&] { return LinesWith(applied) == 1; })) << "the game thread applied the record";
     ASSERT_EQ(gWorld->posts.size(), 1u);
     EXPECT_EQ(gWorld->posts[0].guiId, 47);
     EXPECT_EQ(json::parse(gWorld->posts[0].json).at("s").at("shad"), 3);
