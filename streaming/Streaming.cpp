@@ -37,10 +37,11 @@
 // ---- 1. State ----
 
 CStreamRecord CStreaming::ms_records[NUM_STREAMING_IDS];
-CStreamRecord CStreaming::ms_requestedStart;
-CStreamRecord CStreaming::ms_requestedEnd;
-CStreamRecord CStreaming::ms_loadedStart;
-CStreamRecord CStreaming::ms_loadedEnd;
+// Both lists start empty, before any initialisation.
+CStreamRecord CStreaming::ms_requestedStart = {&CStreaming::ms_requestedEnd, nullptr, 0, 0, 0, 0};
+CStreamRecord CStreaming::ms_requestedEnd = {nullptr, &CStreaming::ms_requestedStart, 0, 0, 0, 0};
+CStreamRecord CStreaming::ms_loadedStart = {&CStreaming::ms_loadedEnd, nullptr, 0, 0, 0, 0};
+CStreamRecord CStreaming::ms_loadedEnd = {nullptr, &CStreaming::ms_loadedStart, 0, 0, 0, 0};
 CStreamChannel CStreaming::ms_channels[kStreamChannels];
 int32_t CStreaming::ms_queuedCount;
 int32_t CStreaming::ms_urgentCount;
@@ -322,9 +323,6 @@ void CStreaming::RequestModel(int32_t id, int32_t flags)
         DebugLog("[Error]: streaming: request for id %d outside the id space\n", id);
         return;
     }
-    // Before initialisation the lists are set up on first use.
-    if (!ms_requestedStart.next)
-        ClearRecords();
     switch (record->loadState) {
     case STREAMSTATE_QUEUED:
         if ((flags & STREAMFLAGS_URGENT) && !(record->flags & STREAMFLAGS_URGENT))
