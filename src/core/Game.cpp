@@ -375,7 +375,7 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_Note(GameStep::CStreaming_FlushRequests);
     CStreaming::FlushRequests(false);
     GameSteps_StandIn(GameStep::CStreaming_RemoveUnusedIslands);
-    printf("Streaming uses %zuK of its memory", static_cast<size_t>(CStreaming::ms_memoryInUse / 1024));
+    printf("Streaming uses %zuK of its memory\n", static_cast<size_t>(CStreaming::ms_memoryInUse / 1024));
 
     LoadingStage("Load animations", true);
     GameSteps_StandIn(GameStep::CAnimManager_LoadAll);
