@@ -287,6 +287,12 @@ void CStreaming::LoadCdDirectory(const char* archivePath, int32_t archiveIndex)
         } else if (strncasecmp(extension, "COL", 3) == 0) {
             if (strstr(base, "levelxre") || strstr(base, "procobj"))
                 continue;
+            // A cut slot name would never be found again by its file's name.
+            if (strlen(base) >= kColSlotNameSize) {
+                DebugLog("[Error]: streaming: collision file %s of %s has too long a name, skipped\n", name,
+                         archivePath);
+                continue;
+            }
             int32_t slot = CCollisionStore::FindSlot(base);
             if (slot < 0)
                 slot = CCollisionStore::AddSlot(base);

@@ -25,6 +25,7 @@ TEST_F(StreamingRequests, DirectoryNamesModelsCollisionFilesAndLogsWhatItSkips)
            {"abcdefghijklmnopqrstu.dff", "long"},
            {"downtown.col", "COLL"},
            {"levelxre_a.col", "COLL"},
+           {"abcdefghijklmnopqrst.col", "COLL"},
            {"streets.txd", std::string(70000, 't')},
            {"unknown.dff", "x"}});
     const CStreamRecord* crate = CStreaming::GetRecord(10);
@@ -38,6 +39,9 @@ TEST_F(StreamingRequests, DirectoryNamesModelsCollisionFilesAndLogsWhatItSkips)
     ASSERT_GT(slot, 0);
     EXPECT_EQ(CStreaming::GetRecord(STREAM_COL_BASE + slot)->position, 4u);
     EXPECT_EQ(CCollisionStore::FindSlot("levelxre_a"), -1);
+    // Slot names hold 19 characters: a longer collision file gets no slot.
+    EXPECT_EQ(CountLog("abcdefghijklmnopqrst.col of models/vornix.img has too long a name"), 1);
+    EXPECT_EQ(CCollisionStore::FindSlot("abcdefghijklmnopqrs"), -1);
     for (int32_t id = STREAM_TXD_BASE; id < STREAM_COL_BASE; ++id)
         ASSERT_EQ(CStreaming::GetRecord(id)->size, 0u) << id;
     // The skipped dictionary still sized the channel buffers.
