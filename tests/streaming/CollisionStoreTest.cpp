@@ -38,6 +38,23 @@ TEST_F(CollisionFiles, VersionThreeReportsSurfaceZeroKeepsPiecesAndScalesVertice
     EXPECT_FLOAT_EQ(model.boundingSphere.radius, 5.0f);
 }
 
+TEST_F(CollisionFiles, VersionThreeGroupsStandBeforeTheTrianglesAndVertexZeroIsStillRead)
+{
+    const std::string grouped = ColBodyV3(0, 0, true);
+    ASSERT_TRUE(CFileLoader::ReadCol3(reinterpret_cast<const uint8_t*>(grouped.data()), grouped.size(), model, "g"));
+    ASSERT_EQ(model.numTriangleGroups, 1);
+    EXPECT_EQ(model.triangleGroups[0].first, 0);
+    EXPECT_EQ(model.triangleGroups[0].last, 0);
+    EXPECT_FLOAT_EQ(model.triangleGroups[0].max.y, 2.0f);
+    EXPECT_EQ(model.triangles[0].b, 1);
+    // Triangles that all name vertex 0 still get it, so tests never meet a missing array.
+    const std::string flat = ColBodyV3(0, 0, false, 0);
+    ASSERT_TRUE(CFileLoader::ReadCol3(reinterpret_cast<const uint8_t*>(flat.data()), flat.size(), model, "flat"));
+    ASSERT_EQ(model.numTriangles, 1);
+    ASSERT_NE(model.vertices, nullptr);
+    EXPECT_FLOAT_EQ(model.vertices[0].x, 0.0f);
+}
+
 TEST_F(CollisionFiles, VersionOneSkipsItsLinesAndReadsWhatFollowsInPlace)
 {
     const std::string body = ColBodyV1(3, 4);

@@ -128,20 +128,25 @@ inline std::string ColBodyV1(int numLines, uint8_t surface = 4)
     return b.data;
 }
 
-// A version 3 body: one sphere, one box, one triangle over three vertices.
-inline std::string ColBodyV3(uint8_t surface = 12, uint8_t piece = 7)
+// A version 3 body: one sphere, one box, one triangle over three vertices; with a
+// group, one triangle group stands before the triangles.
+inline std::string ColBodyV3(uint8_t surface = 12, uint8_t piece = 7, bool withGroup = false,
+                             uint16_t corner = 2)
 {
     // Arrays follow the 72-byte header; offsets count from the chunk's size field,
     // 28 bytes before the body.
-    const uint32_t spheres = 72, boxes = spheres + 20, vertices = boxes + 28, triangles = vertices + 18;
+    const uint32_t spheres = 72, boxes = spheres + 20, vertices = boxes + 28;
+    const uint32_t triangles = vertices + 18 + (withGroup ? 28 + 4 : 0);
     Bytes b;
     b.Vec(-2, -2, 0).Vec(2, 2, 3).Vec(0, 0, 1).F32(5.0f);
-    b.U16(1).U16(1).U16(1).U16(0).U32(0);
+    b.U16(1).U16(1).U16(1).U16(0).U32(withGroup ? 8 : 0);
     b.U32(spheres + 28).U32(boxes + 28).U32(0).U32(vertices + 28).U32(triangles + 28);
     b.Vec(0, 0, 1).F32(1.5f).U8(surface).U8(piece).U16(0);
     b.Vec(-1, -1, 0).Vec(1, 1, 2).U8(surface).U8(piece).U16(0);
     b.U16(0).U16(0).U16(0).U16(128).U16(0).U16(0).U16(0).U16(256).U16(0);  // (0,0,0) (1,0,0) (0,2,0)
-    b.U16(0).U16(1).U16(2).U8(surface).U8(0);
+    if (withGroup)
+        b.Vec(-1, -1, -1).Vec(1, 2, 1).U16(0).U16(0).U16(1).U16(0);  // one group of triangle 0; count 1
+    b.U16(0).U16(corner == 2 ? 1 : 0).U16(corner).U8(surface).U8(0);
     return b.data;
 }
 
