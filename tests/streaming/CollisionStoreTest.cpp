@@ -96,6 +96,31 @@ TEST_F(CollisionFiles, VersionThreeOffsetsAndCountsOutsideTheBodyAreRefused)
     }
 }
 
+TEST_F(CollisionFiles, VersionOneCountsAndIndicesOutsideTheBodyAreRefused)
+{
+    struct Case {
+        const char* what;
+        size_t at;
+        uint32_t value;
+    };
+    // Offsets in a body with no lines: spheres count at 40, boxes at 68, vertices at
+    // 100, triangles at 140, the first triangle's third index at 152.
+    const Case cases[] = {
+        {"sphere count past the body", 40, 1000},
+        {"box count past the body", 68, 0x7FFFFFFF},
+        {"vertex count past the body", 100, 50},
+        {"triangle index past the vertices", 152, 3},
+    };
+    for (const Case& c : cases) {
+        std::string body = ColBodyV1(0);
+        std::memcpy(body.data() + c.at, &c.value, 4);
+        Log().clear();
+        EXPECT_FALSE(CFileLoader::ReadColl(reinterpret_cast<const uint8_t*>(body.data()), body.size(), model)) << c.what;
+        EXPECT_EQ(CountLog("is malformed"), 1) << c.what;
+        EXPECT_EQ(model.numSpheres + model.numBoxes + model.numTriangles, 0) << c.what;
+    }
+}
+
 TEST_F(CollisionFiles, StreamedBuffersEndInAnUnknownChunkOnlyWithLittleLeft)
 {
     AddModel(20, "hut");

@@ -255,6 +255,28 @@ TEST_F(StreamingRequests, UpdateWaitsWhilePausedAndRetriesAFailedChannel)
     CTimer::SetCodePause(false);
 }
 
+TEST_F(StreamingRequests, AnEntryLargerThanOneChannelBufferIsReadIntoBothFromChannelZero)
+{
+    AddModel(1, "small");
+    AddModel(2, "big");
+    std::vector<std::string> names(40, "big");
+    Start({{"small.dff", AtomicFile({"small"})}, {"big.dff", AtomicFile(names)}});
+    const uint32_t bigSize = CStreaming::GetRecord(2)->size;
+    ASSERT_GT(bigSize, CStreaming::GetRecord(1)->size * 2);
+    CStreaming::RequestModel(2, STREAMFLAGS_DEPENDENT);
+    // Channel 1 never takes it.
+    CStreaming::RequestNextRead(1);
+    EXPECT_EQ(CStreaming::ms_channels[1].state, CHANNELSTATE_IDLE);
+    EXPECT_EQ(CStreaming::GetRecord(2)->loadState, STREAMSTATE_QUEUED);
+    CStreaming::RequestNextRead(0);
+    EXPECT_TRUE(CStreaming::ms_bigReadInProgress);
+    EXPECT_EQ(CStreaming::ms_channels[0].size, (bigSize + 7u) & ~7u);
+    CStreaming::FlushChannels();
+    EXPECT_FALSE(CStreaming::ms_bigReadInProgress);
+    EXPECT_TRUE(CStreaming::IsLoaded(2));
+    EXPECT_EQ(CStreaming::ms_channels[1].state, CHANNELSTATE_IDLE);
+}
+
 TEST_F(StreamingRequests, VehicleRingReusesSlotsOfUnusedModelsAndRefusesWhenAllAreKept)
 {
     for (int32_t id = 100; id < 200; ++id)
