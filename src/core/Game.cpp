@@ -59,6 +59,7 @@
 #include "src/tdb/TextureDatabaseRuntime.h"
 #include "streaming/FileLoader.h"
 #include "streaming/FileMgr.h"
+#include "streaming/Streaming.h"
 #include "streaming/SurfaceTable.h"
 
 #include <cmath>
@@ -409,15 +410,24 @@ int CGame::Initialise(const char* levelFile)
         GameSteps_StandIn(step);
 
     LoadingStage("Setup streaming", false);
-    for (GameStep step : {GameStep::CStreaming_ResetCounters, GameStep::DMAudio_LoadVehicleAudioSettings,
-                          GameStep::CStreaming_RequestStartModels, GameStep::CStreaming_RequestGroupModels,
-                          GameStep::CStreaming_FlushRequests, GameStep::CStreaming_RemoveUnusedIslands})
-        GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::CStreaming_ResetCounters);
+    CStreaming::ResetCounters();
+    GameSteps_StandIn(GameStep::DMAudio_LoadVehicleAudioSettings);
+    GameSteps_Note(GameStep::CStreaming_RequestStartModels);
+    CStreaming::RequestStartupModels();
+    GameSteps_StandIn(GameStep::CStreaming_RequestGroupModels);
+    GameSteps_Note(GameStep::CStreaming_FlushRequests);
+    CStreaming::FlushRequests(false);
+    GameSteps_StandIn(GameStep::CStreaming_RemoveUnusedIslands);
+    printf("Streaming uses %zuK of its memory\n", static_cast<size_t>(CStreaming::ms_memoryInUse / 1024));
 
     LoadingStage("Load animations", true);
-    for (GameStep step : {GameStep::CAnimManager_LoadAll, GameStep::CStreaming_RequestStartModels2,
-                          GameStep::CStreaming_FlushRequests, GameStep::CPed_Initialise, GameStep::PedState_Initialise,
-                          GameStep::CEventList_Initialise})
+    GameSteps_StandIn(GameStep::CAnimManager_LoadAll);
+    GameSteps_Note(GameStep::CStreaming_RequestStartModels2);
+    CStreaming::RequestStartupModels2();
+    GameSteps_Note(GameStep::CStreaming_FlushRequests);
+    CStreaming::FlushRequests(false);
+    for (GameStep step : {GameStep::CPed_Initialise, GameStep::PedState_Initialise, GameStep::CEventList_Initialise})
         GameSteps_StandIn(step);
 
     LoadingStage("Find big buildings", false);
@@ -448,9 +458,13 @@ int CGame::Initialise(const char* levelFile)
     for (GameStep step : {GameStep::Vehicles_FlushModels, GameStep::CSkyDome_Initialise,
                           GameStep::RouteNodes_Initialise})
         GameSteps_StandIn(step);
-    // Model 0 is never loaded while there is no model store: it is asked for.
-    GameSteps_StandIn(GameStep::CStreaming_RequestModel, "0");
-    GameSteps_StandIn(GameStep::CStreaming_FlushRequests);
+    // The player's model, when it is not loaded yet.
+    if (!CStreaming::IsLoaded(0)) {
+        GameSteps_Note(GameStep::CStreaming_RequestModel, "0");
+        CStreaming::RequestModel(0, STREAMFLAGS_KEEP_LOADED | STREAMFLAGS_DEPENDENT);
+        GameSteps_Note(GameStep::CStreaming_FlushRequests);
+        CStreaming::FlushRequests(false);
+    }
     GameSteps_StandIn(GameStep::CPlayerPed_CreateForPlayer);
     GameSteps_StandIn(GameStep::PlacePlayerPedOnGround);
 
@@ -502,7 +516,8 @@ void CGame::Process()
     GameSteps_StandIn(GameStep::WorldFocus_Update);
 
     const uint32_t beforeStreaming = MillisecondsSinceUpdate();
-    GameSteps_StandIn(GameStep::CStreaming_Update);
+    GameSteps_Note(GameStep::CStreaming_Update);
+    CStreaming::Update();
     uint32_t streamingMs = MillisecondsSinceUpdate() - beforeStreaming;
     GameSteps_Note(GameStep::Weather_ResetWindSources);
     Weather_ClearWindSources();

@@ -38,7 +38,8 @@
     X(TextureDatabaseRuntime_Shutdown) \
     X(LoadingScreen_LoadSplash) \
     X(LoadingScreen_UnloadSplash) \
-    X(Sprite2d_DrawRectCornerColours)
+    X(Sprite2d_DrawRectCornerColours) \
+    X(CStreaming_ResetCounters) X(CStreaming_RequestStartModels) X(CStreaming_RequestStartModels2) X(CStreaming_FlushRequests) X(CStreaming_RequestModel) X(CStreaming_Update)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -65,21 +66,21 @@
     X(World_AddEffectsForEntities) X(LoadCarColours) X(LoadVehicleLightTextures) X(LoadWhiteTexture)          \
     X(LoadCarMods) X(WorldLinks_Initialise) X(CPathNodes_PreparePathData)                 \
     X(CWaterLevel_Initialise) X(TimedNotices_Clear) X(SetViewFieldOfView)          \
-    X(CStreaming_ResetCounters) X(DMAudio_LoadVehicleAudioSettings) X(CStreaming_RequestStartModels)          \
-    X(CStreaming_RequestGroupModels) X(CStreaming_FlushRequests) X(CStreaming_RemoveUnusedIslands)            \
-    X(CAnimManager_LoadAll) X(CStreaming_RequestStartModels2) X(CPed_Initialise) X(PedState_Initialise)      \
+    X(DMAudio_LoadVehicleAudioSettings)          \
+    X(CStreaming_RequestGroupModels) X(CStreaming_RemoveUnusedIslands)            \
+    X(CAnimManager_LoadAll) X(CPed_Initialise) X(PedState_Initialise)      \
     X(CEventList_Initialise) X(BigBuildings_Initialise) X(CRadar_Initialise) X(CRadar_DrawMap)                \
     X(Weapons_Initialise) X(CPopulation_Initialise) X(CCoronas_Initialise) X(CShadows_Initialise)             \
     X(WeaponEffects_Initialise) X(CSkidmarks_Initialise) X(ChatLog_ResetState) X(CGlass_Initialise)           \
     X(Handling_Initialise) X(VehicleRecordList_Initialise) X(CustomEffects_Initialise) X(CRubbish_Initialise) \
     X(CClouds_Initialise) X(CSpecialFX_Initialise) X(Sky_ResetState) X(CWaterCannons_Initialise)             \
-    X(Vehicles_FlushModels) X(CSkyDome_Initialise) X(RouteNodes_Initialise) X(CStreaming_RequestModel)        \
+    X(Vehicles_FlushModels) X(CSkyDome_Initialise) X(RouteNodes_Initialise)        \
     X(CPlayerPed_CreateForPlayer) X(PlacePlayerPedOnGround) X(CollisionLevel_Set)               \
     X(PlayerCoordOverride_Register)                                                                           \
     /* the per-frame process */                                                                               \
     X(ChatInput_Process) X(CNetTextDrawPool_ProcessTouches) X(ChatLog_ProcessTouch)  \
     X(TouchLayout_Process) X(InstanceGrid_Update) X(CSkyDome_UpdateStarfield)             \
-    X(CNetChatBubblePool_Process) X(WorldFocus_Update) X(CStreaming_Update) X(PlayerCoordOverride_Teleport)   \
+    X(CNetChatBubblePool_Process) X(WorldFocus_Update) X(PlayerCoordOverride_Teleport)   \
     X(CHeli_UpdateHelis) X(CSkidmarks_Update) X(ChatLog_Update)              \
     X(CGlass_Update) X(CEventList_Update) X(CParticle_Update) X(Weapons_Update)               \
     X(CarGenerators_Process) X(VehicleRecordList_Update) X(CClouds_Update) X(CWaterCannons_Update)            \
