@@ -24,7 +24,7 @@ void PopUpViewControllerForTrunk::viewDidLoad()
 {
     PopUpViewControllerForTrade::viewDidLoad();
     // The close picture over the close button, when the app has it.
-    if (auto picture = ui::Image::named("closeButtonForInventory")) {
+    if (auto picture = ui::Image::named("closeButtonForInventory"); picture && !picture->isMissing()) {
         auto cross = ui::make<ui::ImageView>();
         cross->setFrame(closeButtton->bounds());
         cross->setAutoresizingMask(63);
