@@ -152,6 +152,10 @@ TEST(RobberyBag, EachOpeningShufflesTheSameTwelvePictures)
 TEST(RobberyBag, Snapshot)
 {
     RobberyScreen g;
+    // A fixed order, so that the picture compares.
+    g.s->money = RobberyBagViewController::UnshuffledCells();
+    g.s->bottomCollectionView->reloadData();
+    g.h.settle();
     ASSERT_TRUE(g.pick(0));
     ASSERT_TRUE(g.bag());
     ASSERT_TRUE(g.pick(5));
