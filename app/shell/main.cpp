@@ -19,6 +19,7 @@
 #include "app/screens/inventory/InventoryScreens.h"
 #include "app/screens/hud/HudScreens.h"
 #include "app/screens/interaction/InteractionScreens.h"
+#include "app/screens/pause/PauseScreens.h"
 #include "app/screens/jobs/JobDialogs.h"
 #include "app/screens/minigames/MiniGameKit.h"
 #include "app/shell/AppDelegate.h"
@@ -106,6 +107,7 @@ int main(int argc, char** argv)
     RegisterInventoryScreens();
     RegisterHudScreens();
     RegisterInteractionScreens();
+    RegisterPauseScreens();
     RegisterDialogWindow();
     ApplicationOptions launch;
     launch.width = options.width;
