@@ -194,6 +194,8 @@ std::shared_ptr<ui::Image> PauseArt(const std::string& name)
     return made;
 }
 
+bool PauseArtIsStandIn(const ui::Image* image) { return image && drawnNames().count(image) > 0; }
+
 std::string PauseArtName(const ui::Image* image)
 {
     if (!image)

@@ -1,5 +1,6 @@
 #include "app/screens/pause/PauseScreens.h"
 
+#include "app/screens/pause/ConnectSocialViewController.h"
 #include "app/screens/pause/EventViewControllerWithHint.h"
 #include "app/screens/pause/PauseScreenViewController.h"
 #include "app/shell/GUIManager.h"
@@ -14,5 +15,8 @@ void RegisterPauseScreens()
     });
     GUIManager::registerScreen("EventViewControllerWithHint", [](const std::string& json, const Choice&) {
         return std::make_shared<EventViewControllerWithHint>(json);
+    });
+    GUIManager::registerScreen("ConnectSocialViewController", [](const std::string&, const Choice&) {
+        return std::make_shared<ConnectSocialViewController>();
     });
 }
