@@ -3,7 +3,6 @@
 #include "PauseTestSupport.h"
 #include "app/screens/pause/PauseScreenViewController.h"
 #include "app/screens/pause/PauseSettingsRecord.h"
-#include "app/shell/Bridge.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UserDefaults.h"
@@ -70,8 +69,9 @@ TEST(PauseMenu, TheNativePauseControlOpensTheMenuWithClockNicknameAndServer)
     PauseHarness p;
     ui::UserDefaults::standard().set("MyServer", kSavedRed);
     LocalPlayerView_Publish(7, "Ivan_Petrov");
-    // The native pause control's envelope, as the native side hands it to the app.
-    OnJsonDataIncoming(GUIManager::rawValue(GUIID::DIALOG_PAUSEMENU), R"({"o":1})");
+    // The native pause control pauses and hands the app its open envelope.
+    PauseMenu_TapPauseControl();
+    EXPECT_TRUE(PauseMenu_IsPaused());
     p.h.settle();
     auto* menu = p.h.screenAs<PauseScreenViewController>(GUIID::DIALOG_PAUSEMENU);
     ASSERT_NE(menu, nullptr);

@@ -11,6 +11,7 @@
 #include "app/screens/pause/PauseScreens.h"
 #include "app/shell/GUIManager.h"
 #include "netgame/LocalPlayerView.h"
+#include "src/core/PauseMenu.h"
 #include "src/core/RenderOptions.h"
 #include "tools/screenharness/ScreenHarness.h"
 
@@ -20,11 +21,13 @@ struct PauseHarness {
         RegisterPauseScreens();
         RenderOptions::showTouchControls = true;
         LocalPlayerView_Publish(kLocalPlayerIdNone, "");
+        PauseMenu_Reset();
     }
     ~PauseHarness()
     {
         RenderOptions::showTouchControls = true;
         LocalPlayerView_Publish(kLocalPlayerIdNone, "");
+        PauseMenu_Reset();
     }
     template <class T>
     std::shared_ptr<T> open(GUIManager::GUIID id, const std::string& json)
