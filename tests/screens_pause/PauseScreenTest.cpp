@@ -312,3 +312,16 @@ TEST(PauseMenu, Snapshot)
     r = p.h.snapshot("pause_map");
     EXPECT_TRUE(r.ok) << r.message;
 }
+
+TEST(PauseMenu, TabletSnapshot)
+{
+    PauseHarness p(1180, 820);
+    LocalPlayerView_Publish(7, "Ivan_Petrov");
+    ui::UserDefaults::standard().set("MyServer", kSavedRed);
+    auto menu = p.open<PauseScreenViewController>(GUIID::DIALOG_PAUSEMENU, R"({"o":1})");
+    ASSERT_NE(menu, nullptr);
+    p.h.advance(601.0);
+    EXPECT_EQ(menu->timeLabel->text(), "10:01");
+    auto r = p.h.snapshot("pause_menu_tablet");
+    EXPECT_TRUE(r.ok) << r.message;
+}
