@@ -1,12 +1,15 @@
 #include "src/core/PauseMenu.h"
 
+#include <atomic>
+
 #include "src/core/DebugLog.h"
 #include "src/skel/apple/ios.h"
 
 namespace {
-bool gPauseMenuPaused = false;
-bool gPauseMenuMapMode = false;
-bool gPauseMenuEditorRequested = false;
+// Written on mainThread; the app and tests read them from their own threads.
+std::atomic<bool> gPauseMenuPaused{false};
+std::atomic<bool> gPauseMenuMapMode{false};
+std::atomic<bool> gPauseMenuEditorRequested{false};
 constexpr int kPauseMenuScreenId = 47;
 }  // namespace
 

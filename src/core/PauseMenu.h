@@ -4,7 +4,8 @@
 // pause-menu messages ("b" on screen 47) set them. Stand-ins until the touch layout and
 // the radar's full-screen map are written: PauseMenu_TapPauseControl is the pause
 // control's tap, and the map mode and editor request are kept here for them to read;
-// nothing draws the map or runs the editor yet, and the log says so. mainThread only.
+// nothing draws the map or runs the editor yet, and the log says so. Set on mainThread;
+// the reads are safe from any thread.
 
 // The pause control's tap: sets the pause flag and opens the app's pause menu ({"o":1}).
 void PauseMenu_TapPauseControl();
