@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/UserDefaults.h"
 #include "src/core/GameSettings.h"
+#include "src/core/GameSteps.h"
 #include "src/core/PauseMenu.h"
 #include "src/core/RenderOptions.h"
 #include "tests/support/HeadlessAppWithServer.h"
@@ -24,14 +26,36 @@ namespace {
 
 using namespace wholeapp;
 
+// Set before the game thread starts and removed after it ends. The game thread counts the
+// settings it applies and the frames it starts afterwards: a frame started after an
+// apply orders the apply's writes before the test's reads.
+std::atomic<int> gSettingsApplied{0};
+std::atomic<int> gFramesAfterApply{0};
+std::atomic<int> gAppliesWatched{0};
+
+void WatchSettingsApplied(GameStep step, const char*, void*)
+{
+    if (step == GameStep::ApplyGameSettingsObject) {
+        gSettingsApplied.fetch_add(1);
+        gFramesAfterApply.store(0);
+    } else if (step == GameStep::CTimer_Update && gSettingsApplied.load() >= gAppliesWatched.load()) {
+        gFramesAfterApply.fetch_add(1);
+    }
+}
+
 class PauseMenuInTheWholeApp : public HeadlessAppWithServer {
 protected:
     static void SetUpTestSuite()
     {
         RegisterPauseScreens();
+        GameSteps_SetObserver(WatchSettingsApplied, nullptr);
         LaunchWorld("pausemenu-test");
     }
-    static void TearDownTestSuite() { EndWorld(); }
+    static void TearDownTestSuite()
+    {
+        EndWorld();
+        GameSteps_SetObserver(nullptr, nullptr);
+    }
 
     void SetUp() override
     {
@@ -83,10 +107,14 @@ TEST_F(PauseMenuInTheWholeApp, TheMenuSwitchesTheNativeMapAndReturnsWithTheStore
                     R"("fps":30,"fxaa":false,"volume":50,"usersVolume":100,"microOff":5,"displayUsers":true,)"
                     R"("voiceChat":false,"backView":true,"control":0,"joysens":1.0,"camSensX":1.0,"camSensY":1.0,)"
                     R"("speakervol":100,"mutemicro":5,"showspeakers":true,"showvoicechat":false})"));
-    GameSettings::shadowQuality = 0;
+    const int applied = gSettingsApplied.load();
+    gAppliesWatched.store(applied + 1);
+    gFramesAfterApply.store(0);  // frames count again only after the next apply
     ASSERT_TRUE(Tap(menu->returnToGame.get()));
     ASSERT_TRUE(FramesUntil([] { return !PauseMenu_IsPaused(); })) << "the return clears the pause";
-    ASSERT_TRUE(FramesUntil([] { return GameSettings::shadowQuality == 2; })) << "and applies the stored settings";
+    ASSERT_TRUE(FramesUntil([] { return gFramesAfterApply.load() >= 2; })) << "and applies the settings";
+    EXPECT_EQ(gSettingsApplied.load(), applied + 1);
+    EXPECT_EQ(GameSettings::shadowQuality, 2) << "the stored ones";
     ASSERT_TRUE(FramesUntil([] { return Menu() == nullptr; }));
     EXPECT_TRUE(RenderOptions::showTouchControls.load());
 
