@@ -4,6 +4,7 @@
 #include "src/core/Clock.h"
 #include "src/core/DebugLog.h"
 #include "src/core/GameSettings.h"
+#include "src/core/PauseMenu.h"
 #include "src/renderer/Weather.h"
 #include "src/skel/apple/ios.h"
 
@@ -44,7 +45,7 @@ void NetGameServices::ApplyClockAndWeather(int hour, int minute, int weather)
 }
 void NetGameServices::SendJsonToApp(int guiId, const char* json) { Skel_SendJsonToApp(guiId, json); }
 void NetGameServices::SetServerLogo(const char*, float, float) {}
-void NetGameServices::SetPauseMenuState(int state) { DebugLog("[DBG-2]: net game: pause menu %d (stand-in)\n", state); }
+void NetGameServices::SetPauseMenuState(int state) { PauseMenu_SetState(state); }
 void NetGameServices::ApplyGameSettings(const char* json) { ApplyGameSettingsText(json); }
 void NetGameServices::ShowRegistrationSkin(int skin)
 {

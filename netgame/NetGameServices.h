@@ -29,7 +29,8 @@ public:
     virtual void SendJsonToApp(int guiId, const char* json);
     // The server logo (Windows-1251 text) and its place, from the server choice.
     virtual void SetServerLogo(const char* text, float x, float y);
-    // Pause menu: 0 opened, 1 controls hidden, 2 shown, 3 closed, 5 layout editor.
+    // Pause menu "b": 0 paused, 1 full-screen map on, 2 off, 3 closed, 5 layout editor
+    // (src/core/PauseMenu.h keeps the state).
     virtual void SetPauseMenuState(int state);
     // A settings object from the pause menu (UTF-8 JSON text).
     virtual void ApplyGameSettings(const char* json);

@@ -334,6 +334,22 @@ bool GUIManager::hasMaker(const std::string& className)
     return makers().screens.count(className) || makers().hostedViews.count(className);
 }
 
+std::shared_ptr<ui::ViewController> GUIManager::makeScreen(const std::string& className, const std::string& json)
+{
+    ScreenMaker maker;
+    {
+        std::lock_guard<std::mutex> lock(makers().mutex);
+        auto it = makers().screens.find(className);
+        if (it == makers().screens.end())
+            return nullptr;
+        maker = it->second;
+    }
+    ScreenChoice choice;
+    choice.className = className;
+    choice.plain = json.empty();
+    return maker(json, choice);
+}
+
 // ---- 4. The router ----
 
 GUIManager::GUIManager() : arrayToShowAndHide{14, 22, 25, 27, 28, 32, 33, 34, 35, 36, 38} {}

@@ -159,6 +159,10 @@ public:
     using HostedViewMaker = std::function<std::shared_ptr<ui::View>(const std::string& json)>;
     static void registerHostedView(const std::string& className, HostedViewMaker maker);
     static bool hasMaker(const std::string& className);
+    // A screen made by its registered class name, for screens that open another as their
+    // child (the pause menu's settings); none when the class is not registered here.
+    static std::shared_ptr<ui::ViewController> makeScreen(const std::string& className,
+                                                          const std::string& json = "");
 
     // Tests and tools: when set, this makes every screen instead of the screen table.
     using Factory = std::function<std::shared_ptr<ui::ViewController>(GUIID id, const std::string& json)>;

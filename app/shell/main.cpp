@@ -21,6 +21,7 @@
 #include "app/screens/hud/HudScreens.h"
 #include "app/screens/interaction/InteractionScreens.h"
 #include "app/screens/settings/SettingsScreens.h"
+#include "app/screens/pause/PauseScreens.h"
 #include "app/screens/jobs/JobDialogs.h"
 #include "app/screens/minigames/MiniGameKit.h"
 #include "app/shell/AppDelegate.h"
@@ -110,6 +111,7 @@ int main(int argc, char** argv)
     RegisterHudScreens();
     RegisterInteractionScreens();
     RegisterSettingsScreens();
+    RegisterPauseScreens();
     RegisterDialogWindow();
     ApplicationOptions launch;
     launch.width = options.width;

@@ -1,0 +1,5 @@
+#include "app/screens/pause/PauseSettingsRecord.h"
+
+#include "app/screens/settings/Settings.h"
+
+std::string PauseSettingsRecordJson() { return CurrentSettingsRecord().encode(); }

@@ -1,0 +1,59 @@
+#include "src/core/PauseMenu.h"
+
+#include <atomic>
+
+#include "src/core/DebugLog.h"
+#include "src/skel/apple/ios.h"
+
+namespace {
+// Written on mainThread; the app and tests read them from their own threads.
+std::atomic<bool> gPauseMenuPaused{false};
+std::atomic<bool> gPauseMenuMapMode{false};
+std::atomic<bool> gPauseMenuEditorRequested{false};
+constexpr int kPauseMenuScreenId = 47;
+}  // namespace
+
+void PauseMenu_TapPauseControl()
+{
+    gPauseMenuPaused = true;
+    Skel_SendJsonToApp(kPauseMenuScreenId, "{\"o\":1}");
+}
+
+void PauseMenu_SetState(int state)
+{
+    switch (state) {
+    case 0:
+        gPauseMenuPaused = true;
+        break;
+    case 1:
+        gPauseMenuMapMode = true;
+        DebugLog("[DBG-2]: pause menu: full-screen map on (the radar does not draw it yet)\n");
+        break;
+    case 2:
+        gPauseMenuMapMode = false;
+        break;
+    case 3:
+        gPauseMenuPaused = false;
+        gPauseMenuMapMode = false;
+        break;
+    case 5:
+        gPauseMenuPaused = false;
+        gPauseMenuMapMode = false;
+        gPauseMenuEditorRequested = true;
+        DebugLog("[DBG-2]: pause menu: touch-control layout editor asked for (not available yet)\n");
+        break;
+    default:
+        break;
+    }
+}
+
+bool PauseMenu_IsPaused() { return gPauseMenuPaused; }
+bool PauseMenu_IsMapMode() { return gPauseMenuMapMode; }
+bool PauseMenu_IsLayoutEditorRequested() { return gPauseMenuEditorRequested; }
+
+void PauseMenu_Reset()
+{
+    gPauseMenuPaused = false;
+    gPauseMenuMapMode = false;
+    gPauseMenuEditorRequested = false;
+}

@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "netgame/NetGameServices.h"
+#include "src/core/PauseMenu.h"
+
+namespace {
+
+struct PauseMenuState {
+    bool paused, map, editor;
+    bool operator==(const PauseMenuState&) const = default;
+};
+
+PauseMenuState Now() { return {PauseMenu_IsPaused(), PauseMenu_IsMapMode(), PauseMenu_IsLayoutEditorRequested()}; }
+
+}  // namespace
+
+TEST(PauseMenuState, TheAppsMessagesSetThePauseTheMapAndTheEditorRequest)
+{
+    struct Case {
+        std::vector<int> states;  // "b" values in order, through the net game's default services
+        PauseMenuState after;
+    };
+    const std::vector<Case> cases = {
+        {{0}, {true, false, false}},
+        {{0, 1}, {true, true, false}},
+        {{0, 1, 2}, {true, false, false}},
+        {{0, 1, 3}, {false, false, false}},
+        {{0, 1, 5}, {false, false, true}},
+        {{1, 2, 1}, {false, true, false}},
+        {{0, 4}, {true, false, false}},
+        {{0, 1, 6, -1, 99}, {true, true, false}},
+    };
+    for (const auto& c : cases) {
+        PauseMenu_Reset();
+        for (int b : c.states)
+            NetGameServices_Default()->SetPauseMenuState(b);
+        EXPECT_EQ(Now(), c.after) << c.states.size() << " states ending in " << c.states.back();
+    }
+    PauseMenu_Reset();
+    EXPECT_EQ(Now(), (PauseMenuState{false, false, false}));
+}
