@@ -97,7 +97,9 @@ void CAudioManager::Initialise()
     // The five channels after the request channels belong to the per-entity processing;
     // the last one, 48, is stopped on timer resets.
     m_requestChannelCount = uint8_t(n - 5);
+    // A restart after Terminate begins with nothing queued or playing.
     ClearRequestQueues();
+    ResetChannelRecords();
 }
 
 void CAudioManager::Terminate()

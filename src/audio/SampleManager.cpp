@@ -28,7 +28,8 @@ CSampleManager SampleManager;
 
 namespace {
 
-SampleManagerState gSampleState;
+// Never destroyed: the audio manager's static teardown may still reach it at exit.
+SampleManagerState& gSampleState = *new SampleManagerState;
 const char* gSampleDeviceNameForTest = nullptr;
 
 // The EFX entry points used, looked up by name.

@@ -30,7 +30,8 @@
     X(CPad_UpdatePads) \
     X(CPlayerInfo_Init) \
     X(CPlayerInfo_LoadTexture) \
-    X(CPlayerInfo_DeleteTextures)
+    X(CPlayerInfo_DeleteTextures) \
+    X(DMAudio_Initialise) X(DMAudio_Service)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -45,7 +46,7 @@
     /* after the settings */                                                                                  \
     X(ShadowMapTarget_Release) X(ReflectionTarget_Release) X(CWaterLevel_LoadDuDvTexture)                  \
     X(TempColModels_Initialise) X(CHandlingMgr_Initialise) X(CPedStats_Initialise)       \
-    X(CTimeCycle_Initialise) X(LoadColourCycle) X(DMAudio_Initialise)                                         \
+    X(CTimeCycle_Initialise) X(LoadColourCycle)                                                            \
     /* the game's stages */                                                                                   \
     X(LoadingScreen_LoadSplash) X(CPools_Initialise) X(TouchLayout_Apply) X(ChatLog_Initialise)            \
     X(ChatInput_Initialise) X(NameTags_Initialise) X(Speedometer_Initialise)            \
@@ -82,7 +83,7 @@
     X(VehicleAi_PeriodicUpdate) X(CPopulation_Update)   X(TrafficGeneration_Step)          \
     /* the frame */                                                                                           \
     X(Sprite2d_InitPerFrame) X(CFont_InitPerFrame) X(PointLights_Reset)                                       \
-    X(DMAudio_Service) X(CRenderer_ConstructRenderList) X(CRenderer_PreRender)  \
+    X(CRenderer_ConstructRenderList) X(CRenderer_PreRender)  \
     X(Players_UpdateAttachedObjects) X(SetSunPosUniform) X(ShadowCamera_Render) X(SetEyeUniform)              \
     X(PrepareSceneCamera) X(CWaterLevel_PrepareFrame) X(SceneShadowStatesOn)    \
     X(SetSunDirection)                      \
