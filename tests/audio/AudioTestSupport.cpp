@@ -106,6 +106,20 @@ int AudioLogCapture::CountLines(const std::string& needle) const
     return n;
 }
 
+std::vector<uint8_t> AudioTest_EncodeMp3(const std::vector<uint8_t>& waveImage, uint16_t channels)
+{
+    static int counter = 0;
+    const std::string base = gAudioTestRoot + "/enc" + std::to_string(++counter);
+    std::ofstream(base + ".wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(waveImage.data()), long(waveImage.size()));
+    const std::string command = "lame --quiet -b 64 " + std::string(channels == 1 ? "-m m " : "-m s ") + base +
+                                ".wav " + base + ".mp3 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        return {};
+    std::ifstream in(base + ".mp3", std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 WaveCapture AudioTest_ReadWaveOutput()
 {
     WaveCapture capture;

@@ -18,6 +18,9 @@ void AudioTest_DropDataFolder(const std::string& folder);
 // Calls the sample manager's Service until the slot is loaded or 2 s passed.
 bool AudioTest_WaitForSlot(int slot);
 
+// lame's MP3 (64 kbit/s) of a WAVE image of ours; empty when lame is not installed.
+std::vector<uint8_t> AudioTest_EncodeMp3(const std::vector<uint8_t>& waveImage, uint16_t channels);
+
 // Log lines written while a capture is alive (the sink is restored on destruction).
 class AudioLogCapture {
 public:

@@ -35,10 +35,17 @@ void RequestTone(CAudioManager& manager, int32_t slot)
     manager.SubmitSoundRequest();
 }
 
-// Bank 0: sound 0 a mono 440 Hz tone, sound 1 the same tone in stereo, both 1 s at 22050 Hz.
+// Bank 0: sound 0 a mono 440 Hz tone, sound 1 the same tone in stereo, both 1 s at 22050 Hz;
+// sound 2 the stereo tone as MP3 when lame is there.
 std::vector<SoundBankPak> ToneSet()
 {
-    auto paks = SoundBank_DefaultSet();
+    auto paks = SoundBank_DefaultSet(3);
+    const std::vector<uint8_t> mp3 =
+        AudioTest_EncodeMp3(SoundBank_WaveImage(SoundBank_Sine(440.0, 22050, 22050, 12000, 2), 22050, 2), 2);
+    if (!mp3.empty()) {
+        paks[0].banks[0][2].data = mp3;
+        paks[0].banks[0][2].compressed = true;
+    }
     paks[0].banks[0][0].data = SoundBank_WaveImage(SoundBank_Sine(440.0, 22050, 22050, 12000, 1), 22050, 1);
     paks[0].banks[0][1].data = SoundBank_WaveImage(SoundBank_Sine(440.0, 22050, 22050, 12000, 2), 22050, 2);
     return paks;
@@ -77,6 +84,14 @@ TEST(PlaybackTest, AStereoSoundIsUploadedAsStereoAndKeepsItsPitch)
 {
     // Played as mono, the interleaved pairs would halve the tone and double its length.
     const double heard = PlayAndMeasure(1, 22050);
+    EXPECT_NEAR(heard, 440.0, 440.0 * 0.02);
+}
+
+TEST(PlaybackTest, AStereoMp3BankSoundIsDecodedAndUploadedAsStereo)
+{
+    if (AudioTest_EncodeMp3(SoundBank_WaveImage(SoundBank_Sine(440.0, 22050, 2205, 100, 1), 22050, 1), 1).empty())
+        GTEST_SKIP() << "lame is not installed";
+    const double heard = PlayAndMeasure(2, 22050);
     EXPECT_NEAR(heard, 440.0, 440.0 * 0.02);
 }
 
