@@ -179,6 +179,7 @@ void CStreamPlayer::Update()
     }
     alGetSourcei(m_sources[0], AL_BUFFERS_QUEUED, &queued);
     alGetSourcei(m_sources[0], AL_SOURCE_STATE, &state);
+    m_queuedPairs = queued;
     if (m_playing && queued > 0 && state != AL_PLAYING) {
         const ALuint both[2] = {m_sources[0], m_sources[1]};
         alSourcePlayv(2, both);

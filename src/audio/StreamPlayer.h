@@ -28,6 +28,8 @@ public:
     bool IsPlaying() const { return m_playing; }
     IDecoder* Decoder() const { return m_decoder; }
     const char* Path() const { return m_path; }
+    // Buffer pairs queued on the sources at the last Update.
+    int QueuedPairs() const { return m_queuedPairs; }
     int32_t loopCount = 1;
 
     // The loader's turn: decodes one chunk into each waiting buffer pair.
@@ -40,6 +42,7 @@ private:
     bool m_playing = false;
     bool m_open = false;
     bool m_atEnd = false;
+    int m_queuedPairs = 0;
     std::mutex m_lock;
     std::deque<int> m_fillQueue;
     std::mutex m_filledLock;
