@@ -91,27 +91,25 @@ IDecoder* Decoder_ForPath(const char* path, uint32_t vbRate)
 
 CWavFile::CWavFile(const char* path)
 {
+    if (!ReadHeader(path))
+        Close();
+}
+
+// Opens the file and reads up to the data chunk; false on any failed read or check.
+bool CWavFile::ReadHeader(const char* path)
+{
     m_file = std::fopen(path, "rb");
     if (!m_file)
-        return;
+        return false;
     uint8_t header[20];
     if (std::fread(header, 1, 12, m_file) != 12 || std::memcmp(header, "RIFF", 4) != 0 ||
         std::memcmp(header + 8, "WAVE", 4) != 0)
-        {
-            Close();
-            return;
-        }
+        return false;
     if (std::fread(header, 1, 8, m_file) != 8 || std::memcmp(header, "fmt ", 4) != 0)
-        {
-            Close();
-            return;
-        }
+        return false;
     const uint32_t formatLength = ReadLe32(header + 4);
     if (formatLength > 20 || formatLength < 16 || std::fread(header, 1, formatLength, m_file) != formatLength)
-        {
-            Close();
-            return;
-        }
+        return false;
     m_format = ReadLe16(header);
     m_channels = ReadLe16(header + 2);
     m_rate = ReadLe32(header + 4);
@@ -119,59 +117,42 @@ CWavFile::CWavFile(const char* path)
     const uint16_t bits = ReadLe16(header + 14);
     // Channel counts and rates beyond what the players carry are refused like bad headers.
     if (m_channels < 1 || m_channels > 2 || m_rate == 0 || m_rate > 192000)
-        {
-            Close();
-            return;
-        }
+        return false;
     if (m_format == 1) {
         if (bits != 16) {
             DebugLog("[Debug]: Unsupported PCM (%d bits), only signed 16-bit is supported (%s)\n", bits, path);
-            {
-            Close();
-            return;
-        }
+            return false;
         }
         m_samplesPerBlock = 1;
         m_blockAlign = m_channels * 2;
     } else if (m_format == 0x11 || m_format == 0x69) {
         m_format = 0x11;
-        if (m_blockAlign < m_channels * 4 + 4 || m_blockAlign > 65535)
-            {
-            Close();
-            return;
-        }
+        if (m_blockAlign < m_channels * 4 + 4)
+            return false;
         m_samplesPerBlock = (m_blockAlign / m_channels) * 2 - 7;
+        // The block's groups of eight samples must lie inside the block.
+        const uint32_t groups = (m_samplesPerBlock - 1 + 7) / 8;
+        if (m_channels * 4 + groups * m_channels * 4 > m_blockAlign)
+            return false;
         m_block = static_cast<uint8_t*>(std::malloc(m_blockAlign));
         if (!m_block)
-            {
-            Close();
-            return;
-        }
+            return false;
     } else {
         DebugLog("[Debug]: Unsupported wav format 0x%x (%s)\n", m_format, path);
-        {
-            Close();
-            return;
-        }
+        return false;
     }
     for (;;) {
         if (std::fread(header, 1, 8, m_file) != 8)
-            {
-            Close();
-            return;
-        }
+            return false;
         const uint32_t length = ReadLe32(header + 4);
         if (std::memcmp(header, "data", 4) == 0) {
             m_dataStart = std::ftell(m_file);
             m_totalSamples = m_samplesPerBlock * (length / m_blockAlign);
             m_open = true;
-            return;
+            return true;
         }
         if (std::fseek(m_file, long(length), SEEK_CUR) != 0)
-            {
-            Close();
-            return;
-        }
+            return false;
     }
 }
 

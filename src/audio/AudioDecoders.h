@@ -35,6 +35,7 @@ public:
     uint32_t DecodeChunk(void* buffer) override;
 
 private:
+    bool ReadHeader(const char* path);
     void Close();
     uint32_t DecodeAdpcm(int16_t* out);
     FILE* m_file = nullptr;

@@ -110,6 +110,8 @@ TEST_F(AudioDecoderTest, UnsupportedWavesAreRefusedWithTheirLine)
         {"float.wav", Wave(3, 1, 22050, 4, 32, std::vector<uint8_t>(10)), "Unsupported wav format 0x3"},
         {"noriff.wav", {'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, nullptr},
         {"short.wav", {'R', 'I', 'F', 'F', 0, 0}, nullptr},
+        // An ADPCM block align whose last group of samples would run past the block.
+        {"oddblock.wav", Wave(0x11, 1, 22050, 1023, 4, std::vector<uint8_t>(2046)), nullptr},
     };
     for (const auto& c : cases) {
         AudioLogCapture log;
