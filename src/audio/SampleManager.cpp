@@ -112,8 +112,8 @@ void BuildDeviceList()
             continue;
         ALCcontext* context = alcCreateContext(device, nullptr);
         if (context && alcMakeContextCurrent(context)) {
-            const char* spec = alcGetString(device, ALC_ALL_DEVICES_SPECIFIER);
-            if (spec && *spec) {
+            const char* deviceName = alcGetString(device, ALC_ALL_DEVICES_SPECIFIER);
+            if (deviceName && *deviceName) {
                 uint16_t caps = 0;
                 if (alcIsExtensionPresent(device, "ALC_EXT_CAPTURE"))
                     caps |= 1 << 0;

@@ -162,3 +162,7 @@ void SoundBanks_TrimSilence(const int16_t*& data, uint32_t& bytes, int32_t loopS
 // Decodes an in-memory MPEG stream; false on failure. Output is malloc'd.
 bool SoundBanks_DecodeMp3(const uint8_t* data, uint32_t size, uint8_t** out, uint32_t* bytes, uint32_t* rate,
                           uint32_t* channels);
+// The bank set's tables from their bytes; false (one log line) for a bad table.
+bool SoundBanks_ParsePakIndex(const std::vector<uint8_t>& data, const char* path, uint64_t pakSize,
+                              std::vector<PakEntry>& index);
+bool SoundBanks_ParseSoundInfo(const std::vector<uint8_t>& data, SampleManagerState& state);

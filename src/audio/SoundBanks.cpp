@@ -87,13 +87,11 @@ private:
 
 SampleManagerState& Banks() { return SampleManager_State(); }
 
-bool ReadPakIndex(const char* path, uint64_t pakSize, std::vector<PakEntry>& index)
+}  // namespace
+
+bool SoundBanks_ParsePakIndex(const std::vector<uint8_t>& data, const char* path, uint64_t pakSize,
+                              std::vector<PakEntry>& index)
 {
-    std::vector<uint8_t> data;
-    if (!ReadWholeFile(path, data)) {
-        DebugLog("[Error]: sound index %s cannot be read\n", path);
-        return false;
-    }
     BankFileReader in(data);
     const uint32_t count = in.U32();
     // Each entry takes at least 11 bytes: a count beyond the file is a bad index.
@@ -119,13 +117,8 @@ bool ReadPakIndex(const char* path, uint64_t pakSize, std::vector<PakEntry>& ind
     return true;
 }
 
-bool ReadSoundInfo(SampleManagerState& s)
+bool SoundBanks_ParseSoundInfo(const std::vector<uint8_t>& data, SampleManagerState& s)
 {
-    std::vector<uint8_t> data;
-    if (!ReadWholeFile("audio/CONFIG/SOUNDINF.DAT", data)) {
-        DebugLog("[Error]: SOUNDINF.DAT cannot be read\n");
-        return false;
-    }
     BankFileReader in(data);
     const uint32_t banks = in.U32();
     if (!in.Ok() || banks > in.Left() / 4 || banks > kNoBankNumber) {
@@ -139,12 +132,13 @@ bool ReadSoundInfo(SampleManagerState& s)
     for (uint32_t b = 0; b < banks; ++b) {
         const uint32_t count = in.U32();
         s.bankSoundCounts[b] = count;
-        s.bankFirstSound[b] = uint32_t(total);
+        s.bankFirstSound[b] = uint32_t(std::min<uint64_t>(total, UINT32_MAX));
         total += count;
     }
     s.bankFirstSound[banks] = uint32_t(std::min<uint64_t>(total, UINT32_MAX));
     if (!in.Ok() || total > in.Left() / 8) {
         DebugLog("[Error]: SOUNDINF.DAT refused: sound records do not fit\n");
+        s.bankCount = 0;
         return false;
     }
     s.soundInfos.resize(size_t(total));
@@ -153,6 +147,28 @@ bool ReadSoundInfo(SampleManagerState& s)
         info.unused = int32_t(in.U32());
     }
     return in.Ok();
+}
+
+namespace {
+
+bool ReadPakIndex(const char* path, uint64_t pakSize, std::vector<PakEntry>& index)
+{
+    std::vector<uint8_t> data;
+    if (!ReadWholeFile(path, data)) {
+        DebugLog("[Error]: sound index %s cannot be read\n", path);
+        return false;
+    }
+    return SoundBanks_ParsePakIndex(data, path, pakSize, index);
+}
+
+bool ReadSoundInfo(SampleManagerState& s)
+{
+    std::vector<uint8_t> data;
+    if (!ReadWholeFile("audio/CONFIG/SOUNDINF.DAT", data)) {
+        DebugLog("[Error]: SOUNDINF.DAT cannot be read\n");
+        return false;
+    }
+    return SoundBanks_ParseSoundInfo(data, s);
 }
 
 }  // namespace
