@@ -179,7 +179,11 @@ bool CSampleManager::LoadSfxBanks()
 {
     SampleManagerState& s = Banks();
     std::vector<uint8_t> names;
-    if (!ReadWholeFile("audio/CONFIG/PakFiles.dat", names) || names.size() < 3 * 52) {
+    if (!ReadWholeFile("audio/CONFIG/PakFiles.dat", names)) {
+        DebugLog("[Error]: no sound banks: PakFiles.dat cannot be read\n");
+        return false;
+    }
+    if (names.size() < 3 * 52) {
         DebugLog("[Error]: sound banks refused: PakFiles.dat lacks three pak names\n");
         return false;
     }
