@@ -31,7 +31,8 @@
     X(CPlayerInfo_Init) \
     X(CPlayerInfo_LoadTexture) \
     X(CPlayerInfo_DeleteTextures) \
-    X(DMAudio_Initialise) X(DMAudio_Service)
+    X(DMAudio_Initialise) \
+    X(DMAudio_Service)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
