@@ -87,6 +87,42 @@ TEST(PlaybackTest, AStereoSoundIsUploadedAsStereoAndKeepsItsPitch)
     EXPECT_NEAR(heard, 440.0, 440.0 * 0.02);
 }
 
+// The loud span of the rendered output, in seconds.
+double LoudSeconds(const WaveCapture& capture)
+{
+    size_t first = 0, last = 0;
+    for (size_t i = 0; i < capture.left.size(); ++i)
+        if (std::abs(capture.left[i]) > 1000) {
+            if (!first)
+                first = i;
+            last = i;
+        }
+    return capture.rate && last > first ? double(last - first) / capture.rate : 0.0;
+}
+
+TEST(PlaybackTest, ALoopCountOfThreePlaysThreePassesThenStops)
+{
+    const std::string folder = AudioTest_UseBankSet(SoundBank_DefaultSet());
+    ASSERT_TRUE(SampleManager.Initialise());
+    ASSERT_TRUE(AudioTest_WaitForSlot(1));  // bank 1: quarter-second tones
+    ASSERT_TRUE(SampleManager.InitialiseChannel(5, 0, 1));
+    SampleManager.SetChannelFrequency(5, 22050);
+    SampleManager.SetChannelEmittingVolume(5, 127);
+    SampleManager.SetChannelLoopCount(5, 3);
+    SampleManager.StartChannel(5);
+    EXPECT_EQ(SampleManager.GetMultiLoopCount(), 1);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (SampleManager.IsChannelPlaying(5) && std::chrono::steady_clock::now() < end) {
+        SampleManager.Service();  // counts the passes as the play position wraps
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(SampleManager.IsChannelPlaying(5));
+    EXPECT_EQ(SampleManager.GetMultiLoopCount(), 0);
+    SampleManager.Terminate();
+    AudioTest_DropDataFolder(folder);
+    EXPECT_NEAR(LoudSeconds(AudioTest_ReadWaveOutput()), 3 * 5512 / 22050.0, 0.03);
+}
+
 TEST(PlaybackTest, AStereoMp3BankSoundIsDecodedAndUploadedAsStereo)
 {
     if (AudioTest_EncodeMp3(SoundBank_WaveImage(SoundBank_Sine(440.0, 22050, 2205, 100, 1), 22050, 1), 1).empty())
