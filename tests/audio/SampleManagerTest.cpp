@@ -163,6 +163,15 @@ TEST_F(SampleManagerTest, ChannelVolumeIsClampedAndGainFollowsTheEffectsVolumes)
     SampleManager.SetChannel3DPosition(4, 1.0f, 2.0f, 3.0f);
     SampleManager.StartChannel(4);
     EXPECT_TRUE(SampleManager.IsChannelPlaying(4));
+    {
+        // Preparing a playing channel stops it first, with one located line.
+        AudioLogCapture log;
+        ASSERT_TRUE(SampleManager.InitialiseChannel(4, 1, 0));
+        EXPECT_EQ(log.CountLines("Stopping channel 4 - really!!!"), 1) << log.Text();
+        EXPECT_FALSE(SampleManager.IsChannelPlaying(4));
+        SampleManager.SetChannelEmittingVolume(4, 200);
+        SampleManager.StartChannel(4);
+    }
     SampleManager.SetEffectsVolume(64);
     EXPECT_FLOAT_EQ(SampleManager.GetChannelGain(4), float((127 * 64 * 127) >> 14) / 127.0f);
     SampleManager.SetChannelLoopCount(4, 3);
