@@ -181,4 +181,58 @@ TEST_F(SampleManagerTest, ChannelVolumeIsClampedAndGainFollowsTheEffectsVolumes)
     EXPECT_FALSE(SampleManager.IsChannelPlaying(4));
 }
 
+// Sound s of bank b lasts 1000 + 100 b + 10 s samples, so a length names the sound read.
+TEST_F(SampleManagerTest, EachBankReadsItsOwnSoundsAcrossThePaks)
+{
+    auto paks = SoundBank_DefaultSet(3);
+    int bank = 0;
+    for (auto& pak : paks)
+        for (auto& sounds : pak.banks) {
+            for (size_t sound = 0; sound < sounds.size(); ++sound)
+                sounds[sound].data = SoundBank_WaveImage(
+                    SoundBank_Sine(300.0, 22050, uint32_t(1000 + 100 * bank + 10 * int(sound)), 5000), 22050, 1);
+            ++bank;
+        }
+    paks[1].banks[3].clear();            // bank 11: no sounds
+    paks[1].banks[4][1].empty = true;    // bank 12, sound 1: an entry of size 0
+    Use(paks);
+    ASSERT_TRUE(SampleManager.Initialise());
+    const struct {
+        uint32_t bank;
+        int slot;
+    } loads[] = {{7, 30}, {8, 31}, {10, 32}, {13, 33}, {14, 34}, {11, 35}, {12, 36}};
+    for (const auto& load : loads)
+        ASSERT_TRUE(SampleManager.LoadBank(load.bank, load.slot));
+    for (const auto& load : loads) {
+        ASSERT_TRUE(AudioTest_WaitForSlot(load.slot)) << load.bank;
+        for (int sound = 0; sound < int(SampleManager.GetBankSoundCount(load.bank)); ++sound) {
+            if (load.bank == 12 && sound == 1)
+                continue;
+            EXPECT_EQ(SampleManager.GetSampleLength(load.slot, sound), 1000 + 100 * load.bank + 10 * uint32_t(sound))
+                << load.bank << " " << sound;
+        }
+    }
+    EXPECT_EQ(SampleManager.GetBankSoundCount(11), 0u);
+    EXPECT_EQ(SampleManager.GetBankSlot(36).sounds[1].buffer, 0u);
+    EXPECT_TRUE(SampleManager.InitialiseChannel(2, 1, 36));  // prepared, with no buffer bound
+}
+
+TEST_F(SampleManagerTest, TwoLoadsIntoOneSlotEndWithTheLaterBank)
+{
+    Use(SoundBank_DefaultSet());
+    ASSERT_TRUE(SampleManager.Initialise());
+    ASSERT_TRUE(SampleManager.LoadBank(5, 40));
+    ASSERT_TRUE(SampleManager.LoadBank(6, 40));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!(SampleManager.IsBankSlotLoaded(40) && SampleManager.GetBankSlot(40).bank == 6) &&
+           std::chrono::steady_clock::now() < end) {
+        SampleManager.Service();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(SampleManager.GetBankSlot(40).bank, 6u);
+    SampleManager.UnloadBankSlot(40);
+    EXPECT_FALSE(SampleManager.IsBankSlotLoaded(40));
+    EXPECT_EQ(SampleManager.GetBankSlot(40).bank, uint32_t(kNoBankNumber));
+}
+
 }  // namespace
