@@ -12,6 +12,7 @@ packages=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgbm1
   libsdl2-dev libcurl4-openssl-dev libcairo2-dev libpango1.0-dev
   libssl-dev libzip-dev libstb-dev
+  lame sox
   nodejs
 )
 

@@ -1,14 +1,22 @@
 #pragma once
-// The audio manager. So far only the app pause state; the sample manager, streams and
-// entities come with the audio subsystem. mainThread only.
+// The one entry object through which the game reaches sound: thin entry points that
+// forward to the audio manager (AudioManager.h) and the sample manager. mainThread only.
 
 #include <cstdint>
+
+class CAudioScriptObject;
 
 class DMAudio {
 public:
     static DMAudio& Instance();
 
-    // Pauses or resumes all audio; acts only when the state changes.
+    void Initialise();
+    void Terminate();
+    // Once per frame from the game loop.
+    void Service();
+    bool IsAudioInitialised() const;
+
+    // Pauses or resumes all audio (the output device); acts only when the state changes.
     void SetPaused(bool paused);
     bool IsPaused() const { return m_paused; }
 
@@ -17,11 +25,37 @@ public:
     void RestartTiming(uint32_t time);
     uint32_t GetTimerBase() const { return m_timerBase; }
 
-    // Starts or stops the sounds of an audio entity (a ped's or vehicle's slot). Does
-    // nothing until the audio entities exist.
-    void SetAudioEntityActive(int32_t entity, bool active) { (void)entity, (void)active; }
+    int32_t CreateAudioEntity(int32_t type, void* owner);
+    void DestroyAudioEntity(int32_t slot);
+    void SetAudioEntityActive(int32_t slot, bool active);
+    void QueueEntitySound(int32_t slot, int32_t event, float parameter);
+    void QueueFrontEndSound(int32_t event, uint32_t parameter);
+    void PlayScriptObject(CAudioScriptObject* object);
+    // The entity that front-end sounds are queued on (-5 until one is made).
+    void SetFrontEndEntity(int32_t slot) { m_frontEndEntity = slot; }
+
+    // Volumes 0..127 (larger values are clamped).
+    void SetEffectsVolumeScale(uint32_t volume);
+    void SetMusicVolumeScale(uint32_t volume);
+    void SetVolumeSetting3(uint32_t volume);
+    void SetEffectsVolume(uint32_t volume);
+    void SetMusicVolume(uint32_t volume);
+
+    uint8_t GetProviderCount() const;
+    int8_t FindPreferredProvider();
+    int8_t SelectProvider(uint8_t index);
+
+    // Called at start-up and by the event handler; they have no effect.
+    void SetSpeakerConfig(int32_t) {}
+    void SetDynamicAcousticModelingStatus(bool) {}
+    void SetStereoAudio(bool) {}
+    void SurfaceChanged(bool) {}
 
 private:
     bool m_paused = false;
     uint32_t m_timerBase = 0;
+    int32_t m_frontEndEntity = -5;
 };
+
+// The settings files' link: hands the music and effects volume scales to the manager.
+void DMAudio_SetVolumeScales(uint8_t musicVolume, uint8_t effectsVolume);

@@ -24,6 +24,7 @@
 #include "platform/rw/Camera.h"
 #include "platform/rw/Clump.h"
 #include "platform/rw/Raster.h"
+#include "src/audio/DMAudio.h"
 #include "src/core/Clock.h"
 #include "src/core/ControllerConfig.h"
 #include "src/core/DebugDraw.h"
@@ -117,7 +118,7 @@ int Game_HandleEvent(int32_t code, void* argument)
         RenderMenus();
         return kSkelEventDone;
     case SKEL_SURFACE:
-        // The audio manager's surface hooks do nothing beyond checking it is active.
+        DMAudio::Instance().SurfaceChanged(argument != nullptr);
         return kSkelEventDone;
     default:
         return kSkelEventNotHandled;
@@ -138,6 +139,7 @@ void Game_InitBeforeRenderer()
     // The settings files, read right after this, reach the game's draw distance here.
     SettingsFileLinks links = {};
     links.setDrawDistanceFactor = SetDrawDistanceFactor;
+    links.setVolumeScales = DMAudio_SetVolumeScales;
     ControllerConfig_FillSettingsLinks(links);
     Settings_SetLinks(links);
     // The file manager starts in the platform's initialisation that follows; the
@@ -300,8 +302,13 @@ int InitialiseOnceWithSettings(const char* settingsJson)
     GameSteps_StandIn(GameStep::CPedStats_Initialise);
     GameSteps_StandIn(GameStep::CTimeCycle_Initialise);
     GameSteps_StandIn(GameStep::LoadColourCycle);
-    // The audio manager's start, provider choice and volume scales come with the audio manager.
-    GameSteps_StandIn(GameStep::DMAudio_Initialise);
+    // Without an output device audio stays off (logged) and the game runs silent.
+    GameSteps_Note(GameStep::DMAudio_Initialise);
+    DMAudio::Instance().Initialise();
+    const int8_t provider = DMAudio::Instance().FindPreferredProvider();
+    if (provider >= 0)
+        DMAudio::Instance().SelectProvider(uint8_t(provider));
+    DMAudio_SetVolumeScales(FrontEndSettings.musicVolume, FrontEndSettings.effectsVolume);
     return 1;
 }
 
@@ -784,7 +791,8 @@ void GameLoopIdle(int render)
     GameSteps_Note(GameStep::ModelSnapshots_RenderPending);
     ModelSnapshots_RenderPending();
     TimedStart("DMAudio.Service");
-    GameSteps_StandIn(GameStep::DMAudio_Service);
+    GameSteps_Note(GameStep::DMAudio_Service);
+    DMAudio::Instance().Service();
     TimedEnd("DMAudio.Service");
     GameSteps_Note(GameStep::Lights_SetTimeOfDayColours);
     Lights_SetTimeOfDayColours(Skel_GetMainWorld());

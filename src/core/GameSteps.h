@@ -39,7 +39,9 @@
     X(LoadingScreen_LoadSplash) \
     X(LoadingScreen_UnloadSplash) \
     X(Sprite2d_DrawRectCornerColours) \
-    X(CStreaming_ResetCounters) X(CStreaming_RequestStartModels) X(CStreaming_RequestStartModels2) X(CStreaming_FlushRequests) X(CStreaming_RequestModel) X(CStreaming_Update)
+    X(CStreaming_ResetCounters) X(CStreaming_RequestStartModels) X(CStreaming_RequestStartModels2) X(CStreaming_FlushRequests) X(CStreaming_RequestModel) X(CStreaming_Update) \
+    X(DMAudio_Initialise) \
+    X(DMAudio_Service)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -53,7 +55,7 @@
     /* after the settings */                                                                                  \
     X(ShadowMapTarget_Release) X(ReflectionTarget_Release) X(CWaterLevel_LoadDuDvTexture)                  \
     X(TempColModels_Initialise) X(CHandlingMgr_Initialise) X(CPedStats_Initialise)       \
-    X(CTimeCycle_Initialise) X(LoadColourCycle) X(DMAudio_Initialise)                                         \
+    X(CTimeCycle_Initialise) X(LoadColourCycle)                                                            \
     /* the game's stages */                                                                                   \
     X(TouchLayout_Apply) X(ChatLog_Initialise)            \
     X(ChatInput_Initialise) X(NameTags_Initialise) X(Speedometer_Initialise)            \
@@ -90,7 +92,7 @@
     X(VehicleAi_PeriodicUpdate) X(CPopulation_Update)   X(TrafficGeneration_Step)          \
     /* the frame */                                                                                           \
     X(Sprite2d_InitPerFrame) X(CFont_InitPerFrame) X(PointLights_Reset)                                       \
-    X(DMAudio_Service) X(CRenderer_ConstructRenderList) X(CRenderer_PreRender)  \
+    X(CRenderer_ConstructRenderList) X(CRenderer_PreRender)  \
     X(Players_UpdateAttachedObjects) X(SetSunPosUniform) X(ShadowCamera_Render) X(SetEyeUniform)              \
     X(PrepareSceneCamera) X(CWaterLevel_PrepareFrame) X(SceneShadowStatesOn)    \
     X(SetSunDirection)                      \

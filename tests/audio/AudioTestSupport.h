@@ -1,0 +1,40 @@
+#pragma once
+// Audio test support: every audio test program renders through OpenAL Soft's wave back
+// end into a file of its own (set up before main, since the library reads its
+// configuration once), on a generated sound-bank set in a temporary data folder.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/soundbank/SoundBankWriter.h"
+
+// The wave back end's output file of this process.
+const std::string& AudioTest_WaveOutputPath();
+// A fresh temporary data folder holding the given set; it becomes the data directory.
+std::string AudioTest_UseBankSet(const std::vector<SoundBankPak>& paks);
+// Removes the folder and clears the data directory.
+void AudioTest_DropDataFolder(const std::string& folder);
+// Calls the sample manager's Service until the slot is loaded or 2 s passed.
+bool AudioTest_WaitForSlot(int slot);
+
+// lame's MP3 (64 kbit/s) of a WAVE image of ours; empty when lame is not installed.
+std::vector<uint8_t> AudioTest_EncodeMp3(const std::vector<uint8_t>& waveImage, uint16_t channels);
+
+// Log lines written while a capture is alive (the sink is restored on destruction).
+class AudioLogCapture {
+public:
+    AudioLogCapture();
+    ~AudioLogCapture();
+    std::string Text() const;
+    int CountLines(const std::string& needle) const;
+};
+
+// The left channel of the wave back end's file (16-bit stereo) and its rate.
+struct WaveCapture {
+    std::vector<int16_t> left;
+    uint32_t rate = 0;
+};
+WaveCapture AudioTest_ReadWaveOutput();
+// Dominant frequency of the loud part, from rising zero crossings; 0 when silent.
+double AudioTest_MeasureFrequency(const WaveCapture& capture);
