@@ -1,5 +1,9 @@
 #pragma once
-// The loaders of the game's plain data files. mainThread only.
+// The loaders of the game's plain data files: the line reader, the object-type files,
+// the instance files and the level file that names them. Every file is untrusted:
+// fields are scanned into buffers as long as a whole line, ids go through the model
+// store's bounds, and a line that does not scan is skipped. mainThread only (the line
+// reader's buffer is static).
 
 #include <cstdint>
 
@@ -11,4 +15,21 @@ public:
     // and leading blanks skipped; null at end of file. The text lives in one static
     // buffer shared by every caller until the next call.
     static char* ReadDataLine(int32_t handle);
+
+    // ---- Object-type files (ObjectTypeLoader.cpp) ----
+
+    // Reads every section of the file and makes one model info per model line.
+    static void LoadObjectTypes(const char* path);
+    // The section readers, one line each (already normalised by ReadDataLine).
+    static void LoadObject(const char* line);
+    static void LoadTimeObject(const char* line);
+    static void LoadWeaponObject(const char* line);
+    static void LoadHierObject(const char* line);
+    static void LoadVehicleObject(const char* line);
+    static void LoadPedObject(const char* line);
+    static void LoadClumpObject(const char* line);
+    // A footpath (kind 0) or road (kind 1, 2) node of the group opened by the last
+    // header; node is 0..11 within the group.
+    static void LoadPedPathNode(const char* line, int32_t modelId, int32_t node);
+    static void LoadCarPathNode(const char* line, int32_t modelId, int32_t node, bool kind2);
 };
