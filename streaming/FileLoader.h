@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+class CEntity;
+struct CInstanceRecord;
+
 class CFileLoader
 {
 public:
@@ -32,4 +35,12 @@ public:
     // header; node is 0..11 within the group.
     static void LoadPedPathNode(const char* line, int32_t modelId, int32_t node);
     static void LoadCarPathNode(const char* line, int32_t modelId, int32_t node, bool kind2);
+
+    // ---- Instance files (InstanceGrid.cpp) ----
+
+    // Stores the "inst" records of the file in the instance grid.
+    static void LoadScene(const char* path);
+    // Builds one building or dummy from a record and adds it to the world; null when
+    // the model is unknown or its pool is full.
+    static CEntity* CreateInstance(const CInstanceRecord& record);
 };

@@ -60,6 +60,7 @@
 #include "src/world/Dummy.h"
 #include "src/world/World.h"
 #include "streaming/FileMgr.h"
+#include "streaming/InstanceGrid.h"
 #include "streaming/SurfaceTable.h"
 
 #include <cmath>
@@ -477,7 +478,8 @@ void CGame::Process()
     TouchEventBar::Process();
     GameSteps_StandIn(GameStep::ChatLog_ProcessTouch);
     GameSteps_StandIn(GameStep::TouchLayout_Process);
-    GameSteps_StandIn(GameStep::InstanceGrid_Update);
+    GameSteps_Note(GameStep::InstanceGrid_Update);
+    InstanceGrid::Update();
     GameSteps_Note(GameStep::CPad_UpdatePads);
     CPad::UpdatePads();
     GameSteps_StandIn(GameStep::CSkyDome_UpdateStarfield);

@@ -31,7 +31,8 @@
     X(CPlayerInfo_Init) \
     X(CPlayerInfo_LoadTexture) \
     X(CPlayerInfo_DeleteTextures) \
-    X(CPools_Initialise) X(CWorld_ResetScanCounters) X(WorldLists_Initialise)
+    X(CPools_Initialise) X(CWorld_ResetScanCounters) X(WorldLists_Initialise) \
+    X(InstanceGrid_Update)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -72,7 +73,7 @@
     X(PlayerCoordOverride_Register)                                                                           \
     /* the per-frame process */                                                                               \
     X(ChatInput_Process) X(CNetTextDrawPool_ProcessTouches) X(ChatLog_ProcessTouch)  \
-    X(TouchLayout_Process) X(InstanceGrid_Update) X(CSkyDome_UpdateStarfield)             \
+    X(TouchLayout_Process) X(CSkyDome_UpdateStarfield)             \
     X(CNetChatBubblePool_Process) X(WorldFocus_Update) X(CStreaming_Update) X(PlayerCoordOverride_Teleport)   \
     X(TextureDatabaseRuntime_Update) X(CHeli_UpdateHelis) X(CSkidmarks_Update) X(ChatLog_Update)              \
     X(CGlass_Update) X(CEventList_Update) X(CParticle_Update) X(Weapons_Update)               \
