@@ -7,6 +7,12 @@
 
 #include <cstdint>
 
+namespace rw {
+struct Atomic;
+struct Clump;
+struct TexDictionary;
+struct Texture;
+}  // namespace rw
 class CEntity;
 struct CInstanceRecord;
 
@@ -43,4 +49,21 @@ public:
     // Builds one building or dummy from a record and adds it to the world; null when
     // the model is unknown or its pool is full.
     static CEntity* CreateInstance(const CInstanceRecord& record);
+
+    // ---- The level file and its companions (LevelFile.cpp) ----
+
+    // Reads the level file ("DATA\\CONFIG.DAT") and loads every file it names.
+    static void LoadLevel(const char* path);
+    // Opens the texture database of every "TEXDB" line.
+    static void LoadTexDbList(const char* path);
+    // "DATA\\LODS.INFO": pairs of model id and level-of-detail model id.
+    static void LoadLods();
+    // The dictionary of a texture-dictionary file; a new empty one when it fails.
+    static rw::TexDictionary* LoadTexDictionaryFile(const char* path);
+    // A file of atomics, each handed to the model its name gives.
+    static void LoadModelFile(const char* path);
+    // A file of clumps, each handed to the model its root frame names.
+    static void LoadHierFile(const char* path);
+    static rw::Atomic* SetRelatedModelInfoCB(rw::Atomic* atomic, void* clump);
+    static rw::Texture* MoveTextureCB(rw::Texture* texture, void* dictionary);
 };

@@ -3,7 +3,8 @@
 // the clump, vehicle and ped kinds with their kind-specific data, and the nodes of the
 // path groups. The loaders parse and check every field themselves; a link only stores
 // the result. Until a subsystem sets its link the default refuses the model (one log
-// line) or drops the node. mainThread only.
+// line), drops the node, or logs that the database or table was not opened.
+// mainThread only.
 
 #include <cstdint>
 
@@ -61,6 +62,13 @@ struct FileLoaderLinks {
     // modelId -1: a loose node; kind2 marks road groups of kind 2.
     void (*addPedNode)(int32_t modelId, int32_t node, const PathNodeLine& line);
     void (*addCarNode)(int32_t modelId, int32_t node, const PathNodeLine& line, bool kind2);
+
+    // The level file: texture databases (the rendering back end), the object data
+    // table read before the first instance file, and the pass that stands dummies on
+    // the ground after the last one.
+    void (*openTextureDatabase)(const char* name);
+    void (*initialiseObjectData)(const char* path);
+    void (*placeStreetFurnitureOnGround)();
 };
 
 // Replaces the links; a null member keeps its default.

@@ -37,10 +37,20 @@ void ObjectTypeDefaultVehicleData(CBaseModelInfo*, const VehicleObjectLine&) {}
 void ObjectTypeDefaultPedData(CBaseModelInfo*, const PedObjectLine&) {}
 void ObjectTypeDefaultPedNode(int32_t, int32_t, const PathNodeLine&) {}
 void ObjectTypeDefaultCarNode(int32_t, int32_t, const PathNodeLine&, bool) {}
+void ObjectTypeDefaultTextureDatabase(const char* name)
+{
+    DebugLog("[Debug]: texture database %s not opened: no database runtime yet\n", name);
+}
+void ObjectTypeDefaultObjectData(const char* path)
+{
+    DebugLog("[Debug]: object data %s not read: no object data table yet\n", path);
+}
+void ObjectTypeDefaultStreetFurniture() {}
 
-constexpr FileLoaderLinks kObjectTypeDefaultLinks = {ObjectTypeDefaultAddModel, ObjectTypeDefaultVehicleData,
-                                                     ObjectTypeDefaultPedData, ObjectTypeDefaultPedNode,
-                                                     ObjectTypeDefaultCarNode};
+constexpr FileLoaderLinks kObjectTypeDefaultLinks = {
+    ObjectTypeDefaultAddModel,        ObjectTypeDefaultVehicleData, ObjectTypeDefaultPedData,
+    ObjectTypeDefaultPedNode,         ObjectTypeDefaultCarNode,     ObjectTypeDefaultTextureDatabase,
+    ObjectTypeDefaultObjectData,      ObjectTypeDefaultStreetFurniture};
 FileLoaderLinks gFileLoaderLinks = kObjectTypeDefaultLinks;
 
 }  // namespace
@@ -58,6 +68,12 @@ void FileLoader_SetLinks(const FileLoaderLinks& links)
         gFileLoaderLinks.addPedNode = links.addPedNode;
     if (links.addCarNode)
         gFileLoaderLinks.addCarNode = links.addCarNode;
+    if (links.openTextureDatabase)
+        gFileLoaderLinks.openTextureDatabase = links.openTextureDatabase;
+    if (links.initialiseObjectData)
+        gFileLoaderLinks.initialiseObjectData = links.initialiseObjectData;
+    if (links.placeStreetFurnitureOnGround)
+        gFileLoaderLinks.placeStreetFurnitureOnGround = links.placeStreetFurnitureOnGround;
 }
 
 void FileLoader_ResetLinks() { gFileLoaderLinks = kObjectTypeDefaultLinks; }

@@ -59,6 +59,7 @@
 #include "src/world/Building.h"
 #include "src/world/Dummy.h"
 #include "src/world/World.h"
+#include "streaming/FileLoader.h"
 #include "streaming/FileMgr.h"
 #include "streaming/InstanceGrid.h"
 #include "streaming/SurfaceTable.h"
@@ -372,8 +373,10 @@ int CGame::Initialise(const char* levelFile)
           GameStep::TrafficCounters_Initialise, GameStep::CModelInfo_Initialise, GameStep::Pickups_Initialise,
           GameStep::CarGenerators_Initialise})
         GameSteps_StandIn(step);
-    GameSteps_StandIn(GameStep::CFileLoader_LoadLevel, aLevelFile);
-    GameSteps_StandIn(GameStep::CFileLoader_LoadLods);
+    GameSteps_Note(GameStep::CFileLoader_LoadLevel, aLevelFile);
+    CFileLoader::LoadLevel(aLevelFile);
+    GameSteps_Note(GameStep::CFileLoader_LoadLods);
+    CFileLoader::LoadLods();
 
     LoadingStage("Add Particles", false);
     for (GameStep step : {GameStep::World_AddEffectsForEntities, GameStep::LoadCarColours,

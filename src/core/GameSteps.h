@@ -32,7 +32,9 @@
     X(CPlayerInfo_LoadTexture) \
     X(CPlayerInfo_DeleteTextures) \
     X(CPools_Initialise) X(CWorld_ResetScanCounters) X(WorldLists_Initialise) \
-    X(InstanceGrid_Update)
+    X(InstanceGrid_Update) \
+    X(CFileLoader_LoadLevel) \
+    X(CFileLoader_LoadLods)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -56,7 +58,7 @@
     X(CPathNodes_Init) X(COcclusion_Initialise) X(ColModelCache_Initialise)       \
     X(TimedTexts_Initialise) X(GameFlags_Initialise) X(CamControl_Reset)             \
     X(CParticle_Initialise) X(CAnimManager_Initialise) X(TrafficCounters_Initialise) X(CModelInfo_Initialise) \
-    X(Pickups_Initialise) X(CarGenerators_Initialise) X(CFileLoader_LoadLevel) X(CFileLoader_LoadLods)        \
+    X(Pickups_Initialise) X(CarGenerators_Initialise)        \
     X(World_AddEffectsForEntities) X(LoadCarColours) X(LoadVehicleLightTextures) X(LoadWhiteTexture)          \
     X(LoadCarMods) X(WorldLinks_Initialise) X(CPathNodes_PreparePathData)                 \
     X(CWaterLevel_Initialise) X(TimedNotices_Clear) X(SetViewFieldOfView)          \
