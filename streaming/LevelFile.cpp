@@ -189,6 +189,21 @@ const char* LevelFileArgument(const char* line, size_t column)
     return strlen(line) >= column ? line + column : "";
 }
 
+// A keyword line without its argument names nothing to load (an empty path would
+// name the data folder itself).
+bool LevelFileNamesAFile(const char* line)
+{
+    static constexpr struct {
+        const char* keyword;
+        size_t column;
+    } kKeywords[] = {{"IMAGEPATH", 10}, {"TEXDICTION", 11}, {"COLFILE", 10}, {"MODELFILE", 10}, {"HIERFILE", 9},
+                     {"IDE", 4},        {"TEXDB", 6},       {"IPL", 4},      {"CDIMAGE", 8}};
+    for (const auto& k : kKeywords)
+        if (strncmp(line, k.keyword, strlen(k.keyword)) == 0)
+            return *LevelFileArgument(line, k.column) != '\0';
+    return true;
+}
+
 // "Loading <file name>" on the loading screen, the name being what follows the last
 // backslash.
 void LevelFileShowStep(const char* path)
@@ -228,6 +243,8 @@ void CFileLoader::LoadLevel(const char* path)
             continue;
         if (strncmp(line, "EXIT", 4) == 0)
             break;
+        if (!LevelFileNamesAFile(line))
+            continue;
         if (strncmp(line, "IMAGEPATH", 9) == 0) {
             RwImageSetPath(LevelFileArgument(line, 10));
         } else if (strncmp(line, "TEXDICTION", 10) == 0) {

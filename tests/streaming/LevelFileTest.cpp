@@ -201,7 +201,12 @@ TEST_F(LevelFile, ArgumentsComeFromTheirColumnsAndShortLinesGiveEmptyOnes)
     EXPECT_TRUE(rwtest::logContains("collision file DATA\\MAPS\\ONE.COL not loaded"));
     // A two-digit level leaves a blank in front of the path.
     EXPECT_TRUE(rwtest::logContains("collision file  DATA\\MAPS\\TWO.COL not loaded"));
-    EXPECT_TRUE(rwtest::logContains("[Debug]: Loading object types from \n"));
+    EXPECT_FALSE(rwtest::logContains("collision file  not loaded"));
+    // Keyword lines without an argument name no file and are passed over.
+    EXPECT_FALSE(rwtest::logContains("Loading object types"));
+    EXPECT_FALSE(rwtest::logContains("Loading model file"));
+    EXPECT_FALSE(rwtest::logContains("Loading texture dictionary file"));
+    EXPECT_FALSE(rwtest::logContains("No CD image"));
     EXPECT_TRUE(rwtest::logContains("texture dictionary path too long"));
     EXPECT_NE(RwTexDictionaryGetCurrent(), nullptr);
 }
