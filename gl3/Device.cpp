@@ -1148,6 +1148,7 @@ int32 deviceSystem(int32 request, void* argument, int32 number)
     case DEVICESTART: Start(); return 1;
     case DEVICECLOSE:
         stopPostFX();
+        forgetShaderVariants();
         if (gWhite) {
             forgetTexture(gWhite);
             gWhite->Release();

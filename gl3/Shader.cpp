@@ -390,7 +390,7 @@ void deleteShader(Shader* shader)
     delete shader;
 }
 
-void resetShaders()
+void forgetShaderVariants()
 {
     for (int i = 0; i < gVariantCount; ++i) {
         delete[] gVariants[i]->uniformLocations;
@@ -398,15 +398,20 @@ void resetShaders()
         delete gVariants[i];
         gVariants[i] = nullptr;
     }
-    gUniformCount = 0;
-    gValueUsed = 0;
-    gNameUsed = 0;
     gVariantCount = 0;
     gFailedCount = 0;
     gVariantTableFullLogged = false;
     gFailedTableFullLogged = false;
     currentShader = nullptr;
     shaderFlags = 0;
+}
+
+void resetShaders()
+{
+    forgetShaderVariants();
+    gUniformCount = 0;
+    gValueUsed = 0;
+    gNameUsed = 0;
 }
 
 }  // namespace rw::gl3

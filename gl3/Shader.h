@@ -112,6 +112,12 @@ bool generateShaderSource(uint32_t flags, bool borderClamp, char* vertexText,
 // thread. For tools and tests; the game never frees programs.
 void deleteShader(Shader* shader);
 
+// The device's close: the variants' programs belong to the context the engine drew
+// with, which a later start may not have. Their records are freed (the GL programs are
+// left to the context) and the next start builds what it draws with; the uniform
+// registry stays.
+void forgetShaderVariants();
+
 // Forgets every uniform, variant and the current program, as at process start, and
 // frees the variants' records (their GL programs are left to the context). For tests.
 void resetShaders();

@@ -10,7 +10,9 @@
 # build/webapi.log), points the client at them and stops both when the client exits.
 # With --server it starts neither and the client joins HOST:PORT. Without --nick the
 # client starts on the launcher, which updates the game files and asks for the nickname.
-# The client itself puts the shipped settings files into its data folder.
+# The client itself puts the shipped settings files into its data folder. Before the
+# client starts, the sample world is written into the data folder's files/ when its
+# archive is missing there (docs/sample-world.md); the local web API serves it too.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -91,10 +93,42 @@ else
   echo "run.sh: rebuild only what changed. Ninja shows each step as [done/total]."
 fi
 cmake -S "$here" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" -j "${JOBS:-$(nproc)}" --target client testserver webapi make_data_zip
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target client testserver webapi make_sample_world
 
 # Every value, as the client reads it, before anything is created or started.
 "$build/client" --check "$@" || exit 2
+
+# The sample world the client plays on (docs/sample-world.md), written by the generator
+# into a data folder's files/ (the same bytes on every run).
+make_world() {
+  "$build/tools/worldgen/make_sample_world" --scramble "$here/config/stream_scramble.ini" "$1" >/dev/null
+}
+# The data folder as the client picks it: the last --data-home, else $KESTREL_DATA_HOME,
+# else an absolute $XDG_DATA_HOME/kestrel-vale, else ~/.local/share/kestrel-vale.
+data_home() {
+  local i home=""
+  for ((i = 0; i < ${#args[@]}; i++)); do
+    [ "${args[i]}" = --data-home ] && home="${args[i + 1]}"
+  done
+  if [ -n "$home" ]; then
+    echo "$home"
+  elif [ -n "${KESTREL_DATA_HOME-}" ]; then
+    echo "$KESTREL_DATA_HOME"
+  elif [[ "${XDG_DATA_HOME-}" == /* ]]; then
+    echo "$XDG_DATA_HOME/kestrel-vale"
+  else
+    echo "$HOME/.local/share/kestrel-vale"
+  fi
+}
+# Written once: a data folder that has the world's archive keeps what it has.
+world="$(data_home)/files"
+if [ ! -e "$world/models/vornix.img" ]; then
+  make_world "$world" || {
+    echo "run.sh: the sample world could not be written into $world" >&2
+    exit 1
+  }
+  echo "run.sh: wrote the sample world into $world"
+fi
 
 server_pid=""
 webapi_pid=""
@@ -130,27 +164,30 @@ wait_for_line() {
   grep -q "$text" "$log"
 }
 
-# The local web API's folder: the sample configuration files, and under cdn/ three small
-# game files with their list api.json (dates from the files' checksums, so an unchanged
-# file is not fetched again).
+# The local web API's folder: the sample configuration files, and under cdn/ the game
+# files with their list api.json (dates from the files' checksums, so an unchanged file is
+# not fetched again): the sample world's files (the launcher removes unlisted files from
+# the data folder, so the world is served with the rest) and two small sample files.
 make_webapi_root() {
-  local root="$build/webapi-root" data="$build/webapi-sample-data" f rel first=1
-  rm -rf "$root" "$data"
-  mkdir -p "$root/cdn/files/sample" "$data/sample"
+  local root="$build/webapi-root" f rel first=1
+  rm -rf "$root" "$build/webapi-sample-data"
+  mkdir -p "$root/cdn/files/sample"
   cp -R "$here/tools/webapi/sample/." "$root/"
-  echo "Sample entry of the local web API's data.zip." >"$data/sample/readme.txt"
-  "$build/tools/datazip/make_data_zip" "$root/cdn/files/data.zip" "$data" >/dev/null
+  make_world "$root/cdn/files" || {
+    echo "run.sh: the sample world could not be written into $root/cdn/files" >&2
+    exit 1
+  }
   echo "Sample game file served by the local web API." >"$root/cdn/files/sample/readme.txt"
   echo "1" >"$root/cdn/files/sample/version.txt"
   {
     printf '['
-    for f in "$root/cdn/files/data.zip" "$root/cdn/files/sample/readme.txt" "$root/cdn/files/sample/version.txt"; do
+    while IFS= read -r f; do
       rel="${f#"$root/cdn/"}"
       ((first)) || printf ','
       first=0
       printf '{"name":"%s","path":"%s/","size":%s,"date":%s}' "$(basename "$rel")" "$(dirname "$rel")" \
         "$(stat -c %s "$f")" "$(cksum <"$f" | cut -d' ' -f1)"
-    done
+    done < <(find "$root/cdn/files" -type f | LC_ALL=C sort)
     printf ']\n'
   } >"$root/cdn/api.json"
 }

@@ -6,6 +6,7 @@
 #include "platform/rw/Core.h"
 #include "src/core/DebugLog.h"
 #include "streaming/ColModel.h"
+#include "streaming/CollisionStore.h"
 
 int32_t CCollision::levelInMemory;
 CTrianglePlaneCache CCollision::ms_planeCache;
@@ -48,6 +49,7 @@ void CCollision::Init()
 {
     ms_planeCache.Reset();
     levelInMemory = 0;
+    CCollisionStore::Initialise();
 }
 
 void CColTrianglePlane::Set(const CVector& a, const CVector& b, const CVector& c)

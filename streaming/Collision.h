@@ -36,7 +36,8 @@ public:
 class CCollision
 {
 public:
-    // Game initialisation: empties the plane cache (no model may hold planes then).
+    // Game initialisation: empties the plane cache (no model may hold planes then) and
+    // sets up the collision store.
     static void Init();
     // Every frame; nothing to do.
     static void Update() {}

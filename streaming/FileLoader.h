@@ -1,18 +1,21 @@
 #pragma once
-// The loaders of the game's plain data files: the line reader, the object-type files,
-// the instance files and the level file that names them. Every file is untrusted:
-// fields are scanned into buffers as long as a whole line, ids go through the model
-// store's bounds, and a line that does not scan is skipped. mainThread only (the line
-// reader's buffer is static).
+// The loaders of the game's data files: the line reader, the object-type files, the
+// instance files and the level file that names them, model files and collision files.
+// Every file is untrusted: fields are scanned into buffers as long as a whole line, ids
+// go through the model store's bounds, and a line that does not scan is skipped.
+// mainThread only (the line reader's buffer is static).
 
+#include <cstddef>
 #include <cstdint>
 
 namespace rw {
+class Stream;
 struct Atomic;
 struct Clump;
 struct TexDictionary;
 struct Texture;
 }  // namespace rw
+class CColModel;
 class CEntity;
 struct CInstanceRecord;
 
@@ -54,8 +57,6 @@ public:
 
     // Reads the level file ("DATA\\CONFIG.DAT") and loads every file it names.
     static void LoadLevel(const char* path);
-    // Opens the texture database of every "TEXDB" line.
-    static void LoadTexDbList(const char* path);
     // "DATA\\LODS.INFO": pairs of model id and level-of-detail model id.
     static void LoadLods();
     // The dictionary of a texture-dictionary file; a new empty one when it fails.
@@ -66,4 +67,33 @@ public:
     static void LoadHierFile(const char* path);
     static rw::Atomic* SetRelatedModelInfoCB(rw::Atomic* atomic, void* clump);
     static rw::Texture* MoveTextureCB(rw::Texture* texture, void* dictionary);
+
+    // The list of texture databases (renderer start-up, "DATA\\TEXDB.DAT"): every line
+    // "TEXDB <name>" opens the database <name> under the data folder; other lines are
+    // ignored. A missing list opens none (logged).
+    static void LoadTextureDatabases(const char* path);
+
+    // ---- Model files (StreamedFile.cpp) ----
+
+    // One clump given to model id (a clump, vehicle or ped model).
+    static bool LoadClumpFile(rw::Stream* stream, int32_t id);
+    // One clump whose atomics move into model id (simple, time, weapon); the rest of
+    // the clump is destroyed.
+    static bool LoadAtomicFile(rw::Stream* stream, int32_t id);
+    // An atomic named "<model>_L<n>" becomes level n of the model being read, any
+    // other name level 0; "gunflash" atomics stay in the clump.
+    static rw::Atomic* SetAtomicModelInfoCB(rw::Atomic* atomic, void* clump);
+
+    // ---- Collision files (CollisionFile.cpp) ----
+    // A chunk is "COLL" or "COL3", a u32 size of what follows, a 24-byte model name and
+    // the body. Sizes, counts and offsets are checked against the bytes given.
+
+    static bool ReadColl(const uint8_t* body, size_t size, CColModel& model);
+    static bool ReadCol3(const uint8_t* body, size_t size, CColModel& model, const char* name);
+    // A collision file of the level, chunk after chunk, into the models it names.
+    static void LoadCollisionFile(const char* path, int32_t slot);
+    // A streamed collision file's first load: the slot's model range grows.
+    static bool LoadCollisionBuffer(const uint8_t* buffer, uint32_t size, int32_t slot);
+    // Every later load: the models emptied at removal are refilled.
+    static bool ReloadCollisionBuffer(const uint8_t* buffer, uint32_t size, int32_t slot);
 };

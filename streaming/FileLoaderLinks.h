@@ -3,8 +3,8 @@
 // the clump, vehicle and ped kinds with their kind-specific data, and the nodes of the
 // path groups. The loaders parse and check every field themselves; a link only stores
 // the result. Until a subsystem sets its link the default refuses the model (one log
-// line), drops the node, or logs that the database or table was not opened.
-// mainThread only.
+// line), drops the node, or logs that the table was not read; texture databases open
+// through the database runtime. mainThread only.
 
 #include <cstdint>
 

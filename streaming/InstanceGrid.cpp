@@ -13,21 +13,22 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/rw/Camera.h"
 #include "src/core/DebugLog.h"
 #include "src/core/Pools.h"
 #include "src/fakerw/fake.h"
 #include "src/modelinfo/BaseModelInfo.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/SimpleModelInfo.h"
-#include "src/skel/apple/MainThread.h"
 #include "src/world/Building.h"
 #include "src/world/Dummy.h"
 #include "src/world/World.h"
 #include "src/world/Zones.h"
 #include "streaming/ColModel.h"
+#include "streaming/CollisionStore.h"
 #include "streaming/FileLoader.h"
 #include "streaming/FileMgr.h"
+#include "streaming/Streaming.h"
+#include "streaming/StreamingServices.h"
 
 CInstanceCell InstanceGrid::ms_cells[kInstanceGridSize * kInstanceGridSize];
 int32_t InstanceGrid::ms_pedSweepCursor = 0;
@@ -36,23 +37,26 @@ int32_t InstanceGrid::ms_pedSweepCursor = 0;
 
 namespace {
 
-bool InstanceGridHasFileData(int32_t) { return true; }
+bool InstanceGridHasFileData(int32_t id) { return CStreaming::HasFileData(id); }
 // Kept records (keep-loaded or keep-owned) are never removed by the grid.
-bool InstanceGridModelIsKept(int32_t) { return true; }
+bool InstanceGridModelIsKept(int32_t id)
+{
+    const CStreamRecord* record = CStreaming::GetRecord(id);
+    return !record || (record->flags & STREAMFLAGS_KEPT) != 0;
+}
 // A ped model that is loaded (or on its way) and not kept loaded.
-bool InstanceGridPedModelRemovable(int32_t) { return false; }
-void InstanceGridRemoveModel(int32_t) {}
-CRect* InstanceGridCollisionArea(int32_t) { return nullptr; }
+bool InstanceGridPedModelRemovable(int32_t id)
+{
+    const CStreamRecord* record = CStreaming::GetRecord(id);
+    return record && !(record->flags & STREAMFLAGS_KEEP_LOADED) && record->loadState != STREAMSTATE_NOT_LOADED;
+}
+void InstanceGridRemoveModel(int32_t id) { CStreaming::RemoveModel(id); }
+CRect* InstanceGridCollisionArea(int32_t slot) { return CCollisionStore::GetArea(slot); }
 
 bool InstanceGridCameraPosition(CVector* position)
 {
-    rw::Camera* camera = Skel_GetMainCamera();
-    rw::Frame* frame = camera ? camera->getFrame() : nullptr;
-    if (!frame)
-        return false;
-    const rw::Matrix* ltm = frame->getLTM();
-    *position = CVector(ltm->pos.x, ltm->pos.y, ltm->pos.z);
-    return true;
+    CVector forward;
+    return Streaming_GetLinks().getCamera(position, &forward);
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 // The level file and what it names: texture dictionaries merged into the level
 // dictionary, model and hierarchy files, object-type and instance files, collision
-// files, texture databases and the streaming archives; and its two companions, the
-// texture-database list and the level-of-detail pairs.
+// files, texture databases and the streaming archives; and its companion, the
+// level-of-detail pairs (the texture-database list has its reader in FileLoader.cpp).
 //
 // 1. What the level file asks of streaming and the collision store
 // 2. Texture dictionaries
 // 3. Model and hierarchy files
 // 4. The level file
-// 5. The companions: texture databases, level-of-detail pairs
+// 5. The level-of-detail pairs
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,27 +26,24 @@
 #include "src/rw/NodeName.h"
 #include "src/rw/TxdStore.h"
 #include "streaming/CdStream.h"
+#include "streaming/CollisionStore.h"
 #include "streaming/FileLoader.h"
 #include "streaming/FileLoaderLinks.h"
 #include "streaming/FileMgr.h"
+#include "streaming/Streaming.h"
+#include "streaming/StreamingServices.h"
 
 // 1. Streaming and the collision store ---------------------------------------------------
 
 namespace {
 
-void LevelFileLoadCollisionFile(const char* path)
-{
-    DebugLog("[Debug]: collision file %s not loaded: no collision store yet\n", path);
-}
-void LevelFileInitialiseStreaming() {}
-void LevelFileLoadAllCollision() {}
-void LevelFileGrowCollisionAreas(float) {}
-// A clump for a clump-kind model; the callee keeps or destroys it.
-void LevelFileSetClump(CBaseModelInfo* info, RpClump* clump)
-{
-    DebugLog("[Debug]: %s is a clump model, which cannot be kept yet\n", info->GetModelName());
-    RpClumpDestroy(clump);
-}
+// Collision files of the level file go to the generic slot, whatever level they name.
+void LevelFileLoadCollisionFile(const char* path) { CFileLoader::LoadCollisionFile(path, 0); }
+void LevelFileInitialiseStreaming() { CStreaming::Initialise(); }
+void LevelFileLoadAllCollision() { CCollisionStore::LoadAllCollision(); }
+void LevelFileGrowCollisionAreas(float margin) { CCollisionStore::GrowAreas(margin); }
+// A clump for a clump-kind model; the model keeps it or destroys it.
+void LevelFileSetClump(CBaseModelInfo* info, RpClump* clump) { Streaming_GetLinks().setClump(info, clump); }
 
 }  // namespace
 
@@ -300,18 +297,7 @@ void CFileLoader::LoadLevel(const char* path)
     FileLoader_GetLinks().placeStreetFurnitureOnGround();
 }
 
-// 5. The companions ----------------------------------------------------------------------
-
-void CFileLoader::LoadTexDbList(const char* path)
-{
-    const int32_t file = CFileManager::OpenFile(path, "r");
-    if (!file)
-        return;
-    while (const char* line = ReadDataLine(file))
-        if (strncmp(line, "TEXDB", 5) == 0)
-            FileLoader_GetLinks().openTextureDatabase(LevelFileArgument(line, 6));
-    CFileManager::CloseFile(file);
-}
+// 5. The level-of-detail pairs ------------------------------------------------------------
 
 void CFileLoader::LoadLods()
 {

@@ -19,6 +19,7 @@
 #include "src/modelinfo/SpecialModels.h"
 #include "src/modelinfo/TimeModelInfo.h"
 #include "src/modelinfo/WeaponModelInfo.h"
+#include "src/tdb/TextureDatabaseRuntime.h"
 #include "streaming/ColModel.h"
 #include "streaming/FileLoader.h"
 #include "streaming/FileLoaderLinks.h"
@@ -37,10 +38,7 @@ void ObjectTypeDefaultVehicleData(CBaseModelInfo*, const VehicleObjectLine&) {}
 void ObjectTypeDefaultPedData(CBaseModelInfo*, const PedObjectLine&) {}
 void ObjectTypeDefaultPedNode(int32_t, int32_t, const PathNodeLine&) {}
 void ObjectTypeDefaultCarNode(int32_t, int32_t, const PathNodeLine&, bool) {}
-void ObjectTypeDefaultTextureDatabase(const char* name)
-{
-    DebugLog("[Debug]: texture database %s not opened: no database runtime yet\n", name);
-}
+void ObjectTypeDefaultTextureDatabase(const char* name) { TextureDatabaseRuntime::Open(name); }
 void ObjectTypeDefaultObjectData(const char* path)
 {
     DebugLog("[Debug]: object data %s not read: no object data table yet\n", path);

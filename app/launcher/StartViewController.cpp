@@ -8,6 +8,7 @@
 
 #include "app/launcher/LauncherLog.h"
 #include "app/launcher/LauncherSettings.h"
+#include "app/screens/settings/SettingsViewController.h"
 #include "app/shell/UIApplication.h"
 #include "app/shell/ViewController.h"
 #include "platform/ui/Gesture.h"
@@ -15,7 +16,6 @@
 #include "platform/ui/UserDefaults.h"
 #include "platform/ui/Window.h"
 
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -234,8 +234,15 @@ void StartViewController::viewDidLoad()
             // No browser is opened from the desktop client: the link is logged.
             LauncherLog("link " + std::to_string(i) + ": " + urls_[static_cast<std::size_t>(i)]);
         }));
-    settingsView_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
-        [](ui::GestureRecognizer&) { LauncherLog("settings: the settings panel is not available here"); }));
+    settingsView_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([this](ui::GestureRecognizer&) {
+        // The settings screen over the whole start screen; it stores what the player
+        // chooses when it closes, and play hands that to the game.
+        auto settings = std::make_shared<SettingsViewController>();
+        addChild(settings);
+        settings->view().setFrame(view().bounds());
+        view().addSubview(settings->viewRef());
+        settings->didMoveToParent(this);
+    }));
     playButton_->setBackgroundColor(ui::Color{0, 0, 0, 0});
 }
 
@@ -449,12 +456,7 @@ void StartViewController::playClick()
 
 std::string CurrentSettingsJson()
 {
-    if (const auto stored = ui::UserDefaults::standard().jsonValue("settings")) {
-        const nlohmann::json j = nlohmann::json::parse(*stored, nullptr, false);
-        if (j.is_object())
-            return j.dump();
-    }
-    if (const auto settings = launcher::LoadLauncherSettings(launcher::LauncherSettingsPath()))
-        return settings->defaultSettingsJson;
-    return "{}";
+    // The settings screen's dictionary turned into the record the native game reads,
+    // or the default settings text: never the dictionary itself (its keys are the app's).
+    return std::get<std::string>(SettingsViewController::currentSettingsJson(false));
 }

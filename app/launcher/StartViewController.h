@@ -79,6 +79,6 @@ private:
     bool joining_ = false;
 };
 
-// The settings JSON handed to the game: the stored user default "settings" when it holds
-// an object, else the default settings of the launcher's settings file.
+// The settings JSON handed to the game: the settings record made from the stored user
+// default "settings", else the default settings text.
 std::string CurrentSettingsJson();

@@ -20,6 +20,7 @@
 #include "app/screens/inventory/InventoryScreens.h"
 #include "app/screens/hud/HudScreens.h"
 #include "app/screens/interaction/InteractionScreens.h"
+#include "app/screens/settings/SettingsScreens.h"
 #include "app/screens/jobs/JobDialogs.h"
 #include "app/screens/minigames/MiniGameKit.h"
 #include "app/shell/AppDelegate.h"
@@ -108,6 +109,7 @@ int main(int argc, char** argv)
     RegisterInventoryScreens();
     RegisterHudScreens();
     RegisterInteractionScreens();
+    RegisterSettingsScreens();
     RegisterDialogWindow();
     ApplicationOptions launch;
     launch.width = options.width;

@@ -5,6 +5,8 @@ game_library(streaming
   DEPS core platform_rw fakerw)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET GLOBAL libzip)
 target_link_libraries(streaming PRIVATE PkgConfig::LIBZIP)
+# The texture-database list opens its databases.
+target_link_libraries(streaming PUBLIC tdb)
 # Each render plugin file defines its own file-local plugin callbacks under the same
 # names (Construct, Read, ...); they compile one by one.
 file(GLOB game_render_plugin_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/rw/*.cpp)

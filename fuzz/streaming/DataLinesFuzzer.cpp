@@ -1,6 +1,6 @@
 // Arbitrary bytes as the game's plain map files, read by the loaders the way the level
-// file has them read: the first byte picks an object-type file, an instance file, the
-// level-of-detail pairs or the texture-database list, the rest is the file. Refusal is
+// file has them read: the first byte picks an object-type file, an instance file or the
+// level-of-detail pairs, the rest is the file. Refusal is
 // fine; a crash, a read past a buffer or an instance off the grid is not.
 
 #include <cstddef>
@@ -16,7 +16,6 @@
 #include "src/skel/apple/CasePath.h"
 #include "streaming/ColModel.h"
 #include "streaming/FileLoader.h"
-#include "streaming/FileLoaderLinks.h"
 #include "streaming/FileMgr.h"
 #include "streaming/InstanceGrid.h"
 
@@ -38,9 +37,6 @@ void PrepareOnce()
         });
         CFileManager::Initialise();
         CBuiltinColModels::Initialise();
-        FileLoaderLinks links{};
-        links.openTextureDatabase = [](const char*) {};
-        FileLoader_SetLinks(links);
         return true;
     }();
     (void)made;
@@ -67,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     PrepareOnce();
     if (size < 1)
         return 0;
-    static const char* const kNames[] = {"DATA/MAP.IDE", "DATA/MAP.IPL", "DATA/LODS.INFO", "DATA/TEXDB.DAT"};
-    const int kind = data[0] % 4;
+    static const char* const kNames[] = {"DATA/MAP.IDE", "DATA/MAP.IPL", "DATA/LODS.INFO"};
+    const int kind = data[0] % 3;
     const std::string path = std::string(gLinesFolder) + "/" + kNames[kind];
     FILE* out = std::fopen(path.c_str(), "wb");
     if (!out)
@@ -85,8 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CFileLoader::LoadScene("DATA\\MAP.IPL");
         CheckGrid();
         break;
-    case 2: CFileLoader::LoadLods(); break;
-    default: CFileLoader::LoadTexDbList("DATA\\TEXDB.DAT"); break;
+    default: CFileLoader::LoadLods(); break;
     }
     return 0;
 }

@@ -26,7 +26,6 @@ int main(int argc, char** argv)
             "inst\n374, door, 0, 10.5, 20.5, 3, 0, 0, 0.7071, 0.7071, -1\n"
             "375 bumper 2 -4100 3999 0 0 0 0 1 -1\nend\nzone\nx\nend\n",
         std::string(1, '\2') + "# model lod\n374 375\n375 0\n",
-        std::string(1, '\3') + "TEXDB texdb/base\n# comment\nTEXDB\n",
     };
     for (size_t i = 0; i < seeds.size(); ++i) {
         const std::string path = dir + "/seed" + std::to_string(i);

@@ -16,17 +16,14 @@
 #include <nlohmann/json.hpp>
 
 #include "app/shell/Bridge.h"
-#include "gl3/Platform.h"
 #include "gl3/RenderQueue.h"
 #include "hud/ModelSnapshots.h"
+#include "hud/Sprite2d.h"
 #include "netgame/NetGame.h"
 #include "netgame/VoiceChat.h"
 #include "platform/rw/Camera.h"
 #include "platform/rw/Clump.h"
-#include "platform/rw/HAnim.h"
-#include "platform/rw/MatFX.h"
 #include "platform/rw/Raster.h"
-#include "platform/rw/Skin.h"
 #include "src/core/Clock.h"
 #include "src/core/ControllerConfig.h"
 #include "src/core/DebugDraw.h"
@@ -59,9 +56,11 @@
 #include "src/world/Building.h"
 #include "src/world/Dummy.h"
 #include "src/world/World.h"
+#include "src/tdb/TextureDatabaseRuntime.h"
 #include "streaming/FileLoader.h"
 #include "streaming/FileMgr.h"
 #include "streaming/InstanceGrid.h"
+#include "streaming/Streaming.h"
 #include "streaming/SurfaceTable.h"
 
 #include <cmath>
@@ -71,6 +70,8 @@
 namespace {
 
 bool gGameInitialised = false;
+
+void EndSceneCameraUpdate();
 
 // The colour the view is cleared to until the world draws: a dusk sky
 // (0.20, 0.32, 0.45).
@@ -99,7 +100,9 @@ int Game_HandleEvent(int32_t code, void* argument)
         return Game_InitRenderer() ? kSkelEventDone : kSkelEventFailed;
     }
     case SKEL_ENGINE_STOP:
+        // The game's stores hold engine objects: they go while the engine is still up.
         Game_ShutdownRenderer();
+        Game_Terminate();
         Skel_RwTerminate();
         return kSkelEventDone;
     case SKEL_INITIALISE:
@@ -152,15 +155,15 @@ bool Game_AttachPlugins()
 {
     // In order, stopping at the first failure. The animation-blending plugin attaches
     // after the visibility ones as it is built.
-    if (!rw::World::pluginAttach()) {
+    if (!RpWorldPluginAttach()) {
         printf("Couldn't attach world plugin\n");
         return false;
     }
-    if (!rw::Skin::pluginAttach()) {
+    if (!RpSkinPluginAttach()) {
         printf("Couldn't attach RpSkin plugin\n");
         return false;
     }
-    if (!rw::HAnimHierarchy::pluginAttach()) {
+    if (!RpHAnimPluginAttach()) {
         printf("Couldn't attach RpHAnim plugin\n");
         return false;
     }
@@ -172,12 +175,11 @@ bool Game_AttachPlugins()
         printf("Couldn't attach visibility plugins\n");
         return false;
     }
-    if (!rw::MatFX::pluginAttach()) {
+    // With its GL3 side (uniforms and driver plugin).
+    if (!RpMatFXPluginAttach()) {
         printf("Couldn't attach RpMatFX plugin\n");
         return false;
     }
-    // The material effects' GL3 side.
-    rw::gl3::initMatFX();
     if (!ClumpCollision_PluginAttach()) {
         DebugLog("[Debug]: Couldn't attach ClumpCollision plugin\n");
         return false;
@@ -199,7 +201,8 @@ bool Game_AttachPlugins()
 bool Game_InitRenderer()
 {
     GameSteps_Note(GameStep::Game_InitRenderer);
-    GameSteps_StandIn(GameStep::TextureDatabaseRuntime_StartStreamingThread);
+    GameSteps_Note(GameStep::TextureDatabaseRuntime_StartStreamingThread);
+    TextureDatabaseRuntime::StartStreamingThread();
     GameSteps_Note(GameStep::CTxdStore_Initialise);
     CTxdStore::Initialise();
     GameSteps_Note(GameStep::EntityVisibility_Initialise);
@@ -207,13 +210,17 @@ bool Game_InitRenderer()
     // The main camera is made by the skeleton's start-up, which follows and adds it to
     // this world.
     RpWorld* world = RpWorldCreate();
-    if (!world)
+    if (!world) {
+        // Nothing shuts the renderer down after a failed start: its reader thread goes now.
+        TextureDatabaseRuntime::Shutdown();
         return false;
+    }
     Skel_SetMainWorld(world);
     GameSteps_Note(GameStep::Lights_Create);
     Lights_Create(world);
     DebugLog("[Debug]: loading texdb\n");
-    GameSteps_StandIn(GameStep::CFileLoader_LoadTextureDatabases);
+    GameSteps_Note(GameStep::CFileLoader_LoadTextureDatabases);
+    CFileLoader::LoadTextureDatabases("DATA\\TEXDB.DAT");
     GameSteps_StandIn(GameStep::CFont_Initialise);
     GameSteps_StandIn(GameStep::ImGuiOverlay_Initialise);
     GameSteps_StandIn(GameStep::CHud_Initialise);
@@ -228,7 +235,7 @@ bool Game_InitRenderer()
 void Game_ShutdownRenderer()
 {
     GameSteps_Note(GameStep::Game_ShutdownRenderer);
-    GameSteps_StandIn(GameStep::LoadingScreen_UnloadSplash);
+    LoadingScreen_UnloadSplash();
     GameSteps_StandIn(GameStep::CHud_Shutdown);
     GameSteps_StandIn(GameStep::CFont_Shutdown);
     GameSteps_Note(GameStep::CPlayerInfo_DeleteTextures);
@@ -240,14 +247,22 @@ void Game_ShutdownRenderer()
     RpWorld* world = Skel_GetMainWorld();
     GameSteps_Note(GameStep::Lights_Destroy);
     Lights_Destroy(world);
+    RwCamera* camera = Skel_GetMainCamera();
+    // A loading frame leaves the camera's update open for the next frame to end.
+    EndSceneCameraUpdate();
     if (world) {
-        if (RwCamera* camera = Skel_GetMainCamera())
+        if (camera)
             RpWorldRemoveCamera(world, camera);
         RpWorldDestroy(world);
         Skel_SetMainWorld(nullptr);
     }
+    DestroyCameraWithBuffers(camera);
+    Skel_SetMainCamera(nullptr);
     GameSteps_Note(GameStep::EntityVisibility_Shutdown);
     EntityVisibility_Shutdown();
+    // Its reader thread ends; the textures only the databases held go with them.
+    GameSteps_Note(GameStep::TextureDatabaseRuntime_Shutdown);
+    TextureDatabaseRuntime::Shutdown();
 }
 
 void Game_Terminate()
@@ -398,15 +413,24 @@ int CGame::Initialise(const char* levelFile)
         GameSteps_StandIn(step);
 
     LoadingStage("Setup streaming", false);
-    for (GameStep step : {GameStep::CStreaming_ResetCounters, GameStep::DMAudio_LoadVehicleAudioSettings,
-                          GameStep::CStreaming_RequestStartModels, GameStep::CStreaming_RequestGroupModels,
-                          GameStep::CStreaming_FlushRequests, GameStep::CStreaming_RemoveUnusedIslands})
-        GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::CStreaming_ResetCounters);
+    CStreaming::ResetCounters();
+    GameSteps_StandIn(GameStep::DMAudio_LoadVehicleAudioSettings);
+    GameSteps_Note(GameStep::CStreaming_RequestStartModels);
+    CStreaming::RequestStartupModels();
+    GameSteps_StandIn(GameStep::CStreaming_RequestGroupModels);
+    GameSteps_Note(GameStep::CStreaming_FlushRequests);
+    CStreaming::FlushRequests(false);
+    GameSteps_StandIn(GameStep::CStreaming_RemoveUnusedIslands);
+    printf("Streaming uses %zuK of its memory\n", static_cast<size_t>(CStreaming::ms_memoryInUse / 1024));
 
     LoadingStage("Load animations", true);
-    for (GameStep step : {GameStep::CAnimManager_LoadAll, GameStep::CStreaming_RequestStartModels2,
-                          GameStep::CStreaming_FlushRequests, GameStep::CPed_Initialise, GameStep::PedState_Initialise,
-                          GameStep::CEventList_Initialise})
+    GameSteps_StandIn(GameStep::CAnimManager_LoadAll);
+    GameSteps_Note(GameStep::CStreaming_RequestStartModels2);
+    CStreaming::RequestStartupModels2();
+    GameSteps_Note(GameStep::CStreaming_FlushRequests);
+    CStreaming::FlushRequests(false);
+    for (GameStep step : {GameStep::CPed_Initialise, GameStep::PedState_Initialise, GameStep::CEventList_Initialise})
         GameSteps_StandIn(step);
 
     LoadingStage("Find big buildings", false);
@@ -437,9 +461,13 @@ int CGame::Initialise(const char* levelFile)
     for (GameStep step : {GameStep::Vehicles_FlushModels, GameStep::CSkyDome_Initialise,
                           GameStep::RouteNodes_Initialise})
         GameSteps_StandIn(step);
-    // Model 0 is never loaded while there is no model store: it is asked for.
-    GameSteps_StandIn(GameStep::CStreaming_RequestModel, "0");
-    GameSteps_StandIn(GameStep::CStreaming_FlushRequests);
+    // The player's model, when it is not loaded yet.
+    if (!CStreaming::IsLoaded(0)) {
+        GameSteps_Note(GameStep::CStreaming_RequestModel, "0");
+        CStreaming::RequestModel(0, STREAMFLAGS_KEEP_LOADED | STREAMFLAGS_DEPENDENT);
+        GameSteps_Note(GameStep::CStreaming_FlushRequests);
+        CStreaming::FlushRequests(false);
+    }
     GameSteps_StandIn(GameStep::CPlayerPed_CreateForPlayer);
     GameSteps_StandIn(GameStep::PlacePlayerPedOnGround);
 
@@ -492,7 +520,8 @@ void CGame::Process()
     GameSteps_StandIn(GameStep::WorldFocus_Update);
 
     const uint32_t beforeStreaming = MillisecondsSinceUpdate();
-    GameSteps_StandIn(GameStep::CStreaming_Update);
+    GameSteps_Note(GameStep::CStreaming_Update);
+    CStreaming::Update();
     uint32_t streamingMs = MillisecondsSinceUpdate() - beforeStreaming;
     GameSteps_Note(GameStep::Weather_ResetWindSources);
     Weather_ClearWindSources();
@@ -509,7 +538,8 @@ void CGame::Process()
     // Rain, wind and lightning come with the weather module's update.
     GameSteps_Note(GameStep::Weather_Update);
     Weather_Update();
-    GameSteps_StandIn(GameStep::TextureDatabaseRuntime_Update);
+    GameSteps_Note(GameStep::TextureDatabaseRuntime_Update);
+    TextureDatabaseRuntime::Update();
     for (GameStep step : {GameStep::CHeli_UpdateHelis, GameStep::CSkidmarks_Update, GameStep::ChatLog_Update,
                           GameStep::CGlass_Update, GameStep::CEventList_Update, GameStep::CParticle_Update})
         GameSteps_StandIn(step);
@@ -639,7 +669,13 @@ int Screen_BeginWithClear(uint8_t r1, uint8_t g1, uint8_t b1, uint8_t r2, uint8_
         // A vertical gradient over the whole screen, (r1, g1, b1) at the top.
         char detail[48];
         snprintf(detail, sizeof detail, "%u %u %u > %u %u %u, %u", r1, g1, b1, r2, g2, b2, a);
-        GameSteps_StandIn(GameStep::Sprite2d_DrawRectCornerColours, detail);
+        GameSteps_Note(GameStep::Sprite2d_DrawRectCornerColours, detail);
+        const RwRaster* raster = RwCameraGetRaster(camera);
+        const CRect screen(0.0f, 0.0f, static_cast<float>(raster ? RwRasterGetWidth(raster) : SkelGlobals.width),
+                           static_cast<float>(raster ? RwRasterGetHeight(raster) : SkelGlobals.height));
+        const RwRGBA top = {r1, g1, b1, a};
+        const RwRGBA bottom = {r2, g2, b2, a};
+        Sprite2d_DrawRectCornerColours(screen, bottom, bottom, top, top);
     }
     return 1;
 }

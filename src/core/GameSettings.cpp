@@ -73,6 +73,18 @@ bool ReadInt(const nlohmann::json& s, const char* key, bool required, double low
     return true;
 }
 
+// A switch: a number (non-zero is on) or a JSON Boolean, the form the app's default
+// settings text uses for "ssaa", "showspeakers" and "showvoicechat".
+bool ReadFlag(const nlohmann::json& s, const char* key, bool required, int32_t* out)
+{
+    const auto it = s.find(key);
+    if (it != s.end() && it->is_boolean()) {
+        *out = it->get<bool>() ? 1 : 0;
+        return true;
+    }
+    return ReadInt(s, key, required, kIntMin, kIntMax, out);
+}
+
 bool ReadFloat(const nlohmann::json& s, const char* key, bool required, double low, double high, float* out)
 {
     double value = 0;
@@ -103,7 +115,7 @@ void ApplyGameSettingsObject(const nlohmann::json& settings)
     ReadInt(settings, "dd", true, 0, 3, &dd);
     // 0 would never let a frame run and a negative limit would run one every turn.
     ReadInt(settings, "fps", true, 1, 1000, &fps);
-    ReadInt(settings, "ssaa", true, kIntMin, kIntMax, &ssaa);
+    ReadFlag(settings, "ssaa", true, &ssaa);
     ReadInt(settings, "carcontrols", true, kIntMin, kIntMax, &carControls);
     ReadInt(settings, "effect", true, kIntMin, kIntMax, &GameSettings::screenEffect);
     ReadFloat(settings, "camSensX", true, 0, 100, &GameSettings::camSensX);
@@ -129,9 +141,9 @@ void ApplyGameSettingsObject(const nlohmann::json& settings)
             voice->SetSpeakerVolume(value);
         if (ReadInt(settings, "mutemicro", false, kIntMin, kIntMax, &value))
             voice->SetMicMuted(value);
-        if (ReadInt(settings, "showspeakers", false, kIntMin, kIntMax, &value))
+        if (ReadFlag(settings, "showspeakers", false, &value))
             voice->SetShowSpeakers(value != 0);
-        if (ReadInt(settings, "showvoicechat", false, kIntMin, kIntMax, &value))
+        if (ReadFlag(settings, "showvoicechat", false, &value))
             voice->SetVoiceChatEnabled(value != 0);
     }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The game settings the app's settings JSON sets, at start and from the pause menu.
 // Every value is read on its own: a key that is missing, of the wrong type or out of
-// range keeps the current value and is named in one log line. Nothing throws.
+// range keeps the current value and is named in one log line; the switches "ssaa",
+// "showspeakers" and "showvoicechat" also take JSON Booleans. Nothing throws.
 // mainThread only.
 
 #include <nlohmann/json_fwd.hpp>

@@ -32,6 +32,14 @@
     X(CPlayerInfo_LoadTexture) \
     X(CPlayerInfo_DeleteTextures) \
     X(CPools_Initialise) X(CWorld_ResetScanCounters) X(WorldLists_Initialise) \
+    X(TextureDatabaseRuntime_StartStreamingThread) \
+    X(CFileLoader_LoadTextureDatabases) \
+    X(TextureDatabaseRuntime_Update) \
+    X(TextureDatabaseRuntime_Shutdown) \
+    X(LoadingScreen_LoadSplash) \
+    X(LoadingScreen_UnloadSplash) \
+    X(Sprite2d_DrawRectCornerColours) \
+    X(CStreaming_ResetCounters) X(CStreaming_RequestStartModels) X(CStreaming_RequestStartModels2) X(CStreaming_FlushRequests) X(CStreaming_RequestModel) X(CStreaming_Update) \
     X(InstanceGrid_Update) \
     X(CFileLoader_LoadLevel) \
     X(CFileLoader_LoadLods)
@@ -39,11 +47,10 @@
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
     /* start-up */                                                                                            \
-    X(CdStream_OpenImage) X(TextureDatabaseRuntime_StartStreamingThread)              \
-    X(CFileLoader_LoadTextureDatabases) X(CFont_Initialise)   \
+    X(CdStream_OpenImage) X(CFont_Initialise)   \
     X(ImGuiOverlay_Initialise) X(CHud_Initialise) X(CarTextures_Reset) X(NameTags_CreateSkinSlot)             \
     X(PlateTextures_Initialise) X(EffectModel_Initialise) X(EffectTextures_Initialise)                        \
-    X(LoadingScreen_UnloadSplash) X(CHud_Shutdown) X(CFont_Shutdown)            \
+    X(CHud_Shutdown) X(CFont_Shutdown)            \
     X(NameTags_RemoveSkinSlot) \
     X(CPedStats_Shutdown) X(CdStream_Shutdown)                                          \
     /* after the settings */                                                                                  \
@@ -51,7 +58,7 @@
     X(TempColModels_Initialise) X(CHandlingMgr_Initialise) X(CPedStats_Initialise)       \
     X(CTimeCycle_Initialise) X(LoadColourCycle) X(DMAudio_Initialise)                                         \
     /* the game's stages */                                                                                   \
-    X(LoadingScreen_LoadSplash) X(TouchLayout_Apply) X(ChatLog_Initialise)            \
+    X(TouchLayout_Apply) X(ChatLog_Initialise)            \
     X(ChatInput_Initialise) X(NameTags_Initialise) X(Speedometer_Initialise)            \
                      \
     X(CGameLogic_Initialise) X(RadarNodeList_Initialise) X(CCamera_Init)                \
@@ -62,22 +69,22 @@
     X(World_AddEffectsForEntities) X(LoadCarColours) X(LoadVehicleLightTextures) X(LoadWhiteTexture)          \
     X(LoadCarMods) X(WorldLinks_Initialise) X(CPathNodes_PreparePathData)                 \
     X(CWaterLevel_Initialise) X(TimedNotices_Clear) X(SetViewFieldOfView)          \
-    X(CStreaming_ResetCounters) X(DMAudio_LoadVehicleAudioSettings) X(CStreaming_RequestStartModels)          \
-    X(CStreaming_RequestGroupModels) X(CStreaming_FlushRequests) X(CStreaming_RemoveUnusedIslands)            \
-    X(CAnimManager_LoadAll) X(CStreaming_RequestStartModels2) X(CPed_Initialise) X(PedState_Initialise)      \
+    X(DMAudio_LoadVehicleAudioSettings)          \
+    X(CStreaming_RequestGroupModels) X(CStreaming_RemoveUnusedIslands)            \
+    X(CAnimManager_LoadAll) X(CPed_Initialise) X(PedState_Initialise)      \
     X(CEventList_Initialise) X(BigBuildings_Initialise) X(CRadar_Initialise) X(CRadar_DrawMap)                \
     X(Weapons_Initialise) X(CPopulation_Initialise) X(CCoronas_Initialise) X(CShadows_Initialise)             \
     X(WeaponEffects_Initialise) X(CSkidmarks_Initialise) X(ChatLog_ResetState) X(CGlass_Initialise)           \
     X(Handling_Initialise) X(VehicleRecordList_Initialise) X(CustomEffects_Initialise) X(CRubbish_Initialise) \
     X(CClouds_Initialise) X(CSpecialFX_Initialise) X(Sky_ResetState) X(CWaterCannons_Initialise)             \
-    X(Vehicles_FlushModels) X(CSkyDome_Initialise) X(RouteNodes_Initialise) X(CStreaming_RequestModel)        \
+    X(Vehicles_FlushModels) X(CSkyDome_Initialise) X(RouteNodes_Initialise)        \
     X(CPlayerPed_CreateForPlayer) X(PlacePlayerPedOnGround) X(CollisionLevel_Set)               \
     X(PlayerCoordOverride_Register)                                                                           \
     /* the per-frame process */                                                                               \
     X(ChatInput_Process) X(CNetTextDrawPool_ProcessTouches) X(ChatLog_ProcessTouch)  \
     X(TouchLayout_Process) X(CSkyDome_UpdateStarfield)             \
-    X(CNetChatBubblePool_Process) X(WorldFocus_Update) X(CStreaming_Update) X(PlayerCoordOverride_Teleport)   \
-    X(TextureDatabaseRuntime_Update) X(CHeli_UpdateHelis) X(CSkidmarks_Update) X(ChatLog_Update)              \
+    X(CNetChatBubblePool_Process) X(WorldFocus_Update) X(PlayerCoordOverride_Teleport)   \
+    X(CHeli_UpdateHelis) X(CSkidmarks_Update) X(ChatLog_Update)              \
     X(CGlass_Update) X(CEventList_Update) X(CParticle_Update) X(Weapons_Update)               \
     X(CarGenerators_Process) X(VehicleRecordList_Update) X(CClouds_Update) X(CWaterCannons_Update)            \
     X(CWorld_Process) X(PlayerPickups_Process) X(CRubbish_Update) X(CSpecialFX_Update) X(Sky_Update)          \
@@ -104,7 +111,7 @@
     X(TouchLayout_DrawLabels) X(CNetTextDrawPool_Draw) X(NameTags_Draw) X(CNetChatBubblePool_Render)          \
     X(Speedometer_Draw) X(CChat_Render) X(ChatInput_DrawButtons) X(DrawTouchWidgets)    \
     X(CRadar_Draw) X(DrawBuildLine) X(Sprite2d_DrawFilledRect) X(ImGuiOverlay_EndFrame)                       \
-    X(Debug_DrawFrameCounter) X(Checkpoints_Render) X(Sprite2d_DrawRectCornerColours)
+    X(Debug_DrawFrameCounter) X(Checkpoints_Render) 
 
 enum class GameStep : uint16_t {
 #define GAME_STEP_ENUM(name) name,

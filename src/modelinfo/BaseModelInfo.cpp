@@ -5,6 +5,7 @@
 #include "src/core/DebugLog.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/ModelInfoServices.h"
+#include "src/rw/TxdStore.h"
 #include "streaming/ColModel.h"
 
 namespace {
@@ -64,6 +65,8 @@ void CBaseModelInfo::SetModelName(const char* name)
     CModelInfo::RegisterName(name, this);
 }
 
+// Every model uses dictionary slot 0: its textures are found by name through the
+// texture databases, whatever dictionary its file names.
 void CBaseModelInfo::SetTexDictionary(const char*) { m_txdSlot = 0; }
 
 void CBaseModelInfo::AddRef()

@@ -52,7 +52,8 @@ public:
     // the name.
     void SetModelName(const char* name);
     const char* GetModelName() const { return m_name; }
-    // Every model uses dictionary slot 0: textures come from the texture database.
+    // The dictionary store's slot named txdName (any case), added when the store has
+    // none of that name; -1 (logged by the store) when it cannot give one.
     void SetTexDictionary(const char* txdName);
     void AddRef();
     void RemoveRef();

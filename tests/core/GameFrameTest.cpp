@@ -329,11 +329,15 @@ TEST_F(GameFrame, VoiceKeysReachTheVoiceClientOnlyWhenPresent)
     EXPECT_FALSE(voice->ShowSpeakers());
     EXPECT_FALSE(voice->VoiceChatEnabled());
     // Absent or mistyped: kept.
-    ASSERT_TRUE(ApplyGameSettingsText(R"({"speakervol":"loud","showspeakers":true})"));
+    ASSERT_TRUE(ApplyGameSettingsText(R"({"speakervol":"loud","showspeakers":"yes"})"));
     EXPECT_EQ(voice->SpeakerVolume(), 35);
     EXPECT_FALSE(voice->ShowSpeakers());
     EXPECT_EQ(voice->MicMuted(), 1);
     EXPECT_TRUE(Logged("\"speakervol\" is not a number"));
+    // The app's default settings text writes the switches as JSON Booleans.
+    ASSERT_TRUE(ApplyGameSettingsText(R"({"showspeakers":true,"showvoicechat":false})"));
+    EXPECT_TRUE(voice->ShowSpeakers());
+    EXPECT_FALSE(voice->VoiceChatEnabled());
     voice->SetSpeakerVolume(100);
     voice->SetMicMuted(0);
     voice->SetShowSpeakers(true);

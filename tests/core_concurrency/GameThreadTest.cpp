@@ -15,6 +15,7 @@
 #include "platform/glview/GLViewHost.h"
 #include "platform/rw/Camera.h"
 #include "platform/rw/Clump.h"
+#include "platform/rw/Engine.h"
 #include "platform/rw/Raster.h"
 #include "src/core/DebugLog.h"
 #include "src/core/GameSteps.h"
@@ -29,7 +30,9 @@
 #include "src/rw/Lights.h"
 #include "src/rw/RenderServices.h"
 #include "src/rw/TxdStore.h"
+#include "src/tdb/TextureDatabaseRuntime.h"
 #include "tests/core/ScrambleTestSupport.h"
+#include "tools/texdb/TexDbWriter.h"
 
 namespace fs = std::filesystem;
 
@@ -59,6 +62,7 @@ public:
         std::error_code ignored;
         fs::remove_all(path_, ignored);
     }
+    std::string GameFile(const std::string& relative) const { return (fs::path(path_) / "files" / relative).string(); }
     void WriteGameFile(const std::string& relative, const std::string& text) const
     {
         const fs::path full = fs::path(path_) / "files" / relative;
@@ -87,6 +91,23 @@ struct RecordedStep {
 void RecordStep(GameStep step, const char* detail, void* context)
 {
     static_cast<std::vector<RecordedStep>*>(context)->push_back({GameStep_Name(step), detail ? detail : ""});
+}
+
+// What the renderer still held when its shutdown began (the stop then releases it all).
+struct AtShutdown {
+    rw::Camera* visibilityCamera = nullptr;
+    int32_t visibilityClumpOffset = -1;
+};
+AtShutdown gAtShutdown;
+
+// RecordStep, and a look at the renderer as its shutdown begins (on the game thread).
+void RecordStepAndShutdown(GameStep step, const char* detail, void* context)
+{
+    RecordStep(step, detail, context);
+    if (step == GameStep::Game_ShutdownRenderer) {
+        gAtShutdown.visibilityCamera = EntityVisibility_GetCamera();
+        gAtShutdown.visibilityClumpOffset = rw::getPluginOffset(rw::PLUGINKIND_CLUMP, kVisibilityClumpPluginId);
+    }
 }
 
 void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
@@ -180,6 +201,26 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
               (std::vector<std::string>{"5=0", "6=0", "10=1", "8=5", "9=6", "13=1"}));
 }
 
+// Headless views kept for the process, as the device tests keep theirs: a GL context
+// that has drawn leaves blocks of the driver's behind when it is destroyed, which the
+// leak check would report. Each index is a context of its own.
+glview::ViewHost* KeptHost(int index)
+{
+    static glview::ViewHost* hosts[2] = {};
+    if (!hosts[index])
+        hosts[index] = glview::ViewHost::CreateHeadless(64, 32).release();
+    return hosts[index];
+}
+
+// However a test ends, the game thread stops before what its observer writes goes away.
+struct StopGameAtEnd {
+    ~StopGameAtEnd()
+    {
+        Skel_StopMainThread();
+        GameSteps_SetObserver(nullptr, nullptr);
+        Skel_ResetMainThreadForTest();
+    }
+};
 
 // The first draw call starts the game thread, which walks its states and records
 // frames; the UI thread executes them into the drawable.
@@ -187,8 +228,9 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
 {
     TempDataHome home;
     home.WriteGameFile("config/stream_scramble.ini", kScrambleSettings);
-    auto host = glview::ViewHost::CreateHeadless(64, 32);
+    glview::ViewHost* host = KeptHost(0);
     ASSERT_NE(host, nullptr);
+    host->ReadPixels();  // makes its context current on this thread for the queries below
     std::vector<GLuint> hostBuffers;  // the drawable's own, made before the game
     for (GLuint name = 1; name < 256; ++name)
         if (glIsRenderbuffer(name))
@@ -208,16 +250,9 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
         ~RestoreServices() { RenderServices_Set(nullptr); }
     } restoreServices;  // outlives the game thread's stop below
     std::vector<RecordedStep> steps;  // written by the game thread only until it is joined
-    GameSteps_SetObserver(RecordStep, &steps);
-    // However the test ends, the game thread stops before steps goes away.
-    struct StopGame {
-        ~StopGame()
-        {
-            Skel_StopMainThread();
-            GameSteps_SetObserver(nullptr, nullptr);
-            Skel_ResetMainThreadForTest();
-        }
-    } stopGame;
+    gAtShutdown = {};
+    GameSteps_SetObserver(RecordStepAndShutdown, &steps);
+    StopGameAtEnd stopGame;
     host->SetDrawCallback(Skel_DrawFrame);
 
     // The loading frame and each of the 15 loading steps end a draw call; then frames
@@ -264,6 +299,10 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
     EXPECT_TRUE(unattached.empty()) << unattached.size() << " render buffers attached to nothing, first "
                                     << unattached.front();
 
+    // The engine was started through the RW-style interface, which expands palettised
+    // images to 32 bits from then on.
+    EXPECT_FALSE(rw::Engine::paletteSupport());
+
     // The world holds the main camera and the scene lights: ambient, sun and four extra
     // directional lights, the extra ones off.
     rw::World* world = Skel_GetMainWorld();
@@ -302,9 +341,11 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
 
     Skel_StopMainThread();
     EXPECT_TRUE(Skel_MainThreadFinished());
-    // Entity visibility measures from the scene camera; its extensions are registered.
-    EXPECT_EQ(EntityVisibility_GetCamera(), camera);
-    EXPECT_GE(rw::getPluginOffset(rw::PLUGINKIND_CLUMP, kVisibilityClumpPluginId), 0);
+    // Entity visibility measured from the scene camera; its extensions were registered
+    // (as the renderer's shutdown began: the stop releases both).
+    EXPECT_EQ(gAtShutdown.visibilityCamera, camera);
+    EXPECT_GE(gAtShutdown.visibilityClumpOffset, 0);
+    EXPECT_EQ(EntityVisibility_GetCamera(), nullptr);
     GameSteps_SetObserver(nullptr, nullptr);
     Skel_ResetMainThreadForTest();
     ExpectStepsInOrder(steps);
@@ -321,6 +362,134 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
     EXPECT_EQ(bars, (std::vector<std::string>{"CGame::Process", "DMAudio.Service", "CnstrRenderList", "PreRender",
                                               "RenderScene", "RenderEffects", "RenderMotionBlur", "Render2dStuff",
                                               "RenderMenus", "Render2dStuff-Fade"}));
+}
+
+// Threads of this process whose kernel name starts with prefix (the kernel keeps 15
+// characters of a name).
+int CountThreadsNamed(const std::string& prefix)
+{
+    int count = 0;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/self/task", ec)) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        count += name.rfind(prefix, 0) == 0;
+    }
+    return count;
+}
+
+// Log lines of the game thread, kept while one test runs.
+std::vector<std::string>* gGameLog = nullptr;
+struct CaptureGameLog {
+    std::vector<std::string> lines;
+    CaptureGameLog()
+    {
+        gGameLog = &lines;
+        DebugLog_SetSink([](const char* text) { gGameLog->emplace_back(text); });
+    }
+    ~CaptureGameLog()
+    {
+        DebugLog_SetSink(nullptr);
+        gGameLog = nullptr;
+    }
+    size_t Count(const std::string& part) const
+    {
+        return static_cast<size_t>(
+            std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; }));
+    }
+};
+
+// A database "texdb/world" holding "loadsc0" for every format the device may pick, and
+// the list naming it.
+void WriteTextureDatabase(const TempDataHome& home)
+{
+    home.WriteGameFile("DATA/TEXDB.DAT", "# databases\nTEXDB texdb/world\nIDE ignored\n");
+    for (const std::string format : {"dxt", "pvrtc", "etc2", "astc"}) {
+        const TexDbWriterImage image = format == "pvrtc" ? TexDbWriter_SolidRgba8(4, 4, 1, 0x00FF00FF)
+                                                         : TexDbWriter_SolidCompressed(format, 4, 4, 1, 0x00FF00FF);
+        const std::string record = TexDbWriter_Record(image);
+        ASSERT_TRUE(TexDbWriter_WriteDatabase(home.GameFile("texdb/world"), format, {{"loadsc0", record, record}}));
+    }
+}
+
+// The host's stop sends the engine-stop event: the renderer, the game's stores and the
+// engine go in that order, the texture databases' reader thread ends, and a second
+// start-up in the same process begins afresh and draws again, from its loading frame on. The first run has no
+// texture-database list, the second opens the database the list names.
+TEST(GameThreadTest, StopShutsTheGameDownInOrderAndASecondStartUpDrawsAfresh)
+{
+    TempDataHome home;
+    home.WriteGameFile("config/stream_scramble.ini", kScrambleSettings);
+    const int readersBefore = CountThreadsNamed("TexDBStreaming");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        if (run == 1)
+            WriteTextureDatabase(home);
+        // The second start-up draws on a context of its own.
+        glview::ViewHost* host = KeptHost(run);
+        ASSERT_NE(host, nullptr);
+        Skel_SetStartParams(64, 32, "Player", R"({"fps":1000})", 0.0f);
+        CaptureGameLog log;
+        std::vector<RecordedStep> steps;
+        GameSteps_SetObserver(RecordStep, &steps);
+        StopGameAtEnd stopGame;
+        host->SetDrawCallback(Skel_DrawFrame);
+        // The first loading frame: red at the top fading to black at the bottom.
+        ASSERT_TRUE(host->Refresh());
+        const std::vector<uint8_t> loading = host->ReadPixels();
+        ASSERT_EQ(loading.size(), 64u * 32u * 4u);
+        auto at = [&loading](int x, int y, int channel) {
+            return int(loading[(size_t(y) * 64 + size_t(x)) * 4 + size_t(channel)]);
+        };
+        for (int x : {0, 63}) {
+            EXPECT_GE(at(x, 0, 0), 240);
+            EXPECT_NEAR(at(x, 16, 0), 124, 12);
+            EXPECT_LE(at(x, 31, 0), 12);
+            EXPECT_LE(at(x, 0, 1) + at(x, 0, 2) + at(x, 16, 1) + at(x, 16, 2), 8);
+        }
+        for (int i = 0; i < 16 + 1; ++i)
+            ASSERT_TRUE(host->Refresh());
+        ASSERT_EQ(gGameState, GS_PLAYING_GAME);
+        ASSERT_NE(Skel_GetMainWorld(), nullptr);
+        const std::vector<uint8_t> pixels = host->ReadPixels();
+        ASSERT_EQ(pixels.size(), 64u * 32u * 4u);
+        EXPECT_NEAR(pixels[0], 51, 2);
+        EXPECT_NEAR(pixels[2], 115, 2);
+        EXPECT_EQ(CountThreadsNamed("TexDBStreaming"), readersBefore + 1);
+
+        Skel_StopMainThread();
+        GameSteps_SetObserver(nullptr, nullptr);
+        EXPECT_TRUE(Skel_MainThreadFinished());
+        // Nothing of the first game is left for the second to find.
+        EXPECT_EQ(Skel_GetMainWorld(), nullptr);
+        EXPECT_EQ(Skel_GetMainCamera(), nullptr);
+        EXPECT_EQ(Lights_GetAmbient(), nullptr);
+        EXPECT_EQ(CTxdStore::ms_pTxdPool, nullptr);
+        EXPECT_EQ(TextureDatabaseRuntime::GetDatabaseCount(), 0);
+        EXPECT_EQ(rw::Engine::state(), rw::ENGINE_DEAD);
+        EXPECT_EQ(CountThreadsNamed("TexDBStreaming"), readersBefore);
+
+        // Without a list the game runs on without databases; with one, its database opens
+        // with both archives.
+        EXPECT_EQ(log.Count("No file DATA\\TEXDB.DAT"), run == 0 ? 1u : 0u);
+        EXPECT_EQ(log.Count("[Debug]: load db " + home.GameFile("texdb/world")), run == 1 ? 1u : 0u);
+        EXPECT_EQ(log.Count("[Debug]: No file " + home.GameFile("texdb/world")), 0u);
+
+        // After the last frame: the renderer's release, then the game's end.
+        size_t lastShow = 0;
+        for (size_t i = 0; i < steps.size(); ++i)
+            if (steps[i].name == "Skel_ShowFrame")
+                lastShow = i;
+        std::vector<std::string> after;
+        for (size_t i = lastShow + 1; i < steps.size(); ++i)
+            after.push_back(steps[i].name);
+        const std::vector<std::string> shutdown = {
+            "Game_ShutdownRenderer", "LoadingScreen_UnloadSplash", "CHud_Shutdown", "CFont_Shutdown",
+            "CPlayerInfo_DeleteTextures", "NameTags_RemoveSkinSlot", "RwHelper_DestroyDebugCharset", "Lights_Destroy",
+            "RwCameraEndUpdate", "EntityVisibility_Shutdown", "TextureDatabaseRuntime_Shutdown", "Game_Terminate",
+            "CTxdStore_Shutdown", "CPedStats_Shutdown", "CdStream_Shutdown"};
+        EXPECT_EQ(after, shutdown);
+    }
 }
 
 // When the system refuses the game thread, the draw calls say so and keep returning,

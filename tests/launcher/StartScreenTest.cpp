@@ -1,12 +1,16 @@
 #include "app/launcher/StartViewController.h"
 
 #include "app/launcher/LauncherLog.h"
+#include "app/screens/settings/Settings.h"
+#include "app/screens/settings/SettingsViewController.h"
 #include "app/shell/ViewController.h"
+#include "app/shell/ui/ShellInterfaceClasses.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UserDefaults.h"
 #include "tools/uiharness/UiHarness.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <unistd.h>
 
@@ -174,13 +178,16 @@ TEST_F(StartScreenTest, PlayIsRefusedByRuleUntilTheNicknameIsComplete)
 }
 
 // A returning player: the stored nickname comes back unchanged and play hands it over
-// with the settings JSON (the stored settings, else the launcher's default).
+// with the settings JSON (the record made from the stored settings, else the default text).
 TEST_F(StartScreenTest, PlayHandsTheNicknameAndSettingsToTheGameView)
 {
     ui::UserDefaults::standard().set("nickname", "Old_NAME");
     for (const bool storedSettings : {false, true}) {
-        if (storedSettings)
-            ui::UserDefaults::standard().setJSON("settings", R"({"fps":60})");
+        if (storedSettings) {
+            StoredSettings stored;
+            stored.fps = 60;
+            stored.store();
+        }
         auto vc = show();
         EXPECT_EQ(vc->textField1().text(), "Old_NAME");
         EXPECT_FALSE(vc->surnameLabelVisible());
@@ -188,9 +195,42 @@ TEST_F(StartScreenTest, PlayHandsTheNicknameAndSettingsToTheGameView)
         EXPECT_EQ(vc->textField1().text(), "Old_NAME");  // not capitalised again
         vc->playClick();
         EXPECT_EQ(::ViewController::nickName, "Old_NAME");
-        EXPECT_EQ(::ViewController::settingsJSON, storedSettings ? R"({"fps":60})" : R"({"fps":30})");
+        ASSERT_TRUE(::ViewController::settingsJSON);
+        if (storedSettings) {
+            const auto record = nlohmann::json::parse(*::ViewController::settingsJSON);
+            EXPECT_EQ(record.at("fps"), 60);
+            EXPECT_EQ(record.at("res"), 100);
+            EXPECT_FALSE(record.contains("shadowQuality")) << "the record's keys, not the dictionary's";
+        } else {
+            EXPECT_EQ(*::ViewController::settingsJSON, kDefaultSettingsText);
+        }
         ::ViewController::nickName.reset();
     }
+}
+
+// The settings button puts the settings screen over the whole start screen; what it
+// stores there is what play hands to the game.
+TEST_F(StartScreenTest, TheSettingsButtonOpensTheSettingsScreenOverTheStartScreen)
+{
+    RegisterShellInterfaceClasses();  // the sound panel's list rows, as the app host does
+    ui::UserDefaults::standard().set("nickname", "Old_NAME");
+    auto vc = show();
+    ASSERT_TRUE(h_->tap(h_->find("settingsView")));
+    h_->advance(0.5);
+    ASSERT_EQ(vc->children().size(), 1u);
+    auto settings = std::dynamic_pointer_cast<SettingsViewController>(vc->children()[0]);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->view().superview(), &vc->view());
+    EXPECT_EQ(settings->view().frame(), vc->view().bounds());
+    EXPECT_TRUE(h_->isVisible(settings->bgImageView.get()));
+    auto& shadows = *(*settings->graphicsSettings->sliders)[GraphicsSettings::kShadows];
+    shadows.setValue(2);
+    ASSERT_TRUE(h_->tap(settings->closeButton.get()));
+    h_->advance(0.1);
+    EXPECT_TRUE(vc->children().empty());
+    vc->playClick();
+    ASSERT_TRUE(::ViewController::settingsJSON);
+    EXPECT_EQ(nlohmann::json::parse(*::ViewController::settingsJSON).at("shad"), 2);
 }
 
 // A failed nickname check takes the play button's recognizer away: taps do nothing until

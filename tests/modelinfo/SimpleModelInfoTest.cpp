@@ -169,6 +169,31 @@ TEST_F(SimpleModelsWithEngine, LoadedAtomicsTakeReferencesAndComeBackOut)
     EXPECT_EQ(ModelInfoServices_GetTxdRefCount(0), txdRefs);
 }
 
+// Every model takes dictionary slot 0 whatever name its file gives, store or no store;
+// its references land on that slot.
+TEST_F(SimpleModelsWithEngine, EveryModelTakesDictionarySlotZeroWhateverItsName)
+{
+    CTxdStore::AddSlot("generic");  // the fixture's slot 0 is "anything"
+    for (const char* name : {"generic", "GENERIC", "lamps", "", "a_name_longer_than_any_slot_name_can_hold"}) {
+        SCOPED_TRACE(name);
+        model->SetTexDictionary(name);
+        EXPECT_EQ(model->m_txdSlot, 0);
+    }
+    model->SetTexDictionary(nullptr);
+    EXPECT_EQ(model->m_txdSlot, 0);
+    EXPECT_EQ(CTxdStore::ms_pTxdPool->GetUsedCount(), 2);  // no slot added for a name
+    model->AddRef();
+    EXPECT_EQ(CTxdStore::GetRefCount(0), 1);
+    model->RemoveRef();
+    EXPECT_EQ(CTxdStore::GetRefCount(0), 0);
+}
+
+TEST_F(SimpleModels, WithoutTheDictionaryStoreAModelStillNamesSlotZero)
+{
+    model->SetTexDictionary("generic");
+    EXPECT_EQ(model->m_txdSlot, 0);
+}
+
 // The model's references are the dictionary store's: its last one releases the
 // dictionary through streaming.
 TEST_F(SimpleModelsWithEngine, DictionaryReferencesAreTheStoresAndTheLastReleasesIt)

@@ -102,6 +102,24 @@ TEST_F(NetGameToGame, SessionStartHourAndWeatherReachTheClockAndTheWeather)
     EXPECT_TRUE(Logged("time 24:0 refused"));
 }
 
+// The test server's own session start carries the hour and weather it is given (neither
+// its defaults nor the game's start values).
+TEST_F(NetGameToGame, TheJoinScriptsHourAndWeatherReachTheClockAndTheWeather)
+{
+    CClock::SetTime(3, 30);
+    Weather_Init();
+    JoinScriptOptions options;
+    options.hour = 21;
+    options.weather = 4;
+    JoinApplying(options);
+    ASSERT_TRUE(RunUntil([&] { return game->GetState() == NETSTATE_CONNECTED; }, 20'000'000));
+    Frame();
+    EXPECT_EQ(CClock::GetHours(), 21);
+    EXPECT_EQ(CClock::GetMinutes(), 0);
+    EXPECT_EQ(CWeather::NewWeatherType, 4);
+    EXPECT_EQ(CWeather::OldWeatherType, 4);
+}
+
 TEST_F(NetGameToGame, PauseMenuSettingsChangeTheGameAndBadOnesChangeNothing)
 {
     JoinApplying();

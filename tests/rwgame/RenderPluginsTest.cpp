@@ -21,6 +21,7 @@
 #include "tests/rw/RwFixture.h"
 #include "tests/rw/RwSamples.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -293,6 +294,49 @@ Bytes CollRecord(const char tag[4], uint32_t triangleVertex = 2)
     return record;
 }
 
+// A version 3 collision record: one sphere (surface 12, piece 2), one box, three
+// vertices in 1/128 units, two triangles and one triangle group before them. Arrays are
+// found through offsets counted from the record's size field. sphereCount overrides
+// the stored count; a body cut to `keep` bytes is truncated.
+Bytes Col3Record(int16_t sphereCount = 1, size_t keep = SIZE_MAX)
+{
+    Bytes body;
+    auto putU16 = [&body](uint16_t v) { Put(body, &v, 2); };
+    for (float f : {-1.f, -1.f, -1.f, 1.f, 1.f, 1.f, 0.f, 0.f, 0.f, 2.f})
+        PutF32(body, f);
+    for (int16_t count : {sphereCount, int16_t(1), int16_t(2), int16_t(0)})
+        putU16(uint16_t(count));
+    PutU32(body, 8);  // triangle groups present
+    // Offsets of spheres, boxes, lines (not read), vertices, triangles: body position + 28.
+    for (uint32_t at : {72u, 92u, 0u, 120u, 172u})
+        PutU32(body, at ? at + 28 : 0);
+    for (float f : {0.f, 0.f, 0.f, 0.5f})
+        PutF32(body, f);
+    PutU32(body, 0x0000020C);  // surface 12, piece 2
+    for (float f : {-1.f, -1.f, -1.f, 1.f, 1.f, 1.f})
+        PutF32(body, f);
+    PutU32(body, 0x00000305);  // surface 5, piece 3
+    for (int16_t v : {128, 0, 0, 0, 256, 0, 0, 0, -64})
+        putU16(uint16_t(v));
+    putU16(0);  // to 140
+    for (float f : {-1.f, -1.f, -1.f, 1.f, 1.f, 1.f})
+        PutF32(body, f);
+    putU16(0);
+    putU16(1);
+    PutU32(body, 1);  // the group count (16 bits) and 2 bytes
+    for (uint16_t v : {0, 1, 2, 0x0007, 2, 1, 0, 0x0007})
+        putU16(v);
+    EXPECT_EQ(body.size(), 188u);
+    body.resize(std::min(body.size(), keep));
+    Bytes record = {'C', 'O', 'L', '3'};
+    PutU32(record, uint32_t(body.size() + 24));
+    Bytes name(24, 0);
+    std::memcpy(name.data(), "car", 3);
+    record.insert(record.end(), name.begin(), name.end());
+    record.insert(record.end(), body.begin(), body.end());
+    return record;
+}
+
 class ClumpCollisionRead : public RenderPlugins {
 protected:
     void SetUp() override
@@ -323,7 +367,12 @@ TEST_F(ClumpCollisionRead, FillsThePendingModelInfosPooledCollisionModel)
         {"version 1", CollRecord("COLL"), 1, 1, 1, nullptr},
         {"unknown tag", CollRecord("COL2"), 0, 0, 0, "colVersion != 0"},
         {"triangle past the vertices", CollRecord("COLL", 7), 0, 0, 0, "malformed"},
-        {"version 3", CollRecord("COL3"), 0, 0, 0, "not read yet"},
+        {"version 3", Col3Record(), 1, 1, 2, nullptr},
+        {"version 3 cut inside its triangles", Col3Record(1, 180), 0, 0, 0,
+         "version 3 body of veh (180 bytes) is malformed"},
+        {"version 3 with more spheres than bytes", Col3Record(1000), 0, 0, 0, "malformed"},
+        {"version 3 with a negative count", Col3Record(-2), 0, 0, 0, "malformed"},
+        {"version 1 bytes under a version 3 tag", CollRecord("COL3"), 0, 0, 0, "malformed"},
     };
     for (const Case& c : cases) {
         rwtest::capturedLog().clear();
@@ -340,8 +389,30 @@ TEST_F(ClumpCollisionRead, FillsThePendingModelInfosPooledCollisionModel)
         if (c.log) {
             EXPECT_TRUE(rwtest::logContains(c.log)) << c.name;
         }
-        if (c.triangles) {
+        if (c.triangles == 1) {
             EXPECT_EQ(model->m_colModel->triangles[0].surface, 9) << c.name;
+        }
+        if (c.triangles == 2) {
+            // Surfaces read back as 0, pieces stay; vertices in 1/128 units; the group.
+            const CColModel& m = *model->m_colModel;
+            ASSERT_TRUE(m.spheres && m.boxes && m.triangles) << c.name;
+            EXPECT_EQ(m.spheres[0].surface, 0);
+            EXPECT_EQ(m.spheres[0].piece, 2);
+            EXPECT_FLOAT_EQ(m.spheres[0].radius, 0.5f);
+            EXPECT_EQ(m.boxes[0].surface, 0);
+            EXPECT_EQ(m.boxes[0].piece, 3);
+            EXPECT_EQ(m.triangles[1].a, 2);
+            EXPECT_EQ(m.triangles[1].c, 0);
+            EXPECT_EQ(m.triangles[1].surface, 0);
+            ASSERT_NE(m.vertices, nullptr);
+            EXPECT_FLOAT_EQ(m.vertices[0].x, 1.0f);
+            EXPECT_FLOAT_EQ(m.vertices[1].y, 2.0f);
+            EXPECT_FLOAT_EQ(m.vertices[2].z, -0.5f);
+            ASSERT_EQ(m.numTriangleGroups, 1);
+            EXPECT_EQ(m.triangleGroups[0].first, 0);
+            EXPECT_EQ(m.triangleGroups[0].last, 1);
+            EXPECT_FLOAT_EQ(m.boundingSphere.radius, 2.0f);
+            EXPECT_FLOAT_EQ(m.boundingBox.max.z, 1.0f);
         }
     }
     // The previous model went back to the pool each time: only one is taken.

@@ -2,7 +2,7 @@
 # scripts/run.sh as a user meets it, in a copy of the tree: its own flags are checked
 # before anything runs; every client flag is checked by the client before a data
 # folder is made or a server started; the build shows its progress; a settings file
-# the user changed in the data folder is kept.
+# the user changed in the data folder is kept; the sample world is written once.
 #   run_test.sh SOURCE_DIR CLIENT
 set -uo pipefail
 source_dir="$1"
@@ -34,13 +34,20 @@ touch "$t/server-started"
 echo "testserver: listening on 127.0.0.1:7777"
 exec sleep 30
 STUB
-chmod +x "$t/bin/cmake" "$tree/build/testserver"
+# The world generator notes its arguments and leaves the archive the script looks for.
+mkdir -p "$tree/build/tools/worldgen"
+cat >"$tree/build/tools/worldgen/make_sample_world" <<STUB
+#!/usr/bin/env bash
+echo "\$*" >>"$t/world-made"
+mkdir -p "\$3/models" && touch "\$3/models/vornix.img"
+STUB
+chmod +x "$t/bin/cmake" "$tree/build/testserver" "$tree/build/tools/worldgen/make_sample_world"
 root_files_before=0
 [ -e /files ] && root_files_before=1
 
 # Runs the copied script from an empty folder with a home of its own.
 run() {
-  rm -rf "${t:?}/cwd" "${t:?}/home" "$t/setup-ran" "$t/server-started" "$tree/build/client"
+  rm -rf "${t:?}/cwd" "${t:?}/home" "$t/setup-ran" "$t/server-started" "$t/world-made" "$tree/build/client"
   mkdir -p "$t/cwd"
   (cd "$t/cwd" && env -u KESTREL_DATA_HOME -u XDG_DATA_HOME -u DISPLAY -u WAYLAND_DISPLAY HOME="$t/home" \
     PATH="$t/bin:$PATH" timeout 60 bash "$tree/scripts/run.sh" "$@" >"$t/out" 2>"$t/err")
@@ -53,6 +60,7 @@ nothing_made() {
   [ ! -e "$t/home" ] || fail "$what: made $t/home"
   [ -z "$(ls -A "$t/cwd")" ] || fail "$what: wrote into the working folder: $(ls -A "$t/cwd")"
   [ ! -e "$t/server-started" ] || fail "$what: started the test server"
+  [ ! -e "$t/world-made" ] || fail "$what: wrote the sample world"
   [ -e /files ] && ((!root_files_before)) && fail "$what: made /files"
   return 0
 }
@@ -112,6 +120,13 @@ grep -q "^client: kept your $t/data/files/config/protocol.json" "$t/out" || fail
 [ -f "$t/data/files/config/stream_scramble.ini" ] || fail "a run: did not install the missing settings file"
 ! grep -q "^\[Debug\]" "$t/out" || fail "a run: debug lines without --verbose"
 [ ! -e "$t/server-started" ] || fail "a run: started the test server though --server was given"
+# The sample world is written into the data folder's files/ when it has none, and only then.
+[ "$(cat "$t/world-made" 2>/dev/null)" = "--scramble $tree/config/stream_scramble.ini $t/data/files" ] ||
+  fail "a run: the sample world was not written into the data folder: $(cat "$t/world-made" 2>/dev/null)"
+grep -q "^run.sh: wrote the sample world into $t/data/files" "$t/out" || fail "a run: did not say it wrote the world"
+run --server 127.0.0.1:9 --headless --frames 1 --data-home "$t/data"
+[ "$status" -eq 0 ] || fail "a second run: exit code $status: $(cat "$t/out" "$t/err")"
+[ ! -e "$t/world-made" ] || fail "a second run: wrote the sample world again"
 
 ((failures == 0)) && echo ok
 exit $((failures > 0))

@@ -198,10 +198,10 @@ TEST_F(LevelFile, ArgumentsComeFromTheirColumnsAndShortLinesGiveEmptyOnes)
                 "TEXDICTION " + std::string(80, 'x') + "\n"
                 "CDIMAGE\n");
     CFileLoader::LoadLevel("DATA\\CONFIG.DAT");
-    EXPECT_TRUE(rwtest::logContains("collision file DATA\\MAPS\\ONE.COL not loaded"));
+    EXPECT_TRUE(rwtest::logContains("[Debug]: Loading collision file DATA\\MAPS\\ONE.COL\n"));
     // A two-digit level leaves a blank in front of the path.
-    EXPECT_TRUE(rwtest::logContains("collision file  DATA\\MAPS\\TWO.COL not loaded"));
-    EXPECT_FALSE(rwtest::logContains("collision file  not loaded"));
+    EXPECT_TRUE(rwtest::logContains("[Debug]: Loading collision file  DATA\\MAPS\\TWO.COL\n"));
+    EXPECT_FALSE(rwtest::logContains("[Debug]: Loading collision file \n"));
     // Keyword lines without an argument name no file and are passed over.
     EXPECT_FALSE(rwtest::logContains("Loading object types"));
     EXPECT_FALSE(rwtest::logContains("Loading model file"));
@@ -228,13 +228,6 @@ TEST_F(LevelFile, LevelOfDetailPairsGoToExistingAtomicModelsOnly)
     EXPECT_EQ(static_cast<CSimpleModelInfo*>(CModelInfo::GetModelInfo(1000))->m_lodModelId, 1001);
     EXPECT_EQ(static_cast<CSimpleModelInfo*>(CModelInfo::GetModelInfo(1001))->m_lodModelId, 0);
     EXPECT_EQ(CModelInfo::GetModelInfo(1234), nullptr);
-}
-
-TEST_F(LevelFile, TheDatabaseListOpensEveryTexdbLine)
-{
-    data->Write("DATA/TEXDB.DAT", "# databases\nTEXDB texdb/base\nIMAGE x\nTEXDB texdb/city\nTEXDB\n");
-    CFileLoader::LoadTexDbList("DATA\\TEXDB.DAT");
-    EXPECT_EQ(gDatabases, std::vector<std::string>({"texdb/base", "texdb/city", ""}));
 }
 
 TEST_F(LevelFile, ADamagedModelOrDictionaryFileContributesNothing)

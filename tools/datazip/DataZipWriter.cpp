@@ -5,6 +5,12 @@
 
 #include <zip.h>
 
+namespace {
+// 2000-06-15 12:00:00 UTC: the same calendar day in every time zone, which the zip's
+// local date and time show.
+constexpr time_t kDataZipEntryTime = 961070400;
+}  // namespace
+
 bool WriteDataZip(const std::string& path, const std::vector<DataZipEntry>& entries)
 {
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
@@ -31,6 +37,8 @@ bool WriteDataZip(const std::string& path, const std::vector<DataZipEntry>& entr
         }
         zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
                                  entry.store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+        // One fixed time stamp for every entry: the same entries give the same bytes.
+        zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), kDataZipEntryTime, 0);
     }
     if (zip_close(archive) != 0) {
         fprintf(stderr, "datazip: cannot write %s: %s\n", path.c_str(), zip_strerror(archive));

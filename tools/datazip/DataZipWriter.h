@@ -1,6 +1,7 @@
 #pragma once
 // Writes a zip archive of named entries: data.zip and the streamed-model archives in
-// tests and sample data. Entry names are stored exactly as given.
+// tests and sample data. Entry names are stored exactly as given; every entry carries one
+// fixed time stamp, so the same entries always give the same bytes.
 
 #include <string>
 #include <vector>

@@ -133,7 +133,7 @@ void JoinScript::OnJoin(const ReceivedCall& call)
              name.size(), c->joinChallengeValid ? "right" : "wrong");
     if (!options.answerJoin) return;
     BitStream start;
-    WriteSessionStart(start, c->playerId, 12, 1, options.serverName);
+    WriteSessionStart(start, c->playerId, options.hour, options.weather, options.serverName);
     server.SendCall(kCallSessionStart, start, call.sender, 8);
 }
 

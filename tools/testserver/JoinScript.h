@@ -24,6 +24,9 @@ struct JoinScriptOptions {
     int32_t spawnSkin = 105;
     float spawnX = 1480.5f, spawnY = -1720.25f, spawnZ = 13.5f, spawnHeading = 90.0f;
     std::string serverName = "Test server";
+    // The session start's clock hour (0-23) and weather type (0-5), sent as they are.
+    uint8_t hour = 12;
+    uint8_t weather = 1;
     bool echoGuiJson = false;  // GUI-JSON packets go back to their sender unchanged
 };
 

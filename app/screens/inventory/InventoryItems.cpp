@@ -86,7 +86,7 @@ InventoryItemRef SimCardItem(int64_t number)
 // ---- 3. item lists ----
 
 InventoryItemMap BuildItemMap(const std::string& arrayJson, const std::vector<ItemForInventoryJSON>& catalogue,
-                              bool active)
+                              bool active, int gridSlots)
 {
     InventoryItemMap out;
     auto list = nlohmann::json::parse(arrayJson, nullptr, false);
@@ -115,7 +115,7 @@ InventoryItemMap BuildItemMap(const std::string& arrayJson, const std::vector<It
         const int64_t s = slot.get<int64_t>();
         if (active)
             key = ActiveKeyForServerSlot(s);
-        else if (s >= 0 && s < kMainSlots)
+        else if (s >= 0 && s < gridSlots)
             key = static_cast<int>(s);
         if (!key) {
             DebugLog("[Inventory] %s: slot %lld is out of range: skipped\n", which, static_cast<long long>(s));

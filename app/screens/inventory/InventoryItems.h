@@ -68,8 +68,9 @@ InventoryItemRef SimCardItem(int64_t number);
 // Triples whose id is not in the catalogue, whose id or slot is not an integer, whose
 // count is neither an integer nor a text, or whose slot falls outside the grid (or the
 // active bar, for active) are left out; the last catalogue entry with an id wins.
+// gridSlots is the number of grid cells a slot must fall in (not used for active).
 InventoryItemMap BuildItemMap(const std::string& arrayJson, const std::vector<ItemForInventoryJSON>& catalogue,
-                              bool active);
+                              bool active, int gridSlots = kMainSlots);
 
 // ---- records of screen 33 ----
 

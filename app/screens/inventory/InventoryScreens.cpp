@@ -2,6 +2,8 @@
 
 #include "app/launcher/API.h"
 #include "app/screens/inventory/InventoryViewController.h"
+#include "app/screens/robbery/RobberyBagViewController.h"
+#include "app/screens/storage/TrunkViewController.h"
 #include "app/shell/GUIManager.h"
 
 namespace {
@@ -30,4 +32,11 @@ void RegisterInventoryScreens()
     GUIManager::registerScreen("InventoryViewController", [](const std::string& json, const GUIManager::ScreenChoice&) {
         return std::make_shared<InventoryViewController>(json, CurrentInventoryCatalogue());
     });
+    GUIManager::registerScreen("TrunkViewController", [](const std::string& json, const GUIManager::ScreenChoice&) {
+        return std::make_shared<TrunkViewController>(json, CurrentInventoryCatalogue());
+    });
+    GUIManager::registerScreen("RobberyBagViewController",
+                               [](const std::string& json, const GUIManager::ScreenChoice&) {
+                                   return std::make_shared<RobberyBagViewController>(json);
+                               });
 }

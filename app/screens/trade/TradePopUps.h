@@ -45,7 +45,8 @@ public:
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
 
-    void applyAction();
+    // The storage's pop-up sends its own record.
+    virtual void applyAction();
     void closeAction();
     void sliderValueDidChanged();
     // The amount the slider stands for: its whole part plus one.

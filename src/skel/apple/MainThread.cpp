@@ -32,6 +32,7 @@
 #include "src/core/RenderOptions.h"
 #include "src/core/StreamScramble.h"
 #include "src/core/Timer.h"
+#include "src/fakerw/fake.h"
 #include "src/skel/apple/CasePath.h"
 #include "src/skel/apple/EventQueue.h"
 #include "src/skel/apple/Thread.h"
@@ -119,7 +120,18 @@ int mainThread(SkelStartParamsRecord* params)
         Skel_Sleep(10);
         Skel_MainLoopTurn();
     }
+    Skel_MainThreadShutDown();
     return 1;
+}
+
+void Skel_MainThreadShutDown()
+{
+    Skel_HandleEvent(SKEL_ENGINE_STOP, nullptr);
+    // The teardown recorded deletes and frees of GL objects: the UI thread, still serving
+    // draw calls until this thread ends, runs them now.
+    RenderQueue::WaitForFlush();
+    gGameState = GS_START_UP;
+    SkelSurfaceLost = false;
 }
 
 void Skel_RequestMainThreadStop()
@@ -389,35 +401,44 @@ void Skel_InitLocale()
 
 bool Skel_RwInitialise(SkelEngineOpen* params)
 {
-    // The engine draws through the GL3 platform: its device and its driver.
+    // The program's platform, chosen before the engine starts: the GL3 device and driver.
     rw::Engine::selectPlatform(rw::PLATFORM_GL3, &rw::gl3::renderDevice, rw::gl3::initializePlatform);
-    if (!rw::Engine::init(nullptr, 0))
+    if (!RwEngineInit(nullptr, 0))
         return false;
     if (Skel_HandleEvent(SKEL_ENGINE_INIT_START, nullptr) == kSkelEventFailed ||
         Skel_HandleEvent(SKEL_PLUGIN_ATTACH, nullptr) == kSkelEventFailed ||
-        Skel_HandleEvent(SKEL_INPUT_DEVICES, nullptr) == kSkelEventFailed)
-        return false;
-    rw::EngineOpenParams open = {nullptr, params ? params->width : 0, params ? params->height : 0, 0};
-    if (!rw::Engine::open(&open)) {
-        rw::Engine::term();
+        Skel_HandleEvent(SKEL_INPUT_DEVICES, nullptr) == kSkelEventFailed) {
+        // Left initialised, the engine would refuse the next start-up in this process.
+        RwEngineTerm();
         return false;
     }
-    if (!rw::Engine::start()) {
-        rw::Engine::close();
-        rw::Engine::term();
+    rw::EngineOpenParams display = {nullptr, params ? params->width : 0, params ? params->height : 0, 0};
+    RwEngineOpenParams open = {&display};
+    if (!RwEngineOpen(&open)) {
+        RwEngineTerm();
         return false;
     }
+    if (!RwEngineStart()) {
+        RwEngineClose();
+        RwEngineTerm();
+        return false;
+    }
+    // Both accepted and ignored by the engine.
+    RwTextureSetAutoMipmapping(1);
+    RwTextureSetMipmapping(0);
     return true;
 }
 
 void Skel_RwTerminate()
 {
-    rw::Engine::stop();
-    rw::Engine::close();
-    rw::Engine::term();
+    RwEngineStop();
+    RwEngineClose();
+    RwEngineTerm();
 }
 
 rw::Camera* Skel_GetMainCamera() { return gMainCamera; }
+
+void Skel_SetMainCamera(rw::Camera* camera) { gMainCamera = camera; }
 
 rw::World* Skel_GetMainWorld() { return gMainWorld; }
 

@@ -89,6 +89,10 @@ extern bool gAnimViewerFlag;
 // The thread body: argument is the start parameters. Returns 0 only when start-up
 // failed; otherwise it runs until Skel_RequestMainThreadStop.
 int mainThread(SkelStartParamsRecord* params);
+// After the loop: the engine-stop event (the game's renderer, its stores, then the
+// engine), then the UI thread runs what that teardown recorded. A later start-up in
+// the same process begins from nothing.
+void Skel_MainThreadShutDown();
 // Start-up, steps before the loop: event ring, data folder and its scramble settings,
 // events 24 and 21, the start-up camera, event 0. False when start-up failed.
 bool Skel_MainThreadStartUp(const SkelStartParamsRecord* params);
@@ -119,6 +123,8 @@ bool Skel_RwInitialise(SkelEngineOpen* params);
 void Skel_RwTerminate();
 
 rw::Camera* Skel_GetMainCamera();
+// The game's renderer shutdown destroys the main camera and clears it here.
+void Skel_SetMainCamera(rw::Camera* camera);
 // The scene's world: made by the game's renderer start-up, which sets it here before the
 // main camera exists; the camera joins it when made. Null outside that span.
 rw::World* Skel_GetMainWorld();

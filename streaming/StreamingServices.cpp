@@ -1,0 +1,95 @@
+#include "streaming/StreamingServices.h"
+
+#include "platform/rw/Camera.h"
+#include "platform/rw/Clump.h"
+#include "src/core/DebugLog.h"
+#include "src/modelinfo/BaseModelInfo.h"
+#include "src/skel/apple/MainThread.h"
+
+namespace {
+
+bool StreamingDefaultCamera(CVector* position, CVector* forward)
+{
+    rw::Camera* camera = Skel_GetMainCamera();
+    rw::Frame* frame = camera ? camera->getFrame() : nullptr;
+    if (!frame)
+        return false;
+    const rw::Matrix* ltm = frame->getLTM();
+    *position = CVector(ltm->pos.x, ltm->pos.y, ltm->pos.z);
+    *forward = CVector(ltm->at.x, ltm->at.y, ltm->at.z);
+    return true;
+}
+
+// No players yet: the camera stands in for the player.
+bool StreamingDefaultPlayerPosition(CVector* position)
+{
+    CVector forward;
+    return StreamingDefaultCamera(position, &forward);
+}
+
+int32_t StreamingDefaultArea() { return 0; }
+void StreamingNoSectorEntities(int32_t, int32_t, StreamingEntityVisitor, void*) {}
+void StreamingNoEntity(void*) {}
+int32_t StreamingNoVehicleClass(int32_t) { return -1; }
+void StreamingNoGroup(int32_t) {}
+int32_t StreamingNoAnimBlock(const char*) { return -1; }
+const char* StreamingNoAnimBlockName(int32_t) { return "?"; }
+bool StreamingNoAnimPackage(rw::Stream*, int32_t) { return false; }
+void StreamingNoAnimRemoval(int32_t) {}
+void StreamingNothing() {}
+void StreamingNothingAround(const CVector&, int32_t) {}
+void StreamingNothingFar(const CVector&) {}
+// No clump model infos yet: nobody can take a clump.
+bool StreamingNoClumpModel(CBaseModelInfo* modelInfo, rw::Clump* clump)
+{
+    DebugLog("[Error]: streaming: %s is a clump model, which cannot be kept yet\n",
+             modelInfo ? modelInfo->GetModelName() : "?");
+    if (clump)
+        clump->destroy();
+    return false;
+}
+
+const StreamingLinks kStreamingDefaultLinks = {
+    StreamingDefaultCamera,   StreamingDefaultPlayerPosition, StreamingDefaultArea,    StreamingNoSectorEntities,
+    StreamingNoEntity,        StreamingNoVehicleClass,        StreamingNoGroup,        StreamingNoGroup,
+    StreamingNoAnimBlock,     StreamingNoAnimBlockName,       StreamingNoAnimPackage,  StreamingNoAnimRemoval,
+    StreamingNothing,         StreamingNothingAround,         StreamingNothingFar,     StreamingNothing,
+    StreamingNoClumpModel,
+};
+
+StreamingLinks gStreamingLinks = kStreamingDefaultLinks;
+
+template <typename F>
+void StreamingTake(F& to, F from, F fallback)
+{
+    to = from ? from : fallback;
+}
+
+}  // namespace
+
+void Streaming_SetLinks(const StreamingLinks& links)
+{
+    const StreamingLinks& d = kStreamingDefaultLinks;
+    StreamingLinks& l = gStreamingLinks;
+    StreamingTake(l.getCamera, links.getCamera, d.getCamera);
+    StreamingTake(l.getPlayerPosition, links.getPlayerPosition, d.getPlayerPosition);
+    StreamingTake(l.getCurrentArea, links.getCurrentArea, d.getCurrentArea);
+    StreamingTake(l.forEachSectorEntity, links.forEachSectorEntity, d.forEachSectorEntity);
+    StreamingTake(l.deleteEntityRwObject, links.deleteEntityRwObject, d.deleteEntityRwObject);
+    StreamingTake(l.vehicleClassOf, links.vehicleClassOf, d.vehicleClassOf);
+    StreamingTake(l.addModelToLoadedGroup, links.addModelToLoadedGroup, d.addModelToLoadedGroup);
+    StreamingTake(l.removeModelFromLoadedGroup, links.removeModelFromLoadedGroup, d.removeModelFromLoadedGroup);
+    StreamingTake(l.findOrAddAnimBlock, links.findOrAddAnimBlock, d.findOrAddAnimBlock);
+    StreamingTake(l.animBlockName, links.animBlockName, d.animBlockName);
+    StreamingTake(l.loadAnimPackage, links.loadAnimPackage, d.loadAnimPackage);
+    StreamingTake(l.removeAnimBlock, links.removeAnimBlock, d.removeAnimBlock);
+    StreamingTake(l.handleLevelChange, links.handleLevelChange, d.handleLevelChange);
+    StreamingTake(l.requestModelsAround, links.requestModelsAround, d.requestModelsAround);
+    StreamingTake(l.deleteFarAwayObjects, links.deleteFarAwayObjects, d.deleteFarAwayObjects);
+    StreamingTake(l.stopPadVibration, links.stopPadVibration, d.stopPadVibration);
+    StreamingTake(l.setClump, links.setClump, d.setClump);
+}
+
+void Streaming_ResetLinks() { gStreamingLinks = kStreamingDefaultLinks; }
+
+const StreamingLinks& Streaming_GetLinks() { return gStreamingLinks; }

@@ -1,0 +1,149 @@
+// The settings screen in the whole app, headless, with the game thread running and joined
+// to a test server on 127.0.0.1: a graphics slider changed on the settings screen is stored,
+// and on the return from the pause screen the record reaches the game thread's settings
+// reader over the bridge (seen in the values it logs as put in force); the server gets
+// none of it.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/screens/settings/SettingsScreens.h"
+#include "app/screens/settings/SettingsViewController.h"
+#include "app/shell/GamePost.h"
+#include "app/shell/ui/UIViewExtensions.h"
+#include "platform/ui/Codable.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/UserDefaults.h"
+#include "src/core/DebugLog.h"
+#include "tests/support/HeadlessAppWithServer.h"
+
+using GUIID = GUIManager::GUIID;
+using json = nlohmann::json;
+
+namespace {
+
+using namespace wholeapp;
+
+// Every log line of every thread while the world runs: the game thread's settings reader
+// logs the values it put in force.
+std::mutex gSettingsLogMutex;
+std::vector<std::string>* gSettingsLogLines = nullptr;
+void KeepSettingsLogLine(const char* text)
+{
+    std::lock_guard<std::mutex> lock(gSettingsLogMutex);
+    if (gSettingsLogLines)
+        gSettingsLogLines->push_back(text);
+}
+size_t LinesWith(const std::string& part)
+{
+    std::lock_guard<std::mutex> lock(gSettingsLogMutex);
+    size_t n = 0;
+    for (const auto& line : *gSettingsLogLines)
+        n += line.find(part) != std::string::npos;
+    return n;
+}
+
+// The pause screen's part in this: it hides its content under the settings screen and,
+// on return, hands the game the record as "s" of "b" 3.
+class StandInPauseScreen : public ui::ViewController, public GUIInterface {
+public:
+    StandInPauseScreen() { guiId = GUIID::DIALOG_PAUSEMENU; }
+    const char* className() const override { return "PauseScreenViewController"; }
+    void receiveJSON(const std::string&) override {}
+    void viewDidLoad() override
+    {
+        auto clock = ui::make<ui::Label>();
+        clock->setName("pauseContent");
+        clock->setText("12:00");
+        clock->setFrame({20, 20, 200, 30});
+        view().addSubview(clock);
+    }
+    std::shared_ptr<SettingsViewController> openSettings()
+    {
+        for (auto& sub : view().subviews())
+            sub->setHidden(true);
+        auto settings = std::make_shared<SettingsViewController>();
+        attachInterfaceView(*this, settings);
+        settings->bgImageView->setHidden(true);
+        return settings;
+    }
+    void backToGame()
+    {
+        codable::Writer w;
+        w.set("b", 3).set("s", std::get<Settings>(SettingsViewController::currentSettingsJson(true)).writer());
+        PostJsonToGame(guiId, w.str());
+        GUIManager::shared().closeInterface(guiId);
+    }
+};
+
+class SettingsReachTheRunningGame : public HeadlessAppWithServer {
+protected:
+    static void SetUpTestSuite()
+    {
+        gSettingsLogLines = new std::vector<std::string>;
+        DebugLog_SetSink(KeepSettingsLogLine);  // before the other threads log
+        RegisterSettingsScreens();
+        GUIManager::registerScreen("PauseScreenViewController", [](const std::string&, const GUIManager::ScreenChoice&) {
+            return std::make_shared<StandInPauseScreen>();
+        });
+        LaunchWorld("settings-test");
+    }
+    static void TearDownTestSuite()
+    {
+        EndWorld();
+        DebugLog_SetSink(nullptr);
+        GUIManager::registerScreen("PauseScreenViewController", nullptr);
+        delete gSettingsLogLines;
+        gSettingsLogLines = nullptr;
+    }
+};
+
+TEST_F(SettingsReachTheRunningGame, AGraphicsSliderChangedReachesTheGameOnReturnFromThePause)
+{
+    ui::UserDefaults::standard().removeObject(kSettingsDefaultsKey);
+    const size_t before = gWorld->join->GuiJsonReceived().size();
+    gWorld->posts.clear();
+    // The values the game thread's reader puts in force: res, water, refl, shad, dd, fps, ssaa.
+    const std::string applied = "apply settings 100 1 0 3 1 30 0";
+    ASSERT_EQ(LinesWith(applied), 0u);
+
+    // The native pause control's open message.
+    GUIManager::shared().onJsonData(GUIID::DIALOG_PAUSEMENU, R"({"o":1})");
+    Advance(0.1);
+    auto pause = std::dynamic_pointer_cast<StandInPauseScreen>(
+        GUIManager::shared().interfaces[GUIManager::rawValue(GUIID::DIALOG_PAUSEMENU)]);
+    ASSERT_NE(pause, nullptr);
+    auto settings = pause->openSettings();
+    Advance(0.5);
+    ASSERT_TRUE(Tap(settings->titlesOfSettings[2].get()));
+    Advance(0.5);
+    auto& shadows = *(*settings->graphicsSettings->sliders)[GraphicsSettings::kShadows];
+    const ui::Rect b = shadows.bounds();
+    ASSERT_TRUE(TapAt(&shadows, {b.size.width * 0.95, b.size.height / 2}));
+    Advance(0.5);
+    ASSERT_EQ(shadows.value(), 3);
+    ASSERT_TRUE(Tap(settings->closeButton.get()));
+    Advance(0.1);
+    const auto stored = ui::UserDefaults::standard().jsonValue(kSettingsDefaultsKey);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(json::parse(*stored).at("shadowQuality"), 3);
+    EXPECT_TRUE(gWorld->posts.empty()) << "closing the settings only stores them";
+
+    pause->backToGame();
+    ASSERT_TRUE(FramesUntil([&] { return LinesWith(applied) == 1; })) << "the game thread applied the record";
+    ASSERT_EQ(gWorld->posts.size(), 1u);
+    EXPECT_EQ(gWorld->posts[0].guiId, 47);
+    EXPECT_EQ(json::parse(gWorld->posts[0].json).at("s").at("shad"), 3);
+    Advance(5);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(Frame());
+    EXPECT_EQ(ReceivedFor(GUIID::DIALOG_PAUSEMENU, before), 0u) << "pause messages stay in the native game";
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// The streaming store over the reader thread: frames start reads and convert them while
+// the thread fills the other channel. TSan runs this folder.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/streaming/StreamingFixture.h"
+
+namespace {
+
+using namespace streamtest;
+
+class StreamingOverTheReader : public StreamingWorld
+{
+protected:
+    void StartModels(int32_t count)
+    {
+        std::vector<DataZipEntry> entries;
+        for (int32_t id = 1; id <= count; ++id) {
+            const std::string name = "m" + std::to_string(id);
+            AddModel(id, name.c_str());
+            entries.push_back({name + ".dff", AtomicFile({name})});
+        }
+        Start(entries);
+    }
+};
+
+TEST_F(StreamingOverTheReader, FramesStreamABatchOfModelsOneReadAtATime)
+{
+    constexpr int32_t kModels = 24;
+    StartModels(kModels);
+    for (int32_t id = 1; id <= kModels; ++id)
+        CStreaming::RequestModel(id, STREAMFLAGS_DEPENDENT);
+    int64_t expected = 0;
+    for (int32_t id = 1; id <= kModels; ++id)
+        expected += CStreaming::GetRecord(id)->size;
+    int32_t frames = 0;
+    for (; frames < 5000 && CStreaming::ms_queuedCount + (CStreaming::ms_channels[0].state != CHANNELSTATE_IDLE) +
+                                    (CStreaming::ms_channels[1].state != CHANNELSTATE_IDLE) >
+                                0;
+         ++frames) {
+        CStreaming::Update();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    for (int32_t id = 1; id <= kModels; ++id) {
+        EXPECT_TRUE(CStreaming::IsLoaded(id)) << id;
+        EXPECT_NE(static_cast<CSimpleModelInfo*>(CModelInfo::GetModelInfo(id))->m_atomics[0], nullptr) << id;
+    }
+    EXPECT_EQ(CStreaming::ms_memoryInUse, expected);
+    // One read is started a frame.
+    EXPECT_GE(frames, kModels);
+}
+
+TEST_F(StreamingOverTheReader, AModelRemovedWhileItsReadIsInFlightIsNotConverted)
+{
+    StartModels(2);
+    CStreaming::RequestModel(1, STREAMFLAGS_DEPENDENT);
+    CdStreamLockReader();
+    CStreaming::Update();
+    ASSERT_EQ(CStreaming::GetRecord(1)->loadState, STREAMSTATE_READING);
+    CStreaming::RemoveModel(1);
+    EXPECT_EQ(CStreaming::ms_channels[0].streamIds[0], -1);
+    CdStreamUnlockReader();
+    CStreaming::FlushChannels();
+    EXPECT_EQ(CStreaming::GetRecord(1)->loadState, STREAMSTATE_NOT_LOADED);
+    EXPECT_EQ(static_cast<CSimpleModelInfo*>(CModelInfo::GetModelInfo(1))->m_atomics[0], nullptr);
+    EXPECT_EQ(CStreaming::ms_memoryInUse, 0);
+    EXPECT_EQ(CStreaming::ms_channels[0].state, CHANNELSTATE_IDLE);
+}
+
+}  // namespace

@@ -1,0 +1,626 @@
+// The sample world read back with the game's own readers: the level list and the files it
+// names through the file manager and data.zip, the archive through the reader thread and
+// the directory name table, scrambled entries through the descrambler, models through the
+// game's clump reader, collision through the collision body reader and the dictionary
+// through the dictionary reader; and the same bytes on every run.
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <numbers>
+#include <set>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/rw/Clump.h"
+#include "platform/rw/Frame.h"
+#include "platform/rw/Geometry.h"
+#include "platform/rw/Raster.h"
+#include "platform/rw/Stream.h"
+#include "src/core/NameTable.h"
+#include "src/core/StreamScramble.h"
+#include "src/rw/ClumpRead.h"
+#include "src/rw/NodeName.h"
+#include "src/rw/TxdStore.h"
+#include "src/tdb/TexDbImage.h"
+#include "streaming/CdStream.h"
+#include "streaming/ColModel.h"
+#include "streaming/CollisionFile.h"
+#include "streaming/FileLoader.h"
+#include "streaming/FileMgr.h"
+#include "streaming/ZipArchive.h"
+#include "tests/core/SettingsTestSupport.h"
+#include "tools/datazip/DataZipWriter.h"
+#include "tools/worldgen/SampleWorld.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const std::string kScrambleIni = std::string(GAME_SOURCE_DIR) + "/config/stream_scramble.ini";
+
+std::string ReadWholeFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+const SampleWorldModel* FindModel(const std::string& name)
+{
+    for (const SampleWorldModel& m : SampleWorld_Models())
+        if (name == m.name)
+            return &m;
+    return nullptr;
+}
+
+const SampleWorldModel* FindModel(int32_t id)
+{
+    for (const SampleWorldModel& m : SampleWorld_Models())
+        if (m.id == id)
+            return &m;
+    return nullptr;
+}
+
+// Every line of a data file as the game's data-line reader returns them.
+std::vector<std::string> DataLines(const char* name)
+{
+    std::vector<std::string> lines;
+    const int32_t handle = CFileManager::OpenFile(name, "rb");
+    EXPECT_NE(handle, 0) << name;
+    if (!handle)
+        return lines;
+    while (const char* line = CFileLoader::ReadDataLine(handle))
+        lines.emplace_back(line);
+    CFileManager::CloseFile(handle);
+    return lines;
+}
+
+// The lines of one section ("objs", "inst") up to its "end".
+std::vector<std::string> SectionLines(const std::vector<std::string>& lines, const char* section)
+{
+    std::vector<std::string> out;
+    bool inside = false;
+    for (const std::string& line : lines) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (!inside)
+            inside = line.compare(0, 4, section) == 0;
+        else if (line.compare(0, 3, "end") == 0)
+            inside = false;
+        else
+            out.push_back(line);
+    }
+    return out;
+}
+
+// A written world in a data folder of its own, the engine open with node names and the
+// scramble settings loaded, as the client has them at start.
+class SampleWorldTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_engine.Ok());
+        data.Write("config/stream_scramble.ini", ReadWholeFile(kScrambleIni));
+        ASSERT_TRUE(StreamScramble_LoadSettings("config/stream_scramble.ini"));
+        ASSERT_TRUE(Worldgen_ReadScrambleSettings(kScrambleIni, &scramble));
+        ASSERT_TRUE(SampleWorld_Build(scramble, &world));
+        ASSERT_TRUE(SampleWorld_Write(world, data.Path()));
+        CFileManager::Initialise();  // data.zip exists now
+    }
+    void TearDown() override
+    {
+        CFileManager::SetDir("");
+        StreamScramble_LoadSettings("");  // unconfigured again, as the process started
+    }
+
+    // The archive's entries in order: name and bytes as the reader thread delivers them.
+    std::vector<std::pair<std::string, Bytes>> ReadArchiveThroughTheReader()
+    {
+        std::vector<std::pair<std::string, Bytes>> out;
+        auto zip = CZipArchive::Open((data.Path() + "/" + kSampleWorldArchive).c_str());
+        EXPECT_NE(zip, nullptr);
+        if (!zip)
+            return out;
+        CdStream_OpenImage(2);
+        EXPECT_TRUE(CdStreamAddImage("MODELS\\VORNIX.IMG"));  // as the level list names it, any case
+        for (int32_t i = 0; i < zip->GetEntryCount(); ++i) {
+            Bytes buffer(size_t(zip->GetEntrySize(i)));
+            EXPECT_TRUE(CdStreamRead(0, buffer.data(), uint32_t(i), uint32_t(buffer.size())));
+            EXPECT_EQ(CdStreamWait(0), 0) << zip->GetEntryName(i);
+            out.emplace_back(zip->GetEntryName(i), std::move(buffer));
+        }
+        CdStreamStop();
+        return out;
+    }
+
+    WorldgenEngine m_engine;
+    TempDataDir data;
+    StreamScrambleSettings scramble{};
+    SampleWorld world;
+};
+
+TEST_F(SampleWorldTest, SameBytesOnEveryRun)
+{
+    SampleWorld again;
+    ASSERT_TRUE(SampleWorld_Build(scramble, &again));
+    TempDataDir other;
+    ASSERT_TRUE(SampleWorld_Write(again, other.Path()));
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data.Path())) {
+        const std::filesystem::path relative = std::filesystem::relative(entry.path(), data.Path());
+        if (!entry.is_regular_file() || relative.begin()->string() == "config")
+            continue;
+        ++files;
+        EXPECT_EQ(ReadWholeFile(entry.path()), ReadWholeFile(std::filesystem::path(other.Path()) / relative))
+            << relative;
+    }
+    // Dictionary, level collision file, data.zip, the archive and two database archives
+    // per format.
+    EXPECT_EQ(files, 4u + 2 * std::size(kSampleWorldTexDbFormats));
+}
+
+TEST_F(SampleWorldTest, EveryFileTheLevelListNamesOpensAtItsColumn)
+{
+    const std::vector<std::string> lines = DataLines("DATA\\CONFIG.DAT");
+    // Keyword and the column its argument starts at.
+    struct Keyword {
+        const char* word;
+        size_t column;
+    };
+    static const Keyword kKeywords[] = {{"TEXDICTION", 11}, {"COLFILE", 10}, {"IDE", 4}, {"CDIMAGE", 8}, {"IPL", 4}};
+    std::map<std::string, int> seen;
+    bool exited = false, archiveBeforeInstances = true;
+    for (const std::string& line : lines) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line.compare(0, 4, "EXIT") == 0) {
+            exited = true;
+            break;
+        }
+        bool known = false;
+        for (const Keyword& k : kKeywords) {
+            if (line.compare(0, strlen(k.word), k.word) != 0)
+                continue;
+            known = true;
+            ++seen[k.word];
+            const std::string argument = line.substr(k.column);
+            const int32_t handle = CFileManager::OpenFile(argument.c_str(), "rb");
+            EXPECT_NE(handle, 0) << line;
+            CFileManager::CloseFile(handle);
+            if (std::string(k.word) == "IPL" && !seen.count("CDIMAGE"))
+                archiveBeforeInstances = false;
+        }
+        EXPECT_TRUE(known) << line;
+    }
+    EXPECT_TRUE(exited);
+    EXPECT_TRUE(archiveBeforeInstances);
+    const std::map<std::string, int> expected{{"CDIMAGE", 1}, {"COLFILE", 1}, {"IDE", 1}, {"IPL", 2}, {"TEXDICTION", 1}};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(SampleWorldTest, ObjectTypesAndTablesScanAsTheLoadersScanThem)
+{
+    // Object types: one objs line of five fields per model, in the table's order.
+    const std::vector<std::string> objs = SectionLines(DataLines("DATA\\MAPS\\vx_town.ide"), "objs");
+    ASSERT_EQ(objs.size(), SampleWorld_Models().size());
+    for (size_t i = 0; i < objs.size(); ++i) {
+        int id = 0, distance = 0, flags = -1;
+        char name[32] = {}, txd[32] = {};
+        ASSERT_EQ(sscanf(objs[i].c_str(), "%d %31s %31s %d %d", &id, name, txd, &distance, &flags), 5) << objs[i];
+        const SampleWorldModel& m = SampleWorld_Models()[i];
+        EXPECT_EQ(id, m.id);
+        EXPECT_STREQ(name, m.name);
+        EXPECT_STREQ(txd, kSampleWorldTxd);
+        EXPECT_EQ(distance, m.drawDistance);
+        EXPECT_EQ(flags, 0);
+    }
+
+    // LOD pairs: both ids are models.
+    int pairs = 0;
+    for (const std::string& line : DataLines("DATA\\LODS.INFO")) {
+        int model = 0, lod = 0;
+        if (line.empty() || line[0] == '#')
+            continue;
+        ASSERT_EQ(sscanf(line.c_str(), "%d %d", &model, &lod), 2) << line;
+        EXPECT_EQ(model, kSampleWorldTallBlockId);
+        EXPECT_EQ(lod, kSampleWorldTallLodId);
+        ++pairs;
+    }
+    EXPECT_EQ(pairs, 1);
+
+    // Object data: eleven fields, for a model that exists, before the closing "*".
+    int records = 0;
+    bool closed = false;
+    for (const std::string& line : DataLines("DATA\\OBJECT.DAT")) {
+        if (line.empty() || line[0] == '#' || line[0] == ';')
+            continue;
+        if (line[0] == '*') {
+            closed = true;
+            break;
+        }
+        char name[32] = {};
+        float mass, turnMass, air, elasticity, submerged, uproot, multiplier;
+        int effect, special, avoid;
+        ASSERT_EQ(sscanf(line.c_str(), "%31s %f %f %f %f %f %f %f %d %d %d", name, &mass, &turnMass, &air,
+                         &elasticity, &submerged, &uproot, &multiplier, &effect, &special, &avoid),
+                  11)
+            << line;
+        EXPECT_NE(FindModel(name), nullptr) << name;
+        EXPECT_GT(submerged, 0.0f);  // the loader divides by it
+        ++records;
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(records, 1);
+
+    // Surface table: six rows after the comments, row r with r + 1 values ("-" is one).
+    uint8_t buffer[4096];
+    const int32_t length = CFileManager::LoadFile("DATA\\SURFACE.DAT", buffer, sizeof buffer, "r");
+    ASSERT_GT(length, 0);
+    std::istringstream text(std::string(reinterpret_cast<char*>(buffer), size_t(length)));
+    std::string line;
+    int row = 0;
+    while (std::getline(text, line)) {
+        if (line.empty() || line[0] == ';')
+            continue;
+        std::istringstream words(line);
+        std::string name, value;
+        words >> name;
+        int values = 0;
+        while (words >> value) {
+            EXPECT_TRUE(value == "-" || std::strtof(value.c_str(), nullptr) > 0.0f) << line;
+            ++values;
+        }
+        EXPECT_EQ(values, row + 1) << line;
+        ++row;
+    }
+    EXPECT_EQ(row, 6);
+}
+
+TEST_F(SampleWorldTest, InstancesScanIntoTheGridWithTheirHeadings)
+{
+    struct Place {
+        const char* file;
+        const char* name;
+        int minCell, maxCell;  // the instance grid cells (200 units from -4000) it lies in
+    };
+    static const Place kPlaces[] = {{"DATA\\MAPS\\vx_town.ipl", "town", 19, 20},
+                                    {"DATA\\MAPS\\vx_hamlet.ipl", "hamlet", 27, 28}};
+    for (const Place& place : kPlaces) {
+        const std::vector<std::string> inst = SectionLines(DataLines(place.file), "inst");
+        const std::vector<SampleWorldInstance> expected = SampleWorld_Instances(place.name);
+        ASSERT_EQ(inst.size(), expected.size()) << place.name;
+        ASSERT_FALSE(inst.empty());
+        std::map<int, int> perCell;
+        for (size_t i = 0; i < inst.size(); ++i) {
+            int id, interior, lod;
+            char name[32] = {};
+            float x, y, z, rx, ry, rz, rw;
+            ASSERT_EQ(sscanf(inst[i].c_str(), "%d %31s %d %f %f %f %f %f %f %f %d", &id, name, &interior, &x, &y, &z,
+                             &rx, &ry, &rz, &rw, &lod),
+                      11)
+                << inst[i];
+            const SampleWorldModel* model = FindModel(id);
+            ASSERT_NE(model, nullptr) << inst[i];
+            EXPECT_STREQ(name, model->name);
+            EXPECT_EQ(interior, 0);
+            EXPECT_FLOAT_EQ(x, expected[i].x);
+            EXPECT_FLOAT_EQ(y, expected[i].y);
+            EXPECT_NEAR(rx * rx + ry * ry + rz * rz + rw * rw, 1.0f, 1e-5f) << inst[i];
+            // The loader turns by -2 acos(w) about (rx, ry, rz): back to the heading about +z.
+            const double turn = -2.0 * std::acos(double(rw)) * 180.0 / std::numbers::pi;
+            const double heading = rz < 0 ? -turn : turn;
+            EXPECT_NEAR(std::fmod(heading + 360.0, 360.0), expected[i].headingDegrees, 1e-3) << inst[i];
+            const int cx = int((x + 4000) / 200), cy = int((y + 4000) / 200);
+            EXPECT_GE(std::min(cx, cy), place.minCell) << inst[i];
+            EXPECT_LE(std::max(cx, cy), place.maxCell) << inst[i];
+            EXPECT_LE(++perCell[cx * 40 + cy], 1000);
+        }
+    }
+}
+
+TEST_F(SampleWorldTest, ArchiveEntriesAreFoundByNameAndStreamThroughTheReader)
+{
+    const auto entries = ReadArchiveThroughTheReader();
+    // One model file per model, the archive's collision files; names fit the directory.
+    std::set<std::string> expectedNames;
+    for (const SampleWorldModel& m : SampleWorld_Models()) {
+        expectedNames.insert(std::string(m.name) + ".dff");
+        if (*m.colFile)
+            expectedNames.insert(std::string(m.colFile) + ".col");
+    }
+    std::set<std::string> names;
+    NameTable table;
+    ASSERT_NE(NameTable_Init(&table, 64), nullptr);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const std::string& name = entries[i].first;
+        names.insert(name);
+        const size_t dot = name.find('.');
+        ASSERT_NE(dot, std::string::npos);
+        EXPECT_LE(dot, 20u) << name;
+        if (name.substr(dot) == ".col") {
+            EXPECT_LE(dot, 19u) << name;  // a collision slot keeps 19 characters
+        }
+        EXPECT_TRUE(NameTable_Add(&table, name.substr(0, dot).c_str(), int32_t(i), int32_t(entries[i].second.size())));
+    }
+    EXPECT_EQ(names, expectedNames);
+    for (const SampleWorldModel& m : SampleWorld_Models()) {
+        std::string upper = m.name;
+        for (char& c : upper)
+            c = char(toupper(c));
+        int32_t position = -1, size = 0;
+        ASSERT_TRUE(NameTable_Find(&table, upper.c_str(), &position, &size)) << m.name;
+        EXPECT_EQ(entries[size_t(position)].first, std::string(m.name) + ".dff");
+    }
+    NameTable_Shutdown(&table);
+
+    // The entries named scrambled carry the marker and come back to clean bytes; the
+    // others pass the descrambler untouched.
+    const uint32_t marker = StreamScramble_GetSettings()->marker;
+    int scrambled = 0;
+    for (auto [name, bytes] : entries) {
+        const SampleWorldModel* model = FindModel(name.substr(0, name.find('.')));
+        const bool wantScrambled =
+            model ? model->scrambled : name == kSampleWorldScrambledColFile + std::string(".col");
+        uint32_t first = 0;
+        std::memcpy(&first, bytes.data(), 4);
+        EXPECT_EQ(first == marker, wantScrambled) << name;
+        scrambled += wantScrambled;
+        ASSERT_EQ(DescrambleStreamBuffer(bytes.data(), bytes.size()), bytes.data()) << name;
+        const char* tag = name.ends_with(".dff") ? "\x10\0\0\0" : "COLL";
+        EXPECT_EQ(std::memcmp(bytes.data(), tag, 4), 0) << name;
+    }
+    EXPECT_EQ(scrambled, 3);
+}
+
+// Reads the collision chunks of a file into models by name (map nodes, not the
+// collision-model pool); the names read, in order.
+std::vector<std::string> ReadCollisionChunks(const Bytes& file, std::map<std::string, CColModel>& models)
+{
+    std::vector<std::string> names;
+    size_t at = 0;
+    while (file.size() - at > 8) {
+        EXPECT_EQ(std::memcmp(&file[at], "COLL", 4), 0);
+        uint32_t size = 0;
+        std::memcpy(&size, &file[at + 4], 4);
+        EXPECT_GE(size, 24u);
+        EXPECT_LE(size_t(size), file.size() - at - 8);
+        if (size < 24 || size > file.size() - at - 8)
+            break;
+        const std::string name(reinterpret_cast<const char*>(&file[at + 8]));
+        EXPECT_FALSE(models.count(name)) << name << " twice";
+        EXPECT_TRUE(LoadCollisionModelV1(&file[at + 8 + 24], size - 24, models[name])) << name;
+        names.push_back(name);
+        at += 8 + size;
+    }
+    EXPECT_EQ(at, file.size());
+    return names;
+}
+
+TEST_F(SampleWorldTest, CollisionReadsBackForEveryModel)
+{
+    std::map<std::string, CColModel> models;
+    // The level list's file through the file manager; the archive's through the reader.
+    Bytes level(4096);
+    const int32_t handle = CFileManager::OpenFile("models\\coll\\vx_ground.col", "rb");
+    ASSERT_NE(handle, 0);
+    level.resize(size_t(CFileManager::Read(handle, level.data(), int32_t(level.size()))));
+    CFileManager::CloseFile(handle);
+    for (const std::string& name : ReadCollisionChunks(level, models)) {
+        ASSERT_NE(FindModel(name), nullptr) << name;
+        EXPECT_STREQ(FindModel(name)->colFile, "") << name;
+    }
+    for (auto [entry, bytes] : ReadArchiveThroughTheReader()) {
+        if (!entry.ends_with(".col"))
+            continue;
+        // A scrambled buffer names its payload's length; the rest is padding.
+        uint32_t first = 0, payload = uint32_t(bytes.size());
+        std::memcpy(&first, bytes.data(), 4);
+        if (first == StreamScramble_GetSettings()->marker)
+            std::memcpy(&payload, bytes.data() + 4, 4);
+        ASSERT_EQ(DescrambleStreamBuffer(bytes.data(), bytes.size()), bytes.data());
+        bytes.resize(payload);
+        for (const std::string& name : ReadCollisionChunks(bytes, models)) {
+            ASSERT_NE(FindModel(name), nullptr) << name;
+            EXPECT_EQ(FindModel(name)->colFile + std::string(".col"), entry) << name;
+        }
+    }
+
+    struct Expected {
+        const char* name;
+        int spheres, boxes, triangles;
+    };
+    static const Expected kExpected[] = {{"vx_ground", 0, 0, 2},     {"vx_block_low", 0, 1, 0},
+                                         {"vx_block_mid", 0, 1, 0},  {"vx_block_tall", 0, 2, 0},
+                                         {"vx_lamp", 1, 1, 0},       {"vx_block_tall_lod", 0, 0, 0}};
+    ASSERT_EQ(models.size(), std::size(kExpected));
+    for (const Expected& e : kExpected) {
+        ASSERT_TRUE(models.count(e.name)) << e.name;
+        const CColModel& m = models[e.name];
+        EXPECT_EQ(m.numSpheres, e.spheres) << e.name;
+        EXPECT_EQ(m.numBoxes, e.boxes) << e.name;
+        EXPECT_EQ(m.numTriangles, e.triangles) << e.name;
+        EXPECT_EQ(m.numLines, 0) << e.name;
+        // Volumes lie inside the bounding box; the box is valid and the sphere holds it.
+        const CBox& bb = m.boundingBox;
+        auto inside = [&bb](const CVector& p) {
+            return p.x >= bb.min.x - 1e-4f && p.y >= bb.min.y - 1e-4f && p.z >= bb.min.z - 1e-4f &&
+                   p.x <= bb.max.x + 1e-4f && p.y <= bb.max.y + 1e-4f && p.z <= bb.max.z + 1e-4f;
+        };
+        EXPECT_TRUE(bb.min.x <= bb.max.x && bb.min.y <= bb.max.y && bb.min.z <= bb.max.z) << e.name;
+        for (int i = 0; i < m.numBoxes; ++i)
+            EXPECT_TRUE(inside(m.boxes[i].min) && inside(m.boxes[i].max)) << e.name;
+        for (int i = 0; i < m.numSpheres; ++i)
+            EXPECT_TRUE(inside(m.spheres[i].center)) << e.name;
+        for (int i = 0; i < m.numTriangles; ++i) {
+            const CColTriangle& t = m.triangles[i];
+            EXPECT_TRUE(inside(m.vertices[t.a]) && inside(m.vertices[t.b]) && inside(m.vertices[t.c])) << e.name;
+        }
+        const CVector half = (bb.max - bb.min) * 0.5f;
+        EXPECT_GE(m.boundingSphere.radius + 1e-3f, std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z))
+            << e.name;
+    }
+    // The ground's triangles face up, so the ground queries find it from above.
+    const CColModel& ground = models["vx_ground"];
+    for (int i = 0; i < ground.numTriangles; ++i) {
+        const CVector a = ground.vertices[ground.triangles[i].a], b = ground.vertices[ground.triangles[i].b],
+                      c = ground.vertices[ground.triangles[i].c];
+        const float nz = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        EXPECT_GT(nz, 0.0f);
+    }
+}
+
+TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
+{
+    // The dictionary through the game's dictionary reader.
+    const std::string txdFile = ReadWholeFile(std::filesystem::path(data.Path()) / "models/vx_town.txd");
+    rw::StreamMemory txdStream;
+    txdStream.open(reinterpret_cast<const uint8_t*>(txdFile.data()), uint32_t(txdFile.size()), rw::STREAMREAD);
+    uint32_t length = 0;
+    ASSERT_TRUE(rw::findChunk(&txdStream, rw::ID_TEXDICTIONARY, &length, nullptr));
+    rw::TexDictionary* dict = TexDictionaryStreamRead(&txdStream);
+    ASSERT_NE(dict, nullptr);
+    EXPECT_EQ(dict->count(), 5);
+    std::set<std::string> used;
+
+    int models = 0;
+    for (auto [entry, bytes] : ReadArchiveThroughTheReader()) {
+        if (!entry.ends_with(".dff"))
+            continue;
+        ++models;
+        ASSERT_EQ(DescrambleStreamBuffer(bytes.data(), bytes.size()), bytes.data());
+        rw::StreamMemory first, second;
+        first.open(bytes.data(), uint32_t(bytes.size()), rw::STREAMREAD);
+        second.open(bytes.data(), uint32_t(bytes.size()), rw::STREAMREAD);
+        ASSERT_TRUE(rw::findChunk(&first, rw::ID_CLUMP, &length, nullptr)) << entry;
+        ASSERT_TRUE(ClumpRead_Start(&first)) << entry;
+        rw::Clump* clump = ClumpRead_Finish(&second);
+        ASSERT_NE(clump, nullptr) << entry;
+        ASSERT_EQ(clump->countAtomics(), 1) << entry;
+        rw::Atomic* atomic = clump->atomicHead;
+        // The atomic's name (its frame's node name) is the model's: level of detail 0.
+        EXPECT_EQ(std::string(NodeName_GetName(atomic->getFrame())) + ".dff", entry);
+        const rw::Geometry* g = atomic->geometry;
+        EXPECT_GT(g->numTriangles, 0) << entry;
+        EXPECT_GT(g->morphTargets[0].boundingSphere.radius, 0.0f) << entry;
+        for (int32_t i = 0; i < g->numMaterials; ++i) {
+            const rw::Texture* texture = g->materials[i]->texture;
+            if (!texture)
+                continue;
+            used.insert(texture->name);
+            const rw::Texture* held = dict->find(texture->name);
+            ASSERT_NE(held, nullptr) << entry << " uses " << texture->name;
+            EXPECT_EQ(held->raster->width, 64);
+            EXPECT_EQ(held->raster->height, 64);
+        }
+        clump->destroy();
+    }
+    EXPECT_EQ(models, int(SampleWorld_Models().size()));
+    EXPECT_EQ(used.size(), size_t(dict->count()));  // no texture is left unused
+    dict->destroy();
+}
+
+TEST_F(SampleWorldTest, TextureDatabaseHoldsTheDictionarysTexturesInEveryFormat)
+{
+    // The database list names the database at its column.
+    std::vector<std::string> databases;
+    for (const std::string& line : DataLines("DATA\\TEXDB.DAT"))
+        if (line.compare(0, 5, "TEXDB") == 0)
+            databases.push_back(line.substr(6));
+    EXPECT_EQ(databases, std::vector<std::string>{kSampleWorldTexDb});
+
+    const std::string txdFile = ReadWholeFile(std::filesystem::path(data.Path()) / "models/vx_town.txd");
+    rw::StreamMemory stream;
+    stream.open(reinterpret_cast<const uint8_t*>(txdFile.data()), uint32_t(txdFile.size()), rw::STREAMREAD);
+    uint32_t length = 0;
+    ASSERT_TRUE(rw::findChunk(&stream, rw::ID_TEXDICTIONARY, &length, nullptr));
+    rw::TexDictionary* dict = TexDictionaryStreamRead(&stream);
+    ASSERT_NE(dict, nullptr);
+    for (const char* format : kSampleWorldTexDbFormats) {
+        const std::string base = data.Path() + "/" + kSampleWorldTexDb + "." + format + ".zip";
+        auto index = CZipArchive::Open((base + ".tmb").c_str());
+        auto full = CZipArchive::Open(base.c_str());
+        ASSERT_TRUE(index && full) << base;
+        EXPECT_EQ(index->GetEntryCount(), dict->count()) << format;
+        EXPECT_EQ(full->GetEntryCount(), dict->count()) << format;
+        for (rw::Texture* texture = dict->first; texture; texture = texture->inDictNext) {
+            const std::string name = texture->name;
+            for (const bool reduced : {true, false}) {
+                const CZipArchive& archive = reduced ? *index : *full;
+                const int32_t entry = archive.FindEntry((name + (reduced ? ".ktx" : ".btx")).c_str());
+                ASSERT_GE(entry, 0) << format << " " << name;
+                Bytes record(size_t(archive.GetEntrySize(entry)));
+                size_t written = 0;
+                ASSERT_TRUE(archive.ExtractEntry(entry, record.data(), record.size(), &written));
+                TexDbImage image{};
+                ASSERT_TRUE(TexDb_ReadImage(record.data(), written, kTexDbMaxLevels, &image)) << name;
+                EXPECT_FALSE(image.IsCompressed());
+                EXPECT_EQ(image.width, reduced ? 32u : 64u) << name;
+                ASSERT_EQ(image.levels[0].size, image.width * image.height * 4) << name;
+                if (!reduced) {  // the same pixels as the dictionary's texture
+                    rw::Raster* raster = texture->raster;
+                    const uint8_t* pixels = raster->lock(0, rw::Raster::LOCKREAD);
+                    ASSERT_NE(pixels, nullptr);
+                    EXPECT_EQ(std::memcmp(pixels, image.levels[0].data, image.levels[0].size), 0) << name;
+                    raster->unlock(0);
+                }
+            }
+        }
+    }
+    dict->destroy();
+}
+
+TEST(WorldgenScramble, ScrambledBuffersComeBackWhole)
+{
+    WorldgenEngine engine;
+    TempDataDir data;
+    data.Write("config/stream_scramble.ini", ReadWholeFile(kScrambleIni));
+    ASSERT_TRUE(StreamScramble_LoadSettings("config/stream_scramble.ini"));
+    StreamScrambleSettings settings{};
+    ASSERT_TRUE(Worldgen_ReadScrambleSettings(kScrambleIni, &settings));
+    EXPECT_EQ(std::memcmp(&settings, StreamScramble_GetSettings(), sizeof settings), 0);
+    for (const size_t size : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(2047), size_t(2048), size_t(2049),
+                              size_t(5000)}) {
+        std::string payload(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            payload[i] = char(i * 31 + 7);
+        std::string scrambled = Worldgen_ScrambleBuffer(payload, settings);
+        ASSERT_EQ(scrambled.size(), kScrambleHeaderSize + (size + 2047) / 2048 * 2048) << size;
+        if (size >= 8) {
+            EXPECT_EQ(scrambled.find(payload.substr(0, 8)), std::string::npos) << size;  // not in the clear
+        }
+        auto* bytes = reinterpret_cast<uint8_t*>(scrambled.data());
+        ASSERT_EQ(DescrambleStreamBuffer(bytes, scrambled.size()), bytes) << size;
+        EXPECT_EQ(scrambled.substr(0, size), payload) << size;
+    }
+    StreamScramble_LoadSettings("");
+}
+
+TEST(WorldgenZip, EveryEntryCarriesTheOneFixedDate)
+{
+    // The zip writer's entries must not carry the time they were written, or no two runs
+    // of the generator would give the same archive.
+    TempDataDir data;
+    const std::string path = data.Path() + "/dated.zip";
+    ASSERT_TRUE(WriteDataZip(path, {{"a.txt", "first"}, {"b/c.txt", "second", true}}));
+    const std::string zip = ReadWholeFile(path);
+    int headers = 0;
+    for (size_t at = zip.find("PK\x03\x04"); at != std::string::npos && at + 14 <= zip.size();
+         at = zip.find("PK\x03\x04", at + 4)) {
+        const auto u16 = [&zip](size_t i) { return uint16_t(uint8_t(zip[i]) | uint8_t(zip[i + 1]) << 8); };
+        const uint16_t date = u16(at + 12);
+        EXPECT_EQ((date >> 9) + 1980, 2000);
+        EXPECT_EQ((date >> 5) & 15, 6);
+        EXPECT_EQ(date & 31, 15);
+        ++headers;
+    }
+    EXPECT_EQ(headers, 2);
+}
+
+}  // namespace

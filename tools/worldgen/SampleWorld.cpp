@@ -1,0 +1,464 @@
+// The sample world's content.
+//   1. Models: shapes, materials and collision
+//   2. Placement: the town and the hamlet
+//   3. Textures
+//   4. Data files (level list, object types, instances, tables)
+//   5. Building and writing
+
+#include "tools/worldgen/SampleWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <numbers>
+
+#include "tools/datazip/DataZipWriter.h"
+
+// ---- 1. Models: shapes, materials and collision -------------------------------------
+
+namespace {
+
+// Surface types of the collision volumes (the surface table groups them).
+enum : uint8_t { kSurfaceRoad = 1, kSurfaceWall = 4, kSurfaceMetal = 9 };
+
+enum : int32_t {
+    kGroundId = 2000,
+    kLowId = 2002,
+    kMidId = 2003,
+    kTallId = kSampleWorldTallBlockId,
+    kLampId = 2005,
+    kTallLodId = kSampleWorldTallLodId,
+};
+
+const std::vector<SampleWorldModel> kSampleModels = {
+    {kGroundId, "vx_ground", 600, "", false},
+    {kLowId, "vx_block_low", 300, "vx_blocks", false},
+    {kMidId, "vx_block_mid", 350, "vx_blocks", true},
+    {kTallId, "vx_block_tall", 400, "vx_blocks", false},
+    {kLampId, "vx_lamp", 150, "vx_street", true},
+    {kTallLodId, "vx_block_tall_lod", 1200, "vx_blocks", false},
+};
+
+WorldgenBox Box(float x0, float y0, float z0, float x1, float y1, float z1, int side, int top, float texel)
+{
+    WorldgenBox b;
+    b.min = {x0, y0, z0};
+    b.max = {x1, y1, z1};
+    b.sideMaterial = side;
+    b.topMaterial = top;
+    b.texelUnits = texel;
+    return b;
+}
+
+WorldgenMaterial Textured(const char* texture) { return {texture, {255, 255, 255, 255}}; }
+
+WorldgenModel ModelShape(int32_t id)
+{
+    WorldgenModel m;
+    m.prelit = {200, 200, 200, 255};
+    switch (id) {
+    case kGroundId:
+        m.materials = {Textured("vx_asphalt")};
+        m.boxes = {Box(-50, -50, 0, 50, 50, 0, 0, 0, 10)};
+        m.boxes[0].sides = false;
+        break;
+    case kLowId:
+        m.materials = {Textured("vx_brick"), Textured("vx_roof")};
+        m.boxes = {Box(-10, -10, 0, 10, 10, 10, 0, 1, 4)};
+        break;
+    case kMidId:
+        m.materials = {Textured("vx_glass"), Textured("vx_roof")};
+        m.boxes = {Box(-12, -8, 0, 12, 8, 22, 0, 1, 6)};
+        break;
+    case kTallId:
+        m.materials = {Textured("vx_glass"), Textured("vx_roof")};
+        m.boxes = {Box(-9, -9, 0, 9, 9, 48, 0, 1, 6), Box(-6, -6, 48, 6, 6, 54, 1, 1, 8)};
+        break;
+    case kLampId:
+        m.materials = {Textured("vx_metal"), {"", {255, 236, 170, 255}}};
+        m.boxes = {Box(-0.15f, -0.15f, 0, 0.15f, 0.15f, 6, 0, 0, 2),
+                   Box(-0.1f, 0, 5.6f, 0.1f, 1.6f, 5.8f, 0, 0, 2),
+                   Box(-0.35f, 1.2f, 5.3f, 0.35f, 2.0f, 5.6f, 1, 1, 2)};
+        break;
+    case kTallLodId:
+        m.materials = {{"", {150, 158, 170, 255}}};
+        m.boxes = {Box(-9, -9, 0, 9, 9, 54, 0, 0, 8)};
+        break;
+    default:
+        break;
+    }
+    return m;
+}
+
+// The bounding box of the model's boxes and a sphere around it.
+void ShapeBounds(const WorldgenModel& m, WorldgenColShape* shape)
+{
+    WorldgenVec lo = m.boxes[0].min, hi = m.boxes[0].max;
+    for (const WorldgenBox& b : m.boxes) {
+        lo = {std::min(lo.x, b.min.x), std::min(lo.y, b.min.y), std::min(lo.z, b.min.z)};
+        hi = {std::max(hi.x, b.max.x), std::max(hi.y, b.max.y), std::max(hi.z, b.max.z)};
+    }
+    shape->boxMin = lo;
+    shape->boxMax = hi;
+    shape->sphereCenter = {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
+    const float dx = hi.x - lo.x, dy = hi.y - lo.y, dz = hi.z - lo.z;
+    shape->sphereRadius = std::sqrt(dx * dx + dy * dy + dz * dz) / 2;
+}
+
+WorldgenColShape ModelCollision(int32_t id)
+{
+    const WorldgenModel m = ModelShape(id);
+    WorldgenColShape shape;
+    ShapeBounds(m, &shape);
+    switch (id) {
+    case kGroundId:
+        // Two triangles facing up: the ground the world's ground queries find.
+        shape.vertices = {{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {-50, 50, 0}};
+        shape.triangles = {{0, 1, 2, kSurfaceRoad}, {0, 2, 3, kSurfaceRoad}};
+        break;
+    case kLowId:
+    case kMidId:
+    case kTallId:
+        for (const WorldgenBox& b : m.boxes)
+            shape.boxes.push_back({b.min, b.max, kSurfaceWall, 0});
+        break;
+    case kLampId:
+        shape.boxes = {{m.boxes[0].min, m.boxes[0].max, kSurfaceMetal, 0}};
+        shape.spheres = {{{0, 1.6f, 5.5f}, 0.45f, kSurfaceMetal, 0}};
+        break;
+    default:
+        // The distant stand-in collides with nothing: bounds only.
+        break;
+    }
+    return shape;
+}
+
+}  // namespace
+
+const std::vector<SampleWorldModel>& SampleWorld_Models() { return kSampleModels; }
+
+// ---- 2. Placement: the town and the hamlet ------------------------------------------
+
+std::vector<SampleWorldInstance> SampleWorld_Instances(const std::string& place)
+{
+    std::vector<SampleWorldInstance> out;
+    if (place == "town") {
+        // Ground: 4 x 4 tiles of 100 units over -200..200.
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                out.push_back({kGroundId, -150.0f + 100 * i, -150.0f + 100 * j, 0, 0});
+        // Blocks of 70 x 70 centred on -100, 0, 100 with streets of 30 between them; the
+        // middle block is a square. Each block has four lots.
+        static const int32_t kLotModels[6] = {kLowId, kMidId, kLowId, kTallId, kMidId, kLowId};
+        for (int bx = 0; bx < 3; ++bx)
+            for (int by = 0; by < 3; ++by) {
+                if (bx == 1 && by == 1)
+                    continue;
+                for (int lot = 0; lot < 4; ++lot) {
+                    const float x = -100.0f + 100 * bx + (lot & 1 ? 17.5f : -17.5f);
+                    const float y = -100.0f + 100 * by + (lot & 2 ? 17.5f : -17.5f);
+                    const int32_t model = kLotModels[(bx * 7 + by * 3 + lot * 5) % 6];
+                    out.push_back({model, x, y, 0, float(((bx + by + lot) % 2) * 90)});
+                }
+            }
+        // Lamps on both pavements of the four inner streets, arms over the road.
+        for (const float street : {-50.0f, 50.0f})
+            for (const float t : {-125.0f, -75.0f, -25.0f, 25.0f, 75.0f, 125.0f}) {
+                out.push_back({kLampId, street - 13, t, 0, 270});
+                out.push_back({kLampId, street + 13, t, 0, 90});
+                out.push_back({kLampId, t, street - 13, 0, 0});
+                out.push_back({kLampId, t, street + 13, 0, 180});
+            }
+        for (const float x : {-20.0f, 20.0f})
+            for (const float y : {-20.0f, 20.0f})
+                out.push_back({kLampId, x, y, 0, 45});
+    } else if (place == "hamlet") {
+        for (const float x : {1550.0f, 1650.0f})
+            for (const float y : {1550.0f, 1650.0f})
+                out.push_back({kGroundId, x, y, 0, 0});
+        out.push_back({kLowId, 1570, 1570, 0, 0});
+        out.push_back({kMidId, 1630, 1570, 0, 90});
+        out.push_back({kLowId, 1570, 1630, 0, 90});
+        out.push_back({kTallId, 1630, 1630, 0, 0});
+        out.push_back({kLampId, 1592, 1560, 0, 270});
+        out.push_back({kLampId, 1608, 1640, 0, 90});
+        out.push_back({kLampId, 1560, 1608, 0, 180});
+        out.push_back({kLampId, 1640, 1592, 0, 0});
+    }
+    return out;
+}
+
+// ---- 3. Textures --------------------------------------------------------------------
+
+namespace {
+
+enum { kTextureSize = 64 };
+// Database record flags: uncompressed (bit 3), no alpha.
+constexpr uint32_t kTexDbUncompressedOpaque = 1u << 3;
+
+uint32_t TexelHash(uint32_t x, uint32_t y, uint32_t seed)
+{
+    uint32_t h = x * 0x8DA6B343u ^ y * 0xD8163841u ^ seed * 0xCB1AB31Fu;
+    h ^= h >> 13;
+    h *= 0x5BD1E995u;
+    h ^= h >> 15;
+    return h;
+}
+
+// A texture whose texel (x, y) comes from shade(x, y) as 0xRRGGBB.
+template <class Shade>
+WorldgenTexture MakeTexture(const char* name, Shade shade)
+{
+    WorldgenTexture t;
+    t.name = name;
+    t.width = t.height = kTextureSize;
+    t.rgba.reserve(kTextureSize * kTextureSize * 4);
+    for (int y = 0; y < kTextureSize; ++y)
+        for (int x = 0; x < kTextureSize; ++x) {
+            const uint32_t c = shade(x, y);
+            t.rgba.push_back(uint8_t(c >> 16));
+            t.rgba.push_back(uint8_t(c >> 8));
+            t.rgba.push_back(uint8_t(c));
+            t.rgba.push_back(255);
+        }
+    return t;
+}
+
+uint32_t Grey(int level)
+{
+    const uint32_t v = uint32_t(std::clamp(level, 0, 255));
+    return v << 16 | v << 8 | v;
+}
+
+uint32_t Tint(int r, int g, int b, int noise)
+{
+    auto c = [noise](int v) { return uint32_t(std::clamp(v + noise, 0, 255)); };
+    return c(r) << 16 | c(g) << 8 | c(b);
+}
+
+std::vector<WorldgenTexture> SampleTextures()
+{
+    std::vector<WorldgenTexture> out;
+    out.push_back(MakeTexture("vx_asphalt", [](int x, int y) {
+        return Grey(70 + int(TexelHash(x, y, 1) % 24));
+    }));
+    out.push_back(MakeTexture("vx_brick", [](int x, int y) {
+        // Courses of 8 texels, every other one shifted by half a brick of 16.
+        const int course = y / 8;
+        const bool mortar = y % 8 == 7 || (x + (course % 2) * 8) % 16 == 15;
+        const int noise = int(TexelHash(x, y, 2) % 20) - 10;
+        return mortar ? Grey(180 + noise / 2) : Tint(150, 72, 52, noise);
+    }));
+    out.push_back(MakeTexture("vx_glass", [](int x, int y) {
+        // Four by four windows in a concrete frame.
+        const bool frame = x % 16 < 3 || y % 16 < 4;
+        const int noise = int(TexelHash(x, y, 3) % 12);
+        return frame ? Grey(160 + noise) : Tint(60, 96, 128 + (y % 16) * 3, noise);
+    }));
+    out.push_back(MakeTexture("vx_roof", [](int x, int y) {
+        return Grey(92 + int(TexelHash(x, y, 4) % 30));
+    }));
+    out.push_back(MakeTexture("vx_metal", [](int x, int y) {
+        const int streak = int(TexelHash(x, 0, 5) % 16);
+        return Tint(64, 78, 70, streak + int(TexelHash(x, y, 6) % 6));
+    }));
+    return out;
+}
+
+// ---- 4. Data files (level list, object types, instances, tables) --------------------
+
+std::string LevelFile()
+{
+    // Keyword arguments start at fixed columns; the archive comes before the instances.
+    return "# Sample world level list (written by make_sample_world)\n"
+           "TEXDICTION models\\vx_town.txd\n"
+           "COLFILE 0 models\\coll\\vx_ground.col\n"
+           "IDE DATA\\MAPS\\vx_town.ide\n"
+           "CDIMAGE models\\vornix.img\n"
+           "IPL DATA\\MAPS\\vx_town.ipl\n"
+           "IPL DATA\\MAPS\\vx_hamlet.ipl\n"
+           "EXIT\n";
+}
+
+std::string ObjectTypesFile()
+{
+    std::string s = "# Sample world object types: id, model, texture dictionary, draw distance, flags\nobjs\n";
+    for (const SampleWorldModel& m : kSampleModels)
+        s += std::to_string(m.id) + ", " + m.name + ", " + kSampleWorldTxd + ", " + std::to_string(m.drawDistance) +
+             ", 0\n";
+    return s + "end\n";
+}
+
+const char* ModelName(int32_t id)
+{
+    for (const SampleWorldModel& m : kSampleModels)
+        if (m.id == id)
+            return m.name;
+    return "";
+}
+
+std::string InstanceFile(const std::string& place)
+{
+    std::string s = "# Sample world " + place +
+                    ": id, model, interior, position, rotation (x y z w), LOD index\ninst\n";
+    for (const SampleWorldInstance& i : SampleWorld_Instances(place)) {
+        // A heading h about +z is written as the axis (0, 0, -sin(h/2)) and w = cos(h/2):
+        // the loader turns by -2 acos(w) about that axis.
+        const double half = i.headingDegrees * std::numbers::pi / 360.0;
+        const double w = i.headingDegrees == 0 ? 1.0 : std::cos(half);
+        const double z = i.headingDegrees == 0 ? 0.0 : -std::sin(half);
+        s += std::to_string(i.modelId) + ", " + ModelName(i.modelId) + ", 0, " + Worldgen_Number(i.x) + ", " +
+             Worldgen_Number(i.y) + ", " + Worldgen_Number(i.z) + ", 0, 0, " + Worldgen_Number(z, 6) + ", " +
+             Worldgen_Number(w, 6) + ", -1\n";
+    }
+    return s + "end\n";
+}
+
+std::string LodsFile()
+{
+    return "# model id, id of its distant stand-in\n" + std::to_string(kTallId) + " " + std::to_string(kTallLodId) +
+           "\n";
+}
+
+std::string ObjectDataFile()
+{
+    return "; Sample world dynamic objects\n"
+           "# model, mass, turn mass, air resistance, elasticity, percent submerged, uproot limit,\n"
+           "# damage multiplier, damage effect, special response, camera avoid\n"
+           "vx_lamp, 80.0, 120.0, 0.99, 0.1, 20.0, 250.0, 1.0, 0, 1, 0\n"
+           "*\n";
+}
+
+std::string SurfaceFile()
+{
+    // Rows of the lower triangle: the adhesion of each surface group with the groups
+    // before it and itself; "-" is none.
+    return "; Sample world adhesion between surface groups\n"
+           "; group   0     1     2     3     4     5\n"
+           "SOFT     0.85\n"
+           "HARD     0.8   0.75\n"
+           "ROAD     0.95  0.85  1.0\n"
+           "LOOSE    0.6   0.55  0.65  0.5\n"
+           "SAND     0.4   0.35  0.45  0.4   0.3\n"
+           "SLICK    0.3   -     0.35  0.3   0.25  0.2\n";
+}
+
+std::string TexDbListFile()
+{
+    return std::string("# Texture databases: the sample world's textures, found by name\nTEXDB ") + kSampleWorldTexDb +
+           "\n";
+}
+
+// A database record of the texture: 32-bit pixels, one level; `halve` box-filters it to
+// half its size first (the reduced image of the index archive).
+std::string TexDbRecord(const WorldgenTexture& t, bool halve)
+{
+    const int32_t w = halve ? t.width / 2 : t.width, h = halve ? t.height / 2 : t.height;
+    TexDbWriterImage image = TexDbWriter_SolidRgba8(uint32_t(w), uint32_t(h), 1, 0);
+    image.flags = kTexDbUncompressedOpaque;
+    std::string& level = image.levels[0];
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            for (int32_t c = 0; c < 4; ++c) {
+                int sum = 0, n = 0;
+                for (int32_t dy = 0; dy <= (halve ? 1 : 0); ++dy)
+                    for (int32_t dx = 0; dx <= (halve ? 1 : 0); ++dx, ++n) {
+                        const int32_t sx = halve ? 2 * x + dx : x, sy = halve ? 2 * y + dy : y;
+                        sum += t.rgba[(size_t(sy) * size_t(t.width) + size_t(sx)) * 4 + size_t(c)];
+                    }
+                level[(size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(c)] = char(uint8_t(sum / n));
+            }
+    return TexDbWriter_Record(image);
+}
+
+// ---- 5. Building and writing --------------------------------------------------------
+
+bool Fail(const std::string& what)
+{
+    fprintf(stderr, "worldgen: %s\n", what.c_str());
+    return false;
+}
+
+bool WritePlainFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(path.parent_path(), ignored);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+}  // namespace
+
+bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
+{
+    SampleWorld world;
+    const std::vector<WorldgenTexture> textures = SampleTextures();
+    const std::string txd = Worldgen_TexDictionaryFile(textures);
+    if (txd.empty())
+        return Fail("the texture dictionary could not be written");
+    world.plainFiles.push_back({std::string("models/") + kSampleWorldTxd + ".txd", txd});
+    for (const WorldgenTexture& t : textures)
+        world.textureDatabase.push_back({t.name, TexDbRecord(t, true), TexDbRecord(t, false)});
+
+    // Collision: the level file's own file, then the archive's files in name order.
+    std::string levelCol;
+    std::map<std::string, std::string> archiveCols;
+    for (const SampleWorldModel& m : kSampleModels) {
+        const std::string chunk = Worldgen_CollisionChunkV1(m.name, uint16_t(m.id), ModelCollision(m.id));
+        if (chunk.empty())
+            return Fail(std::string("the collision of ") + m.name + " could not be written");
+        (*m.colFile ? archiveCols[m.colFile] : levelCol) += chunk;
+    }
+    world.plainFiles.push_back({"models/coll/vx_ground.col", levelCol});
+
+    for (const SampleWorldModel& m : kSampleModels) {
+        WorldgenModel shape = ModelShape(m.id);
+        shape.name = m.name;
+        const std::string dff = Worldgen_ModelFile(shape);
+        if (dff.empty())
+            return Fail(std::string("the model ") + m.name + " could not be written");
+        world.archive.push_back(
+            {std::string(m.name) + ".dff", m.scrambled ? Worldgen_ScrambleBuffer(dff, scramble) : dff});
+    }
+    for (const auto& [name, bytes] : archiveCols) {
+        const bool scrambled = name == kSampleWorldScrambledColFile;
+        world.archive.push_back({name + ".col", scrambled ? Worldgen_ScrambleBuffer(bytes, scramble) : bytes});
+    }
+
+    world.dataZip = {
+        {"DATA/CONFIG.DAT", LevelFile()},
+        {"DATA/LODS.INFO", LodsFile()},
+        {"DATA/OBJECT.DAT", ObjectDataFile()},
+        {"DATA/SURFACE.DAT", SurfaceFile()},
+        {"DATA/TEXDB.DAT", TexDbListFile()},
+        {"DATA/MAPS/vx_town.ide", ObjectTypesFile()},
+        {"DATA/MAPS/vx_town.ipl", InstanceFile("town")},
+        {"DATA/MAPS/vx_hamlet.ipl", InstanceFile("hamlet")},
+    };
+    *out = std::move(world);
+    return true;
+}
+
+bool SampleWorld_Write(const SampleWorld& world, const std::string& dataFolder)
+{
+    const std::filesystem::path root(dataFolder);
+    for (const SampleWorldFile& f : world.plainFiles)
+        if (!WritePlainFile(root / f.path, f.bytes))
+            return Fail("cannot write " + (root / f.path).string());
+    std::vector<DataZipEntry> data, archive;
+    for (const SampleWorldFile& f : world.dataZip)
+        data.push_back({f.path, f.bytes, false});
+    for (const SampleWorldFile& f : world.archive)
+        archive.push_back({f.path, f.bytes, false});
+    if (!WriteDataZip((root / "data.zip").string(), data) ||
+        !WriteDataZip((root / kSampleWorldArchive).string(), archive))
+        return false;
+    for (const char* format : kSampleWorldTexDbFormats)
+        if (!TexDbWriter_WriteDatabase((root / kSampleWorldTexDb).string(), format, world.textureDatabase))
+            return false;
+    return true;
+}

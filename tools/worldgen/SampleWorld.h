@@ -1,0 +1,68 @@
+#pragma once
+// The sample world: a small original town of box buildings, street lamps and ground tiles
+// around the origin, and a hamlet far away at (1600, 1600) so that moving the camera
+// between them streams models in and out. Its files are laid out as the game reads them
+// from its data folder (docs/sample-world.md).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/texdb/TexDbWriter.h"
+#include "tools/worldgen/WorldgenWriter.h"
+
+struct SampleWorldModel {
+    int32_t id;
+    const char* name;
+    int32_t drawDistance;
+    const char* colFile;  // archive collision file ("" : the level file's collision file)
+    bool scrambled;       // the model file is scrambled in the archive
+};
+
+// The models in the order of the object-type file.
+const std::vector<SampleWorldModel>& SampleWorld_Models();
+
+// One placed instance: model, position and heading about z (degrees).
+struct SampleWorldInstance {
+    int32_t modelId;
+    float x, y, z;
+    float headingDegrees;
+};
+
+// The instances of one instance file ("town" or "hamlet").
+std::vector<SampleWorldInstance> SampleWorld_Instances(const std::string& place);
+
+// The texture dictionary's name (slot and file), the archive's path and the texture
+// database's path (archives "<path>.<format>.zip.tmb" and "<path>.<format>.zip").
+inline constexpr const char* kSampleWorldTxd = "vx_town";
+inline constexpr const char* kSampleWorldArchive = "models/vornix.img";
+inline constexpr const char* kSampleWorldTexDb = "texdb/vx_town";
+// The archive's collision file that is scrambled (besides the models marked scrambled).
+inline constexpr const char* kSampleWorldScrambledColFile = "vx_street";
+// The database is written in every format the client may choose: its records are
+// uncompressed, which every format's archive may hold.
+inline constexpr const char* kSampleWorldTexDbFormats[] = {"astc", "dxt", "etc2", "pvrtc"};
+// The LOD pair of LODS.INFO: the tall block and its distant stand-in.
+inline constexpr int32_t kSampleWorldTallBlockId = 2004;
+inline constexpr int32_t kSampleWorldTallLodId = 2010;
+
+// Everything generated, before it is written: plain files by path relative to the data
+// folder ("/" separators), and the entries of data.zip and of the archive.
+struct SampleWorldFile {
+    std::string path;
+    std::string bytes;
+};
+
+struct SampleWorld {
+    std::vector<SampleWorldFile> plainFiles;   // dictionary and level collision file
+    std::vector<SampleWorldFile> dataZip;      // DATA/... entries of data.zip
+    std::vector<SampleWorldFile> archive;      // entries of models/vornix.img, in order
+    std::vector<TexDbWriterTexture> textureDatabase;  // the dictionary's textures again
+};
+
+// Builds the world's files (the engine must be open with node names: WorldgenEngine).
+// False (message on standard error) when a writer fails.
+bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out);
+// Writes the files into the data folder (folders made): the plain files, data.zip,
+// models/vornix.img and the texture database's archives. False (message on standard error) on failure.
+bool SampleWorld_Write(const SampleWorld& world, const std::string& dataFolder);

@@ -1,0 +1,406 @@
+// Writers of the world data formats.
+//   1. Engine for the writers
+//   2. Little-endian byte building
+//   3. Collision chunks
+//   4. Scrambled archive buffers
+//   5. Box models (clump chunks)
+//   6. Texture dictionaries
+//   7. Numbers of the data lines
+
+#include "tools/worldgen/WorldgenWriter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/rw/Clump.h"
+#include "platform/rw/Engine.h"
+#include "platform/rw/Frame.h"
+#include "platform/rw/Geometry.h"
+#include "platform/rw/Raster.h"
+#include "platform/rw/Stream.h"
+#include "src/core/IniFile.h"
+#include "src/rw/NodeName.h"
+
+// ---- 1. Engine for the writers ------------------------------------------------------
+
+WorldgenEngine::WorldgenEngine()
+{
+    if (rw::Engine::state() != rw::ENGINE_DEAD) {
+        m_ok = rw::Engine::state() == rw::ENGINE_STARTED;
+        return;
+    }
+    m_owned = true;
+    m_ok = rw::Engine::init(nullptr, 0) && NodeName_PluginAttach() && rw::Engine::open(nullptr) &&
+           rw::Engine::start();
+}
+
+WorldgenEngine::~WorldgenEngine()
+{
+    if (m_owned)
+        rw::Engine::term();
+}
+
+// ---- 2. Little-endian byte building -------------------------------------------------
+
+namespace {
+
+class WorldgenBytes
+{
+public:
+    void U8(uint8_t v) { m_bytes.push_back(char(v)); }
+    void U16(uint16_t v)
+    {
+        U8(uint8_t(v));
+        U8(uint8_t(v >> 8));
+    }
+    void U32(uint32_t v)
+    {
+        U16(uint16_t(v));
+        U16(uint16_t(v >> 16));
+    }
+    void F32(float v)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        U32(bits);
+    }
+    void Vec(const WorldgenVec& v)
+    {
+        F32(v.x);
+        F32(v.y);
+        F32(v.z);
+    }
+    void Zeros(size_t count) { m_bytes.append(count, '\0'); }
+    void Text(const std::string& s) { m_bytes += s; }
+    std::string& Bytes() { return m_bytes; }
+
+private:
+    std::string m_bytes;
+};
+
+// ---- 3. Collision chunks ------------------------------------------------------------
+
+std::string CollisionBodyV1(const WorldgenColShape& shape)
+{
+    WorldgenBytes body;
+    body.F32(shape.sphereRadius);
+    body.Vec(shape.sphereCenter);
+    body.Vec(shape.boxMin);
+    body.Vec(shape.boxMax);
+    body.U32(uint32_t(shape.spheres.size()));
+    for (const WorldgenColSphere& s : shape.spheres) {
+        body.F32(s.radius);
+        body.Vec(s.center);
+        body.U8(s.surface);
+        body.U8(s.piece);
+        body.Zeros(2);
+    }
+    body.U32(0);  // lines: none
+    body.U32(uint32_t(shape.boxes.size()));
+    for (const WorldgenColBox& b : shape.boxes) {
+        body.Vec(b.min);
+        body.Vec(b.max);
+        body.U8(b.surface);
+        body.U8(b.piece);
+        body.Zeros(2);
+    }
+    body.U32(uint32_t(shape.vertices.size()));
+    for (const WorldgenVec& v : shape.vertices)
+        body.Vec(v);
+    body.U32(uint32_t(shape.triangles.size()));
+    for (const WorldgenColTriangle& t : shape.triangles) {
+        body.U32(t.a);
+        body.U32(t.b);
+        body.U32(t.c);
+        body.U8(t.surface);
+        body.Zeros(3);
+    }
+    return std::move(body.Bytes());
+}
+
+}  // namespace
+
+std::string Worldgen_CollisionChunkV1(const std::string& name, uint16_t modelId, const WorldgenColShape& shape)
+{
+    if (name.size() > kWorldgenColNameMax) {
+        fprintf(stderr, "worldgen: collision model name %s is longer than %d characters\n", name.c_str(),
+                kWorldgenColNameMax);
+        return {};
+    }
+    const std::string body = CollisionBodyV1(shape);
+    WorldgenBytes chunk;
+    chunk.Text("COLL");
+    chunk.U32(uint32_t(24 + body.size()));
+    chunk.Text(name);
+    chunk.Zeros(22 - name.size());
+    chunk.U16(modelId);
+    chunk.Text(body);
+    return std::move(chunk.Bytes());
+}
+
+// ---- 4. Scrambled archive buffers ---------------------------------------------------
+
+bool Worldgen_ReadScrambleSettings(const std::string& path, StreamScrambleSettings* out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        fprintf(stderr, "worldgen: cannot read %s\n", path.c_str());
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string contents = text.str();
+    CIniFile ini;
+    ini.LoadFromText(contents.data(), contents.size());
+    static const char* const kKeys[] = {"Marker",   "KeyTable0", "KeyTable1", "KeyTable2", "KeyTable3",
+                                        "KeyMask",  "KeyRotate", "Delta",     "Rounds"};
+    uint32_t values[9] = {};
+    for (int i = 0; i < 9; ++i) {
+        if (!ini.GetUInt("StreamScramble", kKeys[i], values[i])) {
+            fprintf(stderr, "worldgen: %s: StreamScramble/%s is missing\n", path.c_str(), kKeys[i]);
+            return false;
+        }
+    }
+    StreamScrambleSettings s{};
+    s.marker = values[0];
+    for (int i = 0; i < 4; ++i)
+        s.keyTable[i] = values[1 + i];
+    s.keyMask = values[5];
+    s.keyRotate = values[6];
+    s.delta = values[7];
+    s.rounds = values[8];
+    if (s.marker == 0 || s.keyRotate > 31 || s.rounds < 1 || s.rounds > kScrambleMaxRounds) {
+        fprintf(stderr, "worldgen: %s: marker 0, KeyRotate above 31 or Rounds outside 1..%d\n", path.c_str(),
+                kScrambleMaxRounds);
+        return false;
+    }
+    *out = s;
+    return true;
+}
+
+namespace {
+
+uint32_t ScrambleRotl(uint32_t value, uint32_t count)
+{
+    count &= 31;
+    return count ? (value << count) | (value >> (32 - count)) : value;
+}
+
+uint32_t ScrambleLoad(const char* p)
+{
+    const auto* b = reinterpret_cast<const uint8_t*>(p);
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+void ScrambleStore(char* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = char(uint8_t(v >> (8 * i)));
+}
+
+}  // namespace
+
+std::string Worldgen_ScrambleBuffer(const std::string& payload, const StreamScrambleSettings& settings)
+{
+    uint32_t key[4];
+    for (int i = 0; i < 4; ++i)
+        key[i] = ScrambleRotl(settings.keyTable[i] ^ settings.keyMask, settings.keyRotate);
+    const uint32_t blocks = uint32_t((payload.size() + kScrambleBlockSize - 1) / kScrambleBlockSize);
+    WorldgenBytes out;
+    out.U32(settings.marker);
+    out.U32(uint32_t(payload.size()));
+    out.U32(blocks);
+    out.Zeros(16);
+    out.Text(payload);
+    out.Zeros(size_t(blocks) * kScrambleBlockSize - payload.size());
+    std::string& bytes = out.Bytes();
+    // The inverse of the descrambler's rounds, 8 bytes at a time.
+    for (size_t at = kScrambleHeaderSize; at + 8 <= bytes.size(); at += 8) {
+        uint32_t v0 = ScrambleLoad(&bytes[at]), v1 = ScrambleLoad(&bytes[at + 4]);
+        uint32_t sum = 0;
+        for (uint32_t r = 0; r < settings.rounds; ++r) {
+            v0 += (((v1 << 4) ^ (v1 >> 5)) + v1) ^ (sum + key[sum & 3]);
+            sum += settings.delta;
+            v1 += (((v0 << 4) ^ (v0 >> 5)) + v0) ^ (sum + key[(sum >> 11) & 3]);
+        }
+        ScrambleStore(&bytes[at], v0);
+        ScrambleStore(&bytes[at + 4], v1);
+    }
+    return std::move(bytes);
+}
+
+// ---- 5. Box models (clump chunks) ---------------------------------------------------
+
+namespace {
+
+std::string StreamToString(rw::StreamMemory& stream)
+{
+    return std::string(reinterpret_cast<const char*>(stream.data()), stream.dataLength());
+}
+
+// Faces of a box: outward normal, then the four corners counter-clockwise seen from
+// outside (corner bits: 1 max x, 2 max y, 4 max z).
+struct BoxFace {
+    rw::V3d normal;
+    int corners[4];
+    bool top;
+};
+
+const BoxFace kBoxFaces[5] = {
+    {{0, -1, 0}, {0, 1, 5, 4}, false},  // front (-y)
+    {{1, 0, 0}, {1, 3, 7, 5}, false},   // right (+x)
+    {{0, 1, 0}, {3, 2, 6, 7}, false},   // back (+y)
+    {{-1, 0, 0}, {2, 0, 4, 6}, false},  // left (-x)
+    {{0, 0, 1}, {4, 5, 7, 6}, true},    // top (+z)
+};
+
+rw::V3d BoxCorner(const WorldgenBox& box, int bits)
+{
+    return {bits & 1 ? box.max.x : box.min.x, bits & 2 ? box.max.y : box.min.y, bits & 4 ? box.max.z : box.min.z};
+}
+
+rw::Geometry* BuildBoxGeometry(const WorldgenModel& model)
+{
+    int32_t faces = 0;
+    for (const WorldgenBox& box : model.boxes)
+        faces += box.sides ? 5 : 1;
+    const int32_t numVertices = faces * 4;
+    const int32_t numTriangles = faces * 2;
+    rw::Geometry* g = rw::Geometry::create(numVertices, numTriangles,
+                                           rw::Geometry::POSITIONS | rw::Geometry::TEXTURED | rw::Geometry::PRELIT |
+                                               rw::Geometry::NORMALS | rw::Geometry::LIGHT |
+                                               rw::Geometry::MODULATE);
+    if (!g)
+        return nullptr;
+    int32_t v = 0, t = 0;
+    for (const WorldgenBox& box : model.boxes) {
+        for (const BoxFace& face : kBoxFaces) {
+            if (!face.top && !box.sides)
+                continue;
+            for (int i = 0; i < 4; ++i) {
+                const rw::V3d p = BoxCorner(box, face.corners[i]);
+                g->morphTargets[0].vertices[v + i] = p;
+                g->morphTargets[0].normals[v + i] = face.normal;
+                g->colors[v + i] = {model.prelit.r, model.prelit.g, model.prelit.b, model.prelit.a};
+                // Sides run along their horizontal edge and up; the top lies in x and y.
+                float u, w;
+                if (face.top) {
+                    u = p.x;
+                    w = p.y;
+                } else {
+                    u = face.normal.x != 0 ? p.y : p.x;
+                    w = p.z;
+                }
+                g->texCoords[0][v + i] = {u / box.texelUnits, -w / box.texelUnits};
+            }
+            const uint16_t m = uint16_t(face.top ? box.topMaterial : box.sideMaterial);
+            g->triangles[t++] = {{uint16_t(v), uint16_t(v + 1), uint16_t(v + 2)}, m};
+            g->triangles[t++] = {{uint16_t(v), uint16_t(v + 2), uint16_t(v + 3)}, m};
+            v += 4;
+        }
+    }
+    for (const WorldgenMaterial& wm : model.materials) {
+        rw::Material* material = rw::Material::create();
+        material->color = {wm.color.r, wm.color.g, wm.color.b, wm.color.a};
+        if (!wm.texture.empty()) {
+            // A texture reference only: the name travels, the pixels are in the dictionary.
+            rw::Texture* texture = rw::Texture::create(nullptr);
+            texture->setName(wm.texture.c_str());
+            texture->setMaskName("");
+            texture->setFilter(rw::Texture::LINEAR);
+            texture->setAddressU(rw::Texture::WRAP);
+            texture->setAddressV(rw::Texture::WRAP);
+            material->setTexture(texture);
+            texture->destroy();
+        }
+        g->addMaterial(material);
+        material->destroy();
+    }
+    g->calculateBoundingSphere();
+    g->buildMeshes();
+    return g;
+}
+
+}  // namespace
+
+std::string Worldgen_ModelFile(const WorldgenModel& model)
+{
+    rw::Geometry* geometry = BuildBoxGeometry(model);
+    if (!geometry)
+        return {};
+    rw::Clump* clump = rw::Clump::create();
+    rw::Frame* root = rw::Frame::create();
+    NodeName_SetName(root, model.name.c_str());
+    clump->setFrame(root);
+    rw::Atomic* atomic = rw::Atomic::create();
+    atomic->setGeometry(geometry, 0);
+    geometry->destroy();
+    atomic->setFrame(root);
+    atomic->setFlags(rw::Atomic::RENDER);
+    clump->addAtomic(atomic);
+    rw::StreamMemory stream;
+    stream.open(nullptr, 0, rw::STREAMWRITE);
+    const bool ok = clump->streamWrite(&stream);
+    std::string bytes = ok ? StreamToString(stream) : std::string();
+    clump->destroy();
+    return bytes;
+}
+
+// ---- 6. Texture dictionaries --------------------------------------------------------
+
+std::string Worldgen_TexDictionaryFile(const std::vector<WorldgenTexture>& textures)
+{
+    rw::TexDictionary* dict = rw::TexDictionary::create();
+    if (!dict)
+        return {};
+    bool ok = true;
+    for (const WorldgenTexture& wt : textures) {
+        rw::Raster* raster = rw::Raster::create(wt.width, wt.height, 32, rw::Raster::C8888 | rw::Raster::TEXTURE);
+        if (!raster || wt.rgba.size() != size_t(wt.width) * size_t(wt.height) * 4) {
+            if (raster)
+                raster->destroy();
+            ok = false;
+            break;
+        }
+        uint8_t* pixels = raster->lock(0, rw::Raster::LOCKWRITE);
+        for (int32_t y = 0; y < wt.height && pixels; ++y)
+            std::memcpy(pixels + size_t(y) * size_t(raster->stride), &wt.rgba[size_t(y) * size_t(wt.width) * 4],
+                        size_t(wt.width) * 4);
+        raster->unlock(0);
+        rw::Texture* texture = rw::Texture::create(raster);
+        texture->setName(wt.name.c_str());
+        texture->setMaskName("");
+        texture->setFilter(rw::Texture::LINEAR);
+        texture->setAddressU(rw::Texture::WRAP);
+        texture->setAddressV(rw::Texture::WRAP);
+        dict->add(texture);
+    }
+    std::string bytes;
+    if (ok) {
+        rw::StreamMemory stream;
+        stream.open(nullptr, 0, rw::STREAMWRITE);
+        if (dict->streamWrite(&stream))
+            bytes = StreamToString(stream);
+    }
+    dict->destroy();
+    return bytes;
+}
+
+// ---- 7. Numbers of the data lines ---------------------------------------------------
+
+std::string Worldgen_Number(double value, int decimals)
+{
+    char text[64];
+    snprintf(text, sizeof text, "%.*f", decimals, value);
+    std::string s = text;
+    while (s.back() == '0')
+        s.pop_back();
+    if (s.back() == '.')
+        s.pop_back();
+    if (s == "-0")
+        s = "0";
+    return s;
+}

@@ -1,0 +1,131 @@
+#pragma once
+// Writers of the game's world data formats, for the sample world and for tests: collision
+// chunks, scrambled archive buffers, box models and texture dictionaries in the engine
+// library's stream format, and the plain-text data lines. Every writer is deterministic:
+// the same arguments give the same bytes.
+//
+// The model and dictionary writers use the engine library: the engine must be open, with
+// the frame node-name extension attached (WorldgenEngine does both).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "src/core/StreamScramble.h"
+
+// ---- Engine for the writers ---------------------------------------------------------
+
+// Starts the engine with the frame node-name extension for the lifetime of the object
+// (when no engine runs yet) and stops it at the end. Ok() is false when it could not.
+class WorldgenEngine
+{
+public:
+    WorldgenEngine();
+    ~WorldgenEngine();
+    WorldgenEngine(const WorldgenEngine&) = delete;
+    WorldgenEngine& operator=(const WorldgenEngine&) = delete;
+    bool Ok() const { return m_ok; }
+
+private:
+    bool m_ok = false;
+    bool m_owned = false;
+};
+
+// ---- Collision chunks ---------------------------------------------------------------
+
+struct WorldgenVec {
+    float x = 0, y = 0, z = 0;
+};
+
+struct WorldgenColSphere {
+    WorldgenVec center;
+    float radius = 0;
+    uint8_t surface = 0, piece = 0;
+};
+
+struct WorldgenColBox {
+    WorldgenVec min, max;
+    uint8_t surface = 0, piece = 0;
+};
+
+struct WorldgenColTriangle {
+    uint32_t a = 0, b = 0, c = 0;
+    uint8_t surface = 0;
+};
+
+struct WorldgenColShape {
+    WorldgenVec sphereCenter;
+    float sphereRadius = 0;
+    WorldgenVec boxMin, boxMax;
+    std::vector<WorldgenColSphere> spheres;
+    std::vector<WorldgenColBox> boxes;
+    std::vector<WorldgenVec> vertices;
+    std::vector<WorldgenColTriangle> triangles;
+};
+
+enum { kWorldgenColNameMax = 21 };  // characters of a chunk's model name
+
+// One version 1 ("COLL") chunk: tag, size, 24-byte name field (the name, NUL, zeros and
+// the model id as u16 in its last two bytes), then the body. Empty for a name longer than
+// kWorldgenColNameMax.
+std::string Worldgen_CollisionChunkV1(const std::string& name, uint16_t modelId, const WorldgenColShape& shape);
+
+// ---- Scrambled archive buffers ------------------------------------------------------
+
+// Reads the [StreamScramble] section of an INI file at a plain path. False (message on
+// standard error) when a key is missing or out of range.
+bool Worldgen_ReadScrambleSettings(const std::string& path, StreamScrambleSettings* out);
+// The payload in the scrambled form the stream descrambler restores: a 28-byte header
+// (marker, payload length, block count, 16 zero bytes), then the payload padded with
+// zeros to whole 2048-byte blocks, each enciphered.
+std::string Worldgen_ScrambleBuffer(const std::string& payload, const StreamScrambleSettings& settings);
+
+// ---- Models and texture dictionaries ------------------------------------------------
+
+struct WorldgenRgba {
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+};
+
+// An axis-aligned box of a model: its four sides and its top (no bottom), the sides with
+// material `sideMaterial` and the top with `topMaterial`. Texture coordinates repeat
+// every `texelUnits` world units.
+struct WorldgenBox {
+    WorldgenVec min, max;
+    int sideMaterial = 0, topMaterial = 0;
+    float texelUnits = 8;
+    bool sides = true;  // false: only the top (a ground tile)
+};
+
+struct WorldgenMaterial {
+    std::string texture;  // empty: untextured
+    WorldgenRgba color;
+};
+
+// A model file: one clump whose root frame is named `name` and carries one atomic of the
+// boxes (a flat quad is a box of no height). Prelit colour `prelit` on every vertex.
+struct WorldgenModel {
+    std::string name;
+    std::vector<WorldgenMaterial> materials;
+    std::vector<WorldgenBox> boxes;
+    WorldgenRgba prelit;
+};
+
+// The clump chunk of the model; empty (logged by the engine) on failure.
+std::string Worldgen_ModelFile(const WorldgenModel& model);
+
+// A texture of 32-bit pixels (row by row, RGBA bytes), one level.
+struct WorldgenTexture {
+    std::string name;
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+// The texture dictionary chunk of the textures, for the engine's running platform; empty
+// on failure.
+std::string Worldgen_TexDictionaryFile(const std::vector<WorldgenTexture>& textures);
+
+// ---- Plain data lines ---------------------------------------------------------------
+
+// A number as the data files write it: fixed form with up to `decimals` decimals, trailing
+// zeros dropped.
+std::string Worldgen_Number(double value, int decimals = 4);
