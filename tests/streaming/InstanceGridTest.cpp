@@ -7,6 +7,8 @@
 #include <string>
 
 #include "streaming/FileLoader.h"
+#include "streaming/Streaming.h"
+#include "streaming/StreamingServices.h"
 #include "tests/streaming/StreamingTestSupport.h"
 #include "tests/world/WorldTestSupport.h"
 
@@ -298,10 +300,54 @@ TEST_F(InstanceGridTest, InstancesTakeTheirPlacementAndTheFlagsOfTheirModel)
     CWorld::Remove(entity);
     delete entity;
 
+    // The archive has no entry for the model: logged, still made.
+    EXPECT_TRUE(log.Contains("[Debug]: Not in cdimage testbox\n"));
     EXPECT_EQ(CFileLoader::CreateInstance(Record(4444, 0.0f, 0.0f)), nullptr);
     EXPECT_TRUE(log.Contains("[Debug]: Cannot find object 4444\n"));
     model->m_flags = 0;
     col.numSpheres = 1;
+}
+
+TEST_F(InstanceGridTest, AnUnloadedCellReleasesStreamedModelsNothingElseUses)
+{
+    CStreamRecord* record = CStreaming::GetRecord(kBoxModel);
+    ASSERT_NE(record, nullptr);
+    const struct {
+        uint16_t refs;
+        uint8_t flags;
+        bool released;
+    } cases[] = {{0, 0, true}, {1, 0, false}, {0, STREAMFLAGS_KEEP_LOADED, false}, {0, STREAMFLAGS_KEEP_OWNED, false}};
+    ASSERT_TRUE(InstanceGrid::AddInstance(Record(kBoxModel, 10.0f, 10.0f)));
+    for (const auto& c : cases) {
+        InstanceGrid::UpdateAround(CVector(10.0f, 10.0f, 0.0f));
+        ASSERT_EQ(LiveBuildings(), 1);
+        record->loadState = STREAMSTATE_LOADED;
+        record->flags = c.flags;
+        model->m_refCount = c.refs;
+        InstanceGrid::UpdateAround(CVector(2000.0f, 2000.0f, 0.0f));
+        EXPECT_EQ(LiveBuildings(), 0);
+        EXPECT_EQ(record->loadState, c.released ? STREAMSTATE_NOT_LOADED : STREAMSTATE_LOADED)
+            << c.refs << " " << int(c.flags);
+    }
+    record->loadState = STREAMSTATE_NOT_LOADED;
+    record->flags = 0;
+    model->m_refCount = 0;
+}
+
+TEST_F(InstanceGridTest, TheFrameStepFollowsTheStreamingCamera)
+{
+    ASSERT_TRUE(InstanceGrid::AddInstance(Record(kBoxModel, 1000.0f, -1000.0f)));
+    StreamingLinks links{};
+    links.getCamera = [](CVector* position, CVector* forward) {
+        *position = CVector(1050.0f, -950.0f, 20.0f);
+        *forward = CVector(0.0f, 1.0f, 0.0f);
+        return true;
+    };
+    Streaming_SetLinks(links);
+    InstanceGrid::Update();
+    Streaming_ResetLinks();
+    EXPECT_EQ(LiveBuildings(), 1);
+    EXPECT_EQ(InstanceGrid::GetCell(25, 15)->loaded, 1);
 }
 
 TEST_F(InstanceGridTest, ThePedSweepWalksAHundredIdsAFrameAndWrapsAtTheEnd)

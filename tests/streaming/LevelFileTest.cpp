@@ -18,6 +18,7 @@
 #include "streaming/ColModel.h"
 #include "streaming/FileLoaderLinks.h"
 #include "streaming/InstanceGrid.h"
+#include "streaming/Streaming.h"
 #include "tests/core/SettingsTestSupport.h"
 #include "tests/rw/RwFixture.h"
 #include "tests/rw/RwSamples.h"
@@ -61,6 +62,7 @@ protected:
     }
     void TearDown() override
     {
+        CStreaming::Shutdown();
         GameSteps_SetObserver(nullptr, nullptr);
         FileLoader_ResetLinks();
         InstanceGrid::Clear();
@@ -107,6 +109,25 @@ protected:
         d->destroy();
         return bytes;
     }
+    // A version-1 collision file of one model with one sphere.
+    static std::string CollisionFile(const std::string& model)
+    {
+        std::string body;
+        auto f32 = [&body](float v) { body.append(reinterpret_cast<const char*>(&v), 4); };
+        auto u32 = [&body](uint32_t v) { body.append(reinterpret_cast<const char*>(&v), 4); };
+        f32(2.0f);                                              // bounding sphere radius
+        f32(0.0f), f32(0.0f), f32(1.0f);                        // and centre
+        f32(-1.0f), f32(-1.0f), f32(-1.0f), f32(1.0f), f32(1.0f), f32(3.0f);  // box
+        u32(1);
+        f32(1.0f), f32(0.0f), f32(0.0f), f32(1.0f), body.append(4, '\0');     // sphere
+        u32(0), u32(0), u32(0), u32(0);                         // lines, boxes, vertices, triangles
+        std::string name = model;
+        name.resize(24, '\0');
+        std::string chunk = "COLL";
+        const uint32_t size = static_cast<uint32_t>(name.size() + body.size());
+        chunk.append(reinterpret_cast<const char*>(&size), 4);
+        return chunk + name + body;
+    }
     static int Count(const std::vector<std::string>& lines, const std::string& value)
     {
         int n = 0;
@@ -132,14 +153,16 @@ TEST_F(LevelFile, TheLevelFileLoadsWhatItNamesInOrderAndStopsAtExit)
                 "weap\n1003 lvlgun generic null 1 50\nend\n");
     data->Write("DATA/MAPS/after.ide", "objs\n1002 late generic 100 0\nend\n");
     data->Write("DATA/MAPS/a.ipl", "inst\n1003 lvlgun 0 10 10 0 0 0 0 1 -1\n1000 lvlbox 0 10 10 0 0 0 0 1 -1\nend\n");
-    data->Write("DATA/MAPS/b.ipl", "inst\n1003 lvlgun 0 500 500 0 0 0 0 1 -1\nend\n");
+    data->Write("DATA/MAPS/b.ipl", "inst\n1003 lvlgun 0 500 500 0 0 0 0 1 -1\n1001 lvltwo 0 0 0 0 0 0 0 1 -1\nend\n");
     data->Write("MODELS/level.dff", ModelFile({"lvlbox", "lvlbox_L1", "lvltwo_l1", "lvltwo", "stray"}));
     data->Write("MODELS/generic.txd", DictionaryFile({"brick", "roof"}));
+    data->Write("MODELS/level.col", CollisionFile("lvlbox"));
     data->Write("DATA/CONFIG.DAT",
                 "# the sample level\n"
                 "SPLASH loadsc0\n"
                 "TEXDICTION MODELS\\GENERIC.TXD\n"
                 "IDE DATA\\MAPS\\LEVEL.IDE\n"
+                "COLFILE 0 MODELS\\LEVEL.COL\n"
                 "MODELFILE MODELS\\LEVEL.DFF\n"
                 "TEXDB texdb/base\n"
                 "UNKNOWN line\n"
@@ -169,10 +192,14 @@ TEST_F(LevelFile, TheLevelFileLoadsWhatItNamesInOrderAndStopsAtExit)
     EXPECT_TRUE(rwtest::logContains("[Debug]: Loading model file MODELS\\LEVEL.DFF\n"));
     EXPECT_TRUE(rwtest::logContains("[Debug]: Loading texture dictionary file MODELS\\GENERIC.TXD\n"));
 
-    // Both instance files stored (models without collision are not); the preparation
-    // ran once, before the first.
-    EXPECT_TRUE(rwtest::logContains("[Debug]: no col 1000\n"));
-    EXPECT_EQ(StoredInstances(), 2u);
+    // Both instance files stored (lvlbox has its collision from the level's collision
+    // file, in the generic slot; lvltwo has none and is not stored); the preparation ran
+    // once, before the first.
+    ASSERT_NE(box->m_colModel, nullptr);
+    EXPECT_EQ(box->m_colModel->numSpheres, 1);
+    EXPECT_EQ(box->m_colModel->colStoreSlot, 0);
+    EXPECT_EQ(StoredInstances(), 3u);
+    EXPECT_TRUE(rwtest::logContains("[Debug]: no col 1001\n"));
     EXPECT_EQ(gObjectDataReads, 1);
     EXPECT_EQ(Count(gLoadingDetails, "Loading Collision"), 1);
     EXPECT_EQ(Count(gLoadingDetails, "Loading GENERIC.TXD"), 1);
