@@ -57,6 +57,8 @@ struct FileLoaderLinks {
     // null (the line is then skipped). The loader sets the name, dictionary, anim
     // block name and collision model afterwards.
     CBaseModelInfo* (*addModel)(uint8_t kind, int32_t id);
+    // Also stores the game name and component rules and zeroes the byte after the
+    // class; adds the model to its class list when addToClassList says so.
     void (*setVehicleData)(CBaseModelInfo* model, const VehicleObjectLine& line);
     void (*setPedData)(CBaseModelInfo* model, const PedObjectLine& line);
     // modelId -1: a loose node; kind2 marks road groups of kind 2.
