@@ -19,6 +19,7 @@
 #include "streaming/FileLoaderLinks.h"
 #include "streaming/InstanceGrid.h"
 #include "streaming/Streaming.h"
+#include "streaming/StreamingServices.h"
 #include "tests/core/SettingsTestSupport.h"
 #include "tests/rw/RwFixture.h"
 #include "tests/rw/RwSamples.h"
@@ -255,6 +256,41 @@ TEST_F(LevelFile, LevelOfDetailPairsGoToExistingAtomicModelsOnly)
     EXPECT_EQ(static_cast<CSimpleModelInfo*>(CModelInfo::GetModelInfo(1000))->m_lodModelId, 1001);
     EXPECT_EQ(static_cast<CSimpleModelInfo*>(CModelInfo::GetModelInfo(1001))->m_lodModelId, 0);
     EXPECT_EQ(CModelInfo::GetModelInfo(1234), nullptr);
+}
+
+std::vector<std::string> gClumpsGiven;
+
+TEST_F(LevelFile, AHierarchyFileHandsEachClumpToTheModelItsRootNames)
+{
+    // Clump models come from their own store; a simple model info stands in for one.
+    FileLoaderLinks links{};
+    links.addModel = [](uint8_t, int32_t id) -> CBaseModelInfo* { return CModelInfo::AddSimpleModel(id); };
+    FileLoader_SetLinks(links);
+    StreamingLinks streaming{};
+    streaming.setClump = [](CBaseModelInfo* info, rw::Clump* clump) {
+        gClumpsGiven.emplace_back(info->GetModelName());
+        clump->destroy();
+        return true;
+    };
+    Streaming_SetLinks(streaming);
+    gClumpsGiven.clear();
+    data->Write("DATA/MAPS/doors.ide", "hier\n1500 gate generic\n1501 hatch generic\nend\n");
+    CFileLoader::LoadObjectTypes("DATA\\MAPS\\DOORS.IDE");
+
+    std::vector<uint8_t> file;
+    for (const char* root : {"gate_L0", "nobody", "hatch"}) {
+        rw::Clump* clump = rw::Clump::create();
+        rw::Frame* frame = rw::Frame::create();
+        NodeName_SetName(frame, root);
+        clump->setFrame(frame);
+        const std::vector<uint8_t> bytes = rwtest::clumpBytes(clump);
+        clump->destroy();
+        file.insert(file.end(), bytes.begin(), bytes.end());
+    }
+    data->Write("MODELS/doors.dff", file);
+    CFileLoader::LoadHierFile("MODELS\\DOORS.DFF");
+    Streaming_ResetLinks();
+    EXPECT_EQ(gClumpsGiven, std::vector<std::string>({"gate", "hatch"}));
 }
 
 TEST_F(LevelFile, ADamagedModelOrDictionaryFileContributesNothing)
