@@ -60,6 +60,7 @@
 #include "src/tdb/TextureDatabaseRuntime.h"
 #include "streaming/FileLoader.h"
 #include "streaming/FileMgr.h"
+#include "streaming/InstanceGrid.h"
 #include "streaming/Streaming.h"
 #include "streaming/SurfaceTable.h"
 
@@ -394,8 +395,10 @@ int CGame::Initialise(const char* levelFile)
           GameStep::TrafficCounters_Initialise, GameStep::CModelInfo_Initialise, GameStep::Pickups_Initialise,
           GameStep::CarGenerators_Initialise})
         GameSteps_StandIn(step);
-    GameSteps_StandIn(GameStep::CFileLoader_LoadLevel, aLevelFile);
-    GameSteps_StandIn(GameStep::CFileLoader_LoadLods);
+    GameSteps_Note(GameStep::CFileLoader_LoadLevel, aLevelFile);
+    CFileLoader::LoadLevel(aLevelFile);
+    GameSteps_Note(GameStep::CFileLoader_LoadLods);
+    CFileLoader::LoadLods();
 
     LoadingStage("Add Particles", false);
     for (GameStep step : {GameStep::World_AddEffectsForEntities, GameStep::LoadCarColours,
@@ -513,7 +516,8 @@ void CGame::Process()
     TouchEventBar::Process();
     GameSteps_StandIn(GameStep::ChatLog_ProcessTouch);
     GameSteps_StandIn(GameStep::TouchLayout_Process);
-    GameSteps_StandIn(GameStep::InstanceGrid_Update);
+    GameSteps_Note(GameStep::InstanceGrid_Update);
+    InstanceGrid::Update();
     GameSteps_Note(GameStep::CPad_UpdatePads);
     CPad::UpdatePads();
     GameSteps_StandIn(GameStep::CSkyDome_UpdateStarfield);

@@ -41,7 +41,10 @@
     X(Sprite2d_DrawRectCornerColours) \
     X(CStreaming_ResetCounters) X(CStreaming_RequestStartModels) X(CStreaming_RequestStartModels2) X(CStreaming_FlushRequests) X(CStreaming_RequestModel) X(CStreaming_Update) \
     X(DMAudio_Initialise) \
-    X(DMAudio_Service)
+    X(DMAudio_Service) \
+    X(InstanceGrid_Update) \
+    X(CFileLoader_LoadLevel) \
+    X(CFileLoader_LoadLods)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -64,7 +67,7 @@
     X(CPathNodes_Init) X(COcclusion_Initialise) X(ColModelCache_Initialise)       \
     X(TimedTexts_Initialise) X(GameFlags_Initialise) X(CamControl_Reset)             \
     X(CParticle_Initialise) X(CAnimManager_Initialise) X(TrafficCounters_Initialise) X(CModelInfo_Initialise) \
-    X(Pickups_Initialise) X(CarGenerators_Initialise) X(CFileLoader_LoadLevel) X(CFileLoader_LoadLods)        \
+    X(Pickups_Initialise) X(CarGenerators_Initialise)        \
     X(World_AddEffectsForEntities) X(LoadCarColours) X(LoadVehicleLightTextures) X(LoadWhiteTexture)          \
     X(LoadCarMods) X(WorldLinks_Initialise) X(CPathNodes_PreparePathData)                 \
     X(CWaterLevel_Initialise) X(TimedNotices_Clear) X(SetViewFieldOfView)          \
@@ -81,7 +84,7 @@
     X(PlayerCoordOverride_Register)                                                                           \
     /* the per-frame process */                                                                               \
     X(ChatInput_Process) X(CNetTextDrawPool_ProcessTouches) X(ChatLog_ProcessTouch)  \
-    X(TouchLayout_Process) X(InstanceGrid_Update) X(CSkyDome_UpdateStarfield)             \
+    X(TouchLayout_Process) X(CSkyDome_UpdateStarfield)             \
     X(CNetChatBubblePool_Process) X(WorldFocus_Update) X(PlayerCoordOverride_Teleport)   \
     X(CHeli_UpdateHelis) X(CSkidmarks_Update) X(ChatLog_Update)              \
     X(CGlass_Update) X(CEventList_Update) X(CParticle_Update) X(Weapons_Update)               \

@@ -1,0 +1,160 @@
+// The sample world loaded the way the game loads it: its level file through the level
+// loader (dictionary, collision, object types, the archive, instance files), the
+// level-of-detail pairs, and the instance grid standing the town and the hamlet up
+// around the camera in turn.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "src/core/Pools.h"
+#include "src/core/StreamScramble.h"
+#include "src/fakerw/fake.h"
+#include "src/modelinfo/ModelInfo.h"
+#include "src/modelinfo/SimpleModelInfo.h"
+#include "src/modelinfo/SpecialModels.h"
+#include "src/rw/TxdStore.h"
+#include "src/world/Building.h"
+#include "src/world/World.h"
+#include "streaming/CdStream.h"
+#include "streaming/ColModel.h"
+#include "streaming/Collision.h"
+#include "streaming/CollisionStore.h"
+#include "streaming/FileLoader.h"
+#include "streaming/FileMgr.h"
+#include "streaming/InstanceGrid.h"
+#include "streaming/Streaming.h"
+#include "tests/core/SettingsTestSupport.h"
+#include "tools/worldgen/SampleWorld.h"
+
+namespace {
+
+const std::string kSampleWorldScrambleIni = std::string(GAME_SOURCE_DIR) + "/config/stream_scramble.ini";
+
+std::string SampleWorldReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string CollisionAfterObjectTypes(const std::string& level)
+{
+    std::istringstream in(level);
+    std::string line, collision, out;
+    while (std::getline(in, line)) {
+        if (line.rfind("COLFILE", 0) == 0) {
+            collision = line + "\n";
+            continue;
+        }
+        out += line + "\n";
+        if (line.rfind("IDE", 0) == 0)
+            out += collision;
+    }
+    return out;
+}
+
+class SampleWorldLoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(engine.Ok());
+        data.Write("config/stream_scramble.ini", SampleWorldReadFile(kSampleWorldScrambleIni));
+        ASSERT_TRUE(StreamScramble_LoadSettings("config/stream_scramble.ini"));
+        StreamScrambleSettings scramble{};
+        ASSERT_TRUE(Worldgen_ReadScrambleSettings(kSampleWorldScrambleIni, &scramble));
+        SampleWorld world;
+        ASSERT_TRUE(SampleWorld_Build(scramble, &world));
+        ASSERT_TRUE(SampleWorld_Write(world, data.Path()));
+        // A collision file fills the models it names that exist by then: the level
+        // file's collision line goes after the object types (a plain file is found
+        // before the data.zip entry).
+        for (const SampleWorldFile& file : world.dataZip)
+            if (file.path == "DATA/CONFIG.DAT")
+                data.Write("DATA/CONFIG.DAT", CollisionAfterObjectTypes(file.bytes));
+        CFileManager::Initialise();
+        CPools::Initialise();
+        CBuiltinColModels::Initialise();
+        CSpecialModels::Reset();
+        CModelInfo::Initialise();
+        CCollision::Init();
+        CTxdStore::Initialise();
+        WorldLists_Initialise();
+        InstanceGrid::Clear();
+        CdStream_OpenImage(2);
+    }
+    void TearDown() override
+    {
+        InstanceGrid::UpdateAround(CVector(1.0e6f, 1.0e6f, 0.0f));
+        InstanceGrid::Clear();
+        CStreaming::Shutdown();
+        CdStreamStop();
+        for (int32_t id = 0; id < kNumModelInfos; ++id)
+            if (CBaseModelInfo* info = CModelInfo::GetModelInfo(id))
+                info->DeleteRwObject();
+        CModelInfo::Initialise();
+        CCollisionStore::Shutdown();
+        CTxdStore::Shutdown();
+        CWorld::ShutDown();
+        if (RwTexDictionary* current = RwTexDictionaryGetCurrent()) {
+            RwTexDictionarySetCurrent(nullptr);
+            RwTexDictionaryDestroy(current);
+        }
+        CFileManager::SetDir("");
+        StreamScramble_LoadSettings("");
+    }
+
+    static int32_t BuildingsNear(float x, float y)
+    {
+        int32_t n = 0;
+        for (int32_t i = 0; i < CPools::GetBuildingPool()->GetSize(); ++i)
+            if (CBuilding* b = CPools::GetBuildingPool()->GetSlot(i))
+                n += std::fabs(b->GetPosition().x - x) < 600.0f && std::fabs(b->GetPosition().y - y) < 600.0f;
+        return n;
+    }
+    static int32_t LiveBuildings() { return BuildingsNear(0.0f, 0.0f) + BuildingsNear(1600.0f, 1600.0f); }
+
+    WorldgenEngine engine;
+    TempDataDir data;
+};
+
+TEST_F(SampleWorldLoad, TheLevelStandsAroundTheCameraAndFollowsItToTheHamlet)
+{
+    CFileLoader::LoadLevel("DATA\\CONFIG.DAT");
+    CFileLoader::LoadLods();
+
+    // Every model of the object-type file, with collision from the level's collision
+    // file (generic slot) or the archive's; the tall block has its stand-in.
+    for (const SampleWorldModel& m : SampleWorld_Models()) {
+        CBaseModelInfo* info = CModelInfo::GetModelInfo(m.id);
+        ASSERT_NE(info, nullptr) << m.name;
+        EXPECT_STREQ(info->GetModelName(), m.name);
+        ASSERT_NE(info->m_colModel, nullptr) << m.name;
+        EXPECT_EQ(info->m_colModel->colStoreSlot == 0, std::string(m.colFile).empty()) << m.name;
+    }
+    EXPECT_EQ(static_cast<CSimpleModelInfo*>(CModelInfo::GetModelInfo(kSampleWorldTallBlockId))->m_lodModelId,
+              kSampleWorldTallLodId);
+    EXPECT_EQ(CdStreamImageCount(), 1);
+
+    // Every instance of both files is in the grid.
+    uint64_t stored = 0;
+    for (int32_t x = 0; x < kInstanceGridSize; ++x)
+        for (int32_t y = 0; y < kInstanceGridSize; ++y)
+            stored += InstanceGrid::GetCell(x, y)->count;
+    EXPECT_EQ(stored, SampleWorld_Instances("town").size() + SampleWorld_Instances("hamlet").size());
+
+    // Over the town: its buildings stand, the hamlet's do not.
+    InstanceGrid::UpdateAround(CVector(0.0f, 0.0f, 50.0f));
+    EXPECT_GT(BuildingsNear(0.0f, 0.0f), 0);
+    EXPECT_EQ(BuildingsNear(1600.0f, 1600.0f), 0);
+    // Over the hamlet: the town is gone.
+    InstanceGrid::UpdateAround(CVector(1600.0f, 1600.0f, 50.0f));
+    EXPECT_EQ(BuildingsNear(0.0f, 0.0f), 0);
+    EXPECT_GT(BuildingsNear(1600.0f, 1600.0f), 0);
+}
+
+}  // namespace
