@@ -183,6 +183,16 @@ public:
                                            bool vehicles, bool peds, bool objects, bool dummies,
                                            bool ignoreSomeObjects);
 
+    // Whether a ped could walk from `from` to `to`: heights within maxHeightDiff, a clear
+    // line through buildings, and ground under every unit step (at least minSteps)
+    // without a drop or rise of more than 1.
+    static bool IsGroundWalkableBetween(const CVector& from, const CVector& to, int32_t minSteps,
+                                        float maxHeightDiff);
+    // After a level loads: sets every dummy of the street-furniture models on the
+    // buildings under it (from the last pool slot to the first).
+    static void PlaceStreetFurnitureOnGround();
+    static void PlaceDummyOnGround(CEntity* dummy);
+
     // Switches a caller sets around one line test and clears after it.
     static CEntity* ms_pIgnoredEntity;
     static bool ms_lineIncludesDeadPeds;

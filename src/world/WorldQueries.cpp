@@ -4,13 +4,18 @@
 // 2. Line of sight: nearest contact and clear-or-not
 // 3. Vertical lines and heights
 // 4. Range queries and the sphere test
+// 5. Walkable ground and street furniture
 
 #include <cmath>
+#include <cstring>
 
 #include "src/core/DebugLog.h"
+#include "src/core/Pools.h"
 #include "src/core/Matrix.h"
 #include "src/core/PtrNode.h"
 #include "src/core/Vector.h"
+#include "src/modelinfo/SpecialModels.h"
+#include "src/world/Dummy.h"
 #include "src/world/Entity.h"
 #include "src/world/World.h"
 #include "streaming/ColModel.h"
@@ -477,4 +482,139 @@ CEntity* CWorld::TestSphereAgainstWorld(const CVector& centre, float radius, CEn
         return false;
     });
     return hit;
+}
+
+// 5. Walkable ground and street furniture -------------------------------------------
+
+namespace {
+
+// A vertical line through buildings only; the contact's z when something is hit.
+bool WorldQueryBuildingBelow(const CVector& from, float endZ, float* z)
+{
+    CColPoint point;
+    CEntity* hit = nullptr;
+    if (!CWorld::ProcessVerticalLine(from, endZ, point, hit, true, false, false, false, false, false, nullptr))
+        return false;
+    *z = point.point.z;
+    return true;
+}
+
+}  // namespace
+
+// Water is not modelled yet: the step over water (a vertical from the water level up
+// to the higher point must meet a building) joins with the water level.
+bool CWorld::IsGroundWalkableBetween(const CVector& from, const CVector& to, int32_t minSteps, float maxHeightDiff)
+{
+    if (WorldQueryRefuses("IsGroundWalkableBetween", from, to))
+        return false;
+    if (std::fabs(from.z - to.z) > maxHeightDiff ||
+        !IsLineOfSightClear(from, to, true, false, false, false, false, false, false))
+        return false;
+    const float distance = (to - from).Magnitude();
+    // Bounded: steps are one unit apart and no walk is longer than the map.
+    const float steps = std::fmin(std::fmax(distance, static_cast<float>(minSteps)), 20000.0f);
+    const uint32_t count = steps > 0.0f ? static_cast<uint32_t>(steps) : 0u;
+    if (count == 0)
+        return true;
+    CVector dir = to - from;
+    dir.Normalise();
+    float ground;
+    if (!WorldQueryBuildingBelow(from, from.z - 5.0f, &ground))
+        return false;
+    for (uint32_t i = 1; i < count; ++i) {
+        const CVector at = from + dir * static_cast<float>(i);
+        float z;
+        if (!WorldQueryBuildingBelow(CVector(at.x, at.y, ground + 0.5f), ground - 1.5f, &z) ||
+            std::fabs(z - (ground + 0.5f)) > 1.0f)
+            return false;
+        ground = z;
+    }
+    return true;
+}
+
+namespace {
+
+// Street furniture set on the ground at its position, and lamps and signals set by
+// the foot of their post.
+constexpr const char* kWorldQueryFurnitureAtPosition[] = {
+    "parkingmeter", "phonebooth1",   "wastebin",     "bin1",          "postbox1",      "newsstand1",
+    "trafficcone",  "dump1",         "roadworkbarrier1", "bussign1",  "noparkingsign1", "phonesign",
+    "fire_hydrant", "bollardlight",  "parktable1",   "parkingmeterg", "telgrphpole02", "parkbench1",
+    "veg_tree3",    "veg_treea1",    "veg_treeb1",   "veg_treea3",    "veg_palm04",    "veg_palwee02",
+    "veg_palmkbb11", "veg_palmkb4",  "veg_palm02",   "veg_palmkb3",   "veg_palmbig14", "veg_palm01",
+};
+constexpr const char* kWorldQueryFurnitureByPost[] = {
+    "lamppost1", "lamppost2", "lamppost3", "MTraffic1", "MTraffic2", "mlamppost", "Streetlamp1", "Streetlamp2",
+};
+
+// Whether id is the id the named-model table holds for one of the names.
+template <size_t N>
+bool WorldQueryIsNamedModel(int32_t id, const char* const (&names)[N])
+{
+    if (id < 0)
+        return false;
+    for (int32_t i = 0; i < kNumSpecialModels; ++i) {
+        const char* name = CSpecialModels::GetName(i);
+        if (!name || CSpecialModels::ms_aModelIds[i] != id)
+            continue;
+        for (const char* wanted : names)
+            if (std::strcmp(name, wanted) == 0)
+                return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void CWorld::PlaceDummyOnGround(CEntity* dummy)
+{
+    CColModel* col = dummy->GetColModel();
+    if (!col)
+        return;
+    const int32_t id = dummy->m_modelIndex;
+    const char* const buoy[] = {"bouy"};
+    CMatrix& m = dummy->m_matrix;
+    if (WorldQueryIsNamedModel(id, buoy)) {
+        const float h = col->boundingBox.max.z - col->boundingBox.min.z;
+        m.position.z = 6.0f - 0.3f * h;
+    } else {
+        const bool atPosition = WorldQueryIsNamedModel(id, kWorldQueryFurnitureAtPosition);
+        const bool byPost = !atPosition && WorldQueryIsNamedModel(id, kWorldQueryFurnitureByPost);
+        if (!atPosition && !byPost)
+            return;
+        const float base = col->boundingBox.min.z;
+        const float drop = std::fmax(col->boundingBox.max.z - base, 2.0f);
+        CVector test = m.position;
+        if (byPost && col->numBoxes == 1) {
+            const CColBox& box = col->boxes[0];
+            test = MultiplyMatrixVector(
+                m, CVector((box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f, box.min.z));
+        } else if (byPost && col->numSpheres > 0) {
+            int32_t lowest = -1;
+            float lowestZ = 1000.0f;
+            for (int32_t i = 0; i < col->numSpheres; ++i)
+                if (col->spheres[i].center.z < lowestZ) {
+                    lowestZ = col->spheres[i].center.z;
+                    lowest = i;
+                }
+            if (lowest >= 0)
+                test = MultiplyMatrixVector(m, col->spheres[lowest].center);
+        }
+        float ground = 0.0f;
+        if (!WorldQueryBuildingBelow(CVector(test.x, test.y, m.position.z + drop), -1000.0f, &ground))
+            ground = 0.0f;
+        m.position.z = ground - base;
+    }
+    m.UpdateRW();
+    dummy->UpdateRwFrame();
+}
+
+void CWorld::PlaceStreetFurnitureOnGround()
+{
+    CDummyPool* pool = CPools::GetDummyPool();
+    if (!pool)
+        return;
+    for (int32_t i = pool->GetSize() - 1; i >= 0; --i)
+        if (CDummy* dummy = pool->GetSlot(i))
+            PlaceDummyOnGround(dummy);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "src/core/PtrNode.h"
+#include "src/modelinfo/SpecialModels.h"
 #include "streaming/ColPoint.h"
 #include "streaming/Collision.h"
 #include "streaming/CollisionFile.h"
@@ -409,6 +410,99 @@ TEST_F(WorldQueries, TouchingAddsTheBoundingRadiusAndTheSphereTestUsesCollision)
     wall->m_flags.usesCollision = false;
     EXPECT_EQ(CWorld::TestSphereAgainstWorld(CVector(101.8f, 100, 5), 1.0f, nullptr, true, false, false, false, false, false),
               nullptr);
+}
+
+TEST_F(WorldQueries, WalkableGroundNeedsAClearLineAndFloorUnderEveryStep)
+{
+    AddSampleGround();
+    AddBuilding(kGroundModel, 100, 300, -0.6f);  // a step down beside the tile at (-50..50, 250..350)...
+    AddBuilding(kGroundModel, 0, 300, 0.0f);     // ...which the sample world does not have
+    AddBuilding(kBoxModel, 30, -100);            // a wall
+    struct Case
+    {
+        CVector from, to;
+        int32_t minSteps;
+        float maxHeightDiff;
+        bool walkable;
+    };
+    const Case cases[] = {
+        {{10, 5, 1}, {20, 5, 1}, 0, 2.0f, true},          // flat, steps 1 to 9
+        {{10, 5, 1}, {10, 5, 1}, 0, 2.0f, true},          // no steps at all
+        {{10, 5, 1}, {10.5f, 5, 1}, 5, 2.0f, true},       // at least five steps
+        {{10, 5, 1}, {20, 5, 4}, 0, 2.0f, false},         // too steep between the ends
+        {{20, -100, 1}, {40, -100, 1}, 0, 2.0f, false},   // the wall blocks the line
+        {{-9.5f, 5, 1}, {9.5f, 5, 1}, 0, 2.0f, true},     // across two level tiles
+        {{40.5f, 300, 1}, {60.5f, 300, 0.4f}, 0, 2.0f, false},  // across a step down of 0.6
+        {{190, 0, 1}, {210, 0, 1}, 0, 2.0f, false},       // off the town's edge into the sea
+        {{1000, 1000, 1}, {1010, 1000, 1}, 0, 2.0f, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CWorld::IsGroundWalkableBetween(c.from, c.to, c.minSteps, c.maxHeightDiff), c.walkable)
+            << c.from.x << "," << c.from.y << " -> " << c.to.x << "," << c.to.y;
+}
+
+TEST_F(WorldQueries, StreetFurnitureStandsOnTheBuildingsUnderIt)
+{
+    AddSampleGround();
+    AddBuilding(kGroundModel, 250, 50, 3.0f);  // a raised tile east of the town: x 200..300
+    struct Furniture
+    {
+        int32_t id;
+        const char* name;
+        CColBox box;
+        CColModel col;
+        CSimpleModelInfo* info;
+    };
+    Furniture furniture[4] = {{903, "parkingmeter", {}, {}, nullptr},
+                              {904, "lamppost1", {}, {}, nullptr},
+                              {905, "bouy", {}, {}, nullptr},
+                              {906, "not_furniture", {}, {}, nullptr}};
+    for (Furniture& f : furniture) {
+        // The lamp's post stands 4 units along its local x from its origin.
+        const float postX = f.id == 904 ? 4.0f : 0.0f;
+        f.box.Set(CVector(postX - 0.2f, -0.2f, -0.5f), CVector(postX + 0.2f, 0.2f, 1.5f), 0, 0);
+        f.col.ownsArrays = false;
+        f.col.numBoxes = 1;
+        f.col.boxes = &f.box;
+        f.col.boundingBox.min = f.box.min;
+        f.col.boundingBox.max = f.box.max;
+        f.col.boundingSphere.center = CVector(postX, 0, 0.5f);
+        f.col.boundingSphere.radius = 1.5f;
+        f.info = CModelInfo::AddSimpleModel(f.id);
+        f.info->SetModelName(f.name);
+        f.info->m_colModel = &f.col;
+        f.info->m_bOwnsColModel = false;
+        CSpecialModels::MatchName(f.name, static_cast<int16_t>(f.id));
+    }
+    auto addDummy = [&](int32_t id, float x, float y, float z) {
+        auto* dummy = new CDummy;
+        dummy->SetModelIndexNoCreate(id);
+        dummy->SetPosition(CVector(x, y, z));
+        CWorld::Add(dummy);
+        placed.push_back(dummy);
+        return dummy;
+    };
+    CEntity* meter = addDummy(903, 10, 10, 50);
+    CEntity* lamp = addDummy(904, 197, 50, 20);    // its post is over the raised tile
+    CEntity* meterAtSea = addDummy(903, 1000, 1000, 50);
+    CEntity* buoy = addDummy(905, 20, 20, 0);
+    CEntity* other = addDummy(906, 30, 30, 7);
+
+    CWorld::PlaceStreetFurnitureOnGround();
+    EXPECT_FLOAT_EQ(meter->GetPosition().z, 0.5f);
+    EXPECT_FLOAT_EQ(lamp->GetPosition().z, 3.5f);
+    EXPECT_FLOAT_EQ(meterAtSea->GetPosition().z, 0.5f);  // nothing below: as if on 0
+    EXPECT_FLOAT_EQ(buoy->GetPosition().z, 6.0f - 0.3f * 2.0f);
+    EXPECT_FLOAT_EQ(other->GetPosition().z, 7.0f);
+
+    for (CEntity* entity : placed) {
+        CWorld::Remove(entity);
+        delete entity;
+    }
+    placed.clear();
+    for (Furniture& f : furniture)
+        f.info->m_colModel = nullptr;
+    CSpecialModels::Reset();
 }
 
 TEST_F(WorldQueries, TheCollisionDrawingHookDrawsNothing)
