@@ -136,8 +136,8 @@ public:
     static bool ProcessLineOfSight(const CVector& start, const CVector& end, CColPoint& point, CEntity*& hitEntity,
                                    bool buildings, bool vehicles, bool peds, bool objects, bool dummies,
                                    bool ignoreSeeThrough, bool ignoreSomeObjects, bool ignoreShootThrough);
-    // Stops at the first blocker. Parts of the segment outside the grid are clamped to
-    // its edge sectors.
+    // Stops at the first blocker. Only the sectors the segment crosses over the grid are
+    // visited, and sector (0, 0) (what lies past the far edges) when it reaches past them.
     static bool IsLineOfSightClear(const CVector& start, const CVector& end, bool buildings, bool vehicles,
                                    bool peds, bool objects, bool dummies, bool ignoreSeeThrough,
                                    bool ignoreSomeObjects);

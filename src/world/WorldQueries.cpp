@@ -62,13 +62,52 @@ int32_t WorldQueryCreatorKind(const CEntity* object)
     return CWorld::ms_objectCreatorKind ? CWorld::ms_objectCreatorKind(object) : 1;
 }
 
+// Cuts the segment to the part whose sector indices can be 0..159: x and y from -4050
+// (truncation toward zero still gives index 0 down there) to 4000. False when no part
+// is left. Ends already inside are kept exactly.
+bool WorldQueryClipToGrid(CVector& start, CVector& end)
+{
+    constexpr float kLow = kWorldMin - kSectorSize;
+    constexpr float kHigh = kWorldMin + kSectorSize * static_cast<float>(kNumSectorsX);
+    const CVector d = end - start;
+    float t0 = 0.0f, t1 = 1.0f;
+    const float ps[4] = {-d.x, d.x, -d.y, d.y};
+    const float qs[4] = {start.x - kLow, kHigh - start.x, start.y - kLow, kHigh - start.y};
+    for (int32_t i = 0; i < 4; ++i) {
+        if (ps[i] == 0.0f) {
+            if (qs[i] < 0.0f)
+                return false;
+            continue;
+        }
+        const float r = qs[i] / ps[i];
+        if (ps[i] < 0.0f) {
+            if (r > t1)
+                return false;
+            t0 = std::fmax(t0, r);
+        } else {
+            if (r < t0)
+                return false;
+            t1 = std::fmin(t1, r);
+        }
+    }
+    const CVector s = start;
+    if (t0 > 0.0f)
+        start = s + d * t0;
+    if (t1 < 1.0f)
+        end = s + d * t1;
+    return true;
+}
+
 // Visits the sectors the segment crosses, from its start towards its end, each once,
 // as (column, row); stops when visit answers false and then answers false itself.
-// Columns and rows outside the grid are clamped to its edge, so a segment leaving the
-// map still visits only real sectors along the border and never wraps elsewhere.
+// Only the part of the segment over the grid is walked, and indices are clamped
+// against rounding, so a segment leaving the map visits only the real sectors it
+// crosses: nothing wraps to another sector and nothing indexes outside the grid.
 template <typename Visit>
-bool WorldQueryWalkSegment(const CVector& start, const CVector& end, Visit&& visit)
+bool WorldQueryWalkSegment(CVector start, CVector end, Visit&& visit)
 {
+    if (!WorldQueryClipToGrid(start, end))
+        return true;
     const int32_t sx = CWorld::GetSectorIndexX(start.x), sy = CWorld::GetSectorIndexY(start.y);
     const int32_t ex = CWorld::GetSectorIndexX(end.x), ey = CWorld::GetSectorIndexY(end.y);
     auto column = [&](int32_t x, int32_t fromRow, int32_t toRow) {
@@ -97,8 +136,6 @@ bool WorldQueryWalkSegment(const CVector& start, const CVector& end, Visit&& vis
     auto rowAt = [&](float x) { return WorldQueryTruncate(((x - start.x) * slope + start.y - kWorldMin) / kSectorSize); };
     auto edge = [](int32_t k) { return static_cast<float>(k) * kSectorSize + kWorldMin; };
     if (start.x < end.x) {
-        // Clamped columns keep their geometric entry and exit rows: a column entered at
-        // the grid's edge is entered where the segment crosses that edge.
         for (int32_t k = WorldQueryClamp(sx); k <= WorldQueryClamp(ex); ++k) {
             const int32_t entry = k == sx ? sy : rowAt(edge(k));
             const int32_t exit = k == ex ? ey : rowAt(edge(k + 1));

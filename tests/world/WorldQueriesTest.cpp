@@ -217,6 +217,50 @@ TEST_F(WorldQueries, LineOfSightFindsABlockerInEverySectorASegmentCrosses)
     }
 }
 
+// Which sectors a walk visits shows in the scan codes of entities standing in them (high
+// above the segment, so that nothing blocks it).
+TEST_F(WorldQueries, TheWalkVisitsExactlyTheSectorsTheSegmentCrosses)
+{
+    struct Case
+    {
+        CVector a, b;
+        std::vector<std::pair<int32_t, int32_t>> visited;
+    };
+    const Case cases[] = {
+        {{0, 0, 5}, {120, 70, 5}, {{80, 80}, {81, 80}, {81, 81}, {82, 81}}},
+        {{120, 70, 5}, {0, 0, 5}, {{80, 80}, {81, 80}, {81, 81}, {82, 81}}},
+        {{10, 10, 5}, {20, 20, 5}, {{80, 80}}},
+        {{10, 160, 5}, {20, -10, 5}, {{80, 83}, {80, 82}, {80, 81}, {80, 80}, {80, 79}}},
+        {{-40, 10, 5}, {110, 20, 5}, {{79, 80}, {80, 80}, {81, 80}, {82, 80}}},
+        // Out over the east edge: the sectors it crosses, and sector (0, 0) for what lies
+        // past the edge; wholly past it, (0, 0) alone.
+        {{3990, 10, 5}, {4080, 60, 5}, {{159, 80}, {0, 0}}},
+        {{4010, 10, 5}, {4080, 60, 5}, {{0, 0}}},
+        {{4010, 4010, 5}, {4080, 4060, 5}, {{0, 0}}},
+        // West of the edge: down to -4050 truncation still gives column 0; beyond, nothing.
+        {{-4100, 10, 5}, {-4030, 10, 5}, {{0, 80}}},
+        {{-4100, 10, 5}, {-4060, 10, 5}, {}},
+        {{-1.0e30f, -1.0e30f, 5}, {-1.0e29f, -1.0e28f, 5}, {}},
+    };
+    const int32_t columns[] = {0, 1, 79, 80, 81, 82, 83, 158, 159};
+    std::vector<std::pair<std::pair<int32_t, int32_t>, CEntity*>> markers;
+    for (int32_t x : columns)
+        for (int32_t y : {0, 79, 80, 81, 82, 83})
+            markers.push_back({{x, y}, AddBuilding(kBoxModel, x * 50.0f - 4000.0f + 25.0f, y * 50.0f - 4000.0f + 25.0f,
+                                                   100.0f)});
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Clear(c.a, c.b));
+        for (const auto& [sector, entity] : markers) {
+            bool expected = false;
+            for (const auto& v : c.visited)
+                expected = expected || v == sector;
+            EXPECT_EQ(entity->m_scanCode == CWorld::GetCurrentScanCode(), expected)
+                << c.a.x << "," << c.a.y << " -> " << c.b.x << "," << c.b.y << ": sector " << sector.first << ","
+                << sector.second;
+        }
+    }
+}
+
 TEST_F(WorldQueries, NearestContactWinsWhicheverSectorIsWalkedFirst)
 {
     CEntity* nearWall = AddBuilding(kBoxModel, 60, 0);
