@@ -38,6 +38,9 @@ public:
         surface = surface_;
         piece = piece_;
     }
+    // Where a ray from start along a unit direction enters and leaves the sphere (both
+    // may lie behind the start); false, outputs untouched, when it misses.
+    bool IntersectRay(const CVector& start, const CVector& direction, CVector& entry, CVector& exit) const;
 };
 
 // Valid when min <= max on every axis.

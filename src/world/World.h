@@ -8,9 +8,13 @@
 
 #include <cstdint>
 
+class CColLine;
+class CColPoint;
 class CEntity;
 class CPtrNode;
 class CRect;
+class CStoredColPoly;
+class CVector;
 
 enum : int32_t {
     kNumSectorsX = 160,
@@ -121,6 +125,83 @@ public:
     // Called before an entity goes away: forgets it in the collision records and
     // stand-on links of the peds, vehicles and objects.
     static void RemoveEntityReferences(CEntity* entity);
+
+    // ---- Line tests (WorldQueries.cpp) ----
+    // The sectors a segment crosses are walked from its start towards its end; each
+    // entity of the selected kinds is tested once against its model's collision. Points
+    // that are not finite are refused (logged): no hit, and not clear.
+    //
+    // The nearest contact and its entity; false (hit entity null) when nothing is hit or
+    // when either end lies outside the grid.
+    static bool ProcessLineOfSight(const CVector& start, const CVector& end, CColPoint& point, CEntity*& hitEntity,
+                                   bool buildings, bool vehicles, bool peds, bool objects, bool dummies,
+                                   bool ignoreSeeThrough, bool ignoreSomeObjects, bool ignoreShootThrough);
+    // Stops at the first blocker. Only the sectors the segment crosses over the grid are
+    // visited, and sector (0, 0) (what lies past the far edges) when it reaches past them.
+    static bool IsLineOfSightClear(const CVector& start, const CVector& end, bool buildings, bool vehicles,
+                                   bool peds, bool objects, bool dummies, bool ignoreSeeThrough,
+                                   bool ignoreSomeObjects);
+    static bool ProcessLineOfSightSector(CSector& sector, const CColLine& line, CColPoint& point, float& minFraction,
+                                         CEntity*& hitEntity, bool buildings, bool vehicles, bool peds,
+                                         bool objects, bool dummies, bool ignoreSeeThrough, bool ignoreSomeObjects,
+                                         bool ignoreShootThrough);
+    static bool ProcessLineOfSightSectorList(CPtrList& list, const CColLine& line, CColPoint& point,
+                                             float& minFraction, CEntity*& hitEntity, bool ignoreSeeThrough,
+                                             bool ignoreSomeObjects, bool ignoreShootThrough);
+    static bool IsLineOfSightSectorClear(CSector& sector, const CColLine& line, bool buildings, bool vehicles,
+                                         bool peds, bool objects, bool dummies, bool ignoreSeeThrough,
+                                         bool ignoreSomeObjects);
+    static bool IsLineOfSightSectorListClear(CPtrList& list, const CColLine& line, bool ignoreSeeThrough);
+    static bool IsLineOfSightObjectListClear(CPtrList& list, const CColLine& line, bool ignoreSeeThrough,
+                                             bool ignoreSomeObjects);
+
+    // ---- Vertical, ground, range and sphere queries (WorldQueries.cpp) ----
+    // One sector only, that of (x, y) clamped into the grid.
+    static bool ProcessVerticalLine(const CVector& start, float endZ, CColPoint& point, CEntity*& hitEntity,
+                                    bool buildings, bool vehicles, bool peds, bool objects, bool dummies,
+                                    bool ignoreSeeThrough, CStoredColPoly* poly);
+    static bool ProcessVerticalLineSector(CSector& sector, const CColLine& line, CColPoint& point,
+                                          CEntity*& hitEntity, bool buildings, bool vehicles, bool peds,
+                                          bool objects, bool dummies, bool ignoreSeeThrough, CStoredColPoly* poly);
+    // From 1000 down to -1000 through buildings and dummies; 20 when nothing is there.
+    static float FindGroundZFor2DCoord(float x, float y);
+    // From z down through buildings; 0 (found false) when nothing is there.
+    static float FindGroundZFor3DCoord(float x, float y, float z, bool* found);
+    // From z up to 1000 through buildings and dummies; 20 (found false) when nothing is.
+    static float FindCeilingZFor3DCoord(float x, float y, float z, bool* found);
+    // Entities whose position lies strictly within radius of centre (in x and y only
+    // with ignoreHeight); at most maxCount are counted and stored (results may be null).
+    static void FindObjectsInRange(const CVector& centre, float radius, bool ignoreHeight, int16_t* count,
+                                   int16_t maxCount, CEntity** results, bool buildings, bool vehicles, bool peds,
+                                   bool objects, bool dummies);
+    // The same, with the entity's bounding radius added to the query radius.
+    static void FindTouchingObjects(const CVector& centre, float radius, bool ignoreHeight, int16_t* count,
+                                    int16_t maxCount, CEntity** results, bool buildings, bool vehicles,
+                                    bool peds, bool objects, bool dummies);
+    // The first entity whose collision the sphere touches, or null.
+    static CEntity* TestSphereAgainstWorld(const CVector& centre, float radius, CEntity* ignore, bool buildings,
+                                           bool vehicles, bool peds, bool objects, bool dummies,
+                                           bool ignoreSomeObjects);
+
+    // Whether a ped could walk from `from` to `to`: heights within maxHeightDiff, a clear
+    // line through buildings, and ground under every unit step (at least minSteps)
+    // without a drop or rise of more than 1.
+    static bool IsGroundWalkableBetween(const CVector& from, const CVector& to, int32_t minSteps,
+                                        float maxHeightDiff);
+    // After a level loads: sets every dummy of the street-furniture models on the
+    // buildings under it (from the last pool slot to the first).
+    static void PlaceStreetFurnitureOnGround();
+    static void PlaceDummyOnGround(CEntity* dummy);
+
+    // Switches a caller sets around one line test and clears after it.
+    static CEntity* ms_pIgnoredEntity;
+    static bool ms_lineIncludesDeadPeds;
+    static bool ms_lineIncludesRiders;
+    static bool ms_lineIncludesWheels;
+    // The creator kind of an object (ignore-some-objects keeps kind 1); installed by
+    // the objects, every object counts as kind 1 until then.
+    using ObjectCreatorKindReader = int32_t (*)(const CEntity* object);
+    static ObjectCreatorKindReader ms_objectCreatorKind;
 
 private:
     static CSector ms_aSectors[kNumSectorsY * kNumSectorsX];
