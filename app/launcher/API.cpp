@@ -30,6 +30,9 @@ public:
         static WebWorkers workers;
         return workers;
     }
+    // The transfer library is set up first, so its exit clean-up runs after ~WebWorkers
+    // has joined the threads that use it.
+    WebWorkers() { foundation::WebClientGlobalInit(); }
     void post(std::function<void()> job)
     {
         {

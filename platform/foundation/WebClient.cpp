@@ -10,13 +10,13 @@
 
 namespace foundation {
 
-namespace {
-
-void GlobalInit()
+void WebClientGlobalInit()
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+
+namespace {
 
 struct Transfer {
     std::string* body = nullptr;  // get()
@@ -80,7 +80,7 @@ int OnProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, cur
 
 WebResponse Perform(const WebSessionSettings& s, const std::string& url, Transfer& t, bool wholeLimit)
 {
-    GlobalInit();
+    WebClientGlobalInit();
     WebResponse r;
     CURL* curl = curl_easy_init();
     if (!curl) {
@@ -134,7 +134,7 @@ WebResponse Perform(const WebSessionSettings& s, const std::string& url, Transfe
 
 }  // namespace
 
-WebSession::WebSession(WebSessionSettings settings) : settings_(std::move(settings)) { GlobalInit(); }
+WebSession::WebSession(WebSessionSettings settings) : settings_(std::move(settings)) { WebClientGlobalInit(); }
 
 WebResponse WebSession::get(const std::string& url) const
 {

@@ -61,4 +61,9 @@ std::string PercentEncodePath(std::string_view path);
 
 const char* WebErrorName(WebError error);
 
+// Sets up the transfer library once (sessions do it themselves). An owner of threads that
+// make requests calls it before starting them: the library's clean-up at exit then runs
+// after that owner's destructor has joined them.
+void WebClientGlobalInit();
+
 }  // namespace foundation
