@@ -24,6 +24,8 @@
 #include "platform/rw/Camera.h"
 #include "platform/rw/Clump.h"
 #include "platform/rw/Raster.h"
+#include "src/animation/AnimManager.h"
+#include "src/animation/RpAnimBlend.h"
 #include "src/core/Clock.h"
 #include "src/core/ControllerConfig.h"
 #include "src/core/DebugDraw.h"
@@ -151,8 +153,7 @@ void Game_InitBeforeRenderer()
 
 bool Game_AttachPlugins()
 {
-    // In order, stopping at the first failure. The animation-blending plugin attaches
-    // after the visibility ones as it is built.
+    // In order, stopping at the first failure; the animation-blending plugin comes last.
     if (!RpWorldPluginAttach()) {
         printf("Couldn't attach world plugin\n");
         return false;
@@ -171,6 +172,10 @@ bool Game_AttachPlugins()
     }
     if (!EntityVisibility_PluginAttach()) {
         printf("Couldn't attach visibility plugins\n");
+        return false;
+    }
+    if (!RpAnimBlendPluginAttach()) {
+        printf("Couldn't attach animation blending plugin\n");
         return false;
     }
     // With its GL3 side (uniforms and driver plugin).
@@ -382,8 +387,12 @@ int CGame::Initialise(const char* levelFile)
     WorldLists_Initialise();
     for (GameStep step :
          {GameStep::TimedTexts_Initialise, GameStep::GameFlags_Initialise,
-          GameStep::CamControl_Reset, GameStep::CParticle_Initialise, GameStep::CAnimManager_Initialise,
-          GameStep::TrafficCounters_Initialise, GameStep::CModelInfo_Initialise, GameStep::Pickups_Initialise,
+          GameStep::CamControl_Reset, GameStep::CParticle_Initialise})
+        GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::CAnimManager_Initialise);
+    CAnimManager::Initialise();
+    for (GameStep step :
+         {GameStep::TrafficCounters_Initialise, GameStep::CModelInfo_Initialise, GameStep::Pickups_Initialise,
           GameStep::CarGenerators_Initialise})
         GameSteps_StandIn(step);
     GameSteps_StandIn(GameStep::CFileLoader_LoadLevel, aLevelFile);
@@ -415,7 +424,9 @@ int CGame::Initialise(const char* levelFile)
         GameSteps_StandIn(step);
 
     LoadingStage("Load animations", true);
-    for (GameStep step : {GameStep::CAnimManager_LoadAll, GameStep::CStreaming_RequestStartModels2,
+    GameSteps_Note(GameStep::CAnimManager_LoadAll);
+    CAnimManager::LoadAnimFilesAndGroups();
+    for (GameStep step : {GameStep::CStreaming_RequestStartModels2,
                           GameStep::CStreaming_FlushRequests, GameStep::CPed_Initialise, GameStep::PedState_Initialise,
                           GameStep::CEventList_Initialise})
         GameSteps_StandIn(step);
