@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 #include <strings.h>
 
 #include "platform/rw/HAnim.h"
@@ -161,20 +162,31 @@ void RpAnimBlendClumpInitSkinned(rw::Clump* clump)
     if (!data)
         return;
     data->skinned = true;
+    RpAtomic* atomic = FindFirstAtomic(clump);
+    if (!atomic) {
+        AssertFailed("atomic", "src/animation/RpAnimBlend", 157, "RpAnimBlendClumpInitSkinned");
+        return;
+    }
+    RpSkin* skin = RpSkinGetSkinData(RpAtomicGetGeometry(atomic));
+    if (!skin) {
+        AssertFailed("skin", "src/animation/RpAnimBlend", 159, "RpAnimBlendClumpInitSkinned");
+        return;
+    }
+    const int32_t numBones = int32_t(RpSkinGetNumBones(skin));
     RpHAnimHierarchy* hier = RwHelper_GetAnimHierarchyFromClump(clump);
     if (!hier) {
         AssertFailed("hier", "src/animation/RpAnimBlend", 163, "RpAnimBlendClumpInitSkinned");
         return;
     }
-    data->SetNumberOfFrames(hier->numNodes);
-    for (int32_t i = 0; i < hier->numNodes; i++) {
+    // Records only for bones the hierarchy has a keyframe slot for.
+    data->SetNumberOfFrames(numBones < hier->numNodes ? numBones : hier->numNodes);
+    std::vector<RwV3d> positions(size_t(numBones > 64 ? numBones : 64), RwV3d{0.0f, 0.0f, 0.0f});
+    SkinGetBonePositionsToTable(clump, positions.data());
+    for (int32_t i = 0; i < data->numFrames; i++) {
         AnimBlendFrameData& frame = data->frames[i];
         frame.flags = 0;
         frame.nodeId = hier->nodeInfo[i].id;
-        // Rest positions from the hierarchy's bind pose: the nodes' frames when bound.
-        rw::Frame* bound = hier->nodeInfo[i].frame;
-        const RwV3d* pos = bound ? RwMatrixGetPos(RwFrameGetMatrix(bound)) : nullptr;
-        frame.resetPos = pos ? CVector(pos->x, pos->y, pos->z) : CVector(0.0f, 0.0f, 0.0f);
+        frame.resetPos = CVector(positions[size_t(i)].x, positions[size_t(i)].y, positions[size_t(i)].z);
         frame.target = &hier->interpolated[i];
     }
     if (data->numFrames)
