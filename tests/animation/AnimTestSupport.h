@@ -22,6 +22,8 @@ protected:
     AnimFixture()
     {
         rw::Engine::init(nullptr, 0);
+        RpHAnimPluginAttach();
+        RpSkinPluginAttach();
         NodeName_PluginAttach();
         RpAnimBlendPluginAttach();
         rw::Engine::open(nullptr);
