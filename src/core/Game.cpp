@@ -25,6 +25,8 @@
 #include "platform/rw/Clump.h"
 #include "platform/rw/Raster.h"
 #include "src/audio/DMAudio.h"
+#include "src/animation/AnimManager.h"
+#include "src/animation/RpAnimBlend.h"
 #include "src/core/Clock.h"
 #include "src/core/ControllerConfig.h"
 #include "src/core/DebugDraw.h"
@@ -155,8 +157,7 @@ void Game_InitBeforeRenderer()
 
 bool Game_AttachPlugins()
 {
-    // In order, stopping at the first failure. The animation-blending plugin attaches
-    // after the visibility ones as it is built.
+    // In order, stopping at the first failure; the animation-blending plugin comes last.
     if (!RpWorldPluginAttach()) {
         printf("Couldn't attach world plugin\n");
         return false;
@@ -175,6 +176,10 @@ bool Game_AttachPlugins()
     }
     if (!EntityVisibility_PluginAttach()) {
         printf("Couldn't attach visibility plugins\n");
+        return false;
+    }
+    if (!RpAnimBlendPluginAttach()) {
+        printf("Couldn't attach animation blending plugin\n");
         return false;
     }
     // With its GL3 side (uniforms and driver plugin).
@@ -391,8 +396,12 @@ int CGame::Initialise(const char* levelFile)
     WorldLists_Initialise();
     for (GameStep step :
          {GameStep::TimedTexts_Initialise, GameStep::GameFlags_Initialise,
-          GameStep::CamControl_Reset, GameStep::CParticle_Initialise, GameStep::CAnimManager_Initialise,
-          GameStep::TrafficCounters_Initialise, GameStep::CModelInfo_Initialise, GameStep::Pickups_Initialise,
+          GameStep::CamControl_Reset, GameStep::CParticle_Initialise})
+        GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::CAnimManager_Initialise);
+    CAnimManager::Initialise();
+    for (GameStep step :
+         {GameStep::TrafficCounters_Initialise, GameStep::CModelInfo_Initialise, GameStep::Pickups_Initialise,
           GameStep::CarGenerators_Initialise})
         GameSteps_StandIn(step);
     GameSteps_Note(GameStep::CFileLoader_LoadLevel, aLevelFile);
@@ -432,7 +441,8 @@ int CGame::Initialise(const char* levelFile)
     printf("Streaming uses %zuK of its memory\n", static_cast<size_t>(CStreaming::ms_memoryInUse / 1024));
 
     LoadingStage("Load animations", true);
-    GameSteps_StandIn(GameStep::CAnimManager_LoadAll);
+    GameSteps_Note(GameStep::CAnimManager_LoadAll);
+    CAnimManager::LoadAnimFilesAndGroups();
     GameSteps_Note(GameStep::CStreaming_RequestStartModels2);
     CStreaming::RequestStartupModels2();
     GameSteps_Note(GameStep::CStreaming_FlushRequests);

@@ -44,7 +44,9 @@
     X(DMAudio_Service) \
     X(InstanceGrid_Update) \
     X(CFileLoader_LoadLevel) \
-    X(CFileLoader_LoadLods)
+    X(CFileLoader_LoadLods) \
+    X(CAnimManager_Initialise) \
+    X(CAnimManager_LoadAll)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -66,14 +68,14 @@
     X(CGameLogic_Initialise) X(RadarNodeList_Initialise) X(CCamera_Init)                \
     X(CPathNodes_Init) X(COcclusion_Initialise) X(ColModelCache_Initialise)       \
     X(TimedTexts_Initialise) X(GameFlags_Initialise) X(CamControl_Reset)             \
-    X(CParticle_Initialise) X(CAnimManager_Initialise) X(TrafficCounters_Initialise) X(CModelInfo_Initialise) \
+    X(CParticle_Initialise) X(TrafficCounters_Initialise) X(CModelInfo_Initialise) \
     X(Pickups_Initialise) X(CarGenerators_Initialise)        \
     X(World_AddEffectsForEntities) X(LoadCarColours) X(LoadVehicleLightTextures) X(LoadWhiteTexture)          \
     X(LoadCarMods) X(WorldLinks_Initialise) X(CPathNodes_PreparePathData)                 \
     X(CWaterLevel_Initialise) X(TimedNotices_Clear) X(SetViewFieldOfView)          \
     X(DMAudio_LoadVehicleAudioSettings)          \
     X(CStreaming_RequestGroupModels) X(CStreaming_RemoveUnusedIslands)            \
-    X(CAnimManager_LoadAll) X(CPed_Initialise) X(PedState_Initialise)      \
+    X(CPed_Initialise) X(PedState_Initialise)      \
     X(CEventList_Initialise) X(BigBuildings_Initialise) X(CRadar_Initialise) X(CRadar_DrawMap)                \
     X(Weapons_Initialise) X(CPopulation_Initialise) X(CCoronas_Initialise) X(CShadows_Initialise)             \
     X(WeaponEffects_Initialise) X(CSkidmarks_Initialise) X(ChatLog_ResetState) X(CGlass_Initialise)           \

@@ -5,6 +5,8 @@
 #include <unordered_map>
 
 #include "src/core/DebugLog.h"
+#include "src/modelinfo/ClumpModelInfo.h"
+#include "src/modelinfo/PedModelInfo.h"
 #include "src/modelinfo/SimpleModelInfo.h"
 #include "src/modelinfo/TimeModelInfo.h"
 #include "src/modelinfo/WeaponModelInfo.h"
@@ -66,6 +68,8 @@ CBaseModelInfo* gModelInfoPtrs[kNumModelInfos];
 auto* gSimpleStore = new CStore<CSimpleModelInfo, kSimpleModelStoreSize>;
 auto* gTimeStore = new CStore<CTimeModelInfo, kTimeModelStoreSize>;
 auto* gWeaponStore = new CStore<CWeaponModelInfo, kWeaponModelStoreSize>;
+auto* gClumpStore = new CStore<CClumpModelInfo, kClumpModelStoreSize>;
+auto* gPedStore = new CStore<CPedModelInfo, kPedModelStoreSize>;
 Raw2dEffect g2dEffectStore[k2dEffectStoreSize];
 std::unordered_map<std::string, CBaseModelInfo*, NameHash> gNameMap;
 
@@ -110,6 +114,8 @@ void CModelInfo::Initialise()
     DebugLog("[Debug]: sizeof SimpleModelStore %d\n", static_cast<int>(sizeof *gSimpleStore));
     DebugLog("[Debug]: sizeof TimeModelStore %d\n", static_cast<int>(sizeof *gTimeStore));
     DebugLog("[Debug]: sizeof WeaponModelStore %d\n", static_cast<int>(sizeof *gWeaponStore));
+    DebugLog("[Debug]: sizeof ClumpModelStore %d\n", static_cast<int>(sizeof *gClumpStore));
+    DebugLog("[Debug]: sizeof PedModelStore %d\n", static_cast<int>(sizeof *gPedStore));
     DebugLog("[Debug]: sizeof 2deffectsModelStore %d\n", static_cast<int>(sizeof g2dEffectStore));
     for (CBaseModelInfo*& info : gModelInfoPtrs)
         info = nullptr;
@@ -117,6 +123,8 @@ void CModelInfo::Initialise()
     gSimpleStore->Reset();
     gTimeStore->Reset();
     gWeaponStore->Reset();
+    gClumpStore->Reset();
+    gPedStore->Reset();
 
     CColModel* builtins[kNumBuiltinModels] = {
         &CBuiltinColModels::door, &CBuiltinColModels::bumper, &CBuiltinColModels::panel,
@@ -154,6 +162,10 @@ CWeaponModelInfo* CModelInfo::AddWeaponModel(int32_t id)
         info->Init();
     return info;
 }
+
+CClumpModelInfo* CModelInfo::AddClumpModel(int32_t id) { return Enter<CClumpModelInfo>(*gClumpStore, id); }
+
+CPedModelInfo* CModelInfo::AddPedModel(int32_t id) { return Enter<CPedModelInfo>(*gPedStore, id); }
 
 CBaseModelInfo* CModelInfo::GetModelInfo(int32_t id)
 {

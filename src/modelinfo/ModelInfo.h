@@ -3,7 +3,7 @@
 // in order and never returned; a table maps model ids 0..19999 to them and a name map
 // finds them by name without regard to case. mainThread only.
 //
-// The clump, ped and vehicle stores (200, 450 and 400) join with their classes.
+// The vehicle store (400) joins with its class.
 
 #include <cstdint>
 
@@ -11,6 +11,8 @@ class CBaseModelInfo;
 class CSimpleModelInfo;
 class CTimeModelInfo;
 class CWeaponModelInfo;
+class CClumpModelInfo;
+class CPedModelInfo;
 class C2dEffect;
 
 enum {
@@ -18,6 +20,8 @@ enum {
     kSimpleModelStoreSize = 20000,
     kTimeModelStoreSize = 385,
     kWeaponModelStoreSize = 100,
+    kClumpModelStoreSize = 200,
+    kPedModelStoreSize = 450,
     k2dEffectStoreSize = 1210,
     k2dEffectRecordSize = 64,
     kFirstBuiltinModel = 374,  // door, bumper, panel, bonnet, boot, wheel, bodyPartA, bodyPartB
@@ -36,6 +40,8 @@ public:
     static CSimpleModelInfo* AddSimpleModel(int32_t id);
     static CTimeModelInfo* AddTimeModel(int32_t id);
     static CWeaponModelInfo* AddWeaponModel(int32_t id);
+    static CClumpModelInfo* AddClumpModel(int32_t id);
+    static CPedModelInfo* AddPedModel(int32_t id);
 
     // Null for an empty id or one outside 0..19999.
     static CBaseModelInfo* GetModelInfo(int32_t id);

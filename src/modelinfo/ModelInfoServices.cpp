@@ -1,5 +1,6 @@
 #include "src/modelinfo/ModelInfoServices.h"
 
+#include "src/animation/AnimManager.h"
 #include "src/core/DebugLog.h"
 #include "src/rw/EntityVisibility.h"
 #include "src/rw/Model2dEffect.h"
@@ -7,9 +8,7 @@
 
 namespace {
 
-enum { kTxdSlots = 4000, kAnimBlocks = 120 };  // streaming ids 20000-23999 and 24256-24375
-
-int32_t gAnimBlockRefs[kAnimBlocks];
+enum { kTxdSlots = 4000 };  // streaming ids 20000-23999
 float gLodMultiplier = 1.0f;
 
 bool TxdSlotOk(int32_t slot)
@@ -22,7 +21,7 @@ bool TxdSlotOk(int32_t slot)
 
 bool AnimBlockOk(int32_t index)
 {
-    if (index >= 0 && index < kAnimBlocks)
+    if (CAnimManager::GetAnimBlock(index))
         return true;
     DebugLog("[Error]: anim block %d does not exist\n", index);
     return false;
@@ -49,25 +48,23 @@ int32_t ModelInfoServices_GetTxdRefCount(int32_t slot)
     return slot >= 0 && slot < kTxdSlots ? CTxdStore::GetRefCount(slot) : 0;
 }
 
-// No animation package is loaded before the animation store exists.
-int32_t ModelInfoServices_GetAnimBlockIndex(const char*) { return -1; }
+// The animation manager counts the references; the last one releases the package
+// through streaming.
+int32_t ModelInfoServices_GetAnimBlockIndex(const char* name) { return CAnimManager::GetAnimBlockIndex(name); }
 
 void ModelInfoServices_AddAnimBlockRef(int32_t index)
 {
     if (AnimBlockOk(index))
-        ++gAnimBlockRefs[index];
+        CAnimManager::AddAnimBlockRef(index);
 }
 
 void ModelInfoServices_RemoveAnimBlockRef(int32_t index)
 {
-    if (AnimBlockOk(index) && gAnimBlockRefs[index] > 0)
-        --gAnimBlockRefs[index];
+    if (AnimBlockOk(index) && CAnimManager::GetNumRefsToAnimBlock(index) > 0)
+        CAnimManager::RemoveAnimBlockRef(index);
 }
 
-int32_t ModelInfoServices_GetAnimBlockRefCount(int32_t index)
-{
-    return index >= 0 && index < kAnimBlocks ? gAnimBlockRefs[index] : 0;
-}
+int32_t ModelInfoServices_GetAnimBlockRefCount(int32_t index) { return CAnimManager::GetNumRefsToAnimBlock(index); }
 
 float ModelInfoServices_GetLodMultiplier() { return gLodMultiplier; }
 void ModelInfoServices_SetLodMultiplier(float multiplier) { gLodMultiplier = multiplier; }

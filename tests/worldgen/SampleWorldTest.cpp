@@ -21,6 +21,8 @@
 #include "platform/rw/Geometry.h"
 #include "platform/rw/Raster.h"
 #include "platform/rw/Stream.h"
+#include "src/animation/AnimBlendHierarchy.h"
+#include "src/animation/AnimManager.h"
 #include "src/core/NameTable.h"
 #include "src/core/StreamScramble.h"
 #include "src/rw/ClumpRead.h"
@@ -281,6 +283,21 @@ TEST_F(SampleWorldTest, ObjectTypesAndTablesScanAsTheLoadersScanThem)
         ++row;
     }
     EXPECT_EQ(row, 6);
+}
+
+// The resident pedestrian package, read the way the game start reads it.
+TEST_F(SampleWorldTest, PedestrianAnimationsLoadFromTheDataArchive)
+{
+    CAnimManager::Initialise();
+    CAnimManager::LoadAnimFiles();
+    const CAnimBlock* ped = CAnimManager::GetAnimBlock("ped");
+    ASSERT_NE(ped, nullptr);
+    EXPECT_EQ(ped->isLoaded, 1);
+    EXPECT_EQ(ped->numAnims, 7);
+    CAnimBlendHierarchy* walk = CAnimManager::GetAnimation("walk_civi", ped);
+    ASSERT_NE(walk, nullptr);
+    EXPECT_FLOAT_EQ(walk->m_totalLength, 1.0f);
+    CAnimManager::Shutdown();
 }
 
 TEST_F(SampleWorldTest, InstancesScanIntoTheGridWithTheirHeadings)

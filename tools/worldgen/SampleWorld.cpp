@@ -15,6 +15,7 @@
 #include <map>
 #include <numbers>
 
+#include "tools/animgen/AnimPackageWriter.h"
 #include "tools/datazip/DataZipWriter.h"
 
 // ---- 1. Models: shapes, materials and collision -------------------------------------
@@ -393,6 +394,13 @@ bool WritePlainFile(const std::filesystem::path& path, const std::string& bytes)
 
 }  // namespace
 
+// The resident pedestrian animations, from the animation package generator.
+static std::string PedAnimationPackage()
+{
+    const std::vector<uint8_t> bytes = AnimGen_WritePacked(AnimGen_SamplePedPackage(), true);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
 {
     SampleWorld world;
@@ -438,6 +446,7 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
         {"DATA/MAPS/vx_town.ide", ObjectTypesFile()},
         {"DATA/MAPS/vx_town.ipl", InstanceFile("town")},
         {"DATA/MAPS/vx_hamlet.ipl", InstanceFile("hamlet")},
+        {"ANIM/PED.IFP", PedAnimationPackage()},
     };
     *out = std::move(world);
     return true;
