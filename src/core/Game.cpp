@@ -18,6 +18,8 @@
 #include "app/shell/Bridge.h"
 #include "gl3/Platform.h"
 #include "gl3/RenderQueue.h"
+#include "hud/ChatLog.h"
+#include "hud/ImGuiOverlay.h"
 #include "hud/ModelSnapshots.h"
 #include "netgame/NetGame.h"
 #include "netgame/VoiceChat.h"
@@ -213,7 +215,8 @@ bool Game_InitRenderer()
     DebugLog("[Debug]: loading texdb\n");
     GameSteps_StandIn(GameStep::CFileLoader_LoadTextureDatabases);
     GameSteps_StandIn(GameStep::CFont_Initialise);
-    GameSteps_StandIn(GameStep::ImGuiOverlay_Initialise);
+    GameSteps_Note(GameStep::ImGuiOverlay_Initialise);
+    ImGuiOverlay_Initialise();
     GameSteps_StandIn(GameStep::CHud_Initialise);
     GameSteps_StandIn(GameStep::CarTextures_Reset);
     GameSteps_StandIn(GameStep::NameTags_CreateSkinSlot);
@@ -228,7 +231,8 @@ void Game_ShutdownRenderer()
     GameSteps_Note(GameStep::Game_ShutdownRenderer);
     GameSteps_StandIn(GameStep::LoadingScreen_UnloadSplash);
     GameSteps_StandIn(GameStep::CHud_Shutdown);
-    GameSteps_StandIn(GameStep::CFont_Shutdown);
+    GameSteps_Note(GameStep::CFont_Shutdown);
+    ImGuiOverlay_Shutdown();  // the overlay's fonts and their atlas
     GameSteps_Note(GameStep::CPlayerInfo_DeleteTextures);
     for (CPlayerInfo& info : CPlayerInfo::Players)
         info.DeleteTexture();
@@ -326,7 +330,8 @@ int CGame::Initialise(const char* levelFile)
     CPools::Initialise();
     World_InstallEventListHooks();
     GameSteps_StandIn(GameStep::TouchLayout_Apply);
-    GameSteps_StandIn(GameStep::ChatLog_Initialise);
+    GameSteps_Note(GameStep::ChatLog_Initialise);
+    ChatLog_InitialiseFromScreen();
     GameSteps_StandIn(GameStep::ChatInput_Initialise);
     GameSteps_Note(GameStep::TouchEventBar_Init);
     TouchEventBar::Init();
@@ -475,7 +480,8 @@ void CGame::Process()
     // The net game's text-draw and chat-bubble pools come with their screens.
     GameSteps_Note(GameStep::TouchEventBar_Process);
     TouchEventBar::Process();
-    GameSteps_StandIn(GameStep::ChatLog_ProcessTouch);
+    GameSteps_Note(GameStep::ChatLog_ProcessTouch);
+    ChatLog_ProcessTouch();
     GameSteps_StandIn(GameStep::TouchLayout_Process);
     GameSteps_StandIn(GameStep::InstanceGrid_Update);
     GameSteps_Note(GameStep::CPad_UpdatePads);
@@ -851,20 +857,27 @@ void Render2dStuff()
     SetRenderState(rwRENDERSTATEDESTBLEND, 6);
     SetRenderState(rwRENDERSTATECULLMODE, 1);
     for (GameStep step :
-         {GameStep::Pickups_DrawMoneyTexts, GameStep::ImGuiOverlay_BeginFrame, GameStep::ImGuiOverlay_FeedTouch,
-          GameStep::CTimeCycle_DrawEditor, GameStep::CCamera_DrawBorders, GameStep::DrawScopeBars,
+         {GameStep::Pickups_DrawMoneyTexts})
+        GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::ImGuiOverlay_BeginFrame);
+    ImGuiOverlay_BeginFrame();
+    for (GameStep step :
+         {GameStep::ImGuiOverlay_FeedTouch, GameStep::CTimeCycle_DrawEditor, GameStep::CCamera_DrawBorders, GameStep::DrawScopeBars,
           GameStep::CMessages_DrawHelp, GameStep::RenderScreenEffects, GameStep::CNetLabelPool_Draw,
           GameStep::CHud_Draw, GameStep::CHud_DrawMarkers, GameStep::TouchLayout_DrawLabels,
           GameStep::CNetTextDrawPool_Draw, GameStep::NameTags_Draw, GameStep::CNetChatBubblePool_Render,
-          GameStep::Speedometer_Draw, GameStep::CChat_Render})
+          GameStep::Speedometer_Draw})
         GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::CChat_Render);
+    Chat_Draw();
     GameSteps_Note(GameStep::TouchEventBar_Draw);
     TouchEventBar::Draw();
     for (GameStep step : {GameStep::ChatInput_DrawButtons, GameStep::DrawTouchWidgets, GameStep::CRadar_Draw,
                           GameStep::DrawBuildLine})
         GameSteps_StandIn(step);
     Screen_DrawFadeOverlay();
-    GameSteps_StandIn(GameStep::ImGuiOverlay_EndFrame);
+    GameSteps_Note(GameStep::ImGuiOverlay_EndFrame);
+    ImGuiOverlay_EndFrame();
     GameSteps_StandIn(GameStep::Debug_DrawFrameCounter);
     GameSteps_StandIn(GameStep::Checkpoints_Render);
 }

@@ -31,16 +31,18 @@
     X(CPlayerInfo_Init) \
     X(CPlayerInfo_LoadTexture) \
     X(CPlayerInfo_DeleteTextures) \
-    X(CPools_Initialise) X(CWorld_ResetScanCounters) X(WorldLists_Initialise)
+    X(CPools_Initialise) X(CWorld_ResetScanCounters) X(WorldLists_Initialise) \
+    X(ImGuiOverlay_Initialise) X(ImGuiOverlay_BeginFrame) X(ImGuiOverlay_EndFrame) X(ChatLog_Initialise) X(ChatLog_ProcessTouch) X(CChat_Render) \
+    X(CFont_Shutdown)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
     /* start-up */                                                                                            \
     X(CdStream_OpenImage) X(TextureDatabaseRuntime_StartStreamingThread)              \
     X(CFileLoader_LoadTextureDatabases) X(CFont_Initialise)   \
-    X(ImGuiOverlay_Initialise) X(CHud_Initialise) X(CarTextures_Reset) X(NameTags_CreateSkinSlot)             \
+     X(CHud_Initialise) X(CarTextures_Reset) X(NameTags_CreateSkinSlot)             \
     X(PlateTextures_Initialise) X(EffectModel_Initialise) X(EffectTextures_Initialise)                        \
-    X(LoadingScreen_UnloadSplash) X(CHud_Shutdown) X(CFont_Shutdown)            \
+    X(LoadingScreen_UnloadSplash) X(CHud_Shutdown) \
     X(NameTags_RemoveSkinSlot) \
     X(CPedStats_Shutdown) X(CdStream_Shutdown)                                          \
     /* after the settings */                                                                                  \
@@ -48,7 +50,7 @@
     X(TempColModels_Initialise) X(CHandlingMgr_Initialise) X(CPedStats_Initialise)       \
     X(CTimeCycle_Initialise) X(LoadColourCycle) X(DMAudio_Initialise)                                         \
     /* the game's stages */                                                                                   \
-    X(LoadingScreen_LoadSplash) X(TouchLayout_Apply) X(ChatLog_Initialise)            \
+    X(LoadingScreen_LoadSplash) X(TouchLayout_Apply)             \
     X(ChatInput_Initialise) X(NameTags_Initialise) X(Speedometer_Initialise)            \
                      \
     X(CGameLogic_Initialise) X(RadarNodeList_Initialise) X(CCamera_Init)                \
@@ -71,7 +73,7 @@
     X(CPlayerPed_CreateForPlayer) X(PlacePlayerPedOnGround) X(CollisionLevel_Set)               \
     X(PlayerCoordOverride_Register)                                                                           \
     /* the per-frame process */                                                                               \
-    X(ChatInput_Process) X(CNetTextDrawPool_ProcessTouches) X(ChatLog_ProcessTouch)  \
+    X(ChatInput_Process) X(CNetTextDrawPool_ProcessTouches)   \
     X(TouchLayout_Process) X(InstanceGrid_Update) X(CSkyDome_UpdateStarfield)             \
     X(CNetChatBubblePool_Process) X(WorldFocus_Update) X(CStreaming_Update) X(PlayerCoordOverride_Teleport)   \
     X(TextureDatabaseRuntime_Update) X(CHeli_UpdateHelis) X(CSkidmarks_Update) X(ChatLog_Update)              \
@@ -95,12 +97,12 @@
     X(CSpecialFX_Render) X(CShadows_RenderStaticShadows) X(CShadows_RenderStoredShadows)                     \
     X(CSkidmarks_Render) X(CCoronas_Render) X(CParticle_Render)           \
     X(CWeaponEffects_Render) X(Render_HighlightedEntity) X(PostFX_Render) X(CCamera_SetBlurAlpha)             \
-    X(DebugMenu_Process) X(CHud_DrawAfterFade) X(Pickups_DrawMoneyTexts) X(ImGuiOverlay_BeginFrame)          \
+    X(DebugMenu_Process) X(CHud_DrawAfterFade) X(Pickups_DrawMoneyTexts)           \
     X(ImGuiOverlay_FeedTouch) X(CTimeCycle_DrawEditor) X(CCamera_DrawBorders) X(DrawScopeBars)                \
     X(CMessages_DrawHelp) X(RenderScreenEffects) X(CNetLabelPool_Draw) X(CHud_Draw) X(CHud_DrawMarkers)       \
     X(TouchLayout_DrawLabels) X(CNetTextDrawPool_Draw) X(NameTags_Draw) X(CNetChatBubblePool_Render)          \
-    X(Speedometer_Draw) X(CChat_Render) X(ChatInput_DrawButtons) X(DrawTouchWidgets)    \
-    X(CRadar_Draw) X(DrawBuildLine) X(Sprite2d_DrawFilledRect) X(ImGuiOverlay_EndFrame)                       \
+    X(Speedometer_Draw)  X(ChatInput_DrawButtons) X(DrawTouchWidgets)    \
+    X(CRadar_Draw) X(DrawBuildLine) X(Sprite2d_DrawFilledRect)                        \
     X(Debug_DrawFrameCounter) X(Checkpoints_Render) X(Sprite2d_DrawRectCornerColours)
 
 enum class GameStep : uint16_t {

@@ -1,0 +1,38 @@
+#pragma once
+// The debug-window layer: one Dear ImGui context whose foreground draw list carries the
+// overlay's text and quads, drawn once per frame as 2D immediate triangles with the font
+// atlas as their texture. Game code sees only these calls, never ImGui itself.
+// mainThread only.
+
+#include <cstdint>
+
+// Creates the context and loads the overlay font (docs/overlay-fonts.md); its atlas
+// becomes an engine texture once the engine is started (frames draw nothing until then).
+// Measuring text works from here on. Idempotent.
+bool ImGuiOverlay_Initialise();
+void ImGuiOverlay_Shutdown();
+bool ImGuiOverlay_IsInitialised();
+
+// Starts the frame's draw lists for a screen of width x height pixels (the current
+// camera's raster when both are 0). AddText and AddRectFilled record only between
+// BeginFrame and EndFrame.
+void ImGuiOverlay_BeginFrame(int32_t width = 0, int32_t height = 0);
+// Records the frame's draw lists as 2D immediate primitives.
+void ImGuiOverlay_EndFrame();
+bool ImGuiOverlay_InFrame();
+// Screen size of the current frame (0 outside one).
+float ImGuiOverlay_ScreenWidth();
+float ImGuiOverlay_ScreenHeight();
+
+// Size in pixels of UTF-8 text at fontSize pixels.
+void ImGuiOverlay_CalcTextSize(const char* text, float fontSize, float* width, float* height);
+// Text at (x, y) top-left in colour (four floats 0-1); outline draws a one-pixel black
+// rim under it.
+void ImGuiOverlay_AddText(float x, float y, const float colour[4], bool outline, float fontSize, const char* text);
+// A filled rectangle between two corners, colour packed red in the low byte.
+void ImGuiOverlay_AddRectFilled(float x0, float y0, float x1, float y1, uint32_t packedRgba);
+
+// Six characters read as RRGGBB in the manner of scanf "%x" (leading hexadecimal
+// digits only); the colour gets alpha 1. With no leading digit `colour` is left as it
+// was and false returned. Never reads past the six characters or a terminator.
+bool ImGuiOverlay_ParseHexColour(const char* six, float colour[4]);
