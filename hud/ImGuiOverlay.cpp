@@ -200,6 +200,22 @@ void ImGuiOverlay_AddRectFilled(float x0, float y0, float x1, float y1, uint32_t
     ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), packedRgba);
 }
 
+void ImGuiOverlay_AddTriangleFilled(float x0, float y0, float x1, float y1, float x2, float y2, uint32_t packedRgba)
+{
+    if (gOverlay.inFrame)
+        ImGui::GetForegroundDrawList()->AddTriangleFilled(ImVec2(x0, y0), ImVec2(x1, y1), ImVec2(x2, y2), packedRgba);
+}
+
+void ImGuiOverlay_AddConvexPolyFilled(const float* points, int count, uint32_t packedRgba)
+{
+    if (!gOverlay.inFrame || !points || count < 3 || count > 64)
+        return;
+    ImVec2 at[64];
+    for (int i = 0; i < count; ++i)
+        at[i] = ImVec2(points[2 * i], points[2 * i + 1]);
+    ImGui::GetForegroundDrawList()->AddConvexPolyFilled(at, count, packedRgba);
+}
+
 bool ImGuiOverlay_ParseHexColour(const char* six, float colour[4])
 {
     if (!six)

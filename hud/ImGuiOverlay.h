@@ -31,6 +31,9 @@ void ImGuiOverlay_CalcTextSize(const char* text, float fontSize, float* width, f
 void ImGuiOverlay_AddText(float x, float y, const float colour[4], bool outline, float fontSize, const char* text);
 // A filled rectangle between two corners, colour packed red in the low byte.
 void ImGuiOverlay_AddRectFilled(float x0, float y0, float x1, float y1, uint32_t packedRgba);
+void ImGuiOverlay_AddTriangleFilled(float x0, float y0, float x1, float y1, float x2, float y2, uint32_t packedRgba);
+// points: count (x, y) pairs in order around the shape.
+void ImGuiOverlay_AddConvexPolyFilled(const float* points, int count, uint32_t packedRgba);
 
 // Six characters read as RRGGBB in the manner of scanf "%x" (leading hexadecimal
 // digits only); the colour gets alpha 1. With no leading digit `colour` is left as it

@@ -20,6 +20,7 @@
 #include "gl3/RenderQueue.h"
 #include "hud/ChatLog.h"
 #include "hud/ImGuiOverlay.h"
+#include "hud/KeyBoard.h"
 #include "hud/ModelSnapshots.h"
 #include "netgame/NetGame.h"
 #include "netgame/VoiceChat.h"
@@ -332,7 +333,8 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_StandIn(GameStep::TouchLayout_Apply);
     GameSteps_Note(GameStep::ChatLog_Initialise);
     ChatLog_InitialiseFromScreen();
-    GameSteps_StandIn(GameStep::ChatInput_Initialise);
+    GameSteps_Note(GameStep::ChatInput_Initialise);
+    CKeyBoard::Initialise();
     GameSteps_Note(GameStep::TouchEventBar_Init);
     TouchEventBar::Init();
     GameSteps_StandIn(GameStep::NameTags_Initialise);
@@ -476,7 +478,8 @@ uint32_t MillisecondsSinceUpdate() { return CTimer::GetElapsedSinceUpdateMs() / 
 
 void CGame::Process()
 {
-    GameSteps_StandIn(GameStep::ChatInput_Process);
+    GameSteps_Note(GameStep::ChatInput_Process);
+    CKeyBoard::Process();
     // The net game's text-draw and chat-bubble pools come with their screens.
     GameSteps_Note(GameStep::TouchEventBar_Process);
     TouchEventBar::Process();
@@ -872,7 +875,9 @@ void Render2dStuff()
     Chat_Draw();
     GameSteps_Note(GameStep::TouchEventBar_Draw);
     TouchEventBar::Draw();
-    for (GameStep step : {GameStep::ChatInput_DrawButtons, GameStep::DrawTouchWidgets, GameStep::CRadar_Draw,
+    GameSteps_Note(GameStep::ChatInput_DrawButtons);
+    CKeyBoard::Draw();
+    for (GameStep step : {GameStep::DrawTouchWidgets, GameStep::CRadar_Draw,
                           GameStep::DrawBuildLine})
         GameSteps_StandIn(step);
     Screen_DrawFadeOverlay();

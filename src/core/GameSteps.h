@@ -33,7 +33,8 @@
     X(CPlayerInfo_DeleteTextures) \
     X(CPools_Initialise) X(CWorld_ResetScanCounters) X(WorldLists_Initialise) \
     X(ImGuiOverlay_Initialise) X(ImGuiOverlay_BeginFrame) X(ImGuiOverlay_EndFrame) X(ChatLog_Initialise) X(ChatLog_ProcessTouch) X(CChat_Render) \
-    X(CFont_Shutdown)
+    X(CFont_Shutdown) \
+    X(ChatInput_Initialise) X(ChatInput_Process) X(ChatInput_DrawButtons)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -51,7 +52,7 @@
     X(CTimeCycle_Initialise) X(LoadColourCycle) X(DMAudio_Initialise)                                         \
     /* the game's stages */                                                                                   \
     X(LoadingScreen_LoadSplash) X(TouchLayout_Apply)             \
-    X(ChatInput_Initialise) X(NameTags_Initialise) X(Speedometer_Initialise)            \
+     X(NameTags_Initialise) X(Speedometer_Initialise)            \
                      \
     X(CGameLogic_Initialise) X(RadarNodeList_Initialise) X(CCamera_Init)                \
     X(CPathNodes_Init) X(COcclusion_Initialise) X(ColModelCache_Initialise)       \
@@ -73,7 +74,7 @@
     X(CPlayerPed_CreateForPlayer) X(PlacePlayerPedOnGround) X(CollisionLevel_Set)               \
     X(PlayerCoordOverride_Register)                                                                           \
     /* the per-frame process */                                                                               \
-    X(ChatInput_Process) X(CNetTextDrawPool_ProcessTouches)   \
+     X(CNetTextDrawPool_ProcessTouches)   \
     X(TouchLayout_Process) X(InstanceGrid_Update) X(CSkyDome_UpdateStarfield)             \
     X(CNetChatBubblePool_Process) X(WorldFocus_Update) X(CStreaming_Update) X(PlayerCoordOverride_Teleport)   \
     X(TextureDatabaseRuntime_Update) X(CHeli_UpdateHelis) X(CSkidmarks_Update) X(ChatLog_Update)              \
@@ -101,7 +102,7 @@
     X(ImGuiOverlay_FeedTouch) X(CTimeCycle_DrawEditor) X(CCamera_DrawBorders) X(DrawScopeBars)                \
     X(CMessages_DrawHelp) X(RenderScreenEffects) X(CNetLabelPool_Draw) X(CHud_Draw) X(CHud_DrawMarkers)       \
     X(TouchLayout_DrawLabels) X(CNetTextDrawPool_Draw) X(NameTags_Draw) X(CNetChatBubblePool_Render)          \
-    X(Speedometer_Draw)  X(ChatInput_DrawButtons) X(DrawTouchWidgets)    \
+    X(Speedometer_Draw)   X(DrawTouchWidgets)    \
     X(CRadar_Draw) X(DrawBuildLine) X(Sprite2d_DrawFilledRect)                        \
     X(Debug_DrawFrameCounter) X(Checkpoints_Render) X(Sprite2d_DrawRectCornerColours)
 
