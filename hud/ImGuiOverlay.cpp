@@ -10,6 +10,7 @@
 
 #include <cfloat>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "gl3/Device.h"
@@ -17,6 +18,7 @@
 #include "platform/rw/Engine.h"
 #include "platform/rw/Raster.h"
 #include "src/core/DebugLog.h"
+#include "src/skel/apple/MainThread.h"
 
 // The back end copies draw lists straight into 16-bit immediate indices and reads the
 // vertex fields below by name: the Debian build's defaults, asserted.
@@ -30,24 +32,34 @@ namespace {
 struct OverlayState {
     ImGuiContext* context = nullptr;
     rw::Raster* atlas = nullptr;
-    ImFont* font = nullptr;
+    ImFont* font = nullptr;  // slot 0, the default
+    ImFont* fonts[4] = {};
     bool inFrame = false;
     float width = 0, height = 0;
     std::vector<rw::Im2DVertex> vertices;  // reused between frames
+    std::vector<rw::Texture*> frameTextures;  // references held until the frame is drawn
 };
 
 OverlayState gOverlay;
 
-// Free stand-ins for the game's fonts, first found wins; ImGui's built-in font last.
-const char* const kOverlayFontFiles[] = {
+// The game's four font slots (Arial, Muller, a Russian and a Ukrainian face) stand in as
+// free fonts: the first file found of each list (docs/overlay-fonts.md).
+constexpr int kOverlayFontSlots = 4;
 #ifdef GAME_OVERLAY_FONT_DIR
-    GAME_OVERLAY_FONT_DIR "/Montserrat_600SemiBold.ttf",
-    GAME_OVERLAY_FONT_DIR "/Montserrat_500Medium.ttf",
+#define OVERLAY_MONTSERRAT(file) GAME_OVERLAY_FONT_DIR "/" file,
+#else
+#define OVERLAY_MONTSERRAT(file)
 #endif
-    "fonts/Montserrat_600SemiBold.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+const char* const kOverlayFontFiles[kOverlayFontSlots][3] = {
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", OVERLAY_MONTSERRAT("Montserrat_500Medium.ttf") nullptr},
+    {OVERLAY_MONTSERRAT("Montserrat_600SemiBold.ttf") "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", nullptr},
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", OVERLAY_MONTSERRAT("Montserrat_700Bold.ttf") nullptr},
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf", OVERLAY_MONTSERRAT("Montserrat_500Medium.ttf") nullptr},
 };
+#undef OVERLAY_MONTSERRAT
+
+// Longer texts measure as nothing (and keep measuring bounded).
+constexpr size_t kOverlayMeasureLimit = 2048;
 
 bool OverlayFileExists(const char* path)
 {
@@ -97,19 +109,27 @@ bool ImGuiOverlay_Initialise()
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
 
-    // Latin, Cyrillic and the punctuation the server's texts use.
-    static const ImWchar kRanges[] = {0x0020, 0x00FF, 0x0400, 0x052F, 0x2000, 0x206F, 0x2116, 0x2116, 0};
-    for (const char* path : kOverlayFontFiles) {
-        if (!OverlayFileExists(path))
-            continue;
-        gOverlay.font = io.Fonts->AddFontFromFileTTF(path, 32.0f, nullptr, kRanges);
-        if (gOverlay.font)
-            break;
+    // Latin, Cyrillic and the punctuation, currency and letter-like signs of server texts.
+    static const ImWchar kRanges[] = {0x0020, 0x0080, 0x00A0, 0x00C0, 0x0400, 0x0460, 0x0490, 0x04A0,
+                                      0x2010, 0x2040, 0x20A0, 0x20B0, 0x2110, 0x2130, 0};
+    // The atlas is made once at the overlay size (15 px of a 480-pixel screen); sizes
+    // drawn larger scale it. Without a screen yet, 32 px keeps measuring possible.
+    const float size = SkelGlobals.height > 0 ? float(SkelGlobals.height) * 15.0f / 480.0f : 32.0f;
+    for (int slot = 0; slot < kOverlayFontSlots; ++slot) {
+        for (const char* path : kOverlayFontFiles[slot]) {
+            if (!path || !OverlayFileExists(path))
+                continue;
+            // Font files are read by ImGui itself; it refuses what it cannot parse.
+            gOverlay.fonts[slot] = io.Fonts->AddFontFromFileTTF(path, size, nullptr, kRanges);
+            if (gOverlay.fonts[slot])
+                break;
+        }
+        if (!gOverlay.fonts[slot]) {
+            DebugLog("[Error]: overlay: no file for font slot %d, using the built-in font\n", slot);
+            gOverlay.fonts[slot] = io.Fonts->AddFontDefault();
+        }
     }
-    if (!gOverlay.font) {
-        DebugLog("[Error]: overlay: no font file found, using the built-in font\n");
-        gOverlay.font = io.Fonts->AddFontDefault();
-    }
+    gOverlay.font = gOverlay.fonts[0];
 
     if (!io.Fonts->Build())
         DebugLog("[Error]: overlay: font atlas could not be built\n");
@@ -125,6 +145,8 @@ void ImGuiOverlay_Shutdown()
         return;
     if (gOverlay.inFrame)
         ImGui::EndFrame();
+    for (rw::Texture* texture : gOverlay.frameTextures)
+        texture->destroy();
     ImGui::DestroyContext(gOverlay.context);
     if (gOverlay.atlas)
         gOverlay.atlas->destroy();
@@ -157,17 +179,50 @@ void ImGuiOverlay_BeginFrame(int32_t width, int32_t height)
     gOverlay.inFrame = true;
 }
 
+void ImGuiOverlay_FeedTouch(float x, float y, bool down)
+{
+    if (!gOverlay.context)
+        return;
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = down ? ImVec2(x, y) : ImVec2(-FLT_MAX, -FLT_MAX);
+    io.MouseDown[0] = down;
+}
+
 bool ImGuiOverlay_InFrame() { return gOverlay.inFrame; }
 float ImGuiOverlay_ScreenWidth() { return gOverlay.inFrame ? gOverlay.width : 0.0f; }
 float ImGuiOverlay_ScreenHeight() { return gOverlay.inFrame ? gOverlay.height : 0.0f; }
 
 // ---- 3. Text and quads ----
 
-void ImGuiOverlay_CalcTextSize(const char* text, float fontSize, float* width, float* height)
+namespace {
+
+ImFont* OverlayFont(int slot) { return slot >= 0 && slot < kOverlayFontSlots ? gOverlay.fonts[slot] : nullptr; }
+
+// The text with its colour tags ('{' with '}' seven characters on) taken out.
+std::string OverlayWithoutTags(const char* text, size_t length)
+{
+    std::string out;
+    out.reserve(length);
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] == '{' && i + 7 < length && text[i + 7] == '}') {
+            i += 7;
+            continue;
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+}  // namespace
+
+void ImGuiOverlay_CalcTextSizeWithFont(int slot, const char* text, float fontSize, float* width, float* height)
 {
     float w = 0, h = 0;
-    if (gOverlay.font && text) {
-        const ImVec2 size = gOverlay.font->CalcTextSizeA(fontSize, FLT_MAX, 0.0f, text);
+    ImFont* font = OverlayFont(slot);
+    const size_t length = text ? strnlen(text, kOverlayMeasureLimit + 1) : 0;
+    if (font && text && length <= kOverlayMeasureLimit) {
+        const std::string plain = OverlayWithoutTags(text, length);
+        const ImVec2 size = font->CalcTextSizeA(fontSize, FLT_MAX, 0.0f, plain.c_str(), plain.c_str() + plain.size());
         w = size.x;
         h = size.y;
     }
@@ -177,19 +232,30 @@ void ImGuiOverlay_CalcTextSize(const char* text, float fontSize, float* width, f
         *height = h;
 }
 
-void ImGuiOverlay_AddText(float x, float y, const float colour[4], bool outline, float fontSize, const char* text)
+void ImGuiOverlay_CalcTextSize(const char* text, float fontSize, float* width, float* height)
 {
-    if (!gOverlay.inFrame || !text || !*text)
+    ImGuiOverlay_CalcTextSizeWithFont(0, text, fontSize, width, height);
+}
+
+void ImGuiOverlay_AddTextWithFont(int slot, float x, float y, const float colour[4], bool outline, float fontSize,
+                                  const char* text)
+{
+    ImFont* font = OverlayFont(slot);
+    if (!gOverlay.inFrame || !font || !text || !*text)
         return;
     ImDrawList* list = ImGui::GetForegroundDrawList();
-    const ImU32 fill = ImGui::ColorConvertFloat4ToU32(ImVec4(colour[0], colour[1], colour[2], colour[3]));
     if (outline) {
-        const ImU32 rim = IM_COL32(0, 0, 0, static_cast<int>(colour[3] * 255.0f + 0.5f));
-        static const float kRimOffsets[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+        static const float kRimOffsets[4][2] = {{-2, 0}, {2, 0}, {0, -2}, {0, 2}};
         for (const auto& o : kRimOffsets)
-            list->AddText(gOverlay.font, fontSize, ImVec2(x + o[0], y + o[1]), rim, text);
+            list->AddText(font, fontSize, ImVec2(x + o[0], y + o[1]), IM_COL32(0, 0, 0, 255), text);
     }
-    list->AddText(gOverlay.font, fontSize, ImVec2(x, y), fill, text);
+    list->AddText(font, fontSize, ImVec2(x, y),
+                  ImGui::ColorConvertFloat4ToU32(ImVec4(colour[0], colour[1], colour[2], colour[3])), text);
+}
+
+void ImGuiOverlay_AddText(float x, float y, const float colour[4], bool outline, float fontSize, const char* text)
+{
+    ImGuiOverlay_AddTextWithFont(0, x, y, colour, outline, fontSize, text);
 }
 
 void ImGuiOverlay_AddRectFilled(float x0, float y0, float x1, float y1, uint32_t packedRgba)
@@ -198,6 +264,22 @@ void ImGuiOverlay_AddRectFilled(float x0, float y0, float x1, float y1, uint32_t
         return;
     // Packed red-low is ImGui's own byte order.
     ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), packedRgba);
+}
+
+void ImGuiOverlay_AddTexturedQuad(rw::Texture* texture, const float p[8], const float uv[8], uint32_t packedRgba)
+{
+    if (!gOverlay.inFrame)
+        return;
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    const ImVec2 a(p[0], p[1]), b(p[2], p[3]), c(p[4], p[5]), d(p[6], p[7]);
+    if (!texture || !texture->raster) {
+        list->AddQuadFilled(a, b, c, d, packedRgba);
+        return;
+    }
+    texture->addRef();
+    gOverlay.frameTextures.push_back(texture);
+    list->AddImageQuad(static_cast<ImTextureID>(texture->raster), a, b, c, d, ImVec2(uv[0], uv[1]),
+                       ImVec2(uv[2], uv[3]), ImVec2(uv[4], uv[5]), ImVec2(uv[6], uv[7]), packedRgba);
 }
 
 void ImGuiOverlay_AddTriangleFilled(float x0, float y0, float x1, float y1, float x2, float y2, uint32_t packedRgba)
@@ -246,13 +328,26 @@ bool ImGuiOverlay_ParseHexColour(const char* six, float colour[4])
 
 // ---- 4. The back end ----
 
+namespace {
+void OverlayDrawLists(const ImDrawData* data);
+}
+
 void ImGuiOverlay_EndFrame()
 {
     if (!gOverlay.inFrame)
         return;
     gOverlay.inFrame = false;
     ImGui::Render();
-    const ImDrawData* data = ImGui::GetDrawData();
+    OverlayDrawLists(ImGui::GetDrawData());
+    for (rw::Texture* texture : gOverlay.frameTextures)
+        texture->destroy();  // drops the frame's reference
+    gOverlay.frameTextures.clear();
+}
+
+namespace {
+
+void OverlayDrawLists(const ImDrawData* data)
+{
     const rw::Device* device = rw::Engine::device();
     if (!data || !device || data->TotalVtxCount == 0)
         return;
@@ -295,3 +390,5 @@ void ImGuiOverlay_EndFrame()
     }
     rw::Engine::setRenderState(TEXTURERASTER, nullptr);
 }
+
+}  // namespace

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+namespace rw {
+struct Texture;
+}
+
 // Creates the context and loads the overlay font (docs/overlay-fonts.md); its atlas
 // becomes an engine texture once the engine is started (frames draw nothing until then).
 // Measuring text works from here on. Idempotent.
@@ -17,6 +21,8 @@ bool ImGuiOverlay_IsInitialised();
 // camera's raster when both are 0). AddText and AddRectFilled record only between
 // BeginFrame and EndFrame.
 void ImGuiOverlay_BeginFrame(int32_t width = 0, int32_t height = 0);
+// The finger on touch slot 0 as the debug windows' pointer (x, y in pixels).
+void ImGuiOverlay_FeedTouch(float x, float y, bool down);
 // Records the frame's draw lists as 2D immediate primitives.
 void ImGuiOverlay_EndFrame();
 bool ImGuiOverlay_InFrame();
@@ -24,14 +30,23 @@ bool ImGuiOverlay_InFrame();
 float ImGuiOverlay_ScreenWidth();
 float ImGuiOverlay_ScreenHeight();
 
-// Size in pixels of UTF-8 text at fontSize pixels.
+// Font slots: 0 the default, 1 to 3 the others (docs/overlay-fonts.md).
+// Size in pixels of UTF-8 text at fontSize pixels, colour tags not counted; a text over
+// 2048 bytes measures (0, 0).
 void ImGuiOverlay_CalcTextSize(const char* text, float fontSize, float* width, float* height);
-// Text at (x, y) top-left in colour (four floats 0-1); outline draws a one-pixel black
-// rim under it.
+void ImGuiOverlay_CalcTextSizeWithFont(int slot, const char* text, float fontSize, float* width, float* height);
+// Text at (x, y) top-left in colour (four floats 0-1); outline first draws it in opaque
+// black two pixels left, right, up and down.
 void ImGuiOverlay_AddText(float x, float y, const float colour[4], bool outline, float fontSize, const char* text);
+void ImGuiOverlay_AddTextWithFont(int slot, float x, float y, const float colour[4], bool outline, float fontSize,
+                                  const char* text);
 // A filled rectangle between two corners, colour packed red in the low byte.
 void ImGuiOverlay_AddRectFilled(float x0, float y0, float x1, float y1, uint32_t packedRgba);
 void ImGuiOverlay_AddTriangleFilled(float x0, float y0, float x1, float y1, float x2, float y2, uint32_t packedRgba);
+// A textured quad on the draw list: corners p[0..3] as (x, y) pairs with texture
+// coordinates uv[0..3], colour packed red-low; the layer holds a reference on the
+// texture until the frame is drawn. Null texture: untextured.
+void ImGuiOverlay_AddTexturedQuad(rw::Texture* texture, const float p[8], const float uv[8], uint32_t packedRgba);
 // points: count (x, y) pairs in order around the shape.
 void ImGuiOverlay_AddConvexPolyFilled(const float* points, int count, uint32_t packedRgba);
 

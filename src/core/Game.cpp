@@ -22,6 +22,7 @@
 #include "hud/ImGuiOverlay.h"
 #include "hud/KeyBoard.h"
 #include "hud/ModelSnapshots.h"
+#include "hud/Sprite2d.h"
 #include "netgame/NetGame.h"
 #include "netgame/VoiceChat.h"
 #include "platform/rw/Camera.h"
@@ -42,6 +43,7 @@
 #include "src/core/Matrix.h"
 #include "src/core/Pad.h"
 #include "src/core/PlayerInfo.h"
+#include "src/core/Rect.h"
 #include "src/core/RenderOptions.h"
 #include "src/core/TimeBars.h"
 #include "src/core/Timer.h"
@@ -59,6 +61,7 @@
 #include "src/rw/RwHelper.h"
 #include "src/rw/TxdStore.h"
 #include "src/skel/apple/MainThread.h"
+#include "src/skel/apple/ios.h"
 #include "src/world/Building.h"
 #include "src/world/Dummy.h"
 #include "src/world/World.h"
@@ -506,7 +509,8 @@ void CGame::Process()
         return;
 
     GameSteps_StandIn(GameStep::PlayerCoordOverride_Teleport);
-    GameSteps_StandIn(GameStep::Sprite2d_InitPerFrame);
+    GameSteps_Note(GameStep::Sprite2d_InitPerFrame);
+    Sprite2d_InitPerFrame();
     GameSteps_StandIn(GameStep::CFont_InitPerFrame);
     GameSteps_Note(GameStep::CClock_Update);
     CClock::Update();
@@ -638,12 +642,20 @@ int Screen_BeginWithClear(uint8_t r1, uint8_t g1, uint8_t b1, uint8_t r2, uint8_
         return 0;
     // Left open: the next frame's first step ends it.
     gSceneCameraOpen = true;
-    GameSteps_StandIn(GameStep::Sprite2d_InitPerFrame);
+    GameSteps_Note(GameStep::Sprite2d_InitPerFrame);
+    Sprite2d_InitPerFrame();
     if (a != 0) {
         // A vertical gradient over the whole screen, (r1, g1, b1) at the top.
         char detail[48];
         snprintf(detail, sizeof detail, "%u %u %u > %u %u %u, %u", r1, g1, b1, r2, g2, b2, a);
-        GameSteps_StandIn(GameStep::Sprite2d_DrawRectCornerColours, detail);
+        GameSteps_Note(GameStep::Sprite2d_DrawRectCornerColours, detail);
+        const Sprite2dColour top = {r1, g1, b1, a}, bottom = {r2, g2, b2, a};
+        CRect screen;
+        screen.left = 0;
+        screen.top = 0;
+        screen.right = camera->frameBuffer ? float(camera->frameBuffer->width) : 0.0f;
+        screen.bottom = camera->frameBuffer ? float(camera->frameBuffer->height) : 0.0f;
+        Sprite2d_DrawImmediate(nullptr, screen, bottom, bottom, top, top);
     }
     return 1;
 }
@@ -741,7 +753,8 @@ void GameLoopIdle(int render)
     CTimer::Update();
     GameSteps_Note(GameStep::tbStartFrame);
     tbStartFrame();
-    GameSteps_StandIn(GameStep::Sprite2d_InitPerFrame);
+    GameSteps_Note(GameStep::Sprite2d_InitPerFrame);
+    Sprite2d_InitPerFrame();
     GameSteps_StandIn(GameStep::CFont_InitPerFrame);
     GameSteps_StandIn(GameStep::PointLights_Reset);
 
@@ -864,8 +877,14 @@ void Render2dStuff()
         GameSteps_StandIn(step);
     GameSteps_Note(GameStep::ImGuiOverlay_BeginFrame);
     ImGuiOverlay_BeginFrame();
+    GameSteps_Note(GameStep::ImGuiOverlay_FeedTouch);
+    {
+        int x = 0, y = 0;
+        Skel_GetTouch(0, &x, &y);
+        ImGuiOverlay_FeedTouch(float(x), float(y), Skel_IsTouchActive(0));
+    }
     for (GameStep step :
-         {GameStep::ImGuiOverlay_FeedTouch, GameStep::CTimeCycle_DrawEditor, GameStep::CCamera_DrawBorders, GameStep::DrawScopeBars,
+         {GameStep::CTimeCycle_DrawEditor, GameStep::CCamera_DrawBorders, GameStep::DrawScopeBars,
           GameStep::CMessages_DrawHelp, GameStep::RenderScreenEffects, GameStep::CNetLabelPool_Draw,
           GameStep::CHud_Draw, GameStep::CHud_DrawMarkers, GameStep::TouchLayout_DrawLabels,
           GameStep::CNetTextDrawPool_Draw, GameStep::NameTags_Draw, GameStep::CNetChatBubblePool_Render,
@@ -920,7 +939,13 @@ void Screen_DrawFadeOverlay()
         return;
     char detail[32];
     snprintf(detail, sizeof detail, "%u %u %u %u", colour[0], colour[1], colour[2], colour[3]);
-    GameSteps_StandIn(GameStep::Sprite2d_DrawFilledRect, detail);
+    GameSteps_Note(GameStep::Sprite2d_DrawFilledRect, detail);
+    CRect screen;
+    screen.left = 0;
+    screen.top = 0;
+    screen.right = ImGuiOverlay_ScreenWidth();
+    screen.bottom = ImGuiOverlay_ScreenHeight();
+    Sprite2d_DrawFilledRect(screen, {colour[0], colour[1], colour[2], colour[3]});
 }
 
 namespace {

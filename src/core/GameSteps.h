@@ -34,7 +34,9 @@
     X(CPools_Initialise) X(CWorld_ResetScanCounters) X(WorldLists_Initialise) \
     X(ImGuiOverlay_Initialise) X(ImGuiOverlay_BeginFrame) X(ImGuiOverlay_EndFrame) X(ChatLog_Initialise) X(ChatLog_ProcessTouch) X(CChat_Render) \
     X(CFont_Shutdown) \
-    X(ChatInput_Initialise) X(ChatInput_Process) X(ChatInput_DrawButtons)
+    X(ChatInput_Initialise) X(ChatInput_Process) X(ChatInput_DrawButtons) \
+    X(Sprite2d_InitPerFrame) X(Sprite2d_DrawFilledRect) X(Sprite2d_DrawRectCornerColours) \
+    X(ImGuiOverlay_FeedTouch)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -85,7 +87,7 @@
     X(CShadows_UpdateStaticShadows) X(CShadows_StoreExtraShadows)    \
     X(VehicleAi_PeriodicUpdate) X(CPopulation_Update)   X(TrafficGeneration_Step)          \
     /* the frame */                                                                                           \
-    X(Sprite2d_InitPerFrame) X(CFont_InitPerFrame) X(PointLights_Reset)                                       \
+     X(CFont_InitPerFrame) X(PointLights_Reset)                                       \
     X(DMAudio_Service) X(CRenderer_ConstructRenderList) X(CRenderer_PreRender)  \
     X(Players_UpdateAttachedObjects) X(SetSunPosUniform) X(ShadowCamera_Render) X(SetEyeUniform)              \
     X(PrepareSceneCamera) X(CWaterLevel_PrepareFrame) X(SceneShadowStatesOn)    \
@@ -99,12 +101,12 @@
     X(CSkidmarks_Render) X(CCoronas_Render) X(CParticle_Render)           \
     X(CWeaponEffects_Render) X(Render_HighlightedEntity) X(PostFX_Render) X(CCamera_SetBlurAlpha)             \
     X(DebugMenu_Process) X(CHud_DrawAfterFade) X(Pickups_DrawMoneyTexts)           \
-    X(ImGuiOverlay_FeedTouch) X(CTimeCycle_DrawEditor) X(CCamera_DrawBorders) X(DrawScopeBars)                \
+     X(CTimeCycle_DrawEditor) X(CCamera_DrawBorders) X(DrawScopeBars)                \
     X(CMessages_DrawHelp) X(RenderScreenEffects) X(CNetLabelPool_Draw) X(CHud_Draw) X(CHud_DrawMarkers)       \
     X(TouchLayout_DrawLabels) X(CNetTextDrawPool_Draw) X(NameTags_Draw) X(CNetChatBubblePool_Render)          \
     X(Speedometer_Draw)   X(DrawTouchWidgets)    \
-    X(CRadar_Draw) X(DrawBuildLine) X(Sprite2d_DrawFilledRect)                        \
-    X(Debug_DrawFrameCounter) X(Checkpoints_Render) X(Sprite2d_DrawRectCornerColours)
+    X(CRadar_Draw) X(DrawBuildLine)                         \
+    X(Debug_DrawFrameCounter) X(Checkpoints_Render) 
 
 enum class GameStep : uint16_t {
 #define GAME_STEP_ENUM(name) name,
