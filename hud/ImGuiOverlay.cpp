@@ -107,6 +107,9 @@ bool ImGuiOverlay_Initialise()
     gOverlay.context = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
+    // Long frames pass 65,536 vertices: ImGui then starts commands at a vertex offset,
+    // and each command's 16-bit indices count from it.
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     io.LogFilename = nullptr;
 
     // Latin, Cyrillic and the punctuation, currency and letter-like signs of server texts.
@@ -159,8 +162,10 @@ bool ImGuiOverlay_IsInitialised() { return gOverlay.context != nullptr; }
 
 void ImGuiOverlay_BeginFrame(int32_t width, int32_t height)
 {
-    if (!gOverlay.context || gOverlay.inFrame || !OverlayUploadAtlas())
+    if (!gOverlay.context || gOverlay.inFrame)
         return;
+    // Without the engine the frame still records (nothing is drawn at its end).
+    OverlayUploadAtlas();
     if (width <= 0 || height <= 0) {
         rw::Camera* camera = rw::Engine::currentCamera();
         if (camera && camera->frameBuffer) {
@@ -258,6 +263,34 @@ void ImGuiOverlay_AddText(float x, float y, const float colour[4], bool outline,
     ImGuiOverlay_AddTextWithFont(0, x, y, colour, outline, fontSize, text);
 }
 
+void ImGuiOverlay_AddColourTaggedText(float x, float y, float colour[4], float fontSize, const char* text)
+{
+    if (!text)
+        return;
+    const size_t length = strnlen(text, 1u << 16);
+    size_t runStart = 0;
+    auto drawRun = [&](size_t end) {
+        if (end <= runStart)
+            return;
+        const std::string run(text + runStart, end - runStart);
+        ImGuiOverlay_AddText(x, y, colour, false, fontSize, run.c_str());
+        float w = 0;
+        ImGuiOverlay_CalcTextSize(run.c_str(), fontSize, &w, nullptr);
+        x += w;
+    };
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] != '{' || i + 7 >= length || text[i + 7] != '}')
+            continue;
+        drawRun(i);
+        float parsed[4] = {0, 0, 0, 0};
+        ImGuiOverlay_ParseHexColour(text + i + 1, parsed);
+        std::memcpy(colour, parsed, sizeof parsed);
+        i += 7;
+        runStart = i + 1;
+    }
+    drawRun(length);
+}
+
 void ImGuiOverlay_AddRectFilled(float x0, float y0, float x1, float y1, uint32_t packedRgba)
 {
     if (!gOverlay.inFrame)
@@ -349,7 +382,7 @@ namespace {
 void OverlayDrawLists(const ImDrawData* data)
 {
     const rw::Device* device = rw::Engine::device();
-    if (!data || !device || data->TotalVtxCount == 0)
+    if (!data || !device || !gOverlay.atlas || data->TotalVtxCount == 0)
         return;
 
     using namespace rw::gl3;
@@ -363,8 +396,7 @@ void OverlayDrawLists(const ImDrawData* data)
 
     for (int n = 0; n < data->CmdListsCount; ++n) {
         const ImDrawList* list = data->CmdLists[n];
-        // Immediate draws index 16-bit vertices of one array: a list past that is cut.
-        const int count = list->VtxBuffer.Size > 65536 ? 65536 : list->VtxBuffer.Size;
+        const int count = list->VtxBuffer.Size;
         gOverlay.vertices.resize(size_t(count));
         for (int i = 0; i < count; ++i) {
             const ImDrawVert& v = list->VtxBuffer[i];
@@ -380,10 +412,13 @@ void OverlayDrawLists(const ImDrawData* data)
         for (const ImDrawCmd& cmd : list->CmdBuffer) {
             if (cmd.UserCallback || cmd.ElemCount == 0)
                 continue;
-            if (size_t(cmd.IdxOffset) + cmd.ElemCount > size_t(list->IdxBuffer.Size))
+            if (size_t(cmd.IdxOffset) + cmd.ElemCount > size_t(list->IdxBuffer.Size) ||
+                cmd.VtxOffset >= unsigned(count))
                 continue;
+            // The 16-bit indices reach at most 65,536 vertices from the command's offset.
+            const int reach = count - int(cmd.VtxOffset) > 65536 ? 65536 : count - int(cmd.VtxOffset);
             rw::Engine::setRenderState(TEXTURERASTER, cmd.TextureId);
-            device->im2DRenderIndexedPrimitive(rw::PRIMTYPETRILIST, gOverlay.vertices.data(), count,
+            device->im2DRenderIndexedPrimitive(rw::PRIMTYPETRILIST, gOverlay.vertices.data() + cmd.VtxOffset, reach,
                                                const_cast<ImDrawIdx*>(list->IdxBuffer.Data + cmd.IdxOffset),
                                                int32_t(cmd.ElemCount));
         }

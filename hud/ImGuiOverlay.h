@@ -40,6 +40,10 @@ void ImGuiOverlay_CalcTextSizeWithFont(int slot, const char* text, float fontSiz
 void ImGuiOverlay_AddText(float x, float y, const float colour[4], bool outline, float fontSize, const char* text);
 void ImGuiOverlay_AddTextWithFont(int slot, float x, float y, const float colour[4], bool outline, float fontSize,
                                   const char* text);
+// Text with colour tags ("{RRGGBB}"), each run in its colour from (x, y) on; `colour`
+// starts as the first run's and ends as the last tag left it (six characters that are
+// no colour give (0, 0, 0, 0)).
+void ImGuiOverlay_AddColourTaggedText(float x, float y, float colour[4], float fontSize, const char* text);
 // A filled rectangle between two corners, colour packed red in the low byte.
 void ImGuiOverlay_AddRectFilled(float x0, float y0, float x1, float y1, uint32_t packedRgba);
 void ImGuiOverlay_AddTriangleFilled(float x0, float y0, float x1, float y1, float x2, float y2, uint32_t packedRgba);
