@@ -9,6 +9,7 @@
 #include <imgui.h>
 
 #include <cfloat>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -43,20 +44,39 @@ struct OverlayState {
 OverlayState gOverlay;
 
 // The game's four font slots (Arial, Muller, a Russian and a Ukrainian face) stand in as
-// free fonts: the first file found of each list (docs/overlay-fonts.md).
+// free fonts (docs/overlay.md): a Montserrat file from $RPCLIENT_FONT_DIR or the
+// checkout's .deps/fonts, or a system DejaVu file, in the slot's order of preference.
 constexpr int kOverlayFontSlots = 4;
-#ifdef GAME_OVERLAY_FONT_DIR
-#define OVERLAY_MONTSERRAT(file) GAME_OVERLAY_FONT_DIR "/" file,
-#else
-#define OVERLAY_MONTSERRAT(file)
-#endif
-const char* const kOverlayFontFiles[kOverlayFontSlots][3] = {
-    {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", OVERLAY_MONTSERRAT("Montserrat_500Medium.ttf") nullptr},
-    {OVERLAY_MONTSERRAT("Montserrat_600SemiBold.ttf") "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", nullptr},
-    {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", OVERLAY_MONTSERRAT("Montserrat_700Bold.ttf") nullptr},
-    {"/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf", OVERLAY_MONTSERRAT("Montserrat_500Medium.ttf") nullptr},
+struct OverlayFontChoice {
+    bool systemFirst;
+    const char* montserrat;  // file name in the font folder
+    const char* system;      // absolute path
 };
-#undef OVERLAY_MONTSERRAT
+const OverlayFontChoice kOverlayFontChoices[kOverlayFontSlots] = {
+    {true, "Montserrat_400Regular.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+    {false, "Montserrat_400Regular.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+    {true, "Montserrat_500Medium.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+    {true, "Montserrat_500Medium.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+};
+
+// The candidate paths of one slot, in order.
+std::vector<std::string> OverlayFontPaths(const OverlayFontChoice& choice)
+{
+    std::vector<std::string> folders;
+    if (const char* dir = getenv("RPCLIENT_FONT_DIR"); dir && *dir && strlen(dir) < 1024)
+        folders.emplace_back(dir);
+#ifdef GAME_OVERLAY_FONT_DIR
+    folders.emplace_back(GAME_OVERLAY_FONT_DIR);
+#endif
+    std::vector<std::string> paths;
+    if (choice.systemFirst)
+        paths.emplace_back(choice.system);
+    for (const std::string& folder : folders)
+        paths.push_back(folder + "/" + choice.montserrat);
+    if (!choice.systemFirst)
+        paths.emplace_back(choice.system);
+    return paths;
+}
 
 // Longer texts measure as nothing (and keep measuring bounded).
 constexpr size_t kOverlayMeasureLimit = 2048;
@@ -119,11 +139,11 @@ bool ImGuiOverlay_Initialise()
     // drawn larger scale it. Without a screen yet, 32 px keeps measuring possible.
     const float size = SkelGlobals.height > 0 ? float(SkelGlobals.height) * 15.0f / 480.0f : 32.0f;
     for (int slot = 0; slot < kOverlayFontSlots; ++slot) {
-        for (const char* path : kOverlayFontFiles[slot]) {
-            if (!path || !OverlayFileExists(path))
+        for (const std::string& path : OverlayFontPaths(kOverlayFontChoices[slot])) {
+            if (!OverlayFileExists(path.c_str()))
                 continue;
             // Font files are read by ImGui itself; it refuses what it cannot parse.
-            gOverlay.fonts[slot] = io.Fonts->AddFontFromFileTTF(path, size, nullptr, kRanges);
+            gOverlay.fonts[slot] = io.Fonts->AddFontFromFileTTF(path.c_str(), size, nullptr, kRanges);
             if (gOverlay.fonts[slot])
                 break;
         }

@@ -91,7 +91,8 @@ private:
 // ("/" first) or as chat. Windows-1251 text.
 void ChatInput_Submit(const char* cp1251);
 // The commands that only developers need ("/test", "/cameditgui", "/dl", "/dd"): on in a
-// debug build, else off unless switched on (the "debugCommands" game setting).
+// debug build, off in a release build unless a tool switches them on here. While off,
+// such a text goes to the server like any other.
 void ChatInput_SetDebugCommands(bool on);
 bool ChatInput_DebugCommands();
 // Switches the client commands toggle.
