@@ -8,6 +8,7 @@
 
 #include "hud/ChatLog.h"
 #include "hud/ImGuiOverlay.h"
+#include "netgame/NetGame.h"
 
 namespace {
 
@@ -162,6 +163,28 @@ TEST_F(ChatLog, AFingerScrollsOneLinePerTenPixelsWithinTheStoredLines)
     Chat_UpdateLayout();
     EXPECT_EQ(v.scrollOffset, 0u);
     EXPECT_FALSE(v.suppressed);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ChatLogFromServer, AServerLineIsAddedUnlessTheServerSuppressedChat)
+{
+    Chat_Clear();
+    NetCallFields fields;
+    fields.values = {0xff0000ffu};
+    fields.texts = {"{00FF00}go"};
+    Chat_View().suppressed = true;
+    NetGame_OnChatMessage(fields);
+    EXPECT_EQ(Chat_LineCount(), 0);
+    Chat_View().suppressed = false;
+    NetGame_OnChatMessage(fields);
+    ASSERT_EQ(Chat_LineCount(), 1);
+    EXPECT_EQ(Chat_Lines().front()[0].colour, 0xff00ff00u);
+    NetGame_OnChatMessage(NetCallFields{});  // no fields: nothing
+    EXPECT_EQ(Chat_LineCount(), 1);
+    Chat_Clear();
 }
 
 }  // namespace
