@@ -6,8 +6,11 @@
 
 #include "gl3/RenderQueue.h"
 #include "hud/ImGuiOverlay.h"
+#include "hud/KeyBoard.h"
 #include "hud/Sprite2d.h"
+#include "src/core/PlayerServices.h"
 #include "src/core/Rect.h"
+#include "src/core/Timer.h"
 #include "src/core/Vector.h"
 #include "tests/gl3_concurrency/DeviceTestSupport.h"
 
@@ -136,6 +139,56 @@ TEST_F(OverlayPixels, APointAtTheNearLimitIsNotOnScreenAndOneBeyondIs)
         ProjectWorldToScreen_SetCameraMode(false, 70.0f);
         camera->endUpdate();
     });
+}
+
+// The chat widget reports one tap.
+struct OneChatTap : PlayerServices {
+    bool tap = true;
+    bool WidgetWasPressed(int32_t widget) override
+    {
+        const bool pressed = widget == 4 && tap;
+        tap = false;
+        return pressed;
+    }
+};
+
+TEST_F(OverlayPixels, TheKeyboardPanelFadesInOverTheLowerScreenAndOutAfterClosing)
+{
+    OneChatTap tap;
+    PlayerServices_Set(&tap);
+    const uint32_t start = CTimer::GetTimeInMilliseconds();
+    CTimer::SetTimeInMilliseconds(1000);
+    CKeyBoard::Initialise(64, 64, 0);
+    CKeyBoard::Process();
+    ASSERT_TRUE(CKeyBoard::IsOpen());
+    // Panel: from y 28.8 to the bottom; its input line is rows 29-35.
+    auto panelAt = [&](uint32_t ms) {
+        CTimer::SetTimeInMilliseconds(ms);
+        Frame([&] {
+            camera->beginUpdate();
+            rw::RGBA white = {255, 255, 255, 255};
+            camera->clear(&white, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ);
+            ImGuiOverlay_BeginFrame();
+            CKeyBoard::Draw();
+            ImGuiOverlay_EndFrame();
+            camera->endUpdate();
+        });
+        const std::vector<uint8_t> pixels = Pixels();
+        EXPECT_TRUE(Near(PixelAt(pixels, 32, 10), {255, 255, 255, 255})) << ms;  // above the panel
+        return PixelAt(pixels, 62, 31).r;  // right end of the empty input line
+    };
+    const int none = panelAt(1000), half = panelAt(1050), full = panelAt(1200);
+    CKeyBoard::Close();
+    const int closing = panelAt(1250), closed = panelAt(1400);
+    EXPECT_NEAR(none, 255, 2);
+    EXPECT_NEAR(half, 255 - 88, 6);   // alpha 88 of 255
+    EXPECT_NEAR(full, 255 - 176, 6);  // alpha 176
+    EXPECT_NEAR(closing, half, 6);
+    EXPECT_NEAR(closed, 255, 2);
+    EXPECT_FALSE(CKeyBoard::IsClosing());
+    CKeyBoard::Initialise(64, 64, 0);
+    PlayerServices_Set(nullptr);
+    CTimer::SetTimeInMilliseconds(start);
 }
 
 }  // namespace
