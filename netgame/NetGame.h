@@ -215,6 +215,8 @@ void NetGame_PendingServerCall(const char* name, const NetCallFields& fields);
 void NetGame_RegisterPendingCalls(RakClientInterface* client);
 // The server's dialog (decoded show-dialog call) handed to the app's dialog window.
 void NetGame_OnShowDialog(const NetCallFields& fields);
+// The server's chat line (decoded), to the chat log unless the server suppressed chat.
+void NetGame_OnChatMessage(const NetCallFields& fields);
 // Level and ping of each player id, as the server's last player lists gave them.
 struct NetPlayerScores {
     int level[1004] = {};

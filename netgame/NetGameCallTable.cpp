@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/shell/Bridge.h"
+#include "hud/ChatLog.h"
 #include "netgame/NetGame.h"
 #include "netgame/NetIds.h"
 #include "netgame/NetObjectPools.h"
@@ -543,7 +544,7 @@ bool DecodeCustom(FieldReader& in)
 // ---- The table ----
 
 enum class Special { None, VehicleCreate, ShowDialog, PlayerList, ObjectCreate, AudioPlay, AudioControl,
-                     VehicleProperty, Custom };
+                     VehicleProperty, Custom, Chat };
 
 struct CallLayout {
     uint8_t id;
@@ -560,7 +561,8 @@ struct CallLayout {
 const CallLayout kCalls[] = {
     CALL(RPC_PLAYER_JOINED, "player u32 u8 s8/24"),
     CALL(RPC_PLAYER_LEFT, "player u8"),
-    CALL(RPC_CHAT_MESSAGE, "u32 s32/512"),
+    // Colour 0xRRGGBBAA and the line, to the chat log.
+    {RPC_CHAT_MESSAGE, "RPC_CHAT_MESSAGE", "u32 s32/512", Special::Chat},
     CALL(RPC_SET_WEATHER, "u8"),
     CALL(RPC_SET_HOUR, "u8"),
     CALL(RPC_SET_TIME, "u8 u8"),
@@ -672,6 +674,7 @@ bool Decode(const CallLayout& call, const RpcParameters* p, NetCallFields* out)
     FieldReader in(call.name, p, out);
     switch (call.special) {
     case Special::None:
+    case Special::Chat:
         return DecodeLayout(in, call.layout, call.name);
     case Special::VehicleCreate:
         return DecodeVehicleCreate(in);
@@ -708,6 +711,8 @@ void OnPendingCall(RpcParameters* p)
         NetGame_OnShowDialog(fields);
     else if (call->special == Special::PlayerList)
         NetGame_OnPlayerList(fields);
+    else if (call->special == Special::Chat)
+        NetGame_OnChatMessage(fields);
     else
         NetGame_PendingServerCall(call->name, fields);
 }
@@ -725,6 +730,14 @@ void NetGame_PendingServerCall(const char* name, const NetCallFields& fields)
 {
     DebugLog("[DBG-2]: net game: %s with %zu values and %zu texts (no handler yet)\n", name, fields.values.size(),
              fields.texts.size());
+}
+
+void NetGame_OnChatMessage(const NetCallFields& fields)
+{
+    // values: colour; texts: the line (bounded to 512 bytes by its decoder).
+    if (fields.values.empty() || fields.texts.empty() || Chat_View().suppressed)
+        return;
+    Chat_AddMessage(fields.values[0], fields.texts[0].c_str());
 }
 
 void NetGame_OnShowDialog(const NetCallFields& fields)

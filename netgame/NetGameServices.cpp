@@ -1,6 +1,7 @@
 #include "netgame/NetGameServices.h"
 
 #include "app/shell/Bridge.h"
+#include "hud/ChatLog.h"
 #include "src/core/Clock.h"
 #include "src/core/DebugLog.h"
 #include "src/core/GameSettings.h"
@@ -9,7 +10,7 @@
 #include "src/skel/apple/ios.h"
 
 // Stand-ins until the chat, camera, ped, voice and audio-stream subsystems land.
-void NetGameServices::AddChatDebugMessage(const char* text) { DebugLog("[Debug]: chat: %s\n", text ? text : ""); }
+void NetGameServices::AddChatDebugMessage(const char* text) { Chat_AddDebugMessage("%s", text ? text : ""); }
 void NetGameServices::CloseAllGui() { ::CloseAllGui(); }
 void NetGameServices::HoldOutOfGameView() {}
 bool NetGameServices::VoiceSetServer(const char* host, unsigned short port)

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/shell/ColourTags.h"
+#include "hud/ColourTags.h"
 #include "src/core/DebugLog.h"
 
 std::vector<GUIHelper::ColoredString> GUIHelper::parseColoredText(std::string_view text)

@@ -17,6 +17,9 @@
 
 #include "app/shell/Bridge.h"
 #include "gl3/RenderQueue.h"
+#include "hud/ChatLog.h"
+#include "hud/ImGuiOverlay.h"
+#include "hud/KeyBoard.h"
 #include "hud/ModelSnapshots.h"
 #include "hud/Sprite2d.h"
 #include "netgame/NetGame.h"
@@ -39,6 +42,7 @@
 #include "src/core/Matrix.h"
 #include "src/core/Pad.h"
 #include "src/core/PlayerInfo.h"
+#include "src/core/Rect.h"
 #include "src/core/RenderOptions.h"
 #include "src/core/TimeBars.h"
 #include "src/core/Timer.h"
@@ -56,6 +60,7 @@
 #include "src/rw/RwHelper.h"
 #include "src/rw/TxdStore.h"
 #include "src/skel/apple/MainThread.h"
+#include "src/skel/apple/ios.h"
 #include "src/world/Building.h"
 #include "src/world/Dummy.h"
 #include "src/world/World.h"
@@ -229,7 +234,8 @@ bool Game_InitRenderer()
     GameSteps_Note(GameStep::CFileLoader_LoadTextureDatabases);
     CFileLoader::LoadTextureDatabases("DATA\\TEXDB.DAT");
     GameSteps_StandIn(GameStep::CFont_Initialise);
-    GameSteps_StandIn(GameStep::ImGuiOverlay_Initialise);
+    GameSteps_Note(GameStep::ImGuiOverlay_Initialise);
+    ImGuiOverlay_Initialise();
     GameSteps_StandIn(GameStep::CHud_Initialise);
     GameSteps_StandIn(GameStep::CarTextures_Reset);
     GameSteps_StandIn(GameStep::NameTags_CreateSkinSlot);
@@ -244,7 +250,8 @@ void Game_ShutdownRenderer()
     GameSteps_Note(GameStep::Game_ShutdownRenderer);
     LoadingScreen_UnloadSplash();
     GameSteps_StandIn(GameStep::CHud_Shutdown);
-    GameSteps_StandIn(GameStep::CFont_Shutdown);
+    GameSteps_Note(GameStep::CFont_Shutdown);
+    ImGuiOverlay_Shutdown();  // the overlay's fonts and their atlas
     GameSteps_Note(GameStep::CPlayerInfo_DeleteTextures);
     for (CPlayerInfo& info : CPlayerInfo::Players)
         info.DeleteTexture();
@@ -355,8 +362,10 @@ int CGame::Initialise(const char* levelFile)
     CPools::Initialise();
     World_InstallEventListHooks();
     GameSteps_StandIn(GameStep::TouchLayout_Apply);
-    GameSteps_StandIn(GameStep::ChatLog_Initialise);
-    GameSteps_StandIn(GameStep::ChatInput_Initialise);
+    GameSteps_Note(GameStep::ChatLog_Initialise);
+    ChatLog_InitialiseFromScreen();
+    GameSteps_Note(GameStep::ChatInput_Initialise);
+    CKeyBoard::Initialise();
     GameSteps_Note(GameStep::TouchEventBar_Init);
     TouchEventBar::Init();
     GameSteps_StandIn(GameStep::NameTags_Initialise);
@@ -520,11 +529,13 @@ uint32_t MillisecondsSinceUpdate() { return CTimer::GetElapsedSinceUpdateMs() / 
 
 void CGame::Process()
 {
-    GameSteps_StandIn(GameStep::ChatInput_Process);
+    GameSteps_Note(GameStep::ChatInput_Process);
+    CKeyBoard::Process();
     // The net game's text-draw and chat-bubble pools come with their screens.
     GameSteps_Note(GameStep::TouchEventBar_Process);
     TouchEventBar::Process();
-    GameSteps_StandIn(GameStep::ChatLog_ProcessTouch);
+    GameSteps_Note(GameStep::ChatLog_ProcessTouch);
+    ChatLog_ProcessTouch();
     GameSteps_StandIn(GameStep::TouchLayout_Process);
     GameSteps_Note(GameStep::InstanceGrid_Update);
     InstanceGrid::Update();
@@ -548,7 +559,8 @@ void CGame::Process()
         return;
 
     GameSteps_StandIn(GameStep::PlayerCoordOverride_Teleport);
-    GameSteps_StandIn(GameStep::Sprite2d_InitPerFrame);
+    GameSteps_Note(GameStep::Sprite2d_InitPerFrame);
+    Sprite2d_InitPerFrame();
     GameSteps_StandIn(GameStep::CFont_InitPerFrame);
     GameSteps_Note(GameStep::CClock_Update);
     CClock::Update();
@@ -681,18 +693,20 @@ int Screen_BeginWithClear(uint8_t r1, uint8_t g1, uint8_t b1, uint8_t r2, uint8_
         return 0;
     // Left open: the next frame's first step ends it.
     gSceneCameraOpen = true;
-    GameSteps_StandIn(GameStep::Sprite2d_InitPerFrame);
+    GameSteps_Note(GameStep::Sprite2d_InitPerFrame);
+    Sprite2d_InitPerFrame();
     if (a != 0) {
         // A vertical gradient over the whole screen, (r1, g1, b1) at the top.
         char detail[48];
         snprintf(detail, sizeof detail, "%u %u %u > %u %u %u, %u", r1, g1, b1, r2, g2, b2, a);
         GameSteps_Note(GameStep::Sprite2d_DrawRectCornerColours, detail);
-        const RwRaster* raster = RwCameraGetRaster(camera);
-        const CRect screen(0.0f, 0.0f, static_cast<float>(raster ? RwRasterGetWidth(raster) : SkelGlobals.width),
-                           static_cast<float>(raster ? RwRasterGetHeight(raster) : SkelGlobals.height));
-        const RwRGBA top = {r1, g1, b1, a};
-        const RwRGBA bottom = {r2, g2, b2, a};
-        Sprite2d_DrawRectCornerColours(screen, bottom, bottom, top, top);
+        const Sprite2dColour top = {r1, g1, b1, a}, bottom = {r2, g2, b2, a};
+        CRect screen;
+        screen.left = 0;
+        screen.top = 0;
+        screen.right = camera->frameBuffer ? float(camera->frameBuffer->width) : 0.0f;
+        screen.bottom = camera->frameBuffer ? float(camera->frameBuffer->height) : 0.0f;
+        Sprite2d_DrawImmediate(nullptr, screen, bottom, bottom, top, top);
     }
     return 1;
 }
@@ -790,7 +804,8 @@ void GameLoopIdle(int render)
     CTimer::Update();
     GameSteps_Note(GameStep::tbStartFrame);
     tbStartFrame();
-    GameSteps_StandIn(GameStep::Sprite2d_InitPerFrame);
+    GameSteps_Note(GameStep::Sprite2d_InitPerFrame);
+    Sprite2d_InitPerFrame();
     GameSteps_StandIn(GameStep::CFont_InitPerFrame);
     GameSteps_StandIn(GameStep::PointLights_Reset);
 
@@ -910,20 +925,35 @@ void Render2dStuff()
     SetRenderState(rwRENDERSTATEDESTBLEND, 6);
     SetRenderState(rwRENDERSTATECULLMODE, 1);
     for (GameStep step :
-         {GameStep::Pickups_DrawMoneyTexts, GameStep::ImGuiOverlay_BeginFrame, GameStep::ImGuiOverlay_FeedTouch,
-          GameStep::CTimeCycle_DrawEditor, GameStep::CCamera_DrawBorders, GameStep::DrawScopeBars,
+         {GameStep::Pickups_DrawMoneyTexts})
+        GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::ImGuiOverlay_BeginFrame);
+    ImGuiOverlay_BeginFrame();
+    GameSteps_Note(GameStep::ImGuiOverlay_FeedTouch);
+    {
+        int x = 0, y = 0;
+        Skel_GetTouch(0, &x, &y);
+        ImGuiOverlay_FeedTouch(float(x), float(y), Skel_IsTouchActive(0));
+    }
+    for (GameStep step :
+         {GameStep::CTimeCycle_DrawEditor, GameStep::CCamera_DrawBorders, GameStep::DrawScopeBars,
           GameStep::CMessages_DrawHelp, GameStep::RenderScreenEffects, GameStep::CNetLabelPool_Draw,
           GameStep::CHud_Draw, GameStep::CHud_DrawMarkers, GameStep::TouchLayout_DrawLabels,
           GameStep::CNetTextDrawPool_Draw, GameStep::NameTags_Draw, GameStep::CNetChatBubblePool_Render,
-          GameStep::Speedometer_Draw, GameStep::CChat_Render})
+          GameStep::Speedometer_Draw})
         GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::CChat_Render);
+    Chat_Draw();
     GameSteps_Note(GameStep::TouchEventBar_Draw);
     TouchEventBar::Draw();
-    for (GameStep step : {GameStep::ChatInput_DrawButtons, GameStep::DrawTouchWidgets, GameStep::CRadar_Draw,
+    GameSteps_Note(GameStep::ChatInput_DrawButtons);
+    CKeyBoard::Draw();
+    for (GameStep step : {GameStep::DrawTouchWidgets, GameStep::CRadar_Draw,
                           GameStep::DrawBuildLine})
         GameSteps_StandIn(step);
     Screen_DrawFadeOverlay();
-    GameSteps_StandIn(GameStep::ImGuiOverlay_EndFrame);
+    GameSteps_Note(GameStep::ImGuiOverlay_EndFrame);
+    ImGuiOverlay_EndFrame();
     GameSteps_StandIn(GameStep::Debug_DrawFrameCounter);
     GameSteps_StandIn(GameStep::Checkpoints_Render);
 }
@@ -961,7 +991,13 @@ void Screen_DrawFadeOverlay()
         return;
     char detail[32];
     snprintf(detail, sizeof detail, "%u %u %u %u", colour[0], colour[1], colour[2], colour[3]);
-    GameSteps_StandIn(GameStep::Sprite2d_DrawFilledRect, detail);
+    GameSteps_Note(GameStep::Sprite2d_DrawFilledRect, detail);
+    CRect screen;
+    screen.left = 0;
+    screen.top = 0;
+    screen.right = ImGuiOverlay_ScreenWidth();
+    screen.bottom = ImGuiOverlay_ScreenHeight();
+    Sprite2d_DrawFilledRect(screen, {colour[0], colour[1], colour[2], colour[3]});
 }
 
 namespace {

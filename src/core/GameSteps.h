@@ -46,15 +46,20 @@
     X(CFileLoader_LoadLevel) \
     X(CFileLoader_LoadLods) \
     X(CAnimManager_Initialise) \
-    X(CAnimManager_LoadAll)
+    X(CAnimManager_LoadAll) \
+    X(ImGuiOverlay_Initialise) X(ImGuiOverlay_BeginFrame) X(ImGuiOverlay_EndFrame) X(ChatLog_Initialise) X(ChatLog_ProcessTouch) X(CChat_Render) \
+    X(CFont_Shutdown) \
+    X(ChatInput_Initialise) X(ChatInput_Process) X(ChatInput_DrawButtons) \
+    X(Sprite2d_InitPerFrame) X(Sprite2d_DrawFilledRect) \
+    X(ImGuiOverlay_FeedTouch)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
     /* start-up */                                                                                            \
     X(CdStream_OpenImage) X(CFont_Initialise)   \
-    X(ImGuiOverlay_Initialise) X(CHud_Initialise) X(CarTextures_Reset) X(NameTags_CreateSkinSlot)             \
+    X(CHud_Initialise) X(CarTextures_Reset) X(NameTags_CreateSkinSlot)             \
     X(PlateTextures_Initialise) X(EffectModel_Initialise) X(EffectTextures_Initialise)                        \
-    X(CHud_Shutdown) X(CFont_Shutdown)            \
+    X(CHud_Shutdown)            \
     X(NameTags_RemoveSkinSlot) \
     X(CPedStats_Shutdown) X(CdStream_Shutdown)                                          \
     /* after the settings */                                                                                  \
@@ -62,8 +67,8 @@
     X(TempColModels_Initialise) X(CHandlingMgr_Initialise) X(CPedStats_Initialise)       \
     X(CTimeCycle_Initialise) X(LoadColourCycle)                                                            \
     /* the game's stages */                                                                                   \
-    X(TouchLayout_Apply) X(ChatLog_Initialise)            \
-    X(ChatInput_Initialise) X(NameTags_Initialise) X(Speedometer_Initialise)            \
+    X(TouchLayout_Apply)            \
+    X(NameTags_Initialise) X(Speedometer_Initialise)            \
                      \
     X(CGameLogic_Initialise) X(RadarNodeList_Initialise) X(CCamera_Init)                \
     X(CPathNodes_Init) X(COcclusion_Initialise) X(ColModelCache_Initialise)       \
@@ -85,7 +90,7 @@
     X(CPlayerPed_CreateForPlayer) X(PlacePlayerPedOnGround) X(CollisionLevel_Set)               \
     X(PlayerCoordOverride_Register)                                                                           \
     /* the per-frame process */                                                                               \
-    X(ChatInput_Process) X(CNetTextDrawPool_ProcessTouches) X(ChatLog_ProcessTouch)  \
+    X(CNetTextDrawPool_ProcessTouches)  \
     X(TouchLayout_Process) X(CSkyDome_UpdateStarfield)             \
     X(CNetChatBubblePool_Process) X(WorldFocus_Update) X(PlayerCoordOverride_Teleport)   \
     X(CHeli_UpdateHelis) X(CSkidmarks_Update) X(ChatLog_Update)              \
@@ -96,7 +101,7 @@
     X(CShadows_UpdateStaticShadows) X(CShadows_StoreExtraShadows)    \
     X(VehicleAi_PeriodicUpdate) X(CPopulation_Update)   X(TrafficGeneration_Step)          \
     /* the frame */                                                                                           \
-    X(Sprite2d_InitPerFrame) X(CFont_InitPerFrame) X(PointLights_Reset)                                       \
+    X(CFont_InitPerFrame) X(PointLights_Reset)                                       \
     X(CRenderer_ConstructRenderList) X(CRenderer_PreRender)  \
     X(Players_UpdateAttachedObjects) X(SetSunPosUniform) X(ShadowCamera_Render) X(SetEyeUniform)              \
     X(PrepareSceneCamera) X(CWaterLevel_PrepareFrame) X(SceneShadowStatesOn)    \
@@ -109,12 +114,12 @@
     X(CSpecialFX_Render) X(CShadows_RenderStaticShadows) X(CShadows_RenderStoredShadows)                     \
     X(CSkidmarks_Render) X(CCoronas_Render) X(CParticle_Render)           \
     X(CWeaponEffects_Render) X(Render_HighlightedEntity) X(PostFX_Render) X(CCamera_SetBlurAlpha)             \
-    X(DebugMenu_Process) X(CHud_DrawAfterFade) X(Pickups_DrawMoneyTexts) X(ImGuiOverlay_BeginFrame)          \
-    X(ImGuiOverlay_FeedTouch) X(CTimeCycle_DrawEditor) X(CCamera_DrawBorders) X(DrawScopeBars)                \
+    X(DebugMenu_Process) X(CHud_DrawAfterFade) X(Pickups_DrawMoneyTexts)           \
+     X(CTimeCycle_DrawEditor) X(CCamera_DrawBorders) X(DrawScopeBars)                \
     X(CMessages_DrawHelp) X(RenderScreenEffects) X(CNetLabelPool_Draw) X(CHud_Draw) X(CHud_DrawMarkers)       \
     X(TouchLayout_DrawLabels) X(CNetTextDrawPool_Draw) X(NameTags_Draw) X(CNetChatBubblePool_Render)          \
-    X(Speedometer_Draw) X(CChat_Render) X(ChatInput_DrawButtons) X(DrawTouchWidgets)    \
-    X(CRadar_Draw) X(DrawBuildLine) X(Sprite2d_DrawFilledRect) X(ImGuiOverlay_EndFrame)                       \
+    X(Speedometer_Draw) X(DrawTouchWidgets)    \
+    X(CRadar_Draw) X(DrawBuildLine)                       \
     X(Debug_DrawFrameCounter) X(Checkpoints_Render) 
 
 enum class GameStep : uint16_t {

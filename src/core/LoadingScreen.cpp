@@ -19,7 +19,7 @@ namespace {
 
 float gProgress = 0.0f;
 int32_t gGroup = 0;
-CSprite2d gSplash;
+Sprite2d gSplash;
 int32_t gSplashSlot = -1;
 
 // Pairs of background numbers, one pair per group.
@@ -105,7 +105,7 @@ bool SplashShows(const char* name)
 
 }  // namespace
 
-CSprite2d* LoadingScreen_LoadSplash(const char* name)
+Sprite2d* LoadingScreen_LoadSplash(const char* name)
 {
     GameSteps_Note(GameStep::LoadingScreen_LoadSplash, name);
     if (!name)

@@ -20,14 +20,14 @@ int32_t LoadingScreen_ResetProgress(int32_t value);
 // Steps reported since the last reset.
 float LoadingScreen_GetProgress();
 
-struct CSprite2d;
+struct Sprite2d;
 
 // The splash sprite shows the named texture: the dictionary file "TXD/<name>.txd" is
 // read into the store's slot "splash" (made on first use) when it exists, and the
 // texture is then found by name, in that dictionary first, else through the texture
 // databases. Nothing happens when the sprite already has it, or for a null name.
 // Returns the sprite.
-CSprite2d* LoadingScreen_LoadSplash(const char* name);
+Sprite2d* LoadingScreen_LoadSplash(const char* name);
 // Releases the sprite's texture and removes the splash slot with its dictionary.
 void LoadingScreen_UnloadSplash();
 // The splash's slot in the dictionary store; -1 while it has none.

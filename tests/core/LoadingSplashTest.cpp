@@ -81,7 +81,7 @@ protected:
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
-    static const char* ShownName(const CSprite2d* sprite)
+    static const char* ShownName(const Sprite2d* sprite)
     {
         return sprite && sprite->texture ? sprite->texture->name : "";
     }
@@ -105,7 +105,7 @@ TEST_F(LoadingSplash, TheDictionaryFileComesFirstThenTheDatabasesAndAMissingName
                  {"broken", "", false},       {"loadsc2", "loadsc2", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CSprite2d* sprite = LoadingScreen_LoadSplash(c.name);
+        Sprite2d* sprite = LoadingScreen_LoadSplash(c.name);
         ASSERT_NE(sprite, nullptr);
         EXPECT_STREQ(ShownName(sprite), c.shown);
         const int32_t slot = LoadingScreen_GetSplashSlot();
@@ -123,7 +123,7 @@ TEST_F(LoadingSplash, TheDictionaryFileComesFirstThenTheDatabasesAndAMissingName
 
 TEST_F(LoadingSplash, TheShownNameIsNotLoadedAgainAndUnloadingFreesTheTextureAndTheSlot)
 {
-    CSprite2d* sprite = LoadingScreen_LoadSplash("fromdb");
+    Sprite2d* sprite = LoadingScreen_LoadSplash("fromdb");
     ASSERT_STREQ(ShownName(sprite), "fromdb");
     EXPECT_EQ(gDatabaseTexture->refCount, 2);  // ours and the sprite's
     const int lookups = gLookups;
@@ -145,7 +145,7 @@ TEST_F(LoadingSplash, TheShownNameIsNotLoadedAgainAndUnloadingFreesTheTextureAnd
 TEST_F(LoadingSplash, WithoutTheStoreTheSplashStillComesFromTheDatabases)
 {
     CTxdStore::Shutdown();
-    CSprite2d* sprite = LoadingScreen_LoadSplash("fromdb");
+    Sprite2d* sprite = LoadingScreen_LoadSplash("fromdb");
     EXPECT_STREQ(ShownName(sprite), "fromdb");
     EXPECT_EQ(LoadingScreen_GetSplashSlot(), -1);
     CTxdStore::Initialise();

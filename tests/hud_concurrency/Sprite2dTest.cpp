@@ -1,6 +1,7 @@
 // Sprite shapes on the headless device: a rectangle with a colour per corner.
 
 #include "hud/Sprite2d.h"
+#include "src/core/Rect.h"
 #include "tests/gl3_concurrency/DeviceTestSupport.h"
 
 namespace {
@@ -17,8 +18,8 @@ TEST_F(Sprite2dShapes, ARectangleBlendsItsCornerColoursAndCoversOnlyItsArea)
         rw::RGBA green = {0, 255, 0, 255};
         camera->beginUpdate();
         camera->clear(&green, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ);
-        const RwRGBA red = {255, 0, 0, 255}, blue = {0, 0, 255, 255};
-        Sprite2d_DrawRectCornerColours(CRect(0.0f, 16.0f, float(kSize), 48.0f), blue, blue, red, red);
+        const Sprite2dColour red = {255, 0, 0, 255}, blue = {0, 0, 255, 255};
+        Sprite2d_DrawImmediate(nullptr, CRect(0.0f, 16.0f, float(kSize), 48.0f), blue, blue, red, red);
         camera->endUpdate();
     });
     const std::vector<uint8_t> pixels = Pixels();

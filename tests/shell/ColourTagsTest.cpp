@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/ColourTags.h"
+#include "hud/ColourTags.h"
 #include "app/shell/GUIHelper.h"
 #include "src/core/DebugLog.h"
 

@@ -1,4 +1,4 @@
-#include "app/shell/ColourTags.h"
+#include "hud/ColourTags.h"
 
 namespace ColourTags {
 

@@ -1,0 +1,449 @@
+// The debug-window layer and its back end.
+//  1. State and font loading
+//  2. Frames
+//  3. Text and quads
+//  4. The back end: draw lists to 2D immediate triangles
+
+#include "hud/ImGuiOverlay.h"
+
+#include <imgui.h>
+
+#include <cfloat>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gl3/Device.h"
+#include "platform/rw/Camera.h"
+#include "platform/rw/Engine.h"
+#include "platform/rw/Raster.h"
+#include "src/core/DebugLog.h"
+#include "src/skel/apple/MainThread.h"
+
+// The back end copies draw lists straight into 16-bit immediate indices and reads the
+// vertex fields below by name: the Debian build's defaults, asserted.
+static_assert(sizeof(ImDrawIdx) == 2, "overlay indices are 16-bit");
+static_assert(sizeof(ImDrawVert) == 20, "overlay vertex: position, uv, packed colour");
+
+namespace {
+
+// ---- 1. State and font loading ----
+
+struct OverlayState {
+    ImGuiContext* context = nullptr;
+    rw::Raster* atlas = nullptr;
+    ImFont* font = nullptr;  // slot 0, the default
+    ImFont* fonts[4] = {};
+    bool inFrame = false;
+    float width = 0, height = 0;
+    std::vector<rw::Im2DVertex> vertices;  // reused between frames
+    std::vector<rw::Texture*> frameTextures;  // references held until the frame is drawn
+};
+
+OverlayState gOverlay;
+
+// The game's four font slots (Arial, Muller, a Russian and a Ukrainian face) stand in as
+// free fonts (docs/overlay.md): a Montserrat file from $RPCLIENT_FONT_DIR or the
+// checkout's .deps/fonts, or a system DejaVu file, in the slot's order of preference.
+constexpr int kOverlayFontSlots = 4;
+struct OverlayFontChoice {
+    bool systemFirst;
+    const char* montserrat;  // file name in the font folder
+    const char* system;      // absolute path
+};
+const OverlayFontChoice kOverlayFontChoices[kOverlayFontSlots] = {
+    {true, "Montserrat_400Regular.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+    {false, "Montserrat_400Regular.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+    {true, "Montserrat_500Medium.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+    {true, "Montserrat_500Medium.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+};
+
+// The candidate paths of one slot, in order.
+std::vector<std::string> OverlayFontPaths(const OverlayFontChoice& choice)
+{
+    std::vector<std::string> folders;
+    if (const char* dir = getenv("RPCLIENT_FONT_DIR"); dir && *dir && strlen(dir) < 1024)
+        folders.emplace_back(dir);
+#ifdef GAME_OVERLAY_FONT_DIR
+    folders.emplace_back(GAME_OVERLAY_FONT_DIR);
+#endif
+    std::vector<std::string> paths;
+    if (choice.systemFirst)
+        paths.emplace_back(choice.system);
+    for (const std::string& folder : folders)
+        paths.push_back(folder + "/" + choice.montserrat);
+    if (!choice.systemFirst)
+        paths.emplace_back(choice.system);
+    return paths;
+}
+
+// Longer texts measure as nothing (and keep measuring bounded).
+constexpr size_t kOverlayMeasureLimit = 2048;
+
+bool OverlayFileExists(const char* path)
+{
+    if (FILE* f = fopen(path, "rb")) {
+        fclose(f);
+        return true;
+    }
+    return false;
+}
+
+// The font atlas as an engine texture; false while the engine is not started.
+bool OverlayUploadAtlas()
+{
+    if (gOverlay.atlas)
+        return true;
+    if (rw::Engine::state() != rw::ENGINE_STARTED)
+        return false;
+    ImGuiIO& io = ImGui::GetIO();
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    if (!pixels || w <= 0 || h <= 0) {
+        DebugLog("[Error]: overlay: font atlas could not be built\n");
+        return false;
+    }
+    gOverlay.atlas = rw::Raster::create(w, h, 0, rw::Raster::TEXTURE | rw::Raster::C8888);
+    if (!gOverlay.atlas) {
+        DebugLog("[Error]: overlay: font atlas raster %dx%d refused\n", w, h);
+        return false;
+    }
+    if (uint8_t* dst = gOverlay.atlas->lock(0, rw::Raster::LOCKWRITE | rw::Raster::LOCKNOFETCH)) {
+        std::memcpy(dst, pixels, size_t(w) * size_t(h) * 4);
+        gOverlay.atlas->unlock(0);
+    }
+    io.Fonts->SetTexID(static_cast<ImTextureID>(gOverlay.atlas));
+    return true;
+}
+
+}  // namespace
+
+bool ImGuiOverlay_Initialise()
+{
+    if (gOverlay.context)
+        return true;
+    gOverlay.context = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    // Long frames pass 65,536 vertices: ImGui then starts commands at a vertex offset,
+    // and each command's 16-bit indices count from it.
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+    io.LogFilename = nullptr;
+
+    // Latin, Cyrillic and the punctuation, currency and letter-like signs of server texts.
+    static const ImWchar kRanges[] = {0x0020, 0x0080, 0x00A0, 0x00C0, 0x0400, 0x0460, 0x0490, 0x04A0,
+                                      0x2010, 0x2040, 0x20A0, 0x20B0, 0x2110, 0x2130, 0};
+    // The atlas is made once at the overlay size (15 px of a 480-pixel screen); sizes
+    // drawn larger scale it. Without a screen yet, 32 px keeps measuring possible.
+    const float size = SkelGlobals.height > 0 ? float(SkelGlobals.height) * 15.0f / 480.0f : 32.0f;
+    for (int slot = 0; slot < kOverlayFontSlots; ++slot) {
+        for (const std::string& path : OverlayFontPaths(kOverlayFontChoices[slot])) {
+            if (!OverlayFileExists(path.c_str()))
+                continue;
+            // Font files are read by ImGui itself; it refuses what it cannot parse.
+            gOverlay.fonts[slot] = io.Fonts->AddFontFromFileTTF(path.c_str(), size, nullptr, kRanges);
+            if (gOverlay.fonts[slot])
+                break;
+        }
+        if (!gOverlay.fonts[slot]) {
+            DebugLog("[Error]: overlay: no file for font slot %d, using the built-in font\n", slot);
+            gOverlay.fonts[slot] = io.Fonts->AddFontDefault();
+        }
+    }
+    gOverlay.font = gOverlay.fonts[0];
+
+    if (!io.Fonts->Build())
+        DebugLog("[Error]: overlay: font atlas could not be built\n");
+    // Texture atlas now when the engine runs, else at the first frame; measuring needs
+    // only the font.
+    OverlayUploadAtlas();
+    return true;
+}
+
+void ImGuiOverlay_Shutdown()
+{
+    if (!gOverlay.context)
+        return;
+    if (gOverlay.inFrame)
+        ImGui::EndFrame();
+    for (rw::Texture* texture : gOverlay.frameTextures)
+        texture->destroy();
+    ImGui::DestroyContext(gOverlay.context);
+    if (gOverlay.atlas)
+        gOverlay.atlas->destroy();
+    gOverlay = OverlayState();
+}
+
+bool ImGuiOverlay_IsInitialised() { return gOverlay.context != nullptr; }
+
+// ---- 2. Frames ----
+
+void ImGuiOverlay_BeginFrame(int32_t width, int32_t height)
+{
+    if (!gOverlay.context || gOverlay.inFrame)
+        return;
+    // Without the engine the frame still records (nothing is drawn at its end).
+    OverlayUploadAtlas();
+    if (width <= 0 || height <= 0) {
+        rw::Camera* camera = rw::Engine::currentCamera();
+        if (camera && camera->frameBuffer) {
+            width = camera->frameBuffer->width;
+            height = camera->frameBuffer->height;
+        }
+    }
+    if (width <= 0 || height <= 0)
+        return;
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(float(width), float(height));
+    io.DeltaTime = 1.0f / 30.0f;
+    gOverlay.width = float(width);
+    gOverlay.height = float(height);
+    ImGui::NewFrame();
+    gOverlay.inFrame = true;
+}
+
+void ImGuiOverlay_FeedTouch(float x, float y, bool down)
+{
+    if (!gOverlay.context)
+        return;
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = down ? ImVec2(x, y) : ImVec2(-FLT_MAX, -FLT_MAX);
+    io.MouseDown[0] = down;
+}
+
+bool ImGuiOverlay_InFrame() { return gOverlay.inFrame; }
+float ImGuiOverlay_ScreenWidth() { return gOverlay.inFrame ? gOverlay.width : 0.0f; }
+float ImGuiOverlay_ScreenHeight() { return gOverlay.inFrame ? gOverlay.height : 0.0f; }
+
+// ---- 3. Text and quads ----
+
+namespace {
+
+ImFont* OverlayFont(int slot) { return slot >= 0 && slot < kOverlayFontSlots ? gOverlay.fonts[slot] : nullptr; }
+
+// The text with its colour tags ('{' with '}' seven characters on) taken out.
+std::string OverlayWithoutTags(const char* text, size_t length)
+{
+    std::string out;
+    out.reserve(length);
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] == '{' && i + 7 < length && text[i + 7] == '}') {
+            i += 7;
+            continue;
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+}  // namespace
+
+void ImGuiOverlay_CalcTextSizeWithFont(int slot, const char* text, float fontSize, float* width, float* height)
+{
+    float w = 0, h = 0;
+    ImFont* font = OverlayFont(slot);
+    const size_t length = text ? strnlen(text, kOverlayMeasureLimit + 1) : 0;
+    if (font && text && length <= kOverlayMeasureLimit) {
+        const std::string plain = OverlayWithoutTags(text, length);
+        const ImVec2 size = font->CalcTextSizeA(fontSize, FLT_MAX, 0.0f, plain.c_str(), plain.c_str() + plain.size());
+        w = size.x;
+        h = size.y;
+    }
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
+}
+
+void ImGuiOverlay_CalcTextSize(const char* text, float fontSize, float* width, float* height)
+{
+    ImGuiOverlay_CalcTextSizeWithFont(0, text, fontSize, width, height);
+}
+
+void ImGuiOverlay_AddTextWithFont(int slot, float x, float y, const float colour[4], bool outline, float fontSize,
+                                  const char* text)
+{
+    ImFont* font = OverlayFont(slot);
+    if (!gOverlay.inFrame || !font || !text || !*text)
+        return;
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    if (outline) {
+        static const float kRimOffsets[4][2] = {{-2, 0}, {2, 0}, {0, -2}, {0, 2}};
+        for (const auto& o : kRimOffsets)
+            list->AddText(font, fontSize, ImVec2(x + o[0], y + o[1]), IM_COL32(0, 0, 0, 255), text);
+    }
+    list->AddText(font, fontSize, ImVec2(x, y),
+                  ImGui::ColorConvertFloat4ToU32(ImVec4(colour[0], colour[1], colour[2], colour[3])), text);
+}
+
+void ImGuiOverlay_AddText(float x, float y, const float colour[4], bool outline, float fontSize, const char* text)
+{
+    ImGuiOverlay_AddTextWithFont(0, x, y, colour, outline, fontSize, text);
+}
+
+void ImGuiOverlay_AddColourTaggedText(float x, float y, float colour[4], float fontSize, const char* text)
+{
+    if (!text)
+        return;
+    const size_t length = strnlen(text, 1u << 16);
+    size_t runStart = 0;
+    auto drawRun = [&](size_t end) {
+        if (end <= runStart)
+            return;
+        const std::string run(text + runStart, end - runStart);
+        ImGuiOverlay_AddText(x, y, colour, false, fontSize, run.c_str());
+        float w = 0;
+        ImGuiOverlay_CalcTextSize(run.c_str(), fontSize, &w, nullptr);
+        x += w;
+    };
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] != '{' || i + 7 >= length || text[i + 7] != '}')
+            continue;
+        drawRun(i);
+        float parsed[4] = {0, 0, 0, 0};
+        ImGuiOverlay_ParseHexColour(text + i + 1, parsed);
+        std::memcpy(colour, parsed, sizeof parsed);
+        i += 7;
+        runStart = i + 1;
+    }
+    drawRun(length);
+}
+
+void ImGuiOverlay_AddRectFilled(float x0, float y0, float x1, float y1, uint32_t packedRgba)
+{
+    if (!gOverlay.inFrame)
+        return;
+    // Packed red-low is ImGui's own byte order.
+    ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), packedRgba);
+}
+
+void ImGuiOverlay_AddTexturedQuad(rw::Texture* texture, const float p[8], const float uv[8], uint32_t packedRgba)
+{
+    if (!gOverlay.inFrame)
+        return;
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    const ImVec2 a(p[0], p[1]), b(p[2], p[3]), c(p[4], p[5]), d(p[6], p[7]);
+    if (!texture || !texture->raster) {
+        list->AddQuadFilled(a, b, c, d, packedRgba);
+        return;
+    }
+    texture->addRef();
+    gOverlay.frameTextures.push_back(texture);
+    list->AddImageQuad(static_cast<ImTextureID>(texture->raster), a, b, c, d, ImVec2(uv[0], uv[1]),
+                       ImVec2(uv[2], uv[3]), ImVec2(uv[4], uv[5]), ImVec2(uv[6], uv[7]), packedRgba);
+}
+
+void ImGuiOverlay_AddTriangleFilled(float x0, float y0, float x1, float y1, float x2, float y2, uint32_t packedRgba)
+{
+    if (gOverlay.inFrame)
+        ImGui::GetForegroundDrawList()->AddTriangleFilled(ImVec2(x0, y0), ImVec2(x1, y1), ImVec2(x2, y2), packedRgba);
+}
+
+void ImGuiOverlay_AddConvexPolyFilled(const float* points, int count, uint32_t packedRgba)
+{
+    if (!gOverlay.inFrame || !points || count < 3 || count > 64)
+        return;
+    ImVec2 at[64];
+    for (int i = 0; i < count; ++i)
+        at[i] = ImVec2(points[2 * i], points[2 * i + 1]);
+    ImGui::GetForegroundDrawList()->AddConvexPolyFilled(at, count, packedRgba);
+}
+
+bool ImGuiOverlay_ParseHexColour(const char* six, float colour[4])
+{
+    if (!six)
+        return false;
+    uint32_t value = 0;
+    int digits = 0;
+    for (; digits < 6 && six[digits]; ++digits) {
+        const char c = six[digits];
+        uint32_t d;
+        if (c >= '0' && c <= '9')
+            d = uint32_t(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            d = uint32_t(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            d = uint32_t(c - 'A' + 10);
+        else
+            break;
+        value = value * 16 + d;
+    }
+    if (digits == 0)
+        return false;
+    colour[0] = float((value >> 16) & 0xFF) / 255.0f;
+    colour[1] = float((value >> 8) & 0xFF) / 255.0f;
+    colour[2] = float(value & 0xFF) / 255.0f;
+    colour[3] = 1.0f;
+    return true;
+}
+
+// ---- 4. The back end ----
+
+namespace {
+void OverlayDrawLists(const ImDrawData* data);
+}
+
+void ImGuiOverlay_EndFrame()
+{
+    if (!gOverlay.inFrame)
+        return;
+    gOverlay.inFrame = false;
+    ImGui::Render();
+    OverlayDrawLists(ImGui::GetDrawData());
+    for (rw::Texture* texture : gOverlay.frameTextures)
+        texture->destroy();  // drops the frame's reference
+    gOverlay.frameTextures.clear();
+}
+
+namespace {
+
+void OverlayDrawLists(const ImDrawData* data)
+{
+    const rw::Device* device = rw::Engine::device();
+    if (!data || !device || !gOverlay.atlas || data->TotalVtxCount == 0)
+        return;
+
+    using namespace rw::gl3;
+    rw::Engine::setRenderState(ZTESTENABLE, reinterpret_cast<void*>(uintptr_t(0)));
+    rw::Engine::setRenderState(ZWRITEENABLE, reinterpret_cast<void*>(uintptr_t(0)));
+    rw::Engine::setRenderState(VERTEXALPHA, reinterpret_cast<void*>(uintptr_t(1)));
+    rw::Engine::setRenderState(SRCBLEND, reinterpret_cast<void*>(uintptr_t(5)));
+    rw::Engine::setRenderState(DESTBLEND, reinterpret_cast<void*>(uintptr_t(6)));
+    rw::Engine::setRenderState(CULLMODE, reinterpret_cast<void*>(uintptr_t(1)));
+    rw::Engine::setRenderState(TEXTUREFILTER, reinterpret_cast<void*>(uintptr_t(rw::Texture::LINEAR)));
+
+    for (int n = 0; n < data->CmdListsCount; ++n) {
+        const ImDrawList* list = data->CmdLists[n];
+        const int count = list->VtxBuffer.Size;
+        gOverlay.vertices.resize(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            const ImDrawVert& v = list->VtxBuffer[i];
+            rw::Im2DVertex& out = gOverlay.vertices[size_t(i)];
+            out.x = v.pos.x;
+            out.y = v.pos.y;
+            out.z = 0.0f;
+            out.w = 1.0f;
+            std::memcpy(&out.color, &v.col, 4);  // bytes red, green, blue, alpha
+            out.u = v.uv.x;
+            out.v = v.uv.y;
+        }
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            if (cmd.UserCallback || cmd.ElemCount == 0)
+                continue;
+            if (size_t(cmd.IdxOffset) + cmd.ElemCount > size_t(list->IdxBuffer.Size) ||
+                cmd.VtxOffset >= unsigned(count))
+                continue;
+            // The 16-bit indices reach at most 65,536 vertices from the command's offset.
+            const int reach = count - int(cmd.VtxOffset) > 65536 ? 65536 : count - int(cmd.VtxOffset);
+            rw::Engine::setRenderState(TEXTURERASTER, cmd.TextureId);
+            device->im2DRenderIndexedPrimitive(rw::PRIMTYPETRILIST, gOverlay.vertices.data() + cmd.VtxOffset, reach,
+                                               const_cast<ImDrawIdx*>(list->IdxBuffer.Data + cmd.IdxOffset),
+                                               int32_t(cmd.ElemCount));
+        }
+    }
+    rw::Engine::setRenderState(TEXTURERASTER, nullptr);
+}
+
+}  // namespace

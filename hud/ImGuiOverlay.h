@@ -1,0 +1,60 @@
+#pragma once
+// The debug-window layer: one Dear ImGui context whose foreground draw list carries the
+// overlay's text and quads, drawn once per frame as 2D immediate triangles with the font
+// atlas as their texture. Game code sees only these calls, never ImGui itself.
+// mainThread only.
+
+#include <cstdint>
+
+namespace rw {
+struct Texture;
+}
+
+// Creates the context and loads the overlay font (docs/overlay-fonts.md); its atlas
+// becomes an engine texture once the engine is started (frames draw nothing until then).
+// Measuring text works from here on. Idempotent.
+bool ImGuiOverlay_Initialise();
+void ImGuiOverlay_Shutdown();
+bool ImGuiOverlay_IsInitialised();
+
+// Starts the frame's draw lists for a screen of width x height pixels (the current
+// camera's raster when both are 0). AddText and AddRectFilled record only between
+// BeginFrame and EndFrame.
+void ImGuiOverlay_BeginFrame(int32_t width = 0, int32_t height = 0);
+// The finger on touch slot 0 as the debug windows' pointer (x, y in pixels).
+void ImGuiOverlay_FeedTouch(float x, float y, bool down);
+// Records the frame's draw lists as 2D immediate primitives.
+void ImGuiOverlay_EndFrame();
+bool ImGuiOverlay_InFrame();
+// Screen size of the current frame (0 outside one).
+float ImGuiOverlay_ScreenWidth();
+float ImGuiOverlay_ScreenHeight();
+
+// Font slots: 0 the default, 1 to 3 the others (docs/overlay-fonts.md).
+// Size in pixels of UTF-8 text at fontSize pixels, colour tags not counted; a text over
+// 2048 bytes measures (0, 0).
+void ImGuiOverlay_CalcTextSize(const char* text, float fontSize, float* width, float* height);
+void ImGuiOverlay_CalcTextSizeWithFont(int slot, const char* text, float fontSize, float* width, float* height);
+// Text at (x, y) top-left in colour (four floats 0-1); outline first draws it in opaque
+// black two pixels left, right, up and down.
+void ImGuiOverlay_AddText(float x, float y, const float colour[4], bool outline, float fontSize, const char* text);
+void ImGuiOverlay_AddTextWithFont(int slot, float x, float y, const float colour[4], bool outline, float fontSize,
+                                  const char* text);
+// Text with colour tags ("{RRGGBB}"), each run in its colour from (x, y) on; `colour`
+// starts as the first run's and ends as the last tag left it (six characters that are
+// no colour give (0, 0, 0, 0)).
+void ImGuiOverlay_AddColourTaggedText(float x, float y, float colour[4], float fontSize, const char* text);
+// A filled rectangle between two corners, colour packed red in the low byte.
+void ImGuiOverlay_AddRectFilled(float x0, float y0, float x1, float y1, uint32_t packedRgba);
+void ImGuiOverlay_AddTriangleFilled(float x0, float y0, float x1, float y1, float x2, float y2, uint32_t packedRgba);
+// A textured quad on the draw list: corners p[0..3] as (x, y) pairs with texture
+// coordinates uv[0..3], colour packed red-low; the layer holds a reference on the
+// texture until the frame is drawn. Null texture: untextured.
+void ImGuiOverlay_AddTexturedQuad(rw::Texture* texture, const float p[8], const float uv[8], uint32_t packedRgba);
+// points: count (x, y) pairs in order around the shape.
+void ImGuiOverlay_AddConvexPolyFilled(const float* points, int count, uint32_t packedRgba);
+
+// Six characters read as RRGGBB in the manner of scanf "%x" (leading hexadecimal
+// digits only); the colour gets alpha 1. With no leading digit `colour` is left as it
+// was and false returned. Never reads past the six characters or a terminator.
+bool ImGuiOverlay_ParseHexColour(const char* six, float colour[4]);
