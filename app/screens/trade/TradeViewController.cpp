@@ -230,7 +230,7 @@ void TradeViewController::viewDidLoad()
 {
     connectViews();
     std::weak_ptr<bool> alive = alive_;
-    auto onTap = [this, alive](ui::View& v, std::function<void()> action) {
+    auto onTap = [alive](ui::View& v, std::function<void()> action) {
         v.setUserInteractionEnabled(true);
         v.addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([alive, action](auto&) {
             if (alive.lock())
