@@ -44,7 +44,8 @@
     X(DMAudio_Service) \
     X(InstanceGrid_Update) \
     X(CFileLoader_LoadLevel) \
-    X(CFileLoader_LoadLods)
+    X(CFileLoader_LoadLods) \
+    X(CStreaming_RemoveUnusedIslands)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -72,7 +73,7 @@
     X(LoadCarMods) X(WorldLinks_Initialise) X(CPathNodes_PreparePathData)                 \
     X(CWaterLevel_Initialise) X(TimedNotices_Clear) X(SetViewFieldOfView)          \
     X(DMAudio_LoadVehicleAudioSettings)          \
-    X(CStreaming_RequestGroupModels) X(CStreaming_RemoveUnusedIslands)            \
+    X(CStreaming_RequestGroupModels)            \
     X(CAnimManager_LoadAll) X(CPed_Initialise) X(PedState_Initialise)      \
     X(CEventList_Initialise) X(BigBuildings_Initialise) X(CRadar_Initialise) X(CRadar_DrawMap)                \
     X(Weapons_Initialise) X(CPopulation_Initialise) X(CCoronas_Initialise) X(CShadows_Initialise)             \
