@@ -43,12 +43,12 @@ struct SceneHooks {
 };
 SceneHooks gSceneHooks;
 
-class StreamingWorld : public WorldFixture
+class WorldDrivenStreaming : public WorldFixture
 {
 protected:
     static constexpr int32_t kFirstModel = 1000;
 
-    StreamingWorld() : savedHours(CClock::GetHours()), savedMinutes(CClock::GetMinutes())
+    WorldDrivenStreaming() : savedHours(CClock::GetHours()), savedMinutes(CClock::GetMinutes())
     {
         gSceneHooks = SceneHooks{};
         CStreaming::CancelAllRequests();
@@ -71,7 +71,7 @@ protected:
         };
         Streaming_SetLinks(links);
     }
-    ~StreamingWorld() override
+    ~WorldDrivenStreaming() override
     {
         for (SceneBuilding* b : buildings) {
             CWorld::Remove(b);
@@ -129,7 +129,7 @@ protected:
 // The camera stands at (25, 25), in sector (80, 80): 0 <= x, y < 50.
 const CVector kSceneCamera(25.0f, 25.0f, 10.0f);
 
-TEST_F(StreamingWorld, ModelsAroundAPositionAreRequestedByDistanceAndLodReach)
+TEST_F(WorldDrivenStreaming, ModelsAroundAPositionAreRequestedByDistanceAndLodReach)
 {
     struct Case
     {
@@ -158,7 +158,7 @@ TEST_F(StreamingWorld, ModelsAroundAPositionAreRequestedByDistanceAndLodReach)
         EXPECT_EQ(Queued(ids[i]), cases[i].requested) << cases[i].what;
 }
 
-TEST_F(StreamingWorld, OnlyEligibleEntitiesAndModelsInTheirHoursAreRequested)
+TEST_F(WorldDrivenStreaming, OnlyEligibleEntitiesAndModelsInTheirHoursAreRequested)
 {
     CGame::currArea = 5;
     struct Case
@@ -221,7 +221,7 @@ TEST_F(StreamingWorld, OnlyEligibleEntitiesAndModelsInTheirHoursAreRequested)
     EXPECT_FALSE(Queued(nightNext));
 }
 
-TEST_F(StreamingWorld, RequestsStopWhileTheRendererMissesAModelAndMoreThanFiveWait)
+TEST_F(WorldDrivenStreaming, RequestsStopWhileTheRendererMissesAModelAndMoreThanFiveWait)
 {
     const int32_t near = AddModel(100.0f);
     AddBuilding(near, 30.0f, 30.0f);
@@ -238,7 +238,7 @@ TEST_F(StreamingWorld, RequestsStopWhileTheRendererMissesAModelAndMoreThanFiveWa
     }
 }
 
-TEST_F(StreamingWorld, CrossingOneBorderEastDropsTheColumnsTwoToTenBehind)
+TEST_F(WorldDrivenStreaming, CrossingOneBorderEastDropsTheColumnsTwoToTenBehind)
 {
     CStreaming::ms_dropSectorX = 80;
     CStreaming::ms_dropSectorY = 80;
@@ -275,7 +275,7 @@ TEST_F(StreamingWorld, CrossingOneBorderEastDropsTheColumnsTwoToTenBehind)
         EXPECT_NE(b->m_rwObject, nullptr);
 }
 
-TEST_F(StreamingWorld, PositionsThatAreNotFiniteAreRefused)
+TEST_F(WorldDrivenStreaming, PositionsThatAreNotFiniteAreRefused)
 {
     const int32_t model = AddModel(100.0f);
     SceneBuilding* far = AddBuilding(model, 2000.0f, 2000.0f, true);
@@ -297,7 +297,7 @@ TEST_F(StreamingWorld, PositionsThatAreNotFiniteAreRefused)
     EXPECT_TRUE(log.Contains("not finite"));
 }
 
-TEST_F(StreamingWorld, ObjectsAwayAreDeletedAndObjectsAroundAreMade)
+TEST_F(WorldDrivenStreaming, ObjectsAwayAreDeletedAndObjectsAroundAreMade)
 {
     const int32_t model = AddModel(100.0f);
     SceneBuilding* near = AddBuilding(model, 60.0f, 60.0f);
@@ -321,10 +321,10 @@ TEST_F(StreamingWorld, ObjectsAwayAreDeletedAndObjectsAroundAreMade)
 }
 
 // Two island LOD buildings and one big building per level; the island mode decides.
-class StreamingLevels : public StreamingWorld
+class WorldDrivenLevels : public WorldDrivenStreaming
 {
 protected:
-    StreamingLevels()
+    WorldDrivenLevels()
     {
         mainland = AddModel(1000.0f);
         beach = AddModel(1000.0f);
@@ -356,7 +356,7 @@ protected:
     SceneBuilding* beachBuilding = nullptr;
 };
 
-TEST_F(StreamingLevels, BigBuildingsOfALevelAreRequestedKeptByIslandMode)
+TEST_F(WorldDrivenLevels, BigBuildingsOfALevelAreRequestedKeptByIslandMode)
 {
     struct Case
     {
@@ -388,7 +388,7 @@ TEST_F(StreamingLevels, BigBuildingsOfALevelAreRequestedKeptByIslandMode)
     }
 }
 
-TEST_F(StreamingLevels, ShortRangeBigBuildingsAreRequestedAroundOnlyInDrawRange)
+TEST_F(WorldDrivenLevels, ShortRangeBigBuildingsAreRequestedAroundOnlyInDrawRange)
 {
     for (bool inRange : {false, true}) {
         CStreaming::CancelAllRequests();
@@ -402,7 +402,7 @@ TEST_F(StreamingLevels, ShortRangeBigBuildingsAreRequestedAroundOnlyInDrawRange)
     }
 }
 
-TEST_F(StreamingLevels, ALevelChangeRemovesTheOtherLevelAndRequestsItsOwn)
+TEST_F(WorldDrivenLevels, ALevelChangeRemovesTheOtherLevelAndRequestsItsOwn)
 {
     struct Case
     {
@@ -447,7 +447,7 @@ TEST_F(StreamingLevels, ALevelChangeRemovesTheOtherLevelAndRequestsItsOwn)
     }
 }
 
-TEST_F(StreamingLevels, SceneLoadInIslandModeTwoDropsBothIslandsAndLeavesOnlyWantedRequests)
+TEST_F(WorldDrivenLevels, SceneLoadInIslandModeTwoDropsBothIslandsAndLeavesOnlyWantedRequests)
 {
     gSceneHooks.islandMode = 2;
     const int32_t unwanted = AddModel(1.0f), kept = AddModel(1.0f);
@@ -469,7 +469,7 @@ TEST_F(StreamingLevels, SceneLoadInIslandModeTwoDropsBothIslandsAndLeavesOnlyWan
     EXPECT_TRUE(log.Contains("End load scene"));
 }
 
-TEST_F(StreamingLevels, AChangeOfAreaDropsAllButTheLongRangeBigBuildings)
+TEST_F(WorldDrivenLevels, AChangeOfAreaDropsAllButTheLongRangeBigBuildings)
 {
     const int32_t model = AddModel(100.0f);
     SceneBuilding* plain = AddBuilding(model, 30.0f, 30.0f, true);
