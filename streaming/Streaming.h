@@ -162,6 +162,9 @@ public:
     static void DeleteAllRwObjects();
     static void DeleteRwObjectsAwayFrom(const CVector& position);
     static void CreateObjectsAround(const CVector& position);
+    // Model slot id reused for the model called name (from the peds): objects using the
+    // old model go, the record takes the archive entry of that name and is requested.
+    static void RequestSpecialChar(int32_t id, const char* name, int32_t flags);
     // The island LOD model of a level (1 mainland, 2 beach); -1 for none.
     static int32_t IslandLodModelOf(int32_t level);
 

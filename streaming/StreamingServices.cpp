@@ -81,6 +81,7 @@ const StreamingLinks kStreamingDefaultLinks = {
     StreamingLevelChange,     StreamingModelsAround,          StreamingDropFar,        StreamingNothing,
     StreamingNoClumpModel,    StreamingDefaultIslandMode,     StreamingNoModelMissing, StreamingNothing,
     StreamingDefaultDrawRange, StreamingNoVolume,             StreamingNothing,        StreamingDefaultSplash,
+    StreamingNoGroup,
 };
 
 StreamingLinks gStreamingLinks = kStreamingDefaultLinks;
@@ -121,6 +122,7 @@ void Streaming_SetLinks(const StreamingLinks& links)
     StreamingTake(l.setEffectsVolume, links.setEffectsVolume, d.setEffectsVolume);
     StreamingTake(l.serviceAudio, links.serviceAudio, d.serviceAudio);
     StreamingTake(l.loadSplash, links.loadSplash, d.loadSplash);
+    StreamingTake(l.removeObjectsOfModel, links.removeObjectsOfModel, d.removeObjectsOfModel);
 }
 
 void Streaming_ResetLinks() { gStreamingLinks = kStreamingDefaultLinks; }

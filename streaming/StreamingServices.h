@@ -75,6 +75,9 @@ struct StreamingLinks {
     void (*serviceAudio)();
     // The loading splash of a level (default: the loading screen's splash of its name).
     void (*loadSplash)(int32_t level);
+    // Objects: takes out of the world and deletes the removable objects of a model, from
+    // the last pool slot, until the model has no references left (default: no objects).
+    void (*removeObjectsOfModel)(int32_t modelId);
 };
 
 // Replaces the links; a null member keeps the empty-world default.

@@ -9,12 +9,16 @@
 //   3. Dropping and making engine objects
 //   4. Big buildings, levels and the island LOD models
 //   5. Scene loading and the change of level or area
+//   6. Special characters
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
+#include <strings.h>
 
 #include "src/core/DebugLog.h"
+#include "src/core/NameTable.h"
 #include "src/core/Clock.h"
 #include "src/core/Game.h"
 #include "src/core/Pools.h"
@@ -24,6 +28,7 @@
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/SimpleModelInfo.h"
 #include "src/modelinfo/TimeModelInfo.h"
+#include "src/rw/TxdStore.h"
 #include "src/world/Building.h"
 #include "src/world/Dummy.h"
 #include "src/world/Entity.h"
@@ -514,4 +519,46 @@ void CStreaming::RemoveEntityRwObjects(int32_t newArea)
         for (int32_t i = pool->GetSize() - 1; i >= 0; --i)
             if (CDummy* d = pool->GetSlot(i))
                 process(d);
+}
+
+// ---- 6. Special characters ----
+
+void CStreaming::RequestSpecialChar(int32_t id, const char* name, int32_t flags)
+{
+    CBaseModelInfo* mi = StreamId_IsModel(id) ? CModelInfo::GetModelInfo(id) : nullptr;
+    const size_t length = name ? strnlen(name, kModelNameSize) : 0;
+    if (!mi || length == 0 || length >= kModelNameSize) {
+        DebugLog("[Error]: streaming: special model %d refused\n", id);
+        return;
+    }
+    if (strcasecmp(mi->GetModelName(), name) == 0) {
+        RequestModel(id, flags);
+        return;
+    }
+    if (mi->m_refCount > 0)
+        Streaming_GetLinks().removeObjectsOfModel(id);
+
+    char oldName[kModelNameSize];
+    std::memcpy(oldName, mi->GetModelName(), sizeof(oldName));
+    oldName[kModelNameSize - 1] = '\0';
+    mi->SetModelName(name);
+    // The old model's dictionary outlives the removal: the new model may share it.
+    const int32_t oldTxd = oldName[0] != '\0' ? CTxdStore::FindSlotByName(oldName) : -1;
+    if (oldTxd >= 0) {
+        CTxdStore::AddRef(oldTxd);
+        RemoveModel(id);
+        CTxdStore::DecrementRef(oldTxd);
+    } else {
+        RemoveModel(id);
+    }
+
+    int32_t position = 0, size = 0;
+    const bool found = NameTable_Find(&ms_directory, name, &position, &size);
+    mi->m_txdSlot = -1;
+    mi->SetTexDictionary(CTxdStore::FindSlotByName(name) >= 0 ? name : "generic");
+    if (found) {
+        ms_records[id].position = static_cast<uint32_t>(position);
+        ms_records[id].size = static_cast<uint32_t>(size);
+    }
+    RequestModel(id, flags);
 }

@@ -16,6 +16,7 @@
 #include "streaming/Streaming.h"
 #include "streaming/StreamingServices.h"
 #include "tests/core/SettingsTestSupport.h"
+#include "tests/streaming/StreamingFixture.h"
 #include "tests/world/WorldTestSupport.h"
 
 namespace {
@@ -485,6 +486,50 @@ TEST_F(WorldDrivenLevels, AChangeOfAreaDropsAllButTheLongRangeBigBuildings)
     EXPECT_NE(buildings[2]->m_rwObject, nullptr);  // a long-range big building
     EXPECT_EQ(buildings[5]->m_rwObject, nullptr);  // the short-range one, requested again
     EXPECT_TRUE(Queued(shortRange));
+}
+
+class SpecialModels : public streamtest::StreamingWorld
+{
+};
+
+TEST_F(SpecialModels, ASlotReusedForAnotherModelTakesItsArchiveEntryAndIsRequested)
+{
+    AddModel(5, "special01");
+    AddModel(6, "gangboss");
+    AddModel(7, "crate");
+    Start({{"gangboss.dff", std::string(100, 'g')}, {"special01.dff", std::string(40, 's')}});
+    const CStreamRecord bossRecord = *CStreaming::GetRecord(6);
+    int32_t removedFor = -1;
+    static int32_t* removedSlot;
+    removedSlot = &removedFor;
+    StreamingLinks links{};
+    links.removeObjectsOfModel = [](int32_t id) { *removedSlot = id; };
+    Streaming_SetLinks(links);
+
+    CStreaming::RequestSpecialChar(5, "GangBoss", STREAMFLAGS_KEEP_LOADED);
+    EXPECT_STREQ(CModelInfo::GetModelInfo(5)->GetModelName(), "GangBoss");
+    EXPECT_EQ(CStreaming::GetRecord(5)->position, bossRecord.position);
+    EXPECT_EQ(CStreaming::GetRecord(5)->size, bossRecord.size);
+    EXPECT_EQ(CStreaming::GetRecord(5)->loadState, STREAMSTATE_QUEUED);
+    EXPECT_EQ(CStreaming::GetRecord(5)->flags, STREAMFLAGS_KEEP_LOADED);
+    EXPECT_EQ(removedFor, -1);  // nothing used the old model
+
+    // The same name again is only a request; a model in use has its objects removed.
+    CModelInfo::GetModelInfo(7)->m_refCount = 2;
+    CStreaming::RequestSpecialChar(7, "crate", STREAMFLAGS_DEPENDENT);
+    EXPECT_EQ(removedFor, -1);
+    CStreaming::RequestSpecialChar(7, "nosuchmodel", 0);
+    EXPECT_EQ(removedFor, 7);
+    CModelInfo::GetModelInfo(7)->m_refCount = 0;
+
+    // Names and slots from outside are checked.
+    const uint32_t before = CStreaming::GetRecord(5)->position;
+    for (const char* name : {static_cast<const char*>(nullptr), "", "abcdefghijklmnopqrstuvwxyz"})
+        CStreaming::RequestSpecialChar(5, name, 0);
+    CStreaming::RequestSpecialChar(-1, "gangboss", 0);
+    CStreaming::RequestSpecialChar(STREAM_TXD_BASE, "gangboss", 0);
+    EXPECT_EQ(CStreaming::GetRecord(5)->position, before);
+    EXPECT_STREQ(CModelInfo::GetModelInfo(5)->GetModelName(), "GangBoss");
 }
 
 }  // namespace
