@@ -123,6 +123,7 @@ protected:
     static bool Queued(int32_t id) { return CStreaming::ms_records[id].loadState == STREAMSTATE_QUEUED; }
 
     uint8_t savedHours, savedMinutes;
+    CColModel wide;
     std::vector<SceneBuilding*> buildings;
     int32_t nextModel = kFirstModel;
 };
@@ -261,7 +262,21 @@ TEST_F(WorldDrivenStreaming, CrossingOneBorderEastDropsTheColumnsTwoToTenBehind)
     SceneBuilding* rendered = AddBuilding(model, 75 * 50.0f - 4000.0f + 25.0f, 25.0f, true);
     rendered->m_flags.isBeingRendered = true;
 
+    // Two buildings 80 units wide, in the overlap list of the column west of their own:
+    // one whose own sector is near the remembered one, one two columns from it.
+    wide.boundingBox.min = CVector(-40.0f, -1.0f, -1.0f);
+    wide.boundingBox.max = CVector(40.0f, 1.0f, 1.0f);
+    wide.boundingSphere.radius = 40.0f;
+    const int32_t wideModel = AddModel(100.0f);
+    CModelInfo::GetModelInfo(wideModel)->m_colModel = &wide;
+    SceneBuilding* wideNear = AddBuilding(wideModel, -25.0f, 25.0f, true);  // (79, 80), reaches 78
+    SceneBuilding* wideFar = AddBuilding(wideModel, -75.0f, 175.0f, true);  // (78, 83), reaches 77
+    ASSERT_EQ(CountIn(78, 80, SECTOR_BUILDINGS_OVERLAP, wideNear), 1);
+    ASSERT_EQ(CountIn(77, 83, SECTOR_BUILDINGS_OVERLAP, wideFar), 1);
+
     CStreaming::DropFarSectorObjects(CVector(75.0f, 25.0f, 0.0f));  // column 81
+    EXPECT_NE(wideNear->m_rwObject, nullptr);
+    EXPECT_EQ(wideFar->m_rwObject, nullptr);
     for (size_t i = 0; i < placed.size(); ++i)
         EXPECT_EQ(placed[i]->m_rwObject != nullptr, cases[i].kept) << cases[i].column << "," << cases[i].row;
     EXPECT_NE(rendered->m_rwObject, nullptr);
@@ -491,6 +506,40 @@ TEST_F(WorldDrivenLevels, AChangeOfAreaDropsAllButTheLongRangeBigBuildings)
 class SpecialModels : public streamtest::StreamingWorld
 {
 };
+
+float gSceneCameraHeight;
+
+TEST_F(SpecialModels, TheFrameRequestsAroundTheCameraOnlyBelowHeight55)
+{
+    AddModel(1, "kiosk");
+    const float lods[3] = {100.0f, 0.0f, 0.0f};
+    static_cast<CSimpleModelInfo*>(CModelInfo::GetModelInfo(1))->SetLodDistances(lods);
+    Start({{"kiosk.dff", streamtest::AtomicFile({"kiosk"})}});
+    WorldLists_Initialise();
+    CZones::Init();
+    CBuilding* kiosk = new CBuilding();
+    ASSERT_NE(kiosk, nullptr);
+    kiosk->SetModelIndexNoCreate(1);
+    kiosk->SetPosition(CVector(30.0f, 30.0f, 0.0f));
+    CWorld::Add(kiosk);
+    StreamingLinks links{};
+    links.getCamera = [](CVector* p, CVector* f) {
+        *p = CVector(25.0f, 25.0f, gSceneCameraHeight);
+        *f = CVector(0.0f, 1.0f, 0.0f);
+        return true;
+    };
+    Streaming_SetLinks(links);
+    for (float height : {55.0f, 120.0f, 54.9f}) {
+        gSceneCameraHeight = height;
+        CStreaming::Update();
+        EXPECT_EQ(CStreaming::GetRecord(1)->loadState != STREAMSTATE_NOT_LOADED, height < 55.0f) << height;
+    }
+    CStreaming::FlushRequests(false);
+    CStreaming::CancelAllRequests();
+    CWorld::Remove(kiosk);
+    delete kiosk;
+    CWorld::ShutDown();
+}
 
 TEST_F(SpecialModels, ASlotReusedForAnotherModelTakesItsArchiveEntryAndIsRequested)
 {
