@@ -231,6 +231,7 @@ void CStreaming::Initialise()
     ms_memoryBudget = kStreamMemoryBudget;
     ms_vehicleModelLimit = kVehicleRingSize;
     ms_islandLodMainland = ms_islandLodBeach = -1;
+    ms_dropSectorX = ms_dropSectorY = 0;
     CModelInfo::FindByName("IslandLODmainland", &ms_islandLodMainland);
     CModelInfo::FindByName("IslandLODbeach", &ms_islandLodBeach);
     ms_initialised = true;

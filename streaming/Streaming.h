@@ -77,6 +77,8 @@ struct CStreamChannel {
 };
 
 struct NameTable;
+class CPtrList;
+class CVector;
 
 class CStreaming
 {
@@ -135,6 +137,37 @@ public:
 
     static bool ConvertBufferToObject(uint8_t* buffer, int32_t id);
 
+    // ---- World-driven streaming (StreamingWorld.cpp) ----
+    // Positions that are not finite are refused with one log line.
+
+    // The models of the eligible entities within three sectors of the position; stops
+    // early while the renderer misses a model and more than 5 requests wait.
+    static void RequestModelsAround(const CVector& position, int32_t flags);
+    static void RequestSectorListModels(CPtrList& list, int32_t flags, float x, float y, float minX, float minY,
+                                        float maxX, float maxY);
+    // When the position's sector differs from the last one seen, the engine objects of
+    // the sectors 2 to 10 behind are deleted, one column or row step at a time.
+    static void DropFarSectorObjects(const CVector& position);
+    // A whole scene at once: everything queued without a reason dropped, every engine
+    // object deleted, the level's big buildings and the models around read, objects made.
+    static void LoadScene(const CVector& position);
+    static void HandleLevelChange();
+    static void RequestBigBuildings(int32_t level);
+    static void RequestBigBuildingsAround(int32_t level, const CVector& position);
+    static void RemoveLevelObjects(int32_t level);
+    static void RemoveBigBuildingsOfOtherLevels(int32_t level);
+    static void RemoveUnusedIslands(int32_t level);
+    // Before the current area changes to newArea (13: every area).
+    static void RemoveEntityRwObjects(int32_t newArea);
+    static void DeleteAllRwObjects();
+    static void DeleteRwObjectsAwayFrom(const CVector& position);
+    static void CreateObjectsAround(const CVector& position);
+    // Model slot id reused for the model called name (from the peds): objects using the
+    // old model go, the record takes the archive entry of that name and is requested.
+    static void RequestSpecialChar(int32_t id, const char* name, int32_t flags);
+    // The island LOD model of a level (1 mainland, 2 beach); -1 for none.
+    static int32_t IslandLodModelOf(int32_t level);
+
     // ---- State (read by tests and by the world-driven requests) ----
 
     static CStreamRecord ms_records[NUM_STREAMING_IDS];
@@ -158,6 +191,8 @@ public:
     static int32_t ms_vehicleModelLimit;
     static int32_t ms_islandLodMainland;
     static int32_t ms_islandLodBeach;
+    static int32_t ms_dropSectorX;  // the sector DropFarSectorObjects last saw
+    static int32_t ms_dropSectorY;
     static NameTable ms_directory;
 
 private:

@@ -3,7 +3,12 @@
 #include "platform/rw/Camera.h"
 #include "platform/rw/Clump.h"
 #include "src/core/DebugLog.h"
+#include "src/core/LoadingScreen.h"
 #include "src/modelinfo/BaseModelInfo.h"
+#include "src/modelinfo/ModelInfo.h"
+#include "src/modelinfo/SimpleModelInfo.h"
+#include "src/world/Entity.h"
+#include "streaming/Streaming.h"
 #include "src/skel/apple/MainThread.h"
 
 namespace {
@@ -37,8 +42,28 @@ const char* StreamingNoAnimBlockName(int32_t) { return "?"; }
 bool StreamingNoAnimPackage(rw::Stream*, int32_t) { return false; }
 void StreamingNoAnimRemoval(int32_t) {}
 void StreamingNothing() {}
-void StreamingNothingAround(const CVector&, int32_t) {}
-void StreamingNothingFar(const CVector&) {}
+void StreamingLevelChange() { CStreaming::HandleLevelChange(); }
+void StreamingModelsAround(const CVector& position, int32_t flags) { CStreaming::RequestModelsAround(position, flags); }
+void StreamingDropFar(const CVector& position) { CStreaming::DropFarSectorObjects(position); }
+int32_t StreamingDefaultIslandMode() { return 0; }
+bool StreamingNoModelMissing() { return false; }
+void StreamingNoVolume(int32_t) {}
+// Until the renderer says otherwise: an atomic model within its largest LOD distance.
+bool StreamingDefaultDrawRange(CEntity* entity, const CVector& position)
+{
+    const CBaseModelInfo* mi = entity ? CModelInfo::GetModelInfo(entity->m_modelIndex) : nullptr;
+    if (!mi || (mi->m_type != MITYPE_SIMPLE && mi->m_type != MITYPE_TIME && mi->m_type != MITYPE_WEAPON))
+        return false;
+    const float lod = static_cast<const CSimpleModelInfo*>(mi)->GetLargestLodDistance();
+    const CVector& at = entity->GetPosition();
+    const float dx = at.x - position.x, dy = at.y - position.y;
+    return dx * dx + dy * dy < lod * lod;
+}
+void StreamingDefaultSplash(int32_t level)
+{
+    if (const char* name = GetSplashName(level))
+        LoadingScreen_LoadSplash(name);
+}
 // No clump model infos yet: nobody can take a clump.
 bool StreamingNoClumpModel(CBaseModelInfo* modelInfo, rw::Clump* clump)
 {
@@ -53,8 +78,10 @@ const StreamingLinks kStreamingDefaultLinks = {
     StreamingDefaultCamera,   StreamingDefaultPlayerPosition, StreamingDefaultArea,    StreamingNoSectorEntities,
     StreamingNoEntity,        StreamingNoVehicleClass,        StreamingNoGroup,        StreamingNoGroup,
     StreamingNoAnimBlock,     StreamingNoAnimBlockName,       StreamingNoAnimPackage,  StreamingNoAnimRemoval,
-    StreamingNothing,         StreamingNothingAround,         StreamingNothingFar,     StreamingNothing,
-    StreamingNoClumpModel,
+    StreamingLevelChange,     StreamingModelsAround,          StreamingDropFar,        StreamingNothing,
+    StreamingNoClumpModel,    StreamingDefaultIslandMode,     StreamingNoModelMissing, StreamingNothing,
+    StreamingDefaultDrawRange, StreamingNoVolume,             StreamingNothing,        StreamingDefaultSplash,
+    StreamingNoGroup,
 };
 
 StreamingLinks gStreamingLinks = kStreamingDefaultLinks;
@@ -88,6 +115,14 @@ void Streaming_SetLinks(const StreamingLinks& links)
     StreamingTake(l.deleteFarAwayObjects, links.deleteFarAwayObjects, d.deleteFarAwayObjects);
     StreamingTake(l.stopPadVibration, links.stopPadVibration, d.stopPadVibration);
     StreamingTake(l.setClump, links.setClump, d.setClump);
+    StreamingTake(l.islandMode, links.islandMode, d.islandMode);
+    StreamingTake(l.isModelMissing, links.isModelMissing, d.isModelMissing);
+    StreamingTake(l.clearModelMissing, links.clearModelMissing, d.clearModelMissing);
+    StreamingTake(l.isEntityInDrawRange, links.isEntityInDrawRange, d.isEntityInDrawRange);
+    StreamingTake(l.setEffectsVolume, links.setEffectsVolume, d.setEffectsVolume);
+    StreamingTake(l.serviceAudio, links.serviceAudio, d.serviceAudio);
+    StreamingTake(l.loadSplash, links.loadSplash, d.loadSplash);
+    StreamingTake(l.removeObjectsOfModel, links.removeObjectsOfModel, d.removeObjectsOfModel);
 }
 
 void Streaming_ResetLinks() { gStreamingLinks = kStreamingDefaultLinks; }

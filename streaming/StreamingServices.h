@@ -3,8 +3,10 @@
 // players, the world's sector lists, the vehicle AI's loaded-model groups, the
 // animation store and the world-driven requests. Each is a replaceable link; until
 // its subsystem sets it, the default answers as an empty world: the camera is the
-// skeleton's main camera, the player stands at the camera, no sector holds an entity,
-// no animation package exists and nothing is requested around the camera.
+// skeleton's main camera, the player stands at the camera, no sector holds an entity
+// for memory freeing and no animation package exists. The world-driven requests (level
+// change, models around the camera, far objects) default to CStreaming's own, which
+// walk the world grid.
 // mainThread only.
 
 #include <cstdint>
@@ -16,6 +18,7 @@ class Stream;
 struct Clump;
 }
 class CBaseModelInfo;
+class CEntity;
 
 // One entity of a sector list as memory freeing sees it.
 struct StreamingSectorEntity {
@@ -57,6 +60,24 @@ struct StreamingLinks {
     // Model infos of clump kinds (clump, vehicle, ped) take a converted clump; false
     // when the model refuses it (the clump is then destroyed by the callee).
     bool (*setClump)(CBaseModelInfo* modelInfo, rw::Clump* clump);
+    // What the world-driven part reads of subsystems still to come. The island mode of
+    // the game settings (0, 1 or 2; default 0).
+    int32_t (*islandMode)();
+    // The renderer's flag that a visible entity's model is not loaded (default: never).
+    bool (*isModelMissing)();
+    void (*clearModelMissing)();
+    // Whether the renderer would draw the entity seen from position (default: within
+    // the largest LOD distance of an atomic model, horizontally).
+    bool (*isEntityInDrawRange)(CEntity* entity, const CVector& position);
+    // Sound effects volume (0..127) and one audio service step around a level change
+    // (default: nothing).
+    void (*setEffectsVolume)(int32_t volume);
+    void (*serviceAudio)();
+    // The loading splash of a level (default: the loading screen's splash of its name).
+    void (*loadSplash)(int32_t level);
+    // Objects: takes out of the world and deletes the removable objects of a model, from
+    // the last pool slot, until the model has no references left (default: no objects).
+    void (*removeObjectsOfModel)(int32_t modelId);
 };
 
 // Replaces the links; a null member keeps the empty-world default.

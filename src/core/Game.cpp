@@ -446,7 +446,8 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_StandIn(GameStep::CStreaming_RequestGroupModels);
     GameSteps_Note(GameStep::CStreaming_FlushRequests);
     CStreaming::FlushRequests(false);
-    GameSteps_StandIn(GameStep::CStreaming_RemoveUnusedIslands);
+    GameSteps_Note(GameStep::CStreaming_RemoveUnusedIslands);
+    CStreaming::RemoveUnusedIslands(CGame::currLevel);
     printf("Streaming uses %zuK of its memory\n", static_cast<size_t>(CStreaming::ms_memoryInUse / 1024));
 
     LoadingStage("Load animations", true);

@@ -51,7 +51,8 @@
     X(CFont_Shutdown) \
     X(ChatInput_Initialise) X(ChatInput_Process) X(ChatInput_DrawButtons) \
     X(Sprite2d_InitPerFrame) X(Sprite2d_DrawFilledRect) \
-    X(ImGuiOverlay_FeedTouch)
+    X(ImGuiOverlay_FeedTouch) \
+    X(CStreaming_RemoveUnusedIslands)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -79,7 +80,7 @@
     X(LoadCarMods) X(WorldLinks_Initialise) X(CPathNodes_PreparePathData)                 \
     X(CWaterLevel_Initialise) X(TimedNotices_Clear) X(SetViewFieldOfView)          \
     X(DMAudio_LoadVehicleAudioSettings)          \
-    X(CStreaming_RequestGroupModels) X(CStreaming_RemoveUnusedIslands)            \
+    X(CStreaming_RequestGroupModels)            \
     X(CPed_Initialise) X(PedState_Initialise)      \
     X(CEventList_Initialise) X(BigBuildings_Initialise) X(CRadar_Initialise) X(CRadar_DrawMap)                \
     X(Weapons_Initialise) X(CPopulation_Initialise) X(CCoronas_Initialise) X(CShadows_Initialise)             \
