@@ -66,6 +66,7 @@
 #include "src/world/World.h"
 #include "src/tdb/TextureDatabaseRuntime.h"
 #include "streaming/FileLoader.h"
+#include "streaming/StreamingServices.h"
 #include "streaming/FileMgr.h"
 #include "streaming/InstanceGrid.h"
 #include "streaming/Streaming.h"
@@ -322,6 +323,11 @@ int InitialiseOnceWithSettings(const char* settingsJson)
     if (provider >= 0)
         DMAudio::Instance().SelectProvider(uint8_t(provider));
     DMAudio_SetVolumeScales(FrontEndSettings.musicVolume, FrontEndSettings.effectsVolume);
+    // The level change of world-driven streaming mutes and services the effects.
+    StreamingLinks audioLinks = Streaming_GetLinks();
+    audioLinks.setEffectsVolume = [](int32_t volume) { DMAudio::Instance().SetEffectsVolume(uint32_t(volume < 0 ? 0 : volume)); };
+    audioLinks.serviceAudio = [] { DMAudio::Instance().Service(); };
+    Streaming_SetLinks(audioLinks);
     return 1;
 }
 
