@@ -24,6 +24,8 @@
 #include "platform/rw/Camera.h"
 #include "platform/rw/Clump.h"
 #include "platform/rw/Raster.h"
+#include "src/camera/Camera.h"
+#include "src/camera/ScreenAspect.h"
 #include "src/core/Clock.h"
 #include "src/core/ControllerConfig.h"
 #include "src/core/DebugDraw.h"
@@ -138,6 +140,7 @@ void Game_InitBeforeRenderer()
     // The settings files, read right after this, reach the game's draw distance here.
     SettingsFileLinks links = {};
     links.setDrawDistanceFactor = SetDrawDistanceFactor;
+    links.setCameraControlMode = Camera_SetControlMode;
     ControllerConfig_FillSettingsLinks(links);
     Settings_SetLinks(links);
     // The file manager starts in the platform's initialisation that follows; the
@@ -368,8 +371,11 @@ int CGame::Initialise(const char* levelFile)
     CTxdStore::MakeCurrent(CTxdStore::FindSlotByName("generic"));
 
     LoadingStage("Setup game variables", false);
-    for (GameStep step : {GameStep::CGameLogic_Initialise, GameStep::RadarNodeList_Initialise, GameStep::CCamera_Init})
+    for (GameStep step : {GameStep::CGameLogic_Initialise, GameStep::RadarNodeList_Initialise})
         GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::CCamera_Init);
+    CCamera_Init();
+    gCamera.SetRwCamera(Skel_GetMainCamera());
     GameSteps_Note(GameStep::DebugStrings_Clear);
     DebugStrings_Clear();
     GameSteps_StandIn(GameStep::CPathNodes_Init);
@@ -381,9 +387,12 @@ int CGame::Initialise(const char* levelFile)
         GameSteps_StandIn(step);
     GameSteps_Note(GameStep::WorldLists_Initialise);
     WorldLists_Initialise();
+    for (GameStep step : {GameStep::TimedTexts_Initialise, GameStep::GameFlags_Initialise})
+        GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::CamControl_Reset);
+    CamControl_Reset();
     for (GameStep step :
-         {GameStep::TimedTexts_Initialise, GameStep::GameFlags_Initialise,
-          GameStep::CamControl_Reset, GameStep::CParticle_Initialise, GameStep::CAnimManager_Initialise,
+         {GameStep::CParticle_Initialise, GameStep::CAnimManager_Initialise,
           GameStep::TrafficCounters_Initialise, GameStep::CModelInfo_Initialise, GameStep::Pickups_Initialise,
           GameStep::CarGenerators_Initialise})
         GameSteps_StandIn(step);
@@ -405,9 +414,10 @@ int CGame::Initialise(const char* levelFile)
     CPlayerInfo::Players[0].LoadTexture();
 
     LoadingStage("Setup water", false);
-    for (GameStep step : {GameStep::CWaterLevel_Initialise, GameStep::TimedNotices_Clear,
-                          GameStep::SetViewFieldOfView})
+    for (GameStep step : {GameStep::CWaterLevel_Initialise, GameStep::TimedNotices_Clear})
         GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::SetViewFieldOfView, "120");
+    SetViewFieldOfView(120.0f);
 
     LoadingStage("Setup streaming", false);
     GameSteps_Note(GameStep::CStreaming_ResetCounters);
@@ -556,8 +566,11 @@ void CGame::Process()
          {GameStep::Weapons_Update, GameStep::CarGenerators_Process, GameStep::VehicleRecordList_Update,
           GameStep::CClouds_Update, GameStep::CWaterCannons_Update, GameStep::CWorld_Process,
           GameStep::PlayerPickups_Process, GameStep::CRubbish_Update, GameStep::CSpecialFX_Update, GameStep::Sky_Update,
-          GameStep::CTimeCycle_Update, GameStep::CWorld_ProcessNearPlayer, GameStep::CCamera_Update,
-          GameStep::CGameLogic_Update, GameStep::CCoronas_Update})
+          GameStep::CTimeCycle_Update, GameStep::CWorld_ProcessNearPlayer})
+        GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::CCamera_Update);
+    CCamera_Update();
+    for (GameStep step : {GameStep::CGameLogic_Update, GameStep::CCoronas_Update})
         GameSteps_StandIn(step);
     GameSteps_Note(GameStep::CustomPipelines_UpdateDayNightBalance);
     CustomPipelines_UpdateDayNightBalance();
@@ -890,8 +903,11 @@ void Render2dStuff()
     for (GameStep step :
          {GameStep::Pickups_DrawMoneyTexts, GameStep::ImGuiOverlay_BeginFrame, GameStep::ImGuiOverlay_FeedTouch,
           GameStep::CTimeCycle_DrawEditor, GameStep::CCamera_DrawBorders, GameStep::DrawScopeBars,
-          GameStep::CMessages_DrawHelp, GameStep::RenderScreenEffects, GameStep::CNetLabelPool_Draw,
-          GameStep::CHud_Draw, GameStep::CHud_DrawMarkers, GameStep::TouchLayout_DrawLabels,
+          GameStep::CMessages_DrawHelp})
+        GameSteps_StandIn(step);
+    RenderScreenEffects();
+    for (GameStep step :
+         {GameStep::CNetLabelPool_Draw, GameStep::CHud_Draw, GameStep::CHud_DrawMarkers, GameStep::TouchLayout_DrawLabels,
           GameStep::CNetTextDrawPool_Draw, GameStep::NameTags_Draw, GameStep::CNetChatBubblePool_Render,
           GameStep::Speedometer_Draw, GameStep::CChat_Render})
         GameSteps_StandIn(step);

@@ -1,5 +1,6 @@
 #include "src/modelinfo/ModelInfoServices.h"
 
+#include "src/camera/Camera.h"
 #include "src/core/DebugLog.h"
 #include "src/rw/EntityVisibility.h"
 #include "src/rw/Model2dEffect.h"
@@ -10,7 +11,6 @@ namespace {
 enum { kTxdSlots = 4000, kAnimBlocks = 120 };  // streaming ids 20000-23999 and 24256-24375
 
 int32_t gAnimBlockRefs[kAnimBlocks];
-float gLodMultiplier = 1.0f;
 
 bool TxdSlotOk(int32_t slot)
 {
@@ -69,8 +69,9 @@ int32_t ModelInfoServices_GetAnimBlockRefCount(int32_t index)
     return index >= 0 && index < kAnimBlocks ? gAnimBlockRefs[index] : 0;
 }
 
-float ModelInfoServices_GetLodMultiplier() { return gLodMultiplier; }
-void ModelInfoServices_SetLodMultiplier(float multiplier) { gLodMultiplier = multiplier; }
+// The camera owns the multiplier; it rewrites it every frame.
+float ModelInfoServices_GetLodMultiplier() { return gCamera.lodMultiplier; }
+void ModelInfoServices_SetLodMultiplier(float multiplier) { gCamera.lodMultiplier = gCamera.lodMultiplierCopy = multiplier; }
 
 // Geometries carry no 2D effects until the 2D-effect plugin reads them.
 // The 2D-effect plugin's records are the model infos' C2dEffect.
