@@ -258,6 +258,8 @@ void Game_ShutdownRenderer()
         RpWorldDestroy(world);
         Skel_SetMainWorld(nullptr);
     }
+    // The game camera lets go of the engine camera before it goes.
+    gCamera.SetRwCamera(nullptr);
     DestroyCameraWithBuffers(camera);
     Skel_SetMainCamera(nullptr);
     GameSteps_Note(GameStep::EntityVisibility_Shutdown);
