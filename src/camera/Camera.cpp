@@ -2,7 +2,7 @@
 // field of view in ScreenAspect.cpp.
 //  1. The one camera, construction and Init
 //  2. Target entity
-//  3. Update, in the order of the frame
+//  3. Update, in the order of the frame, and the blend after a switch
 //  4. Engine frame, level of detail, average speed
 //  5. Frustum and visibility tests
 //  6. The frame's steps and the settings link
@@ -108,6 +108,16 @@ void CCamera::Init()
     speedWindowPosition = previousPosition = lookAtOffset = renderPosition = CVector(0.0f, 0.0f, 0.0f);
     frustumSide1 = frustumSide2 = frustumLower = frustumUpper = CVector(0.0f, 0.0f, 0.0f);
     firstPersonFilterRaised_ = false;
+    transitionSource = transitionTarget = transitionUp = CVector(0.0f, 0.0f, 0.0f);
+    transitionSourceCarry = transitionTargetCarry = transitionUpCarry = CVector(0.0f, 0.0f, 0.0f);
+    blendedSource = blendedTarget = blendedUp = CVector(0.0f, 0.0f, 0.0f);
+    lastBlendSource = lastBlendTarget = lastBlendUp = CVector(0.0f, 0.0f, 0.0f);
+    transitionTargetDuration = 0;
+    transitionStartFov = transitionFovCarry = transitionMidFov = 0.0f;
+    sourceCarryFraction = targetCarryFraction = 0.25f;
+    sourceBlendFraction = targetBlendFraction = 0.75f;
+    startFromLastBlend = false;
+    closeInZone = false;
 
     for (CCam& cam : cams)
         cam.Init();
@@ -230,6 +240,7 @@ void CCamera::Update()
 
     if (transitionActive && transitionStartTime + transitionDuration < CTimer::GetTimeInMilliseconds()) {
         transitionActive = false;
+        startFromLastBlend = false;
         farFromPlayer = false;
     }
     if (nearClipOverride && rwCamera)
@@ -250,13 +261,34 @@ void CCamera::Update()
     CVector source = placed.source;
     CVector front = placed.front;
     CVector up = placed.up;
-    if (!useThirdCam && lookAtOffsetActive) {
+    float placedFov = placed.fov;
+    const bool blending =
+        transitionActive && (cam.lookDirection == 3 || !(cam.targetEntity && cam.targetEntity->IsVehicle()));
+    bool blendOk = true;
+    if (blending) {
+        blendOk = BlendPlacement(source, front, up, placedFov);
+    } else if (!useThirdCam && lookAtOffsetActive) {
         front = CameraNormalised(placed.targetPoint - (source + lookAtOffset));
         const CVector right = CameraNormalised(CrossProduct(front, up));
         up = CameraNormalised(CrossProduct(right, front));
     }
-    bool placementOk = CameraFinite(source) && CameraFinite(front) && CameraFinite(up) &&
-                       front.MagnitudeSqr() > 1e-12f && std::isfinite(placed.fov);
+    // Only on switches: the view from the target to the new source must be clear.
+    if (blending && blendOk && !lookAtFixedPoint && followsPlayer && targetEntity) {
+        CEntity* ped = services.LocalPlayerPed();
+        const uint32_t zone = ped ? services.AttributeZoneFlagsAt(ped->GetPosition()) : 0;
+        const bool pullInMode = cam.mode == 4 || cam.mode == 46 || (cam.mode == 16 && firstPersonFreeAim);
+        CVector hit;
+        // The pull-in of the follow modes comes with the view clearance step.
+        if (!(zone & 2) && !pullInMode && services.LineOfSightHit(targetEntity->GetPosition(), source, hit) &&
+            CameraFinite(hit)) {
+            source = hit;
+            if (rwCamera)
+                RwCameraSetNearClipPlane(rwCamera, 0.05f);
+        }
+    }
+
+    bool placementOk = blendOk && CameraFinite(source) && CameraFinite(front) && CameraFinite(up) &&
+                       front.MagnitudeSqr() > 1e-12f && std::isfinite(placedFov);
     if (placementOk) {
         front.Normalise();
         // An up that is not across the view is rebuilt from world up (the look-down
@@ -273,7 +305,7 @@ void CCamera::Update()
         placementOk = CameraFinite(up) && CameraFinite(front);
     }
     if (placementOk) {
-        fov = placed.fov > 0.0f && placed.fov < 180.0f ? placed.fov : fov;
+        fov = placedFov > 0.0f && placedFov < 180.0f ? placedFov : fov;
         // Collision pull-in on switches comes with the view clearance step.
         matrix.right = CrossProduct(up, front);
         matrix.up = front;
@@ -315,6 +347,80 @@ void CCamera::Update()
     }
     serverRestoredThisFrame = false;
     lookAtOffsetActive = false;
+}
+
+namespace {
+
+// The cosine ease of every blend phase: 0 at 0, 1 at 1.
+float CameraEase(float u)
+{
+    u = u < 0.0f ? 0.0f : u > 1.0f ? 1.0f : u;
+    return 0.5f - 0.5f * std::cos(kCameraPi * u);
+}
+
+}  // namespace
+
+bool CCamera::BlendPlacement(CVector& source, CVector& front, CVector& up, float& fieldOfView)
+{
+    const CCam& cam = ActiveCam();
+    const uint32_t now = CTimer::GetTimeInMilliseconds();
+    const uint32_t duration = transitionDuration ? transitionDuration : 1;
+    const uint32_t since = now - transitionStartTime;
+    const float elapsed = static_cast<float>(since < duration ? since : duration);
+    const float t = elapsed / static_cast<float>(duration);
+    const float p = transitionTargetDuration ? std::fmin(elapsed / static_cast<float>(transitionTargetDuration), 1.0f)
+                                             : 1.0f;
+
+    // Each phase pair: the carry eases the old value's change out (it ends on the old
+    // value itself, the ease being 0 there), then the blend eases from the old value to
+    // the new record's.
+    const float tf = targetCarryFraction;
+    if (tf > 0.0f && p <= tf) {
+        blendedTarget = transitionTarget + transitionTargetCarry * CameraEase((tf - p) / tf);
+    } else {
+        const float u = targetBlendFraction > 0.0f ? (p - tf) / targetBlendFraction : 1.0f;
+        blendedTarget = transitionTarget + (cam.targetPoint - transitionTarget) * CameraEase(u);
+    }
+    const CVector target = blendedTarget;
+
+    const bool avoid = followsPlayer && cam.mode != 4 && cam.mode != 46 && !(cam.mode == 16 && firstPersonFreeAim);
+    const float sf = sourceCarryFraction;
+    if (sf > 0.0f && t <= sf) {
+        const float e = CameraEase((sf - t) / sf);
+        blendedSource = transitionSource + transitionSourceCarry * e;
+        blendedUp = transitionUp + transitionUpCarry * e;
+        transitionMidFov = transitionStartFov + transitionFovCarry * e;
+        source = blendedSource;
+        up = blendedUp;
+        fieldOfView = transitionMidFov;
+    } else {
+        blendedSource = transitionSource;
+        blendedUp = transitionUp;
+        transitionMidFov = transitionStartFov;
+        const float e = CameraEase(sourceBlendFraction > 0.0f ? (t - sf) / sourceBlendFraction : 1.0f);
+        source = blendedSource + (cam.source - blendedSource) * e;
+        up = blendedUp + (cam.up - blendedUp) * e;
+        fieldOfView = transitionMidFov + (cam.fov - transitionMidFov) * e;
+        if (avoid) {
+            const float dx = source.x - target.x;
+            const float dy = source.y - target.y;
+            const float flat = std::sqrt(dx * dx + dy * dy);
+            if (flat < 1.3f && flat > 0.0f) {
+                source.x = target.x + dx * (1.3f / flat);
+                source.y = target.y + dy * (1.3f / flat);
+            }
+        }
+    }
+
+    lastBlendSource = source;
+    lastBlendTarget = target;
+    lastBlendUp = up;
+    front = CameraNormalised(target - source);
+    up = avoid ? CVector(0.0f, 0.0f, 1.0f) : CameraNormalised(up);
+    const CVector right = (cam.mode == 37 || cam.mode == 1) ? CrossProduct(front, CVector(-1.0f, 0.0f, 0.0f))
+                                                            : CameraNormalised(CrossProduct(front, up));
+    up = CameraNormalised(CrossProduct(right, front));
+    return CameraFinite(source) && CameraFinite(front) && CameraFinite(up) && std::isfinite(fieldOfView);
 }
 
 // ---- 4. Engine frame, level of detail, average speed ----

@@ -99,12 +99,27 @@ public:
     CMatrix viewMatrix;     // inverse of matrix
     CMatrix rwCameraMatrix; // attached, not owned, to the engine camera's view matrix
     CVector frustumSide1, frustumSide2, frustumLower, frustumUpper;
+    // The blend from the old record to the new one (set by a switch): the old record's
+    // source, target and up at the switch and the change each carries on with; this
+    // frame's blended values; the last blended frame's.
+    CVector transitionSource, transitionTarget, transitionUp;
+    CVector transitionSourceCarry, transitionTargetCarry, transitionUpCarry;
+    CVector blendedSource, blendedTarget, blendedUp;
+    CVector lastBlendSource, lastBlendTarget, lastBlendUp;
+    uint32_t transitionTargetDuration;
+    float transitionStartFov, transitionFovCarry, transitionMidFov;
+    float sourceCarryFraction, sourceBlendFraction;
+    float targetCarryFraction, targetBlendFraction;
+    bool startFromLastBlend;
+    bool closeInZone;  // bit 0 of the attribute-zone flags at the player, latched
     int32_t cinematicIndex;
     int16_t serverMode;
     int16_t serverSwitchStyle;
 
 private:
     void SetTargetEntity(CEntity* entity);
+    // This frame's placement from the running blend; false when it is not a number.
+    bool BlendPlacement(CVector& source, CVector& front, CVector& up, float& fieldOfView);
     void WriteEngineFrame();
     void UpdateLodMultiplier();
     void UpdateAverageSpeed();
