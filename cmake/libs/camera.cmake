@@ -3,4 +3,4 @@
 # timer and pads and the world's entities (a cycle CMake resolves for static libraries).
 game_library(camera
   SOURCES_GLOBS src/camera/*.cpp
-  DEPS core streaming fakerw)
+  DEPS core streaming fakerw hud)

@@ -24,6 +24,7 @@
 
 // ---- 1. The one camera, construction and Init ----
 
+CameraFadeColour gFadeColour = {0, 0, 0, 0};
 float gCameraNearClip = 0.9f;
 float gCameraFarClip = 2000.0f;
 float gCameraSensitivityX = 0.0025f;
@@ -118,6 +119,18 @@ void CCamera::Init()
     sourceBlendFraction = targetBlendFraction = 0.75f;
     startFromLastBlend = false;
     closeInZone = false;
+    fadeActive = musicFadeActive = fadeKeepsMusic = false;
+    fadeDirection = musicFadeDirection = 0;
+    fadeAlpha = musicFadeAlpha = fadeDuration = musicFadeDuration = 0.0f;
+    fadeBackTime = 0;
+    fadeBackDuration = 0.0f;
+    gFadeColour.alpha = 0;
+    shakeStrength = 0.0f;
+    shakeStartTime = 0;
+    playerWeaponMode = 0;
+    playerWeaponModeDuration = 0.0f;
+    playerWeaponMinZoom = -1;
+    playerWeaponMaxZoom = 1;
 
     for (CCam& cam : cams)
         cam.Init();
@@ -215,7 +228,9 @@ void CCamera::Update()
     if (!other.targetEntity)
         other.targetEntity = targetEntity;
 
-    // Mode selection, the server's interpolations and the fades come with their own steps.
+    // Mode selection and the server's interpolations come with their own steps.
+    ProcessFade();
+    ProcessMusicFade();
 
     if (wideScreen) {
         if (wideScreenOff) {

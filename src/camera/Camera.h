@@ -9,6 +9,7 @@
 
 #include "src/camera/Cam.h"
 #include "src/core/Matrix.h"
+#include "src/core/Rect.h"
 #include "src/core/Vector.h"
 
 namespace rw {
@@ -29,6 +30,23 @@ public:
     void Update();
     void UpdateTargetEntity();
     void DrawModeName();
+
+    // Fades, shakes, the screen filter and the letterbox (CameraFade.cpp).
+    void Fade(float seconds, int16_t direction);
+    void FadeOutAndBack(uint32_t fadeOutMs, uint32_t holdMs, uint32_t fadeInMs);
+    void SetFadeColour(uint8_t red, uint8_t green, uint8_t blue);
+    bool IsFading() const { return fadeActive; }
+    // 2 when no fade runs, 1 fading in, 0 fading out.
+    int32_t GetFadingDirection() const;
+    void ProcessFade();
+    void ProcessMusicFade();
+    void AddShake(float strength, float x, float y, float z);
+    void AddShakeUnscaled(float strength);
+    void SetScreenFilter(int32_t red, int32_t green, int32_t blue, int32_t alpha, int32_t type);
+    void ResetScreenFilter();
+    void DrawBorders();
+    void GetScreenRectInsideBorders(CRect& out) const;
+    void SetBorderFilterLevel(int32_t level) { borderFilterLevel = level; }
 
     // Visibility (camera space: x right, y forward, z up).
     void SetRwCamera(rw::Camera* camera);
@@ -111,6 +129,18 @@ public:
     float sourceCarryFraction, sourceBlendFraction;
     float targetCarryFraction, targetBlendFraction;
     bool startFromLastBlend;
+    bool fadeActive, musicFadeActive;
+    bool fadeKeepsMusic;  // fades leave the volumes alone
+    int16_t fadeDirection, musicFadeDirection;  // 0 out to the colour, 1 back in
+    float fadeAlpha, musicFadeAlpha;             // 0..255
+    float fadeDuration, musicFadeDuration;       // seconds
+    uint32_t fadeBackTime;                       // ms, 0 none
+    float fadeBackDuration;                      // seconds
+    float shakeStrength;                         // 0..2, decays one unit a second
+    uint32_t shakeStartTime;
+    int16_t playerWeaponMode;
+    float playerWeaponModeDuration;
+    int16_t playerWeaponMinZoom, playerWeaponMaxZoom;
     bool closeInZone;  // bit 0 of the attribute-zone flags at the player, latched
     int32_t cinematicIndex;
     int16_t serverMode;
@@ -127,6 +157,12 @@ private:
 };
 
 extern CCamera gCamera;
+
+// The fade colour the fade renderer draws: alpha, red, green, blue.
+struct CameraFadeColour {
+    uint8_t alpha, red, green, blue;
+};
+extern CameraFadeColour gFadeColour;
 
 // The engine camera's clip distances, copied each frame.
 extern float gCameraNearClip;

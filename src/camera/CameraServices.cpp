@@ -17,6 +17,7 @@ CVector CameraServices::MoveSpeed(CEntity*) { return CVector(0.0f, 0.0f, 0.0f); 
 bool CameraServices::LineOfSightHit(const CVector&, const CVector&, CVector&) { return false; }
 uint32_t CameraServices::AttributeZoneFlagsAt(const CVector&) { return 0; }
 float CameraServices::WaterHeightForCamera(float, float) { return 0.0f; }
+void CameraServices::SetSoundVolumes(int32_t, int32_t) {}
 
 namespace {
 CameraServices gDefaultCameraServices;

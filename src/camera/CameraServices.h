@@ -3,7 +3,8 @@
 // states and flags, the world's line-of-sight and zone queries and the water height.
 // One seam so that each answer is filled in as its subsystem lands and tests can give
 // their own. Until then the default object answers as an empty world: no player, no
-// vehicle, nothing in the way, no zone flags, water at 0. mainThread only.
+// vehicle, nothing in the way, no zone flags, water at 0, no sound to
+// set. mainThread only.
 
 #include <cstdint>
 
@@ -50,6 +51,8 @@ public:
     virtual uint32_t AttributeZoneFlagsAt(const CVector& point);
     // The water height for the camera at (x, y).
     virtual float WaterHeightForCamera(float x, float y);
+    // The sound effects' and the music's master volumes, 0..127.
+    virtual void SetSoundVolumes(int32_t effects, int32_t music);
 };
 
 // Null restores the default.

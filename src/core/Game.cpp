@@ -638,7 +638,11 @@ void TimedEnd(const char* name) { tbEndTimer(name); }
 // Stand-in queries of subsystems not built yet: the answer of an empty world.
 bool Scene_NeedsStates18And20() { return false; }
 bool Scene_NeedsState20() { return false; }
-bool Camera_BlurActive() { return false; }
+// The letterbox's border filter: on while the bars show and the filter is the plain kind.
+bool Camera_BlurActive()
+{
+    return gCamera.wideScreenBarPercent > 0.0f && (gCamera.filterType == 0 || gCamera.filterType == 2);
+}
 
 }  // namespace
 
@@ -865,7 +869,10 @@ void GameLoopIdle(int render)
     TimedEnd("RenderEffects");
 
     if (Camera_BlurActive())
-        GameSteps_StandIn(GameStep::CCamera_SetBlurAlpha, "150");
+    {
+        GameSteps_Note(GameStep::CCamera_SetBlurAlpha, "150");
+        gCamera.SetBorderFilterLevel(150);
+    }
     TimedStart("RenderMotionBlur");
     TimedEnd("RenderMotionBlur");
 
@@ -904,8 +911,11 @@ void Render2dStuff()
     SetRenderState(rwRENDERSTATECULLMODE, 1);
     for (GameStep step :
          {GameStep::Pickups_DrawMoneyTexts, GameStep::ImGuiOverlay_BeginFrame, GameStep::ImGuiOverlay_FeedTouch,
-          GameStep::CTimeCycle_DrawEditor, GameStep::CCamera_DrawBorders, GameStep::DrawScopeBars,
-          GameStep::CMessages_DrawHelp})
+          GameStep::CTimeCycle_DrawEditor})
+        GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::CCamera_DrawBorders);
+    gCamera.DrawBorders();
+    for (GameStep step : {GameStep::DrawScopeBars, GameStep::CMessages_DrawHelp})
         GameSteps_StandIn(step);
     RenderScreenEffects();
     for (GameStep step :
@@ -949,15 +959,19 @@ bool Screen_FadeOverlayColour(int32_t fadeAlpha, const uint8_t fadeColour[3], ui
 void Screen_DrawFadeOverlay()
 {
     GameSteps_Note(GameStep::Screen_DrawFadeOverlay);
-    // Until the camera's fade exists: no fade, black.
-    const uint8_t fadeColour[3] = {0, 0, 0};
+    // The camera's fade colour over the picture between the letterbox bars.
+    const uint8_t fadeColour[3] = {gFadeColour.red, gFadeColour.green, gFadeColour.blue};
     uint8_t colour[4];
-    if (!Screen_FadeOverlayColour(0, fadeColour, FrontEndSettings.brightness, FrontEndSettings.menuActive,
-                                  CTimer::GetIsPaused(), colour))
+    if (!Screen_FadeOverlayColour(gFadeColour.alpha, fadeColour, FrontEndSettings.brightness,
+                                  FrontEndSettings.menuActive, CTimer::GetIsPaused(), colour))
         return;
     char detail[32];
     snprintf(detail, sizeof detail, "%u %u %u %u", colour[0], colour[1], colour[2], colour[3]);
-    GameSteps_StandIn(GameStep::Sprite2d_DrawFilledRect, detail);
+    GameSteps_Note(GameStep::Sprite2d_DrawFilledRect, detail);
+    CRect inside;
+    gCamera.GetScreenRectInsideBorders(inside);
+    const RwRGBA rgba = {colour[0], colour[1], colour[2], colour[3]};
+    Sprite2d_DrawRectCornerColours(inside, rgba, rgba, rgba, rgba);
 }
 
 namespace {

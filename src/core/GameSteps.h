@@ -40,7 +40,8 @@
     X(LoadingScreen_UnloadSplash) \
     X(Sprite2d_DrawRectCornerColours) \
     X(CStreaming_ResetCounters) X(CStreaming_RequestStartModels) X(CStreaming_RequestStartModels2) X(CStreaming_FlushRequests) X(CStreaming_RequestModel) X(CStreaming_Update) \
-    X(CCamera_Init) X(CamControl_Reset) X(SetViewFieldOfView) X(CCamera_Update) X(RenderScreenEffects)
+    X(CCamera_Init) X(CamControl_Reset) X(SetViewFieldOfView) X(CCamera_Update) X(RenderScreenEffects) \
+    X(CCamera_SetBlurAlpha) X(CCamera_DrawBorders) X(Sprite2d_DrawFilledRect)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -102,13 +103,13 @@
     X(Debug_RenderVehicleCollision) X(Debug_RenderPaths) X(CWaterCannons_Render)         \
     X(CSpecialFX_Render) X(CShadows_RenderStaticShadows) X(CShadows_RenderStoredShadows)                     \
     X(CSkidmarks_Render) X(CCoronas_Render) X(CParticle_Render)           \
-    X(CWeaponEffects_Render) X(Render_HighlightedEntity) X(PostFX_Render) X(CCamera_SetBlurAlpha)             \
+    X(CWeaponEffects_Render) X(Render_HighlightedEntity) X(PostFX_Render)              \
     X(DebugMenu_Process) X(CHud_DrawAfterFade) X(Pickups_DrawMoneyTexts) X(ImGuiOverlay_BeginFrame)          \
-    X(ImGuiOverlay_FeedTouch) X(CTimeCycle_DrawEditor) X(CCamera_DrawBorders) X(DrawScopeBars)                \
+    X(ImGuiOverlay_FeedTouch) X(CTimeCycle_DrawEditor)  X(DrawScopeBars)                \
     X(CMessages_DrawHelp)  X(CNetLabelPool_Draw) X(CHud_Draw) X(CHud_DrawMarkers)       \
     X(TouchLayout_DrawLabels) X(CNetTextDrawPool_Draw) X(NameTags_Draw) X(CNetChatBubblePool_Render)          \
     X(Speedometer_Draw) X(CChat_Render) X(ChatInput_DrawButtons) X(DrawTouchWidgets)    \
-    X(CRadar_Draw) X(DrawBuildLine) X(Sprite2d_DrawFilledRect) X(ImGuiOverlay_EndFrame)                       \
+    X(CRadar_Draw) X(DrawBuildLine)  X(ImGuiOverlay_EndFrame)                       \
     X(Debug_DrawFrameCounter) X(Checkpoints_Render) 
 
 enum class GameStep : uint16_t {
