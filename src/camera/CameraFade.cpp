@@ -17,6 +17,9 @@ float FadeFrameSeconds() { return CTimer::GetTimeStep() / 50.0f; }
 
 float ShakeClamp(float v) { return v < 0.0f ? 0.0f : v > 2.0f ? 2.0f : v; }
 
+// 0..255; a value that is not a number counts as 0 (it is cast to a byte next).
+float FadeAlphaClamp(float v) { return !(v > 0.0f) ? 0.0f : v > 255.0f ? 255.0f : v; }
+
 }  // namespace
 
 void CCamera::Fade(float seconds, int16_t direction)
@@ -75,7 +78,7 @@ void CCamera::ProcessFade()
             fadeAlpha = 0.0f;
         }
     }
-    gFadeColour.alpha = static_cast<uint8_t>(fadeAlpha < 0.0f ? 0.0f : fadeAlpha > 255.0f ? 255.0f : fadeAlpha);
+    gFadeColour.alpha = static_cast<uint8_t>(FadeAlphaClamp(fadeAlpha));
 }
 
 void CCamera::ProcessMusicFade()
@@ -95,7 +98,7 @@ void CCamera::ProcessMusicFade()
             musicFadeAlpha = 0.0f;
         }
     }
-    const float alpha = musicFadeAlpha < 0.0f ? 0.0f : musicFadeAlpha > 255.0f ? 255.0f : musicFadeAlpha;
+    const float alpha = FadeAlphaClamp(musicFadeAlpha);
     const int32_t volume = static_cast<int32_t>(127.0f - 127.0f * alpha / 255.0f);
     CameraServices_Get().SetSoundVolumes(volume, volume > 127 ? 127 : volume);
 }

@@ -110,6 +110,14 @@ TEST_F(CameraFade, AFadeLengthThatIsNotANumberEndsTheFadeAtOnce)
     gCamera.Fade(-INFINITY, 1);
     RunFrames(1);
     EXPECT_EQ(gFadeColour.alpha, 0);
+    // An alpha that is not a number is never cast: it shows as no fade.
+    gCamera.fadeAlpha = NAN;
+    gCamera.musicFadeAlpha = NAN;
+    gCamera.fadeActive = gCamera.musicFadeActive = true;
+    gCamera.fadeDirection = gCamera.musicFadeDirection = 2;
+    RunFrames(1);
+    EXPECT_EQ(gFadeColour.alpha, 0);
+    EXPECT_EQ(sound_.volumes.back(), std::make_pair(127, 127));
 }
 
 TEST_F(CameraFade, ShakesScaleWithDistanceAndTheStrongerWins)
