@@ -21,6 +21,7 @@
 #include "netgame/NetTextPools.h"
 #include "netgame/NetVehiclePool.h"
 #include "netgame/NetWorldPools.h"
+#include "src/camera/ScreenAspect.h"
 #include "src/core/DebugLog.h"
 #include "transport/BitStream.h"
 #include "transport/HuffmanStringCodec.h"
@@ -708,6 +709,8 @@ void OnPendingCall(RpcParameters* p)
         NetGame_OnShowDialog(fields);
     else if (call->special == Special::PlayerList)
         NetGame_OnPlayerList(fields);
+    else if (call->special == Special::Custom)
+        NetGame_OnCustom(fields);
     else
         NetGame_PendingServerCall(call->name, fields);
 }
@@ -725,6 +728,17 @@ void NetGame_PendingServerCall(const char* name, const NetCallFields& fields)
 {
     DebugLog("[DBG-2]: net game: %s with %zu values and %zu texts (no handler yet)\n", name, fields.values.size(),
              fields.texts.size());
+}
+
+void NetGame_OnCustom(const NetCallFields& fields)
+{
+    // values[0] is the sub-type; the rest wait for their subsystems.
+    if (fields.values.size() >= 2 && fields.values[0] == 33) {
+        // The full-screen effect: 255 off, another index on.
+        ScreenEffects_Set(static_cast<uint8_t>(fields.values[1]));
+        return;
+    }
+    NetGame_PendingServerCall("RPC_CUSTOM", fields);
 }
 
 void NetGame_OnShowDialog(const NetCallFields& fields)
