@@ -52,6 +52,7 @@ CVector CamNormalised(CVector v)
 
 void CCam::Init()
 {
+    SetTargetEntity(nullptr);
     // Every field is plain data: zero first, then the table's values.
     std::memset(static_cast<void*>(this), 0, sizeof *this);
     mode = 4;
@@ -63,6 +64,17 @@ void CCam::Init()
     front = CVector(0.0f, 0.0f, -1.0f);
     up = CVector(0.0f, 0.0f, 1.0f);
     resetStatics = true;
+}
+
+void CCam::SetTargetEntity(CEntity* entity)
+{
+    if (targetEntity == entity)
+        return;
+    if (targetEntity)
+        targetEntity->UnregisterReference(&targetEntity);
+    targetEntity = entity;
+    if (targetEntity)
+        targetEntity->RegisterReference(&targetEntity);
 }
 
 bool CCam::IsPlayerControlledMode() const
@@ -109,7 +121,7 @@ void CCam::Process()
 {
     CameraServices& services = CameraServices_Get();
     if (!targetEntity)
-        targetEntity = gCamera.targetEntity;
+        SetTargetEntity(gCamera.targetEntity);
 
     checkCounter = checkCounter >= checkPeriod ? 1 : checkCounter + 1;
     visibilityCheckDue = checkCounter == checkFrame;

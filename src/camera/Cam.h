@@ -13,7 +13,11 @@ class CEntity;
 
 class CCam {
 public:
+    // Only the camera holds records; they live until the process ends, when their
+    // reference nodes no longer matter (the entity may already be gone without a word).
     CCam() { Init(); }
+    CCam(const CCam&) = delete;
+    CCam& operator=(const CCam&) = delete;
 
     // The initial values: mode 4, check frame 1 of 9, looking forward, front (0, 0, -1),
     // up (0, 0, 1), orbit distance 30, first-frame flag set; everything else 0.
@@ -27,6 +31,9 @@ public:
     // perpendicular to it.
     void BuildUpVector();
     void AdjustNearClipForNearbyPeds();
+    // Follows the entity through a registered reference, so that the record forgets it
+    // when the entity goes.
+    void SetTargetEntity(CEntity* entity);
 
     bool lookAtFixedPoint;
     bool visibilityCheckDue;
@@ -68,7 +75,7 @@ public:
     CVector source;
     CVector sourceBeforeLookAround;
     CVector up;
-    CEntity* targetEntity;  // not owned
+    CEntity* targetEntity = nullptr;  // not owned; set through SetTargetEntity
 
     // Per-frame values kept for the rates step.
     CVector lastSource, lastTarget, lastUp;

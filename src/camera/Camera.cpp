@@ -58,12 +58,9 @@ CCamera::CCamera()
     Init();
 }
 
-CCamera::~CCamera()
-{
-    rwCameraMatrix.Detach();
-    if (targetEntity)
-        targetEntity->UnregisterReference(&targetEntity);
-}
+// The one camera lives until the process ends; its target's reference node is left
+// as it is (the entity may already be gone without resolving its references).
+CCamera::~CCamera() { rwCameraMatrix.Detach(); }
 
 void CCamera::Init()
 {
@@ -188,7 +185,7 @@ void CCamera::UpdateTargetEntity()
 
     SetTargetEntity(vehicle ? vehicle : ped);
     if (!vehicle && ped && state != 53 && state != 56 && state != 58)
-        ActiveCam().targetEntity = ped;
+        ActiveCam().SetTargetEntity(ped);
 
     if (ped) {
         if ((state == 58 || state == 56 || state == 53) && mayEnter)
@@ -224,9 +221,9 @@ void CCamera::Update()
     CCam& cam = ActiveCam();
     CCam& other = cams[activeCam == 0 ? 1 : 0];
     if (!cam.targetEntity)
-        cam.targetEntity = targetEntity;
+        cam.SetTargetEntity(targetEntity);
     if (!other.targetEntity)
-        other.targetEntity = targetEntity;
+        other.SetTargetEntity(targetEntity);
 
     // Mode selection and the server's interpolations come with their own steps.
     ProcessFade();

@@ -112,8 +112,8 @@ public:
     CVector previousPosition;
     CVector lookAtOffset;
     CVector renderPosition;
-    rw::Camera* rwCamera;
-    CEntity* targetEntity;  // registered reference: clears when the entity goes
+    rw::Camera* rwCamera = nullptr;
+    CEntity* targetEntity = nullptr;  // registered reference: clears when the entity goes
     CMatrix viewMatrix;     // inverse of matrix
     CMatrix rwCameraMatrix; // attached, not owned, to the engine camera's view matrix
     CVector frustumSide1, frustumSide2, frustumLower, frustumUpper;

@@ -108,11 +108,11 @@ TEST_F(CameraTarget, OnFootTheActiveRecordFollowsThePedToo)
 {
     world_.ped = &ped_;
     gCamera.Init();
-    gCamera.ActiveCam().targetEntity = &car_;
+    gCamera.ActiveCam().SetTargetEntity(&car_);
     gCamera.UpdateTargetEntity();
     EXPECT_EQ(gCamera.ActiveCam().targetEntity, &ped_);
     // Not while getting in.
-    gCamera.ActiveCam().targetEntity = &car_;
+    gCamera.ActiveCam().SetTargetEntity(&car_);
     world_.state = 58;
     gCamera.UpdateTargetEntity();
     EXPECT_EQ(gCamera.ActiveCam().targetEntity, &car_);

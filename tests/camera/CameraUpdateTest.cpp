@@ -159,8 +159,12 @@ TEST_F(CameraUpdate, TheTargetIsTheVehicleWhileDrivingAndClearsWhenItGoes)
     gCamera.Update();
     EXPECT_TRUE(gCamera.targetIsBike);
     world_.vehicle = nullptr;
+    const CEntity* gone = car.get();
+    EXPECT_EQ(gCamera.cams[1].targetEntity, gone);
     car.reset();
-    EXPECT_EQ(gCamera.targetEntity, nullptr);  // the registered reference was cleared
+    EXPECT_EQ(gCamera.targetEntity, nullptr);  // the registered references were cleared
+    for (const CCam& cam : gCamera.cams)
+        EXPECT_NE(cam.targetEntity, gone);
     gCamera.Update();
     EXPECT_EQ(gCamera.targetEntity, ped.get());
     world_.ped = nullptr;
