@@ -439,7 +439,8 @@ bool CCamera::BlendPlacement(CVector& source, CVector& front, CVector& up, float
 
 void CCamera::WriteEngineFrame()
 {
-    renderPosition = matrix.position;
+    // With the third cam the picture comes from it but the eye stays the active record's.
+    renderPosition = useThirdCam ? ActiveCam().source : matrix.position;
     if (!rwCamera)
         return;
     RwFrame* frame = RwCameraGetFrame(rwCamera);

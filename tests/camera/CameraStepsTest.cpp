@@ -143,4 +143,26 @@ TEST_F(CameraSteps, TheModeNameShowsOnlyWhenAsked)
     EXPECT_EQ(DebugText_Count(), 1);
 }
 
+void ThirdCamProcessor(CCam& cam, CVector&, float)
+{
+    cam.source = CVector(50.0f, 0.0f, 10.0f);
+    cam.front = CVector(-1.0f, 0.0f, 0.0f);
+    cam.BuildUpVector();
+    cam.fov = 40.0f;
+}
+
+TEST_F(CameraSteps, TheThirdCamReplacesThePictureAndItsViewButNotTheEye)
+{
+    CCam_SetProcessor(15, ThirdCamProcessor);
+    gCamera.cams[2].mode = 15;
+    gCamera.useThirdCam = true;
+    gCamera.Update();
+    EXPECT_FLOAT_EQ(gCamera.matrix.position.x, 50.0f);
+    EXPECT_FLOAT_EQ(gCamera.GetForward().x, -1.0f);
+    EXPECT_FLOAT_EQ(gCamera.fov, 40.0f);
+    // The active record stands 4 units behind the ped at heading 0.
+    EXPECT_FLOAT_EQ(gCamera.renderPosition.x, -4.0f);
+    EXPECT_FLOAT_EQ(gCamera.renderPosition.x, gCamera.ActiveCam().source.x);
+}
+
 }  // namespace
