@@ -15,6 +15,7 @@
 #include "src/core/Timer.h"
 #include "src/fakerw/fake.h"
 #include "src/world/Entity.h"
+#include "src/world/References.h"
 
 int16_t gLastProcessedMode = -1;
 bool gbPlayerCameraOption = true;
@@ -73,8 +74,8 @@ void CCam::SetTargetEntity(CEntity* entity)
     if (targetEntity)
         targetEntity->UnregisterReference(&targetEntity);
     targetEntity = entity;
-    if (targetEntity)
-        targetEntity->RegisterReference(&targetEntity);
+    if (targetEntity && !CameraFollowThroughReference(targetEntity, &targetEntity))
+        targetEntity = nullptr;
 }
 
 bool CCam::IsPlayerControlledMode() const

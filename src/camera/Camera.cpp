@@ -21,6 +21,7 @@
 #include "src/core/Timer.h"
 #include "src/fakerw/fake.h"
 #include "src/world/Entity.h"
+#include "src/world/References.h"
 
 // ---- 1. The one camera, construction and Init ----
 
@@ -158,8 +159,8 @@ void CCamera::SetTargetEntity(CEntity* entity)
     if (targetEntity)
         targetEntity->UnregisterReference(&targetEntity);
     targetEntity = entity;
-    if (targetEntity)
-        targetEntity->RegisterReference(&targetEntity);
+    if (targetEntity && !CameraFollowThroughReference(targetEntity, &targetEntity))
+        targetEntity = nullptr;
 }
 
 void CCamera::UpdateTargetEntity()

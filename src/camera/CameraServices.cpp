@@ -1,5 +1,9 @@
 #include "src/camera/CameraServices.h"
 
+#include "src/core/DebugLog.h"
+#include "src/world/Entity.h"
+#include "src/world/References.h"
+
 CEntity* CameraServices::LocalPlayerPed() { return nullptr; }
 CEntity* CameraServices::LocalPlayerVehicle() { return nullptr; }
 CEntity* CameraServices::PedEntryVehicle(CEntity*) { return nullptr; }
@@ -26,3 +30,21 @@ CameraServices* gCameraServices = &gDefaultCameraServices;
 
 void CameraServices_Set(CameraServices* services) { gCameraServices = services ? services : &gDefaultCameraServices; }
 CameraServices& CameraServices_Get() { return *gCameraServices; }
+
+bool CameraFollowThroughReference(CEntity* entity, CEntity** slot)
+{
+    if (entity->IsBuilding())
+        return true;
+    // One line while the pool stays used up, not one a frame.
+    static bool loggedFull = false;
+    entity->RegisterReference(slot);
+    for (const CReference* ref = entity->m_references; ref; ref = ref->next)
+        if (ref->slot == slot) {
+            loggedFull = false;
+            return true;
+        }
+    if (!loggedFull)
+        DebugLog("[Debug]: camera cannot follow an entity: no free entity reference\n");
+    loggedFull = true;
+    return false;
+}

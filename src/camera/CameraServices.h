@@ -58,3 +58,8 @@ public:
 // Null restores the default.
 void CameraServices_Set(CameraServices* services);
 CameraServices& CameraServices_Get();
+
+// Registers slot as a reference to entity and says whether it took: with the reference
+// pool used up it does not, and the camera then lets the entity go rather than keep a
+// pointer nothing would clear (logged). Buildings never go and need no reference.
+bool CameraFollowThroughReference(CEntity* entity, CEntity** slot);

@@ -270,4 +270,25 @@ TEST_F(CameraUpdate, TheCheckCounterRunsOneToNineAndFlagsFrameOne)
     EXPECT_EQ(due, 2);
 }
 
+TEST_F(CameraUpdate, WithTheReferencePoolUsedUpTheCameraFollowsNothingRatherThanADanglingPed)
+{
+    auto ped = std::make_unique<TestEntity>(ENTITY_TYPE_PED);
+    world_.ped = ped.get();
+    CReference* saved = CReferences::pEmptyList;
+    CReferences::pEmptyList = nullptr;  // every node in use
+    gCamera.Init();
+    gCamera.Update();
+    CReferences::pEmptyList = saved;
+    EXPECT_EQ(gCamera.targetEntity, nullptr);
+    for (const CCam& cam : gCamera.cams)
+        EXPECT_EQ(cam.targetEntity, nullptr);
+    EXPECT_TRUE(IsOrthonormal(gCamera.matrix));
+    // With nodes free again the next frame takes the ped.
+    gCamera.Update();
+    EXPECT_EQ(gCamera.targetEntity, ped.get());
+    world_.ped = nullptr;
+    ped.reset();
+    EXPECT_EQ(gCamera.targetEntity, nullptr);
+}
+
 }  // namespace

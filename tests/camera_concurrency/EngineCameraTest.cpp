@@ -7,6 +7,7 @@
 #include "src/camera/Camera.h"
 #include "src/camera/CameraServices.h"
 #include "src/world/Entity.h"
+#include "src/world/References.h"
 #include "src/fakerw/fake.h"
 #include "tests/gl3_concurrency/DeviceTestSupport.h"
 
@@ -60,6 +61,8 @@ protected:
     void SetUp() override
     {
         Gl3DeviceTest::SetUp();
+        // The camera follows entities through registered references: the pool must exist.
+        CReferences::Init();
         near_ = gCameraNearClip;
         far_ = gCameraFarClip;
     }
