@@ -9,6 +9,7 @@
 #include "netgame/LocalPlayerView.h"
 #include "netgame/NetGameServices.h"
 #include "netgame/NetIds.h"
+#include "src/camera/ScreenAspect.h"
 #include "src/core/DebugLog.h"
 #include "src/core/Timer.h"
 #include "src/skel/apple/ios.h"
@@ -198,6 +199,7 @@ void CNetGame::ResetPools()
 {
     // The server-controlled flags of the chat, HUD and touch layout are reset
     // here as their subsystems land.
+    ScreenEffects_Set(255);
     DestroyPools();
     CreatePools();
     // The local player is made anew with the pools: the next server sends its spawn info again.

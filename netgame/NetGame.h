@@ -213,6 +213,9 @@ struct NetCallFields {
 // Stand-in for those handlers: logs the call (never its texts).
 void NetGame_PendingServerCall(const char* name, const NetCallFields& fields);
 void NetGame_RegisterPendingCalls(RakClientInterface* client);
+// The server's custom command (decoded): sub-type 33 switches the full-screen effect;
+// the other sub-types are pending.
+void NetGame_OnCustom(const NetCallFields& fields);
 // The server's dialog (decoded show-dialog call) handed to the app's dialog window.
 void NetGame_OnShowDialog(const NetCallFields& fields);
 // The server's chat line (decoded), to the chat log unless the server suppressed chat.

@@ -22,6 +22,7 @@
 #include "netgame/NetTextPools.h"
 #include "netgame/NetVehiclePool.h"
 #include "netgame/NetWorldPools.h"
+#include "src/camera/ScreenAspect.h"
 #include "src/core/DebugLog.h"
 #include "transport/BitStream.h"
 #include "transport/HuffmanStringCodec.h"
@@ -713,6 +714,8 @@ void OnPendingCall(RpcParameters* p)
         NetGame_OnPlayerList(fields);
     else if (call->special == Special::Chat)
         NetGame_OnChatMessage(fields);
+    else if (call->special == Special::Custom)
+        NetGame_OnCustom(fields);
     else
         NetGame_PendingServerCall(call->name, fields);
 }
@@ -738,6 +741,17 @@ void NetGame_OnChatMessage(const NetCallFields& fields)
     if (fields.values.empty() || fields.texts.empty() || Chat_View().suppressed)
         return;
     Chat_AddMessage(fields.values[0], fields.texts[0].c_str());
+}
+
+void NetGame_OnCustom(const NetCallFields& fields)
+{
+    // values[0] is the sub-type; the rest wait for their subsystems.
+    if (fields.values.size() >= 2 && fields.values[0] == 33) {
+        // The full-screen effect: 255 off, another index on.
+        ScreenEffects_Set(static_cast<uint8_t>(fields.values[1]));
+        return;
+    }
+    NetGame_PendingServerCall("RPC_CUSTOM", fields);
 }
 
 void NetGame_OnShowDialog(const NetCallFields& fields)

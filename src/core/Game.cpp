@@ -30,6 +30,8 @@
 #include "src/audio/DMAudio.h"
 #include "src/animation/AnimManager.h"
 #include "src/animation/RpAnimBlend.h"
+#include "src/camera/Camera.h"
+#include "src/camera/ScreenAspect.h"
 #include "src/core/Clock.h"
 #include "src/core/ControllerConfig.h"
 #include "src/core/DebugDraw.h"
@@ -149,6 +151,7 @@ void Game_InitBeforeRenderer()
     SettingsFileLinks links = {};
     links.setDrawDistanceFactor = SetDrawDistanceFactor;
     links.setVolumeScales = DMAudio_SetVolumeScales;
+    links.setCameraControlMode = Camera_SetControlMode;
     ControllerConfig_FillSettingsLinks(links);
     Settings_SetLinks(links);
     // The file manager starts in the platform's initialisation that follows; the
@@ -271,6 +274,8 @@ void Game_ShutdownRenderer()
         RpWorldDestroy(world);
         Skel_SetMainWorld(nullptr);
     }
+    // The game camera lets go of the engine camera before it goes.
+    gCamera.SetRwCamera(nullptr);
     DestroyCameraWithBuffers(camera);
     Skel_SetMainCamera(nullptr);
     GameSteps_Note(GameStep::EntityVisibility_Shutdown);
@@ -396,8 +401,11 @@ int CGame::Initialise(const char* levelFile)
     CTxdStore::MakeCurrent(CTxdStore::FindSlotByName("generic"));
 
     LoadingStage("Setup game variables", false);
-    for (GameStep step : {GameStep::CGameLogic_Initialise, GameStep::RadarNodeList_Initialise, GameStep::CCamera_Init})
+    for (GameStep step : {GameStep::CGameLogic_Initialise, GameStep::RadarNodeList_Initialise})
         GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::CCamera_Init);
+    CCamera_Init();
+    gCamera.SetRwCamera(Skel_GetMainCamera());
     GameSteps_Note(GameStep::DebugStrings_Clear);
     DebugStrings_Clear();
     GameSteps_StandIn(GameStep::CPathNodes_Init);
@@ -409,9 +417,12 @@ int CGame::Initialise(const char* levelFile)
         GameSteps_StandIn(step);
     GameSteps_Note(GameStep::WorldLists_Initialise);
     WorldLists_Initialise();
+    for (GameStep step : {GameStep::TimedTexts_Initialise, GameStep::GameFlags_Initialise})
+        GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::CamControl_Reset);
+    CamControl_Reset();
     for (GameStep step :
-         {GameStep::TimedTexts_Initialise, GameStep::GameFlags_Initialise,
-          GameStep::CamControl_Reset, GameStep::CParticle_Initialise})
+         {GameStep::CParticle_Initialise})
         GameSteps_StandIn(step);
     GameSteps_Note(GameStep::CAnimManager_Initialise);
     CAnimManager::Initialise();
@@ -439,9 +450,10 @@ int CGame::Initialise(const char* levelFile)
     CPlayerInfo::Players[0].LoadTexture();
 
     LoadingStage("Setup water", false);
-    for (GameStep step : {GameStep::CWaterLevel_Initialise, GameStep::TimedNotices_Clear,
-                          GameStep::SetViewFieldOfView})
+    for (GameStep step : {GameStep::CWaterLevel_Initialise, GameStep::TimedNotices_Clear})
         GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::SetViewFieldOfView, "120");
+    SetViewFieldOfView(120.0f);
 
     LoadingStage("Setup streaming", false);
     GameSteps_Note(GameStep::CStreaming_ResetCounters);
@@ -596,8 +608,11 @@ void CGame::Process()
          {GameStep::Weapons_Update, GameStep::CarGenerators_Process, GameStep::VehicleRecordList_Update,
           GameStep::CClouds_Update, GameStep::CWaterCannons_Update, GameStep::CWorld_Process,
           GameStep::PlayerPickups_Process, GameStep::CRubbish_Update, GameStep::CSpecialFX_Update, GameStep::Sky_Update,
-          GameStep::CTimeCycle_Update, GameStep::CWorld_ProcessNearPlayer, GameStep::CCamera_Update,
-          GameStep::CGameLogic_Update, GameStep::CCoronas_Update})
+          GameStep::CTimeCycle_Update, GameStep::CWorld_ProcessNearPlayer})
+        GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::CCamera_Update);
+    CCamera_Update();
+    for (GameStep step : {GameStep::CGameLogic_Update, GameStep::CCoronas_Update})
         GameSteps_StandIn(step);
     GameSteps_Note(GameStep::CustomPipelines_UpdateDayNightBalance);
     CustomPipelines_UpdateDayNightBalance();
@@ -663,7 +678,11 @@ void TimedEnd(const char* name) { tbEndTimer(name); }
 // Stand-in queries of subsystems not built yet: the answer of an empty world.
 bool Scene_NeedsStates18And20() { return false; }
 bool Scene_NeedsState20() { return false; }
-bool Camera_BlurActive() { return false; }
+// The letterbox's border filter: on while the bars show and the filter is the plain kind.
+bool Camera_BlurActive()
+{
+    return gCamera.wideScreenBarPercent > 0.0f && (gCamera.filterType == 0 || gCamera.filterType == 2);
+}
 
 }  // namespace
 
@@ -894,7 +913,10 @@ void GameLoopIdle(int render)
     TimedEnd("RenderEffects");
 
     if (Camera_BlurActive())
-        GameSteps_StandIn(GameStep::CCamera_SetBlurAlpha, "150");
+    {
+        GameSteps_Note(GameStep::CCamera_SetBlurAlpha, "150");
+        gCamera.SetBorderFilterLevel(150);
+    }
     TimedStart("RenderMotionBlur");
     TimedEnd("RenderMotionBlur");
 
@@ -942,10 +964,14 @@ void Render2dStuff()
         Skel_GetTouch(0, &x, &y);
         ImGuiOverlay_FeedTouch(float(x), float(y), Skel_IsTouchActive(0));
     }
+    GameSteps_StandIn(GameStep::CTimeCycle_DrawEditor);
+    GameSteps_Note(GameStep::CCamera_DrawBorders);
+    gCamera.DrawBorders();
+    for (GameStep step : {GameStep::DrawScopeBars, GameStep::CMessages_DrawHelp})
+        GameSteps_StandIn(step);
+    RenderScreenEffects();
     for (GameStep step :
-         {GameStep::CTimeCycle_DrawEditor, GameStep::CCamera_DrawBorders, GameStep::DrawScopeBars,
-          GameStep::CMessages_DrawHelp, GameStep::RenderScreenEffects, GameStep::CNetLabelPool_Draw,
-          GameStep::CHud_Draw, GameStep::CHud_DrawMarkers, GameStep::TouchLayout_DrawLabels,
+         {GameStep::CNetLabelPool_Draw, GameStep::CHud_Draw, GameStep::CHud_DrawMarkers, GameStep::TouchLayout_DrawLabels,
           GameStep::CNetTextDrawPool_Draw, GameStep::NameTags_Draw, GameStep::CNetChatBubblePool_Render,
           GameStep::Speedometer_Draw})
         GameSteps_StandIn(step);
@@ -990,21 +1016,20 @@ bool Screen_FadeOverlayColour(int32_t fadeAlpha, const uint8_t fadeColour[3], ui
 void Screen_DrawFadeOverlay()
 {
     GameSteps_Note(GameStep::Screen_DrawFadeOverlay);
-    // Until the camera's fade exists: no fade, black.
-    const uint8_t fadeColour[3] = {0, 0, 0};
+    // The camera's fade colour over the picture between the letterbox bars.
+    const uint8_t fadeColour[3] = {gFadeColour.red, gFadeColour.green, gFadeColour.blue};
     uint8_t colour[4];
-    if (!Screen_FadeOverlayColour(0, fadeColour, FrontEndSettings.brightness, FrontEndSettings.menuActive,
-                                  CTimer::GetIsPaused(), colour))
+    if (!Screen_FadeOverlayColour(gFadeColour.alpha, fadeColour, FrontEndSettings.brightness,
+                                  FrontEndSettings.menuActive, CTimer::GetIsPaused(), colour))
         return;
     char detail[32];
     snprintf(detail, sizeof detail, "%u %u %u %u", colour[0], colour[1], colour[2], colour[3]);
     GameSteps_Note(GameStep::Sprite2d_DrawFilledRect, detail);
-    CRect screen;
-    screen.left = 0;
-    screen.top = 0;
-    screen.right = ImGuiOverlay_ScreenWidth();
-    screen.bottom = ImGuiOverlay_ScreenHeight();
-    Sprite2d_DrawFilledRect(screen, {colour[0], colour[1], colour[2], colour[3]});
+    CRect inside;
+    gCamera.GetScreenRectInsideBorders(inside);
+    // At once, over the picture drawn so far (the debug window's list draws later).
+    const Sprite2dColour fade = {colour[0], colour[1], colour[2], colour[3]};
+    Sprite2d_DrawImmediate(nullptr, inside, fade, fade, fade, fade);
 }
 
 namespace {

@@ -52,7 +52,9 @@
     X(ChatInput_Initialise) X(ChatInput_Process) X(ChatInput_DrawButtons) \
     X(Sprite2d_InitPerFrame) X(Sprite2d_DrawFilledRect) \
     X(ImGuiOverlay_FeedTouch) \
-    X(CStreaming_RemoveUnusedIslands)
+    X(CStreaming_RemoveUnusedIslands) \
+    X(CCamera_Init) X(CamControl_Reset) X(SetViewFieldOfView) X(CCamera_Update) X(RenderScreenEffects) \
+    X(CCamera_SetBlurAlpha) X(CCamera_DrawBorders)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -71,14 +73,14 @@
     X(TouchLayout_Apply)            \
     X(NameTags_Initialise) X(Speedometer_Initialise)            \
                      \
-    X(CGameLogic_Initialise) X(RadarNodeList_Initialise) X(CCamera_Init)                \
+    X(CGameLogic_Initialise) X(RadarNodeList_Initialise)                 \
     X(CPathNodes_Init) X(COcclusion_Initialise) X(ColModelCache_Initialise)       \
-    X(TimedTexts_Initialise) X(GameFlags_Initialise) X(CamControl_Reset)             \
+    X(TimedTexts_Initialise) X(GameFlags_Initialise)             \
     X(CParticle_Initialise) X(TrafficCounters_Initialise) X(CModelInfo_Initialise) \
     X(Pickups_Initialise) X(CarGenerators_Initialise)        \
     X(World_AddEffectsForEntities) X(LoadCarColours) X(LoadVehicleLightTextures) X(LoadWhiteTexture)          \
     X(LoadCarMods) X(WorldLinks_Initialise) X(CPathNodes_PreparePathData)                 \
-    X(CWaterLevel_Initialise) X(TimedNotices_Clear) X(SetViewFieldOfView)          \
+    X(CWaterLevel_Initialise) X(TimedNotices_Clear)           \
     X(DMAudio_LoadVehicleAudioSettings)          \
     X(CStreaming_RequestGroupModels)            \
     X(CPed_Initialise) X(PedState_Initialise)      \
@@ -98,7 +100,7 @@
     X(CGlass_Update) X(CEventList_Update) X(CParticle_Update) X(Weapons_Update)               \
     X(CarGenerators_Process) X(VehicleRecordList_Update) X(CClouds_Update) X(CWaterCannons_Update)            \
     X(CWorld_Process) X(PlayerPickups_Process) X(CRubbish_Update) X(CSpecialFX_Update) X(Sky_Update)          \
-    X(CTimeCycle_Update) X(CWorld_ProcessNearPlayer) X(CCamera_Update) X(CGameLogic_Update) X(CCoronas_Update) \
+    X(CTimeCycle_Update) X(CWorld_ProcessNearPlayer)  X(CGameLogic_Update) X(CCoronas_Update) \
     X(CShadows_UpdateStaticShadows) X(CShadows_StoreExtraShadows)    \
     X(VehicleAi_PeriodicUpdate) X(CPopulation_Update)   X(TrafficGeneration_Step)          \
     /* the frame */                                                                                           \
@@ -114,10 +116,10 @@
     X(Debug_RenderVehicleCollision) X(Debug_RenderPaths) X(CWaterCannons_Render)         \
     X(CSpecialFX_Render) X(CShadows_RenderStaticShadows) X(CShadows_RenderStoredShadows)                     \
     X(CSkidmarks_Render) X(CCoronas_Render) X(CParticle_Render)           \
-    X(CWeaponEffects_Render) X(Render_HighlightedEntity) X(PostFX_Render) X(CCamera_SetBlurAlpha)             \
+    X(CWeaponEffects_Render) X(Render_HighlightedEntity) X(PostFX_Render)             \
     X(DebugMenu_Process) X(CHud_DrawAfterFade) X(Pickups_DrawMoneyTexts)           \
-     X(CTimeCycle_DrawEditor) X(CCamera_DrawBorders) X(DrawScopeBars)                \
-    X(CMessages_DrawHelp) X(RenderScreenEffects) X(CNetLabelPool_Draw) X(CHud_Draw) X(CHud_DrawMarkers)       \
+     X(CTimeCycle_DrawEditor) X(DrawScopeBars)                \
+    X(CMessages_DrawHelp) X(CNetLabelPool_Draw) X(CHud_Draw) X(CHud_DrawMarkers)       \
     X(TouchLayout_DrawLabels) X(CNetTextDrawPool_Draw) X(NameTags_Draw) X(CNetChatBubblePool_Render)          \
     X(Speedometer_Draw) X(DrawTouchWidgets)    \
     X(CRadar_Draw) X(DrawBuildLine)                       \

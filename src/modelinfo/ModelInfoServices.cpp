@@ -1,6 +1,7 @@
 #include "src/modelinfo/ModelInfoServices.h"
 
 #include "src/animation/AnimManager.h"
+#include "src/camera/Camera.h"
 #include "src/core/DebugLog.h"
 #include "src/rw/EntityVisibility.h"
 #include "src/rw/Model2dEffect.h"
@@ -9,7 +10,6 @@
 namespace {
 
 enum { kTxdSlots = 4000 };  // streaming ids 20000-23999
-float gLodMultiplier = 1.0f;
 
 bool TxdSlotOk(int32_t slot)
 {
@@ -66,8 +66,9 @@ void ModelInfoServices_RemoveAnimBlockRef(int32_t index)
 
 int32_t ModelInfoServices_GetAnimBlockRefCount(int32_t index) { return CAnimManager::GetNumRefsToAnimBlock(index); }
 
-float ModelInfoServices_GetLodMultiplier() { return gLodMultiplier; }
-void ModelInfoServices_SetLodMultiplier(float multiplier) { gLodMultiplier = multiplier; }
+// The camera owns the multiplier; it rewrites it every frame.
+float ModelInfoServices_GetLodMultiplier() { return gCamera.lodMultiplier; }
+void ModelInfoServices_SetLodMultiplier(float multiplier) { gCamera.lodMultiplier = gCamera.lodMultiplierCopy = multiplier; }
 
 // Geometries carry no 2D effects until the 2D-effect plugin reads them.
 // The 2D-effect plugin's records are the model infos' C2dEffect.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/rw/Clump.h"
+#include "src/camera/Camera.h"
 #include "src/core/DebugLog.h"
 #include "src/modelinfo/BaseModelInfo.h"
 #include "src/modelinfo/ModelInfo.h"
@@ -25,8 +26,8 @@
 
 // ---- 1. The neighbours' default answers ----
 
-int32_t VisibilityServices::CameraActiveMode() { return 0; }
-float VisibilityServices::CameraLodMultiplier() { return 1.0f; }
+int32_t VisibilityServices::CameraActiveMode() { return gCamera.ActiveMode(); }
+float VisibilityServices::CameraLodMultiplier() { return gCamera.lodMultiplier; }
 float VisibilityServices::CameraPedMultiplier() { return 1.0f; }
 rw::Object* VisibilityServices::EntityRwObject(CEntity*) { return nullptr; }
 int32_t VisibilityServices::EntityKind(CEntity*) { return 0; }

@@ -3,8 +3,9 @@
 // multipliers, the entities the world renderer queues, the vehicle and draw-distance
 // values of model kinds that have no class yet, the local player's skin, and the world
 // renderer's own entity draw. One seam so that each answer is filled in as its
-// subsystem lands and tests can give their own. Until then the default object answers
-// as an empty world: a camera in an ordinary mode with both multipliers 1, entities
+// subsystem lands and tests can give their own. The default object reads the camera's
+// mode and level-of-detail multiplier from the game camera; the rest answers as an
+// empty world until its subsystem lands: a ped multiplier of 1, entities
 // without engine objects, no skin, and no entity drawn. mainThread only.
 
 #include <cstdint>

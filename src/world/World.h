@@ -6,6 +6,7 @@
 // from the pointer-node pool, never from the heap. mainThread only; queries must not
 // nest (they share the scan code).
 
+#include <cstddef>
 #include <cstdint>
 
 class CColLine;

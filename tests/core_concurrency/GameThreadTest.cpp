@@ -17,6 +17,7 @@
 #include "platform/rw/Clump.h"
 #include "platform/rw/Engine.h"
 #include "platform/rw/Raster.h"
+#include "src/camera/Camera.h"
 #include "src/core/DebugLog.h"
 #include "src/core/GameSteps.h"
 #include "src/core/RenderOptions.h"
@@ -463,6 +464,7 @@ TEST(GameThreadTest, StopShutsTheGameDownInOrderAndASecondStartUpDrawsAfresh)
         // Nothing of the first game is left for the second to find.
         EXPECT_EQ(Skel_GetMainWorld(), nullptr);
         EXPECT_EQ(Skel_GetMainCamera(), nullptr);
+        EXPECT_EQ(gCamera.rwCamera, nullptr);
         EXPECT_EQ(Lights_GetAmbient(), nullptr);
         EXPECT_EQ(CTxdStore::ms_pTxdPool, nullptr);
         EXPECT_EQ(TextureDatabaseRuntime::GetDatabaseCount(), 0);

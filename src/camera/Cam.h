@@ -1,0 +1,104 @@
+#pragma once
+// One camera record of the game camera: the state of the mode it runs, the point it
+// looks at and the placement (source, front, up, field of view) its mode processor
+// writes. CCamera holds three and turns the active one into the engine camera.
+// Mode processors register themselves per mode (CCam_SetProcessor) as they land.
+// mainThread only.
+
+#include <cstdint>
+
+#include "src/core/Vector.h"
+
+class CEntity;
+
+class CCam {
+public:
+    // Only the camera holds records; they live until the process ends, when their
+    // reference nodes no longer matter (the entity may already be gone without a word).
+    CCam() { Init(); }
+    CCam(const CCam&) = delete;
+    CCam& operator=(const CCam&) = delete;
+
+    // The initial values: mode 4, check frame 1 of 9, looking forward, front (0, 0, -1),
+    // up (0, 0, 1), orbit distance 30, first-frame flag set; everything else 0.
+    void Init();
+    // The per-frame step: target point, the mode's processor, angles, rates, look keys,
+    // the near clip for aiming.
+    void Process();
+    // True while the player camera option is on and the mode is 4, 16 or 46.
+    bool IsPlayerControlledMode() const;
+    // Normalises front (an x = y = 0 front gets 0.0001 for both) and rebuilds up
+    // perpendicular to it.
+    void BuildUpVector();
+    void AdjustNearClipForNearbyPeds();
+    // Follows the entity through a registered reference, so that the record forgets it
+    // when the entity goes.
+    void SetTargetEntity(CEntity* entity);
+
+    bool lookAtFixedPoint;
+    bool visibilityCheckDue;
+    bool swingingBehind;
+    bool lookBehindFromFront;
+    bool lookedBehind, lookedLeft, lookedRight;
+    bool resetStatics;
+    bool resetStaticsAim;
+    int16_t previousMode;
+    uint16_t mode;
+    uint32_t flyByDuration;
+    int32_t checkFrame;
+    int32_t checkPeriod;
+    int32_t checkCounter;
+    int32_t lookDirection;  // 0 behind, 1 left, 2 right, 3 forward
+    float targetHeightOffset;
+    float alphaRate, betaRate;
+    float horizontalDistance;
+    float fovRate;
+    float flyByElapsed;
+    float presetBeta;
+    float beta;   // bearing of source seen from the target point, (0, 2 pi]
+    float alpha;  // elevation of source over the target point, (0, 2 pi]
+    float entryHeading;
+    float orbitAlpha, orbitAlphaSpeed;
+    float fov;  // degrees
+    float fovSpeed;
+    float orbitBeta, orbitBetaSpeed;
+    float orbitDistance;
+    float minDistance, maxDistance;
+    float vehicleSpeedFactor;  // -0.5 reversing .. 1 forward
+    float followTuning[15];
+    CVector sourceRate, targetRate, upRate;
+    CVector targetPoint;
+    CVector lookAtPoint;
+    CVector fixedSource;
+    CVector fixedUpOffset;
+    CVector front;
+    CVector source;
+    CVector sourceBeforeLookAround;
+    CVector up;
+    CEntity* targetEntity = nullptr;  // not owned; set through SetTargetEntity
+
+    // Per-frame values kept for the rates step.
+    CVector lastSource, lastTarget, lastUp;
+    float lastAlpha, lastBeta, lastFov;
+};
+
+// A mode processor: writes source, front, up and fov of the record; target is the
+// target point (a processor may move it), heading the target's heading.
+using CamProcessor = void (*)(CCam& cam, CVector& target, float heading);
+// What the dispatch does for a mode.
+enum class CamDispatch : uint8_t {
+    Processor,  // a registered processor runs
+    Keep,       // no processor: source, front and up stay as they were
+    Origin,     // no processor: the origin, looking along +y with up +z
+};
+CamDispatch CCam_DispatchKind(int32_t mode);
+// Registers (or with null removes) the processor of a mode; modes whose processor is
+// not registered keep their placement.
+void CCam_SetProcessor(int32_t mode, CamProcessor processor);
+
+// The mode of the last record processed (-1 before any).
+extern int16_t gLastProcessedMode;
+// The player turns the camera in modes 4, 16 and 46 while this is on.
+extern bool gbPlayerCameraOption;
+// Resets the statics the records share (the followed ped's sprung point).
+void CCam_ResetSharedState();

@@ -1,0 +1,74 @@
+#include "src/camera/CamHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "src/core/Timer.h"
+
+namespace {
+
+constexpr float kCamHelpersPi = 3.14159265358979f;
+constexpr float kCamHelpersTwoPi = 2.0f * kCamHelpersPi;
+
+constexpr const char* kCameraModeNames[kNumCameraModes] = {
+    "None", "TopDown", "Classic", "BehindCar", "FollowPed", "Aiming", "Debug", "Sniper", "Rocket",
+    "ModelViewer", "Spare10", "PointOverShoulder", "Circle", "Spare13", "Wheel", "Fixed", "FirstPerson",
+    "FlyBy", "VehicleChase", "Reaction", "FollowPedWithBind", "Spare21", "BehindBoat", "PlayerInWater",
+    "TrainRoof", "TrainSide", "Spare26", "Passenger", "CloseTarget", "DeathView", "Spare30", "LookAtCars",
+    "ArrestView1", "ArrestView2", "CloseAim", "CloseFixed", "Fight", "TopDownPed", "FixedLandmark",
+    "SniperRunAbout", "RocketRunAbout", "FirstPersonRunAbout", "RifleRunAbout", "FightRunAbout",
+    "CloseAimVariant", "TurretSight", "FreeAim"};
+
+}  // namespace
+
+bool gCameraShowModeName = false;
+
+// Octants keep the arctangent's argument within [-1, 1].
+float AngleFromXY(float x, float y)
+{
+    if (x == 0.0f && y == 0.0f)
+        return 0.0f;
+    if (std::fabs(x) < std::fabs(y)) {
+        if (y > 0.0f)
+            return kCamHelpersPi / 2.0f - std::atan(x / y);
+        return 3.0f * kCamHelpersPi / 2.0f - std::atan(x / y);
+    }
+    if (x > 0.0f)
+        return y > 0.0f ? std::atan(y / x) : kCamHelpersTwoPi + std::atan(y / x);
+    return kCamHelpersPi + std::atan(y / x);
+}
+
+void WrapAngle(float& angle)
+{
+    if (!std::isfinite(angle))
+        return;  // no number of turns brings it back
+    if (std::fabs(angle) > 1000.0f)
+        angle = std::fmod(angle, kCamHelpersTwoPi);  // keeps the loops short
+    while (angle >= kCamHelpersPi)
+        angle -= kCamHelpersTwoPi;
+    while (angle < -kCamHelpersPi)
+        angle += kCamHelpersTwoPi;
+}
+
+void SmoothTowardsWithStep(float& value, float& speed, bool wrap, float target, float rate, float response,
+                           float timeStep)
+{
+    float d = target - value;
+    if (wrap)
+        WrapAngle(d);
+    const float wanted = d * rate;
+    speed += timeStep * (wanted - speed) * response;
+    if ((wanted < 0.0f && speed < wanted) || (wanted > 0.0f && speed > wanted))
+        speed = wanted;
+    value += std::min(timeStep, 10.0f) * speed;
+}
+
+void SmoothTowards(float& value, float& speed, bool wrap, float target, float rate, float response)
+{
+    SmoothTowardsWithStep(value, speed, wrap, target, rate, response, CTimer::GetTimeStep());
+}
+
+const char* CameraModeName(int32_t mode)
+{
+    return mode >= 0 && mode < kNumCameraModes ? kCameraModeNames[mode] : "?";
+}

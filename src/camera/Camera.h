@@ -1,0 +1,179 @@
+#pragma once
+// The one game camera. It owns three camera records (record 0 active, 1 the other, 2
+// the optional third cam), runs the active record's mode each frame, writes the final
+// placement into the engine camera and keeps what everyone else reads: position and
+// forward, orientation, field of view, level-of-detail multiplier, clip distances,
+// average speed and the frustum for the visibility tests. mainThread only.
+
+#include <cstdint>
+
+#include "src/camera/Cam.h"
+#include "src/core/Matrix.h"
+#include "src/core/Rect.h"
+#include "src/core/Vector.h"
+
+namespace rw {
+struct Camera;
+}
+class CEntity;
+
+class CCamera {
+public:
+    CCamera();
+    ~CCamera();
+    CCamera(const CCamera&) = delete;
+    CCamera& operator=(const CCamera&) = delete;
+
+    // Back to the start-up state (keeps the engine camera it is attached to).
+    void Init();
+    // The per-frame step, after the world, peds and vehicles have moved.
+    void Update();
+    void UpdateTargetEntity();
+    void DrawModeName();
+
+    // Fades, shakes, the screen filter and the letterbox (CameraFade.cpp).
+    void Fade(float seconds, int16_t direction);
+    void FadeOutAndBack(uint32_t fadeOutMs, uint32_t holdMs, uint32_t fadeInMs);
+    void SetFadeColour(uint8_t red, uint8_t green, uint8_t blue);
+    bool IsFading() const { return fadeActive; }
+    // 2 when no fade runs, 1 fading in, 0 fading out.
+    int32_t GetFadingDirection() const;
+    void ProcessFade();
+    void ProcessMusicFade();
+    void AddShake(float strength, float x, float y, float z);
+    void AddShakeUnscaled(float strength);
+    void SetScreenFilter(int32_t red, int32_t green, int32_t blue, int32_t alpha, int32_t type);
+    void ResetScreenFilter();
+    void DrawBorders();
+    void GetScreenRectInsideBorders(CRect& out) const;
+    void SetBorderFilterLevel(int32_t level) { borderFilterLevel = level; }
+
+    // Visibility (camera space: x right, y forward, z up).
+    void SetRwCamera(rw::Camera* camera);
+    void CalculateFrustumPlanes();
+    bool IsSphereVisible(const CVector& centre, float radius) const;
+    bool IsSphereVisibleWithView(const CVector& centre, float radius, const CMatrix& view) const;
+    bool IsPointVisibleWithMatrix(const CVector& point, const CMatrix& view) const;
+    bool IsQuadVisible(const CVector corners[4], const CMatrix& view) const;
+    bool IsBoxVisible(CVector corners[8], const CMatrix& view) const;
+
+    CCam& ActiveCam() { return cams[activeCam]; }
+    const CCam& ActiveCam() const { return cams[activeCam]; }
+    int32_t ActiveMode() const { return cams[activeCam].mode; }
+    const CVector& GetPosition() const { return matrix.position; }
+    // The forward row is the viewing direction.
+    const CVector& GetForward() const { return matrix.up; }
+
+    // Final placement: rows right, forward (up), up (at), position.
+    CMatrix matrix;
+    bool headingResetPending;
+    bool headingResetPending2;
+    bool serverRestoredThisFrame;
+    bool firstPersonFreeAim;
+    bool frozen;
+    bool targetIsBike;
+    bool resetSpeedWindow;
+    bool cutThisFrame;
+    bool followsPlayer;
+    bool lookAtFixedPoint;
+    bool lookAtOffsetActive;
+    bool nearClipOverride;
+    bool restoreBehindPending;
+    bool farFromPlayer;
+    bool wideScreenOff, wideScreen;
+    bool useThirdCam;
+    bool useEngineFrustumTest;
+    uint8_t activeCam;
+    bool transitionJustStarted, transitionActive;
+    uint32_t transitionStartTime;
+    uint32_t transitionDuration;
+    int32_t filterBlue, filterGreen, filterRed, filterType;
+    int32_t speedWindowFrames;
+    int32_t speedWindowCount;
+    int32_t filterAlpha;
+    int32_t borderFilterLevel;
+    int32_t zoneCheckPeriod;
+    int32_t zoneCheckCounter;
+    int32_t serverControl;  // 0 normal, 1 server mode running, 2 restore requested
+    float headingX, headingY;
+    int32_t carZoomLevel;
+    float waterLevelAtCamera;
+    float fov;
+    float lodMultiplier, lodMultiplierCopy;
+    float averageSpeed;
+    float speedSum;
+    float wideScreenValue, nearClipOverrideValue;
+    float wideScreenBarPercent;
+    float orientation;  // atan2(forward x, forward y)
+    int32_t pedZoomLevel;
+    float wideScreenRate;
+    CCam cams[3];
+    CVector speedWindowPosition;
+    CVector previousPosition;
+    CVector lookAtOffset;
+    CVector renderPosition;
+    rw::Camera* rwCamera = nullptr;
+    CEntity* targetEntity = nullptr;  // registered reference: clears when the entity goes
+    CMatrix viewMatrix;     // inverse of matrix
+    CMatrix rwCameraMatrix; // attached, not owned, to the engine camera's view matrix
+    CVector frustumSide1, frustumSide2, frustumLower, frustumUpper;
+    // The blend from the old record to the new one (set by a switch): the old record's
+    // source, target and up at the switch and the change each carries on with; this
+    // frame's blended values; the last blended frame's.
+    CVector transitionSource, transitionTarget, transitionUp;
+    CVector transitionSourceCarry, transitionTargetCarry, transitionUpCarry;
+    CVector blendedSource, blendedTarget, blendedUp;
+    CVector lastBlendSource, lastBlendTarget, lastBlendUp;
+    uint32_t transitionTargetDuration;
+    float transitionStartFov, transitionFovCarry, transitionMidFov;
+    float sourceCarryFraction, sourceBlendFraction;
+    float targetCarryFraction, targetBlendFraction;
+    bool startFromLastBlend;
+    bool fadeActive, musicFadeActive;
+    bool fadeKeepsMusic;  // fades leave the volumes alone
+    int16_t fadeDirection, musicFadeDirection;  // 0 out to the colour, 1 back in
+    float fadeAlpha, musicFadeAlpha;             // 0..255
+    float fadeDuration, musicFadeDuration;       // seconds
+    uint32_t fadeBackTime;                       // ms, 0 none
+    float fadeBackDuration;                      // seconds
+    float shakeStrength;                         // 0..2, decays one unit a second
+    uint32_t shakeStartTime;
+    int16_t playerWeaponMode;
+    float playerWeaponModeDuration;
+    int16_t playerWeaponMinZoom, playerWeaponMaxZoom;
+    bool closeInZone;  // bit 0 of the attribute-zone flags at the player, latched
+    int32_t cinematicIndex;
+    int16_t serverMode;
+    int16_t serverSwitchStyle;
+
+private:
+    void SetTargetEntity(CEntity* entity);
+    // This frame's placement from the running blend; false when it is not a number.
+    bool BlendPlacement(CVector& source, CVector& front, CVector& up, float& fieldOfView);
+    void WriteEngineFrame();
+    void UpdateLodMultiplier();
+    void UpdateAverageSpeed();
+    bool firstPersonFilterRaised_ = false;
+};
+
+extern CCamera gCamera;
+
+// The fade colour the fade renderer draws: alpha, red, green, blue.
+struct CameraFadeColour {
+    uint8_t alpha, red, green, blue;
+};
+extern CameraFadeColour gFadeColour;
+
+// The engine camera's clip distances, copied each frame.
+extern float gCameraNearClip;
+extern float gCameraFarClip;
+// Camera sensitivities read by the mode processors.
+extern float gCameraSensitivityX, gCameraSensitivityY;
+// The crosshair as fractions of the screen.
+extern float gCrosshairX, gCrosshairY;
+
+// The frame's steps.
+void CCamera_Init();
+void CCamera_Update();
+// The settings' camera control mode (true: the player steers the camera).
+void Camera_SetControlMode(bool playerControlled);

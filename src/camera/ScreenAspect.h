@@ -1,0 +1,34 @@
+#pragma once
+// The screen aspect, the aspect-corrected field of view and the HUD width correction
+// the camera and the 2D overlay share, and the server's full-screen effect overlay.
+// mainThread only.
+
+#include <cstdint>
+
+// Screen width / height from the skeleton's screen size; narrowed by 1.6666666 /
+// 1.7777778 while the camera is in wide screen. Stored as the current aspect.
+float Hud_GetScreenAspect();
+// The aspect last computed (1.3333334 before the first call).
+float Hud_CurrentScreenAspect();
+// Stores the requested field of view (degrees) and the one corrected for the current
+// aspect (the same vertical view as a 4:3 screen with that horizontal field). A value
+// that is not finite or not in (0, 180) is refused and the previous pair kept.
+void SetViewFieldOfView(float fieldOfView);
+float View_GetRequestedFieldOfView();
+float View_GetCorrectedFieldOfView();
+// A HUD width, corrected unless the HUD keeps a fixed aspect.
+float Hud_GetAspectScale(float width);
+extern bool gHudFixedAspect;
+
+// The server's full-screen effect: index 255 switches it off, 0..3 pick the overlay
+// (fire, electric, electric 2, blood); other indices draw nothing.
+void ScreenEffects_Set(uint8_t index);
+void ScreenEffects_Reset();
+bool ScreenEffects_Active();
+uint8_t ScreenEffects_Index();
+// The overlay's texture name for an index, null outside 0..3.
+const char* ScreenEffects_TextureName(uint8_t index);
+// Advances the pulse at now (ms) and returns the overlay alpha, 100..255.
+int32_t ScreenEffects_PulseAlpha(uint32_t now);
+// The 2D pass's step: the overlay's colour and rectangle go to the 2D drawing.
+void RenderScreenEffects();

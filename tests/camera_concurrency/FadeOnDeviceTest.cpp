@@ -1,0 +1,85 @@
+// The camera's fade and letterbox on the headless device: what the frame's fade
+// overlay and border steps leave in the read-back picture.
+
+#include "src/camera/Camera.h"
+#include "src/camera/ScreenAspect.h"
+#include "src/core/Game.h"
+#include "src/skel/apple/MainThread.h"
+#include "tests/gl3_concurrency/DeviceTestSupport.h"
+
+namespace {
+
+using namespace devicetest;
+
+class CameraFadeOnDevice : public Gl3DeviceTest {
+protected:
+    void SetUp() override
+    {
+        Gl3DeviceTest::SetUp();
+        width_ = SkelGlobals.width;
+        height_ = SkelGlobals.height;
+        SkelGlobals.width = kSize;
+        SkelGlobals.height = kSize;
+    }
+    void TearDown() override
+    {
+        gCamera.Init();
+        gFadeColour = {0, 0, 0, 0};
+        SkelGlobals.width = width_;
+        SkelGlobals.height = height_;
+        Gl3DeviceTest::TearDown();
+    }
+    // One frame: a green picture, then the 2D pass's borders and fade overlay.
+    std::vector<uint8_t> DrawFrame()
+    {
+        Frame([&] {
+            rw::RGBA green = {0, 255, 0, 255};
+            camera->beginUpdate();
+            camera->clear(&green, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ);
+            gCamera.DrawBorders();
+            Screen_DrawFadeOverlay();
+            camera->endUpdate();
+        });
+        return Pixels();
+    }
+    int32_t width_ = 0, height_ = 0;
+};
+
+TEST_F(CameraFadeOnDevice, AFinishedFadeOutFillsTheScreenWithTheFadeColour)
+{
+    gCamera.SetFadeColour(255, 0, 0);
+    gCamera.Fade(0.0f, 0);
+    gCamera.ProcessFade();
+    ASSERT_EQ(gFadeColour.alpha, 255);
+    const std::vector<uint8_t> pixels = DrawFrame();
+    for (int y : {0, 31, 63})
+        for (int x : {0, 32, 63})
+            EXPECT_TRUE(Near(PixelAt(pixels, x, y), {255, 0, 0, 255}, 3)) << x << ", " << y;
+
+    // Faded back in: the picture shows again.
+    gCamera.Fade(0.0f, 1);
+    gCamera.ProcessFade();
+    const std::vector<uint8_t> clear = DrawFrame();
+    EXPECT_TRUE(Near(PixelAt(clear, 32, 32), {0, 255, 0, 255}));
+}
+
+TEST_F(CameraFadeOnDevice, InWideScreenTheBarsAreBlackAndTheFadeCoversOnlyThePicture)
+{
+    gCamera.wideScreen = true;
+    gCamera.wideScreenBarPercent = 30.0f;
+    CRect inside;
+    gCamera.GetScreenRectInsideBorders(inside);
+    // b = 64 x 0.5 x 0.3 = 9.6; top 9.6 - 64 x 22 / 480, bottom 64 - 9.6 - 64 x 14 / 480.
+    EXPECT_NEAR(inside.top, 9.6f - 64.0f * 22.0f / 480.0f, 1e-4f);
+    EXPECT_NEAR(inside.bottom, 64.0f - 9.6f - 64.0f * 14.0f / 480.0f, 1e-4f);
+    gCamera.SetFadeColour(0, 0, 255);
+    gCamera.Fade(0.0f, 0);
+    gCamera.ProcessFade();
+    const std::vector<uint8_t> pixels = DrawFrame();
+    EXPECT_TRUE(Near(PixelAt(pixels, 32, 2), {0, 0, 0, 255}));
+    EXPECT_TRUE(Near(PixelAt(pixels, 32, 32), {0, 0, 255, 255}, 3));
+    EXPECT_TRUE(Near(PixelAt(pixels, 32, 60), {0, 0, 0, 255}));
+    EXPECT_EQ(gCamera.borderFilterLevel, 80);
+}
+
+}  // namespace
