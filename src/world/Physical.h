@@ -74,6 +74,27 @@ public:
     }
     void ApplyImpulseAtPoint(bool withTurn, const CVector& impulse, const CVector& offset);
 
+    // Collision response against something immovable (PhysicalResponse.cpp). The
+    // averaged form gathers its changes into moveChange and turnChange for the caller
+    // to average over the contacts it answers; the static form applies them at once.
+    // Both answer false for a contact that is not closing.
+    bool ApplyCollisionAveraged(CEntity* other, const CColPoint& contact, float& impulse, CVector& moveChange,
+                                CVector& turnChange);
+    bool ApplyCollisionWithStatic(const CColPoint& contact, float& impulse);
+    // Friction bounded by limit x time step, into the push speeds.
+    bool ApplyFriction(float limit, const CColPoint& contact);
+    bool ApplyFrictionPair(CPhysical* other, float limit, const CColPoint& contact);
+    void ApplyFrictionMoveForce(const CVector& force);
+    void ApplyFrictionTurnForce(const CVector& force, const CVector& offset);
+    // Moves the body back by one time step of its speeds.
+    void UndoMoveStep();
+    bool MoveForcesBlocked() const { return m_physicalFlags.infiniteMass || m_physicalFlags.zRotationOnly; }
+
+    // The vehicle type of a vehicle (0 car, 1 boat, 5 bike, ...); installed by the
+    // vehicles, every vehicle counts as a car until then.
+    using VehicleTypeReader = int32_t (*)(const CPhysical* vehicle);
+    static VehicleTypeReader ms_vehicleType;
+
     // The vehicles' collision timer (a signed 16-bit field of theirs), or null for a
     // vehicle that has none; installed by the vehicles, null until then.
     using VehicleCollisionTimerReader = int16_t* (*)(CPhysical* vehicle);

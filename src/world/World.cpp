@@ -22,6 +22,7 @@
 CSector CWorld::ms_aSectors[kNumSectorsY * kNumSectorsX];
 CPtrList CWorld::ms_bigBuildingsList[kNumLevels];
 CPtrList CWorld::ms_listMovingEntityPtrs;
+bool CWorld::ms_noCollisionTorque = false;
 uint16_t CWorld::ms_nCurrentScanCode = 0;
 
 // 1. Pointer lists and entry-info lists ---------------------------------------------
