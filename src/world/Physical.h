@@ -74,6 +74,13 @@ public:
     }
     void ApplyImpulseAtPoint(bool withTurn, const CVector& impulse, const CVector& offset);
 
+    // Collision response between this body and another physical: the speeds at the
+    // contact along its normal are driven towards a common speed weighted by the
+    // effective masses, with the restitution of both elasticities. A static other is
+    // set moving when struck (static objects stay for the objects to answer). True
+    // when a response was applied.
+    bool ApplyCollision(CPhysical* other, const CColPoint& contact, float& impulseA, float& impulseB);
+
     // Collision response against something immovable (PhysicalResponse.cpp). The
     // averaged form gathers its changes into moveChange and turnChange for the caller
     // to average over the contacts it answers; the static form applies them at once.
@@ -89,6 +96,17 @@ public:
     // Moves the body back by one time step of its speeds.
     void UndoMoveStep();
     bool MoveForcesBlocked() const { return m_physicalFlags.infiniteMass || m_physicalFlags.zRotationOnly; }
+
+    // What the response reads of peds and vehicles, installed by them; until then no ped
+    // stands on anything, none is a player, every state reads 0 and no vehicle tows.
+    using PedStandingOnReader = CEntity* (*)(const CPhysical* ped);
+    using PedIsPlayerReader = bool (*)(const CPhysical* ped);
+    using PedStateReader = int32_t (*)(const CPhysical* ped);
+    using VehicleTrailerMassReader = float (*)(const CPhysical* vehicle);  // 0 without a trailer
+    static PedStandingOnReader ms_pedStandingOn;
+    static PedIsPlayerReader ms_pedIsPlayer;
+    static PedStateReader ms_pedState;
+    static VehicleTrailerMassReader ms_vehicleTrailerMass;
 
     // The vehicle type of a vehicle (0 car, 1 boat, 5 bike, ...); installed by the
     // vehicles, every vehicle counts as a car until then.

@@ -50,6 +50,91 @@ protected:
     }
 };
 
+int32_t gResponsePedState = 0;
+int32_t PhysicalResponseTestPedState(const CPhysical*) { return gResponsePedState; }
+
+TEST_F(PhysicalResponse, TwoBodiesMeetAtTheirMassWeightedCommonSpeed)
+{
+    struct Case
+    {
+        const char* name;
+        float massB, elasticity;
+        CVector afterA, afterB;
+    };
+    // A moves at +1 along x into B at rest; the normal points from B to A (-x).
+    const Case cases[] = {
+        {"equal, inelastic", 10.0f, 0.0f, {0.5f, 0, 0}, {0.5f, 0, 0}},
+        {"equal, elastic", 10.0f, 1.0f, {0, 0, 0}, {1, 0, 0}},
+        {"three times heavier", 30.0f, 0.0f, {0.25f, 0, 0}, {0.25f, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        CPhysical a, b;
+        Body(a, ENTITY_TYPE_OBJECT);
+        Body(b, ENTITY_TYPE_OBJECT, c.massB);
+        a.m_elasticity = b.m_elasticity = c.elasticity;
+        b.SetPosition(CVector(2, 0, 0));
+        a.m_moveSpeed = CVector(1, 0, 0);
+        float impulseA = 0.0f, impulseB = 0.0f;
+        ASSERT_TRUE(a.ApplyCollision(&b, Contact(CVector(1, 0, 0), CVector(-1, 0, 0)), impulseA, impulseB)) << c.name;
+        ExpectNear(a.m_moveSpeed, c.afterA, std::string(c.name) + " A");
+        ExpectNear(b.m_moveSpeed, c.afterB, std::string(c.name) + " B");
+        EXPECT_NEAR(impulseA, impulseB, 1e-4f) << c.name;  // equal and opposite
+        EXPECT_EQ(a.m_turnSpeed, CVector(0, 0, 0)) << c.name;  // a head-on push turns nothing
+        EXPECT_FALSE(a.ApplyCollision(&b, Contact(CVector(1, 0, 0), CVector(-1, 0, 0)), impulseA, impulseB))
+            << c.name << ": no longer closing";
+    }
+}
+
+TEST_F(PhysicalResponse, BetweenTwoWalkingBodiesOnlyTheFirstIsPushed)
+{
+    struct Case
+    {
+        int32_t state;
+        float speedB;
+        float afterA;  // along the normal (+x); A comes at -1
+    };
+    // Mass 10 each. State 11: (2 x 10 x -1 + 10 x speedB) / 30; otherwise max(speedB, 0).
+    const Case cases[] = {{0, 0.0f, 0.0f}, {0, -0.5f, 0.0f}, {0, 0.3f, 0.3f}, {11, 0.0f, -2.0f / 3.0f}};
+    CPhysical::ms_pedState = PhysicalResponseTestPedState;
+    for (const Case& c : cases) {
+        gResponsePedState = c.state;
+        CPhysical a, b;
+        Body(a, ENTITY_TYPE_PED);
+        Body(b, ENTITY_TYPE_PED);
+        a.m_flags.pedPhysics = b.m_flags.pedPhysics = 1;
+        a.m_flags.hitFixedThisStep = 1;  // lands on the common speed exactly
+        a.m_moveSpeed = CVector(-1, 0, 0);
+        b.m_moveSpeed = CVector(c.speedB, 0, 0);
+        float impulseA = 0.0f, impulseB = 123.0f;
+        ASSERT_TRUE(a.ApplyCollision(&b, Contact(CVector(0, 0, 0), CVector(1, 0, 0)), impulseA, impulseB));
+        EXPECT_NEAR(a.m_moveSpeed.x, c.afterA, 1e-5f) << c.state << " " << c.speedB;
+        EXPECT_EQ(b.m_moveSpeed, CVector(c.speedB, 0, 0));
+        EXPECT_EQ(impulseB, 123.0f);  // not written
+    }
+    CPhysical::ms_pedState = nullptr;
+}
+
+TEST_F(PhysicalResponse, AStruckStaticBodyStartsMovingButAStaticObjectWaitsForTheObjects)
+{
+    for (eEntityType type : {ENTITY_TYPE_VEHICLE, ENTITY_TYPE_OBJECT}) {
+        CPhysical a, b;
+        Body(a, ENTITY_TYPE_OBJECT);
+        Body(b, type);
+        b.m_flags.isStatic = true;
+        b.SetPosition(CVector(2, 0, 0));
+        a.m_moveSpeed = CVector(1, 0, 0);
+        float impulseA = 0.0f, impulseB = 0.0f;
+        const bool answered = a.ApplyCollision(&b, Contact(CVector(1, 0, 0), CVector(-1, 0, 0)), impulseA, impulseB);
+        const bool vehicle = type == ENTITY_TYPE_VEHICLE;
+        EXPECT_EQ(answered, vehicle);
+        EXPECT_EQ(static_cast<bool>(b.m_flags.isStatic), !vehicle);
+        EXPECT_EQ(b.m_movingListNode != nullptr, vehicle);
+        EXPECT_EQ(CWorld::GetMovingEntityList().CountItem(&b), vehicle ? 1 : 0);
+        EXPECT_EQ(b.m_moveSpeed.x > 0.0f, vehicle);
+        b.RemoveFromMovingList();
+    }
+}
+
 TEST_F(PhysicalResponse, AveragedResponseDependsOnTheKindAndOnRest)
 {
     struct Case
