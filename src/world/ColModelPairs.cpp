@@ -31,6 +31,9 @@ int32_t gPairNearSpheresA[kPairMaxSpheresA];
 int32_t gPairNearSpheresB[kPairMaxSpheresB];
 int32_t gPairNearBoxesB[kPairMaxBoxesB];
 int32_t gPairNearTrianglesB[kPairMaxTrianglesB];
+// The box around each near triangle: a sphere whose cube misses it cannot touch the
+// triangle, which spares the exact test for most pairs of a big mesh.
+CBox gPairTriangleBoxes[kPairMaxTrianglesB];
 bool gPairLineHit[kPairMaxLinesA];
 CMatrix gPairAtoB;
 CMatrix gPairBtoA;
@@ -109,8 +112,18 @@ int32_t CCollision::ProcessColModels(const CMatrix& matrixA, CColModel& modelA, 
         if (!TestSphereTriangle(boundA, modelB.vertices, modelB.triangles[i], modelB.trianglePlanes[i]))
             return;
         ++candidatesTrianglesB;
-        if (nearTrianglesB < kPairMaxTrianglesB)
-            gPairNearTrianglesB[nearTrianglesB++] = i;
+        if (nearTrianglesB >= kPairMaxTrianglesB)
+            return;
+        const CColTriangle& tri = modelB.triangles[i];
+        const CVector& v0 = modelB.vertices[tri.a];
+        const CVector& v1 = modelB.vertices[tri.b];
+        const CVector& v2 = modelB.vertices[tri.c];
+        CBox& box = gPairTriangleBoxes[nearTrianglesB];
+        box.min = CVector(std::fmin(v0.x, std::fmin(v1.x, v2.x)), std::fmin(v0.y, std::fmin(v1.y, v2.y)),
+                          std::fmin(v0.z, std::fmin(v1.z, v2.z)));
+        box.max = CVector(std::fmax(v0.x, std::fmax(v1.x, v2.x)), std::fmax(v0.y, std::fmax(v1.y, v2.y)),
+                          std::fmax(v0.z, std::fmax(v1.z, v2.z)));
+        gPairNearTrianglesB[nearTrianglesB++] = i;
     };
     if (modelB.numTriangles > 0 && modelB.trianglePlanes) {
         if (modelB.numTriangleGroups > 0) {
@@ -164,6 +177,8 @@ int32_t CCollision::ProcessColModels(const CMatrix& matrixA, CColModel& modelA, 
             if (ProcessSphereBox(s, modelB.boxes[gPairNearBoxesB[k]], slot, best))
                 hit = true;
         for (int32_t k = 0; k < nearTrianglesB; ++k) {
+            if (!PairCubeOverlapsBox(s.center, s.radius, gPairTriangleBoxes[k].min, gPairTriangleBoxes[k].max))
+                continue;
             const int32_t i = gPairNearTrianglesB[k];
             if (ProcessSphereTriangle(s, modelB.vertices, modelB.triangles[i], modelB.trianglePlanes[i], slot, best))
                 hit = true;
