@@ -96,6 +96,15 @@ public:
                                                    CColPoint& point, float& minFraction, bool ignoreSeeThrough,
                                                    bool unused, CStoredColPoly* poly);
 
+    // Contacts between two placed models: for each sphere of A its nearest contact with
+    // B's spheres, boxes and triangles (packed from index 0, at most one per sphere of
+    // A, so sphereContacts needs room for A's spheres); with line arrays given, for
+    // each line of A its nearest hit below lineFractions[i]. All in world space. Only
+    // the first 128 spheres and 16 lines of A take part. Returns the sphere contacts.
+    static int32_t ProcessColModels(const CMatrix& matrixA, CColModel& modelA, const CMatrix& matrixB,
+                                    CColModel& modelB, CColPoint* sphereContacts, CColPoint* lineContacts,
+                                    float* lineFractions);
+
     static int32_t levelInMemory;  // the level whose collision is loaded; 0 after Init
     static CTrianglePlaneCache ms_planeCache;
 };

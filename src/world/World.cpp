@@ -15,12 +15,14 @@
 #include "src/core/PtrNode.h"
 #include "src/core/Rect.h"
 #include "src/world/Entity.h"
+#include "src/world/Physical.h"
 #include "src/world/References.h"
 #include "src/world/Zones.h"
 
 CSector CWorld::ms_aSectors[kNumSectorsY * kNumSectorsX];
 CPtrList CWorld::ms_bigBuildingsList[kNumLevels];
 CPtrList CWorld::ms_listMovingEntityPtrs;
+bool CWorld::ms_noCollisionTorque = false;
 uint16_t CWorld::ms_nCurrentScanCode = 0;
 
 // 1. Pointer lists and entry-info lists ---------------------------------------------
@@ -210,8 +212,13 @@ void CWorld::Add(CEntity* entity)
         GetBigBuildingList(entity->m_level).InsertItem(entity);
     else
         entity->Add();
-    if (WorldTakesPartInProcess(entity))
-        ms_listMovingEntityPtrs.InsertItem(entity);
+    if (WorldTakesPartInProcess(entity)) {
+        // A physical remembers its node so that leaving the list needs no search.
+        if (CPhysical* physical = dynamic_cast<CPhysical*>(entity))
+            physical->AddToMovingList();
+        else
+            ms_listMovingEntityPtrs.InsertItem(entity);
+    }
 }
 
 void CWorld::Remove(CEntity* entity)
@@ -222,7 +229,9 @@ void CWorld::Remove(CEntity* entity)
         GetBigBuildingList(entity->m_level).RemoveItem(entity);
     else
         entity->Remove();
-    if (WorldTakesPartInProcess(entity))
+    if (CPhysical* physical = dynamic_cast<CPhysical*>(entity))
+        physical->RemoveFromMovingList();
+    else if (WorldTakesPartInProcess(entity))
         ms_listMovingEntityPtrs.RemoveItem(entity);
 }
 

@@ -194,6 +194,8 @@ public:
     static void PlaceStreetFurnitureOnGround();
     static void PlaceDummyOnGround(CEntity* dummy);
 
+    // While set, vehicles take no torque from collision impulses.
+    static bool ms_noCollisionTorque;
     // Switches a caller sets around one line test and clears after it.
     static CEntity* ms_pIgnoredEntity;
     static bool ms_lineIncludesDeadPeds;
