@@ -1,0 +1,119 @@
+// Animation packages through the streaming store: packages in the archive become anim
+// blocks, stream into them, build their groups and go again.
+
+#include <gtest/gtest.h>
+
+#include "src/animation/AnimBlendAssocGroup.h"
+#include "src/animation/AnimBlendHierarchy.h"
+#include "tests/streaming/StreamingFixture.h"
+#include "tools/animgen/AnimPackageWriter.h"
+
+namespace {
+
+using namespace streamtest;
+
+enum { kSwimGroup = 110, kFirstSwimAnim = 348 };
+
+std::string PackageBytes(const AnimGenPackage& package)
+{
+    const std::vector<uint8_t> bytes = AnimGen_WritePacked(package, true);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+AnimGenPackage SwimPackage(const char* name)
+{
+    AnimGenPackage package;
+    package.name = name;
+    for (const char* anim : {"Swim_Breast", "SWIM_crawl", "Swim_Dive_Under", "Swim_Under", "Swim_Glide"})
+        package.animations.push_back(AnimGen_WalkCycle(anim, 1.0f, 2.0f));
+    package.animations.push_back(AnimGen_Pose("Swim_jumpout", {"Pelvis", "Spine"}, 0.5f, 1.0f));
+    return package;
+}
+
+// The standard clump the groups bind to: the frames the generated animations move.
+rw::Clump* SwimmerClump(int32_t)
+{
+    RpClump* clump = RpClumpCreate();
+    RwFrame* root = RwFrameCreate();
+    RpClumpSetFrame(clump, root);
+    RwFrame* parent = root;
+    for (const char* name : {"Pelvis", "Spine"}) {
+        RwFrame* frame = RwFrameCreate();
+        NodeName_SetName(frame, name);
+        RwFrameAddChild(parent, frame);
+        parent = frame;
+    }
+    return clump;
+}
+
+class StreamedAnimation : public StreamingWorld
+{
+protected:
+    StreamedAnimation()
+    {
+        // No resident package here; this allocates the groups.
+        CAnimManager::LoadAnimFilesAndGroups();
+        CAnimManager::SetGroupClumpSource(SwimmerClump);
+    }
+};
+
+TEST_F(StreamedAnimation, APackageInTheArchiveIsRegisteredStreamedIntoItsBlockAndRemoved)
+{
+    Start({{"SWIM.IFP", PackageBytes(SwimPackage("swim"))}});
+    const int32_t block = CAnimManager::GetAnimBlockIndex("swim");
+    ASSERT_GE(block, 0);
+    const int32_t id = STREAM_ANIM_BASE + block;
+    EXPECT_TRUE(CStreaming::HasFileData(id));
+    EXPECT_STREQ(CStreaming::GetFileName(id), "SWIM.ifp");
+    EXPECT_EQ(CAnimManager::GetAnimBlock(block)->numAnims, 0);
+
+    CStreaming::RequestModel(id, STREAMFLAGS_KEEP_LOADED);
+    CStreaming::FlushRequests(false);
+    ASSERT_TRUE(CStreaming::IsLoaded(id));
+    const CAnimBlock* loaded = CAnimManager::GetAnimBlock(block);
+    EXPECT_EQ(loaded->isLoaded, 1);
+    EXPECT_EQ(loaded->numAnims, 6);
+    CAnimBlendHierarchy* crawl = CAnimManager::GetAnimation("SWIM_crawl", loaded);
+    ASSERT_NE(crawl, nullptr);
+    EXPECT_GT(crawl->m_numSequences, 0);
+    // The group the package feeds is built as soon as it is in.
+    const CAnimBlendAssocGroup* group = CAnimManager::GetAnimAssocGroup(kSwimGroup);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->numAssociations, 6);
+    EXPECT_NE(CAnimManager::GetAnimAssociationById(kSwimGroup, kFirstSwimAnim + 1), nullptr);
+
+    CStreaming::RemoveModel(id);
+    EXPECT_FALSE(CStreaming::IsLoaded(id));
+    EXPECT_EQ(loaded->isLoaded, 0);
+    EXPECT_EQ(crawl->m_numSequences, 0);
+    EXPECT_EQ(group->associations, nullptr);
+    // The block keeps the spelling of the archive entry that registered it.
+    EXPECT_EQ(CountLog("Removing ANIMS SWIM"), 1);
+    EXPECT_EQ(CStreaming::ms_memoryInUse, 0);
+
+    // Read again, it goes into the same hierarchy slots.
+    CStreaming::RequestModel(id, STREAMFLAGS_KEEP_LOADED);
+    CStreaming::FlushRequests(false);
+    EXPECT_TRUE(CStreaming::IsLoaded(id));
+    EXPECT_EQ(CAnimManager::GetAnimation("SWIM_crawl", loaded), crawl);
+    EXPECT_GT(crawl->m_numSequences, 0);
+}
+
+TEST_F(StreamedAnimation, AnEntryHoldingAnotherPackageIsRefusedAndLeavesNothingLoaded)
+{
+    Start({{"swim.ifp", PackageBytes(SwimPackage("stray"))}});
+    const int32_t block = CAnimManager::GetAnimBlockIndex("swim");
+    ASSERT_GE(block, 0);
+    const int32_t id = STREAM_ANIM_BASE + block;
+    CStreaming::RequestModel(id, STREAMFLAGS_KEEP_LOADED);
+    CStreaming::FlushRequests(false);
+    EXPECT_FALSE(CStreaming::IsLoaded(id));
+    EXPECT_GE(CountLog("swim.ifp holds another package"), 1);
+    for (const char* name : {"swim", "stray"}) {
+        const CAnimBlock* b = CAnimManager::GetAnimBlock(name);
+        EXPECT_TRUE(b == nullptr || b->isLoaded == 0) << name;
+    }
+    EXPECT_EQ(CStreaming::ms_memoryInUse, 0);
+}
+
+}  // namespace
