@@ -4,6 +4,7 @@
 #include "platform/rw/Clump.h"
 #include "src/core/DebugLog.h"
 #include "src/modelinfo/BaseModelInfo.h"
+#include "src/modelinfo/ClumpModelInfo.h"
 #include "src/skel/apple/MainThread.h"
 
 namespace {
@@ -32,17 +33,17 @@ void StreamingNoSectorEntities(int32_t, int32_t, StreamingEntityVisitor, void*) 
 void StreamingNoEntity(void*) {}
 int32_t StreamingNoVehicleClass(int32_t) { return -1; }
 void StreamingNoGroup(int32_t) {}
-int32_t StreamingNoAnimBlock(const char*) { return -1; }
-const char* StreamingNoAnimBlockName(int32_t) { return "?"; }
-bool StreamingNoAnimPackage(rw::Stream*, int32_t) { return false; }
-void StreamingNoAnimRemoval(int32_t) {}
 void StreamingNothing() {}
 void StreamingNothingAround(const CVector&, int32_t) {}
 void StreamingNothingFar(const CVector&) {}
-// No clump model infos yet: nobody can take a clump.
-bool StreamingNoClumpModel(CBaseModelInfo* modelInfo, rw::Clump* clump)
+// Clump and ped models keep the clump; vehicle models have no store of their own yet.
+bool StreamingSetClump(CBaseModelInfo* modelInfo, rw::Clump* clump)
 {
-    DebugLog("[Error]: streaming: %s is a clump model, which cannot be kept yet\n",
+    if (modelInfo && (modelInfo->m_type == MITYPE_CLUMP || modelInfo->m_type == MITYPE_PED)) {
+        static_cast<CClumpModelInfo*>(modelInfo)->SetClump(clump);
+        return true;
+    }
+    DebugLog("[Error]: streaming: %s is not a model that can keep a clump\n",
              modelInfo ? modelInfo->GetModelName() : "?");
     if (clump)
         clump->destroy();
@@ -52,9 +53,8 @@ bool StreamingNoClumpModel(CBaseModelInfo* modelInfo, rw::Clump* clump)
 const StreamingLinks kStreamingDefaultLinks = {
     StreamingDefaultCamera,   StreamingDefaultPlayerPosition, StreamingDefaultArea,    StreamingNoSectorEntities,
     StreamingNoEntity,        StreamingNoVehicleClass,        StreamingNoGroup,        StreamingNoGroup,
-    StreamingNoAnimBlock,     StreamingNoAnimBlockName,       StreamingNoAnimPackage,  StreamingNoAnimRemoval,
     StreamingNothing,         StreamingNothingAround,         StreamingNothingFar,     StreamingNothing,
-    StreamingNoClumpModel,
+    StreamingSetClump,
 };
 
 StreamingLinks gStreamingLinks = kStreamingDefaultLinks;
@@ -79,10 +79,6 @@ void Streaming_SetLinks(const StreamingLinks& links)
     StreamingTake(l.vehicleClassOf, links.vehicleClassOf, d.vehicleClassOf);
     StreamingTake(l.addModelToLoadedGroup, links.addModelToLoadedGroup, d.addModelToLoadedGroup);
     StreamingTake(l.removeModelFromLoadedGroup, links.removeModelFromLoadedGroup, d.removeModelFromLoadedGroup);
-    StreamingTake(l.findOrAddAnimBlock, links.findOrAddAnimBlock, d.findOrAddAnimBlock);
-    StreamingTake(l.animBlockName, links.animBlockName, d.animBlockName);
-    StreamingTake(l.loadAnimPackage, links.loadAnimPackage, d.loadAnimPackage);
-    StreamingTake(l.removeAnimBlock, links.removeAnimBlock, d.removeAnimBlock);
     StreamingTake(l.handleLevelChange, links.handleLevelChange, d.handleLevelChange);
     StreamingTake(l.requestModelsAround, links.requestModelsAround, d.requestModelsAround);
     StreamingTake(l.deleteFarAwayObjects, links.deleteFarAwayObjects, d.deleteFarAwayObjects);

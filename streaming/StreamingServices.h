@@ -1,10 +1,10 @@
 #pragma once
 // What streaming reads of its neighbours: the camera (position and forward vector), the
 // players, the world's sector lists, the vehicle AI's loaded-model groups, the
-// animation store and the world-driven requests. Each is a replaceable link; until
-// its subsystem sets it, the default answers as an empty world: the camera is the
-// skeleton's main camera, the player stands at the camera, no sector holds an entity,
-// no animation package exists and nothing is requested around the camera.
+// world-driven requests and the model infos that take clumps. Each is a replaceable
+// link; until its subsystem sets it, the default answers as an empty world: the camera
+// is the skeleton's main camera, the player stands at the camera, no sector holds an
+// entity and nothing is requested around the camera. Clumps go to the model info.
 // mainThread only.
 
 #include <cstdint>
@@ -43,12 +43,6 @@ struct StreamingLinks {
     int32_t (*vehicleClassOf)(int32_t modelId);
     void (*addModelToLoadedGroup)(int32_t modelId);
     void (*removeModelFromLoadedGroup)(int32_t modelId);
-    // Animation store: blocks by name (found or registered; -1 when refused), names,
-    // loading and removing a package.
-    int32_t (*findOrAddAnimBlock)(const char* name);
-    const char* (*animBlockName)(int32_t block);
-    bool (*loadAnimPackage)(rw::Stream* stream, int32_t block);
-    void (*removeAnimBlock)(int32_t block);
     // World-driven streaming: a change of level, the models around a point, far objects.
     void (*handleLevelChange)();
     void (*requestModelsAround)(const CVector& position, int32_t flags);

@@ -1,10 +1,13 @@
-// Animation packages through the streaming store: packages in the archive become anim
-// blocks, stream into them, build their groups and go again.
+// Animation packages and ped models through the streaming store: packages in the
+// archive become anim blocks, stream into them, build their groups and go again;
+// a ped line makes a ped model whose clump streams in after its package.
 
 #include <gtest/gtest.h>
 
 #include "src/animation/AnimBlendAssocGroup.h"
 #include "src/animation/AnimBlendHierarchy.h"
+#include "src/modelinfo/PedModelInfo.h"
+#include "streaming/FileLoader.h"
 #include "tests/streaming/StreamingFixture.h"
 #include "tools/animgen/AnimPackageWriter.h"
 
@@ -114,6 +117,37 @@ TEST_F(StreamedAnimation, AnEntryHoldingAnotherPackageIsRefusedAndLeavesNothingL
         EXPECT_TRUE(b == nullptr || b->isLoaded == 0) << name;
     }
     EXPECT_EQ(CStreaming::ms_memoryInUse, 0);
+}
+
+TEST_F(StreamedAnimation, APedLineMakesAPedModelWhoseClumpStreamsInAfterItsPackage)
+{
+    data.Write("DATA/MAPS/peds.ide", "peds\n90 diver generic CIVMALE STAT_CIV man 0 0 swim 1 2\nend\n");
+    CFileLoader::LoadObjectTypes("DATA\\MAPS\\PEDS.IDE");
+    CBaseModelInfo* info = CModelInfo::GetModelInfo(90);
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->m_type, MITYPE_PED);
+    Start({{"swim.ifp", PackageBytes(SwimPackage("swim"))}, {"diver.dff", AtomicFile({"diver"})}});
+    ASSERT_TRUE(CStreaming::HasFileData(90));
+    // As the level loader does once the archive's packages are known.
+    info->ResolveAnimBlockName();
+    const int32_t block = CAnimManager::GetAnimBlockIndex("swim");
+    ASSERT_GE(block, 0);
+    ASSERT_EQ(info->GetAnimBlockIndex(), block);
+
+    const int32_t pedsBefore = CStreaming::ms_loadedPedModels;
+    CStreaming::RequestModel(90, STREAMFLAGS_KEEP_LOADED);
+    CStreaming::FlushRequests(false);
+    ASSERT_TRUE(CStreaming::IsLoaded(90));
+    EXPECT_TRUE(CStreaming::IsLoaded(STREAM_ANIM_BASE + block));
+    rw::Clump* clump = static_cast<CPedModelInfo*>(info)->m_clump;
+    ASSERT_NE(clump, nullptr);
+    EXPECT_EQ(clump->countAtomics(), 1);
+    EXPECT_EQ(CStreaming::ms_loadedPedModels, pedsBefore + 1);
+    // The model holds its package while it keeps its clump.
+    EXPECT_EQ(CAnimManager::GetNumRefsToAnimBlock(block), 1);
+
+    CStreaming::RemoveModel(90);
+    EXPECT_EQ(CAnimManager::GetNumRefsToAnimBlock(block), 0);
 }
 
 }  // namespace

@@ -47,12 +47,12 @@ TEST_F(StreamedFiles, AClumpFileGoesWholeToItsModel)
     ASSERT_NE(gHandedClump, nullptr);
     EXPECT_EQ(gClumpOwner, mi);
     EXPECT_EQ(gHandedClump->countAtomics(), 2);
-    // Without a model that takes clumps the clump is refused and freed.
+    // A model of a kind that keeps no clump refuses it, and the clump is freed.
     Streaming_ResetLinks();
     rw::StreamMemory again;
     again.open(reinterpret_cast<const uint8_t*>(file.data()), uint32_t(file.size()), rw::STREAMREAD);
     EXPECT_FALSE(CFileLoader::LoadClumpFile(&again, 50));
-    EXPECT_EQ(CountLog("door is a clump model"), 1);
+    EXPECT_EQ(CountLog("door is not a model that can keep a clump"), 1);
 }
 
 TEST_F(StreamedFiles, AtomicNamesPickTheLevelAndGunflashStaysBehind)
