@@ -191,7 +191,7 @@ bool CStreaming::ConvertBufferToObject(uint8_t* buffer, int32_t id)
             const int32_t block = mi->GetAnimBlockIndex();
             CTxdStore::AddRef(mi->m_txdSlot);
             if (block != -1)
-                ModelInfoServices_AddAnimBlockRef(block);
+                CAnimManager::AddAnimBlockRef(block);
             CTxdStore::MakeCurrent(mi->m_txdSlot);
             if (StreamedIsAtomicKind(mi)) {
                 ok = CFileLoader::LoadAtomicFile(stream, id);
@@ -208,8 +208,10 @@ bool CStreaming::ConvertBufferToObject(uint8_t* buffer, int32_t id)
                     ++ms_loadedPedModels;
             }
             CTxdStore::DecrementRef(mi->m_txdSlot);
+            // Only the read's own reference: a model that failed must not unload the
+            // package its neighbours may be waiting on.
             if (block != -1)
-                ModelInfoServices_RemoveAnimBlockRef(block);
+                CAnimManager::RemoveAnimBlockRefWithoutDelete(block);
         }
         if (!ok) {
             DebugLog("[Debug]: Failed to load %s\n", mi ? mi->GetModelName() : "?");

@@ -150,4 +150,26 @@ TEST_F(StreamedAnimation, APedLineMakesAPedModelWhoseClumpStreamsInAfterItsPacka
     EXPECT_EQ(CAnimManager::GetNumRefsToAnimBlock(block), 0);
 }
 
+TEST_F(StreamedAnimation, APedModelThatFailsToLoadLeavesItsPackageLoaded)
+{
+    data.Write("DATA/MAPS/peds.ide", "peds\n91 broken generic CIVMALE STAT_CIV man 0 0 swim 0 0\nend\n");
+    CFileLoader::LoadObjectTypes("DATA\\MAPS\\PEDS.IDE");
+    Start({{"swim.ifp", PackageBytes(SwimPackage("swim"))}, {"broken.dff", std::string(64, 'x')}});
+    CBaseModelInfo* info = CModelInfo::GetModelInfo(91);
+    ASSERT_NE(info, nullptr);
+    info->ResolveAnimBlockName();
+    const int32_t block = CAnimManager::GetAnimBlockIndex("swim");
+    ASSERT_GE(block, 0);
+
+    CStreaming::RequestModel(91, 0);
+    CStreaming::FlushRequests(false);
+    EXPECT_FALSE(CStreaming::IsLoaded(91));
+    EXPECT_GE(CountLog("could not load model 91"), 1);
+    // The reference the conversion took for the read is dropped without unloading.
+    EXPECT_TRUE(CStreaming::IsLoaded(STREAM_ANIM_BASE + block));
+    EXPECT_EQ(CAnimManager::GetAnimBlock(block)->isLoaded, 1);
+    EXPECT_EQ(CAnimManager::GetNumRefsToAnimBlock(block), 0);
+    EXPECT_EQ(CountLog("Removing ANIMS"), 0);
+}
+
 }  // namespace
