@@ -1,10 +1,11 @@
 #pragma once
-// What the data-file loaders hand to subsystems that are not built yet: model infos of
-// the clump, vehicle and ped kinds with their kind-specific data, and the nodes of the
-// path groups. The loaders parse and check every field themselves; a link only stores
-// the result. Until a subsystem sets its link the default refuses the model (one log
-// line), drops the node, or logs that the table was not read; texture databases open
-// through the database runtime. mainThread only.
+// What the data-file loaders hand to other subsystems: model infos of the clump,
+// vehicle and ped kinds with their kind-specific data, and the nodes of the path
+// groups. The loaders parse and check every field themselves; a link only stores the
+// result. By default clump and ped models come from the model store and peds take
+// their line's data; a vehicle model is refused (one log line), a node dropped, and
+// the object data table logged as not read; texture databases open through the
+// database runtime. mainThread only.
 
 #include <cstdint>
 

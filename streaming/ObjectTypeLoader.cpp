@@ -12,9 +12,11 @@
 #include <cstring>
 #include <strings.h>
 
+#include "src/animation/AnimManager.h"
 #include "src/core/DebugLog.h"
 #include "src/modelinfo/BaseModelInfo.h"
 #include "src/modelinfo/ModelInfo.h"
+#include "src/modelinfo/PedModelInfo.h"
 #include "src/modelinfo/SimpleModelInfo.h"
 #include "src/modelinfo/SpecialModels.h"
 #include "src/modelinfo/TimeModelInfo.h"
@@ -31,11 +33,32 @@ namespace {
 
 CBaseModelInfo* ObjectTypeDefaultAddModel(uint8_t kind, int32_t id)
 {
+    if (kind == MITYPE_CLUMP)
+        return CModelInfo::AddClumpModel(id);
+    if (kind == MITYPE_PED)
+        return CModelInfo::AddPedModel(id);
     DebugLog("[Debug]: model %d of kind %d dropped: no store for its kind yet\n", id, kind);
     return nullptr;
 }
 void ObjectTypeDefaultVehicleData(CBaseModelInfo*, const VehicleObjectLine&) {}
-void ObjectTypeDefaultPedData(CBaseModelInfo*, const PedObjectLine&) {}
+// Ped types and stats have no tables yet and stay 0.
+void ObjectTypeDefaultPedData(CBaseModelInfo* info, const PedObjectLine& line)
+{
+    if (!info || info->m_type != MITYPE_PED)
+        return;
+    auto* ped = static_cast<CPedModelInfo*>(info);
+    ped->m_animGroup = kNoAnimGroup;
+    for (int32_t group = 0; group < kNumAnimAssocGroups; group++) {
+        const char* name = CAnimManager::GetAnimGroupName(group);
+        if (name && strcmp(name, line.animGroup) == 0) {
+            ped->m_animGroup = static_cast<uint32_t>(group);
+            break;
+        }
+    }
+    ped->m_carFlags = line.carFlags;
+    ped->m_lineBytes[0] = static_cast<uint8_t>(line.radio1);
+    ped->m_lineBytes[1] = static_cast<uint8_t>(line.radio2);
+}
 void ObjectTypeDefaultPedNode(int32_t, int32_t, const PathNodeLine&) {}
 void ObjectTypeDefaultCarNode(int32_t, int32_t, const PathNodeLine&, bool) {}
 void ObjectTypeDefaultTextureDatabase(const char* name) { TextureDatabaseRuntime::Open(name); }

@@ -10,6 +10,7 @@
 
 #include "platform/rw/Clump.h"
 #include "platform/rw/Stream.h"
+#include "src/animation/AnimManager.h"
 #include "src/core/DebugLog.h"
 #include "src/core/StreamScramble.h"
 #include "src/fakerw/fake.h"
@@ -65,6 +66,34 @@ int32_t StreamedLodIndex(const char* name)
         if (p[0] == '_' && (p[1] == 'L' || p[1] == 'l') && p[2] >= '0' && p[2] <= '9')
             index = atoi(p + 2);
     return index;
+}
+
+// Reads a package into the anim blocks and builds the groups it feeds. The package
+// names its own block; one that fills another block than the archive entry's is
+// refused, and the block it filled is unloaded again, since no record would ever
+// remove it.
+bool StreamedLoadAnimPackage(const uint8_t* data, uint32_t size, int32_t block)
+{
+    bool wasLoaded[kNumAnimBlocks];
+    for (int32_t i = 0; i < kNumAnimBlocks; i++) {
+        const CAnimBlock* b = CAnimManager::GetAnimBlock(i);
+        wasLoaded[i] = b && b->isLoaded;
+    }
+    if (!CAnimManager::LoadAnimFileStream(data, size))
+        return false;
+    const CAnimBlock* target = CAnimManager::GetAnimBlock(block);
+    if (!target || !target->isLoaded) {
+        DebugLog("[Error]: streaming: %s holds another package, refused\n",
+                 CStreaming::GetFileName(STREAM_ANIM_BASE + block));
+        for (int32_t i = 0; i < kNumAnimBlocks; i++) {
+            const CAnimBlock* b = CAnimManager::GetAnimBlock(i);
+            if (i != block && b && b->isLoaded && !wasLoaded[i])
+                CAnimManager::RemoveAnimBlock(i);
+        }
+        return false;
+    }
+    CAnimManager::CreateAnimAssocGroups();
+    return true;
 }
 
 }  // namespace
@@ -162,7 +191,7 @@ bool CStreaming::ConvertBufferToObject(uint8_t* buffer, int32_t id)
             const int32_t block = mi->GetAnimBlockIndex();
             CTxdStore::AddRef(mi->m_txdSlot);
             if (block != -1)
-                ModelInfoServices_AddAnimBlockRef(block);
+                CAnimManager::AddAnimBlockRef(block);
             CTxdStore::MakeCurrent(mi->m_txdSlot);
             if (StreamedIsAtomicKind(mi)) {
                 ok = CFileLoader::LoadAtomicFile(stream, id);
@@ -179,8 +208,10 @@ bool CStreaming::ConvertBufferToObject(uint8_t* buffer, int32_t id)
                     ++ms_loadedPedModels;
             }
             CTxdStore::DecrementRef(mi->m_txdSlot);
+            // Only the read's own reference: a model that failed must not unload the
+            // package its neighbours may be waiting on.
             if (block != -1)
-                ModelInfoServices_RemoveAnimBlockRef(block);
+                CAnimManager::RemoveAnimBlockRefWithoutDelete(block);
         }
         if (!ok) {
             DebugLog("[Debug]: Failed to load %s\n", mi ? mi->GetModelName() : "?");
@@ -225,7 +256,7 @@ bool CStreaming::ConvertBufferToObject(uint8_t* buffer, int32_t id)
             DebugLog("[Debug]: success3 %d\n", 0);
             return false;
         }
-        const bool ok = stream && Streaming_GetLinks().loadAnimPackage(stream, block);
+        const bool ok = StreamedLoadAnimPackage(buffer, size, block);
         if (stream)
             RwStreamClose(stream, nullptr);
         if (!ok) {

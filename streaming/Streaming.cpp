@@ -19,6 +19,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "src/animation/AnimManager.h"
 #include "src/core/DebugLog.h"
 #include "src/core/NameTable.h"
 #include "src/core/Timer.h"
@@ -160,7 +161,9 @@ const char* CStreaming::GetFileName(int32_t id)
         const char* slot = CCollisionStore::GetSlotName(id - STREAM_COL_BASE);
         snprintf(name, sizeof name, "%s.col", slot ? slot : "?");
     } else if (StreamId_IsAnim(id)) {
-        snprintf(name, sizeof name, "%s.ifp", Streaming_GetLinks().animBlockName(id - STREAM_ANIM_BASE));
+        // Block names fill all 20 bytes without a terminator when that long.
+        const CAnimBlock* block = CAnimManager::GetAnimBlock(id - STREAM_ANIM_BASE);
+        snprintf(name, sizeof name, "%.*s.ifp", static_cast<int>(sizeof block->name), block ? block->name : "?");
     } else {
         snprintf(name, sizeof name, "(id %d)", id);
     }
@@ -301,7 +304,7 @@ void CStreaming::LoadCdDirectory(const char* archivePath, int32_t archiveIndex)
                 continue;
             id = STREAM_COL_BASE + slot;
         } else if (strncasecmp(extension, "IFP", 3) == 0) {
-            const int32_t block = Streaming_GetLinks().findOrAddAnimBlock(base);
+            const int32_t block = CAnimManager::RegisterAnimBlock(base);
             if (block < 0 || block >= NUM_STREAMING_IDS - STREAM_ANIM_BASE)
                 continue;
             id = STREAM_ANIM_BASE + block;
@@ -401,7 +404,7 @@ void CStreaming::RemoveModel(int32_t id)
         } else if (StreamId_IsCol(id)) {
             CCollisionStore::RemoveCol(id - STREAM_COL_BASE);
         } else {
-            Streaming_GetLinks().removeAnimBlock(id - STREAM_ANIM_BASE);
+            CAnimManager::RemoveAnimBlock(id - STREAM_ANIM_BASE);
         }
         ms_memoryInUse -= record->size;
     }

@@ -5,6 +5,7 @@
 #include "src/core/DebugLog.h"
 #include "src/core/LoadingScreen.h"
 #include "src/modelinfo/BaseModelInfo.h"
+#include "src/modelinfo/ClumpModelInfo.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/SimpleModelInfo.h"
 #include "src/world/Entity.h"
@@ -37,10 +38,6 @@ void StreamingNoSectorEntities(int32_t, int32_t, StreamingEntityVisitor, void*) 
 void StreamingNoEntity(void*) {}
 int32_t StreamingNoVehicleClass(int32_t) { return -1; }
 void StreamingNoGroup(int32_t) {}
-int32_t StreamingNoAnimBlock(const char*) { return -1; }
-const char* StreamingNoAnimBlockName(int32_t) { return "?"; }
-bool StreamingNoAnimPackage(rw::Stream*, int32_t) { return false; }
-void StreamingNoAnimRemoval(int32_t) {}
 void StreamingNothing() {}
 void StreamingLevelChange() { CStreaming::HandleLevelChange(); }
 void StreamingModelsAround(const CVector& position, int32_t flags) { CStreaming::RequestModelsAround(position, flags); }
@@ -64,10 +61,14 @@ void StreamingDefaultSplash(int32_t level)
     if (const char* name = GetSplashName(level))
         LoadingScreen_LoadSplash(name);
 }
-// No clump model infos yet: nobody can take a clump.
-bool StreamingNoClumpModel(CBaseModelInfo* modelInfo, rw::Clump* clump)
+// Clump and ped models keep the clump; vehicle models have no store of their own yet.
+bool StreamingSetClump(CBaseModelInfo* modelInfo, rw::Clump* clump)
 {
-    DebugLog("[Error]: streaming: %s is a clump model, which cannot be kept yet\n",
+    if (modelInfo && (modelInfo->m_type == MITYPE_CLUMP || modelInfo->m_type == MITYPE_PED)) {
+        static_cast<CClumpModelInfo*>(modelInfo)->SetClump(clump);
+        return true;
+    }
+    DebugLog("[Error]: streaming: %s is not a model that can keep a clump\n",
              modelInfo ? modelInfo->GetModelName() : "?");
     if (clump)
         clump->destroy();
@@ -77,9 +78,8 @@ bool StreamingNoClumpModel(CBaseModelInfo* modelInfo, rw::Clump* clump)
 const StreamingLinks kStreamingDefaultLinks = {
     StreamingDefaultCamera,   StreamingDefaultPlayerPosition, StreamingDefaultArea,    StreamingNoSectorEntities,
     StreamingNoEntity,        StreamingNoVehicleClass,        StreamingNoGroup,        StreamingNoGroup,
-    StreamingNoAnimBlock,     StreamingNoAnimBlockName,       StreamingNoAnimPackage,  StreamingNoAnimRemoval,
     StreamingLevelChange,     StreamingModelsAround,          StreamingDropFar,        StreamingNothing,
-    StreamingNoClumpModel,    StreamingDefaultIslandMode,     StreamingNoModelMissing, StreamingNothing,
+    StreamingSetClump,        StreamingDefaultIslandMode,     StreamingNoModelMissing, StreamingNothing,
     StreamingDefaultDrawRange, StreamingNoVolume,             StreamingNothing,        StreamingDefaultSplash,
     StreamingNoGroup,
 };
@@ -106,10 +106,6 @@ void Streaming_SetLinks(const StreamingLinks& links)
     StreamingTake(l.vehicleClassOf, links.vehicleClassOf, d.vehicleClassOf);
     StreamingTake(l.addModelToLoadedGroup, links.addModelToLoadedGroup, d.addModelToLoadedGroup);
     StreamingTake(l.removeModelFromLoadedGroup, links.removeModelFromLoadedGroup, d.removeModelFromLoadedGroup);
-    StreamingTake(l.findOrAddAnimBlock, links.findOrAddAnimBlock, d.findOrAddAnimBlock);
-    StreamingTake(l.animBlockName, links.animBlockName, d.animBlockName);
-    StreamingTake(l.loadAnimPackage, links.loadAnimPackage, d.loadAnimPackage);
-    StreamingTake(l.removeAnimBlock, links.removeAnimBlock, d.removeAnimBlock);
     StreamingTake(l.handleLevelChange, links.handleLevelChange, d.handleLevelChange);
     StreamingTake(l.requestModelsAround, links.requestModelsAround, d.requestModelsAround);
     StreamingTake(l.deleteFarAwayObjects, links.deleteFarAwayObjects, d.deleteFarAwayObjects);

@@ -1,12 +1,12 @@
 #pragma once
 // What streaming reads of its neighbours: the camera (position and forward vector), the
 // players, the world's sector lists, the vehicle AI's loaded-model groups, the
-// animation store and the world-driven requests. Each is a replaceable link; until
-// its subsystem sets it, the default answers as an empty world: the camera is the
-// skeleton's main camera, the player stands at the camera, no sector holds an entity
-// for memory freeing and no animation package exists. The world-driven requests (level
-// change, models around the camera, far objects) default to CStreaming's own, which
-// walk the world grid.
+// world-driven requests and the model infos that take clumps. Each is a replaceable
+// link; until its subsystem sets it, the default answers as an empty world: the camera
+// is the skeleton's main camera, the player stands at the camera and no sector holds an
+// entity for memory freeing. The world-driven requests (level change, models around the
+// camera, far objects) default to CStreaming's own, which walk the world grid; clumps go
+// to the model info. The animation store is called directly (CAnimManager).
 // mainThread only.
 
 #include <cstdint>
@@ -46,12 +46,6 @@ struct StreamingLinks {
     int32_t (*vehicleClassOf)(int32_t modelId);
     void (*addModelToLoadedGroup)(int32_t modelId);
     void (*removeModelFromLoadedGroup)(int32_t modelId);
-    // Animation store: blocks by name (found or registered; -1 when refused), names,
-    // loading and removing a package.
-    int32_t (*findOrAddAnimBlock)(const char* name);
-    const char* (*animBlockName)(int32_t block);
-    bool (*loadAnimPackage)(rw::Stream* stream, int32_t block);
-    void (*removeAnimBlock)(int32_t block);
     // World-driven streaming: a change of level, the models around a point, far objects.
     void (*handleLevelChange)();
     void (*requestModelsAround)(const CVector& position, int32_t flags);

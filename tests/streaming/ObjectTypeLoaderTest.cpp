@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "src/modelinfo/ModelInfo.h"
+#include "src/modelinfo/PedModelInfo.h"
 #include "src/modelinfo/SimpleModelInfo.h"
 #include "src/modelinfo/SpecialModels.h"
 #include "src/modelinfo/TimeModelInfo.h"
@@ -240,18 +241,46 @@ TEST_F(ObjectTypeLoader, SpecialModelNamesAreMatchedWhileLoading)
     EXPECT_EQ(CSpecialModels::ms_aModelIds[0], 1500);
 }
 
-TEST_F(ObjectTypeLoader, ClumpKindsWithoutTheirStoreAreDroppedWithOneLineEach)
+TEST_F(ObjectTypeLoader, ClumpAndPedLinesMakeTheirKindAndVehiclesWithoutAStoreAreDropped)
 {
     Load("hier\n1600 door1 generic\nend\n"
          "cars\n1601 car1 car1 car handling car1 std normal 10 0 0 390 0.7 0.7 -1\nend\n"
          "peds\n1602 ped1 ped1 CIVMALE STAT_CIV man 1 0 ped 0 0\nend\n"
          "anim\n1603 crane1 generic crane 0 0\nend\n");
-    for (int32_t id : {1600, 1601, 1602, 1603})
-        EXPECT_EQ(CModelInfo::GetModelInfo(id), nullptr) << id;
-    EXPECT_TRUE(log.Contains("model 1600 of kind 5 dropped"));
+    const std::pair<int32_t, int> made[] = {{1600, MITYPE_CLUMP}, {1602, MITYPE_PED}, {1603, MITYPE_CLUMP}};
+    for (const auto& [id, kind] : made) {
+        const CBaseModelInfo* info = CModelInfo::GetModelInfo(id);
+        ASSERT_NE(info, nullptr) << id;
+        EXPECT_EQ(info->m_type, kind) << id;
+    }
+    EXPECT_EQ(CModelInfo::GetModelInfo(1601), nullptr);
     EXPECT_TRUE(log.Contains("model 1601 of kind 6 dropped"));
-    EXPECT_TRUE(log.Contains("model 1602 of kind 7 dropped"));
-    EXPECT_TRUE(log.Contains("model 1603 of kind 5 dropped"));
+    EXPECT_FALSE(log.Contains("model 1600 of kind"));
+    EXPECT_STREQ(CModelInfo::GetModelInfo(1600)->GetModelName(), "door1");
+}
+
+TEST_F(ObjectTypeLoader, PedLinesGiveThePedItsGroupCarFlagsAndLastTwoNumbers)
+{
+    struct Case {
+        const char* group;
+        uint32_t animGroup;
+    };
+    // man is the first group, player the 40th; replaced and unknown words as the loader says.
+    const Case cases[] = {{"man", 0}, {"player", 39}, {"swat", 39}, {"nosuchgroup", kNoAnimGroup}};
+    int32_t id = 1700;
+    for (const Case& c : cases) {
+        Load("peds\n" + std::to_string(id) + " ped1 ped1 CIVMALE STAT_CIV " + c.group + " 1f 0 ped 3 7\nend\n");
+        const CBaseModelInfo* info = CModelInfo::GetModelInfo(id);
+        ASSERT_NE(info, nullptr) << c.group;
+        ASSERT_EQ(info->m_type, MITYPE_PED) << c.group;
+        const auto* ped = static_cast<const CPedModelInfo*>(info);
+        EXPECT_EQ(ped->m_animGroup, c.animGroup) << c.group;
+        EXPECT_EQ(ped->m_carFlags, 0x1fu) << c.group;
+        EXPECT_EQ(ped->m_lineBytes[0], 3) << c.group;
+        EXPECT_EQ(ped->m_lineBytes[1], 7) << c.group;
+        EXPECT_EQ(ped->m_colModel, &CBuiltinColModels::ped) << c.group;
+        ++id;
+    }
 }
 
 TEST_F(ObjectTypeLoader, HierAndAnimLinesGiveClumpModelsTheirNamesAndCollision)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "src/fakerw/fake.h"
+#include "src/modelinfo/PedModelInfo.h"
 #include "streaming/FileLoader.h"
 #include "tests/core/ScrambleTestSupport.h"
 #include "tests/streaming/StreamingFixture.h"
@@ -47,12 +48,30 @@ TEST_F(StreamedFiles, AClumpFileGoesWholeToItsModel)
     ASSERT_NE(gHandedClump, nullptr);
     EXPECT_EQ(gClumpOwner, mi);
     EXPECT_EQ(gHandedClump->countAtomics(), 2);
-    // Without a model that takes clumps the clump is refused and freed.
+    // A model of a kind that keeps no clump refuses it, and the clump is freed.
     Streaming_ResetLinks();
     rw::StreamMemory again;
     again.open(reinterpret_cast<const uint8_t*>(file.data()), uint32_t(file.size()), rw::STREAMREAD);
     EXPECT_FALSE(CFileLoader::LoadClumpFile(&again, 50));
-    EXPECT_EQ(CountLog("door is a clump model"), 1);
+    EXPECT_EQ(CountLog("door is not a model that can keep a clump"), 1);
+}
+
+TEST_F(StreamedFiles, ClumpAndPedModelsKeepTheirClumpByDefault)
+{
+    const std::string file = AtomicFile({"crane_arm", "crane_hook"});
+    CClumpModelInfo* models[] = {CModelInfo::AddClumpModel(53), CModelInfo::AddPedModel(54)};
+    for (CClumpModelInfo* mi : models) {
+        ASSERT_NE(mi, nullptr);
+        const int32_t id = mi == models[0] ? 53 : 54;
+        mi->SetModelName(id == 53 ? "crane" : "walker");
+        rw::StreamMemory stream;
+        stream.open(reinterpret_cast<const uint8_t*>(file.data()), uint32_t(file.size()), rw::STREAMREAD);
+        ASSERT_TRUE(CFileLoader::LoadClumpFile(&stream, id)) << id;
+        ASSERT_NE(mi->m_clump, nullptr) << id;
+        EXPECT_EQ(mi->m_clump->countAtomics(), 2) << id;
+        mi->DeleteRwObject();
+        EXPECT_EQ(mi->m_clump, nullptr) << id;
+    }
 }
 
 TEST_F(StreamedFiles, AtomicNamesPickTheLevelAndGunflashStaysBehind)

@@ -14,10 +14,13 @@
 #include "platform/rw/Engine.h"
 #include "platform/rw/Geometry.h"
 #include "platform/rw/Stream.h"
+#include "src/animation/AnimManager.h"
+#include "src/animation/RpAnimBlend.h"
 #include "src/core/DebugLog.h"
 #include "src/core/Pools.h"
 #include "src/core/StreamScramble.h"
 #include "src/core/Timer.h"
+#include "src/fakerw/fake.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/SimpleModelInfo.h"
 #include "src/rw/EntityVisibility.h"
@@ -160,6 +163,9 @@ protected:
         rw::Engine::init(nullptr, 0);
         NodeName_PluginAttach();
         EntityVisibility_PluginAttach();
+        RpHAnimPluginAttach();
+        RpSkinPluginAttach();
+        RpAnimBlendPluginAttach();
         rw::Engine::open(nullptr);
         rw::Engine::start();
         CPools::Initialise();
@@ -168,6 +174,7 @@ protected:
         CTxdStore::Initialise();
         CTxdStore::AddSlot("generic");
         CCollisionStore::Initialise();
+        CAnimManager::Initialise();
         Streaming_ResetLinks();
         // Buffers are told scrambled or plain only under loaded settings.
         data.Write("config/stream_scramble.ini", "[StreamScramble]\nMarker = 0x31524353\nKeyTable0 = 1\n"
@@ -184,6 +191,8 @@ protected:
         CStreaming::Shutdown();
         CdStreamStop();
         Streaming_ResetLinks();
+        CAnimManager::Shutdown();
+        CAnimManager::SetGroupClumpSource(nullptr);
         CModelInfo::Initialise();
         CCollisionStore::Shutdown();
         CTxdStore::Shutdown();
