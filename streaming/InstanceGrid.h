@@ -9,7 +9,7 @@
 #include <vector>
 
 class CEntity;
-struct CVector;
+class CVector;
 
 // One placed instance as the instance file gives it (40 bytes).
 struct CInstanceRecord {

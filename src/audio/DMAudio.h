@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-class CAudioScriptObject;
+struct CAudioScriptObject;
 
 class DMAudio {
 public:

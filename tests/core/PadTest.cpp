@@ -519,7 +519,7 @@ TEST_F(PadTest, AttachedDevicesReachTheKeyboardAndThePad)
     EXPECT_EQ(Skel_RegisterInputDevice(3, Skel_KeyboardHandler), 0);
     EXPECT_EQ(Skel_AttachInputDevices(), 1);
     EXPECT_EQ(Skel_SendToKeyboard(SKEL_KEY_DOWN, &code), kSkelEventDone);
-    EXPECT_EQ(CPad::InputKeyboard.words['W'], 255);
+    EXPECT_EQ(CPad::InputKeyboard.words[static_cast<unsigned char>('W')], 255);
 
     uint8_t buttons[16] = {};
     buttons[4] = 1;  // button 5

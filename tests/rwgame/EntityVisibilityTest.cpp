@@ -716,7 +716,7 @@ TEST_F(FadingModel, FadingEntitiesDrawTheirAtomicOthersGoToTheRenderer)
 {
     model->m_flags = 0x400;  // no depth write while in the fading list
     RpAtomic* carAtomic = MakeLooseAtomic({0, 0, 0});
-    TestEntity fading, plain, car, ped, none;
+    TestEntity fading, plain, car, ped;
     fading.object = &entityAtomic->owf.object;
     fading.flags2 = 0x80;
     fading.modelIndex = 710;
