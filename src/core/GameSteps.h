@@ -51,12 +51,13 @@
     X(CFont_Shutdown) \
     X(ChatInput_Initialise) X(ChatInput_Process) X(ChatInput_DrawButtons) \
     X(Sprite2d_InitPerFrame) X(Sprite2d_DrawFilledRect) \
-    X(ImGuiOverlay_FeedTouch)
+    X(ImGuiOverlay_FeedTouch) \
+    X(CFont_Initialise) X(CFont_InitPerFrame)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
     /* start-up */                                                                                            \
-    X(CdStream_OpenImage) X(CFont_Initialise)   \
+    X(CdStream_OpenImage)   \
     X(CHud_Initialise) X(CarTextures_Reset) X(NameTags_CreateSkinSlot)             \
     X(PlateTextures_Initialise) X(EffectModel_Initialise) X(EffectTextures_Initialise)                        \
     X(CHud_Shutdown)            \
@@ -101,7 +102,7 @@
     X(CShadows_UpdateStaticShadows) X(CShadows_StoreExtraShadows)    \
     X(VehicleAi_PeriodicUpdate) X(CPopulation_Update)   X(TrafficGeneration_Step)          \
     /* the frame */                                                                                           \
-    X(CFont_InitPerFrame) X(PointLights_Reset)                                       \
+    X(PointLights_Reset)                                       \
     X(CRenderer_ConstructRenderList) X(CRenderer_PreRender)  \
     X(Players_UpdateAttachedObjects) X(SetSunPosUniform) X(ShadowCamera_Render) X(SetEyeUniform)              \
     X(PrepareSceneCamera) X(CWaterLevel_PrepareFrame) X(SceneShadowStatesOn)    \
