@@ -599,6 +599,29 @@ TEST_F(SampleWorldTest, TextureDatabaseHoldsTheDictionarysTexturesInEveryFormat)
     dict->destroy();
 }
 
+TEST_F(SampleWorldTest, FontDatabaseHoldsBothFontTexturesWithAlpha)
+{
+    if (world.fontDatabase.empty())
+        GTEST_SKIP() << "the free fonts are not installed (scripts/setup.sh)";
+    for (const char* format : kSampleWorldTexDbFormats) {
+        const std::string base = data.Path() + "/" + kSampleWorldFontTexDb + "." + format + ".zip";
+        auto index = CZipArchive::Open((base + ".tmb").c_str());
+        ASSERT_TRUE(index) << base;
+        for (const char* name : {"font1", "font2"}) {
+            const int32_t entry = index->FindEntry((std::string(name) + ".ktx").c_str());
+            ASSERT_GE(entry, 0) << format << " " << name;
+            Bytes record(size_t(index->GetEntrySize(entry)));
+            size_t written = 0;
+            ASSERT_TRUE(index->ExtractEntry(entry, record.data(), record.size(), &written));
+            TexDbImage image{};
+            ASSERT_TRUE(TexDb_ReadImage(record.data(), written, kTexDbMaxLevels, &image)) << name;
+            EXPECT_TRUE(image.HasAlpha());
+            EXPECT_EQ(image.width, 512u);
+            EXPECT_EQ(image.height, 256u);
+        }
+    }
+}
+
 TEST(WorldgenScramble, ScrambledBuffersComeBackWhole)
 {
     WorldgenEngine engine;
