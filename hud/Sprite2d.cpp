@@ -214,10 +214,13 @@ void Sprite2d_FlushBuffer()
 {
     if (gGlyphVertexCount == 0)
         return;
-    rw::Engine::setRenderState(rw::gl3::TEXTUREFILTER, SpriteState(rw::Texture::LINEAR));
-    if (const rw::Device* device = rw::Engine::device())
+    // Without a started engine (layout in tools and tests) the batch is only emptied.
+    const rw::Device* device = rw::Engine::device();
+    if (device && device->setRenderState && device->im2DRenderIndexedPrimitive) {
+        rw::Engine::setRenderState(rw::gl3::TEXTUREFILTER, SpriteState(rw::Texture::LINEAR));
         device->im2DRenderIndexedPrimitive(rw::PRIMTYPETRILIST, gGlyphVertices, gGlyphVertexCount, gGlyphIndices,
                                            gGlyphIndexCount);
+    }
     gGlyphVertexCount = gGlyphIndexCount = 0;
 }
 

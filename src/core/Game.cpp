@@ -18,6 +18,7 @@
 #include "app/shell/Bridge.h"
 #include "gl3/RenderQueue.h"
 #include "hud/ChatLog.h"
+#include "hud/Font.h"
 #include "hud/ImGuiOverlay.h"
 #include "hud/KeyBoard.h"
 #include "hud/ModelSnapshots.h"
@@ -237,7 +238,8 @@ bool Game_InitRenderer()
     DebugLog("[Debug]: loading texdb\n");
     GameSteps_Note(GameStep::CFileLoader_LoadTextureDatabases);
     CFileLoader::LoadTextureDatabases("DATA\\TEXDB.DAT");
-    GameSteps_StandIn(GameStep::CFont_Initialise);
+    GameSteps_Note(GameStep::CFont_Initialise);
+    CFont::Initialise();
     GameSteps_Note(GameStep::ImGuiOverlay_Initialise);
     ImGuiOverlay_Initialise();
     GameSteps_StandIn(GameStep::CHud_Initialise);
@@ -255,6 +257,7 @@ void Game_ShutdownRenderer()
     LoadingScreen_UnloadSplash();
     GameSteps_StandIn(GameStep::CHud_Shutdown);
     GameSteps_Note(GameStep::CFont_Shutdown);
+    CFont::Shutdown();
     ImGuiOverlay_Shutdown();  // the overlay's fonts and their atlas
     GameSteps_Note(GameStep::CPlayerInfo_DeleteTextures);
     for (CPlayerInfo& info : CPlayerInfo::Players)
@@ -580,7 +583,8 @@ void CGame::Process()
     GameSteps_StandIn(GameStep::PlayerCoordOverride_Teleport);
     GameSteps_Note(GameStep::Sprite2d_InitPerFrame);
     Sprite2d_InitPerFrame();
-    GameSteps_StandIn(GameStep::CFont_InitPerFrame);
+    GameSteps_Note(GameStep::CFont_InitPerFrame);
+    CFont::InitPerFrame();
     GameSteps_Note(GameStep::CClock_Update);
     CClock::Update();
     // Rain, wind and lightning come with the weather module's update.
@@ -832,7 +836,8 @@ void GameLoopIdle(int render)
     tbStartFrame();
     GameSteps_Note(GameStep::Sprite2d_InitPerFrame);
     Sprite2d_InitPerFrame();
-    GameSteps_StandIn(GameStep::CFont_InitPerFrame);
+    GameSteps_Note(GameStep::CFont_InitPerFrame);
+    CFont::InitPerFrame();
     GameSteps_StandIn(GameStep::PointLights_Reset);
 
     TimedStart("CGame::Process");

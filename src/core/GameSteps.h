@@ -54,12 +54,13 @@
     X(ImGuiOverlay_FeedTouch) \
     X(CStreaming_RemoveUnusedIslands) \
     X(CCamera_Init) X(CamControl_Reset) X(SetViewFieldOfView) X(CCamera_Update) X(RenderScreenEffects) \
-    X(CCamera_SetBlurAlpha) X(CCamera_DrawBorders)
+    X(CCamera_SetBlurAlpha) X(CCamera_DrawBorders) \
+    X(CFont_Initialise) X(CFont_InitPerFrame)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
     /* start-up */                                                                                            \
-    X(CdStream_OpenImage) X(CFont_Initialise)   \
+    X(CdStream_OpenImage)   \
     X(CHud_Initialise) X(CarTextures_Reset) X(NameTags_CreateSkinSlot)             \
     X(PlateTextures_Initialise) X(EffectModel_Initialise) X(EffectTextures_Initialise)                        \
     X(CHud_Shutdown)            \
@@ -104,7 +105,7 @@
     X(CShadows_UpdateStaticShadows) X(CShadows_StoreExtraShadows)    \
     X(VehicleAi_PeriodicUpdate) X(CPopulation_Update)   X(TrafficGeneration_Step)          \
     /* the frame */                                                                                           \
-    X(CFont_InitPerFrame) X(PointLights_Reset)                                       \
+    X(PointLights_Reset)                                       \
     X(CRenderer_ConstructRenderList) X(CRenderer_PreRender)  \
     X(Players_UpdateAttachedObjects) X(SetSunPosUniform) X(ShadowCamera_Render) X(SetEyeUniform)              \
     X(PrepareSceneCamera) X(CWaterLevel_PrepareFrame) X(SceneShadowStatesOn)    \

@@ -29,6 +29,8 @@
 #include "src/rw/NodeName.h"
 #include "src/rw/TxdStore.h"
 #include "src/tdb/TexDbImage.h"
+#include "hud/FontWidths.h"
+#include "tools/fontatlas/FontAtlas.h"
 #include "streaming/CdStream.h"
 #include "streaming/ColModel.h"
 #include "streaming/CollisionFile.h"
@@ -163,9 +165,10 @@ TEST_F(SampleWorldTest, SameBytesOnEveryRun)
         EXPECT_EQ(ReadWholeFile(entry.path()), ReadWholeFile(std::filesystem::path(other.Path()) / relative))
             << relative;
     }
-    // Dictionary, level collision file, data.zip, the archive and two database archives
-    // per format.
-    EXPECT_EQ(files, 4u + 2 * std::size(kSampleWorldTexDbFormats));
+    // Dictionary, level collision file, data.zip, the archive and two archives per format
+    // of each database (the fonts' when the free fonts are installed).
+    const size_t databases = world.fontDatabase.empty() ? 1 : 2;
+    EXPECT_EQ(files, 4u + 2 * databases * std::size(kSampleWorldTexDbFormats));
 }
 
 TEST_F(SampleWorldTest, EveryFileTheLevelListNamesOpensAtItsColumn)
@@ -550,7 +553,10 @@ TEST_F(SampleWorldTest, TextureDatabaseHoldsTheDictionarysTexturesInEveryFormat)
     for (const std::string& line : DataLines("DATA\\TEXDB.DAT"))
         if (line.compare(0, 5, "TEXDB") == 0)
             databases.push_back(line.substr(6));
-    EXPECT_EQ(databases, std::vector<std::string>{kSampleWorldTexDb});
+    std::vector<std::string> expected = {kSampleWorldTexDb};
+    if (!world.fontDatabase.empty())
+        expected.push_back(kSampleWorldFontTexDb);
+    EXPECT_EQ(databases, expected);
 
     const std::string txdFile = ReadWholeFile(std::filesystem::path(data.Path()) / "models/vx_town.txd");
     rw::StreamMemory stream;
@@ -591,6 +597,29 @@ TEST_F(SampleWorldTest, TextureDatabaseHoldsTheDictionarysTexturesInEveryFormat)
         }
     }
     dict->destroy();
+}
+
+TEST_F(SampleWorldTest, FontDatabaseHoldsBothFontTexturesWithAlpha)
+{
+    if (world.fontDatabase.empty())
+        GTEST_SKIP() << "the free fonts are not installed (scripts/setup.sh)";
+    for (const char* format : kSampleWorldTexDbFormats) {
+        const std::string base = data.Path() + "/" + kSampleWorldFontTexDb + "." + format + ".zip";
+        auto index = CZipArchive::Open((base + ".tmb").c_str());
+        ASSERT_TRUE(index) << base;
+        for (const char* name : {"font1", "font2"}) {
+            const int32_t entry = index->FindEntry((std::string(name) + ".ktx").c_str());
+            ASSERT_GE(entry, 0) << format << " " << name;
+            Bytes record(size_t(index->GetEntrySize(entry)));
+            size_t written = 0;
+            ASSERT_TRUE(index->ExtractEntry(entry, record.data(), record.size(), &written));
+            TexDbImage image{};
+            ASSERT_TRUE(TexDb_ReadImage(record.data(), written, kTexDbMaxLevels, &image)) << name;
+            EXPECT_TRUE(image.HasAlpha());
+            EXPECT_EQ(image.width, 512u);
+            EXPECT_EQ(image.height, 256u);
+        }
+    }
 }
 
 TEST(WorldgenScramble, ScrambledBuffersComeBackWhole)
@@ -638,6 +667,47 @@ TEST(WorldgenZip, EveryEntryCarriesTheOneFixedDate)
         ++headers;
     }
     EXPECT_EQ(headers, 2);
+}
+
+}  // namespace
+
+// The bitmap fonts' textures: 16 columns of 32 x 20 texel cells, white glyphs on clear
+// texels, a glyph's ink within its table width.
+namespace {
+
+TEST(FontAtlasTest, CellsHoldTheirGlyphsWithinTheTableWidths)
+{
+    for (int32_t style = 0; style < 2; ++style) {
+        SCOPED_TRACE(style);
+        const std::string file = FontAtlas_FindFont(style);
+        if (file.empty())
+            GTEST_SKIP() << "the free fonts are not installed (scripts/setup.sh)";
+        FontAtlasImage atlas;
+        std::string error;
+        ASSERT_TRUE(FontAtlas_Render(file, style, &atlas, &error)) << error;
+        ASSERT_EQ(atlas.width, 512);
+        ASSERT_EQ(atlas.height, 256);
+        auto inkColumns = [&](int32_t glyph) {
+            int32_t right = -1;
+            const int32_t cx = (glyph % 16) * 32, cy = (glyph / 16) * 20;
+            for (int32_t y = cy; y < std::min(cy + 20, atlas.height); ++y)
+                for (int32_t x = cx; x < cx + 32; ++x) {
+                    const uint8_t* t = &atlas.rgba[(size_t(y) * 512 + size_t(x)) * 4];
+                    if (t[3] > 0) {
+                        EXPECT_EQ(t[0], 255);
+                        right = std::max(right, x - cx);
+                    }
+                }
+            return right + 1;
+        };
+        EXPECT_EQ(inkColumns(0), 0);  // space
+        for (const int32_t glyph : {1, 16, 33, 45, 55, 65, 77, 90}) {
+            SCOPED_TRACE(glyph);
+            const int32_t ink = inkColumns(glyph);
+            EXPECT_GT(ink, 1);
+            EXPECT_LE(ink, FontWidths_Get(style, glyph) + 1);
+        }
+    }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "tools/animgen/AnimPackageWriter.h"
 #include "tools/datazip/DataZipWriter.h"
+#include "tools/fontatlas/FontAtlas.h"
 
 // ---- 1. Models: shapes, materials and collision -------------------------------------
 
@@ -347,10 +348,34 @@ std::string SurfaceFile()
            "SLICK    0.3   -     0.35  0.3   0.25  0.2\n";
 }
 
-std::string TexDbListFile()
+std::string TexDbListFile(bool withFonts)
 {
-    return std::string("# Texture databases: the sample world's textures, found by name\nTEXDB ") + kSampleWorldTexDb +
-           "\n";
+    std::string text = std::string("# Texture databases: the sample world's textures, found by name\nTEXDB ") +
+                       kSampleWorldTexDb + "\n";
+    if (withFonts)
+        text += std::string("TEXDB ") + kSampleWorldFontTexDb + "\n";
+    return text;
+}
+
+// The font textures as database records (the same 32-bit image in both archives: a
+// halved font is unreadable); empty when a font file is missing.
+std::vector<TexDbWriterTexture> FontTextures()
+{
+    std::vector<TexDbWriterTexture> out;
+    for (int32_t style = 0; style < 2; ++style) {
+        const std::string file = FontAtlas_FindFont(style);
+        FontAtlasImage atlas;
+        std::string error;
+        if (file.empty() || !FontAtlas_Render(file, style, &atlas, &error)) {
+            fprintf(stderr, "worldgen: no font textures (%s)\n", file.empty() ? "font file missing" : error.c_str());
+            return {};
+        }
+        TexDbWriterImage image = TexDbWriter_SolidRgba8(uint32_t(atlas.width), uint32_t(atlas.height), 1, 0);
+        image.levels[0].assign(atlas.rgba.begin(), atlas.rgba.end());
+        const std::string record = TexDbWriter_Record(image);
+        out.push_back({FontAtlas_TextureName(style), record, record});
+    }
+    return out;
 }
 
 // A database record of the texture: 32-bit pixels, one level; `halve` box-filters it to
@@ -411,6 +436,7 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
     world.plainFiles.push_back({std::string("models/") + kSampleWorldTxd + ".txd", txd});
     for (const WorldgenTexture& t : textures)
         world.textureDatabase.push_back({t.name, TexDbRecord(t, true), TexDbRecord(t, false)});
+    world.fontDatabase = FontTextures();
 
     // Collision: the level file's own file, then the archive's files in name order.
     std::string levelCol;
@@ -442,7 +468,7 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
         {"DATA/LODS.INFO", LodsFile()},
         {"DATA/OBJECT.DAT", ObjectDataFile()},
         {"DATA/SURFACE.DAT", SurfaceFile()},
-        {"DATA/TEXDB.DAT", TexDbListFile()},
+        {"DATA/TEXDB.DAT", TexDbListFile(!world.fontDatabase.empty())},
         {"DATA/MAPS/vx_town.ide", ObjectTypesFile()},
         {"DATA/MAPS/vx_town.ipl", InstanceFile("town")},
         {"DATA/MAPS/vx_hamlet.ipl", InstanceFile("hamlet")},
@@ -467,7 +493,9 @@ bool SampleWorld_Write(const SampleWorld& world, const std::string& dataFolder)
         !WriteDataZip((root / kSampleWorldArchive).string(), archive))
         return false;
     for (const char* format : kSampleWorldTexDbFormats)
-        if (!TexDbWriter_WriteDatabase((root / kSampleWorldTexDb).string(), format, world.textureDatabase))
+        if (!TexDbWriter_WriteDatabase((root / kSampleWorldTexDb).string(), format, world.textureDatabase) ||
+            (!world.fontDatabase.empty() &&
+             !TexDbWriter_WriteDatabase((root / kSampleWorldFontTexDb).string(), format, world.fontDatabase)))
             return false;
     return true;
 }

@@ -37,6 +37,9 @@ std::vector<SampleWorldInstance> SampleWorld_Instances(const std::string& place)
 inline constexpr const char* kSampleWorldTxd = "vx_town";
 inline constexpr const char* kSampleWorldArchive = "models/vornix.img";
 inline constexpr const char* kSampleWorldTexDb = "texdb/vx_town";
+// The bitmap fonts' textures ("font1", "font2", tools/fontatlas), a second database;
+// left out (and not listed) when the free fonts are not installed.
+inline constexpr const char* kSampleWorldFontTexDb = "texdb/fonts";
 // The archive's collision file that is scrambled (besides the models marked scrambled).
 inline constexpr const char* kSampleWorldScrambledColFile = "vx_street";
 // The database is written in every format the client may choose: its records are
@@ -58,6 +61,7 @@ struct SampleWorld {
     std::vector<SampleWorldFile> dataZip;      // DATA/... entries of data.zip
     std::vector<SampleWorldFile> archive;      // entries of models/vornix.img, in order
     std::vector<TexDbWriterTexture> textureDatabase;  // the dictionary's textures again
+    std::vector<TexDbWriterTexture> fontDatabase;     // the font textures; empty: no fonts
 };
 
 // Builds the world's files (the engine must be open with node names: WorldgenEngine).
