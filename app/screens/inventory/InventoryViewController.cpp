@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/screens/inventory/PopUpViewControllerForInventory.h"
+#include "app/screens/inventory/ScreenKit.h"
 #include "app/screens/trade/TradeViewController.h"
 #include "app/shell/GamePost.h"
 #include "app/shell/ui/CustomScrollIndicator.h"
@@ -146,31 +147,10 @@ bool InventoryViewController::setOutlet(const std::string& name, const std::vect
 // file gives an empty screen rather than a crash.
 void InventoryViewController::connectViews()
 {
-    bool missing = false;
-    auto ensure = [&missing](auto& outlet) {
-        using T = typename std::decay_t<decltype(outlet)>::element_type;
-        if (!outlet) {
-            outlet = ui::make<T>();
-            missing = true;
-        }
-    };
-    ensure(leftPanel_);
-    ensure(rightPanel_);
-    ensure(collectionView_);
-    ensure(nick);
-    ensure(level);
-    ensure(weight);
-    ensure(selectedItemTitle);
-    ensure(selectedItemDescription);
-    ensure(selectedItemCount);
-    ensure(selectedItemImage);
-    ensure(VIPImage);
-    ensure(skinImage);
-    ensure(viewForIndicators);
-    ensure(viewForWeight);
-    ensure(exitButton);
-    ensure(viewForHeavinessIndicator);
-    ensure(viewForHungerIndicator);
+    bool missing = inventory::EnsureOutlets(leftPanel_, rightPanel_, collectionView_, nick, level, weight, selectedItemTitle,
+                                 selectedItemDescription, selectedItemCount, selectedItemImage, VIPImage, skinImage,
+                                 viewForIndicators, viewForWeight, exitButton, viewForHeavinessIndicator,
+                                 viewForHungerIndicator);
     for (auto* group : {&useButton, &tradeButton, &deleteButton})
         while (group->size() < 2) {
             group->push_back(ui::make<ui::View>());
@@ -182,11 +162,7 @@ void InventoryViewController::connectViews()
         const auto& body = (*group)[1]->subviews();
         buttonCaptions_.push_back(body.empty() ? nullptr : body.front());
     }
-    ui::FlowLayout flow;
-    flow.minimumInteritemSpacing = 8;
-    flow.minimumLineSpacing = 8;
-    flow.sectionInset = {4, 3, 4, 3};  // four cells of width/4 - 8 leave 32 points
-    collectionView_->setLayout(flow);
+    inventory::SetItemGridFlow(*collectionView_);
     hideDetailPanel();
 }
 

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/screens/inventory/ScreenKit.h"
 #include "app/screens/storage/PopUpViewControllerForTrunk.h"
 #include "app/shell/GamePost.h"
 #include "app/shell/ui/CustomScrollIndicator.h"
@@ -161,41 +162,15 @@ bool TrunkViewController::setOutlet(const std::string& name, const std::vector<s
 // an empty screen that still answers, never a crash.
 void TrunkViewController::connectViews()
 {
-    bool missing = false;
-    auto ensure = [&missing](auto& outlet) {
-        using T = typename std::decay_t<decltype(outlet)>::element_type;
-        if (!outlet) {
-            outlet = ui::make<T>();
-            missing = true;
-        }
-    };
-    for (auto* l : {&titleLabel, &weughtLabel, &weightPlayer, &weightTrunk})
-        ensure(*l);
-    for (auto* b : {&menuImageView, &statisticImageView, &donateImageView, &redialMenuImageView, &dailytasksImageView,
-                    &exitimageView})
-        ensure(*b);
-    for (auto* v : {&leftBarView, &viewWithNick, &viewReload, &viewInsideInventory})
-        ensure(*v);
-    ensure(collectionView1);
-    ensure(collectionView2);
-    while (cellsFromScrollView.size() < static_cast<size_t>(inventory::kActiveKeys)) {
-        auto slot = ui::make<ui::View>();
-        slot->setTag(static_cast<int>(cellsFromScrollView.size()));
-        cellsFromScrollView.push_back(slot);
-        missing = true;
-    }
-    while (imageCells.size() < cellsFromScrollView.size()) {
-        imageCells.push_back(ui::make<ui::ImageView>());
-        missing = true;
-    }
+    bool missing = inventory::EnsureOutlets(titleLabel, weughtLabel, weightPlayer, weightTrunk, menuImageView,
+                                            statisticImageView, donateImageView, redialMenuImageView,
+                                            dailytasksImageView, exitimageView, leftBarView, viewWithNick, viewReload,
+                                            viewInsideInventory, collectionView1, collectionView2);
+    missing |= inventory::EnsureActiveSlotViews(cellsFromScrollView, imageCells);
     if (missing)
         DebugLog("[Error]: TrunkViewController: the interface file did not connect every view\n");
     for (auto* g : {collectionView1.get(), collectionView2.get()}) {
-        ui::FlowLayout flow;
-        flow.minimumInteritemSpacing = 8;
-        flow.minimumLineSpacing = 8;
-        flow.sectionInset = {4, 3, 4, 3};  // four cells of width/4 - 8 leave 32 points
-        g->setLayout(flow);
+        inventory::SetItemGridFlow(*g);
         g->setBounces(false);
     }
     for (auto& image : imageCells) {
@@ -209,11 +184,7 @@ void TrunkViewController::viewDidLoad()
     connectViews();
     std::weak_ptr<bool> alive = alive_;
     auto onTap = [alive](ui::View& v, std::function<void()> action) {
-        v.setUserInteractionEnabled(true);
-        v.addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([alive, action](auto&) {
-            if (alive.lock())
-                action();
-        }));
+        inventory::OnTapWhileAlive(v, alive, std::move(action));
     };
     for (auto& slot : cellsFromScrollView) {
         const int k = slot->tag();

@@ -6,6 +6,7 @@
 
 #include "app/shell/GamePost.h"
 #include "app/screens/inventory/InventoryCells.h"
+#include "app/screens/inventory/ScreenKit.h"
 #include "platform/ui/Cp1251.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/Label.h"
@@ -121,20 +122,7 @@ bool ChatViewController::setOutlet(const std::string& name, const std::vector<st
 void ChatViewController::viewDidLoad()
 {
     // A broken interface file leaves stand-ins: the panel still keeps and sends lines.
-    bool missing = false;
-    auto ensure = [&missing](auto& outlet) {
-        using T = typename std::decay_t<decltype(outlet)>::element_type;
-        if (!outlet) {
-            outlet = ui::make<T>();
-            missing = true;
-        }
-    };
-    ensure(mainView);
-    ensure(tableView);
-    ensure(textView);
-    ensure(sendingButton);
-    ensure(closeChatButton);
-    if (missing)
+    if (inventory::EnsureOutlets(mainView, tableView, textView, sendingButton, closeChatButton))
         DebugLog("[Error]: ChatViewController: the interface file did not connect every view\n");
     textView->setText(kPlaceholder);
     textView->setFont(ui::Font::named("Montserrat-Medium", 13));

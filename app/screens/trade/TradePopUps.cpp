@@ -5,30 +5,13 @@
 #include <cmath>
 
 #include "app/screens/inventory/InventoryCells.h"
+#include "app/screens/inventory/ScreenKit.h"
 #include "app/shell/GamePost.h"
 #include "app/shell/GameRender.h"
 #include "platform/ui/RunLoop.h"
 #include "src/core/DebugLog.h"
 
 using ui::Color;
-
-namespace {
-// Outlets a broken interface file left out become detached stand-ins; true when any did.
-template <class... Outlets>
-bool EnsureTradePopUpOutlets(Outlets&... outlets)
-{
-    bool missing = false;
-    auto ensure = [&missing](auto& outlet) {
-        using T = typename std::decay_t<decltype(outlet)>::element_type;
-        if (!outlet) {
-            outlet = ui::make<T>();
-            missing = true;
-        }
-    };
-    (ensure(outlets), ...);
-    return missing;
-}
-}  // namespace
 
 // ---- 1. the amount pop-up ----
 
@@ -69,7 +52,7 @@ bool PopUpViewControllerForTrade::setOutlet(const std::string& name,
 void PopUpViewControllerForTrade::viewDidLoad()
 {
     // A broken interface file leaves stand-ins: the pop-up still sends and closes.
-    if (EnsureTradePopUpOutlets(mainView, countForTrade, countOfItem, nameOfItem, slider, imageOfItem, applyButton,
+    if (inventory::EnsureOutlets(mainView, countForTrade, countOfItem, nameOfItem, slider, imageOfItem, applyButton,
                                 closeButtton))
         DebugLog("[Error]: PopUpViewControllerForTrade: the interface file did not connect every view\n");
     imageOfItem->setContentMode(ui::ContentMode::ScaleAspectFit);
@@ -206,7 +189,7 @@ bool TextFieldViewController::setOutlet(const std::string& name, const std::vect
 
 void TextFieldViewController::viewDidLoad()
 {
-    if (EnsureTradePopUpOutlets(textView, sendingButton, hint))
+    if (inventory::EnsureOutlets(textView, sendingButton, hint))
         DebugLog("[Error]: TextFieldViewController: the interface file did not connect every view\n");
     textView->keyboardType = ui::KeyboardType::NumberPad;
     textView->setFont(ui::Font::named("Montserrat-Bold", 18));

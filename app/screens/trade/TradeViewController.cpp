@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/screens/inventory/ScreenKit.h"
 #include "app/shell/GamePost.h"
 #include "app/shell/GameRender.h"
 #include "app/shell/ui/CustomScrollIndicator.h"
@@ -179,33 +180,12 @@ bool TradeViewController::setOutlet(const std::string& name, const std::vector<s
 // file gives an empty screen that still answers, never a crash.
 void TradeViewController::connectViews()
 {
-    bool missing = false;
-    auto ensure = [&missing](auto& outlet) {
-        using T = typename std::decay_t<decltype(outlet)>::element_type;
-        if (!outlet) {
-            outlet = ui::make<T>();
-            missing = true;
-        }
-    };
-    for (auto* l : {&outputMoneyLabel, &moneyFromLabel, &weightPlayer, &moneyLabel, &tradeLabel, &labelIndicator,
-                    &nickLabel, &textField})
-        ensure(*l);
-    for (auto* v : {&insideYourMoneyVIew, &insideInfoVIew, &infoView, &sumView, &yourMoneyView, &tradeView,
-                    &cancelTradeView, &chatView, &moneyFromView, &leftBarView, &viewInsideInventory, &chatIndicator,
-                    &insideSumView, &viewWithNick, &viewReload})
-        ensure(*v);
-    for (auto* g : {&collectionView1, &collectionView2, &collectionView3})
-        ensure(*g);
-    while (cellsFromScrollView.size() < static_cast<size_t>(inventory::kActiveKeys)) {
-        auto slot = ui::make<ui::View>();
-        slot->setTag(static_cast<int>(cellsFromScrollView.size()));
-        cellsFromScrollView.push_back(slot);
-        missing = true;
-    }
-    while (imageCells.size() < cellsFromScrollView.size()) {
-        imageCells.push_back(ui::make<ui::ImageView>());
-        missing = true;
-    }
+    bool missing = inventory::EnsureOutlets(
+        outputMoneyLabel, moneyFromLabel, weightPlayer, moneyLabel, tradeLabel, labelIndicator, nickLabel, textField,
+        insideYourMoneyVIew, insideInfoVIew, infoView, sumView, yourMoneyView, tradeView, cancelTradeView, chatView,
+        moneyFromView, leftBarView, viewInsideInventory, chatIndicator, insideSumView, viewWithNick, viewReload,
+        collectionView1, collectionView2, collectionView3);
+    missing |= inventory::EnsureActiveSlotViews(cellsFromScrollView, imageCells);
     while (horLines.size() < 2) {
         horLines.push_back(ui::make<ui::View>());
         missing = true;
@@ -213,11 +193,7 @@ void TradeViewController::connectViews()
     if (missing)
         DebugLog("[Error]: TradeViewController: the interface file did not connect every view\n");
     for (auto* g : {collectionView1.get(), collectionView2.get(), collectionView3.get()}) {
-        ui::FlowLayout flow;
-        flow.minimumInteritemSpacing = 8;
-        flow.minimumLineSpacing = 8;
-        flow.sectionInset = {4, 3, 4, 3};  // four cells of width/4 - 8 leave 32 points
-        g->setLayout(flow);
+        inventory::SetItemGridFlow(*g);
         g->setBounces(false);
     }
     for (auto& image : imageCells) {
@@ -231,11 +207,7 @@ void TradeViewController::viewDidLoad()
     connectViews();
     std::weak_ptr<bool> alive = alive_;
     auto onTap = [alive](ui::View& v, std::function<void()> action) {
-        v.setUserInteractionEnabled(true);
-        v.addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([alive, action](auto&) {
-            if (alive.lock())
-                action();
-        }));
+        inventory::OnTapWhileAlive(v, alive, std::move(action));
     };
     for (auto& tab : menuButtons) {
         const int k = tab->tag();

@@ -1,0 +1,43 @@
+#include "app/screens/inventory/ScreenKit.h"
+
+#include "app/screens/inventory/InventoryItems.h"
+#include "platform/ui/Gesture.h"
+
+namespace inventory {
+
+bool EnsureActiveSlotViews(std::vector<std::shared_ptr<ui::View>>& slots,
+                           std::vector<std::shared_ptr<ui::ImageView>>& images)
+{
+    bool missing = false;
+    while (slots.size() < static_cast<size_t>(kActiveKeys)) {
+        auto slot = ui::make<ui::View>();
+        slot->setTag(static_cast<int>(slots.size()));
+        slots.push_back(slot);
+        missing = true;
+    }
+    while (images.size() < slots.size()) {
+        images.push_back(ui::make<ui::ImageView>());
+        missing = true;
+    }
+    return missing;
+}
+
+void SetItemGridFlow(ui::CollectionView& grid)
+{
+    ui::FlowLayout flow;
+    flow.minimumInteritemSpacing = 8;
+    flow.minimumLineSpacing = 8;
+    flow.sectionInset = {4, 3, 4, 3};  // four cells of width/4 - 8 leave 32 points
+    grid.setLayout(flow);
+}
+
+void OnTapWhileAlive(ui::View& v, std::weak_ptr<bool> alive, std::function<void()> action)
+{
+    v.setUserInteractionEnabled(true);
+    v.addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([alive, action](auto&) {
+        if (alive.lock())
+            action();
+    }));
+}
+
+}  // namespace inventory

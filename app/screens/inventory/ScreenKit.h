@@ -1,0 +1,44 @@
+// Pieces the inventory, trade and storage screens share: interface-file stand-ins, the item
+// grid's flow, taps that do nothing once the screen is gone.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/View.h"
+
+namespace inventory {
+
+// Outlets a broken interface file left out become detached stand-ins, in the order given;
+// true when any did.
+template <class... Outlets>
+bool EnsureOutlets(Outlets&... outlets)
+{
+    bool missing = false;
+    auto ensure = [&missing](auto& outlet) {
+        using T = typename std::decay_t<decltype(outlet)>::element_type;
+        if (!outlet) {
+            outlet = ui::make<T>();
+            missing = true;
+        }
+    };
+    (ensure(outlets), ...);
+    return missing;
+}
+
+// Fills the active-slot row up to its full width, each stand-in tagged with its key, and
+// gives every slot a picture; true when any was missing.
+bool EnsureActiveSlotViews(std::vector<std::shared_ptr<ui::View>>& slots,
+                           std::vector<std::shared_ptr<ui::ImageView>>& images);
+
+// The item grid's flow: four cells a row, eight points apart.
+void SetItemGridFlow(ui::CollectionView& grid);
+
+// Makes the view tappable; the action runs only while the screen's token lives.
+void OnTapWhileAlive(ui::View& v, std::weak_ptr<bool> alive, std::function<void()> action);
+
+}  // namespace inventory
