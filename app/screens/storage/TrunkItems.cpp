@@ -3,26 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/ui/Codable.h"
-#include "src/core/DebugLog.h"
+#include "app/screens/inventory/RecordDecode.h"
 
 namespace storage {
-
-namespace {
-template <class R, class Fill>
-std::optional<R> DecodeTrunkRecord(const std::string& json, const char* name, Fill fill)
-{
-    try {
-        auto o = codable::Object::parse(json);
-        R r;
-        fill(o, r);
-        return r;
-    } catch (const codable::DecodingError& e) {
-        DebugLog("[Trunk] %s does not decode: %s\n", name, e.what());
-        return std::nullopt;
-    }
-}
-}  // namespace
 
 // ---- 1. titles and tables ----
 
@@ -54,41 +37,45 @@ TrunkItemMap BuildTrunkTable(const std::string& arrayJson, const std::vector<Ite
 
 std::optional<TrunkModel> TrunkModel::decode(const std::string& json)
 {
-    return DecodeTrunkRecord<TrunkModel>(json, "TrunkModel", [](const codable::Object& o, TrunkModel& m) {
-        o.get("w", m.w);
-        o.get("mw", m.mw);
-        o.get("ai", m.ai);
-        o.get("sl", m.sl);
-        o.get("tb", m.tb);
-        o.get("bw", m.bw);
-        o.get("cw", m.cw);
-        o.get("sb", m.sb);
-        o.get("nm", m.nm);
-    });
+    return inventory::DecodeRecord<TrunkModel>(json, "[Trunk]", "TrunkModel",
+                                               [](const codable::Object& o, TrunkModel& m) {
+                                                   o.get("w", m.w);
+                                                   o.get("mw", m.mw);
+                                                   o.get("ai", m.ai);
+                                                   o.get("sl", m.sl);
+                                                   o.get("tb", m.tb);
+                                                   o.get("bw", m.bw);
+                                                   o.get("cw", m.cw);
+                                                   o.get("sb", m.sb);
+                                                   o.get("nm", m.nm);
+                                               });
 }
 
 std::optional<TrunkOutput> TrunkOutput::decode(const std::string& json)
 {
-    return DecodeTrunkRecord<TrunkOutput>(json, "TrunkOutput", [](const codable::Object& o, TrunkOutput& r) {
-        o.get("t", r.t);
-        o.get("s", r.s);
-    });
+    return inventory::DecodeRecord<TrunkOutput>(json, "[Trunk]", "TrunkOutput",
+                                                [](const codable::Object& o, TrunkOutput& r) {
+                                                    o.get("t", r.t);
+                                                    o.get("s", r.s);
+                                                });
 }
 
 std::optional<NewDataTrunk> NewDataTrunk::decode(const std::string& json)
 {
-    return DecodeTrunkRecord<NewDataTrunk>(json, "NewDataTrunk", [](const codable::Object& o, NewDataTrunk& r) {
-        o.get("w", r.w);
-        o.get("bw", r.bw);
-    });
+    return inventory::DecodeRecord<NewDataTrunk>(json, "[Trunk]", "NewDataTrunk",
+                                                 [](const codable::Object& o, NewDataTrunk& r) {
+                                                     o.get("w", r.w);
+                                                     o.get("bw", r.bw);
+                                                 });
 }
 
 std::optional<NewActiveTrunk> NewActiveTrunk::decode(const std::string& json)
 {
-    return DecodeTrunkRecord<NewActiveTrunk>(json, "NewActiveTrunk", [](const codable::Object& o, NewActiveTrunk& r) {
-        o.get("nw", r.nw);
-        o.get("ns", r.ns);
-    });
+    return inventory::DecodeRecord<NewActiveTrunk>(json, "[Trunk]", "NewActiveTrunk",
+                                                   [](const codable::Object& o, NewActiveTrunk& r) {
+                                                       o.get("nw", r.nw);
+                                                       o.get("ns", r.ns);
+                                                   });
 }
 
 // ---- 3. outgoing records ----

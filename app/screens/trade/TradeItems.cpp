@@ -3,8 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/ui/Codable.h"
-#include "src/core/DebugLog.h"
+#include "app/screens/inventory/RecordDecode.h"
 
 // ---- 1. slot records ----
 
@@ -17,36 +16,20 @@ std::optional<ItemForInventoryWithCount> ItemForTradekWithParameters::asInventor
 
 namespace trade {
 
-namespace {
-// Decodes one record; a failure is one log line and none.
-template <class R, class Fill>
-std::optional<R> DecodeTradeRecord(const std::string& json, const char* name, Fill fill)
-{
-    try {
-        auto o = codable::Object::parse(json);
-        R r;
-        fill(o, r);
-        return r;
-    } catch (const codable::DecodingError& e) {
-        DebugLog("[Trade] %s does not decode: %s\n", name, e.what());
-        return std::nullopt;
-    }
-}
-}  // namespace
-
 std::optional<TradeMainModel> TradeMainModel::decode(const std::string& json)
 {
-    return DecodeTradeRecord<TradeMainModel>(json, "TradeMainModel", [](const codable::Object& o, TradeMainModel& d) {
-        o.get("n", d.n);
-        o.get("id", d.id);
-        o.get("w", d.w);
-        o.get("mw", d.mw);
-        o.get("ai", d.ai);
-        o.get("sl", d.sl);
-        o.get("m", d.m);
-        o.get("nm", d.nm);
-        o.get("ps", d.ps);
-    });
+    return inventory::DecodeRecord<TradeMainModel>(json, "[Trade]", "TradeMainModel",
+                                                   [](const codable::Object& o, TradeMainModel& d) {
+                                                       o.get("n", d.n);
+                                                       o.get("id", d.id);
+                                                       o.get("w", d.w);
+                                                       o.get("mw", d.mw);
+                                                       o.get("ai", d.ai);
+                                                       o.get("sl", d.sl);
+                                                       o.get("m", d.m);
+                                                       o.get("nm", d.nm);
+                                                       o.get("ps", d.ps);
+                                                   });
 }
 
 TradeItemMap BuildSlotMap(const std::string& arrayJson, const std::vector<ItemForInventoryJSON>& catalogue,
@@ -77,35 +60,37 @@ TradeItemRef SimCardEntry(int64_t number)
 
 std::optional<OutputMoney> OutputMoney::decode(const std::string& json)
 {
-    return DecodeTradeRecord<OutputMoney>(json, "OutputMoney",
-                                          [](const codable::Object& o, OutputMoney& r) { o.get("gm", r.gm); });
+    return inventory::DecodeRecord<OutputMoney>(json, "[Trade]", "OutputMoney",
+                                                [](const codable::Object& o, OutputMoney& r) { o.get("gm", r.gm); });
 }
 
 std::optional<OutputNick> OutputNick::decode(const std::string& json)
 {
-    return DecodeTradeRecord<OutputNick>(json, "OutputNick",
-                                         [](const codable::Object& o, OutputNick& r) { o.get("en", r.en); });
+    return inventory::DecodeRecord<OutputNick>(json, "[Trade]", "OutputNick",
+                                               [](const codable::Object& o, OutputNick& r) { o.get("en", r.en); });
 }
 
 std::optional<EditItemTrade> EditItemTrade::decode(const std::string& json)
 {
-    return DecodeTradeRecord<EditItemTrade>(json, "EditItemTrade", [](const codable::Object& o, EditItemTrade& r) {
-        o.get("n", r.n);
-        o.get("w", r.w);
-    });
+    return inventory::DecodeRecord<EditItemTrade>(json, "[Trade]", "EditItemTrade",
+                                                  [](const codable::Object& o, EditItemTrade& r) {
+                                                      o.get("n", r.n);
+                                                      o.get("w", r.w);
+                                                  });
 }
 
 std::optional<NewActiveTrade> NewActiveTrade::decode(const std::string& json)
 {
-    return DecodeTradeRecord<NewActiveTrade>(json, "NewActiveTrade", [](const codable::Object& o, NewActiveTrade& r) {
-        o.get("nw", r.nw);
-        o.get("ns", r.ns);
-    });
+    return inventory::DecodeRecord<NewActiveTrade>(json, "[Trade]", "NewActiveTrade",
+                                                   [](const codable::Object& o, NewActiveTrade& r) {
+                                                       o.get("nw", r.nw);
+                                                       o.get("ns", r.ns);
+                                                   });
 }
 
 std::optional<Message> Message::decode(const std::string& json)
 {
-    return DecodeTradeRecord<Message>(json, "Message", [](const codable::Object& o, Message& r) {
+    return inventory::DecodeRecord<Message>(json, "[Trade]", "Message", [](const codable::Object& o, Message& r) {
         o.get("t", r.t);
         o.get("tx", r.tx);
     });

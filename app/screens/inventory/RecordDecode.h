@@ -1,0 +1,28 @@
+// The one way the inventory, trade and storage screens read a server record: fill runs on
+// the parsed object; a record that does not decode is one log line and none.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/ui/Codable.h"
+#include "src/core/DebugLog.h"
+
+namespace inventory {
+
+// `area` heads the log line ("[Trade]"), `name` names the record.
+template <class R, class Fill>
+std::optional<R> DecodeRecord(const std::string& json, const char* area, const char* name, Fill fill)
+{
+    try {
+        auto o = codable::Object::parse(json);
+        R r;
+        fill(o, r);
+        return r;
+    } catch (const codable::DecodingError& e) {
+        DebugLog("%s %s does not decode: %s\n", area, name, e.what());
+        return std::nullopt;
+    }
+}
+
+}  // namespace inventory
