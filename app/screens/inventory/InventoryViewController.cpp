@@ -623,23 +623,15 @@ void InventoryViewController::willDisplay(ui::CollectionView&, ui::CollectionVie
     if (!cell || it == dataForMainInventory.end())
         return;
     cell->configure(it->second.get());
-    cell->imageView->setImage(inventory::PreviewPlaceholder());
     // The picture lands only where the same item still is: a late picture never shows
     // in a cell that has since been reused for another slot or item.
-    std::weak_ptr<ui::View> target = cell->shared_from_this();
-    std::weak_ptr<bool> alive = alive_;
     InventoryItemRef item = it->second;
     const int slot = indexPath.row;
-    inventory::RequestItemPreview(slot, *item, true, [this, target, alive, item, slot](ui::ImageRef picture) {
-        auto v = target.lock();
-        if (!v || !alive.lock() || v->tag() != slot)
-            return;
-        auto now = dataForMainInventory.find(slot);
-        if (now == dataForMainInventory.end() || now->second != item)
-            return;
-        if (picture)
-            static_cast<CustomCollectionViewCellForInventory&>(*v).imageView->setImage(inventory::Mirrored(picture));
-    });
+    inventory::ShowItemPreview(cell->shared_from_this(), cell->imageView, slot, *item, true, alive_,
+                               [this, item, slot](const ui::View& v) {
+                                   auto now = dataForMainInventory.find(slot);
+                                   return v.tag() == slot && now != dataForMainInventory.end() && now->second == item;
+                               });
 }
 
 std::optional<ui::Size> InventoryViewController::sizeForItem(ui::CollectionView& grid, ui::IndexPath)
@@ -847,20 +839,14 @@ void InventoryViewController::refreshActivePreviews()
         if (!v)
             continue;
         v->itemImage->setHidden(false);
-        v->itemImage->setImage(inventory::PreviewPlaceholder());
-        std::weak_ptr<ui::View> target = v->shared_from_this();
-        std::weak_ptr<bool> alive = alive_;
         InventoryItemRef shown = item;
         const int k = key;
-        inventory::RequestItemPreview(k + 500, *item, false, [this, target, alive, shown, k](ui::ImageRef picture) {
-            auto slot = target.lock();
-            if (!slot || !alive.lock() || !picture)
-                return;
-            auto now = dataForActiveInventory.find(k);
-            if (now == dataForActiveInventory.end() || now->second != shown)
-                return;  // the slot changed meanwhile: not this item's picture
-            static_cast<ViewForActiveInventory&>(*slot).itemImage->setImage(inventory::Mirrored(picture));
-        });
+        inventory::ShowItemPreview(v->shared_from_this(), v->itemImage, k + 500, *item, false, alive_,
+                                   [this, shown, k](const ui::View&) {
+                                       // the slot changed meanwhile: not this item's picture
+                                       auto now = dataForActiveInventory.find(k);
+                                       return now != dataForActiveInventory.end() && now->second == shown;
+                                   });
     }
 }
 

@@ -1,5 +1,6 @@
 #include "app/screens/inventory/ScreenKit.h"
 
+#include "app/screens/inventory/InventoryCells.h"
 #include "app/screens/inventory/InventoryItems.h"
 #include "platform/ui/Gesture.h"
 
@@ -38,6 +39,23 @@ void OnTapWhileAlive(ui::View& v, std::weak_ptr<bool> alive, std::function<void(
         if (alive.lock())
             action();
     }));
+}
+
+void ShowItemPreview(const std::shared_ptr<ui::View>& target, const std::shared_ptr<ui::ImageView>& image,
+                     int64_t requestId, const ItemForInventoryWithCount& item, bool plates, std::weak_ptr<bool> alive,
+                     std::function<bool(const ui::View& target)> stillShown)
+{
+    image->setImage(PreviewPlaceholder());
+    std::weak_ptr<ui::View> held = target;
+    std::weak_ptr<ui::ImageView> shownIn = image;
+    RequestItemPreview(requestId, item, plates,
+                       [held, shownIn, alive, stillShown = std::move(stillShown)](ui::ImageRef picture) {
+                           auto v = held.lock();
+                           auto into = shownIn.lock();
+                           if (!v || !into || !picture || !alive.lock() || !stillShown(*v))
+                               return;
+                           into->setImage(Mirrored(picture));
+                       });
 }
 
 }  // namespace inventory

@@ -2,6 +2,7 @@
 // grid's flow, taps that do nothing once the screen is gone.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -10,6 +11,8 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/View.h"
+
+struct ItemForInventoryWithCount;
 
 namespace inventory {
 
@@ -40,5 +43,12 @@ void SetItemGridFlow(ui::CollectionView& grid);
 
 // Makes the view tappable; the action runs only while the screen's token lives.
 void OnTapWhileAlive(ui::View& v, std::weak_ptr<bool> alive, std::function<void()> action);
+
+// Puts the placeholder into `image` now and asks for the item's picture; it lands mirrored
+// only while the screen's token lives, `target` (which holds `image`) is still there and
+// `stillShown(target)` holds: a late picture never shows in a reused cell or changed slot.
+void ShowItemPreview(const std::shared_ptr<ui::View>& target, const std::shared_ptr<ui::ImageView>& image,
+                     int64_t requestId, const ItemForInventoryWithCount& item, bool plates, std::weak_ptr<bool> alive,
+                     std::function<bool(const ui::View& target)> stillShown);
 
 }  // namespace inventory

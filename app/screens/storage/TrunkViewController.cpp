@@ -502,21 +502,15 @@ void TrunkViewController::willDisplay(ui::CollectionView& grid, ui::CollectionVi
         return;
     }
     cell->configure(record.get());
-    cell->imageCell->setImage(inventory::PreviewPlaceholder());
     // A late picture lands only where the same record still is.
-    std::weak_ptr<ui::View> target = cell->shared_from_this();
     std::weak_ptr<ItemForTrunkWithParameters> shown = record;
-    std::weak_ptr<bool> alive = alive_;
     ui::CollectionView* which = &grid;
-    auto land = [this, alive, which, target, shown, row](ui::ImageRef picture) {
-        auto v = target.lock();
-        auto r = shown.lock();
-        if (!v || !picture || !r || !alive.lock() || v->tag() != row || recordAt(*which, row) != r)
-            return;
-        static_cast<CustomCollectionViewCells1&>(*v).imageCell->setImage(inventory::Mirrored(picture));
-    };
     const int64_t base = storageGrid ? storage::kStoragePreviewBase : storage::kPlayerPreviewBase;
-    inventory::RequestItemPreview(base + row, *inv, true, std::move(land));
+    inventory::ShowItemPreview(cell->shared_from_this(), cell->imageCell, base + row, *inv, true, alive_,
+                               [this, which, shown, row](const ui::View& v) {
+                                   auto r = shown.lock();
+                                   return r && v.tag() == row && recordAt(*which, row) == r;
+                               });
 }
 
 void TrunkViewController::scrollViewDidScroll(ui::ScrollView& s)
@@ -677,19 +671,11 @@ void TrunkViewController::renderActiveSlots()
             continue;
         auto& image = imageCells[key];
         image->setHidden(false);
-        image->setImage(inventory::PreviewPlaceholder());
-        std::weak_ptr<ui::View> target = image;
         std::weak_ptr<ItemForTrunkWithParameters> shown = record;
-        std::weak_ptr<bool> alive = alive_;
         const int k = key;
-        inventory::RequestItemPreview(storage::kActivePreviewBase + key, *inv, false,
-                                      [this, target, shown, alive, k](ui::ImageRef picture) {
-                                          auto v = target.lock();
-                                          if (!v || !alive.lock() || !picture)
-                                              return;
-                                          if (TrunkFind(dataForActivity, k) != shown.lock())
-                                              return;
-                                          static_cast<ui::ImageView&>(*v).setImage(inventory::Mirrored(picture));
-                                      });
+        inventory::ShowItemPreview(image, image, storage::kActivePreviewBase + key, *inv, false, alive_,
+                                   [this, shown, k](const ui::View&) {
+                                       return TrunkFind(dataForActivity, k) == shown.lock();
+                                   });
     }
 }

@@ -890,21 +890,15 @@ void TradeViewController::willDisplay(ui::CollectionView& grid, ui::CollectionVi
         return;
     }
     cell->configureForTrade(record.get(), mark);
-    cell->imageCell->setImage(inventory::PreviewPlaceholder());
     // The picture lands only where the same record still is: a late picture never shows
     // in a cell reused for another row or whose record moved away.
-    std::weak_ptr<ui::View> target = cell->shared_from_this();
     std::weak_ptr<TradeItemRef::element_type> shown = record;
-    std::weak_ptr<bool> alive = alive_;
     ui::CollectionView* which = &grid;
-    auto land = [this, alive, which, target, shown, row](ui::ImageRef picture) {
-        auto v = target.lock();
-        auto r = shown.lock();
-        if (!v || !picture || !r || !alive.lock() || v->tag() != row || recordAt(*which, row) != r)
-            return;
-        static_cast<CustomCollectionViewCells1&>(*v).imageCell->setImage(inventory::Mirrored(picture));
-    };
-    inventory::RequestItemPreview(base + row, *inv, true, std::move(land));
+    inventory::ShowItemPreview(cell->shared_from_this(), cell->imageCell, base + row, *inv, true, alive_,
+                               [this, which, shown, row](const ui::View& v) {
+                                   auto r = shown.lock();
+                                   return r && v.tag() == row && recordAt(*which, row) == r;
+                               });
 }
 
 void TradeViewController::scrollViewDidScroll(ui::ScrollView& s)
@@ -1073,20 +1067,12 @@ void TradeViewController::renderActiveSlots()
             continue;
         }
         image->setHidden(false);
-        image->setImage(inventory::PreviewPlaceholder());
-        std::weak_ptr<ui::View> target = image;
         std::weak_ptr<TradeItemRef::element_type> shown = record;
-        std::weak_ptr<bool> alive = alive_;
         const int k = key;
-        inventory::RequestItemPreview(trade::kActivePreviewBase + key, *inv, false,
-                                      [this, target, shown, alive, k](ui::ImageRef picture) {
-                                          auto v = target.lock();
-                                          if (!v || !alive.lock() || !picture)
-                                              return;
-                                          auto now = dataForActivity.find(k);
-                                          if (now == dataForActivity.end() || now->second != shown.lock())
-                                              return;
-                                          static_cast<ui::ImageView&>(*v).setImage(inventory::Mirrored(picture));
-                                      });
+        inventory::ShowItemPreview(image, image, trade::kActivePreviewBase + key, *inv, false, alive_,
+                                   [this, shown, k](const ui::View&) {
+                                       auto now = dataForActivity.find(k);
+                                       return now != dataForActivity.end() && now->second == shown.lock();
+                                   });
     }
 }
