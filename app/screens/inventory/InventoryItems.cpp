@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/screens/inventory/RecordDecode.h"
 #include "platform/ui/Codable.h"
 #include "src/core/DebugLog.h"
 
@@ -146,26 +147,21 @@ InventoryItemMap BuildItemMap(const std::string& arrayJson, const std::vector<It
 
 std::optional<ModelForData> ModelForData::decode(const std::string& json)
 {
-    try {
-        auto o = codable::Object::parse(json);
-        ModelForData d;
-        o.get("n", d.n);
-        o.get("lv", d.lv);
-        o.get("id", d.id);
-        o.get("w", d.w);
-        o.get("mw", d.mw);
-        o.get("s", d.s);
-        o.get("v", d.v);
-        o.get("ai", d.ai);
-        o.get("sl", d.sl);
-        o.get("m", d.m);
-        o.get("nm", d.nm);
-        o.get("ps", d.ps);
-        return d;
-    } catch (const codable::DecodingError& e) {
-        DebugLog("[Inventory] ModelForData does not decode: %s\n", e.what());
-        return std::nullopt;
-    }
+    return DecodeRecord<ModelForData>(json, "[Inventory]", "ModelForData",
+                                      [](const codable::Object& o, ModelForData& d) {
+                                          o.get("n", d.n);
+                                          o.get("lv", d.lv);
+                                          o.get("id", d.id);
+                                          o.get("w", d.w);
+                                          o.get("mw", d.mw);
+                                          o.get("s", d.s);
+                                          o.get("v", d.v);
+                                          o.get("ai", d.ai);
+                                          o.get("sl", d.sl);
+                                          o.get("m", d.m);
+                                          o.get("nm", d.nm);
+                                          o.get("ps", d.ps);
+                                      });
 }
 
 std::optional<int64_t> DecodeRequiredInt(const std::string& json, const char* key, const char* record)
@@ -194,22 +190,17 @@ std::optional<std::optional<int64_t>> DecodeS(const std::string& json)
 
 std::optional<UseAndDeleteItem> UseAndDeleteItem::decode(const std::string& json)
 {
-    try {
-        auto o = codable::Object::parse(json);
-        UseAndDeleteItem d;
-        o.get("t", d.t);
-        o.get("ga", d.ga);
-        o.get("s", d.s);
-        o.get("w", d.w);
-        o.get("nw", d.nw);
-        o.get("ns", d.ns);
-        o.get("i", d.i);
-        o.get("nt", d.nt);
-        return d;
-    } catch (const codable::DecodingError& e) {
-        DebugLog("[Inventory] UseAndDeleteItem does not decode: %s\n", e.what());
-        return std::nullopt;
-    }
+    return DecodeRecord<UseAndDeleteItem>(json, "[Inventory]", "UseAndDeleteItem",
+                                          [](const codable::Object& o, UseAndDeleteItem& d) {
+                                              o.get("t", d.t);
+                                              o.get("ga", d.ga);
+                                              o.get("s", d.s);
+                                              o.get("w", d.w);
+                                              o.get("nw", d.nw);
+                                              o.get("ns", d.ns);
+                                              o.get("i", d.i);
+                                              o.get("nt", d.nt);
+                                          });
 }
 
 std::string UseAndDeleteItem::encode() const
@@ -230,16 +221,10 @@ std::string ReplaceItems::encode() const
 
 std::optional<UpdateInfo> UpdateInfo::decode(const std::string& json)
 {
-    try {
-        auto o = codable::Object::parse(json);
-        UpdateInfo d;
+    return DecodeRecord<UpdateInfo>(json, "[Inventory]", "UpdateInfo", [](const codable::Object& o, UpdateInfo& d) {
         o.get("ns", d.ns);
         o.get("nw", d.nw);
-        return d;
-    } catch (const codable::DecodingError& e) {
-        DebugLog("[Inventory] UpdateInfo does not decode: %s\n", e.what());
-        return std::nullopt;
-    }
+    });
 }
 
 std::string EncodeT(int64_t t) { return codable::Writer().set("t", t).str(); }

@@ -147,10 +147,10 @@ bool InventoryViewController::setOutlet(const std::string& name, const std::vect
 // file gives an empty screen rather than a crash.
 void InventoryViewController::connectViews()
 {
-    bool missing = inventory::EnsureOutlets(leftPanel_, rightPanel_, collectionView_, nick, level, weight, selectedItemTitle,
-                                 selectedItemDescription, selectedItemCount, selectedItemImage, VIPImage, skinImage,
-                                 viewForIndicators, viewForWeight, exitButton, viewForHeavinessIndicator,
-                                 viewForHungerIndicator);
+    bool missing = inventory::EnsureOutlets(leftPanel_, rightPanel_, collectionView_, nick, level, weight,
+                                            selectedItemTitle, selectedItemDescription, selectedItemCount,
+                                            selectedItemImage, VIPImage, skinImage, viewForIndicators, viewForWeight,
+                                            exitButton, viewForHeavinessIndicator, viewForHungerIndicator);
     for (auto* group : {&useButton, &tradeButton, &deleteButton})
         while (group->size() < 2) {
             group->push_back(ui::make<ui::View>());

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/screens/inventory/RecordDecode.h"
 #include "app/screens/minigames/MiniGameKit.h"
 #include "app/shell/GamePost.h"
 #include "platform/ui/Codable.h"
@@ -26,15 +27,10 @@ std::string RobberyAmountText(int64_t v) { return std::to_string(v) + " ₽"; }
 std::optional<RobberyBagViewController::RobberyDialogJSON> RobberyBagViewController::RobberyDialogJSON::decode(
     const std::string& json)
 {
-    try {
-        auto o = codable::Object::parse(json);
-        RobberyDialogJSON r;
-        o.get("m", r.m);
-        return r;
-    } catch (const codable::DecodingError& e) {
-        DebugLog("[Robbery] RobberyDialogJSON does not decode: %s\n", e.what());
-        return std::nullopt;
-    }
+    return inventory::DecodeRecord<RobberyDialogJSON>(json, "[Robbery]", "RobberyDialogJSON",
+                                                      [](const codable::Object& o, RobberyDialogJSON& r) {
+                                                          o.get("m", r.m);
+                                                      });
 }
 
 std::string RobberyBagViewController::OutcomingJSON::encode() const
