@@ -636,8 +636,7 @@ void InventoryViewController::willDisplay(ui::CollectionView&, ui::CollectionVie
 
 std::optional<ui::Size> InventoryViewController::sizeForItem(ui::CollectionView& grid, ui::IndexPath)
 {
-    const double side = std::max(1.0, grid.bounds().width() * 0.25 - 8);
-    return ui::Size{side, side};
+    return inventory::ItemGridCellSize(grid);
 }
 
 void InventoryViewController::scrollViewDidScroll(ui::ScrollView& s)
@@ -658,39 +657,19 @@ ViewForActiveInventory* InventoryViewController::activeView(int key) const
     return activeInventory[key].get();
 }
 
-void InventoryViewController::highlight(ui::View* v)
-{
-    if (!v)
-        return;
-    ui::AnimationOptions linear;
-    linear.curve = ui::TimingCurve::Linear;
-    ui::View::animate(0.2, 0, linear, [v] {
-        v->layer().setBorderColor(kInventoryHighlight);
-        v->layer().setBorderWidth(2);
-    });
-}
-
-void InventoryViewController::clearHighlight(ui::View* v)
-{
-    if (!v)
-        return;
-    v->layer().setBorderColor(Color::clear());
-    v->layer().setBorderWidth(0);
-}
-
 void InventoryViewController::didSelectItem(ui::CollectionView&, ui::IndexPath indexPath)
 {
     const int d = indexPath.row;
     if (d < 0 || d >= inventory::kMainSlots)
         return;
     if (activeCell)
-        clearHighlight(gridCell(*activeCell));
+        inventory::ClearBorder(gridCell(*activeCell));
     if (activeCellForActiveSlot)
-        clearHighlight(activeView(*activeCellForActiveSlot));
+        inventory::ClearBorder(activeView(*activeCellForActiveSlot));
     activeCell = d;
     auto* itemCell = dynamic_cast<CustomCollectionViewCellForInventory*>(gridCell(d));
     if (itemCell)
-        highlight(itemCell);
+        inventory::HighlightBorder(itemCell, kInventoryHighlight);
     auto here = dataForMainInventory.find(d);
     if (here != dataForMainInventory.end() && itemCell) {
         fillDetailPanel(*here->second, itemCell->imageView->image());
@@ -741,12 +720,12 @@ void InventoryViewController::interactionWithActiveInventory(int key)
     auto here = dataForActiveInventory.find(key);
     if (here != dataForActiveInventory.end()) {
         if (activeCellForActiveSlot)
-            clearHighlight(activeView(*activeCellForActiveSlot));
+            inventory::ClearBorder(activeView(*activeCellForActiveSlot));
         if (activeCell)
-            clearHighlight(gridCell(*activeCell));
+            inventory::ClearBorder(gridCell(*activeCell));
         activeCellForActiveSlot = key;
         auto* v = activeView(key);
-        highlight(v);
+        inventory::HighlightBorder(v, kInventoryHighlight);
         fillDetailPanel(*here->second, v ? v->itemImage->image() : nullptr);
         transportableCellFromActiveSlot = key;
         transportableCell.reset();

@@ -120,8 +120,6 @@ private:
     void closeSelf();
     void hideDetailPanel();
     void fillDetailPanel(const ItemForInventoryWithCount& item, ui::ImageRef picture);
-    void highlight(ui::View* v);
-    static void clearHighlight(ui::View* v);
     ui::View* gridCell(int slot) const;
     ViewForActiveInventory* activeView(int key) const;
     void requestCharacterPreview();

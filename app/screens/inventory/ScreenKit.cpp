@@ -1,8 +1,11 @@
 #include "app/screens/inventory/ScreenKit.h"
 
+#include <algorithm>
+
 #include "app/screens/inventory/InventoryCells.h"
 #include "app/screens/inventory/InventoryItems.h"
 #include "platform/ui/Gesture.h"
+#include "platform/ui/Layer.h"
 
 namespace inventory {
 
@@ -30,6 +33,32 @@ void SetItemGridFlow(ui::CollectionView& grid)
     flow.minimumLineSpacing = 8;
     flow.sectionInset = {4, 3, 4, 3};  // four cells of width/4 - 8 leave 32 points
     grid.setLayout(flow);
+}
+
+void HighlightBorder(ui::View* v, ui::Color colour)
+{
+    if (!v)
+        return;
+    ui::AnimationOptions linear;
+    linear.curve = ui::TimingCurve::Linear;
+    ui::View::animate(0.2, 0, linear, [v, colour] {
+        v->layer().setBorderColor(colour);
+        v->layer().setBorderWidth(2);
+    });
+}
+
+void ClearBorder(ui::View* v)
+{
+    if (!v)
+        return;
+    v->layer().setBorderColor(ui::Color::clear());
+    v->layer().setBorderWidth(0);
+}
+
+ui::Size ItemGridCellSize(const ui::CollectionView& grid)
+{
+    const double side = std::max(1.0, grid.bounds().width() * 0.25 - 8);
+    return ui::Size{side, side};
 }
 
 void OnTapWhileAlive(ui::View& v, std::weak_ptr<bool> alive, std::function<void()> action)

@@ -41,6 +41,13 @@ bool EnsureActiveSlotViews(std::vector<std::shared_ptr<ui::View>>& slots,
 // The item grid's flow: four cells a row, eight points apart.
 void SetItemGridFlow(ui::CollectionView& grid);
 
+// The border a picked cell or slot wears, eased in over 0.2 s, and its removal; null is no view.
+void HighlightBorder(ui::View* v, ui::Color colour);
+void ClearBorder(ui::View* v);
+
+// A grid cell's side: a quarter of the grid's width less the spacing, at least a point.
+ui::Size ItemGridCellSize(const ui::CollectionView& grid);
+
 // Makes the view tappable; the action runs only while the screen's token lives.
 void OnTapWhileAlive(ui::View& v, std::weak_ptr<bool> alive, std::function<void()> action);
 

@@ -42,26 +42,6 @@ TrunkItemRef TrunkFind(const TrunkItemMap& map, int key)
     return it != map.end() ? it->second : nullptr;
 }
 
-void TrunkClearBorder(ui::View* v)
-{
-    if (!v)
-        return;
-    v->layer().setBorderColor(Color::clear());
-    v->layer().setBorderWidth(0);
-}
-
-void TrunkHighlight(ui::View* v, Color colour)
-{
-    if (!v)
-        return;
-    ui::AnimationOptions linear;
-    linear.curve = ui::TimingCurve::Linear;
-    ui::View::animate(0.2, 0, linear, [v, colour] {
-        v->layer().setBorderColor(colour);
-        v->layer().setBorderWidth(2);
-    });
-}
-
 // Replaces the named layer under the view's content.
 void TrunkLayerBehind(ui::View& v, const std::shared_ptr<ui::Layer>& layer, const std::string& name)
 {
@@ -475,8 +455,7 @@ std::shared_ptr<ui::CollectionViewCell> TrunkViewController::cellForItem(ui::Col
 
 std::optional<ui::Size> TrunkViewController::sizeForItem(ui::CollectionView& grid, ui::IndexPath)
 {
-    const double side = std::max(1.0, grid.bounds().width() * 0.25 - 8);
-    return ui::Size{side, side};
+    return inventory::ItemGridCellSize(grid);
 }
 
 TrunkItemRef TrunkViewController::recordAt(const ui::CollectionView& grid, int row) const
@@ -533,12 +512,12 @@ void TrunkViewController::didSelectItem(ui::CollectionView& grid, ui::IndexPath 
         return;
     auto& bordered = storageGrid ? activeCell1 : activeCell2;
     if (bordered)
-        TrunkClearBorder(grid.cellForItem(*bordered));
+        inventory::ClearBorder(grid.cellForItem(*bordered));
     bordered = indexPath;
     auto* cell = dynamic_cast<CustomCollectionViewCells1*>(grid.cellForItem(indexPath));
     if (!cell)
         return;
-    TrunkHighlight(cell, kTrunkRed);
+    inventory::HighlightBorder(cell, kTrunkRed);
     const int r = indexPath.row;
     auto refusedByFold = [](const TrunkItemMap& map, const ItemForTrunkWithParameters& s) {
         if (!s.item || s.item->fold != 0)
@@ -649,12 +628,12 @@ void TrunkViewController::cellsScrollViewClick(int key)
 {
     if (activeCellForActiveSlot && *activeCellForActiveSlot >= 0 &&
         *activeCellForActiveSlot < static_cast<int>(cellsFromScrollView.size()))
-        TrunkClearBorder(cellsFromScrollView[*activeCellForActiveSlot].get());
+        inventory::ClearBorder(cellsFromScrollView[*activeCellForActiveSlot].get());
     if (activeCell1)
-        TrunkClearBorder(collectionView1->cellForItem(*activeCell1));
+        inventory::ClearBorder(collectionView1->cellForItem(*activeCell1));
     activeCellForActiveSlot = key;
     if (key >= 0 && key < static_cast<int>(cellsFromScrollView.size()))
-        TrunkHighlight(cellsFromScrollView[key].get(), kTrunkOrange);
+        inventory::HighlightBorder(cellsFromScrollView[key].get(), kTrunkOrange);
     if (dataForActivity.count(key))
         transportableCellFromActiveSlot = key;
     else

@@ -838,8 +838,7 @@ std::shared_ptr<ui::CollectionViewCell> TradeViewController::cellForItem(ui::Col
 
 std::optional<ui::Size> TradeViewController::sizeForItem(ui::CollectionView& grid, ui::IndexPath)
 {
-    const double side = std::max(1.0, grid.bounds().width() * 0.25 - 8);
-    return ui::Size{side, side};
+    return inventory::ItemGridCellSize(grid);
 }
 
 TradeItemRef TradeViewController::recordAt(const ui::CollectionView& grid, int row) const
@@ -916,26 +915,6 @@ void TradeViewController::scrollViewDidScroll(ui::ScrollView& s)
     }
 }
 
-void TradeViewController::highlight(ui::View* v, Color colour)
-{
-    if (!v)
-        return;
-    ui::AnimationOptions linear;
-    linear.curve = ui::TimingCurve::Linear;
-    ui::View::animate(0.2, 0, linear, [v, colour] {
-        v->layer().setBorderColor(colour);
-        v->layer().setBorderWidth(2);
-    });
-}
-
-void TradeViewController::clearBorder(ui::View* v)
-{
-    if (!v)
-        return;
-    v->layer().setBorderColor(Color::clear());
-    v->layer().setBorderWidth(0);
-}
-
 void TradeViewController::openAmountPopUp(TradeType type, const TradeItemRef& item, int64_t slot)
 {
     auto popUp = std::make_shared<PopUpViewControllerForTrade>();
@@ -957,12 +936,12 @@ void TradeViewController::didSelectItem(ui::CollectionView& grid, ui::IndexPath 
         return;  // the partner's grid takes no taps
     auto& bordered = offer ? activeCell1 : activeCell2;
     if (bordered)
-        clearBorder(grid.cellForItem(*bordered));
+        inventory::ClearBorder(grid.cellForItem(*bordered));
     bordered = indexPath;
     if (offer)
         bufSlot = indexPath;
     auto* cell = dynamic_cast<CustomCollectionViewCells1*>(grid.cellForItem(indexPath));
-    highlight(cell, kTradeNickRed);
+    inventory::HighlightBorder(cell, kTradeNickRed);
     const bool occupied = cell && cell->isOccupied();
     auto sendsWhole = [](const ItemForTradekWithParameters& r) {
         const int64_t* c = r.intCount();
@@ -1043,12 +1022,12 @@ void TradeViewController::cellsScrollViewClick(int key)
 {
     if (activeCellForActiveSlot && *activeCellForActiveSlot >= 0 &&
         *activeCellForActiveSlot < static_cast<int>(cellsFromScrollView.size()))
-        clearBorder(cellsFromScrollView[*activeCellForActiveSlot].get());
+        inventory::ClearBorder(cellsFromScrollView[*activeCellForActiveSlot].get());
     if (activeCell1)
-        clearBorder(collectionView1->cellForItem(*activeCell1));
+        inventory::ClearBorder(collectionView1->cellForItem(*activeCell1));
     activeCellForActiveSlot = key;
     if (key >= 0 && key < static_cast<int>(cellsFromScrollView.size()))
-        highlight(cellsFromScrollView[key].get(), Color{1.0, 0.388, 0.094, 1});
+        inventory::HighlightBorder(cellsFromScrollView[key].get(), Color{1.0, 0.388, 0.094, 1});
     if (dataForActivity.count(key))
         transportableCellFromActiveSlot = key;
     else

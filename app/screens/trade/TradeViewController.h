@@ -126,8 +126,6 @@ private:
     void clearPicks();
     void reloadLater(bool offer, bool inventory);
     void openAmountPopUp(TradeType type, const TradeItemRef& item, int64_t slot);
-    void highlight(ui::View* v, ui::Color colour);
-    static void clearBorder(ui::View* v);
     void setNickTexts();
 
     std::shared_ptr<ui::GradientLayer> orangeGradient, greenGradient;
