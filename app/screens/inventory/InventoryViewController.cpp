@@ -128,17 +128,11 @@ bool InventoryViewController::setOutlet(const std::string& name, const std::vect
         all(deleteButton);
     else if (name == "separators")
         all(separators);
-    else if (name == "menuButtons") {
-        menuButtons.clear();
-        for (auto& v : views)
-            if (auto iv = std::dynamic_pointer_cast<ui::ImageView>(v))
-                menuButtons.push_back(iv);
-    } else if (name == "activeInventory") {
-        activeInventory.clear();
-        for (auto& v : views)
-            if (auto a = std::dynamic_pointer_cast<ViewForActiveInventory>(v))
-                activeInventory.push_back(a);
-    } else
+    else if (name == "menuButtons")
+        menuButtons = inventory::ViewsOfKind<ui::ImageView>(views);
+    else if (name == "activeInventory")
+        activeInventory = inventory::ViewsOfKind<ViewForActiveInventory>(views);
+    else
         return false;
     return true;
 }

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <functional>
+#include <string>
+#include <utility>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -15,6 +18,31 @@
 struct ItemForInventoryWithCount;
 
 namespace inventory {
+
+// Connects the interface file's outlet `name` when the table holds it: the first view, as
+// the outlet's kind (null when it is another kind). False when the name is not in the table.
+template <class V, std::size_t N>
+bool ConnectNamedOutlet(const std::string& name, const std::shared_ptr<ui::View>& one,
+                        const std::pair<const char*, std::shared_ptr<V>*> (&table)[N])
+{
+    for (const auto& [n, out] : table)
+        if (name == n) {
+            *out = std::dynamic_pointer_cast<V>(one);
+            return true;
+        }
+    return false;
+}
+
+// The views of one kind among those an outlet collection got, in their order.
+template <class V>
+std::vector<std::shared_ptr<V>> ViewsOfKind(const std::vector<std::shared_ptr<ui::View>>& views)
+{
+    std::vector<std::shared_ptr<V>> out;
+    for (const auto& v : views)
+        if (auto kind = std::dynamic_pointer_cast<V>(v))
+            out.push_back(kind);
+    return out;
+}
 
 // Outlets a broken interface file left out become detached stand-ins, in the order given;
 // true when any did.

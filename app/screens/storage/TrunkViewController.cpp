@@ -105,35 +105,18 @@ bool TrunkViewController::setOutlet(const std::string& name, const std::vector<s
                                                                        {"viewWithNick", &viewWithNick},
                                                                        {"viewReload", &viewReload},
                                                                        {"viewInsideInventory", &viewInsideInventory}};
-    for (const auto& [n, out] : labels)
-        if (name == n) {
-            *out = std::dynamic_pointer_cast<ui::Label>(one);
-            return true;
-        }
-    for (const auto& [n, out] : buttons)
-        if (name == n) {
-            *out = std::dynamic_pointer_cast<ui::ImageView>(one);
-            return true;
-        }
-    for (const auto& [n, out] : plain)
-        if (name == n) {
-            *out = one;
-            return true;
-        }
-    if (name == "collectionView1")
-        collectionView1 = std::dynamic_pointer_cast<ui::CollectionView>(one);
-    else if (name == "collectionView2")
-        collectionView2 = std::dynamic_pointer_cast<ui::CollectionView>(one);
-    else if (name == "cellsFromScrollView")
+    const std::pair<const char*, std::shared_ptr<ui::CollectionView>*> grids[] = {
+        {"collectionView1", &collectionView1}, {"collectionView2", &collectionView2}};
+    if (inventory::ConnectNamedOutlet(name, one, labels) || inventory::ConnectNamedOutlet(name, one, buttons) ||
+        inventory::ConnectNamedOutlet(name, one, plain) || inventory::ConnectNamedOutlet(name, one, grids))
+        return true;
+    if (name == "cellsFromScrollView")
         cellsFromScrollView = views;
     else if (name == "horLines")
         horLines = views;
-    else if (name == "imageCells") {
-        imageCells.clear();
-        for (const auto& v : views)
-            if (auto image = std::dynamic_pointer_cast<ui::ImageView>(v))
-                imageCells.push_back(image);
-    } else
+    else if (name == "imageCells")
+        imageCells = inventory::ViewsOfKind<ui::ImageView>(views);
+    else
         return false;
     return true;
 }

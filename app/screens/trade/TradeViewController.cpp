@@ -128,10 +128,6 @@ bool TradeViewController::setOutlet(const std::string& name, const std::vector<s
     if (views.empty())
         return false;
     auto one = views.front();
-    auto label = [&](std::shared_ptr<ui::Label>& out) { out = std::dynamic_pointer_cast<ui::Label>(one); };
-    auto grid = [&](std::shared_ptr<ui::CollectionView>& out) {
-        out = std::dynamic_pointer_cast<ui::CollectionView>(one);
-    };
     const std::pair<const char*, std::shared_ptr<ui::Label>*> labels[] = {
         {"outputMoneyLabel", &outputMoneyLabel}, {"moneyFromLabel", &moneyFromLabel}, {"weightPlayer", &weightPlayer},
         {"moneyLabel", &moneyLabel}, {"tradeLabel", &tradeLabel}, {"labelIndicator", &labelIndicator},
@@ -145,33 +141,18 @@ bool TradeViewController::setOutlet(const std::string& name, const std::vector<s
     const std::pair<const char*, std::shared_ptr<ui::CollectionView>*> grids[] = {
         {"collectionView1", &collectionView1}, {"collectionView2", &collectionView2},
         {"collectionView3", &collectionView3}};
-    for (const auto& [n, out] : labels)
-        if (name == n) {
-            label(*out);
-            return true;
-        }
-    for (const auto& [n, out] : plain)
-        if (name == n) {
-            *out = one;
-            return true;
-        }
-    for (const auto& [n, out] : grids)
-        if (name == n) {
-            grid(*out);
-            return true;
-        }
+    if (inventory::ConnectNamedOutlet(name, one, labels) || inventory::ConnectNamedOutlet(name, one, plain) ||
+        inventory::ConnectNamedOutlet(name, one, grids))
+        return true;
     if (name == "menuButtons")
         menuButtons = views;
     else if (name == "cellsFromScrollView")
         cellsFromScrollView = views;
     else if (name == "horLines")
         horLines = views;
-    else if (name == "imageCells") {
-        imageCells.clear();
-        for (const auto& v : views)
-            if (auto image = std::dynamic_pointer_cast<ui::ImageView>(v))
-                imageCells.push_back(image);
-    } else
+    else if (name == "imageCells")
+        imageCells = inventory::ViewsOfKind<ui::ImageView>(views);
+    else
         return false;
     return true;
 }
