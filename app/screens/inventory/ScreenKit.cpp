@@ -1,10 +1,12 @@
 #include "app/screens/inventory/ScreenKit.h"
 
 #include <algorithm>
+#include <string>
 
 #include "app/screens/inventory/InventoryCells.h"
 #include "app/screens/inventory/InventoryItems.h"
 #include "platform/ui/Gesture.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 
 namespace inventory {
@@ -59,6 +61,15 @@ ui::Size ItemGridCellSize(const ui::CollectionView& grid)
 {
     const double side = std::max(1.0, grid.bounds().width() * 0.25 - 8);
     return ui::Size{side, side};
+}
+
+void SetWeightText(int64_t weight, int64_t maximum, ui::Label& label)
+{
+    const ui::Font font = label.font();
+    ui::AttributedString t(std::to_string(weight), ui::TextAttributes(font, ui::Color::white()));
+    t.append("/" + std::to_string(maximum), ui::TextAttributes(font, ui::Color::rgb(154, 117, 117)));
+    t.append("кг", ui::TextAttributes(font, ui::Color::white()));
+    label.setAttributedText(t);
 }
 
 void OnTapWhileAlive(ui::View& v, std::weak_ptr<bool> alive, std::function<void()> action)

@@ -16,6 +16,9 @@
 #include "platform/ui/View.h"
 
 struct ItemForInventoryWithCount;
+namespace ui {
+class Label;
+}
 
 namespace inventory {
 
@@ -75,6 +78,9 @@ void ClearBorder(ui::View* v);
 
 // A grid cell's side: a quarter of the grid's width less the spacing, at least a point.
 ui::Size ItemGridCellSize(const ui::CollectionView& grid);
+
+// "weight/maximumкг" with the maximum in the dimmed colour, in the label's own font.
+void SetWeightText(int64_t weight, int64_t maximum, ui::Label& label);
 
 // Makes the view tappable; the action runs only while the screen's token lives.
 void OnTapWhileAlive(ui::View& v, std::weak_ptr<bool> alive, std::function<void()> action);

@@ -272,11 +272,7 @@ void TrunkViewController::setUpLayout()
 
 void TrunkViewController::setWeightText(int64_t weight, int64_t maximum, ui::Label& label)
 {
-    const ui::Font font = label.font();
-    ui::AttributedString t(std::to_string(weight), ui::TextAttributes(font, Color::white()));
-    t.append("/" + std::to_string(maximum), ui::TextAttributes(font, Color::rgb(154, 117, 117)));
-    t.append("кг", ui::TextAttributes(font, Color::white()));
-    label.setAttributedText(t);
+    inventory::SetWeightText(weight, maximum, label);
 }
 
 // ---- 3. the server's confirmations ----
