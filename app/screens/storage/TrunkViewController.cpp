@@ -160,8 +160,7 @@ void TrunkViewController::viewDidLoad()
     onTap(*redialMenuImageView, [this] { radialClick(); });
     onTap(*dailytasksImageView, [this] { kestrelPassClick(); });
     for (auto* g : {collectionView1.get(), collectionView2.get()}) {
-        g->registerCell<CustomCollectionViewCells1>(CustomCollectionViewCells1::kReuseIdentifier);
-        g->registerCell<ui::CollectionViewCell>("plain");
+        CustomCollectionViewCells1::registerIn(*g);
         g->setCollectionDelegate(this);
         g->setDataSource(this);
     }

@@ -4,6 +4,12 @@
 
 using ui::Color;
 
+void CustomCollectionViewCells1::registerIn(ui::CollectionView& grid)
+{
+    grid.registerCell<CustomCollectionViewCells1>(kReuseIdentifier);
+    grid.registerCell<ui::CollectionViewCell>("plain");
+}
+
 CustomCollectionViewCells1::CustomCollectionViewCells1()
 {
     countLabel = ui::make<ui::Label>();

@@ -7,11 +7,14 @@
 
 #include "app/screens/inventory/InventoryCells.h"
 #include "app/screens/trade/TradeItems.h"
+#include "platform/ui/CollectionView.h"
 
 class CustomCollectionViewCells1 : public CustomCollectionViewCells2 {
 public:
     static constexpr const char* kReuseIdentifier = "CustomCollectionViewCells1";
     CustomCollectionViewCells1();
+    // Registers the slot cell and the "plain" cell a grid falls back on when no slot cell comes.
+    static void registerIn(ui::CollectionView& grid);
     const char* className() const override { return "CustomCollectionViewCells1"; }
 
     std::shared_ptr<ui::Label> countLabel;

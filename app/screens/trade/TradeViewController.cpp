@@ -207,8 +207,7 @@ void TradeViewController::viewDidLoad()
         moneyLabel->setText(std::to_string(model->m) + " ₽");
     }
     for (auto* g : {collectionView1.get(), collectionView2.get(), collectionView3.get()}) {
-        g->registerCell<CustomCollectionViewCells1>(CustomCollectionViewCells1::kReuseIdentifier);
-        g->registerCell<ui::CollectionViewCell>("plain");
+        CustomCollectionViewCells1::registerIn(*g);
         g->setCollectionDelegate(this);
         g->setDataSource(this);
     }
