@@ -57,6 +57,28 @@ void ClearBorder(ui::View* v)
     v->layer().setBorderWidth(0);
 }
 
+std::shared_ptr<ui::GradientLayer> MakeSlotGlow(const ui::Rect& frame)
+{
+    auto g = std::make_shared<ui::GradientLayer>();
+    g->setType(ui::GradientType::Radial);
+    g->setColors({ui::Color::rgb(226, 49, 12, 0.72), ui::Color::clear()});
+    g->setLocations({-0.5, 1.3});
+    g->setStartPoint({0.5, 0.5});
+    g->setEndPoint({1, 1});
+    g->setFrame(frame);
+    return g;
+}
+
+std::shared_ptr<ui::GradientLayer> MakeFadingLine(const ui::Rect& frame)
+{
+    auto g = std::make_shared<ui::GradientLayer>();
+    g->setColors({ui::Color::rgb(21, 21, 21, 0), ui::Color::white(), ui::Color::rgb(21, 21, 21, 0)});
+    g->setStartPoint({0, 1});
+    g->setEndPoint({1, 1});
+    g->setFrame(frame);
+    return g;
+}
+
 ui::Size ItemGridCellSize(const ui::CollectionView& grid)
 {
     const double side = std::max(1.0, grid.bounds().width() * 0.25 - 8);

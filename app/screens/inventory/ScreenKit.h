@@ -17,8 +17,9 @@
 
 struct ItemForInventoryWithCount;
 namespace ui {
+class GradientLayer;
 class Label;
-}
+}  // namespace ui
 
 namespace inventory {
 
@@ -75,6 +76,11 @@ void SetItemGridFlow(ui::CollectionView& grid);
 // The border a picked cell or slot wears, eased in over 0.2 s, and its removal; null is no view.
 void HighlightBorder(ui::View* v, ui::Color colour);
 void ClearBorder(ui::View* v);
+
+// The red radial glow of a slot cell and the white line that fades out at both ends,
+// each sized to `frame`; where it goes is the caller's.
+std::shared_ptr<ui::GradientLayer> MakeSlotGlow(const ui::Rect& frame);
+std::shared_ptr<ui::GradientLayer> MakeFadingLine(const ui::Rect& frame);
 
 // A grid cell's side: a quarter of the grid's width less the spacing, at least a point.
 ui::Size ItemGridCellSize(const ui::CollectionView& grid);

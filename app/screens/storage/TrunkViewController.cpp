@@ -234,12 +234,7 @@ void TrunkViewController::setUpLayout()
     cornerRadius = view().bounds().width() / 100;
     view().setBackgroundColor(Color::rgb(0, 0, 0, 0.6));
     for (auto& line : horLines) {
-        auto g = std::make_shared<ui::GradientLayer>();
-        g->setColors({Color::rgb(21, 21, 21, 0), Color::white(), Color::rgb(21, 21, 21, 0)});
-        g->setStartPoint({0, 1});
-        g->setEndPoint({1, 1});
-        g->setFrame(line->bounds());
-        TrunkLayerBehind(*line, g, "trunkLine");
+        TrunkLayerBehind(*line, inventory::MakeFadingLine(line->bounds()), "trunkLine");
     }
     viewWithNick->setBackgroundColor(Color::clear());
     {
@@ -416,14 +411,8 @@ std::shared_ptr<ui::CollectionViewCell> TrunkViewController::cellForItem(ui::Col
     if (!cell)
         return grid.dequeueReusableCell("plain", indexPath);
     if (!cell->glow) {
-        auto g = std::make_shared<ui::GradientLayer>();
-        g->setType(ui::GradientType::Radial);
-        g->setColors({Color::rgb(226, 49, 12, 0.72), Color::clear()});
-        g->setLocations({-0.5, 1.3});
-        g->setStartPoint({0.5, 0.5});
-        g->setEndPoint({1, 1});
-        g->setZPosition(-1);
-        g->setFrame(cell->bounds());
+        auto g = inventory::MakeSlotGlow(cell->bounds());
+        g->setZPosition(-1);  // the trade's glow has none
         cell->layer().insertSublayer(g, 0);
         cell->glow = g;
     }

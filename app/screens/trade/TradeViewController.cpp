@@ -299,12 +299,7 @@ void TradeViewController::setUpLayout()
     for (auto& line : horLines) {
         for (const auto& l : std::vector<std::shared_ptr<ui::Layer>>(line->layer().sublayers()))
             l->removeFromSuperlayer();
-        auto g = std::make_shared<ui::GradientLayer>();
-        g->setColors({Color::rgb(21, 21, 21, 0), Color::white(), Color::rgb(21, 21, 21, 0)});
-        g->setStartPoint({0, 1});
-        g->setEndPoint({1, 1});
-        g->setFrame(line->bounds());
-        line->layer().addSublayer(g);
+        line->layer().addSublayer(inventory::MakeFadingLine(line->bounds()));
     }
     orangeGradient->setFrame(viewWithNick->bounds());
     greenGradient->setFrame(viewWithNick->bounds());
@@ -798,13 +793,7 @@ std::shared_ptr<ui::CollectionViewCell> TradeViewController::cellForItem(ui::Col
     if (!cell)
         return grid.dequeueReusableCell("plain", indexPath);
     if (!cell->glow) {
-        auto g = std::make_shared<ui::GradientLayer>();
-        g->setType(ui::GradientType::Radial);
-        g->setColors({Color::rgb(226, 49, 12, 0.72), Color::clear()});
-        g->setLocations({-0.5, 1.3});
-        g->setStartPoint({0.5, 0.5});
-        g->setEndPoint({1, 1});
-        g->setFrame(cell->bounds());
+        auto g = inventory::MakeSlotGlow(cell->bounds());
         cell->layer().insertSublayer(g, 0);
         cell->glow = g;
     }
