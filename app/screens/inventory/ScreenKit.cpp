@@ -11,7 +11,7 @@
 
 namespace inventory {
 
-bool EnsureActiveSlotViews(std::vector<std::shared_ptr<ui::View>>& slots,
+bool PrepareActiveSlotViews(std::vector<std::shared_ptr<ui::View>>& slots,
                            std::vector<std::shared_ptr<ui::ImageView>>& images)
 {
     bool missing = false;
@@ -24,6 +24,10 @@ bool EnsureActiveSlotViews(std::vector<std::shared_ptr<ui::View>>& slots,
     while (images.size() < slots.size()) {
         images.push_back(ui::make<ui::ImageView>());
         missing = true;
+    }
+    for (auto& image : images) {
+        image->setContentMode(ui::ContentMode::ScaleAspectFit);
+        image->setHidden(true);
     }
     return missing;
 }

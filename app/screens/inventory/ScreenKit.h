@@ -66,8 +66,8 @@ bool EnsureOutlets(Outlets&... outlets)
 }
 
 // Fills the active-slot row up to its full width, each stand-in tagged with its key, and
-// gives every slot a picture; true when any was missing.
-bool EnsureActiveSlotViews(std::vector<std::shared_ptr<ui::View>>& slots,
+// gives every slot a picture, fitted and hidden until an item shows; true when any was missing.
+bool PrepareActiveSlotViews(std::vector<std::shared_ptr<ui::View>>& slots,
                            std::vector<std::shared_ptr<ui::ImageView>>& images);
 
 // The item grid's flow: four cells a row, eight points apart.

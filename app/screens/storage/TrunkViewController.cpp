@@ -129,16 +129,12 @@ void TrunkViewController::connectViews()
                                             statisticImageView, donateImageView, redialMenuImageView,
                                             dailytasksImageView, exitimageView, leftBarView, viewWithNick, viewReload,
                                             viewInsideInventory, collectionView1, collectionView2);
-    missing |= inventory::EnsureActiveSlotViews(cellsFromScrollView, imageCells);
+    missing |= inventory::PrepareActiveSlotViews(cellsFromScrollView, imageCells);
     if (missing)
         DebugLog("[Error]: TrunkViewController: the interface file did not connect every view\n");
     for (auto* g : {collectionView1.get(), collectionView2.get()}) {
         inventory::SetItemGridFlow(*g);
         g->setBounces(false);
-    }
-    for (auto& image : imageCells) {
-        image->setContentMode(ui::ContentMode::ScaleAspectFit);
-        image->setHidden(true);
     }
 }
 

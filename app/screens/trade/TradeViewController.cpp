@@ -166,7 +166,7 @@ void TradeViewController::connectViews()
         insideYourMoneyVIew, insideInfoVIew, infoView, sumView, yourMoneyView, tradeView, cancelTradeView, chatView,
         moneyFromView, leftBarView, viewInsideInventory, chatIndicator, insideSumView, viewWithNick, viewReload,
         collectionView1, collectionView2, collectionView3);
-    missing |= inventory::EnsureActiveSlotViews(cellsFromScrollView, imageCells);
+    missing |= inventory::PrepareActiveSlotViews(cellsFromScrollView, imageCells);
     while (horLines.size() < 2) {
         horLines.push_back(ui::make<ui::View>());
         missing = true;
@@ -176,10 +176,6 @@ void TradeViewController::connectViews()
     for (auto* g : {collectionView1.get(), collectionView2.get(), collectionView3.get()}) {
         inventory::SetItemGridFlow(*g);
         g->setBounces(false);
-    }
-    for (auto& image : imageCells) {
-        image->setContentMode(ui::ContentMode::ScaleAspectFit);
-        image->setHidden(true);
     }
 }
 
