@@ -4,7 +4,8 @@
 // path groups. The loaders parse and check every field themselves; a link only stores
 // the result. Until a subsystem sets its link the default refuses the model (one log
 // line), drops the node, or logs that the table was not read; texture databases open
-// through the database runtime. mainThread only.
+// through the database runtime and the dummies stand on the ground through the world.
+// mainThread only.
 
 #include <cstdint>
 
