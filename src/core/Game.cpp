@@ -58,6 +58,7 @@
 #include "src/world/Dummy.h"
 #include "src/world/World.h"
 #include "src/tdb/TextureDatabaseRuntime.h"
+#include "streaming/CdStream.h"
 #include "streaming/FileLoader.h"
 #include "streaming/FileMgr.h"
 #include "streaming/InstanceGrid.h"
@@ -143,9 +144,9 @@ void Game_InitBeforeRenderer()
     links.setVolumeScales = DMAudio_SetVolumeScales;
     ControllerConfig_FillSettingsLinks(links);
     Settings_SetLinks(links);
-    // The file manager starts in the platform's initialisation that follows; the
-    // streaming reader's archive opens with the model store.
-    GameSteps_StandIn(GameStep::CdStream_OpenImage);
+    // The reader thread and its channels; the archives join as the level file names them.
+    GameSteps_Note(GameStep::CdStream_OpenImage);
+    CdStream_OpenImage(5);
     DebugLog("[Debug]: size of matrix %d\n", static_cast<int>(sizeof(CMatrix)));
     DebugLog("[Debug]: size of placeable %d\n", static_cast<int>(sizeof(CPlaceable)));
     DebugLog("[Debug]: size of entity %d\n", static_cast<int>(sizeof(CEntity)));
@@ -273,7 +274,8 @@ void Game_Terminate()
     GameSteps_Note(GameStep::CTxdStore_Shutdown);
     CTxdStore::Shutdown();
     GameSteps_StandIn(GameStep::CPedStats_Shutdown);
-    GameSteps_StandIn(GameStep::CdStream_Shutdown);
+    GameSteps_Note(GameStep::CdStream_Shutdown);
+    CdStream_Shutdown();
 }
 
 // ---- 3. Settings JSON at start ----

@@ -44,17 +44,19 @@
     X(DMAudio_Service) \
     X(InstanceGrid_Update) \
     X(CFileLoader_LoadLevel) \
-    X(CFileLoader_LoadLods)
+    X(CFileLoader_LoadLods) \
+    X(CdStream_OpenImage) \
+    X(CdStream_Shutdown)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
     /* start-up */                                                                                            \
-    X(CdStream_OpenImage) X(CFont_Initialise)   \
+    X(CFont_Initialise)   \
     X(ImGuiOverlay_Initialise) X(CHud_Initialise) X(CarTextures_Reset) X(NameTags_CreateSkinSlot)             \
     X(PlateTextures_Initialise) X(EffectModel_Initialise) X(EffectTextures_Initialise)                        \
     X(CHud_Shutdown) X(CFont_Shutdown)            \
     X(NameTags_RemoveSkinSlot) \
-    X(CPedStats_Shutdown) X(CdStream_Shutdown)                                          \
+    X(CPedStats_Shutdown)                                          \
     /* after the settings */                                                                                  \
     X(ShadowMapTarget_Release) X(ReflectionTarget_Release) X(CWaterLevel_LoadDuDvTexture)                  \
     X(TempColModels_Initialise) X(CHandlingMgr_Initialise) X(CPedStats_Initialise)       \
