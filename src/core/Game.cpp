@@ -59,6 +59,7 @@
 #include "src/world/World.h"
 #include "src/tdb/TextureDatabaseRuntime.h"
 #include "streaming/CdStream.h"
+#include "streaming/Collision.h"
 #include "streaming/FileLoader.h"
 #include "streaming/FileMgr.h"
 #include "streaming/InstanceGrid.h"
@@ -387,8 +388,11 @@ int CGame::Initialise(const char* levelFile)
     Weather_Init();
     GameSteps_Note(GameStep::CWorld_ResetScanCounters);
     CWorld::ResetScanCounters();
-    for (GameStep step : {GameStep::COcclusion_Initialise, GameStep::ColModelCache_Initialise})
-        GameSteps_StandIn(step);
+    GameSteps_StandIn(GameStep::COcclusion_Initialise);
+    // The triangle-plane cache and the collision store, whose slots the level's
+    // collision files fill.
+    GameSteps_Note(GameStep::ColModelCache_Initialise);
+    CCollision::Init();
     GameSteps_Note(GameStep::WorldLists_Initialise);
     WorldLists_Initialise();
     for (GameStep step :

@@ -46,7 +46,8 @@
     X(CFileLoader_LoadLevel) \
     X(CFileLoader_LoadLods) \
     X(CdStream_OpenImage) \
-    X(CdStream_Shutdown)
+    X(CdStream_Shutdown) \
+    X(ColModelCache_Initialise)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -66,7 +67,7 @@
     X(ChatInput_Initialise) X(NameTags_Initialise) X(Speedometer_Initialise)            \
                      \
     X(CGameLogic_Initialise) X(RadarNodeList_Initialise) X(CCamera_Init)                \
-    X(CPathNodes_Init) X(COcclusion_Initialise) X(ColModelCache_Initialise)       \
+    X(CPathNodes_Init) X(COcclusion_Initialise)       \
     X(TimedTexts_Initialise) X(GameFlags_Initialise) X(CamControl_Reset)             \
     X(CParticle_Initialise) X(CAnimManager_Initialise) X(TrafficCounters_Initialise) X(CModelInfo_Initialise) \
     X(Pickups_Initialise) X(CarGenerators_Initialise)        \
