@@ -147,27 +147,57 @@ void ReaderThread(void*)
 
 // ---- mainThread calls ----
 
-void CdStream_OpenImage(int32_t numChannels)
+namespace {
+
+int32_t CdStreamChannelCount(int32_t numChannels)
 {
-    CdStreamStop();
+    if (numChannels >= 1 && numChannels <= kCdStreamMaxChannels)
+        return numChannels;
+    DebugLog("[Error]: %s: %d channels asked for, using 1\n", "cdvd_stream", numChannels);
+    return 1;
+}
+
+void CdStreamAllocateChannels(int32_t numChannels)
+{
+    gChannels = std::make_unique<Channel[]>(static_cast<size_t>(numChannels));
+    gNumChannels = numChannels;
+}
+
+void CdStreamCloseImages()
+{
     for (Image& image : gImages) {
         image.archive.reset();
         image.name[0] = '\0';
     }
     gImageCount = 0;
-    CdStreamInit(numChannels);
+}
+
+}  // namespace
+
+void CdStream_OpenImage(int32_t numChannels)
+{
+    CdStreamStop();
+    CdStreamCloseImages();
+    numChannels = CdStreamChannelCount(numChannels);
+    CdStreamAllocateChannels(numChannels);
     DebugLog("[Debug]: %s: read info %p\n", "cdvd_stream", static_cast<void*>(gChannels.get()));
+    CdStreamInit(numChannels);
+}
+
+void CdStream_Shutdown()
+{
+    CdStreamStop();
+    CdStreamCloseImages();
 }
 
 void CdStreamInit(int32_t numChannels)
 {
-    CdStreamStop();
-    if (numChannels < 1 || numChannels > kCdStreamMaxChannels) {
-        DebugLog("[Error]: %s: %d channels asked for, using 1\n", "cdvd_stream", numChannels);
-        numChannels = 1;
-    }
-    gChannels = std::make_unique<Channel[]>(static_cast<size_t>(numChannels));
-    gNumChannels = numChannels;
+    // Stopping frees the channels: a running reader goes before the blocks are kept.
+    if (gThread)
+        CdStreamStop();
+    numChannels = CdStreamChannelCount(numChannels);
+    if (!gChannels || gNumChannels != numChannels)
+        CdStreamAllocateChannels(numChannels);
     {
         std::lock_guard<std::mutex> guard(gQueueLock);
         gQueue.assign(static_cast<size_t>(numChannels) + 1, -1);

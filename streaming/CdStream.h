@@ -23,7 +23,11 @@ enum {
 // Start-up: forgets the registered archives, makes numChannels channels (1..64) and
 // starts the reader thread. A running reader is stopped first.
 void CdStream_OpenImage(int32_t numChannels);
+// Makes the channels (unless they are there already, in that number) and the queue
+// and starts the reader; the registered archives stay.
 void CdStreamInit(int32_t numChannels);
+// The game's end: stops the reader and closes the archives.
+void CdStream_Shutdown();
 
 // Registers a zip archive under the next index (path relative to the data folder, any
 // letter case). False (logged) when it cannot be opened, its path does not fit the

@@ -5,7 +5,7 @@
 // result. By default clump and ped models come from the model store and peds take
 // their line's data; a vehicle model is refused (one log line), a node dropped, and
 // the object data table logged as not read; texture databases open through the
-// database runtime. mainThread only.
+// database runtime and the dummies stand on the ground through the world. mainThread only.
 
 #include <cstdint>
 

@@ -22,6 +22,7 @@
 #include "src/modelinfo/TimeModelInfo.h"
 #include "src/modelinfo/WeaponModelInfo.h"
 #include "src/tdb/TextureDatabaseRuntime.h"
+#include "src/world/World.h"
 #include "streaming/ColModel.h"
 #include "streaming/FileLoader.h"
 #include "streaming/FileLoaderLinks.h"
@@ -66,7 +67,7 @@ void ObjectTypeDefaultObjectData(const char* path)
 {
     DebugLog("[Debug]: object data %s not read: no object data table yet\n", path);
 }
-void ObjectTypeDefaultStreetFurniture() {}
+void ObjectTypeDefaultStreetFurniture() { CWorld::PlaceStreetFurnitureOnGround(); }
 
 constexpr FileLoaderLinks kObjectTypeDefaultLinks = {
     ObjectTypeDefaultAddModel,        ObjectTypeDefaultVehicleData, ObjectTypeDefaultPedData,

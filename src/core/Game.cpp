@@ -68,6 +68,8 @@
 #include "src/world/Dummy.h"
 #include "src/world/World.h"
 #include "src/tdb/TextureDatabaseRuntime.h"
+#include "streaming/CdStream.h"
+#include "streaming/Collision.h"
 #include "streaming/FileLoader.h"
 #include "streaming/StreamingServices.h"
 #include "streaming/FileMgr.h"
@@ -155,9 +157,9 @@ void Game_InitBeforeRenderer()
     links.setCameraControlMode = Camera_SetControlMode;
     ControllerConfig_FillSettingsLinks(links);
     Settings_SetLinks(links);
-    // The file manager starts in the platform's initialisation that follows; the
-    // streaming reader's archive opens with the model store.
-    GameSteps_StandIn(GameStep::CdStream_OpenImage);
+    // The reader thread and its channels; the archives join as the level file names them.
+    GameSteps_Note(GameStep::CdStream_OpenImage);
+    CdStream_OpenImage(5);
     DebugLog("[Debug]: size of matrix %d\n", static_cast<int>(sizeof(CMatrix)));
     DebugLog("[Debug]: size of placeable %d\n", static_cast<int>(sizeof(CPlaceable)));
     DebugLog("[Debug]: size of entity %d\n", static_cast<int>(sizeof(CEntity)));
@@ -294,7 +296,8 @@ void Game_Terminate()
     GameSteps_Note(GameStep::CTxdStore_Shutdown);
     CTxdStore::Shutdown();
     GameSteps_StandIn(GameStep::CPedStats_Shutdown);
-    GameSteps_StandIn(GameStep::CdStream_Shutdown);
+    GameSteps_Note(GameStep::CdStream_Shutdown);
+    CdStream_Shutdown();
 }
 
 // ---- 3. Settings JSON at start ----
@@ -416,8 +419,11 @@ int CGame::Initialise(const char* levelFile)
     Weather_Init();
     GameSteps_Note(GameStep::CWorld_ResetScanCounters);
     CWorld::ResetScanCounters();
-    for (GameStep step : {GameStep::COcclusion_Initialise, GameStep::ColModelCache_Initialise})
-        GameSteps_StandIn(step);
+    GameSteps_StandIn(GameStep::COcclusion_Initialise);
+    // The triangle-plane cache and the collision store, whose slots the level's
+    // collision files fill.
+    GameSteps_Note(GameStep::ColModelCache_Initialise);
+    CCollision::Init();
     GameSteps_Note(GameStep::WorldLists_Initialise);
     WorldLists_Initialise();
     for (GameStep step : {GameStep::TimedTexts_Initialise, GameStep::GameFlags_Initialise})

@@ -55,17 +55,20 @@
     X(CStreaming_RemoveUnusedIslands) \
     X(CCamera_Init) X(CamControl_Reset) X(SetViewFieldOfView) X(CCamera_Update) X(RenderScreenEffects) \
     X(CCamera_SetBlurAlpha) X(CCamera_DrawBorders) \
-    X(CFont_Initialise) X(CFont_InitPerFrame)
+    X(CFont_Initialise) X(CFont_InitPerFrame) \
+    X(CdStream_OpenImage) \
+    X(CdStream_Shutdown) \
+    X(ColModelCache_Initialise)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
     /* start-up */                                                                                            \
-    X(CdStream_OpenImage)   \
+      \
     X(CHud_Initialise) X(CarTextures_Reset) X(NameTags_CreateSkinSlot)             \
     X(PlateTextures_Initialise) X(EffectModel_Initialise) X(EffectTextures_Initialise)                        \
     X(CHud_Shutdown)            \
     X(NameTags_RemoveSkinSlot) \
-    X(CPedStats_Shutdown) X(CdStream_Shutdown)                                          \
+    X(CPedStats_Shutdown)                                          \
     /* after the settings */                                                                                  \
     X(ShadowMapTarget_Release) X(ReflectionTarget_Release) X(CWaterLevel_LoadDuDvTexture)                  \
     X(TempColModels_Initialise) X(CHandlingMgr_Initialise) X(CPedStats_Initialise)       \
@@ -75,7 +78,7 @@
     X(NameTags_Initialise) X(Speedometer_Initialise)            \
                      \
     X(CGameLogic_Initialise) X(RadarNodeList_Initialise)                 \
-    X(CPathNodes_Init) X(COcclusion_Initialise) X(ColModelCache_Initialise)       \
+    X(CPathNodes_Init) X(COcclusion_Initialise)       \
     X(TimedTexts_Initialise) X(GameFlags_Initialise)             \
     X(CParticle_Initialise) X(TrafficCounters_Initialise) X(CModelInfo_Initialise) \
     X(Pickups_Initialise) X(CarGenerators_Initialise)        \

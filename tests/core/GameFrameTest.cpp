@@ -12,6 +12,7 @@
 
 #include "netgame/NetGame.h"
 #include "netgame/VoiceChat.h"
+#include "streaming/CdStream.h"
 #include "src/core/Clock.h"
 #include "src/core/DebugLog.h"
 #include "src/core/FrontEndSettings.h"
@@ -63,6 +64,7 @@ protected:
     }
     void TearDown() override
     {
+        CdStream_Shutdown();  // a start-up opened the archive reader
         GameSteps_SetObserver(nullptr, nullptr);
         DebugLog_SetSink(nullptr);
         CTimer::SetUserPause(false);

@@ -20,6 +20,7 @@
 #include "src/camera/Camera.h"
 #include "src/core/DebugLog.h"
 #include "src/core/GameSteps.h"
+#include "streaming/CdStream.h"
 #include "src/core/RenderOptions.h"
 #include "src/core/TimeBars.h"
 #include "src/core/StreamScramble.h"
@@ -422,6 +423,7 @@ TEST(GameThreadTest, StopShutsTheGameDownInOrderAndASecondStartUpDrawsAfresh)
     TempDataHome home;
     home.WriteGameFile("config/stream_scramble.ini", kScrambleSettings);
     const int readersBefore = CountThreadsNamed("TexDBStreaming");
+    const int archiveReadersBefore = CountThreadsNamed("CdStream");
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         if (run == 1)
@@ -457,6 +459,10 @@ TEST(GameThreadTest, StopShutsTheGameDownInOrderAndASecondStartUpDrawsAfresh)
         EXPECT_NEAR(pixels[0], 51, 2);
         EXPECT_NEAR(pixels[2], 115, 2);
         EXPECT_EQ(CountThreadsNamed("TexDBStreaming"), readersBefore + 1);
+        // The archive reader runs from the start with the game's five channels.
+        EXPECT_EQ(CountThreadsNamed("CdStream"), archiveReadersBefore + 1);
+        EXPECT_EQ(log.Count("[Debug]: Created cdstream thread"), 1u);
+        EXPECT_EQ(log.Count("[Debug]: cdvd_stream: read info "), 1u);
 
         Skel_StopMainThread();
         GameSteps_SetObserver(nullptr, nullptr);
@@ -470,6 +476,8 @@ TEST(GameThreadTest, StopShutsTheGameDownInOrderAndASecondStartUpDrawsAfresh)
         EXPECT_EQ(TextureDatabaseRuntime::GetDatabaseCount(), 0);
         EXPECT_EQ(rw::Engine::state(), rw::ENGINE_DEAD);
         EXPECT_EQ(CountThreadsNamed("TexDBStreaming"), readersBefore);
+        EXPECT_EQ(CountThreadsNamed("CdStream"), archiveReadersBefore);
+        EXPECT_EQ(CdStreamImageCount(), 0);
 
         // Without a list the game runs on without databases; with one, its database opens
         // with both archives.

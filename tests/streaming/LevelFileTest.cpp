@@ -14,8 +14,10 @@
 #include "src/modelinfo/SpecialModels.h"
 #include "src/modelinfo/TimeModelInfo.h"
 #include "src/rw/NodeName.h"
+#include "src/world/Dummy.h"
 #include "src/world/World.h"
 #include "streaming/ColModel.h"
+#include "streaming/Collision.h"
 #include "streaming/FileLoaderLinks.h"
 #include "streaming/InstanceGrid.h"
 #include "streaming/Streaming.h"
@@ -245,6 +247,41 @@ TEST_F(LevelFile, AMissingLevelFileLoadsNothingButLeavesALevelDictionary)
     EXPECT_NE(RwTexDictionaryGetCurrent(), nullptr);
     EXPECT_EQ(gObjectDataReads, 0);
     EXPECT_EQ(StoredInstances(), 0u);
+}
+
+TEST_F(LevelFile, AtTheEndTheStreetFurnitureStandsOnTheGround)
+{
+    // A parking meter 50 units up with nothing under it lands as if on z 0; a dummy of
+    // a model that is not street furniture stays where it is.
+    CColBox box{};
+    box.Set(CVector(-0.2f, -0.2f, -0.5f), CVector(0.2f, 0.2f, 1.5f), 0, 0);
+    CColModel col;
+    col.ownsArrays = false;
+    col.numBoxes = 1;
+    col.boxes = &box;
+    col.boundingBox.min = box.min;
+    col.boundingBox.max = box.max;
+    std::vector<CDummy*> dummies;
+    for (const auto& [id, name] : {std::pair<int32_t, const char*>{903, "parkingmeter"}, {904, "crate"}}) {
+        CSimpleModelInfo* info = CModelInfo::AddSimpleModel(id);
+        info->SetModelName(name);
+        info->m_colModel = &col;
+        info->m_bOwnsColModel = false;
+        CSpecialModels::MatchName(name, static_cast<int16_t>(id));
+        auto* dummy = new CDummy;
+        dummy->SetModelIndexNoCreate(id);
+        dummy->SetPosition(CVector(10.0f, 10.0f, 50.0f));
+        dummies.push_back(dummy);
+    }
+    data->Write("DATA/STREET.DAT", "# nothing but the end\nEXIT\n");
+    CFileLoader::LoadLevel("DATA\\STREET.DAT");
+    EXPECT_FLOAT_EQ(dummies[0]->GetPosition().z, 0.5f);
+    EXPECT_FLOAT_EQ(dummies[1]->GetPosition().z, 50.0f);
+    for (CDummy* dummy : dummies) {
+        CModelInfo::GetModelInfo(dummy->m_modelIndex)->m_colModel = nullptr;
+        delete dummy;
+    }
+    CSpecialModels::Reset();
 }
 
 TEST_F(LevelFile, LevelOfDetailPairsGoToExistingAtomicModelsOnly)

@@ -20,6 +20,7 @@
 #include "src/world/World.h"
 #include "streaming/CdStream.h"
 #include "streaming/ColModel.h"
+#include "streaming/ColPoint.h"
 #include "streaming/Collision.h"
 #include "streaming/CollisionStore.h"
 #include "streaming/FileLoader.h"
@@ -41,22 +42,6 @@ std::string SampleWorldReadFile(const std::string& path)
     return s.str();
 }
 
-std::string CollisionAfterObjectTypes(const std::string& level)
-{
-    std::istringstream in(level);
-    std::string line, collision, out;
-    while (std::getline(in, line)) {
-        if (line.rfind("COLFILE", 0) == 0) {
-            collision = line + "\n";
-            continue;
-        }
-        out += line + "\n";
-        if (line.rfind("IDE", 0) == 0)
-            out += collision;
-    }
-    return out;
-}
-
 class SampleWorldLoad : public ::testing::Test
 {
 protected:
@@ -70,12 +55,6 @@ protected:
         SampleWorld world;
         ASSERT_TRUE(SampleWorld_Build(scramble, &world));
         ASSERT_TRUE(SampleWorld_Write(world, data.Path()));
-        // A collision file fills the models it names that exist by then: the level
-        // file's collision line goes after the object types (a plain file is found
-        // before the data.zip entry).
-        for (const SampleWorldFile& file : world.dataZip)
-            if (file.path == "DATA/CONFIG.DAT")
-                data.Write("DATA/CONFIG.DAT", CollisionAfterObjectTypes(file.bytes));
         CFileManager::Initialise();
         CPools::Initialise();
         CBuiltinColModels::Initialise();
@@ -151,6 +130,15 @@ TEST_F(SampleWorldLoad, TheLevelStandsAroundTheCameraAndFollowsItToTheHamlet)
     InstanceGrid::UpdateAround(CVector(0.0f, 0.0f, 50.0f));
     EXPECT_GT(BuildingsNear(0.0f, 0.0f), 0);
     EXPECT_EQ(BuildingsNear(1600.0f, 1600.0f), 0);
+    // The town's ground (the square in its middle) is found from above and faces up.
+    CColPoint point;
+    CEntity* hit = nullptr;
+    ASSERT_TRUE(CWorld::ProcessVerticalLine(CVector(5.0f, 7.0f, 50.0f), -50.0f, point, hit, true, false, false,
+                                            false, false, false, nullptr));
+    ASSERT_NE(hit, nullptr);
+    EXPECT_STREQ(CModelInfo::GetModelInfo(hit->m_modelIndex)->GetModelName(), "vx_ground");
+    EXPECT_FLOAT_EQ(point.point.z, 0.0f);
+    EXPECT_FLOAT_EQ(point.normal.z, 1.0f);
     // Over the hamlet: the town is gone.
     InstanceGrid::UpdateAround(CVector(1600.0f, 1600.0f, 50.0f));
     EXPECT_EQ(BuildingsNear(0.0f, 0.0f), 0);

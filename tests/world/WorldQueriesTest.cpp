@@ -30,7 +30,7 @@ protected:
         ground.boxMax = {50, 50, 0};
         ground.sphereRadius = 71.0f;
         ground.vertices = {{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {-50, 50, 0}};
-        ground.triangles = {{0, 1, 2, 1}, {0, 2, 3, 1}};
+        ground.triangles = {{0, 2, 1, 1}, {0, 3, 2, 1}};  // facing up
         const std::string chunk = Worldgen_CollisionChunkV1("vx_ground", kGroundModel, ground);
         EXPECT_TRUE(LoadCollisionModelV1(reinterpret_cast<const uint8_t*>(chunk.data()) + kCollisionHeaderSize,
                                          chunk.size() - kCollisionHeaderSize, groundCol));
@@ -167,6 +167,9 @@ TEST_F(WorldQueries, VerticalLineNamesTheEntityAndKeepsItsTriangle)
                                             false, false, &poly));
     EXPECT_EQ(hit, tile);
     EXPECT_FLOAT_EQ(point.point.z, 0.0f);
+    EXPECT_FLOAT_EQ(point.normal.x, 0.0f);
+    EXPECT_FLOAT_EQ(point.normal.y, 0.0f);
+    EXPECT_FLOAT_EQ(point.normal.z, 1.0f);  // the ground faces up
     EXPECT_EQ(point.surfaceB, 1);
     ASSERT_TRUE(poly.valid);
     EXPECT_TRUE(poly.verts[0] == CVector(-100, -100, 0));  // world space

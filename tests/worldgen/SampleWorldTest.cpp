@@ -181,7 +181,7 @@ TEST_F(SampleWorldTest, EveryFileTheLevelListNamesOpensAtItsColumn)
     };
     static const Keyword kKeywords[] = {{"TEXDICTION", 11}, {"COLFILE", 10}, {"IDE", 4}, {"CDIMAGE", 8}, {"IPL", 4}};
     std::map<std::string, int> seen;
-    bool exited = false, archiveBeforeInstances = true;
+    bool exited = false, archiveBeforeInstances = true, collisionAfterObjectTypes = true;
     for (const std::string& line : lines) {
         if (line.empty() || line[0] == '#')
             continue;
@@ -201,11 +201,15 @@ TEST_F(SampleWorldTest, EveryFileTheLevelListNamesOpensAtItsColumn)
             CFileManager::CloseFile(handle);
             if (std::string(k.word) == "IPL" && !seen.count("CDIMAGE"))
                 archiveBeforeInstances = false;
+            // A collision file fills only the models that exist when it is read.
+            if (std::string(k.word) == "COLFILE" && !seen.count("IDE"))
+                collisionAfterObjectTypes = false;
         }
         EXPECT_TRUE(known) << line;
     }
     EXPECT_TRUE(exited);
     EXPECT_TRUE(archiveBeforeInstances);
+    EXPECT_TRUE(collisionAfterObjectTypes);
     const std::map<std::string, int> expected{{"CDIMAGE", 1}, {"COLFILE", 1}, {"IDE", 1}, {"IPL", 2}, {"TEXDICTION", 1}};
     EXPECT_EQ(seen, expected);
 }
@@ -486,13 +490,16 @@ TEST_F(SampleWorldTest, CollisionReadsBackForEveryModel)
         EXPECT_GE(m.boundingSphere.radius + 1e-3f, std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z))
             << e.name;
     }
-    // The ground's triangles face up, so the ground queries find it from above.
+    // The ground's triangles face up (a triangle's normal is (c - a) x (b - a)), so
+    // contacts with the ground report an upward normal.
     const CColModel& ground = models["vx_ground"];
     for (int i = 0; i < ground.numTriangles; ++i) {
         const CVector a = ground.vertices[ground.triangles[i].a], b = ground.vertices[ground.triangles[i].b],
                       c = ground.vertices[ground.triangles[i].c];
-        const float nz = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-        EXPECT_GT(nz, 0.0f);
+        const CVector n = CrossProduct(c - a, b - a);
+        EXPECT_GT(n.z, 0.0f) << i;
+        EXPECT_FLOAT_EQ(n.x, 0.0f) << i;
+        EXPECT_FLOAT_EQ(n.y, 0.0f) << i;
     }
 }
 

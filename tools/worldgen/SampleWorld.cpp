@@ -117,9 +117,10 @@ WorldgenColShape ModelCollision(int32_t id)
     ShapeBounds(m, &shape);
     switch (id) {
     case kGroundId:
-        // Two triangles facing up: the ground the world's ground queries find.
+        // Two triangles facing up: a triangle's normal is (c - a) x (b - a), so seen
+        // from above its corners run clockwise.
         shape.vertices = {{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {-50, 50, 0}};
-        shape.triangles = {{0, 1, 2, kSurfaceRoad}, {0, 2, 3, kSurfaceRoad}};
+        shape.triangles = {{0, 2, 1, kSurfaceRoad}, {0, 3, 2, kSurfaceRoad}};
         break;
     case kLowId:
     case kMidId:
@@ -274,11 +275,12 @@ std::vector<WorldgenTexture> SampleTextures()
 
 std::string LevelFile()
 {
-    // Keyword arguments start at fixed columns; the archive comes before the instances.
+    // Keyword arguments start at fixed columns; the archive comes before the instances,
+    // and the collision file after the object types (it fills only models that exist).
     return "# Sample world level list (written by make_sample_world)\n"
            "TEXDICTION models\\vx_town.txd\n"
-           "COLFILE 0 models\\coll\\vx_ground.col\n"
            "IDE DATA\\MAPS\\vx_town.ide\n"
+           "COLFILE 0 models\\coll\\vx_ground.col\n"
            "CDIMAGE models\\vornix.img\n"
            "IPL DATA\\MAPS\\vx_town.ipl\n"
            "IPL DATA\\MAPS\\vx_hamlet.ipl\n"
