@@ -600,6 +600,9 @@ void CAnimManager::CreateAnimAssocGroups()
 {
     if (!gAnimAssocGroups || gNumAnimBlocks == 0)
         return;
+    // Groups without their model's clump wait for it; one line names the first and the count.
+    int32_t waiting = 0;
+    const AnimAssocGroupDesc* firstWaiting = nullptr;
     for (int32_t g = 0; g < kNumAnimAssocGroups; g++) {
         const AnimAssocGroupDesc& desc = kAnimAssocGroupDescs[g];
         CAnimBlock* block = GetAnimBlock(desc.blockName);
@@ -608,7 +611,8 @@ void CAnimManager::CreateAnimAssocGroups()
             continue;
         rw::Clump* clump = gAnimGroupClumpSource(desc.modelIndex);
         if (!clump) {
-            DebugLog("[Error]: no clump of model %d for animation group %s\n", desc.modelIndex, desc.name);
+            if (waiting++ == 0)
+                firstWaiting = &desc;
             continue;
         }
         if (!RpAnimBlendClumpIsInitialized(clump))
@@ -621,6 +625,9 @@ void CAnimManager::CreateAnimAssocGroups()
                 a->flags |= uint16_t(desc.animDescs[k].flags);
         RpClumpDestroy(clump);
     }
+    if (waiting > 0)
+        DebugLog("[Error]: no clump of model %d for animation group %s (%d groups not built)\n",
+                 firstWaiting->modelIndex, firstWaiting->name, waiting);
 }
 
 // 6. Starting and blending
