@@ -35,6 +35,16 @@ TEST_F(NetGameReconnect, AfterTheServerDiesItWaitsFifteenSecondsRetriesWhileItIs
     const uint32_t attemptsBefore = NetGame_GetProgress().connectionAttempts;
 
     StopServer();
+    // While it is down its port stays held by a socket that never answers, so that no
+    // other socket (the client's own next one included) takes it before the restart.
+    int silent = SocketLayer::CreateBoundSocket(port, false, "127.0.0.1");
+    ASSERT_GE(silent, 0);
+    struct CloseSilent {
+        int& socket;
+        ~CloseSilent() {
+            if (socket >= 0) SocketLayer::CloseSocket(socket);
+        }
+    } closeSilent{silent};
     services.chat.clear();
     ASSERT_TRUE(RunUntil([&] { return !services.chat.empty(); }, 60'000'000)) << "the transport's timeout notices";
     const uint32_t lostAt = VirtualMillis();
@@ -66,7 +76,9 @@ TEST_F(NetGameReconnect, AfterTheServerDiesItWaitsFifteenSecondsRetriesWhileItIs
     EXPECT_EQ(NetGame_GetProgress().connectionAttempts, attemptsBefore + attempts.size());
 
     // Back on the same port: the next attempt gets through and the player is spawned again.
-    StartServer({}, port);
+    SocketLayer::CloseSocket(silent);
+    silent = -1;
+    ASSERT_NO_FATAL_FAILURE(StartServer({}, port));
     ASSERT_TRUE(RunNotingAttempts(
         [&] {
             return game->GetState() == NETSTATE_CONNECTED && services.spawns == 2 && join->Clients().size() == 1 &&
