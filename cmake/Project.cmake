@@ -94,6 +94,12 @@ function(game_library name)
   endif()
 endfunction()
 
+# Test code is compiled once and run briefly: optimising it and its full debug information
+# cost most of a build's time. The libraries under test keep the build's own flags.
+function(game_test_code_flags target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
+endfunction()
+
 # game_tests(name LIBS <libs...>): one test program from every .cpp in the calling folder.
 function(game_tests name)
   cmake_parse_arguments(GT "" "" "LIBS;LABELS" ${ARGN})
@@ -104,6 +110,7 @@ function(game_tests name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${GT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  game_test_code_flags(${name})
   # Tests find the source tree (fixtures, config/, golden images) through this, never
   # through __FILE__, which ccache may leave relative.
   target_compile_definitions(${name} PRIVATE GAME_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -114,6 +121,7 @@ function(game_tests name)
     target_link_libraries(game_test_pch PRIVATE GTest::gtest GTest::gmock)
     target_compile_definitions(game_test_pch PRIVATE GAME_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     target_precompile_headers(game_test_pch PRIVATE <gtest/gtest.h> <string> <vector>)
+    game_test_code_flags(game_test_pch)
   endif()
   # A program given compile flags of its own (a pkg-config package's -D_REENTRANT) could
   # not use it: it precompiles its own.

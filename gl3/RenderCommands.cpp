@@ -91,15 +91,19 @@ void QueryCapabilities()
     gl3Caps.glversion = major * 100 + minor * 10;
     gl3Caps.maxAnisotropy = 2.0f;
 
-    whiteTexture = new CMTTexture();
-    glGenTextures(1, &whiteTexture->name);
-    glBindTexture(GL_TEXTURE_2D, whiteTexture->name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    const uint8_t white[4] = {255, 255, 255, 255};
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    // A second query keeps the white texture the first one made (the device's close
+    // deletes it).
+    if (!whiteTexture) {
+        whiteTexture = new CMTTexture();
+        glGenTextures(1, &whiteTexture->name);
+        glBindTexture(GL_TEXTURE_2D, whiteTexture->name);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        const uint8_t white[4] = {255, 255, 255, 255};
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    }
 
     // Persistently mapped buffers are not used, whatever the driver offers.
     gl3Caps.bufferStorage = 0;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs all tests.
-#   scripts/test.sh [--sanitize=address,undefined|thread] [--label L] [-- ctest args]
+#   scripts/test.sh [--sanitize=address,undefined|thread] [--label L] [--build-only] [-- ctest args]
 # JOBS (default: the number of cores) sets the build's and CTest's parallel jobs.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -16,6 +16,7 @@ Installs what is missing, builds everything and runs every test with CTest.
   --sanitize=thread             build in build-thread/ under the thread sanitizer
   --label LABEL                 run only the tests with this CTest label; with
                                 "concurrency", build only the concurrency test programs
+  --build-only                  install and build, run nothing
   -- CTEST_ARGS...              pass the rest to ctest
   -h, --help                    print this help
 
@@ -25,6 +26,7 @@ USAGE
 
 sanitize=""
 label=""
+build_only=0
 extra=()
 while (($#)); do
   case "$1" in
@@ -36,6 +38,7 @@ while (($#)); do
         exit 2
       fi
       label="$2"; shift ;;
+    --build-only) build_only=1 ;;
     --label=*) label="${1#*=}"
       if [ -z "$label" ]; then echo "test.sh: --label needs a label, e.g. --label concurrency" >&2; exit 2; fi ;;
     --) shift; extra=("$@"); break ;;
@@ -68,6 +71,7 @@ if [ "$label" = concurrency ]; then
 else
   cmake --build "$build" -j "$jobs"
 fi
+((build_only == 0)) || exit 0
 
 # shellcheck source=scripts/test-env.sh
 source "$here/scripts/test-env.sh"

@@ -127,11 +127,14 @@ protected:
         CTimer::Initialise();  // time step 1
         CTimer::SetTimeInMilliseconds(now);
         CEventList::Initialise();
+        // The entities here are stand-ins: no world hook may read them as entities.
+        CEventList::SetWorld(CEventListWorld{});
         Fires_SetServices(&world);
     }
     void TearDown() override
     {
         Fires_SetServices(nullptr);
+        CEventList::SetWorld(CEventListWorld{});
         CEventList::Initialise();
         CTimer::Initialise();
         CTimer::SetTimeInMilliseconds(0);

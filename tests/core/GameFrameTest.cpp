@@ -26,6 +26,7 @@
 #include "src/renderer/Weather.h"
 #include "src/skel/apple/MainThread.h"
 #include "src/voice/VoiceChatClient.h"
+#include "tests/core/GameStartUpCleanup.h"
 #include "tests/core/PlayerServicesTestSupport.h"
 #include "tests/core/SettingsTestSupport.h"
 
@@ -64,7 +65,7 @@ protected:
     }
     void TearDown() override
     {
-        CdStream_Shutdown();  // a start-up opened the archive reader
+        ReleaseGameStartUp();
         GameSteps_SetObserver(nullptr, nullptr);
         DebugLog_SetSink(nullptr);
         CTimer::SetUserPause(false);

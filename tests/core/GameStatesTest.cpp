@@ -15,6 +15,7 @@
 #include "src/skel/apple/MainThread.h"
 #include "src/skel/apple/ReEvent.h"
 #include "src/skel/apple/ios.h"
+#include "tests/core/GameStartUpCleanup.h"
 #include "tests/core/SettingsTestSupport.h"
 
 namespace {
@@ -41,6 +42,7 @@ protected:
     }
     void TearDown() override
     {
+        ReleaseGameStartUp();
         CTimer::SetTimeSource(nullptr);
         gGameState = GS_START_UP;
         SkelGlobals.maxFps = 30;
