@@ -26,6 +26,7 @@
 #include "app/screens/minigames/MiniGameKit.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/GUIManager.h"
+#include "app/shell/PlaceholderScreens.h"
 #include "app/shell/host/ApplicationHost.h"
 #include "app/shell/host/ClientLog.h"
 #include "app/shell/host/ClientOptions.h"
@@ -130,6 +131,11 @@ int main(int argc, char** argv)
             return std::make_shared<LoadingViewController>();
         });
         LoadingViewController::setStartScreenMaker([] { return std::make_shared<StartViewController>(); });
+    } else if (!options.settingsGiven) {
+        // The game gets the settings the settings screen keeps, as the launcher's Play passes them.
+        AppDelegate::setLauncherMaker([](const AppDelegate::LaunchSettings& launchSettings) {
+            return std::make_shared<LauncherPlaceholder>(launchSettings.nickname, CurrentSettingsJson());
+        });
     }
     AppDelegate::LaunchSettings settings{options.nickname, options.settingsJson};
     auto app = ApplicationHost::launch(launch, std::make_shared<AppDelegate>(settings));

@@ -165,9 +165,17 @@ bool TestServer::LoadSecureKey(const char* path) {
         DebugLog("[Error]: testserver: cannot open %s\n", path);
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    const nlohmann::json root = nlohmann::json::parse(text.str(), nullptr, false);
+    // A key file is two short hex strings: anything much longer is not one.
+    constexpr std::streamsize kMaxKeyFileBytes = 4096;
+    std::string text(kMaxKeyFileBytes + 1, '\0');
+    file.read(text.data(), kMaxKeyFileBytes + 1);
+    text.resize(static_cast<size_t>(file.gcount()));
+    if (static_cast<std::streamsize>(text.size()) > kMaxKeyFileBytes) {
+        DebugLog("[Error]: testserver: %s is over %ld bytes, not a key file\n", path,
+                 static_cast<long>(kMaxKeyFileBytes));
+        return false;
+    }
+    const nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
     uint8_t p[16], q[16];
     if (root.is_discarded() || !root.is_object() || !root.contains("primeP") || !root.contains("primeQ") ||
         !root["primeP"].is_string() || !root["primeQ"].is_string() ||

@@ -133,6 +133,7 @@ bool ParseClientOptions(int argc, const char* const* argv, ClientOptions& option
             options.nicknameGiven = true;
         } else {
             options.settingsJson = value;
+            options.settingsGiven = true;
         }
     }
     return true;

@@ -20,6 +20,7 @@ struct ClientOptions {
     std::string nicknameNotice;       // set when --nick was cut: what to tell the user
     bool nicknameGiven = false;       // --nick: the game starts at once, past the launcher
     std::string settingsJson = "{}";
+    bool settingsGiven = false;  // --settings: otherwise --nick passes the kept settings
     std::string screenshot;
     std::optional<std::string> dataHome;
     std::optional<GameServerAddress> server;
