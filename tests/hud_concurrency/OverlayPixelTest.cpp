@@ -187,6 +187,7 @@ TEST_F(OverlayPixels, TheKeyboardPanelFadesInOverTheLowerScreenAndOutAfterClosin
     EXPECT_NEAR(closed, 255, 2);
     EXPECT_FALSE(CKeyBoard::IsClosing());
     CKeyBoard::Initialise(64, 64, 0);
+    CKeyBoard::Shutdown();
     PlayerServices_Set(nullptr);
     CTimer::SetTimeInMilliseconds(start);
 }
