@@ -51,7 +51,16 @@ void KeyBoardWidgets::ReleaseAllWidgetTouches()
 }
 
 void KeyBoardWidgets::HideTouchWidgets() { gKeyBoardWidgetsHidden = true; }
-void KeyBoardWidgets::ShowTouchWidgets() { gKeyBoardWidgetsHidden = false; }
+void KeyBoardWidgets::ShowTouchWidgets()
+{
+    gKeyBoardWidgetsHidden = false;
+    // The keyboard closes: nothing updates its buttons until it opens again, so a finger
+    // one of them holds goes back now.
+    for (KeyBoardHistoryButton& button : gKeyBoardButtons) {
+        button.LetGo();
+        button.state = 1;
+    }
+}
 bool KeyBoardWidgets::TouchWidgetsHidden() { return gKeyBoardWidgetsHidden; }
 
 void KeyBoardWidgets::PlaceHistoryButton(int32_t slot, float x, float y, float width, float height, int32_t direction)

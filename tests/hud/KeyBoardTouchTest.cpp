@@ -215,6 +215,14 @@ TEST_F(KeyBoardTouches, HistoryButtonsRecallEarlierLinesWithoutClosingTheKeyboar
     // While it fades out a press is not repeated.
     CKeyBoard::Draw();
     EXPECT_EQ(CKeyBoard::Input(), "");
+
+    // A finger held on a button when the keyboard closes is handed back.
+    OpenKeyBoard();
+    const float h = 480 * 0.55f / 5;
+    Touch(kTouchPressed, int(320 + 640 / 4.5f + 32), int(480 * 0.45f - 1.08f * h + h / 2));
+    ASSERT_TRUE(Skel_IsTouchHandled(0));
+    CKeyBoard::Close();
+    EXPECT_FALSE(Skel_IsTouchHandled(0));
 }
 
 TEST_F(KeyBoardTouches, OpeningHidesTheOtherControlsAndClosingShowsThemAgain)
