@@ -63,6 +63,14 @@ TEST_F(ChatReconnect, ALostConnectionTurnsTheChatBackOnAndKeepsItsLines)
     // The port stays held until the restart, so that no other socket takes it.
     int silent = SocketLayer::CreateBoundSocket(port, false, "127.0.0.1");
     ASSERT_GE(silent, 0);
+    struct CloseSilent {
+        int& socket;
+        ~CloseSilent()
+        {
+            if (socket >= 0)
+                SocketLayer::CloseSocket(socket);
+        }
+    } closeSilent{silent};
     ASSERT_TRUE(RunUntil([&] { return services.SaidChat(nettest::kLost); }, 60'000'000));
     EXPECT_TRUE(v.shown);
     EXPECT_TRUE(v.enabled);
@@ -70,6 +78,7 @@ TEST_F(ChatReconnect, ALostConnectionTurnsTheChatBackOnAndKeepsItsLines)
     EXPECT_TRUE(HasLine("before"));
 
     SocketLayer::CloseSocket(silent);
+    silent = -1;
     ASSERT_NO_FATAL_FAILURE(StartServer({}, port));
     ASSERT_TRUE(RunUntil(
         [&] { return game->GetState() == NETSTATE_CONNECTED && !join->Clients().empty() && join->Clients()[0].spawned; },
