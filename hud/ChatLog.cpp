@@ -3,6 +3,7 @@
 //  2. Layout of the area
 //  3. Adding lines (tags, encoding, run offsets)
 //  4. Scrolling and drawing
+//  5. The game's steps
 
 #include "hud/ChatLog.h"
 
@@ -15,6 +16,7 @@
 #include "hud/ColourTags.h"
 #include "hud/ImGuiOverlay.h"
 #include "src/core/DebugLog.h"
+#include "src/core/PauseMenu.h"
 #include "src/core/PlayerServices.h"
 #include "src/skel/apple/MainThread.h"
 #include "transport/Cp1251Text.h"
@@ -261,12 +263,18 @@ void Chat_Draw()
 
 // ---- 5. The game's steps ----
 
-void ChatLog_InitialiseFromScreen()
+// The chat widget's rectangle until the touch layout supplies it: top left, half the
+// width, a third of the height, where the layout file puts it.
+static void ChatUseDefaultWidget()
 {
     const float w = float(SkelGlobals.width > 0 ? SkelGlobals.width : 640);
     const float h = float(SkelGlobals.height > 0 ? SkelGlobals.height : 480);
-    // Top left, half the width, a third of the height: where the layout file puts it.
     Chat_SetWidgetRect({w * 40.0f / 640.0f, h * 8.0f / 480.0f, w * 0.5f, h / 3.0f}, h);
+}
+
+void ChatLog_InitialiseFromScreen()
+{
+    ChatUseDefaultWidget();
     Chat_Initialise();
 }
 
@@ -276,4 +284,19 @@ void ChatLog_ProcessTouch()
     float x = 0, y = 0;
     const bool down = services.WidgetGetInput(4, &x, &y) != 0;
     Chat_ProcessTouchScroll(down, down && services.WidgetGetTouchFlag(4), y);
+}
+
+void ChatLog_ResetState()
+{
+    gChatView.shown = true;
+    gChatView.enabled = true;
+    gChatView.suppressed = false;
+}
+
+void ChatLog_Update()
+{
+    if (!PauseMenu_IsLayoutEditorRequested())
+        return;
+    ChatUseDefaultWidget();
+    Chat_UpdateLayout();
 }

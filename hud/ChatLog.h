@@ -62,3 +62,10 @@ void Chat_Clear();
 // until the touch layout supplies its "chat" widget), and the scroll from widget 4.
 void ChatLog_InitialiseFromScreen();
 void ChatLog_ProcessTouch();
+// The chat's switches back to their start: shown and enabled, not suppressed; the lines
+// and the scroll stay. At game start and when the net game resets its pools after a
+// lost connection.
+void ChatLog_ResetState();
+// Once per frame: while the touch layout's editor is asked for, the chat follows its
+// widget (which also ends a suppression and the scroll), as the editor will once it exists.
+void ChatLog_Update();

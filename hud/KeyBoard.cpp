@@ -12,6 +12,8 @@
 
 #include "hud/ChatLog.h"
 #include "hud/ImGuiOverlay.h"
+#include "hud/KeyBoardWidgets.h"
+#include "src/core/EventDispatcher.h"
 #include "src/core/PlayerServices.h"
 #include "src/core/RenderOptions.h"
 #include "src/core/Timer.h"
@@ -41,6 +43,7 @@ uint32_t CKeyBoard::m_tapTime = 0;
 bool CKeyBoard::m_cursorShown = true;
 uint32_t CKeyBoard::m_blinkTime = 0;
 bool CKeyBoard::m_blinkStarted = false;
+std::shared_ptr<util::CallbackHolder> CKeyBoard::m_touchSubscription;
 
 namespace {
 
@@ -320,10 +323,34 @@ void CKeyBoard::Initialise(float width, float height, float inset)
             }
         }
     }
+    // The history buttons above the panel's right half: older (up arrow), then newer.
+    KeyBoardWidgets& widgets = KeyBoardWidgets_Get();
+    const float buttonY = m_panelY - m_rowHeight - 0.08f * m_rowHeight;
+    widgets.PlaceHistoryButton(kKeyBoardOlderButton, m_width * 0.5f + m_width / 4.5f, buttonY, m_width / 10,
+                               m_rowHeight, 1);
+    widgets.PlaceHistoryButton(kKeyBoardNewerButton, m_width * 0.5f + m_width / 2.8f, buttonY, m_width / 10,
+                               m_rowHeight, 0);
+    widgets.SetWidgetEnabled(kKeyBoardOlderButton, false);
+    widgets.SetWidgetEnabled(kKeyBoardNewerButton, false);
+
+    m_history.clear();
     m_history.reserve(255);
     m_input.reserve(255);
     ClearInput();
     m_historyPos = 0;
+    m_touchSubscription = util::evt::Dispatcher::Instance()->Subscribe<util::evt::TouchEvent>(
+        [](const util::evt::TouchEvent& event) { OnTouchEvent(event.kind, event.touchIndex); });
+}
+
+void CKeyBoard::Shutdown() { m_touchSubscription.reset(); }
+
+void CKeyBoard::OnTouchEvent(int16_t kind, int32_t touchSlot)
+{
+    if (kind != util::evt::TouchEvent::kTouchTaken || touchSlot < 0 || touchSlot != m_touchSlot)
+        return;
+    Skel_ResetTouch(m_touchSlot);
+    m_touchSlot = -1;
+    m_pressed = nullptr;
 }
 
 std::vector<const KeyBoardKey*> CKeyBoard::RowKeys(int32_t layout, int32_t row)
@@ -341,6 +368,7 @@ std::vector<const KeyBoardKey*> CKeyBoard::RowKeys(int32_t layout, int32_t row)
 void CKeyBoard::Open()
 {
     RenderOptions::overlay2d = true;
+    KeyBoardWidgets_Get().ReleaseAllWidgetTouches();
     m_prevState = 1;
     m_fadeTime = KeyBoardNow();
     m_historyPos = 0;
@@ -348,6 +376,7 @@ void CKeyBoard::Open()
     m_pressed = nullptr;
     m_submit = ChatInput_Submit;
     m_open = true;
+    KeyBoardWidgets_Get().HideTouchWidgets();
     ClearInput();
 }
 
@@ -361,6 +390,7 @@ void CKeyBoard::Close()
         m_touchSlot = -1;
     }
     m_pressed = nullptr;
+    KeyBoardWidgets_Get().ShowTouchWidgets();
 }
 
 void CKeyBoard::DropTouch()
@@ -460,10 +490,19 @@ void CKeyBoard::Process()
     Skel_GetTouch(0, &x, &y);
     const int state = Skel_GetTouchState(0);
     const uint32_t now = KeyBoardNow();
+    // The history buttons take their fingers first (they act when drawn).
+    KeyBoardWidgets& widgets = KeyBoardWidgets_Get();
+    for (int32_t slot : {kKeyBoardOlderButton, kKeyBoardNewerButton}) {
+        widgets.SetWidgetEnabled(slot, true);
+        widgets.UpdateWidget(slot);
+        widgets.SetWidgetEnabled(slot, false);
+    }
+    const bool onButton =
+        widgets.WidgetWasPressed(kKeyBoardOlderButton) || widgets.WidgetWasPressed(kKeyBoardNewerButton);
     const ChatLogView& chat = Chat_View();
-    // Released between the chat area and the panel: closes.
+    // Released between the chat area and the panel, not on a history button: closes.
     if (state == kTouchNotTouching && (m_prevState == kTouchPressed || m_prevState == kTouchMoved) &&
-        float(y) >= chat.top + chat.areaHeight && float(y) <= m_panelY)
+        float(y) >= chat.top + chat.areaHeight && float(y) <= m_panelY && !onButton)
         Close();
     else if (services.WidgetWasPressed(4))
         Close();
@@ -497,6 +536,19 @@ void CKeyBoard::Draw()
 {
     if (!m_open && !m_closing)
         return;
+    KeyBoardWidgets& widgets = KeyBoardWidgets_Get();
+    for (int32_t slot : {kKeyBoardOlderButton, kKeyBoardNewerButton})
+        widgets.SetWidgetEnabled(slot, true);
+    widgets.DrawWidget(kKeyBoardOlderButton);
+    widgets.DrawWidget(kKeyBoardNewerButton);
+    for (int32_t slot : {kKeyBoardOlderButton, kKeyBoardNewerButton})
+        widgets.SetWidgetEnabled(slot, false);
+    // A press acts once: nothing updates the buttons again while the panel fades out.
+    if (m_open && widgets.WidgetWasPressed(kKeyBoardOlderButton))
+        HistoryOlder();
+    if (m_open && widgets.WidgetWasPressed(kKeyBoardNewerButton))
+        HistoryNewer();
+
     const uint32_t now = KeyBoardNow();
     const float t = float(now - m_fadeTime) / float(kKeyBoardFadeMs);
     float f;

@@ -5,8 +5,13 @@
 // skeleton's touch slots while open. mainThread only.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace util {
+class CallbackHolder;
+}
 
 struct KeyBoardKey {
     float x, y;          // top-left in screen pixels
@@ -26,10 +31,17 @@ public:
     using SubmitCallback = void (*)(const char* cp1251);
 
     // Geometry from the screen (0, 0: the skeleton's size) and the left safe inset.
+    // Also subscribes to the touch events through which a control takes a finger.
     static void Initialise(float width = 0, float height = 0, float inset = 0);
+    // Drops that subscription.
+    static void Shutdown();
     static void Process();
     static void Draw();
     static void Close();
+    // Another control took a finger (kind 0): the keyboard lets go of it if it is its own.
+    static void OnTouchEvent(int16_t kind, int32_t touchSlot);
+    static bool IsSubscribed() { return m_touchSubscription != nullptr; }
+    static int32_t TouchSlot() { return m_touchSlot; }
 
     // ---- The input line ----
     static void TypeKey(const KeyBoardKey& key);
@@ -85,6 +97,7 @@ private:
     static bool m_cursorShown;
     static uint32_t m_blinkTime;
     static bool m_blinkStarted;
+    static std::shared_ptr<util::CallbackHolder> m_touchSubscription;
 };
 
 // The chat keyboard's enter: a client command, or the text to the server as a command

@@ -4,9 +4,11 @@
 //  3. Immediate forms and the scratch vertices
 //  4. The glyph batch
 //  5. Projection
+//  6. Projected sprites and their batch
 
 #include "hud/Sprite2d.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "gl3/Device.h"
@@ -14,6 +16,7 @@
 #include "platform/rw/Camera.h"
 #include "platform/rw/Raster.h"
 #include "src/core/Rect.h"
+#include "src/core/DebugLog.h"
 #include "src/core/Vector.h"
 #include "src/fakerw/fake.h"
 
@@ -27,7 +30,7 @@ struct Sprite2dFrame {
     float nearClip = 0.1f;
 };
 Sprite2dFrame gSpriteFrame;
-rw::Im2DVertex gSpriteScratch[4];
+rw::Im2DVertex gSpriteScratch[kSprite2dScratchVertices];
 
 constexpr int kSpriteBatchVertices = 384 + 4;
 constexpr int kSpriteBatchIndices = 1018 + 6;
@@ -116,6 +119,14 @@ void Sprite2d_DrawWithUVs(const Sprite2d* sprite, const CRect& rect, Sprite2dCol
     ImGuiOverlay_AddTexturedQuad(sprite ? sprite->texture : nullptr, p, quv, SpritePack(colour));
 }
 
+void Sprite2d_DrawWithUVsFiltered(rw::Texture* texture, const CRect& rect, Sprite2dColour colour, const float uv[8])
+{
+    rw::Engine::setRenderState(rw::gl3::TEXTUREFILTER, SpriteState(rw::Texture::LINEAR));
+    Sprite2d sprite;
+    sprite.texture = texture;  // borrowed: the draw list takes its own reference
+    Sprite2d_DrawWithUVs(&sprite, rect, colour, uv);
+}
+
 void Sprite2d_Draw(const Sprite2d* sprite, const CRect& rect, Sprite2dColour colour)
 {
     static const float kFullUvs[8] = {0, 0, 1, 0, 0, 1, 1, 1};
@@ -160,7 +171,46 @@ void Sprite2d_SetVertices(const CRect& r, Sprite2dColour c1, Sprite2dColour c2, 
     SpriteVertex(gSpriteScratch[3], r.left, r.bottom, z, c1, lo, hi);
 }
 
-const rw::Im2DVertex* Sprite2d_Scratch() { return gSpriteScratch; }
+void Sprite2d_SetQuadVertices(Sprite2dColour c1, Sprite2dColour c2, Sprite2dColour c3, Sprite2dColour c4,
+                              const float p[8])
+{
+    const float z = gSpriteFrame.nearZ;
+    SpriteVertex(gSpriteScratch[0], p[4], p[5], z, c3, 0, 0);
+    SpriteVertex(gSpriteScratch[1], p[6], p[7], z, c4, 1, 0);
+    SpriteVertex(gSpriteScratch[2], p[2], p[3], z, c2, 1, 1);
+    SpriteVertex(gSpriteScratch[3], p[0], p[1], z, c1, 0, 1);
+}
+
+static bool SpriteScratchFits(int32_t count, const float* points)
+{
+    if (count >= 1 && count <= kSprite2dScratchVertices && points)
+        return true;
+    DebugLog("[Error]: sprite: a shape of %d points refused (1 to %d)\n", count, kSprite2dScratchVertices);
+    return false;
+}
+
+int32_t Sprite2d_SetPolygonVertices(int32_t count, const float* points, const float* uvs, Sprite2dColour colour)
+{
+    if (!SpriteScratchFits(count, points) || !uvs)
+        return 0;
+    const float z = gSpriteFrame.nearZ + 0.0001f;
+    for (int32_t i = 0; i < count; ++i)
+        SpriteVertex(gSpriteScratch[i], points[2 * i], points[2 * i + 1], z, colour, uvs[2 * i], uvs[2 * i + 1]);
+    return count;
+}
+
+int32_t Sprite2d_SetMaskVertices(int32_t count, const float* points)
+{
+    if (!SpriteScratchFits(count, points))
+        return 0;
+    for (int32_t i = 0; i < count; ++i) {
+        rw::Im2DVertex& v = gSpriteScratch[i];
+        SpriteVertex(v, points[2 * i], points[2 * i + 1], gSpriteFrame.nearZ, {0, 0, 0, 0}, v.u, v.v);
+    }
+    return count;
+}
+
+rw::Im2DVertex* Sprite2d_Scratch() { return gSpriteScratch; }
 
 void Sprite2d_DrawImmediate(const Sprite2d* sprite, const CRect& rect, Sprite2dColour c1, Sprite2dColour c2,
                             Sprite2dColour c3, Sprite2dColour c4)
@@ -260,3 +310,264 @@ bool ProjectWorldToScreen(const CVector& p, CVector* out, float* widthFactor, fl
         *heightFactor = factor;
     return true;
 }
+
+// ---- 6. Projected sprites and their batch ----
+
+namespace {
+
+struct SpriteDepth {
+    float recipNear = 1.0f / 0.1f;
+    float nearClip = 0.1f, farClip = 100.0f;
+    float nearZ = 0.0f, farZ = 1.0f;  // screen z of the 2D path
+    float screenWidth = 0, screenHeight = 0;
+};
+SpriteDepth gSpriteDepth;
+
+rw::Im2DVertex gSpriteBatch[kSpriteBatchQuads * 6];
+int32_t gSpriteBatchCount = 0;
+bool gSpriteBatchScreenSpace = false;  // the last quad added was a screen-space one
+
+// Screen z of a vertex at camera depth z.
+float SpriteScreenZ(float z)
+{
+    const SpriteDepth& d = gSpriteDepth;
+    const float span = (d.farClip - d.nearClip) * z;
+    if (span == 0)
+        return d.nearZ;
+    return d.nearZ + d.farClip * (z - d.nearClip) * (d.farZ - d.nearZ) / span;
+}
+
+// Red, green and blue scaled by the intensity; alpha kept.
+Sprite2dColour SpriteIntensity(uint8_t r, uint8_t g, uint8_t b, uint8_t intensity, uint8_t alpha)
+{
+    return {uint8_t(r * intensity >> 8), uint8_t(g * intensity >> 8), uint8_t(b * intensity >> 8), alpha};
+}
+
+void SpriteProjectedVertex(rw::Im2DVertex& v, float x, float y, float screenZ, float recipZ, Sprite2dColour c, float u,
+                           float tv)
+{
+    SpriteVertex(v, x, y, screenZ, c, u, tv);
+    v.w = recipZ != 0 ? 1.0f / recipZ : gSpriteDepth.nearClip;
+}
+
+// The quad's edges clamped to the screen; texture coordinates follow the clamped edges.
+struct SpriteClamped {
+    float x0, y0, x1, y1, u0, v0, u1, v1;
+};
+SpriteClamped SpriteClamp(float x, float y, float w, float h)
+{
+    const float sw = gSpriteDepth.screenWidth, sh = gSpriteDepth.screenHeight;
+    auto clamp = [](float v, float hi) { return v < 0 ? 0 : v > hi ? hi : v; };
+    SpriteClamped q;
+    q.x0 = clamp(x - w, sw);
+    q.x1 = clamp(x + w, sw);
+    q.y0 = clamp(y - h, sh);
+    q.y1 = clamp(y + h, sh);
+    q.u0 = w != 0 ? (q.x0 - (x - w)) / (2 * w) : 0;
+    q.u1 = w != 0 ? (q.x1 - (x - w)) / (2 * w) : 1;
+    q.v0 = h != 0 ? (q.y0 - (y - h)) / (2 * h) : 0;
+    q.v1 = h != 0 ? (q.y1 - (y - h)) / (2 * h) : 1;
+    return q;
+}
+
+bool SpriteWhollyOffScreen(const float (&cx)[4], const float (&cy)[4])
+{
+    const float sw = gSpriteDepth.screenWidth, sh = gSpriteDepth.screenHeight;
+    auto all = [](const float (&v)[4], auto test) { return test(v[0]) && test(v[1]) && test(v[2]) && test(v[3]); };
+    return all(cx, [](float v) { return v < 0; }) || all(cy, [](float v) { return v < 0; }) ||
+           all(cx, [sw](float v) { return v > sw; }) || all(cy, [sh](float v) { return v > sh; });
+}
+
+void SpriteDrawNow(rw::PrimitiveType type, rw::Im2DVertex* vertices, int32_t count)
+{
+    const rw::Device* device = rw::Engine::device();
+    if (device && device->im2DRenderPrimitive)
+        device->im2DRenderPrimitive(type, vertices, count);
+}
+
+rw::Im2DVertex* SpriteBatchSlot() { return &gSpriteBatch[gSpriteBatchCount * 6]; }
+
+void SpriteBatchAdded(bool screenSpace)
+{
+    gSpriteBatchScreenSpace = screenSpace;
+    if (++gSpriteBatchCount >= kSpriteBatchQuads)
+        Sprite_FlushBuffer();
+}
+
+// The corners of a unit quad by texture coordinate, in the order (0,0), (0,1), (1,1), (1,0).
+constexpr float kSpriteCornerU[4] = {0, 0, 1, 1};
+constexpr float kSpriteCornerV[4] = {0, 1, 1, 0};
+
+}  // namespace
+
+void Sprite_InitBuffer()
+{
+    SpriteDepth& d = gSpriteDepth;
+    if (const rw::Camera* camera = rw::Engine::currentCamera()) {
+        d.nearClip = camera->nearPlane > 0 ? camera->nearPlane : 0.1f;
+        d.farClip = camera->farPlane > d.nearClip ? camera->farPlane : d.nearClip + 1.0f;
+        d.screenWidth = camera->frameBuffer ? float(camera->frameBuffer->width) : 0.0f;
+        d.screenHeight = camera->frameBuffer ? float(camera->frameBuffer->height) : 0.0f;
+    }
+    d.recipNear = 1.0f / d.nearClip;
+    const rw::Device* device = rw::Engine::device();
+    d.nearZ = device ? device->zNear : 0.0f;
+    d.farZ = device ? device->zFar : 1.0f;
+}
+
+void Sprite_AddQuad(uint8_t r, uint8_t g, uint8_t b, uint8_t intensity, uint8_t alpha, float x, float y, float z,
+                    float w, float h, float recipZ)
+{
+    const Sprite2dColour c = SpriteIntensity(r, g, b, intensity, alpha);
+    const SpriteClamped q = SpriteClamp(x, y, w, h);
+    const float sz = SpriteScreenZ(z);
+    rw::Im2DVertex fan[4];
+    SpriteProjectedVertex(fan[0], q.x0, q.y0, sz, recipZ, c, q.u0, q.v0);
+    SpriteProjectedVertex(fan[1], q.x0, q.y1, sz, recipZ, c, q.u0, q.v1);
+    SpriteProjectedVertex(fan[2], q.x1, q.y1, sz, recipZ, c, q.u1, q.v1);
+    SpriteProjectedVertex(fan[3], q.x1, q.y0, sz, recipZ, c, q.u1, q.v0);
+    SpriteDrawNow(rw::PRIMTYPETRIFAN, fan, 4);
+}
+
+void Sprite_AddRotatedQuad(uint8_t r, uint8_t g, uint8_t b, uint8_t intensity, uint8_t alpha, float x, float y,
+                           float z, float w, float h, float recipZ, float angle)
+{
+    if (z < 2.3f) {
+        if (z < 1.3f)
+            return;
+        const int fade = int((z - 1.3f) * 255.0f);
+        r = uint8_t(r * fade >> 8);
+        g = uint8_t(g * fade >> 8);
+        b = uint8_t(b * fade >> 8);
+        intensity = uint8_t(intensity * fade >> 8);
+    }
+    const float s = std::sin(angle), c = std::cos(angle);
+    float cx[4], cy[4];
+    for (int i = 0; i < 4; ++i) {
+        const float U = 2 * kSpriteCornerU[i] - 1, V = 2 * kSpriteCornerV[i] - 1;
+        cx[i] = x + w * (U * c + V * s);
+        cy[i] = y + h * (V * c - U * s);
+    }
+    if (SpriteWhollyOffScreen(cx, cy))
+        return;
+    const Sprite2dColour colour = SpriteIntensity(r, g, b, intensity, alpha);
+    const float sz = SpriteScreenZ(z);
+    rw::Im2DVertex fan[4];
+    for (int i = 0; i < 4; ++i)
+        SpriteProjectedVertex(fan[i], cx[i], cy[i], sz, recipZ, colour, kSpriteCornerU[i], kSpriteCornerV[i]);
+    SpriteDrawNow(rw::PRIMTYPETRIFAN, fan, 4);
+}
+
+void Sprite_BufferQuad(uint8_t r, uint8_t g, uint8_t b, uint8_t intensity, uint8_t alpha, float x, float y, float z,
+                       float w, float h, float recipZ)
+{
+    const Sprite2dColour c = SpriteIntensity(r, g, b, intensity, alpha);
+    const SpriteClamped q = SpriteClamp(x, y, w, h);
+    const float sz = SpriteScreenZ(z);
+    rw::Im2DVertex* v = SpriteBatchSlot();
+    // (top-left, bottom-left, bottom-right) and (top-right, top-left, bottom-right).
+    SpriteProjectedVertex(v[0], q.x0, q.y0, sz, recipZ, c, q.u0, q.v0);
+    SpriteProjectedVertex(v[1], q.x0, q.y1, sz, recipZ, c, q.u0, q.v1);
+    SpriteProjectedVertex(v[2], q.x1, q.y1, sz, recipZ, c, q.u1, q.v1);
+    SpriteProjectedVertex(v[3], q.x1, q.y0, sz, recipZ, c, q.u1, q.v0);
+    v[4] = v[0];
+    v[5] = v[2];
+    SpriteBatchAdded(false);
+}
+
+void Sprite_BufferRotatedQuad(uint8_t r, uint8_t g, uint8_t b, uint8_t intensity, uint8_t alpha, float x, float y,
+                              float z, float w, float h, float recipZ, float angle)
+{
+    const float s = std::sin(angle), c = std::cos(angle);
+    float cx[4], cy[4];
+    for (int i = 0; i < 4; ++i) {
+        const float U = 2 * kSpriteCornerU[i] - 1, V = 2 * kSpriteCornerV[i] - 1;
+        cx[i] = x + U * w * c + V * h * s;
+        cy[i] = y - U * w * s + V * h * c;
+    }
+    if (SpriteWhollyOffScreen(cx, cy))
+        return;
+    const Sprite2dColour colour = SpriteIntensity(r, g, b, intensity, alpha);
+    const float sz = SpriteScreenZ(z);
+    rw::Im2DVertex corner[4];
+    for (int i = 0; i < 4; ++i)
+        SpriteProjectedVertex(corner[i], cx[i], cy[i], sz, recipZ, colour, kSpriteCornerU[i], kSpriteCornerV[i]);
+    // (0,0), (0,1), (1,1) and (1,0), (0,0), (1,1).
+    rw::Im2DVertex* v = SpriteBatchSlot();
+    v[0] = corner[0];
+    v[1] = corner[1];
+    v[2] = corner[2];
+    v[3] = corner[3];
+    v[4] = corner[0];
+    v[5] = corner[2];
+    SpriteBatchAdded(false);
+}
+
+void Sprite_SetCornerVertices(int32_t slot, const float p[8], Sprite2dColour c1, Sprite2dColour c2,
+                              Sprite2dColour c3, Sprite2dColour c4)
+{
+    if (slot < 0 || slot >= kSpriteBatchQuads)
+        return;
+    // Corners by texture coordinate (0,0) top-left, (1,0) top-right, (1,1) bottom-right, (0,1) bottom-left.
+    rw::Im2DVertex corner[4];
+    const float z = gSpriteDepth.nearZ, rz = gSpriteDepth.recipNear;
+    SpriteProjectedVertex(corner[0], p[0], p[1], z, rz, c3, 0, 0);
+    SpriteProjectedVertex(corner[1], p[2], p[3], z, rz, c4, 1, 0);
+    SpriteProjectedVertex(corner[2], p[4], p[5], z, rz, c2, 1, 1);
+    SpriteProjectedVertex(corner[3], p[6], p[7], z, rz, c1, 0, 1);
+    // (0,0), (1,0), (1,1) and (0,1), (0,0), (1,1).
+    rw::Im2DVertex* v = &gSpriteBatch[slot * 6];
+    v[0] = corner[0];
+    v[1] = corner[1];
+    v[2] = corner[2];
+    v[3] = corner[3];
+    v[4] = corner[0];
+    v[5] = corner[2];
+}
+
+void Sprite_SetRectVertices(int32_t slot, const CRect& r, Sprite2dColour c1, Sprite2dColour c2, Sprite2dColour c3,
+                            Sprite2dColour c4)
+{
+    const float corners[8] = {r.left, r.top, r.right, r.top, r.right, r.bottom, r.left, r.bottom};
+    Sprite_SetCornerVertices(slot, corners, c1, c2, c3, c4);
+}
+
+void Sprite_BufferScreenQuad(uint8_t r, uint8_t g, uint8_t b, uint8_t intensity, uint8_t alpha, float x, float y,
+                             float w, float h)
+{
+    const Sprite2dColour c = SpriteIntensity(r, g, b, intensity, alpha);
+    Sprite_SetRectVertices(gSpriteBatchCount, CRect(x - w, y - h, x + w, y + h), c, c, c, c);
+    SpriteBatchAdded(true);
+}
+
+void Sprite_BufferRotatedScreenQuad(uint8_t r, uint8_t g, uint8_t b, uint8_t intensity, uint8_t alpha, float x,
+                                    float y, float w, float h, float angle)
+{
+    const float s = std::sin(angle), c = std::cos(angle);
+    // In the order (0,0), (1,0), (1,1), (0,1) of texture coordinates.
+    static constexpr float kU[4] = {0, 1, 1, 0}, kV[4] = {0, 0, 1, 1};
+    float corners[8];
+    for (int i = 0; i < 4; ++i) {
+        const float U = 2 * kU[i] - 1, V = 2 * kV[i] - 1;
+        corners[2 * i] = x + V * w * c + U * h * s;
+        corners[2 * i + 1] = y + U * h * c - V * w * s;
+    }
+    const Sprite2dColour colour = SpriteIntensity(r, g, b, intensity, alpha);
+    Sprite_SetCornerVertices(gSpriteBatchCount, corners, colour, colour, colour, colour);
+    SpriteBatchAdded(true);
+}
+
+void Sprite_FlushBuffer()
+{
+    if (gSpriteBatchCount <= 0)
+        return;
+    // Screen-space quads lie on the near plane: they draw over the world, untested.
+    if (gSpriteBatchScreenSpace)
+        rw::Engine::setRenderState(rw::gl3::ZTESTENABLE, SpriteState(0));
+    SpriteDrawNow(rw::PRIMTYPETRILIST, gSpriteBatch, gSpriteBatchCount * 6);
+    if (gSpriteBatchScreenSpace)
+        rw::Engine::setRenderState(rw::gl3::ZTESTENABLE, SpriteState(1));
+    gSpriteBatchCount = 0;
+}
+
+int32_t Sprite_BufferedQuads() { return gSpriteBatchCount; }

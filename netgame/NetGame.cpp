@@ -197,9 +197,10 @@ void CNetGame::Process()
 
 void CNetGame::ResetPools()
 {
-    // The server-controlled flags of the chat, HUD and touch layout are reset
-    // here as their subsystems land.
+    // The server-controlled flags of the HUD and touch layout are reset here as their
+    // subsystems land.
     ScreenEffects_Set(255);
+    services->ResetChatState();
     DestroyPools();
     CreatePools();
     // The local player is made anew with the pools: the next server sends its spawn info again.

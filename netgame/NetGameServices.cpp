@@ -11,6 +11,7 @@
 
 // Stand-ins until the chat, camera, ped, voice and audio-stream subsystems land.
 void NetGameServices::AddChatDebugMessage(const char* text) { Chat_AddDebugMessage("%s", text ? text : ""); }
+void NetGameServices::ResetChatState() { ChatLog_ResetState(); }
 void NetGameServices::CloseAllGui() { ::CloseAllGui(); }
 void NetGameServices::HoldOutOfGameView() {}
 bool NetGameServices::VoiceSetServer(const char* host, unsigned short port)

@@ -9,6 +9,8 @@ public:
     virtual ~NetGameServices() = default;
     // Chat line from the net game (Windows-1251 or UTF-8 as given; ours are UTF-8 literals).
     virtual void AddChatDebugMessage(const char* text);
+    // The chat shown and enabled again, its suppression off (its lines stay).
+    virtual void ResetChatState();
     // Every open app screen is closed.
     virtual void CloseAllGui();
     // While not in the game: the local ped out of the world unless seated, camera on a fixed shot.

@@ -496,9 +496,11 @@ int CGame::Initialise(const char* levelFile)
 
     LoadingStage("Setup game variables", false);
     for (GameStep step : {GameStep::CPopulation_Initialise, GameStep::CCoronas_Initialise, GameStep::CShadows_Initialise,
-                          GameStep::WeaponEffects_Initialise, GameStep::CSkidmarks_Initialise,
-                          GameStep::ChatLog_ResetState, GameStep::CGlass_Initialise})
+                          GameStep::WeaponEffects_Initialise, GameStep::CSkidmarks_Initialise})
         GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::ChatLog_ResetState);
+    ChatLog_ResetState();
+    GameSteps_StandIn(GameStep::CGlass_Initialise);
 
     LoadingStage("Setup game variables", false);
     GameSteps_Note(GameStep::CClock_Initialise);
@@ -598,8 +600,11 @@ void CGame::Process()
     Weather_Update();
     GameSteps_Note(GameStep::TextureDatabaseRuntime_Update);
     TextureDatabaseRuntime::Update();
-    for (GameStep step : {GameStep::CHeli_UpdateHelis, GameStep::CSkidmarks_Update, GameStep::ChatLog_Update,
-                          GameStep::CGlass_Update, GameStep::CEventList_Update, GameStep::CParticle_Update})
+    for (GameStep step : {GameStep::CHeli_UpdateHelis, GameStep::CSkidmarks_Update})
+        GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::ChatLog_Update);
+    ChatLog_Update();
+    for (GameStep step : {GameStep::CGlass_Update, GameStep::CEventList_Update, GameStep::CParticle_Update})
         GameSteps_StandIn(step);
     GameSteps_Note(GameStep::Fires_Update);
     Fires_Update(&gFireManager);

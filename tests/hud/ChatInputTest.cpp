@@ -28,6 +28,7 @@ protected:
         ChatInput_SetDebugCommands(kDebugByDefault);
         TimeCycleEditorOpen = DebugLabelsEnabled = false;
         RenderOptions::overlay2d = true;
+        CKeyBoard::Shutdown();
         Chat_Clear();
         ImGuiOverlay_Shutdown();
     }

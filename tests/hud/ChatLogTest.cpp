@@ -9,6 +9,7 @@
 #include "hud/ChatLog.h"
 #include "hud/ImGuiOverlay.h"
 #include "netgame/NetGame.h"
+#include "src/core/PauseMenu.h"
 
 namespace {
 
@@ -163,6 +164,44 @@ TEST_F(ChatLog, AFingerScrollsOneLinePerTenPixelsWithinTheStoredLines)
     Chat_UpdateLayout();
     EXPECT_EQ(v.scrollOffset, 0u);
     EXPECT_FALSE(v.suppressed);
+}
+
+TEST_F(ChatLog, TheResetTurnsTheSwitchesBackOnAndKeepsLinesAndScroll)
+{
+    ChatLogView& v = Chat_View();
+    for (int i = 0; i < 30; ++i)
+        Chat_AddLine("x", kWhite);
+    v.scrollOffset = 3;
+    v.shown = v.enabled = false;
+    v.suppressed = true;
+    ChatLog_ResetState();
+    EXPECT_TRUE(v.shown);
+    EXPECT_TRUE(v.enabled);
+    EXPECT_FALSE(v.suppressed);
+    EXPECT_EQ(v.scrollOffset, 3u);
+    EXPECT_EQ(Chat_LineCount(), 30);
+}
+
+TEST_F(ChatLog, WhileTheLayoutEditorIsAskedForTheChatFollowsItsWidgetEachFrame)
+{
+    PauseMenu_Reset();
+    ChatLogView& v = Chat_View();
+    for (int i = 0; i < 30; ++i)
+        Chat_AddLine("x", kWhite);
+    v.scrollOffset = 2;
+    v.suppressed = true;
+    ChatLog_Update();
+    EXPECT_EQ(v.scrollOffset, 2u);
+    EXPECT_TRUE(v.suppressed);
+    EXPECT_EQ(v.left, 10.0f);
+
+    PauseMenu_SetState(5);
+    ChatLog_Update();
+    EXPECT_EQ(v.scrollOffset, 0u);
+    EXPECT_FALSE(v.suppressed);
+    EXPECT_NE(v.left, 10.0f) << "moved to the widget's rectangle";
+    EXPECT_EQ(Chat_LineCount(), 30);
+    PauseMenu_Reset();
 }
 
 }  // namespace

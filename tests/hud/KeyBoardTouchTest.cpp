@@ -7,6 +7,8 @@
 #include "hud/ChatLog.h"
 #include "hud/ImGuiOverlay.h"
 #include "hud/KeyBoard.h"
+#include "hud/KeyBoardWidgets.h"
+#include "src/core/EventDispatcher.h"
 #include "netgame/NetIds.h"
 #include "src/core/PlayerServices.h"
 #include "src/skel/apple/EventQueue.h"
@@ -25,6 +27,18 @@ struct ChatTapServices : PlayerServices {
         tap = false;
         return true;
     }
+};
+
+// Records what the keyboard asks of the other controls; the buttons stay the default's.
+struct RecordingWidgets : KeyBoardWidgets {
+    std::vector<std::string> calls;
+    void ReleaseAllWidgetTouches() override
+    {
+        calls.push_back("release");
+        KeyBoardWidgets::ReleaseAllWidgetTouches();
+    }
+    void HideTouchWidgets() override { calls.push_back("hide"); }
+    void ShowTouchWidgets() override { calls.push_back("show"); }
 };
 
 struct ServerText {
@@ -48,7 +62,9 @@ protected:
         if (CKeyBoard::IsOpen())
             CKeyBoard::Close();
         CKeyBoard::Initialise(640, 480, 0);
+        CKeyBoard::Shutdown();
         CKeyBoard::SetSubmitCallback(nullptr);
+        KeyBoardWidgets_Set(nullptr);
         Skel_ResetTouches();
         PlayerServices_Set(nullptr);
         Chat_Clear();
@@ -79,6 +95,15 @@ protected:
         EventQueue_Drain();
         Skel_UpdateTouchState();
         CKeyBoard::Process();
+        CKeyBoard::Draw();
+    }
+    // A tap in the middle of a history button (slot 26 or 27) as placed for 640 x 480.
+    void TapHistoryButton(int32_t slot)
+    {
+        const float h = 480 * 0.55f / 5, y = 480 * 0.45f - 1.08f * h + h / 2;
+        const float x = 320 + 640 / (slot == kKeyBoardOlderButton ? 4.5f : 2.8f) + 32;
+        Touch(kTouchPressed, int(x), int(y));
+        Touch(kTouchNotTouching, int(x), int(y));
     }
     // Presses and lifts a finger on the key of the current layout in `row` and `column`.
     void TapKey(int row, int column)
@@ -160,6 +185,92 @@ TEST_F(KeyBoardTouches, SlidingToANeighbourTypesItAndSlidingUpCancels)
     CKeyBoard::ClearInput();
     TapKey(4, 6);
     EXPECT_FALSE(CKeyBoard::IsOpen());
+}
+
+TEST_F(KeyBoardTouches, HistoryButtonsRecallEarlierLinesWithoutClosingTheKeyboard)
+{
+    OpenKeyBoard();
+    CKeyBoard::SetSubmitCallback(nullptr);
+    for (const char32_t* line : {U"first", U"second"}) {
+        CKeyBoard::SetInputFromUtf32(line);
+        CKeyBoard::Enter();
+    }
+    struct Step {
+        int32_t button;
+        const char* input;
+    };
+    const Step steps[] = {{kKeyBoardOlderButton, "second"}, {kKeyBoardOlderButton, "first"},
+                          {kKeyBoardOlderButton, "first"},  {kKeyBoardNewerButton, "second"},
+                          {kKeyBoardNewerButton, ""},       {kKeyBoardNewerButton, ""}};
+    for (const Step& step : steps) {
+        TapHistoryButton(step.button);
+        EXPECT_EQ(CKeyBoard::Input(), step.input) << (step.button == kKeyBoardOlderButton ? "older" : "newer");
+        EXPECT_TRUE(CKeyBoard::IsOpen()) << "a release on a history button does not close";
+        EXPECT_FALSE(Skel_IsTouchHandled(0));
+    }
+    // Released just above the panel beside the buttons: closes.
+    Touch(kTouchPressed, 100, 200);
+    Touch(kTouchNotTouching, 100, 200);
+    EXPECT_FALSE(CKeyBoard::IsOpen());
+    // While it fades out a press is not repeated.
+    CKeyBoard::Draw();
+    EXPECT_EQ(CKeyBoard::Input(), "");
+
+    // A finger held on a button when the keyboard closes is handed back.
+    OpenKeyBoard();
+    const float h = 480 * 0.55f / 5;
+    Touch(kTouchPressed, int(320 + 640 / 4.5f + 32), int(480 * 0.45f - 1.08f * h + h / 2));
+    ASSERT_TRUE(Skel_IsTouchHandled(0));
+    CKeyBoard::Close();
+    EXPECT_FALSE(Skel_IsTouchHandled(0));
+}
+
+TEST_F(KeyBoardTouches, OpeningHidesTheOtherControlsAndClosingShowsThemAgain)
+{
+    RecordingWidgets recording;
+    KeyBoardWidgets_Set(&recording);
+    OpenKeyBoard();
+    EXPECT_EQ(recording.calls, (std::vector<std::string>{"release", "hide"}));
+    TapKey(4, 6);  // an empty enter closes
+    EXPECT_FALSE(CKeyBoard::IsOpen());
+    EXPECT_EQ(recording.calls, (std::vector<std::string>{"release", "hide", "show"}));
+
+    // The default keeps the hidden flag for the controls to read.
+    KeyBoardWidgets_Set(nullptr);
+    OpenKeyBoard();
+    EXPECT_TRUE(KeyBoardWidgets_Get().TouchWidgetsHidden());
+    CKeyBoard::Close();
+    EXPECT_FALSE(KeyBoardWidgets_Get().TouchWidgetsHidden());
+}
+
+TEST_F(KeyBoardTouches, AControlThatTakesTheKeyboardsFingerCancelsItsKey)
+{
+    ASSERT_TRUE(CKeyBoard::IsSubscribed());
+    OpenKeyBoard();
+    const auto row = CKeyBoard::RowKeys(0, 1);
+    const int x = int(row[0]->x + 5), y = int(row[0]->y + CKeyBoard::RowHeight() / 2);
+    struct Event {
+        int16_t kind;
+        int32_t slot;
+        bool dropped;
+    };
+    // Only a taking (kind 0) of the keyboard's own slot counts.
+    const Event events[] = {{1, 0, false}, {util::evt::TouchEvent::kTouchTaken, 1, false},
+                            {util::evt::TouchEvent::kTouchTaken, 0, true}};
+    for (const Event& e : events) {
+        SCOPED_TRACE(testing::Message() << "kind " << e.kind << " slot " << e.slot);
+        CKeyBoard::ClearInput();
+        Touch(kTouchPressed, x, y);
+        ASSERT_EQ(CKeyBoard::TouchSlot(), 0);
+        util::evt::Dispatcher::Instance()->Raise(util::evt::TouchEvent(e.kind, e.slot));
+        EXPECT_EQ(CKeyBoard::TouchSlot(), e.dropped ? -1 : 0);
+        EXPECT_EQ(Skel_IsTouchHandled(0), !e.dropped);
+        // A dropped finger's lift types nothing.
+        Touch(kTouchNotTouching, x, y);
+        EXPECT_EQ(CKeyBoard::Input(), e.dropped ? "" : "q");
+    }
+    CKeyBoard::Shutdown();
+    EXPECT_FALSE(CKeyBoard::IsSubscribed());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "gl3/RenderQueue.h"
@@ -88,6 +89,38 @@ TEST_F(OverlayPixels, SpritesDrawThroughTheDrawListAndTheImmediatePath)
     EXPECT_TRUE(Near(PixelAt(pixels, 16, 52), {0, 255, 0, 255}));
     EXPECT_TRUE(Near(PixelAt(pixels, 48, 52), {255, 255, 0, 255}));
     EXPECT_TRUE(Near(PixelAt(pixels, 16, 36), {0, 0, 0, 255}));
+}
+
+// A two-texel texture, red then blue, stretched over the screen with its coordinates
+// mirrored: blue on the left, red on the right, blended between them.
+TEST_F(OverlayPixels, FilteredUvSpritesFollowTheirCoordinatesAndBlendBetweenTexels)
+{
+    rw::Texture* texture = nullptr;
+    Frame([&] {
+        rw::Raster* raster = rw::Raster::create(2, 1, 0, rw::Raster::TEXTURE | rw::Raster::C8888);
+        uint8_t* texels = raster->lock(0, rw::Raster::LOCKWRITE | rw::Raster::LOCKNOFETCH);
+        const uint8_t redBlue[8] = {255, 0, 0, 255, 0, 0, 255, 255};
+        std::memcpy(texels, redBlue, sizeof redBlue);
+        raster->unlock(0);
+        texture = rw::Texture::create(raster);
+        Begin();
+        ImGuiOverlay_BeginFrame();
+        const float mirrored[8] = {1, 0, 0, 0, 1, 1, 0, 1};  // top-left, top-right, bottom-left, bottom-right
+        Sprite2d_DrawWithUVsFiltered(texture, Rect(0, 0, 64, 64), {255, 255, 255, 255}, mirrored);
+        ImGuiOverlay_EndFrame();
+        camera->endUpdate();
+    });
+    Frame([&] {
+        if (texture)
+            texture->destroy();
+    });
+    const std::vector<uint8_t> pixels = Pixels();
+    for (int y : {8, 56}) {
+        SCOPED_TRACE(y);
+        EXPECT_TRUE(Near(PixelAt(pixels, 16, y), {4, 0, 251, 255}, 6));
+        EXPECT_TRUE(Near(PixelAt(pixels, 32, y), {128, 0, 127, 255}, 10));
+        EXPECT_TRUE(Near(PixelAt(pixels, 48, y), {251, 0, 4, 255}, 6));
+    }
 }
 
 TEST_F(OverlayPixels, TheGlyphBatchDrawsItselfAtItsNinetySixthRectangle)
@@ -187,6 +220,7 @@ TEST_F(OverlayPixels, TheKeyboardPanelFadesInOverTheLowerScreenAndOutAfterClosin
     EXPECT_NEAR(closed, 255, 2);
     EXPECT_FALSE(CKeyBoard::IsClosing());
     CKeyBoard::Initialise(64, 64, 0);
+    CKeyBoard::Shutdown();
     PlayerServices_Set(nullptr);
     CTimer::SetTimeInMilliseconds(start);
 }
