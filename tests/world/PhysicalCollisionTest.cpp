@@ -127,6 +127,60 @@ void CollisionTestObjectDamage(CPhysical* object, float impulse)
         gObject.damage = impulse;
 }
 
+TEST_F(PhysicalCollision, FastBodiesMoveInSubStepsByTheirKind)
+{
+    // Every test of the frame advances the scan code once: n sub-steps are n tests.
+    struct Case
+    {
+        const char* what;
+        eEntityType kind;
+        int32_t model;
+        uint8_t status;
+        float distance;  // along x this frame
+        int32_t special;
+        bool player, standing;
+        int32_t tests;
+    };
+    const Case cases[] = {
+        {"car 0.5", ENTITY_TYPE_VEHICLE, kWallModel, 3, 0.5f, 0, false, false, 2},
+        {"car 0.5, status 0", ENTITY_TYPE_VEHICLE, kWallModel, 0, 0.5f, 0, false, false, 3},
+        {"car 0.7", ENTITY_TYPE_VEHICLE, kWallModel, 3, 0.7f, 0, false, false, 3},
+        {"car 0.5 within its box: one contact-only test", ENTITY_TYPE_VEHICLE, kBallModel, 3, 0.5f, 0, false, false,
+         1},
+        {"ped 0.29", ENTITY_TYPE_PED, kBallModel, 3, 0.29f, 0, false, false, 1},
+        {"player 0.1", ENTITY_TYPE_PED, kBallModel, 3, 0.1f, 0, true, false, 2},
+        {"player 0.1 standing on something", ENTITY_TYPE_PED, kBallModel, 3, 0.1f, 0, true, true, 4},
+        {"object 0.5", ENTITY_TYPE_OBJECT, kBallModel, 3, 0.5f, 0, false, false, 2},
+        {"object of response 5, 0.2", ENTITY_TYPE_OBJECT, kBallModel, 3, 0.2f, 5, false, false, 3},
+    };
+    static bool player = false, standing = false;
+    static CBuilding* ground = nullptr;
+    CPhysical::ms_pedIsPlayer = [](const CPhysical*) { return player; };
+    CPhysical::ms_pedStandingOn = [](const CPhysical*) { return standing ? static_cast<CEntity*>(ground) : nullptr; };
+    CPhysical::ms_collisionHooks.objectInfo = CollisionTestObjectInfo;
+    CBuilding unlinked;
+    ground = &unlinked;
+    for (const Case& c : cases) {
+        player = c.player;
+        standing = c.standing;
+        CPhysical& body = AddBody(c.kind, c.model, CVector(25, 25, 0));
+        gObject = {};
+        gObject.object = &body;
+        gObject.info.specialCollisionResponse = c.special;
+        body.m_flags.status = c.status;
+        body.m_physicalFlags.affectedByGravity = 0;
+        body.m_moveSpeed = CVector(c.distance, 0, 0);
+        const uint16_t before = CWorld::GetCurrentScanCode();
+        body.ProcessCollision();
+        EXPECT_EQ(CWorld::GetCurrentScanCode() - before, c.tests) << c.what;
+        EXPECT_NEAR(body.GetPosition().x, 25.0f + c.distance, 1e-5f) << c.what;
+        EXPECT_TRUE(body.m_flags.inSafePosition) << c.what;
+        RemoveBodies();
+    }
+    ground = nullptr;
+    player = standing = false;
+}
+
 TEST_F(PhysicalCollision, ALeaningLightPoleIsPassedThroughAndRemembersWhoUntilTheyPart)
 {
     struct Case

@@ -66,6 +66,8 @@ protected:
             CModelInfo::GetModelInfo(id)->m_colModel = nullptr;
         floorCol.RemoveTrianglePlanes();
         CPhysical::ms_collisionHooks = {};
+        CPhysical::ms_pedIsPlayer = nullptr;
+        CPhysical::ms_pedStandingOn = nullptr;
         CWorld::ms_processHooks = {};
         CWorld::Initialise();
         CSpecialModels::Reset();
