@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "src/core/Timer.h"
 #include "src/world/Physical.h"
@@ -48,14 +49,26 @@ class WorldProcess : public PhysicalWorld
 {
 protected:
     WorldProcess() { gProbesDestroyed = 0; }
+    ~WorldProcess() override
+    {
+        for (Probe* probe : probes) {
+            CWorld::Remove(probe);
+            delete probe;
+        }
+    }
 
-    Probe& AddProbe()
+    // A probe in the world; an untracked one is the test's to delete (or the world's).
+    Probe& AddProbe(bool tracked = true)
     {
         Probe* probe = new Probe(log);
         probe->SetModelIndexNoCreate(kBallModel);
         CWorld::Add(probe);
+        if (tracked)
+            probes.push_back(probe);
         return *probe;
     }
+
+    std::vector<Probe*> probes;
 
     std::string log;
 };
@@ -121,7 +134,7 @@ TEST_F(WorldProcess, EntitiesLeaveDuringTheirControlStep)
     for (const Case& c : cases) {
         log.clear();
         gProbesDestroyed = 0;
-        Probe& probe = AddProbe();
+        Probe& probe = AddProbe(false);
         probe.m_flags.isMarkedForRemoval = c.markedForRemoval;
         probe.m_turnsStatic = !c.markedForRemoval;
         player = c.localPlayer ? &probe : nullptr;
