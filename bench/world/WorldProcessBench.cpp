@@ -63,7 +63,9 @@ void BM_WorldProcess200Physicals(benchmark::State& state)
         CPhysical& ball = balls[static_cast<size_t>(i)];
         ball.SetType(ENTITY_TYPE_VEHICLE);
         ball.SetModelIndexNoCreate(902);
-        ball.SetPosition(CVector(-15.0f + 1.5f * static_cast<float>(i % 20), -7.5f + 1.5f * static_cast<float>(i / 20), 1.0f));
+        const float x = -15.0f + 1.5f * static_cast<float>(i % 20);
+        const float y = -7.5f + 1.5f * static_cast<float>(i / 20);
+        ball.SetPosition(CVector(x, y, 1.0f));
         ball.m_flags.status = 3;
         ball.m_mass = 10.0f;
         ball.m_turnMass = 10.0f;

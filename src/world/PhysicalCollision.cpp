@@ -433,7 +433,8 @@ bool CPhysical::ProcessSectorListCollision(CPtrList* lists)
                 const int32_t n = ProcessEntityCollision(b, gCollisionSectorContacts);
                 if (m_physicalFlags.justCheckingCollision && n > 0)
                     return true;
-                if (n == 0 && IsPed() && ms_collisionHooks.localPlayerPed && ms_collisionHooks.localPlayerPed() == this) {
+                const bool localPlayer = ms_collisionHooks.localPlayerPed && ms_collisionHooks.localPlayerPed() == this;
+                if (n == 0 && IsPed() && localPlayer) {
                     CEntity** slot = CollisionPedInfo(this).ignoredEntity;
                     if (CollisionIgnored(slot) == b)
                         *slot = nullptr;

@@ -243,6 +243,7 @@ struct KindRecord
     CPhysical* hitPed = nullptr;
     CPhysical* hitBy = nullptr;
     int32_t processedFlags = 0;
+    int32_t sounds = 0;
 };
 KindRecord gKinds;
 
@@ -257,6 +258,9 @@ TEST_F(PhysicalCollision, ContactSetsOffTheKindsReactions)
     CPhysical::ms_collisionHooks.vehicleSetCollisionProcessed = [](CPhysical*) { ++gKinds.processedFlags; };
     CPhysical::ms_collisionHooks.objectInfo = CollisionTestObjectInfo;
     CPhysical::ms_collisionHooks.objectApplyDamage = CollisionTestObjectDamage;
+    CPhysical::ms_collisionHooks.reportCollision = [](CEntity*, CEntity*, int32_t, int32_t, float, float) {
+        ++gKinds.sounds;
+    };
     gObject = {};
 
     // A car in the simple state wakes up (and wakes the car it meets) on contact.
@@ -293,6 +297,7 @@ TEST_F(PhysicalCollision, ContactSetsOffTheKindsReactions)
     driver.m_turnMass = 1500.0f;
     EXPECT_TRUE(driver.TestCollisionInSectors());
     EXPECT_GT(gObject.damage, 20.0f);
+    EXPECT_GE(gKinds.sounds, 2);
 }
 
 TEST_F(PhysicalCollision, ASwingingObjectStopsAtItsLimitAndSwingsBackAtAFifth)
@@ -388,6 +393,37 @@ TEST_F(PhysicalPenetration, TwoVehiclesArePushedApartAlongTheirCentresButNeverDo
         EXPECT_NEAR(car.GetPosition().z, c.shift.z, 1e-4f) << c.other.z;
         RemoveBodies();
     }
+}
+
+TEST_F(PhysicalPenetration, APedSlidesOffABoatSidewaysAndABoatPushesAPedAside)
+{
+    // The boat's ball sits 0.5 along x and 0.5 below the ped's: one contact of depth
+    // 1 - 0.7071 along n = (-0.7071, 0, 0.7071), and the horizontal term is the depth
+    // over 1 - |n.z|, i.e. exactly 1.
+    CPhysical::ms_vehicleType = [](const CPhysical*) { return 1; };
+    const float depth = 1.0f - std::sqrt(0.5f);
+    const float along = depth * 1.2f * std::sqrt(0.5f);
+    {
+        CPhysical& boat = AddBody(ENTITY_TYPE_VEHICLE, kBallModel, CVector(0.5f, 0, -0.5f));
+        CPhysical& ped = AddBody(ENTITY_TYPE_PED, kBallModel, CVector(0, 0, 0));
+        CWorld::AdvanceScanCode();
+        EXPECT_TRUE(ped.ShiftOutOfSectorList(ped.m_entryInfoList.first->m_sector->m_lists));
+        EXPECT_NEAR(ped.GetPosition().x, -along - 1.0f, 1e-4f);
+        EXPECT_NEAR(ped.GetPosition().z, along, 1e-4f);
+        EXPECT_EQ(boat.GetPosition(), CVector(0.5f, 0, -0.5f));
+        RemoveBodies();
+    }
+    {
+        CPhysical& ped = AddBody(ENTITY_TYPE_PED, kBallModel, CVector(0.5f, 0, 0.5f));
+        CPhysical& boat = AddBody(ENTITY_TYPE_VEHICLE, kBallModel, CVector(0, 0, 0));
+        CWorld::AdvanceScanCode();
+        EXPECT_TRUE(boat.ShiftOutOfSectorList(boat.m_entryInfoList.first->m_sector->m_lists));
+        EXPECT_NEAR(boat.GetPosition().x, -along, 1e-4f);
+        EXPECT_NEAR(ped.GetPosition().x, 1.5f, 1e-4f);  // moved at once, sideways only
+        EXPECT_NEAR(ped.GetPosition().z, 0.5f, 1e-6f);
+        RemoveBodies();
+    }
+    CPhysical::ms_vehicleType = nullptr;
 }
 
 }  // namespace

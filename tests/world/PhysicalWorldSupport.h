@@ -68,6 +68,7 @@ protected:
         CPhysical::ms_collisionHooks = {};
         CPhysical::ms_pedIsPlayer = nullptr;
         CPhysical::ms_pedStandingOn = nullptr;
+        CPhysical::ms_vehicleType = nullptr;
         CWorld::ms_processHooks = {};
         CWorld::Initialise();
         CSpecialModels::Reset();
