@@ -619,10 +619,13 @@ void CGame::Process()
         GameSteps_StandIn(GameStep::CPopulation_Update, "0");
     }
 
+    for (GameStep step : {GameStep::Weapons_Update, GameStep::CarGenerators_Process, GameStep::VehicleRecordList_Update,
+                          GameStep::CClouds_Update, GameStep::CWaterCannons_Update})
+        GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::CWorld_Process);
+    CWorld::Process();
     for (GameStep step :
-         {GameStep::Weapons_Update, GameStep::CarGenerators_Process, GameStep::VehicleRecordList_Update,
-          GameStep::CClouds_Update, GameStep::CWaterCannons_Update, GameStep::CWorld_Process,
-          GameStep::PlayerPickups_Process, GameStep::CRubbish_Update, GameStep::CSpecialFX_Update, GameStep::Sky_Update,
+         {GameStep::PlayerPickups_Process, GameStep::CRubbish_Update, GameStep::CSpecialFX_Update, GameStep::Sky_Update,
           GameStep::CTimeCycle_Update, GameStep::CWorld_ProcessNearPlayer})
         GameSteps_StandIn(step);
     GameSteps_Note(GameStep::CCamera_Update);

@@ -13,7 +13,7 @@
     X(Game_Terminate) X(ApplyGameSettingsObject) X(CreateVoiceChat) X(CTimer_Initialise) X(LoadSurfaceTable)\
     X(LoadingScreen_Show) X(Game_ApplyDrawDistance) X(CClock_Initialise) X(Weather_Init) X(Weather_Update)                \
     X(CNetGame_Create) X(ModelSnapshots_RenderPending) X(OnLoadingProgress) X(CGame_Process) X(CNetGame_Process) X(CClock_Update)       \
-    X(Weather_ResetWindSources)                                                                       \
+    X(Weather_ResetWindSources) X(CWorld_Process)                                                     \
     X(RwCameraEndUpdate) X(CTimer_Update) X(tbStartFrame) X(RenderQueue_WaitForFlush)                   \
     X(RwRenderStateSet) X(RwCameraSetFarClipPlane) X(RwCameraSetFogDistance) X(RwCameraBeginUpdate)     \
     X(Scene_BeginCameraUpdate) X(Render2dStuff) X(Screen_DrawFadeOverlay) X(Debug_DrawFrameInfo)        \
@@ -103,7 +103,7 @@
     X(CHeli_UpdateHelis) X(CSkidmarks_Update) X(ChatLog_Update)              \
     X(CGlass_Update) X(CEventList_Update) X(CParticle_Update) X(Weapons_Update)               \
     X(CarGenerators_Process) X(VehicleRecordList_Update) X(CClouds_Update) X(CWaterCannons_Update)            \
-    X(CWorld_Process) X(PlayerPickups_Process) X(CRubbish_Update) X(CSpecialFX_Update) X(Sky_Update)          \
+    X(PlayerPickups_Process) X(CRubbish_Update) X(CSpecialFX_Update) X(Sky_Update)          \
     X(CTimeCycle_Update) X(CWorld_ProcessNearPlayer)  X(CGameLogic_Update) X(CCoronas_Update) \
     X(CShadows_UpdateStaticShadows) X(CShadows_StoreExtraShadows)    \
     X(VehicleAi_PeriodicUpdate) X(CPopulation_Update)   X(TrafficGeneration_Step)          \

@@ -45,6 +45,8 @@ public:
     // Frame time in 1/50 s: at most 3, at least 0.01 while the game runs, 0 while paused.
     static float GetTimeStep() { return ms_timeStep; }
     static float GetTimeStepUnclamped() { return ms_timeStepUnclamped; }
+    // Collision sub-steps move bodies by part of a frame and put the step back after.
+    static void SetTimeStep(float step) { ms_timeStep = step; }
     static float GetTimeScale() { return ms_timeScale; }
     static void SetTimeScale(float scale) { ms_timeScale = scale; }
     // Whole 33.333 ms ticks since start, and those completed during the last update.

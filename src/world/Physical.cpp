@@ -27,9 +27,14 @@ CPhysical::CPhysical()
 }
 
 // Entry-info nodes still held are given back; the sector lists are the caller's to have
-// emptied through Remove. A node on the moving list would dangle, so it goes too.
+// emptied through Remove. A node on the moving list would dangle, so it goes too, and so
+// would the damage record's reference on the entity that hit this one.
 CPhysical::~CPhysical()
 {
+    if (m_damageEntity) {
+        m_damageEntity->UnregisterReference(&m_damageEntity);
+        m_damageEntity = nullptr;
+    }
     while (CEntryInfoNode* entry = m_entryInfoList.first) {
         m_entryInfoList.first = entry->m_next;
         delete entry;

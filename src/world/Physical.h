@@ -11,6 +11,8 @@
 #include "src/world/Entity.h"
 #include "src/world/World.h"
 
+class CPhysical;
+class CPtrList;
 class CPtrNode;
 
 struct CPhysicalFlags
@@ -33,7 +35,63 @@ struct CPhysicalFlags
     uint16_t bit15 : 1;
 };
 
-enum : int32_t { kPhysicalMaxCollisionRecords = 6 };
+enum : int32_t {
+    kPhysicalMaxCollisionRecords = 6,
+    // Contacts of one pair: contact generation writes at most one per sphere of this
+    // entity's model and stops at 128 spheres, so a buffer this size never overflows.
+    kPhysicalMaxPairContacts = 128,
+};
+
+// What collision processing reads of an object (the fields live with the objects).
+struct CObjectCollisionInfo
+{
+    float uprootLimit = 0.0f;
+    int32_t collisionDamageEffect = 0;
+    int32_t specialCollisionResponse = 0;
+    int32_t creator = 0;           // 3: a temporary object
+    float restHeading = -1001.0f;  // -1000 or below: the object swings freely
+    bool isDamaged = false;
+    bool isLightPole = false;
+    CEntity** ignoredEntity = nullptr;  // the entity it passes through now; null: no such slot
+};
+
+// What collision processing reads of a ped.
+struct CPedCollisionInfo
+{
+    CEntity** ignoredEntity = nullptr;  // null: no such slot
+    bool standingNow = false;
+    bool standingBefore = false;
+    // Passing through its ignored entity keeps the ped's line tests.
+    bool keepsLineCollision = false;
+};
+
+// What collision processing reads of a vehicle.
+struct CVehicleCollisionInfo
+{
+    CPhysical* trailer = nullptr;
+    CPhysical* tractor = nullptr;
+    bool bouncy = false;
+    bool keepProcessingWhileStationary = false;
+    float* wheelCompression = nullptr;  // the four ratios of a car or a bike, else null
+};
+
+// Collision processing's reach into the kinds built on CPhysical, into the player and
+// into the sound. Each kind installs its own; a null hook answers as an empty world:
+// default infos, no local player, nothing damaged, no timers, no sound.
+struct CPhysicalCollisionHooks
+{
+    void (*objectInfo)(CPhysical* object, CObjectCollisionInfo& info) = nullptr;
+    // The objects' own answer to a hard hit: breaking, uprooting, glass.
+    void (*objectApplyDamage)(CPhysical* object, float impulse) = nullptr;
+    void (*pedInfo)(CPhysical* ped, CPedCollisionInfo& info) = nullptr;
+    void (*pedHitByVehicle)(CPhysical* ped, CPhysical* vehicle, float impulse) = nullptr;
+    void (*vehicleInfo)(CPhysical* vehicle, CVehicleCollisionInfo& info) = nullptr;
+    void (*vehicleSetCollisionProcessed)(CPhysical* vehicle) = nullptr;
+    void (*vehicleInitTimers)(CPhysical* vehicle) = nullptr;
+    CPhysical* (*localPlayerPed)() = nullptr;
+    void (*reportCollision)(CEntity* a, CEntity* b, int32_t surfaceA, int32_t surfaceB, float impulse,
+                            float speed) = nullptr;
+};
 
 class CPhysical : public CEntity
 {
@@ -45,6 +103,22 @@ public:
     void Remove() override;
     CRect GetBoundRect() override;
     void ProcessControl() override;
+    // The frame's move with its collision tests and responses, cut into sub-steps when
+    // fast (PhysicalCollision.cpp).
+    void ProcessCollision() override;
+    // Pushes the body out of what it still intersects (PhysicalCollision.cpp).
+    void ProcessPenetration() override;
+
+    // One collision test against the sectors the entity is linked into.
+    bool TestCollisionInSectors();
+    // Tests and responds against the eight entity lists of one sector (lists points at
+    // the sector's first list); true when it responded to something.
+    bool ProcessSectorListCollision(CPtrList* lists);
+    // The cheap test of the simple physics state: objects and vehicles only.
+    bool ProcessSectorListCollisionSimple(CPtrList* lists);
+    // Adds the depth-weighted contact normals of one sector's entities to the position;
+    // true when something touched.
+    bool ShiftOutOfSectorList(CPtrList* lists);
 
     // The pair test of this entity's collision against other's; records the collision
     // on both sides when they touch. Returns the number of contacts written.
@@ -95,6 +169,23 @@ public:
     void ApplyFrictionTurnForce(const CVector& force, const CVector& offset);
     // Moves the body back by one time step of its speeds.
     void UndoMoveStep();
+    // Suspension and wheel forces of one wheel (PhysicalSuspension.cpp). dir is the
+    // suspension line, point the contact as an offset from the position, fraction the
+    // contact's place along the line (1 - fraction is the compression), strength and
+    // bias the handling's. A normal pointing along the line is reversed for the caller.
+    bool ApplySpringForce(const CVector& dir, const CVector& point, CVector& normal, float strength, float fraction,
+                          float bias);
+    bool ApplySuspensionSpring(const CVector& dir, const CVector& point, CVector& normal, float& force,
+                               float strength, float fraction, float bias);
+    bool ApplySpringForceAlongLine(const CVector& dir, const CVector& point, float strength, float fraction,
+                                   float bias);
+    // Drives the speed at point along normal towards -strength x (reference . normal),
+    // never past zero, with an impulse of at most 0.999 x |limit|.
+    bool DampSuspension(const CVector& normal, const CVector& point, const CVector& reference, float strength,
+                        float limit);
+    bool ApplyWheelDampening(const CVector& normal, const CVector& point, const CVector& wheelSpeed,
+                             float strength);
+
     bool MoveForcesBlocked() const { return m_physicalFlags.infiniteMass || m_physicalFlags.zRotationOnly; }
 
     // What the response reads of peds and vehicles, installed by them; until then no ped
@@ -117,6 +208,8 @@ public:
     // vehicle that has none; installed by the vehicles, null until then.
     using VehicleCollisionTimerReader = int16_t* (*)(CPhysical* vehicle);
     static VehicleCollisionTimerReader ms_vehicleCollisionTimer;
+
+    static CPhysicalCollisionHooks ms_collisionHooks;
 
     int32_t m_audioEntity = -5;
     float m_unknown100 = 100.0f;

@@ -273,6 +273,7 @@ void CWorld::ShutDown()
 
 void WorldLists_Initialise()
 {
+    CWorld::Initialise();
     CReferences::Init();
     CAttributeZones::Init();
     CZones::Init();

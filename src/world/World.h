@@ -194,8 +194,48 @@ public:
     static void PlaceStreetFurnitureOnGround();
     static void PlaceDummyOnGround(CEntity* dummy);
 
-    // While set, vehicles take no torque from collision impulses.
+    // ---- The frame's process (WorldProcess.cpp) ----
+    // Clears the ignored entity and every switch of the world.
+    static void Initialise();
+    // One frame of the moving list: animations, control steps, five collision passes,
+    // two penetration passes, then the peds placed by what they sit in or follow.
+    static void Process();
+    // One entity's control step; an entity marked for removal leaves (and is destroyed,
+    // unless it is the local player's ped) instead, one that became static leaves the
+    // moving list.
+    static void ProcessEntity(CEntity* entity);
+    // The players' attached objects, once per frame.
+    static void UpdatePlayersAttachedObjects();
+
+    // What the process asks of the kinds, the renderer and the net game; each installs
+    // its own. A null hook does nothing: no sweep, everything on screen, nobody driven
+    // remotely, no ped placed, nothing after the passes.
+    struct ProcessHooks
+    {
+        void (*dropStaleReferences)() = nullptr;  // the ped, vehicle and object pools' sweep
+        bool (*isOnScreen)(CEntity* entity) = nullptr;
+        // Around an entity's control step: swaps in the pad and aim of the remote player
+        // driving it (true when one does) and back afterwards.
+        bool (*beginControl)(CEntity* entity) = nullptr;
+        void (*endControl)(CEntity* entity, bool remote) = nullptr;
+        // Places a ped sitting in a vehicle or following what it is attached to; true
+        // when it was placed.
+        bool (*placePed)(CEntity* ped) = nullptr;
+        // The net players riding what they stand on, the texture buffers, the focused
+        // player's step.
+        void (*afterPasses)() = nullptr;
+        void (*updatePlayersAttachedObjects)() = nullptr;
+    };
+    static ProcessHooks ms_processHooks;
+
+    // Set only while the second control pass runs.
+    static bool ms_secondControlPass;
+    // While set, vehicles take no torque from collision impulses. Clear in the first
+    // collision pass, set from the second on (and into the next frame).
     static bool ms_noCollisionTorque;
+    // Clear in the first penetration pass, set from the second on: a sector test then
+    // answers every touching entity and shifts grow.
+    static bool ms_secondShiftPass;
     // Switches a caller sets around one line test and clears after it.
     static CEntity* ms_pIgnoredEntity;
     static bool ms_lineIncludesDeadPeds;

@@ -272,6 +272,20 @@ TEST_F(Physicals, CollisionRecordsKeepEachPartnerOnceAndAtMostSix)
     EXPECT_FALSE(quiet.GetHasCollidedWith(&p));
 }
 
+TEST_F(Physicals, ABodyGoneGivesBackTheReferenceItsDamageRecordHeld)
+{
+    const int32_t freeBefore = CReferences::GetFreeCount();
+    CPhysical struck;
+    {
+        CPhysical striker;
+        striker.SetDamagedPieceRecord(1, 5.0f, &struck, CVector(0, 0, 1));
+        EXPECT_EQ(CReferences::GetFreeCount(), freeBefore - 1);
+    }
+    // Nothing of the striker is left on the struck body to be cleared when it goes.
+    EXPECT_EQ(struck.m_references, nullptr);
+    EXPECT_EQ(CReferences::GetFreeCount(), freeBefore);
+}
+
 int16_t gVehicleTimers[2];
 CPhysical* gVehicles[2];
 int16_t* PhysicalTestTimer(CPhysical* vehicle) { return vehicle == gVehicles[0] ? &gVehicleTimers[0] : &gVehicleTimers[1]; }
