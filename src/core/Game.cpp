@@ -67,6 +67,7 @@
 #include "src/world/Building.h"
 #include "src/world/Dummy.h"
 #include "src/world/World.h"
+#include "src/peds/PedStats.h"
 #include "src/tdb/TextureDatabaseRuntime.h"
 #include "streaming/CdStream.h"
 #include "streaming/Collision.h"
@@ -295,7 +296,8 @@ void Game_Terminate()
     GameSteps_Note(GameStep::Game_Terminate);
     GameSteps_Note(GameStep::CTxdStore_Shutdown);
     CTxdStore::Shutdown();
-    GameSteps_StandIn(GameStep::CPedStats_Shutdown);
+    GameSteps_Note(GameStep::CPedStats_Shutdown);
+    CPedStats::Shutdown();
     GameSteps_Note(GameStep::CdStream_Shutdown);
     CdStream_Shutdown();
 }
@@ -324,7 +326,9 @@ int InitialiseOnceWithSettings(const char* settingsJson)
     GameSteps_StandIn(GameStep::CHandlingMgr_Initialise);
     GameSteps_Note(GameStep::LoadSurfaceTable);
     CSurfaceTable::LoadSurfaceTable("DATA\\SURFACE.DAT");
-    GameSteps_StandIn(GameStep::CPedStats_Initialise);
+    GameSteps_Note(GameStep::CPedStats_Initialise);
+    CPedStats::Initialise();
+    PedData_InstallFileLoaderLink();
     GameSteps_StandIn(GameStep::CTimeCycle_Initialise);
     GameSteps_StandIn(GameStep::LoadColourCycle);
     // Without an output device audio stays off (logged) and the game runs silent.

@@ -58,7 +58,8 @@
     X(CFont_Initialise) X(CFont_InitPerFrame) \
     X(CdStream_OpenImage) \
     X(CdStream_Shutdown) \
-    X(ColModelCache_Initialise)
+    X(ColModelCache_Initialise) \
+    X(CPedStats_Initialise) X(CPedStats_Shutdown)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -68,10 +69,9 @@
     X(PlateTextures_Initialise) X(EffectModel_Initialise) X(EffectTextures_Initialise)                        \
     X(CHud_Shutdown)            \
     X(NameTags_RemoveSkinSlot) \
-    X(CPedStats_Shutdown)                                          \
     /* after the settings */                                                                                  \
     X(ShadowMapTarget_Release) X(ReflectionTarget_Release) X(CWaterLevel_LoadDuDvTexture)                  \
-    X(TempColModels_Initialise) X(CHandlingMgr_Initialise) X(CPedStats_Initialise)       \
+    X(TempColModels_Initialise) X(CHandlingMgr_Initialise)       \
     X(CTimeCycle_Initialise) X(LoadColourCycle)                                                            \
     /* the game's stages */                                                                                   \
     X(TouchLayout_Apply)            \
