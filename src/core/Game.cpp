@@ -67,6 +67,7 @@
 #include "src/world/Building.h"
 #include "src/world/Dummy.h"
 #include "src/world/World.h"
+#include "src/peds/Ped.h"
 #include "src/peds/PedStats.h"
 #include "src/tdb/TextureDatabaseRuntime.h"
 #include "streaming/CdStream.h"
@@ -488,7 +489,9 @@ int CGame::Initialise(const char* levelFile)
     CStreaming::RequestStartupModels2();
     GameSteps_Note(GameStep::CStreaming_FlushRequests);
     CStreaming::FlushRequests(false);
-    for (GameStep step : {GameStep::CPed_Initialise, GameStep::PedState_Initialise, GameStep::CEventList_Initialise})
+    GameSteps_Note(GameStep::CPed_Initialise);
+    CPed::Initialise();
+    for (GameStep step : {GameStep::PedState_Initialise, GameStep::CEventList_Initialise})
         GameSteps_StandIn(step);
 
     LoadingStage("Find big buildings", false);
