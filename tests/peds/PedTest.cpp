@@ -118,6 +118,7 @@ TEST_F(PedPool, ReferencesToADeletedPedAreClearedAndNeverFollowed)
     EXPECT_EQ(event.entityRef, CPools::GetPedRef(c));
     EXPECT_EQ(event.cause, c);
 
+    LogCapture log;  // stale pointers are looked at without a report
     delete c;
     EXPECT_EQ(a->m_leader, nullptr);
     EXPECT_EQ(b->m_lookTarget, nullptr);
@@ -128,15 +129,19 @@ TEST_F(PedPool, ReferencesToADeletedPedAreClearedAndNeverFollowed)
     EXPECT_EQ(a->m_nearbyPeds[2], nullptr);
     EXPECT_EQ(d->m_nearbyPedCount, 1);  // not in the world: left alone
     EXPECT_FALSE(CPed::IsValidPedPointer(c));
+    delete d;  // its nearby list still names c
+    d = nullptr;
+    EXPECT_FALSE(log.Contains("ASSERT FAILED")) << log.All();
 
     // Replacing a ref slot forgets the old registration: deleting a later leaves b's
     // slot pointing at d untouched.
+    CCivilianPed* e = NewPed();
     b->SetRef(b->m_lookTarget, static_cast<CEntity*>(a));
-    b->SetRef(b->m_lookTarget, static_cast<CEntity*>(d));
+    b->SetRef(b->m_lookTarget, static_cast<CEntity*>(e));
     delete a;
-    EXPECT_EQ(b->m_lookTarget, d);
+    EXPECT_EQ(b->m_lookTarget, e);
     delete b;
-    delete d;
+    delete e;
 }
 
 }  // namespace
