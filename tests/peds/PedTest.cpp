@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "src/animation/AnimBlendAssociation.h"
+#include "streaming/FileLoader.h"
+#include "streaming/FileLoaderLinks.h"
 #include "tests/peds/PedTestSupport.h"
 
 namespace {
@@ -142,6 +144,48 @@ TEST_F(PedPool, ReferencesToADeletedPedAreClearedAndNeverFollowed)
     EXPECT_EQ(b->m_lookTarget, e);
     delete b;
     delete e;
+}
+
+}  // namespace
+
+namespace {
+
+// The object-type loader's ped lines name a type and a stats record: with the link in
+// place both become numbers on the model, unknown names the out-of-table type and stats 0.
+class PedModelLines : public PedWorld
+{
+protected:
+    ~PedModelLines() override { FileLoader_ResetLinks(); }
+};
+
+TEST_F(PedModelLines, TypeAndStatsNamesBecomeNumbersOnThePedModel)
+{
+    PedData_InstallFileLoaderLink();
+    PedData_InstallFileLoaderLink();  // a second call keeps one link
+    data.Write("DATA/MAPS/peds.ide", "peds\n"
+                                     "91 walker generic COP STD_FEMALE man 0 0 ped 1 2\n"
+                                     "92 stranger generic MARTIAN NOBODY man 0 0 ped 1 2\n"
+                                     "end\n");
+    LogCapture log;
+    CFileLoader::LoadObjectTypes("DATA\\MAPS\\PEDS.IDE");
+    struct Case
+    {
+        int32_t id;
+        uint32_t type;
+        uint32_t stats;
+    };
+    for (const Case c : {Case{91, PEDTYPE_CIVMALE, 2}, Case{92, NUM_PEDTYPES, 0}}) {
+        SCOPED_TRACE(c.id);
+        CBaseModelInfo* info = CModelInfo::GetModelInfo(c.id);
+        ASSERT_NE(info, nullptr);
+        ASSERT_EQ(info->m_type, MITYPE_PED);
+        auto* ped = static_cast<CPedModelInfo*>(info);
+        EXPECT_EQ(ped->m_pedType, c.type);
+        EXPECT_EQ(ped->m_pedStats, c.stats);
+        EXPECT_EQ(ped->m_animGroup, 0u);  // the loader's own part still runs
+        EXPECT_EQ(ped->m_lineBytes[1], 2);
+    }
+    EXPECT_TRUE(log.Contains("[Error]: Unknown ped type, Pedtype"));
 }
 
 }  // namespace
