@@ -67,6 +67,8 @@
 #include "src/world/Building.h"
 #include "src/world/Dummy.h"
 #include "src/world/World.h"
+#include "src/peds/Ped.h"
+#include "src/peds/PedStats.h"
 #include "src/tdb/TextureDatabaseRuntime.h"
 #include "streaming/CdStream.h"
 #include "streaming/Collision.h"
@@ -295,7 +297,8 @@ void Game_Terminate()
     GameSteps_Note(GameStep::Game_Terminate);
     GameSteps_Note(GameStep::CTxdStore_Shutdown);
     CTxdStore::Shutdown();
-    GameSteps_StandIn(GameStep::CPedStats_Shutdown);
+    GameSteps_Note(GameStep::CPedStats_Shutdown);
+    CPedStats::Shutdown();
     GameSteps_Note(GameStep::CdStream_Shutdown);
     CdStream_Shutdown();
 }
@@ -324,7 +327,9 @@ int InitialiseOnceWithSettings(const char* settingsJson)
     GameSteps_StandIn(GameStep::CHandlingMgr_Initialise);
     GameSteps_Note(GameStep::LoadSurfaceTable);
     CSurfaceTable::LoadSurfaceTable("DATA\\SURFACE.DAT");
-    GameSteps_StandIn(GameStep::CPedStats_Initialise);
+    GameSteps_Note(GameStep::CPedStats_Initialise);
+    CPedStats::Initialise();
+    PedData_InstallFileLoaderLink();
     GameSteps_StandIn(GameStep::CTimeCycle_Initialise);
     GameSteps_StandIn(GameStep::LoadColourCycle);
     // Without an output device audio stays off (logged) and the game runs silent.
@@ -484,7 +489,9 @@ int CGame::Initialise(const char* levelFile)
     CStreaming::RequestStartupModels2();
     GameSteps_Note(GameStep::CStreaming_FlushRequests);
     CStreaming::FlushRequests(false);
-    for (GameStep step : {GameStep::CPed_Initialise, GameStep::PedState_Initialise, GameStep::CEventList_Initialise})
+    GameSteps_Note(GameStep::CPed_Initialise);
+    CPed::Initialise();
+    for (GameStep step : {GameStep::PedState_Initialise, GameStep::CEventList_Initialise})
         GameSteps_StandIn(step);
 
     LoadingStage("Find big buildings", false);

@@ -58,7 +58,8 @@
     X(CFont_Initialise) X(CFont_InitPerFrame) \
     X(CdStream_OpenImage) \
     X(CdStream_Shutdown) \
-    X(ColModelCache_Initialise)
+    X(ColModelCache_Initialise) \
+    X(CPedStats_Initialise) X(CPedStats_Shutdown) X(CPed_Initialise)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -68,10 +69,9 @@
     X(PlateTextures_Initialise) X(EffectModel_Initialise) X(EffectTextures_Initialise)                        \
     X(CHud_Shutdown)            \
     X(NameTags_RemoveSkinSlot) \
-    X(CPedStats_Shutdown)                                          \
     /* after the settings */                                                                                  \
     X(ShadowMapTarget_Release) X(ReflectionTarget_Release) X(CWaterLevel_LoadDuDvTexture)                  \
-    X(TempColModels_Initialise) X(CHandlingMgr_Initialise) X(CPedStats_Initialise)       \
+    X(TempColModels_Initialise) X(CHandlingMgr_Initialise)       \
     X(CTimeCycle_Initialise) X(LoadColourCycle)                                                            \
     /* the game's stages */                                                                                   \
     X(TouchLayout_Apply)            \
@@ -87,7 +87,7 @@
     X(CWaterLevel_Initialise) X(TimedNotices_Clear)           \
     X(DMAudio_LoadVehicleAudioSettings)          \
     X(CStreaming_RequestGroupModels)            \
-    X(CPed_Initialise) X(PedState_Initialise)      \
+    X(PedState_Initialise)      \
     X(CEventList_Initialise) X(BigBuildings_Initialise) X(CRadar_Initialise) X(CRadar_DrawMap)                \
     X(Weapons_Initialise) X(CPopulation_Initialise) X(CCoronas_Initialise) X(CShadows_Initialise)             \
     X(WeaponEffects_Initialise) X(CSkidmarks_Initialise) X(ChatLog_ResetState) X(CGlass_Initialise)           \

@@ -1,6 +1,7 @@
 #include "src/core/Pools.h"
 
 #include "src/core/PtrNode.h"
+#include "src/peds/CivilianPed.h"
 #include "src/world/Building.h"
 #include "src/world/Dummy.h"
 #include "src/world/World.h"
@@ -12,6 +13,7 @@ CBuildingPool* CPools::ms_pBuildingPool;
 CTreadablePool* CPools::ms_pTreadablePool;
 CDummyPool* CPools::ms_pDummyPool;
 CColModelPool* CPools::ms_pColModelPool;
+CPedPool* CPools::ms_pPedPool;
 
 void CPools::Initialise()
 {
@@ -19,8 +21,18 @@ void CPools::Initialise()
         return;
     ms_pPtrNodePool = new CPtrNodePool(kPtrNodePoolSize);
     ms_pEntryInfoNodePool = new CEntryInfoNodePool(kEntryInfoNodePoolSize);
+    ms_pPedPool = new CPedPool(kPedPoolSize);
     ms_pBuildingPool = new CBuildingPool(kBuildingPoolSize);
     ms_pTreadablePool = new CTreadablePool(kTreadablePoolSize);
     ms_pDummyPool = new CDummyPool(kDummyPoolSize);
     ms_pColModelPool = new CColModelPool(kColModelPoolSize);
+}
+
+CPed* CPools::GetPed(int32_t handle) { return ms_pPedPool ? ms_pPedPool->GetAt(handle) : nullptr; }
+
+int32_t CPools::GetPedRef(const CPed* ped) { return ms_pPedPool && ped ? ms_pPedPool->GetIndex(ped) : -1; }
+
+bool CPools::IsInPedPool(const CEntity* entity)
+{
+    return ms_pPedPool && entity && entity->IsPed() && ms_pPedPool->Contains(static_cast<const CPed*>(entity));
 }

@@ -16,6 +16,9 @@ class CEntryInfoNode;
 class CBuilding;
 class CDummy;
 class CDummyObject;
+class CEntity;
+class CPed;
+struct CPedPoolSlot;
 
 enum : int32_t {
     kPtrNodePoolSize = 35000,
@@ -43,6 +46,8 @@ using CBuildingPool = CPool<CBuilding>;
 using CTreadablePool = CPool<CBuilding>;
 // Slots are sized for the dummy object, the only kind of dummy.
 using CDummyPool = CPool<CDummy, CDummyObject>;
+// Every kind of ped shares the ped pool; a slot fits the largest.
+using CPedPool = CPool<CPed, CPedPoolSlot>;
 
 class CPools
 {
@@ -57,6 +62,12 @@ public:
     static CBuildingPool* GetBuildingPool() { return ms_pBuildingPool; }
     static CTreadablePool* GetTreadablePool() { return ms_pTreadablePool; }
     static CDummyPool* GetDummyPool() { return ms_pDummyPool; }
+    static CPedPool* GetPedPool() { return ms_pPedPool; }
+    // The ped of a handle (slot index * 256 + flag byte), or null when it is stale.
+    static CPed* GetPed(int32_t handle);
+    static int32_t GetPedRef(const CPed* ped);
+    // True when a ped entity's address lies in the ped pool, live or not.
+    static bool IsInPedPool(const CEntity* entity);
 
 private:
     static CPtrNodePool* ms_pPtrNodePool;
@@ -65,4 +76,5 @@ private:
     static CTreadablePool* ms_pTreadablePool;
     static CDummyPool* ms_pDummyPool;
     static CColModelPool* ms_pColModelPool;
+    static CPedPool* ms_pPedPool;
 };

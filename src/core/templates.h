@@ -89,6 +89,16 @@ public:
         return index;
     }
 
+    // The slot that starts at entry, free or live, or -1; reports nothing, for telling
+    // whether a possibly stale pointer names a slot.
+    int32_t FindSlotQuietly(const T* entry) const
+    {
+        if (!entry || !Contains(entry))
+            return -1;
+        const uintptr_t offset = reinterpret_cast<uintptr_t>(entry) - reinterpret_cast<uintptr_t>(m_entries);
+        return offset % sizeof(U) == 0 ? static_cast<int32_t>(offset / sizeof(U)) : -1;
+    }
+
     int32_t GetSize() const { return m_size; }
     // Indices outside the pool count as free: nothing lives there.
     bool GetIsFree(int32_t index) const { return !InRange(index) || (m_slotFlags[index] & kFree) != 0; }

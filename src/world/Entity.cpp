@@ -25,6 +25,7 @@
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/SimpleModelInfo.h"
 #include "src/modelinfo/SpecialModels.h"
+#include "src/peds/Ped.h"
 #include "src/renderer/Weather.h"
 #include "src/world/Building.h"
 #include "src/world/Dummy.h"
@@ -437,6 +438,7 @@ bool IsEntityInItsPool(const CEntity* entity)
     switch (entity->GetType()) {
     case ENTITY_TYPE_BUILDING: return CBuilding::IsInPool(static_cast<const CBuilding*>(entity));
     case ENTITY_TYPE_DUMMY: return CDummy::IsInPool(static_cast<const CDummy*>(entity));
-    default: return false;  // peds, vehicles and objects have no pools yet
+    case ENTITY_TYPE_PED: return CPed::IsInItsPool(entity);
+    default: return false;  // vehicles and objects have no pools yet
     }
 }

@@ -14,6 +14,7 @@
 #include "src/core/Pools.h"
 #include "src/core/PtrNode.h"
 #include "src/core/Rect.h"
+#include "src/peds/Ped.h"
 #include "src/world/Entity.h"
 #include "src/world/Physical.h"
 #include "src/world/References.h"
@@ -291,13 +292,22 @@ void WorldEventPosition(const CEntity* entity, float* x, float* y, float* z)
 
 void WorldEventRegisterReference(CEntity* entity, CEntity** slot) { entity->RegisterReference(slot); }
 
+// Peds have their pool; vehicles and objects answer 0 until theirs join.
+int32_t WorldEventPoolRef(int32_t kind, CEntity* entity)
+{
+    if (kind != EVENT_ENTITY_PED || !entity || !entity->IsPed() || !CPed::IsInItsPool(entity))
+        return 0;
+    const int32_t ref = CPools::GetPedRef(static_cast<CPed*>(entity));
+    return ref < 0 ? 0 : ref;
+}
+
 }  // namespace
 
-// Peds, vehicles and objects have no pools yet: events about them carry reference 0.
+// Events about vehicles and objects carry reference 0 until their pools exist.
 void World_InstallEventListHooks()
 {
     CEventListWorld hooks{};
-    hooks.getPoolRef = nullptr;
+    hooks.getPoolRef = WorldEventPoolRef;
     hooks.getPosition = WorldEventPosition;
     hooks.registerReference = WorldEventRegisterReference;
     CEventList::SetWorld(hooks);

@@ -25,6 +25,8 @@
 #include "src/animation/AnimManager.h"
 #include "src/core/NameTable.h"
 #include "src/core/StreamScramble.h"
+#include "src/peds/PedStats.h"
+#include "src/peds/PedType.h"
 #include "src/rw/ClumpRead.h"
 #include "src/rw/NodeName.h"
 #include "src/rw/TxdStore.h"
@@ -290,6 +292,27 @@ TEST_F(SampleWorldTest, ObjectTypesAndTablesScanAsTheLoadersScanThem)
         ++row;
     }
     EXPECT_EQ(row, 6);
+}
+
+// The ped tables load whole from the data archive: no row dropped or refused.
+TEST_F(SampleWorldTest, PedTypesAndStatsLoadFromTheDataArchive)
+{
+    {
+        LogCapture log;
+        CPedStats::Initialise();
+        CPedType::Initialise();
+        EXPECT_FALSE(log.Contains("[Error]")) << log.All();
+    }
+    EXPECT_EQ(CPedType::GetFlag(PEDTYPE_CIVMALE), 0x10u);
+    EXPECT_EQ(CPedType::GetThreats(PEDTYPE_CIVFEMALE), 0x100000u | 0x800000u | 0x2000000u | 0x40000u);
+    EXPECT_EQ(CPedType::GetThreats(PEDTYPE_CRIMINAL), 0x1u | 0x40u);
+    EXPECT_EQ(CPedStats::GetIndexByName("TOUGH_GUY"), 3);
+    EXPECT_EQ(CPedStats::Get(3)->m_behaviourFlags, 16);
+    EXPECT_FLOAT_EQ(CPedStats::Get(3)->m_turnRate, 15.0f);
+
+    TempDataDir empty;  // no tables: both go back to their defaults
+    CPedType::Initialise();
+    CPedStats::Shutdown();
 }
 
 // The resident pedestrian package, read the way the game start reads it.

@@ -336,6 +336,35 @@ std::string ObjectDataFile()
            "*\n";
 }
 
+// Ped types: each type's numbers, then the types it treats as threats and avoids.
+std::string PedTypesFile()
+{
+    return "# Sample world ped types: name, five numbers; Threat and Avoid name ped flags\n"
+           "PLAYER1\t100.0, 50.0, 25.0, 1.0, 1.0\n"
+           "Threat\n"
+           "Avoid\n"
+           "CIVMALE\t60.0, 40.0, 25.0, 1.0, 0.5\n"
+           "Threat\tGUN, EXPLOSION, DEADPEDS\n"
+           "Avoid\tPLAYER1, COP\n"
+           "CIVFEMALE\t60.0, 40.0, 25.0, 1.0, 0.5\n"
+           "Threat\tGUN, EXPLOSION, DEADPEDS, CRIMINAL\n"
+           "Avoid\tPLAYER1, CIVMALE\n"
+           "CRIMINAL\t80.0, 60.0, 25.0, 1.0, 1.0\n"
+           "Threat\tPLAYER1, COP\n"
+           "Avoid\n";
+}
+
+// Ped stats: name, spare value, turn rate, timidity, aggression, composure, appeal,
+// melee damage scale, damage taken scale, behaviour flags.
+std::string PedStatsFile()
+{
+    return "# Sample world ped stats\n"
+           "PLAYER\t20.0 15.0 50 50 50 50 1.0 1.0 0\n"
+           "STD_MALE\t20.0 15.0 60 30 40 50 1.0 1.0 0\n"
+           "STD_FEMALE\t20.0 15.0 70 20 40 60 0.8 1.0 0\n"
+           "TOUGH_GUY\t20.0 15.0 20 80 70 40 1.4 0.8 16\n";
+}
+
 std::string SurfaceFile()
 {
     // Rows of the lower triangle: the adhesion of each surface group with the groups
@@ -470,6 +499,8 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
         {"DATA/LODS.INFO", LodsFile()},
         {"DATA/OBJECT.DAT", ObjectDataFile()},
         {"DATA/SURFACE.DAT", SurfaceFile()},
+        {"DATA/PED.DAT", PedTypesFile()},
+        {"DATA/PEDSTATS.DAT", PedStatsFile()},
         {"DATA/TEXDB.DAT", TexDbListFile(!world.fontDatabase.empty())},
         {"DATA/MAPS/vx_town.ide", ObjectTypesFile()},
         {"DATA/MAPS/vx_town.ipl", InstanceFile("town")},

@@ -1,0 +1,27 @@
+#pragma once
+// Ambient peds of the population and the peds the server places. mainThread only.
+
+#include <cstdint>
+
+#include "src/peds/Ped.h"
+
+enum : int32_t { kNumWantedCarModels = 16 };
+
+class CCivilianPed : public CPed
+{
+public:
+    CCivilianPed(int32_t pedType, int32_t modelIndex);
+    ~CCivilianPed() override;
+
+    uint8_t m_takesCars = 0;
+    int32_t m_carSearchCounter = 0;
+    uint8_t m_takeOccupiedCars = 0;
+    uint8_t m_takingCar = 0;
+    int32_t m_wantedCarModels[kNumWantedCarModels] = {};
+};
+
+// One slot of the ped pool: every kind of ped fits in it.
+struct CPedPoolSlot
+{
+    alignas(CCivilianPed) unsigned char bytes[sizeof(CCivilianPed)];
+};

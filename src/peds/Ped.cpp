@@ -1,0 +1,258 @@
+// CPed: the pool, construction and destruction, the model, registered references and
+// the nearby list. CCivilianPed's construction is in CivilianPed.cpp, the move
+// animations in PedMoveAnim.cpp, the stored state and its kin in PedStates.cpp.
+//
+// 1. Pool
+// 2. Construction and destruction
+// 3. Start-up
+// 4. Model
+// 5. References and the nearby list
+
+#include "src/peds/Ped.h"
+
+#include <initializer_list>
+#include <new>
+
+#include "platform/rw/Clump.h"
+#include "src/animation/AnimManager.h"
+#include "src/animation/RpAnimBlend.h"
+#include "src/audio/DMAudio.h"
+#include "src/core/DebugLog.h"
+#include "src/core/PlayerInfo.h"
+#include "src/core/Pools.h"
+#include "src/core/Random.h"
+#include "src/modelinfo/ModelInfo.h"
+#include "src/modelinfo/PedModelInfo.h"
+#include "src/peds/CivilianPed.h"
+#include "src/peds/PedStats.h"
+#include "src/peds/PedType.h"
+#include "src/world/World.h"
+
+// 1. Pool -----------------------------------------------------------------------------
+
+void* CPed::operator new(size_t) noexcept
+{
+    CPedPool* pool = CPools::GetPedPool();
+    return pool ? pool->New() : nullptr;
+}
+
+void CPed::operator delete(void* ped) noexcept
+{
+    if (CPedPool* pool = CPools::GetPedPool())
+        pool->Delete(static_cast<CPed*>(ped));
+}
+
+bool CPed::IsValidPedPointer(const CPed* ped)
+{
+    const CPedPool* pool = CPools::GetPedPool();
+    if (!pool)
+        return false;
+    // Only the start of a live slot is a ped; a freed slot or a pointer into one is not.
+    const int32_t index = pool->FindSlotQuietly(ped);
+    if (index < 0 || pool->GetIsFree(index))
+        return false;
+    return !ped->m_entryInfoList.IsEmpty() || static_cast<const void*>(ped) == static_cast<const void*>(GetLocalPlayerPed());
+}
+
+// 2. Construction and destruction -----------------------------------------------------
+
+namespace {
+
+float PedRandomUnit() { return static_cast<float>(GetRandomNumber() & 0xFFFF) / 65536.0f; }
+
+}  // namespace
+
+CPed::CPed(int32_t pedType)
+{
+    m_boneAim.owner = this;
+    for (CWeapon& weapon : m_weapons)
+        weapon.m_flags = 0;
+    m_health = 100.0f;
+    m_armour = 0.0f;
+    m_pedType = pedType;
+    SetType(ENTITY_TYPE_PED);
+    CEntity::m_flags.pedPhysics = true;
+    CEntity::m_flags.recordsCollisions = true;
+
+    m_mass = 70.0f;
+    m_turnMass = 100.0f;
+    m_airResistance = 0.4f / 70.0f;
+    m_elasticity = 0.05f;
+
+    m_reactionDelay = static_cast<uint32_t>(250.0f + 750.0f * PedRandomUnit());
+
+    m_pedFlags.reactsToEvents = true;
+    m_pedFlags.a18 = true;
+    m_pedFlags.a49 = true;
+    m_pedFlags.randomFlag24 = (GetRandomNumber() & 3) == 0;
+    m_pedFlags.canDrown = true;
+    m_pedFlags.ignoresPlayerOnBoat = true;
+    m_pedFlags.adjustShotHeight = true;
+    m_pedFlags.exposedToShots = true;
+    m_pedFlags.b26 = PedRandomUnit() > 0.95f;
+
+    m_audioEntity = DMAudio::Instance().CreateAudioEntity(0, this);
+    DMAudio::Instance().SetAudioEntityActive(m_audioEntity, true);
+
+    m_threatMask = CPedType::GetThreats(pedType);
+
+    // Every slot empty, then weapon type 0 (the bare hands) with no ammo in slot 0;
+    // the weapon table decides slots once it is read.
+    for (CWeapon& weapon : m_weapons)
+        weapon = CWeapon{};
+
+    m_voiceVariant = static_cast<int16_t>((GetRandomNumber() & 0xFFFF) % 25);
+    if (m_voiceVariant == 23)
+        m_voiceVariant = 400;
+
+    m_taskSlots = new CPedTaskSlots{};
+    m_taskSlots->owner = this;
+    m_taskSlots->managerOwner = this;
+    m_taskSlots->eventQueueOwner = this;
+}
+
+CPed::~CPed()
+{
+    CWorld::Remove(this);
+    m_attractor = nullptr;  // use points are not built: nothing holds the ped there
+    if (m_inVehicle && m_vehicle) {
+        // Seats are the vehicles' to clear once vehicles exist; the ped lets go.
+        m_inVehicle = 0;
+        m_vehicle = nullptr;
+    }
+    m_fire = nullptr;
+    for (CWeapon& weapon : m_weapons)
+        weapon = CWeapon{};
+    m_currentWeaponSlot = 0;
+
+    DMAudio::Instance().DestroyAudioEntity(m_audioEntity);
+
+    for (int32_t i = 0; i < m_nearbyPedCount && i < kMaxNearbyPeds; ++i) {
+        CPed* other = m_nearbyPeds[i];
+        if (other && other != this && IsValidPedPointer(other))
+            other->RemoveNearbyPed(this);
+    }
+
+    for (CPedAttachedObject& attached : m_attachedObjects) {
+        if (!attached.object)
+            continue;
+        CWorld::Remove(attached.object);
+        attached.object->DeleteRwObject();
+        delete attached.object;
+        attached.object = nullptr;
+    }
+
+    if (m_taskSlots) {
+        m_taskSlots->Flush();
+        delete m_taskSlots;
+        m_taskSlots = nullptr;
+    }
+
+    // The ref slots this ped registered with other entities go before it does.
+    for (CEntity** slot : {&m_objectiveTarget, reinterpret_cast<CEntity**>(&m_objectiveVehicle),
+                           reinterpret_cast<CEntity**>(&m_leader), reinterpret_cast<CEntity**>(&m_threatPed),
+                           &m_threatObject, &m_lastGroundEntity, &m_seekTarget, &m_fleeEntity, &m_obstacle,
+                           &m_lookTarget})
+        SetRefSlot(slot, nullptr);
+}
+
+// 3. Start-up -------------------------------------------------------------------------
+
+void CPed::Initialise()
+{
+    DebugLog("[Debug]: Initialising CPed...\n");
+    CPedType::Initialise();
+    // The melee data and the vehicle animation blocks join here when they are built.
+    DebugLog("[Debug]: CPed ready\n");
+}
+
+// 4. Model ----------------------------------------------------------------------------
+
+namespace {
+
+enum : int32_t { kPedAnimIdleStance = 3, kAnimGroupWoman = 52, kAnimGroupSexyWoman = 55 };
+
+rw::Clump* PedClumpOf(CEntity* ped)
+{
+    if (!ped->m_rwObject || ped->m_rwObject->type != rw::OBJTYPE_CLUMP) {
+        AssertFailed("RwObjectGetType(m_rwObject) == rpCLUMP", "src/entities/Entity", 160, "GetClump");
+        return nullptr;
+    }
+    return reinterpret_cast<rw::Clump*>(ped->m_rwObject);
+}
+
+}  // namespace
+
+void CPed::SetModelIndex(int32_t modelIndex)
+{
+    if (m_taskSlots)
+        m_taskSlots->Flush();
+    m_pedFlags.knockedOut = false;
+    // Seated animations arrive with the vehicles.
+
+    CEntity::SetModelIndex(modelIndex);
+    CBaseModelInfo* base = CModelInfo::GetModelInfo(modelIndex);
+    CPedModelInfo* info = base && base->m_type == MITYPE_PED ? static_cast<CPedModelInfo*>(base) : nullptr;
+
+    rw::Clump* clump = PedClumpOf(this);
+    if (clump) {
+        RpAnimBlendClumpInit(clump);
+        RpAnimBlendClumpFillFrameArray(clump, m_boneFrames);
+    }
+    if (info) {
+        SetPedStats(static_cast<int32_t>(info->m_pedStats));
+        m_animGroup = static_cast<int32_t>(info->m_animGroup);
+    }
+    if (clump)
+        CAnimManager::AddAnimation(clump, m_animGroup, kPedAnimIdleStance);
+    if (m_state == PED_STATE_DRIVING || m_state == PED_STATE_DRAG_FROM_CAR || m_pedFlags.ducking ||
+        m_animGroup == kAnimGroupWoman || m_animGroup == kAnimGroupSexyWoman)
+        m_boneAim.flags |= CPedBoneAim::kNoHeadTurning;
+    if (clump)
+        if (CAnimBlendClumpData* data = RpAnimBlendClumpGetData(clump))
+            data->rootOffsetOut = &m_animMoveDelta;
+    if (info && !info->m_hitColModel)
+        info->CreateHitColModel();
+}
+
+void CPed::DeleteRwObject()
+{
+    if (m_taskSlots)
+        m_taskSlots->Flush();
+    CEntity::DeleteRwObject();
+}
+
+void CPed::SetPedStats(int32_t statsIndex)
+{
+    m_pedStats = CPedStats::Get(statsIndex);
+    m_headingRate = m_pedStats->m_turnRate;
+}
+
+bool CPed::IsPlayer() const { return CPedType::IsPlayerType(m_pedType); }
+
+// 5. References and the nearby list ---------------------------------------------------
+
+void CPed::SetRefSlot(CEntity** slot, CEntity* entity)
+{
+    if (*slot == entity)
+        return;
+    if (*slot)
+        (*slot)->UnregisterReference(slot);
+    *slot = entity;
+    if (entity)
+        entity->RegisterReference(slot);
+}
+
+void CPed::RemoveNearbyPed(const CPed* ped)
+{
+    const int32_t count = m_nearbyPedCount < int32_t(kMaxNearbyPeds) ? int32_t(m_nearbyPedCount) : int32_t(kMaxNearbyPeds);
+    for (int32_t i = 0; i < count; ++i) {
+        if (m_nearbyPeds[i] != ped)
+            continue;
+        for (int32_t j = i; j + 1 < kMaxNearbyPeds; ++j)
+            m_nearbyPeds[j] = m_nearbyPeds[j + 1];
+        m_nearbyPeds[kMaxNearbyPeds - 1] = nullptr;
+        --m_nearbyPedCount;
+        return;
+    }
+}

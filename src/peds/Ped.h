@@ -1,0 +1,502 @@
+#pragma once
+// The pedestrian entity: every person in the world is a CPed in the ped pool. This
+// header holds the ped record shared by all ped code, the two kinds' common class and
+// the pool's entry points; CCivilianPed is in CivilianPed.h. The per-frame behaviour
+// lives in the other Ped*.cpp files. mainThread only.
+
+#include <cstdint>
+
+#include "src/core/Pools.h"
+#include "src/core/Vector.h"
+#include "src/world/Physical.h"
+
+class CAnimBlendAssociation;
+class CPedStats;
+class CVehicle;
+struct AnimBlendFrameData;
+struct CPedTaskSlots;
+namespace rw {
+struct Object;
+}
+
+enum : int32_t { kNumPedWeaponSlots = 13, kMaxNearbyPeds = 10, kNumAttachedObjectSlots = 10, kNumPedBones = 20 };
+
+enum ePedState : int32_t {
+    PED_STATE_NONE = 0,
+    PED_STATE_IDLE = 1,
+    PED_STATE_LOOK_ENTITY = 2,
+    PED_STATE_LOOK_HEADING = 3,
+    PED_STATE_WANDER_PATH = 5,
+    PED_STATE_SEEK_POS = 6,
+    PED_STATE_SEEK_ENTITY = 7,
+    PED_STATE_FLEE_POS = 8,
+    PED_STATE_FLEE_ENTITY = 9,
+    PED_STATE_FOLLOW_PATH = 11,
+    PED_STATE_SNIPER_MODE = 12,
+    PED_STATE_ATTACK = 16,
+    PED_STATE_FIGHT = 17,
+    PED_STATE_CHAT = 20,
+    PED_STATE_AIM_GUN = 22,
+    PED_STATE_SEEK_CAR = 24,
+    PED_STATE_SEEK_IN_BOAT = 25,
+    PED_STATE_SOLICIT = 27,
+    PED_STATE_BUY_ICE_CREAM = 28,
+    PED_STATE_INVESTIGATE = 29,
+    PED_STATE_STEP_AWAY = 30,
+    PED_STATE_ON_FIRE = 31,
+    PED_STATE_HANG_OUT = 36,
+    STATES_NO_AI = 37,  // a limit, never a state: above it the ped cannot act
+    PED_STATE_JUMP = 40,
+    PED_STATE_FALL = 41,
+    PED_STATE_GETUP = 42,
+    PED_STATE_DIVE_AWAY = 44,
+    PED_STATE_TASK = 45,
+    PED_STATE_DRIVING = 50,
+    PED_STATE_DIE = 54,
+    PED_STATE_DEAD = 55,
+    PED_STATE_CARJACK = 56,
+    PED_STATE_DRAG_FROM_CAR = 57,
+    PED_STATE_ENTER_CAR = 58,
+    PED_STATE_EXIT_CAR = 60,
+};
+
+enum eMoveState : int32_t {
+    PED_MOVE_NONE = 0,
+    PED_MOVE_STILL = 1,
+    PED_MOVE_WALK = 2,
+    PED_MOVE_JOG = 3,  // no animation of its own: the running one stays
+    PED_MOVE_RUN = 4,
+    PED_MOVE_SPRINT = 5,
+};
+
+enum eWaitState : int32_t {
+    WAIT_NONE = 0,
+    WAIT_PAUSE_CROSSROAD = 1,
+    WAIT_LOOK_CROSSROAD = 2,
+    WAIT_DOUBLE_BACK = 7,
+    WAIT_HIT_WALL = 8,
+    WAIT_TURN180 = 9,
+    WAIT_SURPRISED = 10,
+    WAIT_PED_STUCK = 11,
+    WAIT_LOOK_ABOUT = 12,
+    WAIT_PLAY_DUCK = 13,
+    WAIT_PLAY_COWER = 14,
+    WAIT_PLAY_TAXI = 15,
+    WAIT_PLAY_HANDSUP = 16,
+    WAIT_PLAY_HANDSCOWER = 17,
+    WAIT_PLAY_CHAT = 18,
+    WAIT_FINISH_FLEE = 19,
+    WAIT_SIT_DOWN = 20,
+    WAIT_SIT_DOWN_RVRS = 21,
+    WAIT_SIT_UP = 22,
+    WAIT_SIT_IDLE = 23,
+    WAIT_USE_ATM = 24,
+    WAIT_SUNBATHE_PRE = 25,
+    WAIT_SUNBATHE_DOWN = 26,
+    WAIT_SUNBATHE_IDLE = 27,
+    WAIT_RIOT = 28,
+    WAIT_FAST_FALL = 29,
+    WAIT_BOMBER = 30,
+    WAIT_STRIPPER = 31,
+    WAIT_GROUND_ATTACK = 32,
+    WAIT_LANCE_SITTING = 33,
+    WAIT_HANDSUP_SIMPLE = 34,
+};
+
+// Animation id meaning none.
+enum : int32_t { kNoAnim = 199 };
+
+// What the ped asks of the ped path network; installed by the path nodes, which are not
+// built yet (until then no wander node is found).
+struct CPedPathServices
+{
+    // The next wander node from lastNode in a direction 0..7 near position; writes the
+    // node and the direction taken. False when there is none.
+    bool (*nextWanderNode)(void* lastNode, int32_t direction, const CVector& position, void** nextNode,
+                           int32_t* directionTaken);
+    // A node's position with a lane offset from the ped's seed.
+    bool (*nodePosition)(void* node, uint16_t seed, CVector* position);
+};
+
+// Who controls the ped.
+enum ePedOrigin : uint8_t { PED_ORIGIN_AMBIENT = 1, PED_ORIGIN_SCRIPTED = 2 };
+
+// The ped flags: word A (64 bits), word B (32), word C (8). Bits without a name are set
+// or read by ped code that states them by number.
+struct CPedFlags
+{
+    // word A
+    uint64_t standing : 1;             // 0
+    uint64_t wasStanding : 1;          // 1
+    uint64_t attackHeld : 1;           // 2
+    uint64_t keepAiming : 1;           // 3
+    uint64_t looking : 1;              // 4
+    uint64_t lookHeld : 1;             // 5
+    uint64_t headReturning : 1;        // 6
+    uint64_t aiming : 1;               // 7
+    uint64_t aimEnded : 1;             // 8
+    uint64_t aimOnTarget : 1;          // 9
+    uint64_t chatAnim : 1;             // 10
+    uint64_t inAir : 1;                // 11
+    uint64_t knockedOut : 1;           // 12
+    uint64_t runToTarget : 1;          // 13
+    uint64_t hitObstacle : 1;          // 14
+    uint64_t a15 : 1;
+    uint64_t a16 : 1;
+    uint64_t reactsToEvents : 1;       // 17
+    uint64_t a18 : 1;
+    uint64_t getInPending : 1;         // 19
+    uint64_t turnQuarter : 1;          // 20
+    uint64_t componentRemoved : 1;     // 21
+    uint64_t a22 : 1;                  // cleared at the start of every update
+    uint64_t resumeWander : 1;         // 23
+    uint64_t randomFlag24 : 1;         // 24
+    uint64_t threatIsObject : 1;       // 25
+    uint64_t bleeding : 1;             // 26
+    uint64_t a27 : 1;
+    uint64_t fallAnimRunning : 1;      // 28
+    uint64_t followPathNodes : 1;      // 29
+    uint64_t restoreObjective : 1;     // 30
+    uint64_t objectiveReached : 1;     // 31
+    uint64_t stayPut : 1;              // 32
+    uint64_t a33 : 1;
+    uint64_t takeCover : 1;            // 34
+    uint64_t crouchWalk : 1;           // 35
+    uint64_t ducking : 1;              // 36
+    uint64_t restoreAfterGetUp : 1;    // 37
+    uint64_t bloodyFeet : 1;           // 38
+    uint64_t fleeAfterExit : 1;        // 39
+    uint64_t leaveVehicleRequested : 1;  // 40
+    uint64_t hasFollowers : 1;         // 41
+    uint64_t busPassenger : 1;         // 42
+    uint64_t a43 : 1;
+    uint64_t a44 : 1;
+    uint64_t abortAfterDoorAnim : 1;   // 45
+    uint64_t aimStarted : 1;           // 46
+    uint64_t holdFire : 1;             // 47
+    uint64_t groundFound : 1;          // 48
+    uint64_t a49 : 1;
+    uint64_t a50 : 1;
+    uint64_t wanderRetry : 1;          // 51
+    uint64_t onBoat : 1;               // 52
+    uint64_t knockDownAfterExit : 1;   // 53
+    uint64_t attackAfterExit : 1;      // 54
+    uint64_t fadingOut : 1;            // 55
+    uint64_t fallFromHeight : 1;       // 56
+    uint64_t onSurface26 : 1;          // 57
+    uint64_t clearObjectivePending : 1;  // 58
+    uint64_t a59 : 1;
+    uint64_t touchingOwnVehicle : 1;   // 60
+    uint64_t carriesMuggedMoney : 1;   // 61
+    uint64_t a62 : 1;
+    uint64_t shoveArmed : 1;           // 63
+    // word B
+    uint32_t noBodyPartDamage : 1;     // 0
+    uint32_t b1 : 1;
+    uint32_t b2 : 1;
+    uint32_t knockedDown : 1;          // 3
+    uint32_t strafeTurn : 1;           // 4
+    uint32_t b5 : 1;
+    uint32_t turnAroundOnce : 1;       // 6
+    uint32_t b7 : 1;
+    uint32_t foundCarToTake : 1;       // 8
+    uint32_t countedInFirst : 1;       // 9: in the population's first ped counter
+    uint32_t fleeAfterWait : 1;        // 10
+    uint32_t wanderAfterWait : 1;      // 11
+    uint32_t countedInSecond : 1;      // 12: in the population's second ped counter
+    uint32_t b13 : 1;
+    uint32_t b14 : 1;
+    uint32_t inWater : 1;              // 15
+    uint32_t canDrown : 1;             // 16
+    uint32_t leaderOutOfRange : 1;     // 17
+    uint32_t remarkOnPlayerDriver : 1;  // 18
+    uint32_t ignoresPlayerOnBoat : 1;  // 19
+    uint32_t lowHeadroom : 1;          // 20
+    uint32_t b21 : 1;
+    uint32_t b22 : 1;
+    uint32_t b23 : 1;
+    uint32_t adjustShotHeight : 1;     // 24
+    uint32_t exposedToShots : 1;       // 25
+    uint32_t b26 : 1;
+    uint32_t screamWhileFleeing : 1;   // 27
+    uint32_t bumped : 1;               // 28
+    uint32_t b29 : 1;
+    uint32_t seeThroughObjects : 1;    // 30
+    uint32_t b31 : 1;
+    // word C
+    uint8_t duckWhenThreatened : 1;    // 0
+    uint8_t fallFlag : 1;              // 1
+    uint8_t c2 : 6;
+};
+
+// One weapon slot: the weapon type (0 = empty), its state (0 ready, 3 out of ammo),
+// the rounds in the clip and in all, a timer and a flag byte.
+struct CWeapon
+{
+    int32_t m_type = 0;
+    int32_t m_state = 0;
+    int32_t m_ammoInClip = 0;
+    int32_t m_ammoTotal = 0;
+    uint32_t m_timer = 0;
+    uint8_t m_flags = 0;
+};
+
+// An object held on a bone, placed each frame; the object is not in the world.
+struct CPedAttachedObject
+{
+    int32_t boneId = 0;
+    CVector offset{0.0f, 0.0f, 0.0f};
+    CVector rotation{0.0f, 0.0f, 0.0f};
+    CVector scale{0.0f, 0.0f, 0.0f};
+    uint32_t values[2] = {};
+    CEntity* object = nullptr;  // null = slot empty
+};
+
+// Head and arm aiming: the owner and a flag word (bit 1 no head turning, bit 2 arm aiming).
+struct CPedBoneAim
+{
+    enum : uint32_t { kNoHeadTurning = 0x2, kArmAiming = 0x4 };
+    class CPed* owner = nullptr;
+    uint32_t flags = 0;
+};
+
+// A point of a path built around an entity or through path nodes.
+struct CPedRoutePoint
+{
+    CVector position{0.0f, 0.0f, 0.0f};
+    int32_t nodeIndex = 0;
+};
+
+class CPed : public CPhysical
+{
+public:
+    // A free slot of the ped pool, or null when all slots are in use.
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* ped) noexcept;
+
+    explicit CPed(int32_t pedType);
+    ~CPed() override;
+
+    // Once at game start: the ped types and what the peds load besides.
+    static void Initialise();
+
+    void SetModelIndex(int32_t modelIndex) override;
+    void DeleteRwObject() override;
+    // Blends in the animation of a changed move state; once a frame after the state handler.
+    virtual void UpdateMoveAnim();
+    // Only stores the move state: the animation follows in the next UpdateMoveAnim.
+    void SetMoveState(int32_t moveState);
+
+    // The one-level state memory: a temporary state stores what it interrupts.
+    void StoreCurrentState();
+    void RestorePreviousState();
+    // The reset many state changes start with.
+    void ResetState();
+    void ClearFollowPath();
+    void SetIdle();
+    // Direction 0..7, 0 = random search start; true when a wander path started.
+    bool StartWandering(uint8_t direction);
+    // timeMs < 0: the wait state's own time.
+    void SetWaitState(int32_t waitState, int32_t timeMs = -1);
+    void ClearWaitState();
+    void RestoreHeadingRate();
+    // anim kNoAnim: no death animation.
+    void StartDying(int32_t anim, float delta, float speed);
+    bool IsOutsideVehicleTransition() const;
+    bool IsStateBelow47() const;
+
+    // Look and aim endings (the head turns back; the arm drops).
+    void ClearLookFlag();
+    void ClearAimFlag();
+    void ClearAimGun();
+    // The ped's own limits on head turning (seated, ducking, the two women's groups).
+    bool KeepsHeadStill() const;
+
+    void SetPedStats(int32_t statsIndex);
+
+    // True when the pointer is the start of a live pool slot whose ped is in the world
+    // or is the local player's ped.
+    static bool IsValidPedPointer(const CPed* ped);
+    // True when the address lies in the ped pool, live or not.
+    static bool IsInItsPool(const CEntity* entity) { return CPools::IsInPedPool(entity); }
+
+    bool IsPlayer() const;
+    bool CanAct() const
+    {
+        return m_state <= STATES_NO_AI && !m_pedFlags.inAir && !m_pedFlags.knockedOut && m_health > 0.0f;
+    }
+
+    // Sets a registered reference slot: the old entity forgets it, the new one learns it.
+    template <typename T>
+    void SetRef(T*& slot, T* entity)
+    {
+        SetRefSlot(reinterpret_cast<CEntity**>(&slot), entity);
+    }
+    void SetRefSlot(CEntity** slot, CEntity* entity);
+
+    // Drops this ped from another ped's nearby list, closing the gap.
+    void RemoveNearbyPed(const CPed* ped);
+
+    static CPedPathServices ms_pathServices;
+
+    float m_distanceCovered = 0.0f;
+    CPedFlags m_pedFlags{};  // the entity's own flags keep the name m_flags
+    uint8_t m_origin = PED_ORIGIN_AMBIENT;
+    int32_t m_objective = 0;
+    int32_t m_pendingObjective = 0;
+    CEntity* m_objectiveTarget = nullptr;    // ref slot
+    CVehicle* m_objectiveVehicle = nullptr;  // ref slot
+    CVector m_objectivePosition{0.0f, 0.0f, 0.0f};
+    float m_objectiveHeading = 0.0f;
+    CPed* m_leader = nullptr;  // ref slot
+    int32_t m_formation = 0;
+    uint32_t m_threatMask = 0;
+    CPed* m_threatPed = nullptr;  // ref slot
+    float m_eventPosition[2] = {};
+    uint32_t m_investigateKind = 0;
+    CEntity* m_threatObject = nullptr;  // ref slot
+    float m_investigateHeading = 0.0f;
+    AnimBlendFrameData* m_boneFrames[kNumPedBones] = {};
+    rw::Object* m_weaponObject = nullptr;
+    int32_t m_animGroup = 0;
+    CAnimBlendAssociation* m_vehicleAnim = nullptr;
+    // The clump's animation writes the root's movement here each update; the third
+    // component is unused by the ped.
+    CVector m_animMoveDelta{0.0f, 0.0f, 0.0f};
+    CVector m_doorOffset{0.0f, 0.0f, 0.0f};
+    CPedBoneAim m_boneAim;
+    float m_detourPoint[2] = {};
+    uint32_t m_stuckTimer = 0;
+    int32_t m_state = PED_STATE_IDLE;
+    int32_t m_storedState = PED_STATE_NONE;
+    int32_t m_moveState = PED_MOVE_STILL;
+    int32_t m_lastMoveState = PED_MOVE_NONE;
+    int32_t m_storedMoveState = PED_MOVE_NONE;
+    int32_t m_waitState = 0;
+    uint32_t m_waitTimer = 0;
+    void* m_pathNodes[8] = {};
+    int16_t m_pathNodeCount = 0;
+    int16_t m_pathNodeIndex = 0;
+    CEntity* m_pathObstacle = nullptr;
+    CEntity* m_pathTarget = nullptr;
+    uint32_t m_pathEndTime = 0;
+    CPedRoutePoint m_customPathPoints[8];
+    CPedRoutePoint* m_currentPathPoint = nullptr;
+    uint8_t m_wanderDirection = 0;
+    void* m_lastPathNode = nullptr;
+    void* m_nextPathNode = nullptr;
+    CVector m_pathTargetPosition{0.0f, 0.0f, 0.0f};
+    float m_pathRadius = 0.0f;
+    int32_t m_pathMoveState = 0;
+    float m_health = 100.0f;
+    float m_armour = 0.0f;
+    int16_t m_routeId = -1;
+    int16_t m_routeStart = 0;
+    int16_t m_routeOffset = 0;
+    int16_t m_routeMode = 0;
+    int16_t m_routeStep = 0;
+    float m_animVelocity[2] = {};
+    float m_heading = 0.0f;        // radians
+    float m_targetHeading = 0.0f;  // radians
+    float m_headingRate = 15.0f;   // degrees per time step
+    uint16_t m_vehicleDoor = 10;
+    uint16_t m_detourSide = 0;
+    CEntity* m_groundEntity = nullptr;
+    CVector m_groundOffset{0.0f, 0.0f, 0.0f};
+    CEntity* m_lastGroundEntity = nullptr;  // ref slot
+    CVector m_seekPosition{0.0f, 0.0f, 0.0f};
+    CEntity* m_seekTarget = nullptr;  // ref slot
+    CVehicle* m_vehicle = nullptr;
+    uint8_t m_inVehicle = 0;
+    float m_seekDistance = 1.0f;
+    float m_headingTolerance = 0.1f;
+    void* m_attractor = nullptr;
+    int32_t m_attractorQueueIndex = -1;
+    int32_t m_pedType = 0;
+    CPedStats* m_pedStats = nullptr;
+    float m_fleePosition[2] = {};
+    CEntity* m_fleeEntity = nullptr;  // ref slot
+    uint32_t m_fleeTimer = 0;
+    CPed* m_pedToFlee = nullptr;
+    CEntity* m_obstacle = nullptr;  // ref slot
+    uint32_t m_obstacleTimer = 0;
+    // The entity that last hurt or hit the ped; the physical part's damage entity is
+    // the strongest contact of the physics step, a different thing.
+    CEntity* m_damageEntity = nullptr;
+    CWeapon m_weapons[kNumPedWeaponSlots];
+    int32_t m_storedWeaponType = 55;
+    int32_t m_pendingWeaponType = 55;
+    int32_t m_pendingWeaponAmmo = 0;
+    uint8_t m_currentWeaponSlot = 0;
+    uint8_t m_weaponAccuracy = 60;
+    CEntity* m_attackTarget = nullptr;
+    CVector m_stuckPosition{0.0f, 0.0f, 0.0f};
+    int32_t m_fightMove = 2;
+    int32_t m_lastFightMove = 2;
+    uint32_t m_punchCounter = 0;
+    uint8_t m_fightCommand = 0;
+    int8_t m_strikeState = 0;
+    uint8_t m_fightMoving = 0;
+    uint8_t m_bleedCounter = 0;
+    void* m_fire = nullptr;
+    CEntity* m_lookTarget = nullptr;  // ref slot
+    float m_lookHeading = 0.0f;
+    int32_t m_weaponModelId = -1;
+    uint32_t m_stateTimer = 0;
+    uint32_t m_getUpTime = 0;
+    uint32_t m_lookTimer = 0;
+    uint32_t m_chatTimer = 0;
+    uint32_t m_decisionTimer = 0;
+    uint32_t m_cooldownTimer = 0;
+    uint32_t m_nextDecisionTime = 0;
+    uint32_t m_objectiveTimer = 0;
+    uint32_t m_duckTimer = 0;
+    uint32_t m_coverTimer = 0;
+    uint32_t m_timeOfDeath = 0;
+    uint32_t m_attackStartTime = 0;
+    uint32_t m_attackTimeLimit = 0;
+    uint8_t m_standStillFrames = 0;
+    uint8_t m_bloodPoolDone = 0;
+    uint8_t m_removedComponent = 255;
+    CPed* m_nearbyPeds[kMaxNearbyPeds] = {};
+    uint16_t m_nearbyPedCount = 0;
+    int16_t m_voiceVariant = 0;
+    uint8_t m_lastDamageWeapon = 255;
+    CEntity* m_lastDamageEntity = nullptr;
+    uint32_t m_threatKind = 0;
+    uint32_t m_threatReactTime = 0;
+    uint32_t m_reactionDelay = 0;
+    int32_t m_pendingSpeech = -1;
+    uint32_t m_pendingSpeechTime = 0;
+    uint32_t m_lastCommentTime = 0;
+    uint32_t m_commentAllowedTime = 0;
+    uint16_t m_lastComment = 205;
+    uint16_t m_queuedComment = 205;
+    CVector m_guardPosition{0.0f, 0.0f, 0.0f};
+    float m_guardRadius = 0.0f;
+    CAnimBlendAssociation* m_appliedAnim = nullptr;
+    CPedAttachedObject m_attachedObjects[kNumAttachedObjectSlots];
+    CPedTaskSlots* m_taskSlots = nullptr;  // owned
+    uint8_t m_canShootAhead = 0;
+    uint32_t m_leftVehicleTime = 0;
+};
+
+// The task-slot record a ped owns: its owner twice, five task slots, a secondary slot
+// and an event queue that knows the ped. The tasks themselves are not built yet: the
+// slots stay empty and flushing only empties them.
+struct CPedTaskSlots
+{
+    CPed* owner = nullptr;
+    CPed* managerOwner = nullptr;
+    void* slots[5] = {};
+    void* secondary = nullptr;
+    CPed* eventQueueOwner = nullptr;
+
+    void Flush()
+    {
+        for (void*& slot : slots)
+            slot = nullptr;
+        secondary = nullptr;
+    }
+};
+
