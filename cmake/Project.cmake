@@ -96,8 +96,17 @@ endfunction()
 
 # Test code is compiled once and run briefly: optimising it and its full debug information
 # cost most of a build's time. The libraries under test keep the build's own flags.
+# Under clang's sanitizers it is not optimised at all (well over twice as fast to compile) and
+# carries no fuzzer coverage, which only the fuzz targets read.
 function(game_test_code_flags target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
+  if(GAME_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0 -g1>)
+    if(GAME_FUZZ)
+      target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+    endif()
+  else()
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
+  endif()
 endfunction()
 
 # game_tests(name LIBS <libs...>): one test program from every .cpp in the calling folder.
