@@ -2,6 +2,7 @@
 
 #include "app/shell/Bridge.h"
 #include "hud/ChatLog.h"
+#include "src/camera/Camera.h"
 #include "src/core/Clock.h"
 #include "src/core/DebugLog.h"
 #include "src/core/GameSettings.h"
@@ -12,7 +13,8 @@
 // Stand-ins until the chat, camera, ped, voice and audio-stream subsystems land.
 void NetGameServices::AddChatDebugMessage(const char* text) { Chat_AddDebugMessage("%s", text ? text : ""); }
 void NetGameServices::CloseAllGui() { ::CloseAllGui(); }
-void NetGameServices::HoldOutOfGameView() {}
+// The local ped leaves the world with the peds; the camera takes its fixed shot now.
+void NetGameServices::HoldOutOfGameView() { Camera_HoldOutOfGameView(); }
 bool NetGameServices::VoiceSetServer(const char* host, unsigned short port)
 {
     DebugLog("[DBG-2]: net game: voice chat server %s:%u (stand-in)\n", host ? host : "", port);
