@@ -171,7 +171,7 @@ void CCam::Process_FollowPed(const CVector& target)
 
     // 10. Touch look.
     float yawInput = 0.0f, pitchInput = 0.0f;
-    if (gbPlayerCameraOption && lookFree) {
+    if (gbPlayerCameraOption && !pad->disabled && lookFree) {
         if ((touchX != 0.0f || touchY != 0.0f) && touchEnabled && dt > 0.0f) {
             const float h = gCameraSensitivityX;
             yawInput = (0.5f + 0.5f * GameSettings::camSensX) * (-3.0f * touchX / dt) * fov / 80.0f * h;

@@ -280,6 +280,10 @@ void CCamera::Process()
     if (zoneCheckFrame)
         closeInZone = player && (services.AttributeZoneFlagsAt(player->GetPosition()) & 1) != 0;
 
+    // 3. The player's ped shows while the camera follows it.
+    if (followsPlayer && player)
+        player->m_flags.isVisible = true;
+
     // 4. The player part.
     if (!CTimer::GetIsPaused() && !frozen) {
         // 5. Restore behind.
@@ -432,6 +436,14 @@ void CCamera::Process()
     switchPending = false;
     if (!cam.targetEntity)
         cam.SetTargetEntity(targetEntity);
+
+    // The player's ped hides from the sights' views of it.
+    if (player) {
+        const int32_t active = ActiveMode();
+        const bool sight = active == 7 || active == 8 || active == 34 || active == 44 || active == 45;
+        const bool pedTarget = ActiveCam().targetEntity && ActiveCam().targetEntity->IsPed();
+        player->m_flags.isVisible = !((sight && pedTarget) || active == 17);
+    }
 
     // 16. The cinematic camera hands back.
     if (serverControl == 2) {

@@ -228,6 +228,21 @@ TEST_F(ModeSelection, DeathAndArrestHaveTheirViews)
     }
 }
 
+TEST_F(ModeSelection, TheWeaponsSightHidesThePlayersPedUntilItEnds)
+{
+    gCamera.Update();
+    EXPECT_TRUE(ped_.m_flags.isVisible);
+    // The photo camera's mode (44) is not ended by a released aim channel.
+    gCamera.SetPlayerWeaponMode(44, -1, 1);
+    gCamera.Update();
+    EXPECT_EQ(gCamera.ActiveMode(), 44);
+    EXPECT_FALSE(ped_.m_flags.isVisible);
+    gCamera.SetPlayerWeaponMode(0, -1, 1);
+    gCamera.Update();
+    EXPECT_EQ(gCamera.ActiveMode(), 4);
+    EXPECT_TRUE(ped_.m_flags.isVisible);
+}
+
 TEST_F(ModeSelection, SwitchTimingsFollowTheModesLeftAndEntered)
 {
     struct Case {
