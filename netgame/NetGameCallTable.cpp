@@ -2,7 +2,8 @@
 // decoded in full against its layout, with bounds (a short block, an id beyond
 // its pool or an over-long text is refused with a log line), and the decoded
 // fields are handed to NetGame_PendingServerCall until its handler lands. The
-// show-dialog call has its handler here: the decoded dialog goes to the app.
+// show-dialog call has its handler here: the decoded dialog goes to the app; the
+// camera calls go to the game camera.
 //
 // Sections: the field reader; fixed layouts (a token string per call); calls
 // whose layout depends on their own fields (a decoder function per call); the
