@@ -30,11 +30,16 @@ public:
     std::vector<CEntity*> nearby;
     std::vector<int32_t> nearbyStates;
     std::vector<int32_t> sounds;
+    CEntity* lockedOn = nullptr;
+    int32_t lockedOnState = 0;
 
     CEntity* LocalPlayerPed() override { return ped; }
     CEntity* LocalPlayerVehicle() override { return vehicle; }
+    CEntity* PedTargetPed(CEntity*) override { return lockedOn; }
     int32_t PedState(CEntity* e) override
     {
+        if (e && e == lockedOn)
+            return lockedOnState;
         for (size_t i = 0; i < nearby.size(); ++i)
             if (nearby[i] == e)
                 return nearbyStates[i];
@@ -241,6 +246,44 @@ TEST_F(ModeSelection, TheWeaponsSightHidesThePlayersPedUntilItEnds)
     gCamera.Update();
     EXPECT_EQ(gCamera.ActiveMode(), 4);
     EXPECT_TRUE(ped_.m_flags.isVisible);
+}
+
+TEST_F(ModeSelection, UnarmedLockOnGoesCloseOnTheCamerasSideAndFixedOverADownedPed)
+{
+    Body foe(ENTITY_TYPE_PED);
+    world_.lockedOn = &foe;
+    struct Case {
+        CVector subject;
+        int32_t foeState;
+        int32_t mode;
+    };
+    // The follow view stands south of the ped (it faces north).
+    const Case cases[] = {
+        {{0.5f, -2.0f, 1.0f}, 0, 28},   // on the camera's side, near
+        {{0.0f, 2.0f, 1.0f}, 0, 11},    // beyond the ped
+        {{0.5f, -3.0f, -0.5f}, 0, 11},  // far below
+        {{0.0f, -2.0f, 1.0f}, 55, 35},  // down and within reach
+    };
+    for (const Case& c : cases) {
+        gCamera.Init();
+        CameraSelection_ResetState();
+        CCam_ResetFollowPedState();
+        world_.lockedOnState = c.foeState;
+        for (int i = 0; i < 100; ++i)
+            gCamera.Update();
+        ASSERT_LT(gCamera.ActiveCam().source.y, -1.0f);
+        CPad::GetPad(0)->currentState.channels[6] = 255;  // the aim channel held
+        gCamera.SetPlayerWeaponMode(11, -1, 1);
+        gCamera.SetSubjectPoint(c.subject);
+        gCamera.Update();
+        EXPECT_EQ(gCamera.ActiveMode(), c.mode) << c.subject.x << " " << c.subject.y;
+        CPad::GetPad(0)->currentState.channels[6] = 0;
+    }
+    // The close fixed view stands 5 back on the camera's side, 1.15 up.
+    EXPECT_NEAR(gCamera.fixedPosition.z, 1.0f + 1.15f, 1e-4f);
+    const float dx = gCamera.fixedPosition.x, dy = gCamera.fixedPosition.y;
+    EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 5.0f, 1e-3f);
+    EXPECT_LT(dy, -4.0f);
 }
 
 TEST_F(ModeSelection, SwitchTimingsFollowTheModesLeftAndEntered)
