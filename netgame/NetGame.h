@@ -216,6 +216,9 @@ void NetGame_RegisterPendingCalls(RakClientInterface* client);
 // The server's custom command (decoded): sub-type 33 switches the full-screen effect;
 // the other sub-types are pending.
 void NetGame_OnCustom(const NetCallFields& fields);
+// The server's camera calls (decoded): fixed position, look-at point, back behind the
+// player and the timed moves, to the game camera.
+void NetGame_OnCameraCall(uint8_t id, const NetCallFields& fields);
 // The server's dialog (decoded show-dialog call) handed to the app's dialog window.
 void NetGame_OnShowDialog(const NetCallFields& fields);
 // The server's chat line (decoded), to the chat log unless the server suppressed chat.

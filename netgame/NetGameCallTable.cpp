@@ -2,7 +2,8 @@
 // decoded in full against its layout, with bounds (a short block, an id beyond
 // its pool or an over-long text is refused with a log line), and the decoded
 // fields are handed to NetGame_PendingServerCall until its handler lands. The
-// show-dialog call has its handler here: the decoded dialog goes to the app.
+// show-dialog call has its handler here: the decoded dialog goes to the app; the
+// camera calls go to the game camera.
 //
 // Sections: the field reader; fixed layouts (a token string per call); calls
 // whose layout depends on their own fields (a decoder function per call); the
@@ -22,6 +23,7 @@
 #include "netgame/NetTextPools.h"
 #include "netgame/NetVehiclePool.h"
 #include "netgame/NetWorldPools.h"
+#include "src/camera/Camera.h"
 #include "src/camera/ScreenAspect.h"
 #include "src/core/DebugLog.h"
 #include "transport/BitStream.h"
@@ -545,7 +547,7 @@ bool DecodeCustom(FieldReader& in)
 // ---- The table ----
 
 enum class Special { None, VehicleCreate, ShowDialog, PlayerList, ObjectCreate, AudioPlay, AudioControl,
-                     VehicleProperty, Custom, Chat };
+                     VehicleProperty, Custom, Chat, Camera };
 
 struct CallLayout {
     uint8_t id;
@@ -556,6 +558,8 @@ struct CallLayout {
 
 #define CALL(id, layout) {id, #id, layout, Special::None}
 #define SPECIAL(id, kind) {id, #id, "", Special::kind}
+// A fixed layout whose fields go to the camera.
+#define CAMERA_CALL(id, layout) {id, #id, layout, Special::Camera}
 
 // In registration order; RPC_SESSION_START, RPC_SPAWN_NOW, RPC_CONNECTION_REFUSED
 // and RPC_SET_SPAWN_INFO have their handlers (NetGameRpc.cpp).
@@ -603,11 +607,11 @@ const CallLayout kCalls[] = {
     CALL(RPC_TEXTDRAW_HIDE, "textdraw"),
     CALL(RPC_TEXTDRAW_SET_TEXT, "textdraw s16<799"),
     CALL(RPC_HUD_HIDE, "u8 u32"),
-    CALL(RPC_CAMERA_SET_POSITION, "f32 f32 f32"),
-    CALL(RPC_CAMERA_LOOK_AT, "f32 f32 f32"),
+    CAMERA_CALL(RPC_CAMERA_SET_POSITION, "f32 f32 f32"),
+    CAMERA_CALL(RPC_CAMERA_LOOK_AT, "f32 f32 f32"),
     CALL(RPC_SET_FACING, "f32"),
     CALL(RPC_SET_SKIN, "player32 u32"),
-    CALL(RPC_CAMERA_BEHIND, ""),
+    CAMERA_CALL(RPC_CAMERA_BEHIND, ""),
     CALL(RPC_SET_INTERIOR, "u8"),
     CALL(RPC_SET_HEALTH, "f32"),
     CALL(RPC_SET_ARMOUR, "f32"),
@@ -637,7 +641,7 @@ const CallLayout kCalls[] = {
     CALL(RPC_SPECTATE_VEHICLE, "vehicle u8"),
     CALL(RPC_VEHICLE_PARAMS_FOR_PLAYER, "vehicle u8 u8"),
     CALL(RPC_SET_VEHICLE_PARAMS, "vehicle u8 u8 u8 u8 u8 u8 u8"),
-    CALL(RPC_CAMERA_MOVE, "bit f32 f32 f32 f32 f32 f32 u32 u8"),
+    CAMERA_CALL(RPC_CAMERA_MOVE, "bit f32 f32 f32 f32 f32 f32 u32 u8"),
     CALL(RPC_ZONE_CREATE, "zone f32 f32 f32 f32 u32"),
     CALL(RPC_ZONE_DESTROY, "zone"),
     CALL(RPC_ZONE_FLASH, "zone u32"),
@@ -660,6 +664,7 @@ const CallLayout kCalls[] = {
 
 #undef CALL
 #undef SPECIAL
+#undef CAMERA_CALL
 
 const CallLayout* Find(uint8_t id)
 {
@@ -676,6 +681,7 @@ bool Decode(const CallLayout& call, const RpcParameters* p, NetCallFields* out)
     switch (call.special) {
     case Special::None:
     case Special::Chat:
+    case Special::Camera:
         return DecodeLayout(in, call.layout, call.name);
     case Special::VehicleCreate:
         return DecodeVehicleCreate(in);
@@ -716,6 +722,8 @@ void OnPendingCall(RpcParameters* p)
         NetGame_OnChatMessage(fields);
     else if (call->special == Special::Custom)
         NetGame_OnCustom(fields);
+    else if (call->special == Special::Camera)
+        NetGame_OnCameraCall(Id, fields);
     else
         NetGame_PendingServerCall(call->name, fields);
 }
@@ -752,6 +760,47 @@ void NetGame_OnCustom(const NetCallFields& fields)
         return;
     }
     NetGame_PendingServerCall("RPC_CUSTOM", fields);
+}
+
+namespace {
+
+// A 32-bit float field as it came, bit for bit.
+float CameraCallFloat(uint32_t bits)
+{
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+}  // namespace
+
+void NetGame_OnCameraCall(uint8_t id, const NetCallFields& fields)
+{
+    // The decoder has checked each layout's length; the camera refuses values that are
+    // not numbers.
+    const std::vector<uint32_t>& v = fields.values;
+    switch (id) {
+    case RPC_CAMERA_SET_POSITION:
+        if (v.size() >= 3)
+            Camera_OnServerSetPosition(CameraCallFloat(v[0]), CameraCallFloat(v[1]), CameraCallFloat(v[2]));
+        break;
+    case RPC_CAMERA_LOOK_AT:
+        if (v.size() >= 3)
+            Camera_OnServerLookAt(CameraCallFloat(v[0]), CameraCallFloat(v[1]), CameraCallFloat(v[2]));
+        break;
+    case RPC_CAMERA_BEHIND:
+        Camera_OnServerBehind();
+        break;
+    case RPC_CAMERA_MOVE:
+        if (v.size() >= 9) {
+            const float from[3] = {CameraCallFloat(v[1]), CameraCallFloat(v[2]), CameraCallFloat(v[3])};
+            const float to[3] = {CameraCallFloat(v[4]), CameraCallFloat(v[5]), CameraCallFloat(v[6])};
+            Camera_OnServerMove(v[0] != 0, from, to, v[7], static_cast<uint8_t>(v[8]));
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 void NetGame_OnShowDialog(const NetCallFields& fields)

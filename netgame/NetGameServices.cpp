@@ -2,6 +2,7 @@
 
 #include "app/shell/Bridge.h"
 #include "hud/ChatLog.h"
+#include "src/camera/Camera.h"
 #include "src/core/Clock.h"
 #include "src/core/DebugLog.h"
 #include "src/core/GameSettings.h"
@@ -13,7 +14,8 @@
 void NetGameServices::AddChatDebugMessage(const char* text) { Chat_AddDebugMessage("%s", text ? text : ""); }
 void NetGameServices::ResetChatState() { ChatLog_ResetState(); }
 void NetGameServices::CloseAllGui() { ::CloseAllGui(); }
-void NetGameServices::HoldOutOfGameView() {}
+// The local ped leaves the world with the peds; the camera takes its fixed shot now.
+void NetGameServices::HoldOutOfGameView() { Camera_HoldOutOfGameView(); }
 bool NetGameServices::VoiceSetServer(const char* host, unsigned short port)
 {
     DebugLog("[DBG-2]: net game: voice chat server %s:%u (stand-in)\n", host ? host : "", port);

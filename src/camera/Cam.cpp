@@ -114,6 +114,9 @@ void CCam_ResetSharedState()
     gCamSmoothedPedVelocity = CVector(0.0f, 0.0f, 0.0f);
     gCamStanceOffset = 0.0f;
     gLastProcessedMode = -1;
+    CCam_ResetFollowPedState();
+    Clearance_ResetState();
+    CameraSelection_ResetState();
 }
 
 // ---- 3. Process ----
@@ -188,6 +191,23 @@ void CCam::Process()
         source = CVector(0.0f, 0.0f, 0.0f);
         up = CVector(0.0f, 0.0f, 1.0f);
         break;
+    }
+
+    // The server's timed moves replace what the mode placed, once per signal.
+    if (this == &gCamera.ActiveCam()) {
+        if (gCamera.positionInterp.active) {
+            source = gCamera.positionInterp.current;
+            gCamera.positionInterp.active = 0;
+            if (lookAtFixedPoint && !gCamera.lookAtInterp.active) {
+                front = targetPoint - source;
+                BuildUpVector();
+            }
+        }
+        if (gCamera.lookAtInterp.active) {
+            front = gCamera.lookAtInterp.current - source;
+            BuildUpVector();
+            gCamera.lookAtInterp.active = 0;
+        }
     }
 
     gLastProcessedMode = static_cast<int16_t>(mode);

@@ -31,6 +31,12 @@ public:
     // perpendicular to it.
     void BuildUpVector();
     void AdjustNearClipForNearbyPeds();
+    // Raises the follow and fight views over nearby peds and parked vehicles.
+    void UpdateFollowLift();
+    // Mode 4, the view of the player on foot (CamFollowPed.cpp).
+    void Process_FollowPed(const CVector& target);
+    // Mode 15, the server's fixed view: the stored source watching the target point.
+    void Process_Fixed(const CVector& target);
     // Follows the entity through a registered reference, so that the record forgets it
     // when the entity goes.
     void SetTargetEntity(CEntity* entity);
@@ -66,6 +72,12 @@ public:
     float minDistance, maxDistance;
     float vehicleSpeedFactor;  // -0.5 reversing .. 1 forward
     float followTuning[15];
+    // Follow lift: over the highest nearby ped, over a vehicle behind.
+    float pedLift, vehicleLift;
+    bool type2VehicleBehind;
+    // The close-in zones' zoom lift on foot and in a vehicle, with their speeds.
+    float zoomLift, zoomLiftSpeed;
+    float vehicleZoomLift, vehicleZoomLiftSpeed;
     CVector sourceRate, targetRate, upRate;
     CVector targetPoint;
     CVector lookAtPoint;
@@ -100,5 +112,10 @@ void CCam_SetProcessor(int32_t mode, CamProcessor processor);
 extern int16_t gLastProcessedMode;
 // The player turns the camera in modes 4, 16 and 46 while this is on.
 extern bool gbPlayerCameraOption;
-// Resets the statics the records share (the followed ped's sprung point).
+// Resets the statics the records share (the followed ped's sprung point, the follow
+// view's spring and angles).
 void CCam_ResetSharedState();
+void CCam_ResetFollowPedState();
+// Registers the processors this library has (modes 4 and 15); the game's start-up
+// calls it.
+void CCam_RegisterBuiltInProcessors();

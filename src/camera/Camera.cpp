@@ -129,6 +129,23 @@ void CCamera::Init()
     playerWeaponModeDuration = 0.0f;
     playerWeaponMinZoom = -1;
     playerWeaponMaxZoom = 1;
+    pedZoomTarget = pedZoom = customPedZoom = 0.0f;
+    carZoomTarget = carZoom = customCarZoom = 0.0f;
+    useCustomPedZoom = useCustomCarZoom = false;
+    firstPersonOnFoot = tallVehicleFirstPerson = spectateZoomForced = zoneCheckFrame = false;
+    switchPending = startServerModeNow = alignOnFootOnSwitch = pedHeadingFollowsCamera = false;
+    cinematicOnFoot = cinematicInVehicle = useCustomBlendTiming = false;
+    customSourceCarryFraction = 0.25f;
+    customSourceBlendFraction = 0.75f;
+    customBlendDuration = 1350;
+    playerHeadingAtSwitch = 0.0f;
+    fixedLookAt = fixedPosition = fixedUpOffset = subjectPoint = CVector(0.0f, 0.0f, 0.0f);
+    fixedPositionFlag = false;
+    headroomAhead = headroomAheadNew = headroomAheadOld = 20.0f;
+    obstacleSideTime = 0.0f;
+    obstacleSide = 0;
+    positionInterp = lookAtInterp = Interpolation{0, 0, CVector(0.0f, 0.0f, 0.0f), CVector(0.0f, 0.0f, 0.0f),
+                                                  CVector(0.0f, 0.0f, 0.0f), 1, 0, 0};
 
     for (CCam& cam : cams)
         cam.Init();
@@ -226,7 +243,8 @@ void CCamera::Update()
     if (!other.targetEntity)
         other.SetTargetEntity(targetEntity);
 
-    // Mode selection and the server's interpolations come with their own steps.
+    Process();
+    ProcessInterpolations();
     ProcessFade();
     ProcessMusicFade();
 
@@ -248,6 +266,7 @@ void CCamera::Update()
     for (CCam& record : cams)
         record.previousMode = static_cast<int16_t>(record.mode);
     cam.Process();
+    cam.UpdateFollowLift();
     const float headingAfter =
         (cam.front.x == 0.0f && cam.front.y == 0.0f) ? 0.0f : AngleFromXY(cam.front.x, cam.front.y);
 
@@ -291,9 +310,10 @@ void CCamera::Update()
         const uint32_t zone = ped ? services.AttributeZoneFlagsAt(ped->GetPosition()) : 0;
         const bool pullInMode = cam.mode == 4 || cam.mode == 46 || (cam.mode == 16 && firstPersonFreeAim);
         CVector hit;
-        // The pull-in of the follow modes comes with the view clearance step.
-        if (!(zone & 2) && !pullInMode && services.LineOfSightHit(targetEntity->GetPosition(), source, hit) &&
-            CameraFinite(hit)) {
+        if (!(zone & 2) && pullInMode) {
+            PullInFromObstacles(blendedTarget, placedFov, source, targetEntity);
+        } else if (!(zone & 2) && services.LineOfSightHit(targetEntity->GetPosition(), source, hit) &&
+                   CameraFinite(hit)) {
             source = hit;
             if (rwCamera)
                 RwCameraSetNearClipPlane(rwCamera, 0.05f);
@@ -319,7 +339,6 @@ void CCamera::Update()
     }
     if (placementOk) {
         fov = placedFov > 0.0f && placedFov < 180.0f ? placedFov : fov;
-        // Collision pull-in on switches comes with the view clearance step.
         matrix.right = CrossProduct(up, front);
         matrix.up = front;
         matrix.at = up;
@@ -343,6 +362,7 @@ void CCamera::Update()
     SetViewFieldOfView(fov);
     WriteEngineFrame();
 
+    UpdateHeadroomAhead();
     if (CTimer::GetFrameCounter() % 16 == 3)
         waterLevelAtCamera = services.WaterHeightForCamera(matrix.position.x, matrix.position.y);
 
@@ -610,6 +630,10 @@ bool CCamera::IsBoxVisible(CVector corners[8], const CMatrix& view) const
 
 // ---- 6. The frame's steps and the settings link ----
 
-void CCamera_Init() { gCamera.Init(); }
+void CCamera_Init()
+{
+    CCam_RegisterBuiltInProcessors();
+    gCamera.Init();
+}
 void CCamera_Update() { gCamera.Update(); }
 void Camera_SetControlMode(bool playerControlled) { gbPlayerCameraOption = playerControlled; }

@@ -48,6 +48,40 @@ public:
     void GetScreenRectInsideBorders(CRect& out) const;
     void SetBorderFilterLevel(int32_t level) { borderFilterLevel = level; }
 
+    // Mode selection and switching (CameraModeSelection.cpp).
+    void Process();
+    void StartTransition(int16_t mode);
+
+    // View clearance (CameraClearance.cpp).
+    void PullInFromObstacles(const CVector& target, float fovDegrees, CVector& source, CEntity* ignore);
+    void KeepViewClear(const CVector& wantedSource, const CVector& target, CVector& source, float fovDegrees);
+    void UpdateHeadroomAhead();
+
+    // Aiming and look queries (CameraAim.cpp).
+    void SetPlayerWeaponMode(int16_t mode, int16_t minZoom, int16_t maxZoom);
+    bool IsWeaponAimMode() const;
+    int32_t GetLookDirection() const;
+    bool IsFirstPersonLookingForward() const;
+    bool IsFirstPersonLookingAside() const;
+    float GetAimPitch() const;
+    bool GetAimRay(CVector& start, CVector& end, float range, float x, float y, float z) const;
+
+    // Placement asked for by the server and game logic (CameraServer.cpp): each sets
+    // what the next frame's selection and interpolation apply. kind 2 (the cinematic
+    // camera) is ignored while a kind-1 placement runs.
+    void SetFixedCamPosition(const CVector& position, const CVector& upOffset);
+    void SwitchToFixedMode(const CVector& lookAt, int16_t switchStyle, int32_t kind);
+    void SetTargetEntity(CEntity* entity, int16_t mode, int16_t switchStyle, int32_t kind);
+    void RestoreBehindPlayer();
+    void RestoreBehindPlayerSmooth();
+    void AlignBehindPlayer();
+    void AlignBehindPlayerOnFoot();
+    void ClearServerCameraState();
+    void StartPositionInterpolation(const CVector& from, const CVector& to, int32_t ms, uint8_t eased);
+    void StartLookAtInterpolation(const CVector& from, const CVector& to, int32_t ms, uint8_t eased);
+    void SetSubjectPoint(const CVector& point) { subjectPoint = point; }
+    void ProcessInterpolations();
+
     // Visibility (camera space: x right, y forward, z up).
     void SetRwCamera(rw::Camera* camera);
     void CalculateFrustumPlanes();
@@ -144,10 +178,52 @@ public:
     bool closeInZone;  // bit 0 of the attribute-zone flags at the player, latched
     int32_t cinematicIndex;
     int16_t serverMode;
-    int16_t serverSwitchStyle;
+    int16_t serverSwitchStyle;  // 1 blend, 2 cut
+
+    // Zoom: levels chosen by the player, the table's target and the eased value.
+    float pedZoomTarget, pedZoom, customPedZoom;
+    bool useCustomPedZoom;
+    float carZoomTarget, carZoom, customCarZoom;
+    bool useCustomCarZoom;
+    bool firstPersonOnFoot;
+    bool tallVehicleFirstPerson;
+    bool spectateZoomForced;
+    bool zoneCheckFrame;
+    bool switchPending;
+    bool startServerModeNow;
+    bool alignOnFootOnSwitch;
+    bool pedHeadingFollowsCamera;
+    bool cinematicOnFoot, cinematicInVehicle;
+    bool useCustomBlendTiming;
+    float customSourceCarryFraction, customSourceBlendFraction;
+    uint32_t customBlendDuration;
+    float playerHeadingAtSwitch;
+    // The fixed placement the server's fixed mode uses.
+    CVector fixedLookAt, fixedPosition, fixedUpOffset;
+    bool fixedPositionFlag;
+    CVector subjectPoint;
+    // Headroom above a point ahead (eased between probes every 12 frames).
+    float headroomAhead, headroomAheadNew, headroomAheadOld;
+    // The obstacle step's side memory.
+    float obstacleSideTime;
+    int16_t obstacleSide;
+
+    // A server move of the position or the look-at point over a time.
+    struct Interpolation {
+        uint32_t startTime, endTime;
+        CVector from, to, current;
+        uint8_t eased;   // 1 sine ease, 0 linear
+        uint8_t active;  // this frame's signal to the record
+        uint8_t hold;    // keeps the last value after the end
+    };
+    Interpolation positionInterp, lookAtInterp;
 
 private:
     void SetTargetEntity(CEntity* entity);
+    void ProcessOnFoot(CEntity* ped);
+    void ProcessInVehicle(CEntity* vehicle);
+    void CloseTargetRule(int16_t weaponMode, bool weaponInHand);
+    void CutTo(int16_t mode);
     // This frame's placement from the running blend; false when it is not a number.
     bool BlendPlacement(CVector& source, CVector& front, CVector& up, float& fieldOfView);
     void WriteEngineFrame();
@@ -171,6 +247,27 @@ extern float gCameraFarClip;
 extern float gCameraSensitivityX, gCameraSensitivityY;
 // The crosshair as fractions of the screen.
 extern float gCrosshairX, gCrosshairY;
+
+// The record's target holds its current weapon (a ped whose current slot has a weapon).
+bool PlayerHasWeaponInHand(const CCam& cam);
+// The mode the selection asks for this frame; kept from frame to frame.
+extern int16_t gRequestedCamMode;
+// The model viewer's start flag: the selection asks for mode 9.
+extern bool gModelViewerActive;
+
+// The server's camera calls, decoded. Values that are not numbers are refused (one
+// log line) before anything is placed.
+void Camera_OnServerSetPosition(float x, float y, float z);
+void Camera_OnServerLookAt(float x, float y, float z);
+void Camera_OnServerBehind();
+void Camera_OnServerMove(bool lookAt, const float from[3], const float to[3], uint32_t ms, uint8_t ease);
+// The fixed shot shown while the player is not in the game.
+void Camera_HoldOutOfGameView();
+
+// Back to the start: the obstacle weight and the pull-in's eased distance.
+void Clearance_ResetState();
+// Back to the start: the requested mode and the latches of the selection.
+void CameraSelection_ResetState();
 
 // The frame's steps.
 void CCamera_Init();

@@ -1,6 +1,10 @@
 #include "src/camera/CameraServices.h"
 
+#include <cmath>
+
 #include "src/core/DebugLog.h"
+#include "src/world/World.h"
+#include "streaming/ColPoint.h"
 #include "src/world/Entity.h"
 #include "src/world/References.h"
 
@@ -19,6 +23,57 @@ int32_t CameraServices::VehicleKind(CEntity*) { return 0; }
 int32_t CameraServices::ModelIndex(CEntity*) { return -1; }
 CVector CameraServices::MoveSpeed(CEntity*) { return CVector(0.0f, 0.0f, 0.0f); }
 bool CameraServices::LineOfSightHit(const CVector&, const CVector&, CVector&) { return false; }
+int32_t CameraServices::NearbyPedCount(CEntity*) { return 0; }
+CEntity* CameraServices::NearbyPed(CEntity*, int32_t) { return nullptr; }
+float CameraServices::PedHeading(CEntity* ped)
+{
+    const CVector& f = ped->m_matrix.up;
+    return std::atan2(-f.x, f.y);
+}
+void CameraServices::SetPedHeading(CEntity*, float) {}
+int32_t CameraServices::PedCounterByte(CEntity*) { return 0; }
+bool CameraServices::PedSimpleTask2(CEntity*, int32_t&, int32_t&) { return false; }
+int32_t CameraServices::PedWeaponType(CEntity*) { return 0; }
+bool CameraServices::PedWeaponFlagBit1(CEntity*) { return false; }
+CEntity* CameraServices::PedTargetPed(CEntity*) { return nullptr; }
+void CameraServices::PlayFrontEndSound(int32_t, int32_t) {}
+bool CameraServices::LocalPlayerSpectating() { return false; }
+bool CameraServices::TouchLookDelta(float& dx, float& dy)
+{
+    dx = dy = 0.0f;
+    return false;
+}
+float CameraServices::VehicleBoxHeight(CEntity*) { return 0.0f; }
+
+bool CameraServices::WorldLineTest(const CVector& from, const CVector& to, uint32_t kinds, CEntity* ignore,
+                                   CVector& hit, CEntity*& entity)
+{
+    CColPoint point;
+    entity = nullptr;
+    CWorld::ms_pIgnoredEntity = ignore;
+    const bool found = CWorld::ProcessLineOfSight(from, to, point, entity, kinds & kBuildings, kinds & kVehicles,
+                                                  kinds & kPeds, kinds & kObjects, false, false, true, false);
+    CWorld::ms_pIgnoredEntity = nullptr;
+    if (found)
+        hit = point.point;
+    return found;
+}
+
+bool CameraServices::WorldSphereTest(const CVector&, float, uint32_t, CEntity*, CVector&, CVector&, CEntity*& entity)
+{
+    entity = nullptr;
+    return false;
+}
+
+bool CameraServices::WorldCeilingTest(const CVector& from, float topZ, float& hitZ)
+{
+    CColPoint point;
+    CEntity* entity = nullptr;
+    if (!CWorld::ProcessVerticalLine(from, topZ, point, entity, true, false, false, false, false, false, nullptr))
+        return false;
+    hitZ = point.point.z;
+    return true;
+}
 uint32_t CameraServices::AttributeZoneFlagsAt(const CVector&) { return 0; }
 float CameraServices::WaterHeightForCamera(float, float) { return 0.0f; }
 void CameraServices::SetSoundVolumes(int32_t, int32_t) {}

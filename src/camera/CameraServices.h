@@ -36,6 +36,28 @@ public:
     virtual bool PedHoldsWeapon(CEntity* ped);
     // The first entry of the ped's nearby-ped list: false when the list is empty.
     virtual bool FirstNearbyPed(CEntity* ped, CVector& position, int32_t& state, bool& present);
+    // The ped's nearby-ped list: its length and its entries (null for an empty entry).
+    virtual int32_t NearbyPedCount(CEntity* ped);
+    virtual CEntity* NearbyPed(CEntity* ped, int32_t index);
+    // The ped's current heading (radians; it faces (-sin h, cos h)); the aim and the
+    // switches turn it, writing the current and the wanted heading.
+    virtual float PedHeading(CEntity* ped);
+    virtual void SetPedHeading(CEntity* ped, float heading);
+    // The ped's counter byte (the follow camera lowers its pitch only from 2 on).
+    virtual int32_t PedCounterByte(CEntity* ped);
+    // The ped's simplest task when it is a simple task of type 2: its variant and its
+    // animation id; false otherwise.
+    virtual bool PedSimpleTask2(CEntity* ped, int32_t& variant, int32_t& animation);
+    // The weapon type in the ped's current slot (0 unarmed) and bit 1 of its weapon
+    // data's flag byte.
+    virtual int32_t PedWeaponType(CEntity* ped);
+    virtual bool PedWeaponFlagBit1(CEntity* ped);
+    // The ped the ped's control has locked on to; null when none.
+    virtual CEntity* PedTargetPed(CEntity* ped);
+    // The local net player is spectating.
+    virtual bool LocalPlayerSpectating();
+    // The touch look's movement this frame (pad 0), and whether the settings let it act.
+    virtual bool TouchLookDelta(float& dx, float& dy);
 
     // Vehicle type (0 automobile, 1 boat, 3 helicopter, 4 plane, 5 bike ...), -1 unknown.
     virtual int32_t VehicleType(CEntity* vehicle);
@@ -47,10 +69,26 @@ public:
 
     // Line of sight against buildings and objects; hit receives the first hit point.
     virtual bool LineOfSightHit(const CVector& from, const CVector& to, CVector& hit);
+    // The kinds of entity a world test looks at.
+    enum : uint32_t { kBuildings = 1, kVehicles = 2, kPeds = 4, kObjects = 8 };
+    // The nearest hit of the line on an entity of the kinds, skipping ignore: the hit
+    // point and the entity. The default asks the world.
+    virtual bool WorldLineTest(const CVector& from, const CVector& to, uint32_t kinds, CEntity* ignore, CVector& hit,
+                               CEntity*& entity);
+    // A sphere touching an entity of the kinds: its contact point and normal. The
+    // world's sphere test gives no normal, so the default touches nothing.
+    virtual bool WorldSphereTest(const CVector& centre, float radius, uint32_t kinds, CEntity* ignore,
+                                 CVector& contact, CVector& normal, CEntity*& entity);
+    // The first surface above from up to topZ: its height. The default asks the world.
+    virtual bool WorldCeilingTest(const CVector& from, float topZ, float& hitZ);
+    // The height (top minus bottom) of the vehicle model's collision box; 0 unknown.
+    virtual float VehicleBoxHeight(CEntity* vehicle);
     // The attribute-zone flags at a point.
     virtual uint32_t AttributeZoneFlagsAt(const CVector& point);
     // The water height for the camera at (x, y).
     virtual float WaterHeightForCamera(float x, float y);
+    // Queues a front-end sound (the camera's change sound is 179).
+    virtual void PlayFrontEndSound(int32_t sound, int32_t parameter);
     // The sound effects' and the music's master volumes, 0..127.
     virtual void SetSoundVolumes(int32_t effects, int32_t music);
 };

@@ -139,6 +139,7 @@ TEST_F(CameraBlend, ZeroFractionsJumpStraightToTheirEndValues)
 TEST_F(CameraBlend, UnderThePlayersControlTheSourceKeepsItsDistanceAndClearsWalls)
 {
     gCamera.followsPlayer = true;
+    HoldModeForTest(18);
     gCamera.transitionSource = CVector(0.5f, 0.0f, 2.0f);  // too close to the target
     gCamera.transitionTarget = CVector(0.0f, 0.0f, 0.0f);
     CCam_SetProcessor(18, [](CCam& cam, CVector& target, float) {

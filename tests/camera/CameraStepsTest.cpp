@@ -121,6 +121,7 @@ TEST_F(CameraSteps, FirstPersonInAnOverturnedVehicleWashesThePictureOut)
     world_.vehicle = &car_;
     car_.m_matrix.at = CVector(0.0f, 0.0f, -1.0f);  // upside down
     gCamera.ActiveCam().mode = 16;
+    HoldModeForTest(16);
     gCamera.filterType = 0;
     gCamera.Update();
     EXPECT_EQ(gCamera.filterRed, 230);

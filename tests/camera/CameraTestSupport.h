@@ -10,6 +10,14 @@
 #include "src/camera/ScreenAspect.h"
 #include "src/skel/apple/MainThread.h"
 
+// The mode selection asks for the mode a test set by hand and changes nothing else of
+// the player's (undone by CCam_ResetSharedState and gCamera.Init).
+inline void HoldModeForTest(int16_t mode)
+{
+    gCamera.frozen = true;
+    gRequestedCamMode = mode;
+}
+
 class CameraStateGuard : public ::testing::Test {
 protected:
     void SetUp() override

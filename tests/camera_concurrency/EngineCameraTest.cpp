@@ -76,6 +76,7 @@ protected:
         CameraServices_Set(nullptr);
         gCamera.Init();
         gCamera.matrix.SetIdentity();
+        CCam_ResetSharedState();
         Gl3DeviceTest::TearDown();
     }
     float near_ = 0.0f, far_ = 0.0f;
@@ -131,6 +132,9 @@ TEST_F(EngineCamera, HighFlightLiftsTheNearClipAndAPedCloseAheadPullsItIn)
     Frame([&] {
         gCamera.SetRwCamera(camera);
         gCamera.Init();
+        // The selection keeps the modes set here.
+        gCamera.frozen = true;
+        gRequestedCamMode = 4;
         gSkyHeight = 115.0f;  // k = (115 - 55) / 60 = 1
         gCamera.Update();
         gCamera.Update();
@@ -140,6 +144,7 @@ TEST_F(EngineCamera, HighFlightLiftsTheNearClipAndAPedCloseAheadPullsItIn)
         low = RwCameraGetNearClipPlane(camera);
         // A sniper's view with a ped 1 unit ahead: the near clip stops short of it.
         gCamera.ActiveCam().mode = 7;
+        gRequestedCamMode = 7;
         sky.neighbour = CVector(1.0f, 3.0f, 3.0f);
         gCamera.Update();
         pulled = RwCameraGetNearClipPlane(camera);
