@@ -22,6 +22,7 @@
 #include "src/modelinfo/TimeModelInfo.h"
 #include "src/modelinfo/WeaponModelInfo.h"
 #include "src/tdb/TextureDatabaseRuntime.h"
+#include "src/world/ObjectData.h"
 #include "src/world/World.h"
 #include "streaming/ColModel.h"
 #include "streaming/FileLoader.h"
@@ -63,10 +64,7 @@ void ObjectTypeDefaultPedData(CBaseModelInfo* info, const PedObjectLine& line)
 void ObjectTypeDefaultPedNode(int32_t, int32_t, const PathNodeLine&) {}
 void ObjectTypeDefaultCarNode(int32_t, int32_t, const PathNodeLine&, bool) {}
 void ObjectTypeDefaultTextureDatabase(const char* name) { TextureDatabaseRuntime::Open(name); }
-void ObjectTypeDefaultObjectData(const char* path)
-{
-    DebugLog("[Debug]: object data %s not read: no object data table yet\n", path);
-}
+void ObjectTypeDefaultObjectData(const char* path) { CObjectData::Initialise(path); }
 void ObjectTypeDefaultStreetFurniture() { CWorld::PlaceStreetFurnitureOnGround(); }
 
 constexpr FileLoaderLinks kObjectTypeDefaultLinks = {

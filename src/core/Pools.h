@@ -16,6 +16,7 @@ class CEntryInfoNode;
 class CBuilding;
 class CDummy;
 class CDummyObject;
+class CObject;
 
 enum : int32_t {
     kPtrNodePoolSize = 35000,
@@ -43,6 +44,7 @@ using CBuildingPool = CPool<CBuilding>;
 using CTreadablePool = CPool<CBuilding>;
 // Slots are sized for the dummy object, the only kind of dummy.
 using CDummyPool = CPool<CDummy, CDummyObject>;
+using CObjectPool = CPool<CObject>;
 
 class CPools
 {
@@ -57,6 +59,10 @@ public:
     static CBuildingPool* GetBuildingPool() { return ms_pBuildingPool; }
     static CTreadablePool* GetTreadablePool() { return ms_pTreadablePool; }
     static CDummyPool* GetDummyPool() { return ms_pDummyPool; }
+    static CObjectPool* GetObjectPool() { return ms_pObjectPool; }
+    // The handle of a live object (-1 for anything else) and the object of a handle.
+    static int32_t GetObjectRef(const CObject* object);
+    static CObject* GetObject(int32_t handle);
 
 private:
     static CPtrNodePool* ms_pPtrNodePool;
@@ -64,5 +70,6 @@ private:
     static CBuildingPool* ms_pBuildingPool;
     static CTreadablePool* ms_pTreadablePool;
     static CDummyPool* ms_pDummyPool;
+    static CObjectPool* ms_pObjectPool;
     static CColModelPool* ms_pColModelPool;
 };

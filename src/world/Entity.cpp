@@ -28,6 +28,7 @@
 #include "src/renderer/Weather.h"
 #include "src/world/Building.h"
 #include "src/world/Dummy.h"
+#include "src/world/Object.h"
 #include "src/world/World.h"
 #include "src/world/Zones.h"
 #include "streaming/ColModel.h"
@@ -437,6 +438,7 @@ bool IsEntityInItsPool(const CEntity* entity)
     switch (entity->GetType()) {
     case ENTITY_TYPE_BUILDING: return CBuilding::IsInPool(static_cast<const CBuilding*>(entity));
     case ENTITY_TYPE_DUMMY: return CDummy::IsInPool(static_cast<const CDummy*>(entity));
-    default: return false;  // peds, vehicles and objects have no pools yet
+    case ENTITY_TYPE_OBJECT: return CObject::IsInPool(static_cast<const CObject*>(entity));
+    default: return false;  // peds and vehicles have no pools yet
     }
 }

@@ -169,8 +169,8 @@ private:
     void LinkIntoSectors(bool add);
 };
 
-// True when the entity lives in the pool of its kind (only buildings and dummies have
-// pools yet; other kinds answer false).
+// True when the entity lives in the pool of its kind (buildings, dummies and objects
+// have pools yet; other kinds answer false).
 bool IsEntityInItsPool(const CEntity* entity);
 
 // The world's count of buildings holding an engine object.
