@@ -286,6 +286,46 @@ TEST_F(Objects, ASwingingDoorTurnsBackSlowlyAndRestsAtItsHeading)
     EXPECT_FLOAT_EQ(door->m_restHeading, 0.0f);
 }
 
+TEST_F(Objects, AnObjectTakesOverItsDummyAndFloatsInWater)
+{
+    CDummyObject* dummy = new CDummyObject();
+    ASSERT_NE(dummy, nullptr);
+    dummy->SetModelIndexNoCreate(kBoxModel);
+    dummy->m_matrix.SetRotateZ(0.5f);
+    dummy->SetPosition(CVector(7.0f, 8.0f, 9.0f));
+    dummy->m_level = 2;
+    dummy->m_area = 4;
+    CObject* object = new CObject(dummy);
+    ASSERT_NE(object, nullptr);
+    made.push_back(object);
+    delete dummy;
+    EXPECT_EQ(object->m_modelIndex, kBoxModel);
+    EXPECT_FLOAT_EQ(object->GetPosition().y, 8.0f);
+    EXPECT_FLOAT_EQ(object->m_startMatrix.position.z, 9.0f);
+    EXPECT_FLOAT_EQ(object->m_startMatrix.up.y, std::cos(0.5f));
+    EXPECT_EQ(object->m_level, 2);
+    EXPECT_EQ(object->m_area, 4);
+    EXPECT_EQ(object->m_creator, OBJECT_CREATOR_GAME);
+    EXPECT_TRUE(object->m_flags.isStatic);
+    EXPECT_FLOAT_EQ(object->m_restHeading, -1001.0f);
+
+    // Lifted by the water: no longer static, pushed up, both speeds damped.
+    CObject::ms_services.computeWaterForces = [](CObject&, float, CVector& impulse, CVector& point) {
+        impulse = CVector(0.0f, 0.0f, 2.0f);
+        point = CVector(0.0f, 0.0f, 0.0f);
+        return true;
+    };
+    CWorld::Add(object);
+    object->m_mass = 1.0f;
+    object->m_airResistance = 0.99f;
+    object->m_physicalFlags.affectedByGravity = 0;
+    object->ProcessControl();
+    const float damping = std::pow(0.97f, CTimer::GetTimeStep());
+    EXPECT_TRUE(object->m_physicalFlags.isInWater);
+    EXPECT_FALSE(object->m_flags.isStatic);
+    EXPECT_NEAR(object->m_moveSpeed.z, 2.0f * damping, 1e-5f);
+}
+
 TEST_F(Objects, TeleportKeepsSpeedsAndTemporaryObjectsGoNearAPoint)
 {
     CObject* moving = Make(0, 0, 0);
