@@ -8,6 +8,7 @@
 #include "src/core/Timer.h"
 #include "src/modelinfo/SpecialModels.h"
 #include "src/world/Object.h"
+#include "tests/core/PlayerServicesTestSupport.h"
 #include "streaming/ColPoint.h"
 #include "tests/world/WorldTestSupport.h"
 
@@ -324,6 +325,71 @@ TEST_F(Objects, AnObjectTakesOverItsDummyAndFloatsInWater)
     EXPECT_TRUE(object->m_physicalFlags.isInWater);
     EXPECT_FALSE(object->m_flags.isStatic);
     EXPECT_NEAR(object->m_moveSpeed.z, 2.0f * damping, 1e-5f);
+}
+
+// The local player on foot, moving along +x at a speed the test sets.
+class BeachBallPlayer : public ScriptedPlayerServices
+{
+public:
+    CVector speed{0.3f, 0.0f, 0.0f};
+    CVector EntityMoveSpeed(CEntity*) override { return speed; }
+};
+
+TEST_F(Objects, TheBeachBallCountsHeadersUpTo250AndKicksOnlyACountStarted)
+{
+    PlayerStateGuard guard;
+    BeachBallPlayer player;
+    PlayerServices_Set(&player);
+    CPlayerInfo::FocusPlayer = 0;
+    CPlayerInfo::Players[0].ped = FakePed();
+    CSpecialModels::MatchName("beachball", kBoxModel);
+    CObject* ball = Make(0.0f, 0.0f, 10.0f);
+    CWorld::Add(ball);
+    ball->SetIsStatic(false);
+    ball->m_physicalFlags.affectedByGravity = 0;
+    ball->m_airResistance = 0.99f;
+
+    struct Case {
+        const char* name;
+        float playerZ;
+        CVector ballSpeed;
+        uint8_t before, after;
+        bool bounced;
+    };
+    const Case cases[] = {
+        {"header", 9.2f, {0, 0, -0.1f}, 0, 1, true},
+        {"header to the limit", 9.2f, {0, 0, -0.1f}, 249, 250, true},
+        {"header at the limit", 9.2f, {0, 0, -0.1f}, 250, 250, true},
+        {"header past the wrap", 9.2f, {0, 0, -0.1f}, 255, 0, true},
+        {"rising ball over the head", 9.2f, {0, 0, 0.1f}, 7, 7, false},
+        {"kick of a count not started", 10.5f, {0, 0, 0}, 0, 0, true},
+        {"kick of a started count", 10.5f, {0, 0, 0}, 3, 4, true},
+    };
+    for (const Case& c : cases) {
+        gObjectSounds.clear();
+        player.pedPosition = CVector(0.0f, 0.0f, c.playerZ);
+        ball->m_bounceCount = c.before;
+        ball->m_moveSpeed = c.ballSpeed;
+        ball->m_turnSpeed = CVector(0.0f, 0.0f, 0.0f);
+        ball->ProcessControl();
+        EXPECT_EQ(ball->m_bounceCount, c.after) << c.name;
+        EXPECT_EQ(gObjectSounds, c.bounced ? std::vector<int32_t>{65} : std::vector<int32_t>{}) << c.name;
+        if (c.bounced && c.playerZ > 10.0f) {
+            EXPECT_NEAR(ball->m_moveSpeed.x, 0.4f, 1e-5f) << c.name;  // along the player's way
+            EXPECT_NEAR(ball->m_moveSpeed.z, 0.12f, 1e-5f) << c.name;
+        } else if (c.bounced) {
+            EXPECT_GE(ball->m_moveSpeed.z, 0.2f) << c.name;
+        }
+    }
+    // A player too slow kicks nothing.
+    player.speed = CVector(0.05f, 0.0f, 0.0f);
+    player.pedPosition = CVector(0.0f, 0.0f, 10.5f);
+    ball->m_moveSpeed = CVector(0.0f, 0.0f, 0.0f);
+    ball->m_bounceCount = 3;
+    gObjectSounds.clear();
+    ball->ProcessControl();
+    EXPECT_EQ(ball->m_bounceCount, 3);
+    EXPECT_TRUE(gObjectSounds.empty());
 }
 
 TEST_F(Objects, TeleportKeepsSpeedsAndTemporaryObjectsGoNearAPoint)
