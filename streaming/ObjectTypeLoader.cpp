@@ -73,7 +73,8 @@ void ObjectTypeDefaultVehicleData(CBaseModelInfo* info, const VehicleObjectLine&
     if (line.hasClass)
         vehicle->m_vehicleClass = static_cast<uint8_t>(line.vehicleClass);
     if (line.addToClassList)
-        vehicle->m_frequency = static_cast<uint16_t>(line.frequency < 0 ? 0 : line.frequency > 0xFFFF ? 0xFFFF : line.frequency);
+        vehicle->m_frequency =
+            static_cast<uint16_t>(line.frequency < 0 ? 0 : line.frequency > 0xFFFF ? 0xFFFF : line.frequency);
 }
 // Ped types and stats have no tables yet and stay 0.
 void ObjectTypeDefaultPedData(CBaseModelInfo* info, const PedObjectLine& line)

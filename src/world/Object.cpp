@@ -337,7 +337,8 @@ void CObject::ProcessControl()
             const CVector player = GetLocalPlayerPosition();
             const CVector& ball = GetPosition();
             const float dz = player.z - ball.z;
-            const float h = std::sqrt((player.x - ball.x) * (player.x - ball.x) + (player.y - ball.y) * (player.y - ball.y));
+            const float dx = player.x - ball.x, dy = player.y - ball.y;
+            const float h = std::sqrt(dx * dx + dy * dy);
             CVector playerSpeed = GetLocalPlayerSpeed();
             if (dz > 0.0f && dz < 1.5f && h < 1.0f && horizontalBefore < 0.05f && playerSpeed.Magnitude() > 0.1f) {
                 playerSpeed.z = 0.0f;

@@ -232,7 +232,8 @@ TEST_F(VehicleClumps, ACarClumpIsPreparedByItsFrameTable)
             EXPECT_EQ(flags & 0x5FC, 0x100u | 0x4u | 0x400u);
         }
     EXPECT_EQ(doorAtomics, 2);
-    const uint32_t windscreen = EntityVisibility_GetAtomicFlags(AtomicOn(clump, CClumpModelInfo::FindFrameById(clump, 18)));
+    RpAtomic* windscreenAtomic = AtomicOn(clump, CClumpModelInfo::FindFrameById(clump, 18));
+    const uint32_t windscreen = EntityVisibility_GetAtomicFlags(windscreenAtomic);
     EXPECT_EQ(windscreen, 0x80u | 0x10u | 0x40u);
 
     // The left wheel frame got a copy of the right front wheel.
@@ -275,8 +276,11 @@ TEST_F(VehicleClumps, InstancesTakeTheExtrasTheirRulesChoose)
         for (int i = 0; i < 300; ++i) {
             RpClump* instance = reinterpret_cast<RpClump*>(car->CreateInstance());
             ASSERT_NE(instance, nullptr);
-            const int32_t picks[2] = {CVehicleModelInfo::ms_chosenComponents[0] == 255 ? -1 : CVehicleModelInfo::ms_chosenComponents[0],
-                                      CVehicleModelInfo::ms_chosenComponents[1] == 255 ? -1 : CVehicleModelInfo::ms_chosenComponents[1]};
+            int32_t picks[2];
+            for (int32_t k = 0; k < 2; ++k) {
+                const uint8_t chosen = CVehicleModelInfo::ms_chosenComponents[k];
+                picks[k] = chosen == 255 ? -1 : chosen;
+            }
             first.insert(picks[0]);
             second.insert(picks[1]);
             int added = 0;
