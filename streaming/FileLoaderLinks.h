@@ -2,10 +2,10 @@
 // What the data-file loaders hand to other subsystems: model infos of the clump,
 // vehicle and ped kinds with their kind-specific data, and the nodes of the path
 // groups. The loaders parse and check every field themselves; a link only stores the
-// result. By default clump and ped models come from the model store and peds take
-// their line's data; a vehicle model is refused (one log line), a node dropped, and
-// the object data table logged as not read; texture databases open through the
-// database runtime and the dummies stand on the ground through the world. mainThread only.
+// result. By default clump, ped and vehicle models come from the model store and take
+// their line's data, a node is dropped, the object data table is read, texture
+// databases open through the database runtime and the dummies stand on the ground
+// through the world. mainThread only.
 
 #include <cstdint>
 

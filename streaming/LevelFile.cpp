@@ -278,13 +278,16 @@ void CFileLoader::LoadLevel(const char* path)
             LevelFileShowStep(argument);
             FileLoader_GetLinks().openTextureDatabase(argument);
         } else if (strncmp(line, "IPL", 3) == 0) {
+            // The preparation reads data files through the shared line buffer: keep
+            // the name apart first. A line is at most 255 characters.
+            char iplPath[256];
+            snprintf(iplPath, sizeof iplPath, "%s", LevelFileArgument(line, 4));
             if (!instancesPrepared) {
                 LevelFilePrepareInstances();
                 instancesPrepared = true;
             }
-            const char* argument = LevelFileArgument(line, 4);
-            LevelFileShowStep(argument);
-            LoadScene(argument);
+            LevelFileShowStep(iplPath);
+            LoadScene(iplPath);
         } else if (strncmp(line, "CDIMAGE", 7) == 0) {
             CdStreamAddImage(LevelFileArgument(line, 8));
         }

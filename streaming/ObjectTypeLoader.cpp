@@ -20,8 +20,10 @@
 #include "src/modelinfo/SimpleModelInfo.h"
 #include "src/modelinfo/SpecialModels.h"
 #include "src/modelinfo/TimeModelInfo.h"
+#include "src/modelinfo/VehicleModelInfo.h"
 #include "src/modelinfo/WeaponModelInfo.h"
 #include "src/tdb/TextureDatabaseRuntime.h"
+#include "src/world/ObjectData.h"
 #include "src/world/World.h"
 #include "streaming/ColModel.h"
 #include "streaming/FileLoader.h"
@@ -38,10 +40,42 @@ CBaseModelInfo* ObjectTypeDefaultAddModel(uint8_t kind, int32_t id)
         return CModelInfo::AddClumpModel(id);
     if (kind == MITYPE_PED)
         return CModelInfo::AddPedModel(id);
-    DebugLog("[Debug]: model %d of kind %d dropped: no store for its kind yet\n", id, kind);
+    if (kind == MITYPE_VEHICLE)
+        return CModelInfo::AddVehicleModel(id);
+    DebugLog("[Debug]: model %d of kind %d dropped: no store for its kind\n", id, kind);
     return nullptr;
 }
-void ObjectTypeDefaultVehicleData(CBaseModelInfo*, const VehicleObjectLine&) {}
+// The vehicles' class lists and handling records come with the vehicles; until then the
+// model keeps its class and frequency and no handling record.
+void ObjectTypeDefaultVehicleData(CBaseModelInfo* info, const VehicleObjectLine& line)
+{
+    if (!info || info->m_type != MITYPE_VEHICLE)
+        return;
+    auto* vehicle = static_cast<CVehicleModelInfo*>(info);
+    // The model keeps nine characters of the name.
+    snprintf(vehicle->m_gameName, sizeof vehicle->m_gameName, "%.*s", static_cast<int>(sizeof vehicle->m_gameName - 1),
+             line.gameName);
+    vehicle->m_compRules = line.compRules;
+    vehicle->m_classByte = 0;
+    vehicle->m_vehicleType = line.vehicleType;
+    if (line.setsWheelModel) {
+        if (line.wheelModelId >= -1 && line.wheelModelId < kNumModelInfos)
+            vehicle->m_wheelModelId = static_cast<int16_t>(line.wheelModelId);
+        else
+            DebugLog("[Debug]: vehicle %d: wheel model %d is no model id, none taken\n", line.id, line.wheelModelId);
+    }
+    if (line.setsWheelScales) {
+        vehicle->m_wheelScale = line.wheelScale;
+        vehicle->m_wheelScale2 = line.wheelScale2;
+    }
+    if (line.setsBikeAngle)
+        vehicle->m_bikeAngle = line.bikeAngle;
+    if (line.hasClass)
+        vehicle->m_vehicleClass = static_cast<uint8_t>(line.vehicleClass);
+    if (line.addToClassList)
+        vehicle->m_frequency =
+            static_cast<uint16_t>(line.frequency < 0 ? 0 : line.frequency > 0xFFFF ? 0xFFFF : line.frequency);
+}
 // Ped types and stats have no tables yet and stay 0.
 void ObjectTypeDefaultPedData(CBaseModelInfo* info, const PedObjectLine& line)
 {
@@ -63,10 +97,7 @@ void ObjectTypeDefaultPedData(CBaseModelInfo* info, const PedObjectLine& line)
 void ObjectTypeDefaultPedNode(int32_t, int32_t, const PathNodeLine&) {}
 void ObjectTypeDefaultCarNode(int32_t, int32_t, const PathNodeLine&, bool) {}
 void ObjectTypeDefaultTextureDatabase(const char* name) { TextureDatabaseRuntime::Open(name); }
-void ObjectTypeDefaultObjectData(const char* path)
-{
-    DebugLog("[Debug]: object data %s not read: no object data table yet\n", path);
-}
+void ObjectTypeDefaultObjectData(const char* path) { CObjectData::Initialise(path); }
 void ObjectTypeDefaultStreetFurniture() { CWorld::PlaceStreetFurnitureOnGround(); }
 
 constexpr FileLoaderLinks kObjectTypeDefaultLinks = {

@@ -102,6 +102,7 @@ void CPlayerInfo::Init()
     bestStuntTimeA = bestStuntTimeC = 0;
     bestStuntDistanceA = bestStuntDistanceC = 0.0f;
     densityFactor = 1.0f;
+    damageCaused = 0;
     remoteTarget = nullptr;
     startValue = 3;
     startBytes[0] = startBytes[1] = 100;

@@ -42,6 +42,7 @@ public:
     uint32_t bestStuntTimeA, bestStuntTimeC;
     float bestStuntDistanceA, bestStuntDistanceC;
     float densityFactor;
+    int32_t damageCaused;  // grows as the player knocks fixed objects loose
     CEntity* remoteTarget;  // when set, the player's focus
     rw::Texture* texture;
     char textureName[32];

@@ -4,6 +4,7 @@
 #include "src/peds/CivilianPed.h"
 #include "src/world/Building.h"
 #include "src/world/Dummy.h"
+#include "src/world/Object.h"
 #include "src/world/World.h"
 #include "streaming/ColModel.h"
 
@@ -12,6 +13,7 @@ CEntryInfoNodePool* CPools::ms_pEntryInfoNodePool;
 CBuildingPool* CPools::ms_pBuildingPool;
 CTreadablePool* CPools::ms_pTreadablePool;
 CDummyPool* CPools::ms_pDummyPool;
+CObjectPool* CPools::ms_pObjectPool;
 CColModelPool* CPools::ms_pColModelPool;
 CPedPool* CPools::ms_pPedPool;
 
@@ -24,6 +26,7 @@ void CPools::Initialise()
     ms_pPedPool = new CPedPool(kPedPoolSize);
     ms_pBuildingPool = new CBuildingPool(kBuildingPoolSize);
     ms_pTreadablePool = new CTreadablePool(kTreadablePoolSize);
+    ms_pObjectPool = new CObjectPool(kObjectPoolSize);
     ms_pDummyPool = new CDummyPool(kDummyPoolSize);
     ms_pColModelPool = new CColModelPool(kColModelPoolSize);
 }
@@ -36,3 +39,10 @@ bool CPools::IsInPedPool(const CEntity* entity)
 {
     return ms_pPedPool && entity && entity->IsPed() && ms_pPedPool->Contains(static_cast<const CPed*>(entity));
 }
+
+int32_t CPools::GetObjectRef(const CObject* object)
+{
+    return ms_pObjectPool && object ? ms_pObjectPool->GetIndex(object) : -1;
+}
+
+CObject* CPools::GetObject(int32_t handle) { return ms_pObjectPool ? ms_pObjectPool->GetAt(handle) : nullptr; }

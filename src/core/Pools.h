@@ -19,6 +19,7 @@ class CDummyObject;
 class CEntity;
 class CPed;
 struct CPedPoolSlot;
+class CObject;
 
 enum : int32_t {
     kPtrNodePoolSize = 35000,
@@ -48,6 +49,7 @@ using CTreadablePool = CPool<CBuilding>;
 using CDummyPool = CPool<CDummy, CDummyObject>;
 // Every kind of ped shares the ped pool; a slot fits the largest.
 using CPedPool = CPool<CPed, CPedPoolSlot>;
+using CObjectPool = CPool<CObject>;
 
 class CPools
 {
@@ -68,6 +70,10 @@ public:
     static int32_t GetPedRef(const CPed* ped);
     // True when a ped entity's address lies in the ped pool, live or not.
     static bool IsInPedPool(const CEntity* entity);
+    static CObjectPool* GetObjectPool() { return ms_pObjectPool; }
+    // The handle of a live object (-1 for anything else) and the object of a handle.
+    static int32_t GetObjectRef(const CObject* object);
+    static CObject* GetObject(int32_t handle);
 
 private:
     static CPtrNodePool* ms_pPtrNodePool;
@@ -75,6 +81,7 @@ private:
     static CBuildingPool* ms_pBuildingPool;
     static CTreadablePool* ms_pTreadablePool;
     static CDummyPool* ms_pDummyPool;
+    static CObjectPool* ms_pObjectPool;
     static CColModelPool* ms_pColModelPool;
     static CPedPool* ms_pPedPool;
 };

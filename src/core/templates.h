@@ -60,6 +60,33 @@ public:
         return reinterpret_cast<T*>(&m_entries[index]);
     }
 
+    // The slot a handle names, taken with the handle's reuse counter, to recreate an
+    // entry under a known handle; the cursor then rests at the first free slot. Null
+    // (reported) for a handle outside the pool or naming a slot in use: a live entry's
+    // storage is never handed out twice.
+    T* NewAt(int32_t handle)
+    {
+        const int32_t index = handle < 0 ? -1 : handle >> 8;
+        if (!InRange(index)) {
+            DebugLog("[Debug]: pool slot of handle %d is outside the pool of %d, refused\n", handle, m_size);
+            return nullptr;
+        }
+        if (!GetIsFree(index)) {
+            DebugLog("[Debug]: pool slot %d of handle %d is in use, refused\n", index, handle);
+            return nullptr;
+        }
+        m_slotFlags[index] = static_cast<uint8_t>(handle & kCounterMask);
+        MoveSearchHintToFirstFree();
+        return reinterpret_cast<T*>(&m_entries[index]);
+    }
+
+    // The cursor to the lowest free slot (0 when none is free).
+    void MoveSearchHintToFirstFree()
+    {
+        const int32_t index = FindFree(0, m_size);
+        m_searchCursor = index < 0 ? 0 : index;
+    }
+
     // Frees the slot of entry (the object is destroyed by the caller before). A pointer
     // off a slot boundary or outside the pool is reported and frees nothing: freeing the
     // slot it lands in would hand a live object's storage out again. A slot freed twice

@@ -9,6 +9,7 @@
 #include "src/modelinfo/PedModelInfo.h"
 #include "src/modelinfo/SimpleModelInfo.h"
 #include "src/modelinfo/TimeModelInfo.h"
+#include "src/modelinfo/VehicleModelInfo.h"
 #include "src/modelinfo/WeaponModelInfo.h"
 #include "streaming/ColModel.h"
 
@@ -70,6 +71,7 @@ auto* gTimeStore = new CStore<CTimeModelInfo, kTimeModelStoreSize>;
 auto* gWeaponStore = new CStore<CWeaponModelInfo, kWeaponModelStoreSize>;
 auto* gClumpStore = new CStore<CClumpModelInfo, kClumpModelStoreSize>;
 auto* gPedStore = new CStore<CPedModelInfo, kPedModelStoreSize>;
+auto* gVehicleStore = new CStore<CVehicleModelInfo, kVehicleModelStoreSize>;
 Raw2dEffect g2dEffectStore[k2dEffectStoreSize];
 std::unordered_map<std::string, CBaseModelInfo*, NameHash> gNameMap;
 
@@ -115,6 +117,7 @@ void CModelInfo::Initialise()
     DebugLog("[Debug]: sizeof TimeModelStore %d\n", static_cast<int>(sizeof *gTimeStore));
     DebugLog("[Debug]: sizeof WeaponModelStore %d\n", static_cast<int>(sizeof *gWeaponStore));
     DebugLog("[Debug]: sizeof ClumpModelStore %d\n", static_cast<int>(sizeof *gClumpStore));
+    DebugLog("[Debug]: sizeof VehicleModelStore %d\n", static_cast<int>(sizeof *gVehicleStore));
     DebugLog("[Debug]: sizeof PedModelStore %d\n", static_cast<int>(sizeof *gPedStore));
     DebugLog("[Debug]: sizeof 2deffectsModelStore %d\n", static_cast<int>(sizeof g2dEffectStore));
     for (CBaseModelInfo*& info : gModelInfoPtrs)
@@ -125,6 +128,7 @@ void CModelInfo::Initialise()
     gWeaponStore->Reset();
     gClumpStore->Reset();
     gPedStore->Reset();
+    gVehicleStore->Reset();
 
     CColModel* builtins[kNumBuiltinModels] = {
         &CBuiltinColModels::door, &CBuiltinColModels::bumper, &CBuiltinColModels::panel,
@@ -167,6 +171,37 @@ CClumpModelInfo* CModelInfo::AddClumpModel(int32_t id) { return Enter<CClumpMode
 
 CPedModelInfo* CModelInfo::AddPedModel(int32_t id) { return Enter<CPedModelInfo>(*gPedStore, id); }
 
+CVehicleModelInfo* CModelInfo::AddVehicleModel(int32_t id)
+{
+    CVehicleModelInfo* info = Enter<CVehicleModelInfo>(*gVehicleStore, id);
+    if (info) {
+        info->m_vehicleType = -1;
+        info->m_wheelModelId = -1;
+        info->m_bikeAngle = 999.99f;
+    }
+    return info;
+}
+
+namespace {
+
+bool ModelInfoIsVehicleOfType(int32_t id, int32_t vehicleType)
+{
+    const CBaseModelInfo* info = CModelInfo::GetModelInfo(id);
+    return info && info->m_type == MITYPE_VEHICLE &&
+           static_cast<const CVehicleModelInfo*>(info)->m_vehicleType == vehicleType;
+}
+
+}  // namespace
+
+bool CModelInfo::IsCarModel(int32_t id) { return ModelInfoIsVehicleOfType(id, VEHICLE_TYPE_CAR); }
+bool CModelInfo::IsBoatModel(int32_t id) { return ModelInfoIsVehicleOfType(id, VEHICLE_TYPE_BOAT); }
+bool CModelInfo::IsHeliModel(int32_t id) { return ModelInfoIsVehicleOfType(id, VEHICLE_TYPE_HELI); }
+bool CModelInfo::IsPlaneModel(int32_t id) { return ModelInfoIsVehicleOfType(id, VEHICLE_TYPE_PLANE); }
+bool CModelInfo::IsBikeModel(int32_t id) { return ModelInfoIsVehicleOfType(id, VEHICLE_TYPE_BIKE); }
+bool CModelInfo::IsMonsterTruckModel(int32_t id) { return ModelInfoIsVehicleOfType(id, VEHICLE_TYPE_MTRUCK); }
+bool CModelInfo::IsTrailerModel(int32_t id) { return ModelInfoIsVehicleOfType(id, VEHICLE_TYPE_TRAILER); }
+bool CModelInfo::IsQuadBikeModel(int32_t id) { return ModelInfoIsVehicleOfType(id, VEHICLE_TYPE_QUAD); }
+
 CBaseModelInfo* CModelInfo::GetModelInfo(int32_t id)
 {
     return id >= 0 && id < kNumModelInfos ? gModelInfoPtrs[id] : nullptr;
@@ -205,3 +240,5 @@ C2dEffect* CModelInfo::Get2dEffectRecord(int32_t index)
 }
 
 int32_t CModelInfo::GetSimpleModelCount() { return gSimpleStore->count; }
+
+int32_t CModelInfo::GetVehicleModelCount() { return gVehicleStore->count; }

@@ -2,8 +2,6 @@
 // The model-info store: every model info lives in a fixed per-kind store, handed out
 // in order and never returned; a table maps model ids 0..19999 to them and a name map
 // finds them by name without regard to case. mainThread only.
-//
-// The vehicle store (400) joins with its class.
 
 #include <cstdint>
 
@@ -13,6 +11,7 @@ class CTimeModelInfo;
 class CWeaponModelInfo;
 class CClumpModelInfo;
 class CPedModelInfo;
+class CVehicleModelInfo;
 class C2dEffect;
 
 enum {
@@ -21,6 +20,7 @@ enum {
     kTimeModelStoreSize = 385,
     kWeaponModelStoreSize = 100,
     kClumpModelStoreSize = 200,
+    kVehicleModelStoreSize = 400,
     kPedModelStoreSize = 450,
     k2dEffectStoreSize = 1210,
     k2dEffectRecordSize = 64,
@@ -42,6 +42,18 @@ public:
     static CWeaponModelInfo* AddWeaponModel(int32_t id);
     static CClumpModelInfo* AddClumpModel(int32_t id);
     static CPedModelInfo* AddPedModel(int32_t id);
+    // Also: no vehicle type, no wheel model, the bikes' angle 999.99.
+    static CVehicleModelInfo* AddVehicleModel(int32_t id);
+
+    // True when id holds a vehicle model of that vehicle type.
+    static bool IsCarModel(int32_t id);
+    static bool IsBoatModel(int32_t id);
+    static bool IsHeliModel(int32_t id);
+    static bool IsPlaneModel(int32_t id);
+    static bool IsBikeModel(int32_t id);
+    static bool IsMonsterTruckModel(int32_t id);
+    static bool IsTrailerModel(int32_t id);
+    static bool IsQuadBikeModel(int32_t id);
 
     // Null for an empty id or one outside 0..19999.
     static CBaseModelInfo* GetModelInfo(int32_t id);
@@ -54,4 +66,5 @@ public:
 
     static C2dEffect* Get2dEffectRecord(int32_t index);
     static int32_t GetSimpleModelCount();
+    static int32_t GetVehicleModelCount();
 };

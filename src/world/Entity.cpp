@@ -29,6 +29,7 @@
 #include "src/renderer/Weather.h"
 #include "src/world/Building.h"
 #include "src/world/Dummy.h"
+#include "src/world/Object.h"
 #include "src/world/World.h"
 #include "src/world/Zones.h"
 #include "streaming/ColModel.h"
@@ -439,6 +440,7 @@ bool IsEntityInItsPool(const CEntity* entity)
     case ENTITY_TYPE_BUILDING: return CBuilding::IsInPool(static_cast<const CBuilding*>(entity));
     case ENTITY_TYPE_DUMMY: return CDummy::IsInPool(static_cast<const CDummy*>(entity));
     case ENTITY_TYPE_PED: return CPed::IsInItsPool(entity);
-    default: return false;  // vehicles and objects have no pools yet
+    case ENTITY_TYPE_OBJECT: return CObject::IsInPool(static_cast<const CObject*>(entity));
+    default: return false;  // vehicles have no pool yet
     }
 }

@@ -9,6 +9,7 @@
 #include "src/world/Physical.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "src/core/PtrNode.h"
 #include "src/core/Rect.h"

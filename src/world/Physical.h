@@ -210,6 +210,11 @@ public:
     static VehicleCollisionTimerReader ms_vehicleCollisionTimer;
 
     static CPhysicalCollisionHooks ms_collisionHooks;
+    // The objects' side of a body striking a static object (uprooting, damage), set by
+    // the objects: 1 or 0 is the response's result, -1 goes on with the moving cases.
+    using StaticObjectResponder = int32_t (*)(CPhysical* a, CPhysical* object, const CColPoint& contact,
+                                              float& impulseA, float& impulseB);
+    static StaticObjectResponder ms_staticObjectResponse;
 
     int32_t m_audioEntity = -5;
     float m_unknown100 = 100.0f;

@@ -97,12 +97,15 @@ bool CPhysical::ApplyCollision(CPhysical* other, const CColPoint& contact, float
         fB = 2.0f;
     }
 
-    // A struck static body is set moving. Static objects wait for the objects, which
-    // decide by their uproot limit; until then they answer as immovable.
+    // A struck static body is set moving; a static object decides by its uproot limit.
     const bool bImmovable = b.m_physicalFlags.infiniteMass && !b.m_physicalFlags.immovableInCollisions;
     if ((b.m_flags.isStatic || b.m_flags.neverMoves) && !bImmovable) {
         const float sA = pedA ? DotProduct(a.m_moveSpeed, n) : DotProduct(a.GetSpeed(offsetA), n);
-        if (sA < 0.0f && !b.IsObject()) {
+        if (b.IsObject() && ms_staticObjectResponse) {
+            const int32_t answer = ms_staticObjectResponse(&a, &b, contact, impulseA, impulseB);
+            if (answer >= 0)
+                return answer != 0;
+        } else if (sA < 0.0f && !b.IsObject()) {
             if (!b.m_physicalFlags.infiniteMass)
                 b.SetIsStatic(false);
             if (pedA && b.m_physicalFlags.infiniteMass) {

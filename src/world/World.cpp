@@ -16,6 +16,7 @@
 #include "src/core/Rect.h"
 #include "src/peds/Ped.h"
 #include "src/world/Entity.h"
+#include "src/world/Object.h"
 #include "src/world/Physical.h"
 #include "src/world/References.h"
 #include "src/world/Zones.h"
@@ -275,6 +276,7 @@ void CWorld::ShutDown()
 void WorldLists_Initialise()
 {
     CWorld::Initialise();
+    CObject::InstallCollisionHooks();
     CReferences::Init();
     CAttributeZones::Init();
     CZones::Init();

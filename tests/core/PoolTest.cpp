@@ -226,6 +226,28 @@ TEST(PoolHandles, HandlesThatNameNoLiveSlotResolveToNothing)
     EXPECT_EQ(pool.GetAt(0x81), nullptr);
 }
 
+TEST(PoolHandles, TakingAHandlesSlotNeverTakesALiveOneOrLeavesThePool)
+{
+    PedPool pool(4);
+    FakePed* first = pool.New();
+    ASSERT_EQ(pool.GetIndex(first), 1);
+    {
+        LogCapture log;
+        for (int32_t handle : {1, 5, -1, 4 * 256, INT32_MIN, INT32_MAX})
+            EXPECT_EQ(pool.NewAt(handle), nullptr) << handle;
+        EXPECT_EQ(pool.GetUsedCount(), 1);
+        EXPECT_EQ(pool.GetAt(1), first);
+    }
+    // The handle's low seven bits become the slot's counter; the cursor rests at the
+    // first free slot, so the next plain taking looks after it.
+    FakePed* named = pool.NewAt(2 * 256 + 0x85);
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(pool.GetIndex(named), 2 * 256 + 5);
+    EXPECT_EQ(pool.GetAt(2 * 256 + 5), named);
+    EXPECT_EQ(pool.GetSearchHint(), 1);
+    EXPECT_EQ(pool.GetIndex(pool.New()), 3 * 256 + 1);
+}
+
 TEST(PoolHandles, SlotLookupsAnswerOnlyForLiveSlotsInsideThePool)
 {
     PedPool pool(3);

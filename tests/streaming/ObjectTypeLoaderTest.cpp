@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "src/modelinfo/ModelInfo.h"
+#include "src/modelinfo/VehicleModelInfo.h"
 #include "src/modelinfo/PedModelInfo.h"
 #include "src/modelinfo/SimpleModelInfo.h"
 #include "src/modelinfo/SpecialModels.h"
@@ -241,22 +242,72 @@ TEST_F(ObjectTypeLoader, SpecialModelNamesAreMatchedWhileLoading)
     EXPECT_EQ(CSpecialModels::ms_aModelIds[0], 1500);
 }
 
-TEST_F(ObjectTypeLoader, ClumpAndPedLinesMakeTheirKindAndVehiclesWithoutAStoreAreDropped)
+TEST_F(ObjectTypeLoader, ClumpPedAndVehicleLinesMakeTheirKind)
 {
     Load("hier\n1600 door1 generic\nend\n"
          "cars\n1601 car1 car1 car handling car1 std normal 10 0 0 390 0.7 0.7 -1\nend\n"
          "peds\n1602 ped1 ped1 CIVMALE STAT_CIV man 1 0 ped 0 0\nend\n"
          "anim\n1603 crane1 generic crane 0 0\nend\n");
-    const std::pair<int32_t, int> made[] = {{1600, MITYPE_CLUMP}, {1602, MITYPE_PED}, {1603, MITYPE_CLUMP}};
+    const std::pair<int32_t, int> made[] = {
+        {1600, MITYPE_CLUMP}, {1601, MITYPE_VEHICLE}, {1602, MITYPE_PED}, {1603, MITYPE_CLUMP}};
     for (const auto& [id, kind] : made) {
         const CBaseModelInfo* info = CModelInfo::GetModelInfo(id);
         ASSERT_NE(info, nullptr) << id;
         EXPECT_EQ(info->m_type, kind) << id;
     }
-    EXPECT_EQ(CModelInfo::GetModelInfo(1601), nullptr);
-    EXPECT_TRUE(log.Contains("model 1601 of kind 6 dropped"));
-    EXPECT_FALSE(log.Contains("model 1600 of kind"));
+    EXPECT_FALSE(log.Contains("of kind"));
     EXPECT_STREQ(CModelInfo::GetModelInfo(1600)->GetModelName(), "door1");
+    EXPECT_STREQ(CModelInfo::GetModelInfo(1601)->GetModelName(), "car1");
+}
+
+// With the default links the vehicle model keeps what its line gives.
+TEST_F(ObjectTypeLoader, VehicleLinesFillTheirVehicleModel)
+{
+    Load("cars\n"
+         "1800 car1 car1 car h_car Sports_Car_Extended std normal 10 0 3f 390 0.7 0.8 -1\n"
+         "1801 heli1 heli1 heli h_heli Heli std executive 5 0 0 390 0.5 0.5 -1\n"
+         "1802 bike1 bike1 bike h_bike Bike bikev motorbike 5 0 0 30 0.6 0.6 -1\n"
+         "1803 plane1 plane1 plane h_pl Plane std ignore\n"
+         "1804 boat1 boat1 boat h_boat Boat std leisureboat 70000 0 2012 390 0.9 1.0 -1\n"
+         "1805 wild1 wild1 car h_car Wild std normal 10 0 0 70000 0.7 0.7 -1\n"
+         "end\n");
+    struct Case {
+        int32_t id;
+        int32_t type;
+        const char* gameName;
+        int16_t wheelModel;
+        float wheelScale, wheelScale2, bikeAngle;
+        uint8_t vehicleClass;
+        uint16_t frequency;
+        uint32_t compRules;
+    };
+    const Case cases[] = {
+        {1800, 0, "Sports Ca", 390, 0.7f, 0.8f, 999.99f, 0, 10, 0x3F},
+        {1801, 0, "Heli", -1, 1.0f, 1.0f, 999.99f, 3, 5, 0},
+        {1802, 5, "Bike", -1, 0.6f, 0.6f, 30.0f, 8, 5, 0},
+        {1803, 4, "Plane", -1, 1.0f, 1.0f, 999.99f, 255, 0, 0},  // "ignore": no class list
+        {1804, 1, "Boat", -1, 1.0f, 1.0f, 999.99f, 9, 0xFFFF, 0x2012},
+        {1805, 0, "Wild", -1, 0.7f, 0.7f, 999.99f, 0, 10, 0},  // no such wheel model
+    };
+    for (const Case& c : cases) {
+        const CBaseModelInfo* base = CModelInfo::GetModelInfo(c.id);
+        ASSERT_NE(base, nullptr) << c.id;
+        ASSERT_EQ(base->m_type, MITYPE_VEHICLE) << c.id;
+        const auto* v = static_cast<const CVehicleModelInfo*>(base);
+        EXPECT_EQ(v->m_vehicleType, c.type) << c.id;
+        EXPECT_STREQ(v->m_gameName, c.gameName) << c.id;
+        EXPECT_EQ(v->m_wheelModelId, c.wheelModel) << c.id;
+        EXPECT_FLOAT_EQ(v->m_wheelScale, c.wheelScale) << c.id;
+        EXPECT_FLOAT_EQ(v->m_wheelScale2, c.wheelScale2) << c.id;
+        EXPECT_FLOAT_EQ(v->m_bikeAngle, c.bikeAngle) << c.id;
+        EXPECT_EQ(v->m_vehicleClass, c.vehicleClass) << c.id;
+        EXPECT_EQ(v->m_frequency, c.frequency) << c.id;
+        EXPECT_EQ(v->m_compRules, c.compRules) << c.id;
+    }
+    EXPECT_TRUE(CModelInfo::IsBikeModel(1802));
+    EXPECT_TRUE(CModelInfo::IsBoatModel(1804));
+    EXPECT_FALSE(CModelInfo::IsHeliModel(1801));  // helicopters load as cars
+    EXPECT_TRUE(log.Contains("vehicle 1805: wheel model 70000 is no model id"));
 }
 
 TEST_F(ObjectTypeLoader, PedLinesGiveThePedItsGroupCarFlagsAndLastTwoNumbers)

@@ -17,6 +17,7 @@
 #include "src/modelinfo/SpecialModels.h"
 #include "src/rw/TxdStore.h"
 #include "src/world/Building.h"
+#include "src/world/ObjectData.h"
 #include "src/world/World.h"
 #include "streaming/CdStream.h"
 #include "streaming/ColModel.h"
@@ -118,6 +119,12 @@ TEST_F(SampleWorldLoad, TheLevelStandsAroundTheCameraAndFollowsItToTheHamlet)
     EXPECT_EQ(static_cast<CSimpleModelInfo*>(CModelInfo::GetModelInfo(kSampleWorldTallBlockId))->m_lodModelId,
               kSampleWorldTallLodId);
     EXPECT_EQ(CdStreamImageCount(), 1);
+    // The lamp has its own record of the object data table, the others none.
+    const CBaseModelInfo* lamp = CModelInfo::GetModelInfoByName("vx_lamp");
+    ASSERT_NE(lamp, nullptr);
+    ASSERT_NE(CObjectData::GetObjectInfo(lamp->m_objectDataIndex), nullptr);
+    EXPECT_FLOAT_EQ(CObjectData::GetObjectInfo(lamp->m_objectDataIndex)->uprootLimit, 250.0f);
+    EXPECT_EQ(CModelInfo::GetModelInfo(kSampleWorldTallBlockId)->m_objectDataIndex, -1);
 
     // Every instance of both files is in the grid.
     uint64_t stored = 0;
