@@ -414,8 +414,9 @@ bool CPhysical::ProcessSectorListCollision(CPtrList* lists)
     float impulseA = -1.0f, impulseB = -1.0f;
     bool collided = false;
 
-    // Objects meet only vehicles and peds here.
-    for (int32_t list = IsObject() ? SECTOR_VEHICLES : SECTOR_BUILDINGS; list <= SECTOR_PEDS_OVERLAP; ++list) {
+    // Loose objects meet buildings and other objects too: skipping them would let a dropped
+    // object fall through the ground, since nothing else ever stops it.
+    for (int32_t list = SECTOR_BUILDINGS; list <= SECTOR_PEDS_OVERLAP; ++list) {
         for (CPtrNode* node = lists[list].first; node;) {
             CEntity* b = static_cast<CEntity*>(node->m_item);
             node = node->m_next;

@@ -74,19 +74,15 @@ TEST_F(PhysicalCollision, AFastBodyStopsAtAThinWallInsteadOfPassingThrough)
     EXPECT_NEAR(body.m_distanceTravelled, 2.4f, 1e-4f);
 }
 
-TEST_F(PhysicalCollision, ObjectsPassThroughBuildingsAndObjectsButMeetVehicles)
+// A loose object meets whatever lies in its way: the ground it falls on, other objects,
+// vehicles and peds.
+TEST_F(PhysicalCollision, ObjectsMeetBuildingsObjectsVehiclesAndPeds)
 {
-    struct Case
-    {
-        eEntityType other;
-        bool met;
-    };
-    const Case cases[] = {
-        {ENTITY_TYPE_BUILDING, false}, {ENTITY_TYPE_OBJECT, false}, {ENTITY_TYPE_VEHICLE, true}};
-    for (const Case& c : cases) {
-        CEntity* other = c.other == ENTITY_TYPE_BUILDING ? static_cast<CEntity*>(new CBuilding)
-                                                         : static_cast<CEntity*>(new CPhysical);
-        other->SetType(c.other);
+    for (const eEntityType type :
+         {ENTITY_TYPE_BUILDING, ENTITY_TYPE_OBJECT, ENTITY_TYPE_VEHICLE, ENTITY_TYPE_PED}) {
+        CEntity* other = type == ENTITY_TYPE_BUILDING ? static_cast<CEntity*>(new CBuilding)
+                                                       : static_cast<CEntity*>(new CPhysical);
+        other->SetType(type);
         other->SetModelIndexNoCreate(kBallModel);
         other->SetPosition(CVector(0.6f, 0, 0));
         other->m_flags.isStatic = 1;
@@ -95,8 +91,8 @@ TEST_F(PhysicalCollision, ObjectsPassThroughBuildingsAndObjectsButMeetVehicles)
         object.m_physicalFlags.affectedByGravity = 0;
         object.m_moveSpeed = CVector(0.01f, 0, 0);
         object.ProcessCollision();
-        EXPECT_EQ(object.m_flags.hasCollided != 0, c.met) << int(c.other);
-        EXPECT_EQ(object.m_flags.inSafePosition != 0, !c.met) << int(c.other);
+        EXPECT_TRUE(object.m_flags.hasCollided) << int(type);
+        EXPECT_FALSE(object.m_flags.inSafePosition) << int(type);
         CWorld::Remove(other);
         delete other;
         RemoveBodies();
