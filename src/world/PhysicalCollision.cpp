@@ -212,15 +212,22 @@ PairResponse CollisionClassifyPair(CPhysical& a, CEntity* b)
     return PairResponse::Normal;
 }
 
-// Two entities that no longer touch forget their pass-through link.
-void CollisionForgetStaleLink(CPhysical& a, CEntity* b)
+// A's own pass-through slot (an object's or a ped's), looked up once per sector scan.
+CEntity** CollisionOwnIgnoredSlot(CPhysical& a)
 {
-    if (a.IsObject()) {
-        CEntity** slot = CollisionObjectInfo(&a).ignoredEntity;
-        if (CollisionIgnored(slot) == b) {
-            *slot = nullptr;
-            return;
-        }
+    if (a.IsObject())
+        return CollisionObjectInfo(&a).ignoredEntity;
+    if (a.IsPed())
+        return CollisionPedInfo(&a).ignoredEntity;
+    return nullptr;
+}
+
+// Two entities that no longer touch forget their pass-through link.
+void CollisionForgetStaleLink(CPhysical& a, CEntity** aSlot, CEntity* b)
+{
+    if (a.IsObject() && CollisionIgnored(aSlot) == b) {
+        *aSlot = nullptr;
+        return;
     }
     if (b->IsObject()) {
         CEntity** slot = CollisionObjectInfo(b).ignoredEntity;
@@ -229,12 +236,9 @@ void CollisionForgetStaleLink(CPhysical& a, CEntity* b)
             return;
         }
     }
-    if (a.IsPed()) {
-        CEntity** slot = CollisionPedInfo(&a).ignoredEntity;
-        if (CollisionIgnored(slot) == b) {
-            *slot = nullptr;
-            return;
-        }
+    if (a.IsPed() && CollisionIgnored(aSlot) == b) {
+        *aSlot = nullptr;
+        return;
     }
     if (b->IsPed()) {
         CEntity** slot = CollisionPedInfo(b).ignoredEntity;
@@ -413,6 +417,7 @@ bool CPhysical::ProcessSectorListCollision(CPtrList* lists)
     const uint16_t scanCode = CWorld::GetCurrentScanCode();
     float impulseA = -1.0f, impulseB = -1.0f;
     bool collided = false;
+    CEntity** const ownIgnored = CollisionOwnIgnoredSlot(*this);
 
     // Loose objects meet buildings and other objects too: skipping them would let a dropped
     // object fall through the ground, since nothing else ever stops it.
@@ -423,7 +428,7 @@ bool CPhysical::ProcessSectorListCollision(CPtrList* lists)
             if (!b->m_flags.usesCollision || b->m_scanCode == scanCode || b == this)
                 continue;
             if (!b->IsWithinBoundSphere(centre, radius)) {
-                CollisionForgetStaleLink(*this, b);
+                CollisionForgetStaleLink(*this, ownIgnored, b);
                 continue;
             }
             m_physicalFlags.skipLineCollision = 0;
