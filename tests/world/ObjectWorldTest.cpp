@@ -83,10 +83,13 @@ TEST_F(ObjectWorld, ACarDrivenIntoAPostUprootsItWithoutPassingIntoIt)
         EXPECT_GT(closest, 0.9f) << c.uprootLimit;
         EXPECT_EQ(!lamp.m_flags.isStatic, c.uprooted) << c.uprootLimit;
         EXPECT_EQ(static_cast<bool>(lamp.m_objectFlags.isDamaged), c.uprooted) << c.uprootLimit;
-        if (c.uprooted)
+        if (c.uprooted) {
             EXPECT_GT(lamp.GetPosition().x, 3.0f) << "pushed on by the car";
-        else
+            EXPECT_NEAR(lamp.GetPosition().z, 0.5f, 0.05f) << "the loose post lies on the floor";
+        }
+        else {
             EXPECT_LT(car.GetPosition().x, 2.1f) << "the car stops at the post";
+        }
         CWorld::Remove(post);
         delete post;
         post = nullptr;
