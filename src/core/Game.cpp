@@ -52,6 +52,7 @@
 #include "src/core/TouchEventBar.h"
 #include "src/fakerw/fake.h"
 #include "src/renderer/CustomPipelines.h"
+#include "src/renderer/TimeCycle.h"
 #include "src/renderer/Weather.h"
 #include "src/rw/ClumpCollision.h"
 #include "src/core/Pools.h"
@@ -272,6 +273,7 @@ void Game_ShutdownRenderer()
     RpWorld* world = Skel_GetMainWorld();
     GameSteps_Note(GameStep::Lights_Destroy);
     Lights_Destroy(world);
+    TimeCycle_RemoveRenderServices();
     RwCamera* camera = Skel_GetMainCamera();
     // A loading frame leaves the camera's update open for the next frame to end.
     EndSceneCameraUpdate();
@@ -330,7 +332,13 @@ int InitialiseOnceWithSettings(const char* settingsJson)
     GameSteps_Note(GameStep::CPedStats_Initialise);
     CPedStats::Initialise();
     PedData_InstallFileLoaderLink();
-    GameSteps_StandIn(GameStep::CTimeCycle_Initialise);
+    GameSteps_Note(GameStep::CTimeCycle_Initialise);
+    if (!CTimeCycle::Initialise()) {
+        // Without the world's light there is nothing sensible to draw: start-up stops here.
+        DebugLog("[Error]: start-up stopped: the time cycle (data/timecyc.json) could not be read\n");
+        return 0;
+    }
+    TimeCycle_InstallRenderServices();
     GameSteps_StandIn(GameStep::LoadColourCycle);
     // Without an output device audio stays off (logged) and the game runs silent.
     GameSteps_Note(GameStep::DMAudio_Initialise);
@@ -632,9 +640,11 @@ void CGame::Process()
     GameSteps_Note(GameStep::CWorld_Process);
     CWorld::Process();
     for (GameStep step :
-         {GameStep::PlayerPickups_Process, GameStep::CRubbish_Update, GameStep::CSpecialFX_Update, GameStep::Sky_Update,
-          GameStep::CTimeCycle_Update, GameStep::CWorld_ProcessNearPlayer})
+         {GameStep::PlayerPickups_Process, GameStep::CRubbish_Update, GameStep::CSpecialFX_Update, GameStep::Sky_Update})
         GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::CTimeCycle_Update);
+    CTimeCycle::Update();
+    GameSteps_StandIn(GameStep::CWorld_ProcessNearPlayer);
     GameSteps_Note(GameStep::CCamera_Update);
     CCamera_Update();
     for (GameStep step : {GameStep::CGameLogic_Update, GameStep::CCoronas_Update})
@@ -668,7 +678,7 @@ void Game_ResizeMainCamera(int32_t width, int32_t height)
 
 namespace {
 
-// Until the time cycle exists: its far-clip distance and fog start for every hour.
+// Until the time cycle is read (frames run without start-up in tests): a far clip and fog start.
 constexpr float kTimeCycleFarClipStandIn = 2000.0f;
 constexpr float kTimeCycleFogStartStandIn = 600.0f;
 
@@ -720,8 +730,12 @@ int Scene_BeginCameraUpdate()
     rw::Camera* camera = SceneCamera();
     if (!camera)
         return 0;
-    // Until the time cycle gives the sky's colour: a dusk sky.
+    // The horizon's colour behind everything; a dusk sky until the time cycle is read.
     rw::RGBA colour = kClearColour;
+    if (CTimeCycle::IsLoaded()) {
+        const int32_t* sky = CTimeCycle::ms_current.skyBottom;
+        colour = {uint8_t(sky[0]), uint8_t(sky[1]), uint8_t(sky[2]), 255};
+    }
     camera->clear(&colour, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ | rw::Camera::CLEARSTENCIL);
     if (!Skel_BeginCameraUpdate())
         return 0;
@@ -894,8 +908,11 @@ void GameLoopIdle(int render)
     GameSteps_Note(GameStep::RwCameraSetFarClipPlane);
     GameSteps_Note(GameStep::RwCameraSetFogDistance);
     if (camera) {
-        RwCameraSetFarClipPlane(camera, kTimeCycleFarClipStandIn / 3.0f * scale * 1.05f);
-        RwCameraSetFogDistance(camera, kTimeCycleFogStartStandIn * scale);
+        const bool cycle = CTimeCycle::IsLoaded();
+        const float farClip = cycle ? CTimeCycle::ms_current.farClip : kTimeCycleFarClipStandIn;
+        const float fogStart = cycle ? CTimeCycle::ms_current.fogStart : kTimeCycleFogStartStandIn;
+        RwCameraSetFarClipPlane(camera, farClip / 3.0f * scale * 1.05f);
+        RwCameraSetFogDistance(camera, fogStart * scale);
     }
     GameSteps_StandIn(GameStep::SetSunPosUniform);
     GameSteps_StandIn(GameStep::ShadowCamera_Render);

@@ -59,7 +59,8 @@
     X(CdStream_OpenImage) \
     X(CdStream_Shutdown) \
     X(ColModelCache_Initialise) \
-    X(CPedStats_Initialise) X(CPedStats_Shutdown) X(CPed_Initialise)
+    X(CPedStats_Initialise) X(CPedStats_Shutdown) X(CPed_Initialise) \
+    X(CTimeCycle_Initialise) X(CTimeCycle_Update)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -72,7 +73,7 @@
     /* after the settings */                                                                                  \
     X(ShadowMapTarget_Release) X(ReflectionTarget_Release) X(CWaterLevel_LoadDuDvTexture)                  \
     X(TempColModels_Initialise) X(CHandlingMgr_Initialise)       \
-    X(CTimeCycle_Initialise) X(LoadColourCycle)                                                            \
+    X(LoadColourCycle)                                                                                      \
     /* the game's stages */                                                                                   \
     X(TouchLayout_Apply)            \
     X(NameTags_Initialise) X(Speedometer_Initialise)            \
@@ -104,7 +105,7 @@
     X(CGlass_Update) X(CEventList_Update) X(CParticle_Update) X(Weapons_Update)               \
     X(CarGenerators_Process) X(VehicleRecordList_Update) X(CClouds_Update) X(CWaterCannons_Update)            \
     X(PlayerPickups_Process) X(CRubbish_Update) X(CSpecialFX_Update) X(Sky_Update)          \
-    X(CTimeCycle_Update) X(CWorld_ProcessNearPlayer)  X(CGameLogic_Update) X(CCoronas_Update) \
+    X(CWorld_ProcessNearPlayer)  X(CGameLogic_Update) X(CCoronas_Update) \
     X(CShadows_UpdateStaticShadows) X(CShadows_StoreExtraShadows)    \
     X(VehicleAi_PeriodicUpdate) X(CPopulation_Update)   X(TrafficGeneration_Step)          \
     /* the frame */                                                                                           \

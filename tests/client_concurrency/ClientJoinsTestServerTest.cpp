@@ -22,6 +22,7 @@
 #include "netgame/NetGame.h"
 #include "src/core/DebugLog.h"
 #include "src/skel/apple/MainThread.h"
+#include "tools/worldgen/SampleTimeCycle.h"
 
 extern char** environ;
 
@@ -130,6 +131,8 @@ TEST(Client, JoinsTheTestServerProgramAndIsSpawned)
     for (const auto& entry : std::filesystem::directory_iterator(GAME_SOURCE_DIR "/config"))
         std::filesystem::copy_file(entry.path(), home / "files" / "config" / entry.path().filename(),
                                    std::filesystem::copy_options::overwrite_existing);
+    // Start-up stops without the time cycle.
+    SampleTimeCycle_Write((home / "files").string());
     setenv("KESTREL_DATA_HOME", home.c_str(), 1);
     DebugLog_SetSink(CaptureLog);
 

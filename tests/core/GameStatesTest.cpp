@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -141,6 +142,32 @@ TEST_F(GameStatesTest, StatesMoveForwardOneStepPerTurnAndEventsPostedBeforeInitA
     EXPECT_EQ(gGameState, GS_PLAYING_GAME);
     ASSERT_EQ(gSeenInState.size(), 1u);
     EXPECT_EQ(gSeenInState[0], GS_INIT_GAME * 100 + 7);
+}
+
+// A time cycle the game cannot read ends start-up in state 5 with one line saying why:
+// the state does not move on to the game's stages and the game is told to quit.
+TEST_F(GameStatesTest, AMissingOrShortTimeCycleStopsStartUpWithAMessage)
+{
+    const std::string file = std::string(getenv("KESTREL_DATA_HOME")) + "/files/data/timecyc.json";
+    const std::string text = SampleTimeCycle_Json();
+    for (const std::string& broken : {std::string(), text.substr(0, text.size() / 2)}) {
+        std::filesystem::remove(file);
+        if (!broken.empty())
+            std::ofstream(file, std::ios::binary) << broken;
+        Skel_SetStartParams(1280, 720, "Nick", R"({"fps":30})", 0.0f);
+        gGameState = GS_INIT_ONCE;
+        SkelGlobals.quit = 0;
+        LogCapture log;
+        Skel_MainLoopTurn();
+        EXPECT_EQ(gGameState, GS_INIT_ONCE) << broken.size();
+        EXPECT_EQ(SkelGlobals.quit, 1);
+        bool stopped = false;
+        for (const std::string& line : LogCapture::Lines())
+            stopped |= line.find("[Error]: start-up stopped: the time cycle") != std::string::npos;
+        EXPECT_TRUE(stopped) << broken.size();
+        SkelGlobals.quit = 0;
+        Skel_ResetMainThreadForTest();
+    }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "tools/animgen/AnimPackageWriter.h"
 #include "tools/datazip/DataZipWriter.h"
+#include "tools/worldgen/SampleTimeCycle.h"
 #include "tools/fontatlas/FontAtlas.h"
 
 // ---- 1. Models: shapes, materials and collision -------------------------------------
@@ -479,6 +480,7 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
         (*m.colFile ? archiveCols[m.colFile] : levelCol) += chunk;
     }
     world.plainFiles.push_back({"models/coll/vx_ground.col", levelCol});
+    world.plainFiles.push_back({kSampleTimeCyclePath, SampleTimeCycle_Json()});
 
     for (const SampleWorldModel& m : kSampleModels) {
         WorldgenModel shape = ModelShape(m.id);
