@@ -52,6 +52,8 @@
 #include "src/core/TouchEventBar.h"
 #include "src/fakerw/fake.h"
 #include "src/renderer/CustomPipelines.h"
+#include "src/renderer/Renderer.h"
+#include "src/renderer/SkyDome.h"
 #include "src/renderer/TimeCycle.h"
 #include "src/renderer/Weather.h"
 #include "src/rw/ClumpCollision.h"
@@ -229,6 +231,8 @@ bool Game_InitRenderer()
     CTxdStore::Initialise();
     GameSteps_Note(GameStep::EntityVisibility_Initialise);
     EntityVisibility_Initialise();
+    // The world renderer's list pools, made once for the run.
+    CRenderer::Init();
     // The main camera is made by the skeleton's start-up, which follows and adds it to
     // this world.
     RpWorld* world = RpWorldCreate();
@@ -289,6 +293,7 @@ void Game_ShutdownRenderer()
     Skel_SetMainCamera(nullptr);
     GameSteps_Note(GameStep::EntityVisibility_Shutdown);
     EntityVisibility_Shutdown();
+    CRenderer::Shutdown();
     // Its reader thread ends; the textures only the databases held go with them.
     GameSteps_Note(GameStep::TextureDatabaseRuntime_Shutdown);
     TextureDatabaseRuntime::Shutdown();
@@ -793,9 +798,16 @@ void RenderWorldEntities()
     CustomPipelines_ResetQueues();
     GameSteps_Note(GameStep::VehiclePipeline_ResetQueues);
     VehiclePipeline_ResetQueues();
-    GameSteps_StandIn(GameStep::CRenderer_RenderBuildings);
-    GameSteps_StandIn(GameStep::CRenderer_RenderVehicles);
-    GameSteps_StandIn(GameStep::CRenderer_RenderPedsWeapon);
+    const bool engine = SceneCamera() != nullptr;
+    GameSteps_Note(GameStep::CRenderer_RenderBuildings);
+    if (engine)
+        CRenderer::RenderBuildings();
+    GameSteps_Note(GameStep::CRenderer_RenderVehicles);
+    if (engine)
+        CRenderer::RenderVehicles();
+    GameSteps_Note(GameStep::CRenderer_RenderPedsWeapon);
+    if (engine)
+        CRenderer::RenderPedsWeapon();
     SetRenderState(rwRENDERSTATEZWRITEENABLE, 0);
     SetRenderState(rwRENDERSTATEZTESTENABLE, 1);
     GameSteps_StandIn(GameStep::FlushFogAndUniforms);
@@ -809,7 +821,9 @@ void RenderWorldEntities()
     GameSteps_Note(GameStep::Lights_SetDefaultAmbient);
     Lights_SetDefaultAmbient();
     SetRenderState(rwRENDERSTATECULLMODE, 2);
-    GameSteps_StandIn(GameStep::CSkyDome_Render);
+    GameSteps_Note(GameStep::CSkyDome_Render);
+    if (engine)
+        CSkyDome::Render();
     GameSteps_Note(GameStep::CustomPipelines_RenderFirstPass);
     CustomPipelines_RenderFirstPass();
     SetRenderState(rwRENDERSTATEZTESTENABLE, 1);
@@ -820,7 +834,9 @@ void RenderWorldEntities()
     Lights_SetAlternateAmbient();
     GameSteps_Note(GameStep::VehiclePipeline_RenderOpaqueQueue);
     VehiclePipeline_RenderOpaqueQueue();
-    GameSteps_StandIn(GameStep::CRenderer_RenderPeds);
+    GameSteps_Note(GameStep::CRenderer_RenderPeds);
+    if (engine)
+        CRenderer::RenderPeds();
     SetRenderState(rwRENDERSTATEVERTEXALPHAENABLE, 1);
     SetRenderState(rwRENDERSTATEZTESTENABLE, 1);
     SetRenderState(rwRENDERSTATEZWRITEENABLE, 1);
@@ -873,7 +889,8 @@ void GameLoopIdle(int render)
     Sprite2d_InitPerFrame();
     GameSteps_Note(GameStep::CFont_InitPerFrame);
     CFont::InitPerFrame();
-    GameSteps_StandIn(GameStep::PointLights_Reset);
+    GameSteps_Note(GameStep::PointLights_Reset);
+    PointLights_Reset();
 
     TimedStart("CGame::Process");
     GameSteps_Note(GameStep::CGame_Process);
@@ -895,10 +912,12 @@ void GameLoopIdle(int render)
         return;
 
     TimedStart("CnstrRenderList");
-    GameSteps_StandIn(GameStep::CRenderer_ConstructRenderList);
+    GameSteps_Note(GameStep::CRenderer_ConstructRenderList);
+    CRenderer::ConstructRenderList();
     TimedEnd("CnstrRenderList");
     TimedStart("PreRender");
-    GameSteps_StandIn(GameStep::CRenderer_PreRender);
+    GameSteps_Note(GameStep::CRenderer_PreRender);
+    CRenderer::PreRender();
     TimedEnd("PreRender");
     GameSteps_StandIn(GameStep::Players_UpdateAttachedObjects);
     SetRenderState(rwRENDERSTATEZWRITEENABLE, 0);
@@ -938,8 +957,12 @@ void GameLoopIdle(int render)
     GameDefaultRenderStates();
     SetRenderState(rwRENDERSTATECULLMODE, 1);
     GameSteps_StandIn(GameStep::CWaterLevel_Render);
-    GameSteps_StandIn(GameStep::CRenderer_RenderBoats);
-    GameSteps_StandIn(GameStep::CRenderer_RenderFadingInUnderwaterEntities);
+    GameSteps_Note(GameStep::CRenderer_RenderBoats);
+    GameSteps_Note(GameStep::CRenderer_RenderFadingInUnderwaterEntities);
+    if (SceneCamera()) {
+        CRenderer::RenderBoats();
+        CRenderer::RenderFadingInUnderwaterEntities();
+    }
     SetRenderState(rwRENDERSTATECULLMODE, 1);
     GameSteps_StandIn(GameStep::Weather_RenderRainStreaks);
     GameSteps_StandIn(GameStep::SceneShadowStatesOff);

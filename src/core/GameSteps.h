@@ -60,7 +60,10 @@
     X(CdStream_Shutdown) \
     X(ColModelCache_Initialise) \
     X(CPedStats_Initialise) X(CPedStats_Shutdown) X(CPed_Initialise) \
-    X(CTimeCycle_Initialise) X(CTimeCycle_Update)
+    X(CTimeCycle_Initialise) X(CTimeCycle_Update) \
+    X(PointLights_Reset) X(CRenderer_ConstructRenderList) X(CRenderer_PreRender) X(CRenderer_RenderBuildings) \
+    X(CRenderer_RenderVehicles) X(CRenderer_RenderPedsWeapon) X(CSkyDome_Render) X(CRenderer_RenderPeds) \
+    X(CRenderer_RenderBoats) X(CRenderer_RenderFadingInUnderwaterEntities)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -109,15 +112,15 @@
     X(CShadows_UpdateStaticShadows) X(CShadows_StoreExtraShadows)    \
     X(VehicleAi_PeriodicUpdate) X(CPopulation_Update)   X(TrafficGeneration_Step)          \
     /* the frame */                                                                                           \
-    X(PointLights_Reset)                                       \
-    X(CRenderer_ConstructRenderList) X(CRenderer_PreRender)  \
+                                           \
+       \
     X(Players_UpdateAttachedObjects) X(SetSunPosUniform) X(ShadowCamera_Render) X(SetEyeUniform)              \
     X(PrepareSceneCamera) X(CWaterLevel_PrepareFrame) X(SceneShadowStatesOn)    \
     X(SetSunDirection)                      \
-    X(CRenderer_RenderBuildings) X(CRenderer_RenderVehicles)                   \
-    X(CRenderer_RenderPedsWeapon) X(FlushFogAndUniforms) X(CSkyDome_Render)       \
-    X(CRenderer_RenderPeds) X(CWaterLevel_Render) X(CRenderer_RenderBoats)                                    \
-    X(CRenderer_RenderFadingInUnderwaterEntities) X(Weather_RenderRainStreaks) X(SceneShadowStatesOff)        \
+                        \
+     X(FlushFogAndUniforms)        \
+     X(CWaterLevel_Render)                                     \
+     X(Weather_RenderRainStreaks) X(SceneShadowStatesOff)        \
     X(Debug_RenderVehicleCollision) X(Debug_RenderPaths) X(CWaterCannons_Render)         \
     X(CSpecialFX_Render) X(CShadows_RenderStaticShadows) X(CShadows_RenderStoredShadows)                     \
     X(CSkidmarks_Render) X(CCoronas_Render) X(CParticle_Render)           \

@@ -28,6 +28,7 @@
 #include "src/rw/EntityVisibility.h"
 #include "src/rw/Lights.h"
 #include "src/rw/RwHelper.h"
+#include "src/rw/VisibilityServices.h"
 #include "src/skel/apple/MainThread.h"
 #include "src/world/Entity.h"
 #include "src/world/World.h"
@@ -177,8 +178,35 @@ bool CRenderer::ms_reflectionPass = false;
 
 // ---- 3. Start-up ----
 
+namespace {
+
+// Entity visibility's fading and alpha lists read the entities through the renderer.
+class RendererVisibilityServices : public VisibilityServices {
+public:
+    rw::Object* EntityRwObject(CEntity* entity) override { return entity ? entity->m_rwObject : nullptr; }
+    int32_t EntityKind(CEntity* entity) override { return entity ? entity->GetType() : 0; }
+    uint32_t EntitySecondFlags(CEntity* entity) override { return entity ? Renderer_GetSecondFlags(entity) : 0; }
+    void SetEntitySecondFlags(CEntity* entity, uint32_t flags) override
+    {
+        if (entity)
+            Renderer_SetSecondFlags(entity, static_cast<uint16_t>(flags));
+    }
+    int32_t EntityModelIndex(CEntity* entity) override { return entity ? entity->m_modelIndex : -1; }
+    void RenderEntity(CEntity* entity) override
+    {
+        if (entity)
+            CRenderer::RenderOneEntity(entity);
+    }
+    bool SkipVehiclesAndPeds() override { return CRenderer::ms_reflectionPass; }
+};
+
+RendererVisibilityServices gRendererVisibilityServices;
+
+}  // namespace
+
 void CRenderer::Init()
 {
+    VisibilityServices_Set(&gRendererVisibilityServices);
     ms_opaqueList.Init(kRendererOpaqueCapacity);
     ms_buildingList.Init(kRendererBuildingCapacity);
     ms_pedList.Init(kRendererPedCapacity);
@@ -190,6 +218,7 @@ void CRenderer::Init()
 
 void CRenderer::Shutdown()
 {
+    VisibilityServices_Set(nullptr);
     for (RendererSortedList* list : {&ms_opaqueList, &ms_buildingList, &ms_pedList, &ms_vehicleList})
         list->Shutdown();
     ms_nearCount = 0;
