@@ -51,6 +51,7 @@
 #include "src/core/Timer.h"
 #include "src/core/TouchEventBar.h"
 #include "src/fakerw/fake.h"
+#include "src/renderer/ColourCycle.h"
 #include "src/renderer/CustomPipelines.h"
 #include "src/renderer/Renderer.h"
 #include "src/renderer/SkyDome.h"
@@ -344,7 +345,11 @@ int InitialiseOnceWithSettings(const char* settingsJson)
         return 0;
     }
     TimeCycle_InstallRenderServices();
-    GameSteps_StandIn(GameStep::LoadColourCycle);
+    GameSteps_Note(GameStep::LoadColourCycle);
+    if (!LoadColourCycle()) {
+        DebugLog("[Error]: start-up stopped: the colour cycle (data/colorcycle.dat) could not be read\n");
+        return 0;
+    }
     // Without an output device audio stays off (logged) and the game runs silent.
     GameSteps_Note(GameStep::DMAudio_Initialise);
     DMAudio::Instance().Initialise();

@@ -60,7 +60,7 @@
     X(CdStream_Shutdown) \
     X(ColModelCache_Initialise) \
     X(CPedStats_Initialise) X(CPedStats_Shutdown) X(CPed_Initialise) \
-    X(CTimeCycle_Initialise) X(CTimeCycle_Update) \
+    X(CTimeCycle_Initialise) X(CTimeCycle_Update) X(LoadColourCycle) \
     X(PointLights_Reset) X(CRenderer_ConstructRenderList) X(CRenderer_PreRender) X(CRenderer_RenderBuildings) \
     X(CRenderer_RenderVehicles) X(CRenderer_RenderPedsWeapon) X(CSkyDome_Render) X(CRenderer_RenderPeds) \
     X(CRenderer_RenderBoats) X(CRenderer_RenderFadingInUnderwaterEntities)
@@ -76,7 +76,6 @@
     /* after the settings */                                                                                  \
     X(ShadowMapTarget_Release) X(ReflectionTarget_Release) X(CWaterLevel_LoadDuDvTexture)                  \
     X(TempColModels_Initialise) X(CHandlingMgr_Initialise)       \
-    X(LoadColourCycle)                                                                                      \
     /* the game's stages */                                                                                   \
     X(TouchLayout_Apply)            \
     X(NameTags_Initialise) X(Speedometer_Initialise)            \

@@ -1,8 +1,9 @@
 #pragma once
 // The sample world's time cycle (data/timecyc.json): our own light and sky colours for
 // the 22 weathers at the eight times of day, generated from a few base rows so that noon
-// is bright and blue and midnight dark. Tests write it into the data folders of games
-// they start; the sample world writes it with its other files. Header only, so that any
+// is bright and blue and midnight dark; and its colour cycle (data/colorcycle.dat), a
+// neutral filter for every weather and slot. Tests write both into the data folders of
+// games they start; the sample world writes them with its other files. Header only, so that any
 // test program can write it without linking the world generator.
 
 #include <algorithm>
@@ -10,8 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 inline constexpr const char* kSampleTimeCyclePath = "data/timecyc.json";
+inline constexpr const char* kSampleColourCyclePath = "data/colorcycle.dat";
 
 
 namespace sample_time_cycle {
@@ -99,14 +102,29 @@ inline std::string SampleTimeCycle_Json()
     return out;
 }
 
-// Writes it as <dataFolder>/data/timecyc.json (folders made); false when it cannot.
+// The colour cycle's 176 lines: 1.5 on each row's own channel, which the reader's division
+// by 1.5 turns into the identity filter.
+inline std::string SampleColourCycle_Text()
+{
+    std::string out;
+    for (int line = 0; line < 176; ++line)
+        out += "1.5 0 0 0  0 1.5 0 0  0 0 1.5 0\n";
+    return out;
+}
+
+// Writes both as <dataFolder>/data/timecyc.json and <dataFolder>/data/colorcycle.dat
+// (folders made); false when either cannot be written.
 inline bool SampleTimeCycle_Write(const std::string& dataFolder)
 {
-    const std::filesystem::path path = std::filesystem::path(dataFolder) / kSampleTimeCyclePath;
+    const std::filesystem::path root(dataFolder);
     std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    const std::string text = SampleTimeCycle_Json();
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    return static_cast<bool>(out);
+    std::filesystem::create_directories(root / "data", ec);
+    bool written = true;
+    for (const auto& [path, text] : {std::pair<const char*, std::string>{kSampleTimeCyclePath, SampleTimeCycle_Json()},
+                                     std::pair<const char*, std::string>{kSampleColourCyclePath, SampleColourCycle_Text()}}) {
+        std::ofstream out(root / path, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        written = written && static_cast<bool>(out);
+    }
+    return written;
 }

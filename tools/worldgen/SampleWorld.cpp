@@ -481,6 +481,7 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
     }
     world.plainFiles.push_back({"models/coll/vx_ground.col", levelCol});
     world.plainFiles.push_back({kSampleTimeCyclePath, SampleTimeCycle_Json()});
+    world.plainFiles.push_back({kSampleColourCyclePath, SampleColourCycle_Text()});
 
     for (const SampleWorldModel& m : kSampleModels) {
         WorldgenModel shape = ModelShape(m.id);
