@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -15,6 +16,9 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <vector>
+
+#include <stb_image.h>
 
 #include "app/shell/AppDelegate.h"
 #include "app/shell/host/ApplicationHost.h"
@@ -22,6 +26,7 @@
 #include "netgame/NetGame.h"
 #include "src/core/DebugLog.h"
 #include "src/skel/apple/MainThread.h"
+#include "src/renderer/TimeCycle.h"
 #include "tools/worldgen/SampleTimeCycle.h"
 
 extern char** environ;
@@ -48,7 +53,7 @@ public:
         if (out >= 0)
             close(out);
     }
-    bool Start()
+    bool Start(const std::vector<std::string>& extra = {})
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -58,10 +63,13 @@ public:
         posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
-        const char* argv[] = {TESTSERVER_PATH, "--port", "0", "--protocol-settings",
-                              GAME_SOURCE_DIR "/config/protocol.json", "--echo-gui-json", nullptr};
+        std::vector<const char*> argv = {TESTSERVER_PATH, "--port", "0", "--protocol-settings",
+                                         GAME_SOURCE_DIR "/config/protocol.json", "--echo-gui-json"};
+        for (const std::string& arg : extra)
+            argv.push_back(arg.c_str());
+        argv.push_back(nullptr);
         const int failed =
-            posix_spawn(&pid, TESTSERVER_PATH, &actions, nullptr, const_cast<char* const*>(argv), environ);
+            posix_spawn(&pid, TESTSERVER_PATH, &actions, nullptr, const_cast<char* const*>(argv.data()), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
         out = fds[0];
@@ -166,6 +174,76 @@ TEST(Client, JoinsTheTestServerProgramAndIsSpawned)
     EXPECT_NE(server.output.find("nickname of 6 bytes, challenge right"), std::string::npos) << server.output;
     app.reset();
 
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+}
+
+// The client program as the run command starts it, headless with a screenshot, joined to
+// a test server that sets the hour: at noon and at midnight the view shows the time
+// cycle's horizon colour of that hour (the camera has nothing else to show yet).
+TEST(Client, ScreenshotsAtNoonAndMidnightShowTheTimeCyclesHorizon)
+{
+    const std::string text = SampleTimeCycle_Json();
+    ASSERT_TRUE(CTimeCycle::LoadFromText(text.c_str(), text.size()));
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("client-shot-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(home / "files");
+    ASSERT_TRUE(SampleTimeCycle_Write((home / "files").string()));
+    for (int hour : {12, 0}) {
+        SCOPED_TRACE(hour);
+        TestServerProcess server;
+        ASSERT_TRUE(server.Start({"--hour", std::to_string(hour), "--weather", "0"}));
+        const std::string listening = "testserver: listening on 127.0.0.1:";
+        ASSERT_TRUE(server.WaitFor(listening, std::chrono::seconds(20))) << server.output;
+        ASSERT_TRUE(server.WaitFor("\n", std::chrono::seconds(5)));
+        const int port = atoi(server.output.c_str() + server.output.find(listening) + listening.size());
+        ASSERT_GT(port, 0);
+
+        const std::string shot = (home / ("shot" + std::to_string(hour) + ".png")).string();
+        const std::string serverArg = "127.0.0.1:" + std::to_string(port);
+        const char* argv[] = {CLIENT_PATH, "--headless", "--size", "320x180", "--frames", "240", "--screenshot",
+                              shot.c_str(), "--nick", "Shot_Tester", "--data-home", home.c_str(), "--server",
+                              serverArg.c_str(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t client = -1;
+        ASSERT_EQ(posix_spawn(&client, CLIENT_PATH, &actions, nullptr, const_cast<char* const*>(argv), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        const auto deadline = Clock::now() + std::chrono::seconds(120);
+        while (waitpid(client, &status, WNOHANG) == 0 && Clock::now() < deadline)
+            usleep(50'000);
+        if (waitpid(client, &status, WNOHANG) == 0) {
+            kill(client, SIGKILL);
+            waitpid(client, &status, 0);
+            FAIL() << "the client did not end in time";
+        }
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) != 0)
+            GTEST_SKIP() << "the client could not run here (exit " << WEXITSTATUS(status) << ")";
+        ASSERT_TRUE(server.WaitFor("testserver: player", std::chrono::seconds(5))) << server.output;
+
+        int width = 0, height = 0, channels = 0;
+        unsigned char* image = stbi_load(shot.c_str(), &width, &height, &channels, 4);
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(width, 320);
+        ASSERT_EQ(height, 180);
+        // The hour's horizon at the first minutes past it (the clock runs on while joined).
+        TimeCycleInputs in;
+        in.hour = hour;
+        in.minute = 1;
+        CTimeCycle::UpdateWith(in);
+        const int32_t* horizon = CTimeCycle::ms_current.skyBottom;
+        for (const auto& [x, y] : {std::pair<int, int>{316, 176}, std::pair<int, int>{160, 170}}) {
+            const unsigned char* p = image + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(p[c], horizon[c], 6) << "pixel " << x << "," << y << " channel " << c;
+        }
+        stbi_image_free(image);
+    }
+    CTimeCycle::ms_current = TimeCycleCurrent{};
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
 }

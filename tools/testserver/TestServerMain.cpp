@@ -2,7 +2,9 @@
 // logs what they send and runs until interrupted.
 //
 //   testserver [--port N] [--protocol-settings FILE] [--secure-key FILE] [--password TEXT] [--echo-gui-json]
-// It lets clients join (challenge, join, session start, spawn) and logs everything else.
+//              [--hour H] [--weather W]
+// It lets clients join (challenge, join, session start with the hour and weather, spawn) and
+// logs everything else.
 
 #include <csignal>
 #include <cstdio>
@@ -25,7 +27,7 @@ void OnSignal(int) { gStop = 1; }
 int Usage() {
     std::fprintf(stderr,
                  "usage: testserver [--port N] [--protocol-settings FILE] [--secure-key FILE] [--password TEXT] "
-                 "[--echo-gui-json]\n");
+                 "[--echo-gui-json] [--hour 0-23] [--weather 0-255]\n");
     return 2;
 }
 
@@ -55,6 +57,12 @@ int main(int argc, char** argv) {
             secureKey = value;
         } else if (arg == "--password") {
             options.password = value;
+        } else if (arg == "--hour" || arg == "--weather") {
+            char* end = nullptr;
+            const long number = std::strtol(value, &end, 10);
+            const long limit = arg == "--hour" ? 23 : 255;
+            if (!end || *end || number < 0 || number > limit) return Usage();
+            (arg == "--hour" ? joinOptions.hour : joinOptions.weather) = static_cast<uint8_t>(number);
         } else {
             return Usage();
         }
