@@ -43,6 +43,7 @@
 #include "src/core/GameSteps.h"
 #include "src/core/LoadingScreen.h"
 #include "src/core/Matrix.h"
+#include "gl3/Device.h"
 #include "src/core/Pad.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Rect.h"
@@ -54,6 +55,7 @@
 #include "src/renderer/ColourCycle.h"
 #include "src/renderer/CustomPipelines.h"
 #include "src/renderer/Renderer.h"
+#include "src/renderer/ShadowMap.h"
 #include "src/renderer/SkyDome.h"
 #include "src/renderer/TimeCycle.h"
 #include "src/renderer/Weather.h"
@@ -720,9 +722,9 @@ void EndSceneCameraUpdate()
 void TimedStart(const char* name) { tbStartTimer(0, name); }
 void TimedEnd(const char* name) { tbEndTimer(name); }
 
-// Stand-in queries of subsystems not built yet: the answer of an empty world.
-bool Scene_NeedsStates18And20() { return false; }
-bool Scene_NeedsState20() { return false; }
+// The shadow map's lookup (state 18) and the sun's diffuse term (state 20).
+bool Scene_NeedsStates18And20() { return ShadowMap_IsHighQuality(); }
+bool Scene_NeedsState20() { return ShadowMap_IsEnabled(); }
 // The letterbox's border filter: on while the bars show and the filter is the plain kind.
 bool Camera_BlurActive()
 {
@@ -939,7 +941,11 @@ void GameLoopIdle(int render)
         RwCameraSetFogDistance(camera, fogStart * scale);
     }
     GameSteps_StandIn(GameStep::SetSunPosUniform);
-    GameSteps_StandIn(GameStep::ShadowCamera_Render);
+    GameSteps_Note(GameStep::ShadowCamera_Render);
+    if (camera) {
+        ShadowMap_SetWorldPass(RenderWorldEntities);
+        ShadowMap_Render();
+    }
     GameSteps_StandIn(GameStep::SetEyeUniform);
     GameSteps_StandIn(GameStep::PrepareSceneCamera);
     GameSteps_StandIn(GameStep::CWaterLevel_PrepareFrame);
@@ -955,8 +961,12 @@ void GameLoopIdle(int render)
 
     TimedStart("RenderScene");
     const bool shadowStates = Scene_NeedsStates18And20();
-    if (shadowStates || (Scene_NeedsState20() && GameSettings::screenEffect != 0))
-        GameSteps_StandIn(GameStep::SceneShadowStatesOn);
+    if (shadowStates || (Scene_NeedsState20() && GameSettings::screenEffect != 0)) {
+        GameSteps_Note(GameStep::SceneShadowStatesOn);
+        rw::gl3::setRenderState(rw::gl3::SUNDIFFUSE, reinterpret_cast<void*>(uintptr_t{1}));
+        if (shadowStates)
+            rw::gl3::setRenderState(rw::gl3::SHADOWMAPLOOKUP, reinterpret_cast<void*>(uintptr_t{1}));
+    }
     GameSteps_StandIn(GameStep::SetSunDirection);
     RenderWorldEntities();
     GameDefaultRenderStates();
@@ -970,7 +980,11 @@ void GameLoopIdle(int render)
     }
     SetRenderState(rwRENDERSTATECULLMODE, 1);
     GameSteps_StandIn(GameStep::Weather_RenderRainStreaks);
-    GameSteps_StandIn(GameStep::SceneShadowStatesOff);
+    GameSteps_Note(GameStep::SceneShadowStatesOff);
+    if (SceneCamera()) {
+        rw::gl3::setRenderState(rw::gl3::SUNDIFFUSE, reinterpret_cast<void*>(uintptr_t{0}));
+        rw::gl3::setRenderState(rw::gl3::SHADOWMAPLOOKUP, reinterpret_cast<void*>(uintptr_t{0}));
+    }
     TimedEnd("RenderScene");
 
     GameSteps_StandIn(GameStep::Debug_RenderVehicleCollision);

@@ -63,7 +63,8 @@
     X(CTimeCycle_Initialise) X(CTimeCycle_Update) X(LoadColourCycle) \
     X(PointLights_Reset) X(CRenderer_ConstructRenderList) X(CRenderer_PreRender) X(CRenderer_RenderBuildings) \
     X(CRenderer_RenderVehicles) X(CRenderer_RenderPedsWeapon) X(CSkyDome_Render) X(CRenderer_RenderPeds) \
-    X(CRenderer_RenderBoats) X(CRenderer_RenderFadingInUnderwaterEntities)
+    X(CRenderer_RenderBoats) X(CRenderer_RenderFadingInUnderwaterEntities) \
+    X(ShadowCamera_Render) X(SceneShadowStatesOn) X(SceneShadowStatesOff)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -113,13 +114,13 @@
     /* the frame */                                                                                           \
                                            \
        \
-    X(Players_UpdateAttachedObjects) X(SetSunPosUniform) X(ShadowCamera_Render) X(SetEyeUniform)              \
-    X(PrepareSceneCamera) X(CWaterLevel_PrepareFrame) X(SceneShadowStatesOn)    \
+    X(Players_UpdateAttachedObjects) X(SetSunPosUniform)  X(SetEyeUniform)              \
+    X(PrepareSceneCamera) X(CWaterLevel_PrepareFrame)     \
     X(SetSunDirection)                      \
                         \
      X(FlushFogAndUniforms)        \
      X(CWaterLevel_Render)                                     \
-     X(Weather_RenderRainStreaks) X(SceneShadowStatesOff)        \
+     X(Weather_RenderRainStreaks)         \
     X(Debug_RenderVehicleCollision) X(Debug_RenderPaths) X(CWaterCannons_Render)         \
     X(CSpecialFX_Render) X(CShadows_RenderStaticShadows) X(CShadows_RenderStoredShadows)                     \
     X(CSkidmarks_Render) X(CCoronas_Render) X(CParticle_Render)           \
