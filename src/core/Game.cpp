@@ -1049,7 +1049,8 @@ void Render2dStuff()
         Skel_GetTouch(0, &x, &y);
         ImGuiOverlay_FeedTouch(float(x), float(y), Skel_IsTouchActive(0));
     }
-    GameSteps_StandIn(GameStep::CTimeCycle_DrawEditor);
+    GameSteps_Note(GameStep::CTimeCycle_DrawEditor);
+    CTimeCycle::DrawEditor();
     GameSteps_Note(GameStep::CCamera_DrawBorders);
     gCamera.DrawBorders();
     for (GameStep step : {GameStep::DrawScopeBars, GameStep::CMessages_DrawHelp})

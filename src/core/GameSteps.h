@@ -64,7 +64,7 @@
     X(PointLights_Reset) X(CRenderer_ConstructRenderList) X(CRenderer_PreRender) X(CRenderer_RenderBuildings) \
     X(CRenderer_RenderVehicles) X(CRenderer_RenderPedsWeapon) X(CSkyDome_Render) X(CRenderer_RenderPeds) \
     X(CRenderer_RenderBoats) X(CRenderer_RenderFadingInUnderwaterEntities) \
-    X(ShadowCamera_Render) X(SceneShadowStatesOn) X(SceneShadowStatesOff)
+    X(ShadowCamera_Render) X(SceneShadowStatesOn) X(SceneShadowStatesOff) X(CTimeCycle_DrawEditor)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -126,7 +126,7 @@
     X(CSkidmarks_Render) X(CCoronas_Render) X(CParticle_Render)           \
     X(CWeaponEffects_Render) X(Render_HighlightedEntity) X(PostFX_Render)             \
     X(DebugMenu_Process) X(CHud_DrawAfterFade) X(Pickups_DrawMoneyTexts)           \
-     X(CTimeCycle_DrawEditor) X(DrawScopeBars)                \
+      X(DrawScopeBars)                \
     X(CMessages_DrawHelp) X(CNetLabelPool_Draw) X(CHud_Draw) X(CHud_DrawMarkers)       \
     X(TouchLayout_DrawLabels) X(CNetTextDrawPool_Draw) X(NameTags_Draw) X(CNetChatBubblePool_Render)          \
     X(Speedometer_Draw) X(DrawTouchWidgets)    \

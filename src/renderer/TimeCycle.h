@@ -77,6 +77,10 @@ public:
     static void Update();
     static void UpdateWith(const TimeCycleInputs& inputs);
 
+    // The developer window over the game that edits one slot of weather 1 (while
+    // TimeCycleEditorOpen is set; TimeCycleEditor.cpp).
+    static void DrawEditor();
+
     static bool IsLoaded() { return ms_loaded; }
     static TimeCycleTables ms_tables;
     static TimeCycleCurrent ms_current;
