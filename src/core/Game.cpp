@@ -281,6 +281,7 @@ void Game_ShutdownRenderer()
     GameSteps_Note(GameStep::Lights_Destroy);
     Lights_Destroy(world);
     TimeCycle_RemoveRenderServices();
+    CSkyDome::Shutdown();
     RwCamera* camera = Skel_GetMainCamera();
     // A loading frame leaves the camera's update open for the next frame to end.
     EndSceneCameraUpdate();
@@ -541,9 +542,10 @@ int CGame::Initialise(const char* levelFile)
     LoadingStage("Position dynamic objects", false);
 
     LoadingStage("Initialise vehicle paths", false);
-    for (GameStep step : {GameStep::Vehicles_FlushModels, GameStep::CSkyDome_Initialise,
-                          GameStep::RouteNodes_Initialise})
-        GameSteps_StandIn(step);
+    GameSteps_StandIn(GameStep::Vehicles_FlushModels);
+    GameSteps_Note(GameStep::CSkyDome_Initialise);
+    CSkyDome::Initialise();
+    GameSteps_StandIn(GameStep::RouteNodes_Initialise);
     // The player's model, when it is not loaded yet.
     if (!CStreaming::IsLoaded(0)) {
         GameSteps_Note(GameStep::CStreaming_RequestModel, "0");

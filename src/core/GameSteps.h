@@ -64,7 +64,8 @@
     X(PointLights_Reset) X(CRenderer_ConstructRenderList) X(CRenderer_PreRender) X(CRenderer_RenderBuildings) \
     X(CRenderer_RenderVehicles) X(CRenderer_RenderPedsWeapon) X(CSkyDome_Render) X(CRenderer_RenderPeds) \
     X(CRenderer_RenderBoats) X(CRenderer_RenderFadingInUnderwaterEntities) \
-    X(ShadowCamera_Render) X(SceneShadowStatesOn) X(SceneShadowStatesOff) X(CTimeCycle_DrawEditor)
+    X(ShadowCamera_Render) X(SceneShadowStatesOn) X(SceneShadowStatesOff) X(CTimeCycle_DrawEditor) \
+    X(CSkyDome_Initialise)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -97,7 +98,7 @@
     X(WeaponEffects_Initialise) X(CSkidmarks_Initialise) X(ChatLog_ResetState) X(CGlass_Initialise)           \
     X(Handling_Initialise) X(VehicleRecordList_Initialise) X(CustomEffects_Initialise) X(CRubbish_Initialise) \
     X(CClouds_Initialise) X(CSpecialFX_Initialise) X(Sky_ResetState) X(CWaterCannons_Initialise)             \
-    X(Vehicles_FlushModels) X(CSkyDome_Initialise) X(RouteNodes_Initialise)        \
+    X(Vehicles_FlushModels)  X(RouteNodes_Initialise)        \
     X(CPlayerPed_CreateForPlayer) X(PlacePlayerPedOnGround) X(CollisionLevel_Set)               \
     X(PlayerCoordOverride_Register)                                                                           \
     /* the per-frame process */                                                                               \

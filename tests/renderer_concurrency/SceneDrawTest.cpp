@@ -172,7 +172,7 @@ protected:
             CRenderer::PreRender();
             CRenderer::RenderBuildings();
             Sprite2d_InitPerFrame();
-            CSkyDome::RenderFor(camera);
+            CSkyDome::RenderFor(camera, CVector(0, -20, 2), 4);
             CustomPipelines_RenderFirstPass();
             camera->endUpdate();
         });
@@ -240,6 +240,66 @@ TEST_F(SceneDraw, NoonAndNightSkiesFollowTheTimeCycleAndTheBuildingStandsInFront
     EXPECT_LT(seen[1].sky.b, 60);
     EXPECT_GT(seen[0].horizon.r + seen[0].horizon.g + seen[0].horizon.b,
               3 * (seen[1].horizon.r + seen[1].horizon.g + seen[1].horizon.b));
+}
+
+// The sky model drawn around the eye through the sky pipeline: straight ahead it shows the
+// horizon colour, higher up it moves towards the sky-top colour by the view's elevation.
+TEST_F(SceneDraw, TheSkyModelColoursTheViewByItsDirectionFromTheEye)
+{
+    Frame([&] {
+        // Four walls and a roof of a cube around the origin, as the sample world's sky.
+        const float lo = -0.6f, hi = 0.6f, bottom = -0.6f, top = 0.5f;
+        const rw::V3d corners[8] = {{lo, lo, bottom}, {hi, lo, bottom}, {hi, hi, bottom}, {lo, hi, bottom},
+                                    {lo, lo, top},    {hi, lo, top},    {hi, hi, top},    {lo, hi, top}};
+        const int faces[5][4] = {{0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}, {4, 5, 6, 7}};
+        rw::Geometry* g = rw::Geometry::create(20, 10, rw::Geometry::POSITIONS | rw::Geometry::NORMALS, 1);
+        for (int f = 0; f < 5; ++f) {
+            for (int k = 0; k < 4; ++k) {
+                g->morphTargets[0].vertices[f * 4 + k] = corners[faces[f][k]];
+                g->morphTargets[0].normals[f * 4 + k] = {0, 0, 1};
+            }
+            const uint16_t b = uint16_t(f * 4);
+            g->triangles[f * 2] = {{b, uint16_t(b + 1), uint16_t(b + 2)}, 0};
+            g->triangles[f * 2 + 1] = {{b, uint16_t(b + 2), uint16_t(b + 3)}, 0};
+        }
+        rw::Material* material = rw::Material::create();
+        g->addMaterial(material);
+        material->destroy();
+        g->buildMeshes();
+        g->calculateBoundingSphere();
+        rw::Atomic* dome = rw::Atomic::create();
+        dome->setFrame(rw::Frame::create());
+        dome->setGeometry(g, 0);
+        g->destroy();
+        ASSERT_TRUE(CSkyDome::AdoptInstance(dome));
+    });
+    TimeCycleInputs in;
+    in.hour = 12;
+    CTimeCycle::UpdateWith(in);
+    Frame([&] {
+        camera->beginUpdate();
+        rw::RGBA black = {0, 0, 0, 255};
+        camera->clear(&black, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ);
+        rw::gl3::setRenderState(rw::gl3::FOGENABLE, StateValue(0));
+        CSkyDome::RenderFor(camera, CVector(0, -20, 2), 4);
+        camera->endUpdate();
+    });
+    const std::vector<uint8_t> pixels = Pixels();
+    const int32_t* topColour = CTimeCycle::ms_current.skyTop;
+    const int32_t* horizon = CTimeCycle::ms_current.skyBottom;
+    // Just above the middle row the view looks level: the horizon colour.
+    const Pixel ahead = PixelAt(pixels, 8, kSize / 2 - 1);
+    EXPECT_TRUE(Near(ahead, {uint8_t(horizon[0]), uint8_t(horizon[1]), uint8_t(horizon[2]), 255}, 8));
+    // The top row looks up about 45 degrees (view window 1): |E.z| about 0.7 of the way.
+    const Pixel up = Average(pixels, 0);
+    const int seen[3] = {up.r, up.g, up.b};
+    for (int c = 0; c < 3; ++c) {
+        const float toward = float(seen[c] - horizon[c]) / float(topColour[c] - horizon[c]);
+        EXPECT_GT(toward, 0.5f) << "channel " << c;
+        EXPECT_LT(toward, 0.9f) << "channel " << c;
+    }
+    Frame([] { CSkyDome::Shutdown(); });
+    EXPECT_EQ(CSkyDome::GetInstance(), nullptr);
 }
 
 }  // namespace
