@@ -852,6 +852,10 @@ void RenderWorldEntities()
     SetRenderState(rwRENDERSTATECULLMODE, 1);
     GameSteps_Note(GameStep::Lights_SetDefaultAmbient);
     Lights_SetDefaultAmbient();
+    // The buildings' meshes with alpha (any texture with an alpha channel, as every one of
+    // the sample world's is) after everything opaque; left undrawn they would never show.
+    GameSteps_Note(GameStep::CustomPipelines_RenderSecondPass);
+    CustomPipelines_RenderSecondPass();
 }
 
 // The effects.

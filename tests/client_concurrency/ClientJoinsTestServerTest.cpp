@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -179,30 +180,50 @@ TEST(Client, JoinsTheTestServerProgramAndIsSpawned)
 }
 
 // The client program as the run command starts it, headless with a screenshot, joined to
-// a test server that sets the hour: at noon and at midnight the view shows the time
-// cycle's horizon colour of that hour (the camera has nothing else to show yet).
-TEST(Client, ScreenshotsAtNoonAndMidnightShowTheTimeCyclesHorizon)
+// a test server that sets the hour and places the camera over the sample world's town: at
+// noon and at midnight the sky shows the time cycle's colours of the hour, and the town's
+// ground and buildings stand below it.
+TEST(Client, ScreenshotsAtNoonAndMidnightShowTheTownUnderTheSkyOfTheHour)
 {
     const std::string text = SampleTimeCycle_Json();
     ASSERT_TRUE(CTimeCycle::LoadFromText(text.c_str(), text.size()));
     const std::filesystem::path home =
         std::filesystem::temp_directory_path() / ("client-shot-test-" + std::to_string(getpid()));
     std::filesystem::create_directories(home / "files");
-    ASSERT_TRUE(SampleTimeCycle_Write((home / "files").string()));
-    for (int hour : {12, 0}) {
-        SCOPED_TRACE(hour);
+    // The sample world, written as the run command writes it.
+    const char* makeWorld[] = {MAKE_SAMPLE_WORLD_PATH, "--scramble", GAME_SOURCE_DIR "/config/stream_scramble.ini",
+                               nullptr, nullptr};
+    const std::string files = (home / "files").string();
+    makeWorld[3] = files.c_str();
+    pid_t maker = -1;
+    ASSERT_EQ(posix_spawn(&maker, MAKE_SAMPLE_WORLD_PATH, nullptr, nullptr, const_cast<char* const*>(makeWorld),
+                          environ),
+              0);
+    int makerStatus = 0;
+    ASSERT_EQ(waitpid(maker, &makerStatus, 0), maker);
+    ASSERT_TRUE(WIFEXITED(makerStatus) && WEXITSTATUS(makerStatus) == 0);
+
+    struct Shot {
+        int hour;
+        unsigned char sky[3];
+        unsigned char ground[3];
+        int horizon[3];
+    } shots[2] = {{12, {}, {}, {}}, {0, {}, {}, {}}};
+    for (Shot& shot : shots) {
+        SCOPED_TRACE(shot.hour);
         TestServerProcess server;
-        ASSERT_TRUE(server.Start({"--hour", std::to_string(hour), "--weather", "0"}));
+        ASSERT_TRUE(server.Start({"--hour", std::to_string(shot.hour), "--weather", "0", "--camera",
+                                  "0,-170,45,0,-40,0"}));
         const std::string listening = "testserver: listening on 127.0.0.1:";
         ASSERT_TRUE(server.WaitFor(listening, std::chrono::seconds(20))) << server.output;
         ASSERT_TRUE(server.WaitFor("\n", std::chrono::seconds(5)));
         const int port = atoi(server.output.c_str() + server.output.find(listening) + listening.size());
         ASSERT_GT(port, 0);
 
-        const std::string shot = (home / ("shot" + std::to_string(hour) + ".png")).string();
+        const std::string path = (home / ("shot" + std::to_string(shot.hour) + ".png")).string();
         const std::string serverArg = "127.0.0.1:" + std::to_string(port);
-        const char* argv[] = {CLIENT_PATH, "--headless", "--size", "320x180", "--frames", "240", "--screenshot",
-                              shot.c_str(), "--nick", "Shot_Tester", "--data-home", home.c_str(), "--server",
+        const char* argv[] = {CLIENT_PATH, "--headless", "--size", "320x180", "--frames", "300", "--screenshot",
+                              path.c_str(), "--nick", "Shot_Tester", "--data-home", home.c_str(), "--server",
                               serverArg.c_str(), nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -226,22 +247,42 @@ TEST(Client, ScreenshotsAtNoonAndMidnightShowTheTimeCyclesHorizon)
         ASSERT_TRUE(server.WaitFor("testserver: player", std::chrono::seconds(5))) << server.output;
 
         int width = 0, height = 0, channels = 0;
-        unsigned char* image = stbi_load(shot.c_str(), &width, &height, &channels, 4);
+        unsigned char* image = stbi_load(path.c_str(), &width, &height, &channels, 4);
         ASSERT_NE(image, nullptr);
         ASSERT_EQ(width, 320);
         ASSERT_EQ(height, 180);
-        // The hour's horizon at the first minutes past it (the clock runs on while joined).
+        // The sky over the town's far edge (top left) and the ground between the nearest
+        // blocks (bottom middle), in the view the camera call gives.
+        auto at = [image](int x, int y, unsigned char out[3]) {
+            const unsigned char* p = image + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
+            std::copy(p, p + 3, out);
+        };
+        at(160, 8, shot.sky);
+        at(150, 130, shot.ground);
+        stbi_image_free(image);
+
+        // The sky lies between the hour's horizon and sky-top colours.
         TimeCycleInputs in;
-        in.hour = hour;
+        in.hour = shot.hour;
         in.minute = 1;
         CTimeCycle::UpdateWith(in);
-        const int32_t* horizon = CTimeCycle::ms_current.skyBottom;
-        for (const auto& [x, y] : {std::pair<int, int>{316, 176}, std::pair<int, int>{160, 170}}) {
-            const unsigned char* p = image + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
-            for (int c = 0; c < 3; ++c)
-                EXPECT_NEAR(p[c], horizon[c], 6) << "pixel " << x << "," << y << " channel " << c;
+        for (int c = 0; c < 3; ++c) {
+            shot.horizon[c] = CTimeCycle::ms_current.skyBottom[c];
+            const int lo = std::min(CTimeCycle::ms_current.skyTop[c], CTimeCycle::ms_current.skyBottom[c]);
+            const int hi = std::max(CTimeCycle::ms_current.skyTop[c], CTimeCycle::ms_current.skyBottom[c]);
+            EXPECT_GE(shot.sky[c], lo - 8) << "sky channel " << c;
+            EXPECT_LE(shot.sky[c], hi + 8) << "sky channel " << c;
         }
-        stbi_image_free(image);
+    }
+    // Noon's sky is bright blue and midnight's dark; the town's ground is drawn there, not
+    // the horizon colour the view was cleared to.
+    EXPECT_GT(shots[0].sky[2], 150);
+    EXPECT_LT(shots[1].sky[2], 80);
+    for (const Shot& shot : shots) {
+        int distance = 0;
+        for (int c = 0; c < 3; ++c)
+            distance += std::abs(shot.ground[c] - shot.horizon[c]);
+        EXPECT_GT(distance, 60) << shot.hour;
     }
     CTimeCycle::ms_current = TimeCycleCurrent{};
     std::error_code ec;

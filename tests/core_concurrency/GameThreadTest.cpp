@@ -179,7 +179,7 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         "CRenderer_RenderBuildings", "CRenderer_RenderVehicles", "CRenderer_RenderPedsWeapon", "FlushFogAndUniforms",
         "FlushFogAndUniforms", "Lights_SetDefaultAmbient", "CSkyDome_Render", "CustomPipelines_RenderFirstPass",
         "Lights_SetAlternateAmbient", "VehiclePipeline_RenderOpaqueQueue", "CRenderer_RenderPeds",
-        "Lights_SetDefaultAmbient",
+        "Lights_SetDefaultAmbient", "CustomPipelines_RenderSecondPass",
         // the rest of the scene
         "RwHelper_SetDefaultRenderStates", "CWaterLevel_Render", "CRenderer_RenderBoats",
         "CRenderer_RenderFadingInUnderwaterEntities", "Weather_RenderRainStreaks", "SceneShadowStatesOff",
