@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -229,8 +230,20 @@ TEST(Client, ScreenshotsAtNoonAndMidnightShowTheTownUnderTheSkyOfTheHour)
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        // As for every run of the whole app, no leak check in a sanitized build: the system's
+        // font and GL libraries keep what they allocate.
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
+                environment.emplace_back(*e);
+        const char* asan = getenv("ASAN_OPTIONS");
+        environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+        std::vector<char*> envp;
+        for (std::string& e : environment)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
         pid_t client = -1;
-        ASSERT_EQ(posix_spawn(&client, CLIENT_PATH, &actions, nullptr, const_cast<char* const*>(argv), environ), 0);
+        ASSERT_EQ(posix_spawn(&client, CLIENT_PATH, &actions, nullptr, const_cast<char* const*>(argv), envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
         int status = 0;
         const auto deadline = Clock::now() + std::chrono::seconds(120);
@@ -242,8 +255,7 @@ TEST(Client, ScreenshotsAtNoonAndMidnightShowTheTownUnderTheSkyOfTheHour)
             FAIL() << "the client did not end in time";
         }
         ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) != 0)
-            GTEST_SKIP() << "the client could not run here (exit " << WEXITSTATUS(status) << ")";
+        ASSERT_EQ(WEXITSTATUS(status), 0) << "the client ended with a failure";
         ASSERT_TRUE(server.WaitFor("testserver: player", std::chrono::seconds(5))) << server.output;
 
         int width = 0, height = 0, channels = 0;
