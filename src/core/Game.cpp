@@ -44,6 +44,7 @@
 #include "src/core/LoadingScreen.h"
 #include "src/core/Matrix.h"
 #include "gl3/Device.h"
+#include "gl3/Shader.h"
 #include "src/core/Pad.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Rect.h"
@@ -952,7 +953,13 @@ void GameLoopIdle(int render)
         ShadowMap_SetWorldPass(RenderWorldEntities);
         ShadowMap_Render();
     }
-    GameSteps_StandIn(GameStep::SetEyeUniform);
+    // The shaders' eye: fog distances, reflections and the sky are measured from it.
+    GameSteps_Note(GameStep::SetEyeUniform);
+    if (camera) {
+        const CVector& eye = gCamera.GetPosition();
+        const float eyeUniform[3] = {eye.x, eye.y, eye.z};
+        rw::gl3::setUniform(rw::gl3::u_eye, eyeUniform);
+    }
     GameSteps_StandIn(GameStep::PrepareSceneCamera);
     GameSteps_StandIn(GameStep::CWaterLevel_PrepareFrame);
 

@@ -65,7 +65,7 @@
     X(CRenderer_RenderVehicles) X(CRenderer_RenderPedsWeapon) X(CSkyDome_Render) X(CRenderer_RenderPeds) \
     X(CRenderer_RenderBoats) X(CRenderer_RenderFadingInUnderwaterEntities) \
     X(ShadowCamera_Render) X(SceneShadowStatesOn) X(SceneShadowStatesOff) X(CTimeCycle_DrawEditor) \
-    X(CSkyDome_Initialise)
+    X(CSkyDome_Initialise) X(SetEyeUniform)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -115,7 +115,7 @@
     /* the frame */                                                                                           \
                                            \
        \
-    X(Players_UpdateAttachedObjects) X(SetSunPosUniform)  X(SetEyeUniform)              \
+    X(Players_UpdateAttachedObjects) X(SetSunPosUniform)               \
     X(PrepareSceneCamera) X(CWaterLevel_PrepareFrame)     \
     X(SetSunDirection)                      \
                         \
