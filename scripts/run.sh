@@ -120,9 +120,9 @@ data_home() {
     echo "$HOME/.local/share/kestrel-vale"
   fi
 }
-# Written once: a data folder that has the world's archive keeps what it has.
+# Written once: a data folder that has the world's archive, time and colour cycles keeps what it has.
 world="$(data_home)/files"
-if [ ! -e "$world/models/vornix.img" ]; then
+if [ ! -e "$world/models/vornix.img" ] || [ ! -e "$world/data/timecyc.json" ] || [ ! -e "$world/data/colorcycle.dat" ]; then
   make_world "$world" || {
     echo "run.sh: the sample world could not be written into $world" >&2
     exit 1

@@ -43,6 +43,8 @@
 #include "src/core/GameSteps.h"
 #include "src/core/LoadingScreen.h"
 #include "src/core/Matrix.h"
+#include "gl3/Device.h"
+#include "gl3/Shader.h"
 #include "src/core/Pad.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Rect.h"
@@ -51,7 +53,12 @@
 #include "src/core/Timer.h"
 #include "src/core/TouchEventBar.h"
 #include "src/fakerw/fake.h"
+#include "src/renderer/ColourCycle.h"
 #include "src/renderer/CustomPipelines.h"
+#include "src/renderer/Renderer.h"
+#include "src/renderer/ShadowMap.h"
+#include "src/renderer/SkyDome.h"
+#include "src/renderer/TimeCycle.h"
 #include "src/renderer/Weather.h"
 #include "src/rw/ClumpCollision.h"
 #include "src/core/Pools.h"
@@ -228,6 +235,8 @@ bool Game_InitRenderer()
     CTxdStore::Initialise();
     GameSteps_Note(GameStep::EntityVisibility_Initialise);
     EntityVisibility_Initialise();
+    // The world renderer's list pools, made once for the run.
+    CRenderer::Init();
     // The main camera is made by the skeleton's start-up, which follows and adds it to
     // this world.
     RpWorld* world = RpWorldCreate();
@@ -272,6 +281,8 @@ void Game_ShutdownRenderer()
     RpWorld* world = Skel_GetMainWorld();
     GameSteps_Note(GameStep::Lights_Destroy);
     Lights_Destroy(world);
+    TimeCycle_RemoveRenderServices();
+    CSkyDome::Shutdown();
     RwCamera* camera = Skel_GetMainCamera();
     // A loading frame leaves the camera's update open for the next frame to end.
     EndSceneCameraUpdate();
@@ -287,6 +298,7 @@ void Game_ShutdownRenderer()
     Skel_SetMainCamera(nullptr);
     GameSteps_Note(GameStep::EntityVisibility_Shutdown);
     EntityVisibility_Shutdown();
+    CRenderer::Shutdown();
     // Its reader thread ends; the textures only the databases held go with them.
     GameSteps_Note(GameStep::TextureDatabaseRuntime_Shutdown);
     TextureDatabaseRuntime::Shutdown();
@@ -330,8 +342,18 @@ int InitialiseOnceWithSettings(const char* settingsJson)
     GameSteps_Note(GameStep::CPedStats_Initialise);
     CPedStats::Initialise();
     PedData_InstallFileLoaderLink();
-    GameSteps_StandIn(GameStep::CTimeCycle_Initialise);
-    GameSteps_StandIn(GameStep::LoadColourCycle);
+    GameSteps_Note(GameStep::CTimeCycle_Initialise);
+    if (!CTimeCycle::Initialise()) {
+        // Without the world's light there is nothing sensible to draw: start-up stops here.
+        DebugLog("[Error]: start-up stopped: the time cycle (data/timecyc.json) could not be read\n");
+        return 0;
+    }
+    TimeCycle_InstallRenderServices();
+    GameSteps_Note(GameStep::LoadColourCycle);
+    if (!LoadColourCycle()) {
+        DebugLog("[Error]: start-up stopped: the colour cycle (data/colorcycle.dat) could not be read\n");
+        return 0;
+    }
     // Without an output device audio stays off (logged) and the game runs silent.
     GameSteps_Note(GameStep::DMAudio_Initialise);
     DMAudio::Instance().Initialise();
@@ -521,9 +543,10 @@ int CGame::Initialise(const char* levelFile)
     LoadingStage("Position dynamic objects", false);
 
     LoadingStage("Initialise vehicle paths", false);
-    for (GameStep step : {GameStep::Vehicles_FlushModels, GameStep::CSkyDome_Initialise,
-                          GameStep::RouteNodes_Initialise})
-        GameSteps_StandIn(step);
+    GameSteps_StandIn(GameStep::Vehicles_FlushModels);
+    GameSteps_Note(GameStep::CSkyDome_Initialise);
+    CSkyDome::Initialise();
+    GameSteps_StandIn(GameStep::RouteNodes_Initialise);
     // The player's model, when it is not loaded yet.
     if (!CStreaming::IsLoaded(0)) {
         GameSteps_Note(GameStep::CStreaming_RequestModel, "0");
@@ -632,9 +655,11 @@ void CGame::Process()
     GameSteps_Note(GameStep::CWorld_Process);
     CWorld::Process();
     for (GameStep step :
-         {GameStep::PlayerPickups_Process, GameStep::CRubbish_Update, GameStep::CSpecialFX_Update, GameStep::Sky_Update,
-          GameStep::CTimeCycle_Update, GameStep::CWorld_ProcessNearPlayer})
+         {GameStep::PlayerPickups_Process, GameStep::CRubbish_Update, GameStep::CSpecialFX_Update, GameStep::Sky_Update})
         GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::CTimeCycle_Update);
+    CTimeCycle::Update();
+    GameSteps_StandIn(GameStep::CWorld_ProcessNearPlayer);
     GameSteps_Note(GameStep::CCamera_Update);
     CCamera_Update();
     for (GameStep step : {GameStep::CGameLogic_Update, GameStep::CCoronas_Update})
@@ -668,7 +693,7 @@ void Game_ResizeMainCamera(int32_t width, int32_t height)
 
 namespace {
 
-// Until the time cycle exists: its far-clip distance and fog start for every hour.
+// Until the time cycle is read (frames run without start-up in tests): a far clip and fog start.
 constexpr float kTimeCycleFarClipStandIn = 2000.0f;
 constexpr float kTimeCycleFogStartStandIn = 600.0f;
 
@@ -700,9 +725,9 @@ void EndSceneCameraUpdate()
 void TimedStart(const char* name) { tbStartTimer(0, name); }
 void TimedEnd(const char* name) { tbEndTimer(name); }
 
-// Stand-in queries of subsystems not built yet: the answer of an empty world.
-bool Scene_NeedsStates18And20() { return false; }
-bool Scene_NeedsState20() { return false; }
+// The shadow map's lookup (state 18) and the sun's diffuse term (state 20).
+bool Scene_NeedsStates18And20() { return ShadowMap_IsHighQuality(); }
+bool Scene_NeedsState20() { return ShadowMap_IsEnabled(); }
 // The letterbox's border filter: on while the bars show and the filter is the plain kind.
 bool Camera_BlurActive()
 {
@@ -720,8 +745,12 @@ int Scene_BeginCameraUpdate()
     rw::Camera* camera = SceneCamera();
     if (!camera)
         return 0;
-    // Until the time cycle gives the sky's colour: a dusk sky.
+    // The horizon's colour behind everything; a dusk sky until the time cycle is read.
     rw::RGBA colour = kClearColour;
+    if (CTimeCycle::IsLoaded()) {
+        const int32_t* sky = CTimeCycle::ms_current.skyBottom;
+        colour = {uint8_t(sky[0]), uint8_t(sky[1]), uint8_t(sky[2]), 255};
+    }
     camera->clear(&colour, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ | rw::Camera::CLEARSTENCIL);
     if (!Skel_BeginCameraUpdate())
         return 0;
@@ -779,9 +808,16 @@ void RenderWorldEntities()
     CustomPipelines_ResetQueues();
     GameSteps_Note(GameStep::VehiclePipeline_ResetQueues);
     VehiclePipeline_ResetQueues();
-    GameSteps_StandIn(GameStep::CRenderer_RenderBuildings);
-    GameSteps_StandIn(GameStep::CRenderer_RenderVehicles);
-    GameSteps_StandIn(GameStep::CRenderer_RenderPedsWeapon);
+    const bool engine = SceneCamera() != nullptr;
+    GameSteps_Note(GameStep::CRenderer_RenderBuildings);
+    if (engine)
+        CRenderer::RenderBuildings();
+    GameSteps_Note(GameStep::CRenderer_RenderVehicles);
+    if (engine)
+        CRenderer::RenderVehicles();
+    GameSteps_Note(GameStep::CRenderer_RenderPedsWeapon);
+    if (engine)
+        CRenderer::RenderPedsWeapon();
     SetRenderState(rwRENDERSTATEZWRITEENABLE, 0);
     SetRenderState(rwRENDERSTATEZTESTENABLE, 1);
     GameSteps_StandIn(GameStep::FlushFogAndUniforms);
@@ -795,7 +831,9 @@ void RenderWorldEntities()
     GameSteps_Note(GameStep::Lights_SetDefaultAmbient);
     Lights_SetDefaultAmbient();
     SetRenderState(rwRENDERSTATECULLMODE, 2);
-    GameSteps_StandIn(GameStep::CSkyDome_Render);
+    GameSteps_Note(GameStep::CSkyDome_Render);
+    if (engine)
+        CSkyDome::Render();
     GameSteps_Note(GameStep::CustomPipelines_RenderFirstPass);
     CustomPipelines_RenderFirstPass();
     SetRenderState(rwRENDERSTATEZTESTENABLE, 1);
@@ -806,13 +844,19 @@ void RenderWorldEntities()
     Lights_SetAlternateAmbient();
     GameSteps_Note(GameStep::VehiclePipeline_RenderOpaqueQueue);
     VehiclePipeline_RenderOpaqueQueue();
-    GameSteps_StandIn(GameStep::CRenderer_RenderPeds);
+    GameSteps_Note(GameStep::CRenderer_RenderPeds);
+    if (engine)
+        CRenderer::RenderPeds();
     SetRenderState(rwRENDERSTATEVERTEXALPHAENABLE, 1);
     SetRenderState(rwRENDERSTATEZTESTENABLE, 1);
     SetRenderState(rwRENDERSTATEZWRITEENABLE, 1);
     SetRenderState(rwRENDERSTATECULLMODE, 1);
     GameSteps_Note(GameStep::Lights_SetDefaultAmbient);
     Lights_SetDefaultAmbient();
+    // The buildings' meshes with alpha (any texture with an alpha channel, as every one of
+    // the sample world's is) after everything opaque; left undrawn they would never show.
+    GameSteps_Note(GameStep::CustomPipelines_RenderSecondPass);
+    CustomPipelines_RenderSecondPass();
 }
 
 // The effects.
@@ -859,7 +903,8 @@ void GameLoopIdle(int render)
     Sprite2d_InitPerFrame();
     GameSteps_Note(GameStep::CFont_InitPerFrame);
     CFont::InitPerFrame();
-    GameSteps_StandIn(GameStep::PointLights_Reset);
+    GameSteps_Note(GameStep::PointLights_Reset);
+    PointLights_Reset();
 
     TimedStart("CGame::Process");
     GameSteps_Note(GameStep::CGame_Process);
@@ -881,10 +926,12 @@ void GameLoopIdle(int render)
         return;
 
     TimedStart("CnstrRenderList");
-    GameSteps_StandIn(GameStep::CRenderer_ConstructRenderList);
+    GameSteps_Note(GameStep::CRenderer_ConstructRenderList);
+    CRenderer::ConstructRenderList();
     TimedEnd("CnstrRenderList");
     TimedStart("PreRender");
-    GameSteps_StandIn(GameStep::CRenderer_PreRender);
+    GameSteps_Note(GameStep::CRenderer_PreRender);
+    CRenderer::PreRender();
     TimedEnd("PreRender");
     GameSteps_StandIn(GameStep::Players_UpdateAttachedObjects);
     SetRenderState(rwRENDERSTATEZWRITEENABLE, 0);
@@ -894,12 +941,25 @@ void GameLoopIdle(int render)
     GameSteps_Note(GameStep::RwCameraSetFarClipPlane);
     GameSteps_Note(GameStep::RwCameraSetFogDistance);
     if (camera) {
-        RwCameraSetFarClipPlane(camera, kTimeCycleFarClipStandIn / 3.0f * scale * 1.05f);
-        RwCameraSetFogDistance(camera, kTimeCycleFogStartStandIn * scale);
+        const bool cycle = CTimeCycle::IsLoaded();
+        const float farClip = cycle ? CTimeCycle::ms_current.farClip : kTimeCycleFarClipStandIn;
+        const float fogStart = cycle ? CTimeCycle::ms_current.fogStart : kTimeCycleFogStartStandIn;
+        RwCameraSetFarClipPlane(camera, farClip / 3.0f * scale * 1.05f);
+        RwCameraSetFogDistance(camera, fogStart * scale);
     }
     GameSteps_StandIn(GameStep::SetSunPosUniform);
-    GameSteps_StandIn(GameStep::ShadowCamera_Render);
-    GameSteps_StandIn(GameStep::SetEyeUniform);
+    GameSteps_Note(GameStep::ShadowCamera_Render);
+    if (camera) {
+        ShadowMap_SetWorldPass(RenderWorldEntities);
+        ShadowMap_Render();
+    }
+    // The shaders' eye: fog distances, reflections and the sky are measured from it.
+    GameSteps_Note(GameStep::SetEyeUniform);
+    if (camera) {
+        const CVector& eye = gCamera.GetPosition();
+        const float eyeUniform[3] = {eye.x, eye.y, eye.z};
+        rw::gl3::setUniform(rw::gl3::u_eye, eyeUniform);
+    }
     GameSteps_StandIn(GameStep::PrepareSceneCamera);
     GameSteps_StandIn(GameStep::CWaterLevel_PrepareFrame);
 
@@ -914,18 +974,30 @@ void GameLoopIdle(int render)
 
     TimedStart("RenderScene");
     const bool shadowStates = Scene_NeedsStates18And20();
-    if (shadowStates || (Scene_NeedsState20() && GameSettings::screenEffect != 0))
-        GameSteps_StandIn(GameStep::SceneShadowStatesOn);
+    if (shadowStates || (Scene_NeedsState20() && GameSettings::screenEffect != 0)) {
+        GameSteps_Note(GameStep::SceneShadowStatesOn);
+        rw::gl3::setRenderState(rw::gl3::SUNDIFFUSE, reinterpret_cast<void*>(uintptr_t{1}));
+        if (shadowStates)
+            rw::gl3::setRenderState(rw::gl3::SHADOWMAPLOOKUP, reinterpret_cast<void*>(uintptr_t{1}));
+    }
     GameSteps_StandIn(GameStep::SetSunDirection);
     RenderWorldEntities();
     GameDefaultRenderStates();
     SetRenderState(rwRENDERSTATECULLMODE, 1);
     GameSteps_StandIn(GameStep::CWaterLevel_Render);
-    GameSteps_StandIn(GameStep::CRenderer_RenderBoats);
-    GameSteps_StandIn(GameStep::CRenderer_RenderFadingInUnderwaterEntities);
+    GameSteps_Note(GameStep::CRenderer_RenderBoats);
+    GameSteps_Note(GameStep::CRenderer_RenderFadingInUnderwaterEntities);
+    if (SceneCamera()) {
+        CRenderer::RenderBoats();
+        CRenderer::RenderFadingInUnderwaterEntities();
+    }
     SetRenderState(rwRENDERSTATECULLMODE, 1);
     GameSteps_StandIn(GameStep::Weather_RenderRainStreaks);
-    GameSteps_StandIn(GameStep::SceneShadowStatesOff);
+    GameSteps_Note(GameStep::SceneShadowStatesOff);
+    if (SceneCamera()) {
+        rw::gl3::setRenderState(rw::gl3::SUNDIFFUSE, reinterpret_cast<void*>(uintptr_t{0}));
+        rw::gl3::setRenderState(rw::gl3::SHADOWMAPLOOKUP, reinterpret_cast<void*>(uintptr_t{0}));
+    }
     TimedEnd("RenderScene");
 
     GameSteps_StandIn(GameStep::Debug_RenderVehicleCollision);
@@ -990,7 +1062,8 @@ void Render2dStuff()
         Skel_GetTouch(0, &x, &y);
         ImGuiOverlay_FeedTouch(float(x), float(y), Skel_IsTouchActive(0));
     }
-    GameSteps_StandIn(GameStep::CTimeCycle_DrawEditor);
+    GameSteps_Note(GameStep::CTimeCycle_DrawEditor);
+    CTimeCycle::DrawEditor();
     GameSteps_Note(GameStep::CCamera_DrawBorders);
     gCamera.DrawBorders();
     for (GameStep step : {GameStep::DrawScopeBars, GameStep::CMessages_DrawHelp})

@@ -10,6 +10,7 @@
 #include "src/core/Game.h"
 #include "src/core/GameSteps.h"
 #include "src/core/RenderOptions.h"
+#include "src/renderer/ShadowMap.h"
 #include "src/skel/apple/MainThread.h"
 #include "src/voice/VoiceChatClient.h"
 
@@ -134,6 +135,8 @@ void ApplyGameSettingsObject(const nlohmann::json& settings)
     GameSettings::carControlMode = carControls != 0;
     if (ssaa != 0)
         RenderOptions::resolutionScale = 1.25f;
+    // The shadow map is remade at the size of the new "shad" setting.
+    ShadowMap_OnSettingsChanged();
 
     if (CVoiceChatClient* voice = GetVoiceChat()) {
         int32_t value = 0;

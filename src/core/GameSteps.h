@@ -22,7 +22,7 @@
     X(Lights_Create) X(Lights_Destroy) X(Lights_SetTimeOfDayColours) X(Lights_SetDefaultAmbient) X(Lights_SetAlternateAmbient) \
     X(RwHelper_SetDefaultRenderStates) X(RwHelper_DestroyDebugCharset) \
     X(EntityVisibility_Initialise) X(EntityVisibility_Shutdown) X(EntityVisibility_SetCamera) \
-    X(CustomPipelines_UpdateDayNightBalance) X(CustomPipelines_ResetQueues) X(VehiclePipeline_ResetQueues) X(CustomPipelines_RenderFirstPass) X(VehiclePipeline_RenderOpaqueQueue) X(VehiclePipeline_RenderAlphaQueue) \
+    X(CustomPipelines_UpdateDayNightBalance) X(CustomPipelines_ResetQueues) X(VehiclePipeline_ResetQueues) X(CustomPipelines_RenderFirstPass) X(CustomPipelines_RenderSecondPass) X(VehiclePipeline_RenderOpaqueQueue) X(VehiclePipeline_RenderAlphaQueue) \
     X(TouchEventBar_Init) X(TouchEventBar_Process) X(TouchEventBar_Draw) \
     X(Fires_Update) \
     X(DebugStrings_Clear) X(Debug_RenderLines) X(DebugText_DrawQueued) \
@@ -59,7 +59,13 @@
     X(CdStream_OpenImage) \
     X(CdStream_Shutdown) \
     X(ColModelCache_Initialise) \
-    X(CPedStats_Initialise) X(CPedStats_Shutdown) X(CPed_Initialise)
+    X(CPedStats_Initialise) X(CPedStats_Shutdown) X(CPed_Initialise) \
+    X(CTimeCycle_Initialise) X(CTimeCycle_Update) X(LoadColourCycle) \
+    X(PointLights_Reset) X(CRenderer_ConstructRenderList) X(CRenderer_PreRender) X(CRenderer_RenderBuildings) \
+    X(CRenderer_RenderVehicles) X(CRenderer_RenderPedsWeapon) X(CSkyDome_Render) X(CRenderer_RenderPeds) \
+    X(CRenderer_RenderBoats) X(CRenderer_RenderFadingInUnderwaterEntities) \
+    X(ShadowCamera_Render) X(SceneShadowStatesOn) X(SceneShadowStatesOff) X(CTimeCycle_DrawEditor) \
+    X(CSkyDome_Initialise) X(SetEyeUniform)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -72,7 +78,6 @@
     /* after the settings */                                                                                  \
     X(ShadowMapTarget_Release) X(ReflectionTarget_Release) X(CWaterLevel_LoadDuDvTexture)                  \
     X(TempColModels_Initialise) X(CHandlingMgr_Initialise)       \
-    X(CTimeCycle_Initialise) X(LoadColourCycle)                                                            \
     /* the game's stages */                                                                                   \
     X(TouchLayout_Apply)            \
     X(NameTags_Initialise) X(Speedometer_Initialise)            \
@@ -93,7 +98,7 @@
     X(WeaponEffects_Initialise) X(CSkidmarks_Initialise) X(ChatLog_ResetState) X(CGlass_Initialise)           \
     X(Handling_Initialise) X(VehicleRecordList_Initialise) X(CustomEffects_Initialise) X(CRubbish_Initialise) \
     X(CClouds_Initialise) X(CSpecialFX_Initialise) X(Sky_ResetState) X(CWaterCannons_Initialise)             \
-    X(Vehicles_FlushModels) X(CSkyDome_Initialise) X(RouteNodes_Initialise)        \
+    X(Vehicles_FlushModels)  X(RouteNodes_Initialise)        \
     X(CPlayerPed_CreateForPlayer) X(PlacePlayerPedOnGround) X(CollisionLevel_Set)               \
     X(PlayerCoordOverride_Register)                                                                           \
     /* the per-frame process */                                                                               \
@@ -104,25 +109,25 @@
     X(CGlass_Update) X(CEventList_Update) X(CParticle_Update) X(Weapons_Update)               \
     X(CarGenerators_Process) X(VehicleRecordList_Update) X(CClouds_Update) X(CWaterCannons_Update)            \
     X(PlayerPickups_Process) X(CRubbish_Update) X(CSpecialFX_Update) X(Sky_Update)          \
-    X(CTimeCycle_Update) X(CWorld_ProcessNearPlayer)  X(CGameLogic_Update) X(CCoronas_Update) \
+    X(CWorld_ProcessNearPlayer)  X(CGameLogic_Update) X(CCoronas_Update) \
     X(CShadows_UpdateStaticShadows) X(CShadows_StoreExtraShadows)    \
     X(VehicleAi_PeriodicUpdate) X(CPopulation_Update)   X(TrafficGeneration_Step)          \
     /* the frame */                                                                                           \
-    X(PointLights_Reset)                                       \
-    X(CRenderer_ConstructRenderList) X(CRenderer_PreRender)  \
-    X(Players_UpdateAttachedObjects) X(SetSunPosUniform) X(ShadowCamera_Render) X(SetEyeUniform)              \
-    X(PrepareSceneCamera) X(CWaterLevel_PrepareFrame) X(SceneShadowStatesOn)    \
+                                           \
+       \
+    X(Players_UpdateAttachedObjects) X(SetSunPosUniform)               \
+    X(PrepareSceneCamera) X(CWaterLevel_PrepareFrame)     \
     X(SetSunDirection)                      \
-    X(CRenderer_RenderBuildings) X(CRenderer_RenderVehicles)                   \
-    X(CRenderer_RenderPedsWeapon) X(FlushFogAndUniforms) X(CSkyDome_Render)       \
-    X(CRenderer_RenderPeds) X(CWaterLevel_Render) X(CRenderer_RenderBoats)                                    \
-    X(CRenderer_RenderFadingInUnderwaterEntities) X(Weather_RenderRainStreaks) X(SceneShadowStatesOff)        \
+                        \
+     X(FlushFogAndUniforms)        \
+     X(CWaterLevel_Render)                                     \
+     X(Weather_RenderRainStreaks)         \
     X(Debug_RenderVehicleCollision) X(Debug_RenderPaths) X(CWaterCannons_Render)         \
     X(CSpecialFX_Render) X(CShadows_RenderStaticShadows) X(CShadows_RenderStoredShadows)                     \
     X(CSkidmarks_Render) X(CCoronas_Render) X(CParticle_Render)           \
     X(CWeaponEffects_Render) X(Render_HighlightedEntity) X(PostFX_Render)             \
     X(DebugMenu_Process) X(CHud_DrawAfterFade) X(Pickups_DrawMoneyTexts)           \
-     X(CTimeCycle_DrawEditor) X(DrawScopeBars)                \
+      X(DrawScopeBars)                \
     X(CMessages_DrawHelp) X(CNetLabelPool_Draw) X(CHud_Draw) X(CHud_DrawMarkers)       \
     X(TouchLayout_DrawLabels) X(CNetTextDrawPool_Draw) X(NameTags_Draw) X(CNetChatBubblePool_Render)          \
     X(Speedometer_Draw) X(DrawTouchWidgets)    \

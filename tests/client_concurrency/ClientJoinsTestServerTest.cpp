@@ -4,17 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <vector>
+
+#include <stb_image.h>
 
 #include "app/shell/AppDelegate.h"
 #include "app/shell/host/ApplicationHost.h"
@@ -22,6 +28,8 @@
 #include "netgame/NetGame.h"
 #include "src/core/DebugLog.h"
 #include "src/skel/apple/MainThread.h"
+#include "src/renderer/TimeCycle.h"
+#include "tools/worldgen/SampleTimeCycle.h"
 
 extern char** environ;
 
@@ -47,7 +55,7 @@ public:
         if (out >= 0)
             close(out);
     }
-    bool Start()
+    bool Start(const std::vector<std::string>& extra = {})
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -57,10 +65,13 @@ public:
         posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
-        const char* argv[] = {TESTSERVER_PATH, "--port", "0", "--protocol-settings",
-                              GAME_SOURCE_DIR "/config/protocol.json", "--echo-gui-json", nullptr};
+        std::vector<const char*> argv = {TESTSERVER_PATH, "--port", "0", "--protocol-settings",
+                                         GAME_SOURCE_DIR "/config/protocol.json", "--echo-gui-json"};
+        for (const std::string& arg : extra)
+            argv.push_back(arg.c_str());
+        argv.push_back(nullptr);
         const int failed =
-            posix_spawn(&pid, TESTSERVER_PATH, &actions, nullptr, const_cast<char* const*>(argv), environ);
+            posix_spawn(&pid, TESTSERVER_PATH, &actions, nullptr, const_cast<char* const*>(argv.data()), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
         out = fds[0];
@@ -130,6 +141,8 @@ TEST(Client, JoinsTheTestServerProgramAndIsSpawned)
     for (const auto& entry : std::filesystem::directory_iterator(GAME_SOURCE_DIR "/config"))
         std::filesystem::copy_file(entry.path(), home / "files" / "config" / entry.path().filename(),
                                    std::filesystem::copy_options::overwrite_existing);
+    // Start-up stops without the time and colour cycles.
+    SampleTimeCycle_Write((home / "files").string());
     setenv("KESTREL_DATA_HOME", home.c_str(), 1);
     DebugLog_SetSink(CaptureLog);
 
@@ -163,6 +176,127 @@ TEST(Client, JoinsTheTestServerProgramAndIsSpawned)
     EXPECT_NE(server.output.find("nickname of 6 bytes, challenge right"), std::string::npos) << server.output;
     app.reset();
 
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+}
+
+// The client program as the run command starts it, headless with a screenshot, joined to
+// a test server that sets the hour and places the camera over the sample world's town: at
+// noon and at midnight the sky shows the time cycle's colours of the hour, and the town's
+// ground and buildings stand below it.
+TEST(Client, ScreenshotsAtNoonAndMidnightShowTheTownUnderTheSkyOfTheHour)
+{
+    const std::string text = SampleTimeCycle_Json();
+    ASSERT_TRUE(CTimeCycle::LoadFromText(text.c_str(), text.size()));
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("client-shot-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(home / "files");
+    // The sample world, written as the run command writes it.
+    const char* makeWorld[] = {MAKE_SAMPLE_WORLD_PATH, "--scramble", GAME_SOURCE_DIR "/config/stream_scramble.ini",
+                               nullptr, nullptr};
+    const std::string files = (home / "files").string();
+    makeWorld[3] = files.c_str();
+    pid_t maker = -1;
+    ASSERT_EQ(posix_spawn(&maker, MAKE_SAMPLE_WORLD_PATH, nullptr, nullptr, const_cast<char* const*>(makeWorld),
+                          environ),
+              0);
+    int makerStatus = 0;
+    ASSERT_EQ(waitpid(maker, &makerStatus, 0), maker);
+    ASSERT_TRUE(WIFEXITED(makerStatus) && WEXITSTATUS(makerStatus) == 0);
+
+    struct Shot {
+        int hour;
+        unsigned char sky[3];
+        unsigned char ground[3];
+        int horizon[3];
+    } shots[2] = {{12, {}, {}, {}}, {0, {}, {}, {}}};
+    for (Shot& shot : shots) {
+        SCOPED_TRACE(shot.hour);
+        TestServerProcess server;
+        ASSERT_TRUE(server.Start({"--hour", std::to_string(shot.hour), "--weather", "0", "--camera",
+                                  "0,-170,45,0,-40,0"}));
+        const std::string listening = "testserver: listening on 127.0.0.1:";
+        ASSERT_TRUE(server.WaitFor(listening, std::chrono::seconds(20))) << server.output;
+        ASSERT_TRUE(server.WaitFor("\n", std::chrono::seconds(5)));
+        const int port = atoi(server.output.c_str() + server.output.find(listening) + listening.size());
+        ASSERT_GT(port, 0);
+
+        const std::string path = (home / ("shot" + std::to_string(shot.hour) + ".png")).string();
+        const std::string serverArg = "127.0.0.1:" + std::to_string(port);
+        const char* argv[] = {CLIENT_PATH, "--headless", "--size", "320x180", "--frames", "300", "--screenshot",
+                              path.c_str(), "--nick", "Shot_Tester", "--data-home", home.c_str(), "--server",
+                              serverArg.c_str(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        // As for every run of the whole app, no leak check in a sanitized build: the system's
+        // font and GL libraries keep what they allocate.
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
+                environment.emplace_back(*e);
+        const char* asan = getenv("ASAN_OPTIONS");
+        environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+        std::vector<char*> envp;
+        for (std::string& e : environment)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        pid_t client = -1;
+        ASSERT_EQ(posix_spawn(&client, CLIENT_PATH, &actions, nullptr, const_cast<char* const*>(argv), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        const auto deadline = Clock::now() + std::chrono::seconds(120);
+        while (waitpid(client, &status, WNOHANG) == 0 && Clock::now() < deadline)
+            usleep(50'000);
+        if (waitpid(client, &status, WNOHANG) == 0) {
+            kill(client, SIGKILL);
+            waitpid(client, &status, 0);
+            FAIL() << "the client did not end in time";
+        }
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0) << "the client ended with a failure";
+        ASSERT_TRUE(server.WaitFor("testserver: player", std::chrono::seconds(5))) << server.output;
+
+        int width = 0, height = 0, channels = 0;
+        unsigned char* image = stbi_load(path.c_str(), &width, &height, &channels, 4);
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(width, 320);
+        ASSERT_EQ(height, 180);
+        // The sky over the town's far edge (top left) and the ground between the nearest
+        // blocks (bottom middle), in the view the camera call gives.
+        auto at = [image](int x, int y, unsigned char out[3]) {
+            const unsigned char* p = image + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
+            std::copy(p, p + 3, out);
+        };
+        at(160, 8, shot.sky);
+        at(150, 130, shot.ground);
+        stbi_image_free(image);
+
+        // The sky lies between the hour's horizon and sky-top colours.
+        TimeCycleInputs in;
+        in.hour = shot.hour;
+        in.minute = 1;
+        CTimeCycle::UpdateWith(in);
+        for (int c = 0; c < 3; ++c) {
+            shot.horizon[c] = CTimeCycle::ms_current.skyBottom[c];
+            const int lo = std::min(CTimeCycle::ms_current.skyTop[c], CTimeCycle::ms_current.skyBottom[c]);
+            const int hi = std::max(CTimeCycle::ms_current.skyTop[c], CTimeCycle::ms_current.skyBottom[c]);
+            EXPECT_GE(shot.sky[c], lo - 8) << "sky channel " << c;
+            EXPECT_LE(shot.sky[c], hi + 8) << "sky channel " << c;
+        }
+    }
+    // Noon's sky is bright blue and midnight's dark; the town's ground is drawn there, not
+    // the horizon colour the view was cleared to.
+    EXPECT_GT(shots[0].sky[2], 150);
+    EXPECT_LT(shots[1].sky[2], 80);
+    for (const Shot& shot : shots) {
+        int distance = 0;
+        for (int c = 0; c < 3; ++c)
+            distance += std::abs(shot.ground[c] - shot.horizon[c]);
+        EXPECT_GT(distance, 60) << shot.hour;
+    }
+    CTimeCycle::ms_current = TimeCycleCurrent{};
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
 }

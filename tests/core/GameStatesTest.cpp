@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -141,6 +142,45 @@ TEST_F(GameStatesTest, StatesMoveForwardOneStepPerTurnAndEventsPostedBeforeInitA
     EXPECT_EQ(gGameState, GS_PLAYING_GAME);
     ASSERT_EQ(gSeenInState.size(), 1u);
     EXPECT_EQ(gSeenInState[0], GS_INIT_GAME * 100 + 7);
+}
+
+// A time or colour cycle the game cannot read ends start-up in state 5 with one line
+// saying why: the state does not move on to the game's stages and the game is told to quit.
+TEST_F(GameStatesTest, AMissingOrShortTimeOrColourCycleStopsStartUpWithAMessage)
+{
+    const std::string data = std::string(getenv("KESTREL_DATA_HOME")) + "/files/data/";
+    const std::string timeCycle = SampleTimeCycle_Json();
+    const std::string colourCycle = SampleColourCycle_Text();
+    struct Case {
+        const char* file;
+        std::string text;  // empty: the file is missing
+        const char* logged;
+    } const cases[] = {
+        {"timecyc.json", "", "the time cycle (data/timecyc.json)"},
+        {"timecyc.json", timeCycle.substr(0, timeCycle.size() / 2), "the time cycle (data/timecyc.json)"},
+        {"colorcycle.dat", "", "the colour cycle (data/colorcycle.dat)"},
+        {"colorcycle.dat", colourCycle.substr(0, colourCycle.size() / 2), "the colour cycle (data/colorcycle.dat)"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(SampleTimeCycle_Write(std::string(getenv("KESTREL_DATA_HOME")) + "/files"));
+        std::filesystem::remove(data + c.file);
+        if (!c.text.empty())
+            std::ofstream(data + c.file, std::ios::binary) << c.text;
+        Skel_SetStartParams(1280, 720, "Nick", R"({"fps":30})", 0.0f);
+        gGameState = GS_INIT_ONCE;
+        SkelGlobals.quit = 0;
+        LogCapture log;
+        Skel_MainLoopTurn();
+        EXPECT_EQ(gGameState, GS_INIT_ONCE) << c.file << " " << c.text.size();
+        EXPECT_EQ(SkelGlobals.quit, 1);
+        bool stopped = false;
+        for (const std::string& line : LogCapture::Lines())
+            stopped |= line.find(std::string("[Error]: start-up stopped: ") + c.logged) != std::string::npos;
+        EXPECT_TRUE(stopped) << c.file << " " << c.text.size();
+        SkelGlobals.quit = 0;
+        Skel_ResetMainThreadForTest();
+    }
+    ASSERT_TRUE(SampleTimeCycle_Write(std::string(getenv("KESTREL_DATA_HOME")) + "/files"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "src/core/DebugLog.h"
 #include "src/skel/apple/CasePath.h"
 #include "streaming/FileMgr.h"
+#include "tools/worldgen/SampleTimeCycle.h"
 
 // A fresh data folder for one test; the previous data folder comes back afterwards.
 class TempDataDir
@@ -75,6 +76,12 @@ public:
             m_path = pattern;
         if (!m_path.empty())
             setenv("KESTREL_DATA_HOME", m_path.c_str(), 1);
+        // Start-up stops without the time and colour cycles; every game folder has them, and the
+        // game's data folder is this one's files/ folder.
+        if (!m_path.empty())
+            SampleTimeCycle_Write(m_path + "/files");
+        m_previousDataDir = Skel_GetDataDirectory();
+        Skel_InitDataDirectory();
     }
     ~TempAppHome()
     {
@@ -82,6 +89,7 @@ public:
             setenv("KESTREL_DATA_HOME", m_previous.c_str(), 1);
         else
             unsetenv("KESTREL_DATA_HOME");
+        Skel_SetDataDirectory(m_previousDataDir.c_str());
         std::error_code ignored;
         if (!m_path.empty())
             std::filesystem::remove_all(m_path, ignored);
@@ -95,6 +103,7 @@ public:
 private:
     bool m_hadHome = false;
     std::string m_previous;
+    std::string m_previousDataDir;
     std::string m_path;
 };
 

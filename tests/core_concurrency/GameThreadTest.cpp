@@ -35,6 +35,8 @@
 #include "src/tdb/TextureDatabaseRuntime.h"
 #include "tests/core/ScrambleTestSupport.h"
 #include "tools/texdb/TexDbWriter.h"
+#include "src/renderer/TimeCycle.h"
+#include "tools/worldgen/SampleTimeCycle.h"
 
 namespace fs = std::filesystem;
 
@@ -54,6 +56,10 @@ public:
         if (mkdtemp(pattern))
             path_ = pattern;
         setenv("KESTREL_DATA_HOME", path_.c_str(), 1);
+        // Start-up stops without the time and colour cycles. Their folder is spelt as the tests' other
+        // data files are: on a case-sensitive disk "data" and "DATA" would be two folders.
+        WriteGameFile("DATA/timecyc.json", SampleTimeCycle_Json());
+        WriteGameFile("DATA/colorcycle.dat", SampleColourCycle_Text());
     }
     ~TempDataHome()
     {
@@ -173,7 +179,7 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         "CRenderer_RenderBuildings", "CRenderer_RenderVehicles", "CRenderer_RenderPedsWeapon", "FlushFogAndUniforms",
         "FlushFogAndUniforms", "Lights_SetDefaultAmbient", "CSkyDome_Render", "CustomPipelines_RenderFirstPass",
         "Lights_SetAlternateAmbient", "VehiclePipeline_RenderOpaqueQueue", "CRenderer_RenderPeds",
-        "Lights_SetDefaultAmbient",
+        "Lights_SetDefaultAmbient", "CustomPipelines_RenderSecondPass",
         // the rest of the scene
         "RwHelper_SetDefaultRenderStates", "CWaterLevel_Render", "CRenderer_RenderBoats",
         "CRenderer_RenderFadingInUnderwaterEntities", "Weather_RenderRainStreaks", "SceneShadowStatesOff",
@@ -238,19 +244,6 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
         if (glIsRenderbuffer(name))
             hostBuffers.push_back(name);
     Skel_SetStartParams(32, 64, "Player", R"({"fps":1000})", 0.0f);  // portrait: swapped
-    // A time cycle whose fog colour the frame's default render states carry.
-    struct FogServices : RenderServices {
-        void TimeCycleFogColour(int& red, int& green, int& blue) override
-        {
-            red = 0x12;
-            green = 0x34;
-            blue = 0x56;
-        }
-    } fogServices;
-    RenderServices_Set(&fogServices);
-    struct RestoreServices {
-        ~RestoreServices() { RenderServices_Set(nullptr); }
-    } restoreServices;  // outlives the game thread's stop below
     std::vector<RecordedStep> steps;  // written by the game thread only until it is joined
     gAtShutdown = {};
     GameSteps_SetObserver(RecordStepAndShutdown, &steps);
@@ -269,10 +262,10 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
 
     const std::vector<uint8_t> pixels = host->ReadPixels();
     ASSERT_EQ(pixels.size(), 64u * 32u * 4u);
-    // Not the black of an empty drawable: the game's cleared view.
-    EXPECT_NEAR(pixels[0], 51, 2);
-    EXPECT_NEAR(pixels[1], 82, 2);
-    EXPECT_NEAR(pixels[2], 115, 2);
+    // Not the black of an empty drawable: the game's view cleared to the time cycle's
+    // horizon, the sample cycle's blue day sky.
+    EXPECT_GT(pixels[2], 200);
+    EXPECT_GT(pixels[2], pixels[0] + 40);
 
     // The main camera took the view's size (times the resolution scale) and a view window of
     // a 70-degree field of view along the longer side.
@@ -352,10 +345,12 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
     Skel_ResetMainThreadForTest();
     ExpectStepsInOrder(steps);
     // The default render states, set in the scene, left the time cycle's fog colour (no
-    // later pass sets one).
+    // later pass sets one): the horizon colour of the last frame's blend.
     uint32_t fog = 0;
     ASSERT_TRUE(RwRenderStateGet(rwRENDERSTATEFOGCOLOR, &fog));
-    EXPECT_EQ(fog, 0xFF123456u);
+    const int32_t* horizon = CTimeCycle::ms_current.fog;
+    EXPECT_EQ(fog, 0xFF000000u | uint32_t(horizon[0]) << 16 | uint32_t(horizon[1]) << 8 | uint32_t(horizon[2]));
+    EXPECT_GT(horizon[2], 200);
 
     // The last frame's time bars, one per bracketed stage, in frame order.
     std::vector<std::string> bars;
@@ -456,8 +451,9 @@ TEST(GameThreadTest, StopShutsTheGameDownInOrderAndASecondStartUpDrawsAfresh)
         ASSERT_NE(Skel_GetMainWorld(), nullptr);
         const std::vector<uint8_t> pixels = host->ReadPixels();
         ASSERT_EQ(pixels.size(), 64u * 32u * 4u);
-        EXPECT_NEAR(pixels[0], 51, 2);
-        EXPECT_NEAR(pixels[2], 115, 2);
+        // Cleared to the time cycle's horizon colour: the sample cycle's blue day sky.
+        EXPECT_GT(pixels[2], 200);
+        EXPECT_GT(pixels[2], pixels[0] + 40);
         EXPECT_EQ(CountThreadsNamed("TexDBStreaming"), readersBefore + 1);
         // The archive reader runs from the start with the game's five channels.
         EXPECT_EQ(CountThreadsNamed("CdStream"), archiveReadersBefore + 1);

@@ -34,12 +34,12 @@ touch "$t/server-started"
 echo "testserver: listening on 127.0.0.1:7777"
 exec sleep 30
 STUB
-# The world generator notes its arguments and leaves the archive the script looks for.
+# The world generator notes its arguments and leaves the files the script looks for.
 mkdir -p "$tree/build/tools/worldgen"
 cat >"$tree/build/tools/worldgen/make_sample_world" <<STUB
 #!/usr/bin/env bash
 echo "\$*" >>"$t/world-made"
-mkdir -p "\$3/models" && touch "\$3/models/vornix.img"
+mkdir -p "\$3/models" "\$3/data" && touch "\$3/models/vornix.img" "\$3/data/timecyc.json" "\$3/data/colorcycle.dat"
 STUB
 chmod +x "$t/bin/cmake" "$tree/build/testserver" "$tree/build/tools/worldgen/make_sample_world"
 root_files_before=0

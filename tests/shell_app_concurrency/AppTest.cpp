@@ -18,6 +18,7 @@
 #include "platform/ui/Window.h"
 #include "src/core/RenderOptions.h"
 #include "src/skel/apple/MainThread.h"
+#include "tools/worldgen/SampleTimeCycle.h"
 
 using GUIID = GUIManager::GUIID;
 
@@ -44,6 +45,8 @@ protected:
     {
         home = std::filesystem::temp_directory_path() / ("app-test-" + std::to_string(getpid()));
         std::filesystem::create_directories(home);
+        // Start-up stops without the time and colour cycles.
+        SampleTimeCycle_Write((home / "files").string());
         setenv("KESTREL_DATA_HOME", home.c_str(), 1);
         ui::UserDefaults::standard().setStorePath("");
         GUIManager::registerScreen("DinnerViewController", [](const std::string&, const GUIManager::ScreenChoice&) {

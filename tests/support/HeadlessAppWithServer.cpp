@@ -10,6 +10,7 @@
 #include "platform/ui/Window.h"
 #include "src/skel/apple/MainThread.h"
 #include "src/skel/apple/ios.h"
+#include "tools/worldgen/SampleTimeCycle.h"
 
 namespace wholeapp {
 
@@ -120,6 +121,8 @@ void HeadlessAppWithServer::LaunchWorld(const std::string& tag)
     for (const auto& entry : std::filesystem::directory_iterator(GAME_SOURCE_DIR "/config"))
         std::filesystem::copy_file(entry.path(), w.home / "files" / "config" / entry.path().filename(),
                                    std::filesystem::copy_options::overwrite_existing);
+    // Start-up stops without the time and colour cycles.
+    SampleTimeCycle_Write((w.home / "files").string());
     setenv("KESTREL_DATA_HOME", w.home.c_str(), 1);
     ui::UserDefaults::standard().setStorePath("");
 

@@ -167,10 +167,10 @@ TEST_F(SampleWorldTest, SameBytesOnEveryRun)
         EXPECT_EQ(ReadWholeFile(entry.path()), ReadWholeFile(std::filesystem::path(other.Path()) / relative))
             << relative;
     }
-    // Dictionary, level collision file, data.zip, the archive and two archives per format
-    // of each database (the fonts' when the free fonts are installed).
+    // Dictionary, level collision file, time and colour cycles, data.zip, the archive and
+    // two archives per format of each database (the fonts' when the free fonts are installed).
     const size_t databases = world.fontDatabase.empty() ? 1 : 2;
-    EXPECT_EQ(files, 4u + 2 * databases * std::size(kSampleWorldTexDbFormats));
+    EXPECT_EQ(files, 6u + 2 * databases * std::size(kSampleWorldTexDbFormats));
 }
 
 TEST_F(SampleWorldTest, EveryFileTheLevelListNamesOpensAtItsColumn)
@@ -485,7 +485,8 @@ TEST_F(SampleWorldTest, CollisionReadsBackForEveryModel)
     };
     static const Expected kExpected[] = {{"vx_ground", 0, 0, 2},     {"vx_block_low", 0, 1, 0},
                                          {"vx_block_mid", 0, 1, 0},  {"vx_block_tall", 0, 2, 0},
-                                         {"vx_lamp", 1, 1, 0},       {"vx_block_tall_lod", 0, 0, 0}};
+                                         {"vx_lamp", 1, 1, 0},       {"vx_block_tall_lod", 0, 0, 0},
+                                         {"vx_skydome", 0, 0, 0}};
     ASSERT_EQ(models.size(), std::size(kExpected));
     for (const Expected& e : kExpected) {
         ASSERT_TRUE(models.count(e.name)) << e.name;

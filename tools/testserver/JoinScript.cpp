@@ -1,6 +1,7 @@
 #include "tools/testserver/JoinScript.h"
 
 #include <cstring>
+#include <utility>
 
 #include "src/core/DebugLog.h"
 #include "transport/PacketIds.h"
@@ -12,6 +13,8 @@ constexpr uint8_t kCallSpawned = 52;
 constexpr uint8_t kCallSetSpawnInfo = 68;
 constexpr uint8_t kCallSessionReady = 128;
 constexpr uint8_t kCallSpawnNow = 129;
+constexpr uint8_t kCallCameraSetPosition = 157;
+constexpr uint8_t kCallCameraLookAt = 158;
 constexpr uint8_t kCallSessionStart = 139;
 constexpr uint8_t kGuiJson = 252;
 JoinedClient NewClient(const PeerAddress& a) {
@@ -178,6 +181,19 @@ void JoinScript::OnSpawned(const ReceivedCall& call)
     if (!c->spawnOrdered || c->spawned) return;
     c->spawned = true;
     DebugLog("[Debug]: testserver: player %u spawned\n", c->playerId);
+    if (options.placeCamera) {
+        const std::pair<uint8_t, const float*> calls[] = {{kCallCameraSetPosition, options.cameraFrom},
+                                                          {kCallCameraLookAt, options.cameraAt}};
+        for (const auto& [id, p] : calls) {
+            BitStream point;
+            for (int i = 0; i < 3; ++i) {
+                uint32_t bits = 0;
+                std::memcpy(&bits, &p[i], sizeof bits);
+                BitStream_WriteU32(point, bits);
+            }
+            server.SendCall(id, point, call.sender, 8);
+        }
+    }
 }
 
 void JoinScript::WriteSpawnInfo(BitStream& out, int32_t skin, float x, float y, float z, float heading)

@@ -28,6 +28,9 @@ struct JoinScriptOptions {
     uint8_t hour = 12;
     uint8_t weather = 1;
     bool echoGuiJson = false;  // GUI-JSON packets go back to their sender unchanged
+    // Once a client has spawned: the camera placed at cameraFrom looking at cameraAt.
+    bool placeCamera = false;
+    float cameraFrom[3] = {0, 0, 0}, cameraAt[3] = {0, 0, 0};
 };
 
 struct JoinedClient {

@@ -2,8 +2,12 @@
 // logs what they send and runs until interrupted.
 //
 //   testserver [--port N] [--protocol-settings FILE] [--secure-key FILE] [--password TEXT] [--echo-gui-json]
-// It lets clients join (challenge, join, session start, spawn) and logs everything else.
+//              [--hour H] [--weather W] [--camera X,Y,Z,TX,TY,TZ]
+// It lets clients join (challenge, join, session start with the hour and weather, spawn; then
+// the camera placed at X,Y,Z looking at TX,TY,TZ when asked) and logs everything else.
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +29,7 @@ void OnSignal(int) { gStop = 1; }
 int Usage() {
     std::fprintf(stderr,
                  "usage: testserver [--port N] [--protocol-settings FILE] [--secure-key FILE] [--password TEXT] "
-                 "[--echo-gui-json]\n");
+                 "[--echo-gui-json] [--hour 0-23] [--weather 0-255] [--camera X,Y,Z,TX,TY,TZ]\n");
     return 2;
 }
 
@@ -55,6 +59,22 @@ int main(int argc, char** argv) {
             secureKey = value;
         } else if (arg == "--password") {
             options.password = value;
+        } else if (arg == "--camera") {
+            float v[6];
+            char tail = 0;
+            if (std::sscanf(value, "%f,%f,%f,%f,%f,%f%c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &tail) != 6)
+                return Usage();
+            for (int k = 0; k < 6; ++k)
+                if (!std::isfinite(v[k]) || v[k] < -4000.0f || v[k] > 4000.0f) return Usage();
+            joinOptions.placeCamera = true;
+            std::copy(v, v + 3, joinOptions.cameraFrom);
+            std::copy(v + 3, v + 6, joinOptions.cameraAt);
+        } else if (arg == "--hour" || arg == "--weather") {
+            char* end = nullptr;
+            const long number = std::strtol(value, &end, 10);
+            const long limit = arg == "--hour" ? 23 : 255;
+            if (!end || *end || number < 0 || number > limit) return Usage();
+            (arg == "--hour" ? joinOptions.hour : joinOptions.weather) = static_cast<uint8_t>(number);
         } else {
             return Usage();
         }

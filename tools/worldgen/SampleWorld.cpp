@@ -17,6 +17,7 @@
 
 #include "tools/animgen/AnimPackageWriter.h"
 #include "tools/datazip/DataZipWriter.h"
+#include "tools/worldgen/SampleTimeCycle.h"
 #include "tools/fontatlas/FontAtlas.h"
 
 // ---- 1. Models: shapes, materials and collision -------------------------------------
@@ -33,6 +34,7 @@ enum : int32_t {
     kTallId = kSampleWorldTallBlockId,
     kLampId = 2005,
     kTallLodId = kSampleWorldTallLodId,
+    kSkyDomeId = kSampleWorldSkyDomeId,
 };
 
 const std::vector<SampleWorldModel> kSampleModels = {
@@ -42,6 +44,7 @@ const std::vector<SampleWorldModel> kSampleModels = {
     {kTallId, "vx_block_tall", 400, "vx_blocks", false},
     {kLampId, "vx_lamp", 150, "vx_street", true},
     {kTallLodId, "vx_block_tall_lod", 1200, "vx_blocks", false},
+    {kSkyDomeId, "vx_skydome", 3000, "vx_blocks", false},
 };
 
 WorldgenBox Box(float x0, float y0, float z0, float x1, float y1, float z1, int side, int top, float texel)
@@ -89,6 +92,14 @@ WorldgenModel ModelShape(int32_t id)
         m.materials = {{"", {150, 158, 170, 255}}};
         m.boxes = {Box(-9, -9, 0, 9, 9, 54, 0, 0, 8)};
         break;
+    case kSkyDomeId:
+        // Four walls and a roof around the camera: the sky's shader colours each point by
+        // its direction from the eye, so any shell that encloses the view serves. Sized so
+        // that, scaled to the far clip / 1.25 and raised by a third of that, every corner
+        // stays within the far clip.
+        m.materials = {{"", {255, 255, 255, 255}}};
+        m.boxes = {Box(-0.6f, -0.6f, -0.6f, 0.6f, 0.6f, 0.5f, 0, 0, 1)};
+        break;
     default:
         break;
     }
@@ -133,7 +144,7 @@ WorldgenColShape ModelCollision(int32_t id)
         shape.spheres = {{{0, 1.6f, 5.5f}, 0.45f, kSurfaceMetal, 0}};
         break;
     default:
-        // The distant stand-in collides with nothing: bounds only.
+        // The distant stand-in and the sky collide with nothing: bounds only.
         break;
     }
     return shape;
@@ -479,6 +490,8 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
         (*m.colFile ? archiveCols[m.colFile] : levelCol) += chunk;
     }
     world.plainFiles.push_back({"models/coll/vx_ground.col", levelCol});
+    world.plainFiles.push_back({kSampleTimeCyclePath, SampleTimeCycle_Json()});
+    world.plainFiles.push_back({kSampleColourCyclePath, SampleColourCycle_Text()});
 
     for (const SampleWorldModel& m : kSampleModels) {
         WorldgenModel shape = ModelShape(m.id);

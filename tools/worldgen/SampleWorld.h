@@ -48,6 +48,8 @@ inline constexpr const char* kSampleWorldTexDbFormats[] = {"astc", "dxt", "etc2"
 // The LOD pair of LODS.INFO: the tall block and its distant stand-in.
 inline constexpr int32_t kSampleWorldTallBlockId = 2004;
 inline constexpr int32_t kSampleWorldTallLodId = 2010;
+// The sky's model (not placed; the sky draws it around the camera).
+inline constexpr int32_t kSampleWorldSkyDomeId = 14389;
 
 // Everything generated, before it is written: plain files by path relative to the data
 // folder ("/" separators), and the entries of data.zip and of the archive.

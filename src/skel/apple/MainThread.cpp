@@ -240,8 +240,13 @@ void Skel_MainLoopTurn()
         DebugLogWithLocation("game", __LINE__, "mainThread", "gGameState = GS_INIT_ONCE");
         break;
     case GS_INIT_ONCE:
-        if (!InitialiseOnceWithSettings(SkelStartParams.settingsJson))
+        if (!InitialiseOnceWithSettings(SkelStartParams.settingsJson)) {
+            // A data file the game cannot run without: the thread winds down and the
+            // host sees the game finished.
             SkelGlobals.quit = 1;
+            Skel_RequestMainThreadStop();
+            break;
+        }
         gGameState = GS_INIT_GAME;
         break;
     case GS_INIT_GAME:

@@ -1,0 +1,43 @@
+#pragma once
+// The sky behind the world, coloured by the time cycle. The sky model (14389, streamed
+// once and kept) is drawn around the camera before anything else, depth test and write
+// off, through a pipeline of its own whose shader colours each point by its direction
+// from the eye: the horizon colour below, the sky-top colour overhead, the sun's disc.
+// The view is cleared to the horizon colour first. Without the model (a data folder that
+// lacks it) a band from the sky-top colour down to the horizon is drawn in screen space
+// instead. mainThread only; the GL work is recorded into the render-command queue.
+
+#include <cstdint>
+
+#include "src/core/Vector.h"
+
+namespace rw {
+struct Atomic;
+struct Camera;
+}
+
+enum : int32_t { kSkyDomeModelId = 14389 };
+
+class CSkyDome
+{
+public:
+    // Streams the sky model in at once and makes its instance with the sky pipeline;
+    // false (logged) when the model is not there.
+    static bool Initialise();
+    // Takes an atomic on its own frame as the dome (owned from then on: Shutdown destroys
+    // it) and gives it the sky pipeline; false when there is one already.
+    static bool AdoptInstance(rw::Atomic* atomic);
+    static void Shutdown();
+    // The game camera's sky.
+    static void Render();
+    // The sky of camera: the dome placed around eye, else the band.
+    static void RenderFor(rw::Camera* camera, const CVector& eye, int32_t cameraMode);
+    static rw::Atomic* GetInstance();
+    // The screen row of the horizon straight ahead for a view whose forward vector makes
+    // elevation `forwardZ` (the z of the unit view direction), with view window height wy
+    // and screen height h; may lie off screen.
+    static float HorizonRow(float forwardZ, float viewWindowY, float height);
+    // The sun direction the sky's shader lights with: the negated current sun
+    // direction, or straight down at hours below 5 and at 23.
+    static CVector SkySunDirection(int32_t hour);
+};

@@ -1,0 +1,305 @@
+// A small scene drawn on the headless GL3 device the way the frame draws the world: the
+// view cleared to the time cycle's horizon colour, the sky band above the horizon, and a
+// building the render list found, drawn by the building pass. Noon and night differ on
+// known regions as the sample time cycle says.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "gl3/Pipeline.h"
+#include "hud/Sprite2d.h"
+#include "platform/rw/Geometry.h"
+#include "src/camera/Camera.h"
+#include "src/core/Pools.h"
+#include "src/modelinfo/ModelInfo.h"
+#include "src/modelinfo/SimpleModelInfo.h"
+#include "src/renderer/CustomPipelines.h"
+#include "src/renderer/Renderer.h"
+#include "src/renderer/RendererServices.h"
+#include "src/renderer/SkyDome.h"
+#include "src/renderer/TimeCycle.h"
+#include "src/rw/CustomBuildingDNPipeline.h"
+#include "src/world/Building.h"
+#include "src/world/World.h"
+#include "streaming/ColModel.h"
+#include "tests/gl3_concurrency/DeviceTestSupport.h"
+#include "tools/worldgen/SampleTimeCycle.h"
+
+namespace {
+
+using namespace devicetest;
+
+constexpr int32_t kSceneModel = 903;
+constexpr rw::RGBA kWall = {220, 30, 30, 255};
+
+// The scan's camera is the test's engine camera; everything is on screen.
+class SceneCameraServices : public RendererServices {
+public:
+    rw::Camera* camera = nullptr;
+    bool CameraView(RendererView& view) override
+    {
+        const rw::Matrix* m = camera->getFrame()->getLTM();
+        view.right = CVector(m->right.x, m->right.y, m->right.z);
+        view.up = CVector(m->up.x, m->up.y, m->up.z);
+        view.at = CVector(m->at.x, m->at.y, m->at.z);
+        view.position = view.cameraPosition = CVector(m->pos.x, m->pos.y, m->pos.z);
+        view.farClip = camera->farPlane;
+        view.viewWindowX = camera->viewWindow.x;
+        view.viewWindowY = camera->viewWindow.y;
+        view.lodMultiplier = 1.0f;
+        view.activeMode = 4;
+        return true;
+    }
+    bool IsEntityOnScreen(CEntity*) override { return true; }
+    int32_t CurrentArea() override { return 0; }
+};
+
+class SceneDraw : public Gl3DeviceTest {
+protected:
+    void AttachPlugins() override
+    {
+        ASSERT_TRUE(ExtraVertColour_PluginAttach());
+        ASSERT_TRUE(CustomPipelines_Create());
+    }
+
+    void SetUp() override
+    {
+        Gl3DeviceTest::SetUp();
+        lodMultiplier_ = gCamera.lodMultiplier;
+        gCamera.lodMultiplier = 1.0f;
+        const std::string text = SampleTimeCycle_Json();
+        ASSERT_TRUE(CTimeCycle::LoadFromText(text.c_str(), text.size()));
+        CPools::Initialise();
+        CModelInfo::Initialise();
+        WorldLists_Initialise();
+        CWorld::ResetScanCounters();
+        col_.boundingBox.min = CVector(-2, -1, 0);
+        col_.boundingBox.max = CVector(2, 1, 4);
+        col_.boundingSphere.center = CVector(0, 0, 2);
+        col_.boundingSphere.radius = 3.0f;
+        Frame([&] {
+            // The camera 20 units south of the origin, 2 up, looking north (+y), level.
+            rw::Matrix* m = camera->getFrame()->getMatrix();
+            m->right = {-1, 0, 0};
+            m->up = {0, 0, 1};
+            m->at = {0, 1, 0};
+            m->pos = {0, -20, 2};
+            m->flags = 0;
+            camera->getFrame()->updateObjects();
+            model_ = CModelInfo::AddSimpleModel(kSceneModel);
+            model_->SetModelName("scene_wall");
+            model_->m_colModel = &col_;
+            model_->m_bOwnsColModel = false;
+            const float distances[3] = {200.0f, 0.0f, 0.0f};
+            model_->SetLodDistances(distances);
+            model_->m_numAtomics = 1;
+            model_->m_alpha = 255;
+            model_->m_atomics[0] = MakeWall();
+        });
+        services_.camera = camera;
+        RendererServices_Set(&services_);
+        CRenderer::Init();
+        wall_ = new CBuilding;
+        wall_->SetModelIndexNoCreate(kSceneModel);
+        wall_->SetPosition(CVector(0, 0, 0));
+        CWorld::Add(wall_);
+    }
+
+    void TearDown() override
+    {
+        Frame([&] {
+            CustomPipelines_ResetQueues();
+            CWorld::Remove(wall_);
+            wall_->DeleteRwObject();
+            delete wall_;
+            rw::Atomic* atomic = model_->m_atomics[0];
+            rw::Frame* frame = atomic->getFrame();
+            atomic->destroy();
+            frame->destroy();
+            model_->m_atomics[0] = nullptr;
+            model_->m_colModel = nullptr;
+        });
+        CRenderer::Shutdown();
+        RendererServices_Set(nullptr);
+        CWorld::ShutDown();
+        CModelInfo::Initialise();
+        CTimeCycle::ms_current = TimeCycleCurrent{};
+        gCamera.lodMultiplier = lodMultiplier_;
+        Gl3DeviceTest::TearDown();
+    }
+
+    // A wall 4 wide and 4 high in the plane y = 0, facing the camera, in the wall colour.
+    static rw::Atomic* MakeWall()
+    {
+        rw::Geometry* g = rw::Geometry::create(4, 2, rw::Geometry::POSITIONS | rw::Geometry::PRELIT, 1);
+        const rw::V3d corners[4] = {{-2, 0, 0}, {2, 0, 0}, {-2, 0, 4}, {2, 0, 4}};
+        for (int i = 0; i < 4; ++i) {
+            g->morphTargets[0].vertices[i] = corners[i];
+            g->colors[i] = kWall;
+        }
+        g->triangles[0] = {{0, 1, 2}, 0};
+        g->triangles[1] = {{2, 1, 3}, 0};
+        rw::Material* material = rw::Material::create();
+        g->addMaterial(material);
+        material->destroy();
+        g->buildMeshes();
+        g->calculateBoundingSphere();
+        rw::Atomic* atomic = rw::Atomic::create();
+        atomic->setFrame(rw::Frame::create());
+        atomic->setGeometry(g, 0);
+        g->destroy();
+        SetupAtomicPipeline(atomic);
+        return atomic;
+    }
+
+    // One frame at the hour: clear to the horizon, the sky, the render list and the
+    // building pass, as the game's frame orders them.
+    void DrawAt(int hour)
+    {
+        TimeCycleInputs in;
+        in.hour = hour;
+        CTimeCycle::UpdateWith(in);
+        Frame([&] {
+            camera->beginUpdate();
+            const int32_t* horizon = CTimeCycle::ms_current.skyBottom;
+            rw::RGBA clear = {uint8_t(horizon[0]), uint8_t(horizon[1]), uint8_t(horizon[2]), 255};
+            camera->clear(&clear, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ);
+            rw::gl3::setRenderState(rw::gl3::FOGENABLE, StateValue(0));
+            rw::gl3::setRenderState(rw::gl3::CULLMODE, StateValue(1));
+            CustomPipelines_ResetQueues();
+            CRenderer::ConstructRenderList();
+            CRenderer::PreRender();
+            CRenderer::RenderBuildings();
+            Sprite2d_InitPerFrame();
+            CSkyDome::RenderFor(camera, CVector(0, -20, 2), 4);
+            CustomPipelines_RenderFirstPass();
+            camera->endUpdate();
+        });
+    }
+
+    SceneCameraServices services_;
+    CColModel col_;
+    CSimpleModelInfo* model_ = nullptr;
+    CBuilding* wall_ = nullptr;
+    float lodMultiplier_ = 1.0f;
+};
+
+// The mean colour of one row of the read-back (row 0 is the top of the view).
+Pixel Average(const std::vector<uint8_t>& pixels, int row)
+{
+    int r = 0, g = 0, b = 0;
+    for (int x = 0; x < kSize; ++x) {
+        const Pixel p = PixelAt(pixels, x, row);
+        r += p.r;
+        g += p.g;
+        b += p.b;
+    }
+    return {uint8_t(r / kSize), uint8_t(g / kSize), uint8_t(b / kSize), 255};
+}
+
+TEST_F(SceneDraw, NoonAndNightSkiesFollowTheTimeCycleAndTheBuildingStandsInFront)
+{
+    struct Seen {
+        Pixel sky, horizon, wall;
+        int32_t top[3], bottom[3];
+    };
+    Seen seen[2];
+    const int hours[2] = {12, 0};
+    for (int i = 0; i < 2; ++i) {
+        DrawAt(hours[i]);
+        EXPECT_EQ(CRenderer::ms_opaqueList.Count(), 1) << hours[i];
+        EXPECT_EQ(CRenderer::ms_buildingList.Count(), 1) << hours[i];
+        const std::vector<uint8_t> pixels = Pixels();
+        const int skyRow = 1;             // near the top of the view
+        const int groundRow = kSize - 2;  // below the horizon: the clear colour
+        seen[i] = {Average(pixels, skyRow), Average(pixels, groundRow), PixelAt(pixels, kSize / 2, kSize / 2 + 2),
+                   {}, {}};
+        for (int c = 0; c < 3; ++c) {
+            seen[i].top[c] = CTimeCycle::ms_current.skyTop[c];
+            seen[i].bottom[c] = CTimeCycle::ms_current.skyBottom[c];
+        }
+        // Below the horizon: the horizon colour the view was cleared to.
+        EXPECT_TRUE(Near(seen[i].horizon, {uint8_t(seen[i].bottom[0]), uint8_t(seen[i].bottom[1]),
+                                           uint8_t(seen[i].bottom[2]), 255}, 3))
+            << hours[i];
+        // Near the top: halfway down the band from the sky-top colour to the horizon's.
+        for (int c = 0; c < 3; ++c) {
+            const int value = c == 0 ? seen[i].sky.r : c == 1 ? seen[i].sky.g : seen[i].sky.b;
+            const int lo = std::min(seen[i].top[c], seen[i].bottom[c]) - 3;
+            const int hi = std::max(seen[i].top[c], seen[i].bottom[c]) + 3;
+            EXPECT_GE(value, lo) << hours[i] << " channel " << c;
+            EXPECT_LE(value, hi) << hours[i] << " channel " << c;
+            EXPECT_NEAR(value, (seen[i].top[c] + seen[i].bottom[c]) / 2, 6) << hours[i] << " channel " << c;
+        }
+        // The wall covers the middle of the view in its own colour.
+        EXPECT_TRUE(Near(seen[i].wall, {kWall.red, kWall.green, kWall.blue, 255}, 3)) << hours[i];
+    }
+    // Noon's sky is a bright blue, midnight's a dark one.
+    EXPECT_GT(seen[0].sky.b, 150);
+    EXPECT_LT(seen[1].sky.b, 60);
+    EXPECT_GT(seen[0].horizon.r + seen[0].horizon.g + seen[0].horizon.b,
+              3 * (seen[1].horizon.r + seen[1].horizon.g + seen[1].horizon.b));
+}
+
+// The sky model drawn around the eye through the sky pipeline: straight ahead it shows the
+// horizon colour, higher up it moves towards the sky-top colour by the view's elevation.
+TEST_F(SceneDraw, TheSkyModelColoursTheViewByItsDirectionFromTheEye)
+{
+    Frame([&] {
+        // Four walls and a roof of a cube around the origin, as the sample world's sky.
+        const float lo = -0.6f, hi = 0.6f, bottom = -0.6f, top = 0.5f;
+        const rw::V3d corners[8] = {{lo, lo, bottom}, {hi, lo, bottom}, {hi, hi, bottom}, {lo, hi, bottom},
+                                    {lo, lo, top},    {hi, lo, top},    {hi, hi, top},    {lo, hi, top}};
+        const int faces[5][4] = {{0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}, {4, 5, 6, 7}};
+        rw::Geometry* g = rw::Geometry::create(20, 10, rw::Geometry::POSITIONS | rw::Geometry::NORMALS, 1);
+        for (int f = 0; f < 5; ++f) {
+            for (int k = 0; k < 4; ++k) {
+                g->morphTargets[0].vertices[f * 4 + k] = corners[faces[f][k]];
+                g->morphTargets[0].normals[f * 4 + k] = {0, 0, 1};
+            }
+            const uint16_t b = uint16_t(f * 4);
+            g->triangles[f * 2] = {{b, uint16_t(b + 1), uint16_t(b + 2)}, 0};
+            g->triangles[f * 2 + 1] = {{b, uint16_t(b + 2), uint16_t(b + 3)}, 0};
+        }
+        rw::Material* material = rw::Material::create();
+        g->addMaterial(material);
+        material->destroy();
+        g->buildMeshes();
+        g->calculateBoundingSphere();
+        rw::Atomic* dome = rw::Atomic::create();
+        dome->setFrame(rw::Frame::create());
+        dome->setGeometry(g, 0);
+        g->destroy();
+        ASSERT_TRUE(CSkyDome::AdoptInstance(dome));
+    });
+    TimeCycleInputs in;
+    in.hour = 12;
+    CTimeCycle::UpdateWith(in);
+    Frame([&] {
+        camera->beginUpdate();
+        rw::RGBA black = {0, 0, 0, 255};
+        camera->clear(&black, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ);
+        rw::gl3::setRenderState(rw::gl3::FOGENABLE, StateValue(0));
+        CSkyDome::RenderFor(camera, CVector(0, -20, 2), 4);
+        camera->endUpdate();
+    });
+    const std::vector<uint8_t> pixels = Pixels();
+    const int32_t* topColour = CTimeCycle::ms_current.skyTop;
+    const int32_t* horizon = CTimeCycle::ms_current.skyBottom;
+    // Just above the middle row the view looks level: the horizon colour.
+    const Pixel ahead = PixelAt(pixels, 8, kSize / 2 - 1);
+    EXPECT_TRUE(Near(ahead, {uint8_t(horizon[0]), uint8_t(horizon[1]), uint8_t(horizon[2]), 255}, 8));
+    // The top row looks up about 45 degrees (view window 1): |E.z| about 0.7 of the way.
+    const Pixel up = Average(pixels, 0);
+    const int seen[3] = {up.r, up.g, up.b};
+    for (int c = 0; c < 3; ++c) {
+        const float toward = float(seen[c] - horizon[c]) / float(topColour[c] - horizon[c]);
+        EXPECT_GT(toward, 0.5f) << "channel " << c;
+        EXPECT_LT(toward, 0.9f) << "channel " << c;
+    }
+    Frame([] { CSkyDome::Shutdown(); });
+    EXPECT_EQ(CSkyDome::GetInstance(), nullptr);
+}
+
+}  // namespace
