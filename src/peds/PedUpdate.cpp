@@ -118,6 +118,25 @@ float PedUpdateBloodPoolRadius(uint32_t t)
     return 0.75f * static_cast<float>(t - 2000) / 5000.0f;
 }
 
+// A full scratch list keeps its nearest ten, in order. Each distance is taken once: in a
+// crowd this runs every 39 peds of the scan.
+void PedUpdateKeepNearest(const CPed* ped)
+{
+    struct Keyed {
+        float distance;
+        CPed* ped;
+    };
+    Keyed keyed[kPedUpdateScratchSize];
+    const int32_t count = gPedUpdateScratchCount;
+    for (int32_t i = 0; i < count; ++i)
+        keyed[i] = {(gPedUpdateScratch[i]->GetPosition() - ped->GetPosition()).MagnitudeSqr(), gPedUpdateScratch[i]};
+    std::partial_sort(keyed, keyed + kMaxNearbyPeds, keyed + count,
+                      [](const Keyed& a, const Keyed& b) { return a.distance < b.distance; });
+    for (int32_t i = 0; i < kMaxNearbyPeds; ++i)
+        gPedUpdateScratch[i] = keyed[i].ped;
+    gPedUpdateScratchCount = kMaxNearbyPeds;
+}
+
 }  // namespace
 
 // 2. CPed::ProcessControl -------------------------------------------------------------
@@ -369,10 +388,8 @@ void CPed::BuildNearbyPedList()
                             ++dead;
                         }
                         gPedUpdateScratch[gPedUpdateScratchCount++] = other;
-                        if (gPedUpdateScratchCount == kPedUpdateScratchSize - 1) {
-                            SortByDistance(gPedUpdateScratch, 0, gPedUpdateScratchCount - 1);
-                            gPedUpdateScratchCount = kMaxNearbyPeds;
-                        }
+                        if (gPedUpdateScratchCount == kPedUpdateScratchSize - 1)
+                            PedUpdateKeepNearest(this);
                     }
                 }
             }
