@@ -65,6 +65,15 @@ float PedUpdateDistance2D(const CVector& a, const CVector& b)
     return std::sqrt(dx * dx + dy * dy);
 }
 
+// Riders of bikes count among the nearby peds; other passengers do not. The vehicle is
+// a physical (the vehicle class is declared only here).
+bool PedUpdateRidesBike(const CPed* ped)
+{
+    enum : int32_t { kVehicleTypeBike = 5 };
+    const CPhysical* vehicle = reinterpret_cast<const CPhysical*>(ped->m_vehicle);
+    return vehicle && CPhysical::ms_vehicleType && CPhysical::ms_vehicleType(vehicle) == kVehicleTypeBike;
+}
+
 // The physics step's bookkeeping for a ped that skips it.
 void PedUpdateSkipPhysics(CPed* ped)
 {
@@ -375,10 +384,7 @@ void CPed::BuildNearbyPedList()
                         if (other == this || other->m_scanCode == CWorld::GetCurrentScanCode())
                             continue;
                         other->m_scanCode = CWorld::GetCurrentScanCode();
-                        const bool onBike = other->m_inVehicle && other->m_vehicle &&
-                                            CPhysical::ms_vehicleType &&
-                                            CPhysical::ms_vehicleType(reinterpret_cast<CPhysical*>(other->m_vehicle)) == 5;
-                        if (other->m_inVehicle && !onBike)
+                        if (other->m_inVehicle && !PedUpdateRidesBike(other))
                             continue;
                         if (PedUpdateDistance2D(other->GetPosition(), GetPosition()) >= range)
                             continue;
