@@ -311,6 +311,7 @@ void Game_Terminate()
     CTxdStore::Shutdown();
     GameSteps_Note(GameStep::CPedStats_Shutdown);
     CPedStats::Shutdown();
+    CPed::RemovePhysicsHooks();
     GameSteps_Note(GameStep::CdStream_Shutdown);
     CdStream_Shutdown();
 }

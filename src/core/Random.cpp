@@ -2,7 +2,7 @@
 
 namespace {
 
-uint64_t gRandomState = 1;  // never reseeded
+uint64_t gRandomState = 1;  // the game itself never reseeds it
 
 }  // namespace
 
@@ -13,3 +13,7 @@ int32_t RandomNumber_Step(uint64_t& state)
 }
 
 int32_t GetRandomNumber() { return RandomNumber_Step(gRandomState); }
+
+uint64_t GetRandomNumberState() { return gRandomState; }
+
+void SetRandomNumberState(uint64_t state) { gRandomState = state; }

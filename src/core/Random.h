@@ -8,5 +8,10 @@
 // 0 to 0x7FFFFFFF. Callers derive their ranges from it.
 int32_t GetRandomNumber();
 
+// The generator's state, and putting it back: a fixed-step run started from the same
+// state draws the same numbers.
+uint64_t GetRandomNumberState();
+void SetRandomNumberState(uint64_t state);
+
 // One step of the generator on a given state (GetRandomNumber's state starts at 1).
 int32_t RandomNumber_Step(uint64_t& state);

@@ -13,6 +13,8 @@ public:
     CCivilianPed(int32_t pedType, int32_t modelIndex);
     ~CCivilianPed() override;
 
+    void ProcessControl() override;
+
     uint8_t m_takesCars = 0;
     int32_t m_carSearchCounter = 0;
     uint8_t m_takeOccupiedCars = 0;

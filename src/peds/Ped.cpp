@@ -151,8 +151,8 @@ CPed::~CPed()
     // The ref slots this ped registered with other entities go before it does.
     for (CEntity** slot : {&m_objectiveTarget, reinterpret_cast<CEntity**>(&m_objectiveVehicle),
                            reinterpret_cast<CEntity**>(&m_leader), reinterpret_cast<CEntity**>(&m_threatPed),
-                           &m_threatObject, &m_lastGroundEntity, &m_seekTarget, &m_fleeEntity, &m_obstacle,
-                           &m_lookTarget})
+                           &m_threatObject, &m_groundEntity, &m_lastGroundEntity, &m_seekTarget, &m_fleeEntity,
+                           &m_obstacle, &m_lookTarget})
         SetRefSlot(slot, nullptr);
 }
 
@@ -162,6 +162,7 @@ void CPed::Initialise()
 {
     DebugLog("[Debug]: Initialising CPed...\n");
     CPedType::Initialise();
+    InstallPhysicsHooks();
     // The melee data and the vehicle animation blocks join here when they are built.
     DebugLog("[Debug]: CPed ready\n");
 }

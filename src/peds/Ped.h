@@ -337,6 +337,25 @@ public:
     // Drops this ped from another ped's nearby list, closing the gap.
     void RemoveNearbyPed(const CPed* ped);
 
+    // The ped's frame inside the world's entity processing (PedUpdate.cpp).
+    void ProcessControl() override;
+    // The model test plus the ground under the feet (PedCollision.cpp).
+    int32_t ProcessEntityCollision(CEntity* other, CColPoint* points) override;
+    void BuildNearbyPedList();
+    // Quicksort of list[first..last] by 3D distance from this ped.
+    void SortByDistance(CPed** list, int32_t first, int32_t last);
+    void ProcessBuoyancy();
+    void UpdateHeading();
+    void FollowGroundEntity();
+    void ApplyHeading();
+    // The reaction to what the last physics step hit, then the push away from it and the
+    // recovery when stuck (PedCollision.cpp). False when the update skips the push.
+    void ProcessCollisionResponse();
+    void ProcessPushAndStuck();
+    // The collision processing's reach into the peds; put in place at start-up.
+    static void InstallPhysicsHooks();
+    static void RemovePhysicsHooks();
+
     static CPedPathServices ms_pathServices;
 
     float m_distanceCovered = 0.0f;
@@ -479,6 +498,9 @@ public:
     CPedTaskSlots* m_taskSlots = nullptr;  // owned
     uint8_t m_canShootAhead = 0;
     uint32_t m_leftVehicleTime = 0;
+    // What the feet stood on last (surface type) and the normal of a surface-26 ground.
+    uint8_t m_surfaceType = 0;
+    CVector m_collisionNormal{0.0f, 0.0f, 0.0f};
 };
 
 // The task-slot record a ped owns: its owner twice, five task slots, a secondary slot

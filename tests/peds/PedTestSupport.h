@@ -93,6 +93,7 @@ protected:
         std::filesystem::remove(std::filesystem::path(data.Path()) / "DATA" / "PED.DAT");
         CPedType::Initialise();
         CPed::ms_pathServices = CPedPathServices{};
+        CPed::RemovePhysicsHooks();
         CTimer::SetTimeInMilliseconds(0);
         rw::Engine::term();
     }

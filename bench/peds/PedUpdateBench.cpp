@@ -1,0 +1,159 @@
+// One frame of the world's process with 100, 500 and 1004 (a full pool) civilians on a
+// floor of two triangles: a third stand, a third walk and a third run, so the frame holds
+// the peds' own update (nearby list, heading, move speed from the animation, collision
+// response), their animations, the collision passes and the penetration passes.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/rw/Clump.h"
+#include "platform/rw/Engine.h"
+#include "platform/rw/Frame.h"
+#include "src/animation/AnimManager.h"
+#include "src/animation/RpAnimBlend.h"
+#include "src/core/Pools.h"
+#include "src/core/Timer.h"
+#include "src/fakerw/fake.h"
+#include "src/modelinfo/ModelInfo.h"
+#include "src/modelinfo/PedModelInfo.h"
+#include "src/modelinfo/SimpleModelInfo.h"
+#include "src/peds/CivilianPed.h"
+#include "src/peds/PedStats.h"
+#include "src/peds/PedType.h"
+#include "src/rw/EntityVisibility.h"
+#include "src/rw/NodeName.h"
+#include "src/rw/TxdStore.h"
+#include "src/world/Building.h"
+#include "src/world/World.h"
+#include "streaming/ColModel.h"
+#include "tests/core/SettingsTestSupport.h"
+#include "tools/animgen/AnimPackageWriter.h"
+
+namespace {
+
+constexpr int32_t kBenchPedModel = 7;
+constexpr int32_t kBenchFloorModel = 901;
+
+rw::Clump* BenchPedClump()
+{
+    RpClump* clump = RpClumpCreate();
+    RwFrame* root = RwFrameCreate();
+    RpClumpSetFrame(clump, root);
+    RwFrame* parent = root;
+    for (const char* name : {"Pelvis", "Spine"}) {
+        RwFrame* frame = RwFrameCreate();
+        NodeName_SetName(frame, name);
+        RwFrameAddChild(parent, frame);
+        parent = frame;
+    }
+    return clump;
+}
+
+void BM_PedFrame(benchmark::State& state)
+{
+    const int32_t count = static_cast<int32_t>(state.range(0));
+    TempDataDir data;
+    AnimGenPackage package;
+    package.name = "ped";
+    package.animations.push_back(AnimGen_WalkCycle("walk_civi", 1.0f, 1.0f));
+    package.animations.push_back(AnimGen_WalkCycle("run_civi", 2.0f, 3.0f));
+    package.animations.push_back(AnimGen_WalkCycle("sprint_panic", 2.0f, 4.0f));
+    package.animations.push_back(AnimGen_Pose("idle_stance", {"Pelvis", "Spine"}, 0.0f, 2.0f));
+    const std::vector<uint8_t> bytes = AnimGen_WritePacked(package, true);
+    data.Write("ANIM/PED.IFP", std::string(bytes.begin(), bytes.end()));
+
+    rw::Engine::init(nullptr, 0);
+    NodeName_PluginAttach();
+    EntityVisibility_PluginAttach();
+    RpAnimBlendPluginAttach();
+    rw::Engine::open(nullptr);
+    rw::Engine::start();
+    CPools::Initialise();
+    CBuiltinColModels::Initialise();
+    CTxdStore::Initialise();
+    CTxdStore::AddSlot("models");
+    CModelInfo::Initialise();
+    WorldLists_Initialise();
+    CWorld::Initialise();
+    CWorld::ResetScanCounters();
+    CAnimManager::Initialise();
+    CAnimManager::SetGroupClumpSource([](int32_t) { return BenchPedClump(); });
+    CAnimManager::LoadAnimFilesAndGroups();
+    CPedStats::Initialise();
+    CPed::Initialise();
+    CTimer::Initialise();
+    CTimer::SetTimeInMilliseconds(100000);
+
+    CPedModelInfo* pedModel = CModelInfo::AddPedModel(kBenchPedModel);
+    pedModel->SetTexDictionary("models");
+    pedModel->SetClump(BenchPedClump());
+    pedModel->m_animGroup = 0;
+    pedModel->m_pedStats = 0;
+
+    CVector vertices[4] = {{-100, -100, 0}, {100, -100, 0}, {100, 100, 0}, {-100, 100, 0}};
+    CColTriangle triangles[2] = {{0, 2, 1, 1}, {0, 3, 2, 1}};
+    CColModel floorCol;
+    floorCol.ownsArrays = false;
+    floorCol.vertices = vertices;
+    floorCol.triangles = triangles;
+    floorCol.numTriangles = 2;
+    floorCol.boundingBox.min = CVector(-100, -100, -1);
+    floorCol.boundingBox.max = CVector(100, 100, 1);
+    floorCol.boundingSphere.center = CVector(0, 0, 0);
+    floorCol.boundingSphere.radius = 142.0f;
+    CSimpleModelInfo* floorModel = CModelInfo::AddSimpleModel(kBenchFloorModel);
+    floorModel->m_colModel = &floorCol;
+    floorModel->m_bOwnsColModel = false;
+    CBuilding floor;
+    floor.SetType(ENTITY_TYPE_BUILDING);
+    floor.SetModelIndexNoCreate(kBenchFloorModel);
+    CWorld::Add(&floor);
+
+    // A grid 2 m apart: the peds meet their neighbours now and then.
+    std::vector<CCivilianPed*> peds;
+    for (int32_t i = 0; i < count; ++i) {
+        CCivilianPed* ped = new CCivilianPed(PEDTYPE_CIVMALE, kBenchPedModel);
+        if (!ped)
+            break;
+        ped->SetPosition(CVector(-60.0f + 2.0f * static_cast<float>(i % 60), -40.0f + 2.0f * static_cast<float>(i / 60),
+                                 1.04f));
+        ped->m_heading = ped->m_targetHeading = static_cast<float>(i % 8) * 0.785f - 3.14f;
+        ped->m_flags.usesCollision = 1;
+        ped->SetMoveState(i % 3 == 0 ? PED_MOVE_STILL : i % 3 == 1 ? PED_MOVE_WALK : PED_MOVE_RUN);
+        CWorld::Add(ped);
+        peds.push_back(ped);
+    }
+    for (int32_t frame = 0; frame < 20; ++frame) {
+        CTimer::SetTimeInMilliseconds(CTimer::GetTimeInMilliseconds() + 20);
+        CWorld::Process();
+    }
+
+    for (auto _ : state) {
+        CTimer::SetTimeInMilliseconds(CTimer::GetTimeInMilliseconds() + 20);
+        CWorld::Process();
+    }
+    state.counters["peds"] = static_cast<double>(peds.size());
+
+    for (CCivilianPed* ped : peds) {
+        CWorld::Remove(ped);
+        delete ped;
+    }
+    CWorld::Remove(&floor);
+    floorModel->m_colModel = nullptr;
+    floorCol.RemoveTrianglePlanes();
+    CWorld::ShutDown();
+    pedModel->DeleteRwObject();
+    CModelInfo::Initialise();
+    CAnimManager::Shutdown();
+    CAnimManager::SetGroupClumpSource(nullptr);
+    CTxdStore::Shutdown();
+    CPedStats::Shutdown();
+    CPed::RemovePhysicsHooks();
+    rw::Engine::term();
+}
+
+}  // namespace
+
+BENCHMARK(BM_PedFrame)->Arg(100)->Arg(500)->Arg(1004)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,435 @@
+// What a ped does about what it touches: its collision test with the ground under the
+// feet, the reaction to what the last physics step hit, the push away from it and the
+// recovery of a ped stuck in the air or lying down; and the hooks that let collision
+// processing read the peds. The frame that calls these is in PedUpdate.cpp. mainThread only.
+//
+// 1. Helpers
+// 2. The collision test and the ground under the feet
+// 3. The collision response
+// 4. The push and the stuck recovery
+// 5. The physics hooks
+
+#include <cmath>
+
+#include "platform/rw/Clump.h"
+#include "src/animation/AnimBlendAssociation.h"
+#include "src/animation/RpAnimBlend.h"
+#include "src/core/Random.h"
+#include "src/core/Timer.h"
+#include "src/peds/Ped.h"
+#include "src/world/World.h"
+#include "streaming/ColModel.h"
+#include "streaming/ColPoint.h"
+#include "streaming/Collision.h"
+
+// 1. Helpers --------------------------------------------------------------------------
+
+namespace {
+
+constexpr float kPedCollisionPi = 3.14159265f;
+// The ped's position lies this far above its feet.
+constexpr float kPedCollisionFootOffset = 1.04f;
+constexpr float kPedCollisionFeetSphere = 0.52f;
+
+enum : uint32_t {
+    kPedCollisionAnimRun = 1,
+    kPedCollisionAnimSprint = 2,
+    kPedCollisionAnimJumpGlide = 146,
+    kPedCollisionAnimFallGlide = 149,
+};
+
+rw::Clump* PedCollisionClump(CPed* ped)
+{
+    if (!ped->m_rwObject || ped->m_rwObject->type != rw::OBJTYPE_CLUMP)
+        return nullptr;
+    return reinterpret_cast<rw::Clump*>(ped->m_rwObject);
+}
+
+float PedCollisionAnimBlend(CPed* ped, uint32_t animId)
+{
+    rw::Clump* clump = PedCollisionClump(ped);
+    CAnimBlendAssociation* assoc = clump ? RpAnimBlendClumpGetAssociation(clump, animId) : nullptr;
+    return assoc ? assoc->blendAmount : -1.0f;
+}
+
+void PedCollisionStopAnim(CPed* ped, uint32_t animId)
+{
+    rw::Clump* clump = PedCollisionClump(ped);
+    if (CAnimBlendAssociation* assoc = clump ? RpAnimBlendClumpGetAssociation(clump, animId) : nullptr)
+        assoc->blendDelta = -3.0f;
+}
+
+// The heading that faces from `from` towards `to` (heading h faces (-sin h, cos h)).
+float PedCollisionHeadingTo(const CVector& from, const CVector& to)
+{
+    return std::atan2(-(to.x - from.x), to.y - from.y);
+}
+
+float PedCollisionFraction() { return static_cast<float>(GetRandomNumber() & 0xFFFF) / 65536.0f; }
+
+// The landing of a ped put on ground by the stuck recovery. The landing animations and
+// sounds join with the reactions.
+void PedCollisionLand(CPed* ped)
+{
+    if (ped->m_state == PED_STATE_DIE || ped->m_state == PED_STATE_DEAD)
+        return;
+    ped->m_pedFlags.inAir = 0;
+}
+
+// Puts the feet on ground at z, only downwards for a ped under a low ceiling.
+void PedCollisionPutFeetAt(CPed* ped, float groundZ)
+{
+    const float z = groundZ + kPedCollisionFootOffset;
+    if (ped->m_pedFlags.lowHeadroom) {
+        if (z < ped->GetPosition().z) {
+            ped->m_matrix.position.z = z;
+            ped->m_pedFlags.lowHeadroom = 0;
+        }
+    } else {
+        ped->m_matrix.position.z = z;
+    }
+}
+
+bool PedCollisionIsFixed(const CEntity* entity)
+{
+    return entity->IsBuilding() || entity->m_flags.isStatic || entity->m_flags.neverMoves;
+}
+
+}  // namespace
+
+// 2. The collision test and the ground under the feet ---------------------------------
+
+int32_t CPed::ProcessEntityCollision(CEntity* other, CColPoint* points)
+{
+    if (!m_flags.usesCollision && !m_physicalFlags.justCheckingCollision)
+        return 0;
+    CColModel* mine = GetColModel();
+    CColModel* theirs = other->GetColModel();
+    if (!mine || !theirs)
+        return 0;
+
+    bool touched = false;
+    const float step = CTimer::GetTimeStep();
+    const bool groundHandling =
+        !m_physicalFlags.skipLineCollision && !m_physicalFlags.beingShifted && !other->IsPed();
+    if (groundHandling) {
+        if (!m_flags.collisionProcessed) {
+            SetRef(m_groundEntity, static_cast<CEntity*>(nullptr));
+            if (m_pedFlags.standing) {
+                m_pedFlags.standing = 0;
+                m_pedFlags.wasStanding = 1;
+            }
+            m_flags.collisionProcessed = 1;
+            m_distanceCovered += std::sqrt(m_moveSpeed.x * m_moveSpeed.x + m_moveSpeed.y * m_moveSpeed.y) * step;
+            m_pedFlags.groundFound = 0;
+            // No ground triangle is cached: every pass runs the model test below.
+            m_distanceCovered = 0.0f;
+            m_pedFlags.onSurface26 = 0;
+        }
+        const float d = -0.15f * step;
+        const bool was = m_pedFlags.wasStanding;
+        const CVector feet = GetPosition() - CVector(0.0f, 0.0f, kPedCollisionFeetSphere - (was ? d : 0.0f));
+        const float reach = other->GetBoundRadius() + kPedCollisionFeetSphere - d;
+        if (!m_pedFlags.groundFound && (feet - other->GetBoundCentre()).MagnitudeSqr() < reach * reach) {
+            CColLine line;
+            const CVector& p = GetPosition();
+            line.Set(was ? p - CVector(0.0f, 0.0f, 0.25f) : p,
+                     p - CVector(0.0f, 0.0f, kPedCollisionFootOffset - (was ? d : 0.0f)));
+            CColPoint hit;
+            float fraction = 1.0f;
+            if (CCollision::ProcessVerticalLineAgainstColModel(line, other->m_matrix, *theirs, hit, fraction, false,
+                                                               false, nullptr)) {
+                if (!was || hit.point.z + kPedCollisionFootOffset > p.z) {
+                    if (other->IsVehicle() || other->IsObject()) {
+                        SetRef(m_groundEntity, other);
+                        m_groundOffset = hit.point - other->GetPosition();
+                    }
+                    SetRef(m_lastGroundEntity, other);
+                    PedCollisionPutFeetAt(this, hit.point.z);
+                    m_surfaceType = hit.surfaceB;
+                    if (hit.surfaceB == 26) {
+                        m_pedFlags.onSurface26 = 1;
+                        m_collisionNormal = hit.normal;
+                    }
+                }
+                // The landing damage joins with the ped damage.
+                m_moveSpeed.z = 0.0f;
+                m_pedFlags.standing = 1;
+                touched = true;
+            }
+        }
+    }
+
+    const int32_t n = CCollision::ProcessColModels(m_matrix, *mine, other->m_matrix, *theirs, points, nullptr,
+                                                   nullptr);
+    if (touched || n >= 1) {
+        RecordCollision(other);
+        if (other->IsVehicle() || other->IsPed() || other->IsObject())
+            static_cast<CPhysical*>(other)->RecordCollision(this);
+    }
+    const bool fixed = PedCollisionIsFixed(other);
+    if (n >= 1 && fixed)
+        m_flags.hitFixedThisStep = 1;
+    if (fixed && m_pedFlags.wasStanding) {
+        // Against walls the contact pushes sideways at full strength.
+        for (int32_t i = 0; i < n; ++i) {
+            CVector& normal = points[i].normal;
+            const float h = std::sqrt(normal.x * normal.x + normal.y * normal.y);
+            if (h > 0.0f) {
+                normal.x /= h;
+                normal.y /= h;
+            }
+            const float m = normal.Magnitude();
+            if (m > 0.0f)
+                normal = normal * (1.0f / m);
+            if (points[i].surfaceB == 26)
+                m_pedFlags.onSurface26 = 1;
+        }
+    }
+    return n;
+}
+
+// 3. The collision response -----------------------------------------------------------
+
+void CPed::ProcessCollisionResponse()
+{
+    CPhysical& body = *this;
+    CEntity* hit = body.m_damageEntity;
+    if (!hit)
+        return;
+    const uint32_t now = CTimer::GetTimeInMilliseconds();
+    const CVector& normal = body.m_damageNormal;
+
+    if (hit->IsVehicle()) {
+        if (hit == reinterpret_cast<CEntity*>(m_vehicle))
+            m_pedFlags.touchingOwnVehicle = 1;
+        CPhysical* vehicle = static_cast<CPhysical*>(hit);
+        if (CPhysical::ms_vehicleType && CPhysical::ms_vehicleType(vehicle) == 1)
+            return;
+        // A slow vehicle is stepped onto, fled from or walked around, a fast one knocks
+        // the ped down: those reactions join with the vehicles and the ped reactions. What
+        // the record keeps of the hit is kept already.
+        if (vehicle->m_moveSpeed.MagnitudeSqr() > 0.0025f && hit != m_damageEntity)
+            m_pedFlags.bumped = 1;
+        return;
+    }
+    if (hit->IsPed())
+        return;  // the hit-ped hook and the player's reaction join with fighting
+    if (!hit->IsBuilding() && !hit->IsObject())
+        return;
+
+    if (!IsPlayer()) {
+        const CColModel* col = hit->GetColModel();
+        const bool small = col && col->boundingBox.max.x - col->boundingBox.min.x < 6.0f &&
+                           col->boundingBox.max.y - col->boundingBox.min.y < 6.0f;
+        if (hit->IsObject() || small) {
+            // Steering around small things joins with the steering.
+            m_pedFlags.hitObstacle = 1;
+            return;
+        }
+        const CVector forward(-std::sin(m_heading), std::cos(m_heading), 0.0f);
+        CVector into(-normal.x, -normal.y, 0.0f);
+        const float intoLength = into.Magnitude();
+        if (intoLength > 0.0f)
+            into = into * (1.0f / intoLength);
+        const float o = std::acos(std::fmax(-1.0f, std::fmin(1.0f, forward.x * into.x + forward.y * into.y)));
+
+        if (m_state == PED_STATE_FOLLOW_PATH) {
+            // The jump onto a low obstacle joins with the ped reactions.
+        } else if (m_objective == 8 || m_objective == 12) {
+            // Following a target joins with the objectives.
+        } else {
+            const bool runAnim = PedCollisionAnimBlend(this, kPedCollisionAnimRun) > 0.9f ||
+                                 PedCollisionAnimBlend(this, kPedCollisionAnimSprint) > 0.9f;
+            if (o < 0.2617994f && m_waitState == WAIT_NONE &&
+                (m_lastMoveState == PED_MOVE_RUN || m_lastMoveState == PED_MOVE_SPRINT) && normal.z < 0.3f &&
+                runAnim)
+                SetWaitState(WAIT_HIT_WALL);
+
+            if (m_state == PED_STATE_FLEE_ENTITY && (o < 0.43633232f || m_standStillFrames > 10)) {
+                SetRef(m_obstacle, hit);
+                m_obstacleTimer = now + 2500;
+                if (m_waitState != WAIT_HIT_WALL)
+                    SetWaitState(WAIT_TURN180);
+                m_stuckTimer = now + 5000;
+                // The flight itself carries on in the flee handler once it is built.
+            } else if (m_state == PED_STATE_FLEE_POS) {
+                // Fleeing from the wall's position joins with the flight.
+            } else if (o < 1.0471976f) {
+                const float oldTarget = m_targetHeading;
+                const CVector& p = GetPosition();
+                if (m_state == PED_STATE_FOLLOW_PATH && m_currentPathPoint) {
+                    m_targetHeading = PedCollisionHeadingTo(p, m_currentPathPoint->position);
+                } else {
+                    // No path node is ever found yet: a point off the wall, a little at random.
+                    const float rx = PedCollisionFraction() * 2.0f - 1.0f;
+                    const float ry = PedCollisionFraction() * 2.0f - 1.0f;
+                    const CVector aim = p + CVector(normal.x, normal.y, 0.0f) * 3.0f + CVector(rx, ry, 0.0f);
+                    m_targetHeading = PedCollisionHeadingTo(p, aim);
+                    m_stuckTimer = now + 500;
+                }
+                if (m_targetHeading - m_heading > kPedCollisionPi)
+                    m_targetHeading -= 2.0f * kPedCollisionPi;
+                else if (m_heading - m_targetHeading > kPedCollisionPi)
+                    m_targetHeading += 2.0f * kPedCollisionPi;
+                if (m_targetHeading == oldTarget && m_stuckTimer < now) {
+                    m_targetHeading += kPedCollisionPi / 2.0f;
+                    m_stuckTimer = now + 200;
+                }
+                if (m_state != PED_STATE_WANDER_PATH && m_state != PED_STATE_FLEE_ENTITY)
+                    m_nextPathNode = nullptr;
+            }
+        }
+    }
+    m_pedFlags.hitObstacle = 1;
+}
+
+// 4. The push and the stuck recovery --------------------------------------------------
+
+void CPed::ProcessPushAndStuck()
+{
+    CPhysical& body = *this;
+    const CVector normal = body.m_damageNormal;
+    const float step = CTimer::GetTimeStep();
+
+    if (!m_pedFlags.inAir && m_state != PED_STATE_JUMP && body.m_damageImpulse > 0.0f) {
+        const float k = m_pedFlags.standing ? 0.5f : 4.0f;
+        ApplyMoveForce(normal.x * k, normal.y * k, 0.0f);
+    }
+
+    if ((m_pedFlags.standing || m_pedFlags.wasStanding || m_state != PED_STATE_FALL) && !m_pedFlags.inAir) {
+        if (m_stuckTimer <= 1000)
+            m_stuckTimer = 0;
+        return;
+    }
+    const bool dying = m_state == PED_STATE_DIE || m_state == PED_STATE_DEAD;
+    if (!((m_pedFlags.inAir && !dying) || (m_state == PED_STATE_FALL && !m_pedFlags.standing)))
+        return;
+
+    if (m_stuckTimer == 0 || m_stuckTimer > 1000) {
+        m_stuckPosition = GetPosition();
+        m_stuckTimer = 0;
+    }
+    ++m_stuckTimer;
+    const float counter = static_cast<float>(m_stuckTimer);
+    const CVector d = GetPosition() - m_stuckPosition;
+    const float s = std::fmax(step, 0.01f);
+    const bool moving = counter <= 12.5f / s || d.MagnitudeSqr() >= 0.01f * counter;
+    const bool longStill = counter > 25.0f / s && std::fabs(d.z) < counter / 250.0f;
+
+    bool stuck = false;
+    if (body.m_numCollisionRecords > 1 && longStill) {
+        stuck = true;
+    } else if (body.m_numCollisionRecords == 1 && body.m_collisionRecords[0] &&
+               body.m_collisionRecords[0]->IsBuilding() && longStill) {
+        // Hanging on an edge: down to the ground on the lower side.
+        CVector side(-d.y, d.x, 1.0f);
+        side = side * (1.0f / side.Magnitude());
+        const CVector& p = GetPosition();
+        float groundZ[2] = {-20.0f, -20.0f};
+        bool found[2] = {false, false};
+        for (int32_t i = 0; i < 2; ++i) {
+            const float sign = i == 0 ? 1.0f : -1.0f;
+            CColPoint point;
+            CEntity* entity = nullptr;
+            if (CWorld::ProcessVerticalLine(p + side * sign, -20.0f, point, entity, true, false, false, false, false,
+                                            false, nullptr)) {
+                groundZ[i] = point.point.z;
+                found[i] = point.point.z > p.z - kPedCollisionFootOffset && point.point.z < 500.0f;
+            }
+        }
+        for (int32_t i = 0; i < 2; ++i) {
+            if (found[i] && !m_pedFlags.lowHeadroom) {
+                m_matrix.position.z = groundZ[i] + kPedCollisionFootOffset;
+                PedCollisionLand(this);
+                m_pedFlags.standing = 1;
+                break;
+            }
+        }
+        const CVector away = groundZ[0] <= groundZ[1] ? side : CVector(-side.x, -side.y, side.z);
+        ApplyMoveForce(away.x * 4.0f, away.y * 4.0f, 4.0f);
+        if (!IsPlayer())
+            m_matrix.position += CVector(away.x, away.y, 0.0f) * 0.25f;
+        if (away.x != 0.0f || away.y != 0.0f) {
+            m_heading = std::atan2(-away.x, away.y);
+            m_targetHeading = m_heading;
+            m_matrix.SetRotateZOnly(m_heading);
+        }
+        // The knock-down with its animation joins with the ped reactions.
+        m_pedFlags.inAir = 0;
+    } else if (!moving) {
+        stuck = true;
+    } else if (normal.z > 0.4f) {
+        if (m_state == PED_STATE_JUMP) {
+            if (m_waitTimer > 2000)
+                m_waitTimer = 0;
+            else if (m_waitTimer <= 999)
+                m_waitTimer += static_cast<uint32_t>(step / 50.0f * 1000.0f);
+        }
+        const float k = m_state == PED_STATE_JUMP && m_waitTimer < 300 ? -4.0f : 2.0f;
+        ApplyMoveForce(normal.x * k, normal.y * k, 0.0f);
+    }
+
+    if (!stuck)
+        return;
+    if ((CTimer::GetFrameCounter() + m_randomSeed + 3) % 8 != 0) {
+        if (!IsPlayer()) {
+            PedCollisionStopAnim(this, kPedCollisionAnimJumpGlide);
+            PedCollisionStopAnim(this, kPedCollisionAnimFallGlide);
+        }
+        // The player's jump out of it joins with the player control.
+        return;
+    }
+    CColPoint point;
+    CEntity* entity = nullptr;
+    const CVector start = GetPosition() + CVector(0.0f, 0.0f, 0.5f);
+    if (CWorld::ProcessVerticalLine(start, GetPosition().z - kPedCollisionFootOffset, point, entity, true, true,
+                                    false, true, false, false, nullptr)) {
+        PedCollisionPutFeetAt(this, point.point.z);
+        PedCollisionLand(this);
+        m_pedFlags.standing = 1;
+    }
+}
+
+// 5. The physics hooks ----------------------------------------------------------------
+
+namespace {
+
+CPed* PedOfPhysical(CPhysical* body) { return static_cast<CPed*>(body); }
+
+void PedCollisionInfoOf(CPhysical* body, CPedCollisionInfo& info)
+{
+    const CPed* ped = PedOfPhysical(body);
+    info.standingNow = ped->m_pedFlags.standing;
+    info.standingBefore = ped->m_pedFlags.wasStanding;
+}
+
+CEntity* PedStandingOn(const CPhysical* body)
+{
+    const CPed* ped = static_cast<const CPed*>(body);
+    if (!ped->m_pedFlags.standing)
+        return nullptr;
+    return ped->m_groundEntity ? ped->m_groundEntity : ped->m_lastGroundEntity;
+}
+
+bool PedIsPlayerPhysical(const CPhysical* body) { return static_cast<const CPed*>(body)->IsPlayer(); }
+
+int32_t PedStateOf(const CPhysical* body) { return static_cast<const CPed*>(body)->m_state; }
+
+}  // namespace
+
+void CPed::InstallPhysicsHooks()
+{
+    CPhysical::ms_collisionHooks.pedInfo = PedCollisionInfoOf;
+    CPhysical::ms_pedStandingOn = PedStandingOn;
+    CPhysical::ms_pedIsPlayer = PedIsPlayerPhysical;
+    CPhysical::ms_pedState = PedStateOf;
+}
+
+void CPed::RemovePhysicsHooks()
+{
+    CPhysical::ms_collisionHooks.pedInfo = nullptr;
+    CPhysical::ms_pedStandingOn = nullptr;
+    CPhysical::ms_pedIsPlayer = nullptr;
+    CPhysical::ms_pedState = nullptr;
+}

@@ -1,0 +1,507 @@
+// The ped's frame (CPed::ProcessControl) and the civilian's (CCivilianPed::ProcessControl),
+// with the per-frame helpers that belong to no other file. The collision response and the
+// stuck recovery are in PedCollision.cpp. mainThread only.
+//
+// 1. Helpers
+// 2. CPed::ProcessControl, in the order of the frame
+// 3. Nearby peds
+// 4. Water, heading and the move speed from the animation
+// 5. CCivilianPed::ProcessControl
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/rw/Clump.h"
+#include "src/animation/AnimBlendAssociation.h"
+#include "src/animation/RpAnimBlend.h"
+#include "src/core/PtrNode.h"
+#include "src/core/Timer.h"
+#include "src/peds/CivilianPed.h"
+#include "src/peds/Ped.h"
+#include "src/rw/EntityVisibility.h"
+#include "src/world/World.h"
+
+// 1. Helpers --------------------------------------------------------------------------
+
+namespace {
+
+constexpr float kPedUpdatePi = 3.14159265f;
+// Beyond this many the scratch list is cut to its nearest ten.
+constexpr int32_t kPedUpdateScratchSize = 50;
+constexpr float kPedUpdateNearbyRange = 30.0f;
+// The world's scale of distances; the world has no other yet.
+constexpr float kPedUpdateWorldScale = 1.0f;
+
+CPed* gPedUpdateScratch[kPedUpdateScratchSize];
+int32_t gPedUpdateScratchCount = 0;
+
+// Clamped to +-25 and wrapped into [-pi, pi).
+float PedUpdateLimitAngle(float angle)
+{
+    angle = std::fmax(-25.0f, std::fmin(25.0f, angle));
+    while (angle >= kPedUpdatePi)
+        angle -= 2.0f * kPedUpdatePi;
+    while (angle < -kPedUpdatePi)
+        angle += 2.0f * kPedUpdatePi;
+    return angle;
+}
+
+rw::Clump* PedUpdateClump(CPed* ped)
+{
+    if (!ped->m_rwObject || ped->m_rwObject->type != rw::OBJTYPE_CLUMP)
+        return nullptr;
+    return reinterpret_cast<rw::Clump*>(ped->m_rwObject);
+}
+
+bool PedUpdateIsDyingOrDead(const CPed* ped)
+{
+    return ped->m_state == PED_STATE_DIE || ped->m_state == PED_STATE_DEAD;
+}
+
+float PedUpdateDistance2D(const CVector& a, const CVector& b)
+{
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// Riders of bikes count among the nearby peds; other passengers do not. The vehicle is
+// a physical (the vehicle class is declared only here).
+bool PedUpdateRidesBike(const CPed* ped)
+{
+    enum : int32_t { kVehicleTypeBike = 5 };
+    const CPhysical* vehicle = reinterpret_cast<const CPhysical*>(ped->m_vehicle);
+    return vehicle && CPhysical::ms_vehicleType && CPhysical::ms_vehicleType(vehicle) == kVehicleTypeBike;
+}
+
+// The physics step's bookkeeping for a ped that skips it.
+void PedUpdateSkipPhysics(CPed* ped)
+{
+    CPhysical* body = ped;
+    body->m_numCollisionRecords = 0;
+    body->m_damageImpulse = 0.0f;
+    body->m_damagePiece = 0;
+    if (body->m_damageEntity) {
+        body->m_damageEntity->UnregisterReference(&body->m_damageEntity);
+        body->m_damageEntity = nullptr;
+    }
+    ped->m_flags.hasContacted = 0;
+    ped->m_flags.inSafePosition = 0;
+    ped->m_flags.bit16 = 0;
+    ped->m_flags.hasCollided = 0;
+    ped->m_flags.hitFixedThisStep = 0;
+    ped->m_movePush = CVector(0.0f, 0.0f, 0.0f);
+    ped->m_turnPush = CVector(0.0f, 0.0f, 0.0f);
+}
+
+// The dead state the dying ends in. The death events, the weapon object and the weapon
+// animations join when they exist.
+void PedUpdateSetDead(CPed* ped)
+{
+    enum : uint32_t { kAnimDrown = 160 };
+    rw::Clump* clump = PedUpdateClump(ped);
+    if (!clump || !RpAnimBlendClumpGetAssociation(clump, kAnimDrown))
+        ped->m_flags.usesCollision = 0;
+    ped->m_health = 0.0f;
+    if (ped->m_state == PED_STATE_FOLLOW_PATH)
+        ped->ClearFollowPath();
+    else if (ped->m_state == PED_STATE_DRIVING)
+        ped->m_flags.isVisible = 0;
+    ped->m_state = PED_STATE_DEAD;
+    ped->m_vehicleAnim = nullptr;
+    ped->m_damageEntity = nullptr;
+    ped->m_currentWeaponSlot = 0;
+    ped->m_timeOfDeath = CTimer::GetTimeInMilliseconds();
+    ped->m_bloodPoolDone = 0;
+    ped->m_pedFlags.bloodyFeet = 0;
+    ped->m_pedFlags.b1 = 0;
+}
+
+// The dead ped's blood pool: how far it has spread after t ms.
+float PedUpdateBloodPoolRadius(uint32_t t)
+{
+    if (t < 2000)
+        return 0.0f;
+    if (t > 7000)
+        return 0.75f;
+    return 0.75f * static_cast<float>(t - 2000) / 5000.0f;
+}
+
+// A full scratch list keeps its nearest ten, in order. Each distance is taken once: in a
+// crowd this runs every 39 peds of the scan.
+void PedUpdateKeepNearest(const CPed* ped)
+{
+    struct Keyed {
+        float distance;
+        CPed* ped;
+    };
+    Keyed keyed[kPedUpdateScratchSize];
+    const int32_t count = gPedUpdateScratchCount;
+    for (int32_t i = 0; i < count; ++i)
+        keyed[i] = {(gPedUpdateScratch[i]->GetPosition() - ped->GetPosition()).MagnitudeSqr(), gPedUpdateScratch[i]};
+    std::partial_sort(keyed, keyed + kMaxNearbyPeds, keyed + count,
+                      [](const Keyed& a, const Keyed& b) { return a.distance < b.distance; });
+    for (int32_t i = 0; i < kMaxNearbyPeds; ++i)
+        gPedUpdateScratch[i] = keyed[i].ped;
+    gPedUpdateScratchCount = kMaxNearbyPeds;
+}
+
+}  // namespace
+
+// 2. CPed::ProcessControl -------------------------------------------------------------
+
+void CPed::ProcessControl()
+{
+    const uint32_t now = CTimer::GetTimeInMilliseconds();
+    const float step = CTimer::GetTimeStep();
+    const uint32_t frameAndSeed = CTimer::GetFrameCounter() + m_randomSeed;
+
+    if (frameAndSeed % 32 == 0)
+        DropStaleReferences();
+
+    if (rw::Clump* clump = PedUpdateClump(this)) {
+        const int32_t alpha = EntityVisibility_GetClumpAlpha(clump);
+        if (m_pedFlags.fadingOut)
+            EntityVisibility_SetClumpAlpha(clump, alpha < 9 ? 0 : alpha - 8);
+        else if (alpha <= 254)
+            EntityVisibility_SetClumpAlpha(clump, alpha >= 239 ? 255 : alpha + 16);
+    }
+
+    m_pedFlags.a22 = 0;
+    m_pedFlags.c2 &= ~(1u << 3);  // flag C bit 5
+    BuildNearbyPedList();
+
+    m_physicalFlags.isInWater = 0;
+    m_pedFlags.inWater = 0;
+    ProcessBuoyancy();
+
+    if (m_state == PED_STATE_DEAD) {
+        // The vehicles' run-over test, the blood-pool shadows and speech join when built.
+        if (!m_pedFlags.inWater) {
+            const float r = PedUpdateBloodPoolRadius(now - m_timeOfDeath);
+            for (int32_t i = 0; i < m_nearbyPedCount && i < kMaxNearbyPeds; ++i) {
+                CPed* other = m_nearbyPeds[i];
+                if (!other || PedUpdateIsDyingOrDead(other))
+                    continue;
+                if ((other->GetPosition() - GetPosition()).Magnitude() < r) {
+                    other->m_timeOfDeath = 200;  // the footprint count while alive
+                    other->m_pedFlags.bloodyFeet = 1;
+                }
+            }
+            if (now - m_timeOfDeath > 7000)
+                m_bloodPoolDone = 1;
+        } else {
+            m_pedFlags.standing = 0;
+            m_pedFlags.wasStanding = 0;
+            CPhysical::ProcessControl();
+        }
+        return;
+    }
+
+    m_pedFlags.wasStanding = 0;
+    if (m_pedFlags.standing && m_groundEntity && m_groundEntity->m_flags.inSafePosition) {
+        m_flags.bit16 = 1;
+        return;
+    }
+
+    const bool still = std::fabs(m_distanceTravelled) < 0.01f * step;
+    if (!CanAct() || m_waitState != WAIT_NONE || !still ||
+        (m_lastMoveState != PED_MOVE_WALK && m_lastMoveState != PED_MOVE_RUN && m_lastMoveState != PED_MOVE_SPRINT))
+        m_standStillFrames = 0;
+    else if (m_standStillFrames < 50)
+        ++m_standStillFrames;
+
+    if (m_health <= 1.0f && m_state <= STATES_NO_AI && !m_pedFlags.inAir && !m_pedFlags.knockedOut)
+        StartDying(13, 4.0f, 0.0f);
+
+    m_pedFlags.touchingOwnVehicle = 0;
+    if (m_pedFlags.standing)
+        m_pedFlags.bumped = 0;
+
+    const CPhysical* body = this;
+    const bool collided = (body->m_damageEntity && body->m_damageImpulse > 0.0f) || (IsPlayer() && m_flags.isStuck);
+    if (m_flags.usesCollision && m_state != PED_STATE_DIE && collided) {
+        if (m_standStillFrames == 50 && CanAct())
+            SetWaitState(WAIT_PED_STUCK);
+        else
+            ProcessCollisionResponse();
+        ProcessPushAndStuck();
+    } else {
+        m_pedFlags.hitObstacle = 0;
+        m_pedFlags.touchingOwnVehicle = 0;
+        if (m_stuckTimer <= 500 && m_pedFlags.inAir) {
+            if (m_stuckTimer != 0)
+                --m_stuckTimer;
+        } else if (m_stuckTimer <= 1000) {
+            m_stuckTimer = 0;
+        }
+    }
+
+    // The ducking step joins with the ducking helpers.
+
+    if (m_pedFlags.wanderRetry) {
+        if (m_state == PED_STATE_DRIVING) {
+            m_pedFlags.leaveVehicleRequested = 1;
+            m_pedFlags.wanderRetry = 0;
+        } else if (CanAct()) {
+            ResetState();
+            StartWandering(m_wanderDirection);
+            m_pedFlags.wanderRetry = 0;
+        }
+    }
+
+    if (!m_pedFlags.standing && m_moveSpeed.z > 0.25f)
+        m_moveSpeed *= std::pow(0.95f, step);
+
+    const bool idleStanding = m_pedFlags.standing && !IsPlayer() && m_moveSpeed == CVector(0.0f, 0.0f, 0.0f) &&
+                              m_moveState < PED_MOVE_WALK && m_animMoveDelta == CVector(0.0f, 0.0f, 0.0f) &&
+                              m_state != PED_STATE_JUMP && !m_pedFlags.inAir && !m_groundEntity;
+    if (idleStanding)
+        PedUpdateSkipPhysics(this);
+    else
+        CPhysical::ProcessControl();
+
+    if (m_state == PED_STATE_DIE && !m_pedFlags.fallAnimRunning) {
+        if ((m_pedFlags.standing && (!m_groundEntity || IsPlayer())) || m_pedFlags.inWater ||
+            !m_flags.usesCollision)
+            PedUpdateSetDead(this);
+        SetRef(m_groundEntity, static_cast<CEntity*>(nullptr));
+        return;
+    }
+
+    // The pending weapon, the task slots and the footsteps join when they are built.
+
+    if (m_state != PED_STATE_DEAD) {
+        UpdateHeading();
+        if (CanAct())
+            m_matrix.SetRotateZOnly(m_heading);
+    }
+    FollowGroundEntity();
+
+    if (m_pedFlags.lowHeadroom &&
+        !CWorld::TestSphereAgainstWorld(GetPosition() + CVector(0.0f, 0.0f, 0.9f), 0.2f, this, true, true, false,
+                                        true, false, false))
+        m_pedFlags.lowHeadroom = 0;
+
+    // Objectives, aiming and the look step join when built; the head's return is immediate.
+    if (m_pedFlags.aimEnded) {
+        m_pedFlags.aimEnded = 0;
+        if (m_pedFlags.looking)
+            m_boneAim.flags &= ~CPedBoneAim::kNoHeadTurning;
+    }
+    if (!m_pedFlags.looking && m_pedFlags.headReturning) {
+        m_pedFlags.headReturning = 0;
+        if (KeepsHeadStill())
+            m_boneAim.flags |= CPedBoneAim::kNoHeadTurning;
+        else
+            m_boneAim.flags &= ~CPedBoneAim::kNoHeadTurning;
+    }
+
+    if (m_pedFlags.turnQuarter && m_state != PED_STATE_FALL && m_state != PED_STATE_GETUP) {
+        m_heading -= kPedUpdatePi / 2.0f;
+        m_targetHeading -= kPedUpdatePi / 2.0f;
+        m_pedFlags.turnQuarter = 0;
+    }
+
+    switch (m_state) {
+    case PED_STATE_FLEE_ENTITY:
+        if (!m_fleeEntity) {
+            m_pedFlags.screamWhileFleeing = 0;
+            SetIdle();
+        }
+        break;
+    case PED_STATE_DRIVING:
+        if (!m_vehicle) {
+            m_inVehicle = 0;
+            m_state = PED_STATE_IDLE;
+            return;
+        }
+        break;
+    default: break;  // the other states' handlers join with their behaviour
+    }
+
+    UpdateMoveAnim();
+
+    // Blood drops: the counter runs; the drops themselves join with the shadows.
+    if (m_bleedCounter > 0)
+        --m_bleedCounter;
+
+    if (m_inVehicle && !m_vehicle)
+        m_inVehicle = 0;
+}
+
+// 3. Nearby peds ----------------------------------------------------------------------
+
+void CPed::SortByDistance(CPed** list, int32_t first, int32_t last)
+{
+    while (first < last) {
+        const CVector& here = GetPosition();
+        const auto distance = [&](const CPed* p) { return (p->GetPosition() - here).MagnitudeSqr(); };
+        const float pivot = distance(list[(first + last) / 2]);
+        int32_t i = first;
+        int32_t j = last;
+        while (i <= j) {
+            while (distance(list[i]) < pivot)
+                ++i;
+            while (distance(list[j]) > pivot)
+                --j;
+            if (i <= j) {
+                CPed* swap = list[i];
+                list[i++] = list[j];
+                list[j--] = swap;
+            }
+        }
+        // The smaller side recurses so the stack stays shallow.
+        if (j - first < last - i) {
+            SortByDistance(list, first, j);
+            first = i;
+        } else {
+            SortByDistance(list, i, last);
+            last = j;
+        }
+    }
+}
+
+void CPed::BuildNearbyPedList()
+{
+    const float range = kPedUpdateNearbyRange * kPedUpdateWorldScale;
+    if ((CTimer::GetFrameCounter() + m_randomSeed) % 16 == 0) {
+        const CVector centre = GetBoundCentre();
+        const float half = 20.0f * kPedUpdateWorldScale;
+        const int32_t x0 = std::max(CWorld::GetSectorIndexX(centre.x - half), 0);
+        const int32_t x1 = std::min(CWorld::GetSectorIndexX(centre.x + half), kNumSectorsX - 1);
+        const int32_t y0 = std::max(CWorld::GetSectorIndexY(centre.y - half), 0);
+        const int32_t y1 = std::min(CWorld::GetSectorIndexY(centre.y + half), kNumSectorsY - 1);
+        gPedUpdateScratchCount = 0;
+        int32_t dead = 0;
+        CWorld::AdvanceScanCode();
+        for (int32_t y = y0; y <= y1; ++y) {
+            for (int32_t x = x0; x <= x1; ++x) {
+                CSector* sector = CWorld::GetSector(x, y);
+                for (int32_t list : {SECTOR_PEDS, SECTOR_PEDS_OVERLAP}) {
+                    for (CPtrNode* node = sector->m_lists[list].first; node; node = node->m_next) {
+                        CPed* other = static_cast<CPed*>(node->m_item);
+                        if (other == this || other->m_scanCode == CWorld::GetCurrentScanCode())
+                            continue;
+                        other->m_scanCode = CWorld::GetCurrentScanCode();
+                        if (other->m_inVehicle && !PedUpdateRidesBike(other))
+                            continue;
+                        if (PedUpdateDistance2D(other->GetPosition(), GetPosition()) >= range)
+                            continue;
+                        if (PedUpdateIsDyingOrDead(other)) {
+                            if (dead >= 4)
+                                continue;
+                            ++dead;
+                        }
+                        gPedUpdateScratch[gPedUpdateScratchCount++] = other;
+                        if (gPedUpdateScratchCount == kPedUpdateScratchSize - 1)
+                            PedUpdateKeepNearest(this);
+                    }
+                }
+            }
+        }
+        if (gPedUpdateScratchCount > 1)
+            SortByDistance(gPedUpdateScratch, 0, gPedUpdateScratchCount - 1);
+        const int32_t kept = std::min<int32_t>(gPedUpdateScratchCount, kMaxNearbyPeds);
+        for (int32_t i = 0; i < kMaxNearbyPeds; ++i)
+            m_nearbyPeds[i] = i < kept ? gPedUpdateScratch[i] : nullptr;
+        m_nearbyPedCount = static_cast<uint16_t>(kept);
+        gPedUpdateScratchCount = 0;
+    }
+
+    for (int32_t i = 0; i < m_nearbyPedCount && i < kMaxNearbyPeds;) {
+        CPed* other = m_nearbyPeds[i];
+        if (IsValidPedPointer(other) && PedUpdateDistance2D(other->GetPosition(), GetPosition()) <= range) {
+            ++i;
+            continue;
+        }
+        for (int32_t j = i; j + 1 < kMaxNearbyPeds; ++j)
+            m_nearbyPeds[j] = m_nearbyPeds[j + 1];
+        m_nearbyPeds[kMaxNearbyPeds - 1] = nullptr;
+        --m_nearbyPedCount;
+    }
+}
+
+// 4. Water, heading and the move speed from the animation -----------------------------
+
+void CPed::ProcessBuoyancy()
+{
+    // No water exists yet: the ped is never in it. The water forces join with the water
+    // level and the buoyancy of the vehicles.
+}
+
+void CPed::UpdateHeading()
+{
+    if (CanAct()) {
+        m_heading = PedUpdateLimitAngle(m_heading);
+        float target = PedUpdateLimitAngle(m_targetHeading);
+        if (target - m_heading > kPedUpdatePi)
+            target -= 2.0f * kPedUpdatePi;
+        else if (m_heading - target > kPedUpdatePi)
+            target += 2.0f * kPedUpdatePi;
+        m_targetHeading = target;
+        const float limit = CTimer::GetTimeStep() * m_headingRate * kPedUpdatePi / 180.0f;
+        const float d = target - m_heading;
+        m_heading = std::fabs(d) <= limit ? target : m_heading + (d > 0.0f ? limit : -limit);
+    }
+    const float c = std::cos(m_heading);
+    const float s = std::sin(m_heading);
+    const float step = std::fmax(CTimer::GetTimeStep(), 0.01f);
+    m_animVelocity[0] = (m_animMoveDelta.x * c - m_animMoveDelta.y * s) / step;
+    m_animVelocity[1] = (m_animMoveDelta.x * s + m_animMoveDelta.y * c) / step;
+    // The local player's aim turning joins with the player ped.
+}
+
+void CPed::FollowGroundEntity()
+{
+    if (!m_pedFlags.standing)
+        return;
+    m_matrix.SetRotateZOnly(m_heading);
+    const CVector anim(m_animVelocity[0], m_animVelocity[1], 0.0f);
+    if (m_groundEntity && (m_groundEntity->IsVehicle() || m_groundEntity->IsObject())) {
+        CPhysical* ground = static_cast<CPhysical*>(m_groundEntity);
+        const CVector offset = GetPosition() - CVector(0.0f, 0.0f, 1.04f) - ground->GetPosition();
+        const CVector wanted = anim + ground->GetSpeed(offset);
+        const float step = CTimer::GetTimeStep();
+        const bool dyingOnVehicle = m_state == PED_STATE_DIE && ground->IsVehicle();
+        const float limit = (dyingOnVehicle ? 0.002f : 0.01f) * step;
+        CVector change(wanted.x - m_moveSpeed.x, wanted.y - m_moveSpeed.y, 0.0f);
+        if (ground->m_flags.status != 1 && change.Magnitude() > limit)
+            change = change * (limit / change.Magnitude());
+        m_moveSpeed.x += change.x;
+        m_moveSpeed.y += change.y;
+        const float turn = ground->m_turnSpeed.z * step;
+        m_heading += turn;
+        m_targetHeading += turn;
+        // Boats carry their riders fully; they join with the vehicles.
+    } else if (m_surfaceType == 26 && (m_collisionNormal.x != 0.0f || m_collisionNormal.y != 0.0f)) {
+        CVector speed = anim + CVector(m_collisionNormal.x, m_collisionNormal.y, 0.0f) * 0.02f;
+        const CVector n = CVector(m_collisionNormal.x, m_collisionNormal.y, 0.0f);
+        const float into = speed.x * n.x + speed.y * n.y;
+        if (into < 0.0f)
+            speed = speed - n * (into / n.MagnitudeSqr());
+        m_moveSpeed = CVector(speed.x, speed.y, -0.001f);
+    } else {
+        m_moveSpeed.x = anim.x;
+        m_moveSpeed.y = anim.y;
+    }
+}
+
+void CPed::ApplyHeading()
+{
+    if (CanAct() && m_health > 0.0f)
+        m_matrix.SetRotateZOnly(m_heading);
+}
+
+// 5. CCivilianPed::ProcessControl -----------------------------------------------------
+
+void CCivilianPed::ProcessControl()
+{
+    CPed::ProcessControl();
+    if (m_flags.bit16 || PedUpdateIsDyingOrDead(this))
+        return;
+    // The weapon update, the civilian's state behaviour, threats, car taking and
+    // avoiding the ped ahead join with the behaviour they need.
+    if (m_state == PED_STATE_SEEK_ENTITY && !m_seekTarget)
+        RestorePreviousState();
+}

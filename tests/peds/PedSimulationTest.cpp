@@ -1,0 +1,288 @@
+// Peds in a 50 Hz fixed-step world: a floor of two triangles at z = 0 and walls of
+// boxes. Each frame the clock advances 20 ms and the world runs its process.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "src/core/Random.h"
+#include "src/modelinfo/SimpleModelInfo.h"
+#include "src/world/Building.h"
+#include "tests/peds/PedTestSupport.h"
+
+namespace {
+
+double gSimulationClockMs = 0.0;
+double SimulationClock() { return gSimulationClockMs; }
+
+}  // namespace
+
+class PedSimulation : public PedWorld
+{
+protected:
+    static constexpr int32_t kFloorModel = 901;
+    static constexpr int32_t kWallModel = 902;
+
+    PedSimulation()
+    {
+        CWorld::Initialise();
+        gSimulationClockMs = 0.0;
+        CTimer::SetTimeSource(SimulationClock);
+        CTimer::Initialise();
+        CTimer::SetTimeInMilliseconds(100000);
+        randomBefore = GetRandomNumberState();
+
+        floorCol.ownsArrays = false;
+        floorCol.vertices = floorVertices;
+        floorCol.triangles = floorTriangles;
+        floorCol.numTriangles = 2;
+        floorCol.boundingBox.min = CVector(-20, -20, -1);
+        floorCol.boundingBox.max = CVector(20, 20, 1);
+        floorCol.boundingSphere.center = CVector(0, 0, 0);
+        floorCol.boundingSphere.radius = 29.0f;
+        Use(kFloorModel, floorCol);
+
+        // A wall 0.2 thick along y, 20 long and 4 high, standing on the floor.
+        wallBox.Set(CVector(-0.1f, -10, 0), CVector(0.1f, 10, 4), 0, 0);
+        wallCol.ownsArrays = false;
+        wallCol.boxes = &wallBox;
+        wallCol.numBoxes = 1;
+        wallCol.boundingBox.min = wallBox.min;
+        wallCol.boundingBox.max = wallBox.max;
+        wallCol.boundingSphere.center = CVector(0, 0, 2);
+        wallCol.boundingSphere.radius = 10.3f;
+        Use(kWallModel, wallCol);
+    }
+
+    ~PedSimulation() override
+    {
+        for (CPed* ped : peds) {
+            CWorld::Remove(ped);
+            delete ped;
+        }
+        for (CBuilding* building : buildings) {
+            CWorld::Remove(building);
+            delete building;
+        }
+        for (int32_t id : {kFloorModel, kWallModel})
+            CModelInfo::GetModelInfo(id)->m_colModel = nullptr;
+        floorCol.RemoveTrianglePlanes();
+        CWorld::Initialise();
+        CTimer::SetTimeSource(nullptr);
+        CTimer::Initialise();
+        SetRandomNumberState(randomBefore);
+    }
+
+    CBuilding& AddBuilding(int32_t modelIndex, const CVector& position)
+    {
+        CBuilding* building = new CBuilding;
+        building->SetType(ENTITY_TYPE_BUILDING);
+        building->SetModelIndexNoCreate(modelIndex);
+        building->SetPosition(position);
+        CWorld::Add(building);
+        buildings.push_back(building);
+        return *building;
+    }
+
+    // A civilian in the world, using collision, facing `heading`.
+    CCivilianPed& AddPed(const CVector& position, float heading = 0.0f)
+    {
+        CCivilianPed* ped = NewPed(PEDTYPE_CIVMALE, position.x, position.y);
+        EXPECT_NE(ped, nullptr);
+        ped->SetPosition(position);
+        ped->m_heading = ped->m_targetHeading = heading;
+        ped->m_matrix.SetRotateZOnly(heading);
+        ped->m_flags.usesCollision = 1;
+        CWorld::Add(ped);
+        peds.push_back(ped);
+        return *ped;
+    }
+
+    void Step(int32_t frames = 1)
+    {
+        for (int32_t i = 0; i < frames; ++i) {
+            gSimulationClockMs += 20.0;
+            CTimer::Update();
+            CWorld::Process();
+        }
+    }
+
+    std::vector<CPed*> peds;
+    std::vector<CBuilding*> buildings;
+    uint64_t randomBefore = 0;
+
+private:
+    static void Use(int32_t id, CColModel& model)
+    {
+        CSimpleModelInfo* info = CModelInfo::AddSimpleModel(id);
+        info->m_colModel = &model;
+        info->m_bOwnsColModel = false;
+    }
+
+    CVector floorVertices[4] = {{-20, -20, 0}, {20, -20, 0}, {20, 20, 0}, {-20, 20, 0}};
+    CColTriangle floorTriangles[2] = {{0, 2, 1, 1}, {0, 3, 2, 1}};
+    CColModel floorCol, wallCol;
+    CColBox wallBox;
+};
+
+TEST_F(PedSimulation, DroppedPedLandsOnTheFloorAndStands)
+{
+    CBuilding& floor = AddBuilding(kFloorModel, CVector(0, 0, 0));
+    CCivilianPed& ped = AddPed(CVector(2, 3, 6));
+    Step(150);
+    EXPECT_TRUE(ped.m_pedFlags.standing);
+    EXPECT_NEAR(ped.GetPosition().z, 1.04f, 0.05f);
+    EXPECT_NEAR(ped.GetPosition().x, 2.0f, 0.01f);
+    EXPECT_NEAR(ped.GetPosition().y, 3.0f, 0.01f);
+    EXPECT_EQ(ped.m_lastGroundEntity, &floor);
+    EXPECT_EQ(ped.m_groundEntity, nullptr);  // a building is ground, not a carrier
+}
+
+// A ped heading for the wall (x = 3) at walking or running pace is stopped by it,
+// pushed back off it, and turns away; only at run pace with the run animation fully in
+// does it play the hit-wall wait.
+TEST_F(PedSimulation, PedRunningIntoAWallStopsAndTurnsAway)
+{
+    struct Case {
+        int32_t moveState;
+        int32_t waitState;
+    };
+    for (const Case& c : {Case{PED_MOVE_RUN, WAIT_HIT_WALL}, Case{PED_MOVE_WALK, WAIT_NONE}}) {
+        SCOPED_TRACE(c.moveState);
+        AddBuilding(kFloorModel, CVector(0, 0, 0));
+        AddBuilding(kWallModel, CVector(3, 0, 0));
+        CCivilianPed& ped = AddPed(CVector(1.5f, 0, 1.04f), -1.5707964f);  // facing +x
+        ped.SetMoveState(c.moveState);
+        bool hit = false;
+        int32_t waitState = WAIT_NONE;
+        float nearest = 0.0f;
+        for (int32_t frame = 0; frame < 200; ++frame) {
+            Step();
+            hit = hit || ped.m_pedFlags.hitObstacle;
+            if (ped.m_waitState != WAIT_NONE)
+                waitState = ped.m_waitState;
+            nearest = std::max(nearest, ped.GetPosition().x);
+        }
+        EXPECT_TRUE(hit);
+        EXPECT_LT(nearest, 2.9f - 0.3f) << "passed into the wall";
+        EXPECT_EQ(waitState, c.waitState);
+        // The wanted heading now faces away from the wall.
+        EXPECT_LT(-std::sin(ped.m_targetHeading), -0.5f);
+        EXPECT_NEAR(ped.GetPosition().z, 1.04f, 0.05f);
+        for (CPed* p : peds) {
+            CWorld::Remove(p);
+            delete p;
+        }
+        peds.clear();
+        for (CBuilding* b : buildings) {
+            CWorld::Remove(b);
+            delete b;
+        }
+        buildings.clear();
+    }
+}
+
+// A ped left in the air, held against what it touches (the contact renewed every frame,
+// gravity off so nothing else moves it), is recovered by counting frames: one whose feet
+// are within reach of the floor is put on it by the ground probe of an eighth frame once
+// it stopped moving; one hanging higher with one building contact is pushed up and off
+// after 25 frames.
+TEST_F(PedSimulation, PedLeftStuckInTheAirIsMovedFree)
+{
+    struct Case {
+        int32_t contacts;
+        float z;
+        bool putOnFloor;
+    };
+    for (const Case& c : {Case{2, 0.9f, true}, Case{1, 0.9f, true}, Case{1, 1.6f, false}}) {
+        SCOPED_TRACE(c.contacts);
+        AddBuilding(kFloorModel, CVector(0, 0, 0));
+        CBuilding& wall = AddBuilding(kWallModel, CVector(3, 0, 0));
+        CBuilding& other = AddBuilding(kWallModel, CVector(-3, 0, 0));
+        CCivilianPed& ped = AddPed(CVector(0, 0, c.z));
+        ped.m_physicalFlags.affectedByGravity = 0;
+        ped.m_pedFlags.inAir = 1;
+        int32_t frames = 0;
+        while (ped.m_pedFlags.inAir && frames < 100) {
+            CPhysical& body = ped;
+            body.SetDamagedPieceRecord(0, 1.0f, &wall, CVector(-1, 0, 0));
+            body.m_numCollisionRecords = 0;
+            body.RecordCollision(&wall);
+            if (c.contacts == 2)
+                body.RecordCollision(&other);
+            Step();
+            ++frames;
+        }
+        EXPECT_FALSE(ped.m_pedFlags.inAir);
+        // Not before the counter says the ped stopped moving.
+        EXPECT_GT(frames, c.putOnFloor ? 12 : 25);
+        EXPECT_LE(frames, c.putOnFloor ? 13 + 8 : 27);
+        if (c.putOnFloor) {
+            EXPECT_TRUE(ped.m_pedFlags.standing);
+            EXPECT_NEAR(ped.GetPosition().z, 1.04f, 1e-4f);
+        } else {
+            EXPECT_GT(ped.m_moveSpeed.z, 0.0f);  // pushed up and off
+        }
+        for (CPed* p : peds) {
+            CWorld::Remove(p);
+            delete p;
+        }
+        peds.clear();
+        for (CBuilding* b : buildings) {
+            CWorld::Remove(b);
+            delete b;
+        }
+        buildings.clear();
+    }
+}
+
+// A crowd dropped onto the floor and walking or running about between two walls, run
+// twice from the same random state, gives the same trace to the bit.
+TEST_F(PedSimulation, FixedSeedRunGivesTheSameTraceTwice)
+{
+    const auto run = [this]() {
+        SetRandomNumberState(12345);
+        gSimulationClockMs = 0.0;
+        CTimer::Initialise();
+        CTimer::SetTimeInMilliseconds(100000);
+        AddBuilding(kFloorModel, CVector(0, 0, 0));
+        AddBuilding(kWallModel, CVector(6, 0, 0));
+        AddBuilding(kWallModel, CVector(-6, 0, 0));
+        for (int32_t i = 0; i < 12; ++i) {
+            const float heading = static_cast<float>(GetRandomNumber() % 628) / 100.0f - 3.14f;
+            CCivilianPed& ped = AddPed(CVector(static_cast<float>(i % 4) * 2.5f - 4.0f,
+                                               static_cast<float>(i / 4) * 2.5f - 2.5f, 1.04f + (i % 3)),
+                                       heading);
+            ped.SetMoveState(i % 3 == 0 ? PED_MOVE_STILL : i % 3 == 1 ? PED_MOVE_WALK : PED_MOVE_RUN);
+        }
+        std::vector<float> trace;
+        for (int32_t frame = 0; frame < 250; ++frame) {
+            Step();
+            for (CPed* ped : peds) {
+                const CVector& p = ped->GetPosition();
+                trace.insert(trace.end(), {p.x, p.y, p.z, ped->m_heading, ped->m_targetHeading,
+                                           static_cast<float>(ped->m_waitState)});
+            }
+        }
+        for (CPed* p : peds) {
+            CWorld::Remove(p);
+            delete p;
+        }
+        peds.clear();
+        for (CBuilding* b : buildings) {
+            CWorld::Remove(b);
+            delete b;
+        }
+        buildings.clear();
+        return trace;
+    };
+    const std::vector<float> first = run();
+    const std::vector<float> second = run();
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_EQ(0, std::memcmp(first.data(), second.data(), first.size() * sizeof(float)));
+    // The crowd did move and some of it met a wall.
+    EXPECT_NE(first[12], first[first.size() - 72 + 12]);
+}

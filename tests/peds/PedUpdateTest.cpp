@@ -1,0 +1,104 @@
+// The per-frame helpers of the ped: the nearby list and the heading with the move speed
+// taken from the animation.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "tests/peds/PedTestSupport.h"
+
+using PedUpdate = PedWorld;
+
+// 60 peds within 30 m, the six nearest of them dead: the list holds the ten nearest of
+// those it may take, nearest first, with four dead among them (whichever four the scan
+// met first); a ped that walks out of range leaves it on the next frame.
+TEST_F(PedUpdate, NearbyListHoldsTheTenNearestAndAtMostFourDead)
+{
+    CWorld::Initialise();
+    CCivilianPed* centre = NewPed(PEDTYPE_CIVMALE, 0.0f, 0.0f);
+    CWorld::Add(centre);
+    std::vector<CCivilianPed*> others;
+    for (int32_t i = 0; i < 60; ++i) {
+        const float distance = 1.0f + 0.45f * static_cast<float>(i);
+        const float angle = 0.7f * static_cast<float>(i);
+        CCivilianPed* ped = NewPed(PEDTYPE_CIVMALE, distance * std::cos(angle), distance * std::sin(angle));
+        if (i < 6)
+            ped->m_state = PED_STATE_DEAD;
+        CWorld::Add(ped);
+        others.push_back(ped);
+    }
+    // Rebuilt on the frame where frame + seed is a multiple of 16.
+    centre->m_randomSeed = static_cast<uint16_t>(16 - CTimer::GetFrameCounter() % 16);
+    centre->BuildNearbyPedList();
+
+    ASSERT_EQ(centre->m_nearbyPedCount, 10);
+    int32_t dead = 0;
+    float last = 0.0f;
+    for (CPed* ped : centre->m_nearbyPeds) {
+        ASSERT_NE(ped, nullptr);
+        dead += ped->m_state == PED_STATE_DEAD;
+        const float d = (ped->GetPosition() - centre->GetPosition()).Magnitude();
+        EXPECT_GE(d, last);
+        last = d;
+    }
+    EXPECT_EQ(dead, 4);
+    // Four dead and the six nearest living: the twelfth ped is the farthest.
+    EXPECT_NEAR(last, 1.0f + 0.45f * 11.0f, 1e-4f);
+
+    // Out of range (30 m in the plane): gone on the next frame's pruning.
+    CPed* leaving = centre->m_nearbyPeds[0];
+    leaving->SetPosition(CVector(31.0f, 0.0f, 1.0f));
+    centre->m_randomSeed += 1;
+    centre->BuildNearbyPedList();
+    EXPECT_EQ(centre->m_nearbyPedCount, 9);
+    for (CPed* ped : centre->m_nearbyPeds)
+        EXPECT_NE(ped, leaving);
+
+    for (CCivilianPed* ped : others) {
+        CWorld::Remove(ped);
+        delete ped;
+    }
+    CWorld::Remove(centre);
+    delete centre;
+}
+
+// The heading turns the short way at the heading rate (degrees per step) and stops on
+// the target; the move speed is the animation's movement turned by the heading, per step
+// of at least 0.01.
+TEST_F(PedUpdate, HeadingTurnsTheShortWayAndTheAnimationGivesTheSpeed)
+{
+    struct Case {
+        float heading, target, rate, step;
+        float wantHeading;
+    };
+    const float pi = 3.14159265f;
+    const Case cases[] = {
+        {0.0f, 1.0f, 15.0f, 1.0f, 15.0f * pi / 180.0f},         // limited by the rate
+        {0.0f, 0.1f, 15.0f, 1.0f, 0.1f},                        // stops on the target
+        {3.0f, -3.0f, 15.0f, 1.0f, 3.0f + 15.0f * pi / 180.0f},  // across pi, the short way
+        {-3.0f, 3.0f, 15.0f, 2.0f, 3.0f},                       // within reach the short way
+        {0.5f, 0.0f, 15.0f, 0.005f, 0.5f - 0.005f * 15.0f * pi / 180.0f},
+    };
+    CCivilianPed* ped = NewPed();
+    ped->m_animMoveDelta = CVector(0.0f, 0.02f, 0.0f);  // forward in the ped's frame
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        ped->m_heading = c.heading;
+        ped->m_targetHeading = c.target;
+        ped->m_headingRate = c.rate;
+        CTimer::SetTimeStep(c.step);
+        ped->UpdateHeading();
+        float h = ped->m_heading;
+        while (h - c.wantHeading > pi)
+            h -= 2.0f * pi;
+        while (c.wantHeading - h > pi)
+            h += 2.0f * pi;
+        EXPECT_NEAR(h, c.wantHeading, 1e-4f);
+        const float perStep = 0.02f / std::fmax(c.step, 0.01f);
+        EXPECT_NEAR(ped->m_animVelocity[0], -std::sin(ped->m_heading) * perStep, 1e-4f);
+        EXPECT_NEAR(ped->m_animVelocity[1], std::cos(ped->m_heading) * perStep, 1e-4f);
+    }
+    CTimer::SetTimeStep(1.0f);
+    delete ped;
+}
