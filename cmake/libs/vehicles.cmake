@@ -2,4 +2,4 @@
 # physical entities of the world (streaming); core's pools hold them.
 game_library(vehicles
   SOURCES_GLOBS src/vehicles/*.cpp
-  DEPS core streaming)
+  DEPS core streaming peds)

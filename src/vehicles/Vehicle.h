@@ -58,6 +58,17 @@ enum : int32_t {
     kVehicleFlagBits = 48,
 };
 
+// Door lock states (m_doorLock); other values open for everybody.
+enum : uint32_t {
+    CARLOCK_UNLOCKED = 1,
+    CARLOCK_LOCKED = 2,
+    CARLOCK_LOCKOUT_PLAYER_ONLY = 3,
+    CARLOCK_LOCKED_PLAYER_INSIDE = 4,
+    CARLOCK_LOCKED_INITIALLY = 5,
+    CARLOCK_FORCE_SHUT_DOORS = 6,
+    CARLOCK_SKIP_SHUT_DOORS = 7,
+};
+
 enum : int32_t {
     kVehicleMaxPassengers = 8,
     kVehicleUpgradeSlots = 45,
@@ -171,6 +182,30 @@ public:
     virtual void SetupRender() {}
     virtual void RemoveRender() {}
     virtual void SetLightSequence(int32_t /*sequence*/) {}
+
+    // Occupants (VehicleOccupants.cpp). Seats are filled and emptied only here and by
+    // destruction; the driver is a registered reference, passenger seats are not.
+    void SetDriver(CPed* ped);
+    // Status 4 (abandoned) unless wrecked; the driver seat empties.
+    void RemoveDriver();
+    // The first empty seat below m_maxPassengers; false when there is none.
+    bool AddPassenger(CPed* ped);
+    // A seat number from outside (the server, the ped code) is checked against the
+    // model's seats; with the any-seat flag the first free seat is taken instead.
+    bool AddPassengerToSeat(CPed* ped, int32_t seat);
+    void RemovePassenger(CPed* ped);
+    void ResetPassengerCount();
+    bool IsDriver(const CPed* ped) const;
+    bool IsPassenger(const CPed* ped) const;
+    bool IsDriverOfModel(int32_t modelIndex) const;
+    bool IsPassengerOfModel(int32_t modelIndex) const;
+    bool CanPedOpenLocks(const CPed* ped) const;
+    // Speed tests before a ped gets in, gets out or jumps out.
+    bool IsAlmostStopped() const;
+    bool IsSlowEnoughToExit(bool ignoreSpeed) const;
+    bool CanJumpOutMoving() const;
+    // Counts the alarm down by this frame's milliseconds; 0 and 65535 stay.
+    void ProcessCarAlarm();
 
     // From the handling record's model flags: bike, else helicopter, plane, boat, car.
     int32_t GetVehicleKind() const;
