@@ -125,7 +125,8 @@ bool ReadMainLine(CHandlingMgr& mgr, HandlingColumns& c, int32_t lineNumber)
     r.m_turnMass = c.Float(2);
     r.m_dragMult = c.Float(3);
     r.m_centreOfMass = CVector(c.Float(4), c.Float(5), c.Float(6));
-    r.m_percentSubmerged = static_cast<uint8_t>(c.Int(7));
+    const int32_t submerged = c.Int(7);
+    r.m_percentSubmerged = static_cast<uint8_t>(submerged);
     r.m_tractionMult = c.Float(8);
     r.m_tractionLoss = c.Float(9);
     r.m_tractionBias = c.Float(10);
@@ -162,7 +163,7 @@ bool ReadMainLine(CHandlingMgr& mgr, HandlingColumns& c, int32_t lineNumber)
     const char* problem = nullptr;
     if (!(r.m_mass > 0.0f))
         problem = "mass not above 0";
-    else if (static_cast<int8_t>(r.m_percentSubmerged) <= 0)
+    else if (submerged < 1 || submerged > 127)
         problem = "percent submerged not 1..127";
     else if (gears < 1 || gears >= CTransmission::kMaxGears)
         problem = "gear count not 1..5";

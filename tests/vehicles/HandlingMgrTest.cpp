@@ -164,6 +164,7 @@ TEST_F(HandlingTest, BadLinesAreSkippedWithOneLogLine)
         {"negative mass", MainLine("BAD", "-5")},
         {"nothing submerged", MainLine("BAD", "1400.0", "2.0", "0")},
         {"submerged wraps negative", MainLine("BAD", "1400.0", "2.0", "200")},
+        {"submerged wraps to a small share", MainLine("BAD", "1400.0", "2.0", "300")},
         {"no gears", MainLine("BAD", "1400.0", "2.0", "80", "0")},
         {"more gears than the table", MainLine("BAD", "1400.0", "2.0", "80", "6")},
         {"absurd top speed", MainLine("BAD", "1400.0", "2.0", "80", "5", "1e9")},
