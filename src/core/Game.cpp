@@ -327,6 +327,7 @@ int InitialiseOnceWithSettings(const char* settingsJson)
     GameSteps_StandIn(GameStep::TempColModels_Initialise);
     GameSteps_Note(GameStep::CHandlingMgr_Initialise);
     gHandlingMgr.Initialise();
+    HandlingMgr_InstallFileLoaderLink();
     GameSteps_Note(GameStep::LoadSurfaceTable);
     CSurfaceTable::LoadSurfaceTable("DATA\\SURFACE.DAT");
     GameSteps_Note(GameStep::CPedStats_Initialise);

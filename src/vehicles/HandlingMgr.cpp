@@ -3,6 +3,7 @@
 //  2. The four line kinds
 //  3. Conversion to game units
 //  4. Loading and lookups
+//  5. The model loader's link
 
 #include "src/vehicles/HandlingMgr.h"
 
@@ -13,6 +14,8 @@
 #include <iterator>
 
 #include "src/core/DebugLog.h"
+#include "src/modelinfo/VehicleModelInfo.h"
+#include "streaming/FileLoaderLinks.h"
 #include "streaming/FileLoader.h"
 #include "streaming/FileMgr.h"
 
@@ -397,4 +400,33 @@ tBoatHandlingData* CHandlingMgr::GetBoatPointer(int32_t id)
 tBikeHandlingData* CHandlingMgr::GetBikePointer(int32_t id)
 {
     return FindKindRecord(*this, m_bikes, m_bikeCount, id, 355, "GetBikePointer");
+}
+
+// 5. The model loader's link ---------------------------------------------------------
+
+namespace {
+
+decltype(FileLoaderLinks::setVehicleData) gHandlingPreviousVehicleLink = nullptr;
+
+void HandlingSetVehicleData(CBaseModelInfo* info, const VehicleObjectLine& line)
+{
+    if (gHandlingPreviousVehicleLink)
+        gHandlingPreviousVehicleLink(info, line);
+    if (!info || info->m_type != MITYPE_VEHICLE)
+        return;
+    // The loader already cut the word to fit its buffer and terminated it.
+    static_cast<CVehicleModelInfo*>(info)->m_handlingId =
+        static_cast<int16_t>(gHandlingMgr.GetHandlingId(line.handlingName));
+}
+
+}  // namespace
+
+void HandlingMgr_InstallFileLoaderLink()
+{
+    FileLoaderLinks links = FileLoader_GetLinks();
+    if (links.setVehicleData == HandlingSetVehicleData)
+        return;
+    gHandlingPreviousVehicleLink = links.setVehicleData;
+    links.setVehicleData = HandlingSetVehicleData;
+    FileLoader_SetLinks(links);
 }

@@ -121,3 +121,7 @@ public:
 };
 
 extern CHandlingMgr gHandlingMgr;
+
+// Makes the model loader give every vehicle model the handling id its line names (after
+// the link it replaces has stored the rest). The handling file must be loaded first.
+void HandlingMgr_InstallFileLoaderLink();

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "src/core/Timer.h"
+#include "src/modelinfo/ModelInfo.h"
+#include "src/modelinfo/VehicleModelInfo.h"
+#include "streaming/FileLoaderLinks.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "tests/core/SettingsTestSupport.h"
 #include "tests/support/TestFiles.h"
@@ -224,6 +228,35 @@ TEST_F(HandlingTest, SpecialIdsKeepTheirOwnSpeedRules)
                                   : -0.05f)
             << id;
     EXPECT_FLOAT_EQ(gHandlingMgr.m_cars[40].m_transmission.m_topGearVelocity, 160.0f / 180.0f - 0.01f);
+}
+
+TEST_F(HandlingTest, VehicleModelsTakeTheHandlingIdTheirLineNames)
+{
+    LoadFixture();
+    CModelInfo::Initialise();
+    HandlingMgr_InstallFileLoaderLink();
+    HandlingMgr_InstallFileLoaderLink();  // a second install keeps one link in the chain
+    const struct
+    {
+        const char* handling;
+        int16_t id;
+    } lines[] = {{"QUAD4", 1}, {"BIKEX", 2}, {"NOSUCH", 0}};
+    int32_t model = 400;
+    for (const auto& l : lines) {
+        CVehicleModelInfo* info = CModelInfo::AddVehicleModel(model);
+        ASSERT_NE(info, nullptr);
+        VehicleObjectLine line{};
+        line.id = model;
+        line.vehicleType = 0;
+        std::snprintf(line.handlingName, sizeof line.handlingName, "%s", l.handling);
+        std::snprintf(line.gameName, sizeof line.gameName, "CAR%d", model);
+        FileLoader_GetLinks().setVehicleData(info, line);
+        EXPECT_EQ(info->m_handlingId, l.id) << l.handling;
+        EXPECT_STREQ(info->m_gameName, line.gameName) << "the replaced link still runs";
+        ++model;
+    }
+    FileLoader_ResetLinks();
+    CModelInfo::Initialise();
 }
 
 TEST_F(HandlingTest, MissingFileLeavesEveryBlockEmpty)
