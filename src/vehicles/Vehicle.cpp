@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "src/audio/DMAudio.h"
+#include "src/core/DebugLog.h"
 #include "src/core/FireManager.h"
 #include "src/core/Pools.h"
 #include "src/core/Random.h"
@@ -25,8 +26,13 @@ int32_t CVehicle::ms_dutyCount[2];
 
 // 1. The pool ------------------------------------------------------------------------
 
-void* CVehicle::operator new(size_t) noexcept
+void* CVehicle::operator new(size_t size) noexcept
 {
+    // A kind that outgrew the slot must grow CVehiclePoolSlot, never overrun it.
+    if (size > sizeof(CVehiclePoolSlot)) {
+        AssertFailed("size <= sizeof(CVehiclePoolSlot)", "src/vehicles/Vehicle", __LINE__, "operator new");
+        return nullptr;
+    }
     CVehiclePool* pool = CPools::GetVehiclePool();
     return pool ? pool->New() : nullptr;
 }

@@ -195,6 +195,9 @@ public:
     bool AddPassengerToSeat(CPed* ped, int32_t seat);
     void RemovePassenger(CPed* ped);
     void ResetPassengerCount();
+    // Moves one passenger to another free seat so that a blocked door's seat comes
+    // free; false when nobody could move.
+    bool ShufflePassengersToMakeSpace();
     bool IsDriver(const CPed* ped) const;
     bool IsPassenger(const CPed* ped) const;
     bool IsDriverOfModel(int32_t modelIndex) const;

@@ -104,6 +104,53 @@ void CVehicle::ResetPassengerCount()
     m_passengerCount = 0;
 }
 
+namespace {
+
+// The door of each of the first three passenger seats and its busy bit.
+constexpr struct
+{
+    uint16_t door;
+    uint8_t busyBit;
+} kOccupantSeatDoors[3] = {{8, 4}, {11, 2}, {9, 8}};
+
+}  // namespace
+
+bool CVehicle::ShufflePassengersToMakeSpace()
+{
+    if (m_passengerCount >= m_maxPassengers)
+        return false;
+    // Free: empty, a seat of this model, and nobody on the way in through its door.
+    const auto seatFree = [this](int32_t seat) {
+        return seat < m_maxPassengers && !m_passengers[seat] && !(m_doorsEntering & kOccupantSeatDoors[seat].busyBit);
+    };
+    const auto doorFree = [this](int32_t seat) {
+        return m_passengers[seat] && !(m_doorsEntering & kOccupantSeatDoors[seat].busyBit);
+    };
+    const auto move = [this](int32_t from, int32_t to) {
+        m_passengers[to] = m_passengers[from];
+        m_passengers[from] = nullptr;
+        m_passengers[to]->m_vehicleDoor = kOccupantSeatDoors[to].door;
+        return true;
+    };
+    const auto moveToFirstFree = [&](int32_t from, int32_t first, int32_t second) {
+        if (seatFree(first))
+            return move(from, first);
+        if (seatFree(second))
+            return move(from, second);
+        return false;
+    };
+    if (doorFree(1) && IsRoomForPedAtDoor(kOccupantSeatDoors[1].door, nullptr))
+        return moveToFirstFree(1, 2, 0);
+    if (doorFree(2) && IsRoomForPedAtDoor(kOccupantSeatDoors[2].door, nullptr))
+        return moveToFirstFree(2, 1, 0);
+    if (doorFree(0)) {
+        if (!IsRoomForPedAtDoor(kOccupantSeatDoors[0].door, nullptr))
+            return false;
+        return moveToFirstFree(0, 1, 2);
+    }
+    return false;
+}
+
 // 2. Queries -----------------------------------------------------------------------
 
 bool CVehicle::IsDriver(const CPed* ped) const { return ped && ped == m_driver; }

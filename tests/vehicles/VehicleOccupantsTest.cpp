@@ -119,6 +119,72 @@ TEST_F(VehicleOccupantsTest, DriverIsARegisteredReferenceAndPushesTheVehicle)
     delete car;
 }
 
+// A kind that says which doors have room; no members of its own, so it fits the slot.
+class DoorRoomVehicle : public CVehicle
+{
+public:
+    DoorRoomVehicle() : CVehicle(1) {}
+    bool IsRoomForPedAtDoor(int32_t door, CPed*) override { return (roomAtDoors >> door) & 1u; }
+    static inline uint32_t roomAtDoors = 0;
+};
+
+TEST_F(VehicleOccupantsTest, ShuffleMovesOnePassengerOffABlockedDoorsSeat)
+{
+    CCivilianPed* peds[3] = {NewPed(), NewPed(), NewPed()};
+    ASSERT_TRUE(peds[0] && peds[1] && peds[2]);
+    DoorRoomVehicle* v = new DoorRoomVehicle;
+    ASSERT_NE(v, nullptr);
+    constexpr uint32_t kAll = (1u << 8) | (1u << 9) | (1u << 11);
+    const struct
+    {
+        const char* what;
+        uint8_t seats;     // passenger count of the model
+        uint8_t occupied;  // bits of seats 0..2
+        uint8_t entering;  // m_doorsEntering
+        uint32_t room;
+        bool moved;
+        int32_t from, to;
+        uint16_t door;
+    } cases[] = {
+        {"seat 1 to seat 2", 3, 0b010, 0, kAll, true, 1, 2, 9},
+        {"seat 1 to seat 0 when 2 is taken", 3, 0b110, 0, 1u << 11, true, 1, 0, 8},
+        {"seat 1 to seat 0 when 2 is being entered", 3, 0b010, 8, kAll, true, 1, 0, 8},
+        {"seat 1 stays off a model's missing seat 2", 2, 0b010, 0, kAll, true, 1, 0, 8},
+        {"seat 2 to seat 1", 3, 0b100, 0, 1u << 9, true, 2, 1, 11},
+        {"seat 0 to seat 1", 3, 0b001, 0, 1u << 8, true, 0, 1, 11},
+        {"seat 0 to seat 2 when 1 is being entered", 3, 0b001, 2, 1u << 8, true, 0, 2, 9},
+        {"no room at seat 0's door", 3, 0b001, 0, 0, false, 0, 0, 0},
+        {"seat 1's door busy and nobody else", 3, 0b010, 2, kAll, false, 0, 0, 0},
+        {"every seat taken", 3, 0b111, 0, kAll, false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        v->m_maxPassengers = c.seats;
+        v->m_passengerCount = 0;
+        v->m_doorsEntering = c.entering;
+        DoorRoomVehicle::roomAtDoors = c.room;
+        for (int seat = 0; seat < 3; ++seat) {
+            v->m_passengers[seat] = (c.occupied >> seat) & 1 ? peds[seat] : nullptr;
+            v->m_passengerCount += (c.occupied >> seat) & 1;
+            peds[seat]->m_vehicleDoor = 0;
+        }
+        EXPECT_EQ(v->ShufflePassengersToMakeSpace(), c.moved) << c.what;
+        if (!c.moved) {
+            for (int seat = 0; seat < 3; ++seat)
+                EXPECT_EQ(v->m_passengers[seat], (c.occupied >> seat) & 1 ? peds[seat] : nullptr) << c.what;
+            continue;
+        }
+        EXPECT_EQ(v->m_passengers[c.from], nullptr) << c.what;
+        EXPECT_EQ(v->m_passengers[c.to], peds[c.from]) << c.what;
+        EXPECT_EQ(peds[c.from]->m_vehicleDoor, c.door) << c.what;
+    }
+    for (CPed*& seat : v->m_passengers)
+        seat = nullptr;
+    DoorRoomVehicle::roomAtDoors = 0;
+    delete v;
+    for (CCivilianPed* ped : peds)
+        delete ped;
+}
+
 TEST_F(VehicleOccupantsTest, LocksOpenForWhomTheirStateSays)
 {
     CVehicle* car = NewVehicle(1);

@@ -112,6 +112,21 @@ TEST_F(VehicleTest, PoolRefusesTheVehicleAfterTheLastSlot)
     EXPECT_EQ(new CVehicle(1), nullptr);
 }
 
+// A kind larger than the pool slot is refused rather than written past the slot.
+class OversizedVehicle : public CVehicle
+{
+public:
+    OversizedVehicle() : CVehicle(1) {}
+    unsigned char extra[256] = {};
+};
+
+TEST_F(VehicleTest, AKindLargerThanTheSlotIsRefused)
+{
+    const int32_t used = CPools::GetVehiclePool()->GetUsedCount();
+    EXPECT_EQ(new OversizedVehicle, nullptr);
+    EXPECT_EQ(CPools::GetVehiclePool()->GetUsedCount(), used);
+}
+
 TEST_F(VehicleTest, PoseAndKindQueries)
 {
     CVehicle* v = Make();
