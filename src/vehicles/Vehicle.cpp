@@ -251,7 +251,8 @@ void CVehicle::SetFlag(int32_t bit, bool on)
     if (bit < 0 || bit >= kVehicleFlagBits)
         return;
     const uint8_t mask = static_cast<uint8_t>(1u << (bit % 8));
-    m_vehicleFlags[bit / 8] = static_cast<uint8_t>(on ? m_vehicleFlags[bit / 8] | mask : m_vehicleFlags[bit / 8] & ~mask);
+    uint8_t& byte = m_vehicleFlags[bit / 8];
+    byte = static_cast<uint8_t>(on ? byte | mask : byte & ~mask);
 }
 
 uint8_t CVehicle::GetBombKind() const
