@@ -71,6 +71,7 @@
 #include "src/rw/TxdStore.h"
 #include "src/skel/apple/MainThread.h"
 #include "src/skel/apple/ios.h"
+#include "src/vehicles/HandlingMgr.h"
 #include "src/world/Building.h"
 #include "src/world/Dummy.h"
 #include "src/world/World.h"
@@ -337,7 +338,9 @@ int InitialiseOnceWithSettings(const char* settingsJson)
     GameSteps_Note(GameStep::CTimer_Initialise);
     CTimer::Initialise();
     GameSteps_StandIn(GameStep::TempColModels_Initialise);
-    GameSteps_StandIn(GameStep::CHandlingMgr_Initialise);
+    GameSteps_Note(GameStep::CHandlingMgr_Initialise);
+    gHandlingMgr.Initialise();
+    HandlingMgr_InstallFileLoaderLink();
     GameSteps_Note(GameStep::LoadSurfaceTable);
     CSurfaceTable::LoadSurfaceTable("DATA\\SURFACE.DAT");
     GameSteps_Note(GameStep::CPedStats_Initialise);

@@ -2,6 +2,7 @@
 
 #include "src/core/PtrNode.h"
 #include "src/peds/CivilianPed.h"
+#include "src/vehicles/Vehicle.h"
 #include "src/world/Building.h"
 #include "src/world/Dummy.h"
 #include "src/world/Object.h"
@@ -16,6 +17,7 @@ CDummyPool* CPools::ms_pDummyPool;
 CObjectPool* CPools::ms_pObjectPool;
 CColModelPool* CPools::ms_pColModelPool;
 CPedPool* CPools::ms_pPedPool;
+CVehiclePool* CPools::ms_pVehiclePool;
 
 void CPools::Initialise()
 {
@@ -24,6 +26,7 @@ void CPools::Initialise()
     ms_pPtrNodePool = new CPtrNodePool(kPtrNodePoolSize);
     ms_pEntryInfoNodePool = new CEntryInfoNodePool(kEntryInfoNodePoolSize);
     ms_pPedPool = new CPedPool(kPedPoolSize);
+    ms_pVehiclePool = new CVehiclePool(kVehiclePoolSize);
     ms_pBuildingPool = new CBuildingPool(kBuildingPoolSize);
     ms_pTreadablePool = new CTreadablePool(kTreadablePoolSize);
     ms_pObjectPool = new CObjectPool(kObjectPoolSize);
@@ -46,3 +49,16 @@ int32_t CPools::GetObjectRef(const CObject* object)
 }
 
 CObject* CPools::GetObject(int32_t handle) { return ms_pObjectPool ? ms_pObjectPool->GetAt(handle) : nullptr; }
+
+int32_t CPools::GetVehicleRef(const CVehicle* vehicle)
+{
+    return ms_pVehiclePool && vehicle ? ms_pVehiclePool->GetIndex(vehicle) : -1;
+}
+
+CVehicle* CPools::GetVehicle(int32_t handle) { return ms_pVehiclePool ? ms_pVehiclePool->GetAt(handle) : nullptr; }
+
+bool CPools::IsInVehiclePool(const CEntity* entity)
+{
+    return ms_pVehiclePool && entity && entity->IsVehicle() &&
+           ms_pVehiclePool->Contains(static_cast<const CVehicle*>(entity));
+}

@@ -20,6 +20,8 @@ class CEntity;
 class CPed;
 struct CPedPoolSlot;
 class CObject;
+class CVehicle;
+struct CVehiclePoolSlot;
 
 enum : int32_t {
     kPtrNodePoolSize = 35000,
@@ -50,6 +52,8 @@ using CDummyPool = CPool<CDummy, CDummyObject>;
 // Every kind of ped shares the ped pool; a slot fits the largest.
 using CPedPool = CPool<CPed, CPedPoolSlot>;
 using CObjectPool = CPool<CObject>;
+// Every kind of vehicle shares the vehicle pool; a slot fits the largest.
+using CVehiclePool = CPool<CVehicle, CVehiclePoolSlot>;
 
 class CPools
 {
@@ -74,6 +78,12 @@ public:
     // The handle of a live object (-1 for anything else) and the object of a handle.
     static int32_t GetObjectRef(const CObject* object);
     static CObject* GetObject(int32_t handle);
+    static CVehiclePool* GetVehiclePool() { return ms_pVehiclePool; }
+    // The handle of a live vehicle (-1 for anything else) and the vehicle of a handle.
+    static int32_t GetVehicleRef(const CVehicle* vehicle);
+    static CVehicle* GetVehicle(int32_t handle);
+    // True when a vehicle entity's address lies in the vehicle pool, live or not.
+    static bool IsInVehiclePool(const CEntity* entity);
 
 private:
     static CPtrNodePool* ms_pPtrNodePool;
@@ -84,4 +94,5 @@ private:
     static CObjectPool* ms_pObjectPool;
     static CColModelPool* ms_pColModelPool;
     static CPedPool* ms_pPedPool;
+    static CVehiclePool* ms_pVehiclePool;
 };

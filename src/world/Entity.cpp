@@ -441,6 +441,7 @@ bool IsEntityInItsPool(const CEntity* entity)
     case ENTITY_TYPE_DUMMY: return CDummy::IsInPool(static_cast<const CDummy*>(entity));
     case ENTITY_TYPE_PED: return CPed::IsInItsPool(entity);
     case ENTITY_TYPE_OBJECT: return CObject::IsInPool(static_cast<const CObject*>(entity));
-    default: return false;  // vehicles have no pool yet
+    case ENTITY_TYPE_VEHICLE: return CPools::IsInVehiclePool(entity);
+    default: return false;
     }
 }

@@ -169,8 +169,7 @@ private:
     void LinkIntoSectors(bool add);
 };
 
-// True when the entity lives in the pool of its kind (vehicles have no pool yet and
-// answer false).
+// True when the entity lives in the pool of its kind.
 bool IsEntityInItsPool(const CEntity* entity);
 
 // The world's count of buildings holding an engine object.

@@ -15,6 +15,7 @@
 #include "src/core/PtrNode.h"
 #include "src/core/Rect.h"
 #include "src/peds/Ped.h"
+#include "src/vehicles/Vehicle.h"
 #include "src/world/Entity.h"
 #include "src/world/Object.h"
 #include "src/world/Physical.h"
@@ -294,12 +295,16 @@ void WorldEventPosition(const CEntity* entity, float* x, float* y, float* z)
 
 void WorldEventRegisterReference(CEntity* entity, CEntity** slot) { entity->RegisterReference(slot); }
 
-// Peds have their pool; vehicles and objects answer 0 until theirs join.
+// Peds and vehicles have their pools; objects answer 0 until theirs joins.
 int32_t WorldEventPoolRef(int32_t kind, CEntity* entity)
 {
-    if (kind != EVENT_ENTITY_PED || !entity || !entity->IsPed() || !CPed::IsInItsPool(entity))
+    if (!entity)
         return 0;
-    const int32_t ref = CPools::GetPedRef(static_cast<CPed*>(entity));
+    int32_t ref = -1;
+    if (kind == EVENT_ENTITY_PED && entity->IsPed() && CPed::IsInItsPool(entity))
+        ref = CPools::GetPedRef(static_cast<CPed*>(entity));
+    else if (kind == EVENT_ENTITY_VEHICLE && CPools::IsInVehiclePool(entity))
+        ref = CPools::GetVehicleRef(static_cast<const CVehicle*>(entity));
     return ref < 0 ? 0 : ref;
 }
 

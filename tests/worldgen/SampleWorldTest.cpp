@@ -30,6 +30,7 @@
 #include "src/rw/ClumpRead.h"
 #include "src/rw/NodeName.h"
 #include "src/rw/TxdStore.h"
+#include "src/vehicles/HandlingMgr.h"
 #include "src/tdb/TexDbImage.h"
 #include "hud/FontWidths.h"
 #include "tools/fontatlas/FontAtlas.h"
@@ -313,6 +314,26 @@ TEST_F(SampleWorldTest, PedTypesAndStatsLoadFromTheDataArchive)
     TempDataDir empty;  // no tables: both go back to their defaults
     CPedType::Initialise();
     CPedStats::Shutdown();
+}
+
+// The handling file loads whole from the data archive: nothing refused.
+TEST_F(SampleWorldTest, HandlingLoadsFromTheDataArchive)
+{
+    {
+        LogCapture log;
+        gHandlingMgr.LoadHandlingData();
+        EXPECT_FALSE(log.Contains("[Error]")) << log.All();
+    }
+    EXPECT_EQ(gHandlingMgr.m_carCount, 3u);
+    EXPECT_EQ(gHandlingMgr.m_bikeCount, 1u);
+    EXPECT_EQ(gHandlingMgr.m_boatCount, 1u);
+    const int32_t bike = gHandlingMgr.GetHandlingId("VX_BIKE");
+    EXPECT_EQ(bike, 1);
+    EXPECT_EQ(gHandlingMgr.GetBikePointer(bike), &gHandlingMgr.m_bikes[0]);
+    EXPECT_EQ(gHandlingMgr.GetBoatPointer(gHandlingMgr.GetHandlingId("VX_BOAT")), &gHandlingMgr.m_boats[0]);
+
+    TempDataDir empty;  // no file: the manager empties again
+    gHandlingMgr.LoadHandlingData();
 }
 
 // The resident pedestrian package, read the way the game start reads it.

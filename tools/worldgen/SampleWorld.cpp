@@ -376,6 +376,26 @@ std::string PedStatsFile()
            "TOUGH_GUY\t20.0 15.0 20 80 70 40 1.4 0.8 16\n";
 }
 
+// Vehicle handling: one car, one bike with its bike line, one boat with its boat line.
+// Columns: name, mass, turn mass, drag, centre of mass (3), percent submerged, traction
+// multiplier, loss and bias, gears, top speed (km/h), acceleration, inertia, drive,
+// engine, brake, brake bias, ABS, steering lock, suspension force, damping, high-speed
+// damping, upper and lower limit, bias, anti-dive, seat offset, damage multiplier,
+// value, model flags and handling flags (hex), front and rear lights.
+std::string HandlingFile()
+{
+    return "; Sample world vehicle handling\n"
+           "VX_SEDAN 1400.0 3400.0 2.0 0.0 0.0 -0.1 75 0.75 0.85 0.5 5 160.0 24.0 10.0 R P 8.0 0.5 0 35.0 "
+           "1.2 0.12 0.0 0.28 -0.14 0.5 0.3 0.2 0.6 20000 0 2 0 1\n"
+           "VX_BIKE 500.0 200.0 4.0 0.0 0.05 -0.1 103 1.6 0.9 0.48 5 190.0 24.0 5.0 R P 15.0 0.5 0 35.0 "
+           "0.85 0.15 0.0 0.15 -0.2 0.5 0.0 0.0 0.15 10000 1000000 1000000 0 1\n"
+           "VX_BOAT 2200.0 16000.0 5.0 0.0 0.0 0.0 14 3.5 0.8 0.5 5 190.0 18.0 5.0 R P 0.02 0.5 0 20.0 "
+           "1.0 3.0 0.0 1.0 1.0 0.5 0.0 0.3 0.5 25000 8000000 400 0 1\n"
+           "! VX_BIKE 0.18 0.2 0.7 0.7 35.0 -40.0 0.7 0.65 0.03 0.2 45.0 35.0 -0.9 0.3 0.8\n"
+           "% VX_BOAT 0.6 1.0 0.8 0.5 0.5 5.0 0.9 0.7 0.2 -0.5 0.1 0.6 0.3 0.01\n"
+           ";the end\n";
+}
+
 std::string SurfaceFile()
 {
     // Rows of the lower triangle: the adhesion of each surface group with the groups
@@ -512,6 +532,7 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
         {"DATA/LODS.INFO", LodsFile()},
         {"DATA/OBJECT.DAT", ObjectDataFile()},
         {"DATA/SURFACE.DAT", SurfaceFile()},
+        {"DATA/HANDLING.CFG", HandlingFile()},
         {"DATA/PED.DAT", PedTypesFile()},
         {"DATA/PEDSTATS.DAT", PedStatsFile()},
         {"DATA/TEXDB.DAT", TexDbListFile(!world.fontDatabase.empty())},

@@ -1,0 +1,321 @@
+#pragma once
+// The base of every vehicle kind (cars and their variants, bikes, boats, helicopters,
+// planes): the members the kinds share, the vehicle pool's allocation, construction and
+// destruction, and the virtual operations with the base behaviour each kind may replace.
+// The kinds' own members follow these; a pool slot fits the largest kind. mainThread only.
+
+#include <cstdint>
+
+#include "src/modelinfo/VehicleModelInfo.h"  // eVehicleType
+#include "src/world/Physical.h"
+
+class CPed;
+class CVehicle;
+class CFire;
+struct tHandlingData;
+struct tFlyingHandlingData;
+namespace rw {
+struct Atomic;
+struct Texture;
+}  // namespace rw
+
+// How a vehicle looks and sounds to the HUD, camera, audio and peds (from its handling).
+enum eVehicleKind : int32_t {
+    VEHICLE_KIND_CAR = 1,
+    VEHICLE_KIND_BIKE = 2,
+    VEHICLE_KIND_HELI = 3,
+    VEHICLE_KIND_BOAT = 4,
+    VEHICLE_KIND_PLANE = 5,
+};
+
+// Status values (entity flag bits 3 to 7) that vehicle code compares or stores.
+enum : uint8_t {
+    VEHICLE_STATUS_PLAYER = 0,
+    VEHICLE_STATUS_AI = 2,
+    VEHICLE_STATUS_AI_HIT = 3,
+    VEHICLE_STATUS_ABANDONED = 4,
+    VEHICLE_STATUS_WRECKED = 5,
+    VEHICLE_STATUS_REMOTE = 10,
+    VEHICLE_STATUS_TOWED = 12,
+    VEHICLE_STATUS_DROP_TOW = 13,
+};
+
+// Bits of the vehicle's 48-bit flag word that the base gives a meaning.
+enum : int32_t {
+    VEHICLE_FLAG_LAW_ENFORCER = 0,
+    VEHICLE_FLAG_DUTY_1 = 1,
+    VEHICLE_FLAG_DUTY_2 = 2,
+    VEHICLE_FLAG_ENGINE_ON = 4,
+    VEHICLE_FLAG_LIGHTS_ON = 6,
+    VEHICLE_FLAG_ENTRY_GIFT = 7,
+    VEHICLE_FLAG_ANY_SEAT = 9,
+    VEHICLE_FLAG_FADING = 19,
+    VEHICLE_FLAG_CAN_BE_DAMAGED = 21,
+    VEHICLE_FLAG_NO_BULLET_PANELS = 32,
+    VEHICLE_FLAG_BOMB_KIND = 37,  // 3 bits
+    VEHICLE_FLAG_HAD_DRIVER = 40,
+    VEHICLE_FLAG_BRAKE_LIGHTS = 42,
+    kVehicleFlagBits = 48,
+};
+
+// Door lock states (m_doorLock); other values open for everybody.
+enum : uint32_t {
+    CARLOCK_UNLOCKED = 1,
+    CARLOCK_LOCKED = 2,
+    CARLOCK_LOCKOUT_PLAYER_ONLY = 3,
+    CARLOCK_LOCKED_PLAYER_INSIDE = 4,
+    CARLOCK_LOCKED_INITIALLY = 5,
+    CARLOCK_FORCE_SHUT_DOORS = 6,
+    CARLOCK_SKIP_SHUT_DOORS = 7,
+};
+
+enum : int32_t {
+    kVehicleMaxPassengers = 8,
+    kVehicleUpgradeSlots = 45,
+    kVehiclePlateTextSize = 32,
+};
+
+// The driving-AI state; the AI owns the fields beyond those vehicle code touches.
+struct CAutoPilot
+{
+    int32_t route[6] = {};
+    uint32_t curveDurationMs = 1000;
+    uint32_t timeEnteredCurve = 0;
+    uint32_t timeToStartMission = 0;
+    int8_t currentDirection = 1;
+    int8_t nextDirection = 1;
+    uint8_t mission = 0;
+    uint8_t drivingMode = 0;
+    float maxTrafficSpeed = 10.0f;
+    uint8_t cruiseSpeed = 10;
+    float speedScale = 1.0f;
+    uint8_t flags = 0;  // bits 0 to 4
+    uint8_t slowdownDistance = 20;
+    int32_t target = 0;
+    int32_t targetSecondary = 0;
+};
+
+// One tuning-component slot of the car-modification service.
+struct CVehicleUpgradeSlot
+{
+    rw::Atomic* atomic = nullptr;
+    uint8_t service[32] = {};
+    const void* component = nullptr;
+};
+
+// Per-vehicle handling values set by the server's tuning; below 0 (engine acceleration:
+// not above 0) the shared record's value is used.
+struct CVehicleHandlingOverrides
+{
+    float suspensionForce = -1.0f;
+    float suspensionBias = -1.0f;
+    float engineAccel = -1.0f;
+    float brakeDecel = -1.0f;
+    float steeringLock = -1.0f;
+    uint8_t hasMaxVelocity = 0;
+    float maxVelocity = -1.0f;
+};
+
+struct CVehicleLightSequence
+{
+    uint8_t active = 0;
+    uint8_t index = 5;
+    uint8_t step = 0;
+    uint32_t nextStepTime = 0;
+};
+
+// What destruction and construction tell the rest of the game. The game installs them
+// once its services exist; a null hook does nothing.
+struct CVehicleServices
+{
+    // created true from the constructor, false from the destructor.
+    void (*updateTypeCounts)(CVehicle* vehicle, bool created) = nullptr;
+    void (*removeBlips)(int32_t vehicleHandle) = nullptr;
+    // Puts a seated ped down at the point as its vehicle goes.
+    void (*pedLeaveVehicle)(CPed* ped, CVehicle* vehicle, const CVector& at) = nullptr;
+    // The net game's players drop their links to the vehicle.
+    void (*vehicleDeleted)(CVehicle* vehicle) = nullptr;
+};
+
+class CVehicle : public CPhysical
+{
+public:
+    explicit CVehicle(uint8_t createdBy);
+    ~CVehicle() override;
+
+    // The vehicle pool: null when every slot is taken (the creator gives up).
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* vehicle) noexcept;
+
+    void SetModelIndex(int32_t modelIndex) override;
+    void DeleteRwObject() override;
+    void ProcessControl() override { CPhysical::ProcessControl(); }
+
+    // Slots the kinds replace; the base does nothing or answers no.
+    virtual bool SetTowLink(CVehicle* /*tractor*/, bool /*placeNow*/) { return false; }
+    virtual bool GetTowHitchPosition(CVector& /*out*/, bool /*always*/, CVehicle* /*trailer*/) { return false; }
+    virtual bool GetTowBarPosition(CVector& /*out*/, bool /*always*/, CVehicle* /*tractor*/) { return false; }
+    virtual bool BreakTowLink() { return false; }
+    virtual void ProcessControlInputs(uint8_t /*pad*/) {}
+    virtual void GetComponentWorldPosition(int32_t /*component*/, CVector& /*out*/) {}
+    virtual bool IsComponentPresent(int32_t /*component*/) { return false; }
+    virtual void SetComponentRotation(int32_t /*component*/, int32_t /*axis*/, float /*angle*/, bool /*absolute*/) {}
+    virtual void OpenDoor(CPed* /*ped*/, int32_t /*component*/, int32_t /*door*/, float /*ratio*/, bool /*sound*/) {}
+    virtual void ProcessOpenDoor(CPed* /*ped*/, uint32_t /*component*/, uint32_t /*anim*/, float /*time*/) {}
+    virtual bool IsDoorReady(int32_t /*door*/) { return false; }
+    virtual bool IsDoorFullyOpen(int32_t /*door*/) { return false; }
+    virtual bool IsDoorClosed(int32_t /*door*/) { return false; }
+    virtual bool IsDoorMissing(int32_t /*door*/) { return false; }
+    virtual bool IsDoorReadyAtPosition(int32_t /*position*/) { return false; }
+    virtual bool IsDoorMissingAtPosition(int32_t /*position*/) { return false; }
+    virtual bool IsOpenTopCar() { return false; }
+    virtual void RemoveRefsToVehicle(CEntity* /*entity*/) {}
+    virtual void BlowUp(CEntity* /*culprit*/, bool /*inAir*/) {}
+    virtual bool BuildWheelColModel(CColModel* /*model*/, bool /*withTyres*/) { return false; }
+    virtual void BurstTyre(uint8_t /*component*/, bool /*physicalEffect*/) {}
+    virtual bool IsRoomForPedAtDoor(int32_t /*door*/, CPed* /*ped*/) { return false; }
+    // Nothing but this vehicle on the line from a point ahead of the nose back to it.
+    virtual bool IsClearAhead();
+    // Minus the lowest z of the collision box.
+    virtual float GetHeightAboveRoad();
+    virtual void UpdateDriverComment() {}
+    virtual void SetupRender() {}
+    virtual void RemoveRender() {}
+    virtual void SetLightSequence(int32_t /*sequence*/) {}
+
+    // Occupants (VehicleOccupants.cpp). Seats are filled and emptied only here and by
+    // destruction; the driver is a registered reference, passenger seats are not.
+    void SetDriver(CPed* ped);
+    // Status 4 (abandoned) unless wrecked; the driver seat empties.
+    void RemoveDriver();
+    // The first empty seat below m_maxPassengers; false when there is none.
+    bool AddPassenger(CPed* ped);
+    // A seat number from outside (the server, the ped code) is checked against the
+    // model's seats; with the any-seat flag the first free seat is taken instead.
+    bool AddPassengerToSeat(CPed* ped, int32_t seat);
+    void RemovePassenger(CPed* ped);
+    void ResetPassengerCount();
+    // Moves one passenger to another free seat so that a blocked door's seat comes
+    // free; false when nobody could move.
+    bool ShufflePassengersToMakeSpace();
+    bool IsDriver(const CPed* ped) const;
+    bool IsPassenger(const CPed* ped) const;
+    bool IsDriverOfModel(int32_t modelIndex) const;
+    bool IsPassengerOfModel(int32_t modelIndex) const;
+    bool CanPedOpenLocks(const CPed* ped) const;
+    // Speed tests before a ped gets in, gets out or jumps out.
+    bool IsAlmostStopped() const;
+    bool IsSlowEnoughToExit(bool ignoreSpeed) const;
+    bool CanJumpOutMoving() const;
+    // Counts the alarm down by this frame's milliseconds; 0 and 65535 stay.
+    void ProcessCarAlarm();
+
+    // From the handling record's model flags: bike, else helicopter, plane, boat, car.
+    int32_t GetVehicleKind() const;
+    bool IsUpsideDown() const;
+    bool IsOnSide() const;
+    bool HasClosedRoof() const;
+    bool IsSphereTouching(float x, float y, float z, float radius) const;
+    static bool IsSirenModel(const CVehicle* vehicle);
+    static bool IsReservedModel(const CVehicle* vehicle);
+    // A live vehicle: in the pool and a plane or linked into the world's sectors.
+    static bool IsValidPointer(const CVehicle* vehicle);
+    // The audio's per-vehicle choice byte for a model.
+    static uint8_t ChooseAudioChoice(int32_t modelIndex);
+
+    bool GetFlag(int32_t bit) const;
+    void SetFlag(int32_t bit, bool on);
+    uint8_t GetBombKind() const;
+    void SetBombKind(uint8_t kind);
+    // Bit 0 of the flag word, counted in ms_lawEnforcerCount.
+    void SetLawEnforcer(bool on);
+    uint8_t GetStatus() const { return static_cast<uint8_t>(m_flags.status); }
+    void SetStatus(uint8_t status) { m_flags.status = status & 31; }
+
+    static CVehicleServices ms_services;
+    static int32_t ms_lawEnforcerCount;
+    static int32_t ms_dutyCount[2];  // flag bits 1 and 2
+
+    tHandlingData* m_handling = nullptr;
+    tFlyingHandlingData* m_flyingHandling = nullptr;
+    CAutoPilot m_ai;
+    uint8_t m_colour1 = 0;
+    uint8_t m_colour2 = 0;
+    uint8_t m_extras[2] = {255, 255};
+    uint16_t m_alarmTimer = 0;  // ms left; 65535 endless
+    CPed* m_driver = nullptr;  // registered reference
+    CPed* m_passengers[kVehicleMaxPassengers] = {};
+    uint8_t m_passengerCount = 0;
+    uint8_t m_pedsGettingIn = 0;
+    uint8_t m_doorsEntering = 0;
+    uint8_t m_doorsExiting = 0;
+    uint8_t m_maxPassengers = kVehicleMaxPassengers;
+    CEntity* m_entityBelow = nullptr;
+    CFire* m_fire = nullptr;
+    float m_steerAngle = 0.0f;
+    float m_gasPedal = 0.0f;
+    float m_brakePedal = 0.0f;
+    float m_driveInertia[2] = {0.0f, 0.0f};  // ratio and factor of the gear box
+    uint8_t m_createdBy = 0;
+    uint8_t m_vehicleFlags[6] = {};  // 48 bits, see VEHICLE_FLAG_*
+    uint8_t m_gunBurstLeft = 0;
+    CVehicle* m_tractor = nullptr;
+    CVehicle* m_trailer = nullptr;
+    float m_health = 1000.0f;
+    uint8_t m_currentGear = 1;  // 0 reverse
+    float m_gearChangeCount = 0.0f;
+    CEntity* m_bombOwner = nullptr;
+    uint32_t m_timeStamp = 0;
+    uint32_t m_gunFiringTime = 0;
+    int16_t m_bombTimer = 0;
+    CEntity* m_bombCulprit = nullptr;
+    float m_frontGroundZ = 0.0f;
+    float m_rearGroundZ = 0.0f;
+    uint32_t m_doorLock = 1;
+    uint8_t m_lastDamageWeapon = 255;
+    CEntity* m_lastDamager = nullptr;
+    uint8_t m_audioChoice = 0;
+    uint32_t m_hornTimer = 0;
+    uint8_t m_sirenOn = 0;
+    int8_t m_commentDelay = 0;
+    int8_t m_inputState = 0;
+    float m_steerInput = 0.0f;
+    uint32_t m_vehicleType = VEHICLE_TYPE_CAR;  // eVehicleType; each kind stores its own
+    int16_t m_netVehicleId = -1;
+    uint8_t m_lightFlags = 0;
+    uint8_t m_serverFlag = 0;
+    uint8_t m_plateKind = 6;
+    char m_plateText[2][kVehiclePlateTextSize] = {};
+    rw::Texture* m_plateTexture = nullptr;
+    uint8_t m_indicatorState = 0;
+    rw::Texture* m_remapTexture = nullptr;
+    CVehicleUpgradeSlot m_upgrades[kVehicleUpgradeSlots];
+    float m_wheelSizeDefault = 1.0f;
+    uint8_t m_hornSound = 0;
+    int16_t m_engineSound = -1;
+    uint16_t m_engineBanks[2] = {65535, 65535};
+    int16_t m_audioChannel = 0;
+    uint8_t m_suspensionLinesBuilt = 0;
+    CVehicleHandlingOverrides m_handlingOverrides;
+    uint32_t m_tonerColours[4] = {};
+    rw::Texture* m_tonerTexture = nullptr;
+    uint8_t m_tonerAlpha = 255;
+    uint32_t m_headlightColour = 0xFFFFFFFFu;
+    float m_wheelCamber[2] = {0.0f, 0.0f};
+    float m_wheelOffset[2] = {0.0f, 0.0f};
+    float m_wheelWidth[2] = {1.0f, 1.0f};
+    float m_wheelSize = 0.0f;
+    uint8_t m_lowTraction = 0;
+    float m_appliedWheelOffset[2] = {0.0f, 0.0f};
+    uint32_t m_materialColours[4] = {};
+    uint32_t m_neonColours[3] = {};
+    CVehicleLightSequence m_lightSequence;
+    rw::Atomic* m_extraAtomics[4] = {};
+    uint32_t m_towHoldTimer = 0;
+};
+
+// One slot of the vehicle pool: every kind of vehicle fits in it.
+struct CVehiclePoolSlot
+{
+    alignas(CVehicle) unsigned char bytes[sizeof(CVehicle)];
+};

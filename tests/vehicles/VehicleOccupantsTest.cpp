@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include "src/core/Timer.h"
+#include "src/vehicles/Vehicle.h"
+#include "tests/peds/PedTestSupport.h"
+
+namespace {
+
+// Real peds in the ped fixture's world; each test deletes its vehicle before its peds.
+class VehicleOccupantsTest : public PedWorld
+{
+protected:
+    CVehicle* NewVehicle(uint8_t seats)
+    {
+        CVehicle* vehicle = new CVehicle(1);
+        if (vehicle) {
+            vehicle->m_maxPassengers = seats;
+            vehicle->m_mass = 1000.0f;
+            vehicle->m_turnMass = 2000.0f;
+            vehicle->SetPosition(CVector(10.0f, 20.0f, 1.0f));
+        }
+        return vehicle;
+    }
+    void TearDown() override { CTimer::SetTimeStep(1.0f); }
+};
+
+TEST_F(VehicleOccupantsTest, SeatNumbersAreCheckedAgainstTheModel)
+{
+    CVehicle* car = NewVehicle(3);
+    ASSERT_NE(car, nullptr);
+    CCivilianPed* a = NewPed();
+    CCivilianPed* b = NewPed();
+    CCivilianPed* c = NewPed();
+    ASSERT_TRUE(a && b && c);
+
+    const struct
+    {
+        CPed* ped;
+        int32_t seat;
+        bool seated;
+    } tries[] = {{a, 3, false}, {a, -1, false}, {a, 8, false}, {a, 1, true}, {b, 1, false}, {b, 2, true}};
+    for (const auto& t : tries)
+        EXPECT_EQ(car->AddPassengerToSeat(t.ped, t.seat), t.seated) << "seat " << t.seat;
+    EXPECT_EQ(car->m_passengerCount, 2);
+    EXPECT_EQ(car->m_passengers[1], a);
+    EXPECT_EQ(car->m_passengers[2], b);
+    EXPECT_EQ(car->m_passengers[3], nullptr);
+
+    // Any free seat: the first one, whatever number was asked for.
+    car->SetFlag(VEHICLE_FLAG_ANY_SEAT, true);
+    EXPECT_TRUE(car->AddPassengerToSeat(c, 3));
+    EXPECT_EQ(car->m_passengers[0], c);
+    EXPECT_FALSE(car->AddPassenger(c));  // full
+    EXPECT_TRUE(car->IsPassenger(b));
+    EXPECT_TRUE(car->IsPassengerOfModel(kPedModel));
+
+    car->RemovePassenger(b);
+    EXPECT_FALSE(car->IsPassenger(b));
+    EXPECT_EQ(car->m_passengerCount, 2);
+    car->m_passengers[0] = car->m_passengers[1] = nullptr;
+    car->ResetPassengerCount();
+    EXPECT_EQ(car->m_passengerCount, 0);
+
+    CVehicle* noSeats = NewVehicle(0);
+    ASSERT_NE(noSeats, nullptr);
+    EXPECT_FALSE(noSeats->AddPassenger(a));
+    EXPECT_EQ(noSeats->m_passengerCount, 0);
+    delete noSeats;
+    delete car;
+    delete a;
+    delete b;
+    delete c;
+}
+
+TEST_F(VehicleOccupantsTest, DriverIsARegisteredReferenceAndPushesTheVehicle)
+{
+    CVehicle* bike = NewVehicle(1);
+    ASSERT_NE(bike, nullptr);
+    bike->m_vehicleType = VEHICLE_TYPE_BIKE;
+    CCivilianPed* rider = NewPed();
+    ASSERT_NE(rider, nullptr);
+    rider->m_mass = 70.0f;
+    bike->SetDriver(rider);
+    EXPECT_TRUE(bike->IsDriver(rider));
+    EXPECT_TRUE(bike->IsDriverOfModel(kPedModel));
+    EXPECT_FALSE(bike->IsDriver(nullptr));
+    // A bike sinks straight down under its rider's weight.
+    EXPECT_NEAR(bike->m_moveSpeed.z, 70.0f * -0.02f / 1000.0f, 1e-7f);
+
+    // A car tilts towards the side its driver sits on.
+    CVehicle* car = NewVehicle(3);
+    ASSERT_NE(car, nullptr);
+    CCivilianPed* driver = NewPed(PEDTYPE_CIVMALE, 9.0f, 20.0f);
+    ASSERT_NE(driver, nullptr);
+    car->SetDriver(driver);
+    EXPECT_NE(car->m_turnSpeed.y, 0.0f);
+    EXPECT_FLOAT_EQ(car->m_moveSpeed.z, 0.0f);
+
+    // The ped going clears the seat.
+    delete driver;
+    EXPECT_EQ(car->m_driver, nullptr);
+
+    bike->SetStatus(VEHICLE_STATUS_PLAYER);
+    bike->RemoveDriver();
+    EXPECT_EQ(bike->m_driver, nullptr);
+    EXPECT_EQ(bike->GetStatus(), VEHICLE_STATUS_ABANDONED);
+    car->SetStatus(VEHICLE_STATUS_WRECKED);
+    car->RemoveDriver();
+    EXPECT_EQ(car->GetStatus(), VEHICLE_STATUS_WRECKED);
+
+    // A removed driver keeps no reference into the vehicle.
+    rider->ResolveReferences();
+    bike->SetDriver(rider);
+    EXPECT_NE(rider->m_references, nullptr);
+    bike->RemoveDriver();
+    EXPECT_EQ(rider->m_references, nullptr);
+    delete rider;
+    delete bike;
+    delete car;
+}
+
+// A kind that says which doors have room; no members of its own, so it fits the slot.
+class DoorRoomVehicle : public CVehicle
+{
+public:
+    DoorRoomVehicle() : CVehicle(1) {}
+    bool IsRoomForPedAtDoor(int32_t door, CPed*) override { return (roomAtDoors >> door) & 1u; }
+    static inline uint32_t roomAtDoors = 0;
+};
+
+TEST_F(VehicleOccupantsTest, ShuffleMovesOnePassengerOffABlockedDoorsSeat)
+{
+    CCivilianPed* peds[3] = {NewPed(), NewPed(), NewPed()};
+    ASSERT_TRUE(peds[0] && peds[1] && peds[2]);
+    DoorRoomVehicle* v = new DoorRoomVehicle;
+    ASSERT_NE(v, nullptr);
+    constexpr uint32_t kAll = (1u << 8) | (1u << 9) | (1u << 11);
+    const struct
+    {
+        const char* what;
+        uint8_t seats;     // passenger count of the model
+        uint8_t occupied;  // bits of seats 0..2
+        uint8_t entering;  // m_doorsEntering
+        uint32_t room;
+        bool moved;
+        int32_t from, to;
+        uint16_t door;
+    } cases[] = {
+        {"seat 1 to seat 2", 3, 0b010, 0, kAll, true, 1, 2, 9},
+        {"seat 1 to seat 0 when 2 is taken", 3, 0b110, 0, 1u << 11, true, 1, 0, 8},
+        {"seat 1 to seat 0 when 2 is being entered", 3, 0b010, 8, kAll, true, 1, 0, 8},
+        {"seat 1 stays off a model's missing seat 2", 2, 0b010, 0, kAll, true, 1, 0, 8},
+        {"seat 2 to seat 1", 3, 0b100, 0, 1u << 9, true, 2, 1, 11},
+        {"seat 0 to seat 1", 3, 0b001, 0, 1u << 8, true, 0, 1, 11},
+        {"seat 0 to seat 2 when 1 is being entered", 3, 0b001, 2, 1u << 8, true, 0, 2, 9},
+        {"no room at seat 0's door", 3, 0b001, 0, 0, false, 0, 0, 0},
+        {"seat 1's door busy and nobody else", 3, 0b010, 2, kAll, false, 0, 0, 0},
+        {"every seat taken", 3, 0b111, 0, kAll, false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        v->m_maxPassengers = c.seats;
+        v->m_passengerCount = 0;
+        v->m_doorsEntering = c.entering;
+        DoorRoomVehicle::roomAtDoors = c.room;
+        for (int seat = 0; seat < 3; ++seat) {
+            v->m_passengers[seat] = (c.occupied >> seat) & 1 ? peds[seat] : nullptr;
+            v->m_passengerCount += (c.occupied >> seat) & 1;
+            peds[seat]->m_vehicleDoor = 0;
+        }
+        EXPECT_EQ(v->ShufflePassengersToMakeSpace(), c.moved) << c.what;
+        if (!c.moved) {
+            for (int seat = 0; seat < 3; ++seat)
+                EXPECT_EQ(v->m_passengers[seat], (c.occupied >> seat) & 1 ? peds[seat] : nullptr) << c.what;
+            continue;
+        }
+        EXPECT_EQ(v->m_passengers[c.from], nullptr) << c.what;
+        EXPECT_EQ(v->m_passengers[c.to], peds[c.from]) << c.what;
+        EXPECT_EQ(peds[c.from]->m_vehicleDoor, c.door) << c.what;
+    }
+    for (CPed*& seat : v->m_passengers)
+        seat = nullptr;
+    DoorRoomVehicle::roomAtDoors = 0;
+    delete v;
+    for (CCivilianPed* ped : peds)
+        delete ped;
+}
+
+TEST_F(VehicleOccupantsTest, LocksOpenForWhomTheirStateSays)
+{
+    CVehicle* car = NewVehicle(1);
+    CCivilianPed* civilian = NewPed(PEDTYPE_CIVMALE);
+    CCivilianPed* player = NewPed(PEDTYPE_PLAYER1);
+    ASSERT_TRUE(car && civilian && player);
+    const struct
+    {
+        uint32_t lock;
+        bool civilianOpens, playerOpens;
+    } locks[] = {{1, true, true},   {2, false, false}, {3, true, false}, {4, false, false}, {5, false, false},
+                 {6, true, true},   {7, false, false}, {0, true, true},  {9, true, true}};
+    for (const auto& l : locks) {
+        car->m_doorLock = l.lock;
+        EXPECT_EQ(car->CanPedOpenLocks(civilian), l.civilianOpens) << "lock " << l.lock;
+        EXPECT_EQ(car->CanPedOpenLocks(player), l.playerOpens) << "lock " << l.lock;
+    }
+    delete car;
+    delete civilian;
+    delete player;
+}
+
+TEST_F(VehicleOccupantsTest, SpeedTestsForGettingInAndOut)
+{
+    CVehicle* v = NewVehicle(1);
+    ASSERT_NE(v, nullptr);
+    const struct
+    {
+        const char* what;
+        uint32_t type;
+        float upZ, speedSq, turn;
+        bool ignoreSpeed;
+        bool almostStopped, slowToExit, jumpOut;
+    } cases[] = {
+        {"parked car", VEHICLE_TYPE_CAR, 1.0f, 0.0f, 0.0f, false, true, true, false},
+        {"rolling car", VEHICLE_TYPE_CAR, 1.0f, 0.03f, 0.0f, false, true, false, false},
+        {"rolling car, speed ignored", VEHICLE_TYPE_CAR, 1.0f, 0.03f, 0.0f, true, true, true, false},
+        {"spinning car", VEHICLE_TYPE_CAR, 1.0f, 0.0f, 0.011f, true, true, false, false},
+        {"jumpable car", VEHICLE_TYPE_CAR, 1.0f, 0.3f, 0.0f, false, false, false, true},
+        {"too fast to jump", VEHICLE_TYPE_CAR, 1.0f, 0.6f, 0.0f, false, false, false, false},
+        {"too slow to jump", VEHICLE_TYPE_CAR, 1.0f, 0.05f, 0.0f, false, false, false, false},
+        {"car on its side, speed ignored", VEHICLE_TYPE_CAR, 0.0f, 0.0051f, 0.0f, true, false, false, false},
+        {"car on its side, still", VEHICLE_TYPE_CAR, 0.0f, 0.004f, 0.0f, true, false, true, false},
+        {"bike on its side", VEHICLE_TYPE_BIKE, 0.0f, 0.0f, 0.0f, false, true, true, false},
+        {"fast boat", VEHICLE_TYPE_BOAT, 1.0f, 0.3f, 0.5f, false, false, true, true},
+        {"tilted car", VEHICLE_TYPE_CAR, 0.2f, 0.3f, 0.0f, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        v->m_vehicleType = c.type;
+        v->m_matrix.at = CVector(0.0f, 0.0f, c.upZ);
+        v->m_moveSpeed = CVector(std::sqrt(c.speedSq), 0.0f, 0.0f);
+        v->m_turnSpeed = CVector(0.0f, 0.0f, c.turn);
+        EXPECT_EQ(v->IsAlmostStopped(), c.almostStopped) << c.what;
+        EXPECT_EQ(v->IsSlowEnoughToExit(c.ignoreSpeed), c.slowToExit) << c.what;
+        EXPECT_EQ(v->CanJumpOutMoving(), c.jumpOut) << c.what;
+    }
+    delete v;
+}
+
+TEST_F(VehicleOccupantsTest, AlarmCountsDownByTheFrame)
+{
+    CVehicle* v = NewVehicle(1);
+    ASSERT_NE(v, nullptr);
+    const struct
+    {
+        uint16_t timer;
+        float step;
+        uint16_t after;
+        bool hornCleared;
+    } cases[] = {{0, 1.0f, 0, false},      {65535, 1.0f, 65535, false}, {1000, 1.0f, 980, false},
+                 {1000, 2.5f, 950, false}, {19, 1.0f, 0, true},          {20, 1.0f, 0, false}};
+    for (const auto& c : cases) {
+        v->m_alarmTimer = c.timer;
+        v->m_hornTimer = 45;
+        CTimer::SetTimeStep(c.step);
+        v->ProcessCarAlarm();
+        EXPECT_EQ(v->m_alarmTimer, c.after) << c.timer << " at step " << c.step;
+        EXPECT_EQ(v->m_hornTimer == 0, c.hornCleared) << c.timer;
+    }
+    delete v;
+}
+
+}  // namespace
