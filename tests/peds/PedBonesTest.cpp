@@ -5,8 +5,8 @@
 
 #include "src/animation/Bones.h"
 #include "src/peds/Ped.h"
-#include "tests/peds/PedSkeleton.h"
 #include "tests/peds/PedTestSupport.h"
+#include "tools/worldgen/PedFigure.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ protected:
     PedBones()
     {
         pedModel->DeleteRwObject();
-        pedModel->SetClump(pedskeleton::MakeClump());
+        pedModel->SetClump(Worldgen_PedFigureClump("figure"));
         ped = NewPed();
         RestPose();
     }
