@@ -3,6 +3,7 @@
 #include "tools/worldgen/PedFigure.h"
 
 #include "platform/rw/Clump.h"
+#include "platform/rw/Engine.h"
 #include "platform/rw/Frame.h"
 #include "platform/rw/Geometry.h"
 #include "platform/rw/HAnim.h"
@@ -63,8 +64,8 @@ struct PedFigurePart {
 
 // The torso green, the right arm red, the head blue, the left arm and legs grey.
 constexpr PedFigurePart kPedFigureParts[] = {
-    {3, -0.2f, 1.05f, 0.2f, 1.6f, {0, 255, 0, 255}},     {22, 0.2f, 1.55f, 0.85f, 1.65f, {255, 0, 0, 255}},
-    {5, -0.1f, 1.65f, 0.1f, 1.9f, {0, 0, 255, 255}},     {32, -0.85f, 1.55f, -0.2f, 1.65f, {128, 128, 128, 255}},
+    {3, -0.2f, 1.05f, 0.2f, 1.6f, {0, 255, 0, 255}},     {22, 0.2f, 1.5f, 0.85f, 1.7f, {255, 0, 0, 255}},
+    {5, -0.1f, 1.65f, 0.1f, 1.9f, {0, 0, 255, 255}},     {32, -0.85f, 1.5f, -0.2f, 1.7f, {128, 128, 128, 255}},
     {41, -0.18f, 0.1f, -0.02f, 1.0f, {128, 128, 128, 255}}, {51, 0.02f, 0.1f, 0.18f, 1.0f, {128, 128, 128, 255}},
 };
 
@@ -123,8 +124,15 @@ rw::Clump* PedFigureMakeClump(const char* name)
     rw::Skin::set(g, skin);
     rw::Atomic* atomic = rw::Atomic::create();
     atomic->setFrame(root);
+    atomic->setFlags(rw::Atomic::RENDER);
     atomic->setGeometry(g, 0);
     g->destroy();
+    // Model infos bind a loaded clump's atomic to its hierarchy; a clump used as it is
+    // built (an animation group's clump) needs the binding already.
+    rw::Skin::setHierarchy(atomic, hier);
+    // As the reader does: a skinned atomic takes the platform's skin pipeline.
+    if (rw::ObjPipeline* pipe = rw::Skin::getPipeline(rw::Engine::platform()))
+        atomic->pipeline = pipe;
     clump->addAtomic(atomic);
     return clump;
 }

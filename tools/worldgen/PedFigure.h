@@ -5,7 +5,7 @@
 // with no rotation, each offset from its parent. Its geometry is one flat quad per body
 // part in the y = 0 plane, each weighted wholly to one bone: the torso green (bone 3,
 // x -0.2..0.2, z 1.05..1.6), the right upper arm red (bone 22, x 0.2..0.85,
-// z 1.55..1.65), the head blue (bone 5, x -0.1..0.1, z 1.65..1.9), the left arm and the
+// z 1.5..1.7), the head blue (bone 5, x -0.1..0.1, z 1.65..1.9), the left arm and the
 // legs grey. Needs the engine's skin and hierarchy extensions.
 
 #include <string>
