@@ -111,7 +111,7 @@ rw::Matrix* CPed::GetBoneMatrix(int32_t boneId)
     if (!m_rwObject)
         return nullptr;
     if (m_rwObject->type != rw::OBJTYPE_CLUMP) {
-        AssertFailed("RwObjectGetType(m_rwObject) == rpCLUMP", "src/peds/PedBones", 1, "GetClump");
+        AssertFailed("RwObjectGetType(m_rwObject) == rpCLUMP", "src/peds/PedBones", __LINE__, "GetClump");
         return nullptr;
     }
     RpHAnimHierarchy* hier = RwHelper_GetAnimHierarchyFromClump(reinterpret_cast<rw::Clump*>(m_rwObject));

@@ -47,14 +47,18 @@ void PedRenderScaleNode(CPed* ped, int32_t node, rw::V3d scale)
 // ---- 1. Pre-render -------------------------------------------------------------------------
 
 // Swim tasks, blob shadows, the open-vehicle flutter and the particles join as their
-// systems arrive; the pose is finished here.
+// systems arrive; the pose is finished here. The hands go on the handlebars before the
+// head is scaled away: placing them rebuilds the bone matrices.
 void CPed::PreRender()
 {
     UpdateSkinnedBones();
+    if (m_state == PED_STATE_DRIVING && PedRenderFirstPerson(this)) {
+        PlaceHandsOnWheel();
+        if (m_boneAim.m_bonesChanged)
+            UpdateSkinnedBones();
+    }
     if (m_pedFlags.componentRemoved && m_removedComponent == 2)
         PedRenderScaleNode(this, 2, {0.0f, 0.0f, 0.0f});
-    if (m_state == PED_STATE_DRIVING && PedRenderFirstPerson(this))
-        PlaceHandsOnWheel();
 }
 
 // ---- 2. Render -----------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "platform/rw/Clump.h"
 #include "src/animation/Bones.h"
 #include "src/camera/Camera.h"
+#include "src/core/PlayerInfo.h"
 #include "src/world/Object.h"
 #include "tests/peds/PedFigureWorld.h"
 
@@ -18,6 +19,9 @@ protected:
     {
         gCamera.matrix.position = savedCamera;
         gCamera.lodMultiplier = savedMultiplier;
+        gCamera.ActiveCam().mode = savedMode;
+        CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped = savedPlayer;
+        CPed::ms_secondaryScenePass = false;
     }
 
     // An object on a frame of its own, in the world, held in the ped's slot.
@@ -44,6 +48,8 @@ protected:
     std::vector<CObject*> objects;
     CVector savedCamera = gCamera.matrix.position;
     float savedMultiplier = gCamera.lodMultiplier;
+    int32_t savedMode = gCamera.ActiveMode();
+    CPlayerPed* savedPlayer = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
 };
 int PedRender::renders = 0;
 
@@ -104,6 +110,67 @@ TEST_F(PedRender, AttachedObjectsOfAPedWithoutItsModelGoToTheOrigin)
     // Empty slots and objects without a model are passed over.
     ped->m_attachedObjects[4] = {6, {}, {}, {1, 1, 1}, {}, nullptr};
     ped->UpdateAttachedObjects();
+}
+
+// The weapon is drawn in the right hand, wherever the hand is.
+TEST_F(PedRender, TheWeaponIsDrawnAtTheRightHand)
+{
+    ped->RenderWeapon();  // none held: nothing
+    rw::Atomic* weapon = rw::Atomic::create();
+    weapon->setFrame(rw::Frame::create());
+    weapon->renderCB = CountRender;
+    ped->m_weaponObject = reinterpret_cast<rw::Object*>(weapon);
+    ped->GetMatrix().SetRotateZOnly(1.2f);
+    RestPose();
+    renders = 0;
+    ped->RenderWeapon();
+    EXPECT_EQ(renders, 1);
+    const rw::Matrix* hand = ped->GetBoneMatrix(24);
+    ASSERT_NE(hand, nullptr);
+    const rw::Matrix* held = weapon->getFrame()->getLTM();
+    ExpectNear(Row(held->pos), Row(hand->pos), "position");
+    ExpectNear(Row(held->right), Row(hand->right), "right");
+    ExpectNear(Row(held->at), Row(hand->at), "at");
+    ped->m_weaponObject = nullptr;
+    rw::Frame* frame = weapon->getFrame();
+    weapon->destroy();
+    frame->destroy();
+}
+
+// The local player seen from its own eyes has no head and shows nothing on its head or
+// left hand; other peds, other views and the secondary scene pass keep them.
+TEST_F(PedRender, TheLocalPlayerInFirstPersonHasNoHeadAndHidesObjectsOnHeadAndLeftHand)
+{
+    CObject* onHead = Attach(0, 2, {}, {}, {1, 1, 1});
+    CObject* onLeftHand = Attach(1, 5, {}, {}, {1, 1, 1});
+    CObject* onRightHand = Attach(2, 6, {}, {}, {1, 1, 1});
+    struct Case {
+        const char* what;
+        bool local;
+        int32_t mode;
+        bool secondaryPass;
+        bool headShown, objectsShown;
+    };
+    const Case cases[] = {
+        {"local player, first person", true, 16, false, false, false},
+        {"local player, first person, secondary pass", true, 16, true, true, false},
+        {"local player, another view", true, 4, false, true, true},
+        {"another ped, first person", false, 16, false, true, true},
+    };
+    for (const Case& c : cases) {
+        CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped = c.local ? reinterpret_cast<CPlayerPed*>(ped) : nullptr;
+        gCamera.ActiveCam().mode = int16_t(c.mode);
+        CPed::ms_secondaryScenePass = c.secondaryPass;
+        ped->PreRender();
+        ped->UpdateAttachedObjects();
+        ped->Render();
+        const rw::Matrix* head = ped->GetBoneMatrix(ConvertPedNode2BoneTag(2));
+        ASSERT_NE(head, nullptr);
+        EXPECT_EQ(Row(head->right).Magnitude() > 0.5f, c.headShown) << c.what;
+        EXPECT_EQ(onHead->m_flags.isVisible, c.objectsShown) << c.what;
+        EXPECT_EQ(onLeftHand->m_flags.isVisible, c.objectsShown) << c.what;
+        EXPECT_TRUE(onRightHand->m_flags.isVisible) << c.what;
+    }
 }
 
 // Seated peds far from the camera are not drawn, unless they are getting out.
