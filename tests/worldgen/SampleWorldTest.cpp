@@ -565,8 +565,10 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
         EXPECT_GT(g->numTriangles, 0) << entry;
         // Ped models are skinned, their bones in a hierarchy on a frame of the clump.
         const std::string file = entry;  // a structured binding cannot be captured everywhere
-        const bool ped = std::any_of(SampleWorld_PedModels().begin(), SampleWorld_PedModels().end(),
-                                     [&](const SampleWorldPedModel& p) { return file == std::string(p.name) + ".dff"; });
+        const auto& peds = SampleWorld_PedModels();
+        const bool ped = std::any_of(peds.begin(), peds.end(), [&](const SampleWorldPedModel& p) {
+            return file == std::string(p.name) + ".dff";
+        });
         const rw::HAnimHierarchy* hier = rw::HAnimHierarchy::find(clump->getFrame());
         EXPECT_EQ(rw::Skin::get(g) != nullptr, ped) << entry;
         EXPECT_EQ(hier && hier->numNodes == 21 && hier->getIndex(24) >= 0, ped) << entry;
