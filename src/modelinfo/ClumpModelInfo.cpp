@@ -117,7 +117,12 @@ rw::Object* CClumpModelInfo::CreateInstance()
             AssertFailed("hier", "src/modelinfo/ClumpModelInfo", 43, "CreateInstance");
         } else {
             RpClumpForAllAtomics(clone, ClumpInfoSetSkinHierarchy, hier);
-            RpHAnimHierarchySetCurrentAnim(hier, RwHelper_CreateIdentityAnimation(hier));
+            // The hierarchy copies the keyframes and never reads the animation again.
+            if (RpHAnimAnimation* identity = RwHelper_CreateIdentityAnimation(hier)) {
+                RpHAnimHierarchySetCurrentAnim(hier, identity);
+                hier->currentAnim = nullptr;
+                RpHAnimAnimationDestroy(identity);
+            }
             RpHAnimHierarchySetFlags(hier, rw::HAnimHierarchy::UPDATEMODELLINGMATRICES | rw::HAnimHierarchy::UPDATELTMS);
         }
     }

@@ -16,6 +16,8 @@ class CVehicle;
 struct AnimBlendFrameData;
 struct CPedTaskSlots;
 namespace rw {
+struct Clump;
+struct Matrix;
 struct Object;
 }
 
@@ -252,13 +254,43 @@ struct CPedAttachedObject
     CEntity* object = nullptr;  // null = slot empty
 };
 
-// Head and arm aiming: the owner and a flag word (bit 1 no head turning, bit 2 arm aiming).
+// Bone overrides written after the frame's animations: the torso and right arm turning
+// towards an aim in limited steps per call, the head and hands set to a world
+// orientation, a hand placed on a point, a node tilted. Angles in radians. The flag
+// word: 0x1 aim reached, 0x2 aim in progress (also the no-head-turning bit the ped's
+// model sets), 0x4 aim with the arm as well as the torso. PedBones.cpp.
 struct CPedBoneAim
 {
-    enum : uint32_t { kNoHeadTurning = 0x2, kArmAiming = 0x4 };
+    enum : uint32_t { kAimReached = 0x1, kAimInProgress = 0x2, kNoHeadTurning = 0x2, kArmAiming = 0x4 };
     class CPed* owner = nullptr;
+    float m_torsoYaw = 0.0f;
+    float m_torsoPitch = 0.0f;
+    float m_upperArmYaw = 0.0f;
+    float m_upperArmPitch = 0.0f;
+    float m_forearmYaw = 0.0f;
+    float m_forearmTwist = 0.0f;
     uint32_t flags = 0;
+    bool m_bonesChanged = false;  // node rotations written since the bone matrices were built
+
+    // One step; false when an angle was held at a limit.
+    bool AimInDirection(float yaw, float pitch);
+    bool AimAtPoint(const CVector& point);
+    void SetHeadRotation(const rw::Matrix& world);
+    // hand: bone 24 (right) or 34 (left).
+    void ReachWithHand(const CVector& point, int32_t hand);
+    void SetHandRotation(const rw::Matrix& world, int32_t hand);
+    void TiltNode(int32_t node, float xAngle, float zAngle);
+    static bool IsLookDone() { return true; }
+    static bool IsRestoreDone() { return true; }
+
+private:
+    bool AimArm(float yaw, float pitch);
+    void ApplyTorso();
 };
+
+// Forward and backward reaching through `count` joints (moved in place) towards the
+// target; per bone (pitch, 0, yaw) in degrees. False when out of reach or unsettled.
+bool SolveBoneChain(CVector* joints, int32_t count, const CVector& target, CVector* angles);
 
 // A point of a path built around an entity or through path nodes.
 struct CPedRoutePoint
@@ -314,6 +346,21 @@ public:
 
     void SetPedStats(int32_t statsIndex);
 
+    // Bones (PedBones.cpp). The world matrix of a bone of the clump's hierarchy; null when
+    // the hierarchy lacks the bone or the ped has no skinned clump.
+    rw::Matrix* GetBoneMatrix(int32_t boneId);
+    // The world position of ped node 1..18; false (out untouched) when it has no bone.
+    static bool GetBonePosition(CPedBoneAim& aim, CVector& out, int32_t node);
+    // Rebuilds the bone matrices from the node rotations.
+    void UpdateSkinnedBones();
+
+    // Drawing (PedRender.cpp).
+    void PreRender() override;
+    void Render() override;
+    void RenderWeapon();
+    void PlaceHandsOnWheel();
+    void UpdateAttachedObjects();
+
     // True when the pointer is the start of a live pool slot whose ped is in the world
     // or is the local player's ped.
     static bool IsValidPedPointer(const CPed* ped);
@@ -357,6 +404,12 @@ public:
     static void RemovePhysicsHooks();
 
     static CPedPathServices ms_pathServices;
+    // What the ped's drawing asks of its vehicle until the vehicles exist: the vehicle's
+    // world matrix, and its clump when the ped is its driver (null otherwise).
+    static const rw::Matrix* (*ms_vehicleMatrix)(const CVehicle* vehicle);
+    static rw::Clump* (*ms_vehicleDriverClump)(const CVehicle* vehicle, const CPed* ped);
+    // Set by the renderer while its secondary scene pass draws (the local player's head shows).
+    static bool ms_secondaryScenePass;
 
     float m_distanceCovered = 0.0f;
     CPedFlags m_pedFlags{};  // the entity's own flags keep the name m_flags

@@ -12,6 +12,8 @@
 
 #include "platform/rw/Engine.h"
 #include "platform/rw/Frame.h"
+#include "platform/rw/HAnim.h"
+#include "platform/rw/Skin.h"
 #include "src/animation/AnimManager.h"
 #include "src/animation/RpAnimBlend.h"
 #include "src/core/EventList.h"
@@ -52,6 +54,8 @@ protected:
         NodeName_PluginAttach();
         EntityVisibility_PluginAttach();
         RpAnimBlendPluginAttach();
+        rw::Skin::pluginAttach();
+        rw::HAnimHierarchy::pluginAttach();
         rw::Engine::open(nullptr);
         rw::Engine::start();
         CPools::Initialise();

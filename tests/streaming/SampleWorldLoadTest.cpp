@@ -116,6 +116,12 @@ TEST_F(SampleWorldLoad, TheLevelStandsAroundTheCameraAndFollowsItToTheHamlet)
         ASSERT_NE(info->m_colModel, nullptr) << m.name;
         EXPECT_EQ(info->m_colModel->colStoreSlot == 0, std::string(m.colFile).empty()) << m.name;
     }
+    for (const SampleWorldPedModel& p : SampleWorld_PedModels()) {
+        const CBaseModelInfo* info = CModelInfo::GetModelInfo(p.id);
+        ASSERT_NE(info, nullptr) << p.name;
+        EXPECT_EQ(info->m_type, MITYPE_PED) << p.name;
+        EXPECT_STREQ(info->GetModelName(), p.name);
+    }
     EXPECT_EQ(static_cast<CSimpleModelInfo*>(CModelInfo::GetModelInfo(kSampleWorldTallBlockId))->m_lodModelId,
               kSampleWorldTallLodId);
     EXPECT_EQ(CdStreamImageCount(), 1);

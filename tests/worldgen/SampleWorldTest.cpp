@@ -4,6 +4,7 @@
 // game's clump reader, collision through the collision body reader and the dictionary
 // through the dictionary reader; and the same bytes on every run.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,7 +20,9 @@
 #include "platform/rw/Clump.h"
 #include "platform/rw/Frame.h"
 #include "platform/rw/Geometry.h"
+#include "platform/rw/HAnim.h"
 #include "platform/rw/Raster.h"
+#include "platform/rw/Skin.h"
 #include "platform/rw/Stream.h"
 #include "src/animation/AnimBlendHierarchy.h"
 #include "src/animation/AnimManager.h"
@@ -403,6 +406,8 @@ TEST_F(SampleWorldTest, ArchiveEntriesAreFoundByNameAndStreamThroughTheReader)
         if (*m.colFile)
             expectedNames.insert(std::string(m.colFile) + ".col");
     }
+    for (const SampleWorldPedModel& p : SampleWorld_PedModels())
+        expectedNames.insert(std::string(p.name) + ".dff");
     std::set<std::string> names;
     NameTable table;
     ASSERT_NE(NameTable_Init(&table, 64), nullptr);
@@ -580,6 +585,15 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
         EXPECT_EQ(std::string(NodeName_GetName(atomic->getFrame())) + ".dff", entry);
         const rw::Geometry* g = atomic->geometry;
         EXPECT_GT(g->numTriangles, 0) << entry;
+        // Ped models are skinned, their bones in a hierarchy on a frame of the clump.
+        const std::string file = entry;  // a structured binding cannot be captured everywhere
+        const auto& peds = SampleWorld_PedModels();
+        const bool ped = std::any_of(peds.begin(), peds.end(), [&](const SampleWorldPedModel& p) {
+            return file == std::string(p.name) + ".dff";
+        });
+        const rw::HAnimHierarchy* hier = rw::HAnimHierarchy::find(clump->getFrame());
+        EXPECT_EQ(rw::Skin::get(g) != nullptr, ped) << entry;
+        EXPECT_EQ(hier && hier->numNodes == 21 && hier->getIndex(24) >= 0, ped) << entry;
         EXPECT_GT(g->morphTargets[0].boundingSphere.radius, 0.0f) << entry;
         for (int32_t i = 0; i < g->numMaterials; ++i) {
             const rw::Texture* texture = g->materials[i]->texture;
@@ -593,7 +607,7 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
         }
         clump->destroy();
     }
-    EXPECT_EQ(models, int(SampleWorld_Models().size()));
+    EXPECT_EQ(models, int(SampleWorld_Models().size() + SampleWorld_PedModels().size()));
     EXPECT_EQ(used.size(), size_t(dict->count()));  // no texture is left unused
     dict->destroy();
 }

@@ -16,6 +16,7 @@
 #include <numbers>
 
 #include "tools/animgen/AnimPackageWriter.h"
+#include "tools/worldgen/PedFigure.h"
 #include "tools/datazip/DataZipWriter.h"
 #include "tools/worldgen/SampleTimeCycle.h"
 #include "tools/fontatlas/FontAtlas.h"
@@ -153,6 +154,12 @@ WorldgenColShape ModelCollision(int32_t id)
 }  // namespace
 
 const std::vector<SampleWorldModel>& SampleWorld_Models() { return kSampleModels; }
+
+const std::vector<SampleWorldPedModel>& SampleWorld_PedModels()
+{
+    static const std::vector<SampleWorldPedModel> peds = {{20, "vx_walker", "CIVMALE", "STD_MALE", "man"}};
+    return peds;
+}
 
 // ---- 2. Placement: the town and the hamlet ------------------------------------------
 
@@ -304,6 +311,11 @@ std::string ObjectTypesFile()
     for (const SampleWorldModel& m : kSampleModels)
         s += std::to_string(m.id) + ", " + m.name + ", " + kSampleWorldTxd + ", " + std::to_string(m.drawDistance) +
              ", 0\n";
+    s += "end\n# Pedestrians: id, model, texture dictionary, type, stats, animation group, car classes, unused,\n"
+         "# animation block, two radio stations\npeds\n";
+    for (const SampleWorldPedModel& p : SampleWorld_PedModels())
+        s += std::to_string(p.id) + ", " + p.name + ", " + kSampleWorldTxd + ", " + p.pedType + ", " + p.pedStats +
+             ", " + p.animGroup + ", 0, 0, null, 0, 0\n";
     return s + "end\n";
 }
 
@@ -521,6 +533,12 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
             return Fail(std::string("the model ") + m.name + " could not be written");
         world.archive.push_back(
             {std::string(m.name) + ".dff", m.scrambled ? Worldgen_ScrambleBuffer(dff, scramble) : dff});
+    }
+    for (const SampleWorldPedModel& p : SampleWorld_PedModels()) {
+        const std::string dff = Worldgen_PedFigureFile(p.name);
+        if (dff.empty())
+            return Fail(std::string("the ped model ") + p.name + " could not be written");
+        world.archive.push_back({std::string(p.name) + ".dff", dff});
     }
     for (const auto& [name, bytes] : archiveCols) {
         const bool scrambled = name == kSampleWorldScrambledColFile;

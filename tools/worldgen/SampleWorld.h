@@ -22,6 +22,16 @@ struct SampleWorldModel {
 // The models in the order of the object-type file.
 const std::vector<SampleWorldModel>& SampleWorld_Models();
 
+// The pedestrian models (the object-type file's peds section), each the skinned figure.
+struct SampleWorldPedModel {
+    int32_t id;
+    const char* name;
+    const char* pedType;
+    const char* pedStats;
+    const char* animGroup;
+};
+const std::vector<SampleWorldPedModel>& SampleWorld_PedModels();
+
 // One placed instance: model, position and heading about z (degrees).
 struct SampleWorldInstance {
     int32_t modelId;

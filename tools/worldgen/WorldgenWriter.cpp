@@ -19,7 +19,9 @@
 #include "platform/rw/Engine.h"
 #include "platform/rw/Frame.h"
 #include "platform/rw/Geometry.h"
+#include "platform/rw/HAnim.h"
 #include "platform/rw/Raster.h"
+#include "platform/rw/Skin.h"
 #include "platform/rw/Stream.h"
 #include "src/core/IniFile.h"
 #include "src/rw/NodeName.h"
@@ -33,7 +35,8 @@ WorldgenEngine::WorldgenEngine()
         return;
     }
     m_owned = true;
-    m_ok = rw::Engine::init(nullptr, 0) && NodeName_PluginAttach() && rw::Engine::open(nullptr) &&
+    m_ok = rw::Engine::init(nullptr, 0) && NodeName_PluginAttach() && rw::Skin::pluginAttach() &&
+           rw::HAnimHierarchy::pluginAttach() && rw::Engine::open(nullptr) &&
            rw::Engine::start();
 }
 

@@ -1,0 +1,159 @@
+// Drawing a ped: the pose finished before the world is drawn, the draw itself, the held
+// weapon and the objects that follow its bones.
+//   1. Pre-render
+//   2. Render
+//   3. The weapon in the hand
+//   4. Hands on the handlebars
+//   5. Attached objects
+
+#include "platform/rw/Clump.h"
+#include "platform/rw/Frame.h"
+#include "platform/rw/HAnim.h"
+#include "src/animation/Bones.h"
+#include "src/camera/Camera.h"
+#include "src/core/PlayerInfo.h"
+#include "src/modelinfo/ClumpModelInfo.h"
+#include "src/peds/Ped.h"
+#include "src/rw/RwHelper.h"
+#include "src/world/World.h"
+
+const rw::Matrix* (*CPed::ms_vehicleMatrix)(const CVehicle*) = nullptr;
+rw::Clump* (*CPed::ms_vehicleDriverClump)(const CVehicle*, const CPed*) = nullptr;
+bool CPed::ms_secondaryScenePass = false;
+
+namespace {
+
+constexpr int32_t kPedRenderFirstPersonMode = 16;
+
+bool PedRenderIsLocalPlayer(const CPed* ped)
+{
+    return static_cast<const void*>(ped) == static_cast<const void*>(GetLocalPlayerPed());
+}
+
+bool PedRenderFirstPerson(const CPed* ped)
+{
+    return PedRenderIsLocalPlayer(ped) && gCamera.ActiveMode() == kPedRenderFirstPersonMode;
+}
+
+// Scales a ped node's bone matrix before its own transformation.
+void PedRenderScaleNode(CPed* ped, int32_t node, rw::V3d scale)
+{
+    if (rw::Matrix* m = ped->GetBoneMatrix(ConvertPedNode2BoneTag(node)))
+        m->scale(scale, rw::COMBINEPRECONCAT);
+}
+
+}  // namespace
+
+// ---- 1. Pre-render -------------------------------------------------------------------------
+
+// Swim tasks, blob shadows, the open-vehicle flutter and the particles join as their
+// systems arrive; the pose is finished here. The hands go on the handlebars before the
+// head is scaled away: placing them rebuilds the bone matrices.
+void CPed::PreRender()
+{
+    UpdateSkinnedBones();
+    if (m_state == PED_STATE_DRIVING && PedRenderFirstPerson(this)) {
+        PlaceHandsOnWheel();
+        if (m_boneAim.m_bonesChanged)
+            UpdateSkinnedBones();
+    }
+    if (m_pedFlags.componentRemoved && m_removedComponent == 2)
+        PedRenderScaleNode(this, 2, {0.0f, 0.0f, 0.0f});
+}
+
+// ---- 2. Render -----------------------------------------------------------------------------
+
+void CPed::Render()
+{
+    if (m_inVehicle && m_vehicle && m_state != PED_STATE_DRAG_FROM_CAR && m_state != PED_STATE_EXIT_CAR) {
+        // Bikes keep their riders drawn; vehicles do not say bike yet, so every seated
+        // ped is subject to the distance.
+        const float limit = 40.0f * gCamera.lodMultiplier;
+        if ((GetPosition() - gCamera.GetPosition()).MagnitudeSqr() > limit * limit)
+            return;
+    }
+    if (PedRenderFirstPerson(this) && !ms_secondaryScenePass)
+        PedRenderScaleNode(this, 2, {0.0f, 0.0f, 0.0f});
+    CEntity::Render();
+}
+
+// ---- 3. The weapon in the hand -------------------------------------------------------------
+
+void CPed::RenderWeapon()
+{
+    if (!m_weaponObject || m_weaponObject->type != rw::OBJTYPE_ATOMIC)
+        return;
+    rw::Atomic* weapon = reinterpret_cast<rw::Atomic*>(m_weaponObject);
+    rw::Frame* frame = weapon->getFrame();
+    const rw::Matrix* hand = GetBoneMatrix(ConvertPedNode2BoneTag(6));
+    if (!frame || !hand)
+        return;
+    frame->matrix = *hand;
+    frame->updateObjects();
+    if (weapon->renderCB)
+        weapon->render();
+}
+
+// ---- 4. Hands on the handlebars ------------------------------------------------------------
+
+void CPed::PlaceHandsOnWheel()
+{
+    if (!m_vehicle || !ms_vehicleDriverClump)
+        return;
+    rw::Clump* vehicle = ms_vehicleDriverClump(m_vehicle, this);
+    if (!vehicle)
+        return;
+    rw::Frame* right = CClumpModelInfo::FindFrameByName(vehicle, "RHandPos");
+    rw::Frame* left = CClumpModelInfo::FindFrameByName(vehicle, "LHandPos");
+    if (!right || !left)
+        return;
+    const rw::Matrix* leftWorld = left->getLTM();
+    m_boneAim.ReachWithHand(CVector(leftWorld->pos.x, leftWorld->pos.y, leftWorld->pos.z), 34);
+    m_boneAim.SetHandRotation(*leftWorld, 34);
+    rw::Clump* clump = m_rwObject && m_rwObject->type == rw::OBJTYPE_CLUMP
+                           ? reinterpret_cast<rw::Clump*>(m_rwObject) : nullptr;
+    if (clump && (RpAnimBlendClumpGetAssociation(clump, 118) || RpAnimBlendClumpGetAssociation(clump, 122)))
+        return;
+    const rw::Matrix* rightWorld = right->getLTM();
+    m_boneAim.ReachWithHand(CVector(rightWorld->pos.x, rightWorld->pos.y, rightWorld->pos.z), 24);
+    m_boneAim.SetHandRotation(*rightWorld, 24);
+}
+
+// ---- 5. Attached objects -------------------------------------------------------------------
+
+void CPed::UpdateAttachedObjects()
+{
+    const bool firstPerson = PedRenderFirstPerson(this);
+    for (CPedAttachedObject& slot : m_attachedObjects) {
+        CEntity* object = slot.object;
+        if (!object || !object->m_rwObject || !object->GetMatrix().m_attachment)
+            continue;
+        object->m_flags.isVisible = !(firstPerson && (slot.boneId == 5 || slot.boneId == 2));
+        const rw::Matrix* bone = nullptr;
+        if (slot.boneId >= 1 && slot.boneId <= 18 && m_rwObject)
+            bone = GetBoneMatrix(ConvertPedNode2BoneTag(slot.boneId));
+        if (!m_rwObject || !bone) {
+            object->Teleport(CVector(0.0f, 0.0f, 0.0f));
+            continue;
+        }
+        CWorld::Remove(object);
+        rw::Matrix placed = *bone;
+        placed.pos = rw::transformPoint({slot.offset.x, slot.offset.y, slot.offset.z}, *bone);
+        if (slot.rotation.x != 0.0f)
+            placed.rotate({1.0f, 0.0f, 0.0f}, slot.rotation.x, rw::COMBINEPRECONCAT);
+        if (slot.rotation.y != 0.0f)
+            placed.rotate({0.0f, 1.0f, 0.0f}, slot.rotation.y, rw::COMBINEPRECONCAT);
+        if (slot.rotation.z != 0.0f)
+            placed.rotate({0.0f, 0.0f, 1.0f}, slot.rotation.z, rw::COMBINEPRECONCAT);
+        placed.right = rw::scale(placed.right, slot.scale.x);
+        placed.up = rw::scale(placed.up, slot.scale.y);
+        placed.at = rw::scale(placed.at, slot.scale.z);
+        placed.flags &= ~uint32_t(rw::Matrix::TYPEMASK);
+        rw::Matrix* engine = object->GetMatrix().m_attachment;
+        *engine = placed;
+        object->GetMatrix().Update();
+        object->UpdateRwFrame();
+        object->m_flags.usesCollision = false;
+        CWorld::Add(object);
+    }
+}

@@ -1,0 +1,213 @@
+// Drawing a ped without a device: which peds are drawn, and objects placed on its bones.
+
+#include <cmath>
+
+#include "platform/rw/Clump.h"
+#include "src/animation/Bones.h"
+#include "src/camera/Camera.h"
+#include "src/core/PlayerInfo.h"
+#include "src/world/Object.h"
+#include "tests/peds/PedFigureWorld.h"
+
+namespace {
+
+class PedRender : public PedFigureWorld
+{
+protected:
+    // The ped deletes the objects it holds.
+    ~PedRender() override
+    {
+        gCamera.matrix.position = savedCamera;
+        gCamera.lodMultiplier = savedMultiplier;
+        gCamera.ActiveCam().mode = savedMode;
+        CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped = savedPlayer;
+        CPed::ms_secondaryScenePass = false;
+    }
+
+    // An object on a frame of its own, in the world, held in the ped's slot.
+    CObject* Attach(int slot, int32_t node, CVector offset, CVector rotation, CVector scale)
+    {
+        rw::Atomic* atomic = rw::Atomic::create();
+        atomic->setFrame(rw::Frame::create());
+        CObject* object = new CObject();
+        object->SetRwObject(reinterpret_cast<rw::Object*>(atomic));
+        object->m_flags.usesCollision = true;
+        CWorld::Add(object);
+        objects.push_back(object);
+        ped->m_attachedObjects[slot] = {node, offset, rotation, scale, {}, object};
+        return object;
+    }
+
+    static int renders;
+    static rw::Atomic* CountRender(rw::Atomic* atomic)
+    {
+        ++renders;
+        return atomic;
+    }
+
+    std::vector<CObject*> objects;
+    CVector savedCamera = gCamera.matrix.position;
+    float savedMultiplier = gCamera.lodMultiplier;
+    int32_t savedMode = gCamera.ActiveMode();
+    CPlayerPed* savedPlayer = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
+};
+int PedRender::renders = 0;
+
+CVector Row(const rw::V3d& v) { return CVector(v.x, v.y, v.z); }
+
+void ExpectNear(const CVector& a, const CVector& b, const char* what)
+{
+    EXPECT_NEAR(a.x, b.x, 1e-4f) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-4f) << what;
+    EXPECT_NEAR(a.z, b.z, 1e-4f) << what;
+}
+
+// Rotations apply in the node's own space before its matrix, then the rows are scaled.
+TEST_F(PedRender, AttachedObjectsTakeTheirNodesMatrixTurnedAndStretched)
+{
+    ped->GetMatrix().SetRotateZOnly(0.7f);
+    RestPose();
+    struct Case {
+        const char* what;
+        int32_t node;
+        CVector offset, rotation, scale;
+        // The expected rows as combinations of the node's rows (right, up, at).
+        CVector right, up, at;
+    };
+    const Case cases[] = {
+        {"plain, on the right hand", 6, {0.1f, 0, 0}, {0, 0, 0}, {1, 1, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {"quarter turn about x, z stretched", 2, {0, 0, 0.2f}, {90, 0, 0}, {1, 1, 2}, {1, 0, 0}, {0, 0, 1},
+         {0, -2, 0}},
+        {"quarter turn about z", 5, {0, 0.3f, 0}, {0, 0, 90}, {1, 1, 1}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}},
+    };
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        Attach(i, cases[i].node, cases[i].offset, cases[i].rotation, cases[i].scale);
+    ped->UpdateAttachedObjects();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        const rw::Matrix* bone = ped->GetBoneMatrix(ConvertPedNode2BoneTag(c.node));
+        ASSERT_NE(bone, nullptr);
+        const CVector r = Row(bone->right), u = Row(bone->up), a = Row(bone->at);
+        auto combine = [&](const CVector& k) { return r * k.x + u * k.y + a * k.z; };
+        const CMatrix& m = objects[size_t(i)]->GetMatrix();
+        ExpectNear(m.position, Row(bone->pos) + combine(c.offset), c.what);
+        ExpectNear(m.right, combine(c.right), c.what);
+        ExpectNear(m.up, combine(c.up), c.what);
+        ExpectNear(m.at, combine(c.at), c.what);
+        EXPECT_EQ(m.m_attachment->flags & rw::Matrix::TYPEMASK, 0u) << c.what;
+        EXPECT_FALSE(objects[size_t(i)]->m_flags.usesCollision) << c.what;
+        EXPECT_TRUE(objects[size_t(i)]->m_flags.isVisible) << c.what;
+    }
+}
+
+TEST_F(PedRender, AttachedObjectsOfAPedWithoutItsModelGoToTheOrigin)
+{
+    CObject* object = Attach(3, 6, {0, 0, 0}, {0, 0, 0}, {1, 1, 1});
+    object->Teleport(CVector(5, 6, 7));
+    ped->DeleteRwObject();
+    ped->UpdateAttachedObjects();
+    ExpectNear(object->GetPosition(), CVector(0, 0, 0), "teleported");
+    // Empty slots and objects without a model are passed over.
+    ped->m_attachedObjects[4] = {6, {}, {}, {1, 1, 1}, {}, nullptr};
+    ped->UpdateAttachedObjects();
+}
+
+// The weapon is drawn in the right hand, wherever the hand is.
+TEST_F(PedRender, TheWeaponIsDrawnAtTheRightHand)
+{
+    ped->RenderWeapon();  // none held: nothing
+    rw::Atomic* weapon = rw::Atomic::create();
+    weapon->setFrame(rw::Frame::create());
+    weapon->renderCB = CountRender;
+    ped->m_weaponObject = reinterpret_cast<rw::Object*>(weapon);
+    ped->GetMatrix().SetRotateZOnly(1.2f);
+    RestPose();
+    renders = 0;
+    ped->RenderWeapon();
+    EXPECT_EQ(renders, 1);
+    const rw::Matrix* hand = ped->GetBoneMatrix(24);
+    ASSERT_NE(hand, nullptr);
+    const rw::Matrix* held = weapon->getFrame()->getLTM();
+    ExpectNear(Row(held->pos), Row(hand->pos), "position");
+    ExpectNear(Row(held->right), Row(hand->right), "right");
+    ExpectNear(Row(held->at), Row(hand->at), "at");
+    ped->m_weaponObject = nullptr;
+    rw::Frame* frame = weapon->getFrame();
+    weapon->destroy();
+    frame->destroy();
+}
+
+// The local player seen from its own eyes has no head and shows nothing on its head or
+// left hand; other peds, other views and the secondary scene pass keep them.
+TEST_F(PedRender, TheLocalPlayerInFirstPersonHasNoHeadAndHidesObjectsOnHeadAndLeftHand)
+{
+    CObject* onHead = Attach(0, 2, {}, {}, {1, 1, 1});
+    CObject* onLeftHand = Attach(1, 5, {}, {}, {1, 1, 1});
+    CObject* onRightHand = Attach(2, 6, {}, {}, {1, 1, 1});
+    struct Case {
+        const char* what;
+        bool local;
+        int32_t mode;
+        bool secondaryPass;
+        bool headShown, objectsShown;
+    };
+    const Case cases[] = {
+        {"local player, first person", true, 16, false, false, false},
+        {"local player, first person, secondary pass", true, 16, true, true, false},
+        {"local player, another view", true, 4, false, true, true},
+        {"another ped, first person", false, 16, false, true, true},
+    };
+    for (const Case& c : cases) {
+        CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped = c.local ? reinterpret_cast<CPlayerPed*>(ped) : nullptr;
+        gCamera.ActiveCam().mode = int16_t(c.mode);
+        CPed::ms_secondaryScenePass = c.secondaryPass;
+        ped->PreRender();
+        ped->UpdateAttachedObjects();
+        ped->Render();
+        const rw::Matrix* head = ped->GetBoneMatrix(ConvertPedNode2BoneTag(2));
+        ASSERT_NE(head, nullptr);
+        EXPECT_EQ(Row(head->right).Magnitude() > 0.5f, c.headShown) << c.what;
+        EXPECT_EQ(onHead->m_flags.isVisible, c.objectsShown) << c.what;
+        EXPECT_EQ(onLeftHand->m_flags.isVisible, c.objectsShown) << c.what;
+        EXPECT_TRUE(onRightHand->m_flags.isVisible) << c.what;
+    }
+}
+
+// Seated peds far from the camera are not drawn, unless they are getting out.
+TEST_F(PedRender, SeatedPedsFarFromTheCameraAreNotDrawn)
+{
+    rw::Clump* clump = ClumpOf(ped);
+    clump->atomicHead->renderCB = CountRender;
+    alignas(16) static char vehicleStandIn[16];
+    CVehicle* vehicle = reinterpret_cast<CVehicle*>(vehicleStandIn);  // never read: only its presence counts
+    gCamera.lodMultiplier = 1.0f;
+    struct Case {
+        const char* what;
+        bool seated;
+        int32_t state;
+        float distance, multiplier;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"passenger 100 away", true, PED_STATE_DRIVING, 100, 1, false},
+        {"passenger 39 away", true, PED_STATE_DRIVING, 39, 1, true},
+        {"getting out 100 away", true, PED_STATE_EXIT_CAR, 100, 1, true},
+        {"pulled out 100 away", true, PED_STATE_DRAG_FROM_CAR, 100, 1, true},
+        {"passenger 100 away, draw distance tripled", true, PED_STATE_DRIVING, 100, 3, true},
+        {"on foot 100 away", false, PED_STATE_IDLE, 100, 1, true},
+    };
+    for (const Case& c : cases) {
+        ped->m_inVehicle = c.seated;
+        ped->m_vehicle = c.seated ? vehicle : nullptr;
+        ped->m_state = c.state;
+        gCamera.lodMultiplier = c.multiplier;
+        gCamera.matrix.position = ped->GetPosition() + CVector(c.distance, 0, 0);
+        renders = 0;
+        ped->Render();
+        EXPECT_EQ(renders, c.drawn ? 1 : 0) << c.what;
+    }
+    ped->m_inVehicle = 0;
+    ped->m_vehicle = nullptr;
+}
+
+}  // namespace

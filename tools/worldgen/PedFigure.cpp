@@ -1,0 +1,157 @@
+// The sample world's pedestrian figure (see PedFigure.h).
+
+#include "tools/worldgen/PedFigure.h"
+
+#include "platform/rw/Clump.h"
+#include "platform/rw/Engine.h"
+#include "platform/rw/Frame.h"
+#include "platform/rw/Geometry.h"
+#include "platform/rw/HAnim.h"
+#include "platform/rw/Skin.h"
+#include "platform/rw/Stream.h"
+#include "src/rw/NodeName.h"
+
+namespace {
+
+struct PedFigureBone {
+    int32_t id;
+    int32_t flags;  // push / pop in pre-order
+    float x, y, z;  // offset from the parent bone
+};
+
+constexpr int32_t kPush = rw::HAnimHierarchy::PUSH, kPop = rw::HAnimHierarchy::POP;
+
+constexpr PedFigureBone kPedFigureBones[] = {
+    {0, 0, 0.0f, 0.0f, 0.0f},       {1, 0, 0.0f, 0.0f, 1.0f},       {2, kPush, 0.0f, 0.0f, 0.1f},
+    {3, 0, 0.0f, 0.0f, 0.3f},       {4, kPush, 0.0f, 0.0f, 0.25f},  {5, 0, 0.0f, 0.0f, 0.1f},
+    {8, kPop, 0.0f, 0.05f, 0.05f},  {21, kPush, 0.1f, 0.0f, 0.2f},  {22, 0, 0.15f, 0.0f, 0.0f},
+    {23, 0, 0.3f, 0.0f, 0.0f},      {24, kPop, 0.25f, 0.0f, 0.0f},  {31, 0, -0.1f, 0.0f, 0.2f},
+    {32, 0, -0.15f, 0.0f, 0.0f},    {33, 0, -0.3f, 0.0f, 0.0f},     {34, kPop, -0.25f, 0.0f, 0.0f},
+    {41, kPush, -0.1f, 0.0f, -0.05f}, {42, 0, 0.0f, 0.0f, -0.45f},  {43, kPop, 0.0f, 0.0f, -0.45f},
+    {51, 0, 0.1f, 0.0f, -0.05f},    {52, 0, 0.0f, 0.0f, -0.45f},    {53, kPop, 0.0f, 0.0f, -0.45f},
+};
+constexpr int32_t kPedFigureNumBones = int32_t(sizeof(kPedFigureBones) / sizeof(PedFigureBone));
+
+// Bind positions in the figure's space.
+void PedFigureBindPositions(rw::V3d* out)
+{
+    rw::V3d stack[kPedFigureNumBones];
+    int32_t depth = 0;
+    rw::V3d parent = {0, 0, 0};
+    for (int32_t i = 0; i < kPedFigureNumBones; ++i) {
+        out[i] = {parent.x + kPedFigureBones[i].x, parent.y + kPedFigureBones[i].y, parent.z + kPedFigureBones[i].z};
+        if (kPedFigureBones[i].flags & kPush)
+            stack[depth++] = parent;
+        parent = out[i];
+        if (kPedFigureBones[i].flags & kPop)
+            parent = depth > 0 ? stack[--depth] : rw::V3d{0, 0, 0};
+    }
+}
+
+int32_t PedFigureIndexOf(int32_t id)
+{
+    for (int32_t i = 0; i < kPedFigureNumBones; ++i)
+        if (kPedFigureBones[i].id == id)
+            return i;
+    return -1;
+}
+
+struct PedFigurePart {
+    int32_t bone;
+    float x0, z0, x1, z1;  // a quad in the y = 0 plane
+    rw::RGBA colour;
+};
+
+// The torso green, the right arm red, the head blue, the left arm and legs grey.
+constexpr PedFigurePart kPedFigureParts[] = {
+    {3, -0.2f, 1.05f, 0.2f, 1.6f, {0, 255, 0, 255}},     {22, 0.2f, 1.5f, 0.85f, 1.7f, {255, 0, 0, 255}},
+    {5, -0.1f, 1.65f, 0.1f, 1.9f, {0, 0, 255, 255}},     {32, -0.85f, 1.5f, -0.2f, 1.7f, {128, 128, 128, 255}},
+    {41, -0.18f, 0.1f, -0.02f, 1.0f, {128, 128, 128, 255}}, {51, 0.02f, 0.1f, 0.18f, 1.0f, {128, 128, 128, 255}},
+};
+
+// The clump: root frame, a child carrying the hierarchy and the skinned atomic.
+rw::Clump* PedFigureMakeClump(const char* name)
+{
+    constexpr int32_t parts = int32_t(sizeof(kPedFigureParts) / sizeof(PedFigurePart));
+    rw::Clump* clump = rw::Clump::create();
+    rw::Frame* root = rw::Frame::create();
+    NodeName_SetName(root, name);
+    clump->setFrame(root);
+    rw::Frame* carrier = rw::Frame::create();
+    root->addChild(carrier);
+
+    int32_t flags[kPedFigureNumBones], ids[kPedFigureNumBones];
+    for (int32_t i = 0; i < kPedFigureNumBones; ++i) {
+        flags[i] = kPedFigureBones[i].flags;
+        ids[i] = kPedFigureBones[i].id;
+    }
+    rw::HAnimHierarchy* hier = rw::HAnimHierarchy::create(kPedFigureNumBones, flags, ids, 0);
+    rw::V3d bind[kPedFigureNumBones];
+    PedFigureBindPositions(bind);
+    for (int32_t i = 0; i < kPedFigureNumBones; ++i) {
+        hier->interpolated[i].t = {kPedFigureBones[i].x, kPedFigureBones[i].y, kPedFigureBones[i].z};
+        hier->interpolated[i].q = {0, 0, 0, 1};
+    }
+    rw::HAnimHierarchy::set(carrier, hier);
+
+    rw::Geometry* g = rw::Geometry::create(parts * 4, parts * 2,
+                                           rw::Geometry::POSITIONS | rw::Geometry::LIGHT | rw::Geometry::MODULATE, 0);
+    rw::Skin* skin = rw::Skin::create(kPedFigureNumBones, 0, parts * 4);
+    for (int32_t i = 0; i < kPedFigureNumBones; ++i) {
+        skin->inverseMatrices[i].setIdentity();
+        skin->inverseMatrices[i].pos = {-bind[i].x, -bind[i].y, -bind[i].z};
+    }
+    for (int32_t p = 0; p < parts; ++p) {
+        const PedFigurePart& part = kPedFigureParts[p];
+        const rw::V3d corners[4] = {
+            {part.x0, 0, part.z0}, {part.x1, 0, part.z0}, {part.x1, 0, part.z1}, {part.x0, 0, part.z1}};
+        for (int32_t c = 0; c < 4; ++c) {
+            const int32_t v = p * 4 + c;
+            g->morphTargets[0].vertices[v] = corners[c];
+            skin->indices[v * 4] = uint8_t(PedFigureIndexOf(part.bone));
+            skin->weights[v * 4] = 1.0f;
+        }
+        rw::Material* material = rw::Material::create();
+        material->color = part.colour;
+        g->addMaterial(material);
+        material->destroy();
+        const uint16_t b = uint16_t(p * 4);
+        g->triangles[p * 2] = {{b, uint16_t(b + 1), uint16_t(b + 2)}, uint16_t(p)};
+        g->triangles[p * 2 + 1] = {{b, uint16_t(b + 2), uint16_t(b + 3)}, uint16_t(p)};
+    }
+    g->buildMeshes();
+    g->calculateBoundingSphere();
+    rw::Skin::set(g, skin);
+    rw::Atomic* atomic = rw::Atomic::create();
+    atomic->setFrame(root);
+    atomic->setFlags(rw::Atomic::RENDER);
+    atomic->setGeometry(g, 0);
+    g->destroy();
+    // Model infos bind a loaded clump's atomic to its hierarchy; a clump used as it is
+    // built (an animation group's clump) needs the binding already.
+    rw::Skin::setHierarchy(atomic, hier);
+    // As the reader does: a skinned atomic takes the platform's skin pipeline.
+    if (rw::ObjPipeline* pipe = rw::Skin::getPipeline(rw::Engine::platform()))
+        atomic->pipeline = pipe;
+    clump->addAtomic(atomic);
+    return clump;
+}
+
+}  // namespace
+
+rw::Clump* Worldgen_PedFigureClump(const char* name) { return PedFigureMakeClump(name); }
+
+std::string Worldgen_PedFigureFile(const std::string& name)
+{
+    rw::Clump* clump = PedFigureMakeClump(name.c_str());
+    if (!clump)
+        return {};
+    rw::StreamMemory stream;
+    stream.open(nullptr, 0, rw::STREAMWRITE);
+    const bool ok = clump->streamWrite(&stream);
+    std::string bytes;
+    if (ok)
+        bytes.assign(reinterpret_cast<const char*>(stream.data()), stream.dataLength());
+    clump->destroy();
+    return bytes;
+}
