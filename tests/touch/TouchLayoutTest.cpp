@@ -308,3 +308,29 @@ TEST_F(TouchLayout, TheTableTakesOverTheKeyboardsControlsWhileItExists)
 }
 
 }  // namespace
+
+#include "tools/worldgen/SampleWorld.h"
+
+namespace {
+
+TEST_F(TouchLayout, SampleWorldShipsEveryControlOnScreen)
+{
+    data->Write("data/touchscreen.json", SampleWorld_TouchLayoutFile());
+    for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{2400, 1800}, std::pair{2532, 1170}}) {
+        SCOPED_TRACE(::testing::Message() << w << " x " << h);
+        SkelGlobals.width = w;
+        SkelGlobals.height = h;
+        TouchLayout_Shutdown();
+        LogCapture log;
+        ASSERT_TRUE(TouchLayout_Load("data/touchscreen.json", true));
+        EXPECT_EQ(log.All(), "");
+        for (int32_t id = 0; id < kTouchLayoutCount; ++id) {
+            EXPECT_TRUE(gTouchLayoutLoaded[id]) << id;
+            EXPECT_GT(gTouchLayoutSize[id].x, 0.0f) << id;
+            EXPECT_LE(gTouchLayoutPos[id].x + gTouchLayoutSize[id].x, float(w) + 0.5f) << id;
+            EXPECT_LE(gTouchLayoutPos[id].y + gTouchLayoutSize[id].y, float(h) + 0.5f) << id;
+        }
+    }
+}
+
+}  // namespace
