@@ -105,5 +105,9 @@ void HideTouchWidgets();
 void ReleaseAllWidgetTouches();
 void ResetTouchWidgetFlags();
 void SetTouchSteeringMode(int32_t mode);
-// The on-foot set of controls on, every other off.
+// The on-foot or the driving set of controls on, every other off.
 void ShowOnFootWidgets();
+void ShowVehicleWidgets();
+// Once a frame before the pad reads the controls: which are on for the situation, every
+// widget's update, and the buttons whose effect is a message to the app.
+void TouchLayout_Process();

@@ -12,6 +12,8 @@ public:
     virtual bool PedExists() { return false; }
     // Its in-vehicle flag and its vehicle are both set.
     virtual bool PedInVehicle() { return false; }
+    // In a vehicle and not a passenger.
+    virtual bool PedIsDriver() { return false; }
     // Its current simple task is a swim task.
     virtual bool PedSwimming() { return false; }
     virtual bool PedCanFireNow() { return true; }
