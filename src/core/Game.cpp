@@ -50,6 +50,7 @@
 #include "src/core/TimeBars.h"
 #include "src/core/Timer.h"
 #include "src/core/TouchEventBar.h"
+#include "src/touch/TouchLayout.h"
 #include "src/fakerw/fake.h"
 #include "src/renderer/CustomPipelines.h"
 #include "src/renderer/Weather.h"
@@ -260,6 +261,7 @@ void Game_ShutdownRenderer()
     GameSteps_Note(GameStep::Game_ShutdownRenderer);
     LoadingScreen_UnloadSplash();
     GameSteps_StandIn(GameStep::CHud_Shutdown);
+    TouchLayout_Shutdown();  // the widgets' sprites hold textures
     GameSteps_Note(GameStep::CFont_Shutdown);
     CFont::Shutdown();
     ImGuiOverlay_Shutdown();  // the overlay's fonts and their atlas
@@ -383,7 +385,8 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_Note(GameStep::CPools_Initialise);
     CPools::Initialise();
     World_InstallEventListHooks();
-    GameSteps_StandIn(GameStep::TouchLayout_Apply);
+    GameSteps_Note(GameStep::TouchLayout_Apply);
+    TouchLayout_Apply();
     GameSteps_Note(GameStep::ChatLog_Initialise);
     ChatLog_InitialiseFromScreen();
     GameSteps_Note(GameStep::ChatInput_Initialise);
@@ -573,7 +576,8 @@ void CGame::Process()
     TouchEventBar::Process();
     GameSteps_Note(GameStep::ChatLog_ProcessTouch);
     ChatLog_ProcessTouch();
-    GameSteps_StandIn(GameStep::TouchLayout_Process);
+    GameSteps_Note(GameStep::TouchLayout_Process);
+    TouchLayout_Process();
     GameSteps_Note(GameStep::InstanceGrid_Update);
     InstanceGrid::Update();
     GameSteps_Note(GameStep::CPad_UpdatePads);
@@ -1007,8 +1011,9 @@ void Render2dStuff()
     TouchEventBar::Draw();
     GameSteps_Note(GameStep::ChatInput_DrawButtons);
     CKeyBoard::Draw();
-    for (GameStep step : {GameStep::DrawTouchWidgets, GameStep::CRadar_Draw,
-                          GameStep::DrawBuildLine})
+    GameSteps_Note(GameStep::DrawTouchWidgets);
+    DrawTouchWidgets();
+    for (GameStep step : {GameStep::CRadar_Draw, GameStep::DrawBuildLine})
         GameSteps_StandIn(step);
     Screen_DrawFadeOverlay();
     GameSteps_Note(GameStep::ImGuiOverlay_EndFrame);

@@ -59,7 +59,8 @@
     X(CdStream_OpenImage) \
     X(CdStream_Shutdown) \
     X(ColModelCache_Initialise) \
-    X(CPedStats_Initialise) X(CPedStats_Shutdown) X(CPed_Initialise)
+    X(CPedStats_Initialise) X(CPedStats_Shutdown) X(CPed_Initialise) \
+    X(TouchLayout_Apply) X(TouchLayout_Process) X(DrawTouchWidgets)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -74,7 +75,7 @@
     X(TempColModels_Initialise) X(CHandlingMgr_Initialise)       \
     X(CTimeCycle_Initialise) X(LoadColourCycle)                                                            \
     /* the game's stages */                                                                                   \
-    X(TouchLayout_Apply)            \
+    \
     X(NameTags_Initialise) X(Speedometer_Initialise)            \
                      \
     X(CGameLogic_Initialise) X(RadarNodeList_Initialise)                 \
@@ -98,7 +99,7 @@
     X(PlayerCoordOverride_Register)                                                                           \
     /* the per-frame process */                                                                               \
     X(CNetTextDrawPool_ProcessTouches)  \
-    X(TouchLayout_Process) X(CSkyDome_UpdateStarfield)             \
+    X(CSkyDome_UpdateStarfield)             \
     X(CNetChatBubblePool_Process) X(WorldFocus_Update) X(PlayerCoordOverride_Teleport)   \
     X(CHeli_UpdateHelis) X(CSkidmarks_Update) X(ChatLog_Update)              \
     X(CGlass_Update) X(CEventList_Update) X(CParticle_Update) X(Weapons_Update)               \
@@ -125,7 +126,7 @@
      X(CTimeCycle_DrawEditor) X(DrawScopeBars)                \
     X(CMessages_DrawHelp) X(CNetLabelPool_Draw) X(CHud_Draw) X(CHud_DrawMarkers)       \
     X(TouchLayout_DrawLabels) X(CNetTextDrawPool_Draw) X(NameTags_Draw) X(CNetChatBubblePool_Render)          \
-    X(Speedometer_Draw) X(DrawTouchWidgets)    \
+    X(Speedometer_Draw)    \
     X(CRadar_Draw) X(DrawBuildLine)                       \
     X(Debug_DrawFrameCounter) X(Checkpoints_Render) 
 

@@ -5,6 +5,7 @@
 
 #include "hud/KeyBoard.h"
 #include "src/core/Pad.h"
+#include "src/core/RenderOptions.h"
 #include "src/skel/apple/ios.h"
 #include "src/touch/TouchLayout.h"
 #include "src/touch/TouchWorld.h"
@@ -52,7 +53,9 @@ void TouchLayout_Process()
     for (int32_t slot = kWidgetEditorExit; slot <= kWidgetEditorOnFoot; ++slot)
         TouchSwitch(slot, false);
     TouchWorld& world = TouchWorld_Get();
-    const bool allowed = world.ControlsAllowed() && !gTouchHideAll && !CKeyBoard::IsOpen();
+    // An app screen over the game hides the controls (the router's flag).
+    const bool allowed = world.ControlsAllowed() && !gTouchHideAll && !CKeyBoard::IsOpen() &&
+                         RenderOptions::showTouchControls.load(std::memory_order_relaxed);
     if (allowed && CPad::GetPad(0)->disabled == 0) {
         if (world.PedInVehicle())
             ShowVehicleWidgets();

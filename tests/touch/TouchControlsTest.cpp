@@ -2,6 +2,7 @@
 // read through the table in the frame they happen.
 
 #include "src/core/Pad.h"
+#include "src/core/RenderOptions.h"
 #include "tests/core/SettingsTestSupport.h"
 #include "tests/touch/TouchTestSupport.h"
 #include "tools/worldgen/SampleWorld.h"
@@ -60,6 +61,7 @@ TEST_F(TouchControls, TheSituationPicksTheControlsShown)
         int32_t steering;
         std::vector<int32_t> on;
         bool visible;
+        bool appScreen = false;
     } cases[] = {
         {"on foot", false, false, true, false, 0, {0, 2, 3, 4, 5, 12, 25, 31}, true},
         {"driving, stick steering", true, true, true, false, 0, {0, 1, 2, 3, 4, 8, 9, 10, 12, 14, 25, 31}, true},
@@ -68,6 +70,7 @@ TEST_F(TouchControls, TheSituationPicksTheControlsShown)
         {"a passenger", true, false, true, false, 0, {1, 3, 4, 12, 14, 25, 31}, true},
         {"controls not allowed", false, false, false, false, 0, {}, false},
         {"the server hides everything", false, false, true, true, 0, {3}, false},
+        {"an app screen over the game", false, false, true, false, 0, {}, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,11 +79,13 @@ TEST_F(TouchControls, TheSituationPicksTheControlsShown)
         world.allowed = c.allowed;
         gTouchHideAll = c.hideAll;
         gTouchSteeringMode = c.steering;
+        RenderOptions::showTouchControls.store(!c.appScreen);
         Process();
         Process();  // the enter buttons settle on their own update
         EXPECT_EQ(EnabledSlots(), c.on);
         EXPECT_EQ(gTouchWidgetsVisible, c.visible);
         gTouchHideAll = false;
+        RenderOptions::showTouchControls.store(true);
     }
 }
 
