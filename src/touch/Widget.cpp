@@ -215,7 +215,8 @@ void CWidget::Draw()
         fade = uint16_t(fade > step ? fade - step : 0);
     }
     const Sprite2d* shown = altActive && altSprite ? altSprite : sprite;
-    if (!shown)
+    // A texture the data lacks draws nothing rather than a blank box over the game.
+    if (!shown || !shown->texture)
         return;
     Sprite2dColour c = colour;
     c.a = uint8_t(alpha > 255 ? 255 : alpha);

@@ -242,7 +242,7 @@ bool CWidgetButtonHydraulic::GetInput(CVector2D* out)
 void CWidgetButtonHydraulic::Draw()
 {
     CWidget::Draw();
-    if (!altActive || !enabled)
+    if (!altActive || !enabled || !lockSprite->texture)
         return;
     const uint8_t alpha = fade != 0 ? uint8_t(fade > 255 ? 255 : fade) : 255;
     const CVector2D at = pos + baseSize * 0.25f, lockSize = baseSize * 0.5f;

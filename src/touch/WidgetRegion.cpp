@@ -88,7 +88,7 @@ bool CWidgetRegionMove::GetInput(CVector2D* out)
 void CWidgetRegionMove::Draw()
 {
     CWidget::Draw();
-    if (state == kWidgetIdle)
+    if (state == kWidgetIdle || !ringSprite->texture || !knobSprite->texture)
         return;
     constexpr Sprite2dColour kOpaque = {255, 255, 255, 255};
     Sprite2d_DrawAt(ringSprite, ringPos.x, ringPos.y, 2.0f * radius + knobSize.x, 2.0f * radius + knobSize.y,
