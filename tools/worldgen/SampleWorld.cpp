@@ -443,7 +443,7 @@ std::string SampleWorld_TouchLayoutFile()
     static const Control kControls[] = {
         {"accelerate", 110, 150, 70, 70, true, true},   {"entercar", 110, 240, 60, 60, true, true},
         {"move", 0, 180, 280, 300, false, false},        {"lookaround", 0, 0, 640, 480, false, false},
-        {"chat", 10, 10, 260, 90, false, false},         {"aim_melee_gun", 190, 150, 60, 60, true, true},
+        {"chat", 235, 10, 220, 90, false, false},        {"aim_melee_gun", 190, 150, 60, 60, true, true},
         {"gun", 190, 230, 60, 60, true, true},           {"gun_two", 30, 160, 50, 50, false, false},
         {"brake", 200, 100, 80, 80, true, true},         {"handbrake", 290, 100, 80, 80, true, true},
         {"horn", 380, 90, 60, 60, true, true},           {"passengerentercar", 180, 320, 50, 50, true, true},
