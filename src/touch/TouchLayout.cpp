@@ -314,6 +314,13 @@ void TouchLayout_Apply()
         save = true;
         break;
     }
+    // A control in neither file sits at (0, 0) with no size; saved so, it would stay
+    // there after the shipped file came back.
+    const int32_t missing = int32_t(std::count(std::begin(gTouchLayoutLoaded), std::end(gTouchLayoutLoaded), false));
+    if (missing > 0 && save) {
+        DebugLog("[Debug]: touch layout: %d controls in neither file, %s not written\n", missing, kTouchCustomFile);
+        save = false;
+    }
     CreateWidgets();
     std::copy(std::begin(kTouchUpdateOrder), std::end(kTouchUpdateOrder), gTouchUpdateOrder);
     ShowOnFootWidgets();

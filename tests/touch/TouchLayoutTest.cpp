@@ -14,14 +14,22 @@
 
 namespace {
 
-// A shipped layout in the 640 x 480 frame: four controls on a 1280 x 720 screen
-// (a = 16/9, so one reference unit is 1.5 px across and 1.5 px down).
-const char* kShipped = R"({"config":[
+// A shipped layout in the 640 x 480 frame on a 1280 x 720 screen (a = 16/9, so one
+// reference unit is 1.5 px across and down): four controls placed for the tests, the
+// others small in the bottom-right corner.
+const std::string kShipped = [] {
+    std::string text = R"({"config":[
   {"name":"accelerate","x":100,"y":100,"width":40,"height":40,"anchorX":"right","anchorY":"bottom"},
   {"name":"menu","x":20,"y":20,"width":40,"height":20,"anchorX":"left","anchorY":"top"},
   {"name":"lookaround","x":0,"y":0,"width":640,"height":480,"anchorX":"left","anchorY":"top"},
-  {"name":"move","x":0,"y":240,"width":320,"height":240,"anchorX":"left","anchorY":"top","factor":1}
-]})";
+  {"name":"move","x":0,"y":240,"width":320,"height":240,"anchorX":"left","anchorY":"top","factor":1})";
+    for (const char* name : {"entercar", "chat", "aim_melee_gun", "gun", "gun_two", "brake", "handbrake", "horn",
+                             "passengerentercar", "voice", "carcamera", "baton", "helpin", "move_left",
+                             "move_right", "launch", "nitro", "hydraulic", "dive", "hud_plus", "hud_minus"})
+        text += std::string(R"(,{"name":")") + name +
+                R"(","x":10,"y":10,"width":5,"height":5,"anchorX":"right","anchorY":"bottom"})";
+    return text + "]}";
+}();
 
 std::string Entry(const char* name, double x, double y, double w, double h)
 {
@@ -191,6 +199,18 @@ TEST_F(TouchLayout, ApplyCompletesAndRewritesTheCustomFile)
         EXPECT_NEAR(saved["config"][12]["x"].get<double>(), c.menuPos.x, 1e-4);
         TouchLayout_Shutdown();
     }
+}
+
+TEST_F(TouchLayout, ControlsInNeitherFileAreNotSavedAtTheCorner)
+{
+    LogCapture log;
+    TouchLayout_Apply();  // no file at all
+    EXPECT_FALSE(std::filesystem::exists(data->Path() + "/touchscreen-custom.json"));
+    EXPECT_TRUE(log.Contains("25 controls in neither file")) << log.All();
+    for (int32_t slot = 0; slot < kTouchWidgetCount; ++slot)
+        EXPECT_NE(gTouchWidgets[slot], nullptr) << "the table is whole all the same";
+    CVector2D out;
+    EXPECT_FALSE(WidgetGetInput(kWidgetMenu, &out));
 }
 
 TEST_F(TouchLayout, SavedFormIsOneCompactLineWithSortedKeys)
