@@ -4,18 +4,37 @@
 #include <cstdint>
 
 #include "hud/KeyBoard.h"
+#include "netgame/NetGame.h"
+#include "netgame/NetIds.h"
 #include "src/core/Pad.h"
 #include "src/core/RenderOptions.h"
 #include "src/skel/apple/ios.h"
 #include "src/touch/TouchLayout.h"
 #include "src/touch/TouchWorld.h"
 #include "src/touch/Widget.h"
+#include "transport/BitStream.h"
+#include "transport/RakClientInterface.h"
 
 namespace {
 
 // App screen ids the controls open.
 constexpr int kTouchMenuScreen = 14;
 constexpr int kTouchPauseScreen = 47;
+
+// Server actions of the controls: the action as 32 bits, then its data.
+enum : uint32_t { kTouchActionVehicleMenu = 4, kTouchActionBaton = 5, kTouchActionHelpIn = 8 };
+
+void TouchSendAction(uint32_t action, int32_t priority, const uint8_t* data)
+{
+    if (!pNetGame || !pNetGame->GetRakClient())
+        return;
+    BitStream parameters;
+    BitStream_WriteU32(parameters, action);
+    if (data)
+        BitStream_WriteU8(parameters, *data);
+    const int32_t id = RPC_ACTION;
+    pNetGame->GetRakClient()->Rpc(&id, &parameters, priority, 8, 0, false, UNASSIGNED_NETWORK_OBJECT_ID, nullptr);
+}
 
 void TouchSwitch(int32_t slot, bool on)
 {
@@ -76,9 +95,20 @@ void TouchLayout_Process()
     }
     TouchLayout_UpdateWidgets();
 
-    // The server's menu flag is not read yet: the menu opens without it.
-    if (WidgetWasPressed(kWidgetMenu) && !world.PedInVehicle())
-        Skel_SendJsonToApp(kTouchMenuScreen, "{ \"o\" : 1, \"f\": false }");
+    // The server's menu flag is not read yet: the menu opens without it. A driver's menu
+    // is the server's; a passenger's press does nothing.
+    if (WidgetWasPressed(kWidgetMenu)) {
+        if (!world.PedInVehicle())
+            Skel_SendJsonToApp(kTouchMenuScreen, "{ \"o\" : 1, \"f\": false }");
+        else if (world.PedIsDriver())
+            TouchSendAction(kTouchActionVehicleMenu, 2, nullptr);
+    }
+    if (WidgetWasPressed(kWidgetBaton)) {
+        gBatonToggle = gBatonToggle ? 0 : 1;
+        TouchSendAction(kTouchActionBaton, 1, &gBatonToggle);
+    }
+    if (WidgetWasPressed(kWidgetHelpIn))
+        TouchSendAction(kTouchActionHelpIn, 1, nullptr);
     if (WidgetWasPressed(kWidgetRadarHotSpot))
         Skel_SendJsonToApp(kTouchPauseScreen, "{\"o\":1}");
 }
