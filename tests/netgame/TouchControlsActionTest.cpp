@@ -107,6 +107,12 @@ TEST_F(TouchControlsActions, ButtonsSendTheirActionsByTheSeat)
     const std::vector<std::vector<uint8_t>> expected = {
         {5, 0, 0, 0, 1}, {5, 0, 0, 0, 0}, {4, 0, 0, 0}, {8, 0, 0, 0}};
     EXPECT_EQ(Received(), expected);
+
+    // A new game on the server: its flags and the baton's toggle start again.
+    game->ResetPools();
+    EXPECT_FALSE(gTouchShowBaton);
+    EXPECT_FALSE(gTouchShowHelpIn);
+    EXPECT_EQ(gBatonToggle, 0);
 }
 
 }  // namespace
