@@ -13,6 +13,7 @@
 #include "src/core/DebugLog.h"
 #include "src/core/Timer.h"
 #include "src/skel/apple/ios.h"
+#include "src/touch/TouchLayout.h"
 #include "transport/BitStream.h"
 #include "transport/DatagramScrambler.h"
 #include "transport/PacketIds.h"
@@ -200,6 +201,7 @@ void CNetGame::ResetPools()
     // The server-controlled flags of the HUD and touch layout are reset here as their
     // subsystems land.
     ScreenEffects_Set(255);
+    ResetTouchWidgetFlags();
     services->ResetChatState();
     DestroyPools();
     CreatePools();

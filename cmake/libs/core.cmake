@@ -5,4 +5,4 @@ find_package(nlohmann_json REQUIRED)
 game_library(core
   SOURCES_GLOBS src/skel/apple/*.cpp src/core/*.cpp
   DEPS platform_foundation nlohmann_json::nlohmann_json)
-target_link_libraries(core PUBLIC netgame hud audio streaming shell platform_rw gl3 fakerw renderer tdb camera peds vehicles)
+target_link_libraries(core PUBLIC netgame hud audio streaming shell platform_rw gl3 fakerw renderer tdb camera peds vehicles touch)

@@ -78,6 +78,7 @@
 #include "src/peds/Ped.h"
 #include "src/peds/PedStats.h"
 #include "src/tdb/TextureDatabaseRuntime.h"
+#include "src/touch/TouchLayout.h"
 #include "streaming/CdStream.h"
 #include "streaming/Collision.h"
 #include "streaming/FileLoader.h"
@@ -270,6 +271,7 @@ void Game_ShutdownRenderer()
     GameSteps_Note(GameStep::Game_ShutdownRenderer);
     LoadingScreen_UnloadSplash();
     GameSteps_StandIn(GameStep::CHud_Shutdown);
+    TouchLayout_Shutdown();  // the widgets' sprites hold textures
     GameSteps_Note(GameStep::CFont_Shutdown);
     CFont::Shutdown();
     ImGuiOverlay_Shutdown();  // the overlay's fonts and their atlas
@@ -409,7 +411,8 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_Note(GameStep::CPools_Initialise);
     CPools::Initialise();
     World_InstallEventListHooks();
-    GameSteps_StandIn(GameStep::TouchLayout_Apply);
+    GameSteps_Note(GameStep::TouchLayout_Apply);
+    TouchLayout_Apply();
     GameSteps_Note(GameStep::ChatLog_Initialise);
     ChatLog_InitialiseFromScreen();
     GameSteps_Note(GameStep::ChatInput_Initialise);
@@ -600,7 +603,8 @@ void CGame::Process()
     TouchEventBar::Process();
     GameSteps_Note(GameStep::ChatLog_ProcessTouch);
     ChatLog_ProcessTouch();
-    GameSteps_StandIn(GameStep::TouchLayout_Process);
+    GameSteps_Note(GameStep::TouchLayout_Process);
+    TouchLayout_Process();
     GameSteps_Note(GameStep::InstanceGrid_Update);
     InstanceGrid::Update();
     GameSteps_Note(GameStep::CPad_UpdatePads);
@@ -1084,8 +1088,9 @@ void Render2dStuff()
     TouchEventBar::Draw();
     GameSteps_Note(GameStep::ChatInput_DrawButtons);
     CKeyBoard::Draw();
-    for (GameStep step : {GameStep::DrawTouchWidgets, GameStep::CRadar_Draw,
-                          GameStep::DrawBuildLine})
+    GameSteps_Note(GameStep::DrawTouchWidgets);
+    DrawTouchWidgets();
+    for (GameStep step : {GameStep::CRadar_Draw, GameStep::DrawBuildLine})
         GameSteps_StandIn(step);
     Screen_DrawFadeOverlay();
     GameSteps_Note(GameStep::ImGuiOverlay_EndFrame);

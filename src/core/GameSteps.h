@@ -65,7 +65,8 @@
     X(CRenderer_RenderVehicles) X(CRenderer_RenderPedsWeapon) X(CSkyDome_Render) X(CRenderer_RenderPeds) \
     X(CRenderer_RenderBoats) X(CRenderer_RenderFadingInUnderwaterEntities) \
     X(ShadowCamera_Render) X(SceneShadowStatesOn) X(SceneShadowStatesOff) X(CTimeCycle_DrawEditor) \
-    X(CSkyDome_Initialise) X(SetEyeUniform)
+    X(CSkyDome_Initialise) X(SetEyeUniform) \
+    X(TouchLayout_Apply) X(TouchLayout_Process) X(DrawTouchWidgets)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -79,7 +80,7 @@
     X(ShadowMapTarget_Release) X(ReflectionTarget_Release) X(CWaterLevel_LoadDuDvTexture)                  \
     X(TempColModels_Initialise) X(CHandlingMgr_Initialise)       \
     /* the game's stages */                                                                                   \
-    X(TouchLayout_Apply)            \
+    \
     X(NameTags_Initialise) X(Speedometer_Initialise)            \
                      \
     X(CGameLogic_Initialise) X(RadarNodeList_Initialise)                 \
@@ -103,7 +104,7 @@
     X(PlayerCoordOverride_Register)                                                                           \
     /* the per-frame process */                                                                               \
     X(CNetTextDrawPool_ProcessTouches)  \
-    X(TouchLayout_Process) X(CSkyDome_UpdateStarfield)             \
+    X(CSkyDome_UpdateStarfield)             \
     X(CNetChatBubblePool_Process) X(WorldFocus_Update) X(PlayerCoordOverride_Teleport)   \
     X(CHeli_UpdateHelis) X(CSkidmarks_Update) X(ChatLog_Update)              \
     X(CGlass_Update) X(CEventList_Update) X(CParticle_Update) X(Weapons_Update)               \
@@ -130,7 +131,7 @@
       X(DrawScopeBars)                \
     X(CMessages_DrawHelp) X(CNetLabelPool_Draw) X(CHud_Draw) X(CHud_DrawMarkers)       \
     X(TouchLayout_DrawLabels) X(CNetTextDrawPool_Draw) X(NameTags_Draw) X(CNetChatBubblePool_Render)          \
-    X(Speedometer_Draw) X(DrawTouchWidgets)    \
+    X(Speedometer_Draw)    \
     X(CRadar_Draw) X(DrawBuildLine)                       \
     X(Debug_DrawFrameCounter) X(Checkpoints_Render) 
 

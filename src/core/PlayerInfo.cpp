@@ -15,15 +15,26 @@
 #include "src/core/PlayerServices.h"
 #include "src/core/Timer.h"
 #include "src/fakerw/fake.h"
+#include "src/touch/TouchLayout.h"
 
 // ---- 1. The neighbours' default answers ----
 
-int32_t PlayerServices::WidgetGetInput(int32_t, float*, float*) { return 0; }
-bool PlayerServices::WidgetWasPressed(int32_t) { return false; }
-bool PlayerServices::WidgetGetTouchFlag(int32_t) { return false; }
-bool PlayerServices::WidgetIsDoubleTapped(int32_t) { return false; }
-float PlayerServices::WidgetGetValue(int32_t) { return 0.0f; }
-int32_t PlayerServices::WidgetGetTouchCount(int32_t) { return 0; }
+// The touch widgets answer from the widget table (harmless while it is empty).
+int32_t PlayerServices::WidgetGetInput(int32_t widget, float* x, float* y)
+{
+    CVector2D value(0.0f, 0.0f);
+    const bool given = ::WidgetGetInput(widget, &value);
+    if (x)
+        *x = value.x;
+    if (y)
+        *y = value.y;
+    return given ? 1 : 0;
+}
+bool PlayerServices::WidgetWasPressed(int32_t widget) { return ::WidgetWasPressed(widget); }
+bool PlayerServices::WidgetGetTouchFlag(int32_t widget) { return ::WidgetGetTouchFlag(widget); }
+bool PlayerServices::WidgetIsDoubleTapped(int32_t widget) { return ::WidgetIsDoubleTapped(widget); }
+float PlayerServices::WidgetGetValue(int32_t widget) { return ::WidgetGetValue(widget); }
+int32_t PlayerServices::WidgetGetTouchCount(int32_t widget) { return ::WidgetGetTouchCount(widget); }
 int32_t PlayerServices::TouchLayoutControlMode() { return 0; }
 PadSwipeWidget PlayerServices::SwipeWidget() { return PadSwipeWidget{}; }
 uint32_t PlayerServices::HoldWidgetStillMs() { return 0; }

@@ -3,8 +3,8 @@
 // neighbours: the touch widgets and the camera, the local ped and its vehicle, the
 // world around them and the net game's calls about vehicles. One seam so that each
 // answer is filled in as its subsystem lands and tests can give their own. Until then
-// the default object answers as an empty world: no touch widget, a camera in an
-// ordinary mode, no entity, and no call made. mainThread only.
+// the default object answers as an empty world (a camera in an ordinary mode, no
+// entity, no call made) whose touch widgets are the widget table's. mainThread only.
 
 #include <cstdint>
 

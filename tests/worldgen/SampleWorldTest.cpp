@@ -171,10 +171,11 @@ TEST_F(SampleWorldTest, SameBytesOnEveryRun)
         EXPECT_EQ(ReadWholeFile(entry.path()), ReadWholeFile(std::filesystem::path(other.Path()) / relative))
             << relative;
     }
-    // Dictionary, level collision file, time and colour cycles, data.zip, the archive and
-    // two archives per format of each database (the fonts' when the free fonts are installed).
+    // Dictionary, level collision file, time and colour cycles, touch layout, data.zip, the
+    // archive and two archives per format of each database (the fonts' when the free fonts are
+    // installed).
     const size_t databases = world.fontDatabase.empty() ? 1 : 2;
-    EXPECT_EQ(files, 6u + 2 * databases * std::size(kSampleWorldTexDbFormats));
+    EXPECT_EQ(files, 7u + 2 * databases * std::size(kSampleWorldTexDbFormats));
 }
 
 TEST_F(SampleWorldTest, EveryFileTheLevelListNamesOpensAtItsColumn)

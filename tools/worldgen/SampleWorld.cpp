@@ -2,7 +2,7 @@
 //   1. Models: shapes, materials and collision
 //   2. Placement: the town and the hamlet
 //   3. Textures
-//   4. Data files (level list, object types, instances, tables)
+//   4. Data files (level list, object types, instances, tables, touch layout)
 //   5. Building and writing
 
 #include "tools/worldgen/SampleWorld.h"
@@ -474,6 +474,45 @@ std::string TexDbRecord(const WorldgenTexture& t, bool halve)
     return TexDbWriter_Record(image);
 }
 
+}  // namespace
+
+std::string SampleWorld_TouchLayoutFile()
+{
+    struct Control {
+        const char* name;
+        int x, y, width, height;
+        bool right, bottom;
+    };
+    static const Control kControls[] = {
+        {"accelerate", 110, 150, 70, 70, true, true},   {"entercar", 110, 240, 60, 60, true, true},
+        {"move", 0, 180, 280, 300, false, false},        {"lookaround", 0, 0, 640, 480, false, false},
+        {"chat", 235, 10, 220, 90, false, false},        {"aim_melee_gun", 190, 150, 60, 60, true, true},
+        {"gun", 190, 230, 60, 60, true, true},           {"gun_two", 30, 160, 50, 50, false, false},
+        {"brake", 200, 100, 80, 80, true, true},         {"handbrake", 290, 100, 80, 80, true, true},
+        {"horn", 380, 90, 60, 60, true, true},           {"passengerentercar", 180, 320, 50, 50, true, true},
+        {"menu", 60, 10, 50, 40, true, false},           {"voice", 120, 10, 50, 40, true, false},
+        {"carcamera", 180, 10, 50, 40, true, false},     {"baton", 290, 180, 60, 60, true, true},
+        {"helpin", 290, 250, 60, 60, true, true},        {"move_left", 20, 100, 80, 80, false, true},
+        {"move_right", 120, 100, 80, 80, false, true},   {"launch", 200, 190, 80, 60, true, true},
+        {"nitro", 380, 170, 60, 60, true, true},         {"hydraulic", 470, 170, 80, 80, true, true},
+        {"dive", 190, 150, 60, 60, true, true},          {"hud_plus", 60, 200, 40, 40, true, false},
+        {"hud_minus", 60, 250, 40, 40, true, false},
+    };
+    std::string text = "{\"config\": [\n";
+    for (const Control& c : kControls) {
+        char line[256];
+        snprintf(line, sizeof line,
+                 "  {\"name\": \"%s\", \"x\": %d, \"y\": %d, \"width\": %d, \"height\": %d, "
+                 "\"anchorX\": \"%s\", \"anchorY\": \"%s\"}%s\n",
+                 c.name, c.x, c.y, c.width, c.height, c.right ? "right" : "left", c.bottom ? "bottom" : "top",
+                 &c == &kControls[std::size(kControls) - 1] ? "" : ",");
+        text += line;
+    }
+    return text + "]}\n";
+}
+
+namespace {
+
 // ---- 5. Building and writing --------------------------------------------------------
 
 bool Fail(const std::string& what)
@@ -524,6 +563,7 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
     world.plainFiles.push_back({"models/coll/vx_ground.col", levelCol});
     world.plainFiles.push_back({kSampleTimeCyclePath, SampleTimeCycle_Json()});
     world.plainFiles.push_back({kSampleColourCyclePath, SampleColourCycle_Text()});
+    world.plainFiles.push_back({"data/touchscreen.json", SampleWorld_TouchLayoutFile()});
 
     for (const SampleWorldModel& m : kSampleModels) {
         WorldgenModel shape = ModelShape(m.id);

@@ -69,7 +69,7 @@ struct SampleWorldFile {
 };
 
 struct SampleWorld {
-    std::vector<SampleWorldFile> plainFiles;   // dictionary and level collision file
+    std::vector<SampleWorldFile> plainFiles;   // dictionary, level collision file, touch layout
     std::vector<SampleWorldFile> dataZip;      // DATA/... entries of data.zip
     std::vector<SampleWorldFile> archive;      // entries of models/vornix.img, in order
     std::vector<TexDbWriterTexture> textureDatabase;  // the dictionary's textures again
@@ -79,6 +79,9 @@ struct SampleWorld {
 // Builds the world's files (the engine must be open with node names: WorldgenEngine).
 // False (message on standard error) when a writer fails.
 bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out);
+// The shipped touch-control layout (data/touchscreen.json): 640 x 480 reference units
+// from the anchored screen edges; controls shown in different situations may overlap.
+std::string SampleWorld_TouchLayoutFile();
 // Writes the files into the data folder (folders made): the plain files, data.zip,
 // models/vornix.img and the texture database's archives. False (message on standard error) on failure.
 bool SampleWorld_Write(const SampleWorld& world, const std::string& dataFolder);

@@ -1,0 +1,356 @@
+// The layout files and the widget table: untrusted custom files, the shipped file's
+// anchors, the saved form, hit tests through the table and the harmless wrappers.
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "hud/KeyBoardWidgets.h"
+#include "src/touch/WidgetButton.h"
+#include "tests/core/SettingsTestSupport.h"
+#include "tests/touch/TouchTestSupport.h"
+
+namespace {
+
+// A shipped layout in the 640 x 480 frame on a 1280 x 720 screen (a = 16/9, so one
+// reference unit is 1.5 px across and down): four controls placed for the tests, the
+// others small in the bottom-right corner.
+const std::string kShipped = [] {
+    std::string text = R"({"config":[
+  {"name":"accelerate","x":100,"y":100,"width":40,"height":40,"anchorX":"right","anchorY":"bottom"},
+  {"name":"menu","x":20,"y":20,"width":40,"height":20,"anchorX":"left","anchorY":"top"},
+  {"name":"lookaround","x":0,"y":0,"width":640,"height":480,"anchorX":"left","anchorY":"top"},
+  {"name":"move","x":0,"y":240,"width":320,"height":240,"anchorX":"left","anchorY":"top","factor":1})";
+    for (const char* name : {"entercar", "chat", "aim_melee_gun", "gun", "gun_two", "brake", "handbrake", "horn",
+                             "passengerentercar", "voice", "carcamera", "baton", "helpin", "move_left",
+                             "move_right", "launch", "nitro", "hydraulic", "dive", "hud_plus", "hud_minus"})
+        text += std::string(R"(,{"name":")") + name +
+                R"(","x":10,"y":10,"width":5,"height":5,"anchorX":"right","anchorY":"bottom"})";
+    return text + "]}";
+}();
+
+std::string Entry(const char* name, double x, double y, double w, double h)
+{
+    std::ostringstream out;
+    out << R"({"name":")" << name << R"(","x":)" << x << R"(,"y":)" << y << R"(,"width":)" << w
+        << R"(,"height":)" << h << "}";
+    return out.str();
+}
+
+class TouchLayout : public TouchFixture {
+protected:
+    void SetUp() override
+    {
+        TouchFixture::SetUp();
+        data = std::make_unique<TempDataDir>();
+    }
+    void TearDown() override
+    {
+        TouchLayout_Shutdown();
+        data.reset();
+        TouchFixture::TearDown();
+    }
+    std::string Read(const std::string& relative) const
+    {
+        std::ifstream in(data->Path() + "/" + relative, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::unique_ptr<TempDataDir> data;
+};
+
+TEST_F(TouchLayout, CustomEntriesAreTakenCheckedAndKeptOnScreen)
+{
+    struct Case {
+        const char* name;
+        std::string entries;
+        bool loaded;
+        CVector2D pos, size;
+        float scale;
+        const char* log;
+    } cases[] = {
+        {"good", Entry("accelerate", 1000, 500, 100, 80), true, {1000, 500}, {100, 80}, 1.0f, nullptr},
+        {"with a factor", R"({"name":"accelerate","x":10,"y":20,"width":30,"height":40,"factor":1.4})", true,
+         {10, 20}, {30, 40}, 1.4f, nullptr},
+        {"off the right and top", Entry("accelerate", 5000, -40, 100, 80), true, {1180, 0}, {100, 80}, 1.0f,
+         nullptr},
+        {"scaled past the bottom", R"({"name":"accelerate","x":10,"y":700,"width":100,"height":100,"factor":2})",
+         true, {10, 520}, {100, 100}, 2.0f, nullptr},
+        {"wider than the screen", Entry("accelerate", 10, 10, 3000, 80), true, {0, 10}, {1280, 80}, 1.0f, nullptr},
+        {"absurd factor", R"({"name":"accelerate","x":0,"y":0,"width":10,"height":10,"factor":1000})", true,
+         {0, 0}, {10, 10}, 4.0f, nullptr},
+        {"first of a name wins", Entry("accelerate", 1, 2, 3, 4) + "," + Entry("accelerate", 9, 9, 9, 9), true,
+         {1, 2}, {3, 4}, 1.0f, nullptr},
+        {"missing height", R"({"name":"accelerate","x":1,"y":2,"width":3})", false, {0, 0}, {0, 0}, 0.0f,
+         "entry 0 refused"},
+        {"a number as text", R"({"name":"accelerate","x":"1","y":2,"width":3,"height":4})", false, {0, 0},
+         {0, 0}, 0.0f, "entry 0 refused"},
+        {"a huge number", Entry("accelerate", 1e30, 2, 3, 4), false, {0, 0}, {0, 0}, 0.0f, "entry 0 refused"},
+        {"not an object", "7", false, {0, 0}, {0, 0}, 0.0f, "entry 0 refused"},
+        {"unknown name", Entry("Accelerate", 1, 2, 3, 4), false, {0, 0}, {0, 0}, 0.0f,
+         "Widget not found Accelerate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TouchLayout_Shutdown();
+        LogCapture log;
+        data->Write("touchscreen-custom.json", R"({"config":[)" + c.entries + "]}");
+        EXPECT_TRUE(TouchLayout_Load("touchscreen-custom.json", false));
+        EXPECT_EQ(gTouchLayoutLoaded[kWidgetAccelerate], c.loaded);
+        EXPECT_EQ(gTouchLayoutPos[kWidgetAccelerate], c.pos);
+        EXPECT_EQ(gTouchLayoutSize[kWidgetAccelerate], c.size);
+        EXPECT_FLOAT_EQ(gTouchLayoutScale[kWidgetAccelerate], c.scale);
+        if (c.log) {
+            EXPECT_TRUE(log.Contains(c.log)) << log.All();
+        } else {
+            EXPECT_EQ(log.All(), "");
+        }
+    }
+}
+
+TEST_F(TouchLayout, FilesThatAreNotLayoutsAreRefusedWithALogLine)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        bool accepted;
+    } cases[] = {
+        {"not JSON", "{\"config\": [", false},
+        {"a list", "[1, 2]", false},
+        {"config not a list", R"({"config": 5})", false},
+        {"binary", std::string("\0\xff\xfe{", 4), false},
+        {"too large", "{\"config\":[]}" + std::string(kTouchLayoutFileMaxBytes, ' '), false},
+        {"no config", R"({"other": []})", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TouchLayout_Shutdown();
+        LogCapture log;
+        data->Write("touchscreen-custom.json", c.text);
+        EXPECT_EQ(TouchLayout_Load("touchscreen-custom.json", false), c.accepted);
+        EXPECT_EQ(log.All().empty(), c.accepted) << log.All();
+        for (bool loaded : gTouchLayoutLoaded)
+            EXPECT_FALSE(loaded);
+    }
+    EXPECT_FALSE(TouchLayout_Load("no-such-file.json", false));
+}
+
+TEST_F(TouchLayout, ShippedCoordinatesFollowTheirAnchors)
+{
+    // A 4:3 screen 2400 wide: one reference unit is 3.75 px across; 1080 high for "top".
+    SkelGlobals.width = 2400;
+    SkelGlobals.height = 1800;
+    data->Write("data/touchscreen.json", R"({"config":[
+        {"name":"accelerate","x":100,"y":48,"width":40,"height":40,"anchorX":"right","anchorY":"top"},
+        {"name":"menu","x":20,"y":48,"width":40,"height":20,"anchorX":"left","anchorY":"bottom"},
+        {"name":"horn","x":20,"y":48,"width":40,"height":20,"anchorX":"middle","anchorY":"top"}]})");
+    LogCapture log;
+    ASSERT_TRUE(TouchLayout_Load("data/touchscreen.json", true));
+    EXPECT_FLOAT_EQ(gTouchLayoutPos[kWidgetAccelerate].x, 2025.0f);
+    EXPECT_FLOAT_EQ(gTouchLayoutPos[kWidgetAccelerate].y, 48.0f * 1800.0f / 480.0f);
+    EXPECT_FLOAT_EQ(gTouchLayoutSize[kWidgetAccelerate].x, 150.0f);
+    EXPECT_FLOAT_EQ(gTouchLayoutPos[kWidgetMenu].x, 75.0f);
+    EXPECT_FLOAT_EQ(gTouchLayoutPos[kWidgetMenu].y, 1800.0f - 180.0f);
+    EXPECT_TRUE(log.Contains("No found anchor mode middle"));
+    EXPECT_FLOAT_EQ(gTouchLayoutPos[kWidgetHorn].x, 0.0f) << "left as it was";
+}
+
+TEST_F(TouchLayout, ApplyCompletesAndRewritesTheCustomFile)
+{
+    struct Case {
+        const char* name;
+        const char* custom;  // null: none
+        CVector2D menuPos;
+        const char* log;
+    } cases[] = {
+        {"no custom file", nullptr, {30, 30}, nullptr},
+        {"malformed custom file", "{\"config\": [{", {30, 30}, "is not a JSON object"},
+        {"partial custom file", R"({"config":[{"name":"menu","x":900,"y":500,"width":60,"height":30}]})",
+         {900, 500}, nullptr},
+        {"menu refused in the custom file", R"({"config":[{"name":"menu","x":900,"y":500}]})", {30, 30},
+         "entry 0 refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        data->Write("data/touchscreen.json", kShipped);
+        std::filesystem::remove(data->Path() + "/touchscreen-custom.json");
+        if (c.custom)
+            data->Write("touchscreen-custom.json", c.custom);
+        LogCapture log;
+        TouchLayout_Apply();
+        if (c.log) {
+            EXPECT_TRUE(log.Contains(c.log)) << log.All();
+        }
+        ASSERT_NE(gTouchWidgets[kWidgetMenu], nullptr);
+        EXPECT_NEAR(gTouchWidgets[kWidgetMenu]->pos.x, c.menuPos.x, 1e-4);
+        EXPECT_NEAR(gTouchWidgets[kWidgetMenu]->pos.y, c.menuPos.y, 1e-4);
+        EXPECT_EQ(gTouchWidgets[kWidgetAccelerate]->pos, CVector2D(1280 - 150, 720 - 150));
+        for (int32_t slot = 0; slot < kTouchWidgetCount; ++slot)
+            EXPECT_NE(gTouchWidgets[slot], nullptr) << slot;
+
+        // Rewritten whole: 25 entries in id order, readable as the custom file next time.
+        const nlohmann::json saved = nlohmann::json::parse(Read("touchscreen-custom.json"), nullptr, false);
+        ASSERT_TRUE(saved.is_object());
+        ASSERT_EQ(saved["config"].size(), size_t(kTouchLayoutCount));
+        EXPECT_EQ(saved["config"][12]["name"], "menu");
+        EXPECT_NEAR(saved["config"][12]["x"].get<double>(), c.menuPos.x, 1e-4);
+        TouchLayout_Shutdown();
+    }
+}
+
+TEST_F(TouchLayout, ControlsInNeitherFileAreNotSavedAtTheCorner)
+{
+    LogCapture log;
+    TouchLayout_Apply();  // no file at all
+    EXPECT_FALSE(std::filesystem::exists(data->Path() + "/touchscreen-custom.json"));
+    EXPECT_TRUE(log.Contains("25 controls in neither file")) << log.All();
+    for (int32_t slot = 0; slot < kTouchWidgetCount; ++slot)
+        EXPECT_NE(gTouchWidgets[slot], nullptr) << "the table is whole all the same";
+    CVector2D out;
+    EXPECT_FALSE(WidgetGetInput(kWidgetMenu, &out));
+}
+
+TEST_F(TouchLayout, SavedFormIsOneCompactLineWithSortedKeys)
+{
+    data->Write("touchscreen-custom.json", R"({"config":[)" + Entry("accelerate", 1000, 500, 100, 80) + "]}");
+    data->Write("data/touchscreen.json", kShipped);
+    TouchLayout_Apply();
+    const std::string text = Read("touchscreen-custom.json");
+    EXPECT_EQ(text.rfind(R"({"config":[{"factor":1.0,"height":80.0,"name":"accelerate","width":100.0,)"
+                         R"("x":1000.0,"y":500.0},{)",
+                         0),
+              0u)
+        << text;
+    EXPECT_EQ(text.find_first_of(" \n"), std::string::npos);
+
+    // A complete custom file is read back as it is and not rewritten.
+    TouchLayout_Shutdown();
+    std::filesystem::remove(data->Path() + "/data/touchscreen.json");
+    TouchLayout_Apply();
+    EXPECT_EQ(Read("touchscreen-custom.json"), text);
+    EXPECT_EQ(gTouchWidgets[kWidgetAccelerate]->pos, CVector2D(1000, 500));
+}
+
+TEST_F(TouchLayout, TouchesHitTheControlsAtTheirLayoutPlaces)
+{
+    data->Write("data/touchscreen.json", kShipped);
+    data->Write("touchscreen-custom.json",
+                R"({"config":[{"name":"menu","x":900,"y":500,"width":60,"height":30}]})");
+    TouchLayout_Apply();
+
+    // A tap on the moved menu button presses it for its release frame only.
+    Down(0, 920, 510);
+    TableFrame();
+    EXPECT_FALSE(WidgetWasPressed(kWidgetMenu));
+    Up(0);
+    TableFrame();
+    EXPECT_TRUE(WidgetWasPressed(kWidgetMenu));
+    TableFrame();
+    EXPECT_FALSE(WidgetWasPressed(kWidgetMenu));
+
+    // Its old place is now the look area's.
+    Down(0, 40, 40);
+    TableFrame();
+    CVector2D out;
+    EXPECT_TRUE(WidgetGetInput(kWidgetLookAround, &out));
+    EXPECT_EQ(out, CVector2D(40, 40));
+    Up(0);
+    TableFrame();
+    TableFrame();
+    EXPECT_FALSE(WidgetWasPressed(kWidgetMenu));
+
+    // The move region (left half, lower half) drives the stick; the look area does not see it.
+    Down(1, 300, 500);
+    TableFrame();
+    Move(1, 350, 500);
+    TableFrame();
+    EXPECT_TRUE(WidgetGetInput(kWidgetMove, &out));
+    EXPECT_FLOAT_EQ(out.x, 64.0f);
+    EXPECT_FALSE(WidgetGetInput(kWidgetLookAround, &out));
+    WidgetsOnTouchEnded(1);
+    EXPECT_FALSE(WidgetGetInput(kWidgetMove, &out));
+    EXPECT_FALSE(Skel_IsTouchHandled(1));
+}
+
+TEST_F(TouchLayout, WrappersOnMissingWidgetsAreHarmless)
+{
+    for (int32_t slot : {-1, 0, 12, 36, 37, 1000}) {
+        SCOPED_TRACE(slot);
+        CVector2D out(7, 7);
+        EXPECT_FALSE(WidgetGetInput(slot, &out));
+        EXPECT_EQ(out, CVector2D(0, 0));
+        EXPECT_FALSE(WidgetWasPressed(slot));
+        EXPECT_FALSE(WidgetGetTouchFlag(slot));
+        EXPECT_FALSE(WidgetIsDoubleTapped(slot));
+        EXPECT_EQ(WidgetGetValue(slot), 0.0f);
+        EXPECT_EQ(WidgetGetTouchCount(slot), 0);
+    }
+    EXPECT_EQ(TouchLayout_FindWidgetId("hud_minus"), 24);
+    EXPECT_EQ(TouchLayout_FindWidgetId(nullptr), -1);
+    EXPECT_EQ(TouchLayout_GetSize(25), CVector2D(0, 0));
+    WidgetsOnTouchEnded(0);
+    DrawTouchWidgets();
+    HideTouchWidgets();
+    ReleaseAllWidgetTouches();
+}
+
+TEST_F(TouchLayout, TheTableTakesOverTheKeyboardsControlsWhileItExists)
+{
+    KeyBoardWidgets* before = &KeyBoardWidgets_Get();
+    data->Write("data/touchscreen.json", kShipped);
+    TouchLayout_Apply();
+    KeyBoardWidgets& keys = KeyBoardWidgets_Get();
+    EXPECT_NE(&keys, before);
+    keys.HideTouchWidgets();
+    EXPECT_TRUE(keys.TouchWidgetsHidden());
+    EXPECT_FALSE(gTouchWidgets[kWidgetMenu]->IsEnabled());
+    keys.ShowTouchWidgets();
+    EXPECT_FALSE(keys.TouchWidgetsHidden());
+
+    keys.PlaceHistoryButton(kKeyBoardOlderButton, 600, 300, 80, 40, 1);
+    keys.SetWidgetEnabled(kKeyBoardOlderButton, true);
+    Down(0, 620, 310);
+    EventQueue_Drain();
+    Skel_UpdateTouchState();
+    keys.UpdateWidget(kKeyBoardOlderButton);
+    Up(0);
+    EventQueue_Drain();
+    Skel_UpdateTouchState();
+    keys.UpdateWidget(kKeyBoardOlderButton);
+    EXPECT_TRUE(keys.WidgetWasPressed(kKeyBoardOlderButton));
+    EXPECT_FALSE(keys.WidgetWasPressed(kWidgetMenu));
+
+    TouchLayout_Shutdown();
+    EXPECT_EQ(&KeyBoardWidgets_Get(), before);
+}
+
+}  // namespace
+
+#include "tools/worldgen/SampleWorld.h"
+
+namespace {
+
+TEST_F(TouchLayout, SampleWorldShipsEveryControlOnScreen)
+{
+    data->Write("data/touchscreen.json", SampleWorld_TouchLayoutFile());
+    for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{2400, 1800}, std::pair{2532, 1170}}) {
+        SCOPED_TRACE(::testing::Message() << w << " x " << h);
+        SkelGlobals.width = w;
+        SkelGlobals.height = h;
+        TouchLayout_Shutdown();
+        LogCapture log;
+        ASSERT_TRUE(TouchLayout_Load("data/touchscreen.json", true));
+        EXPECT_EQ(log.All(), "");
+        for (int32_t id = 0; id < kTouchLayoutCount; ++id) {
+            EXPECT_TRUE(gTouchLayoutLoaded[id]) << id;
+            EXPECT_GT(gTouchLayoutSize[id].x, 0.0f) << id;
+            EXPECT_LE(gTouchLayoutPos[id].x + gTouchLayoutSize[id].x, float(w) + 0.5f) << id;
+            EXPECT_LE(gTouchLayoutPos[id].y + gTouchLayoutSize[id].y, float(h) + 0.5f) << id;
+        }
+    }
+}
+
+}  // namespace
