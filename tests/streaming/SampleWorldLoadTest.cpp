@@ -29,19 +29,10 @@
 #include "streaming/InstanceGrid.h"
 #include "streaming/Streaming.h"
 #include "tests/core/SettingsTestSupport.h"
+#include "tests/streaming/SampleWorldSupport.h"
 #include "tools/worldgen/SampleWorld.h"
 
 namespace {
-
-const std::string kSampleWorldScrambleIni = std::string(GAME_SOURCE_DIR) + "/config/stream_scramble.ini";
-
-std::string SampleWorldReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class SampleWorldLoad : public ::testing::Test
 {
@@ -49,13 +40,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(engine.Ok());
-        data.Write("config/stream_scramble.ini", SampleWorldReadFile(kSampleWorldScrambleIni));
-        ASSERT_TRUE(StreamScramble_LoadSettings("config/stream_scramble.ini"));
-        StreamScrambleSettings scramble{};
-        ASSERT_TRUE(Worldgen_ReadScrambleSettings(kSampleWorldScrambleIni, &scramble));
-        SampleWorld world;
-        ASSERT_TRUE(SampleWorld_Build(scramble, &world));
-        ASSERT_TRUE(SampleWorld_Write(world, data.Path()));
+        ASSERT_NO_FATAL_FAILURE(WriteSampleWorld(data));
         CFileManager::Initialise();
         CPools::Initialise();
         CBuiltinColModels::Initialise();
@@ -73,19 +58,7 @@ protected:
         InstanceGrid::Clear();
         CStreaming::Shutdown();
         CdStreamStop();
-        for (int32_t id = 0; id < kNumModelInfos; ++id)
-            if (CBaseModelInfo* info = CModelInfo::GetModelInfo(id))
-                info->DeleteRwObject();
-        CModelInfo::Initialise();
-        CCollisionStore::Shutdown();
-        CTxdStore::Shutdown();
-        CWorld::ShutDown();
-        if (RwTexDictionary* current = RwTexDictionaryGetCurrent()) {
-            RwTexDictionarySetCurrent(nullptr);
-            RwTexDictionaryDestroy(current);
-        }
-        CFileManager::SetDir("");
-        StreamScramble_LoadSettings("");
+        ReleaseSampleWorldStores();
     }
 
     static int32_t BuildingsNear(float x, float y)

@@ -32,19 +32,10 @@
 #include "streaming/InstanceGrid.h"
 #include "streaming/Streaming.h"
 #include "tests/core/SettingsTestSupport.h"
+#include "tests/streaming/SampleWorldSupport.h"
 #include "tools/worldgen/SampleWorld.h"
 
 namespace {
-
-const std::string kStreamedWorldScrambleIni = std::string(GAME_SOURCE_DIR) + "/config/stream_scramble.ini";
-
-std::string StreamedWorldReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class SampleWorldStreaming : public ::testing::Test
 {
@@ -52,13 +43,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(engine.Ok());
-        data.Write("config/stream_scramble.ini", StreamedWorldReadFile(kStreamedWorldScrambleIni));
-        ASSERT_TRUE(StreamScramble_LoadSettings("config/stream_scramble.ini"));
-        StreamScrambleSettings scramble{};
-        ASSERT_TRUE(Worldgen_ReadScrambleSettings(kStreamedWorldScrambleIni, &scramble));
-        SampleWorld world;
-        ASSERT_TRUE(SampleWorld_Build(scramble, &world));
-        ASSERT_TRUE(SampleWorld_Write(world, data.Path()));
+        ASSERT_NO_FATAL_FAILURE(WriteSampleWorld(data));
         // The order of the game's start-up.
         CdStream_OpenImage(5);
         CFileManager::Initialise();
@@ -83,19 +68,7 @@ protected:
                 CStreaming::RemoveModel(id);
         CStreaming::Shutdown();
         CdStream_Shutdown();
-        for (int32_t id = 0; id < kNumModelInfos; ++id)
-            if (CBaseModelInfo* info = CModelInfo::GetModelInfo(id))
-                info->DeleteRwObject();
-        CModelInfo::Initialise();
-        CCollisionStore::Shutdown();
-        CTxdStore::Shutdown();
-        CWorld::ShutDown();
-        if (RwTexDictionary* current = RwTexDictionaryGetCurrent()) {
-            RwTexDictionarySetCurrent(nullptr);
-            RwTexDictionaryDestroy(current);
-        }
-        CFileManager::SetDir("");
-        StreamScramble_LoadSettings("");
+        ReleaseSampleWorldStores();
     }
 
     static std::vector<CBuilding*> BuildingsNear(float x, float y)
