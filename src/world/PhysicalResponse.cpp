@@ -253,19 +253,28 @@ bool CPhysical::ApplyCollision(CPhysical* other, const CColPoint& contact, float
 
 // 3. Response against immovable geometry ---------------------------------------------
 
+namespace {
+
+// A walker stops its speed into the surface: no bounce, no turn.
+bool ResponseWalkerAgainstFixed(CPhysical& body, const CVector& n, float& impulse)
+{
+    const float s = DotProduct(body.m_moveSpeed, n);
+    if (s >= 0.0f)
+        return false;
+    impulse = -s * body.m_mass;
+    if (!body.MoveForcesBlocked())
+        body.m_moveSpeed += n * (impulse / body.m_mass);
+    return true;
+}
+
+}  // namespace
+
 bool CPhysical::ApplyCollisionAveraged(CEntity* other, const CColPoint& contact, float& impulse,
                                        CVector& moveChange, CVector& turnChange)
 {
     const CVector& n = contact.normal;
-    if (m_flags.pedPhysics) {
-        const float s = DotProduct(m_moveSpeed, n);
-        if (s >= 0.0f)
-            return false;
-        impulse = -s * m_mass;
-        if (!MoveForcesBlocked())
-            m_moveSpeed += n * (impulse / m_mass);
-        return true;
-    }
+    if (m_flags.pedPhysics)
+        return ResponseWalkerAgainstFixed(*this, n, impulse);
     const CVector offset = contact.point - GetPosition();
     const float s = DotProduct(GetSpeed(offset), n);
     if (s >= 0.0f)
@@ -328,15 +337,8 @@ bool CPhysical::ApplyCollisionAveraged(CEntity* other, const CColPoint& contact,
 bool CPhysical::ApplyCollisionWithStatic(const CColPoint& contact, float& impulse)
 {
     const CVector& n = contact.normal;
-    if (m_flags.pedPhysics) {
-        const float s = DotProduct(m_moveSpeed, n);
-        if (s >= 0.0f)
-            return false;
-        impulse = -s * m_mass;
-        if (!MoveForcesBlocked())
-            m_moveSpeed += n * (impulse / m_mass);
-        return true;
-    }
+    if (m_flags.pedPhysics)
+        return ResponseWalkerAgainstFixed(*this, n, impulse);
     const CVector offset = contact.point - GetPosition();
     const float s = DotProduct(GetSpeed(offset), n);
     if (s >= 0.0f)
