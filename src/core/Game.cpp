@@ -77,6 +77,7 @@
 #include "src/world/World.h"
 #include "src/peds/Ped.h"
 #include "src/peds/PedStats.h"
+#include "src/peds/Weapon.h"
 #include "src/tdb/TextureDatabaseRuntime.h"
 #include "src/touch/TouchLayout.h"
 #include "streaming/CdStream.h"
@@ -527,8 +528,10 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_StandIn(GameStep::BigBuildings_Initialise);
 
     LoadingStage("Setup game variables", false);
-    for (GameStep step : {GameStep::CRadar_Initialise, GameStep::CRadar_DrawMap, GameStep::Weapons_Initialise})
+    for (GameStep step : {GameStep::CRadar_Initialise, GameStep::CRadar_DrawMap})
         GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::Weapons_Initialise);
+    CWeapon::InitialiseWeapons();
 
     LoadingStage("Setup game variables", false);
     for (GameStep step : {GameStep::CPopulation_Initialise, GameStep::CCoronas_Initialise, GameStep::CShadows_Initialise,

@@ -24,8 +24,10 @@
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/PedModelInfo.h"
 #include "src/peds/CivilianPed.h"
+#include "src/peds/FightData.h"
 #include "src/peds/PedStats.h"
 #include "src/peds/PedType.h"
+#include "src/peds/WeaponInfo.h"
 #include "src/world/World.h"
 
 // 1. Pool -----------------------------------------------------------------------------
@@ -66,7 +68,7 @@ CPed::CPed(int32_t pedType)
 {
     m_boneAim.owner = this;
     for (CWeapon& weapon : m_weapons)
-        weapon.m_flags = 0;
+        weapon.m_offsetShot = false;
     m_health = 100.0f;
     m_armour = 0.0f;
     m_pedType = pedType;
@@ -96,10 +98,10 @@ CPed::CPed(int32_t pedType)
 
     m_threatMask = CPedType::GetThreats(pedType);
 
-    // Every slot empty, then weapon type 0 (the bare hands) with no ammo in slot 0;
-    // the weapon table decides slots once it is read.
+    // Every slot empty, then the bare hands with no ammo.
     for (CWeapon& weapon : m_weapons)
         weapon = CWeapon{};
+    GiveWeapon(WEAPONTYPE_UNARMED, 0);
 
     m_voiceVariant = static_cast<int16_t>((GetRandomNumber() & 0xFFFF) % 25);
     if (m_voiceVariant == 23)
@@ -121,9 +123,7 @@ CPed::~CPed()
         m_vehicle = nullptr;
     }
     m_fire = nullptr;
-    for (CWeapon& weapon : m_weapons)
-        weapon = CWeapon{};
-    m_currentWeaponSlot = 0;
+    ReleaseWeaponsOnDestroy();
 
     DMAudio::Instance().DestroyAudioEntity(m_audioEntity);
 
@@ -162,8 +162,9 @@ void CPed::Initialise()
 {
     DebugLog("[Debug]: Initialising CPed...\n");
     CPedType::Initialise();
+    LoadMeleeData();
     InstallPhysicsHooks();
-    // The melee data and the vehicle animation blocks join here when they are built.
+    // The vehicle animation blocks join here when they are built.
     DebugLog("[Debug]: CPed ready\n");
 }
 

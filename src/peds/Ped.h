@@ -8,14 +8,17 @@
 
 #include "src/core/Pools.h"
 #include "src/core/Vector.h"
+#include "src/peds/Weapon.h"
 #include "src/world/Physical.h"
 
 class CAnimBlendAssociation;
+class CPed;
 class CPedStats;
 class CVehicle;
 struct AnimBlendFrameData;
 struct CPedTaskSlots;
 namespace rw {
+struct Atomic;
 struct Clump;
 struct Matrix;
 struct Object;
@@ -231,16 +234,13 @@ struct CPedFlags
     uint8_t c2 : 6;
 };
 
-// One weapon slot: the weapon type (0 = empty), its state (0 ready, 3 out of ammo),
-// the rounds in the clip and in all, a timer and a flag byte.
-struct CWeapon
+// What the weapon slots ask of a player's record (the player ped installs it): where
+// the extra held object of weapon model 362 lives, and the record's copy of the current
+// slot. Empty: players keep no extra object and no copy.
+struct CPedPlayerWeaponServices
 {
-    int32_t m_type = 0;
-    int32_t m_state = 0;
-    int32_t m_ammoInClip = 0;
-    int32_t m_ammoTotal = 0;
-    uint32_t m_timer = 0;
-    uint8_t m_flags = 0;
+    rw::Atomic** (*extraWeaponAtomic)(CPed* ped);
+    void (*currentSlotChanged)(CPed* ped, int32_t slot);
 };
 
 // An object held on a bone, placed each frame; the object is not in the world.
@@ -410,6 +410,24 @@ public:
     static rw::Clump* (*ms_vehicleDriverClump)(const CVehicle* vehicle, const CPed* ped);
     // Set by the renderer while its secondary scene pass draws (the local player's head shows).
     static bool ms_secondaryScenePass;
+
+    // Weapon slots (WeaponSlots.cpp). The net game calls these with the server's types
+    // and slots: a type outside the weapon table or a slot outside 0..12 is one log line
+    // and changes nothing. Types without a slot are ignored.
+    int32_t GiveWeapon(int32_t type, int32_t ammo);  // the weapon's slot, -1 when not given
+    void GiveWeaponWhenLoaded(int32_t type, int32_t ammo);
+    void ProcessPendingWeapon();
+    void ClearWeapons();
+    void SetCurrentWeaponSlot(int32_t slot);  // -1 does nothing
+    void SetCurrentWeapon(int32_t type);
+    void AddAmmo(int32_t type, int32_t ammo);
+    void SetAmmo(int32_t type, int32_t ammo);
+    void RemoveWeaponModel(int32_t modelId);  // -1: whatever is held
+    CWeapon& GetWeapon() { return m_weapons[m_currentWeaponSlot % kNumPedWeaponSlots]; }
+    // The destructor's ClearWeapons: the player's record is already gone, so its
+    // services are not asked (its own destructor frees its extra object).
+    void ReleaseWeaponsOnDestroy();
+    static CPedPlayerWeaponServices ms_playerWeaponServices;
 
     float m_distanceCovered = 0.0f;
     CPedFlags m_pedFlags{};  // the entity's own flags keep the name m_flags
