@@ -392,6 +392,8 @@ void CPed::ClearAimFlag()
     m_pedFlags.aimEnded = true;
     m_boneAim.flags &= ~CPedBoneAim::kArmAiming;
     m_lookTimer = 0;
+    if (IsPlayer() && ms_aimServices.resetPlayerAim)
+        ms_aimServices.resetPlayerAim(this);
 }
 
 // The weapon stance joins with the weapons; the look and the aim end here.
