@@ -216,9 +216,18 @@ TEST_F(PedSpeech, TheFramePlaysTheWaitingCommentAndPendingRemarks)
     ped->m_commentAllowedTime = 0;
     ped->ProcessControl();
     EXPECT_EQ(Heard(), Ids{});
-    ped->Say(104);
-    ped->ProcessControl();
-    EXPECT_EQ(Heard(), Ids{104});
+
+    // Dying asks for the death comment, which the dead ped's frame plays.
+    CCivilianPed* dying = NewPed(PEDTYPE_CIVMALE, 12, 20);
+    dying->StartDying(kNoAnim, 4.0f, 0.0f);
+    EXPECT_EQ(dying->m_queuedComment, kPedCommentDeath);
+    dying->m_state = PED_STATE_DEAD;
+    dying->ProcessControl();
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0].entity, dying->m_audioEntity);
+    EXPECT_EQ(played[0].comment, kPedCommentDeath);
+    played.clear();
+    delete dying;
 }
 
 }  // namespace
