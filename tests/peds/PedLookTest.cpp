@@ -256,4 +256,48 @@ TEST_F(PedLook, LocalPlayerAimStatesAreTheStandingAndFightingOnesUnlessTheCamera
     EXPECT_FALSE(ped->IsLocalPlayerAimState());
 }
 
+// A ped standing in a dead one's blood pool looks at the body for at least 500 ms, unless
+// it is a player or the camera is the player's to turn or aims.
+TEST_F(PedLook, PedsInABloodPoolLookAtTheBody)
+{
+    const uint16_t savedMode = gCamera.ActiveCam().mode;
+    struct Case {
+        uint16_t cameraMode;
+        int32_t pedType;
+        bool looks;
+    };
+    const Case cases[] = {{1, PEDTYPE_CIVMALE, true},
+                          {4, PEDTYPE_CIVMALE, false},
+                          {34, PEDTYPE_CIVMALE, false},
+                          {1, PEDTYPE_PLAYER1, false}};
+    CWorld::Initialise();
+    for (const Case& c : cases) {
+        gCamera.ActiveCam().mode = c.cameraMode;
+        At(100000);
+        CCivilianPed* body = NewPed(PEDTYPE_CIVMALE, 30, 30);
+        CCivilianPed* walker = NewPed(c.pedType, 30.2f, 30);
+        CWorld::Add(body);
+        CWorld::Add(walker);
+        body->m_state = PED_STATE_DEAD;
+        body->m_health = 0.0f;
+        body->m_timeOfDeath = 95000;  // a pool of 0.45 by now
+        body->m_nearbyPeds[0] = walker;
+        body->m_nearbyPedCount = 1;
+        body->m_randomSeed = static_cast<uint16_t>(1 - CTimer::GetFrameCounter() % 16);  // not rebuilt
+        body->ProcessControl();
+        EXPECT_TRUE(walker->m_pedFlags.bloodyFeet);
+        EXPECT_EQ(walker->m_pedFlags.looking, c.looks) << c.cameraMode << " " << c.pedType;
+        if (c.looks) {
+            EXPECT_EQ(walker->m_lookTarget, body);
+            EXPECT_TRUE(walker->m_pedFlags.lookHeld);
+            EXPECT_EQ(walker->m_lookTimer, 100500u);
+        }
+        CWorld::Remove(walker);
+        CWorld::Remove(body);
+        delete walker;
+        delete body;
+    }
+    gCamera.ActiveCam().mode = savedMode;
+}
+
 }  // namespace
