@@ -123,6 +123,22 @@ struct CPedPathServices
     bool (*nodePosition)(void* node, uint16_t seed, CVector* position);
 };
 
+// What look and aim ask of the weapon table, the player ped and the camera; installed
+// by them (PedLook.cpp). Empty: no weapon lets the arm aim, a player's aim pitch is 0 and
+// its stick heading is not kept, the camera's aim option is off.
+struct CPedAimServices
+{
+    // The flag word of a weapon type's record; bit 1 (0x2): the arm aims the weapon.
+    uint32_t (*weaponFlags)(int32_t weaponType);
+    // The player ped's aim pitch (radians), and the reset of its pitch and lock byte.
+    float (*playerAimPitch)(const CPed* ped);
+    void (*resetPlayerAim)(CPed* ped);
+    // The player ped's stored stick heading (radians); null when it keeps none.
+    float* (*playerStickHeading)(CPed* ped);
+    // The camera's aim option: while set no state counts as the local player's aim state.
+    bool (*cameraAimOption)();
+};
+
 // Who controls the ped.
 enum ePedOrigin : uint8_t { PED_ORIGIN_AMBIENT = 1, PED_ORIGIN_SCRIPTED = 2 };
 
@@ -572,7 +588,41 @@ public:
     // What the feet stood on last (surface type) and the normal of a surface-26 ground.
     uint8_t m_surfaceType = 0;
     CVector m_collisionNormal{0.0f, 0.0f, 0.0f};
+
+    // Look and aim (PedLook.cpp). Headings in radians; hold keeps a look until its timer.
+    void SetLookHeading(bool hold, bool force, float heading);
+    void SetLookAtEntity(CEntity* entity, bool hold, bool force);
+    void SetLookTimer(uint32_t ms);
+    void SetAimHeading(float heading);
+    void SetAimAtEntity(CEntity* entity);
+    void UpdateLook();
+    void UpdateAim();
+    bool CanIkAimCurrentWeapon() const;
+    bool IsLocalPlayerAimState() const;
+    float GetLocalPlayerAimHeading(float baseHeading);
+    static CPedAimServices ms_aimServices;
+
+    // Queries, animation pausing and attached objects (PedQueries.cpp).
+    // -1 outside a vehicle or in none of its seats, 0 driving, 1..8 a passenger seat.
+    int32_t GetVehicleSeat() const;
+    void StopAnimPlayback();
+    void ResumeAnimPlayback();
+    void ClearAppliedAnimation();
+    CVector GetRootBonePosition();
+    // Puts an object of the model on the node in the slot (create false: only empties it).
+    void SetAttachedObject(bool create, uint32_t slot, int32_t modelId, int32_t boneId, uint32_t value0,
+                           uint32_t value1, const CVector& offset, const CVector& rotation, const CVector& scale);
+
+    // Speech (PedSpeech.cpp): comment ids 104..159, lower ones more important.
+    void Say(uint16_t comment);
+    void ProcessSpeech();
+    bool IsDeathCommentQueued() const { return m_queuedComment == 104; }
+    // The frame's remarks after the speech step: the one on a player driver, a pending one.
+    void ProcessPendingRemarks();
 };
+
+// The heading from point 2 towards point 1 (PedQueries.cpp).
+float GetHeadingBetweenPoints(float x1, float y1, float x2, float y2);
 
 // The task-slot record a ped owns: its owner twice, five task slots, a secondary slot
 // and an event queue that knows the ped. The tasks themselves are not built yet: the

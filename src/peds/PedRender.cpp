@@ -10,6 +10,7 @@
 #include "platform/rw/Frame.h"
 #include "platform/rw/HAnim.h"
 #include "src/animation/Bones.h"
+#include "src/animation/RpAnimBlend.h"
 #include "src/camera/Camera.h"
 #include "src/core/PlayerInfo.h"
 #include "src/modelinfo/ClumpModelInfo.h"

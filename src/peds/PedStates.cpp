@@ -392,6 +392,8 @@ void CPed::ClearAimFlag()
     m_pedFlags.aimEnded = true;
     m_boneAim.flags &= ~CPedBoneAim::kArmAiming;
     m_lookTimer = 0;
+    if (IsPlayer() && ms_aimServices.resetPlayerAim)
+        ms_aimServices.resetPlayerAim(this);
 }
 
 // The weapon stance joins with the weapons; the look and the aim end here.
@@ -454,11 +456,10 @@ void CPed::StartDying(int32_t anim, float delta, float speed)
             }
         }
     }
+    Say(104);
     // The death animations are partial and go on; every other one stops where it is.
-    if (clump && !m_inVehicle)
-        for (CAnimBlendAssociation* a = RpAnimBlendClumpGetFirstAssociation(clump); a; a = a->GetNext())
-            if (!(a->flags & ASSOC_PARTIAL))
-                a->flags &= ~ASSOC_RUNNING;
+    if (!m_inVehicle)
+        StopAnimPlayback();
     m_timeOfDeath = CTimer::GetTimeInMilliseconds();
 }
 

@@ -14,6 +14,7 @@
 #include "platform/rw/Clump.h"
 #include "src/animation/AnimBlendAssociation.h"
 #include "src/animation/RpAnimBlend.h"
+#include "src/camera/Camera.h"
 #include "src/core/PtrNode.h"
 #include "src/core/Timer.h"
 #include "src/peds/CivilianPed.h"
@@ -117,6 +118,24 @@ void PedUpdateSetDead(CPed* ped)
     ped->m_pedFlags.b1 = 0;
 }
 
+// A ped stepping into a blood pool looks at the body, unless the camera is the player's
+// to turn or aims.
+bool PedUpdateMayLookAtBody(const CPed* ped)
+{
+    if (ped->IsPlayer() || ped->m_pedFlags.looking || ped->m_state == PED_STATE_ATTACK)
+        return false;
+    const CCam& cam = gCamera.ActiveCam();
+    switch (cam.mode) {
+    case 7:
+    case 8:
+    case 16:
+    case 34:
+    case 44:
+    case 45: return false;
+    default: return !cam.IsPlayerControlledMode();
+    }
+}
+
 // The dead ped's blood pool: how far it has spread after t ms.
 float PedUpdateBloodPoolRadius(uint32_t t)
 {
@@ -176,7 +195,7 @@ void CPed::ProcessControl()
     ProcessBuoyancy();
 
     if (m_state == PED_STATE_DEAD) {
-        // The vehicles' run-over test, the blood-pool shadows and speech join when built.
+        // The vehicles' run-over test and the blood-pool shadows join when built.
         if (!m_pedFlags.inWater) {
             const float r = PedUpdateBloodPoolRadius(now - m_timeOfDeath);
             for (int32_t i = 0; i < m_nearbyPedCount && i < kMaxNearbyPeds; ++i) {
@@ -186,11 +205,18 @@ void CPed::ProcessControl()
                 if ((other->GetPosition() - GetPosition()).Magnitude() < r) {
                     other->m_timeOfDeath = 200;  // the footprint count while alive
                     other->m_pedFlags.bloodyFeet = 1;
+                    if (PedUpdateMayLookAtBody(other)) {
+                        other->SetLookAtEntity(this, true, false);
+                        other->m_lookTimer = std::max(other->m_lookTimer, now + 500);
+                    }
                 }
             }
             if (now - m_timeOfDeath > 7000)
                 m_bloodPoolDone = 1;
-        } else {
+        }
+        if (IsDeathCommentQueued())
+            ProcessSpeech();
+        if (m_pedFlags.inWater) {
             m_pedFlags.standing = 0;
             m_pedFlags.wasStanding = 0;
             CPhysical::ProcessControl();
@@ -283,13 +309,17 @@ void CPed::ProcessControl()
                                         true, false, false))
         m_pedFlags.lowHeadroom = 0;
 
-    // Objectives, aiming and the look step join when built; the head's return is immediate.
-    if (m_pedFlags.aimEnded) {
+    // Objectives join when built. The head's return is immediate.
+    if (m_pedFlags.aiming) {
+        UpdateAim();
+    } else if (m_pedFlags.aimEnded) {
         m_pedFlags.aimEnded = 0;
         if (m_pedFlags.looking)
             m_boneAim.flags &= ~CPedBoneAim::kNoHeadTurning;
     }
-    if (!m_pedFlags.looking && m_pedFlags.headReturning) {
+    if (m_pedFlags.looking) {
+        UpdateLook();
+    } else if (m_pedFlags.headReturning) {
         m_pedFlags.headReturning = 0;
         if (KeepsHeadStill())
             m_boneAim.flags |= CPedBoneAim::kNoHeadTurning;
@@ -326,8 +356,11 @@ void CPed::ProcessControl()
     if (m_bleedCounter > 0)
         --m_bleedCounter;
 
+    ProcessSpeech();
+
     if (m_inVehicle && !m_vehicle)
         m_inVehicle = 0;
+    ProcessPendingRemarks();
 }
 
 // 3. Nearby peds ----------------------------------------------------------------------
