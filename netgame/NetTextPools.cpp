@@ -238,6 +238,11 @@ void NetGame_OnTextDrawCall(uint8_t id, const NetCallFields& fields)
             return;
         TextDrawData record;
         std::memcpy(&record, fields.texts[0].data(), sizeof record);
+        if (!TextCallFinite(
+                {record.letterWidth, record.letterHeight, record.sizeX, record.sizeY, record.x, record.y})) {
+            DebugLog("[Error]: net game: RPC_TEXTDRAW_SHOW: a size or place that is not a number; call ignored\n");
+            return;
+        }
         pool->Create(textDrawId, record, fields.texts[1].c_str());
         break;
     }

@@ -6,6 +6,7 @@
 #include "tests/netgame/NetGameTestSupport.h"
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,12 @@ TEST_F(TextDrawCalls, LaterCallsReplaceChangeAndRemoveWhatTheServerShowed)
     ShowTextDraw(5, Record(2, 0, 10, 10), "second");
     ShowTextDraw(6, Record(4, 0, 10, 10), "ld_spac:back8");
     ShowTextDraw(8, Record(1, 0, 10, 10), "gone");
+    TextDrawData notANumber = Record(1, 0, 10, 10);
+    notANumber.letterHeight = std::numeric_limits<float>::quiet_NaN();
+    ShowTextDraw(11, notANumber, "refused");
+    TextDrawData endless = Record(1, 0, 10, 10);
+    endless.x = std::numeric_limits<float>::infinity();
+    ShowTextDraw(12, endless, "refused");
     SetTextDrawText(6, "my_sprite");
     SetTextDrawText(9, "nobody");  // no text draw 9: nothing
     HideTextDraw(8);
@@ -251,6 +258,8 @@ TEST_F(TextDrawCalls, LaterCallsReplaceChangeAndRemoveWhatTheServerShowed)
         {6, "my_sprite", 4},     // a sprite keeps the underscores of its name
         {8, nullptr, 0},         // hidden
         {9, nullptr, 0},
+        {11, nullptr, 0},        // letters of no height
+        {12, nullptr, 0},        // nowhere
     };
     for (const Case& c : draws) {
         SCOPED_TRACE(c.id);
