@@ -193,6 +193,25 @@ TEST_F(ServerTextPixels, TextDrawsFromTheServerLieOnTheCanvasRightOfTheInset)
         EXPECT_TRUE(Near(PixelAt(pixels, c.x, c.y), c.colour, 8)) << c.where;
 }
 
+TEST_F(ServerTextPixels, TheServerLogoSitsInTheLowerLeftCornerWhileShown)
+{
+    BlueTexture("logozkkestrel");
+    JoinAndSpawn();
+    CNetTextDrawPool& pool = *game->GetTextDrawPool();
+    pool.SetLogoShown(true);  // before any logo: nothing to draw
+    EXPECT_TRUE(Near(PixelAt(Draw({255, 255, 255, 255}), 5, 60), {255, 255, 255, 255}));
+
+    // The server choice names the logo: from 395 of 448 units down to the bottom, 105
+    // units across (56 to 64 and 0 to 10 pixels here).
+    pool.SetServerLogo("kestrel.example", 1, 0, 0);
+    const std::vector<uint8_t> shown = Draw({255, 255, 255, 255});
+    EXPECT_TRUE(Near(PixelAt(shown, 5, 60), {0, 0, 255, 255}));
+    EXPECT_TRUE(Near(PixelAt(shown, 5, 54), {255, 255, 255, 255}));
+    EXPECT_TRUE(Near(PixelAt(shown, 12, 60), {255, 255, 255, 255}));
+    pool.SetLogoShown(false);
+    EXPECT_TRUE(Near(PixelAt(Draw({255, 255, 255, 255}), 5, 60), {255, 255, 255, 255}));
+}
+
 // Where the label's red letters fall on the screen; count 0 when none.
 struct Letters {
     int count = 0, left = 64, right = -1, top = 64, bottom = -1;
