@@ -283,7 +283,8 @@ void ImGuiOverlay_AddText(float x, float y, const float colour[4], bool outline,
     ImGuiOverlay_AddTextWithFont(0, x, y, colour, outline, fontSize, text);
 }
 
-void ImGuiOverlay_AddColourTaggedText(float x, float y, float colour[4], float fontSize, const char* text)
+void ImGuiOverlay_AddColourTaggedText(float x, float y, float colour[4], float fontSize, const char* text,
+                                      bool outline)
 {
     if (!text)
         return;
@@ -293,7 +294,7 @@ void ImGuiOverlay_AddColourTaggedText(float x, float y, float colour[4], float f
         if (end <= runStart)
             return;
         const std::string run(text + runStart, end - runStart);
-        ImGuiOverlay_AddText(x, y, colour, false, fontSize, run.c_str());
+        ImGuiOverlay_AddText(x, y, colour, outline, fontSize, run.c_str());
         float w = 0;
         ImGuiOverlay_CalcTextSize(run.c_str(), fontSize, &w, nullptr);
         x += w;

@@ -42,8 +42,9 @@ void ImGuiOverlay_AddTextWithFont(int slot, float x, float y, const float colour
                                   const char* text);
 // Text with colour tags ("{RRGGBB}"), each run in its colour from (x, y) on; `colour`
 // starts as the first run's and ends as the last tag left it (six characters that are
-// no colour give (0, 0, 0, 0)).
-void ImGuiOverlay_AddColourTaggedText(float x, float y, float colour[4], float fontSize, const char* text);
+// no colour give (0, 0, 0, 0)). outline: each run with the black rim of AddText.
+void ImGuiOverlay_AddColourTaggedText(float x, float y, float colour[4], float fontSize, const char* text,
+                                      bool outline = false);
 // A filled rectangle between two corners, colour packed red in the low byte.
 void ImGuiOverlay_AddRectFilled(float x0, float y0, float x1, float y1, uint32_t packedRgba);
 void ImGuiOverlay_AddTriangleFilled(float x0, float y0, float x1, float y1, float x2, float y2, uint32_t packedRgba);
@@ -53,6 +54,25 @@ void ImGuiOverlay_AddTriangleFilled(float x0, float y0, float x1, float y1, floa
 void ImGuiOverlay_AddTexturedQuad(rw::Texture* texture, const float p[8], const float uv[8], uint32_t packedRgba);
 // points: count (x, y) pairs in order around the shape.
 void ImGuiOverlay_AddConvexPolyFilled(const float* points, int count, uint32_t packedRgba);
+
+// Server texts with tilde codes ("~r~" colour letters r g b w s y p l, "~h~" lighter,
+// "~n~" new line) laid out in lines: each line is placed by its pivot and alignment
+// within the widest, drawn with font slot 0. Colour starts as `colour`.
+struct OverlayColouredText {
+    float x = 0, y = 0;
+    float pivotX = 0, pivotY = 0;
+    float colour[4] = {1, 1, 1, 1};
+    float fontSize = 0;
+    bool outline = false;
+    const char* text = nullptr;
+    bool rightAligned = false;
+    bool centred = false;
+};
+// Returns the widest line's width and the total height (lines x font size); with no
+// frame begun nothing is drawn, but the size is still measured.
+void ImGuiOverlay_DrawColouredText(const OverlayColouredText& record, float* width, float* height);
+// The overlay's font size in pixels: 15 of a 480-pixel screen height, aspect-corrected.
+float ImGuiOverlay_GetFontSize();
 
 // Six characters read as RRGGBB in the manner of scanf "%x" (leading hexadecimal
 // digits only); the colour gets alpha 1. With no leading digit `colour` is left as it

@@ -301,8 +301,13 @@ bool ProjectWorldToScreen(const CVector& p, CVector* out, float* widthFactor, fl
     const float width = camera->frameBuffer ? float(camera->frameBuffer->width) : 0.0f;
     const float height = camera->frameBuffer ? float(camera->frameBuffer->height) : 0.0f;
     const float recip = 1.0f / out->z;
-    out->x *= recip * width;
-    out->y *= recip * height;
+    // The engine's view matrix is the camera's rigid inverse (x to the right of the
+    // view, y up); its view window (half the view's size at depth 1) and offset take
+    // the point to pixels from the top-left corner, the view's centre in the middle.
+    const float windowX = camera->viewWindow.x > 0.0f ? camera->viewWindow.x : 1.0f;
+    const float windowY = camera->viewWindow.y > 0.0f ? camera->viewWindow.y : 1.0f;
+    out->x = (0.5f + 0.5f * (out->x * recip - camera->viewOffset.x) / windowX) * width;
+    out->y = (0.5f - 0.5f * (out->y * recip - camera->viewOffset.y) / windowY) * height;
     const float factor = recip * (70.0f / gSpriteFieldOfView) * height;
     if (widthFactor)
         *widthFactor = factor;

@@ -70,7 +70,8 @@ void Sprite2d_AddToBuffer(const CRect& rect, Sprite2dColour colour, const float 
 void Sprite2d_FlushBuffer();
 int32_t Sprite2d_BufferedVertices();
 
-// A world point to screen pixels through the current camera's view matrix: false when it
+// A world point to screen pixels through the current camera's view matrix and view
+// window (the view's centre in the middle of the screen, y down): false when it
 // lies at or before the near limit (near clip + 1, + 0.5 in first person) or, with flag
 // bit 0, at or beyond the far clip. The outputs are written before the tests.
 bool ProjectWorldToScreen(const CVector& world, CVector* screen, float* widthFactor, float* heightFactor,

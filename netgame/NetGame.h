@@ -232,6 +232,12 @@ NetPlayerScores& NetGame_PlayerScores();
 // The server's player list (decoded): stores the levels and pings and hands the list to
 // the app's player list (event code 1).
 void NetGame_OnPlayerList(const NetCallFields& fields);
+// The server's text-draw calls (show, hide, set text) and label calls (create, update
+// text), decoded, to the text-draw and label pools.
+void NetGame_OnTextDrawCall(uint8_t id, const NetCallFields& fields);
+void NetGame_OnLabelCall(uint8_t id, const NetCallFields& fields);
+// The server's timed screen text (decoded), converted for display, to its style's slot.
+void NetGame_OnScreenText(const NetCallFields& fields);
 struct RpcParameters;
 bool NetGame_DecodeCallForTest(uint8_t id, const RpcParameters* p, NetCallFields* out);
 // Registers every server call's handler with the client.

@@ -3,7 +3,8 @@
 // its pool or an over-long text is refused with a log line), and the decoded
 // fields are handed to NetGame_PendingServerCall until its handler lands. The
 // show-dialog call has its handler here: the decoded dialog goes to the app; the
-// camera calls go to the game camera.
+// camera calls go to the game camera; the text-draw, label and screen-text calls go
+// to their pools and slots (NetTextPools.cpp).
 //
 // Sections: the field reader; fixed layouts (a token string per call); calls
 // whose layout depends on their own fields (a decoder function per call); the
@@ -547,7 +548,7 @@ bool DecodeCustom(FieldReader& in)
 // ---- The table ----
 
 enum class Special { None, VehicleCreate, ShowDialog, PlayerList, ObjectCreate, AudioPlay, AudioControl,
-                     VehicleProperty, Custom, Chat, Camera };
+                     VehicleProperty, Custom, Chat, Camera, TextDraw, Label, ScreenText };
 
 struct CallLayout {
     uint8_t id;
@@ -560,6 +561,9 @@ struct CallLayout {
 #define SPECIAL(id, kind) {id, #id, "", Special::kind}
 // A fixed layout whose fields go to the camera.
 #define CAMERA_CALL(id, layout) {id, #id, layout, Special::Camera}
+// Fixed layouts whose fields go to the text-draw and label pools.
+#define TEXTDRAW_CALL(id, layout) {id, #id, layout, Special::TextDraw}
+#define LABEL_CALL(id, layout) {id, #id, layout, Special::Label}
 
 // In registration order; RPC_SESSION_START, RPC_SPAWN_NOW, RPC_CONNECTION_REFUSED
 // and RPC_SET_SPAWN_INFO have their handlers (NetGameRpc.cpp).
@@ -584,8 +588,8 @@ const CallLayout kCalls[] = {
     SPECIAL(RPC_SHOW_DIALOG, ShowDialog),
     CALL(RPC_PICKUP_CREATE, "pickup32 b20"),
     CALL(RPC_PICKUP_DESTROY, "pickup32"),
-    CALL(RPC_LABEL_CREATE, "label u32 f32 f32 f32 f32 u8 u16 u16 h2049"),
-    CALL(RPC_LABEL_UPDATE_TEXT, "label u32 h4096"),
+    LABEL_CALL(RPC_LABEL_CREATE, "label u32 f32 f32 f32 f32 u8 u16 u16 h2049"),
+    LABEL_CALL(RPC_LABEL_UPDATE_TEXT, "label u32 h4096"),
     CALL(RPC_CHAT_BUBBLE, "player u32 f32 u32 s8/255"),
     SPECIAL(RPC_PLAYER_LIST, PlayerList),
     CALL(RPC_VEHICLE_EVENT, "u16 u32 vehicle32 u32 u32"),
@@ -603,9 +607,9 @@ const CallLayout kCalls[] = {
     CALL(RPC_RESET_WEAPONS, ""),
     CALL(RPC_SET_AMMO, "u8 u16"),
     // Text-draw texts are cut to their buffers: 1023 bytes shown, 799 set.
-    CALL(RPC_TEXTDRAW_SHOW, "textdraw b63 s16<1023"),
-    CALL(RPC_TEXTDRAW_HIDE, "textdraw"),
-    CALL(RPC_TEXTDRAW_SET_TEXT, "textdraw s16<799"),
+    TEXTDRAW_CALL(RPC_TEXTDRAW_SHOW, "textdraw b63 s16<1023"),
+    TEXTDRAW_CALL(RPC_TEXTDRAW_HIDE, "textdraw"),
+    TEXTDRAW_CALL(RPC_TEXTDRAW_SET_TEXT, "textdraw s16<799"),
     CALL(RPC_HUD_HIDE, "u8 u32"),
     CAMERA_CALL(RPC_CAMERA_SET_POSITION, "f32 f32 f32"),
     CAMERA_CALL(RPC_CAMERA_LOOK_AT, "f32 f32 f32"),
@@ -626,7 +630,7 @@ const CallLayout kCalls[] = {
     CALL(RPC_SET_VEHICLE_VELOCITY, "u8 f32 f32 f32"),
     CALL(RPC_SET_VELOCITY, "f32 f32 f32"),
     CALL(RPC_VEHICLE_CLEAR_NITRO, "vehicle u16"),
-    CALL(RPC_SCREEN_TEXT, "u32 u32 s32/512"),
+    {RPC_SCREEN_TEXT, "RPC_SCREEN_TEXT", "u32 u32 s32/512", Special::ScreenText},
     CALL(RPC_APPLY_ANIMATION, "player s8/255 s8/255 f32 bit bit bit bit u32"),
     CALL(RPC_CLEAR_ANIMATIONS, "player"),
     CALL(RPC_EXPLOSION, "f32 f32 f32 u32 f32"),
@@ -665,6 +669,8 @@ const CallLayout kCalls[] = {
 #undef CALL
 #undef SPECIAL
 #undef CAMERA_CALL
+#undef TEXTDRAW_CALL
+#undef LABEL_CALL
 
 const CallLayout* Find(uint8_t id)
 {
@@ -682,6 +688,9 @@ bool Decode(const CallLayout& call, const RpcParameters* p, NetCallFields* out)
     case Special::None:
     case Special::Chat:
     case Special::Camera:
+    case Special::TextDraw:
+    case Special::Label:
+    case Special::ScreenText:
         return DecodeLayout(in, call.layout, call.name);
     case Special::VehicleCreate:
         return DecodeVehicleCreate(in);
@@ -724,6 +733,12 @@ void OnPendingCall(RpcParameters* p)
         NetGame_OnCustom(fields);
     else if (call->special == Special::Camera)
         NetGame_OnCameraCall(Id, fields);
+    else if (call->special == Special::TextDraw)
+        NetGame_OnTextDrawCall(Id, fields);
+    else if (call->special == Special::Label)
+        NetGame_OnLabelCall(Id, fields);
+    else if (call->special == Special::ScreenText)
+        NetGame_OnScreenText(fields);
     else
         NetGame_PendingServerCall(call->name, fields);
 }

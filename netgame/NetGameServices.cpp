@@ -2,6 +2,8 @@
 
 #include "app/shell/Bridge.h"
 #include "hud/ChatLog.h"
+#include "netgame/NetGame.h"
+#include "netgame/NetTextPools.h"
 #include "src/camera/Camera.h"
 #include "src/core/Clock.h"
 #include "src/core/DebugLog.h"
@@ -48,7 +50,11 @@ void NetGameServices::ApplyClockAndWeather(int hour, int minute, int weather)
     }
 }
 void NetGameServices::SendJsonToApp(int guiId, const char* json) { Skel_SendJsonToApp(guiId, json); }
-void NetGameServices::SetServerLogo(const char*, float, float) {}
+void NetGameServices::SetServerLogo(const char* text, float x, float y)
+{
+    if (pNetGame && pNetGame->GetTextDrawPool())
+        pNetGame->GetTextDrawPool()->SetServerLogo(text, pNetGame->GetServerKind(), x, y);
+}
 void NetGameServices::SetPauseMenuState(int state) { PauseMenu_SetState(state); }
 void NetGameServices::ApplyGameSettings(const char* json) { ApplyGameSettingsText(json); }
 void NetGameServices::ShowRegistrationSkin(int skin)

@@ -22,8 +22,10 @@
 #include "hud/ImGuiOverlay.h"
 #include "hud/KeyBoard.h"
 #include "hud/ModelSnapshots.h"
+#include "hud/ScreenText.h"
 #include "hud/Sprite2d.h"
 #include "netgame/NetGame.h"
+#include "netgame/NetTextPools.h"
 #include "netgame/VoiceChat.h"
 #include "platform/rw/Camera.h"
 #include "platform/rw/Clump.h"
@@ -461,7 +463,9 @@ int CGame::Initialise(const char* levelFile)
     CCollision::Init();
     GameSteps_Note(GameStep::WorldLists_Initialise);
     WorldLists_Initialise();
-    for (GameStep step : {GameStep::TimedTexts_Initialise, GameStep::GameFlags_Initialise})
+    GameSteps_Note(GameStep::TimedTexts_Initialise);
+    ScreenText_Initialise();
+    for (GameStep step : {GameStep::GameFlags_Initialise})
         GameSteps_StandIn(step);
     GameSteps_Note(GameStep::CamControl_Reset);
     CamControl_Reset();
@@ -601,7 +605,10 @@ void CGame::Process()
 {
     GameSteps_Note(GameStep::ChatInput_Process);
     CKeyBoard::Process();
-    // The net game's text-draw and chat-bubble pools come with their screens.
+    GameSteps_Note(GameStep::CNetTextDrawPool_ProcessTouches);
+    if (pNetGame && pNetGame->GetTextDrawPool())
+        pNetGame->GetTextDrawPool()->ProcessTouches();
+    // The chat-bubble pool comes with its players.
     GameSteps_Note(GameStep::TouchEventBar_Process);
     TouchEventBar::Process();
     GameSteps_Note(GameStep::ChatLog_ProcessTouch);
@@ -645,6 +652,8 @@ void CGame::Process()
         GameSteps_StandIn(step);
     GameSteps_Note(GameStep::ChatLog_Update);
     ChatLog_Update();
+    GameSteps_Note(GameStep::ScreenText_Process);
+    ScreenText_Process();
     for (GameStep step : {GameStep::CGlass_Update, GameStep::CEventList_Update, GameStep::CParticle_Update})
         GameSteps_StandIn(step);
     GameSteps_Note(GameStep::Fires_Update);
@@ -1080,10 +1089,18 @@ void Render2dStuff()
     for (GameStep step : {GameStep::DrawScopeBars, GameStep::CMessages_DrawHelp})
         GameSteps_StandIn(step);
     RenderScreenEffects();
-    for (GameStep step :
-         {GameStep::CNetLabelPool_Draw, GameStep::CHud_Draw, GameStep::CHud_DrawMarkers, GameStep::TouchLayout_DrawLabels,
-          GameStep::CNetTextDrawPool_Draw, GameStep::NameTags_Draw, GameStep::CNetChatBubblePool_Render,
-          GameStep::Speedometer_Draw})
+    GameSteps_Note(GameStep::CNetLabelPool_Draw);
+    if (pNetGame && pNetGame->GetLabelPool())
+        pNetGame->GetLabelPool()->Draw();
+    for (GameStep step : {GameStep::CHud_Draw, GameStep::CHud_DrawMarkers})
+        GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::ScreenText_Draw);
+    ScreenText_Draw();
+    GameSteps_StandIn(GameStep::TouchLayout_DrawLabels);
+    GameSteps_Note(GameStep::CNetTextDrawPool_Draw);
+    if (pNetGame && pNetGame->GetTextDrawPool())
+        pNetGame->GetTextDrawPool()->Draw();
+    for (GameStep step : {GameStep::NameTags_Draw, GameStep::CNetChatBubblePool_Render, GameStep::Speedometer_Draw})
         GameSteps_StandIn(step);
     GameSteps_Note(GameStep::CChat_Render);
     Chat_Draw();

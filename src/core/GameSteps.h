@@ -66,7 +66,10 @@
     X(CRenderer_RenderBoats) X(CRenderer_RenderFadingInUnderwaterEntities) \
     X(ShadowCamera_Render) X(SceneShadowStatesOn) X(SceneShadowStatesOff) X(CTimeCycle_DrawEditor) \
     X(CSkyDome_Initialise) X(SetEyeUniform) \
-    X(TouchLayout_Apply) X(TouchLayout_Process) X(DrawTouchWidgets)
+    X(TouchLayout_Apply) X(TouchLayout_Process) X(DrawTouchWidgets) \
+    /* server texts on screen */ \
+    X(TimedTexts_Initialise) X(CNetTextDrawPool_ProcessTouches) X(ScreenText_Process) X(CNetLabelPool_Draw) \
+    X(ScreenText_Draw) X(CNetTextDrawPool_Draw)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -85,7 +88,7 @@
                      \
     X(CGameLogic_Initialise) X(RadarNodeList_Initialise)                 \
     X(CPathNodes_Init) X(COcclusion_Initialise)       \
-    X(TimedTexts_Initialise) X(GameFlags_Initialise)             \
+    X(GameFlags_Initialise)             \
     X(CParticle_Initialise) X(TrafficCounters_Initialise) X(CModelInfo_Initialise) \
     X(Pickups_Initialise) X(CarGenerators_Initialise)        \
     X(World_AddEffectsForEntities) X(LoadCarColours) X(LoadVehicleLightTextures) X(LoadWhiteTexture)          \
@@ -103,7 +106,6 @@
     X(CPlayerPed_CreateForPlayer) X(PlacePlayerPedOnGround) X(CollisionLevel_Set)               \
     X(PlayerCoordOverride_Register)                                                                           \
     /* the per-frame process */                                                                               \
-    X(CNetTextDrawPool_ProcessTouches)  \
     X(CSkyDome_UpdateStarfield)             \
     X(CNetChatBubblePool_Process) X(WorldFocus_Update) X(PlayerCoordOverride_Teleport)   \
     X(CHeli_UpdateHelis) X(CSkidmarks_Update) X(ChatLog_Update)              \
@@ -129,8 +131,8 @@
     X(CWeaponEffects_Render) X(Render_HighlightedEntity) X(PostFX_Render)             \
     X(DebugMenu_Process) X(CHud_DrawAfterFade) X(Pickups_DrawMoneyTexts)           \
       X(DrawScopeBars)                \
-    X(CMessages_DrawHelp) X(CNetLabelPool_Draw) X(CHud_Draw) X(CHud_DrawMarkers)       \
-    X(TouchLayout_DrawLabels) X(CNetTextDrawPool_Draw) X(NameTags_Draw) X(CNetChatBubblePool_Render)          \
+    X(CMessages_DrawHelp) X(CHud_Draw) X(CHud_DrawMarkers)       \
+    X(TouchLayout_DrawLabels) X(NameTags_Draw) X(CNetChatBubblePool_Render)          \
     X(Speedometer_Draw)    \
     X(CRadar_Draw) X(DrawBuildLine)                       \
     X(Debug_DrawFrameCounter) X(Checkpoints_Render) 

@@ -201,7 +201,8 @@ TEST_F(GameFrame, StagesRunInOrderEachBehindItsLoadingScreen)
 TEST_F(GameFrame, APausedFrameKeepsInputNetAndStreamingButStopsTheWorld)
 {
     CGame::Process();
-    const std::vector<std::string> head = {"ChatInput_Process",   "TouchEventBar_Process", "ChatLog_ProcessTouch",
+    const std::vector<std::string> head = {"ChatInput_Process",   "CNetTextDrawPool_ProcessTouches",
+                                           "TouchEventBar_Process", "ChatLog_ProcessTouch",
                                            "TouchLayout_Process", "InstanceGrid_Update",   "CPad_UpdatePads",
                                            "CSkyDome_UpdateStarfield", "CNetGame_Process", "WorldFocus_Update",
                                            "CStreaming_Update",   "Weather_ResetWindSources"};

@@ -192,7 +192,8 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         // the 2D pass
         "Render2dStuff", "Pickups_DrawMoneyTexts", "ImGuiOverlay_BeginFrame", "ImGuiOverlay_FeedTouch",
         "CTimeCycle_DrawEditor", "CCamera_DrawBorders", "DrawScopeBars", "CMessages_DrawHelp", "RenderScreenEffects",
-        "CNetLabelPool_Draw", "CHud_Draw", "CHud_DrawMarkers", "TouchLayout_DrawLabels", "CNetTextDrawPool_Draw",
+        "CNetLabelPool_Draw", "CHud_Draw", "CHud_DrawMarkers", "ScreenText_Draw", "TouchLayout_DrawLabels",
+        "CNetTextDrawPool_Draw",
         "NameTags_Draw", "CNetChatBubblePool_Render", "Speedometer_Draw", "CChat_Render", "TouchEventBar_Draw",
         "ChatInput_DrawButtons", "DrawTouchWidgets", "CRadar_Draw", "DrawBuildLine", "Screen_DrawFadeOverlay",
         "ImGuiOverlay_EndFrame", "Debug_DrawFrameCounter", "Checkpoints_Render",

@@ -174,6 +174,31 @@ TEST_F(OverlayPixels, APointAtTheNearLimitIsNotOnScreenAndOneBeyondIs)
     });
 }
 
+TEST_F(OverlayPixels, APointAheadLandsInTheViewsMiddleAndOffsetsGoToTheirSides)
+{
+    // The test camera's view window is 1 by 1: at depth 5 the screen spans 5 units each way.
+    struct Case {
+        CVector world;
+        float x, y;
+    } cases[] = {
+        {CVector(0, 0, 5), 32, 32},
+        {CVector(-2.5f, 0, 5), 48, 32},  // screen x runs towards world -x
+        {CVector(5, 0, 5), 0, 32},
+        {CVector(0, 2.5f, 5), 32, 16},
+        {CVector(0, -5, 5), 32, 64},
+    };
+    Frame([&] {
+        camera->beginUpdate();
+        for (const Case& c : cases) {
+            CVector screen;
+            ASSERT_TRUE(ProjectWorldToScreen(c.world, &screen, nullptr, nullptr, 0));
+            EXPECT_NEAR(screen.x, c.x, 1e-3f) << c.world.x << " " << c.world.y;
+            EXPECT_NEAR(screen.y, c.y, 1e-3f) << c.world.x << " " << c.world.y;
+        }
+        camera->endUpdate();
+    });
+}
+
 // The chat widget reports one tap.
 struct OneChatTap : PlayerServices {
     bool tap = true;

@@ -1,0 +1,113 @@
+#pragma once
+// A server text draw: a text line (with an optional box) or a sprite placed on a
+// 640 x 448 screen, made by the net game's text-draw pool from the server's 63-byte
+// record. Each lives in a slot of the 4096-slot text-draw pool. A selectable one is a
+// button: a tap that starts and ends inside it reports RPC_TEXTDRAW_CLICK once.
+// mainThread only.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "hud/Sprite2d.h"
+#include "src/core/EventDispatcher.h"
+#include "src/core/Rect.h"
+
+#pragma pack(push, 1)
+// The record as it comes on the wire: little-endian, no padding.
+struct TextDrawData {
+    uint8_t flags;  // bit 0 box, 1 flag A, 2 right-aligned, 3 centred, 4 flag B
+    float letterWidth;
+    float letterHeight;
+    uint8_t colour[4];  // red, green, blue, alpha: the text or sprite colour
+    float sizeX;
+    float sizeY;
+    uint8_t boxColour[4];
+    uint8_t valueC;
+    uint8_t outline;
+    uint32_t valueD;
+    uint8_t style;  // 4 sprite, 5 nothing, any other a text
+    uint8_t selectable;
+    float x;
+    float y;
+    uint16_t valueE;
+    float valuesF[3];
+    float valueG;
+    uint16_t valueH;
+    uint16_t valueI;
+};
+#pragma pack(pop)
+static_assert(sizeof(TextDrawData) == 63, "the server's text-draw record is 63 bytes");
+
+class CTextDraw : public util::evt::Listener {
+public:
+    enum : uint32_t { kTextBytes = 801, kSourceLimit = 1025, kPoolSlots = 4096 };
+    enum : int32_t { kStyleSprite = 4, kStyleNone = 5 };
+
+    // From the pool: null when every slot is taken.
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* p);
+
+    // text: Windows-1251, NUL-terminated.
+    CTextDraw(const TextDrawData& record, const char* text, uint16_t id);
+    ~CTextDraw() override;
+    CTextDraw(const CTextDraw&) = delete;
+    CTextDraw& operator=(const CTextDraw&) = delete;
+
+    // A new Windows-1251 text: a sprite takes it as its texture name, a text shows its
+    // underscores as blanks.
+    void SetText(const char* text);
+    void LoadSprite();
+    void Draw();
+    // Once a frame: follows the finger that started inside a selectable text draw.
+    void ProcessTouch();
+
+    const char* GetText() const { return text; }
+    uint16_t GetId() const { return id; }
+    const CRect& DrawnArea() const { return drawnArea; }
+    bool WasDrawn() const { return drawn != 0; }
+    int32_t HeldTouch() const { return heldTouch; }
+    const Sprite2d& GetSprite() const { return sprite; }
+    // The texture name a sprite text ("dictionary:name") loads.
+    static void SpriteTextureName(const char* text, char* out, size_t outSize);
+
+    // The record's fields.
+    uint8_t box = 0, flagA = 0, rightAligned = 0, centred = 0, flagB = 0;
+    float letterWidth = 0, letterHeight = 0;
+    uint8_t colour[4] = {};
+    float sizeX = 0, sizeY = 0;
+    uint8_t boxColour[4] = {};
+    uint8_t valueC = 0;
+    uint8_t outline = 0;
+    uint32_t valueD = 0;
+    int32_t style = 0;
+    uint8_t selectable = 0;
+    float x = 0, y = 0;
+    uint16_t valueE = 0;
+    float valuesF[3] = {};
+    float valueG = 0;
+    uint16_t valueH = 0, valueI = 0;
+    int32_t spare[2] = {-1, -1};
+
+private:
+    void OnTouchTaken(const util::evt::TouchEvent& event);
+    void ReleaseHeldTouch();
+
+    char text[kTextBytes] = {};
+    CRect drawnArea;
+    Sprite2d sprite;
+    int32_t heldTouch = -1;
+    int32_t clickReported = 1;
+    uint8_t drawn = 0;
+    uint16_t id = 0;
+};
+
+// Screen geometry the text draws use: the screen in pixels and the left safe inset.
+// Inside a debug-window frame its size, else the skeleton's.
+struct TextDrawScreen {
+    float width, height, inset;
+};
+TextDrawScreen TextDraw_Screen();
+// The strip left of the server's canvas filled opaque black.
+void TextDraw_FillLeftInset();
+// Slots in use of the text-draw pool (for tests and tools).
+int32_t TextDraw_PoolUsed();
