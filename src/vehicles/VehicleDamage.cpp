@@ -378,7 +378,9 @@ void CVehicle::ApplyWeaponDamage(CEntity* damager, int32_t weaponType, float amo
     if (health <= effective) {
         m_health = 0.0f;
         if (weaponType == kWeaponDelayedExplosion) {
-            m_bombTimer = static_cast<int16_t>((GetRandomNumber() + 1000) & 2047);
+            // A draw of 0 would leave a vehicle at no health that never blows up.
+            const int32_t delay = (GetRandomNumber() + 1000) & 2047;
+            m_bombTimer = static_cast<int16_t>(delay > 0 ? delay : 1);
             SetDamageReference(m_bombCulprit, damager);
         } else {
             BlowUp(damager, false);

@@ -342,7 +342,7 @@ void GiveFirstEntryGift(CVehicle& vehicle, CPed& ped)
     }
     case 426:
         // The shotgun comes on leaving; its model loads meanwhile.
-        CStreaming::RequestModel(kGiftWeaponModelShotgun, STREAMFLAGS_KEEP_OWNED);
+        CStreaming::RequestModel(kGiftWeaponModelShotgun, STREAMFLAGS_KEEP_LOADED);
         vehicle.SetFlag(VEHICLE_FLAG_ENTRY_GIFT, true);
         break;
     case 427: {
@@ -353,7 +353,7 @@ void GiveFirstEntryGift(CVehicle& vehicle, CPed& ped)
     }
     case 457:
         if (!(ped.IsPlayer() && OccupantCanTakeWeapon(ped, kGiftWeaponKnife)))
-            CStreaming::RequestModel(kGiftWeaponModelKnife, STREAMFLAGS_KEEP_OWNED);
+            CStreaming::RequestModel(kGiftWeaponModelKnife, STREAMFLAGS_KEEP_LOADED);
         break;
     default:
         break;
