@@ -310,6 +310,12 @@ void SetDamageReference(CEntity*& slot, CEntity* entity)
         entity->RegisterReference(&slot);
 }
 
+// The AI's cruise-speed byte: a faster speed stays at the byte's top.
+uint8_t DamageCruiseSpeed(float speed)
+{
+    return static_cast<uint8_t>(speed >= 255.0f ? 255 : speed > 0.0f ? static_cast<int32_t>(speed) : 0);
+}
+
 float DamageRandomFraction() { return static_cast<float>(GetRandomNumber() & 0xFFFF) / 65536.0f; }
 
 }  // namespace
@@ -369,7 +375,7 @@ void CVehicle::ApplyWeaponDamage(CEntity* damager, int32_t weaponType, float amo
         m_ai.timeToStartMission = now;
         m_ai.mission = 2;
         if (m_handling)
-            m_ai.cruiseSpeed = static_cast<uint8_t>(m_handling->m_transmission.m_topGearVelocity * 60.0f);
+            m_ai.cruiseSpeed = DamageCruiseSpeed(m_handling->m_transmission.m_topGearVelocity * 60.0f);
         SetStatus(VEHICLE_STATUS_AI_HIT);
     }
     m_lastDamageWeapon = static_cast<uint8_t>(weaponType);
@@ -394,7 +400,7 @@ void CVehicle::ApplyWeaponDamage(CEntity* damager, int32_t weaponType, float amo
         if (m_ai.mission == 3 || (DamageRandomFraction() > 0.5f && m_ai.drivingMode == 1)) {
             if (m_driver && m_driver->m_objective != kObjectiveLeaveVehicle) {
                 if (m_ai.mission != 3)
-                    m_ai.cruiseSpeed = static_cast<uint8_t>(m_ai.cruiseSpeed * 1.5f);
+                    m_ai.cruiseSpeed = DamageCruiseSpeed(m_ai.cruiseSpeed * 1.5f);
                 m_ai.mission = 3;
             }
         } else {
@@ -449,8 +455,8 @@ void CVehicle::KillPedsInVehicle()
                 ped->m_health = 0.0f;
                 ped->m_state = PED_STATE_DEAD;
             }
-            if (!ped->IsPlayer() && services.markForRemoval)
-                services.markForRemoval(ped);
+            if (!ped->IsPlayer())
+                ped->MarkForRemoval();
         } else {
             ped->StartDying(13, 4.0f, 0.0f);
         }

@@ -22,7 +22,6 @@ struct CVehiclePedServices
     void (*addAmmo)(CPed* ped, int32_t weaponType, int32_t ammo) = nullptr;
     // null: health 0 and the dead state.
     void (*setDead)(CPed* ped) = nullptr;
-    void (*markForRemoval)(CPed* ped) = nullptr;
     // The local player's limits (null: 100 each) and the two statistics weapon damage
     // to vehicles raises.
     uint8_t (*playerMaxHealth)() = nullptr;

@@ -6,6 +6,7 @@
 #include "src/core/PlayerInfo.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
+#include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/vehicles/VehicleDamage.h"
 #include "src/vehicles/VehicleOccupants.h"
@@ -318,6 +319,14 @@ struct PedServiceLog
 };
 PedServiceLog* gDamageLog = nullptr;
 
+// A ped that tells when it is marked for removal.
+class MarkedPed : public CCivilianPed
+{
+public:
+    MarkedPed() : CCivilianPed(PEDTYPE_CIVMALE, 7) {}
+    void MarkForRemoval() override { gDamageLog->removed.push_back(this); }
+};
+
 class VehicleWeaponDamage : public PedWorld
 {
 protected:
@@ -332,7 +341,6 @@ protected:
             gDamageLog->dead.push_back(ped);
             ped->m_state = PED_STATE_DEAD;
         };
-        services.markForRemoval = [](CPed* ped) { gDamageLog->removed.push_back(ped); };
         services.raiseVehicleDamageStats = [](int32_t, float) { ++gDamageLog->statRaises; };
         services.playerShotsSpareParts = [] { return gDamageLog->spareParts; };
         VehiclePedServices_Set(&services);
@@ -547,6 +555,51 @@ TEST_F(VehicleWeaponDamage, AmbientOccupantsFleeInTurn)
     vehicle->RemoveDriver();
 }
 
+TEST_F(VehicleWeaponDamage, AnAmbientDriverUnderFireSpeedsOffWithinTheByte)
+{
+    CCivilianPed* driver = Ped();
+    CCivilianPed* shooter = Ped();
+    vehicle->SetDriver(driver);
+    vehicle->m_ai.drivingMode = 1;
+
+    // The alarm: a fast car's cruise speed stays at the byte's top.
+    tHandlingData handling{};
+    handling.m_transmission.m_topGearVelocity = 5.0f;
+    vehicle->m_handling = &handling;
+    vehicle->m_randomSeed = 100;
+    CTimer::SetTimeInMilliseconds(123456);
+    vehicle->ApplyWeaponDamage(shooter, 22, 20.0f, 0.0f, 0.0f);
+    EXPECT_EQ(vehicle->m_ai.cruiseSpeed, 255);
+    EXPECT_EQ(vehicle->m_ai.timeToStartMission, 123456u);
+    EXPECT_TRUE(vehicle->m_ai.mission == 2 || vehicle->m_ai.mission == 3);
+    vehicle->m_handling = nullptr;
+
+    // Speeding up by half again, from a draw above one half.
+    uint64_t state = 1;
+    for (uint64_t probe = 1;; ++probe) {
+        uint64_t next = probe;
+        if ((RandomNumber_Step(next) & 0xFFFF) > 40000) {
+            state = probe;
+            break;
+        }
+    }
+    const struct
+    {
+        uint8_t cruise, after;
+    } speeds[] = {{20, 30}, {170, 255}, {200, 255}};
+    for (const auto& c : speeds) {
+        SetRandomNumberState(state);
+        vehicle->SetStatus(VEHICLE_STATUS_AI);
+        vehicle->m_randomSeed = 30000;  // no alarm
+        vehicle->m_ai.mission = 0;
+        vehicle->m_ai.cruiseSpeed = c.cruise;
+        vehicle->ApplyWeaponDamage(shooter, 22, 20.0f, 0.0f, 0.0f);
+        EXPECT_EQ(vehicle->m_ai.mission, 3);
+        EXPECT_EQ(vehicle->m_ai.cruiseSpeed, c.after) << int(c.cruise);
+    }
+    vehicle->RemoveDriver();
+}
+
 TEST_F(VehicleWeaponDamage, ShotsMayDamageARandomPartOnTheSideHit)
 {
     vehicle->SetPosition(CVector(0.0f, 0.0f, 0.0f));
@@ -606,7 +659,9 @@ TEST_F(VehicleWeaponDamage, RepairAndTheOccupantsOfABlownUpVehicle)
     vehicle->EnsureDrivable();
     EXPECT_FLOAT_EQ(vehicle->m_health, 0.0f);
 
-    CCivilianPed* driver = Ped();
+    MarkedPed* driver = new MarkedPed;
+    ASSERT_NE(driver, nullptr);
+    peds.push_back(driver);
     CCivilianPed* rider = Ped(PEDTYPE_PLAYER1);
     CCivilianPed* climbing = Ped();
     vehicle->m_maxPassengers = 2;
@@ -619,6 +674,7 @@ TEST_F(VehicleWeaponDamage, RepairAndTheOccupantsOfABlownUpVehicle)
     vehicle->KillPedsInVehicle();
     EXPECT_EQ(log.dead, (std::vector<CPed*>{driver, rider}));
     EXPECT_EQ(log.removed, (std::vector<CPed*>{driver}));  // never a player
+    EXPECT_EQ(rider->m_state, PED_STATE_DEAD);
     EXPECT_EQ(climbing->m_state, PED_STATE_DIE);
     vehicle->RemoveDriver();
 }
