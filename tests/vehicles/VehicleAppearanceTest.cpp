@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rw/Geometry.h"
 #include "platform/rw/Raster.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/vehicles/VehicleAppearance.h"
@@ -157,6 +158,18 @@ TEST_F(VehicleAppearanceTest, TheLookIsHandedOverForOneDrawAndTakenBack)
     EXPECT_EQ(gVehicleRenderState.materialColours, car->m_materialColours);
     EXPECT_EQ(gVehicleRenderState.remapTexture, nullptr);
     EXPECT_EQ(log.saved, (std::vector<rw::Clump*>{clump}));
+    car->RemoveRender();
+    car->m_remapTexture = rw::Texture::create(nullptr);
+    car->SetupRender();
+    EXPECT_EQ(gVehicleRenderState.remapTexture, car->m_remapTexture);
+    car->RemoveRender();
+    EXPECT_EQ(gVehicleRenderState.remapTexture, nullptr);
+    car->SetRemapTexture(nullptr);  // the old one goes
+    EXPECT_EQ(car->m_remapTexture, nullptr);
+    car->SetRemapTexture("no_such_remap");
+    EXPECT_EQ(car->m_remapTexture, nullptr);
+    log.restored.clear();
+    car->SetupRender();
     EXPECT_TRUE(log.restored.empty());
 
     car->RemoveRender();
@@ -235,6 +248,35 @@ TEST_F(VehicleAppearanceTest, TheBuiltInTonerTextureReadsBackItsColours)
     for (const auto& p : probes)
         EXPECT_EQ(std::memcmp(pixels + p.y * stride + p.x * 4, p.rgba, 4), 0) << p.x << "," << p.y;
     RwRasterUnlock(raster);
+}
+
+TEST_F(VehicleAppearanceTest, AtomicAlphaModulatesEveryMaterial)
+{
+    rw::Geometry* geometry = rw::Geometry::create(3, 1, rw::Geometry::POSITIONS);
+    for (int32_t i = 0; i < 2; ++i) {
+        rw::Material* material = rw::Material::create();
+        geometry->addMaterial(material);
+        material->destroy();
+    }
+    RpAtomic* atomic = RpAtomicCreate();
+    RpAtomicSetGeometry(atomic, geometry, 0);
+    geometry->destroy();
+    CVehicle::SetAtomicAlpha(atomic, 77);
+    EXPECT_EQ(RpGeometryGetFlags(geometry) & 0x40u, 0x40u);
+    for (int32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(RpMaterialGetColor(RpGeometryGetMaterial(geometry, i))->alpha, 77) << i;
+        EXPECT_EQ(RpMaterialGetColor(RpGeometryGetMaterial(geometry, i))->red, 255) << i;
+    }
+    RpAtomicDestroy(atomic);
+    CVehicle::SetAtomicAlpha(nullptr, 10);  // nothing to do
+}
+
+TEST_F(VehicleAppearanceTest, ExtraAtomicsWithoutTheirModelsStayEmpty)
+{
+    car->CreateExtraAtomics(3);
+    for (rw::Atomic* atomic : car->m_extraAtomics)
+        EXPECT_EQ(atomic, nullptr);
+    car->RemoveExtraAtomics();
 }
 
 TEST_F(VehicleAppearanceTest, TheClumpFadesInBySixteenAndOutByEight)
