@@ -593,6 +593,7 @@ TEST_F(VehicleWeaponDamage, AnAmbientDriverUnderFireSpeedsOffWithinTheByte)
         vehicle->m_randomSeed = 30000;  // no alarm
         vehicle->m_ai.mission = 0;
         vehicle->m_ai.cruiseSpeed = c.cruise;
+        driver->m_objective = 0;  // the alarm above may have sent it off
         vehicle->ApplyWeaponDamage(shooter, 22, 20.0f, 0.0f, 0.0f);
         EXPECT_EQ(vehicle->m_ai.mission, 3);
         EXPECT_EQ(vehicle->m_ai.cruiseSpeed, c.after) << int(c.cruise);
