@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "platform/rw/Clump.h"
 #include "platform/rw/Frame.h"
@@ -74,7 +75,7 @@ void VehicleAppearance_TonerPixels(const uint32_t colours[4], uint8_t* pixels)
 
 namespace {
 
-rw::Texture* BuildTonerTexture(const uint32_t colours[4])
+rw::Texture* AppearanceBuildToner(const uint32_t colours[4])
 {
     if (gVehicleAppearanceServices.buildTonerTexture)
         return gVehicleAppearanceServices.buildTonerTexture(colours);
@@ -83,12 +84,12 @@ rw::Texture* BuildTonerTexture(const uint32_t colours[4])
     if (!raster)
         return nullptr;
     if (uint8_t* pixels = RwRasterLock(raster, 0, rwRASTERLOCKWRITE | rwRASTERLOCKNOFETCH)) {
-        static uint8_t image[kVehicleTonerSize * kVehicleTonerSize * 4];
-        VehicleAppearance_TonerPixels(colours, image);
-        const int32_t stride = raster->stride > 0 ? raster->stride : kVehicleTonerSize * 4;
-        for (int32_t y = 0; y < kVehicleTonerSize; ++y)
-            std::memcpy(pixels + static_cast<size_t>(y) * stride, image + static_cast<size_t>(y) * kVehicleTonerSize * 4,
-                        kVehicleTonerSize * 4);
+        constexpr size_t row = kVehicleTonerSize * 4;
+        std::vector<uint8_t> image(row * kVehicleTonerSize);
+        VehicleAppearance_TonerPixels(colours, image.data());
+        const size_t stride = raster->stride > 0 ? static_cast<size_t>(raster->stride) : row;
+        for (size_t y = 0; y < kVehicleTonerSize; ++y)
+            std::memcpy(pixels + y * stride, image.data() + y * row, row);
         RwRasterUnlock(raster);
     }
     rw::Texture* texture = RwTextureCreate(raster);
@@ -101,7 +102,7 @@ rw::Texture* BuildTonerTexture(const uint32_t colours[4])
 }
 
 // Bytes up to the first zero or control byte, at most 31.
-void CopyPlateText(char* out, const char* text, int32_t length)
+void AppearanceCopyPlateText(char* out, const char* text, int32_t length)
 {
     int32_t n = 0;
     if (text)
@@ -139,8 +140,8 @@ void CVehicle::ResetPlateTexture() { DestroyAppearanceTexture(m_plateTexture); }
 void CVehicle::SetPlate(uint8_t kind, const char* first, int32_t firstLength, const char* second, int32_t secondLength)
 {
     m_plateKind = kind;
-    CopyPlateText(m_plateText[0], first, firstLength);
-    CopyPlateText(m_plateText[1], second, secondLength);
+    AppearanceCopyPlateText(m_plateText[0], first, firstLength);
+    AppearanceCopyPlateText(m_plateText[1], second, secondLength);
     ResetPlateTexture();
 }
 
@@ -151,7 +152,7 @@ void CVehicle::SetupRender()
     if (!m_plateTexture && m_plateKind != 0 && gVehicleAppearanceServices.renderPlateTexture)
         m_plateTexture = gVehicleAppearanceServices.renderPlateTexture(m_plateKind, m_plateText[0], m_plateText[1]);
     if (!m_tonerTexture)
-        m_tonerTexture = BuildTonerTexture(m_tonerColours);
+        m_tonerTexture = AppearanceBuildToner(m_tonerColours);
     gVehicleRenderState.colour1 = m_colour1;
     gVehicleRenderState.colour2 = m_colour2;
     gVehicleRenderState.lightFlags = m_lightFlags;

@@ -35,7 +35,10 @@ void CVehicleDamage::ResetDamageStatus()
     m_panelStatus = 0;
 }
 
-void CVehicleDamage::SetEngineStatus(uint32_t status) { m_engineStatus = static_cast<uint8_t>(status > 250 ? 250 : status); }
+void CVehicleDamage::SetEngineStatus(uint32_t status)
+{
+    m_engineStatus = static_cast<uint8_t>(status > 250 ? 250 : status);
+}
 
 uint8_t CVehicleDamage::GetWheelStatus(int32_t wheel) const
 {
@@ -255,17 +258,17 @@ enum : int32_t {
 // The model flags of a car that is really a bike, helicopter, plane or boat.
 constexpr uint32_t kDamageNotPlainCarFlags = 0x0F000000u;
 
-bool IsMeleeWeapon(int32_t w) { return w >= 0 && w <= 9; }
+bool DamageIsMeleeWeapon(int32_t w) { return w >= 0 && w <= 9; }
 
-bool IsBulletWeapon(int32_t w)
+bool DamageIsBulletWeapon(int32_t w)
 {
     return w == 22 || (w >= 24 && w <= 34) || w == 38 || w == 41 || w == 44 || w == 52;
 }
 
-bool IsExplosionWeapon(int32_t w) { return w == 16 || w == 18 || w == 19 || w == kWeaponDelayedExplosion; }
+bool DamageIsExplosionWeapon(int32_t w) { return w == 16 || w == 18 || w == 19 || w == kWeaponDelayedExplosion; }
 
 // The chance out of 128 that a shot damages a random part.
-int32_t PartDamageChance(int32_t weapon, bool playerDamager)
+int32_t DamagePartChance(int32_t weapon, bool playerDamager)
 {
     switch (weapon) {
     case 22:
@@ -335,11 +338,11 @@ void CVehicle::ApplyWeaponDamage(CEntity* damager, int32_t weaponType, float amo
 
     // A player's vehicle that already burns takes no more shots or blasts.
     const bool burningPlayerVehicle = status == VEHICLE_STATUS_PLAYER && m_health < 250.0f;
-    if (IsMeleeWeapon(weaponType) && m_flags.bit28)
+    if (DamageIsMeleeWeapon(weaponType) && m_flags.bit28)
         return;
-    if (IsBulletWeapon(weaponType) && (m_flags.bit25 || burningPlayerVehicle))
+    if (DamageIsBulletWeapon(weaponType) && (m_flags.bit25 || burningPlayerVehicle))
         return;
-    if (IsExplosionWeapon(weaponType) && (m_flags.bit17 || burningPlayerVehicle))
+    if (DamageIsExplosionWeapon(weaponType) && (m_flags.bit17 || burningPlayerVehicle))
         return;
     if (weaponType == kWeaponFire && m_flags.bit26)
         return;
@@ -349,7 +352,7 @@ void CVehicle::ApplyWeaponDamage(CEntity* damager, int32_t weaponType, float amo
     if (damager && damager->IsPed() &&
         (m_vehicleType == VEHICLE_TYPE_CAR || m_vehicleType == VEHICLE_TYPE_BIKE)) {
         const bool playerDamager = static_cast<const CPed*>(damager)->IsPlayer();
-        const int32_t chance = PartDamageChance(weaponType, playerDamager);
+        const int32_t chance = DamagePartChance(weaponType, playerDamager);
         bool allowed = chance != 0 && !GetFlag(VEHICLE_FLAG_NO_BULLET_PANELS);
         if (allowed && playerDamager) {
             const bool spare = services.playerShotsSpareParts ? services.playerShotsSpareParts() : true;

@@ -369,7 +369,10 @@ protected:
         peds.push_back(ped);
         return ped;
     }
-    void MakeLocalPlayer(CPed* ped) { CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped = reinterpret_cast<CPlayerPed*>(ped); }
+    void MakeLocalPlayer(CPed* ped)
+    {
+        CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped = reinterpret_cast<CPlayerPed*>(ped);
+    }
 
     PedServiceLog log;
     RecordingVehicle* vehicle = nullptr;

@@ -294,7 +294,9 @@ protected:
         gOccupantLog = &log;
         CVehiclePedServices services;
         services.canTakeWeapon = [](CPed*, int32_t, bool) { return gOccupantLog->canTake; };
-        services.giveWeapon = [](CPed*, int32_t weapon, int32_t ammo) { gOccupantLog->given.emplace_back(weapon, ammo); };
+        services.giveWeapon = [](CPed*, int32_t weapon, int32_t ammo) {
+            gOccupantLog->given.emplace_back(weapon, ammo);
+        };
         services.addAmmo = [](CPed*, int32_t weapon, int32_t ammo) { gOccupantLog->ammo.emplace_back(weapon, ammo); };
         services.addDriverForVehicle = [](CVehicle*) {
             ++gOccupantLog->driversAsked;
@@ -329,7 +331,10 @@ protected:
             record->flags = 0;
         }
     }
-    void MakeLocalPlayer(CPed* ped) { CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped = reinterpret_cast<CPlayerPed*>(ped); }
+    void MakeLocalPlayer(CPed* ped)
+    {
+        CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped = reinterpret_cast<CPlayerPed*>(ped);
+    }
 
     OccupantServiceLog log;
     int32_t moneyBefore = 0;
