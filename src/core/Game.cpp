@@ -73,6 +73,7 @@
 #include "src/rw/TxdStore.h"
 #include "src/skel/apple/MainThread.h"
 #include "src/skel/apple/ios.h"
+#include "src/vehicles/CraneList.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/world/Building.h"
 #include "src/world/Dummy.h"
@@ -555,6 +556,8 @@ int CGame::Initialise(const char* levelFile)
         GameSteps_StandIn(step);
 
     LoadingStage("Position dynamic objects", false);
+    // The world's cranes: their parts are found, none is kept.
+    CCraneList::Init();
 
     LoadingStage("Initialise vehicle paths", false);
     GameSteps_StandIn(GameStep::Vehicles_FlushModels);

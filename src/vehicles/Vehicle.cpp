@@ -15,6 +15,8 @@
 #include "src/core/Pools.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
+#include "src/fakerw/fake.h"
+#include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/VehicleModelInfo.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "streaming/ColModel.h"
@@ -79,10 +81,11 @@ CVehicle::~CVehicle()
         m_trailer->BreakTowLink();
         m_trailer = nullptr;
     }
-    // The appearance code builds these textures; none is made before it exists.
-    m_tonerTexture = nullptr;
-    m_remapTexture = nullptr;
-    m_plateTexture = nullptr;
+    for (rw::Texture** texture : {&m_tonerTexture, &m_remapTexture, &m_plateTexture}) {
+        if (*texture)
+            RwTextureDestroy(*texture);
+        *texture = nullptr;
+    }
     m_engineBanks[0] = m_engineBanks[1] = 65535;
     m_audioChannel = 0;
     m_netVehicleId = -1;
@@ -125,12 +128,23 @@ CVehicle::~CVehicle()
             SetFlag(bit, false);
         }
     }
+    RemoveExtraAtomics();
+    // The bomb's culprit is a registered reference that must not outlive the vehicle.
+    if (m_bombCulprit)
+        m_bombCulprit->UnregisterReference(&m_bombCulprit);
+    m_bombCulprit = nullptr;
 }
 
 // 3. Model and render objects --------------------------------------------------------
 
 void CVehicle::SetModelIndex(int32_t modelIndex)
 {
+    // Model numbers come from the server too: only a vehicle model is taken.
+    const CBaseModelInfo* info = CModelInfo::GetModelInfo(modelIndex);
+    if (!info || info->m_type != MITYPE_VEHICLE) {
+        DebugLog("[Error] vehicle model %d refused: not a vehicle model", modelIndex);
+        return;
+    }
     CEntity::SetModelIndex(modelIndex);
     // The model info leaves its picks of optional parts for the clump it just built.
     m_extras[0] = CVehicleModelInfo::ms_chosenComponents[0];

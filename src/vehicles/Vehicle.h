@@ -179,8 +179,10 @@ public:
     // Minus the lowest z of the collision box.
     virtual float GetHeightAboveRoad();
     virtual void UpdateDriverComment() {}
-    virtual void SetupRender() {}
-    virtual void RemoveRender() {}
+    // Hand the vehicle's own look to its shared model before a draw, and take it back
+    // after (VehicleAppearance.cpp).
+    virtual void SetupRender();
+    virtual void RemoveRender();
     virtual void SetLightSequence(int32_t /*sequence*/) {}
 
     // Occupants (VehicleOccupants.cpp). Seats are filled and emptied only here and by
@@ -312,6 +314,45 @@ public:
     CVehicleLightSequence m_lightSequence;
     rw::Atomic* m_extraAtomics[4] = {};
     uint32_t m_towHoldTimer = 0;
+
+    // Occupant rules (VehicleOccupants.cpp): the ped and player services they use are in
+    // VehicleOccupants.h.
+    // A random driver from the population for an ambient vehicle without one.
+    CPed* SetUpDriver();
+    bool HasDriverAndNoPassengers() const;
+    // Staggered reactions of the passengers other than ped; *first is cleared.
+    void SetOccupantsReactionTimers(CPed* ped, int32_t unused, CPed** first);
+    // Whether the population may remove the vehicle now.
+    bool CanBeDeleted() const;
+
+    // Damage and bombs (VehicleDamage.cpp).
+    void ApplyWeaponDamage(CEntity* damager, int32_t weaponType, float amount, float hitX, float hitY);
+    void EnsureDrivable();
+    void KillPedsInVehicle();
+    // 0 front-left, 1 front-right, 2 rear-left, 3 rear-right (a bike: 0 front, 2 rear).
+    int32_t GetHitSide(float x, float y) const;
+    void ActivateBomb();
+    void ActivateBombWhenEntered();
+    void ProcessDelayedExplosion();
+    // The car kinds keep the engine's damage status: weapon damage below 250 health
+    // sets it burning with the damager as culprit, and making the car drivable puts it out.
+    virtual void StartBurning(CEntity* /*culprit*/) {}
+    virtual void StopBurning() {}
+
+    // Appearance (VehicleAppearance.cpp); the renderer's side is in VehicleAppearance.h.
+    void SetCustomColours(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4);
+    void SetRemapTexture(const char* name);
+    void ResetPlateTexture();
+    // Plate kind and texts from outside; each text is cut to 31 bytes and at the first
+    // zero or control byte.
+    void SetPlate(uint8_t kind, const char* first, int32_t firstLength, const char* second, int32_t secondLength);
+    void UpdateClumpAlpha();
+    void UpdateSteeringWheel();
+    static void SetAtomicAlpha(rw::Atomic* atomic, int32_t alpha);
+    void CreateExtraAtomics(uint32_t mask);
+    void RemoveExtraAtomics();
+    // Coronas of the sun's reflection on a plain car's flat top triangles.
+    void DoSunGlare();
 };
 
 // One slot of the vehicle pool: every kind of vehicle fits in it.

@@ -2,10 +2,24 @@
 //  1. Seating and unseating
 //  2. Queries
 //  3. Speed tests and the alarm
+//  4. The ped services
+//  5. Gifts of the first entry and on leaving
+//  6. Driver set-up, reactions of the passengers, deletion
 
+#include "src/vehicles/VehicleOccupants.h"
+
+#include "src/core/PlayerInfo.h"
+#include "src/core/Random.h"
 #include "src/core/Timer.h"
+#include "src/modelinfo/ModelInfo.h"
 #include "src/peds/Ped.h"
 #include "src/vehicles/Vehicle.h"
+#include "streaming/Streaming.h"
+
+namespace {
+void GiveFirstEntryGift(CVehicle& vehicle, CPed& ped);
+void GiveLeavingGift(CVehicle& vehicle, CPed& ped);
+}  // namespace
 
 namespace {
 
@@ -39,6 +53,7 @@ void CVehicle::SetDriver(CPed* ped)
         m_driver->UnregisterReference(OccupantReferenceSlot(m_driver));
     m_driver = ped;
     ped->RegisterReference(OccupantReferenceSlot(m_driver));
+    GiveFirstEntryGift(*this, *ped);
     PushBySeatedPed(*this, *ped, true);
 }
 
@@ -46,6 +61,8 @@ void CVehicle::RemoveDriver()
 {
     if (GetStatus() != VEHICLE_STATUS_WRECKED)
         SetStatus(VEHICLE_STATUS_ABANDONED);
+    if (m_driver)
+        GiveLeavingGift(*this, *m_driver);
     if (m_driver)
         m_driver->UnregisterReference(OccupantReferenceSlot(m_driver));
     m_driver = nullptr;
@@ -244,4 +261,215 @@ void CVehicle::ProcessCarAlarm()
     } else {
         m_alarmTimer = static_cast<uint16_t>(m_alarmTimer - frameMs);
     }
+}
+
+// 4. The ped services ---------------------------------------------------------------
+
+namespace {
+
+CVehiclePedServices gVehiclePedServices;
+
+bool OccupantIsLocalPlayer(const CPed& ped)
+{
+    return static_cast<const void*>(&ped) == static_cast<const void*>(GetLocalPlayerPed());
+}
+
+}  // namespace
+
+void VehiclePedServices_Set(const CVehiclePedServices* services)
+{
+    gVehiclePedServices = services ? *services : CVehiclePedServices{};
+}
+
+const CVehiclePedServices& VehiclePedServices_Get() { return gVehiclePedServices; }
+
+void VehiclePed_SetObjective(CPed* ped, int32_t objective, CVehicle* vehicle)
+{
+    if (!ped)
+        return;
+    if (gVehiclePedServices.setObjective) {
+        gVehiclePedServices.setObjective(ped, objective, vehicle);
+        return;
+    }
+    if (ped->m_state == PED_STATE_DIE || ped->m_state == PED_STATE_DEAD)
+        return;
+    ped->m_objective = objective;
+    ped->SetRef(ped->m_objectiveVehicle, vehicle);
+}
+
+void VehiclePed_Say(CPed* ped, int32_t comment)
+{
+    if (ped && gVehiclePedServices.say)
+        gVehiclePedServices.say(ped, comment);
+}
+
+// 5. Gifts of the first entry and on leaving ----------------------------------------
+
+namespace {
+
+enum : int32_t {
+    kGiftWeaponModelKnife = 333,  // the weapon model of weapon 2
+    kGiftWeaponModelShotgun = 349,  // the weapon model of weapon 25
+    kGiftWeaponKnife = 2,
+    kGiftWeaponShotgun = 25,
+};
+
+bool OccupantCanTakeWeapon(CPed& ped, int32_t weapon)
+{
+    return gVehiclePedServices.canTakeWeapon && gVehiclePedServices.canTakeWeapon(&ped, weapon, true);
+}
+
+void GiveFirstEntryGift(CVehicle& vehicle, CPed& ped)
+{
+    if (!vehicle.GetFlag(VEHICLE_FLAG_ENTRY_GIFT) || !OccupantIsLocalPlayer(ped))
+        return;
+    vehicle.SetFlag(VEHICLE_FLAG_ENTRY_GIFT, false);
+    switch (vehicle.m_modelIndex) {
+    case 416: {
+        const float maximum = gVehiclePedServices.playerMaxHealth ? gVehiclePedServices.playerMaxHealth() : 100.0f;
+        // A health already above the maximum stays where it is.
+        if (ped.m_health < maximum)
+            ped.m_health = ped.m_health + 20.0f < maximum ? ped.m_health + 20.0f : maximum;
+        break;
+    }
+    case 420:
+    case 438:
+    case 458:
+    case 486: {
+        CPlayerInfo& player = CPlayerInfo::Players[CPlayerInfo::FocusPlayer];
+        player.money = player.money > kPlayerInfoMaxMoney - 12 ? kPlayerInfoMaxMoney : player.money + 12;
+        break;
+    }
+    case 426:
+        // The shotgun comes on leaving; its model loads meanwhile.
+        CStreaming::RequestModel(kGiftWeaponModelShotgun, STREAMFLAGS_KEEP_LOADED);
+        vehicle.SetFlag(VEHICLE_FLAG_ENTRY_GIFT, true);
+        break;
+    case 427: {
+        const float maximum = gVehiclePedServices.playerMaxArmour ? gVehiclePedServices.playerMaxArmour() : 100.0f;
+        if (ped.m_armour < maximum)
+            ped.m_armour = maximum;
+        break;
+    }
+    case 457:
+        if (!(ped.IsPlayer() && OccupantCanTakeWeapon(ped, kGiftWeaponKnife)))
+            CStreaming::RequestModel(kGiftWeaponModelKnife, STREAMFLAGS_KEEP_LOADED);
+        break;
+    default:
+        break;
+    }
+}
+
+void GiveLeavingGift(CVehicle& vehicle, CPed& ped)
+{
+    if (!OccupantIsLocalPlayer(ped))
+        return;
+    if (vehicle.m_modelIndex == 457 && CStreaming::IsLoaded(kGiftWeaponModelKnife)) {
+        if (OccupantCanTakeWeapon(ped, kGiftWeaponKnife) && gVehiclePedServices.giveWeapon)
+            gVehiclePedServices.giveWeapon(&ped, kGiftWeaponKnife, 1);
+        CStreaming::MarkModelRemovable(kGiftWeaponModelKnife);
+    } else if (vehicle.m_modelIndex == 426 && CStreaming::IsLoaded(kGiftWeaponModelShotgun)) {
+        if (vehicle.GetFlag(VEHICLE_FLAG_ENTRY_GIFT)) {
+            if (OccupantCanTakeWeapon(ped, kGiftWeaponShotgun)) {
+                if (gVehiclePedServices.giveWeapon)
+                    gVehiclePedServices.giveWeapon(&ped, kGiftWeaponShotgun, 5);
+            } else if (gVehiclePedServices.addAmmo) {
+                gVehiclePedServices.addAmmo(&ped, kGiftWeaponShotgun, 5);
+            }
+            vehicle.SetFlag(VEHICLE_FLAG_ENTRY_GIFT, false);
+        }
+        CStreaming::MarkModelRemovable(kGiftWeaponModelShotgun);
+    }
+}
+
+}  // namespace
+
+// 6. Driver set-up, reactions of the passengers, deletion ---------------------------
+
+CPed* CVehicle::SetUpDriver()
+{
+    if (m_driver)
+        return m_driver;
+    if (m_createdBy != 1 || !gVehiclePedServices.addDriverForVehicle)
+        return nullptr;
+    CPed* ped = gVehiclePedServices.addDriverForVehicle(this);
+    if (!ped)
+        return nullptr;
+    m_driver = ped;
+    ped->RegisterReference(OccupantReferenceSlot(m_driver));
+    ped->SetRef(ped->m_vehicle, this);
+    ped->m_inVehicle = 1;
+    if (ped->m_state == PED_STATE_FOLLOW_PATH)
+        ped->ClearFollowPath();
+    ped->m_state = PED_STATE_DRIVING;
+    return ped;
+}
+
+bool CVehicle::HasDriverAndNoPassengers() const
+{
+    if (!m_driver || m_passengerCount != 0 || GetStatus() == VEHICLE_STATUS_WRECKED)
+        return false;
+    const CBaseModelInfo* info = CModelInfo::GetModelInfo(m_modelIndex);
+    return !(info && info->m_type == MITYPE_VEHICLE && static_cast<const CVehicleModelInfo*>(info)->m_classByte == 255);
+}
+
+void CVehicle::SetOccupantsReactionTimers(CPed* ped, int32_t /*unused*/, CPed** first)
+{
+    if (first)
+        *first = nullptr;
+    if (m_maxPassengers == 0)
+        return;
+    CPed* reacting[kVehicleMaxPassengers] = {};
+    CPed* startled[kVehicleMaxPassengers] = {};
+    int32_t reactingCount = 0;
+    int32_t startledCount = 0;
+    const bool byDriver = ped && ped == m_driver;
+    for (int32_t seat = 0; seat < m_maxPassengers && seat < kVehicleMaxPassengers; ++seat) {
+        CPed* passenger = m_passengers[seat];
+        if (!passenger || passenger == ped || passenger->m_pedFlags.b22)
+            continue;
+        reacting[reactingCount++] = passenger;
+        // The front passenger sees who it is unless the driver is the one acting.
+        if (seat != 0 || byDriver)
+            startled[startledCount++] = passenger;
+    }
+
+    const uint32_t now = CTimer::GetTimeInMilliseconds();
+    float delay = 1800.0f;
+    for (int32_t i = 0; i < reactingCount; ++i) {
+        reacting[i]->m_stateTimer = now + static_cast<uint32_t>(delay);
+        VehiclePed_SetObjective(reacting[i], 16, this);
+        const float u = static_cast<float>(GetRandomNumber() & 0xFFFF) / 65536.0f;
+        delay = static_cast<float>(static_cast<int32_t>(delay + 300.0f + 300.0f * u));
+    }
+
+    if (m_vehicleType != VEHICLE_TYPE_CAR || startledCount == 0)
+        return;
+    if ((GetRandomNumber() & 0xFFFF) > 32766)
+        return;
+    for (int32_t i = 0; i < startledCount; ++i) {
+        CPed* passenger = startled[i];
+        const bool always = passenger->m_pedType == 5 || passenger->m_pedType == 8;
+        if (!always && (GetRandomNumber() & 0xFFFF) > 32766)
+            continue;
+        passenger->m_stateTimer = now + 10000;
+        passenger->m_pedFlags.fleeAfterExit = 1;
+        passenger->m_pedFlags.remarkOnPlayerDriver = 1;
+    }
+}
+
+bool CVehicle::CanBeDeleted() const
+{
+    if (m_pedsGettingIn || m_doorsExiting)
+        return false;
+    const auto holds = [](const CPed* ped) {
+        return ped && (ped->m_origin == PED_ORIGIN_SCRIPTED ||
+                       (ped->m_state != PED_STATE_DRIVING && ped->m_state != PED_STATE_DEAD));
+    };
+    if (holds(m_driver))
+        return false;
+    for (const CPed* passenger : m_passengers)
+        if (holds(passenger))
+            return false;
+    return m_createdBy != 2 && m_createdBy != 4;
 }

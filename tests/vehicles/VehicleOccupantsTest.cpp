@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
+#include "src/core/PlayerInfo.h"
+#include "src/core/Random.h"
 #include "src/core/Timer.h"
+#include "src/vehicles/CraneList.h"
 #include "src/vehicles/Vehicle.h"
+#include "src/vehicles/VehicleOccupants.h"
+#include "streaming/Streaming.h"
 #include "tests/peds/PedTestSupport.h"
 
 namespace {
@@ -265,6 +273,331 @@ TEST_F(VehicleOccupantsTest, AlarmCountsDownByTheFrame)
         EXPECT_EQ(v->m_hornTimer == 0, c.hornCleared) << c.timer;
     }
     delete v;
+}
+
+// The ped services a test gives the occupant rules, and what they were asked.
+struct OccupantServiceLog
+{
+    std::vector<std::pair<int32_t, int32_t>> given;  // weapon, ammo
+    std::vector<std::pair<int32_t, int32_t>> ammo;
+    bool canTake = true;
+    CPed* newDriver = nullptr;
+    int32_t driversAsked = 0;
+};
+OccupantServiceLog* gOccupantLog = nullptr;
+
+class VehicleOccupantRules : public VehicleOccupantsTest
+{
+protected:
+    void SetUp() override
+    {
+        gOccupantLog = &log;
+        CVehiclePedServices services;
+        services.canTakeWeapon = [](CPed*, int32_t, bool) { return gOccupantLog->canTake; };
+        services.giveWeapon = [](CPed*, int32_t weapon, int32_t ammo) {
+            gOccupantLog->given.emplace_back(weapon, ammo);
+        };
+        services.addAmmo = [](CPed*, int32_t weapon, int32_t ammo) { gOccupantLog->ammo.emplace_back(weapon, ammo); };
+        services.addDriverForVehicle = [](CVehicle*) {
+            ++gOccupantLog->driversAsked;
+            return gOccupantLog->newDriver;
+        };
+        services.playerMaxHealth = []() -> uint8_t { return 120; };
+        VehiclePedServices_Set(&services);
+        moneyBefore = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].money;
+        randomState = GetRandomNumberState();
+    }
+    void TearDown() override
+    {
+        ResetGiftModelRecords();
+        CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped = nullptr;
+        CPlayerInfo::Players[CPlayerInfo::FocusPlayer].money = moneyBefore;
+        VehiclePedServices_Set(nullptr);
+        gOccupantLog = nullptr;
+        SetRandomNumberState(randomState);
+        VehicleOccupantsTest::TearDown();
+    }
+    // The weapon models' streaming records as the test found them.
+    static void ResetGiftModelRecords()
+    {
+        for (const int32_t model : {333, 349}) {
+            CStreamRecord* record = CStreaming::GetRecord(model);
+            if (record->InList()) {
+                record->next->prev = record->prev;
+                record->prev->next = record->next;
+                record->next = record->prev = nullptr;
+            }
+            record->loadState = STREAMSTATE_NOT_LOADED;
+            record->flags = 0;
+        }
+    }
+    void MakeLocalPlayer(CPed* ped)
+    {
+        CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped = reinterpret_cast<CPlayerPed*>(ped);
+    }
+
+    OccupantServiceLog log;
+    int32_t moneyBefore = 0;
+    uint64_t randomState = 0;
+};
+
+TEST_F(VehicleOccupantRules, TheLocalPlayersFirstEntryGivesTheModelsGift)
+{
+    const struct
+    {
+        int16_t model;
+        float health, armour;
+        float healthAfter, armourAfter;
+        int32_t money;
+        bool giftStillDue;
+    } cases[] = {
+        {416, 50.0f, 0.0f, 70.0f, 0.0f, 0, false},
+        {416, 110.0f, 0.0f, 120.0f, 0.0f, 0, false},  // up to the maximum
+        {416, 150.0f, 0.0f, 150.0f, 0.0f, 0, false},  // above it stays
+        {420, 50.0f, 0.0f, 50.0f, 0.0f, 12, false},
+        {486, 50.0f, 0.0f, 50.0f, 0.0f, 12, false},
+        {427, 50.0f, 30.0f, 50.0f, 100.0f, 0, false},
+        {427, 50.0f, 140.0f, 50.0f, 140.0f, 0, false},
+        {426, 50.0f, 0.0f, 50.0f, 0.0f, 0, true},  // given on leaving
+        {411, 50.0f, 0.0f, 50.0f, 0.0f, 0, false},
+    };
+    CCivilianPed* player = NewPed(PEDTYPE_PLAYER1);
+    ASSERT_NE(player, nullptr);
+    MakeLocalPlayer(player);
+    for (const auto& c : cases) {
+        CVehicle* car = NewVehicle(1);
+        ASSERT_NE(car, nullptr);
+        car->m_modelIndex = c.model;
+        CPlayerInfo::Players[CPlayerInfo::FocusPlayer].money = 1000;
+        player->m_health = c.health;
+        player->m_armour = c.armour;
+        car->SetDriver(player);
+        EXPECT_FLOAT_EQ(player->m_health, c.healthAfter) << c.model;
+        EXPECT_FLOAT_EQ(player->m_armour, c.armourAfter) << c.model;
+        EXPECT_EQ(CPlayerInfo::Players[CPlayerInfo::FocusPlayer].money, 1000 + c.money) << c.model;
+        EXPECT_EQ(car->GetFlag(VEHICLE_FLAG_ENTRY_GIFT), c.giftStillDue) << c.model;
+        // Once only.
+        car->RemoveDriver();
+        car->SetDriver(player);
+        EXPECT_EQ(CPlayerInfo::Players[CPlayerInfo::FocusPlayer].money, 1000 + c.money) << c.model;
+        car->RemoveDriver();
+        delete car;
+    }
+
+    // Anybody else gets nothing and leaves the gift for the player.
+    CCivilianPed* stranger = NewPed();
+    ASSERT_NE(stranger, nullptr);
+    CVehicle* car = NewVehicle(1);
+    ASSERT_NE(car, nullptr);
+    car->m_modelIndex = 420;
+    CPlayerInfo::Players[CPlayerInfo::FocusPlayer].money = 1000;
+    car->SetDriver(stranger);
+    EXPECT_EQ(CPlayerInfo::Players[CPlayerInfo::FocusPlayer].money, 1000);
+    EXPECT_TRUE(car->GetFlag(VEHICLE_FLAG_ENTRY_GIFT));
+    car->RemoveDriver();
+    delete car;
+    delete stranger;
+    delete player;
+}
+
+TEST_F(VehicleOccupantRules, LeavingGiftsNeedTheirWeaponModelLoaded)
+{
+    CCivilianPed* player = NewPed(PEDTYPE_PLAYER1);
+    ASSERT_NE(player, nullptr);
+    MakeLocalPlayer(player);
+    const struct
+    {
+        int16_t model;
+        bool loaded;
+        bool canTake;
+        std::vector<std::pair<int32_t, int32_t>> given, ammo;
+    } cases[] = {
+        {426, true, true, {{25, 5}}, {}},
+        {426, true, false, {}, {{25, 5}}},
+        {426, false, true, {}, {}},
+        {457, true, true, {{2, 1}}, {}},
+        {457, true, false, {}, {}},
+        {457, false, true, {}, {}},
+    };
+    for (const auto& c : cases) {
+        CStreamRecord* record = CStreaming::GetRecord(c.model == 426 ? 349 : 333);
+        record->loadState = c.loaded ? STREAMSTATE_LOADED : STREAMSTATE_NOT_LOADED;
+        record->flags = STREAMFLAGS_KEEP_LOADED;
+        log = OccupantServiceLog{};
+        log.canTake = c.canTake;
+        CVehicle* car = NewVehicle(1);
+        ASSERT_NE(car, nullptr);
+        car->m_modelIndex = c.model;
+        car->SetDriver(player);
+        car->RemoveDriver();
+        EXPECT_EQ(log.given, c.given) << c.model << " loaded " << c.loaded << " can take " << c.canTake;
+        EXPECT_EQ(log.ammo, c.ammo) << c.model << " loaded " << c.loaded << " can take " << c.canTake;
+        // The model may go once the gift is settled.
+        EXPECT_EQ((record->flags & STREAMFLAGS_KEEP_LOADED) == 0, c.loaded) << c.model;
+        if (c.model == 426) {
+            EXPECT_EQ(car->GetFlag(VEHICLE_FLAG_ENTRY_GIFT), !c.loaded);
+            // The second ride gives nothing.
+            log.given.clear();
+            log.ammo.clear();
+            car->SetDriver(player);
+            car->RemoveDriver();
+            if (c.loaded) {
+                EXPECT_TRUE(log.given.empty());
+                EXPECT_TRUE(log.ammo.empty());
+            }
+        }
+        delete car;
+        ResetGiftModelRecords();
+    }
+    delete player;
+}
+
+TEST_F(VehicleOccupantRules, AnAmbientVehicleGetsARandomDriver)
+{
+    CCivilianPed* made = NewPed();
+    ASSERT_NE(made, nullptr);
+    made->m_state = PED_STATE_FOLLOW_PATH;
+    log.newDriver = made;
+
+    CVehicle* owned = NewVehicle(1);
+    ASSERT_NE(owned, nullptr);
+    owned->m_createdBy = 2;
+    EXPECT_EQ(owned->SetUpDriver(), nullptr);
+    EXPECT_EQ(log.driversAsked, 0);
+
+    CVehicle* ambient = NewVehicle(1);
+    ASSERT_NE(ambient, nullptr);
+    EXPECT_EQ(ambient->SetUpDriver(), made);
+    EXPECT_EQ(ambient->m_driver, made);
+    EXPECT_EQ(made->m_vehicle, ambient);
+    EXPECT_EQ(made->m_inVehicle, 1);
+    EXPECT_EQ(made->m_state, PED_STATE_DRIVING);
+    EXPECT_EQ(made->m_pathNodeCount, 0);
+    EXPECT_EQ(ambient->SetUpDriver(), made);
+    EXPECT_EQ(log.driversAsked, 1);
+    EXPECT_TRUE(ambient->HasDriverAndNoPassengers());
+
+    // Both links are registered: the vehicle going clears the ped's, the ped going the vehicle's.
+    delete ambient;
+    EXPECT_EQ(made->m_vehicle, nullptr);
+    CVehicle* again = NewVehicle(1);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->SetUpDriver(), made);
+    delete made;
+    EXPECT_EQ(again->m_driver, nullptr);
+    delete again;
+    delete owned;
+}
+
+TEST_F(VehicleOccupantRules, PassengersReactInTurnAndOnlyTheBackMayStartle)
+{
+    CCivilianPed* front = NewPed();
+    CCivilianPed* acting = NewPed();
+    CCivilianPed* back = NewPed();
+    CCivilianPed* busy = NewPed();
+    ASSERT_TRUE(front && acting && back && busy);
+    const uint32_t now = CTimer::GetTimeInMilliseconds();
+    bool backStartled = false;
+    for (uint64_t seed = 1; seed <= 40; ++seed) {
+        SetRandomNumberState(seed);
+        CVehicle* car = NewVehicle(4);
+        ASSERT_NE(car, nullptr);
+        car->AddPassengerToSeat(front, 0);
+        car->AddPassengerToSeat(acting, 1);
+        car->AddPassengerToSeat(back, 2);
+        car->AddPassengerToSeat(busy, 3);
+        busy->m_pedFlags.b22 = 1;
+        for (CPed* ped : {static_cast<CPed*>(front), static_cast<CPed*>(back), static_cast<CPed*>(busy)}) {
+            ped->m_stateTimer = 0;
+            ped->m_objective = 0;
+            ped->m_pedFlags.fleeAfterExit = 0;
+        }
+        CPed* first = front;
+        car->SetOccupantsReactionTimers(acting, 0, &first);
+        EXPECT_EQ(first, nullptr);
+        EXPECT_EQ(front->m_stateTimer, now + 1800);
+        EXPECT_EQ(front->m_objective, 16);
+        EXPECT_EQ(front->m_objectiveVehicle, car);
+        EXPECT_FALSE(front->m_pedFlags.fleeAfterExit);
+        EXPECT_EQ(acting->m_stateTimer, 0u);
+        EXPECT_EQ(busy->m_stateTimer, 0u);
+        EXPECT_EQ(busy->m_objective, 0);
+        if (back->m_stateTimer == now + 10000) {
+            backStartled = true;
+            EXPECT_TRUE(back->m_pedFlags.fleeAfterExit);
+            EXPECT_TRUE(back->m_pedFlags.remarkOnPlayerDriver);
+        } else {
+            EXPECT_GE(back->m_stateTimer, now + 2100);
+            EXPECT_LT(back->m_stateTimer, now + 2400);
+        }
+        EXPECT_EQ(back->m_objective, 16);
+        for (int32_t seat = 0; seat < 4; ++seat)
+            car->m_passengers[seat] = nullptr;
+        delete car;
+    }
+    EXPECT_TRUE(backStartled);
+
+    CVehicle* none = NewVehicle(0);
+    ASSERT_NE(none, nullptr);
+    CPed* first = front;
+    none->SetOccupantsReactionTimers(nullptr, 0, &first);
+    EXPECT_EQ(first, nullptr);
+    delete none;
+    delete front;
+    delete acting;
+    delete back;
+    delete busy;
+}
+
+TEST_F(VehicleOccupantRules, WhatKeepsAVehicleFromBeingDeleted)
+{
+    CCivilianPed* ped = NewPed();
+    ASSERT_NE(ped, nullptr);
+    enum Seat { kEmpty, kDriver, kPassenger };
+    const struct
+    {
+        uint8_t createdBy;
+        uint8_t gettingIn, exiting;
+        Seat seat;
+        int32_t state;
+        uint8_t origin;
+        bool deletable;
+    } cases[] = {
+        {1, 0, 0, kEmpty, 0, PED_ORIGIN_AMBIENT, true},
+        {3, 0, 0, kEmpty, 0, PED_ORIGIN_AMBIENT, true},
+        {2, 0, 0, kEmpty, 0, PED_ORIGIN_AMBIENT, false},
+        {4, 0, 0, kEmpty, 0, PED_ORIGIN_AMBIENT, false},
+        {1, 1, 0, kEmpty, 0, PED_ORIGIN_AMBIENT, false},
+        {1, 0, 4, kEmpty, 0, PED_ORIGIN_AMBIENT, false},
+        {1, 0, 0, kDriver, PED_STATE_DRIVING, PED_ORIGIN_AMBIENT, true},
+        {1, 0, 0, kDriver, PED_STATE_DEAD, PED_ORIGIN_AMBIENT, true},
+        {1, 0, 0, kDriver, PED_STATE_EXIT_CAR, PED_ORIGIN_AMBIENT, false},
+        {1, 0, 0, kDriver, PED_STATE_DRIVING, PED_ORIGIN_SCRIPTED, false},
+        {1, 0, 0, kPassenger, PED_STATE_DRIVING, PED_ORIGIN_AMBIENT, true},
+        {1, 0, 0, kPassenger, PED_STATE_IDLE, PED_ORIGIN_AMBIENT, false},
+        {1, 0, 0, kPassenger, PED_STATE_DEAD, PED_ORIGIN_SCRIPTED, false},
+    };
+    for (const auto& c : cases) {
+        CVehicle* car = NewVehicle(7);
+        ASSERT_NE(car, nullptr);
+        car->m_createdBy = c.createdBy;
+        car->m_pedsGettingIn = c.gettingIn;
+        car->m_doorsExiting = c.exiting;
+        ped->m_state = c.state;
+        ped->m_origin = c.origin;
+        if (c.seat == kDriver)
+            car->SetDriver(ped);
+        if (c.seat == kPassenger)
+            car->AddPassengerToSeat(ped, 6);  // a seat past the first ones counts too
+        EXPECT_EQ(car->CanBeDeleted(), c.deletable)
+            << "creator " << int(c.createdBy) << " seat " << c.seat << " state " << c.state;
+        // No crane ever holds a vehicle back.
+        EXPECT_FALSE(CCraneList::IsVehicleTargeted(car));
+        car->RemoveDriver();
+        car->RemovePassenger(ped);
+        delete car;
+    }
+    delete ped;
 }
 
 }  // namespace

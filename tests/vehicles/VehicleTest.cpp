@@ -80,11 +80,29 @@ TEST_F(VehicleTest, NewVehicleStartsFromTheDefaults)
         EXPECT_EQ(v->GetFlag(bit), set) << "flag bit " << bit;
     }
     // The seat count comes from the model once it is set.
+    CModelInfo::AddVehicleModel(407);
+    CModelInfo::AddVehicleModel(425);
     v->SetModelIndex(407);
     EXPECT_EQ(v->m_maxPassengers, 1);
     EXPECT_EQ(v->m_extras[0], 255);
     v->SetModelIndex(425);
     EXPECT_EQ(v->m_maxPassengers, 0);
+}
+
+TEST_F(VehicleTest, ModelNumbersThatAreNotVehicleModelsAreRefused)
+{
+    CModelInfo::AddVehicleModel(407);
+    CModelInfo::AddSimpleModel(1000);
+    CVehicle* v = Make();
+    ASSERT_NE(v, nullptr);
+    v->SetModelIndex(407);
+    ASSERT_EQ(v->m_modelIndex, 407);
+    // Out of range, a wrapped 16-bit value, a building model, an empty slot.
+    for (const int32_t model : {-1, 20000, 65536 + 407, 1000, 411}) {
+        v->SetModelIndex(model);
+        EXPECT_EQ(v->m_modelIndex, 407) << model;
+        EXPECT_EQ(v->m_maxPassengers, 1) << model;
+    }
 }
 
 TEST_F(VehicleTest, PoolRefusesTheVehicleAfterTheLastSlot)
