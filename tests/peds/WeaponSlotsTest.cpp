@@ -36,6 +36,7 @@ protected:
             model->SetTexDictionary("models");
             rw::Atomic* atomic = rw::Atomic::create();
             atomic->setFrame(rw::Frame::create());
+            model->m_numAtomics = 1;
             model->SetAtomic(0, atomic);
         }
         ped = NewPed();
