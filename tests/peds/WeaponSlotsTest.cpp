@@ -206,6 +206,14 @@ TEST_F(WeaponSlots, PendingWeaponsAreGivenOnceTheirModelsArePresent)
     ped->GiveWeaponWhenLoaded(kNoPendingWeapon, 9);  // 55 only clears what is pending
     EXPECT_EQ(ped->m_pendingWeaponType, kNoPendingWeapon);
     EXPECT_EQ(Slot(4).m_type, 0);
+
+    // The ped's frame gives what is pending.
+    ped->m_pendingWeaponType = WEAPONTYPE_GRENADE;
+    ped->m_pendingWeaponAmmo = 4;
+    ped->ProcessControl();
+    EXPECT_EQ(ped->m_pendingWeaponType, kNoPendingWeapon);
+    EXPECT_EQ(Slot(4).m_type, WEAPONTYPE_GRENADE);
+    EXPECT_EQ(Slot(4).m_ammoTotal, 4);
     ped->ClearWeapons();
 }
 
