@@ -439,6 +439,8 @@ public:
     void AddAmmo(int32_t type, int32_t ammo);
     void SetAmmo(int32_t type, int32_t ammo);
     void RemoveWeaponModel(int32_t modelId);  // -1: whatever is held
+    // Puts an instance of the model into the hand (model -1: nothing), replacing what is held.
+    void CreateWeaponObject(int32_t modelId);
     CWeapon& GetWeapon() { return m_weapons[m_currentWeaponSlot % kNumPedWeaponSlots]; }
     // The destructor's ClearWeapons: the player's record is already gone, so its
     // services are not asked (its own destructor frees its extra object).

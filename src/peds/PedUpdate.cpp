@@ -295,7 +295,8 @@ void CPed::ProcessControl()
         return;
     }
 
-    // The pending weapon, the task slots and the footsteps join when they are built.
+    ProcessPendingWeapon();
+    // The task slots and the footsteps join when they are built.
 
     if (m_state != PED_STATE_DEAD) {
         UpdateHeading();

@@ -69,24 +69,22 @@ bool WeaponSlotsCheckType(int32_t type, const char* operation)
 
 // 1. The model in the hand -----------------------------------------------------------------
 
-namespace {
-
-// Replaces whatever the ped holds with an instance of modelId (a weapon's model).
-void WeaponSlotsTakeInHand(CPed* ped, int32_t modelId)
+// Replaces whatever the ped holds with an instance of the model.
+void CPed::CreateWeaponObject(int32_t modelId)
 {
     CBaseModelInfo* info = modelId >= 0 ? CModelInfo::GetModelInfo(modelId) : nullptr;
     if (!info)
         return;
-    ped->RemoveWeaponModel(-1);
+    RemoveWeaponModel(-1);
     rw::Object* object = info->CreateInstance();
     if (!object)
         return;
     info->AddRef();
-    ped->m_weaponObject = object;
-    ped->m_weaponModelId = modelId;
-    if (modelId != kWeaponSlotsPairedModel || !ped->IsPlayer() || !CPed::ms_playerWeaponServices.extraWeaponAtomic)
+    m_weaponObject = object;
+    m_weaponModelId = modelId;
+    if (modelId != kWeaponSlotsPairedModel || !IsPlayer() || !ms_playerWeaponServices.extraWeaponAtomic)
         return;
-    rw::Atomic** extra = CPed::ms_playerWeaponServices.extraWeaponAtomic(ped);
+    rw::Atomic** extra = ms_playerWeaponServices.extraWeaponAtomic(this);
     CBaseModelInfo* extraInfo = CModelInfo::GetModelInfo(kWeaponSlotsExtraModel);
     if (!extra || *extra || !extraInfo)
         return;
@@ -100,8 +98,6 @@ void WeaponSlotsTakeInHand(CPed* ped, int32_t modelId)
     extraInfo->AddRef();
     *extra = reinterpret_cast<rw::Atomic*>(extraObject);
 }
-
-}  // namespace
 
 void CPed::RemoveWeaponModel(int32_t modelId)
 {
@@ -152,7 +148,7 @@ int32_t CPed::GiveWeapon(int32_t type, int32_t ammo)
         weapon.Initialise(type, ammo);
         const int32_t modelId = weapon.GetInfo()->m_modelId;
         if (slot == m_currentWeaponSlot && !m_inVehicle && modelId != -1)
-            WeaponSlotsTakeInHand(this, modelId);
+            CreateWeaponObject(modelId);
     }
     if (weapon.m_state != WEAPONSTATE_OUT_OF_AMMO)
         weapon.m_state = WEAPONSTATE_READY;
@@ -161,15 +157,11 @@ int32_t CPed::GiveWeapon(int32_t type, int32_t ammo)
 
 void CPed::GiveWeaponWhenLoaded(int32_t type, int32_t ammo)
 {
-    if (type == kNoPendingWeapon) {
-        m_pendingWeaponType = kNoPendingWeapon;
-        return;
-    }
-    if (!WeaponSlotsCheckType(type, "GiveWeaponWhenLoaded"))
+    if (type != kNoPendingWeapon && !WeaponSlotsCheckType(type, "GiveWeaponWhenLoaded"))
         return;
     m_pendingWeaponType = type;
     m_pendingWeaponAmmo = ammo;
-    ProcessPendingWeapon();
+    ProcessPendingWeapon();  // nothing for 55
 }
 
 void CPed::ProcessPendingWeapon()
@@ -208,7 +200,7 @@ void CPed::SetCurrentWeaponSlot(int32_t slot)
         return;
     const int32_t modelId = weapon.GetInfo()->m_modelId;
     if (modelId != -1)
-        WeaponSlotsTakeInHand(this, modelId);
+        CreateWeaponObject(modelId);
 }
 
 void CPed::SetCurrentWeapon(int32_t type)

@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "platform/rw/Clump.h"
+#include "src/core/PlayerInfo.h"
 #include "src/modelinfo/WeaponModelInfo.h"
 #include "src/peds/WeaponInfo.h"
 #include "tests/peds/PedTestSupport.h"
@@ -17,6 +18,8 @@ class WeaponSlots : public PedWorld
 protected:
     static constexpr int32_t kPistolModel = 20;
     static constexpr int32_t kEagleModel = 21;
+    static constexpr int32_t kPairedModel = 362;  // a player holding it holds model 366 too
+    static constexpr int32_t kExtraModel = 366;
 
     WeaponSlots()
     {
@@ -27,11 +30,13 @@ protected:
         Set(WEAPONTYPE_MP5, 5, 30, -1);
         Set(WEAPONTYPE_CAMERA, kNoWeaponSlot, 36, -1);
         Set(WEAPONTYPE_UNARMED, 0, 0, -1);
-        for (int32_t id : {kPistolModel, kEagleModel}) {
+        Set(WEAPONTYPE_MINIGUN, 6, 100, kPairedModel);
+        for (int32_t id : {kPistolModel, kEagleModel, kPairedModel, kExtraModel}) {
             CWeaponModelInfo* model = CModelInfo::AddWeaponModel(id);
             model->SetTexDictionary("models");
             rw::Atomic* atomic = rw::Atomic::create();
             atomic->setFrame(rw::Frame::create());
+            model->m_numAtomics = 1;
             model->SetAtomic(0, atomic);
         }
         ped = NewPed();
@@ -39,7 +44,9 @@ protected:
     ~WeaponSlots() override
     {
         delete ped;
-        for (int32_t id : {kPistolModel, kEagleModel}) {
+        CPed::ms_playerWeaponServices = CPedPlayerWeaponServices{};
+        CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped = savedPlayer;
+        for (int32_t id : {kPistolModel, kEagleModel, kPairedModel, kExtraModel}) {
             EXPECT_EQ(RefsOf(id), 0) << "model " << id << " keeps references";
             CModelInfo::GetModelInfo(id)->DeleteRwObject();
         }
@@ -59,6 +66,7 @@ protected:
     const CWeapon& Slot(int32_t slot) const { return ped->m_weapons[slot]; }
 
     CCivilianPed* ped = nullptr;
+    CPlayerPed* savedPlayer = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
 };
 
 TEST_F(WeaponSlots, GivingTheHeldWeaponAddsRoundsUpToTheCapAndRefillsTheClip)
@@ -197,9 +205,54 @@ TEST_F(WeaponSlots, PendingWeaponsAreGivenOnceTheirModelsArePresent)
     ped->m_pendingWeaponAmmo = 4;
     ped->GiveWeaponWhenLoaded(kNoPendingWeapon, 9);  // 55 only clears what is pending
     EXPECT_EQ(ped->m_pendingWeaponType, kNoPendingWeapon);
-    EXPECT_EQ(ped->m_pendingWeaponAmmo, 4);
     EXPECT_EQ(Slot(4).m_type, 0);
+
+    // The ped's frame gives what is pending.
+    ped->m_pendingWeaponType = WEAPONTYPE_GRENADE;
+    ped->m_pendingWeaponAmmo = 4;
+    ped->ProcessControl();
+    EXPECT_EQ(ped->m_pendingWeaponType, kNoPendingWeapon);
+    EXPECT_EQ(Slot(4).m_type, WEAPONTYPE_GRENADE);
+    EXPECT_EQ(Slot(4).m_ammoTotal, 4);
     ped->ClearWeapons();
+}
+
+// A player's record learns the current slot and keeps the extra object of model 362;
+// other peds ask it nothing.
+TEST_F(WeaponSlots, PlayersKeepTheExtraObjectAndTheSlotCopyThroughTheServices)
+{
+    static rw::Atomic* extra;
+    static int32_t copiedSlot;
+    static int32_t copies;
+    extra = nullptr;
+    copiedSlot = -1;
+    copies = 0;
+    CPed::ms_playerWeaponServices.extraWeaponAtomic = [](CPed*) { return &extra; };
+    CPed::ms_playerWeaponServices.currentSlotChanged = [](CPed*, int32_t slot) {
+        copiedSlot = slot;
+        ++copies;
+    };
+    ped->SetCurrentWeaponSlot(6);
+    ped->GiveWeapon(WEAPONTYPE_MINIGUN, 50);
+    EXPECT_EQ(extra, nullptr);  // a civilian
+    EXPECT_EQ(copies, 0);
+    ped->ClearWeapons();
+
+    CCivilianPed* player = NewPed(PEDTYPE_PLAYER1);
+    ASSERT_NE(player, nullptr);
+    CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped = reinterpret_cast<CPlayerPed*>(player);
+    player->SetCurrentWeaponSlot(6);
+    EXPECT_EQ(copiedSlot, 6);
+    player->GiveWeapon(WEAPONTYPE_MINIGUN, 50);
+    EXPECT_EQ(player->m_weaponModelId, kPairedModel);
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(RefsOf(kExtraModel), 1);
+    player->ClearWeapons();
+    EXPECT_EQ(extra, nullptr);
+    EXPECT_EQ(copiedSlot, 0);
+    EXPECT_EQ(RefsOf(kExtraModel), 0);
+    CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped = savedPlayer;
+    delete player;
 }
 
 // The server's numbers: a type outside the table or a slot outside 0..12 is one line and

@@ -28,8 +28,11 @@
 #include "src/animation/AnimManager.h"
 #include "src/core/NameTable.h"
 #include "src/core/StreamScramble.h"
+#include "src/peds/FightData.h"
 #include "src/peds/PedStats.h"
 #include "src/peds/PedType.h"
+#include "src/peds/Weapon.h"
+#include "src/peds/WeaponInfo.h"
 #include "src/rw/ClumpRead.h"
 #include "src/rw/NodeName.h"
 #include "src/rw/TxdStore.h"
@@ -338,6 +341,28 @@ TEST_F(SampleWorldTest, HandlingLoadsFromTheDataArchive)
 
     TempDataDir empty;  // no file: the manager empties again
     gHandlingMgr.LoadHandlingData();
+}
+
+// The weapon table and the fight data load whole from the data archive: nothing refused.
+TEST_F(SampleWorldTest, WeaponAndFightDataLoadFromTheDataArchive)
+{
+    {
+        LogCapture log;
+        LoadMeleeData();
+        CWeapon::InitialiseWeapons();
+        EXPECT_FALSE(log.Contains("[Error]")) << log.All();
+    }
+    EXPECT_EQ(CFightStyle::ms_numStyles, 6);
+    EXPECT_FLOAT_EQ(CFightMove::ms_moves[FIGHTMOVE_GROUNDKICK].m_loopEnd, 14.0f / 30.0f);
+    EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_KNIFE)->m_animGroup, 10);  // the KNIFE style's group
+    EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_UNARMED)->m_fireType, WEAPON_FIRE_MELEE);
+    EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_PISTOL)->m_clipSize, 12);
+    EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_PISTOL)->m_secondAnimGroup, 17);
+    EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_FTHROWER)->m_flags, 0x70003u);
+
+    TempDataDir empty;  // no files: built-in moves, no styles, the table's defaults
+    LoadMeleeData();
+    CWeaponInfo::Initialise();
 }
 
 // The resident pedestrian package, read the way the game start reads it.

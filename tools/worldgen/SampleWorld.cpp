@@ -388,6 +388,60 @@ std::string PedStatsFile()
            "TOUGH_GUY\t20.0 15.0 20 80 70 40 1.4 0.8 16\n";
 }
 
+// Weapons: "$" rows (name, fire type, range, spare, two models, slot, animation group,
+// clip, damage, muzzle offset, two spares, accuracy, animation speed, seven frames at 30
+// a second, flags in hex, shot speed, spare, shot life, shot spread), melee rows marked by
+// the byte 0xA3 (their group comes from the fight style) and one "*" second-set row. The
+// sample world has no weapon models: every model is -1.
+std::string WeaponFile()
+{
+    return "# Sample world weapons\n"
+           "\xA3 UNARMED MELEE 1.0 1.0 -1 -1 0 UNARMED 0 0 null\n"
+           "\xA3 BRASSKNUCKLE MELEE 1.0 1.0 -1 -1 0 UNARMED_2 0 0 null\n"
+           "\xA3 NIGHTSTICK MELEE 1.4 1.4 -1 -1 1 BBALLBAT 0 0 null\n"
+           "\xA3 KNIFE MELEE 1.2 1.2 -1 -1 1 KNIFE 0 0 null\n"
+           "$ PISTOL INSTANT_HIT 30.0 30.0 -1 -1 2 colt45 12 20 0.10 0.05 0.04 0 0 1.0 1.0 9 27 12 9 27 12 21 3003 "
+           "0.0 0.0 0.0 0.0\n"
+           "$ SHOTGUN INSTANT_HIT 20.0 20.0 -1 -1 3 shotgun 1 40 0.80 0.10 0.20 0 0 0.8 1.0 11 31 14 11 31 14 25 "
+           "2002 0.0 0.0 0.0 0.0\n"
+           "$ MICRO_UZI INSTANT_HIT 40.0 40.0 -1 -1 4 uzi 40 15 0.50 0.00 0.10 0 0 1.2 1.0 8 16 9 8 16 9 18 3003 "
+           "0.0 0.0 0.0 0.0\n"
+           "$ FTHROWER AREA_EFFECT 5.0 5.0 -1 -1 7 flame 300 20 0.90 0.00 0.20 0 0 1.0 1.0 6 20 8 6 20 8 20 70003 "
+           "0.8 0.0 600.0 0.1\n"
+           "* PISTOL fp_colt45 3 21 6 3 21 6\n"
+           "ENDWEAPONDATA\n";
+}
+
+// Fight moves, overwriting the built-in ones from move 0: name, start, end and follow
+// frames, strike radius, reach, hit level letter, animation ("default" keeps the move's
+// own), damage, flags, ground-kick loop frames.
+std::string MeleeFile()
+{
+    return "# Sample world fight moves\n"
+           "NULL      0  0  0  0.0  1.0 N default 0 0 0 0\n"
+           "PUNCH     6  8  0  0.3  1.0 H default 2 0 0 0\n"
+           "IDLE      0  0  0  0.0  1.0 N default 0 0 0 0\n"
+           "SHUFFLE   0  0  0  0.0  1.0 N default 0 0 0 0\n"
+           "COMBO_A1  8 10  0  0.4  1.0 H default 3 0 0 0\n"
+           "COMBO_A2  4  6  0  0.7  1.0 H default 3 0 0 0\n"
+           "COMBO_A3  4  7 10  0.4  1.0 M default 2 0 0 0\n"
+           "GROUND   10 14  0  0.4  1.2 G default 2 0 12 14\n"
+           "ENDWEAPONDATA\n";
+}
+
+// Fight styles in the order weapons name them: UNARMED, UNARMED_2, UNARMED_3, UNARMED_4,
+// BBALLBAT, KNIFE.
+std::string ComboFile()
+{
+    std::string s = "# Sample world fight styles: one block per style\n";
+    const char* const groups[] = {"unarmed", "unarmed", "unarmed", "unarmed", "baseball", "knife"};
+    for (const char* group : groups)
+        s += std::string("START_COMBO\nANIMGROUP ") + group +
+             "\nRANGES 1.2\nATTACK1 0.2 0.3 0.5 A 1 2 0 0.4\nATTACK2 0.2 0.3 0.5 A 1 2 0 0.4\n"
+             "AGROUND 0.3 0.5 0.6 A 1 1 0 0.4\nFLAGS 0\nEND_COMBO\n";
+    return s;
+}
+
 // Vehicle handling: one car, one bike with its bike line, one boat with its boat line.
 // Columns: name, mass, turn mass, drag, centre of mass (3), percent submerged, traction
 // multiplier, loss and bias, gears, top speed (km/h), acceleration, inertia, drive,
@@ -593,6 +647,9 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
         {"DATA/HANDLING.CFG", HandlingFile()},
         {"DATA/PED.DAT", PedTypesFile()},
         {"DATA/PEDSTATS.DAT", PedStatsFile()},
+        {"DATA/WEAPON.DAT", WeaponFile()},
+        {"DATA/melee.dat", MeleeFile()},
+        {"DATA/combo.dat", ComboFile()},
         {"DATA/TEXDB.DAT", TexDbListFile(!world.fontDatabase.empty())},
         {"DATA/MAPS/vx_town.ide", ObjectTypesFile()},
         {"DATA/MAPS/vx_town.ipl", InstanceFile("town")},
