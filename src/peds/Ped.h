@@ -129,6 +129,7 @@ struct CPedPathServices
 struct CPedAimServices
 {
     // The flag word of a weapon type's record; bit 1 (0x2): the arm aims the weapon.
+    // Null: the weapon table's own flags.
     uint32_t (*weaponFlags)(int32_t weaponType);
     // The player ped's aim pitch (radians), and the reset of its pitch and lock byte.
     float (*playerAimPitch)(const CPed* ped);

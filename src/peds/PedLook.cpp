@@ -13,6 +13,7 @@
 #include "src/core/Pad.h"
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
+#include "src/peds/WeaponInfo.h"
 
 // 1. Services and helpers -------------------------------------------------------------
 
@@ -110,10 +111,12 @@ void CPed::UpdateLook()
 
 bool CPed::CanIkAimCurrentWeapon() const
 {
-    if (!ms_aimServices.weaponFlags)
-        return false;
     const int32_t type = m_weapons[m_currentWeaponSlot % kNumPedWeaponSlots].m_type;
-    return (ms_aimServices.weaponFlags(type) & kPedLookWeaponArmAims) != 0;
+    if (ms_aimServices.weaponFlags)
+        return (ms_aimServices.weaponFlags(type) & kPedLookWeaponArmAims) != 0;
+    if (!CWeaponInfo::IsValidWeaponType(type))
+        return false;
+    return (CWeaponInfo::GetWeaponInfo(type)->m_flags & WEAPONFLAG_ARM_AIMS) != 0;
 }
 
 void CPed::SetAimHeading(float heading)

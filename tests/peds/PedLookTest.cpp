@@ -7,6 +7,7 @@
 #include "src/camera/Camera.h"
 #include "src/core/Pad.h"
 #include "src/peds/PedSpeech.h"
+#include "src/peds/WeaponInfo.h"
 #include "src/world/Building.h"
 #include "tests/peds/PedFigureWorld.h"
 
@@ -214,6 +215,24 @@ TEST_F(PedLook, AimHeadingRaisesTheArmOnlyForWeaponsThatAllowIt)
         EXPECT_EQ(ped->m_boneAim.flags & CPedBoneAim::kArmAiming, 0u);
     }
     ped->m_weapons[0].m_type = 0;
+}
+
+// With no override the weapon table's own flag word decides; an unknown type never aims.
+TEST_F(PedLook, AimReadsTheWeaponTableWhenNoOverrideIsSet)
+{
+    CWeaponInfo* info = CWeaponInfo::GetWeaponInfo(22);
+    const uint32_t savedFlags = info->m_flags;
+    info->m_flags = WEAPONFLAG_ARM_AIMS;
+    const struct {
+        int32_t type;
+        bool armAims;
+    } cases[] = {{22, true}, {0, false}, {-1, false}, {kNumWeaponTypes, false}};
+    for (const auto& c : cases) {
+        ped->m_weapons[0].m_type = c.type;
+        EXPECT_EQ(ped->CanIkAimCurrentWeapon(), c.armAims) << c.type;
+    }
+    ped->m_weapons[0].m_type = 0;
+    info->m_flags = savedFlags;
 }
 
 // The stick heading is the heading of the stick vector (y forward is negative); a
