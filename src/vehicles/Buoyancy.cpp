@@ -28,51 +28,51 @@ enum : int32_t { kBuoyancyGridSide = 3 };  // m_steps + 1 probe points a side
 
 // How a boat model's hull differs from its collision box: scales of the box's y ends
 // and shifts of its z ends.
-struct BoatHullAdjust
+struct BuoyancyHullAdjust
 {
     int16_t model;
     float maxYScale, minYScale, minZShift, maxZShift;
 };
 
-const BoatHullAdjust kBoatHullAdjusts[] = {
+const BuoyancyHullAdjust kBuoyancyHullAdjusts[] = {
     {406, 0.9f, 0.9f, -0.2f, 0.25f}, {446, 0.9f, 0.9f, 0.0f, 0.0f},  {452, 1.25f, 0.83f, 0.0f, 0.0f},
     {453, 1.0f, 0.9f, 0.0f, 0.0f},   {454, 1.3f, 0.82f, -0.2f, 0.0f}, {472, 1.1f, 0.9f, -0.3f, 0.0f},
     {473, 1.3f, 0.9f, -0.2f, 0.0f},  {484, 1.3f, 0.9f, 0.0f, 0.0f},  {493, 1.1f, 0.9f, 0.0f, 0.0f},
 };
-enum : int16_t { kBoatSymmetricHull = 460 };
+enum : int16_t { kBuoyancySymmetricHull = 460 };
 
 // Grid weights, rear row first, each row left to right.
-const float kBoatWeightsWide[9] = {0.7f, 0.9f, 0.7f, 0.95f, 1.0f, 0.95f, 0.6f, 0.7f, 0.6f};
-const float kBoatWeightsSpeed[9] = {0.65f, 0.85f, 0.65f, 0.85f, 1.1f, 0.85f, 0.65f, 0.95f, 0.65f};
-const float kBoatWeightsLong[9] = {0.55f, 0.95f, 0.55f, 0.75f, 1.1f, 0.75f, 0.3f, 0.8f, 0.3f};
-const float kBoatWeightsCatamaran[9] = {0.9f, 0.3f, 0.9f, 1.0f, 0.5f, 1.0f, 0.95f, 0.4f, 0.95f};
-const float kBoatWeightsDefault[9] = {0.75f, 0.9f, 0.75f, 0.95f, 1.0f, 0.95f, 0.4f, 0.7f, 0.4f};
+const float kBuoyancyWeightsWide[9] = {0.7f, 0.9f, 0.7f, 0.95f, 1.0f, 0.95f, 0.6f, 0.7f, 0.6f};
+const float kBuoyancyWeightsSpeed[9] = {0.65f, 0.85f, 0.65f, 0.85f, 1.1f, 0.85f, 0.65f, 0.95f, 0.65f};
+const float kBuoyancyWeightsLong[9] = {0.55f, 0.95f, 0.55f, 0.75f, 1.1f, 0.75f, 0.3f, 0.8f, 0.3f};
+const float kBuoyancyWeightsCatamaran[9] = {0.9f, 0.3f, 0.9f, 1.0f, 0.5f, 1.0f, 0.95f, 0.4f, 0.95f};
+const float kBuoyancyWeightsDefault[9] = {0.75f, 0.9f, 0.75f, 0.95f, 1.0f, 0.95f, 0.4f, 0.7f, 0.4f};
 
-const float* BoatWeights(int32_t model)
+const float* BuoyancyBoatWeights(int32_t model)
 {
     switch (model) {
     case 446: case 452: case 485:
-        return kBoatWeightsWide;
+        return kBuoyancyWeightsWide;
     case 472: case 473:
-        return kBoatWeightsSpeed;
+        return kBuoyancyWeightsSpeed;
     case 484:
-        return kBoatWeightsLong;
+        return kBuoyancyWeightsLong;
     case 406:
-        return kBoatWeightsCatamaran;
+        return kBuoyancyWeightsCatamaran;
     default:
-        return kBoatWeightsDefault;
+        return kBuoyancyWeightsDefault;
     }
 }
 
-void AdjustBoatHull(int32_t model, CVector& boxMin, CVector& boxMax)
+void BuoyancyAdjustHull(int32_t model, CVector& boxMin, CVector& boxMax)
 {
-    if (model == kBoatSymmetricHull) {
+    if (model == kBuoyancySymmetricHull) {
         const float maxY = boxMax.y;
         boxMax.y = maxY * 1.2f;
         boxMin.y = -maxY;
         return;
     }
-    for (const BoatHullAdjust& adjust : kBoatHullAdjusts) {
+    for (const BuoyancyHullAdjust& adjust : kBuoyancyHullAdjusts) {
         if (adjust.model != model)
             continue;
         boxMax.y *= adjust.maxYScale;
@@ -85,7 +85,7 @@ void AdjustBoatHull(int32_t model, CVector& boxMin, CVector& boxMax)
     boxMin.y *= 0.9f;
 }
 
-bool IsBoatEntity(const CPhysical* entity)
+bool BuoyancyIsBoat(const CPhysical* entity)
 {
     return entity->IsVehicle() && static_cast<const CVehicle*>(entity)->m_vehicleType == VEHICLE_TYPE_BOAT;
 }
@@ -125,11 +125,11 @@ bool CBuoyancy::SetUp(CPhysical* entity, float scale, bool waterFlag)
     if (!col)
         return false;
     m_matrix = entity->m_matrix;
-    m_isBoat = IsBoatEntity(entity) ? 1 : 0;
+    m_isBoat = BuoyancyIsBoat(entity) ? 1 : 0;
     m_boxMax = col->boundingBox.max;
     m_boxMin = col->boundingBox.min;
     if (m_isBoat)
-        AdjustBoatHull(entity->m_modelIndex, m_boxMin, m_boxMax);
+        BuoyancyAdjustHull(entity->m_modelIndex, m_boxMin, m_boxMax);
     // A box without height has no volume to fill.
     if (!(m_boxMax.z > m_boxMin.z))
         return false;
@@ -210,7 +210,7 @@ bool CBuoyancy::ComputeBoatWaterForces(CPhysical* entity, CVector& point, CVecto
 {
     if (!entity || !SetUp(entity, scale, entity->m_flags.bit34 != 0))
         return false;
-    const float* weights = BoatWeights(entity->m_modelIndex);
+    const float* weights = BuoyancyBoatWeights(entity->m_modelIndex);
     const float side = m_steps + 1.0f;
     const float perPoint = 1.0f / ((m_boxMax.z - m_boxMin.z) * side * side);
     float damping = 0.0f;

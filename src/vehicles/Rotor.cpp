@@ -69,7 +69,7 @@ void RotorDiscAxes(const CMatrix& m, uint32_t code, CVector& normal, CVector& of
     }
 }
 
-void BuildBladeModel(const CVector& centre, float radius, uint32_t code)
+void RotorBuildBladeModel(const CVector& centre, float radius, uint32_t code)
 {
     gRotorBladeSphere.Set(radius, centre, 0, 0);
     gRotorBladeModel.ownsArrays = false;
@@ -88,7 +88,7 @@ void BuildBladeModel(const CVector& centre, float radius, uint32_t code)
     gRotorBladeModel.boundingBox.max = centre + half;
 }
 
-void DetachBladeModel()
+void RotorDetachBladeModel()
 {
     gRotorBladeModel.numSpheres = 0;
     gRotorBladeModel.spheres = nullptr;
@@ -133,7 +133,7 @@ int32_t CVehicle::TestRotorBlades(const CMatrix& matrix, uint32_t axisCode, floa
     const CVector world = MultiplyMatrixVector(matrix, centre);
     if (!std::isfinite(world.x) || !std::isfinite(world.y) || !std::isfinite(radius) || !(radius >= 0.0f))
         return 0;
-    BuildBladeModel(centre, radius, axisCode);
+    RotorBuildBladeModel(centre, radius, axisCode);
     CWorld::AdvanceScanCode();
 
     const auto sectorOf = [](float at) {
@@ -161,7 +161,7 @@ int32_t CVehicle::TestRotorBlades(const CMatrix& matrix, uint32_t axisCode, floa
                                       entry.damages ? damageFactor : 0.0f);
         }
     }
-    DetachBladeModel();
+    RotorDetachBladeModel();
     return 0;
 }
 
