@@ -285,6 +285,8 @@ void CVehicle::DoRotorWash(int32_t count, float radius, float groundZ)
     }
     if (count < 1 || !std::isfinite(radius) || !std::isfinite(groundZ))
         return;
+    // Past a full ring after the probed point nothing more is emitted.
+    count = std::min(count, 32 * 32);
     const CVector& position = GetPosition();
     float baseX = position.x, baseY = position.y;
     if (m_vehicleType == VEHICLE_TYPE_CAR) {
