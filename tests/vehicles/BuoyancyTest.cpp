@@ -135,6 +135,14 @@ TEST_F(BuoyancyTest, DryOrWaterlessLeavesTheOutputsAlone)
         EXPECT_EQ(point, untouched) << c.what;
         EXPECT_EQ(force, untouched) << c.what;
     }
+    // A collision box without height has no volume: refused, not divided by.
+    CBuoyancy::ms_water.getWaterLevel = FlatSea;
+    body->m_vehicleType = VEHICLE_TYPE_CAR;
+    body->SetPosition(CVector(0, 0, -0.5f));
+    col.boundingBox.max.z = col.boundingBox.min.z;
+    CVector point = untouched, force = untouched;
+    EXPECT_FALSE(gBuoyancy.ComputeWaterForces(body, point, force, 10.0f));
+    EXPECT_EQ(force, untouched);
 }
 
 TEST_F(BuoyancyTest, OnlyAFastRisingBodyLosesLift)
