@@ -1,5 +1,5 @@
 // Tyre forces: what one touching wheel does to its vehicle each frame.
-//  1. Shared pieces (slide split, automatic brake, the push and its turn)
+//  1. Shared helpers (slide split, automatic brake, the push and its turn)
 //  2. Car wheels
 //  3. Bike wheels
 //  4. Drawn wheel spin
@@ -18,7 +18,7 @@
 
 namespace {
 
-// 1. Shared pieces -------------------------------------------------------------------
+// 1. Shared helpers -------------------------------------------------------------------
 
 enum : int32_t { kTyreModelLightBrake = 441 };  // the small car whose free wheels brake less
 
