@@ -12,6 +12,8 @@
 class CPed;
 class CVehicle;
 class CFire;
+class CColModel;
+class CPtrList;
 struct tHandlingData;
 struct tFlyingHandlingData;
 namespace rw {
@@ -233,6 +235,41 @@ public:
     void SetLawEnforcer(bool on);
     uint8_t GetStatus() const { return static_cast<uint8_t>(m_flags.status); }
     void SetStatus(uint8_t status) { m_flags.status = status & 31; }
+
+    // ---- Tyres, flight, rotors, tow links and fixed guns (Tyre.cpp, Flying.cpp,
+    // Rotor.cpp, TowLink.cpp). mainThread, inside the kinds' control steps.
+    // One touching wheel's grip force: forward and right are the wheel's directions,
+    // contactPoint is relative to the centre of mass, wheelsOnGround shares the slide
+    // among the touching wheels, wheelIndex 0 and 2 are front wheels; wheelState
+    // (eWheelState) is last frame's on entry and this frame's on return.
+    void ProcessWheel(const CVector& forward, const CVector& right, const CVector& contactSpeed,
+                      const CVector& contactPoint, int32_t wheelsOnGround, int32_t wheelIndex, float driveForce,
+                      float brake, float grip, int32_t& wheelState, int32_t tyreStatus);
+    // The bike's: sideLimit below 1 keeps the side force from rolling it over; wheel
+    // kinds 2 and 3 take no side force.
+    void ProcessBikeWheel(const CVector& forward, const CVector& right, const CVector& contactSpeed,
+                          const CVector& contactPoint, int32_t wheelsOnGround, int32_t wheelIndex, float driveForce,
+                          float brake, float grip, float sideLimit, int32_t& wheelState, int32_t wheelKind,
+                          int32_t tyreStatus);
+    // The change of a drawn wheel's spin angle this frame.
+    static float GetWheelSpinStep(int32_t wheelState, const CVector& forward, const CVector& contactSpeed,
+                                  float wheelRadius);
+    // The pad turned into flight forces: kind 1 fixed wing, 2 and 6 rotor.
+    void ApplyFlyingControl(uint32_t kind);
+    // The rotor disc (centre cx, cy, cz in matrix's space, radius) against the world's
+    // sectors; axisCode picks the rotor axis (3 and 9 up, 4 and 8 forward, 5 and 7 right).
+    int32_t TestRotorBlades(const CMatrix& matrix, uint32_t axisCode, float cx, float cy, float cz, float radius,
+                            float damageFactor);
+    int32_t TestRotorBladesInList(CPtrList& list, CColModel& blade, const CMatrix& matrix, uint32_t axisCode,
+                                  float damageFactor);
+    // Dust or spray thrown on the ground or water below a hovering rotor.
+    void DoRotorWash(int32_t count, float radius, float groundZ);
+    // Run on the towed vehicle: keeps its hitch on the tractor's bar, or breaks the link.
+    void ApplyTowHitchImpulse(bool raw, bool positionPass);
+    // Run on the tractor: its share of the link's impulse; never breaks the link.
+    void ApplyTowBarImpulse(bool raw, bool positionPass);
+    void UpdateFixedGuns();
+    void FireFixedGunPair();
 
     static CVehicleServices ms_services;
     static int32_t ms_lawEnforcerCount;
