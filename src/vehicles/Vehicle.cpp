@@ -8,6 +8,7 @@
 #include "src/vehicles/Vehicle.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "src/audio/DMAudio.h"
 #include "src/core/DebugLog.h"
