@@ -4,7 +4,6 @@
 //   3. Building the widget table
 //   4. Queries and whole-table operations
 //   5. The chat keyboard's controls
-//   6. The seam of the buttons' world
 
 #include "src/touch/TouchLayout.h"
 
@@ -403,31 +402,6 @@ void ResetTouchWidgetFlags()
 
 void SetTouchSteeringMode(int32_t mode) { gTouchSteeringMode = mode; }
 
-void ShowOnFootWidgets()
-{
-    gTouchWidgetsVisible = true;
-    for (CWidget* w : gTouchWidgets)
-        if (w)
-            w->SetEnabled(false);
-    TouchWorld& world = TouchWorld_Get();
-    auto on = [](int32_t slot) {
-        if (gTouchWidgets[slot])
-            gTouchWidgets[slot]->SetEnabled(true);
-    };
-    if (!gTouchHideAccelerate && world.PedExists())
-        on(kWidgetAccelerate);
-    for (int32_t slot : {kWidgetMove, kWidgetLookAround, kWidgetChat, kWidgetEnterCar, kWidgetEnterPassenger,
-                         kWidgetMenu, kWidgetRadarHotSpot, kWidgetSwipe, kWidgetAimMeleeGun})
-        on(slot);
-    if (gTouchShowBaton)
-        on(kWidgetBaton);
-    if (world.PedSwimming()) {
-        on(kWidgetDive);
-        if (gTouchWidgets[kWidgetAimMeleeGun])
-            gTouchWidgets[kWidgetAimMeleeGun]->SetEnabled(false);
-    }
-}
-
 // ---- 5. The chat keyboard's controls ------------------------------------------------
 
 namespace {
@@ -511,14 +485,5 @@ void TouchLayout_Shutdown()
     gTouchEditorActive = false;
     gChatTapStart[0] = gChatTapStart[1] = 0;
     ResetTouchWidgetFlags();
+    TouchControls_Reset();
 }
-
-// ---- 6. The seam of the buttons' world ----------------------------------------------
-
-namespace {
-TouchWorld gTouchDefaultWorld;
-TouchWorld* gTouchWorld = &gTouchDefaultWorld;
-}  // namespace
-
-void TouchWorld_Set(TouchWorld* world) { gTouchWorld = world ? world : &gTouchDefaultWorld; }
-TouchWorld& TouchWorld_Get() { return *gTouchWorld; }

@@ -109,5 +109,12 @@ void SetTouchSteeringMode(int32_t mode);
 void ShowOnFootWidgets();
 void ShowVehicleWidgets();
 // Once a frame before the pad reads the controls: which are on for the situation, every
-// widget's update, and the buttons whose effect is a message to the app.
+// widget's update, and the buttons whose effect is a message to the app or the server.
 void TouchLayout_Process();
+// Whether the player's situation lets the controls show: not while the ped is in state
+// 55, the net game is not playing, the camera is fixed on a vehicle, the chat input or
+// the app's map is open, the server hides the controls, or a chase camera does not
+// follow the player.
+bool TouchControls_Allowed();
+// The voice button's timers forgotten (they count from their first use).
+void TouchControls_Reset();
