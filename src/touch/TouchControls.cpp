@@ -235,6 +235,13 @@ void TouchVoiceButton(TouchWorld& world);
 
 void TouchLayout_Process()
 {
+    // The pause menu's editor request ("b" 5) opens the layout editor.
+    if (!gTouchEditorActive && PauseMenu_IsLayoutEditorRequested())
+        gTouchEditorActive = true;
+    if (gTouchEditorActive) {
+        TouchEditor_Process();
+        return;
+    }
     for (int32_t slot = kWidgetEditorExit; slot <= kWidgetEditorOnFoot; ++slot)
         TouchSwitch(slot, false);
     TouchWorld& world = TouchWorld_Get();

@@ -37,6 +37,8 @@ bool gTouchLayoutLoaded[kTouchLayoutCount] = {};
 int32_t gTouchUpdateOrder[kTouchWidgetCount] = {};
 bool gTouchWidgetsVisible = false;
 bool gTouchEditorActive = false;
+CWidget* gTouchEditorSelected = nullptr;
+int32_t gTouchEditorVehicleMode = 0;
 int32_t gTouchSteeringMode = 0;
 bool gTouchHideAccelerate = false, gTouchHideAll = false, gTouchShowBaton = false, gTouchShowHelpIn = false;
 uint8_t gBatonToggle = 0;
@@ -483,6 +485,8 @@ void TouchLayout_Shutdown()
     std::fill(std::begin(gTouchUpdateOrder), std::end(gTouchUpdateOrder), -1);
     gTouchWidgetsVisible = false;
     gTouchEditorActive = false;
+    gTouchEditorSelected = nullptr;
+    gTouchEditorVehicleMode = 0;
     gChatTapStart[0] = gChatTapStart[1] = 0;
     ResetTouchWidgetFlags();
     TouchControls_Reset();

@@ -9,6 +9,7 @@
 #include "netgame/VoiceChat.h"
 #include "src/camera/Camera.h"
 #include "src/core/PauseMenu.h"
+#include "src/core/PlayerInfo.h"
 
 int32_t TouchWorld::FirstCameraMode() { return gCamera.cams[0].mode; }
 int32_t TouchWorld::ActiveCameraMode() { return gCamera.ActiveMode(); }
@@ -22,6 +23,8 @@ bool TouchWorld::CannonFlag() { return gNetServerFlags.override1On; }
 int32_t TouchWorld::CannonValue() { return gNetServerFlags.override1Value; }
 bool TouchWorld::MenuOverlay() { return PauseMenu_IsMapMode(); }
 CVoiceChatClient* TouchWorld::VoiceChat() { return GetVoiceChat(); }
+// The HUD's radar-shown and hidden flags join this when the HUD has them.
+void TouchWorld::HoldGameForEditor(bool hold) { CPlayerInfo::Players[CPlayerInfo::FocusPlayer].SetControlFrozen(hold); }
 
 namespace {
 TouchWorld gTouchDefaultWorld;

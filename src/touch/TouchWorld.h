@@ -74,6 +74,11 @@ public:
     virtual bool MenuOverlay();
     // The voice-chat client, null without one.
     virtual CVoiceChatClient* VoiceChat();
+
+    // ---- The layout editor ----
+    // While it runs the local player is frozen and the HUD and radar are hidden; leaving
+    // releases the player and shows them again.
+    virtual void HoldGameForEditor(bool hold);
 };
 
 // Null restores the default.
