@@ -21,6 +21,7 @@
 #include "src/core/DebugLog.h"
 #include "src/skel/apple/MainThread.h"
 #include "src/skel/apple/ios.h"
+#include "src/tdb/TextureDatabaseRuntime.h"
 #include "src/touch/TouchWorld.h"
 #include "src/touch/Widget.h"
 #include "src/touch/WidgetButton.h"
@@ -322,9 +323,12 @@ void TouchLayout_Apply()
         DebugLog("[Debug]: touch layout: %d controls in neither file, %s not written\n", missing, kTouchCustomFile);
         save = false;
     }
+    // The widgets' textures in their full images from the first frame on.
+    TextureDatabaseRuntime::FlushStreaming();
     CreateWidgets();
     std::copy(std::begin(kTouchUpdateOrder), std::end(kTouchUpdateOrder), gTouchUpdateOrder);
     ShowOnFootWidgets();
+    TextureDatabaseRuntime::FlushStreaming();
     TouchLayout_InstallKeyBoardWidgets();
     if (save)
         TouchLayout_Save(kTouchCustomFile);
