@@ -24,7 +24,12 @@ int32_t TouchWorld::CannonValue() { return gNetServerFlags.override1Value; }
 bool TouchWorld::MenuOverlay() { return PauseMenu_IsMapMode(); }
 CVoiceChatClient* TouchWorld::VoiceChat() { return GetVoiceChat(); }
 // The HUD's radar-shown and hidden flags join this when the HUD has them.
-void TouchWorld::HoldGameForEditor(bool hold) { CPlayerInfo::Players[CPlayerInfo::FocusPlayer].SetControlFrozen(hold); }
+void TouchWorld::HoldGameForEditor(bool hold)
+{
+    const int32_t focus = CPlayerInfo::FocusPlayer;
+    if (focus >= 0 && focus < kPlayerInfoCount)
+        CPlayerInfo::Players[focus].SetControlFrozen(hold);
+}
 
 namespace {
 TouchWorld gTouchDefaultWorld;

@@ -225,4 +225,13 @@ TEST_F(TouchEditor, SaveWritesTheLayoutAndResetBringsBackTheShippedOne)
     EXPECT_EQ(text2.str(), text.str());
 }
 
+TEST_F(TouchEditor, TheGamesOwnWorldFreezesThePadWhileItRuns)
+{
+    TouchWorld_Set(nullptr);
+    Process();
+    EXPECT_NE(CPad::GetPad(0)->disabled & 0x20, 0);
+    Tap(kWidgetEditorExit);
+    EXPECT_EQ(CPad::GetPad(0)->disabled & 0x20, 0);
+}
+
 }  // namespace
