@@ -1,7 +1,10 @@
 // What the pad reads of the touch layout as a whole through its default seam: the
 // steering mode, the swipe strip, the look area held still and the swipe's server flags.
 
+#include <functional>
+
 #include "netgame/NetServerFlags.h"
+#include "src/core/Pad.h"
 #include "src/core/PlayerServices.h"
 #include "tests/core/SettingsTestSupport.h"
 #include "tests/touch/TouchTestSupport.h"
@@ -102,6 +105,53 @@ TEST_F(TouchPadAnswers, TheSwipeFlagsAreTheServersWeaponLockAndSecondOverride)
         EXPECT_EQ(first, c.blocked);
         EXPECT_EQ(second, c.override2);
     }
+}
+
+// On foot beside a car: the game's frame runs the controls, then the pad reads them.
+struct BesideACar : TouchTestWorld {
+    bool PedExists() override { return true; }
+    int32_t NearestEnterableVehicleType() override { return 0; }
+};
+
+TEST_F(TouchPadAnswers, FingersOnTheControlsReachThePadInTheirFrames)
+{
+    BesideACar world;
+    TouchWorld_Set(&world);
+    CPad& pad0 = *CPad::GetPad(0);
+    auto frame = [&] {
+        EventQueue_Drain();
+        Skel_UpdateTouchState();
+        TouchLayout_Process();
+        pad0.Update();
+        CTimer::SetTimeInMilliseconds(CTimer::GetTimeInMilliseconds() + 20);
+    };
+    frame();
+    frame();  // the enter button shows beside the car
+    struct Case {
+        const char* name;
+        int32_t slot;
+        int dx, dy;  // the finger's move after it came down
+        std::function<bool()> whileHeld;
+    } cases[] = {
+        {"the enter button", kWidgetEnterCar, 0, 0, [&] { return pad0.IsButton15Held(); }},
+        {"the stick pushed right", kWidgetMove, 40, 0, [&] { return pad0.GetWalkAxisX() > 0; }},
+        {"the stick pushed up", kWidgetMove, 0, -40, [&] { return pad0.GetWalkAxisY() < 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CWidget* w = gTouchWidgets[c.slot];
+        const int x = int(w->pos.x + w->size.x / 2), y = int(w->pos.y + w->size.y / 2);
+        Down(0, x, y);
+        frame();
+        Move(0, x + c.dx, y + c.dy);
+        frame();
+        EXPECT_TRUE(c.whileHeld());
+        Up(0);
+        frame();
+        frame();
+        EXPECT_FALSE(c.whileHeld()) << "after the finger lifted";
+    }
+    pad0.Clear(true);
 }
 
 }  // namespace
