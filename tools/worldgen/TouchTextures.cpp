@@ -64,14 +64,14 @@ enum class TouchShape {
     Bar,      // a 128 x 32 bar with a light border (the layout editor's buttons)
 };
 
-struct TouchTextureSpec {
+struct TouchTextureLook {
     const char* name;
     TouchShape shape;
     uint32_t fill;  // 0xRRGGBB
     TouchGlyph glyph;
 };
 
-constexpr TouchTextureSpec kTouchTextureSpecs[] = {
+constexpr TouchTextureLook kTouchTextureLooks[] = {
     // The driving and on-foot buttons.
     {"accelerate", TouchShape::Disc, 0x28A03C, TouchGlyph::Up},
     {"sprint", TouchShape::Disc, 0x3C8CC8, TouchGlyph::Right},
@@ -129,37 +129,37 @@ struct TouchTexel {
     uint8_t alpha;
 };
 
-TouchTexel TouchShade(const TouchTextureSpec& spec, int32_t x, int32_t y, int32_t w, int32_t h)
+TouchTexel TouchShade(const TouchTextureLook& look, int32_t x, int32_t y, int32_t w, int32_t h)
 {
     // The glyph's square sits in the middle, as high as the image.
     const float half = float(h) * 0.5f;
     const float gx = (float(x) + 0.5f - float(w) * 0.5f) / half, gy = (float(y) + 0.5f - half) / half;
-    if (spec.shape == TouchShape::Bar) {
+    if (look.shape == TouchShape::Bar) {
         const bool border = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
         if (border)
             return {kTouchRim, 255};
-        return {TouchGlyphCovers(spec.glyph, gx, gy) ? kTouchGlyph : spec.fill, 255};
+        return {TouchGlyphCovers(look.glyph, gx, gy) ? kTouchGlyph : look.fill, 255};
     }
     const float r = std::sqrt(gx * gx + gy * gy);
     if (r > 0.95f)
         return {0, 0};
     if (r > 0.82f)
         return {kTouchRim, 255};
-    if (spec.shape == TouchShape::Outline)
-        return {spec.fill, 48};
-    return {TouchGlyphCovers(spec.glyph, gx, gy) ? kTouchGlyph : spec.fill, 255};
+    if (look.shape == TouchShape::Outline)
+        return {look.fill, 48};
+    return {TouchGlyphCovers(look.glyph, gx, gy) ? kTouchGlyph : look.fill, 255};
 }
 
-TouchTextureImage TouchPaint(const TouchTextureSpec& spec)
+TouchTextureImage TouchPaint(const TouchTextureLook& look)
 {
     TouchTextureImage image;
-    image.name = spec.name;
-    image.width = spec.shape == TouchShape::Bar ? 128 : 64;
-    image.height = spec.shape == TouchShape::Bar ? 32 : 64;
+    image.name = look.name;
+    image.width = look.shape == TouchShape::Bar ? 128 : 64;
+    image.height = look.shape == TouchShape::Bar ? 32 : 64;
     image.rgba.reserve(size_t(image.width) * size_t(image.height) * 4);
     for (int32_t y = 0; y < image.height; ++y)
         for (int32_t x = 0; x < image.width; ++x) {
-            const TouchTexel t = TouchShade(spec, x, y, image.width, image.height);
+            const TouchTexel t = TouchShade(look, x, y, image.width, image.height);
             image.rgba.push_back(uint8_t(t.rgb >> 16));
             image.rgba.push_back(uint8_t(t.rgb >> 8));
             image.rgba.push_back(uint8_t(t.rgb));
@@ -173,16 +173,16 @@ TouchTextureImage TouchPaint(const TouchTextureSpec& spec)
 std::vector<TouchTextureImage> SampleWorld_TouchTextures()
 {
     std::vector<TouchTextureImage> out;
-    for (const TouchTextureSpec& spec : kTouchTextureSpecs)
-        out.push_back(TouchPaint(spec));
+    for (const TouchTextureLook& look : kTouchTextureLooks)
+        out.push_back(TouchPaint(look));
     return out;
 }
 
 uint32_t SampleWorld_TouchTextureFill(const std::string& name)
 {
-    for (const TouchTextureSpec& spec : kTouchTextureSpecs)
-        if (name == spec.name && spec.shape == TouchShape::Disc)
-            return spec.fill;
+    for (const TouchTextureLook& look : kTouchTextureLooks)
+        if (name == look.name && look.shape == TouchShape::Disc)
+            return look.fill;
     return 0;
 }
 
