@@ -9,6 +9,7 @@
 #include "netgame/LocalPlayerView.h"
 #include "netgame/NetGameServices.h"
 #include "netgame/NetIds.h"
+#include "netgame/NetServerFlags.h"
 #include "src/camera/ScreenAspect.h"
 #include "src/core/DebugLog.h"
 #include "src/core/Timer.h"
@@ -202,6 +203,7 @@ void CNetGame::ResetPools()
     // subsystems land.
     ScreenEffects_Set(255);
     ResetTouchWidgetFlags();
+    NetServerFlags_Reset();
     services->ResetChatState();
     DestroyPools();
     CreatePools();

@@ -17,10 +17,12 @@
 
 #include "app/shell/Bridge.h"
 #include "hud/ChatLog.h"
+#include "netgame/LocalPlayerView.h"
 #include "netgame/NetGame.h"
 #include "netgame/NetIds.h"
 #include "netgame/NetObjectPools.h"
 #include "netgame/NetPlayerPool.h"
+#include "netgame/NetServerFlags.h"
 #include "netgame/NetTextPools.h"
 #include "netgame/NetVehiclePool.h"
 #include "netgame/NetWorldPools.h"
@@ -774,6 +776,8 @@ void NetGame_OnCustom(const NetCallFields& fields)
         ScreenEffects_Set(static_cast<uint8_t>(fields.values[1]));
         return;
     }
+    if (NetGame_OnCustomFlags(fields, pNetGame ? pNetGame->GetLocalPlayerId() : uint16_t(kLocalPlayerIdNone)))
+        return;
     NetGame_PendingServerCall("RPC_CUSTOM", fields);
 }
 

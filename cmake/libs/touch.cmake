@@ -3,4 +3,4 @@
 find_package(nlohmann_json 3 REQUIRED)
 game_library(touch
   SOURCES_GLOBS src/touch/*.cpp
-  DEPS core camera hud streaming netgame transport nlohmann_json::nlohmann_json)
+  DEPS core camera hud streaming netgame transport tdb nlohmann_json::nlohmann_json)

@@ -7,6 +7,7 @@
 
 #include "netgame/VoiceChat.h"
 #include "src/core/DebugLog.h"
+#include "src/touch/TouchLayout.h"
 #include "src/core/Game.h"
 #include "src/core/GameSteps.h"
 #include "src/core/RenderOptions.h"
@@ -133,6 +134,7 @@ void ApplyGameSettingsObject(const nlohmann::json& settings)
     if (dd >= 0)
         GameSettings::drawDistanceFactor = kDrawDistanceFactors[dd];
     GameSettings::carControlMode = carControls != 0;
+    SetTouchSteeringMode(GameSettings::carControlMode ? 1 : 0);  // the arrows steer instead of the stick
     if (ssaa != 0)
         RenderOptions::resolutionScale = 1.25f;
     // The shadow map is remade at the size of the new "shad" setting.

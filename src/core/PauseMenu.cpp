@@ -40,7 +40,7 @@ void PauseMenu_SetState(int state)
         gPauseMenuPaused = false;
         gPauseMenuMapMode = false;
         gPauseMenuEditorRequested = true;
-        DebugLog("[DBG-2]: pause menu: touch-control layout editor asked for (not available yet)\n");
+        DebugLog("[DBG-2]: pause menu: touch-control layout editor asked for\n");
         break;
     default:
         break;
@@ -50,6 +50,8 @@ void PauseMenu_SetState(int state)
 bool PauseMenu_IsPaused() { return gPauseMenuPaused; }
 bool PauseMenu_IsMapMode() { return gPauseMenuMapMode; }
 bool PauseMenu_IsLayoutEditorRequested() { return gPauseMenuEditorRequested; }
+
+void PauseMenu_EndLayoutEditor() { gPauseMenuEditorRequested = false; }
 
 void PauseMenu_Reset()
 {

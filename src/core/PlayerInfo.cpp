@@ -19,7 +19,8 @@
 
 // ---- 1. The neighbours' default answers ----
 
-// The touch widgets answer from the widget table (harmless while it is empty).
+// The touch widgets answer from the widget table (harmless while it is empty); the touch
+// layout's mode, swipe strip and hold area in PlayerServicesTouch.cpp.
 int32_t PlayerServices::WidgetGetInput(int32_t widget, float* x, float* y)
 {
     CVector2D value(0.0f, 0.0f);
@@ -35,9 +36,6 @@ bool PlayerServices::WidgetGetTouchFlag(int32_t widget) { return ::WidgetGetTouc
 bool PlayerServices::WidgetIsDoubleTapped(int32_t widget) { return ::WidgetIsDoubleTapped(widget); }
 float PlayerServices::WidgetGetValue(int32_t widget) { return ::WidgetGetValue(widget); }
 int32_t PlayerServices::WidgetGetTouchCount(int32_t widget) { return ::WidgetGetTouchCount(widget); }
-int32_t PlayerServices::TouchLayoutControlMode() { return 0; }
-PadSwipeWidget PlayerServices::SwipeWidget() { return PadSwipeWidget{}; }
-uint32_t PlayerServices::HoldWidgetStillMs() { return 0; }
 bool PlayerServices::CameraIsPlayerControlledMode() { return false; }
 int32_t PlayerServices::CameraActiveMode() { return 0; }
 CVehicle* PlayerServices::PedVehicle(CPlayerPed*) { return nullptr; }
@@ -65,11 +63,6 @@ void PlayerServices::MarkFocusVehicle(CVehicle*) {}
 CVector PlayerServices::FixedFocusPoint() { return CVector(0.0f, 0.0f, 0.0f); }
 bool PlayerServices::DebugFocusPoint(CVector*) { return false; }
 float PlayerServices::PathDensityFactor(float, float) { return 1.0f; }
-void PlayerServices::SwipeModeFlags(bool* first, bool* second)
-{
-    *first = false;
-    *second = false;
-}
 int32_t PlayerServices::VehiclesInSectors(int32_t, int32_t, int32_t, int32_t, EnterCandidate*, int32_t) { return 0; }
 void PlayerServices::FreezePlayerWorld(CPlayerPed*, bool) {}
 

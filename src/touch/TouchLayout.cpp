@@ -4,7 +4,6 @@
 //   3. Building the widget table
 //   4. Queries and whole-table operations
 //   5. The chat keyboard's controls
-//   6. The seam of the buttons' world
 
 #include "src/touch/TouchLayout.h"
 
@@ -22,6 +21,7 @@
 #include "src/core/DebugLog.h"
 #include "src/skel/apple/MainThread.h"
 #include "src/skel/apple/ios.h"
+#include "src/tdb/TextureDatabaseRuntime.h"
 #include "src/touch/TouchWorld.h"
 #include "src/touch/Widget.h"
 #include "src/touch/WidgetButton.h"
@@ -38,6 +38,8 @@ bool gTouchLayoutLoaded[kTouchLayoutCount] = {};
 int32_t gTouchUpdateOrder[kTouchWidgetCount] = {};
 bool gTouchWidgetsVisible = false;
 bool gTouchEditorActive = false;
+CWidget* gTouchEditorSelected = nullptr;
+int32_t gTouchEditorVehicleMode = 0;
 int32_t gTouchSteeringMode = 0;
 bool gTouchHideAccelerate = false, gTouchHideAll = false, gTouchShowBaton = false, gTouchShowHelpIn = false;
 uint8_t gBatonToggle = 0;
@@ -321,9 +323,12 @@ void TouchLayout_Apply()
         DebugLog("[Debug]: touch layout: %d controls in neither file, %s not written\n", missing, kTouchCustomFile);
         save = false;
     }
+    // The widgets' textures in their full images from the first frame on.
+    TextureDatabaseRuntime::FlushStreaming();
     CreateWidgets();
     std::copy(std::begin(kTouchUpdateOrder), std::end(kTouchUpdateOrder), gTouchUpdateOrder);
     ShowOnFootWidgets();
+    TextureDatabaseRuntime::FlushStreaming();
     TouchLayout_InstallKeyBoardWidgets();
     if (save)
         TouchLayout_Save(kTouchCustomFile);
@@ -402,31 +407,6 @@ void ResetTouchWidgetFlags()
 }
 
 void SetTouchSteeringMode(int32_t mode) { gTouchSteeringMode = mode; }
-
-void ShowOnFootWidgets()
-{
-    gTouchWidgetsVisible = true;
-    for (CWidget* w : gTouchWidgets)
-        if (w)
-            w->SetEnabled(false);
-    TouchWorld& world = TouchWorld_Get();
-    auto on = [](int32_t slot) {
-        if (gTouchWidgets[slot])
-            gTouchWidgets[slot]->SetEnabled(true);
-    };
-    if (!gTouchHideAccelerate && world.PedExists())
-        on(kWidgetAccelerate);
-    for (int32_t slot : {kWidgetMove, kWidgetLookAround, kWidgetChat, kWidgetEnterCar, kWidgetEnterPassenger,
-                         kWidgetMenu, kWidgetRadarHotSpot, kWidgetSwipe, kWidgetAimMeleeGun})
-        on(slot);
-    if (gTouchShowBaton)
-        on(kWidgetBaton);
-    if (world.PedSwimming()) {
-        on(kWidgetDive);
-        if (gTouchWidgets[kWidgetAimMeleeGun])
-            gTouchWidgets[kWidgetAimMeleeGun]->SetEnabled(false);
-    }
-}
 
 // ---- 5. The chat keyboard's controls ------------------------------------------------
 
@@ -509,16 +489,9 @@ void TouchLayout_Shutdown()
     std::fill(std::begin(gTouchUpdateOrder), std::end(gTouchUpdateOrder), -1);
     gTouchWidgetsVisible = false;
     gTouchEditorActive = false;
+    gTouchEditorSelected = nullptr;
+    gTouchEditorVehicleMode = 0;
     gChatTapStart[0] = gChatTapStart[1] = 0;
     ResetTouchWidgetFlags();
+    TouchControls_Reset();
 }
-
-// ---- 6. The seam of the buttons' world ----------------------------------------------
-
-namespace {
-TouchWorld gTouchDefaultWorld;
-TouchWorld* gTouchWorld = &gTouchDefaultWorld;
-}  // namespace
-
-void TouchWorld_Set(TouchWorld* world) { gTouchWorld = world ? world : &gTouchDefaultWorld; }
-TouchWorld& TouchWorld_Get() { return *gTouchWorld; }

@@ -69,6 +69,8 @@ extern bool gTouchLayoutLoaded[kTouchLayoutCount];
 extern int32_t gTouchUpdateOrder[kTouchWidgetCount];
 extern bool gTouchWidgetsVisible;
 extern bool gTouchEditorActive;
+extern CWidget* gTouchEditorSelected;      // the control being dragged in the editor
+extern int32_t gTouchEditorVehicleMode;    // the editor's set: 0 on foot, 1 vehicle
 extern int32_t gTouchSteeringMode;  // 0 the move stick steers vehicles, 1 the arrow buttons
 extern bool gTouchHideAccelerate, gTouchHideAll, gTouchShowBaton, gTouchShowHelpIn;
 extern uint8_t gBatonToggle;
@@ -109,5 +111,16 @@ void SetTouchSteeringMode(int32_t mode);
 void ShowOnFootWidgets();
 void ShowVehicleWidgets();
 // Once a frame before the pad reads the controls: which are on for the situation, every
-// widget's update, and the buttons whose effect is a message to the app.
+// widget's update, and the buttons whose effect is a message to the app or the server.
 void TouchLayout_Process();
+// The layout editor's frame (TouchLayout_Process runs it instead while the editor is on):
+// the player held, the set of one situation shown to be dragged and rescaled, and the
+// editor's buttons (sets, save, reset, exit).
+void TouchEditor_Process();
+// Whether the player's situation lets the controls show: not while the ped is in state
+// 55, the net game is not playing, the camera is fixed on a vehicle, the chat input or
+// the app's map is open, the server hides the controls, or a chase camera does not
+// follow the player.
+bool TouchControls_Allowed();
+// The voice button's timers forgotten (they count from their first use).
+void TouchControls_Reset();

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "src/core/Rect.h"
+#include "src/touch/TouchLayout.h"
 #include "src/touch/TouchWorld.h"
 
 // ---- 1. The plain button ------------------------------------------------------------
@@ -80,7 +81,7 @@ void CWidgetButtonEnterCar::Update()
     const int32_t driveMode = world.SpeedometerDriveMode();
     if (near < 0 && !inVehicle) {
         SetEnabled(false);
-    } else if (!world.PedCanFireNow() || !world.ControlsAllowed() || driveMode == 1 || driveMode == 2) {
+    } else if (!world.PedCanFireNow() || !TouchControls_Allowed() || driveMode == 1 || driveMode == 2) {
         SetEnabled(false);
     } else {
         SetEnabled(true);
@@ -100,8 +101,10 @@ void CWidgetButtonEnterPassenger::Update()
 {
     TouchWorld& world = TouchWorld_Get();
     const int32_t near = world.NearestEnterableVehicleType();
-    SetEnabled(near >= 0 && near != kTrailerVehicleType && world.PedCanFireNow() && !world.PedInVehicle() &&
-               world.ControlsAllowed());
+    // In the layout editor it keeps the state the editor gave it.
+    if (!gTouchEditorActive)
+        SetEnabled(near >= 0 && near != kTrailerVehicleType && world.PedCanFireNow() && !world.PedInVehicle() &&
+                   TouchControls_Allowed());
     CWidgetButton::Update();
 }
 

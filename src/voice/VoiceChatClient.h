@@ -22,9 +22,23 @@ public:
     bool ShowSpeakers() const { return showSpeakers; }
     bool VoiceChatEnabled() const { return voiceChatEnabled; }
 
+    // Touch controls: the voice button's microphone switch and the connection's state as
+    // the button reads it. Capture follows the switch once the voice chat captures.
+    enum : int32_t { kVoiceStateIdle = 0, kVoiceStateConnect = 4, kVoiceStateConnected = 14, kVoiceStateClosed = 20 };
+    std::atomic<int32_t> state{kVoiceStateIdle};
+    void ToggleMicrophone() { microphoneOn = !microphoneOn; }
+    void StopMicrophone() { microphoneOn = false; }
+    bool IsMicrophoneOn() const { return microphoneOn; }
+    bool IsDisconnected() const
+    {
+        const int32_t s = state.load();
+        return s == kVoiceStateIdle || s == kVoiceStateConnect || s == kVoiceStateClosed;
+    }
+
 private:
     int32_t speakerVolume = 100;
     int32_t micMuted = 0;
     bool showSpeakers = true;
     bool voiceChatEnabled = true;
+    bool microphoneOn = false;  // touch controls' voice button
 };

@@ -22,6 +22,7 @@
 #include "src/core/IniFile.h"
 #include "src/core/LoadingScreen.h"
 #include "src/core/RenderOptions.h"
+#include "src/touch/TouchLayout.h"
 #include "src/core/Timer.h"
 #include "src/renderer/Weather.h"
 #include "src/skel/apple/MainThread.h"
@@ -301,6 +302,7 @@ TEST_F(GameFrame, SettingsJsonAppliesWhatIsUsableAndNamesWhatIsNot)
     EXPECT_EQ(GameSettings::shadowQuality, 3);
     EXPECT_EQ(GameSettings::screenEffect, 1);
     EXPECT_TRUE(GameSettings::carControlMode);
+    EXPECT_EQ(gTouchSteeringMode, 1);
     EXPECT_FLOAT_EQ(GameSettings::camSensX, 1.5f);
     EXPECT_FLOAT_EQ(GameSettings::camSensY, 0.5f);
     EXPECT_TRUE(Logged("[Debug]: apply settings 75 2 1 3 1 45 0\n"));
@@ -312,6 +314,9 @@ TEST_F(GameFrame, SettingsJsonAppliesWhatIsUsableAndNamesWhatIsNot)
     ASSERT_TRUE(ApplyGameSettingsText(R"({"res":100})"));
     EXPECT_FLOAT_EQ(GameSettings::aimCamSensX, 2.5f);
     EXPECT_FLOAT_EQ(GameSettings::aimCamSensY, 0.25f);
+
+    ASSERT_TRUE(ApplyGameSettingsText(R"({"carcontrols":0})"));
+    EXPECT_EQ(gTouchSteeringMode, 0);
 
     // A text with no end inside its bound is refused whole.
     const std::string huge(kMaxSettingsJsonSize + 10, ' ');

@@ -15,6 +15,28 @@
 #include "src/touch/TouchWorld.h"
 #include "src/touch/Widget.h"
 
+// A world whose camera follows the player in an ordinary mode, with the net game playing,
+// no app map over the game and no server flag or voice client, unless a test says so.
+struct TouchTestWorld : TouchWorld {
+    int32_t firstCamMode = 0, activeCamMode = 0, carZoom = 0, cannonValue = 0;
+    bool followsPlayer = true, playing = true, overlay = false, spectating = false;
+    bool menuFlag = false, weaponsBlocked = false, weaponOverride = false, cannonFlag = false;
+    CVoiceChatClient* voice = nullptr;
+    int32_t FirstCameraMode() override { return firstCamMode; }
+    int32_t ActiveCameraMode() override { return activeCamMode; }
+    int32_t CarZoomLevel() override { return carZoom; }
+    bool CameraFollowsPlayer() override { return followsPlayer; }
+    bool NetGamePlaying() override { return playing; }
+    bool LocalPlayerSpectating() override { return spectating; }
+    bool ServerMenuFlag() override { return menuFlag; }
+    bool WeaponsBlocked() override { return weaponsBlocked; }
+    bool WeaponOverride() override { return weaponOverride; }
+    bool CannonFlag() override { return cannonFlag; }
+    int32_t CannonValue() override { return cannonValue; }
+    bool MenuOverlay() override { return overlay; }
+    CVoiceChatClient* VoiceChat() override { return voice; }
+};
+
 class TouchFixture : public ::testing::Test {
 protected:
     void SetUp() override

@@ -8,7 +8,7 @@
 
 namespace {
 
-struct ScriptedWorld : TouchWorld {
+struct ScriptedWorld : TouchTestWorld {
     bool inVehicle = false, swimming = false, canFire = true, allowed = true;
     int32_t weapon = 0, nearType = -1, vehicleModel = -1, driveMode = 0;
     bool PedExists() override { return true; }
@@ -19,7 +19,7 @@ struct ScriptedWorld : TouchWorld {
     int32_t NearestEnterableVehicleType() override { return nearType; }
     int32_t LocalVehicleModel() override { return vehicleModel; }
     int32_t SpeedometerDriveMode() override { return driveMode; }
-    bool ControlsAllowed() override { return allowed; }
+    int32_t PedState() override { return allowed ? 0 : 55; }
 };
 
 class Buttons : public TouchFixture {

@@ -49,6 +49,7 @@
 #include "tests/core/SettingsTestSupport.h"
 #include "tools/datazip/DataZipWriter.h"
 #include "tools/worldgen/SampleWorld.h"
+#include "tools/worldgen/TouchTextures.h"
 
 namespace {
 
@@ -175,9 +176,9 @@ TEST_F(SampleWorldTest, SameBytesOnEveryRun)
             << relative;
     }
     // Dictionary, level collision file, time and colour cycles, touch layout, data.zip, the
-    // archive and two archives per format of each database (the fonts' when the free fonts are
-    // installed).
-    const size_t databases = world.fontDatabase.empty() ? 1 : 2;
+    // archive and two archives per format of each database (the town's, the touch controls'
+    // and the fonts' when the free fonts are installed).
+    const size_t databases = world.fontDatabase.empty() ? 2 : 3;
     EXPECT_EQ(files, 7u + 2 * databases * std::size(kSampleWorldTexDbFormats));
 }
 
@@ -648,6 +649,7 @@ TEST_F(SampleWorldTest, TextureDatabaseHoldsTheDictionarysTexturesInEveryFormat)
     std::vector<std::string> expected = {kSampleWorldTexDb};
     if (!world.fontDatabase.empty())
         expected.push_back(kSampleWorldFontTexDb);
+    expected.push_back(kSampleWorldTouchTexDb);
     EXPECT_EQ(databases, expected);
 
     const std::string txdFile = ReadWholeFile(std::filesystem::path(data.Path()) / "models/vx_town.txd");

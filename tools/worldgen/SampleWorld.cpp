@@ -20,6 +20,7 @@
 #include "tools/datazip/DataZipWriter.h"
 #include "tools/worldgen/SampleTimeCycle.h"
 #include "tools/fontatlas/FontAtlas.h"
+#include "tools/worldgen/TouchTextures.h"
 
 // ---- 1. Models: shapes, materials and collision -------------------------------------
 
@@ -482,7 +483,7 @@ std::string TexDbListFile(bool withFonts)
                        kSampleWorldTexDb + "\n";
     if (withFonts)
         text += std::string("TEXDB ") + kSampleWorldFontTexDb + "\n";
-    return text;
+    return text + "TEXDB " + kSampleWorldTouchTexDb + "\n";
 }
 
 // The font textures as database records (the same 32-bit image in both archives: a
@@ -604,6 +605,7 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
     for (const WorldgenTexture& t : textures)
         world.textureDatabase.push_back({t.name, TexDbRecord(t, true), TexDbRecord(t, false)});
     world.fontDatabase = FontTextures();
+    world.touchDatabase = SampleWorld_TouchTextureDatabase();
 
     // Collision: the level file's own file, then the archive's files in name order.
     std::string levelCol;
@@ -677,7 +679,8 @@ bool SampleWorld_Write(const SampleWorld& world, const std::string& dataFolder)
     for (const char* format : kSampleWorldTexDbFormats)
         if (!TexDbWriter_WriteDatabase((root / kSampleWorldTexDb).string(), format, world.textureDatabase) ||
             (!world.fontDatabase.empty() &&
-             !TexDbWriter_WriteDatabase((root / kSampleWorldFontTexDb).string(), format, world.fontDatabase)))
+             !TexDbWriter_WriteDatabase((root / kSampleWorldFontTexDb).string(), format, world.fontDatabase)) ||
+            !TexDbWriter_WriteDatabase((root / kSampleWorldTouchTexDb).string(), format, world.touchDatabase))
             return false;
     return true;
 }

@@ -74,6 +74,8 @@ struct SampleWorld {
     std::vector<SampleWorldFile> archive;      // entries of models/vornix.img, in order
     std::vector<TexDbWriterTexture> textureDatabase;  // the dictionary's textures again
     std::vector<TexDbWriterTexture> fontDatabase;     // the font textures; empty: no fonts
+    // Touch controls: the widgets' textures (TouchTextures.h).
+    std::vector<TexDbWriterTexture> touchDatabase;
 };
 
 // Builds the world's files (the engine must be open with node names: WorldgenEngine).

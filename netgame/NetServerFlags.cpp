@@ -1,0 +1,50 @@
+#include "netgame/NetServerFlags.h"
+
+#include "netgame/NetGame.h"
+#include "src/touch/TouchLayout.h"
+
+NetServerFlags gNetServerFlags;
+
+void NetServerFlags_Reset() { gNetServerFlags = NetServerFlags{}; }
+
+bool NetGame_OnCustomFlags(const NetCallFields& fields, uint16_t localPlayerId)
+{
+    const std::vector<uint32_t>& v = fields.values;
+    if (v.empty())
+        return false;
+    // A value the decoder could not read counts as 0.
+    auto at = [&v](size_t i) { return i < v.size() ? v[i] : 0u; };
+    constexpr uint32_t kOff = 255;
+    switch (v[0]) {
+    case 6:
+        if (at(1) == localPlayerId)
+            gNetServerFlags.weaponsBlocked = at(2) != 0;
+        return true;
+    case 8:
+        gTouchShowBaton = at(1) != 0;
+        return true;
+    case 11:
+        gTouchShowHelpIn = at(1) != 0;
+        return true;
+    case 12:
+        gTouchHideAccelerate = at(1) != 0;
+        return true;
+    case 16:
+        // Without its bit it counts as 0. The HUD and radar halves wait for the HUD.
+        gTouchHideAll = at(1) != 0;
+        return true;
+    case 30:
+        gNetServerFlags.override1On = at(1) != kOff;
+        gNetServerFlags.override1Value = gNetServerFlags.override1On ? uint8_t(at(1)) : 0;
+        return true;
+    case 32:
+        gNetServerFlags.override2On = at(1) != kOff;
+        gNetServerFlags.override2Value = gNetServerFlags.override2On ? uint8_t(at(1)) : 0;
+        return true;
+    case 34:
+        gNetServerFlags.menuFlag = at(1) != 0;
+        return true;
+    default:
+        return false;
+    }
+}
