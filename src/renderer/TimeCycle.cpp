@@ -203,6 +203,14 @@ bool CTimeCycle::LoadFromText(const char* text, size_t length)
 
 // ---- 2. The per-frame blend ----
 
+namespace {
+
+TimeCycleSunShadowSink gTimeCycleSunShadowSink = nullptr;
+
+}  // namespace
+
+void TimeCycle_SetSunShadowSink(TimeCycleSunShadowSink sink) { gTimeCycleSunShadowSink = sink; }
+
 void CTimeCycle::FindSlot(float hours, int32_t& slot, int32_t& next, float& fraction)
 {
     hours = std::clamp(hours, 0.0f, 23.999f);
@@ -283,6 +291,8 @@ void CTimeCycle::UpdateWith(const TimeCycleInputs& in)
     const float shadowMinutes = (static_cast<float>(in.hour) / 24.0f * 7.0f + 8.0f) * 60.0f +
                                 static_cast<float>(in.minute) + static_cast<float>(in.second) / 60.0f;
     c.shadowSunDirection[c.sunSlot] = SunDirectionAt(shadowMinutes);
+    if (gTimeCycleSunShadowSink)
+        gTimeCycleSunShadowSink(c.sunSlot, c.sunDirection[c.sunSlot].x, c.sunDirection[c.sunSlot].y);
 
     for (int i = 0; i < 3; ++i) {
         c.fog[i] = c.skyBottom[i];
