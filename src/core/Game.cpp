@@ -57,6 +57,8 @@
 #include "src/renderer/CustomPipelines.h"
 #include "src/renderer/Renderer.h"
 #include "src/renderer/ShadowMap.h"
+#include "src/renderer/BoxOcclusion.h"
+#include "src/renderer/Clouds.h"
 #include "src/renderer/SkyDome.h"
 #include "src/renderer/TimeCycle.h"
 #include "src/renderer/Weather.h"
@@ -286,6 +288,7 @@ void Game_ShutdownRenderer()
     Lights_Destroy(world);
     TimeCycle_RemoveRenderServices();
     CSkyDome::Shutdown();
+    CClouds::Shutdown();
     RwCamera* camera = Skel_GetMainCamera();
     // A loading frame leaves the camera's update open for the next frame to end.
     EndSceneCameraUpdate();
@@ -453,7 +456,8 @@ int CGame::Initialise(const char* levelFile)
     Weather_Init();
     GameSteps_Note(GameStep::CWorld_ResetScanCounters);
     CWorld::ResetScanCounters();
-    GameSteps_StandIn(GameStep::COcclusion_Initialise);
+    GameSteps_Note(GameStep::COcclusion_Initialise);
+    CBoxOcclusion::Initialise();
     // The triangle-plane cache and the collision store, whose slots the level's
     // collision files fill.
     GameSteps_Note(GameStep::ColModelCache_Initialise);
@@ -542,9 +546,11 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_Note(GameStep::CClock_Initialise);
     CClock::Initialise(1000);
     for (GameStep step : {GameStep::Handling_Initialise, GameStep::VehicleRecordList_Initialise,
-                          GameStep::CustomEffects_Initialise, GameStep::CRubbish_Initialise,
-                          GameStep::CClouds_Initialise, GameStep::CSpecialFX_Initialise, GameStep::Sky_ResetState,
-                          GameStep::CWaterCannons_Initialise})
+                          GameStep::CustomEffects_Initialise, GameStep::CRubbish_Initialise})
+        GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::CClouds_Initialise);
+    CClouds::Initialise();
+    for (GameStep step : {GameStep::CSpecialFX_Initialise, GameStep::Sky_ResetState, GameStep::CWaterCannons_Initialise})
         GameSteps_StandIn(step);
 
     LoadingStage("Position dynamic objects", false);
@@ -609,7 +615,8 @@ void CGame::Process()
     InstanceGrid::Update();
     GameSteps_Note(GameStep::CPad_UpdatePads);
     CPad::UpdatePads();
-    GameSteps_StandIn(GameStep::CSkyDome_UpdateStarfield);
+    GameSteps_Note(GameStep::CSkyDome_UpdateStarfield);
+    CSkyDome::UpdateStarfield();
     GameSteps_Note(GameStep::CNetGame_Process);
     if (pNetGame)
         pNetGame->Process();
@@ -657,9 +664,11 @@ void CGame::Process()
         GameSteps_StandIn(GameStep::CPopulation_Update, "0");
     }
 
-    for (GameStep step : {GameStep::Weapons_Update, GameStep::CarGenerators_Process, GameStep::VehicleRecordList_Update,
-                          GameStep::CClouds_Update, GameStep::CWaterCannons_Update})
+    for (GameStep step : {GameStep::Weapons_Update, GameStep::CarGenerators_Process, GameStep::VehicleRecordList_Update})
         GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::CClouds_Update);
+    CClouds::Update();
+    GameSteps_StandIn(GameStep::CWaterCannons_Update);
     GameSteps_Note(GameStep::CWorld_Process);
     CWorld::Process();
     for (GameStep step :
@@ -1072,6 +1081,8 @@ void Render2dStuff()
     }
     GameSteps_Note(GameStep::CTimeCycle_DrawEditor);
     CTimeCycle::DrawEditor();
+    GameSteps_Note(GameStep::CBoxOcclusion_RenderDebug);
+    CBoxOcclusion::RenderDebug();
     GameSteps_Note(GameStep::CCamera_DrawBorders);
     gCamera.DrawBorders();
     for (GameStep step : {GameStep::DrawScopeBars, GameStep::CMessages_DrawHelp})

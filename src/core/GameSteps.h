@@ -66,7 +66,9 @@
     X(CRenderer_RenderBoats) X(CRenderer_RenderFadingInUnderwaterEntities) \
     X(ShadowCamera_Render) X(SceneShadowStatesOn) X(SceneShadowStatesOff) X(CTimeCycle_DrawEditor) \
     X(CSkyDome_Initialise) X(SetEyeUniform) \
-    X(TouchLayout_Apply) X(TouchLayout_Process) X(DrawTouchWidgets)
+    X(TouchLayout_Apply) X(TouchLayout_Process) X(DrawTouchWidgets) \
+    /* world rendering: sky, clouds, occlusion, reflection, post pass */ \
+    X(CClouds_Initialise) X(CClouds_Update) X(CSkyDome_UpdateStarfield) X(COcclusion_Initialise) X(CBoxOcclusion_RenderDebug)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -84,7 +86,7 @@
     X(NameTags_Initialise) X(Speedometer_Initialise)            \
                      \
     X(CGameLogic_Initialise) X(RadarNodeList_Initialise)                 \
-    X(CPathNodes_Init) X(COcclusion_Initialise)       \
+    X(CPathNodes_Init)       \
     X(TimedTexts_Initialise) X(GameFlags_Initialise)             \
     X(CParticle_Initialise) X(TrafficCounters_Initialise) X(CModelInfo_Initialise) \
     X(Pickups_Initialise) X(CarGenerators_Initialise)        \
@@ -98,17 +100,16 @@
     X(Weapons_Initialise) X(CPopulation_Initialise) X(CCoronas_Initialise) X(CShadows_Initialise)             \
     X(WeaponEffects_Initialise) X(CSkidmarks_Initialise) X(ChatLog_ResetState) X(CGlass_Initialise)           \
     X(Handling_Initialise) X(VehicleRecordList_Initialise) X(CustomEffects_Initialise) X(CRubbish_Initialise) \
-    X(CClouds_Initialise) X(CSpecialFX_Initialise) X(Sky_ResetState) X(CWaterCannons_Initialise)             \
+    X(CSpecialFX_Initialise) X(Sky_ResetState) X(CWaterCannons_Initialise)             \
     X(Vehicles_FlushModels)  X(RouteNodes_Initialise)        \
     X(CPlayerPed_CreateForPlayer) X(PlacePlayerPedOnGround) X(CollisionLevel_Set)               \
     X(PlayerCoordOverride_Register)                                                                           \
     /* the per-frame process */                                                                               \
     X(CNetTextDrawPool_ProcessTouches)  \
-    X(CSkyDome_UpdateStarfield)             \
     X(CNetChatBubblePool_Process) X(WorldFocus_Update) X(PlayerCoordOverride_Teleport)   \
     X(CHeli_UpdateHelis) X(CSkidmarks_Update) X(ChatLog_Update)              \
     X(CGlass_Update) X(CEventList_Update) X(CParticle_Update) X(Weapons_Update)               \
-    X(CarGenerators_Process) X(VehicleRecordList_Update) X(CClouds_Update) X(CWaterCannons_Update)            \
+    X(CarGenerators_Process) X(VehicleRecordList_Update) X(CWaterCannons_Update)            \
     X(PlayerPickups_Process) X(CRubbish_Update) X(CSpecialFX_Update) X(Sky_Update)          \
     X(CWorld_ProcessNearPlayer)  X(CGameLogic_Update) X(CCoronas_Update) \
     X(CShadows_UpdateStaticShadows) X(CShadows_StoreExtraShadows)    \

@@ -191,7 +191,7 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         "Render_HighlightedEntity", "PostFX_Render",
         // the 2D pass
         "Render2dStuff", "Pickups_DrawMoneyTexts", "ImGuiOverlay_BeginFrame", "ImGuiOverlay_FeedTouch",
-        "CTimeCycle_DrawEditor", "CCamera_DrawBorders", "DrawScopeBars", "CMessages_DrawHelp", "RenderScreenEffects",
+        "CTimeCycle_DrawEditor", "CBoxOcclusion_RenderDebug", "CCamera_DrawBorders", "DrawScopeBars", "CMessages_DrawHelp", "RenderScreenEffects",
         "CNetLabelPool_Draw", "CHud_Draw", "CHud_DrawMarkers", "TouchLayout_DrawLabels", "CNetTextDrawPool_Draw",
         "NameTags_Draw", "CNetChatBubblePool_Render", "Speedometer_Draw", "CChat_Render", "TouchEventBar_Draw",
         "ChatInput_DrawButtons", "DrawTouchWidgets", "CRadar_Draw", "DrawBuildLine", "Screen_DrawFadeOverlay",
