@@ -59,6 +59,7 @@
 #include "src/renderer/ShadowMap.h"
 #include "src/renderer/BoxOcclusion.h"
 #include "src/renderer/Clouds.h"
+#include "src/renderer/ReflectionPass.h"
 #include "src/renderer/SkyDome.h"
 #include "src/renderer/TimeCycle.h"
 #include "src/renderer/Weather.h"
@@ -970,6 +971,9 @@ void GameLoopIdle(int render)
         ShadowMap_SetWorldPass(RenderWorldEntities);
         ShadowMap_Render();
     }
+    GameSteps_Note(GameStep::ReflectionPass_Render);
+    if (camera)
+        ReflectionPass_Render();
     // The shaders' eye: fog distances, reflections and the sky are measured from it.
     GameSteps_Note(GameStep::SetEyeUniform);
     if (camera) {

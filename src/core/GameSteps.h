@@ -68,7 +68,8 @@
     X(CSkyDome_Initialise) X(SetEyeUniform) \
     X(TouchLayout_Apply) X(TouchLayout_Process) X(DrawTouchWidgets) \
     /* world rendering: sky, clouds, occlusion, reflection, post pass */ \
-    X(CClouds_Initialise) X(CClouds_Update) X(CSkyDome_UpdateStarfield) X(COcclusion_Initialise) X(CBoxOcclusion_RenderDebug)
+    X(CClouds_Initialise) X(CClouds_Update) X(CSkyDome_UpdateStarfield) X(COcclusion_Initialise) X(CBoxOcclusion_RenderDebug) \
+    X(ReflectionPass_Render)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \

@@ -171,7 +171,7 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         "PointLights_Reset", "CGame_Process", "RenderQueue_WaitForFlush", "ModelSnapshots_RenderPending",
         "DMAudio_Service", "Lights_SetTimeOfDayColours", "CRenderer_ConstructRenderList", "CRenderer_PreRender",
         "Players_UpdateAttachedObjects", "RwCameraSetFarClipPlane", "RwCameraSetFogDistance", "SetSunPosUniform",
-        "ShadowCamera_Render", "SetEyeUniform", "PrepareSceneCamera", "CWaterLevel_PrepareFrame",
+        "ShadowCamera_Render", "ReflectionPass_Render", "SetEyeUniform", "PrepareSceneCamera", "CWaterLevel_PrepareFrame",
         "RwCameraBeginUpdate", "Scene_BeginCameraUpdate", "CameraSize", "EntityVisibility_SetCamera",
         "SetSunDirection",
         // the world's entities
