@@ -60,6 +60,7 @@
 #include "src/renderer/BoxOcclusion.h"
 #include "src/renderer/Clouds.h"
 #include "src/renderer/ReflectionPass.h"
+#include "src/renderer/ScenePostPass.h"
 #include "src/renderer/SkyDome.h"
 #include "src/renderer/TimeCycle.h"
 #include "src/renderer/Weather.h"
@@ -290,6 +291,9 @@ void Game_ShutdownRenderer()
     TimeCycle_RemoveRenderServices();
     CSkyDome::Shutdown();
     CClouds::Shutdown();
+    ScenePost_Shutdown();
+    ReflectionPass_Destroy();
+    ShadowMap_DestroyCamera();
     RwCamera* camera = Skel_GetMainCamera();
     // A loading frame leaves the camera's update open for the next frame to end.
     EndSceneCameraUpdate();
@@ -905,7 +909,14 @@ void RenderScene()
         GameSteps_StandIn(GameStep::CParticle_Render);
     GameSteps_StandIn(GameStep::CWeaponEffects_Render);
     GameSteps_StandIn(GameStep::Render_HighlightedEntity);
-    GameSteps_StandIn(GameStep::PostFX_Render);
+    GameSteps_Note(GameStep::PostFX_Render);
+    if (ScenePost_SceneImageActive()) {
+        // Ends the scene's update and draws its image onto the view; the 2D pass then
+        // draws over the view, so the camera's update opens again without a clear.
+        RenderScenePostEffects();
+        if (!RwCameraBeginUpdate(SceneCamera()))
+            gSceneCameraOpen = false;
+    }
 }
 
 }  // namespace
@@ -985,11 +996,15 @@ void GameLoopIdle(int render)
     GameSteps_StandIn(GameStep::CWaterLevel_PrepareFrame);
 
     GameSteps_Note(GameStep::RwCameraBeginUpdate);
+    // With post effects the scene draws into an image the post pass reads.
+    if (camera)
+        ScenePost_BeginScene(camera);
     if (camera && RwCameraBeginUpdate(camera))
         gSceneCameraOpen = true;
     if (!Scene_BeginCameraUpdate()) {
         // The surface is gone; the skeleton's turn brings it back before the next frame.
         EndSceneCameraUpdate();
+        ScenePost_RestoreView();
         return;
     }
 

@@ -69,7 +69,7 @@
     X(TouchLayout_Apply) X(TouchLayout_Process) X(DrawTouchWidgets) \
     /* world rendering: sky, clouds, occlusion, reflection, post pass */ \
     X(CClouds_Initialise) X(CClouds_Update) X(CSkyDome_UpdateStarfield) X(COcclusion_Initialise) X(CBoxOcclusion_RenderDebug) \
-    X(ReflectionPass_Render)
+    X(ReflectionPass_Render) X(PostFX_Render)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -128,7 +128,7 @@
     X(Debug_RenderVehicleCollision) X(Debug_RenderPaths) X(CWaterCannons_Render)         \
     X(CSpecialFX_Render) X(CShadows_RenderStaticShadows) X(CShadows_RenderStoredShadows)                     \
     X(CSkidmarks_Render) X(CCoronas_Render) X(CParticle_Render)           \
-    X(CWeaponEffects_Render) X(Render_HighlightedEntity) X(PostFX_Render)             \
+    X(CWeaponEffects_Render) X(Render_HighlightedEntity)             \
     X(DebugMenu_Process) X(CHud_DrawAfterFade) X(Pickups_DrawMoneyTexts)           \
       X(DrawScopeBars)                \
     X(CMessages_DrawHelp) X(CNetLabelPool_Draw) X(CHud_Draw) X(CHud_DrawMarkers)       \

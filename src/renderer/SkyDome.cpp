@@ -22,6 +22,7 @@
 #include "src/core/DebugLog.h"
 #include "src/core/Rect.h"
 #include "src/fakerw/fake.h"
+#include "src/modelinfo/BaseModelInfo.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/renderer/Clouds.h"
 #include "src/renderer/TimeCycle.h"
