@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/rw/Camera.h"
 #include "src/camera/Camera.h"
 #include "src/core/Timer.h"
 #include "src/fakerw/fake.h"
@@ -240,7 +241,10 @@ void CBoxOcclusion::PrepareFrame()
         view.height = camera.screenHeight;
         view.fieldOfView = camera.fieldOfView;
     }
-    PrepareFrameFor(view, known && !gModelViewerActive && services.CurrentArea() == 0);
+    // A parallel view (the shadow map's) has no perspective for the outlines to follow.
+    const rw::Camera* engineCamera = gCamera.rwCamera;
+    const bool parallel = engineCamera && engineCamera->projection == rw::Camera::PARALLEL;
+    PrepareFrameFor(view, known && !parallel && !gModelViewerActive && services.CurrentArea() == 0);
 }
 
 void CBoxOcclusion::PrepareFrameFor(const BoxOcclusionView& view, bool active)

@@ -1,6 +1,7 @@
 // The scene's post pass.
 #include "src/renderer/ScenePostPass.h"
 
+#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -16,7 +17,8 @@ namespace {
 // only its source camera's frame buffer.
 rw::Camera* gSceneImage = nullptr;
 rw::Camera* gSceneImageOwner = nullptr;  // the scene camera while it holds the image
-bool gScenePauseBlur = false;
+// Set from the pause screen's messages and the pause control; read by the frame.
+std::atomic<bool> gScenePauseBlur{false};
 
 void ScenePostReleaseImage()
 {
