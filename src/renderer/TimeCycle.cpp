@@ -53,8 +53,7 @@ bool TimeCycleNumber(const nlohmann::json& value, int64_t& out)
 // problem and stops the read.
 class TimeCycleSlotReader {
 public:
-    TimeCycleSlotReader(const nlohmann::json& object, TimeCycleTables& tables, int32_t index)
-        : object_(object), tables_(tables), index_(index)
+    TimeCycleSlotReader(const nlohmann::json& object, int32_t index) : object_(object), index_(index)
     {
     }
     const char* problem = nullptr;
@@ -107,7 +106,6 @@ private:
         return true;
     }
     const nlohmann::json& object_;
-    TimeCycleTables& tables_;
     int32_t index_;
 };
 
@@ -163,7 +161,7 @@ bool CTimeCycle::LoadFromText(const char* text, size_t length)
                 return false;
             }
             TimeCycleTables& t = *tables;
-            TimeCycleSlotReader read(slot, t, s * kTimeCycleWeathers + w);
+            TimeCycleSlotReader read(slot, s * kTimeCycleWeathers + w);
             read.Colour("AmbientRGB", t.ambient, 3);
             read.Colour("AmbientPhysicalRGB", t.ambientPhysical, 3);
             read.Colour("DirectionalRGB", t.directional, 3);
