@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 class BoxOcclusionTest : public ::testing::Test {
@@ -161,7 +163,7 @@ TEST_F(BoxOcclusionTest, OccludersThatDoNotFitTheirRecordAreRefused)
 {
     EXPECT_EQ(CBoxOcclusion::AddOccluder(CVector(40000, 0, 0), 2, 20, 20, 0), -1);
     EXPECT_EQ(CBoxOcclusion::AddOccluder(CVector(0, 0, 0), -2, 20, 20, 0), -1);
-    EXPECT_EQ(CBoxOcclusion::AddOccluder(CVector(0, 0, 0), 2, 20, 20, 0.0f / 0.0f), -1);
+    EXPECT_EQ(CBoxOcclusion::AddOccluder(CVector(0, 0, 0), 2, 20, 20, std::numeric_limits<float>::quiet_NaN()), -1);
     for (int i = 0; i < CBoxOcclusion::kCapacity; ++i)
         ASSERT_EQ(CBoxOcclusion::AddOccluder(CVector(0, 0, 0), 2, 20, 20, 0), i);
     EXPECT_EQ(CBoxOcclusion::AddOccluder(CVector(0, 0, 0), 2, 20, 20, 0), -1);
