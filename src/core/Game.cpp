@@ -59,6 +59,10 @@
 #include "src/renderer/CustomPipelines.h"
 #include "src/renderer/Renderer.h"
 #include "src/renderer/ShadowMap.h"
+#include "src/renderer/BoxOcclusion.h"
+#include "src/renderer/Clouds.h"
+#include "src/renderer/ReflectionPass.h"
+#include "src/renderer/ScenePostPass.h"
 #include "src/renderer/SkyDome.h"
 #include "src/renderer/TimeCycle.h"
 #include "src/renderer/Weather.h"
@@ -290,6 +294,10 @@ void Game_ShutdownRenderer()
     Lights_Destroy(world);
     TimeCycle_RemoveRenderServices();
     CSkyDome::Shutdown();
+    CClouds::Shutdown();
+    ScenePost_Shutdown();
+    ReflectionPass_Destroy();
+    ShadowMap_DestroyCamera();
     RwCamera* camera = Skel_GetMainCamera();
     // A loading frame leaves the camera's update open for the next frame to end.
     EndSceneCameraUpdate();
@@ -457,7 +465,8 @@ int CGame::Initialise(const char* levelFile)
     Weather_Init();
     GameSteps_Note(GameStep::CWorld_ResetScanCounters);
     CWorld::ResetScanCounters();
-    GameSteps_StandIn(GameStep::COcclusion_Initialise);
+    GameSteps_Note(GameStep::COcclusion_Initialise);
+    CBoxOcclusion::Initialise();
     // The triangle-plane cache and the collision store, whose slots the level's
     // collision files fill.
     GameSteps_Note(GameStep::ColModelCache_Initialise);
@@ -550,9 +559,11 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_Note(GameStep::CClock_Initialise);
     CClock::Initialise(1000);
     for (GameStep step : {GameStep::Handling_Initialise, GameStep::VehicleRecordList_Initialise,
-                          GameStep::CustomEffects_Initialise, GameStep::CRubbish_Initialise,
-                          GameStep::CClouds_Initialise, GameStep::CSpecialFX_Initialise, GameStep::Sky_ResetState,
-                          GameStep::CWaterCannons_Initialise})
+                          GameStep::CustomEffects_Initialise, GameStep::CRubbish_Initialise})
+        GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::CClouds_Initialise);
+    CClouds::Initialise();
+    for (GameStep step : {GameStep::CSpecialFX_Initialise, GameStep::Sky_ResetState, GameStep::CWaterCannons_Initialise})
         GameSteps_StandIn(step);
 
     LoadingStage("Position dynamic objects", false);
@@ -622,7 +633,8 @@ void CGame::Process()
     InstanceGrid::Update();
     GameSteps_Note(GameStep::CPad_UpdatePads);
     CPad::UpdatePads();
-    GameSteps_StandIn(GameStep::CSkyDome_UpdateStarfield);
+    GameSteps_Note(GameStep::CSkyDome_UpdateStarfield);
+    CSkyDome::UpdateStarfield();
     GameSteps_Note(GameStep::CNetGame_Process);
     if (pNetGame)
         pNetGame->Process();
@@ -672,9 +684,11 @@ void CGame::Process()
         GameSteps_StandIn(GameStep::CPopulation_Update, "0");
     }
 
-    for (GameStep step : {GameStep::Weapons_Update, GameStep::CarGenerators_Process, GameStep::VehicleRecordList_Update,
-                          GameStep::CClouds_Update, GameStep::CWaterCannons_Update})
+    for (GameStep step : {GameStep::Weapons_Update, GameStep::CarGenerators_Process, GameStep::VehicleRecordList_Update})
         GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::CClouds_Update);
+    CClouds::Update();
+    GameSteps_StandIn(GameStep::CWaterCannons_Update);
     GameSteps_Note(GameStep::CWorld_Process);
     CWorld::Process();
     for (GameStep step :
@@ -910,7 +924,14 @@ void RenderScene()
         GameSteps_StandIn(GameStep::CParticle_Render);
     GameSteps_StandIn(GameStep::CWeaponEffects_Render);
     GameSteps_StandIn(GameStep::Render_HighlightedEntity);
-    GameSteps_StandIn(GameStep::PostFX_Render);
+    GameSteps_Note(GameStep::PostFX_Render);
+    if (ScenePost_SceneImageActive()) {
+        // Ends the scene's update and draws its image onto the view; the 2D pass then
+        // draws over the view, so the camera's update opens again without a clear.
+        RenderScenePostEffects();
+        if (!RwCameraBeginUpdate(SceneCamera()))
+            gSceneCameraOpen = false;
+    }
 }
 
 }  // namespace
@@ -976,6 +997,9 @@ void GameLoopIdle(int render)
         ShadowMap_SetWorldPass(RenderWorldEntities);
         ShadowMap_Render();
     }
+    GameSteps_Note(GameStep::ReflectionPass_Render);
+    if (camera)
+        ReflectionPass_Render();
     // The shaders' eye: fog distances, reflections and the sky are measured from it.
     GameSteps_Note(GameStep::SetEyeUniform);
     if (camera) {
@@ -987,11 +1011,15 @@ void GameLoopIdle(int render)
     GameSteps_StandIn(GameStep::CWaterLevel_PrepareFrame);
 
     GameSteps_Note(GameStep::RwCameraBeginUpdate);
+    // With post effects the scene draws into an image the post pass reads.
+    if (camera)
+        ScenePost_BeginScene(camera);
     if (camera && RwCameraBeginUpdate(camera))
         gSceneCameraOpen = true;
     if (!Scene_BeginCameraUpdate()) {
         // The surface is gone; the skeleton's turn brings it back before the next frame.
         EndSceneCameraUpdate();
+        ScenePost_RestoreView();
         return;
     }
 
@@ -1087,6 +1115,8 @@ void Render2dStuff()
     }
     GameSteps_Note(GameStep::CTimeCycle_DrawEditor);
     CTimeCycle::DrawEditor();
+    GameSteps_Note(GameStep::CBoxOcclusion_RenderDebug);
+    CBoxOcclusion::RenderDebug();
     GameSteps_Note(GameStep::CCamera_DrawBorders);
     gCamera.DrawBorders();
     for (GameStep step : {GameStep::DrawScopeBars, GameStep::CMessages_DrawHelp})

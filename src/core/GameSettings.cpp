@@ -11,6 +11,7 @@
 #include "src/core/Game.h"
 #include "src/core/GameSteps.h"
 #include "src/core/RenderOptions.h"
+#include "src/renderer/ReflectionPass.h"
 #include "src/renderer/ShadowMap.h"
 #include "src/skel/apple/MainThread.h"
 #include "src/voice/VoiceChatClient.h"
@@ -139,6 +140,8 @@ void ApplyGameSettingsObject(const nlohmann::json& settings)
         RenderOptions::resolutionScale = 1.25f;
     // The shadow map is remade at the size of the new "shad" setting.
     ShadowMap_OnSettingsChanged();
+    // So is the vehicles' environment texture, at the size of the new "refl".
+    ReflectionPass_Destroy();
 
     if (CVoiceChatClient* voice = GetVoiceChat()) {
         int32_t value = 0;

@@ -69,7 +69,10 @@
     X(TouchLayout_Apply) X(TouchLayout_Process) X(DrawTouchWidgets) \
     /* server texts on screen */ \
     X(TimedTexts_Initialise) X(CNetTextDrawPool_ProcessTouches) X(ScreenText_Process) X(CNetLabelPool_Draw) \
-    X(ScreenText_Draw) X(CNetTextDrawPool_Draw)
+    X(ScreenText_Draw) X(CNetTextDrawPool_Draw) \
+    /* world rendering: sky, clouds, occlusion, reflection, post pass */ \
+    X(CClouds_Initialise) X(CClouds_Update) X(CSkyDome_UpdateStarfield) X(COcclusion_Initialise) X(CBoxOcclusion_RenderDebug) \
+    X(ReflectionPass_Render) X(PostFX_Render)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
@@ -87,7 +90,7 @@
     X(NameTags_Initialise) X(Speedometer_Initialise)            \
                      \
     X(CGameLogic_Initialise) X(RadarNodeList_Initialise)                 \
-    X(CPathNodes_Init) X(COcclusion_Initialise)       \
+    X(CPathNodes_Init)       \
     X(GameFlags_Initialise)             \
     X(CParticle_Initialise) X(TrafficCounters_Initialise) X(CModelInfo_Initialise) \
     X(Pickups_Initialise) X(CarGenerators_Initialise)        \
@@ -101,16 +104,15 @@
     X(Weapons_Initialise) X(CPopulation_Initialise) X(CCoronas_Initialise) X(CShadows_Initialise)             \
     X(WeaponEffects_Initialise) X(CSkidmarks_Initialise) X(ChatLog_ResetState) X(CGlass_Initialise)           \
     X(Handling_Initialise) X(VehicleRecordList_Initialise) X(CustomEffects_Initialise) X(CRubbish_Initialise) \
-    X(CClouds_Initialise) X(CSpecialFX_Initialise) X(Sky_ResetState) X(CWaterCannons_Initialise)             \
+    X(CSpecialFX_Initialise) X(Sky_ResetState) X(CWaterCannons_Initialise)             \
     X(Vehicles_FlushModels)  X(RouteNodes_Initialise)        \
     X(CPlayerPed_CreateForPlayer) X(PlacePlayerPedOnGround) X(CollisionLevel_Set)               \
     X(PlayerCoordOverride_Register)                                                                           \
     /* the per-frame process */                                                                               \
-    X(CSkyDome_UpdateStarfield)             \
     X(CNetChatBubblePool_Process) X(WorldFocus_Update) X(PlayerCoordOverride_Teleport)   \
     X(CHeli_UpdateHelis) X(CSkidmarks_Update) X(ChatLog_Update)              \
     X(CGlass_Update) X(CEventList_Update) X(CParticle_Update) X(Weapons_Update)               \
-    X(CarGenerators_Process) X(VehicleRecordList_Update) X(CClouds_Update) X(CWaterCannons_Update)            \
+    X(CarGenerators_Process) X(VehicleRecordList_Update) X(CWaterCannons_Update)            \
     X(PlayerPickups_Process) X(CRubbish_Update) X(CSpecialFX_Update) X(Sky_Update)          \
     X(CWorld_ProcessNearPlayer)  X(CGameLogic_Update) X(CCoronas_Update) \
     X(CShadows_UpdateStaticShadows) X(CShadows_StoreExtraShadows)    \
@@ -128,7 +130,7 @@
     X(Debug_RenderVehicleCollision) X(Debug_RenderPaths) X(CWaterCannons_Render)         \
     X(CSpecialFX_Render) X(CShadows_RenderStaticShadows) X(CShadows_RenderStoredShadows)                     \
     X(CSkidmarks_Render) X(CCoronas_Render) X(CParticle_Render)           \
-    X(CWeaponEffects_Render) X(Render_HighlightedEntity) X(PostFX_Render)             \
+    X(CWeaponEffects_Render) X(Render_HighlightedEntity)             \
     X(DebugMenu_Process) X(CHud_DrawAfterFade) X(Pickups_DrawMoneyTexts)           \
       X(DrawScopeBars)                \
     X(CMessages_DrawHelp) X(CHud_Draw) X(CHud_DrawMarkers)       \

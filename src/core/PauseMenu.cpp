@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "src/core/DebugLog.h"
+#include "src/renderer/ScenePostPass.h"
 #include "src/skel/apple/ios.h"
 
 namespace {
@@ -16,6 +17,7 @@ constexpr int kPauseMenuScreenId = 47;
 void PauseMenu_TapPauseControl()
 {
     gPauseMenuPaused = true;
+    ScenePost_SetPauseBlur(true);  // the world blurs behind the pause screen
     Skel_SendJsonToApp(kPauseMenuScreenId, "{\"o\":1}");
 }
 
@@ -24,6 +26,7 @@ void PauseMenu_SetState(int state)
     switch (state) {
     case 0:
         gPauseMenuPaused = true;
+        ScenePost_SetPauseBlur(true);
         break;
     case 1:
         gPauseMenuMapMode = true;
@@ -35,8 +38,10 @@ void PauseMenu_SetState(int state)
     case 3:
         gPauseMenuPaused = false;
         gPauseMenuMapMode = false;
+        ScenePost_SetPauseBlur(false);
         break;
     case 5:
+        ScenePost_SetPauseBlur(false);
         gPauseMenuPaused = false;
         gPauseMenuMapMode = false;
         gPauseMenuEditorRequested = true;
@@ -58,4 +63,5 @@ void PauseMenu_Reset()
     gPauseMenuPaused = false;
     gPauseMenuMapMode = false;
     gPauseMenuEditorRequested = false;
+    ScenePost_SetPauseBlur(false);
 }

@@ -3,7 +3,8 @@
 // extensions (the reflection intensity and coefficient), the world renderer's vehicle
 // reflection texture and the vehicle code's late-round mark on added parts. One seam so
 // that each is filled in as its subsystem lands and tests can set them. The default
-// object answers "nothing there": no extensions, no reflection texture, no mark.
+// object answers "nothing there" (no extensions, no mark) but for the reflection pass's
+// texture.
 // mainThread only.
 
 #include <cstdint>

@@ -26,6 +26,7 @@
 #include "src/core/GameSettings.h"
 #include "src/modelinfo/ModelInfoServices.h"
 #include "src/renderer/CustomPipelineServices.h"
+#include "src/renderer/ReflectionPass.h"
 #include "src/rw/CustomBuildingDNPipeline.h"
 #include "src/rw/RwHelper.h"
 
@@ -34,7 +35,7 @@
 // ---- 1. Services ----
 
 bool CustomPipelineServices::MaterialReflection(rw::Material*, uint8_t&, float&) { return false; }
-rw::Texture* CustomPipelineServices::VehicleReflectionTexture() { return nullptr; }
+rw::Texture* CustomPipelineServices::VehicleReflectionTexture() { return ReflectionPass_GetTexture(); }
 bool CustomPipelineServices::IsLateRoundPart(rw::Atomic*) { return false; }
 
 namespace {

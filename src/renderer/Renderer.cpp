@@ -27,6 +27,7 @@
 #include "src/renderer/RendererServices.h"
 #include "src/rw/EntityVisibility.h"
 #include "src/rw/Lights.h"
+#include "src/renderer/BoxOcclusion.h"
 #include "src/rw/RwHelper.h"
 #include "src/rw/VisibilityServices.h"
 #include "src/skel/apple/MainThread.h"
@@ -54,6 +55,12 @@ bool RendererServices::CameraView(RendererView& view)
     view.lodMultiplier = gCamera.lodMultiplier;
     view.activeMode = gCamera.ActiveMode();
     view.cameraPosition = gCamera.GetPosition();
+    if (camera->frameBuffer) {
+        view.screenWidth = static_cast<float>(camera->frameBuffer->width);
+        view.screenHeight = static_cast<float>(camera->frameBuffer->height);
+    }
+    if (gCamera.fov > 0.0f)
+        view.fieldOfView = gCamera.fov;
     return true;
 }
 
@@ -71,7 +78,7 @@ bool RendererServices::IsEntityOnScreenComplex(CEntity* entity)
     return gCamera.IsBoxVisible(corners, gCamera.viewMatrix);
 }
 
-bool RendererServices::IsEntityOccluded(CEntity*) { return false; }
+bool RendererServices::IsEntityOccluded(CEntity* entity) { return CBoxOcclusion::IsEntityHidden(entity); }
 bool RendererServices::StreamingDisabled() { return CStreaming::ms_streamingDisabled; }
 int32_t RendererServices::PendingRequests() { return CStreaming::ms_queuedCount; }
 bool RendererServices::IsModelLoaded(int32_t modelId) { return CStreaming::IsLoaded(modelId); }
@@ -327,7 +334,7 @@ void RendererAdvanceScanCode()
 
 void CRenderer::ConstructRenderList()
 {
-    // Occlusion boxes would be prepared here once they exist.
+    CBoxOcclusion::PrepareFrame();
     ms_opaqueList.Clear();
     ms_nearCount = 0;
     RendererView view;

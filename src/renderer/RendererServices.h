@@ -24,6 +24,10 @@ struct RendererView {
     float lodMultiplier = 1.0f;
     int32_t activeMode = 0;
     CVector cameraPosition;
+    // The screen in pixels (0 when unknown: occlusion then stays off) and the requested
+    // field of view in degrees.
+    float screenWidth = 0.0f, screenHeight = 0.0f;
+    float fieldOfView = 70.0f;
 };
 
 class RendererServices {

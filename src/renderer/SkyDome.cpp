@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "gl3/Device.h"
 #include "gl3/Pipeline.h"
@@ -21,7 +22,9 @@
 #include "src/core/DebugLog.h"
 #include "src/core/Rect.h"
 #include "src/fakerw/fake.h"
+#include "src/modelinfo/BaseModelInfo.h"
 #include "src/modelinfo/ModelInfo.h"
+#include "src/renderer/Clouds.h"
 #include "src/renderer/TimeCycle.h"
 #include "streaming/Streaming.h"
 
@@ -29,6 +32,8 @@ namespace {
 
 rw::gl3::ObjPipeline* gSkyPipeline = nullptr;
 rw::Atomic* gSkyInstance = nullptr;
+rw::Texture* gSkyStars = nullptr;          // held only at night
+rw::Texture* gSkyCloudsNormal = nullptr;   // held for the whole game
 
 // ---- 1. The sky pipeline ----
 
@@ -60,9 +65,10 @@ void SkyRenderCB(rw::Atomic* atomic, rw::gl3::InstanceDataHeader* header)
         rw::gl3::InstanceData& inst = header->inst[i];
         const rw::Material* material = inst.material;
         rw::gl3::setMaterial(white, material ? material->surfaceProps : rw::SurfaceProperties{1.0f, 1.0f, 1.0f}, 0.0f);
-        // No cloud textures yet: both stages sample white (full cloud density, flat normals).
-        rw::gl3::setRasterStage(1, nullptr);
-        rw::gl3::setRasterStage(0, material ? material->texture : nullptr);
+        // Stage 1 shades the clouds; stage 0's green is the sky's share over the clouds.
+        rw::Texture* own = material ? material->texture : nullptr;
+        rw::gl3::setRasterStage(1, gSkyCloudsNormal);
+        rw::gl3::setRasterStage(0, gSkyStars && own ? gSkyStars : own);
         rw::gl3::shaderFlags = rw::gl3::kShaderSky;
         rw::gl3::useShaderForFlags();
         rw::gl3::drawInst(header, &inst);
@@ -83,8 +89,31 @@ CVector CSkyDome::SkySunDirection(int32_t hour)
 
 // ---- 2. Start-up and shutdown ----
 
+void CSkyDome::LoadCloudsNormal()
+{
+    if (!gSkyCloudsNormal)
+        gSkyCloudsNormal = RwTextureRead("ZK_Clouds_Normal", "");
+}
+
+void CSkyDome::UpdateStarfield() { UpdateStarfieldFor(CClock::GetHours()); }
+
+void CSkyDome::UpdateStarfieldFor(int32_t hour)
+{
+    if (hour >= 5 && hour <= 22) {
+        if (gSkyStars)
+            RwTextureDestroy(gSkyStars);
+        gSkyStars = nullptr;
+    } else if (!gSkyStars) {
+        gSkyStars = RwTextureRead("ZK_starfield", "");
+    }
+}
+
+rw::Texture* CSkyDome::GetStarTexture() { return gSkyStars; }
+rw::Texture* CSkyDome::GetCloudsNormalTexture() { return gSkyCloudsNormal; }
+
 bool CSkyDome::Initialise()
 {
+    LoadCloudsNormal();
     if (gSkyInstance)
         return true;
     CStreaming::RequestModel(kSkyDomeModelId, STREAMFLAGS_KEEP_LOADED);
@@ -116,6 +145,11 @@ bool CSkyDome::AdoptInstance(rw::Atomic* atomic)
 
 void CSkyDome::Shutdown()
 {
+    for (rw::Texture** texture : {&gSkyStars, &gSkyCloudsNormal}) {
+        if (*texture)
+            RwTextureDestroy(*texture);
+        *texture = nullptr;
+    }
     if (gSkyInstance) {
         rw::Frame* frame = gSkyInstance->getFrame();
         gSkyInstance->destroy();
@@ -150,8 +184,10 @@ void SkyDomeDraw(rw::Camera* camera, const CVector& eye, int32_t cameraMode)
     const float scale = camera->farPlane / (cameraMode == 7 || cameraMode == 16 ? 1.35f : 1.25f);
     rw::Frame* frame = gSkyInstance->getFrame();
     rw::Matrix* m = frame->getMatrix();
-    m->right = {scale, 0.0f, 0.0f};
-    m->up = {0.0f, scale, 0.0f};
+    // Turned by the clouds' drift: the clouds on the dome's texture travel with the wind.
+    const float c = std::cos(CClouds::ms_driftAngle) * scale, s = std::sin(CClouds::ms_driftAngle) * scale;
+    m->right = {c, s, 0.0f};
+    m->up = {-s, c, 0.0f};
     m->at = {0.0f, 0.0f, scale};
     m->pos = {eye.x, eye.y, eye.z + scale / 3.0f};
     m->flags = 0;

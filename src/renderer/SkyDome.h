@@ -5,7 +5,10 @@
 // from the eye: the horizon colour below, the sky-top colour overhead, the sun's disc.
 // The view is cleared to the horizon colour first. Without the model (a data folder that
 // lacks it) a band from the sky-top colour down to the horizon is drawn in screen space
-// instead. mainThread only; the GL work is recorded into the render-command queue.
+// instead. At night (hours 23 to 4) the star texture stands in for the dome's own; the
+// clouds' normal texture shades the clouds on it, and the dome turns about the vertical by
+// the clouds' drift angle. mainThread only; the GL work is recorded into the render-command
+// queue.
 
 #include <cstdint>
 
@@ -14,6 +17,7 @@
 namespace rw {
 struct Atomic;
 struct Camera;
+struct Texture;
 }
 
 enum : int32_t { kSkyDomeModelId = 14389 };
@@ -33,6 +37,13 @@ public:
     // The sky of camera: the dome placed around eye, else the band.
     static void RenderFor(rw::Camera* camera, const CVector& eye, int32_t cameraMode);
     static rw::Atomic* GetInstance();
+    // Reads "ZK_Clouds_Normal" once (Initialise does it); kept until Shutdown.
+    static void LoadCloudsNormal();
+    // Per frame: from 05:00 to 22:59 the star texture is released, at other hours read.
+    static void UpdateStarfield();
+    static void UpdateStarfieldFor(int32_t hour);
+    static rw::Texture* GetStarTexture();
+    static rw::Texture* GetCloudsNormalTexture();
     // The screen row of the horizon straight ahead for a view whose forward vector makes
     // elevation `forwardZ` (the z of the unit view direction), with view window height wy
     // and screen height h; may lie off screen.

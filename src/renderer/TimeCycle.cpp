@@ -53,8 +53,7 @@ bool TimeCycleNumber(const nlohmann::json& value, int64_t& out)
 // problem and stops the read.
 class TimeCycleSlotReader {
 public:
-    TimeCycleSlotReader(const nlohmann::json& object, TimeCycleTables& tables, int32_t index)
-        : object_(object), tables_(tables), index_(index)
+    TimeCycleSlotReader(const nlohmann::json& object, int32_t index) : object_(object), index_(index)
     {
     }
     const char* problem = nullptr;
@@ -107,7 +106,6 @@ private:
         return true;
     }
     const nlohmann::json& object_;
-    TimeCycleTables& tables_;
     int32_t index_;
 };
 
@@ -163,7 +161,7 @@ bool CTimeCycle::LoadFromText(const char* text, size_t length)
                 return false;
             }
             TimeCycleTables& t = *tables;
-            TimeCycleSlotReader read(slot, t, s * kTimeCycleWeathers + w);
+            TimeCycleSlotReader read(slot, s * kTimeCycleWeathers + w);
             read.Colour("AmbientRGB", t.ambient, 3);
             read.Colour("AmbientPhysicalRGB", t.ambientPhysical, 3);
             read.Colour("DirectionalRGB", t.directional, 3);
@@ -202,6 +200,14 @@ bool CTimeCycle::LoadFromText(const char* text, size_t length)
 }
 
 // ---- 2. The per-frame blend ----
+
+namespace {
+
+TimeCycleSunShadowSink gTimeCycleSunShadowSink = nullptr;
+
+}  // namespace
+
+void TimeCycle_SetSunShadowSink(TimeCycleSunShadowSink sink) { gTimeCycleSunShadowSink = sink; }
 
 void CTimeCycle::FindSlot(float hours, int32_t& slot, int32_t& next, float& fraction)
 {
@@ -283,6 +289,8 @@ void CTimeCycle::UpdateWith(const TimeCycleInputs& in)
     const float shadowMinutes = (static_cast<float>(in.hour) / 24.0f * 7.0f + 8.0f) * 60.0f +
                                 static_cast<float>(in.minute) + static_cast<float>(in.second) / 60.0f;
     c.shadowSunDirection[c.sunSlot] = SunDirectionAt(shadowMinutes);
+    if (gTimeCycleSunShadowSink)
+        gTimeCycleSunShadowSink(c.sunSlot, c.sunDirection[c.sunSlot].x, c.sunDirection[c.sunSlot].y);
 
     for (int i = 0; i < 3; ++i) {
         c.fog[i] = c.skyBottom[i];

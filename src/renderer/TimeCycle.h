@@ -97,6 +97,12 @@ private:
     static bool ms_loaded;
 };
 
+// Where each frame's new sun goes to become the shadows' sun vectors: called with the sun
+// slot just advanced and the x and y of its direction. The shadows module fills it in;
+// null (the default) hands them to nobody.
+using TimeCycleSunShadowSink = void (*)(int32_t sunSlot, float sunX, float sunY);
+void TimeCycle_SetSunShadowSink(TimeCycleSunShadowSink sink);
+
 // Gives the lights and the render helpers the time cycle's current values.
 void TimeCycle_InstallRenderServices();
 void TimeCycle_RemoveRenderServices();

@@ -171,7 +171,7 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         "PointLights_Reset", "CGame_Process", "RenderQueue_WaitForFlush", "ModelSnapshots_RenderPending",
         "DMAudio_Service", "Lights_SetTimeOfDayColours", "CRenderer_ConstructRenderList", "CRenderer_PreRender",
         "Players_UpdateAttachedObjects", "RwCameraSetFarClipPlane", "RwCameraSetFogDistance", "SetSunPosUniform",
-        "ShadowCamera_Render", "SetEyeUniform", "PrepareSceneCamera", "CWaterLevel_PrepareFrame",
+        "ShadowCamera_Render", "ReflectionPass_Render", "SetEyeUniform", "PrepareSceneCamera", "CWaterLevel_PrepareFrame",
         "RwCameraBeginUpdate", "Scene_BeginCameraUpdate", "CameraSize", "EntityVisibility_SetCamera",
         "SetSunDirection",
         // the world's entities
@@ -191,9 +191,9 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         "Render_HighlightedEntity", "PostFX_Render",
         // the 2D pass
         "Render2dStuff", "Pickups_DrawMoneyTexts", "ImGuiOverlay_BeginFrame", "ImGuiOverlay_FeedTouch",
-        "CTimeCycle_DrawEditor", "CCamera_DrawBorders", "DrawScopeBars", "CMessages_DrawHelp", "RenderScreenEffects",
-        "CNetLabelPool_Draw", "CHud_Draw", "CHud_DrawMarkers", "ScreenText_Draw", "TouchLayout_DrawLabels",
-        "CNetTextDrawPool_Draw",
+        "CTimeCycle_DrawEditor", "CBoxOcclusion_RenderDebug", "CCamera_DrawBorders", "DrawScopeBars", "CMessages_DrawHelp",
+        "RenderScreenEffects", "CNetLabelPool_Draw", "CHud_Draw", "CHud_DrawMarkers", "ScreenText_Draw",
+        "TouchLayout_DrawLabels", "CNetTextDrawPool_Draw",
         "NameTags_Draw", "CNetChatBubblePool_Render", "Speedometer_Draw", "CChat_Render", "TouchEventBar_Draw",
         "ChatInput_DrawButtons", "DrawTouchWidgets", "CRadar_Draw", "DrawBuildLine", "Screen_DrawFadeOverlay",
         "ImGuiOverlay_EndFrame", "Debug_DrawFrameCounter", "Checkpoints_Render",

@@ -20,6 +20,7 @@
 #include "src/core/Pools.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/SimpleModelInfo.h"
+#include "src/renderer/BoxOcclusion.h"
 #include "src/renderer/RendererServices.h"
 #include "src/world/Building.h"
 #include "src/world/World.h"
@@ -119,6 +120,7 @@ protected:
     ~RenderListTest() override
     {
         DebugLog_SetSink(nullptr);
+        CBoxOcclusion::Initialise();
         CRenderer::Shutdown();
         RendererServices_Set(nullptr);
         for (CBuilding* b : buildings_) {
@@ -217,6 +219,30 @@ TEST_F(RenderListTest, ABoxTownFillsTheOpaqueListInDistanceOrderUpToItsPool)
 
 // The view decides the sectors: boxes behind the camera are never listed, and a camera
 // looking away from the town lists nothing.
+// A wall 50 units ahead hides the box straight behind it but not the one off to its side;
+// without the wall both are listed.
+TEST_F(RenderListTest, AnOccludingBoxKeepsWhatStandsBehindItOutOfTheList)
+{
+    services_.view.screenWidth = 64.0f;
+    services_.view.screenHeight = 32.0f;
+    CBuilding* behind = Place(0.0f, 0.0f);
+    CBuilding* aside = Place(90.0f, 0.0f);
+    for (bool wall : {false, true}) {
+        SCOPED_TRACE(wall ? "wall" : "no wall");
+        CBoxOcclusion::Initialise();
+        if (wall) {
+            ASSERT_GE(CBoxOcclusion::AddOccluder(CVector(0, -100, 10), 2.0f, 40.0f, 40.0f, 0.0f), 0);
+        }
+        CRenderer::ConstructRenderList();
+        std::set<CEntity*> listed;
+        for (const auto* node : Opaque())
+            listed.insert(node->entity);
+        EXPECT_EQ(listed.count(behind), wall ? 0u : 1u);
+        EXPECT_EQ(listed.count(aside), 1u);
+        EXPECT_EQ(CBoxOcclusion::ms_activeCount, wall ? 1 : 0);
+    }
+}
+
 TEST_F(RenderListTest, OnlyWhatTheViewCoversIsListed)
 {
     struct Case {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -62,6 +64,7 @@ protected:
     }
     void TearDown() override
     {
+        TimeCycle_SetSunShadowSink(nullptr);
         DebugLog_SetSink(nullptr);
         CTimeCycle::ms_current = TimeCycleCurrent{};
     }
@@ -296,6 +299,35 @@ TEST_F(TimeCycleTest, TheSunRingKeepsOneDirectionPerFrame)
         CTimeCycle::UpdateWith(in);
     EXPECT_EQ(CTimeCycle::ms_current.sunSlot, first);
     EXPECT_NEAR(CTimeCycle::GetSunDirection().z, 1.2f / std::sqrt(1.0f + 1.44f), 1e-5f);
+}
+
+struct SunShadowCall {
+    int32_t slot;
+    float x, y;
+};
+std::vector<SunShadowCall> gSunShadowCalls;
+void RecordSunShadow(int32_t slot, float x, float y) { gSunShadowCalls.push_back({slot, x, y}); }
+
+TEST_F(TimeCycleTest, EachFramesNewSunGoesToTheShadowSinkWithItsSlot)
+{
+    ASSERT_TRUE(Load(UniformFile()));
+    gSunShadowCalls.clear();
+    TimeCycle_SetSunShadowSink(RecordSunShadow);
+    TimeCycleInputs in;
+    for (int32_t hour : {6, 18}) {
+        in.hour = hour;
+        CTimeCycle::UpdateWith(in);
+    }
+    TimeCycle_SetSunShadowSink(nullptr);
+    CTimeCycle::UpdateWith(in);  // no sink: nobody is called
+    ASSERT_EQ(gSunShadowCalls.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const CVector sun = CTimeCycle::SunDirectionAt(i == 0 ? 360.0f : 1080.0f);
+        EXPECT_EQ(gSunShadowCalls[i].slot, (CTimeCycle::ms_current.sunSlot + kTimeCycleSunRing - 2 + int32_t(i)) %
+                                               kTimeCycleSunRing);
+        EXPECT_NEAR(gSunShadowCalls[i].x, sun.x, 1e-6f);
+        EXPECT_NEAR(gSunShadowCalls[i].y, sun.y, 1e-6f);
+    }
 }
 
 }  // namespace

@@ -8,13 +8,17 @@
 #include <cstdlib>
 
 #include "gl3/Pipeline.h"
+#include "gl3/PostFX.h"
 #include "hud/Sprite2d.h"
 #include "platform/rw/Geometry.h"
 #include "src/camera/Camera.h"
 #include "src/core/Pools.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/SimpleModelInfo.h"
+#include "src/renderer/CustomPipelineServices.h"
 #include "src/renderer/CustomPipelines.h"
+#include "src/renderer/ReflectionPass.h"
+#include "src/core/GameSettings.h"
 #include "src/renderer/Renderer.h"
 #include "src/renderer/RendererServices.h"
 #include "src/renderer/SkyDome.h"
@@ -67,6 +71,7 @@ protected:
     {
         Gl3DeviceTest::SetUp();
         lodMultiplier_ = gCamera.lodMultiplier;
+        reflectionQuality_ = GameSettings::reflectionQuality;
         gCamera.lodMultiplier = 1.0f;
         const std::string text = SampleTimeCycle_Json();
         ASSERT_TRUE(CTimeCycle::LoadFromText(text.c_str(), text.size()));
@@ -109,6 +114,7 @@ protected:
     void TearDown() override
     {
         Frame([&] {
+            ReflectionPass_Destroy();
             CustomPipelines_ResetQueues();
             CWorld::Remove(wall_);
             wall_->DeleteRwObject();
@@ -126,6 +132,7 @@ protected:
         CModelInfo::Initialise();
         CTimeCycle::ms_current = TimeCycleCurrent{};
         gCamera.lodMultiplier = lodMultiplier_;
+        GameSettings::reflectionQuality = reflectionQuality_;
         Gl3DeviceTest::TearDown();
     }
 
@@ -183,6 +190,7 @@ protected:
     CSimpleModelInfo* model_ = nullptr;
     CBuilding* wall_ = nullptr;
     float lodMultiplier_ = 1.0f;
+    int32_t reflectionQuality_ = 0;
 };
 
 // The mean colour of one row of the read-back (row 0 is the top of the view).
@@ -300,6 +308,61 @@ TEST_F(SceneDraw, TheSkyModelColoursTheViewByItsDirectionFromTheEye)
     }
     Frame([] { CSkyDome::Shutdown(); });
     EXPECT_EQ(CSkyDome::GetInstance(), nullptr);
+}
+
+// The vehicles' environment texture, drawn around a player 3 units south of the wall and
+// copied onto the view to be read: the sky-top clear everywhere at quality 1, the wall's
+// colour too from quality 2, at the size the quality gives; quality 0 releases it.
+TEST_F(SceneDraw, TheReflectionTextureHoldsTheSkyAndFromQualityTwoTheBuildings)
+{
+    TimeCycleInputs in;
+    in.hour = 12;
+    CTimeCycle::UpdateWith(in);
+    struct Case {
+        int32_t quality, size;
+        bool buildings;
+    } const cases[] = {{1, 128, false}, {2, 256, true}, {3, 512, true}, {1, 128, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.quality);
+        GameSettings::reflectionQuality = c.quality;
+        const CVector player(0, -3, 2);
+        bool flagDuring = true;
+        Frame([&] {
+            ReflectionPass_Destroy();  // as the settings' application does
+            CustomPipelines_ResetQueues();
+            CRenderer::ConstructRenderList();
+            CRenderer::PreRender();
+            ReflectionPass_RenderAt(&player);
+            flagDuring = CRenderer::ms_reflectionPass;
+            rw::Camera* reflection = ReflectionPass_GetCamera();
+            ASSERT_NE(reflection, nullptr);
+            rw::gl3::getPostFXRenderer()->RenderContrast(reflection, camera, 1, 1, 1, 0, 0, 0);
+        });
+        EXPECT_FALSE(flagDuring);  // cleared when the pass ends
+        ASSERT_NE(ReflectionPass_GetTexture(), nullptr);
+        EXPECT_EQ(ReflectionPass_GetTexture()->raster->width, c.size);
+        EXPECT_EQ(CustomPipelines_GetServices().VehicleReflectionTexture(), ReflectionPass_GetTexture());
+        const std::vector<uint8_t> pixels = Pixels();
+        const int32_t* top = CTimeCycle::ms_current.skyTop;
+        int sky = 0, wall = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const Pixel p = PixelAt(pixels, x, y);
+                sky += Near(p, {top[0], top[1], top[2], 255}, 3);
+                wall += Near(p, {kWall.red, kWall.green, kWall.blue, 255}, 3);
+            }
+        if (c.buildings) {
+            EXPECT_GT(wall, 20);
+            EXPECT_GT(sky, kSize * kSize / 2);
+        } else {
+            EXPECT_EQ(wall, 0);
+            EXPECT_EQ(sky, kSize * kSize);
+        }
+    }
+    GameSettings::reflectionQuality = 0;
+    Frame([&] { ReflectionPass_RenderAt(nullptr); });
+    EXPECT_EQ(ReflectionPass_GetCamera(), nullptr);
+    EXPECT_EQ(ReflectionPass_GetTexture(), nullptr);
 }
 
 }  // namespace
