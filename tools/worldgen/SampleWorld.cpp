@@ -532,10 +532,27 @@ bool WritePlainFile(const std::filesystem::path& path, const std::string& bytes)
 
 }  // namespace
 
+// The generator's sample package and the player's moves: walk, run and sprint cycles, the
+// walk start, the two stops from a sprint and the tired idle (the idle is the sample
+// package's).
+AnimGenPackage SampleWorld_PedAnimations()
+{
+    AnimGenPackage package = AnimGen_SamplePedPackage();
+    const std::vector<std::string> body = {"Pelvis", "Spine"};
+    package.animations.push_back(AnimGen_WalkCycle("walk_player", 1.0f, 1.4f));
+    package.animations.push_back(AnimGen_WalkCycle("run_player", 0.8f, 4.0f));
+    package.animations.push_back(AnimGen_WalkCycle("sprint_panic", 0.6f, 4.5f));
+    package.animations.push_back(AnimGen_WalkCycle("walk_start", 0.4f, 0.4f));
+    package.animations.push_back(AnimGen_Pose("idle_tired", body, 0.3f, 2.0f));
+    package.animations.push_back(AnimGen_Pose("run_stop", body, 0.2f, 0.5f));
+    package.animations.push_back(AnimGen_Pose("run_stopR", body, -0.2f, 0.5f));
+    return package;
+}
+
 // The resident pedestrian animations, from the animation package generator.
 static std::string PedAnimationPackage()
 {
-    const std::vector<uint8_t> bytes = AnimGen_WritePacked(AnimGen_SamplePedPackage(), true);
+    const std::vector<uint8_t> bytes = AnimGen_WritePacked(SampleWorld_PedAnimations(), true);
     return std::string(bytes.begin(), bytes.end());
 }
 
