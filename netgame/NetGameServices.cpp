@@ -33,7 +33,9 @@ void NetGameServices::SpawnLocalPlayer(int skin, float x, float y, float z, floa
 {
     DebugLog("[DBG-2]: net game: local player spawn, skin %d at (%.2f, %.2f, %.2f) heading %.4f\n", skin, x, y, z,
              headingRadians);
-    PlayerPed_SpawnLocal(skin, x, y, z, headingRadians);
+    // The camera comes back from its out-of-game shot to follow the spawned ped.
+    if (PlayerPed_SpawnLocal(skin, x, y, z, headingRadians))
+        Camera_OnServerBehind();
 }
 void NetGameServices::ApplyClockAndWeather(int hour, int minute, int weather)
 {

@@ -6,11 +6,17 @@
 
 #include <cmath>
 
+#include "src/animation/AnimBlendAssocGroup.h"
+#include "src/animation/AnimGroupTable.h"
+#include "src/animation/AnimManager.h"
 #include "src/camera/CameraServices.h"
 #include "src/core/DebugLog.h"
 #include "src/core/PlayerInfo.h"
 #include "src/peds/PlayerPed.h"
+#include "src/modelinfo/BaseModelInfo.h"
+#include "src/modelinfo/ModelInfo.h"
 #include "src/world/World.h"
+#include "streaming/Streaming.h"
 
 namespace {
 
@@ -24,6 +30,25 @@ CPlayerPed* PlayerSpawnLocalPed()
     if (ped)
         ped->m_origin = PED_ORIGIN_SCRIPTED;
     return ped;
+}
+
+// The player's animation group waits for the clump of its model when that was not loaded
+// with the animations; it is streamed in and the waiting groups are built.
+void PlayerSpawnBuildAnimGroups()
+{
+    constexpr int32_t kPlayerAnimGroup = 39;
+    const CAnimBlendAssocGroup* group = CAnimManager::GetAnimAssocGroup(kPlayerAnimGroup);
+    if (!group || group->associations || kPlayerAnimGroup >= kNumAnimGroupDescs)
+        return;
+    const int32_t model = kAnimAssocGroupDescs[kPlayerAnimGroup].modelIndex;
+    CBaseModelInfo* info = CModelInfo::GetModelInfo(model);
+    if (!info)
+        return;
+    if (!info->GetRwObject()) {
+        CStreaming::RequestModel(model, STREAMFLAGS_DEPENDENT);
+        CStreaming::FlushRequests(false);
+    }
+    CAnimManager::CreateAnimAssocGroups();
 }
 
 bool PlayerSpawnIsInWorld(const CPed* ped) { return !ped->m_entryInfoList.IsEmpty(); }
@@ -81,6 +106,7 @@ bool PlayerPed_SpawnLocal(int32_t skin, float x, float y, float z, float heading
         DebugLog("[Error]: spawn position is not a number, SpawnLocal, PlayerPed\n");
         return false;
     }
+    PlayerSpawnBuildAnimGroups();
     CPlayerPed* ped = PlayerSpawnLocalPed();
     if (!ped)
         return false;
@@ -104,6 +130,7 @@ bool PlayerPed_SpawnLocal(int32_t skin, float x, float y, float z, float heading
 
 bool PlayerPed_ShowSkin(int32_t skin)
 {
+    PlayerSpawnBuildAnimGroups();
     const bool existed = GetLocalPlayerPed() != nullptr;
     CPlayerPed* ped = PlayerSpawnLocalPed();
     if (!ped)

@@ -94,7 +94,7 @@ rw::Clump* PedFigureMakeClump(const char* name)
     }
     rw::HAnimHierarchy::set(carrier, hier);
 
-    rw::Geometry* g = rw::Geometry::create(parts * 4, parts * 2,
+    rw::Geometry* g = rw::Geometry::create(parts * 4, parts * 4,
                                            rw::Geometry::POSITIONS | rw::Geometry::LIGHT | rw::Geometry::MODULATE, 0);
     rw::Skin* skin = rw::Skin::create(kPedFigureNumBones, 0, parts * 4);
     for (int32_t i = 0; i < kPedFigureNumBones; ++i) {
@@ -116,8 +116,11 @@ rw::Clump* PedFigureMakeClump(const char* name)
         g->addMaterial(material);
         material->destroy();
         const uint16_t b = uint16_t(p * 4);
-        g->triangles[p * 2] = {{b, uint16_t(b + 1), uint16_t(b + 2)}, uint16_t(p)};
-        g->triangles[p * 2 + 1] = {{b, uint16_t(b + 2), uint16_t(b + 3)}, uint16_t(p)};
+        // Both sides: the follow camera sees the figure from behind.
+        g->triangles[p * 4] = {{b, uint16_t(b + 1), uint16_t(b + 2)}, uint16_t(p)};
+        g->triangles[p * 4 + 1] = {{b, uint16_t(b + 2), uint16_t(b + 3)}, uint16_t(p)};
+        g->triangles[p * 4 + 2] = {{b, uint16_t(b + 2), uint16_t(b + 1)}, uint16_t(p)};
+        g->triangles[p * 4 + 3] = {{b, uint16_t(b + 3), uint16_t(b + 2)}, uint16_t(p)};
     }
     g->buildMeshes();
     g->calculateBoundingSphere();

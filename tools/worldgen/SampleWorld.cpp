@@ -157,7 +157,10 @@ const std::vector<SampleWorldModel>& SampleWorld_Models() { return kSampleModels
 
 const std::vector<SampleWorldPedModel>& SampleWorld_PedModels()
 {
-    static const std::vector<SampleWorldPedModel> peds = {{20, "vx_walker", "CIVMALE", "STD_MALE", "man"}};
+    // 0 is the player's model and 25 the one the animation groups are bound to.
+    static const std::vector<SampleWorldPedModel> peds = {{0, "vx_player", "PLAYER1", "PLAYER", "player"},
+                                                          {20, "vx_walker", "CIVMALE", "STD_MALE", "man"},
+                                                          {25, "vx_figure", "CIVMALE", "STD_MALE", "man"}};
     return peds;
 }
 
