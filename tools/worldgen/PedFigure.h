@@ -14,7 +14,10 @@ namespace rw {
 struct Clump;
 }
 
-// The clump, its root frame named `name`; null when the engine refuses a part.
-rw::Clump* Worldgen_PedFigureClump(const char* name);
+// The clump, its root frame named `name`; null when the engine refuses a part. lift moves
+// the body (the pelvis bone, all below it and the geometry) along z from the root: a
+// world's peds stand with their position above the ground, so its figures are lowered by
+// that height (and their walk cycles carry the pelvis at 1 + lift).
+rw::Clump* Worldgen_PedFigureClump(const char* name, float lift = 0.0f);
 // The clump chunk of the figure; empty on failure.
-std::string Worldgen_PedFigureFile(const std::string& name);
+std::string Worldgen_PedFigureFile(const std::string& name, float lift = 0.0f);
