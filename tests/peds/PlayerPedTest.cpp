@@ -259,7 +259,8 @@ TEST_F(PlayerPeds, PadInputWalksRunsSprintsAndTurnsThePlayerOnTheFloor)
                           {"run", 0, -128, false, {0, 1, 0}, 0.0f},
                           {"sprint", 0, -128, true, {0, 1, 0}, 0.0f},
                           {"right", 128, 0, false, {1, 0, 0}, -kPi / 2.0f},
-                          {"back", 0, 127, false, {0, -1, 0}, kPi}};
+                          {"back", 0, 127, false, {0, -1, 0}, kPi},
+                          {"forward left", -90, -90, false, {-0.7071068f, 0.7071068f, 0}, kPi / 4.0f}};
     float lastForward = 0.0f;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -275,7 +276,7 @@ TEST_F(PlayerPeds, PadInputWalksRunsSprintsAndTurnsThePlayerOnTheFloor)
         EXPECT_LT(std::fabs(moved.x * c.direction.y - moved.y * c.direction.x), 0.3f * along) << "off its line";
         EXPECT_NEAR(std::fabs(std::remainder(ped.m_heading - c.heading, 2.0f * kPi)), 0.0f, 0.02f);
         EXPECT_NEAR(ped.GetPosition().z, 1.04f, 0.05f) << "stays on the floor";
-        if (c.direction.y > 0.5f) {
+        if (c.direction.y > 0.99f) {
             EXPECT_GT(along, lastForward * 1.2f) << "faster than the pace before";
             lastForward = along;
         }
@@ -285,6 +286,45 @@ TEST_F(PlayerPeds, PadInputWalksRunsSprintsAndTurnsThePlayerOnTheFloor)
         CWorld::Remove(&ped);
         delete &ped;
     }
+}
+
+// With the player-turned camera following the player, the stick steers against the
+// camera's view: forward is where the camera looks, sideways a quarter turn from it, and
+// pulled back towards the camera.
+TEST_F(PlayerPeds, WithTheFollowCameraTheStickSteersAgainstTheCamerasView)
+{
+    struct Case {
+        const char* name;
+        int16_t x, y;
+        CVector direction;
+    };
+    const Case cases[] = {{"forward", 0, -128, {1, 0, 0}}, {"right", 128, 0, {0, -1, 0}}, {"back", 0, 127, {-1, 0, 0}}};
+    gbPlayerCameraOption = true;
+    CCam& cam = gCamera.ActiveCam();
+    const CVector frontBefore = cam.front;
+    const int32_t lookBefore = cam.lookDirection;
+    const uint16_t modeBefore = cam.mode;
+    cam.mode = 4;
+    cam.lookDirection = 3;
+    cam.front = CVector(1, 0, 0);  // looking along +x
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPlayerPed& ped = Spawn(0);
+        cam.SetTargetEntity(&ped);
+        Step(10);
+        const CVector start = ped.GetPosition();
+        Step(100, c.x, c.y);
+        const CVector moved = ped.GetPosition() - start;
+        const float along = moved.x * c.direction.x + moved.y * c.direction.y;
+        EXPECT_GT(along, 1.5f);
+        EXPECT_LT(std::fabs(moved.x * c.direction.y - moved.y * c.direction.x), 0.3f * along) << "off its line";
+        cam.SetTargetEntity(nullptr);
+        CWorld::Remove(&ped);
+        delete &ped;
+    }
+    cam.front = frontBefore;
+    cam.lookDirection = lookBefore;
+    cam.mode = modeBefore;
 }
 
 // A remote player's ped given the local player's recorded pad states, while pad 0 holds
