@@ -527,3 +527,72 @@ TEST_F(PlayerPeds, TheSpawnedLocalPlayerStandsOnTheFloorAndTheHoldTakesItOut)
     EXPECT_TRUE(PlayerPed_ShowSkin(kPedModel));
     EXPECT_FALSE(PlayerPed_ShowSkin(kFloorModel));
 }
+
+// Under water a player that can drown loses breath at the time step times the rate down to
+// 0, then takes drowning damage of one time step per call; one that cannot keeps both; out
+// of the water breath comes back at twice the rate.
+TEST_F(PlayerPeds, BreathRunsOutUnderWaterThenThePlayerDrowns)
+{
+    struct Case {
+        const char* name;
+        bool underwater, canDrown;
+        float breath, rate;
+        int32_t calls;
+        float breathAfter, healthAfter;
+    };
+    const Case cases[] = {{"drains", true, true, 10.0f, 2.0f, 3, 4.0f, 100.0f},
+                          {"stops at 0, then drowns", true, true, 3.0f, 2.0f, 4, 0.0f, 98.0f},
+                          {"cannot drown", true, false, 10.0f, 2.0f, 3, 10.0f, 100.0f},
+                          {"refills", false, true, 1000.0f, 1.5f, 4, 1012.0f, 100.0f}};
+    CPlayerPed& ped = Spawn(0);
+    CTimer::SetTimeStep(1.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ped.m_health = 100.0f;
+        ped.m_breath = c.breath;
+        ped.m_pedFlags.canDrown = c.canDrown;
+        ped.m_breathDrained = true;
+        for (int32_t i = 0; i < c.calls; ++i)
+            ped.UpdateBreath(c.underwater, c.rate);
+        EXPECT_FLOAT_EQ(ped.m_breath, c.breathAfter);
+        EXPECT_FLOAT_EQ(ped.m_health, c.healthAfter);
+        EXPECT_FALSE(ped.m_breathDrained);
+    }
+}
+
+// Standing for 500 ms makes the player count as standing still; moving fast clears it the
+// same frame.
+TEST_F(PlayerPeds, StandingStillIsCountedAfterHalfASecond)
+{
+    CPlayerPed& ped = Spawn(0);
+    Step(20);
+    EXPECT_FALSE(ped.m_standingStill) << "not yet";
+    Step(10);
+    EXPECT_TRUE(ped.m_standingStill);
+    for (int32_t frame = 0; frame < 80 && ped.m_standingStill; ++frame)
+        Step(1, 0, -128, true);
+    EXPECT_FALSE(ped.m_standingStill);
+    EXPECT_EQ(ped.m_stillSince, 0);
+    EXPECT_GE(std::hypot(ped.m_moveSpeed.x, ped.m_moveSpeed.y), 0.1f);
+}
+
+// The stats counter grows to 52, or with wrap to 55 and then round to 46.
+TEST_F(PlayerPeds, TheStatsCounterGrowsAndWrapsRound)
+{
+    CPlayerPed& ped = Spawn(0);
+    ASSERT_NE(ped.m_pedStats, nullptr);
+    struct Case {
+        int8_t before;
+        bool wrap;
+        int8_t after;
+    };
+    for (const Case& c : {Case{51, false, 52}, Case{52, false, 52}, Case{53, true, 54}, Case{54, true, 55},
+                          Case{55, true, 46}, Case{-3, false, -2}}) {
+        SCOPED_TRACE(static_cast<int>(c.before));
+        ped.m_pedStats->m_aggression = c.before;
+        ped.BumpStatsCounter(c.wrap);
+        EXPECT_EQ(ped.m_pedStats->m_aggression, c.after);
+    }
+    ped.ResetState();
+    EXPECT_EQ(ped.m_pedStats->m_aggression, 50) << "a reset puts it back";
+}
