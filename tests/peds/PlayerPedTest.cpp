@@ -174,6 +174,15 @@ TEST_F(PlayerPeds, EachPlayerIndexGetsItsOwnPedInItsRecordAndInTheWorld)
     delete second;
     EXPECT_EQ(CPlayerInfo::Players[5].ped, nullptr);
 
+    // A new ped for an index whose record still holds one: the old one's end leaves the
+    // record to the new one.
+    CPlayerPed* replaced = CPlayerInfo::Players[0].ped;
+    CPlayerPed* third = CPlayerPed::CreateForPlayer(0);
+    ASSERT_NE(third, nullptr);
+    CWorld::Remove(replaced);
+    delete replaced;
+    EXPECT_EQ(CPlayerInfo::Players[0].ped, third);
+
     // A full pool makes nothing and leaves the record empty.
     std::vector<CPed*> taken;
     while (CPed* slot = CPools::GetPedPool()->New())
