@@ -58,7 +58,11 @@ void NetGameServices::SendJsonToApp(int guiId, const char* json) { Skel_SendJson
 void NetGameServices::SetServerLogo(const char*, float, float) {}
 void NetGameServices::SetPauseMenuState(int state) { PauseMenu_SetState(state); }
 void NetGameServices::ApplyGameSettings(const char* json) { ApplyGameSettingsText(json); }
-void NetGameServices::ShowRegistrationSkin(int skin) { PlayerPed_ShowSkin(skin); }
+void NetGameServices::ShowRegistrationSkin(int skin)
+{
+    DebugLog("[DBG-2]: net game: registration skin %d\n", skin);
+    PlayerPed_ShowSkin(skin);
+}
 
 NetGameServices* NetGameServices_Default()
 {

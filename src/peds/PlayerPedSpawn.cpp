@@ -130,6 +130,12 @@ bool PlayerPed_SpawnLocal(int32_t skin, float x, float y, float z, float heading
 
 bool PlayerPed_ShowSkin(int32_t skin)
 {
+    // A skin the model table does not know makes no ped for the preview.
+    const CBaseModelInfo* info = skin >= 0 && skin < kNumModelInfos ? CModelInfo::GetModelInfo(skin) : nullptr;
+    if (!info || info->m_type != MITYPE_PED) {
+        DebugLog("[Error]: skin %d is no ped model, ShowSkin, PlayerPed\n", skin);
+        return false;
+    }
     PlayerSpawnBuildAnimGroups();
     const bool existed = GetLocalPlayerPed() != nullptr;
     CPlayerPed* ped = PlayerSpawnLocalPed();

@@ -503,15 +503,24 @@ TEST_F(PlayerPeds, AttackersClaimTheNearestFreePosition)
         EXPECT_EQ(slot, nullptr);
 }
 
-// The net game's spawn makes the local ped, puts it at the point with the skin, and it
-// comes down onto the floor; the hold before joining takes it out of the world unless it
-// is seated.
+// The net game's registration preview and spawn: the preview makes the local ped out of the
+// world, the spawn puts it at the point with the skin and it comes down onto the floor; the
+// hold before joining takes it out of the world unless it is seated.
 TEST_F(PlayerPeds, TheSpawnedLocalPlayerStandsOnTheFloorAndTheHoldTakesItOut)
 {
     LogCapture log;
-    ASSERT_TRUE(PlayerPed_SpawnLocal(kPedModel, 3.0f, 4.0f, 1.6f, kPi / 2.0f));
+    // The registration preview before any spawn: a skin of the table makes the ped, out of
+    // the world; another makes nothing.
+    EXPECT_FALSE(PlayerPed_ShowSkin(105));
+    EXPECT_EQ(CPlayerInfo::Players[0].ped, nullptr);
+    ASSERT_TRUE(PlayerPed_ShowSkin(kPedModel));
     CPlayerPed* ped = CPlayerInfo::Players[0].ped;
     ASSERT_NE(ped, nullptr);
+    EXPECT_TRUE(ped->m_entryInfoList.IsEmpty());
+
+    ASSERT_TRUE(PlayerPed_SpawnLocal(kPedModel, 3.0f, 4.0f, 1.6f, kPi / 2.0f));
+    EXPECT_EQ(CPlayerInfo::Players[0].ped, ped);
+    EXPECT_FALSE(ped->m_entryInfoList.IsEmpty());
     EXPECT_EQ(ped->m_modelIndex, kPedModel);
     Step(60);
     EXPECT_TRUE(ped->m_pedFlags.standing);
