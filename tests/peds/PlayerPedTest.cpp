@@ -614,3 +614,64 @@ TEST_F(PlayerPeds, TheStatsCounterGrowsAndWrapsRound)
     ped.ResetState();
     EXPECT_EQ(ped.m_pedStats->m_aggression, 50) << "a reset puts it back";
 }
+
+// Walking with a gun follows the stick: forward or back by |y| / 127, left or right by
+// |x| / 127, the other side of each axis at 0.
+TEST_F(PlayerPeds, GunWalkWeightsFollowTheStick)
+{
+    struct Case {
+        int16_t x, y;
+        float forward, back, left, right;
+    };
+    const Case cases[] = {{-64, -127, 1.0f, 0.0f, 64.0f / 127.0f, 0.0f}, {127, 32, 0.0f, 32.0f / 127.0f, 0.0f, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        CPlayerPed& ped = Spawn(0);
+        CPad* pad = CPad::GetPad(0);
+        pad->currentState.channels[0] = c.x;
+        pad->currentState.channels[1] = c.y;
+        ped.m_moveInput = 1.0f;
+        ped.UpdateGunMoveAnims();
+        const auto amount = [&ped](uint32_t id) { return Anim(ped, id) ? Anim(ped, id)->blendAmount : 0.0f; };
+        EXPECT_FLOAT_EQ(amount(182), c.forward);
+        EXPECT_FLOAT_EQ(amount(181), c.back);
+        EXPECT_FLOAT_EQ(amount(183), c.left);
+        EXPECT_FLOAT_EQ(amount(184), c.right);
+        // Standing still: the gun walks fade and the gun stance comes in.
+        ped.m_moveInput = 0.0f;
+        ped.UpdateGunMoveAnims();
+        ASSERT_NE(Anim(ped, 178), nullptr);
+        EXPECT_GT(Anim(ped, 178)->blendDelta, 0.0f);
+        for (uint32_t id : {181u, 182u, 183u, 184u})
+            if (CAnimBlendAssociation* a = Anim(ped, id)) {
+                EXPECT_LT(a->blendDelta, 0.0f) << id;
+            }
+        pad->currentState.Clear();
+        CWorld::Remove(&ped);
+        delete &ped;
+    }
+}
+
+// A strong sideways flick while crouch-aiming rolls to that side; a flick the other way
+// during the roll starts no second one.
+TEST_F(PlayerPeds, ACrouchAimingFlickRollsToThatSideOnce)
+{
+    CPlayerPed& ped = Spawn(0);
+    CPad* pad = CPad::GetPad(0);
+    ped.m_moveInput = 2.0f;
+    pad->currentState.channels[0] = 127;
+    ped.UpdateCrouchGunMoveAnims();
+    ASSERT_NE(Anim(ped, 187), nullptr) << "the roll to the right";
+    EXPECT_EQ(Anim(ped, 186), nullptr);
+    pad->currentState.channels[0] = -127;
+    ped.UpdateCrouchGunMoveAnims();
+    EXPECT_EQ(Anim(ped, 186), nullptr) << "no second roll while one plays";
+    // A weak push sideways does not roll.
+    CPlayerPed& other = Spawn(3, 10.0f, 10.0f);
+    other.m_moveInput = 1.0f;
+    pad->currentState.channels[0] = -60;
+    other.UpdateCrouchGunMoveAnims();
+    EXPECT_EQ(Anim(other, 186), nullptr);
+    EXPECT_NE(Anim(other, 180), nullptr) << "it crouch-walks instead";
+    pad->currentState.Clear();
+}
