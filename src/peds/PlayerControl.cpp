@@ -21,6 +21,7 @@
 #include "src/core/Timer.h"
 #include "src/peds/PlayerPed.h"
 #include "src/world/World.h"
+#include "streaming/ColPoint.h"
 
 // 1. Helpers and the weapon seam ------------------------------------------------------
 
@@ -529,6 +530,30 @@ float CPlayerPed::GetAimTurnRate() const
 }
 
 float CPlayerPed::GetSprintSwimFactor() const { return CPad::GetPad(0)->IsButton16Held() ? 1.0f : 0.0f; }
+
+CVehicle* CPlayerPed::GetVehicleBelow()
+{
+    const CVector p = GetPosition();
+    CColPoint point;
+    CEntity* hit = nullptr;
+    if (!CWorld::ProcessLineOfSight(p - CVector(0.0f, 0.0f, 0.25f), p - CVector(0.0f, 0.0f, 2.0f), point, hit, false,
+                                    true, false, false, false, false, false, false))
+        return nullptr;
+    return hit && hit->IsVehicle() ? reinterpret_cast<CVehicle*>(hit) : nullptr;
+}
+
+int32_t CPlayerPed::GetObjectModelBelow()
+{
+    const CVector p = GetPosition();
+    CColPoint point;
+    CEntity* hit = nullptr;
+    if (m_pedFlags.inWater ||
+        !CWorld::ProcessLineOfSight(p - CVector(0.0f, 0.0f, 0.25f), p - CVector(0.0f, 0.0f, 2.0f), point, hit, true,
+                                    false, false, true, false, false, false, false) ||
+        !hit)
+        return -1;
+    return hit->m_modelIndex;
+}
 
 bool CPlayerPed::IsSprintSwimming() const
 {

@@ -66,6 +66,11 @@ public:
     float GetAimTurnRate() const;
     float GetSprintSwimFactor() const;
     bool IsSprintSwimming() const;
+    // What the ped stands on, for the net game's player sync: the vehicle, or the model id
+    // of the building or object (-1 when nothing, or in water), hit by the line from 0.25
+    // to 2 below the ped.
+    CVehicle* GetVehicleBelow();
+    int32_t GetObjectModelBelow();
 
     // Move animations (PlayerMoveAnim.cpp).
     void UpdateOnFootMoveAnims();

@@ -527,6 +527,9 @@ TEST_F(PlayerPeds, TheSpawnedLocalPlayerStandsOnTheFloorAndTheHoldTakesItOut)
     EXPECT_NEAR(ped->GetPosition().z, 1.04f, 0.05f);
     EXPECT_NEAR(ped->GetPosition().x, 3.0f, 0.05f);
     EXPECT_NEAR(ped->m_heading, kPi / 2.0f, 1e-4f);
+    // What it stands on, as the player sync asks: the floor's model, no vehicle.
+    EXPECT_EQ(ped->GetObjectModelBelow(), kFloorModel);
+    EXPECT_EQ(ped->GetVehicleBelow(), nullptr);
 
     // A second spawn moves the same ped; a skin that is no ped model keeps the old one.
     ASSERT_TRUE(PlayerPed_SpawnLocal(105, -2.0f, 1.0f, 1.6f, 0.0f));
