@@ -9,6 +9,7 @@
 #include "src/core/DebugLog.h"
 #include "src/core/GameSettings.h"
 #include "src/core/PauseMenu.h"
+#include "src/peds/PlayerPedSpawn.h"
 #include "src/renderer/Weather.h"
 #include "src/skel/apple/ios.h"
 
@@ -16,8 +17,11 @@
 void NetGameServices::AddChatDebugMessage(const char* text) { Chat_AddDebugMessage("%s", text ? text : ""); }
 void NetGameServices::ResetChatState() { ChatLog_ResetState(); }
 void NetGameServices::CloseAllGui() { ::CloseAllGui(); }
-// The local ped leaves the world with the peds; the camera takes its fixed shot now.
-void NetGameServices::HoldOutOfGameView() { Camera_HoldOutOfGameView(); }
+void NetGameServices::HoldOutOfGameView()
+{
+    PlayerPed_HoldOutOfWorld();
+    Camera_HoldOutOfGameView();
+}
 bool NetGameServices::VoiceSetServer(const char* host, unsigned short port)
 {
     DebugLog("[DBG-2]: net game: voice chat server %s:%u (stand-in)\n", host ? host : "", port);
@@ -29,8 +33,11 @@ void NetGameServices::VoiceStartThreads() {}
 void NetGameServices::RemoveAllAudioStreams() {}
 void NetGameServices::SpawnLocalPlayer(int skin, float x, float y, float z, float headingRadians)
 {
-    DebugLog("[DBG-2]: net game: local player spawn, skin %d at (%.2f, %.2f, %.2f) heading %.4f (stand-in)\n", skin, x,
-             y, z, headingRadians);
+    DebugLog("[DBG-2]: net game: local player spawn, skin %d at (%.2f, %.2f, %.2f) heading %.4f\n", skin, x, y, z,
+             headingRadians);
+    // The camera comes back from its out-of-game shot to follow the spawned ped.
+    if (PlayerPed_SpawnLocal(skin, x, y, z, headingRadians))
+        Camera_OnServerBehind();
 }
 void NetGameServices::ApplyClockAndWeather(int hour, int minute, int weather)
 {
@@ -59,7 +66,8 @@ void NetGameServices::SetPauseMenuState(int state) { PauseMenu_SetState(state); 
 void NetGameServices::ApplyGameSettings(const char* json) { ApplyGameSettingsText(json); }
 void NetGameServices::ShowRegistrationSkin(int skin)
 {
-    DebugLog("[DBG-2]: net game: registration skin %d (stand-in)\n", skin);
+    DebugLog("[DBG-2]: net game: registration skin %d\n", skin);
+    PlayerPed_ShowSkin(skin);
 }
 
 NetGameServices* NetGameServices_Default()

@@ -4,10 +4,10 @@
 # The flags are checked first: the script's own at once, then (once the client is
 # built) every value by the client itself (client --check). Nothing is created and no
 # server started before that. Without --server it then starts the test server on
-# 127.0.0.1:7777 (protocol settings from config/protocol.json, GUI-JSON echo on; its
-# log goes to build/testserver.log) and the local web API on 127.0.0.1:47802 (the
-# launcher's configuration files and sample game files, from build/webapi-root; log
-# build/webapi.log), points the client at them and stops both when the client exits.
+# 127.0.0.1:7777 (protocol settings from config/protocol.json, GUI-JSON echo on, the player
+# spawned in the sample world's town square; its log goes to build/testserver.log) and the
+# local web API on 127.0.0.1:47802 (the launcher's configuration files and sample game
+# files, from build/webapi-root; log build/webapi.log), points the client at them and stops both when the client exits.
 # With --server it starts neither and the client joins HOST:PORT. Without --nick the
 # client starts on the launcher, which updates the game files and asks for the nickname.
 # The client itself puts the shipped settings files into its data folder. Before the
@@ -215,8 +215,9 @@ if ((!has_server)); then
       "stop that process or pass --server HOST:PORT" >&2
     exit 1
   fi
+  # The player spawns as the sample world's walker in the town's open square, facing north.
   "$build/testserver" --port "$port" --protocol-settings "$here/config/protocol.json" --echo-gui-json \
-    >"$log" 2>&1 &
+    --spawn 20,0,-20,1,0 >"$log" 2>&1 &
   server_pid=$!
   # Ready once it says it listens; it ends at once when it cannot (the port is taken).
   if ! wait_for_line "$server_pid" "$log" "listening on"; then

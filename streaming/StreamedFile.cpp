@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/rw/Clump.h"
+#include "platform/rw/Skin.h"
 #include "platform/rw/Stream.h"
 #include "src/animation/AnimManager.h"
 #include "src/core/DebugLog.h"
@@ -24,6 +25,8 @@
 #include "src/rw/TxdStore.h"
 #include "streaming/CollisionStore.h"
 #include "streaming/FileLoader.h"
+
+#include "platform/rw/Skin.h"
 #include "streaming/Streaming.h"
 #include "streaming/StreamingServices.h"
 
@@ -41,9 +44,12 @@ uint32_t StreamedLe32(const uint8_t* at)
     return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
 }
 
+// A skinned atomic keeps the skin pipeline the reader gave it: the building pipelines
+// cannot draw it.
 RpAtomic* StreamedSetupPipeline(RpAtomic* atomic, void*)
 {
-    ModelInfoServices_SetupAtomicPipeline(atomic);
+    if (!atomic->geometry || !rw::Skin::get(atomic->geometry))
+        ModelInfoServices_SetupAtomicPipeline(atomic);
     return atomic;
 }
 

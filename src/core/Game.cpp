@@ -49,6 +49,7 @@
 #include "gl3/Shader.h"
 #include "src/core/Pad.h"
 #include "src/core/PlayerInfo.h"
+#include "src/peds/PlayerPedSpawn.h"
 #include "src/core/Rect.h"
 #include "src/core/RenderOptions.h"
 #include "src/core/TimeBars.h"
@@ -327,6 +328,7 @@ void Game_Terminate()
     GameSteps_Note(GameStep::CPedStats_Shutdown);
     CPedStats::Shutdown();
     CPed::RemovePhysicsHooks();
+    PlayerPed_InstallCameraServices(false);
     GameSteps_Note(GameStep::CdStream_Shutdown);
     CdStream_Shutdown();
 }
@@ -535,6 +537,7 @@ int CGame::Initialise(const char* levelFile)
     CStreaming::FlushRequests(false);
     GameSteps_Note(GameStep::CPed_Initialise);
     CPed::Initialise();
+    PlayerPed_InstallCameraServices(true);  // the camera follows the local player's ped
     for (GameStep step : {GameStep::PedState_Initialise, GameStep::CEventList_Initialise})
         GameSteps_StandIn(step);
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "src/peds/Ped.h"
+#include "src/peds/PlayerPed.h"
 
 enum : int32_t { kNumWantedCarModels = 16 };
 
@@ -25,5 +26,6 @@ public:
 // One slot of the ped pool: every kind of ped fits in it.
 struct CPedPoolSlot
 {
-    alignas(CCivilianPed) unsigned char bytes[sizeof(CCivilianPed)];
+    alignas(CCivilianPed) alignas(CPlayerPed) unsigned char
+        bytes[sizeof(CCivilianPed) > sizeof(CPlayerPed) ? sizeof(CCivilianPed) : sizeof(CPlayerPed)];
 };

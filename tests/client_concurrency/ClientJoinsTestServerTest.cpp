@@ -180,18 +180,10 @@ TEST(Client, JoinsTheTestServerProgramAndIsSpawned)
     std::filesystem::remove_all(home, ec);
 }
 
-// The client program as the run command starts it, headless with a screenshot, joined to
-// a test server that sets the hour and places the camera over the sample world's town: at
-// noon and at midnight the sky shows the time cycle's colours of the hour, and the town's
-// ground and buildings stand below it.
-TEST(Client, ScreenshotsAtNoonAndMidnightShowTheTownUnderTheSkyOfTheHour)
+// A data home with the sample world in its files/, written as the run command writes it.
+void WriteSampleWorldHome(const std::filesystem::path& home)
 {
-    const std::string text = SampleTimeCycle_Json();
-    ASSERT_TRUE(CTimeCycle::LoadFromText(text.c_str(), text.size()));
-    const std::filesystem::path home =
-        std::filesystem::temp_directory_path() / ("client-shot-test-" + std::to_string(getpid()));
     std::filesystem::create_directories(home / "files");
-    // The sample world, written as the run command writes it.
     const char* makeWorld[] = {MAKE_SAMPLE_WORLD_PATH, "--scramble", GAME_SOURCE_DIR "/config/stream_scramble.ini",
                                nullptr, nullptr};
     const std::string files = (home / "files").string();
@@ -203,6 +195,68 @@ TEST(Client, ScreenshotsAtNoonAndMidnightShowTheTownUnderTheSkyOfTheHour)
     int makerStatus = 0;
     ASSERT_EQ(waitpid(maker, &makerStatus, 0), maker);
     ASSERT_TRUE(WIFEXITED(makerStatus) && WEXITSTATUS(makerStatus) == 0);
+}
+
+// The port the test server listens on, once it says so (0 when it does not).
+int ListeningPort(TestServerProcess& server)
+{
+    const std::string listening = "testserver: listening on 127.0.0.1:";
+    if (!server.WaitFor(listening, std::chrono::seconds(20)) || !server.WaitFor("\n", std::chrono::seconds(5)))
+        return 0;
+    return atoi(server.output.c_str() + server.output.find(listening) + listening.size());
+}
+
+// The client program run headless for 300 frames at 320 x 180 against the server, its
+// screenshot at path; it must end by itself with success.
+void RunClientForScreenshot(const std::filesystem::path& home, int port, const std::string& path)
+{
+    const std::string serverArg = "127.0.0.1:" + std::to_string(port);
+    const char* argv[] = {CLIENT_PATH, "--headless", "--size", "320x180", "--frames", "300", "--screenshot",
+                          path.c_str(), "--nick", "Shot_Tester", "--data-home", home.c_str(), "--server",
+                          serverArg.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // As for every run of the whole app, no leak check in a sanitized build: the system's
+    // font and GL libraries keep what they allocate.
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
+            environment.emplace_back(*e);
+    const char* asan = getenv("ASAN_OPTIONS");
+    environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t client = -1;
+    ASSERT_EQ(posix_spawn(&client, CLIENT_PATH, &actions, nullptr, const_cast<char* const*>(argv), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(120);
+    while (waitpid(client, &status, WNOHANG) == 0 && Clock::now() < deadline)
+        usleep(50'000);
+    if (waitpid(client, &status, WNOHANG) == 0) {
+        kill(client, SIGKILL);
+        waitpid(client, &status, 0);
+        FAIL() << "the client did not end in time";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the client ended with a failure";
+}
+
+// The client program as the run command starts it, headless with a screenshot, joined to
+// a test server that sets the hour and places the camera over the sample world's town: at
+// noon and at midnight the sky shows the time cycle's colours of the hour, and the town's
+// ground and buildings stand below it.
+TEST(Client, ScreenshotsAtNoonAndMidnightShowTheTownUnderTheSkyOfTheHour)
+{
+    const std::string text = SampleTimeCycle_Json();
+    ASSERT_TRUE(CTimeCycle::LoadFromText(text.c_str(), text.size()));
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("client-shot-test-" + std::to_string(getpid()));
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
 
     struct Shot {
         int hour;
@@ -215,47 +269,10 @@ TEST(Client, ScreenshotsAtNoonAndMidnightShowTheTownUnderTheSkyOfTheHour)
         TestServerProcess server;
         ASSERT_TRUE(server.Start({"--hour", std::to_string(shot.hour), "--weather", "0", "--camera",
                                   "0,-170,45,0,-40,0"}));
-        const std::string listening = "testserver: listening on 127.0.0.1:";
-        ASSERT_TRUE(server.WaitFor(listening, std::chrono::seconds(20))) << server.output;
-        ASSERT_TRUE(server.WaitFor("\n", std::chrono::seconds(5)));
-        const int port = atoi(server.output.c_str() + server.output.find(listening) + listening.size());
-        ASSERT_GT(port, 0);
-
+        const int port = ListeningPort(server);
+        ASSERT_GT(port, 0) << server.output;
         const std::string path = (home / ("shot" + std::to_string(shot.hour) + ".png")).string();
-        const std::string serverArg = "127.0.0.1:" + std::to_string(port);
-        const char* argv[] = {CLIENT_PATH, "--headless", "--size", "320x180", "--frames", "300", "--screenshot",
-                              path.c_str(), "--nick", "Shot_Tester", "--data-home", home.c_str(), "--server",
-                              serverArg.c_str(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        // As for every run of the whole app, no leak check in a sanitized build: the system's
-        // font and GL libraries keep what they allocate.
-        std::vector<std::string> environment;
-        for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
-                environment.emplace_back(*e);
-        const char* asan = getenv("ASAN_OPTIONS");
-        environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
-        std::vector<char*> envp;
-        for (std::string& e : environment)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        pid_t client = -1;
-        ASSERT_EQ(posix_spawn(&client, CLIENT_PATH, &actions, nullptr, const_cast<char* const*>(argv), envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        const auto deadline = Clock::now() + std::chrono::seconds(120);
-        while (waitpid(client, &status, WNOHANG) == 0 && Clock::now() < deadline)
-            usleep(50'000);
-        if (waitpid(client, &status, WNOHANG) == 0) {
-            kill(client, SIGKILL);
-            waitpid(client, &status, 0);
-            FAIL() << "the client did not end in time";
-        }
-        ASSERT_TRUE(WIFEXITED(status));
-        ASSERT_EQ(WEXITSTATUS(status), 0) << "the client ended with a failure";
+        ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path));
         ASSERT_TRUE(server.WaitFor("testserver: player", std::chrono::seconds(5))) << server.output;
 
         int width = 0, height = 0, channels = 0;
@@ -297,6 +314,53 @@ TEST(Client, ScreenshotsAtNoonAndMidnightShowTheTownUnderTheSkyOfTheHour)
         EXPECT_GT(distance, 60) << shot.hour;
     }
     CTimeCycle::ms_current = TimeCycleCurrent{};
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+}
+
+// The client as the run command starts it, spawned by the test server in the sample world's
+// town with the walker's skin: the camera comes back from its out-of-game shot to follow
+// the player, who is drawn in the middle of the picture (the figure's green torso, blue
+// head and red right arm, seen from behind).
+TEST(Client, TheSpawnedPlayerStandsInTheTownAndTheCameraFollowsIt)
+{
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("client-player-test-" + std::to_string(getpid()));
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,3,-23,1,0"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+    const std::string path = (home / "player.png").string();
+    ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path));
+    ASSERT_TRUE(server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << server.output;
+
+    int width = 0, height = 0, channels = 0;
+    unsigned char* image = stbi_load(path.c_str(), &width, &height, &channels, 4);
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(width, 320);
+    ASSERT_EQ(height, 180);
+    // Pixels of a colour the figure alone has (one channel, the two others below a third of
+    // it), counted in the middle third of the picture and outside it.
+    const auto count = [image](int channel, bool middle) {
+        int n = 0;
+        for (int y = 0; y < 180; ++y)
+            for (int x = 0; x < 320; ++x) {
+                if ((x >= 107 && x < 213) != middle)
+                    continue;
+                const unsigned char* p = image + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
+                const int c = p[channel], a = p[(channel + 1) % 3], b = p[(channel + 2) % 3];
+                n += c > 50 && a * 3 < c && b * 3 < c;
+            }
+        return n;
+    };
+    const int torso = count(1, true), head = count(2, true), arm = count(0, true);
+    const int greenElsewhere = count(1, false);
+    stbi_image_free(image);
+    EXPECT_GT(torso, 200) << "the torso in the middle of the picture";
+    EXPECT_GT(head, 20) << "the head";
+    EXPECT_GT(arm, 50) << "the raised right arm";
+    EXPECT_LT(greenElsewhere, 20) << "nothing else that green";
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
 }

@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "src/fakerw/fake.h"
+#include "platform/rw/Skin.h"
+#include "src/modelinfo/ModelInfoServices.h"
 #include "src/modelinfo/PedModelInfo.h"
 #include "streaming/FileLoader.h"
 #include "tests/core/ScrambleTestSupport.h"
 #include "tests/streaming/StreamingFixture.h"
+#include "tools/worldgen/PedFigure.h"
 
 namespace {
 
@@ -72,6 +78,41 @@ TEST_F(StreamedFiles, ClumpAndPedModelsKeepTheirClumpByDefault)
         mi->DeleteRwObject();
         EXPECT_EQ(mi->m_clump, nullptr) << id;
     }
+}
+
+// The model files' pipeline choice (the custom building pipelines) is for plain atomics: a
+// skinned ped keeps the skin pipeline the reader gave it, or it is never drawn.
+TEST_F(StreamedFiles, ThePipelineChoiceLeavesSkinnedAtomicsAlone)
+{
+    static std::vector<rw::Atomic*> chosen;
+    chosen.clear();
+    ModelInfoServices_SetPipelineSetup([](rw::Atomic* atomic) { chosen.push_back(atomic); });
+    struct Case {
+        int32_t id;
+        std::string file;
+        size_t choices;
+    };
+    const Case cases[] = {{55, Worldgen_PedFigureFile("walker"), 0}, {56, AtomicFile({"crane_arm", "crane_hook"}), 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        chosen.clear();
+        CPedModelInfo* mi = CModelInfo::AddPedModel(c.id);
+        ASSERT_NE(mi, nullptr);
+        mi->SetModelName(c.id == 55 ? "walker" : "crane");
+        rw::StreamMemory stream;
+        stream.open(reinterpret_cast<const uint8_t*>(c.file.data()), uint32_t(c.file.size()), rw::STREAMREAD);
+        ASSERT_TRUE(CFileLoader::LoadClumpFile(&stream, c.id));
+        ASSERT_NE(mi->m_clump, nullptr);
+        EXPECT_EQ(chosen.size(), c.choices);
+        if (c.choices == 0) {
+            rw::Atomic* atomic = mi->m_clump->atomicHead;
+            ASSERT_NE(atomic, nullptr);
+            ASSERT_NE(rw::Skin::get(atomic->geometry), nullptr);
+            EXPECT_EQ(atomic->pipeline, rw::Skin::getPipeline(rw::Engine::platform()));
+        }
+        mi->DeleteRwObject();
+    }
+    ModelInfoServices_SetPipelineSetup(nullptr);
 }
 
 TEST_F(StreamedFiles, AtomicNamesPickTheLevelAndGunflashStaysBehind)

@@ -374,10 +374,17 @@ TEST_F(SampleWorldTest, PedestrianAnimationsLoadFromTheDataArchive)
     const CAnimBlock* ped = CAnimManager::GetAnimBlock("ped");
     ASSERT_NE(ped, nullptr);
     EXPECT_EQ(ped->isLoaded, 1);
-    EXPECT_EQ(ped->numAnims, 7);
+    EXPECT_EQ(ped->numAnims, int32_t(SampleWorld_PedAnimations().animations.size()));
     CAnimBlendHierarchy* walk = CAnimManager::GetAnimation("walk_civi", ped);
     ASSERT_NE(walk, nullptr);
     EXPECT_FLOAT_EQ(walk->m_totalLength, 1.0f);
+    // The player's moves are there under their own names (a missing one would fall back
+    // to walk_civi).
+    for (const char* name : {"walk_player", "run_player", "sprint_panic", "walk_start", "run_stop", "run_stopR"}) {
+        CAnimBlendHierarchy* move = CAnimManager::GetAnimation(name, ped);
+        ASSERT_NE(move, nullptr) << name;
+        EXPECT_STRCASEEQ(move->m_name, name);
+    }
     CAnimManager::Shutdown();
 }
 

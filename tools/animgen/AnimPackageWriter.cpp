@@ -158,7 +158,7 @@ AnimGenKey AnimGenTurn(float angle, float time)
 
 }  // namespace
 
-AnimGenAnimation AnimGen_WalkCycle(const char* name, float cycle, float stride)
+AnimGenAnimation AnimGen_WalkCycle(const char* name, float cycle, float stride, float height)
 {
     AnimGenAnimation anim;
     anim.name = name;
@@ -170,7 +170,7 @@ AnimGenAnimation AnimGen_WalkCycle(const char* name, float cycle, float stride)
         k.time = cycle * float(i) / 4.0f;
         k.trans[0] = (i % 2) ? 0.1f : 0.0f;
         k.trans[1] = stride * float(i) / 4.0f;
-        k.trans[2] = 1.0f;
+        k.trans[2] = height;
         pelvis.keys.push_back(k);
     }
     AnimGenSequence spine;

@@ -37,8 +37,9 @@ std::vector<uint8_t> AnimGen_WritePacked(const AnimGenPackage& package, bool anp
 std::vector<uint8_t> AnimGen_WriteChunked(const AnimGenPackage& package, bool withBoneTags);
 
 // A walk cycle over named frames: "Pelvis" moves `stride` along y in `cycle` seconds
-// (and sways 0.1 along x), "Spine" turns a quarter turn about z and back.
-AnimGenAnimation AnimGen_WalkCycle(const char* name, float cycle, float stride);
+// (and sways 0.1 along x) at `height` above its parent, "Spine" turns a quarter turn
+// about z and back.
+AnimGenAnimation AnimGen_WalkCycle(const char* name, float cycle, float stride, float height = 1.0f);
 // A still pose: every named frame held at the rotation about z by `angle` radians.
 AnimGenAnimation AnimGen_Pose(const char* name, const std::vector<std::string>& frames, float angle, float length);
 // The sample package "ped": walk_civi and run_civi cycles, idle_stance and the unarmed

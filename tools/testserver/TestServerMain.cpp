@@ -2,9 +2,10 @@
 // logs what they send and runs until interrupted.
 //
 //   testserver [--port N] [--protocol-settings FILE] [--secure-key FILE] [--password TEXT] [--echo-gui-json]
-//              [--hour H] [--weather W] [--camera X,Y,Z,TX,TY,TZ]
-// It lets clients join (challenge, join, session start with the hour and weather, spawn; then
-// the camera placed at X,Y,Z looking at TX,TY,TZ when asked) and logs everything else.
+//              [--hour H] [--weather W] [--camera X,Y,Z,TX,TY,TZ] [--spawn SKIN,X,Y,Z,HEADING]
+// It lets clients join (challenge, join, session start with the hour and weather, spawn with
+// the skin at X,Y,Z facing HEADING degrees when given; then the camera placed at X,Y,Z looking
+// at TX,TY,TZ when asked) and logs everything else.
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +30,8 @@ void OnSignal(int) { gStop = 1; }
 int Usage() {
     std::fprintf(stderr,
                  "usage: testserver [--port N] [--protocol-settings FILE] [--secure-key FILE] [--password TEXT] "
-                 "[--echo-gui-json] [--hour 0-23] [--weather 0-255] [--camera X,Y,Z,TX,TY,TZ]\n");
+                 "[--echo-gui-json] [--hour 0-23] [--weather 0-255] [--camera X,Y,Z,TX,TY,TZ] "
+                 "[--spawn SKIN,X,Y,Z,HEADING]\n");
     return 2;
 }
 
@@ -69,6 +71,19 @@ int main(int argc, char** argv) {
             joinOptions.placeCamera = true;
             std::copy(v, v + 3, joinOptions.cameraFrom);
             std::copy(v + 3, v + 6, joinOptions.cameraAt);
+        } else if (arg == "--spawn") {
+            int skin = 0;
+            float v[4];
+            char tail = 0;
+            if (std::sscanf(value, "%d,%f,%f,%f,%f%c", &skin, &v[0], &v[1], &v[2], &v[3], &tail) != 5)
+                return Usage();
+            for (int k = 0; k < 4; ++k)
+                if (!std::isfinite(v[k]) || v[k] < -4000.0f || v[k] > 4000.0f) return Usage();
+            joinOptions.spawnSkin = skin;
+            joinOptions.spawnX = v[0];
+            joinOptions.spawnY = v[1];
+            joinOptions.spawnZ = v[2];
+            joinOptions.spawnHeading = v[3];
         } else if (arg == "--hour" || arg == "--weather") {
             char* end = nullptr;
             const long number = std::strtol(value, &end, 10);

@@ -32,14 +32,18 @@ constexpr PedFigureBone kPedFigureBones[] = {
 };
 constexpr int32_t kPedFigureNumBones = int32_t(sizeof(kPedFigureBones) / sizeof(PedFigureBone));
 
+// A bone's offset along z from its parent: the pelvis (bone 1) carries the lift, so the
+// whole body below the root moves with it.
+float PedFigureOffsetZ(int32_t i, float lift) { return kPedFigureBones[i].z + (kPedFigureBones[i].id == 1 ? lift : 0.0f); }
+
 // Bind positions in the figure's space.
-void PedFigureBindPositions(rw::V3d* out)
+void PedFigureBindPositions(rw::V3d* out, float lift)
 {
     rw::V3d stack[kPedFigureNumBones];
     int32_t depth = 0;
     rw::V3d parent = {0, 0, 0};
     for (int32_t i = 0; i < kPedFigureNumBones; ++i) {
-        out[i] = {parent.x + kPedFigureBones[i].x, parent.y + kPedFigureBones[i].y, parent.z + kPedFigureBones[i].z};
+        out[i] = {parent.x + kPedFigureBones[i].x, parent.y + kPedFigureBones[i].y, parent.z + PedFigureOffsetZ(i, lift)};
         if (kPedFigureBones[i].flags & kPush)
             stack[depth++] = parent;
         parent = out[i];
@@ -70,7 +74,7 @@ constexpr PedFigurePart kPedFigureParts[] = {
 };
 
 // The clump: root frame, a child carrying the hierarchy and the skinned atomic.
-rw::Clump* PedFigureMakeClump(const char* name)
+rw::Clump* PedFigureMakeClump(const char* name, float lift)
 {
     constexpr int32_t parts = int32_t(sizeof(kPedFigureParts) / sizeof(PedFigurePart));
     rw::Clump* clump = rw::Clump::create();
@@ -87,14 +91,14 @@ rw::Clump* PedFigureMakeClump(const char* name)
     }
     rw::HAnimHierarchy* hier = rw::HAnimHierarchy::create(kPedFigureNumBones, flags, ids, 0);
     rw::V3d bind[kPedFigureNumBones];
-    PedFigureBindPositions(bind);
+    PedFigureBindPositions(bind, lift);
     for (int32_t i = 0; i < kPedFigureNumBones; ++i) {
-        hier->interpolated[i].t = {kPedFigureBones[i].x, kPedFigureBones[i].y, kPedFigureBones[i].z};
+        hier->interpolated[i].t = {kPedFigureBones[i].x, kPedFigureBones[i].y, PedFigureOffsetZ(i, lift)};
         hier->interpolated[i].q = {0, 0, 0, 1};
     }
     rw::HAnimHierarchy::set(carrier, hier);
 
-    rw::Geometry* g = rw::Geometry::create(parts * 4, parts * 2,
+    rw::Geometry* g = rw::Geometry::create(parts * 4, parts * 4,
                                            rw::Geometry::POSITIONS | rw::Geometry::LIGHT | rw::Geometry::MODULATE, 0);
     rw::Skin* skin = rw::Skin::create(kPedFigureNumBones, 0, parts * 4);
     for (int32_t i = 0; i < kPedFigureNumBones; ++i) {
@@ -104,7 +108,8 @@ rw::Clump* PedFigureMakeClump(const char* name)
     for (int32_t p = 0; p < parts; ++p) {
         const PedFigurePart& part = kPedFigureParts[p];
         const rw::V3d corners[4] = {
-            {part.x0, 0, part.z0}, {part.x1, 0, part.z0}, {part.x1, 0, part.z1}, {part.x0, 0, part.z1}};
+            {part.x0, 0, part.z0 + lift}, {part.x1, 0, part.z0 + lift}, {part.x1, 0, part.z1 + lift},
+            {part.x0, 0, part.z1 + lift}};
         for (int32_t c = 0; c < 4; ++c) {
             const int32_t v = p * 4 + c;
             g->morphTargets[0].vertices[v] = corners[c];
@@ -116,8 +121,11 @@ rw::Clump* PedFigureMakeClump(const char* name)
         g->addMaterial(material);
         material->destroy();
         const uint16_t b = uint16_t(p * 4);
-        g->triangles[p * 2] = {{b, uint16_t(b + 1), uint16_t(b + 2)}, uint16_t(p)};
-        g->triangles[p * 2 + 1] = {{b, uint16_t(b + 2), uint16_t(b + 3)}, uint16_t(p)};
+        // Both sides: the follow camera sees the figure from behind.
+        g->triangles[p * 4] = {{b, uint16_t(b + 1), uint16_t(b + 2)}, uint16_t(p)};
+        g->triangles[p * 4 + 1] = {{b, uint16_t(b + 2), uint16_t(b + 3)}, uint16_t(p)};
+        g->triangles[p * 4 + 2] = {{b, uint16_t(b + 2), uint16_t(b + 1)}, uint16_t(p)};
+        g->triangles[p * 4 + 3] = {{b, uint16_t(b + 3), uint16_t(b + 2)}, uint16_t(p)};
     }
     g->buildMeshes();
     g->calculateBoundingSphere();
@@ -139,11 +147,11 @@ rw::Clump* PedFigureMakeClump(const char* name)
 
 }  // namespace
 
-rw::Clump* Worldgen_PedFigureClump(const char* name) { return PedFigureMakeClump(name); }
+rw::Clump* Worldgen_PedFigureClump(const char* name, float lift) { return PedFigureMakeClump(name, lift); }
 
-std::string Worldgen_PedFigureFile(const std::string& name)
+std::string Worldgen_PedFigureFile(const std::string& name, float lift)
 {
-    rw::Clump* clump = PedFigureMakeClump(name.c_str());
+    rw::Clump* clump = PedFigureMakeClump(name.c_str(), lift);
     if (!clump)
         return {};
     rw::StreamMemory stream;

@@ -158,7 +158,10 @@ const std::vector<SampleWorldModel>& SampleWorld_Models() { return kSampleModels
 
 const std::vector<SampleWorldPedModel>& SampleWorld_PedModels()
 {
-    static const std::vector<SampleWorldPedModel> peds = {{20, "vx_walker", "CIVMALE", "STD_MALE", "man"}};
+    // 0 is the player's model and 25 the one the animation groups are bound to.
+    static const std::vector<SampleWorldPedModel> peds = {{0, "vx_player", "PLAYER1", "PLAYER", "player"},
+                                                          {20, "vx_walker", "CIVMALE", "STD_MALE", "man"},
+                                                          {25, "vx_figure", "CIVMALE", "STD_MALE", "man"}};
     return peds;
 }
 
@@ -587,10 +590,38 @@ bool WritePlainFile(const std::filesystem::path& path, const std::string& bytes)
 
 }  // namespace
 
+// The world's figures stand lowered by the height a ped's position keeps above the ground
+// (1.04), their feet (0.1 above the figure's base) on it.
+constexpr float kSampleWorldPedLift = -1.14f;
+
+// The generator's sample package with its walk cycles at the lowered figures' pelvis
+// height, and the player's moves: walk, run and sprint cycles, the walk start, the two
+// stops from a sprint and the tired idle (the idle is the sample package's).
+AnimGenPackage SampleWorld_PedAnimations()
+{
+    const float pelvis = 1.0f + kSampleWorldPedLift;
+    AnimGenPackage package = AnimGen_SamplePedPackage();
+    for (AnimGenAnimation& anim : package.animations) {
+        if (anim.name == "walk_civi")
+            anim = AnimGen_WalkCycle("walk_civi", 1.0f, 1.0f, pelvis);
+        else if (anim.name == "run_civi")
+            anim = AnimGen_WalkCycle("run_civi", 2.0f, 3.0f, pelvis);
+    }
+    const std::vector<std::string> body = {"Pelvis", "Spine"};
+    package.animations.push_back(AnimGen_WalkCycle("walk_player", 1.0f, 1.4f, pelvis));
+    package.animations.push_back(AnimGen_WalkCycle("run_player", 0.8f, 4.0f, pelvis));
+    package.animations.push_back(AnimGen_WalkCycle("sprint_panic", 0.6f, 4.5f, pelvis));
+    package.animations.push_back(AnimGen_WalkCycle("walk_start", 0.4f, 0.4f, pelvis));
+    package.animations.push_back(AnimGen_Pose("idle_tired", body, 0.3f, 2.0f));
+    package.animations.push_back(AnimGen_Pose("run_stop", body, 0.2f, 0.5f));
+    package.animations.push_back(AnimGen_Pose("run_stopR", body, -0.2f, 0.5f));
+    return package;
+}
+
 // The resident pedestrian animations, from the animation package generator.
 static std::string PedAnimationPackage()
 {
-    const std::vector<uint8_t> bytes = AnimGen_WritePacked(AnimGen_SamplePedPackage(), true);
+    const std::vector<uint8_t> bytes = AnimGen_WritePacked(SampleWorld_PedAnimations(), true);
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -631,7 +662,7 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
             {std::string(m.name) + ".dff", m.scrambled ? Worldgen_ScrambleBuffer(dff, scramble) : dff});
     }
     for (const SampleWorldPedModel& p : SampleWorld_PedModels()) {
-        const std::string dff = Worldgen_PedFigureFile(p.name);
+        const std::string dff = Worldgen_PedFigureFile(p.name, kSampleWorldPedLift);
         if (dff.empty())
             return Fail(std::string("the ped model ") + p.name + " could not be written");
         world.archive.push_back({std::string(p.name) + ".dff", dff});

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/animgen/AnimPackageWriter.h"
 #include "tools/texdb/TexDbWriter.h"
 #include "tools/worldgen/WorldgenWriter.h"
 
@@ -80,6 +81,10 @@ struct SampleWorld {
 
 // Builds the world's files (the engine must be open with node names: WorldgenEngine).
 // False (message on standard error) when a writer fails.
+// The pedestrian animation package of the world (ANIM/PED.IFP): the generator's sample
+// package and the player group's moves.
+AnimGenPackage SampleWorld_PedAnimations();
+
 bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out);
 // The shipped touch-control layout (data/touchscreen.json): 640 x 480 reference units
 // from the anchored screen edges; controls shown in different situations may overlap.

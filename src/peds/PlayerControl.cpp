@@ -1,0 +1,562 @@
+// The player's frame: CPlayerPed::ProcessControl and the movement controls it calls. It
+// reads pad 0, turns the stick into a heading and a requested speed (m_moveInput), lets
+// the player sprint and jump, and runs the move animations. A remote player's ped runs
+// the same code with its received pad state swapped into pad 0. mainThread only.
+//
+// 1. Helpers and the weapon seam
+// 2. ProcessControl, in the order of the frame
+// 3. The stick: heading and requested speed
+// 4. Movement controls
+// 5. Small queries
+
+#include <cmath>
+
+#include "platform/rw/Clump.h"
+#include "src/animation/AnimBlendAssociation.h"
+#include "src/animation/AnimManager.h"
+#include "src/animation/RpAnimBlend.h"
+#include "src/camera/Cam.h"
+#include "src/camera/Camera.h"
+#include "src/core/Pad.h"
+#include "src/core/Timer.h"
+#include "src/peds/PlayerPed.h"
+#include "src/world/World.h"
+#include "streaming/ColPoint.h"
+
+// 1. Helpers and the weapon seam ------------------------------------------------------
+
+namespace {
+
+constexpr float kPlayerControlPi = 3.14159265f;
+enum : uint32_t {
+    kControlAnimBlocksMove = 0x800,
+    kControlAnimFallLand = 150,
+    kControlAnimJumpLand = 147,
+    kControlAnimRollLeft = 186,
+    kControlAnimRollRight = 187,
+    kControlAnimWeaponReload = 247,
+};
+enum : int32_t { kControlStateClimbTask = 45, kControlCamFollowPed = 4, kControlVehicleTypeBoat = 1 };
+
+// What the control asks of the weapons: the current weapon's type, its info flag word and
+// its reload state, the per-frame weapon step and switch input. Answers for bare hands
+// until the weapon slots are wired to the player.
+int32_t PlayerControlWeaponType(const CPlayerPed* ped) { return ped->m_weapons[ped->m_currentWeaponSlot % kNumPedWeaponSlots].m_type; }
+uint32_t PlayerControlWeaponFlags(const CPlayerPed*) { return 0; }
+bool PlayerControlWeaponReloading(const CPlayerPed*) { return false; }
+void PlayerControlWeapons(CPlayerPed*) {}
+void PlayerControlWeaponSwitchAndUpdate(CPlayerPed*) {}
+
+// Jumps, climbs and ducking join with the ped reactions; until then the jump button only
+// ends the attack.
+void PlayerControlJump(CPlayerPed*) {}
+void PlayerControlStandUp(CPlayerPed* ped) { ped->m_pedFlags.ducking = 0; }
+
+bool PlayerControlHeavyWeapon(const CPlayerPed* ped) { return (PlayerControlWeaponFlags(ped) >> 9) & 1; }
+bool PlayerControlWeaponFlag1(const CPlayerPed* ped) { return (PlayerControlWeaponFlags(ped) >> 1) & 1; }
+
+bool PlayerControlIsLocal(const CPlayerPed* ped) { return GetLocalPlayerInfoForPed(ped) != nullptr; }
+
+rw::Clump* PlayerControlClump(CPed* ped)
+{
+    return ped->m_rwObject && ped->m_rwObject->type == rw::OBJTYPE_CLUMP ? reinterpret_cast<rw::Clump*>(ped->m_rwObject)
+                                                                        : nullptr;
+}
+
+bool PlayerControlAnimPlays(CPed* ped, uint32_t id)
+{
+    rw::Clump* clump = PlayerControlClump(ped);
+    return clump && RpAnimBlendClumpGetAssociation(clump, id);
+}
+
+// Clamped to +-25 and wrapped into [-pi, pi).
+float PlayerControlLimitAngle(float angle)
+{
+    angle = std::fmax(-25.0f, std::fmin(25.0f, angle));
+    while (angle >= kPlayerControlPi)
+        angle -= 2.0f * kPlayerControlPi;
+    while (angle < -kPlayerControlPi)
+        angle += 2.0f * kPlayerControlPi;
+    return angle;
+}
+
+float PlayerControlSeekSpeed(int32_t moveState)
+{
+    switch (moveState) {
+    case PED_MOVE_WALK: return 1.0f;
+    case PED_MOVE_JOG: return 0.0f;
+    case PED_MOVE_RUN: return 1.8f;
+    case PED_MOVE_SPRINT: return 2.5f;
+    default: return 0.0f;
+    }
+}
+
+// The pad 0 the control reads, with a remote player's received state in it for the
+// length of the control.
+class PlayerControlPadSwap
+{
+public:
+    explicit PlayerControlPadSwap(CPlayerPed& ped) : pad(*CPad::GetPad(0)), active(ped.m_hasRemotePad)
+    {
+        if (!active)
+            return;
+        savedCurrent = pad.currentState;
+        savedPrevious = pad.previousState;
+        savedDisabled = pad.disabled;
+        savedBlockFrames = pad.buttonBlockFrames;
+        savedController = CPad::IsGameController;
+        pad.currentState = ped.m_remotePad;
+        pad.previousState = ped.m_remotePadPrevious;
+        pad.disabled = 0;
+        pad.buttonBlockFrames = 0;
+        CPad::IsGameController = false;
+    }
+    ~PlayerControlPadSwap()
+    {
+        if (!active)
+            return;
+        pad.currentState = savedCurrent;
+        pad.previousState = savedPrevious;
+        pad.disabled = savedDisabled;
+        pad.buttonBlockFrames = savedBlockFrames;
+        CPad::IsGameController = savedController;
+    }
+    PlayerControlPadSwap(const PlayerControlPadSwap&) = delete;
+    PlayerControlPadSwap& operator=(const PlayerControlPadSwap&) = delete;
+
+private:
+    CPad& pad;
+    bool active;
+    CPadState savedCurrent{}, savedPrevious{};
+    uint16_t savedDisabled = 0;
+    uint8_t savedBlockFrames = 0;
+    bool savedController = false;
+};
+
+}  // namespace
+
+// 2. ProcessControl -------------------------------------------------------------------
+
+void CPlayerPed::ProcessControl()
+{
+    PlayerControlPadSwap swap(*this);
+    ProcessControlWithPad();
+}
+
+void CPlayerPed::ProcessControlWithPad()
+{
+    const uint32_t now = CTimer::GetTimeInMilliseconds();
+    const float step = CTimer::GetTimeStep();
+
+    UpdateAttackerSlots();
+
+    // The boat flag: what the ped stands on, else a vehicle search every sixteenth frame.
+    const CPhysical* ground = m_groundEntity && m_groundEntity->IsVehicle() ? static_cast<CPhysical*>(m_groundEntity)
+                                                                            : nullptr;
+    if (ground && CPhysical::ms_vehicleType && CPhysical::ms_vehicleType(ground) == kControlVehicleTypeBoat) {
+        m_pedFlags.a59 = 1;
+    } else if ((CTimer::GetFrameCounter() + m_randomSeed) % 16 == 0) {
+        CEntity* found = CWorld::TestSphereAgainstWorld(GetPosition(), 7.0f, nullptr, false, true, false, false, false,
+                                                        false);
+        m_pedFlags.a59 = found && CPhysical::ms_vehicleType &&
+                         CPhysical::ms_vehicleType(static_cast<CPhysical*>(found)) == kControlVehicleTypeBoat;
+    }
+
+    if (m_breathDrained && m_breath < 1250.0f)
+        m_breath += 2.0f * step;
+    m_breathDrained = true;
+    if (m_aimSpread > 0.0f)
+        m_aimSpread *= std::pow(0.96f, step);
+
+    CPed::ProcessControl();
+    ReactNearbyPeds();
+    if (m_flags.bit16)
+        return;
+
+    CPad* pad = CPad::GetPad(0);
+    DropStaleReferences();
+    // The minigun's and the chainsaw's sounds join with the weapons.
+
+    // Stamina regeneration.
+    if (m_moveState == PED_MOVE_RUN) {
+        if (m_stamina < m_staminaMax)
+            m_stamina += 0.15f * step;
+    } else if (m_moveState != PED_MOVE_SPRINT && m_stamina < m_staminaMax) {
+        m_stamina += 0.5f * step;
+    }
+
+    switch (m_state) {
+    case PED_STATE_DRIVING:
+        // The door rolled shut from inside joins with the vehicles.
+        return;
+    case PED_STATE_DIE:
+        if (m_pedType == PEDTYPE_PLAYER1 && PlayerControlIsLocal(this))
+            SetRef(m_attackTarget, static_cast<CEntity*>(nullptr));
+        ClearAimGun();
+        return;
+    case PED_STATE_DEAD:
+        if (m_pedType == PEDTYPE_PLAYER1 && PlayerControlIsLocal(this))
+            SetRef(m_attackTarget, static_cast<CEntity*>(nullptr));
+        ClearAimGun();
+        return;
+    default:
+        if (m_objective == 0)
+            SetMoveState(PED_MOVE_STILL);
+        break;
+    }
+
+    if (m_pedFlags.knockedOut)
+        ShortenFallLanding();
+
+    switch (m_state) {
+    case PED_STATE_NONE:
+    case PED_STATE_IDLE:
+    case PED_STATE_FLEE_POS:
+    case PED_STATE_FLEE_ENTITY:
+    case PED_STATE_ATTACK:
+    case PED_STATE_FIGHT:
+    case PED_STATE_AIM_GUN:
+    case 35: {
+        rw::Clump* clump = PlayerControlClump(this);
+        if (!clump || !RpAnimBlendClumpGetAssociationByFlag(clump, kControlAnimBlocksMove)) {
+            // The first-person weapon aim joins with the weapon half of the control.
+            if (gCamera.ActiveCam().IsPlayerControlledMode())
+                ControlCameraMovement();
+            else if (m_state == PED_STATE_FIGHT)
+                ControlFightMovement();
+            else
+                ControlMovement();
+        }
+        if (CanAct() && m_state != 35)
+            PlayerControlWeapons(this);
+        break;
+    }
+    case PED_STATE_SEEK_ENTITY:
+    case PED_STATE_SEEK_POS:
+        if (m_state == PED_STATE_SEEK_ENTITY && m_seekTarget)
+            m_seekPosition = m_seekTarget->GetPosition();
+        m_moveInput = PlayerControlSeekSpeed(m_moveState);
+        UpdateOnFootMoveAnims();
+        // Arrival (the seek step) joins with the seek states.
+        break;
+    case PED_STATE_SEEK_CAR:
+    case PED_STATE_SEEK_IN_BOAT: {
+        const float dx = m_seekPosition.x - GetPosition().x;
+        const float dy = m_seekPosition.y - GetPosition().y;
+        m_moveInput = m_pedFlags.a15 || m_pedFlags.stayPut ? 0.0f
+                                                            : std::fmin(2.0f, 2.0f * std::sqrt(dx * dx + dy * dy));
+        if (!pad->disabled) {
+            bool moved = false;
+            for (int32_t channel : {0, 1, 8, 9, 10, 11})
+                moved = moved || (pad->currentState.channels[channel] != 0 && pad->previousState.channels[channel] == 0);
+            if (pad->IsButton6Held() || moved) {
+                RestorePreviousState();
+                // Ending the enter-car objective joins with the objectives.
+            }
+        }
+        if (pad->IsButton16Held())
+            SetMoveState(PED_MOVE_SPRINT);
+        UpdateOnFootMoveAnims();
+        break;
+    }
+    case PED_STATE_JUMP:
+        ControlMovement();
+        if (!m_pedFlags.knockedOut)
+            return;
+        break;
+    case PED_STATE_FALL:
+    case PED_STATE_GETUP:
+    case 47:
+    case 48:
+    case PED_STATE_CARJACK:
+    case PED_STATE_DRAG_FROM_CAR:
+    case PED_STATE_ENTER_CAR:
+    case 59:
+    case PED_STATE_EXIT_CAR:
+        if (m_pedType == PEDTYPE_PLAYER1 && PlayerControlIsLocal(this))
+            SetRef(m_attackTarget, static_cast<CEntity*>(nullptr));
+        ClearAimGun();
+        break;
+    default: break;
+    }
+    // Server-applied animations join with their subsystem.
+
+    if (IsStateBelow47() && m_state != 35 && m_storedState != 35) {
+        PlayerControlWeaponSwitchAndUpdate(this);
+        TurnHeadToCamera();
+    }
+
+    if (m_moveState == PED_MOVE_SPRINT && m_pedFlags.looking) {
+        ClearLookFlag();
+        m_lookTimer = now + 250;
+    }
+
+    const float horizontal = std::sqrt(m_moveSpeed.x * m_moveSpeed.x + m_moveSpeed.y * m_moveSpeed.y);
+    if (horizontal < 0.1f) {
+        if (m_stillSince == 0)
+            m_stillSince = static_cast<int32_t>(now + 500);
+        if (static_cast<int32_t>(now) > m_stillSince)
+            m_standingStill = true;
+    } else {
+        m_stillSince = 0;
+        m_standingStill = false;
+    }
+
+    if (PlayerControlIsLocal(this) && !pad->IsButton6Held())
+        ms_lockLatch = false;
+    if (m_state == PED_STATE_ATTACK)  // the weapon's firing state joins with the weapons
+        m_lastFireTime = now;
+}
+
+void CPlayerPed::TurnHeadToCamera()
+{
+    const CCam& cam = gCamera.ActiveCam();
+    if (cam.mode != kControlCamFollowPed || cam.lookDirection != 0)
+        return;
+    m_lookTimer = 0;
+    float cameraHeading = std::atan2(-cam.front.x, cam.front.y);
+    cameraHeading = PlayerControlLimitAngle(cameraHeading);
+    float difference = std::fabs(cameraHeading - m_heading);
+    if (m_state != PED_STATE_ATTACK && difference > 0.5235988f && difference < 5.759587f) {
+        float look = cameraHeading;
+        if (difference > 2.617994f && difference < 3.6651917f) {
+            const float minus = m_heading - 2.617994f, plus = m_heading + 2.617994f;
+            if (m_pedFlags.ducking || m_lookHeading == 999999.0f)
+                look = minus;
+            else
+                look = std::fabs(m_lookHeading - minus) < std::fabs(m_lookHeading - plus) ? minus : plus;
+        }
+        // Head turning itself joins with the look code; the wanted look is kept.
+        m_lookHeading = look;
+        m_pedFlags.looking = 1;
+        m_lookTimer = CTimer::GetTimeInMilliseconds() +
+                      static_cast<uint32_t>(5.0f * CTimer::GetTimeStep() / 50.0f * 1000.0f);
+    } else if (m_pedFlags.looking) {
+        ClearLookFlag();
+    }
+}
+
+// 3. The stick ------------------------------------------------------------------------
+
+float PlayerStickHeading(float x, float y)
+{
+    const float yy = y == 0.0f ? 0.0001f : y;
+    const float h = std::atan2(-x / yy, 1.0f);
+    if (yy <= 0.0f)
+        return -h;
+    return x >= 0.0f ? -(h + kPlayerControlPi) : kPlayerControlPi - h;
+}
+
+void CPlayerPed::StickTargetHeading(int16_t x, int16_t y)
+{
+    m_targetHeading = PlayerControlLimitAngle(PlayerStickHeading(x, y) - gCamera.orientation);
+}
+
+void CPlayerPed::UpdateMoveInput(float requested)
+{
+    if (requested > m_moveInput)
+        m_moveInput = std::fmin(requested, m_moveInput + 0.07f * CTimer::GetTimeStep());
+    else
+        m_moveInput = requested;
+}
+
+// 4. Movement controls ----------------------------------------------------------------
+
+void CPlayerPed::ControlMovement()
+{
+    CPad* pad = CPad::GetPad(0);
+    const float r = GetAimTurnRate();
+    const int16_t x = pad->GetWalkAxisX();
+    const int16_t y = pad->GetWalkAxisY();
+    bool turnOnly = false;
+    float requested = 0.0f;
+    if (!m_attackTarget || PlayerControlWeaponFlag1(this)) {
+        if (r > 0.0f && y > 0)
+            turnOnly = true;
+        else
+            requested = std::sqrt(float(x) * float(x) + float(y) * float(y)) / 60.0f;
+    }
+    // Climbing joins with the climb test of the swim and climb tasks.
+    if (r > 0.0f && gCamera.ActiveCam().IsPlayerControlledMode())
+        requested = 0.0f;
+    if (turnOnly || requested > 0.0f) {
+        if (r > 0.0f)
+            m_targetHeading = PlayerControlLimitAngle(m_heading + r * (x * (-1.0f / 128.0f)) * CTimer::GetTimeStep());
+        else
+            StickTargetHeading(x, y);
+        UpdateMoveInput(requested);
+    } else {
+        m_moveInput = 0.0f;
+    }
+
+    // The push out of a stuck landing joins with the jump.
+    if (m_state == PED_STATE_JUMP && m_pedFlags.knockedOut)
+        m_moveInput = 0.0f;
+    if (m_state == 35) {
+        UpdateOnFootMoveAnims();
+        return;
+    }
+    const bool heavy = PlayerControlHeavyWeapon(this);
+    if (!heavy && pad->IsButton16Held())
+        SetMoveState(PED_MOVE_SPRINT);
+    if (m_state != PED_STATE_FIGHT)
+        UpdateOnFootMoveAnims();
+    if (m_pedFlags.inAir || heavy)
+        return;
+    if (pad->IsButton14JustPressed() && m_state != PED_STATE_JUMP) {
+        ClearAimGun();
+        if (m_pedType == PEDTYPE_PLAYER1 && PlayerControlIsLocal(this))
+            SetRef(m_attackTarget, static_cast<CEntity*>(nullptr));
+        if (m_pedFlags.ducking)
+            PlayerControlStandUp(this);
+        else
+            PlayerControlJump(this);
+    }
+}
+
+void CPlayerPed::ControlCameraMovement()
+{
+    // Tasks of kind 2 join with the task slots.
+    CPad* pad = CPad::GetPad(0);
+    const CCam& cam = gCamera.ActiveCam();
+    const float x = pad->GetWalkAxisX();
+    const float y = pad->GetWalkAxisY();
+    const float d = std::sqrt(x * x + y * y);
+    if (d > 0.0f && cam.targetEntity && cam.targetEntity->IsPed()) {
+        const bool rolling = PlayerControlAnimPlays(this, kControlAnimRollLeft) ||
+                             PlayerControlAnimPlays(this, kControlAnimRollRight);
+        if (!rolling && m_state != PED_STATE_ATTACK) {
+            const float front = std::atan2(-cam.front.x, cam.front.y);
+            const float s = x / 128.0f * (kPlayerControlPi / 2.0f);
+            float turn;
+            if (gCamera.GetLookDirection() != 0)
+                turn = y <= 0.0f ? -s : s + kPlayerControlPi;
+            else
+                turn = y <= 0.0f ? kPlayerControlPi - s : s;
+            m_targetHeading = PlayerControlLimitAngle(front + turn);
+        }
+        UpdateMoveInput(d / 60.0f);
+    } else if (d == 0.0f) {
+        m_moveInput = 0.0f;
+    }
+    if (m_state == 35) {
+        UpdateOnFootMoveAnims();
+        return;
+    }
+    const bool heavy = PlayerControlHeavyWeapon(this);
+    if (!heavy && pad->IsButton16Held())
+        SetMoveState(PED_MOVE_SPRINT);
+    if (m_state != PED_STATE_ATTACK && m_state != PED_STATE_FIGHT && m_state != PED_STATE_AIM_GUN) {
+        if (m_pedFlags.ducking)
+            UpdateCrouchMoveAnims();
+        else if (PlayerControlWeaponReloading(this) || PlayerControlAnimPlays(this, kControlAnimWeaponReload))
+            UpdateGunMoveAnims();
+        else
+            UpdateOnFootMoveAnims();
+    } else if (m_state != PED_STATE_FIGHT) {
+        if (m_pedFlags.ducking)
+            UpdateCrouchGunMoveAnims();
+        else
+            UpdateGunMoveAnims();
+    }
+    if (m_pedFlags.inAir || heavy)
+        return;
+    if (pad->IsButton14JustPressed() && m_state != PED_STATE_JUMP) {
+        ClearAimGun();
+        ClearTarget();
+        if (m_pedFlags.ducking)
+            PlayerControlStandUp(this);
+        else
+            PlayerControlJump(this);
+    }
+}
+
+void CPlayerPed::ControlFightMovement()
+{
+    CPad* pad = CPad::GetPad(0);
+    const int16_t x = pad->GetWalkAxisX();
+    const int16_t y = pad->GetWalkAxisY();
+    const float d = std::sqrt(float(x) * float(x) + float(y) * float(y));
+    if (d > 0.0f) {
+        StickTargetHeading(x, y);
+        m_fightMoving = d > 120.0f;
+        if (pad->IsButton16Held() && d > 60.0f)
+            m_pedFlags.attackHeld = 0;
+    }
+    if (!PlayerControlHeavyWeapon(this) && pad->IsButton14JustPressed())
+        PlayerControlJump(this);
+}
+
+void CPlayerPed::ShortenFallLanding()
+{
+    rw::Clump* clump = PlayerControlClump(this);
+    if (!clump)
+        return;
+    CAnimBlendAssociation* land = RpAnimBlendClumpGetAssociation(clump, kControlAnimFallLand);
+    CPad* pad = CPad::GetPad(0);
+    if (!land || land->currentTime != 0.0f || m_moveInput <= 1.5f ||
+        (pad->GetWalkAxisX() == 0 && pad->GetWalkAxisY() == 0))
+        return;
+    land->blendDelta = -1000.0f;
+    land->flags |= ASSOC_DELETEFADEDOUT;
+    if (CAnimBlendAssociation* shortLand = CAnimManager::AddAnimation(clump, 0, kControlAnimJumpLand))
+        shortLand->SetFinishCallback(land->callback, land->callbackData);
+    if (m_state == PED_STATE_JUMP)
+        RestorePreviousState();
+}
+
+void CPlayerPed::ReactNearbyPeds()
+{
+    // The approaching peds need the solicit objectives and speech; they join with them.
+    if (ms_noNearbyReactions)
+        return;
+}
+
+// 5. Small queries --------------------------------------------------------------------
+
+float CPlayerPed::GetAimTurnRate() const
+{
+    if (m_state == PED_STATE_ATTACK && !m_attackTarget) {
+        const int32_t type = PlayerControlWeaponType(this);
+        if (type == 9 || type == 37)
+            return 0.03926991f;
+        if ((type >= 24 && type <= 31) || type == 33)
+            return 0.028049935f;
+        if (type == 38 || type == 41)
+            return 0.01784996f;
+        return -1.0f;
+    }
+    return m_pedFlags.ducking ? 0.028049935f : -1.0f;
+}
+
+float CPlayerPed::GetSprintSwimFactor() const { return CPad::GetPad(0)->IsButton16Held() ? 1.0f : 0.0f; }
+
+CVehicle* CPlayerPed::GetVehicleBelow()
+{
+    const CVector p = GetPosition();
+    CColPoint point;
+    CEntity* hit = nullptr;
+    if (!CWorld::ProcessLineOfSight(p - CVector(0.0f, 0.0f, 0.25f), p - CVector(0.0f, 0.0f, 2.0f), point, hit, false,
+                                    true, false, false, false, false, false, false))
+        return nullptr;
+    return hit && hit->IsVehicle() ? reinterpret_cast<CVehicle*>(hit) : nullptr;
+}
+
+int32_t CPlayerPed::GetObjectModelBelow()
+{
+    const CVector p = GetPosition();
+    CColPoint point;
+    CEntity* hit = nullptr;
+    if (m_pedFlags.inWater ||
+        !CWorld::ProcessLineOfSight(p - CVector(0.0f, 0.0f, 0.25f), p - CVector(0.0f, 0.0f, 2.0f), point, hit, true,
+                                    false, false, true, false, false, false, false) ||
+        !hit)
+        return -1;
+    return hit->m_modelIndex;
+}
+
+bool CPlayerPed::IsSprintSwimming() const
+{
+    CPad* pad = CPad::GetPad(0);
+    return pad->IsButton16Held() && (pad->GetWalkAxisX() != 0 || pad->GetWalkAxisY() != 0);
+}

@@ -1,0 +1,161 @@
+// The local player's ped as the net game places it: the spawn, the registration preview's
+// skin and the hold out of the world while the game is not joined; and the camera's view
+// of that ped. mainThread only.
+
+#include "src/peds/PlayerPedSpawn.h"
+
+#include <cmath>
+
+#include "src/animation/AnimBlendAssocGroup.h"
+#include "src/animation/AnimGroupTable.h"
+#include "src/animation/AnimManager.h"
+#include "src/camera/CameraServices.h"
+#include "src/core/DebugLog.h"
+#include "src/core/PlayerInfo.h"
+#include "src/peds/PlayerPed.h"
+#include "src/modelinfo/BaseModelInfo.h"
+#include "src/modelinfo/ModelInfo.h"
+#include "src/world/World.h"
+#include "streaming/Streaming.h"
+
+namespace {
+
+// The local ped of the local player's record, made when there is none yet.
+CPlayerPed* PlayerSpawnLocalPed()
+{
+    const int32_t index = CPlayerInfo::FocusPlayer;
+    if (CPlayerPed* ped = CPlayerInfo::Players[index].ped)
+        return ped;
+    CPlayerPed* ped = CPlayerPed::CreateForPlayer(index);
+    if (ped)
+        ped->m_origin = PED_ORIGIN_SCRIPTED;
+    return ped;
+}
+
+// The player's animation group waits for the clump of its model when that was not loaded
+// with the animations; it is streamed in and the waiting groups are built.
+void PlayerSpawnBuildAnimGroups()
+{
+    constexpr int32_t kPlayerAnimGroup = 39;
+    const CAnimBlendAssocGroup* group = CAnimManager::GetAnimAssocGroup(kPlayerAnimGroup);
+    if (!group || group->associations || kPlayerAnimGroup >= kNumAnimGroupDescs)
+        return;
+    const int32_t model = kAnimAssocGroupDescs[kPlayerAnimGroup].modelIndex;
+    CBaseModelInfo* info = CModelInfo::GetModelInfo(model);
+    if (!info)
+        return;
+    if (!info->GetRwObject()) {
+        CStreaming::RequestModel(model, STREAMFLAGS_DEPENDENT);
+        CStreaming::FlushRequests(false);
+    }
+    CAnimManager::CreateAnimAssocGroups();
+}
+
+bool PlayerSpawnIsInWorld(const CPed* ped) { return !ped->m_entryInfoList.IsEmpty(); }
+
+// What the camera reads of the local player's ped.
+class PlayerPedCameraServices : public CameraServices
+{
+public:
+    CEntity* LocalPlayerPed() override { return GetLocalPlayerPed(); }
+    int32_t PedState(CEntity* ped) override { return AsPed(ped) ? AsPed(ped)->m_state : 0; }
+    bool PedStanceFlag(CEntity* ped) override { return AsPed(ped) && AsPed(ped)->m_pedFlags.ducking; }
+    float PedHeading(CEntity* ped) override
+    {
+        return AsPed(ped) ? AsPed(ped)->m_heading : CameraServices::PedHeading(ped);
+    }
+    void SetPedHeading(CEntity* ped, float heading) override
+    {
+        if (CPed* p = AsPed(ped))
+            p->m_heading = p->m_targetHeading = heading;
+    }
+    int32_t NearbyPedCount(CEntity* ped) override { return AsPed(ped) ? AsPed(ped)->m_nearbyPedCount : 0; }
+    CEntity* NearbyPed(CEntity* ped, int32_t index) override
+    {
+        CPed* p = AsPed(ped);
+        return p && index >= 0 && index < kMaxNearbyPeds ? p->m_nearbyPeds[index] : nullptr;
+    }
+    bool FirstNearbyPed(CEntity* ped, CVector& position, int32_t& state, bool& present) override
+    {
+        CPed* p = AsPed(ped);
+        CPed* first = p && p->m_nearbyPedCount > 0 ? p->m_nearbyPeds[0] : nullptr;
+        present = first != nullptr;
+        if (!first)
+            return false;
+        position = first->GetPosition();
+        state = first->m_state;
+        return true;
+    }
+    int32_t ModelIndex(CEntity* entity) override { return entity ? entity->m_modelIndex : -1; }
+    CVector MoveSpeed(CEntity* entity) override
+    {
+        return entity && entity->IsPed() ? static_cast<CPed*>(entity)->m_moveSpeed : CVector(0.0f, 0.0f, 0.0f);
+    }
+
+private:
+    static CPed* AsPed(CEntity* entity) { return entity && entity->IsPed() ? static_cast<CPed*>(entity) : nullptr; }
+};
+
+PlayerPedCameraServices gPlayerPedCameraServices;
+
+}  // namespace
+
+bool PlayerPed_SpawnLocal(int32_t skin, float x, float y, float z, float headingRadians)
+{
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z) || !std::isfinite(headingRadians)) {
+        DebugLog("[Error]: spawn position is not a number, SpawnLocal, PlayerPed\n");
+        return false;
+    }
+    PlayerSpawnBuildAnimGroups();
+    CPlayerPed* ped = PlayerSpawnLocalPed();
+    if (!ped)
+        return false;
+    const int32_t index = CPlayerInfo::FocusPlayer;
+    RemovePlayerPedFromWorld(index);
+    ped->ResetState();
+    ped->m_heading = ped->m_targetHeading = headingRadians;
+    ped->m_matrix.SetRotateZOnly(headingRadians);
+    ped->m_matrix.position = CVector(x, y, z);
+    ped->m_moveSpeed = CVector(0.0f, 0.0f, 0.0f);
+    ped->m_turnSpeed = CVector(0.0f, 0.0f, 0.0f);
+    ped->m_flags.usesCollision = 1;
+    ped->m_stamina = ped->m_staminaMax;
+    AddPlayerPedToWorld(index);
+    // A skin the model table does not know is logged and the ped keeps the one it has.
+    ped->SetSkin(skin);
+    ped->m_matrix.UpdateRW();
+    ped->UpdateRwFrame();
+    return true;
+}
+
+bool PlayerPed_ShowSkin(int32_t skin)
+{
+    // A skin the model table does not know makes no ped for the preview.
+    const CBaseModelInfo* info = skin >= 0 && skin < kNumModelInfos ? CModelInfo::GetModelInfo(skin) : nullptr;
+    if (!info || info->m_type != MITYPE_PED) {
+        DebugLog("[Error]: skin %d is no ped model, ShowSkin, PlayerPed\n", skin);
+        return false;
+    }
+    PlayerSpawnBuildAnimGroups();
+    const bool existed = GetLocalPlayerPed() != nullptr;
+    CPlayerPed* ped = PlayerSpawnLocalPed();
+    if (!ped)
+        return false;
+    // A ped made for the preview waits out of the world until the spawn.
+    if (!existed)
+        RemovePlayerPedFromWorld(CPlayerInfo::FocusPlayer);
+    return ped->SetSkin(skin);
+}
+
+void PlayerPed_HoldOutOfWorld()
+{
+    CPlayerPed* ped = GetLocalPlayerPed();
+    if (!ped || ped->m_inVehicle || ped->m_state == PED_STATE_DRIVING || !PlayerSpawnIsInWorld(ped))
+        return;
+    RemovePlayerPedFromWorld(CPlayerInfo::FocusPlayer);
+}
+
+void PlayerPed_InstallCameraServices(bool install)
+{
+    CameraServices_Set(install ? &gPlayerPedCameraServices : nullptr);
+}
