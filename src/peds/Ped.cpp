@@ -152,7 +152,7 @@ CPed::~CPed()
     for (CEntity** slot : {&m_objectiveTarget, reinterpret_cast<CEntity**>(&m_objectiveVehicle),
                            reinterpret_cast<CEntity**>(&m_leader), reinterpret_cast<CEntity**>(&m_threatPed),
                            &m_threatObject, &m_groundEntity, &m_lastGroundEntity, &m_seekTarget, &m_fleeEntity,
-                           &m_obstacle, &m_lookTarget})
+                           &m_obstacle, &m_lookTarget, &m_lastDamageEntity})
         SetRefSlot(slot, nullptr);
 }
 

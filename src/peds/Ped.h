@@ -622,6 +622,16 @@ public:
     bool IsDeathCommentQueued() const { return m_queuedComment == 104; }
     // The frame's remarks after the speech step: the one on a player driver, a pending one.
     void ProcessPendingRemarks();
+
+    // Damage (PedDamage.cpp; causes, body parts and the seam in PedDamage.h). Every hurt
+    // goes through ApplyDamage: true when the hit killed the ped (its death started) or
+    // threw it off a bike. A cause above 54 or a body part above 6 is refused.
+    bool ApplyDamage(CEntity* damager, uint32_t weaponType, uint32_t bodyPart, uint32_t direction, float amount);
+    void RemoveBodyPart(int32_t node);
+    // The head's world height above the ped's position height plus offset.
+    bool IsHeadAbove(float offset);
+    // A point in the bone space of ped node 1..18 taken to the world (unchanged without it).
+    void TransformToNode(CVector& point, int32_t node);
 };
 
 // The heading from point 2 towards point 1 (PedQueries.cpp).
