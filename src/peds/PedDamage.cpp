@@ -262,7 +262,7 @@ PedDamageReaction PedDamageChooseReaction(CPed* victim, CEntity* damager, uint32
         if (!a) {
             r.anim = kDamageAnimShotFront;
         } else if (a->flags & ASSOC_RUNNING) {
-            r.anim = a->blendDelta >= 0.0f ? kNoAnim : kDamageAnimShotFront;
+            r.anim = a->blendDelta >= 0.0f ? int32_t{kNoAnim} : int32_t{kDamageAnimShotFront};
         } else {
             r.anim = (a->flags & kDamageAssocFrontDown) ? kDamageAnimFloorHitFront : kDamageAnimFloorHit;
             r.delta = 8.0f;
