@@ -498,7 +498,7 @@ bool PedDamageDieInVehicle(CPed* victim, CEntity* damager, uint32_t cause, uint3
             if (gPedDamageServices.carDriverHurt)
                 gPedDamageServices.carDriverHurt(vehicle);
         }
-        if (vehicle->IsSlowEnoughToExit(true)) {
+        if (vehicle->IsSlowEnoughToExit(false)) {
             VehiclePed_SetObjective(victim, 38, vehicle);  // leave the car and die
         } else {
             victim->m_health = 0.0f;
