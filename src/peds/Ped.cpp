@@ -117,11 +117,8 @@ CPed::~CPed()
 {
     CWorld::Remove(this);
     m_attractor = nullptr;  // use points are not built: nothing holds the ped there
-    if (m_inVehicle && m_vehicle) {
-        // Seats are the vehicles' to clear once vehicles exist; the ped lets go.
-        m_inVehicle = 0;
-        m_vehicle = nullptr;
-    }
+    // The seat empties and the vehicle forgets the ped's reference to it.
+    PedEnterVehicle_ReleaseSeat(this);
     m_fire = nullptr;
     ReleaseWeaponsOnDestroy();
 
