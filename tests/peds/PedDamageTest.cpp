@@ -545,3 +545,95 @@ TEST_F(PedDamage, TheLastDamagerIsForgottenWhenEitherPedGoes)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PedDamage, BladesMakeAmbientPedsBleed)
+{
+    const struct
+    {
+        uint32_t weapon;
+        bool player;
+        uint8_t bleed;
+    } cases[] = {
+        {WEAPONTYPE_KNIFE, false, 200},   {WEAPONTYPE_POOLCUE, false, 200}, {WEAPONTYPE_KATANA, false, 200},
+        {WEAPONTYPE_CHAINSAW, false, 200}, {WEAPONTYPE_KNIFE, true, 0},      {WEAPONTYPE_BASEBALLBAT, false, 0},
+        {WEAPONTYPE_PISTOL, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.weapon * 10 + c.player);
+        CCivilianPed* p = NewPed(c.player ? PEDTYPE_PLAYER4 : PEDTYPE_CIVMALE);
+        ASSERT_NE(p, nullptr);
+        p->ApplyDamage(ped, c.weapon, PED_BODY_TORSO, 0, 1.0f);
+        EXPECT_EQ(p->m_bleedCounter, c.bleed);
+        delete p;
+    }
+}
+
+TEST_F(PedDamage, ALethalExplosionBlowsAmbientPedsApartWhenGoreIsOn)
+{
+    struct Case
+    {
+        const char* name;
+        bool gore;
+        bool player;
+        float amount;
+        int32_t bits;       // the generator's next number & 31
+        int32_t removed;    // the last node taken off, 255 none
+    };
+    const Case cases[] = {
+        {"gore", true, false, 150, 0x4, kPedNodeHead},
+        {"several parts", true, false, 150, 0x11, kPedNodeLeftThigh},
+        {"no bits", true, false, 150, 0, 255},
+        {"gore off", false, false, 150, 0x4, 255},
+        {"not lethal", true, false, 50, 0x4, 255},
+        {"player", true, true, 500, 0x4, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCivilianPed* p = NewPed(c.player ? PEDTYPE_PLAYER2 : PEDTYPE_CIVMALE);
+        ASSERT_NE(p, nullptr);
+        p->m_pedStats = &unitStats;
+        gGoreOn = c.gore;
+        NextRandomHas(31, c.bits);
+        p->ApplyDamage(nullptr, DAMAGE_CAUSE_EXPLOSION, PED_BODY_NONE, 0, c.amount);
+        EXPECT_EQ(p->m_removedComponent, c.removed);
+        EXPECT_EQ(p->m_state == PED_STATE_DIE, c.amount * (c.player ? 0.33f : 1.0f) >= 100.0f || c.removed != 255);
+        delete p;
+    }
+}
+
+TEST_F(PedDamage, AVehicleKnocksAPedDownHarderTheFasterItGoes)
+{
+    CVehicle* car = new CVehicle(1);
+    ASSERT_NE(car, nullptr);
+    const struct
+    {
+        uint32_t cause;
+        uint32_t part;
+        float carSpeed;
+        float delta, speed;
+    } cases[] = {
+        {DAMAGE_CAUSE_VEHICLE, PED_BODY_TORSO, 0.5f, 8.0f, 1.0f},  // speed left as it is
+        {DAMAGE_CAUSE_RUN_OVER, PED_BODY_TORSO, 0.5f, 10.0f, 9.0f},
+        {DAMAGE_CAUSE_RUN_OVER, PED_BODY_NONE, 0.5f, 4.0f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cause * 10 + c.part);
+        CCivilianPed* p = NewPed();
+        ASSERT_NE(p, nullptr);
+        p->m_pedStats = &unitStats;
+        car->m_moveSpeed = CVector(0.0f, c.carSpeed, 0.0f);
+        NextRandomHas(3, 2);  // a side hit: knocked down to the right for the torso
+        EXPECT_TRUE(p->ApplyDamage(car, c.cause, c.part, 0, 200.0f));
+        const int32_t anim = c.part == PED_BODY_TORSO ? 24 : 27;
+        const CAnimBlendAssociation* a = RpAnimBlendClumpGetAssociation(ClumpOf(p), uint32_t(anim));
+        ASSERT_NE(a, nullptr);
+        EXPECT_FLOAT_EQ(a->blendDelta, c.delta);
+        EXPECT_FLOAT_EQ(a->speed, c.speed);
+        delete p;
+    }
+    delete car;
+}
+
+}  // namespace
