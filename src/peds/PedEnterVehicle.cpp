@@ -197,12 +197,16 @@ void CPed::SetSittingAnimation(CVehicle* vehicle, bool driver)
     uint32_t anim;
     switch (vehicle->m_vehicleType) {
     case VEHICLE_TYPE_QUAD:
-        group = model ? static_cast<int32_t>(model->m_vehicleAnimGroup) : group;
-        anim = driver ? kEnterAnimQuadRide : kEnterAnimQuadPassenger;
-        break;
     case VEHICLE_TYPE_BIKE:
-        group = model ? static_cast<int32_t>(model->m_vehicleAnimGroup) : group;
-        anim = driver ? kEnterAnimBikeRide : kEnterAnimBikePassenger;
+        // Riders' animations live in the vehicle's own group; a model without one (0,
+        // the peds' group) has none to play.
+        group = model ? static_cast<int32_t>(model->m_vehicleAnimGroup) : 0;
+        if (group == 0)
+            return;
+        if (vehicle->m_vehicleType == VEHICLE_TYPE_QUAD)
+            anim = driver ? kEnterAnimQuadRide : kEnterAnimQuadPassenger;
+        else
+            anim = driver ? kEnterAnimBikeRide : kEnterAnimBikePassenger;
         break;
     case VEHICLE_TYPE_BOAT:
         anim = (handlingFlags & kEnterHandlingSitInBoat) ? kEnterAnimCarSit : kEnterAnimBoatDrive;
