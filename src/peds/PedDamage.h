@@ -8,7 +8,7 @@
 class CEntity;
 class CPed;
 class CVehicle;
-struct CVector;
+class CVector;
 
 // Where a bullet or a blow landed.
 enum ePedBodyPart : uint32_t {
