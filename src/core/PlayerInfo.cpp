@@ -112,6 +112,10 @@ void CPlayerInfo::Init()
     startBytes[0] = startBytes[1] = 100;
     startFlags[0] = startFlags[1] = true;
     startFlags[2] = false;
+    hitCount = 0;
+    killWeight = 0.0f;
+    lastHealthDamageTime = lastArmourDamageTime = 0;
+    fireProof = false;
 }
 
 void CPlayerInfo::SetOutOfPlay1()

@@ -50,6 +50,13 @@ public:
     int32_t startValue;
     uint8_t startBytes[2];
     bool startFlags[3];
+    // Ped damage: the local player's hits (a hit 1, a kill 10), the weight of its kills,
+    // when it last lost health and armour (game ms), and flames that do not hurt it.
+    uint32_t hitCount;
+    float killWeight;
+    uint32_t lastHealthDamageTime;
+    uint32_t lastArmourDamageTime;
+    bool fireProof;
 
     void Init();
     void Process();

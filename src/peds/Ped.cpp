@@ -117,11 +117,8 @@ CPed::~CPed()
 {
     CWorld::Remove(this);
     m_attractor = nullptr;  // use points are not built: nothing holds the ped there
-    if (m_inVehicle && m_vehicle) {
-        // Seats are the vehicles' to clear once vehicles exist; the ped lets go.
-        m_inVehicle = 0;
-        m_vehicle = nullptr;
-    }
+    // The seat empties and the vehicle forgets the ped's reference to it.
+    PedEnterVehicle_ReleaseSeat(this);
     m_fire = nullptr;
     ReleaseWeaponsOnDestroy();
 
@@ -152,7 +149,7 @@ CPed::~CPed()
     for (CEntity** slot : {&m_objectiveTarget, reinterpret_cast<CEntity**>(&m_objectiveVehicle),
                            reinterpret_cast<CEntity**>(&m_leader), reinterpret_cast<CEntity**>(&m_threatPed),
                            &m_threatObject, &m_groundEntity, &m_lastGroundEntity, &m_seekTarget, &m_fleeEntity,
-                           &m_obstacle, &m_lookTarget})
+                           &m_obstacle, &m_lookTarget, &m_lastDamageEntity})
         SetRefSlot(slot, nullptr);
 }
 

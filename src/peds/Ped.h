@@ -622,7 +622,37 @@ public:
     bool IsDeathCommentQueued() const { return m_queuedComment == 104; }
     // The frame's remarks after the speech step: the one on a player driver, a pending one.
     void ProcessPendingRemarks();
+
+    // Damage (PedDamage.cpp; causes, body parts and the seam in PedDamage.h). Every hurt
+    // goes through ApplyDamage: true when the hit killed the ped (its death started) or
+    // threw it off a bike. A cause above 54 or a body part above 6 is refused.
+    bool ApplyDamage(CEntity* damager, uint32_t weaponType, uint32_t bodyPart, uint32_t direction, float amount);
+    void RemoveBodyPart(int32_t node);
+    // The head's world height above the ped's position height plus offset.
+    bool IsHeadAbove(float offset);
+    // A point in the bone space of ped node 1..18 taken to the world (unchanged without it).
+    void TransformToNode(CVector& point, int32_t node);
+
+    // Seats (PedEnterVehicle.cpp). Seat index 0 drives, n sits in passenger seat n - 1;
+    // an index outside 0..8 (as from the server) does nothing.
+    void PutIntoVehicle(CVehicle* vehicle, int32_t seat);
+    void WarpIntoVehicle(CVehicle* vehicle, int32_t seat);
+    void SetSittingAnimation(CVehicle* vehicle, bool driver);
+    // Puts a seated ped at its seat of the vehicle as the vehicle stands now.
+    void UpdateSeatPosition();
+    // z at -100 or below: on the ground at (x, y).
+    void LeaveVehicleAt(float x, float y, float z);
+    void RestoreWeaponAfterVehicle();
+    bool IsVehiclePassenger() const;
+    void SetSeekCar(CVehicle* vehicle, uint32_t door);
 };
+
+// The world's placing pass for a seated ped (true when placed), and what a vehicle that
+// goes away does with its occupants; CPed::InstallPhysicsHooks puts both in place.
+bool PedEnterVehicle_PlaceSeatedPed(CEntity* entity);
+void PedEnterVehicle_LeaveGoingVehicle(CPed* ped, CVehicle* vehicle, const CVector& at);
+// Empties the ped's seat and lets go of its vehicle (the ped's destruction).
+void PedEnterVehicle_ReleaseSeat(CPed* ped);
 
 // The heading from point 2 towards point 1 (PedQueries.cpp).
 float GetHeadingBetweenPoints(float x1, float y1, float x2, float y2);

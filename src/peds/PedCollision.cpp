@@ -17,6 +17,7 @@
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
+#include "src/vehicles/Vehicle.h"
 #include "src/world/World.h"
 #include "streaming/ColModel.h"
 #include "streaming/ColPoint.h"
@@ -424,6 +425,8 @@ void CPed::InstallPhysicsHooks()
     CPhysical::ms_pedStandingOn = PedStandingOn;
     CPhysical::ms_pedIsPlayer = PedIsPlayerPhysical;
     CPhysical::ms_pedState = PedStateOf;
+    CWorld::ms_processHooks.placePed = PedEnterVehicle_PlaceSeatedPed;
+    CVehicle::ms_services.pedLeaveVehicle = PedEnterVehicle_LeaveGoingVehicle;
 }
 
 void CPed::RemovePhysicsHooks()
@@ -432,4 +435,6 @@ void CPed::RemovePhysicsHooks()
     CPhysical::ms_pedStandingOn = nullptr;
     CPhysical::ms_pedIsPlayer = nullptr;
     CPhysical::ms_pedState = nullptr;
+    CWorld::ms_processHooks.placePed = nullptr;
+    CVehicle::ms_services.pedLeaveVehicle = nullptr;
 }

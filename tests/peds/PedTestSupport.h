@@ -117,6 +117,11 @@ protected:
         package.animations.push_back(AnimGen_Pose("idle_chat", body, 0.1f, 2.0f));
         package.animations.push_back(AnimGen_Pose("SEAT_idle", body, 0.1f, 2.0f));
         package.animations.push_back(AnimGen_Pose("KO_shot_front", body, 0.2f, 1.0f));
+        package.animations.push_back(AnimGen_Pose("KO_shot_face", body, 0.2f, 1.0f));
+        package.animations.push_back(AnimGen_Pose("KO_shot_stom", body, 0.2f, 1.0f));
+        package.animations.push_back(AnimGen_Pose("KO_skid_back", body, 0.2f, 1.0f));
+        package.animations.push_back(AnimGen_Pose("KD_right", body, 0.2f, 1.0f));
+        package.animations.push_back(AnimGen_Pose("CAR_rollout_LHS", body, 0.2f, 1.0f));
         return package;
     }
 

@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "src/modelinfo/VehicleModelInfo.h"
+#include "src/peds/WeaponInfo.h"
+#include "src/vehicles/Vehicle.h"
+#include "tests/peds/PedTestSupport.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+// Real peds and base vehicles of a model whose front seat point is (0.4, 0.3, 0.2) and
+// rear seat point (0.45, -0.9, 0.25), a boat seat at (0.1, 1.5, 0.6). Each test deletes
+// its vehicles before its peds unless it says otherwise.
+class PedEnterVehicle : public PedWorld
+{
+protected:
+    static constexpr int32_t kCarModel = 400;
+    static constexpr int32_t kBoatModel = 401;
+
+    void SetUp() override
+    {
+        for (int32_t id : {kCarModel, kBoatModel}) {
+            CVehicleModelInfo* model = CModelInfo::AddVehicleModel(id);
+            ASSERT_NE(model, nullptr);
+            model->m_vehicleType = id == kBoatModel ? VEHICLE_TYPE_BOAT : VEHICLE_TYPE_CAR;
+            model->m_dummyPositions[0] = CVector(0.1f, 1.5f, 0.6f);
+            model->m_dummyPositions[4] = CVector(0.4f, 0.3f, 0.2f);
+            model->m_dummyPositions[5] = CVector(0.45f, -0.9f, 0.25f);
+        }
+    }
+
+    CVehicle* NewVehicle(int32_t model = kCarModel, uint32_t type = VEHICLE_TYPE_CAR, uint8_t seats = 3)
+    {
+        CVehicle* vehicle = new CVehicle(1);
+        if (vehicle) {
+            vehicle->m_modelIndex = static_cast<int16_t>(model);
+            vehicle->m_vehicleType = type;
+            vehicle->m_maxPassengers = seats;
+            vehicle->m_mass = 1000.0f;
+            vehicle->m_turnMass = 2000.0f;
+            vehicle->SetPosition(CVector(10.0f, 20.0f, 1.0f));
+        }
+        return vehicle;
+    }
+
+    // Turns the vehicle to a heading (radians, anticlockwise from +y) at a position.
+    static void Place(CVehicle* vehicle, float heading, const CVector& at)
+    {
+        CMatrix& m = vehicle->GetMatrix();
+        m.right = CVector(std::cos(heading), std::sin(heading), 0.0f);
+        m.up = CVector(-std::sin(heading), std::cos(heading), 0.0f);
+        m.at = CVector(0.0f, 0.0f, 1.0f);
+        m.position = at;
+    }
+
+    static void ExpectNear(const CVector& a, const CVector& b)
+    {
+        EXPECT_NEAR(a.x, b.x, 1e-4f);
+        EXPECT_NEAR(a.y, b.y, 1e-4f);
+        EXPECT_NEAR(a.z, b.z, 1e-4f);
+    }
+
+    static float WrapAngle(float a)
+    {
+        while (a > kPi)
+            a -= 2.0f * kPi;
+        while (a < -kPi)
+            a += 2.0f * kPi;
+        return a;
+    }
+};
+
+TEST_F(PedEnterVehicle, ASeatedPedKeepsItsSeatWhileTheVehicleMoves)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t model;
+        uint32_t type;
+        bool sideSeats;
+        int32_t seat;
+        CVector offset;    // in the vehicle's frame
+        float turn;        // heading against the vehicle's
+    };
+    const Case cases[] = {
+        {"car driver, left", kCarModel, VEHICLE_TYPE_CAR, false, 0, {-0.4f, 0.3f, 0.2f}, 0.0f},
+        {"car front passenger, right", kCarModel, VEHICLE_TYPE_CAR, false, 1, {0.4f, 0.3f, 0.2f}, 0.0f},
+        {"car rear left", kCarModel, VEHICLE_TYPE_CAR, false, 2, {-0.45f, -0.9f, 0.25f}, 0.0f},
+        {"car rear right", kCarModel, VEHICLE_TYPE_CAR, false, 3, {0.45f, -0.9f, 0.25f}, 0.0f},
+        {"seventh passenger seat", kCarModel, VEHICLE_TYPE_CAR, false, 7, {0.4f, 0.3f, 0.2f}, 0.0f},
+        {"side seats, left faces right", kCarModel, VEHICLE_TYPE_CAR, true, 2, {-0.45f, -0.3f, 0.25f}, -kPi / 2},
+        {"side seats, right faces left", kCarModel, VEHICLE_TYPE_CAR, true, 3, {0.45f, -0.9f, 0.25f}, kPi / 2},
+        {"boat driver, unmirrored", kBoatModel, VEHICLE_TYPE_BOAT, false, 0, {0.1f, 1.5f, 0.6f}, 0.0f},
+        {"bike rider, unmirrored", kCarModel, VEHICLE_TYPE_BIKE, false, 0, {0.4f, 0.3f, 0.2f}, 0.0f},
+        {"bike pillion, rear", kCarModel, VEHICLE_TYPE_BIKE, false, 1, {0.45f, -0.9f, 0.25f}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVehicle* vehicle = NewVehicle(c.model, c.type, 8);
+        CCivilianPed* ped = NewPed();
+        ASSERT_TRUE(vehicle && ped);
+        vehicle->SetFlag(8, c.sideSeats);
+        ped->PutIntoVehicle(vehicle, c.seat);
+        ASSERT_EQ(ped->GetVehicleSeat(), c.seat);
+        EXPECT_EQ(ped->m_state, PED_STATE_DRIVING);
+        EXPECT_FALSE(ped->m_flags.usesCollision);
+        EXPECT_EQ(ped->m_objective, c.seat == 0 ? 18 : 17);
+
+        // The vehicle drives off and turns; each frame the ped is found in its seat.
+        const float headings[] = {0.0f, 0.7f, 2.5f, -1.9f};
+        for (int32_t frame = 0; frame < 4; ++frame) {
+            const float heading = headings[frame];
+            const CVector at(10.0f + 3.0f * frame, 20.0f - 2.0f * frame, 1.0f + 0.5f * frame);
+            Place(vehicle, heading, at);
+            CWorld::Process();
+            const CMatrix& m = vehicle->GetMatrix();
+            const CVector expected = at + m.right * c.offset.x + m.up * c.offset.y + m.at * c.offset.z;
+            ExpectNear(ped->GetPosition(), expected);
+            EXPECT_NEAR(WrapAngle(ped->m_heading - heading - c.turn), 0.0f, 1e-4f);
+            const CVector facing = ped->GetMatrix().up;
+            EXPECT_NEAR(WrapAngle(std::atan2(-facing.x, facing.y) - heading - c.turn), 0.0f, 1e-4f);
+        }
+        delete vehicle;
+        delete ped;
+    }
+}
+
+TEST_F(PedEnterVehicle, PuttingIntoAnOccupiedSeat)
+{
+    CVehicle* car = NewVehicle();
+    CVehicle* other = NewVehicle();
+    CCivilianPed* driver = NewPed();
+    CCivilianPed* passenger = NewPed();
+    CCivilianPed* ped = NewPed();
+    ASSERT_TRUE(car && other && driver && passenger && ped);
+
+    // Passenger seat 0 taken: its occupant is put down where it sits, the ped takes it.
+    passenger->PutIntoVehicle(car, 1);
+    passenger->SetPosition(CVector(12.0f, 21.0f, 1.5f));
+    ped->PutIntoVehicle(car, 1);
+    EXPECT_EQ(car->m_passengers[0], ped);
+    EXPECT_FALSE(passenger->m_inVehicle);
+    EXPECT_EQ(passenger->m_vehicle, nullptr);
+    EXPECT_EQ(passenger->m_state, PED_STATE_IDLE);
+    EXPECT_NEAR(passenger->GetPosition().x, 12.0f, 1e-4f);
+    EXPECT_EQ(car->m_passengerCount, 1);
+
+    // A seated driver keeps the wheel; the ped leaves its passenger seat and stays on foot.
+    driver->PutIntoVehicle(car, 0);
+    ASSERT_EQ(car->m_driver, driver);
+    ped->PutIntoVehicle(car, 0);
+    EXPECT_EQ(car->m_driver, driver);
+    EXPECT_EQ(driver->GetVehicleSeat(), 0);
+    EXPECT_FALSE(ped->m_inVehicle);
+    EXPECT_EQ(car->m_passengers[0], nullptr);
+
+    // Seat numbers the vehicle lacks (or out of range) leave the ped on foot.
+    for (int32_t seat : {-1, 9, 100, 5}) {
+        SCOPED_TRACE(seat);
+        ped->PutIntoVehicle(other, seat);
+        EXPECT_FALSE(ped->m_inVehicle);
+        EXPECT_EQ(ped->m_vehicle, nullptr);
+        EXPECT_EQ(other->m_passengerCount, 0);
+    }
+    delete car;
+    delete other;
+    delete driver;
+    delete passenger;
+    delete ped;
+}
+
+TEST_F(PedEnterVehicle, APlayerAtTheWheelTakesTheVehicleOver)
+{
+    const struct
+    {
+        int32_t pedType;
+        int32_t seat;
+        uint8_t status;
+    } cases[] = {
+        {PEDTYPE_PLAYER1, 0, VEHICLE_STATUS_PLAYER},
+        {PEDTYPE_PLAYER1, 1, VEHICLE_STATUS_AI},
+        {PEDTYPE_CIVMALE, 0, VEHICLE_STATUS_AI},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pedType * 10 + c.seat);
+        CVehicle* car = NewVehicle();
+        CCivilianPed* ped = NewPed(c.pedType);
+        ASSERT_TRUE(car && ped);
+        car->SetStatus(VEHICLE_STATUS_AI);
+        car->SetFlag(VEHICLE_FLAG_DUTY_1, true);
+        ++CVehicle::ms_dutyCount[0];
+        const int32_t duty = CVehicle::ms_dutyCount[0];
+        ped->PutIntoVehicle(car, c.seat);
+        EXPECT_EQ(car->GetStatus(), c.status);
+        EXPECT_FALSE(car->GetFlag(VEHICLE_FLAG_DUTY_1));
+        EXPECT_EQ(CVehicle::ms_dutyCount[0], duty - 1);
+        delete car;
+        delete ped;
+    }
+}
+
+TEST_F(PedEnterVehicle, LeavingPutsThePedDownBesideTheVehicle)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t type;
+        int32_t seat;
+        float z;  // -100: the ground
+        bool vehicleStops;
+    };
+    const Case cases[] = {
+        {"car driver", VEHICLE_TYPE_CAR, 0, 1.0f, true},
+        {"car passenger", VEHICLE_TYPE_CAR, 2, 1.0f, false},
+        {"boat driver", VEHICLE_TYPE_BOAT, 0, 1.0f, false},
+        {"on the ground", VEHICLE_TYPE_CAR, 1, -100.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVehicle* vehicle = NewVehicle(kCarModel, c.type);
+        CCivilianPed* ped = NewPed();
+        ASSERT_TRUE(vehicle && ped);
+        vehicle->SetStatus(VEHICLE_STATUS_AI);
+        ped->PutIntoVehicle(vehicle, c.seat);
+        ASSERT_EQ(ped->GetVehicleSeat(), c.seat);
+        vehicle->m_moveSpeed = CVector(0.3f, 0.0f, 0.0f);
+
+        ped->LeaveVehicleAt(8.5f, 20.0f, c.z);
+        EXPECT_FALSE(ped->m_inVehicle);
+        EXPECT_EQ(ped->m_vehicle, nullptr);
+        EXPECT_EQ(ped->m_state, PED_STATE_IDLE);
+        EXPECT_EQ(ped->m_storedState, PED_STATE_NONE);
+        EXPECT_TRUE(ped->m_flags.usesCollision);
+        EXPECT_EQ(ped->GetVehicleSeat(), -1);
+        EXPECT_EQ(vehicle->m_driver, nullptr);
+        EXPECT_EQ(vehicle->m_passengerCount, 0);
+        const float ground = c.z <= -100.0f ? CWorld::FindGroundZFor2DCoord(8.5f, 20.0f) : c.z;
+        ExpectNear(ped->GetPosition(), CVector(8.5f, 20.0f, ground + ped->GetHeightAboveBase()));
+        EXPECT_FLOAT_EQ(vehicle->m_moveSpeed.x, c.vehicleStops ? 0.0f : 0.3f);
+        EXPECT_EQ(vehicle->GetStatus(), c.seat == 0 ? VEHICLE_STATUS_ABANDONED : VEHICLE_STATUS_AI);
+        // Placing seated peds passes it by now.
+        CWorld::Process();
+        EXPECT_NEAR(ped->GetPosition().x, 8.5f, 0.1f);
+        delete vehicle;
+        delete ped;
+    }
+}
+
+TEST_F(PedEnterVehicle, TheWeaponIsPutAwayInsideAndTakenOutAfter)
+{
+    CVehicle* car = NewVehicle();
+    CCivilianPed* ped = NewPed();
+    ASSERT_TRUE(car && ped);
+    const int32_t pistolSlot = GetWeaponSlotOfType(WEAPONTYPE_PISTOL);
+    ASSERT_GE(pistolSlot, 0);
+    ped->m_weapons[pistolSlot].m_type = WEAPONTYPE_PISTOL;
+    ped->m_currentWeaponSlot = static_cast<uint8_t>(pistolSlot);
+    ped->m_lookTimer = 5000;
+
+    ped->PutIntoVehicle(car, 1);
+    EXPECT_EQ(ped->m_storedWeaponType, WEAPONTYPE_PISTOL);
+    EXPECT_EQ(ped->m_currentWeaponSlot, GetWeaponSlotOfType(WEAPONTYPE_UNARMED));
+
+    ped->LeaveVehicleAt(0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(ped->m_storedWeaponType, 55);
+    EXPECT_EQ(ped->m_currentWeaponSlot, pistolSlot);
+    EXPECT_EQ(ped->m_lookTimer, 0u);
+    delete car;
+    delete ped;
+}
+
+TEST_F(PedEnterVehicle, SeatsAndPedsForgetEachOtherWhicheverGoesFirst)
+{
+    // The ped goes: its seat empties and the vehicle keeps no reference into it.
+    for (int32_t seat : {0, 2}) {
+        SCOPED_TRACE(seat);
+        CVehicle* car = NewVehicle();
+        CCivilianPed* ped = NewPed();
+        ASSERT_TRUE(car && ped);
+        ped->PutIntoVehicle(car, seat);
+        delete ped;
+        EXPECT_EQ(car->m_driver, nullptr);
+        EXPECT_EQ(car->m_passengers[1], nullptr);
+        EXPECT_EQ(car->m_references, nullptr);
+        delete car;
+    }
+
+    // The vehicle goes: its occupants are put down where it stood.
+    CVehicle* car = NewVehicle();
+    CCivilianPed* driver = NewPed();
+    CCivilianPed* passenger = NewPed();
+    ASSERT_TRUE(car && driver && passenger);
+    driver->PutIntoVehicle(car, 0);
+    passenger->PutIntoVehicle(car, 3);
+    delete car;
+    for (CPed* p : {static_cast<CPed*>(driver), static_cast<CPed*>(passenger)}) {
+        EXPECT_FALSE(p->m_inVehicle);
+        EXPECT_EQ(p->m_vehicle, nullptr);
+        EXPECT_EQ(p->m_state, PED_STATE_IDLE);
+        EXPECT_NEAR(p->GetPosition().x, 10.0f, 1e-4f);
+    }
+    delete driver;
+    delete passenger;
+}
+
+TEST_F(PedEnterVehicle, OnlyPassengersArePassengers)
+{
+    CVehicle* car = NewVehicle();
+    CCivilianPed* driver = NewPed();
+    CCivilianPed* passenger = NewPed();
+    CCivilianPed* walker = NewPed();
+    ASSERT_TRUE(car && driver && passenger && walker);
+    driver->PutIntoVehicle(car, 0);
+    passenger->PutIntoVehicle(car, 2);
+    EXPECT_FALSE(driver->IsVehiclePassenger());
+    EXPECT_TRUE(passenger->IsVehiclePassenger());
+    EXPECT_FALSE(walker->IsVehiclePassenger());
+    // Walking to a door is not being a passenger; a seated ped does not start walking.
+    walker->SetSeekCar(car, 10);
+    EXPECT_EQ(walker->m_state, PED_STATE_SEEK_CAR);
+    EXPECT_EQ(walker->m_vehicle, car);
+    EXPECT_FALSE(walker->IsVehiclePassenger());
+    passenger->SetSeekCar(car, 8);
+    EXPECT_EQ(passenger->m_state, PED_STATE_DRIVING);
+    delete car;
+    delete driver;
+    delete passenger;
+    delete walker;
+}
+
+}  // namespace
