@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/rw/Core.h"
 #include "src/audio/DMAudio.h"
+#include "src/core/DebugLog.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Random.h"
 #include "src/modelinfo/ModelInfo.h"
@@ -54,10 +56,13 @@ void CAutomobile::SetupSuspensionLines()
     if (!info || !col || !m_handling)
         return;
     if (!col->lines || col->numLines < kCarWheels) {
-        // A borrowed or too small block is replaced by one the model owns.
-        if (col->ownsArrays)
-            delete[] col->lines;
-        col->lines = new CColLine[kCarWheels]{};
+        // A model that borrows its arrays cannot take a block it would never free.
+        if (!col->ownsArrays) {
+            DebugLog("[Error] vehicle model %d has no suspension lines", static_cast<int>(m_modelIndex));
+            return;
+        }
+        rw::engineFree(col->lines);
+        col->lines = static_cast<CColLine*>(rw::engineMalloc(sizeof(CColLine) * kCarWheels, rw::MEMHINT_EVENT));
         col->numLines = kCarWheels;
     }
     const tHandlingData& h = *m_handling;
