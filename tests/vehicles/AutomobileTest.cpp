@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "src/core/Random.h"
 #include "src/fakerw/fake.h"
 #include "src/modelinfo/VehicleModelInfo.h"
+#include "src/peds/Ped.h"
 #include "src/renderer/Weather.h"
 #include "src/rw/EntityVisibility.h"
 #include "src/rw/NodeName.h"
@@ -597,6 +599,62 @@ TEST_F(AutomobileTest, FullThrottleReachesTheTopSpeedAndTheBrakesStopTheCar)
     EXPECT_LT(frames, 500);
     RunFrames(20);
     EXPECT_LT(car->m_moveSpeed.Magnitude(), 0.005f) << "stays stopped";
+}
+
+TEST_F(AutomobileTest, APlayerDriverDrivesItWithRecordedPadInput)
+{
+    CAutomobile* car = PlaceCar(0, 0, VEHICLE_STATUS_PLAYER);
+    ASSERT_NE(car, nullptr);
+    CPed* driver = new CPed(0);
+    ASSERT_NE(driver, nullptr);
+    car->SetDriver(driver);
+    RunFrames(20);
+    CPad* pad = CPad::GetPad(0);
+    struct Phase
+    {
+        int32_t frames;
+        int16_t accelerate, brake, stickX;
+    };
+    const auto play = [&](const Phase& phase) {
+        for (int32_t frame = 0; frame < phase.frames; ++frame) {
+            pad->previousState = pad->currentState;
+            pad->currentState.channels[16] = phase.accelerate;
+            pad->currentState.channels[14] = phase.brake;
+            pad->currentState.channels[0] = phase.stickX;
+            RunFrames(1);
+        }
+    };
+    const auto heading = [car] { return std::atan2(-car->m_matrix.up.x, car->m_matrix.up.y); };
+
+    play({150, 255, 0, 0});
+    EXPECT_GT(ForwardSpeed(car), 0.1f);
+    EXPECT_NEAR(heading(), 0.0f, 0.02f);
+    play({50, 255, 0, 128});  // the stick to the right turns the car right
+    EXPECT_LT(heading(), -0.2f);
+    EXPECT_LT(car->m_steerAngle, 0.0f);
+    // The brake until the car stands (held longer it would reverse), then nothing.
+    int32_t braking = 0;
+    while (ForwardSpeed(car) > 0.01f && braking < 300) {
+        play({1, 0, 255, 0});
+        ++braking;
+    }
+    EXPECT_LT(braking, 200);
+    play({30, 0, 0, 0});
+    EXPECT_LT(car->m_moveSpeed.Magnitude(), 0.005f);
+    EXPECT_EQ(car->m_wheelsOnGround, 4);
+    play({50, 0, 255, 0});
+    EXPECT_LT(ForwardSpeed(car), -0.05f) << "held at a stand, the brake reverses";
+
+    // A player getting out holds the car whatever the pad says.
+    driver->m_objective = 57;
+    play({1, 255, 0, 0});
+    EXPECT_FLOAT_EQ(car->m_gasPedal, 0.0f);
+    EXPECT_FLOAT_EQ(car->m_brakePedal, 1.0f);
+    EXPECT_TRUE(car->GetFlag(VEHICLE_FLAG_HANDBRAKE));
+    CWorld::Remove(car);
+    delete car;
+    cars.erase(std::find(cars.begin(), cars.end(), car));
+    delete driver;
 }
 
 TEST_F(AutomobileTest, ACarBlowsUpWhenDamageTakesItsHealthBelowZero)
