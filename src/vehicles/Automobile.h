@@ -181,9 +181,7 @@ public:
     int32_t m_wheelState[kCarWheels] = {};
     uint16_t m_towArmPosition = 0;
     CColModel m_colModel;
-    // The frame step's own state: nitro run end (ms, 0 none) and whether the loose-ground
-    // drag acted this frame (it silences the bump sounds).
-    uint32_t m_nitroEndTime = 0;
+    // Whether the loose-ground drag acted this frame (it silences the bump sounds).
     bool m_looseGroundDrag = false;
 };
 

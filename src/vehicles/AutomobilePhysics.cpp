@@ -376,15 +376,10 @@ void CAutomobile::ProcessPhysics()
         CVector contactSpeeds[kCarWheels];
         ProcessSuspensionBlock(fs, contactPoints, contactSpeeds);
 
-        // 17, 18. Throttle cut and nitro.
+        // 17. Throttle cut. (Nitro runs come with the vehicle's nitro byte; none yet.)
         if (GetFlag(VEHICLE_FLAG_THROTTLE_CUT))
             m_gasPedal = 0.0f;
-        int32_t nitroMode = 0;
-        const uint32_t now = CTimer::GetTimeInMilliseconds();
-        if (m_nitroEndTime != 0 && now >= m_nitroEndTime)
-            m_nitroEndTime = 0;
-        if (m_nitroEndTime != 0 && GetFlag(VEHICLE_FLAG_ENGINE_ON))
-            nitroMode = 2;
+        const int32_t nitroMode = 0;
 
         // 19. Drive.
         float drive = 0.0f;
