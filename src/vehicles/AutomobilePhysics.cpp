@@ -135,9 +135,10 @@ void CAutomobile::ProcessPhysics()
     SetFlag(VEHICLE_FLAG_ON_MOVING_GROUND, false);
     m_looseGroundDrag = false;
 
-    // 3, 5. Vehicle services.
+    // 3, 5. Vehicle services: passengers, alarm, a bomb armed on entry, the fade.
     ResetPassengerCount();
     ProcessCarAlarm();
+    ActivateBombWhenEntered();
     UpdateClumpAlpha();
 
     // 6. Centre of mass.
