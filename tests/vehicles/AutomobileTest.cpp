@@ -414,7 +414,6 @@ TEST_F(AutomobileTest, AModelWithoutLinesGetsItsOwnBlockAtTheFirstFrameWhenNotAs
     EXPECT_FLOAT_EQ(owning->lines[3].p0.x, 0.8f);
     EXPECT_FLOAT_EQ(owning->lines[3].p1.y, -1.3f);
     CModelInfo::GetModelInfo(410)->m_colModel = nullptr;
-    std::erase_if(carModels, [](const auto& m) { return m.first == 410; });
     delete car;
     cars.pop_back();
     delete owning;
