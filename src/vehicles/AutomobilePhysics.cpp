@@ -20,6 +20,7 @@
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Tyre.h"
+#include "src/vehicles/VehicleOccupants.h"
 #include "streaming/SurfaceTable.h"
 
 namespace {
@@ -33,6 +34,7 @@ enum : int32_t {
     kPhysicsObjectiveLeaveCar = 57,
     kPhysicsObjectiveLeaveCarJump = 60,
     kPhysicsObjectiveLeaveCarFast = 62,
+    kPhysicsObjectiveLeaveUpsideDownCar = 16,
     kPhysicsCameraFirstPerson = 16,
     kPhysicsHornButtonHeld = 18,
 };
@@ -140,6 +142,18 @@ void CAutomobile::ProcessPhysics()
     ProcessCarAlarm();
     ActivateBombWhenEntered();
     UpdateClumpAlpha();
+
+    // 4. Ambient occupants of a car on its roof get out (the group's own rule aside).
+    if (m_driver && IsUpsideDown() && IsAlmostStopped()) {
+        const auto leave = [this](CPed* ped) {
+            if (ped && !ped->IsPlayer() && ped->m_origin != PED_ORIGIN_SCRIPTED)
+                VehiclePed_SetObjective(ped, kPhysicsObjectiveLeaveUpsideDownCar, this);
+        };
+        leave(m_driver);
+        if (m_passengerCount != 0)
+            for (int32_t seat = 0; seat < m_maxPassengers && seat < kVehicleMaxPassengers; ++seat)
+                leave(m_passengers[seat]);
+    }
 
     // 6. Centre of mass.
     if (m_modelIndex == kPhysicsModelRcCar && status != VEHICLE_STATUS_REMOTE)

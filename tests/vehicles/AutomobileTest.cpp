@@ -656,6 +656,50 @@ TEST_F(AutomobileTest, APlayerDriverDrivesItWithRecordedPadInput)
     delete driver;
 }
 
+TEST_F(AutomobileTest, AmbientOccupantsLeaveACarStoppedOnItsRoof)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t pedType;
+        uint8_t origin;
+        bool upsideDown;
+        float speed;
+        bool leaves;
+    };
+    const Case cases[] = {
+        {"ambient driver", 4, PED_ORIGIN_AMBIENT, true, 0.0f, true},
+        {"the player stays", 0, PED_ORIGIN_AMBIENT, true, 0.0f, false},
+        {"a scripted ped stays", 4, PED_ORIGIN_SCRIPTED, true, 0.0f, false},
+        {"on its wheels", 4, PED_ORIGIN_AMBIENT, false, 0.0f, false},
+        {"still sliding", 4, PED_ORIGIN_AMBIENT, true, 0.3f, false},
+    };
+    for (const Case& c : cases) {
+        CAutomobile* car = MakeCar();
+        ASSERT_NE(car, nullptr);
+        CPed* driver = new CPed(c.pedType);
+        CPed* passenger = new CPed(c.pedType);
+        ASSERT_TRUE(driver && passenger);
+        driver->m_origin = passenger->m_origin = c.origin;
+        car->SetDriver(driver);
+        car->AddPassenger(passenger);
+        car->SetStatus(VEHICLE_STATUS_AI_HIT);
+        car->m_physicalFlags.affectedByGravity = 0;
+        if (c.upsideDown)
+            car->m_matrix.SetRotateY(kPi);
+        car->SetPosition(CVector(0, 0, 50));
+        car->m_moveSpeed = CVector(c.speed, 0, 0);
+        car->ProcessControl();
+        EXPECT_EQ(driver->m_objective == 16, c.leaves) << c.what;
+        EXPECT_EQ(passenger->m_objective == 16, c.leaves) << c.what;
+        car->RemovePassenger(passenger);
+        delete car;
+        cars.pop_back();
+        delete driver;
+        delete passenger;
+    }
+}
+
 TEST_F(AutomobileTest, ACarBlowsUpWhenDamageTakesItsHealthBelowZero)
 {
     CAutomobile* car = PlaceCar(0, 0, VEHICLE_STATUS_ABANDONED);
