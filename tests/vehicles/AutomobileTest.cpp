@@ -656,6 +656,43 @@ TEST_F(AutomobileTest, APlayerDriverDrivesItWithRecordedPadInput)
     delete driver;
 }
 
+// The player's steering is cut to what the front tyres hold at the speed:
+// asin(min(t x friction x 16 / fs^2, 1)) / lock, t = 0.004 x 0.75 x 0.25, friction 2.
+TEST_F(AutomobileTest, ThePlayersSteerIsLimitedByTheFrontTyresGrip)
+{
+    const float lock = 35.0f * kPi / 180.0f;
+    const float limitAtHalf = std::asin(0.00075f * 2.0f * 16.0f / 0.25f) / lock;
+    struct Case
+    {
+        const char* what;
+        bool frontDown, handbrake;
+        float forwardSpeed, sideSpeed, steer;
+        float want;
+    };
+    const Case cases[] = {
+        {"front wheels down at speed", true, false, 0.5f, 0, 0.3f, 0.3f * limitAtHalf},
+        {"front wheels in the air", false, false, 0.5f, 0, 0.3f, 0.3f},
+        {"handbrake on", true, true, 0.5f, 0, 0.3f, 0.3f},
+        {"barely moving", true, false, 0.01f, 0, 0.3f, 0.3f},
+        {"steering into a slide", true, false, 0.5f, -0.1f, 0.3f, 0.3f},
+        {"steering out of a slide", true, false, 0.5f, 0.1f, 0.3f, 0.3f * limitAtHalf},
+    };
+    for (const Case& c : cases) {
+        CAutomobile* car = MakeCar();
+        ASSERT_NE(car, nullptr);
+        car->SetStatus(VEHICLE_STATUS_PLAYER);
+        car->m_physicalFlags.affectedByGravity = 0;
+        car->SetPosition(CVector(0, 0, 50));
+        car->m_moveSpeed = CVector(c.sideSpeed, c.forwardSpeed, 0);
+        car->m_wheelRatio[0] = c.frontDown ? 0.5f : 1.0f;
+        car->m_wheelContacts[0].normal = CVector(0, 0, 1);
+        car->SetFlag(VEHICLE_FLAG_HANDBRAKE, c.handbrake);
+        car->m_steerAngle = c.steer;
+        car->ProcessControl();
+        EXPECT_NEAR(car->m_steerAngle, c.want, 1e-4f) << c.what;  // the step damps fs a little first
+    }
+}
+
 TEST_F(AutomobileTest, AmbientOccupantsLeaveACarStoppedOnItsRoof)
 {
     struct Case
