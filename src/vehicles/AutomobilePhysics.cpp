@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <iterator>
 
 #include "src/core/Pad.h"
 #include "src/core/PlayerInfo.h"
@@ -58,6 +59,45 @@ float PhysicsHeading(const CMatrix& m) { return std::atan2(-m.up.x, m.up.y); }
 void PhysicsSetHeading(CMatrix& m, float heading)
 {
     m.SetRotateZKeepPos(heading);
+}
+
+// Light sequences: steps of a light pattern and its duration; the last step of each is
+// marked. Sequences 0 and 4 are the same (4 also swaps the headlight colour).
+struct PhysicsLightStep
+{
+    uint32_t pattern;
+    uint32_t ms;
+    bool last;
+};
+constexpr PhysicsLightStep kPhysicsLightFlash[] = {{1, 100, false}, {0, 100, false}, {1, 100, false}, {0, 100, true}};
+constexpr PhysicsLightStep kPhysicsLightDouble[] = {{2, 80, false}, {3, 80, false}, {2, 80, false}, {3, 500, true}};
+constexpr PhysicsLightStep kPhysicsLightSides[] = {{0, 80, false}, {3, 80, false}, {0, 80, false}, {3, 300, false},
+                                                   {1, 80, false}, {3, 80, false}, {1, 80, false}, {3, 80, true}};
+constexpr PhysicsLightStep kPhysicsLightShow[] = {
+    {1, 60, false},  {3, 60, false},  {1, 60, false}, {3, 60, false}, {1, 60, false}, {3, 60, false}, {0, 60, false},
+    {3, 60, false},  {0, 350, false}, {1, 60, false}, {0, 50, false}, {1, 50, false}, {0, 100, false}, {3, 80, false},
+    {2, 100, false}, {3, 80, false},  {2, 100, false}, {3, 80, false}, {0, 60, true}};
+struct PhysicsLightSequence
+{
+    const PhysicsLightStep* steps;
+    uint8_t count;
+};
+constexpr PhysicsLightSequence kPhysicsLightSequences[] = {
+    {kPhysicsLightFlash, 4}, {kPhysicsLightDouble, 4}, {kPhysicsLightSides, 8}, {kPhysicsLightShow, 19},
+    {kPhysicsLightFlash, 4}};
+
+// Lights 0 front-left, 1 front-right, 2 rear-left, 3 rear-right; status 0 on, 1 off.
+void PhysicsApplyLightPattern(CVehicleDamage& damage, uint32_t pattern)
+{
+    switch (pattern) {
+    case 0: damage.SetLightStatus(0, 0); damage.SetLightStatus(1, 1); break;
+    case 1: damage.SetLightStatus(1, 0); damage.SetLightStatus(0, 1); break;
+    case 2: damage.SetLightStatus(0, 0); damage.SetLightStatus(1, 0); break;
+    case 3: damage.SetLightStatus(0, 1); damage.SetLightStatus(1, 1); break;
+    case 4: damage.SetLightStatus(2, 0); damage.SetLightStatus(3, 0); break;
+    case 5: damage.SetLightStatus(2, 1); damage.SetLightStatus(3, 1); break;
+    default: break;
+    }
 }
 
 }  // namespace
@@ -116,6 +156,22 @@ void CAutomobile::ProcessControl()
     shared = saved;
     shared.m_frontLights = frontLights;
     shared.m_rearLights = rearLights;
+
+    // The light sequence's next step, when it is due.
+    CVehicleLightSequence& sequence = m_lightSequence;
+    const uint32_t now = CTimer::GetTimeInMilliseconds();
+    if (sequence.active && sequence.index < std::size(kPhysicsLightSequences) && now >= sequence.nextStepTime) {
+        const PhysicsLightSequence& lights = kPhysicsLightSequences[sequence.index];
+        if (sequence.step >= lights.count)
+            sequence.step = 0;
+        const PhysicsLightStep& step = lights.steps[sequence.step];
+        SetFlag(VEHICLE_FLAG_LIGHTS_ON, true);
+        PhysicsApplyLightPattern(m_damage, step.pattern);
+        sequence.nextStepTime = now + step.ms;
+        if (sequence.index == 4)
+            m_headlightColour = sequence.step % 2 == 0 ? 0xFF0000u : 0xFFu;
+        sequence.step = step.last ? 0 : static_cast<uint8_t>(sequence.step + 1);
+    }
 }
 
 // 2. The frame step ------------------------------------------------------------------

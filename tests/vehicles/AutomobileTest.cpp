@@ -693,6 +693,46 @@ TEST_F(AutomobileTest, ThePlayersSteerIsLimitedByTheFrontTyresGrip)
     }
 }
 
+TEST_F(AutomobileTest, ALightSequenceStepsItsPatternsOnTime)
+{
+    CAutomobile* car = MakeCar();
+    ASSERT_NE(car, nullptr);
+    car->m_physicalFlags.affectedByGravity = 0;
+    // Sequence 1: both front on 80 ms, off 80, on 80, off 500, again.
+    car->m_lightSequence.active = 1;
+    car->m_lightSequence.index = 1;
+    car->m_lightSequence.step = 0;
+    car->m_lightSequence.nextStepTime = 0;
+    const struct
+    {
+        uint32_t time;
+        uint32_t front;  // status of both front lights: 0 on, 1 off
+    } frames[] = {{1000, 0}, {1060, 0}, {1080, 1}, {1160, 0}, {1240, 1}, {1700, 1}, {1740, 0}};
+    for (const auto& f : frames) {
+        CTimer::SetTimeInMilliseconds(f.time);
+        car->ProcessControl();
+        EXPECT_EQ(car->m_damage.GetLightStatus(0), f.front) << f.time;
+        EXPECT_EQ(car->m_damage.GetLightStatus(1), f.front) << f.time;
+    }
+    EXPECT_TRUE(car->GetFlag(VEHICLE_FLAG_LIGHTS_ON));
+    EXPECT_EQ(car->m_headlightColour, 0xFFFFFFFFu) << "only sequence 4 colours the lights";
+
+    // Sequence 4 flashes left and right, red on even steps and blue on odd ones.
+    car->m_lightSequence.index = 4;
+    car->m_lightSequence.step = 0;
+    car->m_lightSequence.nextStepTime = 0;
+    CTimer::SetTimeInMilliseconds(2000);
+    car->ProcessControl();
+    EXPECT_EQ(car->m_headlightColour, 0xFF0000u);
+    EXPECT_EQ(car->m_damage.GetLightStatus(0), 1u);
+    EXPECT_EQ(car->m_damage.GetLightStatus(1), 0u);
+    CTimer::SetTimeInMilliseconds(2100);
+    car->ProcessControl();
+    EXPECT_EQ(car->m_headlightColour, 0xFFu);
+    EXPECT_EQ(car->m_damage.GetLightStatus(0), 0u);
+    EXPECT_EQ(car->m_damage.GetLightStatus(1), 1u);
+}
+
 TEST_F(AutomobileTest, AmbientOccupantsLeaveACarStoppedOnItsRoof)
 {
     struct Case
