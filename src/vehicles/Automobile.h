@@ -79,7 +79,7 @@ enum : int32_t {
 
 // What the car reads of the touch controls, the player, the camera and the effects. A
 // null hook answers as noted: no touch steering, no animation, never airborne, no
-// camera mode, and the blow-up makes no explosion.
+// camera mode, no remote-controlled car, and the blow-up makes no explosion.
 struct CAutomobileServices
 {
     // The first switch turns the touch controls on, the second gives the screen drag to
@@ -94,6 +94,8 @@ struct CAutomobileServices
     uint32_t (*playerAirborneMs)() = nullptr;
     // The camera's mode (16 first person).
     int32_t (*cameraMode)() = nullptr;
+    // The car the local player drives by remote control, null for none.
+    CVehicle* (*playerRemoteVehicle)() = nullptr;
     // The explosion and its effects when a car blows up.
     void (*blowUp)(CVehicle* car, CEntity* culprit) = nullptr;
 };

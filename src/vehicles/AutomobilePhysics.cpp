@@ -331,13 +331,21 @@ void CAutomobile::ProcessPhysics()
         if (alarmQuiet())
             m_hornTimer = 0;
         break;
-    case VEHICLE_STATUS_REMOTE:
-        if (pad->IsButton17JustPressed()) {
-            BlowUp(GetLocalPlayerEntity(), false);
+    case VEHICLE_STATUS_REMOTE: {
+        // The remote-controlled car blows up on the detonator, the small one on any bump.
+        if (pad->IsButton17JustPressed() || (m_modelIndex == kPhysicsModelRcCar && m_flags.hasCollided)) {
+            BlowUp(reinterpret_cast<CEntity*>(GetLocalPlayerPed()), false);
             return;
         }
-        playerBranch();
+        const bool playersRemote = ms_services.playerRemoteVehicle && ms_services.playerRemoteVehicle() == this;
+        if (playersRemote) {
+            ProcessControlInputs(0);
+            airControlAndDrag();
+        } else {
+            playerBranch();
+        }
         break;
+    }
     case 11: {
         const bool leaving = m_driver && m_driver->IsPlayer() &&
                              (m_driver->m_objective == kPhysicsObjectiveLeaveCar ||

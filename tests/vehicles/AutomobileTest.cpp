@@ -733,6 +733,47 @@ TEST_F(AutomobileTest, ALightSequenceStepsItsPatternsOnTime)
     EXPECT_EQ(car->m_damage.GetLightStatus(1), 1u);
 }
 
+TEST_F(AutomobileTest, ARemoteControlledCarDrivesByThePadAndBlowsUpOnTheDetonator)
+{
+    CColModel smallCol;
+    smallCol.ownsArrays = false;
+    smallCol.lines = carLines;
+    smallCol.numLines = kCarWheels;
+    AddCarModel(441, smallCol);
+    static CVehicle* remote;
+    CAutomobile::ms_services.playerRemoteVehicle = [] { return remote; };
+    CPad* pad = CPad::GetPad(0);
+    const auto make = [this](int32_t model) {
+        CAutomobile* car = MakeCar(model);
+        car->SetStatus(VEHICLE_STATUS_REMOTE);
+        car->m_physicalFlags.affectedByGravity = 0;
+        car->SetPosition(CVector(0, 0, 50));
+        return car;
+    };
+
+    // The player's remote car takes the pad without a driver; another does not.
+    CAutomobile* mine = make(kCarModel);
+    CAutomobile* other = make(kCarModel);
+    remote = mine;
+    pad->currentState.channels[16] = 255;
+    mine->ProcessControl();
+    other->ProcessControl();
+    EXPECT_FLOAT_EQ(mine->m_gasPedal, 1.0f);
+    EXPECT_FLOAT_EQ(other->m_gasPedal, 0.0f);
+
+    // The small remote car blows up on a bump; any blows up on the detonator.
+    CAutomobile* small = make(441);
+    small->m_flags.hasCollided = 1;
+    small->ProcessControl();
+    EXPECT_EQ(small->GetStatus(), VEHICLE_STATUS_WRECKED);
+    EXPECT_EQ(mine->GetStatus(), VEHICLE_STATUS_REMOTE);
+    pad->currentState.channels[17] = 255;
+    mine->ProcessControl();
+    EXPECT_EQ(mine->GetStatus(), VEHICLE_STATUS_WRECKED);
+    EXPECT_EQ(blowUps.count, 2);
+    remote = nullptr;
+}
+
 TEST_F(AutomobileTest, AmbientOccupantsLeaveACarStoppedOnItsRoof)
 {
     struct Case
