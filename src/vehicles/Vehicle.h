@@ -392,8 +392,9 @@ public:
     void DoSunGlare();
 };
 
-// One slot of the vehicle pool: every kind of vehicle fits in it.
+// One slot of the vehicle pool: every kind of vehicle fits in it (each kind checks).
+enum : size_t { kVehicleKindExtraBytes = 2048 };
 struct CVehiclePoolSlot
 {
-    alignas(CVehicle) unsigned char bytes[sizeof(CVehicle)];
+    alignas(CVehicle) unsigned char bytes[sizeof(CVehicle) + kVehicleKindExtraBytes];
 };

@@ -320,9 +320,10 @@ TEST_F(FixedGunTest, HoldingFireShootsBurstsOfTwentyPairs)
     for (const ShotRecord& shot : gGunShots) {
         EXPECT_FLOAT_EQ(shot.start.y, 2.5f);
         EXPECT_FLOAT_EQ(shot.start.z, 1.0f);
-        EXPECT_NEAR(shot.end.y - shot.start.y, 60.0f, 0.015f * 128);
-        EXPECT_NEAR(shot.end.x - shot.start.x, 0.0f, 0.015f * 128);
-        EXPECT_NEAR(shot.end.z - shot.start.z, 0.0f, 0.02f * 128);
+        // The scatter reaches its bound exactly at a draw of -128; allow the float rounding.
+        EXPECT_NEAR(shot.end.y - shot.start.y, 60.0f, 0.015f * 128 + 1e-4f);
+        EXPECT_NEAR(shot.end.x - shot.start.x, 0.0f, 0.015f * 128 + 1e-4f);
+        EXPECT_NEAR(shot.end.z - shot.start.z, 0.0f, 0.02f * 128 + 1e-4f);
         EXPECT_EQ(shot.damage, kFixedGunDamage);
     }
 }

@@ -135,7 +135,7 @@ class OversizedVehicle : public CVehicle
 {
 public:
     OversizedVehicle() : CVehicle(1) {}
-    unsigned char extra[256] = {};
+    unsigned char extra[sizeof(CVehiclePoolSlot) - sizeof(CVehicle) + 256] = {};
 };
 
 TEST_F(VehicleTest, AKindLargerThanTheSlotIsRefused)
