@@ -19,6 +19,7 @@
 #include "src/camera/Camera.h"
 #include "src/core/Pad.h"
 #include "src/core/Timer.h"
+#include "src/peds/PedType.h"
 #include "src/peds/PlayerPed.h"
 #include "src/world/World.h"
 #include "streaming/ColPoint.h"
