@@ -9,6 +9,7 @@
 #include "netgame/LocalPlayerView.h"
 #include "netgame/NetGameServices.h"
 #include "netgame/NetIds.h"
+#include "netgame/SyncPackets.h"
 #include "src/camera/ScreenAspect.h"
 #include "src/core/DebugLog.h"
 #include "src/core/Timer.h"
@@ -287,7 +288,8 @@ void CNetGame::HandlePacket(const Packet* packet)
         NetGame_OnGuiJsonPacket(packet);
         break;
     default:
-        // Sync records join here as their handlers land.
+        // The forwarded sync records of other players; other ids are not the game's.
+        NetGame_HandleSyncPacket(*this, packet);
         break;
     }
 }
