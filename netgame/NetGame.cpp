@@ -9,6 +9,8 @@
 #include "netgame/LocalPlayerView.h"
 #include "netgame/NetGameServices.h"
 #include "netgame/NetIds.h"
+#include "netgame/NetObjectPools.h"
+#include "netgame/NetWorldPools.h"
 #include "netgame/SyncPackets.h"
 #include "src/camera/ScreenAspect.h"
 #include "src/core/DebugLog.h"
@@ -168,7 +170,7 @@ void CNetGame::Process()
 {
     if (GetState() == NETSTATE_IDLE)
         return;
-    // Remote players, vehicles and objects join here as their pools land.
+    // Remote players and vehicles join here as their pools land.
     services->ApplyClockAndWeather(clockHour, clockMinute, weather);
 
     const uint32_t t = now();
@@ -189,6 +191,11 @@ void CNetGame::Process()
         }
     }
     UpdateNetwork();
+    // The server's gliding objects, then the chat bubbles over their players.
+    if (objectPool)
+        objectPool->Process(t);
+    if (chatBubblePool)
+        chatBubblePool->Process(t);
     if (GetState() != NETSTATE_CONNECTED)
         services->HoldOutOfGameView();
     if (!voiceThreadsStarted) {
