@@ -8,40 +8,18 @@
 #include "transport/PacketIds.h"
 #include "transport/RakPeerInterface.h"
 
-// ---- The default receiver: the remote players take over here ----
+// ---- The default receiver ----
+// Drops every record quietly (they come many times a second): the remote players and
+// the vehicle pool take them over.
 
-void NetSyncReceiver::OnFootSync(uint16_t playerId, const NetFootSync&, uint32_t)
-{
-    DebugLog("[DBG-2]: net game: on-foot sync of player %u (no remote players yet)\n", playerId);
-}
-void NetSyncReceiver::OnVehicleSync(uint16_t playerId, const NetDriverSync&, uint32_t)
-{
-    DebugLog("[DBG-2]: net game: driver sync of player %u (no remote players yet)\n", playerId);
-}
-void NetSyncReceiver::OnPassengerSync(uint16_t playerId, const NetPassengerSync&)
-{
-    DebugLog("[DBG-2]: net game: passenger sync of player %u (no remote players yet)\n", playerId);
-}
-void NetSyncReceiver::OnAimSync(uint16_t playerId, const NetAimSync&)
-{
-    DebugLog("[DBG-2]: net game: aim sync of player %u (no remote players yet)\n", playerId);
-}
-void NetSyncReceiver::OnUnoccupiedSync(uint16_t playerId, const NetUnoccupiedSync&)
-{
-    DebugLog("[DBG-2]: net game: unoccupied sync from player %u (no vehicles yet)\n", playerId);
-}
-void NetSyncReceiver::OnShotSync(uint16_t playerId, const NetShotSync&)
-{
-    DebugLog("[DBG-2]: net game: shot sync of player %u (no remote players yet)\n", playerId);
-}
-void NetSyncReceiver::OnTrailerSync(uint16_t playerId, const NetTrailerSync&)
-{
-    DebugLog("[DBG-2]: net game: trailer sync of player %u (no remote players yet)\n", playerId);
-}
-void NetSyncReceiver::OnVehicleSoundState(uint16_t vehicleId, uint8_t soundState)
-{
-    DebugLog("[DBG-2]: net game: sound state %u of vehicle %u (no vehicles yet)\n", soundState, vehicleId);
-}
+void NetSyncReceiver::OnFootSync(uint16_t, const NetFootSync&, uint32_t) {}
+void NetSyncReceiver::OnVehicleSync(uint16_t, const NetDriverSync&, uint32_t) {}
+void NetSyncReceiver::OnPassengerSync(uint16_t, const NetPassengerSync&) {}
+void NetSyncReceiver::OnAimSync(uint16_t, const NetAimSync&) {}
+void NetSyncReceiver::OnUnoccupiedSync(uint16_t, const NetUnoccupiedSync&) {}
+void NetSyncReceiver::OnShotSync(uint16_t, const NetShotSync&) {}
+void NetSyncReceiver::OnTrailerSync(uint16_t, const NetTrailerSync&) {}
+void NetSyncReceiver::OnVehicleSoundState(uint16_t, uint8_t) {}
 
 namespace {
 

@@ -240,6 +240,27 @@ TEST_F(WorldCalls, ObjectsOfUnknownOrUnloadableModelsAndBadValuesMakeNothing)
     EXPECT_EQ(Object(4)->m_attachedVehicleId, 0xFFFF);
 }
 
+TEST_F(WorldCalls, ServerPedsOfUnknownOrUnloadableSkinsAreNotMade)
+{
+    struct Case {
+        int32_t skin;
+        const char* chat;
+    };
+    const Case cases[] = {{4242, "Can't find skin 4242"}, {kMissingModel, "Model 981 couldn't load in time"}};
+    for (const Case& c : cases) {
+        BitStream s;
+        BitStream_WriteU16(s, 999);
+        BitStream_WriteU32(s, static_cast<uint32_t>(c.skin));
+        for (float f : {1.0f, 2.0f, -100.0f, 90.0f, 100.0f})
+            Float(s, f);
+        s.WriteBitOne();
+        world.chat.clear();
+        Send(RPC_PED_CREATE, s);
+        EXPECT_TRUE(world.SaidChat(c.chat)) << c.skin;
+        EXPECT_EQ(game->GetServerPedPool()->GetAt(999), nullptr);
+    }
+}
+
 TEST_F(WorldCalls, PickupsAreMadeReplacedAndRemovedBySlot)
 {
     CreatePickup(4095, kHealthModel, 2, 1.0f, 2.0f, 3.0f);
