@@ -47,7 +47,7 @@ void WorldCallTeleport(CBuilding* object, float x, float y, float z)
     CWorld::Add(object);
 }
 
-void OnObjectCreate(CNetGame& game, const std::vector<uint32_t>& v)
+void WorldCallOnObjectCreate(CNetGame& game, const std::vector<uint32_t>& v)
 {
     // id, model, x, y, z, rx, ry, rz, (u32), (u8), vehicle, (u16)[, offset x, y, z, rotation x, y, z]
     float f[12];
@@ -70,7 +70,7 @@ void OnObjectCreate(CNetGame& game, const std::vector<uint32_t>& v)
     object->m_attachRotation = CVector(f[9] * kDegToRad, f[10] * kDegToRad, f[11] * kDegToRad);
 }
 
-void OnObjectSetPosition(CNetGame& game, const std::vector<uint32_t>& v)
+void WorldCallOnObjectSetPosition(CNetGame& game, const std::vector<uint32_t>& v)
 {
     float f[3];
     if (v.size() < 4 || !WorldCallFloats("RPC_OBJECT_SET_POSITION", v, 1, 3, f))
@@ -79,7 +79,7 @@ void OnObjectSetPosition(CNetGame& game, const std::vector<uint32_t>& v)
         WorldCallTeleport(object, f[0], f[1], f[2]);
 }
 
-void OnObjectMove(CNetGame& game, const std::vector<uint32_t>& v)
+void WorldCallOnObjectMove(CNetGame& game, const std::vector<uint32_t>& v)
 {
     // id, x, y, z, target x, y, z, speed, target rotation x, y, z
     float f[10];
@@ -95,7 +95,7 @@ void OnObjectMove(CNetGame& game, const std::vector<uint32_t>& v)
     object->m_isMoving = 1;
 }
 
-void OnPickupCreate(CNetGame& game, const NetCallFields& fields)
+void WorldCallOnPickupCreate(CNetGame& game, const NetCallFields& fields)
 {
     if (fields.values.empty() || fields.texts.empty() || fields.texts[0].size() != 20)
         return;
@@ -104,7 +104,7 @@ void OnPickupCreate(CNetGame& game, const NetCallFields& fields)
     game.GetPickupPool()->Create(fields.values[0], record);
 }
 
-void OnChatBubble(CNetGame& game, const NetCallFields& fields)
+void WorldCallOnChatBubble(CNetGame& game, const NetCallFields& fields)
 {
     // player, colour, draw distance, duration; the text
     const std::vector<uint32_t>& v = fields.values;
@@ -114,7 +114,7 @@ void OnChatBubble(CNetGame& game, const NetCallFields& fields)
     game.GetChatBubblePool()->Set(v[0], v[1], v[3], fields.texts[0].c_str(), distance);
 }
 
-void OnZoneCreate(CNetGame& game, const std::vector<uint32_t>& v)
+void WorldCallOnZoneCreate(CNetGame& game, const std::vector<uint32_t>& v)
 {
     // id, left, top, right, bottom, colour
     float f[4];
@@ -123,7 +123,7 @@ void OnZoneCreate(CNetGame& game, const std::vector<uint32_t>& v)
     game.GetZonePool()->Create(v[0], v[5], f[0], f[1], f[2], f[3]);
 }
 
-void OnPedCreate(CNetGame& game, const std::vector<uint32_t>& v)
+void WorldCallOnPedCreate(CNetGame& game, const std::vector<uint32_t>& v)
 {
     // id, skin, x, y, z, heading, health, invulnerable
     float f[5];
@@ -133,7 +133,7 @@ void OnPedCreate(CNetGame& game, const std::vector<uint32_t>& v)
                                  v[7] ? 1.0f : 0.0f, game.Services());
 }
 
-void OnMapIconSet(CNetGame& game, const std::vector<uint32_t>& v)
+void WorldCallOnMapIconSet(CNetGame& game, const std::vector<uint32_t>& v)
 {
     // slot, x, y, z, icon, colour, type
     float f[3];
@@ -152,30 +152,30 @@ void NetGame_OnWorldCall(uint8_t id, const NetCallFields& fields)
     const std::vector<uint32_t>& v = fields.values;
     switch (id) {
     case RPC_OBJECT_CREATE:
-        OnObjectCreate(game, v);
+        WorldCallOnObjectCreate(game, v);
         break;
     case RPC_OBJECT_SET_POSITION:
-        OnObjectSetPosition(game, v);
+        WorldCallOnObjectSetPosition(game, v);
         break;
     case RPC_OBJECT_DESTROY:
         if (!v.empty())
             game.GetObjectPool()->Delete(v[0]);
         break;
     case RPC_OBJECT_MOVE:
-        OnObjectMove(game, v);
+        WorldCallOnObjectMove(game, v);
         break;
     case RPC_PICKUP_CREATE:
-        OnPickupCreate(game, fields);
+        WorldCallOnPickupCreate(game, fields);
         break;
     case RPC_PICKUP_DESTROY:
         if (!v.empty())
             game.GetPickupPool()->Destroy(v[0]);
         break;
     case RPC_CHAT_BUBBLE:
-        OnChatBubble(game, fields);
+        WorldCallOnChatBubble(game, fields);
         break;
     case RPC_ZONE_CREATE:
-        OnZoneCreate(game, v);
+        WorldCallOnZoneCreate(game, v);
         break;
     case RPC_ZONE_DESTROY:
         if (!v.empty())
@@ -190,14 +190,14 @@ void NetGame_OnWorldCall(uint8_t id, const NetCallFields& fields)
             game.GetZonePool()->StopFlash(v[0]);
         break;
     case RPC_PED_CREATE:
-        OnPedCreate(game, v);
+        WorldCallOnPedCreate(game, v);
         break;
     case RPC_PED_DESTROY:
         if (!v.empty())
             game.GetServerPedPool()->Delete(v[0]);
         break;
     case RPC_MAP_ICON_SET:
-        OnMapIconSet(game, v);
+        WorldCallOnMapIconSet(game, v);
         break;
     case RPC_MAP_ICON_REMOVE:
         if (!v.empty())
