@@ -531,10 +531,13 @@ void SyncWriteVec(BitStream& out, const SyncVec3& v)
     SyncWriteF32(out, v.y);
     SyncWriteF32(out, v.z);
 }
+// Rounded into 0..65535; a value that is not a number writes 0.
 uint16_t SyncScaleU16(float value, float scale)
 {
     const float scaled = std::round(value * scale);
-    return static_cast<uint16_t>(std::clamp(scaled, 0.0f, 65535.0f));
+    if (!(scaled >= 0.0f))
+        return 0;
+    return static_cast<uint16_t>(std::min(scaled, 65535.0f));
 }
 uint8_t SyncNibble(float value)
 {
@@ -680,7 +683,7 @@ void SyncRecord_WriteCompressed(BitStream& out, uint16_t playerId, const NetDriv
     WritePackedQuaternion(out, r.rotation);
     SyncWriteVec(out, r.position);
     WritePackedVector(out, r.moveSpeed);
-    BitStream_WriteU16(out, static_cast<uint16_t>(std::clamp(r.vehicleHealth, 0.0f, 65535.0f)));
+    BitStream_WriteU16(out, SyncScaleU16(std::trunc(r.vehicleHealth), 1.0f));
     BitStream_WriteU8(out, SyncHealthArmour_Pack(r.driverHealth, r.driverArmour));
     BitStream_WriteU8(out, r.weapon & 0x3F);
     SyncWriteBit(out, r.siren != 0);
