@@ -9,7 +9,10 @@
 #include "netgame/LocalPlayerView.h"
 #include "netgame/NetGameServices.h"
 #include "netgame/NetIds.h"
+#include "netgame/NetObjectPools.h"
 #include "netgame/NetServerFlags.h"
+#include "netgame/NetWorldPools.h"
+#include "netgame/SyncPackets.h"
 #include "src/camera/ScreenAspect.h"
 #include "src/core/DebugLog.h"
 #include "src/core/Timer.h"
@@ -168,7 +171,7 @@ void CNetGame::Process()
 {
     if (GetState() == NETSTATE_IDLE)
         return;
-    // Remote players, vehicles and objects join here as their pools land.
+    // Remote players and vehicles join here as their pools land.
     services->ApplyClockAndWeather(clockHour, clockMinute, weather);
 
     const uint32_t t = now();
@@ -189,6 +192,11 @@ void CNetGame::Process()
         }
     }
     UpdateNetwork();
+    // The server's gliding objects, then the chat bubbles over their players.
+    if (objectPool)
+        objectPool->Process(t);
+    if (chatBubblePool)
+        chatBubblePool->Process(t);
     if (GetState() != NETSTATE_CONNECTED)
         services->HoldOutOfGameView();
     if (!voiceThreadsStarted) {
@@ -289,7 +297,8 @@ void CNetGame::HandlePacket(const Packet* packet)
         NetGame_OnGuiJsonPacket(packet);
         break;
     default:
-        // Sync records join here as their handlers land.
+        // The forwarded sync records of other players; other ids are not the game's.
+        NetGame_HandleSyncPacket(*this, packet);
         break;
     }
 }

@@ -146,6 +146,14 @@ public:
     void OnConnectionAccepted(const Packet* packet);
     void OnConnectionLost();
 
+    // The server's map icons (slots 0 to 99, radar blip handles, 0 = none) and wanted
+    // level; both outlive a pool reset (NetWorldCalls.cpp).
+    void SetMapIcon(uint32_t slot, float x, float y, float z, uint8_t icon, uint32_t colour, uint8_t type);
+    void RemoveMapIcon(uint32_t slot);
+    uint32_t GetMapIcon(uint32_t slot) const;
+    void SetWantedLevel(uint16_t level) { wantedLevel = level; }
+    uint16_t GetWantedLevel() const { return wantedLevel; }
+
 private:
     void HandlePacket(const Packet* packet);
     void CreatePools();
@@ -180,6 +188,9 @@ private:
     bool hasSpawnInfo = false;
     bool localSpawned = false;
     bool voiceThreadsStarted = false;
+    // Map icons and wanted level.
+    uint32_t mapIcons[100] = {};
+    uint16_t wantedLevel = 0;
 };
 
 // The process's net game, or null before it is created (handlers of server calls
@@ -240,5 +251,8 @@ void NetGame_OnLabelCall(uint8_t id, const NetCallFields& fields);
 void NetGame_OnScreenText(const NetCallFields& fields);
 struct RpcParameters;
 bool NetGame_DecodeCallForTest(uint8_t id, const RpcParameters* p, NetCallFields* out);
+// The server's calls on objects, pickups, zones, chat bubbles, server peds, map icons and
+// the wanted level (decoded), to their pools (NetWorldCalls.cpp).
+void NetGame_OnWorldCall(uint8_t id, const NetCallFields& fields);
 // Registers every server call's handler with the client.
 void NetGame_RegisterRpcs(RakClientInterface* client);

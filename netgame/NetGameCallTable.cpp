@@ -550,7 +550,7 @@ bool DecodeCustom(FieldReader& in)
 // ---- The table ----
 
 enum class Special { None, VehicleCreate, ShowDialog, PlayerList, ObjectCreate, AudioPlay, AudioControl,
-                     VehicleProperty, Custom, Chat, Camera, TextDraw, Label, ScreenText };
+                     VehicleProperty, Custom, Chat, Camera, TextDraw, Label, ScreenText, World };
 
 struct CallLayout {
     uint8_t id;
@@ -566,6 +566,8 @@ struct CallLayout {
 // Fixed layouts whose fields go to the text-draw and label pools.
 #define TEXTDRAW_CALL(id, layout) {id, #id, layout, Special::TextDraw}
 #define LABEL_CALL(id, layout) {id, #id, layout, Special::Label}
+// Fixed layouts whose fields go to the object, pickup, zone, bubble and ped pools.
+#define WORLD_CALL(id, layout) {id, #id, layout, Special::World}
 
 // In registration order; RPC_SESSION_START, RPC_SPAWN_NOW, RPC_CONNECTION_REFUSED
 // and RPC_SET_SPAWN_INFO have their handlers (NetGameRpc.cpp).
@@ -588,17 +590,17 @@ const CallLayout kCalls[] = {
     CALL(RPC_ENTER_VEHICLE, "player vehicle u8"),
     CALL(RPC_EXIT_VEHICLE, "player u16"),
     SPECIAL(RPC_SHOW_DIALOG, ShowDialog),
-    CALL(RPC_PICKUP_CREATE, "pickup32 b20"),
-    CALL(RPC_PICKUP_DESTROY, "pickup32"),
+    WORLD_CALL(RPC_PICKUP_CREATE, "pickup32 b20"),
+    WORLD_CALL(RPC_PICKUP_DESTROY, "pickup32"),
     LABEL_CALL(RPC_LABEL_CREATE, "label u32 f32 f32 f32 f32 u8 u16 u16 h2049"),
     LABEL_CALL(RPC_LABEL_UPDATE_TEXT, "label u32 h4096"),
-    CALL(RPC_CHAT_BUBBLE, "player u32 f32 u32 s8/255"),
+    WORLD_CALL(RPC_CHAT_BUBBLE, "player u32 f32 u32 s8/255"),
     SPECIAL(RPC_PLAYER_LIST, PlayerList),
     CALL(RPC_VEHICLE_EVENT, "u16 u32 vehicle32 u32 u32"),
     CALL(RPC_VEHICLE_DAMAGE, "vehicle u32 u32 u16 u16"),
     CALL(RPC_PLAYER_SYNC_RESET, "player"),
-    CALL(RPC_PED_CREATE, "ped u32 f32 f32 f32 f32 f32 bit"),
-    CALL(RPC_PED_DESTROY, "ped"),
+    WORLD_CALL(RPC_PED_CREATE, "ped u32 f32 f32 f32 f32 f32 bit"),
+    WORLD_CALL(RPC_PED_DESTROY, "ped"),
     CALL(RPC_PED_ANIMATION, "ped s8/255 s8/255 f32 bit bit bit bit u32"),
     CALL(RPC_PED_SET_HEADING, "ped f32"),
     CALL(RPC_PED_SET_POSITION, "ped b12"),
@@ -639,8 +641,8 @@ const CallLayout kCalls[] = {
     CALL(RPC_SET_PLAYER_COLOUR, "player u32"),
     CALL(RPC_SET_PLAYER_NAME, "player s8/24 u8"),
     CALL(RPC_SET_POSITION_ON_GROUND, "f32 f32 f32"),
-    CALL(RPC_MAP_ICON_SET, "icon8 f32 f32 f32 u8 u32 u8"),
-    CALL(RPC_MAP_ICON_REMOVE, "icon8"),
+    WORLD_CALL(RPC_MAP_ICON_SET, "icon8 f32 f32 f32 u8 u32 u8"),
+    WORLD_CALL(RPC_MAP_ICON_REMOVE, "icon8"),
     CALL(RPC_SET_SPECTATING, "u8"),
     CALL(RPC_PLAYER_FORCE_STATE, "player"),
     CALL(RPC_SPECTATE_PLAYER, "player u8"),
@@ -648,15 +650,15 @@ const CallLayout kCalls[] = {
     CALL(RPC_VEHICLE_PARAMS_FOR_PLAYER, "vehicle u8 u8"),
     CALL(RPC_SET_VEHICLE_PARAMS, "vehicle u8 u8 u8 u8 u8 u8 u8"),
     CAMERA_CALL(RPC_CAMERA_MOVE, "bit f32 f32 f32 f32 f32 f32 u32 u8"),
-    CALL(RPC_ZONE_CREATE, "zone f32 f32 f32 f32 u32"),
-    CALL(RPC_ZONE_DESTROY, "zone"),
-    CALL(RPC_ZONE_FLASH, "zone u32"),
-    CALL(RPC_ZONE_STOP_FLASH, "zone"),
+    WORLD_CALL(RPC_ZONE_CREATE, "zone f32 f32 f32 f32 u32"),
+    WORLD_CALL(RPC_ZONE_DESTROY, "zone"),
+    WORLD_CALL(RPC_ZONE_FLASH, "zone u32"),
+    WORLD_CALL(RPC_ZONE_STOP_FLASH, "zone"),
     SPECIAL(RPC_OBJECT_CREATE, ObjectCreate),
-    CALL(RPC_OBJECT_SET_POSITION, "object f32 f32 f32 f32"),
-    CALL(RPC_OBJECT_DESTROY, "object"),
-    CALL(RPC_OBJECT_MOVE, "object f32 f32 f32 f32 f32 f32 f32 f32 f32 f32"),
-    CALL(RPC_SET_WANTED_LEVEL, "u8"),
+    WORLD_CALL(RPC_OBJECT_SET_POSITION, "object f32 f32 f32 f32"),
+    WORLD_CALL(RPC_OBJECT_DESTROY, "object"),
+    WORLD_CALL(RPC_OBJECT_MOVE, "object f32 f32 f32 f32 f32 f32 f32 f32 f32 f32"),
+    WORLD_CALL(RPC_SET_WANTED_LEVEL, "u8"),
     CALL(RPC_SET_CONTROLLABLE, "u8"),
     CALL(RPC_SET_ARMED_WEAPON, "u32"),
     CALL(RPC_PLAYER_ATTACHMENT, "player u32 bit u32 u32 f32 f32 f32 f32 f32 f32 f32 f32 f32 u32 u32"),
@@ -673,6 +675,7 @@ const CallLayout kCalls[] = {
 #undef CAMERA_CALL
 #undef TEXTDRAW_CALL
 #undef LABEL_CALL
+#undef WORLD_CALL
 
 const CallLayout* Find(uint8_t id)
 {
@@ -693,6 +696,7 @@ bool Decode(const CallLayout& call, const RpcParameters* p, NetCallFields* out)
     case Special::TextDraw:
     case Special::Label:
     case Special::ScreenText:
+    case Special::World:
         return DecodeLayout(in, call.layout, call.name);
     case Special::VehicleCreate:
         return DecodeVehicleCreate(in);
@@ -741,6 +745,8 @@ void OnPendingCall(RpcParameters* p)
         NetGame_OnLabelCall(Id, fields);
     else if (call->special == Special::ScreenText)
         NetGame_OnScreenText(fields);
+    else if (call->special == Special::World || call->special == Special::ObjectCreate)
+        NetGame_OnWorldCall(Id, fields);
     else
         NetGame_PendingServerCall(call->name, fields);
 }

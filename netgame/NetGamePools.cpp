@@ -1,6 +1,4 @@
 // The net game's pools: created together, destroyed together.
-#include <algorithm>
-
 #include "netgame/NetGame.h"
 #include "netgame/NetObjectPools.h"
 #include "netgame/NetPlayerPool.h"
@@ -8,16 +6,11 @@
 #include "netgame/NetVehiclePool.h"
 #include "netgame/NetWorldPools.h"
 
-CNetPickupPool::CNetPickupPool()
-{
-    std::fill(std::begin(handles), std::end(handles), kNoPickup);
-}
-
 void CNetGame::CreatePools()
 {
     playerPool = new CNetPlayerPool;
     vehiclePool = new CNetVehiclePool;
-    pickupPool = new CNetPickupPool;
+    pickupPool = new CNetPickupPool(services);
     labelPool = new CNetLabelPool;
     textDrawPool = new CNetTextDrawPool;
     zonePool = new CNetZonePool;

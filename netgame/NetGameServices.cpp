@@ -75,3 +75,25 @@ NetGameServices* NetGameServices_Default()
     static NetGameServices services;
     return &services;
 }
+
+// Stand-ins for the pickup table and the radar: handles that say a pickup or blip exists.
+namespace {
+int gStandInPickupHandles = 0;
+unsigned gStandInBlipHandles = 0;
+}  // namespace
+
+int NetGameServices::AddPickup(int model, int type, float, float, float)
+{
+    DebugLog("[DBG-2]: net game: pickup of model %d, type %d (no pickup table yet)\n", model, type);
+    gStandInPickupHandles = gStandInPickupHandles == 0x7FFFFFFF ? 1 : gStandInPickupHandles + 1;
+    return gStandInPickupHandles;
+}
+void NetGameServices::RemovePickup(int) {}
+unsigned NetGameServices::AddCoordBlip(bool, int kind, unsigned, int, float, float, float)
+{
+    DebugLog("[DBG-2]: net game: map blip of kind %d (no radar yet)\n", kind);
+    gStandInBlipHandles = gStandInBlipHandles == 0xFFFFFFFFu ? 1 : gStandInBlipHandles + 1;
+    return gStandInBlipHandles;
+}
+void NetGameServices::RemoveBlip(unsigned) {}
+void NetGameServices::SetBlipIcon(unsigned, int) {}

@@ -38,6 +38,15 @@ public:
     virtual void ApplyGameSettings(const char* json);
     // Registration screen: the local ped shows this skin in the preview room.
     virtual void ShowRegistrationSkin(int skin);
+
+    // The world's pickup table and radar, until they land: the server's pickups and map
+    // icons. A pickup handle of -1 and a blip handle of 0 mean none was made.
+    virtual int AddPickup(int model, int type, float x, float y, float z);
+    virtual void RemovePickup(int handle);
+    // kind 4 or 5; flagged: the flagged variant of the coordinate blip.
+    virtual unsigned AddCoordBlip(bool flagged, int kind, unsigned colour, int display, float x, float y, float z);
+    virtual void RemoveBlip(unsigned handle);
+    virtual void SetBlipIcon(unsigned handle, int icon);
 };
 
 // The process-wide default.

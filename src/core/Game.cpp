@@ -26,6 +26,7 @@
 #include "hud/Sprite2d.h"
 #include "netgame/NetGame.h"
 #include "netgame/NetTextPools.h"
+#include "netgame/NetWorldPools.h"
 #include "netgame/VoiceChat.h"
 #include "platform/rw/Camera.h"
 #include "platform/rw/Clump.h"
@@ -1136,8 +1137,11 @@ void Render2dStuff()
     GameSteps_Note(GameStep::CNetTextDrawPool_Draw);
     if (pNetGame && pNetGame->GetTextDrawPool())
         pNetGame->GetTextDrawPool()->Draw();
-    for (GameStep step : {GameStep::NameTags_Draw, GameStep::CNetChatBubblePool_Render, GameStep::Speedometer_Draw})
-        GameSteps_StandIn(step);
+    GameSteps_StandIn(GameStep::NameTags_Draw);
+    GameSteps_Note(GameStep::CNetChatBubblePool_Render);
+    if (pNetGame && pNetGame->GetChatBubblePool())
+        pNetGame->GetChatBubblePool()->Render();
+    GameSteps_StandIn(GameStep::Speedometer_Draw);
     GameSteps_Note(GameStep::CChat_Render);
     Chat_Draw();
     GameSteps_Note(GameStep::TouchEventBar_Draw);

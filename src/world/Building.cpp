@@ -50,9 +50,15 @@ void CBuilding::ProcessMovement(float dt)
     CVector position = GetPosition();
     const CVector toTarget = m_targetPosition - position;
     const float distance = toTarget.Magnitude();
-    const float turn = (m_rotation - m_targetRotation).Magnitude();
     float* rotation[3] = {&m_rotation.x, &m_rotation.y, &m_rotation.z};
     const float target[3] = {m_targetRotation.x, m_targetRotation.y, m_targetRotation.z};
+    // Axes the server keeps (-1000 or less) take no part in the turn still to go, or an
+    // object that keeps one would never arrive.
+    float turnSquared = 0.0f;
+    for (int32_t i = 0; i < 3; ++i)
+        if (target[i] > -1000.0f)
+            turnSquared += (*rotation[i] - target[i]) * (*rotation[i] - target[i]);
+    const float turn = std::sqrt(turnSquared);
     if (step >= distance && step >= turn) {
         m_isMoving = 0;
         position = m_targetPosition;

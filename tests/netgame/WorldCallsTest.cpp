@@ -1,0 +1,448 @@
+// What the server places in the world: its objects, pickups, zones, chat bubbles, map
+// icons and wanted level arrive in their pools with their fields; later calls move,
+// change or remove them; a model that does not exist makes nothing and says so; a
+// pickup taken is reported to the server at most once per 300 ms per slot.
+
+#include "tests/netgame/NetGameTestSupport.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "hud/ImGuiOverlay.h"
+#include "hud/TextLabel.h"
+#include "netgame/NetIds.h"
+#include "netgame/NetObjectPools.h"
+#include "netgame/NetWorldPools.h"
+#include "src/core/Pools.h"
+#include "src/modelinfo/ModelInfo.h"
+#include "src/modelinfo/SimpleModelInfo.h"
+#include "src/world/Building.h"
+#include "src/world/World.h"
+#include "streaming/ColModel.h"
+#include "streaming/Streaming.h"
+
+namespace {
+
+using namespace nettest;
+
+constexpr int32_t kGateModel = 980;
+constexpr int32_t kMissingModel = 981;  // has model info, never loads
+constexpr int32_t kHealthModel = 1240;
+
+// Records the pickup table's and the radar's side.
+struct WorldServices : RecordingServices {
+    struct Pickup {
+        int model, type;
+        float x, y, z;
+    };
+    std::vector<Pickup> pickups;
+    std::vector<int> removedPickups;
+    struct Blip {
+        bool flagged;
+        int kind;
+        unsigned colour;
+        int display;
+        float x, y, z;
+    };
+    std::vector<Blip> blips;
+    std::vector<unsigned> removedBlips;
+    std::vector<std::pair<unsigned, int>> icons;
+    int AddPickup(int model, int type, float x, float y, float z) override
+    {
+        pickups.push_back({model, type, x, y, z});
+        return 100 + static_cast<int>(pickups.size());
+    }
+    void RemovePickup(int handle) override { removedPickups.push_back(handle); }
+    unsigned AddCoordBlip(bool flagged, int kind, unsigned colour, int display, float x, float y, float z) override
+    {
+        blips.push_back({flagged, kind, colour, display, x, y, z});
+        return 500 + static_cast<unsigned>(blips.size());
+    }
+    void RemoveBlip(unsigned handle) override { removedBlips.push_back(handle); }
+    void SetBlipIcon(unsigned handle, int icon) override { icons.emplace_back(handle, icon); }
+};
+
+void Float(BitStream& s, float f)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    BitStream_WriteU32(s, bits);
+}
+
+class WorldCalls : public NetGameFixture {
+protected:
+    void SetUp() override
+    {
+        NetGameFixture::SetUp();
+        CPools::Initialise();
+        CBuiltinColModels::Initialise();
+        CModelInfo::Initialise();
+        WorldLists_Initialise();
+        ImGuiOverlay_Initialise();
+        for (int32_t id : {kGateModel, kMissingModel, kHealthModel}) {
+            CSimpleModelInfo* info = CModelInfo::AddSimpleModel(id);
+            info->m_colModel = &col;
+            info->m_bOwnsColModel = false;
+        }
+        col.boundingBox.min = CVector(-1, -1, -1);
+        col.boundingBox.max = CVector(1, 1, 1);
+        col.boundingSphere.radius = 1.7f;
+        CStreaming::ms_records[kGateModel].loadState = STREAMSTATE_LOADED;
+        CStreaming::ms_records[kHealthModel].loadState = STREAMSTATE_LOADED;
+        DebugLog_SetSink(CaptureLog);
+        gLog.clear();
+        StartServer();
+        StartGame("Player_One", &world);
+        ChooseServer();
+        ASSERT_TRUE(RunUntil([&] { return !join->Clients().empty() && join->Clients()[0].spawned; }, 20'000'000));
+    }
+    void TearDown() override
+    {
+        DebugLog_SetSink(nullptr);
+        gLog.clear();
+        NetGameFixture::TearDown();  // the pools go with the net game
+        for (int32_t id : {kGateModel, kMissingModel, kHealthModel}) {
+            CStreaming::ms_records[id].loadState = STREAMSTATE_NOT_LOADED;
+            static_cast<CSimpleModelInfo*>(CModelInfo::GetModelInfo(id))->m_colModel = nullptr;
+        }
+        CWorld::ShutDown();
+        CModelInfo::Initialise();
+        ImGuiOverlay_Shutdown();
+    }
+
+    // Sends a call and runs frames until the server's reliable stream has delivered it.
+    void Send(uint8_t call, const BitStream& parameters)
+    {
+        ASSERT_TRUE(server->SendCall(call, parameters, Client(), 9));
+        for (int i = 0; i < 6; ++i)
+            Frame();
+    }
+    void CreateObject(uint16_t id, int32_t model, float x, float y, float z, float rz, uint16_t vehicle = 0)
+    {
+        BitStream s;
+        BitStream_WriteU16(s, id);
+        BitStream_WriteU32(s, static_cast<uint32_t>(model));
+        for (float f : {x, y, z, 0.0f, 0.0f, rz})
+            Float(s, f);
+        BitStream_WriteU32(s, 0);
+        BitStream_WriteU8(s, 0);
+        BitStream_WriteU16(s, vehicle);
+        BitStream_WriteU16(s, 0);
+        if (vehicle >= 1 && vehicle <= 2000)
+            for (float f : {1.0f, 2.0f, 3.0f, 90.0f, 0.0f, 0.0f})
+                Float(s, f);
+        Send(RPC_OBJECT_CREATE, s);
+    }
+    void CreatePickup(uint32_t slot, int32_t model, int32_t type, float x, float y, float z)
+    {
+        BitStream s;
+        BitStream_WriteU32(s, slot);
+        BitStream_WriteU32(s, static_cast<uint32_t>(model));
+        BitStream_WriteU32(s, static_cast<uint32_t>(type));
+        for (float f : {x, y, z})
+            Float(s, f);
+        Send(RPC_PICKUP_CREATE, s);
+    }
+    CBuilding* Object(uint16_t id) { return static_cast<CBuilding*>(game->GetObjectPool()->GetAt(id)); }
+    size_t PickupReports(uint32_t slot)
+    {
+        size_t n = 0;
+        for (const ReceivedCall& call : taken)
+            if (call.parameters.size() >= 4 && call.bitCount == 32) {
+                uint32_t got;
+                std::memcpy(&got, call.parameters.data(), 4);
+                n += got == slot;
+            }
+        return n;
+    }
+
+    WorldServices world;
+    CColModel col;
+    std::vector<ReceivedCall> taken;  // the server's RPC_PICKUP_TAKEN calls
+};
+
+TEST_F(WorldCalls, ObjectsArePlacedMovedAndRemovedByTheServer)
+{
+    CreateObject(12, kGateModel, 10.0f, 20.0f, 3.0f, 90.0f);
+    CBuilding* gate = Object(12);
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(gate->m_modelIndex, kGateModel);
+    EXPECT_EQ(gate->m_area, 13);
+    EXPECT_EQ(gate->m_netObjectId, 12);
+    EXPECT_FLOAT_EQ(gate->GetPosition().x, 10.0f);
+    EXPECT_FLOAT_EQ(gate->GetPosition().y, 20.0f);
+    EXPECT_FLOAT_EQ(gate->m_rotation.z, 90.0f);
+    EXPECT_NEAR(gate->GetMatrix().right.y, 1.0f, 1e-5);  // turned a quarter about z
+
+    // Moving: it jumps to the start and glides at 5 units per second.
+    BitStream move;
+    BitStream_WriteU16(move, 12);
+    for (float f : {0.0f, 0.0f, 0.0f, 10.0f, 0.0f, 0.0f, 5.0f, -1000.0f, -1000.0f, -1000.0f})
+        Float(move, f);
+    Send(RPC_OBJECT_MOVE, move);
+    ASSERT_EQ(Object(12), gate);
+    EXPECT_EQ(gate->m_isMoving, 1);
+    EXPECT_GT(gate->GetPosition().x, 0.0f);  // the frames after the call moved it on
+    RunUntil([&] { return gate->m_isMoving == 0; }, 3'000'000);
+    EXPECT_FLOAT_EQ(gate->GetPosition().x, 10.0f);
+    EXPECT_FLOAT_EQ(gate->m_rotation.z, 90.0f);  // -1000: the axis kept
+
+    BitStream place;
+    BitStream_WriteU16(place, 12);
+    for (float f : {-5.0f, -6.0f, -7.0f, 0.0f})
+        Float(place, f);
+    Send(RPC_OBJECT_SET_POSITION, place);
+    EXPECT_FLOAT_EQ(gate->GetPosition().z, -7.0f);
+
+    // A create for a taken id replaces the object without a word.
+    const size_t chatBefore = world.chat.size();
+    CreateObject(12, kGateModel, 1.0f, 1.0f, 1.0f, 0.0f);
+    ASSERT_NE(Object(12), nullptr);
+    EXPECT_FLOAT_EQ(Object(12)->GetPosition().x, 1.0f);
+    EXPECT_EQ(world.chat.size(), chatBefore);
+    EXPECT_EQ(CPools::GetBuildingPool()->GetUsedCount(), 1);
+
+    BitStream destroy;
+    BitStream_WriteU16(destroy, 12);
+    Send(RPC_OBJECT_DESTROY, destroy);
+    EXPECT_EQ(Object(12), nullptr);
+    EXPECT_EQ(CPools::GetBuildingPool()->GetUsedCount(), 0);
+}
+
+TEST_F(WorldCalls, ObjectsOfUnknownOrUnloadableModelsAndBadValuesMakeNothing)
+{
+    struct Case {
+        int32_t model;
+        float x;
+        uint16_t vehicle;
+        const char* chat;  // null: nothing said
+    };
+    const Case cases[] = {
+        {4242, 1.0f, 0, "Can't find model 4242"},
+        {kMissingModel, 1.0f, 0, "Model 981 couldn't load in time"},
+        {kGateModel, std::numeric_limits<float>::quiet_NaN(), 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        world.chat.clear();
+        CreateObject(3, c.model, c.x, 0.0f, 0.0f, 0.0f, c.vehicle);
+        EXPECT_EQ(Object(3), nullptr) << c.model;
+        if (c.chat)
+            EXPECT_TRUE(world.SaidChat(c.chat)) << c.model;
+        else
+            EXPECT_TRUE(world.chat.empty());
+    }
+    // Attached to vehicle 2000: its fields are read, but no vehicle holds the object.
+    CreateObject(4, kGateModel, 1.0f, 2.0f, 3.0f, 0.0f, 2000);
+    ASSERT_NE(Object(4), nullptr);
+    EXPECT_EQ(Object(4)->m_attachedVehicleId, 0xFFFF);
+}
+
+TEST_F(WorldCalls, ServerPedsOfUnknownOrUnloadableSkinsAreNotMade)
+{
+    struct Case {
+        int32_t skin;
+        const char* chat;
+    };
+    const Case cases[] = {{4242, "Can't find skin 4242"}, {kMissingModel, "Model 981 couldn't load in time"}};
+    for (const Case& c : cases) {
+        BitStream s;
+        BitStream_WriteU16(s, 999);
+        BitStream_WriteU32(s, static_cast<uint32_t>(c.skin));
+        for (float f : {1.0f, 2.0f, -100.0f, 90.0f, 100.0f})
+            Float(s, f);
+        s.WriteBitOne();
+        world.chat.clear();
+        Send(RPC_PED_CREATE, s);
+        EXPECT_TRUE(world.SaidChat(c.chat)) << c.skin;
+        EXPECT_EQ(game->GetServerPedPool()->GetAt(999), nullptr);
+    }
+}
+
+TEST_F(WorldCalls, PickupsAreMadeReplacedAndRemovedBySlot)
+{
+    CreatePickup(4095, kHealthModel, 2, 1.0f, 2.0f, 3.0f);
+    ASSERT_EQ(world.pickups.size(), 1u);
+    EXPECT_EQ(world.pickups[0].model, kHealthModel);
+    EXPECT_EQ(world.pickups[0].type, 2);
+    EXPECT_EQ(world.pickups[0].z, 3.0f);
+    EXPECT_EQ(game->GetPickupPool()->GetHandle(4095), 101);
+
+    CreatePickup(4095, kHealthModel, 3, 4.0f, 5.0f, 6.0f);  // replaces
+    EXPECT_EQ(world.removedPickups, std::vector<int>{101});
+    EXPECT_EQ(game->GetPickupPool()->GetHandle(4095), 102);
+
+    CreatePickup(7, 4242, 2, 0.0f, 0.0f, 0.0f);
+    EXPECT_TRUE(world.SaidChat("Can't find pickup 4242"));
+    CreatePickup(7, kMissingModel, 2, 0.0f, 0.0f, 0.0f);
+    EXPECT_TRUE(world.SaidChat("Model 981 couldn't load in time"));
+    EXPECT_FALSE(game->GetPickupPool()->IsInUse(7));
+
+    BitStream destroy;
+    BitStream_WriteU32(destroy, 4095);
+    Send(RPC_PICKUP_DESTROY, destroy);
+    EXPECT_EQ(world.removedPickups, (std::vector<int>{101, 102}));
+    EXPECT_FALSE(game->GetPickupPool()->IsInUse(4095));
+}
+
+TEST_F(WorldCalls, APickupTakenReachesTheServerOncePer300Ms)
+{
+    server->RegisterCall(RPC_PICKUP_TAKEN, [&](const ReceivedCall& call) { taken.push_back(call); });
+    CreatePickup(9, kHealthModel, 2, 1.0f, 2.0f, 3.0f);
+    const int32_t handle = game->GetPickupPool()->GetHandle(9);
+    ASSERT_NE(handle, CNetPickupPool::kNoPickup);
+    // Touches at 0, 200, 299, 301 and 701 ms: reports at 0, 301 and 701.
+    for (uint32_t afterMs : {0u, 200u, 99u, 2u, 400u}) {
+        gMicros += int64_t(afterMs) * 1000;
+        game->GetPickupPool()->SendPickedUp(handle);
+    }
+    game->GetPickupPool()->SendPickedUp(999);  // no slot holds it
+    for (int i = 0; i < 6; ++i)
+        Frame();
+    EXPECT_EQ(PickupReports(9), 3u);
+}
+
+TEST_F(WorldCalls, ZonesFlashAndStopAndGo)
+{
+    BitStream create;
+    BitStream_WriteU16(create, 1023);
+    for (float f : {-100.0f, 50.0f, 100.0f, -50.0f})
+        Float(create, f);
+    BitStream_WriteU32(create, 0x11223344);
+    Send(RPC_ZONE_CREATE, create);
+    const CNetZone* zone = game->GetZonePool()->GetAt(1023);
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->area.left, -100.0f);
+    EXPECT_EQ(zone->area.top, 50.0f);
+    EXPECT_EQ(zone->area.right, 100.0f);
+    EXPECT_EQ(zone->area.bottom, -50.0f);
+    const uint8_t colour[4] = {0x44, 0x33, 0x22, 0x11};
+    EXPECT_EQ(std::memcmp(zone->colour, colour, 4), 0);
+    EXPECT_EQ(std::memcmp(zone->flashColour, colour, 4), 0);
+
+    BitStream flash;
+    BitStream_WriteU16(flash, 1023);
+    BitStream_WriteU32(flash, 0xAABBCCDD);
+    Send(RPC_ZONE_FLASH, flash);
+    EXPECT_EQ(zone->flashColour[0], 0xDD);
+    EXPECT_EQ(std::memcmp(zone->colour, colour, 4), 0);
+
+    BitStream stop;
+    BitStream_WriteU16(stop, 1023);
+    Send(RPC_ZONE_STOP_FLASH, stop);
+    EXPECT_EQ(std::memcmp(zone->flashColour, colour, 4), 0);
+
+    BitStream destroy;
+    BitStream_WriteU16(destroy, 1023);
+    Send(RPC_ZONE_DESTROY, destroy);
+    EXPECT_EQ(game->GetZonePool()->GetAt(1023), nullptr);
+
+    BitStream nan;
+    BitStream_WriteU16(nan, 5);
+    for (float f : {0.0f, std::numeric_limits<float>::infinity(), 1.0f, 1.0f})
+        Float(nan, f);
+    BitStream_WriteU32(nan, 1);
+    Send(RPC_ZONE_CREATE, nan);
+    EXPECT_EQ(game->GetZonePool()->GetAt(5), nullptr);
+}
+
+TEST_F(WorldCalls, AChatBubbleLivesForItsDurationParkedWhileItsPlayerHasNoPed)
+{
+    BitStream s;
+    BitStream_WriteU16(s, 1003);
+    BitStream_WriteU32(s, 0xFF0000FF);
+    Float(s, 25.0f);
+    BitStream_WriteU32(s, 3000);
+    const std::string text = "hi";
+    BitStream_WriteU8(s, static_cast<uint8_t>(text.size()));
+    s.WriteBytes(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
+    const uint32_t sentAt = VirtualMillis();
+    Send(RPC_CHAT_BUBBLE, s);
+    const CNetChatBubblePool::Entry* bubble = game->GetChatBubblePool()->GetAt(1003);
+    ASSERT_NE(bubble, nullptr);
+    ASSERT_NE(bubble->label, nullptr);
+    EXPECT_EQ(bubble->durationMs, 3000u);
+    EXPECT_STREQ(bubble->label->GetText(), "hi");
+    EXPECT_EQ(bubble->label->GetColour(), 0xFF0000FFu);
+    EXPECT_EQ(bubble->label->GetDrawDistance(), 25.0f);
+    EXPECT_EQ(bubble->label->GetPosition().z, 10000.0f);
+    const int32_t labelsInUse = TextLabel_PoolUsed();
+
+    // Counted from its first frame; gone at the frame that counts 3000 ms, label freed.
+    RunUntil([&] { return !game->GetChatBubblePool()->IsInUse(1003); }, 5'000'000);
+    EXPECT_FALSE(game->GetChatBubblePool()->IsInUse(1003));
+    EXPECT_GE(VirtualMillis() - sentAt, 3000u);
+    EXPECT_LE(VirtualMillis() - sentAt, 3000u + 8 * kFrameMicros / 1000);
+    EXPECT_EQ(TextLabel_PoolUsed(), labelsInUse - 1);
+}
+
+TEST_F(WorldCalls, MapIconsMakeOneBlipPerSlotAndTheWantedLevelIsKept)
+{
+    struct Case {
+        uint8_t type;
+        bool flagged;
+        int kind;
+    };
+    const Case cases[] = {{0, true, 4}, {1, false, 4}, {2, true, 5}, {3, false, 5}};
+    for (const Case& c : cases) {
+        world.blips.clear();
+        BitStream s;
+        BitStream_WriteU8(s, 99);
+        for (float f : {1.0f, 2.0f, 3.0f})
+            Float(s, f);
+        BitStream_WriteU8(s, 56);
+        BitStream_WriteU32(s, 0x00FF00FF);
+        BitStream_WriteU8(s, c.type);
+        Send(RPC_MAP_ICON_SET, s);
+        ASSERT_EQ(world.blips.size(), 1u) << int(c.type);
+        EXPECT_EQ(world.blips[0].flagged, c.flagged);
+        EXPECT_EQ(world.blips[0].kind, c.kind);
+        EXPECT_EQ(world.blips[0].colour, 0x00FF00FFu);
+        EXPECT_EQ(world.blips[0].display, 3);
+        EXPECT_EQ(world.blips[0].y, 2.0f);
+        EXPECT_EQ(world.icons.back(), std::make_pair(game->GetMapIcon(99), 56));
+    }
+    // Each set removed the blip before it: one blip per slot.
+    EXPECT_EQ(world.removedBlips.size(), 3u);
+
+    BitStream odd;
+    BitStream_WriteU8(odd, 99);
+    for (float f : {1.0f, 2.0f, 3.0f})
+        Float(odd, f);
+    BitStream_WriteU8(odd, 56);
+    BitStream_WriteU32(odd, 0);
+    BitStream_WriteU8(odd, 7);
+    const size_t iconsBefore = world.icons.size();
+    Send(RPC_MAP_ICON_SET, odd);
+    EXPECT_EQ(game->GetMapIcon(99), 0u);
+    EXPECT_EQ(world.icons.size(), iconsBefore);
+
+    BitStream remove;
+    BitStream_WriteU8(remove, 99);
+    Send(RPC_MAP_ICON_REMOVE, remove);
+    EXPECT_EQ(world.removedBlips.size(), 4u);  // the type-7 set had removed the last one
+
+    BitStream wanted;
+    BitStream_WriteU8(wanted, 6);
+    Send(RPC_SET_WANTED_LEVEL, wanted);
+    EXPECT_EQ(game->GetWantedLevel(), 6);
+}
+
+TEST_F(WorldCalls, NoneOfTheseCallsIsLeftPending)
+{
+    for (uint8_t call : {RPC_OBJECT_CREATE, RPC_OBJECT_SET_POSITION, RPC_OBJECT_DESTROY, RPC_OBJECT_MOVE,
+                         RPC_PICKUP_CREATE, RPC_PICKUP_DESTROY, RPC_CHAT_BUBBLE, RPC_ZONE_CREATE, RPC_ZONE_DESTROY,
+                         RPC_ZONE_FLASH, RPC_ZONE_STOP_FLASH, RPC_PED_CREATE, RPC_PED_DESTROY, RPC_MAP_ICON_SET,
+                         RPC_MAP_ICON_REMOVE, RPC_SET_WANTED_LEVEL}) {
+        BitStream s;
+        for (int i = 0; i < 16; ++i)
+            BitStream_WriteU32(s, 0);  // long enough for every layout; id 0 everywhere
+        gLog.clear();
+        Send(call, s);
+        EXPECT_FALSE(Logged("no handler yet")) << int(call);
+    }
+}
+
+}  // namespace
