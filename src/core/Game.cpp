@@ -672,7 +672,9 @@ void CGame::Process()
         GameSteps_StandIn(GameStep::CPopulation_Update, "0");
     }
 
-    for (GameStep step : {GameStep::Weapons_Update, GameStep::CarGenerators_Process, GameStep::VehicleRecordList_Update,
+    GameSteps_Note(GameStep::Weapons_Update);
+    CWeapon::UpdateWeapons();
+    for (GameStep step : {GameStep::CarGenerators_Process, GameStep::VehicleRecordList_Update,
                           GameStep::CClouds_Update, GameStep::CWaterCannons_Update})
         GameSteps_StandIn(step);
     GameSteps_Note(GameStep::CWorld_Process);

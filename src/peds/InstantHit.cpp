@@ -1,0 +1,250 @@
+// Instant-hit shots: the line from the muzzle to a point at the weapon's range, tested
+// against the world at once, and what the first thing on it takes.
+//
+// 1. Helpers: the line test with its switches, the spread, the quadrant
+// 2. CWeapon::FireInstantHit
+// 3. CWeapon::ProcessHit
+//
+// Shots between the local player and remote players are the server's to judge: the
+// local ped's shot is reported (CWeaponServices::sendShotSync) and its hits go to
+// CPed::ApplyDamage, which sends the damage report instead of hurting a remote ped; a
+// remote player's ped fires for show only and never damages anything on this client.
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/rw/Engine.h"
+#include "src/audio/DMAudio.h"
+#include "src/core/EventList.h"
+#include "src/core/Random.h"
+#include "src/core/Timer.h"
+#include "src/peds/Ped.h"
+#include "src/peds/WeaponInfo.h"
+#include "src/world/World.h"
+#include "streaming/ColPoint.h"
+
+// 1. Helpers ---------------------------------------------------------------------------------
+
+namespace {
+
+constexpr float kInstantHitSpreadFactor = 2.5f;
+constexpr float kInstantHitSpreadDistance = 5.0f;
+constexpr int32_t kInstantHitWeaponBone = 24;  // the right hand holds the weapon
+
+float InstantHitRandom() { return static_cast<float>(GetRandomNumber() & 0xFFFF) / 65536.0f; }
+
+CPed* InstantHitLocalPlayer()
+{
+    return CWeapon::ms_services.localPlayerPed ? CWeapon::ms_services.localPlayerPed() : nullptr;
+}
+
+CPed* InstantHitNetLocalPed()
+{
+    return CWeapon::ms_services.netLocalPed ? CWeapon::ms_services.netLocalPed() : nullptr;
+}
+
+// The line test of a shot; the switches hold only for this one test.
+bool InstantHitLine(const CVector& start, const CVector& end, CColPoint& contact, CEntity*& hit, bool deadPeds,
+                    bool riders, bool wheels, CEntity* ignored)
+{
+    CWorld::ms_pIgnoredEntity = ignored;
+    CWorld::ms_lineIncludesDeadPeds = deadPeds;
+    CWorld::ms_lineIncludesRiders = riders;
+    CWorld::ms_lineIncludesWheels = wheels;
+    hit = nullptr;
+    const bool found =
+        CWorld::ProcessLineOfSight(start, end, contact, hit, true, true, true, true, true, false, false, true);
+    CWorld::ms_lineIncludesDeadPeds = false;
+    CWorld::ms_lineIncludesRiders = false;
+    CWorld::ms_lineIncludesWheels = false;
+    CWorld::ms_pIgnoredEntity = nullptr;
+    if (!found)
+        hit = nullptr;
+    return found && hit;
+}
+
+// The target moved along the line to exactly range from the start.
+CVector InstantHitAtRange(const CVector& start, const CVector& target, float range)
+{
+    const CVector line = target - start;
+    const float distance = std::max(line.Magnitude(), 0.01f);
+    return start + line * (range / distance);
+}
+
+// The local player's spread: the target moves at random by the aim spread, then the
+// spread grows by the shot's damage.
+void InstantHitPlayerSpread(CPed* player, const CWeaponInfo& info, const CVector& start, CVector& target)
+{
+    float* spread = CWeapon::ms_services.aimSpread ? CWeapon::ms_services.aimSpread(player) : nullptr;
+    if (player->m_weaponAccuracy == 100 || !spread)
+        return;
+    const float distance = std::max((target - start).Magnitude(), 0.01f);
+    float jitter = kInstantHitSpreadFactor * *spread * std::min(1.0f, kInstantHitSpreadDistance / distance) *
+                   static_cast<float>(100 - player->m_weaponAccuracy);
+    if (player->m_pedFlags.ducking)
+        jitter *= 0.4f;
+    target.x += (InstantHitRandom() * 0.3f - 0.15f) * jitter;
+    target.y += (InstantHitRandom() * 0.3f - 0.15f) * jitter;
+    target.z += (InstantHitRandom() * 0.4f - 0.2f) * jitter;
+    if (player->m_weaponAccuracy <= 99)
+        *spread += static_cast<float>(info.m_damage) * 0.04f;
+}
+
+// The quadrant of a point around the ped: 0 in front, 1 left, 2 behind, 3 right.
+int32_t InstantHitQuadrant(const CPed* ped, const CVector& from)
+{
+    const CVector offset = from - ped->GetPosition();
+    float angle = std::atan2(-offset.x, offset.y) - ped->m_heading;
+    while (angle < -3.14159265f)
+        angle += 6.2831853f;
+    while (angle >= 3.14159265f)
+        angle -= 6.2831853f;
+    if (angle > 0.7853982f && angle <= 2.3561945f)
+        return 1;
+    if (angle < -0.7853982f && angle >= -2.3561945f)
+        return 3;
+    return std::fabs(angle) <= 0.7853982f ? 0 : 2;
+}
+
+void InstantHitSound(int32_t audioEntity, int32_t event, float parameter)
+{
+    if (audioEntity >= 0)
+        DMAudio::Instance().QueueEntitySound(audioEntity, event, parameter);
+}
+
+}  // namespace
+
+// 2. CWeapon::FireInstantHit ------------------------------------------------------------------
+
+bool CWeapon::FireInstantHit(CEntity* shooter, const CVector& start)
+{
+    if (!shooter || !CWeaponInfo::IsValidWeaponType(m_type))
+        return false;
+    const CWeaponInfo& info = *GetInfo();
+    CPed* ped = shooter->IsPed() ? static_cast<CPed*>(shooter) : nullptr;
+    CPed* localPlayer = InstantHitLocalPlayer();
+    const bool reports = ped && ped == InstantHitNetLocalPed();
+    const float h = std::atan2(-shooter->m_matrix.up.x, shooter->m_matrix.up.y);
+
+    CVector from = start;
+    CVector target;
+    CColPoint contact{};
+    CEntity* hit = nullptr;
+    const bool playerCamera = WeaponPlayerControlledCamera();
+
+    if (ped && ped->m_attackTarget) {
+        CEntity* aimed = ped->m_attackTarget;
+        if (ped->m_boneAim.flags & CPedBoneAim::kAimReached) {
+            target = aimed->GetPosition();
+            if (aimed->IsPed())
+                CPed::GetBonePosition(static_cast<CPed*>(aimed)->m_boneAim, target, 1);
+            target = InstantHitAtRange(from, target, info.m_range);
+            if (ped == localPlayer) {
+                InstantHitPlayerSpread(ped, info, from, target);
+            } else if (ped->m_weaponAccuracy <= 99) {
+                float inaccuracy = static_cast<float>(100 - ped->m_weaponAccuracy);
+                if (aimed == localPlayer) {
+                    const float speed = std::min(localPlayer->m_moveSpeed.Magnitude(), 0.33f);
+                    inaccuracy *= std::trunc(speed * 0.3f * 100.0f / 33.0f + 0.8f);
+                }
+                target.x += (InstantHitRandom() * 0.4f - 0.2f) * inaccuracy;
+                target.y += (InstantHitRandom() * 0.4f - 0.2f) * inaccuracy;
+                target.z += (InstantHitRandom() * 0.2f - 0.1f) * inaccuracy;
+            }
+            InstantHitLine(from, target, contact, hit, ped == localPlayer, true, false, nullptr);
+            if (reports && ms_services.sendShotSync)
+                ms_services.sendShotSync(ped, hit, from, target, hit ? &contact : nullptr, m_type);
+        } else {
+            // Not aimed yet: straight out of the hand along the weapon bone's x axis.
+            target = from + CVector(-std::sin(h), std::cos(h), 0.0f) * info.m_range;
+            if (const rw::Matrix* bone = ped->GetBoneMatrix(kInstantHitWeaponBone))
+                target = CVector(bone->pos.x, bone->pos.y, bone->pos.z) +
+                         CVector(bone->right.x, bone->right.y, bone->right.z) * info.m_range;
+            InstantHitLine(from, target, contact, hit, false, true, false, nullptr);
+        }
+    } else if (ped && ped == localPlayer && playerCamera) {
+        CVector rayEnd;
+        WeaponAimRay(info.m_range, start, &from, &rayEnd);
+        target = InstantHitAtRange(start, rayEnd, info.m_range);
+        if (ped->m_weaponAccuracy <= 99)
+            InstantHitPlayerSpread(ped, info, start, target);
+        InstantHitLine(from, target, contact, hit, true, true, true, nullptr);
+        if (reports && ms_services.sendShotSync)
+            ms_services.sendShotSync(ped, hit, from, target, hit ? &contact : nullptr, m_type);
+    } else {
+        target = from + CVector(-std::sin(h), std::cos(h), 0.0f) * info.m_range;
+        InstantHitLine(from, target, contact, hit, false, true, false, ped ? nullptr : shooter);
+        if (reports && ms_services.sendShotSync)
+            ms_services.sendShotSync(ped, hit, from, target, hit ? &contact : nullptr, m_type);
+    }
+
+    // A ped never shoots its own leader: no hit, no event.
+    if (ped && hit && hit == ped->m_leader)
+        return false;
+    if (ped)
+        CEventList::RegisterEvent(4, EVENT_ENTITY_PED, ped, ped, 1000);
+
+    // Other players' peds fire for show: their hits are the server's to judge.
+    if (hit && (!ped || !ped->IsPlayer() || ped == InstantHitNetLocalPed()))
+        ProcessHit(shooter, hit, from, target, contact);
+    return true;
+}
+
+// 3. CWeapon::ProcessHit ----------------------------------------------------------------------
+
+void CWeapon::ProcessHit(CEntity* shooter, CEntity* hit, const CVector& start, const CVector&,
+                         const CColPoint& contact)
+{
+    if (!hit || !CWeaponInfo::IsValidWeaponType(m_type))
+        return;
+    const CWeaponInfo& info = *GetInfo();
+    const uint32_t now = CTimer::GetTimeInMilliseconds();
+    CPed* shooterPed = shooter && shooter->IsPed() ? static_cast<CPed*>(shooter) : nullptr;
+
+    // A ped's missed shots make it aim again.
+    if (shooterPed && !shooterPed->IsPlayer() && shooterPed->m_attackTarget && shooterPed->m_attackTarget != hit) {
+        const CVector toTarget = shooterPed->m_attackTarget->GetPosition() - shooterPed->GetPosition();
+        const CVector toContact = contact.point - shooterPed->GetPosition();
+        const float targetDistance = toTarget.Magnitude();
+        const float contactDistance = toContact.Magnitude();
+        if (targetDistance >= 0.1f && contactDistance >= 0.1f) {
+            const float cosine = DotProduct(toTarget, toContact) / (targetDistance * contactDistance);
+            if (cosine > 0.35f && cosine >= 0.7071068f && contactDistance >= 0.99f * targetDistance) {
+                shooterPed->m_pedFlags.aimStarted = false;
+                shooterPed->m_attackStartTime = 0;
+            } else {
+                shooterPed->m_pedFlags.aimStarted = true;
+                shooterPed->m_cooldownTimer = 0;
+                shooterPed->m_attackStartTime = now;
+                const uint32_t extend = targetDistance < 10.0f ? 1500 : 3000;
+                shooterPed->m_decisionTimer = std::max(shooterPed->m_decisionTimer, now) + extend;
+            }
+        }
+    }
+
+    CEntity* damager = shooter;
+    if (hit->IsPed()) {
+        CPed* victim = static_cast<CPed*>(hit);
+        if (victim != damager && victim->m_state != PED_STATE_DIE && victim->m_state != PED_STATE_DEAD && damager &&
+            damager->IsPed()) {
+            const int32_t quadrant = InstantHitQuadrant(victim, start);
+            if (ms_services.pedApplyDamage)
+                ms_services.pedApplyDamage(victim, damager, m_type, contact.pieceB, quadrant,
+                                           static_cast<float>(info.m_damage));
+            CEventList::RegisterEvent(11, EVENT_ENTITY_PED, victim, damager, 10000);
+        }
+        InstantHitSound(victim->m_audioEntity, 63, 1.0f);
+        victim->Say(108);
+    } else if (hit->IsVehicle()) {
+        // Tyres (pieces 13 to 16) burst through the vehicle's own operation, not built yet.
+        if ((contact.pieceB < 13 || contact.pieceB > 16) && ms_services.vehicleApplyWeaponDamage)
+            ms_services.vehicleApplyWeaponDamage(reinterpret_cast<CVehicle*>(hit), damager, m_type,
+                                                 static_cast<float>(info.m_damage), contact.point);
+        if (shooterPed && shooterPed->m_pedFlags.stayPut && shooterPed->m_pedFlags.takeCover &&
+            shooterPed->m_attackTarget != hit) {
+            shooterPed->m_pedFlags.stayPut = false;
+            shooterPed->m_coverTimer = now + 15000;
+        }
+        InstantHitSound(static_cast<CPhysical*>(hit)->m_audioEntity, 64, 1.0f);
+    }
+}

@@ -1,0 +1,400 @@
+// Firing weapons: rounds, the shot pause and reloading by the clock, the types that never
+// fire, and instant-hit shots on a small world: the first thing on the line is hit, and
+// hits between the local player and remote players leave as reports instead of damage.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "src/modelinfo/SimpleModelInfo.h"
+#include "src/peds/WeaponInfo.h"
+#include "src/world/Building.h"
+#include "streaming/ColPoint.h"
+#include "tests/peds/PedTestSupport.h"
+
+namespace {
+
+// What the weapon code handed to the net game and to the damage code.
+struct ShotReport
+{
+    CPed* shooter;
+    CEntity* hit;
+    CVector start;
+    bool hasContact;
+    int32_t weaponType;
+};
+struct DamageCall
+{
+    CEntity* victim;
+    CEntity* damager;
+    int32_t weaponType;
+    float amount;
+};
+
+struct FireRecord
+{
+    std::vector<ShotReport> shots;
+    std::vector<DamageCall> damage;
+    int32_t cameraMode = 0;
+    CPed* localPlayer = nullptr;
+    CPed* netLocalPed = nullptr;
+    bool fastReload = false;
+    float aimSpread = 0.0f;
+};
+FireRecord* gFireRecord = nullptr;
+
+CWeaponServices RecordingServices()
+{
+    CWeaponServices s{};
+    s.cameraMode = [] { return gFireRecord->cameraMode; };
+    s.cameraFirstPersonLook = [] { return false; };
+    s.cameraView = [](CVector*, CVector*) { return false; };
+    s.playerControlledCamera = [] { return false; };
+    s.localPlayerPed = [] { return gFireRecord->localPlayer; };
+    s.netLocalPed = [] { return gFireRecord->netLocalPed; };
+    s.fastReload = [] { return gFireRecord->fastReload; };
+    s.aimSpread = [](CPed*) { return &gFireRecord->aimSpread; };
+    s.sendShotSync = [](CPed* shooter, CEntity* hit, const CVector& start, const CVector&, const CColPoint* contact,
+                        int32_t type) {
+        gFireRecord->shots.push_back({shooter, hit, start, contact != nullptr, type});
+    };
+    s.pedApplyDamage = [](CPed* ped, CEntity* damager, int32_t type, int32_t, int32_t, float amount) {
+        gFireRecord->damage.push_back({ped, damager, type, amount});
+        return true;
+    };
+    s.vehicleApplyWeaponDamage = [](CVehicle* vehicle, CEntity* damager, int32_t type, float amount,
+                                    const CVector&) {
+        gFireRecord->damage.push_back({reinterpret_cast<CEntity*>(vehicle), damager, type, amount});
+    };
+    return s;
+}
+
+}  // namespace
+
+class WeaponFire : public PedWorld
+{
+protected:
+    static constexpr int32_t kWallModel = 903;
+    static constexpr int32_t kPistolDamage = 25;
+
+    WeaponFire()
+    {
+        CWorld::Initialise();
+        gFireRecord = &record;
+        CWeapon::ms_services = RecordingServices();
+        SetInfo(WEAPONTYPE_PISTOL, 17, 0);
+        SetInfo(WEAPONTYPE_SHOTGUN, 1, 800);
+        SetInfo(WEAPONTYPE_MP5, 30, 0);
+        SetInfo(WEAPONTYPE_DETONATOR, 1, 0);
+
+        // A box 2 wide, 0.4 deep and 3 high around its origin.
+        box.Set(CVector(-1, -0.2f, -1.5f), CVector(1, 0.2f, 1.5f), 0, 0);
+        boxCol.ownsArrays = false;
+        boxCol.boxes = &box;
+        boxCol.numBoxes = 1;
+        boxCol.boundingBox.min = box.min;
+        boxCol.boundingBox.max = box.max;
+        boxCol.boundingSphere.center = CVector(0, 0, 0);
+        boxCol.boundingSphere.radius = 2.0f;
+        CSimpleModelInfo* info = CModelInfo::AddSimpleModel(kWallModel);
+        info->m_colModel = &boxCol;
+        info->m_bOwnsColModel = false;
+        CTimer::SetTimeInMilliseconds(100000);
+        CTimer::SyncPreviousTime();
+    }
+    ~WeaponFire() override
+    {
+        for (CEntity* entity : placed) {
+            CWorld::Remove(entity);
+            delete entity;
+        }
+        CModelInfo::GetModelInfo(kWallModel)->m_colModel = nullptr;
+        CWeapon::ms_services = CWeaponServices{};
+        gFireRecord = nullptr;
+        for (CWeaponInfo& info : CWeaponInfo::ms_apWeaponInfo)
+            info = CWeaponInfo{};
+        CWorld::Initialise();
+    }
+
+    static void SetInfo(int32_t type, int32_t clip, int32_t shotPause)
+    {
+        CWeaponInfo* info = CWeaponInfo::GetWeaponInfo(type);
+        info->m_fireType = WEAPON_FIRE_INSTANT_HIT;
+        info->m_clipSize = clip;
+        info->m_shotPause = shotPause;
+        info->m_range = 30.0f;
+        info->m_damage = kPistolDamage;
+        info->m_modelId = -1;
+        info->m_model2Id = -1;
+    }
+
+    // A ped in the world at (x, y, 1) facing +y.
+    CCivilianPed* AddPed(float x, float y, int32_t type = PEDTYPE_CIVMALE)
+    {
+        CCivilianPed* ped = NewPed(type, x, y);
+        ped->m_flags.usesCollision = 1;
+        ped->m_matrix.SetRotateZOnly(0.0f);
+        ped->SetPosition(CVector(x, y, 1.0f));
+        CWorld::Add(ped);
+        placed.push_back(ped);
+        return ped;
+    }
+    CEntity* AddBox(eEntityType type, float y)
+    {
+        CEntity* entity = type == ENTITY_TYPE_BUILDING ? static_cast<CEntity*>(new CBuilding)
+                                                       : static_cast<CEntity*>(new CPhysical);
+        entity->SetType(type);
+        entity->SetModelIndexNoCreate(kWallModel);
+        entity->SetPosition(CVector(0.0f, y, 1.5f));
+        entity->m_flags.usesCollision = 1;
+        CWorld::Add(entity);
+        placed.push_back(entity);
+        return entity;
+    }
+    static void Advance(uint32_t ms) { CTimer::SetTimeInMilliseconds(CTimer::GetTimeInMilliseconds() + ms); }
+
+    FireRecord record;
+    CColBox box{};
+    CColModel boxCol;
+    std::vector<CEntity*> placed;
+};
+
+TEST_F(WeaponFire, RoundsShotPauseAndReloadFollowTheClock)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t type, clip, total;
+        bool localPlayer, fastReload;
+        int32_t shots;
+        // After the shots:
+        int32_t state, clipLeft, totalLeft;
+        int32_t timerAfter;  // ms after the last shot; -1: the timer of the shot before stays
+        int32_t clipAfterTimer, stateAfterTimer;
+    };
+    const Case table[] = {
+        {"a clip of 17 from 20 reloads 3 after 1000 ms", WEAPONTYPE_PISTOL, 17, 20, false, false, 17,
+         WEAPONSTATE_RELOADING, 0, 3, 1000, 3, WEAPONSTATE_READY},
+        {"the local player's fast reload takes a quarter", WEAPONTYPE_PISTOL, 17, 20, true, true, 17,
+         WEAPONSTATE_RELOADING, 0, 3, 250, 3, WEAPONSTATE_READY},
+        {"fast reload is the local player's alone", WEAPONTYPE_PISTOL, 17, 20, false, true, 17,
+         WEAPONSTATE_RELOADING, 0, 3, 1000, 3, WEAPONSTATE_READY},
+        {"an empty clip is refilled from the total first", WEAPONTYPE_PISTOL, 0, 5, false, false, 1,
+         WEAPONSTATE_FIRING, 4, 4, 0, 4, WEAPONSTATE_READY},
+        {"the shotgun waits its shot pause", WEAPONTYPE_SHOTGUN, 2, 3, false, false, 1, WEAPONSTATE_FIRING, 1, 2,
+         800, 1, WEAPONSTATE_READY},
+        {"the pistol may fire again in the next millisecond", WEAPONTYPE_PISTOL, 17, 20, false, false, 1,
+         WEAPONSTATE_FIRING, 16, 19, 0, 16, WEAPONSTATE_READY},
+        {"the last round leaves the gun out of ammo", WEAPONTYPE_MP5, 2, 2, false, false, 2, WEAPONSTATE_FIRING, 0,
+         0, -1, 0, WEAPONSTATE_OUT_OF_AMMO},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        CCivilianPed* shooter = AddPed(0, 0);
+        record.localPlayer = c.localPlayer ? shooter : nullptr;
+        record.fastReload = c.fastReload;
+        CWeapon& weapon = shooter->m_weapons[0];
+        weapon.Initialise(c.type, c.total);
+        weapon.m_ammoInClip = c.clip;
+        for (int32_t i = 0; i < c.shots; ++i) {
+            ASSERT_TRUE(weapon.m_state == WEAPONSTATE_READY) << "shot " << i;
+            ASSERT_TRUE(weapon.Fire(shooter, nullptr)) << "shot " << i;
+            if (i + 1 < c.shots) {
+                Advance(1);
+                weapon.Update(-1, shooter);
+            }
+        }
+        const uint32_t shotAt = CTimer::GetTimeInMilliseconds();
+        EXPECT_EQ(weapon.m_state, c.state);
+        EXPECT_EQ(weapon.m_ammoInClip, c.clipLeft);
+        EXPECT_EQ(weapon.m_ammoTotal, c.totalLeft);
+        if (c.timerAfter >= 0) {
+            EXPECT_EQ(weapon.m_timer, shotAt + c.timerAfter);
+            // At the timer the state holds; one millisecond later it ends.
+            Advance(c.timerAfter);
+            weapon.Update(-1, shooter);
+            EXPECT_EQ(weapon.m_state, c.state);
+            Advance(1);
+        } else {
+            EXPECT_EQ(weapon.m_timer, shotAt - 1);
+        }
+        weapon.Update(-1, shooter);
+        EXPECT_EQ(weapon.m_state, c.stateAfterTimer);
+        EXPECT_EQ(weapon.m_ammoInClip, c.clipAfterTimer);
+        if (c.stateAfterTimer == WEAPONSTATE_OUT_OF_AMMO) {
+            EXPECT_FALSE(weapon.Fire(shooter, nullptr));
+        }
+        CWorld::Remove(shooter);
+        placed.pop_back();
+        delete shooter;
+    }
+}
+
+TEST_F(WeaponFire, RefusedShotsChangeNothing)
+{
+    CCivilianPed* shooter = AddPed(0, 0);
+    struct Case
+    {
+        const char* what;
+        int32_t type, state, clip, total;
+        int32_t fireType;  // -1: the table's
+    };
+    const Case table[] = {
+        {"reloading", WEAPONTYPE_PISTOL, WEAPONSTATE_RELOADING, 0, 5, -1},
+        {"out of ammo", WEAPONTYPE_PISTOL, WEAPONSTATE_OUT_OF_AMMO, 3, 3, -1},
+        {"after a landed blow", WEAPONTYPE_PISTOL, WEAPONSTATE_HIT_LANDED, 3, 3, -1},
+        {"no rounds at all", WEAPONTYPE_PISTOL, WEAPONSTATE_READY, 0, 0, -1},
+        {"ROCKET never fires", WEAPONTYPE_ROCKET, WEAPONSTATE_READY, 5, 5, WEAPON_FIRE_PROJECTILE},
+        {"ROCKET_HS never fires", WEAPONTYPE_ROCKET_HS, WEAPONSTATE_READY, 5, 5, WEAPON_FIRE_PROJECTILE},
+        {"RLAUNCHER_HS never fires", WEAPONTYPE_RLAUNCHER_HS, WEAPONSTATE_READY, 5, 5, WEAPON_FIRE_PROJECTILE},
+        {"HELLICANON never fires", WEAPONTYPE_HELLICANON, WEAPONSTATE_READY, 5, 5, WEAPON_FIRE_INSTANT_HIT},
+        {"a melee type given a gun's fire type", WEAPONTYPE_KNIFE, WEAPONSTATE_READY, 5, 5, WEAPON_FIRE_INSTANT_HIT},
+        {"a type from outside the table", 60, WEAPONSTATE_READY, 5, 5, -1},
+        {"a negative type", -3, WEAPONSTATE_READY, 5, 5, -1},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        if (c.fireType >= 0)
+            CWeaponInfo::GetWeaponInfo(c.type)->m_fireType = c.fireType;
+        CWeapon weapon;
+        weapon.m_type = c.type;
+        weapon.m_state = c.state;
+        weapon.m_ammoInClip = c.clip;
+        weapon.m_ammoTotal = c.total;
+        weapon.m_timer = 1234;
+        EXPECT_FALSE(weapon.Fire(shooter, nullptr));
+        EXPECT_EQ(weapon.m_state, c.state);
+        EXPECT_EQ(weapon.m_ammoInClip, c.clip);
+        EXPECT_EQ(weapon.m_ammoTotal, c.total);
+        EXPECT_EQ(weapon.m_timer, 1234u);
+        weapon.Update(-1, shooter);  // a bad type is left alone here too
+    }
+    EXPECT_TRUE(record.damage.empty());
+    EXPECT_TRUE(record.shots.empty());
+}
+
+TEST_F(WeaponFire, ALineShotHitsTheFirstThingOnItsLine)
+{
+    struct Case
+    {
+        const char* what;
+        eEntityType nearKind;  // ENTITY_TYPE_NOTHING: a ped near, the building far
+        bool pedFar;
+        eEntityType expectKind;
+    };
+    const Case table[] = {
+        {"a ped in front of a building", ENTITY_TYPE_NOTHING, false, ENTITY_TYPE_PED},
+        {"a building in front of a ped", ENTITY_TYPE_BUILDING, true, ENTITY_TYPE_BUILDING},
+        {"a vehicle in front of a ped", ENTITY_TYPE_VEHICLE, true, ENTITY_TYPE_VEHICLE},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        CCivilianPed* shooter = AddPed(0, 0);
+        CEntity* nearThing = c.nearKind == ENTITY_TYPE_NOTHING ? AddPed(0, 5) : AddBox(c.nearKind, 5);
+        CEntity* farThing = c.pedFar ? static_cast<CEntity*>(AddPed(0, 10)) : AddBox(ENTITY_TYPE_BUILDING, 10);
+        shooter->m_weapons[0].Initialise(WEAPONTYPE_PISTOL, 10);
+        ASSERT_TRUE(shooter->m_weapons[0].Fire(shooter, nullptr));
+
+        if (c.expectKind == ENTITY_TYPE_BUILDING) {
+            EXPECT_TRUE(record.damage.empty());
+        } else {
+            ASSERT_EQ(record.damage.size(), 1u);
+            EXPECT_EQ(record.damage[0].victim, nearThing);
+            EXPECT_EQ(record.damage[0].damager, shooter);
+            EXPECT_EQ(record.damage[0].weaponType, WEAPONTYPE_PISTOL);
+            EXPECT_FLOAT_EQ(record.damage[0].amount, static_cast<float>(kPistolDamage));
+        }
+        EXPECT_TRUE(record.shots.empty()) << "only the net game's local ped reports shots";
+        (void)farThing;
+        record.damage.clear();
+        for (CEntity* entity : placed) {
+            CWorld::Remove(entity);
+            delete entity;
+        }
+        placed.clear();
+    }
+}
+
+TEST_F(WeaponFire, APedNeverShootsItsOwnLeader)
+{
+    CCivilianPed* shooter = AddPed(0, 0);
+    CCivilianPed* leader = AddPed(0, 5);
+    shooter->SetRef(shooter->m_leader, static_cast<CPed*>(leader));
+    shooter->m_weapons[0].Initialise(WEAPONTYPE_PISTOL, 10);
+    EXPECT_FALSE(shooter->m_weapons[0].FireInstantHit(shooter, CVector(0, 0, 1.6f)));
+    EXPECT_TRUE(record.damage.empty());
+    shooter->SetRef(shooter->m_leader, static_cast<CPed*>(nullptr));
+}
+
+TEST_F(WeaponFire, HitsBetweenTheLocalPlayerAndRemotePlayersAreReportedNotApplied)
+{
+    CCivilianPed* local = AddPed(0, 0, PEDTYPE_PLAYER1);
+    CCivilianPed* remote = AddPed(0, 5, PEDTYPE_PLAYER2);
+    record.localPlayer = local;
+    record.netLocalPed = local;
+
+    // The local player's shot: one report naming the remote ped, and the hit goes to the
+    // damage code once (which sends the damage report for a remote player).
+    local->m_weapons[0].Initialise(WEAPONTYPE_PISTOL, 10);
+    ASSERT_TRUE(local->m_weapons[0].Fire(local, nullptr));
+    ASSERT_EQ(record.shots.size(), 1u);
+    EXPECT_EQ(record.shots[0].shooter, local);
+    EXPECT_EQ(record.shots[0].hit, remote);
+    EXPECT_TRUE(record.shots[0].hasContact);
+    EXPECT_EQ(record.shots[0].weaponType, WEAPONTYPE_PISTOL);
+    EXPECT_FLOAT_EQ(record.shots[0].start.z, 1.6f);
+    ASSERT_EQ(record.damage.size(), 1u);
+    EXPECT_EQ(record.damage[0].victim, remote);
+    record.shots.clear();
+    record.damage.clear();
+
+    // The remote player's shot at the local player: shown, neither reported nor applied.
+    remote->m_matrix.SetRotateZOnly(3.14159265f);  // facing -y
+    remote->m_weapons[0].Initialise(WEAPONTYPE_PISTOL, 10);
+    ASSERT_TRUE(remote->m_weapons[0].Fire(remote, nullptr));
+    EXPECT_TRUE(record.shots.empty());
+    EXPECT_TRUE(record.damage.empty());
+    EXPECT_EQ(local->m_health, 100.0f);
+}
+
+TEST_F(WeaponFire, AimedShotsGoToTheTargetAtRangeAndSpreadOnlyBelowFullAccuracy)
+{
+    struct Case
+    {
+        uint8_t accuracy;
+        bool localPlayer;
+        float spreadAfter;  // from 1.0
+    };
+    const Case table[] = {
+        {100, true, 1.0f},
+        {99, true, 1.0f + kPistolDamage * 0.04f},
+        {100, false, 1.0f},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(testing::Message() << "accuracy " << int(c.accuracy) << " local " << c.localPlayer);
+        CCivilianPed* shooter = AddPed(0, 0, c.localPlayer ? PEDTYPE_PLAYER1 : PEDTYPE_CIVMALE);
+        CCivilianPed* target = AddPed(3, 4);
+        record.localPlayer = c.localPlayer ? shooter : nullptr;
+        record.netLocalPed = shooter;
+        record.aimSpread = 1.0f;
+        shooter->m_weaponAccuracy = c.accuracy;
+        shooter->m_boneAim.flags = CPedBoneAim::kAimReached;
+        shooter->m_attackTarget = target;
+        shooter->m_weapons[0].Initialise(WEAPONTYPE_PISTOL, 10);
+        const CVector start(0, 0, 1.0f);
+        ASSERT_TRUE(shooter->m_weapons[0].FireInstantHit(shooter, start));
+        EXPECT_FLOAT_EQ(record.aimSpread, c.spreadAfter);
+        ASSERT_EQ(record.shots.size(), 1u);
+        if (c.accuracy == 100) {
+            EXPECT_EQ(record.shots[0].hit, target);
+        }
+        shooter->m_attackTarget = nullptr;
+        record.shots.clear();
+        record.damage.clear();
+        for (CEntity* entity : placed) {
+            CWorld::Remove(entity);
+            delete entity;
+        }
+        placed.clear();
+    }
+}
