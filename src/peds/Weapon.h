@@ -104,6 +104,10 @@ struct CWeapon
     void ProcessHit(CEntity* shooter, CEntity* hit, const CVector& start, const CVector& end,
                     const CColPoint& contact);
 
+    // The aiming camera's red dot (WeaponEffects.cpp): where the camera's line meets the
+    // world within the weapon's range, and its size on screen; false when none shows.
+    static bool GetLaserPoint(const CWeapon& weapon, CVector& point, float& size);
+
     // The start point used when Fire is given none: one for all callers.
     static CVector ms_shotStart;
     static CWeaponServices ms_services;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/modelinfo/SimpleModelInfo.h"
+#include "src/peds/WeaponEffects.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/world/Building.h"
 #include "streaming/ColPoint.h"
@@ -397,4 +398,18 @@ TEST_F(WeaponFire, AimedShotsGoToTheTargetAtRangeAndSpreadOnlyBelowFullAccuracy)
         }
         placed.clear();
     }
+}
+
+TEST(WeaponEffectsTable, TheSecondRingFollowsTheWeaponAndNothingOutsideTheTableIsRead)
+{
+    struct Case
+    {
+        int32_t type;
+        float scale;
+    };
+    const Case table[] = {{0, 1.0f},   {16, 1.0f}, {17, 0.4f}, {19, 0.5f}, {20, 0.3f}, {22, 0.9f}, {24, 0.5f},
+                          {30, 0.1f},  {32, 1.0f}, {33, 0.6f}, {34, 0.7f}, {35, 0.0f}, {46, 0.0f}, {47, 0.0f},
+                          {-1, 0.0f},  {1000, 0.0f}};
+    for (const Case& c : table)
+        EXPECT_FLOAT_EQ(CWeaponEffects::SecondRingScale(c.type), c.scale) << "type " << c.type;
 }
