@@ -4,6 +4,7 @@
 // 1. Helpers: the line test with its switches, the spread, the quadrant
 // 2. CWeapon::FireInstantHit
 // 3. CWeapon::ProcessHit
+// 4. Occupants of a hit vehicle, exploding pumps
 //
 // Shots between the local player and remote players are the server's to judge: the
 // local ped's shot is reported (CWeaponServices::sendShotSync) and its hits go to
@@ -20,6 +21,11 @@
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
 #include "src/peds/WeaponInfo.h"
+#include "src/animation/AnimBlendAssociation.h"
+#include "src/animation/AnimManager.h"
+#include "src/modelinfo/ModelInfo.h"
+#include "src/vehicles/Vehicle.h"
+#include "src/world/Object.h"
 #include "src/world/World.h"
 #include "streaming/ColPoint.h"
 
@@ -106,6 +112,32 @@ int32_t InstantHitQuadrant(const CPed* ped, const CVector& from)
     return std::fabs(angle) <= 0.7853982f ? 0 : 2;
 }
 
+CPed* InstantHitDriver(CEntity* entity)
+{
+    return entity && entity->IsVehicle() ? static_cast<CVehicle*>(entity)->m_driver : nullptr;
+}
+
+// Where a line first meets a sphere, as a fraction of the line; false when it misses.
+bool InstantHitLineSphere(const CVector& start, const CVector& end, const CVector& centre, float radius,
+                          float* fraction)
+{
+    const CVector d = end - start;
+    const CVector f = start - centre;
+    const float a = DotProduct(d, d);
+    if (a <= 0.0f)
+        return false;
+    const float b = DotProduct(f, d);
+    const float c = DotProduct(f, f) - radius * radius;
+    const float disc = b * b - a * c;
+    if (disc < 0.0f)
+        return false;
+    const float t = (-b - std::sqrt(disc)) / a;
+    if (t < 0.0f || t > 1.0f)
+        return false;
+    *fraction = t;
+    return true;
+}
+
 void InstantHitSound(int32_t audioEntity, int32_t event, float parameter)
 {
     if (audioEntity >= 0)
@@ -171,6 +203,8 @@ bool CWeapon::FireInstantHit(CEntity* shooter, const CVector& start)
         InstantHitLine(from, target, contact, hit, true, true, true, nullptr);
         if (reports && ms_services.sendShotSync)
             ms_services.sendShotSync(ped, hit, from, target, hit ? &contact : nullptr, m_type);
+        if (hit && hit->IsVehicle())
+            RefineVehicleHit(hit, contact, from, target);
     } else {
         target = from + CVector(-std::sin(h), std::cos(h), 0.0f) * info.m_range;
         InstantHitLine(from, target, contact, hit, false, true, false, ped ? nullptr : shooter);
@@ -183,6 +217,8 @@ bool CWeapon::FireInstantHit(CEntity* shooter, const CVector& start)
         return false;
     if (ped)
         CEventList::RegisterEvent(4, EVENT_ENTITY_PED, ped, ped, 1000);
+    else if (CPed* driver = InstantHitDriver(shooter))
+        CEventList::RegisterEvent(4, EVENT_ENTITY_VEHICLE, shooter, driver, 1000);
 
     // Other players' peds fire for show: their hits are the server's to judge.
     if (hit && (!ped || !ped->IsPlayer() || ped == InstantHitNetLocalPed()))
@@ -223,11 +259,32 @@ void CWeapon::ProcessHit(CEntity* shooter, CEntity* hit, const CVector& start, c
     }
 
     CEntity* damager = shooter;
+    if (CPed* driver = InstantHitDriver(shooter))
+        damager = driver;
     if (hit->IsPed()) {
         CPed* victim = static_cast<CPed*>(hit);
         if (victim != damager && victim->m_state != PED_STATE_DIE && victim->m_state != PED_STATE_DEAD && damager &&
             damager->IsPed()) {
             const int32_t quadrant = InstantHitQuadrant(victim, start);
+            if (victim->CanAct() && !victim->m_pedFlags.ducking) {
+                const bool shotgun = m_type >= WEAPONTYPE_SHOTGUN && m_type <= WEAPONTYPE_SPAS12;
+                const bool heavy = m_type == WEAPONTYPE_DESERT_EAGLE || m_type == WEAPONTYPE_CAMERA;
+                if (victim->m_pedFlags.exposedToShots && (shotgun || (heavy && !victim->IsPlayer()))) {
+                    // Thrown back, away from the shooter; the fall itself joins with the
+                    // ped's reactions.
+                    CVector away = damager->GetPosition() - victim->GetPosition();
+                    away.z = 0.0f;
+                    away.Normalise();
+                    victim->ApplyMoveForce(away * -5.0f + CVector(0.0f, 0.0f, 5.0f));
+                    victim->m_pedFlags.standing = false;
+                } else if (!victim->IsPlayer() && victim->m_rwObject) {
+                    if (CAnimBlendAssociation* reaction = CAnimManager::AddAnimation(
+                            reinterpret_cast<rw::Clump*>(victim->m_rwObject), 0, 29 + quadrant)) {
+                        reaction->blendAmount = 0.0f;
+                        reaction->blendDelta = 8.0f;
+                    }
+                }
+            }
             if (ms_services.pedApplyDamage)
                 ms_services.pedApplyDamage(victim, damager, m_type, contact.pieceB, quadrant,
                                            static_cast<float>(info.m_damage));
@@ -246,5 +303,77 @@ void CWeapon::ProcessHit(CEntity* shooter, CEntity* hit, const CVector& start, c
             shooterPed->m_coverTimer = now + 15000;
         }
         InstantHitSound(static_cast<CPhysical*>(hit)->m_audioEntity, 64, 1.0f);
+    } else if (hit->IsObject() && CObject::IsInPool(static_cast<CObject*>(hit))) {
+        CObject* object = static_cast<CObject*>(hit);
+        if (object->m_physicalFlags.infiniteMass || object->m_damageMultiplier >= 99.9f) {
+            if (object->m_collisionDamageEffect > 19)
+                object->ApplyDamage(50.0f);
+        } else {
+            bool pushable = object->m_flags.isStatic || object->m_flags.neverMoves;
+            if (!pushable && object->m_uprootLimit <= 0.0f) {
+                object->m_flags.isStatic = false;
+                object->AddToMovingList();
+                pushable = object->m_flags.isStatic || object->m_flags.neverMoves;
+            }
+            if (pushable)
+                object->ApplyMoveForce(contact.normal * -4.0f);
+        }
+    }
+    BlowUpHitGasPump(hit);
+}
+
+// 4. Occupants of a hit vehicle, exploding pumps -----------------------------------------------
+
+void CWeapon::RefineVehicleHit(CEntity*& hit, CColPoint& contact, const CVector& start, const CVector& end)
+{
+    if (!hit || !hit->IsVehicle())
+        return;
+    CVehicle* vehicle = static_cast<CVehicle*>(hit);
+    // Later places overwrite earlier ones: the driver first, then the passengers.
+    CPed* places[1 + kVehicleMaxPassengers];
+    places[0] = vehicle->m_driver;
+    for (int32_t i = 0; i < kVehicleMaxPassengers; ++i)
+        places[1 + i] = vehicle->m_passengers[i];
+    for (CPed* occupant : places) {
+        if (!occupant || !occupant->m_pedFlags.exposedToShots)
+            continue;
+        const CVector centre = occupant->GetPosition() + CVector(0.0f, 0.0f, 0.1f);
+        float fraction = 0.0f;
+        if (InstantHitLineSphere(start, end, centre, 0.2f, &fraction)) {
+            hit = occupant;
+            contact.point = start + (end - start) * fraction;
+            contact.normal = contact.point - centre;
+            contact.normal.Normalise();
+        }
+    }
+    // The windscreen's own glass test joins with the automobile's damage look.
+}
+
+void CWeapon::BlowUpHitGasPump(CEntity* entity)
+{
+    if (!entity || !entity->IsObject() || !CObject::IsInPool(static_cast<CObject*>(entity)))
+        return;
+    CObject* object = static_cast<CObject*>(entity);
+    int32_t barrel = -1, pump = -1, washPump = -1;
+    CModelInfo::FindByName("barrel4", &barrel);
+    CModelInfo::FindByName("petrolpump", &pump);
+    CModelInfo::FindByName("washgaspump", &washPump);
+    const int32_t model = object->m_modelIndex;
+    if (model < 0 || (model != barrel && model != pump && model != washPump))
+        return;
+    // Each pump goes up once: the object's damaged bit (0x40) marks it.
+    if (object->m_objectFlags.isDamaged)
+        return;
+    object->m_objectFlags.isDamaged = true;
+    if (ms_services.addExplosion) {
+        CPed* player = ms_services.localPlayerPed ? ms_services.localPlayerPed() : nullptr;
+        ms_services.addExplosion(player, 9, object->GetPosition() + CVector(0.0f, 0.0f, 0.5f));
+    }
+    object->m_moveSpeed.z += model == barrel ? 0.55f : 0.45f;
+    object->m_moveSpeed.x += static_cast<float>((GetRandomNumber() & 0xFF) - 128) * 0.0002f;
+    object->m_moveSpeed.y += static_cast<float>((GetRandomNumber() & 0xFF) - 128) * 0.0002f;
+    if (object->m_flags.isStatic || object->m_flags.neverMoves) {
+        object->SetIsStatic(false);
+        object->AddToMovingList();
     }
 }

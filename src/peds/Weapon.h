@@ -103,6 +103,11 @@ struct CWeapon
     bool FireInstantHit(CEntity* shooter, const CVector& start);
     void ProcessHit(CEntity* shooter, CEntity* hit, const CVector& start, const CVector& end,
                     const CColPoint& contact);
+    // A hit vehicle's occupants exposed to shots, each a sphere of radius 0.2: the last
+    // one the line meets becomes the hit.
+    static void RefineVehicleHit(CEntity*& hit, CColPoint& contact, const CVector& start, const CVector& end);
+    // barrel4, petrolpump and washgaspump explode once when shot.
+    static void BlowUpHitGasPump(CEntity* entity);
 
     // The aiming camera's red dot (WeaponEffects.cpp): where the camera's line meets the
     // world within the weapon's range, and its size on screen; false when none shows.

@@ -9,7 +9,9 @@
 #include "src/modelinfo/SimpleModelInfo.h"
 #include "src/peds/WeaponEffects.h"
 #include "src/peds/WeaponInfo.h"
+#include "src/vehicles/Vehicle.h"
 #include "src/world/Building.h"
+#include "src/world/Object.h"
 #include "streaming/ColPoint.h"
 #include "tests/peds/PedTestSupport.h"
 
@@ -36,6 +38,7 @@ struct FireRecord
 {
     std::vector<ShotReport> shots;
     std::vector<DamageCall> damage;
+    std::vector<int32_t> explosions;
     int32_t cameraMode = 0;
     CPed* localPlayer = nullptr;
     CPed* netLocalPed = nullptr;
@@ -67,6 +70,7 @@ CWeaponServices RecordingServices()
                                     const CVector&) {
         gFireRecord->damage.push_back({reinterpret_cast<CEntity*>(vehicle), damager, type, amount});
     };
+    s.addExplosion = [](CEntity*, int32_t type, const CVector&) { gFireRecord->explosions.push_back(type); };
     return s;
 }
 
@@ -143,7 +147,8 @@ protected:
     CEntity* AddBox(eEntityType type, float y)
     {
         CEntity* entity = type == ENTITY_TYPE_BUILDING ? static_cast<CEntity*>(new CBuilding)
-                                                       : static_cast<CEntity*>(new CPhysical);
+                          : type == ENTITY_TYPE_VEHICLE ? static_cast<CEntity*>(new CVehicle(1))
+                                                        : static_cast<CEntity*>(new CPhysical);
         entity->SetType(type);
         entity->SetModelIndexNoCreate(kWallModel);
         entity->SetPosition(CVector(0.0f, y, 1.5f));
@@ -397,6 +402,89 @@ TEST_F(WeaponFire, AimedShotsGoToTheTargetAtRangeAndSpreadOnlyBelowFullAccuracy)
             delete entity;
         }
         placed.clear();
+    }
+}
+
+TEST_F(WeaponFire, AShotIntoAVehicleHitsTheLastExposedOccupantOnItsLine)
+{
+    CVehicle* vehicle = static_cast<CVehicle*>(AddBox(ENTITY_TYPE_VEHICLE, 5));
+    CCivilianPed* driver = NewPed(PEDTYPE_CIVMALE, 0, 5);
+    CCivilianPed* passenger = NewPed(PEDTYPE_CIVMALE, 0, 6);
+    driver->SetPosition(CVector(0, 5, 1.5f));
+    passenger->SetPosition(CVector(0, 6, 1.5f));
+    vehicle->m_driver = driver;
+    vehicle->m_passengers[0] = passenger;
+    struct Case
+    {
+        const char* what;
+        bool driverExposed, passengerExposed;
+        float lineX;  // the line runs along y at this x, height 1.6
+        CEntity* expect;
+    };
+    const Case table[] = {
+        {"nobody exposed", false, false, 0.0f, vehicle},
+        {"the exposed driver", true, false, 0.0f, driver},
+        {"a later place overwrites an earlier one", true, true, 0.0f, passenger},
+        {"the line passes beside both", true, true, 0.5f, vehicle},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        driver->m_pedFlags.exposedToShots = c.driverExposed;
+        passenger->m_pedFlags.exposedToShots = c.passengerExposed;
+        CEntity* hit = vehicle;
+        CColPoint contact{};
+        contact.point = CVector(9, 9, 9);
+        CWeapon::RefineVehicleHit(hit, contact, CVector(c.lineX, 0, 1.6f), CVector(c.lineX, 30, 1.6f));
+        EXPECT_EQ(hit, c.expect);
+        if (c.expect != vehicle) {
+            EXPECT_NEAR(contact.point.y, c.expect->GetPosition().y - 0.2f, 0.01f);
+        } else {
+            EXPECT_EQ(contact.point.y, 9.0f) << "the line test's contact stays";
+        }
+    }
+    vehicle->m_driver = nullptr;
+    vehicle->m_passengers[0] = nullptr;
+    delete driver;
+    delete passenger;
+}
+
+TEST_F(WeaponFire, AShotPumpExplodesOnceAndOtherObjectsNever)
+{
+    struct Case
+    {
+        int32_t model;
+        const char* name;
+        std::vector<int32_t> explosions;  // after two hits
+        float riseAfterFirst;
+    };
+    const Case table[] = {
+        {904, "petrolpump", {9}, 0.45f},
+        {905, "barrel4", {9}, 0.55f},
+        {906, "bench", {}, 0.0f},
+    };
+    CCivilianPed* shooter = AddPed(0, 0);
+    shooter->m_weapons[0].Initialise(WEAPONTYPE_PISTOL, 10);
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.name);
+        CSimpleModelInfo* info = CModelInfo::AddSimpleModel(c.model);
+        info->m_colModel = &boxCol;
+        info->m_bOwnsColModel = false;
+        CModelInfo::RegisterName(c.name, info);
+        CObject* object = new CObject(c.model, false);
+        ASSERT_NE(object, nullptr);
+        object->SetPosition(CVector(0, 5, 1.5f));
+        CWorld::Add(object);
+        CColPoint contact{};
+        contact.point = CVector(0, 4.8f, 1.6f);
+        contact.normal = CVector(0, -1, 0);
+        shooter->m_weapons[0].ProcessHit(shooter, object, CVector(0, 0, 1.6f), CVector(0, 30, 1.6f), contact);
+        EXPECT_FLOAT_EQ(object->m_moveSpeed.z, c.riseAfterFirst);
+        shooter->m_weapons[0].ProcessHit(shooter, object, CVector(0, 0, 1.6f), CVector(0, 30, 1.6f), contact);
+        EXPECT_EQ(record.explosions, c.explosions);
+        record.explosions.clear();
+        CWorld::Remove(object);
+        delete object;
+        info->m_colModel = nullptr;
     }
 }
 
