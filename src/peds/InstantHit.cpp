@@ -5,6 +5,8 @@
 // 2. CWeapon::FireInstantHit
 // 3. CWeapon::ProcessHit
 // 4. Occupants of a hit vehicle, exploding pumps
+// 5. Aim helpers: the target raised or lowered towards a ped near the line
+// 6. A vehicle's fixed gun
 //
 // Shots between the local player and remote players are the server's to judge: the
 // local ped's shot is reported (CWeaponServices::sendShotSync) and its hits go to
@@ -207,6 +209,9 @@ bool CWeapon::FireInstantHit(CEntity* shooter, const CVector& start)
             RefineVehicleHit(hit, contact, from, target);
     } else {
         target = from + CVector(-std::sin(h), std::cos(h), 0.0f) * info.m_range;
+        if (ped && ped->m_pedFlags.adjustShotHeight &&
+            !(ped == localPlayer && (info.m_flags & WEAPONFLAG_NO_AUTO_TARGET_HEIGHT)))
+            AdjustTargetHeightForPeds(ped, from, target);
         InstantHitLine(from, target, contact, hit, false, true, false, ped ? nullptr : shooter);
         if (reports && ms_services.sendShotSync)
             ms_services.sendShotSync(ped, hit, from, target, hit ? &contact : nullptr, m_type);
@@ -375,5 +380,81 @@ void CWeapon::BlowUpHitGasPump(CEntity* entity)
     if (object->m_flags.isStatic || object->m_flags.neverMoves) {
         object->SetIsStatic(false);
         object->AddToMovingList();
+    }
+}
+
+// 5. Aim helpers -------------------------------------------------------------------------------
+
+void CWeapon::AdjustTargetHeightForPeds(CEntity* shooter, const CVector& start, CVector& end)
+{
+    if (!shooter || !shooter->IsPed())
+        return;
+    const CPed* shooterPed = static_cast<const CPed*>(shooter);
+    const CVector line = end - start;
+    const float length = line.Magnitude();
+    CEntity* found[15];
+    int16_t count = 0;
+    CWorld::FindObjectsInRange(start, length, false, &count, 15, found, false, false, true, false, false);
+    const CPed* best = nullptr;
+    float bestDistance = 9000.0f;
+    for (int16_t i = 0; i < count && i < 15; ++i) {
+        const CPed* ped = static_cast<const CPed*>(found[i]);
+        if (!ped || ped == shooterPed)
+            continue;
+        const uint32_t status = ped->m_flags.status;
+        if (status >= 5 && status <= 9)
+            continue;
+        const CVector offset = ped->GetPosition() - shooterPed->GetPosition();
+        float turn = std::atan2(-offset.x, offset.y) - shooterPed->m_heading;
+        while (turn < -3.14159265f)
+            turn += 6.2831853f;
+        while (turn >= 3.14159265f)
+            turn -= 6.2831853f;
+        if (std::fabs(turn) > 0.3926991f)
+            continue;
+        const float horizontal = std::sqrt(offset.x * offset.x + offset.y * offset.y);
+        if (std::fabs(offset.z) * 1.5f >= horizontal || horizontal >= bestDistance)
+            continue;
+        best = ped;
+        bestDistance = horizontal;
+    }
+    if (!best || bestDistance <= 0.0f)
+        return;
+    if (!CWorld::IsLineOfSightClear(start, best->GetPosition(), true, false, false, false, false, false, false))
+        return;
+    const float lineHorizontal = std::sqrt(line.x * line.x + line.y * line.y);
+    const float aimZ = best->GetPosition().z + (best->m_pedFlags.ducking ? -0.5f : 0.3f);
+    end.z = start.z + (lineHorizontal / bestDistance) * (aimZ - start.z);
+}
+
+// 6. A vehicle's fixed gun -----------------------------------------------------------------------
+
+void CWeapon::FireVehicleShot(const CVector& start, const CVector& end, float damage)
+{
+    CColPoint contact{};
+    CEntity* hit = nullptr;
+    if (!InstantHitLine(start, end, contact, hit, false, false, false, nullptr))
+        return;
+    if (hit->IsVehicle()) {
+        if (ms_services.vehicleApplyWeaponDamage)
+            ms_services.vehicleApplyWeaponDamage(static_cast<CVehicle*>(hit), nullptr, WEAPONTYPE_MICRO_UZI, damage,
+                                                 contact.point);
+        InstantHitSound(static_cast<CPhysical*>(hit)->m_audioEntity, 64, 1.0f);
+    } else if (hit->IsPed()) {
+        CPed* victim = static_cast<CPed*>(hit);
+        if (victim->m_state == PED_STATE_DIE || victim->m_state == PED_STATE_DEAD)
+            return;
+        const int32_t quadrant = InstantHitQuadrant(victim, start);
+        if (victim->m_rwObject) {
+            if (CAnimBlendAssociation* reaction = CAnimManager::AddAnimation(
+                    reinterpret_cast<rw::Clump*>(victim->m_rwObject), 0, 29 + quadrant)) {
+                reaction->blendAmount = 0.0f;
+                reaction->blendDelta = 8.0f;
+            }
+        }
+        if (ms_services.pedApplyDamage)
+            ms_services.pedApplyDamage(victim, nullptr, WEAPONTYPE_MICRO_UZI, contact.pieceB, quadrant, damage);
+        InstantHitSound(victim->m_audioEntity, 63, 1.0f);
+        victim->Say(108);
     }
 }

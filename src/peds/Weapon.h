@@ -106,6 +106,11 @@ struct CWeapon
     // A hit vehicle's occupants exposed to shots, each a sphere of radius 0.2: the last
     // one the line meets becomes the hit.
     static void RefineVehicleHit(CEntity*& hit, CColPoint& contact, const CVector& start, const CVector& end);
+    // A ped's shot raised or lowered towards the nearest ped within 22.5 degrees of its
+    // heading whose line from the start is clear of buildings.
+    static void AdjustTargetHeightForPeds(CEntity* shooter, const CVector& start, CVector& end);
+    // One shot of a vehicle's fixed gun: damage in the name of nobody, as MICRO_UZI.
+    static void FireVehicleShot(const CVector& start, const CVector& end, float damage);
     // barrel4, petrolpump and washgaspump explode once when shot.
     static void BlowUpHitGasPump(CEntity* entity);
 

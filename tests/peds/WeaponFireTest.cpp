@@ -488,6 +488,63 @@ TEST_F(WeaponFire, AShotPumpExplodesOnceAndOtherObjectsNever)
     }
 }
 
+TEST_F(WeaponFire, APedWhoAdjustsItsShotAimsDownAtAPedBelowItsLine)
+{
+    struct Case
+    {
+        const char* what;
+        bool adjusts;
+        float targetX, targetZ;  // the other ped, 10 ahead
+        bool hit;
+    };
+    const Case table[] = {
+        {"level shot over a ped below", false, 0.0f, -1.0f, false},
+        {"adjusted onto the ped below", true, 0.0f, -1.0f, true},
+        {"a ped outside 22.5 degrees is not aimed at", true, 6.0f, -1.0f, false},
+        {"a ped far below its distance is not aimed at", true, 0.0f, -8.0f, false},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        CCivilianPed* shooter = AddPed(0, 0);
+        CCivilianPed* target = AddPed(c.targetX, 10);
+        target->SetPosition(CVector(c.targetX, 10, c.targetZ));
+        CWorld::Remove(target);
+        CWorld::Add(target);
+        shooter->m_pedFlags.adjustShotHeight = c.adjusts;
+        shooter->m_weapons[0].Initialise(WEAPONTYPE_PISTOL, 10);
+        ASSERT_TRUE(shooter->m_weapons[0].Fire(shooter, nullptr));
+        EXPECT_EQ(record.damage.size(), c.hit ? 1u : 0u);
+        record.damage.clear();
+        for (CEntity* entity : placed) {
+            CWorld::Remove(entity);
+            delete entity;
+        }
+        placed.clear();
+    }
+}
+
+TEST_F(WeaponFire, AVehicleGunHurtsWhatItHitsInNobodysName)
+{
+    for (eEntityType kind : {ENTITY_TYPE_PED, ENTITY_TYPE_VEHICLE, ENTITY_TYPE_BUILDING}) {
+        SCOPED_TRACE(int(kind));
+        CEntity* thing = kind == ENTITY_TYPE_PED ? AddPed(0, 5) : AddBox(kind, 5);
+        CWeapon::FireVehicleShot(CVector(0, 0, 1.6f), CVector(0, 30, 1.6f), 7.0f);
+        if (kind == ENTITY_TYPE_BUILDING) {
+            EXPECT_TRUE(record.damage.empty());
+        } else {
+            ASSERT_EQ(record.damage.size(), 1u);
+            EXPECT_EQ(record.damage[0].victim, thing);
+            EXPECT_EQ(record.damage[0].damager, nullptr);
+            EXPECT_EQ(record.damage[0].weaponType, WEAPONTYPE_MICRO_UZI);
+            EXPECT_FLOAT_EQ(record.damage[0].amount, 7.0f);
+        }
+        record.damage.clear();
+        CWorld::Remove(thing);
+        delete thing;
+        placed.clear();
+    }
+}
+
 TEST(WeaponEffectsTable, TheSecondRingFollowsTheWeaponAndNothingOutsideTheTableIsRead)
 {
     struct Case
