@@ -46,6 +46,8 @@ struct CWeaponServices
     bool (*addBullet)(CEntity* shooter, int32_t weaponType, const CVector& position, const CVector& velocity);
     void (*detonateBombs)(CEntity* shooter);
     void (*addExplosion)(CEntity* cause, int32_t type, const CVector& at);
+    // The first network object (ids 0..999) within radius of a point; null when none.
+    CEntity* (*netObjectNear)(const CVector& point, float radius);
     // The per-frame steps of the shot, explosion, projectile and bullet tables.
     void (*updateTables)();
 };
@@ -121,6 +123,8 @@ struct CWeapon
     // The start point used when Fire is given none: one for all callers.
     static CVector ms_shotStart;
     static CWeaponServices ms_services;
+    // When the flame or spray last reported a network object it reached (ms).
+    static uint32_t ms_lastNetObjectShotTime;
 };
 
 // The lead time of the reload sound before a weapon's timer ends, ms; 0 outside the table.

@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "hud/Sprite2d.h"
+#include "platform/rw/Camera.h"
+#include "platform/rw/Engine.h"
+#include "platform/rw/Raster.h"
 #include "src/animation/AnimBlendAssociation.h"
 #include "src/animation/AnimBlendHierarchy.h"
 #include "src/animation/RpAnimBlend.h"
@@ -17,6 +21,7 @@
 #include "src/core/EventList.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
+#include "src/peds/CivilianPed.h"
 #include "src/peds/Ped.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/world/World.h"
@@ -24,6 +29,7 @@
 
 CVector CWeapon::ms_shotStart{0.0f, 0.0f, 0.0f};
 CWeaponServices CWeapon::ms_services{};
+uint32_t CWeapon::ms_lastNetObjectShotTime = 0;
 
 // 1. Tables ------------------------------------------------------------------------------
 
@@ -372,6 +378,17 @@ bool CWeapon::FireAreaEffect(CEntity* shooter, const CVector& start)
             }
         }
     }
+    if (isLocalPlayer && ms_services.netObjectNear) {
+        // A server object in the flame or spray is the server's to burn or wet: reported
+        // at most every 500 ms.
+        CEntity* object = ms_services.netObjectNear(from + direction, 1.5f);
+        const uint32_t now = CTimer::GetTimeInMilliseconds();
+        if (object && now - ms_lastNetObjectShotTime > 500) {
+            if (ms_services.sendShotSync)
+                ms_services.sendShotSync(ped, object, from, end, nullptr, m_type);
+            ms_lastNetObjectShotTime = now;
+        }
+    }
     return true;
 }
 
@@ -413,9 +430,38 @@ bool CWeapon::FireFromCamera(CEntity* shooter)
 
 bool CWeapon::FirePedCamera(CEntity*)
 {
-    // The photograph itself (the flash and the peds it catches) belongs to the special
-    // effects; the shot counts only in the photo camera's mode.
-    return WeaponFireCameraMode() == 45;
+    // The flash belongs to the special effects; here the photograph marks every ped it
+    // caught: within 125 units, inside the middle 80 % of the screen and in plain view.
+    if (WeaponFireCameraMode() != 45)
+        return false;
+    CVector position, front;
+    if (!WeaponFireCameraView(&position, &front))
+        return true;
+    const rw::Camera* camera = rw::Engine::currentCamera();
+    const float width = camera && camera->frameBuffer ? float(camera->frameBuffer->width) : 0.0f;
+    const float height = camera && camera->frameBuffer ? float(camera->frameBuffer->height) : 0.0f;
+    const CVector eye = position + front * 2.0f;
+    CPedPool* pool = CPools::GetPedPool();
+    for (int32_t i = 0; pool && i < pool->GetSize(); ++i) {
+        CPed* ped = pool->GetSlot(i);
+        if (!ped || (ped->GetPosition() - position).Magnitude() >= 125.0f)
+            continue;
+        CVector screen;
+        float w = 0.0f, h = 0.0f;
+        if (!ProjectWorldToScreen(ped->GetPosition() + CVector(0.0f, 0.0f, 0.8f), &screen, &w, &h, 0))
+            continue;
+        if (!(screen.x > 0.1f * width && screen.x < 0.9f * width && screen.y > 0.1f * height &&
+              screen.y < 0.9f * height))
+            continue;
+        CColPoint contact{};
+        CEntity* hit = nullptr;
+        if (CWorld::ProcessLineOfSight(eye, ped->GetPosition(), contact, hit, true, true, true, true, false, false,
+                                       false, false) &&
+            hit != ped)
+            continue;
+        ped->m_pedFlags.b14 = true;  // photographed
+    }
+    return true;
 }
 
 // 4. Update ----------------------------------------------------------------------------------

@@ -87,6 +87,7 @@ protected:
         CWorld::Initialise();
         gFireRecord = &record;
         CWeapon::ms_services = RecordingServices();
+        CWeapon::ms_lastNetObjectShotTime = 0;
         SetInfo(WEAPONTYPE_PISTOL, 17, 0);
         SetInfo(WEAPONTYPE_SHOTGUN, 1, 800);
         SetInfo(WEAPONTYPE_MP5, 30, 0);
@@ -115,6 +116,7 @@ protected:
         }
         CModelInfo::GetModelInfo(kWallModel)->m_colModel = nullptr;
         CWeapon::ms_services = CWeaponServices{};
+        CWeapon::ms_lastNetObjectShotTime = 0;
         gFireRecord = nullptr;
         for (CWeaponInfo& info : CWeaponInfo::ms_apWeaponInfo)
             info = CWeaponInfo{};
@@ -239,6 +241,7 @@ TEST_F(WeaponFire, RoundsShotPauseAndReloadFollowTheClock)
 TEST_F(WeaponFire, RefusedShotsChangeNothing)
 {
     CCivilianPed* shooter = AddPed(0, 0);
+    record.localPlayer = shooter;
     struct Case
     {
         const char* what;
@@ -255,6 +258,10 @@ TEST_F(WeaponFire, RefusedShotsChangeNothing)
         {"RLAUNCHER_HS never fires", WEAPONTYPE_RLAUNCHER_HS, WEAPONSTATE_READY, 5, 5, WEAPON_FIRE_PROJECTILE},
         {"HELLICANON never fires", WEAPONTYPE_HELLICANON, WEAPONSTATE_READY, 5, 5, WEAPON_FIRE_INSTANT_HIT},
         {"a melee type given a gun's fire type", WEAPONTYPE_KNIFE, WEAPONSTATE_READY, 5, 5, WEAPON_FIRE_INSTANT_HIT},
+        {"the ped camera outside the photo mode", WEAPONTYPE_PED_CAMERA, WEAPONSTATE_READY, 5, 5,
+         WEAPON_FIRE_CAMERA},
+        {"the sniper rifle of the local player outside the aiming modes", WEAPONTYPE_SNIPERRIFLE, WEAPONSTATE_READY, 5,
+         5, -1},
         {"a type from outside the table", 60, WEAPONSTATE_READY, 5, 5, -1},
         {"a negative type", -3, WEAPONSTATE_READY, 5, 5, -1},
     };
@@ -543,6 +550,44 @@ TEST_F(WeaponFire, AVehicleGunHurtsWhatItHitsInNobodysName)
         delete thing;
         placed.clear();
     }
+}
+
+TEST_F(WeaponFire, TheLocalPlayersFlameReportsANetworkObjectItReachesAtMostEveryHalfSecond)
+{
+    CWeaponInfo* flame = CWeaponInfo::GetWeaponInfo(WEAPONTYPE_FTHROWER);
+    flame->m_fireType = WEAPON_FIRE_AREA_EFFECT;
+    flame->m_clipSize = 500;
+    flame->m_range = 5.0f;
+    flame->m_modelId = flame->m_model2Id = -1;
+    static CEntity* netObject = nullptr;
+    CCivilianPed* player = AddPed(0, 0, PEDTYPE_PLAYER1);
+    CCivilianPed* other = AddPed(0, 10);
+    record.localPlayer = player;
+    record.netLocalPed = player;
+    CWeapon& flamer = player->m_weapons[0];
+    flamer.Initialise(WEAPONTYPE_FTHROWER, 500);
+    struct Case
+    {
+        uint32_t after;  // ms since the first shot
+        bool objectNear;
+        size_t reports;  // in total
+    };
+    const Case table[] = {{0, true, 1}, {300, true, 1}, {500, true, 1}, {501, true, 2}, {1200, false, 2}};
+    CWeaponServices services = CWeapon::ms_services;
+    services.netObjectNear = [](const CVector&, float radius) { return radius == 1.5f ? netObject : nullptr; };
+    CWeapon::ms_services = services;
+    const uint32_t first = CTimer::GetTimeInMilliseconds();
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.after);
+        CTimer::SetTimeInMilliseconds(first + c.after);
+        netObject = c.objectNear ? other : nullptr;
+        flamer.m_state = WEAPONSTATE_READY;
+        ASSERT_TRUE(flamer.Fire(player, nullptr));
+        ASSERT_EQ(record.shots.size(), c.reports);
+        EXPECT_EQ(record.shots.back().hit, other);
+        EXPECT_EQ(record.shots.back().weaponType, WEAPONTYPE_FTHROWER);
+    }
+    netObject = nullptr;
 }
 
 TEST(WeaponEffectsTable, TheSecondRingFollowsTheWeaponAndNothingOutsideTheTableIsRead)
