@@ -114,6 +114,9 @@ int32_t InstantHitQuadrant(const CPed* ped, const CVector& from)
     return std::fabs(angle) <= 0.7853982f ? 0 : 2;
 }
 
+// Helicopters with guns: 425 aims within 30 degrees, 447 and 469 within 10.
+bool InstantHitIsGunship(int32_t model) { return model == 425 || model == 447 || model == 469; }
+
 CPed* InstantHitDriver(CEntity* entity)
 {
     return entity && entity->IsVehicle() ? static_cast<CVehicle*>(entity)->m_driver : nullptr;
@@ -207,6 +210,22 @@ bool CWeapon::FireInstantHit(CEntity* shooter, const CVector& start)
             ms_services.sendShotSync(ped, hit, from, target, hit ? &contact : nullptr, m_type);
         if (hit && hit->IsVehicle())
             RefineVehicleHit(hit, contact, from, target);
+    } else if (InstantHitIsGunship(shooter->m_modelIndex)) {
+        CVector direction = shooter->m_matrix.up;
+        float spread = 0.6f;
+        if (shooter->m_flags.status == 0) {
+            CVector aimed = from + direction * info.m_range;
+            AimAtNearestPed(localPlayer, shooter, from, aimed);
+            direction = aimed - from;
+            direction.Normalise();
+            spread = shooter->m_modelIndex == 425 ? 0.3f : 0.1f;
+        }
+        direction.x += (InstantHitRandom() * 0.4f - 0.2f) * spread;
+        direction.y += (InstantHitRandom() * 0.4f - 0.2f) * spread;
+        direction.z += (InstantHitRandom() * 0.2f - 0.1f) * spread;
+        direction.Normalise();
+        target = from + direction * info.m_range;
+        InstantHitLine(from, target, contact, hit, false, true, false, shooter);
     } else {
         target = from + CVector(-std::sin(h), std::cos(h), 0.0f) * info.m_range;
         if (ped && ped->m_pedFlags.adjustShotHeight &&
@@ -457,4 +476,47 @@ void CWeapon::FireVehicleShot(const CVector& start, const CVector& end, float da
         InstantHitSound(victim->m_audioEntity, 63, 1.0f);
         victim->Say(108);
     }
+}
+
+void CWeapon::AimAtNearestPed(CPed* player, CEntity* shooter, const CVector& start, CVector& end)
+{
+    if (!shooter)
+        return;
+    const CVector line = end - start;
+    const float length = line.Magnitude();
+    if (length <= 0.0f)
+        return;
+    const CVector unit = line * (1.0f / length);
+    const bool gunship = InstantHitIsGunship(shooter->m_modelIndex);
+    CEntity* found[15];
+    int16_t count = 0;
+    CWorld::FindObjectsInRange(start, length, false, &count, 15, found, false, false, true, false, false);
+    const CPed* best = nullptr;
+    float bestScore = 1.0e30f;
+    for (int16_t i = 0; i < count && i < 15; ++i) {
+        const CPed* ped = static_cast<const CPed*>(found[i]);
+        if (!ped || ped == player || ped->m_state == PED_STATE_DIE || ped->m_state == PED_STATE_DEAD)
+            continue;
+        if (ped->m_inVehicle && static_cast<const CEntity*>(ped->m_vehicle) == shooter)
+            continue;
+        const CVector offset = ped->GetPosition() - start;
+        const float along = DotProduct(offset, unit);
+        if (along <= 0.0f)
+            continue;
+        float score = (offset - unit * along).Magnitude();
+        if (gunship)
+            score /= std::max((ped->GetPosition() - shooter->GetPosition()).Magnitude(), 5.0f);
+        else if (player)
+            score += 0.15f * (ped->GetPosition() - player->GetPosition()).Magnitude();
+        if (score < bestScore) {
+            bestScore = score;
+            best = ped;
+        }
+    }
+    const float limit = shooter->m_modelIndex == 425 ? 0.5773503f : gunship ? 0.1763270f : 2.5f;
+    if (!best || bestScore >= limit)
+        return;
+    CVector onto = best->GetPosition() - start;
+    onto.Normalise();
+    end = start + onto * length;
 }

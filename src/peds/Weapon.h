@@ -111,6 +111,9 @@ struct CWeapon
     // A ped's shot raised or lowered towards the nearest ped within 22.5 degrees of its
     // heading whose line from the start is clear of buildings.
     static void AdjustTargetHeightForPeds(CEntity* shooter, const CVector& start, CVector& end);
+    // A helicopter gun's auto-aim: the end moved onto the ped in front nearest the line
+    // (by angle for the gunships 425, 447 and 469), when near enough.
+    static void AimAtNearestPed(CPed* player, CEntity* shooter, const CVector& start, CVector& end);
     // One shot of a vehicle's fixed gun: damage in the name of nobody, as MICRO_UZI.
     static void FireVehicleShot(const CVector& start, const CVector& end, float damage);
     // barrel4, petrolpump and washgaspump explode once when shot.

@@ -590,6 +590,52 @@ TEST_F(WeaponFire, TheLocalPlayersFlameReportsANetworkObjectItReachesAtMostEvery
     netObject = nullptr;
 }
 
+TEST_F(WeaponFire, AGunshipAimsAtThePedNearestItsLineWithinItsCone)
+{
+    struct Case
+    {
+        const char* what;
+        int16_t model;
+        float pedX;      // the ped stands 10 ahead, this far aside
+        bool behind;     // or 10 behind
+        bool dead;
+        bool bent;
+    };
+    const Case table[] = {
+        {"447 within 10 degrees", 447, 1.0f, false, false, true},
+        {"447 beyond 10 degrees", 447, 2.5f, false, false, false},
+        {"425 within 30 degrees", 425, 2.5f, false, false, true},
+        {"425 well beyond 30 degrees", 425, 9.0f, false, false, false},
+        {"nobody behind the gun", 447, 0.5f, true, false, false},
+        {"nobody dead", 447, 0.5f, false, true, false},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        CVehicle heli(1);
+        heli.m_modelIndex = c.model;
+        heli.SetPosition(CVector(0, 0, 1.0f));
+        CCivilianPed* ped = AddPed(c.pedX, c.behind ? -10.0f : 10.0f);
+        if (c.dead)
+            ped->m_state = PED_STATE_DEAD;
+        const CVector start(0, 0, 1.0f);
+        CVector end(0, 30, 1.0f);
+        CWeapon::AimAtNearestPed(nullptr, &heli, start, end);
+        if (c.bent) {
+            EXPECT_NEAR((end - start).Magnitude(), 30.0f, 1e-3f);
+            EXPECT_NEAR(end.x / end.y, c.pedX / 10.0f, 1e-3f);
+        } else {
+            EXPECT_EQ(end.x, 0.0f);
+            EXPECT_EQ(end.y, 30.0f);
+        }
+        heli.m_modelIndex = -1;
+        for (CEntity* entity : placed) {
+            CWorld::Remove(entity);
+            delete entity;
+        }
+        placed.clear();
+    }
+}
+
 TEST(WeaponEffectsTable, TheSecondRingFollowsTheWeaponAndNothingOutsideTheTableIsRead)
 {
     struct Case
