@@ -24,6 +24,8 @@ struct CWeaponServices
     // The active camera's position and normalised front; false when there is none.
     bool (*cameraView)(CVector* position, CVector* front);
     bool (*playerControlledCamera)();
+    // One of the first two flag bytes of the active camera's aim state is set; null: none.
+    bool (*cameraAimFlagSet)();
     // CCamera::GetAimRay: the aim ray over range from the muzzle.
     bool (*aimRay)(float range, const CVector& muzzle, CVector* start, CVector* end);
     CPed* (*localPlayerPed)();

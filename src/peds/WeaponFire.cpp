@@ -19,6 +19,7 @@
 #include "src/audio/DMAudio.h"
 #include "src/camera/Camera.h"
 #include "src/core/EventList.h"
+#include "src/core/Pad.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/peds/CivilianPed.h"
@@ -130,9 +131,10 @@ float WeaponReloadSoundPoint(int32_t animGroup)
 
 bool CWeapon::IsLocalPlayerAimingSlot4(const CPed* ped) const
 {
-    // The camera's aim state bytes are not reachable yet: the slot test alone decides
-    // nothing, so the answer stays false until the camera installs its view.
-    return ped && ped == WeaponFireLocalPlayer() && GetInfo()->m_slot == 4 && WeaponFireCameraMode() == 45;
+    if (!ped || ped != WeaponFireLocalPlayer() || !ms_services.cameraAimFlagSet || !ms_services.cameraAimFlagSet())
+        return false;
+    const int32_t type = ped->m_weapons[ped->m_currentWeaponSlot % kNumPedWeaponSlots].m_type;
+    return CWeaponInfo::IsValidWeaponType(type) && CWeaponInfo::GetWeaponInfo(type)->m_slot == 4;
 }
 
 // 2. CWeapon::Fire -------------------------------------------------------------------------
@@ -292,6 +294,9 @@ bool CWeapon::Fire(CEntity* shooter, const CVector* source)
             m_state = WEAPONSTATE_RELOADING;
             const bool fast = isLocalPlayer && ms_services.fastReload && ms_services.fastReload();
             m_timer = now + (fast ? info->m_reloadTime / 4 : info->m_reloadTime);
+        } else if (WeaponFireCameraMode() == 45) {
+            // The last photograph: the held button must not carry into the next mode.
+            CPad::GetPad(0)->Clear(false);
         }
         return true;
     }
@@ -423,8 +428,21 @@ bool CWeapon::FireFromCamera(CEntity* shooter)
     CWorld::ms_lineIncludesWheels = false;
     CWorld::ms_pIgnoredEntity = nullptr;
     CPed* ped = shooter->IsPed() ? static_cast<CPed*>(shooter) : nullptr;
+    if (hit && hit->IsVehicle())
+        RefineVehicleHit(hit, contact, camPosition, end);
     if (hit && (!ped || !ped->IsPlayer() || ped == WeaponFireLocalPlayer()))
         ProcessHit(shooter, hit, camPosition, end, contact);
+    if (ped && ped == WeaponFireLocalPlayer() && !ms_services.cameraView) {
+        // Recoil: the game camera's aim angles jump by a small random amount.
+        float k = m_type == WEAPONTYPE_AK47 ? 0.00015f
+                  : (m_type == WEAPONTYPE_M4 || m_type == WEAPONTYPE_CAMERA) ? 0.0003f
+                                                                             : 0.0002f;
+        if (ped->m_pedFlags.ducking)
+            k *= 0.3f;
+        CCam& cam = gCamera.ActiveCam();
+        cam.alpha += static_cast<float>((GetRandomNumber() & 127) - 64) * k;
+        cam.beta += static_cast<float>((GetRandomNumber() & 127) - 64) * k;
+    }
     return true;
 }
 
