@@ -92,6 +92,8 @@ protected:
         SetInfo(WEAPONTYPE_SHOTGUN, 1, 800);
         SetInfo(WEAPONTYPE_MP5, 30, 0);
         SetInfo(WEAPONTYPE_DETONATOR, 1, 0);
+        SetInfo(WEAPONTYPE_KNIFE, 0, 0);
+        CWeaponInfo::GetWeaponInfo(WEAPONTYPE_KNIFE)->m_fireType = WEAPON_FIRE_MELEE;
 
         // A box 2 wide, 0.4 deep and 3 high around its origin.
         box.Set(CVector(-1, -0.2f, -1.5f), CVector(1, 0.2f, 1.5f), 0, 0);
@@ -193,6 +195,8 @@ TEST_F(WeaponFire, RoundsShotPauseAndReloadFollowTheClock)
          800, 1, WEAPONSTATE_READY},
         {"the pistol may fire again in the next millisecond", WEAPONTYPE_PISTOL, 17, 20, false, false, 1,
          WEAPONSTATE_FIRING, 16, 19, 0, 16, WEAPONSTATE_READY},
+        {"a knife swings without rounds and is ready again, never out of ammo", WEAPONTYPE_KNIFE, 0, 0, false, false,
+         1, WEAPONSTATE_FIRING, 0, 0, 1000, 0, WEAPONSTATE_READY},
         {"the last round leaves the gun out of ammo", WEAPONTYPE_MP5, 2, 2, false, false, 2, WEAPONSTATE_FIRING, 0,
          0, -1, 0, WEAPONSTATE_OUT_OF_AMMO},
     };
