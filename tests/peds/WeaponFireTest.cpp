@@ -39,6 +39,14 @@ struct FireRecord
     std::vector<ShotReport> shots;
     std::vector<DamageCall> damage;
     std::vector<int32_t> explosions;
+    struct Launch
+    {
+        int32_t type;
+        CVector at;
+        float force;
+    };
+    std::vector<Launch> launches;
+    bool cameraViewOk = false;
     int32_t cameraMode = 0;
     CPed* localPlayer = nullptr;
     CPed* netLocalPed = nullptr;
@@ -52,7 +60,11 @@ CWeaponServices RecordingServices()
     CWeaponServices s{};
     s.cameraMode = [] { return gFireRecord->cameraMode; };
     s.cameraFirstPersonLook = [] { return false; };
-    s.cameraView = [](CVector*, CVector*) { return false; };
+    s.cameraView = [](CVector* position, CVector* front) {
+        *position = CVector(0, -3, 2);
+        *front = CVector(0, 1, 0);
+        return gFireRecord->cameraViewOk;
+    };
     s.playerControlledCamera = [] { return false; };
     s.localPlayerPed = [] { return gFireRecord->localPlayer; };
     s.netLocalPed = [] { return gFireRecord->netLocalPed; };
@@ -71,6 +83,10 @@ CWeaponServices RecordingServices()
         gFireRecord->damage.push_back({reinterpret_cast<CEntity*>(vehicle), damager, type, amount});
     };
     s.addExplosion = [](CEntity*, int32_t type, const CVector&) { gFireRecord->explosions.push_back(type); };
+    s.addProjectile = [](CEntity*, int32_t type, const CVector& at, float force) {
+        gFireRecord->launches.push_back({type, at, force});
+        return true;
+    };
     return s;
 }
 
@@ -632,6 +648,87 @@ TEST_F(WeaponFire, AGunshipAimsAtThePedNearestItsLineWithinItsCone)
             EXPECT_EQ(end.y, 30.0f);
         }
         heli.m_modelIndex = -1;
+        for (CEntity* entity : placed) {
+            CWorld::Remove(entity);
+            delete entity;
+        }
+        placed.clear();
+    }
+}
+
+TEST_F(WeaponFire, AGrenadeAgainstAWallIsDroppedBehindOrGoesOffAmongPeds)
+{
+    SetInfo(WEAPONTYPE_GRENADE, 1, 0);
+    struct Case
+    {
+        const char* what;
+        bool wall, pedBehind;
+        bool launched, exploded;
+        CVector at;
+    };
+    const Case table[] = {
+        {"a clear throw leaves 0.3 in front of the hand", false, false, true, false, CVector(0, 0.3f, 1.6f)},
+        {"a wall in front: dropped behind the thrower", true, false, true, false, CVector(0, -1, 0.6f)},
+        {"a wall in front and a ped behind: it goes off", true, true, false, true, CVector()},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        CCivilianPed* thrower = AddPed(0, 0);
+        if (c.wall)
+            AddBox(ENTITY_TYPE_BUILDING, 0.6f);
+        if (c.pedBehind)
+            AddPed(0, -1.2f);
+        thrower->m_weapons[0].Initialise(WEAPONTYPE_GRENADE, 3);
+        ASSERT_TRUE(thrower->m_weapons[0].Fire(thrower, nullptr));
+        EXPECT_EQ(thrower->m_weapons[0].m_ammoTotal, 2);
+        ASSERT_EQ(record.launches.size(), c.launched ? 1u : 0u);
+        if (c.launched) {
+            EXPECT_EQ(record.launches[0].type, WEAPONTYPE_GRENADE);
+            EXPECT_NEAR((record.launches[0].at - c.at).Magnitude(), 0.0f, 1e-4f);
+            EXPECT_FLOAT_EQ(record.launches[0].force, c.wall ? 0.0f : 0.3f);
+        }
+        EXPECT_EQ(record.explosions, c.exploded ? std::vector<int32_t>{0} : std::vector<int32_t>{});
+        record.launches.clear();
+        record.explosions.clear();
+        for (CEntity* entity : placed) {
+            CWorld::Remove(entity);
+            delete entity;
+        }
+        placed.clear();
+    }
+}
+
+TEST_F(WeaponFire, OnlyAPlayerFiresARocketAtATargetWithinEightUnits)
+{
+    SetInfo(WEAPONTYPE_RLAUNCHER, 1, 0);
+    struct Case
+    {
+        const char* what;
+        int32_t pedType;
+        float targetDistance;
+        bool fires;
+    };
+    const Case table[] = {
+        {"a civilian at 7 units", PEDTYPE_CIVMALE, 7.0f, false},
+        {"a civilian at 9 units", PEDTYPE_CIVMALE, 9.0f, true},
+        {"a player at 7 units", PEDTYPE_PLAYER1, 7.0f, true},
+    };
+    record.cameraMode = 7;
+    record.cameraViewOk = true;
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        CCivilianPed* shooter = AddPed(0, 0, c.pedType);
+        CCivilianPed* target = AddPed(0, c.targetDistance);
+        shooter->SetRef(shooter->m_seekTarget, static_cast<CEntity*>(target));
+        shooter->m_weapons[0].Initialise(WEAPONTYPE_RLAUNCHER, 2);
+        EXPECT_EQ(shooter->m_weapons[0].Fire(shooter, nullptr), c.fires);
+        EXPECT_EQ(shooter->m_weapons[0].m_ammoTotal, c.fires ? 1 : 2);
+        ASSERT_EQ(record.launches.size(), c.fires ? 1u : 0u);
+        if (c.fires) {
+            EXPECT_EQ(record.launches[0].type, WEAPONTYPE_ROCKET);
+        }
+        shooter->SetRef(shooter->m_seekTarget, static_cast<CEntity*>(nullptr));
+        record.launches.clear();
         for (CEntity* entity : placed) {
             CWorld::Remove(entity);
             delete entity;
