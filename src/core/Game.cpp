@@ -87,6 +87,7 @@
 #include "src/peds/Ped.h"
 #include "src/peds/PedStats.h"
 #include "src/peds/Weapon.h"
+#include "src/peds/WeaponEffects.h"
 #include "src/tdb/TextureDatabaseRuntime.h"
 #include "src/touch/TouchLayout.h"
 #include "streaming/CdStream.h"
@@ -552,9 +553,11 @@ int CGame::Initialise(const char* levelFile)
     CWeapon::InitialiseWeapons();
 
     LoadingStage("Setup game variables", false);
-    for (GameStep step : {GameStep::CPopulation_Initialise, GameStep::CCoronas_Initialise, GameStep::CShadows_Initialise,
-                          GameStep::WeaponEffects_Initialise, GameStep::CSkidmarks_Initialise})
+    for (GameStep step : {GameStep::CPopulation_Initialise, GameStep::CCoronas_Initialise, GameStep::CShadows_Initialise})
         GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::WeaponEffects_Initialise);
+    CWeaponEffects::Init();
+    GameSteps_StandIn(GameStep::CSkidmarks_Initialise);
     GameSteps_Note(GameStep::ChatLog_ResetState);
     ChatLog_ResetState();
     GameSteps_StandIn(GameStep::CGlass_Initialise);
@@ -688,7 +691,9 @@ void CGame::Process()
         GameSteps_StandIn(GameStep::CPopulation_Update, "0");
     }
 
-    for (GameStep step : {GameStep::Weapons_Update, GameStep::CarGenerators_Process, GameStep::VehicleRecordList_Update})
+    GameSteps_Note(GameStep::Weapons_Update);
+    CWeapon::UpdateWeapons();
+    for (GameStep step : {GameStep::CarGenerators_Process, GameStep::VehicleRecordList_Update})
         GameSteps_StandIn(step);
     GameSteps_Note(GameStep::CClouds_Update);
     CClouds::Update();
@@ -926,7 +931,8 @@ void RenderScene()
         GameSteps_StandIn(GameStep::CCoronas_Render);
     if (RenderOptions::particles)
         GameSteps_StandIn(GameStep::CParticle_Render);
-    GameSteps_StandIn(GameStep::CWeaponEffects_Render);
+    GameSteps_Note(GameStep::CWeaponEffects_Render);
+    CWeaponEffects::Render();
     GameSteps_StandIn(GameStep::Render_HighlightedEntity);
     GameSteps_Note(GameStep::PostFX_Render);
     if (ScenePost_SceneImageActive()) {

@@ -227,7 +227,7 @@ struct CPedFlags
     uint32_t wanderAfterWait : 1;      // 11
     uint32_t countedInSecond : 1;      // 12: in the population's second ped counter
     uint32_t b13 : 1;
-    uint32_t b14 : 1;
+    uint32_t b14 : 1;                  // photographed by the ped camera
     uint32_t inWater : 1;              // 15
     uint32_t canDrown : 1;             // 16
     uint32_t leaderOutOfRange : 1;     // 17

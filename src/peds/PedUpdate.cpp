@@ -534,8 +534,9 @@ void CCivilianPed::ProcessControl()
     CPed::ProcessControl();
     if (m_flags.bit16 || PedUpdateIsDyingOrDead(this))
         return;
-    // The weapon update, the civilian's state behaviour, threats, car taking and
-    // avoiding the ped ahead join with the behaviour they need.
+    GetWeapon().Update(m_audioEntity, this);
+    // The civilian's state behaviour, threats, car taking and avoiding the ped ahead
+    // join with the behaviour they need.
     if (m_state == PED_STATE_SEEK_ENTITY && !m_seekTarget)
         RestorePreviousState();
 }

@@ -1,11 +1,58 @@
 #pragma once
 // The weapon in one of a ped's 13 slots (also a vehicle's gun): its type, state, rounds
-// and timer. Firing is not built yet; this is the record and the operations the slots
-// need. mainThread only.
+// and timer, firing by type (WeaponFire.cpp) and the instant-hit line shot
+// (InstantHit.cpp). mainThread only.
 
 #include <cstdint>
 
+#include "src/core/Vector.h"
+
+class CColPoint;
+class CEntity;
+class CPed;
+class CVehicle;
 class CWeaponInfo;
+
+// What firing asks of the camera, the player, the net game and the tables of shots,
+// projectiles and explosions. Installed by them as they land; tests give their own.
+// Empty: the game camera's mode, view and aim ray; no local player, no session (nothing reported),
+// no fast reload, hits on peds change nothing, nothing is launched.
+struct CWeaponServices
+{
+    int32_t (*cameraMode)();
+    bool (*cameraFirstPersonLook)();
+    // The active camera's position and normalised front; false when there is none.
+    bool (*cameraView)(CVector* position, CVector* front);
+    bool (*playerControlledCamera)();
+    // One of the first two flag bytes of the active camera's aim state is set; null: none.
+    bool (*cameraAimFlagSet)();
+    // CCamera::GetAimRay: the aim ray over range from the muzzle.
+    bool (*aimRay)(float range, const CVector& muzzle, CVector* start, CVector* end);
+    CPed* (*localPlayerPed)();
+    // The net game's local ped: its shots are reported and its hits applied.
+    CPed* (*netLocalPed)();
+    bool (*fastReload)();
+    // The local player's aim spread; null when the ped keeps none.
+    float* (*aimSpread)(CPed* player);
+    // CNetLocalPlayer::SendShotSync: the shot report to the server.
+    void (*sendShotSync)(CPed* shooter, CEntity* hit, const CVector& start, const CVector& end,
+                         const CColPoint* contact, int32_t weaponType);
+    // CPed::ApplyDamage: direction is the quadrant 0..3 the shot came from.
+    bool (*pedApplyDamage)(CPed* ped, CEntity* damager, int32_t weaponType, int32_t bodyPart, int32_t direction,
+                           float amount);
+    // CVehicle::ApplyWeaponDamage at a contact point.
+    void (*vehicleApplyWeaponDamage)(CVehicle* vehicle, CEntity* damager, int32_t weaponType, float amount,
+                                     const CVector& point);
+    bool (*addProjectile)(CEntity* shooter, int32_t weaponType, const CVector& at, float force);
+    bool (*addShot)(CEntity* shooter, int32_t weaponType, const CVector& start, const CVector& end);
+    bool (*addBullet)(CEntity* shooter, int32_t weaponType, const CVector& position, const CVector& velocity);
+    void (*detonateBombs)(CEntity* shooter);
+    void (*addExplosion)(CEntity* cause, int32_t type, const CVector& at);
+    // The first network object (ids 0..999) within radius of a point; null when none.
+    CEntity* (*netObjectNear)(const CVector& point, float radius);
+    // The per-frame steps of the shot, explosion, projectile and bullet tables.
+    void (*updateTables)();
+};
 
 enum eWeaponState : int32_t {
     WEAPONSTATE_READY = 0,
@@ -42,4 +89,53 @@ struct CWeapon
     // Start-up of the weapon system: the weapon table (the shots, explosions,
     // projectiles and bullets join when they are built).
     static void InitialiseWeapons();
+
+    // Firing (WeaponFire.cpp). source: the muzzle, or null for the shooter's matrix
+    // applied to (0, 0, 0.6). False when the weapon could not fire.
+    bool Fire(CEntity* shooter, const CVector* source);
+    // The per-frame state step of a ped's current weapon or a vehicle's gun (ped null).
+    void Update(int32_t audioEntity, CPed* ped);
+    bool FireProjectile(CEntity* shooter, const CVector& start, float force);
+    bool FireAreaEffect(CEntity* shooter, const CVector& start);
+    bool FireSniper(CEntity* shooter);
+    bool FireFromCamera(CEntity* shooter);
+    bool FirePedCamera(CEntity* shooter);
+    bool IsLocalPlayerAimingSlot4(const CPed* ped) const;
+    static void UpdateWeapons();
+
+    // Instant-hit shots (InstantHit.cpp). False only when a ped hit its own leader.
+    bool FireInstantHit(CEntity* shooter, const CVector& start);
+    void ProcessHit(CEntity* shooter, CEntity* hit, const CVector& start, const CVector& end,
+                    const CColPoint& contact);
+    // A hit vehicle's occupants exposed to shots, each a sphere of radius 0.2: the last
+    // one the line meets becomes the hit.
+    static void RefineVehicleHit(CEntity*& hit, CColPoint& contact, const CVector& start, const CVector& end);
+    // A ped's shot raised or lowered towards the nearest ped within 22.5 degrees of its
+    // heading whose line from the start is clear of buildings.
+    static void AdjustTargetHeightForPeds(CEntity* shooter, const CVector& start, CVector& end);
+    // A helicopter gun's auto-aim: the end moved onto the ped in front nearest the line
+    // (by angle for the gunships 425, 447 and 469), when near enough.
+    static void AimAtNearestPed(CPed* player, CEntity* shooter, const CVector& start, CVector& end);
+    // One shot of a vehicle's fixed gun: damage in the name of nobody, as MICRO_UZI.
+    static void FireVehicleShot(const CVector& start, const CVector& end, float damage);
+    // barrel4, petrolpump and washgaspump explode once when shot.
+    static void BlowUpHitGasPump(CEntity* entity);
+
+    // The aiming camera's red dot (WeaponEffects.cpp): where the camera's line meets the
+    // world within the weapon's range, and its size on screen; false when none shows.
+    static bool GetLaserPoint(const CWeapon& weapon, CVector& point, float& size);
+
+    // The start point used when Fire is given none: one for all callers.
+    static CVector ms_shotStart;
+    static CWeaponServices ms_services;
+    // When the flame or spray last reported a network object it reached (ms).
+    static uint32_t ms_lastNetObjectShotTime;
 };
+
+// The lead time of the reload sound before a weapon's timer ends, ms; 0 outside the table.
+uint32_t WeaponReloadSoundLead(int32_t type);
+// The fraction of the reload animation at which its sound plays, by animation group.
+float WeaponReloadSoundPoint(int32_t animGroup);
+// The camera's answers through CWeapon::ms_services, else from the game camera.
+bool WeaponPlayerControlledCamera();
+bool WeaponAimRay(float range, const CVector& muzzle, CVector* start, CVector* end);

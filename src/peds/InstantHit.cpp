@@ -1,0 +1,522 @@
+// Instant-hit shots: the line from the muzzle to a point at the weapon's range, tested
+// against the world at once, and what the first thing on it takes.
+//
+// 1. Helpers: the line test with its switches, the spread, the quadrant
+// 2. CWeapon::FireInstantHit
+// 3. CWeapon::ProcessHit
+// 4. Occupants of a hit vehicle, exploding pumps
+// 5. Aim helpers: the target raised or lowered towards a ped near the line
+// 6. A vehicle's fixed gun
+//
+// Shots between the local player and remote players are the server's to judge: the
+// local ped's shot is reported (CWeaponServices::sendShotSync) and its hits go to
+// CPed::ApplyDamage, which sends the damage report instead of hurting a remote ped; a
+// remote player's ped fires for show only and never damages anything on this client.
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/rw/Engine.h"
+#include "src/audio/DMAudio.h"
+#include "src/core/EventList.h"
+#include "src/core/Random.h"
+#include "src/core/Timer.h"
+#include "src/peds/Ped.h"
+#include "src/peds/WeaponInfo.h"
+#include "src/animation/AnimBlendAssociation.h"
+#include "src/animation/AnimManager.h"
+#include "src/modelinfo/ModelInfo.h"
+#include "src/vehicles/Vehicle.h"
+#include "src/world/Object.h"
+#include "src/world/World.h"
+#include "streaming/ColPoint.h"
+
+// 1. Helpers ---------------------------------------------------------------------------------
+
+namespace {
+
+constexpr float kInstantHitSpreadFactor = 2.5f;
+constexpr float kInstantHitSpreadDistance = 5.0f;
+constexpr int32_t kInstantHitWeaponBone = 24;  // the right hand holds the weapon
+
+float InstantHitRandom() { return static_cast<float>(GetRandomNumber() & 0xFFFF) / 65536.0f; }
+
+CPed* InstantHitLocalPlayer()
+{
+    return CWeapon::ms_services.localPlayerPed ? CWeapon::ms_services.localPlayerPed() : nullptr;
+}
+
+CPed* InstantHitNetLocalPed()
+{
+    return CWeapon::ms_services.netLocalPed ? CWeapon::ms_services.netLocalPed() : nullptr;
+}
+
+// The line test of a shot; the switches hold only for this one test.
+bool InstantHitLine(const CVector& start, const CVector& end, CColPoint& contact, CEntity*& hit, bool deadPeds,
+                    bool riders, bool wheels, CEntity* ignored)
+{
+    CWorld::ms_pIgnoredEntity = ignored;
+    CWorld::ms_lineIncludesDeadPeds = deadPeds;
+    CWorld::ms_lineIncludesRiders = riders;
+    CWorld::ms_lineIncludesWheels = wheels;
+    hit = nullptr;
+    const bool found =
+        CWorld::ProcessLineOfSight(start, end, contact, hit, true, true, true, true, true, false, false, true);
+    CWorld::ms_lineIncludesDeadPeds = false;
+    CWorld::ms_lineIncludesRiders = false;
+    CWorld::ms_lineIncludesWheels = false;
+    CWorld::ms_pIgnoredEntity = nullptr;
+    if (!found)
+        hit = nullptr;
+    return found && hit;
+}
+
+// The target moved along the line to exactly range from the start.
+CVector InstantHitAtRange(const CVector& start, const CVector& target, float range)
+{
+    const CVector line = target - start;
+    const float distance = std::max(line.Magnitude(), 0.01f);
+    return start + line * (range / distance);
+}
+
+// The local player's spread: the target moves at random by the aim spread, then the
+// spread grows by the shot's damage.
+void InstantHitPlayerSpread(CPed* player, const CWeaponInfo& info, const CVector& start, CVector& target)
+{
+    float* spread = CWeapon::ms_services.aimSpread ? CWeapon::ms_services.aimSpread(player) : nullptr;
+    if (player->m_weaponAccuracy == 100 || !spread)
+        return;
+    const float distance = std::max((target - start).Magnitude(), 0.01f);
+    float jitter = kInstantHitSpreadFactor * *spread * std::min(1.0f, kInstantHitSpreadDistance / distance) *
+                   static_cast<float>(100 - player->m_weaponAccuracy);
+    if (player->m_pedFlags.ducking)
+        jitter *= 0.4f;
+    target.x += (InstantHitRandom() * 0.3f - 0.15f) * jitter;
+    target.y += (InstantHitRandom() * 0.3f - 0.15f) * jitter;
+    target.z += (InstantHitRandom() * 0.4f - 0.2f) * jitter;
+    if (player->m_weaponAccuracy <= 99)
+        *spread += static_cast<float>(info.m_damage) * 0.04f;
+}
+
+// The quadrant of a point around the ped: 0 in front, 1 left, 2 behind, 3 right.
+int32_t InstantHitQuadrant(const CPed* ped, const CVector& from)
+{
+    const CVector offset = from - ped->GetPosition();
+    float angle = std::atan2(-offset.x, offset.y) - ped->m_heading;
+    while (angle < -3.14159265f)
+        angle += 6.2831853f;
+    while (angle >= 3.14159265f)
+        angle -= 6.2831853f;
+    if (angle > 0.7853982f && angle <= 2.3561945f)
+        return 1;
+    if (angle < -0.7853982f && angle >= -2.3561945f)
+        return 3;
+    return std::fabs(angle) <= 0.7853982f ? 0 : 2;
+}
+
+// Helicopters with guns: 425 aims within 30 degrees, 447 and 469 within 10.
+bool InstantHitIsGunship(int32_t model) { return model == 425 || model == 447 || model == 469; }
+
+CPed* InstantHitDriver(CEntity* entity)
+{
+    return entity && entity->IsVehicle() ? static_cast<CVehicle*>(entity)->m_driver : nullptr;
+}
+
+// Where a line first meets a sphere, as a fraction of the line; false when it misses.
+bool InstantHitLineSphere(const CVector& start, const CVector& end, const CVector& centre, float radius,
+                          float* fraction)
+{
+    const CVector d = end - start;
+    const CVector f = start - centre;
+    const float a = DotProduct(d, d);
+    if (a <= 0.0f)
+        return false;
+    const float b = DotProduct(f, d);
+    const float c = DotProduct(f, f) - radius * radius;
+    const float disc = b * b - a * c;
+    if (disc < 0.0f)
+        return false;
+    const float t = (-b - std::sqrt(disc)) / a;
+    if (t < 0.0f || t > 1.0f)
+        return false;
+    *fraction = t;
+    return true;
+}
+
+void InstantHitSound(int32_t audioEntity, int32_t event, float parameter)
+{
+    if (audioEntity >= 0)
+        DMAudio::Instance().QueueEntitySound(audioEntity, event, parameter);
+}
+
+}  // namespace
+
+// 2. CWeapon::FireInstantHit ------------------------------------------------------------------
+
+bool CWeapon::FireInstantHit(CEntity* shooter, const CVector& start)
+{
+    if (!shooter || !CWeaponInfo::IsValidWeaponType(m_type))
+        return false;
+    const CWeaponInfo& info = *GetInfo();
+    CPed* ped = shooter->IsPed() ? static_cast<CPed*>(shooter) : nullptr;
+    CPed* localPlayer = InstantHitLocalPlayer();
+    const bool reports = ped && ped == InstantHitNetLocalPed();
+    const float h = std::atan2(-shooter->m_matrix.up.x, shooter->m_matrix.up.y);
+
+    CVector from = start;
+    CVector target;
+    CColPoint contact{};
+    CEntity* hit = nullptr;
+    const bool playerCamera = WeaponPlayerControlledCamera();
+
+    if (ped && ped->m_attackTarget) {
+        CEntity* aimed = ped->m_attackTarget;
+        if (ped->m_boneAim.flags & CPedBoneAim::kAimReached) {
+            target = aimed->GetPosition();
+            if (aimed->IsPed())
+                CPed::GetBonePosition(static_cast<CPed*>(aimed)->m_boneAim, target, 1);
+            target = InstantHitAtRange(from, target, info.m_range);
+            if (ped == localPlayer) {
+                InstantHitPlayerSpread(ped, info, from, target);
+            } else if (ped->m_weaponAccuracy <= 99) {
+                float inaccuracy = static_cast<float>(100 - ped->m_weaponAccuracy);
+                if (aimed == localPlayer) {
+                    const float speed = std::min(localPlayer->m_moveSpeed.Magnitude(), 0.33f);
+                    inaccuracy *= std::trunc(speed * 0.3f * 100.0f / 33.0f + 0.8f);
+                }
+                target.x += (InstantHitRandom() * 0.4f - 0.2f) * inaccuracy;
+                target.y += (InstantHitRandom() * 0.4f - 0.2f) * inaccuracy;
+                target.z += (InstantHitRandom() * 0.2f - 0.1f) * inaccuracy;
+            }
+            InstantHitLine(from, target, contact, hit, ped == localPlayer, true, false, nullptr);
+            if (reports && ms_services.sendShotSync)
+                ms_services.sendShotSync(ped, hit, from, target, hit ? &contact : nullptr, m_type);
+        } else {
+            // Not aimed yet: straight out of the hand along the weapon bone's x axis.
+            target = from + CVector(-std::sin(h), std::cos(h), 0.0f) * info.m_range;
+            if (const rw::Matrix* bone = ped->GetBoneMatrix(kInstantHitWeaponBone))
+                target = CVector(bone->pos.x, bone->pos.y, bone->pos.z) +
+                         CVector(bone->right.x, bone->right.y, bone->right.z) * info.m_range;
+            InstantHitLine(from, target, contact, hit, false, true, false, nullptr);
+        }
+    } else if (ped && ped == localPlayer && playerCamera) {
+        CVector rayEnd;
+        WeaponAimRay(info.m_range, start, &from, &rayEnd);
+        target = InstantHitAtRange(start, rayEnd, info.m_range);
+        if (ped->m_weaponAccuracy <= 99)
+            InstantHitPlayerSpread(ped, info, start, target);
+        InstantHitLine(from, target, contact, hit, true, true, true, nullptr);
+        if (reports && ms_services.sendShotSync)
+            ms_services.sendShotSync(ped, hit, from, target, hit ? &contact : nullptr, m_type);
+        if (hit && hit->IsVehicle())
+            RefineVehicleHit(hit, contact, from, target);
+    } else if (InstantHitIsGunship(shooter->m_modelIndex)) {
+        CVector direction = shooter->m_matrix.up;
+        float spread = 0.6f;
+        if (shooter->m_flags.status == 0) {
+            CVector aimed = from + direction * info.m_range;
+            AimAtNearestPed(localPlayer, shooter, from, aimed);
+            direction = aimed - from;
+            direction.Normalise();
+            spread = shooter->m_modelIndex == 425 ? 0.3f : 0.1f;
+        }
+        direction.x += (InstantHitRandom() * 0.4f - 0.2f) * spread;
+        direction.y += (InstantHitRandom() * 0.4f - 0.2f) * spread;
+        direction.z += (InstantHitRandom() * 0.2f - 0.1f) * spread;
+        direction.Normalise();
+        target = from + direction * info.m_range;
+        InstantHitLine(from, target, contact, hit, false, true, false, shooter);
+    } else {
+        target = from + CVector(-std::sin(h), std::cos(h), 0.0f) * info.m_range;
+        if (ped && ped->m_pedFlags.adjustShotHeight &&
+            !(ped == localPlayer && (info.m_flags & WEAPONFLAG_NO_AUTO_TARGET_HEIGHT)))
+            AdjustTargetHeightForPeds(ped, from, target);
+        InstantHitLine(from, target, contact, hit, false, true, false, ped ? nullptr : shooter);
+        if (reports && ms_services.sendShotSync)
+            ms_services.sendShotSync(ped, hit, from, target, hit ? &contact : nullptr, m_type);
+    }
+
+    // A ped never shoots its own leader: no hit, no event.
+    if (ped && hit && hit == ped->m_leader)
+        return false;
+    if (ped)
+        CEventList::RegisterEvent(4, EVENT_ENTITY_PED, ped, ped, 1000);
+    else if (CPed* driver = InstantHitDriver(shooter))
+        CEventList::RegisterEvent(4, EVENT_ENTITY_VEHICLE, shooter, driver, 1000);
+
+    // Other players' peds fire for show: their hits are the server's to judge.
+    if (hit && (!ped || !ped->IsPlayer() || ped == InstantHitNetLocalPed()))
+        ProcessHit(shooter, hit, from, target, contact);
+    return true;
+}
+
+// 3. CWeapon::ProcessHit ----------------------------------------------------------------------
+
+void CWeapon::ProcessHit(CEntity* shooter, CEntity* hit, const CVector& start, const CVector&,
+                         const CColPoint& contact)
+{
+    if (!hit || !CWeaponInfo::IsValidWeaponType(m_type))
+        return;
+    const CWeaponInfo& info = *GetInfo();
+    const uint32_t now = CTimer::GetTimeInMilliseconds();
+    CPed* shooterPed = shooter && shooter->IsPed() ? static_cast<CPed*>(shooter) : nullptr;
+
+    // A ped's missed shots make it aim again.
+    if (shooterPed && !shooterPed->IsPlayer() && shooterPed->m_attackTarget && shooterPed->m_attackTarget != hit) {
+        const CVector toTarget = shooterPed->m_attackTarget->GetPosition() - shooterPed->GetPosition();
+        const CVector toContact = contact.point - shooterPed->GetPosition();
+        const float targetDistance = toTarget.Magnitude();
+        const float contactDistance = toContact.Magnitude();
+        if (targetDistance >= 0.1f && contactDistance >= 0.1f) {
+            const float cosine = DotProduct(toTarget, toContact) / (targetDistance * contactDistance);
+            if (cosine > 0.35f && cosine >= 0.7071068f && contactDistance >= 0.99f * targetDistance) {
+                shooterPed->m_pedFlags.aimStarted = false;
+                shooterPed->m_attackStartTime = 0;
+            } else {
+                shooterPed->m_pedFlags.aimStarted = true;
+                shooterPed->m_cooldownTimer = 0;
+                shooterPed->m_attackStartTime = now;
+                const uint32_t extend = targetDistance < 10.0f ? 1500 : 3000;
+                shooterPed->m_decisionTimer = std::max(shooterPed->m_decisionTimer, now) + extend;
+            }
+        }
+    }
+
+    CEntity* damager = shooter;
+    if (CPed* driver = InstantHitDriver(shooter))
+        damager = driver;
+    if (hit->IsPed()) {
+        CPed* victim = static_cast<CPed*>(hit);
+        if (victim != damager && victim->m_state != PED_STATE_DIE && victim->m_state != PED_STATE_DEAD && damager &&
+            damager->IsPed()) {
+            const int32_t quadrant = InstantHitQuadrant(victim, start);
+            if (victim->CanAct() && !victim->m_pedFlags.ducking) {
+                const bool shotgun = m_type >= WEAPONTYPE_SHOTGUN && m_type <= WEAPONTYPE_SPAS12;
+                const bool heavy = m_type == WEAPONTYPE_DESERT_EAGLE || m_type == WEAPONTYPE_CAMERA;
+                if (victim->m_pedFlags.exposedToShots && (shotgun || (heavy && !victim->IsPlayer()))) {
+                    // Thrown back, away from the shooter; the fall itself joins with the
+                    // ped's reactions.
+                    CVector away = damager->GetPosition() - victim->GetPosition();
+                    away.z = 0.0f;
+                    away.Normalise();
+                    victim->ApplyMoveForce(away * -5.0f + CVector(0.0f, 0.0f, 5.0f));
+                    victim->m_pedFlags.standing = false;
+                } else if (!victim->IsPlayer() && victim->m_rwObject) {
+                    if (CAnimBlendAssociation* reaction = CAnimManager::AddAnimation(
+                            reinterpret_cast<rw::Clump*>(victim->m_rwObject), 0, 29 + quadrant)) {
+                        reaction->blendAmount = 0.0f;
+                        reaction->blendDelta = 8.0f;
+                    }
+                }
+            }
+            if (ms_services.pedApplyDamage)
+                ms_services.pedApplyDamage(victim, damager, m_type, contact.pieceB, quadrant,
+                                           static_cast<float>(info.m_damage));
+            CEventList::RegisterEvent(11, EVENT_ENTITY_PED, victim, damager, 10000);
+        }
+        InstantHitSound(victim->m_audioEntity, 63, 1.0f);
+        victim->Say(108);
+    } else if (hit->IsVehicle()) {
+        // Tyres (pieces 13 to 16) burst through the vehicle's own operation, not built yet.
+        if ((contact.pieceB < 13 || contact.pieceB > 16) && ms_services.vehicleApplyWeaponDamage)
+            ms_services.vehicleApplyWeaponDamage(reinterpret_cast<CVehicle*>(hit), damager, m_type,
+                                                 static_cast<float>(info.m_damage), contact.point);
+        if (shooterPed && shooterPed->m_pedFlags.stayPut && shooterPed->m_pedFlags.takeCover &&
+            shooterPed->m_attackTarget != hit) {
+            shooterPed->m_pedFlags.stayPut = false;
+            shooterPed->m_coverTimer = now + 15000;
+        }
+        InstantHitSound(static_cast<CPhysical*>(hit)->m_audioEntity, 64, 1.0f);
+    } else if (hit->IsObject() && CObject::IsInPool(static_cast<CObject*>(hit))) {
+        CObject* object = static_cast<CObject*>(hit);
+        if (object->m_physicalFlags.infiniteMass || object->m_damageMultiplier >= 99.9f) {
+            if (object->m_collisionDamageEffect > 19)
+                object->ApplyDamage(50.0f);
+        } else {
+            bool pushable = object->m_flags.isStatic || object->m_flags.neverMoves;
+            if (!pushable && object->m_uprootLimit <= 0.0f) {
+                object->m_flags.isStatic = false;
+                object->AddToMovingList();
+                pushable = object->m_flags.isStatic || object->m_flags.neverMoves;
+            }
+            if (pushable)
+                object->ApplyMoveForce(contact.normal * -4.0f);
+        }
+    }
+    BlowUpHitGasPump(hit);
+}
+
+// 4. Occupants of a hit vehicle, exploding pumps -----------------------------------------------
+
+void CWeapon::RefineVehicleHit(CEntity*& hit, CColPoint& contact, const CVector& start, const CVector& end)
+{
+    if (!hit || !hit->IsVehicle())
+        return;
+    CVehicle* vehicle = static_cast<CVehicle*>(hit);
+    // Later places overwrite earlier ones: the driver first, then the passengers.
+    CPed* places[1 + kVehicleMaxPassengers];
+    places[0] = vehicle->m_driver;
+    for (int32_t i = 0; i < kVehicleMaxPassengers; ++i)
+        places[1 + i] = vehicle->m_passengers[i];
+    for (CPed* occupant : places) {
+        if (!occupant || !occupant->m_pedFlags.exposedToShots)
+            continue;
+        const CVector centre = occupant->GetPosition() + CVector(0.0f, 0.0f, 0.1f);
+        float fraction = 0.0f;
+        if (InstantHitLineSphere(start, end, centre, 0.2f, &fraction)) {
+            hit = occupant;
+            contact.point = start + (end - start) * fraction;
+            contact.normal = contact.point - centre;
+            contact.normal.Normalise();
+        }
+    }
+    // The windscreen's own glass test joins with the automobile's damage look.
+}
+
+void CWeapon::BlowUpHitGasPump(CEntity* entity)
+{
+    if (!entity || !entity->IsObject() || !CObject::IsInPool(static_cast<CObject*>(entity)))
+        return;
+    CObject* object = static_cast<CObject*>(entity);
+    int32_t barrel = -1, pump = -1, washPump = -1;
+    CModelInfo::FindByName("barrel4", &barrel);
+    CModelInfo::FindByName("petrolpump", &pump);
+    CModelInfo::FindByName("washgaspump", &washPump);
+    const int32_t model = object->m_modelIndex;
+    if (model < 0 || (model != barrel && model != pump && model != washPump))
+        return;
+    // Each pump goes up once: the object's damaged bit (0x40) marks it.
+    if (object->m_objectFlags.isDamaged)
+        return;
+    object->m_objectFlags.isDamaged = true;
+    if (ms_services.addExplosion) {
+        CPed* player = ms_services.localPlayerPed ? ms_services.localPlayerPed() : nullptr;
+        ms_services.addExplosion(player, 9, object->GetPosition() + CVector(0.0f, 0.0f, 0.5f));
+    }
+    object->m_moveSpeed.z += model == barrel ? 0.55f : 0.45f;
+    object->m_moveSpeed.x += static_cast<float>((GetRandomNumber() & 0xFF) - 128) * 0.0002f;
+    object->m_moveSpeed.y += static_cast<float>((GetRandomNumber() & 0xFF) - 128) * 0.0002f;
+    if (object->m_flags.isStatic || object->m_flags.neverMoves) {
+        object->SetIsStatic(false);
+        object->AddToMovingList();
+    }
+}
+
+// 5. Aim helpers -------------------------------------------------------------------------------
+
+void CWeapon::AdjustTargetHeightForPeds(CEntity* shooter, const CVector& start, CVector& end)
+{
+    if (!shooter || !shooter->IsPed())
+        return;
+    const CPed* shooterPed = static_cast<const CPed*>(shooter);
+    const CVector line = end - start;
+    const float length = line.Magnitude();
+    CEntity* found[15];
+    int16_t count = 0;
+    CWorld::FindObjectsInRange(start, length, false, &count, 15, found, false, false, true, false, false);
+    const CPed* best = nullptr;
+    float bestDistance = 9000.0f;
+    for (int16_t i = 0; i < count && i < 15; ++i) {
+        const CPed* ped = static_cast<const CPed*>(found[i]);
+        if (!ped || ped == shooterPed)
+            continue;
+        const uint32_t status = ped->m_flags.status;
+        if (status >= 5 && status <= 9)
+            continue;
+        const CVector offset = ped->GetPosition() - shooterPed->GetPosition();
+        float turn = std::atan2(-offset.x, offset.y) - shooterPed->m_heading;
+        while (turn < -3.14159265f)
+            turn += 6.2831853f;
+        while (turn >= 3.14159265f)
+            turn -= 6.2831853f;
+        if (std::fabs(turn) > 0.3926991f)
+            continue;
+        const float horizontal = std::sqrt(offset.x * offset.x + offset.y * offset.y);
+        if (std::fabs(offset.z) * 1.5f >= horizontal || horizontal >= bestDistance)
+            continue;
+        best = ped;
+        bestDistance = horizontal;
+    }
+    if (!best || bestDistance <= 0.0f)
+        return;
+    if (!CWorld::IsLineOfSightClear(start, best->GetPosition(), true, false, false, false, false, false, false))
+        return;
+    const float lineHorizontal = std::sqrt(line.x * line.x + line.y * line.y);
+    const float aimZ = best->GetPosition().z + (best->m_pedFlags.ducking ? -0.5f : 0.3f);
+    end.z = start.z + (lineHorizontal / bestDistance) * (aimZ - start.z);
+}
+
+// 6. A vehicle's fixed gun -----------------------------------------------------------------------
+
+void CWeapon::FireVehicleShot(const CVector& start, const CVector& end, float damage)
+{
+    CColPoint contact{};
+    CEntity* hit = nullptr;
+    if (!InstantHitLine(start, end, contact, hit, false, false, false, nullptr))
+        return;
+    if (hit->IsVehicle()) {
+        if (ms_services.vehicleApplyWeaponDamage)
+            ms_services.vehicleApplyWeaponDamage(static_cast<CVehicle*>(hit), nullptr, WEAPONTYPE_MICRO_UZI, damage,
+                                                 contact.point);
+        InstantHitSound(static_cast<CPhysical*>(hit)->m_audioEntity, 64, 1.0f);
+    } else if (hit->IsPed()) {
+        CPed* victim = static_cast<CPed*>(hit);
+        if (victim->m_state == PED_STATE_DIE || victim->m_state == PED_STATE_DEAD)
+            return;
+        const int32_t quadrant = InstantHitQuadrant(victim, start);
+        if (victim->m_rwObject) {
+            if (CAnimBlendAssociation* reaction = CAnimManager::AddAnimation(
+                    reinterpret_cast<rw::Clump*>(victim->m_rwObject), 0, 29 + quadrant)) {
+                reaction->blendAmount = 0.0f;
+                reaction->blendDelta = 8.0f;
+            }
+        }
+        if (ms_services.pedApplyDamage)
+            ms_services.pedApplyDamage(victim, nullptr, WEAPONTYPE_MICRO_UZI, contact.pieceB, quadrant, damage);
+        InstantHitSound(victim->m_audioEntity, 63, 1.0f);
+        victim->Say(108);
+    }
+}
+
+void CWeapon::AimAtNearestPed(CPed* player, CEntity* shooter, const CVector& start, CVector& end)
+{
+    if (!shooter)
+        return;
+    const CVector line = end - start;
+    const float length = line.Magnitude();
+    if (length <= 0.0f)
+        return;
+    const CVector unit = line * (1.0f / length);
+    const bool gunship = InstantHitIsGunship(shooter->m_modelIndex);
+    CEntity* found[15];
+    int16_t count = 0;
+    CWorld::FindObjectsInRange(start, length, false, &count, 15, found, false, false, true, false, false);
+    const CPed* best = nullptr;
+    float bestScore = 1.0e30f;
+    for (int16_t i = 0; i < count && i < 15; ++i) {
+        const CPed* ped = static_cast<const CPed*>(found[i]);
+        if (!ped || ped == player || ped->m_state == PED_STATE_DIE || ped->m_state == PED_STATE_DEAD)
+            continue;
+        if (ped->m_inVehicle && static_cast<const CEntity*>(ped->m_vehicle) == shooter)
+            continue;
+        const CVector offset = ped->GetPosition() - start;
+        const float along = DotProduct(offset, unit);
+        if (along <= 0.0f)
+            continue;
+        float score = (offset - unit * along).Magnitude();
+        if (gunship)
+            score /= std::max((ped->GetPosition() - shooter->GetPosition()).Magnitude(), 5.0f);
+        else if (player)
+            score += 0.15f * (ped->GetPosition() - player->GetPosition()).Magnitude();
+        if (score < bestScore) {
+            bestScore = score;
+            best = ped;
+        }
+    }
+    const float limit = shooter->m_modelIndex == 425 ? 0.5773503f : gunship ? 0.1763270f : 2.5f;
+    if (!best || bestScore >= limit)
+        return;
+    CVector onto = best->GetPosition() - start;
+    onto.Normalise();
+    end = start + onto * length;
+}
