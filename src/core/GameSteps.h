@@ -69,22 +69,23 @@
     X(TouchLayout_Apply) X(TouchLayout_Process) X(DrawTouchWidgets) \
     /* server texts on screen */ \
     X(TimedTexts_Initialise) X(CNetTextDrawPool_ProcessTouches) X(ScreenText_Process) X(CNetLabelPool_Draw) \
-    X(ScreenText_Draw) X(CNetTextDrawPool_Draw)
+    X(ScreenText_Draw) X(CNetTextDrawPool_Draw) \
+    /* HUD and speedometer */ \
+    X(CHud_Initialise) X(CHud_Shutdown) X(CHud_Draw) X(CHud_DrawAfterFade) X(Speedometer_Initialise) X(Speedometer_Draw)
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
     /* start-up */                                                                                            \
       \
-    X(CHud_Initialise) X(CarTextures_Reset) X(NameTags_CreateSkinSlot)             \
+    X(CarTextures_Reset) X(NameTags_CreateSkinSlot)             \
     X(PlateTextures_Initialise) X(EffectModel_Initialise) X(EffectTextures_Initialise)                        \
-    X(CHud_Shutdown)            \
     X(NameTags_RemoveSkinSlot) \
     /* after the settings */                                                                                  \
     X(ShadowMapTarget_Release) X(ReflectionTarget_Release) X(CWaterLevel_LoadDuDvTexture)                  \
     X(TempColModels_Initialise) X(CHandlingMgr_Initialise)       \
     /* the game's stages */                                                                                   \
     \
-    X(NameTags_Initialise) X(Speedometer_Initialise)            \
+    X(NameTags_Initialise)            \
                      \
     X(CGameLogic_Initialise) X(RadarNodeList_Initialise)                 \
     X(CPathNodes_Init) X(COcclusion_Initialise)       \
@@ -129,11 +130,10 @@
     X(CSpecialFX_Render) X(CShadows_RenderStaticShadows) X(CShadows_RenderStoredShadows)                     \
     X(CSkidmarks_Render) X(CCoronas_Render) X(CParticle_Render)           \
     X(CWeaponEffects_Render) X(Render_HighlightedEntity) X(PostFX_Render)             \
-    X(DebugMenu_Process) X(CHud_DrawAfterFade) X(Pickups_DrawMoneyTexts)           \
+    X(DebugMenu_Process) X(Pickups_DrawMoneyTexts)           \
       X(DrawScopeBars)                \
-    X(CMessages_DrawHelp) X(CHud_Draw) X(CHud_DrawMarkers)       \
+    X(CMessages_DrawHelp) X(CHud_DrawMarkers)       \
     X(TouchLayout_DrawLabels) X(NameTags_Draw) X(CNetChatBubblePool_Render)          \
-    X(Speedometer_Draw)    \
     X(CRadar_Draw) X(DrawBuildLine)                       \
     X(Debug_DrawFrameCounter) X(Checkpoints_Render) 
 

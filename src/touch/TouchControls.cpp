@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "hud/KeyBoard.h"
+#include "hud/Speedometer.h"
 #include "netgame/NetGame.h"
 #include "netgame/NetIds.h"
 #include "src/core/Pad.h"
@@ -51,7 +52,8 @@ void ShowVehicleWidgets()
         if (w)
             w->SetEnabled(false);
     if (TouchWorld_Get().PedIsDriver()) {
-        for (int32_t slot : {kWidgetAccelerate, kWidgetBrake, kWidgetHandbrake, kWidgetHorn})
+        for (int32_t slot : {kWidgetAccelerate, kWidgetBrake, kWidgetHandbrake, kWidgetHorn, kWidgetSpeedo2,
+                             kWidgetSpeedo1, kWidgetSpeedo3})
             TouchSwitch(slot, true);
         if (gTouchSteeringMode == 0) {
             TouchSwitch(kWidgetMove, true);
@@ -94,6 +96,7 @@ void TouchLayout_Process()
         return;
     }
     TouchLayout_UpdateWidgets();
+    Speedometer_ProcessButtons();
 
     // The server's menu flag is not read yet: the menu opens without it. A driver's menu
     // is the server's; a passenger's press does nothing.
