@@ -155,6 +155,7 @@ HudScreen HudCurrentScreen()
 
 void* HudState(uint32_t v) { return reinterpret_cast<void*>(uintptr_t(v)); }
 void HudSetState(int32_t state, uint32_t v) { rw::Engine::setRenderState(state, HudState(v)); }
+bool HudEngineStarted() { return rw::Engine::state() == rw::ENGINE_STARTED && rw::Engine::device(); }
 
 constexpr Sprite2dColour kHudWhite{255, 255, 255, 255};
 constexpr float kHudWholeUv[8] = {0, 0, 1, 0, 0, 1, 1, 1};
@@ -292,6 +293,8 @@ void CHud::SetShownByServer(bool shown)
 
 void CHud::DrawAfterFade()
 {
+    if (!HudEngineStarted())
+        return;
     using namespace rw::gl3;
     HudSetState(TEXTUREFILTER, rw::Texture::NEAREST);
     HudSetState(TEXTUREADDRESS, rw::Texture::CLAMP);
@@ -548,6 +551,8 @@ void HudDrawRadarDisc(const HudScreen& s)
 
 void CHud::Draw()
 {
+    if (!HudEngineStarted())
+        return;
     using namespace rw::gl3;
     HudSetState(TEXTUREFILTER, rw::Texture::NEAREST);
     HudSetState(TEXTUREADDRESS, rw::Texture::CLAMP);

@@ -113,9 +113,16 @@ SpeedoScreen SpeedoCurrentScreen()
     return {w / 2.0f, h / 448.0f, w};
 }
 
+// Quads go to the overlay's draw list, so only inside its frame; the dashboard's logic
+// runs without one.
+bool SpeedoEngineStarted() { return rw::Engine::state() == rw::ENGINE_STARTED && rw::Engine::device(); }
+bool SpeedoCanDraw() { return ImGuiOverlay_InFrame() && SpeedoEngineStarted(); }
+
 void SpeedoDraw(int32_t texture, const CRect& rect, Sprite2dColour colour = kSpeedoWhite)
 {
     static constexpr float kWhole[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+    if (!SpeedoCanDraw())
+        return;
     Sprite2d_DrawWithUVsFiltered(gSpeedoTextures[texture].texture, rect, colour, kWhole);
 }
 
@@ -190,6 +197,8 @@ void Speedometer_DrawDigit(int32_t digit, uint8_t alpha, float x, float y, float
     }
     const float u0 = kSpeedoDigitStart[digit] / kSpeedoStripWidth, u1 = kSpeedoDigitEnd[digit] / kSpeedoStripWidth;
     const float uv[8] = {u0, 0, u1, 0, u0, 1, u1, 1};
+    if (!SpeedoCanDraw())
+        return;
     Sprite2dColour colour = gSpeedoDigitColour;
     colour.a = alpha;
     Sprite2d_DrawWithUVsFiltered(gSpeedoTextures[kSpeedoDigitStrip].texture, CRect(x, y, x + width, y + height),
@@ -315,7 +324,7 @@ void Speedometer_DrawArc(Sprite2dColour colour, float cx, float cy, float rx, fl
                          float endDegrees, SpeedoArcUv uv)
 {
     const rw::Device* device = rw::Engine::device();
-    if (!device)
+    if (!device || rw::Engine::state() != rw::ENGINE_STARTED)
         return;
     float points[kSpeedoArcMaxVertices * 4];
     const int32_t n = Speedometer_ArcVertices(cx, cy, rx, ry, startDegrees, endDegrees, uv, points,
@@ -339,6 +348,8 @@ namespace {
 
 void SpeedoSetRaster(int32_t texture)
 {
+    if (!SpeedoEngineStarted())
+        return;
     const rw::Texture* t = gSpeedoTextures[texture].texture;
     rw::Engine::setRenderState(rw::gl3::TEXTURERASTER, t ? t->raster : nullptr);
 }
@@ -437,7 +448,8 @@ void SpeedoDrawNormal(const SpeedoScreen& s, const CVehicle* v)
         SpeedoDraw(kSpeedoFuel, s.Box(-81, -69, 390, 406));
         Speedometer_DrawNumber(fuel, true, c - 68 * u, 388 * u, 4 * u, 8 * u);
         Speedometer_DrawNumber(150, true, c - 68 * u, 400 * u, 4 * u, 8 * u);
-        Sprite2d_DrawFilledRect(s.Box(-68, -56, 397.5f, 398.5f), Sprite2dColour{255, 255, 255, 80});
+        if (SpeedoCanDraw())
+            Sprite2d_DrawFilledRect(s.Box(-68, -56, 397.5f, 398.5f), Sprite2dColour{255, 255, 255, 80});
         SpeedoDraw(kSpeedoL, CRect(c - 55 * u, 394 * u, c - 55 * u + 4.0f * s.width / 640.0f, 402 * u));
     }
 }
