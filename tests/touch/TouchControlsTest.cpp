@@ -64,9 +64,10 @@ TEST_F(TouchControls, TheSituationPicksTheControlsShown)
         bool appScreen = false;
     } cases[] = {
         {"on foot", false, false, true, false, 0, {0, 2, 3, 4, 5, 12, 25, 31}, true},
-        {"driving, stick steering", true, true, true, false, 0, {0, 1, 2, 3, 4, 8, 9, 10, 12, 14, 25, 31}, true},
-        {"driving, arrow steering", true, true, true, false, 1, {0, 1, 3, 4, 8, 9, 10, 12, 14, 17, 18, 25, 31},
+        {"driving, stick steering", true, true, true, false, 0, {0, 1, 2, 3, 4, 8, 9, 10, 12, 14, 25, 28, 29, 30, 31},
          true},
+        {"driving, arrow steering", true, true, true, false, 1,
+         {0, 1, 3, 4, 8, 9, 10, 12, 14, 17, 18, 25, 28, 29, 30, 31}, true},
         {"a passenger", true, false, true, false, 0, {1, 3, 4, 12, 14, 25, 31}, true},
         {"controls not allowed", false, false, false, false, 0, {}, false},
         {"the server hides everything", false, false, true, true, 0, {3}, false},
