@@ -13,8 +13,13 @@
 
 #include "hud/Hud.h"
 #include "hud/ImGuiOverlay.h"
+#include "hud/Speedometer.h"
 #include "src/camera/ScreenAspect.h"
+#include "src/core/Pools.h"
+#include "src/modelinfo/ModelInfo.h"
+#include "src/modelinfo/VehicleModelInfo.h"
 #include "src/skel/apple/ios.h"
+#include "src/vehicles/Vehicle.h"
 #include "tests/gl3_concurrency/DeviceTestSupport.h"
 
 namespace {
@@ -202,6 +207,116 @@ TEST_F(HudPixels, AWeaponTypeBeyondTheTablesDrawsNoIcon)
         EXPECT_TRUE(Near(PixelAt(Draw(), 30, 58), {0, 0, 0, 255}, 8)) << type;
     }
     EXPECT_TRUE(device.LogHas("weapon type 60 refused"));
+}
+
+// The dashboard on a 64 x 64 screen: C = 32, U = 1/7. The dial covers 26.3 to 37.7
+// across and 51.1 to 62.6 down, the arrows 7.9 to 17 (left) and 47 to 56.1 (right) across
+// and 54.6 to 59.1 down.
+struct ScriptedDriver : SpeedometerWorld {
+    CVehicle* vehicle = nullptr;
+    bool drives = true;
+    bool HasLocalPlayer() override { return true; }
+    CVehicle* Vehicle() override { return vehicle; }
+    bool LocalPedDrives(CVehicle*) override { return drives; }
+};
+
+class SpeedometerPixels : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        device.SetUp();
+        CPools::Initialise();
+        CModelInfo::Initialise();
+        vehicle = new CVehicle(1);
+        driver.vehicle = vehicle;
+        Speedometer_SetWorld(&driver);
+        devicetest::Frame([&] {
+            ImGuiOverlay_Initialise();
+            dictionary = rw::TexDictionary::create();
+            for (const char* name : {"speedo_scale", "speedo_digits", "speedo_H", "speedo_blinker", "speedo_ablinker",
+                                     "speedo_KM", "speedo_left", "speedo_right", "speedo_doors", "speedo_engine",
+                                     "speedo_health", "speedo_percent", "speedo_fuel", "speedo_L"})
+                AddTexel(name, {0, 0, 0, 0});
+            AddTexel("speedo_center", {0, 255, 0, 255});
+            AddTexel("speedo_blink", {255, 0, 0, 255});
+            AddTexel("speedo_arrow", {100, 100, 100, 255});
+            AddTexel("speedo_arrowa", {255, 255, 0, 255});
+            rw::TexDictionary::setCurrent(dictionary);
+            Speedometer_Initialise();
+        });
+    }
+    void TearDown() override
+    {
+        devicetest::Frame([&] {
+            Speedometer_Shutdown();
+            rw::TexDictionary::setCurrent(nullptr);
+            dictionary->destroy();
+            ImGuiOverlay_Shutdown();
+        });
+        Speedometer_SetWorld(nullptr);
+        delete vehicle;
+        CModelInfo::Initialise();
+        device.TearDown();
+    }
+    void AddTexel(const char* name, rw::RGBA colour)
+    {
+        rw::Raster* raster = rw::Raster::create(1, 1, 0, rw::Raster::TEXTURE | rw::Raster::C8888);
+        uint8_t* texel = raster->lock(0, rw::Raster::LOCKWRITE | rw::Raster::LOCKNOFETCH);
+        const uint8_t bytes[4] = {colour.red, colour.green, colour.blue, colour.alpha};
+        std::memcpy(texel, bytes, 4);
+        raster->unlock(0);
+        rw::Texture* texture = rw::Texture::create(raster);
+        std::snprintf(texture->name, sizeof texture->name, "%s", name);
+        dictionary->add(texture);
+    }
+    std::vector<uint8_t> Draw()
+    {
+        devicetest::Frame([&] {
+            rw::RGBA black = {0, 0, 0, 255};
+            device.camera->beginUpdate();
+            device.camera->clear(&black, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ);
+            ImGuiOverlay_BeginFrame();
+            Speedometer_Draw();
+            ImGuiOverlay_EndFrame();
+            device.camera->endUpdate();
+        });
+        return HudDevice::Pixels();
+    }
+
+    HudDevice device;
+    ScriptedDriver driver;
+    CVehicle* vehicle = nullptr;
+    rw::TexDictionary* dictionary = nullptr;
+};
+
+TEST_F(SpeedometerPixels, TheTurnSignalsShowOnTheArrowsAndTheDialWhileDriving)
+{
+    const Pixel black{0, 0, 0, 255}, dial{0, 255, 0, 255}, blink{255, 0, 0, 255}, off{100, 100, 100, 255},
+        on{255, 255, 0, 255};
+    const struct {
+        const char* name;
+        bool drives;
+        uint32_t type;
+        uint8_t state;
+        Pixel centre, left, right;
+    } cases[] = {
+        {"signals off", true, VEHICLE_TYPE_CAR, 0, dial, off, off},
+        {"right", true, VEHICLE_TYPE_CAR, 1, dial, off, on},
+        {"left", true, VEHICLE_TYPE_CAR, 2, dial, on, off},
+        {"hazard", true, VEHICLE_TYPE_CAR, 3, blink, on, on},
+        {"a boat has no signals", true, VEHICLE_TYPE_BOAT, 3, dial, black, black},
+        {"a passenger sees no dashboard", false, VEHICLE_TYPE_CAR, 3, black, black, black},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        driver.drives = c.drives;
+        vehicle->m_vehicleType = c.type;
+        vehicle->m_indicatorState = c.state;
+        const std::vector<uint8_t> pixels = Draw();
+        EXPECT_TRUE(Near(PixelAt(pixels, 32, 61), c.centre, 8)) << "dial";
+        EXPECT_TRUE(Near(PixelAt(pixels, 12, 57), c.left, 8)) << "left arrow";
+        EXPECT_TRUE(Near(PixelAt(pixels, 52, 57), c.right, 8)) << "right arrow";
+    }
 }
 
 }  // namespace
