@@ -279,6 +279,7 @@ void Game_ShutdownRenderer()
     LoadingScreen_UnloadSplash();
     GameSteps_Note(GameStep::CHud_Shutdown);
     CHud::Shutdown();
+    Speedometer_Shutdown();  // its textures die with the engine
     TouchLayout_Shutdown();  // the widgets' sprites hold textures
     GameSteps_Note(GameStep::CFont_Shutdown);
     CFont::Shutdown();
