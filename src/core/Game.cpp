@@ -19,10 +19,12 @@
 #include "gl3/RenderQueue.h"
 #include "hud/ChatLog.h"
 #include "hud/Font.h"
+#include "hud/Hud.h"
 #include "hud/ImGuiOverlay.h"
 #include "hud/KeyBoard.h"
 #include "hud/ModelSnapshots.h"
 #include "hud/ScreenText.h"
+#include "hud/Speedometer.h"
 #include "hud/Sprite2d.h"
 #include "netgame/NetGame.h"
 #include "netgame/NetTextPools.h"
@@ -268,7 +270,8 @@ bool Game_InitRenderer()
     CFont::Initialise();
     GameSteps_Note(GameStep::ImGuiOverlay_Initialise);
     ImGuiOverlay_Initialise();
-    GameSteps_StandIn(GameStep::CHud_Initialise);
+    GameSteps_Note(GameStep::CHud_Initialise);
+    CHud::Initialise();
     GameSteps_StandIn(GameStep::CarTextures_Reset);
     GameSteps_StandIn(GameStep::NameTags_CreateSkinSlot);
     GameSteps_StandIn(GameStep::PlateTextures_Initialise);
@@ -281,7 +284,9 @@ void Game_ShutdownRenderer()
 {
     GameSteps_Note(GameStep::Game_ShutdownRenderer);
     LoadingScreen_UnloadSplash();
-    GameSteps_StandIn(GameStep::CHud_Shutdown);
+    GameSteps_Note(GameStep::CHud_Shutdown);
+    CHud::Shutdown();
+    Speedometer_Shutdown();  // its textures die with the engine
     TouchLayout_Shutdown();  // the widgets' sprites hold textures
     GameSteps_Note(GameStep::CFont_Shutdown);
     CFont::Shutdown();
@@ -436,7 +441,8 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_Note(GameStep::TouchEventBar_Init);
     TouchEventBar::Init();
     GameSteps_StandIn(GameStep::NameTags_Initialise);
-    GameSteps_StandIn(GameStep::Speedometer_Initialise);
+    GameSteps_Note(GameStep::Speedometer_Initialise);
+    Speedometer_Initialise();
     Game_ApplyDrawDistance();
     currLevel = 1;
     currArea = 0;
@@ -1090,7 +1096,8 @@ void GameLoopIdle(int render)
 
     TimedStart("Render2dStuff-Fade");
     Debug_DrawFrameInfo();
-    GameSteps_StandIn(GameStep::CHud_DrawAfterFade);
+    GameSteps_Note(GameStep::CHud_DrawAfterFade);
+    CHud::DrawAfterFade();
     TimedEnd("Render2dStuff-Fade");
 
     EndOfFrame();
@@ -1135,8 +1142,9 @@ void Render2dStuff()
     GameSteps_Note(GameStep::CNetLabelPool_Draw);
     if (pNetGame && pNetGame->GetLabelPool())
         pNetGame->GetLabelPool()->Draw();
-    for (GameStep step : {GameStep::CHud_Draw, GameStep::CHud_DrawMarkers})
-        GameSteps_StandIn(step);
+    GameSteps_Note(GameStep::CHud_Draw);
+    CHud::Draw();
+    GameSteps_StandIn(GameStep::CHud_DrawMarkers);
     GameSteps_Note(GameStep::ScreenText_Draw);
     ScreenText_Draw();
     GameSteps_StandIn(GameStep::TouchLayout_DrawLabels);
@@ -1147,7 +1155,8 @@ void Render2dStuff()
     GameSteps_Note(GameStep::CNetChatBubblePool_Render);
     if (pNetGame && pNetGame->GetChatBubblePool())
         pNetGame->GetChatBubblePool()->Render();
-    GameSteps_StandIn(GameStep::Speedometer_Draw);
+    GameSteps_Note(GameStep::Speedometer_Draw);
+    Speedometer_Draw();
     GameSteps_Note(GameStep::CChat_Render);
     Chat_Draw();
     GameSteps_Note(GameStep::TouchEventBar_Draw);

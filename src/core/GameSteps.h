@@ -72,22 +72,26 @@
     X(ScreenText_Draw) X(CNetTextDrawPool_Draw) \
     /* world rendering: sky, clouds, occlusion, reflection, post pass */ \
     X(CClouds_Initialise) X(CClouds_Update) X(CSkyDome_UpdateStarfield) X(COcclusion_Initialise) X(CBoxOcclusion_RenderDebug) \
-    X(ReflectionPass_Render) X(PostFX_Render)
+    X(ReflectionPass_Render) X(PostFX_Render) \
+    /* HUD and speedometer */ \
+    X(CHud_Initialise) X(CHud_Shutdown) X(CHud_Draw) X(CHud_DrawAfterFade) X(Speedometer_Initialise) X(Speedometer_Draw) \
+    /* weapons */ \
+    X(Weapons_Initialise) X(WeaponEffects_Initialise) X(Weapons_Update) X(CWeaponEffects_Render)
+
 
 // Steps whose subsystem does not exist yet: no-ops that only report themselves.
 #define GAME_STAND_IN_STEPS(X)                                                                               \
     /* start-up */                                                                                            \
       \
-    X(CHud_Initialise) X(CarTextures_Reset) X(NameTags_CreateSkinSlot)             \
+    X(CarTextures_Reset) X(NameTags_CreateSkinSlot)             \
     X(PlateTextures_Initialise) X(EffectModel_Initialise) X(EffectTextures_Initialise)                        \
-    X(CHud_Shutdown)            \
     X(NameTags_RemoveSkinSlot) \
     /* after the settings */                                                                                  \
     X(ShadowMapTarget_Release) X(ReflectionTarget_Release) X(CWaterLevel_LoadDuDvTexture)                  \
     X(TempColModels_Initialise) X(CHandlingMgr_Initialise)       \
     /* the game's stages */                                                                                   \
     \
-    X(NameTags_Initialise) X(Speedometer_Initialise)            \
+    X(NameTags_Initialise)            \
                      \
     X(CGameLogic_Initialise) X(RadarNodeList_Initialise)                 \
     X(CPathNodes_Init)       \
@@ -101,8 +105,8 @@
     X(CStreaming_RequestGroupModels)            \
     X(PedState_Initialise)      \
     X(CEventList_Initialise) X(BigBuildings_Initialise) X(CRadar_Initialise) X(CRadar_DrawMap)                \
-    X(Weapons_Initialise) X(CPopulation_Initialise) X(CCoronas_Initialise) X(CShadows_Initialise)             \
-    X(WeaponEffects_Initialise) X(CSkidmarks_Initialise) X(ChatLog_ResetState) X(CGlass_Initialise)           \
+    X(CPopulation_Initialise) X(CCoronas_Initialise) X(CShadows_Initialise)             \
+    X(CSkidmarks_Initialise) X(ChatLog_ResetState) X(CGlass_Initialise)           \
     X(Handling_Initialise) X(VehicleRecordList_Initialise) X(CustomEffects_Initialise) X(CRubbish_Initialise) \
     X(CSpecialFX_Initialise) X(Sky_ResetState) X(CWaterCannons_Initialise)             \
     X(Vehicles_FlushModels)  X(RouteNodes_Initialise)        \
@@ -111,7 +115,7 @@
     /* the per-frame process */                                                                               \
     X(CNetChatBubblePool_Process) X(WorldFocus_Update) X(PlayerCoordOverride_Teleport)   \
     X(CHeli_UpdateHelis) X(CSkidmarks_Update) X(ChatLog_Update)              \
-    X(CGlass_Update) X(CEventList_Update) X(CParticle_Update) X(Weapons_Update)               \
+    X(CGlass_Update) X(CEventList_Update) X(CParticle_Update)               \
     X(CarGenerators_Process) X(VehicleRecordList_Update) X(CWaterCannons_Update)            \
     X(PlayerPickups_Process) X(CRubbish_Update) X(CSpecialFX_Update) X(Sky_Update)          \
     X(CWorld_ProcessNearPlayer)  X(CGameLogic_Update) X(CCoronas_Update) \
@@ -130,12 +134,11 @@
     X(Debug_RenderVehicleCollision) X(Debug_RenderPaths) X(CWaterCannons_Render)         \
     X(CSpecialFX_Render) X(CShadows_RenderStaticShadows) X(CShadows_RenderStoredShadows)                     \
     X(CSkidmarks_Render) X(CCoronas_Render) X(CParticle_Render)           \
-    X(CWeaponEffects_Render) X(Render_HighlightedEntity)             \
-    X(DebugMenu_Process) X(CHud_DrawAfterFade) X(Pickups_DrawMoneyTexts)           \
+    X(Render_HighlightedEntity)             \
+    X(DebugMenu_Process) X(Pickups_DrawMoneyTexts)           \
       X(DrawScopeBars)                \
-    X(CMessages_DrawHelp) X(CHud_Draw) X(CHud_DrawMarkers)       \
+    X(CMessages_DrawHelp) X(CHud_DrawMarkers)       \
     X(TouchLayout_DrawLabels) X(NameTags_Draw) X(CNetChatBubblePool_Render)          \
-    X(Speedometer_Draw)    \
     X(CRadar_Draw) X(DrawBuildLine)                       \
     X(Debug_DrawFrameCounter) X(Checkpoints_Render) 
 

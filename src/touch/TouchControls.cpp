@@ -11,6 +11,7 @@
 
 #include "hud/ChatLog.h"
 #include "hud/KeyBoard.h"
+#include "hud/Speedometer.h"
 #include "netgame/NetGame.h"
 #include "netgame/NetIds.h"
 #include "src/core/Pad.h"
@@ -281,6 +282,7 @@ void TouchLayout_Process()
         return;
     }
     TouchLayout_UpdateWidgets();
+    Speedometer_ProcessButtons();
 
     // On foot the app's menu, with the server's flag; a driver's menu is the server's; a
     // passenger's press does nothing.

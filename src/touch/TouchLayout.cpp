@@ -12,11 +12,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "hud/KeyBoardWidgets.h"
+#include "hud/Speedometer.h"
 #include "src/camera/ScreenAspect.h"
 #include "src/core/DebugLog.h"
 #include "src/skel/apple/MainThread.h"
@@ -279,9 +281,13 @@ void CreateWidgets()
         arrow->SetDirection(slot == kWidgetHistoryOlder ? 1 : 0);
         w[slot] = arrow;
     }
-    // Over the speedometer's buttons; placed by the speedometer when it lands.
-    for (int32_t slot : {kWidgetSpeedo2, kWidgetSpeedo1, kWidgetSpeedo3})
-        w[slot] = FixedButton(nullptr, CVector2D(0, 0), CVector2D(0, 0));
+    // Over the speedometer's buttons: the left arrow, the right arrow, the dial.
+    for (auto [slot, kind] : {std::pair{kWidgetSpeedo2, kSpeedoButtonLeft}, std::pair{kWidgetSpeedo1, kSpeedoButtonRight},
+                              std::pair{kWidgetSpeedo3, kSpeedoButtonDial}}) {
+        const CRect r = Speedometer_GetButtonRect(kind);
+        w[slot] = FixedButton(nullptr, CVector2D(r.left, r.top),
+                              CVector2D(std::fabs(r.right - r.left), std::fabs(r.bottom - r.top)));
+    }
     w[kWidgetSwipe] = FixedButton(nullptr, CVector2D(off + RefX(20), RefY(99)), CVector2D(RefX(114), RefY(62)));
     w[kWidgetSwipe]->keepWhileOutside = true;
 

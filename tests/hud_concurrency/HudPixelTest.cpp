@@ -1,0 +1,322 @@
+// The HUD's status panel on the headless GL3 device. The overlay frame is 320 x 240
+// (half the reference screen, aspect 4/3, no inset), of which the 64 x 64 drawable
+// shows the top-left corner: the money, the health and armour bars and the weapon icon.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "hud/Hud.h"
+#include "hud/ImGuiOverlay.h"
+#include "hud/Speedometer.h"
+#include "src/camera/ScreenAspect.h"
+#include "src/core/Pools.h"
+#include "src/modelinfo/ModelInfo.h"
+#include "src/modelinfo/VehicleModelInfo.h"
+#include "src/skel/apple/ios.h"
+#include "src/vehicles/Vehicle.h"
+#include "tests/gl3_concurrency/DeviceTestSupport.h"
+
+namespace {
+
+using devicetest::Near;
+using devicetest::Pixel;
+using devicetest::PixelAt;
+
+constexpr int kHudFrameWidth = 320, kHudFrameHeight = 240;
+
+struct HudDevice : devicetest::Gl3DeviceTest {
+    void TestBody() override {}
+    using devicetest::Gl3DeviceTest::SetUp;
+    using devicetest::Gl3DeviceTest::TearDown;
+    using devicetest::Gl3DeviceTest::camera;
+    using devicetest::Gl3DeviceTest::LogHas;
+    using devicetest::Gl3DeviceTest::Pixels;
+};
+
+struct ScriptedHud : HudWorld {
+    HudPedFacts ped;
+    int32_t money = 0;
+    bool showNumbers = true;
+    bool Ped(HudPedFacts* out) override
+    {
+        *out = ped;
+        return true;
+    }
+    int32_t Money() override { return money; }
+    int32_t WantedLevel() override { return 0; }
+    bool ShowHudSetting() override { return showNumbers; }
+    HudCamera Camera() override { return HudCamera{}; }
+};
+
+class HudPixels : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        device.SetUp();
+        savedInset = SkelSafeAreaOffset;
+        SkelSafeAreaOffset = 0.0f;
+        ASSERT_NEAR(Hud_CurrentScreenAspect(), 4.0f / 3.0f, 1e-5);
+        ASSERT_TRUE(gHudFixedAspect);
+        Hud_SetWorld(&world);
+        world.ped.health = 100.0f;
+        devicetest::Frame([&] {
+            ImGuiOverlay_Initialise();
+            // Bars in colours of their own; every other HUD picture is clear.
+            dictionary = rw::TexDictionary::create();
+            AddTexel("hud_scale", {100, 100, 100, 255});
+            AddTexel("hud_health_scale", {255, 0, 0, 255});
+            AddTexel("hud_armor_scale", {0, 0, 255, 255});
+            AddTexel("hud_weapon_fist", {0, 255, 0, 255});
+            for (const char* name : {"hud_up", "hud_center", "hud_down", "hud_heart", "hud_armor", "hud_ruble",
+                                     "hud_back", "hud_star"})
+                AddTexel(name, {0, 0, 0, 0});
+            rw::TexDictionary::setCurrent(dictionary);
+            CHud::Initialise();
+        });
+    }
+    void TearDown() override
+    {
+        devicetest::Frame([&] {
+            CHud::Shutdown();
+            rw::TexDictionary::setCurrent(nullptr);
+            dictionary->destroy();
+            ImGuiOverlay_Shutdown();
+        });
+        Hud_SetWorld(nullptr);
+        CHud::ms_shown = CHud::ms_blipsShown = CHud::ms_hidden = false;
+        CHud::ms_aimCounter = 0;
+        SkelSafeAreaOffset = savedInset;
+        device.TearDown();
+    }
+    void AddTexel(const char* name, rw::RGBA colour)
+    {
+        rw::Raster* raster = rw::Raster::create(1, 1, 0, rw::Raster::TEXTURE | rw::Raster::C8888);
+        uint8_t* texel = raster->lock(0, rw::Raster::LOCKWRITE | rw::Raster::LOCKNOFETCH);
+        const uint8_t bytes[4] = {colour.red, colour.green, colour.blue, colour.alpha};
+        std::memcpy(texel, bytes, 4);
+        raster->unlock(0);
+        rw::Texture* texture = rw::Texture::create(raster);
+        std::snprintf(texture->name, sizeof texture->name, "%s", name);
+        dictionary->add(texture);
+    }
+    // One overlay frame over black: the HUD, then whatever `after` adds.
+    std::vector<uint8_t> Draw(const std::function<void()>& after = nullptr)
+    {
+        devicetest::Frame([&] {
+            rw::RGBA black = {0, 0, 0, 255};
+            device.camera->beginUpdate();
+            device.camera->clear(&black, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ);
+            ImGuiOverlay_BeginFrame(kHudFrameWidth, kHudFrameHeight);
+            CHud::Draw();
+            if (after)
+                after();
+            ImGuiOverlay_EndFrame();
+            device.camera->endUpdate();
+        });
+        return HudDevice::Pixels();
+    }
+
+    HudDevice device;
+    ScriptedHud world;
+    rw::TexDictionary* dictionary = nullptr;
+    float savedInset = 0;
+};
+
+// The panel's text as the HUD places it: centred on 86 units (43 pixels) by its width at
+// 18 pixels, 35 units (17.5 pixels) down, 12 units (6 pixels) high.
+void PanelText(const char* text)
+{
+    float w = 0, h = 0;
+    ImGuiOverlay_CalcTextSizeWithFont(1, text, 18.0f, &w, &h);
+    const float white[4] = {1, 1, 1, 1};
+    ImGuiOverlay_AddTextWithFont(1, 43.0f - w / 2.0f, 17.5f, white, true, 6.0f, text);
+}
+
+// The rows above the weapon icon (which the panel draws only with its texts).
+bool SamePanelTop(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    const size_t bytes = size_t(45) * devicetest::kSize * 4;
+    return std::equal(a.begin(), a.begin() + long(bytes), b.begin());
+}
+
+int LitPixels(const std::vector<uint8_t>& pixels)
+{
+    int lit = 0;
+    for (int y = 0; y < devicetest::kSize; ++y)
+        for (int x = 0; x < devicetest::kSize; ++x)
+            lit += PixelAt(pixels, x, y).r > 100;
+    return lit;
+}
+
+TEST_F(HudPixels, MoneyIsWrittenInGroupsOfThree)
+{
+    world.money = 1234567;
+    const std::vector<uint8_t> hud = Draw();
+    world.showNumbers = false;  // the panel without its texts, then the expected text over it
+    const std::vector<uint8_t> grouped = Draw([] { PanelText("1.234.567"); });
+    const std::vector<uint8_t> plain = Draw([] { PanelText("1234567"); });
+    const std::vector<uint8_t> none = Draw();
+
+    EXPECT_GT(LitPixels(hud), LitPixels(none) + 20) << "the money is drawn";
+    EXPECT_TRUE(SamePanelTop(hud, grouped)) << "drawn as 1.234.567";
+    EXPECT_FALSE(SamePanelTop(hud, plain));
+}
+
+TEST_F(HudPixels, BarsAreFilledInProportionToHealthAndArmour)
+{
+    // The bars start 45 units (22.5 pixels) from the left over a 55-unit (27.5-pixel) grey
+    // scale; health is clamped to 0..100, armour is not. Rows 33 and 43 cross them.
+    const Pixel red{255, 0, 0, 255}, blue{0, 0, 255, 255}, grey{100, 100, 100, 255}, black{0, 0, 0, 255};
+    const struct {
+        const char* name;
+        float health, armour;
+        struct {
+            int x, y;
+            Pixel colour;
+        } probes[3];
+    } cases[] = {
+        {"full", 100, 100, {{48, 33, red}, {51, 33, black}, {48, 43, blue}}},
+        {"half", 50, 50, {{34, 33, red}, {38, 33, grey}, {38, 43, grey}}},
+        {"over full", 150, 150, {{48, 33, red}, {52, 33, black}, {62, 43, blue}}},
+        {"empty", 0, 0, {{24, 33, grey}, {24, 43, grey}, {51, 33, black}}},
+        {"below empty", -30, -30, {{24, 33, grey}, {24, 43, grey}, {34, 43, grey}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.ped.health = c.health;
+        world.ped.armour = c.armour;
+        const std::vector<uint8_t> pixels = Draw();
+        for (const auto& p : c.probes)
+            EXPECT_TRUE(Near(PixelAt(pixels, p.x, p.y), p.colour, 8)) << "at " << p.x << ", " << p.y;
+    }
+}
+
+TEST_F(HudPixels, AWeaponTypeBeyondTheTablesDrawsNoIcon)
+{
+    // The icon: 30 to 90 units across (15 to 45 pixels), 105 units (52.5 pixels) down.
+    world.ped.weaponType = 0;
+    EXPECT_TRUE(Near(PixelAt(Draw(), 30, 58), {0, 255, 0, 255}, 8)) << "the fist";
+    for (int32_t type : {47, 60, 88, 89, -1}) {
+        world.ped.weaponType = type;
+        EXPECT_TRUE(Near(PixelAt(Draw(), 30, 58), {0, 0, 0, 255}, 8)) << type;
+    }
+    EXPECT_TRUE(device.LogHas("weapon type 60 refused"));
+}
+
+// The dashboard on a 64 x 64 screen: C = 32, U = 1/7. The dial covers 26.3 to 37.7
+// across and 51.1 to 62.6 down, the arrows 7.9 to 17 (left) and 47 to 56.1 (right) across
+// and 54.6 to 59.1 down.
+struct ScriptedDriver : SpeedometerWorld {
+    CVehicle* vehicle = nullptr;
+    bool drives = true;
+    bool HasLocalPlayer() override { return true; }
+    CVehicle* Vehicle() override { return vehicle; }
+    bool LocalPedDrives(CVehicle*) override { return drives; }
+};
+
+class SpeedometerPixels : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        device.SetUp();
+        CPools::Initialise();
+        CModelInfo::Initialise();
+        vehicle = new CVehicle(1);
+        driver.vehicle = vehicle;
+        Speedometer_SetWorld(&driver);
+        devicetest::Frame([&] {
+            ImGuiOverlay_Initialise();
+            dictionary = rw::TexDictionary::create();
+            for (const char* name : {"speedo_scale", "speedo_digits", "speedo_H", "speedo_blinker", "speedo_ablinker",
+                                     "speedo_KM", "speedo_left", "speedo_right", "speedo_doors", "speedo_engine",
+                                     "speedo_health", "speedo_percent", "speedo_fuel", "speedo_L"})
+                AddTexel(name, {0, 0, 0, 0});
+            AddTexel("speedo_center", {0, 255, 0, 255});
+            AddTexel("speedo_blink", {255, 0, 0, 255});
+            AddTexel("speedo_arrow", {100, 100, 100, 255});
+            AddTexel("speedo_arrowa", {255, 255, 0, 255});
+            rw::TexDictionary::setCurrent(dictionary);
+            Speedometer_Initialise();
+        });
+    }
+    void TearDown() override
+    {
+        devicetest::Frame([&] {
+            Speedometer_Shutdown();
+            rw::TexDictionary::setCurrent(nullptr);
+            dictionary->destroy();
+            ImGuiOverlay_Shutdown();
+        });
+        Speedometer_SetWorld(nullptr);
+        delete vehicle;
+        CModelInfo::Initialise();
+        device.TearDown();
+    }
+    void AddTexel(const char* name, rw::RGBA colour)
+    {
+        rw::Raster* raster = rw::Raster::create(1, 1, 0, rw::Raster::TEXTURE | rw::Raster::C8888);
+        uint8_t* texel = raster->lock(0, rw::Raster::LOCKWRITE | rw::Raster::LOCKNOFETCH);
+        const uint8_t bytes[4] = {colour.red, colour.green, colour.blue, colour.alpha};
+        std::memcpy(texel, bytes, 4);
+        raster->unlock(0);
+        rw::Texture* texture = rw::Texture::create(raster);
+        std::snprintf(texture->name, sizeof texture->name, "%s", name);
+        dictionary->add(texture);
+    }
+    std::vector<uint8_t> Draw()
+    {
+        devicetest::Frame([&] {
+            rw::RGBA black = {0, 0, 0, 255};
+            device.camera->beginUpdate();
+            device.camera->clear(&black, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ);
+            ImGuiOverlay_BeginFrame();
+            Speedometer_Draw();
+            ImGuiOverlay_EndFrame();
+            device.camera->endUpdate();
+        });
+        return HudDevice::Pixels();
+    }
+
+    HudDevice device;
+    ScriptedDriver driver;
+    CVehicle* vehicle = nullptr;
+    rw::TexDictionary* dictionary = nullptr;
+};
+
+TEST_F(SpeedometerPixels, TheTurnSignalsShowOnTheArrowsAndTheDialWhileDriving)
+{
+    const Pixel black{0, 0, 0, 255}, dial{0, 255, 0, 255}, blink{255, 0, 0, 255}, off{100, 100, 100, 255},
+        on{255, 255, 0, 255};
+    const struct {
+        const char* name;
+        bool drives;
+        uint32_t type;
+        uint8_t state;
+        Pixel centre, left, right;
+    } cases[] = {
+        {"signals off", true, VEHICLE_TYPE_CAR, 0, dial, off, off},
+        {"right", true, VEHICLE_TYPE_CAR, 1, dial, off, on},
+        {"left", true, VEHICLE_TYPE_CAR, 2, dial, on, off},
+        {"hazard", true, VEHICLE_TYPE_CAR, 3, blink, on, on},
+        {"a boat has no signals", true, VEHICLE_TYPE_BOAT, 3, dial, black, black},
+        {"a passenger sees no dashboard", false, VEHICLE_TYPE_CAR, 3, black, black, black},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        driver.drives = c.drives;
+        vehicle->m_vehicleType = c.type;
+        vehicle->m_indicatorState = c.state;
+        const std::vector<uint8_t> pixels = Draw();
+        EXPECT_TRUE(Near(PixelAt(pixels, 32, 61), c.centre, 8)) << "dial";
+        EXPECT_TRUE(Near(PixelAt(pixels, 12, 57), c.left, 8)) << "left arrow";
+        EXPECT_TRUE(Near(PixelAt(pixels, 52, 57), c.right, 8)) << "right arrow";
+    }
+}
+
+}  // namespace
