@@ -336,6 +336,7 @@ void Game_Terminate()
     CPedStats::Shutdown();
     CPed::RemovePhysicsHooks();
     PlayerPed_InstallCameraServices(false);
+    PlayerPed_InstallHudWorld(false);
     GameSteps_Note(GameStep::CdStream_Shutdown);
     CdStream_Shutdown();
 }
@@ -546,6 +547,7 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_Note(GameStep::CPed_Initialise);
     CPed::Initialise();
     PlayerPed_InstallCameraServices(true);  // the camera follows the local player's ped
+    PlayerPed_InstallHudWorld(true);
     for (GameStep step : {GameStep::PedState_Initialise, GameStep::CEventList_Initialise})
         GameSteps_StandIn(step);
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class HudWorld;
+
 // Makes the local player's ped when it has none, and puts it at the point (already above
 // the ground; it falls onto it) facing the heading, with the skin when the skin is a ped
 // model (else one log line and the ped keeps its model). False when no ped could be made
@@ -16,3 +18,6 @@ bool PlayerPed_ShowSkin(int32_t skin);
 void PlayerPed_HoldOutOfWorld();
 // The camera follows the local player's ped (false puts the camera's default answers back).
 void PlayerPed_InstallCameraServices(bool install);
+// The HUD reads the local player's ped (false puts the HUD's default answers back).
+void PlayerPed_InstallHudWorld(bool install);
+HudWorld& PlayerPed_HudWorld();

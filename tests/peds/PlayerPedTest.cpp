@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "hud/Hud.h"
 #include "src/camera/Cam.h"
 #include "src/camera/Camera.h"
 #include "src/core/Pad.h"
@@ -194,6 +195,22 @@ TEST_F(PlayerPeds, EachPlayerIndexGetsItsOwnPedInItsRecordAndInTheWorld)
 }
 
 // A skin is taken only when the model table holds a ped model of that id.
+// The HUD reads the local player's ped: none before it exists, its health, armour and
+// current weapon after.
+TEST_F(PlayerPeds, TheHudReadsTheLocalPlayersPed)
+{
+    HudPedFacts facts;
+    EXPECT_FALSE(PlayerPed_HudWorld().Ped(&facts));
+    CPlayerPed* ped = CPlayerPed::CreateForPlayer(CPlayerInfo::FocusPlayer);
+    ASSERT_NE(ped, nullptr);
+    ped->m_health = 42.0f;
+    ped->m_armour = 7.0f;
+    ASSERT_TRUE(PlayerPed_HudWorld().Ped(&facts));
+    EXPECT_EQ(facts.health, 42.0f);
+    EXPECT_EQ(facts.armour, 7.0f);
+    EXPECT_EQ(facts.weaponType, ped->m_weapons[ped->m_currentWeaponSlot].m_type);
+}
+
 TEST_F(PlayerPeds, OnlyAPedModelOfTheTableBecomesTheSkin)
 {
     CPlayerPed& ped = Spawn(0);
