@@ -390,6 +390,14 @@ public:
     void RemoveExtraAtomics();
     // Coronas of the sun's reflection on a plain car's flat top triangles.
     void DoSunGlare();
+
+    // Net game: written only by the net game; read by the vehicle, HUD and touch code.
+    uint32_t m_fuel = 5;
+    float m_mileage = 0.0f;
+    uint32_t m_launchState = 0;  // 0 off, 1 available, 2 armed, 3 launched
+    uint8_t m_nitroInstalled = 0;
+    uint8_t m_nitroKind = 0;  // component id - 1008
+    uint8_t m_hydraulicsInstalled = 0;
 };
 
 // One slot of the vehicle pool: every kind of vehicle fits in it (each kind checks).
