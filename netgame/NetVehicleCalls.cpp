@@ -154,7 +154,7 @@ void NetGame_OnVehicleCall(uint8_t id, const NetCallFields& fields)
         break;
     case RPC_REMOVE_FROM_VEHICLE:
         if (CPlayerPed* ped = GetLocalPlayerPed(); ped && ped->m_inVehicle && ped->m_vehicle) {
-            const CVector at = GetLocalPlayerPosition();
+            const CVector at = ped->GetPosition();
             ped->LeaveVehicleAt(at.x, at.y, at.z);
         }
         break;

@@ -18,6 +18,7 @@
 #include "src/core/Quaternion.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/VehicleModelInfo.h"
+#include "src/peds/PlayerPed.h"
 #include "src/vehicles/Automobile.h"
 #include "src/world/World.h"
 #include "streaming/Streaming.h"
@@ -133,6 +134,13 @@ void NetVehicleSetProof(CVehicle* vehicle, bool on)
     vehicle->m_flags.bit28 = bit;
 }
 
+// The vehicle the local ped sits in, null on foot.
+CVehicle* NetVehicleOfLocalPed()
+{
+    CPlayerPed* ped = GetLocalPlayerPed();
+    return ped && ped->m_inVehicle ? ped->m_vehicle : nullptr;
+}
+
 bool NetVehicleFinite(const SyncVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
@@ -233,7 +241,7 @@ void CNetVehiclePool::Process()
 {
     // Others' vehicles are theirs (or the server's) to damage; reports of unoccupied
     // vehicles come with the local player's sync.
-    CVehicle* own = GetLocalPlayerVehicle();
+    CVehicle* own = NetVehicleOfLocalPed();
     for (uint32_t id = 0; id < kSlots; ++id)
         if (CVehicle* vehicle = slots[id])
             NetVehicleSetProof(vehicle, vehicle != own);
@@ -313,7 +321,7 @@ void CNetVehiclePool::ApplyUnoccupiedSync(const NetUnoccupiedSync& record)
 void CNetVehiclePool::ApplyDriverSync(const NetDriverSync& record)
 {
     CVehicle* vehicle = GetAt(record.vehicleId);
-    if (!vehicle || vehicle == GetLocalPlayerVehicle())
+    if (!vehicle || vehicle == NetVehicleOfLocalPed())
         return;
     if (!NetVehicleFinite(record.position) || !NetVehicleFinite(record.moveSpeed) ||
         !NetVehicleQuatFinite(record.rotation) || !std::isfinite(record.vehicleHealth))
