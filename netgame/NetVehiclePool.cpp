@@ -251,23 +251,34 @@ void CNetVehiclePool::Process()
 
 namespace {
 
-// Jumps when far off, otherwise pulls by the move speed so the vehicle glides there.
-void NetVehiclePullTo(CVehicle* vehicle, CMatrix& matrix, const SyncVec3& target)
+// The shape of the corrections: within tolerance nothing changes; beyond the jump limits
+// the vehicle is placed; between them the move speed pulls it there by a share of the
+// difference per axis.
+struct NetVehicleCorrection {
+    float tolerance, jumpXY, jumpZ, pull;
+};
+constexpr NetVehicleCorrection kNetVehicleUnoccupiedCorrection{0.05f, 6.0f, 3.0f, 0.025f};
+constexpr NetVehicleCorrection kNetVehicleDriverCorrection{0.05f, 8.0f, 0.5f, 0.06f};
+
+// True when the vehicle was placed (matrix position set in the copy).
+bool NetVehiclePullTo(CVehicle* vehicle, CMatrix& matrix, const SyncVec3& target, const NetVehicleCorrection& c,
+                      float startAbove)
 {
     const CVector at = vehicle->GetMatrix().position;
     const float dx = std::fabs(target.x - at.x), dy = std::fabs(target.y - at.y), dz = std::fabs(target.z - at.z);
-    if (dx <= 0.1f && dy <= 0.1f && dz <= 0.1f)
-        return;
-    if (dx > 6.0f || dy > 6.0f || dz > 3.0f) {
+    if (dx <= startAbove && dy <= startAbove && dz <= startAbove)
+        return false;
+    if (dx > c.jumpXY || dy > c.jumpXY || dz > c.jumpZ) {
         matrix.position = CVector(target.x, target.y, target.z);
-        return;
+        return true;
     }
-    if (dx > 0.05f)
-        vehicle->m_moveSpeed.x += (target.x - at.x) * 0.025f;
-    if (dy > 0.05f)
-        vehicle->m_moveSpeed.y += (target.y - at.y) * 0.025f;
-    if (dz > 0.05f)
-        vehicle->m_moveSpeed.z += (target.z - at.z) * 0.025f;
+    if (dx > c.tolerance)
+        vehicle->m_moveSpeed.x += (target.x - at.x) * c.pull;
+    if (dy > c.tolerance)
+        vehicle->m_moveSpeed.y += (target.y - at.y) * c.pull;
+    if (dz > c.tolerance)
+        vehicle->m_moveSpeed.z += (target.z - at.z) * c.pull;
+    return false;
 }
 
 void NetVehicleTakeMatrix(CVehicle* vehicle, const CMatrix& copy)
@@ -281,17 +292,12 @@ void NetVehicleTakeMatrix(CVehicle* vehicle, const CMatrix& copy)
     vehicle->UpdateRwFrame();
 }
 
-// The sync form of a rotation back into matrix rows: the sender negates w and reads the
-// matrix with its up and at rows exchanged.
+// The sync form of a rotation back into matrix rows: the sender negates w.
 void NetVehicleRotationFromSync(const SyncQuat& q, CMatrix& matrix)
 {
     CQuaternion rotation(q.x, q.y, q.z, -q.w);
     rotation.Normalise();
-    CMatrix rows;
-    rotation.ToMatrix(rows);
-    matrix.right = rows.right;
-    matrix.up = rows.at;
-    matrix.at = rows.up;
+    rotation.ToMatrix(matrix);
 }
 
 bool NetVehicleQuatFinite(const SyncQuat& q)
@@ -314,7 +320,7 @@ void CNetVehiclePool::ApplyUnoccupiedSync(const NetUnoccupiedSync& record)
     copy.up = CVector(record.forward.x, record.forward.y, record.forward.z);
     vehicle->m_moveSpeed = CVector(record.moveSpeed.x, record.moveSpeed.y, record.moveSpeed.z);
     vehicle->m_turnSpeed = CVector(record.turnSpeed.x, record.turnSpeed.y, record.turnSpeed.z);
-    NetVehiclePullTo(vehicle, copy, record.position);
+    NetVehiclePullTo(vehicle, copy, record.position, kNetVehicleUnoccupiedCorrection, 0.1f);
     NetVehicleTakeMatrix(vehicle, copy);
 }
 
@@ -326,10 +332,15 @@ void CNetVehiclePool::ApplyDriverSync(const NetDriverSync& record)
     if (!NetVehicleFinite(record.position) || !NetVehicleFinite(record.moveSpeed) ||
         !NetVehicleQuatFinite(record.rotation) || !std::isfinite(record.vehicleHealth))
         return;
+    // Until the remote players take the driver's vehicle over, the record turns it at once
+    // and pulls it to its position.
     CMatrix copy(vehicle->GetMatrix());
     NetVehicleRotationFromSync(record.rotation, copy);
-    vehicle->m_moveSpeed = CVector(record.moveSpeed.x, record.moveSpeed.y, record.moveSpeed.z);
-    NetVehiclePullTo(vehicle, copy, record.position);
+    const CVector speed(record.moveSpeed.x, record.moveSpeed.y, record.moveSpeed.z);
+    vehicle->m_moveSpeed = speed;
+    if (NetVehiclePullTo(vehicle, copy, record.position, kNetVehicleDriverCorrection,
+                         kNetVehicleDriverCorrection.tolerance))
+        vehicle->m_moveSpeed = speed;
     NetVehicleTakeMatrix(vehicle, copy);
     vehicle->m_health = record.vehicleHealth;
 }
@@ -337,13 +348,19 @@ void CNetVehiclePool::ApplyDriverSync(const NetDriverSync& record)
 void CNetVehiclePool::ApplyTrailerSync(const NetTrailerSync& record)
 {
     CVehicle* trailer = GetAt(record.trailerId);
-    if (!trailer || !NetVehicleFinite(record.position) || !NetVehicleFinite(record.moveSpeed) ||
-        !NetVehicleFinite(record.turnSpeed) || !NetVehicleQuatFinite(record.rotation))
+    if (!trailer || trailer->m_vehicleType != VEHICLE_TYPE_TRAILER || !NetVehicleFinite(record.position) ||
+        !NetVehicleFinite(record.moveSpeed) || !NetVehicleFinite(record.turnSpeed) ||
+        !NetVehicleQuatFinite(record.rotation))
         return;
     CMatrix copy(trailer->GetMatrix());
     NetVehicleRotationFromSync(record.rotation, copy);
-    copy.position = CVector(record.position.x, record.position.y, record.position.z);
-    trailer->m_moveSpeed = CVector(record.moveSpeed.x, record.moveSpeed.y, record.moveSpeed.z);
-    trailer->m_turnSpeed = CVector(record.turnSpeed.x, record.turnSpeed.y, record.turnSpeed.z);
+    const CVector at = trailer->GetMatrix().position;
+    const float dx = std::fabs(record.position.x - at.x), dy = std::fabs(record.position.y - at.y),
+                dz = std::fabs(record.position.z - at.z);
+    if (dx > 0.5f || dy > 0.5f || dz > 0.5f) {
+        trailer->m_turnSpeed = CVector(record.turnSpeed.x, record.turnSpeed.y, record.turnSpeed.z);
+        if (NetVehiclePullTo(trailer, copy, record.position, kNetVehicleUnoccupiedCorrection, 0.5f))
+            trailer->m_moveSpeed = CVector(record.moveSpeed.x, record.moveSpeed.y, record.moveSpeed.z);
+    }
     NetVehicleTakeMatrix(trailer, copy);
 }

@@ -5,7 +5,9 @@
 #include "tests/netgame/NetGameTestSupport.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +17,8 @@
 #include "netgame/SyncRecords.h"
 #include "platform/rw/Core.h"
 #include "src/core/PlayerInfo.h"
+#include "src/core/Quaternion.h"
+#include "src/core/Timer.h"
 #include "src/peds/PlayerPed.h"
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/HandlingMgr.h"
@@ -236,6 +240,255 @@ TEST_F(NetVehicles, TheServersCarStandsWhereItsRecordSaysAndTheDriverSitsInIt)
     Send(RPC_VEHICLE_DESTROY, destroy);
     EXPECT_EQ(At(12), nullptr);
     EXPECT_EQ(VehiclesInPool(), 0);
+}
+
+// Each record field lands on the vehicle as the server's clients read it.
+TEST_F(NetVehicles, TheRecordsTuningLandsOnTheCar)
+{
+    Join();
+    struct Case {
+        const char* what;
+        std::function<void(TestVehicleRecord&, TestVehicleTrailer&)> set;
+        std::function<void(const CVehicle&, const VehicleServices&)> check;
+    };
+    const Case cases[] = {
+        {"nitro component 1009 fitted, component 0 not",
+         [](TestVehicleRecord& r, TestVehicleTrailer&) { TestVehicle_Put(r, 40, 1009, 2); },
+         [](const CVehicle& v, const VehicleServices& s) {
+             EXPECT_EQ(v.m_nitroInstalled, 1);
+             EXPECT_EQ(v.m_nitroKind, 1);
+             EXPECT_EQ(s.fitted, std::vector<int>{1009});
+         }},
+        {"listed components up to 3499 fitted",
+         [](TestVehicleRecord&, TestVehicleTrailer& t) { t.components = {1010, 3500, 1}; },
+         [](const CVehicle& v, const VehicleServices& s) {
+             EXPECT_EQ(v.m_nitroInstalled, 0);
+             EXPECT_EQ(s.fitted, (std::vector<int>{1010, 1}));
+         }},
+        {"wheel widths of 0 count as 1",
+         [](TestVehicleRecord& r, TestVehicleTrailer&) { TestVehicle_PutFloat(r, 137, 0.75f); },
+         [](const CVehicle& v, const VehicleServices&) {
+             EXPECT_FLOAT_EQ(v.m_wheelWidth[0], 1.0f);
+             EXPECT_FLOAT_EQ(v.m_wheelWidth[1], 0.75f);
+         }},
+        {"maximum velocity 180 without the handling's bit 24",
+         [](TestVehicleRecord& r, TestVehicleTrailer&) { TestVehicle_PutFloat(r, 80, 180.0f); },
+         [](const CVehicle& v, const VehicleServices&) {
+             EXPECT_EQ(v.m_handlingOverrides.hasMaxVelocity, 1);
+             EXPECT_NEAR(v.m_handlingOverrides.maxVelocity, 1.2f, 1e-4f);
+         }},
+        {"no maximum velocity",
+         [](TestVehicleRecord&, TestVehicleTrailer&) {},
+         [](const CVehicle& v, const VehicleServices&) {
+             EXPECT_EQ(v.m_handlingOverrides.hasMaxVelocity, 0);
+             EXPECT_FLOAT_EQ(v.m_handlingOverrides.maxVelocity, 0.0f);
+         }},
+        {"engine acceleration and brakes of a rear-drive car",
+         [](TestVehicleRecord& r, TestVehicleTrailer&) {
+             TestVehicle_PutFloat(r, 84, 10.0f);
+             TestVehicle_PutFloat(r, 88, 10.0f);
+         },
+         [](const CVehicle& v, const VehicleServices&) {
+             EXPECT_NEAR(v.m_handlingOverrides.engineAccel, 10.0f * 0.00016f * 0.5f, 1e-7f);
+             EXPECT_NEAR(v.m_handlingOverrides.brakeDecel, 0.004f, 1e-7f);
+             EXPECT_EQ(v.m_suspensionLinesBuilt, 0);
+         }},
+        {"headlight colour with bytes 0 and 2 exchanged",
+         [](TestVehicleRecord& r, TestVehicleTrailer&) { TestVehicle_Put(r, 96, 0x11223344u); },
+         [](const CVehicle& v, const VehicleServices&) { EXPECT_EQ(v.m_headlightColour, 0x11443322u); }},
+        {"plate kind 0 is 6 and carries no text",
+         [](TestVehicleRecord&, TestVehicleTrailer& t) { t.plateKind = 0; },
+         [](const CVehicle& v, const VehicleServices&) {
+             EXPECT_EQ(v.m_plateKind, 6);
+             EXPECT_STREQ(v.m_plateText[0], "");
+         }},
+        {"plate kind 1 with two texts, the first cut to 31 bytes",
+         [](TestVehicleRecord&, TestVehicleTrailer& t) {
+             t.plateKind = 1;
+             t.plates = {std::string(40, 'A'), "77"};
+         },
+         [](const CVehicle& v, const VehicleServices&) {
+             EXPECT_EQ(v.m_plateKind, 1);
+             EXPECT_EQ(std::string(v.m_plateText[0]), std::string(31, 'A'));
+             EXPECT_STREQ(v.m_plateText[1], "77");
+         }},
+        {"a remap name of 32 bytes: the error line, no plate",
+         [](TestVehicleRecord&, TestVehicleTrailer& t) {
+             t.remap = std::string(32, 'r');
+             t.plateKind = 2;
+         },
+         [](const CVehicle& v, const VehicleServices& s) {
+             EXPECT_TRUE(s.SaidChat("Error trying to read remap name. Vehid 5"));
+             EXPECT_EQ(v.m_plateKind, 6);
+         }},
+        {"light sequence override, neon, hydraulics, sounds, traction, server flag",
+         [](TestVehicleRecord& r, TestVehicleTrailer&) {
+             TestVehicle_Put(r, 158, 9);
+             r[171] = 1;
+             TestVehicle_Put(r, 100, 0xAABBCCDDu);
+             r[166] = 7;
+             r[157] = 4;
+             TestVehicle_Put(r, 168, 0x0102, 2);
+             r[124] = 1;
+             r[167] = 1;
+         },
+         [](const CVehicle& v, const VehicleServices&) {
+             EXPECT_EQ(v.m_lightSequence.active, 1);
+             EXPECT_EQ(v.m_lightSequence.index, 2);
+             EXPECT_EQ(v.m_neonColours[0], 0xAABBCCDDu);
+             EXPECT_EQ(v.m_hydraulicsInstalled, 1);
+             EXPECT_EQ(v.m_hornSound, 4);
+             EXPECT_EQ(v.m_engineSound, 0x0102);
+             EXPECT_EQ(v.m_lowTraction, 1);
+             EXPECT_EQ(v.m_serverFlag, 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestVehicle base;
+        base.id = 5;
+        base.model = kCar;
+        TestVehicleRecord record = TestVehicle_Record(base);
+        TestVehicleTrailer trailer;
+        c.set(record, trailer);
+        vehicles.fitted.clear();
+        vehicles.chat.clear();
+        BitStream destroy;
+        BitStream_WriteU16(destroy, 5);
+        Send(RPC_VEHICLE_DESTROY, destroy);
+        Create(record, trailer);
+        CVehicle* car = At(5);
+        ASSERT_NE(car, nullptr);
+        c.check(*car, vehicles);
+    }
+}
+
+// What the client cannot make is refused with one line, and nothing is made.
+TEST_F(NetVehicles, ABadModelIdOrSeatIsRefusedWithOneLine)
+{
+    Join();
+    struct Case {
+        int32_t model;
+        uint16_t id;
+        const char* chat;  // or null
+        const char* log;   // or null
+    };
+    const Case cases[] = {
+        {kNoModel, 4, "Can't find vehicle 9999", nullptr},
+        {kNeverLoads, 4, "Vehicle 402 couldn't load in time", nullptr},
+        {kPlane, 4, nullptr, "vehicle type 4 is not made"},
+        {kCar, 2000, nullptr, "id 2000 beyond its pool"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        vehicles.chat.clear();
+        gLog.clear();
+        TestVehicle v;
+        v.id = c.id;
+        v.model = c.model;
+        Create(TestVehicle_Record(v));
+        EXPECT_EQ(VehiclesInPool(), 0);
+        const std::vector<std::string> chat = c.chat ? std::vector<std::string>{c.chat} : std::vector<std::string>{};
+        EXPECT_EQ(vehicles.chat, chat);
+        if (c.log) {
+            EXPECT_EQ(LogLines(c.log), 1);
+        }
+    }
+
+    // Seats: beyond the model's passengers, beyond any vehicle, and a vehicle not there.
+    TestVehicle car;
+    car.id = 6;
+    car.model = kCar;
+    Create(TestVehicle_Record(car));
+    ASSERT_NE(At(6), nullptr);
+    const uint8_t seats = At(6)->m_maxPassengers;
+    struct SeatCase {
+        uint16_t id;
+        uint8_t seat;
+        const char* log;
+    };
+    const SeatCase seatCases[] = {{6, static_cast<uint8_t>(seats + 1), "beyond the"},
+                                  {6, 200, "beyond the"},
+                                  {7, 0, "no vehicle 7"}};
+    for (const SeatCase& c : seatCases) {
+        SCOPED_TRACE(int(c.seat));
+        gLog.clear();
+        BitStream putIn;
+        TestVehicle_WritePutIn(putIn, c.id, c.seat);
+        Send(RPC_PUT_IN_VEHICLE, putIn);
+        EXPECT_EQ(LogLines(c.log), 1);
+        EXPECT_FALSE(CPlayerInfo::Players[0].ped->m_inVehicle);
+    }
+}
+
+TEST_F(NetVehicles, ACreateForAnIdInUseReplacesTheVehicleAfterAWarning)
+{
+    Join();
+    TestVehicle v;
+    v.id = 1999;
+    v.model = kCar;
+    Create(TestVehicle_Record(v));
+    CVehicle* first = At(1999);
+    ASSERT_NE(first, nullptr);
+    v.x = 50.0f;
+    Create(TestVehicle_Record(v));
+    EXPECT_TRUE(vehicles.SaidChat("Warning: vehicle 1999 was not deleted"));
+    ASSERT_NE(At(1999), nullptr);
+    EXPECT_FLOAT_EQ(At(1999)->GetMatrix().position.x, 50.0f);
+    EXPECT_EQ(VehiclesInPool(), 1);
+}
+
+// The server forwards another player's driver records; the car, moved by its own speed
+// each frame as the world moves it, follows the path.
+TEST_F(NetVehicles, StreamedDriverRecordsMoveTheCarAlongTheirPath)
+{
+    Join();
+    TestVehicle v;
+    v.id = 9;
+    v.model = kCar;
+    v.x = 100.0f;
+    v.y = 100.0f;
+    v.z = 10.0f;
+    Create(TestVehicle_Record(v));
+    CVehicle* car = At(9);
+    ASSERT_NE(car, nullptr);
+    CTimer::SetTimeStep(1.0f);
+    // A heading of 0.5 rad as the sender writes it: the matrix's quaternion with w negated.
+    CMatrix facing;
+    facing.SetRotateZ(0.5f);
+    CQuaternion q;
+    q.FromMatrix(facing);
+    q.Normalise();
+    const float step = 0.4f;  // along +x per frame, the speed per time step
+    const auto path = [&](int i) { return CVector(103.0f + step * i, 101.0f, 10.0f); };
+    float maxError = 0.0f;
+    for (int i = 0; i < 60; ++i) {
+        NetDriverSync record;
+        record.vehicleId = 9;
+        record.position = {path(i).x, path(i).y, path(i).z};
+        record.moveSpeed = {step, 0.0f, 0.0f};
+        record.rotation = {-q.w, q.x, q.y, q.z};
+        record.vehicleHealth = 720.0f;
+        record.driverHealth = 100;
+        BitStream packet;
+        BitStream_WriteU8(packet, PACKET_VEHICLE_SYNC);
+        SyncRecord_WriteCompressed(packet, kRemotePlayer, record);
+        ASSERT_TRUE(server->SendPacket(packet, Client(), 7, 1));
+        Frame();
+        car->ApplyMoveSpeed();
+        // The records arrive a few frames late: the car is near one of the last ones sent.
+        if (i >= 20) {
+            float nearest = 1e9f;
+            for (int back = 0; back < 5; ++back)
+                nearest = std::min(nearest, (car->GetMatrix().position - path(i - back)).Magnitude());
+            maxError = std::max(maxError, nearest);
+        }
+    }
+    EXPECT_LT(maxError, 0.5f);
+    EXPECT_FLOAT_EQ(car->m_health, 720.0f);
+    EXPECT_NEAR(car->GetMatrix().up.x, facing.up.x, 0.02f);
+    EXPECT_NEAR(car->GetMatrix().up.y, facing.up.y, 0.02f);
+    CTimer::Initialise();
 }
 
 }  // namespace
