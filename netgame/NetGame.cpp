@@ -199,8 +199,10 @@ void CNetGame::Process()
     if (chatBubblePool)
         chatBubblePool->Process(t);
     // The server's vehicles: proof against local damage unless the local player drives.
-    if (vehiclePool)
+    if (vehiclePool) {
         vehiclePool->Process();
+        vehiclePool->driverSync.Process(*this, t);
+    }
     if (GetState() != NETSTATE_CONNECTED)
         services->HoldOutOfGameView();
     if (!voiceThreadsStarted) {

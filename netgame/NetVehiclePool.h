@@ -4,11 +4,11 @@
 
 #include "netgame/NetPoolSlots.h"
 
+#include "netgame/SyncRecords.h"
+
+class CNetGame;
 class CVehicle;
 class NetGameServices;
-struct NetUnoccupiedSync;
-struct NetDriverSync;
-struct NetTrailerSync;
 
 // The fields of the server's 172-byte vehicle record that the client uses (the rest is
 // the server's). Read with NetVehicleRecord_Read; all little-endian.
@@ -47,6 +47,22 @@ struct NetVehicleRecord {
 // position, heading or health that is not a finite number.
 bool NetVehicleRecord_Read(const uint8_t* bytes, uint32_t length, NetVehicleRecord* out);
 
+// The local player's driver record while it drives a server vehicle: sent at the server's
+// in-vehicle interval (plus 1 ms per player ped) or at once when the keys or axes change,
+// and never the same record again within 500 ms (NetVehicleSync.cpp).
+class CNetDriverSyncSender {
+public:
+    // True when a record went out.
+    bool Process(CNetGame& game, uint32_t now);
+
+private:
+    bool started = false;
+    uint32_t lastSyncMs = 0;
+    uint32_t lastSentMs = 0;
+    NetDriverSync last;
+    bool sentAny = false;
+};
+
 class CNetVehiclePool : public NetPoolSlots<CVehicle, 2000> {
 public:
     static constexpr uint16_t kNoId = 0xFFFF;
@@ -78,6 +94,8 @@ public:
 
     // The vehicle the tuning screens work on; kNoId none.
     uint16_t tuningVehicleId = kNoId;
+    // Runs from CNetGame::Process until the local player sends its own driver records.
+    CNetDriverSyncSender driverSync;
 
 private:
     uint32_t lastUnoccupiedReportMs[kSlots] = {};

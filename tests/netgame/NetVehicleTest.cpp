@@ -26,6 +26,7 @@
 #include "tests/peds/PedTestSupport.h"
 #include "tools/testserver/VehicleScript.h"
 #include "transport/PacketIds.h"
+#include "transport/BitStream.h"
 
 namespace {
 
@@ -489,6 +490,139 @@ TEST_F(NetVehicles, StreamedDriverRecordsMoveTheCarAlongTheirPath)
     EXPECT_NEAR(car->GetMatrix().up.x, facing.up.x, 0.02f);
     EXPECT_NEAR(car->GetMatrix().up.y, facing.up.y, 0.02f);
     CTimer::Initialise();
+}
+
+// The local player driving a server car: its driver records reach the server and decode
+// to the car's place, at the in-vehicle rate while it moves and twice a second at rest.
+TEST_F(NetVehicles, TheLocalDriversRecordsDecodeOnTheServerAtTheirRate)
+{
+    Join();
+    TestVehicle v;
+    v.id = 77;
+    v.model = kCar;
+    v.x = 10.0f;
+    v.y = 20.0f;
+    v.z = 3.0f;
+    v.health = 800.0f;
+    Create(TestVehicle_Record(v));
+    CVehicle* car = At(77);
+    ASSERT_NE(car, nullptr);
+    BitStream putIn;
+    TestVehicle_WritePutIn(putIn, 77, 0);
+    Send(RPC_PUT_IN_VEHICLE, putIn);
+    ASSERT_EQ(car->m_driver, CPlayerInfo::Players[0].ped);
+
+    const auto records = [&] {
+        std::vector<NetDriverSync> out;
+        for (const ReceivedPacket& p : join->Others()) {
+            if (p.data.empty() || p.data[0] != PACKET_VEHICLE_SYNC)
+                continue;
+            BitStream in(p.data.data() + 1, static_cast<int>(p.data.size() - 1), false);
+            NetDriverSync r;
+            EXPECT_TRUE(SyncRecord_Read(in, &r));
+            out.push_back(r);
+        }
+        join->Others().clear();
+        return out;
+    };
+    records();
+    // Moving: one record per interval (the session's 40 ms and 1 per player ped): every
+    // other 33 ms frame.
+    for (int i = 0; i < 30; ++i) {
+        car->GetMatrix().position.x += 0.5f;
+        Frame();
+    }
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    const std::vector<NetDriverSync> moving = records();
+    EXPECT_GE(moving.size(), 14u);
+    EXPECT_LE(moving.size(), 16u);
+    ASSERT_FALSE(moving.empty());
+    const NetDriverSync& lastMoving = moving.back();
+    EXPECT_EQ(lastMoving.vehicleId, 77);
+    EXPECT_NEAR(lastMoving.position.x, car->GetMatrix().position.x, 1.0f);
+    EXPECT_FLOAT_EQ(lastMoving.position.y, 20.0f);
+    EXPECT_FLOAT_EQ(lastMoving.position.z, 3.0f);
+    EXPECT_FLOAT_EQ(lastMoving.vehicleHealth, 800.0f);
+    EXPECT_EQ(lastMoving.driverHealth, 100);
+    // The rotation decodes to the car's: w negated back.
+    CQuaternion q(lastMoving.rotation.x, lastMoving.rotation.y, lastMoving.rotation.z, -lastMoving.rotation.w);
+    CMatrix decoded;
+    q.ToMatrix(decoded);
+    EXPECT_NEAR(decoded.up.x, car->GetMatrix().up.x, 1e-4f);
+    EXPECT_NEAR(decoded.up.y, car->GetMatrix().up.y, 1e-4f);
+
+    // At rest the same record goes again only after 500 ms: 2 s bring 3 or 4.
+    for (int i = 0; i < 61; ++i)
+        Frame();
+    const size_t resting = records().size();
+    EXPECT_GE(resting, 3u);
+    EXPECT_LE(resting, 4u);
+
+    // On foot: none.
+    Send(RPC_REMOVE_FROM_VEHICLE, BitStream());
+    records();
+    for (int i = 0; i < 40; ++i)
+        Frame();
+    EXPECT_TRUE(records().empty());
+}
+
+// Another player's report of an empty car: the car takes its axes and speeds, and is put
+// at the reported place when far off or pulled there by its move speed when near.
+TEST_F(NetVehicles, UnoccupiedRecordsTurnAndPlaceOrPullTheCar)
+{
+    Join();
+    struct Case {
+        const char* what;
+        uint16_t id;
+        CVector reported;
+        CVector position;   // expected after the record
+        CVector moveSpeed;  // expected after the record
+    };
+    const CVector at(50.0f, 60.0f, 4.0f);
+    const Case cases[] = {
+        {"far along x: placed", 8, CVector(57.0f, 60.0f, 4.0f), CVector(57.0f, 60.0f, 4.0f), CVector(0.1f, 0, 0)},
+        {"far up: placed", 8, CVector(50.0f, 60.0f, 7.5f), CVector(50.0f, 60.0f, 7.5f), CVector(0.1f, 0, 0)},
+        {"near: pulled", 8, CVector(52.0f, 59.0f, 4.0f), at, CVector(0.1f + 2.0f * 0.025f, -0.025f, 0)},
+        {"within 0.1: speeds only", 8, CVector(50.08f, 60.0f, 4.0f), at, CVector(0.1f, 0, 0)},
+        {"vehicle id 0 is nobody's", 0, CVector(70.0f, 60.0f, 4.0f), at, CVector(0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestVehicle v;
+        v.id = c.id;
+        v.model = kCar;
+        v.x = at.x;
+        v.y = at.y;
+        v.z = at.z;
+        Create(TestVehicle_Record(v));
+        CVehicle* car = At(c.id);
+        ASSERT_NE(car, nullptr);
+        NetUnoccupiedSync record;
+        record.vehicleId = c.id;
+        record.right = {0.0f, -1.0f, 0.0f};
+        record.forward = {1.0f, 0.0f, 0.0f};
+        record.position = {c.reported.x, c.reported.y, c.reported.z};
+        record.moveSpeed = {0.1f, 0.0f, 0.0f};
+        record.turnSpeed = {0.0f, 0.0f, 0.01f};
+        BitStream packet;
+        BitStream_WriteU8(packet, PACKET_UNOCCUPIED_SYNC);
+        BitStream_WriteU16(packet, kRemotePlayer);
+        SyncRecord_Write(packet, record);
+        ASSERT_TRUE(server->SendPacket(packet, Client(), 7, 1));
+        for (int i = 0; i < 3; ++i)
+            Frame();
+        const CVector p = car->GetMatrix().position;
+        EXPECT_NEAR((p - c.position).Magnitude(), 0.0f, 1e-4f);
+        EXPECT_NEAR((car->m_moveSpeed - c.moveSpeed).Magnitude(), 0.0f, 1e-4f);
+        if (c.id != 0) {
+            EXPECT_FLOAT_EQ(car->GetMatrix().up.x, 1.0f);
+            EXPECT_FLOAT_EQ(car->m_turnSpeed.z, 0.01f);
+        }
+        BitStream destroy;
+        BitStream_WriteU16(destroy, c.id);
+        Send(RPC_VEHICLE_DESTROY, destroy);
+    }
 }
 
 }  // namespace
