@@ -96,7 +96,4 @@ public:
     uint16_t tuningVehicleId = kNoId;
     // Runs from CNetGame::Process until the local player sends its own driver records.
     CNetDriverSyncSender driverSync;
-
-private:
-    uint32_t lastUnoccupiedReportMs[kSlots] = {};
 };
