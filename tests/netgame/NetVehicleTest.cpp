@@ -625,4 +625,23 @@ TEST_F(NetVehicles, UnoccupiedRecordsTurnAndPlaceOrPullTheCar)
     }
 }
 
+// A server whose vehicles start with the engine off: the throttle is cut and the engine stopped.
+TEST_F(NetVehicles, VehiclesStartWithTheEngineOffWhenTheServerSaysSo)
+{
+    Join();
+    for (bool off : {true, false}) {
+        SCOPED_TRACE(off);
+        game->ServerSettings().vehiclesStartWithEngineOff = off;
+        TestVehicle v;
+        v.id = 30;
+        v.model = kCar;
+        Create(TestVehicle_Record(v));
+        ASSERT_NE(At(30), nullptr);
+        EXPECT_EQ(At(30)->GetFlag(VEHICLE_FLAG_THROTTLE_CUT), off);
+        if (off) {
+            EXPECT_FALSE(At(30)->GetFlag(VEHICLE_FLAG_ENGINE_ON));
+        }
+    }
+}
+
 }  // namespace
