@@ -391,10 +391,8 @@ public:
     // Coronas of the sun's reflection on a plain car's flat top triangles.
     void DoSunGlare();
 
-    // Net game: written only by the net game; read by the vehicle, HUD and touch code.
-    uint32_t m_fuel = 5;
-    float m_mileage = 0.0f;
-    uint32_t m_launchState = 0;  // 0 off, 1 available, 2 armed, 3 launched
+    // Net game: tuning the server fitted, written only by the net game; the touch layout
+    // shows the nitro and hydraulics buttons by them.
     uint8_t m_nitroInstalled = 0;
     uint8_t m_nitroKind = 0;  // component id - 1008
     uint8_t m_hydraulicsInstalled = 0;
