@@ -11,6 +11,7 @@
 #include "netgame/NetIds.h"
 #include "netgame/NetObjectPools.h"
 #include "netgame/NetServerFlags.h"
+#include "netgame/NetVehiclePool.h"
 #include "netgame/NetWorldPools.h"
 #include "netgame/SyncPackets.h"
 #include "src/camera/ScreenAspect.h"
@@ -197,6 +198,11 @@ void CNetGame::Process()
         objectPool->Process(t);
     if (chatBubblePool)
         chatBubblePool->Process(t);
+    // The server's vehicles: proof against local damage unless the local player drives.
+    if (vehiclePool) {
+        vehiclePool->Process();
+        vehiclePool->driverSync.Process(*this, t);
+    }
     if (GetState() != NETSTATE_CONNECTED)
         services->HoldOutOfGameView();
     if (!voiceThreadsStarted) {

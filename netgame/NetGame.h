@@ -254,5 +254,8 @@ bool NetGame_DecodeCallForTest(uint8_t id, const RpcParameters* p, NetCallFields
 // The server's calls on objects, pickups, zones, chat bubbles, server peds, map icons and
 // the wanted level (decoded), to their pools (NetWorldCalls.cpp).
 void NetGame_OnWorldCall(uint8_t id, const NetCallFields& fields);
+// The server's vehicle calls (create, destroy, put the local player in, take it out),
+// decoded, to the vehicle pool and the local ped (NetVehicleCalls.cpp).
+void NetGame_OnVehicleCall(uint8_t id, const NetCallFields& fields);
 // Registers every server call's handler with the client.
 void NetGame_RegisterRpcs(RakClientInterface* client);

@@ -550,7 +550,7 @@ bool DecodeCustom(FieldReader& in)
 // ---- The table ----
 
 enum class Special { None, VehicleCreate, ShowDialog, PlayerList, ObjectCreate, AudioPlay, AudioControl,
-                     VehicleProperty, Custom, Chat, Camera, TextDraw, Label, ScreenText, World };
+                     VehicleProperty, Custom, Chat, Camera, TextDraw, Label, ScreenText, World, Vehicle };
 
 struct CallLayout {
     uint8_t id;
@@ -568,6 +568,8 @@ struct CallLayout {
 #define LABEL_CALL(id, layout) {id, #id, layout, Special::Label}
 // Fixed layouts whose fields go to the object, pickup, zone, bubble and ped pools.
 #define WORLD_CALL(id, layout) {id, #id, layout, Special::World}
+// Fixed layouts whose fields go to the vehicle pool and the local ped.
+#define VEHICLE_CALL(id, layout) {id, #id, layout, Special::Vehicle}
 
 // In registration order; RPC_SESSION_START, RPC_SPAWN_NOW, RPC_CONNECTION_REFUSED
 // and RPC_SET_SPAWN_INFO have their handlers (NetGameRpc.cpp).
@@ -586,7 +588,7 @@ const CallLayout kCalls[] = {
     CALL(RPC_RACE_CHECKPOINT_SET, "u8 f32 f32 f32 f32 f32 f32 f32"),
     CALL(RPC_RACE_CHECKPOINT_OFF, ""),
     SPECIAL(RPC_VEHICLE_CREATE, VehicleCreate),
-    CALL(RPC_VEHICLE_DESTROY, "vehicle"),
+    VEHICLE_CALL(RPC_VEHICLE_DESTROY, "vehicle"),
     CALL(RPC_ENTER_VEHICLE, "player vehicle u8"),
     CALL(RPC_EXIT_VEHICLE, "player u16"),
     SPECIAL(RPC_SHOW_DIALOG, ShowDialog),
@@ -623,11 +625,11 @@ const CallLayout kCalls[] = {
     CALL(RPC_SET_INTERIOR, "u8"),
     CALL(RPC_SET_HEALTH, "f32"),
     CALL(RPC_SET_ARMOUR, "f32"),
-    CALL(RPC_PUT_IN_VEHICLE, "vehicle u8"),
+    VEHICLE_CALL(RPC_PUT_IN_VEHICLE, "vehicle u8"),
     CALL(RPC_GIVE_MONEY, "s32"),
     CALL(RPC_RESET_MONEY, ""),
     CALL(RPC_VEHICLE_SET_STATE_BYTE, "vehicle u8"),
-    CALL(RPC_REMOVE_FROM_VEHICLE, ""),
+    VEHICLE_CALL(RPC_REMOVE_FROM_VEHICLE, ""),
     CALL(RPC_SET_VEHICLE_HEALTH, "vehicle f32"),
     CALL(RPC_VEHICLE_SET_POSITION, "vehicle f32 f32 f32"),
     CALL(RPC_VEHICLE_SET_HEADING, "vehicle f32"),
@@ -697,6 +699,7 @@ bool Decode(const CallLayout& call, const RpcParameters* p, NetCallFields* out)
     case Special::Label:
     case Special::ScreenText:
     case Special::World:
+    case Special::Vehicle:
         return DecodeLayout(in, call.layout, call.name);
     case Special::VehicleCreate:
         return DecodeVehicleCreate(in);
@@ -747,6 +750,8 @@ void OnPendingCall(RpcParameters* p)
         NetGame_OnScreenText(fields);
     else if (call->special == Special::World || call->special == Special::ObjectCreate)
         NetGame_OnWorldCall(Id, fields);
+    else if (call->special == Special::Vehicle || call->special == Special::VehicleCreate)
+        NetGame_OnVehicleCall(Id, fields);
     else
         NetGame_PendingServerCall(call->name, fields);
 }

@@ -97,3 +97,7 @@ unsigned NetGameServices::AddCoordBlip(bool, int kind, unsigned, int, float, flo
 }
 void NetGameServices::RemoveBlip(unsigned) {}
 void NetGameServices::SetBlipIcon(unsigned, int) {}
+void NetGameServices::AttachCarMod(CVehicle*, int component)
+{
+    DebugLog("[DBG-2]: net game: tuning component %d (no car modifications yet)\n", component);
+}

@@ -4,6 +4,8 @@
 // filled in as its subsystem lands and tests can record the calls. The default
 // object reaches the app through the bridge and logs the rest. mainThread only.
 
+class CVehicle;
+
 class NetGameServices {
 public:
     virtual ~NetGameServices() = default;
@@ -47,6 +49,10 @@ public:
     virtual unsigned AddCoordBlip(bool flagged, int kind, unsigned colour, int display, float x, float y, float z);
     virtual void RemoveBlip(unsigned handle);
     virtual void SetBlipIcon(unsigned handle, int icon);
+
+    // Vehicles: a tuning component (1 to 3499) fitted to a server vehicle, until the car
+    // modifications land.
+    virtual void AttachCarMod(CVehicle* vehicle, int component);
 };
 
 // The process-wide default.

@@ -1,7 +1,99 @@
 #pragma once
 // The server's vehicles by id 0 to 1999. Owned by CNetGame; mainThread only.
+#include <cstdint>
+
 #include "netgame/NetPoolSlots.h"
 
-class CVehicle;
+#include "netgame/SyncRecords.h"
 
-class CNetVehiclePool : public NetPoolSlots<CVehicle, 2000> {};
+class CNetGame;
+class CVehicle;
+class NetGameServices;
+
+// The fields of the server's 172-byte vehicle record that the client uses (the rest is
+// the server's). Read with NetVehicleRecord_Read; all little-endian.
+struct NetVehicleRecord {
+    static constexpr uint32_t kBytes = 172;
+    uint16_t id = 0;
+    int32_t model = 0;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    float headingDegrees = 0.0f;
+    uint8_t colour1 = 0, colour2 = 0;
+    float health = 1000.0f;
+    uint16_t components[2] = {};
+    uint32_t toner[4] = {};
+    float suspensionForce = 0.0f, suspensionBias = 0.0f;
+    float wheelSize = 0.0f;
+    float maxVelocity = 0.0f;
+    float engineAccel = 0.0f;
+    float brakeDecel = 0.0f;
+    float steeringLock = 0.0f;
+    uint32_t headlightColour = 0;
+    uint32_t neon[3] = {};
+    float wheelCamber[2] = {};
+    uint8_t lowTraction = 0;
+    float wheelOffset[2] = {};
+    float wheelWidth[2] = {};
+    uint32_t materialColours[4] = {};
+    uint8_t hornSound = 0;
+    uint32_t lightSequence = 0;
+    uint8_t hydraulics = 0;
+    uint8_t serverFlag = 0;
+    int16_t engineSound = -1;
+    uint8_t lightSequenceOverride = 0;
+};
+
+// False (one log line) for a record of another length, an id of 2000 or more or a
+// position, heading or health that is not a finite number.
+bool NetVehicleRecord_Read(const uint8_t* bytes, uint32_t length, NetVehicleRecord* out);
+
+// The local player's driver record while it drives a server vehicle: sent at the server's
+// in-vehicle interval (plus 1 ms per player ped) or at once when the keys or axes change,
+// and never the same record again within 500 ms (NetVehicleSync.cpp).
+class CNetDriverSyncSender {
+public:
+    // True when a record went out.
+    bool Process(CNetGame& game, uint32_t now);
+
+private:
+    bool started = false;
+    uint32_t lastSyncMs = 0;
+    uint32_t lastSentMs = 0;
+    NetDriverSync last;
+    bool sentAny = false;
+};
+
+class CNetVehiclePool : public NetPoolSlots<CVehicle, 2000> {
+public:
+    static constexpr uint16_t kNoId = 0xFFFF;
+
+    CNetVehiclePool();
+    ~CNetVehiclePool();
+
+    // The id of the first slot holding the vehicle; kNoId when it is not the server's.
+    uint16_t FindId(const CVehicle* vehicle) const;
+    CVehicle* const* GetSlots() const { return slots; }
+
+    // Makes the record's vehicle (a car of its model) and places it; an id in use is
+    // replaced after a chat warning. A model without model info, one that does not load
+    // in time or one that is not a car makes nothing (chat line or log line).
+    void New(const NetVehicleRecord& record, NetGameServices& services, bool engineOff);
+    // Takes the vehicle out of the world and destroys it; nothing for a free id.
+    void Delete(uint32_t id);
+    // Per frame: the local player's vehicle takes damage, the others are proof against it.
+    void Process();
+
+    // The unoccupied record of another player: the vehicle turns to its axes and speeds,
+    // and is pulled (or, far off, put) to its position.
+    void ApplyUnoccupiedSync(const NetUnoccupiedSync& record);
+    // The driver record of another player: the vehicle takes its rotation and speed and
+    // is pulled (or, far off, put) to its position.
+    void ApplyDriverSync(const NetDriverSync& record);
+    // The towed trailer of another player's vehicle, placed as its record says.
+    void ApplyTrailerSync(const NetTrailerSync& record);
+
+    // The vehicle the tuning screens work on; kNoId none.
+    uint16_t tuningVehicleId = kNoId;
+    // Runs from CNetGame::Process until the local player sends its own driver records.
+    CNetDriverSyncSender driverSync;
+};

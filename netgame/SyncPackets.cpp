@@ -3,22 +3,35 @@
 #include "netgame/SyncPackets.h"
 
 #include "netgame/NetGame.h"
+#include "netgame/NetVehiclePool.h"
 #include "src/core/DebugLog.h"
 #include "transport/BitStream.h"
 #include "transport/PacketIds.h"
 #include "transport/RakPeerInterface.h"
 
 // ---- The default receiver ----
-// Drops every record quietly (they come many times a second): the remote players and
-// the vehicle pool take them over.
+// Drops the players' records quietly (they come many times a second) until the remote
+// players take them over; the vehicle records move the vehicle pool's vehicles.
 
 void NetSyncReceiver::OnFootSync(uint16_t, const NetFootSync&, uint32_t) {}
-void NetSyncReceiver::OnVehicleSync(uint16_t, const NetDriverSync&, uint32_t) {}
+void NetSyncReceiver::OnVehicleSync(uint16_t, const NetDriverSync& record, uint32_t)
+{
+    if (pNetGame && pNetGame->GetVehiclePool())
+        pNetGame->GetVehiclePool()->ApplyDriverSync(record);
+}
 void NetSyncReceiver::OnPassengerSync(uint16_t, const NetPassengerSync&) {}
 void NetSyncReceiver::OnAimSync(uint16_t, const NetAimSync&) {}
-void NetSyncReceiver::OnUnoccupiedSync(uint16_t, const NetUnoccupiedSync&) {}
+void NetSyncReceiver::OnUnoccupiedSync(uint16_t, const NetUnoccupiedSync& record)
+{
+    if (pNetGame && pNetGame->GetVehiclePool())
+        pNetGame->GetVehiclePool()->ApplyUnoccupiedSync(record);
+}
 void NetSyncReceiver::OnShotSync(uint16_t, const NetShotSync&) {}
-void NetSyncReceiver::OnTrailerSync(uint16_t, const NetTrailerSync&) {}
+void NetSyncReceiver::OnTrailerSync(uint16_t, const NetTrailerSync& record)
+{
+    if (pNetGame && pNetGame->GetVehiclePool())
+        pNetGame->GetVehiclePool()->ApplyTrailerSync(record);
+}
 void NetSyncReceiver::OnVehicleSoundState(uint16_t, uint8_t) {}
 
 namespace {

@@ -395,6 +395,12 @@ public:
     void RemoveExtraAtomics();
     // Coronas of the sun's reflection on a plain car's flat top triangles.
     void DoSunGlare();
+
+    // Net game: tuning the server fitted, written only by the net game; the touch layout
+    // shows the nitro and hydraulics buttons by them.
+    uint8_t m_nitroInstalled = 0;
+    uint8_t m_nitroKind = 0;  // component id - 1008
+    uint8_t m_hydraulicsInstalled = 0;
 };
 
 // One slot of the vehicle pool: every kind of vehicle fits in it (each kind checks).

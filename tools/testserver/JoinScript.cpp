@@ -194,6 +194,16 @@ void JoinScript::OnSpawned(const ReceivedCall& call)
             server.SendCall(id, point, call.sender, 8);
         }
     }
+    if (options.createVehicle) {
+        BitStream create;
+        TestVehicle_WriteCreate(create, TestVehicle_Record(options.vehicle));
+        server.SendCall(kTestCallVehicleCreate, create, call.sender, 8);
+        if (options.vehicle.seat >= 0) {
+            BitStream putIn;
+            TestVehicle_WritePutIn(putIn, options.vehicle.id, static_cast<uint8_t>(options.vehicle.seat));
+            server.SendCall(kTestCallPutInVehicle, putIn, call.sender, 8);
+        }
+    }
 }
 
 void JoinScript::WriteSpawnInfo(BitStream& out, int32_t skin, float x, float y, float z, float heading)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tools/testserver/TestServer.h"
+#include "tools/testserver/VehicleScript.h"
 
 struct JoinScriptOptions {
     // Index into the protocol's challenge table; -1 sends no challenge.
@@ -31,6 +32,10 @@ struct JoinScriptOptions {
     // Once a client has spawned: the camera placed at cameraFrom looking at cameraAt.
     bool placeCamera = false;
     float cameraFrom[3] = {0, 0, 0}, cameraAt[3] = {0, 0, 0};
+    // Vehicles: once a client has spawned, this vehicle is made (and the player put into
+    // it when its seat is 0 or more).
+    bool createVehicle = false;
+    TestVehicle vehicle;
 };
 
 struct JoinedClient {

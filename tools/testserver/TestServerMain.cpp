@@ -3,9 +3,11 @@
 //
 //   testserver [--port N] [--protocol-settings FILE] [--secure-key FILE] [--password TEXT] [--echo-gui-json]
 //              [--hour H] [--weather W] [--camera X,Y,Z,TX,TY,TZ] [--spawn SKIN,X,Y,Z,HEADING]
+//              [--vehicle MODEL,X,Y,Z,HEADING[,SEAT]]
 // It lets clients join (challenge, join, session start with the hour and weather, spawn with
 // the skin at X,Y,Z facing HEADING degrees when given; then the camera placed at X,Y,Z looking
-// at TX,TY,TZ when asked) and logs everything else.
+// at TX,TY,TZ when asked; then vehicle 1 of MODEL made at X,Y,Z facing HEADING degrees, with
+// the player put into SEAT (0 drives) when given) and logs everything else.
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +33,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: testserver [--port N] [--protocol-settings FILE] [--secure-key FILE] [--password TEXT] "
                  "[--echo-gui-json] [--hour 0-23] [--weather 0-255] [--camera X,Y,Z,TX,TY,TZ] "
-                 "[--spawn SKIN,X,Y,Z,HEADING]\n");
+                 "[--spawn SKIN,X,Y,Z,HEADING] [--vehicle MODEL,X,Y,Z,HEADING[,SEAT]]\n");
     return 2;
 }
 
@@ -84,6 +86,24 @@ int main(int argc, char** argv) {
             joinOptions.spawnY = v[1];
             joinOptions.spawnZ = v[2];
             joinOptions.spawnHeading = v[3];
+        } else if (arg == "--vehicle") {
+            int model = 0, seat = -1;
+            float v[4];
+            char tail = 0;
+            const bool seated =
+                std::sscanf(value, "%d,%f,%f,%f,%f,%d%c", &model, &v[0], &v[1], &v[2], &v[3], &seat, &tail) == 6;
+            if (!seated && std::sscanf(value, "%d,%f,%f,%f,%f%c", &model, &v[0], &v[1], &v[2], &v[3], &tail) != 5)
+                return Usage();
+            if (model < 0 || model > 19999 || (seated && (seat < 0 || seat > 8))) return Usage();
+            for (int k = 0; k < 4; ++k)
+                if (!std::isfinite(v[k]) || v[k] < -4000.0f || v[k] > 4000.0f) return Usage();
+            joinOptions.createVehicle = true;
+            joinOptions.vehicle.model = model;
+            joinOptions.vehicle.x = v[0];
+            joinOptions.vehicle.y = v[1];
+            joinOptions.vehicle.z = v[2];
+            joinOptions.vehicle.heading = v[3];
+            joinOptions.vehicle.seat = seated ? seat : -1;
         } else if (arg == "--hour" || arg == "--weather") {
             char* end = nullptr;
             const long number = std::strtol(value, &end, 10);

@@ -1,0 +1,647 @@
+// The server's vehicles on a joined client: the test server makes a car, which stands
+// where the record says with its fields and tuning; the server's driver records move it;
+// a bad model, id or seat is refused; the local player is put in and taken out.
+
+#include "tests/netgame/NetGameTestSupport.h"
+
+#include <cmath>
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "netgame/NetIds.h"
+#include "netgame/NetVehiclePool.h"
+#include "netgame/SyncRecords.h"
+#include "platform/rw/Core.h"
+#include "src/core/PlayerInfo.h"
+#include "src/core/Quaternion.h"
+#include "src/core/Timer.h"
+#include "src/peds/PlayerPed.h"
+#include "src/vehicles/Automobile.h"
+#include "src/vehicles/HandlingMgr.h"
+#include "streaming/Streaming.h"
+#include "tests/peds/PedTestSupport.h"
+#include "tools/testserver/VehicleScript.h"
+#include "transport/PacketIds.h"
+#include "transport/BitStream.h"
+
+namespace {
+
+using namespace nettest;
+
+constexpr int32_t kCar = 400;
+constexpr int32_t kPlane = 401;
+constexpr int32_t kNeverLoads = 402;
+constexpr int32_t kNoModel = 9999;
+constexpr uint16_t kRemotePlayer = 3;
+
+// The ped world (engine, pools, animations, one ped model) under the net game.
+struct NetVehiclePedWorld : PedWorld {
+    void TestBody() override {}
+    using PedWorld::kPedModel;
+};
+
+// Records the tuning components fitted.
+struct VehicleServices : RecordingServices {
+    std::vector<int> fitted;
+    void AttachCarMod(CVehicle*, int component) override { fitted.push_back(component); }
+};
+
+class NetVehicles : public NetGameFixture {
+protected:
+    void SetUp() override
+    {
+        peds.emplace();
+        NetGameFixture::SetUp();
+        savedCarCount = gHandlingMgr.m_carCount;
+        std::memcpy(&savedRecord, &gHandlingMgr.m_cars[0], sizeof savedRecord);
+        tHandlingData& h = gHandlingMgr.m_cars[0];
+        std::memset(&h, 0, sizeof h);
+        std::strcpy(h.m_name, "NET_SEDAN");
+        h.m_mass = 1400.0f;
+        h.m_turnMass = 3400.0f;
+        h.m_percentSubmerged = 75;
+        h.m_transmission.m_gearCount = 5;
+        h.m_transmission.m_maxVelocity = 160.0f;
+        h.m_transmission.m_engineAccel = 24.0f;
+        h.m_transmission.m_engineInertia = 10.0f;
+        h.m_transmission.m_driveType = 'R';
+        h.m_transmission.m_engineType = 'P';
+        h.m_suspensionForce = 1.2f;
+        h.m_suspensionUpper = 0.28f;
+        h.m_suspensionLower = -0.14f;
+        CHandlingMgr::ConvertDataToGameUnits(h);
+        gHandlingMgr.m_carCount = 1;
+
+        bodyBox.Set(CVector(-0.9f, -2.2f, -0.1f), CVector(0.9f, 2.2f, 0.9f), 0, 0);
+        for (CColLine& line : carLines)
+            line.Set(CVector(0, 0, 0), CVector(0, 0, -1));
+        carCol.ownsArrays = false;
+        carCol.boxes = &bodyBox;
+        carCol.numBoxes = 1;
+        carCol.lines = carLines;
+        carCol.numLines = kCarWheels;
+        carCol.boundingBox.min = bodyBox.min;
+        carCol.boundingBox.max = bodyBox.max;
+        carCol.boundingSphere.radius = 2.6f;
+        for (int32_t id : {kCar, kPlane, kNeverLoads})
+            AddCarModel(id, id == kPlane ? VEHICLE_TYPE_PLANE : VEHICLE_TYPE_CAR);
+        for (int32_t id : {kCar, kPlane, NetVehiclePedWorld::kPedModel})
+            CStreaming::ms_records[id].loadState = STREAMSTATE_LOADED;
+        CPlayerInfo::FocusPlayer = 0;
+        DebugLog_SetSink(CaptureLog);
+        gLog.clear();
+    }
+    void TearDown() override
+    {
+        DebugLog_SetSink(nullptr);
+        gLog.clear();
+        NetGameFixture::TearDown();  // the vehicles go with the pools
+        if (CPlayerPed* ped = CPlayerInfo::Players[0].ped) {
+            if (ped->m_inVehicle)
+                ped->LeaveVehicleAt(0.0f, 0.0f, 0.0f);
+            CWorld::Remove(ped);
+            delete ped;
+        }
+        for (int32_t id : {kCar, kPlane, kNeverLoads, NetVehiclePedWorld::kPedModel})
+            CStreaming::ms_records[id].loadState = STREAMSTATE_NOT_LOADED;
+        for (int32_t id : {kCar, kPlane, kNeverLoads}) {
+            CBaseModelInfo* info = CModelInfo::GetModelInfo(id);
+            info->m_colModel = nullptr;
+            info->DeleteRwObject();
+        }
+        gHandlingMgr.m_carCount = savedCarCount;
+        std::memcpy(&gHandlingMgr.m_cars[0], &savedRecord, sizeof savedRecord);
+        peds.reset();
+    }
+
+    void AddCarModel(int32_t id, int32_t type)
+    {
+        CVehicleModelInfo* info = CModelInfo::AddVehicleModel(id);
+        info->m_vehicleType = type;
+        info->m_handlingId = 0;
+        info->m_wheelScale = 0.7f;
+        info->m_wheelScale2 = 0.6f;
+        info->m_numDoors = 4;
+        RpClump* clump = RpClumpCreate();
+        RwFrame* root = RwFrameCreate();
+        RpClumpSetFrame(clump, root);
+        const char* wheels[] = {"wheel_lf_dummy", "wheel_lb_dummy", "wheel_rf_dummy", "wheel_rb_dummy"};
+        for (int i = 0; i < 4; ++i) {
+            RwFrame* frame = RwFrameCreate();
+            NodeName_SetName(frame, wheels[i]);
+            RwFrameGetMatrix(frame)->pos = {i < 2 ? -0.8f : 0.8f, i % 2 ? -1.3f : 1.3f, -0.3f};
+            RwFrameAddChild(root, frame);
+        }
+        info->m_clump = clump;
+        info->SetFrameIds(CVehicleModelInfo::GetFrameTable(VEHICLE_TYPE_CAR));
+        info->m_colModel = &carCol;
+    }
+
+    // Joined and spawned, with the local player's ped standing at (0, 0, 1).
+    void Join(JoinScriptOptions options = {})
+    {
+        StartServer(options);
+        StartGame("Player_One", &vehicles);
+        ChooseServer();
+        ASSERT_TRUE(RunUntil([&] { return !join->Clients().empty() && join->Clients()[0].spawned; }, 20'000'000));
+        CPlayerPed* ped = CPlayerPed::CreateForPlayer(0);
+        ASSERT_NE(ped, nullptr);
+        ASSERT_TRUE(ped->SetSkin(NetVehiclePedWorld::kPedModel));
+    }
+    // Sends a call and runs frames until the server's reliable stream has delivered it.
+    void Send(uint8_t call, const BitStream& parameters)
+    {
+        ASSERT_TRUE(server->SendCall(call, parameters, Client(), 9));
+        for (int i = 0; i < 6; ++i)
+            Frame();
+    }
+    void Create(const TestVehicleRecord& record, const TestVehicleTrailer& trailer = {})
+    {
+        BitStream call;
+        TestVehicle_WriteCreate(call, record, trailer);
+        Send(RPC_VEHICLE_CREATE, call);
+    }
+    CVehicle* At(uint32_t id) { return game->GetVehiclePool()->GetAt(id); }
+    int VehiclesInPool() { return CPools::GetVehiclePool()->GetUsedCount(); }
+    int LogLines(const std::string& part)
+    {
+        int n = 0;
+        for (const std::string& line : gLog)
+            n += line.find(part) != std::string::npos;
+        return n;
+    }
+
+    std::optional<NetVehiclePedWorld> peds;
+    VehicleServices vehicles;
+    int savedCarCount = 0;
+    tHandlingData savedRecord{};
+    CColBox bodyBox;
+    CColLine carLines[kCarWheels];
+    CColModel carCol;
+};
+
+TEST_F(NetVehicles, TheServersCarStandsWhereItsRecordSaysAndTheDriverSitsInIt)
+{
+    JoinScriptOptions options;
+    options.createVehicle = true;
+    options.vehicle = TestVehicle{};
+    options.vehicle.id = 12;
+    options.vehicle.model = kCar;
+    options.vehicle.x = 30.0f;
+    options.vehicle.y = -40.0f;
+    options.vehicle.z = 5.5f;
+    options.vehicle.heading = 90.0f;
+    options.vehicle.colour1 = 3;
+    options.vehicle.colour2 = 126;
+    options.vehicle.health = 650.0f;
+    options.vehicle.seat = 0;
+    Join(options);
+    // The create and the put-in came with the spawn, before the ped existed: made again.
+    BitStream putIn;
+    TestVehicle_WritePutIn(putIn, 12, 0);
+    Send(RPC_PUT_IN_VEHICLE, putIn);
+
+    CVehicle* car = At(12);
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->m_modelIndex, kCar);
+    EXPECT_EQ(car->m_netVehicleId, 12);
+    EXPECT_EQ(game->GetVehiclePool()->FindId(car), 12);
+    const CVector at = car->GetMatrix().position;
+    EXPECT_FLOAT_EQ(at.x, 30.0f);
+    EXPECT_FLOAT_EQ(at.y, -40.0f);
+    EXPECT_FLOAT_EQ(at.z, 5.5f);
+    // Heading 90: the nose (up row) points along -x.
+    EXPECT_NEAR(car->GetMatrix().up.x, -1.0f, 1e-5f);
+    EXPECT_NEAR(car->GetMatrix().up.y, 0.0f, 1e-5f);
+    EXPECT_EQ(car->m_colour1, 3);
+    EXPECT_EQ(car->m_colour2, 126);
+    EXPECT_FLOAT_EQ(car->m_health, 650.0f);
+    EXPECT_EQ(car->m_doorLock, uint32_t(CARLOCK_UNLOCKED));
+    EXPECT_EQ(car->m_plateKind, 6);
+
+    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    EXPECT_EQ(ped->m_vehicle, car);
+    EXPECT_TRUE(ped->m_inVehicle);
+    EXPECT_EQ(car->m_driver, ped);
+    // The local player's car takes damage; the others are proof against it.
+    EXPECT_FALSE(car->m_flags.bit25);
+
+    Send(RPC_REMOVE_FROM_VEHICLE, BitStream());
+    EXPECT_FALSE(ped->m_inVehicle);
+    EXPECT_EQ(car->m_driver, nullptr);
+    EXPECT_TRUE(car->m_flags.bit17 && car->m_flags.bit25 && car->m_flags.bit26 && car->m_flags.bit27 &&
+                car->m_flags.bit28);
+
+    BitStream destroy;
+    BitStream_WriteU16(destroy, 12);
+    Send(RPC_VEHICLE_DESTROY, destroy);
+    EXPECT_EQ(At(12), nullptr);
+    EXPECT_EQ(VehiclesInPool(), 0);
+}
+
+// Each record field lands on the vehicle as the server's clients read it.
+TEST_F(NetVehicles, TheRecordsTuningLandsOnTheCar)
+{
+    Join();
+    struct Case {
+        const char* what;
+        std::function<void(TestVehicleRecord&, TestVehicleTrailer&)> set;
+        std::function<void(const CVehicle&, const VehicleServices&)> check;
+    };
+    const Case cases[] = {
+        {"nitro component 1009 fitted, component 0 not",
+         [](TestVehicleRecord& r, TestVehicleTrailer&) { TestVehicle_Put(r, 40, 1009, 2); },
+         [](const CVehicle& v, const VehicleServices& s) {
+             EXPECT_EQ(v.m_nitroInstalled, 1);
+             EXPECT_EQ(v.m_nitroKind, 1);
+             EXPECT_EQ(s.fitted, std::vector<int>{1009});
+         }},
+        {"listed components up to 3499 fitted",
+         [](TestVehicleRecord&, TestVehicleTrailer& t) { t.components = {1010, 3500, 1}; },
+         [](const CVehicle& v, const VehicleServices& s) {
+             EXPECT_EQ(v.m_nitroInstalled, 0);
+             EXPECT_EQ(s.fitted, (std::vector<int>{1010, 1}));
+         }},
+        {"wheel widths of 0 count as 1",
+         [](TestVehicleRecord& r, TestVehicleTrailer&) { TestVehicle_PutFloat(r, 137, 0.75f); },
+         [](const CVehicle& v, const VehicleServices&) {
+             EXPECT_FLOAT_EQ(v.m_wheelWidth[0], 1.0f);
+             EXPECT_FLOAT_EQ(v.m_wheelWidth[1], 0.75f);
+         }},
+        {"maximum velocity 180 without the handling's bit 24",
+         [](TestVehicleRecord& r, TestVehicleTrailer&) { TestVehicle_PutFloat(r, 80, 180.0f); },
+         [](const CVehicle& v, const VehicleServices&) {
+             EXPECT_EQ(v.m_handlingOverrides.hasMaxVelocity, 1);
+             EXPECT_NEAR(v.m_handlingOverrides.maxVelocity, 1.2f, 1e-4f);
+         }},
+        {"no maximum velocity",
+         [](TestVehicleRecord&, TestVehicleTrailer&) {},
+         [](const CVehicle& v, const VehicleServices&) {
+             EXPECT_EQ(v.m_handlingOverrides.hasMaxVelocity, 0);
+             EXPECT_FLOAT_EQ(v.m_handlingOverrides.maxVelocity, 0.0f);
+         }},
+        {"engine acceleration and brakes of a rear-drive car",
+         [](TestVehicleRecord& r, TestVehicleTrailer&) {
+             TestVehicle_PutFloat(r, 84, 10.0f);
+             TestVehicle_PutFloat(r, 88, 10.0f);
+         },
+         [](const CVehicle& v, const VehicleServices&) {
+             EXPECT_NEAR(v.m_handlingOverrides.engineAccel, 10.0f * 0.00016f * 0.5f, 1e-7f);
+             EXPECT_NEAR(v.m_handlingOverrides.brakeDecel, 0.004f, 1e-7f);
+             EXPECT_EQ(v.m_suspensionLinesBuilt, 0);
+         }},
+        {"headlight colour with bytes 0 and 2 exchanged",
+         [](TestVehicleRecord& r, TestVehicleTrailer&) { TestVehicle_Put(r, 96, 0x11223344u); },
+         [](const CVehicle& v, const VehicleServices&) { EXPECT_EQ(v.m_headlightColour, 0x11443322u); }},
+        {"plate kind 0 is 6 and carries no text",
+         [](TestVehicleRecord&, TestVehicleTrailer& t) { t.plateKind = 0; },
+         [](const CVehicle& v, const VehicleServices&) {
+             EXPECT_EQ(v.m_plateKind, 6);
+             EXPECT_STREQ(v.m_plateText[0], "");
+         }},
+        {"plate kind 1 with two texts, the first cut to 31 bytes",
+         [](TestVehicleRecord&, TestVehicleTrailer& t) {
+             t.plateKind = 1;
+             t.plates = {std::string(40, 'A'), "77"};
+         },
+         [](const CVehicle& v, const VehicleServices&) {
+             EXPECT_EQ(v.m_plateKind, 1);
+             EXPECT_EQ(std::string(v.m_plateText[0]), std::string(31, 'A'));
+             EXPECT_STREQ(v.m_plateText[1], "77");
+         }},
+        {"a remap name of 32 bytes: the error line, no plate",
+         [](TestVehicleRecord&, TestVehicleTrailer& t) {
+             t.remap = std::string(32, 'r');
+             t.plateKind = 2;
+         },
+         [](const CVehicle& v, const VehicleServices& s) {
+             EXPECT_TRUE(s.SaidChat("Error trying to read remap name. Vehid 5"));
+             EXPECT_EQ(v.m_plateKind, 6);
+         }},
+        {"light sequence override, neon, hydraulics, sounds, traction, server flag",
+         [](TestVehicleRecord& r, TestVehicleTrailer&) {
+             TestVehicle_Put(r, 158, 9);
+             r[171] = 1;
+             TestVehicle_Put(r, 100, 0xAABBCCDDu);
+             r[166] = 7;
+             r[157] = 4;
+             TestVehicle_Put(r, 168, 0x0102, 2);
+             r[124] = 1;
+             r[167] = 1;
+         },
+         [](const CVehicle& v, const VehicleServices&) {
+             EXPECT_EQ(v.m_lightSequence.active, 1);
+             EXPECT_EQ(v.m_lightSequence.index, 2);
+             EXPECT_EQ(v.m_neonColours[0], 0xAABBCCDDu);
+             EXPECT_EQ(v.m_hydraulicsInstalled, 1);
+             EXPECT_EQ(v.m_hornSound, 4);
+             EXPECT_EQ(v.m_engineSound, 0x0102);
+             EXPECT_EQ(v.m_lowTraction, 1);
+             EXPECT_EQ(v.m_serverFlag, 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestVehicle base;
+        base.id = 5;
+        base.model = kCar;
+        TestVehicleRecord record = TestVehicle_Record(base);
+        TestVehicleTrailer trailer;
+        c.set(record, trailer);
+        vehicles.fitted.clear();
+        vehicles.chat.clear();
+        BitStream destroy;
+        BitStream_WriteU16(destroy, 5);
+        Send(RPC_VEHICLE_DESTROY, destroy);
+        Create(record, trailer);
+        CVehicle* car = At(5);
+        ASSERT_NE(car, nullptr);
+        c.check(*car, vehicles);
+    }
+}
+
+// What the client cannot make is refused with one line, and nothing is made.
+TEST_F(NetVehicles, ABadModelIdOrSeatIsRefusedWithOneLine)
+{
+    Join();
+    struct Case {
+        int32_t model;
+        uint16_t id;
+        const char* chat;  // or null
+        const char* log;   // or null
+    };
+    const Case cases[] = {
+        {kNoModel, 4, "Can't find vehicle 9999", nullptr},
+        {kNeverLoads, 4, "Vehicle 402 couldn't load in time", nullptr},
+        {kPlane, 4, nullptr, "vehicle type 4 is not made"},
+        {kCar, 2000, nullptr, "id 2000 beyond its pool"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        vehicles.chat.clear();
+        gLog.clear();
+        TestVehicle v;
+        v.id = c.id;
+        v.model = c.model;
+        Create(TestVehicle_Record(v));
+        EXPECT_EQ(VehiclesInPool(), 0);
+        const std::vector<std::string> chat = c.chat ? std::vector<std::string>{c.chat} : std::vector<std::string>{};
+        EXPECT_EQ(vehicles.chat, chat);
+        if (c.log) {
+            EXPECT_EQ(LogLines(c.log), 1);
+        }
+    }
+
+    // Seats: beyond the model's passengers, beyond any vehicle, and a vehicle not there.
+    TestVehicle car;
+    car.id = 6;
+    car.model = kCar;
+    Create(TestVehicle_Record(car));
+    ASSERT_NE(At(6), nullptr);
+    const uint8_t seats = At(6)->m_maxPassengers;
+    struct SeatCase {
+        uint16_t id;
+        uint8_t seat;
+        const char* log;
+    };
+    const SeatCase seatCases[] = {{6, static_cast<uint8_t>(seats + 1), "beyond the"},
+                                  {6, 200, "beyond the"},
+                                  {7, 0, "no vehicle 7"}};
+    for (const SeatCase& c : seatCases) {
+        SCOPED_TRACE(int(c.seat));
+        gLog.clear();
+        BitStream putIn;
+        TestVehicle_WritePutIn(putIn, c.id, c.seat);
+        Send(RPC_PUT_IN_VEHICLE, putIn);
+        EXPECT_EQ(LogLines(c.log), 1);
+        EXPECT_FALSE(CPlayerInfo::Players[0].ped->m_inVehicle);
+    }
+}
+
+TEST_F(NetVehicles, ACreateForAnIdInUseReplacesTheVehicleAfterAWarning)
+{
+    Join();
+    TestVehicle v;
+    v.id = 1999;
+    v.model = kCar;
+    Create(TestVehicle_Record(v));
+    CVehicle* first = At(1999);
+    ASSERT_NE(first, nullptr);
+    v.x = 50.0f;
+    Create(TestVehicle_Record(v));
+    EXPECT_TRUE(vehicles.SaidChat("Warning: vehicle 1999 was not deleted"));
+    ASSERT_NE(At(1999), nullptr);
+    EXPECT_FLOAT_EQ(At(1999)->GetMatrix().position.x, 50.0f);
+    EXPECT_EQ(VehiclesInPool(), 1);
+}
+
+// The server forwards another player's driver records; the car, moved by its own speed
+// each frame as the world moves it, follows the path.
+TEST_F(NetVehicles, StreamedDriverRecordsMoveTheCarAlongTheirPath)
+{
+    Join();
+    TestVehicle v;
+    v.id = 9;
+    v.model = kCar;
+    v.x = 100.0f;
+    v.y = 100.0f;
+    v.z = 10.0f;
+    Create(TestVehicle_Record(v));
+    CVehicle* car = At(9);
+    ASSERT_NE(car, nullptr);
+    CTimer::SetTimeStep(1.0f);
+    // A heading of 0.5 rad as the sender writes it: the matrix's quaternion with w negated.
+    CMatrix facing;
+    facing.SetRotateZ(0.5f);
+    CQuaternion q;
+    q.FromMatrix(facing);
+    q.Normalise();
+    const float step = 0.4f;  // along +x per frame, the speed per time step
+    const auto path = [&](int i) { return CVector(103.0f + step * i, 101.0f, 10.0f); };
+    float maxError = 0.0f;
+    for (int i = 0; i < 60; ++i) {
+        NetDriverSync record;
+        record.vehicleId = 9;
+        record.position = {path(i).x, path(i).y, path(i).z};
+        record.moveSpeed = {step, 0.0f, 0.0f};
+        record.rotation = {-q.w, q.x, q.y, q.z};
+        record.vehicleHealth = 720.0f;
+        record.driverHealth = 100;
+        BitStream packet;
+        BitStream_WriteU8(packet, PACKET_VEHICLE_SYNC);
+        SyncRecord_WriteCompressed(packet, kRemotePlayer, record);
+        ASSERT_TRUE(server->SendPacket(packet, Client(), 7, 1));
+        Frame();
+        car->ApplyMoveSpeed();
+        // The records arrive a few frames late: the car is near one of the last ones sent.
+        if (i >= 20) {
+            float nearest = 1e9f;
+            for (int back = 0; back < 5; ++back)
+                nearest = std::min(nearest, (car->GetMatrix().position - path(i - back)).Magnitude());
+            maxError = std::max(maxError, nearest);
+        }
+    }
+    EXPECT_LT(maxError, 0.5f);
+    EXPECT_FLOAT_EQ(car->m_health, 720.0f);
+    EXPECT_NEAR(car->GetMatrix().up.x, facing.up.x, 0.02f);
+    EXPECT_NEAR(car->GetMatrix().up.y, facing.up.y, 0.02f);
+    CTimer::Initialise();
+}
+
+// The local player driving a server car: its driver records reach the server and decode
+// to the car's place, at the in-vehicle rate while it moves and twice a second at rest.
+TEST_F(NetVehicles, TheLocalDriversRecordsDecodeOnTheServerAtTheirRate)
+{
+    Join();
+    TestVehicle v;
+    v.id = 77;
+    v.model = kCar;
+    v.x = 10.0f;
+    v.y = 20.0f;
+    v.z = 3.0f;
+    v.health = 800.0f;
+    Create(TestVehicle_Record(v));
+    CVehicle* car = At(77);
+    ASSERT_NE(car, nullptr);
+    BitStream putIn;
+    TestVehicle_WritePutIn(putIn, 77, 0);
+    Send(RPC_PUT_IN_VEHICLE, putIn);
+    ASSERT_EQ(car->m_driver, CPlayerInfo::Players[0].ped);
+
+    const auto records = [&] {
+        std::vector<NetDriverSync> out;
+        for (const ReceivedPacket& p : join->Others()) {
+            if (p.data.empty() || p.data[0] != PACKET_VEHICLE_SYNC)
+                continue;
+            BitStream in(p.data.data() + 1, static_cast<int>(p.data.size() - 1), false);
+            NetDriverSync r;
+            EXPECT_TRUE(SyncRecord_Read(in, &r));
+            out.push_back(r);
+        }
+        join->Others().clear();
+        return out;
+    };
+    records();
+    // Moving: one record per interval (the session's 40 ms and 1 per player ped): every
+    // other 33 ms frame.
+    for (int i = 0; i < 30; ++i) {
+        car->GetMatrix().position.x += 0.5f;
+        Frame();
+    }
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    const std::vector<NetDriverSync> moving = records();
+    EXPECT_GE(moving.size(), 14u);
+    EXPECT_LE(moving.size(), 16u);
+    ASSERT_FALSE(moving.empty());
+    const NetDriverSync& lastMoving = moving.back();
+    EXPECT_EQ(lastMoving.vehicleId, 77);
+    EXPECT_NEAR(lastMoving.position.x, car->GetMatrix().position.x, 1.0f);
+    EXPECT_FLOAT_EQ(lastMoving.position.y, 20.0f);
+    EXPECT_FLOAT_EQ(lastMoving.position.z, 3.0f);
+    EXPECT_FLOAT_EQ(lastMoving.vehicleHealth, 800.0f);
+    EXPECT_EQ(lastMoving.driverHealth, 100);
+    // The rotation decodes to the car's: w negated back.
+    CQuaternion q(lastMoving.rotation.x, lastMoving.rotation.y, lastMoving.rotation.z, -lastMoving.rotation.w);
+    CMatrix decoded;
+    q.ToMatrix(decoded);
+    EXPECT_NEAR(decoded.up.x, car->GetMatrix().up.x, 1e-4f);
+    EXPECT_NEAR(decoded.up.y, car->GetMatrix().up.y, 1e-4f);
+
+    // At rest the same record goes again only after 500 ms: 2 s bring 3 or 4.
+    for (int i = 0; i < 61; ++i)
+        Frame();
+    const size_t resting = records().size();
+    EXPECT_GE(resting, 3u);
+    EXPECT_LE(resting, 4u);
+
+    // On foot: none.
+    Send(RPC_REMOVE_FROM_VEHICLE, BitStream());
+    records();
+    for (int i = 0; i < 40; ++i)
+        Frame();
+    EXPECT_TRUE(records().empty());
+}
+
+// Another player's report of an empty car: the car takes its axes and speeds, and is put
+// at the reported place when far off or pulled there by its move speed when near.
+TEST_F(NetVehicles, UnoccupiedRecordsTurnAndPlaceOrPullTheCar)
+{
+    Join();
+    struct Case {
+        const char* what;
+        uint16_t id;
+        CVector reported;
+        CVector position;   // expected after the record
+        CVector moveSpeed;  // expected after the record
+    };
+    const CVector at(50.0f, 60.0f, 4.0f);
+    const Case cases[] = {
+        {"far along x: placed", 8, CVector(57.0f, 60.0f, 4.0f), CVector(57.0f, 60.0f, 4.0f), CVector(0.1f, 0, 0)},
+        {"far up: placed", 8, CVector(50.0f, 60.0f, 7.5f), CVector(50.0f, 60.0f, 7.5f), CVector(0.1f, 0, 0)},
+        {"near: pulled", 8, CVector(52.0f, 59.0f, 4.0f), at, CVector(0.1f + 2.0f * 0.025f, -0.025f, 0)},
+        {"within 0.1: speeds only", 8, CVector(50.08f, 60.0f, 4.0f), at, CVector(0.1f, 0, 0)},
+        {"vehicle id 0 is nobody's", 0, CVector(70.0f, 60.0f, 4.0f), at, CVector(0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestVehicle v;
+        v.id = c.id;
+        v.model = kCar;
+        v.x = at.x;
+        v.y = at.y;
+        v.z = at.z;
+        Create(TestVehicle_Record(v));
+        CVehicle* car = At(c.id);
+        ASSERT_NE(car, nullptr);
+        NetUnoccupiedSync record;
+        record.vehicleId = c.id;
+        record.right = {0.0f, -1.0f, 0.0f};
+        record.forward = {1.0f, 0.0f, 0.0f};
+        record.position = {c.reported.x, c.reported.y, c.reported.z};
+        record.moveSpeed = {0.1f, 0.0f, 0.0f};
+        record.turnSpeed = {0.0f, 0.0f, 0.01f};
+        BitStream packet;
+        BitStream_WriteU8(packet, PACKET_UNOCCUPIED_SYNC);
+        BitStream_WriteU16(packet, kRemotePlayer);
+        SyncRecord_Write(packet, record);
+        ASSERT_TRUE(server->SendPacket(packet, Client(), 7, 1));
+        for (int i = 0; i < 3; ++i)
+            Frame();
+        const CVector p = car->GetMatrix().position;
+        EXPECT_NEAR((p - c.position).Magnitude(), 0.0f, 1e-4f);
+        EXPECT_NEAR((car->m_moveSpeed - c.moveSpeed).Magnitude(), 0.0f, 1e-4f);
+        if (c.id != 0) {
+            EXPECT_FLOAT_EQ(car->GetMatrix().up.x, 1.0f);
+            EXPECT_FLOAT_EQ(car->m_turnSpeed.z, 0.01f);
+        }
+        BitStream destroy;
+        BitStream_WriteU16(destroy, c.id);
+        Send(RPC_VEHICLE_DESTROY, destroy);
+    }
+}
+
+// A server whose vehicles start with the engine off: the throttle is cut and the engine stopped.
+TEST_F(NetVehicles, VehiclesStartWithTheEngineOffWhenTheServerSaysSo)
+{
+    Join();
+    for (bool off : {true, false}) {
+        SCOPED_TRACE(off);
+        game->ServerSettings().vehiclesStartWithEngineOff = off;
+        TestVehicle v;
+        v.id = 30;
+        v.model = kCar;
+        Create(TestVehicle_Record(v));
+        ASSERT_NE(At(30), nullptr);
+        EXPECT_EQ(At(30)->GetFlag(VEHICLE_FLAG_THROTTLE_CUT), off);
+        if (off) {
+            EXPECT_FALSE(At(30)->GetFlag(VEHICLE_FLAG_ENGINE_ON));
+        }
+    }
+}
+
+}  // namespace
