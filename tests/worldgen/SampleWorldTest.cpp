@@ -42,9 +42,11 @@
 #include "tools/fontatlas/FontAtlas.h"
 #include "streaming/CdStream.h"
 #include "streaming/ColModel.h"
+#include "streaming/ColPoint.h"
 #include "streaming/CollisionFile.h"
 #include "streaming/FileLoader.h"
 #include "streaming/FileMgr.h"
+#include "streaming/SurfaceTable.h"
 #include "streaming/ZipArchive.h"
 #include "tests/core/SettingsTestSupport.h"
 #include "tools/datazip/DataZipWriter.h"
@@ -340,6 +342,29 @@ TEST_F(SampleWorldTest, HandlingLoadsFromTheDataArchive)
     EXPECT_EQ(gHandlingMgr.GetBikePointer(bike), &gHandlingMgr.m_bikes[0]);
     EXPECT_EQ(gHandlingMgr.GetBoatPointer(gHandlingMgr.GetHandlingId("VX_BOAT")), &gHandlingMgr.m_boats[0]);
 
+    TempDataDir empty;  // no file: the manager empties again
+    gHandlingMgr.LoadHandlingData();
+}
+
+// The sedan's tyres hold it on the sample road like tyres on a dry road: at rest each
+// spring carries a quarter of the car, so a wheel's grip per step is the traction base
+// (0.004 x multiplier / 4) times the tyre-on-road adhesion, against gravity's 0.008.
+TEST_F(SampleWorldTest, TheSedansTyresGripTheRoadLikeADryRoad)
+{
+    float saved[kNumAdhesiveGroups][kNumAdhesiveGroups];
+    std::memcpy(saved, CSurfaceTable::ms_aAdhesiveLimitTable, sizeof saved);
+    gHandlingMgr.LoadHandlingData();
+    CSurfaceTable::LoadSurfaceTable("DATA\\SURFACE.DAT");
+    CColPoint tyreOnRoad{};
+    tyreOnRoad.surfaceA = 29;  // the tyre
+    tyreOnRoad.surfaceB = 1;   // the ground tiles' surface
+    const tHandlingData& sedan = gHandlingMgr.m_cars[gHandlingMgr.GetHandlingId(kSampleWorldCarHandling)];
+    const float wheelGrip = 0.004f * sedan.m_tractionMult * 0.25f * CSurfaceTable::GetSurfaceFriction(tyreOnRoad);
+    const float carGrip = 4.0f * wheelGrip / 0.008f;  // in g
+    EXPECT_GT(carGrip, 0.8f);
+    EXPECT_LT(carGrip, 1.1f);
+
+    std::memcpy(CSurfaceTable::ms_aAdhesiveLimitTable, saved, sizeof saved);
     TempDataDir empty;  // no file: the manager empties again
     gHandlingMgr.LoadHandlingData();
 }

@@ -469,15 +469,17 @@ std::string HandlingFile()
 std::string SurfaceFile()
 {
     // Rows of the lower triangle: the adhesion of each surface group with the groups
-    // before it and itself; "-" is none.
+    // before it and itself; "-" is none. Group 0 holds the tyre (surface 29): a car's
+    // grip at rest is 0.5 x its traction multiplier x the tyre's adhesion of gravity, so
+    // tyre on road (2.5) gives the sample sedan (0.75) about 0.94 g.
     return "; Sample world adhesion between surface groups\n"
            "; group   0     1     2     3     4     5\n"
-           "SOFT     0.85\n"
-           "HARD     0.8   0.75\n"
-           "ROAD     0.95  0.85  1.0\n"
-           "LOOSE    0.6   0.55  0.65  0.5\n"
-           "SAND     0.4   0.35  0.45  0.4   0.3\n"
-           "SLICK    0.3   -     0.35  0.3   0.25  0.2\n";
+           "RUBBER   1.0\n"
+           "HARD     2.2   0.75\n"
+           "ROAD     2.5   0.85  1.0\n"
+           "LOOSE    1.6   0.55  0.65  0.5\n"
+           "SAND     1.0   0.35  0.45  0.4   0.3\n"
+           "SLICK    0.6   -     0.35  0.3   0.25  0.2\n";
 }
 
 std::string TexDbListFile(bool withFonts)
