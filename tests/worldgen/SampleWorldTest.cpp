@@ -467,6 +467,7 @@ TEST_F(SampleWorldTest, ArchiveEntriesAreFoundByNameAndStreamThroughTheReader)
     }
     for (const SampleWorldPedModel& p : SampleWorld_PedModels())
         expectedNames.insert(std::string(p.name) + ".dff");
+    expectedNames.insert(std::string(kSampleWorldCarName) + ".dff");
     std::set<std::string> names;
     NameTable table;
     ASSERT_NE(NameTable_Init(&table, 64), nullptr);
@@ -622,7 +623,7 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
     ASSERT_TRUE(rw::findChunk(&txdStream, rw::ID_TEXDICTIONARY, &length, nullptr));
     rw::TexDictionary* dict = TexDictionaryStreamRead(&txdStream);
     ASSERT_NE(dict, nullptr);
-    EXPECT_EQ(dict->count(), 5);
+    EXPECT_EQ(dict->count(), 6);
     std::set<std::string> used;
 
     int models = 0;
@@ -638,6 +639,17 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
         ASSERT_TRUE(ClumpRead_Start(&first)) << entry;
         rw::Clump* clump = ClumpRead_Finish(&second);
         ASSERT_NE(clump, nullptr) << entry;
+        if (entry == std::string(kSampleWorldCarName) + ".dff") {
+            // The car: its root named after the model, one atomic per part frame.
+            EXPECT_STREQ(NodeName_GetName(clump->getFrame()), kSampleWorldCarName);
+            EXPECT_EQ(clump->countAtomics(), 11);
+            for (rw::Atomic* a = clump->atomicHead; a; a = a->inClumpNext)
+                for (int32_t i = 0; i < a->geometry->numMaterials; ++i)
+                    if (const rw::Texture* texture = a->geometry->materials[i]->texture)
+                        used.insert(texture->name);
+            clump->destroy();
+            continue;
+        }
         ASSERT_EQ(clump->countAtomics(), 1) << entry;
         rw::Atomic* atomic = clump->atomicHead;
         // The atomic's name (its frame's node name) is the model's: level of detail 0.
@@ -666,7 +678,7 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
         }
         clump->destroy();
     }
-    EXPECT_EQ(models, int(SampleWorld_Models().size() + SampleWorld_PedModels().size()));
+    EXPECT_EQ(models, int(SampleWorld_Models().size() + SampleWorld_PedModels().size()) + 1);
     EXPECT_EQ(used.size(), size_t(dict->count()));  // no texture is left unused
     dict->destroy();
 }

@@ -16,6 +16,7 @@
 #include <numbers>
 
 #include "tools/animgen/AnimPackageWriter.h"
+#include "tools/worldgen/CarModel.h"
 #include "tools/worldgen/PedFigure.h"
 #include "tools/datazip/DataZipWriter.h"
 #include "tools/worldgen/SampleTimeCycle.h"
@@ -290,6 +291,11 @@ std::vector<WorldgenTexture> SampleTextures()
         const int streak = int(TexelHash(x, 0, 5) % 16);
         return Tint(64, 78, 70, streak + int(TexelHash(x, y, 6) % 6));
     }));
+    out.push_back(MakeTexture(kSampleWorldCarTexture, [](int x, int y) {
+        // Light panels with a dark seam every 32 texels; the material colour paints them.
+        const bool seam = x % 32 == 0 || y % 32 == 0;
+        return seam ? Grey(90) : Grey(225 + int(TexelHash(x, y, 7) % 12));
+    }));
     return out;
 }
 
@@ -320,6 +326,10 @@ std::string ObjectTypesFile()
     for (const SampleWorldPedModel& p : SampleWorld_PedModels())
         s += std::to_string(p.id) + ", " + p.name + ", " + kSampleWorldTxd + ", " + p.pedType + ", " + p.pedStats +
              ", " + p.animGroup + ", 0, 0, null, 0, 0\n";
+    s += "end\n# Vehicles: id, model, texture dictionary, type, handling, game name, animation block, class,\n"
+         "# frequency, level, extras rules, wheel model, front and rear wheel scales, unused\ncars\n";
+    s += std::to_string(kSampleWorldCarId) + ", " + kSampleWorldCarName + ", " + kSampleWorldTxd + ", car, " +
+         kSampleWorldCarHandling + ", VXSEDAN, null, normal, 10, 7, 0, -1, 0.7, 0.7, 0\n";
     return s + "end\n";
 }
 
@@ -663,6 +673,10 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
         world.archive.push_back(
             {std::string(m.name) + ".dff", m.scrambled ? Worldgen_ScrambleBuffer(dff, scramble) : dff});
     }
+    const std::string car = Worldgen_CarModelFile(kSampleWorldCarName, uint16_t(kSampleWorldCarId), kSampleWorldCarTexture);
+    if (car.empty())
+        return Fail(std::string("the car ") + kSampleWorldCarName + " could not be written");
+    world.archive.push_back({std::string(kSampleWorldCarName) + ".dff", car});
     for (const SampleWorldPedModel& p : SampleWorld_PedModels()) {
         const std::string dff = Worldgen_PedFigureFile(p.name, kSampleWorldPedLift);
         if (dff.empty())
