@@ -61,10 +61,11 @@ void StreamingDefaultSplash(int32_t level)
     if (const char* name = GetSplashName(level))
         LoadingScreen_LoadSplash(name);
 }
-// Clump and ped models keep the clump; vehicle models have no store of their own yet.
+// Clump, ped and vehicle models keep the clump (each kind prepares it its own way).
 bool StreamingSetClump(CBaseModelInfo* modelInfo, rw::Clump* clump)
 {
-    if (modelInfo && (modelInfo->m_type == MITYPE_CLUMP || modelInfo->m_type == MITYPE_PED)) {
+    if (modelInfo && (modelInfo->m_type == MITYPE_CLUMP || modelInfo->m_type == MITYPE_PED ||
+                      modelInfo->m_type == MITYPE_VEHICLE)) {
         static_cast<CClumpModelInfo*>(modelInfo)->SetClump(clump);
         return true;
     }

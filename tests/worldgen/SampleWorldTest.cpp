@@ -42,9 +42,11 @@
 #include "tools/fontatlas/FontAtlas.h"
 #include "streaming/CdStream.h"
 #include "streaming/ColModel.h"
+#include "streaming/ColPoint.h"
 #include "streaming/CollisionFile.h"
 #include "streaming/FileLoader.h"
 #include "streaming/FileMgr.h"
+#include "streaming/SurfaceTable.h"
 #include "streaming/ZipArchive.h"
 #include "tests/core/SettingsTestSupport.h"
 #include "tools/datazip/DataZipWriter.h"
@@ -344,6 +346,29 @@ TEST_F(SampleWorldTest, HandlingLoadsFromTheDataArchive)
     gHandlingMgr.LoadHandlingData();
 }
 
+// The sedan's tyres hold it on the sample road like tyres on a dry road: at rest each
+// spring carries a quarter of the car, so a wheel's grip per step is the traction base
+// (0.004 x multiplier / 4) times the tyre-on-road adhesion, against gravity's 0.008.
+TEST_F(SampleWorldTest, TheSedansTyresGripTheRoadLikeADryRoad)
+{
+    float saved[kNumAdhesiveGroups][kNumAdhesiveGroups];
+    std::memcpy(saved, CSurfaceTable::ms_aAdhesiveLimitTable, sizeof saved);
+    gHandlingMgr.LoadHandlingData();
+    CSurfaceTable::LoadSurfaceTable("DATA\\SURFACE.DAT");
+    CColPoint tyreOnRoad{};
+    tyreOnRoad.surfaceA = 29;  // the tyre
+    tyreOnRoad.surfaceB = 1;   // the ground tiles' surface
+    const tHandlingData& sedan = gHandlingMgr.m_cars[gHandlingMgr.GetHandlingId(kSampleWorldCarHandling)];
+    const float wheelGrip = 0.004f * sedan.m_tractionMult * 0.25f * CSurfaceTable::GetSurfaceFriction(tyreOnRoad);
+    const float carGrip = 4.0f * wheelGrip / 0.008f;  // in g
+    EXPECT_GT(carGrip, 0.8f);
+    EXPECT_LT(carGrip, 1.1f);
+
+    std::memcpy(CSurfaceTable::ms_aAdhesiveLimitTable, saved, sizeof saved);
+    TempDataDir empty;  // no file: the manager empties again
+    gHandlingMgr.LoadHandlingData();
+}
+
 // The weapon table and the fight data load whole from the data archive: nothing refused.
 TEST_F(SampleWorldTest, WeaponAndFightDataLoadFromTheDataArchive)
 {
@@ -442,6 +467,7 @@ TEST_F(SampleWorldTest, ArchiveEntriesAreFoundByNameAndStreamThroughTheReader)
     }
     for (const SampleWorldPedModel& p : SampleWorld_PedModels())
         expectedNames.insert(std::string(p.name) + ".dff");
+    expectedNames.insert(std::string(kSampleWorldCarName) + ".dff");
     std::set<std::string> names;
     NameTable table;
     ASSERT_NE(NameTable_Init(&table, 64), nullptr);
@@ -597,7 +623,7 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
     ASSERT_TRUE(rw::findChunk(&txdStream, rw::ID_TEXDICTIONARY, &length, nullptr));
     rw::TexDictionary* dict = TexDictionaryStreamRead(&txdStream);
     ASSERT_NE(dict, nullptr);
-    EXPECT_EQ(dict->count(), 5);
+    EXPECT_EQ(dict->count(), 6);
     std::set<std::string> used;
 
     int models = 0;
@@ -613,6 +639,17 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
         ASSERT_TRUE(ClumpRead_Start(&first)) << entry;
         rw::Clump* clump = ClumpRead_Finish(&second);
         ASSERT_NE(clump, nullptr) << entry;
+        if (entry == std::string(kSampleWorldCarName) + ".dff") {
+            // The car: its root named after the model, one atomic per part frame.
+            EXPECT_STREQ(NodeName_GetName(clump->getFrame()), kSampleWorldCarName);
+            EXPECT_EQ(clump->countAtomics(), 11);
+            for (rw::Atomic* a = clump->atomicHead; a; a = a->inClumpNext)
+                for (int32_t i = 0; i < a->geometry->numMaterials; ++i)
+                    if (const rw::Texture* texture = a->geometry->materials[i]->texture)
+                        used.insert(texture->name);
+            clump->destroy();
+            continue;
+        }
         ASSERT_EQ(clump->countAtomics(), 1) << entry;
         rw::Atomic* atomic = clump->atomicHead;
         // The atomic's name (its frame's node name) is the model's: level of detail 0.
@@ -641,7 +678,7 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
         }
         clump->destroy();
     }
-    EXPECT_EQ(models, int(SampleWorld_Models().size() + SampleWorld_PedModels().size()));
+    EXPECT_EQ(models, int(SampleWorld_Models().size() + SampleWorld_PedModels().size()) + 1);
     EXPECT_EQ(used.size(), size_t(dict->count()));  // no texture is left unused
     dict->destroy();
 }

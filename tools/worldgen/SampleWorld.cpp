@@ -16,6 +16,7 @@
 #include <numbers>
 
 #include "tools/animgen/AnimPackageWriter.h"
+#include "tools/worldgen/CarModel.h"
 #include "tools/worldgen/PedFigure.h"
 #include "tools/datazip/DataZipWriter.h"
 #include "tools/worldgen/SampleTimeCycle.h"
@@ -290,6 +291,11 @@ std::vector<WorldgenTexture> SampleTextures()
         const int streak = int(TexelHash(x, 0, 5) % 16);
         return Tint(64, 78, 70, streak + int(TexelHash(x, y, 6) % 6));
     }));
+    out.push_back(MakeTexture(kSampleWorldCarTexture, [](int x, int y) {
+        // Light panels with a dark seam every 32 texels; the material colour paints them.
+        const bool seam = x % 32 == 0 || y % 32 == 0;
+        return seam ? Grey(90) : Grey(225 + int(TexelHash(x, y, 7) % 12));
+    }));
     return out;
 }
 
@@ -320,6 +326,10 @@ std::string ObjectTypesFile()
     for (const SampleWorldPedModel& p : SampleWorld_PedModels())
         s += std::to_string(p.id) + ", " + p.name + ", " + kSampleWorldTxd + ", " + p.pedType + ", " + p.pedStats +
              ", " + p.animGroup + ", 0, 0, null, 0, 0\n";
+    s += "end\n# Vehicles: id, model, texture dictionary, type, handling, game name, animation block, class,\n"
+         "# frequency, level, extras rules, wheel model, front and rear wheel scales, unused\ncars\n";
+    s += std::to_string(kSampleWorldCarId) + ", " + kSampleWorldCarName + ", " + kSampleWorldTxd + ", car, " +
+         kSampleWorldCarHandling + ", VXSEDAN, null, normal, 10, 7, 0, -1, 0.7, 0.7, 0\n";
     return s + "end\n";
 }
 
@@ -469,15 +479,17 @@ std::string HandlingFile()
 std::string SurfaceFile()
 {
     // Rows of the lower triangle: the adhesion of each surface group with the groups
-    // before it and itself; "-" is none.
+    // before it and itself; "-" is none. Group 0 holds the tyre (surface 29): a car's
+    // grip at rest is 0.5 x its traction multiplier x the tyre's adhesion of gravity, so
+    // tyre on road (2.5) gives the sample sedan (0.75) about 0.94 g.
     return "; Sample world adhesion between surface groups\n"
            "; group   0     1     2     3     4     5\n"
-           "SOFT     0.85\n"
-           "HARD     0.8   0.75\n"
-           "ROAD     0.95  0.85  1.0\n"
-           "LOOSE    0.6   0.55  0.65  0.5\n"
-           "SAND     0.4   0.35  0.45  0.4   0.3\n"
-           "SLICK    0.3   -     0.35  0.3   0.25  0.2\n";
+           "RUBBER   1.0\n"
+           "HARD     2.2   0.75\n"
+           "ROAD     2.5   0.85  1.0\n"
+           "LOOSE    1.6   0.55  0.65  0.5\n"
+           "SAND     1.0   0.35  0.45  0.4   0.3\n"
+           "SLICK    0.6   -     0.35  0.3   0.25  0.2\n";
 }
 
 std::string TexDbListFile(bool withFonts)
@@ -661,6 +673,10 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
         world.archive.push_back(
             {std::string(m.name) + ".dff", m.scrambled ? Worldgen_ScrambleBuffer(dff, scramble) : dff});
     }
+    const std::string car = Worldgen_CarModelFile(kSampleWorldCarName, uint16_t(kSampleWorldCarId), kSampleWorldCarTexture);
+    if (car.empty())
+        return Fail(std::string("the car ") + kSampleWorldCarName + " could not be written");
+    world.archive.push_back({std::string(kSampleWorldCarName) + ".dff", car});
     for (const SampleWorldPedModel& p : SampleWorld_PedModels()) {
         const std::string dff = Worldgen_PedFigureFile(p.name, kSampleWorldPedLift);
         if (dff.empty())

@@ -62,6 +62,13 @@ inline constexpr int32_t kSampleWorldTallLodId = 2010;
 // The sky's model (not placed; the sky draws it around the camera).
 inline constexpr int32_t kSampleWorldSkyDomeId = 14389;
 
+// The car: one line of the object-type file's cars section, its model file in the archive
+// (tools/worldgen/CarModel.h) and its body panels' texture in the dictionary.
+inline constexpr int32_t kSampleWorldCarId = 400;
+inline constexpr const char* kSampleWorldCarName = "vx_sedan";
+inline constexpr const char* kSampleWorldCarHandling = "VX_SEDAN";
+inline constexpr const char* kSampleWorldCarTexture = "vx_carbody";
+
 // Everything generated, before it is written: plain files by path relative to the data
 // folder ("/" separators), and the entries of data.zip and of the archive.
 struct SampleWorldFile {

@@ -329,6 +329,8 @@ rw::Geometry* BuildBoxGeometry(const WorldgenModel& model)
 
 }  // namespace
 
+rw::Geometry* Worldgen_BoxGeometry(const WorldgenModel& model) { return BuildBoxGeometry(model); }
+
 std::string Worldgen_ModelFile(const WorldgenModel& model)
 {
     rw::Geometry* geometry = BuildBoxGeometry(model);

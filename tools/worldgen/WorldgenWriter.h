@@ -13,6 +13,10 @@
 
 #include "src/core/StreamScramble.h"
 
+namespace rw {
+struct Geometry;
+}
+
 // ---- Engine for the writers ---------------------------------------------------------
 
 // Starts the engine with the frame node-name extension for the lifetime of the object
@@ -112,6 +116,9 @@ struct WorldgenModel {
 
 // The clump chunk of the model; empty (logged by the engine) on failure.
 std::string Worldgen_ModelFile(const WorldgenModel& model);
+// The geometry of the model's boxes with its materials, for writers that build clumps of
+// several atomics (the caller destroys it); null on failure.
+rw::Geometry* Worldgen_BoxGeometry(const WorldgenModel& model);
 
 // A texture of 32-bit pixels (row by row, RGBA bytes), one level.
 struct WorldgenTexture {

@@ -1,0 +1,205 @@
+// The sample world's car.
+//   1. Parts and frames
+//   2. Collision
+//   3. The clump and its collision extension
+
+#include "tools/worldgen/CarModel.h"
+
+#include <cstring>
+
+#include "platform/rw/Clump.h"
+#include "platform/rw/Frame.h"
+#include "platform/rw/Geometry.h"
+#include "platform/rw/Stream.h"
+#include "src/rw/ClumpCollision.h"
+#include "src/rw/NodeName.h"
+
+// ---- 1. Parts and frames ------------------------------------------------------------
+
+namespace {
+
+enum : uint8_t { kCarSurfaceMetal = 9 };
+
+enum { kCarPaint, kCarGlass, kCarRubber, kCarTrim };
+
+// A part's boxes in its frame's space, with the car's four materials.
+struct CarPart {
+    const char* frame;
+    std::vector<WorldgenBox> boxes;
+};
+
+WorldgenBox CarBox(float x0, float y0, float z0, float x1, float y1, float z1, int side, int top)
+{
+    WorldgenBox b;
+    b.min = {x0, y0, z0};
+    b.max = {x1, y1, z1};
+    b.sideMaterial = side;
+    b.topMaterial = top;
+    b.texelUnits = 2;
+    return b;
+}
+
+// Doors hinge at their front edge and bonnet and boot at the edge by the cabin, so each
+// part's frame sits on its hinge and its boxes reach away from it.
+const std::vector<CarPart>& CarParts()
+{
+    static const std::vector<CarPart> parts = {
+        {"chassis",
+         {CarBox(-0.88f, -2.1f, -0.35f, 0.88f, 2.1f, 0.15f, kCarPaint, kCarPaint),
+          CarBox(-0.8f, -0.9f, 0.15f, 0.8f, 0.8f, 0.7f, kCarGlass, kCarPaint)}},
+        // The other wheels take copies of this one.
+        {"wheel_rf_dummy", {CarBox(-0.12f, -0.35f, -0.35f, 0.12f, 0.35f, 0.35f, kCarRubber, kCarRubber)}},
+        {"door_lf_dummy", {CarBox(-0.04f, -1.0f, -0.3f, 0.0f, 0.0f, 0.15f, kCarPaint, kCarPaint)}},
+        {"door_rf_dummy", {CarBox(0.0f, -1.0f, -0.3f, 0.04f, 0.0f, 0.15f, kCarPaint, kCarPaint)}},
+        {"door_lr_dummy", {CarBox(-0.04f, -0.9f, -0.3f, 0.0f, 0.0f, 0.15f, kCarPaint, kCarPaint)}},
+        {"door_rr_dummy", {CarBox(0.0f, -0.9f, -0.3f, 0.04f, 0.0f, 0.15f, kCarPaint, kCarPaint)}},
+        {"bonnet_dummy", {CarBox(-0.84f, 0.0f, 0.0f, 0.84f, 1.2f, 0.03f, kCarPaint, kCarPaint)}},
+        {"boot_dummy", {CarBox(-0.84f, -0.9f, 0.0f, 0.84f, 0.0f, 0.03f, kCarPaint, kCarPaint)}},
+        {"bump_front_dummy", {CarBox(-0.9f, 0.0f, -0.15f, 0.9f, 0.12f, 0.1f, kCarTrim, kCarTrim)}},
+        {"bump_rear_dummy", {CarBox(-0.9f, -0.12f, -0.15f, 0.9f, 0.0f, 0.1f, kCarTrim, kCarTrim)}},
+        {"windscreen_dummy", {CarBox(-0.78f, -0.03f, 0.0f, 0.78f, 0.03f, 0.52f, kCarGlass, kCarGlass)}},
+    };
+    return parts;
+}
+
+}  // namespace
+
+const std::vector<WorldgenCarFrame>& Worldgen_CarFrames()
+{
+    static const std::vector<WorldgenCarFrame> frames = {
+        {"wheel_rf_dummy", {0.8f, 1.35f, -0.35f}},
+        {"wheel_rb_dummy", {0.8f, -1.35f, -0.35f}},
+        {"wheel_lf_dummy", {-0.8f, 1.35f, -0.35f}},
+        {"wheel_lb_dummy", {-0.8f, -1.35f, -0.35f}},
+        {"chassis", {0.0f, 0.0f, 0.0f}},
+        {"door_lf_dummy", {-0.89f, 1.0f, 0.0f}},
+        {"door_rf_dummy", {0.89f, 1.0f, 0.0f}},
+        {"door_lr_dummy", {-0.89f, 0.0f, 0.0f}},
+        {"door_rr_dummy", {0.89f, 0.0f, 0.0f}},
+        {"bonnet_dummy", {0.0f, 0.85f, 0.15f}},
+        {"boot_dummy", {0.0f, -1.15f, 0.15f}},
+        {"bump_front_dummy", {0.0f, 2.1f, -0.2f}},
+        {"bump_rear_dummy", {0.0f, -2.1f, -0.2f}},
+        {"windscreen_dummy", {0.0f, 0.85f, 0.15f}},
+        // Positions only: the passenger's seat (the driver's is its mirror), the lights
+        // of the right side, the exhaust and the engine.
+        {"ped_frontseat", {0.4f, 0.1f, -0.05f}},
+        {"ped_backseat", {0.4f, -0.8f, -0.05f}},
+        {"headlights", {0.65f, 2.15f, 0.0f}},
+        {"taillights", {0.65f, -2.15f, 0.0f}},
+        {"exhaust", {0.5f, -2.2f, -0.3f}},
+        {"engine", {0.0f, 1.5f, 0.0f}},
+    };
+    return frames;
+}
+
+// ---- 2. Collision -------------------------------------------------------------------
+
+WorldgenColShape Worldgen_CarCollision()
+{
+    WorldgenColShape shape;
+    shape.boxes = {{{-0.9f, -2.2f, -0.35f}, {0.9f, 2.2f, 0.15f}, kCarSurfaceMetal, 0},
+                   {{-0.8f, -0.9f, 0.15f}, {0.8f, 0.8f, 0.7f}, kCarSurfaceMetal, 0}};
+    shape.boxMin = {-0.9f, -2.2f, -0.35f};
+    shape.boxMax = {0.9f, 2.2f, 0.7f};
+    shape.sphereCenter = {0.0f, 0.0f, 0.175f};
+    shape.sphereRadius = 2.45f;
+    return shape;
+}
+
+// ---- 3. The clump and its collision extension --------------------------------------
+
+namespace {
+
+uint32_t CarLe32(const std::string& s, size_t at)
+{
+    uint32_t v;
+    std::memcpy(&v, s.data() + at, 4);
+    return v;
+}
+
+void CarPutLe32(std::string& s, size_t at, uint32_t v) { std::memcpy(&s[at], &v, 4); }
+
+// Appends a plugin chunk to the clump's extension (its last child) and grows both
+// sizes. False when the chunk is not laid out as the clump writer lays it out.
+bool CarAppendClumpExtension(std::string& clump, uint32_t pluginId, const std::string& body)
+{
+    if (clump.size() < 12 || CarLe32(clump, 0) != rw::ID_CLUMP || CarLe32(clump, 4) != clump.size() - 12)
+        return false;
+    const uint32_t library = CarLe32(clump, 8);
+    size_t at = 12;
+    while (at + 12 <= clump.size()) {
+        const uint32_t type = CarLe32(clump, at), size = CarLe32(clump, at + 4);
+        if (size > clump.size() - at - 12)
+            return false;
+        if (type == rw::ID_EXTENSION && at + 12 + size == clump.size()) {
+            std::string chunk(12, '\0');
+            CarPutLe32(chunk, 0, pluginId);
+            CarPutLe32(chunk, 4, uint32_t(body.size()));
+            CarPutLe32(chunk, 8, library);
+            chunk += body;
+            CarPutLe32(clump, at + 4, size + uint32_t(chunk.size()));
+            CarPutLe32(clump, 4, CarLe32(clump, 4) + uint32_t(chunk.size()));
+            clump += chunk;
+            return true;
+        }
+        at += 12 + size;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string Worldgen_CarModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture)
+{
+    const std::string collision = Worldgen_CollisionChunkV1(name, modelId, Worldgen_CarCollision());
+    if (collision.empty())
+        return {};
+    std::vector<WorldgenMaterial> materials(4);
+    materials[kCarPaint] = {bodyTexture, {200, 40, 36, 255}};
+    materials[kCarGlass] = {"", {40, 52, 70, 255}};
+    materials[kCarRubber] = {"", {28, 28, 28, 255}};
+    materials[kCarTrim] = {"", {90, 90, 96, 255}};
+
+    rw::Clump* clump = rw::Clump::create();
+    rw::Frame* root = rw::Frame::create();
+    NodeName_SetName(root, name.c_str());
+    clump->setFrame(root);
+    bool ok = true;
+    for (const WorldgenCarFrame& f : Worldgen_CarFrames()) {
+        rw::Frame* frame = rw::Frame::create();
+        NodeName_SetName(frame, f.name);
+        frame->matrix.pos = {f.position.x, f.position.y, f.position.z};
+        root->addChild(frame);
+        for (const CarPart& part : CarParts()) {
+            if (std::strcmp(part.frame, f.name) != 0)
+                continue;
+            WorldgenModel model;
+            model.materials = materials;
+            model.boxes = part.boxes;
+            model.prelit = {255, 255, 255, 255};
+            rw::Geometry* geometry = Worldgen_BoxGeometry(model);
+            if (!geometry) {
+                ok = false;
+                continue;
+            }
+            rw::Atomic* atomic = rw::Atomic::create();
+            atomic->setGeometry(geometry, 0);
+            geometry->destroy();
+            atomic->setFrame(frame);
+            atomic->setFlags(rw::Atomic::RENDER);
+            clump->addAtomic(atomic);
+        }
+    }
+    std::string bytes;
+    if (ok) {
+        rw::StreamMemory stream;
+        stream.open(nullptr, 0, rw::STREAMWRITE);
+        if (clump->streamWrite(&stream))
+            bytes.assign(reinterpret_cast<const char*>(stream.data()), stream.dataLength());
+    }
+    clump->destroy();
+    if (!bytes.empty() && !CarAppendClumpExtension(bytes, kClumpCollisionPluginId, collision))
+        bytes.clear();
+    return bytes;
+}

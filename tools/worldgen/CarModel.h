@@ -1,0 +1,27 @@
+#pragma once
+// A small original four-door car for the sample world, in the model format the vehicle
+// model info reads: a root frame named after the model, one frame per car part the car
+// frame table names (chassis, four wheel frames, four doors, bonnet, boot, bumpers,
+// windscreen), position-only frames (seats, lights, exhaust, engine) and the collision
+// model in the clump's collision extension. The car faces +y with z up; its wheel frames
+// sit at (+-0.8, +-1.35, -0.35), so with the sample sedan's suspension it stands 0.75 above
+// the road (docs/sample-world.md).
+
+#include <string>
+#include <vector>
+
+#include "tools/worldgen/WorldgenWriter.h"
+
+struct WorldgenCarFrame {
+    const char* name;
+    WorldgenVec position;  // relative to the root
+};
+
+// The part and position frames in the order they are made (the wheel frames first).
+const std::vector<WorldgenCarFrame>& Worldgen_CarFrames();
+// The car's collision: its body and cabin boxes and bounds; no suspension lines (version 1
+// readers skip them; the car builds its own four).
+WorldgenColShape Worldgen_CarCollision();
+// The clump chunk of the car with its collision in the clump's extension; empty on
+// failure. `bodyTexture` paints the body panels.
+std::string Worldgen_CarModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture);
