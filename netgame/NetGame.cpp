@@ -10,6 +10,7 @@
 #include "netgame/NetGameServices.h"
 #include "netgame/NetIds.h"
 #include "netgame/NetObjectPools.h"
+#include "netgame/NetPlayerPool.h"
 #include "netgame/NetServerFlags.h"
 #include "netgame/NetWorldPools.h"
 #include "netgame/SyncPackets.h"
@@ -197,6 +198,9 @@ void CNetGame::Process()
         objectPool->Process(t);
     if (chatBubblePool)
         chatBubblePool->Process(t);
+    // Players: the local player's records out, the remote players' records applied.
+    if (playerPool && GetState() == NETSTATE_CONNECTED)
+        playerPool->Process(*this);
     if (GetState() != NETSTATE_CONNECTED)
         services->HoldOutOfGameView();
     if (!voiceThreadsStarted) {

@@ -254,5 +254,8 @@ bool NetGame_DecodeCallForTest(uint8_t id, const RpcParameters* p, NetCallFields
 // The server's calls on objects, pickups, zones, chat bubbles, server peds, map icons and
 // the wanted level (decoded), to their pools (NetWorldCalls.cpp).
 void NetGame_OnWorldCall(uint8_t id, const NetCallFields& fields);
+// The server's player calls (decoded): joined, left, spawned, ped removed, sync reset
+// and held, to the player pool (NetPlayerPool.cpp).
+void NetGame_OnPlayerCall(uint8_t id, const NetCallFields& fields);
 // Registers every server call's handler with the client.
 void NetGame_RegisterRpcs(RakClientInterface* client);

@@ -550,7 +550,8 @@ bool DecodeCustom(FieldReader& in)
 // ---- The table ----
 
 enum class Special { None, VehicleCreate, ShowDialog, PlayerList, ObjectCreate, AudioPlay, AudioControl,
-                     VehicleProperty, Custom, Chat, Camera, TextDraw, Label, ScreenText, World };
+                     VehicleProperty, Custom, Chat, Camera, TextDraw, Label, ScreenText, World,
+                     Player };
 
 struct CallLayout {
     uint8_t id;
@@ -568,19 +569,21 @@ struct CallLayout {
 #define LABEL_CALL(id, layout) {id, #id, layout, Special::Label}
 // Fixed layouts whose fields go to the object, pickup, zone, bubble and ped pools.
 #define WORLD_CALL(id, layout) {id, #id, layout, Special::World}
+// Fixed layouts whose fields go to the player pool.
+#define PLAYER_CALL(id, layout) {id, #id, layout, Special::Player}
 
 // In registration order; RPC_SESSION_START, RPC_SPAWN_NOW, RPC_CONNECTION_REFUSED
 // and RPC_SET_SPAWN_INFO have their handlers (NetGameRpc.cpp).
 const CallLayout kCalls[] = {
-    CALL(RPC_PLAYER_JOINED, "player u32 u8 s8/24"),
-    CALL(RPC_PLAYER_LEFT, "player u8"),
+    PLAYER_CALL(RPC_PLAYER_JOINED, "player u32 u8 s8/24"),
+    PLAYER_CALL(RPC_PLAYER_LEFT, "player u8"),
     // Colour 0xRRGGBBAA and the line, to the chat log.
     {RPC_CHAT_MESSAGE, "RPC_CHAT_MESSAGE", "u32 s32/512", Special::Chat},
     CALL(RPC_SET_WEATHER, "u8"),
     CALL(RPC_SET_HOUR, "u8"),
     CALL(RPC_SET_TIME, "u8 u8"),
-    CALL(RPC_PLAYER_SPAWNED, "player u8 u32 f32 f32 f32 f32 u32 u8 bit"),
-    CALL(RPC_PLAYER_PED_REMOVE, "player"),
+    PLAYER_CALL(RPC_PLAYER_SPAWNED, "player u8 u32 f32 f32 f32 f32 u32 u8 bit"),
+    PLAYER_CALL(RPC_PLAYER_PED_REMOVE, "player"),
     CALL(RPC_CHECKPOINT_SET, "f32 f32 f32 f32"),
     CALL(RPC_CHECKPOINT_OFF, ""),
     CALL(RPC_RACE_CHECKPOINT_SET, "u8 f32 f32 f32 f32 f32 f32 f32"),
@@ -598,7 +601,7 @@ const CallLayout kCalls[] = {
     SPECIAL(RPC_PLAYER_LIST, PlayerList),
     CALL(RPC_VEHICLE_EVENT, "u16 u32 vehicle32 u32 u32"),
     CALL(RPC_VEHICLE_DAMAGE, "vehicle u32 u32 u16 u16"),
-    CALL(RPC_PLAYER_SYNC_RESET, "player"),
+    PLAYER_CALL(RPC_PLAYER_SYNC_RESET, "player"),
     WORLD_CALL(RPC_PED_CREATE, "ped u32 f32 f32 f32 f32 f32 bit"),
     WORLD_CALL(RPC_PED_DESTROY, "ped"),
     CALL(RPC_PED_ANIMATION, "ped s8/255 s8/255 f32 bit bit bit bit u32"),
@@ -644,7 +647,7 @@ const CallLayout kCalls[] = {
     WORLD_CALL(RPC_MAP_ICON_SET, "icon8 f32 f32 f32 u8 u32 u8"),
     WORLD_CALL(RPC_MAP_ICON_REMOVE, "icon8"),
     CALL(RPC_SET_SPECTATING, "u8"),
-    CALL(RPC_PLAYER_FORCE_STATE, "player"),
+    PLAYER_CALL(RPC_PLAYER_FORCE_STATE, "player"),
     CALL(RPC_SPECTATE_PLAYER, "player u8"),
     CALL(RPC_SPECTATE_VEHICLE, "vehicle u8"),
     CALL(RPC_VEHICLE_PARAMS_FOR_PLAYER, "vehicle u8 u8"),
@@ -697,6 +700,7 @@ bool Decode(const CallLayout& call, const RpcParameters* p, NetCallFields* out)
     case Special::Label:
     case Special::ScreenText:
     case Special::World:
+    case Special::Player:
         return DecodeLayout(in, call.layout, call.name);
     case Special::VehicleCreate:
         return DecodeVehicleCreate(in);
@@ -747,6 +751,8 @@ void OnPendingCall(RpcParameters* p)
         NetGame_OnScreenText(fields);
     else if (call->special == Special::World || call->special == Special::ObjectCreate)
         NetGame_OnWorldCall(Id, fields);
+    else if (call->special == Special::Player)
+        NetGame_OnPlayerCall(Id, fields);
     else
         NetGame_PendingServerCall(call->name, fields);
 }
