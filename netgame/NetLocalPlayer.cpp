@@ -44,7 +44,7 @@ SyncVec3 LocalVec(const CVector& v) { return {v.x, v.y, v.z}; }
 SyncQuat LocalRotation(const CMatrix& m)
 {
     CQuaternion q;
-    q.FromMatrixForSync(m);
+    q.FromMatrix(m);
     q.Normalise();
     return {-q.w, q.x, q.y, q.z};
 }

@@ -27,18 +27,6 @@ struct RemoteKeyChannel {
 constexpr RemoteKeyChannel kRemoteKeyChannels[] = {{1u << 1, 18}, {1u << 2, 17}, {1u << 3, 16}, {1u << 5, 14},
                                                    {1u << 7, 6}};
 
-// A record's rotation (w, x, y, z, w negated by the sender) as the matrix rows it was
-// taken from: the inverse of CQuaternion::FromMatrixForSync.
-void RemoteSyncQuatToMatrix(const CQuaternion& q, CMatrix& m)
-{
-    const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
-    const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
-    const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
-    m.right = CVector(1.0f - 2.0f * (yy + zz), 2.0f * (xy - wz), 2.0f * (xz + wy));
-    m.at = CVector(2.0f * (xy + wz), 1.0f - 2.0f * (xx + zz), 2.0f * (yz - wx));
-    m.up = CVector(2.0f * (xz - wy), 2.0f * (yz + wx), 1.0f - 2.0f * (xx + yy));
-}
-
 // Takes the ped out of the world sectors, puts it at the point and back in.
 void RemotePlaceAt(CPed* ped, const CVector& position)
 {
@@ -207,13 +195,13 @@ void CNetRemotePlayer::SmoothOnFootRotation()
         return;  // no rotation sent yet
     target.Normalise();
     CQuaternion current;
-    current.FromMatrixForSync(ped->GetMatrix());
+    current.FromMatrix(ped->GetMatrix());
     current.Normalise();
     CQuaternion blended = current;
     SlerpQuaternions(&blended, &current, &target, 0.25f);
     blended.Normalise();
     CMatrix rotation;
-    RemoteSyncQuatToMatrix(blended, rotation);
+    blended.ToMatrix(rotation);
     float heading = std::atan2(-rotation.up.x, rotation.up.y) * 180.0f / 3.1415927f;
     if (heading < 0.0f)
         heading += 360.0f;
