@@ -65,6 +65,15 @@ void CNetRemotePlayer::StoreOnFootSync(const NetFootSync& record, uint32_t stamp
     health = record.health;
     armour = record.armour;
     lastRecordTime = now;
+    // Special action 1: the player crouches (with the second crouch walk).
+    if (ped && !ped->m_inVehicle) {
+        if (record.specialAction == 1) {
+            ped->m_pedFlags.crouchWalk = 1;
+            ped->m_pedFlags.ducking = 1;
+        } else {
+            ped->m_pedFlags.ducking = 0;
+        }
+    }
 }
 
 void CNetRemotePlayer::StorePassengerSync(const NetPassengerSync& record, uint32_t now)

@@ -178,6 +178,7 @@ TEST_F(NetPlayers, ARemotePedFollowsTheStreamedOnFootRecordsWithinATolerance)
         record.rotation = {-q.w, q.x, q.y, q.z};
         record.health = 100;
         record.armour = 50;
+        record.specialAction = frame < 30 ? 1 : 0;
         record.moveSpeed = {perStep, 0.0f, 0.0f};
         record.surfId = 0xFFFF;
         SendFoot(kRemoteId, record);
@@ -190,6 +191,7 @@ TEST_F(NetPlayers, ARemotePedFollowsTheStreamedOnFootRecordsWithinATolerance)
     EXPECT_LT(worst, 0.5f);
     EXPECT_NEAR(ped->GetPosition().y, 20.0f, 0.01f);
     EXPECT_EQ(remote->GetState(), CNetRemotePlayer::kStateOnFoot);
+    EXPECT_FALSE(ped->m_pedFlags.ducking) << "stood up with the records that do not crouch";
     EXPECT_EQ(remote->GetArmour(), 49.0f) << "the compressed byte carries sevens";
     EXPECT_NEAR(ped->m_heading, heading, 0.01f);
     // The record's axis and key drive the ped's pad; local damage never kills it.
@@ -321,10 +323,13 @@ TEST_F(NetPlayers, TheLocalPlayersOnFootRecordsDecodeToItsPedAtTheirRates)
     localPed->m_health = 99.9f;
     localPed->m_armour = 0.5f;
 
-    // Standing still, no input: one unchanged record at most every 500 ms.
-    const int stillFrames = 61;  // 2013 ms
-    for (int i = 0; i < stillFrames; ++i)
+    // Standing still, no input: one unchanged record at most every 500 ms, also while
+    // the ped's rotation drifts by less than the records' noise floor.
+    const int stillFrames = 61;
+    for (int i = 0; i < stillFrames; ++i) {
+        localPed->GetMatrix().SetRotateZKeepPos(1e-6f * static_cast<float>(i % 3));
         Frame();
+    }
     auto still = TakeSent(PACKET_FOOT_SYNC);
     ASSERT_GE(still.size(), 3u);
     EXPECT_LE(still.size(), 5u);
