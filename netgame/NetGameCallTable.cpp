@@ -22,6 +22,7 @@
 #include "netgame/NetIds.h"
 #include "netgame/NetObjectPools.h"
 #include "netgame/NetPlayerPool.h"
+#include "netgame/NetRemotePlayer.h"
 #include "netgame/NetServerFlags.h"
 #include "netgame/NetTextPools.h"
 #include "netgame/NetVehiclePool.h"
@@ -866,8 +867,7 @@ void NetGame_OnPlayerList(const NetCallFields& fields)
     }
     if (!pNetGame)
         return;
-    // The local player first, then every remote player present by ascending id. Remote
-    // players have no objects in this client yet; they join the list with their pool.
+    // The local player first, then every remote player present by ascending id.
     const uint16_t local = pNetGame->GetLocalPlayerId();
     std::vector<int> ids, levels, pings;
     std::string nicks;
@@ -877,6 +877,16 @@ void NetGame_OnPlayerList(const NetCallFields& fields)
         pings.push_back(scores.ping[local]);
         nicks = pNetGame->GetLocalPlayerName();
     }
+    if (const CNetPlayerPool* pool = pNetGame->GetPlayerPool())
+        for (uint32_t id = 0; id < kPlayers; ++id)
+            if (const CNetRemotePlayer* player = pool->GetAt(id)) {
+                ids.push_back(static_cast<int>(id));
+                levels.push_back(scores.level[id]);
+                pings.push_back(scores.ping[id]);
+                if (!nicks.empty() || ids.size() > 1)
+                    nicks += "|";
+                nicks += player->GetName();
+            }
     OnTabEvent(static_cast<uint32_t>(ids.size()), ids.data(), nicks.c_str(), levels.data(), pings.data(), 1);
 }
 
