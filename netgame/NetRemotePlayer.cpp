@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "netgame/NetGame.h"
 #include "netgame/NetObjectPools.h"
+#include "netgame/NetVehiclePool.h"
 #include "src/core/DebugLog.h"
 #include "src/core/Matrix.h"
 #include "src/core/PlayerInfo.h"
@@ -78,14 +80,24 @@ void CNetRemotePlayer::StoreOnFootSync(const NetFootSync& record, uint32_t stamp
 
 void CNetRemotePlayer::StorePassengerSync(const NetPassengerSync& record, uint32_t now)
 {
-    // The vehicle and the seat are the vehicle pool's to apply; the record is kept.
+    CNetVehiclePool* vehicles = pNetGame ? pNetGame->GetVehiclePool() : nullptr;
+    CVehicle* vehicle = vehicles ? vehicles->GetAt(record.vehicleId) : nullptr;
+    if (!vehicle)
+        return;  // no such vehicle here: the record changes nothing
+    passenger = 1;
     passengerSync = record;
     vehicleId = record.vehicleId;
     seat = record.seat & 0x7F;
-    passenger = 1;
     health = record.health;
     armour = record.armour;
     newRecord = kRecordPassenger;
+    // Not while it is seated, entering or leaving already.
+    if (ped && seat >= 1) {
+        const int32_t s = ped->m_state;
+        if (s != PED_STATE_DRIVING && s != PED_STATE_CARJACK && s != PED_STATE_DRAG_FROM_CAR &&
+            s != PED_STATE_ENTER_CAR && s != PED_STATE_EXIT_CAR)
+            ped->PutIntoVehicle(vehicle, seat);
+    }
     state = kStatePassenger;
     lastRecordTime = now;
 }

@@ -279,6 +279,20 @@ TEST_F(NetPlayers, ThePlayerCallsMakeHoldKillAndRemoveRemotePlayersAndRefuseBadO
     ASSERT_NE(remote, nullptr);
     EXPECT_EQ(CPools::GetPedPool()->GetUsedCount(), pedsWithLocal + 1);
 
+    // A passenger record for a vehicle that is not here changes nothing.
+    BitStream passengerPacket;
+    BitStream_WriteU8(passengerPacket, PACKET_PASSENGER_SYNC);
+    BitStream_WriteU16(passengerPacket, kRemoteId);
+    NetPassengerSync passengerRecord;
+    passengerRecord.vehicleId = 5;
+    passengerRecord.seat = 1;
+    SyncRecord_Write(passengerPacket, passengerRecord);
+    server->SendPacket(passengerPacket, Client(), 7);
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_EQ(remote->GetState(), CNetRemotePlayer::kStateNone);
+    EXPECT_EQ(remote->GetVehicleId(), 0xFFFF);
+
     // Held by the server: no record moves it; pads stay cleared.
     SendPlayerOnly(RPC_PLAYER_FORCE_STATE, kRemoteId);
     ASSERT_TRUE(RunUntil([&] { return remote->GetState() == CNetRemotePlayer::kStateHeld; }, 1'000'000));
