@@ -27,8 +27,8 @@
 
 namespace {
 
-constexpr int kSyncPriority = 1;
-constexpr int kSyncUnreliableSequenced = 7;
+constexpr int kLocalSyncPriority = 1;
+constexpr int kLocalSyncUnreliableSequenced = 7;
 
 // Health and armour as the records carry them: the integer part, within a byte.
 uint8_t LocalStatByte(float value)
@@ -75,7 +75,7 @@ void LocalSendRecord(CNetGame& game, uint8_t packetId, const Record& record)
     BitStream_WriteU8(out, packetId);
     SyncRecord_Write(out, record);
     if (RakClientInterface* client = game.GetRakClient())
-        client->Send(&out, kSyncPriority, kSyncUnreliableSequenced, 0);
+        client->Send(&out, kLocalSyncPriority, kLocalSyncUnreliableSequenced, 0);
 }
 
 uint16_t LocalVehicleId(CNetGame& game, const CEntity* vehicle)
