@@ -118,7 +118,8 @@ CNetPlayerPool::CNetPlayerPool()
     savedShotSync = CWeapon::ms_services.sendShotSync;
     CWeapon::ms_services.sendShotSync = PlayerPoolShotSync;
     // Only over the plain default: a receiver someone installed (a test's) keeps the records.
-    if (typeid(NetSync_Receiver()) == typeid(NetSyncReceiver)) {
+    const NetSyncReceiver& current = NetSync_Receiver();
+    if (typeid(current) == typeid(NetSyncReceiver)) {
         savedReceiver = NetSync_SetReceiver(&gPlayerSyncReceiver);
         gPlayerSyncReceiver.next = savedReceiver;
     }
