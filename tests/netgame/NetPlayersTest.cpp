@@ -358,6 +358,18 @@ TEST_F(NetPlayers, TheLocalPlayersOnFootRecordsDecodeToItsPedAtTheirRates)
         EXPECT_EQ(record.armour, 0);
     }
 
+    // Input that changes every frame goes out every frame, within the interval.
+    for (int i = 0; i < 20; ++i) {
+        CPad::GetPad(0)->currentState.channels[0] = (i % 2) ? 100 : 0;
+        Frame();
+    }
+    CPad::GetPad(0)->currentState.Clear();
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    const auto steered = TakeSent(PACKET_FOOT_SYNC);
+    EXPECT_GE(steered.size(), 20u);
+    EXPECT_LE(steered.size(), 22u);
+
     // Walking: a record every time the interval (the server's, plus a millisecond per
     // player ped present) has passed.
     const uint32_t interval = game->GetServerSettings().onFootSyncInterval + 1;
