@@ -14,10 +14,12 @@
 #include "src/core/Matrix.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Quaternion.h"
+#include "src/modelinfo/BaseModelInfo.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/world/World.h"
+#include "streaming/Streaming.h"
 
 namespace {
 
@@ -125,6 +127,13 @@ void CNetRemotePlayer::Process(uint32_t now)
 {
     if (!ped || state == kStateNone)
         return;
+    if (ped->m_modelIndex != skin) {
+        const bool changing = ped->m_state == PED_STATE_CARJACK || ped->m_state == PED_STATE_ENTER_CAR;
+        if (CStreaming::ms_records[skin].loadState == STREAMSTATE_LOADED && !changing)
+            ped->SetSkin(skin);
+        else
+            CStreaming::RequestModel(skin, 0);
+    }
     if (state == kStateOnFoot) {
         if (newRecord == kRecordOnFoot && !ped->m_inVehicle) {
             SetCurrentWeapon(footSync.weapon);
@@ -289,10 +298,15 @@ bool CNetRemotePlayer::Spawn(int32_t skinModel, uint32_t newColour, float x, flo
     ped->m_stamina = ped->m_staminaMax = 999999.0f;
     if (newColour != 0)
         colour = newColour;
-    if (!CModelInfo::GetModelInfo(skinModel))
+    const CBaseModelInfo* info = CModelInfo::GetModelInfo(skinModel);
+    if (!info || info->m_type != MITYPE_PED)
         return false;
     skin = static_cast<uint16_t>(skinModel);
-    ped->SetSkin(skinModel);
+    // A skin not loaded yet is swapped in by Process once it is.
+    if (CStreaming::ms_records[skin].loadState == STREAMSTATE_LOADED)
+        ped->SetSkin(skin);
+    else
+        CStreaming::RequestModel(skin, 0);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "netgame/NetIds.h"
@@ -327,6 +328,45 @@ TEST_F(NetPlayers, ThePlayerCallsMakeHoldKillAndRemoveRemotePlayersAndRefuseBadO
     EXPECT_FALSE(Logged("no handler yet"));
     DebugLog_SetSink(nullptr);
     gLog.clear();
+}
+
+TEST_F(NetPlayers, ARemotePedTakesItsSkinOnceLoadedAndAnUnknownSkinIsSaid)
+{
+    struct Case {
+        int32_t skin;
+        bool loaded;
+        bool known;
+    };
+    const Case cases[] = {{NetPlayersPedWorld::kSkin, true, true}, {NetPlayersPedWorld::kSkin, false, true},
+                          {9999, false, false}, {-3, false, false}};
+    JoinWithLocalPed();
+    SendJoined(kRemoteId, "Remote_Guy");
+    ASSERT_TRUE(RunUntil([&] { return Remote(); }, 1'000'000));
+    for (const Case& c : cases) {
+        services.chat.clear();
+        CStreaming::ms_records[NetPlayersPedWorld::kSkin].loadState =
+            c.loaded ? STREAMSTATE_LOADED : STREAMSTATE_NOT_LOADED;
+        SendSpawned(kRemoteId, c.skin, 10.0f, 20.0f, 5.0f);
+        for (int i = 0; i < 5; ++i)
+            Frame();
+        CPlayerPed* ped = Remote()->GetPed();
+        ASSERT_NE(ped, nullptr) << c.skin;
+        EXPECT_EQ(services.SaidChat("Can't find skin " + std::to_string(c.skin)), !c.known) << c.skin;
+        EXPECT_EQ(ped->m_modelIndex == NetPlayersPedWorld::kSkin, c.known && c.loaded) << c.skin;
+        if (c.known && !c.loaded) {
+            // Loaded later (the request taken back first: this world streams nothing): the
+            // next frame of a player with records swaps it in.
+            EXPECT_EQ(CStreaming::ms_records[NetPlayersPedWorld::kSkin].loadState, STREAMSTATE_QUEUED);
+            CStreaming::RemoveModel(NetPlayersPedWorld::kSkin);
+            CStreaming::ms_records[NetPlayersPedWorld::kSkin].loadState = STREAMSTATE_LOADED;
+            NetFootSync record;
+            record.position = {10.0f, 20.0f, 5.0f};
+            record.surfId = 0xFFFF;
+            Remote()->StoreOnFootSync(record, 0, game->Now());
+            Frame();
+            EXPECT_EQ(ped->m_modelIndex, NetPlayersPedWorld::kSkin);
+        }
+    }
 }
 
 // ---- The local player's records -------------------------------------------------------
