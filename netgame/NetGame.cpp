@@ -10,6 +10,7 @@
 #include "netgame/NetGameServices.h"
 #include "netgame/NetIds.h"
 #include "netgame/NetObjectPools.h"
+#include "netgame/NetPlayerPool.h"
 #include "netgame/NetServerFlags.h"
 #include "netgame/NetVehiclePool.h"
 #include "netgame/NetWorldPools.h"
@@ -203,6 +204,9 @@ void CNetGame::Process()
         vehiclePool->Process();
         vehiclePool->driverSync.Process(*this, t);
     }
+    // Players: the local player's records out, the remote players' records applied.
+    if (playerPool && GetState() == NETSTATE_CONNECTED)
+        playerPool->Process(*this);
     if (GetState() != NETSTATE_CONNECTED)
         services->HoldOutOfGameView();
     if (!voiceThreadsStarted) {

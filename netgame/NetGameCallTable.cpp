@@ -22,6 +22,7 @@
 #include "netgame/NetIds.h"
 #include "netgame/NetObjectPools.h"
 #include "netgame/NetPlayerPool.h"
+#include "netgame/NetRemotePlayer.h"
 #include "netgame/NetServerFlags.h"
 #include "netgame/NetTextPools.h"
 #include "netgame/NetVehiclePool.h"
@@ -550,7 +551,8 @@ bool DecodeCustom(FieldReader& in)
 // ---- The table ----
 
 enum class Special { None, VehicleCreate, ShowDialog, PlayerList, ObjectCreate, AudioPlay, AudioControl,
-                     VehicleProperty, Custom, Chat, Camera, TextDraw, Label, ScreenText, World, Vehicle };
+                     VehicleProperty, Custom, Chat, Camera, TextDraw, Label, ScreenText, World, Vehicle,
+                     Player };
 
 struct CallLayout {
     uint8_t id;
@@ -570,19 +572,21 @@ struct CallLayout {
 #define WORLD_CALL(id, layout) {id, #id, layout, Special::World}
 // Fixed layouts whose fields go to the vehicle pool and the local ped.
 #define VEHICLE_CALL(id, layout) {id, #id, layout, Special::Vehicle}
+// Fixed layouts whose fields go to the player pool.
+#define PLAYER_CALL(id, layout) {id, #id, layout, Special::Player}
 
 // In registration order; RPC_SESSION_START, RPC_SPAWN_NOW, RPC_CONNECTION_REFUSED
 // and RPC_SET_SPAWN_INFO have their handlers (NetGameRpc.cpp).
 const CallLayout kCalls[] = {
-    CALL(RPC_PLAYER_JOINED, "player u32 u8 s8/24"),
-    CALL(RPC_PLAYER_LEFT, "player u8"),
+    PLAYER_CALL(RPC_PLAYER_JOINED, "player u32 u8 s8/24"),
+    PLAYER_CALL(RPC_PLAYER_LEFT, "player u8"),
     // Colour 0xRRGGBBAA and the line, to the chat log.
     {RPC_CHAT_MESSAGE, "RPC_CHAT_MESSAGE", "u32 s32/512", Special::Chat},
     CALL(RPC_SET_WEATHER, "u8"),
     CALL(RPC_SET_HOUR, "u8"),
     CALL(RPC_SET_TIME, "u8 u8"),
-    CALL(RPC_PLAYER_SPAWNED, "player u8 u32 f32 f32 f32 f32 u32 u8 bit"),
-    CALL(RPC_PLAYER_PED_REMOVE, "player"),
+    PLAYER_CALL(RPC_PLAYER_SPAWNED, "player u8 u32 f32 f32 f32 f32 u32 u8 bit"),
+    PLAYER_CALL(RPC_PLAYER_PED_REMOVE, "player"),
     CALL(RPC_CHECKPOINT_SET, "f32 f32 f32 f32"),
     CALL(RPC_CHECKPOINT_OFF, ""),
     CALL(RPC_RACE_CHECKPOINT_SET, "u8 f32 f32 f32 f32 f32 f32 f32"),
@@ -600,7 +604,7 @@ const CallLayout kCalls[] = {
     SPECIAL(RPC_PLAYER_LIST, PlayerList),
     CALL(RPC_VEHICLE_EVENT, "u16 u32 vehicle32 u32 u32"),
     CALL(RPC_VEHICLE_DAMAGE, "vehicle u32 u32 u16 u16"),
-    CALL(RPC_PLAYER_SYNC_RESET, "player"),
+    PLAYER_CALL(RPC_PLAYER_SYNC_RESET, "player"),
     WORLD_CALL(RPC_PED_CREATE, "ped u32 f32 f32 f32 f32 f32 bit"),
     WORLD_CALL(RPC_PED_DESTROY, "ped"),
     CALL(RPC_PED_ANIMATION, "ped s8/255 s8/255 f32 bit bit bit bit u32"),
@@ -646,7 +650,7 @@ const CallLayout kCalls[] = {
     WORLD_CALL(RPC_MAP_ICON_SET, "icon8 f32 f32 f32 u8 u32 u8"),
     WORLD_CALL(RPC_MAP_ICON_REMOVE, "icon8"),
     CALL(RPC_SET_SPECTATING, "u8"),
-    CALL(RPC_PLAYER_FORCE_STATE, "player"),
+    PLAYER_CALL(RPC_PLAYER_FORCE_STATE, "player"),
     CALL(RPC_SPECTATE_PLAYER, "player u8"),
     CALL(RPC_SPECTATE_VEHICLE, "vehicle u8"),
     CALL(RPC_VEHICLE_PARAMS_FOR_PLAYER, "vehicle u8 u8"),
@@ -700,6 +704,7 @@ bool Decode(const CallLayout& call, const RpcParameters* p, NetCallFields* out)
     case Special::ScreenText:
     case Special::World:
     case Special::Vehicle:
+    case Special::Player:
         return DecodeLayout(in, call.layout, call.name);
     case Special::VehicleCreate:
         return DecodeVehicleCreate(in);
@@ -752,6 +757,8 @@ void OnPendingCall(RpcParameters* p)
         NetGame_OnWorldCall(Id, fields);
     else if (call->special == Special::Vehicle || call->special == Special::VehicleCreate)
         NetGame_OnVehicleCall(Id, fields);
+    else if (call->special == Special::Player)
+        NetGame_OnPlayerCall(Id, fields);
     else
         NetGame_PendingServerCall(call->name, fields);
 }
@@ -865,8 +872,7 @@ void NetGame_OnPlayerList(const NetCallFields& fields)
     }
     if (!pNetGame)
         return;
-    // The local player first, then every remote player present by ascending id. Remote
-    // players have no objects in this client yet; they join the list with their pool.
+    // The local player first, then every remote player present by ascending id.
     const uint16_t local = pNetGame->GetLocalPlayerId();
     std::vector<int> ids, levels, pings;
     std::string nicks;
@@ -876,6 +882,16 @@ void NetGame_OnPlayerList(const NetCallFields& fields)
         pings.push_back(scores.ping[local]);
         nicks = pNetGame->GetLocalPlayerName();
     }
+    if (const CNetPlayerPool* pool = pNetGame->GetPlayerPool())
+        for (uint32_t id = 0; id < kPlayers; ++id)
+            if (const CNetRemotePlayer* player = pool->GetAt(id)) {
+                ids.push_back(static_cast<int>(id));
+                levels.push_back(scores.level[id]);
+                pings.push_back(scores.ping[id]);
+                if (!nicks.empty() || ids.size() > 1)
+                    nicks += "|";
+                nicks += player->GetName();
+            }
     OnTabEvent(static_cast<uint32_t>(ids.size()), ids.data(), nicks.c_str(), levels.data(), pings.data(), 1);
 }
 

@@ -1,9 +1,44 @@
 #pragma once
-// The participants of the game: the local player (its id and name live in
-// CNetGame for now) and one remote-player slot per player id 0 to 1003. Owned by
-// CNetGame; mainThread only.
+// The participants of the game: the local player (CNetLocalPlayer: its sync records to
+// the server) and one remote player per player id 0 to 1003. Owned by CNetGame; made
+// and deleted with the other pools. While a pool exists it answers the peds' damage
+// seam (which peds are remote players', the damage report) and the weapons' shot
+// report, and takes the players' forwarded sync records (on-foot, passenger, aim,
+// shot). mainThread only.
+#include <cstdint>
+
 #include "netgame/NetPoolSlots.h"
 
 class CNetRemotePlayer;
+class CNetLocalPlayer;
+class CNetGame;
+class CPed;
+class CEntity;
+class CVector;
+class CColPoint;
+class NetSyncReceiver;
 
-class CNetPlayerPool : public NetPoolSlots<CNetRemotePlayer, 1004> {};
+class CNetPlayerPool : public NetPoolSlots<CNetRemotePlayer, 1004> {
+public:
+    CNetPlayerPool();
+    ~CNetPlayerPool();
+
+    CNetLocalPlayer* GetLocalPlayer() const { return localPlayer; }
+    // Makes the remote player of an id with its name (cut to 24 bytes); one already at
+    // that id goes first. False (logged) for an id beyond the table.
+    bool New(uint32_t id, const char* name);
+    // Deletes the remote player of an id with its ped; nothing for a free or bad id.
+    void Delete(uint32_t id);
+    // Per frame while joined: the local player's records, then every remote player.
+    void Process(CNetGame& game);
+    // The remote player whose ped this is, or null (the local ped and others).
+    CNetRemotePlayer* FindByPed(const CPed* ped) const;
+
+private:
+    CNetLocalPlayer* localPlayer = nullptr;
+    // The seams this pool answers, as they were before it (put back when it goes).
+    int32_t (*savedRemotePlayerId)(const CPed*) = nullptr;
+    void (*savedDamageReport)(bool, int32_t, uint32_t, uint32_t, float) = nullptr;
+    void (*savedShotSync)(CPed*, CEntity*, const CVector&, const CVector&, const CColPoint*, int32_t) = nullptr;
+    NetSyncReceiver* savedReceiver = nullptr;
+};

@@ -1,0 +1,282 @@
+// The local player's records to the server.
+//  1. Keys and the records built from the ped
+//  2. Per frame: which record goes out, and when
+//  3. The senders (duplicate suppression), the shot report and the damage report
+#include "netgame/NetLocalPlayer.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "netgame/NetGame.h"
+#include "netgame/NetIds.h"
+#include "netgame/NetObjectPools.h"
+#include "netgame/NetPlayerPool.h"
+#include "netgame/NetRemotePlayer.h"
+#include "netgame/NetVehiclePool.h"
+#include "src/camera/Camera.h"
+#include "src/camera/ScreenAspect.h"
+#include "src/core/Matrix.h"
+#include "src/core/Pad.h"
+#include "src/core/PlayerInfo.h"
+#include "src/core/Quaternion.h"
+#include "src/peds/PlayerPed.h"
+#include "src/vehicles/Vehicle.h"
+#include "streaming/ColPoint.h"
+#include "transport/BitStream.h"
+#include "transport/RakClientInterface.h"
+
+namespace {
+
+constexpr int kLocalSyncPriority = 1;
+constexpr int kLocalSyncUnreliableSequenced = 7;
+
+// Health and armour as the records carry them: the integer part, within a byte.
+uint8_t LocalStatByte(float value)
+{
+    if (!(value > 0.0f))
+        return 0;
+    return value >= 255.0f ? 255 : static_cast<uint8_t>(value);
+}
+
+SyncVec3 LocalVec(const CVector& v) { return {v.x, v.y, v.z}; }
+
+// The ped's rotation as the records carry it: w, x, y, z with w negated.
+SyncQuat LocalRotation(const CMatrix& m)
+{
+    CQuaternion q;
+    q.FromMatrix(m);
+    q.Normalise();
+    return {-q.w, q.x, q.y, q.z};
+}
+
+// A change below this on every component keeps the last record's rotation, so that
+// numeric noise does not make an unchanged record look new.
+void LocalKeepStableRotation(SyncQuat* now, const SyncQuat& last)
+{
+    if (std::fabs(now->w - last.w) < 0.00001f && std::fabs(now->x - last.x) < 0.00001f &&
+        std::fabs(now->y - last.y) < 0.00001f && std::fabs(now->z - last.z) < 0.00001f)
+        *now = last;
+}
+
+template <class Record>
+bool LocalSameBytes(const Record& a, const Record& b)
+{
+    BitStream left, right;
+    SyncRecord_Write(left, a);
+    SyncRecord_Write(right, b);
+    return left.GetNumberOfBytesUsed() == right.GetNumberOfBytesUsed() &&
+           memcmp(left.GetData(), right.GetData(), static_cast<size_t>(left.GetNumberOfBytesUsed())) == 0;
+}
+
+template <class Record>
+void LocalSendRecord(CNetGame& game, uint8_t packetId, const Record& record)
+{
+    BitStream out;
+    BitStream_WriteU8(out, packetId);
+    SyncRecord_Write(out, record);
+    if (RakClientInterface* client = game.GetRakClient())
+        client->Send(&out, kLocalSyncPriority, kLocalSyncUnreliableSequenced, 0);
+}
+
+uint16_t LocalVehicleId(CNetGame& game, const CEntity* vehicle)
+{
+    if (CNetVehiclePool* pool = game.GetVehiclePool())
+        for (uint32_t id = 0; id < CNetVehiclePool::kSlots; ++id)
+            if (vehicle && static_cast<const CEntity*>(pool->GetAt(id)) == vehicle)
+                return static_cast<uint16_t>(id);
+    return kSyncNoId;
+}
+
+// The player-info slots that hold a ped: each adds 1 ms to the send interval.
+uint32_t LocalPedsPresent()
+{
+    uint32_t count = 0;
+    for (int32_t i = 0; i < kPlayerInfoCount; ++i)
+        if (CPlayerInfo::Players[i].ped)
+            ++count;
+    return count;
+}
+
+void LocalWriteFloat(BitStream& out, float value)
+{
+    uint32_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    BitStream_WriteU32(out, bits);
+}
+
+}  // namespace
+
+// 1. Keys and records -----------------------------------------------------------------
+
+uint16_t GetLocalKeys(int16_t* leftRight, int16_t* upDown)
+{
+    CPad* pad = CPad::GetPad(0);
+    *leftRight = pad->GetWalkAxisX();
+    *upDown = pad->GetWalkAxisY();
+    uint16_t keys = 0;
+    if (pad->IsButton18Held() || pad->IsButton18JustPressed())
+        keys |= 1u << 1;
+    if (pad->GetButton17() != 0)
+        keys |= 1u << 2;
+    if (pad->GetButton16() != 0)
+        keys |= 1u << 3;
+    if (pad->IsButton14JustPressed())
+        keys |= 1u << 5;
+    if (pad->IsButton6Held())
+        keys |= 1u << 7;
+    return keys;
+}
+
+NetFootSync CNetLocalPlayer::BuildFootSync(CPed* ped)
+{
+    NetFootSync r;
+    r.keys = GetLocalKeys(&r.leftRight, &r.upDown);
+    r.position = LocalVec(ped->GetPosition());
+    r.rotation = LocalRotation(ped->GetMatrix());
+    r.health = LocalStatByte(ped->m_health);
+    r.armour = LocalStatByte(ped->m_armour);
+    r.weapon = static_cast<uint8_t>(ped->GetWeapon().m_type) & 0x3F;
+    r.specialAction = ped->m_pedFlags.ducking ? 1 : 0;
+    r.moveSpeed = LocalVec(ped->m_moveSpeed);
+    r.surfId = 0;
+    return r;
+}
+
+// 2. Per frame ------------------------------------------------------------------------
+
+CNetLocalPlayer::CNetLocalPlayer(uint32_t now)
+    : lastSyncTime(now), lastFootSendTime(now), lastPassengerSendTime(now), lastAimSendTime(now)
+{
+}
+
+void CNetLocalPlayer::Process(CNetGame& game)
+{
+    if (!game.IsLocalPlayerSpawned())
+        return;
+    CPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
+    if (!ped)
+        return;
+    if (ped->m_inVehicle && ped->m_vehicle && !ped->IsVehiclePassenger())
+        return;  // the driver's record is the vehicle pool's
+    const uint32_t now = game.Now();
+    const bool passenger = ped->m_inVehicle && ped->IsVehiclePassenger();
+    const NetServerSettings& settings = game.GetServerSettings();
+    const uint32_t interval =
+        (passenger ? settings.inVehicleSyncInterval : settings.onFootSyncInterval) + LocalPedsPresent();
+    int16_t leftRight, upDown;
+    const uint16_t keys = GetLocalKeys(&leftRight, &upDown);
+    // Input changes go out at once, compared with the last on-foot record sent.
+    const bool inputChanged = keys != lastFoot.keys || upDown != lastFoot.upDown || leftRight != lastFoot.leftRight;
+    if (now - lastSyncTime > interval || inputChanged) {
+        if (passenger)
+            SendPassengerSync(game, ped);
+        else
+            SendFootSync(game, ped);
+        lastSyncTime = now;
+    }
+    if (!passenger) {
+        const uint32_t since = now - lastAimSendTime;
+        const bool aiming = ped->m_state == PED_STATE_ATTACK || ped->m_state == PED_STATE_AIM_GUN;
+        if (aiming ? since >= kAimActiveMs : since > kAimIdleMs)
+            SendAimSync(game, ped);
+    }
+}
+
+// 3. Senders --------------------------------------------------------------------------
+
+bool CNetLocalPlayer::SendFootSync(CNetGame& game, CPed* ped)
+{
+    const uint32_t now = game.Now();
+    NetFootSync record = BuildFootSync(ped);
+    LocalKeepStableRotation(&record.rotation, lastFoot.rotation);
+    if (now - lastFootSendTime <= kRepeatMs && LocalSameBytes(record, lastFoot))
+        return false;
+    LocalSendRecord(game, PACKET_FOOT_SYNC, record);
+    lastFoot = record;
+    lastFootSendTime = now;
+    return true;
+}
+
+bool CNetLocalPlayer::SendPassengerSync(CNetGame& game, CPed* ped)
+{
+    const uint32_t now = game.Now();
+    NetPassengerSync record;
+    record.vehicleId = LocalVehicleId(game, ped->m_vehicle);
+    if (record.vehicleId == kSyncNoId)
+        return false;
+    record.seat = static_cast<uint8_t>(ped->GetVehicleSeat()) & 0x7F;
+    record.health = LocalStatByte(ped->m_health);
+    record.armour = LocalStatByte(ped->m_armour);
+    record.keys = GetLocalKeys(&record.leftRight, &record.upDown);
+    record.position = LocalVec(ped->GetPosition());
+    if (now - lastPassengerSendTime <= kRepeatMs && LocalSameBytes(record, lastPassenger))
+        return false;
+    LocalSendRecord(game, PACKET_PASSENGER_SYNC, record);
+    lastPassenger = record;
+    lastPassengerSendTime = now;
+    return true;
+}
+
+void CNetLocalPlayer::SendAimSync(CNetGame& game, CPed* ped)
+{
+    const CCam& cam = gCamera.ActiveCam();
+    NetAimSync record;
+    record.cameraMode = static_cast<uint8_t>(cam.mode);
+    record.front = LocalVec(cam.front);
+    record.source = LocalVec(cam.source);
+    float zoom = (cam.fov - 35.0f) / 35.0f * 63.0f;
+    zoom = zoom > 0.0f ? (zoom < 63.0f ? zoom : 63.0f) : 0.0f;
+    const CWeapon& weapon = ped->GetWeapon();
+    const uint32_t weaponState =
+        weapon.m_state == WEAPONSTATE_RELOADING ? 3u : (weapon.m_ammoInClip < 2 ? uint32_t(weapon.m_ammoInClip) : 2u);
+    record.zoomAndWeaponState = static_cast<uint8_t>((static_cast<uint32_t>(zoom) & 0x3F) | (weaponState << 6));
+    record.aspect = static_cast<uint8_t>(static_cast<uint32_t>(255.0f * Hud_CurrentScreenAspect()) & 0xFF);
+    LocalSendRecord(game, PACKET_AIM_SYNC, record);
+    lastAimSendTime = game.Now();
+}
+
+void CNetLocalPlayer::SendShotSync(CNetGame& game, CEntity* hit, const CVector& origin, const CColPoint* contact,
+                                   int32_t weaponType)
+{
+    NetShotSync record;
+    if (hit && hit->IsPed()) {
+        record.hitType = NetShotSync::kHitPed;
+        const CNetRemotePlayer* player =
+            game.GetPlayerPool() ? game.GetPlayerPool()->FindByPed(static_cast<CPed*>(hit)) : nullptr;
+        record.hitId = player ? player->GetId() : kSyncNoId;
+    } else if (hit && hit->IsVehicle()) {
+        record.hitType = NetShotSync::kHitVehicle;
+        record.hitId = LocalVehicleId(game, hit);
+    } else if (hit && hit->IsBuilding() && game.GetObjectPool()) {
+        for (uint32_t id = 0; id < CNetObjectPool::kSlots; ++id)
+            if (game.GetObjectPool()->GetAt(id) == hit) {
+                record.hitType = NetShotSync::kHitObject;
+                record.hitId = static_cast<uint16_t>(id);
+            }
+    }
+    record.origin = LocalVec(origin);
+    if (contact) {
+        record.hitPoint = LocalVec(contact->point);
+        if (hit)
+            record.hitPointLocal = LocalVec(MultiplyMatrixVector(Invert(hit->GetMatrix()), contact->point));
+    }
+    record.weapon = static_cast<uint8_t>(weaponType);
+    LocalSendRecord(game, PACKET_SHOT_SYNC, record);
+}
+
+void CNetLocalPlayer::SendDamageReport(CNetGame& game, bool taken, uint16_t playerId, float amount,
+                                       uint32_t weaponType, uint32_t bodyPart)
+{
+    BitStream out;
+    if (taken)
+        out.WriteBitOne();
+    else
+        out.WriteBitZero();
+    BitStream_WriteU16(out, playerId);
+    LocalWriteFloat(out, amount);
+    BitStream_WriteU32(out, weaponType);
+    BitStream_WriteU32(out, bodyPart);
+    const int32_t rpcId = RPC_DAMAGE;
+    if (RakClientInterface* client = game.GetRakClient())
+        client->Rpc(&rpcId, &out, 1, 9, 0, false, UNASSIGNED_NETWORK_OBJECT_ID, nullptr);
+}

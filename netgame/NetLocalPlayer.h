@@ -1,0 +1,58 @@
+#pragma once
+// The player on this device as the server sees it: what it last sent, and the senders
+// of its sync records (on foot, passenger, aim, shot) and of the damage report. Owned by
+// the player pool; Process runs every frame of a joined game. The driver's record is
+// the vehicle pool's. mainThread only.
+#include <cstdint>
+
+#include "netgame/SyncRecords.h"
+
+class CNetGame;
+class CPed;
+class CEntity;
+class CVector;
+class CColPoint;
+
+class CNetLocalPlayer {
+public:
+    // Unchanged records go out again only after this long (ms).
+    static constexpr uint32_t kRepeatMs = 500;
+    // The aim record: while aiming or attacking at least kAimActiveMs apart, else after
+    // more than kAimIdleMs.
+    static constexpr uint32_t kAimActiveMs = 201;
+    static constexpr uint32_t kAimIdleMs = 1000;
+
+    explicit CNetLocalPlayer(uint32_t now);
+
+    // The records of this frame while the local player is spawned (on foot or
+    // passenger; the driver's record is sent by the vehicle pool).
+    void Process(CNetGame& game);
+
+    // Each sender builds its record from the ped and sends it unless it is the same as
+    // the last one sent within kRepeatMs. True when it went out.
+    bool SendFootSync(CNetGame& game, CPed* ped);
+    bool SendPassengerSync(CNetGame& game, CPed* ped);
+    void SendAimSync(CNetGame& game, CPed* ped);
+    // A shot of the local ped: what it hit (null: nothing), where from, the contact
+    // (null: none).
+    void SendShotSync(CNetGame& game, CEntity* hit, const CVector& origin, const CColPoint* contact,
+                      int32_t weaponType);
+    // A hit between the local player and a remote one, for the server to decide (taken:
+    // the local player was hurt).
+    static void SendDamageReport(CNetGame& game, bool taken, uint16_t playerId, float amount, uint32_t weaponType,
+                                 uint32_t bodyPart);
+
+    // The record as it would go out now (for the senders and their tests).
+    static NetFootSync BuildFootSync(CPed* ped);
+
+private:
+    uint32_t lastSyncTime;
+    uint32_t lastFootSendTime;
+    uint32_t lastPassengerSendTime;
+    uint32_t lastAimSendTime;
+    NetFootSync lastFoot;
+    NetPassengerSync lastPassenger;
+};
+
+// The pad's axes and the key word the records carry (pad 0).
+uint16_t GetLocalKeys(int16_t* leftRight, int16_t* upDown);

@@ -1,0 +1,245 @@
+// The player pool: the remote players by id, the local player, the seams the pool
+// answers while it exists, the players' sync records and the server's player calls.
+//  1. The pool
+//  2. Seams: the peds' damage, the weapons' shot report, the sync receiver
+//  3. The server's player calls
+#include "netgame/NetPlayerPool.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <typeinfo>
+
+#include "netgame/NetGame.h"
+#include "netgame/NetGameServices.h"
+#include "netgame/NetIds.h"
+#include "netgame/NetLocalPlayer.h"
+#include "netgame/NetRemotePlayer.h"
+#include "netgame/SyncPackets.h"
+#include "src/core/DebugLog.h"
+#include "src/peds/PedDamage.h"
+#include "src/peds/PlayerPed.h"
+#include "src/peds/Weapon.h"
+
+// 1. The pool -------------------------------------------------------------------------
+
+namespace {
+
+// Takes the players' records; vehicles' records go on to the receiver that was there
+// before (the vehicle pool's).
+class PlayerSyncReceiver : public NetSyncReceiver {
+public:
+    NetSyncReceiver* next = nullptr;
+
+    static CNetRemotePlayer* Player(uint16_t id)
+    {
+        return pNetGame && pNetGame->GetPlayerPool() ? pNetGame->GetPlayerPool()->GetAt(id) : nullptr;
+    }
+    void OnFootSync(uint16_t id, const NetFootSync& record, uint32_t stamp) override
+    {
+        if (CNetRemotePlayer* player = Player(id))
+            player->StoreOnFootSync(record, stamp, pNetGame->Now());
+    }
+    void OnPassengerSync(uint16_t id, const NetPassengerSync& record) override
+    {
+        if (CNetRemotePlayer* player = Player(id))
+            player->StorePassengerSync(record, pNetGame->Now());
+    }
+    void OnAimSync(uint16_t id, const NetAimSync& record) override
+    {
+        if (CNetRemotePlayer* player = Player(id))
+            player->StoreAimSync(record);
+    }
+    void OnShotSync(uint16_t id, const NetShotSync& record) override
+    {
+        if (CNetRemotePlayer* player = Player(id))
+            player->ApplyShotSync(record);
+    }
+    void OnVehicleSync(uint16_t id, const NetDriverSync& record, uint32_t stamp) override
+    {
+        if (next)
+            next->OnVehicleSync(id, record, stamp);
+    }
+    void OnUnoccupiedSync(uint16_t id, const NetUnoccupiedSync& record) override
+    {
+        if (next)
+            next->OnUnoccupiedSync(id, record);
+    }
+    void OnTrailerSync(uint16_t id, const NetTrailerSync& record) override
+    {
+        if (next)
+            next->OnTrailerSync(id, record);
+    }
+    void OnVehicleSoundState(uint16_t vehicleId, uint8_t soundState) override
+    {
+        if (next)
+            next->OnVehicleSoundState(vehicleId, soundState);
+    }
+};
+
+// One for the process: a receiver put on top of it later never points at a freed one.
+PlayerSyncReceiver gPlayerSyncReceiver;
+
+int32_t PlayerPoolRemoteId(const CPed* ped)
+{
+    const CNetRemotePlayer* player =
+        pNetGame && pNetGame->GetPlayerPool() ? pNetGame->GetPlayerPool()->FindByPed(ped) : nullptr;
+    return player ? player->GetId() : -1;
+}
+
+void PlayerPoolDamageReport(bool taken, int32_t playerId, uint32_t weaponType, uint32_t bodyPart, float amount)
+{
+    if (pNetGame && playerId >= 0 && playerId < static_cast<int32_t>(CNetPlayerPool::kSlots))
+        CNetLocalPlayer::SendDamageReport(*pNetGame, taken, static_cast<uint16_t>(playerId), amount, weaponType,
+                                          bodyPart);
+}
+
+void PlayerPoolShotSync(CPed* shooter, CEntity* hit, const CVector& start, const CVector&, const CColPoint* contact,
+                        int32_t weaponType)
+{
+    // Only the local ped's shots are reported.
+    if (!pNetGame || !pNetGame->GetPlayerPool() || !shooter || GetLocalPlayerInfoForPed(shooter) == nullptr)
+        return;
+    pNetGame->GetPlayerPool()->GetLocalPlayer()->SendShotSync(*pNetGame, hit, start, contact, weaponType);
+}
+
+}  // namespace
+
+CNetPlayerPool::CNetPlayerPool()
+{
+    localPlayer = new CNetLocalPlayer(pNetGame ? pNetGame->Now() : 0);
+
+    CPedDamageServices damage = PedDamageServices_Get();
+    savedRemotePlayerId = damage.remotePlayerId;
+    savedDamageReport = damage.sendDamageReport;
+    damage.remotePlayerId = PlayerPoolRemoteId;
+    damage.sendDamageReport = PlayerPoolDamageReport;
+    PedDamageServices_Set(&damage);
+    savedShotSync = CWeapon::ms_services.sendShotSync;
+    CWeapon::ms_services.sendShotSync = PlayerPoolShotSync;
+    // Only over the plain default: a receiver someone installed (a test's) keeps the records.
+    const NetSyncReceiver& current = NetSync_Receiver();
+    if (typeid(current) == typeid(NetSyncReceiver)) {
+        savedReceiver = NetSync_SetReceiver(&gPlayerSyncReceiver);
+        gPlayerSyncReceiver.next = savedReceiver;
+    }
+}
+
+CNetPlayerPool::~CNetPlayerPool()
+{
+    for (uint32_t id = 0; id < kSlots; ++id)
+        Delete(id);
+    delete localPlayer;
+
+    CPedDamageServices damage = PedDamageServices_Get();
+    damage.remotePlayerId = savedRemotePlayerId;
+    damage.sendDamageReport = savedDamageReport;
+    PedDamageServices_Set(&damage);
+    CWeapon::ms_services.sendShotSync = savedShotSync;
+    if (savedReceiver && &NetSync_Receiver() == &gPlayerSyncReceiver) {
+        NetSync_SetReceiver(savedReceiver);
+        gPlayerSyncReceiver.next = nullptr;
+    }
+}
+
+bool CNetPlayerPool::New(uint32_t id, const char* name)
+{
+    if (id >= kSlots) {
+        DebugLog("[Error]: net game: player id %u beyond its pool; not made\n", id);
+        return false;
+    }
+    Delete(id);
+    slots[id] = new CNetRemotePlayer(static_cast<uint16_t>(id), name);
+    NetGame_PlayerScores().level[id] = 0;
+    NetGame_PlayerScores().ping[id] = 0;
+    return true;
+}
+
+void CNetPlayerPool::Delete(uint32_t id)
+{
+    CNetRemotePlayer* player = GetAt(id);
+    if (!player)
+        return;
+    delete player;
+    slots[id] = nullptr;
+}
+
+void CNetPlayerPool::Process(CNetGame& game)
+{
+    localPlayer->Process(game);
+    const uint32_t now = game.Now();
+    for (uint32_t id = 0; id < kSlots; ++id)
+        if (CNetRemotePlayer* player = slots[id])
+            player->Process(now);
+}
+
+CNetRemotePlayer* CNetPlayerPool::FindByPed(const CPed* ped) const
+{
+    if (!ped)
+        return nullptr;
+    for (CNetRemotePlayer* player : slots)
+        if (player && static_cast<const CPed*>(player->GetPed()) == ped)
+            return player;
+    return nullptr;
+}
+
+// 3. The server's player calls --------------------------------------------------------
+
+void NetGame_OnPlayerCall(uint8_t id, const NetCallFields& fields)
+{
+    CNetPlayerPool* pool = pNetGame ? pNetGame->GetPlayerPool() : nullptr;
+    // Every layout starts with the player id, bounded to the pool by the decoder.
+    if (!pool || fields.values.empty())
+        return;
+    const uint32_t playerId = fields.values[0];
+    CNetRemotePlayer* player = pool->GetAt(playerId);
+    auto asFloat = [&](size_t i) {
+        float value = 0.0f;
+        if (i < fields.values.size())
+            memcpy(&value, &fields.values[i], sizeof value);
+        return value;
+    };
+    switch (id) {
+    case RPC_PLAYER_JOINED:
+        if (playerId == pNetGame->GetLocalPlayerId()) {
+            DebugLog("[Error]: net game: player joined with the local player's id %u; ignored\n", playerId);
+            return;
+        }
+        pool->New(playerId, fields.texts.empty() ? "" : fields.texts[0].c_str());
+        return;
+    case RPC_PLAYER_LEFT:
+        pool->Delete(playerId);
+        return;
+    case RPC_PLAYER_SPAWNED: {
+        // player, u8, skin, x, y, z, facing, colour, u8, bit.
+        if (!player || fields.values.size() < 8)
+            return;
+        const int32_t skin = static_cast<int32_t>(fields.values[2]);
+        const float x = asFloat(3), y = asFloat(4), z = asFloat(5);
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
+            DebugLog("[Error]: net game: player %u spawned at a point that is not a number; ignored\n", playerId);
+            return;
+        }
+        if (!player->Spawn(skin, fields.values[7], x, y, z) && player->GetPed()) {
+            char line[64];
+            snprintf(line, sizeof line, "Can't find skin %d", skin);
+            pNetGame->Services().AddChatDebugMessage(line);
+        }
+        return;
+    }
+    case RPC_PLAYER_PED_REMOVE:
+        if (player)
+            player->RemovePed();
+        return;
+    case RPC_PLAYER_SYNC_RESET:
+        if (player)
+            player->ResetSync();
+        return;
+    case RPC_PLAYER_FORCE_STATE:
+        if (player)
+            player->ForceHeld();
+        return;
+    default:
+        return;
+    }
+}

@@ -1,0 +1,105 @@
+#pragma once
+// Another participant of the game as this client shows it: the last sync records the
+// server forwarded for it and a player ped driven by them (its pad from the records,
+// its position corrected towards the record's and teleported when too far off). Made
+// by the player-joined call, its ped by the player-spawned call. The ped's own damage
+// never kills it: its death comes from the server (ResetSync). mainThread only.
+#include <cstdint>
+
+#include "netgame/SyncRecords.h"
+#include "src/core/Pad.h"
+
+class CPlayerPed;
+
+class CNetRemotePlayer {
+public:
+    enum : uint8_t {
+        kStateNone = 0,
+        kStateHeld = 9,  // held by the server: no records apply
+        kStateOnFoot = 17,
+        kStatePassenger = 18,
+        kStateDriver = 19,
+        kStateDead = 32,
+    };
+    enum : uint8_t { kRecordNone = 0, kRecordOnFoot = 1, kRecordDriver = 2, kRecordPassenger = 3 };
+    // Stale after this long without a record; on foot, it stands at its last recorded
+    // place after kHaltMs.
+    static constexpr uint32_t kStaleMs = 1500;
+    static constexpr uint32_t kHaltMs = 3000;
+    // Targets at or beyond this magnitude are not followed.
+    static constexpr float kMaxTargetCoord = 3000.0f;
+
+    CNetRemotePlayer(uint16_t id, const char* name);
+    ~CNetRemotePlayer();
+    CNetRemotePlayer(const CNetRemotePlayer&) = delete;
+    CNetRemotePlayer& operator=(const CNetRemotePlayer&) = delete;
+
+    uint16_t GetId() const { return id; }
+    const char* GetName() const { return name; }
+    CPlayerPed* GetPed() const { return ped; }
+    uint8_t GetState() const { return state; }
+    float GetHealth() const { return health; }
+    float GetArmour() const { return armour; }
+    bool IsStale() const { return stale; }
+    uint16_t GetSkin() const { return skin; }
+    uint32_t GetColour() const { return colour; }
+    const CPadState& GetPadState() const { return pad; }
+    const CPadState& GetPrevPadState() const { return prevPad; }
+    const NetFootSync& GetFootSync() const { return footSync; }
+    const NetPassengerSync& GetPassengerSync() const { return passengerSync; }
+    const NetAimSync& GetAimSync() const { return aimSync; }
+    uint16_t GetVehicleId() const { return vehicleId; }
+    uint8_t GetSeat() const { return seat; }
+
+    // Record intake (records already checked by their readers). now: game time in ms.
+    void StoreOnFootSync(const NetFootSync& record, uint32_t stamp, uint32_t now);
+    void StorePassengerSync(const NetPassengerSync& record, uint32_t now);
+    void StoreAimSync(const NetAimSync& record);
+    void ApplyShotSync(const NetShotSync& record);
+
+    // Per frame: the record that arrived is applied, the pads set, staleness measured.
+    void Process(uint32_t now);
+    // Nudges the on-foot ped's move speed towards the record's position.
+    void CorrectPosition(uint32_t now);
+
+    // A ped of the skin at the point (the player-info slot of the id holds it). A skin
+    // without model info leaves the ped with its default model (chat line by the caller).
+    bool Spawn(int32_t skinModel, uint32_t newColour, float x, float y, float z);
+    void RemovePed();
+    // The server says the player died or was reset: it dies here until its next record.
+    void ResetSync();
+    // The server holds the player (state 9); pads stay cleared.
+    void ForceHeld();
+    // The weapon in the ped's hand (0 clears all); loaded when needed, bounded.
+    void SetCurrentWeapon(uint8_t weapon);
+
+private:
+    void ClearPads();
+    void SetPadFromRecord(int16_t leftRight, int16_t upDown, uint16_t keys);
+    void SmoothOnFootRotation();
+    void EndVehicleLink();
+
+    uint16_t skin = 7;
+    CPlayerPed* ped = nullptr;
+    char name[25] = {};
+    uint16_t id = 0xFFFF;
+    NetFootSync footSync;
+    NetPassengerSync passengerSync;
+    NetAimSync aimSync;
+    uint8_t state = kStateNone;
+    uint8_t newRecord = kRecordNone;
+    float targetPos[3] = {};
+    float targetMoveSpeed[3] = {};
+    float positionError[3] = {};
+    float health = 0.0f;
+    float armour = 0.0f;
+    uint16_t vehicleId = 0xFFFF;
+    uint8_t seat = 0;
+    uint8_t passenger = 0;
+    uint32_t recordStamp = 0;
+    CPadState pad{};
+    CPadState prevPad{};
+    uint32_t colour = 0;
+    uint32_t lastRecordTime = 0;
+    bool stale = false;
+};

@@ -1,0 +1,555 @@
+// The players of a joined game: a remote player made by the server's calls follows its
+// forwarded on-foot records (within a tolerance; teleported when far off, nudged when
+// near, halted when its records stop); the local player's own records reach the server
+// with the local ped's position at their rates; a hit between the local player and a
+// remote one leaves as the damage report once and is not applied here.
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "netgame/NetIds.h"
+#include "netgame/NetLocalPlayer.h"
+#include "netgame/NetPlayerPool.h"
+#include "netgame/NetRemotePlayer.h"
+#include "netgame/SyncRecords.h"
+#include "src/core/PlayerInfo.h"
+#include "src/peds/PedDamage.h"
+#include "src/peds/PlayerPed.h"
+#include "src/peds/Weapon.h"
+#include "src/peds/WeaponInfo.h"
+#include "streaming/ColPoint.h"
+#include "streaming/Streaming.h"
+#include "tests/netgame/NetGameTestSupport.h"
+#include "tests/peds/PedTestSupport.h"
+#include "transport/BitStream.h"
+
+namespace {
+
+using namespace nettest;
+
+// The ped world as a member of a net-game fixture (gtest fixtures cannot be combined).
+struct NetPlayersPedWorld : PedWorld {
+    void TestBody() override {}
+    static constexpr int32_t kSkin = kPedModel;
+};
+
+constexpr uint16_t kRemoteId = 3;
+// A fixture frame is seven 5 ms transport passes: 1.75 time steps of 20 ms.
+constexpr float kFrameSteps = 35.0f / 20.0f;
+
+class NetPlayers : public NetGameFixture {
+protected:
+    void SetUp() override
+    {
+        world = std::make_unique<NetPlayersPedWorld>();
+        CStreaming::ms_records[NetPlayersPedWorld::kSkin].loadState = STREAMSTATE_LOADED;
+        NetGameFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        NetGameFixture::TearDown();  // the pools go, with the remote peds
+        if (localPed) {
+            CWorld::Remove(localPed);
+            delete localPed;
+            localPed = nullptr;
+        }
+        CPad::GetPad(0)->currentState.Clear();
+        CPad::GetPad(0)->previousState.Clear();
+        CStreaming::ms_records[NetPlayersPedWorld::kSkin].loadState = STREAMSTATE_NOT_LOADED;
+        world.reset();
+    }
+
+    // Joined and spawned, with the local ped standing at (x, y, z).
+    void JoinWithLocalPed(float x = 100.0f, float y = 200.0f, float z = 10.0f)
+    {
+        JoinAndSpawn();
+        localPed = CPlayerPed::CreateForPlayer(CPlayerInfo::FocusPlayer);
+        ASSERT_NE(localPed, nullptr);
+        ASSERT_TRUE(localPed->SetSkin(NetPlayersPedWorld::kSkin));
+        CWorld::Remove(localPed);
+        localPed->GetMatrix().position = CVector(x, y, z);
+        CWorld::Add(localPed);
+        join->Others().clear();
+    }
+
+    void SendJoined(uint16_t id, const char* name)
+    {
+        BitStream call;
+        BitStream_WriteU16(call, id);
+        BitStream_WriteU32(call, 0);
+        BitStream_WriteU8(call, 0);
+        BitStream_WriteU8(call, static_cast<uint8_t>(strlen(name)));
+        call.WriteBytes(reinterpret_cast<const uint8_t*>(name), static_cast<int>(strlen(name)));
+        server->SendCall(RPC_PLAYER_JOINED, call, Client());
+    }
+    void SendSpawned(uint16_t id, int32_t skin, float x, float y, float z)
+    {
+        BitStream call;
+        BitStream_WriteU16(call, id);
+        BitStream_WriteU8(call, 0);
+        BitStream_WriteU32(call, static_cast<uint32_t>(skin));
+        for (float v : {x, y, z, 0.0f}) {
+            uint32_t bits;
+            memcpy(&bits, &v, sizeof bits);
+            BitStream_WriteU32(call, bits);
+        }
+        BitStream_WriteU32(call, 0xFF0000FFu);
+        BitStream_WriteU8(call, 0);
+        call.WriteBitZero();
+        server->SendCall(RPC_PLAYER_SPAWNED, call, Client());
+    }
+    void SendPlayerOnly(uint8_t rpc, uint16_t id)
+    {
+        BitStream call;
+        BitStream_WriteU16(call, id);
+        server->SendCall(rpc, call, Client());
+    }
+    void SendFoot(uint16_t id, const NetFootSync& record)
+    {
+        BitStream packet;
+        BitStream_WriteU8(packet, PACKET_FOOT_SYNC);
+        SyncRecord_WriteCompressed(packet, id, record);
+        server->SendPacket(packet, Client(), 7);
+    }
+    CNetRemotePlayer* Remote(uint16_t id = kRemoteId) { return game->GetPlayerPool()->GetAt(id); }
+    // A remote player with its ped at (x, y, z), made through the server's calls.
+    CNetRemotePlayer* MakeRemote(float x, float y, float z)
+    {
+        SendJoined(kRemoteId, "Remote_Guy");
+        SendSpawned(kRemoteId, NetPlayersPedWorld::kSkin, x, y, z);
+        EXPECT_TRUE(RunUntil([&] { return Remote() && Remote()->GetPed(); }, 2'000'000));
+        return Remote();
+    }
+    // What stands in for the world's physics step: the ped moves by its move speed over
+    // the frame (time steps of 20 ms).
+    static void MovePed(CPed* ped)
+    {
+        ped->GetMatrix().position = ped->GetPosition() + ped->m_moveSpeed * kFrameSteps;
+    }
+    // The client's packets of an id that reached the server since the last call.
+    std::vector<std::vector<uint8_t>> TakeSent(uint8_t id)
+    {
+        std::vector<std::vector<uint8_t>> sent;
+        auto& others = join->Others();
+        for (auto it = others.begin(); it != others.end();) {
+            if (!it->data.empty() && it->data[0] == id) {
+                sent.push_back(it->data);
+                it = others.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return sent;
+    }
+
+    std::unique_ptr<NetPlayersPedWorld> world;
+    CPlayerPed* localPed = nullptr;
+};
+
+// ---- Remote players -------------------------------------------------------------------
+
+TEST_F(NetPlayers, ARemotePedFollowsTheStreamedOnFootRecordsWithinATolerance)
+{
+    JoinWithLocalPed();
+    CNetRemotePlayer* remote = MakeRemote(10.0f, 20.0f, 5.0f);
+    ASSERT_NE(remote, nullptr);
+    EXPECT_STREQ(remote->GetName(), "Remote_Guy");
+    CPlayerPed* ped = remote->GetPed();
+    EXPECT_EQ(CPlayerInfo::Players[kRemoteId].ped, ped);
+    EXPECT_EQ(ped->m_modelIndex, NetPlayersPedWorld::kSkin);
+
+    // The player walks along x at 0.1 per step, heading a quarter turn left, the walk
+    // axis held; its first record is 30 units away.
+    const float perStep = 0.1f;
+    const float heading = 1.5707964f;
+    float x = 40.0f;
+    CMatrix facing;
+    facing.SetRotateZOnly(heading);
+    CQuaternion q;
+    q.FromMatrix(facing);
+    float worst = 0.0f;
+    for (int frame = 0; frame < 60; ++frame) {
+        NetFootSync record;
+        record.upDown = -128;
+        record.keys = 1u << 3;
+        record.position = {x, 20.0f, 5.0f};
+        record.rotation = {-q.w, q.x, q.y, q.z};
+        record.health = 100;
+        record.armour = 50;
+        record.specialAction = frame < 30 ? 1 : 0;
+        record.moveSpeed = {perStep, 0.0f, 0.0f};
+        record.surfId = 0xFFFF;
+        SendFoot(kRemoteId, record);
+        Frame();
+        MovePed(ped);
+        x += perStep * kFrameSteps;
+        if (frame >= 10)
+            worst = std::max(worst, std::fabs(ped->GetPosition().x - x));
+    }
+    EXPECT_LT(worst, 0.5f);
+    EXPECT_NEAR(ped->GetPosition().y, 20.0f, 0.01f);
+    EXPECT_EQ(remote->GetState(), CNetRemotePlayer::kStateOnFoot);
+    EXPECT_FALSE(ped->m_pedFlags.ducking) << "stood up with the records that do not crouch";
+    EXPECT_EQ(remote->GetArmour(), 49.0f) << "the compressed byte carries sevens";
+    EXPECT_NEAR(ped->m_heading, heading, 0.01f);
+    // The record's axis and key drive the ped's pad; local damage never kills it.
+    EXPECT_EQ(remote->GetPadState().channels[1], -128);
+    EXPECT_EQ(remote->GetPadState().channels[16], 1);
+    EXPECT_EQ(ped->m_health, 255.0f);
+}
+
+TEST_F(NetPlayers, AnOnFootRecordTeleportsOrNudgesThePedByHowFarOffItIs)
+{
+    struct Case {
+        float dx, dz, startMoveX;
+        bool teleported;
+        float moveX;  // after the frame's correction
+    };
+    const Case cases[] = {
+        {2.5f, 0.0f, 0.05f, true, 0.05f},
+        {1.5f, 0.9f, 0.05f, false, 0.2f},
+        {1.5f, 0.9f, 0.2f, false, 0.25f},  // clamped
+        {-1.5f, 0.0f, -0.2f, false, -0.25f},
+        {0.0f, 1.2f, 0.05f, true, 0.05f},
+    };
+    JoinWithLocalPed();
+    CNetRemotePlayer* remote = MakeRemote(10.0f, 20.0f, 5.0f);
+    ASSERT_NE(remote, nullptr);
+    CPlayerPed* ped = remote->GetPed();
+    for (const Case& c : cases) {
+        CWorld::Remove(ped);
+        ped->GetMatrix().position = CVector(10.0f, 20.0f, 5.0f);
+        CWorld::Add(ped);
+        NetFootSync record;
+        record.position = {10.0f + c.dx, 20.0f, 5.0f + c.dz};
+        record.moveSpeed = {c.startMoveX, 0.0f, 0.0f};
+        record.surfId = 0xFFFF;
+        remote->StoreOnFootSync(record, 0, game->Now());
+        remote->Process(game->Now());
+        const bool moved = ped->GetPosition().x != 10.0f || ped->GetPosition().z != 5.0f;
+        EXPECT_EQ(moved, c.teleported) << c.dx << " " << c.dz;
+        EXPECT_NEAR(ped->m_moveSpeed.x, c.moveX, 1e-5) << c.dx << " " << c.dz;
+    }
+}
+
+TEST_F(NetPlayers, APlayerWithoutRecordsGoesStaleThenStandsAtItsLastRecordedPlace)
+{
+    JoinWithLocalPed();
+    CNetRemotePlayer* remote = MakeRemote(10.0f, 20.0f, 5.0f);
+    ASSERT_NE(remote, nullptr);
+    CPlayerPed* ped = remote->GetPed();
+    NetFootSync record;
+    record.leftRight = 100;
+    record.position = {11.0f, 20.0f, 5.0f};
+    record.moveSpeed = {0.1f, 0.0f, 0.0f};
+    record.surfId = 0xFFFF;
+    const uint32_t start = game->Now();
+    remote->StoreOnFootSync(record, 0, start);
+    struct Case {
+        uint32_t after;
+        bool stale, halted;
+    };
+    for (const Case& c : {Case{1000, false, false}, Case{1600, true, false}, Case{3100, true, true}}) {
+        CWorld::Remove(ped);
+        ped->GetMatrix().position = CVector(13.0f, 20.0f, 5.0f);
+        CWorld::Add(ped);
+        remote->Process(start + c.after);
+        EXPECT_EQ(remote->IsStale(), c.stale) << c.after;
+        EXPECT_EQ(ped->GetPosition().x == 11.0f, c.halted) << c.after;
+        EXPECT_EQ(remote->GetFootSync().leftRight, c.halted ? 0 : 100) << c.after;
+        if (c.halted) {
+            EXPECT_EQ(ped->m_moveSpeed.x, 0.0f);
+        }
+    }
+    // A record brings it back to life.
+    remote->StoreOnFootSync(record, 0, start + 3200);
+    remote->Process(start + 3200);
+    EXPECT_FALSE(remote->IsStale());
+}
+
+TEST_F(NetPlayers, ThePlayerCallsMakeHoldKillAndRemoveRemotePlayersAndRefuseBadOnes)
+{
+    JoinWithLocalPed();
+    DebugLog_SetSink(CaptureLog);
+    gLog.clear();
+    const int32_t pedsWithLocal = CPools::GetPedPool()->GetUsedCount();
+    CNetRemotePlayer* remote = MakeRemote(10.0f, 20.0f, 5.0f);
+    ASSERT_NE(remote, nullptr);
+    EXPECT_EQ(CPools::GetPedPool()->GetUsedCount(), pedsWithLocal + 1);
+
+    // A passenger record for a vehicle that is not here changes nothing.
+    BitStream passengerPacket;
+    BitStream_WriteU8(passengerPacket, PACKET_PASSENGER_SYNC);
+    BitStream_WriteU16(passengerPacket, kRemoteId);
+    NetPassengerSync passengerRecord;
+    passengerRecord.vehicleId = 5;
+    passengerRecord.seat = 1;
+    SyncRecord_Write(passengerPacket, passengerRecord);
+    server->SendPacket(passengerPacket, Client(), 7);
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_EQ(remote->GetState(), CNetRemotePlayer::kStateNone);
+    EXPECT_EQ(remote->GetVehicleId(), 0xFFFF);
+
+    // Held by the server: no record moves it; pads stay cleared.
+    SendPlayerOnly(RPC_PLAYER_FORCE_STATE, kRemoteId);
+    ASSERT_TRUE(RunUntil([&] { return remote->GetState() == CNetRemotePlayer::kStateHeld; }, 1'000'000));
+    // Reset: it dies here.
+    SendPlayerOnly(RPC_PLAYER_SYNC_RESET, kRemoteId);
+    ASSERT_TRUE(RunUntil([&] { return remote->GetState() == CNetRemotePlayer::kStateDead; }, 1'000'000));
+    EXPECT_EQ(remote->GetPed()->m_health, 0.0f);
+
+    // Refused: a spawn at a point that is not a number, a join with the local id, a
+    // second join of the same id replaces the first without losing its ped.
+    SendSpawned(kRemoteId, NetPlayersPedWorld::kSkin, std::nanf(""), 0.0f, 0.0f);
+    SendJoined(game->GetLocalPlayerId(), "Impostor");
+    SendJoined(kRemoteId, "Again");
+    ASSERT_TRUE(RunUntil([&] { return Remote() && std::string(Remote()->GetName()) == "Again"; }, 1'000'000));
+    EXPECT_EQ(game->GetPlayerPool()->GetAt(game->GetLocalPlayerId()), nullptr);
+    EXPECT_TRUE(Logged("not a number"));
+    EXPECT_EQ(Remote()->GetPed(), nullptr);
+    EXPECT_EQ(CPools::GetPedPool()->GetUsedCount(), pedsWithLocal);
+
+    SendSpawned(kRemoteId, NetPlayersPedWorld::kSkin, 1.0f, 2.0f, 3.0f);
+    ASSERT_TRUE(RunUntil([&] { return Remote()->GetPed(); }, 1'000'000));
+    SendPlayerOnly(RPC_PLAYER_PED_REMOVE, kRemoteId);
+    ASSERT_TRUE(RunUntil([&] { return !Remote()->GetPed(); }, 1'000'000));
+    SendSpawned(kRemoteId, NetPlayersPedWorld::kSkin, 1.0f, 2.0f, 3.0f);
+    BitStream left;
+    BitStream_WriteU16(left, kRemoteId);
+    BitStream_WriteU8(left, 0);
+    server->SendCall(RPC_PLAYER_LEFT, left, Client());
+    ASSERT_TRUE(RunUntil([&] { return !Remote(); }, 1'000'000));
+    EXPECT_EQ(CPools::GetPedPool()->GetUsedCount(), pedsWithLocal);
+    EXPECT_EQ(CPlayerInfo::Players[kRemoteId].ped, nullptr);
+    EXPECT_FALSE(Logged("no handler yet"));
+    DebugLog_SetSink(nullptr);
+    gLog.clear();
+}
+
+TEST_F(NetPlayers, ARemotePedTakesItsSkinOnceLoadedAndAnUnknownSkinIsSaid)
+{
+    struct Case {
+        int32_t skin;
+        bool loaded;
+        bool known;
+    };
+    const Case cases[] = {{NetPlayersPedWorld::kSkin, true, true}, {NetPlayersPedWorld::kSkin, false, true},
+                          {9999, false, false}, {-3, false, false}};
+    JoinWithLocalPed();
+    SendJoined(kRemoteId, "Remote_Guy");
+    ASSERT_TRUE(RunUntil([&] { return Remote(); }, 1'000'000));
+    for (const Case& c : cases) {
+        services.chat.clear();
+        CStreaming::ms_records[NetPlayersPedWorld::kSkin].loadState =
+            c.loaded ? STREAMSTATE_LOADED : STREAMSTATE_NOT_LOADED;
+        SendSpawned(kRemoteId, c.skin, 10.0f, 20.0f, 5.0f);
+        for (int i = 0; i < 5; ++i)
+            Frame();
+        CPlayerPed* ped = Remote()->GetPed();
+        ASSERT_NE(ped, nullptr) << c.skin;
+        EXPECT_EQ(services.SaidChat("Can't find skin " + std::to_string(c.skin)), !c.known) << c.skin;
+        EXPECT_EQ(ped->m_modelIndex == NetPlayersPedWorld::kSkin, c.known && c.loaded) << c.skin;
+        if (c.known && !c.loaded) {
+            // Loaded later (the request taken back first: this world streams nothing): the
+            // next frame of a player with records swaps it in.
+            EXPECT_EQ(CStreaming::ms_records[NetPlayersPedWorld::kSkin].loadState, STREAMSTATE_QUEUED);
+            CStreaming::RemoveModel(NetPlayersPedWorld::kSkin);
+            CStreaming::ms_records[NetPlayersPedWorld::kSkin].loadState = STREAMSTATE_LOADED;
+            NetFootSync record;
+            record.position = {10.0f, 20.0f, 5.0f};
+            record.surfId = 0xFFFF;
+            Remote()->StoreOnFootSync(record, 0, game->Now());
+            Frame();
+            EXPECT_EQ(ped->m_modelIndex, NetPlayersPedWorld::kSkin);
+        }
+    }
+}
+
+// ---- The local player's records -------------------------------------------------------
+
+TEST_F(NetPlayers, TheLocalPlayersOnFootRecordsDecodeToItsPedAtTheirRates)
+{
+    JoinWithLocalPed(100.0f, 200.0f, 10.0f);
+    localPed->m_health = 99.9f;
+    localPed->m_armour = 0.5f;
+
+    // Standing still, no input: one unchanged record at most every 500 ms, also while
+    // the ped's rotation drifts by less than the records' noise floor.
+    const int stillFrames = 61;
+    for (int i = 0; i < stillFrames; ++i) {
+        localPed->GetMatrix().SetRotateZKeepPos(1e-6f * static_cast<float>(i % 3));
+        Frame();
+    }
+    auto still = TakeSent(PACKET_FOOT_SYNC);
+    ASSERT_GE(still.size(), 3u);
+    EXPECT_LE(still.size(), 5u);
+    for (const auto& bytes : still) {
+        BitStream in(bytes.data() + 1, static_cast<int>(bytes.size()) - 1, false);
+        NetFootSync record;
+        ASSERT_TRUE(SyncRecord_Read(in, &record));
+        EXPECT_EQ(record.position.x, 100.0f);
+        EXPECT_EQ(record.position.y, 200.0f);
+        EXPECT_EQ(record.position.z, 10.0f);
+        EXPECT_EQ(record.health, 99);
+        EXPECT_EQ(record.armour, 0);
+    }
+
+    // Input that changes every frame goes out every frame, within the interval.
+    for (int i = 0; i < 20; ++i) {
+        CPad::GetPad(0)->currentState.channels[0] = (i % 2) ? 100 : 0;
+        Frame();
+    }
+    CPad::GetPad(0)->currentState.Clear();
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    const auto steered = TakeSent(PACKET_FOOT_SYNC);
+    EXPECT_GE(steered.size(), 20u);
+    EXPECT_LE(steered.size(), 22u);
+
+    // Walking: a record every time the interval (the server's, plus a millisecond per
+    // player ped present) has passed.
+    const uint32_t interval = game->GetServerSettings().onFootSyncInterval + 1;
+    const int framesPerRecord = static_cast<int>(interval / 35 + 1);
+    const int walkFrames = 30;
+    std::vector<float> xs;
+    for (int i = 0; i < walkFrames; ++i) {
+        localPed->GetMatrix().position.x += 0.2f;
+        localPed->m_moveSpeed = CVector(0.12f, 0.0f, 0.0f);
+        xs.push_back(localPed->GetPosition().x);
+        Frame();
+    }
+    for (int i = 0; i < 3; ++i)
+        Frame();  // the last records arrive
+    auto walking = TakeSent(PACKET_FOOT_SYNC);
+    EXPECT_NEAR(static_cast<double>(walking.size()), walkFrames / framesPerRecord, 2.0);
+    for (const auto& bytes : walking) {
+        BitStream in(bytes.data() + 1, static_cast<int>(bytes.size()) - 1, false);
+        NetFootSync record;
+        ASSERT_TRUE(SyncRecord_Read(in, &record));
+        EXPECT_NE(std::find(xs.begin(), xs.end(), record.position.x), xs.end()) << record.position.x;
+        EXPECT_FLOAT_EQ(record.moveSpeed.x, 0.12f);
+    }
+}
+
+TEST_F(NetPlayers, TheAimRecordGoesOutFasterWhileAiming)
+{
+    struct Case {
+        int32_t state;
+        bool atLeast;  // interval: at least (aiming) or more than (idle) these ms
+        uint32_t ms;
+    };
+    const Case cases[] = {{PED_STATE_IDLE, false, 1000}, {PED_STATE_ATTACK, true, 201}, {PED_STATE_AIM_GUN, true, 201}};
+    JoinWithLocalPed();
+    for (const Case& c : cases) {
+        localPed->m_state = c.state;
+        // Each case starts just after a record went out (the idle one is due at once).
+        for (int i = 0; i < 3; ++i)
+            Frame();
+        TakeSent(PACKET_AIM_SYNC);
+        const uint32_t start = game->Now();
+        const int frames = 91;
+        for (int i = 0; i < frames; ++i)
+            Frame();
+        const uint32_t frameMs = (game->Now() - start) / frames;
+        int framesPerRecord = 1;
+        while (c.atLeast ? framesPerRecord * frameMs < c.ms : framesPerRecord * frameMs <= c.ms)
+            ++framesPerRecord;
+        const auto aims = TakeSent(PACKET_AIM_SYNC);
+        EXPECT_NEAR(static_cast<double>(aims.size()), frames / framesPerRecord, 1.0) << c.state;
+        for (const auto& bytes : aims)
+            EXPECT_EQ(bytes.size(), 1u + NetAimSync::kBytes);
+    }
+    localPed->m_state = PED_STATE_IDLE;
+}
+
+// ---- Hits between players -------------------------------------------------------------
+
+TEST_F(NetPlayers, AHitOnARemotePlayerLeavesAsTheDamageReportOnceAndIsNotApplied)
+{
+    JoinWithLocalPed();
+    CNetRemotePlayer* remote = MakeRemote(102.0f, 200.0f, 10.0f);
+    ASSERT_NE(remote, nullptr);
+    std::vector<ReceivedCall> reports;
+    server->RegisterCall(RPC_DAMAGE, [&](const ReceivedCall& call) { reports.push_back(call); });
+    CPlayerPed* ped = remote->GetPed();
+
+    struct Case {
+        CPed* victim;
+        CEntity* damager;
+        bool taken;
+    };
+    const Case cases[] = {{ped, localPed, false}, {localPed, ped, true}};
+    for (const Case& c : cases) {
+        const float healthBefore = c.victim->m_health;
+        EXPECT_FALSE(c.victim->ApplyDamage(c.damager, WEAPONTYPE_PISTOL, PED_BODY_TORSO, 0, 25.0f));
+        EXPECT_EQ(c.victim->m_health, healthBefore) << c.taken;
+        for (int i = 0; i < 10; ++i)
+            Frame();
+        ASSERT_EQ(reports.size(), 1u) << c.taken;
+        BitStream in(reports[0].parameters.data(), static_cast<int>(reports[0].parameters.size()), false);
+        EXPECT_EQ(in.ReadBit(), c.taken);
+        uint16_t who = 0;
+        uint32_t amountBits = 0, weapon = 0, part = 0;
+        ASSERT_TRUE(BitStream_ReadU16(in, &who));
+        ASSERT_TRUE(BitStream_ReadU32(in, &amountBits));
+        ASSERT_TRUE(BitStream_ReadU32(in, &weapon));
+        ASSERT_TRUE(BitStream_ReadU32(in, &part));
+        float amount;
+        memcpy(&amount, &amountBits, sizeof amount);
+        EXPECT_EQ(who, kRemoteId);
+        EXPECT_EQ(amount, 25.0f);
+        EXPECT_EQ(weapon, static_cast<uint32_t>(WEAPONTYPE_PISTOL));
+        EXPECT_EQ(part, static_cast<uint32_t>(PED_BODY_TORSO));
+        reports.clear();
+    }
+}
+
+TEST_F(NetPlayers, TheLocalPedsShotIsReportedWithWhatItHit)
+{
+    JoinWithLocalPed();
+    CNetRemotePlayer* remote = MakeRemote(110.0f, 200.0f, 10.0f);
+    ASSERT_NE(remote, nullptr);
+    ASSERT_NE(CWeapon::ms_services.sendShotSync, nullptr);
+    CColPoint contact{};
+    contact.point = CVector(110.0f, 200.5f, 11.0f);
+    const CVector from(100.0f, 200.0f, 11.0f);
+    struct Case {
+        CPed* shooter;
+        CEntity* hit;
+        const CColPoint* contact;
+        int records;
+        uint8_t hitType;
+        uint16_t hitId;
+    };
+    const Case cases[] = {
+        {localPed, remote->GetPed(), &contact, 1, NetShotSync::kHitPed, kRemoteId},
+        {localPed, nullptr, nullptr, 1, NetShotSync::kHitNone, 0xFFFF},
+        {remote->GetPed(), localPed, &contact, 0, 0, 0},  // not ours to report
+    };
+    for (const Case& c : cases) {
+        CWeapon::ms_services.sendShotSync(c.shooter, c.hit, from, from, c.contact, 24);
+        for (int i = 0; i < 5; ++i)
+            Frame();
+        const auto shots = TakeSent(PACKET_SHOT_SYNC);
+        ASSERT_EQ(static_cast<int>(shots.size()), c.records) << int(c.hitType);
+        if (!c.records)
+            continue;
+        BitStream in(shots[0].data() + 1, static_cast<int>(shots[0].size()) - 1, false);
+        NetShotSync shot;
+        ASSERT_TRUE(SyncRecord_Read(in, &shot));
+        EXPECT_EQ(shot.hitType, c.hitType);
+        EXPECT_EQ(shot.hitId, c.hitId);
+        EXPECT_EQ(shot.origin.x, 100.0f);
+        EXPECT_EQ(shot.weapon, 24);
+        if (c.hit) {
+            EXPECT_EQ(shot.hitPoint.y, 200.5f);
+            EXPECT_NEAR(shot.hitPointLocal.z, 11.0f - 10.0f, 1e-4);
+        }
+    }
+}
+
+}  // namespace
