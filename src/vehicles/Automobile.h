@@ -8,6 +8,8 @@
 // AutomobileInputs.cpp       the pad turned into gas, brake, handbrake and steering
 // AutomobileSuspension.cpp   the suspension lines, their contacts, springs and dampers
 // AutomobilePhysics.cpp      the frame step and the axles
+// AutomobileSpecial.cpp      bus doors, collision damage, hydraulics, water, nitro, siren
+// AutomobilePreRender.cpp    light patterns and sequences, the lights and wheels seen
 // mainThread only.
 
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include "streaming/ColModel.h"
 #include "streaming/ColPoint.h"
 
+class CPad;
 class CPed;
 
 // Car node ids: slots of CAutomobile::m_frames, filled from the clump by frame name.
@@ -185,7 +188,66 @@ public:
     CColModel m_colModel;
     // Whether the loose-ground drag acted this frame (it silences the bump sounds).
     bool m_looseGroundDrag = false;
+
+    // ---- Special controls and the pre-render step (AutomobileSpecial.cpp,
+    // AutomobilePreRender.cpp). mainThread only.
+    // The bus's front doors close over the last 500 ms of the window.
+    void ProcessAutoBusDoors();
+    // A ped used a bus door: the doors stay open for duration ms (at least 1000);
+    // started: the window began 500 ms ago.
+    void SetBusDoorTimer(uint32_t duration, bool started);
+    // Collision damage: impulse 0 takes last step's collision; a melee hit passes its own.
+    void VehicleDamage(float impulse, uint16_t piece);
+    void HydraulicControl();
+    // The fire truck's cannon and the tank's turret, aimed by the camera or the right
+    // stick; only the local player's vehicle.
+    void FireTruckControl();
+    void TankControl();
+    // Back to the shared suspension lines (hydraulics removed or the driver left).
+    void ResetHydraulicSuspension();
+    void ProcessBuoyancy();
+    void Teleport(CVector position) override;
+    // The drive step's nitro mode this frame (2 boosting, 0 not).
+    int32_t ProcessNitro();
+    // The horn button's history: the horn, or a short press toggling the siren.
+    void ProcessSirenHorn(CPad* pad);
+    void UpdateTurnLights();
+    // 0 left front on, 1 right front on, 2 both front on, 3 both off, 4 rear on, 5 rear off.
+    void SetLightPattern(uint32_t pattern);
+    // The light sequence's next step, when it is due (end of the frame step).
+    void ProcessLightSequence();
+    void SetLightSequence(bool active, int32_t sequence) override;
+    void PreRender() override;
+    // Rebuilds m_lightFlags and the brake-light flag from the lights, alarm and pedals.
+    void UpdateLightFlags();
+    // The seen wheel spin of the wheels that touch.
+    void UpdateWheelSpin();
+
+    uint32_t m_lastTankShotTime = 0;  // game ms
+    uint32_t m_nitroRunEnd = 0;  // game ms; 0 while no run is active
+    uint32_t m_savedHeadlightColour = 0xFFFFFFFFu;  // before a light sequence; ~0 none
 };
+
+// The effects the special controls and the pre-render step hand on. A null hook draws
+// nothing.
+struct CAutomobileEffectServices
+{
+    // A corona kept attached to the car at offset (model space) this frame.
+    void (*registerEntityCorona)(CAutomobile* car, uint32_t id, uint8_t r, uint8_t g, uint8_t b, uint8_t a,
+                                 const CVector& offset, float size, float drawDistance) = nullptr;
+    // A light pool on the ground.
+    void (*storeLightShadow)(CAutomobile* car, uint32_t id, const CVector& centre, float frontX, float frontY,
+                             float sideX, float sideY, uint8_t r, uint8_t g, uint8_t b, const char* texture) = nullptr;
+    // The camera's draw-distance factor (1 when null).
+    float (*drawDistanceFactor)() = nullptr;
+    // The active camera's front vector (null: the cannons are aimed by the stick).
+    CVector (*cameraFront)() = nullptr;
+    // The fire truck's water from the nozzle this frame.
+    void (*waterCannon)(CAutomobile* car, const CVector& nozzle, const CVector& velocity) = nullptr;
+    // The tank's shell from the muzzle to where it hits: explosion, trail, flash, smoke.
+    void (*tankShot)(CAutomobile* car, const CVector& muzzle, const CVector& target) = nullptr;
+};
+extern CAutomobileEffectServices gAutomobileEffectServices;
 
 // Clears the touch steering's drag latch, shared by every car (a new session, tests).
 void Automobile_ResetInputLatch();

@@ -185,7 +185,7 @@ public:
     // after (VehicleAppearance.cpp).
     virtual void SetupRender();
     virtual void RemoveRender();
-    virtual void SetLightSequence(int32_t /*sequence*/) {}
+    virtual void SetLightSequence(bool /*active*/, int32_t /*sequence*/) {}
 
     // Occupants (VehicleOccupants.cpp). Seats are filled and emptied only here and by
     // destruction; the driver is a registered reference, passenger seats are not.
@@ -351,6 +351,10 @@ public:
     CVehicleLightSequence m_lightSequence;
     rw::Atomic* m_extraAtomics[4] = {};
     uint32_t m_towHoldTimer = 0;
+    // Fitted extras (the server's components): nitro kind 0..2 is the component - 1008.
+    uint8_t m_nitroInstalled = 0;
+    uint8_t m_nitroKind = 0;
+    uint8_t m_hydraulicsInstalled = 0;
 
     // Occupant rules (VehicleOccupants.cpp): the ped and player services they use are in
     // VehicleOccupants.h.
