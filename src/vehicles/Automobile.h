@@ -222,6 +222,8 @@ public:
     void UpdateLightFlags();
     // The seen wheel spin of the wheels that touch.
     void UpdateWheelSpin();
+    // The light bar of the emergency models while their siren is on.
+    void UpdateSirenLights();
 
     uint32_t m_lastTankShotTime = 0;  // game ms
     uint32_t m_nitroRunEnd = 0;  // game ms; 0 while no run is active
@@ -235,6 +237,14 @@ struct CAutomobileEffectServices
     // A corona kept attached to the car at offset (model space) this frame.
     void (*registerEntityCorona)(CAutomobile* car, uint32_t id, uint8_t r, uint8_t g, uint8_t b, uint8_t a,
                                  const CVector& offset, float size, float drawDistance) = nullptr;
+    // A corona at a world position this frame; texture and flare as the corona table's.
+    void (*registerCorona)(CAutomobile* car, uint32_t id, uint8_t r, uint8_t g, uint8_t b, uint8_t a,
+                           const CVector& position, float size, float drawDistance, float secondSize,
+                           int32_t texture, int32_t flare) = nullptr;
+    // Keeps a corona registered earlier where it is, at a new position.
+    void (*updateCoronaPosition)(uint32_t id, const CVector& position) = nullptr;
+    // A point light of colour r, g, b (0..1) and radius at position.
+    void (*addPointLight)(const CVector& position, float radius, float r, float g, float b) = nullptr;
     // A light pool on the ground.
     void (*storeLightShadow)(CAutomobile* car, uint32_t id, const CVector& centre, float frontX, float frontY,
                              float sideX, float sideY, uint8_t r, uint8_t g, uint8_t b, const char* texture) = nullptr;

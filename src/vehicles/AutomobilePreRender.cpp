@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <iterator>
 
 #include "platform/rw/Core.h"
@@ -221,6 +222,59 @@ void CAutomobile::UpdateTurnLights()
     }
 }
 
+void CAutomobile::UpdateSirenLights()
+{
+    struct SirenBar
+    {
+        int32_t model;
+        CVector a, b;
+        uint8_t c1, c2;
+    };
+    static const SirenBar kBars[] = {{407, {1.1f, 1.7f, 2.0f}, {-1.1f, 1.7f, 2.0f}, 255, 0},
+                                     {416, {1.1f, 0.9f, 1.6f}, {-1.1f, 0.9f, 1.6f}, 255, 255},
+                                     {426, {0.7f, -0.4f, 1.0f}, {-0.7f, -0.4f, 1.0f}, 0, 255},
+                                     {427, {1.1f, 0.8f, 1.2f}, {-1.1f, 0.8f, 1.2f}, 0, 255}};
+    if (!m_sirenOn)
+        return;
+    const SirenBar* bar = nullptr;
+    for (const SirenBar& b : kBars)
+        if (b.model == m_modelIndex)
+            bar = &b;
+    if (!bar)
+        return;
+    const uint32_t now = CTimer::GetTimeInMilliseconds();
+    const CAutomobileEffectServices& fx = gAutomobileEffectServices;
+    if (fx.addPointLight) {
+        float r = 42.0f, g = 0.0f, b = 0.0f;
+        if (now & 0x200) {
+            r = g = static_cast<float>(bar->c1 / 6);
+            b = static_cast<float>(bar->c2 / 6);
+        }
+        // The light swells in over the first 100 ms of each 512 and fades over the last 100.
+        const uint32_t p = now % 512;
+        float fade = 1.0f;
+        if (p <= 99)
+            fade = static_cast<float>(p) / 100.0f;
+        else if (p >= 413)
+            fade = static_cast<float>(512 - p) / 100.0f;
+        fx.addPointLight(m_matrix.position + m_matrix.at * 2.0f, 12.0f, r * fade * 0.02f, g * fade * 0.02f,
+                         b * fade * 0.02f);
+    }
+    const uint32_t key = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this));
+    for (int32_t k = 0; k < 4; ++k) {
+        const CVector local = (bar->a * static_cast<float>(k) + bar->b * static_cast<float>(3 - k)) * (1.0f / 3.0f);
+        const CVector position = MultiplyMatrixVector(m_matrix, local);
+        const uint32_t id = key + 21 + static_cast<uint32_t>(k);
+        const uint32_t phase = ((now + 64u * static_cast<uint32_t>(k)) >> 8) % 4;
+        if (phase == 2 && fx.registerCorona)
+            fx.registerCorona(this, id, bar->c1, bar->c1, bar->c2, 255, position, 0.4f, 50.0f, 1.0f, 0, 0);
+        else if (phase == 0 && fx.registerCorona)
+            fx.registerCorona(this, id, 255, 0, 0, 255, position, 0.4f, 50.0f, 1.0f, 0, k == 1 ? 2 : 0);
+        else if ((phase == 1 || phase == 3) && fx.updateCoronaPosition)
+            fx.updateCoronaPosition(id, position);
+    }
+}
+
 // 3. Wheel spin ----------------------------------------------------------------------
 
 void CAutomobile::UpdateWheelSpin()
@@ -259,6 +313,8 @@ void CAutomobile::PreRender()
     } else if (m_modelIndex == 407) {
         PreRenderPoseFrame(m_frames[CAR_MISC_A], 1.0f, 1.0f, 1.0f, m_gunElevation, 0.0f, m_turretAngle);
     }
+
+    UpdateSirenLights();
 
     // Lights: tank, remote-controlled car, plane and helicopters have none of their own.
     if (m_modelIndex != 432 && m_modelIndex != 441 && m_modelIndex != 464 && GetVehicleKind() != 3)
@@ -331,6 +387,12 @@ void CAutomobile::PreRender()
     }
 
     if (PreRenderIsRotorCar(*this)) {
+        // The rotors turn by the rotor speed, the main angle in wheel 1, the tail in 3.
+        for (int32_t wheel : {1, 3}) {
+            m_wheelRotation[wheel] += CTimer::GetTimeStep() * m_wheelSpeed[1];
+            if (m_wheelRotation[wheel] > 2.0f * kPreRenderPi)
+                m_wheelRotation[wheel] -= 2.0f * kPreRenderPi;
+        }
         const float A = m_wheelRotation[1];
         const float B = m_wheelRotation[3];
         PreRenderPoseFrame(m_frames[CAR_BONNET], 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, A);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "src/audio/DMAudio.h"
 #include "platform/rw/Core.h"

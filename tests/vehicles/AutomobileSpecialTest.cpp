@@ -56,6 +56,16 @@ struct SpecialEffectLog
 {
     std::vector<SpecialCorona> coronas;
     std::vector<uint32_t> pools;
+    // The world coronas: id, colour, flare; and the moved ones.
+    struct Registered
+    {
+        uint32_t id;
+        uint8_t r, g, b;
+        int32_t flare;
+    };
+    std::vector<Registered> registered;
+    std::vector<uint32_t> moved;
+    std::vector<CVector> pointLights;  // colours
 };
 SpecialEffectLog* gSpecialEffects = nullptr;
 
@@ -112,7 +122,7 @@ protected:
         carCol.boundingBox.min = bodyBox.min;
         carCol.boundingBox.max = bodyBox.max;
         carCol.boundingSphere.radius = 2.6f;
-        for (int32_t model : {kSpecialCarModel, 407, 432, 465})
+        for (int32_t model : {kSpecialCarModel, 407, 416, 432, 465})
             AddModel(model);
 
         effects = SpecialEffectLog{};
@@ -124,6 +134,17 @@ protected:
         gAutomobileEffectServices.storeLightShadow = [](CAutomobile*, uint32_t id, const CVector&, float, float,
                                                         float, float, uint8_t, uint8_t, uint8_t, const char*) {
             gSpecialEffects->pools.push_back(id);
+        };
+        gAutomobileEffectServices.registerCorona = [](CAutomobile*, uint32_t id, uint8_t r, uint8_t g, uint8_t b,
+                                                      uint8_t, const CVector&, float, float, float, int32_t,
+                                                      int32_t flare) {
+            gSpecialEffects->registered.push_back({id, r, g, b, flare});
+        };
+        gAutomobileEffectServices.updateCoronaPosition = [](uint32_t id, const CVector&) {
+            gSpecialEffects->moved.push_back(id);
+        };
+        gAutomobileEffectServices.addPointLight = [](const CVector&, float, float r, float g, float b) {
+            gSpecialEffects->pointLights.push_back(CVector(r, g, b));
         };
     }
 
@@ -641,6 +662,54 @@ TEST_F(AutomobileSpecialTest, TurnSignalsAreDaySizedUntilSevenAndThenThrowPools)
     }
 }
 
+TEST_F(AutomobileSpecialTest, TheSirenLightBarRunsItsFourLightsAQuarterOfAPhaseApart)
+{
+    CAutomobile* car = MakeCar(416);
+    const uint32_t key = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(car));
+    // Per light k: 'R' red, 'C' the model's colour (white for 416), 'M' only moved.
+    const struct
+    {
+        uint32_t time;
+        const char* lights;
+        CVector pointLight;
+    } frames[] = {
+        {40 * 256, "RRRR", {0.0f, 0.0f, 0.0f}},                        // a fresh 512 ms: dark
+        {40 * 256 + 448, "MCCC", {42 * 0.64f * 0.02f, 0.0f, 0.0f}},    // fading red
+        {42 * 256 + 200, "CMMM", {42 * 0.02f, 42 * 0.02f, 42 * 0.02f}},  // bit 9 set: white
+    };
+    for (const auto& f : frames) {
+        effects = SpecialEffectLog{};
+        CTimer::SetTimeInMilliseconds(f.time);
+        car->m_sirenOn = 0;
+        car->UpdateSirenLights();
+        EXPECT_TRUE(effects.registered.empty() && effects.moved.empty()) << "siren off";
+        car->m_sirenOn = 1;
+        car->UpdateSirenLights();
+        size_t registered = 0, moved = 0;
+        for (int32_t k = 0; k < 4; ++k) {
+            const uint32_t id = key + 21 + static_cast<uint32_t>(k);
+            if (f.lights[k] == 'M') {
+                ASSERT_LT(moved, effects.moved.size());
+                EXPECT_EQ(effects.moved[moved++], id) << f.time;
+                continue;
+            }
+            ASSERT_LT(registered, effects.registered.size());
+            const auto& c = effects.registered[registered++];
+            EXPECT_EQ(c.id, id) << f.time;
+            const bool red = f.lights[k] == 'R';
+            EXPECT_EQ(c.r, 255) << f.time << " " << k;
+            EXPECT_EQ(c.g, red ? 0 : 255) << f.time << " " << k;
+            EXPECT_EQ(c.flare, red && k == 1 ? 2 : 0) << f.time << " " << k;
+        }
+        EXPECT_EQ(registered, effects.registered.size());
+        EXPECT_EQ(moved, effects.moved.size());
+        ASSERT_EQ(effects.pointLights.size(), 1u);
+        EXPECT_NEAR(effects.pointLights[0].x, f.pointLight.x, 1e-4f) << f.time;
+        EXPECT_NEAR(effects.pointLights[0].y, f.pointLight.y, 1e-4f) << f.time;
+        EXPECT_NEAR(effects.pointLights[0].z, f.pointLight.z, 1e-4f) << f.time;
+    }
+}
+
 // ---- Wheels ----------------------------------------------------------------------
 
 TEST_F(AutomobileSpecialTest, AWheelOffsetMovesTheWheelFramesOnceAndTheWheelsStandAtTheirTravel)
@@ -697,6 +766,52 @@ TEST_F(AutomobileSpecialTest, ATouchingWheelSpinsWithTheGroundSpeedOverItsRadius
     car->m_wheelSpeed[0] = 0.5f;
     car->UpdateWheelSpin();
     EXPECT_FLOAT_EQ(car->m_wheelSpeed[0], 0.5f);
+}
+
+// ---- The frame step ------------------------------------------------------------
+
+TEST_F(AutomobileSpecialTest, TheFrameStepRunsTheSpecialControls)
+{
+    CPad* pad = CPad::GetPad(0);
+    // Hydraulics fitted: the player's car takes its own lines.
+    CAutomobile* lowrider = MakeCar();
+    SeatPlayer(lowrider);
+    lowrider->SetStatus(VEHICLE_STATUS_PLAYER);
+    lowrider->m_physicalFlags.affectedByGravity = 0;
+    lowrider->m_hydraulicsInstalled = 1;
+    lowrider->ProcessControl();
+    EXPECT_TRUE(lowrider->GetFlag(VEHICLE_FLAG_OWN_COL_MODEL));
+
+    // A bus shuts its door window once it ran out.
+    DoorLogCar* bus = MakeBus();
+    bus->SetStatus(VEHICLE_STATUS_ABANDONED);
+    bus->SetFlag(9, true);
+    bus->m_physicalFlags.affectedByGravity = 0;
+    bus->SetBusDoorTimer(1000, false);
+    CTimer::SetTimeInMilliseconds(CTimer::GetTimeInMilliseconds() + 1000);
+    bus->ProcessControl();
+    EXPECT_EQ(bus->m_busDoorTimerEnd, 0u);
+
+    // Last step's collision hurts.
+    CAutomobile* hit = MakeCar();
+    hit->SetStatus(VEHICLE_STATUS_ABANDONED);
+    hit->m_physicalFlags.affectedByGravity = 0;
+    hit->SetFlag(VEHICLE_FLAG_CAN_BE_DAMAGED, true);
+    hit->m_matrix.SetRotate(0.0f, 0.0f, 0.0f);
+    hit->m_damageImpulse = 250.0f;
+    hit->ProcessControl();
+    EXPECT_LT(hit->m_health, 1000.0f);
+
+    // A tap on the horn of a police car switches its siren.
+    CAutomobile* police = MakeCar(416);
+    police->SetStatus(VEHICLE_STATUS_PLAYER);
+    police->m_physicalFlags.affectedByGravity = 0;
+    pad->historyIndex = 0;
+    pad->stickButtonHistory[0] = 0;
+    pad->stickButtonHistory[4] = 1;
+    pad->stickButtonHistory[3] = 0;
+    police->ProcessControl();
+    EXPECT_EQ(police->m_sirenOn, 1);
 }
 
 // ---- Teleport --------------------------------------------------------------------
