@@ -224,10 +224,28 @@ public:
     void UpdateWheelSpin();
     // The light bar of the emergency models while their siren is on.
     void UpdateSirenLights();
+    // Head, tail and brake light coronas and the pools they throw.
+    void UpdateVehicleLights();
+    void AddExhaust();
 
     uint32_t m_lastTankShotTime = 0;  // game ms
     uint32_t m_nitroRunEnd = 0;  // game ms; 0 while no run is active
     uint32_t m_savedHeadlightColour = 0xFFFFFFFFu;  // before a light sequence; ~0 none
+};
+
+// One corona: the effect services read texture, flare and flag bytes from their tables.
+struct CAutomobileCorona
+{
+    uint32_t id = 0;
+    uint8_t r = 0, g = 0, b = 0, a = 255;
+    CVector position{0.0f, 0.0f, 0.0f};
+    float size = 0.0f;
+    float drawDistance = 0.0f;
+    float angle = 0.0f;
+    float secondSize = 0.0f;
+    int32_t texture = 0;
+    int32_t flare = 0;
+    uint8_t flags[4] = {};
 };
 
 // The effects the special controls and the pre-render step hand on. A null hook draws
@@ -237,10 +255,8 @@ struct CAutomobileEffectServices
     // A corona kept attached to the car at offset (model space) this frame.
     void (*registerEntityCorona)(CAutomobile* car, uint32_t id, uint8_t r, uint8_t g, uint8_t b, uint8_t a,
                                  const CVector& offset, float size, float drawDistance) = nullptr;
-    // A corona at a world position this frame; texture and flare as the corona table's.
-    void (*registerCorona)(CAutomobile* car, uint32_t id, uint8_t r, uint8_t g, uint8_t b, uint8_t a,
-                           const CVector& position, float size, float drawDistance, float secondSize,
-                           int32_t texture, int32_t flare) = nullptr;
+    // A corona at a world position this frame.
+    void (*registerCorona)(CAutomobile* car, const CAutomobileCorona& corona) = nullptr;
     // Keeps a corona registered earlier where it is, at a new position.
     void (*updateCoronaPosition)(uint32_t id, const CVector& position) = nullptr;
     // A point light of colour r, g, b (0..1) and radius at position.
@@ -250,6 +266,13 @@ struct CAutomobileEffectServices
                              float sideX, float sideY, uint8_t r, uint8_t g, uint8_t b, const char* texture) = nullptr;
     // The camera's draw-distance factor (1 when null).
     float (*drawDistanceFactor)() = nullptr;
+    // The camera's position (null: at the car, so the lights are seen from nowhere).
+    CVector (*cameraPosition)() = nullptr;
+    // The camera's look direction while in a car: 0 forward, 1 left, 2 right, 3 back.
+    int32_t (*cameraLookDirection)() = nullptr;
+    // A particle of a type of the particle table; life 0 is the type's own.
+    void (*addParticle)(int32_t type, const CVector& position, const CVector& velocity, float size,
+                        int32_t startFrame, uint32_t lifeMs) = nullptr;
     // The active camera's front vector (null: the cannons are aimed by the stick).
     CVector (*cameraFront)() = nullptr;
     // The fire truck's water from the nozzle this frame.

@@ -14,7 +14,11 @@
 #include "platform/rw/Core.h"
 #include "src/core/Clock.h"
 #include "src/core/Matrix.h"
+#include "src/core/Random.h"
 #include "src/core/Timer.h"
+#include "src/peds/Ped.h"
+#include "src/core/PlayerInfo.h"
+#include "src/renderer/Weather.h"
 #include "src/modelinfo/ClumpModelInfo.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/VehicleModelInfo.h"
@@ -266,12 +270,268 @@ void CAutomobile::UpdateSirenLights()
         const CVector position = MultiplyMatrixVector(m_matrix, local);
         const uint32_t id = key + 21 + static_cast<uint32_t>(k);
         const uint32_t phase = ((now + 64u * static_cast<uint32_t>(k)) >> 8) % 4;
-        if (phase == 2 && fx.registerCorona)
-            fx.registerCorona(this, id, bar->c1, bar->c1, bar->c2, 255, position, 0.4f, 50.0f, 1.0f, 0, 0);
-        else if (phase == 0 && fx.registerCorona)
-            fx.registerCorona(this, id, 255, 0, 0, 255, position, 0.4f, 50.0f, 1.0f, 0, k == 1 ? 2 : 0);
-        else if ((phase == 1 || phase == 3) && fx.updateCoronaPosition)
+        if ((phase == 0 || phase == 2) && fx.registerCorona) {
+            CAutomobileCorona corona;
+            corona.id = id;
+            corona.r = phase == 2 ? bar->c1 : 255;
+            corona.g = phase == 2 ? bar->c1 : 0;
+            corona.b = phase == 2 ? bar->c2 : 0;
+            corona.position = position;
+            corona.size = 0.4f;
+            corona.drawDistance = 50.0f;
+            corona.secondSize = 1.0f;
+            corona.flare = phase == 0 && k == 1 ? 2 : 0;
+            fx.registerCorona(this, corona);
+        } else if ((phase == 1 || phase == 3) && fx.updateCoronaPosition)
             fx.updateCoronaPosition(id, position);
+    }
+}
+
+void CAutomobile::UpdateVehicleLights()
+{
+    const CVehicleModelInfo* info = nullptr;
+    if (const CBaseModelInfo* base = CModelInfo::GetModelInfo(m_modelIndex); base && base->m_type == MITYPE_VEHICLE)
+        info = static_cast<const CVehicleModelInfo*>(base);
+    if (!info)
+        return;
+    const CAutomobileEffectServices& fx = gAutomobileEffectServices;
+    const uint8_t status = GetStatus();
+    const bool alarm = m_alarmTimer != 0 && m_alarmTimer != 0xFFFF && status != VEHICLE_STATUS_WRECKED;
+    const bool flashA = alarm && !(CTimer::GetTimeInMilliseconds() & 0x100);
+    const bool flashB = alarm && !flashA;
+    UpdateLightFlags();
+
+    const uint32_t key = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this));
+    const float factor = fx.drawDistanceFactor ? fx.drawDistanceFactor() : 1.0f;
+    const CVector camera = fx.cameraPosition ? fx.cameraPosition() : m_matrix.position;
+    const CVector& forward = m_matrix.up;
+    const CVector& right = m_matrix.right;
+    const auto intact = [this](int32_t light) { return m_damage.GetLightStatus(light) == 0; };
+    const auto lit = [this](uint8_t bit) { return (m_lightFlags & bit) != 0; };
+    const auto move = [&fx](uint32_t id, const CVector& at) {
+        if (fx.updateCoronaPosition)
+            fx.updateCoronaPosition(id, at);
+    };
+    const CVector t = info->m_dummyPositions[1];
+    const CVector T1 = MultiplyMatrixVector(m_matrix, t);
+    const CVector T2 = T1 - right * (2.0f * t.x);
+
+    if (!(GetFlag(VEHICLE_FLAG_LIGHTS_ON) || flashA || flashB || GetFlag(VEHICLE_FLAG_BRAKE_LIGHTS))) {
+        if (status == VEHICLE_STATUS_ABANDONED || status == VEHICLE_STATUS_WRECKED)
+            return;
+        if ((m_brakePedal > 0.0f || m_gasPedal < 0.0f) && DotProduct(m_matrix.position - camera, forward) > 0.0f)
+            return;
+        if (intact(2))
+            move(key + 14, T2);
+        if (intact(3))
+            move(key + 15, T1);
+        return;
+    }
+
+    CVector dir = m_matrix.position - camera;
+    const float dist = dir.Magnitude();
+    dir = dist > 0.0f ? dir * (1.0f / dist) : CVector(1.0f, 0.0f, 0.0f);
+    const float c = std::clamp(DotProduct(dir, forward), -1.0f, 1.0f);
+    const float ang = std::fabs(std::acos(c));
+    const bool trailer = m_vehicleType == VEHICLE_TYPE_TRAILER;
+    const CVector h = info->m_dummyPositions[0];
+
+    if (!trailer) {
+        const CVector H1 = MultiplyMatrixVector(m_matrix, h);
+        const CVector H2 = H1 - right * (2.0f * h.x);
+        const CVector g = info->m_dummyPositions[2];
+        const bool second = g.x != 0.0f && g.y != 0.0f && g.z != 0.0f;
+        const CVector G1 = MultiplyMatrixVector(m_matrix, g);
+        const CVector G2 = G1 - right * (2.0f * g.x);
+        const int32_t mode = ms_services.cameraMode ? ms_services.cameraMode() : 0;
+        if (DotProduct(H1 - camera, forward) >= 0.0f || (mode == 16 && GetLocalPlayerVehicle() == this)) {
+            // Seen from behind the lights: keep them where they are, unlit.
+            if (intact(0))
+                move(key + 0, H2);
+            if (intact(1))
+                move(key + 1, H1);
+        } else if (fx.registerCorona) {
+            const float b = 0.3f - 0.5f * c;
+            const bool xenon = m_handling && ((m_handling->m_handlingFlags >> 22) & 1u);
+            float colour[3] = {b * 210.0f, b * 210.0f, b * 190.0f};
+            float glare[3] = {160.0f, 160.0f, 140.0f};
+            if (xenon) {
+                colour[0] = colour[1] = b * 190.0f;
+                colour[2] = b * 255.0f;
+                glare[0] = glare[1] = 150.0f;
+                glare[2] = 195.0f;
+            }
+            if (m_headlightColour != kPreRenderNoColour)
+                for (int32_t i = 0; i < 3; ++i) {
+                    const float tint = static_cast<float>((m_headlightColour >> (8 * i)) & 0xFF) / 255.0f;
+                    colour[i] *= tint;
+                    glare[i] *= tint;
+                }
+            const auto corona = [&](uint32_t id, const CVector& at, const float* rgb, uint8_t alpha, float size,
+                                    float secondSize, int32_t texture, bool main) {
+                CAutomobileCorona k;
+                k.id = key + id;
+                k.r = static_cast<uint8_t>(std::clamp(rgb[0], 0.0f, 255.0f));
+                k.g = static_cast<uint8_t>(std::clamp(rgb[1], 0.0f, 255.0f));
+                k.b = static_cast<uint8_t>(std::clamp(rgb[2], 0.0f, 255.0f));
+                k.a = alpha;
+                k.position = at;
+                k.size = size;
+                k.drawDistance = 150.0f * factor;
+                k.angle = ang;
+                k.secondSize = secondSize;
+                k.texture = texture;
+                if (main)
+                    k.flags[0] = k.flags[1] = 1;
+                fx.registerCorona(this, k);
+            };
+            const bool left = intact(0) && lit(1);
+            const bool rightLit = intact(1) && lit(2);
+            if (c < -0.9f && dist < 40.0f) {
+                if (left) {
+                    corona(6, H2, glare, 255, 0.075f, 0.3f, 4, false);
+                    if (second)
+                        corona(106, G2, glare, 255, 0.075f, 0.3f, 4, false);
+                }
+                if (rightLit) {
+                    corona(107, H1, glare, 255, 0.075f, 0.3f, 4, false);
+                    if (second)
+                        corona(7, G1, glare, 255, 0.075f, 0.3f, 4, false);
+                }
+            }
+            if (left) {
+                corona(0, H2, colour, 128, c, 0.5f, 1, true);
+                if (second)
+                    corona(100, G2, colour, 128, c, 0.5f, 1, true);
+            }
+            if (rightLit) {
+                corona(1, H1, colour, 128, c, 0.5f, 1, true);
+                if (second)
+                    corona(101, G1, colour, 128, c, 0.5f, 1, true);
+            }
+        }
+    }
+
+    // Tail and brake lights.
+    if (DotProduct(T1 - camera, forward) <= 0.0f) {
+        if (intact(2))
+            move(key + 14, T2);
+        if (intact(3))
+            move(key + 15, T1);
+    } else if (m_gasPedal >= 0.0f && fx.registerCorona) {
+        const bool braking = m_brakePedal > 0.0f;
+        const auto tail = [&](uint32_t id, const CVector& at) {
+            CAutomobileCorona k;
+            k.id = key + id;
+            k.r = braking ? 153 : 102;
+            k.position = at;
+            k.size = braking ? 0.6f : 0.3f;
+            k.drawDistance = 50.0f * factor;
+            k.angle = ang;
+            k.secondSize = 0.3f;
+            k.texture = 4;
+            k.flags[0] = 1;
+            fx.registerCorona(this, k);
+        };
+        if (intact(2) && lit(4))
+            tail(14, T2);
+        if (intact(3) && lit(8))
+            tail(15, T1);
+    }
+
+    // Pools of light on the ground.
+    if (flashA || trailer || !fx.storeLightShadow)
+        return;
+    const CVector base = m_matrix.position + CVector(0.0f, 0.0f, 2.0f);
+    CVector f(forward.x, forward.y, 0.0f);
+    f.Normalise();
+    const float rx = right.x, ry = right.y;
+    uint8_t pool[3] = {45, 45, 45};
+    if (m_headlightColour != kPreRenderNoColour)
+        for (int32_t i = 0; i < 3; ++i)
+            pool[i] = static_cast<uint8_t>(static_cast<float>((m_headlightColour >> (8 * i)) & 0xFF) * 0.1764706f);
+    const bool left = intact(0) && lit(1);
+    const bool rightLit = intact(1) && lit(2);
+    if (left && rightLit) {
+        fx.storeLightShadow(this, key + 22, base + f * (h.y + 7.0f), 7.0f * f.x, 7.0f * f.y, 5.5f * f.y, -5.5f * f.x,
+                            pool[0], pool[1], pool[2], "headlight");
+    } else if (left || rightLit) {
+        const float side = rightLit ? h.x + 0.5f : -(h.x + 0.5f);
+        fx.storeLightShadow(this, key + 22, base + f * (h.y + 5.0f) + CVector(rx, ry, 0.0f) * side, 5.0f * f.x,
+                            5.0f * f.y, 3.0f * rx, 3.0f * ry, pool[0], pool[1], pool[2], "headlight1");
+    }
+    if ((intact(2) || intact(3)) && (lit(4) || lit(8)))
+        fx.storeLightShadow(this, key + 25, base + f * (t.y - 1.5f), 3.0f, 0.0f, 0.0f, -3.0f, 35, 0, 0, "shad_exp");
+}
+
+void CAutomobile::AddExhaust()
+{
+    const CAutomobileEffectServices& fx = gAutomobileEffectServices;
+    const CVehicleModelInfo* info = nullptr;
+    if (const CBaseModelInfo* base = CModelInfo::GetModelInfo(m_modelIndex); base && base->m_type == MITYPE_VEHICLE)
+        info = static_cast<const CVehicleModelInfo*>(base);
+    if (!info || !fx.addParticle || !m_handling)
+        return;
+    const float s = 180.0f * DotProduct(m_moveSpeed, m_matrix.up);
+    const uint32_t modelFlags = m_handling->m_modelFlags;
+    if (!GetFlag(VEHICLE_FLAG_ENGINE_ON) || ((modelFlags >> 12) & 1u) || s >= 130.0f)
+        return;
+    const CVector e = info->m_dummyPositions[6];
+    if (e.x == 0.0f && e.y == 0.0f && e.z == 0.0f)
+        return;
+    const auto random = [] { return static_cast<float>(GetRandomNumber() & 0xFFFF) / 65535.0f; };
+    CVector velocity;
+    if (s >= 10.0f) {
+        velocity = CVector(m_moveSpeed.x, m_moveSpeed.y, 0.0f);
+    } else {
+        const CVector d = Multiply3x3(m_matrix, CVector(-std::sin(m_steerAngle), std::cos(m_steerAngle), 0.0f));
+        velocity = d * (-0.06f + 0.03f * random());
+        velocity.z = 0.0f;
+    }
+    const bool twin = (modelFlags >> 13) & 1u;
+    CVector p1 = MultiplyMatrixVector(m_matrix, e);
+    CVector p2 = MultiplyMatrixVector(m_matrix, CVector(-e.x, e.y, e.z));
+    if ((m_gasPedal + 1.1f) * (2.0f * random() + 1.0f) <= 2.0f)
+        return;
+    const int32_t passes = m_modelIndex == 434 ? 2 : 1;
+    CVector v1 = velocity, v2 = velocity;
+    for (int32_t pass = 0; pass < passes; ++pass) {
+        if (pass == 1) {
+            // The hot rod's second pair of pipes, out to the sides.
+            p1 = MultiplyMatrixVector(m_matrix, CVector(1.134f, -1.276f, -0.56f));
+            p2 = MultiplyMatrixVector(m_matrix, CVector(-1.134f, -1.276f, -0.56f));
+            v1 = velocity + m_matrix.right * 0.05f;
+            v2 = velocity - m_matrix.right * 0.05f;
+        }
+        const bool both = twin || pass == 1;
+        fx.addParticle(67, p1, v1, 0.0f, 0, 0);
+        if (both)
+            fx.addParticle(67, p2, v2, 0.0f, 0, 0);
+        if (m_gasPedal > 0.5f && m_currentGear < 3) {
+            if (both && (GetRandomNumber() & 1))
+                fx.addParticle(67, p2, v2, 0.0f, 0, 0);
+            else
+                fx.addParticle(67, p1, v1, 0.0f, 0, 0);
+        }
+        if (pass == 1 && ((m_gasPedal > 0.9f && m_currentGear == 1) ||
+                          (m_currentGear == 3 && CTimer::GetTimeInMilliseconds() % 1500 > 750))) {
+            for (int32_t n = 0; n < 2; ++n) {
+                const bool second = GetRandomNumber() & 1;
+                fx.addParticle(14, second ? p2 : p1, second ? v2 : v1, 0.05f, 2, 200);
+            }
+        }
+        if (pass == 0 && GetStatus() == VEHICLE_STATUS_PLAYER && CTimer::GetFrameCounter() % 4 == 0 &&
+            CWeather::Rain == 0.0f) {
+            const CVector camera = fx.cameraPosition ? fx.cameraPosition() : m_matrix.position;
+            const int32_t look = fx.cameraLookDirection ? fx.cameraLookDirection() : 0;
+            if (DotProduct(m_matrix.position - camera, m_matrix.up) > 0.0f || look == 1 || look == 2) {
+                for (int32_t n = 0; n < 2; ++n) {
+                    fx.addParticle(81, p1, CVector(0.0f, 0.0f, 0.0f), 0.0f, 0, 0);
+                    if (both)
+                        fx.addParticle(81, p2, CVector(0.0f, 0.0f, 0.0f), 0.0f, 0, 0);
+                }
+            }
+        }
     }
 }
 
@@ -316,9 +576,11 @@ void CAutomobile::PreRender()
 
     UpdateSirenLights();
 
+    AddExhaust();
+
     // Lights: tank, remote-controlled car, plane and helicopters have none of their own.
     if (m_modelIndex != 432 && m_modelIndex != 441 && m_modelIndex != 464 && GetVehicleKind() != 3)
-        UpdateLightFlags();
+        UpdateVehicleLights();
     UpdateTurnLights();
 
     UpdateWheelSpin();

@@ -62,8 +62,15 @@ struct SpecialEffectLog
         uint32_t id;
         uint8_t r, g, b;
         int32_t flare;
+        float size;
     };
     std::vector<Registered> registered;
+    struct Particle
+    {
+        int32_t type;
+        CVector velocity;
+    };
+    std::vector<Particle> particles;
     std::vector<uint32_t> moved;
     std::vector<CVector> pointLights;  // colours
 };
@@ -135,10 +142,12 @@ protected:
                                                         float, float, uint8_t, uint8_t, uint8_t, const char*) {
             gSpecialEffects->pools.push_back(id);
         };
-        gAutomobileEffectServices.registerCorona = [](CAutomobile*, uint32_t id, uint8_t r, uint8_t g, uint8_t b,
-                                                      uint8_t, const CVector&, float, float, float, int32_t,
-                                                      int32_t flare) {
-            gSpecialEffects->registered.push_back({id, r, g, b, flare});
+        gAutomobileEffectServices.registerCorona = [](CAutomobile*, const CAutomobileCorona& c) {
+            gSpecialEffects->registered.push_back({c.id, c.r, c.g, c.b, c.flare, c.size});
+        };
+        gAutomobileEffectServices.addParticle = [](int32_t type, const CVector&, const CVector& velocity, float,
+                                                   int32_t, uint32_t) {
+            gSpecialEffects->particles.push_back({type, velocity});
         };
         gAutomobileEffectServices.updateCoronaPosition = [](uint32_t id, const CVector&) {
             gSpecialEffects->moved.push_back(id);
@@ -708,6 +717,116 @@ TEST_F(AutomobileSpecialTest, TheSirenLightBarRunsItsFourLightsAQuarterOfAPhaseA
         EXPECT_NEAR(effects.pointLights[0].y, f.pointLight.y, 1e-4f) << f.time;
         EXPECT_NEAR(effects.pointLights[0].z, f.pointLight.z, 1e-4f) << f.time;
     }
+}
+
+TEST_F(AutomobileSpecialTest, HeadlightsShineTowardACameraInFrontAndTailLightsTowardOneBehind)
+{
+    CVehicleModelInfo* info = static_cast<CVehicleModelInfo*>(CModelInfo::GetModelInfo(kSpecialCarModel));
+    const CVector savedHead = info->m_dummyPositions[0], savedTail = info->m_dummyPositions[1];
+    info->m_dummyPositions[0] = CVector(0.7f, 2.2f, 0.1f);
+    info->m_dummyPositions[1] = CVector(0.7f, -2.3f, 0.2f);
+    static CVector camera;
+    gAutomobileEffectServices.cameraPosition = [] { return camera; };
+    CAutomobile* car = MakeCar();
+    car->m_matrix.SetRotate(0.0f, 0.0f, 0.0f);
+    car->SetFlag(VEHICLE_FLAG_LIGHTS_ON, true);
+    const uint32_t key = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(car));
+    const struct
+    {
+        const char* name;
+        CVector camera;
+        std::vector<uint32_t> registered, moved, pools;
+    } cases[] = {
+        {"far in front", {0, 50, 0}, {0, 1}, {14, 15}, {22, 25}},
+        {"close in front: glare too", {0, 20, 0}, {6, 107, 0, 1}, {14, 15}, {22, 25}},
+        {"behind", {0, -50, 0}, {14, 15}, {0, 1}, {22, 25}},
+    };
+    for (const auto& c : cases) {
+        camera = c.camera;
+        effects = SpecialEffectLog{};
+        car->UpdateVehicleLights();
+        std::vector<uint32_t> registered, pools;
+        for (const auto& r : effects.registered)
+            registered.push_back(r.id - key);
+        for (uint32_t id : effects.pools)
+            pools.push_back(id - key);
+        std::vector<uint32_t> moved;
+        for (uint32_t id : effects.moved)
+            moved.push_back(id - key);
+        EXPECT_EQ(registered, c.registered) << c.name;
+        EXPECT_EQ(moved, c.moved) << c.name;
+        EXPECT_EQ(pools, c.pools) << c.name;
+    }
+    // Head-on, the main coronas are at brightness 0.8 and the size argument is the cosine.
+    camera = CVector(0, 50, 0);
+    effects = SpecialEffectLog{};
+    car->UpdateVehicleLights();
+    ASSERT_EQ(effects.registered.size(), 2u);
+    EXPECT_EQ(effects.registered[0].r, 168);
+    EXPECT_EQ(effects.registered[0].b, 152);
+    EXPECT_FLOAT_EQ(effects.registered[0].size, -1.0f);
+
+    // Lights off and no brake: only the tail lights are kept in place, unless parked.
+    car->SetFlag(VEHICLE_FLAG_LIGHTS_ON, false);
+    effects = SpecialEffectLog{};
+    car->UpdateVehicleLights();
+    EXPECT_TRUE(effects.registered.empty());
+    EXPECT_EQ(effects.moved.size(), 2u);
+    car->SetStatus(VEHICLE_STATUS_ABANDONED);
+    effects = SpecialEffectLog{};
+    car->UpdateVehicleLights();
+    EXPECT_TRUE(effects.moved.empty());
+    info->m_dummyPositions[0] = savedHead;
+    info->m_dummyPositions[1] = savedTail;
+}
+
+TEST_F(AutomobileSpecialTest, TheExhaustPuffsByThrottleAndGearWhileTheEngineRuns)
+{
+    CVehicleModelInfo* info = static_cast<CVehicleModelInfo*>(CModelInfo::GetModelInfo(kSpecialCarModel));
+    const CVector saved = info->m_dummyPositions[6];
+    info->m_dummyPositions[6] = CVector(0.4f, -2.4f, -0.3f);
+    const struct
+    {
+        const char* name;
+        bool engine;
+        float gas;
+        uint8_t gear;
+        float forwardSpeed;  // game units
+        uint32_t modelFlags;
+        size_t puffs;
+    } cases[] = {
+        {"engine off", false, 1.0f, 3, 0.0f, 0, 0},
+        {"full throttle, high gear", true, 1.0f, 3, 0.0f, 0, 1},
+        {"full throttle, low gear", true, 1.0f, 1, 0.0f, 0, 2},
+        {"twin pipes", true, 1.0f, 3, 0.0f, 1u << 13, 2},
+        {"twin pipes, low gear", true, 1.0f, 1, 0.0f, 1u << 13, 3},
+        {"no exhaust", true, 1.0f, 1, 0.0f, 1u << 12, 0},
+        {"reversing gently", true, -1.0f, 1, 0.0f, 0, 0},
+        {"too fast", true, 1.0f, 3, 130.0f / 180.0f, 0, 0},
+        {"moving", true, 1.0f, 3, 20.0f / 180.0f, 0, 1},
+    };
+    for (const auto& c : cases) {
+        gHandlingMgr.m_cars[0].m_modelFlags = c.modelFlags;
+        CAutomobile* car = MakeCar();
+        car->m_matrix.SetRotate(0.0f, 0.0f, 0.0f);
+        car->SetFlag(VEHICLE_FLAG_ENGINE_ON, c.engine);
+        car->m_gasPedal = c.gas;
+        car->m_currentGear = c.gear;
+        car->m_moveSpeed = CVector(0.01f, c.forwardSpeed, 0.0f);
+        effects = SpecialEffectLog{};
+        car->AddExhaust();
+        EXPECT_EQ(effects.particles.size(), c.puffs) << c.name;
+        for (const auto& p : effects.particles) {
+            EXPECT_EQ(p.type, 67) << c.name;
+            if (c.forwardSpeed > 0.0f) {
+                EXPECT_EQ(p.velocity, CVector(0.01f, c.forwardSpeed, 0.0f)) << c.name;
+            } else {
+                EXPECT_LE(p.velocity.y, -0.03f * 0.999f) << c.name;
+                EXPECT_GE(p.velocity.y, -0.06f * 1.001f) << c.name;
+            }
+        }
+    }
+    info->m_dummyPositions[6] = saved;
 }
 
 // ---- Wheels ----------------------------------------------------------------------
