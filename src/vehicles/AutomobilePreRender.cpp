@@ -308,9 +308,9 @@ void CAutomobile::UpdateVehicleLights()
     const CVector& right = m_matrix.right;
     const auto intact = [this](int32_t light) { return m_damage.GetLightStatus(light) == 0; };
     const auto lit = [this](uint8_t bit) { return (m_lightFlags & bit) != 0; };
-    const auto move = [&fx](uint32_t id, const CVector& at) {
-        if (fx.updateCoronaPosition)
-            fx.updateCoronaPosition(id, at);
+    const auto move = [](uint32_t id, const CVector& at) {
+        if (gAutomobileEffectServices.updateCoronaPosition)
+            gAutomobileEffectServices.updateCoronaPosition(id, at);
     };
     const CVector t = info->m_dummyPositions[1];
     const CVector T1 = MultiplyMatrixVector(m_matrix, t);
