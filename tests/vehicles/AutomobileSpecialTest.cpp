@@ -20,6 +20,7 @@
 #include "src/rw/EntityVisibility.h"
 #include "src/rw/NodeName.h"
 #include "src/vehicles/Automobile.h"
+#include "src/vehicles/Buoyancy.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Tyre.h"
 #include "tests/core/PlayerServicesTestSupport.h"
@@ -169,6 +170,7 @@ protected:
             info->DeleteRwObject();
         }
         gAutomobileEffectServices = CAutomobileEffectServices{};
+        CBuoyancy::ms_water = CWaterLevelQuery{};
         CAutomobile::ms_services = CAutomobileServices{};
         gSpecialEffects = nullptr;
         PlayerServices_Set(nullptr);
@@ -931,6 +933,48 @@ TEST_F(AutomobileSpecialTest, TheFrameStepRunsTheSpecialControls)
     pad->stickButtonHistory[3] = 0;
     police->ProcessControl();
     EXPECT_EQ(police->m_sirenOn, 1);
+}
+
+// ---- Water -----------------------------------------------------------------------
+
+TEST_F(AutomobileSpecialTest, ACarUnderWaterSinksSlowlyAndGetsItsBuoyancyBackOnLeaving)
+{
+    CBuoyancy::ms_water.getWaterLevel = [](float, float, float, float* level, bool) {
+        *level = 0.0f;
+        return true;
+    };
+    CAutomobile* car = MakeCar();
+    car->m_matrix.SetRotate(0.0f, 0.0f, 0.0f);
+    car->SetFlag(VEHICLE_FLAG_ENGINE_ON, true);
+    const float m = car->m_mass;
+    const float loaded = gHandlingMgr.m_cars[0].m_buoyancy;
+    ASSERT_GT(loaded, m / 125.0f);
+    const struct
+    {
+        const char* name;
+        float z;
+        bool inWater, deep;
+    } cases[] = {{"high and dry", 10.0f, false, false}, {"under", -3.0f, true, true}, {"out again", 10.0f, false, false}};
+    for (const auto& c : cases) {
+        car->m_matrix.position = CVector(0.0f, 0.0f, c.z);
+        car->m_moveSpeed = CVector(0.0f, 0.0f, -0.5f);
+        const float before = car->m_buoyancy;
+        car->ProcessBuoyancy();
+        EXPECT_EQ(car->m_flags.bit34 != 0, c.inWater) << c.name;
+        EXPECT_EQ(car->GetFlag(31), c.deep) << c.name;
+        if (c.deep) {
+            EXPECT_GE(car->m_moveSpeed.z, -0.1f) << "deep water slows the fall";
+            EXPECT_NEAR(car->m_buoyancy, before - m * 0.01f / 1250.0f, 1e-4f) << c.name;
+        } else {
+            EXPECT_FLOAT_EQ(car->m_buoyancy, loaded) << c.name;
+        }
+    }
+
+    // Sunk below floating: the engine stops.
+    car->m_matrix.position = CVector(0.0f, 0.0f, -3.0f);
+    car->m_buoyancy = m / 125.0f - 0.5f;
+    car->ProcessBuoyancy();
+    EXPECT_FALSE(car->GetFlag(VEHICLE_FLAG_ENGINE_ON));
 }
 
 // ---- Teleport --------------------------------------------------------------------
