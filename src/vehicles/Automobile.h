@@ -227,6 +227,10 @@ public:
     // Head, tail and brake light coronas and the pools they throw.
     void UpdateVehicleLights();
     void AddExhaust();
+    // Ground particles from one wheel by its surface; true for the kinds that also smoke.
+    bool AddWheelParticles(const CColPoint& contact, bool slow);
+    // Dust, smoke, skid marks and sparks from the wheels.
+    void AddWheelEffects(float forwardSpeed);
 
     uint32_t m_lastTankShotTime = 0;  // game ms
     uint32_t m_nitroRunEnd = 0;  // game ms; 0 while no run is active
@@ -270,9 +274,14 @@ struct CAutomobileEffectServices
     CVector (*cameraPosition)() = nullptr;
     // The camera's look direction while in a car: 0 forward, 1 left, 2 right, 3 back.
     int32_t (*cameraLookDirection)() = nullptr;
-    // A particle of a type of the particle table; life 0 is the type's own.
+    // A particle of a type of the particle table; life 0 and colour 0 (0xRRGGBBAA) are the
+    // type's own.
     void (*addParticle)(int32_t type, const CVector& position, const CVector& velocity, float size,
-                        int32_t startFrame, uint32_t lifeMs) = nullptr;
+                        int32_t startFrame, uint32_t lifeMs, uint32_t colour) = nullptr;
+    // Extends the skid mark of id at point; the service makes blood marks while *bloody
+    // is set and clears it.
+    void (*extendSkidMark)(uintptr_t id, const CVector& point, float forwardX, float forwardY, int32_t kind,
+                           uint8_t* bloody) = nullptr;
     // The active camera's front vector (null: the cannons are aimed by the stick).
     CVector (*cameraFront)() = nullptr;
     // The fire truck's water from the nozzle this frame.

@@ -24,6 +24,7 @@
 #include "src/modelinfo/VehicleModelInfo.h"
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/HandlingMgr.h"
+#include "src/vehicles/Tyre.h"
 
 CAutomobileEffectServices gAutomobileEffectServices;
 
@@ -504,20 +505,20 @@ void CAutomobile::AddExhaust()
             v2 = velocity - m_matrix.right * 0.05f;
         }
         const bool both = twin || pass == 1;
-        fx.addParticle(67, p1, v1, 0.0f, 0, 0);
+        fx.addParticle(67, p1, v1, 0.0f, 0, 0, 0);
         if (both)
-            fx.addParticle(67, p2, v2, 0.0f, 0, 0);
+            fx.addParticle(67, p2, v2, 0.0f, 0, 0, 0);
         if (m_gasPedal > 0.5f && m_currentGear < 3) {
             if (both && (GetRandomNumber() & 1))
-                fx.addParticle(67, p2, v2, 0.0f, 0, 0);
+                fx.addParticle(67, p2, v2, 0.0f, 0, 0, 0);
             else
-                fx.addParticle(67, p1, v1, 0.0f, 0, 0);
+                fx.addParticle(67, p1, v1, 0.0f, 0, 0, 0);
         }
         if (pass == 1 && ((m_gasPedal > 0.9f && m_currentGear == 1) ||
                           (m_currentGear == 3 && CTimer::GetTimeInMilliseconds() % 1500 > 750))) {
             for (int32_t n = 0; n < 2; ++n) {
                 const bool second = GetRandomNumber() & 1;
-                fx.addParticle(14, second ? p2 : p1, second ? v2 : v1, 0.05f, 2, 200);
+                fx.addParticle(14, second ? p2 : p1, second ? v2 : v1, 0.05f, 2, 200, 0);
             }
         }
         if (pass == 0 && GetStatus() == VEHICLE_STATUS_PLAYER && CTimer::GetFrameCounter() % 4 == 0 &&
@@ -526,11 +527,175 @@ void CAutomobile::AddExhaust()
             const int32_t look = fx.cameraLookDirection ? fx.cameraLookDirection() : 0;
             if (DotProduct(m_matrix.position - camera, m_matrix.up) > 0.0f || look == 1 || look == 2) {
                 for (int32_t n = 0; n < 2; ++n) {
-                    fx.addParticle(81, p1, CVector(0.0f, 0.0f, 0.0f), 0.0f, 0, 0);
+                    fx.addParticle(81, p1, CVector(0.0f, 0.0f, 0.0f), 0.0f, 0, 0, 0);
                     if (both)
-                        fx.addParticle(81, p2, CVector(0.0f, 0.0f, 0.0f), 0.0f, 0, 0);
+                        fx.addParticle(81, p2, CVector(0.0f, 0.0f, 0.0f), 0.0f, 0, 0, 0);
                 }
             }
+        }
+    }
+}
+
+namespace {
+
+float PreRenderRandom() { return static_cast<float>(GetRandomNumber() & 0xFFFF) / 65535.0f; }
+
+void PreRenderParticle(int32_t type, const CVector& position, const CVector& velocity, float size = 0.0f,
+                       uint32_t colour = 0)
+{
+    if (gAutomobileEffectServices.addParticle)
+        gAutomobileEffectServices.addParticle(type, position, velocity, size, 0, 0, colour);
+}
+
+}  // namespace
+
+bool CAutomobile::AddWheelParticles(const CColPoint& contact, bool slow)
+{
+    const CVector& v = m_moveSpeed;
+    const auto grass = [&](float sizeBase, float sizeRange, uint32_t colour) {
+        const CVector velocity(-0.05f * v.x, -0.05f * v.y, 0.03f + 0.03f * PreRenderRandom());
+        for (int32_t n = 0; n < 4; ++n)
+            PreRenderParticle(3, contact.point, velocity, sizeBase + sizeRange * PreRenderRandom(), colour);
+    };
+    switch (contact.surfaceB) {
+    case 2:
+        if (slow)
+            grass(0.02f, 0.08f, 0x081808FFu);
+        return false;
+    case 3:
+        if (!slow)
+            return false;
+        grass(0.05f, 0.04f, 0x404040FFu);
+        return true;
+    case 4:
+        if (slow)
+            grass(0.02f, 0.04f, 0x402010FFu);
+        return false;
+    case 18:
+    case 33: {
+        // Sand throws a cloud every other pair of frames, less of it when wet.
+        if (CTimer::GetFrameCounter() & 2)
+            return false;
+        const float w = CWeather::Wetness;
+        if (w > 0.0f && w + (1.01f - w) * PreRenderRandom() > 0.5f)
+            return false;
+        PreRenderParticle(4, contact.point, CVector(0.5f * v.x, 0.5f * v.y, 0.02f + 0.035f * PreRenderRandom()),
+                          2.0f * v.Magnitude(), 0xAAA58CFFu);
+        return false;
+    }
+    default:
+        if (!slow)
+            return false;
+        if (CWeather::Wetness <= 0.01f)
+            return true;
+        if (CTimer::GetFrameCounter() & 1)
+            PreRenderParticle(39, contact.point + CVector(0.0f, 0.0f, 0.5f),
+                              CVector(0.0f, 0.0f, 0.005f + 0.035f * PreRenderRandom()), 0.1f + 0.4f * PreRenderRandom(),
+                              0x30304000u);
+        return false;
+    }
+}
+
+void CAutomobile::AddWheelEffects(float s)
+{
+    const CAutomobileEffectServices& fx = gAutomobileEffectServices;
+    const CVector& forward = m_matrix.up;
+    const uintptr_t address = reinterpret_cast<uintptr_t>(this);
+    const CVector lift(0.0f, 0.0f, 0.25f);
+    const auto skid = [&](int32_t i, uintptr_t id, const CVector& at) {
+        if (m_wheelContactTimer[i] > 0.0f && fx.extendSkidMark)
+            fx.extendSkidMark(address + id, at, forward.x, forward.y, m_skidMarkType[i], &m_skidMarkBloody[i]);
+    };
+    if (GetVehicleKind() == 1) {
+        if (m_modelIndex == 441) {
+            for (int32_t i = 0; i < kCarWheels; ++i)
+                if (m_wheelState[i] >= 1 && m_wheelState[i] <= 3)
+                    PreRenderParticle(68, m_wheelContacts[i].point + CVector(0.0f, 0.0f, 0.05f), CVector(), 0.1f);
+        } else {
+            const uint8_t status = GetStatus();
+            if (status == VEHICLE_STATUS_AI) {
+                // On rails there are no line hits: the contacts come from the wheel frames.
+                const struct
+                {
+                    int32_t wheel, node;
+                } frames[] = {{3, CAR_WHEEL_RB}, {1, CAR_WHEEL_LB}, {2, CAR_WHEEL_RF}, {0, CAR_WHEEL_LF}};
+                for (const auto& f : frames) {
+                    if (!m_frames[f.node])
+                        continue;
+                    const rw::V3d& p = RwFrameGetMatrix(m_frames[f.node])->pos;
+                    m_wheelContacts[f.wheel].point =
+                        MultiplyMatrixVector(m_matrix, CVector(p.x, p.y, 1.5f * m_wheelPosition[f.wheel]));
+                    m_wheelContacts[f.wheel].surfaceB = 0;
+                }
+            }
+            if (status < VEHICLE_STATUS_ABANDONED) {
+                const bool slow = std::fabs(s) < 90.0f;
+                const bool rearSlide = m_wheelState[1] == WHEEL_STATE_SKIDDING || m_wheelState[3] == WHEEL_STATE_SKIDDING;
+                for (int32_t i = 0; i < kCarWheels; ++i) {
+                    const CColPoint& contact = m_wheelContacts[i];
+                    if (m_prevWheelRatio[i] >= 1.0f || contact.surfaceB == 19)
+                        continue;
+                    const bool rear = i == 1 || i == 3;
+                    switch (m_wheelState[i]) {
+                    case WHEEL_STATE_SPINNING:
+                        if (AddWheelParticles(contact, slow)) {
+                            PreRenderParticle(69, contact.point + lift, CVector());
+                            PreRenderParticle(69, contact.point + lift, CVector(0.0f, 0.0f, 0.05f));
+                        }
+                        PreRenderParticle(68, contact.point + lift, CVector());
+                        skid(i, static_cast<uintptr_t>(i), contact.point);
+                        break;
+                    case WHEEL_STATE_SKIDDING:
+                        if (!rear && !rearSlide)
+                            break;
+                        [[fallthrough]];
+                    case WHEEL_STATE_FIXED:
+                        if (std::fabs(s) > 5.0f) {
+                            AddWheelParticles(contact, slow);
+                            PreRenderParticle(68, contact.point + lift, CVector());
+                        }
+                        skid(i, static_cast<uintptr_t>(i), contact.point);
+                        break;
+                    default:
+                        if (std::fabs(s) > 5.0f)
+                            AddWheelParticles(contact, slow);
+                        if (m_skidMarkBloody[i] || m_wheelOnSand[i])
+                            skid(i, static_cast<uintptr_t>(i), contact.point);
+                        break;
+                    }
+                }
+            }
+            // A burst tyre on the road throws sparks.
+            for (int32_t i = 0; i < kCarWheels; ++i) {
+                const CColPoint& contact = m_wheelContacts[i];
+                const uint8_t surface = contact.surfaceB;
+                if (m_damage.GetWheelStatus(i) != 1 || m_prevWheelRatio[i] >= 1.0f)
+                    continue;
+                const float q = m_moveSpeed.MagnitudeSqr();
+                if (q <= 0.01f || surface == 2 || surface == 4 || surface == 18 || surface == 19 || surface == 33)
+                    continue;
+                const float side = (i == 0 || i == 1) ? -0.05f : 0.05f;
+                const CVector& n = contact.normal;
+                const CVector velocity =
+                    (m_moveSpeed - n * DotProduct(m_moveSpeed, n) + m_matrix.right * side) * 0.25f;
+                const int32_t sparks = 1 + (q > 0.04f ? 1 : 0) + (q > 0.16f ? 2 : 0);
+                for (int32_t k = 0; k < sparks; ++k)
+                    PreRenderParticle(1, contact.point, velocity);
+            }
+        }
+    }
+    // The six-wheelers' middle wheels follow the rear ones two units ahead.
+    if (m_frames[CAR_WHEEL_RM]) {
+        const struct
+        {
+            int32_t wheel;
+            uintptr_t id;
+        } middles[] = {{1, 5}, {3, 6}};
+        for (const auto& m : middles) {
+            const CVector at = m_wheelContacts[m.wheel].point + forward * 2.0f;
+            if (m_wheelState[m.wheel] >= 1 && m_wheelState[m.wheel] <= 3)
+                PreRenderParticle(68, at + lift, CVector());
+            skid(m.wheel, m.id, at);
         }
     }
 }
@@ -576,7 +741,9 @@ void CAutomobile::PreRender()
 
     UpdateSirenLights();
 
+    AddWheelEffects(180.0f * DotProduct(m_moveSpeed, m_matrix.up));
     AddExhaust();
+    UpdateSirenLights();
 
     // Lights: tank, remote-controlled car, plane and helicopters have none of their own.
     if (m_modelIndex != 432 && m_modelIndex != 441 && m_modelIndex != 464 && GetVehicleKind() != 3)

@@ -19,6 +19,7 @@
 #include "src/modelinfo/VehicleModelInfo.h"
 #include "src/rw/EntityVisibility.h"
 #include "src/rw/NodeName.h"
+#include "src/renderer/Weather.h"
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/Buoyancy.h"
 #include "src/vehicles/HandlingMgr.h"
@@ -72,6 +73,7 @@ struct SpecialEffectLog
         CVector velocity;
     };
     std::vector<Particle> particles;
+    std::vector<uintptr_t> skidMarks;
     std::vector<uint32_t> moved;
     std::vector<CVector> pointLights;  // colours
 };
@@ -94,6 +96,7 @@ protected:
         savedPad = *CPad::GetPad(0);
         savedHours = CClock::GetHours();
         savedMinutes = CClock::GetMinutes();
+        savedWetness = CWeather::Wetness;
         CPad::GetPad(0)->Clear(true);
 
         tHandlingData& h = gHandlingMgr.m_cars[0];
@@ -146,8 +149,10 @@ protected:
         gAutomobileEffectServices.registerCorona = [](CAutomobile*, const CAutomobileCorona& c) {
             gSpecialEffects->registered.push_back({c.id, c.r, c.g, c.b, c.flare, c.size});
         };
+        gAutomobileEffectServices.extendSkidMark = [](uintptr_t id, const CVector&, float, float, int32_t,
+                                                      uint8_t*) { gSpecialEffects->skidMarks.push_back(id); };
         gAutomobileEffectServices.addParticle = [](int32_t type, const CVector&, const CVector& velocity, float,
-                                                   int32_t, uint32_t) {
+                                                   int32_t, uint32_t, uint32_t) {
             gSpecialEffects->particles.push_back({type, velocity});
         };
         gAutomobileEffectServices.updateCoronaPosition = [](uint32_t id, const CVector&) {
@@ -177,6 +182,7 @@ protected:
         CPlayerInfo::Players[0].ped = savedPlayerPed;
         CPlayerInfo::FocusPlayer = savedFocus;
         CClock::SetTime(savedHours, savedMinutes);
+        CWeather::Wetness = savedWetness;
         gHandlingMgr.m_carCount = savedCarCount;
         std::memcpy(&gHandlingMgr.m_cars[0], &savedRecord, sizeof savedRecord);
         *CPad::GetPad(0) = savedPad;
@@ -255,6 +261,7 @@ protected:
     CPad savedPad;
     uint8_t savedHours = 0;
     uint8_t savedMinutes = 0;
+    float savedWetness = 0.0f;
 };
 
 // ---- Bus doors ---------------------------------------------------------------------
@@ -829,6 +836,77 @@ TEST_F(AutomobileSpecialTest, TheExhaustPuffsByThrottleAndGearWhileTheEngineRuns
         }
     }
     info->m_dummyPositions[6] = saved;
+}
+
+TEST_F(AutomobileSpecialTest, WheelsThrowDustAndLeaveMarksByHowTheyGrip)
+{
+    CWeather::Wetness = 0.0f;
+    constexpr uint8_t kGrass = 2, kRoad = 1;
+    const struct
+    {
+        const char* name;
+        int32_t wheel;
+        int32_t state;
+        float s;  // forward speed, km/h-like units
+        uint8_t surface;
+        bool rearSlides;
+        std::vector<int32_t> particles;
+        size_t marks;
+    } cases[] = {
+        {"spinning on a dry road smokes", 0, WHEEL_STATE_SPINNING, 0.0f, kRoad, false, {69, 69, 68}, 1},
+        {"spinning on grass throws it at any speed", 2, WHEEL_STATE_SPINNING, 0.0f, kGrass, false,
+         {3, 3, 3, 3, 68}, 1},
+        {"rolling slowly throws nothing", 1, WHEEL_STATE_NORMAL, 4.0f, kGrass, false, {}, 0},
+        {"rolling throws grass", 1, WHEEL_STATE_NORMAL, 10.0f, kGrass, false, {3, 3, 3, 3}, 0},
+        {"a sliding front wheel alone throws nothing", 0, WHEEL_STATE_SKIDDING, 10.0f, kGrass, false, {}, 0},
+        {"it does while a rear wheel slides", 0, WHEEL_STATE_SKIDDING, 10.0f, kGrass, true, {3, 3, 3, 3, 68}, 1},
+        {"a sliding rear wheel", 3, WHEEL_STATE_SKIDDING, 10.0f, kGrass, false, {3, 3, 3, 3, 68}, 1},
+        {"a locked wheel nearly stopped only marks", 1, WHEEL_STATE_FIXED, 3.0f, kGrass, false, {}, 1},
+    };
+    for (const auto& c : cases) {
+        CAutomobile* car = MakeCar();
+        car->SetStatus(VEHICLE_STATUS_PLAYER);
+        car->m_matrix.SetRotate(0.0f, 0.0f, 0.0f);
+        car->m_moveSpeed = CVector(0.0f, c.s / 180.0f, 0.0f);
+        car->m_prevWheelRatio[c.wheel] = 0.5f;
+        car->m_wheelContactTimer[c.wheel] = 4.0f;
+        car->m_wheelState[c.wheel] = c.state;
+        car->m_wheelContacts[c.wheel].surfaceB = c.surface;
+        if (c.rearSlides)
+            car->m_wheelState[1] = WHEEL_STATE_SKIDDING;  // in the air: it throws nothing itself
+        effects = SpecialEffectLog{};
+        car->AddWheelEffects(c.s);
+        std::vector<int32_t> types;
+        for (const auto& p : effects.particles)
+            types.push_back(p.type);
+        EXPECT_EQ(types, c.particles) << c.name;
+        EXPECT_EQ(effects.skidMarks.size(), c.marks) << c.name;
+        if (c.marks == 1) {
+            EXPECT_EQ(effects.skidMarks[0], reinterpret_cast<uintptr_t>(car) + static_cast<uintptr_t>(c.wheel));
+        }
+    }
+
+    // A burst tyre sparks on the road, more the faster the car goes.
+    const struct
+    {
+        float speed;
+        size_t sparks;
+    } bursts[] = {{0.05f, 0}, {0.15f, 1}, {0.3f, 2}, {0.5f, 4}};
+    for (const auto& b : bursts) {
+        CAutomobile* car = MakeCar();
+        car->SetStatus(VEHICLE_STATUS_PLAYER);
+        car->m_moveSpeed = CVector(b.speed, 0.0f, 0.0f);
+        car->m_prevWheelRatio[2] = 0.5f;
+        car->m_wheelContacts[2].surfaceB = kRoad;
+        car->m_wheelContacts[2].normal = CVector(0.0f, 0.0f, 1.0f);
+        car->m_damage.SetWheelStatus(2, 1);
+        effects = SpecialEffectLog{};
+        car->AddWheelEffects(0.0f);
+        size_t sparks = 0;
+        for (const auto& p : effects.particles)
+            sparks += p.type == 1;
+        EXPECT_EQ(sparks, b.sparks) << b.speed;
+    }
 }
 
 // ---- Wheels ----------------------------------------------------------------------
