@@ -231,6 +231,8 @@ public:
     bool AddWheelParticles(const CColPoint& contact, bool slow);
     // Dust, smoke, skid marks and sparks from the wheels.
     void AddWheelEffects(float forwardSpeed);
+    // Engine smoke and sparks by health.
+    void AddDamageSmoke();
 
     uint32_t m_lastTankShotTime = 0;  // game ms
     uint32_t m_nitroRunEnd = 0;  // game ms; 0 while no run is active
@@ -272,7 +274,7 @@ struct CAutomobileEffectServices
     float (*drawDistanceFactor)() = nullptr;
     // The camera's position (null: at the car, so the lights are seen from nowhere).
     CVector (*cameraPosition)() = nullptr;
-    // The camera's look direction while in a car: 0 forward, 1 left, 2 right, 3 back.
+    // The camera's look direction while in a car: 1 left, 2 right, 3 forward (0 when null).
     int32_t (*cameraLookDirection)() = nullptr;
     // A particle of a type of the particle table; life 0 and colour 0 (0xRRGGBBAA) are the
     // type's own.

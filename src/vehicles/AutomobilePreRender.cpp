@@ -700,6 +700,94 @@ void CAutomobile::AddWheelEffects(float s)
     }
 }
 
+void CAutomobile::AddDamageSmoke()
+{
+    const float h = m_health;
+    if (h >= 650.0f || !m_handling)
+        return;
+    const CAutomobileEffectServices& fx = gAutomobileEffectServices;
+    const int32_t look = fx.cameraLookDirection ? fx.cameraLookDirection() : 0;
+    const int32_t mode = ms_services.cameraMode ? ms_services.cameraMode() : 0;
+    const uint32_t phase = CTimer::GetFrameCounter() + m_randomSeed;
+    if (GetLocalPlayerVehicle() == this) {
+        if (mode == 16 && look == 3)
+            return;  // the smoke would hide the road from the driver's seat
+    } else if (phase % 2 != 0) {
+        return;
+    }
+    const CVehicleModelInfo* info = nullptr;
+    if (const CBaseModelInfo* base = CModelInfo::GetModelInfo(m_modelIndex); base && base->m_type == MITYPE_VEHICLE)
+        info = static_cast<const CVehicleModelInfo*>(base);
+    const CColModel* col = GetColModel();
+    if (!info || !col)
+        return;
+    CVector local = info->m_dummyPositions[0];
+    const uint8_t bonnet = m_damage.GetDoorStatus(0);
+    local += bonnet >= 2 ? CVector(-0.5f, -0.3f, 0.0f) : CVector(-0.1f, -0.1f, 0.0f);
+    if (m_modelIndex == 457)
+        local = CVector(0.6f, -1.0f, -0.25f);
+    else if (m_modelIndex == 424)
+        local = CVector(0.3f, -1.5f, -0.1f);
+    const CBox& box = col->boundingBox;
+    if (PreRenderIsRotorCar(*this))
+        local = CVector(0.4f * box.max.x, 0.2f * box.min.y, 0.3f * box.max.z);
+    else
+        local.z += DotProduct(m_moveSpeed, m_matrix.up) * 0.4f * (box.max.z - local.z);
+    const CVector at = MultiplyMatrixVector(m_matrix, local) + CVector(0.0f, 0.0f, 0.15f);
+    const CVector& v = m_moveSpeed;
+    const float speed = v.Magnitude();
+    const auto inWindow = [phase]() {
+        const uint32_t p = phase % 256;
+        return (p >= 10 && p <= 25) || (p >= 70 && p <= 100) || (p >= 160 && p <= 175) || (p >= 200 && p <= 235);
+    };
+
+    if (m_handling->m_transmission.m_engineType == 'E') {
+        // Electric engines spark instead of smoking.
+        const auto sparks = [&](int32_t count) {
+            for (int32_t n = 0; n < count; ++n)
+                PreRenderParticle(1, at,
+                                  v * 0.85f + m_matrix.right * (0.04f * PreRenderRandom() * (1.0f - 2.0f * speed)) +
+                                      CVector(0.0f, 0.0f, 0.001f));
+        };
+        const auto puff = [&](int32_t type) {
+            if (fx.addParticle)
+                fx.addParticle(type, at, v * 0.8f, 0.1f, 0, 1000, 0);
+        };
+        if (h > 1.0f && h < 320.0f) {
+            sparks(2 + static_cast<int32_t>(GetRandomNumber() % 8));
+            if (phase % 8 == 0)
+                puff(58);
+        } else if (h <= 1.0f || h < 460.0f) {
+            sparks(1 + static_cast<int32_t>(GetRandomNumber() % 4));
+            if (phase % 16 == 0)
+                puff(57);
+        } else if (inWindow()) {
+            sparks((GetRandomNumber() & 1) ? 4 : 2);
+            if (phase % 16 == 0)
+                puff(57);
+        }
+        return;
+    }
+    if (h < 250.0f)
+        return;  // burning instead
+    if (h < 320.0f) {
+        PreRenderParticle(58, at, v * 0.8f);
+    } else if (h < 390.0f) {
+        PreRenderParticle(33, at, v * 0.75f);
+        PreRenderParticle(57, at, v * 0.85f);
+    } else if (h < 460.0f) {
+        if (phase % 4 == 0 || phase % 4 == 2)
+            PreRenderParticle(33, at, v * 0.9f);
+    } else if (inWindow()) {
+        if (look == 3) {
+            if (phase % 2 == 0)
+                PreRenderParticle(33, at, v * 0.85f);
+        } else {
+            PreRenderParticle(33, at, v * 0.85f + CVector(0.0f, 0.0f, 0.05f * std::max(0.0f, 1.0f - 1.6f * speed)));
+        }
+    }
+}
+
 // 3. Wheel spin ----------------------------------------------------------------------
 
 void CAutomobile::UpdateWheelSpin()
@@ -742,6 +830,7 @@ void CAutomobile::PreRender()
     UpdateSirenLights();
 
     AddWheelEffects(180.0f * DotProduct(m_moveSpeed, m_matrix.up));
+    AddDamageSmoke();
     AddExhaust();
     UpdateSirenLights();
 

@@ -98,6 +98,7 @@ protected:
         savedMinutes = CClock::GetMinutes();
         savedWetness = CWeather::Wetness;
         CPad::GetPad(0)->Clear(true);
+        CPlayerInfo::Players[0].playState = 0;
 
         tHandlingData& h = gHandlingMgr.m_cars[0];
         std::memset(&h, 0, sizeof h);
@@ -181,6 +182,7 @@ protected:
         PlayerServices_Set(nullptr);
         CPlayerInfo::Players[0].ped = savedPlayerPed;
         CPlayerInfo::FocusPlayer = savedFocus;
+        CPlayerInfo::Players[0].playState = savedPlayState;
         CClock::SetTime(savedHours, savedMinutes);
         CWeather::Wetness = savedWetness;
         gHandlingMgr.m_carCount = savedCarCount;
@@ -238,11 +240,8 @@ protected:
     // The local player drives car.
     void SeatPlayer(CAutomobile* car)
     {
-        savedPlayerPed = CPlayerInfo::Players[0].ped;
-        savedFocus = CPlayerInfo::FocusPlayer;
         CPlayerInfo::FocusPlayer = 0;
         CPlayerInfo::Players[0].ped = FakePed();
-        CPlayerInfo::Players[0].playState = 0;
         player.vehicle = car;
         PlayerServices_Set(&player);
     }
@@ -254,8 +253,10 @@ protected:
     std::vector<CAutomobile*> cars;
     SpecialEffectLog effects;
     ScriptedPlayerServices player;  // the local player sits in player.vehicle
+    // Set before the body runs, so that the destructor always has them.
     CPlayerPed* savedPlayerPed = CPlayerInfo::Players[0].ped;
     int32_t savedFocus = CPlayerInfo::FocusPlayer;
+    uint8_t savedPlayState = CPlayerInfo::Players[0].playState;
     uint32_t savedCarCount = 0;
     tHandlingData savedRecord;
     CPad savedPad;
@@ -906,6 +907,48 @@ TEST_F(AutomobileSpecialTest, WheelsThrowDustAndLeaveMarksByHowTheyGrip)
         for (const auto& p : effects.particles)
             sparks += p.type == 1;
         EXPECT_EQ(sparks, b.sparks) << b.speed;
+    }
+}
+
+TEST_F(AutomobileSpecialTest, AHurtPetrolEngineSmokesInPuffsAndOnlyEveryOtherFrameForOthers)
+{
+    // Over a full round of 256 phases (the car's seed walks them) at 500 health.
+    const struct
+    {
+        const char* name;
+        bool players;
+        float health;
+        char engine;
+        int32_t type;
+        size_t puffs;
+    } cases[] = {
+        {"the player's car", true, 500.0f, 'P', 33, 16 + 31 + 16 + 36},
+        {"another car: even phases only", false, 500.0f, 'P', 33, 8 + 16 + 8 + 18},
+        {"healthy", true, 700.0f, 'P', 33, 0},
+        {"burning makes no smoke", true, 200.0f, 'P', 58, 0},
+        {"badly hurt", true, 300.0f, 'P', 58, 256},
+        {"an electric engine sparks", true, 500.0f, 'E', 33, 0},
+    };
+    for (const auto& c : cases) {
+        gHandlingMgr.m_cars[0].m_transmission.m_engineType = c.engine;
+        CAutomobile* car = MakeCar();
+        if (c.players)
+            SeatPlayer(car);
+        else
+            player.vehicle = nullptr;
+        car->m_health = c.health;
+        effects = SpecialEffectLog{};
+        for (uint32_t seed = 0; seed < 256; ++seed) {
+            car->m_randomSeed = static_cast<uint16_t>(seed);
+            car->AddDamageSmoke();
+        }
+        size_t puffs = 0;
+        for (const auto& p : effects.particles)
+            puffs += p.type == c.type;
+        EXPECT_EQ(puffs, c.puffs) << c.name;
+        if (c.engine == 'E') {
+            EXPECT_FALSE(effects.particles.empty()) << c.name;
+        }
     }
 }
 
