@@ -233,6 +233,10 @@ public:
     void AddWheelEffects(float forwardSpeed);
     // Engine smoke and sparks by health.
     void AddDamageSmoke();
+    // The neon glow under the body and the shadow.
+    void AddNeonAndShadow();
+    // The rotors' dust near the ground and their turn.
+    void UpdateRotors();
 
     uint32_t m_lastTankShotTime = 0;  // game ms
     uint32_t m_nitroRunEnd = 0;  // game ms; 0 while no run is active
@@ -280,6 +284,9 @@ struct CAutomobileEffectServices
     // type's own.
     void (*addParticle)(int32_t type, const CVector& position, const CVector& velocity, float size,
                         int32_t startFrame, uint32_t lifeMs, uint32_t colour) = nullptr;
+    // The car's shadow on the ground (kind 2 rotor car, 4 the plane, 0 others), when the
+    // shadows setting asks for it.
+    void (*storeVehicleShadow)(CAutomobile* car, int32_t kind) = nullptr;
     // Extends the skid mark of id at point; the service makes blood marks while *bloody
     // is set and clears it.
     void (*extendSkidMark)(uintptr_t id, const CVector& point, float forwardX, float forwardY, int32_t kind,

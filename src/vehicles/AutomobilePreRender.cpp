@@ -23,6 +23,8 @@
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/VehicleModelInfo.h"
 #include "src/vehicles/Automobile.h"
+#include "src/vehicles/Buoyancy.h"
+#include "src/world/World.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Tyre.h"
 
@@ -788,6 +790,62 @@ void CAutomobile::AddDamageSmoke()
     }
 }
 
+void CAutomobile::AddNeonAndShadow()
+{
+    const CAutomobileEffectServices& fx = gAutomobileEffectServices;
+    const CColModel* col = GetColModel();
+    if (fx.storeLightShadow && col && !IsUpsideDown() && GetStatus() != VEHICLE_STATUS_WRECKED) {
+        const float w = col->boundingBox.max.x;
+        const float l = col->boundingBox.max.y;
+        const uint32_t key = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this));
+        const CVector front = m_matrix.up * l;
+        const struct
+        {
+            CVector centre;
+            float side;
+        } tubes[] = {{m_matrix.position, w},
+                     {MultiplyMatrixVector(m_matrix, CVector(w, 0.0f, 0.0f)), 0.2f * w},
+                     {MultiplyMatrixVector(m_matrix, CVector(-w, 0.0f, 0.0f)), 0.2f * w}};
+        for (uint32_t n = 0; n < 3; ++n) {
+            const uint32_t colour = m_neonColours[n];
+            if (colour == 0)
+                continue;
+            const CVector side = m_matrix.right * tubes[n].side;
+            fx.storeLightShadow(this, key + 50 + n, tubes[n].centre, front.x, front.y, side.x, side.y,
+                                static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
+                                static_cast<uint8_t>(colour), "shad_exp");
+        }
+    }
+    if (fx.storeVehicleShadow)
+        fx.storeVehicleShadow(this, PreRenderIsRotorCar(*this) ? 2 : m_modelIndex == 464 ? 4 : 0);
+}
+
+void CAutomobile::UpdateRotors()
+{
+    const float speed = m_wheelSpeed[1];
+    const CVector& pos = m_matrix.position;
+    if (speed > 0.1125f && pos.z < 30.0f) {
+        float ground = CWorld::FindGroundZFor3DCoord(pos.x, pos.y, pos.z, nullptr);
+        float water = 0.0f;
+        if (!CBuoyancy::GetWaterLevel(pos.x, pos.y, pos.z, &water, false))
+            water = 0.0f;
+        ground = std::max(ground, water);
+        const float limit = m_modelIndex == 465 || m_modelIndex == 501 ? 3.0f : 10.0f;
+        const float height = pos.z - ground;
+        if (height < limit) {
+            const float steps = static_cast<float>(static_cast<int32_t>(std::max(16.0f - 4.0f * CTimer::GetTimeStep(), 2.0f)));
+            const int32_t count = static_cast<int32_t>(std::ceil((speed - 0.1125f) * steps * 400.0f / 43.0f));
+            DoRotorWash(count, limit - height, ground);
+        }
+    }
+    // The main rotor's angle is kept in wheel 1, the tail rotor's in wheel 3.
+    for (int32_t wheel : {1, 3}) {
+        m_wheelRotation[wheel] += CTimer::GetTimeStep() * speed;
+        if (m_wheelRotation[wheel] > 2.0f * kPreRenderPi)
+            m_wheelRotation[wheel] -= 2.0f * kPreRenderPi;
+    }
+}
+
 // 3. Wheel spin ----------------------------------------------------------------------
 
 void CAutomobile::UpdateWheelSpin()
@@ -837,7 +895,11 @@ void CAutomobile::PreRender()
     // Lights: tank, remote-controlled car, plane and helicopters have none of their own.
     if (m_modelIndex != 432 && m_modelIndex != 441 && m_modelIndex != 464 && GetVehicleKind() != 3)
         UpdateVehicleLights();
+    AddNeonAndShadow();
+    DoSunGlare();
     UpdateTurnLights();
+    if (PreRenderIsRotorCar(*this))
+        UpdateRotors();
 
     UpdateWheelSpin();
 
@@ -905,19 +967,30 @@ void CAutomobile::PreRender()
     }
 
     if (PreRenderIsRotorCar(*this)) {
-        // The rotors turn by the rotor speed, the main angle in wheel 1, the tail in 3.
-        for (int32_t wheel : {1, 3}) {
-            m_wheelRotation[wheel] += CTimer::GetTimeStep() * m_wheelSpeed[1];
-            if (m_wheelRotation[wheel] > 2.0f * kPreRenderPi)
-                m_wheelRotation[wheel] -= 2.0f * kPreRenderPi;
-        }
         const float A = m_wheelRotation[1];
         const float B = m_wheelRotation[3];
         PreRenderPoseFrame(m_frames[CAR_BONNET], 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, A);
         PreRenderPoseFrame(m_frames[CAR_WINDSCREEN], 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, -A);
         PreRenderPoseFrame(m_frames[CAR_BOOT], 1.0f, 1.0f, 1.0f, B, 0.0f, 0.0f);
         PreRenderPoseFrame(m_frames[CAR_BUMP_REAR], 1.0f, 1.0f, 1.0f, -B, 0.0f, 0.0f);
-    } else if (m_modelIndex != 432) {
+    } else if (m_modelIndex == 432) {
+        // The tank's six wheels turn with the four it drives on.
+        const struct
+        {
+            int32_t node, wheel;
+            bool left;
+        } tracks[] = {{CAR_WHEEL_RB, 3, false}, {CAR_WHEEL_LB, 1, true}, {CAR_WHEEL_RM, 2, false},
+                      {CAR_WHEEL_LM, 0, true},  {CAR_WHEEL_RF, 2, false}, {CAR_WHEEL_LF, 0, true}};
+        for (const auto& t : tracks) {
+            rw::Frame* frame = m_frames[t.node];
+            if (!frame)
+                continue;
+            CVector pos = CMatrix(RwFrameGetMatrix(frame), false).position;
+            pos.z = m_wheelPosition[t.wheel];
+            const float angle = m_wheelRotation[t.wheel];
+            PreRenderPoseFrame(frame, F, F, F, t.left ? -angle : angle, 0.0f, t.left ? kPreRenderPi : 0.0f, &pos);
+        }
+    } else {
         if (noWheelModel)
             poseAxle(0, CAR_WHEEL_RF, 2, CAR_WHEEL_LF, 0, F / 0.7f, s, s, m_steerAngle);
         else

@@ -58,6 +58,7 @@ struct SpecialEffectLog
 {
     std::vector<SpecialCorona> coronas;
     std::vector<uint32_t> pools;
+    std::vector<uint32_t> poolColours;  // 0xRRGGBB
     // The world coronas: id, colour, flare; and the moved ones.
     struct Registered
     {
@@ -144,8 +145,9 @@ protected:
             gSpecialEffects->coronas.push_back({id, offset, size});
         };
         gAutomobileEffectServices.storeLightShadow = [](CAutomobile*, uint32_t id, const CVector&, float, float,
-                                                        float, float, uint8_t, uint8_t, uint8_t, const char*) {
+                                                        float, float, uint8_t r, uint8_t g, uint8_t b, const char*) {
             gSpecialEffects->pools.push_back(id);
+            gSpecialEffects->poolColours.push_back(uint32_t(r) << 16 | uint32_t(g) << 8 | b);
         };
         gAutomobileEffectServices.registerCorona = [](CAutomobile*, const CAutomobileCorona& c) {
             gSpecialEffects->registered.push_back({c.id, c.r, c.g, c.b, c.flare, c.size});
@@ -950,6 +952,52 @@ TEST_F(AutomobileSpecialTest, AHurtPetrolEngineSmokesInPuffsAndOnlyEveryOtherFra
             EXPECT_FALSE(effects.particles.empty()) << c.name;
         }
     }
+}
+
+TEST_F(AutomobileSpecialTest, NeonTubesGlowInTheirOwnColoursUnlessTheCarIsWrecked)
+{
+    const struct
+    {
+        const char* name;
+        uint32_t colours[3];
+        uint8_t status;
+        std::vector<uint32_t> ids;
+        std::vector<uint32_t> poolColours;
+    } cases[] = {
+        {"none fitted", {0, 0, 0}, VEHICLE_STATUS_PLAYER, {}, {}},
+        {"under and left", {0xFF0000, 0x00FF00, 0}, VEHICLE_STATUS_PLAYER, {50, 51}, {0xFF0000, 0x00FF00}},
+        {"only the right side", {0, 0, 0x0000FF}, VEHICLE_STATUS_PLAYER, {52}, {0x0000FF}},
+        {"wrecked", {0xFF0000, 0x00FF00, 0x0000FF}, VEHICLE_STATUS_WRECKED, {}, {}},
+    };
+    for (const auto& c : cases) {
+        CAutomobile* car = MakeCar();
+        car->m_matrix.SetRotate(0.0f, 0.0f, 0.0f);
+        car->SetStatus(c.status);
+        for (int32_t n = 0; n < 3; ++n)
+            car->m_neonColours[n] = c.colours[n];
+        effects = SpecialEffectLog{};
+        car->AddNeonAndShadow();
+        const uint32_t key = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(car));
+        std::vector<uint32_t> ids;
+        for (uint32_t id : effects.pools)
+            ids.push_back(id - key);
+        EXPECT_EQ(ids, c.ids) << c.name;
+        EXPECT_EQ(effects.poolColours, c.poolColours) << c.name;
+    }
+}
+
+TEST_F(AutomobileSpecialTest, RotorsTurnByTheRotorSpeedWithinAFullTurn)
+{
+    gHandlingMgr.m_cars[0].m_modelFlags = 1u << 25;
+    CAutomobile* heli = MakeCar();
+    heli->m_matrix.SetRotate(0.0f, 0.0f, 0.0f);
+    heli->m_matrix.position = CVector(0.0f, 0.0f, 100.0f);  // too high for dust
+    heli->m_wheelSpeed[1] = 0.1f;
+    heli->m_wheelRotation[1] = 6.25f;
+    heli->m_wheelRotation[3] = 1.0f;
+    heli->PreRender();
+    EXPECT_NEAR(heli->m_wheelRotation[1], 6.35f - 2.0f * 3.14159265f, 1e-5f);
+    EXPECT_NEAR(heli->m_wheelRotation[3], 1.1f, 1e-5f);
 }
 
 // ---- Wheels ----------------------------------------------------------------------
