@@ -80,6 +80,13 @@ struct SpecialEffectLog
 };
 SpecialEffectLog* gSpecialEffects = nullptr;
 
+// The local player's ped: only its address is used, aligned as a ped's would be.
+CPlayerPed* SpecialFakePed()
+{
+    alignas(16) static unsigned char bytes[16];
+    return reinterpret_cast<CPlayerPed*>(bytes);
+}
+
 class AutomobileSpecialTest : public PhysicalWorld
 {
 protected:
@@ -243,7 +250,7 @@ protected:
     void SeatPlayer(CAutomobile* car)
     {
         CPlayerInfo::FocusPlayer = 0;
-        CPlayerInfo::Players[0].ped = FakePed();
+        CPlayerInfo::Players[0].ped = SpecialFakePed();
         player.vehicle = car;
         PlayerServices_Set(&player);
     }
@@ -647,7 +654,7 @@ TEST_F(AutomobileSpecialTest, LightFlagsFollowTheLightsTheAlarmTheBrakeAndTheInd
         car->m_alarmTimer = c.alarm;
         CTimer::SetTimeInMilliseconds(c.time);
         car->m_brakePedal = c.brake;
-        car->m_driver = c.brake > 0.0f ? reinterpret_cast<CPed*>(FakePed()) : nullptr;
+        car->m_driver = c.brake > 0.0f ? reinterpret_cast<CPed*>(SpecialFakePed()) : nullptr;
         car->m_indicatorState = c.indicator;
         if (c.brokenLight >= 0)
             car->m_damage.SetLightStatus(c.brokenLight, 1);
