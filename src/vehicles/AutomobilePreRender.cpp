@@ -608,7 +608,7 @@ void CAutomobile::AddWheelEffects(float s)
         if (m_wheelContactTimer[i] > 0.0f && fx.extendSkidMark)
             fx.extendSkidMark(address + id, at, forward.x, forward.y, m_skidMarkType[i], &m_skidMarkBloody[i]);
     };
-    if (GetVehicleKind() == 1) {
+    if (GetVehicleKind() == VEHICLE_KIND_CAR) {
         if (m_modelIndex == 441) {
             for (int32_t i = 0; i < kCarWheels; ++i)
                 if (m_wheelState[i] >= 1 && m_wheelState[i] <= 3)
@@ -893,7 +893,7 @@ void CAutomobile::PreRender()
     UpdateSirenLights();
 
     // Lights: tank, remote-controlled car, plane and helicopters have none of their own.
-    if (m_modelIndex != 432 && m_modelIndex != 441 && m_modelIndex != 464 && GetVehicleKind() != 3)
+    if (m_modelIndex != 432 && m_modelIndex != 441 && m_modelIndex != 464 && GetVehicleKind() != VEHICLE_KIND_HELI)
         UpdateVehicleLights();
     AddNeonAndShadow();
     DoSunGlare();

@@ -196,6 +196,12 @@ void CAutomobile::VehicleDamage(float impulse, uint16_t piece)
     else if (m_modelIndex == 428 && hitter && hitter->m_flags.status == 0)
         loss *= 7.0f;
     if (loss > 0.0f) {
+        // A hard knock from another driven car makes the driver complain.
+        if (loss > 5.0f && m_driver && hitter && hitter->IsVehicle()) {
+            const CVehicle* other = static_cast<const CVehicle*>(hitter);
+            if (other->m_driver && (playerCar != this || other->m_createdBy == 2))
+                m_driver->Say(GetVehicleKind() == VEHICLE_KIND_CAR ? 146 : 145);
+        }
         const bool reduced = GetFlag(kSpecialFlagReducedDamage);
         if (playerCar == this)
             loss = reduced ? loss / 6.0f : loss * 0.5f;
