@@ -1,7 +1,9 @@
 // What the car shows each frame: its light patterns and sequences, the lights its state
-// asks for, the turn signals, the seen wheel spin, and the model's moving frames.
+// asks for, the effects of its wheels, engine and rotors, the seen wheel spin, and the
+// model's moving frames.
 //  1. Light patterns and sequences
-//  2. Light flags and turn signals
+//  2. Light flags, turn signals, siren, head and tail lights, wheel dust, engine smoke,
+//     exhaust, neon and shadow, rotors
 //  3. Wheel spin
 //  4. The pre-render step: moving parts, lights, wheels
 // The effects go through gAutomobileEffectServices; a missing hook draws nothing.

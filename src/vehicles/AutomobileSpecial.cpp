@@ -4,6 +4,7 @@
 //  3. Hydraulics
 //  4. Water
 //  5. Teleport, nitro and the siren's horn button
+//  6. Fire truck and tank
 // The frame step itself is AutomobilePhysics.cpp; the lights AutomobilePreRender.cpp.
 
 #include <algorithm>
@@ -309,6 +310,9 @@ void CAutomobile::HydraulicControl()
             std::max({m_colModel.boundingSphere.radius, box.min.Magnitude(), box.max.Magnitude()});
         return;
     }
+
+    if (!m_colModel.lines || m_colModel.numLines < kCarWheels)
+        return;
 
     const CPlayerInfo* player = nullptr;
     if (m_driver && m_driver != reinterpret_cast<CPed*>(GetLocalPlayerPed())) {
