@@ -237,6 +237,10 @@ public:
     void AddNeonAndShadow();
     // The rotors' dust near the ground and their turn.
     void UpdateRotors();
+    // Rain splashing on the body of a slow car.
+    void AddRainOnBody(float forwardSpeed);
+    // The toner film fades from inside the player's car in first-person view.
+    void UpdateTonerAlpha();
 
     uint32_t m_lastTankShotTime = 0;  // game ms
     uint32_t m_nitroRunEnd = 0;  // game ms; 0 while no run is active
@@ -284,6 +288,12 @@ struct CAutomobileEffectServices
     // type's own.
     void (*addParticle)(int32_t type, const CVector& position, const CVector& velocity, float size,
                         int32_t startFrame, uint32_t lifeMs, uint32_t colour) = nullptr;
+    // Whether rain falls where the car is (null: wherever it rains).
+    bool (*rainReaches)(const CAutomobile* car) = nullptr;
+    // Whether the local player's ped looks through its own eyes (null: no).
+    bool (*playerFirstPerson)() = nullptr;
+    // The flexible antenna of id from base along the up axis.
+    void (*registerAntenna)(uint32_t id, const CVector& up, const CVector& base, float length) = nullptr;
     // The car's shadow on the ground (kind 2 rotor car, 4 the plane, 0 others), when the
     // shadows setting asks for it.
     void (*storeVehicleShadow)(CAutomobile* car, int32_t kind) = nullptr;

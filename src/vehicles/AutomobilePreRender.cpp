@@ -848,6 +848,44 @@ void CAutomobile::UpdateRotors()
     }
 }
 
+void CAutomobile::AddRainOnBody(float s)
+{
+    const CAutomobileEffectServices& fx = gAutomobileEffectServices;
+    const float r = CWeather::Rain;
+    const CColModel* col = GetColModel();
+    if (!fx.addParticle || !col || !col->triangles || !col->vertices || std::fabs(s) >= 20.0f || r <= 0.02f)
+        return;
+    if (fx.rainReaches && !fx.rainReaches(this))
+        return;
+    const int32_t drops = static_cast<int32_t>(r * 6.0f) + 1;
+    for (int32_t t = 0; t < col->numTriangles; ++t) {
+        const CColTriangle& tri = col->triangles[t];
+        const CVector a = MultiplyMatrixVector(m_matrix, col->vertices[tri.a]);
+        const CVector b = MultiplyMatrixVector(m_matrix, col->vertices[tri.b]);
+        const CVector c = MultiplyMatrixVector(m_matrix, col->vertices[tri.c]);
+        const CVector centre = (a + b + c) * (1.0f / 3.0f);
+        for (int32_t n = 0; n < drops; ++n) {
+            const CVector at = centre + CVector(0.8f * PreRenderRandom() - 0.4f, 0.8f * PreRenderRandom() - 0.4f, 0.0f);
+            fx.addParticle(38, at, CVector(), 0.0f, static_cast<int32_t>(GetRandomNumber() & 1), 0, 0);
+        }
+    }
+}
+
+void CAutomobile::UpdateTonerAlpha()
+{
+    if (m_tonerColours[0] == 0)
+        return;
+    const int32_t mode = ms_services.cameraMode ? ms_services.cameraMode() : 0;
+    const bool firstPerson = gAutomobileEffectServices.playerFirstPerson && gAutomobileEffectServices.playerFirstPerson();
+    if (m_tonerAlpha != 0 && !(mode == 16 && firstPerson)) {
+        m_tonerAlpha = 255;
+        return;
+    }
+    // From the driver's seat the film fades to let the road through.
+    if (mode == 16 && GetLocalPlayerVehicle() == this && m_tonerAlpha >= 151)
+        m_tonerAlpha = static_cast<uint8_t>(static_cast<float>(m_tonerAlpha) - 0.5f * CTimer::GetTimeStep());
+}
+
 // 3. Wheel spin ----------------------------------------------------------------------
 
 void CAutomobile::UpdateWheelSpin()
@@ -885,11 +923,18 @@ void CAutomobile::PreRender()
         PreRenderPoseFrame(m_frames[CAR_MISC_B], 1.0f, 1.0f, 1.0f, m_gunElevation, 0.0f, 0.0f);
     } else if (m_modelIndex == 407) {
         PreRenderPoseFrame(m_frames[CAR_MISC_A], 1.0f, 1.0f, 1.0f, m_gunElevation, 0.0f, m_turretAngle);
+    } else if (m_modelIndex == 441 && gAutomobileEffectServices.registerAntenna) {
+        gAutomobileEffectServices.registerAntenna(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)),
+                                                  m_matrix.at,
+                                                  MultiplyMatrixVector(m_matrix, CVector(0.218f, -0.444f, 0.391f)),
+                                                  1.0f);
     }
 
     UpdateSirenLights();
 
-    AddWheelEffects(180.0f * DotProduct(m_moveSpeed, m_matrix.up));
+    const float forwardSpeed = 180.0f * DotProduct(m_moveSpeed, m_matrix.up);
+    AddWheelEffects(forwardSpeed);
+    AddRainOnBody(forwardSpeed);
     AddDamageSmoke();
     AddExhaust();
     UpdateSirenLights();
@@ -900,6 +945,7 @@ void CAutomobile::PreRender()
     AddNeonAndShadow();
     DoSunGlare();
     UpdateTurnLights();
+    UpdateTonerAlpha();
     if (PreRenderIsRotorCar(*this))
         UpdateRotors();
 

@@ -105,6 +105,7 @@ protected:
         savedHours = CClock::GetHours();
         savedMinutes = CClock::GetMinutes();
         savedWetness = CWeather::Wetness;
+        savedRain = CWeather::Rain;
         CPad::GetPad(0)->Clear(true);
         CPlayerInfo::Players[0].playState = 0;
 
@@ -194,6 +195,8 @@ protected:
         CPlayerInfo::Players[0].playState = savedPlayState;
         CClock::SetTime(savedHours, savedMinutes);
         CWeather::Wetness = savedWetness;
+        CWeather::Rain = savedRain;
+        CTimer::SetTimeStep(savedTimeStep);
         gHandlingMgr.m_carCount = savedCarCount;
         std::memcpy(&gHandlingMgr.m_cars[0], &savedRecord, sizeof savedRecord);
         *CPad::GetPad(0) = savedPad;
@@ -272,6 +275,8 @@ protected:
     uint8_t savedHours = 0;
     uint8_t savedMinutes = 0;
     float savedWetness = 0.0f;
+    float savedRain = 0.0f;
+    float savedTimeStep = CTimer::GetTimeStep();
 };
 
 // ---- Bus doors ---------------------------------------------------------------------
@@ -1005,6 +1010,80 @@ TEST_F(AutomobileSpecialTest, RotorsTurnByTheRotorSpeedWithinAFullTurn)
     heli->PreRender();
     EXPECT_NEAR(heli->m_wheelRotation[1], 6.35f - 2.0f * 3.14159265f, 1e-5f);
     EXPECT_NEAR(heli->m_wheelRotation[3], 1.1f, 1e-5f);
+}
+
+TEST_F(AutomobileSpecialTest, RainSplashesOnEachTriangleOfASlowCarsBody)
+{
+    CVector roof[4] = {{-0.8f, -1.0f, 0.9f}, {0.8f, -1.0f, 0.9f}, {0.8f, 1.0f, 0.9f}, {-0.8f, 1.0f, 0.9f}};
+    CColTriangle triangles[2] = {{0, 1, 2, 0}, {0, 2, 3, 0}};
+    carCol.vertices = roof;
+    carCol.triangles = triangles;
+    carCol.numTriangles = 2;
+    static bool covered;
+    gAutomobileEffectServices.rainReaches = [](const CAutomobile*) { return !covered; };
+    const struct
+    {
+        const char* name;
+        float rain, s;
+        bool covered;
+        size_t drops;
+    } cases[] = {
+        {"dry", 0.0f, 0.0f, false, 0},        {"drizzle", 0.02f, 0.0f, false, 0},
+        {"rain", 0.5f, 0.0f, false, 2 * 4},   {"downpour", 1.0f, 19.0f, false, 2 * 7},
+        {"driving through it", 1.0f, 20.0f, false, 0}, {"under a roof", 1.0f, 0.0f, true, 0},
+    };
+    CAutomobile* car = MakeCar();
+    car->m_matrix.SetRotate(0.0f, 0.0f, 0.0f);
+    for (const auto& c : cases) {
+        CWeather::Rain = c.rain;
+        covered = c.covered;
+        effects = SpecialEffectLog{};
+        car->AddRainOnBody(c.s);
+        EXPECT_EQ(effects.particles.size(), c.drops) << c.name;
+        for (const auto& p : effects.particles)
+            EXPECT_EQ(p.type, 38) << c.name;
+    }
+    carCol.triangles = nullptr;
+    carCol.vertices = nullptr;
+    carCol.numTriangles = 0;
+}
+
+TEST_F(AutomobileSpecialTest, TheTonerFilmFadesOnlyFromInsideThePlayersCar)
+{
+    static int32_t mode;
+    static bool firstPerson;
+    CAutomobile::ms_services.cameraMode = [] { return mode; };
+    gAutomobileEffectServices.playerFirstPerson = [] { return firstPerson; };
+    CTimer::SetTimeStep(2.0f);
+    const struct
+    {
+        const char* name;
+        uint32_t toner;
+        uint8_t alpha;
+        int32_t mode;
+        bool firstPerson, players;
+        uint8_t after;
+    } cases[] = {
+        {"no toner", 0, 200, 16, true, true, 200},
+        {"seen from outside", 0x11223344, 200, 0, false, true, 255},
+        {"from inside", 0x11223344, 200, 16, true, true, 199},
+        {"faded as far as it goes", 0x11223344, 150, 16, true, true, 150},
+        {"from inside another car", 0x11223344, 200, 16, true, false, 200},
+        {"cleared film stays clear", 0x11223344, 0, 0, false, true, 0},
+    };
+    for (const auto& c : cases) {
+        CAutomobile* car = MakeCar();
+        if (c.players)
+            SeatPlayer(car);
+        else
+            player.vehicle = nullptr;
+        mode = c.mode;
+        firstPerson = c.firstPerson;
+        car->m_tonerColours[0] = c.toner;
+        car->m_tonerAlpha = c.alpha;
+        car->UpdateTonerAlpha();
+        EXPECT_EQ(car->m_tonerAlpha, c.after) << c.name;
+    }
 }
 
 // ---- Wheels ----------------------------------------------------------------------
