@@ -8,6 +8,8 @@
 // AutomobileInputs.cpp       the pad turned into gas, brake, handbrake and steering
 // AutomobileSuspension.cpp   the suspension lines, their contacts, springs and dampers
 // AutomobilePhysics.cpp      the frame step and the axles
+// AutomobileSpecial.cpp      bus doors, collision damage, hydraulics, water, nitro, siren
+// AutomobilePreRender.cpp    light patterns and sequences, the lights and wheels seen
 // mainThread only.
 
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include "streaming/ColModel.h"
 #include "streaming/ColPoint.h"
 
+class CPad;
 class CPed;
 
 // Car node ids: slots of CAutomobile::m_frames, filled from the clump by frame name.
@@ -185,7 +188,127 @@ public:
     CColModel m_colModel;
     // Whether the loose-ground drag acted this frame (it silences the bump sounds).
     bool m_looseGroundDrag = false;
+
+    // ---- Special controls and the pre-render step (AutomobileSpecial.cpp,
+    // AutomobilePreRender.cpp). mainThread only.
+    // The bus's front doors close over the last 500 ms of the window.
+    void ProcessAutoBusDoors();
+    // A ped used a bus door: the doors stay open for duration ms (at least 1000);
+    // started: the window began 500 ms ago.
+    void SetBusDoorTimer(uint32_t duration, bool started);
+    // Collision damage: impulse 0 takes last step's collision; a melee hit passes its own.
+    void VehicleDamage(float impulse, uint16_t piece);
+    void HydraulicControl();
+    // The fire truck's cannon and the tank's turret, aimed by the camera or the right
+    // stick; only the local player's vehicle.
+    void FireTruckControl();
+    void TankControl();
+    // Back to the shared suspension lines (hydraulics removed or the driver left).
+    void ResetHydraulicSuspension();
+    void ProcessBuoyancy();
+    void Teleport(CVector position) override;
+    // The drive step's nitro mode this frame (2 boosting, 0 not).
+    int32_t ProcessNitro();
+    // The horn button's history: the horn, or a short press toggling the siren.
+    void ProcessSirenHorn(CPad* pad);
+    void UpdateTurnLights();
+    // 0 left front on, 1 right front on, 2 both front on, 3 both off, 4 rear on, 5 rear off.
+    void SetLightPattern(uint32_t pattern);
+    // The light sequence's next step, when it is due (end of the frame step).
+    void ProcessLightSequence();
+    void SetLightSequence(bool active, int32_t sequence) override;
+    void PreRender() override;
+    // Rebuilds m_lightFlags and the brake-light flag from the lights, alarm and pedals.
+    void UpdateLightFlags();
+    // The seen wheel spin of the wheels that touch.
+    void UpdateWheelSpin();
+    // The light bar of the emergency models while their siren is on.
+    void UpdateSirenLights();
+    // Head, tail and brake light coronas and the pools they throw.
+    void UpdateVehicleLights();
+    void AddExhaust();
+    // Ground particles from one wheel by its surface; true for the kinds that also smoke.
+    bool AddWheelParticles(const CColPoint& contact, bool slow);
+    // Dust, smoke, skid marks and sparks from the wheels.
+    void AddWheelEffects(float forwardSpeed);
+    // Engine smoke and sparks by health.
+    void AddDamageSmoke();
+    // The neon glow under the body and the shadow.
+    void AddNeonAndShadow();
+    // The rotors' dust near the ground and their turn.
+    void UpdateRotors();
+    // Rain splashing on the body of a slow car.
+    void AddRainOnBody(float forwardSpeed);
+    // The toner film fades from inside the player's car in first-person view.
+    void UpdateTonerAlpha();
+
+    uint32_t m_lastTankShotTime = 0;  // game ms
+    uint32_t m_nitroRunEnd = 0;  // game ms; 0 while no run is active
+    uint32_t m_savedHeadlightColour = 0xFFFFFFFFu;  // before a light sequence; ~0 none
 };
+
+// One corona: the effect services read texture, flare and flag bytes from their tables.
+struct CAutomobileCorona
+{
+    uint32_t id = 0;
+    uint8_t r = 0, g = 0, b = 0, a = 255;
+    CVector position{0.0f, 0.0f, 0.0f};
+    float size = 0.0f;
+    float drawDistance = 0.0f;
+    float angle = 0.0f;
+    float secondSize = 0.0f;
+    int32_t texture = 0;
+    int32_t flare = 0;
+    uint8_t flags[4] = {};
+};
+
+// The effects the special controls and the pre-render step hand on. A null hook draws
+// nothing.
+struct CAutomobileEffectServices
+{
+    // A corona kept attached to the car at offset (model space) this frame.
+    void (*registerEntityCorona)(CAutomobile* car, uint32_t id, uint8_t r, uint8_t g, uint8_t b, uint8_t a,
+                                 const CVector& offset, float size, float drawDistance) = nullptr;
+    // A corona at a world position this frame.
+    void (*registerCorona)(CAutomobile* car, const CAutomobileCorona& corona) = nullptr;
+    // Keeps a corona registered earlier where it is, at a new position.
+    void (*updateCoronaPosition)(uint32_t id, const CVector& position) = nullptr;
+    // A point light of colour r, g, b (0..1) and radius at position.
+    void (*addPointLight)(const CVector& position, float radius, float r, float g, float b) = nullptr;
+    // A light pool on the ground.
+    void (*storeLightShadow)(CAutomobile* car, uint32_t id, const CVector& centre, float frontX, float frontY,
+                             float sideX, float sideY, uint8_t r, uint8_t g, uint8_t b, const char* texture) = nullptr;
+    // The camera's draw-distance factor (1 when null).
+    float (*drawDistanceFactor)() = nullptr;
+    // The camera's position (null: at the car, so the lights are seen from nowhere).
+    CVector (*cameraPosition)() = nullptr;
+    // The camera's look direction while in a car: 1 left, 2 right, 3 forward (0 when null).
+    int32_t (*cameraLookDirection)() = nullptr;
+    // A particle of a type of the particle table; life 0 and colour 0 (0xRRGGBBAA) are the
+    // type's own.
+    void (*addParticle)(int32_t type, const CVector& position, const CVector& velocity, float size,
+                        int32_t startFrame, uint32_t lifeMs, uint32_t colour) = nullptr;
+    // Whether rain falls where the car is (null: wherever it rains).
+    bool (*rainReaches)(const CAutomobile* car) = nullptr;
+    // Whether the local player's ped looks through its own eyes (null: no).
+    bool (*playerFirstPerson)() = nullptr;
+    // The flexible antenna of id from base along the up axis.
+    void (*registerAntenna)(uint32_t id, const CVector& up, const CVector& base, float length) = nullptr;
+    // The car's shadow on the ground (kind 2 rotor car, 4 the plane, 0 others), when the
+    // shadows setting asks for it.
+    void (*storeVehicleShadow)(CAutomobile* car, int32_t kind) = nullptr;
+    // Extends the skid mark of id at point; the service makes blood marks while *bloody
+    // is set and clears it.
+    void (*extendSkidMark)(uintptr_t id, const CVector& point, float forwardX, float forwardY, int32_t kind,
+                           uint8_t* bloody) = nullptr;
+    // The active camera's front vector (null: the cannons are aimed by the stick).
+    CVector (*cameraFront)() = nullptr;
+    // The fire truck's water from the nozzle this frame.
+    void (*waterCannon)(CAutomobile* car, const CVector& nozzle, const CVector& velocity) = nullptr;
+    // The tank's shell from the muzzle to where it hits: explosion, trail, flash, smoke.
+    void (*tankShot)(CAutomobile* car, const CVector& muzzle, const CVector& target) = nullptr;
+};
+extern CAutomobileEffectServices gAutomobileEffectServices;
 
 // Clears the touch steering's drag latch, shared by every car (a new session, tests).
 void Automobile_ResetInputLatch();

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
-#include <iterator>
 
 #include "src/core/Pad.h"
 #include "src/core/PlayerInfo.h"
@@ -32,6 +31,8 @@ enum : int32_t {
     kPhysicsSurfaceTarmac = 1,
     kPhysicsModelTank = 432,
     kPhysicsModelRcCar = 441,
+    kPhysicsModelFireTruck = 407,
+    kPhysicsFlagBus = 9,
     kPhysicsObjectiveLeaveCar = 57,
     kPhysicsObjectiveLeaveCarJump = 60,
     kPhysicsObjectiveLeaveCarFast = 62,
@@ -59,45 +60,6 @@ float PhysicsHeading(const CMatrix& m) { return std::atan2(-m.up.x, m.up.y); }
 void PhysicsSetHeading(CMatrix& m, float heading)
 {
     m.SetRotateZKeepPos(heading);
-}
-
-// Light sequences: steps of a light pattern and its duration; the last step of each is
-// marked. Sequences 0 and 4 are the same (4 also swaps the headlight colour).
-struct PhysicsLightStep
-{
-    uint32_t pattern;
-    uint32_t ms;
-    bool last;
-};
-constexpr PhysicsLightStep kPhysicsLightFlash[] = {{1, 100, false}, {0, 100, false}, {1, 100, false}, {0, 100, true}};
-constexpr PhysicsLightStep kPhysicsLightDouble[] = {{2, 80, false}, {3, 80, false}, {2, 80, false}, {3, 500, true}};
-constexpr PhysicsLightStep kPhysicsLightSides[] = {{0, 80, false}, {3, 80, false}, {0, 80, false}, {3, 300, false},
-                                                   {1, 80, false}, {3, 80, false}, {1, 80, false}, {3, 80, true}};
-constexpr PhysicsLightStep kPhysicsLightShow[] = {
-    {1, 60, false},  {3, 60, false},  {1, 60, false}, {3, 60, false}, {1, 60, false}, {3, 60, false}, {0, 60, false},
-    {3, 60, false},  {0, 350, false}, {1, 60, false}, {0, 50, false}, {1, 50, false}, {0, 100, false}, {3, 80, false},
-    {2, 100, false}, {3, 80, false},  {2, 100, false}, {3, 80, false}, {0, 60, true}};
-struct PhysicsLightSequence
-{
-    const PhysicsLightStep* steps;
-    uint8_t count;
-};
-constexpr PhysicsLightSequence kPhysicsLightSequences[] = {
-    {kPhysicsLightFlash, 4}, {kPhysicsLightDouble, 4}, {kPhysicsLightSides, 8}, {kPhysicsLightShow, 19},
-    {kPhysicsLightFlash, 4}};
-
-// Lights 0 front-left, 1 front-right, 2 rear-left, 3 rear-right; status 0 on, 1 off.
-void PhysicsApplyLightPattern(CVehicleDamage& damage, uint32_t pattern)
-{
-    switch (pattern) {
-    case 0: damage.SetLightStatus(0, 0); damage.SetLightStatus(1, 1); break;
-    case 1: damage.SetLightStatus(1, 0); damage.SetLightStatus(0, 1); break;
-    case 2: damage.SetLightStatus(0, 0); damage.SetLightStatus(1, 0); break;
-    case 3: damage.SetLightStatus(0, 1); damage.SetLightStatus(1, 1); break;
-    case 4: damage.SetLightStatus(2, 0); damage.SetLightStatus(3, 0); break;
-    case 5: damage.SetLightStatus(2, 1); damage.SetLightStatus(3, 1); break;
-    default: break;
-    }
 }
 
 }  // namespace
@@ -157,21 +119,7 @@ void CAutomobile::ProcessControl()
     shared.m_frontLights = frontLights;
     shared.m_rearLights = rearLights;
 
-    // The light sequence's next step, when it is due.
-    CVehicleLightSequence& sequence = m_lightSequence;
-    const uint32_t now = CTimer::GetTimeInMilliseconds();
-    if (sequence.active && sequence.index < std::size(kPhysicsLightSequences) && now >= sequence.nextStepTime) {
-        const PhysicsLightSequence& lights = kPhysicsLightSequences[sequence.index];
-        if (sequence.step >= lights.count)
-            sequence.step = 0;
-        const PhysicsLightStep& step = lights.steps[sequence.step];
-        SetFlag(VEHICLE_FLAG_LIGHTS_ON, true);
-        PhysicsApplyLightPattern(m_damage, step.pattern);
-        sequence.nextStepTime = now + step.ms;
-        if (sequence.index == 4)
-            m_headlightColour = sequence.step % 2 == 0 ? 0xFF0000u : 0xFFu;
-        sequence.step = step.last ? 0 : static_cast<uint8_t>(sequence.step + 1);
-    }
+    ProcessLightSequence();
 }
 
 // 2. The frame step ------------------------------------------------------------------
@@ -195,6 +143,8 @@ void CAutomobile::ProcessPhysics()
 
     // 3, 5. Vehicle services: passengers, alarm, a bomb armed on entry, the fade.
     ResetPassengerCount();
+    if (GetFlag(kPhysicsFlagBus))
+        ProcessAutoBusDoors();
     ProcessCarAlarm();
     ActivateBombWhenEntered();
     UpdateClumpAlpha();
@@ -415,6 +365,15 @@ void CAutomobile::ProcessPhysics()
         }
     }
 
+    // 11, 12. Collision damage from the last step; the special models' controls.
+    VehicleDamage(0.0f, 0);
+    if (m_modelIndex == kPhysicsModelTank)
+        TankControl();
+    else if (m_modelIndex == kPhysicsModelFireTruck)
+        FireTruckControl();
+    else if (m_hydraulicsInstalled)
+        HydraulicControl();
+
     // 13. Skip the physics of resting cars and of AI cars on their special missions.
     const bool skip = ((status == VEHICLE_STATUS_AI || status == VEHICLE_STATUS_AI_HIT) &&
                        (m_ai.mission == 20 || m_ai.mission == 22)) ||
@@ -448,6 +407,7 @@ void CAutomobile::ProcessPhysics()
 
         // 15. Gravity and damping.
         CPhysical::ProcessControl();
+        ProcessBuoyancy();
 
         // 16. Suspension.
         float fs = 0.0f;
@@ -455,10 +415,10 @@ void CAutomobile::ProcessPhysics()
         CVector contactSpeeds[kCarWheels];
         ProcessSuspensionBlock(fs, contactPoints, contactSpeeds);
 
-        // 17. Throttle cut. (Nitro runs come with the vehicle's nitro byte; none yet.)
+        // 17, 18. Throttle cut; nitro.
         if (GetFlag(VEHICLE_FLAG_THROTTLE_CUT))
             m_gasPedal = 0.0f;
-        const int32_t nitroMode = 0;
+        const int32_t nitroMode = ProcessNitro();
 
         // 19. Drive.
         float drive = 0.0f;
@@ -545,9 +505,11 @@ void CAutomobile::ProcessPhysics()
         // 26. Wheel travel.
         UpdateWheelTravel();
 
-        // 27. Horn (the siren's button history is the sirens' own).
+        // 27. Horn; the siren models' horn button also switches the siren.
         if (status == VEHICLE_STATUS_PLAYER) {
-            if (alarmQuiet())
+            if (IsSirenModel(this))
+                ProcessSirenHorn(pad);
+            else if (alarmQuiet())
                 m_hornTimer = pad->IsButton18Held() ? 1 : 0;
         } else if (m_hornTimer != 0 && alarmQuiet()) {
             --m_hornTimer;

@@ -185,7 +185,7 @@ public:
     // after (VehicleAppearance.cpp).
     virtual void SetupRender();
     virtual void RemoveRender();
-    virtual void SetLightSequence(int32_t /*sequence*/) {}
+    virtual void SetLightSequence(bool /*active*/, int32_t /*sequence*/) {}
 
     // Occupants (VehicleOccupants.cpp). Seats are filled and emptied only here and by
     // destruction; the driver is a registered reference, passenger seats are not.
