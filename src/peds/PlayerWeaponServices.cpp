@@ -85,6 +85,12 @@ void PlayerPed_InstallWeaponServices(bool install)
 {
     CWeaponServices& weapons = CWeapon::ms_services;
     weapons.localPlayerPed = install ? PlayerWeaponServicesLocalPed : nullptr;
+    // Without a net game of its own the local player's ped is the one whose hits count; the
+    // net game may put its own answer here, which is left alone.
+    if (install && !weapons.netLocalPed)
+        weapons.netLocalPed = PlayerWeaponServicesLocalPed;
+    else if (!install && weapons.netLocalPed == PlayerWeaponServicesLocalPed)
+        weapons.netLocalPed = nullptr;
     weapons.pedApplyDamage = install ? PlayerWeaponServicesApplyDamage : nullptr;
     weapons.vehicleApplyWeaponDamage = install ? PlayerWeaponServicesVehicleDamage : nullptr;
     weapons.aimSpread = install ? PlayerWeaponServicesAimSpread : nullptr;
