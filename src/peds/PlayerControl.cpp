@@ -232,8 +232,9 @@ void CPlayerPed::ProcessControlWithPad()
     case 35: {
         rw::Clump* clump = PlayerControlClump(this);
         if (!clump || !RpAnimBlendClumpGetAssociationByFlag(clump, kControlAnimBlocksMove)) {
-            // The first-person weapon aim joins with the weapon half of the control.
-            if (gCamera.ActiveCam().IsPlayerControlledMode())
+            if (gCamera.IsWeaponAimMode() && PlayerControlIsLocal(this))
+                ControlSniperAim();
+            else if (gCamera.ActiveCam().IsPlayerControlledMode() && !ms_cameraAimSwitch)
                 ControlCameraMovement();
             else if (m_state == PED_STATE_FIGHT)
                 ControlFightMovement();
@@ -244,6 +245,13 @@ void CPlayerPed::ProcessControlWithPad()
             PlayerControlWeapons(this);
         break;
     }
+    case PED_STATE_SNIPER_MODE:
+        if (PlayerControlWeaponType(this) == WEAPONTYPE_SNIPERRIFLE ||
+            PlayerControlWeaponType(this) == WEAPONTYPE_SNIPERRIFLE_ALT)
+            ControlSniperAim();
+        else
+            ControlWeaponCameraAim();
+        break;
     case PED_STATE_SEEK_ENTITY:
     case PED_STATE_SEEK_POS:
         if (m_state == PED_STATE_SEEK_ENTITY && m_seekTarget)

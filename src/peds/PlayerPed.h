@@ -127,6 +127,10 @@ public:
 
     // Weapon control (PlayerWeaponControl.cpp): firing, reloading, switching, lock-on.
     void ControlWeapons();
+    // The first-person weapon views (ped state 12): the sniper rifles, and the rocket
+    // launcher and camera.
+    void ControlSniperAim();
+    void ControlWeaponCameraAim();
     void ProcessWeaponSwitchInput();
     void ApplyWeaponSwitch(int32_t weaponType);
     // Keeps a target within the current weapon's range, or scores the pool's peds and the

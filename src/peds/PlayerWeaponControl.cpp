@@ -6,19 +6,21 @@
 //
 // 1. Helpers
 // 2. ControlWeapons
-// 3. The lock-on: search, switch, heading clamp, aim cone
-// 4. Weapon switching
-// 5. Small queries
+// 3. The first-person weapon views
+// 4. The lock-on: search, switch, heading clamp, aim cone
+// 5. Weapon switching
+// 6. Small queries
 //
 // Not built here yet, each waiting for what it needs: ducking (the crouch animations'
-// helpers), the first-person weapon views (ped state 12 with the sniper rifle, the rocket
-// launcher and the cameras), aiming along the camera, and the attack state with its
-// animations. Until the attack state lands a held fire button fires the current weapon
-// straight away whenever it is ready.
+// helpers), aiming along the camera, the views' stamina shake and sounds, and the attack
+// state with its animations. Until the attack state lands a held fire button fires the
+// current weapon straight away whenever it is ready.
 
 #include <algorithm>
 #include <cmath>
 
+#include "platform/rw/Clump.h"
+#include "src/animation/AnimManager.h"
 #include "src/camera/Cam.h"
 #include "src/camera/Camera.h"
 #include "src/core/Pad.h"
@@ -52,6 +54,8 @@ enum : int32_t {
     kPlayerWeaponStateFlee = 38,
     kPlayerWeaponRemarkLockOn = 118,
     kPlayerWeaponDetonatorSlot = 8,
+    kPlayerWeaponStateFollowPath = 11,
+    kPlayerWeaponAnimIdle = 3,
 };
 
 float PlayerWeaponWrap(float angle)
@@ -101,6 +105,24 @@ CObject* PlayerWeaponTargetObject(int32_t handle)
 
 bool PlayerWeaponSprinting(const CPlayerPed* ped) { return ped->m_moveState == PED_MOVE_SPRINT; }
 
+// The camera's player weapon mode of a first-person weapon; 0 for any other type.
+int16_t PlayerWeaponViewMode(int32_t type)
+{
+    switch (type) {
+    case WEAPONTYPE_SNIPERRIFLE:
+    case WEAPONTYPE_SNIPERRIFLE_ALT: return 7;
+    case WEAPONTYPE_RLAUNCHER: return 8;
+    case WEAPONTYPE_CAMERA: return 45;
+    default: return 0;
+    }
+}
+
+rw::Clump* PlayerWeaponClump(CPed* ped)
+{
+    return ped->m_rwObject && ped->m_rwObject->type == rw::OBJTYPE_CLUMP ? reinterpret_cast<rw::Clump*>(ped->m_rwObject)
+                                                                        : nullptr;
+}
+
 }  // namespace
 
 // 2. ControlWeapons -------------------------------------------------------------------
@@ -123,6 +145,28 @@ void CPlayerPed::ControlWeapons()
     const int32_t type = weapon.m_type;
     const bool canLock = PlayerWeaponFlag(type, 0);
     m_weaponAccuracy = canLock ? 95 : 100;
+
+    // The first-person weapons go into their view on the target button.
+    if (const int16_t view = PlayerWeaponViewMode(type); view != 0 && !m_fire) {
+        if (pad->IsButton6JustPressed() || ms_aimRequest) {
+            if (ms_cameraAimSwitch && gCamera.ActiveCam().IsPlayerControlledMode()) {
+                const CVector& front = gCamera.ActiveCam().front;
+                m_heading = m_targetHeading = std::atan2(-front.x, front.y);
+                m_matrix.SetRotateZOnly(m_heading);
+            }
+            gCamera.SetPlayerWeaponMode(view, 0, 0);
+            m_moveInput = 0.0f;
+            if (rw::Clump* clump = PlayerWeaponClump(this))
+                CAnimManager::BlendAnimation(clump, 0, kPlayerWeaponAnimIdle, 1000.0f);
+            if (m_state == kPlayerWeaponStateFollowPath)
+                ClearFollowPath();
+            StoreCurrentState();
+            m_state = PED_STATE_SNIPER_MODE;
+            return;
+        }
+        if (!gCamera.IsWeaponAimMode())
+            return;
+    }
     const bool selectedIsCurrent = m_selectedWeaponSlot == static_cast<int8_t>(m_currentWeaponSlot);
     const bool sprinting = PlayerWeaponSprinting(this);
 
@@ -202,7 +246,55 @@ void CPlayerPed::ControlWeapons()
     m_hadTarget = m_attackTarget != nullptr;
 }
 
-// 3. The lock-on ----------------------------------------------------------------------
+// 3. The first-person weapon views ----------------------------------------------------
+
+void CPlayerPed::ControlSniperAim()
+{
+    CPad* pad = CPad::GetPad(0);
+    ProcessWeaponSwitchInput();
+    if (m_state != PED_STATE_SNIPER_MODE)
+        return;  // the switch left the view
+    if (!pad->IsButton6Held()) {
+        RestorePreviousState();
+        if (PlayerWeaponIsLocal(this))
+            gCamera.ResetScreenFilter();
+        return;
+    }
+    CWeapon& weapon = GetWeapon();
+    const uint32_t now = CTimer::GetTimeInMilliseconds();
+    if (pad->IsButton17JustPressed() && now > weapon.m_timer) {
+        weapon.Fire(this, nullptr);
+        m_lastFireTime = now;
+    }
+    weapon.Update(m_audioEntity, this);
+}
+
+void CPlayerPed::ControlWeaponCameraAim()
+{
+    CPad* pad = CPad::GetPad(0);
+    ProcessWeaponSwitchInput();
+    if (m_state != PED_STATE_SNIPER_MODE)
+        return;
+    if (!pad->IsButton6Held()) {
+        RestorePreviousState();
+        if (PlayerWeaponIsLocal(this))
+            gCamera.ResetScreenFilter();
+    }
+    CWeapon& weapon = GetWeapon();
+    const uint32_t now = CTimer::GetTimeInMilliseconds();
+    if (pad->GetButton17() != 0 && now > weapon.m_timer) {
+        if (weapon.m_state == WEAPONSTATE_OUT_OF_AMMO) {
+            const CWeaponInfo* info = PlayerWeaponInfoOf(weapon.m_type);
+            weapon.m_timer = now + static_cast<uint32_t>(info ? std::max(info->m_shotPause, 0) : 0);
+        } else {
+            weapon.Fire(this, nullptr);
+            m_lastFireTime = now;
+        }
+    }
+    weapon.Update(m_audioEntity, this);
+}
+
+// 4. The lock-on ----------------------------------------------------------------------
 
 bool CPlayerPed::IsInAimCone(const CVector& point, int32_t weaponType, bool checkSides) const
 {
@@ -338,7 +430,7 @@ void CPlayerPed::ClampHeadingToTarget()
     m_targetHeading = clamped;
 }
 
-// 4. Weapon switching -----------------------------------------------------------------
+// 5. Weapon switching -----------------------------------------------------------------
 
 void CPlayerPed::ProcessWeaponSwitchInput()
 {
@@ -427,7 +519,7 @@ void CPlayerPed::ApplyWeaponSwitch(int32_t weaponType)
         m_pedFlags.ducking = 0;
 }
 
-// 5. Small queries --------------------------------------------------------------------
+// 6. Small queries --------------------------------------------------------------------
 
 float CPlayerPed::GetCrosshairSize() const
 {

@@ -331,6 +331,46 @@ TEST_F(PlayerWeapons, OnlyAFreshPressFiresTheCountryRifle)
     }
 }
 
+// The sniper rifle, the rocket launcher and the camera go into the first-person view on
+// the target button (each with its camera mode), fire from it, and leave it on release.
+TEST_F(PlayerWeapons, TheTargetButtonTakesTheFirstPersonWeaponsIntoTheirViewUntilReleased)
+{
+    struct Case
+    {
+        int32_t type;
+        int16_t mode;
+    };
+    const Case table[] = {{WEAPONTYPE_SNIPERRIFLE, 7}, {WEAPONTYPE_RLAUNCHER, 8}, {WEAPONTYPE_CAMERA, 45}};
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.type);
+        SetGun(c.type, 7, c.type == WEAPONTYPE_SNIPERRIFLE ? WEAPON_FIRE_INSTANT_HIT : WEAPON_FIRE_PROJECTILE, 5);
+        CPlayerPed& player = Player();
+        player.GiveWeapon(c.type, 20);
+        player.SetCurrentWeaponSlot(7);
+        Step();
+        ASSERT_EQ(player.m_state, PED_STATE_IDLE);
+        Step({kPadTarget});
+        EXPECT_EQ(player.m_state, PED_STATE_SNIPER_MODE);
+        EXPECT_EQ(gCamera.playerWeaponMode, c.mode);
+        Step({kPadTarget}, 3);
+        EXPECT_EQ(player.m_state, PED_STATE_SNIPER_MODE) << "held";
+        if (c.type == WEAPONTYPE_SNIPERRIFLE) {
+            // The camera follows the weapon mode into its sniper view, where the rifle fires.
+            const uint16_t camModeBefore = gCamera.ActiveCam().mode;
+            gCamera.ActiveCam().mode = static_cast<uint16_t>(c.mode);
+            Step({kPadTarget, kPadFire});
+            Step({kPadTarget, kPadFire});
+            gCamera.ActiveCam().mode = camModeBefore;
+            EXPECT_EQ(player.m_weapons[7].m_ammoTotal, 19) << "fired once from the view";
+        }
+        Step();
+        EXPECT_EQ(player.m_state, PED_STATE_IDLE) << "released";
+        EXPECT_EQ(gCamera.playerWeaponMode, 0);
+        CWorld::Remove(&player);
+        delete &player;
+    }
+}
+
 TEST_F(PlayerWeapons, TheTargetButtonLocksOnTheBestPedInFrontWithinRange)
 {
     struct Spot
