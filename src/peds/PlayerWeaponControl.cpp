@@ -112,7 +112,7 @@ int16_t PlayerWeaponViewMode(int32_t type)
     case WEAPONTYPE_SNIPERRIFLE:
     case WEAPONTYPE_SNIPERRIFLE_ALT: return 7;
     case WEAPONTYPE_RLAUNCHER: return 8;
-    case WEAPONTYPE_CAMERA: return 45;
+    case WEAPONTYPE_PED_CAMERA: return 45;
     default: return 0;
     }
 }

@@ -340,7 +340,7 @@ TEST_F(PlayerWeapons, TheTargetButtonTakesTheFirstPersonWeaponsIntoTheirViewUnti
         int32_t type;
         int16_t mode;
     };
-    const Case table[] = {{WEAPONTYPE_SNIPERRIFLE, 7}, {WEAPONTYPE_RLAUNCHER, 8}, {WEAPONTYPE_CAMERA, 45}};
+    const Case table[] = {{WEAPONTYPE_SNIPERRIFLE, 7}, {WEAPONTYPE_RLAUNCHER, 8}, {WEAPONTYPE_PED_CAMERA, 45}};
     for (const Case& c : table) {
         SCOPED_TRACE(c.type);
         SetGun(c.type, 7, c.type == WEAPONTYPE_SNIPERRIFLE ? WEAPON_FIRE_INSTANT_HIT : WEAPON_FIRE_PROJECTILE, 5);
