@@ -20,7 +20,9 @@
 #include <cmath>
 
 #include "platform/rw/Clump.h"
+#include "src/animation/AnimBlendAssociation.h"
 #include "src/animation/AnimManager.h"
+#include "src/animation/RpAnimBlend.h"
 #include "src/camera/Cam.h"
 #include "src/camera/Camera.h"
 #include "src/core/Pad.h"
@@ -51,6 +53,8 @@ enum : int32_t {
     kPlayerWeaponLastSlot = 12,
     kPlayerWeaponLastMelee = 9,
     kPlayerWeaponModeLockOn = 11,
+    kPlayerWeaponModeFreeAim = 46,
+    kPlayerWeaponAnimWeaponFirst = 245,
     kPlayerWeaponStateFlee = 38,
     kPlayerWeaponRemarkLockOn = 118,
     kPlayerWeaponDetonatorSlot = 8,
@@ -170,6 +174,17 @@ void CPlayerPed::ControlWeapons()
     const bool selectedIsCurrent = m_selectedWeaponSlot == static_cast<int8_t>(m_currentWeaponSlot);
     const bool sprinting = PlayerWeaponSprinting(this);
 
+    // Holding the target button with a lock-on weapon brings the camera's free-aim view
+    // until the lock below finds something (the arm's own aim ahead joins with the
+    // attack states).
+    const bool targetHeld = pad->IsButton6Held();
+    if (targetHeld && selectedIsCurrent && !gCamera.IsWeaponAimMode() && canLock) {
+        if (local)
+            gCamera.SetPlayerWeaponMode(kPlayerWeaponModeFreeAim, 0, 0);
+    } else if (m_state == PED_STATE_AIM_GUN) {
+        ClearTarget();
+    }
+
     // Firing.
     const bool fireDown = pad->GetButton17() != 0;
     const bool firePressed = pad->IsButton17JustPressed();
@@ -202,7 +217,6 @@ void CPlayerPed::ControlWeapons()
     }
 
     // The lock-on.
-    const bool targetHeld = pad->IsButton6Held();
     if (targetHeld && selectedIsCurrent && !sprinting && !gCamera.IsWeaponAimMode() && canLock) {
         if (m_attackTarget) {
             bool drop = gbPlayerCameraOption && !ms_cameraAimSwitch;
@@ -513,6 +527,9 @@ void CPlayerPed::ApplyWeaponSwitch(int32_t weaponType)
         }
         ClearAimGun();
     }
+    if (rw::Clump* clump = PlayerWeaponClump(this))
+        if (CAnimBlendAssociation* first = RpAnimBlendClumpGetAssociation(clump, kPlayerWeaponAnimWeaponFirst))
+            first->flags |= ASSOC_RUNNING | 0x8;
     if (local)
         gCamera.ResetScreenFilter();
     if (weapon.m_type == WEAPONTYPE_EXTINGUISHER)

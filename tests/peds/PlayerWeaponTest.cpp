@@ -463,6 +463,7 @@ TEST_F(PlayerWeapons, ALockHoldsWhileTheButtonIsHeldAndTheTargetInRange)
     Step({kPadTarget});
     EXPECT_FALSE(player.m_hadTarget);
     EXPECT_FALSE(CWeaponEffects::GetCrosshair().active);
+    EXPECT_EQ(gCamera.playerWeaponMode, 46) << "the free-aim view while nothing is locked";
 }
 
 TEST_F(PlayerWeapons, TheLockSwitchesToTheSideAsked)
