@@ -52,6 +52,7 @@
 #include "gl3/Shader.h"
 #include "src/core/Pad.h"
 #include "src/core/PlayerInfo.h"
+#include "src/peds/PlayerPed.h"
 #include "src/peds/PlayerPedSpawn.h"
 #include "src/core/Rect.h"
 #include "src/core/RenderOptions.h"
@@ -337,6 +338,7 @@ void Game_Terminate()
     CPed::RemovePhysicsHooks();
     PlayerPed_InstallCameraServices(false);
     PlayerPed_InstallHudWorld(false);
+    PlayerPed_InstallWeaponServices(false);
     GameSteps_Note(GameStep::CdStream_Shutdown);
     CdStream_Shutdown();
 }
@@ -559,6 +561,7 @@ int CGame::Initialise(const char* levelFile)
         GameSteps_StandIn(step);
     GameSteps_Note(GameStep::Weapons_Initialise);
     CWeapon::InitialiseWeapons();
+    PlayerPed_InstallWeaponServices(true);  // shots reach peds, vehicles and the player's record
 
     LoadingStage("Setup game variables", false);
     for (GameStep step : {GameStep::CPopulation_Initialise, GameStep::CCoronas_Initialise, GameStep::CShadows_Initialise})

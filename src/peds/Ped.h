@@ -645,6 +645,10 @@ public:
     void RestoreWeaponAfterVehicle();
     bool IsVehiclePassenger() const;
     void SetSeekCar(CVehicle* vehicle, uint32_t door);
+
+    // Weapon queries (PlayerWeaponControl.cpp). strict: a slot holding another type refuses.
+    bool CanTakeWeapon(int32_t weaponType, bool strict) const;
+    bool CanFireNow() const;
 };
 
 // The world's placing pass for a seated ped (true when placed), and what a vehicle that

@@ -21,6 +21,8 @@
 #include "src/core/Timer.h"
 #include "src/peds/PedType.h"
 #include "src/peds/PlayerPed.h"
+#include "src/peds/Weapon.h"
+#include "src/peds/WeaponInfo.h"
 #include "src/world/World.h"
 #include "streaming/ColPoint.h"
 
@@ -40,13 +42,23 @@ enum : uint32_t {
 enum : int32_t { kControlStateClimbTask = 45, kControlCamFollowPed = 4, kControlVehicleTypeBoat = 1 };
 
 // What the control asks of the weapons: the current weapon's type, its info flag word and
-// its reload state, the per-frame weapon step and switch input. Answers for bare hands
-// until the weapon slots are wired to the player.
+// its reload state, the per-frame weapon step and switch input (PlayerWeaponControl.cpp).
 int32_t PlayerControlWeaponType(const CPlayerPed* ped) { return ped->m_weapons[ped->m_currentWeaponSlot % kNumPedWeaponSlots].m_type; }
-uint32_t PlayerControlWeaponFlags(const CPlayerPed*) { return 0; }
-bool PlayerControlWeaponReloading(const CPlayerPed*) { return false; }
-void PlayerControlWeapons(CPlayerPed*) {}
-void PlayerControlWeaponSwitchAndUpdate(CPlayerPed*) {}
+uint32_t PlayerControlWeaponFlags(const CPlayerPed* ped)
+{
+    const int32_t type = PlayerControlWeaponType(ped);
+    return CWeaponInfo::IsValidWeaponType(type) ? CWeaponInfo::GetWeaponInfo(type)->m_flags : 0;
+}
+bool PlayerControlWeaponReloading(const CPlayerPed* ped)
+{
+    return ped->m_weapons[ped->m_currentWeaponSlot % kNumPedWeaponSlots].m_state == WEAPONSTATE_RELOADING;
+}
+void PlayerControlWeapons(CPlayerPed* ped) { ped->ControlWeapons(); }
+void PlayerControlWeaponSwitchAndUpdate(CPlayerPed* ped)
+{
+    ped->ProcessWeaponSwitchInput();
+    ped->GetWeapon().Update(ped->m_audioEntity, ped);
+}
 
 // Jumps, climbs and ducking join with the ped reactions; until then the jump button only
 // ends the attack.
@@ -220,8 +232,9 @@ void CPlayerPed::ProcessControlWithPad()
     case 35: {
         rw::Clump* clump = PlayerControlClump(this);
         if (!clump || !RpAnimBlendClumpGetAssociationByFlag(clump, kControlAnimBlocksMove)) {
-            // The first-person weapon aim joins with the weapon half of the control.
-            if (gCamera.ActiveCam().IsPlayerControlledMode())
+            if (gCamera.IsWeaponAimMode() && PlayerControlIsLocal(this))
+                ControlSniperAim();
+            else if (gCamera.ActiveCam().IsPlayerControlledMode() && !ms_cameraAimSwitch)
                 ControlCameraMovement();
             else if (m_state == PED_STATE_FIGHT)
                 ControlFightMovement();
@@ -232,6 +245,13 @@ void CPlayerPed::ProcessControlWithPad()
             PlayerControlWeapons(this);
         break;
     }
+    case PED_STATE_SNIPER_MODE:
+        if (PlayerControlWeaponType(this) == WEAPONTYPE_SNIPERRIFLE ||
+            PlayerControlWeaponType(this) == WEAPONTYPE_SNIPERRIFLE_ALT)
+            ControlSniperAim();
+        else
+            ControlWeaponCameraAim();
+        break;
     case PED_STATE_SEEK_ENTITY:
     case PED_STATE_SEEK_POS:
         if (m_state == PED_STATE_SEEK_ENTITY && m_seekTarget)
@@ -305,7 +325,7 @@ void CPlayerPed::ProcessControlWithPad()
 
     if (PlayerControlIsLocal(this) && !pad->IsButton6Held())
         ms_lockLatch = false;
-    if (m_state == PED_STATE_ATTACK)  // the weapon's firing state joins with the weapons
+    if (GetWeapon().m_state == WEAPONSTATE_FIRING || m_state == PED_STATE_ATTACK)
         m_lastFireTime = now;
 }
 

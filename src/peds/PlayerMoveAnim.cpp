@@ -22,6 +22,8 @@
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/peds/PlayerPed.h"
+#include "src/peds/Weapon.h"
+#include "src/peds/WeaponInfo.h"
 #include "src/world/World.h"
 
 // 1. Helpers --------------------------------------------------------------------------
@@ -94,11 +96,27 @@ uint32_t PlayerMoveIdleTimer()
            static_cast<uint32_t>(2500.0f + 1500.0f * static_cast<float>(GetRandomNumber() & 0xFFFF) / 65536.0f);
 }
 
-// The weapon's walking speed with a gun and its reload state; the weapon table is not
-// wired to the player yet.
-float PlayerMoveWeaponAnimSpeed(const CPlayerPed*) { return 1.0f; }
-bool PlayerMoveWeaponReloading(const CPlayerPed*) { return false; }
-bool PlayerMoveWeaponHasReloadAnims(const CPlayerPed*) { return false; }
+// The current weapon's walking speed with a gun, its reload state and whether it has
+// reload animations; bare hands (or a type outside the table) answer 1, no and no.
+const CWeaponInfo* PlayerMoveWeaponInfo(const CPlayerPed* ped)
+{
+    const int32_t type = ped->m_weapons[ped->m_currentWeaponSlot % kNumPedWeaponSlots].m_type;
+    return CWeaponInfo::IsValidWeaponType(type) ? CWeaponInfo::GetWeaponInfo(type) : nullptr;
+}
+float PlayerMoveWeaponAnimSpeed(const CPlayerPed* ped)
+{
+    const CWeaponInfo* info = PlayerMoveWeaponInfo(ped);
+    return info ? info->m_animSpeed : 1.0f;
+}
+bool PlayerMoveWeaponReloading(const CPlayerPed* ped)
+{
+    return ped->m_weapons[ped->m_currentWeaponSlot % kNumPedWeaponSlots].m_state == WEAPONSTATE_RELOADING;
+}
+bool PlayerMoveWeaponHasReloadAnims(const CPlayerPed* ped)
+{
+    const CWeaponInfo* info = PlayerMoveWeaponInfo(ped);
+    return info && (info->m_flags & WEAPONFLAG_RELOAD_ANIMS);
+}
 
 bool PlayerMoveIsLocal(const CPlayerPed* ped) { return GetLocalPlayerInfoForPed(ped) != nullptr; }
 

@@ -14,6 +14,7 @@
 
 #include "platform/rw/Clump.h"
 #include "src/animation/RpAnimBlend.h"
+#include "src/camera/Camera.h"
 #include "src/core/DebugLog.h"
 #include "src/core/FireManager.h"
 #include "src/core/PlayerInfo.h"
@@ -23,6 +24,7 @@
 #include "src/modelinfo/ModelInfo.h"
 #include "src/peds/PedStats.h"
 #include "src/peds/PedType.h"
+#include "src/peds/WeaponEffects.h"
 #include "src/world/World.h"
 #include "streaming/Streaming.h"
 
@@ -85,6 +87,10 @@ CPlayerPed::CPlayerPed() : CPed(PEDTYPE_PLAYER1)
 
 CPlayerPed::~CPlayerPed()
 {
+    // The minigun's barrel lives in the player block, which the CPed destructor can no
+    // longer reach: the hand is emptied here while the block is still ours.
+    if (m_weaponExtraAtomic)
+        RemoveWeaponModel(-1);
     for (CPed*& attacker : m_attackers) {
         if (attacker && attacker != this)
             SetRef(attacker, static_cast<CPed*>(nullptr));
@@ -272,9 +278,11 @@ void CPlayerPed::ClearTimeScaleEffect()
 
 void CPlayerPed::ClearTarget()
 {
-    // The camera's screen filter, weapon mode and the crosshair join with the weapon camera.
-    if (m_pedType == PEDTYPE_PLAYER1 && GetLocalPlayerInfoForPed(this))
+    if (m_pedType == PEDTYPE_PLAYER1 && GetLocalPlayerInfoForPed(this)) {
         SetRef(m_attackTarget, static_cast<CEntity*>(nullptr));
+        gCamera.ResetScreenFilter();
+        CWeaponEffects::ClearCrosshair();
+    }
     ClearAimGun();
 }
 

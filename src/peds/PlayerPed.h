@@ -125,6 +125,32 @@ public:
     CPadState m_remotePad{};
     CPadState m_remotePadPrevious{};
 
+    // Weapon control (PlayerWeaponControl.cpp): firing, reloading, switching, lock-on.
+    void ControlWeapons();
+    // The first-person weapon views (ped state 12): the sniper rifles, and the rocket
+    // launcher and camera.
+    void ControlSniperAim();
+    void ControlWeaponCameraAim();
+    void ProcessWeaponSwitchInput();
+    void ApplyWeaponSwitch(int32_t weaponType);
+    // Keeps a target within the current weapon's range, or scores the pool's peds and the
+    // target objects and locks on the best; true when a target is held afterwards.
+    bool FindLockTarget();
+    // side: true for the left.
+    void SwitchLockTarget(bool left);
+    void ClampHeadingToTarget();
+    float GetCrosshairSize() const;
+    bool IsBeyondWeaponRange(const CVector& point, int32_t weaponType) const;
+    bool IsInAimCone(const CVector& point, int32_t weaponType, bool checkSides) const;
+    // A target the lock may take: alive, on foot or on a bike, not our follower, visible.
+    bool IsLockCandidate(const CPed* ped) const;
+    // Free-aim phases (0, 1, 2) and the touch controls' aim request; the camera aim switch
+    // (off: camera-relative movement, on: aiming along the camera).
+    static int32_t ms_freeAimTurnPhase;
+    static int32_t ms_freeAimShotPhase;
+    static bool ms_aimRequest;
+    static bool ms_cameraAimSwitch;
+
 private:
     void ProcessControlWithPad();
     void UpdateMoveInput(float requested);
@@ -141,3 +167,8 @@ CPlayerInfo* GetLocalPlayerInfoForPed(const CPed* ped);
 
 // The stick's heading (radians, the pad's y positive backwards) before the camera.
 float PlayerStickHeading(float x, float y);
+
+// What the weapons, the weapon slots, the aiming and the ped damage ask of the player
+// ped (CWeapon::ms_services, CPed::ms_playerWeaponServices, CPed::ms_aimServices and the
+// damage seam): installed by the game at start-up, taken out (false) at termination.
+void PlayerPed_InstallWeaponServices(bool install);

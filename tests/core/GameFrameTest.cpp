@@ -24,6 +24,9 @@
 #include "src/core/RenderOptions.h"
 #include "src/touch/TouchLayout.h"
 #include "src/core/Timer.h"
+#include "src/peds/Ped.h"
+#include "src/peds/PedDamage.h"
+#include "src/peds/Weapon.h"
 #include "src/renderer/Weather.h"
 #include "src/skel/apple/MainThread.h"
 #include "src/voice/VoiceChatClient.h"
@@ -199,6 +202,29 @@ TEST_F(GameFrame, StagesRunInOrderEachBehindItsLoadingScreen)
 }
 
 // Everything up to the streaming update runs while paused; nothing after it does.
+// Shots reach peds and vehicles and the player ped keeps its weapon record from the
+// game's start-up; termination takes those answers out again.
+TEST_F(GameFrame, ThePlayerPedsWeaponAnswersLastFromStartUpToTermination)
+{
+    ASSERT_EQ(CWeapon::ms_services.pedApplyDamage, nullptr);
+    EXPECT_EQ(CGame::Initialise("DATA\\CONFIG.DAT"), 1);
+    EXPECT_NE(CWeapon::ms_services.localPlayerPed, nullptr);
+    EXPECT_NE(CWeapon::ms_services.pedApplyDamage, nullptr);
+    EXPECT_NE(CWeapon::ms_services.vehicleApplyWeaponDamage, nullptr);
+    EXPECT_NE(CPed::ms_playerWeaponServices.extraWeaponAtomic, nullptr);
+    EXPECT_NE(CPed::ms_aimServices.playerStickHeading, nullptr);
+    EXPECT_NE(PedDamageServices_Get().playerResetDone, nullptr);
+    EXPECT_GT(IndexOf("CNetGame_Create"), IndexOf("Weapons_Initialise"));
+
+    Game_Terminate();
+    EXPECT_EQ(CWeapon::ms_services.localPlayerPed, nullptr);
+    EXPECT_EQ(CWeapon::ms_services.pedApplyDamage, nullptr);
+    EXPECT_EQ(CWeapon::ms_services.vehicleApplyWeaponDamage, nullptr);
+    EXPECT_EQ(CPed::ms_playerWeaponServices.extraWeaponAtomic, nullptr);
+    EXPECT_EQ(CPed::ms_aimServices.playerStickHeading, nullptr);
+    EXPECT_EQ(PedDamageServices_Get().playerResetDone, nullptr);
+}
+
 TEST_F(GameFrame, APausedFrameKeepsInputNetAndStreamingButStopsTheWorld)
 {
     CGame::Process();

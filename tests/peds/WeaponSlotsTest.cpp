@@ -9,6 +9,7 @@
 #include "src/core/PlayerInfo.h"
 #include "src/modelinfo/WeaponModelInfo.h"
 #include "src/peds/WeaponInfo.h"
+#include "src/peds/PlayerPed.h"
 #include "tests/peds/PedTestSupport.h"
 
 namespace {
@@ -253,6 +254,25 @@ TEST_F(WeaponSlots, PlayersKeepTheExtraObjectAndTheSlotCopyThroughTheServices)
     EXPECT_EQ(RefsOf(kExtraModel), 0);
     CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped = savedPlayer;
     delete player;
+}
+
+// A player ped's extra object lives in its own block: deleting the ped with the minigun
+// in hand lets go of both models.
+TEST_F(WeaponSlots, ADeletedPlayerPedFreesItsExtraObject)
+{
+    PlayerPed_InstallWeaponServices(true);
+    CPlayerPed* player = CPlayerPed::CreateForPlayer(CPlayerInfo::FocusPlayer);
+    ASSERT_NE(player, nullptr);
+    player->SetCurrentWeaponSlot(6);
+    player->GiveWeapon(WEAPONTYPE_MINIGUN, 50);
+    ASSERT_NE(player->m_weaponExtraAtomic, nullptr);
+    EXPECT_EQ(RefsOf(kExtraModel), 1);
+    CWorld::Remove(player);
+    delete player;
+    EXPECT_EQ(RefsOf(kExtraModel), 0);
+    EXPECT_EQ(RefsOf(kPairedModel), 0);
+    PlayerPed_InstallWeaponServices(false);
+    CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped = savedPlayer;
 }
 
 // The server's numbers: a type outside the table or a slot outside 0..12 is one line and

@@ -1,0 +1,110 @@
+// What firing, the weapon slots, aiming and ped damage ask of the player ped, answered
+// from its player block. The game installs these at start-up and takes them out at
+// termination; tests install them around what they run. mainThread only.
+
+#include "src/core/PlayerInfo.h"
+#include "src/peds/PedDamage.h"
+#include "src/peds/PlayerPed.h"
+#include "src/peds/Weapon.h"
+#include "src/vehicles/Vehicle.h"
+
+namespace {
+
+CPlayerPed* PlayerWeaponServicesPlayer(CPed* ped) { return ped && ped->IsPlayer() ? static_cast<CPlayerPed*>(ped) : nullptr; }
+
+CPed* PlayerWeaponServicesLocalPed() { return GetLocalPlayerPed(); }
+
+bool PlayerWeaponServicesApplyDamage(CPed* ped, CEntity* damager, int32_t weaponType, int32_t bodyPart,
+                                     int32_t direction, float amount)
+{
+    // Negative numbers become large ones the damage code refuses with its own line.
+    return ped && ped->ApplyDamage(damager, static_cast<uint32_t>(weaponType), static_cast<uint32_t>(bodyPart),
+                                   static_cast<uint32_t>(direction), amount);
+}
+
+void PlayerWeaponServicesVehicleDamage(CVehicle* vehicle, CEntity* damager, int32_t weaponType, float amount,
+                                       const CVector& point)
+{
+    if (vehicle)
+        vehicle->ApplyWeaponDamage(damager, weaponType, amount, point.x, point.y);
+}
+
+float* PlayerWeaponServicesAimSpread(CPed* ped)
+{
+    CPlayerPed* player = PlayerWeaponServicesPlayer(ped);
+    return player ? &player->m_aimSpread : nullptr;
+}
+
+rw::Atomic** PlayerWeaponServicesExtraAtomic(CPed* ped)
+{
+    CPlayerPed* player = PlayerWeaponServicesPlayer(ped);
+    return player ? &player->m_weaponExtraAtomic : nullptr;
+}
+
+void PlayerWeaponServicesSlotChanged(CPed* ped, int32_t slot)
+{
+    if (CPlayerPed* player = PlayerWeaponServicesPlayer(ped))
+        player->m_selectedWeaponSlot = static_cast<int8_t>(slot);
+}
+
+float PlayerWeaponServicesAimPitch(const CPed* ped)
+{
+    const CPlayerPed* player = ped && ped->IsPlayer() ? static_cast<const CPlayerPed*>(ped) : nullptr;
+    return player && player->m_aimPitchValid ? player->m_aimPitch : 0.0f;
+}
+
+void PlayerWeaponServicesResetAim(CPed* ped)
+{
+    if (CPlayerPed* player = PlayerWeaponServicesPlayer(ped)) {
+        player->m_aimPitch = 0.0f;
+        player->m_aimPitchValid = false;
+    }
+}
+
+float* PlayerWeaponServicesStickHeading(CPed* ped)
+{
+    CPlayerPed* player = PlayerWeaponServicesPlayer(ped);
+    return player ? &player->m_lookStickHeading : nullptr;
+}
+
+bool PlayerWeaponServicesResetDone(const CPed* ped)
+{
+    const CPlayerPed* player = ped && ped->IsPlayer() ? static_cast<const CPlayerPed*>(ped) : nullptr;
+    return !player || player->m_resetDone;
+}
+
+void PlayerWeaponServicesBumpAggression(CPed* ped)
+{
+    if (CPlayerPed* player = PlayerWeaponServicesPlayer(ped))
+        player->BumpStatsCounter(false);
+}
+
+}  // namespace
+
+void PlayerPed_InstallWeaponServices(bool install)
+{
+    CWeaponServices& weapons = CWeapon::ms_services;
+    weapons.localPlayerPed = install ? PlayerWeaponServicesLocalPed : nullptr;
+    // Without a net game of its own the local player's ped is the one whose hits count; the
+    // net game may put its own answer here, which is left alone.
+    if (install && !weapons.netLocalPed)
+        weapons.netLocalPed = PlayerWeaponServicesLocalPed;
+    else if (!install && weapons.netLocalPed == PlayerWeaponServicesLocalPed)
+        weapons.netLocalPed = nullptr;
+    weapons.pedApplyDamage = install ? PlayerWeaponServicesApplyDamage : nullptr;
+    weapons.vehicleApplyWeaponDamage = install ? PlayerWeaponServicesVehicleDamage : nullptr;
+    weapons.aimSpread = install ? PlayerWeaponServicesAimSpread : nullptr;
+
+    CPed::ms_playerWeaponServices.extraWeaponAtomic = install ? PlayerWeaponServicesExtraAtomic : nullptr;
+    CPed::ms_playerWeaponServices.currentSlotChanged = install ? PlayerWeaponServicesSlotChanged : nullptr;
+
+    CPed::ms_aimServices.playerAimPitch = install ? PlayerWeaponServicesAimPitch : nullptr;
+    CPed::ms_aimServices.resetPlayerAim = install ? PlayerWeaponServicesResetAim : nullptr;
+    CPed::ms_aimServices.playerStickHeading = install ? PlayerWeaponServicesStickHeading : nullptr;
+
+    // The damage seam's other hooks (the net game's, the effects') are kept as they are.
+    CPedDamageServices damage = PedDamageServices_Get();
+    damage.playerResetDone = install ? PlayerWeaponServicesResetDone : nullptr;
+    damage.bumpAggression = install ? PlayerWeaponServicesBumpAggression : nullptr;
+    PedDamageServices_Set(&damage);
+}

@@ -1,0 +1,282 @@
+// The player fires a pistol at a ped on the sample world: the world's level (ground of
+// the town), its ped, stats and weapon tables and its animation package, the skinned
+// figure as the two ped models, pad 0 driving the local player, 50 frames a second.
+// The ped takes the pistol's damage, armour first, and dies at zero; the clip empties
+// into a reload of the weapon's time; the lock-on takes the ped and lets it go.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/rw/Engine.h"
+#include "platform/rw/HAnim.h"
+#include "platform/rw/Skin.h"
+#include "src/animation/AnimManager.h"
+#include "src/animation/RpAnimBlend.h"
+#include "src/core/EventList.h"
+#include "src/core/Pad.h"
+#include "src/core/PlayerInfo.h"
+#include "src/core/Random.h"
+#include "src/core/Pools.h"
+#include "src/core/Timer.h"
+#include "src/camera/Cam.h"
+#include "src/camera/Camera.h"
+#include "src/modelinfo/ModelInfo.h"
+#include "src/modelinfo/PedModelInfo.h"
+#include "src/modelinfo/SpecialModels.h"
+#include "src/peds/CivilianPed.h"
+#include "src/peds/PedStats.h"
+#include "src/peds/PedType.h"
+#include "src/peds/PlayerPed.h"
+#include "src/peds/WeaponEffects.h"
+#include "src/peds/WeaponInfo.h"
+#include "src/rw/EntityVisibility.h"
+#include "src/rw/NodeName.h"
+#include "src/world/References.h"
+#include "streaming/CdStream.h"
+#include "streaming/ColModel.h"
+#include "streaming/ColPoint.h"
+#include "streaming/Collision.h"
+#include "streaming/FileLoader.h"
+#include "streaming/InstanceGrid.h"
+#include "streaming/Streaming.h"
+#include "tests/streaming/SampleWorldSupport.h"
+#include "tools/worldgen/PedFigure.h"
+
+namespace {
+
+double gSampleShotClockMs = 0.0;
+double SampleShotClock() { return gSampleShotClockMs; }
+
+enum : int32_t { kSampleShotPadTarget = 6, kSampleShotPadFire = 17 };
+constexpr int32_t kSampleShotPlayerModel = 0;
+constexpr int32_t kSampleShotWalkerModel = 20;
+// The world's figures stand lowered by this much, their position being above the ground.
+constexpr float kSampleShotFigureLift = -1.14f;
+
+}  // namespace
+
+class PlayerShootsOnTheSampleWorld : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        rw::Engine::init(nullptr, 0);
+        NodeName_PluginAttach();
+        EntityVisibility_PluginAttach();
+        RpAnimBlendPluginAttach();
+        rw::Skin::pluginAttach();
+        rw::HAnimHierarchy::pluginAttach();
+        rw::Engine::open(nullptr);
+        rw::Engine::start();
+        engineUp = true;
+        ASSERT_NO_FATAL_FAILURE(WriteSampleWorld(data));
+
+        CFileManager::Initialise();
+        CPools::Initialise();
+        CBuiltinColModels::Initialise();
+        CSpecialModels::Reset();
+        CModelInfo::Initialise();
+        CCollision::Init();
+        CTxdStore::Initialise();
+        WorldLists_Initialise();
+        CWorld::ResetScanCounters();
+        InstanceGrid::Clear();
+        CdStream_OpenImage(2);
+        CPedStats::Initialise();
+        PedData_InstallFileLoaderLink();
+        CFileLoader::LoadLevel("DATA\\CONFIG.DAT");
+        // The models' clumps are the figure the world's archive holds for them.
+        for (int32_t id : {kSampleShotPlayerModel, kSampleShotWalkerModel}) {
+            auto* info = static_cast<CPedModelInfo*>(CModelInfo::GetModelInfo(id));
+            ASSERT_NE(info, nullptr);
+            ASSERT_EQ(info->m_type, MITYPE_PED);
+            info->SetClump(Worldgen_PedFigureClump("figure", kSampleShotFigureLift));
+        }
+        CAnimManager::Initialise();
+        CAnimManager::SetGroupClumpSource([](int32_t) { return Worldgen_PedFigureClump("figure", kSampleShotFigureLift); });
+        CAnimManager::LoadAnimFilesAndGroups();
+        CPed::Initialise();
+        CWeapon::InitialiseWeapons();
+        PlayerPed_InstallWeaponServices(true);
+        World_InstallEventListHooks();
+        CEventList::Initialise();
+
+        gSampleShotClockMs = 0.0;
+        CTimer::SetTimeSource(SampleShotClock);
+        CTimer::Initialise();
+        CTimer::SetTimeInMilliseconds(100000);
+        cameraOptionBefore = gbPlayerCameraOption;
+        gbPlayerCameraOption = false;
+        hitCountBefore = CPlayerInfo::Players[0].hitCount;
+        killWeightBefore = CPlayerInfo::Players[0].killWeight;
+        randomBefore = GetRandomNumberState();
+        SetRandomNumberState(4242);
+        CPad::GetPad(0)->currentState.Clear();
+        CPad::GetPad(0)->previousState.Clear();
+        InstanceGrid::UpdateAround(CVector(0.0f, 0.0f, 50.0f));
+    }
+
+    void TearDown() override
+    {
+        if (CPlayerPed* ped = CPlayerInfo::Players[0].ped) {
+            CWorld::Remove(ped);
+            delete ped;
+        }
+        if (target) {
+            CWorld::Remove(target);
+            delete target;
+        }
+        CPad::GetPad(0)->currentState.Clear();
+        CPad::GetPad(0)->previousState.Clear();
+        CPlayerPed::ms_lockLatch = false;
+        CPlayerInfo::Players[0].hitCount = hitCountBefore;
+        CPlayerInfo::Players[0].killWeight = killWeightBefore;
+        gbPlayerCameraOption = cameraOptionBefore;
+        SetRandomNumberState(randomBefore);
+        gCamera.ResetScreenFilter();
+        CWeaponEffects::ClearCrosshair();
+        PlayerPed_InstallWeaponServices(false);
+        for (CWeaponInfo& info : CWeaponInfo::ms_apWeaponInfo)
+            info = CWeaponInfo{};
+        CEventList::Initialise();
+        CEventList::SetWorld(CEventListWorld{});
+        InstanceGrid::UpdateAround(CVector(1.0e6f, 1.0e6f, 0.0f));
+        InstanceGrid::Clear();
+        CStreaming::Shutdown();
+        CdStreamStop();
+        CAnimManager::Shutdown();
+        CAnimManager::SetGroupClumpSource(nullptr);
+        CAnimManager::SetBlockRemover(nullptr);
+        CPedStats::Shutdown();
+        CPedType::Initialise();
+        CPed::RemovePhysicsHooks();
+        ReleaseSampleWorldStores();
+        CTimer::SetTimeSource(nullptr);
+        CTimer::Initialise();
+        if (engineUp)
+            rw::Engine::term();
+    }
+
+    // The ground of the town under (x, y), plus the height a standing ped's centre keeps.
+    static CVector OnGround(float x, float y)
+    {
+        CColPoint point;
+        CEntity* hit = nullptr;
+        EXPECT_TRUE(CWorld::ProcessLineOfSight(CVector(x, y, 50.0f), CVector(x, y, -50.0f), point, hit, true, false,
+                                               false, false, false, false, false, false));
+        return CVector(x, y, point.point.z + 1.04f);
+    }
+
+    CPlayerPed& Player()
+    {
+        CPlayerPed* ped = CPlayerPed::CreateForPlayer(0);
+        EXPECT_NE(ped, nullptr);
+        RemovePlayerPedFromWorld(0);
+        ped->m_matrix.position = OnGround(5.0f, 5.0f);  // in the square, off the tiles' edges
+        AddPlayerPedToWorld(0);
+        return *ped;
+    }
+
+    // One frame with the given buttons held; the peds' bones are rebuilt as the
+    // renderer's pre-render pass does.
+    static void Step(std::initializer_list<int32_t> held = {}, int32_t frames = 1)
+    {
+        for (int32_t i = 0; i < frames; ++i) {
+            CPad* pad = CPad::GetPad(0);
+            pad->previousState = pad->currentState;
+            pad->currentState.Clear();
+            for (int32_t channel : held)
+                pad->currentState.channels[channel] = 255;
+            gSampleShotClockMs += 20.0;
+            CTimer::Update();
+            CWorld::Process();
+            CPedPool* pool = CPools::GetPedPool();
+            for (int32_t slot = 0; slot < pool->GetSize(); ++slot)
+                if (CPed* ped = pool->GetSlot(slot))
+                    ped->PreRender();
+        }
+    }
+
+    TempDataDir data;
+    bool engineUp = false;
+    uint64_t randomBefore = 0;
+    bool cameraOptionBefore = true;
+    uint32_t hitCountBefore = 0;
+    float killWeightBefore = 0.0f;
+    CCivilianPed* target = nullptr;
+};
+
+TEST_F(PlayerShootsOnTheSampleWorld, ThePistolHurtsArmourFirstKillsAtZeroAndReloads)
+{
+    CPlayerPed& player = Player();
+    target = new CCivilianPed(PEDTYPE_CIVMALE, kSampleShotWalkerModel);
+    ASSERT_NE(target, nullptr);
+    target->SetPosition(OnGround(5.0f, 13.0f));
+    CWorld::Add(target);
+    target->m_armour = 10.0f;
+    const float scale = target->m_pedStats ? target->m_pedStats->m_damageTakenScale : 1.0f;
+
+    const CWeaponInfo* pistol = CWeaponInfo::GetWeaponInfo(WEAPONTYPE_PISTOL);
+    ASSERT_EQ(pistol->m_clipSize, 12) << "the world's weapon table";
+    const float damage = static_cast<float>(pistol->m_damage) * scale;
+    ASSERT_GT(damage, 10.0f);
+    const int32_t slot = player.GiveWeapon(WEAPONTYPE_PISTOL, 30);
+    ASSERT_GE(slot, 0);
+    player.SetCurrentWeaponSlot(slot);
+    Step();
+
+    // The lock-on takes the ped in front and marks it.
+    Step({kSampleShotPadTarget});
+    ASSERT_EQ(player.m_attackTarget, target);
+    EXPECT_TRUE(CWeaponEffects::GetCrosshair().active);
+    Step({kSampleShotPadTarget}, 25);  // the arm comes round
+    ASSERT_EQ(player.m_attackTarget, target);
+
+    // Shots a second apart (the aim spread settles between them): the first takes the
+    // armour and the rest of its damage from health; each after that takes its whole
+    // damage, until the ped dies at zero.
+    const int32_t shotsToKill = static_cast<int32_t>(std::ceil((100.0f + 10.0f) / damage));
+    int32_t shots = 0;
+    float expected = 100.0f;
+    bool firstHit = true;
+    for (int32_t tap = 0; tap < 20 && target->m_state != PED_STATE_DIE && target->m_state != PED_STATE_DEAD; ++tap) {
+        const int32_t before = player.m_weapons[slot].m_ammoTotal;
+        Step({kSampleShotPadTarget, kSampleShotPadFire});
+        Step({kSampleShotPadTarget}, 49);
+        ASSERT_EQ(player.m_weapons[slot].m_ammoTotal, before - 1) << "one shot a tap";
+        ++shots;
+        expected -= firstHit ? damage - 10.0f : damage;
+        firstHit = false;
+        EXPECT_FLOAT_EQ(target->m_armour, 0.0f);
+        if (expected >= 1.0f) {
+            EXPECT_NEAR(target->m_health, expected, 0.01f) << "shot " << shots;
+        }
+    }
+    EXPECT_EQ(shots, shotsToKill);
+    EXPECT_TRUE(target->m_state == PED_STATE_DIE || target->m_state == PED_STATE_DEAD);
+    EXPECT_LE(target->m_health, 1.0f);
+
+    // Held fire: the rest of the clip goes, then the pistol reloads for its time and
+    // fires again.
+    int32_t frames = 0;
+    while (player.m_weapons[slot].m_state != WEAPONSTATE_RELOADING && frames++ < 100)
+        Step({kSampleShotPadFire});
+    ASSERT_EQ(player.m_weapons[slot].m_state, WEAPONSTATE_RELOADING);
+    EXPECT_EQ(player.m_weapons[slot].m_ammoTotal, 30 - 12);
+    EXPECT_EQ(player.m_weapons[slot].m_ammoInClip, 0);
+    int32_t reloading = 0;
+    while (player.m_weapons[slot].m_state == WEAPONSTATE_RELOADING && reloading < 200) {
+        Step({kSampleShotPadFire});
+        ++reloading;
+    }
+    EXPECT_NEAR(reloading * 20, pistol->m_reloadTime, 40);
+    EXPECT_EQ(player.m_weapons[slot].m_ammoTotal, 18);
+    Step({kSampleShotPadFire}, 3);
+    EXPECT_LT(player.m_weapons[slot].m_ammoTotal, 18) << "firing again after the reload";
+
+    // Letting go of the target button drops the lock.
+    Step();
+    EXPECT_EQ(player.m_attackTarget, nullptr);
+    EXPECT_FALSE(CWeaponEffects::GetCrosshair().active);
+}

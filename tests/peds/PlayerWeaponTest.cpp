@@ -1,0 +1,595 @@
+// The local player's weapons on a floor in a 50 Hz world, driven by pad 0: the next and
+// previous buttons and the switch away from an empty gun, a held fire button emptying the
+// clip and the reload by the clock, the lock-on (which ped it takes, when it lets go, the
+// switch to either side), the small weapon queries, and the player ped's answers to the
+// weapon, slot, aim and damage seams.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "src/camera/Cam.h"
+#include "src/camera/Camera.h"
+#include "src/core/Pad.h"
+#include "src/core/PlayerInfo.h"
+#include "src/core/Random.h"
+#include "src/modelinfo/SimpleModelInfo.h"
+#include "src/peds/PedDamage.h"
+#include "src/peds/PlayerPed.h"
+#include "src/peds/WeaponEffects.h"
+#include "src/peds/WeaponInfo.h"
+#include "src/world/Building.h"
+#include "tests/peds/PedTestSupport.h"
+
+namespace {
+
+double gPlayerWeaponClockMs = 0.0;
+double PlayerWeaponClock() { return gPlayerWeaponClockMs; }
+
+enum : int32_t { kPadTarget = 6, kPadPrevious = 5, kPadNext = 7, kPadFire = 17 };
+
+}  // namespace
+
+class PlayerWeapons : public PedWorld
+{
+protected:
+    static constexpr int32_t kFloorModel = 904;
+    static constexpr int32_t kWallModel = 905;
+    static constexpr float kRange = 20.0f;
+
+    PlayerWeapons()
+    {
+        CWorld::Initialise();
+        gPlayerWeaponClockMs = 0.0;
+        CTimer::SetTimeSource(PlayerWeaponClock);
+        CTimer::Initialise();
+        CTimer::SetTimeInMilliseconds(100000);
+        randomBefore = GetRandomNumberState();
+        SetRandomNumberState(99);
+        cameraOptionBefore = gbPlayerCameraOption;
+        gbPlayerCameraOption = false;
+        CPad::GetPad(0)->currentState.Clear();
+        CPad::GetPad(0)->previousState.Clear();
+        PlayerPed_InstallWeaponServices(true);
+        hitCountBefore = CPlayerInfo::Players[0].hitCount;
+        killWeightBefore = CPlayerInfo::Players[0].killWeight;
+
+        // Slots: knife 1, grenade 2, pistol 3, shotgun 4, mp5 5, country rifle 6.
+        SetGun(WEAPONTYPE_KNIFE, 1, WEAPON_FIRE_MELEE, 0);
+        SetGun(WEAPONTYPE_GRENADE, 2, WEAPON_FIRE_PROJECTILE, 1);
+        SetGun(WEAPONTYPE_PISTOL, 3, WEAPON_FIRE_INSTANT_HIT, 4);
+        SetGun(WEAPONTYPE_SHOTGUN, 4, WEAPON_FIRE_INSTANT_HIT, 1);
+        SetGun(WEAPONTYPE_MP5, 5, WEAPON_FIRE_INSTANT_HIT, 30);
+        SetGun(WEAPONTYPE_COUNTRYRIFLE, 6, WEAPON_FIRE_INSTANT_HIT, 1);
+
+        floorCol.ownsArrays = false;
+        floorCol.vertices = floorVertices;
+        floorCol.triangles = floorTriangles;
+        floorCol.numTriangles = 2;
+        floorCol.boundingBox.min = CVector(-60, -60, -1);
+        floorCol.boundingBox.max = CVector(60, 60, 1);
+        floorCol.boundingSphere.center = CVector(0, 0, 0);
+        floorCol.boundingSphere.radius = 86.0f;
+        Use(kFloorModel, floorCol);
+        // A wall 4 wide, 0.4 deep, 3 high around its origin.
+        wallBox.Set(CVector(-2, -0.2f, -1.5f), CVector(2, 0.2f, 1.5f), 0, 0);
+        wallCol.ownsArrays = false;
+        wallCol.boxes = &wallBox;
+        wallCol.numBoxes = 1;
+        wallCol.boundingBox.min = wallBox.min;
+        wallCol.boundingBox.max = wallBox.max;
+        wallCol.boundingSphere.center = CVector(0, 0, 0);
+        wallCol.boundingSphere.radius = 3.0f;
+        Use(kWallModel, wallCol);
+        AddBuilding(kFloorModel, CVector(0, 0, 0));
+    }
+
+    ~PlayerWeapons() override
+    {
+        if (CPlayerPed* ped = CPlayerInfo::Players[0].ped) {
+            CWorld::Remove(ped);
+            delete ped;
+        }
+        for (CEntity* entity : placed) {
+            CWorld::Remove(entity);
+            delete entity;
+        }
+        for (int32_t model : {kFloorModel, kWallModel})
+            CModelInfo::GetModelInfo(model)->m_colModel = nullptr;
+        floorCol.RemoveTrianglePlanes();
+        PlayerPed_InstallWeaponServices(false);
+        CPlayerInfo::Players[0].hitCount = hitCountBefore;
+        CPlayerInfo::Players[0].killWeight = killWeightBefore;
+        for (CWeaponInfo& info : CWeaponInfo::ms_apWeaponInfo)
+            info = CWeaponInfo{};
+        CWorld::Initialise();
+        CPad::GetPad(0)->currentState.Clear();
+        CPad::GetPad(0)->previousState.Clear();
+        CPlayerPed::ms_lockLatch = false;
+        gCamera.ResetScreenFilter();
+        CWeaponEffects::ClearCrosshair();
+        gbPlayerCameraOption = cameraOptionBefore;
+        CTimer::SetTimeSource(nullptr);
+        CTimer::Initialise();
+        SetRandomNumberState(randomBefore);
+    }
+
+    static void SetGun(int32_t type, int32_t slot, int32_t fireType, int32_t clip)
+    {
+        CWeaponInfo* info = CWeaponInfo::GetWeaponInfo(type);
+        info->m_slot = slot;
+        info->m_fireType = fireType;
+        info->m_clipSize = clip;
+        info->m_range = kRange;
+        info->m_damage = 25;
+        info->m_accuracy = 1.0f;
+        info->m_modelId = -1;
+        info->m_model2Id = -1;
+        info->m_flags = 0x1 | 0x2;  // locks on, the arm aims
+    }
+    void Use(int32_t model, CColModel& col)
+    {
+        CSimpleModelInfo* info = CModelInfo::AddSimpleModel(model);
+        info->m_colModel = &col;
+        info->m_bOwnsColModel = false;
+    }
+    CBuilding* AddBuilding(int32_t model, const CVector& at)
+    {
+        CBuilding* building = new CBuilding;
+        building->SetType(ENTITY_TYPE_BUILDING);
+        building->SetModelIndexNoCreate(model);
+        building->SetPosition(at);
+        building->m_flags.usesCollision = 1;
+        CWorld::Add(building);
+        placed.push_back(building);
+        return building;
+    }
+    // The local player standing at the origin facing +y.
+    CPlayerPed& Player()
+    {
+        CPlayerPed* ped = CPlayerPed::CreateForPlayer(0);
+        EXPECT_NE(ped, nullptr);
+        RemovePlayerPedFromWorld(0);
+        ped->m_matrix.position = CVector(0, 0, 1.04f);
+        EXPECT_TRUE(ped->SetSkin(kPedModel));
+        AddPlayerPedToWorld(0);
+        return *ped;
+    }
+    CCivilianPed* AddPed(float x, float y)
+    {
+        CCivilianPed* ped = NewPed(PEDTYPE_CIVMALE, x, y);
+        ped->m_flags.usesCollision = 1;
+        ped->SetPosition(CVector(x, y, 1.04f));
+        CWorld::Add(ped);
+        placed.push_back(ped);
+        return ped;
+    }
+    void RemovePlaced(CEntity* entity)
+    {
+        CWorld::Remove(entity);
+        delete entity;
+        placed.erase(std::find(placed.begin(), placed.end(), entity));
+    }
+
+    // One frame with the given buttons held (the pad's previous state moves on first).
+    void Step(std::initializer_list<int32_t> held = {}, int32_t frames = 1)
+    {
+        for (int32_t i = 0; i < frames; ++i) {
+            CPad* pad = CPad::GetPad(0);
+            pad->previousState = pad->currentState;
+            pad->currentState.Clear();
+            for (int32_t channel : held)
+                pad->currentState.channels[channel] = 255;
+            gPlayerWeaponClockMs += 20.0;
+            CTimer::Update();
+            CWorld::Process();
+        }
+    }
+
+    std::vector<CEntity*> placed;
+    uint64_t randomBefore = 0;
+    bool cameraOptionBefore = true;
+    decltype(CPlayerInfo::hitCount) hitCountBefore{};
+    decltype(CPlayerInfo::killWeight) killWeightBefore{};
+
+private:
+    CVector floorVertices[4] = {{-60, -60, 0}, {60, -60, 0}, {60, 60, 0}, {-60, 60, 0}};
+    CColTriangle floorTriangles[2] = {{0, 2, 1, 1}, {0, 3, 2, 1}};
+    CColModel floorCol;
+    CColBox wallBox{};
+    CColModel wallCol;
+};
+
+TEST_F(PlayerWeapons, NextAndPreviousStopAtTheFirstSlotThatCanFire)
+{
+    struct Given
+    {
+        int32_t type, ammo;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Given> weapons;
+        int32_t from;
+        int32_t button;
+        int32_t expect;
+    };
+    const Case table[] = {
+        {"next wraps past 12 to bare hands", {{WEAPONTYPE_MP5, 30}}, 5, kPadNext, 0},
+        {"previous from bare hands wraps to the top", {{WEAPONTYPE_MP5, 30}}, 0, kPadPrevious, 5},
+        {"next skips a gun without ammo", {{WEAPONTYPE_PISTOL, 0}, {WEAPONTYPE_MP5, 30}}, 0, kPadNext, 5},
+        {"a melee weapon needs no ammo", {{WEAPONTYPE_KNIFE, 0}, {WEAPONTYPE_MP5, 30}}, 0, kPadNext, 1},
+        {"previous skips empty slots", {{WEAPONTYPE_KNIFE, 0}, {WEAPONTYPE_MP5, 30}}, 5, kPadPrevious, 1},
+        {"previous from the first slot stops at bare hands", {{WEAPONTYPE_KNIFE, 0}, {WEAPONTYPE_MP5, 30}}, 1,
+         kPadPrevious, 0},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        CPlayerPed& ped = Player();
+        for (const Given& g : c.weapons)
+            ped.GiveWeapon(g.type, g.ammo);
+        ped.SetCurrentWeaponSlot(c.from);
+        Step();
+        ASSERT_EQ(ped.m_currentWeaponSlot, c.from) << "nothing pressed, nothing changes";
+        Step({c.button});
+        EXPECT_EQ(ped.m_currentWeaponSlot, c.expect);
+        EXPECT_EQ(ped.m_selectedWeaponSlot, c.expect);
+        // While the lock latch is set (it lasts while the target button is held) the
+        // buttons do nothing.
+        CPlayerPed::ms_lockLatch = true;
+        Step({kPadTarget});
+        Step({kPadTarget, c.button == kPadNext ? kPadPrevious : kPadNext});
+        EXPECT_EQ(ped.m_currentWeaponSlot, c.expect);
+        Step();
+        EXPECT_FALSE(CPlayerPed::ms_lockLatch) << "released with the target button";
+        CWorld::Remove(&ped);
+        delete &ped;
+    }
+}
+
+TEST_F(PlayerWeapons, AnEmptyGunSwitchesDownToTheNearestSlotWithAmmo)
+{
+    struct Case
+    {
+        const char* what;
+        bool grenades, knife;
+        int32_t expect;
+    };
+    const Case table[] = {
+        {"grenades below", true, true, 2},
+        {"only the knife below", false, true, 1},
+        {"nothing below: bare hands", false, false, 0},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        CPlayerPed& ped = Player();
+        if (c.grenades)
+            ped.GiveWeapon(WEAPONTYPE_GRENADE, 3);
+        if (c.knife)
+            ped.GiveWeapon(WEAPONTYPE_KNIFE, 1);
+        ped.GiveWeapon(WEAPONTYPE_MP5, 10);
+        ped.GiveWeapon(WEAPONTYPE_PISTOL, 0);
+        ped.SetCurrentWeaponSlot(3);
+        Step();
+        EXPECT_EQ(ped.m_currentWeaponSlot, c.expect);
+        CWorld::Remove(&ped);
+        delete &ped;
+    }
+}
+
+// Four rounds a clip, six in all: four shots, a reload of 1000 ms during which the button
+// fires nothing, two shots, then the empty pistol gives way to bare hands. Every shot
+// lands on the ped in front.
+TEST_F(PlayerWeapons, HeldFireEmptiesTheClipReloadsByTheClockAndGivesWayWhenEmpty)
+{
+    CPlayerPed& player = Player();
+    CCivilianPed* target = AddPed(0, 6);
+    target->m_health = 1000.0f;
+    player.GiveWeapon(WEAPONTYPE_PISTOL, 6);
+    player.SetCurrentWeaponSlot(3);
+    Step();
+
+    std::vector<int32_t> totals;
+    int32_t reloadingFrames = 0;
+    for (int32_t frame = 0; frame < 120 && player.m_currentWeaponSlot == 3; ++frame) {
+        Step({kPadFire});
+        const CWeapon& gun = player.m_weapons[3];
+        if (totals.empty() || totals.back() != gun.m_ammoTotal)
+            totals.push_back(gun.m_ammoTotal);
+        if (gun.m_state == WEAPONSTATE_RELOADING) {
+            ++reloadingFrames;
+            EXPECT_FALSE(player.CanFireNow());
+        }
+    }
+    EXPECT_EQ(totals, (std::vector<int32_t>{5, 4, 3, 2, 1, 0}));
+    EXPECT_GE(reloadingFrames, 1000 / 20 - 1);
+    EXPECT_LE(reloadingFrames, 1000 / 20 + 1);
+    EXPECT_EQ(player.m_currentWeaponSlot, 0) << "the empty pistol gave way";
+    EXPECT_LT(target->m_health, 1000.0f - 5 * 1.0f) << "the shots hurt the ped in front";
+}
+
+TEST_F(PlayerWeapons, OnlyAFreshPressFiresTheCountryRifle)
+{
+    struct Case
+    {
+        int32_t type;
+        int32_t shotsWhileHeld;
+    };
+    for (const Case& c : {Case{WEAPONTYPE_COUNTRYRIFLE, 1}, Case{WEAPONTYPE_MP5, 5}}) {
+        SCOPED_TRACE(c.type);
+        CPlayerPed& player = Player();
+        CWeaponInfo::GetWeaponInfo(c.type)->m_clipSize = 30;
+        player.GiveWeapon(c.type, 30);
+        player.SetCurrentWeapon(c.type);
+        Step();
+        const int32_t slot = player.m_currentWeaponSlot;
+        Step({kPadFire}, 10);  // every other frame is a ready one
+        EXPECT_EQ(30 - player.m_weapons[slot].m_ammoTotal, c.shotsWhileHeld);
+        CWorld::Remove(&player);
+        delete &player;
+    }
+}
+
+// The sniper rifle, the rocket launcher and the camera go into the first-person view on
+// the target button (each with its camera mode), fire from it, and leave it on release.
+TEST_F(PlayerWeapons, TheTargetButtonTakesTheFirstPersonWeaponsIntoTheirViewUntilReleased)
+{
+    struct Case
+    {
+        int32_t type;
+        int16_t mode;
+    };
+    const Case table[] = {{WEAPONTYPE_SNIPERRIFLE, 7}, {WEAPONTYPE_RLAUNCHER, 8}, {WEAPONTYPE_PED_CAMERA, 45}};
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.type);
+        SetGun(c.type, 7, c.type == WEAPONTYPE_SNIPERRIFLE ? WEAPON_FIRE_INSTANT_HIT : WEAPON_FIRE_PROJECTILE, 5);
+        CPlayerPed& player = Player();
+        player.GiveWeapon(c.type, 20);
+        player.SetCurrentWeaponSlot(7);
+        Step();
+        ASSERT_EQ(player.m_state, PED_STATE_IDLE);
+        Step({kPadTarget});
+        EXPECT_EQ(player.m_state, PED_STATE_SNIPER_MODE);
+        EXPECT_EQ(gCamera.playerWeaponMode, c.mode);
+        Step({kPadTarget}, 3);
+        EXPECT_EQ(player.m_state, PED_STATE_SNIPER_MODE) << "held";
+        if (c.type == WEAPONTYPE_SNIPERRIFLE) {
+            // The camera follows the weapon mode into its sniper view, where the rifle fires.
+            const uint16_t camModeBefore = gCamera.ActiveCam().mode;
+            gCamera.ActiveCam().mode = static_cast<uint16_t>(c.mode);
+            Step({kPadTarget, kPadFire});
+            Step({kPadTarget, kPadFire});
+            gCamera.ActiveCam().mode = camModeBefore;
+            EXPECT_EQ(player.m_weapons[7].m_ammoTotal, 19) << "fired once from the view";
+        }
+        Step();
+        EXPECT_EQ(player.m_state, PED_STATE_IDLE) << "released";
+        EXPECT_EQ(gCamera.playerWeaponMode, 0);
+        CWorld::Remove(&player);
+        delete &player;
+    }
+}
+
+TEST_F(PlayerWeapons, TheTargetButtonLocksOnTheBestPedInFrontWithinRange)
+{
+    struct Spot
+    {
+        float x, y;
+        bool dead;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Spot> peds;
+        bool wallAtY4;
+        int32_t expect;  // index into peds, -1: none
+    };
+    const Case table[] = {
+        {"the nearer of two in front", {{0, 12, false}, {0, 6, false}}, false, 1},
+        {"straight ahead beats a little nearer far aside", {{0, 8, false}, {6, 5, false}}, false, 0},
+        {"none beyond the range", {{0, kRange + 1, false}}, false, -1},
+        {"none behind", {{0, -5, false}}, false, -1},
+        {"not the dead", {{0, 5, true}, {0, 9, false}}, false, 1},
+        {"not behind a wall", {{0, 8, false}}, true, -1},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        CWeaponInfo::GetWeaponInfo(WEAPONTYPE_PISTOL)->m_flags = 0x1;  // no arm aim: the cone counts
+        CPlayerPed& player = Player();
+        std::vector<CCivilianPed*> peds;
+        for (const Spot& s : c.peds) {
+            peds.push_back(AddPed(s.x, s.y));
+            if (s.dead)
+                peds.back()->m_state = PED_STATE_DEAD;
+        }
+        CBuilding* wall = c.wallAtY4 ? AddBuilding(kWallModel, CVector(0, 4, 1.5f)) : nullptr;
+        player.GiveWeapon(WEAPONTYPE_PISTOL, 50);
+        player.SetCurrentWeaponSlot(3);
+
+        EXPECT_EQ(player.FindLockTarget(), c.expect >= 0);
+        EXPECT_EQ(player.m_attackTarget, c.expect >= 0 ? peds[c.expect] : nullptr);
+        EXPECT_EQ(CPlayerPed::ms_lockLatch, c.expect >= 0);
+
+        CPlayerPed::ms_lockLatch = false;
+        CWorld::Remove(&player);
+        delete &player;
+        for (CCivilianPed* ped : peds)
+            RemovePlaced(ped);
+        if (wall)
+            RemovePlaced(wall);
+    }
+}
+
+TEST_F(PlayerWeapons, ALockHoldsWhileTheButtonIsHeldAndTheTargetInRange)
+{
+    CPlayerPed& player = Player();
+    CCivilianPed* target = AddPed(0, 8);
+    player.GiveWeapon(WEAPONTYPE_PISTOL, 50);
+    player.SetCurrentWeaponSlot(3);
+    Step();
+
+    Step({kPadTarget});
+    ASSERT_EQ(player.m_attackTarget, target);
+    EXPECT_TRUE(CWeaponEffects::GetCrosshair().active);
+    Step({kPadTarget}, 5);
+    EXPECT_EQ(player.m_attackTarget, target);
+    EXPECT_EQ(gCamera.playerWeaponMode, 11) << "the lock-on view";
+    EXPECT_TRUE(player.m_hadTarget);
+
+    // Exactly at the range horizontally (3D a hair further) it is kept by the search.
+    target->SetPosition(CVector(0, kRange, 1.04f));
+    EXPECT_TRUE(player.FindLockTarget());
+    // Beyond it the frame lets go.
+    target->SetPosition(CVector(0, kRange + 1.0f, 1.04f));
+    Step({kPadTarget});
+    EXPECT_EQ(player.m_attackTarget, nullptr);
+    EXPECT_FALSE(CWeaponEffects::GetCrosshair().active);
+
+    // Locked again, then the button released.
+    target->SetPosition(CVector(0, 8, 1.04f));
+    Step();
+    Step({kPadTarget});
+    ASSERT_EQ(player.m_attackTarget, target);
+    Step();
+    EXPECT_EQ(player.m_attackTarget, nullptr);
+    EXPECT_EQ(gCamera.playerWeaponMode, 0);
+
+    // Locked again, then the target deleted: the next frame notices.
+    Step({kPadTarget});
+    ASSERT_EQ(player.m_attackTarget, target);
+    RemovePlaced(target);
+    EXPECT_EQ(player.m_attackTarget, nullptr);
+    Step({kPadTarget});
+    EXPECT_FALSE(player.m_hadTarget);
+    EXPECT_FALSE(CWeaponEffects::GetCrosshair().active);
+    EXPECT_EQ(gCamera.playerWeaponMode, 46) << "the free-aim view while nothing is locked";
+}
+
+TEST_F(PlayerWeapons, TheLockSwitchesToTheSideAsked)
+{
+    CPlayerPed& player = Player();
+    CCivilianPed* middle = AddPed(0, 10);
+    CCivilianPed* left = AddPed(-4, 10);
+    CCivilianPed* right = AddPed(4, 10);
+    player.GiveWeapon(WEAPONTYPE_PISTOL, 50);
+    player.SetCurrentWeaponSlot(3);
+    gCamera.ActiveCam().source = CVector(0, -4, 2);
+    Step();
+    Step({kPadTarget});
+    ASSERT_EQ(player.m_attackTarget, middle);
+
+    Step({kPadTarget, kPadPrevious});  // left
+    EXPECT_EQ(player.m_attackTarget, left);
+    Step({kPadTarget});
+    Step({kPadTarget, kPadNext});  // right: the middle one is nearer in angle than the far right
+    EXPECT_EQ(player.m_attackTarget, middle);
+    Step({kPadTarget});
+    Step({kPadTarget, kPadNext});
+    EXPECT_EQ(player.m_attackTarget, right);
+    EXPECT_EQ(player.m_currentWeaponSlot, 3) << "the buttons switched the lock, not the weapon";
+    gCamera.ActiveCam().source = CVector(0, 0, 0);
+}
+
+TEST_F(PlayerWeapons, SmallQueriesAnswerFromTheSlotsAndTheState)
+{
+    CPlayerPed& player = Player();
+    player.GiveWeapon(WEAPONTYPE_PISTOL, 10);
+    player.GiveWeapon(WEAPONTYPE_SHOTGUN, 10);
+    player.SetCurrentWeaponSlot(3);
+    struct Case
+    {
+        const char* what;
+        int32_t state;
+        int32_t type;
+        bool strict;
+        bool expect;
+    };
+    const Case table[] = {
+        {"an empty slot", PED_STATE_IDLE, WEAPONTYPE_MP5, true, true},
+        {"the same type", PED_STATE_IDLE, WEAPONTYPE_PISTOL, true, true},
+        {"another type, strict", PED_STATE_IDLE, WEAPONTYPE_PISTOL_SILENCED, true, false},
+        {"another type", PED_STATE_IDLE, WEAPONTYPE_PISTOL_SILENCED, false, true},
+        {"another type in the current slot while attacking", PED_STATE_ATTACK, WEAPONTYPE_PISTOL_SILENCED, false,
+         false},
+        {"another type in another slot while attacking", PED_STATE_ATTACK, WEAPONTYPE_SAWNOFF, false, true},
+        {"a type without a slot", PED_STATE_IDLE, WEAPONTYPE_SNIPERRIFLE_ALT, false, false},
+        {"a type outside the table", PED_STATE_IDLE, 99, false, false},
+    };
+    CWeaponInfo::GetWeaponInfo(WEAPONTYPE_PISTOL_SILENCED)->m_slot = 3;
+    CWeaponInfo::GetWeaponInfo(WEAPONTYPE_SAWNOFF)->m_slot = 4;
+    CWeaponInfo::GetWeaponInfo(WEAPONTYPE_SNIPERRIFLE_ALT)->m_slot = -1;
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        player.m_state = c.state;
+        EXPECT_EQ(player.CanTakeWeapon(c.type, c.strict), c.expect);
+    }
+    player.m_state = PED_STATE_IDLE;
+    EXPECT_TRUE(player.CanFireNow());
+    player.m_weapons[3].m_state = WEAPONSTATE_RELOADING;
+    EXPECT_FALSE(player.CanFireNow());
+    player.m_weapons[3].m_state = WEAPONSTATE_READY;
+    player.m_state = PED_STATE_AIM_GUN;
+    EXPECT_FALSE(player.CanFireNow());
+    player.m_state = PED_STATE_IDLE;
+
+    // The aiming circle: 0.5 / accuracy, widened by the spread, narrowed past 15 of range,
+    // halved while ducking, never below 0.2; a melee weapon shows none.
+    CWeaponInfo* pistol = CWeaponInfo::GetWeaponInfo(WEAPONTYPE_PISTOL);
+    pistol->m_accuracy = 0.5f;
+    pistol->m_range = 30.0f;
+    player.m_aimSpread = 2.0f;
+    EXPECT_FLOAT_EQ(player.GetCrosshairSize(), 1.0f * 2.0f * 0.5f);
+    player.m_pedFlags.ducking = 1;
+    EXPECT_FLOAT_EQ(player.GetCrosshairSize(), 0.5f);
+    player.m_pedFlags.ducking = 0;
+    pistol->m_accuracy = 10.0f;
+    EXPECT_FLOAT_EQ(player.GetCrosshairSize(), 0.2f);
+    player.SetCurrentWeaponSlot(0);
+    EXPECT_FLOAT_EQ(player.GetCrosshairSize(), 0.0f);
+    EXPECT_TRUE(player.IsBeyondWeaponRange(CVector(0, 31, 1.04f), WEAPONTYPE_PISTOL));
+    EXPECT_FALSE(player.IsBeyondWeaponRange(CVector(0, 29, 1.04f), WEAPONTYPE_PISTOL));
+}
+
+// The player ped answers what the weapons, slots, aiming and damage ask, and taking the
+// answers out leaves the other subsystems' hooks where they were.
+TEST_F(PlayerWeapons, ThePlayerPedsAnswersGoInAndComeOutLeavingOthersHooks)
+{
+    CPlayerPed& player = Player();
+    EXPECT_EQ(CWeapon::ms_services.localPlayerPed(), &player);
+    ASSERT_NE(CWeapon::ms_services.aimSpread, nullptr);
+    player.m_aimSpread = 3.0f;
+    EXPECT_EQ(*CWeapon::ms_services.aimSpread(&player), 3.0f);
+    CCivilianPed* other = AddPed(3, 3);
+    EXPECT_EQ(CWeapon::ms_services.aimSpread(other), nullptr);
+    EXPECT_EQ(CPed::ms_playerWeaponServices.extraWeaponAtomic(&player), &player.m_weaponExtraAtomic);
+    player.GiveWeapon(WEAPONTYPE_SHOTGUN, 5);
+    player.SetCurrentWeaponSlot(4);
+    EXPECT_EQ(player.m_selectedWeaponSlot, 4) << "the record follows the current slot";
+    player.m_aimPitch = 0.25f;
+    player.m_aimPitchValid = true;
+    EXPECT_FLOAT_EQ(CPed::ms_aimServices.playerAimPitch(&player), 0.25f);
+    CPed::ms_aimServices.resetPlayerAim(&player);
+    EXPECT_FALSE(player.m_aimPitchValid);
+    EXPECT_EQ(CPed::ms_aimServices.playerStickHeading(&player), &player.m_lookStickHeading);
+
+    // A hit through the seam hurts: armour first, then health.
+    other->m_armour = 10.0f;
+    const float healthBefore = other->m_health;
+    CWeapon::ms_services.pedApplyDamage(other, &player, WEAPONTYPE_PISTOL, PED_BODY_TORSO, 0, 25.0f);
+    EXPECT_EQ(other->m_armour, 0.0f);
+    EXPECT_LT(other->m_health, healthBefore);
+
+    // Out again: the net game's hook stays.
+    CPedDamageServices damage = PedDamageServices_Get();
+    damage.remotePlayerId = [](const CPed*) { return -1; };
+    PedDamageServices_Set(&damage);
+    PlayerPed_InstallWeaponServices(false);
+    EXPECT_EQ(CWeapon::ms_services.localPlayerPed, nullptr);
+    EXPECT_EQ(CWeapon::ms_services.pedApplyDamage, nullptr);
+    EXPECT_EQ(CPed::ms_playerWeaponServices.extraWeaponAtomic, nullptr);
+    EXPECT_EQ(CPed::ms_aimServices.playerAimPitch, nullptr);
+    EXPECT_EQ(PedDamageServices_Get().playerResetDone, nullptr);
+    EXPECT_NE(PedDamageServices_Get().remotePlayerId, nullptr);
+    PedDamageServices_Set(nullptr);
+}
