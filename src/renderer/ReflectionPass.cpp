@@ -10,6 +10,7 @@
 #include "src/core/PlayerInfo.h"
 #include "src/fakerw/fake.h"
 #include "src/renderer/CustomPipelines.h"
+#include "src/renderer/RenderTargetCamera.h"
 #include "src/renderer/Renderer.h"
 #include "src/renderer/SkyDome.h"
 #include "src/renderer/TimeCycle.h"
@@ -44,30 +45,16 @@ void ReflectionPass_CreateCamera()
     const int32_t size = ReflectionPass_TextureSize(GameSettings::reflectionQuality);
     if (size == 0 || gReflectionCamera)
         return;
-    rw::Raster* colour = rw::Raster::create(size, size, 0, rw::Raster::CAMERATEXTURE | rw::Raster::C8888);
-    rw::Raster* depth = colour ? rw::Raster::create(size, size, 0, rw::Raster::ZBUFFER) : nullptr;
-    rw::Frame* frame = depth ? rw::Frame::create() : nullptr;
-    rw::Camera* camera = frame ? rw::Camera::create() : nullptr;
-    if (!camera) {
-        if (frame)
-            frame->destroy();
-        if (depth)
-            depth->destroy();
-        if (colour)
-            colour->destroy();
+    rw::Camera* camera = RenderTargetCamera_Create(size, rw::Raster::CAMERATEXTURE | rw::Raster::C8888,
+                                                   rw::Raster::ZBUFFER, false);
+    if (!camera)
         return;
-    }
-    camera->frameBuffer = colour;
-    camera->zBuffer = depth;
-    camera->setFrame(frame);
     camera->setNearPlane(1.0f);
     camera->setFarPlane(60.0f);
     camera->setViewWindow({2.0f, 2.0f});
     camera->setProjection(rw::Camera::PERSPECTIVE);
-    if (rw::World* world = Skel_GetMainWorld())
-        world->addCamera(camera);
     gReflectionCamera = camera;
-    gReflectionTexture = rw::Texture::create(colour);
+    gReflectionTexture = rw::Texture::create(camera->frameBuffer);
     if (gReflectionTexture)
         gReflectionTexture->setFilter(rw::Texture::LINEAR);
 }
@@ -81,21 +68,7 @@ void ReflectionPass_Destroy()
         gReflectionTexture->destroy();
         gReflectionTexture = nullptr;
     }
-    rw::Raster* colour = gReflectionCamera->frameBuffer;
-    rw::Raster* depth = gReflectionCamera->zBuffer;
-    gReflectionCamera->frameBuffer = nullptr;
-    gReflectionCamera->zBuffer = nullptr;
-    if (colour)
-        colour->destroy();
-    if (depth)
-        depth->destroy();
-    rw::Frame* frame = gReflectionCamera->getFrame();
-    gReflectionCamera->setFrame(nullptr);
-    if (frame)
-        frame->destroy();
-    if (rw::World* world = gReflectionCamera->world)
-        world->removeCamera(gReflectionCamera);
-    gReflectionCamera->destroy();
+    RenderTargetCamera_Destroy(gReflectionCamera);
     gReflectionCamera = nullptr;
 }
 

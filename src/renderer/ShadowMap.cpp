@@ -12,6 +12,7 @@
 #include "src/core/GameSettings.h"
 #include "src/core/PlayerInfo.h"
 #include "src/fakerw/fake.h"
+#include "src/renderer/RenderTargetCamera.h"
 #include "src/renderer/Renderer.h"
 #include "src/renderer/TimeCycle.h"
 #include "src/rw/RwHelper.h"
@@ -51,35 +52,17 @@ void ShadowMap_CreateCamera()
         return;
     const int32_t factor = ShadowMap_QualityFactor();
     const int32_t size = factor * 1024;
-    rw::Raster* colour = rw::Raster::create(size, size, 0, rw::Raster::CAMERATEXTURE | rw::Raster::C888);
-    rw::Raster* depth = rw::Raster::create(size, size, 0, rw::Raster::DEPTHTEXTURE);
-    if (!depth) {
-        if (colour)
-            colour->destroy();
+    rw::Camera* camera = RenderTargetCamera_Create(size, rw::Raster::CAMERATEXTURE | rw::Raster::C888,
+                                                   rw::Raster::DEPTHTEXTURE, true);
+    if (!camera)
         return;
-    }
-    rw::Frame* frame = rw::Frame::create();
-    rw::Camera* camera = frame ? rw::Camera::create() : nullptr;
-    if (!camera) {
-        if (frame)
-            frame->destroy();
-        depth->destroy();
-        if (colour)
-            colour->destroy();
-        return;
-    }
-    camera->frameBuffer = colour;
-    camera->zBuffer = depth;
-    camera->setFrame(frame);
     camera->setNearPlane(2.0f);
     camera->setFarPlane(200.0f);
     camera->setViewWindow({10.0f * factor, 10.0f * factor});
     camera->setProjection(rw::Camera::PARALLEL);
-    if (rw::World* world = Skel_GetMainWorld())
-        world->addCamera(camera);
     gShadowCamera = camera;
     gShadowSceneCamera = Skel_GetMainCamera();
-    gShadowTexture = rw::Texture::create(depth);
+    gShadowTexture = rw::Texture::create(camera->zBuffer);
     if (gShadowSceneCamera) {
         rw::gl3::setLightCamera(gShadowSceneCamera, camera);
         rw::gl3::setShadowMapTexture(gShadowSceneCamera, gShadowTexture);
@@ -98,21 +81,7 @@ void ShadowMap_DestroyCamera()
         gShadowTexture->raster = nullptr;
         gShadowTexture->destroy();
     }
-    rw::Raster* colour = gShadowCamera->frameBuffer;
-    rw::Raster* depth = gShadowCamera->zBuffer;
-    gShadowCamera->frameBuffer = nullptr;
-    gShadowCamera->zBuffer = nullptr;
-    if (colour)
-        colour->destroy();
-    if (depth)
-        depth->destroy();
-    rw::Frame* frame = gShadowCamera->getFrame();
-    gShadowCamera->setFrame(nullptr);
-    if (frame)
-        frame->destroy();
-    if (rw::World* world = gShadowCamera->world)
-        world->removeCamera(gShadowCamera);
-    gShadowCamera->destroy();
+    RenderTargetCamera_Destroy(gShadowCamera);
     gShadowCamera = nullptr;
     gShadowTexture = nullptr;
     gShadowSceneCamera = nullptr;
