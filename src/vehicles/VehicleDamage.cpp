@@ -8,6 +8,7 @@
 #include "src/vehicles/VehicleDamage.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "src/audio/DMAudio.h"
 #include "src/core/FireManager.h"
