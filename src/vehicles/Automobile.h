@@ -10,6 +10,7 @@
 // AutomobilePhysics.cpp      the frame step and the axles
 // AutomobileDoors.cpp        doors, components and the wheels' collision model
 // AutomobileDamage.cpp       blowing up, loose parts, tyres and repair
+// AutomobileRender.cpp       the draw
 // mainThread only.
 
 #include <cstdint>
@@ -214,7 +215,12 @@ public:
     void CloseAllDoors();
     void OpenAllDoors();
 
-    // ---- Render, collision and damage effects (AutomobileDamage.cpp).
+    // ---- Render, collision and damage effects (AutomobileRender.cpp,
+    // AutomobileDamage.cpp).
+    void Render() override;
+    // A rotor car's blade alphas (0 to 255) at a rotor speed: the still blades' and the
+    // blurred disc's.
+    static void GetRotorBladeAlphas(float rotorSpeed, int32_t& still, int32_t& fast);
     // position: 13 to 16 name the tyres (front-left, front-right, rear-left,
     // rear-right), lower values the wheel index.
     void BurstTyre(uint8_t position, bool push) override;

@@ -744,4 +744,141 @@ TEST_F(AutomobilePartsTest, DriverCommentsWaitForTheirDelay)
     }
 }
 
+// ---- Drawing and collision ----------------------------------------------------------------
+
+TEST_F(AutomobilePartsTest, RotorBladesFadeBetweenStillAndBlurredWithTheRotorSpeed)
+{
+    struct Case
+    {
+        float rotorSpeed;
+        int32_t still, fast;
+    };
+    const Case cases[] = {{-0.1f, 255, 0}, {0.0f, 255, 0}, {0.11f, 165, 52}, {0.22f, 0, 150}, {1.0f, 0, 150}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotorSpeed);
+        int32_t still = -1;
+        int32_t fast = -1;
+        CAutomobile::GetRotorBladeAlphas(c.rotorSpeed, still, fast);
+        EXPECT_EQ(still, c.still);
+        EXPECT_EQ(fast, c.fast);
+    }
+}
+
+TEST_F(AutomobilePartsTest, RotorCarDrawsItsBladesWithTheirAlpha)
+{
+    for (const bool rotor : {true, false}) {
+        SCOPED_TRACE(rotor);
+        gHandlingMgr.m_cars[0].m_modelFlags = rotor ? uint32_t(HANDLING_MODEL_HELI) : 0u;
+        CAutomobile* car = MakeCar();
+        rw::Geometry* geometry = rw::Geometry::create(3, 1, rw::Geometry::POSITIONS);
+        rw::Material* material = rw::Material::create();
+        geometry->addMaterial(material);
+        material->destroy();
+        RpAtomic* blade = RpAtomicCreate();
+        RpAtomicSetGeometry(blade, geometry, 0);
+        geometry->destroy();
+        RpAtomicSetFrame(blade, car->m_frames[CAR_BOOT]);
+        car->m_wheelSpeed[1] = 0.11f;
+        car->Render();
+        EXPECT_EQ(RpMaterialGetColor(RpGeometryGetMaterial(geometry, 0))->alpha, rotor ? 165 : 255);
+        RpAtomicSetFrame(blade, nullptr);
+        RpAtomicDestroy(blade);
+    }
+    gHandlingMgr.m_cars[0].m_modelFlags = 0;
+}
+
+// A thin slab of two triangles (z = 0) as a model, for the car to stand on.
+class AutomobileContactTest : public AutomobilePartsTest
+{
+protected:
+    static constexpr int32_t kSlabCarModel = 402;
+
+    AutomobileContactTest()
+    {
+        slabCol.ownsArrays = false;
+        slabCol.vertices = slabVertices;
+        slabCol.triangles = slabTriangles;
+        slabCol.numTriangles = 2;
+        slabCol.boundingBox.min = CVector(-5, -5, -0.5f);
+        slabCol.boundingBox.max = CVector(5, 5, 0.5f);
+        slabCol.boundingSphere.center = CVector(0, 0, 0);
+        slabCol.boundingSphere.radius = 7.2f;
+        CVehicleModelInfo* info = CModelInfo::AddVehicleModel(kSlabCarModel);
+        info->m_vehicleType = VEHICLE_TYPE_CAR;
+        info->m_clump = RpClumpCreate();
+        RpClumpSetFrame(info->m_clump, RwFrameCreate());
+        info->m_colModel = &slabCol;
+    }
+
+    ~AutomobileContactTest() override
+    {
+        CBaseModelInfo* info = CModelInfo::GetModelInfo(kSlabCarModel);
+        info->m_colModel = nullptr;
+        info->DeleteRwObject();
+        slabCol.RemoveTrianglePlanes();
+    }
+
+    // A car whose wheel lines reach the slab below it.
+    CAutomobile* CarOver(CEntity* below)
+    {
+        CAutomobile* car = MakeCar();
+        car->SetPosition(below->GetPosition() + CVector(0, 0, 0.3f));
+        for (float& ratio : car->m_wheelRatio)
+            ratio = 1.0f;
+        return car;
+    }
+
+    CVector slabVertices[4] = {{-5, -5, 0}, {5, -5, 0}, {5, 5, 0}, {-5, 5, 0}};
+    CColTriangle slabTriangles[2] = {{0, 2, 1, 1}, {0, 3, 2, 1}};
+    CColModel slabCol;
+};
+
+TEST_F(AutomobileContactTest, OnlyCarsNotDrivenByTheAiAreMarkedMovedByACollision)
+{
+    for (const uint8_t status : {VEHICLE_STATUS_PLAYER, VEHICLE_STATUS_AI, VEHICLE_STATUS_AI_HIT}) {
+        SCOPED_TRACE(static_cast<int>(status));
+        CAutomobile* slab = MakeCar(kSlabCarModel);
+        CAutomobile* car = CarOver(slab);
+        car->SetStatus(status);
+        CColPoint points[kPhysicalMaxPairContacts];
+        car->ProcessEntityCollision(slab, points);
+        EXPECT_EQ(car->GetFlag(VEHICLE_FLAG_MOVED_BY_COLLISION), status != VEHICLE_STATUS_AI);
+    }
+}
+
+TEST_F(AutomobileContactTest, WheelsStandOnAVehicleButNotOnAPedOrATowingPartner)
+{
+    struct Case
+    {
+        const char* what;
+        bool ped;
+        bool towing;
+        bool wheelsOnIt;
+    };
+    const Case cases[] = {{"vehicle below", false, false, true},
+                          {"ped below", true, false, false},
+                          {"trailer below", false, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAutomobile* slab = MakeCar(kSlabCarModel);
+        if (c.ped)
+            slab->SetType(ENTITY_TYPE_PED);
+        CAutomobile* car = CarOver(slab);
+        if (c.towing)
+            car->m_trailer = slab;
+        CColPoint points[kPhysicalMaxPairContacts];
+        car->ProcessEntityCollision(slab, points);
+        if (c.ped)
+            slab->SetType(ENTITY_TYPE_VEHICLE);
+        for (int32_t wheel = 0; wheel < kCarWheels; ++wheel) {
+            EXPECT_EQ(car->m_wheelRatio[wheel] < 1.0f, c.wheelsOnIt) << wheel;
+            EXPECT_EQ(car->m_wheelGroundEntity[wheel] == slab, c.wheelsOnIt) << wheel;
+        }
+        // What the test switched off for the pair is back.
+        EXPECT_EQ(carCol.numLines, kCarWheels);
+        EXPECT_EQ(slabCol.numTriangles, 2);
+        car->m_trailer = nullptr;
+    }
+}
+
 }  // namespace
