@@ -7,15 +7,18 @@
 //  4. Blowing up
 //  5. Repair
 //  6. References and the driver's comments
+//  7. Wheels running over a ped
 
 #include "src/vehicles/AutomobileDamage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
 #include "src/audio/DMAudio.h"
 #include "src/camera/Camera.h"
 #include "src/core/FireManager.h"
+#include "src/core/PtrNode.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/fakerw/fake.h"
@@ -55,6 +58,7 @@ enum : int32_t {
     kDamageNoDoorsModelFlag = 8,
     kDamageDriverComment = 147,
     kDamageHornFrames = 45,
+    kDamageSoundBloodyWheel = 166,
     // Visibility flags of a part's intact and damaged atomics.
     kDamageAtomicOk = 1,
     kDamageAtomicDam = 2,
@@ -431,5 +435,74 @@ void CAutomobile::UpdateDriverComment()
             m_driver->Say(kDamageDriverComment);
         if (k <= 3)
             m_hornTimer = kDamageHornFrames;
+    }
+}
+
+// 7. Wheels running over a ped ------------------------------------------------------------
+
+namespace {
+
+void DamageWheelsOverPedInList(CPtrList& list, CPed& ped)
+{
+    const CVector& at = ped.GetPosition();
+    for (CPtrNode* node = list.first; node; node = node->m_next) {
+        CEntity* entity = static_cast<CEntity*>(node->m_item);
+        if (!entity || entity->m_scanCode == CWorld::GetCurrentScanCode())
+            continue;
+        entity->m_scanCode = CWorld::GetCurrentScanCode();
+        CVehicle* vehicle = static_cast<CVehicle*>(entity);
+        const CVector& v = vehicle->GetPosition();
+        if (std::fabs(v.x - at.x) >= 10.0f || std::fabs(v.y - at.y) >= 10.0f)
+            continue;
+        const CVector& speed = vehicle->m_moveSpeed;
+        if (speed.x * speed.x + speed.y * speed.y <= 0.05f || vehicle->m_vehicleType != VEHICLE_TYPE_CAR)
+            continue;
+        const CColModel* col = vehicle->GetColModel();
+        if (!col)
+            continue;
+        CAutomobile* car = static_cast<CAutomobile*>(vehicle);
+        const CVector& lo = col->boundingBox.min;
+        const CVector& hi = col->boundingBox.max;
+        const CVector corners[kCarWheels] = {{-hi.x, hi.y, 0.0f}, {-hi.x, lo.y, 0.0f}, {hi.x, hi.y, 0.0f},
+                                             {hi.x, lo.y, 0.0f}};
+        for (int32_t wheel = 0; wheel < kCarWheels; ++wheel) {
+            if (car->m_skidMarkBloody[wheel] || !(car->m_wheelRatio[wheel] < 1.0f))
+                continue;
+            const CVector point = MultiplyMatrixVector(car->m_matrix, corners[wheel]);
+            const float dx = point.x - at.x;
+            const float dy = point.y - at.y;
+            if (std::fabs(point.z - at.z) >= 2.0f || dx * dx + dy * dy >= 1.0f)
+                continue;
+            if (!gAutomobileEffects.bloodOn || gAutomobileEffects.bloodOn()) {
+                car->m_skidMarkBloody[wheel] = 1;
+                DMAudio::Instance().QueueEntitySound(car->m_audioEntity, kDamageSoundBloodyWheel, 0.0f);
+            }
+            if (car->m_mass > 500.0f) {
+                const CVector offset = point - car->GetPosition();
+                car->ApplyMoveForce(0.0f, 0.0f, 50.0f * std::min(ped.m_mass * 0.001f, 1.0f));
+                car->ApplyTurnForce(CVector(0.0f, 0.0f, 50.0f * std::min(ped.m_turnMass * 0.0005f, 1.0f)), offset);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void ProcessVehicleWheelsOverPed(CPed* ped)
+{
+    if (!ped)
+        return;
+    CWorld::AdvanceScanCode();
+    const CVector& at = ped->GetPosition();
+    const int32_t x0 = std::clamp(CWorld::GetSectorIndexX(at.x - 2.0f), 0, 159);
+    const int32_t x1 = std::clamp(CWorld::GetSectorIndexX(at.x + 2.0f), 0, 159);
+    const int32_t y0 = std::clamp(CWorld::GetSectorIndexY(at.y - 2.0f), 0, 159);
+    const int32_t y1 = std::clamp(CWorld::GetSectorIndexY(at.y + 2.0f), 0, 159);
+    for (int32_t y = y0; y <= y1; ++y) {
+        for (int32_t x = x0; x <= x1; ++x) {
+            CSector* sector = CWorld::GetSector(x, y);
+            DamageWheelsOverPedInList(sector->m_lists[SECTOR_VEHICLES], *ped);
+            DamageWheelsOverPedInList(sector->m_lists[SECTOR_VEHICLES_OVERLAP], *ped);
+        }
     }
 }

@@ -10,6 +10,7 @@
 #include "src/core/Vector.h"
 
 class CEntity;
+class CPed;
 class CVehicle;
 
 struct CAutomobileEffectServices
@@ -36,3 +37,7 @@ extern CAutomobileEffectServices gAutomobileEffects;
 void AutomobileEffects_Reset();
 // The game camera's shake and the fire manager's fire.
 void AutomobileEffects_InstallGame();
+
+// Run by the ped's control every frame: the touching wheels of cars moving past the ped
+// that run over it get bloody (once each) and are lifted by its body.
+void ProcessVehicleWheelsOverPed(CPed* ped);

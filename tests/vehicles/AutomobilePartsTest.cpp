@@ -12,6 +12,7 @@
 #include "src/core/Random.h"
 #include "src/fakerw/fake.h"
 #include "src/modelinfo/VehicleModelInfo.h"
+#include "src/peds/Ped.h"
 #include "src/rw/EntityVisibility.h"
 #include "src/rw/NodeName.h"
 #include "src/vehicles/Automobile.h"
@@ -878,6 +879,56 @@ TEST_F(AutomobileContactTest, WheelsStandOnAVehicleButNotOnAPedOrATowingPartner)
         EXPECT_EQ(carCol.numLines, kCarWheels);
         EXPECT_EQ(slabCol.numTriangles, 2);
         car->m_trailer = nullptr;
+    }
+}
+
+// ---- Wheels over peds -----------------------------------------------------------------------
+
+TEST_F(AutomobilePartsTest, WheelsRunningOverAPedGetBloodyAndLiftTheCar)
+{
+    struct Case
+    {
+        const char* what;
+        float speedX;
+        float ratio;
+        uint8_t alreadyBloody;
+        bool bloodOn;
+        float mass;
+        bool bloody, lifted;
+    };
+    const Case cases[] = {
+        {"moving car", 0.3f, 0.5f, 0, true, 1400.0f, true, true},
+        {"slow car", 0.2f, 0.5f, 0, true, 1400.0f, false, false},
+        {"wheel in the air", 0.3f, 1.0f, 0, true, 1400.0f, false, false},
+        {"wheel already bloody", 0.3f, 0.5f, 1, true, 1400.0f, true, false},
+        {"blood off", 0.3f, 0.5f, 0, false, 1400.0f, false, true},
+        {"light car", 0.3f, 0.5f, 0, true, 400.0f, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gAutomobileEffects.bloodOn = c.bloodOn ? +[] { return true; } : +[] { return false; };
+        CAutomobile* car = MakeCar();
+        CWorld::Add(car);
+        car->m_mass = c.mass;
+        car->m_moveSpeed = CVector(c.speedX, 0.0f, 0.0f);
+        for (float& ratio : car->m_wheelRatio)
+            ratio = c.ratio;
+        car->m_skidMarkBloody[0] = c.alreadyBloody;
+        CPed* ped = new CPed(0);
+        ped->m_mass = 70.0f;
+        ped->m_turnMass = 100.0f;
+        // Beside the front-left corner of the body box.
+        ped->SetPosition(CVector(10.0f - 0.9f, 20.0f + 2.0f, 0.5f));
+        ProcessVehicleWheelsOverPed(ped);
+        delete ped;
+        EXPECT_EQ(car->m_skidMarkBloody[0] != 0, c.bloody);
+        for (int32_t wheel = 1; wheel < kCarWheels; ++wheel)
+            EXPECT_EQ(car->m_skidMarkBloody[wheel], 0) << wheel;
+        if (c.lifted)
+            EXPECT_NEAR(car->m_moveSpeed.z, 50.0f * 0.07f / c.mass, 1e-6f);
+        else
+            EXPECT_EQ(car->m_moveSpeed.z, 0.0f);
+        EXPECT_EQ(car->m_turnSpeed.x != 0.0f, c.lifted);
     }
 }
 
