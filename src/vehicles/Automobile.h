@@ -234,6 +234,9 @@ public:
     void Fix();
     void RemoveRefsToVehicle(CEntity* vehicle) override;
     void UpdateDriverComment() override;
+    // Whether a wheel of another car of the list (a sector list) touches the small
+    // remote-controlled car's box; each entity is looked at once per scan code.
+    static bool RcCarTouchesVehicleInList(CAutomobile* rcCar, CPtrList& list);
 };
 
 // Clears the touch steering's drag latch, shared by every car (a new session, tests).

@@ -8,6 +8,7 @@
 //  5. Repair
 //  6. References and the driver's comments
 //  7. Wheels running over a ped
+//  8. Wheels touching the small remote-controlled car
 
 #include "src/vehicles/AutomobileDamage.h"
 
@@ -23,6 +24,7 @@
 #include "src/core/Timer.h"
 #include "src/fakerw/fake.h"
 #include "src/modelinfo/ModelInfo.h"
+#include "src/modelinfo/VehicleModelInfo.h"
 #include "src/peds/Ped.h"
 #include "src/rw/EntityVisibility.h"
 #include "src/vehicles/Automobile.h"
@@ -59,6 +61,7 @@ enum : int32_t {
     kDamageDriverComment = 147,
     kDamageHornFrames = 45,
     kDamageSoundBloodyWheel = 166,
+    kDamageModelRcCar = 441,
     // Visibility flags of a part's intact and damaged atomics.
     kDamageAtomicOk = 1,
     kDamageAtomicDam = 2,
@@ -505,4 +508,47 @@ void ProcessVehicleWheelsOverPed(CPed* ped)
             DamageWheelsOverPedInList(sector->m_lists[SECTOR_VEHICLES_OVERLAP], *ped);
         }
     }
+}
+
+// 8. Wheels touching the small remote-controlled car ------------------------------------------
+
+bool CAutomobile::RcCarTouchesVehicleInList(CAutomobile* rcCar, CPtrList& list)
+{
+    const CColModel* rcCol = rcCar ? rcCar->GetColModel() : nullptr;
+    if (!rcCol)
+        return false;
+    const CVector& rcAt = rcCar->GetPosition();
+    const CMatrix toRc = Invert(rcCar->m_matrix);
+    const CBox& box = rcCol->boundingBox;
+    for (CPtrNode* node = list.first; node; node = node->m_next) {
+        CEntity* entity = static_cast<CEntity*>(node->m_item);
+        if (!entity || entity == rcCar || !entity->IsVehicle() || entity->m_scanCode == CWorld::GetCurrentScanCode())
+            continue;
+        CVehicle* vehicle = static_cast<CVehicle*>(entity);
+        if (vehicle->m_vehicleType != VEHICLE_TYPE_CAR || vehicle->m_modelIndex == kDamageModelRcCar)
+            continue;
+        entity->m_scanCode = CWorld::GetCurrentScanCode();
+        const CVector& at = vehicle->GetPosition();
+        if (std::fabs(at.x - rcAt.x) >= 10.0f || std::fabs(at.y - rcAt.y) >= 10.0f)
+            continue;
+        const CBaseModelInfo* base = CModelInfo::GetModelInfo(vehicle->m_modelIndex);
+        if (!base || base->m_type != MITYPE_VEHICLE)
+            continue;
+        const CVehicleModelInfo* info = static_cast<const CVehicleModelInfo*>(base);
+        CAutomobile* car = static_cast<CAutomobile*>(vehicle);
+        for (int32_t wheel = 0; wheel < kCarWheels; ++wheel) {
+            if (!(car->m_prevWheelRatio[wheel] < 1.0f) && car->GetStatus() != VEHICLE_STATUS_AI)
+                continue;
+            CVector local;
+            info->GetFramePosition(wheel, local);
+            const CVector centre = MultiplyMatrixVector(toRc, MultiplyMatrixVector(car->m_matrix, local));
+            const float radius = 0.5f * (wheel == 0 || wheel == 2 ? info->m_wheelScale : info->m_wheelScale2);
+            // The box's nearest point to the wheel's centre.
+            const CVector nearest(std::clamp(centre.x, box.min.x, box.max.x), std::clamp(centre.y, box.min.y, box.max.y),
+                                  std::clamp(centre.z, box.min.z, box.max.z));
+            if ((centre - nearest).MagnitudeSqr() < radius * radius)
+                return true;
+        }
+    }
+    return false;
 }

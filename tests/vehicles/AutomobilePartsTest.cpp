@@ -932,4 +932,37 @@ TEST_F(AutomobilePartsTest, WheelsRunningOverAPedGetBloodyAndLiftTheCar)
     }
 }
 
+TEST_F(AutomobilePartsTest, SmallRemoteCarFeelsTheWheelsOfCarsOnIt)
+{
+    struct Case
+    {
+        const char* what;
+        float shiftX;  // of the other car from where its front-left wheel dents the box
+        float prevRatio;
+        uint8_t status;
+        bool touches;
+    };
+    const Case cases[] = {{"wheel on the ground against the box", 0.0f, 0.5f, VEHICLE_STATUS_ABANDONED, true},
+                          {"wheel in the air", 0.0f, 1.0f, VEHICLE_STATUS_ABANDONED, false},
+                          {"wheel in the air of an AI car", 0.0f, 1.0f, VEHICLE_STATUS_AI, true},
+                          {"wheel clear of the box", 0.3f, 0.5f, VEHICLE_STATUS_ABANDONED, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAutomobile* rcCar = MakeCar();
+        CAutomobile* other = MakeCar();
+        // Its front-left wheel (0.35 round) 0.2 outside the box's right face.
+        other->SetPosition(CVector(10.0f + 1.9f + c.shiftX, 20.0f - 1.3f, 1.6f));
+        other->SetStatus(c.status);
+        for (float& ratio : other->m_prevWheelRatio)
+            ratio = c.prevRatio;
+        CPtrList list;
+        list.InsertItem(other);
+        CWorld::AdvanceScanCode();
+        EXPECT_EQ(CAutomobile::RcCarTouchesVehicleInList(rcCar, list), c.touches);
+        // Each car once per scan.
+        EXPECT_FALSE(CAutomobile::RcCarTouchesVehicleInList(rcCar, list));
+        list.Flush();
+    }
+}
+
 }  // namespace
