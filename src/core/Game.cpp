@@ -360,7 +360,7 @@ int InitialiseOnceWithSettings(const char* settingsJson)
     GameSteps_Note(GameStep::CHandlingMgr_Initialise);
     gHandlingMgr.Initialise();
     HandlingMgr_InstallFileLoaderLink();
-    AutomobileEffects_InstallGame();
+    AutomobileDamageEffects_InstallGame();
     GameSteps_Note(GameStep::LoadSurfaceTable);
     CSurfaceTable::LoadSurfaceTable("DATA\\SURFACE.DAT");
     GameSteps_Note(GameStep::CPedStats_Initialise);

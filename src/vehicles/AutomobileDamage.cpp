@@ -33,16 +33,16 @@
 #include "src/world/World.h"
 #include "streaming/Collision.h"
 
-CAutomobileEffectServices gAutomobileEffects;
+CAutomobileDamageServices gAutomobileDamageEffects;
 
-void AutomobileEffects_Reset() { gAutomobileEffects = CAutomobileEffectServices{}; }
+void AutomobileDamageEffects_Reset() { gAutomobileDamageEffects = CAutomobileDamageServices{}; }
 
-void AutomobileEffects_InstallGame()
+void AutomobileDamageEffects_InstallGame()
 {
-    gAutomobileEffects.cameraShake = [](float strength, const CVector& at) {
+    gAutomobileDamageEffects.cameraShake = [](float strength, const CVector& at) {
         gCamera.AddShake(strength, at.x, at.y, at.z);
     };
-    gAutomobileEffects.setOnFire = [](CVehicle* car, CEntity* culprit, float size) {
+    gAutomobileDamageEffects.setOnFire = [](CVehicle* car, CEntity* culprit, float size) {
         Fires_SetEntityOnFire(&gFireManager, car, culprit, true, size);
     };
 }
@@ -251,8 +251,8 @@ CObject* CAutomobile::SpawnFlyingComponent(int32_t node, uint32_t kind)
     }
 
     CVector camera;
-    if (GetStatus() == VEHICLE_STATUS_WRECKED && m_flags.isVisible && gAutomobileEffects.cameraPosition &&
-        gAutomobileEffects.cameraPosition(camera)) {
+    if (GetStatus() == VEHICLE_STATUS_WRECKED && m_flags.isVisible && gAutomobileDamageEffects.cameraPosition &&
+        gAutomobileDamageEffects.cameraPosition(camera)) {
         CVector toCamera = camera - GetPosition();
         if (DotProduct(away, toCamera) > -0.5f) {
             toCamera.Normalise();
@@ -274,9 +274,9 @@ CObject* CAutomobile::SpawnFlyingComponent(int32_t node, uint32_t kind)
 
 void CAutomobile::AddCollisionDebris(const CVector& point, float impulse)
 {
-    if (!gAutomobileEffects.isOnScreen || !gAutomobileEffects.isOnScreen(this) || !gAutomobileEffects.addParticle)
+    if (!gAutomobileDamageEffects.isOnScreen || !gAutomobileDamageEffects.isOnScreen(this) || !gAutomobileDamageEffects.addParticle)
         return;
-    const auto add = gAutomobileEffects.addParticle;
+    const auto add = gAutomobileDamageEffects.addParticle;
     const int32_t n = static_cast<int32_t>(impulse);
     const int32_t sparks = ((n / 20 + 4) % 32 + 32) % 32;
     for (int32_t i = 0; i < sparks; ++i)
@@ -325,8 +325,8 @@ void CAutomobile::BlowUp(CEntity* culprit, bool /*inAir*/)
 {
     if (!GetFlag(VEHICLE_FLAG_CAN_BE_DAMAGED) || GetStatus() == VEHICLE_STATUS_WRECKED)
         return;
-    if (gAutomobileEffects.carBlownUp)
-        gAutomobileEffects.carBlownUp(this, culprit);
+    if (gAutomobileDamageEffects.carBlownUp)
+        gAutomobileDamageEffects.carBlownUp(this, culprit);
 
     m_moveSpeed.z += 0.13f;
     SetStatus(VEHICLE_STATUS_WRECKED);
@@ -342,8 +342,8 @@ void CAutomobile::BlowUp(CEntity* culprit, bool /*inAir*/)
     m_bombTimer = 0;
     SetBombKind(0);
 
-    if (gAutomobileEffects.cameraShake)
-        gAutomobileEffects.cameraShake(0.7f, GetPosition());
+    if (gAutomobileDamageEffects.cameraShake)
+        gAutomobileDamageEffects.cameraShake(0.7f, GetPosition());
 
     KillPedsInVehicle();
 
@@ -360,8 +360,8 @@ void CAutomobile::BlowUp(CEntity* culprit, bool /*inAir*/)
     }
     SetLawEnforcer(false);
 
-    if (gAutomobileEffects.setOnFire)
-        gAutomobileEffects.setOnFire(this, culprit, 0.8f);
+    if (gAutomobileDamageEffects.setOnFire)
+        gAutomobileDamageEffects.setOnFire(this, culprit, 0.8f);
     if (ms_services.blowUp)
         ms_services.blowUp(this, culprit);
 }
@@ -476,7 +476,7 @@ void DamageWheelsOverPedInList(CPtrList& list, CPed& ped)
             const float dy = point.y - at.y;
             if (std::fabs(point.z - at.z) >= 2.0f || dx * dx + dy * dy >= 1.0f)
                 continue;
-            if (!gAutomobileEffects.bloodOn || gAutomobileEffects.bloodOn()) {
+            if (!gAutomobileDamageEffects.bloodOn || gAutomobileDamageEffects.bloodOn()) {
                 car->m_skidMarkBloody[wheel] = 1;
                 DMAudio::Instance().QueueEntitySound(car->m_audioEntity, kDamageSoundBloodyWheel, 0.0f);
             }

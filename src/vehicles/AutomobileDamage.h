@@ -2,8 +2,8 @@
 // What the car's damage effects ask of the particles, the camera, the fires and the
 // player's record (AutomobileDamage.cpp). The explosion itself is
 // CAutomobile::ms_services.blowUp. A null hook answers as its comment says; the game
-// installs the camera's and the fires' (AutomobileEffects_InstallGame), tests install
-// their own and put the defaults back with AutomobileEffects_Reset.
+// installs the camera's and the fires' (AutomobileDamageEffects_InstallGame), tests install
+// their own and put the defaults back with AutomobileDamageEffects_Reset.
 
 #include <cstdint>
 
@@ -13,7 +13,7 @@ class CEntity;
 class CPed;
 class CVehicle;
 
-struct CAutomobileEffectServices
+struct CAutomobileDamageServices
 {
     // Whether the entity is drawn this frame; null: never, so no debris is thrown.
     bool (*isOnScreen)(const CEntity* entity) = nullptr;
@@ -33,10 +33,10 @@ struct CAutomobileEffectServices
     bool (*bloodOn)() = nullptr;
 };
 
-extern CAutomobileEffectServices gAutomobileEffects;
-void AutomobileEffects_Reset();
+extern CAutomobileDamageServices gAutomobileDamageEffects;
+void AutomobileDamageEffects_Reset();
 // The game camera's shake and the fire manager's fire.
-void AutomobileEffects_InstallGame();
+void AutomobileDamageEffects_InstallGame();
 
 // Run by the ped's control every frame: the touching wheels of cars moving past the ped
 // that run over it get bloody (once each) and are lifted by its body.

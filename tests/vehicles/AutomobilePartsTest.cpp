@@ -102,11 +102,11 @@ protected:
             ++gPartsLog->explosions;
             gPartsLog->culprit = culprit;
         };
-        gAutomobileEffects.setOnFire = [](CVehicle*, CEntity*, float) { ++gPartsLog->fires; };
-        gAutomobileEffects.cameraShake = [](float, const CVector&) { ++gPartsLog->shakes; };
-        gAutomobileEffects.carBlownUp = [](CVehicle*, CEntity*) { ++gPartsLog->credits; };
-        gAutomobileEffects.isOnScreen = [](const CEntity*) { return true; };
-        gAutomobileEffects.addParticle = [](int32_t type, const CVector&, const CVector&, float, int32_t, int32_t,
+        gAutomobileDamageEffects.setOnFire = [](CVehicle*, CEntity*, float) { ++gPartsLog->fires; };
+        gAutomobileDamageEffects.cameraShake = [](float, const CVector&) { ++gPartsLog->shakes; };
+        gAutomobileDamageEffects.carBlownUp = [](CVehicle*, CEntity*) { ++gPartsLog->credits; };
+        gAutomobileDamageEffects.isOnScreen = [](const CEntity*) { return true; };
+        gAutomobileDamageEffects.addParticle = [](int32_t type, const CVector&, const CVector&, float, int32_t, int32_t,
                                             int32_t) { ++gPartsLog->particles[type]; };
     }
 
@@ -130,7 +130,7 @@ protected:
             info->DeleteRwObject();
         }
         CAutomobile::ms_services = CAutomobileServices{};
-        AutomobileEffects_Reset();
+        AutomobileDamageEffects_Reset();
         gPartsLog = nullptr;
         CObject::ms_nNoTempObjects = savedTempObjects;
         CVehicle::ms_dutyCount[0] = savedDuty[0];
@@ -598,7 +598,7 @@ TEST_F(AutomobilePartsTest, CollisionDebrisGrowsWithTheImpulse)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.impulse);
         log = PartsEffectLog{};
-        gAutomobileEffects.isOnScreen = c.onScreen ? +[](const CEntity*) { return true; }
+        gAutomobileDamageEffects.isOnScreen = c.onScreen ? +[](const CEntity*) { return true; }
                                                    : +[](const CEntity*) { return false; };
         CAutomobile* car = MakeCar();
         car->AddCollisionDebris(CVector(0, 0, 0), c.impulse);
@@ -906,7 +906,7 @@ TEST_F(AutomobilePartsTest, WheelsRunningOverAPedGetBloodyAndLiftTheCar)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        gAutomobileEffects.bloodOn = c.bloodOn ? +[] { return true; } : +[] { return false; };
+        gAutomobileDamageEffects.bloodOn = c.bloodOn ? +[] { return true; } : +[] { return false; };
         CAutomobile* car = MakeCar();
         CWorld::Add(car);
         car->m_mass = c.mass;
