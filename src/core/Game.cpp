@@ -82,6 +82,7 @@
 #include "src/rw/TxdStore.h"
 #include "src/skel/apple/MainThread.h"
 #include "src/skel/apple/ios.h"
+#include "src/vehicles/AutomobileDamage.h"
 #include "src/vehicles/CraneList.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/world/Building.h"
@@ -367,6 +368,7 @@ int InitialiseOnceWithSettings(const char* settingsJson)
     GameSteps_Note(GameStep::CHandlingMgr_Initialise);
     gHandlingMgr.Initialise();
     HandlingMgr_InstallFileLoaderLink();
+    AutomobileDamageEffects_InstallGame();
     GameSteps_Note(GameStep::LoadSurfaceTable);
     CSurfaceTable::LoadSurfaceTable("DATA\\SURFACE.DAT");
     GameSteps_Note(GameStep::CPedStats_Initialise);

@@ -3,7 +3,8 @@
 // AutomobileInputs.cpp.
 //  1. Construction and destruction
 //  2. The model's frames
-//  3. Blowing up
+// Blowing up and the other damage effects are AutomobileDamage.cpp, the doors
+// AutomobileDoors.cpp.
 
 #include "src/vehicles/Automobile.h"
 
@@ -197,21 +198,4 @@ void CAutomobile::SetModelIndex(int32_t modelIndex)
         if (rw::Frame* frame = CClumpModelInfo::FindFrameByName(clump, row->name))
             m_frames[row->hierId] = frame;
     }
-}
-
-// 3. Blowing up ----------------------------------------------------------------------
-
-// The wreck itself; the explosion, the flung parts and the burning shell are the
-// effects' (ms_services.blowUp).
-void CAutomobile::BlowUp(CEntity* culprit, bool /*inAir*/)
-{
-    if (GetStatus() == VEHICLE_STATUS_WRECKED)
-        return;
-    SetStatus(VEHICLE_STATUS_WRECKED);
-    m_health = 0.0f;
-    m_damage.SetWreckedStatus();
-    SetFlag(VEHICLE_FLAG_ENGINE_ON, false);
-    m_gasPedal = 0.0f;
-    if (ms_services.blowUp)
-        ms_services.blowUp(this, culprit);
 }

@@ -5,6 +5,9 @@
 // indexed 0 front-left, 1 rear-left, 2 front-right, 3 rear-right.
 //
 // Automobile.cpp             construction, the model's frames, the small slots
+// AutomobileDoors.cpp        doors, components and the wheels' collision model
+// AutomobileDamage.cpp       blowing up, loose parts, tyres, repair, wheels over peds
+// AutomobileRender.cpp       the draw
 // AutomobileInputs.cpp       the pad turned into gas, brake, handbrake and steering
 // AutomobileSuspension.cpp   the suspension lines, their contacts, springs and dampers
 // AutomobilePhysics.cpp      the frame step and the axles
@@ -141,6 +144,54 @@ public:
     // The collision model the suspension lines live in (the car's own with hydraulics).
     CColModel* GetSuspensionColModel();
     bool IsWheelDriven(int32_t wheel) const;
+
+    // ---- Doors, components and the wheels' collision model (AutomobileDoors.cpp).
+    // Nodes are eCarNodes; doors index m_doors (0 bonnet, 1 boot, 2 front-left,
+    // 3 front-right, 4 rear-left, 5 rear-right); positions are door nodes 8 to 11.
+    void GetComponentWorldPosition(int32_t node, CVector& out) override;
+    bool IsComponentPresent(int32_t node) override;
+    void SetComponentRotation(int32_t node, float x, float y, float z) override;
+    // ped is unused; sound false keeps the open and shut sounds quiet.
+    void OpenDoor(CPed* ped, int32_t node, int32_t door, float ratio, bool sound) override;
+    // time is the ped's animation time, 0 to 1.
+    void ProcessOpenDoor(CPed* ped, uint32_t node, uint32_t anim, float time) override;
+    bool IsDoorReady(int32_t door) override;
+    bool IsDoorFullyOpen(int32_t door) override;
+    bool IsDoorClosed(int32_t door) override;
+    bool IsDoorMissing(int32_t door) override;
+    bool IsDoorReadyAtPosition(int32_t position) override;
+    bool IsDoorMissingAtPosition(int32_t position) override;
+    bool IsOpenTopCar() override;
+    // Wheel spheres into model (room for 6 spheres); false for helicopters and planes.
+    bool BuildWheelColModel(CColModel* model, bool withTyres) override;
+    // A loose (status 2) door swung by the car's motion; a bonnet that swung wide open
+    // at speed flies off. Run for each door before the draw.
+    void ProcessSwingingDoor(int32_t node, int32_t door);
+    void CloseAllDoors();
+    void OpenAllDoors();
+
+    // ---- Render, collision and damage effects (AutomobileRender.cpp,
+    // AutomobileDamage.cpp).
+    void Render() override;
+    // A rotor car's blade alphas (0 to 255) at a rotor speed: the still blades' and the
+    // blurred disc's.
+    static void GetRotorBladeAlphas(float rotorSpeed, int32_t& still, int32_t& fast);
+    // position: 13 to 16 name the tyres (front-left, front-right, rear-left,
+    // rear-right), lower values the wheel index.
+    void BurstTyre(uint8_t position, bool push) override;
+    // The node's drawn part as a loose world object of the part kind; null when no
+    // part may be thrown now.
+    class CObject* SpawnFlyingComponent(int32_t node, uint32_t kind);
+    void AddCollisionDebris(const CVector& point, float impulse);
+    void RemoveBonnetAfterHit();
+    // The bonnet gone: its damaged or intact look hidden, its status missing.
+    void DetachBonnet();
+    void Fix();
+    void RemoveRefsToVehicle(CEntity* vehicle) override;
+    void UpdateDriverComment() override;
+    // Whether a wheel of another car of the list (a sector list) touches the small
+    // remote-controlled car's box; each entity is looked at once per scan code.
+    static bool RcCarTouchesVehicleInList(CAutomobile* rcCar, CPtrList& list);
 
     static CAutomobileServices ms_services;
 

@@ -107,18 +107,35 @@ void CAutomobile::ResetSuspension()
 
 int32_t CAutomobile::ProcessEntityCollision(CEntity* other, CColPoint* points)
 {
+    if (GetStatus() != VEHICLE_STATUS_AI)
+        SetFlag(VEHICLE_FLAG_MOVED_BY_COLLISION, true);
     CColModel* mine = GetSuspensionColModel();
     CColModel* theirs = other->GetColModel();
     if (!mine || !theirs)
         return 0;
     // Wheels roll over peds; only the body meets them.
-    const bool lines = !m_physicalFlags.skipLineCollision && !other->IsPed() && mine->numLines >= kCarWheels;
+    const bool lines = !m_physicalFlags.skipLineCollision && !m_physicalFlags.beingShifted && !other->IsPed() &&
+                       mine->numLines >= kCarWheels;
+    // A towing pair meets only with spheres, boxes and lines.
+    const bool towPair = other == m_tractor || other == m_trailer;
+    const int16_t myTriangles = mine->numTriangles;
+    const int16_t theirTriangles = theirs->numTriangles;
+    if (towPair) {
+        mine->numTriangles = 0;
+        theirs->numTriangles = 0;
+    }
     CColPoint lineContacts[kSuspensionMaxLines];
     float fractions[kSuspensionMaxLines];
     for (int32_t i = 0; i < kSuspensionMaxLines; ++i)
         fractions[i] = i < kCarWheels ? m_wheelRatio[i] : 1.0f;
     const int32_t count = CCollision::ProcessColModels(m_matrix, *mine, other->m_matrix, *theirs, points,
                                                        lines ? lineContacts : nullptr, lines ? fractions : nullptr);
+    if (towPair) {
+        if (myTriangles != -1)
+            mine->numTriangles = myTriangles;
+        if (theirTriangles != -1)
+            theirs->numTriangles = theirTriangles;
+    }
     bool wheelHit = false;
     if (lines) {
         for (int32_t i = 0; i < kCarWheels; ++i) {
@@ -136,6 +153,8 @@ int32_t CAutomobile::ProcessEntityCollision(CEntity* other, CColPoint* points)
                 ground = other;
                 ground->RegisterReference(&ground);
                 m_wheelGroundOffset[i] = lineContacts[i].point - other->GetPosition();
+            } else if (other->IsBuilding()) {
+                m_entityBelow = other;
             }
         }
     }

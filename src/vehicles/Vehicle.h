@@ -161,7 +161,8 @@ public:
     virtual void ProcessControlInputs(uint8_t /*pad*/) {}
     virtual void GetComponentWorldPosition(int32_t /*component*/, CVector& /*out*/) {}
     virtual bool IsComponentPresent(int32_t /*component*/) { return false; }
-    virtual void SetComponentRotation(int32_t /*component*/, int32_t /*axis*/, float /*angle*/, bool /*absolute*/) {}
+    // Angles in degrees.
+    virtual void SetComponentRotation(int32_t /*component*/, float /*x*/, float /*y*/, float /*z*/) {}
     virtual void OpenDoor(CPed* /*ped*/, int32_t /*component*/, int32_t /*door*/, float /*ratio*/, bool /*sound*/) {}
     virtual void ProcessOpenDoor(CPed* /*ped*/, uint32_t /*component*/, uint32_t /*anim*/, float /*time*/) {}
     virtual bool IsDoorReady(int32_t /*door*/) { return false; }

@@ -20,6 +20,7 @@
 #include "src/modelinfo/ClumpModelInfo.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/rw/EntityVisibility.h"
+#include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Vehicle.h"
 #include "streaming/ColModel.h"
 #include "streaming/Streaming.h"

@@ -835,6 +835,9 @@ TEST_F(AutomobileTest, ACarBlowsUpWhenDamageTakesItsHealthBelowZero)
     EXPECT_EQ(blowUps.culprit, culprit);
     EXPECT_FALSE(car->GetFlag(VEHICLE_FLAG_ENGINE_ON));
     // A wreck brakes gently with the handbrake on, and comes to rest.
+    // Without the blast's upward pop: this test car, its front-left wheel gone, would
+    // land on that corner and tip over.
+    car->m_moveSpeed = CVector(0, 0, 0);
     RunFrames(30);
     EXPECT_FLOAT_EQ(car->m_brakePedal, 0.05f);
     EXPECT_TRUE(car->GetFlag(VEHICLE_FLAG_HANDBRAKE));
