@@ -90,6 +90,7 @@
 #include "src/peds/WeaponEffects.h"
 #include "src/tdb/TextureDatabaseRuntime.h"
 #include "src/touch/TouchLayout.h"
+#include "src/touch/TouchWorld.h"
 #include "streaming/CdStream.h"
 #include "streaming/Collision.h"
 #include "streaming/FileLoader.h"
@@ -331,6 +332,7 @@ void Game_Terminate()
     CPedStats::Shutdown();
     CPed::RemovePhysicsHooks();
     PlayerPed_InstallCameraServices(false);
+    TouchWorld_InstallGame(false);
     GameSteps_Note(GameStep::CdStream_Shutdown);
     CdStream_Shutdown();
 }
@@ -540,6 +542,7 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_Note(GameStep::CPed_Initialise);
     CPed::Initialise();
     PlayerPed_InstallCameraServices(true);  // the camera follows the local player's ped
+    TouchWorld_InstallGame(true);            // the touch controls read the local ped too
     for (GameStep step : {GameStep::PedState_Initialise, GameStep::CEventList_Initialise})
         GameSteps_StandIn(step);
 
