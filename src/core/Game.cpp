@@ -328,11 +328,11 @@ void Game_Terminate()
     GameSteps_Note(GameStep::Game_Terminate);
     GameSteps_Note(GameStep::CTxdStore_Shutdown);
     CTxdStore::Shutdown();
+    TouchWorld_InstallGame(false);
     GameSteps_Note(GameStep::CPedStats_Shutdown);
     CPedStats::Shutdown();
     CPed::RemovePhysicsHooks();
     PlayerPed_InstallCameraServices(false);
-    TouchWorld_InstallGame(false);
     GameSteps_Note(GameStep::CdStream_Shutdown);
     CdStream_Shutdown();
 }
@@ -539,10 +539,10 @@ int CGame::Initialise(const char* levelFile)
     CStreaming::RequestStartupModels2();
     GameSteps_Note(GameStep::CStreaming_FlushRequests);
     CStreaming::FlushRequests(false);
+    TouchWorld_InstallGame(true);  // the touch controls read the local ped and its vehicle
     GameSteps_Note(GameStep::CPed_Initialise);
     CPed::Initialise();
     PlayerPed_InstallCameraServices(true);  // the camera follows the local player's ped
-    TouchWorld_InstallGame(true);            // the touch controls read the local ped too
     for (GameStep step : {GameStep::PedState_Initialise, GameStep::CEventList_Initialise})
         GameSteps_StandIn(step);
 
