@@ -94,6 +94,7 @@
 #include "src/peds/WeaponEffects.h"
 #include "src/tdb/TextureDatabaseRuntime.h"
 #include "src/touch/TouchLayout.h"
+#include "src/touch/TouchWorld.h"
 #include "streaming/CdStream.h"
 #include "streaming/Collision.h"
 #include "streaming/FileLoader.h"
@@ -334,6 +335,7 @@ void Game_Terminate()
     GameSteps_Note(GameStep::Game_Terminate);
     GameSteps_Note(GameStep::CTxdStore_Shutdown);
     CTxdStore::Shutdown();
+    TouchWorld_InstallGame(false);
     GameSteps_Note(GameStep::CPedStats_Shutdown);
     CPedStats::Shutdown();
     CPed::RemovePhysicsHooks();
@@ -548,6 +550,7 @@ int CGame::Initialise(const char* levelFile)
     CStreaming::RequestStartupModels2();
     GameSteps_Note(GameStep::CStreaming_FlushRequests);
     CStreaming::FlushRequests(false);
+    TouchWorld_InstallGame(true);  // the touch controls read the local ped and its vehicle
     GameSteps_Note(GameStep::CPed_Initialise);
     CPed::Initialise();
     PlayerPed_InstallCameraServices(true);  // the camera follows the local player's ped

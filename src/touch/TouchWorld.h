@@ -84,3 +84,7 @@ public:
 // Null restores the default.
 void TouchWorld_Set(TouchWorld* world);
 TouchWorld& TouchWorld_Get();
+
+// The game's world: the answers above from the local player's ped and its vehicle. The
+// game installs it at start-up and takes it out at the end (false restores the default).
+void TouchWorld_InstallGame(bool install);

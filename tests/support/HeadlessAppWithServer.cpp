@@ -111,7 +111,7 @@ void Type(const std::string& utf8)
 
 bool Posted() { return !gWorld->posts.empty(); }
 
-void HeadlessAppWithServer::LaunchWorld(const std::string& tag)
+void HeadlessAppWithServer::LaunchWorld(const std::string& tag, const JoinScriptOptions& join)
 {
     gWorld = new World;
     World& w = *gWorld;
@@ -134,7 +134,7 @@ void HeadlessAppWithServer::LaunchWorld(const std::string& tag)
     w.server = std::make_unique<TestServer>(settings);
     if (!w.server->Start(serverOptions))
         return;
-    JoinScriptOptions joinOptions;
+    JoinScriptOptions joinOptions = join;
     joinOptions.acceptanceValue = serverOptions.acceptanceValue;
     w.join = std::make_unique<JoinScript>(*w.server, settings, joinOptions);
 

@@ -86,8 +86,9 @@ bool Posted();
 // end it in TearDownTestSuite.
 class HeadlessAppWithServer : public testing::Test {
 protected:
-    // tag names the temporary home folder.
-    static void LaunchWorld(const std::string& tag);
+    // tag names the temporary home folder; join gives the server's join script its
+    // spawn and other choices (its acceptance value is the server's).
+    static void LaunchWorld(const std::string& tag, const JoinScriptOptions& join = {});
     static void EndWorld();
     void SetUp() override;
 

@@ -1,0 +1,169 @@
+// The touch controls' world as the game has it: the local player's ped, its weapon, its
+// vehicle and the best vehicle near it to enter. The nitro, hydraulics and launch answers
+// stay the default's until vehicles carry those fields. mainThread only.
+
+#include "src/animation/AnimBlendAssociation.h"
+#include "src/animation/AnimBlendHierarchy.h"
+#include "src/core/PlayerInfo.h"
+#include "src/core/PlayerServices.h"
+#include "src/core/PtrNode.h"
+#include "src/peds/Ped.h"
+#include "src/peds/PlayerPed.h"
+#include "src/peds/WeaponInfo.h"
+#include "src/touch/TouchWorld.h"
+#include "src/vehicles/Vehicle.h"
+#include "src/world/World.h"
+
+namespace {
+
+enum : int32_t { kTouchGameEnterCandidates = 64 };
+constexpr float kTouchGameAppliedAnimMinSeconds = 0.03f;
+constexpr float kTouchGameLoopMinBlend = 0.1f;
+
+CPed* TouchGamePed() { return GetLocalPlayerPed(); }
+
+// The ped's vehicle while its in-vehicle flag and its vehicle are both set.
+CVehicle* TouchGameVehicle()
+{
+    CPed* ped = TouchGamePed();
+    return ped && ped->m_inVehicle && ped->m_vehicle ? ped->m_vehicle : nullptr;
+}
+
+// The weapon data of the ped's current weapon, null for a type the table lacks.
+const CWeaponInfo* TouchGameWeaponInfo()
+{
+    CPed* ped = TouchGamePed();
+    if (!ped)
+        return nullptr;
+    const int32_t type = ped->GetWeapon().m_type;
+    return CWeaponInfo::IsValidWeaponType(type) ? CWeaponInfo::GetWeaponInfo(type) : nullptr;
+}
+
+// Adds the vehicles of one sector list not yet seen in this search.
+void TouchGameCollect(CPtrList& list, EnterCandidate* out, int32_t* count)
+{
+    const uint16_t scanCode = CWorld::GetCurrentScanCode();
+    for (CPtrNode* node = list.first; node && *count < kTouchGameEnterCandidates; node = node->m_next) {
+        auto* vehicle = static_cast<CVehicle*>(node->m_item);
+        if (!vehicle || vehicle->m_scanCode == scanCode)
+            continue;
+        vehicle->m_scanCode = scanCode;
+        EnterCandidate& c = out[(*count)++];
+        c.vehicle = vehicle;
+        c.isVehicle = vehicle->IsVehicle() && vehicle->m_flags.usesCollision;
+        c.type = static_cast<int32_t>(vehicle->m_vehicleType);
+        c.status = static_cast<int32_t>(vehicle->m_flags.status);
+        c.upZ = vehicle->m_matrix.at.z;
+        c.position = vehicle->GetPosition();
+        c.blocked = false;
+    }
+}
+
+class TouchGameWorld final : public TouchWorld {
+public:
+    bool PedExists() override { return TouchGamePed() != nullptr; }
+    int32_t PedState() override
+    {
+        CPed* ped = TouchGamePed();
+        return ped ? ped->m_state : 0;
+    }
+    bool PedInVehicle() override { return TouchGameVehicle() != nullptr; }
+    bool PedIsDriver() override
+    {
+        CVehicle* vehicle = TouchGameVehicle();
+        return vehicle && vehicle->m_driver == TouchGamePed();
+    }
+    // The ped has no swim task yet: its task slots stay empty.
+    bool PedSwimming() override { return false; }
+    bool PedCanFireNow() override
+    {
+        CPed* ped = TouchGamePed();
+        if (!ped)
+            return true;
+        if (ped->m_state == PED_STATE_ATTACK || ped->m_state == PED_STATE_FIGHT || ped->m_state == PED_STATE_AIM_GUN)
+            return false;
+        return ped->GetWeapon().m_state != WEAPONSTATE_RELOADING;
+    }
+    int32_t PedWeaponType() override
+    {
+        CPed* ped = TouchGamePed();
+        return ped ? ped->GetWeapon().m_type : 0;
+    }
+    int32_t PedWeaponFireType() override
+    {
+        const CWeaponInfo* info = TouchGameWeaponInfo();
+        return info ? info->m_fireType : 0;
+    }
+    uint32_t PedWeaponFlags() override
+    {
+        const CWeaponInfo* info = TouchGameWeaponInfo();
+        return info ? info->m_flags : 0;
+    }
+    // The server's animation on the ped: a looping one while blended in, another one
+    // when it lasts over 30 ms.
+    bool PedPlayingAppliedAnim() override
+    {
+        CPed* ped = TouchGamePed();
+        const CAnimBlendAssociation* anim = ped ? ped->m_appliedAnim : nullptr;
+        if (!anim)
+            return false;
+        if (anim->flags & ASSOC_REPEAT)
+            return anim->blendAmount > kTouchGameLoopMinBlend;
+        return anim->hierarchy && anim->hierarchy->m_totalLength > kTouchGameAppliedAnimMinSeconds;
+    }
+    int32_t NearestEnterableVehicleType() override
+    {
+        CPed* ped = TouchGamePed();
+        if (!ped)
+            return -1;
+        const CVector position = ped->GetPosition();
+        int32_t minX, minY, maxX, maxY;
+        PlayerInfo_EnterSearchSectors(position, &minX, &minY, &maxX, &maxY);
+        CWorld::AdvanceScanCode();
+        EnterCandidate candidates[kTouchGameEnterCandidates];
+        int32_t count = 0;
+        for (int32_t y = minY; y <= maxY; ++y)
+            for (int32_t x = minX; x <= maxX; ++x) {
+                CSector* sector = CWorld::GetSector(x, y);
+                TouchGameCollect(sector->m_lists[SECTOR_VEHICLES], candidates, &count);
+                TouchGameCollect(sector->m_lists[SECTOR_VEHICLES_OVERLAP], candidates, &count);
+            }
+        float bestScore = 0.0f;
+        CVehicle* best = nullptr;
+        FindBestCarToEnterInList(candidates, count, position, ped->m_heading, &bestScore, &best);
+        return best ? static_cast<int32_t>(best->m_vehicleType) : -1;
+    }
+
+    int32_t LocalVehicleModel() override
+    {
+        CVehicle* vehicle = TouchGameVehicle();
+        return vehicle ? vehicle->m_modelIndex : -1;
+    }
+    int32_t LocalVehicleType() override
+    {
+        CVehicle* vehicle = TouchGameVehicle();
+        return vehicle ? static_cast<int32_t>(vehicle->m_vehicleType) : -1;
+    }
+    float LocalVehicleSpeed() override
+    {
+        CVehicle* vehicle = TouchGameVehicle();
+        return vehicle ? vehicle->m_moveSpeed.Magnitude() : 0.0f;
+    }
+    // The first 32 of the vehicle's flag bits.
+    uint32_t LocalVehicleFlagBits() override
+    {
+        CVehicle* vehicle = TouchGameVehicle();
+        if (!vehicle)
+            return 0;
+        uint32_t bits = 0;
+        for (int32_t i = 0; i < 4; ++i)
+            bits |= static_cast<uint32_t>(vehicle->m_vehicleFlags[i]) << (8 * i);
+        return bits;
+    }
+};
+
+TouchGameWorld gTouchGameWorld;
+
+}  // namespace
+
+void TouchWorld_InstallGame(bool install) { TouchWorld_Set(install ? &gTouchGameWorld : nullptr); }

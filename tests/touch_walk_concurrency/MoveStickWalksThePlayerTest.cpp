@@ -1,0 +1,212 @@
+// A finger held on the move stick drives the spawned player's ped over the sample world's
+// town, in the whole app headless, with the game thread running and joined to a test
+// server in this process. What the game does is read on the game thread (a step
+// observer installed before the game starts and removed after it ended) and handed over
+// under a lock.
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+
+#include "platform/ui/Window.h"
+#include "src/camera/Camera.h"
+#include "src/core/GameSteps.h"
+#include "src/core/PlayerInfo.h"
+#include "src/peds/PlayerPed.h"
+#include "src/touch/TouchLayout.h"
+#include "src/touch/Widget.h"
+#include "tests/support/HeadlessAppWithServer.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace wholeapp;
+
+constexpr float kPi = 3.14159265f;
+
+// The game as the observer last saw it, after the touch controls' and the pads' frame.
+struct GameView {
+    int frames = 0;
+    bool ped = false;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    float heading = 0.0f, moveInput = 0.0f;
+    float orientation = 0.0f;  // the camera's: the stick turns with it
+    bool stickOn = false;
+    float stickX = 0.0f, stickY = 0.0f, stickW = 0.0f, stickH = 0.0f;
+};
+std::mutex gViewMutex;
+GameView gView;
+
+void ObserveGame(GameStep step, const char*, void*)
+{
+    if (step != GameStep::CSkyDome_UpdateStarfield)  // the step after the pads' update
+        return;
+    GameView v;
+    if (CPlayerPed* ped = GetLocalPlayerPed()) {
+        v.ped = true;
+        v.x = ped->GetPosition().x;
+        v.y = ped->GetPosition().y;
+        v.z = ped->GetPosition().z;
+        v.heading = ped->m_heading;
+        v.moveInput = ped->m_moveInput;
+    }
+    v.orientation = gCamera.orientation;
+    if (CWidget* stick = gTouchWidgets[kWidgetMove]) {
+        v.stickOn = stick->IsEnabled();
+        v.stickX = stick->pos.x;
+        v.stickY = stick->pos.y;
+        v.stickW = stick->size.x;
+        v.stickH = stick->size.y;
+    }
+    std::lock_guard<std::mutex> lock(gViewMutex);
+    v.frames = gView.frames + 1;
+    gView = v;
+}
+
+GameView View()
+{
+    std::lock_guard<std::mutex> lock(gViewMutex);
+    return gView;
+}
+
+// Frames until the game thread has run n more frames.
+bool GameFrames(int n)
+{
+    const int until = View().frames + n;
+    return FramesUntil([until] { return View().frames >= until; });
+}
+
+float WrapAngle(float a) { return std::remainder(a, 2.0f * kPi); }
+
+// A push of the finger from where it landed on the stick, in pixels, and the heading it
+// asks for against the camera's orientation (radians, growing to the left).
+struct Push {
+    const char* name;
+    double dx, dy;
+    float heading;
+};
+const Push kPushUp = {"up: away from the camera", 0.0, -50.0, 0.0f};
+const Push kPushes[] = {
+    kPushUp,
+    {"left", -50.0, 0.0, kPi / 2},
+    {"right", 50.0, 0.0, -kPi / 2},
+};
+
+// How far the ped's heading is off the one the push asks for, against the camera's
+// orientation of the same frame (the camera swings after the ped).
+float OffCourse(const Push& push, const GameView& v) { return WrapAngle(v.heading - (push.heading - v.orientation)); }
+
+class MoveStickInTheTown : public HeadlessAppWithServer {
+protected:
+    static void SetUpTestSuite()
+    {
+        // The sample world in the files folder the game reads, written as the run
+        // command writes it.
+        const std::filesystem::path files =
+            std::filesystem::temp_directory_path() / ("touch-walk-test-" + std::to_string(getpid())) / "files";
+        std::filesystem::create_directories(files);
+        const std::string folder = files.string();
+        const char* argv[] = {MAKE_SAMPLE_WORLD_PATH, "--scramble", GAME_SOURCE_DIR "/config/stream_scramble.ini",
+                              folder.c_str(), nullptr};
+        pid_t maker = -1;
+        int status = -1;
+        if (posix_spawn(&maker, MAKE_SAMPLE_WORLD_PATH, nullptr, nullptr, const_cast<char* const*>(argv),
+                        environ) == 0)
+            waitpid(maker, &status, 0);
+        worldWritten = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        GameSteps_SetObserver(ObserveGame, nullptr);
+        // In the open square in the middle of the town.
+        JoinScriptOptions join;
+        join.spawnSkin = 20;
+        join.spawnX = 3.0f;
+        join.spawnY = -23.0f;
+        join.spawnZ = 1.0f;
+        join.spawnHeading = 0.0f;
+        LaunchWorld("touch-walk-test", join);
+    }
+    static void TearDownTestSuite()
+    {
+        EndWorld();  // the game thread has ended
+        GameSteps_SetObserver(nullptr, nullptr);
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(worldWritten) << "make_sample_world failed";
+        HeadlessAppWithServer::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        // The player stands still on the ground with the stick shown.
+        float lastZ = 1e9f;
+        ASSERT_TRUE(FramesUntil([&] {
+            const GameView v = View();
+            const bool settled = v.ped && v.stickOn && v.moveInput == 0.0f && std::fabs(v.z - lastZ) < 0.001f;
+            lastZ = v.z;
+            return settled;
+        })) << "no player standing still with the stick shown";
+    }
+
+    // The finger lands in the middle of the stick's area, moves by the push and is held
+    // until done() (bounded); the view then.
+    static GameView Hold(const Push& push, const std::function<bool(const GameView&)>& done)
+    {
+        ui::Window& window = *gWorld->app->window();
+        const GameView start = View();
+        const double x = start.stickX + start.stickW * 0.5, y = start.stickY + start.stickH * 0.5;
+        const int id = gWorld->nextTouch++;
+        window.touchBegan(id, x, y);
+        GameFrames(2);
+        window.touchMoved(id, x + push.dx, y + push.dy);
+        FramesUntil([&] { return done(View()); }, std::chrono::seconds(20));
+        const GameView held = View();
+        window.touchEnded(id, x + push.dx, y + push.dy);
+        // The ped comes to a stop before the next push.
+        FramesUntil([] { return View().moveInput == 0.0f; }, std::chrono::seconds(20));
+        return held;
+    }
+
+    static bool worldWritten;
+};
+bool MoveStickInTheTown::worldWritten = false;
+
+TEST_F(MoveStickInTheTown, AFingerPushingTheStickUpSetsThePlayerGoingAwayFromTheCamera)
+{
+    const GameView held =
+        Hold(kPushUp, [](const GameView& v) { return v.moveInput > 0.5f && std::fabs(OffCourse(kPushUp, v)) < 0.05f; });
+    EXPECT_GT(held.moveInput, 0.5f);
+    EXPECT_NEAR(OffCourse(kPushUp, held), 0.0f, 0.05f) << "heading " << held.heading << ", camera " << held.orientation;
+    EXPECT_EQ(View().moveInput, 0.0f) << "stopped once the finger lifted";
+}
+
+// Open, two faults this shows in the town: the sample world's walk cycles move the
+// figure's pelvis (bone 1) while the animation takes a ped's travel from its root bone
+// (node 0), so the player runs its cycle on the spot; and a push straight left or right
+// (pad 0's walk axes -97, 0 or 97, 0, the camera at orientation 0) turns the ped to
+// +-1.19 instead of +-pi/2. Enabled once those are mended.
+TEST_F(MoveStickInTheTown, DISABLED_AFingerHeldOnTheStickWalksThePlayerThatWay)
+{
+    for (const Push& push : kPushes) {
+        SCOPED_TRACE(push.name);
+        const GameView before = View();
+        const GameView held =
+            Hold(push, [&](const GameView& v) { return std::hypot(v.x - before.x, v.y - before.y) > 3.0f; });
+        EXPECT_NEAR(OffCourse(push, held), 0.0f, 0.05f) << "heading " << held.heading;
+        // Heading h looks along (-sin h, cos h).
+        const float h = push.heading - held.orientation;
+        const float dirX = -std::sin(h), dirY = std::cos(h);
+        const float mx = held.x - before.x, my = held.y - before.y;
+        const float along = mx * dirX + my * dirY;
+        EXPECT_GT(along, 2.0f) << "moved (" << mx << ", " << my << ")";
+        EXPECT_LT(std::fabs(mx * dirY - my * dirX), along * 0.5f) << "moved (" << mx << ", " << my << ")";
+        EXPECT_EQ(View().moveInput, 0.0f) << "stopped once the finger lifted";
+    }
+}
+
+}  // namespace
