@@ -1,16 +1,18 @@
 // The touch controls' world as the game has it: the local player's ped, its weapon, its
-// vehicle and the best vehicle near it to enter. The nitro, hydraulics and launch answers
-// stay the default's until vehicles carry those fields. mainThread only.
+// vehicle and the best vehicle near it to enter. mainThread only.
 
+#include "hud/Speedometer.h"
 #include "src/animation/AnimBlendAssociation.h"
 #include "src/animation/AnimBlendHierarchy.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/PlayerServices.h"
 #include "src/core/PtrNode.h"
+#include "src/core/Timer.h"
 #include "src/peds/Ped.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/touch/TouchWorld.h"
+#include "src/vehicles/Automobile.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/World.h"
 
@@ -149,6 +151,33 @@ public:
         CVehicle* vehicle = TouchGameVehicle();
         return vehicle ? vehicle->m_moveSpeed.Magnitude() : 0.0f;
     }
+    bool LocalVehicleNitroFitted() override
+    {
+        CVehicle* vehicle = TouchGameVehicle();
+        return vehicle && vehicle->m_nitroInstalled != 0;
+    }
+    // Milliseconds left of a running nitro boost; 0 when none runs.
+    int32_t LocalVehicleNitroTimer() override
+    {
+        CVehicle* vehicle = TouchGameVehicle();
+        const CAutomobile* car = dynamic_cast<const CAutomobile*>(vehicle);
+        if (!car)
+            return 0;
+        const uint32_t end = car->m_nitroRunEnd;
+        const uint32_t now = CTimer::GetTimeInMilliseconds();
+        return end > now ? static_cast<int32_t>(end - now) : 0;
+    }
+    bool LocalVehicleHydraulicsFitted() override
+    {
+        CVehicle* vehicle = TouchGameVehicle();
+        return vehicle && vehicle->m_hydraulicsInstalled != 0;
+    }
+    void SetLocalVehicleDriveMode(int32_t mode) override
+    {
+        if (CVehicle* vehicle = TouchGameVehicle())
+            vehicle->m_launchState = mode;
+    }
+    int32_t SpeedometerDriveMode() override { return Speedometer_GetDriveMode(); }
     // The first 32 of the vehicle's flag bits.
     uint32_t LocalVehicleFlagBits() override
     {

@@ -326,6 +326,23 @@ public:
     CWeaponInfo unarmedBefore;
 };
 
+// The fitted extras and the launch mode come from the driven vehicle's own fields.
+TEST_F(TouchGameWorldTest, NitroHydraulicsAndLaunchComeFromTheDrivenVehicle)
+{
+    TouchWorld& w = TouchWorld_Get();
+    EXPECT_FALSE(w.LocalVehicleNitroFitted());
+    EXPECT_FALSE(w.LocalVehicleHydraulicsFitted());
+    CVehicle& car = Vehicle(kCarModel, VEHICLE_TYPE_CAR, 30.0f, 20.0f);
+    Player().PutIntoVehicle(&car, 0);
+    car.m_nitroInstalled = 1;
+    car.m_hydraulicsInstalled = 1;
+    EXPECT_TRUE(w.LocalVehicleNitroFitted());
+    EXPECT_TRUE(w.LocalVehicleHydraulicsFitted());
+    EXPECT_EQ(w.LocalVehicleNitroTimer(), 0) << "not an automobile: no boost runs";
+    w.SetLocalVehicleDriveMode(2);
+    EXPECT_EQ(car.m_launchState, 2);
+}
+
 TEST_F(TouchGameControls, TheControlsShownFollowTheRealPedAndVehicle)
 {
     struct Case {
