@@ -105,6 +105,9 @@ void RecordStep(GameStep step, const char* detail, void* context)
 struct AtShutdown {
     rw::Camera* visibilityCamera = nullptr;
     int32_t visibilityClumpOffset = -1;
+    // The main camera outside a frame (within one the scene post pass swaps its rasters).
+    int32_t cameraWidth = 0, cameraHeight = 0;
+    rw::V2d viewWindow{0.0f, 0.0f};
 };
 AtShutdown gAtShutdown;
 
@@ -115,6 +118,13 @@ void RecordStepAndShutdown(GameStep step, const char* detail, void* context)
     if (step == GameStep::Game_ShutdownRenderer) {
         gAtShutdown.visibilityCamera = EntityVisibility_GetCamera();
         gAtShutdown.visibilityClumpOffset = rw::getPluginOffset(rw::PLUGINKIND_CLUMP, kVisibilityClumpPluginId);
+        if (rw::Camera* camera = Skel_GetMainCamera()) {
+            if (camera->frameBuffer) {
+                gAtShutdown.cameraWidth = camera->frameBuffer->width;
+                gAtShutdown.cameraHeight = camera->frameBuffer->height;
+            }
+            gAtShutdown.viewWindow = camera->viewWindow;
+        }
     }
 }
 
@@ -268,15 +278,8 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
     EXPECT_GT(pixels[2], 200);
     EXPECT_GT(pixels[2], pixels[0] + 40);
 
-    // The main camera took the view's size (times the resolution scale) and a view window of
-    // a 70-degree field of view along the longer side.
     rw::Camera* camera = Skel_GetMainCamera();
     ASSERT_NE(camera, nullptr);
-    ASSERT_NE(camera->frameBuffer, nullptr);
-    EXPECT_EQ(camera->frameBuffer->width, static_cast<int32_t>(64 * RenderOptions::resolutionScale));
-    EXPECT_EQ(camera->frameBuffer->height, static_cast<int32_t>(32 * RenderOptions::resolutionScale));
-    EXPECT_NEAR(camera->viewWindow.x, 0.7002f, 1e-3f);
-    EXPECT_NEAR(camera->viewWindow.y, 0.7002f * 32.0f / 64.0f, 1e-3f);
 
     // Every depth buffer the start-up camera made is the drawable's: none is left over.
     ASSERT_FALSE(hostBuffers.empty());
@@ -342,6 +345,12 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
     EXPECT_EQ(gAtShutdown.visibilityCamera, camera);
     EXPECT_GE(gAtShutdown.visibilityClumpOffset, 0);
     EXPECT_EQ(EntityVisibility_GetCamera(), nullptr);
+    // The main camera took the view's size (times the resolution scale) and a view window of
+    // a 70-degree field of view along the longer side (read on the game thread).
+    EXPECT_EQ(gAtShutdown.cameraWidth, static_cast<int32_t>(64 * RenderOptions::resolutionScale));
+    EXPECT_EQ(gAtShutdown.cameraHeight, static_cast<int32_t>(32 * RenderOptions::resolutionScale));
+    EXPECT_NEAR(gAtShutdown.viewWindow.x, 0.7002f, 1e-3f);
+    EXPECT_NEAR(gAtShutdown.viewWindow.y, 0.7002f * 32.0f / 64.0f, 1e-3f);
     GameSteps_SetObserver(nullptr, nullptr);
     Skel_ResetMainThreadForTest();
     ExpectStepsInOrder(steps);
