@@ -115,13 +115,20 @@ protected:
         floorInfo->m_colModel = &wideFloorCol;
         floorInfo->m_bOwnsColModel = false;
 
-        // Body: one box well above the floor at rest, so that only the wheels touch.
+        // Body: one box well above the floor at rest, so that only the wheels touch. The box
+        // is what others hit; the car itself meets the world with its lines and the spheres
+        // inside the box (a moving model's boxes are never tested), so a tipped car rests on
+        // its body instead of falling through the floor.
         bodyBox.Set(CVector(-0.9f, -2.2f, -0.1f), CVector(0.9f, 2.2f, 0.9f), 0, 0);
+        for (int32_t i = 0; i < kCarBodySpheres; ++i)
+            bodySpheres[i].Set(0.5f, CVector(i < 2 ? -0.4f : 0.4f, i % 2 ? -1.7f : 1.7f, 0.4f), 0, 0);
         for (int32_t i = 0; i < kCarWheels; ++i)
             carLines[i].Set(CVector(0, 0, 0), CVector(0, 0, -1));
         carCol.ownsArrays = false;
         carCol.boxes = &bodyBox;
         carCol.numBoxes = 1;
+        carCol.spheres = bodySpheres;
+        carCol.numSpheres = kCarBodySpheres;
         carCol.lines = carLines;
         carCol.numLines = kCarWheels;
         carCol.boundingBox.min = bodyBox.min;
@@ -250,7 +257,9 @@ protected:
                                     {-kRoadHalfWidth, kRoadHalfLength, 0}};
     CColTriangle wideFloorTriangles[2] = {{0, 2, 1, 1}, {0, 3, 2, 1}};
     CColModel wideFloorCol, carCol;
+    static constexpr int32_t kCarBodySpheres = 4;
     CColBox bodyBox;
+    CColSphere bodySpheres[kCarBodySpheres];
     CColLine carLines[kCarWheels];
     std::vector<std::pair<int32_t, CColModel*>> carModels;
     std::vector<CAutomobile*> cars;
@@ -834,14 +843,16 @@ TEST_F(AutomobileTest, ACarBlowsUpWhenDamageTakesItsHealthBelowZero)
     EXPECT_EQ(blowUps.count, 1);
     EXPECT_EQ(blowUps.culprit, culprit);
     EXPECT_FALSE(car->GetFlag(VEHICLE_FLAG_ENGINE_ON));
-    // A wreck brakes gently with the handbrake on, and comes to rest.
-    // Without the blast's upward pop: this test car, its front-left wheel gone, would
-    // land on that corner and tip over.
-    car->m_moveSpeed = CVector(0, 0, 0);
-    RunFrames(30);
+    // A wreck brakes gently with the handbrake on, and comes to rest on the floor: the
+    // blast pops it up, and with its front-left wheel gone it lands on that corner.
+    RunFrames(120);
     EXPECT_FLOAT_EQ(car->m_brakePedal, 0.05f);
     EXPECT_TRUE(car->GetFlag(VEHICLE_FLAG_HANDBRAKE));
     EXPECT_EQ(car->m_moveSpeed, CVector(0, 0, 0));
+    EXPECT_LT(car->m_matrix.at.z, 0.99f) << "tipped onto the corner without its wheel";
+    for (const CColSphere& sphere : bodySpheres)
+        EXPECT_GT(MultiplyMatrixVector(car->m_matrix, sphere.center).z - sphere.radius, -0.05f)
+            << "the body rests on the floor, not in it";
     car->BlowUp(nullptr, false);
     EXPECT_EQ(blowUps.count, 1) << "a wreck does not blow up twice";
 }

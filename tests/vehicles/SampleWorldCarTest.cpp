@@ -241,4 +241,28 @@ TEST_F(SampleWorldCar, ACarOnTheStreetSettlesReachesItsTopSpeedAndBrakesToAStop)
     EXPECT_EQ(car->m_wheelsOnGround, 4);
 }
 
+TEST_F(SampleWorldCar, ACarDroppedOnItsRoofOrSideRestsOnTheStreetNotUnderIt)
+{
+    // Off its wheels only the body holds the car up: the cabin on its roof, the sill on
+    // its side (0.7 and 0.9 from the model's centre).
+    const struct
+    {
+        const char* what;
+        float turn;  // about the car's forward axis
+        float restZ;
+    } cases[] = {{"on its roof", 3.14159265f, 0.7f}, {"on its side", 1.5707964f, 0.9f}};
+    for (const auto& c : cases) {
+        CAutomobile* car = PlaceCar(0.0f, 0.0f);
+        const CVector at = car->GetPosition();
+        car->m_matrix.SetRotateY(c.turn);
+        car->SetPosition(CVector(at.x, at.y, c.restZ + 0.5f));
+        RunFrames(car, 150);
+        EXPECT_NEAR(car->GetPosition().z, c.restZ, 0.15f) << c.what;
+        EXPECT_LT(car->m_moveSpeed.Magnitude(), 0.005f) << c.what;
+        CWorld::Remove(car);
+        delete car;
+        cars.pop_back();
+    }
+}
+
 }  // namespace

@@ -100,6 +100,13 @@ WorldgenColShape Worldgen_CarCollision()
     WorldgenColShape shape;
     shape.boxes = {{{-0.9f, -2.2f, -0.35f}, {0.9f, 2.2f, 0.15f}, kCarSurfaceMetal, 0},
                    {{-0.8f, -0.9f, 0.15f}, {0.8f, 0.8f, 0.7f}, kCarSurfaceMetal, 0}};
+    // The car meets the world with spheres (its boxes are what others hit): the body's
+    // four corners and the cabin, each inside its box.
+    for (const float x : {-0.65f, 0.65f})
+        for (const float y : {-1.95f, 1.95f})
+            shape.spheres.push_back({{x, y, -0.1f}, 0.25f, kCarSurfaceMetal, 0});
+    shape.spheres.push_back({{0.0f, 0.35f, 0.4f}, 0.3f, kCarSurfaceMetal, 0});
+    shape.spheres.push_back({{0.0f, -0.45f, 0.4f}, 0.3f, kCarSurfaceMetal, 0});
     shape.boxMin = {-0.9f, -2.2f, -0.35f};
     shape.boxMax = {0.9f, 2.2f, 0.7f};
     shape.sphereCenter = {0.0f, 0.0f, 0.175f};
