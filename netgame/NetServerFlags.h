@@ -24,6 +24,7 @@ struct NetServerFlags {
 
 extern NetServerFlags gNetServerFlags;
 
+// Also hides the HUD's water and suit indicators.
 void NetServerFlags_Reset();
 // The custom command's sub-types that set these flags and the touch controls' flags (6,
 // 8, 11, 12, 16, 30, 32, 34), decoded; false for any other sub-type. localPlayerId picks
