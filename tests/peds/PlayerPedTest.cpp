@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hud/Hud.h"
+#include "hud/Speedometer.h"
 #include "src/camera/Cam.h"
 #include "src/camera/Camera.h"
 #include "src/core/Pad.h"
@@ -17,6 +18,7 @@
 #include "src/modelinfo/SimpleModelInfo.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/PlayerPedSpawn.h"
+#include "src/vehicles/Vehicle.h"
 #include "src/world/Building.h"
 #include "tests/peds/PedTestSupport.h"
 #include "tools/worldgen/SampleWorld.h"
@@ -209,6 +211,43 @@ TEST_F(PlayerPeds, TheHudReadsTheLocalPlayersPed)
     EXPECT_EQ(facts.health, 42.0f);
     EXPECT_EQ(facts.armour, 7.0f);
     EXPECT_EQ(facts.weaponType, ped->m_weapons[ped->m_currentWeaponSlot].m_type);
+}
+
+// The dashboard reads the vehicle the local ped sits in, and shows it only to its driver.
+TEST_F(PlayerPeds, TheDashboardReadsTheVehicleTheLocalPedDrives)
+{
+    SpeedometerWorld& dash = PlayerPed_SpeedometerWorld();
+    EXPECT_EQ(dash.Vehicle(), nullptr) << "no ped";
+    CPlayerPed* ped = CPlayerPed::CreateForPlayer(CPlayerInfo::FocusPlayer);
+    ASSERT_NE(ped, nullptr);
+    CPlayerPed* other = CPlayerPed::CreateForPlayer(5);
+    ASSERT_NE(other, nullptr);
+    CVehicle* car = new CVehicle(1);
+    struct Case {
+        const char* what;
+        CVehicle* vehicle;
+        bool inside;
+        CPed* driver;
+        CVehicle* shown;
+        bool drives;
+    } cases[] = {
+        {"on foot", nullptr, false, nullptr, nullptr, false},
+        {"getting in", car, false, ped, nullptr, false},
+        {"driving", car, true, ped, car, true},
+        {"a passenger", car, true, other, car, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ped->m_vehicle = c.vehicle;
+        ped->m_inVehicle = c.inside;
+        car->m_driver = c.driver;
+        EXPECT_EQ(dash.Vehicle(), c.shown);
+        EXPECT_EQ(dash.LocalPedDrives(dash.Vehicle()), c.drives);
+    }
+    ped->m_vehicle = nullptr;
+    ped->m_inVehicle = 0;
+    car->m_driver = nullptr;
+    delete car;
 }
 
 TEST_F(PlayerPeds, OnlyAPedModelOfTheTableBecomesTheSkin)
