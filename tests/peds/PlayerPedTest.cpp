@@ -8,8 +8,11 @@
 #include <cmath>
 #include <vector>
 
+#include "hud/ChatLog.h"
 #include "hud/Hud.h"
 #include "hud/Speedometer.h"
+#include "netgame/NetGame.h"
+#include "netgame/NetIds.h"
 #include "src/camera/Cam.h"
 #include "src/camera/Camera.h"
 #include "src/core/Pad.h"
@@ -248,6 +251,26 @@ TEST_F(PlayerPeds, TheDashboardReadsTheVehicleTheLocalPedDrives)
     ped->m_inVehicle = 0;
     car->m_driver = nullptr;
     delete car;
+}
+
+// The server's HUD switch holds the local player still while the HUD is hidden.
+TEST_F(PlayerPeds, TheServerHidingTheHudHoldsTheLocalPlayer)
+{
+    const bool shown = CHud::ms_shown, hidden = CHud::ms_hidden, suppressed = Chat_View().suppressed;
+    CPlayerPed* ped = CPlayerPed::CreateForPlayer(CPlayerInfo::FocusPlayer);
+    ASSERT_NE(ped, nullptr);
+    const uint16_t padBefore = CPad::GetPad(0)->disabled;
+    for (uint32_t hide : {1u, 0u}) {
+        SCOPED_TRACE(hide);
+        NetGame_OnHudCall(RPC_HUD_HIDE, NetCallFields{{hide, 0}, {}});
+        EXPECT_EQ(CHud::ms_shown, hide == 0);
+        EXPECT_EQ(ped->m_physicalFlags.frozen, hide);
+        EXPECT_EQ((CPad::GetPad(0)->disabled & 0x20) != 0, hide != 0);
+    }
+    EXPECT_EQ(CPad::GetPad(0)->disabled, padBefore);
+    CHud::ms_shown = shown;
+    CHud::ms_hidden = hidden;
+    Chat_View().suppressed = suppressed;
 }
 
 TEST_F(PlayerPeds, OnlyAPedModelOfTheTableBecomesTheSkin)
