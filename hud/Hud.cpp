@@ -17,6 +17,7 @@
 #include "gl3/Device.h"
 #include "hud/ImGuiOverlay.h"
 #include "hud/Sprite2d.h"
+#include "netgame/NetGame.h"
 #include "platform/rw/Raster.h"
 #include "src/camera/Cam.h"
 #include "src/camera/Camera.h"
@@ -189,7 +190,8 @@ HudPedFacts HudWorld::FactsOf(const CPed& ped)
     return f;
 }
 int32_t HudWorld::Money() { return CPlayerInfo::Players[CPlayerInfo::FocusPlayer].money; }
-int32_t HudWorld::WantedLevel() { return 0; }
+// As the server last set it; 0 without a net game.
+int32_t HudWorld::WantedLevel() { return pNetGame ? pNetGame->GetWantedLevel() : 0; }
 bool HudWorld::ShowHudSetting() { return FrontEndSettings.showHud != 0; }
 HudCamera HudWorld::Camera()
 {

@@ -60,8 +60,8 @@ struct HudPedFacts {
 };
 
 // What the HUD reads of its neighbours. The default answers from the game's globals:
-// no ped until the player ped lands, the player-info money, wanted level 0, the
-// settings' "ShowHud" and the main camera.
+// no ped until the player ped lands, the player-info money, the net game's wanted level,
+// the settings' "ShowHud" and the main camera.
 class HudWorld {
 public:
     virtual ~HudWorld() = default;

@@ -260,5 +260,8 @@ void NetGame_OnVehicleCall(uint8_t id, const NetCallFields& fields);
 // The server's player calls (decoded): joined, left, spawned, ped removed, sync reset
 // and held, to the player pool (NetPlayerPool.cpp).
 void NetGame_OnPlayerCall(uint8_t id, const NetCallFields& fields);
+// The server's HUD switch (decoded): hides or shows the HUD and holds or frees the local
+// player (NetHudCalls.cpp).
+void NetGame_OnHudCall(uint8_t id, const NetCallFields& fields);
 // Registers every server call's handler with the client.
 void NetGame_RegisterRpcs(RakClientInterface* client);

@@ -552,7 +552,7 @@ bool DecodeCustom(FieldReader& in)
 
 enum class Special { None, VehicleCreate, ShowDialog, PlayerList, ObjectCreate, AudioPlay, AudioControl,
                      VehicleProperty, Custom, Chat, Camera, TextDraw, Label, ScreenText, World, Vehicle,
-                     Player };
+                     Player, Hud };
 
 struct CallLayout {
     uint8_t id;
@@ -574,6 +574,8 @@ struct CallLayout {
 #define VEHICLE_CALL(id, layout) {id, #id, layout, Special::Vehicle}
 // Fixed layouts whose fields go to the player pool.
 #define PLAYER_CALL(id, layout) {id, #id, layout, Special::Player}
+// Fixed layouts whose fields go to the HUD (NetHudCalls.cpp).
+#define HUD_CALL(id, layout) {id, #id, layout, Special::Hud}
 
 // In registration order; RPC_SESSION_START, RPC_SPAWN_NOW, RPC_CONNECTION_REFUSED
 // and RPC_SET_SPAWN_INFO have their handlers (NetGameRpc.cpp).
@@ -620,7 +622,7 @@ const CallLayout kCalls[] = {
     TEXTDRAW_CALL(RPC_TEXTDRAW_SHOW, "textdraw b63 s16<1023"),
     TEXTDRAW_CALL(RPC_TEXTDRAW_HIDE, "textdraw"),
     TEXTDRAW_CALL(RPC_TEXTDRAW_SET_TEXT, "textdraw s16<799"),
-    CALL(RPC_HUD_HIDE, "u8 u32"),
+    HUD_CALL(RPC_HUD_HIDE, "u8 u32"),
     CAMERA_CALL(RPC_CAMERA_SET_POSITION, "f32 f32 f32"),
     CAMERA_CALL(RPC_CAMERA_LOOK_AT, "f32 f32 f32"),
     CALL(RPC_SET_FACING, "f32"),
@@ -682,6 +684,7 @@ const CallLayout kCalls[] = {
 #undef TEXTDRAW_CALL
 #undef LABEL_CALL
 #undef WORLD_CALL
+#undef HUD_CALL
 
 const CallLayout* Find(uint8_t id)
 {
@@ -705,6 +708,7 @@ bool Decode(const CallLayout& call, const RpcParameters* p, NetCallFields* out)
     case Special::World:
     case Special::Vehicle:
     case Special::Player:
+    case Special::Hud:
         return DecodeLayout(in, call.layout, call.name);
     case Special::VehicleCreate:
         return DecodeVehicleCreate(in);
@@ -759,6 +763,8 @@ void OnPendingCall(RpcParameters* p)
         NetGame_OnVehicleCall(Id, fields);
     else if (call->special == Special::Player)
         NetGame_OnPlayerCall(Id, fields);
+    else if (call->special == Special::Hud)
+        NetGame_OnHudCall(Id, fields);
     else
         NetGame_PendingServerCall(call->name, fields);
 }

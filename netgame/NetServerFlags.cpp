@@ -1,11 +1,19 @@
 #include "netgame/NetServerFlags.h"
 
+#include "hud/ChatLog.h"
+#include "hud/Hud.h"
 #include "netgame/NetGame.h"
 #include "src/touch/TouchLayout.h"
 
 NetServerFlags gNetServerFlags;
 
-void NetServerFlags_Reset() { gNetServerFlags = NetServerFlags{}; }
+void NetServerFlags_Reset()
+{
+    gNetServerFlags = NetServerFlags{};
+    // The HUD's water and suit indicators are these overrides as the HUD shows them.
+    CHud::SetWaterLevel(255);
+    CHud::SetSuitLevel(255);
+}
 
 bool NetGame_OnCustomFlags(const NetCallFields& fields, uint16_t localPlayerId)
 {
@@ -30,16 +38,24 @@ bool NetGame_OnCustomFlags(const NetCallFields& fields, uint16_t localPlayerId)
         gTouchHideAccelerate = at(1) != 0;
         return true;
     case 16:
-        // Without its bit it counts as 0. The HUD and radar halves wait for the HUD.
+        // Without its bit it counts as 0. Hides the HUD and the radar map as the HUD
+        // switch call does; showing them again also ends a chat suppression.
         gTouchHideAll = at(1) != 0;
+        CHud::SetShownByServer(at(1) == 0);
+        if (at(1) == 0)
+            Chat_View().suppressed = false;
         return true;
     case 30:
         gNetServerFlags.override1On = at(1) != kOff;
         gNetServerFlags.override1Value = gNetServerFlags.override1On ? uint8_t(at(1)) : 0;
+        // The HUD's water indicator: 0-100 shown, 255 hidden, the HUD refuses the rest.
+        CHud::SetWaterLevel(uint8_t(at(1)));
         return true;
     case 32:
         gNetServerFlags.override2On = at(1) != kOff;
         gNetServerFlags.override2Value = gNetServerFlags.override2On ? uint8_t(at(1)) : 0;
+        // The suit bar in place of the armour, on the same terms as the water.
+        CHud::SetSuitLevel(uint8_t(at(1)));
         return true;
     case 34:
         gNetServerFlags.menuFlag = at(1) != 0;

@@ -12,10 +12,11 @@ struct NetServerFlags {
     // Sub-type 6 for the local player: it may hold no weapon (but type 42 while the
     // second override is on).
     bool weaponsBlocked = false;
-    // Sub-type 30: the first override (the fire truck's cannon) and its value.
+    // Sub-type 30: the first override (the fire truck's cannon) and its value; the HUD
+    // shows it as the water level.
     bool override1On = false;
     uint8_t override1Value = 0;
-    // Sub-type 32: the second override and its value.
+    // Sub-type 32: the second override and its value; the HUD shows it as the suit level.
     bool override2On = false;
     uint8_t override2Value = 0;
     // Sub-type 34: the menu button asks the app's menu with "f" true.
@@ -24,6 +25,7 @@ struct NetServerFlags {
 
 extern NetServerFlags gNetServerFlags;
 
+// Also hides the HUD's water and suit indicators.
 void NetServerFlags_Reset();
 // The custom command's sub-types that set these flags and the touch controls' flags (6,
 // 8, 11, 12, 16, 30, 32, 34), decoded; false for any other sub-type. localPlayerId picks

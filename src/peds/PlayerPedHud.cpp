@@ -1,9 +1,11 @@
-// The HUD's answers about the local player's ped. mainThread only.
+// The HUD's and the dashboard's answers about the local player's ped. mainThread only.
 
 #include "hud/Hud.h"
+#include "hud/Speedometer.h"
 #include "src/core/PlayerInfo.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/PlayerPedSpawn.h"
+#include "src/vehicles/Vehicle.h"
 
 namespace {
 
@@ -22,8 +24,31 @@ public:
 
 PlayerPedHudWorld gPlayerPedHudWorld;
 
+// The dashboard shows the vehicle the local ped sits in, while it is that vehicle's driver.
+class PlayerPedSpeedometerWorld final : public SpeedometerWorld {
+public:
+    CVehicle* Vehicle() override
+    {
+        const CPlayerPed* ped = GetLocalPlayerPed();
+        return ped && ped->m_inVehicle ? ped->m_vehicle : nullptr;
+    }
+    bool LocalPedDrives(CVehicle* vehicle) override
+    {
+        const CPlayerPed* ped = GetLocalPlayerPed();
+        return ped && vehicle && vehicle->m_driver == ped;
+    }
+};
+
+PlayerPedSpeedometerWorld gPlayerPedSpeedometerWorld;
+
 }  // namespace
 
 HudWorld& PlayerPed_HudWorld() { return gPlayerPedHudWorld; }
 
-void PlayerPed_InstallHudWorld(bool install) { Hud_SetWorld(install ? &gPlayerPedHudWorld : nullptr); }
+SpeedometerWorld& PlayerPed_SpeedometerWorld() { return gPlayerPedSpeedometerWorld; }
+
+void PlayerPed_InstallHudWorld(bool install)
+{
+    Hud_SetWorld(install ? &gPlayerPedHudWorld : nullptr);
+    Speedometer_SetWorld(install ? &gPlayerPedSpeedometerWorld : nullptr);
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class HudWorld;
+class SpeedometerWorld;
 
 // Makes the local player's ped when it has none, and puts it at the point (already above
 // the ground; it falls onto it) facing the heading, with the skin when the skin is a ped
@@ -18,6 +19,8 @@ bool PlayerPed_ShowSkin(int32_t skin);
 void PlayerPed_HoldOutOfWorld();
 // The camera follows the local player's ped (false puts the camera's default answers back).
 void PlayerPed_InstallCameraServices(bool install);
-// The HUD reads the local player's ped (false puts the HUD's default answers back).
+// The HUD and the dashboard read the local player's ped and the vehicle it drives (false
+// puts their default answers back).
 void PlayerPed_InstallHudWorld(bool install);
 HudWorld& PlayerPed_HudWorld();
+SpeedometerWorld& PlayerPed_SpeedometerWorld();

@@ -8,7 +8,11 @@
 #include <cmath>
 #include <vector>
 
+#include "hud/ChatLog.h"
 #include "hud/Hud.h"
+#include "hud/Speedometer.h"
+#include "netgame/NetGame.h"
+#include "netgame/NetIds.h"
 #include "src/camera/Cam.h"
 #include "src/camera/Camera.h"
 #include "src/core/Pad.h"
@@ -17,6 +21,7 @@
 #include "src/modelinfo/SimpleModelInfo.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/PlayerPedSpawn.h"
+#include "src/vehicles/Vehicle.h"
 #include "src/world/Building.h"
 #include "tests/peds/PedTestSupport.h"
 #include "tools/worldgen/SampleWorld.h"
@@ -209,6 +214,63 @@ TEST_F(PlayerPeds, TheHudReadsTheLocalPlayersPed)
     EXPECT_EQ(facts.health, 42.0f);
     EXPECT_EQ(facts.armour, 7.0f);
     EXPECT_EQ(facts.weaponType, ped->m_weapons[ped->m_currentWeaponSlot].m_type);
+}
+
+// The dashboard reads the vehicle the local ped sits in, and shows it only to its driver.
+TEST_F(PlayerPeds, TheDashboardReadsTheVehicleTheLocalPedDrives)
+{
+    SpeedometerWorld& dash = PlayerPed_SpeedometerWorld();
+    EXPECT_EQ(dash.Vehicle(), nullptr) << "no ped";
+    CPlayerPed* ped = CPlayerPed::CreateForPlayer(CPlayerInfo::FocusPlayer);
+    ASSERT_NE(ped, nullptr);
+    CPlayerPed* other = CPlayerPed::CreateForPlayer(5);
+    ASSERT_NE(other, nullptr);
+    CVehicle* car = new CVehicle(1);
+    struct Case {
+        const char* what;
+        CVehicle* vehicle;
+        bool inside;
+        CPed* driver;
+        CVehicle* shown;
+        bool drives;
+    } cases[] = {
+        {"on foot", nullptr, false, nullptr, nullptr, false},
+        {"getting in", car, false, ped, nullptr, false},
+        {"driving", car, true, ped, car, true},
+        {"a passenger", car, true, other, car, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ped->m_vehicle = c.vehicle;
+        ped->m_inVehicle = c.inside;
+        car->m_driver = c.driver;
+        EXPECT_EQ(dash.Vehicle(), c.shown);
+        EXPECT_EQ(dash.LocalPedDrives(dash.Vehicle()), c.drives);
+    }
+    ped->m_vehicle = nullptr;
+    ped->m_inVehicle = 0;
+    car->m_driver = nullptr;
+    delete car;
+}
+
+// The server's HUD switch holds the local player still while the HUD is hidden.
+TEST_F(PlayerPeds, TheServerHidingTheHudHoldsTheLocalPlayer)
+{
+    const bool shown = CHud::ms_shown, hidden = CHud::ms_hidden, suppressed = Chat_View().suppressed;
+    CPlayerPed* ped = CPlayerPed::CreateForPlayer(CPlayerInfo::FocusPlayer);
+    ASSERT_NE(ped, nullptr);
+    const uint16_t padBefore = CPad::GetPad(0)->disabled;
+    for (uint32_t hide : {1u, 0u}) {
+        SCOPED_TRACE(hide);
+        NetGame_OnHudCall(RPC_HUD_HIDE, NetCallFields{{hide, 0}, {}});
+        EXPECT_EQ(CHud::ms_shown, hide == 0);
+        EXPECT_EQ(ped->m_physicalFlags.frozen, hide);
+        EXPECT_EQ((CPad::GetPad(0)->disabled & 0x20) != 0, hide != 0);
+    }
+    EXPECT_EQ(CPad::GetPad(0)->disabled, padBefore);
+    CHud::ms_shown = shown;
+    CHud::ms_hidden = hidden;
+    Chat_View().suppressed = suppressed;
 }
 
 TEST_F(PlayerPeds, OnlyAPedModelOfTheTableBecomesTheSkin)
