@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/shell/GUIManager.h"
+#include "hud/Hud.h"
 #include "netgame/NetIds.h"
 #include "netgame/NetServerFlags.h"
 #include "platform/ui/ViewController.h"
@@ -44,6 +45,8 @@ protected:
         NetGameFixture::SetUp();
         savedWidth = SkelGlobals.width;
         savedHeight = SkelGlobals.height;
+        savedHud = {CHud::ms_shown, CHud::ms_blipsShown, CHud::ms_hidden, CHud::ms_waterShown,
+                    CHud::ms_waterLevel, CHud::ms_suitShown, CHud::ms_suitLevel};
         SkelGlobals.width = 1280;
         SkelGlobals.height = 720;
         EventQueue_Init();
@@ -63,6 +66,14 @@ protected:
         Skel_ResetTouches();
         SkelGlobals.width = savedWidth;
         SkelGlobals.height = savedHeight;
+        // The HUD switches these calls also reach.
+        CHud::ms_shown = savedHud.shown;
+        CHud::ms_blipsShown = savedHud.blipsShown;
+        CHud::ms_hidden = savedHud.hidden;
+        CHud::ms_waterShown = savedHud.waterShown;
+        CHud::ms_waterLevel = savedHud.waterLevel;
+        CHud::ms_suitShown = savedHud.suitShown;
+        CHud::ms_suitLevel = savedHud.suitLevel;
         NetGameFixture::TearDown();
     }
     void GameFrame()
@@ -115,6 +126,12 @@ protected:
 
     std::vector<std::vector<uint8_t>> actions;
     int32_t savedWidth = 0, savedHeight = 0;
+    struct {
+        bool shown, blipsShown, hidden, waterShown;
+        uint8_t waterLevel;
+        bool suitShown;
+        uint8_t suitLevel;
+    } savedHud{};
 };
 
 TEST_F(TouchControlsActions, ButtonsSendTheirActionsByTheSeat)
