@@ -24,6 +24,7 @@
 #include "src/vehicles/Vehicle.h"
 #include "src/world/Building.h"
 #include "tests/peds/PedTestSupport.h"
+#include "tests/peds/PlayerMoveCases.h"
 #include "tools/worldgen/SampleWorld.h"
 
 namespace {
@@ -46,8 +47,11 @@ protected:
         CAnimManager::Shutdown();
         data.Write("ANIM/PED.IFP", AnimGen_WritePacked(SampleWorld_PedAnimations(), true));
         CAnimManager::Initialise();
-        CAnimManager::SetGroupClumpSource([](int32_t) { return PedClump(); });
+        CAnimManager::SetGroupClumpSource([](int32_t) { return RootedPedClump(); });
         CAnimManager::LoadAnimFilesAndGroups();
+        // Those moves stride with the root bone, the frame a ped's movement is taken from.
+        pedModel->DeleteRwObject();
+        pedModel->SetClump(RootedPedClump());
 
         CWorld::Initialise();
         gPlayerClockMs = 0.0;
@@ -104,6 +108,21 @@ protected:
         SetRandomNumberState(randomBefore);
     }
 
+    // The fixture's frames under a root bone.
+    static rw::Clump* RootedPedClump()
+    {
+        RpClump* clump = RpClumpCreate();
+        RwFrame* parent = RwFrameCreate();
+        RpClumpSetFrame(clump, parent);
+        for (const char* name : {"Root", "Pelvis", "Spine"}) {
+            RwFrame* frame = RwFrameCreate();
+            NodeName_SetName(frame, name);
+            RwFrameAddChild(parent, frame);
+            parent = frame;
+        }
+        return clump;
+    }
+
     // A player ped of the index standing on the floor at (x, y) facing +y, with the
     // fixture's ped model as its skin.
     CPlayerPed& Spawn(int32_t index, float x = 0.0f, float y = 0.0f)
@@ -123,10 +142,7 @@ protected:
         for (int32_t i = 0; i < frames; ++i) {
             CPad* pad = CPad::GetPad(0);
             pad->previousState = pad->currentState;
-            pad->currentState.Clear();
-            pad->currentState.channels[0] = x;
-            pad->currentState.channels[1] = y;
-            pad->currentState.channels[16] = sprint ? 255 : 0;
+            PlayerPad_Fill(pad->currentState, x, y, sprint);
             gPlayerClockMs += 20.0;
             CTimer::Update();
             CWorld::Process();
@@ -300,23 +316,16 @@ TEST_F(PlayerPeds, AFullStickRaisesTheRequestedSpeedStepByStepAndACentredOneDrop
     Step(5);
     for (int32_t k = 1; k <= 32; ++k) {
         Step(1, 0, -128);
-        EXPECT_NEAR(ped.m_moveInput, std::fmin(0.07f * k, 128.0f / 60.0f), 1e-4f) << k;
+        EXPECT_NEAR(ped.m_moveInput, PlayerExpectedMoveInput(k), 1e-4f) << k;
     }
     Step(1);
     EXPECT_EQ(ped.m_moveInput, 0.0f);
 }
 
-// Held stick lengths give walk and run weights: below 1 a walk, between 1 and 2 a blend
-// (1.5: half and half) with the run's move state, from 2 a run.
+// Held stick lengths give walk and run weights (the shared table).
 TEST_F(PlayerPeds, TheRequestedSpeedBlendsWalkAndRun)
 {
-    struct Case {
-        int16_t y;
-        float walk, run;
-        int32_t moveState;
-    };
-    for (const Case& c : {Case{-30, 1.0f, 0.0f, PED_MOVE_WALK}, Case{-90, 0.5f, 0.5f, PED_MOVE_RUN},
-                          Case{-72, 0.8f, 0.2f, PED_MOVE_RUN}, Case{-128, 0.0f, 1.0f, PED_MOVE_RUN}}) {
+    for (const PlayerBlendCase& c : kPlayerBlendCases) {
         SCOPED_TRACE(c.y);
         CPlayerPed& ped = Spawn(0);
         Step(5);
@@ -440,10 +449,7 @@ TEST_F(PlayerPeds, ARemotePlayersPedFollowsTheLocalTrajectoryFromTheSamePadState
                 Step(1, in.x, in.y, in.sprint);
             } else {
                 CPadState state;
-                state.Clear();
-                state.channels[0] = in.x;
-                state.channels[1] = in.y;
-                state.channels[16] = in.sprint ? 255 : 0;
+                PlayerPad_Fill(state, in.x, in.y, in.sprint);
                 ped.SetRemotePadState(state);
                 Step(1, -77, 33, true);  // the local pad says something else entirely
             }

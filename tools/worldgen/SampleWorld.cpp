@@ -135,6 +135,12 @@ WorldgenColShape ModelCollision(int32_t id)
         // from above its corners run clockwise.
         shape.vertices = {{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {-50, 50, 0}};
         shape.triangles = {{0, 2, 1, kSurfaceRoad}, {0, 3, 2, kSurfaceRoad}};
+        // Bounds half a unit past the tile: the bounds test is strict, so a line down
+        // exactly on the seam of two tiles would miss both, and a ped standing there
+        // would fall through.
+        shape.boxMin = {-50.5f, -50.5f, -0.5f};
+        shape.boxMax = {50.5f, 50.5f, 0.5f};
+        shape.sphereRadius = std::sqrt(2 * 50.5f * 50.5f + 0.5f * 0.5f);
         break;
     case kLowId:
     case kMidId:
@@ -606,24 +612,35 @@ bool WritePlainFile(const std::filesystem::path& path, const std::string& bytes)
 // (1.04), their feet (0.1 above the figure's base) on it.
 constexpr float kSampleWorldPedLift = -1.14f;
 
-// The generator's sample package with its walk cycles at the lowered figures' pelvis
-// height, and the player's moves: walk, run and sprint cycles, the walk start, the two
-// stops from a sprint and the tired idle (the idle is the sample package's).
+// A walk cycle of the figures: the stride moves the root bone, whose record is the one a
+// ped's movement is taken from (a pelvis stride would only slide the body ahead of a ped
+// that stays put); the root rests at the figure's base, so the cycle keeps it at height 0.
+static AnimGenAnimation SampleWorldRootWalk(const char* name, float cycle, float stride)
+{
+    AnimGenAnimation anim = AnimGen_WalkCycle(name, cycle, stride, 0.0f);
+    for (AnimGenSequence& sequence : anim.sequences)
+        if (sequence.name == "Pelvis")
+            sequence.name = "Root";
+    return anim;
+}
+
+// The generator's sample package with its walk cycles moving the figures' root, and the
+// player's moves: walk, run and sprint cycles, the walk start, the two stops from a sprint
+// and the tired idle (the idle is the sample package's).
 AnimGenPackage SampleWorld_PedAnimations()
 {
-    const float pelvis = 1.0f + kSampleWorldPedLift;
     AnimGenPackage package = AnimGen_SamplePedPackage();
     for (AnimGenAnimation& anim : package.animations) {
         if (anim.name == "walk_civi")
-            anim = AnimGen_WalkCycle("walk_civi", 1.0f, 1.0f, pelvis);
+            anim = SampleWorldRootWalk("walk_civi", 1.0f, 1.0f);
         else if (anim.name == "run_civi")
-            anim = AnimGen_WalkCycle("run_civi", 2.0f, 3.0f, pelvis);
+            anim = SampleWorldRootWalk("run_civi", 2.0f, 3.0f);
     }
     const std::vector<std::string> body = {"Pelvis", "Spine"};
-    package.animations.push_back(AnimGen_WalkCycle("walk_player", 1.0f, 1.4f, pelvis));
-    package.animations.push_back(AnimGen_WalkCycle("run_player", 0.8f, 4.0f, pelvis));
-    package.animations.push_back(AnimGen_WalkCycle("sprint_panic", 0.6f, 4.5f, pelvis));
-    package.animations.push_back(AnimGen_WalkCycle("walk_start", 0.4f, 0.4f, pelvis));
+    package.animations.push_back(SampleWorldRootWalk("walk_player", 1.0f, 1.4f));
+    package.animations.push_back(SampleWorldRootWalk("run_player", 0.8f, 4.0f));
+    package.animations.push_back(SampleWorldRootWalk("sprint_panic", 0.6f, 4.5f));
+    package.animations.push_back(SampleWorldRootWalk("walk_start", 0.4f, 0.4f));
     package.animations.push_back(AnimGen_Pose("idle_tired", body, 0.3f, 2.0f));
     package.animations.push_back(AnimGen_Pose("run_stop", body, 0.2f, 0.5f));
     package.animations.push_back(AnimGen_Pose("run_stopR", body, -0.2f, 0.5f));
