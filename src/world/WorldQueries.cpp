@@ -9,12 +9,16 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/rw/Clump.h"
 #include "src/core/DebugLog.h"
 #include "src/core/Pools.h"
 #include "src/core/Matrix.h"
 #include "src/core/PtrNode.h"
 #include "src/core/Vector.h"
+#include "src/modelinfo/ModelInfo.h"
+#include "src/modelinfo/PedModelInfo.h"
 #include "src/modelinfo/SpecialModels.h"
+#include "src/rw/RwHelper.h"
 #include "src/world/Dummy.h"
 #include "src/world/Entity.h"
 #include "src/world/World.h"
@@ -60,6 +64,28 @@ int32_t WorldQueryTruncate(float f)
 int32_t WorldQueryCreatorKind(const CEntity* object)
 {
     return CWorld::ms_objectCreatorKind ? CWorld::ms_objectCreatorKind(object) : 1;
+}
+
+// What a line meets of an entity. A ped with a skinned clump is met by its hit spheres
+// on the bones' current pose, which name the body part struck; a ped without bones to
+// place them on (no engine object, or a clump with no animation hierarchy) falls back
+// to its model's plain collision rather than spheres heaped at its origin.
+CColModel* WorldQueryLineColModel(CEntity* entity)
+{
+    if (!entity->IsPed() || !entity->m_rwObject)
+        return entity->GetColModel();
+    if (entity->m_rwObject->type != rw::OBJTYPE_CLUMP) {
+        AssertFailed("RwObjectGetType(m_rwObject) == rpCLUMP", "src/entities/Entity", 160, "GetClump");
+        return entity->GetColModel();
+    }
+    CBaseModelInfo* info = entity->m_modelIndex < 0 ? nullptr : CModelInfo::GetModelInfo(entity->m_modelIndex);
+    if (!info || info->m_type != MITYPE_PED)
+        return entity->GetColModel();
+    auto* clump = reinterpret_cast<rw::Clump*>(entity->m_rwObject);
+    if (!GetClumpAnimHierarchy(clump))
+        return entity->GetColModel();
+    CColModel* hit = static_cast<CPedModelInfo*>(info)->UpdateHitSpheres(clump);
+    return hit ? hit : entity->GetColModel();
 }
 
 // Cuts the segment to the part whose sector indices can be 0..159: x and y from -4050
@@ -247,8 +273,8 @@ bool CWorld::ProcessLineOfSightSector(CSector& sector, const CColLine& line, CCo
     return minFraction < before;
 }
 
-// Peds are tested with their model's collision and only when they use collision: the
-// dead-ped, rider and wheel modes need the ped and vehicle kinds, which bring them.
+// Peds are tested with their hit spheres and only when they use collision: the dead-ped,
+// rider and wheel modes need the ped and vehicle kinds, which bring them.
 bool CWorld::ProcessLineOfSightSectorList(CPtrList& list, const CColLine& line, CColPoint& point,
                                           float& minFraction, CEntity*& hitEntity, bool ignoreSeeThrough,
                                           bool ignoreSomeObjects, bool ignoreShootThrough)
@@ -261,7 +287,7 @@ bool CWorld::ProcessLineOfSightSectorList(CPtrList& list, const CColLine& line, 
         if (!entity->m_flags.usesCollision || (ignoreSomeObjects && WorldQueryCreatorKind(entity) != 1))
             continue;
         entity->m_scanCode = GetCurrentScanCode();
-        CColModel* col = entity->GetColModel();
+        CColModel* col = WorldQueryLineColModel(entity);
         if (col && CCollision::ProcessLineAgainstColModel(line, entity->m_matrix, *col, point, fraction,
                                                           ignoreSeeThrough, ignoreShootThrough))
             hitEntity = entity;

@@ -25,6 +25,7 @@
 #include "src/modelinfo/PedModelInfo.h"
 #include "src/modelinfo/SpecialModels.h"
 #include "src/peds/CivilianPed.h"
+#include "src/peds/PedDamage.h"
 #include "src/peds/PedStats.h"
 #include "src/peds/PedType.h"
 #include "src/peds/PlayerPed.h"
@@ -279,4 +280,113 @@ TEST_F(PlayerShootsOnTheSampleWorld, ThePistolHurtsArmourFirstKillsAtZeroAndRelo
     Step();
     EXPECT_EQ(player.m_attackTarget, nullptr);
     EXPECT_FALSE(CWeaponEffects::GetCrosshair().active);
+}
+
+// Where a ped's hit spheres sit, in its own frame (right, forward, up) from its position:
+// between the shoulders' height and the feet, left being negative x.
+struct SampleShotAt
+{
+    const char* what;
+    float right, up;
+    uint8_t part;  // the body part the line names; 255: the line misses the ped
+};
+const SampleShotAt kSampleShotsAtAStandingPed[] = {
+    {"the head", 0.0f, 0.66f, PED_BODY_HEAD},
+    {"the belly", 0.0f, -0.1f, PED_BODY_TORSO},
+    {"the chest has no part of its own", 0.0f, 0.35f, PED_BODY_NONE},
+    {"the left upper arm", -0.22f, 0.41f, PED_BODY_LEFT_ARM},
+    {"the right upper arm", 0.22f, 0.41f, PED_BODY_RIGHT_ARM},
+    {"the left thigh", -0.1f, -0.55f, PED_BODY_LEFT_LEG},
+    {"the right shin", 0.1f, -0.94f, PED_BODY_RIGHT_LEG},
+    {"beside the head, inside the ped's plain collision", 0.3f, 0.66f, 255},
+};
+
+TEST_F(PlayerShootsOnTheSampleWorld, ALineAtAStandingPedNamesTheBodyPartItMeets)
+{
+    target = new CCivilianPed(PEDTYPE_CIVMALE, kSampleShotWalkerModel);
+    ASSERT_NE(target, nullptr);
+    target->SetPosition(OnGround(5.0f, 13.0f));
+    // Turned off the axes, so the spheres must follow the ped's own frame.
+    target->m_heading = target->m_targetHeading = 2.0f;
+    CWorld::Add(target);
+    Step({}, 3);
+    const CMatrix& m = target->m_matrix;
+    ASSERT_NEAR(std::atan2(-m.up.x, m.up.y), 2.0f, 0.01f) << "the ped keeps the heading it was given";
+
+    for (const SampleShotAt& shot : kSampleShotsAtAStandingPed) {
+        SCOPED_TRACE(shot.what);
+        const CVector at = target->GetPosition() + m.right * shot.right + m.at * shot.up;
+        // From three metres in front of the ped, through the point and out behind it.
+        const CVector start = at + m.up * 3.0f;
+        const CVector end = at - m.up * 3.0f;
+        CColPoint point{};
+        CEntity* hit = nullptr;
+        const bool found =
+            CWorld::ProcessLineOfSight(start, end, point, hit, false, false, true, false, false, false, false, false);
+        if (shot.part == 255) {
+            EXPECT_FALSE(found);
+            EXPECT_EQ(hit, nullptr);
+            continue;
+        }
+        ASSERT_TRUE(found);
+        EXPECT_EQ(hit, target);
+        EXPECT_EQ(point.pieceB, shot.part);
+        EXPECT_EQ(point.surfaceB, 17) << "the hit spheres' surface";
+        EXPECT_LT((point.point - at).Magnitude(), 0.3f) << "met at the ped's front, near the point aimed at";
+    }
+}
+
+// A rifle takes off the limb or the head its bullet meets and kills whatever the health;
+// a bullet in the belly only hurts.
+TEST_F(PlayerShootsOnTheSampleWorld, ARifleShotTakesOffThePartItMeets)
+{
+    struct Case
+    {
+        const char* what;
+        float right, up;
+        uint8_t removedNode;  // 255: none
+        bool dies;
+    };
+    const Case table[] = {
+        {"the head", 0.0f, 0.66f, 2, true},
+        {"the left upper arm", -0.22f, 0.41f, 3, true},
+        {"the right shin takes the right leg", 0.1f, -0.94f, 8, true},
+        {"the belly", 0.0f, -0.1f, 255, false},
+    };
+    CPlayerPed& player = Player();
+    ASSERT_NEAR(player.m_matrix.up.y, 1.0f, 1e-3f) << "the player faces along +y";
+    // The sample world has no rifle: the pistol's row serves, under the rifle's type.
+    CWeaponInfo::ms_apWeaponInfo[WEAPONTYPE_AK47] = *CWeaponInfo::GetWeaponInfo(WEAPONTYPE_PISTOL);
+    const float damage = static_cast<float>(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_AK47)->m_damage);
+
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        target = new CCivilianPed(PEDTYPE_CIVMALE, kSampleShotWalkerModel);
+        ASSERT_NE(target, nullptr);
+        target->SetPosition(OnGround(5.0f, 13.0f));
+        target->m_heading = target->m_targetHeading = 3.14159265f;  // facing the player
+        CWorld::Add(target);
+        Step({}, 3);
+        const float scale = target->m_pedStats ? target->m_pedStats->m_damageTakenScale : 1.0f;
+
+        // The shot leaves from 4 m in front of the ped, level, along the player's heading.
+        const CMatrix& m = target->m_matrix;
+        const CVector at = target->GetPosition() + m.right * c.right + m.at * c.up;
+        CWeapon rifle;
+        rifle.Initialise(WEAPONTYPE_AK47, 30);
+        ASSERT_TRUE(rifle.FireInstantHit(&player, CVector(at.x, at.y - 4.0f, at.z)));
+
+        EXPECT_EQ(target->m_removedComponent, c.removedNode);
+        EXPECT_EQ(static_cast<bool>(target->m_pedFlags.componentRemoved), c.removedNode != 255);
+        if (c.dies) {
+            EXPECT_TRUE(target->m_state == PED_STATE_DIE || target->m_state == PED_STATE_DEAD);
+            EXPECT_FLOAT_EQ(target->m_health, 0.0f);
+        } else {
+            EXPECT_NE(target->m_state, PED_STATE_DIE);
+            EXPECT_NEAR(target->m_health, 100.0f - damage * scale, 0.01f);
+        }
+        CWorld::Remove(target);
+        delete target;
+        target = nullptr;
+    }
 }
