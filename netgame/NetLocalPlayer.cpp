@@ -2,6 +2,8 @@
 //  1. Keys and the records built from the ped
 //  2. Per frame: which record goes out, and when
 //  3. The senders (duplicate suppression), the shot report and the damage report
+//  4. Entering and leaving vehicles, death
+//  5. Weapons and the interior
 #include "netgame/NetLocalPlayer.h"
 
 #include <cmath>
@@ -15,6 +17,7 @@
 #include "netgame/NetVehiclePool.h"
 #include "src/camera/Camera.h"
 #include "src/camera/ScreenAspect.h"
+#include "src/core/Game.h"
 #include "src/core/Matrix.h"
 #include "src/core/Pad.h"
 #include "src/core/PlayerInfo.h"
@@ -151,13 +154,33 @@ CNetLocalPlayer::CNetLocalPlayer(uint32_t now)
 
 void CNetLocalPlayer::Process(CNetGame& game)
 {
-    if (!game.IsLocalPlayerSpawned())
-        return;
     CPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
+    if (!game.IsLocalPlayerSpawned()) {
+        // Back in the world once the game has brought the ped back to life.
+        if (waitingToRespawn && ped && game.GetState() == NETSTATE_CONNECTED &&
+            CPlayerInfo::Players[CPlayerInfo::FocusPlayer].playState == 0 && ped->m_health > 0.0f &&
+            game.SpawnLocalPlayer())
+            waitingToRespawn = false;
+        return;
+    }
     if (!ped)
         return;
-    if (ped->m_inVehicle && ped->m_vehicle && !ped->IsVehiclePassenger())
-        return;  // the driver's record is the vehicle pool's
+    if (!ped->m_inVehicle)
+        SendWeaponsUpdate(game, ped);
+    if (!waitingToRespawn && ped->m_state == PED_STATE_DEAD) {
+        SendDeath(game, ped);
+        game.SetLocalPlayerDead();
+        waitingToRespawn = true;
+        return;
+    }
+    // The driver's record is the vehicle pool's.
+    if (!(ped->m_inVehicle && ped->m_vehicle && !ped->IsVehiclePassenger()))
+        SendModeRecords(game, ped);
+    ReportInterior(game);
+}
+
+void CNetLocalPlayer::SendModeRecords(CNetGame& game, CPed* ped)
+{
     const uint32_t now = game.Now();
     const bool passenger = ped->m_inVehicle && ped->IsVehiclePassenger();
     const NetServerSettings& settings = game.GetServerSettings();
@@ -279,4 +302,121 @@ void CNetLocalPlayer::SendDamageReport(CNetGame& game, bool taken, uint16_t play
     const int32_t rpcId = RPC_DAMAGE;
     if (RakClientInterface* client = game.GetRakClient())
         client->Rpc(&rpcId, &out, 1, 9, 0, false, UNASSIGNED_NETWORK_OBJECT_ID, nullptr);
+}
+
+// 4. Entering and leaving vehicles, death ---------------------------------------------
+
+void CNetLocalPlayer::SendEnterVehicle(CNetGame& game, CVehicle* vehicle, bool passenger)
+{
+    const uint16_t id = LocalVehicleId(game, vehicle);
+    if (id == kSyncNoId)
+        return;
+    BitStream out;
+    BitStream_WriteU16(out, id);
+    BitStream_WriteU8(out, passenger ? 1 : 0);
+    const int32_t rpcId = RPC_ENTER_VEHICLE;
+    if (RakClientInterface* client = game.GetRakClient())
+        client->Rpc(&rpcId, &out, 1, 10, 0, false, UNASSIGNED_NETWORK_OBJECT_ID, nullptr);
+}
+
+void CNetLocalPlayer::SendExitVehicle(CNetGame& game)
+{
+    CPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
+    const uint16_t id = ped ? LocalVehicleId(game, ped->m_vehicle) : kSyncNoId;
+    const uint32_t now = game.Now();
+    if (id == kSyncNoId || (exitSent && now - lastExitTime < kExitRepeatMs))
+        return;
+    exitSent = true;
+    lastExitTime = now;
+    BitStream out;
+    BitStream_WriteU16(out, id);
+    const int32_t rpcId = RPC_EXIT_VEHICLE;
+    if (RakClientInterface* client = game.GetRakClient())
+        client->Rpc(&rpcId, &out, 1, 10, 0, false, UNASSIGNED_NETWORK_OBJECT_ID, nullptr);
+}
+
+uint8_t CNetLocalPlayer::DeathReason(CNetGame& game, const CPed* ped, uint16_t* killer)
+{
+    enum : uint8_t { kReasonNoPed = 55, kReasonRunOver = 50, kReasonRunOverByDriver = 54, kReasonLastWeapon = 43,
+                     kReasonCollapse = 51 };
+    *killer = kNoKiller;
+    if (!ped)
+        return kReasonNoPed;
+    CNetPlayerPool* pool = game.GetPlayerPool();
+    auto remoteIdOf = [&](const CPed* who) -> uint16_t {
+        const CNetRemotePlayer* player = pool && who ? pool->FindByPed(who) : nullptr;
+        return player ? player->GetId() : uint16_t(kNoKiller);
+    };
+    const CEntity* damager = ped->m_lastDamageEntity;
+    const CPed* damagerDriver = damager && damager->IsVehicle() ? static_cast<const CVehicle*>(damager)->m_driver
+                                                                : nullptr;
+    const uint8_t type = ped->m_lastDamageWeapon;
+    if (type < kReasonLastWeapon || type == kReasonCollapse) {
+        if (damager && damager->IsPed())
+            *killer = remoteIdOf(static_cast<const CPed*>(damager));
+        else if (damagerDriver)
+            *killer = remoteIdOf(damagerDriver);
+        return type;
+    }
+    if (type == kReasonRunOver) {
+        if (!damagerDriver)
+            return kReasonRunOver;
+        *killer = remoteIdOf(damagerDriver);
+        return kReasonRunOverByDriver;
+    }
+    return type;
+}
+
+void CNetLocalPlayer::SendDeath(CNetGame& game, CPed* ped)
+{
+    uint16_t killer = kNoKiller;
+    const uint8_t reason = DeathReason(game, ped, &killer);
+    BitStream out;
+    BitStream_WriteU8(out, reason);
+    BitStream_WriteU16(out, killer);
+    const int32_t rpcId = RPC_DEATH;
+    if (RakClientInterface* client = game.GetRakClient())
+        client->Rpc(&rpcId, &out, 1, 8, 0, false, UNASSIGNED_NETWORK_OBJECT_ID, nullptr);
+}
+
+// 5. Weapons and the interior ---------------------------------------------------------
+
+bool CNetLocalPlayer::SendWeaponsUpdate(CNetGame& game, CPed* ped)
+{
+    BitStream out;
+    BitStream_WriteU8(out, PACKET_WEAPONS_UPDATE);
+    BitStream_WriteU16(out, 0xFFFF);
+    BitStream_WriteU16(out, 0xFFFF);
+    bool changed = false;
+    for (int slot = 0; slot < kNumPedWeaponSlots; ++slot) {
+        const CWeapon& weapon = ped->m_weapons[slot];
+        const uint8_t type = static_cast<uint8_t>(weapon.m_type);
+        const uint32_t ammo = static_cast<uint32_t>(weapon.m_ammoTotal);
+        if (type == lastWeaponType[slot] && ammo == lastWeaponAmmo[slot])
+            continue;
+        lastWeaponType[slot] = type;
+        lastWeaponAmmo[slot] = ammo;
+        BitStream_WriteU8(out, static_cast<uint8_t>(slot));
+        BitStream_WriteU8(out, type);
+        BitStream_WriteU16(out, static_cast<uint16_t>(ammo));
+        changed = true;
+    }
+    if (!changed)
+        return false;
+    if (RakClientInterface* client = game.GetRakClient())
+        client->Send(&out, 1, 6, 0);
+    return true;
+}
+
+void CNetLocalPlayer::ReportInterior(CNetGame& game)
+{
+    const uint32_t area = static_cast<uint32_t>(CGame::currArea);
+    if (area == lastInterior)
+        return;
+    lastInterior = area;
+    BitStream out;
+    BitStream_WriteU8(out, static_cast<uint8_t>(area));
+    const int32_t rpcId = RPC_INTERIOR_CHANGED;
+    if (RakClientInterface* client = game.GetRakClient())
+        client->Rpc(&rpcId, &out, 1, 8, 0, false, UNASSIGNED_NETWORK_OBJECT_ID, nullptr);
 }

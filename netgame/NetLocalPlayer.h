@@ -12,6 +12,7 @@ class CPed;
 class CEntity;
 class CVector;
 class CColPoint;
+class CVehicle;
 
 class CNetLocalPlayer {
 public:
@@ -25,7 +26,8 @@ public:
     explicit CNetLocalPlayer(uint32_t now);
 
     // The records of this frame while the local player is spawned (on foot or
-    // passenger; the driver's record is sent by the vehicle pool).
+    // passenger; the driver's record is sent by the vehicle pool); a death seen here is
+    // reported once, and the player spawned again once the game has revived the ped.
     void Process(CNetGame& game);
 
     // Each sender builds its record from the ped and sends it unless it is the same as
@@ -45,13 +47,45 @@ public:
     // The record as it would go out now (for the senders and their tests).
     static NetFootSync BuildFootSync(CPed* ped);
 
+    // ---- Entering, leaving, death ----
+    // Exit calls closer together than this are not sent (ms).
+    static constexpr uint32_t kExitRepeatMs = 1001;
+    enum : uint16_t { kNoKiller = 0xFFFF };
+    // The local ped starts to enter a server vehicle (nothing for another vehicle).
+    static void SendEnterVehicle(CNetGame& game, CVehicle* vehicle, bool passenger);
+    // The local ped leaves its server vehicle; at most once per kExitRepeatMs.
+    void SendExitVehicle(CNetGame& game);
+    // RPC_DEATH with the reason and killer worked out from the ped's last damage.
+    static void SendDeath(CNetGame& game, CPed* ped);
+    // The reason byte and the killer's player id as the death call carries them.
+    static uint8_t DeathReason(CNetGame& game, const CPed* ped, uint16_t* killer);
+    bool IsWaitingToRespawn() const { return waitingToRespawn; }
+
+    // ---- Weapons and the interior ----
+    // The weapon slots whose type or ammo changed since last sent (on foot); true when
+    // the packet went.
+    bool SendWeaponsUpdate(CNetGame& game, CPed* ped);
+    // RPC_INTERIOR_CHANGED when the game's area differs from the one last sent.
+    void ReportInterior(CNetGame& game);
+
 private:
+    // The on-foot or passenger record and the aim record of this frame.
+    void SendModeRecords(CNetGame& game, CPed* ped);
+
     uint32_t lastSyncTime;
     uint32_t lastFootSendTime;
     uint32_t lastPassengerSendTime;
     uint32_t lastAimSendTime;
     NetFootSync lastFoot;
     NetPassengerSync lastPassenger;
+    // Death and leaving vehicles.
+    bool waitingToRespawn = false;
+    bool exitSent = false;
+    uint32_t lastExitTime = 0;
+    // Weapons by slot and the area, as last sent.
+    uint8_t lastWeaponType[13] = {};
+    uint32_t lastWeaponAmmo[13] = {};
+    uint32_t lastInterior = 0;
 };
 
 // The pad's axes and the key word the records carry (pad 0).

@@ -239,6 +239,16 @@ void NetGame_OnPlayerCall(uint8_t id, const NetCallFields& fields)
         if (player)
             player->ForceHeld();
         return;
+    case RPC_ENTER_VEHICLE:
+        // player, vehicle (bounded to its pool), passenger flag.
+        if (player && fields.values.size() >= 3)
+            player->EnterVehicle(static_cast<uint16_t>(fields.values[1]), fields.values[2] != 0);
+        return;
+    case RPC_EXIT_VEHICLE:
+        // player, vehicle id (not needed: the player's own vehicle is left).
+        if (player)
+            player->ExitVehicle();
+        return;
     default:
         return;
     }

@@ -2,6 +2,7 @@
 //  1. Records in (StoreOnFootSync, StorePassengerSync, StoreAimSync, ApplyShotSync)
 //  2. Per frame (Process, CorrectPosition, the rotation smoothing, the pads)
 //  3. The ped (Spawn, RemovePed, ResetSync, SetCurrentWeapon)
+//  4. Entering and leaving vehicles
 #include "netgame/NetRemotePlayer.h"
 
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "src/modelinfo/ModelInfo.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/WeaponInfo.h"
+#include "src/vehicles/Vehicle.h"
 #include "src/world/World.h"
 #include "streaming/Streaming.h"
 
@@ -368,4 +370,49 @@ void CNetRemotePlayer::SetCurrentWeapon(uint8_t weapon)
         const int32_t slot = ped->GiveWeapon(weapon, 9999);
         ped->SetCurrentWeaponSlot(slot);
     }
+}
+
+// 4. Entering and leaving vehicles ----------------------------------------------------
+
+void CNetRemotePlayer::EnterVehicle(uint16_t newVehicleId, bool asPassenger)
+{
+    CNetVehiclePool* vehicles = pNetGame ? pNetGame->GetVehiclePool() : nullptr;
+    CVehicle* vehicle = vehicles ? vehicles->GetAt(newVehicleId) : nullptr;
+    if (!vehicle || !ped || ped->m_inVehicle)
+        return;
+    // The walk to the door comes with the door placement; until then the ped is seated
+    // at once.
+    int32_t newSeat = 0;
+    if (asPassenger) {
+        const uint32_t most = kVehicleMaxPassengers;
+        const uint32_t seats = vehicle->m_maxPassengers < most ? vehicle->m_maxPassengers : most;
+        for (uint32_t i = 0; i < seats && newSeat == 0; ++i)
+            if (!vehicle->m_passengers[i])
+                newSeat = static_cast<int32_t>(i) + 1;
+        if (newSeat == 0) {
+            DebugLog("[Error]: net game: remote player %u: no free seat in vehicle %u\n", id, newVehicleId);
+            return;
+        }
+    } else if (vehicle->m_driver && vehicle->m_driver != ped) {
+        DebugLog("[Error]: net game: remote player %u: vehicle %u has a driver\n", id, newVehicleId);
+        return;
+    }
+    ClearPads();
+    ped->PutIntoVehicle(vehicle, newSeat);
+    if (!ped->m_inVehicle || ped->m_vehicle != vehicle)
+        return;
+    vehicleId = newVehicleId;
+    seat = static_cast<uint8_t>(newSeat);
+    passenger = asPassenger ? 1 : 0;
+}
+
+void CNetRemotePlayer::ExitVehicle()
+{
+    if (ped && ped->m_inVehicle && ped->m_vehicle) {
+        ClearPads();
+        const CVector at = ped->GetPosition();
+        ped->LeaveVehicleAt(at.x, at.y, at.z);
+    }
+    EndVehicleLink();
+    vehicleId = 0xFFFF;
 }

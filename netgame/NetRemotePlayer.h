@@ -73,6 +73,13 @@ public:
     // The weapon in the ped's hand (0 clears all); loaded when needed, bounded.
     void SetCurrentWeapon(uint8_t weapon);
 
+    // ---- Entering and leaving vehicles (the server's calls) ----
+    // The ped takes a seat of the vehicle: the driver's, or the first free passenger
+    // seat. Nothing without the vehicle or the ped, or while the ped sits in one.
+    void EnterVehicle(uint16_t newVehicleId, bool asPassenger);
+    // The ped gets out beside its vehicle; the vehicle link ends in every case.
+    void ExitVehicle();
+
 private:
     void ClearPads();
     void SetPadFromRecord(int16_t leftRight, int16_t upDown, uint16_t keys);

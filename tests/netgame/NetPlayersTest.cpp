@@ -15,6 +15,7 @@
 #include "netgame/NetPlayerPool.h"
 #include "netgame/NetRemotePlayer.h"
 #include "netgame/SyncRecords.h"
+#include "src/core/Game.h"
 #include "src/core/PlayerInfo.h"
 #include "src/peds/PedDamage.h"
 #include "src/peds/PlayerPed.h"
@@ -550,6 +551,127 @@ TEST_F(NetPlayers, TheLocalPedsShotIsReportedWithWhatItHit)
             EXPECT_NEAR(shot.hitPointLocal.z, 11.0f - 10.0f, 1e-4);
         }
     }
+}
+
+// ---- Death --------------------------------------------------------------------------
+
+// The local ped's death reaches the server once, with the reason and killer worked out
+// from its last damage; the player spawns again (one spawned call) once the game has
+// revived the ped.
+TEST_F(NetPlayers, TheLocalDeathReachesTheServerOnceWithItsReasonAndKillerThenThePlayerRespawns)
+{
+    JoinWithLocalPed();
+    CNetRemotePlayer* remote = MakeRemote(110.0f, 200.0f, 10.0f);
+    ASSERT_NE(remote, nullptr);
+    std::vector<ReceivedCall> deaths;
+    server->RegisterCall(RPC_DEATH, [&](const ReceivedCall& call) { deaths.push_back(call); });
+    CEntity* remotePed = remote->GetPed();
+
+    struct Case {
+        uint8_t damageType;
+        CEntity* damager;
+        uint8_t reason;
+        uint16_t killer;
+    };
+    const Case cases[] = {
+        {WEAPONTYPE_PISTOL, remotePed, WEAPONTYPE_PISTOL, kRemoteId},
+        {WEAPONTYPE_PISTOL, nullptr, WEAPONTYPE_PISTOL, 0xFFFF},
+        {51, remotePed, 51, kRemoteId},
+        {50, nullptr, 50, 0xFFFF},   // run over by no driver
+        {53, remotePed, 53, 0xFFFF}, // a cause of its own: no killer
+        {WEAPONTYPE_PISTOL, localPed, WEAPONTYPE_PISTOL, 0xFFFF},  // not a remote player's
+    };
+    for (const Case& c : cases) {
+        const int spawnedBefore = join->Clients()[0].spawnedCalls;
+        localPed->m_lastDamageWeapon = c.damageType;
+        localPed->m_lastDamageEntity = c.damager;
+        localPed->m_state = PED_STATE_DEAD;
+        localPed->m_health = 0.0f;
+        for (int i = 0; i < 10; ++i)
+            Frame();
+        localPed->m_lastDamageEntity = nullptr;
+        ASSERT_EQ(deaths.size(), 1u) << int(c.damageType);
+        EXPECT_FALSE(game->IsLocalPlayerSpawned());
+        BitStream in(deaths[0].parameters.data(), static_cast<int>(deaths[0].parameters.size()), false);
+        uint8_t reason = 0;
+        uint16_t killer = 0;
+        ASSERT_TRUE(BitStream_ReadU8(in, &reason));
+        ASSERT_TRUE(BitStream_ReadU16(in, &killer));
+        EXPECT_EQ(reason, c.reason) << int(c.damageType);
+        EXPECT_EQ(killer, c.killer) << int(c.damageType);
+        deaths.clear();
+
+        // No spawn before the game has revived the ped (health above 0).
+        localPed->m_state = PED_STATE_IDLE;
+        for (int i = 0; i < 5; ++i)
+            Frame();
+        EXPECT_FALSE(game->IsLocalPlayerSpawned());
+        localPed->m_health = 100.0f;
+        ASSERT_TRUE(RunUntil([&] { return join->Clients()[0].spawnedCalls == spawnedBefore + 1; }, 1'000'000));
+        EXPECT_TRUE(game->IsLocalPlayerSpawned());
+        EXPECT_TRUE(deaths.empty());
+    }
+}
+
+// Every player call of the server has its handler now.
+TEST_F(NetPlayers, NoneOfThePlayerCallsIsLeftPending)
+{
+    JoinWithLocalPed();
+    DebugLog_SetSink(CaptureLog);
+    for (uint8_t call : {RPC_PLAYER_JOINED, RPC_PLAYER_LEFT, RPC_PLAYER_SPAWNED, RPC_PLAYER_PED_REMOVE,
+                         RPC_ENTER_VEHICLE, RPC_EXIT_VEHICLE, RPC_PLAYER_SYNC_RESET, RPC_PLAYER_FORCE_STATE}) {
+        BitStream s;
+        for (int i = 0; i < 16; ++i)
+            BitStream_WriteU32(s, 0);  // long enough for every layout; id 0 everywhere
+        gLog.clear();
+        server->SendCall(call, s, Client());
+        for (int i = 0; i < 6; ++i)
+            Frame();
+        EXPECT_FALSE(Logged("no handler yet")) << int(call);
+    }
+    DebugLog_SetSink(nullptr);
+    gLog.clear();
+}
+
+// The weapon slots that changed go out once in the weapons packet (ammo in 16 bits); a
+// change of the game's area reaches the server once as the interior call.
+TEST_F(NetPlayers, ChangedWeaponsAndAChangedAreaReachTheServerOnce)
+{
+    JoinWithLocalPed();
+    struct AreaBack {
+        ~AreaBack() { CGame::currArea = 0; }
+    } areaBack;
+    std::vector<ReceivedCall> areas;
+    server->RegisterCall(RPC_INTERIOR_CHANGED, [&](const ReceivedCall& call) { areas.push_back(call); });
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    TakeSent(PACKET_WEAPONS_UPDATE);
+
+    localPed->m_weapons[2].m_type = WEAPONTYPE_PISTOL;
+    localPed->m_weapons[2].m_ammoTotal = 70000;
+    localPed->m_weapons[5].m_type = 31;
+    localPed->m_weapons[5].m_ammoTotal = 50;
+    CGame::currArea = 3;
+    for (int i = 0; i < 8; ++i)
+        Frame();
+    const auto sent = TakeSent(PACKET_WEAPONS_UPDATE);
+    ASSERT_EQ(sent.size(), 1u);
+    const std::vector<uint8_t> expected = {PACKET_WEAPONS_UPDATE, 0xFF, 0xFF, 0xFF, 0xFF,
+                                           2, WEAPONTYPE_PISTOL, 70000 & 0xFF, (70000 >> 8) & 0xFF,
+                                           5, 31, 50, 0};
+    EXPECT_EQ(sent[0], expected);
+    ASSERT_EQ(areas.size(), 1u);
+    ASSERT_EQ(areas[0].parameters.size(), 1u);
+    EXPECT_EQ(areas[0].parameters[0], 3);
+
+    // Only the slot that changed; nothing once all is as sent.
+    localPed->m_weapons[5].m_ammoTotal = 49;
+    for (int i = 0; i < 8; ++i)
+        Frame();
+    const auto second = TakeSent(PACKET_WEAPONS_UPDATE);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0], (std::vector<uint8_t>{PACKET_WEAPONS_UPDATE, 0xFF, 0xFF, 0xFF, 0xFF, 5, 31, 49, 0}));
+    EXPECT_EQ(areas.size(), 1u);
 }
 
 }  // namespace

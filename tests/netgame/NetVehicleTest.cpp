@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "netgame/NetIds.h"
+#include "netgame/NetLocalPlayer.h"
+#include "netgame/NetPlayerPool.h"
+#include "netgame/NetRemotePlayer.h"
 #include "netgame/NetVehiclePool.h"
 #include "netgame/SyncRecords.h"
 #include "platform/rw/Core.h"
@@ -641,6 +644,161 @@ TEST_F(NetVehicles, VehiclesStartWithTheEngineOffWhenTheServerSaysSo)
         if (off) {
             EXPECT_FALSE(At(30)->GetFlag(VEHICLE_FLAG_ENGINE_ON));
         }
+    }
+}
+
+// ---- Entering and leaving vehicles ---------------------------------------------------
+
+// The server's enter and exit calls seat another player's ped in the car and take it out;
+// a missing vehicle, a taken driver seat, an unknown player or an id beyond the pool
+// changes nothing.
+TEST_F(NetVehicles, TheEnterAndExitCallsMoveARemotePedIntoAndOutOfItsSeat)
+{
+    Join();
+    TestVehicle v;
+    v.id = 20;
+    v.model = kCar;
+    v.x = 40.0f;
+    v.y = 40.0f;
+    v.z = 2.0f;
+    Create(TestVehicle_Record(v));
+    CVehicle* car = At(20);
+    ASSERT_NE(car, nullptr);
+    ASSERT_GE(car->m_maxPassengers, 1);
+
+    BitStream joined;
+    BitStream_WriteU16(joined, kRemotePlayer);
+    BitStream_WriteU32(joined, 0);
+    BitStream_WriteU8(joined, 0);
+    BitStream_WriteU8(joined, 6);
+    joined.WriteBytes(reinterpret_cast<const uint8_t*>("Remote"), 6);
+    Send(RPC_PLAYER_JOINED, joined);
+    BitStream spawned;
+    BitStream_WriteU16(spawned, kRemotePlayer);
+    BitStream_WriteU8(spawned, 0);
+    BitStream_WriteU32(spawned, static_cast<uint32_t>(NetVehiclePedWorld::kPedModel));
+    for (float f : {42.0f, 40.0f, 2.0f, 0.0f}) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        BitStream_WriteU32(spawned, bits);
+    }
+    BitStream_WriteU32(spawned, 0);
+    BitStream_WriteU8(spawned, 0);
+    spawned.WriteBitZero();
+    Send(RPC_PLAYER_SPAWNED, spawned);
+    CNetRemotePlayer* remote = game->GetPlayerPool()->GetAt(kRemotePlayer);
+    ASSERT_NE(remote, nullptr);
+    CPlayerPed* ped = remote->GetPed();
+    ASSERT_NE(ped, nullptr);
+
+    const auto enter = [&](uint16_t player, uint16_t vehicle, uint8_t passenger) {
+        BitStream call;
+        BitStream_WriteU16(call, player);
+        BitStream_WriteU16(call, vehicle);
+        BitStream_WriteU8(call, passenger);
+        Send(RPC_ENTER_VEHICLE, call);
+    };
+    const auto exit = [&](uint16_t player) {
+        BitStream call;
+        BitStream_WriteU16(call, player);
+        BitStream_WriteU16(call, 20);
+        Send(RPC_EXIT_VEHICLE, call);
+    };
+    const auto isPassenger = [&] {
+        return std::find(std::begin(car->m_passengers), std::end(car->m_passengers), ped) !=
+               std::end(car->m_passengers);
+    };
+    struct Case {
+        uint8_t passenger;
+        int seat;
+    };
+    for (const Case& c : {Case{0, 0}, Case{1, 1}}) {
+        enter(kRemotePlayer, 20, c.passenger);
+        EXPECT_TRUE(ped->m_inVehicle) << int(c.passenger);
+        EXPECT_EQ(ped->m_vehicle, car);
+        EXPECT_EQ(car->m_driver == ped, c.passenger == 0);
+        EXPECT_EQ(isPassenger(), c.passenger != 0);
+        EXPECT_EQ(remote->GetSeat(), c.seat);
+        EXPECT_EQ(remote->GetVehicleId(), 20);
+        // A second enter while seated changes nothing.
+        enter(kRemotePlayer, 20, c.passenger ? 0 : 1);
+        EXPECT_EQ(car->m_driver == ped, c.passenger == 0);
+
+        exit(kRemotePlayer);
+        EXPECT_FALSE(ped->m_inVehicle) << int(c.passenger);
+        EXPECT_EQ(car->m_driver, nullptr);
+        EXPECT_FALSE(isPassenger());
+        EXPECT_EQ(remote->GetVehicleId(), 0xFFFF);
+    }
+
+    // Refused: no vehicle 21, an id beyond the pool, a player not here, a taken driver seat.
+    enter(kRemotePlayer, 21, 0);
+    enter(kRemotePlayer, 2000, 0);
+    EXPECT_EQ(LogLines("RPC_ENTER_VEHICLE"), 1);  // the decoder's line for 2000
+    enter(kRemotePlayer + 1, 20, 0);
+    BitStream putIn;
+    TestVehicle_WritePutIn(putIn, 20, 0);
+    Send(RPC_PUT_IN_VEHICLE, putIn);
+    ASSERT_EQ(car->m_driver, CPlayerInfo::Players[0].ped);
+    enter(kRemotePlayer, 20, 0);
+    EXPECT_FALSE(ped->m_inVehicle);
+    EXPECT_EQ(car->m_driver, CPlayerInfo::Players[0].ped);
+    EXPECT_EQ(LogLines("no handler yet"), 0);
+}
+
+// The local player's enter and exit calls as the server receives them: the server's id of
+// the car and the passenger flag; no call for a car the server does not know, and exit
+// calls at most once per 1001 ms.
+TEST_F(NetVehicles, TheLocalPlayersEnterAndExitCallsReachTheServer)
+{
+    Join();
+    TestVehicle v;
+    v.id = 33;
+    v.model = kCar;
+    Create(TestVehicle_Record(v));
+    CVehicle* car = At(33);
+    ASSERT_NE(car, nullptr);
+    std::vector<ReceivedCall> entered, left;
+    server->RegisterCall(RPC_ENTER_VEHICLE, [&](const ReceivedCall& call) { entered.push_back(call); });
+    server->RegisterCall(RPC_EXIT_VEHICLE, [&](const ReceivedCall& call) { left.push_back(call); });
+    const auto settle = [&] {
+        for (int i = 0; i < 6; ++i)
+            Frame();
+    };
+
+    CNetLocalPlayer::SendEnterVehicle(*game, car, false);
+    CNetLocalPlayer::SendEnterVehicle(*game, car, true);
+    CNetLocalPlayer::SendEnterVehicle(*game, nullptr, false);
+    settle();
+    ASSERT_EQ(entered.size(), 2u);
+    for (size_t i = 0; i < entered.size(); ++i) {
+        BitStream in(entered[i].parameters.data(), static_cast<int>(entered[i].parameters.size()), false);
+        uint16_t id = 0;
+        uint8_t passenger = 9;
+        ASSERT_TRUE(BitStream_ReadU16(in, &id));
+        ASSERT_TRUE(BitStream_ReadU8(in, &passenger));
+        EXPECT_EQ(id, 33);
+        EXPECT_EQ(passenger, i);
+    }
+
+    CNetLocalPlayer* local = game->GetPlayerPool()->GetLocalPlayer();
+    local->SendExitVehicle(*game);  // on foot: nothing
+    BitStream putIn;
+    TestVehicle_WritePutIn(putIn, 33, 0);
+    Send(RPC_PUT_IN_VEHICLE, putIn);
+    ASSERT_EQ(car->m_driver, CPlayerInfo::Players[0].ped);
+    // At 0, about 600 and about 1200 ms: the second is too close to the first.
+    for (int round = 0; round < 3; ++round) {
+        local->SendExitVehicle(*game);
+        RunUntil([] { return false; }, 600'000);
+    }
+    ASSERT_EQ(left.size(), 2u);
+    for (const ReceivedCall& call : left) {
+        BitStream in(call.parameters.data(), static_cast<int>(call.parameters.size()), false);
+        uint16_t id = 0;
+        ASSERT_TRUE(BitStream_ReadU16(in, &id));
+        EXPECT_EQ(id, 33);
+        EXPECT_EQ(call.bitCount, 16u);
     }
 }
 
