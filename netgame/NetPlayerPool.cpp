@@ -57,6 +57,9 @@ public:
     }
     void OnVehicleSync(uint16_t id, const NetDriverSync& record, uint32_t stamp) override
     {
+        // The player takes the seat; the vehicle's motion is the vehicle pool's.
+        if (CNetRemotePlayer* player = Player(id))
+            player->StoreDriverSync(record, stamp, pNetGame->Now());
         if (next)
             next->OnVehicleSync(id, record, stamp);
     }

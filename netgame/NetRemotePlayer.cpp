@@ -176,6 +176,8 @@ void CNetRemotePlayer::Process(uint32_t now)
         } else {
             ClearPads();
         }
+    } else if (state == kStateDriver && ped->m_inVehicle) {
+        SetPadFromRecord(driverSync.leftRight, driverSync.upDown, driverSync.keys);
     } else if (state == kStatePassenger) {
         if (now - lastRecordTime > kStaleMs)
             stale = true;
@@ -415,4 +417,45 @@ void CNetRemotePlayer::ExitVehicle()
     }
     EndVehicleLink();
     vehicleId = 0xFFFF;
+}
+
+void CNetRemotePlayer::StoreDriverSync(const NetDriverSync& record, uint32_t stamp, uint32_t now)
+{
+    recordStamp = stamp;
+    driverSync = record;
+    vehicleId = record.vehicleId;
+    CNetVehiclePool* vehicles = pNetGame ? pNetGame->GetVehiclePool() : nullptr;
+    CVehicle* vehicle = vehicles ? vehicles->GetAt(record.vehicleId) : nullptr;
+    if (!vehicle)
+        return;
+    seat = 0;
+    passenger = 0;
+    health = record.driverHealth;
+    armour = record.driverArmour;
+    newRecord = kRecordDriver;
+    // The local ped gets out first, so that the driver's seat is free.
+    if (state != kStateDriver) {
+        SetState(kStateDriver, state);
+        state = kStateDriver;
+    }
+    if (ped) {
+        const int32_t s = ped->m_state;
+        if (s != PED_STATE_DRIVING && s != PED_STATE_CARJACK && s != PED_STATE_DRAG_FROM_CAR &&
+            s != PED_STATE_ENTER_CAR && s != PED_STATE_EXIT_CAR)
+            ped->PutIntoVehicle(vehicle, 0);
+    }
+    lastRecordTime = now;
+}
+
+void CNetRemotePlayer::SetState(uint8_t newState, uint8_t oldState)
+{
+    if (oldState != kStateOnFoot || newState != kStateDriver)
+        return;
+    CPlayerPed* local = GetLocalPlayerPed();
+    CNetVehiclePool* vehicles = pNetGame ? pNetGame->GetVehiclePool() : nullptr;
+    if (!local || !vehicles || !local->m_inVehicle || !local->m_vehicle || local->m_vehicle->m_driver != local ||
+        local->m_vehicle != vehicles->GetAt(vehicleId))
+        return;
+    const CVector at = local->GetPosition();
+    local->LeaveVehicleAt(at.x, at.y, at.z);
 }

@@ -79,8 +79,15 @@ public:
     void EnterVehicle(uint16_t newVehicleId, bool asPassenger);
     // The ped gets out beside its vehicle; the vehicle link ends in every case.
     void ExitVehicle();
+    // A driver record: the ped takes the driver's seat of the record's vehicle (its
+    // motion is the vehicle pool's); a player that was on foot throws the local ped out
+    // of that vehicle.
+    void StoreDriverSync(const NetDriverSync& record, uint32_t stamp, uint32_t now);
+    const NetDriverSync& GetDriverSync() const { return driverSync; }
 
 private:
+    // Only on foot to driver does something: the local ped leaves the vehicle taken over.
+    void SetState(uint8_t newState, uint8_t oldState);
     void ClearPads();
     void SetPadFromRecord(int16_t leftRight, int16_t upDown, uint16_t keys);
     void SmoothOnFootRotation();
@@ -109,4 +116,6 @@ private:
     uint32_t colour = 0;
     uint32_t lastRecordTime = 0;
     bool stale = false;
+    // Driving.
+    NetDriverSync driverSync;
 };

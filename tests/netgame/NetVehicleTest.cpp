@@ -168,6 +168,32 @@ protected:
         TestVehicle_WriteCreate(call, record, trailer);
         Send(RPC_VEHICLE_CREATE, call);
     }
+    // Another player, joined and spawned at (x, y, z) through the server's calls.
+    CNetRemotePlayer* JoinRemote(float x, float y, float z)
+    {
+        BitStream joined;
+        BitStream_WriteU16(joined, kRemotePlayer);
+        BitStream_WriteU32(joined, 0);
+        BitStream_WriteU8(joined, 0);
+        BitStream_WriteU8(joined, 6);
+        joined.WriteBytes(reinterpret_cast<const uint8_t*>("Remote"), 6);
+        Send(RPC_PLAYER_JOINED, joined);
+        BitStream spawned;
+        BitStream_WriteU16(spawned, kRemotePlayer);
+        BitStream_WriteU8(spawned, 0);
+        BitStream_WriteU32(spawned, static_cast<uint32_t>(NetVehiclePedWorld::kPedModel));
+        for (float f : {x, y, z, 0.0f}) {
+            uint32_t bits;
+            std::memcpy(&bits, &f, sizeof bits);
+            BitStream_WriteU32(spawned, bits);
+        }
+        BitStream_WriteU32(spawned, 0);
+        BitStream_WriteU8(spawned, 0);
+        spawned.WriteBitZero();
+        Send(RPC_PLAYER_SPAWNED, spawned);
+        CNetRemotePlayer* remote = game->GetPlayerPool()->GetAt(kRemotePlayer);
+        return remote && remote->GetPed() ? remote : nullptr;
+    }
     CVehicle* At(uint32_t id) { return game->GetVehiclePool()->GetAt(id); }
     int VehiclesInPool() { return CPools::GetVehiclePool()->GetUsedCount(); }
     int LogLines(const std::string& part)
@@ -666,27 +692,7 @@ TEST_F(NetVehicles, TheEnterAndExitCallsMoveARemotePedIntoAndOutOfItsSeat)
     ASSERT_NE(car, nullptr);
     ASSERT_GE(car->m_maxPassengers, 1);
 
-    BitStream joined;
-    BitStream_WriteU16(joined, kRemotePlayer);
-    BitStream_WriteU32(joined, 0);
-    BitStream_WriteU8(joined, 0);
-    BitStream_WriteU8(joined, 6);
-    joined.WriteBytes(reinterpret_cast<const uint8_t*>("Remote"), 6);
-    Send(RPC_PLAYER_JOINED, joined);
-    BitStream spawned;
-    BitStream_WriteU16(spawned, kRemotePlayer);
-    BitStream_WriteU8(spawned, 0);
-    BitStream_WriteU32(spawned, static_cast<uint32_t>(NetVehiclePedWorld::kPedModel));
-    for (float f : {42.0f, 40.0f, 2.0f, 0.0f}) {
-        uint32_t bits;
-        std::memcpy(&bits, &f, sizeof bits);
-        BitStream_WriteU32(spawned, bits);
-    }
-    BitStream_WriteU32(spawned, 0);
-    BitStream_WriteU8(spawned, 0);
-    spawned.WriteBitZero();
-    Send(RPC_PLAYER_SPAWNED, spawned);
-    CNetRemotePlayer* remote = game->GetPlayerPool()->GetAt(kRemotePlayer);
+    CNetRemotePlayer* remote = JoinRemote(42.0f, 40.0f, 2.0f);
     ASSERT_NE(remote, nullptr);
     CPlayerPed* ped = remote->GetPed();
     ASSERT_NE(ped, nullptr);
@@ -800,6 +806,71 @@ TEST_F(NetVehicles, TheLocalPlayersEnterAndExitCallsReachTheServer)
         EXPECT_EQ(id, 33);
         EXPECT_EQ(call.bitCount, 16u);
     }
+}
+
+// Another player's driver record seats its ped at the wheel; one that was on foot takes
+// over the car the local player drives and throws the local ped out; a record for a
+// vehicle that is not here seats nobody.
+TEST_F(NetVehicles, AnotherPlayersDriverRecordSeatsItsPedAndTakesTheLocalPlayersCar)
+{
+    Join();
+    TestVehicle v;
+    v.id = 40;
+    v.model = kCar;
+    v.x = 60.0f;
+    v.y = 60.0f;
+    v.z = 2.0f;
+    Create(TestVehicle_Record(v));
+    CVehicle* car = At(40);
+    ASSERT_NE(car, nullptr);
+    CPlayerPed* local = CPlayerInfo::Players[0].ped;
+    CNetRemotePlayer* remote = JoinRemote(63.0f, 60.0f, 2.0f);
+    ASSERT_NE(remote, nullptr);
+    CPlayerPed* ped = remote->GetPed();
+
+    const auto sendPacket = [&](uint8_t id, auto write) {
+        BitStream packet;
+        BitStream_WriteU8(packet, id);
+        write(packet);
+        ASSERT_TRUE(server->SendPacket(packet, Client(), 7, 1));
+        for (int i = 0; i < 4; ++i)
+            Frame();
+    };
+    const auto drive = [&](uint16_t vehicle) {
+        NetDriverSync record;
+        record.vehicleId = vehicle;
+        record.position = {60.0f, 60.0f, 2.0f};
+        record.rotation = {-1.0f, 0.0f, 0.0f, 0.0f};
+        record.vehicleHealth = 1000.0f;
+        record.driverHealth = 70;  // a multiple of 7 survives the packing
+        record.leftRight = -128;
+        sendPacket(PACKET_VEHICLE_SYNC, [&](BitStream& out) { SyncRecord_WriteCompressed(out, kRemotePlayer, record); });
+    };
+
+    // A vehicle that is not here: nobody moves, the player is not driving.
+    drive(41);
+    EXPECT_EQ(remote->GetVehicleId(), 41);
+    EXPECT_FALSE(ped->m_inVehicle);
+    EXPECT_NE(remote->GetState(), CNetRemotePlayer::kStateDriver);
+
+    BitStream putIn;
+    TestVehicle_WritePutIn(putIn, 40, 0);
+    Send(RPC_PUT_IN_VEHICLE, putIn);
+    ASSERT_EQ(car->m_driver, local);
+    NetFootSync foot;
+    foot.position = {63.0f, 60.0f, 2.0f};
+    foot.health = 100;
+    sendPacket(PACKET_FOOT_SYNC, [&](BitStream& out) { SyncRecord_WriteCompressed(out, kRemotePlayer, foot); });
+    ASSERT_EQ(remote->GetState(), CNetRemotePlayer::kStateOnFoot);
+
+    drive(40);
+    EXPECT_EQ(remote->GetState(), CNetRemotePlayer::kStateDriver);
+    EXPECT_FALSE(local->m_inVehicle);
+    EXPECT_EQ(car->m_driver, ped);
+    EXPECT_TRUE(ped->m_inVehicle);
+    EXPECT_FLOAT_EQ(remote->GetHealth(), 70.0f);
+    // The record's axes steer the seated ped's pad.
+    EXPECT_EQ(remote->GetPadState().channels[0], -128);
 }
 
 }  // namespace
