@@ -167,14 +167,18 @@ void CNetLocalPlayer::Process(CNetGame& game)
         return;
     if (!ped->m_inVehicle)
         SendWeaponsUpdate(game, ped);
+    const bool driving = ped->m_inVehicle && ped->m_vehicle && ped->m_vehicle->m_driver == ped;
     if (!waitingToRespawn && ped->m_state == PED_STATE_DEAD) {
+        if (driving)
+            driverSync.Process(game, game.Now(), true);
         SendDeath(game, ped);
         game.SetLocalPlayerDead();
         waitingToRespawn = true;
         return;
     }
-    // The driver's record is the vehicle pool's.
-    if (!(ped->m_inVehicle && ped->m_vehicle && !ped->IsVehiclePassenger()))
+    if (driving)
+        driverSync.Process(game, game.Now());
+    else
         SendModeRecords(game, ped);
     ReportInterior(game);
 }

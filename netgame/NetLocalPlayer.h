@@ -1,10 +1,10 @@
 #pragma once
 // The player on this device as the server sees it: what it last sent, and the senders
 // of its sync records (on foot, passenger, aim, shot) and of the damage report. Owned by
-// the player pool; Process runs every frame of a joined game. The driver's record is
-// the vehicle pool's. mainThread only.
+// the player pool; Process runs every frame of a joined game. mainThread only.
 #include <cstdint>
 
+#include "netgame/NetVehiclePool.h"
 #include "netgame/SyncRecords.h"
 
 class CNetGame;
@@ -25,8 +25,8 @@ public:
 
     explicit CNetLocalPlayer(uint32_t now);
 
-    // The records of this frame while the local player is spawned (on foot or
-    // passenger; the driver's record is sent by the vehicle pool); a death seen here is
+    // The records of this frame while the local player is spawned (on foot, passenger or
+    // driver); a death seen here is
     // reported once, and the player spawned again once the game has revived the ped.
     void Process(CNetGame& game);
 
@@ -86,6 +86,8 @@ private:
     uint8_t lastWeaponType[13] = {};
     uint32_t lastWeaponAmmo[13] = {};
     uint32_t lastInterior = 0;
+    // The driver's record (NetVehicleSync.cpp).
+    CNetDriverSyncSender driverSync;
 };
 
 // The pad's axes and the key word the records carry (pad 0).

@@ -873,4 +873,43 @@ TEST_F(NetVehicles, AnotherPlayersDriverRecordSeatsItsPedAndTakesTheLocalPlayers
     EXPECT_EQ(remote->GetPadState().channels[0], -128);
 }
 
+// A driver who dies sends its car's record once more at once, whatever the interval,
+// then the death; nothing more while dead.
+TEST_F(NetVehicles, ADriverWhoDiesSendsOneLastRecordAndTheDeath)
+{
+    Join();
+    TestVehicle v;
+    v.id = 50;
+    v.model = kCar;
+    Create(TestVehicle_Record(v));
+    BitStream putIn;
+    TestVehicle_WritePutIn(putIn, 50, 0);
+    Send(RPC_PUT_IN_VEHICLE, putIn);
+    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    ASSERT_EQ(At(50)->m_driver, ped);
+    int deaths = 0;
+    server->RegisterCall(RPC_DEATH, [&](const ReceivedCall&) { ++deaths; });
+    const auto driverRecords = [&] {
+        int n = 0;
+        for (const ReceivedPacket& p : join->Others())
+            n += !p.data.empty() && p.data[0] == PACKET_VEHICLE_SYNC;
+        join->Others().clear();
+        return n;
+    };
+    // The first record, then an interval that does not come round again.
+    ASSERT_TRUE(RunUntil([&] { return driverRecords() > 0; }, 1'000'000));
+    game->ServerSettings().inVehicleSyncInterval = 1'000'000;
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    driverRecords();
+
+    ped->m_state = PED_STATE_DEAD;
+    ped->m_health = 0.0f;
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    EXPECT_EQ(driverRecords(), 1);
+    EXPECT_EQ(deaths, 1);
+    EXPECT_FALSE(game->IsLocalPlayerSpawned());
+}
+
 }  // namespace
