@@ -4,6 +4,7 @@
 //  3. The senders (duplicate suppression), the shot report and the damage report
 //  4. Entering and leaving vehicles, death
 //  5. Weapons and the interior
+//  6. Spectating
 #include "netgame/NetLocalPlayer.h"
 
 #include <cmath>
@@ -24,6 +25,7 @@
 #include "src/core/Quaternion.h"
 #include "src/peds/PlayerPed.h"
 #include "src/vehicles/Vehicle.h"
+#include "src/world/World.h"
 #include "streaming/ColPoint.h"
 #include "transport/BitStream.h"
 #include "transport/RakClientInterface.h"
@@ -148,7 +150,8 @@ NetFootSync CNetLocalPlayer::BuildFootSync(CPed* ped)
 // 2. Per frame ------------------------------------------------------------------------
 
 CNetLocalPlayer::CNetLocalPlayer(uint32_t now)
-    : lastSyncTime(now), lastFootSendTime(now), lastPassengerSendTime(now), lastAimSendTime(now)
+    : lastSyncTime(now), lastFootSendTime(now), lastPassengerSendTime(now), lastAimSendTime(now),
+      lastSpectatorSync(now)
 {
 }
 
@@ -161,6 +164,8 @@ void CNetLocalPlayer::Process(CNetGame& game)
             CPlayerInfo::Players[CPlayerInfo::FocusPlayer].playState == 0 && ped->m_health > 0.0f &&
             game.SpawnLocalPlayer())
             waitingToRespawn = false;
+        else if (spectating && ped)
+            ProcessSpectating(game, ped);
         return;
     }
     if (!ped)
@@ -174,6 +179,10 @@ void CNetLocalPlayer::Process(CNetGame& game)
         SendDeath(game, ped);
         game.SetLocalPlayerDead();
         waitingToRespawn = true;
+        return;
+    }
+    if (spectating) {
+        ProcessSpectating(game, ped);
         return;
     }
     if (driving)
@@ -423,4 +432,126 @@ void CNetLocalPlayer::ReportInterior(CNetGame& game)
     const int32_t rpcId = RPC_INTERIOR_CHANGED;
     if (RakClientInterface* client = game.GetRakClient())
         client->Rpc(&rpcId, &out, 1, 8, 0, false, UNASSIGNED_NETWORK_OBJECT_ID, nullptr);
+}
+
+// 6. Spectating -----------------------------------------------------------------------
+
+void CNetLocalPlayer::SetSpectating(CNetGame& game, bool on)
+{
+    if (spectating && !on)
+        game.SpawnLocalPlayer();
+    spectating = on;
+    spectateType = kSpectateFree;
+    suspendedSpectateType = 0;
+    spectateTarget = -1;
+    spectateCameraPlaced = false;
+}
+
+void CNetLocalPlayer::SpectatePlayer(CNetGame& game, uint16_t playerId, uint8_t cameraMode)
+{
+    spectateCameraMode = cameraMode;
+    if (!game.GetPlayerPool() || !game.GetPlayerPool()->GetAt(playerId))
+        return;
+    spectateType = kSpectatePlayer;
+    suspendedSpectateType = 0;
+    spectateTarget = playerId;
+    spectateCameraPlaced = false;
+}
+
+void CNetLocalPlayer::SpectateVehicle(uint16_t vehicleId, uint8_t cameraMode)
+{
+    spectateCameraMode = cameraMode;
+    spectateType = kSpectateVehicle;
+    suspendedSpectateType = 0;
+    spectateTarget = vehicleId;
+    spectateCameraPlaced = false;
+}
+
+CPed* CNetLocalPlayer::GetSpectatedPed(CNetGame& game) const
+{
+    if (!spectating || spectateType != kSpectatePlayer || spectateTarget < 0 || !game.GetPlayerPool())
+        return nullptr;
+    const CNetRemotePlayer* player = game.GetPlayerPool()->GetAt(static_cast<uint32_t>(spectateTarget));
+    return player ? player->GetPed() : nullptr;
+}
+
+void CNetLocalPlayer::SendSpectatorSync(CNetGame& game)
+{
+    const uint32_t now = game.Now();
+    if (now - lastSpectatorSync < kSpectatorSyncMs)
+        return;
+    lastSpectatorSync = now;
+    NetSpectatorSync record;
+    record.keys = GetLocalKeys(&record.leftRight, &record.upDown);
+    record.cameraPosition = LocalVec(gCamera.GetPosition());
+    BitStream out;
+    BitStream_WriteU8(out, PACKET_SPECTATOR_SYNC);
+    SyncRecord_Write(out, record);
+    if (RakClientInterface* client = game.GetRakClient())
+        client->Send(&out, 1, 6, 0);
+}
+
+void CNetLocalPlayer::ProcessSpectating(CNetGame& game, CPed* ped)
+{
+    SendSpectatorSync(game);
+    // The ped waits out of sight above the camera.
+    ped->m_health = 100.0f;
+    const CVector above = gCamera.GetPosition() + CVector(0.0f, 0.0f, 20.0f);
+    if (!ped->m_inVehicle) {
+        CWorld::Remove(ped);
+        ped->GetMatrix().position = above;
+        ped->GetMatrix().UpdateRW();
+        ped->UpdateRwFrame();
+        CWorld::Add(ped);
+    }
+
+    CNetPlayerPool* players = game.GetPlayerPool();
+    const CNetRemotePlayer* player = nullptr;
+    if (spectateType == kSpectatePlayer && spectateTarget >= 0) {
+        player = players ? players->GetAt(static_cast<uint32_t>(spectateTarget)) : nullptr;
+        if (!player) {
+            spectateType = kSpectateFree;
+            suspendedSpectateType = 0;
+            spectateCameraPlaced = false;
+        } else if (!player->GetPed() || player->GetState() == CNetRemotePlayer::kStateNone ||
+                   player->GetState() == CNetRemotePlayer::kStateDead) {
+            spectateType = kSpectateFree;
+            suspendedSpectateType = 1;
+            spectateCameraPlaced = false;
+        }
+    }
+    if (spectateCameraPlaced) {
+        if (suspendedSpectateType == 1 && spectateTarget >= 0 && players) {
+            const CNetRemotePlayer* back = players->GetAt(static_cast<uint32_t>(spectateTarget));
+            if (back && back->GetPed() && back->GetState() != CNetRemotePlayer::kStateNone) {
+                spectateType = kSpectatePlayer;
+                suspendedSpectateType = 0;
+                gCamera.SetTargetEntity(back->GetPed(), spectateCameraMode, 2, 1);
+            }
+        }
+        return;
+    }
+    switch (spectateType) {
+    case kSpectateVehicle: {
+        CVehicle* vehicle = game.GetVehiclePool() && spectateTarget >= 0
+                                ? game.GetVehiclePool()->GetAt(static_cast<uint32_t>(spectateTarget))
+                                : nullptr;
+        if (!vehicle)
+            return;
+        gCamera.SetTargetEntity(vehicle, spectateCameraMode, 2, 1);
+        break;
+    }
+    case kSpectatePlayer:
+        if (!player || !player->GetPed())
+            return;
+        gCamera.SetTargetEntity(player->GetPed(), spectateCameraMode, 2, 1);
+        break;
+    default:
+        if (ped->m_inVehicle && ped->m_vehicle)
+            ped->LeaveVehicleAt(0.0f, 0.0f, 10.0f);
+        gCamera.SetFixedCamPosition(CVector(50.0f, 50.0f, 50.0f), CVector(0.0f, 0.0f, 0.0f));
+        gCamera.SwitchToFixedMode(CVector(60.0f, 60.0f, 60.0f), 2, 1);
+        break;
+    }
+    spectateCameraPlaced = true;
 }

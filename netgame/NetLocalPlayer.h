@@ -68,9 +68,27 @@ public:
     // RPC_INTERIOR_CHANGED when the game's area differs from the one last sent.
     void ReportInterior(CNetGame& game);
 
+    // ---- Spectating ----
+    enum : uint8_t { kSpectateFree = 0, kSpectatePlayer = 1, kSpectateVehicle = 2 };
+    // Spectator records at most this often (ms).
+    static constexpr uint32_t kSpectatorSyncMs = 101;
+    // Switching it off spawns the player again.
+    void SetSpectating(CNetGame& game, bool on);
+    // Follows a remote player (nothing for one not here) or a server vehicle (whether or
+    // not it is here yet) with the camera mode.
+    void SpectatePlayer(CNetGame& game, uint16_t playerId, uint8_t cameraMode);
+    void SpectateVehicle(uint16_t vehicleId, uint8_t cameraMode);
+    bool IsSpectating() const { return spectating; }
+    uint8_t GetSpectateType() const { return spectateType; }
+    // The spectated remote player's ped while spectating one, else null.
+    CPed* GetSpectatedPed(CNetGame& game) const;
+    void SendSpectatorSync(CNetGame& game);
+
 private:
     // The on-foot or passenger record and the aim record of this frame.
     void SendModeRecords(CNetGame& game, CPed* ped);
+    // The spectator's record and camera of this frame.
+    void ProcessSpectating(CNetGame& game, CPed* ped);
 
     uint32_t lastSyncTime;
     uint32_t lastFootSendTime;
@@ -86,6 +104,15 @@ private:
     uint8_t lastWeaponType[13] = {};
     uint32_t lastWeaponAmmo[13] = {};
     uint32_t lastInterior = 0;
+    // Spectating: the target is a player or vehicle id (-1 none); a player spectate is
+    // suspended while the player has no usable ped.
+    bool spectating = false;
+    uint8_t spectateCameraMode = 0;
+    uint8_t spectateType = kSpectateFree;
+    uint8_t suspendedSpectateType = 0;
+    int32_t spectateTarget = 0;
+    bool spectateCameraPlaced = false;
+    uint32_t lastSpectatorSync = 0;
     // The driver's record (NetVehicleSync.cpp).
     CNetDriverSyncSender driverSync;
 };

@@ -191,7 +191,8 @@ CNetRemotePlayer* CNetPlayerPool::FindByPed(const CPed* ped) const
 void NetGame_OnPlayerCall(uint8_t id, const NetCallFields& fields)
 {
     CNetPlayerPool* pool = pNetGame ? pNetGame->GetPlayerPool() : nullptr;
-    // Every layout starts with the player id, bounded to the pool by the decoder.
+    // Most layouts start with the player id, bounded to the pool by the decoder (the
+    // spectating calls: below).
     if (!pool || fields.values.empty())
         return;
     const uint32_t playerId = fields.values[0];
@@ -246,6 +247,22 @@ void NetGame_OnPlayerCall(uint8_t id, const NetCallFields& fields)
         // player, vehicle (bounded to its pool), passenger flag.
         if (player && fields.values.size() >= 3)
             player->EnterVehicle(static_cast<uint16_t>(fields.values[1]), fields.values[2] != 0);
+        return;
+    case RPC_SET_SPECTATING:
+        // on
+        pool->GetLocalPlayer()->SetSpectating(*pNetGame, fields.values[0] != 0);
+        return;
+    case RPC_SPECTATE_PLAYER:
+        // player, camera mode
+        if (fields.values.size() >= 2)
+            pool->GetLocalPlayer()->SpectatePlayer(*pNetGame, static_cast<uint16_t>(playerId),
+                                                   static_cast<uint8_t>(fields.values[1]));
+        return;
+    case RPC_SPECTATE_VEHICLE:
+        // vehicle (bounded to its pool), camera mode
+        if (fields.values.size() >= 2)
+            pool->GetLocalPlayer()->SpectateVehicle(static_cast<uint16_t>(fields.values[0]),
+                                                    static_cast<uint8_t>(fields.values[1]));
         return;
     case RPC_EXIT_VEHICLE:
         // player, vehicle id (not needed: the player's own vehicle is left).

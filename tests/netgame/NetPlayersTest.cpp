@@ -15,6 +15,7 @@
 #include "netgame/NetPlayerPool.h"
 #include "netgame/NetRemotePlayer.h"
 #include "netgame/SyncRecords.h"
+#include "src/camera/Camera.h"
 #include "src/core/Game.h"
 #include "src/core/PlayerInfo.h"
 #include "src/peds/PedDamage.h"
@@ -672,6 +673,78 @@ TEST_F(NetPlayers, ChangedWeaponsAndAChangedAreaReachTheServerOnce)
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0], (std::vector<uint8_t>{PACKET_WEAPONS_UPDATE, 0xFF, 0xFF, 0xFF, 0xFF, 5, 31, 49, 0}));
     EXPECT_EQ(areas.size(), 1u);
+}
+
+// ---- Spectating ---------------------------------------------------------------------
+
+// The server's spectate calls: the camera follows the remote player's ped, the spectator
+// records (camera position) reach the server at most every 101 ms instead of the on-foot
+// ones, the local ped waits 20 above the camera; a spectated player who leaves gives the
+// fixed view; switching off spawns the player again.
+TEST_F(NetPlayers, SpectatingFollowsThePlayerSendsTheCameraAndEndsWithASpawn)
+{
+    JoinWithLocalPed();
+    struct CameraBack {
+        CameraBack() { gCamera.Init(); }
+        ~CameraBack()
+        {
+            gCamera.Init();
+            gCamera.matrix.SetIdentity();
+        }
+    } cameraBack;
+    gCamera.matrix.position = CVector(5.0f, 6.0f, 7.0f);
+    CNetRemotePlayer* remote = MakeRemote(30.0f, 30.0f, 3.0f);
+    ASSERT_NE(remote, nullptr);
+    NetFootSync foot;  // a player shows only once its records come (state on foot)
+    foot.position = {30.0f, 30.0f, 3.0f};
+    SendFoot(kRemoteId, foot);
+    ASSERT_TRUE(RunUntil([&] { return remote->GetState() == CNetRemotePlayer::kStateOnFoot; }, 1'000'000));
+    CNetLocalPlayer* local = game->GetPlayerPool()->GetLocalPlayer();
+    const int spawnedBefore = join->Clients()[0].spawnedCalls;
+
+    BitStream on;
+    BitStream_WriteU8(on, 1);
+    server->SendCall(RPC_SET_SPECTATING, on, Client(), 9);  // in order
+    BitStream follow;
+    BitStream_WriteU16(follow, kRemoteId);
+    BitStream_WriteU8(follow, 4);
+    server->SendCall(RPC_SPECTATE_PLAYER, follow, Client(), 9);  // in order
+    ASSERT_TRUE(RunUntil([&] { return local->GetSpectateType() == CNetLocalPlayer::kSpectatePlayer; }, 1'000'000));
+    Frame();
+    EXPECT_EQ(gCamera.targetEntity, remote->GetPed());
+    EXPECT_EQ(local->GetSpectatedPed(*game), remote->GetPed());
+    EXPECT_FLOAT_EQ(localPed->GetPosition().z, 27.0f);
+
+    TakeSent(PACKET_SPECTATOR_SYNC);
+    TakeSent(PACKET_FOOT_SYNC);
+    for (int i = 0; i < 30; ++i)  // 1050 ms
+        Frame();
+    const auto records = TakeSent(PACKET_SPECTATOR_SYNC);
+    EXPECT_GE(records.size(), 9u);
+    EXPECT_LE(records.size(), 11u);
+    ASSERT_FALSE(records.empty());
+    BitStream in(records.back().data() + 1, static_cast<int>(records.back().size() - 1), false);
+    NetSpectatorSync record;
+    ASSERT_TRUE(SyncRecord_Read(in, &record));
+    EXPECT_FLOAT_EQ(record.cameraPosition.x, 5.0f);
+    EXPECT_FLOAT_EQ(record.cameraPosition.z, 7.0f);
+    EXPECT_TRUE(TakeSent(PACKET_FOOT_SYNC).empty());
+
+    // The player leaves: the fixed view, free spectating.
+    BitStream left;
+    BitStream_WriteU16(left, kRemoteId);
+    BitStream_WriteU8(left, 0);
+    server->SendCall(RPC_PLAYER_LEFT, left, Client());
+    ASSERT_TRUE(RunUntil([&] { return local->GetSpectateType() == CNetLocalPlayer::kSpectateFree; }, 1'000'000));
+    Frame();
+    EXPECT_EQ(gCamera.fixedPosition, CVector(50.0f, 50.0f, 50.0f));
+    EXPECT_EQ(gCamera.fixedLookAt, CVector(60.0f, 60.0f, 60.0f));
+
+    BitStream off;
+    BitStream_WriteU8(off, 0);
+    server->SendCall(RPC_SET_SPECTATING, off, Client(), 9);  // in order
+    ASSERT_TRUE(RunUntil([&] { return join->Clients()[0].spawnedCalls == spawnedBefore + 1; }, 1'000'000));
+    EXPECT_FALSE(local->IsSpectating());
 }
 
 }  // namespace
