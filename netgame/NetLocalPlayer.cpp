@@ -5,6 +5,7 @@
 //  4. Entering and leaving vehicles, death
 //  5. Weapons and the interior
 //  6. Spectating
+//  7. Surfing
 #include "netgame/NetLocalPlayer.h"
 
 #include <cmath>
@@ -23,6 +24,7 @@
 #include "src/core/Pad.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Quaternion.h"
+#include "src/core/Timer.h"
 #include "src/peds/PlayerPed.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/World.h"
@@ -170,6 +172,8 @@ void CNetLocalPlayer::Process(CNetGame& game)
     }
     if (!ped)
         return;
+    // What the world's frame would do for a surfing ped: carried by its vehicle.
+    UpdateSurfing(game, ped);
     if (!ped->m_inVehicle)
         SendWeaponsUpdate(game, ped);
     const bool driving = ped->m_inVehicle && ped->m_vehicle && ped->m_vehicle->m_driver == ped;
@@ -203,6 +207,8 @@ void CNetLocalPlayer::SendModeRecords(CNetGame& game, CPed* ped)
     const uint16_t keys = GetLocalKeys(&leftRight, &upDown);
     // Input changes go out at once, compared with the last on-foot record sent.
     const bool inputChanged = keys != lastFoot.keys || upDown != lastFoot.upDown || leftRight != lastFoot.leftRight;
+    if (!passenger)
+        UpdateSurfTarget(game, static_cast<CPlayerPed*>(ped));
     if (now - lastSyncTime > interval || inputChanged) {
         if (passenger)
             SendPassengerSync(game, ped);
@@ -224,6 +230,9 @@ bool CNetLocalPlayer::SendFootSync(CNetGame& game, CPed* ped)
 {
     const uint32_t now = game.Now();
     NetFootSync record = BuildFootSync(ped);
+    record.surfId = surfEntityId == kNoSurf ? 0 : surfEntityId;
+    if (surfing)
+        record.surfOffset = {surfOffset[0], surfOffset[1], surfOffset[2]};
     LocalKeepStableRotation(&record.rotation, lastFoot.rotation);
     if (now - lastFootSendTime <= kRepeatMs && LocalSameBytes(record, lastFoot))
         return false;
@@ -554,4 +563,97 @@ void CNetLocalPlayer::ProcessSpectating(CNetGame& game, CPed* ped)
         break;
     }
     spectateCameraPlaced = true;
+}
+
+// 7. Surfing --------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kSurfRecentExitMs = 3001;
+constexpr uint32_t kSurfBoatHoldMs = 2000;
+constexpr float kSurfNearDistance = 30.0f;
+constexpr int32_t kSurfAlwaysModelA = 569;
+constexpr int32_t kSurfAlwaysModelB = 570;
+// Ped states in which the ped is not carried: jumping, falling, climbing onto things,
+// getting up, dying.
+constexpr int32_t kSurfNotCarriedStates[] = {24, 25, 40, 56, 58};
+
+}  // namespace
+
+void CNetLocalPlayer::ClearSurfing()
+{
+    surfing = false;
+    surfActive = false;
+}
+
+void CNetLocalPlayer::UpdateSurfTarget(CNetGame& game, CPlayerPed* ped)
+{
+    CNetVehiclePool* vehicles = game.GetVehiclePool();
+    if (!vehicles || !ped)
+        return;
+    const uint32_t now = game.Now();
+    bool refusedAsJustLeft = false;
+    CVehicle* below = ped->GetVehicleBelow();
+    const uint16_t belowId = below ? vehicles->FindId(below) : CNetVehiclePool::kNoId;
+    if (below && belowId >= 1 && belowId != CNetVehiclePool::kNoId && below->m_vehicleType != VEHICLE_TYPE_BIKE) {
+        const CVector from = spectating ? gCamera.GetPosition() : ped->GetPosition();
+        const float distance = (below->GetPosition() - from).Magnitude();
+        const bool boat = below->m_vehicleType == VEHICLE_TYPE_BOAT;
+        const bool justLeft = !boat && CTimer::GetTimeInMilliseconds() - ped->m_leftVehicleTime < kSurfRecentExitMs;
+        const int32_t model = below->m_modelIndex;
+        if (!justLeft && (below->m_driver || model == kSurfAlwaysModelA || distance < kSurfNearDistance ||
+                          model == kSurfAlwaysModelB)) {
+            surfEntityId = belowId;
+            surfExpiry = now + (boat ? kSurfBoatHoldMs : 0);
+            if (!surfing) {
+                // Its place on the vehicle, measured before it is carried.
+                surfing = true;
+                surfActive = false;
+                UpdateSurfing(game, ped);
+            }
+            surfing = true;
+            surfActive = true;
+            return;
+        }
+        refusedAsJustLeft = justLeft;
+    }
+    if (surfing) {
+        if (static_cast<int32_t>(now - surfExpiry) >= 0 || refusedAsJustLeft) {
+            surfing = false;
+            surfActive = false;
+            surfOffset[0] = surfOffset[1] = surfOffset[2] = 0.0f;
+            surfEntityId = kNoSurf;
+        } else {
+            surfActive = vehicles->GetAt(surfEntityId) != nullptr;
+        }
+        return;
+    }
+    const int32_t model = ped->GetObjectModelBelow();
+    surfEntityId = model < 0 ? uint16_t(kNoSurf) : static_cast<uint16_t>(model + 2000);
+    surfActive = false;
+}
+
+void CNetLocalPlayer::UpdateSurfing(CNetGame& game, CPed* ped)
+{
+    CVehicle* vehicle = surfing && game.GetVehiclePool() ? game.GetVehiclePool()->GetAt(surfEntityId) : nullptr;
+    if (!vehicle || !ped)
+        return;
+    CPad* pad = CPad::GetPad(0);
+    bool carried = surfActive && pad->GetWalkAxisX() == 0 && pad->GetWalkAxisY() == 0 && !ped->m_inVehicle;
+    for (int32_t state : kSurfNotCarriedStates)
+        carried = carried && ped->m_state != state;
+    if (carried) {
+        const CVector at = MultiplyMatrixVector(vehicle->GetMatrix(), CVector(surfOffset[0], surfOffset[1],
+                                                                                surfOffset[2]));
+        CWorld::Remove(ped);
+        ped->GetMatrix().position = at;
+        ped->GetMatrix().UpdateRW();
+        ped->UpdateRwFrame();
+        CWorld::Add(ped);
+        return;
+    }
+    const CVector local = MultiplyMatrixVector(Invert(vehicle->GetMatrix()), ped->GetPosition());
+    surfOffset[0] = local.x;
+    surfOffset[1] = local.y;
+    surfOffset[2] = local.z;
 }

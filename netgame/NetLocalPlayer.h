@@ -13,6 +13,7 @@ class CEntity;
 class CVector;
 class CColPoint;
 class CVehicle;
+class CPlayerPed;
 
 class CNetLocalPlayer {
 public:
@@ -84,6 +85,18 @@ public:
     CPed* GetSpectatedPed(CNetGame& game) const;
     void SendSpectatorSync(CNetGame& game);
 
+    // ---- Surfing (standing on a moving server vehicle) ----
+    enum : uint16_t { kNoSurf = 0xFFFF };
+    // On-foot frames: the vehicle under the ped becomes the surfed one (or the building or
+    // object model under it is noted, + 2000).
+    void UpdateSurfTarget(CNetGame& game, CPlayerPed* ped);
+    // Per frame: a standing ped is carried by the surfed vehicle, else its place on the
+    // vehicle is measured again.
+    void UpdateSurfing(CNetGame& game, CPed* ped);
+    void ClearSurfing();
+    uint16_t GetSurfEntityId() const { return surfEntityId; }
+    bool IsSurfing() const { return surfing; }
+
 private:
     // The on-foot or passenger record and the aim record of this frame.
     void SendModeRecords(CNetGame& game, CPed* ped);
@@ -113,6 +126,13 @@ private:
     int32_t spectateTarget = 0;
     bool spectateCameraPlaced = false;
     uint32_t lastSpectatorSync = 0;
+    // Surfing: the vehicle by its id (looked up each time: it may go), the ped's place in
+    // its frame, and until when a boat surf lasts without new contact.
+    uint16_t surfEntityId = kNoSurf;
+    uint32_t surfExpiry = 0;
+    bool surfing = false;
+    bool surfActive = false;
+    float surfOffset[3] = {};
     // The driver's record (NetVehicleSync.cpp).
     CNetDriverSyncSender driverSync;
 };

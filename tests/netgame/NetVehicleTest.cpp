@@ -25,6 +25,7 @@
 #include "src/peds/PlayerPed.h"
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/HandlingMgr.h"
+#include "src/world/World.h"
 #include "streaming/Streaming.h"
 #include "tests/peds/PedTestSupport.h"
 #include "tools/testserver/VehicleScript.h"
@@ -910,6 +911,72 @@ TEST_F(NetVehicles, ADriverWhoDiesSendsOneLastRecordAndTheDeath)
     EXPECT_EQ(driverRecords(), 1);
     EXPECT_EQ(deaths, 1);
     EXPECT_FALSE(game->IsLocalPlayerSpawned());
+}
+
+// A ped standing on a server car surfs it: its on-foot records name the car and its place
+// on it, and the car carries it while it stands still; a ped that has just left a vehicle
+// does not surf.
+TEST_F(NetVehicles, APedStandingOnACarSurfsItUnlessItHasJustLeftAVehicle)
+{
+    Join();
+    TestVehicle v;
+    v.id = 60;
+    v.model = kCar;
+    v.x = 70.0f;
+    v.y = 70.0f;
+    v.z = 2.0f;
+    Create(TestVehicle_Record(v));
+    CVehicle* car = At(60);
+    ASSERT_NE(car, nullptr);
+    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    const auto footRecords = [&] {
+        std::vector<NetFootSync> out;
+        for (const ReceivedPacket& p : join->Others()) {
+            if (p.data.empty() || p.data[0] != PACKET_FOOT_SYNC)
+                continue;
+            BitStream in(p.data.data() + 1, static_cast<int>(p.data.size() - 1), false);
+            NetFootSync r;
+            EXPECT_TRUE(SyncRecord_Read(in, &r));
+            out.push_back(r);
+        }
+        join->Others().clear();
+        return out;
+    };
+    struct Case {
+        bool justLeft;
+        uint16_t surfId;
+    };
+    for (const Case& c : {Case{true, 0}, Case{false, 60}}) {
+        ped->m_leftVehicleTime = CTimer::GetTimeInMilliseconds() - (c.justLeft ? 0u : 5000u);
+        CWorld::Remove(ped);
+        ped->GetMatrix().position = CVector(car->GetPosition().x, car->GetPosition().y, 3.5f);
+        ped->GetMatrix().UpdateRW();
+        CWorld::Add(ped);
+        for (int i = 0; i < 6; ++i)
+            Frame();
+        footRecords();
+        const float carX = car->GetPosition().x;
+        // The car moves on by 3 a frame; a surfing ped stays on it.
+        for (int i = 0; i < 4; ++i) {
+            CWorld::Remove(car);
+            car->GetMatrix().position.x += 3.0f;
+            car->GetMatrix().UpdateRW();
+            CWorld::Add(car);
+            Frame();
+        }
+        for (int i = 0; i < 16; ++i)  // past the 500 ms of an unchanged record
+            Frame();
+        const std::vector<NetFootSync> records = footRecords();
+        ASSERT_FALSE(records.empty()) << c.justLeft;
+        EXPECT_EQ(records.back().surfId, c.surfId) << c.justLeft;
+        if (c.surfId != 0) {
+            EXPECT_NEAR(ped->GetPosition().x, carX + 12.0f, 0.01f);
+            EXPECT_NEAR(records.back().surfOffset.z, 1.5f, 0.01f);
+            EXPECT_NEAR(records.back().surfOffset.x, 0.0f, 0.01f);
+        } else {
+            EXPECT_NEAR(ped->GetPosition().x, carX, 0.01f);
+        }
+    }
 }
 
 }  // namespace
