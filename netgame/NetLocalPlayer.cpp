@@ -6,8 +6,11 @@
 //  5. Weapons and the interior
 //  6. Spectating
 //  7. Surfing
+//  8. Marker gates
 #include "netgame/NetLocalPlayer.h"
 
+#include <algorithm>
+#include <vector>
 #include <cmath>
 #include <cstring>
 
@@ -189,9 +192,12 @@ void CNetLocalPlayer::Process(CNetGame& game)
         ProcessSpectating(game, ped);
         return;
     }
-    if (driving)
+    if (driving) {
+        const int32_t type = ped->m_vehicle->m_vehicleType;
+        if (type != VEHICLE_TYPE_BOAT && type != VEHICLE_TYPE_HELI && type != VEHICLE_TYPE_PLANE)
+            gatePassed = CheckMarkerGate(game, ped->m_vehicle);
         driverSync.Process(game, game.Now());
-    else
+    } else
         SendModeRecords(game, ped);
     ReportInterior(game);
 }
@@ -656,4 +662,99 @@ void CNetLocalPlayer::UpdateSurfing(CNetGame& game, CPed* ped)
     surfOffset[0] = local.x;
     surfOffset[1] = local.y;
     surfOffset[2] = local.z;
+}
+
+// 8. Marker gates ---------------------------------------------------------------------
+
+namespace {
+
+constexpr float kGateNearestPost = 20.0f;
+constexpr float kGateMarkerReach = 1.0f;
+
+struct GatePost {
+    CVector position;
+    CEntity* entity;  // null: the virtual fourth post
+    float distance;
+};
+
+float GateDistance2D(const CVector& a, const CVector& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+}  // namespace
+
+CVector NetMarkerGate_VirtualPost(const CVector& p0, const CVector& p1, const CVector& p2)
+{
+    const float d01 = GateDistance2D(p0, p1), d12 = GateDistance2D(p1, p2), d02 = GateDistance2D(p0, p2);
+    CVector corner;
+    if (d01 >= d12 && d01 >= d02)
+        corner = p0 + p1 - p2;
+    else if (d12 >= d02)
+        corner = p1 + p2 - p0;
+    else
+        corner = p0 + p2 - p1;
+    corner.z = p0.z;
+    return corner;
+}
+
+bool CNetLocalPlayer::CheckMarkerGate(CNetGame& game, CVehicle* vehicle)
+{
+    CNetObjectPool* objects = game.GetObjectPool();
+    if (!objects || !vehicle)
+        return false;
+    const CVector at = vehicle->GetPosition();
+    std::vector<GatePost> posts;
+    std::vector<CVector> markers;
+    for (uint32_t id = 0; id < CNetObjectPool::kSlots; ++id) {
+        CEntity* object = objects->GetAt(id);
+        if (!object)
+            continue;
+        if (object->m_modelIndex == kGatePostModel)
+            posts.push_back({object->GetPosition(), object, GateDistance2D(object->GetPosition(), at)});
+        else if (object->m_modelIndex == kGateMarkerModel)
+            markers.push_back(object->GetPosition());
+    }
+    if (posts.empty() || markers.empty())
+        return false;
+    const auto byDistance = [](const GatePost& a, const GatePost& b) { return a.distance < b.distance; };
+    std::sort(posts.begin(), posts.end(), byDistance);
+    if (posts[0].distance > kGateNearestPost)
+        return false;
+    if (posts.size() == 3 || (posts.size() >= 4 && posts[3].distance > 2.0f * posts[2].distance)) {
+        const CVector corner = NetMarkerGate_VirtualPost(posts[0].position, posts[1].position, posts[2].position);
+        posts.push_back({corner, nullptr, GateDistance2D(corner, at)});
+        std::sort(posts.begin(), posts.end(), byDistance);
+    }
+    const size_t count = posts.size() < 4 ? posts.size() : 4;
+    for (size_t i = 0; i < count; ++i) {
+        const GatePost& post = posts[i];
+        if (!post.entity)
+            continue;
+        const CMatrix inverse = Invert(post.entity->GetMatrix());
+        const CVector local = MultiplyMatrixVector(inverse, at);
+        if (local.x <= 0.0f || local.y >= 0.0f)
+            continue;
+        float lowest = 0.0f;
+        for (size_t j = 0; j < count; ++j)
+            if (j != i)
+                lowest = std::min(lowest, MultiplyMatrixVector(inverse, posts[j].position).y);
+        if (!(local.y > lowest && local.x < 1.0f))
+            continue;
+        // The first post the vehicle is beside decides.
+        const CVector localSpeed = Multiply3x3(inverse, vehicle->m_moveSpeed);
+        bool marked = false;
+        for (const CVector& marker : markers)
+            marked = marked || (std::fabs(marker.x - post.position.x) <= kGateMarkerReach &&
+                                std::fabs(marker.y - post.position.y) <= kGateMarkerReach);
+        if (localSpeed.x < 0.0f && marked) {
+            if (!gatePassed) {
+                BitStream out;
+                BitStream_WriteU32(out, 0);
+                const int32_t rpcId = RPC_ACTION;
+                if (RakClientInterface* client = game.GetRakClient())
+                    client->Rpc(&rpcId, &out, 1, 10, 0, false, UNASSIGNED_NETWORK_OBJECT_ID, nullptr);
+            }
+            return true;
+        }
+        return gatePassed;
+    }
+    return false;
 }

@@ -97,6 +97,14 @@ public:
     uint16_t GetSurfEntityId() const { return surfEntityId; }
     bool IsSurfing() const { return surfing; }
 
+    // ---- Marker gates ----
+    // The server's gates: posts (objects of kGatePostModel) with markers (kGateMarkerModel)
+    // beside them. True while the vehicle passes a marked post; the action call goes once
+    // per passage (the result is kept as the gate-passed flag).
+    static constexpr int32_t kGatePostModel = 931;
+    static constexpr int32_t kGateMarkerModel = 930;
+    bool CheckMarkerGate(CNetGame& game, CVehicle* vehicle);
+
 private:
     // The on-foot or passenger record and the aim record of this frame.
     void SendModeRecords(CNetGame& game, CPed* ped);
@@ -133,9 +141,15 @@ private:
     bool surfing = false;
     bool surfActive = false;
     float surfOffset[3] = {};
+    bool gatePassed = false;
     // The driver's record (NetVehicleSync.cpp).
     CNetDriverSyncSender driverSync;
 };
+
+// The fourth post of a gate whose three nearest posts (by distance) are p0, p1, p2: the
+// corner that completes their parallelogram opposite the longest side's far corner (x and
+// y; z of p0).
+CVector NetMarkerGate_VirtualPost(const CVector& p0, const CVector& p1, const CVector& p2);
 
 // The pad's axes and the key word the records carry (pad 0).
 uint16_t GetLocalKeys(int16_t* leftRight, int16_t* upDown);

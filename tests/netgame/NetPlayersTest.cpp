@@ -747,4 +747,27 @@ TEST_F(NetPlayers, SpectatingFollowsThePlayerSendsTheCameraAndEndsWithASpawn)
     EXPECT_FALSE(local->IsSpectating());
 }
 
+// ---- Marker gates ---------------------------------------------------------------------
+
+// Three posts of a gate found: the fourth completes the parallelogram, whichever of the
+// three is nearest; z is the nearest post's.
+TEST(NetMarkerGate, TheVirtualFourthPostCompletesTheParallelogram)
+{
+    struct Case {
+        CVector p0, p1, p2, corner;
+    };
+    const Case cases[] = {
+        {{0, 0, 1}, {0, 4, 2}, {6, 0, 3}, {6, 4, 1}},
+        {{0, 4, 0}, {0, 0, 0}, {6, 0, 0}, {6, 4, 0}},
+        {{6, 0, 5}, {0, 4, 0}, {0, 0, 0}, {6, 4, 5}},
+        {{10, 10, 0}, {12, 10, 0}, {10, 13, 0}, {12, 13, 0}},
+    };
+    for (const Case& c : cases) {
+        const CVector corner = NetMarkerGate_VirtualPost(c.p0, c.p1, c.p2);
+        EXPECT_FLOAT_EQ(corner.x, c.corner.x) << c.p0.x << "," << c.p0.y;
+        EXPECT_FLOAT_EQ(corner.y, c.corner.y) << c.p0.x << "," << c.p0.y;
+        EXPECT_FLOAT_EQ(corner.z, c.corner.z) << c.p0.x << "," << c.p0.y;
+    }
+}
+
 }  // namespace
