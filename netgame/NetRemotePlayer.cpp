@@ -43,6 +43,11 @@ void RemotePlaceAt(CPed* ped, const CVector& position)
     CWorld::Add(ped);
 }
 
+// The blip on a remote ped: kind ped, white, shown on the radar and the map.
+constexpr int kRemoteBlipKindPed = 2;
+constexpr unsigned kRemoteBlipColour = 0xFFFFFFFFu;
+constexpr int kRemoteBlipDisplay = 2;
+
 uint8_t RemoteWeaponType(CPed* ped) { return static_cast<uint8_t>(ped->GetWeapon().m_type); }
 
 }  // namespace
@@ -311,6 +316,8 @@ bool CNetRemotePlayer::Spawn(int32_t skinModel, uint32_t newColour, float x, flo
         ped->SetSkin(skin);
     else
         CStreaming::RequestModel(skin, 0);
+    if (pNetGame)
+        blip = pNetGame->Services().AddEntityBlip(kRemoteBlipKindPed, ped, kRemoteBlipColour, kRemoteBlipDisplay);
     return true;
 }
 
@@ -324,6 +331,9 @@ void CNetRemotePlayer::RemovePed()
         CPlayerInfo::Players[id].ped = nullptr;
     ped = nullptr;
     EndVehicleLink();
+    if (blip != 0 && pNetGame)
+        pNetGame->Services().RemoveBlip(blip);
+    blip = 0;
 }
 
 void CNetRemotePlayer::ResetSync()

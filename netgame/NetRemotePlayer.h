@@ -50,6 +50,7 @@ public:
     const NetAimSync& GetAimSync() const { return aimSync; }
     uint16_t GetVehicleId() const { return vehicleId; }
     uint8_t GetSeat() const { return seat; }
+    uint32_t GetBlip() const { return blip; }
 
     // Record intake (records already checked by their readers). now: game time in ms.
     void StoreOnFootSync(const NetFootSync& record, uint32_t stamp, uint32_t now);
@@ -118,4 +119,6 @@ private:
     bool stale = false;
     // Driving.
     NetDriverSync driverSync;
+    // The radar blip on the ped (the services' handle; 0 none).
+    uint32_t blip = 0;
 };

@@ -747,6 +747,33 @@ TEST_F(NetPlayers, SpectatingFollowsThePlayerSendsTheCameraAndEndsWithASpawn)
     EXPECT_FALSE(local->IsSpectating());
 }
 
+// A spawned remote ped carries a white ped blip on the radar; a new spawn replaces it,
+// and it goes with the ped.
+TEST_F(NetPlayers, ARemotePedCarriesARadarBlipThatGoesWithIt)
+{
+    JoinWithLocalPed();
+    CNetRemotePlayer* remote = MakeRemote(10.0f, 20.0f, 5.0f);
+    ASSERT_NE(remote, nullptr);
+    ASSERT_EQ(services.entityBlips.size(), 1u);
+    EXPECT_EQ(services.entityBlips[0].kind, 2);
+    EXPECT_EQ(services.entityBlips[0].entity, remote->GetPed());
+    EXPECT_EQ(services.entityBlips[0].colour, 0xFFFFFFFFu);
+    EXPECT_EQ(services.entityBlips[0].display, 2);
+    const unsigned first = remote->GetBlip();
+    EXPECT_NE(first, 0u);
+
+    SendSpawned(kRemoteId, NetPlayersPedWorld::kSkin, 11.0f, 20.0f, 5.0f);
+    ASSERT_TRUE(RunUntil([&] { return services.entityBlips.size() == 2; }, 1'000'000));
+    EXPECT_EQ(services.blipsRemoved, std::vector<unsigned>{first});
+    EXPECT_EQ(services.entityBlips[1].entity, remote->GetPed());
+
+    const unsigned second = remote->GetBlip();
+    SendPlayerOnly(RPC_PLAYER_PED_REMOVE, kRemoteId);
+    ASSERT_TRUE(RunUntil([&] { return !remote->GetPed(); }, 1'000'000));
+    EXPECT_EQ(services.blipsRemoved, (std::vector<unsigned>{first, second}));
+    EXPECT_EQ(remote->GetBlip(), 0u);
+}
+
 // ---- Marker gates ---------------------------------------------------------------------
 
 // Three posts of a gate found: the fourth completes the parallelogram, whichever of the
