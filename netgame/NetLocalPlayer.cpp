@@ -7,12 +7,13 @@
 //  6. Spectating
 //  7. Surfing
 //  8. Marker gates
+//  9. Weapons the server gives
 #include "netgame/NetLocalPlayer.h"
 
 #include <algorithm>
-#include <vector>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "netgame/NetGame.h"
 #include "netgame/NetIds.h"
@@ -23,12 +24,14 @@
 #include "src/camera/Camera.h"
 #include "src/camera/ScreenAspect.h"
 #include "src/core/Game.h"
+#include "src/core/DebugLog.h"
 #include "src/core/Matrix.h"
 #include "src/core/Pad.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Quaternion.h"
 #include "src/core/Timer.h"
 #include "src/peds/PlayerPed.h"
+#include "src/peds/WeaponInfo.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/World.h"
 #include "streaming/ColPoint.h"
@@ -757,4 +760,51 @@ bool CNetLocalPlayer::CheckMarkerGate(CNetGame& game, CVehicle* vehicle)
         return gatePassed;
     }
     return false;
+}
+
+// 9. Weapons the server gives -----------------------------------------------------------
+
+namespace {
+
+bool LocalWeaponKnown(uint32_t weaponType, const char* what)
+{
+    if (weaponType < kSyncWeaponTypes)
+        return true;
+    DebugLog("[Error]: net game: %s: weapon %u beyond the weapon table; ignored\n", what, weaponType);
+    return false;
+}
+
+}  // namespace
+
+void CNetLocalPlayer::GiveWeapon(CPed* ped, uint32_t weaponType, uint32_t ammo)
+{
+    if (!ped || !LocalWeaponKnown(weaponType, "RPC_GIVE_WEAPON"))
+        return;
+    const int32_t model = CWeaponInfo::GetWeaponInfo(static_cast<int32_t>(weaponType))->m_modelId;
+    if (model < 1)
+        return;
+    if (!NetGame_LoadModelNow(model, 0)) {
+        DebugLog("[Error]: net game: weapon %u did not load; not given\n", weaponType);
+        return;
+    }
+    const int32_t bounded = ammo > 99999u ? 99999 : static_cast<int32_t>(ammo);
+    const int32_t slot = ped->GiveWeapon(static_cast<int32_t>(weaponType), bounded);
+    ped->SetCurrentWeaponSlot(slot);
+    if (ped->m_inVehicle)
+        ped->RemoveWeaponModel(-1);
+}
+
+void CNetLocalPlayer::SetAmmo(CPed* ped, uint32_t weaponType, uint32_t ammo)
+{
+    if (ped && LocalWeaponKnown(weaponType, "RPC_SET_AMMO"))
+        ped->SetAmmo(static_cast<int32_t>(weaponType), static_cast<int32_t>(ammo & 0xFFFF));
+}
+
+void CNetLocalPlayer::SetArmedWeapon(CPed* ped, uint32_t weaponType)
+{
+    if (!ped || !LocalWeaponKnown(weaponType, "RPC_SET_ARMED_WEAPON"))
+        return;
+    for (int32_t slot = 0; slot < kNumPedWeaponSlots; ++slot)
+        if (ped->m_weapons[slot].m_type == static_cast<int32_t>(weaponType))
+            ped->SetCurrentWeaponSlot(slot);
 }

@@ -97,6 +97,15 @@ public:
     uint16_t GetSurfEntityId() const { return surfEntityId; }
     bool IsSurfing() const { return surfing; }
 
+    // ---- Weapons the server gives ----
+    // Weapon types beyond the weapon table are refused (logged) by each.
+    // Loads the weapon's model (bounded), gives it with the ammo and arms it; out of the
+    // hand while seated. A weapon without a model is ignored.
+    static void GiveWeapon(CPed* ped, uint32_t weaponType, uint32_t ammo);
+    static void SetAmmo(CPed* ped, uint32_t weaponType, uint32_t ammo);
+    // Each slot holding the type becomes the current one in turn; nothing is removed.
+    static void SetArmedWeapon(CPed* ped, uint32_t weaponType);
+
     // ---- Marker gates ----
     // The server's gates: posts (objects of kGatePostModel) with markers (kGateMarkerModel)
     // beside them. True while the vehicle passes a marked post; the action call goes once

@@ -191,8 +191,14 @@ CNetRemotePlayer* CNetPlayerPool::FindByPed(const CPed* ped) const
 void NetGame_OnPlayerCall(uint8_t id, const NetCallFields& fields)
 {
     CNetPlayerPool* pool = pNetGame ? pNetGame->GetPlayerPool() : nullptr;
+    CPed* localPed = GetLocalPlayerPed();
+    if (pool && id == RPC_RESET_WEAPONS) {
+        if (localPed)
+            localPed->ClearWeapons();
+        return;
+    }
     // Most layouts start with the player id, bounded to the pool by the decoder (the
-    // spectating calls: below).
+    // spectating and weapon calls: below).
     if (!pool || fields.values.empty())
         return;
     const uint32_t playerId = fields.values[0];
@@ -247,6 +253,19 @@ void NetGame_OnPlayerCall(uint8_t id, const NetCallFields& fields)
         // player, vehicle (bounded to its pool), passenger flag.
         if (player && fields.values.size() >= 3)
             player->EnterVehicle(static_cast<uint16_t>(fields.values[1]), fields.values[2] != 0);
+        return;
+    case RPC_GIVE_WEAPON:
+        // weapon, ammo
+        if (fields.values.size() >= 2)
+            CNetLocalPlayer::GiveWeapon(localPed, fields.values[0], fields.values[1]);
+        return;
+    case RPC_SET_AMMO:
+        // weapon, ammo
+        if (fields.values.size() >= 2)
+            CNetLocalPlayer::SetAmmo(localPed, fields.values[0], fields.values[1]);
+        return;
+    case RPC_SET_ARMED_WEAPON:
+        CNetLocalPlayer::SetArmedWeapon(localPed, fields.values[0]);
         return;
     case RPC_SET_SPECTATING:
         // on

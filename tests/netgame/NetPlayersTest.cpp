@@ -774,6 +774,63 @@ TEST_F(NetPlayers, ARemotePedCarriesARadarBlipThatGoesWithIt)
     EXPECT_EQ(remote->GetBlip(), 0u);
 }
 
+// The server's weapon calls on the local ped: a weapon given is armed with its ammo, the
+// ammo set, the armed weapon chosen by type, all taken away; a weapon beyond the table or
+// without a model gives nothing.
+TEST_F(NetPlayers, TheServersWeaponCallsArmTheLocalPed)
+{
+    JoinWithLocalPed();
+    // The pistol's model: one the test world has loaded (the ped model stands in).
+    CWeaponInfo* pistol = CWeaponInfo::GetWeaponInfo(WEAPONTYPE_PISTOL);
+    struct ModelBack {
+        CWeaponInfo* info;
+        int32_t model;
+        ~ModelBack() { info->m_modelId = model; }
+    } modelBack{pistol, pistol->m_modelId};
+    pistol->m_modelId = NetPlayersPedWorld::kSkin;
+    const auto send = [&](uint8_t call, std::initializer_list<std::pair<int, uint32_t>> fields) {
+        BitStream s;
+        for (const auto& [bits, value] : fields) {
+            if (bits == 8)
+                BitStream_WriteU8(s, static_cast<uint8_t>(value));
+            else if (bits == 16)
+                BitStream_WriteU16(s, static_cast<uint16_t>(value));
+            else
+                BitStream_WriteU32(s, value);
+        }
+        server->SendCall(call, s, Client(), 9);
+        for (int i = 0; i < 6; ++i)
+            Frame();
+    };
+    const auto hasType = [&](int32_t type) {
+        for (const CWeapon& w : localPed->m_weapons)
+            if (w.m_type == type)
+                return true;
+        return false;
+    };
+
+    send(RPC_GIVE_WEAPON, {{32, WEAPONTYPE_PISTOL}, {32, 40}});
+    EXPECT_EQ(localPed->GetWeapon().m_type, WEAPONTYPE_PISTOL);
+    EXPECT_EQ(localPed->GetWeapon().m_ammoTotal, 40);
+    send(RPC_SET_AMMO, {{8, WEAPONTYPE_PISTOL}, {16, 7}});
+    EXPECT_EQ(localPed->GetWeapon().m_ammoTotal, 7);
+    localPed->SetCurrentWeaponSlot(0);
+    send(RPC_SET_ARMED_WEAPON, {{32, WEAPONTYPE_PISTOL}});
+    EXPECT_EQ(localPed->GetWeapon().m_type, WEAPONTYPE_PISTOL);
+
+    // Refused or ignored: beyond the table, without a model (the bat has none here).
+    CWeaponInfo* bat = CWeaponInfo::GetWeaponInfo(WEAPONTYPE_BASEBALLBAT);
+    ASSERT_LT(bat->m_modelId, 1);
+    send(RPC_GIVE_WEAPON, {{32, 47}, {32, 10}});
+    send(RPC_GIVE_WEAPON, {{32, WEAPONTYPE_BASEBALLBAT}, {32, 1}});
+    send(RPC_SET_ARMED_WEAPON, {{32, 200}});
+    EXPECT_FALSE(hasType(WEAPONTYPE_BASEBALLBAT));
+    EXPECT_EQ(localPed->GetWeapon().m_type, WEAPONTYPE_PISTOL);
+
+    send(RPC_RESET_WEAPONS, {});
+    EXPECT_FALSE(hasType(WEAPONTYPE_PISTOL));
+}
+
 // ---- Marker gates ---------------------------------------------------------------------
 
 // Three posts of a gate found: the fourth completes the parallelogram, whichever of the
