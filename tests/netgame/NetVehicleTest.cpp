@@ -91,6 +91,8 @@ protected:
         carCol.boundingBox.min = bodyBox.min;
         carCol.boundingBox.max = bodyBox.max;
         carCol.boundingSphere.radius = 2.6f;
+        // The sector placement reads the centre: an unset one puts the car nowhere.
+        carCol.boundingSphere.center = CVector(0.0f, 0.0f, 0.0f);
         for (int32_t id : {kCar, kPlane, kNeverLoads})
             AddCarModel(id, id == kPlane ? VEHICLE_TYPE_PLANE : VEHICLE_TYPE_CAR);
         for (int32_t id : {kCar, kPlane, NetVehiclePedWorld::kPedModel})
@@ -916,9 +918,7 @@ TEST_F(NetVehicles, ADriverWhoDiesSendsOneLastRecordAndTheDeath)
 // A ped standing on a server car surfs it: its on-foot records name the car and its place
 // on it, and the car carries it while it stands still; a ped that has just left a vehicle
 // does not surf.
-// Disabled: after some other tests of this program the world's line test under the ped no
-// longer finds the car (the car is never visited), so the result depends on the order.
-TEST_F(NetVehicles, DISABLED_APedStandingOnACarSurfsItUnlessItHasJustLeftAVehicle)
+TEST_F(NetVehicles, APedStandingOnACarSurfsItUnlessItHasJustLeftAVehicle)
 {
     Join();
     TestVehicle v;
