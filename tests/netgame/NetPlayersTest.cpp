@@ -614,13 +614,16 @@ TEST_F(NetPlayers, TheLocalDeathReachesTheServerOnceWithItsReasonAndKillerThenTh
     }
 }
 
-// Every player call of the server has its handler now.
+// Every player call of the server, and the local player's spectating and weapon calls,
+// has its handler now.
 TEST_F(NetPlayers, NoneOfThePlayerCallsIsLeftPending)
 {
     JoinWithLocalPed();
     DebugLog_SetSink(CaptureLog);
     for (uint8_t call : {RPC_PLAYER_JOINED, RPC_PLAYER_LEFT, RPC_PLAYER_SPAWNED, RPC_PLAYER_PED_REMOVE,
-                         RPC_ENTER_VEHICLE, RPC_EXIT_VEHICLE, RPC_PLAYER_SYNC_RESET, RPC_PLAYER_FORCE_STATE}) {
+                         RPC_ENTER_VEHICLE, RPC_EXIT_VEHICLE, RPC_PLAYER_SYNC_RESET, RPC_PLAYER_FORCE_STATE,
+                         RPC_SET_SPECTATING, RPC_SPECTATE_PLAYER, RPC_SPECTATE_VEHICLE, RPC_GIVE_WEAPON,
+                         RPC_RESET_WEAPONS, RPC_SET_AMMO, RPC_SET_ARMED_WEAPON}) {
         BitStream s;
         for (int i = 0; i < 16; ++i)
             BitStream_WriteU32(s, 0);  // long enough for every layout; id 0 everywhere
