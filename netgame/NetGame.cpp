@@ -200,11 +200,10 @@ void CNetGame::Process()
     if (chatBubblePool)
         chatBubblePool->Process(t);
     // The server's vehicles: proof against local damage unless the local player drives.
-    if (vehiclePool) {
+    if (vehiclePool)
         vehiclePool->Process();
-        vehiclePool->driverSync.Process(*this, t);
-    }
-    // Players: the local player's records out, the remote players' records applied.
+    // Players: the local player's records out (the driver's too), the remote players'
+    // records applied.
     if (playerPool && GetState() == NETSTATE_CONNECTED)
         playerPool->Process(*this);
     if (GetState() != NETSTATE_CONNECTED)

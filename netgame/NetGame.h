@@ -110,6 +110,8 @@ public:
     // nothing without spawn info.
     bool SpawnLocalPlayer();
     bool IsLocalPlayerSpawned() const { return localSpawned; }
+    // The local ped died: out of the world until it spawns again.
+    void SetLocalPlayerDead() { localSpawned = false; }
 
     void ResetPools();
     // Deletes every pool; the accessors answer null until the pools are made again.

@@ -96,6 +96,12 @@ unsigned NetGameServices::AddCoordBlip(bool, int kind, unsigned, int, float, flo
     return gStandInBlipHandles;
 }
 void NetGameServices::RemoveBlip(unsigned) {}
+unsigned NetGameServices::AddEntityBlip(int kind, CEntity*, unsigned, int)
+{
+    DebugLog("[DBG-2]: net game: entity blip of kind %d (no radar yet)\n", kind);
+    gStandInBlipHandles = gStandInBlipHandles == 0xFFFFFFFFu ? 1 : gStandInBlipHandles + 1;
+    return gStandInBlipHandles;
+}
 void NetGameServices::SetBlipIcon(unsigned, int) {}
 void NetGameServices::AttachCarMod(CVehicle*, int component)
 {

@@ -5,6 +5,7 @@
 // object reaches the app through the bridge and logs the rest. mainThread only.
 
 class CVehicle;
+class CEntity;
 
 class NetGameServices {
 public:
@@ -53,6 +54,10 @@ public:
     // Vehicles: a tuning component (1 to 3499) fitted to a server vehicle, until the car
     // modifications land.
     virtual void AttachCarMod(CVehicle* vehicle, int component);
+
+    // Players: the radar blip on a remote player's ped (kind 2), until the radar lands; a
+    // handle of 0 means none was made (RemoveBlip takes it away).
+    virtual unsigned AddEntityBlip(int kind, CEntity* entity, unsigned colour, int display);
 };
 
 // The process-wide default.

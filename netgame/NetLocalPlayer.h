@@ -1,10 +1,10 @@
 #pragma once
 // The player on this device as the server sees it: what it last sent, and the senders
 // of its sync records (on foot, passenger, aim, shot) and of the damage report. Owned by
-// the player pool; Process runs every frame of a joined game. The driver's record is
-// the vehicle pool's. mainThread only.
+// the player pool; Process runs every frame of a joined game. mainThread only.
 #include <cstdint>
 
+#include "netgame/NetVehiclePool.h"
 #include "netgame/SyncRecords.h"
 
 class CNetGame;
@@ -12,6 +12,8 @@ class CPed;
 class CEntity;
 class CVector;
 class CColPoint;
+class CVehicle;
+class CPlayerPed;
 
 class CNetLocalPlayer {
 public:
@@ -24,8 +26,9 @@ public:
 
     explicit CNetLocalPlayer(uint32_t now);
 
-    // The records of this frame while the local player is spawned (on foot or
-    // passenger; the driver's record is sent by the vehicle pool).
+    // The records of this frame while the local player is spawned (on foot, passenger or
+    // driver); a death seen here is
+    // reported once, and the player spawned again once the game has revived the ped.
     void Process(CNetGame& game);
 
     // Each sender builds its record from the ped and sends it unless it is the same as
@@ -45,14 +48,117 @@ public:
     // The record as it would go out now (for the senders and their tests).
     static NetFootSync BuildFootSync(CPed* ped);
 
+    // ---- Entering, leaving, death ----
+    // Exit calls closer together than this are not sent (ms).
+    static constexpr uint32_t kExitRepeatMs = 1001;
+    enum : uint16_t { kNoKiller = 0xFFFF };
+    // The local ped starts to enter a server vehicle (nothing for another vehicle).
+    static void SendEnterVehicle(CNetGame& game, CVehicle* vehicle, bool passenger);
+    // The local ped leaves its server vehicle; at most once per kExitRepeatMs.
+    void SendExitVehicle(CNetGame& game);
+    // RPC_DEATH with the reason and killer worked out from the ped's last damage.
+    static void SendDeath(CNetGame& game, CPed* ped);
+    // The reason byte and the killer's player id as the death call carries them.
+    static uint8_t DeathReason(CNetGame& game, const CPed* ped, uint16_t* killer);
+    bool IsWaitingToRespawn() const { return waitingToRespawn; }
+
+    // ---- Weapons and the interior ----
+    // The weapon slots whose type or ammo changed since last sent (on foot); true when
+    // the packet went.
+    bool SendWeaponsUpdate(CNetGame& game, CPed* ped);
+    // RPC_INTERIOR_CHANGED when the game's area differs from the one last sent.
+    void ReportInterior(CNetGame& game);
+
+    // ---- Spectating ----
+    enum : uint8_t { kSpectateFree = 0, kSpectatePlayer = 1, kSpectateVehicle = 2 };
+    // Spectator records at most this often (ms).
+    static constexpr uint32_t kSpectatorSyncMs = 101;
+    // Switching it off spawns the player again.
+    void SetSpectating(CNetGame& game, bool on);
+    // Follows a remote player (nothing for one not here) or a server vehicle (whether or
+    // not it is here yet) with the camera mode.
+    void SpectatePlayer(CNetGame& game, uint16_t playerId, uint8_t cameraMode);
+    void SpectateVehicle(uint16_t vehicleId, uint8_t cameraMode);
+    bool IsSpectating() const { return spectating; }
+    uint8_t GetSpectateType() const { return spectateType; }
+    // The spectated remote player's ped while spectating one, else null.
+    CPed* GetSpectatedPed(CNetGame& game) const;
+    void SendSpectatorSync(CNetGame& game);
+
+    // ---- Surfing (standing on a moving server vehicle) ----
+    enum : uint16_t { kNoSurf = 0xFFFF };
+    // On-foot frames: the vehicle under the ped becomes the surfed one (or the building or
+    // object model under it is noted, + 2000).
+    void UpdateSurfTarget(CNetGame& game, CPlayerPed* ped);
+    // Per frame: a standing ped is carried by the surfed vehicle, else its place on the
+    // vehicle is measured again.
+    void UpdateSurfing(CNetGame& game, CPed* ped);
+    void ClearSurfing();
+    uint16_t GetSurfEntityId() const { return surfEntityId; }
+    bool IsSurfing() const { return surfing; }
+
+    // ---- Weapons the server gives ----
+    // Weapon types beyond the weapon table are refused (logged) by each.
+    // Loads the weapon's model (bounded), gives it with the ammo and arms it; out of the
+    // hand while seated. A weapon without a model is ignored.
+    static void GiveWeapon(CPed* ped, uint32_t weaponType, uint32_t ammo);
+    static void SetAmmo(CPed* ped, uint32_t weaponType, uint32_t ammo);
+    // Each slot holding the type becomes the current one in turn; nothing is removed.
+    static void SetArmedWeapon(CPed* ped, uint32_t weaponType);
+
+    // ---- Marker gates ----
+    // The server's gates: posts (objects of kGatePostModel) with markers (kGateMarkerModel)
+    // beside them. True while the vehicle passes a marked post; the action call goes once
+    // per passage (the result is kept as the gate-passed flag).
+    static constexpr int32_t kGatePostModel = 931;
+    static constexpr int32_t kGateMarkerModel = 930;
+    bool CheckMarkerGate(CNetGame& game, CVehicle* vehicle);
+
 private:
+    // The on-foot or passenger record and the aim record of this frame.
+    void SendModeRecords(CNetGame& game, CPed* ped);
+    // The spectator's record and camera of this frame.
+    void ProcessSpectating(CNetGame& game, CPed* ped);
+
     uint32_t lastSyncTime;
     uint32_t lastFootSendTime;
     uint32_t lastPassengerSendTime;
     uint32_t lastAimSendTime;
     NetFootSync lastFoot;
     NetPassengerSync lastPassenger;
+    // Death and leaving vehicles.
+    bool waitingToRespawn = false;
+    bool exitSent = false;
+    uint32_t lastExitTime = 0;
+    // Weapons by slot and the area, as last sent.
+    uint8_t lastWeaponType[13] = {};
+    uint32_t lastWeaponAmmo[13] = {};
+    uint32_t lastInterior = 0;
+    // Spectating: the target is a player or vehicle id (-1 none); a player spectate is
+    // suspended while the player has no usable ped.
+    bool spectating = false;
+    uint8_t spectateCameraMode = 0;
+    uint8_t spectateType = kSpectateFree;
+    uint8_t suspendedSpectateType = 0;
+    int32_t spectateTarget = 0;
+    bool spectateCameraPlaced = false;
+    uint32_t lastSpectatorSync = 0;
+    // Surfing: the vehicle by its id (looked up each time: it may go), the ped's place in
+    // its frame, and until when a boat surf lasts without new contact.
+    uint16_t surfEntityId = kNoSurf;
+    uint32_t surfExpiry = 0;
+    bool surfing = false;
+    bool surfActive = false;
+    float surfOffset[3] = {};
+    bool gatePassed = false;
+    // The driver's record (NetVehicleSync.cpp).
+    CNetDriverSyncSender driverSync;
 };
+
+// The fourth post of a gate whose three nearest posts (by distance) are p0, p1, p2: the
+// corner that completes their parallelogram opposite the longest side's far corner (x and
+// y; z of p0).
+CVector NetMarkerGate_VirtualPost(const CVector& p0, const CVector& p1, const CVector& p2);
 
 // The pad's axes and the key word the records carry (pad 0).
 uint16_t GetLocalKeys(int16_t* leftRight, int16_t* upDown);

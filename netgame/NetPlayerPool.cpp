@@ -57,6 +57,9 @@ public:
     }
     void OnVehicleSync(uint16_t id, const NetDriverSync& record, uint32_t stamp) override
     {
+        // The player takes the seat; the vehicle's motion is the vehicle pool's.
+        if (CNetRemotePlayer* player = Player(id))
+            player->StoreDriverSync(record, stamp, pNetGame->Now());
         if (next)
             next->OnVehicleSync(id, record, stamp);
     }
@@ -188,7 +191,14 @@ CNetRemotePlayer* CNetPlayerPool::FindByPed(const CPed* ped) const
 void NetGame_OnPlayerCall(uint8_t id, const NetCallFields& fields)
 {
     CNetPlayerPool* pool = pNetGame ? pNetGame->GetPlayerPool() : nullptr;
-    // Every layout starts with the player id, bounded to the pool by the decoder.
+    CPed* localPed = GetLocalPlayerPed();
+    if (pool && id == RPC_RESET_WEAPONS) {
+        if (localPed)
+            localPed->ClearWeapons();
+        return;
+    }
+    // Most layouts start with the player id, bounded to the pool by the decoder (the
+    // spectating and weapon calls: below).
     if (!pool || fields.values.empty())
         return;
     const uint32_t playerId = fields.values[0];
@@ -238,6 +248,45 @@ void NetGame_OnPlayerCall(uint8_t id, const NetCallFields& fields)
     case RPC_PLAYER_FORCE_STATE:
         if (player)
             player->ForceHeld();
+        return;
+    case RPC_ENTER_VEHICLE:
+        // player, vehicle (bounded to its pool), passenger flag.
+        if (player && fields.values.size() >= 3)
+            player->EnterVehicle(static_cast<uint16_t>(fields.values[1]), fields.values[2] != 0);
+        return;
+    case RPC_GIVE_WEAPON:
+        // weapon, ammo
+        if (fields.values.size() >= 2)
+            CNetLocalPlayer::GiveWeapon(localPed, fields.values[0], fields.values[1]);
+        return;
+    case RPC_SET_AMMO:
+        // weapon, ammo
+        if (fields.values.size() >= 2)
+            CNetLocalPlayer::SetAmmo(localPed, fields.values[0], fields.values[1]);
+        return;
+    case RPC_SET_ARMED_WEAPON:
+        CNetLocalPlayer::SetArmedWeapon(localPed, fields.values[0]);
+        return;
+    case RPC_SET_SPECTATING:
+        // on
+        pool->GetLocalPlayer()->SetSpectating(*pNetGame, fields.values[0] != 0);
+        return;
+    case RPC_SPECTATE_PLAYER:
+        // player, camera mode
+        if (fields.values.size() >= 2)
+            pool->GetLocalPlayer()->SpectatePlayer(*pNetGame, static_cast<uint16_t>(playerId),
+                                                   static_cast<uint8_t>(fields.values[1]));
+        return;
+    case RPC_SPECTATE_VEHICLE:
+        // vehicle (bounded to its pool), camera mode
+        if (fields.values.size() >= 2)
+            pool->GetLocalPlayer()->SpectateVehicle(static_cast<uint16_t>(fields.values[0]),
+                                                    static_cast<uint8_t>(fields.values[1]));
+        return;
+    case RPC_EXIT_VEHICLE:
+        // player, vehicle id (not needed: the player's own vehicle is left).
+        if (player)
+            player->ExitVehicle();
         return;
     default:
         return;

@@ -2,6 +2,7 @@
 //  1. Records in (StoreOnFootSync, StorePassengerSync, StoreAimSync, ApplyShotSync)
 //  2. Per frame (Process, CorrectPosition, the rotation smoothing, the pads)
 //  3. The ped (Spawn, RemovePed, ResetSync, SetCurrentWeapon)
+//  4. Entering and leaving vehicles
 #include "netgame/NetRemotePlayer.h"
 
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "src/modelinfo/ModelInfo.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/WeaponInfo.h"
+#include "src/vehicles/Vehicle.h"
 #include "src/world/World.h"
 #include "streaming/Streaming.h"
 
@@ -40,6 +42,11 @@ void RemotePlaceAt(CPed* ped, const CVector& position)
     ped->UpdateRwFrame();
     CWorld::Add(ped);
 }
+
+// The blip on a remote ped: kind ped, white, shown on the radar and the map.
+constexpr int kRemoteBlipKindPed = 2;
+constexpr unsigned kRemoteBlipColour = 0xFFFFFFFFu;
+constexpr int kRemoteBlipDisplay = 2;
 
 uint8_t RemoteWeaponType(CPed* ped) { return static_cast<uint8_t>(ped->GetWeapon().m_type); }
 
@@ -174,6 +181,8 @@ void CNetRemotePlayer::Process(uint32_t now)
         } else {
             ClearPads();
         }
+    } else if (state == kStateDriver && ped->m_inVehicle) {
+        SetPadFromRecord(driverSync.leftRight, driverSync.upDown, driverSync.keys);
     } else if (state == kStatePassenger) {
         if (now - lastRecordTime > kStaleMs)
             stale = true;
@@ -307,6 +316,8 @@ bool CNetRemotePlayer::Spawn(int32_t skinModel, uint32_t newColour, float x, flo
         ped->SetSkin(skin);
     else
         CStreaming::RequestModel(skin, 0);
+    if (pNetGame)
+        blip = pNetGame->Services().AddEntityBlip(kRemoteBlipKindPed, ped, kRemoteBlipColour, kRemoteBlipDisplay);
     return true;
 }
 
@@ -320,6 +331,9 @@ void CNetRemotePlayer::RemovePed()
         CPlayerInfo::Players[id].ped = nullptr;
     ped = nullptr;
     EndVehicleLink();
+    if (blip != 0 && pNetGame)
+        pNetGame->Services().RemoveBlip(blip);
+    blip = 0;
 }
 
 void CNetRemotePlayer::ResetSync()
@@ -368,4 +382,90 @@ void CNetRemotePlayer::SetCurrentWeapon(uint8_t weapon)
         const int32_t slot = ped->GiveWeapon(weapon, 9999);
         ped->SetCurrentWeaponSlot(slot);
     }
+}
+
+// 4. Entering and leaving vehicles ----------------------------------------------------
+
+void CNetRemotePlayer::EnterVehicle(uint16_t newVehicleId, bool asPassenger)
+{
+    CNetVehiclePool* vehicles = pNetGame ? pNetGame->GetVehiclePool() : nullptr;
+    CVehicle* vehicle = vehicles ? vehicles->GetAt(newVehicleId) : nullptr;
+    if (!vehicle || !ped || ped->m_inVehicle)
+        return;
+    // The walk to the door comes with the door placement; until then the ped is seated
+    // at once.
+    int32_t newSeat = 0;
+    if (asPassenger) {
+        const uint32_t most = kVehicleMaxPassengers;
+        const uint32_t seats = vehicle->m_maxPassengers < most ? vehicle->m_maxPassengers : most;
+        for (uint32_t i = 0; i < seats && newSeat == 0; ++i)
+            if (!vehicle->m_passengers[i])
+                newSeat = static_cast<int32_t>(i) + 1;
+        if (newSeat == 0) {
+            DebugLog("[Error]: net game: remote player %u: no free seat in vehicle %u\n", id, newVehicleId);
+            return;
+        }
+    } else if (vehicle->m_driver && vehicle->m_driver != ped) {
+        DebugLog("[Error]: net game: remote player %u: vehicle %u has a driver\n", id, newVehicleId);
+        return;
+    }
+    ClearPads();
+    ped->PutIntoVehicle(vehicle, newSeat);
+    if (!ped->m_inVehicle || ped->m_vehicle != vehicle)
+        return;
+    vehicleId = newVehicleId;
+    seat = static_cast<uint8_t>(newSeat);
+    passenger = asPassenger ? 1 : 0;
+}
+
+void CNetRemotePlayer::ExitVehicle()
+{
+    if (ped && ped->m_inVehicle && ped->m_vehicle) {
+        ClearPads();
+        const CVector at = ped->GetPosition();
+        ped->LeaveVehicleAt(at.x, at.y, at.z);
+    }
+    EndVehicleLink();
+    vehicleId = 0xFFFF;
+}
+
+void CNetRemotePlayer::StoreDriverSync(const NetDriverSync& record, uint32_t stamp, uint32_t now)
+{
+    recordStamp = stamp;
+    driverSync = record;
+    vehicleId = record.vehicleId;
+    CNetVehiclePool* vehicles = pNetGame ? pNetGame->GetVehiclePool() : nullptr;
+    CVehicle* vehicle = vehicles ? vehicles->GetAt(record.vehicleId) : nullptr;
+    if (!vehicle)
+        return;
+    seat = 0;
+    passenger = 0;
+    health = record.driverHealth;
+    armour = record.driverArmour;
+    newRecord = kRecordDriver;
+    // The local ped gets out first, so that the driver's seat is free.
+    if (state != kStateDriver) {
+        SetState(kStateDriver, state);
+        state = kStateDriver;
+    }
+    if (ped) {
+        const int32_t s = ped->m_state;
+        if (s != PED_STATE_DRIVING && s != PED_STATE_CARJACK && s != PED_STATE_DRAG_FROM_CAR &&
+            s != PED_STATE_ENTER_CAR && s != PED_STATE_EXIT_CAR)
+            ped->PutIntoVehicle(vehicle, 0);
+    }
+    lastRecordTime = now;
+}
+
+void CNetRemotePlayer::SetState(uint8_t newState, uint8_t oldState)
+{
+    if (oldState != kStateOnFoot || newState != kStateDriver)
+        return;
+    CPlayerPed* local = GetLocalPlayerPed();
+    CNetVehiclePool* vehicles = pNetGame ? pNetGame->GetVehiclePool() : nullptr;
+    if (!local || !vehicles || !local->m_inVehicle || !local->m_vehicle || local->m_vehicle->m_driver != local ||
+        local->m_vehicle != vehicles->GetAt(vehicleId))
+        return;
+    const CVector at = local->GetPosition();
+    local->LeaveVehicleAt(at.x, at.y, at.z);
 }

@@ -50,6 +50,7 @@ public:
     const NetAimSync& GetAimSync() const { return aimSync; }
     uint16_t GetVehicleId() const { return vehicleId; }
     uint8_t GetSeat() const { return seat; }
+    uint32_t GetBlip() const { return blip; }
 
     // Record intake (records already checked by their readers). now: game time in ms.
     void StoreOnFootSync(const NetFootSync& record, uint32_t stamp, uint32_t now);
@@ -73,7 +74,21 @@ public:
     // The weapon in the ped's hand (0 clears all); loaded when needed, bounded.
     void SetCurrentWeapon(uint8_t weapon);
 
+    // ---- Entering and leaving vehicles (the server's calls) ----
+    // The ped takes a seat of the vehicle: the driver's, or the first free passenger
+    // seat. Nothing without the vehicle or the ped, or while the ped sits in one.
+    void EnterVehicle(uint16_t newVehicleId, bool asPassenger);
+    // The ped gets out beside its vehicle; the vehicle link ends in every case.
+    void ExitVehicle();
+    // A driver record: the ped takes the driver's seat of the record's vehicle (its
+    // motion is the vehicle pool's); a player that was on foot throws the local ped out
+    // of that vehicle.
+    void StoreDriverSync(const NetDriverSync& record, uint32_t stamp, uint32_t now);
+    const NetDriverSync& GetDriverSync() const { return driverSync; }
+
 private:
+    // Only on foot to driver does something: the local ped leaves the vehicle taken over.
+    void SetState(uint8_t newState, uint8_t oldState);
     void ClearPads();
     void SetPadFromRecord(int16_t leftRight, int16_t upDown, uint16_t keys);
     void SmoothOnFootRotation();
@@ -102,4 +117,8 @@ private:
     uint32_t colour = 0;
     uint32_t lastRecordTime = 0;
     bool stale = false;
+    // Driving.
+    NetDriverSync driverSync;
+    // The radar blip on the ped (the services' handle; 0 none).
+    uint32_t blip = 0;
 };

@@ -52,8 +52,9 @@ bool NetVehicleRecord_Read(const uint8_t* bytes, uint32_t length, NetVehicleReco
 // and never the same record again within 500 ms (NetVehicleSync.cpp).
 class CNetDriverSyncSender {
 public:
-    // True when a record went out.
-    bool Process(CNetGame& game, uint32_t now);
+    // True when a record went out. force: now, whatever the interval and the last record
+    // (the last record of a driver who died).
+    bool Process(CNetGame& game, uint32_t now, bool force = false);
 
 private:
     bool started = false;
@@ -94,6 +95,4 @@ public:
 
     // The vehicle the tuning screens work on; kNoId none.
     uint16_t tuningVehicleId = kNoId;
-    // Runs from CNetGame::Process until the local player sends its own driver records.
-    CNetDriverSyncSender driverSync;
 };

@@ -63,7 +63,7 @@ bool DriverSyncSameBytes(const NetDriverSync& a, const NetDriverSync& b)
 
 }  // namespace
 
-bool CNetDriverSyncSender::Process(CNetGame& game, uint32_t now)
+bool CNetDriverSyncSender::Process(CNetGame& game, uint32_t now, bool force)
 {
     if (!started) {
         started = true;
@@ -84,7 +84,7 @@ bool CNetDriverSyncSender::Process(CNetGame& game, uint32_t now)
     const uint32_t interval = game.GetServerSettings().inVehicleSyncInterval + DriverSyncPedCount();
     const bool changed = !sentAny || record.keys != last.keys || record.leftRight != last.leftRight ||
                          record.upDown != last.upDown;
-    if (now - lastSyncMs <= interval && !changed)
+    if (!force && now - lastSyncMs <= interval && !changed)
         return false;
     lastSyncMs = now;
 
@@ -113,7 +113,7 @@ bool CNetDriverSyncSender::Process(CNetGame& game, uint32_t now)
     for (float value : floats)
         if (!std::isfinite(value))
             return false;
-    if (sentAny && now - lastSentMs <= kDriverSyncRepeatMs && DriverSyncSameBytes(record, last))
+    if (!force && sentAny && now - lastSentMs <= kDriverSyncRepeatMs && DriverSyncSameBytes(record, last))
         return false;
     BitStream out;
     BitStream_WriteU8(out, PACKET_VEHICLE_SYNC);

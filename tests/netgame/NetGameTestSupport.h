@@ -49,6 +49,20 @@ inline const std::string kLost = "Потеряно соединение к се�
 // Records what the net game asks of its neighbours.
 struct RecordingServices : NetGameServices {
     std::vector<std::string> chat;
+    // Entity blips made (kind, entity, colour, display) and blips removed.
+    struct EntityBlip {
+        int kind;
+        CEntity* entity;
+        unsigned colour;
+        int display;
+    };
+    std::vector<EntityBlip> entityBlips;
+    std::vector<unsigned> blipsRemoved;
+    unsigned AddEntityBlip(int kind, CEntity* entity, unsigned colour, int display) override {
+        entityBlips.push_back({kind, entity, colour, display});
+        return static_cast<unsigned>(entityBlips.size()) + 100;
+    }
+    void RemoveBlip(unsigned handle) override { blipsRemoved.push_back(handle); }
     int closeAll = 0, held = 0, spawns = 0, voiceReconnects = 0, voiceDisconnects = 0, streamsRemoved = 0;
     std::vector<std::pair<int, std::string>> toApp;
     std::vector<int> pauseStates;

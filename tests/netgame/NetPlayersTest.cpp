@@ -15,6 +15,8 @@
 #include "netgame/NetPlayerPool.h"
 #include "netgame/NetRemotePlayer.h"
 #include "netgame/SyncRecords.h"
+#include "src/camera/Camera.h"
+#include "src/core/Game.h"
 #include "src/core/PlayerInfo.h"
 #include "src/peds/PedDamage.h"
 #include "src/peds/PlayerPed.h"
@@ -549,6 +551,309 @@ TEST_F(NetPlayers, TheLocalPedsShotIsReportedWithWhatItHit)
             EXPECT_EQ(shot.hitPoint.y, 200.5f);
             EXPECT_NEAR(shot.hitPointLocal.z, 11.0f - 10.0f, 1e-4);
         }
+    }
+}
+
+// ---- Death --------------------------------------------------------------------------
+
+// The local ped's death reaches the server once, with the reason and killer worked out
+// from its last damage; the player spawns again (one spawned call) once the game has
+// revived the ped.
+TEST_F(NetPlayers, TheLocalDeathReachesTheServerOnceWithItsReasonAndKillerThenThePlayerRespawns)
+{
+    JoinWithLocalPed();
+    CNetRemotePlayer* remote = MakeRemote(110.0f, 200.0f, 10.0f);
+    ASSERT_NE(remote, nullptr);
+    std::vector<ReceivedCall> deaths;
+    server->RegisterCall(RPC_DEATH, [&](const ReceivedCall& call) { deaths.push_back(call); });
+    CEntity* remotePed = remote->GetPed();
+
+    struct Case {
+        uint8_t damageType;
+        CEntity* damager;
+        uint8_t reason;
+        uint16_t killer;
+    };
+    const Case cases[] = {
+        {WEAPONTYPE_PISTOL, remotePed, WEAPONTYPE_PISTOL, kRemoteId},
+        {WEAPONTYPE_PISTOL, nullptr, WEAPONTYPE_PISTOL, 0xFFFF},
+        {51, remotePed, 51, kRemoteId},
+        {50, nullptr, 50, 0xFFFF},   // run over by no driver
+        {53, remotePed, 53, 0xFFFF}, // a cause of its own: no killer
+        {WEAPONTYPE_PISTOL, localPed, WEAPONTYPE_PISTOL, 0xFFFF},  // not a remote player's
+    };
+    for (const Case& c : cases) {
+        const int spawnedBefore = join->Clients()[0].spawnedCalls;
+        localPed->m_lastDamageWeapon = c.damageType;
+        localPed->m_lastDamageEntity = c.damager;
+        localPed->m_state = PED_STATE_DEAD;
+        localPed->m_health = 0.0f;
+        for (int i = 0; i < 10; ++i)
+            Frame();
+        localPed->m_lastDamageEntity = nullptr;
+        ASSERT_EQ(deaths.size(), 1u) << int(c.damageType);
+        EXPECT_FALSE(game->IsLocalPlayerSpawned());
+        BitStream in(deaths[0].parameters.data(), static_cast<int>(deaths[0].parameters.size()), false);
+        uint8_t reason = 0;
+        uint16_t killer = 0;
+        ASSERT_TRUE(BitStream_ReadU8(in, &reason));
+        ASSERT_TRUE(BitStream_ReadU16(in, &killer));
+        EXPECT_EQ(reason, c.reason) << int(c.damageType);
+        EXPECT_EQ(killer, c.killer) << int(c.damageType);
+        deaths.clear();
+
+        // No spawn before the game has revived the ped (health above 0).
+        localPed->m_state = PED_STATE_IDLE;
+        for (int i = 0; i < 5; ++i)
+            Frame();
+        EXPECT_FALSE(game->IsLocalPlayerSpawned());
+        localPed->m_health = 100.0f;
+        ASSERT_TRUE(RunUntil([&] { return join->Clients()[0].spawnedCalls == spawnedBefore + 1; }, 1'000'000));
+        EXPECT_TRUE(game->IsLocalPlayerSpawned());
+        EXPECT_TRUE(deaths.empty());
+    }
+}
+
+// Every player call of the server, and the local player's spectating and weapon calls,
+// has its handler now.
+TEST_F(NetPlayers, NoneOfThePlayerCallsIsLeftPending)
+{
+    JoinWithLocalPed();
+    DebugLog_SetSink(CaptureLog);
+    for (uint8_t call : {RPC_PLAYER_JOINED, RPC_PLAYER_LEFT, RPC_PLAYER_SPAWNED, RPC_PLAYER_PED_REMOVE,
+                         RPC_ENTER_VEHICLE, RPC_EXIT_VEHICLE, RPC_PLAYER_SYNC_RESET, RPC_PLAYER_FORCE_STATE,
+                         RPC_SET_SPECTATING, RPC_SPECTATE_PLAYER, RPC_SPECTATE_VEHICLE, RPC_GIVE_WEAPON,
+                         RPC_RESET_WEAPONS, RPC_SET_AMMO, RPC_SET_ARMED_WEAPON}) {
+        BitStream s;
+        for (int i = 0; i < 16; ++i)
+            BitStream_WriteU32(s, 0);  // long enough for every layout; id 0 everywhere
+        gLog.clear();
+        server->SendCall(call, s, Client());
+        for (int i = 0; i < 6; ++i)
+            Frame();
+        EXPECT_FALSE(Logged("no handler yet")) << int(call);
+    }
+    DebugLog_SetSink(nullptr);
+    gLog.clear();
+}
+
+// The weapon slots that changed go out once in the weapons packet (ammo in 16 bits); a
+// change of the game's area reaches the server once as the interior call.
+TEST_F(NetPlayers, ChangedWeaponsAndAChangedAreaReachTheServerOnce)
+{
+    JoinWithLocalPed();
+    struct AreaBack {
+        ~AreaBack() { CGame::currArea = 0; }
+    } areaBack;
+    std::vector<ReceivedCall> areas;
+    server->RegisterCall(RPC_INTERIOR_CHANGED, [&](const ReceivedCall& call) { areas.push_back(call); });
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    TakeSent(PACKET_WEAPONS_UPDATE);
+
+    localPed->m_weapons[2].m_type = WEAPONTYPE_PISTOL;
+    localPed->m_weapons[2].m_ammoTotal = 70000;
+    localPed->m_weapons[5].m_type = 31;
+    localPed->m_weapons[5].m_ammoTotal = 50;
+    CGame::currArea = 3;
+    for (int i = 0; i < 8; ++i)
+        Frame();
+    const auto sent = TakeSent(PACKET_WEAPONS_UPDATE);
+    ASSERT_EQ(sent.size(), 1u);
+    const std::vector<uint8_t> expected = {PACKET_WEAPONS_UPDATE, 0xFF, 0xFF, 0xFF, 0xFF,
+                                           2, WEAPONTYPE_PISTOL, 70000 & 0xFF, (70000 >> 8) & 0xFF,
+                                           5, 31, 50, 0};
+    EXPECT_EQ(sent[0], expected);
+    ASSERT_EQ(areas.size(), 1u);
+    ASSERT_EQ(areas[0].parameters.size(), 1u);
+    EXPECT_EQ(areas[0].parameters[0], 3);
+
+    // Only the slot that changed; nothing once all is as sent.
+    localPed->m_weapons[5].m_ammoTotal = 49;
+    for (int i = 0; i < 8; ++i)
+        Frame();
+    const auto second = TakeSent(PACKET_WEAPONS_UPDATE);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0], (std::vector<uint8_t>{PACKET_WEAPONS_UPDATE, 0xFF, 0xFF, 0xFF, 0xFF, 5, 31, 49, 0}));
+    EXPECT_EQ(areas.size(), 1u);
+}
+
+// ---- Spectating ---------------------------------------------------------------------
+
+// The server's spectate calls: the camera follows the remote player's ped, the spectator
+// records (camera position) reach the server at most every 101 ms instead of the on-foot
+// ones, the local ped waits 20 above the camera; a spectated player who leaves gives the
+// fixed view; switching off spawns the player again.
+TEST_F(NetPlayers, SpectatingFollowsThePlayerSendsTheCameraAndEndsWithASpawn)
+{
+    JoinWithLocalPed();
+    struct CameraBack {
+        CameraBack() { gCamera.Init(); }
+        ~CameraBack()
+        {
+            gCamera.Init();
+            gCamera.matrix.SetIdentity();
+        }
+    } cameraBack;
+    gCamera.matrix.position = CVector(5.0f, 6.0f, 7.0f);
+    CNetRemotePlayer* remote = MakeRemote(30.0f, 30.0f, 3.0f);
+    ASSERT_NE(remote, nullptr);
+    NetFootSync foot;  // a player shows only once its records come (state on foot)
+    foot.position = {30.0f, 30.0f, 3.0f};
+    SendFoot(kRemoteId, foot);
+    ASSERT_TRUE(RunUntil([&] { return remote->GetState() == CNetRemotePlayer::kStateOnFoot; }, 1'000'000));
+    CNetLocalPlayer* local = game->GetPlayerPool()->GetLocalPlayer();
+    const int spawnedBefore = join->Clients()[0].spawnedCalls;
+
+    BitStream on;
+    BitStream_WriteU8(on, 1);
+    server->SendCall(RPC_SET_SPECTATING, on, Client(), 9);  // in order
+    BitStream follow;
+    BitStream_WriteU16(follow, kRemoteId);
+    BitStream_WriteU8(follow, 4);
+    server->SendCall(RPC_SPECTATE_PLAYER, follow, Client(), 9);  // in order
+    ASSERT_TRUE(RunUntil([&] { return local->GetSpectateType() == CNetLocalPlayer::kSpectatePlayer; }, 1'000'000));
+    Frame();
+    EXPECT_EQ(gCamera.targetEntity, remote->GetPed());
+    EXPECT_EQ(local->GetSpectatedPed(*game), remote->GetPed());
+    EXPECT_FLOAT_EQ(localPed->GetPosition().z, 27.0f);
+
+    TakeSent(PACKET_SPECTATOR_SYNC);
+    TakeSent(PACKET_FOOT_SYNC);
+    for (int i = 0; i < 30; ++i)  // 1050 ms
+        Frame();
+    const auto records = TakeSent(PACKET_SPECTATOR_SYNC);
+    EXPECT_GE(records.size(), 9u);
+    EXPECT_LE(records.size(), 11u);
+    ASSERT_FALSE(records.empty());
+    BitStream in(records.back().data() + 1, static_cast<int>(records.back().size() - 1), false);
+    NetSpectatorSync record;
+    ASSERT_TRUE(SyncRecord_Read(in, &record));
+    EXPECT_FLOAT_EQ(record.cameraPosition.x, 5.0f);
+    EXPECT_FLOAT_EQ(record.cameraPosition.z, 7.0f);
+    EXPECT_TRUE(TakeSent(PACKET_FOOT_SYNC).empty());
+
+    // The player leaves: the fixed view, free spectating.
+    BitStream left;
+    BitStream_WriteU16(left, kRemoteId);
+    BitStream_WriteU8(left, 0);
+    server->SendCall(RPC_PLAYER_LEFT, left, Client());
+    ASSERT_TRUE(RunUntil([&] { return local->GetSpectateType() == CNetLocalPlayer::kSpectateFree; }, 1'000'000));
+    Frame();
+    EXPECT_EQ(gCamera.fixedPosition, CVector(50.0f, 50.0f, 50.0f));
+    EXPECT_EQ(gCamera.fixedLookAt, CVector(60.0f, 60.0f, 60.0f));
+
+    BitStream off;
+    BitStream_WriteU8(off, 0);
+    server->SendCall(RPC_SET_SPECTATING, off, Client(), 9);  // in order
+    ASSERT_TRUE(RunUntil([&] { return join->Clients()[0].spawnedCalls == spawnedBefore + 1; }, 1'000'000));
+    EXPECT_FALSE(local->IsSpectating());
+}
+
+// A spawned remote ped carries a white ped blip on the radar; a new spawn replaces it,
+// and it goes with the ped.
+TEST_F(NetPlayers, ARemotePedCarriesARadarBlipThatGoesWithIt)
+{
+    JoinWithLocalPed();
+    CNetRemotePlayer* remote = MakeRemote(10.0f, 20.0f, 5.0f);
+    ASSERT_NE(remote, nullptr);
+    ASSERT_EQ(services.entityBlips.size(), 1u);
+    EXPECT_EQ(services.entityBlips[0].kind, 2);
+    EXPECT_EQ(services.entityBlips[0].entity, remote->GetPed());
+    EXPECT_EQ(services.entityBlips[0].colour, 0xFFFFFFFFu);
+    EXPECT_EQ(services.entityBlips[0].display, 2);
+    const unsigned first = remote->GetBlip();
+    EXPECT_NE(first, 0u);
+
+    SendSpawned(kRemoteId, NetPlayersPedWorld::kSkin, 11.0f, 20.0f, 5.0f);
+    ASSERT_TRUE(RunUntil([&] { return services.entityBlips.size() == 2; }, 1'000'000));
+    EXPECT_EQ(services.blipsRemoved, std::vector<unsigned>{first});
+    EXPECT_EQ(services.entityBlips[1].entity, remote->GetPed());
+
+    const unsigned second = remote->GetBlip();
+    SendPlayerOnly(RPC_PLAYER_PED_REMOVE, kRemoteId);
+    ASSERT_TRUE(RunUntil([&] { return !remote->GetPed(); }, 1'000'000));
+    EXPECT_EQ(services.blipsRemoved, (std::vector<unsigned>{first, second}));
+    EXPECT_EQ(remote->GetBlip(), 0u);
+}
+
+// The server's weapon calls on the local ped: a weapon given is armed with its ammo, the
+// ammo set, the armed weapon chosen by type, all taken away; a weapon beyond the table or
+// without a model gives nothing.
+TEST_F(NetPlayers, TheServersWeaponCallsArmTheLocalPed)
+{
+    JoinWithLocalPed();
+    // The pistol's model: one the test world has loaded (the ped model stands in).
+    CWeaponInfo* pistol = CWeaponInfo::GetWeaponInfo(WEAPONTYPE_PISTOL);
+    struct ModelBack {
+        CWeaponInfo* info;
+        int32_t model;
+        ~ModelBack() { info->m_modelId = model; }
+    } modelBack{pistol, pistol->m_modelId};
+    pistol->m_modelId = NetPlayersPedWorld::kSkin;
+    const auto send = [&](uint8_t call, std::initializer_list<std::pair<int, uint32_t>> fields) {
+        BitStream s;
+        for (const auto& [bits, value] : fields) {
+            if (bits == 8)
+                BitStream_WriteU8(s, static_cast<uint8_t>(value));
+            else if (bits == 16)
+                BitStream_WriteU16(s, static_cast<uint16_t>(value));
+            else
+                BitStream_WriteU32(s, value);
+        }
+        server->SendCall(call, s, Client(), 9);
+        for (int i = 0; i < 6; ++i)
+            Frame();
+    };
+    const auto hasType = [&](int32_t type) {
+        for (const CWeapon& w : localPed->m_weapons)
+            if (w.m_type == type)
+                return true;
+        return false;
+    };
+
+    send(RPC_GIVE_WEAPON, {{32, WEAPONTYPE_PISTOL}, {32, 40}});
+    EXPECT_EQ(localPed->GetWeapon().m_type, WEAPONTYPE_PISTOL);
+    EXPECT_EQ(localPed->GetWeapon().m_ammoTotal, 40);
+    send(RPC_SET_AMMO, {{8, WEAPONTYPE_PISTOL}, {16, 7}});
+    EXPECT_EQ(localPed->GetWeapon().m_ammoTotal, 7);
+    localPed->SetCurrentWeaponSlot(0);
+    send(RPC_SET_ARMED_WEAPON, {{32, WEAPONTYPE_PISTOL}});
+    EXPECT_EQ(localPed->GetWeapon().m_type, WEAPONTYPE_PISTOL);
+
+    // Refused or ignored: beyond the table, without a model (the bat has none here).
+    CWeaponInfo* bat = CWeaponInfo::GetWeaponInfo(WEAPONTYPE_BASEBALLBAT);
+    ASSERT_LT(bat->m_modelId, 1);
+    send(RPC_GIVE_WEAPON, {{32, 47}, {32, 10}});
+    send(RPC_GIVE_WEAPON, {{32, WEAPONTYPE_BASEBALLBAT}, {32, 1}});
+    send(RPC_SET_ARMED_WEAPON, {{32, 200}});
+    EXPECT_FALSE(hasType(WEAPONTYPE_BASEBALLBAT));
+    EXPECT_EQ(localPed->GetWeapon().m_type, WEAPONTYPE_PISTOL);
+
+    send(RPC_RESET_WEAPONS, {});
+    EXPECT_FALSE(hasType(WEAPONTYPE_PISTOL));
+}
+
+// ---- Marker gates ---------------------------------------------------------------------
+
+// Three posts of a gate found: the fourth completes the parallelogram, whichever of the
+// three is nearest; z is the nearest post's.
+TEST(NetMarkerGate, TheVirtualFourthPostCompletesTheParallelogram)
+{
+    struct Case {
+        CVector p0, p1, p2, corner;
+    };
+    const Case cases[] = {
+        {{0, 0, 1}, {0, 4, 2}, {6, 0, 3}, {6, 4, 1}},
+        {{0, 4, 0}, {0, 0, 0}, {6, 0, 0}, {6, 4, 0}},
+        {{6, 0, 5}, {0, 4, 0}, {0, 0, 0}, {6, 4, 5}},
+        {{10, 10, 0}, {12, 10, 0}, {10, 13, 0}, {12, 13, 0}},
+    };
+    for (const Case& c : cases) {
+        const CVector corner = NetMarkerGate_VirtualPost(c.p0, c.p1, c.p2);
+        EXPECT_FLOAT_EQ(corner.x, c.corner.x) << c.p0.x << "," << c.p0.y;
+        EXPECT_FLOAT_EQ(corner.y, c.corner.y) << c.p0.x << "," << c.p0.y;
+        EXPECT_FLOAT_EQ(corner.z, c.corner.z) << c.p0.x << "," << c.p0.y;
     }
 }
 

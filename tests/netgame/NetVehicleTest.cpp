@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "netgame/NetIds.h"
+#include "netgame/NetLocalPlayer.h"
+#include "netgame/NetPlayerPool.h"
+#include "netgame/NetRemotePlayer.h"
 #include "netgame/NetVehiclePool.h"
 #include "netgame/SyncRecords.h"
 #include "platform/rw/Core.h"
@@ -22,6 +25,7 @@
 #include "src/peds/PlayerPed.h"
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/HandlingMgr.h"
+#include "src/world/World.h"
 #include "streaming/Streaming.h"
 #include "tests/peds/PedTestSupport.h"
 #include "tools/testserver/VehicleScript.h"
@@ -87,6 +91,8 @@ protected:
         carCol.boundingBox.min = bodyBox.min;
         carCol.boundingBox.max = bodyBox.max;
         carCol.boundingSphere.radius = 2.6f;
+        // The sector placement reads the centre: an unset one puts the car nowhere.
+        carCol.boundingSphere.center = CVector(0.0f, 0.0f, 0.0f);
         for (int32_t id : {kCar, kPlane, kNeverLoads})
             AddCarModel(id, id == kPlane ? VEHICLE_TYPE_PLANE : VEHICLE_TYPE_CAR);
         for (int32_t id : {kCar, kPlane, NetVehiclePedWorld::kPedModel})
@@ -164,6 +170,32 @@ protected:
         BitStream call;
         TestVehicle_WriteCreate(call, record, trailer);
         Send(RPC_VEHICLE_CREATE, call);
+    }
+    // Another player, joined and spawned at (x, y, z) through the server's calls.
+    CNetRemotePlayer* JoinRemote(float x, float y, float z)
+    {
+        BitStream joined;
+        BitStream_WriteU16(joined, kRemotePlayer);
+        BitStream_WriteU32(joined, 0);
+        BitStream_WriteU8(joined, 0);
+        BitStream_WriteU8(joined, 6);
+        joined.WriteBytes(reinterpret_cast<const uint8_t*>("Remote"), 6);
+        Send(RPC_PLAYER_JOINED, joined);
+        BitStream spawned;
+        BitStream_WriteU16(spawned, kRemotePlayer);
+        BitStream_WriteU8(spawned, 0);
+        BitStream_WriteU32(spawned, static_cast<uint32_t>(NetVehiclePedWorld::kPedModel));
+        for (float f : {x, y, z, 0.0f}) {
+            uint32_t bits;
+            std::memcpy(&bits, &f, sizeof bits);
+            BitStream_WriteU32(spawned, bits);
+        }
+        BitStream_WriteU32(spawned, 0);
+        BitStream_WriteU8(spawned, 0);
+        spawned.WriteBitZero();
+        Send(RPC_PLAYER_SPAWNED, spawned);
+        CNetRemotePlayer* remote = game->GetPlayerPool()->GetAt(kRemotePlayer);
+        return remote && remote->GetPed() ? remote : nullptr;
     }
     CVehicle* At(uint32_t id) { return game->GetVehiclePool()->GetAt(id); }
     int VehiclesInPool() { return CPools::GetVehiclePool()->GetUsedCount(); }
@@ -640,6 +672,311 @@ TEST_F(NetVehicles, VehiclesStartWithTheEngineOffWhenTheServerSaysSo)
         EXPECT_EQ(At(30)->GetFlag(VEHICLE_FLAG_THROTTLE_CUT), off);
         if (off) {
             EXPECT_FALSE(At(30)->GetFlag(VEHICLE_FLAG_ENGINE_ON));
+        }
+    }
+}
+
+// ---- Entering and leaving vehicles ---------------------------------------------------
+
+// The server's enter and exit calls seat another player's ped in the car and take it out;
+// a missing vehicle, a taken driver seat, an unknown player or an id beyond the pool
+// changes nothing.
+TEST_F(NetVehicles, TheEnterAndExitCallsMoveARemotePedIntoAndOutOfItsSeat)
+{
+    Join();
+    TestVehicle v;
+    v.id = 20;
+    v.model = kCar;
+    v.x = 40.0f;
+    v.y = 40.0f;
+    v.z = 2.0f;
+    Create(TestVehicle_Record(v));
+    CVehicle* car = At(20);
+    ASSERT_NE(car, nullptr);
+    ASSERT_GE(car->m_maxPassengers, 1);
+
+    CNetRemotePlayer* remote = JoinRemote(42.0f, 40.0f, 2.0f);
+    ASSERT_NE(remote, nullptr);
+    CPlayerPed* ped = remote->GetPed();
+    ASSERT_NE(ped, nullptr);
+
+    const auto enter = [&](uint16_t player, uint16_t vehicle, uint8_t passenger) {
+        BitStream call;
+        BitStream_WriteU16(call, player);
+        BitStream_WriteU16(call, vehicle);
+        BitStream_WriteU8(call, passenger);
+        Send(RPC_ENTER_VEHICLE, call);
+    };
+    const auto exit = [&](uint16_t player) {
+        BitStream call;
+        BitStream_WriteU16(call, player);
+        BitStream_WriteU16(call, 20);
+        Send(RPC_EXIT_VEHICLE, call);
+    };
+    const auto isPassenger = [&] {
+        return std::find(std::begin(car->m_passengers), std::end(car->m_passengers), ped) !=
+               std::end(car->m_passengers);
+    };
+    struct Case {
+        uint8_t passenger;
+        int seat;
+    };
+    for (const Case& c : {Case{0, 0}, Case{1, 1}}) {
+        enter(kRemotePlayer, 20, c.passenger);
+        EXPECT_TRUE(ped->m_inVehicle) << int(c.passenger);
+        EXPECT_EQ(ped->m_vehicle, car);
+        EXPECT_EQ(car->m_driver == ped, c.passenger == 0);
+        EXPECT_EQ(isPassenger(), c.passenger != 0);
+        EXPECT_EQ(remote->GetSeat(), c.seat);
+        EXPECT_EQ(remote->GetVehicleId(), 20);
+        // A second enter while seated changes nothing.
+        enter(kRemotePlayer, 20, c.passenger ? 0 : 1);
+        EXPECT_EQ(car->m_driver == ped, c.passenger == 0);
+
+        exit(kRemotePlayer);
+        EXPECT_FALSE(ped->m_inVehicle) << int(c.passenger);
+        EXPECT_EQ(car->m_driver, nullptr);
+        EXPECT_FALSE(isPassenger());
+        EXPECT_EQ(remote->GetVehicleId(), 0xFFFF);
+    }
+
+    // Refused: no vehicle 21, an id beyond the pool, a player not here, a taken driver seat.
+    enter(kRemotePlayer, 21, 0);
+    enter(kRemotePlayer, 2000, 0);
+    EXPECT_EQ(LogLines("RPC_ENTER_VEHICLE"), 1);  // the decoder's line for 2000
+    enter(kRemotePlayer + 1, 20, 0);
+    BitStream putIn;
+    TestVehicle_WritePutIn(putIn, 20, 0);
+    Send(RPC_PUT_IN_VEHICLE, putIn);
+    ASSERT_EQ(car->m_driver, CPlayerInfo::Players[0].ped);
+    enter(kRemotePlayer, 20, 0);
+    EXPECT_FALSE(ped->m_inVehicle);
+    EXPECT_EQ(car->m_driver, CPlayerInfo::Players[0].ped);
+    EXPECT_EQ(LogLines("no handler yet"), 0);
+}
+
+// The local player's enter and exit calls as the server receives them: the server's id of
+// the car and the passenger flag; no call for a car the server does not know, and exit
+// calls at most once per 1001 ms.
+TEST_F(NetVehicles, TheLocalPlayersEnterAndExitCallsReachTheServer)
+{
+    Join();
+    TestVehicle v;
+    v.id = 33;
+    v.model = kCar;
+    Create(TestVehicle_Record(v));
+    CVehicle* car = At(33);
+    ASSERT_NE(car, nullptr);
+    std::vector<ReceivedCall> entered, left;
+    server->RegisterCall(RPC_ENTER_VEHICLE, [&](const ReceivedCall& call) { entered.push_back(call); });
+    server->RegisterCall(RPC_EXIT_VEHICLE, [&](const ReceivedCall& call) { left.push_back(call); });
+    const auto settle = [&] {
+        for (int i = 0; i < 6; ++i)
+            Frame();
+    };
+
+    CNetLocalPlayer::SendEnterVehicle(*game, car, false);
+    CNetLocalPlayer::SendEnterVehicle(*game, car, true);
+    CNetLocalPlayer::SendEnterVehicle(*game, nullptr, false);
+    settle();
+    ASSERT_EQ(entered.size(), 2u);
+    for (size_t i = 0; i < entered.size(); ++i) {
+        BitStream in(entered[i].parameters.data(), static_cast<int>(entered[i].parameters.size()), false);
+        uint16_t id = 0;
+        uint8_t passenger = 9;
+        ASSERT_TRUE(BitStream_ReadU16(in, &id));
+        ASSERT_TRUE(BitStream_ReadU8(in, &passenger));
+        EXPECT_EQ(id, 33);
+        EXPECT_EQ(passenger, i);
+    }
+
+    CNetLocalPlayer* local = game->GetPlayerPool()->GetLocalPlayer();
+    local->SendExitVehicle(*game);  // on foot: nothing
+    BitStream putIn;
+    TestVehicle_WritePutIn(putIn, 33, 0);
+    Send(RPC_PUT_IN_VEHICLE, putIn);
+    ASSERT_EQ(car->m_driver, CPlayerInfo::Players[0].ped);
+    // At 0, about 600 and about 1200 ms: the second is too close to the first.
+    for (int round = 0; round < 3; ++round) {
+        local->SendExitVehicle(*game);
+        RunUntil([] { return false; }, 600'000);
+    }
+    ASSERT_EQ(left.size(), 2u);
+    for (const ReceivedCall& call : left) {
+        BitStream in(call.parameters.data(), static_cast<int>(call.parameters.size()), false);
+        uint16_t id = 0;
+        ASSERT_TRUE(BitStream_ReadU16(in, &id));
+        EXPECT_EQ(id, 33);
+        EXPECT_EQ(call.bitCount, 16u);
+    }
+}
+
+// Another player's driver record seats its ped at the wheel; one that was on foot takes
+// over the car the local player drives and throws the local ped out; a record for a
+// vehicle that is not here seats nobody.
+TEST_F(NetVehicles, AnotherPlayersDriverRecordSeatsItsPedAndTakesTheLocalPlayersCar)
+{
+    Join();
+    TestVehicle v;
+    v.id = 40;
+    v.model = kCar;
+    v.x = 60.0f;
+    v.y = 60.0f;
+    v.z = 2.0f;
+    Create(TestVehicle_Record(v));
+    CVehicle* car = At(40);
+    ASSERT_NE(car, nullptr);
+    CPlayerPed* local = CPlayerInfo::Players[0].ped;
+    CNetRemotePlayer* remote = JoinRemote(63.0f, 60.0f, 2.0f);
+    ASSERT_NE(remote, nullptr);
+    CPlayerPed* ped = remote->GetPed();
+
+    const auto sendPacket = [&](uint8_t id, auto write) {
+        BitStream packet;
+        BitStream_WriteU8(packet, id);
+        write(packet);
+        ASSERT_TRUE(server->SendPacket(packet, Client(), 7, 1));
+        for (int i = 0; i < 4; ++i)
+            Frame();
+    };
+    const auto drive = [&](uint16_t vehicle) {
+        NetDriverSync record;
+        record.vehicleId = vehicle;
+        record.position = {60.0f, 60.0f, 2.0f};
+        record.rotation = {-1.0f, 0.0f, 0.0f, 0.0f};
+        record.vehicleHealth = 1000.0f;
+        record.driverHealth = 70;  // a multiple of 7 survives the packing
+        record.leftRight = -128;
+        sendPacket(PACKET_VEHICLE_SYNC, [&](BitStream& out) { SyncRecord_WriteCompressed(out, kRemotePlayer, record); });
+    };
+
+    // A vehicle that is not here: nobody moves, the player is not driving.
+    drive(41);
+    EXPECT_EQ(remote->GetVehicleId(), 41);
+    EXPECT_FALSE(ped->m_inVehicle);
+    EXPECT_NE(remote->GetState(), CNetRemotePlayer::kStateDriver);
+
+    BitStream putIn;
+    TestVehicle_WritePutIn(putIn, 40, 0);
+    Send(RPC_PUT_IN_VEHICLE, putIn);
+    ASSERT_EQ(car->m_driver, local);
+    NetFootSync foot;
+    foot.position = {63.0f, 60.0f, 2.0f};
+    foot.health = 100;
+    sendPacket(PACKET_FOOT_SYNC, [&](BitStream& out) { SyncRecord_WriteCompressed(out, kRemotePlayer, foot); });
+    ASSERT_EQ(remote->GetState(), CNetRemotePlayer::kStateOnFoot);
+
+    drive(40);
+    EXPECT_EQ(remote->GetState(), CNetRemotePlayer::kStateDriver);
+    EXPECT_FALSE(local->m_inVehicle);
+    EXPECT_EQ(car->m_driver, ped);
+    EXPECT_TRUE(ped->m_inVehicle);
+    EXPECT_FLOAT_EQ(remote->GetHealth(), 70.0f);
+    // The record's axes steer the seated ped's pad.
+    EXPECT_EQ(remote->GetPadState().channels[0], -128);
+}
+
+// A driver who dies sends its car's record once more at once, whatever the interval,
+// then the death; nothing more while dead.
+TEST_F(NetVehicles, ADriverWhoDiesSendsOneLastRecordAndTheDeath)
+{
+    Join();
+    TestVehicle v;
+    v.id = 50;
+    v.model = kCar;
+    Create(TestVehicle_Record(v));
+    BitStream putIn;
+    TestVehicle_WritePutIn(putIn, 50, 0);
+    Send(RPC_PUT_IN_VEHICLE, putIn);
+    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    ASSERT_EQ(At(50)->m_driver, ped);
+    int deaths = 0;
+    server->RegisterCall(RPC_DEATH, [&](const ReceivedCall&) { ++deaths; });
+    const auto driverRecords = [&] {
+        int n = 0;
+        for (const ReceivedPacket& p : join->Others())
+            n += !p.data.empty() && p.data[0] == PACKET_VEHICLE_SYNC;
+        join->Others().clear();
+        return n;
+    };
+    // The first record, then an interval that does not come round again.
+    ASSERT_TRUE(RunUntil([&] { return driverRecords() > 0; }, 1'000'000));
+    game->ServerSettings().inVehicleSyncInterval = 1'000'000;
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    driverRecords();
+
+    ped->m_state = PED_STATE_DEAD;
+    ped->m_health = 0.0f;
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    EXPECT_EQ(driverRecords(), 1);
+    EXPECT_EQ(deaths, 1);
+    EXPECT_FALSE(game->IsLocalPlayerSpawned());
+}
+
+// A ped standing on a server car surfs it: its on-foot records name the car and its place
+// on it, and the car carries it while it stands still; a ped that has just left a vehicle
+// does not surf.
+TEST_F(NetVehicles, APedStandingOnACarSurfsItUnlessItHasJustLeftAVehicle)
+{
+    Join();
+    TestVehicle v;
+    v.id = 60;
+    v.model = kCar;
+    v.x = 70.0f;
+    v.y = 70.0f;
+    v.z = 2.0f;
+    Create(TestVehicle_Record(v));
+    CVehicle* car = At(60);
+    ASSERT_NE(car, nullptr);
+    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    const auto footRecords = [&] {
+        std::vector<NetFootSync> out;
+        for (const ReceivedPacket& p : join->Others()) {
+            if (p.data.empty() || p.data[0] != PACKET_FOOT_SYNC)
+                continue;
+            BitStream in(p.data.data() + 1, static_cast<int>(p.data.size() - 1), false);
+            NetFootSync r;
+            EXPECT_TRUE(SyncRecord_Read(in, &r));
+            out.push_back(r);
+        }
+        join->Others().clear();
+        return out;
+    };
+    struct Case {
+        bool justLeft;
+        uint16_t surfId;
+    };
+    for (const Case& c : {Case{true, 0}, Case{false, 60}}) {
+        ped->m_leftVehicleTime = CTimer::GetTimeInMilliseconds() - (c.justLeft ? 0u : 5000u);
+        CWorld::Remove(ped);
+        ped->GetMatrix().position = CVector(car->GetPosition().x, car->GetPosition().y, 3.5f);
+        ped->GetMatrix().UpdateRW();
+        CWorld::Add(ped);
+        for (int i = 0; i < 6; ++i)
+            Frame();
+        footRecords();
+        const float carX = car->GetPosition().x;
+        // The car moves on by 3 a frame; a surfing ped stays on it.
+        for (int i = 0; i < 4; ++i) {
+            CWorld::Remove(car);
+            car->GetMatrix().position.x += 3.0f;
+            car->GetMatrix().UpdateRW();
+            CWorld::Add(car);
+            Frame();
+        }
+        for (int i = 0; i < 16; ++i)  // past the 500 ms of an unchanged record
+            Frame();
+        const std::vector<NetFootSync> records = footRecords();
+        ASSERT_FALSE(records.empty()) << c.justLeft;
+        EXPECT_EQ(records.back().surfId, c.surfId) << c.justLeft;
+        if (c.surfId != 0) {
+            EXPECT_NEAR(ped->GetPosition().x, carX + 12.0f, 0.01f);
+            EXPECT_NEAR(records.back().surfOffset.z, 1.5f, 0.01f);
+            EXPECT_NEAR(records.back().surfOffset.x, 0.0f, 0.01f);
+        } else {
+            EXPECT_NEAR(ped->GetPosition().x, carX, 0.01f);
         }
     }
 }
