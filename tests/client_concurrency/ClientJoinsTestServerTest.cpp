@@ -438,8 +438,40 @@ std::vector<std::array<float, 3>> DriverPositions(const std::string& output)
 // The app as the run command starts it, put by the server into the driver seat of the
 // sample car: the accelerate key, posted as the window posts it, drives the car forward
 // (north, the way it faces), and the driver records the server receives say so.
+// The game runs once a process: this test runs the app in a process of its own (this
+// program again, with only this test), which the first part waits for.
+constexpr const char* kDriveTestChild = "CLIENT_DRIVE_TEST_CHILD";
+
 TEST(Client, TheAccelerateKeyDrivesTheSeatedPlayersCarAndTheServerSeesItMove)
 {
+    if (!getenv(kDriveTestChild)) {
+        const char* argv[] = {"/proc/self/exe",
+                              "--gtest_filter=Client.TheAccelerateKeyDrivesTheSeatedPlayersCarAndTheServerSeesItMove",
+                              nullptr};
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e)
+            environment.emplace_back(*e);
+        environment.push_back(std::string(kDriveTestChild) + "=1");
+        std::vector<char*> envp;
+        for (std::string& e : environment)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        pid_t child = -1;
+        ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, const_cast<char* const*>(argv), envp.data()),
+                  0);
+        int status = 0;
+        const auto deadline = Clock::now() + std::chrono::seconds(180);
+        while (waitpid(child, &status, WNOHANG) == 0 && Clock::now() < deadline)
+            usleep(50'000);
+        if (waitpid(child, &status, WNOHANG) == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            FAIL() << "the driving test's process did not end in time";
+        }
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the driving test failed (its output is above)";
+        return;
+    }
     const std::filesystem::path home =
         std::filesystem::temp_directory_path() / ("client-drive-test-" + std::to_string(getpid()));
     ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
