@@ -48,7 +48,7 @@ int32_t WindowKeyCode(SDL_Keycode key)
         return 1001 + static_cast<int32_t>(key - SDLK_F1);
     if (key >= 'a' && key <= 'z')
         return static_cast<int32_t>(key - 'a' + 'A');
-    if (key > ' ' - 1 && key < 127)
+    if (key >= ' ' && key < 127)
         return static_cast<int32_t>(key);
     return -1;
 }
