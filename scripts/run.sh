@@ -5,8 +5,8 @@
 # built) every value by the client itself (client --check). Nothing is created and no
 # server started before that. Without --server it then starts the test server on
 # 127.0.0.1:7777 (protocol settings from config/protocol.json, GUI-JSON echo on, the player
-# spawned in the sample world's town square; its log goes to build/testserver.log) and the
-# local web API on 127.0.0.1:47802 (the launcher's configuration files and sample game
+# spawned in the sample world's town square and seated in the sample car; its log goes
+# to build/testserver.log) and the local web API on 127.0.0.1:47802 (the launcher's configuration files and sample game
 # files, from build/webapi-root; log build/webapi.log), points the client at them and stops both when the client exits.
 # With --server it starts neither and the client joins HOST:PORT. Without --nick the
 # client starts on the launcher, which updates the game files and asks for the nickname.
@@ -215,9 +215,11 @@ if ((!has_server)); then
       "stop that process or pass --server HOST:PORT" >&2
     exit 1
   fi
-  # The player spawns as the sample world's walker in the town's open square, facing north.
+  # The player spawns as the sample world's walker in the town's open square, facing north,
+  # and is put into the driver seat of the sample car made beside it (a car is not yet
+  # entered by key): W or the up arrow drives, S brakes and reverses, A and D steer.
   "$build/testserver" --port "$port" --protocol-settings "$here/config/protocol.json" --echo-gui-json \
-    --spawn 20,0,-20,1,0 >"$log" 2>&1 &
+    --spawn 20,0,-20,1,0 --vehicle 400,3,-20,1,0,0 >"$log" 2>&1 &
   server_pid=$!
   # Ready once it says it listens; it ends at once when it cannot (the port is taken).
   if ! wait_for_line "$server_pid" "$log" "listening on"; then

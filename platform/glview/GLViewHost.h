@@ -49,6 +49,9 @@ struct AppEventHandlers {
     std::function<void(bool active)> activity;
     // The system clipboard changed: its text, or none.
     std::function<void(std::optional<std::string> text)> clipboard;
+    // Keyboard: a key went down or up while no text input runs (repeats are not sent),
+    // code as the game's keyboard words count them (WindowKeyCode).
+    std::function<void(bool down, int32_t code)> key;
 };
 
 class ViewHost {

@@ -15,6 +15,44 @@
 namespace glview::detail {
 namespace {
 
+// The game's keyboard word of an SDL key: letters upper case, other printable keys as
+// they are, the named keys from 1000 (escape, F1 to F12, then the editing, arrow, pad
+// and modifier keys in the game's order); -1 for a key the game has no word for.
+int32_t WindowKeyCode(SDL_Keycode key)
+{
+    switch (key) {
+    case SDLK_ESCAPE: return 1000;
+    case SDLK_INSERT: return 1013;
+    case SDLK_DELETE: return 1014;
+    case SDLK_HOME: return 1015;
+    case SDLK_END: return 1016;
+    case SDLK_PAGEUP: return 1017;
+    case SDLK_PAGEDOWN: return 1018;
+    case SDLK_UP: return 1019;
+    case SDLK_DOWN: return 1020;
+    case SDLK_LEFT: return 1021;
+    case SDLK_RIGHT: return 1022;
+    case SDLK_BACKSPACE: return 1042;
+    case SDLK_TAB: return 1043;
+    case SDLK_CAPSLOCK: return 1044;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return 1045;
+    case SDLK_LSHIFT: return 1046;
+    case SDLK_RSHIFT: return 1047;
+    case SDLK_LCTRL: return 1049;
+    case SDLK_RCTRL: return 1050;
+    case SDLK_LALT: return 1051;
+    case SDLK_RALT: return 1052;
+    default: break;
+    }
+    if (key >= SDLK_F1 && key <= SDLK_F12)
+        return 1001 + static_cast<int32_t>(key - SDLK_F1);
+    if (key >= 'a' && key <= 'z')
+        return static_cast<int32_t>(key - 'a' + 'A');
+    if (key >= ' ' && key < 127)
+        return static_cast<int32_t>(key);
+    return -1;
+}
+
 // Finger ids come from the touch device; the mouse gets an id no finger uses.
 constexpr int64_t kMousePointer = INT64_MIN;
 
@@ -177,9 +215,16 @@ public:
                 if (textInput_ && app.insertText)
                     app.insertText(event.text.text);
                 break;
+            case SDL_KEYUP:
+                if (!textInput_ && app.key && WindowKeyCode(event.key.keysym.sym) >= 0)
+                    app.key(false, WindowKeyCode(event.key.keysym.sym));
+                break;
             case SDL_KEYDOWN:
-                if (!textInput_)
+                if (!textInput_) {
+                    if (app.key && !event.key.repeat && WindowKeyCode(event.key.keysym.sym) >= 0)
+                        app.key(true, WindowKeyCode(event.key.keysym.sym));
                     break;
+                }
                 if (event.key.keysym.sym == SDLK_BACKSPACE && app.deleteBackward)
                     app.deleteBackward();
                 else if ((event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) &&

@@ -53,6 +53,7 @@
 #include "src/core/Pad.h"
 #include "src/core/PlayerInfo.h"
 #include "src/peds/PlayerPed.h"
+#include "src/peds/PlayerPedServices.h"
 #include "src/peds/PlayerPedSpawn.h"
 #include "src/core/Rect.h"
 #include "src/core/RenderOptions.h"
@@ -338,6 +339,7 @@ void Game_Terminate()
     TouchWorld_InstallGame(false);
     GameSteps_Note(GameStep::CPedStats_Shutdown);
     CPedStats::Shutdown();
+    PlayerPedServices_Uninstall();
     CPed::RemovePhysicsHooks();
     PlayerPed_InstallCameraServices(false);
     PlayerPed_InstallHudWorld(false);
@@ -376,6 +378,8 @@ int InitialiseOnceWithSettings(const char* settingsJson)
     GameSteps_Note(GameStep::CPedStats_Initialise);
     CPedStats::Initialise();
     PedData_InstallFileLoaderLink();
+    // The pads and the player's rules read the real local ped and its vehicle.
+    PlayerPedServices_Install();
     GameSteps_Note(GameStep::CTimeCycle_Initialise);
     if (!CTimeCycle::Initialise()) {
         // Without the world's light there is nothing sensible to draw: start-up stops here.

@@ -12,7 +12,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +30,7 @@
 #include "netgame/NetGame.h"
 #include "src/core/DebugLog.h"
 #include "src/skel/apple/MainThread.h"
+#include "src/skel/apple/ios.h"
 #include "src/renderer/TimeCycle.h"
 #include "tools/worldgen/SampleTimeCycle.h"
 
@@ -96,6 +99,18 @@ public:
             output.append(buffer, static_cast<size_t>(n));
         }
         return true;
+    }
+    // Reads what the server wrote so far without waiting.
+    void ReadAvailable()
+    {
+        pollfd p{out, POLLIN, 0};
+        while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+            char buffer[512];
+            const ssize_t n = read(out, buffer, sizeof buffer);
+            if (n <= 0)
+                return;
+            output.append(buffer, static_cast<size_t>(n));
+        }
     }
     std::string output;
 
@@ -361,6 +376,162 @@ TEST(Client, TheSpawnedPlayerStandsInTheTownAndTheCameraFollowsIt)
     EXPECT_GT(head, 20) << "the head";
     EXPECT_GT(arm, 50) << "the raised right arm";
     EXPECT_LT(greenElsewhere, 20) << "nothing else that green";
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+}
+
+// The sample car the server makes beside the spawned player, ahead and to the right of the
+// walker: its pale body (the record's colour 0) is drawn right of the figure, below the
+// skyline, where the street alone is dark; left of the figure the street stays dark.
+TEST(Client, TheCarTheServerMakesIsDrawnBesideThePlayer)
+{
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("client-car-test-" + std::to_string(getpid()));
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,3,-23,1,0", "--vehicle",
+                              "400,7,-15,1,90"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+    const std::string path = (home / "car.png").string();
+    ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path));
+    ASSERT_TRUE(server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << server.output;
+
+    int width = 0, height = 0, channels = 0;
+    unsigned char* image = stbi_load(path.c_str(), &width, &height, &channels, 4);
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(width, 320);
+    ASSERT_EQ(height, 180);
+    // Pale grey pixels (every channel bright, none far from the others) in a band below
+    // the skyline, right of the figure and left of it.
+    const auto pale = [image](int from, int to) {
+        int n = 0;
+        for (int y = 65; y < 150; ++y)
+            for (int x = from; x < to; ++x) {
+                const unsigned char* p = image + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
+                const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
+                n += lo > 150 && hi - lo < 40;
+            }
+        return n;
+    };
+    const int right = pale(180, 320), left = pale(0, 140);
+    stbi_image_free(image);
+    EXPECT_GT(right, 400) << "the car's body right of the player";
+    EXPECT_LT(left, 20) << "only the street left of the player";
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+}
+
+// The positions of the driver records the server received for vehicle 1, in order.
+std::vector<std::array<float, 3>> DriverPositions(const std::string& output)
+{
+    std::vector<std::array<float, 3>> positions;
+    const std::string tag = "testserver: driver of vehicle 1 at ";
+    for (size_t at = output.find(tag); at != std::string::npos; at = output.find(tag, at + 1)) {
+        std::array<float, 3> p{};
+        if (std::sscanf(output.c_str() + at + tag.size(), "%f,%f,%f", &p[0], &p[1], &p[2]) == 3)
+            positions.push_back(p);
+    }
+    return positions;
+}
+
+// The app as the run command starts it, put by the server into the driver seat of the
+// sample car: the accelerate key, posted as the window posts it, drives the car forward
+// (north, the way it faces), and the driver records the server receives say so.
+// The game runs once a process: this test runs the app in a process of its own (this
+// program again, with only this test), which the first part waits for.
+constexpr const char* kDriveTestChild = "CLIENT_DRIVE_TEST_CHILD";
+
+TEST(Client, TheAccelerateKeyDrivesTheSeatedPlayersCarAndTheServerSeesItMove)
+{
+    if (!getenv(kDriveTestChild)) {
+        const char* argv[] = {"/proc/self/exe",
+                              "--gtest_filter=Client.TheAccelerateKeyDrivesTheSeatedPlayersCarAndTheServerSeesItMove",
+                              nullptr};
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e)
+            environment.emplace_back(*e);
+        environment.push_back(std::string(kDriveTestChild) + "=1");
+        std::vector<char*> envp;
+        for (std::string& e : environment)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        pid_t child = -1;
+        ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, const_cast<char* const*>(argv), envp.data()),
+                  0);
+        int status = 0;
+        const auto deadline = Clock::now() + std::chrono::seconds(180);
+        while (waitpid(child, &status, WNOHANG) == 0 && Clock::now() < deadline)
+            usleep(50'000);
+        if (waitpid(child, &status, WNOHANG) == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            FAIL() << "the driving test's process did not end in time";
+        }
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the driving test failed (its output is above)";
+        return;
+    }
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("client-drive-test-" + std::to_string(getpid()));
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    std::filesystem::create_directories(home / "files" / "config");
+    for (const auto& entry : std::filesystem::directory_iterator(GAME_SOURCE_DIR "/config"))
+        std::filesystem::copy_file(entry.path(), home / "files" / "config" / entry.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--vehicle",
+                              "400,0,-16,1,0,0"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+    const char* oldHome = getenv("KESTREL_DATA_HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    setenv("KESTREL_DATA_HOME", home.c_str(), 1);
+
+    {
+        ApplicationOptions options;
+        options.width = 320;
+        options.height = 180;
+        options.headless = true;
+        auto app =
+            ApplicationHost::launch(options, std::make_shared<AppDelegate>(AppDelegate::LaunchSettings{"Driver", "{}"}));
+        if (!app)
+            GTEST_SKIP() << "no OpenGL ES 3 context on this machine";
+        const auto address = ParseGameServerAddress("127.0.0.1:" + std::to_string(port));
+        ASSERT_TRUE(address);
+        GameServerLink link(*address);
+        // Until the seated player's records arrive: the car standing where it was made.
+        auto deadline = Clock::now() + std::chrono::seconds(90);
+        while (Clock::now() < deadline && DriverPositions(server.output).size() < 3) {
+            ASSERT_TRUE(app->runFrame());
+            ASSERT_FALSE(Skel_MainThreadFinished()) << "the native game failed to start";
+            link.Poll();
+            server.ReadAvailable();
+        }
+        const auto standing = DriverPositions(server.output);
+        ASSERT_GE(standing.size(), 3u) << server.output;
+        const std::array<float, 3> start = standing.back();
+        EXPECT_NEAR(start[0], 0.0f, 1.0f);
+        EXPECT_NEAR(start[1], -16.0f, 1.0f);
+
+        ASSERT_EQ(Skel_PostKey(1, 'W'), 1);
+        deadline = Clock::now() + std::chrono::seconds(30);
+        std::array<float, 3> last = start;
+        while (Clock::now() < deadline && last[1] - start[1] < 5.0f) {
+            ASSERT_TRUE(app->runFrame());
+            link.Poll();
+            server.ReadAvailable();
+            last = DriverPositions(server.output).back();
+        }
+        Skel_PostKey(0, 'W');
+        EXPECT_GT(last[1] - start[1], 5.0f) << "driven north";
+        EXPECT_NEAR(last[0], start[0], 1.5f) << "straight on";
+        app.reset();
+    }
+    if (oldHome)
+        setenv("KESTREL_DATA_HOME", savedHome.c_str(), 1);
+    else
+        unsetenv("KESTREL_DATA_HOME");
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "src/core/DebugLog.h"
+#include "src/core/Pad.h"
+#include "src/skel/apple/MainThread.h"
 #include "src/skel/apple/ReEvent.h"
 #include "src/skel/apple/ios.h"
 
@@ -226,4 +228,35 @@ TEST_F(EventQueueTest, JsonTextsAreFreedOnceWhenProcessedOverflowedOrReset)
     EventQueue_Drain();
     EXPECT_EQ(gJsonSeen.size(), static_cast<size_t>(kEventQueueSize));
     DebugLog_SetSink(nullptr);
+}
+
+// A key posted from the UI thread reaches the keyboard device when the queue is drained,
+// down and up, the named keys too; a code that names no key is refused and posts nothing.
+TEST_F(EventQueueTest, PostedKeysReachTheKeyboardWordsOnlyWhenDrained)
+{
+    const SkelGlobalsRecord globals = SkelGlobals;
+    const PadKeyboardState saved = CPad::InputKeyboard;
+    Skel_RegisterInputDevice(0, Skel_KeyboardHandler);
+    std::memset(&CPad::InputKeyboard, 0, sizeof CPad::InputKeyboard);
+    struct Case {
+        int code;
+        int down;
+        uint16_t word;
+    } cases[] = {{'W', 1, 255}, {1019, 1, 255}, {1055, 1, 255}, {0, 1, 255}, {'W', 0, 0}, {1019, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        ASSERT_EQ(Skel_PostKey(c.down, c.code), 1);
+        EXPECT_EQ(*PadKeyboard_Word(CPad::InputKeyboard, c.code), c.down ? 0 : 255) << "not before the drain";
+        EventQueue_Drain();
+        EXPECT_EQ(*PadKeyboard_Word(CPad::InputKeyboard, c.code), c.word);
+    }
+    std::memset(&CPad::InputKeyboard, 0, sizeof CPad::InputKeyboard);
+    for (int bad : {-1, 255, 999, 1056, 70000}) {
+        EXPECT_EQ(Skel_PostKey(1, bad), 0) << bad;
+        EventQueue_Drain();
+    }
+    const PadKeyboardState none{};
+    EXPECT_EQ(std::memcmp(&CPad::InputKeyboard, &none, sizeof none), 0) << "nothing posted";
+    CPad::InputKeyboard = saved;
+    SkelGlobals = globals;
 }

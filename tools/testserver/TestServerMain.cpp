@@ -7,7 +7,8 @@
 // It lets clients join (challenge, join, session start with the hour and weather, spawn with
 // the skin at X,Y,Z facing HEADING degrees when given; then the camera placed at X,Y,Z looking
 // at TX,TY,TZ when asked; then vehicle 1 of MODEL made at X,Y,Z facing HEADING degrees, with
-// the player put into SEAT (0 drives) when given) and logs everything else.
+// the player put into SEAT (0 drives) when given) and logs everything else (a driver's
+// record with its vehicle and position).
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,7 @@
 
 #include "src/core/DebugLog.h"
 #include "src/skel/apple/Thread.h"
+#include "tools/testserver/DriverSyncLog.h"
 #include "tools/testserver/JoinScript.h"
 #include "tools/testserver/TestServer.h"
 #include "transport/RakPeer.h"
@@ -142,6 +144,8 @@ int main(int argc, char** argv) {
     while (!gStop) {
         join.Poll();
         for (const ReceivedPacket& packet : join.Others()) {
+            if (const std::string driver = TestServer_DescribeDriverSync(packet.data); !driver.empty())
+                DebugLog("[Debug]: testserver: %s\n", driver.c_str());
             DebugLog("[Debug]: testserver: %s:%u sent message %u (%u bits)\n",
                      server.Peer().AddressToText(packet.sender.binaryAddress), packet.sender.port,
                      packet.data.empty() ? 0u : packet.data[0], packet.bitSize);

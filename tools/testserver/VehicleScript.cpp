@@ -16,6 +16,10 @@ TestVehicleRecord TestVehicle_Record(const TestVehicle& v)
     r[22] = v.colour1;
     r[23] = v.colour2;
     TestVehicle_PutFloat(r, 24, v.health);
+    // No tuning: the model's own suspension, brakes and steering (below 0 keeps them; 0
+    // would take the springs and brakes away).
+    for (uint32_t offset : {68u, 72u, 88u, 92u})
+        TestVehicle_PutFloat(r, offset, -1.0f);
     TestVehicle_Put(r, 168, 0xFFFF, 2);  // the model's own engine sound
     return r;
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/Window.h"
 #include "src/core/DebugLog.h"
 #include "src/skel/apple/MainThread.h"
+#include "src/skel/apple/ios.h"
 
 namespace {
 
@@ -73,6 +74,8 @@ std::unique_ptr<ApplicationHost> ApplicationHost::launch(const ApplicationOption
         active ? UIApplication::shared().becomeActive() : UIApplication::shared().resignActive();
     };
     handlers.clipboard = [](std::optional<std::string> text) { UIPasteboard::general().setString(std::move(text)); };
+    // The window's keys go to the game's keyboard (the pad reads them in its next frame).
+    handlers.key = [](bool down, int32_t code) { Skel_PostKey(down ? 1 : 0, code); };
     view.SetAppEventHandlers(std::move(handlers));
 
     UIApplication& application = UIApplication::shared();

@@ -41,6 +41,10 @@ int Skel_PostPause();
 int Skel_PostResume();
 // A touch index outside 0..2 is refused: logged, nothing posted, 0 returned.
 int Skel_PostMultiTouch(int action, int index, int x0, int y0, int x1, int y1, int x2, int y2);
+// A key of the keyboard went down (down != 0) or up: code as the pad's keyboard words
+// count them (0 to 254 the standard keys, 1000 to 1055 the named ones). Another code is
+// refused: logged, nothing posted, 0 returned.
+int Skel_PostKey(int down, int code);
 // Copies the text. A null text is refused: nothing is posted and 0 is returned.
 int Skel_PostJson(int guiId, const char* json);
 int Skel_PostRenderRequest(int kind, int requestId, int modelId, int colour1, int colour2, float ax,
@@ -73,6 +77,7 @@ struct GameRenderRequest;
 void Skel_OnPause(int* unused);
 void Skel_OnResume(int* unused);
 void Skel_OnMultiTouch(InputEventMultiTouch* event);
+void Skel_OnKey(int* packed);  // the code, plus 1 << 16 for a key down
 void OnJsonDataEvent(JsonData* data);  // frees the text and clears the pointer
 void Skel_OnRenderRequest(GameRenderRequest* request);
 void Skel_OnRenderRequestNamed(GameRenderRequest* request);

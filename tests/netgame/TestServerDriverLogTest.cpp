@@ -1,0 +1,50 @@
+// The test server's line about a driver record: what the client-side tests read to follow
+// a driven car from the server's side.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "netgame/SyncRecords.h"
+#include "tools/testserver/DriverSyncLog.h"
+#include "transport/BitStream.h"
+
+namespace {
+
+std::vector<unsigned char> DriverPacket(const NetDriverSync& record)
+{
+    BitStream out;
+    BitStream_WriteU8(out, PACKET_VEHICLE_SYNC);
+    SyncRecord_Write(out, record);
+    const unsigned char* data = out.GetData();
+    return std::vector<unsigned char>(data, data + out.GetNumberOfBytesUsed());
+}
+
+}  // namespace
+
+TEST(TestServerDriverLog, NamesTheVehicleAndPositionOfAWholeDriverRecordOnly)
+{
+    NetDriverSync record;
+    record.vehicleId = 1999;
+    record.rotation = {-1.0f, 0.0f, 0.0f, 0.0f};
+    record.position = {12.5f, -300.25f, 0.75f};
+    record.moveSpeed = {9.0f, 9.0f, 9.0f};
+    record.vehicleHealth = 1000.0f;
+    const std::vector<unsigned char> whole = DriverPacket(record);
+    ASSERT_EQ(whole.size(), 64u);
+    EXPECT_EQ(TestServer_DescribeDriverSync(whole), "driver of vehicle 1999 at 12.50,-300.25,0.75");
+
+    std::vector<unsigned char> otherId = whole;
+    otherId[0] = PACKET_FOOT_SYNC;
+    std::vector<unsigned char> longer = whole;
+    longer.push_back(0);
+    NetDriverSync bad = record;
+    bad.position.y = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<unsigned char> refused[] = {
+        {}, std::vector<unsigned char>(whole.begin(), whole.end() - 1), longer, otherId, DriverPacket(bad)};
+    for (const std::vector<unsigned char>& data : refused)
+        EXPECT_EQ(TestServer_DescribeDriverSync(data), "") << data.size();
+}

@@ -1,0 +1,31 @@
+#include "tools/testserver/DriverSyncLog.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+constexpr unsigned char kDriverSyncId = 200;
+constexpr size_t kDriverSyncBytes = 1 + 63;
+constexpr size_t kDriverSyncPosition = 1 + 24;  // after the id, vehicle, axes, keys and rotation
+}  // namespace
+
+std::string TestServer_DescribeDriverSync(const std::vector<unsigned char>& data)
+{
+    if (data.size() != kDriverSyncBytes || data[0] != kDriverSyncId)
+        return {};
+    const unsigned vehicle = data[1] | data[2] << 8;
+    float p[3];
+    for (int i = 0; i < 3; ++i) {
+        uint32_t bits = 0;
+        for (int b = 0; b < 4; ++b)
+            bits |= uint32_t{data[kDriverSyncPosition + 4 * i + b]} << (8 * b);
+        std::memcpy(&p[i], &bits, sizeof bits);
+        if (!std::isfinite(p[i]))
+            return {};
+    }
+    char line[96];
+    std::snprintf(line, sizeof line, "driver of vehicle %u at %.2f,%.2f,%.2f", vehicle, p[0], p[1], p[2]);
+    return line;
+}
