@@ -53,6 +53,7 @@
 #include "src/core/Pad.h"
 #include "src/core/PlayerInfo.h"
 #include "src/peds/PlayerPed.h"
+#include "src/peds/PlayerPedServices.h"
 #include "src/peds/PlayerPedSpawn.h"
 #include "src/core/Rect.h"
 #include "src/core/RenderOptions.h"
@@ -342,6 +343,7 @@ void Game_Terminate()
     PlayerPed_InstallCameraServices(false);
     PlayerPed_InstallHudWorld(false);
     PlayerPed_InstallWeaponServices(false);
+    PlayerPed_InstallPlayerServices(false);
     GameSteps_Note(GameStep::CdStream_Shutdown);
     CdStream_Shutdown();
 }
@@ -555,6 +557,7 @@ int CGame::Initialise(const char* levelFile)
     CPed::Initialise();
     PlayerPed_InstallCameraServices(true);  // the camera follows the local player's ped
     PlayerPed_InstallHudWorld(true);
+    PlayerPed_InstallPlayerServices(true);  // the enter/exit button reaches the ped and the net game
     for (GameStep step : {GameStep::PedState_Initialise, GameStep::CEventList_Initialise})
         GameSteps_StandIn(step);
 

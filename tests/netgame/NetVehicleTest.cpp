@@ -22,7 +22,9 @@
 #include "src/core/PlayerInfo.h"
 #include "src/core/Quaternion.h"
 #include "src/core/Timer.h"
+#include "src/core/Pad.h"
 #include "src/peds/PlayerPed.h"
+#include "src/peds/PlayerPedServices.h"
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/world/World.h"
@@ -979,6 +981,82 @@ TEST_F(NetVehicles, APedStandingOnACarSurfsItUnlessItHasJustLeftAVehicle)
             EXPECT_NEAR(ped->GetPosition().x, carX, 0.01f);
         }
     }
+}
+
+// The game's player services: the enter/exit button beside a car seats the local player
+// as its driver and the server hears of it once; in the car the button does nothing while
+// it moves and, once stopped, puts the player down beside it and the server hears of that.
+TEST_F(NetVehicles, TheEnterExitButtonSeatsThePlayerAndTellsTheServer)
+{
+    Join();
+    TestVehicle v;
+    v.id = 33;
+    v.model = kCar;
+    v.y = 4.0f;  // ahead of the ped, which looks along +y
+    v.z = 1.0f;
+    Create(TestVehicle_Record(v));
+    CVehicle* car = At(33);
+    ASSERT_NE(car, nullptr);
+    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    ASSERT_NE(ped, nullptr);
+    std::vector<ReceivedCall> entered, left;
+    server->RegisterCall(RPC_ENTER_VEHICLE, [&](const ReceivedCall& call) { entered.push_back(call); });
+    server->RegisterCall(RPC_EXIT_VEHICLE, [&](const ReceivedCall& call) { left.push_back(call); });
+
+    struct Installed {
+        Installed() { PlayerPed_InstallPlayerServices(true); }
+        ~Installed() { PlayerPed_InstallPlayerServices(true); }
+    } installed;
+    // One frame's press of the enter button (pad channel 15), the pad put back after.
+    const auto press = [] {
+        CPad& pad = CPad::Pads[0];
+        const CPadState current = pad.currentState, previous = pad.previousState;
+        const bool controller = CPad::IsGameController;
+        CPad::IsGameController = false;
+        pad.currentState.channels[15] = 255;
+        pad.previousState.channels[15] = 0;
+        CPlayerInfo::Players[0].ProcessEnterExit();
+        pad.currentState = current;
+        pad.previousState = previous;
+        CPad::IsGameController = controller;
+    };
+    const auto settle = [&] {
+        for (int i = 0; i < 6; ++i)
+            Frame();
+    };
+
+    press();
+    EXPECT_TRUE(ped->m_inVehicle);
+    EXPECT_EQ(ped->m_vehicle, car);
+    EXPECT_EQ(car->m_driver, ped);
+    settle();
+    ASSERT_EQ(entered.size(), 1u);
+    BitStream in(entered[0].parameters.data(), static_cast<int>(entered[0].parameters.size()), false);
+    uint16_t id = 0;
+    uint8_t passenger = 9;
+    ASSERT_TRUE(BitStream_ReadU16(in, &id) && BitStream_ReadU8(in, &passenger));
+    EXPECT_EQ(id, 33);
+    EXPECT_EQ(passenger, 0) << "as driver";
+
+    // Too fast to get out: still at the wheel, nothing sent.
+    car->m_moveSpeed = CVector(0.5f, 0.0f, 0.0f);
+    press();
+    settle();
+    EXPECT_EQ(car->m_driver, ped);
+    EXPECT_TRUE(left.empty());
+
+    car->m_moveSpeed = CVector(0.0f, 0.0f, 0.0f);
+    press();
+    EXPECT_FALSE(ped->m_inVehicle);
+    EXPECT_EQ(car->m_driver, nullptr);
+    const CVector offset = ped->GetPosition() - car->GetPosition();
+    EXPECT_NEAR(std::hypot(offset.x, offset.y), 2.5f, 0.5f) << "put down beside the car";
+    settle();
+    ASSERT_EQ(left.size(), 1u);
+    BitStream exitIn(left[0].parameters.data(), static_cast<int>(left[0].parameters.size()), false);
+    ASSERT_TRUE(BitStream_ReadU16(exitIn, &id));
+    EXPECT_EQ(id, 33);
+    EXPECT_EQ(entered.size(), 1u) << "no second enter";
 }
 
 }  // namespace

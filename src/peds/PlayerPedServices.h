@@ -1,0 +1,18 @@
+#pragma once
+// The game's answers to what the pads and the player info ask of the local ped, its
+// vehicle and the world (PlayerServices), and the seam through which the net game hears
+// of the enter/exit button. mainThread only.
+
+class CVehicle;
+
+// The net game's calls about the local ped and vehicles; null members send nothing.
+struct PlayerPedNetCalls {
+    void (*enterVehicle)(CVehicle* vehicle, bool passenger) = nullptr;
+    void (*exitVehicle)(CVehicle* vehicle) = nullptr;
+};
+
+// Returns the calls that were set before (for the caller to put back).
+PlayerPedNetCalls PlayerPed_SetNetCalls(const PlayerPedNetCalls& calls);
+
+// Installs the game's PlayerServices (false puts the defaults back).
+void PlayerPed_InstallPlayerServices(bool install);
