@@ -19,6 +19,7 @@
 #include "src/core/DebugLog.h"
 #include "src/peds/PedDamage.h"
 #include "src/peds/PlayerPed.h"
+#include "src/peds/PlayerPedServices.h"
 #include "src/peds/Weapon.h"
 
 // 1. The pool -------------------------------------------------------------------------
@@ -106,6 +107,19 @@ void PlayerPoolShotSync(CPed* shooter, CEntity* hit, const CVector& start, const
     pNetGame->GetPlayerPool()->GetLocalPlayer()->SendShotSync(*pNetGame, hit, start, contact, weaponType);
 }
 
+// The enter/exit button's calls to the server.
+void PlayerPoolEnterVehicle(CVehicle* vehicle, bool passenger)
+{
+    if (pNetGame && pNetGame->GetPlayerPool())
+        CNetLocalPlayer::SendEnterVehicle(*pNetGame, vehicle, passenger);
+}
+
+void PlayerPoolExitVehicle(CVehicle*)
+{
+    if (pNetGame && pNetGame->GetPlayerPool())
+        pNetGame->GetPlayerPool()->GetLocalPlayer()->SendExitVehicle(*pNetGame);
+}
+
 }  // namespace
 
 CNetPlayerPool::CNetPlayerPool()
@@ -120,6 +134,10 @@ CNetPlayerPool::CNetPlayerPool()
     PedDamageServices_Set(&damage);
     savedShotSync = CWeapon::ms_services.sendShotSync;
     CWeapon::ms_services.sendShotSync = PlayerPoolShotSync;
+    PlayerPedNetCalls vehicleCalls;
+    vehicleCalls.enterVehicle = PlayerPoolEnterVehicle;
+    vehicleCalls.exitVehicle = PlayerPoolExitVehicle;
+    savedVehicleCalls = PlayerPed_SetNetCalls(vehicleCalls);
     // Only over the plain default: a receiver someone installed (a test's) keeps the records.
     const NetSyncReceiver& current = NetSync_Receiver();
     if (typeid(current) == typeid(NetSyncReceiver)) {
@@ -139,6 +157,7 @@ CNetPlayerPool::~CNetPlayerPool()
     damage.sendDamageReport = savedDamageReport;
     PedDamageServices_Set(&damage);
     CWeapon::ms_services.sendShotSync = savedShotSync;
+    PlayerPed_SetNetCalls(savedVehicleCalls);
     if (savedReceiver && &NetSync_Receiver() == &gPlayerSyncReceiver) {
         NetSync_SetReceiver(savedReceiver);
         gPlayerSyncReceiver.next = nullptr;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "netgame/NetPoolSlots.h"
+#include "src/peds/PlayerPedServices.h"
 
 class CNetRemotePlayer;
 class CNetLocalPlayer;
@@ -41,4 +42,6 @@ private:
     void (*savedDamageReport)(bool, int32_t, uint32_t, uint32_t, float) = nullptr;
     void (*savedShotSync)(CPed*, CEntity*, const CVector&, const CVector&, const CColPoint*, int32_t) = nullptr;
     NetSyncReceiver* savedReceiver = nullptr;
+    // ---- The enter/exit button's calls ----
+    PlayerPedNetCalls savedVehicleCalls;
 };

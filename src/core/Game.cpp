@@ -339,11 +339,11 @@ void Game_Terminate()
     TouchWorld_InstallGame(false);
     GameSteps_Note(GameStep::CPedStats_Shutdown);
     CPedStats::Shutdown();
-    PlayerPedServices_Uninstall();
     CPed::RemovePhysicsHooks();
     PlayerPed_InstallCameraServices(false);
     PlayerPed_InstallHudWorld(false);
     PlayerPed_InstallWeaponServices(false);
+    PlayerPed_InstallPlayerServices(false);
     GameSteps_Note(GameStep::CdStream_Shutdown);
     CdStream_Shutdown();
 }
@@ -379,7 +379,7 @@ int InitialiseOnceWithSettings(const char* settingsJson)
     CPedStats::Initialise();
     PedData_InstallFileLoaderLink();
     // The pads and the player's rules read the real local ped and its vehicle.
-    PlayerPedServices_Install();
+    PlayerPed_InstallPlayerServices(true);  // the enter/exit button reaches the ped and the net game
     GameSteps_Note(GameStep::CTimeCycle_Initialise);
     if (!CTimeCycle::Initialise()) {
         // Without the world's light there is nothing sensible to draw: start-up stops here.

@@ -1,44 +1,195 @@
+// The game's PlayerServices: the local ped, its vehicle and the vehicles around it read
+// from the real objects, the enter/exit button's objectives carried out through the seat
+// calls, and the net game's two calls passed on through a hook (peds know no net game).
+// The ped has no door walk yet: entering warps into the seat, leaving puts it down
+// beside the vehicle. Touch widgets and the swipe flags keep their default answers.
+
 #include "src/peds/PlayerPedServices.h"
 
+#include "src/core/PlayerInfo.h"
 #include "src/core/PlayerServices.h"
+#include "src/core/PtrNode.h"
+#include "src/peds/Ped.h"
 #include "src/peds/PlayerPed.h"
 #include "src/vehicles/Vehicle.h"
+#include "src/world/Physical.h"
+#include "src/world/World.h"
 
 namespace {
 
-// Only what the ped and its vehicle know themselves; the rest keeps the empty world's
-// answers until its subsystem answers it.
-class PlayerPedServices final : public PlayerServices {
-public:
-    CVehicle* PedVehicle(CPlayerPed* ped) override
-    {
-        return ped && ped->m_inVehicle ? ped->m_vehicle : nullptr;
+enum : int32_t { kPedSvcObjectiveLeave = 16, kPedSvcObjectivePassenger = 17, kPedSvcObjectiveDriver = 18 };
+// How far beside the vehicle's centre a leaving ped is put (to its left).
+constexpr float kPedSvcLeaveSideOffset = 2.5f;
+
+PlayerPedNetCalls gPedSvcNetCalls;
+
+CVehicle* PedSvcSeatedVehicle(const CPed* ped) { return ped && ped->m_inVehicle ? ped->m_vehicle : nullptr; }
+
+// Both vehicle lists of one sector into out, each vehicle once per scan.
+void PedSvcCollect(CPtrList& list, uint16_t scanCode, EnterCandidate* out, int32_t* count, int32_t maximum)
+{
+    for (CPtrNode* node = list.first; node && *count < maximum; node = node->m_next) {
+        auto* vehicle = static_cast<CVehicle*>(node->m_item);
+        if (!vehicle || vehicle->m_scanCode == scanCode)
+            continue;
+        vehicle->m_scanCode = scanCode;
+        EnterCandidate& c = out[(*count)++];
+        c.vehicle = vehicle;
+        c.isVehicle = vehicle->IsVehicle() && vehicle->m_flags.usesCollision;
+        c.type = static_cast<int32_t>(vehicle->m_vehicleType);
+        c.status = static_cast<int32_t>(vehicle->m_flags.status);
+        c.upZ = vehicle->m_matrix.at.z;
+        c.position = vehicle->GetPosition();
+        c.blocked = false;
     }
+}
+
+class GamePlayerServices final : public PlayerServices {
+public:
+    CVehicle* PedVehicle(CPlayerPed* ped) override { return PedSvcSeatedVehicle(ped); }
+
     PlayerPedFacts PedFacts(CPlayerPed* ped) override
     {
         PlayerPedFacts facts;
-        if (ped)
-            facts.state = ped->m_state;
+        if (!ped)
+            return facts;
+        facts.state = ped->m_state;
+        // Entering and leaving are immediate: never in progress.
+        facts.vehicleAction = 0;
+        CEntity* ground = ped->m_groundEntity;
+        facts.contactVehicle = ground && ground->IsVehicle() ? static_cast<CVehicle*>(ground) : nullptr;
+        facts.height = ped->GetPosition().z;
         return facts;
     }
+
+    CEntity* PedEntity(CPlayerPed* ped) override { return ped; }
+    CEntity* VehicleEntity(CVehicle* vehicle) override { return vehicle; }
+    CVector EntityPosition(CEntity* entity) override
+    {
+        return entity ? entity->GetPosition() : CVector(0.0f, 0.0f, 0.0f);
+    }
+    CVector EntityMoveSpeed(CEntity* entity) override
+    {
+        if (!entity || !(entity->IsVehicle() || entity->IsPed() || entity->IsObject()))
+            return CVector(0.0f, 0.0f, 0.0f);
+        return static_cast<CPhysical*>(entity)->m_moveSpeed;
+    }
+    float EntityHeading(CEntity* entity) override { return entity ? entity->GetMatrix().GetHeading() : 0.0f; }
+
     PlayerVehicleFacts VehicleFacts(CVehicle* vehicle) override
     {
         PlayerVehicleFacts facts;
         if (!vehicle)
             return facts;
+        CPed* local = GetLocalPlayerPed();
         facts.type = static_cast<int32_t>(vehicle->m_vehicleType);
         facts.model = vehicle->m_modelIndex;
-        facts.status = vehicle->GetStatus();
+        facts.status = static_cast<int32_t>(vehicle->GetStatus());
         facts.upZ = vehicle->m_matrix.at.z;
         facts.hasDriver = vehicle->m_driver != nullptr;
+        facts.pedIsDriver = local && vehicle->m_driver == local;
+        facts.passengers = vehicle->m_passengerCount;
         return facts;
+    }
+
+    void PedExitVehicleImmediately(CPlayerPed* ped, CVehicle* vehicle) override { LeaveBeside(ped, vehicle); }
+
+    void PedSetObjective(CPlayerPed* ped, int32_t objective, CVehicle* vehicle) override
+    {
+        if (!ped || !vehicle)
+            return;
+        switch (objective) {
+        case kPedSvcObjectiveLeave:
+            LeaveBeside(ped, vehicle);
+            break;
+        case kPedSvcObjectivePassenger:
+            if (!PedSvcSeatedVehicle(ped))
+                if (const int32_t seat = FreePassengerSeat(vehicle); seat > 0)
+                    ped->PutIntoVehicle(vehicle, seat);
+            break;
+        case kPedSvcObjectiveDriver:
+            if (!PedSvcSeatedVehicle(ped) && !vehicle->m_driver)
+                ped->PutIntoVehicle(vehicle, 0);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void PedJumpOnBoard(CPlayerPed* ped, CVehicle* vehicle) override { BoardAsDriver(ped, vehicle); }
+    void PedBoardVehicleDirectly(CPlayerPed* ped, CVehicle* vehicle) override { BoardAsDriver(ped, vehicle); }
+
+    void SendEnterVehicle(CVehicle* vehicle, bool passenger) override
+    {
+        if (gPedSvcNetCalls.enterVehicle)
+            gPedSvcNetCalls.enterVehicle(vehicle, passenger);
+    }
+    void SendExitVehicle(CVehicle* vehicle) override
+    {
+        if (gPedSvcNetCalls.exitVehicle)
+            gPedSvcNetCalls.exitVehicle(vehicle);
+    }
+
+    int32_t VehiclesInSectors(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, EnterCandidate* out,
+                              int32_t maximum) override
+    {
+        // Sector indices outside the world are clamped to it.
+        const auto clampX = [](int32_t v) { return v < 0 ? 0 : v >= kNumSectorsX ? kNumSectorsX - 1 : v; };
+        const auto clampY = [](int32_t v) { return v < 0 ? 0 : v >= kNumSectorsY ? kNumSectorsY - 1 : v; };
+        int32_t count = 0;
+        if (!out || maximum <= 0)
+            return 0;
+        CWorld::AdvanceScanCode();
+        const uint16_t scanCode = CWorld::GetCurrentScanCode();
+        for (int32_t y = clampY(minY); y <= clampY(maxY); ++y)
+            for (int32_t x = clampX(minX); x <= clampX(maxX); ++x) {
+                CSector* sector = CWorld::GetSector(x, y);
+                PedSvcCollect(sector->m_lists[SECTOR_VEHICLES], scanCode, out, &count, maximum);
+                PedSvcCollect(sector->m_lists[SECTOR_VEHICLES_OVERLAP], scanCode, out, &count, maximum);
+            }
+        return count;
+    }
+
+private:
+    static int32_t FreePassengerSeat(const CVehicle* vehicle)
+    {
+        for (int32_t i = 0; i < vehicle->m_maxPassengers && i < kVehicleMaxPassengers; ++i)
+            if (!vehicle->m_passengers[i])
+                return i + 1;
+        return 0;
+    }
+
+    static void BoardAsDriver(CPlayerPed* ped, CVehicle* vehicle)
+    {
+        if (ped && vehicle && !PedSvcSeatedVehicle(ped) && !vehicle->m_driver)
+            ped->PutIntoVehicle(vehicle, 0);
+    }
+
+    // Down on the ground to the vehicle's left.
+    static void LeaveBeside(CPlayerPed* ped, CVehicle* vehicle)
+    {
+        if (!ped || PedSvcSeatedVehicle(ped) != vehicle)
+            return;
+        const CVector at = vehicle->GetPosition() - vehicle->m_matrix.right * kPedSvcLeaveSideOffset;
+        ped->LeaveVehicleAt(at.x, at.y, -100.0f);
     }
 };
 
-PlayerPedServices gPlayerPedServices;
+GamePlayerServices gGamePlayerServices;
 
 }  // namespace
 
-void PlayerPedServices_Install() { PlayerServices_Set(&gPlayerPedServices); }
+PlayerPedNetCalls PlayerPed_SetNetCalls(const PlayerPedNetCalls& calls)
+{
+    const PlayerPedNetCalls before = gPedSvcNetCalls;
+    gPedSvcNetCalls = calls;
+    return before;
+}
 
-void PlayerPedServices_Uninstall() { PlayerServices_Set(nullptr); }
+void PlayerPed_InstallPlayerServices(bool install)
+{
+    if (install)
+        PlayerServices_Set(&gGamePlayerServices);
+    else if (&PlayerServices_Get() == &gGamePlayerServices)
+        PlayerServices_Set(nullptr);
+}

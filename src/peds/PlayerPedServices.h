@@ -1,8 +1,18 @@
 #pragma once
-// The player's rules, pads and controller configuration answered by the real local ped
-// and the vehicle it sits in (the parts a seated player needs to drive with the keys and
-// the pad). Installed by the game's start-up; mainThread only.
+// The game's answers to what the pads and the player info ask of the local ped, its
+// vehicle and the world (PlayerServices), and the seam through which the net game hears
+// of the enter/exit button. mainThread only.
 
-// Makes these answers the ones PlayerServices_Get gives; Uninstall puts the default back.
-void PlayerPedServices_Install();
-void PlayerPedServices_Uninstall();
+class CVehicle;
+
+// The net game's calls about the local ped and vehicles; null members send nothing.
+struct PlayerPedNetCalls {
+    void (*enterVehicle)(CVehicle* vehicle, bool passenger) = nullptr;
+    void (*exitVehicle)(CVehicle* vehicle) = nullptr;
+};
+
+// Returns the calls that were set before (for the caller to put back).
+PlayerPedNetCalls PlayerPed_SetNetCalls(const PlayerPedNetCalls& calls);
+
+// Installs the game's PlayerServices (false puts the defaults back).
+void PlayerPed_InstallPlayerServices(bool install);

@@ -3,12 +3,20 @@
 
 #include "src/fakerw/fake.h"
 #include "src/peds/PlayerPed.h"
+#include "src/peds/PlayerPedServices.h"
+#include "src/peds/PlayerPedSpawn.h"
+#include "src/touch/TouchWorld.h"
 #include "streaming/CdStream.h"
 
 inline void ReleaseGameStartUp()
 {
     CdStream_Shutdown();  // the archive reader thread
+    // The answers the game installs about the local player.
     PlayerPed_InstallWeaponServices(false);
+    PlayerPed_InstallPlayerServices(false);
+    PlayerPed_InstallHudWorld(false);
+    PlayerPed_InstallCameraServices(false);
+    TouchWorld_InstallGame(false);
     // The level's texture dictionary, the current one.
     if (RwTexDictionary* current = RwTexDictionaryGetCurrent()) {
         RwTexDictionarySetCurrent(nullptr);

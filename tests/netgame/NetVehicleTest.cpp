@@ -22,7 +22,10 @@
 #include "src/core/PlayerInfo.h"
 #include "src/core/Quaternion.h"
 #include "src/core/Timer.h"
+#include "src/core/Pad.h"
+#include "src/core/PlayerServices.h"
 #include "src/peds/PlayerPed.h"
+#include "src/peds/PlayerPedServices.h"
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/world/World.h"
@@ -979,6 +982,149 @@ TEST_F(NetVehicles, APedStandingOnACarSurfsItUnlessItHasJustLeftAVehicle)
             EXPECT_NEAR(ped->GetPosition().x, carX, 0.01f);
         }
     }
+}
+
+// The game's player services: the enter/exit button beside a car seats the local player
+// as its driver and the server hears of it once; in the car the button does nothing while
+// it moves and, once stopped, puts the player down beside it and the server hears of that.
+TEST_F(NetVehicles, TheEnterExitButtonSeatsThePlayerAndTellsTheServer)
+{
+    Join();
+    TestVehicle v;
+    v.id = 33;
+    v.model = kCar;
+    v.y = 4.0f;  // ahead of the ped, which looks along +y
+    v.z = 1.0f;
+    Create(TestVehicle_Record(v));
+    CVehicle* car = At(33);
+    ASSERT_NE(car, nullptr);
+    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    ASSERT_NE(ped, nullptr);
+    std::vector<ReceivedCall> entered, left;
+    server->RegisterCall(RPC_ENTER_VEHICLE, [&](const ReceivedCall& call) { entered.push_back(call); });
+    server->RegisterCall(RPC_EXIT_VEHICLE, [&](const ReceivedCall& call) { left.push_back(call); });
+
+    struct Installed {
+        Installed() { PlayerPed_InstallPlayerServices(true); }
+        ~Installed() { PlayerPed_InstallPlayerServices(true); }
+    } installed;
+    // One frame's press of the enter button (pad channel 15), the pad put back after.
+    const auto press = [] {
+        CPad& pad = CPad::Pads[0];
+        const CPadState current = pad.currentState, previous = pad.previousState;
+        const bool controller = CPad::IsGameController;
+        CPad::IsGameController = false;
+        pad.currentState.channels[15] = 255;
+        pad.previousState.channels[15] = 0;
+        CPlayerInfo::Players[0].ProcessEnterExit();
+        pad.currentState = current;
+        pad.previousState = previous;
+        CPad::IsGameController = controller;
+    };
+    const auto settle = [&] {
+        for (int i = 0; i < 6; ++i)
+            Frame();
+    };
+
+    press();
+    EXPECT_TRUE(ped->m_inVehicle);
+    EXPECT_EQ(ped->m_vehicle, car);
+    EXPECT_EQ(car->m_driver, ped);
+    settle();
+    ASSERT_EQ(entered.size(), 1u);
+    BitStream in(entered[0].parameters.data(), static_cast<int>(entered[0].parameters.size()), false);
+    uint16_t id = 0;
+    uint8_t passenger = 9;
+    ASSERT_TRUE(BitStream_ReadU16(in, &id) && BitStream_ReadU8(in, &passenger));
+    EXPECT_EQ(id, 33);
+    EXPECT_EQ(passenger, 0) << "as driver";
+
+    // Too fast to get out: still at the wheel, nothing sent.
+    car->m_moveSpeed = CVector(0.5f, 0.0f, 0.0f);
+    press();
+    settle();
+    EXPECT_EQ(car->m_driver, ped);
+    EXPECT_TRUE(left.empty());
+
+    car->m_moveSpeed = CVector(0.0f, 0.0f, 0.0f);
+    press();
+    EXPECT_FALSE(ped->m_inVehicle);
+    EXPECT_EQ(car->m_driver, nullptr);
+    const CVector offset = ped->GetPosition() - car->GetPosition();
+    EXPECT_NEAR(std::hypot(offset.x, offset.y), 2.5f, 0.5f) << "put down beside the car";
+    settle();
+    ASSERT_EQ(left.size(), 1u);
+    BitStream exitIn(left[0].parameters.data(), static_cast<int>(left[0].parameters.size()), false);
+    ASSERT_TRUE(BitStream_ReadU16(exitIn, &id));
+    EXPECT_EQ(id, 33);
+    EXPECT_EQ(entered.size(), 1u) << "no second enter";
+}
+
+// The vehicles the enter search sees: those of both lists of the sectors asked for, each
+// once though a car on a sector edge lies in several, never more than asked for.
+TEST_F(NetVehicles, ThePlayerServicesListTheVehiclesOfTheSectorsEachOnce)
+{
+    Join();
+    struct Place {
+        uint16_t id;
+        float x, y;
+    };
+    // On the edge of four sectors, inside one, and far away.
+    for (const Place& p : {Place{41, 0.0f, 0.0f}, Place{42, 20.0f, 30.0f}, Place{43, 500.0f, 500.0f}}) {
+        TestVehicle v;
+        v.id = p.id;
+        v.model = kCar;
+        v.x = p.x;
+        v.y = p.y;
+        v.z = 1.0f;
+        Create(TestVehicle_Record(v));
+        ASSERT_NE(At(p.id), nullptr);
+    }
+    struct Installed {
+        Installed() { PlayerPed_InstallPlayerServices(true); }
+        ~Installed() { PlayerPed_InstallPlayerServices(false); }
+    } installed;
+    PlayerServices& services = PlayerServices_Get();
+
+    struct Case {
+        int32_t minX, minY, maxX, maxY, maximum;
+        std::vector<uint16_t> expected;
+    };
+    const Case cases[] = {
+        {79, 79, 80, 80, 16, {41, 42}},
+        {79, 79, 80, 80, 1, {}},  // one of the two
+        {80, 80, 80, 80, 16, {41, 42}},
+        {79, 79, 79, 79, 16, {41}},
+        {-5, -5, 0, 0, 16, {}},
+        {80, 80, 200, 200, 16, {41, 42, 43}},  // clamped to the world
+    };
+    for (const Case& c : cases) {
+        EnterCandidate out[16];
+        const int32_t count = services.VehiclesInSectors(c.minX, c.minY, c.maxX, c.maxY, out, c.maximum);
+        std::vector<uint16_t> ids;
+        for (int32_t i = 0; i < count; ++i) {
+            ids.push_back(static_cast<uint16_t>(game->GetVehiclePool()->FindId(out[i].vehicle)));
+            EXPECT_TRUE(out[i].isVehicle);
+            EXPECT_EQ(out[i].position.x, out[i].vehicle->GetPosition().x);
+        }
+        std::sort(ids.begin(), ids.end());
+        if (c.maximum == 1)
+            EXPECT_EQ(count, 1) << c.minX;
+        else
+            EXPECT_EQ(ids, c.expected) << c.minX << "," << c.minY << " to " << c.maxX << "," << c.maxY;
+    }
+
+    // The widget's passenger objective takes the first passenger seat; leaving frees it.
+    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    CVehicle* car = At(42);
+    services.PedSetObjective(ped, 17, car);
+    EXPECT_EQ(services.PedVehicle(ped), car);
+    EXPECT_EQ(car->m_passengers[0], ped);
+    EXPECT_EQ(car->m_driver, nullptr);
+    EXPECT_FALSE(services.VehicleFacts(car).pedIsDriver);
+    services.PedSetObjective(ped, 16, car);
+    EXPECT_EQ(services.PedVehicle(ped), nullptr);
+    EXPECT_EQ(car->m_passengers[0], nullptr);
 }
 
 }  // namespace
