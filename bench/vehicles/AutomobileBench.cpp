@@ -24,6 +24,7 @@
 #include "src/world/World.h"
 #include "streaming/ColModel.h"
 #include "streaming/SurfaceTable.h"
+#include "tests/vehicles/TestSedanHandling.h"
 
 namespace {
 
@@ -56,28 +57,16 @@ public:
             for (float& value : row)
                 value = 2.0f;
 
-        tHandlingData& h = gHandlingMgr.m_cars[0];
-        std::memset(&h, 0, sizeof h);
-        h.m_mass = 1400.0f;
-        h.m_turnMass = 3400.0f;
+        tHandlingData& h = TestSedanHandling(gHandlingMgr.m_cars[0], "BENCH_SEDAN");
         h.m_dragMult = 2.0f;
         h.m_centreOfMass = CVector(0.0f, 0.0f, -0.1f);
-        h.m_percentSubmerged = 75;
         h.m_tractionMult = 0.75f;
         h.m_tractionLoss = 0.85f;
         h.m_tractionBias = 0.5f;
-        h.m_transmission.m_gearCount = 5;
-        h.m_transmission.m_maxVelocity = 160.0f;
-        h.m_transmission.m_engineAccel = 24.0f;
-        h.m_transmission.m_engineInertia = 10.0f;
-        h.m_transmission.m_driveType = 'R';
         h.m_brakeDecel = 8.0f;
         h.m_brakeBias = 0.5f;
         h.m_steeringLock = 35.0f;
-        h.m_suspensionForce = 1.2f;
         h.m_suspensionDamping = 0.12f;
-        h.m_suspensionUpper = 0.28f;
-        h.m_suspensionLower = -0.14f;
         h.m_suspensionBias = 0.5f;
         CHandlingMgr::ConvertDataToGameUnits(h);
         gHandlingMgr.m_carCount = 1;

@@ -34,6 +34,7 @@
 #include "tools/testserver/VehicleScript.h"
 #include "transport/PacketIds.h"
 #include "transport/BitStream.h"
+#include "tests/vehicles/TestSedanHandling.h"
 
 namespace {
 
@@ -65,21 +66,7 @@ protected:
         NetGameFixture::SetUp();
         savedCarCount = gHandlingMgr.m_carCount;
         std::memcpy(&savedRecord, &gHandlingMgr.m_cars[0], sizeof savedRecord);
-        tHandlingData& h = gHandlingMgr.m_cars[0];
-        std::memset(&h, 0, sizeof h);
-        std::strcpy(h.m_name, "NET_SEDAN");
-        h.m_mass = 1400.0f;
-        h.m_turnMass = 3400.0f;
-        h.m_percentSubmerged = 75;
-        h.m_transmission.m_gearCount = 5;
-        h.m_transmission.m_maxVelocity = 160.0f;
-        h.m_transmission.m_engineAccel = 24.0f;
-        h.m_transmission.m_engineInertia = 10.0f;
-        h.m_transmission.m_driveType = 'R';
-        h.m_transmission.m_engineType = 'P';
-        h.m_suspensionForce = 1.2f;
-        h.m_suspensionUpper = 0.28f;
-        h.m_suspensionLower = -0.14f;
+        tHandlingData& h = TestSedanHandling(gHandlingMgr.m_cars[0], "NET_SEDAN");
         CHandlingMgr::ConvertDataToGameUnits(h);
         gHandlingMgr.m_carCount = 1;
 

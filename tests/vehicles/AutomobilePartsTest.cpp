@@ -20,6 +20,7 @@
 #include "src/vehicles/HandlingMgr.h"
 #include "src/world/Object.h"
 #include "tests/world/PhysicalWorldSupport.h"
+#include "tests/vehicles/TestSedanHandling.h"
 
 namespace {
 
@@ -59,23 +60,9 @@ protected:
         CObject::ms_nNoTempObjects = 0;
         CTimer::SetTimeInMilliseconds(100000);
 
-        tHandlingData& h = gHandlingMgr.m_cars[0];
-        std::memset(&h, 0, sizeof h);
-        std::strcpy(h.m_name, "TEST_PARTS");
-        h.m_mass = 1400.0f;
-        h.m_turnMass = 3400.0f;
+        tHandlingData& h = TestSedanHandling(gHandlingMgr.m_cars[0], "TEST_PARTS");
         h.m_dragMult = 2.0f;
-        h.m_percentSubmerged = 75;
-        h.m_transmission.m_gearCount = 5;
-        h.m_transmission.m_maxVelocity = 160.0f;
-        h.m_transmission.m_engineAccel = 24.0f;
-        h.m_transmission.m_engineInertia = 10.0f;
-        h.m_transmission.m_driveType = 'R';
-        h.m_transmission.m_engineType = 'P';
-        h.m_suspensionForce = 1.2f;
         h.m_suspensionDamping = 0.12f;
-        h.m_suspensionUpper = 0.28f;
-        h.m_suspensionLower = -0.14f;
         h.m_suspensionBias = 0.5f;
         CHandlingMgr::ConvertDataToGameUnits(h);
         gHandlingMgr.m_carCount = 1;

@@ -26,6 +26,7 @@
 #include "src/vehicles/Tyre.h"
 #include "tests/core/PlayerServicesTestSupport.h"
 #include "tests/world/PhysicalWorldSupport.h"
+#include "tests/vehicles/TestSedanHandling.h"
 
 namespace {
 
@@ -109,22 +110,10 @@ protected:
         CPad::GetPad(0)->Clear(true);
         CPlayerInfo::Players[0].playState = 0;
 
-        tHandlingData& h = gHandlingMgr.m_cars[0];
-        std::memset(&h, 0, sizeof h);
-        std::strcpy(h.m_name, "TEST_SPECIAL");
-        h.m_mass = 1400.0f;
-        h.m_turnMass = 3400.0f;
+        tHandlingData& h = TestSedanHandling(gHandlingMgr.m_cars[0], "TEST_SPECIAL");
         h.m_dragMult = 2.0f;
-        h.m_percentSubmerged = 75;
         h.m_tractionMult = 0.75f;
-        h.m_transmission.m_gearCount = 5;
-        h.m_transmission.m_maxVelocity = 160.0f;
-        h.m_transmission.m_engineAccel = 24.0f;
-        h.m_transmission.m_engineInertia = 10.0f;
-        h.m_transmission.m_driveType = 'R';
-        h.m_transmission.m_engineType = 'P';
         h.m_brakeDecel = 8.0f;
-        h.m_suspensionForce = 1.2f;
         h.m_suspensionUpper = kSpecialUpper;
         h.m_suspensionLower = kSpecialLower;
         h.m_suspensionBias = 0.5f;

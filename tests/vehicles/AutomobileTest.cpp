@@ -22,6 +22,7 @@
 #include "src/vehicles/HandlingMgr.h"
 #include "streaming/SurfaceTable.h"
 #include "tests/world/PhysicalWorldSupport.h"
+#include "tests/vehicles/TestSedanHandling.h"
 
 namespace {
 
@@ -74,30 +75,16 @@ protected:
         Automobile_ResetInputLatch();
 
         // Like the sample world's sedan: 1400 kg, 160 km/h, rear drive.
-        tHandlingData& h = gHandlingMgr.m_cars[0];
-        std::memset(&h, 0, sizeof h);
-        std::strcpy(h.m_name, "TEST_SEDAN");
-        h.m_mass = 1400.0f;
-        h.m_turnMass = 3400.0f;
+        tHandlingData& h = TestSedanHandling(gHandlingMgr.m_cars[0], "TEST_SEDAN");
         h.m_dragMult = 2.0f;
         h.m_centreOfMass = CVector(0.0f, 0.0f, -0.1f);
-        h.m_percentSubmerged = 75;
         h.m_tractionMult = 0.75f;
         h.m_tractionLoss = 0.85f;
         h.m_tractionBias = 0.5f;
-        h.m_transmission.m_gearCount = 5;
-        h.m_transmission.m_maxVelocity = 160.0f;
-        h.m_transmission.m_engineAccel = 24.0f;
-        h.m_transmission.m_engineInertia = 10.0f;
-        h.m_transmission.m_driveType = 'R';
-        h.m_transmission.m_engineType = 'P';
         h.m_brakeDecel = 8.0f;
         h.m_brakeBias = 0.5f;
         h.m_steeringLock = 35.0f;
-        h.m_suspensionForce = 1.2f;
         h.m_suspensionDamping = 0.12f;
-        h.m_suspensionUpper = 0.28f;
-        h.m_suspensionLower = -0.14f;
         h.m_suspensionBias = 0.5f;
         h.m_collisionDamageMult = 0.6f;
         CHandlingMgr::ConvertDataToGameUnits(h);
