@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "netgame/NetGame.h"
+#include "netgame/NetLocalPlayer.h"
 #include "netgame/NetVehiclePool.h"
 #include "src/core/Pad.h"
 #include "src/core/PlayerInfo.h"
@@ -16,26 +17,6 @@
 namespace {
 
 constexpr uint32_t kDriverSyncRepeatMs = 500;
-
-// The pad's axes and key word as the server reads them.
-uint16_t DriverSyncLocalKeys(int16_t* leftRight, int16_t* upDown)
-{
-    CPad* pad = CPad::GetPad(0);
-    *leftRight = pad->GetWalkAxisX();
-    *upDown = pad->GetWalkAxisY();
-    uint16_t keys = 0;
-    if (pad->IsButton18Held() || pad->IsButton18JustPressed())
-        keys |= 1u << 1;
-    if (pad->GetButton17() != 0)
-        keys |= 1u << 2;
-    if (pad->GetButton16() != 0)
-        keys |= 1u << 3;
-    if (pad->IsButton14JustPressed())
-        keys |= 1u << 5;
-    if (pad->IsButton6Held())
-        keys |= 1u << 7;
-    return keys;
-}
 
 uint8_t DriverSyncByte(float value)
 {
@@ -80,7 +61,7 @@ bool CNetDriverSyncSender::Process(CNetGame& game, uint32_t now, bool force)
 
     NetDriverSync record;
     record.vehicleId = id;
-    record.keys = DriverSyncLocalKeys(&record.leftRight, &record.upDown);
+    record.keys = GetLocalKeys(&record.leftRight, &record.upDown);
     const uint32_t interval = game.GetServerSettings().inVehicleSyncInterval + DriverSyncPedCount();
     const bool changed = !sentAny || record.keys != last.keys || record.leftRight != last.leftRight ||
                          record.upDown != last.upDown;

@@ -133,21 +133,7 @@ public:
     int32_t VehiclesInSectors(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, EnterCandidate* out,
                               int32_t maximum) override
     {
-        // Sector indices outside the world are clamped to it.
-        const auto clampX = [](int32_t v) { return v < 0 ? 0 : v >= kNumSectorsX ? kNumSectorsX - 1 : v; };
-        const auto clampY = [](int32_t v) { return v < 0 ? 0 : v >= kNumSectorsY ? kNumSectorsY - 1 : v; };
-        int32_t count = 0;
-        if (!out || maximum <= 0)
-            return 0;
-        CWorld::AdvanceScanCode();
-        const uint16_t scanCode = CWorld::GetCurrentScanCode();
-        for (int32_t y = clampY(minY); y <= clampY(maxY); ++y)
-            for (int32_t x = clampX(minX); x <= clampX(maxX); ++x) {
-                CSector* sector = CWorld::GetSector(x, y);
-                PedSvcCollect(sector->m_lists[SECTOR_VEHICLES], scanCode, out, &count, maximum);
-                PedSvcCollect(sector->m_lists[SECTOR_VEHICLES_OVERLAP], scanCode, out, &count, maximum);
-            }
-        return count;
+        return PlayerPed_VehiclesInSectors(minX, minY, maxX, maxY, out, maximum);
     }
 
 private:
@@ -178,6 +164,26 @@ private:
 GamePlayerServices gGamePlayerServices;
 
 }  // namespace
+
+int32_t PlayerPed_VehiclesInSectors(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, EnterCandidate* out,
+                                    int32_t maximum)
+{
+    // Sector indices outside the world are clamped to it.
+    const auto clampX = [](int32_t v) { return v < 0 ? 0 : v >= kNumSectorsX ? kNumSectorsX - 1 : v; };
+    const auto clampY = [](int32_t v) { return v < 0 ? 0 : v >= kNumSectorsY ? kNumSectorsY - 1 : v; };
+    int32_t count = 0;
+    if (!out || maximum <= 0)
+        return 0;
+    CWorld::AdvanceScanCode();
+    const uint16_t scanCode = CWorld::GetCurrentScanCode();
+    for (int32_t y = clampY(minY); y <= clampY(maxY); ++y)
+        for (int32_t x = clampX(minX); x <= clampX(maxX); ++x) {
+            CSector* sector = CWorld::GetSector(x, y);
+            PedSvcCollect(sector->m_lists[SECTOR_VEHICLES], scanCode, out, &count, maximum);
+            PedSvcCollect(sector->m_lists[SECTOR_VEHICLES_OVERLAP], scanCode, out, &count, maximum);
+        }
+    return count;
+}
 
 PlayerPedNetCalls PlayerPed_SetNetCalls(const PlayerPedNetCalls& calls)
 {

@@ -3,7 +3,10 @@
 // vehicle and the world (PlayerServices), and the seam through which the net game hears
 // of the enter/exit button. mainThread only.
 
+#include <cstdint>
+
 class CVehicle;
+struct EnterCandidate;
 
 // The net game's calls about the local ped and vehicles; null members send nothing.
 struct PlayerPedNetCalls {
@@ -16,3 +19,8 @@ PlayerPedNetCalls PlayerPed_SetNetCalls(const PlayerPedNetCalls& calls);
 
 // Installs the game's PlayerServices (false puts the defaults back).
 void PlayerPed_InstallPlayerServices(bool install);
+
+// The vehicles of both lists of the world sectors (x, y) from min to max inclusive (clamped
+// to the world), each once, at most maximum; the count.
+int32_t PlayerPed_VehiclesInSectors(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, EnterCandidate* out,
+                                    int32_t maximum);

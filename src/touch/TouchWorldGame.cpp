@@ -6,15 +6,14 @@
 #include "src/animation/AnimBlendHierarchy.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/PlayerServices.h"
-#include "src/core/PtrNode.h"
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
 #include "src/peds/PlayerPed.h"
+#include "src/peds/PlayerPedServices.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/touch/TouchWorld.h"
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/Vehicle.h"
-#include "src/world/World.h"
 
 namespace {
 
@@ -39,26 +38,6 @@ const CWeaponInfo* TouchGameWeaponInfo()
         return nullptr;
     const int32_t type = ped->GetWeapon().m_type;
     return CWeaponInfo::IsValidWeaponType(type) ? CWeaponInfo::GetWeaponInfo(type) : nullptr;
-}
-
-// Adds the vehicles of one sector list not yet seen in this search.
-void TouchGameCollect(CPtrList& list, EnterCandidate* out, int32_t* count)
-{
-    const uint16_t scanCode = CWorld::GetCurrentScanCode();
-    for (CPtrNode* node = list.first; node && *count < kTouchGameEnterCandidates; node = node->m_next) {
-        auto* vehicle = static_cast<CVehicle*>(node->m_item);
-        if (!vehicle || vehicle->m_scanCode == scanCode)
-            continue;
-        vehicle->m_scanCode = scanCode;
-        EnterCandidate& c = out[(*count)++];
-        c.vehicle = vehicle;
-        c.isVehicle = vehicle->IsVehicle() && vehicle->m_flags.usesCollision;
-        c.type = static_cast<int32_t>(vehicle->m_vehicleType);
-        c.status = static_cast<int32_t>(vehicle->m_flags.status);
-        c.upZ = vehicle->m_matrix.at.z;
-        c.position = vehicle->GetPosition();
-        c.blocked = false;
-    }
 }
 
 class TouchGameWorld final : public TouchWorld {
@@ -121,15 +100,9 @@ public:
         const CVector position = ped->GetPosition();
         int32_t minX, minY, maxX, maxY;
         PlayerInfo_EnterSearchSectors(position, &minX, &minY, &maxX, &maxY);
-        CWorld::AdvanceScanCode();
         EnterCandidate candidates[kTouchGameEnterCandidates];
-        int32_t count = 0;
-        for (int32_t y = minY; y <= maxY; ++y)
-            for (int32_t x = minX; x <= maxX; ++x) {
-                CSector* sector = CWorld::GetSector(x, y);
-                TouchGameCollect(sector->m_lists[SECTOR_VEHICLES], candidates, &count);
-                TouchGameCollect(sector->m_lists[SECTOR_VEHICLES_OVERLAP], candidates, &count);
-            }
+        const int32_t count =
+            PlayerPed_VehiclesInSectors(minX, minY, maxX, maxY, candidates, kTouchGameEnterCandidates);
         float bestScore = 0.0f;
         CVehicle* best = nullptr;
         FindBestCarToEnterInList(candidates, count, position, ped->m_heading, &bestScore, &best);
