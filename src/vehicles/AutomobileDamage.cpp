@@ -320,10 +320,11 @@ void CAutomobile::RemoveBonnetAfterHit()
 
 // 4. Blowing up ------------------------------------------------------------------------
 
-// Only a car that can be damaged blows up, once. The explosion is ms_services.blowUp's.
+// Of the car family only the tank blows up here, and only while it can be damaged: every
+// other car left at no health is the server's to end. The explosion is ms_services.blowUp's.
 void CAutomobile::BlowUp(CEntity* culprit, bool /*inAir*/)
 {
-    if (!GetFlag(VEHICLE_FLAG_CAN_BE_DAMAGED) || GetStatus() == VEHICLE_STATUS_WRECKED)
+    if (m_modelIndex != kDamageModelTank || !GetFlag(VEHICLE_FLAG_CAN_BE_DAMAGED))
         return;
     if (gAutomobileDamageEffects.carBlownUp)
         gAutomobileDamageEffects.carBlownUp(this, culprit);
@@ -349,7 +350,6 @@ void CAutomobile::BlowUp(CEntity* culprit, bool /*inAir*/)
 
     SetFlag(VEHICLE_FLAG_ENGINE_ON, false);
     SetFlag(VEHICLE_FLAG_LIGHTS_ON, false);
-    m_gasPedal = 0.0f;
     m_sirenOn = 0;
     m_carFlags &= static_cast<uint16_t>(~CAR_FLAG_TAXI_LIGHT);
     for (int32_t duty = 0; duty < 2; ++duty) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/rw/Engine.h"
@@ -36,6 +37,8 @@ struct PartsEffectLog
     int32_t credits = 0;
     CEntity* culprit = nullptr;
     int32_t particles[70] = {};
+    // The hooks in the order they ran, each with what the car looked like then.
+    std::string steps;
 };
 PartsEffectLog* gPartsLog = nullptr;
 
@@ -88,10 +91,20 @@ protected:
         CAutomobile::ms_services.blowUp = [](CVehicle*, CEntity* culprit) {
             ++gPartsLog->explosions;
             gPartsLog->culprit = culprit;
+            gPartsLog->steps += "explosion;";
         };
-        gAutomobileDamageEffects.setOnFire = [](CVehicle*, CEntity*, float) { ++gPartsLog->fires; };
-        gAutomobileDamageEffects.cameraShake = [](float, const CVector&) { ++gPartsLog->shakes; };
-        gAutomobileDamageEffects.carBlownUp = [](CVehicle*, CEntity*) { ++gPartsLog->credits; };
+        gAutomobileDamageEffects.setOnFire = [](CVehicle* car, CEntity*, float) {
+            ++gPartsLog->fires;
+            gPartsLog->steps += std::string("fire engine=") + (car->GetFlag(VEHICLE_FLAG_ENGINE_ON) ? "on;" : "off;");
+        };
+        gAutomobileDamageEffects.cameraShake = [](float, const CVector&) {
+            ++gPartsLog->shakes;
+            gPartsLog->steps += "shake;";
+        };
+        gAutomobileDamageEffects.carBlownUp = [](CVehicle* car, CEntity*) {
+            ++gPartsLog->credits;
+            gPartsLog->steps += "credit status=" + std::to_string(car->GetStatus()) + ";";
+        };
         gAutomobileDamageEffects.isOnScreen = [](const CEntity*) { return true; };
         gAutomobileDamageEffects.addParticle = [](int32_t type, const CVector&, const CVector&, float, int32_t, int32_t,
                                             int32_t) { ++gPartsLog->particles[type]; };
@@ -619,24 +632,74 @@ TEST_F(AutomobilePartsTest, BonnetHitOffOnlyWhenSwingingWide)
     }
 }
 
-TEST_F(AutomobilePartsTest, WeaponDamageBelowZeroBlowsTheCarUpOnceWithItsEffects)
+TEST_F(AutomobilePartsTest, OnlyTheTankThatCanBeDamagedBlowsUp)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t model;
+        bool canBeDamaged;
+    };
+    const Case cases[] = {
+        {"the sample car", kPartsCarModel, true},
+        {"the sample car that cannot be damaged", kPartsCarModel, false},
+        {"another car", kPartsSixWheelModel, true},
+        {"the tank that cannot be damaged", kPartsTankModel, false},
+    };
+    for (const Case& c : cases) {
+        CAutomobile* car = MakeCar(c.model);
+        CWorld::Add(car);
+        car->SetFlag(VEHICLE_FLAG_CAN_BE_DAMAGED, c.canBeDamaged);
+        car->SetFlag(VEHICLE_FLAG_ENGINE_ON, true);
+        car->m_health = 10.0f;
+        const int32_t objectsBefore = LiveObjects();
+
+        car->BlowUp(MakeCar(), false);
+
+        EXPECT_EQ(car->GetStatus(), VEHICLE_STATUS_AI) << c.what;
+        EXPECT_EQ(car->m_health, 10.0f) << c.what;
+        EXPECT_TRUE(car->GetFlag(VEHICLE_FLAG_ENGINE_ON)) << c.what;
+        EXPECT_EQ(car->m_damage.GetWheelStatus(0), 0) << c.what;
+        EXPECT_EQ(LiveObjects(), objectsBefore) << c.what;
+        EXPECT_EQ(log.steps, "") << c.what;
+    }
+}
+
+TEST_F(AutomobilePartsTest, TheSampleCarAtNoHealthIsLeftStanding)
 {
     CAutomobile* car = MakeCar();
+    CWorld::Add(car);
+    car->m_health = 10.0f;
+    car->ApplyWeaponDamage(MakeCar(), 22, 100.0f, 0.0f, 0.0f);
+    EXPECT_EQ(car->m_health, 0.0f);
+    EXPECT_NE(car->GetStatus(), VEHICLE_STATUS_WRECKED);
+    EXPECT_EQ(log.steps, "");
+}
+
+TEST_F(AutomobilePartsTest, TheTankBlowsUpThroughItsStepsInOrder)
+{
+    CAutomobile* car = MakeCar(kPartsTankModel);
     CWorld::Add(car);
     CAutomobile* culprit = MakeCar();
     car->SetFlag(VEHICLE_FLAG_DUTY_1, true);
     CVehicle::ms_dutyCount[0] = 3;
     car->SetFlag(VEHICLE_FLAG_ENGINE_ON, true);
+    car->SetFlag(VEHICLE_FLAG_LIGHTS_ON, true);
     car->m_bombTimer = 500;
     car->m_health = 10.0f;
     const int32_t objectsBefore = LiveObjects();
 
-    car->ApplyWeaponDamage(culprit, 22, 100.0f, 0.0f, 0.0f);
+    car->BlowUp(culprit, false);
 
+    // Credited before the car is wrecked; the fire and the explosion come last, once the
+    // engine is off.
+    EXPECT_EQ(log.steps, "credit status=" + std::to_string(VEHICLE_STATUS_AI) + ";shake;fire engine=off;explosion;");
+    EXPECT_EQ(log.culprit, culprit);
     EXPECT_EQ(car->GetStatus(), VEHICLE_STATUS_WRECKED);
     EXPECT_EQ(car->m_health, 0.0f);
     EXPECT_EQ(car->m_bombTimer, 0);
     EXPECT_FALSE(car->GetFlag(VEHICLE_FLAG_ENGINE_ON));
+    EXPECT_FALSE(car->GetFlag(VEHICLE_FLAG_LIGHTS_ON));
     EXPECT_FALSE(car->GetFlag(VEHICLE_FLAG_DUTY_1));
     EXPECT_EQ(CVehicle::ms_dutyCount[0], 2);
     EXPECT_NEAR(car->m_moveSpeed.z, 0.13f, 1e-6f);
@@ -645,25 +708,6 @@ TEST_F(AutomobilePartsTest, WeaponDamageBelowZeroBlowsTheCarUpOnceWithItsEffects
     EXPECT_EQ(LiveObjects() - objectsBefore, 1);
     EXPECT_EQ(AtomicFlags(car->m_frames[CAR_WHEEL_LF])[0] & rpATOMICRENDER, 0u);
     EXPECT_EQ(car->m_damage.GetWheelStatus(0), 2);
-    EXPECT_EQ(log.explosions, 1);
-    EXPECT_EQ(log.culprit, culprit);
-    EXPECT_EQ(log.fires, 1);
-    EXPECT_EQ(log.shakes, 1);
-    EXPECT_EQ(log.credits, 1);
-
-    car->BlowUp(culprit, false);
-    EXPECT_EQ(log.explosions, 1);
-    EXPECT_EQ(LiveObjects() - objectsBefore, 1);
-}
-
-TEST_F(AutomobilePartsTest, CarThatCannotBeDamagedNeverBlowsUp)
-{
-    CAutomobile* car = MakeCar();
-    car->SetFlag(VEHICLE_FLAG_CAN_BE_DAMAGED, false);
-    car->BlowUp(nullptr, false);
-    EXPECT_EQ(car->GetStatus(), VEHICLE_STATUS_AI);
-    EXPECT_EQ(car->m_health, 1000.0f);
-    EXPECT_EQ(log.explosions + log.fires + log.shakes, 0);
 }
 
 TEST_F(AutomobilePartsTest, FixMakesAWreckWholeAgain)

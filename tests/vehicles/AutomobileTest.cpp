@@ -210,7 +210,7 @@ protected:
     }
 
     // A car standing at x, y with its wheels just above the floor, in the world.
-    CAutomobile* PlaceCar(float x, float y, uint8_t status)
+    CAutomobile* PlaceCar(float x, float y, uint8_t status, int32_t model = kCarModel)
     {
         if (floors.empty()) {
             CBuilding* floor = new CBuilding;
@@ -220,7 +220,7 @@ protected:
             CWorld::Add(floor);
             floors.push_back(floor);
         }
-        CAutomobile* car = MakeCar();
+        CAutomobile* car = MakeCar(model);
         car->SetPosition(CVector(x, y, car->m_heightAboveRoad + 0.05f));
         car->SetStatus(status);
         CWorld::Add(car);
@@ -757,16 +757,22 @@ TEST_F(AutomobileTest, ARemoteControlledCarDrivesByThePadAndBlowsUpOnTheDetonato
     EXPECT_FLOAT_EQ(mine->m_gasPedal, 1.0f);
     EXPECT_FLOAT_EQ(other->m_gasPedal, 0.0f);
 
-    // The small remote car blows up on a bump; any blows up on the detonator.
+    // The small remote car is blown up on a bump and any on the detonator, but of the car
+    // family only the tank really blows up.
     CAutomobile* small = make(441);
     small->m_flags.hasCollided = 1;
     small->ProcessControl();
-    EXPECT_EQ(small->GetStatus(), VEHICLE_STATUS_WRECKED);
-    EXPECT_EQ(mine->GetStatus(), VEHICLE_STATUS_REMOTE);
+    EXPECT_EQ(small->GetStatus(), VEHICLE_STATUS_REMOTE);
     pad->currentState.channels[17] = 255;
     mine->ProcessControl();
-    EXPECT_EQ(mine->GetStatus(), VEHICLE_STATUS_WRECKED);
-    EXPECT_EQ(blowUps.count, 2);
+    EXPECT_EQ(mine->GetStatus(), VEHICLE_STATUS_REMOTE);
+    EXPECT_EQ(blowUps.count, 0);
+    AddCarModel(432, smallCol);
+    CAutomobile* tank = make(432);
+    remote = tank;
+    tank->ProcessControl();
+    EXPECT_EQ(tank->GetStatus(), VEHICLE_STATUS_WRECKED);
+    EXPECT_EQ(blowUps.count, 1);
     remote = nullptr;
 }
 
@@ -814,7 +820,7 @@ TEST_F(AutomobileTest, AmbientOccupantsLeaveACarStoppedOnItsRoof)
     }
 }
 
-TEST_F(AutomobileTest, ACarBlowsUpWhenDamageTakesItsHealthBelowZero)
+TEST_F(AutomobileTest, TheSampleCarAtNoHealthIsLeftToTheServer)
 {
     CAutomobile* car = PlaceCar(0, 0, VEHICLE_STATUS_ABANDONED);
     ASSERT_NE(car, nullptr);
@@ -823,25 +829,36 @@ TEST_F(AutomobileTest, ACarBlowsUpWhenDamageTakesItsHealthBelowZero)
     car->ApplyWeaponDamage(culprit, 31, 900.0f, 0, 1);
     EXPECT_EQ(car->GetStatus(), VEHICLE_STATUS_ABANDONED);
     EXPECT_FLOAT_EQ(car->m_health, 100.0f);
-    EXPECT_EQ(blowUps.count, 0);
     car->ApplyWeaponDamage(culprit, 31, 900.0f, 0, 1);
-    EXPECT_EQ(car->GetStatus(), VEHICLE_STATUS_WRECKED);
     EXPECT_FLOAT_EQ(car->m_health, 0.0f);
+    RunFrames(120);
+    EXPECT_EQ(car->GetStatus(), VEHICLE_STATUS_ABANDONED);
+    EXPECT_EQ(blowUps.count, 0);
+    EXPECT_GT(car->m_matrix.at.z, 0.999f) << "stands on its four wheels";
+}
+
+TEST_F(AutomobileTest, ABlownUpTankComesToRestOnTheCornerOfItsLostWheel)
+{
+    AddCarModel(432, carCol);
+    CAutomobile* tank = PlaceCar(0, 0, VEHICLE_STATUS_ABANDONED, 432);
+    ASSERT_NE(tank, nullptr);
+    RunFrames(20);
+    CAutomobile* culprit = MakeCar();
+    tank->BlowUp(culprit, false);
+    EXPECT_EQ(tank->GetStatus(), VEHICLE_STATUS_WRECKED);
+    EXPECT_FLOAT_EQ(tank->m_health, 0.0f);
     EXPECT_EQ(blowUps.count, 1);
     EXPECT_EQ(blowUps.culprit, culprit);
-    EXPECT_FALSE(car->GetFlag(VEHICLE_FLAG_ENGINE_ON));
     // A wreck brakes gently with the handbrake on, and comes to rest on the floor: the
     // blast pops it up, and with its front-left wheel gone it lands on that corner.
     RunFrames(120);
-    EXPECT_FLOAT_EQ(car->m_brakePedal, 0.05f);
-    EXPECT_TRUE(car->GetFlag(VEHICLE_FLAG_HANDBRAKE));
-    EXPECT_EQ(car->m_moveSpeed, CVector(0, 0, 0));
-    EXPECT_LT(car->m_matrix.at.z, 0.99f) << "tipped onto the corner without its wheel";
+    EXPECT_FLOAT_EQ(tank->m_brakePedal, 0.05f);
+    EXPECT_TRUE(tank->GetFlag(VEHICLE_FLAG_HANDBRAKE));
+    EXPECT_EQ(tank->m_moveSpeed, CVector(0, 0, 0));
+    EXPECT_LT(tank->m_matrix.at.z, 0.99f) << "tipped onto the corner without its wheel";
     for (const CColSphere& sphere : bodySpheres)
-        EXPECT_GT(MultiplyMatrixVector(car->m_matrix, sphere.center).z - sphere.radius, -0.05f)
+        EXPECT_GT(MultiplyMatrixVector(tank->m_matrix, sphere.center).z - sphere.radius, -0.05f)
             << "the body rests on the floor, not in it";
-    car->BlowUp(nullptr, false);
-    EXPECT_EQ(blowUps.count, 1) << "a wreck does not blow up twice";
 }
 
 TEST_F(AutomobileTest, TheSharedHandlingHoldsItsLoadedValuesAfterEveryStep)
