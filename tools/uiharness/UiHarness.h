@@ -17,7 +17,7 @@ namespace uiharness {
 
 struct SnapshotResult {
     bool ok = false;
-    bool created = false;   // no golden yet: it was written
+    bool created = false;   // the golden was written (recording asked for)
     double meanDifference = 0;   // per channel, 0..255
     double badPixelShare = 0;    // share of pixels off by more than the tolerance
     std::string message;
@@ -79,14 +79,18 @@ public:
     void pressReturn();
 
     // ---- pictures ----
-    // Renders and compares with tests/ui/golden/<name>.png (tolerance per channel).
-    // Without a golden, or with UI_UPDATE_GOLDEN=1, writes it and reports created.
+    // Renders and compares with <golden directory>/<name>.png (tolerance per channel).
+    // A missing golden fails. Recording is asked for explicitly: UI_UPDATE_GOLDEN=1
+    // writes the golden of every snapshot taken, UI_UPDATE_GOLDEN=missing only the
+    // absent ones; a written golden reports created.
     SnapshotResult snapshot(const std::string& name, int tolerance = 24, double maxBadShare = 0.004);
     bool writePNG(const std::string& path);
     // RGBA of one overlay pixel (window points are scaled).
     std::array<uint8_t, 4> pixelAt(double x, double y);
 
-    static std::string goldenDirectory();
+    // tests/ui/golden in the source tree unless set (the harness's own tests use a scratch folder).
+    const std::string& goldenDirectory() const { return goldenDir_; }
+    void setGoldenDirectory(std::string dir) { goldenDir_ = std::move(dir); }
 
 private:
     void collect(ui::View* v, const std::function<void(ui::View*)>& fn);
@@ -94,6 +98,7 @@ private:
     std::shared_ptr<ui::Window> window_;
     std::shared_ptr<ui::ViewController> root_;
     std::string dataDir_;
+    std::string goldenDir_;
     int nextTouch_ = 1;
 };
 
