@@ -25,7 +25,17 @@ std::string sourceDir()
 }
 }  // namespace
 
-UiHarness::UiHarness(double w, double h, double scale) : goldenDir_(sourceDir() + "/tests/ui/golden")
+UiHarness::UiHarness(double w, double h, double scale)
+    : UiHarness((int)std::lround(w * scale), (int)std::lround(h * scale), scale, 0)
+{
+}
+
+UiHarness::UiHarness(WindowPixels pixels)
+    : UiHarness(pixels.width, pixels.height, ui::Window::screenScaleForPixels(pixels.width, pixels.height), 0)
+{
+}
+
+UiHarness::UiHarness(int pixelWidth, int pixelHeight, double scale, int) : goldenDir_(sourceDir() + "/tests/ui/golden")
 {
     ui::SetClock(&clock_);
     ui::MainQueue::reset();
@@ -36,7 +46,7 @@ UiHarness::UiHarness(double w, double h, double scale) : goldenDir_(sourceDir() 
     ui::Image::addSearchPath(sourceDir() + "/app/resources/images");
     ui::Image::addSearchPath(sourceDir() + "/tests/ui/assets");
     ui::InterfaceFile::addSearchPath(sourceDir() + "/app/resources/interface");
-    window_ = std::make_shared<ui::Window>((int)std::lround(w * scale), (int)std::lround(h * scale), scale);
+    window_ = std::make_shared<ui::Window>(pixelWidth, pixelHeight, scale);
     window_->makeKeyAndVisible();
     root_ = std::make_shared<ui::ViewController>();
     window_->setRootViewController(root_);

@@ -23,11 +23,19 @@ struct SnapshotResult {
     std::string message;
 };
 
+// A window of this many pixels at the kit's screen scale, as the app's host makes it.
+struct WindowPixels {
+    int width = 1280, height = 720;
+};
+
 class UiHarness {
 public:
     // A window of the given size in points (scale 1 unless given), a manual clock at a
     // fixed start time, an empty main queue and a user-defaults file in a fresh folder.
     explicit UiHarness(double widthPoints = 844, double heightPoints = 390, double scale = 1.0);
+    // The same with a window of so many pixels, its scale and size in points chosen by
+    // ui::Window::screenScaleForPixels (taps and pixelAt still take points).
+    explicit UiHarness(WindowPixels pixels);
     ~UiHarness();
     UiHarness(const UiHarness&) = delete;
     UiHarness& operator=(const UiHarness&) = delete;
@@ -93,6 +101,7 @@ public:
     void setGoldenDirectory(std::string dir) { goldenDir_ = std::move(dir); }
 
 private:
+    UiHarness(int pixelWidth, int pixelHeight, double scale, int);
     void collect(ui::View* v, const std::function<void(ui::View*)>& fn);
     ui::ManualClock clock_;
     std::shared_ptr<ui::Window> window_;
