@@ -6,6 +6,7 @@
 
 #include "app/launcher/API.h"
 #include "app/launcher/LauncherLog.h"
+#include "app/launcher/LauncherLook.h"
 #include "app/launcher/LauncherSettings.h"
 #include "app/shell/UIApplication.h"
 #include "platform/foundation/Folders.h"
@@ -35,7 +36,7 @@ LoadingViewController::StartScreenMaker& StartMaker()
     return maker;
 }
 
-const ui::Color kAccent = ui::Color::rgb(226, 49, 12);
+using launcher::kAccent;
 
 std::shared_ptr<ui::Label> MakeLabel(ui::View& parent, const char* name, double size)
 {
@@ -328,18 +329,8 @@ std::shared_ptr<ui::View> MakeButton(ui::View& parent, const char* name, const c
 {
     auto button = ui::make<ui::View>();
     button->setName(name);
-    button->setBackgroundColor(ui::Color{0, 0, 0, 0});
-    auto gradient = std::make_shared<ui::GradientLayer>();
-    gradient->setColors({ui::Color{colour.r, colour.g, colour.b, 0}, colour, ui::Color{colour.r, colour.g, colour.b, 0}});
-    gradient->setLocations({-0.2, 0.5, 1.2});
-    gradient->setStartPoint({0, 0.5});
-    gradient->setEndPoint({1, 0.5});
-    gradient->setZPosition(-1);
-    button->layer().addSublayer(gradient);
+    launcher::AddButtonLook(*button, colour, border);
     button->layer().setCornerRadius(6);
-    button->layer().setMasksToBounds(true);
-    button->layer().setBorderWidth(1);
-    button->layer().setBorderColor(border);
     button->setTranslatesAutoresizingMaskIntoConstraints(false);
     auto label = MakeLabel(*button, "title", 14);
     label->setText(title);
@@ -359,7 +350,7 @@ void AcceptViewController::viewDidLoad()
     info_ = MakeLabel(root, "info", 15);
     info_->setNumberOfLines(0);
     cancelView_ = MakeButton(root, "cancelView", "Позже", ui::Color::rgb(37, 34, 54), ui::Color{0.714, 0.749, 0.851, 1});
-    acceptView_ = MakeButton(root, "acceptView", "Загрузить", kAccent, ui::Color{1.0, 0.871, 0.847, 1});
+    acceptView_ = MakeButton(root, "acceptView", "Загрузить", kAccent, launcher::kLightBorder);
     ui::LayoutConstraint::activate({
         info_->centerXAnchor().equalTo(root.centerXAnchor()),
         info_->centerYAnchor().equalTo(root.centerYAnchor(), -40),
@@ -380,7 +371,7 @@ void AcceptViewController::viewDidLayoutSubviews()
     for (const auto& button : {cancelView_, acceptView_})
         for (const auto& layer : button->layer().sublayers())
             if (dynamic_cast<ui::GradientLayer*>(layer.get()))
-                layer->setFrame(button->bounds());
+                launcher::FitToBounds(*layer, *button);
     if (laidOut_)
         return;  // one recognizer per button, however many layout passes
     laidOut_ = true;

@@ -1,12 +1,13 @@
 // The start screen (see StartViewController.h).
 //  1. text helpers: code points, character classes, capitalisation, the rules
-//  2. layout
+//  2. layout and looks
 //  3. the keystroke filter, the nickname check and the join
 //  4. play and the settings JSON
 
 #include "app/launcher/StartViewController.h"
 
 #include "app/launcher/LauncherLog.h"
+#include "app/launcher/LauncherLook.h"
 #include "app/launcher/LauncherSettings.h"
 #include "app/screens/settings/SettingsViewController.h"
 #include "app/shell/UIApplication.h"
@@ -107,7 +108,6 @@ char32_t Lower(char32_t c)
     return c;
 }
 
-const ui::Color kStartAccent = ui::Color::rgb(226, 49, 12);
 const ui::Color kRule4 = ui::Color::rgb(255, 85, 49);
 
 const char* const kRules[5] = {
@@ -138,13 +138,13 @@ ui::AttributedString StartViewController::rulesText(int rule)
     for (int i = 0; i < 5; ++i) {
         ui::TextAttributes attrs;
         const int n = i + 1;
-        attrs.foregroundColor = n != rule || n == 3 ? ui::Color::white() : n == 4 ? kRule4 : kStartAccent;
+        attrs.foregroundColor = n != rule || n == 3 ? ui::Color::white() : n == 4 ? kRule4 : launcher::kAccent;
         text.append(std::string(kRules[i]) + (i < 4 ? "\n" : ""), attrs);
     }
     return text;
 }
 
-// ---- 2. Layout ---------------------------------------------------------------------------------
+// ---- 2. Layout and looks ---------------------------------------------------------------------
 
 StartViewController::StartViewController()
 {
@@ -154,31 +154,68 @@ StartViewController::StartViewController()
 
 namespace {
 
-std::shared_ptr<ui::View> Box(ui::View& parent, const char* name, ui::Rect frame)
+constexpr double kMargin = 40;  // points from the screen's sides
+constexpr double kLinkSide = 56;
+constexpr double kButtonSide = 44;
+
+template <class T = ui::View>
+std::shared_ptr<T> Add(ui::View& parent, const char* name)
 {
-    auto v = ui::make<ui::View>(frame);
+    auto v = ui::make<T>();
     v->setName(name);
+    v->setTranslatesAutoresizingMaskIntoConstraints(false);
     parent.addSubview(v);
     return v;
 }
 
-std::shared_ptr<ui::Label> Text(ui::View& parent, const char* name, ui::Rect frame, const std::string& text,
-                                double size)
+std::shared_ptr<ui::Label> Text(ui::View& parent, const char* name, const std::string& text, ui::Font font)
 {
-    auto l = ui::make<ui::Label>(frame);
-    l->setName(name);
+    auto l = Add<ui::Label>(parent, name);
     l->setText(text);
-    l->setFont(ui::Font::named("Montserrat-Bold", size));
+    l->setFont(std::move(font));
     l->setTextColor(ui::Color::white());
-    parent.addSubview(l);
     return l;
 }
 
-void OnTap(ui::View& v, std::weak_ptr<ui::ViewController> weak, void (StartViewController::*action)())
+void Icon(ui::View& parent, launcher::LauncherIconView::Kind kind, double side)
 {
-    v.addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak, action](ui::GestureRecognizer&) {
-        if (auto self = std::static_pointer_cast<StartViewController>(weak.lock()))
-            (self.get()->*action)();
+    auto icon = std::make_shared<launcher::LauncherIconView>(kind);
+    icon->setTranslatesAutoresizingMaskIntoConstraints(false);
+    parent.addSubview(icon);
+    ui::LayoutConstraint::activate({icon->centerXAnchor().equalTo(parent.centerXAnchor()),
+                                    icon->centerYAnchor().equalTo(parent.centerYAnchor()),
+                                    icon->widthAnchor().equalToConstant(side),
+                                    icon->heightAnchor().equalToConstant(side)});
+}
+
+// The view fills its box less the insets.
+void Inset(ui::View& view, ui::View& box, double dx, double dy)
+{
+    ui::LayoutConstraint::activate({view.leftAnchor().equalTo(box.leftAnchor(), dx),
+                                    view.rightAnchor().equalTo(box.rightAnchor(), -dx),
+                                    view.topAnchor().equalTo(box.topAnchor(), dy),
+                                    view.bottomAnchor().equalTo(box.bottomAnchor(), -dy)});
+}
+
+void Square(ui::View& view, double side)
+{
+    ui::LayoutConstraint::activate({view.widthAnchor().equalToConstant(side), view.heightAnchor().equalToConstant(side)});
+}
+
+// A tap runs the action, after the press animation when asked.
+void OnTap(ui::View& v, std::weak_ptr<ui::ViewController> weak, void (StartViewController::*action)(), bool press)
+{
+    std::weak_ptr<ui::View> view = v.shared_from_this();
+    v.addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak, view, action, press](ui::GestureRecognizer&) {
+        auto run = [weak, action] {
+            if (auto self = std::static_pointer_cast<StartViewController>(weak.lock()))
+                (self.get()->*action)();
+        };
+        auto v = view.lock();
+        if (press && v)
+            launcher::PressThen(*v, run);
+        else
+            run();
     }));
 }
 
@@ -186,74 +223,175 @@ void OnTap(ui::View& v, std::weak_ptr<ui::ViewController> weak, void (StartViewC
 
 void StartViewController::viewDidLoad()
 {
+    using Kind = launcher::LauncherIconView::Kind;
     ui::View& root = view();
     root.setBackgroundColor(ui::Color::rgb(20, 21, 30));
-    nickNameView_ = Box(root, "nickNameView", {60, 120, 240, 44});
-    textField1_ = ui::make<ui::TextField>(ui::Rect{12, 0, 216, 44});
-    textField1_->setName("textField1");
+    const ui::Font fieldFont = ui::Font::named("Montserrat-SemiBold", 15);
+
+    settingsView_ = Add(root, "settingsView");
+    Icon(*settingsView_, Kind::Settings, 26);
+    nickNameView_ = Add(root, "nickNameView");
+    textField1_ = Add<ui::TextField>(*nickNameView_, "textField1");
+    textField1_->setFont(fieldFont);
     textField1_->setText(kPrompt);
     textField1_->setTextColor(ui::Color::white());
     textField1_->setDelegate(this);
-    nickNameView_->addSubview(textField1_);
-    errorView_ = Box(root, "errorView", {60, 176, 240, 44});
-    textField2_ = ui::make<ui::TextField>(ui::Rect{12, 0, 216, 44});
-    textField2_->setName("textField2");
+    Inset(*textField1_, *nickNameView_, 14, 0);
+    infoView_ = Add(root, "infoView");
+    Icon(*infoView_, Kind::Info, 22);
+    errorView_ = Add(root, "errorView");
+    textField2_ = Add<ui::TextField>(*errorView_, "textField2");
+    textField2_->setFont(fieldFont);
     textField2_->setTextColor(ui::Color::white());
     textField2_->setDelegate(this);
     textField2_->setHidden(true);
-    errorView_->addSubview(textField2_);
-    famLabel_ = Text(*errorView_, "famLabel", {12, 0, 216, 44}, "Фамилия персонажа", 14);
-    constraintsView_ = Box(root, "constraintsView", {320, 80, 420, 140});
+    Inset(*textField2_, *errorView_, 14, 0);
+    famLabel_ = Text(*errorView_, "famLabel", "Фамилия персонажа", fieldFont);
+    Inset(*famLabel_, *errorView_, 14, 0);
+    playButton_ = Add(root, "playButton");
+    auto playTitle = Text(*playButton_, "playTitle", "Играть", ui::Font::named("Montserrat-Bold", 17));
+    playTitle->setTextAlignment(ui::TextAlignment::Center);
+    Inset(*playTitle, *playButton_, 0, 0);
+    for (std::size_t i = 0; i < 3; ++i) {
+        rightViews_[i] = Add(root, "rightView");
+        rightViews_[i]->setTag(static_cast<int>(i));
+        Icon(*rightViews_[i], i == 0 ? Kind::Channel : i == 1 ? Kind::Chat : Kind::Community, 30);
+    }
+    constraintsView_ = Add(root, "constraintsView");
     constraintsView_->setBackgroundColor(ui::Color{0.145, 0.153, 0.212, 0.61});
     constraintsView_->layer().setBorderWidth(1);
     constraintsView_->layer().setBorderColor(ui::Color{0.714, 0.749, 0.851, 1});
-    constraintsView_->layer().setCornerRadius(6);
     constraintsView_->setHidden(true);
-    constraintsLabel_ = Text(*constraintsView_, "constraintsLabel", {12, 8, 380, 124}, "", 12);
+    constraintsLabel_ = Text(*constraintsView_, "constraintsLabel", "", ui::Font::named("Montserrat-Bold", 12));
     constraintsLabel_->setNumberOfLines(0);
     constraintsLabel_->setAttributedText(rulesText(kNoRule));
-    closeView_ = Box(*constraintsView_, "closeView", {392, 4, 24, 24});
-    infoView_ = Box(root, "infoView", {306, 120, 44, 44});
-    settingsView_ = Box(root, "settingsView", {60, 20, 44, 44});
-    playButton_ = Box(root, "playButton", {60, 240, 240, 50});
-    Text(*playButton_, "playTitle", {0, 0, 240, 50}, "Играть", 17)->setTextAlignment(ui::TextAlignment::Center);
-    for (int i = 0; i < 3; ++i) {
-        rightViews_[i] = Box(root, "rightView", {760, 60.0 + i * 70, 56, 56});
-        rightViews_[i]->setTag(i);
-        rightViews_[i]->setBackgroundColor(ui::Color{0.145, 0.153, 0.212, 1});
-        rightViews_[i]->layer().setCornerRadius(6);
+    closeView_ = Add(*constraintsView_, "closeView");
+    Icon(*closeView_, Kind::Close, 14);
+
+    // The form on the left with the settings button above it, the links down the right
+    // side; the rules panel opens beside the form, over the links.
+    Square(*settingsView_, kButtonSide);
+    Square(*infoView_, kButtonSide);
+    Square(*closeView_, 28);
+    ui::LayoutConstraint::activate({
+        settingsView_->leftAnchor().equalTo(root.leftAnchor(), kMargin),
+        settingsView_->topAnchor().equalTo(root.topAnchor(), 16),
+        nickNameView_->leftAnchor().equalTo(root.leftAnchor(), kMargin),
+        nickNameView_->widthAnchor().equalTo(root.widthAnchor(), 0.36, 0),
+        nickNameView_->heightAnchor().equalToConstant(kButtonSide),
+        nickNameView_->centerYAnchor().equalTo(root.centerYAnchor(), -56),
+        infoView_->leftAnchor().equalTo(nickNameView_->rightAnchor(), 10),
+        infoView_->centerYAnchor().equalTo(nickNameView_->centerYAnchor()),
+        errorView_->leftAnchor().equalTo(nickNameView_->leftAnchor()),
+        errorView_->topAnchor().equalTo(nickNameView_->bottomAnchor(), 12),
+        errorView_->widthAnchor().equalTo(nickNameView_->widthAnchor()),
+        errorView_->heightAnchor().equalToConstant(kButtonSide),
+        playButton_->leftAnchor().equalTo(nickNameView_->leftAnchor()),
+        playButton_->rightAnchor().equalTo(infoView_->rightAnchor()),
+        playButton_->topAnchor().equalTo(errorView_->bottomAnchor(), 26),
+        playButton_->heightAnchor().equalToConstant(50),
+        constraintsView_->leftAnchor().equalTo(infoView_->rightAnchor(), 14),
+        constraintsView_->rightAnchor().equalTo(root.rightAnchor(), -kMargin),
+        constraintsView_->topAnchor().equalTo(nickNameView_->topAnchor()),
+        constraintsLabel_->leftAnchor().equalTo(constraintsView_->leftAnchor(), 12),
+        constraintsLabel_->rightAnchor().equalTo(closeView_->leftAnchor(), -4),
+        constraintsLabel_->topAnchor().equalTo(constraintsView_->topAnchor(), 10),
+        constraintsLabel_->bottomAnchor().equalTo(constraintsView_->bottomAnchor(), -10),
+        closeView_->topAnchor().equalTo(constraintsView_->topAnchor(), 4),
+        closeView_->rightAnchor().equalTo(constraintsView_->rightAnchor(), -4),
+    });
+    for (std::size_t i = 0; i < 3; ++i) {
+        Square(*rightViews_[i], kLinkSide);
+        ui::LayoutConstraint::activate(
+            {rightViews_[i]->rightAnchor().equalTo(root.rightAnchor(), -kMargin),
+             rightViews_[i]->centerYAnchor().equalTo(root.centerYAnchor(), (static_cast<double>(i) - 1) * 70)});
     }
+
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
-    OnTap(*closeView_, weak, &StartViewController::closeViewAction);
-    OnTap(*infoView_, weak, &StartViewController::makeConstraintsView);
-    OnTap(*errorView_, weak, &StartViewController::clickFam);
-    // The play button answers only while its recognizer is attached (see the nickname check).
-    OnTap(*playButton_, weak, &StartViewController::playTapped);
-    for (int i = 0; i < 3; ++i)
-        rightViews_[i]->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([this, i](ui::GestureRecognizer&) {
-            // No browser is opened from the desktop client: the link is logged.
-            LauncherLog("link " + std::to_string(i) + ": " + urls_[static_cast<std::size_t>(i)]);
+    OnTap(*closeView_, weak, &StartViewController::closeViewAction, false);
+    OnTap(*infoView_, weak, &StartViewController::makeConstraintsView, true);
+    OnTap(*errorView_, weak, &StartViewController::clickFam, false);
+    OnTap(*settingsView_, weak, &StartViewController::openSettings, true);
+    // The play button answers only while armed (see the nickname check).
+    OnTap(*playButton_, weak, &StartViewController::playTapped, false);
+    for (std::size_t i = 0; i < 3; ++i) {
+        std::weak_ptr<ui::View> link = rightViews_[i];
+        rightViews_[i]->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak, link, i](ui::GestureRecognizer&) {
+            if (auto v = link.lock())
+                launcher::PressThen(*v, [weak, i] {
+                    if (auto self = std::static_pointer_cast<StartViewController>(weak.lock()))
+                        self->openLink(static_cast<int>(i));
+                });
         }));
-    settingsView_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([this](ui::GestureRecognizer&) {
-        // The settings screen over the whole start screen; it stores what the player
-        // chooses when it closes, and play hands that to the game.
-        auto settings = std::make_shared<SettingsViewController>();
-        addChild(settings);
-        settings->view().setFrame(view().bounds());
-        view().addSubview(settings->viewRef());
-        settings->didMoveToParent(this);
-    }));
+    }
     playButton_->setBackgroundColor(ui::Color{0, 0, 0, 0});
 }
 
-void StartViewController::viewDidLayoutSubviews() {}
+void StartViewController::viewDidLayoutSubviews()
+{
+    cornerRadius_ = view().bounds().size.width / 110;
+    for (const auto& [layer, owner] : fitted_)
+        launcher::FitToBounds(*layer, *owner);
+    if (looksGiven_)
+        for (ui::View* box : {nickNameView_.get(), errorView_.get(), playButton_.get(), infoView_.get()})
+            box->layer().setCornerRadius(cornerRadius_);
+}
+
+void StartViewController::giveLooks()
+{
+    looksGiven_ = true;
+    const ui::Color white = ui::Color::white(), clear = ui::Color::white(1.0, 0);
+    fitted_.emplace_back(launcher::AddPanelGradient(*constraintsView_), constraintsView_.get());
+    // The settings button: the panel gradient and a glow half its width high.
+    fitted_.emplace_back(launcher::AddPanelGradient(*settingsView_), settingsView_.get());
+    const double settingsWidth = settingsView_->bounds().width();
+    launcher::AddBehindContent(*settingsView_, launcher::MakeGlow(white, clear, settingsWidth, settingsWidth / 2));
+    fitted_.emplace_back(launcher::AddButtonLook(*playButton_, launcher::kAccent, launcher::kLightBorder),
+                         playButton_.get());
+    fitted_.emplace_back(launcher::AddButtonLook(*infoView_, launcher::kAccent, launcher::kLightBorder), infoView_.get());
+    // The links: the panel gradient and a glow as high as the first link is wide and as
+    // wide as the settings button.
+    const double linkWidth = rightViews_[0]->bounds().width();
+    for (const auto& link : rightViews_) {
+        fitted_.emplace_back(launcher::AddPanelGradient(*link), link.get());
+        launcher::AddBehindContent(*link, launcher::MakeGlow(white, clear, settingsWidth, linkWidth));
+    }
+    for (ui::View* box : {nickNameView_.get(), errorView_.get(), playButton_.get(), infoView_.get()})
+        box->layer().setCornerRadius(cornerRadius_);
+}
+
+void StartViewController::openLink(int tag)
+{
+    if (tag < 0 || tag > 2)
+        return;
+    // The highlight moves to the tapped view, behind its icon.
+    ui::View& link = *rightViews_[static_cast<std::size_t>(tag)];
+    const double side = link.bounds().width();
+    if (linkHighlight_)
+        linkHighlight_->removeFromSuperlayer();
+    linkHighlight_ = launcher::MakeGlow(launcher::kAccent, ui::Color{41 / 255.0, 43 / 255.0, 59 / 255.0, 0}, side, side);
+    launcher::AddBehindContent(link, linkHighlight_);
+    // No browser is opened from the desktop client: the link is logged.
+    LauncherLog("link " + std::to_string(tag) + ": " + urls_[static_cast<std::size_t>(tag)]);
+}
+
+void StartViewController::openSettings()
+{
+    // The settings screen over the whole start screen; it stores what the player chooses
+    // when it closes, and play hands that to the game.
+    auto settings = std::make_shared<SettingsViewController>();
+    addChild(settings);
+    settings->view().setFrame(view().bounds());
+    view().addSubview(settings->viewRef());
+    settings->didMoveToParent(this);
+}
 
 void StartViewController::viewDidAppear(bool)
 {
     setBoxLook(true, false);
     setBoxLook(false, false);
-    playButton_->setBackgroundColor(kStartAccent);
-    playButton_->layer().setCornerRadius(view().bounds().size.width / 110);
+    if (!looksGiven_)
+        giveLooks();
     const std::optional<std::string> stored = ui::UserDefaults::standard().string("nickname");
     if (stored && !stored->empty()) {
         surnameCollapsed_ = true;
@@ -279,9 +417,9 @@ void StartViewController::setBoxLook(bool nicknameBox, bool error)
 {
     ui::View& box = nicknameBox ? *nickNameView_ : *errorView_;
     (nicknameBox ? nickInError_ : famInError_) = error;
-    box.setBackgroundColor(error ? ui::Color{kStartAccent.r, kStartAccent.g, kStartAccent.b, 0.15} : ui::Color::white(1.0, 0.15));
+    box.setBackgroundColor(error ? ui::Color{launcher::kAccent.r, launcher::kAccent.g, launcher::kAccent.b, 0.15} : ui::Color::white(1.0, 0.15));
     box.layer().setBorderWidth(1);
-    box.layer().setBorderColor(error ? kStartAccent : ui::Color::rgb(255, 222, 216));
+    box.layer().setBorderColor(error ? launcher::kAccent : launcher::kLightBorder);
 }
 
 // ---- 3. Filter, check and join ---------------------------------------------------------------------
@@ -420,8 +558,13 @@ void StartViewController::closeViewAction()
 
 void StartViewController::playTapped()
 {
-    if (playEnabled())
-        playClick();
+    if (!playEnabled())
+        return;
+    std::weak_ptr<ui::ViewController> weak = shared_from_this();
+    launcher::PressThen(*playButton_, [weak] {
+        if (auto self = std::static_pointer_cast<StartViewController>(weak.lock()))
+            self->playClick();
+    });
 }
 
 void StartViewController::makeConstraintsView() { constraintsView_->setHidden(!constraintsView_->isHidden()); }

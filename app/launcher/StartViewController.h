@@ -10,9 +10,13 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ui {
+class GradientLayer;
 class Label;
+class Layer;
 class View;
 }  // namespace ui
 
@@ -42,6 +46,9 @@ public:
     void makeConstraintsView();
     void playClick();
     void playTapped();  // the play button's tap: play while armed
+    void openSettings();
+    // Highlights the link view of the tag and opens its address.
+    void openLink(int tag);
 
     // The rules text with rule n highlighted (1, 2, 4 or 5; anything else: none).
     static ui::AttributedString rulesText(int rule);
@@ -61,6 +68,7 @@ public:
     int permission = 0;
 
 private:
+    void giveLooks();
     void showRule(int rule);
     void setBoxLook(bool nicknameBox, bool error);
     bool playEnabled() const { return playArmed_; }
@@ -72,6 +80,11 @@ private:
         playButton_;
     std::array<std::shared_ptr<ui::View>, 3> rightViews_;
     std::array<std::string, 3> urls_;
+    // Gradients kept on their views' bounds at every layout pass.
+    std::vector<std::pair<std::shared_ptr<ui::Layer>, ui::View*>> fitted_;
+    std::shared_ptr<ui::GradientLayer> linkHighlight_;
+    double cornerRadius_ = 0;  // the view's width / 110
+    bool looksGiven_ = false;
     int highlighted_ = kNoRule;
     bool nickInError_ = false, famInError_ = false;
     bool playArmed_ = false;  // the play button's recognizer is attached

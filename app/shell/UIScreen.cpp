@@ -1,6 +1,6 @@
 #include "app/shell/UIScreen.h"
 
-#include <algorithm>
+#include "platform/ui/Window.h"
 
 UIScreen& UIScreen::main()
 {
@@ -8,9 +8,12 @@ UIScreen& UIScreen::main()
     return screen;
 }
 
-double UIScreen::scaleForPixels(int width, int height)
+UIScreen UIScreen::forPixels(int width, int height)
 {
+    UIScreen screen;
     if (width <= 0 || height <= 0)
-        return 1.0;
-    return std::max(1.0, std::min(width / 844.0, height / 390.0));
+        return screen;
+    screen.nativeScale = ui::Window::screenScaleForPixels(width, height);
+    screen.bounds = {width / screen.nativeScale, height / screen.nativeScale};
+    return screen;
 }

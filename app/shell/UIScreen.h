@@ -10,7 +10,7 @@ struct UIScreen {
     int maximumFramesPerSecond = 60;
 
     static UIScreen& main();
-    // The scale that makes a drawable of this many pixels at least 844 x 390 points
-    // wide and high, the size the screens are laid out for (never below 1).
-    static double scaleForPixels(int width, int height);
+    // The screen a drawable of this many pixels shows: the kit's phone-like screen scale
+    // (ui::Window::screenScaleForPixels) and the drawable's size in those points.
+    static UIScreen forPixels(int width, int height);
 };

@@ -51,12 +51,20 @@ int32_t TruncateToInt32(double value)
     return static_cast<int32_t>(value);
 }
 
+// Points back to the host's pixels: points came from pixels divided by the scale, and
+// the product may fall a hair below the whole pixel it was; that hair is not a pixel.
+int32_t PointsToPixels(double points, double scale)
+{
+    const double pixels = points * scale;
+    return TruncateToInt32(pixels + (pixels < 0 ? -1e-6 : 1e-6));
+}
+
 // The screen's size in pixels, read afresh on every call.
 void PixelSize(int32_t& width, int32_t& height)
 {
     const UIScreen& screen = UIScreen::main();
-    width = TruncateToInt32(screen.bounds.width * screen.nativeScale);
-    height = TruncateToInt32(screen.bounds.height * screen.nativeScale);
+    width = PointsToPixels(screen.bounds.width, screen.nativeScale);
+    height = PointsToPixels(screen.bounds.height, screen.nativeScale);
 }
 
 // Windows-1251 for the start parameters; none (logged) when the text has no such form.
@@ -248,8 +256,8 @@ void ViewController::postTouchEvent(int action, int index)
     for (int i = 0; i < 3; ++i) {
         if (!pointsArray[i].identity || !pointsArray[i].position)
             continue;
-        post.x[i] = TruncateToInt32(pointsArray[i].position->x * scale);
-        post.y[i] = TruncateToInt32(pointsArray[i].position->y * scale);
+        post.x[i] = PointsToPixels(pointsArray[i].position->x, scale);
+        post.y[i] = PointsToPixels(pointsArray[i].position->y, scale);
     }
     if (touchSink()) {
         touchSink()(post);

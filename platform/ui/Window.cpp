@@ -91,6 +91,13 @@ void Window::makeKeyAndVisible()
     TraitCollection::setCurrent(windowTraits());
 }
 
+double Window::screenScaleForPixels(int w, int h)
+{
+    if (w <= 0 || h <= 0)
+        return 1.0;
+    return std::min(h / kScreenHeightPoints, w / kMinScreenWidthPoints);
+}
+
 void Window::resize(int w, int h, double scale)
 {
     w = std::clamp(w, 1, kMaxOverlaySide);

@@ -24,6 +24,15 @@ struct PixelRect {
 
 class Window : public View {
 public:
+    // The screens are laid out for a phone's screen in landscape: 390 points tall, and
+    // never narrower than the narrowest such phone.
+    static constexpr double kScreenHeightPoints = 390;
+    static constexpr double kMinScreenWidthPoints = 568;
+    // Pixels per point that make a window of this many pixels that phone-like screen: the
+    // window's height over kScreenHeightPoints, less when that would leave it narrower than
+    // kMinScreenWidthPoints. A larger window of the same shape shows the same screen larger.
+    static double screenScaleForPixels(int pixelWidth, int pixelHeight);
+
     // Overlay size in pixels and the pixels per point.
     Window(int pixelWidth, int pixelHeight, double scale = 1.0);
     ~Window() override;

@@ -1,77 +1,15 @@
 #include "app/launcher/StartViewController.h"
 
-#include "app/launcher/LauncherLog.h"
 #include "app/screens/settings/Settings.h"
 #include "app/screens/settings/SettingsViewController.h"
-#include "app/shell/ViewController.h"
 #include "app/shell/ui/ShellInterfaceClasses.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UserDefaults.h"
-#include "tools/uiharness/UiHarness.h"
+#include "tests/launcher/StartScreenFixture.h"
 
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
-namespace fs = std::filesystem;
-
 namespace {
-
-// The start screen in a harness, with a launcher settings file in a scratch data folder.
-class StartScreenTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        dir_ = fs::path(::testing::TempDir()) / ("start-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "files/config");
-        std::ofstream(dir_ / "files/config/launcher.json")
-            << R"({"primaryBaseAddress":"https://a/","backupBaseAddress":"https://b/","downloadBaseAddress":"https://c/",)"
-               R"("clientToken":"00112233445566778899aabbccddeeff","links":["https://a/","https://b/","https://c/"],)"
-               R"("defaultSettingsJson":"{\"fps\":30}"})";
-        if (const char* old = std::getenv("KESTREL_DATA_HOME"))
-            oldHome_ = old;
-        setenv("KESTREL_DATA_HOME", dir_.c_str(), 1);
-        launcher::SetLauncherLogSink([](const std::string&) {});
-        h_ = std::make_unique<uiharness::UiHarness>();
-    }
-    void TearDown() override
-    {
-        h_.reset();
-        ::ViewController::nickName.reset();
-        ::ViewController::settingsJSON.reset();
-        launcher::SetLauncherLogSink({});
-        if (oldHome_)
-            setenv("KESTREL_DATA_HOME", oldHome_->c_str(), 1);
-        else
-            unsetenv("KESTREL_DATA_HOME");
-        fs::remove_all(dir_);
-    }
-    std::shared_ptr<StartViewController> show()
-    {
-        auto vc = std::make_shared<StartViewController>();
-        h_->show(vc);
-        h_->advance(0.1);
-        return vc;
-    }
-    // Types one change the way the keyboard does: through the filter.
-    static bool type(StartViewController& vc, ui::TextField& field, const std::string& text)
-    {
-        const bool taken = vc.shouldChangeCharacters(field, field.text().size(), 0, text);
-        if (taken)
-            field.setText(field.text() + text);
-        return taken;
-    }
-
-    fs::path dir_;
-    std::optional<std::string> oldHome_;
-    std::unique_ptr<uiharness::UiHarness> h_;
-};
 
 TEST_F(StartScreenTest, TheKeystrokeFilterRefusesByRule)
 {

@@ -226,6 +226,38 @@ TEST_F(DialogWindowScreen, AMessageShowsItsTextIntactAndOneButton)
     expectClosed();
 }
 
+// A 1280 x 720 window shows the phone-like screen larger: the card keeps to the screen
+// in points, its text is drawn at the window's scale, and a touch at the button's
+// pixels answers.
+TEST(DialogWindowAtScreenScale, AMessageInA1280x720Window)
+{
+    RegisterDialogWindow();
+    {
+        uiharness::ScreenHarness h(uiharness::WindowPixels{1280, 720});
+        const double scale = h.window().scale();
+        EXPECT_NEAR(h.window().bounds().height(), 390, 1e-9);
+        h.route(GUIID::DIALOG_WINDOW_VEXA, Opening(0, "Информация", "Добро пожаловать на сервер!\nПриятной игры.", "Закрыть", ""));
+        auto* w = dynamic_cast<DialogWindowView*>(h.find("dialogWindow"));
+        ASSERT_NE(w, nullptr);
+        const ui::Rect card = h.frameInWindow(w->card());
+        EXPECT_LE(card.size.width, 0.9 * h.window().bounds().width() + 0.5);
+        EXPECT_NEAR(card.midX(), h.window().bounds().width() / 2, 1);
+        auto* message = dynamic_cast<ui::Label*>(h.find("dialogMessage"));
+        ASSERT_NE(message, nullptr);
+        EXPECT_GE(message->font().size * scale, 18) << "text of phone size, drawn larger";
+        auto r = h.snapshot("dialog_message_1280x720");
+        EXPECT_TRUE(r.ok) << r.message;
+        const ui::Rect button = h.frameInWindow(h.find("dialogFirstButton"));
+        h.window().touchBegan(1, button.midX() * scale, button.midY() * scale);
+        h.advance(0.05);
+        h.window().touchEnded(1, button.midX() * scale, button.midY() * scale);
+        h.settle();
+        ASSERT_EQ(h.posts().size(), 1u);
+        EXPECT_EQ(h.screen(GUIID::DIALOG_WINDOW_VEXA), nullptr);
+    }
+    GUIManager::registerHostedView("DialogWindowView", nullptr);
+}
+
 TEST_F(DialogWindowScreen, AnInputSendsTheFilteredTextWithEitherButton)
 {
     for (int button : {1, 0}) {

@@ -15,6 +15,7 @@ struct HudHarness {
     {
         RegisterHudScreens();
     }
+    explicit HudHarness(uiharness::WindowPixels pixels) : h(pixels) { RegisterHudScreens(); }
     template <class T>
     std::shared_ptr<T> open(GUIManager::GUIID id, const std::string& json)
     {

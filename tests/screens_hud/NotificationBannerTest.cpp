@@ -27,6 +27,7 @@ std::string Close(int t, int s, int b)
 }
 
 struct Banners : HudHarness {
+    using HudHarness::HudHarness;
     std::vector<std::shared_ptr<NotificationView>> shown()
     {
         std::vector<std::shared_ptr<NotificationView>> out;
@@ -288,6 +289,33 @@ TEST(NotificationBanner, WhileTheGameViewPresentsAControllerBannersStandInItsVie
     const ui::Rect f = g.h.frameInWindow(list[1].get());
     EXPECT_NEAR(g.h.frameInWindow(&presented->view()).maxY() - f.maxY(), 16 + h + 16, 0.5)
         << "its slot counts the banner on the game view";
+}
+
+// The server's red on the orange gradient reads: the text carries a dark halo, so dark
+// pixels edge the glyphs where the gradient alone is bright.
+TEST(NotificationBanner, RedTextOnTheGradientIsEdgedDark)
+{
+    Banners g(uiharness::WindowPixels{1280, 720});
+    g.h.route(GUIID::NOTIFICATION, Notice(2, "{FF3333}1500 руб. 1500 руб. 1500 руб. 1500 руб.", 60, 1, 1));
+    g.h.advance(2.5);
+    ASSERT_EQ(g.shown().size(), 1u);
+    auto label = g.shown()[0]->text.lock();
+    ASSERT_NE(label, nullptr);
+    EXPECT_GT(label->layer().shadowOpacity(), 0.5);
+    EXPECT_EQ(label->layer().shadowColor(), ui::Color::black());
+    // The right half of the text, where the gradient is orange: the red glyphs, and dark
+    // pixels at their edges.
+    const ui::Rect f = g.h.frameInWindow(label.get());
+    const double step = 1 / g.h.window().scale();
+    int dark = 0, glyph = 0;
+    for (double y = f.minY(); y < f.maxY(); y += step)
+        for (double x = f.midX(); x < f.maxX(); x += step) {
+            auto p = g.h.pixelAt(x, y);
+            dark += p[0] + p[1] + p[2] < 200;
+            glyph += p[0] > 230 && p[1] < 70 && p[2] > 35;
+        }
+    EXPECT_GT(glyph, 50) << "the red text is there";
+    EXPECT_GT(dark, glyph / 2) << "edged dark";
 }
 
 TEST(NotificationBanner, SnapshotOfStackedBannersReadsWell)

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/screens/inventory/InventoryCells.h"
+#include "platform/ui/Text.h"
 #include "tools/uiharness/UiHarness.h"
 
 namespace {
@@ -67,6 +68,39 @@ TEST(InventoryItemCell, ShowsTheCountAndForgetsItWhenReused)
     EXPECT_EQ(cell.imageView->image(), nullptr);
     EXPECT_DOUBLE_EQ(cell.layer().borderWidth(), 0);
     EXPECT_EQ(glow->superlayer(), nullptr);
+}
+
+// The count badge shows every digit: it widens with the count, and a count too wide for
+// the cell shrinks rather than being cut.
+TEST(InventoryItemCell, TheCountBadgeShowsEveryDigitWithinTheCell)
+{
+    uiharness::UiHarness h(200, 200);
+    struct Case {
+        int64_t count;
+        bool fullSize;
+    } cases[] = {{7, true}, {250, true}, {99999, true}, {1234567, true}, {INT64_MAX, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        auto cell = CustomCollectionViewCellForInventory::load();
+        cell->setFrame({20, 20, 66, 66});  // a cell of a 296-point grid
+        h.showView(cell);
+        ItemForInventoryJSON entry;
+        entry.id = 5;
+        const ItemForInventoryWithCount item{entry, c.count};
+        cell->configure(&item);
+        h.settle();
+        const ui::Label& label = *cell->countOfItem;
+        ASSERT_EQ(label.text(), std::to_string(c.count));
+        const ui::Rect badge = cell->viewForCount->frame();
+        EXPECT_GE(badge.minX(), 0);
+        EXPECT_LE(badge.maxX(), 66);
+        EXPECT_EQ(label.effectiveFontSize() == label.font().size, c.fullSize) << label.effectiveFontSize();
+        const ui::Font drawn = label.font().withSize(label.effectiveFontSize());
+        EXPECT_LE(ui::MeasureText(ui::AttributedString(label.text()), drawn, 0, 1, ui::LineBreakMode::Clip).width,
+                  label.bounds().width() + 0.5)
+            << "every digit is drawn";
+        cell->removeFromSuperview();
+    }
 }
 
 TEST(InventoryItemCell, AHeldCellFillsForAboutASecondThenUsesOnce)

@@ -2,6 +2,7 @@
 
 #include "JobDialogTestSupport.h"
 #include "app/screens/jobs/FuelFillViewController.h"
+#include "app/shell/ui/LittleButton.h"
 
 using GUIID = GUIManager::GUIID;
 using Strings = std::vector<std::string>;
@@ -128,6 +129,32 @@ TEST(FuelScreen, TheRoutersCloseKeySendsNothing)
     g.h.settle();
     EXPECT_EQ(g.h.screen(GUIID::DIALOG_FUELFILL), nullptr);
     EXPECT_TRUE(g.posts.empty());
+}
+
+// The five grade names share one size, as do the five prices, each fitting its label;
+// a short name is no larger than a long one and keeps above its price.
+TEST(FuelScreen, GradeCaptionsShareOneSizeAndKeepClearOfTheirPrices)
+{
+    for (const ui::Size window : {ui::Size{844, 390}, ui::Size{844, 600}}) {
+        SCOPED_TRACE(window.height);
+        JobDialog d(window.width, window.height);
+        auto s = d.open<FuelFillViewController>(GUIID::DIALOG_FUELFILL, R"({"o":1,"m":60,"ma":[50,55,60,70,1450],"h":"Топливо"})");
+        d.h.settle();
+        ASSERT_NE(s, nullptr);
+        const double nameSize = s->fuelButtons()[0]->nameLabel->effectiveFontSize();
+        const double priceSize = s->fuelButtons()[0]->priceLabel->effectiveFontSize();
+        for (LittleButton* b : s->fuelButtons()) {
+            SCOPED_TRACE(b->nameLabel->text());
+            EXPECT_NEAR(b->nameLabel->effectiveFontSize(), nameSize, 0.01);
+            EXPECT_NEAR(b->priceLabel->effectiveFontSize(), priceSize, 0.01);
+            // The name's drawn line ends above the price's.
+            const ui::Rect name = d.h.frameInWindow(b->nameLabel.get()), price = d.h.frameInWindow(b->priceLabel.get());
+            const double nameLine = b->nameLabel->font().withSize(nameSize).lineHeight();
+            const double priceLine = b->priceLabel->font().withSize(priceSize).lineHeight();
+            EXPECT_LE(nameLine, name.height() + 0.5);
+            EXPECT_LE(name.midY() + nameLine / 2, price.midY() - priceLine / 2 + 0.5);
+        }
+    }
 }
 
 TEST(FuelScreen, TheLayoutFollowsTheSizeClasses)

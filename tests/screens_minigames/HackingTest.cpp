@@ -120,20 +120,19 @@ TEST(Hacking, TheColumnScrollsAndShowsItsTargetTwice)
     EXPECT_EQ(s->textViewsCollection[1]->lines.size(), next - 4);
 }
 
-TEST(Hacking, SameSeedSameGame)
+TEST(Hacking, SameSeedSameGameAndOtherSeedsOtherGames)
 {
-    std::vector<std::string> outcomes;
-    std::vector<std::vector<CodeColumn::Line>> columns;
-    for (int run = 0; run < 2; ++run) {
-        JobGame g(77);
+    // The first column and the outcome of the same taps.
+    auto game = [](uint64_t seed) {
+        JobGame g(seed);
         auto s = g.open<HaxViewController>(GUIID::DIALOG_HACK, R"({"o":1,"i":30})");
         Play(g, s, {true, false, true, false, true, false});
-        columns.push_back(s->textViewsCollection[0]->lines);
-        outcomes.push_back(g.posts.empty() ? "" : g.posts[0].json);
-    }
-    EXPECT_EQ(columns[0], columns[1]);
-    EXPECT_EQ(outcomes[0], outcomes[1]);
-    EXPECT_FALSE(outcomes[0].empty());
+        return std::make_pair(s->textViewsCollection[0]->lines, g.posts.empty() ? std::string() : g.posts[0].json);
+    };
+    EXPECT_EQ(game(77), game(77));
+    const auto first = game(77).first;
+    for (uint64_t seed : {78u, 1u, 2024u})
+        EXPECT_NE(game(seed).first, first) << "seed " << seed;
 }
 
 TEST(Hacking, MidPlaySnapshot)

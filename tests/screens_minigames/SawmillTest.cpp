@@ -99,17 +99,21 @@ TEST(Sawmill, AScreenClosedByTheServerStopsItsGameAndSendsNothing)
     EXPECT_TRUE(!t || !t->isValid());
 }
 
-TEST(Sawmill, SameSeedSameMarks)
+TEST(Sawmill, SameSeedSameMarksAndOtherSeedsOtherMarks)
 {
-    std::vector<double> first, second;
-    for (auto* out : {&first, &second}) {
-        JobGame g(42);
+    auto marks = [](uint64_t seed) {
+        JobGame g(seed);
         auto s = Open(g);
-        ASSERT_NE(s, nullptr);
-        for (auto& m : s->allMarks)
-            out->push_back(m->frame().minX());
-    }
-    EXPECT_EQ(first, second);
+        std::vector<double> out;
+        for (auto& m : s ? s->allMarks : decltype(s->allMarks){})
+            out.push_back(m->frame().minX());
+        return out;
+    };
+    const auto first = marks(42);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(marks(42), first);
+    for (uint64_t seed : {43u, 1u, 2024u})
+        EXPECT_NE(marks(seed), first) << "seed " << seed;
 }
 
 TEST(Sawmill, MidPlaySnapshot)

@@ -153,16 +153,20 @@ TEST(Wires, AScreenClosedByTheServerStopsItsCountdown)
     EXPECT_FALSE(s->timer->isValid());
 }
 
-TEST(Wires, SameSeedSameDeal)
+TEST(Wires, SameSeedSameDealAndOtherSeedsOtherDeals)
 {
-    std::vector<std::string> deals[2];
-    for (auto& deal : deals) {
-        JobGame g(99);
+    auto deal = [](uint64_t seed) {
+        JobGame g(seed);
         auto s = g.open<WireViewController>(GUIID::DIALOG_WIRES, R"({"o":1,"i":30})");
+        std::vector<std::string> out;
         for (int k = 0; k < 5; ++k)
-            deal.push_back(s->leftButtons[k]->wireView->art() + s->rightButtons[k]->wireView->art());
-    }
-    EXPECT_EQ(deals[0], deals[1]);
+            out.push_back(s->leftButtons[k]->wireView->art() + s->rightButtons[k]->wireView->art());
+        return out;
+    };
+    const auto first = deal(99);
+    EXPECT_EQ(deal(99), first);
+    for (uint64_t seed : {100u, 1u, 2024u})
+        EXPECT_NE(deal(seed), first) << "seed " << seed;
 }
 
 TEST(Wires, MidPlaySnapshot)

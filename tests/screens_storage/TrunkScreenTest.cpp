@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "StorageTestSupport.h"
+#include "app/shell/ui/CustomScrollIndicator.h"
 #include "platform/ui/Switch.h"
 
 using Strings = std::vector<std::string>;
@@ -334,6 +335,26 @@ TEST(TrunkScreen, PreviewsAskUnderEachGridsRangeAndShowMirrored)
     g.h.settle();
     ASSERT_TRUE(cell->imageCell->image() && !cell->imageCell->image()->isMissing());
     EXPECT_EQ(cell->imageCell->image()->rgba()[2], 255) << "mirrored: blue on the left";
+}
+
+// Each grid's scroll indicator runs down its right edge: the fourth column, count badge
+// included, stays left of it.
+TEST(TrunkScreen, TheScrollIndicatorsLeaveTheFourthColumnClear)
+{
+    StorageScreen g(storagefixture::Opening(1));
+    struct Grid {
+        ui::CollectionView* grid;
+        CustomScrollIndicator* indicator;
+    };
+    for (const Grid& k : {Grid{g.s->collectionView1.get(), g.s->indicator1.get()},
+                          Grid{g.s->collectionView2.get(), g.s->indicator2.get()}}) {
+        ui::CollectionViewCell* fourth = g.cell(*k.grid, 3);
+        ASSERT_NE(fourth, nullptr);
+        const ui::Rect cell = g.h.frameInWindow(fourth), bar = g.h.frameInWindow(k.indicator);
+        EXPECT_NEAR(bar.maxX(), g.h.frameInWindow(k.grid).maxX(), 0.5) << "the indicator is on the grid's edge";
+        EXPECT_LE(cell.maxX(), bar.minX());
+        EXPECT_GT(cell.minX(), g.h.frameInWindow(g.cell(*k.grid, 2)).maxX()) << "still four cells a row";
+    }
 }
 
 TEST(TrunkScreen, SnapshotsOfTheWardrobeAndTheAmountPopUp)

@@ -122,6 +122,43 @@ TEST(GameView, StartParametersCarryThePixelSizeTextsAndTheInset)
     ViewController::settingsJSON.reset();
 }
 
+TEST(GameView, AWindowOfAnySizeShowsThePhoneScreenAndTheGameGetsItsEveryPixel)
+{
+    struct Case {
+        int width, height;
+        double pointsWide, pointsHigh;
+    };
+    const Case cases[] = {
+        {1280, 720, 1280 * 390.0 / 720, 390}, {1920, 1080, 1280 * 390.0 / 720, 390}, {2532, 1170, 844, 390},
+        {844, 390, 844, 390},                 {640, 360, 1280 * 390.0 / 720, 390},  {3840, 2160, 1280 * 390.0 / 720, 390},
+        {800, 600, 568, 426},  // narrower than any phone at 390 points tall: as wide as the narrowest
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const UIScreen screen = UIScreen::forPixels(c.width, c.height);
+        EXPECT_NEAR(screen.bounds.width, c.pointsWide, 1e-6);
+        EXPECT_NEAR(screen.bounds.height, c.pointsHigh, 1e-6);
+
+        // The harness's window of so many pixels is that screen, and the game's start
+        // parameters and a touch at a pixel carry exact pixels.
+        uiharness::ScreenHarness h(uiharness::WindowPixels{c.width, c.height});
+        EXPECT_EQ(h.window().pixelWidth(), c.width);
+        EXPECT_NEAR(h.window().bounds().size.width, c.pointsWide, 1e-6);
+        EXPECT_NEAR(UIScreen::main().bounds.height, c.pointsHigh, 1e-6);
+        auto game = std::make_shared<ViewController>();
+        game->view();
+        EXPECT_EQ(SkelStartParams.width, c.width);
+        EXPECT_EQ(SkelStartParams.height, c.height);
+        h.window().touchBegan(1, c.width - 1, c.height - 1);
+        h.window().touchBegan(2, 7, 3);
+        ASSERT_EQ(h.touchPosts().size(), 2u);
+        EXPECT_EQ(h.touchPosts()[1].x[0], c.width - 1);
+        EXPECT_EQ(h.touchPosts()[1].y[0], c.height - 1);
+        EXPECT_EQ(h.touchPosts()[1].x[1], 7);
+        EXPECT_EQ(h.touchPosts()[1].y[1], 3);
+    }
+}
+
 TEST(GameView, ResigningActiveWritesThePauseNotice)
 {
     uiharness::ScreenHarness h;

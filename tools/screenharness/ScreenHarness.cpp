@@ -15,8 +15,15 @@ public:
 };
 }  // namespace
 
-ScreenHarness::ScreenHarness(double w, double h, double scale) : UiHarness(w, h, scale)
+ScreenHarness::ScreenHarness(double w, double h, double scale) : UiHarness(w, h, scale) { start(); }
+
+ScreenHarness::ScreenHarness(WindowPixels pixels) : UiHarness(pixels) { start(); }
+
+void ScreenHarness::start()
 {
+    savedScreen_ = UIScreen::main();
+    UIScreen::main().nativeScale = window().scale();
+    UIScreen::main().bounds = window().bounds().size;
     RegisterShellInterfaceClasses();
     SetGamePostSink([this](int id, const std::string& cp1251) {
         posts_.push_back({id, ui::cp1251::toUtf8(cp1251).value_or(cp1251)});
@@ -33,6 +40,7 @@ ScreenHarness::~ScreenHarness()
     GUIManager::shared().reset();
     SetTouchPostSink(nullptr);
     SetGamePostSink(nullptr);
+    UIScreen::main() = savedScreen_;
 }
 
 void ScreenHarness::setFactory(Factory f) { GUIManager::shared().setFactoryOverride(std::move(f)); }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/shell/GUIManager.h"
+#include "app/shell/UIScreen.h"
 #include "app/shell/ViewController.h"
 #include "tools/uiharness/UiHarness.h"
 
@@ -18,7 +19,9 @@ namespace uiharness {
 class ScreenHarness : public UiHarness {
 public:
     using Factory = GUIManager::Factory;
+    // The main screen (UIScreen) follows the harness window while the harness lives.
     explicit ScreenHarness(double widthPoints = 844, double heightPoints = 390, double scale = 1.0);
+    explicit ScreenHarness(WindowPixels pixels);
     ~ScreenHarness();
 
     // How screens are made for an open (replaces the screen table while the harness lives).
@@ -46,6 +49,8 @@ public:
     void clearTouchPosts() { touchPosts_.clear(); }
 
 private:
+    void start();
+    UIScreen savedScreen_;
     std::shared_ptr<ViewController> game_;
     std::vector<Post> posts_;
     std::vector<TouchPost> touchPosts_;

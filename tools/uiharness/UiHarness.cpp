@@ -25,9 +25,17 @@ std::string sourceDir()
 }
 }  // namespace
 
-std::string UiHarness::goldenDirectory() { return sourceDir() + "/tests/ui/golden"; }
-
 UiHarness::UiHarness(double w, double h, double scale)
+    : UiHarness((int)std::lround(w * scale), (int)std::lround(h * scale), scale, 0)
+{
+}
+
+UiHarness::UiHarness(WindowPixels pixels)
+    : UiHarness(pixels.width, pixels.height, ui::Window::screenScaleForPixels(pixels.width, pixels.height), 0)
+{
+}
+
+UiHarness::UiHarness(int pixelWidth, int pixelHeight, double scale, int) : goldenDir_(sourceDir() + "/tests/ui/golden")
 {
     ui::SetClock(&clock_);
     ui::MainQueue::reset();
@@ -38,7 +46,7 @@ UiHarness::UiHarness(double w, double h, double scale)
     ui::Image::addSearchPath(sourceDir() + "/app/resources/images");
     ui::Image::addSearchPath(sourceDir() + "/tests/ui/assets");
     ui::InterfaceFile::addSearchPath(sourceDir() + "/app/resources/interface");
-    window_ = std::make_shared<ui::Window>((int)std::lround(w * scale), (int)std::lround(h * scale), scale);
+    window_ = std::make_shared<ui::Window>(pixelWidth, pixelHeight, scale);
     window_->makeKeyAndVisible();
     root_ = std::make_shared<ui::ViewController>();
     window_->setRootViewController(root_);
@@ -229,14 +237,24 @@ SnapshotResult UiHarness::snapshot(const std::string& name, int tolerance, doubl
     settle();
     window_->setNeedsFullRedraw();
     window_->render();
-    std::string golden = goldenDirectory() + "/" + name + ".png";
-    const char* update = std::getenv("UI_UPDATE_GOLDEN");
+    std::string golden = goldenDir_ + "/" + name + ".png";
+    const char* env = std::getenv("UI_UPDATE_GOLDEN");
+    const std::string record = env ? env : "";
     std::error_code ec;
-    if ((update && std::string(update) == "1") || !std::filesystem::exists(golden, ec)) {
-        std::filesystem::create_directories(goldenDirectory(), ec);
+    const bool exists = std::filesystem::exists(golden, ec);
+    if (record == "1" || (record == "missing" && !exists)) {
+        std::filesystem::create_directories(goldenDir_, ec);
         r.ok = window_->writePNG(golden);
-        r.created = true;
-        r.message = "golden written: " + golden;
+        r.created = r.ok;
+        r.message = r.ok ? "golden written: " + golden : "cannot write golden " + golden;
+        return r;
+    }
+    if (!exists) {
+        // Never written by a plain run: a check that records its own answer cannot fail.
+        std::string actual = (std::filesystem::temp_directory_path() / ("snapshot-" + name + ".png")).string();
+        window_->writePNG(actual);
+        r.message = "no golden " + golden + " (actual written to " + actual +
+                    "; look at it, then record it with UI_UPDATE_GOLDEN=missing)";
         return r;
     }
     cairo_surface_t* g = cairo_image_surface_create_from_png(golden.c_str());

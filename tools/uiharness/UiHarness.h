@@ -17,10 +17,15 @@ namespace uiharness {
 
 struct SnapshotResult {
     bool ok = false;
-    bool created = false;   // no golden yet: it was written
+    bool created = false;   // the golden was written (recording asked for)
     double meanDifference = 0;   // per channel, 0..255
     double badPixelShare = 0;    // share of pixels off by more than the tolerance
     std::string message;
+};
+
+// A window of this many pixels at the kit's screen scale, as the app's host makes it.
+struct WindowPixels {
+    int width = 1280, height = 720;
 };
 
 class UiHarness {
@@ -28,6 +33,9 @@ public:
     // A window of the given size in points (scale 1 unless given), a manual clock at a
     // fixed start time, an empty main queue and a user-defaults file in a fresh folder.
     explicit UiHarness(double widthPoints = 844, double heightPoints = 390, double scale = 1.0);
+    // The same with a window of so many pixels, its scale and size in points chosen by
+    // ui::Window::screenScaleForPixels (taps and pixelAt still take points).
+    explicit UiHarness(WindowPixels pixels);
     ~UiHarness();
     UiHarness(const UiHarness&) = delete;
     UiHarness& operator=(const UiHarness&) = delete;
@@ -79,21 +87,27 @@ public:
     void pressReturn();
 
     // ---- pictures ----
-    // Renders and compares with tests/ui/golden/<name>.png (tolerance per channel).
-    // Without a golden, or with UI_UPDATE_GOLDEN=1, writes it and reports created.
+    // Renders and compares with <golden directory>/<name>.png (tolerance per channel).
+    // A missing golden fails. Recording is asked for explicitly: UI_UPDATE_GOLDEN=1
+    // writes the golden of every snapshot taken, UI_UPDATE_GOLDEN=missing only the
+    // absent ones; a written golden reports created.
     SnapshotResult snapshot(const std::string& name, int tolerance = 24, double maxBadShare = 0.004);
     bool writePNG(const std::string& path);
     // RGBA of one overlay pixel (window points are scaled).
     std::array<uint8_t, 4> pixelAt(double x, double y);
 
-    static std::string goldenDirectory();
+    // tests/ui/golden in the source tree unless set (the harness's own tests use a scratch folder).
+    const std::string& goldenDirectory() const { return goldenDir_; }
+    void setGoldenDirectory(std::string dir) { goldenDir_ = std::move(dir); }
 
 private:
+    UiHarness(int pixelWidth, int pixelHeight, double scale, int);
     void collect(ui::View* v, const std::function<void(ui::View*)>& fn);
     ui::ManualClock clock_;
     std::shared_ptr<ui::Window> window_;
     std::shared_ptr<ui::ViewController> root_;
     std::string dataDir_;
+    std::string goldenDir_;
     int nextTouch_ = 1;
 };
 

@@ -166,9 +166,18 @@ bool NotificationView::setOutlet(const std::string& name, const std::vector<std:
     if (views.empty())
         return false;
     const auto& v = views.front();
-    if (name == "text")
-        text = std::dynamic_pointer_cast<ui::Label>(v);
-    else if (name == "moneyLabel")
+    if (name == "text") {
+        auto label = std::dynamic_pointer_cast<ui::Label>(v);
+        text = label;
+        // A dark halo under the glyphs: the server's coloured words (a red price) read on
+        // the banner's orange gradient.
+        if (label) {
+            label->layer().setShadowColor(ui::Color::black());
+            label->layer().setShadowOpacity(1);
+            label->layer().setShadowOffset({0, 0.5});
+            label->layer().setShadowRadius(0.8);
+        }
+    } else if (name == "moneyLabel")
         moneyLabel = std::dynamic_pointer_cast<ui::Label>(v);
     else if (name == "buttonContinue")
         buttonContinue = std::dynamic_pointer_cast<ui::Button>(v);

@@ -120,6 +120,7 @@ void CustomCollectionViewCellForInventory::awakeFromNib()
     viewForCount->layer().setCornerRadius(2);
     viewForCount->layer().setMaskedCorners(ui::kCornerMinXMinY | ui::kCornerMinXMaxY);
     viewForCount->setClipsToBounds(true);
+    countOfItem->setAdjustsFontSizeToFitWidth(true);
     countGradient_ = std::make_shared<ui::GradientLayer>();
     countGradient_->setColors({inventory::Orange(), inventory::DarkRed()});
     countGradient_->setStartPoint({0, 0.5});
@@ -136,7 +137,13 @@ void CustomCollectionViewCellForInventory::layoutSubviews()
     const ui::Rect b = contentView().bounds();
     imageView->setFrame({b.x() + 4, b.y() + 4, b.width() - 8, b.height() - 8});
     viewForGrad->setFrame(b);
-    const double badgeW = std::min(34.0, b.width() * 0.45), badgeH = 16;
+    // The badge grows with its count up to the cell's width less a margin; a count wider
+    // still (seven digits and more on a small cell) shrinks to fit rather than being cut.
+    const double textW = ui::MeasureText(ui::AttributedString(countOfItem->text()), countOfItem->font(), 0, 1,
+                                         ui::LineBreakMode::Clip)
+                             .width;
+    const double narrowest = std::min(34.0, b.width() * 0.45), widest = std::max(narrowest, b.width() - 8);
+    const double badgeW = std::min(std::max(std::ceil(textW) + 8, narrowest), widest), badgeH = 16;
     viewForCount->setFrame({b.maxX() - badgeW, b.maxY() - badgeH - 6, badgeW, badgeH});
     countOfItem->setFrame({0, 0, badgeW, badgeH});
     countGradient_->setFrame({0, 0, badgeW, badgeH});
@@ -151,6 +158,7 @@ void CustomCollectionViewCellForInventory::configure(const ItemForInventoryWithC
     imageView->setHidden(false);
     viewForCount->setHidden(false);
     countOfItem->setText(inventory::CountBadgeText(*item));
+    setNeedsLayout();  // the badge's width follows the count
 }
 
 void CustomCollectionViewCellForInventory::prepareForReuse()

@@ -2,6 +2,7 @@
 // 5. paying and closing
 #include "app/screens/jobs/FuelFillViewController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/shell/GamePost.h"
@@ -104,6 +105,8 @@ FuelFillViewController::FuelFillViewController(DialogJSON opening)
         b->nameLabel->setTextColor(Color::white());
         b->priceLabel->setTextColor(Color::white());
     }
+    nameFont_ = firstButton->nameLabel->font();
+    priceFont_ = firstButton->priceLabel->font();
     leftLabel = ui::make<ui::Label>();
     leftLabel->setName("leftLabel");
     rightLabel = ui::make<ui::Label>();
@@ -269,6 +272,34 @@ void FuelFillViewController::layout()
     ui::LayoutConstraint::activate(c);
 }
 
+void FuelFillViewController::viewDidLayoutSubviews() { fitCaptions(); }
+
+// One size for the five grade names and one for the five prices: the largest at which
+// every one fits its label's width and height. Each shrunk to its own width alone, a
+// short name ("ДТ") was drawn larger than the others and over its price.
+void FuelFillViewController::fitCaptions()
+{
+    auto fit = [this](std::shared_ptr<ui::Label> LittleButton::*label, const ui::Font& base) {
+        double size = base.size;
+        for (LittleButton* b : fuelButtons()) {
+            const ui::Label& l = *(b->*label);
+            const ui::Size box = l.bounds().size;
+            if (box.width <= 0 || box.height <= 0 || l.text().empty())
+                continue;
+            const ui::Size text = ui::MeasureText(ui::AttributedString(l.text()), base, 0, 1, ui::LineBreakMode::Clip);
+            if (text.width > box.width)
+                size = std::min(size, base.size * box.width / text.width);
+            if (text.height > box.height)
+                size = std::min(size, base.size * box.height / text.height);
+        }
+        for (LittleButton* b : fuelButtons())
+            if ((b->*label)->font().size != size)
+                (b->*label)->setFont(base.withSize(size));
+    };
+    fit(&LittleButton::nameLabel, nameFont_);
+    fit(&LittleButton::priceLabel, priceFont_);
+}
+
 void FuelFillViewController::viewDidAppear(bool)
 {
     setPrices();
@@ -285,6 +316,7 @@ void FuelFillViewController::setPrices()
         b->price = k < prices.size() ? prices[k] : 0;
         b->priceLabel->setText(std::to_string(b->price) + " р/литр");
     }
+    fitCaptions();
 }
 
 void FuelFillViewController::chooseFuel(ui::Button& button)

@@ -34,6 +34,7 @@ public:
     void receiveJSON(const std::string&) override {}
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
     void willMoveToParent(ui::ViewController* parent) override;
 
     void chooseFuel(ui::Button& button);
@@ -61,6 +62,7 @@ public:
 private:
     void determineSize();
     void layout();
+    void fitCaptions();
     void setPrices();
     void resetAmount();
     void refreshAmount();
@@ -68,4 +70,5 @@ private:
     void updateTotal();
     void send(int64_t t, int64_t v, int64_t f);
     bool sent_ = false;
+    ui::Font nameFont_, priceFont_;  // the grade buttons' own sizes, the largest captions get
 };

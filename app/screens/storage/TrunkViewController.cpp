@@ -134,6 +134,13 @@ void TrunkViewController::connectViews()
         DebugLog("[Error]: TrunkViewController: the interface file did not connect every view\n");
     for (auto* g : {collectionView1.get(), collectionView2.get()}) {
         inventory::SetItemGridFlow(*g);
+        // The scroll indicator lies over the grid's right edge: the fourth column and its
+        // count badges keep clear of it (four cells of width/4 - 8 leave 32 points).
+        ui::FlowLayout flow = g->layout();
+        flow.minimumInteritemSpacing = 4;
+        flow.sectionInset.left = 3;
+        flow.sectionInset.right = CustomScrollIndicator::kWidth + 6;
+        g->setLayout(flow);
         g->setBounces(false);
     }
 }

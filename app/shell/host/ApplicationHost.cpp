@@ -43,8 +43,7 @@ std::unique_ptr<ApplicationHost> ApplicationHost::launch(const ApplicationOption
 
     const int width = app->view_->Width(), height = app->view_->Height();
     UIScreen& screen = UIScreen::main();
-    screen.nativeScale = UIScreen::scaleForPixels(width, height);
-    screen.bounds = {width / screen.nativeScale, height / screen.nativeScale};
+    screen = UIScreen::forPixels(width, height);
     screen.maximumFramesPerSecond = 60;
 
     ui::Image::addSearchPath(GAME_RESOURCE_DIR "/images");

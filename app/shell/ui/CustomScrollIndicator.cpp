@@ -50,7 +50,7 @@ void CustomScrollIndicator::attach(ScrollView& sv, bool hide, double topInset, L
         setHidden(false);
     LayoutAnchor mine(this, side), theirs(&sv, side);
     LayoutConstraint::activate({topAnchor().equalTo(sv.topAnchor(), topInset), bottomAnchor().equalTo(sv.bottomAnchor()),
-                                mine.equalTo(theirs, constant), widthAnchor().equalToConstant(10)});
+                                mine.equalTo(theirs, constant), widthAnchor().equalToConstant(kWidth)});
 }
 
 void CustomScrollIndicator::pin(ScrollView& sv, LayoutAttribute side, double constant) { attach(sv, false, 0, side, constant); }

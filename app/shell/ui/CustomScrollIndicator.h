@@ -12,6 +12,7 @@ class CustomScrollIndicator : public ui::Button {
 public:
     explicit CustomScrollIndicator(ui::Rect frame = {});
     const char* className() const override { return "CustomScrollIndicator"; }
+    static constexpr double kWidth = 10;  // points, when pinned beside a scroll view
 
     // The element's height constraint; its constant is the element's length.
     ui::ConstraintRef scrollElementHeightConstraint;

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "platform/ui/View.h"
+#include "tools/uiharness/UiHarness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A harness whose goldens live in a scratch folder, with the recording variable set as
+// the case asks and put back afterwards.
+class SnapshotTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::path(::testing::TempDir()) / ("snapshots-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        if (const char* old = std::getenv("UI_UPDATE_GOLDEN"))
+            old_ = old;
+        unsetenv("UI_UPDATE_GOLDEN");
+        h_.setGoldenDirectory(dir_.string());
+        box_ = ui::make<ui::View>(ui::Rect{10, 10, 40, 30});
+        box_->setBackgroundColor(ui::Color::rgb(200, 40, 40));
+        h_.showView(box_);
+    }
+    void TearDown() override
+    {
+        old_ ? setenv("UI_UPDATE_GOLDEN", old_->c_str(), 1) : unsetenv("UI_UPDATE_GOLDEN");
+        fs::remove_all(dir_);
+    }
+    static void record(const char* how) { how ? setenv("UI_UPDATE_GOLDEN", how, 1) : unsetenv("UI_UPDATE_GOLDEN"); }
+
+    fs::path dir_;
+    std::optional<std::string> old_;
+    uiharness::UiHarness h_{120, 80};
+    std::shared_ptr<ui::View> box_;
+};
+
+TEST_F(SnapshotTest, AMissingGoldenFailsAndIsNotWritten)
+{
+    auto r = h_.snapshot("box");
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.created);
+    EXPECT_NE(r.message.find("no golden"), std::string::npos) << r.message;
+    EXPECT_FALSE(fs::exists(dir_ / "box.png"));
+    // Asked for again, it still fails: the first run left nothing behind.
+    EXPECT_FALSE(h_.snapshot("box").ok);
+}
+
+TEST_F(SnapshotTest, RecordingIsExplicitAndAPlainRunThenComparesWithIt)
+{
+    record("missing");
+    auto written = h_.snapshot("box");
+    EXPECT_TRUE(written.ok) << written.message;
+    EXPECT_TRUE(written.created);
+    ASSERT_TRUE(fs::exists(dir_ / "box.png"));
+
+    // "missing" leaves an existing golden alone, even when the picture changed.
+    box_->setBackgroundColor(ui::Color::rgb(40, 40, 200));
+    auto kept = h_.snapshot("box");
+    EXPECT_FALSE(kept.created);
+    EXPECT_FALSE(kept.ok);
+
+    record(nullptr);
+    EXPECT_FALSE(h_.snapshot("box").ok) << "the changed picture differs from the recorded one";
+    box_->setBackgroundColor(ui::Color::rgb(200, 40, 40));
+    auto same = h_.snapshot("box");
+    EXPECT_TRUE(same.ok) << same.message;
+    EXPECT_FALSE(same.created);
+
+    // "1" rewrites it.
+    box_->setBackgroundColor(ui::Color::rgb(40, 40, 200));
+    record("1");
+    EXPECT_TRUE(h_.snapshot("box").created);
+    record(nullptr);
+    EXPECT_TRUE(h_.snapshot("box").ok);
+}
+
+}  // namespace
