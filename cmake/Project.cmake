@@ -10,6 +10,7 @@ set(GAME_FUZZ_RUNS 20000 CACHE STRING "Inputs each short CTest fuzz run tries at
 set(GAME_SANITIZE "" CACHE STRING "Sanitizers to build with: address,undefined or thread")
 option(GAME_UNITY "Compile each library in unity batches" ON)
 set(GAME_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+set(GAME_TEST_UNITY_BATCH_SIZE 8 CACHE STRING "Test sources per unity batch (0: a program's files in one)")
 option(GAME_LLD "Link with lld when it is installed" ON)
 option(GAME_CCACHE "Compile through ccache when it is installed" ON)
 
@@ -120,6 +121,14 @@ function(game_tests name)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${GT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   game_test_code_flags(${name})
+  # Test files share most of their headers and templates: compiled in unity batches they
+  # build several times faster. Names at file scope must differ between a program's files.
+  if(GAME_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${GAME_TEST_UNITY_BATCH_SIZE})
+    # A test's fixture in an anonymous namespace is one file's own; in a batch GCC takes the
+    # included file for a header and warns about every test derived from it.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   # Tests find the source tree (fixtures, config/, golden images) through this, never
   # through __FILE__, which ccache may leave relative.
   target_compile_definitions(${name} PRIVATE GAME_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "src/camera/CamHelpers.h"
+#include "tests/support/TestMath.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 
 TEST(CamHelpers, AngleFromXYRunsFromJustAboveZeroToTwoPiWithPlusXAtTwoPi)
 {

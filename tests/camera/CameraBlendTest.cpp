@@ -6,13 +6,10 @@
 #include "src/core/Timer.h"
 #include "src/world/Entity.h"
 #include "src/world/References.h"
+#include "tests/camera/CameraTestEntity.h"
 
 namespace {
 
-class TestEntity : public CEntity {
-public:
-    explicit TestEntity(eEntityType type) { SetType(type); }
-};
 
 class PedWithWall : public CameraServices {
 public:

@@ -7,15 +7,12 @@
 #include "src/core/Pad.h"
 #include "src/world/Entity.h"
 #include "src/world/References.h"
+#include "tests/support/TestMath.h"
+#include "tests/camera/CameraTestEntity.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 
-class TestEntity : public CEntity {
-public:
-    explicit TestEntity(eEntityType type) { SetType(type); }
-};
 
 class PedAndCar : public CameraServices {
 public:

@@ -3,13 +3,10 @@
 #include "CameraTestSupport.h"
 #include "src/world/Entity.h"
 #include "src/world/References.h"
+#include "tests/camera/CameraTestEntity.h"
 
 namespace {
 
-class TestEntity : public CEntity {
-public:
-    explicit TestEntity(eEntityType type) { SetType(type); }
-};
 
 class PlayerStates : public CameraServices {
 public:

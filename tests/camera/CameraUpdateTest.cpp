@@ -8,13 +8,10 @@
 #include "src/core/GameSettings.h"
 #include "src/world/Entity.h"
 #include "src/world/References.h"
+#include "tests/camera/CameraTestEntity.h"
 
 namespace {
 
-class TestEntity : public CEntity {
-public:
-    explicit TestEntity(eEntityType type) { SetType(type); }
-};
 
 // A world with one local ped, optionally driving a vehicle.
 class OnePedWorld : public CameraServices {

@@ -7,16 +7,16 @@
 
 namespace {
 
-std::vector<std::string> gLines;
+std::vector<std::string> gDebugLines;
 
-void Capture(const char* text) { gLines.emplace_back(text); }
+void CaptureDebugLine(const char* text) { gDebugLines.emplace_back(text); }
 
 class DebugLogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gLines.clear();
-        DebugLog_SetSink(Capture);
+        gDebugLines.clear();
+        DebugLog_SetSink(CaptureDebugLine);
     }
     void TearDown() override { DebugLog_SetSink(nullptr); }
 };
@@ -35,8 +35,8 @@ TEST_F(DebugLogTest, FormatsIntoTheSharedBufferAndAddsNoLineBreak)
 {
     const char* out = DebugLog("[Debug]: loaded %d of %s", 3, "models");
     EXPECT_STREQ(out, "[Debug]: loaded 3 of models");
-    ASSERT_EQ(gLines.size(), 1u);
-    EXPECT_EQ(gLines[0], "[Debug]: loaded 3 of models");
+    ASSERT_EQ(gDebugLines.size(), 1u);
+    EXPECT_EQ(gDebugLines[0], "[Debug]: loaded 3 of models");
     // Every call returns the same buffer, overwritten by the next line.
     EXPECT_EQ(DebugLog("x"), out);
 }
@@ -51,8 +51,8 @@ TEST_F(DebugLogTest, CutsAMessageLongerThanTheBuffer)
 TEST_F(DebugLogTest, ReportsAFailedAssertionOnSeparateLinesAndReturns)
 {
     AssertFailed("p != nullptr", "src/core/pool", 12, "Get");
-    ASSERT_EQ(gLines.size(), 1u);
-    EXPECT_EQ(gLines[0],
+    ASSERT_EQ(gDebugLines.size(), 1u);
+    EXPECT_EQ(gDebugLines[0],
               "[Debug]: \nASSERT FAILED\n\tFile: src/core/pool\n\tLine: 12\n\tFunction: Get\n"
               "\tExpression: p != nullptr\n");
 }
@@ -60,29 +60,29 @@ TEST_F(DebugLogTest, ReportsAFailedAssertionOnSeparateLinesAndReturns)
 TEST_F(DebugLogTest, AssertMacroLogsOnlyWhenTheExpressionFailsAndTheCallerGoesOn)
 {
     EXPECT_EQ(GuardedDivide(6, 3), 2);
-    EXPECT_TRUE(gLines.empty());
+    EXPECT_TRUE(gDebugLines.empty());
 
     EXPECT_EQ(GuardedDivide(6, 0), 0);
-    ASSERT_EQ(gLines.size(), 1u);
-    EXPECT_NE(gLines[0].find("\tExpression: b != 0\n"), std::string::npos);
-    EXPECT_NE(gLines[0].find("\tFunction: GuardedDivide\n"), std::string::npos);
-    EXPECT_NE(gLines[0].find("DebugLogTest.cpp"), std::string::npos);
+    ASSERT_EQ(gDebugLines.size(), 1u);
+    EXPECT_NE(gDebugLines[0].find("\tExpression: b != 0\n"), std::string::npos);
+    EXPECT_NE(gDebugLines[0].find("\tFunction: GuardedDivide\n"), std::string::npos);
+    EXPECT_NE(gDebugLines[0].find("DebugLogTest.cpp"), std::string::npos);
 }
 
 TEST_F(DebugLogTest, LocatedLineNamesFileFunctionAndLine)
 {
     DebugLogWithLocation("game", 103, "mainThread", "gGameState = %s", "GS_INIT_ONCE");
-    ASSERT_EQ(gLines.size(), 1u);
-    EXPECT_EQ(gLines[0], "[DBG-2]: [game.mainThread:103]: gGameState = GS_INIT_ONCE\n");
+    ASSERT_EQ(gDebugLines.size(), 1u);
+    EXPECT_EQ(gDebugLines[0], "[DBG-2]: [game.mainThread:103]: gGameState = GS_INIT_ONCE\n");
 }
 
 TEST_F(DebugLogTest, LocatedLineIsCutAtTheBufferSizeLikeAnyOther)
 {
     const std::string longText(2000, 'm');
     DebugLogWithLocation("game", 1, "f", "%s", longText.c_str());
-    ASSERT_EQ(gLines.size(), 1u);
-    EXPECT_EQ(gLines[0].size(), static_cast<size_t>(kDebugLogBufferSize - 1));
-    EXPECT_EQ(gLines[0].rfind("[DBG-2]: [game.f:1]: mmm", 0), 0u);
+    ASSERT_EQ(gDebugLines.size(), 1u);
+    EXPECT_EQ(gDebugLines[0].size(), static_cast<size_t>(kDebugLogBufferSize - 1));
+    EXPECT_EQ(gDebugLines[0].rfind("[DBG-2]: [game.f:1]: mmm", 0), 0u);
 }
 
 TEST_F(DebugLogTest, RecentLinesRingKeepsFifteenLinesOfAtMostSeventyNineCharacters)

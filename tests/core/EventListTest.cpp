@@ -13,14 +13,14 @@
 namespace {
 
 // A stand-in for a world entity: the event list only sees it through the world hooks.
-struct FakeEntity
+struct EventTestEntity
 {
     int32_t ref;
     float x, y, z;
 };
 
-CEntity* AsEntity(FakeEntity& e) { return reinterpret_cast<CEntity*>(&e); }
-const FakeEntity* AsFake(const CEntity* e) { return reinterpret_cast<const FakeEntity*>(e); }
+CEntity* AsEntity(EventTestEntity& e) { return reinterpret_cast<CEntity*>(&e); }
+const EventTestEntity* AsFake(const CEntity* e) { return reinterpret_cast<const EventTestEntity*>(e); }
 
 std::vector<int32_t> gRefKinds;
 std::vector<std::pair<CEntity*, CEntity**>> gReferences;
@@ -50,7 +50,7 @@ void DeleteEntity(CEntity* entity)
 }
 
 std::string gEventLog;
-void CaptureLog(const char* text) { gEventLog += text; }
+void CaptureEventLog(const char* text) { gEventLog += text; }
 
 class EventListTest : public ::testing::Test
 {
@@ -60,7 +60,7 @@ protected:
         gEventLog.clear();
         gRefKinds.clear();
         gReferences.clear();
-        DebugLog_SetSink(&CaptureLog);
+        DebugLog_SetSink(&CaptureEventLog);
         CEventList::SetWorld({&FakePoolRef, &FakePosition, &FakeRegisterReference});
         SetNow(5000);
         CEventList::Initialise();
@@ -96,9 +96,9 @@ protected:
         return found;
     }
 
-    FakeEntity ped{7 * 256 + 3, 1.0f, 2.0f, 3.0f};
-    FakeEntity car{2 * 256 + 1, -10.0f, 5.0f, 0.5f};
-    FakeEntity culprit{9 * 256, 0, 0, 0};
+    EventTestEntity ped{7 * 256 + 3, 1.0f, 2.0f, 3.0f};
+    EventTestEntity car{2 * 256 + 1, -10.0f, 5.0f, 0.5f};
+    EventTestEntity culprit{9 * 256, 0, 0, 0};
 };
 
 TEST_F(EventListTest, InitialiseLogsWithoutLineBreakAndClearsEverySlot)

@@ -15,7 +15,7 @@
 
 namespace {
 
-struct FakeEntity {
+struct FireTestEntity {
     int32_t kind = kFireEntityOther;
     CVector position{0.0f, 0.0f, 0.0f};
     CFire* fire = nullptr;
@@ -25,17 +25,17 @@ struct FakeEntity {
     bool activeState = true;
     uint32_t status = 1;
     uint8_t engine = 0;
-    FakeEntity* vehicle = nullptr;
+    FireTestEntity* vehicle = nullptr;
     uint32_t flags = 0;
     float health = 1000.0f;
 };
 
-FakeEntity* F(CEntity* e) { return reinterpret_cast<FakeEntity*>(e); }
-CEntity* E(FakeEntity& f) { return reinterpret_cast<CEntity*>(&f); }
+FireTestEntity* F(CEntity* e) { return reinterpret_cast<FireTestEntity*>(e); }
+CEntity* E(FireTestEntity& f) { return reinterpret_cast<CEntity*>(&f); }
 
 class FakeFireWorld : public FireServices {
 public:
-    FakeEntity* localPlayer = nullptr;
+    FireTestEntity* localPlayer = nullptr;
     std::vector<std::string> calls;
     struct Particle {
         int32_t kind;
@@ -161,23 +161,23 @@ TEST_F(FireTest, EachKindOfFireBurnsForItsLifetimeThenGoesOut)
 {
     struct Case {
         const char* name;
-        FakeEntity entity;
+        FireTestEntity entity;
         bool free;  // started at a position
         uint32_t shortest, longest;
     };
-    FakeEntity vehicle;
+    FireTestEntity vehicle;
     vehicle.kind = kFireEntityVehicle;
-    FakeEntity player;
+    FireTestEntity player;
     player.kind = kFireEntityPed;
     player.player = true;
-    FakeEntity ped;
+    FireTestEntity ped;
     ped.kind = kFireEntityPed;
     const Case cases[] = {
         {"vehicle", vehicle, false, 4000, 4999},
         {"player ped", player, false, 3333, 3333},
         {"other ped", ped, false, 10000, 10999},
-        {"other entity", FakeEntity{}, false, 10000, 10999},
-        {"free fire", FakeEntity{}, true, 10000, 10000},
+        {"other entity", FireTestEntity{}, false, 10000, 10999},
+        {"free fire", FireTestEntity{}, true, 10000, 10000},
     };
     for (Case c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,12 +211,12 @@ TEST_F(FireTest, EachKindOfFireBurnsForItsLifetimeThenGoesOut)
 
 TEST_F(FireTest, RefusedEntitiesAndAFullTableGiveNoSlot)
 {
-    FakeEntity ped;
+    FireTestEntity ped;
     ped.kind = kFireEntityPed;
     ASSERT_NE(Fires_SetEntityOnFire(&fires, E(ped), nullptr, false, 0.8f), nullptr);
     EXPECT_EQ(Fires_SetEntityOnFire(&fires, E(ped), nullptr, false, 0.8f), nullptr);  // burns already
 
-    FakeEntity unburnable;
+    FireTestEntity unburnable;
     unburnable.kind = kFireEntityPed;
     unburnable.canBurn = false;
     EXPECT_EQ(Fires_SetEntityOnFire(&fires, E(unburnable), nullptr, false, 0.8f), nullptr);
@@ -228,7 +228,7 @@ TEST_F(FireTest, RefusedEntitiesAndAFullTableGiveNoSlot)
     };
     for (const VehicleCase& c : {VehicleCase{0, 224, true}, VehicleCase{0, 225, false}, VehicleCase{1, 250, true}}) {
         SCOPED_TRACE("status " + std::to_string(c.status) + ", engine " + std::to_string(c.engine));
-        FakeEntity vehicle;
+        FireTestEntity vehicle;
         vehicle.kind = kFireEntityVehicle;
         vehicle.status = c.status;
         vehicle.engine = c.engine;
@@ -241,7 +241,7 @@ TEST_F(FireTest, RefusedEntitiesAndAFullTableGiveNoSlot)
     for (int i = 1; i < kMaxFires; ++i)
         Fires_StartAtPosition(&fires, false, static_cast<float>(i), 0.0f, 0.0f, 0.8f);
     EXPECT_EQ(fires.count, 40);
-    FakeEntity late;
+    FireTestEntity late;
     EXPECT_EQ(Fires_SetEntityOnFire(&fires, E(late), nullptr, false, 0.8f), nullptr);
     Fires_StartAtPosition(&fires, false, 99.0f, 0.0f, 0.0f, 0.8f);
     EXPECT_EQ(fires.count, 40);
@@ -323,8 +323,8 @@ TEST_F(FireTest, WeakFiresFlickerSlowerAndARestartKeepsTheStrength)
 
 TEST_F(FireTest, StartingFiresRegistersEventsAndSendsPedsRunning)
 {
-    FakeEntity cause;
-    FakeEntity vehicle;
+    FireTestEntity cause;
+    FireTestEntity vehicle;
     vehicle.kind = kFireEntityVehicle;
     ASSERT_NE(Fires_SetEntityOnFire(&fires, E(vehicle), E(cause), false, 0.8f), nullptr);
     EXPECT_TRUE(HasEvent(16, EVENT_ENTITY_VEHICLE));
@@ -353,7 +353,7 @@ TEST_F(FireTest, StartingFiresRegistersEventsAndSendsPedsRunning)
         SCOPED_TRACE(c.name);
         CEventList::Initialise();
         world.calls.clear();
-        FakeEntity ped;
+        FireTestEntity ped;
         ped.kind = kFireEntityPed;
         ped.state = c.state;
         world.localPlayer = c.local ? &ped : nullptr;
@@ -369,7 +369,7 @@ TEST_F(FireTest, StartingFiresRegistersEventsAndSendsPedsRunning)
 
 TEST_F(FireTest, BurningHurtsItsEntityAndAMismatchPutsItOut)
 {
-    FakeEntity ped;
+    FireTestEntity ped;
     ped.kind = kFireEntityPed;
     ped.position = CVector(5.0f, 5.0f, 10.0f);
     CFire* fire = Fires_SetEntityOnFire(&fires, E(ped), nullptr, false, 0.8f);
@@ -385,7 +385,7 @@ TEST_F(FireTest, BurningHurtsItsEntityAndAMismatchPutsItOut)
     EXPECT_EQ(world.shadows, 0);  // only free fires leave a shadow
 
     // In a vehicle: no damage, the vehicle's health goes to 75.
-    FakeEntity car;
+    FireTestEntity car;
     car.kind = kFireEntityVehicle;
     car.status = 0;
     ped.vehicle = &car;
@@ -401,7 +401,7 @@ TEST_F(FireTest, BurningHurtsItsEntityAndAMismatchPutsItOut)
     EXPECT_FALSE(fire->active);
     EXPECT_EQ(fires.count, 0);
 
-    FakeEntity burning;
+    FireTestEntity burning;
     burning.kind = kFireEntityVehicle;
     CFire* vehicleFire = Fires_SetEntityOnFire(&fires, E(burning), nullptr, false, 0.8f);
     ASSERT_NE(vehicleFire, nullptr);
@@ -412,12 +412,12 @@ TEST_F(FireTest, BurningHurtsItsEntityAndAMismatchPutsItOut)
 
 TEST_F(FireTest, WalkingIntoAFireSetsTheLocalPlayerAlight)
 {
-    FakeEntity cause;
-    FakeEntity vehicle;
+    FireTestEntity cause;
+    FireTestEntity vehicle;
     vehicle.kind = kFireEntityVehicle;
     vehicle.position = CVector(0.0f, 0.0f, 0.0f);
     ASSERT_NE(Fires_SetEntityOnFire(&fires, E(vehicle), E(cause), false, 0.8f), nullptr);
-    FakeEntity player;
+    FireTestEntity player;
     player.kind = kFireEntityPed;
     player.player = true;
     world.localPlayer = &player;
@@ -467,7 +467,7 @@ TEST_F(FireTest, PuttingAPedsFireOutCalmsHimUnlessHeIsDyingOrBusy)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeEntity ped;
+        FireTestEntity ped;
         ped.kind = kFireEntityPed;
         ped.player = c.player;
         CFire* fire = Fires_SetEntityOnFire(&fires, E(ped), nullptr, false, 0.8f);

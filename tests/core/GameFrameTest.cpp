@@ -36,13 +36,13 @@
 
 namespace {
 
-double gNowMs = 0.0;
-double Now() { return gNowMs; }
+double gFrameNowMs = 0.0;
+double FrameNow() { return gFrameNowMs; }
 
-std::vector<std::string> gLog;
-void CaptureLog(const char* text) { gLog.emplace_back(text); }
+std::vector<std::string> gFrameLog;
+void CaptureFrameLog(const char* text) { gFrameLog.emplace_back(text); }
 
-struct Recorded {
+struct RecordedStep {
     std::string name;
     std::string detail;
 };
@@ -52,13 +52,13 @@ class GameFrame : public ::testing::Test
 protected:
     void SetUp() override
     {
-        gNowMs = 5000.0;
-        CTimer::SetTimeSource(Now);
+        gFrameNowMs = 5000.0;
+        CTimer::SetTimeSource(FrameNow);
         CTimer::Initialise();
         CTimer::Update();
         GameSteps_SetObserver(Record, this);
-        gLog.clear();
-        DebugLog_SetSink(CaptureLog);
+        gFrameLog.clear();
+        DebugLog_SetSink(CaptureFrameLog);
         scale_ = RenderOptions::resolutionScale;
         maxFps_ = SkelGlobals.maxFps;
         pedRange_ = RenderOptions::pedRange;
@@ -94,13 +94,13 @@ protected:
         // Lets a test make a step take time, as a slow streaming update would.
         for (const auto& [name, ms] : self->stepCosts_)
             if (name == GameStep_Name(step))
-                gNowMs += ms;
+                gFrameNowMs += ms;
     }
 
     std::vector<std::string> Names() const
     {
         std::vector<std::string> names;
-        for (const Recorded& r : steps_)
+        for (const RecordedStep& r : steps_)
             names.push_back(r.name);
         return names;
     }
@@ -118,20 +118,20 @@ protected:
     }
     std::string Detail(const std::string& name) const
     {
-        for (const Recorded& r : steps_)
+        for (const RecordedStep& r : steps_)
             if (r.name == name)
                 return r.detail;
         return "<none>";
     }
     static bool Logged(const std::string& part)
     {
-        for (const auto& line : gLog)
+        for (const auto& line : gFrameLog)
             if (line.find(part) != std::string::npos)
                 return true;
         return false;
     }
 
-    std::vector<Recorded> steps_;
+    std::vector<RecordedStep> steps_;
     std::vector<std::pair<std::string, double>> stepCosts_;
 
 private:
@@ -150,7 +150,7 @@ TEST_F(GameFrame, StagesRunInOrderEachBehindItsLoadingScreen)
     EXPECT_EQ(CGame::Initialise("DATA\\CONFIG.DAT"), 1);
 
     std::vector<std::string> screens;
-    for (const Recorded& r : steps_)
+    for (const RecordedStep& r : steps_)
         if (r.name == "LoadingScreen_Show")
             screens.push_back(r.detail);
     const std::vector<std::string> expected = {
@@ -161,7 +161,7 @@ TEST_F(GameFrame, StagesRunInOrderEachBehindItsLoadingScreen)
     EXPECT_EQ(screens, expected);
     // One report per stage, from 1/95; the last one, 2.0, ends loading.
     std::vector<std::string> progress;
-    for (const Recorded& r : steps_)
+    for (const RecordedStep& r : steps_)
         if (r.name == "OnLoadingProgress")
             progress.push_back(r.detail);
     ASSERT_EQ(progress.size(), expected.size() + 1);
@@ -309,7 +309,7 @@ TEST_F(GameFrame, SettingsJsonAppliesWhatIsUsableAndNamesWhatIsNot)
         RenderOptions::resolutionScale = 1.0f;
         GameSettings::Reset();
         SkelGlobals.maxFps = 40;
-        gLog.clear();
+        gFrameLog.clear();
         ApplyGameSettingsText(c.json);
         EXPECT_FLOAT_EQ(RenderOptions::resolutionScale, c.scale) << c.json;
         EXPECT_FLOAT_EQ(GameSettings::drawDistanceFactor, c.drawDistance) << c.json;
@@ -321,7 +321,7 @@ TEST_F(GameFrame, SettingsJsonAppliesWhatIsUsableAndNamesWhatIsNot)
 
     // The full object reaches every setting, and the applied values are logged.
     GameSettings::Reset();
-    gLog.clear();
+    gFrameLog.clear();
     ASSERT_TRUE(ApplyGameSettingsText(full));
     EXPECT_EQ(GameSettings::waterQuality, 2);
     EXPECT_EQ(GameSettings::reflectionQuality, 1);

@@ -3,6 +3,7 @@
 #include "platform/rw/Core.h"
 #include "platform/rw/Engine.h"
 #include "tests/core/MathTestSupport.h"
+#include "tests/support/TestMath.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 
 CMatrix Rotated(void (CMatrix::*set)(float), float angle)
 {

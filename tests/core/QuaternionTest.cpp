@@ -2,6 +2,7 @@
 
 #include "src/core/Matrix.h"
 #include "tests/core/MathTestSupport.h"
+#include "tests/support/TestMath.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 
 CQuaternion AxisAngle(const CVector& axis, float angle)
 {

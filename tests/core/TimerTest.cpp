@@ -11,21 +11,21 @@
 namespace {
 
 // Starts away from 0 and uses binary fractions only, so frame lengths are exact.
-double gFakeNowMs = 0.0;
-double FakeNow() { return gFakeNowMs; }
+double gTimerNowMs = 0.0;
+double TimerNow() { return gTimerNowMs; }
 
 std::string gTimerLog;
-void CaptureLog(const char* text) { gTimerLog += text; }
+void CaptureTimerLog(const char* text) { gTimerLog += text; }
 
 class TimerTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        gFakeNowMs = 1.0e6;
+        gTimerNowMs = 1.0e6;
         gTimerLog.clear();
-        DebugLog_SetSink(&CaptureLog);
-        CTimer::SetTimeSource(&FakeNow);
+        DebugLog_SetSink(&CaptureTimerLog);
+        CTimer::SetTimeSource(&TimerNow);
         CTimer::SetSpecialFXStepExemption(false);
         CTimer::Initialise();
     }
@@ -40,7 +40,7 @@ protected:
 
     static void Frame(double ms)
     {
-        gFakeNowMs += ms;
+        gTimerNowMs += ms;
         CTimer::Update();
     }
 };
@@ -205,7 +205,7 @@ TEST_F(TimerTest, SuspendedSpanDoesNotCountAsElapsedTime)
 {
     Frame(20);
     CTimer::BeginPause();
-    gFakeNowMs += 5000;
+    gTimerNowMs += 5000;
     CTimer::EndPause();
     EXPECT_EQ(CTimer::GetElapsedSinceUpdateMs(), 0u);
     const uint32_t real0 = CTimer::GetRealTimeInMilliseconds();
@@ -217,14 +217,14 @@ TEST_F(TimerTest, SuspendedSpanDoesNotCountAsElapsedTime)
 
 TEST_F(TimerTest, NestedSuspensionsExcludeOnlyTheOutermostSpan)
 {
-    gFakeNowMs += 10;  // elapsed before the suspension still counts
+    gTimerNowMs += 10;  // elapsed before the suspension still counts
     CTimer::BeginPause();
-    gFakeNowMs += 1000;
+    gTimerNowMs += 1000;
     CTimer::BeginPause();
-    gFakeNowMs += 1000;
+    gTimerNowMs += 1000;
     CTimer::EndPause();
     EXPECT_EQ(CTimer::GetSuspendCount(), 1);
-    gFakeNowMs += 1000;
+    gTimerNowMs += 1000;
     CTimer::EndPause();
     EXPECT_EQ(CTimer::GetSuspendCount(), 0);
     EXPECT_EQ(CTimer::GetElapsedSinceUpdateMs(), 10u);
@@ -234,7 +234,7 @@ TEST_F(TimerTest, NestedSuspensionsExcludeOnlyTheOutermostSpan)
 
 TEST_F(TimerTest, ElapsedSinceUpdateReadsTheClockWithoutUpdating)
 {
-    gFakeNowMs += 16.75;
+    gTimerNowMs += 16.75;
     EXPECT_EQ(CTimer::GetElapsedSinceUpdateMs(), 16u);
     EXPECT_EQ(CTimer::GetFrameCounter(), 0u);
     CTimer::Update();
@@ -243,7 +243,7 @@ TEST_F(TimerTest, ElapsedSinceUpdateReadsTheClockWithoutUpdating)
 
 TEST_F(TimerTest, ElapsedSinceUpdateIsZeroWhenTheClockReadsEarlier)
 {
-    gFakeNowMs -= 5;
+    gTimerNowMs -= 5;
     EXPECT_EQ(CTimer::GetElapsedSinceUpdateMs(), 0u);
 }
 

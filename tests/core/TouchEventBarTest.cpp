@@ -15,16 +15,16 @@
 
 namespace {
 
-struct FakePed {
+struct BarTestPed {
     int id;
 };
 
-CPed* AsPed(FakePed& p) { return reinterpret_cast<CPed*>(&p); }
+CPed* AsPed(BarTestPed& p) { return reinterpret_cast<CPed*>(&p); }
 
 class FakeWorld : public TouchEventBarServices {
 public:
-    FakePed local{1};
-    FakePed other{2};
+    BarTestPed local{1};
+    BarTestPed other{2};
     bool hasLocal = true;
     bool localInVehicle = false;
     bool otherIsPlayer = true;
@@ -272,7 +272,7 @@ TEST_F(TouchEventBarTest, AControlTakingTheTrackedFingerCancelsAtOnce)
 TEST_F(TouchEventBarTest, RemovingTheSelectedPedCancels)
 {
     PressAndSelect();
-    FakePed stranger{3};
+    BarTestPed stranger{3};
     TouchEventBar::OnPedRemoved(AsPed(stranger));
     EXPECT_EQ(TouchEventBar::SelectedPed(), AsPed(world.other));
     TouchEventBar::OnPedRemoved(AsPed(world.other));

@@ -71,8 +71,8 @@ std::vector<uint32_t> UsedFlagWords()
     return words;
 }
 
-std::vector<std::string> gLog;
-void CaptureLog(const char* text) { gLog.push_back(text); }
+std::vector<std::string> gShaderLog;
+void CaptureShaderLog(const char* text) { gShaderLog.push_back(text); }
 
 TEST(ShaderVariants, EveryUsedFlagWordCompilesAndLinksOnThisDriver)
 {
@@ -142,14 +142,14 @@ TEST(ShaderVariants, TheShadowLookupIsGuardedExactlyWithoutBorderClamp)
 TEST(ShaderVariants, AFailedCompileLogsItsNumberedSourceAndInfoLog)
 {
     ASSERT_NE(gl3test::Host(), nullptr);
-    gLog.clear();
-    DebugLog_SetSink(CaptureLog);
+    gShaderLog.clear();
+    DebugLog_SetSink(CaptureShaderLog);
     const char* vs[] = {"#version 300 es\n", "void main(void) {\n  broken;\n}\n", nullptr};
     uint32_t shader = compileShader(GL_VERTEX_SHADER, vs);
     DebugLog_SetSink(nullptr);
     EXPECT_EQ(shader, 0u);
     std::string all;
-    for (const auto& line : gLog)
+    for (const auto& line : gShaderLog)
         all += line;
     EXPECT_NE(all.find("0001/0:0001: #version 300 es\n"), std::string::npos) << all;
     EXPECT_NE(all.find("0003/1:0002:   broken;\n"), std::string::npos) << all;

@@ -17,8 +17,8 @@ namespace {
 
 using namespace rw::gl3;
 
-std::vector<std::string> gLog;
-void CaptureLog(const char* text) { gLog.push_back(text); }
+std::vector<std::string> gUniformLog;
+void CaptureUniformLog(const char* text) { gUniformLog.push_back(text); }
 
 class UniformRegistry : public ::testing::Test {
 protected:
@@ -143,12 +143,12 @@ TEST_F(UniformRegistry, AUniformRegisteredAfterLinkingIsReportedOnEveryFlush)
     ASSERT_NE(shader, nullptr);
     registerUniform("u_late", kUniformFloat, 1);
     useProgram(shader);
-    gLog.clear();
-    DebugLog_SetSink(CaptureLog);
+    gUniformLog.clear();
+    DebugLog_SetSink(CaptureUniformLog);
     flushUniforms();
     flushUniforms();
     DebugLog_SetSink(nullptr);
-    EXPECT_EQ(gLog, (std::vector<std::string>{"trying to set uniform 1 u_late that doesn't exist!\n",
+    EXPECT_EQ(gUniformLog, (std::vector<std::string>{"trying to set uniform 1 u_late that doesn't exist!\n",
                                               "trying to set uniform 1 u_late that doesn't exist!\n"}));
     useProgram(nullptr);
     RenderQueue::Execute();

@@ -57,19 +57,19 @@ protected:
     }
 };
 
-constexpr rw::RGBA kRed = {255, 0, 0, 255}, kGreen = {0, 255, 0, 255}, kBlue = {0, 0, 255, 255},
-                   kWhite = {255, 255, 255, 255};
+constexpr rw::RGBA kImmediateRed = {255, 0, 0, 255}, kImmediateGreen = {0, 255, 0, 255}, kImmediateBlue = {0, 0, 255, 255},
+                   kImmediateWhite = {255, 255, 255, 255};
 
 TEST_F(Gl3Immediate, A2DTexturedQuadShowsTheTextureWithItsFirstRowAtTheTop)
 {
     Raster* texture = nullptr;
     Frame([&] {
-        texture = MakeTexture(2, 2, {kRed, kGreen, kBlue, kWhite});
+        texture = MakeTexture(2, 2, {kImmediateRed, kImmediateGreen, kImmediateBlue, kImmediateWhite});
         ClearView();
         rw::Engine::setRenderState(TEXTURERASTER, texture);
         rw::Engine::setRenderState(TEXTUREFILTER, StateValue(rw::Texture::NEAREST));
-        rw::Im2DVertex quad[4] = {Vertex2D(0, 0, kWhite, 0, 0), Vertex2D(kSize, 0, kWhite, 1, 0),
-                                  Vertex2D(0, kSize, kWhite, 0, 1), Vertex2D(kSize, kSize, kWhite, 1, 1)};
+        rw::Im2DVertex quad[4] = {Vertex2D(0, 0, kImmediateWhite, 0, 0), Vertex2D(kSize, 0, kImmediateWhite, 1, 0),
+                                  Vertex2D(0, kSize, kImmediateWhite, 0, 1), Vertex2D(kSize, kSize, kImmediateWhite, 1, 1)};
         rw::Engine::device()->im2DRenderPrimitive(rw::PRIMTYPETRISTRIP, quad, 4);
         rw::Engine::setRenderState(TEXTURERASTER, nullptr);
         camera->endUpdate();
@@ -89,9 +89,9 @@ TEST_F(Gl3Immediate, A2DLineDrawsExactlyTheTwoVerticesItNames)
         ClearView();
         rw::Im2DVertex vertices[10];
         for (int i = 0; i < 10; ++i)
-            vertices[i] = Vertex2D(float(i * 6) + 0.5f, 50.5f, kGreen);
-        vertices[3] = Vertex2D(0.5f, 10.5f, kRed);
-        vertices[7] = Vertex2D(63.5f, 10.5f, kRed);
+            vertices[i] = Vertex2D(float(i * 6) + 0.5f, 50.5f, kImmediateGreen);
+        vertices[3] = Vertex2D(0.5f, 10.5f, kImmediateRed);
+        vertices[7] = Vertex2D(63.5f, 10.5f, kImmediateRed);
         const uint64_t before = RenderQueue::PublishedCount();
         rw::Engine::device()->im2DRenderLine(vertices, 10, 3, 7);
         drawn = RenderQueue::PublishedCount() - before;
@@ -116,8 +116,8 @@ TEST_F(Gl3Immediate, AnIndexed2DPrimitiveDrawsThroughItsIndicesAndRefusesOnesPas
     uint64_t refused = 1;
     Frame([&] {
         ClearView();
-        rw::Im2DVertex vertices[4] = {Vertex2D(0, 0, kBlue), Vertex2D(kSize, 0, kBlue), Vertex2D(0, kSize, kBlue),
-                                      Vertex2D(kSize, kSize, kBlue)};
+        rw::Im2DVertex vertices[4] = {Vertex2D(0, 0, kImmediateBlue), Vertex2D(kSize, 0, kImmediateBlue), Vertex2D(0, kSize, kImmediateBlue),
+                                      Vertex2D(kSize, kSize, kImmediateBlue)};
         uint16_t halfOnly[3] = {0, 1, 2};  // the top-left half
         rw::Engine::device()->im2DRenderIndexedPrimitive(rw::PRIMTYPETRILIST, vertices, 4, halfOnly, 3);
         uint16_t bad[3] = {0, 1, 4};
@@ -139,7 +139,7 @@ TEST_F(Gl3Immediate, The2DTransformMapsPixelsOfTheCurrentCamerasRaster)
     Frame([&] {
         Camera* wide = MakeCamera(Raster::create(1920, 1080, 0, Raster::CAMERA), nullptr);
         wide->beginUpdate();
-        rw::Im2DVertex point = Vertex2D(1, 1, kWhite);
+        rw::Im2DVertex point = Vertex2D(1, 1, kImmediateWhite);
         rw::Engine::device()->im2DRenderPrimitive(rw::PRIMTYPEPOINTLIST, &point, 1);
         wide->endUpdate();
         const rw::gl3::UniformEntry* entry = getUniformEntry(u_xform);
@@ -170,10 +170,10 @@ TEST_P(Gl3Immediate3D, ATriangleBehindAnotherIsHiddenWhileDepthTestingIsOn)
     Frame([&] {
         ClearView();
         rw::Engine::setRenderState(ZTESTENABLE, StateValue(c.depthTest));
-        rw::Im3DVertex nearTriangle[3] = {Vertex3D(-2, -2, 5, kBlue), Vertex3D(2, -2, 5, kBlue),
-                                          Vertex3D(0, 2, 5, kBlue)};
-        rw::Im3DVertex farTriangle[3] = {Vertex3D(-100, -100, 20, kRed), Vertex3D(100, -100, 20, kRed),
-                                         Vertex3D(0, 100, 20, kRed)};
+        rw::Im3DVertex nearTriangle[3] = {Vertex3D(-2, -2, 5, kImmediateBlue), Vertex3D(2, -2, 5, kImmediateBlue),
+                                          Vertex3D(0, 2, 5, kImmediateBlue)};
+        rw::Im3DVertex farTriangle[3] = {Vertex3D(-100, -100, 20, kImmediateRed), Vertex3D(100, -100, 20, kImmediateRed),
+                                         Vertex3D(0, 100, 20, kImmediateRed)};
         const rw::Device* device = rw::Engine::device();
         device->im3DTransform(nearTriangle, 3, nullptr, 0);
         device->im3DRenderPrimitive(rw::PRIMTYPETRILIST);
@@ -204,12 +204,12 @@ TEST_F(Gl3Immediate, A3DBatchWithoutTextureCoordinatesIgnoresTheStageTexture)
     for (Case c : {Case{0, {255, 0, 0, 255}}, Case{1, {0, 0, 0, 255}}}) {
         Raster* texture = nullptr;
         Frame([&] {
-            texture = MakeTexture(1, 1, {kGreen});
+            texture = MakeTexture(1, 1, {kImmediateGreen});
             ClearView({0, 0, 255, 255});
             rw::Engine::setRenderState(TEXTURERASTER, texture);
             rw::Engine::setRenderState(TEXTUREFILTER, StateValue(rw::Texture::NEAREST));
-            rw::Im3DVertex quad[4] = {Vertex3D(-10, -10, 5, kRed), Vertex3D(10, -10, 5, kRed),
-                                      Vertex3D(-10, 10, 5, kRed), Vertex3D(10, 10, 5, kRed)};
+            rw::Im3DVertex quad[4] = {Vertex3D(-10, -10, 5, kImmediateRed), Vertex3D(10, -10, 5, kImmediateRed),
+                                      Vertex3D(-10, 10, 5, kImmediateRed), Vertex3D(10, 10, 5, kImmediateRed)};
             uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
             const rw::Device* device = rw::Engine::device();
             device->im3DTransform(quad, 4, nullptr, c.flags);
@@ -239,8 +239,8 @@ TEST_F(Gl3Immediate, A3DBatchIsPlacedByItsWorldMatrix)
 {
     Frame([&] {
         ClearView();
-        rw::Im3DVertex triangle[3] = {Vertex3D(-1, -1, 0, kGreen), Vertex3D(1, -1, 0, kGreen),
-                                      Vertex3D(0, 1, 0, kGreen)};
+        rw::Im3DVertex triangle[3] = {Vertex3D(-1, -1, 0, kImmediateGreen), Vertex3D(1, -1, 0, kImmediateGreen),
+                                      Vertex3D(0, 1, 0, kImmediateGreen)};
         // Moved to depth 5 and to world +x, which the view shows on its left.
         rw::Matrix world = rw::Matrix::identity();
         world.pos = {2.5f, 0, 5};

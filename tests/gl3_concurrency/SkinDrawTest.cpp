@@ -21,7 +21,7 @@ using namespace rw::gl3;
 using rw::Camera;
 using rw::Geometry;
 
-constexpr rw::RGBA kRed = {255, 0, 0, 255}, kGreen = {0, 255, 0, 255};
+constexpr rw::RGBA kSkinRed = {255, 0, 0, 255}, kSkinGreen = {0, 255, 0, 255};
 
 class Gl3Skin : public Gl3DeviceTest {
 protected:
@@ -45,7 +45,7 @@ protected:
         }
         g->triangles[0] = {{0, 1, 2}, 0};
         g->triangles[1] = {{3, 4, 5}, 1};
-        for (rw::RGBA colour : {kRed, kGreen}) {
+        for (rw::RGBA colour : {kSkinRed, kSkinGreen}) {
             rw::Material* material = rw::Material::create();
             material->color = colour;
             g->addMaterial(material);
@@ -153,7 +153,7 @@ protected:
 };
 
 // Screen x runs towards world -x: +2 lands left of the centre, -2 right of it.
-constexpr int kLeftX = 19, kRightX = 45, kCentreX = 32, kRowY = 34;
+constexpr int kSkinLeftX = 19, kRightX = 45, kCentreX = 32, kRowY = 34;
 
 TEST_F(Gl3Skin, TwoBonesTranslateTheirTrianglesApart)
 {
@@ -166,7 +166,7 @@ TEST_F(Gl3Skin, TwoBonesTranslateTheirTrianglesApart)
     });
     DrawFrame(atomic);
     const std::vector<uint8_t> pixels = Pixels();
-    EXPECT_TRUE(Near(PixelAt(pixels, kLeftX, kRowY), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(PixelAt(pixels, kSkinLeftX, kRowY), {255, 0, 0, 255}));
     EXPECT_TRUE(Near(PixelAt(pixels, kRightX, kRowY), {0, 255, 0, 255}));
     EXPECT_TRUE(Near(PixelAt(pixels, kCentreX, kRowY), {0, 0, 0, 255}));
 }
@@ -184,7 +184,7 @@ TEST_F(Gl3Skin, WorldSpaceBoneMatricesPlaceTheTrianglesWhereverTheAtomicsFrameIs
     });
     DrawFrame(atomic);
     const std::vector<uint8_t> pixels = Pixels();
-    EXPECT_TRUE(Near(PixelAt(pixels, kLeftX, kRowY), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(PixelAt(pixels, kSkinLeftX, kRowY), {255, 0, 0, 255}));
     EXPECT_TRUE(Near(PixelAt(pixels, kRightX, kRowY), {0, 255, 0, 255}));
 }
 
@@ -199,7 +199,7 @@ TEST_F(Gl3Skin, WithoutAHierarchyTheBonesAreIdentityAndTheBindPoseIsDrawn)
     const std::vector<uint8_t> pixels = Pixels();
     // Both triangles at the centre, the green one drawn last.
     EXPECT_TRUE(Near(PixelAt(pixels, kCentreX, kRowY), {0, 255, 0, 255}));
-    EXPECT_TRUE(Near(PixelAt(pixels, kLeftX, kRowY), {0, 0, 0, 255}));
+    EXPECT_TRUE(Near(PixelAt(pixels, kSkinLeftX, kRowY), {0, 0, 0, 255}));
     for (int i = 0; i < kShaderBones; ++i)
         EXPECT_EQ(Bone(i), TranslationX(0)) << i;
 }

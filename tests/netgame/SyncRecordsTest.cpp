@@ -20,7 +20,7 @@ namespace {
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 
-NetFootSync Foot()
+NetFootSync FootRecord()
 {
     NetFootSync r;
     r.leftRight = -128;
@@ -103,7 +103,7 @@ bool Same(const SyncQuat& a, const SyncQuat& b) { return a.w == b.w && a.x == b.
 
 TEST(SyncRecords, EveryFixedRecordComesBackFromItsBytes)
 {
-    const NetFootSync foot = Foot();
+    const NetFootSync foot = FootRecord();
     const NetFootSync f = RoundTrip(foot);
     EXPECT_EQ(f.leftRight, -128);
     EXPECT_EQ(f.upDown, 128);
@@ -227,7 +227,7 @@ TEST(SyncRecords, EveryFixedRecordComesBackFromItsBytes)
 
 TEST(SyncRecords, FieldsSitAtTheOffsetsOtherClientsRead)
 {
-    const std::vector<uint8_t> foot = Bytes(Foot());
+    const std::vector<uint8_t> foot = Bytes(FootRecord());
     EXPECT_EQ(U16At(foot, 4), 0x00A6);
     EXPECT_EQ(F32At(foot, 6), 1234.5f);
     EXPECT_EQ(F32At(foot, 18), -0.5f);  // w first
@@ -267,7 +267,7 @@ TEST(SyncRecords, CompressedOnFootFormDecodesToThePackedRecord)
         {5, 0, {0.0f, 0.0f, -1.5f}, 7},
     };
     for (const Case& c : cases) {
-        NetFootSync written = Foot();
+        NetFootSync written = FootRecord();
         written.leftRight = c.leftRight;
         written.upDown = c.upDown;
         written.moveSpeed = c.moveSpeed;
@@ -406,11 +406,11 @@ TEST(SyncRecords, BadFixedRecordsAreRefused)
         std::function<bool()> reads;
     };
     const Case cases[] = {
-        {"foot NaN position", [] { NetFootSync r = Foot(); r.position.y = kNaN; return Reads(r); }},
-        {"foot infinite rotation", [] { NetFootSync r = Foot(); r.rotation.w = kInf; return Reads(r); }},
-        {"foot NaN surf offset", [] { NetFootSync r = Foot(); r.surfOffset.z = kNaN; return Reads(r); }},
-        {"foot weapon 47", [] { NetFootSync r = Foot(); r.weapon = 47; return Reads(r); }},
-        {"foot surf id 3000", [] { NetFootSync r = Foot(); r.surfId = 3000; return Reads(r); }},
+        {"foot NaN position", [] { NetFootSync r = FootRecord(); r.position.y = kNaN; return Reads(r); }},
+        {"foot infinite rotation", [] { NetFootSync r = FootRecord(); r.rotation.w = kInf; return Reads(r); }},
+        {"foot NaN surf offset", [] { NetFootSync r = FootRecord(); r.surfOffset.z = kNaN; return Reads(r); }},
+        {"foot weapon 47", [] { NetFootSync r = FootRecord(); r.weapon = 47; return Reads(r); }},
+        {"foot surf id 3000", [] { NetFootSync r = FootRecord(); r.surfId = 3000; return Reads(r); }},
         {"driver vehicle 2000", [] { NetDriverSync r = Driver(); r.vehicleId = 2000; return Reads(r); }},
         {"driver trailer 2000", [] { NetDriverSync r = Driver(); r.trailerId = 2000; return Reads(r); }},
         {"driver NaN health", [] { NetDriverSync r = Driver(); r.vehicleHealth = kNaN; return Reads(r); }},
@@ -429,7 +429,7 @@ TEST(SyncRecords, BadFixedRecordsAreRefused)
         {"trailer 2000", [] { NetTrailerSync r; r.trailerId = 2000; return Reads(r); }},
         {"trailer NaN rotation", [] { NetTrailerSync r; r.rotation.x = kNaN; return Reads(r); }},
         {"short foot", [] {
-             const std::vector<uint8_t> b = Bytes(Foot());
+             const std::vector<uint8_t> b = Bytes(FootRecord());
              BitStream in(b.data(), static_cast<int>(b.size()) - 1, false);
              NetFootSync r;
              return SyncRecord_Read(in, &r);
@@ -442,7 +442,7 @@ TEST(SyncRecords, BadFixedRecordsAreRefused)
     ped.hitType = 1;
     ped.hitId = kSyncNoId;  // a ped of no remote player
     EXPECT_TRUE(Reads(ped));
-    NetFootSync none = Foot();
+    NetFootSync none = FootRecord();
     none.surfId = 0;
     EXPECT_TRUE(Reads(none));
 }
@@ -455,17 +455,17 @@ TEST(SyncRecords, BadCompressedRecordsAreRefused)
         bool driver;
     };
     const Case cases[] = {
-        {"foot of player 1004", [](BitStream& s) { SyncRecord_WriteCompressed(s, 1004, Foot()); }, false},
+        {"foot of player 1004", [](BitStream& s) { SyncRecord_WriteCompressed(s, 1004, FootRecord()); }, false},
         {"foot NaN position",
          [](BitStream& s) {
-             NetFootSync r = Foot();
+             NetFootSync r = FootRecord();
              r.position.x = kNaN;
              SyncRecord_WriteCompressed(s, 1, r);
          },
          false},
         {"foot NaN speed length",
          [](BitStream& s) {
-             NetFootSync r = Foot();
+             NetFootSync r = FootRecord();
              r.moveSpeed = {kInf, 0.0f, 0.0f};
              SyncRecord_WriteCompressed(s, 1, r);
          },
@@ -507,7 +507,7 @@ TEST(SyncRecords, BadCompressedRecordsAreRefused)
     }
     // Cut short anywhere: refused.
     BitStream whole;
-    SyncRecord_WriteCompressed(whole, 3, Foot());
+    SyncRecord_WriteCompressed(whole, 3, FootRecord());
     for (int bits = 0; bits < whole.GetNumberOfBitsUsed(); bits += 7) {
         BitStream in(whole.GetData(), whole.GetNumberOfBytesUsed(), false);
         in.SetBitsUsed(bits);

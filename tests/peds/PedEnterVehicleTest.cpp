@@ -6,10 +6,10 @@
 #include "src/peds/WeaponInfo.h"
 #include "src/vehicles/Vehicle.h"
 #include "tests/peds/PedTestSupport.h"
+#include "tests/support/TestMath.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 
 // Real peds and base vehicles of a model whose front seat point is (0.4, 0.3, 0.2) and
 // rear seat point (0.45, -0.9, 0.25), a boat seat at (0.1, 1.5, 0.6). Each test deletes

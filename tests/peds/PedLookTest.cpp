@@ -10,10 +10,10 @@
 #include "src/peds/WeaponInfo.h"
 #include "src/world/Building.h"
 #include "tests/peds/PedFigureWorld.h"
+#include "tests/support/TestMath.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 
 class PedLook : public PedFigureWorld
 {

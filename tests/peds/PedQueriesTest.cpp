@@ -12,10 +12,10 @@
 #include "src/world/Building.h"
 #include "streaming/Streaming.h"
 #include "tests/peds/PedFigureWorld.h"
+#include "tests/support/TestMath.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 
 TEST(PedHeadings, HeadingFromPointTwoTowardsPointOne)
 {

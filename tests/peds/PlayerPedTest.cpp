@@ -26,13 +26,13 @@
 #include "tests/peds/PedTestSupport.h"
 #include "tests/peds/PlayerMoveCases.h"
 #include "tools/worldgen/SampleWorld.h"
+#include "tests/support/TestMath.h"
 
 namespace {
 
 double gPlayerClockMs = 0.0;
 double PlayerClock() { return gPlayerClockMs; }
 
-constexpr float kPi = 3.14159265f;
 
 }  // namespace
 

@@ -8,7 +8,7 @@ using namespace rw;
 
 namespace {
 
-void expectNear(V3d a, V3d b)
+void expectNearVector(V3d a, V3d b)
 {
     EXPECT_NEAR(a.x, b.x, 1e-5f);
     EXPECT_NEAR(a.y, b.y, 1e-5f);
@@ -21,8 +21,8 @@ TEST(RwMatrix, RotationFollowsTheRightHandRule)
 {
     Matrix m = Matrix::identity();
     m.rotate({0, 0, 1}, 90.0f, COMBINEREPLACE);
-    expectNear(transformPoint({1, 0, 0}, m), {0, 1, 0});
-    expectNear(transformPoint({0, 1, 0}, m), {-1, 0, 0});
+    expectNearVector(transformPoint({1, 0, 0}, m), {0, 1, 0});
+    expectNearVector(transformPoint({0, 1, 0}, m), {-1, 0, 0});
 }
 
 TEST(RwMatrix, CombineOrderDecidesWhichTransformationComesFirst)
@@ -41,7 +41,7 @@ TEST(RwMatrix, CombineOrderDecidesWhichTransformationComesFirst)
         Matrix m = Matrix::identity();
         m.translate({1, 0, 0}, COMBINEREPLACE);
         m.rotate({0, 0, 1}, 90.0f, c.op);
-        expectNear(transformPoint({0, 0, 0}, m), c.expected);
+        expectNearVector(transformPoint({0, 0, 0}, m), c.expected);
     }
 }
 
@@ -54,7 +54,7 @@ TEST(RwMatrix, InverseUndoesAGeneralTransformation)
     Matrix inv;
     ASSERT_TRUE(invert(&inv, m));
     V3d p{0.3f, -7, 2};
-    expectNear(transformPoint(transformPoint(p, m), inv), p);
+    expectNearVector(transformPoint(transformPoint(p, m), inv), p);
 }
 
 TEST(RwMatrix, SingularMatrixInvertsToIdentityAndSaysSo)
@@ -82,7 +82,7 @@ TEST(RwQuat, MatrixFromQuaternionMatchesAxisAngleRotation)
     b.rotate({0.2f, 1, -0.4f}, 1.1f * 180.0f / 3.14159265f, COMBINEREPLACE);
     b.translate({1, 2, 3}, COMBINEPOSTCONCAT);
     V3d p{0.5f, -1, 2};
-    expectNear(transformPoint(p, a), transformPoint(p, b));
+    expectNearVector(transformPoint(p, a), transformPoint(p, b));
 }
 
 TEST(RwQuat, SlerpHalfwayBetweenRotationsIsTheMiddleRotation)

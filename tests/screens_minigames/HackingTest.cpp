@@ -22,7 +22,7 @@ void Play(JobGame& g, const std::shared_ptr<HaxViewController>& s, const std::ve
     }
 }
 
-void ExpectOneResult(JobGame& g, const char* json)
+void ExpectOneHackingResult(JobGame& g, const char* json)
 {
     ASSERT_EQ(g.posts.size(), 1u);
     EXPECT_EQ(g.posts[0].guiId, 4);
@@ -46,7 +46,7 @@ TEST(Hacking, SixRightSymbolsPassAndWrongOnesGetDetected)
         Play(g, s, {true, true, true, true, true, true});
         EXPECT_EQ(s->probability, 0);
         EXPECT_EQ(s->counterViews, 6);
-        ExpectOneResult(g, R"({"t":0})");
+        ExpectOneHackingResult(g, R"({"t":0})");
     }
     {
         JobGame g(1);
@@ -54,7 +54,7 @@ TEST(Hacking, SixRightSymbolsPassAndWrongOnesGetDetected)
         Play(g, s, {false, false, false, false, false, false});
         EXPECT_GE(s->probability, 16);
         EXPECT_LT(s->counterViews, 6) << "detected before the sixth column";
-        ExpectOneResult(g, R"({"t":3})");
+        ExpectOneHackingResult(g, R"({"t":3})");
     }
 }
 
@@ -69,14 +69,14 @@ TEST(Hacking, TimeOutAndGivingUpEndTheGame)
         EXPECT_TRUE(g.posts.empty());
         g.h.advance(0.5);
         EXPECT_EQ(s->labelTimer->text(), "0");
-        ExpectOneResult(g, R"({"t":1})");
+        ExpectOneHackingResult(g, R"({"t":1})");
     }
     {
         JobGame g(2);
         auto s = g.open<HaxViewController>(GUIID::DIALOG_HACK, R"({"o":1,"i":30})");
         g.h.advance(0.5);
         ASSERT_TRUE(g.h.tap(g.h.find("closeView")));
-        ExpectOneResult(g, R"({"t":2})");
+        ExpectOneHackingResult(g, R"({"t":2})");
     }
     {
         // Without a limit the screen plays 45 seconds.
@@ -86,7 +86,7 @@ TEST(Hacking, TimeOutAndGivingUpEndTheGame)
         g.h.advance(44.5);
         EXPECT_TRUE(g.posts.empty());
         g.h.advance(0.5);
-        ExpectOneResult(g, R"({"t":1})");
+        ExpectOneHackingResult(g, R"({"t":1})");
     }
 }
 

@@ -9,13 +9,13 @@ using GUIID = GUIManager::GUIID;
 
 namespace {
 
-std::shared_ptr<ViewControllerForSawmill> Open(JobGame& g)
+std::shared_ptr<ViewControllerForSawmill> OpenSawmill(JobGame& g)
 {
     return g.open<ViewControllerForSawmill>(GUIID::DIALOG_SAWMILL, R"({"o":1})");
 }
 
 // Plays every mark: hit it (tap while the edge is inside) or let it pass untouched.
-void Play(JobGame& g, const std::shared_ptr<ViewControllerForSawmill>& s, const std::vector<bool>& hits)
+void PlaySawmill(JobGame& g, const std::shared_ptr<ViewControllerForSawmill>& s, const std::vector<bool>& hits)
 {
     auto marks = s->allMarks;
     for (size_t k = 0; k < marks.size(); ++k) {
@@ -43,11 +43,11 @@ TEST(Sawmill, PassesWithFewerThanThreeMistakesAndSendsOnceBeforeClosing)
     };
     for (const auto& c : cases) {
         JobGame g(7);
-        auto s = Open(g);
+        auto s = OpenSawmill(g);
         ASSERT_NE(s, nullptr);
         EXPECT_FALSE(s->dismissTouches);
         ASSERT_EQ(s->allMarks.size(), 6u);
-        Play(g, s, c.hits);
+        PlaySawmill(g, s, c.hits);
         ASSERT_TRUE(g.advanceUntil([&] { return !g.posts.empty(); }));
         EXPECT_EQ(s->mistakes, c.mistakes);
         EXPECT_EQ(s->percentLabel->text(), "100%");
@@ -65,7 +65,7 @@ TEST(Sawmill, PassesWithFewerThanThreeMistakesAndSendsOnceBeforeClosing)
 TEST(Sawmill, MarksStayInsideTheTrackAndAnEarlyPressLosesTheMark)
 {
     JobGame g(11);
-    auto s = Open(g);
+    auto s = OpenSawmill(g);
     ASSERT_NE(s, nullptr);
     double width = s->progressView->bounds().width();
     EXPECT_GE(s->allMarks.front()->frame().minX(), 20);
@@ -87,7 +87,7 @@ TEST(Sawmill, MarksStayInsideTheTrackAndAnEarlyPressLosesTheMark)
 TEST(Sawmill, AScreenClosedByTheServerStopsItsGameAndSendsNothing)
 {
     JobGame g(3);
-    auto s = Open(g);
+    auto s = OpenSawmill(g);
     ASSERT_NE(s, nullptr);
     std::weak_ptr<ui::Timer> timer = s->timer;
     g.h.advance(1);
@@ -103,7 +103,7 @@ TEST(Sawmill, SameSeedSameMarksAndOtherSeedsOtherMarks)
 {
     auto marks = [](uint64_t seed) {
         JobGame g(seed);
-        auto s = Open(g);
+        auto s = OpenSawmill(g);
         std::vector<double> out;
         for (auto& m : s ? s->allMarks : decltype(s->allMarks){})
             out.push_back(m->frame().minX());
@@ -119,9 +119,9 @@ TEST(Sawmill, SameSeedSameMarksAndOtherSeedsOtherMarks)
 TEST(Sawmill, MidPlaySnapshot)
 {
     JobGame g(5);
-    auto s = Open(g);
+    auto s = OpenSawmill(g);
     ASSERT_NE(s, nullptr);
-    Play(g, s, {true, false, false, false, false, false});
+    PlaySawmill(g, s, {true, false, false, false, false, false});
     ASSERT_TRUE(g.advanceUntil([&] { return s->timeEvents.size() == 4; }));
     g.h.advance(0.3);
     EXPECT_TRUE(g.h.snapshot("jobs_sawmill").ok);

@@ -31,7 +31,7 @@ void Connect(JobGame& g, const WireViewController& s, int left, bool leftFirst =
     g.h.advance(0.2);
 }
 
-void ExpectOneResult(JobGame& g, const std::string& json)
+void ExpectOneWiresResult(JobGame& g, const std::string& json)
 {
     ASSERT_EQ(g.posts.size(), 1u);
     EXPECT_EQ(g.posts[0].guiId, 7);
@@ -76,7 +76,7 @@ TEST(Wires, FiveConnectionsPassAtTheNextTick)
     EXPECT_EQ(s->fixedWiresCountLabel->text(), "5/5");
     EXPECT_TRUE(g.posts.empty()) << "the fifth wire waits for the next tick";
     ASSERT_TRUE(g.advanceUntil([&] { return !g.posts.empty(); }, 0.05, 40));
-    ExpectOneResult(g, R"({"t":0,"a":5})");
+    ExpectOneWiresResult(g, R"({"t":0,"a":5})");
 }
 
 TEST(Wires, AWrongPairCostsNothingAndTheClockEndsTheGame)
@@ -99,7 +99,7 @@ TEST(Wires, AWrongPairCostsNothingAndTheClockEndsTheGame)
     EXPECT_TRUE(g.posts.empty());
     EXPECT_EQ(s->secsCountLabel->text(), "0");
     g.h.advance(1.0);
-    ExpectOneResult(g, R"({"t":0,"a":1})");
+    ExpectOneWiresResult(g, R"({"t":0,"a":1})");
 }
 
 TEST(Wires, TheExitButtonSendsTheCountSoFar)
@@ -110,7 +110,7 @@ TEST(Wires, TheExitButtonSendsTheCountSoFar)
     for (int k = 0; k < 3; ++k)
         Connect(g, *s, k);
     ASSERT_TRUE(g.h.tap(g.h.find("exitButton")));
-    ExpectOneResult(g, R"({"t":0,"a":3})");
+    ExpectOneWiresResult(g, R"({"t":0,"a":3})");
 }
 
 TEST(Wires, LinesEndByTheTapOrder)

@@ -19,8 +19,8 @@
 
 namespace {
 
-int64_t gClock = 0;
-int64_t Clock() { return gClock; }
+int64_t gLoopbackClock = 0;
+int64_t LoopbackClock() { return gLoopbackClock; }
 
 constexpr int64_t kPass = 5'000;
 const uint32_t kLoopback = htonl(INADDR_LOOPBACK);
@@ -32,8 +32,8 @@ protected:
         scrambler = std::make_unique<DatagramScrambler>(settings);
         mixer = std::make_unique<WireMixer>(settings);
         SocketLayer::SetOutgoingTransforms(scrambler.get(), mixer.get());
-        gClock = 50'000'000'000;
-        KitClock_SetSource(Clock);
+        gLoopbackClock = 50'000'000'000;
+        KitClock_SetSource(LoopbackClock);
     }
     void TearDown() override {
         client.reset();
@@ -60,11 +60,11 @@ protected:
     }
 
     void Pass(const LoopbackEndpoint::MessageSink& atClient, const LoopbackEndpoint::MessageSink& atServer) {
-        gClock += kPass;
-        client->Pass(gClock, atClient);
-        relay->Pump(gClock);
-        server->Pass(gClock, atServer);
-        relay->Pump(gClock);
+        gLoopbackClock += kPass;
+        client->Pass(gLoopbackClock, atClient);
+        relay->Pump(gLoopbackClock);
+        server->Pass(gLoopbackClock, atServer);
+        relay->Pump(gLoopbackClock);
     }
 
     ProtocolSettings settings;
@@ -94,12 +94,12 @@ TEST_F(LoopbackDelivery, TenThousandOrderedMessagesArriveOnceAndInOrderThroughAL
     const uint32_t count = 10'000;
     for (uint32_t i = 0; i < count; ++i) {
         const std::vector<uint8_t> m = Numbered(i, 100);
-        ASSERT_TRUE(client->Send(m.data(), static_cast<int>(m.size()), ReliabilityLayer::kReliableOrdered, gClock));
+        ASSERT_TRUE(client->Send(m.data(), static_cast<int>(m.size()), ReliabilityLayer::kReliableOrdered, gLoopbackClock));
     }
     std::vector<uint32_t> received;
     bool corrupt = false;
-    const int64_t deadline = gClock + 600'000'000;  // ten virtual minutes
-    while (received.size() < count && gClock < deadline && !client->Layer().IsDeadConnection()) {
+    const int64_t deadline = gLoopbackClock + 600'000'000;  // ten virtual minutes
+    while (received.size() < count && gLoopbackClock < deadline && !client->Layer().IsDeadConnection()) {
         Pass(nullptr, [&](const uint8_t* data, int bits) {
             uint32_t sequence = 0;
             std::memcpy(&sequence, data, 4);
@@ -132,12 +132,12 @@ TEST_F(LoopbackDelivery, EveryMessageSizeCrossesBothWaysWithThePeersDefaultLimit
     for (size_t s : {2000u, 4096u, 65536u, 300000u}) sizes.push_back(s);
     for (size_t i = 0; i < sizes.size(); ++i) {
         const std::vector<uint8_t> m = Numbered(static_cast<uint32_t>(i), sizes[i]);
-        ASSERT_TRUE(client->Send(m.data(), static_cast<int>(m.size()), ReliabilityLayer::kReliableOrdered, gClock));
-        ASSERT_TRUE(server->Send(m.data(), static_cast<int>(m.size()), ReliabilityLayer::kReliableOrdered, gClock));
+        ASSERT_TRUE(client->Send(m.data(), static_cast<int>(m.size()), ReliabilityLayer::kReliableOrdered, gLoopbackClock));
+        ASSERT_TRUE(server->Send(m.data(), static_cast<int>(m.size()), ReliabilityLayer::kReliableOrdered, gLoopbackClock));
     }
     std::vector<std::vector<uint8_t>> atServer, atClient;
-    const int64_t deadline = gClock + 1'200'000'000;
-    while ((atServer.size() < sizes.size() || atClient.size() < sizes.size()) && gClock < deadline) {
+    const int64_t deadline = gLoopbackClock + 1'200'000'000;
+    while ((atServer.size() < sizes.size() || atClient.size() < sizes.size()) && gLoopbackClock < deadline) {
         Pass([&](const uint8_t* d, int bits) { atClient.emplace_back(d, d + (bits + 7) / 8); },
              [&](const uint8_t* d, int bits) { atServer.emplace_back(d, d + (bits + 7) / 8); });
     }
@@ -161,7 +161,7 @@ TEST_F(LoopbackDelivery, CuttingAllAcknowledgementsKillsTheConnectionWithinTheTi
     uint32_t sequence = 0;
     auto sendSome = [&] {
         const std::vector<uint8_t> m = Numbered(sequence++, 50);
-        ASSERT_TRUE(client->Send(m.data(), static_cast<int>(m.size()), ReliabilityLayer::kReliable, gClock));
+        ASSERT_TRUE(client->Send(m.data(), static_cast<int>(m.size()), ReliabilityLayer::kReliable, gLoopbackClock));
     };
     for (int i = 0; i < 400; ++i) {  // two healthy seconds
         sendSome();
@@ -172,17 +172,17 @@ TEST_F(LoopbackDelivery, CuttingAllAcknowledgementsKillsTheConnectionWithinTheTi
     LinkConditions cut = link;
     cut.loss = 1.0;
     relay->ToClient().SetConditions(cut);
-    const int64_t cutAt = gClock;
+    const int64_t cutAt = gLoopbackClock;
     const int64_t timeout = static_cast<int64_t>(client->Layer().GetTimeout()) * 1000;
-    while (!client->Layer().IsDeadConnection() && gClock < cutAt + 2 * timeout) {
+    while (!client->Layer().IsDeadConnection() && gLoopbackClock < cutAt + 2 * timeout) {
         sendSome();
         Pass(nullptr, nullptr);
-        if (gClock < cutAt + timeout - 100'000) {
+        if (gLoopbackClock < cutAt + timeout - 100'000) {
             ASSERT_FALSE(client->Layer().IsDeadConnection());
         }
     }
     EXPECT_TRUE(client->Layer().IsDeadConnection());
-    EXPECT_LE(gClock, cutAt + timeout + 100'000);
+    EXPECT_LE(gLoopbackClock, cutAt + timeout + 100'000);
 }
 
 TEST(NetworkSimulator, SameSeedGivesTheSameFates) {

@@ -14,10 +14,10 @@
 
 namespace {
 
-int64_t gClock = 0;
-int64_t Clock() { return gClock; }
+int64_t gMixedClock = 0;
+int64_t MixedClock() { return gMixedClock; }
 
-constexpr int64_t kPass = 5'000;  // one network-thread pass
+constexpr int64_t kMixedPass = 5'000;  // one network-thread pass
 const PeerAddress kSenderAddress{0x0100007F, 1001};
 const PeerAddress kReceiverAddress{0x0100007F, 1002};
 
@@ -25,7 +25,7 @@ const PeerAddress kReceiverAddress{0x0100007F, 1002};
 struct LinkSender : DatagramSender {
     NetworkSimulator* link = nullptr;
     void SendDatagram(int, const uint8_t* bytes, int length, const PeerAddress&) override {
-        link->Offer(bytes, length, gClock);
+        link->Offer(bytes, length, gMixedClock);
     }
 };
 
@@ -39,8 +39,8 @@ void PrintTo(const MixedTrafficCase& c, std::ostream* out) { *out << c.name; }
 class MixedTraffic : public testing::TestWithParam<MixedTrafficCase> {
 protected:
     void SetUp() override {
-        gClock = 10'000'000'000;
-        KitClock_SetSource(Clock);
+        gMixedClock = 10'000'000'000;
+        KitClock_SetSource(MixedClock);
         const MixedTrafficCase& c = GetParam();
         toReceiver = std::make_unique<NetworkSimulator>(c.link, 1234);
         toSender = std::make_unique<NetworkSimulator>(c.link, 5678);
@@ -57,14 +57,14 @@ protected:
     void TearDown() override { KitClock_SetSource(nullptr); }
 
     void Pass() {
-        gClock += kPass;
-        sender->Update(0, kReceiverAddress, 576, gClock, {});
-        receiver->Update(0, kSenderAddress, 576, gClock, {});
+        gMixedClock += kMixedPass;
+        sender->Update(0, kReceiverAddress, 576, gMixedClock, {});
+        receiver->Update(0, kSenderAddress, 576, gMixedClock, {});
         std::vector<uint8_t> datagram;
-        while (toReceiver->TakeDue(gClock, &datagram))
-            receiver->HandleDatagram(datagram.data(), static_cast<int>(datagram.size()), kSenderAddress, {}, gClock);
-        while (toSender->TakeDue(gClock, &datagram))
-            sender->HandleDatagram(datagram.data(), static_cast<int>(datagram.size()), kReceiverAddress, {}, gClock);
+        while (toReceiver->TakeDue(gMixedClock, &datagram))
+            receiver->HandleDatagram(datagram.data(), static_cast<int>(datagram.size()), kSenderAddress, {}, gMixedClock);
+        while (toSender->TakeDue(gMixedClock, &datagram))
+            sender->HandleDatagram(datagram.data(), static_cast<int>(datagram.size()), kReceiverAddress, {}, gMixedClock);
         uint8_t* data = nullptr;
         while (int bits = receiver->Receive(&data)) {
             if (bits == 40 && data[0] == 'R') {
@@ -79,7 +79,7 @@ protected:
     void Queue(uint8_t tag, uint32_t sequence, int kind) {
         uint8_t message[5] = {tag};
         std::memcpy(message + 1, &sequence, 4);
-        ASSERT_TRUE(sender->Send(message, 40, 1, kind, 0, true, 576, gClock));
+        ASSERT_TRUE(sender->Send(message, 40, 1, kind, 0, true, 576, gMixedClock));
     }
 
     std::unique_ptr<NetworkSimulator> toReceiver, toSender;
@@ -90,10 +90,10 @@ protected:
 
 TEST_P(MixedTraffic, EveryReliableMessageArrivesOnceAndInOrder) {
     const MixedTrafficCase& c = GetParam();
-    const int perPass = c.messagesPerSecond * static_cast<int>(kPass) / 1'000'000;
-    const int64_t sendingEnds = gClock + 25'000'000;  // longer than the 10 s a hole is kept
+    const int perPass = c.messagesPerSecond * static_cast<int>(kMixedPass) / 1'000'000;
+    const int64_t sendingEnds = gMixedClock + 25'000'000;  // longer than the 10 s a hole is kept
     uint32_t reliableSent = 0, unreliableSent = 0;
-    while (gClock < sendingEnds) {
+    while (gMixedClock < sendingEnds) {
         for (int i = 0; i < perPass; ++i) {
             if (i % 5 == 0)
                 Queue('R', reliableSent++, ReliabilityLayer::kReliableOrdered);
@@ -102,8 +102,8 @@ TEST_P(MixedTraffic, EveryReliableMessageArrivesOnceAndInOrder) {
         }
         Pass();
     }
-    const int64_t deadline = gClock + 60'000'000;
-    while (reliableReceived.size() < reliableSent && gClock < deadline && !sender->IsDeadConnection()) Pass();
+    const int64_t deadline = gMixedClock + 60'000'000;
+    while (reliableReceived.size() < reliableSent && gMixedClock < deadline && !sender->IsDeadConnection()) Pass();
     for (int i = 0; i < 200; ++i) Pass();  // nothing more may come
 
     EXPECT_FALSE(sender->IsDeadConnection());

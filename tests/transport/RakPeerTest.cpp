@@ -15,8 +15,8 @@ namespace {
 
 using namespace peertest;
 
-std::string gLog;
-void CaptureLog(const char* text) { gLog += text; }
+std::string gPeerLog;
+void CapturePeerLog(const char* text) { gPeerLog += text; }
 
 const PeerAddress kRemote{htonl(INADDR_LOOPBACK), 40000};
 const PeerAddress kStranger{htonl(0x0A000307), 5000};  // 10.0.3.7
@@ -31,8 +31,8 @@ class Peer : public PeerFixture {
 protected:
     void SetUp() override {
         PeerFixture::SetUp();
-        gLog.clear();
-        DebugLog_SetSink(CaptureLog);
+        gPeerLog.clear();
+        DebugLog_SetSink(CapturePeerLog);
         peer = std::make_unique<RakPeer>();
         peer->SetProtocolSettings(settings);
         peer->SetNetworkThreadEnabled(false);
@@ -95,7 +95,7 @@ protected:
 TEST_F(Peer, StartsOnceWithAtLeastOneSlotAndOnlyWithSettings) {
     RakPeer bare;
     EXPECT_FALSE(bare.Start(1, 0, 5, "127.0.0.1"));
-    EXPECT_NE(gLog.find("[Error]: RakPeer: no protocol settings"), std::string::npos);
+    EXPECT_NE(gPeerLog.find("[Error]: RakPeer: no protocol settings"), std::string::npos);
     EXPECT_FALSE(peer->Start(0, 0, 5, "127.0.0.1"));
     EXPECT_FALSE(peer->IsActive());
     Start(3);
@@ -267,9 +267,9 @@ TEST_F(Peer, OversizedUnconnectedDatagramsBanTheirSendersAddressAndPortForTenSec
     EXPECT_EQ(answer(kStranger)[0], PACKET_PONG);
     Inject(kStranger, std::vector<uint8_t>(600, 0x77));  // a new ban
     size_t bans = 0;
-    for (size_t at = gLog.find("banned"); at != std::string::npos; at = gLog.find("banned", at + 1)) ++bans;
-    EXPECT_EQ(bans, 2u) << gLog;
-    EXPECT_NE(gLog.find("10.0.3.7:5000"), std::string::npos) << gLog;
+    for (size_t at = gPeerLog.find("banned"); at != std::string::npos; at = gPeerLog.find("banned", at + 1)) ++bans;
+    EXPECT_EQ(bans, 2u) << gPeerLog;
+    EXPECT_NE(gPeerLog.find("10.0.3.7:5000"), std::string::npos) << gPeerLog;
 }
 
 TEST_F(Peer, AnOversizedDatagramFromAnotherPortOfTheServersHostLeavesTheConnectionAlone) {

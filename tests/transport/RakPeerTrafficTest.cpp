@@ -24,7 +24,7 @@ void OnClientCall(RpcParameters* p) {
     gClientCall.sender = p->sender;
 }
 
-std::string Bits(const uint8_t* data, int count) {
+std::string TrafficBits(const uint8_t* data, int count) {
     std::string out;
     for (int i = 0; i < count; ++i) out += ((data[i / 8] >> (7 - i % 8)) & 1) ? '1' : '0';
     return out;
@@ -73,7 +73,7 @@ TEST_F(Traffic, CallsReachTheirHandlersBothWaysWithTheirBits) {
     }
     ASSERT_EQ(atServer.size(), 1u);
     EXPECT_EQ(atServer[0].bitCount, 37u);
-    EXPECT_EQ(Bits(atServer[0].parameters.data(), 37), Bits(parameters.GetData(), 37));
+    EXPECT_EQ(TrafficBits(atServer[0].parameters.data(), 37), TrafficBits(parameters.GetData(), 37));
 
     ASSERT_TRUE(server->SendCall(17, parameters, atServer[0].sender));
     for (int i = 0; i < 100 && gClientCall.calls == 0; ++i) {
@@ -82,7 +82,7 @@ TEST_F(Traffic, CallsReachTheirHandlersBothWaysWithTheirBits) {
     }
     ASSERT_EQ(gClientCall.calls, 1);
     EXPECT_EQ(gClientCall.bits, 37u);
-    EXPECT_EQ(Bits(gClientCall.input.data(), 37), Bits(parameters.GetData(), 37));
+    EXPECT_EQ(TrafficBits(gClientCall.input.data(), 37), TrafficBits(parameters.GetData(), 37));
     EXPECT_EQ(gClientCall.sender, ServerAddress());
     // Calls are consumed by Receive: none of them reached the packet lists.
     for (const auto& p : clientPackets) EXPECT_NE(p[0], PACKET_RPC);
@@ -175,9 +175,9 @@ TEST_F(Traffic, ConnectsAndCallsThroughATenPercentLossyLink) {
         Drain();
     }
     ASSERT_EQ(atServer.size(), static_cast<size_t>(kCalls));
-    for (const ReceivedCall& call : atServer) EXPECT_EQ(Bits(call.parameters.data(), 37), Bits(parameters.GetData(), 37));
+    for (const ReceivedCall& call : atServer) EXPECT_EQ(TrafficBits(call.parameters.data(), 37), TrafficBits(parameters.GetData(), 37));
     EXPECT_EQ(gClientCall.calls, kCalls);
-    EXPECT_EQ(Bits(gClientCall.input.data(), 37), Bits(parameters.GetData(), 37));
+    EXPECT_EQ(TrafficBits(gClientCall.input.data(), 37), TrafficBits(parameters.GetData(), 37));
     EXPECT_GT(relay->ToServer().GetStatistics().dropped, 0u);
     EXPECT_GT(relay->ToClient().GetStatistics().dropped, 0u);
     EXPECT_EQ(server->UndecodableDatagrams(), 0u);

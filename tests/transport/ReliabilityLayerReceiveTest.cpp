@@ -12,8 +12,8 @@ namespace {
 
 using namespace reltest;
 
-std::string gLog;
-void CaptureLog(const char* text) { gLog += text; }
+std::string gReceiveLog;
+void CaptureReceiveLog(const char* text) { gReceiveLog += text; }
 
 struct RecordingHandler : MessageHandler {
     std::vector<MessageRecord> seen;
@@ -26,8 +26,8 @@ class ReliabilityReceive : public LayerTest {
 protected:
     void SetUp() override {
         LayerTest::SetUp();
-        gLog.clear();
-        DebugLog_SetSink(CaptureLog);
+        gReceiveLog.clear();
+        DebugLog_SetSink(CaptureReceiveLog);
     }
     void TearDown() override {
         LayerTest::TearDown();
@@ -265,8 +265,8 @@ TEST_F(ReliabilityReceive, MalformedSplitPartsAreRefusedWithOneLogLine) {
     EXPECT_TRUE(Drain().empty());
     EXPECT_EQ(layer->GetStatistics().refusedMessages, 4u);
     EXPECT_EQ(AcksSent(), (std::vector<WireRange>{{3, 3}}));  // refused ones are not acknowledged
-    EXPECT_EQ(std::count(gLog.begin(), gLog.end(), '\n'), 1) << gLog;
-    EXPECT_EQ(gLog.rfind("[Error]: ", 0), 0u);
+    EXPECT_EQ(std::count(gReceiveLog.begin(), gReceiveLog.end(), '\n'), 1) << gReceiveLog;
+    EXPECT_EQ(gReceiveLog.rfind("[Error]: ", 0), 0u);
 }
 
 // Parts of one split message that disagree on its kind or channel are refused; the

@@ -12,7 +12,7 @@
 
 namespace {
 
-const uint8_t kKey[16] = {0x2B, 0x7E, 0x15, 0x16, 0x28, 0xAE, 0xD2, 0xA6,
+const uint8_t kBlockKey[16] = {0x2B, 0x7E, 0x15, 0x16, 0x28, 0xAE, 0xD2, 0xA6,
                           0xAB, 0xF7, 0x15, 0x88, 0x09, 0xCF, 0x4F, 0x3C};
 constexpr uint16_t kStart = 0x1252, kMultiplier = 0x76E3, kAddend = 0x16BA;
 
@@ -25,7 +25,7 @@ std::vector<uint8_t> Sample(int n) {
 // The protocol's chaining undone with plain AES-128 blocks, written apart from the codec.
 std::vector<uint8_t> ReferenceUnchain(std::vector<uint8_t> c) {
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    EVP_DecryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, kKey, nullptr);
+    EVP_DecryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, kBlockKey, nullptr);
     EVP_CIPHER_CTX_set_padding(ctx, 0);
     auto decrypt = [&](const uint8_t* in, uint8_t* out) {
         int n = 0;
@@ -55,7 +55,7 @@ uint32_t ReferenceChecksum(const uint8_t* bytes, size_t n) {
 
 class SecureFraming : public testing::Test {
 protected:
-    void SetUp() override { codec.SetKey(kKey); }
+    void SetUp() override { codec.SetKey(kBlockKey); }
     std::vector<uint8_t> Encrypt(const std::vector<uint8_t>& plain) {
         std::vector<uint8_t> buffer(plain.size() + DatagramCipher::kMaxGrowth);
         if (!plain.empty()) std::memcpy(buffer.data(), plain.data(), plain.size());
@@ -117,7 +117,7 @@ TEST(SecureFramingDamage, AnyFlippedBitIsRejectedOrChangesTheDatagram) {
     for (uint64_t seed : {1u, 2u, 3u, 4u}) {
         SCOPED_TRACE(seed);
         SecureBlockCodec seeded(kStart, kMultiplier, kAddend, seed);
-        ASSERT_TRUE(seeded.SetKey(kKey));
+        ASSERT_TRUE(seeded.SetKey(kBlockKey));
         std::vector<uint8_t> wire(plain.size() + DatagramCipher::kMaxGrowth);
         std::copy(plain.begin(), plain.end(), wire.begin());
         int wireLength = 0;
@@ -141,7 +141,7 @@ TEST(SecureFramingDamage, AnyFlippedBitIsRejectedOrChangesTheDatagram) {
 TEST(SecureFramingDamage, TheSamePaddingSeedEncryptsTheSameBytes) {
     auto encrypt = [](uint64_t seed) {
         SecureBlockCodec seeded(kStart, kMultiplier, kAddend, seed);
-        seeded.SetKey(kKey);
+        seeded.SetKey(kBlockKey);
         std::vector<uint8_t> buffer(40 + DatagramCipher::kMaxGrowth);
         const std::vector<uint8_t> plain = Sample(40);
         std::copy(plain.begin(), plain.end(), buffer.begin());

@@ -12,8 +12,8 @@ namespace {
 
 using namespace peertest;
 
-std::string gLog;
-void CaptureLog(const char* text) { gLog += text; }
+std::string gSecureLog;
+void CaptureSecureLog(const char* text) { gSecureLog += text; }
 
 std::string KeyFile() { return GAME_SOURCE_DIR "/tools/testserver/secure-key.json"; }
 
@@ -21,8 +21,8 @@ class SecureConnection : public PeerFixture {
 protected:
     void SetUp() override {
         PeerFixture::SetUp();
-        gLog.clear();
-        DebugLog_SetSink(CaptureLog);
+        gSecureLog.clear();
+        DebugLog_SetSink(CaptureSecureLog);
     }
     void TearDown() override {
         PeerFixture::TearDown();
@@ -86,7 +86,7 @@ TEST_F(SecureConnection, AServerOfferingAnotherKeyIsRefused) {
     StartClient();
     ASSERT_TRUE(client->Connect("127.0.0.1", ServerPort(), nullptr, 0));
     ASSERT_TRUE(RunUntilClientGets(PACKET_KEY_MISMATCH, 2'000'000));
-    EXPECT_NE(gLog.find("[Error]: RakPeer: the server offered another public key"), std::string::npos);
+    EXPECT_NE(gSecureLog.find("[Error]: RakPeer: the server offered another public key"), std::string::npos);
     EXPECT_EQ(clientWire.Count(PACKET_SECURE_CONFIRMATION), 0);
     for (int i = 0; i < 2000; ++i) Step();
     server->Poll();

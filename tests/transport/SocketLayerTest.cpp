@@ -20,7 +20,7 @@
 
 namespace {
 
-const uint32_t kLoopback = htonl(INADDR_LOOPBACK);
+const uint32_t kSocketLoopback = htonl(INADDR_LOOPBACK);
 
 ProtocolSettings ShippedSettings() {
     ProtocolSettings s;
@@ -32,7 +32,7 @@ struct Captured : DatagramReceiver {
     std::vector<std::vector<uint8_t>> datagrams;
     std::vector<uint16_t> ports;
     void HandleIncomingDatagram(uint32_t address, uint16_t port, uint8_t* bytes, int length) override {
-        EXPECT_EQ(address, kLoopback);
+        EXPECT_EQ(address, kSocketLoopback);
         ports.push_back(port);
         datagrams.emplace_back(bytes, bytes + length);
     }
@@ -47,7 +47,7 @@ void SendRaw(int from, int toPort, const std::vector<uint8_t>& bytes) {
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(static_cast<uint16_t>(toPort));
-    to.sin_addr.s_addr = kLoopback;
+    to.sin_addr.s_addr = kSocketLoopback;
     ASSERT_EQ(::sendto(from, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
               static_cast<ssize_t>(bytes.size()));
 }
@@ -95,7 +95,7 @@ TEST_F(SocketLayerTest, EveryDatagramLeavesScrambledAndShuffledAndDecodesBack) {
     for (int n : {0, 1, k - 2, k - 1, k, 100, 548}) {
         std::vector<uint8_t> payload(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) payload[i] = static_cast<uint8_t>(i * 31 + n);
-        ASSERT_EQ(SocketLayer::SendTo(sender, payload.data(), n, kLoopback, receiverPort), 0);
+        ASSERT_EQ(SocketLayer::SendTo(sender, payload.data(), n, kSocketLoopback, receiverPort), 0);
         const std::vector<uint8_t> wire = ReceiveOne();
         const size_t expected = n + 1 < k ? n + 1 : n + 2 + k;
         EXPECT_EQ(wire.size(), expected) << n;
@@ -113,7 +113,7 @@ TEST_F(SocketLayerTest, EveryDatagramLeavesScrambledAndShuffledAndDecodesBack) {
 TEST_F(SocketLayerTest, LargestReliabilityDatagramFitsTheReceiveBuffer) {
     // 576 - 28 bytes is the most a datagram built under the size limit holds.
     std::vector<uint8_t> payload(548, 0x77);
-    ASSERT_EQ(SocketLayer::SendTo(sender, payload.data(), 548, kLoopback, receiverPort), 0);
+    ASSERT_EQ(SocketLayer::SendTo(sender, payload.data(), 548, kSocketLoopback, receiverPort), 0);
     EXPECT_LE(ReceiveOne().size(), static_cast<size_t>(SocketLayer::kReceiveBufferBytes));
 }
 
@@ -152,12 +152,12 @@ TEST_F(SocketLayerTest, NoSocketIsReportedOnBothPaths) {
     EXPECT_EQ(SocketLayer::ReceiveFrom(-1, nullptr, &error), -1);
     EXPECT_EQ(error, -1);
     const uint8_t byte = 1;
-    EXPECT_EQ(SocketLayer::SendTo(-1, &byte, 1, kLoopback, receiverPort), -1);
+    EXPECT_EQ(SocketLayer::SendTo(-1, &byte, 1, kSocketLoopback, receiverPort), -1);
 }
 
 TEST_F(SocketLayerTest, OverlongDatagramIsRefused) {
     std::vector<uint8_t> payload(SocketLayer::kMaxSendBytes + 1);
-    EXPECT_EQ(SocketLayer::SendTo(sender, payload.data(), static_cast<int>(payload.size()), kLoopback, receiverPort), 1);
+    EXPECT_EQ(SocketLayer::SendTo(sender, payload.data(), static_cast<int>(payload.size()), kSocketLoopback, receiverPort), 1);
 }
 
 int64_t gVirtualMicros = 0;
@@ -168,11 +168,11 @@ TEST_F(SocketLayerTest, RateCapDropsThe3500thDatagramOfAWindowAndANewWindowReope
     // Three bytes, so that a drop (its length) differs from a failed send (1).
     const uint8_t three[3] = {1, 2, 3};
     gVirtualMicros = 7'000'000'000;
-    SocketLayer::SendTo(sender, three, 3, kLoopback, receiverPort);  // whatever window was open ends here
+    SocketLayer::SendTo(sender, three, 3, kSocketLoopback, receiverPort);  // whatever window was open ends here
     gVirtualMicros += 5'000'000;
     // Opens a window (not counted), then 3499 counted datagrams go out.
     for (int i = 0; i < 3500; ++i) {
-        ASSERT_NE(SocketLayer::SendTo(sender, three, 3, kLoopback, receiverPort), 3) << i;
+        ASSERT_NE(SocketLayer::SendTo(sender, three, 3, kSocketLoopback, receiverPort), 3) << i;
         // Drain so the loopback buffers never refuse a send.
         if (i % 200 == 0) {
             int error = 0;
@@ -181,11 +181,11 @@ TEST_F(SocketLayerTest, RateCapDropsThe3500thDatagramOfAWindowAndANewWindowReope
         }
     }
     const uint8_t bytes[7] = {};
-    EXPECT_EQ(SocketLayer::SendTo(sender, bytes, 7, kLoopback, receiverPort), 7);
+    EXPECT_EQ(SocketLayer::SendTo(sender, bytes, 7, kSocketLoopback, receiverPort), 7);
     gVirtualMicros += 999'000;
-    EXPECT_EQ(SocketLayer::SendTo(sender, bytes, 7, kLoopback, receiverPort), 7);
+    EXPECT_EQ(SocketLayer::SendTo(sender, bytes, 7, kSocketLoopback, receiverPort), 7);
     gVirtualMicros += 1'000;
-    EXPECT_EQ(SocketLayer::SendTo(sender, bytes, 7, kLoopback, receiverPort), 0);
+    EXPECT_EQ(SocketLayer::SendTo(sender, bytes, 7, kSocketLoopback, receiverPort), 0);
 }
 
 TEST(SocketLayerSetup, CreateBindsAnyAddressForAnEmptyHostAndRefusesABadOne) {
@@ -220,7 +220,7 @@ TEST(SocketLayerSetup, SendWithoutTransformsIsRefused) {
     SocketLayer::SetOutgoingTransforms(nullptr, nullptr);
     const int s = SocketLayer::CreateBoundSocket(0, false, "127.0.0.1");
     const uint8_t byte = 1;
-    EXPECT_EQ(SocketLayer::SendTo(s, &byte, 1, kLoopback, SocketLayer::GetLocalPort(s)), 1);
+    EXPECT_EQ(SocketLayer::SendTo(s, &byte, 1, kSocketLoopback, SocketLayer::GetLocalPort(s)), 1);
     SocketLayer::CloseSocket(s);
 }
 

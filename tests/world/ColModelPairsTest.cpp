@@ -77,7 +77,7 @@ CMatrix At(float x, float y, float z)
     return m;
 }
 
-void ExpectNear(const CVector& got, const CVector& want, const std::string& what)
+void ExpectNearContact(const CVector& got, const CVector& want, const std::string& what)
 {
     EXPECT_NEAR(got.x, want.x, 1e-4f) << what;
     EXPECT_NEAR(got.y, want.y, 1e-4f) << what;
@@ -133,8 +133,8 @@ TEST_F(ColModelPairs, SpheresOfAGetOneNearestContactEachPackedInOrderAndInWorldS
         EXPECT_EQ(contacts[i].surfaceB, 9) << what;
         EXPECT_EQ(contacts[i].pieceB, 7) << what;
         EXPECT_NEAR(contacts[i].depth, 0.5f, 1e-5f) << what;
-        ExpectNear(contacts[i].point, want[i].point, what);
-        ExpectNear(contacts[i].normal, want[i].normal, what);
+        ExpectNearContact(contacts[i].point, want[i].point, what);
+        ExpectNearContact(contacts[i].normal, want[i].normal, what);
     }
 }
 
@@ -182,9 +182,9 @@ TEST_F(ColModelPairs, ZeroDistancesGiveFixedNormalsInsteadOfDividingByZero)
     ASSERT_EQ(CCollision::ProcessColModels(At(3, 3, 3), a.Done(), At(3, 3, 3), b.Done(), contact, lineContact,
                                            fraction),
               1);
-    ExpectNear(contact[0].normal, CVector(1, 0, 0), "normal");
+    ExpectNearContact(contact[0].normal, CVector(1, 0, 0), "normal");
     EXPECT_FLOAT_EQ(contact[0].depth, 1.5f);
-    ExpectNear(contact[0].point, CVector(3, 3, 3), "point");
+    ExpectNearContact(contact[0].point, CVector(3, 3, 3), "point");
     EXPECT_EQ(fraction[0], 1.0f);  // the empty line meets nothing
 }
 
@@ -202,8 +202,8 @@ TEST_F(ColModelPairs, LinesGetTheirNearestHitByIndexAndDoNotCountAsContacts)
     EXPECT_EQ(CCollision::ProcessColModels(where, a.Done(), where, b.Done(), contacts, lineContacts, fractions), 0);
     EXPECT_EQ(fractions[0], 1.0f);
     EXPECT_NEAR(fractions[1], 2.0f / 3.0f, 1e-5f);
-    ExpectNear(lineContacts[1].point, CVector(12, 0, 1), "line point");
-    ExpectNear(lineContacts[1].normal, CVector(0, 0, 1), "line normal");
+    ExpectNearContact(lineContacts[1].point, CVector(12, 0, 1), "line point");
+    ExpectNearContact(lineContacts[1].normal, CVector(0, 0, 1), "line normal");
     EXPECT_EQ(lineContacts[1].surfaceB, 4);
 }
 
@@ -238,8 +238,8 @@ TEST_F(ColModelPairs, ContactsComeBackThroughBsRotation)
     ASSERT_EQ(CCollision::ProcessColModels(At(above.x, above.y, above.z), a.Done(), matrixB, b.Done(), contact,
                                            nullptr, nullptr),
               1);
-    ExpectNear(contact[0].normal, matrixB.at, "normal");
-    ExpectNear(contact[0].point, matrixB.position, "point");
+    ExpectNearContact(contact[0].normal, matrixB.at, "normal");
+    ExpectNearContact(contact[0].point, matrixB.position, "point");
     EXPECT_NEAR(contact[0].depth, 0.5f, 1e-5f);
 }
 

@@ -12,12 +12,6 @@
 
 namespace {
 
-void ExpectNear(const CVector& got, const CVector& want, const std::string& what, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(got.x, want.x, tolerance) << what;
-    EXPECT_NEAR(got.y, want.y, tolerance) << what;
-    EXPECT_NEAR(got.z, want.z, tolerance) << what;
-}
 
 CColPoint Contact(const CVector& point, const CVector& normal, uint8_t surfaceB = 0)
 {

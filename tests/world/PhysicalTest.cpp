@@ -13,12 +13,6 @@
 
 namespace {
 
-void ExpectNear(const CVector& got, const CVector& want, const std::string& what)
-{
-    EXPECT_NEAR(got.x, want.x, 1e-5f) << what;
-    EXPECT_NEAR(got.y, want.y, 1e-5f) << what;
-    EXPECT_NEAR(got.z, want.z, 1e-5f) << what;
-}
 
 // Steps of one game frame (time step 1) in a world of box-model entities.
 class Physicals : public WorldFixture

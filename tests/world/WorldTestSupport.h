@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "src/core/Pools.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/SimpleModelInfo.h"
@@ -14,6 +16,14 @@
 #include "src/world/World.h"
 #include "src/world/Zones.h"
 #include "streaming/ColModel.h"
+
+// Each coordinate within the tolerance, the case named in the failure.
+inline void ExpectNear(const CVector& got, const CVector& want, const std::string& what, float tolerance = 1e-5f)
+{
+    EXPECT_NEAR(got.x, want.x, tolerance) << what;
+    EXPECT_NEAR(got.y, want.y, tolerance) << what;
+    EXPECT_NEAR(got.z, want.z, tolerance) << what;
+}
 
 class WorldFixture : public ::testing::Test
 {
