@@ -153,7 +153,7 @@ protected:
 };
 
 // Screen x runs towards world -x: +2 lands left of the centre, -2 right of it.
-constexpr int kSkinLeftX = 19, kRightX = 45, kCentreX = 32, kRowY = 34;
+constexpr int kSkinLeftX = 19, kSkinRightX = 45, kSkinCentreX = 32, kSkinRowY = 34;
 
 TEST_F(Gl3Skin, TwoBonesTranslateTheirTrianglesApart)
 {
@@ -166,9 +166,9 @@ TEST_F(Gl3Skin, TwoBonesTranslateTheirTrianglesApart)
     });
     DrawFrame(atomic);
     const std::vector<uint8_t> pixels = Pixels();
-    EXPECT_TRUE(Near(PixelAt(pixels, kSkinLeftX, kRowY), {255, 0, 0, 255}));
-    EXPECT_TRUE(Near(PixelAt(pixels, kRightX, kRowY), {0, 255, 0, 255}));
-    EXPECT_TRUE(Near(PixelAt(pixels, kCentreX, kRowY), {0, 0, 0, 255}));
+    EXPECT_TRUE(Near(PixelAt(pixels, kSkinLeftX, kSkinRowY), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(PixelAt(pixels, kSkinRightX, kSkinRowY), {0, 255, 0, 255}));
+    EXPECT_TRUE(Near(PixelAt(pixels, kSkinCentreX, kSkinRowY), {0, 0, 0, 255}));
 }
 
 TEST_F(Gl3Skin, WorldSpaceBoneMatricesPlaceTheTrianglesWhereverTheAtomicsFrameIs)
@@ -184,8 +184,8 @@ TEST_F(Gl3Skin, WorldSpaceBoneMatricesPlaceTheTrianglesWhereverTheAtomicsFrameIs
     });
     DrawFrame(atomic);
     const std::vector<uint8_t> pixels = Pixels();
-    EXPECT_TRUE(Near(PixelAt(pixels, kSkinLeftX, kRowY), {255, 0, 0, 255}));
-    EXPECT_TRUE(Near(PixelAt(pixels, kRightX, kRowY), {0, 255, 0, 255}));
+    EXPECT_TRUE(Near(PixelAt(pixels, kSkinLeftX, kSkinRowY), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(PixelAt(pixels, kSkinRightX, kSkinRowY), {0, 255, 0, 255}));
 }
 
 TEST_F(Gl3Skin, WithoutAHierarchyTheBonesAreIdentityAndTheBindPoseIsDrawn)
@@ -198,8 +198,8 @@ TEST_F(Gl3Skin, WithoutAHierarchyTheBonesAreIdentityAndTheBindPoseIsDrawn)
     DrawFrame(atomic);
     const std::vector<uint8_t> pixels = Pixels();
     // Both triangles at the centre, the green one drawn last.
-    EXPECT_TRUE(Near(PixelAt(pixels, kCentreX, kRowY), {0, 255, 0, 255}));
-    EXPECT_TRUE(Near(PixelAt(pixels, kSkinLeftX, kRowY), {0, 0, 0, 255}));
+    EXPECT_TRUE(Near(PixelAt(pixels, kSkinCentreX, kSkinRowY), {0, 255, 0, 255}));
+    EXPECT_TRUE(Near(PixelAt(pixels, kSkinLeftX, kSkinRowY), {0, 0, 0, 255}));
     for (int i = 0; i < kShaderBones; ++i)
         EXPECT_EQ(Bone(i), TranslationX(0)) << i;
 }
@@ -347,10 +347,10 @@ TEST_F(Gl3Skin, ABoneIndexPastTheShadersThirtyTwoIsRefusedWhenWeightedAndZeroedW
     EXPECT_TRUE(LogHas("skinned vertex 4 weights bone 35"));
     EXPECT_EQ(Header(weighted)->vbo, nullptr);
     EXPECT_EQ(Header(weighted)->attribDesc, nullptr);
-    EXPECT_TRUE(Near(PixelAt(Pixels(), kCentreX, kRowY), {0, 0, 0, 255}));
+    EXPECT_TRUE(Near(PixelAt(Pixels(), kSkinCentreX, kSkinRowY), {0, 0, 0, 255}));
 
     DrawFrame(unweighted);
-    EXPECT_TRUE(Near(PixelAt(Pixels(), kCentreX, kRowY), {0, 255, 0, 255}));
+    EXPECT_TRUE(Near(PixelAt(Pixels(), kSkinCentreX, kSkinRowY), {0, 255, 0, 255}));
     const std::vector<uint8_t> bytes = VertexBytes(unweighted);
     ASSERT_EQ(bytes.size(), 6u * 24u);
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 4 * 24 + 20, bytes.begin() + 4 * 24 + 24),
@@ -405,7 +405,7 @@ TEST_F(Gl3Skin, ALockAfterInstancingIsRefusedAndTheGeometryStillDraws)
     EXPECT_TRUE(LogHas("after its CPU copies were released"));
     EXPECT_EQ(Header(atomic), before);
     EXPECT_EQ(atomic->geometry->lockedSinceInst, 0u);
-    EXPECT_TRUE(Near(PixelAt(Pixels(), kCentreX, kRowY), {0, 255, 0, 255}));
+    EXPECT_TRUE(Near(PixelAt(Pixels(), kSkinCentreX, kSkinRowY), {0, 255, 0, 255}));
 }
 
 TEST_F(Gl3Skin, NormalAsColourAndSunDiffuseStatesPickTheirSkinnedVariants)
