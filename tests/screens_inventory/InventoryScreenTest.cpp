@@ -393,6 +393,14 @@ TEST(InventoryScreen, ActionsAndTabsSendTheirCodesAndClose)
         g.h.settle();
         EXPECT_EQ(g.h.screen(GUIID::DIALOG_USER_INVENTORY) == nullptr, c.closes) << c.view;
     }
+    // Two taps before the router removes the screen on the next frame: one message.
+    for (const auto& c : cases) {
+        InventoryScreen g;
+        ASSERT_TRUE(g.h.tapWithinFrame(g.h.find(c.view))) << c.view;
+        ASSERT_TRUE(g.h.tapWithinFrame(g.h.find(c.view))) << c.view;
+        g.h.settle();
+        EXPECT_EQ(g.sent(), (c.closes ? Strings{c.sent} : Strings{c.sent, c.sent})) << c.view;
+    }
 }
 
 TEST(InventoryScreen, SatietyAndTradeMessages)

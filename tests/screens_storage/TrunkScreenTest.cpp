@@ -301,6 +301,20 @@ TEST(TrunkScreen, EachSideMenuButtonSendsItsChoiceAndClosesTheScreenAtOnce)
         EXPECT_EQ(g.h.screen(GUIID::DIALOG_CAR_TRUNK), nullptr);
         EXPECT_EQ(menuOpened, std::string(c.button) == "redialMenuImageView");
     }
+    // Two taps before the router removes the screen on the next frame: one choice sent.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        StorageScreen g;
+        g.h.setFactory([](GUIID, const std::string&) { return std::make_shared<ui::ViewController>(); });
+        g.h.clearPosts();
+        const std::shared_ptr<ui::ImageView> buttons[] = {g.s->menuImageView,       g.s->statisticImageView,
+                                                          g.s->donateImageView,     g.s->redialMenuImageView,
+                                                          g.s->dailytasksImageView, g.s->exitimageView};
+        ASSERT_TRUE(g.h.tapWithinFrame(buttons[&c - cases].get()));
+        ASSERT_TRUE(g.h.tapWithinFrame(buttons[&c - cases].get()));
+        g.h.settle();
+        EXPECT_EQ(g.sent(), Strings{c.sent});
+    }
 }
 
 namespace {

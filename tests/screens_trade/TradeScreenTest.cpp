@@ -286,6 +286,22 @@ TEST(TradeScreen, TheLeftMenuSendsItsActionAndClosesTheInventoryExceptForTheTrad
         EXPECT_EQ(g.sent(), Strings{c.sent});
         EXPECT_EQ(g.h.screen(GUIManager::GUIID::DIALOG_USER_INVENTORY) == nullptr, c.closes);
     }
+    // Two taps on a tab before the router removes the inventory: one message.
+    for (const auto& c : cases) {
+        if (c.tag > 6)
+            continue;
+        SCOPED_TRACE(c.tag);
+        TradeScreen g;
+        g.h.clearPosts();
+        ui::View* tab = nullptr;
+        for (const auto& v : g.t->menuButtons)
+            if (v->tag() == c.tag)
+                tab = v.get();
+        ASSERT_TRUE(g.h.tapWithinFrame(tab));
+        ASSERT_TRUE(g.h.tapWithinFrame(tab));
+        g.h.settle();
+        EXPECT_EQ(g.sent(), (c.closes ? Strings{c.sent} : Strings{c.sent, c.sent}));
+    }
 }
 
 TEST(TradeScreen, AnActiveItemGoesIntoTheInventoryWhenTheServerConfirmsButTheSimCardNever)

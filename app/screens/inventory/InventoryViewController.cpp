@@ -561,12 +561,17 @@ void InventoryViewController::tradeAction() { send(inventory::EncodeT(25)); }
 
 void InventoryViewController::closeInventory()
 {
+    // One message: a second tap before the router removes the screen sends nothing.
+    if (GUIManager::shared().isClosing(guiId))
+        return;
     send(inventory::EncodeT(16));
     closeSelf();
 }
 
 void InventoryViewController::openOtherInterface(int tag)
 {
+    if (GUIManager::shared().isClosing(guiId))
+        return;
     if (tag == 3)
         GUIManager::shared().onJsonData(GUIID::DIALOG_MENU, R"({"o":1})");
     send(inventory::EncodeT(tag >= 0 && tag <= 4 ? 10 + tag : 0));

@@ -380,6 +380,9 @@ void TrunkViewController::reloadLater()
 
 void TrunkViewController::sideMenu(int64_t t)
 {
+    // One message: a second tap before the router removes the screen sends nothing.
+    if (GUIManager::shared().isClosing(guiId))
+        return;
     storage::ModelMenu m;
     m.t = t;
     sendData(m.encode());

@@ -687,6 +687,9 @@ void TradeViewController::tradeClick()
 void TradeViewController::openOtherInterface(int tag)
 {
     static const int kTradeMenuActions[7] = {10, 11, 12, 13, 14, 16, 15};
+    // One message: a second tap before the router removes the inventory sends nothing.
+    if (GUIManager::shared().isClosing(guiId))
+        return;
     if (tag == 3)
         GUIManager::shared().onJsonData(GUIID::DIALOG_MENU, R"({"o":1})");
     const int t = tag >= 0 && tag <= 6 ? kTradeMenuActions[tag] : 0;
