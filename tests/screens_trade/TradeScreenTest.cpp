@@ -5,6 +5,7 @@
 #include "app/screens/trade/TradeViewController.h"
 #include "platform/ui/Switch.h"
 #include "tests/screens_inventory/InventoryTestSupport.h"
+#include "tests/screens_inventory/ScreenLogCapture.h"
 
 using Strings = std::vector<std::string>;
 
@@ -192,6 +193,37 @@ TEST(TradeScreen, ThePartnersItemsMoneyAndLinesArriveAndCountAsUnreadUntilTheCha
     g.h.clearPosts();
     g.h.tap(g.t->chatVC->sendingButton.get());
     EXPECT_TRUE(g.sent().empty()) << "an empty line is not sent";
+}
+
+TEST(TradeScreen, AmountsAndWeightsBelowZeroAreRefusedWithOneLogLineAndAMissingWeightIsNoFault)
+{
+    TradeScreen g;
+    g.reply(R"({"t":0,"ga":12,"s":3})");
+    ASSERT_EQ(g.t->otherPlayerItems.size(), 1u);
+    const size_t lines = g.t->chatVC->arrayOfMessage().size();
+    struct Case {
+        const char* message;
+        size_t logLines;
+    } cases[] = {{R"({"t":1,"ga":12,"s":-50})", 1}, {R"({"t":1,"ga":12,"s":0})", 1},
+                 {R"({"t":0,"ga":12,"s":0})", 1},   {R"({"t":0,"ga":12,"s":-2})", 1},
+                 {R"({"t":3,"gm":-5})", 1},         {R"({"t":8,"w":-7})", 1},
+                 {R"({"t":26})", 0},                {R"({"t":9,"s":0})", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        ScreenLogCapture log;
+        g.reply(c.message);
+        g.h.settle();
+        EXPECT_EQ(log.Lines().size(), c.logLines) << (log.Lines().empty() ? "" : log.Lines().front());
+        ASSERT_EQ(g.t->otherPlayerItems.size(), 1u);
+        EXPECT_EQ(*g.t->otherPlayerItems[0]->intCount(), 3);
+        EXPECT_EQ(g.t->chatVC->arrayOfMessage().size(), lines);
+        EXPECT_EQ(g.t->outputMoneyLabel->text(), "0 ₽");
+        EXPECT_EQ(g.t->weightPlayer->attributedText()->string(), "12/30кг");
+    }
+    // Taking out more than is offered empties the entry rather than counting below zero.
+    g.reply(R"({"t":1,"ga":12,"s":5})");
+    g.h.settle();
+    EXPECT_TRUE(g.t->otherPlayerItems.empty());
 }
 
 TEST(TradeScreen, TheTradeButtonOffersThenConfirmsAndTheServerDrivesItsCaptionAndTheLock)

@@ -411,10 +411,11 @@ void TradeViewController::receiveJSON(const std::string& json)
             break;
         }
     }
-    // Every message may carry the carried weight. It is also kept, so that an answer that
-    // changes only the maximum (t 27) shows the server's latest weight, not the opening's.
+    // Any message may carry the carried weight (a message without one is no fault). It is
+    // also kept, so that an answer that changes only the maximum (t 27) shows the server's
+    // latest weight, not the opening's.
     if (!parsed.is_discarded())
-        if (auto w = inventory::DecodeRequiredInt(json, "w", "W")) {
+        if (auto w = inventory::DecodeWeight(json, false)) {
             if (model) {
                 model->w = *w;
                 setWeightText(*w, model->mw, *weightPlayer);
@@ -437,9 +438,22 @@ void TradeViewController::unreadStep()
     labelIndicator->setText(std::to_string(countOfNotReadMessage));
 }
 
-void TradeViewController::onPartnerItemAdded(const std::string& json)
+namespace {
+// The partner's item message, refused (one log line) when it moves no pieces.
+std::optional<inventory::UseAndDeleteItem> TradePartnerItem(const std::string& json)
 {
     auto r = inventory::UseAndDeleteItem::decode(json);
+    if (r && (!r->ga || !inventory::HasNoPieceCount(*r->ga)) && r->s < 1) {
+        DebugLog("[Trade] the partner's item message counts %lld pieces: ignored\n", static_cast<long long>(r->s));
+        return std::nullopt;
+    }
+    return r;
+}
+}  // namespace
+
+void TradeViewController::onPartnerItemAdded(const std::string& json)
+{
+    auto r = TradePartnerItem(json);
     if (!r)
         return;
     chatVC->append(std::make_shared<ModelForMessageItem>(ActionTypeMessage::add, r->ga));
@@ -464,7 +478,7 @@ void TradeViewController::onPartnerItemAdded(const std::string& json)
 
 void TradeViewController::onPartnerItemRemoved(const std::string& json)
 {
-    auto r = inventory::UseAndDeleteItem::decode(json);
+    auto r = TradePartnerItem(json);
     if (!r)
         return;
     chatVC->append(std::make_shared<ModelForMessageItem>(ActionTypeMessage::remove, r->ga));
@@ -480,7 +494,8 @@ void TradeViewController::onPartnerItemRemoved(const std::string& json)
         }
         if ((*it)->itemId() != r->ga)
             continue;
-        if (c && *c != r->s)
+        // Taking out as many as offered or more empties the entry, never a negative count.
+        if (c && *c > r->s)
             (*it)->count = *c - r->s;
         else
             otherPlayerItems.erase(it);
