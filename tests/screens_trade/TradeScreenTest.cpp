@@ -101,6 +101,15 @@ TEST(TradeScreen, AStackGoesIntoTheOfferThroughTheAmountPopUpAndMovesOnlyWhenThe
     EXPECT_EQ(g.offerAt(0), "");
     EXPECT_TRUE(g.t->transportCell2.has_value()) << "a refusal keeps the pick";
     g.reply(R"({"t":5,"s":1})");
+    EXPECT_EQ(g.offerAt(0), "") << "the refusal answered the request: nothing waits";
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView1, 0));
+    g.h.advance(0.3);
+    ASSERT_NE(g.popUp(), nullptr);
+    g.popUp()->slider->setValue(2);
+    g.popUp()->sliderValueDidChanged();
+    ASSERT_TRUE(g.h.tap(g.popUp()->applyButton.get()));
+    g.h.advance(0.1);
+    g.reply(R"({"t":5,"s":1})");
     EXPECT_EQ(g.playerAt(0), "1:2");
     EXPECT_EQ(g.offerAt(0), "1:3");
     EXPECT_EQ(*g.t->dataForTrade.at(0)->slot, 0);
@@ -126,6 +135,48 @@ TEST(TradeScreen, AStackGoesIntoTheOfferThroughTheAmountPopUpAndMovesOnlyWhenThe
     EXPECT_EQ(g.offerAt(0), "1:2");
     EXPECT_EQ(g.playerAt(0), "1:3");
     EXPECT_EQ(g.t->weightPlayer->attributedText()->string(), "11/30кг");
+}
+
+TEST(TradeScreen, AnAnswerAppliesToTheMoveItAnswersNotToWhatIsPickedWhenItArrives)
+{
+    TradeScreen g;
+    // The burger offered, then the backpack picked before the answer: the burger goes.
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView2, 3));
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView1, 0));
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView2, 6));
+    g.reply(R"({"t":5,"s":1})");
+    g.h.settle();
+    EXPECT_EQ(g.offerAt(0), "5:1");
+    EXPECT_EQ(g.playerAt(3), "");
+    EXPECT_EQ(g.playerAt(6), "27:1");
+    EXPECT_EQ(g.t->transportCell2->row, 6) << "the player's new pick stays";
+    // Taking it back names the burger and its own slot.
+    g.h.clearPosts();
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView1, 0));
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView2, 20));
+    EXPECT_EQ(g.sent(), Strings{R"({"t":24,"ga":5,"s":1,"sl":3})"});
+    // Three medkits and the backpack offered, both on their way; the answers in turn.
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView2, 0));
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView1, 5));
+    g.h.advance(0.3);
+    ASSERT_NE(g.popUp(), nullptr);
+    g.popUp()->slider->setValue(2);
+    g.popUp()->sliderValueDidChanged();
+    ASSERT_TRUE(g.h.tap(g.popUp()->applyButton.get()));
+    g.h.advance(0.1);
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView2, 6));
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView1, 6));
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView2, 12));
+    g.reply(R"({"t":24,"s":1,"n":3,"w":12})");
+    g.reply(R"({"t":5,"s":1})");
+    g.reply(R"({"t":5,"s":1})");
+    g.h.settle();
+    EXPECT_EQ(g.playerAt(3), "5:1") << "the burger is back";
+    EXPECT_EQ(g.playerAt(0), "1:2");
+    EXPECT_EQ(g.offerAt(0), "1:3");
+    EXPECT_EQ(g.offerAt(1), "27:1");
+    EXPECT_EQ(*g.t->dataForTrade.at(1)->slot, 6);
+    EXPECT_EQ(g.playerAt(12), "41:2");
 }
 
 TEST(TradeScreen, TheMoneyInputSendsOnlyDigitsTheyOwnAndShowsTheServersAnswer)
