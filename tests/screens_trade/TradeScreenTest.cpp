@@ -5,7 +5,7 @@
 #include "app/screens/trade/TradeViewController.h"
 #include "platform/ui/Switch.h"
 #include "tests/screens_inventory/InventoryTestSupport.h"
-#include "tests/screens_inventory/ScreenLogCapture.h"
+#include "tests/support/ScreenLogCapture.h"
 
 using Strings = std::vector<std::string>;
 
@@ -275,6 +275,25 @@ TEST(TradeScreen, AmountsAndWeightsBelowZeroAreRefusedWithOneLogLineAndAMissingW
     g.reply(R"({"t":1,"ga":12,"s":5})");
     g.h.settle();
     EXPECT_TRUE(g.t->otherPlayerItems.empty());
+}
+
+TEST(TradeScreen, TheChatKeepsItsNewestLinesWithOneLogLine)
+{
+    TradeScreen g;
+    ASSERT_TRUE(g.h.tap(g.t->chatView.get()));
+    g.h.settle();
+    ScreenLogCapture log;
+    const size_t n = ChatViewController::kMaxEntries + 50;
+    for (size_t k = 0; k < n; ++k)
+        g.reply(R"({"t":31,"tx":"line )" + std::to_string(k) + R"("})");
+    g.h.advance(1);
+    const auto& lines = g.t->chatVC->arrayOfMessage();
+    ASSERT_EQ(lines.size(), ChatViewController::kMaxEntries);
+    EXPECT_EQ(static_cast<const ModelForMessage&>(*lines.front()).text, "line 50");
+    EXPECT_EQ(static_cast<const ModelForMessage&>(*lines.back()).text, "line " + std::to_string(n - 1));
+    EXPECT_EQ(g.t->chatVC->tableView->numberOfRows(0), static_cast<int>(ChatViewController::kMaxEntries));
+    EXPECT_EQ(log.count("the chat keeps its newest 200 lines"), 1u);
+    EXPECT_NE(g.h.findText("line " + std::to_string(n - 1)), nullptr) << "the newest line is in view";
 }
 
 TEST(TradeScreen, TheTradeButtonOffersThenConfirmsAndTheServerDrivesItsCaptionAndTheLock)

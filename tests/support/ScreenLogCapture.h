@@ -1,5 +1,5 @@
 #pragma once
-// Collects the native log's lines while alive, for the screens' "one log line" checks.
+// Collects the native log's lines while alive, for the app tests' "one log line" checks.
 
 #include <string>
 #include <vector>
