@@ -242,10 +242,10 @@ void ChooseServerViewController::viewDidLayoutSubviews()
 
 // ---- 3. list and poll ----
 
-std::vector<launcher::APIServer> ChooseServerViewController::servers()
+void ChooseServerViewController::refreshList()
 {
     const auto api = launcher::API::shared();
-    return api ? api->servers() : std::vector<launcher::APIServer>{};
+    list_ = api ? api->servers() : std::vector<launcher::APIServer>{};
 }
 
 void ChooseServerViewController::requestServers()
@@ -263,6 +263,7 @@ void ChooseServerViewController::setupServerList()
     grid_->setBackgroundColor(ui::Color::clear());
     if (!ui::UserDefaults::standard().hasKey(kMyServerKey))
         buttons[0]->setHidden(true);
+    refreshList();
     if (!servers().empty())
         return;
     viewForLoader->setHidden(false);
@@ -282,6 +283,7 @@ void ChooseServerViewController::updateApiServers()
 {
     ++apiUpdateCount;
     requestServers();
+    refreshList();
     if (servers().empty()) {
         if (apiUpdateCount < kChoiceTicksBeforeAlert)
             return;
@@ -310,7 +312,7 @@ void ChooseServerViewController::updateApiServers()
 void ChooseServerViewController::showMyServer()
 {
     const auto saved = ui::UserDefaults::standard().jsonValue(kMyServerKey);
-    const auto list = servers();
+    const auto& list = servers();
     if (!saved || list.empty()) {
         changePage(*buttons[1]);
         withAnimate = true;
@@ -481,7 +483,7 @@ std::shared_ptr<ui::CollectionViewCell> ChooseServerViewController::cellForItem(
 {
     auto dequeued = grid.dequeueReusableCell(kServerCellId, path);
     auto cell = std::dynamic_pointer_cast<CustomCollectionViewCell>(dequeued);
-    const auto list = servers();
+    const auto& list = servers();
     const int n = (int)list.size();
     if (!cell || path.item() < 0 || path.item() >= n)
         return std::make_shared<ui::CollectionViewCell>();
@@ -555,7 +557,7 @@ void ChooseServerViewController::sendChoice(int64_t index, const launcher::APISe
 
 void ChooseServerViewController::chooseServer(int row)
 {
-    const auto list = servers();
+    const auto& list = servers();
     const int n = (int)list.size();
     if (row < 0 || row >= n)
         return;
@@ -572,7 +574,7 @@ void ChooseServerViewController::enterInMyServer()
 {
     const auto text = ui::UserDefaults::standard().string(kMyServerIdKey);
     const int64_t index = text ? ParseDecimalInt(*text).value_or(-1) : -1;
-    const auto list = servers();
+    const auto& list = servers();
     if (index < 0 || index >= (int64_t)list.size())
         return;
     const launcher::APIServer server = list[index];

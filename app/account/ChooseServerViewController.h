@@ -82,7 +82,11 @@ public:
     std::shared_ptr<ui::GradientLayer> activeButtonGrad;
 
 private:
-    static std::vector<launcher::APIServer> servers();
+    // The web client's list as the grid shows it, copied when the grid loads: the grid's
+    // count, sizes and cells and the index a choice sends all read one list, and laying
+    // out n servers reads it n times, not n copies of it.
+    const std::vector<launcher::APIServer>& servers() const { return list_; }
+    void refreshList();
     void requestServers();
     void sendChoice(int64_t index, const launcher::APIServer& server);
     void styleViews();
@@ -93,6 +97,7 @@ private:
     std::shared_ptr<ui::GradientLayer> panelGradient_;
     std::shared_ptr<class LoaderForServers> loader_;
     std::vector<std::shared_ptr<ui::Layer>> passLayers_;
+    std::vector<launcher::APIServer> list_;
 };
 
 // Registers the screen with the router under its class name (replaces the stand-in).

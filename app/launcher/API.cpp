@@ -280,6 +280,11 @@ void API::storeFetchedServers(std::optional<std::vector<APIServer>> servers, std
     auto api = client.lock();
     if (!servers || !api)
         return;
+    if (servers->size() > kMaxServers) {
+        LauncherLog("servers.json lists " + std::to_string(servers->size()) + " servers; the first " +
+                    std::to_string(kMaxServers) + " are kept");
+        servers->resize(kMaxServers);
+    }
     std::lock_guard lock(api->mutex_);
     api->data_->servers = std::move(*servers);
 }
@@ -299,7 +304,10 @@ void API::fetchInto(const char* path, Member member)
 
 void API::loadAll()
 {
-    fetchInto<std::vector<APIServer>>("servers.json", &Catalogues::servers);
+    fetchServers(baseAddress() + "servers.json",
+                 [weak = weak_from_this()](std::optional<std::vector<APIServer>> servers) {
+                     storeFetchedServers(std::move(servers), weak);
+                 });
     {
         std::weak_ptr<API> weak = weak_from_this();
         Fetch<Donate_Items_Info>(baseAddress() + "donate-items.json", [weak](std::optional<Donate_Items_Info> v) {

@@ -6,6 +6,7 @@
 
 #include "app/launcher/WebConfigFiles.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -63,7 +64,10 @@ public:
     // the value, or nothing after a logged failure.
     static void fetchServers(const std::string& url, Completion<std::vector<APIServer>> completion);
     static void fetchMyFiles(const std::string& url, Completion<std::vector<MyFile>> completion);
+    // Stores a fetched server list into a live client, cut to kMaxServers (one log line).
     static void storeFetchedServers(std::optional<std::vector<APIServer>> servers, std::weak_ptr<API> client);
+    // More game servers than any project runs: the rest of a longer list is dropped.
+    static constexpr size_t kMaxServers = 1000;
 
     // The catalogues, read as copies: safe against the fetches that fill them.
     std::vector<APIServer> servers() const;

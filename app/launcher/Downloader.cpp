@@ -21,6 +21,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -38,9 +39,14 @@ std::shared_ptr<Downloader> gSharedDownloader;
 
 bool DotsOnly(const std::string& s) { return s.find_first_not_of('.') == std::string::npos; }
 
+// What the file system takes for one name and for a whole path: an entry beyond either
+// could never be written, and would fail every update at the same file.
+constexpr std::size_t kMaxComponentBytes = 255;
+constexpr std::size_t kMaxPathBytes = 4095;
+
 bool PlainComponent(const std::string& s)
 {
-    if (s.empty() || DotsOnly(s))
+    if (s.empty() || DotsOnly(s) || s.size() > kMaxComponentBytes)
         return false;
     for (unsigned char c : s)
         if (c < 0x20 || c == '/' || c == '\\' || c == 0x7f)
@@ -140,19 +146,35 @@ void Downloader::receiveFileList(std::optional<std::vector<MyFile>> list, const 
         sum += f.size;
     }
     std::vector<MyFile> files;
-    std::vector<std::string> seen;
+    // Taken files and the folders on their paths, without case: a name that one entry
+    // makes a file and another a folder could never hold both.
+    std::set<std::string> seenFiles, seenFolders;
     for (const MyFile& f : *list) {
         std::string why;
         if (!SafeEntry(f, &why)) {
             LauncherLog("file list: entry \"" + f.path + f.name + "\" dropped: " + why);
             continue;
         }
+        if (root_.size() + 1 + f.path.size() + f.name.size() > kMaxPathBytes) {
+            LauncherLog("file list: entry \"" + f.path + f.name + "\" dropped: path too long");
+            continue;
+        }
         const std::string key = Lower(f.path + f.name);
-        if (std::find(seen.begin(), seen.end(), key) != seen.end()) {
+        if (seenFiles.count(key)) {
             LauncherLog("file list: entry \"" + f.path + f.name + "\" dropped: named twice");
             continue;
         }
-        seen.push_back(key);
+        std::vector<std::string> folders;
+        for (std::size_t slash = key.find('/'); slash != std::string::npos; slash = key.find('/', slash + 1))
+            folders.push_back(key.substr(0, slash));
+        const bool fileAsFolder =
+            std::any_of(folders.begin(), folders.end(), [&](const std::string& d) { return seenFiles.count(d) > 0; });
+        if (seenFolders.count(key) || fileAsFolder) {
+            LauncherLog("file list: entry \"" + f.path + f.name + "\" dropped: a name listed as a file and a folder");
+            continue;
+        }
+        seenFiles.insert(key);
+        seenFolders.insert(folders.begin(), folders.end());
         files.push_back(f);
     }
     auto eraseFirst = [&files](const MyFile& f) {

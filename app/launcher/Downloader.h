@@ -5,8 +5,10 @@
 // in the user defaults and removes files that the list does not name. docs/launcher.md.
 //
 // Safety rules kept whatever the list says: entries must stay inside "files/" (no
-// absolute paths, no "..", no empty or dot-only names, never "files/config/"); later
-// duplicates (also by case) are dropped; files are written to a temporary name and
+// absolute paths, no "..", no empty or dot-only names, never "files/config/"); names no
+// file system holds (a component over 255 bytes, a path over 4,095) and later duplicates
+// (also by case), or a later name that one entry makes a file and another a folder, are
+// dropped when the list arrives; files are written to a temporary name and
 // renamed into place only when complete and of the listed size; the date is recorded
 // only after the rename; removal stays inside "files/" and spares "files/config/".
 

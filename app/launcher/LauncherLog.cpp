@@ -10,8 +10,29 @@ std::mutex gLogMutex;
 std::function<void(const std::string&)> gSink;
 }  // namespace
 
-void LauncherLog(const std::string& line)
+namespace {
+// Control bytes as \xNN: a zero byte from outside (a file name in a list) would cut the
+// line, and a line break would start a line nobody wrote.
+std::string LauncherLogPrintable(const std::string& line)
 {
+    std::string out;
+    out.reserve(line.size());
+    for (unsigned char c : line) {
+        if (c < 0x20 || c == 0x7f) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+}  // namespace
+
+void LauncherLog(const std::string& text)
+{
+    const std::string line = LauncherLogPrintable(text);
     std::lock_guard lock(gLogMutex);
     if (gSink) {
         gSink(line);

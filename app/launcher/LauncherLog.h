@@ -1,6 +1,7 @@
 #pragma once
 // The launcher's console log. Any thread (downloads and fetches log from the web
-// workers). Lines go to standard output as "[Debug]: <line>" unless a sink is set.
+// workers). Lines go to standard output as "[Debug]: <line>" unless a sink is set;
+// control bytes in a line (a zero, a line break) are written as \xNN.
 
 #include <functional>
 #include <string>

@@ -172,22 +172,43 @@ void LoadingViewController::fetchGameFiles()
     NetworkUtil::makeSession(*settings);
     setStatusText("Получение информации об игровых файлах...");
     loadingProgress_->setText("");
-    if (!API::shared()) {
-        if (API::baseAddress().empty())
-            API::configure(settings->primaryBaseAddress, settings->backupBaseAddress);
-        // Blocks the main queue while the server list is requested, as start-up allows.
-        std::shared_ptr<API> api = API::init();
-        if (!api) {
-            PresentConnectionAlert(*this, 800, retry);
-            return;
-        }
-        API::setShared(api);
-        api->loadAll();
+    if (API::shared()) {
+        requestFileList(settings->downloadBaseAddress);
+        return;
     }
+    if (checking_)
+        return;  // the check already running goes on
+    if (API::baseAddress().empty())
+        API::configure(settings->primaryBaseAddress, settings->backupBaseAddress);
+    // The check of the base addresses may wait twice the stall limit: it runs on a web
+    // worker, and the screen keeps drawing meanwhile. Its result comes back to the main
+    // queue, where the steps go on in their order.
+    checking_ = true;
+    const std::string downloadBase = settings->downloadBaseAddress;
+    NetworkUtil::post([weak, retry, downloadBase] {
+        std::shared_ptr<API> api = API::init();
+        ui::MainQueue::async([weak, retry, downloadBase, api] {
+            auto self = std::static_pointer_cast<LoadingViewController>(weak.lock());
+            if (!self)
+                return;
+            self->checking_ = false;
+            if (!api) {
+                PresentConnectionAlert(*self, 800, retry);
+                return;
+            }
+            API::setShared(api);
+            api->loadAll();
+            self->requestFileList(downloadBase);
+        });
+    });
+}
+
+void LoadingViewController::requestFileList(const std::string& downloadBase)
+{
+    std::weak_ptr<ui::ViewController> weak = shared_from_this();
     if (!Downloader::shared())
-        Downloader::setShared(
-            std::make_shared<Downloader>(foundation::ApplicationSupportDirectory(), settings->downloadBaseAddress));
-    downloadBase_ = settings->downloadBaseAddress;
+        Downloader::setShared(std::make_shared<Downloader>(foundation::ApplicationSupportDirectory(), downloadBase));
+    downloadBase_ = downloadBase;
     API::fetchMyFiles(downloadBase_ + "api.json", [weak](std::optional<std::vector<launcher::MyFile>> list) {
         if (auto downloader = Downloader::shared())
             downloader->receiveFileList(std::move(list), [weak](bool ok) {

@@ -34,8 +34,10 @@ public:
     void viewDidAppear(bool animated) override;
     void receiveJSON(const std::string&) override {}
 
-    // Launcher flow, main queue only.
+    // Launcher flow, main queue only. The check of the base addresses runs on a web
+    // worker; the steps after it go on on the main queue.
     void fetchGameFiles();
+    void requestFileList(const std::string& downloadBase);
     void onFileList(bool ok);  // any thread: hops to the main queue
     void afterFileList();
     void showConnectionError();
@@ -71,6 +73,7 @@ private:
     std::shared_ptr<ui::Label> loadingText_;
     std::shared_ptr<ui::Label> loadingProgress_;
     std::string downloadBase_;
+    bool checking_ = false;  // the base addresses' check is running
 };
 
 // The prompt before an update, and after a failed run (re-download, error code 3).

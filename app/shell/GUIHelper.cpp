@@ -7,6 +7,18 @@
 #include "hud/ColourTags.h"
 #include "src/core/DebugLog.h"
 
+std::string CutServerText(std::string text, size_t bound, const char* what)
+{
+    if (text.size() <= bound)
+        return text;
+    size_t end = bound;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    DebugLog("%s is %zu bytes: cut to %zu\n", what, text.size(), end);
+    text.resize(end);
+    return text;
+}
+
 std::vector<GUIHelper::ColoredString> GUIHelper::parseColoredText(std::string_view text)
 {
     std::vector<ColourTags::Segment> segments = ColourTags::Split(text, ColourTags::kAppRules);

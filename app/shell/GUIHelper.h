@@ -2,6 +2,7 @@
 // Colour-tagged server text for the screens: the coloured runs of a text, the styled
 // text made of them, and colours from and to hexadecimal text.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,6 +27,10 @@ public:
     // The runs as one styled text, each in the named font and size and its colour.
     static ui::AttributedString coloredText(std::string_view text, const std::string& fontName, double fontSize);
 };
+
+// Server text kept to at most `bound` bytes, cut at a character boundary; a cut writes
+// one log line naming `what` ("[Banner] the text") with the length it had.
+std::string CutServerText(std::string text, size_t bound, const char* what);
 
 namespace UIColor {
 // A colour from "RRGGBB" or "RRGGBBAA" (blanks around it and any "#" ignored); none for

@@ -483,7 +483,21 @@ void GUIManager::closeInterface(GUIID id)
         return;
     if (isListed(id))
         Skel_SetTouchControlsHidden(0);
+    markClosing(id, true);
     ui::MainQueue::async([this, id] { removeInterface(id); });
+}
+
+void GUIManager::markClosing(GUIID id, bool closing)
+{
+    const int32_t raw = rawValue(id);
+    if (raw >= 0 && raw < kSlotCount)
+        closing_[static_cast<size_t>(raw)] = closing;
+}
+
+bool GUIManager::isClosing(GUIID id) const
+{
+    const int32_t raw = rawValue(id);
+    return raw >= 0 && raw < kSlotCount && closing_[static_cast<size_t>(raw)];
 }
 
 void GUIManager::removeInterface(GUIID id)
@@ -499,6 +513,7 @@ void GUIManager::removeInterface(GUIID id)
         screenRef->removeFromParent();
     }
     interfaces[static_cast<size_t>(raw)].reset();
+    closing_[static_cast<size_t>(raw)] = false;
 }
 
 void GUIManager::closeAllInterfaces()
@@ -512,6 +527,7 @@ void GUIManager::closeAllInterfaces()
         if (isListed(*id))
             Skel_SetTouchControlsHidden(0);
         GUIID value = *id;
+        markClosing(value, true);
         ui::MainQueue::async([this, value] { removeInterface(value); });
     }
 }

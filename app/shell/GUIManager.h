@@ -10,6 +10,7 @@
 // there and queue the view work to the main queue.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -143,6 +144,9 @@ public:
     void closeInterface(GUIID id);
     // UI thread: detaches the screen of the id and empties its slot.
     void removeInterface(GUIID id);
+    // From a close until the removal on the next frame: a screen that is going sends
+    // nothing more (a second tap on its close button in the same frame, say).
+    bool isClosing(GUIID id) const;
     void offerSocialLink();
     bool isListed(GUIID id) const;
     // The open screen of the id, or null.
@@ -174,7 +178,9 @@ protected:
     GUIManager();
 
 private:
+    void markClosing(GUIID id, bool closing);
     Factory factoryOverride_;
+    std::array<std::atomic<bool>, kSlotCount> closing_{};
 };
 
 // The protocol every screen adopts. A screen sets both properties in its initialiser:

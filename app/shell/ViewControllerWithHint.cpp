@@ -13,6 +13,7 @@ std::optional<ModelHintAS> ModelHintAS::decode(const std::string& json, std::str
     try {
         ModelHintAS m;
         codable::Object::parse(json).get("s", m.s);
+        m.s = CutServerText(std::move(m.s), kMaxHintBytes, "[Debug]: ViewControllerWithHint: the hint");
         return m;
     } catch (const codable::DecodingError& e) {
         if (error)

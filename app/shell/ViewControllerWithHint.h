@@ -4,6 +4,7 @@
 // "ViewControllerWithHint". The HTML is read for text and colour only; nothing it
 // names is fetched (HTMLText.h).
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,8 @@ class ImageView;
 
 // The hint message: "s", the hint text in HTML.
 struct ModelHintAS {
+    // A hint is a few lines; its HTML is cut (with a log line) beyond this.
+    static constexpr size_t kMaxHintBytes = 4096;
     std::string s;
     // None, with the error in *error, when the bytes hold no string "s".
     static std::optional<ModelHintAS> decode(const std::string& json, std::string* error = nullptr);

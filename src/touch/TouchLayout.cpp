@@ -63,8 +63,14 @@ constexpr int32_t kTouchUpdateOrder[kTouchWidgetCount] = {28, 29, 30, 14, 27, 26
 
 constexpr const char* kTouchCustomFile = "touchscreen-custom.json";
 constexpr const char* kTouchShippedFile = "data/touchscreen.json";
-// A layout factor outside this is taken as a bad entry's and clamped.
+// A layout factor outside this is a bad entry's.
 constexpr float kTouchMinFactor = 0.1f, kTouchMaxFactor = 4.0f;
+// A saved position may stand this far past the screen's edge (float rounding of the
+// editor's own placement).
+constexpr float kTouchFitSlack = 0.5f;
+// Controls whose shipped place had to be fitted to this screen: such a place is not
+// written to the custom file, which would keep it after the screen or the file changed.
+bool gTouchLayoutFitted[kTouchLayoutCount] = {};
 
 float ScreenW() { return float(SkelGlobals.width); }
 float ScreenH() { return float(SkelGlobals.height); }
@@ -85,10 +91,13 @@ bool TouchNumber(const nlohmann::json& entry, const char* key, float* out)
     return true;
 }
 
-// Keeps a control's rectangle (its drawn, scaled size) on the screen.
-void ClampToScreen(int32_t id)
+// Keeps a control's rectangle (its drawn, scaled size) on the screen; true when anything
+// had to change.
+bool ClampToScreen(int32_t id)
 {
     const float w = std::max(ScreenW(), 0.0f), h = std::max(ScreenH(), 0.0f);
+    const float oldFactor = gTouchLayoutScale[id];
+    const CVector2D oldSize = gTouchLayoutSize[id], oldPos = gTouchLayoutPos[id];
     float& factor = gTouchLayoutScale[id];
     factor = std::clamp(factor, kTouchMinFactor, kTouchMaxFactor);
     CVector2D& size = gTouchLayoutSize[id];
@@ -97,6 +106,18 @@ void ClampToScreen(int32_t id)
     CVector2D& pos = gTouchLayoutPos[id];
     pos.x = std::clamp(pos.x, 0.0f, std::max(w - size.x * factor, 0.0f));
     pos.y = std::clamp(pos.y, 0.0f, std::max(h - size.y * factor, 0.0f));
+    return factor != oldFactor || !(size == oldSize) || !(pos == oldPos);
+}
+
+// A custom entry is the player's own placement: taken only as it stands, a visible
+// control within the screen. One that would need fitting is refused, so that the shipped
+// place stands in for it instead of a squeezed or empty control.
+bool FitsScreen(float x, float y, float width, float height, float factor)
+{
+    const float w = ScreenW(), h = ScreenH();
+    return factor >= kTouchMinFactor && factor <= kTouchMaxFactor && width > 0 && height > 0 && x >= -kTouchFitSlack &&
+           y >= -kTouchFitSlack && x + width * factor <= w + kTouchFitSlack &&
+           y + height * factor <= h + kTouchFitSlack;
 }
 
 }  // namespace
@@ -160,6 +181,11 @@ bool TouchLayout_Load(const char* path, bool reference)
         // The first entry of a name wins, and entries taken from another file stay.
         if (gTouchLayoutLoaded[id])
             continue;
+        if (!reference && !FitsScreen(x, y, width, height, factor)) {
+            DebugLog("[Debug]: touch layout %s: entry %d refused: %.64s does not fit the screen\n", path, index,
+                     text.c_str());
+            continue;
+        }
         gTouchLayoutLoaded[id] = true;
         gTouchLayoutScale[id] = factor;
         if (!reference) {
@@ -183,7 +209,7 @@ bool TouchLayout_Load(const char* path, bool reference)
             else
                 DebugLog("[Debug]: No found anchor mode %.32s\n", ay.c_str());
         }
-        ClampToScreen(id);
+        gTouchLayoutFitted[id] = ClampToScreen(id) && reference;
     }
     return true;
 }
@@ -327,6 +353,13 @@ void TouchLayout_Apply()
     const int32_t missing = int32_t(std::count(std::begin(gTouchLayoutLoaded), std::end(gTouchLayoutLoaded), false));
     if (missing > 0 && save) {
         DebugLog("[Debug]: touch layout: %d controls in neither file, %s not written\n", missing, kTouchCustomFile);
+        save = false;
+    }
+    // A place the reader had to fit to this screen is not the layout's: not written either.
+    const int32_t fitted = int32_t(std::count(std::begin(gTouchLayoutFitted), std::end(gTouchLayoutFitted), true));
+    if (fitted > 0 && save) {
+        DebugLog("[Debug]: touch layout: %d shipped controls fitted to the screen, %s not written\n", fitted,
+                 kTouchCustomFile);
         save = false;
     }
     // The widgets' textures in their full images from the first frame on.
@@ -492,6 +525,7 @@ void TouchLayout_Shutdown()
     std::fill(std::begin(gTouchLayoutSize), std::end(gTouchLayoutSize), CVector2D(0.0f, 0.0f));
     std::fill(std::begin(gTouchLayoutScale), std::end(gTouchLayoutScale), 0.0f);
     std::fill(std::begin(gTouchLayoutLoaded), std::end(gTouchLayoutLoaded), false);
+    std::fill(std::begin(gTouchLayoutFitted), std::end(gTouchLayoutFitted), false);
     std::fill(std::begin(gTouchUpdateOrder), std::end(gTouchUpdateOrder), -1);
     gTouchWidgetsVisible = false;
     gTouchEditorActive = false;

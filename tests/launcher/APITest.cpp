@@ -171,4 +171,20 @@ TEST_F(APITest, AFetchedServerListIsStoredOnlyIntoALiveClient)
     API::storeFetchedServers(std::vector<APIServer>(1), gone);  // no crash, nothing stored
 }
 
+TEST_F(APITest, AServerListLongerThanTheBoundKeepsItsFirstEntriesWithOneLogLine)
+{
+    auto api = std::make_shared<API>();
+    std::vector<APIServer> list(API::kMaxServers + 500);
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i].firstname = "s" + std::to_string(i);
+    API::storeFetchedServers(list, api);
+    ASSERT_EQ(api->servers().size(), API::kMaxServers);
+    EXPECT_EQ(api->servers().back().firstname, "s" + std::to_string(API::kMaxServers - 1));
+    EXPECT_EQ(log(), std::vector<std::string>{"servers.json lists 1500 servers; the first 1000 are kept"});
+    list.resize(API::kMaxServers);
+    API::storeFetchedServers(list, api);
+    EXPECT_EQ(api->servers().size(), API::kMaxServers);
+    EXPECT_EQ(log().size(), 1u) << "a list within the bound is no news";
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -142,6 +143,38 @@ TEST_F(DownloaderTest, EntriesThatWouldLeaveTheGameDataFolderOrRepeatANameAreDro
              Entry("files/", "a/b"), Entry("files//", "x"), Entry("files/", ".partial-download"),
              Entry("files/", "OK.bin"), Entry("files/", "ok.bin", 2), Entry("files/sub/", "deep.bin")});
     EXPECT_EQ(Names(downloader_->files()), (std::vector<std::string>{"files/ok.bin", "files/sub/deep.bin"}));
+}
+
+// Names no file system takes (a component over 255 bytes) and a name that one entry makes
+// a file and another a folder are dropped when the list arrives, with a log line each;
+// the run then fetches everything else.
+TEST_F(DownloaderTest, EntriesTheFileSystemCannotHoldAreDroppedAtListTimeAndTheRestIsFetched)
+{
+    std::vector<std::string> log;
+    SetLauncherLogSink([&log](const std::string& line) { log.push_back(line); });
+    const std::string longName(256, 'n'), longestName(255, 'k');
+    receive({serve("files/", "a.bin", "aaaa"), Entry("files/", longName), Entry("files/" + longName + "/", "x"),
+             serve("files/", longestName, "k"), serve("files/", "x", "xx"), Entry("files/x/", "y"),
+             serve("files/d/", "e", "ee"), Entry("files/", "D"), Entry("files/", std::string("nul\0name", 8)),
+             serve("files/", "z.bin", "zz")});
+    SetLauncherLogSink([](const std::string&) {});
+    EXPECT_EQ(Names(downloader_->files()),
+              (std::vector<std::string>{"files/a.bin", "files/" + longestName, "files/x", "files/d/e", "files/z.bin"}));
+    auto count = [&log](const std::string& part) {
+        return std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.find(part) != l.npos; });
+    };
+    EXPECT_EQ(count("dropped: bad name"), 2);
+    EXPECT_EQ(count("dropped: bad path"), 1);
+    EXPECT_EQ(count("dropped: a name listed as a file and a folder"), 2);
+    EXPECT_EQ(count("\"files/nul\\x00name\" dropped"), 1) << "the whole name is in the line";
+    for (const std::string& line : log)
+        EXPECT_EQ(line.find('\0'), std::string::npos);
+    auto screen = run();
+    EXPECT_EQ(screen->redownloads, 0);
+    EXPECT_EQ(screen->startScreens, 1);
+    EXPECT_EQ(ReadFile(root_ / "files/z.bin"), "zz");
+    EXPECT_EQ(ReadFile(root_ / "files/x"), "xx");
+    EXPECT_TRUE(downloader_->filesToDownload().empty());
 }
 
 TEST_F(DownloaderTest, AListWhoseSizesOverflowIsRefused)

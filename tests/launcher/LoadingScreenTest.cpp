@@ -93,13 +93,14 @@ protected:
             unsetenv("KESTREL_DATA_HOME");
         fs::remove_all(dir_);
     }
-    void writeSettings()
+    void writeSettings(int stallSeconds = 1)
     {
         WriteFile(home_ / "files/config/launcher.json",
                   R"({"primaryBaseAddress":")" + primaryUrl_ + R"(","backupBaseAddress":")" + backup_->baseUrl() +
                       R"(","downloadBaseAddress":")" + backup_->baseUrl() + R"(cdn/",)"
-                      R"("clientToken":"00112233445566778899aabbccddeeff","stallSeconds":1,)"
-                      R"("links":["https://a/","https://b/","https://c/"],"defaultSettingsJson":"{}"})");
+                      R"("clientToken":"00112233445566778899aabbccddeeff","stallSeconds":)" +
+                      std::to_string(stallSeconds) +
+                      R"(,"links":["https://a/","https://b/","https://c/"],"defaultSettingsJson":"{}"})");
     }
     // Steps the screen's clock and lets the web workers run until `done` holds (10 s at most).
     bool pumpUntil(const std::function<bool()>& done)
@@ -163,6 +164,44 @@ TEST_F(LoadingScreenTest, ARunFromTheBackupReachesTheStartScreen)
     EXPECT_TRUE(fs::exists(home_ / "outside.txt"));
     EXPECT_TRUE(fs::exists(home_ / "files/config/launcher.json"));
     EXPECT_EQ(ui::UserDefaults::standard().string("IsToShowConnectSocialNetworks"), "1");
+}
+
+// A primary that takes the request and never answers keeps the check waiting for the
+// stall limit: the screen goes on drawing meanwhile, and the steps then follow in order.
+TEST_F(LoadingScreenTest, APrimaryThatNeverAnswersLeavesTheScreenDrawingWhileTheCheckWaits)
+{
+    LocalWebApi silent((dir_ / "served").string());
+    ASSERT_TRUE(silent.start());
+    silent.stallAfter("servers.json", 0);
+    primaryUrl_ = silent.baseUrl();
+    writeSettings(3);
+    auto loading = showLauncher();
+    auto asked = [&] {
+        for (const auto& r : silent.requests())
+            if (r.path == "/servers.json")
+                return true;
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!asked() && std::chrono::steady_clock::now() < deadline) {
+        h_->advance(0.05);
+        h_->window().render();
+    }
+    ASSERT_TRUE(asked());
+    for (int frame = 0; frame < 5; ++frame) {
+        h_->advance(0.05);
+        h_->window().render();
+    }
+    EXPECT_FALSE(logged(primaryUrl_ + " is not reached, trying another")) << "the check is still waiting";
+    EXPECT_EQ(loading->statusText(), "Получение информации об игровых файлах...");
+    EXPECT_FALSE(API::shared());
+    ASSERT_TRUE(pumpUntil([&] { return presentedBy<AcceptViewController>(loading.get()) != nullptr; }));
+    EXPECT_TRUE(logged(primaryUrl_ + " is not reached, trying another"));
+    EXPECT_TRUE(logged(backup_->baseUrl() + " is reached, everything is ok"));
+    EXPECT_EQ(loading->statusText(), "Проверка игровых файлов...");
+    EXPECT_EQ(loading->files().size(), 3u);
+    NetworkUtil::waitUntilIdle();
+    silent.stop();
 }
 
 TEST_F(LoadingScreenTest, AServerGoneMidDownloadOffersTheRedownloadAndARetryWorks)

@@ -8,6 +8,7 @@
 #include "app/shell/NotificationBanners.h"
 #include "app/shell/ViewController.h"
 #include "platform/ui/Layer.h"
+#include "tests/support/ScreenLogCapture.h"
 
 using GUIID = GUIManager::GUIID;
 using Strings = std::vector<std::string>;
@@ -198,7 +199,9 @@ TEST(NotificationBanner, UntrustedOpenMessagesShowNothingOrAreBounded)
 
     // A huge text is cut; a negative time runs out at once; a huge one is capped.
     const std::string huge(100000, 'x');
+    ScreenLogCapture log;
     g.h.route(GUIID::NOTIFICATION, Notice(3, huge, -5, 1, 1));
+    EXPECT_EQ(log.count("the text is 100000 bytes: cut to 1024"), 1u);
     g.h.route(GUIID::NOTIFICATION, R"({"o":1,"t":3,"i":"долго","d":9000000000,"s":2,"b":2,"k":"ok"})");
     auto list = g.shown();
     ASSERT_EQ(list.size(), 2u);

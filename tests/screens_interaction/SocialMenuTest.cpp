@@ -15,6 +15,7 @@
 #include "app/screens/interaction/ViewControllerForSocialAction.h"
 #include "app/shell/NotificationBanners.h"
 #include "tests/screens_interaction/InteractionTestSupport.h"
+#include "tests/support/ScreenLogCapture.h"
 #include "tools/webapi/LocalWebApi.h"
 
 using GUIID = GUIManager::GUIID;
@@ -151,7 +152,10 @@ TEST_F(SocialMenu, CatalogueCaptionsAreCutAtACharacterWithinTheBound)
         longName += "Ж";
     launcher::SocialActionJSON catalogue;
     catalogue.array = {{5, "x" + longName, 1, 0}, {6, "", 2, 0}};
+    ScreenLogCapture log;
     auto model = BuildSocialPages({5, 6}, catalogue);
+    EXPECT_EQ(log.count("[Social] an action's caption is 1001 bytes: cut to 63"), 1u);
+    EXPECT_EQ(log.Lines().size(), 1u) << "a caption within the bound is no news";
     ASSERT_EQ(model.workActions.size(), 1u);
     const std::string& caption = model.workActions[0][0].name;
     EXPECT_EQ(caption, "x" + longName.substr(0, ViewControllerForSocialAction::kMaxCaptionBytes - 2))
@@ -303,7 +307,9 @@ TEST_F(SocialMenu, UntrustedMessagesLeaveASaneMenu)
         auto s = open(R"({"o":1,"w":1,"ai":[1,2],"n":"Анна","id":7})");
         ASSERT_NE(s, nullptr);
         ASSERT_EQ(s->workView.size(), 1u);
+        ScreenLogCapture log;
         t.h.route(GUIID::DIALOG_SOCIAL_INTERACTION, c.message);
+        EXPECT_EQ(log.count("[Social] the target's name is "), c.title.size() > 60 ? 1u : 0u);
         EXPECT_EQ(shown(*s), s->startView4.get());
         EXPECT_EQ(SocialCaptions(*s->startView4)[0], c.title);
         EXPECT_EQ(s->workView.size(), c.workPages);

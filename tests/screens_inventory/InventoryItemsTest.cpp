@@ -67,6 +67,8 @@ TEST(InventoryItemList, ResolvesTriplesAgainstTheCatalogueAndDropsWhatItCannotSh
         {"{\"a\":1}", false, ""},
         {"not json", false, ""},
         {"[12,9223372036854775807,0]", false, "0:12:9223372036854775807"},
+        {"[12,0,0,12,-3,1,12,1,2]", false, "2:12:1"},     // no pieces: nothing to show
+        {"[58,-5,0]", false, "0:58:-5"},                  // a SIM card's number is no count
     };
     for (const auto& c : cases)
         EXPECT_EQ(Describe(BuildItemMap(c.list, catalogue, c.active)), c.expected) << c.list;
@@ -146,6 +148,27 @@ TEST(InventoryRecords, IncomingRecordsDecodeStrictly)
     EXPECT_EQ(DecodeS(R"({"t":23})"), std::optional<std::optional<int64_t>>(std::optional<int64_t>()));
     EXPECT_FALSE(DecodeS(R"({"t":23,"s":"1"})"));
     EXPECT_FALSE(UpdateInfo::decode(R"({"t":4,"ns":30})"));
+}
+
+TEST(InventoryRecords, NegativeWeightsAndMoneyRefuseTheirRecord)
+{
+    const std::string model = R"({"n":"a","lv":1,"id":1,"s":1,"v":1,"ai":[],"sl":1,"nm":0,"ps":1,)";
+    struct Case {
+        std::string json;
+        bool decodes;
+    } models[] = {{model + R"("w":0,"mw":0,"m":0})", true},
+                  {model + R"("w":-7,"mw":30,"m":0})", false},
+                  {model + R"("w":7,"mw":-1,"m":0})", false},
+                  {model + R"("w":7,"mw":30,"m":-5})", false}};
+    for (const auto& c : models)
+        EXPECT_EQ(ModelForData::decode(c.json).has_value(), c.decodes) << c.json;
+    EXPECT_FALSE(UseAndDeleteItem::decode(R"({"t":19,"s":1,"w":-1})"));
+    EXPECT_FALSE(UseAndDeleteItem::decode(R"({"t":19,"s":1,"nw":-1})"));
+    EXPECT_FALSE(UpdateInfo::decode(R"({"t":4,"ns":30,"nw":-2})"));
+    EXPECT_EQ(DecodeWeight(R"({"t":18,"w":0})", true), 0);
+    EXPECT_FALSE(DecodeWeight(R"({"t":18,"w":-4})", true));
+    EXPECT_FALSE(DecodeWeight(R"({"t":18})", true)) << "the delete answer needs its weight";
+    EXPECT_FALSE(DecodeWeight(R"({"t":3})", false));
 }
 
 TEST(InventoryNumbering, ActiveKeysAndServerSlotsRoundTrip)

@@ -179,6 +179,9 @@ TEST(InventoryScreen, UseSendsTheRequestAndOnlyTheAnswerTakesAPiece)
     EXPECT_EQ(g.s->weight->text(), "12/30 кг");
     EXPECT_TRUE(g.s->selectedItemTitle->isHidden());
     g.reply(R"({"t":19,"s":1,"w":11})");
+    EXPECT_EQ(g.at(0), "1:5") << "the refusal answered the request: nothing waits";
+    ASSERT_TRUE(g.h.tap(g.s->useButton[1].get()));
+    g.reply(R"({"t":19,"s":1,"w":11})");
     EXPECT_EQ(g.at(0), "1:4");
     EXPECT_EQ(g.shown(0), "4");
     EXPECT_EQ(g.s->transportableCell, 0) << "pieces left: still selected";
@@ -253,6 +256,7 @@ TEST(InventoryScreen, DeleteAnswerRemovesACharacterItemWhole)
 {
     InventoryScreen g(OpeningWith({{"it", "[134,287,2]"}}));
     g.tapSlot(2);
+    g.s->sendDeleteRequest();
     g.reply(R"({"t":18,"w":5})");
     EXPECT_EQ(g.at(2), "");
 }
@@ -269,6 +273,8 @@ TEST(InventoryScreen, TwoTapMoveIsShownOnlyWhenTheServerConfirms)
     g.reply(R"({"t":23,"s":0})");
     EXPECT_EQ(g.shown(3), "1") << "refused: the item stays";
     EXPECT_EQ(g.shown(8), "");
+    EXPECT_EQ(g.s->transportableCell, 3) << "and stays picked";
+    ASSERT_TRUE(g.tapSlot(8));
     g.reply(R"({"t":23,"s":1})");
     EXPECT_EQ(g.at(8), "5:1");
     EXPECT_EQ(g.at(3), "");
@@ -278,12 +284,20 @@ TEST(InventoryScreen, TwoTapMoveIsShownOnlyWhenTheServerConfirms)
     g.reply(R"({"t":23,"s":1})");
     EXPECT_EQ(g.at(8), "5:1") << "a second answer without a pending move changes nothing";
 
-    // Two taps on empty slots: the answer moves the item to the later one.
+    // Two taps on empty slots: each answer belongs to its own request, in turn.
     g.h.clearPosts();
     g.tapSlot(0);
     g.tapSlot(1);
     g.tapSlot(2);
     EXPECT_EQ(g.sent(), (Strings{R"({"t":23,"ga":1,"os":0,"s":1})", R"({"t":23,"ga":1,"os":0,"s":2})"}));
+    g.reply(R"({"t":23,"s":1})");
+    EXPECT_EQ(g.at(1), "1:5");
+    EXPECT_EQ(g.at(0), "");
+    g.reply(R"({"t":23,"s":1})");
+    EXPECT_EQ(g.at(1), "1:5") << "the second request's item is no longer where it asked from";
+    EXPECT_EQ(g.at(2), "");
+    g.tapSlot(1);
+    g.tapSlot(2);
     g.reply(R"({"t":23,"s":1})");
     EXPECT_EQ(g.at(2), "1:5");
     EXPECT_EQ(g.at(1), "");
@@ -296,6 +310,52 @@ TEST(InventoryScreen, TwoTapMoveIsShownOnlyWhenTheServerConfirms)
     // A locked cell takes a move like an empty one.
     g.tapSlot(30);
     EXPECT_EQ(g.sent(), Strings{R"({"t":23,"ga":41,"os":12,"s":30})"});
+}
+
+TEST(InventoryScreen, AnAnswerAppliesToTheRequestItAnswersNotToWhatIsPickedWhenItArrives)
+{
+    InventoryScreen g;
+    // The medkits used, then the backpack picked before the answer: a medkit goes.
+    g.tapSlot(0);
+    ASSERT_TRUE(g.h.tap(g.s->useButton[1].get()));
+    g.tapSlot(6);
+    g.reply(R"({"t":19,"s":1,"w":11})");
+    EXPECT_EQ(g.at(0), "1:4");
+    EXPECT_EQ(g.at(6), "27:1");
+    EXPECT_EQ(g.s->transportableCell, 6) << "the player's new pick stays";
+    // The burger moved to 8, then the lockpicks picked: the burger moves.
+    g.tapSlot(3);
+    g.tapSlot(8);
+    g.tapSlot(12);
+    g.reply(R"({"t":23,"s":1})");
+    EXPECT_EQ(g.at(8), "5:1");
+    EXPECT_EQ(g.at(3), "");
+    EXPECT_EQ(g.at(12), "41:2");
+    EXPECT_EQ(g.s->transportableCell, 12);
+    // A lockpick deleted, then the backpack picked before the answer.
+    g.s->sendDeleteRequest();
+    g.tapSlot(6);
+    g.reply(R"({"t":18,"w":10})");
+    EXPECT_EQ(g.at(12), "41:1");
+    EXPECT_EQ(g.at(6), "27:1");
+    EXPECT_FALSE(g.s->selectedItemTitle->isHidden()) << "the backpack's panel stays";
+    // Two moves on their way at once, answered in turn.
+    g.tapSlot(0);
+    g.tapSlot(20);
+    g.tapSlot(6);
+    g.tapSlot(21);
+    g.reply(R"({"t":23,"s":1})");
+    g.reply(R"({"t":23,"s":1})");
+    EXPECT_EQ(g.at(20), "1:4");
+    EXPECT_EQ(g.at(21), "27:1");
+    // The canisters taken off into 22, then a grid item picked before the answer.
+    g.tapActive(2);
+    g.tapSlot(22);
+    g.tapSlot(20);
+    g.reply(R"({"t":4,"ns":25,"nw":30})");
+    EXPECT_EQ(g.at(22), "20:2");
+    EXPECT_EQ(g.activeAt(2), "");
+    EXPECT_EQ(g.s->transportableCell, 20);
 }
 
 TEST(InventoryScreen, AnUndecodableMessageDropsThePendingMove)
@@ -392,6 +452,14 @@ TEST(InventoryScreen, ActionsAndTabsSendTheirCodesAndClose)
         EXPECT_EQ(g.sent(), Strings{c.sent}) << c.view;
         g.h.settle();
         EXPECT_EQ(g.h.screen(GUIID::DIALOG_USER_INVENTORY) == nullptr, c.closes) << c.view;
+    }
+    // Two taps before the router removes the screen on the next frame: one message.
+    for (const auto& c : cases) {
+        InventoryScreen g;
+        ASSERT_TRUE(g.h.tapWithinFrame(g.h.find(c.view))) << c.view;
+        ASSERT_TRUE(g.h.tapWithinFrame(g.h.find(c.view))) << c.view;
+        g.h.settle();
+        EXPECT_EQ(g.sent(), (c.closes ? Strings{c.sent} : Strings{c.sent, c.sent})) << c.view;
     }
 }
 

@@ -106,6 +106,7 @@ TEST(FuelScreen, OpeningsThatCannotBeSoldFromMakeNoScreen)
         R"({"o":1,"m":60,"ma":[1,2,3,4],"h":"x"})",     R"({"o":1,"m":0,"ma":[1,2,3,4,5],"h":"x"})",
         R"({"o":1,"m":-3,"ma":[1,2,3,4,5],"h":"x"})",   R"({"o":1,"m":4294967296,"ma":[1,2,3,4,5],"h":"x"})",
         R"({"o":1,"m":60,"ma":[1,2,3,4,9999999999],"h":"x"})",
+        R"({"o":1,"m":60,"ma":[1,2,-3,4,5],"h":"x"})",
     };
     for (const auto& j : refused) {
         FuelScreen g(j.c_str());

@@ -66,7 +66,9 @@ TEST(PlateScreen, AnOfferedPlateIsShownPricedPaidForAndLeft)
     ASSERT_TRUE(g.h.tap(g.s->payButton.get()));
     g.h.settle();
     EXPECT_NE(g.h.screen(GUIID::DIALOG_PLATES), nullptr) << "paying and asking again keep the screen";
-    ASSERT_TRUE(g.h.tap(g.s->exitButton.get()));
+    // A second tap before the router removes the screen on the next frame sends nothing.
+    ASSERT_TRUE(g.h.tapWithinFrame(g.s->exitButton.get()));
+    ASSERT_TRUE(g.h.tapWithinFrame(g.s->exitButton.get()));
     EXPECT_EQ(g.jsons(), (Strings{R"({"t":1,"c":0})", R"({"t":2})", R"({"t":3,"p":"a123bc","r":"77"})", R"({"t":0})"}));
     EXPECT_TRUE(g.posts.back().screenOpen) << "the exit leaves before the screen closes";
     g.h.settle();

@@ -6,6 +6,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressView.h"
+#include "tests/support/ScreenLogCapture.h"
 
 using GUIID = GUIManager::GUIID;
 
@@ -176,6 +177,21 @@ TEST(EventGoals, OpeningMessagesThatDoNotDecodeOpenTheScreenWithoutAModel)
         g.h.route(GUIID::DIALOG_TUTORIAL, R"({"t":2,"mt":7})");
         EXPECT_EQ(g.h.screen(GUIID::DIALOG_TUTORIAL), g.s.get());
     }
+}
+
+TEST(EventGoals, GoalTextsLongerThanTheBoundAreCutWithALogLineEach)
+{
+    ScreenLogCapture log;
+    std::string letters;
+    for (int i = 0; i < 600; ++i)
+        letters += "Ж";  // 1,200 bytes
+    Goals g(R"({"o":1,"m":4,"mq":")" + letters + R"(","mt":0,"ma":1,"t":1,"aq":["a",")" + letters +
+            R"("],"at":[0,0],"aa":[1,1]})");
+    ASSERT_TRUE(g.s->model);
+    EXPECT_EQ(g.s->model->mq, letters.substr(0, ModelEventhint::kMaxGoalBytes));
+    EXPECT_EQ(g.s->model->aq.at(1), letters.substr(0, ModelEventhint::kMaxGoalBytes));
+    EXPECT_EQ(g.s->model->aq.at(0), "a");
+    EXPECT_EQ(log.count("goal is 1200 bytes: cut to 1024"), 2u);
 }
 
 TEST(EventGoals, ShortProgressListsAndAZeroTargetDoNotFail)

@@ -121,9 +121,12 @@ TEST(RobberyBag, ASmallStashEmptiesAtOnceAndTheReportIsWhatTheBagHolds)
         }
         EXPECT_EQ(g.s->bagView->image()->name(), c.bag);
         g.h.clearPosts();
-        ASSERT_TRUE(g.h.tap(g.s->closeButton.get()));
+        // A second tap before the router removes the screen reports nothing more.
+        ASSERT_TRUE(g.h.tapWithinFrame(g.s->closeButton.get()));
+        ASSERT_TRUE(g.h.tapWithinFrame(g.s->closeButton.get()));
         g.h.settle();
         EXPECT_EQ(g.sent(), std::vector<std::string>{c.report});
+        EXPECT_EQ(g.h.screen(GUIManager::GUIID::DIALOG_ROBBERY), nullptr);
     }
 }
 

@@ -40,6 +40,20 @@ struct StorageScreen {
     bool tapStorage(int row) { return h.tap(cell(*s->collectionView1, row)); }
     bool tapPlayer(int row) { return h.tap(cell(*s->collectionView2, row)); }
     bool tapActive(int key) { return h.tap(s->cellsFromScrollView.at(key).get()); }
+    // A move of `amount` from a row of one grid to a row of the other, by taps (and the
+    // amount pop-up when a stack asks for it).
+    void move(bool intoStorage, int from, int to, int64_t amount = 1)
+    {
+        EXPECT_TRUE(intoStorage ? tapPlayer(from) : tapStorage(from));
+        EXPECT_TRUE(intoStorage ? tapStorage(to) : tapPlayer(to));
+        h.advance(0.3);
+        if (auto* p = popUp()) {
+            p->slider->setValue(static_cast<double>(amount - 1));
+            p->sliderValueDidChanged();
+            EXPECT_TRUE(h.tap(p->applyButton.get()));
+            h.settle();
+        }
+    }
     void reply(const std::string& json) { h.route(GUIID::DIALOG_CAR_TRUNK, json); }
     std::vector<std::string> sent() const
     {

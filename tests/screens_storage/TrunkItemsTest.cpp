@@ -62,6 +62,18 @@ TEST(TrunkItems, RecordsDecodeOnlyWithEveryKeyOfTheRightType)
     EXPECT_FALSE(storage::TrunkOutput::decode(R"({"t":0})"));
     EXPECT_FALSE(storage::NewDataTrunk::decode(R"({"t":0,"s":1,"w":1.5,"bw":2})"));
     EXPECT_FALSE(storage::NewActiveTrunk::decode(R"({"nw":1})"));
+    for (const char* negative : {R"({"w":-1,"mw":50,"ai":[],"sl":25,"tb":2,"bw":6,"cw":100,"sb":30,"nm":0})",
+                                 R"({"w":1,"mw":-50,"ai":[],"sl":25,"tb":2,"bw":6,"cw":100,"sb":30,"nm":0})",
+                                 R"({"w":1,"mw":50,"ai":[],"sl":25,"tb":2,"bw":-6,"cw":100,"sb":30,"nm":0})",
+                                 R"({"w":1,"mw":50,"ai":[],"sl":25,"tb":2,"bw":6,"cw":-1,"sb":30,"nm":0})"}) {
+        SCOPED_TRACE(negative);
+        EXPECT_FALSE(storage::TrunkModel::decode(negative));
+    }
+    EXPECT_FALSE(storage::NewDataTrunk::decode(R"({"t":0,"s":1,"w":-7,"bw":2})"));
+    EXPECT_FALSE(storage::NewDataTrunk::decode(R"({"t":0,"s":1,"w":7,"bw":-1})"));
+    EXPECT_FALSE(storage::NewActiveTrunk::decode(R"({"nw":-1,"ns":3})"));
+    EXPECT_EQ(TrunkTableText(storage::BuildTrunkTable("[12,-3,0,12,0,1,12,2,2]", inventoryfixture::Catalogue(), false)),
+              "2=12x2@2 ");
     auto d = storage::NewDataTrunk::decode(R"({"t":0,"s":1,"w":14,"bw":6})");
     ASSERT_TRUE(d);
     EXPECT_EQ(d->w, 14);

@@ -84,9 +84,8 @@ TEST(TrunkScreen, ConfirmationsCarryOutThePendingMoveAndResetTheAmount)
         if (c.storage0)
             opening.replace(opening.find(R"("ic":[)") + 6, 0, std::string(c.storage0).substr(1, strlen(c.storage0) - 2) + ",");
         StorageScreen g(opening);
-        g.s->transportCell2 = ui::IndexPath{0, c.from};
-        g.s->activeCell1 = ui::IndexPath{0, 1};
-        g.s->count = c.count;
+        g.move(true, c.from, 1, c.count);
+        ASSERT_EQ(g.h.posts().size(), 1u);
         g.reply(c.reply);
         g.h.settle();
         EXPECT_EQ(g.player(c.from), c.playerAfter);
@@ -97,12 +96,46 @@ TEST(TrunkScreen, ConfirmationsCarryOutThePendingMoveAndResetTheAmount)
     }
 }
 
+TEST(TrunkScreen, AnAnswerAppliesToTheMoveItAnswersNotToWhatIsPickedWhenItArrives)
+{
+    StorageScreen g;
+    // The burger into storage row 2, then the medkits picked before the answer.
+    g.move(true, 4, 2);
+    ASSERT_TRUE(g.tapPlayer(3));
+    g.reply(R"({"t":0,"s":1,"w":12,"bw":6})");
+    g.h.settle();
+    EXPECT_EQ(g.storage(2), "5:1");
+    EXPECT_EQ(g.player(4), "");
+    EXPECT_EQ(g.player(3), "1:10");
+    EXPECT_EQ(g.s->transportCell2->row, 3) << "the player's new pick stays";
+    // Four medkits out to row 1 and the plate to row 8, both on their way: each answer
+    // carries out its own move and amount.
+    g.move(true, 3, 1, 4);
+    g.move(true, 9, 8);
+    ASSERT_TRUE(g.tapPlayer(6));
+    g.reply(R"({"t":0,"s":1,"w":12,"bw":6})");
+    g.reply(R"({"t":0,"s":1,"w":12,"bw":6})");
+    g.h.settle();
+    EXPECT_EQ(g.player(3), "1:6");
+    EXPECT_EQ(g.storage(1), "1:4");
+    EXPECT_EQ(g.storage(8), "59:A123BC 77");
+    EXPECT_EQ(g.player(6), "20:1");
+    // The bat off its active slot into row 11, the canister picked before the answer.
+    ASSERT_TRUE(g.tapActive(1));
+    ASSERT_TRUE(g.tapPlayer(11));
+    ASSERT_TRUE(g.tapActive(2));
+    g.reply(R"({"t":2,"s":1,"nw":60,"ns":30})");
+    g.h.settle();
+    EXPECT_EQ(g.player(11), "13:1");
+    EXPECT_EQ(g.s->dataForActivity.count(2), 1u);
+    EXPECT_EQ(g.s->transportableCellFromActiveSlot, 2);
+}
+
 TEST(TrunkScreen, TheCharacterItemMovesWholeBothWaysAndWeightsFollowTheServer)
 {
     StorageScreen g;
     // Out of the storage: clothes of model 500 into an empty player's row.
-    g.s->transportCell1 = ui::IndexPath{0, 5};
-    g.s->activeCell2 = ui::IndexPath{0, 10};
+    g.move(false, 5, 10);
     g.reply(R"({"t":1,"s":1,"w":13,"bw":5})");
     EXPECT_EQ(g.player(10), "134:500");
     EXPECT_EQ(g.storage(5), "");
@@ -301,6 +334,20 @@ TEST(TrunkScreen, EachSideMenuButtonSendsItsChoiceAndClosesTheScreenAtOnce)
         EXPECT_EQ(g.sent(), Strings{c.sent});
         EXPECT_EQ(g.h.screen(GUIID::DIALOG_CAR_TRUNK), nullptr);
         EXPECT_EQ(menuOpened, std::string(c.button) == "redialMenuImageView");
+    }
+    // Two taps before the router removes the screen on the next frame: one choice sent.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        StorageScreen g;
+        g.h.setFactory([](GUIID, const std::string&) { return std::make_shared<ui::ViewController>(); });
+        g.h.clearPosts();
+        const std::shared_ptr<ui::ImageView> buttons[] = {g.s->menuImageView,       g.s->statisticImageView,
+                                                          g.s->donateImageView,     g.s->redialMenuImageView,
+                                                          g.s->dailytasksImageView, g.s->exitimageView};
+        ASSERT_TRUE(g.h.tapWithinFrame(buttons[&c - cases].get()));
+        ASSERT_TRUE(g.h.tapWithinFrame(buttons[&c - cases].get()));
+        g.h.settle();
+        EXPECT_EQ(g.sent(), Strings{c.sent});
     }
 }
 

@@ -42,6 +42,10 @@ TEST(TradeRecords, IncomingRecordsFailOnAMissingOrMistypedRequiredKeyAndIgnoreEx
         {R"({"t":27,"s":1,"nw":30,"ns":20})", false, false, false, true, false},
         {R"({"t":31,"tx":"hi"})", false, false, false, false, true},
         {R"({"t":31,"tx":5})", false, false, false, false, false},
+        {R"({"t":3,"gm":0})", true, false, false, false, false},
+        {R"({"t":3,"gm":-1})", false, false, false, false, false},
+        {R"({"t":24,"s":1,"n":6,"w":-7})", false, false, false, false, false},
+        {R"({"t":27,"s":1,"nw":-1,"ns":20})", false, false, false, false, false},
         {"not json", false, false, false, false, false},
     };
     for (const auto& c : cases) {
@@ -72,6 +76,10 @@ TEST(TradeRecords, SlotMapsKeepTheServersSlotAndTheSimCardJoinsKeyZero)
     EXPECT_TRUE(TradeMainModel::decode(inventoryfixture::kOpening).has_value());
     EXPECT_FALSE(TradeMainModel::decode(R"({"n":"a","id":1,"w":1,"mw":2,"ai":[],"sl":3,"m":4,"nm":0})"))
         << "ps missing";
+    for (const char* negative : {R"({"n":"a","id":1,"w":-7,"mw":2,"ai":[],"sl":3,"m":4,"nm":0,"ps":1})",
+                                 R"({"n":"a","id":1,"w":7,"mw":-1,"ai":[],"sl":3,"m":4,"nm":0,"ps":1})",
+                                 R"({"n":"a","id":1,"w":7,"mw":20,"ai":[],"sl":3,"m":-4,"nm":0,"ps":1})"})
+        EXPECT_FALSE(TradeMainModel::decode(negative)) << negative;
 }
 
 TEST(TradeAmounts, MoneyOffersAreDigitsOnlyBoundedAndNoMoreThanOwned)

@@ -5,6 +5,7 @@
 #include "app/screens/trade/TradeViewController.h"
 #include "platform/ui/Switch.h"
 #include "tests/screens_inventory/InventoryTestSupport.h"
+#include "tests/support/ScreenLogCapture.h"
 
 using Strings = std::vector<std::string>;
 
@@ -100,6 +101,15 @@ TEST(TradeScreen, AStackGoesIntoTheOfferThroughTheAmountPopUpAndMovesOnlyWhenThe
     EXPECT_EQ(g.offerAt(0), "");
     EXPECT_TRUE(g.t->transportCell2.has_value()) << "a refusal keeps the pick";
     g.reply(R"({"t":5,"s":1})");
+    EXPECT_EQ(g.offerAt(0), "") << "the refusal answered the request: nothing waits";
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView1, 0));
+    g.h.advance(0.3);
+    ASSERT_NE(g.popUp(), nullptr);
+    g.popUp()->slider->setValue(2);
+    g.popUp()->sliderValueDidChanged();
+    ASSERT_TRUE(g.h.tap(g.popUp()->applyButton.get()));
+    g.h.advance(0.1);
+    g.reply(R"({"t":5,"s":1})");
     EXPECT_EQ(g.playerAt(0), "1:2");
     EXPECT_EQ(g.offerAt(0), "1:3");
     EXPECT_EQ(*g.t->dataForTrade.at(0)->slot, 0);
@@ -125,6 +135,48 @@ TEST(TradeScreen, AStackGoesIntoTheOfferThroughTheAmountPopUpAndMovesOnlyWhenThe
     EXPECT_EQ(g.offerAt(0), "1:2");
     EXPECT_EQ(g.playerAt(0), "1:3");
     EXPECT_EQ(g.t->weightPlayer->attributedText()->string(), "11/30кг");
+}
+
+TEST(TradeScreen, AnAnswerAppliesToTheMoveItAnswersNotToWhatIsPickedWhenItArrives)
+{
+    TradeScreen g;
+    // The burger offered, then the backpack picked before the answer: the burger goes.
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView2, 3));
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView1, 0));
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView2, 6));
+    g.reply(R"({"t":5,"s":1})");
+    g.h.settle();
+    EXPECT_EQ(g.offerAt(0), "5:1");
+    EXPECT_EQ(g.playerAt(3), "");
+    EXPECT_EQ(g.playerAt(6), "27:1");
+    EXPECT_EQ(g.t->transportCell2->row, 6) << "the player's new pick stays";
+    // Taking it back names the burger and its own slot.
+    g.h.clearPosts();
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView1, 0));
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView2, 20));
+    EXPECT_EQ(g.sent(), Strings{R"({"t":24,"ga":5,"s":1,"sl":3})"});
+    // Three medkits and the backpack offered, both on their way; the answers in turn.
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView2, 0));
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView1, 5));
+    g.h.advance(0.3);
+    ASSERT_NE(g.popUp(), nullptr);
+    g.popUp()->slider->setValue(2);
+    g.popUp()->sliderValueDidChanged();
+    ASSERT_TRUE(g.h.tap(g.popUp()->applyButton.get()));
+    g.h.advance(0.1);
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView2, 6));
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView1, 6));
+    ASSERT_TRUE(g.tapCell(*g.t->collectionView2, 12));
+    g.reply(R"({"t":24,"s":1,"n":3,"w":12})");
+    g.reply(R"({"t":5,"s":1})");
+    g.reply(R"({"t":5,"s":1})");
+    g.h.settle();
+    EXPECT_EQ(g.playerAt(3), "5:1") << "the burger is back";
+    EXPECT_EQ(g.playerAt(0), "1:2");
+    EXPECT_EQ(g.offerAt(0), "1:3");
+    EXPECT_EQ(g.offerAt(1), "27:1");
+    EXPECT_EQ(*g.t->dataForTrade.at(1)->slot, 6);
+    EXPECT_EQ(g.playerAt(12), "41:2");
 }
 
 TEST(TradeScreen, TheMoneyInputSendsOnlyDigitsTheyOwnAndShowsTheServersAnswer)
@@ -192,6 +244,56 @@ TEST(TradeScreen, ThePartnersItemsMoneyAndLinesArriveAndCountAsUnreadUntilTheCha
     g.h.clearPosts();
     g.h.tap(g.t->chatVC->sendingButton.get());
     EXPECT_TRUE(g.sent().empty()) << "an empty line is not sent";
+}
+
+TEST(TradeScreen, AmountsAndWeightsBelowZeroAreRefusedWithOneLogLineAndAMissingWeightIsNoFault)
+{
+    TradeScreen g;
+    g.reply(R"({"t":0,"ga":12,"s":3})");
+    ASSERT_EQ(g.t->otherPlayerItems.size(), 1u);
+    const size_t lines = g.t->chatVC->arrayOfMessage().size();
+    struct Case {
+        const char* message;
+        size_t logLines;
+    } cases[] = {{R"({"t":1,"ga":12,"s":-50})", 1}, {R"({"t":1,"ga":12,"s":0})", 1},
+                 {R"({"t":0,"ga":12,"s":0})", 1},   {R"({"t":0,"ga":12,"s":-2})", 1},
+                 {R"({"t":3,"gm":-5})", 1},         {R"({"t":8,"w":-7})", 1},
+                 {R"({"t":26})", 0},                {R"({"t":9,"s":0})", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        ScreenLogCapture log;
+        g.reply(c.message);
+        g.h.settle();
+        EXPECT_EQ(log.Lines().size(), c.logLines) << (log.Lines().empty() ? "" : log.Lines().front());
+        ASSERT_EQ(g.t->otherPlayerItems.size(), 1u);
+        EXPECT_EQ(*g.t->otherPlayerItems[0]->intCount(), 3);
+        EXPECT_EQ(g.t->chatVC->arrayOfMessage().size(), lines);
+        EXPECT_EQ(g.t->outputMoneyLabel->text(), "0 ₽");
+        EXPECT_EQ(g.t->weightPlayer->attributedText()->string(), "12/30кг");
+    }
+    // Taking out more than is offered empties the entry rather than counting below zero.
+    g.reply(R"({"t":1,"ga":12,"s":5})");
+    g.h.settle();
+    EXPECT_TRUE(g.t->otherPlayerItems.empty());
+}
+
+TEST(TradeScreen, TheChatKeepsItsNewestLinesWithOneLogLine)
+{
+    TradeScreen g;
+    ASSERT_TRUE(g.h.tap(g.t->chatView.get()));
+    g.h.settle();
+    ScreenLogCapture log;
+    const size_t n = ChatViewController::kMaxEntries + 50;
+    for (size_t k = 0; k < n; ++k)
+        g.reply(R"({"t":31,"tx":"line )" + std::to_string(k) + R"("})");
+    g.h.advance(1);
+    const auto& lines = g.t->chatVC->arrayOfMessage();
+    ASSERT_EQ(lines.size(), ChatViewController::kMaxEntries);
+    EXPECT_EQ(static_cast<const ModelForMessage&>(*lines.front()).text, "line 50");
+    EXPECT_EQ(static_cast<const ModelForMessage&>(*lines.back()).text, "line " + std::to_string(n - 1));
+    EXPECT_EQ(g.t->chatVC->tableView->numberOfRows(0), static_cast<int>(ChatViewController::kMaxEntries));
+    EXPECT_EQ(log.count("the chat keeps its newest 200 lines"), 1u);
+    EXPECT_NE(g.h.findText("line " + std::to_string(n - 1)), nullptr) << "the newest line is in view";
 }
 
 TEST(TradeScreen, TheTradeButtonOffersThenConfirmsAndTheServerDrivesItsCaptionAndTheLock)
@@ -285,6 +387,22 @@ TEST(TradeScreen, TheLeftMenuSendsItsActionAndClosesTheInventoryExceptForTheTrad
         g.h.settle();
         EXPECT_EQ(g.sent(), Strings{c.sent});
         EXPECT_EQ(g.h.screen(GUIManager::GUIID::DIALOG_USER_INVENTORY) == nullptr, c.closes);
+    }
+    // Two taps on a tab before the router removes the inventory: one message.
+    for (const auto& c : cases) {
+        if (c.tag > 6)
+            continue;
+        SCOPED_TRACE(c.tag);
+        TradeScreen g;
+        g.h.clearPosts();
+        ui::View* tab = nullptr;
+        for (const auto& v : g.t->menuButtons)
+            if (v->tag() == c.tag)
+                tab = v.get();
+        ASSERT_TRUE(g.h.tapWithinFrame(tab));
+        ASSERT_TRUE(g.h.tapWithinFrame(tab));
+        g.h.settle();
+        EXPECT_EQ(g.sent(), (c.closes ? Strings{c.sent} : Strings{c.sent, c.sent}));
     }
 }
 

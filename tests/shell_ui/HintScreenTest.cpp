@@ -5,6 +5,7 @@
 
 #include "app/shell/GUIHelper.h"
 #include "app/shell/ViewControllerWithHint.h"
+#include "tests/support/ScreenLogCapture.h"
 #include "tools/screenharness/ScreenHarness.h"
 
 using GUIID = GUIManager::GUIID;
@@ -101,6 +102,21 @@ TEST(HintScreen, AHintIsReadOncePerNewTextNotPerLayoutPass)
     s.hint->view().layoutIfNeeded();
     EXPECT_EQ(s.hint->hintReads, reads + 1);
     EXPECT_EQ(s.hint->hintLabel->text(), "second");
+}
+
+TEST(HintScreen, AHintLongerThanTheBoundIsCutWithOneLogLine)
+{
+    ScreenLogCapture log;
+    const std::string huge = "<b>" + std::string(ModelHintAS::kMaxHintBytes * 4, 'x') + "</b>";
+    HintScene s(R"({"o":1,"s":")" + huge + R"("})");
+    ASSERT_NE(s.hint, nullptr);
+    ASSERT_TRUE(s.hint->model);
+    EXPECT_EQ(s.hint->model->s.size(), ModelHintAS::kMaxHintBytes);
+    EXPECT_EQ(log.count("the hint is 16391 bytes: cut to 4096"), 1u);
+    log.clear();
+    s.h.route(GUIID::DIALOG_TUTORIAL, R"({"s":"Короткая подсказка"})");
+    EXPECT_EQ(s.hint->model->s, "Короткая подсказка");
+    EXPECT_EQ(log.count("cut to"), 0u);
 }
 
 TEST(HintScreen, SnapshotOfTheHintBox)

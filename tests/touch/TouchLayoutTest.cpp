@@ -1,6 +1,7 @@
 // The layout files and the widget table: untrusted custom files, the shipped file's
 // anchors, the saved form, hit tests through the table and the harmless wrappers.
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -62,7 +63,7 @@ protected:
     std::unique_ptr<TempDataDir> data;
 };
 
-TEST_F(TouchLayout, CustomEntriesAreTakenCheckedAndKeptOnScreen)
+TEST_F(TouchLayout, CustomEntriesAreTakenOnlyAsAVisibleControlOnTheScreen)
 {
     struct Case {
         const char* name;
@@ -75,13 +76,23 @@ TEST_F(TouchLayout, CustomEntriesAreTakenCheckedAndKeptOnScreen)
         {"good", Entry("accelerate", 1000, 500, 100, 80), true, {1000, 500}, {100, 80}, 1.0f, nullptr},
         {"with a factor", R"({"name":"accelerate","x":10,"y":20,"width":30,"height":40,"factor":1.4})", true,
          {10, 20}, {30, 40}, 1.4f, nullptr},
-        {"off the right and top", Entry("accelerate", 5000, -40, 100, 80), true, {1180, 0}, {100, 80}, 1.0f,
-         nullptr},
+        {"at the bottom-right corner", R"({"name":"accelerate","x":1080,"y":520,"width":100,"height":100,"factor":2})",
+         true, {1080, 520}, {100, 100}, 2.0f, nullptr},
+        {"off the right and top", Entry("accelerate", 5000, -40, 100, 80), false, {0, 0}, {0, 0}, 0.0f,
+         "entry 0 refused: accelerate does not fit the screen"},
         {"scaled past the bottom", R"({"name":"accelerate","x":10,"y":700,"width":100,"height":100,"factor":2})",
-         true, {10, 520}, {100, 100}, 2.0f, nullptr},
-        {"wider than the screen", Entry("accelerate", 10, 10, 3000, 80), true, {0, 10}, {1280, 80}, 1.0f, nullptr},
-        {"absurd factor", R"({"name":"accelerate","x":0,"y":0,"width":10,"height":10,"factor":1000})", true,
-         {0, 0}, {10, 10}, 4.0f, nullptr},
+         false, {0, 0}, {0, 0}, 0.0f, "entry 0 refused: accelerate does not fit the screen"},
+        {"wider than the screen", Entry("accelerate", 10, 10, 3000, 80), false, {0, 0}, {0, 0}, 0.0f,
+         "entry 0 refused: accelerate does not fit the screen"},
+        {"no height", Entry("accelerate", 900, 500, 320, 0), false, {0, 0}, {0, 0}, 0.0f,
+         "entry 0 refused: accelerate does not fit the screen"},
+        {"a negative height", Entry("accelerate", 900, 500, 320, -5), false, {0, 0}, {0, 0}, 0.0f,
+         "entry 0 refused: accelerate does not fit the screen"},
+        {"absurd factor", R"({"name":"accelerate","x":0,"y":0,"width":10,"height":10,"factor":1000})", false,
+         {0, 0}, {0, 0}, 0.0f, "entry 0 refused: accelerate does not fit the screen"},
+        {"a refused entry leaves the name to the next", Entry("accelerate", 1, 2, 3, -4) + "," +
+                                                        Entry("accelerate", 9, 9, 9, 9),
+         true, {9, 9}, {9, 9}, 1.0f, "entry 0 refused"},
         {"first of a name wins", Entry("accelerate", 1, 2, 3, 4) + "," + Entry("accelerate", 9, 9, 9, 9), true,
          {1, 2}, {3, 4}, 1.0f, nullptr},
         {"missing height", R"({"name":"accelerate","x":1,"y":2,"width":3})", false, {0, 0}, {0, 0}, 0.0f,
@@ -105,10 +116,58 @@ TEST_F(TouchLayout, CustomEntriesAreTakenCheckedAndKeptOnScreen)
         EXPECT_FLOAT_EQ(gTouchLayoutScale[kWidgetAccelerate], c.scale);
         if (c.log) {
             EXPECT_TRUE(log.Contains(c.log)) << log.All();
+            EXPECT_EQ(log.Lines().size(), 1u) << log.All();
         } else {
             EXPECT_EQ(log.All(), "");
         }
     }
+}
+
+// A bad entry of the player's file gives way to the shipped place, which is what the file
+// is rewritten with; a place the reader had to fit to the screen is never written.
+TEST_F(TouchLayout, ARefusedCustomEntryKeepsTheDefaultAndNoFittedPlaceIsWrittenBack)
+{
+    data->Write("data/touchscreen.json", kShipped);
+    data->Write("touchscreen-custom.json",
+                R"({"config":[)" + Entry("accelerate", 1000, 500, 100, 80) + "," + Entry("menu", 900, 500, 320, -5) + "]}");
+    {
+        LogCapture log;
+        TouchLayout_Apply();
+        EXPECT_TRUE(log.Contains("entry 1 refused: menu does not fit the screen")) << log.All();
+    }
+    auto near = [](CVector2D a, CVector2D b) { return std::fabs(a.x - b.x) < 1e-3f && std::fabs(a.y - b.y) < 1e-3f; };
+    ASSERT_NE(gTouchWidgets[kWidgetMenu], nullptr);
+    EXPECT_TRUE(near(gTouchWidgets[kWidgetMenu]->pos, CVector2D(30, 30))) << "the shipped place";
+    EXPECT_TRUE(near(gTouchWidgets[kWidgetMenu]->baseSize, CVector2D(60, 30)));
+    EXPECT_EQ(gTouchWidgets[kWidgetAccelerate]->pos, CVector2D(1000, 500)) << "the good entry stays";
+    nlohmann::json saved = nlohmann::json::parse(Read("touchscreen-custom.json"), nullptr, false);
+    ASSERT_TRUE(saved.is_object());
+    EXPECT_EQ(saved["config"][12]["name"], "menu");
+    EXPECT_NEAR(saved["config"][12]["height"].get<double>(), 30.0, 1e-3);
+    EXPECT_NEAR(saved["config"][12]["width"].get<double>(), 60.0, 1e-3);
+    EXPECT_EQ(saved["config"][0]["x"], 1000.0);
+    // The next start reads the rewritten file as it stands.
+    TouchLayout_Shutdown();
+    {
+        LogCapture log;
+        TouchLayout_Apply();
+        EXPECT_EQ(log.All(), "");
+    }
+    EXPECT_TRUE(near(gTouchWidgets[kWidgetMenu]->baseSize, CVector2D(60, 30)));
+
+    // A shipped control the screen cannot hold as placed is fitted for this run only.
+    TouchLayout_Shutdown();
+    std::string shipped = kShipped;
+    shipped.replace(shipped.find(R"("x":20,"y":20,"width":40,"height":20)"),
+                    std::string(R"("x":20,"y":20,"width":40,"height":20)").size(),
+                    R"("x":20,"y":20,"width":40,"height":900)");
+    data->Write("data/touchscreen.json", shipped);
+    std::filesystem::remove(data->Path() + "/touchscreen-custom.json");
+    LogCapture log;
+    TouchLayout_Apply();
+    EXPECT_TRUE(log.Contains("1 shipped controls fitted to the screen, touchscreen-custom.json not written")) << log.All();
+    EXPECT_FALSE(std::filesystem::exists(data->Path() + "/touchscreen-custom.json"));
+    EXPECT_LE(gTouchWidgets[kWidgetMenu]->pos.y + gTouchWidgets[kWidgetMenu]->baseSize.y, 720.0f);
 }
 
 TEST_F(TouchLayout, FilesThatAreNotLayoutsAreRefusedWithALogLine)

@@ -163,6 +163,18 @@ bool UiHarness::tap(const ui::View* v)
     return tapAt({f.midX(), f.midY()});
 }
 
+bool UiHarness::tapWithinFrame(const ui::View* v)
+{
+    if (!v)
+        return false;
+    const ui::Rect f = frameInWindow(v);
+    const int id = nextTouch_++;
+    const double s = window_->scale();
+    const bool taken = window_->touchBegan(id, f.midX() * s, f.midY() * s);
+    window_->touchEnded(id, f.midX() * s, f.midY() * s);
+    return taken;
+}
+
 bool UiHarness::longPress(const ui::View* v, double seconds)
 {
     if (!v)

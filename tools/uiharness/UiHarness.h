@@ -80,6 +80,9 @@ public:
     // ---- input (window points) ----
     bool tap(const ui::View* v);
     bool tapAt(ui::Point p);
+    // A tap inside the current frame: down and up with nothing run before, between or
+    // after, so that work a first tap queued for the next frame has not run yet.
+    bool tapWithinFrame(const ui::View* v);
     bool longPress(const ui::View* v, double seconds = 0.6);
     void drag(ui::Point from, ui::Point to, double seconds = 0.3, int steps = 10);
     void typeText(const std::string& utf8);

@@ -47,17 +47,6 @@ const BannerKind* KindOfBanner(int64_t t)
     return t >= 0 && t < 6 ? &kinds[t] : nullptr;
 }
 
-// The text cut to a byte bound at a character boundary.
-std::string BannerTextCut(const std::string& text, size_t bound)
-{
-    if (text.size() <= bound)
-        return text;
-    size_t end = bound;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    return text.substr(0, end);
-}
-
 // Where banners stand: the controller the game view controller presents, else the game view.
 ui::View* BannerContainer()
 {
@@ -282,7 +271,7 @@ void NotificationView::show(const std::string& json)
     banners.push_back(banner);
     const size_t index = banners.size() - 1;
     auto label = banner->text.lock();
-    std::string shown = BannerTextCut(message->i, kMaxTextBytes);
+    std::string shown = CutServerText(message->i, kMaxTextBytes, "[Debug]: NotificationView: the text");
     label->setAttributedText(taggedText(shown, label->font()));
 
     banner->setCenter({gameBounds.midX(), banner->center().y});

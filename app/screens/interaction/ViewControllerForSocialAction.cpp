@@ -3,26 +3,11 @@
 #include "app/screens/interaction/ViewControllerForSocialAction.h"
 
 #include "app/launcher/API.h"
+#include "app/shell/GUIHelper.h"
 #include "app/shell/GamePost.h"
 #include "app/shell/ui/OneFieldMessages.h"
 #include "platform/ui/Codable.h"
 #include "src/core/DebugLog.h"
-
-namespace {
-
-// The text cut to at most `limit` bytes, at a character boundary.
-std::string SocialBoundedText(std::string text, size_t limit)
-{
-    if (text.size() <= limit)
-        return text;
-    size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    text.resize(cut);
-    return text;
-}
-
-}  // namespace
 
 // ---- 1. the messages and the pages ----
 
@@ -65,7 +50,8 @@ ViewControllerForSocialAction::ModelForSocialInteraction BuildSocialPages(
         if (!found || found->type < 1 || found->type > 3)
             continue;
         SocialActionEntry entry = *found;
-        entry.name = SocialBoundedText(entry.name, ViewControllerForSocialAction::kMaxCaptionBytes);
+        entry.name =
+            CutServerText(entry.name, ViewControllerForSocialAction::kMaxCaptionBytes, "[Social] an action's caption");
         const size_t k = static_cast<size_t>(found->type - 1);
         std::vector<Page>& pages = *kinds[k];
         if (current[k] == pages.size()) {
@@ -101,7 +87,7 @@ void ViewControllerForSocialAction::rebuildModel(const std::string& json)
                  kMaxInteractionIds);
         message->ai.resize(kMaxInteractionIds);
     }
-    message->n = SocialBoundedText(message->n, kMaxNameBytes);
+    message->n = CutServerText(message->n, kMaxNameBytes, "[Social] the target's name");
     mainModel = message;
     std::optional<launcher::SocialActionJSON> catalogue;
     if (auto api = launcher::API::shared())

@@ -103,6 +103,11 @@ InventoryItemMap BuildItemMap(const std::string& arrayJson, const std::vector<It
             continue;
         }
         ItemCount value;
+        if (count.is_number_integer() && count.get<int64_t>() < 1 && !HasNoPieceCount(id.get<int64_t>())) {
+            DebugLog("[Inventory] %s: triple at %zu has a count of %lld: skipped\n", which, p,
+                     static_cast<long long>(count.get<int64_t>()));
+            continue;
+        }
         if (count.is_number_integer())
             value = count.get<int64_t>();
         else if (count.is_string())
@@ -161,6 +166,9 @@ std::optional<ModelForData> ModelForData::decode(const std::string& json)
                                           o.get("m", d.m);
                                           o.get("nm", d.nm);
                                           o.get("ps", d.ps);
+                                          RequireAtLeast(d.w, 0, "w");
+                                          RequireAtLeast(d.mw, 0, "mw");
+                                          RequireAtLeast(d.m, 0, "m");
                                       });
 }
 
@@ -172,6 +180,22 @@ std::optional<int64_t> DecodeRequiredInt(const std::string& json, const char* ke
         return v;
     } catch (const codable::DecodingError& e) {
         DebugLog("[Inventory] %s does not decode: %s\n", record, e.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<int64_t> DecodeWeight(const std::string& json, bool required)
+{
+    try {
+        const auto o = codable::Object::parse(json);
+        if (!required && !o.contains("w"))
+            return std::nullopt;
+        int64_t w = 0;
+        o.get("w", w);
+        RequireAtLeast(w, 0, "w");
+        return w;
+    } catch (const codable::DecodingError& e) {
+        DebugLog("[Inventory] W does not decode: %s\n", e.what());
         return std::nullopt;
     }
 }
@@ -200,6 +224,8 @@ std::optional<UseAndDeleteItem> UseAndDeleteItem::decode(const std::string& json
                                               o.get("ns", d.ns);
                                               o.get("i", d.i);
                                               o.get("nt", d.nt);
+                                              RequireAtLeast(d.w, 0, "w");
+                                              RequireAtLeast(d.nw, 0, "nw");
                                           });
 }
 
@@ -224,6 +250,7 @@ std::optional<UpdateInfo> UpdateInfo::decode(const std::string& json)
     return DecodeRecord<UpdateInfo>(json, "[Inventory]", "UpdateInfo", [](const codable::Object& o, UpdateInfo& d) {
         o.get("ns", d.ns);
         o.get("nw", d.nw);
+        RequireAtLeast(d.nw, 0, "nw");
     });
 }
 

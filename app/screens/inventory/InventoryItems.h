@@ -86,6 +86,9 @@ struct ModelForData {
 // Reads one required integer key ("t" of T, "i" of I, "w" of W); none and a log line
 // when the text is no object or the key is missing or not an integer.
 std::optional<int64_t> DecodeRequiredInt(const std::string& json, const char* key, const char* record);
+// W: the carried weight "w", at least 0. Required: none (logged) when it is missing too;
+// not required: a missing "w" is none without a log line, a bad one is logged.
+std::optional<int64_t> DecodeWeight(const std::string& json, bool required);
 // S: the optional result "s"; none (logged) when the text is no object or "s" is
 // present but not an integer; a missing s is a decoded record without a value.
 std::optional<std::optional<int64_t>> DecodeS(const std::string& json);

@@ -383,8 +383,11 @@ void InventoryViewController::receiveJSON(const std::string& json)
     auto t = inventory::DecodeRequiredInt(json, "t", "T");
     auto s = t ? inventory::DecodeS(json) : std::nullopt;
     if (!t || !s) {
+        // An answer that cannot be read cannot be matched: no later answer goes to the
+        // wrong request.
         transportableCellFromActiveSlot.reset();
         transportableCell.reset();
+        dropPendingRequests();
         return;
     }
     switch (*t) {
@@ -420,8 +423,33 @@ void InventoryViewController::receiveJSON(const std::string& json)
     }
 }
 
+namespace {
+// The grid slot a request names, while it still holds the request's item; end otherwise
+// (with a log line when the slot holds something else).
+InventoryItemMap::iterator InventoryRequestSource(InventoryItemMap& grid, int slot, int64_t itemId)
+{
+    auto it = grid.find(slot);
+    if (it != grid.end() && it->second->item.id != itemId) {
+        DebugLog("[Inventory] the answer's slot %d no longer holds item %lld: not applied\n", slot,
+                 static_cast<long long>(itemId));
+        return grid.end();
+    }
+    return it;
+}
+}  // namespace
+
+void InventoryViewController::dropPendingRequests()
+{
+    pendingUses_.clear();
+    pendingDeletes_.clear();
+    pendingMoves_.clear();
+    pendingTakeOffs_.clear();
+    pendingSimTakeOffs_.clear();
+}
+
 void InventoryViewController::onUseConfirmed(const std::string& json, std::optional<int64_t> s)
 {
+    const auto request = pendingUses_.take();
     if (s && *s == 1) {
         if (auto r = inventory::UseAndDeleteItem::decode(json)) {
             if (model) {
@@ -436,12 +464,14 @@ void InventoryViewController::onUseConfirmed(const std::string& json, std::optio
             auto key = r->i && *r->i != -1 ? inventory::ActiveKeyForServerSlot(*r->i) : std::nullopt;
             if (r->i && *r->i != -1 && !key)
                 DebugLog("[Inventory] use reply names active slot %lld: ignored\n", static_cast<long long>(*r->i));
-            auto source = transportableCell ? dataForMainInventory.find(*transportableCell) : dataForMainInventory.end();
+            auto source = request ? InventoryRequestSource(dataForMainInventory, request->slot, request->itemId)
+                                  : dataForMainInventory.end();
             if (key && source != dataForMainInventory.end()) {
                 const int from = source->first;
                 InventoryItemRef item = source->second;
                 dataForMainInventory.erase(source);
-                transportableCell.reset();
+                if (transportableCell == from)
+                    transportableCell.reset();
                 const int k = item->item.id == inventory::kSimCardId ? 0 : *key;
                 auto old = dataForActiveInventory.find(k);
                 if ((k == 0 || k == 1) && old != dataForActiveInventory.end())
@@ -456,8 +486,9 @@ void InventoryViewController::onUseConfirmed(const std::string& json, std::optio
                     fewer->count = *n - 1;
                     source->second = fewer;
                 } else {
+                    if (transportableCell == source->first)
+                        transportableCell.reset();
                     dataForMainInventory.erase(source);
-                    transportableCell.reset();
                 }
             }
         } else {
@@ -473,11 +504,14 @@ void InventoryViewController::onUseConfirmed(const std::string& json, std::optio
 
 void InventoryViewController::onDeleteConfirmed(const std::string& json)
 {
-    if (auto w = inventory::DecodeRequiredInt(json, "w", "W")) {
+    const auto request = pendingDeletes_.take();
+    if (auto w = inventory::DecodeWeight(json, true)) {
         if (model)
             model->w = *w;
-        auto it = transportableCell ? dataForMainInventory.find(*transportableCell) : dataForMainInventory.end();
+        auto it = request ? InventoryRequestSource(dataForMainInventory, request->slot, request->itemId)
+                          : dataForMainInventory.end();
         if (it != dataForMainInventory.end()) {
+            const int slot = it->first;
             const int64_t* n = it->second->intCount();
             const int64_t id = it->second->item.id;
             if (n && *n >= 2 && id != inventory::kSimCardId && id != inventory::kCharacterItemId) {
@@ -487,8 +521,11 @@ void InventoryViewController::onDeleteConfirmed(const std::string& json)
             } else {
                 dataForMainInventory.erase(it);
             }
-            transportableCell.reset();
-            hideDetailPanel();
+            // The panel and the selection go only when they are the deleted item's.
+            if (transportableCell == slot) {
+                transportableCell.reset();
+                hideDetailPanel();
+            }
         }
     }
     refreshWeight();
@@ -511,7 +548,7 @@ void InventoryViewController::onSatiety(const std::string& json)
 
 // ---- 4. the player's actions ----
 
-void InventoryViewController::send(const std::string& json) { PostJsonToGame(guiId, json); }
+bool InventoryViewController::send(const std::string& json) { return PostJsonToGame(guiId, json); }
 
 void InventoryViewController::closeSelf() { GUIManager::shared().closeInterface(GUIID::DIALOG_USER_INVENTORY); }
 
@@ -519,11 +556,14 @@ void InventoryViewController::useAction()
 {
     auto it = transportableCell ? dataForMainInventory.find(*transportableCell) : dataForMainInventory.end();
     if (it != dataForMainInventory.end()) {
+        if (pendingUses_.full("[Inventory]"))
+            return;
         inventory::UseAndDeleteItem r;
         r.t = 19;
         r.ga = it->second->item.id;
         r.s = it->first;
-        send(r.encode());
+        if (send(r.encode()))
+            pendingUses_.push({it->first, -1, it->second->item.id});
         return;
     }
     codable::Writer banner;
@@ -548,25 +588,31 @@ void InventoryViewController::deleteAction()
 void InventoryViewController::sendDeleteRequest()
 {
     auto it = transportableCell ? dataForMainInventory.find(*transportableCell) : dataForMainInventory.end();
-    if (it == dataForMainInventory.end())
+    if (it == dataForMainInventory.end() || pendingDeletes_.full("[Inventory]"))
         return;
     inventory::UseAndDeleteItem r;
     r.t = 18;
     r.ga = it->second->item.id;
     r.s = it->first;
-    send(r.encode());
+    if (send(r.encode()))
+        pendingDeletes_.push({it->first, -1, it->second->item.id});
 }
 
 void InventoryViewController::tradeAction() { send(inventory::EncodeT(25)); }
 
 void InventoryViewController::closeInventory()
 {
+    // One message: a second tap before the router removes the screen sends nothing.
+    if (GUIManager::shared().isClosing(guiId))
+        return;
     send(inventory::EncodeT(16));
     closeSelf();
 }
 
 void InventoryViewController::openOtherInterface(int tag)
 {
+    if (GUIManager::shared().isClosing(guiId))
+        return;
     if (tag == 3)
         GUIManager::shared().onJsonData(GUIID::DIALOG_MENU, R"({"o":1})");
     send(inventory::EncodeT(tag >= 0 && tag <= 4 ? 10 + tag : 0));
@@ -676,13 +722,14 @@ void InventoryViewController::didSelectItem(ui::CollectionView&, ui::IndexPath i
         return;  // an item under a locked cell only selects
     if (transportableCell) {
         auto src = dataForMainInventory.find(*transportableCell);
-        if (src != dataForMainInventory.end()) {
+        if (src != dataForMainInventory.end() && !pendingMoves_.full("[Inventory]")) {
             inventory::ReplaceItems r;
             r.t = 23;
             r.ga = src->second->item.id;
             r.os = src->first;
             r.s = d;
-            send(r.encode());
+            if (send(r.encode()))
+                pendingMoves_.push({src->first, d, src->second->item.id});
             hideDetailPanel();
         }
         return;
@@ -700,8 +747,10 @@ void InventoryViewController::didSelectItem(ui::CollectionView&, ui::IndexPath i
                 r.t = 4;
                 r.os = inventory::ServerSlotForActiveKey(k);
             }
-            if (r.t == 32 || r.os) {
-                send(r.encode());
+            auto& pending = r.t == 32 ? pendingSimTakeOffs_ : pendingTakeOffs_;
+            if ((r.t == 32 || r.os) && !pending.full("[Inventory]")) {
+                if (send(r.encode()))
+                    pending.push({k, d, r.ga});
                 hideDetailPanel();
                 activeCellForActiveSlot.reset();
             }
@@ -741,65 +790,63 @@ void InventoryViewController::reloadGridSoon()
 
 // ---- 6. confirmations of moves ----
 
-void InventoryViewController::takeActiveItemIntoGrid()
+void InventoryViewController::takeActiveItemIntoGrid(const ActiveRequest& request)
 {
-    const int k = *transportableCellFromActiveSlot;
-    const int d = *activeCell;
-    auto it = dataForActiveInventory.find(k);
-    if (it != dataForActiveInventory.end()) {
-        dataForMainInventory[d] = it->second;
-        dataForActiveInventory.erase(it);
-    } else {
-        dataForMainInventory.erase(d);
+    auto it = dataForActiveInventory.find(request.key);
+    if (it == dataForActiveInventory.end() || it->second->item.id != request.itemId ||
+        dataForMainInventory.count(request.to)) {
+        DebugLog("[Inventory] the take-off answer from key %d to slot %d no longer fits: not applied\n",
+                 request.key, request.to);
+        return;
     }
-    if (auto* v = activeView(k))
+    dataForMainInventory[request.to] = it->second;
+    dataForActiveInventory.erase(it);
+    if (auto* v = activeView(request.key))
         v->itemImage->setHidden(true);
+    if (transportableCellFromActiveSlot == request.key)
+        transportableCellFromActiveSlot.reset();
+    if (collectionView_)
+        collectionView_->reloadData();
 }
 
 void InventoryViewController::onTakeOffConfirmed(const std::string& json)
 {
+    const auto request = pendingTakeOffs_.take();
     if (auto info = inventory::UpdateInfo::decode(json)) {
         if (model) {
             model->sl = info->ns;
             model->mw = info->nw;
         }
-        if (transportableCellFromActiveSlot && activeCell) {
-            takeActiveItemIntoGrid();
-            if (collectionView_)
-                collectionView_->reloadData();
-        }
+        if (request)
+            takeActiveItemIntoGrid(*request);
     }
     refreshWeight();
-    transportableCellFromActiveSlot.reset();
     refreshActivePreviews();
 }
 
 void InventoryViewController::onGridMoveConfirmed(std::optional<int64_t> s)
 {
-    if (!s || *s != 1 || !activeCell || !transportableCell)
+    const auto request = pendingMoves_.take();
+    if (!s || *s != 1 || !request)
         return;
-    const int d = *activeCell, o = *transportableCell;
-    auto src = dataForMainInventory.find(o);
-    InventoryItemRef moving = src != dataForMainInventory.end() ? src->second : nullptr;
-    dataForMainInventory.erase(o);
-    if (moving)
-        dataForMainInventory[d] = moving;
-    else
-        dataForMainInventory.erase(d);
+    auto src = InventoryRequestSource(dataForMainInventory, request->slot, request->itemId);
+    if (src == dataForMainInventory.end() || dataForMainInventory.count(request->to)) {
+        DebugLog("[Inventory] the move answer from slot %d to %d no longer fits: not applied\n", request->slot,
+                 request->to);
+        return;
+    }
+    dataForMainInventory[request->to] = src->second;
+    dataForMainInventory.erase(src);
     reloadGridSoon();
-    transportableCell.reset();
+    if (transportableCell == request->slot)
+        transportableCell.reset();
 }
 
 void InventoryViewController::onSimTakeOffConfirmed(std::optional<int64_t> s)
 {
-    if (s && *s == 1) {
-        if (transportableCellFromActiveSlot && activeCell) {
-            takeActiveItemIntoGrid();
-            if (collectionView_)
-                collectionView_->reloadData();
-        }
-        transportableCellFromActiveSlot.reset();
-    }
+    const auto request = pendingSimTakeOffs_.take();
+    if (s && *s == 1 && request)
+        takeActiveItemIntoGrid(*request);
     refreshActivePreviews();
 }
 

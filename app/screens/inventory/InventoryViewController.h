@@ -4,9 +4,9 @@
 // the weight and satiety rings; use, trade, delete, close and five menu tabs.
 //
 // The screen never changes its item tables on its own: a use, delete or move is sent to
-// the server and carried out when the server's answer confirms it. The pending move
-// lives in the selection fields and the answer is applied to them as they are when it
-// arrives. UI thread only.
+// the server and carried out when the server's answer confirms it. Each request waits
+// with its own slots and item for its answer; the selection fields are only what the
+// player has picked now. UI thread only.
 
 #include <memory>
 #include <optional>
@@ -15,6 +15,7 @@
 
 #include "app/screens/inventory/InventoryCells.h"
 #include "app/screens/inventory/InventoryItems.h"
+#include "app/screens/inventory/PendingRequests.h"
 #include "app/shell/GUIManager.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/InterfaceFile.h"
@@ -114,9 +115,21 @@ public:
     int usableSlots() const;
 
 private:
+    // A request from a grid slot (use, delete, move to `to`) or off an active key (to grid
+    // slot `to`), with the id of the item it names.
+    struct GridRequest {
+        int slot = 0, to = -1;
+        int64_t itemId = 0;
+    };
+    struct ActiveRequest {
+        int key = 0, to = 0;
+        int64_t itemId = 0;
+    };
+
     void connectViews();
     void styleViews();
-    void send(const std::string& json);
+    bool send(const std::string& json);
+    void dropPendingRequests();
     void closeSelf();
     void hideDetailPanel();
     void fillDetailPanel(const ItemForInventoryWithCount& item, ui::ImageRef picture);
@@ -131,7 +144,7 @@ private:
     void onTakeOffConfirmed(const std::string& json);
     void onGridMoveConfirmed(std::optional<int64_t> s);
     void onSimTakeOffConfirmed(std::optional<int64_t> s);
-    void takeActiveItemIntoGrid();
+    void takeActiveItemIntoGrid(const ActiveRequest& request);
 
     std::shared_ptr<ui::CollectionView> collectionView_;
     std::shared_ptr<ui::View> leftPanel_, rightPanel_;
@@ -140,4 +153,6 @@ private:
     std::shared_ptr<ui::GradientLayer> skinGlow_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool styled_ = false;
+    inventory::PendingRequests<GridRequest> pendingUses_, pendingDeletes_, pendingMoves_;
+    inventory::PendingRequests<ActiveRequest> pendingTakeOffs_, pendingSimTakeOffs_;
 };

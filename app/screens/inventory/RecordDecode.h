@@ -2,6 +2,7 @@
 // the parsed object; a record that does not decode is one log line and none.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,20 @@
 #include "src/core/DebugLog.h"
 
 namespace inventory {
+
+// A weight, a sum of money or a piece count from the server below its least sensible value
+// (0 for weights and money, 1 for pieces) fails the record it is read for.
+inline void RequireAtLeast(int64_t value, int64_t least, const char* key)
+{
+    if (value < least)
+        throw codable::DecodingError(std::string("\"") + key + "\" is " + std::to_string(value) + ", below " +
+                                     std::to_string(least));
+}
+inline void RequireAtLeast(const std::optional<int64_t>& value, int64_t least, const char* key)
+{
+    if (value)
+        RequireAtLeast(*value, least, key);
+}
 
 // `area` heads the log line ("[Trade]"), `name` names the record.
 template <class R, class Fill>

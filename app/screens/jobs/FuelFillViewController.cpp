@@ -60,6 +60,12 @@ std::optional<FuelFillViewController::DialogJSON> FuelFillViewController::Dialog
         DebugLog("[Fuel] the opening offers %d litres and %zu prices: refused\n", d.m, d.ma.size());
         return std::nullopt;
     }
+    // A negative price would show a negative total.
+    for (int k = 0; k < kFuelKinds; ++k)
+        if (d.ma[static_cast<size_t>(k)] < 0) {
+            DebugLog("[Fuel] the opening prices kind %d at %d: refused\n", k, d.ma[static_cast<size_t>(k)]);
+            return std::nullopt;
+        }
     return d;
 }
 

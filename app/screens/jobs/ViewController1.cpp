@@ -407,6 +407,9 @@ void ViewController1::refreshNumber() { send(codable::Writer().set("t", 2).str()
 
 void ViewController1::closeAction()
 {
+    // One message: a second tap before the router removes the screen sends nothing.
+    if (GUIManager::shared().isClosing(guiId))
+        return;
     send(T{0}.encode());
     GUIManager::shared().closeInterface(guiId);
 }

@@ -85,12 +85,14 @@ std::optional<ModelEventhint> ModelEventhint::decode(const std::string& text, st
     for (const auto& v : *aq) {
         if (!v.is_string())
             return fail("\"aq\" holds a value that is not text");
-        m.aq.push_back(v.get<std::string>());
+        m.aq.push_back(
+            CutServerText(v.get<std::string>(), kMaxGoalBytes, "[Debug]: EventViewControllerWithHint: a goal"));
     }
     auto mq = o.find("mq");
     if (mq == o.end() || !mq->is_string())
         return fail("\"mq\" is missing or not text");
-    m.mq = mq->get<std::string>();
+    m.mq = CutServerText(mq->get<std::string>(), kMaxGoalBytes,
+                         "[Debug]: EventViewControllerWithHint: the main goal");
     if (!ReadEventInt(o, "m", m.m) || !ReadEventInt(o, "mt", m.mt) || !ReadEventInt(o, "ma", m.ma) ||
         !ReadEventInt(o, "t", m.t))
         return fail("\"m\", \"mt\", \"ma\" or \"t\" is missing or not an integer");

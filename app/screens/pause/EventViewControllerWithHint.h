@@ -38,6 +38,8 @@ struct ModelEventhint {
     int64_t t = 0;
     // Rows beyond this make the message a refusal: the table is a short list.
     static constexpr size_t kMaxAdditionalGoals = 64;
+    // A goal's text is one row; longer ones are cut (with a log line), as banner texts are.
+    static constexpr size_t kMaxGoalBytes = 1024;
     static std::optional<ModelEventhint> decode(const std::string& json, std::string* error = nullptr);
 };
 

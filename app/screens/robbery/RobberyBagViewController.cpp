@@ -319,6 +319,9 @@ void RobberyBagViewController::updateAmountLabels()
 
 void RobberyBagViewController::closeRobberyView()
 {
+    // One report of the haul: a second tap before the router removes the screen sends nothing.
+    if (GUIManager::shared().isClosing(guiId))
+        return;
     OutcomingJSON out;
     out.s = inBag;
     const std::string json = out.encode();

@@ -69,9 +69,12 @@ void PopUpViewControllerForTrunk::applyAction()
             r.os = *slot;
             r.ns = *slot1;
             r.v = amount;
-            if (PostJsonToGame(guiId, r.encode()))
+            if (PostJsonToGame(guiId, r.encode())) {
                 if (auto d = delegate.lock())
                     d->setCount(amount);
+                if (onSent)
+                    onSent(amount);
+            }
         }
     }
     closeAction();

@@ -48,6 +48,10 @@ std::optional<TrunkModel> TrunkModel::decode(const std::string& json)
                                                    o.get("cw", m.cw);
                                                    o.get("sb", m.sb);
                                                    o.get("nm", m.nm);
+                                                   inventory::RequireAtLeast(m.w, 0, "w");
+                                                   inventory::RequireAtLeast(m.mw, 0, "mw");
+                                                   inventory::RequireAtLeast(m.bw, 0, "bw");
+                                                   inventory::RequireAtLeast(m.cw, 0, "cw");
                                                });
 }
 
@@ -66,6 +70,8 @@ std::optional<NewDataTrunk> NewDataTrunk::decode(const std::string& json)
                                                  [](const codable::Object& o, NewDataTrunk& r) {
                                                      o.get("w", r.w);
                                                      o.get("bw", r.bw);
+                                                     inventory::RequireAtLeast(r.w, 0, "w");
+                                                     inventory::RequireAtLeast(r.bw, 0, "bw");
                                                  });
 }
 
@@ -75,6 +81,7 @@ std::optional<NewActiveTrunk> NewActiveTrunk::decode(const std::string& json)
                                                    [](const codable::Object& o, NewActiveTrunk& r) {
                                                        o.get("nw", r.nw);
                                                        o.get("ns", r.ns);
+                                                       inventory::RequireAtLeast(r.nw, 0, "nw");
                                                    });
 }
 

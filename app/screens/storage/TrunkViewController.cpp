@@ -14,10 +14,10 @@
 #include "app/shell/GamePost.h"
 #include "app/shell/ui/CustomScrollIndicator.h"
 #include "platform/ui/Gesture.h"
+#include "src/core/DebugLog.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/RunLoop.h"
-#include "src/core/DebugLog.h"
 
 using ui::Color;
 using GUIID = GUIManager::GUIID;
@@ -274,49 +274,53 @@ void TrunkViewController::setWeightText(int64_t weight, int64_t maximum, ui::Lab
 
 // ---- 3. the server's confirmations ----
 
+inventory::PendingRequests<TrunkViewController::MoveRequest>& TrunkViewController::pendingFor(int64_t t)
+{
+    return t == 0 ? pendingIn_ : t == 1 ? pendingOut_ : t == 2 ? pendingActive_ : pendingSim_;
+}
+
 void TrunkViewController::receiveJSON(const std::string& json)
 {
     auto out = storage::TrunkOutput::decode(json);
-    if (!out || out->s != 1 || !model)
+    if (!out || !model)
         return;
-    switch (out->t) {
-    case 0:
-        onGridMove(json, true);
-        break;
-    case 1:
-        onGridMove(json, false);
-        break;
-    case 2:
-        onActiveMove(json, true);
-        break;
-    case 9:
-        onActiveMove(json, false);
-        break;
-    default:
-        break;
-    }
+    if (out->t != 0 && out->t != 1 && out->t != 2 && out->t != 9)
+        return;
+    // Every answer of the kind answers its oldest request, a refusal too.
+    const auto request = pendingFor(out->t).take();
+    if (out->s != 1)
+        return;
+    if (out->t == 0 || out->t == 1)
+        onGridMove(json, out->t == 0, request);
+    else
+        onActiveMove(json, out->t == 2, request);
 }
 
-void TrunkViewController::onGridMove(const std::string& json, bool intoStorage)
+void TrunkViewController::onGridMove(const std::string& json, bool intoStorage,
+                                     const std::optional<MoveRequest>& request)
 {
     auto r = storage::NewDataTrunk::decode(json);
     if (!r)
         return;
     setWeightText(r->w, model->mw, *weightPlayer);
     setWeightText(r->bw, model->cw, *weightTrunk);
-    const auto& from = intoStorage ? transportCell2 : transportCell1;
-    const auto& to = intoStorage ? activeCell1 : activeCell2;
-    if (!from || !to)
+    if (!request)
         return;
     TrunkItemMap& source = intoStorage ? dataForPlayer : dataForTrunk;
     TrunkItemMap& destination = intoStorage ? dataForTrunk : dataForPlayer;
-    const int src = from->row, dst = to->row;
-    const int64_t n = count;
+    const int src = request->from, dst = request->to;
+    const int64_t n = request->amount;
     TrunkItemRef e = TrunkFind(source, src);
     TrunkItemRef there = TrunkFind(destination, dst);
-    const int64_t* c = e ? e->intCount() : nullptr;
+    // The rows must still hold what the request moved: the item at the source, nothing or
+    // the same item at the destination.
+    if (!e || !e->item || e->itemId() != request->itemId || (there && there->itemId() != request->itemId)) {
+        DebugLog("[Trunk] the answer's move from row %d to %d no longer fits: not applied\n", src, dst);
+        return;
+    }
+    const int64_t* c = e->intCount();
     const int64_t* t = there ? there->intCount() : nullptr;
-    if (e && c && *c > n) {
+    if (c && *c > n) {
         auto made = std::make_shared<ItemForTrunkWithParameters>();
         made->item = e->item;
         if (trade::NeverSplit(e->itemId())) {
@@ -328,25 +332,27 @@ void TrunkViewController::onGridMove(const std::string& json, bool intoStorage)
         }
         destination[dst] = made;
     } else {
-        if (e && c && t)
+        if (c && t)
             e->count = TrunkAddCounts(*c, *t);
-        if (e)
-            destination[dst] = e;
-        else
-            destination.erase(dst);
+        destination[dst] = e;
         source.erase(src);
     }
     reloadLater();
-    transportCell1.reset();
-    transportCell2.reset();
-    activeCell1.reset();
-    activeCell2.reset();
+    // The picks go when they are still the request's; a newer pick of the player stays.
+    const auto& from = intoStorage ? transportCell2 : transportCell1;
+    if (!from || from->row == src) {
+        transportCell1.reset();
+        transportCell2.reset();
+        activeCell1.reset();
+        activeCell2.reset();
+    }
     count = 1;
 }
 
-void TrunkViewController::onActiveMove(const std::string& json, bool withLimits)
+void TrunkViewController::onActiveMove(const std::string& json, bool withLimits,
+                                       const std::optional<MoveRequest>& request)
 {
-    if (!transportableCellFromActiveSlot || !transportCell2)
+    if (!request)
         return;
     if (withLimits) {
         auto r = storage::NewActiveTrunk::decode(json);
@@ -356,20 +362,23 @@ void TrunkViewController::onActiveMove(const std::string& json, bool withLimits)
         model->mw = r->nw;
         setWeightText(model->w, model->mw, *weightPlayer);
     }
-    const int k = *transportableCellFromActiveSlot;
-    const int row = transportCell2->row;
+    const int k = request->from;
+    const int row = request->to;
     TrunkItemRef e = TrunkFind(dataForActivity, k);
+    if (!e || e->itemId() != request->itemId || TrunkFind(dataForPlayer, row)) {
+        DebugLog("[Trunk] the answer's move from active key %d to row %d no longer fits: not applied\n", k, row);
+        return;
+    }
     dataForActivity.erase(k);
-    if (e)
-        dataForPlayer[row] = e;
-    else
-        dataForPlayer.erase(row);
+    dataForPlayer[row] = e;
     if (k >= 0 && k < static_cast<int>(imageCells.size()))
         imageCells[k]->setHidden(true);
     reloadLater();
     renderActiveSlots();
-    transportableCellFromActiveSlot.reset();
-    transportCell2.reset();
+    if (transportableCellFromActiveSlot == k)
+        transportableCellFromActiveSlot.reset();
+    if (transportCell2 && transportCell2->row == row)
+        transportCell2.reset();
 }
 
 void TrunkViewController::reloadLater()
@@ -387,6 +396,9 @@ void TrunkViewController::reloadLater()
 
 void TrunkViewController::sideMenu(int64_t t)
 {
+    // One message: a second tap before the router removes the screen sends nothing.
+    if (GUIManager::shared().isClosing(guiId))
+        return;
     storage::ModelMenu m;
     m.t = t;
     sendData(m.encode());
@@ -540,19 +552,26 @@ void TrunkViewController::didSelectItem(ui::CollectionView& grid, ui::IndexPath 
     auto a = TrunkFind(dataForActivity, *transportableCellFromActiveSlot);
     if (!a || !a->item)
         return;
+    const int key = *transportableCellFromActiveSlot;
     if (a->item->id == inventory::kSimCardId) {
+        if (pendingSim_.full("[Trunk]"))
+            return;
         storage::TrunkOutput sim;
         sim.t = 9;
         sim.s = r;
-        sendData(sim.encode());
+        if (sendData(sim.encode()))
+            pendingSim_.push({key, r, a->item->id, 1});
         transportCell2 = indexPath;
     } else if (a->oldSlot) {
+        if (pendingActive_.full("[Trunk]"))
+            return;
         transportCell2 = indexPath;
         storage::ReplaceItemsActivity m;
         m.ga = a->item->id;
         m.os = *a->oldSlot;
         m.s = r;
-        sendData(m.encode());
+        if (sendData(m.encode()))
+            pendingActive_.push({key, r, m.ga, 1});
     }
 }
 
@@ -571,6 +590,9 @@ void TrunkViewController::sendMove(bool intoStorage, const TrunkItemRef& s, int 
     const int64_t* c = s->intCount();
     const bool whole = (c && *c == 1) || s->textCount() || trade::NeverSplit(s->itemId()) ||
                        s->itemId() == inventory::kCharacterItemId || s->itemId() == inventory::kSimCardId;
+    auto& pending = intoStorage ? pendingIn_ : pendingOut_;
+    if (pending.full("[Trunk]"))
+        return;
     if (whole) {
         storage::ReplaceItemsTrunk m;
         m.t = intoStorage ? 0 : 1;
@@ -578,13 +600,21 @@ void TrunkViewController::sendMove(bool intoStorage, const TrunkItemRef& s, int 
         m.os = sourceRow;
         m.ns = destinationRow;
         m.v = 1;
-        sendData(m.encode());
+        if (sendData(m.encode()))
+            pending.push({sourceRow, destinationRow, m.ga, 1});
         return;
     }
     auto popUp = std::make_shared<PopUpViewControllerForTrunk>();
     popUp->type = intoStorage ? TradeType::trade : TradeType::cancel;
     popUp->setItem(s, sourceRow, destinationRow);
     popUp->delegate = std::dynamic_pointer_cast<TrunkViewController>(shared_from_this());
+    // What the pop-up sent waits for its answer like a direct move.
+    std::weak_ptr<bool> alive = alive_;
+    const int64_t itemId = s->item->id;
+    popUp->onSent = [this, alive, intoStorage, sourceRow, destinationRow, itemId](int64_t amount) {
+        if (alive.lock())
+            (intoStorage ? pendingIn_ : pendingOut_).push({sourceRow, destinationRow, itemId, amount});
+    };
     addChild(popUp);
     auto v = popUp->viewRef();
     v->setFrame(view().bounds());

@@ -6,13 +6,15 @@
 //
 // Moves are two taps (a stack asks for the amount in PopUpViewControllerForTrunk) and
 // are never carried out locally: the screen sends the move and applies it when the
-// server confirms it, to the picks as they are then. UI thread only.
+// server confirms it. Each move waits with its own rows, item and amount for its answer;
+// the picks are only what the player has picked now. UI thread only.
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/screens/inventory/PendingRequests.h"
 #include "app/screens/storage/TrunkItems.h"
 #include "app/screens/trade/CustomCollectionViewCells1.h"
 #include "app/screens/trade/TradePopUps.h"
@@ -89,10 +91,17 @@ public:
     std::shared_ptr<CustomScrollIndicator> indicator1, indicator2;
 
 private:
+    // A move from row (or active key) `from` to row `to`, with its item and amount.
+    struct MoveRequest {
+        int from = 0, to = 0;
+        int64_t itemId = 0, amount = 1;
+    };
+
     void connectViews();
     void sideMenu(int64_t t);
-    void onGridMove(const std::string& json, bool intoStorage);
-    void onActiveMove(const std::string& json, bool withLimits);
+    void onGridMove(const std::string& json, bool intoStorage, const std::optional<MoveRequest>& request);
+    void onActiveMove(const std::string& json, bool withLimits, const std::optional<MoveRequest>& request);
+    inventory::PendingRequests<MoveRequest>& pendingFor(int64_t t);
     void moveIntoStorage(const TrunkItemRef& source, int sourceRow, int destinationRow);
     void moveOutOfStorage(const TrunkItemRef& source, int sourceRow, int destinationRow);
     void sendMove(bool intoStorage, const TrunkItemRef& source, int sourceRow, int destinationRow);
@@ -100,4 +109,6 @@ private:
     void setUpLayout();
 
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // By answer: 0 into the storage, 1 out of it, 2 off an active slot, 9 the SIM card.
+    inventory::PendingRequests<MoveRequest> pendingIn_, pendingOut_, pendingActive_, pendingSim_;
 };

@@ -175,9 +175,19 @@ void ChatViewController::append(std::shared_ptr<MessageProtocol> entry)
 {
     if (!entry)
         return;
+    // The newest lines are kept; the oldest goes, with its row, once the chat is full.
+    const bool full = arrayOfMessage_.size() >= kMaxEntries;
+    if (full) {
+        if (!trimmed_)
+            DebugLog("[Trade] the chat keeps its newest %zu lines; older ones are dropped\n", kMaxEntries);
+        trimmed_ = true;
+        arrayOfMessage_.erase(arrayOfMessage_.begin());
+    }
     arrayOfMessage_.push_back(std::move(entry));
     if (!tableLoaded_ || !tableView)
         return;  // the rows appear when the table first loads
+    if (full)
+        tableView->deleteRows({ui::IndexPath{0, 0}});
     const ui::IndexPath row{0, static_cast<int>(arrayOfMessage_.size()) - 1};
     tableView->insertRows({row});
     tableView->scrollToRow(row, ui::ScrollPosition::Middle, true);

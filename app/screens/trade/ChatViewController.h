@@ -3,6 +3,7 @@
 // partner's offer, in one table; the player's lines go to the server as {"t":31,"tx":..}
 // on screen 33. One panel per trade screen, laid over it while open. UI thread only.
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,6 +78,8 @@ class ChatViewController : public ui::ViewController,
                            public ui::OutletTarget {
 public:
     static constexpr const char* kPlaceholder = "Введите сообщение";
+    // Lines and notices kept; a longer trade keeps the newest (one log line).
+    static constexpr size_t kMaxEntries = 200;
     ChatViewController();
     const char* className() const override { return "ChatViewController"; }
     void receiveJSON(const std::string&) override {}
@@ -114,4 +117,5 @@ public:
 private:
     std::vector<std::shared_ptr<MessageProtocol>> arrayOfMessage_;
     bool tableLoaded_ = false;
+    bool trimmed_ = false;
 };

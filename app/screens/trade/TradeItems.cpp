@@ -29,6 +29,9 @@ std::optional<TradeMainModel> TradeMainModel::decode(const std::string& json)
                                                        o.get("m", d.m);
                                                        o.get("nm", d.nm);
                                                        o.get("ps", d.ps);
+                                                       inventory::RequireAtLeast(d.w, 0, "w");
+                                                       inventory::RequireAtLeast(d.mw, 0, "mw");
+                                                       inventory::RequireAtLeast(d.m, 0, "m");
                                                    });
 }
 
@@ -61,7 +64,10 @@ TradeItemRef SimCardEntry(int64_t number)
 std::optional<OutputMoney> OutputMoney::decode(const std::string& json)
 {
     return inventory::DecodeRecord<OutputMoney>(json, "[Trade]", "OutputMoney",
-                                                [](const codable::Object& o, OutputMoney& r) { o.get("gm", r.gm); });
+                                                [](const codable::Object& o, OutputMoney& r) {
+                                                    o.get("gm", r.gm);
+                                                    inventory::RequireAtLeast(r.gm, 0, "gm");
+                                                });
 }
 
 std::optional<OutputNick> OutputNick::decode(const std::string& json)
@@ -76,6 +82,7 @@ std::optional<EditItemTrade> EditItemTrade::decode(const std::string& json)
                                                   [](const codable::Object& o, EditItemTrade& r) {
                                                       o.get("n", r.n);
                                                       o.get("w", r.w);
+                                                      inventory::RequireAtLeast(r.w, 0, "w");
                                                   });
 }
 
@@ -85,6 +92,7 @@ std::optional<NewActiveTrade> NewActiveTrade::decode(const std::string& json)
                                                    [](const codable::Object& o, NewActiveTrade& r) {
                                                        o.get("nw", r.nw);
                                                        o.get("ns", r.ns);
+                                                       inventory::RequireAtLeast(r.nw, 0, "nw");
                                                    });
 }
 

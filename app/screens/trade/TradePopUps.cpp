@@ -150,9 +150,12 @@ void PopUpViewControllerForTrade::applyAction()
         r.os = *slot;
         sent = PostJsonToGame(guiId, r.encode());
     }
-    if (sent)
+    if (sent) {
         if (auto d = delegate.lock())
             d->setCount(amount);
+        if (onSent)
+            onSent(amount);
+    }
     closeAction();
 }
 

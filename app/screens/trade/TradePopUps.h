@@ -3,6 +3,7 @@
 // stack to move (slider from 1 to the stack) and the money offer (digits typed on the
 // keyboard). Each sends its record on screen 33 itself. UI thread only.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,8 @@ public:
 
     TradeType type = TradeType::trade;
     std::weak_ptr<CountDelegate> delegate;
+    // Told the amount of a record that went out, so the screen can keep the request.
+    std::function<void(int64_t amount)> onSent;
     TradeItemRef item;
     std::optional<int64_t> slot;
 

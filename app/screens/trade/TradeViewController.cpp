@@ -360,10 +360,13 @@ void TradeViewController::receiveJSON(const std::string& json)
                 unreadStep();
             }
             break;
-        case 5:
-            if (auto s = inventory::DecodeS(json); s && *s == 1)
-                onOwnItemOffered();
+        case 5: {
+            // Every answer of the kind answers its oldest request, a refusal too.
+            const auto request = pendingOffers_.take();
+            if (auto s = inventory::DecodeS(json); s && *s == 1 && request)
+                onOwnItemOffered(*request);
             break;
+        }
         case 6:
             if (auto s = inventory::DecodeS(json); s && *s) {
                 if (**s == 1)
@@ -385,18 +388,22 @@ void TradeViewController::receiveJSON(const std::string& json)
         case 17:
             onNick(json);
             break;
-        case 24:
-            if (auto s = inventory::DecodeS(json); s && *s == 1)
-                onOwnItemTakenBack(json);
+        case 24: {
+            const auto request = pendingTakeBacks_.take();
+            if (auto s = inventory::DecodeS(json); s && *s == 1 && request)
+                onOwnItemTakenBack(json, *request);
             break;
+        }
         case 26:
             accept = 1;
             tradeLabel->setText(kTradeButtonConfirm);
             break;
-        case 27:
-            if (auto s = inventory::DecodeS(json); s && *s == 1 && transportableCellFromActiveSlot && transportCell2)
-                onActiveItemTakenOut(json);
+        case 27: {
+            const auto request = pendingTakeOuts_.take();
+            if (auto s = inventory::DecodeS(json); s && *s == 1 && request)
+                onActiveItemTakenOut(json, *request);
             break;
+        }
         case 31:
             if (auto m = trade::Message::decode(json)) {
                 chatVC->append(std::make_shared<ModelForMessage>(1, trade::BoundedChatLine(m->tx)));
@@ -411,10 +418,11 @@ void TradeViewController::receiveJSON(const std::string& json)
             break;
         }
     }
-    // Every message may carry the carried weight. It is also kept, so that an answer that
-    // changes only the maximum (t 27) shows the server's latest weight, not the opening's.
+    // Any message may carry the carried weight (a message without one is no fault). It is
+    // also kept, so that an answer that changes only the maximum (t 27) shows the server's
+    // latest weight, not the opening's.
     if (!parsed.is_discarded())
-        if (auto w = inventory::DecodeRequiredInt(json, "w", "W")) {
+        if (auto w = inventory::DecodeWeight(json, false)) {
             if (model) {
                 model->w = *w;
                 setWeightText(*w, model->mw, *weightPlayer);
@@ -437,9 +445,22 @@ void TradeViewController::unreadStep()
     labelIndicator->setText(std::to_string(countOfNotReadMessage));
 }
 
-void TradeViewController::onPartnerItemAdded(const std::string& json)
+namespace {
+// The partner's item message, refused (one log line) when it moves no pieces.
+std::optional<inventory::UseAndDeleteItem> TradePartnerItem(const std::string& json)
 {
     auto r = inventory::UseAndDeleteItem::decode(json);
+    if (r && (!r->ga || !inventory::HasNoPieceCount(*r->ga)) && r->s < 1) {
+        DebugLog("[Trade] the partner's item message counts %lld pieces: ignored\n", static_cast<long long>(r->s));
+        return std::nullopt;
+    }
+    return r;
+}
+}  // namespace
+
+void TradeViewController::onPartnerItemAdded(const std::string& json)
+{
+    auto r = TradePartnerItem(json);
     if (!r)
         return;
     chatVC->append(std::make_shared<ModelForMessageItem>(ActionTypeMessage::add, r->ga));
@@ -464,7 +485,7 @@ void TradeViewController::onPartnerItemAdded(const std::string& json)
 
 void TradeViewController::onPartnerItemRemoved(const std::string& json)
 {
-    auto r = inventory::UseAndDeleteItem::decode(json);
+    auto r = TradePartnerItem(json);
     if (!r)
         return;
     chatVC->append(std::make_shared<ModelForMessageItem>(ActionTypeMessage::remove, r->ga));
@@ -480,7 +501,8 @@ void TradeViewController::onPartnerItemRemoved(const std::string& json)
         }
         if ((*it)->itemId() != r->ga)
             continue;
-        if (c && *c != r->s)
+        // Taking out as many as offered or more empties the entry, never a negative count.
+        if (c && *c > r->s)
             (*it)->count = *c - r->s;
         else
             otherPlayerItems.erase(it);
@@ -568,15 +590,31 @@ void TradeViewController::reloadLater(bool offer, bool inventoryGrid)
     });
 }
 
-void TradeViewController::onOwnItemOffered()
+namespace {
+// The entry a request moves, while its slot still holds the request's item; end otherwise
+// (with a log line when the slot holds something else).
+TradeItemMap::iterator TradeRequestSource(TradeItemMap& map, int slot, int64_t itemId)
 {
-    if (!activeCell1 || !transportCell2)
-        return;
-    const int from = transportCell2->row;
+    auto it = map.find(slot);
+    if (it != map.end() && it->second->itemId() != itemId) {
+        DebugLog("[Trade] the answer's slot %d no longer holds item %lld: not applied\n", slot,
+                 static_cast<long long>(itemId));
+        return map.end();
+    }
+    return it;
+}
+}  // namespace
+
+void TradeViewController::onOwnItemOffered(const MoveRequest& request)
+{
+    const int from = request.from;
+    const int64_t amount = request.amount;
     const int key = nextOfferKey();
-    auto src = dataForPlayer.find(from);
-    const int64_t* c = src != dataForPlayer.end() ? src->second->intCount() : nullptr;
-    if (c && count < *c) {
+    auto src = TradeRequestSource(dataForPlayer, from, request.itemId);
+    if (src == dataForPlayer.end())
+        return;
+    const int64_t* c = src->second->intCount();
+    if (c && amount < *c) {
         auto moved = std::make_shared<ItemForTradekWithParameters>();
         moved->item = src->second->item;
         if (trade::NeverSplit(src->second->itemId())) {
@@ -584,37 +622,43 @@ void TradeViewController::onOwnItemOffered()
             dataForTrade[key] = moved;
             dataForPlayer.erase(src);
         } else {
-            src->second->count = *c - count;
-            moved->count = count;
+            src->second->count = *c - amount;
+            moved->count = amount;
             dataForTrade[key] = moved;
         }
-    } else if (src != dataForPlayer.end()) {
+    } else {
         dataForTrade[key] = src->second;
         dataForPlayer.erase(src);
     }
     if (auto it = dataForTrade.find(key); it != dataForTrade.end())
         it->second->slot = from;
     reloadLater(true, true);
-    clearPicks();
+    // The picks go when they are still the request's; a newer pick of the player stays.
+    if (!transportCell2 || transportCell2->row == from)
+        clearPicks();
+    count = 1;
 }
 
-void TradeViewController::onOwnItemTakenBack(const std::string& json)
+void TradeViewController::onOwnItemTakenBack(const std::string& json, const MoveRequest& request)
 {
     auto r = trade::EditItemTrade::decode(json);
-    if (!r || !transportCell1)
+    if (!r)
         return;
     if (r->n < 0 || r->n >= trade::kTradeGridCells) {
         DebugLog("[Trade] take-back answer names inventory slot %lld: ignored\n", static_cast<long long>(r->n));
         return;
     }
     const int n = static_cast<int>(r->n);
-    const int key = transportCell1->row;
-    auto src = dataForTrade.find(key);
-    TradeItemRef source = src != dataForTrade.end() ? src->second : nullptr;
+    const int key = request.from;
+    const int64_t amount = request.amount;
+    auto src = TradeRequestSource(dataForTrade, key, request.itemId);
+    if (src == dataForTrade.end())
+        return;
+    TradeItemRef source = src->second;
     const int64_t* c = source ? source->intCount() : nullptr;
     auto there = dataForPlayer.find(n);
     const int64_t* d = there != dataForPlayer.end() ? there->second->intCount() : nullptr;
-    if (c && count < *c) {
+    if (c && amount < *c) {
         auto back = std::make_shared<ItemForTradekWithParameters>();
         back->item = source->item;
         if (trade::NeverSplit(source->itemId())) {
@@ -622,26 +666,24 @@ void TradeViewController::onOwnItemTakenBack(const std::string& json)
             dataForPlayer[n] = back;
             dataForTrade.erase(key);
         } else {
-            source->count = *c - count;
-            back->count = d ? *d + count : count;
+            source->count = *c - amount;
+            back->count = d ? *d + amount : amount;
             dataForPlayer[n] = back;
         }
     } else {
-        if (source) {
-            if (d && c)
-                source->count = *d + *c;
-            source->slot.reset();
-            dataForPlayer[n] = source;
-        } else {
-            dataForPlayer.erase(n);
-        }
+        if (d && c)
+            source->count = *d + *c;
+        source->slot.reset();
+        dataForPlayer[n] = source;
         dataForTrade.erase(key);
     }
     reloadLater(true, true);
-    clearPicks();
+    if (!transportCell1 || transportCell1->row == key)
+        clearPicks();
+    count = 1;
 }
 
-void TradeViewController::onActiveItemTakenOut(const std::string& json)
+void TradeViewController::onActiveItemTakenOut(const std::string& json, const MoveRequest& request)
 {
     auto r = trade::NewActiveTrade::decode(json);
     if (!r)
@@ -651,26 +693,28 @@ void TradeViewController::onActiveItemTakenOut(const std::string& json)
         model->mw = r->nw;
         setWeightText(model->w, model->mw, *weightPlayer);
     }
-    const int key = *transportableCellFromActiveSlot;
-    const int to = transportCell2->row;
-    auto it = dataForActivity.find(key);
-    if (it != dataForActivity.end()) {
+    const int key = request.from;
+    const int to = request.to;
+    auto it = TradeRequestSource(dataForActivity, key, request.itemId);
+    if (it != dataForActivity.end() && !dataForPlayer.count(to)) {
         dataForPlayer[to] = it->second;
         dataForActivity.erase(it);
+        if (key >= 0 && key < static_cast<int>(imageCells.size()))
+            imageCells[key]->setHidden(true);
     } else {
-        dataForPlayer.erase(to);
+        DebugLog("[Trade] the answer's move from active key %d to slot %d no longer fits: not applied\n", key, to);
     }
-    if (key >= 0 && key < static_cast<int>(imageCells.size()))
-        imageCells[key]->setHidden(true);
     reloadLater(true, true);
     renderActiveSlots();
-    transportableCellFromActiveSlot.reset();
-    transportCell2.reset();
+    if (transportableCellFromActiveSlot == key)
+        transportableCellFromActiveSlot.reset();
+    if (transportCell2 && transportCell2->row == to)
+        transportCell2.reset();
 }
 
 // ---- 5. actions ----
 
-void TradeViewController::send(const std::string& json) { PostJsonToGame(guiId, json); }
+bool TradeViewController::send(const std::string& json) { return PostJsonToGame(guiId, json); }
 
 void TradeViewController::cancelClick() { send(inventory::EncodeT(7)); }
 
@@ -687,6 +731,9 @@ void TradeViewController::tradeClick()
 void TradeViewController::openOtherInterface(int tag)
 {
     static const int kTradeMenuActions[7] = {10, 11, 12, 13, 14, 16, 15};
+    // One message: a second tap before the router removes the inventory sends nothing.
+    if (GUIManager::shared().isClosing(guiId))
+        return;
     if (tag == 3)
         GUIManager::shared().onJsonData(GUIID::DIALOG_MENU, R"({"o":1})");
     const int t = tag >= 0 && tag <= 6 ? kTradeMenuActions[tag] : 0;
@@ -883,6 +930,14 @@ void TradeViewController::openAmountPopUp(TradeType type, const TradeItemRef& it
     popUp->item = item;
     popUp->slot = slot;
     popUp->delegate = std::dynamic_pointer_cast<TradeViewController>(shared_from_this());
+    // What the pop-up sent waits for its answer like a direct move.
+    std::weak_ptr<bool> alive = alive_;
+    const int64_t itemId = item->itemId().value_or(0);
+    popUp->onSent = [this, alive, type, slot, itemId](int64_t amount) {
+        if (alive.lock())
+            (type == TradeType::trade ? pendingOffers_ : pendingTakeBacks_)
+                .push({static_cast<int>(slot), -1, itemId, amount});
+    };
     addChild(popUp);
     auto v = popUp->viewRef();
     v->setFrame(view().bounds());
@@ -922,7 +977,7 @@ void TradeViewController::didSelectItem(ui::CollectionView& grid, ui::IndexPath 
             return;
         }
         const auto id = src->second->itemId();
-        if (!id)
+        if (!id || pendingOffers_.full("[Trade]"))
             return;
         if (sendsWhole(*src->second)) {
             trade::ReplaceItemTrade r;
@@ -930,7 +985,8 @@ void TradeViewController::didSelectItem(ui::CollectionView& grid, ui::IndexPath 
             r.ga = *id;
             r.s = 1;
             r.os = transportCell2->row;
-            send(r.encode());
+            if (send(r.encode()))
+                pendingOffers_.push({transportCell2->row, -1, *id, 1});
         } else {
             openAmountPopUp(TradeType::trade, src->second, transportCell2->row);
         }
@@ -942,7 +998,8 @@ void TradeViewController::didSelectItem(ui::CollectionView& grid, ui::IndexPath 
     }
     if (transportCell1) {
         auto src = dataForTrade.find(transportCell1->row);
-        if (src == dataForTrade.end() || !src->second->itemId() || !src->second->slot)
+        if (src == dataForTrade.end() || !src->second->itemId() || !src->second->slot ||
+            pendingTakeBacks_.full("[Trade]"))
             return;
         const auto& r = *src->second;
         if (sendsWhole(r)) {
@@ -953,7 +1010,8 @@ void TradeViewController::didSelectItem(ui::CollectionView& grid, ui::IndexPath 
             e.ga = *r.itemId();
             e.s = own ? *r.intCount() : 1;
             e.sl = *r.slot;
-            send(e.encode());
+            if (send(e.encode()))
+                pendingTakeBacks_.push({transportCell1->row, -1, e.ga, 1});
         } else {
             openAmountPopUp(TradeType::cancel, src->second, transportCell1->row);
         }
@@ -966,14 +1024,16 @@ void TradeViewController::didSelectItem(ui::CollectionView& grid, ui::IndexPath 
             transportCell2.reset();  // the SIM card never leaves its slot here
             return;
         }
-        if (src == dataForActivity.end() || !src->second->itemId() || !src->second->oldSlot)
+        if (src == dataForActivity.end() || !src->second->itemId() || !src->second->oldSlot ||
+            pendingTakeOuts_.full("[Trade]"))
             return;
         trade::ReplaceItemTrade r;
         r.t = 27;
         r.ga = *src->second->itemId();
         r.s = indexPath.row;
         r.os = *src->second->oldSlot;
-        send(r.encode());
+        if (send(r.encode()))
+            pendingTakeOuts_.push({src->first, indexPath.row, r.ga, 1});
     }
 }
 

@@ -6,7 +6,8 @@
 // sides, the trade, cancel and chat buttons and the left menu bar.
 //
 // Moves are two taps and are never carried out locally: the screen sends the move and
-// applies it when the server's answer confirms it, to the picks as they are then.
+// applies it when the server's answer confirms it. Each move waits with its own slots,
+// item and amount for its answer; the picks are only what the player has picked now.
 // UI thread only.
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/screens/inventory/PendingRequests.h"
 #include "app/screens/trade/ChatViewController.h"
 #include "app/screens/trade/CustomCollectionViewCells1.h"
 #include "app/screens/trade/TradeItems.h"
@@ -111,15 +113,22 @@ public:
     std::shared_ptr<CustomScrollIndicator> indicator1, indicator2, indicator3;
 
 private:
+    // A move into the own offer from inventory slot `from`, back out of offer key `from`,
+    // or out of active key `from` into inventory slot `to`, with its item and amount.
+    struct MoveRequest {
+        int from = 0, to = -1;
+        int64_t itemId = 0, amount = 1;
+    };
+
     void connectViews();
-    void send(const std::string& json);
+    bool send(const std::string& json);
     void setUnread(int64_t n);
     void unreadStep();
     void onPartnerItemAdded(const std::string& json);
     void onPartnerItemRemoved(const std::string& json);
-    void onOwnItemOffered();
-    void onOwnItemTakenBack(const std::string& json);
-    void onActiveItemTakenOut(const std::string& json);
+    void onOwnItemOffered(const MoveRequest& request);
+    void onOwnItemTakenBack(const std::string& json, const MoveRequest& request);
+    void onActiveItemTakenOut(const std::string& json, const MoveRequest& request);
     void onTradeState(std::optional<int64_t> s);
     void onNick(const std::string& json);
     void closeTrade();
@@ -130,4 +139,5 @@ private:
 
     std::shared_ptr<ui::GradientLayer> orangeGradient, greenGradient;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    inventory::PendingRequests<MoveRequest> pendingOffers_, pendingTakeBacks_, pendingTakeOuts_;
 };
