@@ -38,6 +38,11 @@ inline bool Logged(const std::string& part) {
         if (line.find(part) != std::string::npos) return true;
     return false;
 }
+inline int LogLines(const std::string& part) {
+    int n = 0;
+    for (const auto& line : gLog) n += line.find(part) != std::string::npos;
+    return n;
+}
 
 // The chat lines of the connection's course.
 inline const std::string kConnecting = "Соединение к KESTREL VALE";

@@ -189,13 +189,6 @@ protected:
     }
     CVehicle* At(uint32_t id) { return game->GetVehiclePool()->GetAt(id); }
     int VehiclesInPool() { return CPools::GetVehiclePool()->GetUsedCount(); }
-    int LogLines(const std::string& part)
-    {
-        int n = 0;
-        for (const std::string& line : gLog)
-            n += line.find(part) != std::string::npos;
-        return n;
-    }
 
     std::optional<NetVehiclePedWorld> peds;
     VehicleServices vehicles;
@@ -864,6 +857,42 @@ TEST_F(NetVehicles, AnotherPlayersDriverRecordSeatsItsPedAndTakesTheLocalPlayers
     EXPECT_FLOAT_EQ(remote->GetHealth(), 70.0f);
     // The record's axes steer the seated ped's pad.
     EXPECT_EQ(remote->GetPadState().channels[0], -128);
+}
+
+// The server destroys the car a remote player sits in: the player lets go of its id, and
+// its ped is put down beside where the car was.
+TEST_F(NetVehicles, ARemotePlayerDropsTheIdOfAVehicleTheServerDestroys)
+{
+    Join();
+    CNetRemotePlayer* remote = JoinRemote(42.0f, 40.0f, 2.0f);
+    ASSERT_NE(remote, nullptr);
+    CPlayerPed* ped = remote->GetPed();
+    for (const uint8_t passenger : {0, 1}) {
+        SCOPED_TRACE(int(passenger));
+        TestVehicle v;
+        v.id = 20;
+        v.model = kCar;
+        v.x = 40.0f;
+        v.y = 40.0f;
+        v.z = 2.0f;
+        Create(TestVehicle_Record(v));
+        ASSERT_NE(At(20), nullptr);
+        BitStream enter;
+        BitStream_WriteU16(enter, kRemotePlayer);
+        BitStream_WriteU16(enter, 20);
+        BitStream_WriteU8(enter, passenger);
+        Send(RPC_ENTER_VEHICLE, enter);
+        ASSERT_EQ(remote->GetVehicleId(), 20);
+        ASSERT_TRUE(ped->m_inVehicle);
+
+        BitStream destroy;
+        BitStream_WriteU16(destroy, 20);
+        Send(RPC_VEHICLE_DESTROY, destroy);
+        EXPECT_EQ(At(20), nullptr);
+        EXPECT_EQ(remote->GetVehicleId(), 0xFFFF);
+        EXPECT_FALSE(ped->m_inVehicle);
+        EXPECT_EQ(ped->m_vehicle, nullptr);
+    }
 }
 
 // A driver who dies sends its car's record once more at once, whatever the interval,
