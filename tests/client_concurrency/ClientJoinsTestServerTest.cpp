@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -223,12 +224,18 @@ int ListeningPort(TestServerProcess& server)
 
 // The client program run headless for 300 frames at 320 x 180 against the server, its
 // screenshot at path; it must end by itself with success.
-void RunClientForScreenshot(const std::filesystem::path& home, int port, const std::string& path)
+void RunClientForScreenshot(const std::filesystem::path& home, int port, const std::string& path,
+                            const std::string& settings = "")
 {
     const std::string serverArg = "127.0.0.1:" + std::to_string(port);
-    const char* argv[] = {CLIENT_PATH, "--headless", "--size", "320x180", "--frames", "300", "--screenshot",
-                          path.c_str(), "--nick", "Shot_Tester", "--data-home", home.c_str(), "--server",
-                          serverArg.c_str(), nullptr};
+    std::vector<const char*> argv = {CLIENT_PATH, "--headless", "--size", "320x180", "--frames", "300",
+                                     "--screenshot", path.c_str(), "--nick", "Shot_Tester", "--data-home",
+                                     home.c_str(), "--server", serverArg.c_str()};
+    if (!settings.empty()) {
+        argv.push_back("--settings");
+        argv.push_back(settings.c_str());
+    }
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -246,7 +253,8 @@ void RunClientForScreenshot(const std::filesystem::path& home, int port, const s
         envp.push_back(e.data());
     envp.push_back(nullptr);
     pid_t client = -1;
-    ASSERT_EQ(posix_spawn(&client, CLIENT_PATH, &actions, nullptr, const_cast<char* const*>(argv), envp.data()), 0);
+    ASSERT_EQ(posix_spawn(&client, CLIENT_PATH, &actions, nullptr, const_cast<char* const*>(argv.data()), envp.data()),
+              0);
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     const auto deadline = Clock::now() + std::chrono::seconds(120);
@@ -376,6 +384,74 @@ TEST(Client, TheSpawnedPlayerStandsInTheTownAndTheCameraFollowsIt)
     EXPECT_GT(head, 20) << "the head";
     EXPECT_GT(arm, 50) << "the raised right arm";
     EXPECT_LT(greenElsewhere, 20) << "nothing else that green";
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+}
+
+// The player spawned in the street south of the town's northern middle block, the camera
+// above and behind it looking north: the glass block stands ahead, and at noon its shadow
+// falls on the street towards the camera (the shadow sun is in the north, high up). The
+// ground's brightness follows the hour, day above night also when the shadow pass starts
+// (05:00 to 06:00) and ends (21:00 to 22:00); with the shadow map on, the ground in the
+// block's shadow is darker and the open ground as bright as without the map.
+TEST(Client, DaylightIsBrighterThanNightAndOnlyWhatAShadowFallsOnIsDarker)
+{
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("client-light-test-" + std::to_string(getpid()));
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    // Boxes of the picture (x0, y0, x1, y1): open street right of the player, and the street
+    // just in front of the glass block, in its shadow at noon.
+    constexpr int kOpen[4] = {190, 120, 210, 130};
+    constexpr int kShade[4] = {110, 75, 130, 85};
+    struct Shot {
+        double open = 0, shade = 0;
+    };
+    const auto shoot = [&](int hour, const std::string& settings, Shot* shot) {
+        TestServerProcess server;
+        ASSERT_TRUE(server.Start({"--hour", std::to_string(hour), "--weather", "0", "--spawn", "0,-10,58,1,0",
+                                  "--camera", "-10,10,40,-10,58,0"}));
+        const int port = ListeningPort(server);
+        ASSERT_GT(port, 0) << server.output;
+        const std::string path = (home / ("light" + std::to_string(hour) + ".png")).string();
+        ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path, settings));
+        ASSERT_TRUE(server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << server.output;
+        int width = 0, height = 0, channels = 0;
+        unsigned char* image = stbi_load(path.c_str(), &width, &height, &channels, 4);
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(width, 320);
+        ASSERT_EQ(height, 180);
+        const auto mean = [image](const int box[4]) {
+            double sum = 0;
+            for (int y = box[1]; y < box[3]; ++y)
+                for (int x = box[0]; x < box[2]; ++x) {
+                    const unsigned char* p = image + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
+                    sum += p[0] + p[1] + p[2];
+                }
+            return sum / (3.0 * (box[2] - box[0]) * (box[3] - box[1]));
+        };
+        shot->open = mean(kOpen);
+        shot->shade = mean(kShade);
+        stbi_image_free(image);
+    };
+    // The settings the game starts with ("shad" 0, "effect" 1): the sun's diffuse term
+    // without the shadow map.
+    std::map<int, Shot> hours;
+    for (const int hour : {0, 5, 6, 12, 21, 22}) {
+        SCOPED_TRACE(hour);
+        ASSERT_NO_FATAL_FAILURE(shoot(hour, "", &hours[hour]));
+    }
+    EXPECT_GT(hours[12].open, hours[0].open + 5.0) << "noon brighter than midnight";
+    EXPECT_GT(hours[6].open, hours[5].open) << "no darkening when the sun's term comes on";
+    EXPECT_GT(hours[21].open, hours[22].open) << "no brightening when it goes off";
+    EXPECT_NEAR(hours[12].shade, hours[12].open, 3.0) << "no shadow without the shadow map";
+
+    Shot shadows;
+    ASSERT_NO_FATAL_FAILURE(shoot(12,
+                                  "{\"dd\":1,\"res\":100,\"ssaa\":false,\"effect\":1,\"refl\":0,\"fps\":30,"
+                                  "\"shad\":2,\"carcontrols\":0,\"water\":0,\"camSensX\":1,\"camSensY\":1}",
+                                  &shadows));
+    EXPECT_LT(shadows.shade, 0.85 * shadows.open) << "the block's shadow";
+    EXPECT_NEAR(shadows.open, hours[12].open, 3.0) << "the open street as without the shadow map";
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
 }
