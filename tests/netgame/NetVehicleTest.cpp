@@ -43,6 +43,7 @@ using namespace nettest;
 constexpr int32_t kCar = 400;
 constexpr int32_t kPlane = 401;
 constexpr int32_t kNeverLoads = 402;
+constexpr int32_t kAimFromSeat = 407;  // a model whose driver's aim goes out twice as often
 constexpr int32_t kNoModel = 9999;
 constexpr uint16_t kRemotePlayer = 3;
 
@@ -83,9 +84,9 @@ protected:
         carCol.boundingSphere.radius = 2.6f;
         // The sector placement reads the centre: an unset one puts the car nowhere.
         carCol.boundingSphere.center = CVector(0.0f, 0.0f, 0.0f);
-        for (int32_t id : {kCar, kPlane, kNeverLoads})
+        for (int32_t id : {kCar, kPlane, kNeverLoads, kAimFromSeat})
             AddCarModel(id, id == kPlane ? VEHICLE_TYPE_PLANE : VEHICLE_TYPE_CAR);
-        for (int32_t id : {kCar, kPlane, NetVehiclePedWorld::kPedModel})
+        for (int32_t id : {kCar, kPlane, kAimFromSeat, NetVehiclePedWorld::kPedModel})
             CStreaming::ms_records[id].loadState = STREAMSTATE_LOADED;
         CPlayerInfo::FocusPlayer = 0;
         DebugLog_SetSink(CaptureLog);
@@ -102,9 +103,9 @@ protected:
             CWorld::Remove(ped);
             delete ped;
         }
-        for (int32_t id : {kCar, kPlane, kNeverLoads, NetVehiclePedWorld::kPedModel})
+        for (int32_t id : {kCar, kPlane, kNeverLoads, kAimFromSeat, NetVehiclePedWorld::kPedModel})
             CStreaming::ms_records[id].loadState = STREAMSTATE_NOT_LOADED;
-        for (int32_t id : {kCar, kPlane, kNeverLoads}) {
+        for (int32_t id : {kCar, kPlane, kNeverLoads, kAimFromSeat}) {
             CBaseModelInfo* info = CModelInfo::GetModelInfo(id);
             info->m_colModel = nullptr;
             info->DeleteRwObject();
@@ -567,6 +568,22 @@ TEST_F(NetVehicles, TheLocalDriversRecordsDecodeOnTheServerAtTheirRate)
     EXPECT_NEAR(decoded.up.x, car->GetMatrix().up.x, 1e-4f);
     EXPECT_NEAR(decoded.up.y, car->GetMatrix().up.y, 1e-4f);
 
+    // Steering, the axis differs from the last on-foot record's: a record every frame
+    // while the car moves.
+    CPad::GetPad(0)->currentState.channels[0] = -100;
+    for (int i = 0; i < 20; ++i) {
+        car->GetMatrix().position.x += 0.5f;
+        Frame();
+    }
+    const std::vector<NetDriverSync> steering = records();
+    CPad::GetPad(0)->currentState.Clear();
+    EXPECT_GE(steering.size(), 19u);
+    EXPECT_LE(steering.size(), 21u);
+    ASSERT_FALSE(steering.empty());
+    EXPECT_EQ(steering.back().leftRight, -100);
+    Frame();
+    records();
+
     // At rest the same record goes again only after 500 ms: 2 s bring 3 or 4.
     for (int i = 0; i < 61; ++i)
         Frame();
@@ -580,6 +597,58 @@ TEST_F(NetVehicles, TheLocalDriversRecordsDecodeOnTheServerAtTheirRate)
     for (int i = 0; i < 40; ++i)
         Frame();
     EXPECT_TRUE(records().empty());
+}
+
+// The driver's aim record: after more than 1000 ms, and at least 501 ms apart in the
+// models whose drivers aim from the seat.
+TEST_F(NetVehicles, ADriverSendsAimRecordsAtTheDriversRate)
+{
+    Join();
+    struct Case {
+        int32_t model;
+        bool atLeast;  // interval: at least (aiming from the seat) or more than these ms
+        uint32_t ms;
+    };
+    const Case cases[] = {{kCar, false, 1000}, {kAimFromSeat, true, 501}};
+    uint16_t id = 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        TestVehicle v;
+        v.id = id;
+        v.model = c.model;
+        Create(TestVehicle_Record(v));
+        ASSERT_NE(At(id), nullptr);
+        BitStream putIn;
+        TestVehicle_WritePutIn(putIn, id, 0);
+        Send(RPC_PUT_IN_VEHICLE, putIn);
+        ASSERT_EQ(At(id)->m_driver, CPlayerInfo::Players[0].ped);
+        // Each case starts just after an aim record went out.
+        const auto aims = [&] {
+            size_t n = 0;
+            auto& others = join->Others();
+            for (auto it = others.begin(); it != others.end();)
+                if (!it->data.empty() && it->data[0] == PACKET_AIM_SYNC) {
+                    EXPECT_EQ(it->data.size(), 1u + NetAimSync::kBytes);
+                    ++n;
+                    it = others.erase(it);
+                } else {
+                    ++it;
+                }
+            return n;
+        };
+        ASSERT_TRUE(RunUntil([&] { return aims() > 0; }, 2'000'000));
+        const uint32_t start = game->Now();
+        const int frames = 91;
+        for (int i = 0; i < frames; ++i)
+            Frame();
+        const uint32_t frameMs = (game->Now() - start) / frames;
+        int framesPerRecord = 1;
+        while (c.atLeast ? framesPerRecord * frameMs < c.ms : framesPerRecord * frameMs <= c.ms)
+            ++framesPerRecord;
+        EXPECT_NEAR(static_cast<double>(aims()), frames / framesPerRecord, 1.0);
+        Send(RPC_REMOVE_FROM_VEHICLE, BitStream());
+        ++id;
+    }
 }
 
 // Another player's report of an empty car: the car takes its axes and speeds, and is put
