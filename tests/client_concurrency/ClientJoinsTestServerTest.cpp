@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <string>
@@ -223,9 +224,10 @@ int ListeningPort(TestServerProcess& server)
 }
 
 // The client program run headless for 300 frames at 320 x 180 against the server, its
-// screenshot at path; it must end by itself with success.
+// screenshot at path (and its standard output in a file when given); it must end by
+// itself with success.
 void RunClientForScreenshot(const std::filesystem::path& home, int port, const std::string& path,
-                            const std::string& settings = "")
+                            const std::string& settings = "", const std::string& outputPath = "")
 {
     const std::string serverArg = "127.0.0.1:" + std::to_string(port);
     std::vector<const char*> argv = {CLIENT_PATH, "--headless", "--size", "320x180", "--frames", "300",
@@ -238,7 +240,8 @@ void RunClientForScreenshot(const std::filesystem::path& home, int port, const s
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.empty() ? "/dev/null" : outputPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     // As for every run of the whole app, no leak check in a sanitized build: the system's
     // font and GL libraries keep what they allocate.
@@ -452,6 +455,41 @@ TEST(Client, DaylightIsBrighterThanNightAndOnlyWhatAShadowFallsOnIsDarker)
                                   &shadows));
     EXPECT_LT(shadows.shade, 0.85 * shadows.open) << "the block's shadow";
     EXPECT_NEAR(shadows.open, hours[12].open, 3.0) << "the open street as without the shadow map";
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+}
+
+// The client's last line says how its visit to the server ended: still in the game, or
+// refused at the door (a server with a password the client does not give closes its entry).
+TEST(Client, TheLastLineSaysHowTheVisitToTheServerEnded)
+{
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("client-last-line-test-" + std::to_string(getpid()));
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    const struct {
+        std::vector<std::string> server;
+        std::string ending;
+    } cases[] = {
+        {{}, "in the game on 127.0.0.1:%d."},
+        {{"--password", "sesame"}, "could not join the game server at 127.0.0.1:%d: its entry is closed for now."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ending);
+        TestServerProcess server;
+        ASSERT_TRUE(server.Start(c.server));
+        const int port = ListeningPort(server);
+        ASSERT_GT(port, 0) << server.output;
+        const std::string output = (home / "client.out").string();
+        ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, (home / "last.png").string(), "", output));
+        std::ifstream in(output);
+        std::string line, last;
+        while (std::getline(in, line))
+            if (!line.empty())
+                last = line;
+        char ending[160];
+        std::snprintf(ending, sizeof ending, c.ending.c_str(), port);
+        EXPECT_EQ(last, "client: ran 300 frames; " + std::string(ending));
+    }
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
 }
