@@ -131,22 +131,6 @@ protected:
     {
         ped->GetMatrix().position = ped->GetPosition() + ped->m_moveSpeed * kFrameSteps;
     }
-    // The client's packets of an id that reached the server since the last call.
-    std::vector<std::vector<uint8_t>> TakeSent(uint8_t id)
-    {
-        std::vector<std::vector<uint8_t>> sent;
-        auto& others = join->Others();
-        for (auto it = others.begin(); it != others.end();) {
-            if (!it->data.empty() && it->data[0] == id) {
-                sent.push_back(it->data);
-                it = others.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        return sent;
-    }
-
     std::unique_ptr<NetPlayersPedWorld> world;
     CPlayerPed* localPed = nullptr;
 };
@@ -492,16 +476,9 @@ TEST_F(NetPlayers, TheAimRecordGoesOutFasterWhileAiming)
         for (int i = 0; i < 3; ++i)
             Frame();
         TakeSent(PACKET_AIM_SYNC);
-        const uint32_t start = game->Now();
-        const int frames = 91;
-        for (int i = 0; i < frames; ++i)
-            Frame();
-        const uint32_t frameMs = (game->Now() - start) / frames;
-        int framesPerRecord = 1;
-        while (c.atLeast ? framesPerRecord * frameMs < c.ms : framesPerRecord * frameMs <= c.ms)
-            ++framesPerRecord;
-        const auto aims = TakeSent(PACKET_AIM_SYNC);
-        EXPECT_NEAR(static_cast<double>(aims.size()), frames / framesPerRecord, 1.0) << c.state;
+        int expected = 0;
+        const auto aims = SentOverFrames(PACKET_AIM_SYNC, 91, c.ms, c.atLeast, &expected);
+        EXPECT_NEAR(static_cast<double>(aims.size()), expected, 1.0) << c.state;
         for (const auto& bytes : aims)
             EXPECT_EQ(bytes.size(), 1u + NetAimSync::kBytes);
     }

@@ -162,6 +162,18 @@ protected:
         TestVehicle_WriteCreate(call, record, trailer);
         Send(RPC_VEHICLE_CREATE, call);
     }
+    // The server's vehicle of the id and model at (x, y, z), made through its create call.
+    CVehicle* CreateAt(uint16_t id, float x, float y, float z, int32_t model = kCar)
+    {
+        TestVehicle v;
+        v.id = id;
+        v.model = model;
+        v.x = x;
+        v.y = y;
+        v.z = z;
+        Create(TestVehicle_Record(v));
+        return At(id);
+    }
     // Another player, joined and spawned at (x, y, z) through the server's calls.
     CNetRemotePlayer* JoinRemote(float x, float y, float z)
     {
@@ -613,39 +625,18 @@ TEST_F(NetVehicles, ADriverSendsAimRecordsAtTheDriversRate)
     uint16_t id = 60;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
-        TestVehicle v;
-        v.id = id;
-        v.model = c.model;
-        Create(TestVehicle_Record(v));
-        ASSERT_NE(At(id), nullptr);
+        ASSERT_NE(CreateAt(id, 0.0f, 0.0f, 0.0f, c.model), nullptr);
         BitStream putIn;
         TestVehicle_WritePutIn(putIn, id, 0);
         Send(RPC_PUT_IN_VEHICLE, putIn);
         ASSERT_EQ(At(id)->m_driver, CPlayerInfo::Players[0].ped);
         // Each case starts just after an aim record went out.
-        const auto aims = [&] {
-            size_t n = 0;
-            auto& others = join->Others();
-            for (auto it = others.begin(); it != others.end();)
-                if (!it->data.empty() && it->data[0] == PACKET_AIM_SYNC) {
-                    EXPECT_EQ(it->data.size(), 1u + NetAimSync::kBytes);
-                    ++n;
-                    it = others.erase(it);
-                } else {
-                    ++it;
-                }
-            return n;
-        };
-        ASSERT_TRUE(RunUntil([&] { return aims() > 0; }, 2'000'000));
-        const uint32_t start = game->Now();
-        const int frames = 91;
-        for (int i = 0; i < frames; ++i)
-            Frame();
-        const uint32_t frameMs = (game->Now() - start) / frames;
-        int framesPerRecord = 1;
-        while (c.atLeast ? framesPerRecord * frameMs < c.ms : framesPerRecord * frameMs <= c.ms)
-            ++framesPerRecord;
-        EXPECT_NEAR(static_cast<double>(aims()), frames / framesPerRecord, 1.0);
+        ASSERT_TRUE(RunUntil([&] { return !TakeSent(PACKET_AIM_SYNC).empty(); }, 2'000'000));
+        int expected = 0;
+        const auto aims = SentOverFrames(PACKET_AIM_SYNC, 91, c.ms, c.atLeast, &expected);
+        EXPECT_NEAR(static_cast<double>(aims.size()), expected, 1.0);
+        for (const auto& bytes : aims)
+            EXPECT_EQ(bytes.size(), 1u + NetAimSync::kBytes);
         Send(RPC_REMOVE_FROM_VEHICLE, BitStream());
         ++id;
     }
@@ -736,14 +727,7 @@ TEST_F(NetVehicles, VehiclesStartWithTheEngineOffWhenTheServerSaysSo)
 TEST_F(NetVehicles, TheEnterAndExitCallsMoveARemotePedIntoAndOutOfItsSeat)
 {
     Join();
-    TestVehicle v;
-    v.id = 20;
-    v.model = kCar;
-    v.x = 40.0f;
-    v.y = 40.0f;
-    v.z = 2.0f;
-    Create(TestVehicle_Record(v));
-    CVehicle* car = At(20);
+    CVehicle* car = CreateAt(20, 40.0f, 40.0f, 2.0f);
     ASSERT_NE(car, nullptr);
     ASSERT_GE(car->m_maxPassengers, 1);
 
@@ -938,14 +922,7 @@ TEST_F(NetVehicles, ARemotePlayerDropsTheIdOfAVehicleTheServerDestroys)
     CPlayerPed* ped = remote->GetPed();
     for (const uint8_t passenger : {0, 1}) {
         SCOPED_TRACE(int(passenger));
-        TestVehicle v;
-        v.id = 20;
-        v.model = kCar;
-        v.x = 40.0f;
-        v.y = 40.0f;
-        v.z = 2.0f;
-        Create(TestVehicle_Record(v));
-        ASSERT_NE(At(20), nullptr);
+        ASSERT_NE(CreateAt(20, 40.0f, 40.0f, 2.0f), nullptr);
         BitStream enter;
         BitStream_WriteU16(enter, kRemotePlayer);
         BitStream_WriteU16(enter, 20);
