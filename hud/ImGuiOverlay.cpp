@@ -38,6 +38,7 @@ struct OverlayState {
     bool inFrame = false;
     float width = 0, height = 0;
     std::vector<rw::Im2DVertex> vertices;  // reused between frames
+    std::vector<ImDrawIdx> indices;          // one command's, from its lowest vertex
     std::vector<rw::Texture*> frameTextures;  // references held until the frame is drawn
 };
 
@@ -436,11 +437,22 @@ void OverlayDrawLists(const ImDrawData* data)
             if (size_t(cmd.IdxOffset) + cmd.ElemCount > size_t(list->IdxBuffer.Size) ||
                 cmd.VtxOffset >= unsigned(count))
                 continue;
-            // The 16-bit indices reach at most 65,536 vertices from the command's offset.
-            const int reach = count - int(cmd.VtxOffset) > 65536 ? 65536 : count - int(cmd.VtxOffset);
+            // The immediate draw copies every vertex it is handed, so a command gets only the
+            // run its indices name, with the indices counted from the run's start.
+            const ImDrawIdx* indices = list->IdxBuffer.Data + cmd.IdxOffset;
+            unsigned lowest = 0xFFFF, highest = 0;
+            for (unsigned i = 0; i < cmd.ElemCount; ++i) {
+                lowest = indices[i] < lowest ? indices[i] : lowest;
+                highest = indices[i] > highest ? indices[i] : highest;
+            }
+            if (size_t(cmd.VtxOffset) + highest >= size_t(count))
+                continue;
+            gOverlay.indices.resize(cmd.ElemCount);
+            for (unsigned i = 0; i < cmd.ElemCount; ++i)
+                gOverlay.indices[i] = ImDrawIdx(indices[i] - lowest);
             rw::Engine::setRenderState(TEXTURERASTER, cmd.TextureId);
-            device->im2DRenderIndexedPrimitive(rw::PRIMTYPETRILIST, gOverlay.vertices.data() + cmd.VtxOffset, reach,
-                                               const_cast<ImDrawIdx*>(list->IdxBuffer.Data + cmd.IdxOffset),
+            device->im2DRenderIndexedPrimitive(rw::PRIMTYPETRILIST, gOverlay.vertices.data() + cmd.VtxOffset + lowest,
+                                               int32_t(highest - lowest + 1), gOverlay.indices.data(),
                                                int32_t(cmd.ElemCount));
         }
     }

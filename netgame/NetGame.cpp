@@ -36,6 +36,7 @@ uint32_t TimerNow() { return CTimer::GetTimeInMilliseconds(); }
 // Copies of the process's net game's state and attempt count for other threads.
 std::atomic<int32_t> gPublishedState{-1};
 std::atomic<uint32_t> gPublishedAttempts{0};
+std::atomic<int32_t> gPublishedNotice{NETNOTICE_NONE};
 
 const char kChatConnecting[] = "Соединение к KESTREL VALE";
 const char kChatConnectFailed[] =
@@ -82,7 +83,14 @@ CNetGame::~CNetGame()
         pNetGame = nullptr;
         gPublishedState.store(-1, std::memory_order_release);
         gPublishedAttempts.store(0, std::memory_order_release);
+        gPublishedNotice.store(NETNOTICE_NONE, std::memory_order_release);
     }
+}
+
+void CNetGame::PublishNotice(int32_t notice)
+{
+    if (pNetGame == this)
+        gPublishedNotice.store(notice, std::memory_order_release);
 }
 
 void CNetGame::SetState(int32_t value)
@@ -267,19 +275,24 @@ void CNetGame::HandlePacket(const Packet* packet)
                  serverPort);
         services->AddChatDebugMessage(kChatConnectFailed);
         SetState(NETSTATE_WAIT_CONNECT);
+        PublishNotice(NETNOTICE_KEY_REFUSED);
         break;
     case PACKET_CONNECT_FAILED:
+        // No answer: whatever an earlier attempt was told no longer says why.
+        PublishNotice(NETNOTICE_NONE);
         services->AddChatDebugMessage(kChatConnectFailed);
         SetState(NETSTATE_WAIT_CONNECT);
         break;
     case PACKET_SERVER_FULL:
         services->AddChatDebugMessage(kChatServerFull);
         SetState(NETSTATE_WAIT_CONNECT);
+        PublishNotice(NETNOTICE_SERVER_FULL);
         lastConnectionAttempt = 0;
         client->Disconnect(0, 0);
         break;
     case PACKET_DISCONNECTED:
         services->AddChatDebugMessage(kChatDisconnected);
+        PublishNotice(NETNOTICE_DISCONNECTED);
         client->Disconnect(2000, 0);
         services->CloseAllGui();
         services->VoiceDisconnect();
@@ -287,9 +300,11 @@ void CNetGame::HandlePacket(const Packet* packet)
         break;
     case PACKET_CONNECTION_LOST:
         services->AddChatDebugMessage(kChatConnectionLost);
+        PublishNotice(NETNOTICE_CONNECTION_LOST);
         OnConnectionLost();
         break;
     case PACKET_CONNECTION_ACCEPTED:
+        PublishNotice(NETNOTICE_NONE);
         OnConnectionAccepted(packet);
         break;
     case PACKET_INIT_ERROR:
@@ -300,6 +315,7 @@ void CNetGame::HandlePacket(const Packet* packet)
         break;
     case PACKET_ENTRY_CLOSED:
         services->AddChatDebugMessage(kChatEntryClosed);
+        PublishNotice(NETNOTICE_ENTRY_CLOSED);
         client->Disconnect(0, 0);
         break;
     case PACKET_GUI_JSON:
@@ -393,6 +409,7 @@ void NetGame_CreateOnce(NetGameOptions options)
         return;
     pNetGame = new CNetGame(std::move(options));
     gPublishedAttempts.store(0, std::memory_order_release);
+    gPublishedNotice.store(NETNOTICE_NONE, std::memory_order_release);
     gPublishedState.store(pNetGame->GetState(), std::memory_order_release);
 }
 
@@ -401,6 +418,7 @@ NetGameProgress NetGame_GetProgress()
     NetGameProgress progress;
     progress.state = gPublishedState.load(std::memory_order_acquire);
     progress.connectionAttempts = gPublishedAttempts.load(std::memory_order_acquire);
+    progress.notice = gPublishedNotice.load(std::memory_order_acquire);
     return progress;
 }
 

@@ -158,6 +158,7 @@ public:
 
 private:
     void HandlePacket(const Packet* packet);
+    void PublishNotice(int32_t notice);
     void CreatePools();
 
     ProtocolSettings protocol;
@@ -204,9 +205,20 @@ void NetGame_CreateOnce(NetGameOptions options);
 // Any thread: how far the process's net game (pNetGame) has got, for the app's start-up
 // and tools, which run on other threads. state is -1 while there is no net game;
 // connectionAttempts counts its calls to the transport's Connect.
+// notice: the last of the server's (or the transport's) connection notices that ends or
+// refuses a connection, cleared when a connection is accepted.
+enum NetGameNotice : int32_t {
+    NETNOTICE_NONE = 0,
+    NETNOTICE_KEY_REFUSED,   // the server offered another key than the configured one
+    NETNOTICE_SERVER_FULL,
+    NETNOTICE_DISCONNECTED,  // the server ended the session
+    NETNOTICE_ENTRY_CLOSED,  // the server's entry is closed for now
+    NETNOTICE_CONNECTION_LOST,
+};
 struct NetGameProgress {
     int32_t state = -1;
     uint32_t connectionAttempts = 0;
+    int32_t notice = NETNOTICE_NONE;
 };
 NetGameProgress NetGame_GetProgress();
 // The game's way: the protocol settings from the game files' config/protocol.json;

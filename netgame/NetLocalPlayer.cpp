@@ -158,8 +158,8 @@ NetFootSync CNetLocalPlayer::BuildFootSync(CPed* ped)
 // 2. Per frame ------------------------------------------------------------------------
 
 CNetLocalPlayer::CNetLocalPlayer(uint32_t now)
-    : lastSyncTime(now), lastFootSendTime(now), lastPassengerSendTime(now), lastAimSendTime(now),
-      lastSpectatorSync(now)
+    : lastSyncTime(now), lastFootSendTime(now), lastVehicleSendTime(now), lastPassengerSendTime(now),
+      lastAimSendTime(now), lastSpectatorSync(now)
 {
 }
 
@@ -185,7 +185,7 @@ void CNetLocalPlayer::Process(CNetGame& game)
     const bool driving = ped->m_inVehicle && ped->m_vehicle && ped->m_vehicle->m_driver == ped;
     if (!waitingToRespawn && ped->m_state == PED_STATE_DEAD) {
         if (driving)
-            driverSync.Process(game, game.Now(), true);
+            SendVehicleSync(game, ped, true);
         SendDeath(game, ped);
         game.SetLocalPlayerDead();
         waitingToRespawn = true;
@@ -199,38 +199,48 @@ void CNetLocalPlayer::Process(CNetGame& game)
         const int32_t type = ped->m_vehicle->m_vehicleType;
         if (type != VEHICLE_TYPE_BOAT && type != VEHICLE_TYPE_HELI && type != VEHICLE_TYPE_PLANE)
             gatePassed = CheckMarkerGate(game, ped->m_vehicle);
-        driverSync.Process(game, game.Now());
-    } else
-        SendModeRecords(game, ped);
+    }
+    SendModeRecords(game, ped, driving);
     ReportInterior(game);
 }
 
-void CNetLocalPlayer::SendModeRecords(CNetGame& game, CPed* ped)
+void CNetLocalPlayer::SendModeRecords(CNetGame& game, CPed* ped, bool driving)
 {
     const uint32_t now = game.Now();
-    const bool passenger = ped->m_inVehicle && ped->IsVehiclePassenger();
+    const bool passenger = !driving && ped->m_inVehicle && ped->IsVehiclePassenger();
     const NetServerSettings& settings = game.GetServerSettings();
     const uint32_t interval =
-        (passenger ? settings.inVehicleSyncInterval : settings.onFootSyncInterval) + LocalPedsPresent();
+        (driving || passenger ? settings.inVehicleSyncInterval : settings.onFootSyncInterval) + LocalPedsPresent();
     int16_t leftRight, upDown;
     const uint16_t keys = GetLocalKeys(&leftRight, &upDown);
-    // Input changes go out at once, compared with the last on-foot record sent.
+    // Input changes go out at once, in every mode compared with the last on-foot record
+    // sent: a driver steering or accelerating builds a record every frame.
     const bool inputChanged = keys != lastFoot.keys || upDown != lastFoot.upDown || leftRight != lastFoot.leftRight;
-    if (!passenger)
+    if (!driving && !passenger)
         UpdateSurfTarget(game, static_cast<CPlayerPed*>(ped));
     if (now - lastSyncTime > interval || inputChanged) {
-        if (passenger)
+        if (driving)
+            SendVehicleSync(game, ped);
+        else if (passenger)
             SendPassengerSync(game, ped);
         else
             SendFootSync(game, ped);
         lastSyncTime = now;
     }
-    if (!passenger) {
-        const uint32_t since = now - lastAimSendTime;
+    if (passenger)
+        return;
+    const uint32_t since = now - lastAimSendTime;
+    bool aimDue;
+    if (driving) {
+        const int32_t model = ped->m_vehicle->m_modelIndex;
+        const bool aimsFromSeat = model == kAimQuickModelA || model == kAimQuickModelB;
+        aimDue = aimsFromSeat ? since >= kAimQuickVehicleMs : since > kAimIdleMs;
+    } else {
         const bool aiming = ped->m_state == PED_STATE_ATTACK || ped->m_state == PED_STATE_AIM_GUN;
-        if (aiming ? since >= kAimActiveMs : since > kAimIdleMs)
-            SendAimSync(game, ped);
+        aimDue = aiming ? since >= kAimActiveMs : since > kAimIdleMs;
     }
+    if (aimDue)
+        SendAimSync(game, ped);
 }
 
 // 3. Senders --------------------------------------------------------------------------
@@ -248,6 +258,42 @@ bool CNetLocalPlayer::SendFootSync(CNetGame& game, CPed* ped)
     LocalSendRecord(game, PACKET_FOOT_SYNC, record);
     lastFoot = record;
     lastFootSendTime = now;
+    return true;
+}
+
+bool CNetLocalPlayer::SendVehicleSync(CNetGame& game, CPed* ped, bool force)
+{
+    const uint32_t now = game.Now();
+    CVehicle* vehicle = ped->m_vehicle;
+    CNetVehiclePool* pool = game.GetVehiclePool();
+    if (game.GetState() != NETSTATE_CONNECTED || !vehicle || !pool)
+        return false;
+    NetDriverSync record;
+    record.vehicleId = pool->FindId(vehicle);
+    if (record.vehicleId == CNetVehiclePool::kNoId)
+        return false;
+    record.keys = GetLocalKeys(&record.leftRight, &record.upDown);
+    const CMatrix& matrix = vehicle->GetMatrix();
+    record.rotation = LocalRotation(matrix);
+    LocalKeepStableRotation(&record.rotation, lastVehicle.rotation);
+    record.position = LocalVec(matrix.position);
+    record.moveSpeed = LocalVec(vehicle->m_moveSpeed);
+    record.vehicleHealth = vehicle->m_health;
+    record.driverHealth = LocalStatByte(ped->m_health);
+    record.driverArmour = LocalStatByte(ped->m_armour);
+    const uint16_t trailer = pool->FindId(vehicle->m_trailer);
+    record.trailerId = trailer == CNetVehiclePool::kNoId ? 0 : trailer;
+    // A record that is not all numbers would be refused by every reader.
+    const float floats[] = {record.position.x, record.position.y, record.position.z, record.moveSpeed.x,
+                            record.moveSpeed.y, record.moveSpeed.z, record.vehicleHealth, record.rotation.w};
+    for (float value : floats)
+        if (!std::isfinite(value))
+            return false;
+    if (!force && now - lastVehicleSendTime <= kRepeatMs && LocalSameBytes(record, lastVehicle))
+        return false;
+    LocalSendRecord(game, PACKET_VEHICLE_SYNC, record);
+    lastVehicle = record;
+    lastVehicleSendTime = now;
     return true;
 }
 

@@ -23,6 +23,11 @@ public:
     // more than kAimIdleMs.
     static constexpr uint32_t kAimActiveMs = 201;
     static constexpr uint32_t kAimIdleMs = 1000;
+    // A driver's aim record: after more than kAimIdleMs, or at least kAimQuickVehicleMs
+    // apart in the two models whose drivers aim from the seat.
+    static constexpr uint32_t kAimQuickVehicleMs = 501;
+    static constexpr int32_t kAimQuickModelA = 407;
+    static constexpr int32_t kAimQuickModelB = 432;
 
     explicit CNetLocalPlayer(uint32_t now);
 
@@ -34,6 +39,9 @@ public:
     // Each sender builds its record from the ped and sends it unless it is the same as
     // the last one sent within kRepeatMs. True when it went out.
     bool SendFootSync(CNetGame& game, CPed* ped);
+    // The driver's record of the server vehicle the ped drives; force: whatever the last
+    // record (the last record of a driver who died).
+    bool SendVehicleSync(CNetGame& game, CPed* ped, bool force = false);
     bool SendPassengerSync(CNetGame& game, CPed* ped);
     void SendAimSync(CNetGame& game, CPed* ped);
     // A shot of the local ped: what it hit (null: nothing), where from, the contact
@@ -115,16 +123,18 @@ public:
     bool CheckMarkerGate(CNetGame& game, CVehicle* vehicle);
 
 private:
-    // The on-foot or passenger record and the aim record of this frame.
-    void SendModeRecords(CNetGame& game, CPed* ped);
+    // The on-foot, driver or passenger record and the aim record of this frame.
+    void SendModeRecords(CNetGame& game, CPed* ped, bool driving);
     // The spectator's record and camera of this frame.
     void ProcessSpectating(CNetGame& game, CPed* ped);
 
     uint32_t lastSyncTime;
     uint32_t lastFootSendTime;
+    uint32_t lastVehicleSendTime;
     uint32_t lastPassengerSendTime;
     uint32_t lastAimSendTime;
     NetFootSync lastFoot;
+    NetDriverSync lastVehicle;
     NetPassengerSync lastPassenger;
     // Death and leaving vehicles.
     bool waitingToRespawn = false;
@@ -151,8 +161,6 @@ private:
     bool surfActive = false;
     float surfOffset[3] = {};
     bool gatePassed = false;
-    // The driver's record (NetVehicleSync.cpp).
-    CNetDriverSyncSender driverSync;
 };
 
 // The fourth post of a gate whose three nearest posts (by distance) are p0, p1, p2: the

@@ -21,6 +21,7 @@
 #include "src/peds/PlayerPed.h"
 #include "src/peds/PlayerPedServices.h"
 #include "src/peds/Weapon.h"
+#include "src/vehicles/Vehicle.h"
 
 // 1. The pool -------------------------------------------------------------------------
 
@@ -114,6 +115,12 @@ void PlayerPoolEnterVehicle(CVehicle* vehicle, bool passenger)
         CNetLocalPlayer::SendEnterVehicle(*pNetGame, vehicle, passenger);
 }
 
+void PlayerPoolVehicleDeleted(CVehicle* vehicle)
+{
+    if (pNetGame && pNetGame->GetPlayerPool())
+        pNetGame->GetPlayerPool()->OnVehicleDeleted(vehicle);
+}
+
 void PlayerPoolExitVehicle(CVehicle*)
 {
     if (pNetGame && pNetGame->GetPlayerPool())
@@ -138,6 +145,8 @@ CNetPlayerPool::CNetPlayerPool()
     vehicleCalls.enterVehicle = PlayerPoolEnterVehicle;
     vehicleCalls.exitVehicle = PlayerPoolExitVehicle;
     savedVehicleCalls = PlayerPed_SetNetCalls(vehicleCalls);
+    savedVehicleDeleted = CVehicle::ms_services.vehicleDeleted;
+    CVehicle::ms_services.vehicleDeleted = PlayerPoolVehicleDeleted;
     // Only over the plain default: a receiver someone installed (a test's) keeps the records.
     const NetSyncReceiver& current = NetSync_Receiver();
     if (typeid(current) == typeid(NetSyncReceiver)) {
@@ -158,10 +167,18 @@ CNetPlayerPool::~CNetPlayerPool()
     PedDamageServices_Set(&damage);
     CWeapon::ms_services.sendShotSync = savedShotSync;
     PlayerPed_SetNetCalls(savedVehicleCalls);
+    CVehicle::ms_services.vehicleDeleted = savedVehicleDeleted;
     if (savedReceiver && &NetSync_Receiver() == &gPlayerSyncReceiver) {
         NetSync_SetReceiver(savedReceiver);
         gPlayerSyncReceiver.next = nullptr;
     }
+}
+
+void CNetPlayerPool::OnVehicleDeleted(const CVehicle* vehicle)
+{
+    for (CNetRemotePlayer* player : slots)
+        if (player)
+            player->OnVehicleDeleted(vehicle);
 }
 
 bool CNetPlayerPool::New(uint32_t id, const char* name)
@@ -245,8 +262,8 @@ void NetGame_OnPlayerCall(uint8_t id, const NetCallFields& fields)
             return;
         const int32_t skin = static_cast<int32_t>(fields.values[2]);
         const float x = asFloat(3), y = asFloat(4), z = asFloat(5);
-        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
-            DebugLog("[Error]: net game: player %u spawned at a point that is not a number; ignored\n", playerId);
+        if (!SyncRecord_InWorld(x, y, z)) {
+            DebugLog("[Error]: net game: player %u spawned outside the world; ignored\n", playerId);
             return;
         }
         if (!player->Spawn(skin, fields.values[7], x, y, z) && player->GetPed()) {

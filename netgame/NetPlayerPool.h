@@ -3,8 +3,8 @@
 // the server) and one remote player per player id 0 to 1003. Owned by CNetGame; made
 // and deleted with the other pools. While a pool exists it answers the peds' damage
 // seam (which peds are remote players', the damage report) and the weapons' shot
-// report, and takes the players' forwarded sync records (on-foot, passenger, aim,
-// shot). mainThread only.
+// report, the vehicles' destruction notice, and takes the players' forwarded sync
+// records (on-foot, passenger, aim, shot). mainThread only.
 #include <cstdint>
 
 #include "netgame/NetPoolSlots.h"
@@ -17,6 +17,7 @@ class CPed;
 class CEntity;
 class CVector;
 class CColPoint;
+class CVehicle;
 class NetSyncReceiver;
 
 class CNetPlayerPool : public NetPoolSlots<CNetRemotePlayer, 1004> {
@@ -34,6 +35,8 @@ public:
     void Process(CNetGame& game);
     // The remote player whose ped this is, or null (the local ped and others).
     CNetRemotePlayer* FindByPed(const CPed* ped) const;
+    // A vehicle is being destroyed: every remote player lets go of it.
+    void OnVehicleDeleted(const CVehicle* vehicle);
 
 private:
     CNetLocalPlayer* localPlayer = nullptr;
@@ -42,6 +45,7 @@ private:
     void (*savedDamageReport)(bool, int32_t, uint32_t, uint32_t, float) = nullptr;
     void (*savedShotSync)(CPed*, CEntity*, const CVector&, const CVector&, const CColPoint*, int32_t) = nullptr;
     NetSyncReceiver* savedReceiver = nullptr;
+    void (*savedVehicleDeleted)(CVehicle*) = nullptr;
     // ---- The enter/exit button's calls ----
     PlayerPedNetCalls savedVehicleCalls;
 };

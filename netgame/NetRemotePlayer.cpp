@@ -291,8 +291,8 @@ bool CNetRemotePlayer::Spawn(int32_t skinModel, uint32_t newColour, float x, flo
         DebugLog("[Error]: net game: remote player %u shares the local player's slot; no ped\n", id);
         return false;
     }
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
-        DebugLog("[Error]: net game: remote player %u spawned at a point that is not a number; no ped\n", id);
+    if (!SyncRecord_InWorld(x, y, z)) {
+        DebugLog("[Error]: net game: remote player %u spawned outside the world; no ped\n", id);
         return false;
     }
     CPlayerPed* made = CPlayerPed::CreateForPlayer(id);
@@ -422,6 +422,19 @@ void CNetRemotePlayer::ExitVehicle()
 {
     if (ped && ped->m_inVehicle && ped->m_vehicle) {
         ClearPads();
+        const CVector at = ped->GetPosition();
+        ped->LeaveVehicleAt(at.x, at.y, at.z);
+    }
+    EndVehicleLink();
+    vehicleId = 0xFFFF;
+}
+
+void CNetRemotePlayer::OnVehicleDeleted(const CVehicle* vehicle)
+{
+    CNetVehiclePool* vehicles = pNetGame ? pNetGame->GetVehiclePool() : nullptr;
+    if (!vehicle || vehicleId == 0xFFFF || !vehicles || vehicles->GetAt(vehicleId) != vehicle)
+        return;
+    if (ped && ped->m_inVehicle && ped->m_vehicle == vehicle) {
         const CVector at = ped->GetPosition();
         ped->LeaveVehicleAt(at.x, at.y, at.z);
     }

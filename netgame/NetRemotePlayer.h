@@ -10,6 +10,7 @@
 #include "src/core/Pad.h"
 
 class CPlayerPed;
+class CVehicle;
 
 class CNetRemotePlayer {
 public:
@@ -85,6 +86,9 @@ public:
     // of that vehicle.
     void StoreDriverSync(const NetDriverSync& record, uint32_t stamp, uint32_t now);
     const NetDriverSync& GetDriverSync() const { return driverSync; }
+    // The vehicle is going (its destructor, while the vehicle pool still holds it): the
+    // player forgets its id and the link to it.
+    void OnVehicleDeleted(const CVehicle* vehicle);
 
 private:
     // Only on foot to driver does something: the local ped leaves the vehicle taken over.

@@ -168,12 +168,13 @@ void CNetVehiclePool::Delete(uint32_t id)
     CVehicle* vehicle = GetAt(id);
     if (!vehicle)
         return;
-    slots[id] = nullptr;
     if (tuningVehicleId == id)
         tuningVehicleId = kNoId;
     CWorld::Remove(vehicle);
     vehicle->DeleteRwObject();
+    // The slot still names it while its destructor tells the players it goes.
     delete vehicle;
+    slots[id] = nullptr;
 }
 
 void CNetVehiclePool::New(const NetVehicleRecord& record, NetGameServices& services, bool engineOff)

@@ -47,23 +47,6 @@ struct NetVehicleRecord {
 // position, heading or health that is not a finite number.
 bool NetVehicleRecord_Read(const uint8_t* bytes, uint32_t length, NetVehicleRecord* out);
 
-// The local player's driver record while it drives a server vehicle: sent at the server's
-// in-vehicle interval (plus 1 ms per player ped) or at once when the keys or axes change,
-// and never the same record again within 500 ms (NetVehicleSync.cpp).
-class CNetDriverSyncSender {
-public:
-    // True when a record went out. force: now, whatever the interval and the last record
-    // (the last record of a driver who died).
-    bool Process(CNetGame& game, uint32_t now, bool force = false);
-
-private:
-    bool started = false;
-    uint32_t lastSyncMs = 0;
-    uint32_t lastSentMs = 0;
-    NetDriverSync last;
-    bool sentAny = false;
-};
-
 class CNetVehiclePool : public NetPoolSlots<CVehicle, 2000> {
 public:
     static constexpr uint16_t kNoId = 0xFFFF;

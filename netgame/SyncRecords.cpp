@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "src/core/DebugLog.h"
+#include "src/world/World.h"
 #include "transport/BitStream.h"
 
 namespace {
@@ -131,6 +132,10 @@ bool SyncRefuse(const char* what, const char* why, uint32_t value)
     return false;
 }
 bool SyncRefuseNaN(const char* what) { return SyncRefuse(what, "a float that is not a finite number", 0); }
+bool SyncCheckPlace(const char* what, const SyncVec3& v)
+{
+    return SyncRecord_InWorld(v) || SyncRefuse(what, "a position outside the world", 0);
+}
 
 bool SyncCheckWeapon(const char* what, uint8_t weapon)
 {
@@ -151,21 +156,22 @@ bool SyncCheck(const NetFootSync& r)
 {
     if (!SyncFinite(r.position) || !SyncFinite(r.rotation) || !SyncFinite(r.moveSpeed) || !SyncFinite(r.surfOffset))
         return SyncRefuseNaN("on-foot");
-    return SyncCheckWeapon("on-foot", r.weapon) && SyncCheckSurf("on-foot", r.surfId);
+    return SyncCheckPlace("on-foot", r.position) && SyncCheckWeapon("on-foot", r.weapon) &&
+           SyncCheckSurf("on-foot", r.surfId);
 }
 bool SyncCheck(const NetDriverSync& r)
 {
     if (!SyncFinite(r.position) || !SyncFinite(r.rotation) || !SyncFinite(r.moveSpeed) ||
         !std::isfinite(r.vehicleHealth) || !std::isfinite(r.trainSpeed))
         return SyncRefuseNaN("driver");
-    return SyncCheckVehicle("driver", r.vehicleId) && SyncCheckWeapon("driver", r.weapon) &&
-           (r.trailerId == 0 || SyncCheckVehicle("driver", r.trailerId));
+    return SyncCheckPlace("driver", r.position) && SyncCheckVehicle("driver", r.vehicleId) &&
+           SyncCheckWeapon("driver", r.weapon) && (r.trailerId == 0 || SyncCheckVehicle("driver", r.trailerId));
 }
 bool SyncCheck(const NetPassengerSync& r)
 {
     if (!SyncFinite(r.position))
         return SyncRefuseNaN("passenger");
-    return SyncCheckVehicle("passenger", r.vehicleId) &&
+    return SyncCheckPlace("passenger", r.position) && SyncCheckVehicle("passenger", r.vehicleId) &&
            ((r.seat & 0x7F) <= kSyncMaxSeat || SyncRefuse("passenger", "seat beyond the vehicle's seats", r.seat));
 }
 bool SyncCheck(const NetAimSync& r)
@@ -179,7 +185,7 @@ bool SyncCheck(const NetUnoccupiedSync& r)
     if (!SyncFinite(r.right) || !SyncFinite(r.forward) || !SyncFinite(r.position) || !SyncFinite(r.moveSpeed) ||
         !SyncFinite(r.turnSpeed) || !std::isfinite(r.health))
         return SyncRefuseNaN("unoccupied");
-    return SyncCheckVehicle("unoccupied", r.vehicleId) &&
+    return SyncCheckPlace("unoccupied", r.position) && SyncCheckVehicle("unoccupied", r.vehicleId) &&
            (r.seat <= kSyncMaxSeat || SyncRefuse("unoccupied", "seat beyond the vehicle's seats", r.seat));
 }
 bool SyncCheck(const NetShotSync& r)
@@ -214,10 +220,16 @@ bool SyncCheck(const NetTrailerSync& r)
 {
     if (!SyncFinite(r.position) || !SyncFinite(r.rotation) || !SyncFinite(r.moveSpeed) || !SyncFinite(r.turnSpeed))
         return SyncRefuseNaN("trailer");
-    return SyncCheckVehicle("trailer", r.trailerId);
+    return SyncCheckPlace("trailer", r.position) && SyncCheckVehicle("trailer", r.trailerId);
 }
 
 }  // namespace
+
+bool SyncRecord_InWorld(float x, float y, float z)
+{
+    const float limit = -kWorldMin;
+    return std::fabs(x) <= limit && std::fabs(y) <= limit && std::fabs(z) <= limit;
+}
 
 // ---- 3 Fixed records ----
 

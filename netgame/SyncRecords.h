@@ -5,9 +5,9 @@
 // server forwards on-foot and driver records in a compressed form. Pure data and
 // codecs: no net game needed.
 //
-// Every decoder checks what it reads: a short record, a float that is not a number, an
-// id beyond its table or a weapon beyond the weapon table is refused (false) with one
-// log line, and the output is then not to be used.
+// Every decoder checks what it reads: a short record, a float that is not a number, a
+// position outside the world, an id beyond its table or a weapon beyond the weapon table
+// is refused (false) with one log line, and the output is then not to be used.
 #include <cstdint>
 
 class BitStream;
@@ -38,6 +38,10 @@ constexpr uint8_t kSyncMaxSeat = 8;
 struct SyncVec3 {
     float x = 0.0f, y = 0.0f, z = 0.0f;
 };
+// A place inside the world: the sector grid's square on x and y, as far up and down on
+// z. Positions beyond it are refused (no ped or vehicle is put there).
+bool SyncRecord_InWorld(float x, float y, float z);
+inline bool SyncRecord_InWorld(const SyncVec3& v) { return SyncRecord_InWorld(v.x, v.y, v.z); }
 // Rotation as w, x, y, z (the sender negates w).
 struct SyncQuat {
     float w = 0.0f, x = 0.0f, y = 0.0f, z = 0.0f;

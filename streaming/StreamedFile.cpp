@@ -74,30 +74,12 @@ int32_t StreamedLodIndex(const char* name)
     return index;
 }
 
-// Reads a package into the anim blocks and builds the groups it feeds. The package
-// names its own block; one that fills another block than the archive entry's is
-// refused, and the block it filled is unloaded again, since no record would ever
-// remove it.
+// Reads a package into its anim block and builds the groups it feeds. A package that
+// names another block is refused by the reader before anything is touched.
 bool StreamedLoadAnimPackage(const uint8_t* data, uint32_t size, int32_t block)
 {
-    bool wasLoaded[kNumAnimBlocks];
-    for (int32_t i = 0; i < kNumAnimBlocks; i++) {
-        const CAnimBlock* b = CAnimManager::GetAnimBlock(i);
-        wasLoaded[i] = b && b->isLoaded;
-    }
-    if (!CAnimManager::LoadAnimFileStream(data, size))
+    if (!CAnimManager::LoadAnimFileStream(data, size, block))
         return false;
-    const CAnimBlock* target = CAnimManager::GetAnimBlock(block);
-    if (!target || !target->isLoaded) {
-        DebugLog("[Error]: streaming: %s holds another package, refused\n",
-                 CStreaming::GetFileName(STREAM_ANIM_BASE + block));
-        for (int32_t i = 0; i < kNumAnimBlocks; i++) {
-            const CAnimBlock* b = CAnimManager::GetAnimBlock(i);
-            if (i != block && b && b->isLoaded && !wasLoaded[i])
-                CAnimManager::RemoveAnimBlock(i);
-        }
-        return false;
-    }
     CAnimManager::CreateAnimAssocGroups();
     return true;
 }

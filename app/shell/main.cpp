@@ -181,10 +181,6 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string reached = link ? link->summary() : "no game server given (--server HOST:PORT)";
-    if (link && link->failed()) {
-        printf("client: ran %d frames; %s.\n", frames, reached.c_str());
-        return 1;
-    }
-    printf("client: ran %d frames; %s (the world is not built yet).\n", frames, reached.c_str());
-    return 0;
+    printf("client: ran %d frames; %s.\n", frames, reached.c_str());
+    return link && link->failed() ? 1 : 0;
 }

@@ -150,10 +150,24 @@ struct AnimPackageTarget {
     bool claimedSlots;  // the block took its run now, so a refusal gives it back
 };
 
-bool AnimPackageBegin(AnimPackageReader& r, const char* name, int32_t fileCount, size_t minRecord,
+// Refused before anything changes: a package for another block than the one it is read
+// into, or for a block that is loaded (its sequences are playing; reading over them would
+// free them under the clumps).
+bool AnimPackageBegin(AnimPackageReader& r, const char* name, int32_t fileCount, size_t minRecord, int32_t intoBlock,
                       AnimPackageTarget& target)
 {
     CAnimBlock* block = CAnimManager::GetAnimBlock(name);
+    char why[64];
+    if (intoBlock >= 0 && (!block || block != CAnimManager::GetAnimBlock(intoBlock))) {
+        snprintf(why, sizeof(why), "package %.24s is not block %d's", name, intoBlock);
+        r.Fail(why);
+        return false;
+    }
+    if (block && block->isLoaded) {
+        snprintf(why, sizeof(why), "block %.20s is loaded already", block->name);
+        r.Fail(why);
+        return false;
+    }
     const bool needsSlots = !block || block->numAnims == 0;
     if (needsSlots && !r.Count(fileCount, minRecord, kNumAnimHierarchies - gNumAnimations, "animation"))
         return false;
@@ -412,18 +426,18 @@ void CAnimManager::RemoveAnimBlock(int32_t index)
     block.refCount = 0;
 }
 
-bool CAnimManager::LoadAnimFileStream(const uint8_t* data, size_t size)
+bool CAnimManager::LoadAnimFileStream(const uint8_t* data, size_t size, int32_t intoBlock)
 {
     AnimPackageReader r(data, size);
     char magic[4];
     if (!r.Bytes(magic, 4))
         return false;
     if (memcmp(magic, "ANP3", 4) == 0 || memcmp(magic, "ANP2", 4) == 0)
-        return LoadAnimPackage(data + 4, size - 4, magic[3] == '3');
-    return LoadAnimFile(data + 4, size - 4, nullptr);
+        return LoadAnimPackage(data + 4, size - 4, magic[3] == '3', intoBlock);
+    return LoadAnimFile(data + 4, size - 4, nullptr, intoBlock);
 }
 
-bool CAnimManager::LoadAnimPackage(const uint8_t* data, size_t size, bool isAnp3)
+bool CAnimManager::LoadAnimPackage(const uint8_t* data, size_t size, bool isAnp3, int32_t intoBlock)
 {
     AnimPackageReader r(data, size);
     r.I32();  // size, not used
@@ -436,7 +450,7 @@ bool CAnimManager::LoadAnimPackage(const uint8_t* data, size_t size, bool isAnp3
     AnimCopyName(name, sizeof(name), rawName, sizeof(rawName));
     AnimPackageTarget target;
     const size_t animRecordMin = isAnp3 ? 36 : 28;
-    if (!AnimPackageBegin(r, name, fileCount, animRecordMin, target))
+    if (!AnimPackageBegin(r, name, fileCount, animRecordMin, intoBlock, target))
         return false;
     CAnimBlock* block = target.block;
     block->isLoaded = 1;
@@ -465,7 +479,7 @@ bool CAnimManager::LoadAnimPackage(const uint8_t* data, size_t size, bool isAnp3
     return AnimPackageEnd(r, target, numRead);
 }
 
-bool CAnimManager::LoadAnimFile(const uint8_t* data, size_t size, const char (*names)[32])
+bool CAnimManager::LoadAnimFile(const uint8_t* data, size_t size, const char (*names)[32], int32_t intoBlock)
 {
     AnimPackageReader r(data, size);
     r.I32();  // package size, not used
@@ -481,7 +495,7 @@ bool CAnimManager::LoadAnimFile(const uint8_t* data, size_t size, const char (*n
     char name[21];
     AnimCopyName(name, sizeof(name), info.get(), infoSize - 4);
     AnimPackageTarget target;
-    if (!AnimPackageBegin(r, name, fileCount, 24, target))
+    if (!AnimPackageBegin(r, name, fileCount, 24, intoBlock, target))
         return false;
     CAnimBlock* block = target.block;
     DebugLog("[Debug]: Loading ANIMS %.20s\n", block->name);

@@ -53,10 +53,14 @@ public:
     using BlockRemover = void (*)(int32_t streamingId);
     static void SetBlockRemover(BlockRemover remover);
 
-    // 2. Packages. False (with one log line) for a package that was refused.
-    static bool LoadAnimFileStream(const uint8_t* data, size_t size);
-    static bool LoadAnimPackage(const uint8_t* data, size_t size, bool isAnp3);  // after the magic
-    static bool LoadAnimFile(const uint8_t* data, size_t size, const char (*names)[32]);  // after the magic
+    // 2. Packages. False (with one log line) for a package that was refused. A package
+    // whose block is loaded is refused, and so, with intoBlock given, is one naming
+    // another block; both before anything changes.
+    static bool LoadAnimFileStream(const uint8_t* data, size_t size, int32_t intoBlock = -1);
+    static bool LoadAnimPackage(const uint8_t* data, size_t size, bool isAnp3,
+                                int32_t intoBlock = -1);  // after the magic
+    static bool LoadAnimFile(const uint8_t* data, size_t size, const char (*names)[32],
+                             int32_t intoBlock = -1);  // after the magic
     static void LoadAnimFiles();  // "ANIM\PED.IFP"
 
     // 3. Hierarchies and groups

@@ -780,6 +780,19 @@ void SetRenderState(RwRenderState state, uint32_t value)
         RwRenderStateSet(state, reinterpret_cast<void*>(static_cast<uintptr_t>(value)));
 }
 
+// The world pass's cull modes go through the helper, so that the shadow map's forced
+// front-face culling holds for the whole pass.
+void SetCullMode(RwCullMode mode)
+{
+    if (GameSteps_Observed()) {
+        char detail[24];
+        snprintf(detail, sizeof detail, "%d=%u", static_cast<int>(rwRENDERSTATECULLMODE), unsigned(mode));
+        GameSteps_Note(GameStep::RwRenderStateSet, detail);
+    }
+    if (SceneCamera())
+        RwHelper_SetCullMode(mode);
+}
+
 void EndSceneCameraUpdate()
 {
     GameSteps_Note(GameStep::RwCameraEndUpdate);
@@ -896,7 +909,7 @@ void RenderWorldEntities()
     SetRenderState(rwRENDERSTATEFOGENABLE, 1);
     GameSteps_Note(GameStep::Lights_SetDefaultAmbient);
     Lights_SetDefaultAmbient();
-    SetRenderState(rwRENDERSTATECULLMODE, 2);
+    SetCullMode(rwCULLMODECULLBACK);
     GameSteps_Note(GameStep::CSkyDome_Render);
     if (engine)
         CSkyDome::Render();
@@ -905,7 +918,7 @@ void RenderWorldEntities()
     SetRenderState(rwRENDERSTATEZTESTENABLE, 1);
     SetRenderState(rwRENDERSTATEZWRITEENABLE, 1);
     SetRenderState(rwRENDERSTATEFOGENABLE, 1);
-    SetRenderState(rwRENDERSTATECULLMODE, 2);
+    SetCullMode(rwCULLMODECULLBACK);
     GameSteps_Note(GameStep::Lights_SetAlternateAmbient);
     Lights_SetAlternateAmbient();
     GameSteps_Note(GameStep::VehiclePipeline_RenderOpaqueQueue);
@@ -916,7 +929,7 @@ void RenderWorldEntities()
     SetRenderState(rwRENDERSTATEVERTEXALPHAENABLE, 1);
     SetRenderState(rwRENDERSTATEZTESTENABLE, 1);
     SetRenderState(rwRENDERSTATEZWRITEENABLE, 1);
-    SetRenderState(rwRENDERSTATECULLMODE, 1);
+    SetCullMode(rwCULLMODECULLNONE);
     GameSteps_Note(GameStep::Lights_SetDefaultAmbient);
     Lights_SetDefaultAmbient();
     // The buildings' meshes with alpha (any texture with an alpha channel, as every one of
@@ -1061,7 +1074,11 @@ void GameLoopIdle(int render)
         if (shadowStates)
             rw::gl3::setRenderState(rw::gl3::SHADOWMAPLOOKUP, reinterpret_cast<void*>(uintptr_t{1}));
     }
-    GameSteps_StandIn(GameStep::SetSunDirection);
+    // The sun's diffuse term and the shadow bias light what faces the shadow sun (the one
+    // held between its 08:00 and 15:00 places); the uniform carries the light's travel.
+    GameSteps_Note(GameStep::SetSunDirection);
+    const CVector& sun = CTimeCycle::GetShadowSunDirection();
+    rw::gl3::setSunDirection(-sun.x, -sun.y, -sun.z);
     RenderWorldEntities();
     GameDefaultRenderStates();
     SetRenderState(rwRENDERSTATECULLMODE, 1);

@@ -64,7 +64,7 @@
     X(PointLights_Reset) X(CRenderer_ConstructRenderList) X(CRenderer_PreRender) X(CRenderer_RenderBuildings) \
     X(CRenderer_RenderVehicles) X(CRenderer_RenderPedsWeapon) X(CSkyDome_Render) X(CRenderer_RenderPeds) \
     X(CRenderer_RenderBoats) X(CRenderer_RenderFadingInUnderwaterEntities) \
-    X(ShadowCamera_Render) X(SceneShadowStatesOn) X(SceneShadowStatesOff) X(CTimeCycle_DrawEditor) \
+    X(ShadowCamera_Render) X(SceneShadowStatesOn) X(SetSunDirection) X(SceneShadowStatesOff) X(CTimeCycle_DrawEditor) \
     X(CSkyDome_Initialise) X(SetEyeUniform) \
     X(TouchLayout_Apply) X(TouchLayout_Process) X(DrawTouchWidgets) \
     /* server texts on screen */ \
@@ -126,7 +126,6 @@
        \
     X(Players_UpdateAttachedObjects) X(SetSunPosUniform)               \
     X(PrepareSceneCamera) X(CWaterLevel_PrepareFrame)     \
-    X(SetSunDirection)                      \
                         \
      X(FlushFogAndUniforms)        \
      X(CWaterLevel_Render)                                     \

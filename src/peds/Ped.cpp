@@ -28,6 +28,7 @@
 #include "src/peds/PedStats.h"
 #include "src/peds/PedType.h"
 #include "src/peds/WeaponInfo.h"
+#include "src/vehicles/Vehicle.h"
 #include "src/world/World.h"
 
 // 1. Pool -----------------------------------------------------------------------------
@@ -187,7 +188,9 @@ void CPed::SetModelIndex(int32_t modelIndex)
     if (m_taskSlots)
         m_taskSlots->Flush();
     m_pedFlags.knockedOut = false;
-    // Seated animations arrive with the vehicles.
+    // The seated animation belongs to the clump being replaced; the new clump gets its
+    // own below.
+    m_vehicleAnim = nullptr;
 
     CEntity::SetModelIndex(modelIndex);
     CBaseModelInfo* base = CModelInfo::GetModelInfo(modelIndex);
@@ -212,12 +215,16 @@ void CPed::SetModelIndex(int32_t modelIndex)
             data->rootOffsetOut = &m_animMoveDelta;
     if (info && !info->m_hitColModel)
         info->CreateHitColModel();
+    if (clump && m_inVehicle && m_vehicle)
+        SetSittingAnimation(m_vehicle, m_vehicle->m_driver == this);
 }
 
 void CPed::DeleteRwObject()
 {
     if (m_taskSlots)
         m_taskSlots->Flush();
+    // Associations go with the clump.
+    m_vehicleAnim = nullptr;
     CEntity::DeleteRwObject();
 }
 

@@ -2,6 +2,9 @@
 
 #include "src/peds/PedStats.h"
 
+#include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -56,9 +59,19 @@ struct PedStatsLoadState
     int32_t next;
 };
 
+// Bounds of the row's decimal numbers (columns 2, 3, 8 and 9): a row outside them is
+// refused whole. A negative damage scale would heal with every hit. The integers keep
+// only their low 8 or 16 bits, so any integer gives a value of its field.
+struct PedStatsFloatBounds {
+    float low, high;
+};
+constexpr PedStatsFloatBounds kPedStatsFloatBounds[4] = {{-1000.0f, 1000.0f}, {-1000.0f, 1000.0f},
+                                                         {0.0f, 100.0f}, {0.0f, 100.0f}};
+
 // Column 3 and the numbers after the name: the floats and integers of the row in their
-// order, stopping at the first field that is no number. Returns the fields read.
-int32_t PedStatsReadFields(const char* text, float floats[4], long ints[5])
+// order, stopping at the first field that is no number. Returns the fields read, or -1
+// (with the 1-based column in *badColumn) for a number out of its bounds.
+int32_t PedStatsReadFields(const char* text, float floats[4], long ints[5], int32_t* badColumn)
 {
     // Column types after the name: f f d d d d f f d.
     static constexpr bool kIsFloat[] = {true, true, false, false, false, false, true, true, false};
@@ -67,15 +80,24 @@ int32_t PedStatsReadFields(const char* text, float floats[4], long ints[5])
     int32_t d = 0;
     for (bool isFloat : kIsFloat) {
         char* end = nullptr;
+        errno = 0;
         if (isFloat) {
             const float value = std::strtof(text, &end);
             if (end == text)
                 break;
+            if (!std::isfinite(value) || value < kPedStatsFloatBounds[f].low || value > kPedStatsFloatBounds[f].high) {
+                *badColumn = read + 2;
+                return -1;
+            }
             floats[f++] = value;
         } else {
             const long value = std::strtol(text, &end, 10);
             if (end == text)
                 break;
+            if (errno == ERANGE || value < INT32_MIN || value > INT32_MAX) {
+                *badColumn = read + 2;
+                return -1;
+            }
             ints[d++] = value;
         }
         text = end;
@@ -107,7 +129,13 @@ bool PedStatsRow(const char* row, void* context)
     float floats[4] = {defaults.m_spareValue, 0.0f, defaults.m_meleeDamageScale, defaults.m_damageTakenScale};
     long ints[5] = {defaults.m_timidity, defaults.m_aggression, defaults.m_composure, defaults.m_appeal,
                     defaults.m_behaviourFlags};
-    const int32_t read = PedStatsReadFields(nameEnd, floats, ints);
+    int32_t badColumn = 0;
+    const int32_t read = PedStatsReadFields(nameEnd, floats, ints, &badColumn);
+    if (read < 0) {
+        DebugLog("[Error]: PEDSTATS.DAT row %.*s: column %d not finite or out of range; dropped\n",
+                 static_cast<int>(length), row, badColumn);
+        return true;
+    }
     if (read < 9)
         DebugLog("[Error]: PEDSTATS.DAT row %.*s holds %d of 10 fields; the rest keep their defaults\n",
                  static_cast<int>(length), row, read + 1);

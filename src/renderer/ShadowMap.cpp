@@ -143,9 +143,14 @@ void ShadowMap_Render()
     RwRenderStateSet(rwRENDERSTATEFOGENABLE, ShadowMapState(0));
     rw::gl3::setRenderState(rw::gl3::DEPTHONLY, ShadowMapState(1));
     gShadowPassActive = true;
+    // Front faces stay out of the map through the whole world pass (its own cull modes
+    // included): the map then holds the far sides of what casts shadows, and a lit
+    // surface never compares its depth with itself.
+    RwHelper_SetForceFrontCulling(true);
     RwHelper_SetCullMode(rwCULLMODECULLFRONT);
     if (gShadowWorldPass)
         gShadowWorldPass();
+    RwHelper_SetForceFrontCulling(false);
     gShadowPassActive = false;
     RwHelper_SetCullMode(rwCULLMODECULLBACK);
     RwRenderStateSet(rwRENDERSTATEFOGENABLE, ShadowMapState(1));

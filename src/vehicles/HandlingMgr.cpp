@@ -8,6 +8,7 @@
 #include "src/vehicles/HandlingMgr.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,9 @@ constexpr float kHandlingPi = 3.1415927f;
 // refused rather than searched for minutes.
 constexpr float kHandlingMaxFileVelocity = 2000.0f;
 constexpr int32_t kHandlingMaxTokens = 48;
+// The bike, flying and boat values are factors, forces and angles of a few units to a
+// few hundred; beyond this a value is not a vehicle's.
+constexpr float kHandlingMaxKindValue = 1000.0f;
 
 // 1. Column parsing ----------------------------------------------------------------
 
@@ -49,23 +53,29 @@ public:
     bool Bad() const { return m_badColumn >= 0; }
     int32_t BadColumn() const { return m_badColumn; }
 
-    float Float(int32_t column)
+    // A number of the whole token within [low, high]; anything else marks the column bad.
+    float Float(int32_t column, float low, float high)
     {
         const char* text = Text(column);
         char* end = nullptr;
-                const float value = std::strtof(text, &end);
-        if (end == text || *end != '\0' || !std::isfinite(value))
+        const float value = std::strtof(text, &end);
+        if (end == text || *end != '\0' || !std::isfinite(value) || value < low || value > high) {
             Fail(column);
-        return std::isfinite(value) ? value : 0.0f;
+            return 0.0f;
+        }
+        return value;
     }
-    int32_t Int(int32_t column)
+    int32_t Int(int32_t column, int32_t low, int32_t high)
     {
         const char* text = Text(column);
         char* end = nullptr;
+        errno = 0;
         const long value = std::strtol(text, &end, 10);
-        if (end == text || *end != '\0' || value < INT32_MIN || value > INT32_MAX)
+        if (end == text || *end != '\0' || errno == ERANGE || value < low || value > high) {
             Fail(column);
-        return static_cast<int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
+            return 0;
+        }
+        return static_cast<int32_t>(value);
     }
     uint32_t Hex(int32_t column)
     {
@@ -122,60 +132,46 @@ bool ReadMainLine(CHandlingMgr& mgr, HandlingColumns& c, int32_t lineNumber)
                  kHandlingMainColumns);
         return false;
     }
+    // Each number within what its field can sanely hold (file units): the conversion
+    // divides by the mass, the submerged share and the engine inertia, and the top-speed
+    // search walks the velocity down in 0.01 steps.
     tHandlingData r{};
     CopyHandlingName(r.m_name, c.Text(0));
-    r.m_mass = c.Float(1);
-    r.m_turnMass = c.Float(2);
-    r.m_dragMult = c.Float(3);
-    r.m_centreOfMass = CVector(c.Float(4), c.Float(5), c.Float(6));
-    const int32_t submerged = c.Int(7);
-    r.m_percentSubmerged = static_cast<uint8_t>(submerged);
-    r.m_tractionMult = c.Float(8);
-    r.m_tractionLoss = c.Float(9);
-    r.m_tractionBias = c.Float(10);
+    r.m_mass = c.Float(1, 1.0f, 100000.0f);
+    r.m_turnMass = c.Float(2, 1.0f, 10000000.0f);
+    r.m_dragMult = c.Float(3, 0.0f, 100.0f);
+    r.m_centreOfMass = CVector(c.Float(4, -10.0f, 10.0f), c.Float(5, -10.0f, 10.0f), c.Float(6, -10.0f, 10.0f));
+    r.m_percentSubmerged = static_cast<uint8_t>(c.Int(7, 1, 127));
+    r.m_tractionMult = c.Float(8, 0.0f, 10.0f);
+    r.m_tractionLoss = c.Float(9, 0.0f, 10.0f);
+    r.m_tractionBias = c.Float(10, 0.0f, 1.0f);
     CTransmission& t = r.m_transmission;
-    const int32_t gears = c.Int(11);
-    t.m_gearCount = static_cast<uint8_t>(gears);
-    t.m_maxVelocity = c.Float(12);
-    t.m_engineAccel = c.Float(13) * 0.4f;
-    t.m_engineInertia = c.Float(14);
+    t.m_gearCount = static_cast<uint8_t>(c.Int(11, 1, CTransmission::kMaxGears - 1));
+    t.m_maxVelocity = c.Float(12, 0.0f, kHandlingMaxFileVelocity);
+    t.m_engineAccel = c.Float(13, 0.0f, 500.0f) * 0.4f;
+    t.m_engineInertia = c.Float(14, 0.01f, 1000.0f);
     t.m_driveType = c.Char(15);
     t.m_engineType = c.Char(16);
-    r.m_brakeDecel = c.Float(17);
-    r.m_brakeBias = c.Float(18);
-    r.m_abs = c.Int(19) != 0 ? 1 : 0;
-    r.m_steeringLock = c.Float(20);
-    r.m_suspensionForce = c.Float(21);
-    r.m_suspensionDamping = c.Float(22);
-    r.m_suspensionUpper = c.Float(24);
-    r.m_suspensionLower = c.Float(25);
-    r.m_suspensionBias = c.Float(26);
-    r.m_antiDive = c.Float(27);
-    r.m_seatOffset = c.Float(28);
-    r.m_collisionDamageMult = c.Float(29);
-    r.m_value = c.Int(30);
+    r.m_brakeDecel = c.Float(17, 0.0f, 100.0f);
+    r.m_brakeBias = c.Float(18, 0.0f, 1.0f);
+    r.m_abs = c.Int(19, 0, 1);
+    r.m_steeringLock = c.Float(20, 0.0f, 90.0f);
+    r.m_suspensionForce = c.Float(21, 0.0f, 100.0f);
+    r.m_suspensionDamping = c.Float(22, 0.0f, 100.0f);
+    r.m_suspensionUpper = c.Float(24, -10.0f, 10.0f);
+    r.m_suspensionLower = c.Float(25, -10.0f, 10.0f);
+    r.m_suspensionBias = c.Float(26, 0.0f, 1.0f);
+    r.m_antiDive = c.Float(27, -10.0f, 10.0f);
+    r.m_seatOffset = c.Float(28, -10.0f, 10.0f);
+    r.m_collisionDamageMult = c.Float(29, 0.0f, 100.0f);
+    r.m_value = c.Int(30, 0, 1000000000);
     r.m_modelFlags = c.Hex(31);
     r.m_handlingFlags = c.Hex(32);
-    r.m_frontLights = static_cast<uint8_t>(c.Int(33));
-    r.m_rearLights = static_cast<uint8_t>(c.Int(34));
+    r.m_frontLights = static_cast<uint8_t>(c.Int(33, 0, 255));
+    r.m_rearLights = static_cast<uint8_t>(c.Int(34, 0, 255));
     if (c.Bad()) {
-        DebugLog("[Error]: handling.cfg line %d: column %d is not a number, skipped\n", lineNumber, c.BadColumn());
-        return false;
-    }
-    // What the conversion divides by, and what bounds the gear table and the search.
-    const char* problem = nullptr;
-    if (!(r.m_mass > 0.0f))
-        problem = "mass not above 0";
-    else if (submerged < 1 || submerged > 127)
-        problem = "percent submerged not 1..127";
-    else if (gears < 1 || gears >= CTransmission::kMaxGears)
-        problem = "gear count not 1..5";
-    else if (!(t.m_engineInertia > 0.0f))
-        problem = "engine inertia not above 0";
-    else if (!(t.m_maxVelocity >= 0.0f && t.m_maxVelocity <= kHandlingMaxFileVelocity))
-        problem = "maximum velocity out of range";
-    if (problem) {
-        DebugLog("[Error]: handling.cfg line %d: %s, skipped\n", lineNumber, problem);
+        DebugLog("[Error]: handling.cfg line %d: column %d is not a number or out of its range, skipped\n",
+                 lineNumber, c.BadColumn());
         return false;
     }
     r.m_id = mgr.m_carCount;
@@ -205,7 +201,8 @@ void CommitKindRecord(Record (&block)[Capacity], uint32_t& count, Record record,
                       int32_t lineNumber)
 {
     if (c.Bad()) {
-        DebugLog("[Error]: handling.cfg line %d: column %d is not a number, skipped\n", lineNumber, c.BadColumn());
+        DebugLog("[Error]: handling.cfg line %d: column %d is not a number or out of its range, skipped\n",
+                 lineNumber, c.BadColumn());
         return;
     }
     record.m_id = count;
@@ -218,8 +215,12 @@ void ReadBikeLine(CHandlingMgr& mgr, HandlingColumns& c, int32_t lineNumber)
         return;
     tBikeHandlingData r{};
     CopyHandlingName(r.m_name, c.Text(1));
-    for (int32_t i = 0; i < 15; ++i)
-        r.m_values[i] = c.Float(2 + i);
+    for (int32_t i = 0; i < 15; ++i) {
+        // Values 5, 6, 11 and 12 are angles in degrees.
+        const bool angle = i == 4 || i == 5 || i == 10 || i == 11;
+        const float most = angle ? 360.0f : kHandlingMaxKindValue;
+        r.m_values[i] = c.Float(2 + i, -most, most);
+    }
     CHandlingMgr::ConvertBikeDataToGameUnits(r);
     CommitKindRecord(mgr.m_bikes, mgr.m_bikeCount, r, c, lineNumber);
 }
@@ -232,9 +233,10 @@ void ReadFlyingLine(CHandlingMgr& mgr, HandlingColumns& c, int32_t lineNumber)
     CopyHandlingName(r.m_name, c.Text(1));
     // Columns 13 to 15 are not kept.
     for (int32_t i = 0; i < 11; ++i)
-        r.m_values[i] = c.Float(2 + i);
+        r.m_values[i] = c.Float(2 + i, -kHandlingMaxKindValue, kHandlingMaxKindValue);
+    // Values 17 and 18 damp the roll and yaw: 1 + value x rate squared is divided by.
     for (int32_t i = 11; i < 18; ++i)
-        r.m_values[i] = c.Float(16 + i - 11);
+        r.m_values[i] = c.Float(16 + i - 11, i >= 16 ? 0.0f : -kHandlingMaxKindValue, kHandlingMaxKindValue);
     CommitKindRecord(mgr.m_flying, mgr.m_flyingCount, r, c, lineNumber);
 }
 
@@ -246,7 +248,7 @@ void ReadBoatLine(CHandlingMgr& mgr, HandlingColumns& c, int32_t lineNumber)
     CopyHandlingName(r.m_name, c.Text(1));
     static constexpr int32_t kBoatColumns[14] = {2, 3, 4, 5, 6, 7, 8, 15, 9, 10, 11, 12, 13, 14};
     for (int32_t i = 0; i < 14; ++i)
-        r.m_values[i] = c.Float(kBoatColumns[i]);
+        r.m_values[i] = c.Float(kBoatColumns[i], -kHandlingMaxKindValue, kHandlingMaxKindValue);
     CommitKindRecord(mgr.m_boats, mgr.m_boatCount, r, c, lineNumber);
 }
 

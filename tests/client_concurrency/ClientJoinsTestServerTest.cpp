@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -139,6 +141,21 @@ bool Logged(const std::string& text)
     return gLog->text.find(text) != std::string::npos;
 }
 
+// A test's data home in the temporary folder, and its removal when the test ends, however
+// it ends.
+std::filesystem::path TestHome(const char* name)
+{
+    return std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(getpid()));
+}
+struct RemovedAtEnd {
+    std::filesystem::path path;
+    ~RemovedAtEnd()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
 TEST(Client, JoinsTheTestServerProgramAndIsSpawned)
 {
     TestServerProcess server;
@@ -150,8 +167,8 @@ TEST(Client, JoinsTheTestServerProgramAndIsSpawned)
     ASSERT_GT(port, 0);
 
     // The data folder as the run command fills it: the client's settings files.
-    const std::filesystem::path home =
-        std::filesystem::temp_directory_path() / ("client-join-test-" + std::to_string(getpid()));
+    const std::filesystem::path home = TestHome("client-join-test");
+    const RemovedAtEnd removed{home};
     std::filesystem::create_directories(home / "files" / "config");
     for (const auto& entry : std::filesystem::directory_iterator(GAME_SOURCE_DIR "/config"))
         std::filesystem::copy_file(entry.path(), home / "files" / "config" / entry.path().filename(),
@@ -191,8 +208,6 @@ TEST(Client, JoinsTheTestServerProgramAndIsSpawned)
     EXPECT_NE(server.output.find("nickname of 6 bytes, challenge right"), std::string::npos) << server.output;
     app.reset();
 
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
 }
 
 // A data home with the sample world in its files/, written as the run command writes it.
@@ -222,16 +237,24 @@ int ListeningPort(TestServerProcess& server)
 }
 
 // The client program run headless for 300 frames at 320 x 180 against the server, its
-// screenshot at path; it must end by itself with success.
-void RunClientForScreenshot(const std::filesystem::path& home, int port, const std::string& path)
+// screenshot at path (and its standard output in a file when given); it must end by
+// itself with success.
+void RunClientForScreenshot(const std::filesystem::path& home, int port, const std::string& path,
+                            const std::string& settings = "", const std::string& outputPath = "")
 {
     const std::string serverArg = "127.0.0.1:" + std::to_string(port);
-    const char* argv[] = {CLIENT_PATH, "--headless", "--size", "320x180", "--frames", "300", "--screenshot",
-                          path.c_str(), "--nick", "Shot_Tester", "--data-home", home.c_str(), "--server",
-                          serverArg.c_str(), nullptr};
+    std::vector<const char*> argv = {CLIENT_PATH, "--headless", "--size", "320x180", "--frames", "300",
+                                     "--screenshot", path.c_str(), "--nick", "Shot_Tester", "--data-home",
+                                     home.c_str(), "--server", serverArg.c_str()};
+    if (!settings.empty()) {
+        argv.push_back("--settings");
+        argv.push_back(settings.c_str());
+    }
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.empty() ? "/dev/null" : outputPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     // As for every run of the whole app, no leak check in a sanitized build: the system's
     // font and GL libraries keep what they allocate.
@@ -246,7 +269,8 @@ void RunClientForScreenshot(const std::filesystem::path& home, int port, const s
         envp.push_back(e.data());
     envp.push_back(nullptr);
     pid_t client = -1;
-    ASSERT_EQ(posix_spawn(&client, CLIENT_PATH, &actions, nullptr, const_cast<char* const*>(argv), envp.data()), 0);
+    ASSERT_EQ(posix_spawn(&client, CLIENT_PATH, &actions, nullptr, const_cast<char* const*>(argv.data()), envp.data()),
+              0);
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     const auto deadline = Clock::now() + std::chrono::seconds(120);
@@ -261,6 +285,22 @@ void RunClientForScreenshot(const std::filesystem::path& home, int port, const s
     ASSERT_EQ(WEXITSTATUS(status), 0) << "the client ended with a failure";
 }
 
+// A screenshot of RunClientForScreenshot: 320 x 180, four bytes a pixel, freed with it;
+// null (with a failure) when it cannot be read or has another size.
+using ShotImage = std::unique_ptr<unsigned char, void (*)(void*)>;
+ShotImage LoadShot(const std::string& path)
+{
+    int width = 0, height = 0, channels = 0;
+    ShotImage image(stbi_load(path.c_str(), &width, &height, &channels, 4), stbi_image_free);
+    if (!image)
+        ADD_FAILURE() << path << " cannot be read";
+    else if (width != 320 || height != 180) {
+        ADD_FAILURE() << path << " is " << width << " x " << height;
+        image.reset();
+    }
+    return image;
+}
+
 // The client program as the run command starts it, headless with a screenshot, joined to
 // a test server that sets the hour and places the camera over the sample world's town: at
 // noon and at midnight the sky shows the time cycle's colours of the hour, and the town's
@@ -269,8 +309,8 @@ TEST(Client, ScreenshotsAtNoonAndMidnightShowTheTownUnderTheSkyOfTheHour)
 {
     const std::string text = SampleTimeCycle_Json();
     ASSERT_TRUE(CTimeCycle::LoadFromText(text.c_str(), text.size()));
-    const std::filesystem::path home =
-        std::filesystem::temp_directory_path() / ("client-shot-test-" + std::to_string(getpid()));
+    const std::filesystem::path home = TestHome("client-shot-test");
+    const RemovedAtEnd removed{home};
     ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
 
     struct Shot {
@@ -290,11 +330,9 @@ TEST(Client, ScreenshotsAtNoonAndMidnightShowTheTownUnderTheSkyOfTheHour)
         ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path));
         ASSERT_TRUE(server.WaitFor("testserver: player", std::chrono::seconds(5))) << server.output;
 
-        int width = 0, height = 0, channels = 0;
-        unsigned char* image = stbi_load(path.c_str(), &width, &height, &channels, 4);
-        ASSERT_NE(image, nullptr);
-        ASSERT_EQ(width, 320);
-        ASSERT_EQ(height, 180);
+        const ShotImage picture = LoadShot(path);
+        ASSERT_NE(picture, nullptr);
+        const unsigned char* image = picture.get();
         // The sky over the town's far edge (top left) and the ground between the nearest
         // blocks (bottom middle), in the view the camera call gives.
         auto at = [image](int x, int y, unsigned char out[3]) {
@@ -303,7 +341,6 @@ TEST(Client, ScreenshotsAtNoonAndMidnightShowTheTownUnderTheSkyOfTheHour)
         };
         at(160, 8, shot.sky);
         at(150, 130, shot.ground);
-        stbi_image_free(image);
 
         // The sky lies between the hour's horizon and sky-top colours.
         TimeCycleInputs in;
@@ -329,8 +366,6 @@ TEST(Client, ScreenshotsAtNoonAndMidnightShowTheTownUnderTheSkyOfTheHour)
         EXPECT_GT(distance, 60) << shot.hour;
     }
     CTimeCycle::ms_current = TimeCycleCurrent{};
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
 }
 
 // The client as the run command starts it, spawned by the test server in the sample world's
@@ -339,8 +374,8 @@ TEST(Client, ScreenshotsAtNoonAndMidnightShowTheTownUnderTheSkyOfTheHour)
 // head and red right arm, seen from behind).
 TEST(Client, TheSpawnedPlayerStandsInTheTownAndTheCameraFollowsIt)
 {
-    const std::filesystem::path home =
-        std::filesystem::temp_directory_path() / ("client-player-test-" + std::to_string(getpid()));
+    const std::filesystem::path home = TestHome("client-player-test");
+    const RemovedAtEnd removed{home};
     ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     TestServerProcess server;
     ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,3,-23,1,0"}));
@@ -350,11 +385,9 @@ TEST(Client, TheSpawnedPlayerStandsInTheTownAndTheCameraFollowsIt)
     ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path));
     ASSERT_TRUE(server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << server.output;
 
-    int width = 0, height = 0, channels = 0;
-    unsigned char* image = stbi_load(path.c_str(), &width, &height, &channels, 4);
-    ASSERT_NE(image, nullptr);
-    ASSERT_EQ(width, 320);
-    ASSERT_EQ(height, 180);
+    const ShotImage picture = LoadShot(path);
+    ASSERT_NE(picture, nullptr);
+    const unsigned char* image = picture.get();
     // Pixels of a colour the figure alone has (one channel, the two others below a third of
     // it), counted in the middle third of the picture and outside it.
     const auto count = [image](int channel, bool middle) {
@@ -371,13 +404,131 @@ TEST(Client, TheSpawnedPlayerStandsInTheTownAndTheCameraFollowsIt)
     };
     const int torso = count(1, true), head = count(2, true), arm = count(0, true);
     const int greenElsewhere = count(1, false);
-    stbi_image_free(image);
     EXPECT_GT(torso, 200) << "the torso in the middle of the picture";
     EXPECT_GT(head, 20) << "the head";
     EXPECT_GT(arm, 50) << "the raised right arm";
     EXPECT_LT(greenElsewhere, 20) << "nothing else that green";
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
+}
+
+// The town from the street south of its northern middle block: the player spawned there,
+// the camera above and behind it looking north, the glass block ahead. At noon the
+// block's shadow falls on the street towards the camera (the shadow sun is in the north,
+// high up). Each shot is the mean brightness of two boxes of the picture (x0, y0, x1, y1):
+// open street right of the player, and the street just in front of the block.
+struct StreetShot {
+    double open = 0, shade = 0;
+};
+void ShootStreet(const std::filesystem::path& home, int hour, const std::string& settings, StreetShot* shot)
+{
+    constexpr int kOpen[4] = {190, 120, 210, 130};
+    constexpr int kShade[4] = {110, 75, 130, 85};
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--hour", std::to_string(hour), "--weather", "0", "--spawn", "0,-10,58,1,0",
+                              "--camera", "-10,10,40,-10,58,0"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+    const std::string path = (home / ("street" + std::to_string(hour) + ".png")).string();
+    ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path, settings));
+    ASSERT_TRUE(server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << server.output;
+    const ShotImage picture = LoadShot(path);
+    ASSERT_NE(picture, nullptr);
+    const auto mean = [image = picture.get()](const int box[4]) {
+        double sum = 0;
+        for (int y = box[1]; y < box[3]; ++y)
+            for (int x = box[0]; x < box[2]; ++x) {
+                const unsigned char* p = image + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
+                sum += p[0] + p[1] + p[2];
+            }
+        return sum / (3.0 * (box[2] - box[0]) * (box[3] - box[1]));
+    };
+    shot->open = mean(kOpen);
+    shot->shade = mean(kShade);
+}
+
+// The settings the game starts with ("shad" 0, "effect" 1) give the sun's diffuse term
+// without the shadow map; these turn the map on.
+const char kShadowMapSettings[] = "{\"dd\":1,\"res\":100,\"ssaa\":false,\"effect\":1,\"refl\":0,\"fps\":30,"
+                                  "\"shad\":2,\"carcontrols\":0,\"water\":0,\"camSensX\":1,\"camSensY\":1}";
+
+// The street's brightness follows the hour: the day's shot is brighter than the night's
+// by more than the margin.
+void ExpectDayBrighter(const char* homeName, int day, int night, double margin, StreetShot* dayShot)
+{
+    const std::filesystem::path home = TestHome(homeName);
+    const RemovedAtEnd removed{home};
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    StreetShot nightShot;
+    ASSERT_NO_FATAL_FAILURE(ShootStreet(home, day, "", dayShot));
+    ASSERT_NO_FATAL_FAILURE(ShootStreet(home, night, "", &nightShot));
+    EXPECT_GT(dayShot->open, nightShot.open + margin) << day << ":00 against " << night << ":00";
+}
+
+TEST(Client, TheStreetIsBrighterAtNoonThanAtMidnight)
+{
+    StreetShot noon;
+    ASSERT_NO_FATAL_FAILURE(ExpectDayBrighter("client-noon-test", 12, 0, 5.0, &noon));
+    EXPECT_NEAR(noon.shade, noon.open, 3.0) << "no shadow without the shadow map";
+}
+
+// No step down where the sun's term starts (05:00 to 06:00), none up where it ends
+// (21:00 to 22:00).
+TEST(Client, TheStreetDoesNotDarkenWhenTheSunsTermComesOn)
+{
+    StreetShot six;
+    ASSERT_NO_FATAL_FAILURE(ExpectDayBrighter("client-dawn-test", 6, 5, 0.0, &six));
+}
+
+TEST(Client, TheStreetDoesNotBrightenWhenTheSunsTermGoesOff)
+{
+    StreetShot nine;
+    ASSERT_NO_FATAL_FAILURE(ExpectDayBrighter("client-dusk-test", 21, 22, 0.0, &nine));
+}
+
+// With the shadow map on at noon, the street in the block's shadow is darker and the open
+// street as bright as without the map.
+TEST(Client, WithTheShadowMapOnlyWhatAShadowFallsOnIsDarker)
+{
+    const std::filesystem::path home = TestHome("client-shadow-test");
+    const RemovedAtEnd removed{home};
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    StreetShot plain, shadows;
+    ASSERT_NO_FATAL_FAILURE(ShootStreet(home, 12, "", &plain));
+    ASSERT_NO_FATAL_FAILURE(ShootStreet(home, 12, kShadowMapSettings, &shadows));
+    EXPECT_LT(shadows.shade, 0.85 * shadows.open) << "the block's shadow";
+    EXPECT_NEAR(shadows.open, plain.open, 3.0) << "the open street as without the shadow map";
+}
+
+// The client's last line says how its visit to the server ended: still in the game, or
+// refused at the door (a server with a password the client does not give closes its entry).
+TEST(Client, TheLastLineSaysHowTheVisitToTheServerEnded)
+{
+    const std::filesystem::path home = TestHome("client-last-line-test");
+    const RemovedAtEnd removed{home};
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    const struct {
+        std::vector<std::string> server;
+        std::string ending;
+    } cases[] = {
+        {{}, "in the game on 127.0.0.1:%d."},
+        {{"--password", "sesame"}, "could not join the game server at 127.0.0.1:%d: its entry is closed for now."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ending);
+        TestServerProcess server;
+        ASSERT_TRUE(server.Start(c.server));
+        const int port = ListeningPort(server);
+        ASSERT_GT(port, 0) << server.output;
+        const std::string output = (home / "client.out").string();
+        ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, (home / "last.png").string(), "", output));
+        std::ifstream in(output);
+        std::string line, last;
+        while (std::getline(in, line))
+            if (!line.empty())
+                last = line;
+        char ending[160];
+        std::snprintf(ending, sizeof ending, c.ending.c_str(), port);
+        EXPECT_EQ(last, "client: ran 300 frames; " + std::string(ending));
+    }
 }
 
 // The sample car the server makes beside the spawned player, ahead and to the right of the
@@ -385,8 +536,8 @@ TEST(Client, TheSpawnedPlayerStandsInTheTownAndTheCameraFollowsIt)
 // skyline, where the street alone is dark; left of the figure the street stays dark.
 TEST(Client, TheCarTheServerMakesIsDrawnBesideThePlayer)
 {
-    const std::filesystem::path home =
-        std::filesystem::temp_directory_path() / ("client-car-test-" + std::to_string(getpid()));
+    const std::filesystem::path home = TestHome("client-car-test");
+    const RemovedAtEnd removed{home};
     ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     TestServerProcess server;
     ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,3,-23,1,0", "--vehicle",
@@ -397,11 +548,9 @@ TEST(Client, TheCarTheServerMakesIsDrawnBesideThePlayer)
     ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path));
     ASSERT_TRUE(server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << server.output;
 
-    int width = 0, height = 0, channels = 0;
-    unsigned char* image = stbi_load(path.c_str(), &width, &height, &channels, 4);
-    ASSERT_NE(image, nullptr);
-    ASSERT_EQ(width, 320);
-    ASSERT_EQ(height, 180);
+    const ShotImage picture = LoadShot(path);
+    ASSERT_NE(picture, nullptr);
+    const unsigned char* image = picture.get();
     // Pale grey pixels (every channel bright, none far from the others) in a band below
     // the skyline, right of the figure and left of it.
     const auto pale = [image](int from, int to) {
@@ -415,11 +564,8 @@ TEST(Client, TheCarTheServerMakesIsDrawnBesideThePlayer)
         return n;
     };
     const int right = pale(180, 320), left = pale(0, 140);
-    stbi_image_free(image);
     EXPECT_GT(right, 400) << "the car's body right of the player";
     EXPECT_LT(left, 20) << "only the street left of the player";
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
 }
 
 // The positions of the driver records the server received for vehicle 1, in order.
@@ -472,8 +618,8 @@ TEST(Client, TheAccelerateKeyDrivesTheSeatedPlayersCarAndTheServerSeesItMove)
         EXPECT_EQ(WEXITSTATUS(status), 0) << "the driving test failed (its output is above)";
         return;
     }
-    const std::filesystem::path home =
-        std::filesystem::temp_directory_path() / ("client-drive-test-" + std::to_string(getpid()));
+    const std::filesystem::path home = TestHome("client-drive-test");
+    const RemovedAtEnd removed{home};
     ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     std::filesystem::create_directories(home / "files" / "config");
     for (const auto& entry : std::filesystem::directory_iterator(GAME_SOURCE_DIR "/config"))
@@ -532,8 +678,6 @@ TEST(Client, TheAccelerateKeyDrivesTheSeatedPlayersCarAndTheServerSeesItMove)
         setenv("KESTREL_DATA_HOME", savedHome.c_str(), 1);
     else
         unsetenv("KESTREL_DATA_HOME");
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
 }
 
 }  // namespace

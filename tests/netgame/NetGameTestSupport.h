@@ -38,6 +38,11 @@ inline bool Logged(const std::string& part) {
         if (line.find(part) != std::string::npos) return true;
     return false;
 }
+inline int LogLines(const std::string& part) {
+    int n = 0;
+    for (const auto& line : gLog) n += line.find(part) != std::string::npos;
+    return n;
+}
 
 // The chat lines of the connection's course.
 inline const std::string kConnecting = "Соединение к KESTREL VALE";
@@ -192,6 +197,32 @@ protected:
             }
         }
         game->Process();
+    }
+    // The client's packets of an id that reached the server since the last call.
+    std::vector<std::vector<uint8_t>> TakeSent(uint8_t id) {
+        std::vector<std::vector<uint8_t>> sent;
+        auto& others = join->Others();
+        for (auto it = others.begin(); it != others.end();) {
+            if (!it->data.empty() && it->data[0] == id) {
+                sent.push_back(it->data);
+                it = others.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return sent;
+    }
+    // Runs the frames: the packets of the id sent meanwhile, and in *expected how many
+    // records sent at least (atLeast) or more than ms apart fit in them.
+    std::vector<std::vector<uint8_t>> SentOverFrames(uint8_t id, int frames, uint32_t ms, bool atLeast,
+                                                     int* expected) {
+        const uint32_t start = game->Now();
+        for (int i = 0; i < frames; ++i) Frame();
+        const uint32_t frameMs = (game->Now() - start) / frames;
+        int framesPerRecord = 1;
+        while (atLeast ? framesPerRecord * frameMs < ms : framesPerRecord * frameMs <= ms) ++framesPerRecord;
+        *expected = frames / framesPerRecord;
+        return TakeSent(id);
     }
     // Frames until pred holds (true) or the virtual time runs out.
     template <class Pred>

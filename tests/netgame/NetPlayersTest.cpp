@@ -131,22 +131,6 @@ protected:
     {
         ped->GetMatrix().position = ped->GetPosition() + ped->m_moveSpeed * kFrameSteps;
     }
-    // The client's packets of an id that reached the server since the last call.
-    std::vector<std::vector<uint8_t>> TakeSent(uint8_t id)
-    {
-        std::vector<std::vector<uint8_t>> sent;
-        auto& others = join->Others();
-        for (auto it = others.begin(); it != others.end();) {
-            if (!it->data.empty() && it->data[0] == id) {
-                sent.push_back(it->data);
-                it = others.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        return sent;
-    }
-
     std::unique_ptr<NetPlayersPedWorld> world;
     CPlayerPed* localPed = nullptr;
 };
@@ -272,6 +256,46 @@ TEST_F(NetPlayers, APlayerWithoutRecordsGoesStaleThenStandsAtItsLastRecordedPlac
     EXPECT_FALSE(remote->IsStale());
 }
 
+// A record placing the player outside the world is refused with one line each; the halt
+// step then stands the ped at its last place inside the world, and a spawn out there
+// makes no ped.
+TEST_F(NetPlayers, PositionsOutsideTheWorldAreRefusedAndTheHaltKeepsThePedInIt)
+{
+    JoinWithLocalPed();
+    DebugLog_SetSink(CaptureLog);
+    gLog.clear();
+    CNetRemotePlayer* remote = MakeRemote(10.0f, 20.0f, 5.0f);
+    ASSERT_NE(remote, nullptr);
+    CPlayerPed* ped = remote->GetPed();
+    NetFootSync record;
+    record.position = {11.0f, 20.0f, 5.0f};
+    record.surfId = 0xFFFF;
+    SendFoot(kRemoteId, record);
+    ASSERT_TRUE(RunUntil([&] { return remote->GetFootSync().position.x == 11.0f; }, 1'000'000));
+
+    const SyncVec3 outside[] = {{11.0f, -4000.5f, 5.0f}, {11.0f, 20.0f, 5000.0f}, {1e30f, 20.0f, 5.0f}};
+    for (const SyncVec3& far : outside) {
+        NetFootSync away = record;
+        away.position = far;
+        SendFoot(kRemoteId, away);
+    }
+    const uint32_t last = game->Now();
+    ASSERT_TRUE(RunUntil([&] { return game->Now() - last > 3300; }, 5'000'000));
+    EXPECT_EQ(LogLines("on-foot record refused: a position outside the world"), 3);
+    EXPECT_FLOAT_EQ(remote->GetFootSync().position.x, 11.0f);
+    EXPECT_FLOAT_EQ(remote->GetFootSync().position.z, 5.0f);
+    EXPECT_TRUE(remote->IsStale());
+    EXPECT_FLOAT_EQ(ped->GetPosition().x, 11.0f);
+    EXPECT_FLOAT_EQ(ped->GetPosition().y, 20.0f);
+    EXPECT_FLOAT_EQ(ped->GetPosition().z, 5.0f);
+
+    SendSpawned(kRemoteId, NetPlayersPedWorld::kSkin, 1.0f, 2.0f, -1e30f);
+    ASSERT_TRUE(RunUntil([&] { return Logged("spawned outside the world"); }, 1'000'000));
+    EXPECT_EQ(remote->GetPed(), ped);
+    DebugLog_SetSink(nullptr);
+    gLog.clear();
+}
+
 TEST_F(NetPlayers, ThePlayerCallsMakeHoldKillAndRemoveRemotePlayersAndRefuseBadOnes)
 {
     JoinWithLocalPed();
@@ -311,7 +335,7 @@ TEST_F(NetPlayers, ThePlayerCallsMakeHoldKillAndRemoveRemotePlayersAndRefuseBadO
     SendJoined(kRemoteId, "Again");
     ASSERT_TRUE(RunUntil([&] { return Remote() && std::string(Remote()->GetName()) == "Again"; }, 1'000'000));
     EXPECT_EQ(game->GetPlayerPool()->GetAt(game->GetLocalPlayerId()), nullptr);
-    EXPECT_TRUE(Logged("not a number"));
+    EXPECT_TRUE(Logged("spawned outside the world"));
     EXPECT_EQ(Remote()->GetPed(), nullptr);
     EXPECT_EQ(CPools::GetPedPool()->GetUsedCount(), pedsWithLocal);
 
@@ -452,16 +476,9 @@ TEST_F(NetPlayers, TheAimRecordGoesOutFasterWhileAiming)
         for (int i = 0; i < 3; ++i)
             Frame();
         TakeSent(PACKET_AIM_SYNC);
-        const uint32_t start = game->Now();
-        const int frames = 91;
-        for (int i = 0; i < frames; ++i)
-            Frame();
-        const uint32_t frameMs = (game->Now() - start) / frames;
-        int framesPerRecord = 1;
-        while (c.atLeast ? framesPerRecord * frameMs < c.ms : framesPerRecord * frameMs <= c.ms)
-            ++framesPerRecord;
-        const auto aims = TakeSent(PACKET_AIM_SYNC);
-        EXPECT_NEAR(static_cast<double>(aims.size()), frames / framesPerRecord, 1.0) << c.state;
+        int expected = 0;
+        const auto aims = SentOverFrames(PACKET_AIM_SYNC, 91, c.ms, c.atLeast, &expected);
+        EXPECT_NEAR(static_cast<double>(aims.size()), expected, 1.0) << c.state;
         for (const auto& bytes : aims)
             EXPECT_EQ(bytes.size(), 1u + NetAimSync::kBytes);
     }

@@ -43,6 +43,7 @@ using namespace nettest;
 constexpr int32_t kCar = 400;
 constexpr int32_t kPlane = 401;
 constexpr int32_t kNeverLoads = 402;
+constexpr int32_t kAimFromSeat = 407;  // a model whose driver's aim goes out twice as often
 constexpr int32_t kNoModel = 9999;
 constexpr uint16_t kRemotePlayer = 3;
 
@@ -83,9 +84,9 @@ protected:
         carCol.boundingSphere.radius = 2.6f;
         // The sector placement reads the centre: an unset one puts the car nowhere.
         carCol.boundingSphere.center = CVector(0.0f, 0.0f, 0.0f);
-        for (int32_t id : {kCar, kPlane, kNeverLoads})
+        for (int32_t id : {kCar, kPlane, kNeverLoads, kAimFromSeat})
             AddCarModel(id, id == kPlane ? VEHICLE_TYPE_PLANE : VEHICLE_TYPE_CAR);
-        for (int32_t id : {kCar, kPlane, NetVehiclePedWorld::kPedModel})
+        for (int32_t id : {kCar, kPlane, kAimFromSeat, NetVehiclePedWorld::kPedModel})
             CStreaming::ms_records[id].loadState = STREAMSTATE_LOADED;
         CPlayerInfo::FocusPlayer = 0;
         DebugLog_SetSink(CaptureLog);
@@ -102,9 +103,9 @@ protected:
             CWorld::Remove(ped);
             delete ped;
         }
-        for (int32_t id : {kCar, kPlane, kNeverLoads, NetVehiclePedWorld::kPedModel})
+        for (int32_t id : {kCar, kPlane, kNeverLoads, kAimFromSeat, NetVehiclePedWorld::kPedModel})
             CStreaming::ms_records[id].loadState = STREAMSTATE_NOT_LOADED;
-        for (int32_t id : {kCar, kPlane, kNeverLoads}) {
+        for (int32_t id : {kCar, kPlane, kNeverLoads, kAimFromSeat}) {
             CBaseModelInfo* info = CModelInfo::GetModelInfo(id);
             info->m_colModel = nullptr;
             info->DeleteRwObject();
@@ -161,6 +162,18 @@ protected:
         TestVehicle_WriteCreate(call, record, trailer);
         Send(RPC_VEHICLE_CREATE, call);
     }
+    // The server's vehicle of the id and model at (x, y, z), made through its create call.
+    CVehicle* CreateAt(uint16_t id, float x, float y, float z, int32_t model = kCar)
+    {
+        TestVehicle v;
+        v.id = id;
+        v.model = model;
+        v.x = x;
+        v.y = y;
+        v.z = z;
+        Create(TestVehicle_Record(v));
+        return At(id);
+    }
     // Another player, joined and spawned at (x, y, z) through the server's calls.
     CNetRemotePlayer* JoinRemote(float x, float y, float z)
     {
@@ -189,13 +202,6 @@ protected:
     }
     CVehicle* At(uint32_t id) { return game->GetVehiclePool()->GetAt(id); }
     int VehiclesInPool() { return CPools::GetVehiclePool()->GetUsedCount(); }
-    int LogLines(const std::string& part)
-    {
-        int n = 0;
-        for (const std::string& line : gLog)
-            n += line.find(part) != std::string::npos;
-        return n;
-    }
 
     std::optional<NetVehiclePedWorld> peds;
     VehicleServices vehicles;
@@ -574,6 +580,22 @@ TEST_F(NetVehicles, TheLocalDriversRecordsDecodeOnTheServerAtTheirRate)
     EXPECT_NEAR(decoded.up.x, car->GetMatrix().up.x, 1e-4f);
     EXPECT_NEAR(decoded.up.y, car->GetMatrix().up.y, 1e-4f);
 
+    // Steering, the axis differs from the last on-foot record's: a record every frame
+    // while the car moves.
+    CPad::GetPad(0)->currentState.channels[0] = -100;
+    for (int i = 0; i < 20; ++i) {
+        car->GetMatrix().position.x += 0.5f;
+        Frame();
+    }
+    const std::vector<NetDriverSync> steering = records();
+    CPad::GetPad(0)->currentState.Clear();
+    EXPECT_GE(steering.size(), 19u);
+    EXPECT_LE(steering.size(), 21u);
+    ASSERT_FALSE(steering.empty());
+    EXPECT_EQ(steering.back().leftRight, -100);
+    Frame();
+    records();
+
     // At rest the same record goes again only after 500 ms: 2 s bring 3 or 4.
     for (int i = 0; i < 61; ++i)
         Frame();
@@ -587,6 +609,37 @@ TEST_F(NetVehicles, TheLocalDriversRecordsDecodeOnTheServerAtTheirRate)
     for (int i = 0; i < 40; ++i)
         Frame();
     EXPECT_TRUE(records().empty());
+}
+
+// The driver's aim record: after more than 1000 ms, and at least 501 ms apart in the
+// models whose drivers aim from the seat.
+TEST_F(NetVehicles, ADriverSendsAimRecordsAtTheDriversRate)
+{
+    Join();
+    struct Case {
+        int32_t model;
+        bool atLeast;  // interval: at least (aiming from the seat) or more than these ms
+        uint32_t ms;
+    };
+    const Case cases[] = {{kCar, false, 1000}, {kAimFromSeat, true, 501}};
+    uint16_t id = 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        ASSERT_NE(CreateAt(id, 0.0f, 0.0f, 0.0f, c.model), nullptr);
+        BitStream putIn;
+        TestVehicle_WritePutIn(putIn, id, 0);
+        Send(RPC_PUT_IN_VEHICLE, putIn);
+        ASSERT_EQ(At(id)->m_driver, CPlayerInfo::Players[0].ped);
+        // Each case starts just after an aim record went out.
+        ASSERT_TRUE(RunUntil([&] { return !TakeSent(PACKET_AIM_SYNC).empty(); }, 2'000'000));
+        int expected = 0;
+        const auto aims = SentOverFrames(PACKET_AIM_SYNC, 91, c.ms, c.atLeast, &expected);
+        EXPECT_NEAR(static_cast<double>(aims.size()), expected, 1.0);
+        for (const auto& bytes : aims)
+            EXPECT_EQ(bytes.size(), 1u + NetAimSync::kBytes);
+        Send(RPC_REMOVE_FROM_VEHICLE, BitStream());
+        ++id;
+    }
 }
 
 // Another player's report of an empty car: the car takes its axes and speeds, and is put
@@ -674,14 +727,7 @@ TEST_F(NetVehicles, VehiclesStartWithTheEngineOffWhenTheServerSaysSo)
 TEST_F(NetVehicles, TheEnterAndExitCallsMoveARemotePedIntoAndOutOfItsSeat)
 {
     Join();
-    TestVehicle v;
-    v.id = 20;
-    v.model = kCar;
-    v.x = 40.0f;
-    v.y = 40.0f;
-    v.z = 2.0f;
-    Create(TestVehicle_Record(v));
-    CVehicle* car = At(20);
+    CVehicle* car = CreateAt(20, 40.0f, 40.0f, 2.0f);
     ASSERT_NE(car, nullptr);
     ASSERT_GE(car->m_maxPassengers, 1);
 
@@ -864,6 +910,35 @@ TEST_F(NetVehicles, AnotherPlayersDriverRecordSeatsItsPedAndTakesTheLocalPlayers
     EXPECT_FLOAT_EQ(remote->GetHealth(), 70.0f);
     // The record's axes steer the seated ped's pad.
     EXPECT_EQ(remote->GetPadState().channels[0], -128);
+}
+
+// The server destroys the car a remote player sits in: the player lets go of its id, and
+// its ped is put down beside where the car was.
+TEST_F(NetVehicles, ARemotePlayerDropsTheIdOfAVehicleTheServerDestroys)
+{
+    Join();
+    CNetRemotePlayer* remote = JoinRemote(42.0f, 40.0f, 2.0f);
+    ASSERT_NE(remote, nullptr);
+    CPlayerPed* ped = remote->GetPed();
+    for (const uint8_t passenger : {0, 1}) {
+        SCOPED_TRACE(int(passenger));
+        ASSERT_NE(CreateAt(20, 40.0f, 40.0f, 2.0f), nullptr);
+        BitStream enter;
+        BitStream_WriteU16(enter, kRemotePlayer);
+        BitStream_WriteU16(enter, 20);
+        BitStream_WriteU8(enter, passenger);
+        Send(RPC_ENTER_VEHICLE, enter);
+        ASSERT_EQ(remote->GetVehicleId(), 20);
+        ASSERT_TRUE(ped->m_inVehicle);
+
+        BitStream destroy;
+        BitStream_WriteU16(destroy, 20);
+        Send(RPC_VEHICLE_DESTROY, destroy);
+        EXPECT_EQ(At(20), nullptr);
+        EXPECT_EQ(remote->GetVehicleId(), 0xFFFF);
+        EXPECT_FALSE(ped->m_inVehicle);
+        EXPECT_EQ(ped->m_vehicle, nullptr);
+    }
 }
 
 // A driver who dies sends its car's record once more at once, whatever the interval,

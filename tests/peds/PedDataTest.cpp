@@ -152,6 +152,43 @@ TEST_F(PedData, StatsFixtureFillsRecordsInOrderWithBytesTruncated)
     EXPECT_EQ(CPedStats::Get(kNumPedStats), CPedStats::Get(0));
 }
 
+// Hostile numbers in a stats row: the row is refused whole with one log line, takes no
+// record, and the rows after it load as usual.
+TEST_F(PedData, StatsRowsWithNumbersOutOfTheirBoundsAreRefused)
+{
+    const struct
+    {
+        const char* what;
+        const char* row;
+        int column;
+    } cases[] = {
+        {"damage taken heals", "BAD 20 15 50 50 50 50 1 -1 0", 9},
+        {"damage taken not a number", "BAD 20 15 50 50 50 50 1 nan 0", 9},
+        {"damage taken infinite", "BAD 20 15 50 50 50 50 1 inf 0", 9},
+        {"melee scale huge", "BAD 20 15 50 50 50 50 1e30 1 0", 8},
+        {"melee scale negative", "BAD 20 15 50 50 50 50 -0.5 1 0", 8},
+        {"spare value infinite", "BAD -inf 15 50 50 50 50 1 1 0", 2},
+        {"column 3 not a number", "BAD 20 nan 50 50 50 50 1 1 0", 3},
+        {"integer beyond 32 bits", "BAD 20 15 99999999999999999999 50 50 50 1 1 0", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        data.Write("DATA/PEDSTATS.DAT",
+                   std::string("FIRST 20 15 1 2 3 4 1 1 0\n") + c.row + "\nLAST 20 15 1 2 3 4 2 0.5 0\n");
+        LogCapture log;
+        CPedStats::Initialise();
+        EXPECT_EQ(CPedStats::GetIndexByName("BAD"), 0);
+        EXPECT_EQ(CPedStats::GetIndexByName("LAST"), 1);
+        EXPECT_FLOAT_EQ(CPedStats::Get(1)->m_damageTakenScale, 0.5f);
+        EXPECT_TRUE(log.Contains("PEDSTATS.DAT row BAD: column " + std::to_string(c.column))) << log.All();
+        int errors = 0;
+        for (const std::string& line : log.Lines())
+            errors += line.find("[Error]") != std::string::npos;
+        EXPECT_EQ(errors, 1) << log.All();
+        CPedStats::Shutdown();
+    }
+}
+
 TEST_F(PedData, MissingFilesLeaveDefaultsAndLogNoError)
 {
     LogCapture log;

@@ -249,6 +249,30 @@ TEST_F(PedEnterVehicle, LeavingPutsThePedDownBesideTheVehicle)
     }
 }
 
+// A seated ped whose model changes (as a skin change does: the clump goes, the model's
+// comes) sits on with the seated animation of its new clump; getting out stops that one.
+TEST_F(PedEnterVehicle, ASkinChangeWhileSeatedRebindsTheSeatedAnimationToTheNewClump)
+{
+    CVehicle* car = NewVehicle();
+    CCivilianPed* ped = NewPed();
+    ASSERT_TRUE(car && ped);
+    ped->PutIntoVehicle(car, 0);
+    ASSERT_NE(ped->m_vehicleAnim, nullptr);
+    ASSERT_EQ(RpAnimBlendClumpGetAssociation(ClumpOf(ped), 106), ped->m_vehicleAnim);
+
+    ped->DeleteRwObject();
+    ped->SetModelIndex(kPedModel);
+    ASSERT_NE(ClumpOf(ped), nullptr);
+    ASSERT_NE(ped->m_vehicleAnim, nullptr);
+    EXPECT_EQ(RpAnimBlendClumpGetAssociation(ClumpOf(ped), 106), ped->m_vehicleAnim);
+
+    ped->LeaveVehicleAt(8.5f, 20.0f, 1.0f);
+    EXPECT_EQ(ped->m_vehicleAnim, nullptr);
+    EXPECT_FALSE(ped->m_inVehicle);
+    delete car;
+    delete ped;
+}
+
 TEST_F(PedEnterVehicle, TheWeaponIsPutAwayInsideAndTakenOutAfter)
 {
     CVehicle* car = NewVehicle();

@@ -102,7 +102,7 @@ protected:
         rw::Engine::term();
     }
 
-    // The move animations the ped code plays, and two stances it leaves.
+    // The move animations the ped code plays, two stances it leaves and the driver's seat.
     static AnimGenPackage MovePackage()
     {
         AnimGenPackage package;
@@ -122,6 +122,7 @@ protected:
         package.animations.push_back(AnimGen_Pose("KO_skid_back", body, 0.2f, 1.0f));
         package.animations.push_back(AnimGen_Pose("KD_right", body, 0.2f, 1.0f));
         package.animations.push_back(AnimGen_Pose("CAR_rollout_LHS", body, 0.2f, 1.0f));
+        package.animations.push_back(AnimGen_Pose("CAR_sit", body, 0.3f, 1.0f));
         return package;
     }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/shell/GamePost.h"
 #include "app/shell/host/GameServerLink.h"
@@ -172,6 +173,65 @@ TEST_F(GameServerLinkTest, SaysWhenTheServerCannotBeReached) {
     EXPECT_TRUE(services.SaidChat(
         "Отсутствует соединение. Для решения: попробуйте перезагрузить роутер, либо сменить интернет, либо "
         "воспользоваться VPN"));
+}
+
+// The server ends the session (its notice leaves the net game's state as it was): the link
+// no longer says the player is in the game, and its summary says the server ended it.
+TEST_F(GameServerLinkTest, SaysWhenTheServerEndsTheSession) {
+    StartServer();
+    StartGame();
+    const std::string address = "127.0.0.1:" + std::to_string(server->Port());
+    GameServerLink link(*ParseGameServerAddress(address));
+    ASSERT_TRUE(RunLinked(link, [&] { return link.inGame(); }, 20'000'000));
+    const std::vector<PeerAddress> clients = server->Connections();
+    ASSERT_EQ(clients.size(), 1u);
+    server->Disconnect(clients[0], true);
+    ASSERT_TRUE(RunLinked(link, [&] { return !link.inGame(); }, 5'000'000));
+    EXPECT_EQ(game->GetState(), NETSTATE_CONNECTED) << "the notice leaves the state as it was";
+    EXPECT_EQ(link.summary(), "was in the game on " + address + " until the server ended the session");
+}
+
+// A server that will not let the client in says why, and the link does not take it for one
+// that gives no answer.
+TEST_F(GameServerLinkTest, SaysWhyTheServerRefusedTheConnection) {
+    // A refused key fails the attempt and the next comes; a closed entry leaves the net
+    // game where it was.
+    const struct {
+        const char* what;
+        std::function<void(TestServer&)> before, after;
+        uint32_t attempts;
+        std::string summary;
+    } cases[] = {
+        {"another key",
+         [](TestServer& s) { s.Peer().EnableSecureConnections(nullptr, nullptr, nullptr, nullptr); }, nullptr, 3,
+         ": it offered another key than the protocol settings name"},
+        {"a password", nullptr, [](TestServer& s) { s.Peer().SetIncomingPassword("sesame", 6); }, 1,
+         ": its entry is closed for now"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        beforeServerStart = c.before;
+        StartServer();
+        if (c.after) c.after(*server);
+        StartGame();
+        const std::string address = "127.0.0.1:" + std::to_string(server->Port());
+        GameServerLink link(*ParseGameServerAddress(address));
+        ASSERT_TRUE(RunLinked(
+            link,
+            [&] {
+                const NetGameProgress progress = NetGame_GetProgress();
+                return progress.notice != NETNOTICE_NONE && progress.connectionAttempts >= c.attempts;
+            },
+            30'000'000));
+        // Long enough for a second attempt to fail.
+        RunLinked(link, [] { return false; }, 4'000'000);
+        EXPECT_FALSE(link.inGame());
+        EXPECT_FALSE(link.unreachable());
+        EXPECT_EQ(link.summary(), "could not join the game server at " + address + c.summary);
+        game.reset();
+        pNetGame = nullptr;
+        StopServer();
+    }
 }
 
 TEST(Nickname, WhatTheServerCannotReceiveIsRefusedAndALongNameIsCutWithAWord) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "src/animation/AnimBlendAssocGroup.h"
+#include "src/animation/AnimBlendAssociation.h"
 #include "src/animation/AnimBlendHierarchy.h"
+#include "src/animation/RpAnimBlend.h"
 #include "src/modelinfo/PedModelInfo.h"
 #include "streaming/FileLoader.h"
 #include "tests/streaming/StreamingFixture.h"
@@ -111,12 +113,58 @@ TEST_F(StreamedAnimation, AnEntryHoldingAnotherPackageIsRefusedAndLeavesNothingL
     CStreaming::RequestModel(id, STREAMFLAGS_KEEP_LOADED);
     CStreaming::FlushRequests(false);
     EXPECT_FALSE(CStreaming::IsLoaded(id));
-    EXPECT_GE(CountLog("swim.ifp holds another package"), 1);
+    EXPECT_GE(CountLog("package stray is not block"), 1);
+    EXPECT_GE(CountLog("Failed to load swim.ifp"), 1);
     for (const char* name : {"swim", "stray"}) {
         const CAnimBlock* b = CAnimManager::GetAnimBlock(name);
         EXPECT_TRUE(b == nullptr || b->isLoaded == 0) << name;
     }
     EXPECT_EQ(CStreaming::ms_memoryInUse, 0);
+}
+
+// A crafted entry holding the package of a block that is loaded and playing: refused
+// before that block's sequences are touched, on the first read and on every retry.
+TEST_F(StreamedAnimation, AnEntryNamingALoadedBlockLeavesItsPlayingAnimationsAlone)
+{
+    // The same animations, each a walk cycle three times as long.
+    AnimGenPackage crafted = SwimPackage("swim");
+    for (AnimGenAnimation& a : crafted.animations)
+        a = AnimGen_WalkCycle(a.name.c_str(), 3.0f, 6.0f);
+    Start({{"swim.ifp", PackageBytes(SwimPackage("swim"))}, {"dive.ifp", PackageBytes(crafted)}});
+    const int32_t swim = CAnimManager::GetAnimBlockIndex("swim");
+    const int32_t dive = CAnimManager::GetAnimBlockIndex("dive");
+    ASSERT_GE(swim, 0);
+    ASSERT_GE(dive, 0);
+    CStreaming::RequestModel(STREAM_ANIM_BASE + swim, STREAMFLAGS_KEEP_LOADED);
+    CStreaming::FlushRequests(false);
+    ASSERT_TRUE(CStreaming::IsLoaded(STREAM_ANIM_BASE + swim));
+    CAnimBlendHierarchy* crawl = CAnimManager::GetAnimation("SWIM_crawl", CAnimManager::GetAnimBlock(swim));
+    ASSERT_NE(crawl, nullptr);
+    const CAnimBlendSequence* sequences = crawl->m_sequences;
+    const float length = crawl->m_totalLength;
+
+    rw::Clump* clump = SwimmerClump(0);
+    RpAnimBlendClumpInit(clump);
+    CVector rootOut;
+    RpAnimBlendClumpGetData(clump)->rootOffsetOut = &rootOut;
+    ASSERT_NE(CAnimManager::BlendAnimationByHierarchy(clump, crawl, ASSOC_REPEAT, 1.0f), nullptr);
+    RpAnimBlendClumpUpdateAnimations(clump, true, 0.1f);
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        CStreaming::RequestModel(STREAM_ANIM_BASE + dive, STREAMFLAGS_KEEP_LOADED);
+        CStreaming::FlushRequests(false);
+        EXPECT_FALSE(CStreaming::IsLoaded(STREAM_ANIM_BASE + dive));
+        // The playing block keeps its sequences and what they hold.
+        EXPECT_EQ(CAnimManager::GetAnimBlock(swim)->isLoaded, 1);
+        EXPECT_EQ(crawl->m_sequences, sequences);
+        EXPECT_FLOAT_EQ(crawl->m_totalLength, length);
+        RpAnimBlendClumpUpdateAnimations(clump, true, 0.1f);
+    }
+    EXPECT_GE(CountLog("package swim is not block"), 1);
+    EXPECT_EQ(CountLog("Removing ANIMS"), 0);
+
+    RpAnimBlendClumpRemoveAllAssociations(clump);
+    RpClumpDestroy(clump);
 }
 
 TEST_F(StreamedAnimation, APedLineMakesAPedModelWhoseClumpStreamsInAfterItsPackage)

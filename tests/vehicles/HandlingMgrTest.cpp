@@ -181,6 +181,18 @@ TEST_F(HandlingTest, BadLinesAreSkippedWithOneLogLine)
         {"short flying line", "$ GOOD 1 2 3\n"},
         {"short boat line", "% GOOD 1 2 3\n"},
         {"bad boat value", "% GOOD 2 3 4 5 6 7 8 9 10 11 12 13 14 fifteen\n"},
+        // Numbers that read but no vehicle has.
+        {"a mass next to nothing", MainLine("BAD", "1e-38")},
+        {"drag that pulls forward", MainLine("BAD", "1400.0", "-1e30")},
+        {"drag not a number", MainLine("BAD", "1400.0", "nan")},
+        {"inertia beyond any engine", MainLine("BAD", "1400.0", "2.0", "80", "5", "160.0", "1e30")},
+        {"infinite turn mass", "BAD 1400.0 inf 2.0 0.0 0.0 0.0 80 0.75 0.85 0.5 5 160.0 25.0 10.0 R P 8.0 0.5 0 35.0 "
+                               "1.0 0.1 0.0 0.3 -0.15 0.5 0.0 0.2 0.5 20000 0 0 0 1\n"},
+        {"negative damage multiplier", "BAD 1400.0 3000.0 2.0 0.0 0.0 0.0 80 0.75 0.85 0.5 5 160.0 25.0 10.0 R P 8.0 "
+                                       "0.5 0 35.0 1.0 0.1 0.0 0.3 -0.15 0.5 0.0 0.2 -3 20000 0 0 0 1\n"},
+        {"bike angle of a billion degrees", "! GOOD 1 2 3 4 1e9 6 7 8 9 10 11 12 13 14 15\n"},
+        {"flying yaw damping below 0", "$ GOOD 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 -1\n"},
+        {"boat value infinite", "% GOOD 2 3 4 5 6 7 8 9 10 11 12 13 14 inf\n"},
     };
     for (const auto& c : cases) {
         log.Lines().clear();

@@ -135,7 +135,18 @@ void GameServerLink::Poll()
         attemptsAtProgress_ = progress.connectionAttempts;
         unreachable_ = false;
     }
-    if (progress.state == NETSTATE_CONNECTED && !inGame_) {
+    // A session the server ended leaves the state as it was: the notice says it.
+    const bool ended = progress.notice == NETNOTICE_DISCONNECTED || progress.notice == NETNOTICE_ENTRY_CLOSED;
+    if (progress.notice != notice_) {
+        notice_ = progress.notice;
+        const std::string line = NoticeLine();
+        if (!line.empty()) {
+            if (inGame_ && ended)
+                inGame_ = false;
+            Say(line);
+        }
+    }
+    if (progress.state == NETSTATE_CONNECTED && !inGame_ && !ended) {
         inGame_ = everInGame_ = true;
         Say("in the game on " + server_.text());
     } else if (progress.state != NETSTATE_CONNECTED && inGame_) {
@@ -143,25 +154,60 @@ void GameServerLink::Poll()
         attemptsAtProgress_ = progress.connectionAttempts;
         Say("lost the connection to the game server at " + server_.text() + "; the net game tries to reconnect");
     }
-    // A second attempt since the last progress means the one before it failed.
-    if (!gotThrough && !unreachable_ && progress.connectionAttempts >= attemptsAtProgress_ + 2) {
+    // A second attempt since the last progress means the one before it failed; without
+    // a notice saying why, it got no answer.
+    if (!gotThrough && !unreachable_ && notice_ == NETNOTICE_NONE &&
+        progress.connectionAttempts >= attemptsAtProgress_ + 2) {
         unreachable_ = true;
         Say("cannot reach the game server at " + server_.text() +
             ": a connection attempt got no answer; the net game keeps trying");
     }
 }
 
+std::string GameServerLink::NoticeLine() const
+{
+    const std::string at = "the game server at " + server_.text();
+    switch (notice_) {
+    case NETNOTICE_KEY_REFUSED:
+        return "cannot join " + at +
+               ": it offered another key than the protocol settings name; the net game keeps trying";
+    case NETNOTICE_SERVER_FULL:
+        return at + " is full; the net game keeps trying";
+    case NETNOTICE_DISCONNECTED:
+        return at + " ended the session";
+    case NETNOTICE_ENTRY_CLOSED:
+        return at + " closed its entry for now";
+    default:
+        return "";
+    }
+}
+
 std::string GameServerLink::summary() const
 {
+    const std::string at = "the game server at " + server_.text();
     if (!failure_.empty())
-        return "could not join the game server at " + server_.text() + ": " + failure_;
+        return "could not join " + at + ": " + failure_;
     if (!netGameSeen_)
         return "no net game yet, so no game server was joined";
+    switch (notice_) {
+    case NETNOTICE_DISCONNECTED:
+        return everInGame_ ? "was in the game on " + server_.text() + " until the server ended the session"
+                           : at + " ended the session before the game began";
+    case NETNOTICE_ENTRY_CLOSED:
+        return everInGame_ ? "was in the game on " + server_.text() + " until the server closed its entry"
+                           : "could not join " + at + ": its entry is closed for now";
+    case NETNOTICE_KEY_REFUSED:
+        return "could not join " + at + ": it offered another key than the protocol settings name";
+    case NETNOTICE_SERVER_FULL:
+        return "could not join " + at + ": it is full";
+    default:
+        break;
+    }
     if (inGame_)
         return "in the game on " + server_.text();
     if (everInGame_)
         return "was in the game on " + server_.text() + " until the connection was lost";
     if (unreachable_)
-        return "could not reach the game server at " + server_.text();
-    return "still joining the game server at " + server_.text();
+        return "could not reach " + at;
+    return "still joining " + at;
 }

@@ -36,7 +36,8 @@ public:
     explicit GameServerLink(GameServerAddress server);
 
     // Once per display refresh: posts the choice when it can, then prints a line
-    // ("client: ...") whenever the connection gets in, fails or is lost.
+    // ("client: ...") whenever the connection gets in, fails, is lost, or the server
+    // ends or refuses it.
     void Poll();
 
     const GameServerAddress& server() const { return server_; }
@@ -49,7 +50,8 @@ public:
     // client can never join; failure() says why.
     bool failed() const { return !failure_.empty(); }
     const std::string& failure() const { return failure_; }
-    // How far it got, for the client's last line.
+    // How far it got, and how it ended when the server ended it or refused it, for the
+    // client's last line.
     std::string summary() const;
 
 private:
@@ -63,4 +65,7 @@ private:
     std::string failure_;
     // Attempts the net game had made when a connection last got through (or was lost).
     uint32_t attemptsAtProgress_ = 0;
+    // The net game's last connection notice (NetGameNotice) and its line.
+    int32_t notice_ = 0;
+    std::string NoticeLine() const;
 };

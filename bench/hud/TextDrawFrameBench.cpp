@@ -1,0 +1,92 @@
+// A frame of the server's text draws on the GL3 device, game thread and UI thread
+// together: the draws recorded into the debug-window layer, its back end turning the
+// draw list into immediate triangles, and the queue executed on llvmpipe. The view is
+// small, so the cost measured is the draw path's, not the rasteriser's.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "bench/gl3/Gl3BenchSession.h"
+#include "gl3/RenderQueue.h"
+#include "hud/ImGuiOverlay.h"
+#include "hud/TextDraw.h"
+#include "src/core/DebugLog.h"
+#include "src/fakerw/fake.h"
+
+namespace {
+
+// count text draws over the 640 x 448 canvas, each a boxed text line of about twenty
+// letters with an outline; every second one a sprite when withSprites (each sprite
+// switches the texture, so the frame has a draw command per text draw).
+std::vector<CTextDraw*> MakeTextDraws(int count, bool withSprites)
+{
+    std::vector<CTextDraw*> draws;
+    for (int i = 0; i < count; ++i) {
+        TextDrawData record{};
+        const bool sprite = withSprites && i % 2 == 1;
+        record.flags = sprite ? 0 : 1;
+        record.letterWidth = 0.3f;
+        record.letterHeight = 1.2f;
+        record.colour[0] = record.colour[1] = record.colour[2] = record.colour[3] = 255;
+        record.boxColour[3] = 128;
+        record.sizeX = sprite ? 12.0f : 60.0f;
+        record.sizeY = 12.0f;
+        record.outline = 1;
+        record.style = sprite ? CTextDraw::kStyleSprite : 1;
+        record.x = float(i % 10) * 64.0f;
+        record.y = float(i / 10 % 40) * 11.0f;
+        char text[64];
+        std::snprintf(text, sizeof text, sprite ? "ld_spac:white" : "Text_draw_number_%d", i);
+        draws.push_back(new CTextDraw(record, text, uint16_t(i)));
+    }
+    return draws;
+}
+
+void RunTextDrawFrames(benchmark::State& state, bool withSprites)
+{
+    DebugLog_SetSink([](const char*) {});
+    gl3bench::Session session;
+    if (!session.Start()) {
+        state.SkipWithError("no OpenGL ES 3 context");
+        DebugLog_SetSink(nullptr);
+        return;
+    }
+    ImGuiOverlay_Initialise();
+    // The sprites' texture, found by name in the current dictionary.
+    RwTexDictionary* dictionary = RwTexDictionaryCreate();
+    rw::Texture* white = rw::Texture::create(rw::Raster::create(4, 4, 0, rw::Raster::TEXTURE | rw::Raster::C8888));
+    white->setName("white_LD_SPAC");
+    RwTexDictionaryAddTexture(dictionary, white);
+    RwTexDictionary* previous = RwTexDictionarySetCurrent(dictionary);
+    std::vector<CTextDraw*> draws = MakeTextDraws(int(state.range(0)), withSprites);
+    rw::Camera* camera = session.camera();
+    for (auto _ : state) {
+        camera->beginUpdate();
+        rw::RGBA black = {0, 0, 0, 255};
+        camera->clear(&black, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ);
+        ImGuiOverlay_BeginFrame(1280, 720);
+        for (CTextDraw* draw : draws)
+            draw->Draw();
+        ImGuiOverlay_EndFrame();
+        camera->endUpdate();
+        RenderQueue::WaitForFlush();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    for (CTextDraw* draw : draws)
+        delete draw;
+    RwTexDictionarySetCurrent(previous);
+    RwTexDictionaryDestroy(dictionary);
+    ImGuiOverlay_Shutdown();
+    session.Stop();
+    DebugLog_SetSink(nullptr);
+}
+
+void BM_FrameOfBoxedTextDraws(benchmark::State& state) { RunTextDrawFrames(state, false); }
+BENCHMARK(BM_FrameOfBoxedTextDraws)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FrameOfTextDrawsBetweenSprites(benchmark::State& state) { RunTextDrawFrames(state, true); }
+BENCHMARK(BM_FrameOfTextDrawsBetweenSprites)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
