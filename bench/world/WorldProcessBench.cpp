@@ -1,6 +1,6 @@
 // One frame of the world's process over a floor of two triangles, at several sizes: plain
-// physicals resting apart on it (none touches another; 100 / 1,000 / 10,000 of them on a
-// square grid 3 units apart), and loose objects resting in columns of two (each lower one
+// physicals resting apart on it (none touches another; 100 / 1,000 / 3,000 of them on a
+// square grid 3 units apart; the world's entry nodes file no more than about 4,000), and loose objects resting in columns of two (each lower one
 // between the floor and the one on top; 100 and 400, the object pool's size, on a square
 // grid 1.5 apart). Control steps, the collision passes and the penetration passes of the
 // whole moving list. per_body is the CPU time of a frame divided by the bodies.
@@ -117,8 +117,15 @@ float BenchFloorHalf(int32_t count, float spacing)
     return 0.5f * spacing * std::ceil(std::sqrt(static_cast<float>(count))) + 10.0f;
 }
 
-void BenchPerBody(benchmark::State& state, int32_t bodies)
+// unlinked: bodies the world could not file in any sector (its 4,000 entry nodes are all
+// taken); they meet nothing, not even the floor, and cost next to nothing.
+template <class Body>
+void BenchPerBody(benchmark::State& state, int32_t bodies, const std::vector<Body*>& list)
 {
+    int32_t unlinked = 0;
+    for (const Body* body : list)
+        unlinked += body->m_entryInfoList.IsEmpty();
+    state.counters["unlinked"] = static_cast<double>(unlinked);
     state.counters["moving"] = static_cast<double>(CWorld::GetMovingEntityList().Count());
     state.counters["per_body"] = benchmark::Counter(static_cast<double>(bodies),
                                                     benchmark::Counter::kIsIterationInvariantRate |
@@ -146,12 +153,16 @@ void BM_WorldProcessPhysicals(benchmark::State& state)
 
     for (auto _ : state)
         CWorld::Process();
-    BenchPerBody(state, count);
+    std::vector<CPhysical*> list;
+    for (CPhysical& ball : balls)
+        list.push_back(&ball);
+    BenchPerBody(state, count, list);
 
     for (CPhysical& ball : balls)
         CWorld::Remove(&ball);
 }
-BENCHMARK(BM_WorldProcessPhysicals)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+// 3,000: the world's 4,000 entry nodes file no more bodies (some take two or more).
+BENCHMARK(BM_WorldProcessPhysicals)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond);
 
 void BM_WorldProcessObjects(benchmark::State& state)
 {
@@ -178,7 +189,7 @@ void BM_WorldProcessObjects(benchmark::State& state)
 
     for (auto _ : state)
         CWorld::Process();
-    BenchPerBody(state, count);
+    BenchPerBody(state, count, objects);
 
     for (CObject* object : objects) {
         CWorld::Remove(object);
