@@ -369,8 +369,7 @@ int LinearSolver::chooseSubject(const Row& row, const Constraint& c) const
 }
 
 // Puts a constraint into the tableau; false (and the tableau as it was) for a required one
-// the required constraints there exclude. A required equality that the others already
-// imply gets no row at all.
+// the required constraints there exclude.
 bool LinearSolver::insert(Constraint& c)
 {
     Row row = createRow(c);
@@ -380,10 +379,17 @@ bool LinearSolver::insert(Constraint& c)
     const bool allDummies = std::all_of(row.cells.begin(), row.cells.end(),
                                         [&](const Cell& x) { return types_[(size_t)x.sym] == SymType::Dummy; });
     if (subject < 0 && allDummies) {
-        // Redundant with what is there, or in conflict with it. A redundant one with a
-        // dummy keeps it as the row's subject, so that it can be taken out again.
+        // Redundant with what is there, or in conflict with it. A redundant one keeps a
+        // dummy as its row's subject: when what implies it goes, or moves in place, the
+        // dummy's row is what still holds it (or shows the conflict).
         ok = nearZero(row.constant);
-        if (ok && c.marker >= 0) {
+        if (ok) {
+            if (c.marker < 0) {
+                c.movable = true;
+                c.marker = newSym(SymType::Dummy);
+                c.markerCoeff = 1;
+                row.insert(c.marker, 1.0);
+            }
             row.solveFor(c.marker);
             substitute(c.marker, row);
             setRow(c.marker, std::move(row));
@@ -560,7 +566,7 @@ void LinearSolver::remove(ConstraintId id)
     freeIds_.push_back(id);
     --constraintCount_;
     if (dirty_ || !c.inTableau)
-        return;  // the next rebuild leaves it out; a redundant one held no row
+        return;  // the next rebuild leaves it out
     if (c.required && c.rel == LayoutRelation::Equal && c.marker < 0) {
         // Its row was substituted into those that came after it, with nothing to mark it
         // there: the tableau is made again, at the next use.

@@ -106,8 +106,8 @@ private:
         uint64_t order = 0;  // when it was added: a rebuild adds in this order
         bool required = false;
         bool live = false;
-        bool inTableau = false;  // false for a required equality the others imply
-        bool movable = false;    // a required equality given a dummy (its constant moved)
+        bool inTableau = false;
+        bool movable = false;  // a required equality given a dummy (moved, or redundant)
     };
 
     int newSym(SymType t);

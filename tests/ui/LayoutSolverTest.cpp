@@ -155,6 +155,38 @@ TEST(LayoutSolver, ConflictingRequiredConstraintsAreRefusedAndLeaveTheSystemAsIt
     }
 }
 
+// A required equality the others already imply still holds once they go or move.
+TEST(LayoutSolver, ARedundantRequiredEqualityHoldsWhenWhatImpliedItGoesOrMoves)
+{
+    enum { x };
+    {
+        SCOPED_TRACE("moved");
+        LinearSolver s;
+        auto a = Pin(s, x, Rel::Equal, 10);
+        Pin(s, x, Rel::Equal, 50, kWeak, false);
+        ASSERT_TRUE(s.setConstant(a, -12)) << "the first move: a rebuild";
+        ASSERT_TRUE(s.setConstant(a, -10)) << "the next ones in place";
+        auto b = Pin(s, x, Rel::Equal, 10);  // implied by a
+        ASSERT_NE(b, LinearSolver::kRefused);
+        EXPECT_FALSE(s.setConstant(a, -11)) << "b still holds x at 10";
+        EXPECT_NEAR(s.value(x), 10, 1e-9);
+        s.remove(b);
+        ASSERT_TRUE(s.setConstant(a, -11));
+        EXPECT_NEAR(s.value(x), 11, 1e-9);
+    }
+    {
+        SCOPED_TRACE("removed");
+        LinearSolver s;
+        auto a = Pin(s, x, Rel::Equal, 10);
+        Pin(s, x, Rel::Equal, 50, kWeak, false);
+        ASSERT_TRUE(s.setConstant(a, -12));
+        ASSERT_TRUE(s.setConstant(a, -10));
+        Pin(s, x, Rel::Equal, 10);  // implied by a
+        s.remove(a);
+        EXPECT_NEAR(s.value(x), 10, 1e-9) << "the implied one takes over, not the wish";
+    }
+}
+
 TEST(LayoutSolver, EditVariablesFollowSuggestionsWithinTheRequiredConstraints)
 {
     LinearSolver s;
