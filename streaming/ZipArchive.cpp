@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <zip.h>
+#include <zlib.h>
 
 #include "src/core/DebugLog.h"
 
@@ -32,13 +33,65 @@ struct CZipArchive::Impl {
     std::vector<int64_t> sizes;
     std::unordered_map<std::string, int32_t> byName;
 
+    // Deflated bytes of the entry being extracted; reused, under lock.
+    mutable std::vector<unsigned char> deflated;
+
     // An entry opened for reading, under lock; null, and said, when it cannot be.
-    zip_file_t* OpenEntry(int32_t index, const char* name) const
+    zip_file_t* OpenEntry(int32_t index, const char* name, zip_flags_t flags = 0) const
     {
-        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
+        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), flags);
         if (!file)
             DebugLog("[Error]: zip: cannot open entry %s: %s\n", name, zip_strerror(archive));
         return file;
+    }
+
+    // A plain deflated entry of size bytes, under lock: its deflated bytes read whole and
+    // inflated in one call straight into buffer, then checked against the entry's length
+    // and CRC-32. Reading through the library inflates in small pieces and copies the
+    // window as it goes, for about 1.6 times the time. *handled is false (nothing done)
+    // for anything else: stored, encrypted, empty, or with a deflated size no deflate
+    // stream of that length has.
+    bool ExtractDeflated(int32_t index, const char* name, void* buffer, size_t size, bool* handled) const
+    {
+        *handled = false;
+        zip_stat_t status;
+        zip_stat_init(&status);
+        if (size == 0 || zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &status) != 0)
+            return false;
+        const zip_uint64_t needed = ZIP_STAT_COMP_METHOD | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
+        if ((status.valid & needed) != needed || status.comp_method != ZIP_CM_DEFLATE ||
+            status.encryption_method != ZIP_EM_NONE || status.comp_size == 0 ||
+            status.comp_size > size + size / 16 + 1024)
+            return false;
+        *handled = true;
+        zip_file_t* file = OpenEntry(index, name, ZIP_FL_COMPRESSED);
+        if (!file)
+            return false;
+        deflated.resize(static_cast<size_t>(status.comp_size));
+        size_t total = 0;
+        while (total < deflated.size()) {
+            const zip_int64_t got = zip_fread(file, deflated.data() + total, deflated.size() - total);
+            if (got <= 0)
+                break;
+            total += static_cast<size_t>(got);
+        }
+        zip_fclose(file);
+        // The output buffer is exactly the declared size: a stream that would give more,
+        // or ends early, does not finish.
+        z_stream z{};
+        bool ok = total == deflated.size() && inflateInit2(&z, -MAX_WBITS) == Z_OK;
+        if (ok) {
+            z.next_in = deflated.data();
+            z.avail_in = static_cast<uInt>(total);
+            z.next_out = static_cast<Bytef*>(buffer);
+            z.avail_out = static_cast<uInt>(size);
+            ok = inflate(&z, Z_FINISH) == Z_STREAM_END && z.total_out == size;
+            inflateEnd(&z);
+        }
+        ok = ok && crc32(0L, static_cast<const Bytef*>(buffer), static_cast<uInt>(size)) == status.crc;
+        if (!ok)
+            DebugLog("[Error]: zip: entry %s is damaged\n", name);
+        return ok;
     }
 };
 
@@ -128,6 +181,13 @@ bool CZipArchive::ExtractEntry(int32_t index, void* buffer, size_t capacity, siz
         return false;
     }
     std::lock_guard<std::mutex> guard(m_impl->lock);
+    bool handled = false;
+    const bool inflated = m_impl->ExtractDeflated(index, GetEntryName(index), buffer, static_cast<size_t>(size), &handled);
+    if (handled) {
+        if (inflated && written)
+            *written = static_cast<size_t>(size);
+        return inflated;
+    }
     zip_file_t* file = m_impl->OpenEntry(index, GetEntryName(index));
     if (!file)
         return false;

@@ -30,6 +30,7 @@
 #include "app/shell/host/ApplicationHost.h"
 #include "app/shell/host/ClientLog.h"
 #include "app/shell/host/ClientOptions.h"
+#include "app/shell/host/FrameTiming.h"
 #include "app/shell/host/GameServerLink.h"
 #include "app/shell/host/ShippedConfig.h"
 #include "platform/foundation/Folders.h"
@@ -156,6 +157,9 @@ int main(int argc, char** argv)
     std::optional<GameServerLink> link;
     if (options.server)
         link.emplace(*options.server);
+    // A --frames run times its frames once the game got going: in the game with a server,
+    // from the start without one.
+    FrameTiming timing;
     while (!gInterrupted && (options.frames == 0 || app->frames() < options.frames)) {
         if (!app->runFrame())
             break;  // the window was closed
@@ -166,8 +170,11 @@ int main(int argc, char** argv)
             if (link->failed())
                 break;  // it can never join: no point running on
         }
+        timing.afterFrame(!link || link->inGame(), app->frames());
     }
     const int frames = app->frames();
+    const std::string timed = options.frames > 0 ? timing.report(link ? "getting into the game" : "the start", frames)
+                                                 : std::string();
     const bool startedUp = !Skel_MainThreadFinished();
     app->stopGame();
 
@@ -180,6 +187,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "client: the native game failed to start\n");
         return 1;
     }
+    if (!timed.empty())
+        printf("%s\n", timed.c_str());
     const std::string reached = link ? link->summary() : "no game server given (--server HOST:PORT)";
     printf("client: ran %d frames; %s.\n", frames, reached.c_str());
     return link && link->failed() ? 1 : 0;

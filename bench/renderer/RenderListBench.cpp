@@ -1,6 +1,7 @@
-// Building the render list over a town of 10,000 box entities in a 100 by 100 grid, 3
-// units apart, all in front of the camera and inside its far clip: every entity is judged
-// once, the nearest-first opaque list fills its 1,000 nodes and the rest are refused.
+// Building the render list over a town of 100, 1,000 or 10,000 box entities on a square
+// grid 3 units apart, all in front of the camera and inside its far clip: every entity is
+// judged once; the nearest-first opaque list takes up to its 1,000 nodes and refuses the
+// rest. per_entity is the CPU time of a list divided by the entities.
 
 #include <benchmark/benchmark.h>
 
@@ -49,8 +50,10 @@ public:
     BenchBox() { SetType(ENTITY_TYPE_BUILDING); }
 };
 
-void BM_ConstructRenderList10000Entities(benchmark::State& state)
+void BM_ConstructRenderList(benchmark::State& state)
 {
+    const int32_t count = static_cast<int32_t>(state.range(0));
+    const int32_t columns = static_cast<int32_t>(std::ceil(std::sqrt(static_cast<double>(count))));
     rw::Engine::init(nullptr, 0);
     rw::Engine::open(nullptr);
     rw::Engine::start();
@@ -83,14 +86,15 @@ void BM_ConstructRenderList10000Entities(benchmark::State& state)
     model->m_atomics[0] = atomic;
 
     std::vector<BenchBox*> boxes;
-    for (int row = 0; row < 100; ++row)
-        for (int column = 0; column < 100; ++column) {
-            BenchBox* box = new BenchBox;
-            box->SetModelIndexNoCreate(kBenchModel);
-            box->SetPosition(CVector(-148.5f + 3.0f * column, 3.0f * row, 0.0f));
-            CWorld::Add(box);
-            boxes.push_back(box);
-        }
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t row = i / columns, column = i % columns;
+        BenchBox* box = new BenchBox;
+        box->SetModelIndexNoCreate(kBenchModel);
+        box->SetPosition(CVector(-1.5f * static_cast<float>(columns - 1) + 3.0f * static_cast<float>(column),
+                                 3.0f * static_cast<float>(row), 0.0f));
+        CWorld::Add(box);
+        boxes.push_back(box);
+    }
 
     BenchCameraServices services;
     services.view.right = CVector(1, 0, 0);
@@ -110,6 +114,9 @@ void BM_ConstructRenderList10000Entities(benchmark::State& state)
         benchmark::DoNotOptimize(CRenderer::ms_opaqueList.Count());
     }
     state.counters["listed"] = CRenderer::ms_opaqueList.Count();
+    state.counters["per_entity"] = benchmark::Counter(static_cast<double>(count),
+                                                      benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
 
     CRenderer::Shutdown();
     RendererServices_Set(nullptr);
@@ -128,6 +135,6 @@ void BM_ConstructRenderList10000Entities(benchmark::State& state)
     DebugLog_SetSink(nullptr);
     rw::Engine::term();
 }
-BENCHMARK(BM_ConstructRenderList10000Entities)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConstructRenderList)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

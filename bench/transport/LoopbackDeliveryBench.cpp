@@ -1,17 +1,21 @@
 // Side by side: the time, the bytes and the datagrams on the wire to deliver N
 // reliable ordered 100-byte messages over loopback through the same relay, with
-// the same loss in both directions, with ENet and with this transport twice:
-//   paced  - as the client runs it, the loss-driven pacing deciding the rate;
-//   lifted - at a fixed rate just under the socket layer's datagram cap, set
-//            through the test tooling's PacingOverride: the rest of the machinery
-//            (numbering, acknowledgements, resends, ordering) on its own.
+// the same loss in both directions, with ENet twice and with this transport twice:
+//   ENet     - as it comes (1,400-byte datagrams);
+//   ENet_576 - ENet with both hosts' MTU at 576 bytes, the size every datagram of
+//              ours keeps to: the fair comparison for bytes;
+//   paced    - ours as the client runs it, the loss-driven pacing deciding the rate;
+//   lifted   - ours at a fixed rate of full datagrams a second (3,400 unless
+//              --lifted-datagrams says otherwise), set through the test tooling's
+//              PacingOverride: the rest of the machinery (numbering,
+//              acknowledgements, resends, ordering) on its own.
 // Real time, one iteration each, from the moment the messages are queued to the
 // last one's delivery (ENet's handshake before it is connect_seconds). wire_bytes
 // and wire_datagrams count the UDP payloads the relay took in, both directions
-// (ENet's handshake included). A summary table with the ratios
-// to ENet follows the benchmark output; for the lifted runs it also gives the
-// floor the socket layer's cap sets (the client's datagrams at the lifted rate)
-// and the time over that floor, which is what the machinery adds.
+// (ENet's handshake included). A summary table follows the benchmark output: time
+// against ENet as it comes, bytes against ENet at 576-byte datagrams, and for the
+// lifted runs the floor - the datagrams the messages need (five 100-byte messages
+// fill one of our datagrams) sent at the lifted rate - and the time over it.
 //
 // Own arguments (before the benchmark library's):
 //   --messages=1000,10000        message counts (the full matrix adds 100000)
@@ -49,6 +53,11 @@
 namespace {
 
 constexpr int kMessageBytes = 100;
+// A datagram of ours holds 548 bytes of messages: five 100-byte ordered messages of
+// 877 bits each (header and byte alignment included); a sixth does not fit.
+constexpr uint32_t kMessagesPerDatagram = 5;
+// The datagram size ours keeps to, given to ENet as its MTU for the fair byte count.
+constexpr uint32_t kSmallDatagramBytes = 576;
 const uint32_t kLoopback = htonl(INADDR_LOOPBACK);
 
 struct Options {
@@ -59,14 +68,21 @@ struct Options {
 };
 Options gOptions;
 
-enum class Side { ENet, Lifted, Paced };
-const char* SideName(Side side) { return side == Side::ENet ? "ENet" : side == Side::Lifted ? "lifted" : "paced"; }
+enum class Side { ENet, ENet576, Lifted, Paced };
+const char* SideName(Side side)
+{
+    switch (side) {
+    case Side::ENet: return "ENet";
+    case Side::ENet576: return "ENet576";
+    case Side::Lifted: return "lifted";
+    default: return "paced";
+    }
+}
 
 struct Outcome {
     double seconds = 0;
     double bytes = 0;
     double datagrams = 0;
-    double clientDatagrams = 0;
     uint32_t delivered = 0;
     bool inOrder = true;
 };
@@ -107,7 +123,6 @@ void Report(benchmark::State& state, UdpRelay& relay, const OrderCheck& check, u
     outcome.seconds = seconds;
     outcome.bytes = static_cast<double>(up.bytesOffered + down.bytesOffered);
     outcome.datagrams = static_cast<double>(up.offered + down.offered);
-    outcome.clientDatagrams = static_cast<double>(up.offered);
     outcome.delivered = check.next;
     outcome.inOrder = check.inOrder;
     gOutcomes[key] = outcome;
@@ -167,7 +182,8 @@ void DeliverOurs(benchmark::State& state, uint32_t messages, int lossPercent, bo
     SocketLayer::SetOutgoingTransforms(nullptr, nullptr);
 }
 
-void DeliverENet(benchmark::State& state, uint32_t messages, int lossPercent) {
+// mtu 0: ENet's own (1,400 bytes); otherwise both hosts' datagram size.
+void DeliverENet(benchmark::State& state, uint32_t messages, int lossPercent, uint32_t mtu) {
     if (enet_initialize() != 0) {
         state.SkipWithError("enet_initialize failed");
         return;
@@ -196,6 +212,11 @@ void DeliverENet(benchmark::State& state, uint32_t messages, int lossPercent) {
         const int64_t start = KitMicroseconds();
         int64_t queued = 0;
         ENetPeer* peer = enet_host_connect(clientHost, &relayAddress, 1, 0);
+        // The host's MTU field does not reach a new peer: each side's peer gets the size
+        // itself, the client's here (it keeps the smaller of it and the server's answer)
+        // and the server's when it sees the connection.
+        if (peer && mtu)
+            peer->mtu = mtu;
         bool connected = false;
         OrderCheck check;
         uint8_t message[kMessageBytes];
@@ -216,6 +237,8 @@ void DeliverENet(benchmark::State& state, uint32_t messages, int lossPercent) {
             }
             relay.Pump(now);
             while (enet_host_service(serverHost, &event, 0) > 0) {
+                if (event.type == ENET_EVENT_TYPE_CONNECT && mtu)
+                    event.peer->mtu = mtu;
                 if (event.type == ENET_EVENT_TYPE_RECEIVE) {
                     check.Take(event.packet->data);
                     enet_packet_destroy(event.packet);
@@ -225,7 +248,7 @@ void DeliverENet(benchmark::State& state, uint32_t messages, int lossPercent) {
         }
         const int64_t end = KitMicroseconds();
         const double seconds = static_cast<double>(end - (connected ? queued : start)) / 1e6;
-        Report(state, relay, check, messages, seconds, {messages, lossPercent, Side::ENet});
+        Report(state, relay, check, messages, seconds, {messages, lossPercent, mtu ? Side::ENet576 : Side::ENet});
         state.counters["connect_seconds"] = static_cast<double>((connected ? queued : end) - start) / 1e6;
         enet_host_destroy(clientHost);
         enet_host_destroy(serverHost);
@@ -236,28 +259,36 @@ void DeliverENet(benchmark::State& state, uint32_t messages, int lossPercent) {
 // ---------------------------------------------------------------------------
 // 2. The summary
 
+// The least time the lifted rate allows: the datagrams the messages need, without loss.
+double FloorSeconds(uint32_t messages)
+{
+    const uint32_t datagrams = (messages + kMessagesPerDatagram - 1) / kMessagesPerDatagram;
+    return static_cast<double>(datagrams) / gOptions.liftedDatagramsPerSecond;
+}
+
 void PrintSummary() {
     if (gOutcomes.empty()) return;
-    std::printf("\nDelivery of reliable ordered %d-byte messages; ratios are to ENet. Lifted rate: %.0f full "
-                "datagrams a second; floor: the client's datagrams at that rate.\n",
-                kMessageBytes, gOptions.liftedDatagramsPerSecond);
-    std::printf("%9s %5s | %-6s %9s %11s %9s %9s | %7s %7s | %7s %7s\n", "messages", "loss", "side", "seconds",
+    std::printf("\nDelivery of reliable ordered %d-byte messages. time x: to ENet as it comes; bytes x: to ENet at "
+                "%u-byte datagrams. Lifted rate: %.0f full datagrams a second; floor: the messages' datagrams (%u "
+                "messages each) at that rate.\n",
+                kMessageBytes, kSmallDatagramBytes, gOptions.liftedDatagramsPerSecond, kMessagesPerDatagram);
+    std::printf("%9s %5s | %-7s %9s %11s %9s %9s | %7s %7s | %7s %7s\n", "messages", "loss", "side", "seconds",
                 "bytes", "datagrams", "delivered", "time x", "bytes x", "floor", "x floor");
     for (const auto& [key, outcome] : gOutcomes) {
         const auto [messages, loss, side] = key;
         const auto enet = gOutcomes.find({messages, loss, Side::ENet});
+        const auto small = gOutcomes.find({messages, loss, Side::ENet576});
         const bool complete = outcome.delivered == messages;
         char timeRatio[32] = "-", bytesRatio[32] = "-", floor[32] = "-", overFloor[32] = "-";
-        if (side != Side::ENet && enet != gOutcomes.end() && enet->second.delivered == messages && complete) {
+        if (side != Side::ENet && enet != gOutcomes.end() && enet->second.delivered == messages && complete)
             std::snprintf(timeRatio, sizeof timeRatio, "%.2f", outcome.seconds / enet->second.seconds);
-            std::snprintf(bytesRatio, sizeof bytesRatio, "%.3f", outcome.bytes / enet->second.bytes);
-        }
+        if (side != Side::ENet576 && small != gOutcomes.end() && small->second.delivered == messages && complete)
+            std::snprintf(bytesRatio, sizeof bytesRatio, "%.3f", outcome.bytes / small->second.bytes);
         if (side == Side::Lifted && complete) {
-            const double floorSeconds = outcome.clientDatagrams / gOptions.liftedDatagramsPerSecond;
-            std::snprintf(floor, sizeof floor, "%.3f", floorSeconds);
-            std::snprintf(overFloor, sizeof overFloor, "%.2f", outcome.seconds / floorSeconds);
+            std::snprintf(floor, sizeof floor, "%.3f", FloorSeconds(messages));
+            std::snprintf(overFloor, sizeof overFloor, "%.2f", outcome.seconds / FloorSeconds(messages));
         }
-        std::printf("%9u %4d%% | %-6s %9.3f %11.0f %9.0f %9u | %7s %7s | %7s %7s%s\n", messages, loss, SideName(side),
+        std::printf("%9u %4d%% | %-7s %9.3f %11.0f %9.0f %9u | %7s %7s | %7s %7s%s\n", messages, loss, SideName(side),
                     outcome.seconds, outcome.bytes, outcome.datagrams, outcome.delivered, timeRatio, bytesRatio, floor,
                     overFloor, outcome.inOrder ? "" : "  OUT OF ORDER");
     }
@@ -318,7 +349,9 @@ void RegisterDeliveries() {
         for (int loss : gOptions.lossPercent) {
             const std::string name =
                 "BM_DeliverOrdered/messages:" + std::to_string(messages) + "/loss:" + std::to_string(loss) + "%/";
-            benchmark::RegisterBenchmark((name + "ENet").c_str(), DeliverENet, messages, loss)
+            benchmark::RegisterBenchmark((name + "ENet").c_str(), DeliverENet, messages, loss, 0u)
+                ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((name + "ENet_576").c_str(), DeliverENet, messages, loss, kSmallDatagramBytes)
                 ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark((name + "ours_lifted").c_str(), DeliverOurs, messages, loss, true)
                 ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
-// Layout of a 100-constraint screen, layout scaling with the number of views, and
-// redraws of a 1280x720 overlay.
+// Layout of a 100-constraint screen, layout scaling with the number of views for four
+// shapes of screen (a square grid, rows of five, stacks in stacks, a long list), a
+// one-constant edit of each, and redraws of a 1280x720 overlay. Figures in docs/ui-kit.md
+// are medians of repeated runs (--benchmark_repetitions).
 
 #include <benchmark/benchmark.h>
 
@@ -13,94 +15,214 @@
 using namespace ui;
 
 namespace {
-// A grid of cards, four constraints each, as an inventory or a long list makes: each
-// card sits right of its left neighbour and below the card above, its width a share of
-// the host's and its height half its width. cols 0: a square grid.
-struct Grid {
+// The screens the layout benchmarks lay out, each of n views with about four constraints a
+// view, on a host that keeps its frame. Each keeps the constraint a one-constant edit moves.
+struct Screen {
     std::shared_ptr<View> host;
     std::vector<std::shared_ptr<View>> views;
-    ConstraintRef first;
+    ConstraintRef edited;
 
-    Grid(int n, int cols)
+    explicit Screen(Rect frame) : host(make<View>(frame)) {}
+    std::shared_ptr<View> add(View& parent)
     {
-        if (cols <= 0)
-            cols = (int)std::lround(std::sqrt((double)n));
-        host = make<View>(Rect{0, 0, 1000, 500});
-        std::vector<ConstraintRef> list;
-        for (int i = 0; i < n; ++i) {
-            auto v = make<View>();
-            v->setTranslatesAutoresizingMaskIntoConstraints(false);
-            host->addSubview(v);
-            int row = i / cols, col = i % cols;
-            auto left = col == 0 ? v->leftAnchor().equalTo(host->leftAnchor(), 10)
-                                 : v->leftAnchor().equalTo(views[(size_t)i - 1]->rightAnchor(), 10);
-            if (i == 0)
-                first = left;
-            list.push_back(left);
-            list.push_back(row == 0 ? v->topAnchor().equalTo(host->topAnchor(), 10)
-                                    : v->topAnchor().equalTo(views[(size_t)(i - cols)]->bottomAnchor(), 10));
-            list.push_back(v->widthAnchor().equalTo(host->widthAnchor(), 0.9 / cols, -2));
-            list.push_back(v->heightAnchor().equalTo(v->widthAnchor(), 0.5, 0));
-            views.push_back(v);
-        }
-        LayoutConstraint::activate(list);
+        auto v = make<View>();
+        v->setTranslatesAutoresizingMaskIntoConstraints(false);
+        parent.addSubview(v);
+        views.push_back(v);
+        return v;
     }
 };
+
+// A grid of cards, as an inventory or a long list makes: each card sits right of its left
+// neighbour and below the card above, its width a share of the host's and its height half
+// its width. cols 0: a square grid.
+std::unique_ptr<Screen> GridScreen(int n, int cols)
+{
+    if (cols <= 0)
+        cols = (int)std::lround(std::sqrt((double)n));
+    auto screen = std::make_unique<Screen>(Rect{0, 0, 1000, 500});
+    View& host = *screen->host;
+    std::vector<ConstraintRef> list;
+    for (int i = 0; i < n; ++i) {
+        auto v = screen->add(host);
+        int row = i / cols, col = i % cols;
+        auto left = col == 0 ? v->leftAnchor().equalTo(host.leftAnchor(), 10)
+                             : v->leftAnchor().equalTo(screen->views[(size_t)i - 1]->rightAnchor(), 10);
+        if (i == 0)
+            screen->edited = left;
+        list.push_back(left);
+        list.push_back(row == 0 ? v->topAnchor().equalTo(host.topAnchor(), 10)
+                                : v->topAnchor().equalTo(screen->views[(size_t)(i - cols)]->bottomAnchor(), 10));
+        list.push_back(v->widthAnchor().equalTo(host.widthAnchor(), 0.9 / cols, -2));
+        list.push_back(v->heightAnchor().equalTo(v->widthAnchor(), 0.5, 0));
+    }
+    LayoutConstraint::activate(list);
+    return screen;
+}
+
+// A long list: rows of a fixed height under each other, as wide as the host.
+std::unique_ptr<Screen> ListScreen(int n)
+{
+    auto screen = std::make_unique<Screen>(Rect{0, 0, 1000, 500});
+    View& host = *screen->host;
+    std::vector<ConstraintRef> list;
+    for (int i = 0; i < n; ++i) {
+        auto v = screen->add(host);
+        auto top = i == 0 ? v->topAnchor().equalTo(host.topAnchor(), 8)
+                          : v->topAnchor().equalTo(screen->views[(size_t)i - 1]->bottomAnchor(), 1);
+        if (i == 0)
+            screen->edited = top;
+        list.push_back(top);
+        list.push_back(v->leftAnchor().equalTo(host.leftAnchor(), 16));
+        list.push_back(v->rightAnchor().equalTo(host.rightAnchor(), -16));
+        list.push_back(v->heightAnchor().equalToConstant(44));
+    }
+    LayoutConstraint::activate(list);
+    return screen;
+}
+
+// Stacks in stacks, as panels of rows of cells make: every container lays out up to four
+// children of equal size along its axis with gaps of 2, the axis turning at each level,
+// filled level by level until there are n views.
+std::unique_ptr<Screen> NestedStacksScreen(int n)
+{
+    constexpr int kChildren = 4;
+    constexpr double kGap = 2;
+    auto screen = std::make_unique<Screen>(Rect{0, 0, 2000, 1200});
+    std::vector<ConstraintRef> list;
+    struct Container {
+        View* view;
+        bool horizontal;
+    };
+    std::vector<Container> level{{screen->host.get(), true}};
+    while ((int)screen->views.size() < n) {
+        std::vector<Container> next;
+        for (const Container& c : level) {
+            View& parent = *c.view;
+            std::vector<std::shared_ptr<View>> kids;
+            for (int k = 0; k < kChildren && (int)screen->views.size() < n; ++k)
+                kids.push_back(screen->add(parent));
+            for (size_t k = 0; k < kids.size(); ++k) {
+                View& v = *kids[k];
+                if (c.horizontal) {
+                    list.push_back(k == 0 ? v.leftAnchor().equalTo(parent.leftAnchor(), kGap)
+                                          : v.leftAnchor().equalTo(kids[k - 1]->rightAnchor(), kGap));
+                    if (k > 0)
+                        list.push_back(v.widthAnchor().equalTo(kids[0]->widthAnchor()));
+                    list.push_back(v.topAnchor().equalTo(parent.topAnchor(), kGap));
+                    list.push_back(v.bottomAnchor().equalTo(parent.bottomAnchor(), -kGap));
+                } else {
+                    list.push_back(k == 0 ? v.topAnchor().equalTo(parent.topAnchor(), kGap)
+                                          : v.topAnchor().equalTo(kids[k - 1]->bottomAnchor(), kGap));
+                    if (k > 0)
+                        list.push_back(v.heightAnchor().equalTo(kids[0]->heightAnchor()));
+                    list.push_back(v.leftAnchor().equalTo(parent.leftAnchor(), kGap));
+                    list.push_back(v.rightAnchor().equalTo(parent.rightAnchor(), -kGap));
+                }
+                if (!screen->edited)
+                    screen->edited = list.front();
+                next.push_back({&v, !c.horizontal});
+            }
+            if (!kids.empty())
+                list.push_back(c.horizontal ? kids.back()->rightAnchor().equalTo(parent.rightAnchor(), -kGap)
+                                            : kids.back()->bottomAnchor().equalTo(parent.bottomAnchor(), -kGap));
+        }
+        level.swap(next);
+    }
+    LayoutConstraint::activate(list);
+    return screen;
+}
+
+// Shapes of the layout benchmarks.
+enum Shape { kSquareGrid = 0, kRowsOfFive = 5, kNestedStacks = -1, kLongList = -2 };
+
+std::unique_ptr<Screen> MakeScreen(int n, int shape)
+{
+    switch (shape) {
+    case kNestedStacks:
+        return NestedStacksScreen(n);
+    case kLongList:
+        return ListScreen(n);
+    default:
+        return GridScreen(n, shape);
+    }
+}
+
+const char* ShapeName(int shape)
+{
+    switch (shape) {
+    case kSquareGrid:
+        return "square grid";
+    case kRowsOfFive:
+        return "rows of five";
+    case kNestedStacks:
+        return "nested stacks";
+    default:
+        return "long list";
+    }
+}
 }  // namespace
 
 // The 100 constraints of a 5 x 5 grid laid out again after one constant changes.
 static void BM_LayoutHundredConstraints(benchmark::State& state)
 {
-    Grid grid(25, 5);
+    auto grid = GridScreen(25, 5);
     double c = 10;
     for (auto _ : state) {
         c = c == 10 ? 12 : 10;
-        grid.first->setConstant(c);
-        grid.host->layoutIfNeeded();
-        benchmark::DoNotOptimize(grid.views.back()->frame());
+        grid->edited->setConstant(c);
+        grid->host->layoutIfNeeded();
+        benchmark::DoNotOptimize(grid->views.back()->frame());
     }
 }
 BENCHMARK(BM_LayoutHundredConstraints);
 
-// Arguments: views, columns (0: square grid; 5: a long list of rows of five).
-static void GridSizes(benchmark::internal::Benchmark* b)
+// Arguments: views, shape (0: square grid; 5: rows of five; -1: nested stacks; -2: a long list).
+static void ScreenSizes(benchmark::internal::Benchmark* b)
 {
-    for (int cols : {0, 5})
+    for (int shape : {kSquareGrid, kRowsOfFive, kNestedStacks, kLongList})
         for (int n : {25, 100, 400, 1600})
-            b->Args({n, cols});
+            b->Args({n, shape});
 }
 
-// The first layout of a screen of n views (4n constraints); building the views is not timed.
-static void BM_LayoutGrid(benchmark::State& state)
+// The first layout of a screen of n views; building the views is not timed.
+static void BM_Layout(benchmark::State& state)
 {
+    size_t constraints = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto grid = std::make_unique<Grid>((int)state.range(0), (int)state.range(1));
+        auto screen = MakeScreen((int)state.range(0), (int)state.range(1));
         state.ResumeTiming();
-        grid->host->layoutIfNeeded();
-        benchmark::DoNotOptimize(grid->views.back()->frame());
+        screen->host->layoutIfNeeded();
+        benchmark::DoNotOptimize(screen->views.back()->frame());
         state.PauseTiming();
-        grid.reset();
+        constraints = screen->host->constraints().size();
+        for (auto& v : screen->views)
+            constraints += v->constraints().size();
+        screen.reset();
         state.ResumeTiming();
     }
-    state.counters["constraints"] = (double)state.range(0) * 4;
+    state.counters["constraints"] = (double)constraints;
+    state.SetLabel(ShapeName((int)state.range(1)));
 }
-BENCHMARK(BM_LayoutGrid)->Apply(GridSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Layout)->Apply(ScreenSizes)->Unit(benchmark::kMillisecond);
 
 // One constant changed on a laid-out screen of n views, then laid out again.
-static void BM_LayoutGridEditConstant(benchmark::State& state)
+static void BM_LayoutEditConstant(benchmark::State& state)
 {
-    Grid grid((int)state.range(0), (int)state.range(1));
-    grid.host->layoutIfNeeded();
-    double c = 10;
+    auto screen = MakeScreen((int)state.range(0), (int)state.range(1));
+    screen->host->layoutIfNeeded();
+    const double base = screen->edited->constant();
+    double c = base;
     for (auto _ : state) {
-        c = c == 10 ? 12 : 10;
-        grid.first->setConstant(c);
-        grid.host->layoutIfNeeded();
-        benchmark::DoNotOptimize(grid.views.back()->frame());
+        c = c == base ? base + 2 : base;
+        screen->edited->setConstant(c);
+        screen->host->layoutIfNeeded();
+        benchmark::DoNotOptimize(screen->views.back()->frame());
     }
+    state.SetLabel(ShapeName((int)state.range(1)));
 }
-BENCHMARK(BM_LayoutGridEditConstant)->Apply(GridSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayoutEditConstant)->Apply(ScreenSizes)->Unit(benchmark::kMicrosecond);
 
 static void BM_FullRedraw1280x720(benchmark::State& state)
 {

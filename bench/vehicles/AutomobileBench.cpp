@@ -1,10 +1,12 @@
-// 100 AI-driven cars circling at a steady speed on a floor of two triangles, far enough
-// apart never to meet:
-// their control and physics steps alone, and the world's whole frame (control steps,
-// collision and penetration passes) with them.
+// AI-driven cars circling at a steady speed on a floor of two triangles, far enough apart
+// never to meet (a square grid 40 units apart): their control and physics steps alone,
+// and the world's whole frame (control steps, collision and penetration passes) with
+// them. 100 and 500 cars: the vehicle pool holds 512. per_car is the CPU time divided by
+// the cars.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -30,15 +32,22 @@ namespace {
 
 constexpr int32_t kBenchCarFloorModel = 901;
 constexpr int32_t kBenchCarModel = 400;
-constexpr int32_t kBenchCars = 100;
-constexpr float kBenchCarFloorHalf = 250.0f;
+constexpr float kBenchCarSpacing = 40.0f;
+
+int32_t BenchCarColumns(int32_t cars) { return static_cast<int32_t>(std::ceil(std::sqrt(static_cast<double>(cars)))); }
+
+// Half the side of a floor that holds the grid with a margin.
+float BenchCarFloorHalf(int32_t cars) { return 0.5f * kBenchCarSpacing * static_cast<float>(BenchCarColumns(cars)) + 50.0f; }
 
 // The world, the floor, a handling record and a car model of four wheels; undone on
 // destruction.
 class BenchCarWorld
 {
 public:
-    BenchCarWorld()
+    explicit BenchCarWorld(int32_t count)
+        : floorHalf(BenchCarFloorHalf(count)),
+          vertices{{-floorHalf, -floorHalf, 0}, {floorHalf, -floorHalf, 0}, {floorHalf, floorHalf, 0},
+                   {-floorHalf, floorHalf, 0}}
     {
         DebugLog_SetSink([](const char*) {});
         rw::Engine::init(nullptr, 0);
@@ -75,9 +84,9 @@ public:
         floorCol.vertices = vertices;
         floorCol.triangles = triangles;
         floorCol.numTriangles = 2;
-        floorCol.boundingBox.min = CVector(-kBenchCarFloorHalf, -kBenchCarFloorHalf, -1);
-        floorCol.boundingBox.max = CVector(kBenchCarFloorHalf, kBenchCarFloorHalf, 1);
-        floorCol.boundingSphere.radius = kBenchCarFloorHalf * 1.5f;
+        floorCol.boundingBox.min = CVector(-floorHalf, -floorHalf, -1);
+        floorCol.boundingBox.max = CVector(floorHalf, floorHalf, 1);
+        floorCol.boundingSphere.radius = floorHalf * 1.5f;
         CSimpleModelInfo* floorModel = CModelInfo::AddSimpleModel(kBenchCarFloorModel);
         floorModel->m_colModel = &floorCol;
         floorModel->m_bOwnsColModel = false;
@@ -117,11 +126,14 @@ public:
         info->SetFrameIds(CVehicleModelInfo::GetFrameTable(VEHICLE_TYPE_CAR));
         info->m_colModel = &carCol;
 
-        // A 10 x 10 grid 40 apart: circles of about 35 across never meet.
-        for (int32_t i = 0; i < kBenchCars; ++i) {
+        // A square grid 40 apart: circles of about 35 across never meet.
+        const int32_t columns = BenchCarColumns(count);
+        const float start = -0.5f * kBenchCarSpacing * static_cast<float>(columns - 1);
+        for (int32_t i = 0; i < count; ++i) {
             CAutomobile* car = new CAutomobile(kBenchCarModel, 1, true);
-            car->SetPosition(CVector(-180.0f + 40.0f * static_cast<float>(i % 10),
-                                     -180.0f + 40.0f * static_cast<float>(i / 10), car->m_heightAboveRoad));
+            car->SetPosition(CVector(start + kBenchCarSpacing * static_cast<float>(i % columns),
+                                     start + kBenchCarSpacing * static_cast<float>(i / columns),
+                                     car->m_heightAboveRoad));
             car->SetStatus(VEHICLE_STATUS_AI_HIT);
             CWorld::Add(car);
             cars.push_back(car);
@@ -166,10 +178,8 @@ public:
     std::vector<CAutomobile*> cars;
 
 private:
-    CVector vertices[4] = {{-kBenchCarFloorHalf, -kBenchCarFloorHalf, 0},
-                           {kBenchCarFloorHalf, -kBenchCarFloorHalf, 0},
-                           {kBenchCarFloorHalf, kBenchCarFloorHalf, 0},
-                           {-kBenchCarFloorHalf, kBenchCarFloorHalf, 0}};
+    float floorHalf;
+    CVector vertices[4];
     CColTriangle triangles[2] = {{0, 2, 1, 1}, {0, 3, 2, 1}};
     CColModel floorCol, carCol;
     CColBox body;
@@ -188,9 +198,16 @@ struct BenchCarSnapshot
     uint8_t gear;
 };
 
-void BM_Automobile100CarsControlStep(benchmark::State& state)
+void BenchPerCar(benchmark::State& state, size_t cars)
 {
-    BenchCarWorld world;
+    state.counters["per_car"] = benchmark::Counter(static_cast<double>(cars),
+                                                   benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
+
+void BM_AutomobileControlStep(benchmark::State& state)
+{
+    BenchCarWorld world(static_cast<int32_t>(state.range(0)));
     std::vector<BenchCarSnapshot> saved(world.cars.size());
     for (size_t i = 0; i < world.cars.size(); ++i) {
         const CAutomobile& car = *world.cars[i];
@@ -226,21 +243,21 @@ void BM_Automobile100CarsControlStep(benchmark::State& state)
         for (CAutomobile* car : world.cars)
             car->ProcessControl();
     }
-    state.SetItemsProcessed(state.iterations() * kBenchCars);
+    BenchPerCar(state, world.cars.size());
 }
-BENCHMARK(BM_Automobile100CarsControlStep);
+BENCHMARK(BM_AutomobileControlStep)->Arg(100)->Arg(500);
 
-void BM_Automobile100CarsWorldFrame(benchmark::State& state)
+void BM_AutomobileWorldFrame(benchmark::State& state)
 {
-    BenchCarWorld world;
+    BenchCarWorld world(static_cast<int32_t>(state.range(0)));
     for (auto _ : state)
         world.Frame();
-    state.SetItemsProcessed(state.iterations() * kBenchCars);
+    BenchPerCar(state, world.cars.size());
     int32_t onWheels = 0;
     for (CAutomobile* car : world.cars)
         onWheels += car->m_wheelsOnGround == kCarWheels;
     state.counters["on_wheels"] = onWheels;
 }
-BENCHMARK(BM_Automobile100CarsWorldFrame);
+BENCHMARK(BM_AutomobileWorldFrame)->Arg(100)->Arg(500);
 
 }  // namespace

@@ -1,10 +1,19 @@
-// One frame of the world's process over a floor of two triangles: 200 plain physicals
-// resting apart on it (none touches another), and 200 loose objects resting in columns of
-// two (each lower one between the floor and the one on top). Control steps, the collision
-// passes and the penetration passes of the whole moving list.
+// One frame of the world's process over a floor of two triangles, at several sizes: plain
+// physicals resting apart on it (none touches another; 100 / 1,000 / 3,000 of them on a
+// square grid 3 units apart; the world's entry nodes file no more than about 4,000), and loose objects resting in columns of two (each lower one
+// between the floor and the one on top; 100 and 400, the object pool's size, on a square
+// grid 1.5 apart). Control steps, the collision passes and the penetration passes of the
+// whole moving list. per_body is the CPU time of a frame divided by the bodies.
+//
+// Where the time goes: each body tests every entity in the lists of its world sectors
+// (50 units a side), so a body's cost grows with the bodies sharing its sectors, up to
+// about 280 at 3 units apart. Bodies that touch stay out of the safe position and take
+// all five collision passes and both penetration passes of the frame; bodies resting
+// apart settle in the first.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <vector>
 
 #include "src/core/Pools.h"
@@ -22,11 +31,13 @@ namespace {
 constexpr int32_t kBenchFloorModel = 901;
 constexpr int32_t kBenchBallModel = 902;
 
-// The floor and a ball model of radius 0.5, the floor in the world; undone on destruction.
+// The floor (2 * half units a side) and a ball model of radius 0.5, the floor in the
+// world; undone on destruction.
 class BenchFloorWorld
 {
 public:
-    BenchFloorWorld()
+    explicit BenchFloorWorld(float half)
+        : vertices{{-half, -half, 0}, {half, -half, 0}, {half, half, 0}, {-half, half, 0}}
     {
         CPools::Initialise();
         CModelInfo::Initialise();
@@ -38,10 +49,10 @@ public:
         floorCol.vertices = vertices;
         floorCol.triangles = triangles;
         floorCol.numTriangles = 2;
-        floorCol.boundingBox.min = CVector(-20, -20, -1);
-        floorCol.boundingBox.max = CVector(20, 20, 1);
+        floorCol.boundingBox.min = CVector(-half, -half, -1);
+        floorCol.boundingBox.max = CVector(half, half, 1);
         floorCol.boundingSphere.center = CVector(0, 0, 0);
-        floorCol.boundingSphere.radius = 29.0f;
+        floorCol.boundingSphere.radius = half * 1.45f;
         floorModel = CModelInfo::AddSimpleModel(kBenchFloorModel);
         floorModel->m_colModel = &floorCol;
         floorModel->m_bOwnsColModel = false;
@@ -82,7 +93,7 @@ public:
     }
 
 private:
-    CVector vertices[4] = {{-20, -20, 0}, {20, -20, 0}, {20, 20, 0}, {-20, 20, 0}};
+    CVector vertices[4];
     CColTriangle triangles[2] = {{0, 2, 1, 1}, {0, 3, 2, 1}};
     CColModel floorCol, ballCol;
     CColSphere sphere;
@@ -91,22 +102,49 @@ private:
     CBuilding floor;
 };
 
-CVector BenchGridPosition(int32_t i, int32_t columns, float z)
+// Place i of a square grid of `count` places, `spacing` apart, centred on the origin.
+CVector BenchGridPosition(int32_t i, int32_t count, float spacing, float z)
 {
-    const float x = -15.0f + 1.5f * static_cast<float>(i % columns);
-    const float y = -7.5f + 1.5f * static_cast<float>(i / columns);
-    return CVector(x, y, z);
+    const int32_t columns = static_cast<int32_t>(std::ceil(std::sqrt(static_cast<double>(count))));
+    const float start = -0.5f * spacing * static_cast<float>(columns - 1);
+    return CVector(start + spacing * static_cast<float>(i % columns), start + spacing * static_cast<float>(i / columns),
+                   z);
 }
 
-void BM_WorldProcess200Physicals(benchmark::State& state)
+// Half the side of a floor that holds a grid of count places spacing apart, with a margin.
+float BenchFloorHalf(int32_t count, float spacing)
 {
-    BenchFloorWorld world;
-    std::vector<CPhysical> balls(200);
-    for (int32_t i = 0; i < 200; ++i) {
+    return 0.5f * spacing * std::ceil(std::sqrt(static_cast<float>(count))) + 10.0f;
+}
+
+// unlinked: bodies the world could not file in any sector (its 4,000 entry nodes are all
+// taken); they meet nothing, not even the floor, and cost next to nothing.
+template <class Body>
+void BenchPerBody(benchmark::State& state, int32_t bodies, const std::vector<Body*>& list)
+{
+    int32_t unlinked = 0;
+    for (const Body* body : list)
+        unlinked += body->m_entryInfoList.IsEmpty();
+    state.counters["unlinked"] = static_cast<double>(unlinked);
+    state.counters["moving"] = static_cast<double>(CWorld::GetMovingEntityList().Count());
+    state.counters["per_body"] = benchmark::Counter(static_cast<double>(bodies),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+
+constexpr float kBenchPhysicalSpacing = 3.0f;
+constexpr float kBenchObjectSpacing = 1.5f;
+
+void BM_WorldProcessPhysicals(benchmark::State& state)
+{
+    const int32_t count = static_cast<int32_t>(state.range(0));
+    BenchFloorWorld world(BenchFloorHalf(count, kBenchPhysicalSpacing));
+    std::vector<CPhysical> balls(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
         CPhysical& ball = balls[static_cast<size_t>(i)];
         ball.SetType(ENTITY_TYPE_VEHICLE);
         ball.SetModelIndexNoCreate(kBenchBallModel);
-        BenchFloorWorld::MakeBall(ball, BenchGridPosition(i, 20, 1.0f));
+        BenchFloorWorld::MakeBall(ball, BenchGridPosition(i, count, kBenchPhysicalSpacing, 1.0f));
         ball.m_flags.status = 3;
         CWorld::Add(&ball);
     }
@@ -115,32 +153,43 @@ void BM_WorldProcess200Physicals(benchmark::State& state)
 
     for (auto _ : state)
         CWorld::Process();
-    state.counters["moving"] = static_cast<double>(CWorld::GetMovingEntityList().Count());
+    std::vector<CPhysical*> list;
+    for (CPhysical& ball : balls)
+        list.push_back(&ball);
+    BenchPerBody(state, count, list);
 
     for (CPhysical& ball : balls)
         CWorld::Remove(&ball);
 }
-BENCHMARK(BM_WorldProcess200Physicals);
+// 3,000: the world's 4,000 entry nodes file no more bodies (some take two or more).
+BENCHMARK(BM_WorldProcessPhysicals)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond);
 
-void BM_WorldProcess200Objects(benchmark::State& state)
+void BM_WorldProcessObjects(benchmark::State& state)
 {
-    BenchFloorWorld world;
+    const int32_t count = static_cast<int32_t>(state.range(0));
+    const int32_t columns = count / 2;
+    BenchFloorWorld world(BenchFloorHalf(columns, kBenchObjectSpacing));
     CObject::InstallCollisionHooks();
     std::vector<CObject*> objects;
-    for (int32_t i = 0; i < 200; ++i) {
+    for (int32_t i = 0; i < count; ++i) {
         CObject* object = new CObject(kBenchBallModel, false);
-        BenchFloorWorld::MakeBall(*object, BenchGridPosition(i / 2, 10, i % 2 == 0 ? 0.6f : 1.8f));
+        if (!object) {
+            state.SkipWithError("the object pool is full");
+            break;
+        }
+        BenchFloorWorld::MakeBall(*object,
+                                  BenchGridPosition(i / 2, columns, kBenchObjectSpacing, i % 2 == 0 ? 0.6f : 1.8f));
         object->m_physicalFlags.affectedByGravity = 1;
         object->SetIsStatic(false);
         CWorld::Add(object);
         objects.push_back(object);
     }
-    for (int32_t frame = 0; frame < 300; ++frame)
+    for (int32_t frame = 0; frame < 300 && static_cast<int32_t>(objects.size()) == count; ++frame)
         CWorld::Process();
 
     for (auto _ : state)
         CWorld::Process();
-    state.counters["moving"] = static_cast<double>(CWorld::GetMovingEntityList().Count());
+    BenchPerBody(state, count, objects);
 
     for (CObject* object : objects) {
         CWorld::Remove(object);
@@ -148,6 +197,7 @@ void BM_WorldProcess200Objects(benchmark::State& state)
     }
     CPhysical::ms_collisionHooks = {};
 }
-BENCHMARK(BM_WorldProcess200Objects);
+// 400: the object pool holds no more.
+BENCHMARK(BM_WorldProcessObjects)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

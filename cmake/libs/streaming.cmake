@@ -5,6 +5,9 @@ game_library(streaming
   DEPS core platform_rw fakerw)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET GLOBAL libzip)
 target_link_libraries(streaming PRIVATE PkgConfig::LIBZIP)
+# Whole deflated entries are inflated with zlib directly.
+find_package(ZLIB REQUIRED)
+target_link_libraries(streaming PRIVATE ZLIB::ZLIB)
 # The texture-database list opens its databases.
 target_link_libraries(streaming PUBLIC tdb)
 # Each render plugin file defines its own file-local plugin callbacks under the same

@@ -222,7 +222,17 @@ ConstraintRef LayoutAnchor::lessThanOrEqualTo(const LayoutAnchor& o, double m, d
 
 namespace {
 
-double strengthFor(LayoutPriority p) { return std::pow(2.0, p / 50.0); }
+// Asked for every constraint of every pass, at few distinct priorities.
+double strengthFor(LayoutPriority p)
+{
+    static thread_local LayoutPriority lastPriority = -1;
+    static thread_local double lastStrength = 0;
+    if (p != lastPriority) {
+        lastPriority = p;
+        lastStrength = std::pow(2.0, p / 50.0);
+    }
+    return lastStrength;
+}
 // Each view weakly keeps its current frame, so that what the constraints leave open stays put.
 constexpr double kStayStrength = 1e-3;
 
@@ -288,6 +298,7 @@ struct Edges {
 // size, stay or fitting target (by kind).
 enum RecordKind { kConstraint, kHugWidth, kResistWidth, kHugHeight, kResistHeight, kStayLeft, kStayTop,
                   kStayWidth, kStayHeight, kFitWidth, kFitHeight, kFitMinWidth, kFitMinHeight };
+bool IsStay(int kind) { return kind >= kStayLeft && kind <= kStayHeight; }
 struct RecordKey {
     const void* owner;
     int kind;
@@ -311,7 +322,7 @@ public:
     // fitting: the root's size is free and pulled toward target at the given priorities.
     void update(View* root, bool fitting = false, Size target = {}, LayoutPriority hp = 0, LayoutPriority vp = 0);
     void apply();
-    Size fittingSize() const { return {solver_.value(fitW_), solver_.value(fitH_)}; }
+    Size fittingSize() { return {solver_.value(fitW_), solver_.value(fitH_)}; }
     // In update: views' own code (intrinsic sizes) runs then and may lay out trees.
     bool busy() const { return busy_; }
 
@@ -344,11 +355,12 @@ private:
     Expr parentTop(View* v) const;
     static Expr attribute(const Edges& e, LayoutAttribute a);
     void want(RecordKey key, const Expr& e, LayoutRelation rel, LayoutPriority p);
-    void wantStay(RecordKey key, const Expr& e);
+    void settle(const Want& w);
+    void settleStay(RecordKey key, const Expr& e);
     void addWant(RecordKey key, const Expr& e, LayoutRelation rel, double strength, bool required);
     void place(Record& r, const Want& w);
     void drop(Record& r);
-    double eval(const Expr& e) const;
+    double eval(const Expr& e);
     static Rect clean(Rect r);
 
     View* root_ = nullptr;
@@ -360,12 +372,21 @@ private:
     std::unordered_map<RecordKey, Record, RecordKeyHash> records_;
     bool requiredDropped_ = false;
     size_t demoted_ = 0;
-    size_t kept_ = 0;  // records the tree still asks for
+    size_t kept_ = 0;       // records other than stays the tree still asks for
+    size_t stays_ = 0;      // stay records held
+    size_t staysKept_ = 0;  // stay records this pass asks for
     bool busy_ = false;
     // Per pass.
     std::vector<View*> postOrder_;
     std::vector<View*> solved_;
-    std::unordered_map<View*, Edges> edges_;
+    // The edges of the views of this pass (stamp_); entries of earlier passes are reused, so
+    // that a pass allocates nothing for the views it saw before.
+    struct PassEdges {
+        Edges edges;
+        uint64_t stamp = 0;
+    };
+    std::unordered_map<View*, PassEdges> edges_;
+    const Edges* findEdges(View* v) const;
     std::unordered_map<LayoutGuide*, Edges> guides_;
     std::vector<Want> wants_;
     LinearSolver solver_;
@@ -383,10 +404,14 @@ void LayoutEngine::update(View* root, bool fitting, Size target, LayoutPriority 
     ++stamp_;
     postOrder_.clear();
     solved_.clear();
-    edges_.clear();
+    if (edges_.size() > 64 && edges_.size() > 2 * vars_.size() + 64) {
+        for (auto it = edges_.begin(); it != edges_.end();)
+            it = it->second.stamp != stamp_ - 1 ? edges_.erase(it) : std::next(it);
+    }
     guides_.clear();
     wants_.clear();
     kept_ = 0;
+    staysKept_ = 0;
     requiredDropped_ = false;
     collect(root_, nullptr);
     if (fitting) {
@@ -394,7 +419,7 @@ void LayoutEngine::update(View* root, bool fitting, Size target, LayoutPriority 
             fitW_ = nextVar_++;
             fitH_ = nextVar_++;
         }
-        Edges& e = edges_[root_];
+        Edges& e = edges_[root_].edges;
         e.width = Expr::var(fitW_);
         e.height = Expr::var(fitH_);
         want({nullptr, kFitWidth}, e.width - Expr(target.width), LayoutRelation::Equal, hp);
@@ -424,7 +449,7 @@ void LayoutEngine::update(View* root, bool fitting, Size target, LayoutPriority 
     }
     // Intrinsic sizes and the weak preference for the current frames.
     for (View* v : solved_) {
-        Edges& e = edges_[v];
+        Edges& e = edges_[v].edges;
         Size s = v->intrinsicContentSize();
         if (s.width != kNoIntrinsicMetric) {
             want({v, kHugWidth}, e.width - Expr(s.width), LayoutRelation::LessThanOrEqual,
@@ -439,47 +464,19 @@ void LayoutEngine::update(View* root, bool fitting, Size target, LayoutPriority 
                  v->contentCompressionResistancePriority(LayoutAxis::Vertical));
         }
     }
-    for (View* v : solved_) {
-        Edges& e = edges_[v];
-        Rect f = v->layer().frame();
-        Expr pl = parentLeft(v), pt = parentTop(v);
-        wantStay({v, kStayLeft}, e.left - (pl + Expr(f.x())));
-        wantStay({v, kStayTop}, e.top - (pt + Expr(f.y())));
-        wantStay({v, kStayWidth}, e.width - Expr(f.width()));
-        wantStay({v, kStayHeight}, e.height - Expr(f.height()));
-    }
-
     // What the tree no longer asks for goes first, so that a replacement never meets the
-    // constraint it replaces.
-    for (auto it = records_.begin(); kept_ != records_.size() && it != records_.end();) {
-        if (it->second.seen != stamp_) {
+    // constraint it replaces. The stays are decided once the rest is in (below).
+    for (auto it = records_.begin(); kept_ + stays_ != records_.size() && it != records_.end();) {
+        if (it->second.seen != stamp_ && !IsStay(it->first.kind)) {
             drop(it->second);
             it = records_.erase(it);
         } else {
             ++it;
         }
     }
-    records_.reserve(wants_.size());
-    for (Want& w : wants_) {
-        Record* r = w.record;
-        if (!r) {
-            r = &records_[w.key];
-            r->seen = stamp_;
-            place(*r, w);
-            continue;
-        }
-        if (r->e.sameTerms(w.e) && r->rel == w.rel && r->strength == w.strength && r->required == w.required) {
-            if (r->e.constant == w.e.constant)
-                continue;
-            if (!r->required) {
-                solver_.setConstant(r->id, w.e.constant);
-                r->e.constant = w.e.constant;
-                continue;
-            }
-        }
-        drop(*r);
-        place(*r, w);
-    }
+    records_.reserve(wants_.size() + 4 * solved_.size());
+    for (Want& w : wants_)
+        settle(w);
     // A required constraint refused earlier may fit now that one went or moved.
     if (demoted_ > 0 && requiredDropped_) {
         for (Want& w : wants_) {
@@ -492,6 +489,27 @@ void LayoutEngine::update(View* root, bool fitting, Size target, LayoutPriority 
     }
     for (size_t i = 0; i < demoted_; ++i)
         DebugLog("[Error]: ui: unable to satisfy all required constraints; one is kept at priority 999\n");
+
+    // The weak preference for the current frames, where something could still move them:
+    // an edge the required equalities fix needs none (it would only cost rows).
+    for (View* v : solved_) {
+        Edges& e = edges_[v].edges;
+        Rect f = v->layer().frame();
+        Expr pl = parentLeft(v), pt = parentTop(v);
+        settleStay({v, kStayLeft}, e.left - (pl + Expr(f.x())));
+        settleStay({v, kStayTop}, e.top - (pt + Expr(f.y())));
+        settleStay({v, kStayWidth}, e.width - Expr(f.width()));
+        settleStay({v, kStayHeight}, e.height - Expr(f.height()));
+    }
+    for (auto it = records_.begin(); stays_ != staysKept_ && it != records_.end();) {
+        if (IsStay(it->first.kind) && it->second.seen != stamp_) {
+            drop(it->second);
+            it = records_.erase(it);
+            --stays_;
+        } else {
+            ++it;
+        }
+    }
 
     // Views that left the tree or the constraint system give their variables back.
     for (auto it = vars_.begin(); solved_.size() != vars_.size() && it != vars_.end();) {
@@ -512,9 +530,49 @@ void LayoutEngine::want(RecordKey key, const Expr& e, LayoutRelation rel, Layout
     addWant(key, e, rel, strengthFor(std::min(p, 999.0f)), p >= kPriorityRequired);
 }
 
-void LayoutEngine::wantStay(RecordKey key, const Expr& e)
+// Brings the solver's constraint of a want to what the want asks: unchanged, a constant
+// moved in place, or replaced.
+void LayoutEngine::settle(const Want& w)
 {
-    addWant(key, e, LayoutRelation::Equal, kStayStrength, false);
+    Record* r = w.record;
+    if (!r) {
+        r = &records_[w.key];
+        r->seen = stamp_;
+        place(*r, w);
+        return;
+    }
+    if (r->e.sameTerms(w.e) && r->rel == w.rel && r->strength == w.strength && r->required == w.required &&
+        !r->demoted) {
+        if (r->e.constant == w.e.constant)
+            return;
+        if (solver_.setConstant(r->id, w.e.constant)) {
+            r->e.constant = w.e.constant;
+            if (r->required)
+                requiredDropped_ = true;  // moved: a refused one may fit now
+            return;
+        }
+    }
+    drop(*r);
+    place(*r, w);
+}
+
+void LayoutEngine::settleStay(RecordKey key, const Expr& e)
+{
+    bool fixed = true;
+    for (int i = 0; i < e.count && fixed; ++i)
+        fixed = solver_.isDetermined(e.terms[(size_t)i].var);
+    if (fixed)
+        return;  // a record of an earlier pass goes with the unseen ones
+    auto it = records_.find(key);
+    Want w{key, nullptr, e, LayoutRelation::Equal, kStayStrength, false};
+    if (it != records_.end()) {
+        w.record = &it->second;
+        it->second.seen = stamp_;
+    } else {
+        ++stays_;
+    }
+    ++staysKept_;
+    settle(w);
 }
 
 // A want of this pass; the record of the last pass under the same key is kept.
@@ -559,7 +617,7 @@ void LayoutEngine::drop(Record& r)
 void LayoutEngine::apply()
 {
     for (View* v : solved_) {
-        Edges& e = edges_[v];
+        Edges& e = edges_[v].edges;
         double l = eval(e.left), t = eval(e.top), w = eval(e.width), h = eval(e.height);
         double pl = eval(parentLeft(v)), pt = eval(parentTop(v));
         Rect f{l - pl, t - pt, std::max(0.0, w), std::max(0.0, h)};
@@ -576,18 +634,24 @@ Rect LayoutEngine::clean(Rect r)
     return {c(r.x()), c(r.y()), c(r.width()), c(r.height())};
 }
 
+const Edges* LayoutEngine::findEdges(View* v) const
+{
+    auto it = edges_.find(v);
+    return it != edges_.end() && it->second.stamp == stamp_ ? &it->second.edges : nullptr;
+}
+
 Expr LayoutEngine::parentLeft(View* v) const
 {
     View* p = v->superview();
-    auto it = p ? edges_.find(p) : edges_.end();
-    return it == edges_.end() ? Expr(0) : it->second.left;
+    const Edges* e = p ? findEdges(p) : nullptr;
+    return e ? e->left : Expr(0);
 }
 
 Expr LayoutEngine::parentTop(View* v) const
 {
     View* p = v->superview();
-    auto it = p ? edges_.find(p) : edges_.end();
-    return it == edges_.end() ? Expr(0) : it->second.top;
+    const Edges* e = p ? findEdges(p) : nullptr;
+    return e ? e->top : Expr(0);
 }
 
 void LayoutEngine::collect(View* v, View* parent)
@@ -600,8 +664,8 @@ void LayoutEngine::collect(View* v, View* parent)
     }
     Edges e;
     Rect f = v->layer().frame();
-    Expr pl = parent ? edges_[parent].left : Expr(0);
-    Expr pt = parent ? edges_[parent].top : Expr(0);
+    Expr pl = parent ? edges_[parent].edges.left : Expr(0);
+    Expr pt = parent ? edges_[parent].edges.top : Expr(0);
     if (v == root_ || v->translatesAutoresizingMaskIntoConstraints()) {
         e.left = pl + Expr(v == root_ ? 0 : f.x());
         e.top = pt + Expr(v == root_ ? 0 : f.y());
@@ -626,7 +690,9 @@ void LayoutEngine::collect(View* v, View* parent)
         e.height = Expr::var(b + 3);
         solved_.push_back(v);
     }
-    edges_[v] = e;
+    PassEdges& slot = edges_[v];
+    slot.edges = e;
+    slot.stamp = stamp_;
     for (auto& s : v->subviews())
         collect(s.get(), v);
     postOrder_.push_back(v);
@@ -637,11 +703,11 @@ const Edges* LayoutEngine::edgesOf(LayoutItem* item)
     if (!item)
         return nullptr;
     View* owner = item->owningView();
-    auto it = edges_.find(owner);
-    if (it == edges_.end())
+    const Edges* found = findEdges(owner);
+    if (!found)
         return nullptr;
     if (item == static_cast<LayoutItem*>(owner))
-        return &it->second;
+        return found;
     auto* guide = dynamic_cast<LayoutGuide*>(item);
     if (!guide)
         return nullptr;
@@ -653,7 +719,7 @@ const Edges* LayoutEngine::edgesOf(LayoutItem* item)
         in = owner->safeAreaInsets();
     else if (guide->kind() == LayoutGuide::Kind::Margins)
         in = owner->layoutMargins();
-    const Edges& o = it->second;
+    const Edges& o = *found;
     Edges ge;
     ge.left = o.left + Expr(in.left);
     ge.top = o.top + Expr(in.top);
@@ -698,7 +764,7 @@ Expr LayoutEngine::attribute(const Edges& e, LayoutAttribute a)
     return Expr(0);
 }
 
-double LayoutEngine::eval(const Expr& e) const
+double LayoutEngine::eval(const Expr& e)
 {
     double v = e.constant;
     for (int i = 0; i < e.count; ++i)

@@ -72,6 +72,28 @@ void LinearSolver::Row::reverseSign()
         c.coeff = -c.coeff;
 }
 
+void LinearSolver::Objective::mark(int s, bool isNegative)
+{
+    if ((size_t)s >= negative.size())
+        negative.resize((size_t)s + 1, 0);
+    if (isNegative && !negative[(size_t)s]) {
+        negative[(size_t)s] = 1;
+        heap.push_back(s);
+        std::push_heap(heap.begin(), heap.end(), std::greater<int>());
+    } else if (!isNegative) {
+        negative[(size_t)s] = 0;
+    }
+}
+
+int LinearSolver::Objective::lowestNegative()
+{
+    while (!heap.empty() && !negative[(size_t)heap.front()]) {
+        std::pop_heap(heap.begin(), heap.end(), std::greater<int>());
+        heap.pop_back();
+    }
+    return heap.empty() ? -1 : heap.front();
+}
+
 void LinearSolver::Objective::insert(int s, double c)
 {
     if ((size_t)s >= coeffs.size())
@@ -80,17 +102,14 @@ void LinearSolver::Objective::insert(int s, double c)
     v += c;
     if (nearZero(v))
         v = 0;
-    if (v < 0 && (*types)[(size_t)s] != SymType::Dummy)
-        negative.insert(s);
-    else
-        negative.erase(s);
+    mark(s, v < 0 && (*types)[(size_t)s] != SymType::Dummy);
 }
 
 void LinearSolver::Objective::erase(int s)
 {
     if ((size_t)s < coeffs.size())
         coeffs[(size_t)s] = 0;
-    negative.erase(s);
+    mark(s, false);
 }
 
 void LinearSolver::Objective::add(const Row& row, double k)
@@ -117,6 +136,8 @@ int LinearSolver::newSym(SymType t)
     rows_.emplace_back();
     basic_.push_back(0);
     cols_.emplace_back();
+    colLive_.push_back(0);
+    colMark_.push_back(0);
     return (int)types_.size() - 1;
 }
 
@@ -130,6 +151,7 @@ void LinearSolver::freeSym(int s)
     for (int r : cols_[(size_t)s])
         rows_[(size_t)r].erase(s);
     cols_[(size_t)s].clear();
+    colLive_[(size_t)s] = 0;
     objective_.erase(s);
     types_[(size_t)s] = SymType::Free;
     freeSyms_.push_back(s);
@@ -148,7 +170,7 @@ int LinearSolver::symFor(int var)
 void LinearSolver::setRow(int s, Row&& row)
 {
     for (const Cell& c : row.cells)
-        cols_[(size_t)c.sym].push_back(s);
+        colAdd(c.sym, s);
     rows_[(size_t)s] = std::move(row);
     basic_[(size_t)s] = 1;
 }
@@ -159,18 +181,46 @@ LinearSolver::Row LinearSolver::takeRow(int s)
     rows_[(size_t)s] = Row{};
     basic_[(size_t)s] = 0;
     for (const Cell& c : row.cells)
-        colErase(c.sym, s);
+        colDrop(c.sym);
     return row;
 }
 
-void LinearSolver::colErase(int s, int row)
+void LinearSolver::colAdd(int s, int row)
+{
+    cols_[(size_t)s].push_back(row);
+    ++colLive_[(size_t)s];
+}
+
+// A row let go of s; its entry stays in the column until the column is cleaned. Finding it
+// would cost a walk of the column, which for a symbol of a long chain holds most rows.
+void LinearSolver::colDrop(int s)
+{
+    int& live = colLive_[(size_t)s];
+    if (live > 0)
+        --live;
+    const auto& col = cols_[(size_t)s];
+    if (col.size() > 32 && col.size() > 2 * (size_t)live)
+        column(s);
+}
+
+// The exact column of s: stale and repeated entries dropped.
+const std::vector<int>& LinearSolver::column(int s)
 {
     auto& col = cols_[(size_t)s];
-    auto it = std::find(col.begin(), col.end(), row);
-    if (it != col.end()) {
-        *it = col.back();
-        col.pop_back();
+    if (++colStamp_ == 0) {
+        std::fill(colMark_.begin(), colMark_.end(), 0);
+        colStamp_ = 1;
     }
+    size_t kept = 0;
+    for (int r : col) {
+        if (!isBasic(r) || colMark_[(size_t)r] == colStamp_ || rows_[(size_t)r].coefficientFor(s) == 0)
+            continue;
+        colMark_[(size_t)r] = colStamp_;
+        col[kept++] = r;
+    }
+    col.resize(kept);
+    colLive_[(size_t)s] = (int)kept;
+    return col;
 }
 
 // into += k * from, in one pass over both sorted rows; reports symbols that enter or
@@ -213,8 +263,7 @@ void LinearSolver::addInto(Row& into, const Row& from, double k)
 void LinearSolver::mergeIntoRow(int rowSym, const Row& from, double k)
 {
     merge(
-        rows_[(size_t)rowSym], from, k, [&](int s) { cols_[(size_t)s].push_back(rowSym); },
-        [&](int s) { colErase(s, rowSym); });
+        rows_[(size_t)rowSym], from, k, [&](int s) { colAdd(s, rowSym); }, [&](int s) { colDrop(s); });
 }
 
 // Replaces symbol s by its row everywhere (s has just become basic).
@@ -222,9 +271,14 @@ void LinearSolver::substitute(int s, const Row& row)
 {
     std::vector<int> holders;
     holders.swap(cols_[(size_t)s]);
+    colLive_[(size_t)s] = 0;
     for (int r : holders) {
+        if (!isBasic(r))
+            continue;  // a stale entry
         Row& target = rows_[(size_t)r];
         double c = target.coefficientFor(s);
+        if (c == 0)
+            continue;  // stale, or a repeat of a row done already
         target.erase(s);
         mergeIntoRow(r, row, c);
         if (restricted(r) && target.constant < 0)
@@ -255,32 +309,35 @@ void LinearSolver::pivot(int leaving, int entering)
 
 // ---- 3. adding ----
 
-LinearSolver::Row LinearSolver::createRow(const Term* terms, size_t count, double constant, LayoutRelation rel,
-                                          double strength, bool required, Constraint& c)
+// The constraint's row in the nonbasic symbols, with its own slack and error symbols. A
+// required equality has none unless it is movable: then a dummy.
+LinearSolver::Row LinearSolver::createRow(Constraint& c)
 {
     Row row;
-    row.constant = constant;
-    for (size_t i = 0; i < count; ++i) {
-        if (nearZero(terms[i].coeff))
+    row.constant = c.constant;
+    for (const Term& t : c.terms) {
+        if (nearZero(t.coeff))
             continue;
-        int s = symFor(terms[i].var);
+        int s = symFor(t.var);
         if (isBasic(s))
-            addInto(row, rows_[(size_t)s], terms[i].coeff);
+            addInto(row, rows_[(size_t)s], t.coeff);
         else
-            row.insert(s, terms[i].coeff);
+            row.insert(s, t.coeff);
     }
-    if (rel != LayoutRelation::Equal) {
-        double coeff = rel == LayoutRelation::LessThanOrEqual ? 1.0 : -1.0;
+    c.marker = c.other = -1;
+    const double strength = c.strength;
+    if (c.rel != LayoutRelation::Equal) {
+        double coeff = c.rel == LayoutRelation::LessThanOrEqual ? 1.0 : -1.0;
         c.marker = newSym(SymType::Slack);
         c.markerCoeff = coeff;
         row.insert(c.marker, coeff);
-        if (!required) {
+        if (!c.required) {
             c.other = newSym(SymType::Error);
             c.otherCoeff = -coeff;
             row.insert(c.other, -coeff);
             objective_.insert(c.other, strength);
         }
-    } else if (!required) {
+    } else if (!c.required) {
         c.marker = newSym(SymType::Error);
         c.other = newSym(SymType::Error);
         c.markerCoeff = -1;
@@ -289,7 +346,7 @@ LinearSolver::Row LinearSolver::createRow(const Term* terms, size_t count, doubl
         row.insert(c.other, 1.0);
         objective_.insert(c.marker, strength);
         objective_.insert(c.other, strength);
-    } else {
+    } else if (c.movable) {
         c.marker = newSym(SymType::Dummy);
         c.markerCoeff = 1;
         row.insert(c.marker, 1.0);
@@ -311,29 +368,37 @@ int LinearSolver::chooseSubject(const Row& row, const Constraint& c) const
     return -1;
 }
 
-LinearSolver::ConstraintId LinearSolver::add(const Term* terms, size_t count, double constant, LayoutRelation rel,
-                                             double strength, bool required)
+// Puts a constraint into the tableau; false (and the tableau as it was) for a required one
+// the required constraints there exclude.
+bool LinearSolver::insert(Constraint& c)
 {
-    Constraint c;
-    c.strength = strength;
-    c.required = required;
-    c.constant = constant;
-    Row row = createRow(terms, count, constant, rel, strength, required, c);
+    Row row = createRow(c);
+    c.inTableau = true;
     int subject = chooseSubject(row, c);
     bool ok = true;
-    if (subject < 0) {
-        bool allDummies = std::all_of(row.cells.begin(), row.cells.end(),
-                                      [&](const Cell& x) { return types_[(size_t)x.sym] == SymType::Dummy; });
-        if (allDummies) {
-            if (nearZero(row.constant))
-                subject = c.marker;  // redundant with what is there
-            else
-                ok = false;
+    const bool allDummies = std::all_of(row.cells.begin(), row.cells.end(),
+                                        [&](const Cell& x) { return types_[(size_t)x.sym] == SymType::Dummy; });
+    if (subject < 0 && allDummies) {
+        // Redundant with what is there, or in conflict with it. A redundant one keeps a
+        // dummy as its row's subject: when what implies it goes, or moves in place, the
+        // dummy's row is what still holds it (or shows the conflict).
+        ok = nearZero(row.constant);
+        if (ok) {
+            if (c.marker < 0) {
+                c.movable = true;
+                c.marker = newSym(SymType::Dummy);
+                c.markerCoeff = 1;
+                row.insert(c.marker, 1.0);
+            }
+            row.solveFor(c.marker);
+            substitute(c.marker, row);
+            setRow(c.marker, std::move(row));
+        } else {
+            c.inTableau = false;
         }
-    }
-    if (ok && subject < 0) {
+    } else if (subject < 0) {
         ok = addWithArtificial(std::move(row));
-    } else if (ok) {
+    } else {
         row.solveFor(subject);
         substitute(subject, row);
         setRow(subject, std::move(row));
@@ -342,24 +407,76 @@ LinearSolver::ConstraintId LinearSolver::add(const Term* terms, size_t count, do
         // Required only (preferences always fit): its symbols never reached another row.
         freeSym(c.marker);
         freeSym(c.other);
-        optimize(objective_);
-        infeasible_.clear();
-        return kRefused;
+        c.marker = c.other = -1;
+        c.inTableau = false;
     }
     optimize(objective_);
     infeasible_.clear();
+    return ok;
+}
+
+LinearSolver::ConstraintId LinearSolver::add(const Term* terms, size_t count, double constant, LayoutRelation rel,
+                                             double strength, bool required)
+{
+    ensureBuilt();
+    Constraint c;
+    c.terms.assign(terms, terms + count);
+    c.rel = rel;
+    c.strength = strength;
+    c.required = required;
+    c.constant = constant;
+    if (!insert(c))
+        return kRefused;
     c.live = true;
+    c.order = nextOrder_++;
     ++constraintCount_;
     ConstraintId id;
     if (!freeIds_.empty()) {
         id = freeIds_.back();
         freeIds_.pop_back();
-        constraints_[(size_t)id] = c;
+        constraints_[(size_t)id] = std::move(c);
     } else {
         id = (ConstraintId)constraints_.size();
-        constraints_.push_back(c);
+        constraints_.push_back(std::move(c));
     }
     return id;
+}
+
+// The tableau made again from the live constraints in the order they came, as a solver
+// built from scratch with them would be. False when a required one no longer fits (it is
+// then left out).
+bool LinearSolver::rebuild()
+{
+    dirty_ = false;
+    types_.clear();
+    rows_.clear();
+    basic_.clear();
+    cols_.clear();
+    colLive_.clear();
+    colMark_.clear();
+    colStamp_ = 0;
+    freeSyms_.clear();
+    std::fill(varSyms_.begin(), varSyms_.end(), -1);
+    objective_ = Objective{};
+    objective_.types = &types_;
+    infeasible_.clear();
+    artificial_ = nullptr;
+    std::vector<ConstraintId> order;
+    for (size_t i = 0; i < constraints_.size(); ++i)
+        if (constraints_[i].live)
+            order.push_back((ConstraintId)i);
+    std::sort(order.begin(), order.end(),
+              [&](ConstraintId a, ConstraintId b) { return constraints_[(size_t)a].order < constraints_[(size_t)b].order; });
+    bool all = true;
+    for (ConstraintId id : order)
+        all = insert(constraints_[(size_t)id]) && all;
+    return all;
+}
+
+void LinearSolver::ensureBuilt()
+{
+    if (dirty_)
+        rebuild();
 }
 
 // Finds a feasible basis with the new row through an artificial variable; false when the
@@ -409,13 +526,13 @@ void LinearSolver::removeErrorEffect(int err, double strength)
 }
 
 // The row to pivot a nonbasic marker into, keeping the restricted rows feasible.
-int LinearSolver::markerLeavingRow(int marker) const
+int LinearSolver::markerLeavingRow(int marker)
 {
     constexpr double kMax = std::numeric_limits<double>::max();
     double r1 = kMax, r2 = kMax;
     int first = -1, second = -1, third = -1;
     auto better = [](double r, int s, double best, int bestSym) { return r < best || (r == best && s < bestSym); };
-    for (int s : cols_[(size_t)marker]) {
+    for (int s : column(marker)) {
         const Row& row = rows_[(size_t)s];
         double c = row.coefficientFor(marker);
         if (c == 0)
@@ -444,10 +561,18 @@ void LinearSolver::remove(ConstraintId id)
 {
     if (id < 0 || (size_t)id >= constraints_.size() || !constraints_[(size_t)id].live)
         return;
-    Constraint c = constraints_[(size_t)id];
-    constraints_[(size_t)id].live = false;
+    Constraint c = std::move(constraints_[(size_t)id]);
+    constraints_[(size_t)id] = Constraint{};
     freeIds_.push_back(id);
     --constraintCount_;
+    if (dirty_ || !c.inTableau)
+        return;  // the next rebuild leaves it out
+    if (c.required && c.rel == LayoutRelation::Equal && c.marker < 0) {
+        // Its row was substituted into those that came after it, with nothing to mark it
+        // there: the tableau is made again, at the next use.
+        dirty_ = true;
+        return;
+    }
     removeErrorEffect(c.marker, c.strength);
     removeErrorEffect(c.other, c.strength);
     if (isBasic(c.marker)) {
@@ -472,13 +597,15 @@ void LinearSolver::shift(int sym, double amount)
 {
     if (isBasic(sym)) {
         Row& row = rows_[(size_t)sym];
+        shifted_.push_back({sym, row.constant});
         row.constant -= amount;
         if (restricted(sym) && row.constant < 0)
             infeasible_.push_back(sym);
         return;
     }
-    for (int r : cols_[(size_t)sym]) {
+    for (int r : column(sym)) {
         Row& row = rows_[(size_t)r];
+        shifted_.push_back({r, row.constant});
         row.constant += row.coefficientFor(sym) * amount;
         if (restricted(r) && row.constant < 0)
             infeasible_.push_back(r);
@@ -490,20 +617,64 @@ bool LinearSolver::setConstant(ConstraintId id, double constant)
 {
     if (id < 0 || (size_t)id >= constraints_.size() || !constraints_[(size_t)id].live)
         return false;
+    ensureBuilt();
     Constraint& c = constraints_[(size_t)id];
-    if (c.required)
-        return false;
     double delta = constant - c.constant;
-    c.constant = constant;
     if (delta == 0)
         return true;
-    // Either of the constraint's error or slack symbols can take the change; a basic one
-    // costs a single row.
-    if (!isBasic(c.marker) && isBasic(c.other))
-        shift(c.other, delta / c.otherCoeff);
-    else
-        shift(c.marker, delta / c.markerCoeff);
-    dualOptimize();
+    if (c.required && c.rel == LayoutRelation::Equal && c.marker < 0) {
+        // No symbol of its own takes the change: the tableau is made again with the new
+        // constant (and with the old one when the new one does not fit), the constraint
+        // now with a dummy for the next move.
+        const double old = c.constant;
+        c.constant = constant;
+        c.movable = true;
+        if (rebuild())
+            return true;
+        c.constant = old;
+        rebuild();
+        return false;
+    }
+    if (!c.required) {
+        c.constant = constant;
+        // Either of the constraint's error or slack symbols can take the change; a basic one
+        // costs a single row.
+        if (!isBasic(c.marker) && isBasic(c.other))
+            shift(c.other, delta / c.otherCoeff);
+        else
+            shift(c.marker, delta / c.markerCoeff);
+        dualOptimize();
+        return true;
+    }
+    // A required one with a symbol of its own (the dummy of a movable equality, the slack of
+    // an inequality): the symbol takes the change; the rows it reaches are those that
+    // depend on the constraint. A dummy that no longer comes to zero is a conflict with
+    // the required constraints that made it redundant; a bound the dual simplex cannot
+    // satisfy again is one with the required bounds.
+    shifted_.clear();
+    const double objectiveBefore = objective_.constant;
+    shift(c.marker, delta / c.markerCoeff);
+    for (const Shifted& r : shifted_) {
+        if (types_[(size_t)r.sym] == SymType::Dummy && !nearZero(rows_[(size_t)r.sym].constant)) {
+            for (auto back = shifted_.rbegin(); back != shifted_.rend(); ++back)
+                rows_[(size_t)back->sym].constant = back->constant;
+            objective_.constant = objectiveBefore;
+            infeasible_.clear();
+            return false;
+        }
+    }
+    if (!dualOptimize()) {
+        // Back to the old constant; the pivots made on the way keep the same system, which
+        // the dual simplex brings back to its feasible optimum.
+        shift(c.marker, -delta / c.markerCoeff);
+        for (size_t r = 0; r < rows_.size(); ++r)
+            if (isBasic((int)r) && restricted((int)r) && rows_[r].constant < 0)
+                infeasible_.push_back((int)r);
+        dualOptimize();
+        infeasible_.clear();
+        return false;
+    }
+    c.constant = constant;
     return true;
 }
 
@@ -533,8 +704,23 @@ void LinearSolver::suggestValue(int var, double value)
         setConstant(it->second, -value);
 }
 
-double LinearSolver::value(int var) const
+bool LinearSolver::isDetermined(int var)
 {
+    ensureBuilt();
+    if (var < 0 || (size_t)var >= varSyms_.size())
+        return false;
+    int s = varSyms_[(size_t)var];
+    if (s < 0 || !isBasic(s))
+        return false;
+    for (const Cell& c : rows_[(size_t)s].cells)
+        if (types_[(size_t)c.sym] != SymType::Dummy)
+            return false;
+    return true;
+}
+
+double LinearSolver::value(int var)
+{
+    ensureBuilt();
     if (var < 0 || (size_t)var >= varSyms_.size())
         return 0;
     int s = varSyms_[(size_t)var];
@@ -543,9 +729,10 @@ double LinearSolver::value(int var) const
 
 void LinearSolver::releaseVariable(int var)
 {
+    removeEditVariable(var);
+    ensureBuilt();
     if (var < 0 || (size_t)var >= varSyms_.size() || varSyms_[(size_t)var] < 0)
         return;
-    removeEditVariable(var);
     freeSym(varSyms_[(size_t)var]);
     varSyms_[(size_t)var] = -1;
 }
@@ -561,9 +748,9 @@ int LinearSolver::enteringSymbol(const Row& objective) const
     return -1;
 }
 
-int LinearSolver::enteringSymbol(const Objective& objective) const
+int LinearSolver::enteringSymbol(Objective& objective) const
 {
-    return objective.negative.empty() ? -1 : *objective.negative.begin();
+    return objective.lowestNegative();
 }
 
 // Primal simplex: the tableau is feasible; pivot until no symbol lowers the objective.
@@ -576,7 +763,7 @@ void LinearSolver::optimize(Obj& objective)
             return;
         int leaving = -1;
         double ratio = std::numeric_limits<double>::infinity();
-        for (int s : cols_[(size_t)entering]) {
+        for (int s : column(entering)) {
             if (types_[(size_t)s] == SymType::External)
                 continue;
             const Row& row = rows_[(size_t)s];

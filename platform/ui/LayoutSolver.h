@@ -7,7 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <set>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -35,8 +35,10 @@ public:
     ConstraintId add(const Term* terms, size_t count, double constant, LayoutRelation rel, double strength,
                      bool required);
     void remove(ConstraintId id);
-    // Moves a non-required constraint to a new constant in place. Returns false for a
-    // required constraint (remove it and add it again: the new constant may conflict).
+    // Moves a constraint to a new constant. A required one moves only when the required
+    // constraints still hold with the new constant; otherwise the system stays as it was
+    // and false is returned (remove it and add it again to have it refused). A required
+    // equality is not moved in place: the tableau is made again (see below).
     bool setConstant(ConstraintId id, double constant);
 
     // Edit variables: a preference `var == value` whose value is suggested again and again
@@ -46,12 +48,22 @@ public:
     bool hasEditVariable(int var) const { return edits_.count(var) != 0; }
     void suggestValue(int var, double value);
 
-    double value(int var) const;
+    double value(int var);
+    // True when the required equalities alone fix the variable's value: no preference,
+    // edit or inequality can move it.
+    bool isDetermined(int var);
     // Forgets a variable that no constraint refers to any more (its id may be reused).
     void releaseVariable(int var);
     size_t constraintCount() const { return constraintCount_; }
 
 private:
+    // Required equalities carry no symbol of their own at first (Cassowary gives each a
+    // dummy): in a chain of them every row would hold the dummies of the whole chain before
+    // it, where without them such a row is a constant. Such an equality can no longer be
+    // taken out of the rows it was substituted into: removing one, or moving its constant,
+    // makes the tableau again from the live constraints (at the next use, for a removal).
+    // One whose constant was moved once gets a dummy from then on, so that the next moves
+    // (an animated constant) shift the rows that depend on it in place.
     enum class SymType : uint8_t { Free, External, Slack, Error, Dummy };
     struct Cell {
         int sym;
@@ -69,66 +81,95 @@ private:
     };
     // The objective touches every preference, so it is dense (by symbol) and keeps the
     // symbols other than dummies whose coefficient is negative: those may enter the basis.
+    // They sit in a min-heap that forgets lazily: an entry whose symbol is no longer
+    // negative is dropped when it comes to the top.
     struct Objective {
         double constant = 0;
         std::vector<double> coeffs;
-        std::set<int> negative;
+        std::vector<uint8_t> negative;  // by symbol
+        std::vector<int> heap;          // std::greater: the lowest symbol on top
         const std::vector<SymType>* types = nullptr;
         double coefficientFor(int s) const { return (size_t)s < coeffs.size() ? coeffs[(size_t)s] : 0.0; }
         void insert(int s, double c);
         void erase(int s);
         void add(const Row& row, double k);
+        int lowestNegative();
+        void mark(int s, bool isNegative);
     };
     struct Constraint {
+        std::vector<Term> terms;
+        LayoutRelation rel = LayoutRelation::Equal;
         int marker = -1, other = -1;
         double markerCoeff = 0, otherCoeff = 0;  // in the row as first built
         double strength = 0;
         double constant = 0;
+        uint64_t order = 0;  // when it was added: a rebuild adds in this order
         bool required = false;
         bool live = false;
+        bool inTableau = false;
+        bool movable = false;  // a required equality given a dummy (moved, or redundant)
     };
 
     int newSym(SymType t);
+    void colAdd(int s, int row);
+    void colDrop(int s);
+    const std::vector<int>& column(int s);
     void freeSym(int s);
     int symFor(int var);
     bool isBasic(int s) const { return basic_[(size_t)s] != 0; }
     bool restricted(int s) const { return types_[(size_t)s] == SymType::Slack || types_[(size_t)s] == SymType::Error; }
     void setRow(int s, Row&& row);
     Row takeRow(int s);
-    void colErase(int s, int row);
     template <class Added, class Dropped>
     void merge(Row& into, const Row& from, double k, Added added, Dropped dropped);
     void addInto(Row& into, const Row& from, double k);
     int enteringSymbol(const Row& objective) const;
-    int enteringSymbol(const Objective& objective) const;
+    int enteringSymbol(Objective& objective) const;
     void mergeIntoRow(int rowSym, const Row& from, double k);
     void substitute(int s, const Row& row);
     void pivot(int leaving, int entering);
-    Row createRow(const Term* terms, size_t count, double constant, LayoutRelation rel, double strength,
-                  bool required, Constraint& c);
+    Row createRow(Constraint& c);
+    bool insert(Constraint& c);
+    bool rebuild();
+    void ensureBuilt();
     int chooseSubject(const Row& row, const Constraint& c) const;
     bool addWithArtificial(Row&& row);
     template <class Obj>
     void optimize(Obj& objective);
     bool dualOptimize();
-    int markerLeavingRow(int marker) const;
+    int markerLeavingRow(int marker);
     void removeErrorEffect(int err, double strength);
     void shift(int sym, double amount);
 
     std::vector<SymType> types_;
     std::vector<Row> rows_;             // by symbol; meaningful where basic_
     std::vector<uint8_t> basic_;
-    std::vector<std::vector<int>> cols_;  // by symbol: the basic symbols of the rows that hold it
+    // By symbol: the basic symbols of the rows that hold it, and maybe of rows that held it
+    // once or twice over (dropped lazily; column() gives the exact list). colLive_ counts
+    // the rows that hold it, so a column is cleaned once half of it is stale.
+    std::vector<std::vector<int>> cols_;
+    std::vector<int> colLive_;
+    std::vector<uint32_t> colMark_;  // by symbol: cleaning stamp
+    uint32_t colStamp_ = 0;
     std::vector<int> freeSyms_;
     std::vector<int> varSyms_;  // by caller variable id; -1: none
     std::vector<Constraint> constraints_;
     std::vector<ConstraintId> freeIds_;
     std::unordered_map<int, ConstraintId> edits_;
     std::vector<int> infeasible_;
+    // Rows a shift moved, with their constants before it (a refused required move puts
+    // them back).
+    struct Shifted {
+        int sym;
+        double constant;
+    };
+    std::vector<Shifted> shifted_;
     std::vector<Cell> scratch_;
     Objective objective_;
     Row* artificial_ = nullptr;
     size_t constraintCount_ = 0;
+    uint64_t nextOrder_ = 0;
+    bool dirty_ = false;  // a required equality went: rebuild before the next use
 };
 
 }  // namespace ui

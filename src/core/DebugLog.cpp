@@ -22,10 +22,22 @@ std::recursive_mutex& LogMutex()
     return *mutex;
 }
 
+// What snprintf(to, size, "%s", from) writes, without the formatting machinery.
+void CopyTruncated(char* to, size_t size, const char* from)
+{
+    const size_t n = strnlen(from, size - 1);
+    std::memcpy(to, from, n);
+    to[n] = '\0';
+}
+
 const char* LogFormatted(const char* format, va_list args)
 {
     std::lock_guard<std::recursive_mutex> lock(LogMutex());
-    if (vsnprintf(gLogBuffer, sizeof gLogBuffer, format, args) < 0)
+    // A line without conversions is copied as it stands: some are logged once per entity
+    // a frame (the render list's "run out of space").
+    if (!std::strchr(format, '%'))
+        CopyTruncated(gLogBuffer, sizeof gLogBuffer, format);
+    else if (vsnprintf(gLogBuffer, sizeof gLogBuffer, format, args) < 0)
         gLogBuffer[0] = '\0';  // a format error leaves the buffer undefined
     if (gSink)
         gSink(gLogBuffer);
@@ -33,7 +45,7 @@ const char* LogFormatted(const char* format, va_list args)
         printf("%s", gLogBuffer);
         fflush(stdout);
     }
-    snprintf(gDebugStrings[gDebugStringIndex], kDebugStringLength, "%s", gLogBuffer);
+    CopyTruncated(gDebugStrings[gDebugStringIndex], kDebugStringLength, gLogBuffer);
     gDebugStringIndex = static_cast<int16_t>((gDebugStringIndex + 1) % kDebugStringCount);
     return gLogBuffer;
 }

@@ -127,6 +127,7 @@ void RendererSortedList::Init(int32_t capacity)
         return;
     pool_ = new Node[static_cast<size_t>(capacity)];
     capacity_ = capacity;
+    order_.reserve(static_cast<size_t>(capacity));
     Clear();
 }
 
@@ -135,6 +136,8 @@ void RendererSortedList::Shutdown()
     delete[] pool_;
     pool_ = nullptr;
     free_ = nullptr;
+    order_.clear();
+    order_.shrink_to_fit();
     capacity_ = 0;
     count_ = 0;
     head_.next = &tail_;
@@ -146,6 +149,7 @@ void RendererSortedList::Clear()
     head_.next = &tail_;
     tail_.prev = &head_;
     count_ = 0;
+    order_.clear();
     free_ = nullptr;
     for (int32_t i = capacity_ - 1; i >= 0; --i) {
         pool_[i].next = free_;
@@ -159,9 +163,12 @@ bool RendererSortedList::Insert(CEntity* entity, float key)
         return false;
     Node* node = free_;
     free_ = node->next;
-    Node* before = head_.next;
-    while (before != &tail_ && before->key < key)
-        before = before->next;
+    // In front of the first node whose key is at least key, found by a binary search of
+    // the nodes in list order: the scan meets entities in no useful order, and a walk of
+    // the list made filling it quadratic.
+    auto at = std::lower_bound(order_.begin(), order_.end(), key, [](const Node* n, float k) { return n->key < k; });
+    Node* before = at == order_.end() ? &tail_ : *at;
+    order_.insert(at, node);
     node->entity = entity;
     node->key = key;
     node->next = before;

@@ -9,6 +9,7 @@
 // RendererServices. mainThread only.
 
 #include <cstdint>
+#include <vector>
 
 #include "src/core/Vector.h"
 
@@ -79,6 +80,7 @@ private:
     Node tail_{nullptr, 0.0f, &head_, nullptr};
     Node* pool_ = nullptr;
     Node* free_ = nullptr;
+    std::vector<Node*> order_;  // the listed nodes in list order, for the insertion's search
     int32_t capacity_ = 0;
     int32_t count_ = 0;
 };

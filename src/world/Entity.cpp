@@ -263,10 +263,13 @@ void CEntity::GetBoundBoxCorners(CVector corners[8]) const
         corners[i] = CVector((i & 2) ? hi.x : lo.x, (i & 1) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
 }
 
+// Asked for every pair the collision passes look at: the model is looked up once.
 bool CEntity::IsWithinBoundSphere(const CVector& point, float extra) const
 {
-    const float reach = GetBoundRadius() + extra;
-    return (point - GetBoundCentre()).MagnitudeSqr() < reach * reach;
+    const CColModel* col = GetColModel();
+    const float reach = (col ? col->boundingSphere.radius : 0.0f) + extra;
+    const CVector centre = col ? MultiplyMatrixVector(m_matrix, col->boundingSphere.center) : GetPosition();
+    return (point - centre).MagnitudeSqr() < reach * reach;
 }
 
 float CEntity::GetHeightAboveBase() const

@@ -559,7 +559,7 @@ int32_t ObjectStaticResponder(CPhysical* a, CPhysical* object, const CColPoint& 
 {
     // A physical marked as an object without being one has no object data: it stays
     // put, as anything static the response cannot move.
-    CObject* b = dynamic_cast<CObject*>(object);
+    CObject* b = object->AsObject();
     return b ? CObject::RespondToStaticHit(*a, *b, contact, impulseA, impulseB) : 0;
 }
 
@@ -567,7 +567,7 @@ int32_t ObjectStaticResponder(CPhysical* a, CPhysical* object, const CColPoint& 
 // physical typed as an object without being one answers as the defaults.
 void ObjectCollisionInfo(CPhysical* physical, CObjectCollisionInfo& info)
 {
-    CObject* object = dynamic_cast<CObject*>(physical);
+    CObject* object = physical->AsObject();
     if (!object)
         return;
     info.uprootLimit = object->m_uprootLimit;
@@ -582,7 +582,7 @@ void ObjectCollisionInfo(CPhysical* physical, CObjectCollisionInfo& info)
 
 void ObjectCollisionDamage(CPhysical* physical, float impulse)
 {
-    if (CObject* object = dynamic_cast<CObject*>(physical))
+    if (CObject* object = physical->AsObject())
         object->ApplyDamage(impulse);
 }
 

@@ -59,6 +59,7 @@ public:
     static void operator delete(void* object, int32_t) noexcept;
 
     void SetIsStatic(bool isStatic) override;
+    CObject* AsObject() override { return this; }
     void ProcessControl() override;
     void Teleport(CVector position) override;
     void Render() override;

@@ -11,6 +11,7 @@
 #include "src/world/Entity.h"
 #include "src/world/World.h"
 
+class CObject;
 class CPhysical;
 class CPtrList;
 class CPtrNode;
@@ -123,6 +124,10 @@ public:
     // The pair test of this entity's collision against other's; records the collision
     // on both sides when they touch. Returns the number of contacts written.
     virtual int32_t ProcessEntityCollision(CEntity* other, CColPoint* points);
+    // The object this physical is, or null (a physical merely typed as an object is
+    // none). The collision passes ask it for every pair they look at, so it is a
+    // virtual call rather than a dynamic_cast.
+    virtual CObject* AsObject() { return nullptr; }
 
     // Moves the sector entries to the sectors of the current bounds, reusing nodes.
     void RelinkInSectors();

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -365,6 +367,29 @@ TEST(RendererSortedListTest, EqualKeysPutTheNewestFirstAndAFullListRefuses)
     EXPECT_EQ(list.First(), nullptr);
     EXPECT_TRUE(list.Insert(c, 1.0f));
     list.Shutdown();
+}
+
+// Keys in any order, with repeats: the list holds them ascending, each key's entities
+// newest first, as inserting in front of the first node of at least the key does.
+TEST(RendererSortedListTest, AnyInsertionOrderGivesTheAscendingNewestFirstOrder)
+{
+    std::mt19937 rng(7);
+    for (int round = 0; round < 20; ++round) {
+        RendererSortedList list;
+        list.Init(64);
+        std::vector<std::pair<float, uintptr_t>> expected;  // front to back
+        for (uintptr_t i = 1; i <= 64; ++i) {
+            const float key = static_cast<float>(rng() % 12);
+            ASSERT_TRUE(list.Insert(reinterpret_cast<CEntity*>(i * 16), key));
+            auto at = std::find_if(expected.begin(), expected.end(), [&](const auto& e) { return e.first >= key; });
+            expected.insert(at, {key, i * 16});
+        }
+        std::vector<std::pair<float, uintptr_t>> got;
+        for (const RendererSortedList::Node* n = list.First(); n; n = list.Next(n))
+            got.push_back({n->key, reinterpret_cast<uintptr_t>(n->entity)});
+        EXPECT_EQ(got, expected) << "round " << round;
+        list.Shutdown();
+    }
 }
 
 // The sectors a convex polygon of (column, row) points covers, in visiting order.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -272,6 +273,60 @@ TEST_F(DataFiles, AnArchiveEntryIsReadOnlyAsFarAsTheCallerAllows)
     EXPECT_EQ(CFileManager::LoadFile("DATA/LINES.TXT", buffer.data(), 31, "r"), 30);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.data())), std::string(30, '\n'));
     EXPECT_EQ(CFileManager::LoadFile("DATA/LINES.TXT", buffer.data(), 30, "r"), -1);
+}
+
+// The first byte of an entry's data: after its local header, name and extra field.
+size_t EntryDataOffset(const std::string& all, const std::string& name)
+{
+    for (size_t at = all.find("PK\3\4"); at != std::string::npos; at = all.find("PK\3\4", at + 1)) {
+        if (all.compare(at + 30, name.size(), name) != 0)
+            continue;
+        const auto word = [&](size_t i) { return size_t(uint8_t(all[at + i])) | size_t(uint8_t(all[at + i + 1])) << 8; };
+        return at + 30 + word(26) + word(28);
+    }
+    return std::string::npos;
+}
+
+// A deflated entry is served only when its stream gives exactly the declared length and
+// checksum: longer, shorter or altered, it is damaged and nothing of it is served.
+TEST_F(DataFiles, DeflatedEntriesThatDisagreeWithTheirHeaderAreDamaged)
+{
+    std::string text;
+    for (int i = 0; i < 400; ++i)
+        text += "line " + std::to_string(i * 7919 % 1009) + " of the data file\r\n";
+    const uint32_t length = static_cast<uint32_t>(text.size());
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& zipPath)> damage;
+    };
+    const Case cases[] = {
+        {"declared a byte short", [&](const std::string& zip) { DeclareEntrySize(zip, "DATA/TEXT.DAT", length - 1); }},
+        {"declared a byte long", [&](const std::string& zip) { DeclareEntrySize(zip, "DATA/TEXT.DAT", length + 1); }},
+        {"a deflated byte altered",
+         [&](const std::string& zipPath) {
+             std::fstream zip(zipPath, std::ios::in | std::ios::out | std::ios::binary);
+             std::string all((std::istreambuf_iterator<char>(zip)), std::istreambuf_iterator<char>());
+             const size_t at = EntryDataOffset(all, "DATA/TEXT.DAT");
+             ASSERT_NE(at, std::string::npos);
+             zip.seekp(static_cast<std::streamoff>(at + 40));
+             const char altered = static_cast<char>(all[at + 40] ^ 0x5A);
+             zip.write(&altered, 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseDataZip({{"DATA/TEXT.DAT", text}, {"DATA/OTHER.DAT", text}});
+        c.damage(data.Path() + "/data.zip");
+        CFileManager::Initialise();
+        LogCapture log;
+        EXPECT_EQ(CFileManager::OpenFile("DATA/TEXT.DAT", "rb"), 0);
+        EXPECT_TRUE(log.Contains("damaged")) << log.All();
+        // The archive's other entries are still served whole.
+        const int32_t other = CFileManager::OpenFile("DATA/OTHER.DAT", "rb");
+        ASSERT_NE(other, 0);
+        EXPECT_EQ(ReadAll(other), text);
+        CFileManager::CloseFile(other);
+    }
 }
 
 TEST_F(DataFiles, AbsoluteNamesInsideTheDataFolderIgnoreTheCurrentFolderAndOthersStayInside)

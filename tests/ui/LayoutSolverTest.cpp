@@ -53,10 +53,61 @@ TEST(LayoutSolver, AddRemoveAndMovedConstantsDecideTheSolution)
     EXPECT_NEAR(s.value(x), 35, 1e-9);
     auto floor = Pin(s, y, Rel::GreaterThanOrEqual, 60);
     EXPECT_NEAR(s.value(y), 60, 1e-9) << "a required bound clips the wish";
-    EXPECT_FALSE(s.setConstant(floor, -70)) << "required constants are moved by removing and adding";
+    ASSERT_TRUE(s.setConstant(floor, -70)) << "a required constant moves in place";
+    EXPECT_NEAR(s.value(y), 70, 1e-9);
+    EXPECT_NEAR(s.value(x), 65, 1e-9);
     s.remove(floor);
     EXPECT_NEAR(s.value(y), 40, 1e-9);
     EXPECT_EQ(s.constraintCount(), 2u);
+}
+
+// A required constant moves in place when the other required constraints allow it, even
+// past where the optimum was; one that would break them is not moved: the system keeps the
+// old constant and its solution.
+TEST(LayoutSolver, ARequiredConstantMovesInPlaceUnlessItWouldConflict)
+{
+    enum { x, y };
+    {
+        SCOPED_TRACE("a bound moves past the optimum");
+        LinearSolver s;
+        auto floor = Pin(s, x, Rel::GreaterThanOrEqual, 10);
+        Pin(s, x, Rel::LessThanOrEqual, 30);
+        Pin(s, x, Rel::Equal, 20, kWeak, false);
+        Add(s, y, 1, x, -2, 0, Rel::Equal, 0, true);  // y == 2x
+        EXPECT_NEAR(s.value(x), 20, 1e-9);
+        ASSERT_TRUE(s.setConstant(floor, -25));
+        EXPECT_NEAR(s.value(x), 25, 1e-9);
+        EXPECT_NEAR(s.value(y), 50, 1e-9);
+        ASSERT_TRUE(s.setConstant(floor, -5));
+        EXPECT_NEAR(s.value(x), 20, 1e-9) << "the wish decides again";
+    }
+    {
+        SCOPED_TRACE("the equality against two pins");
+        LinearSolver s;
+        auto link = Add(s, y, 1, x, -1, -5, Rel::Equal, 0, true);  // y == x + 5
+        Pin(s, x, Rel::Equal, 10);
+        auto yPin = Pin(s, y, Rel::Equal, 15);  // redundant: x + 5
+        EXPECT_FALSE(s.setConstant(link, -6)) << "y == x + 6 against x == 10, y == 15";
+        EXPECT_NEAR(s.value(x), 10, 1e-9);
+        EXPECT_NEAR(s.value(y), 15, 1e-9);
+        EXPECT_FALSE(s.setConstant(yPin, -16)) << "the redundant pin cannot move alone";
+        EXPECT_NEAR(s.value(y), 15, 1e-9);
+        s.remove(yPin);
+        ASSERT_TRUE(s.setConstant(link, -6));
+        EXPECT_NEAR(s.value(y), 16, 1e-9);
+    }
+    {
+        SCOPED_TRACE("a bound against a bound");
+        LinearSolver s;
+        Pin(s, x, Rel::LessThanOrEqual, 30);
+        auto floor = Pin(s, x, Rel::GreaterThanOrEqual, 10);
+        Pin(s, x, Rel::Equal, 0, kWeak, false);
+        EXPECT_NEAR(s.value(x), 10, 1e-9);
+        EXPECT_FALSE(s.setConstant(floor, -40)) << "x >= 40 against x <= 30";
+        EXPECT_NEAR(s.value(x), 10, 1e-9);
+        ASSERT_TRUE(s.setConstant(floor, -25));
+        EXPECT_NEAR(s.value(x), 25, 1e-9);
+    }
 }
 
 TEST(LayoutSolver, StrongerPreferencesWinAndTheWeakerTakeOverWhenTheyGo)
@@ -104,6 +155,38 @@ TEST(LayoutSolver, ConflictingRequiredConstraintsAreRefusedAndLeaveTheSystemAsIt
     }
 }
 
+// A required equality the others already imply still holds once they go or move.
+TEST(LayoutSolver, ARedundantRequiredEqualityHoldsWhenWhatImpliedItGoesOrMoves)
+{
+    enum { x };
+    {
+        SCOPED_TRACE("moved");
+        LinearSolver s;
+        auto a = Pin(s, x, Rel::Equal, 10);
+        Pin(s, x, Rel::Equal, 50, kWeak, false);
+        ASSERT_TRUE(s.setConstant(a, -12)) << "the first move: a rebuild";
+        ASSERT_TRUE(s.setConstant(a, -10)) << "the next ones in place";
+        auto b = Pin(s, x, Rel::Equal, 10);  // implied by a
+        ASSERT_NE(b, LinearSolver::kRefused);
+        EXPECT_FALSE(s.setConstant(a, -11)) << "b still holds x at 10";
+        EXPECT_NEAR(s.value(x), 10, 1e-9);
+        s.remove(b);
+        ASSERT_TRUE(s.setConstant(a, -11));
+        EXPECT_NEAR(s.value(x), 11, 1e-9);
+    }
+    {
+        SCOPED_TRACE("removed");
+        LinearSolver s;
+        auto a = Pin(s, x, Rel::Equal, 10);
+        Pin(s, x, Rel::Equal, 50, kWeak, false);
+        ASSERT_TRUE(s.setConstant(a, -12));
+        ASSERT_TRUE(s.setConstant(a, -10));
+        Pin(s, x, Rel::Equal, 10);  // implied by a
+        s.remove(a);
+        EXPECT_NEAR(s.value(x), 10, 1e-9) << "the implied one takes over, not the wish";
+    }
+}
+
 TEST(LayoutSolver, EditVariablesFollowSuggestionsWithinTheRequiredConstraints)
 {
     LinearSolver s;
@@ -123,9 +206,10 @@ TEST(LayoutSolver, EditVariablesFollowSuggestionsWithinTheRequiredConstraints)
     EXPECT_NEAR(s.value(x), 0, 1e-9) << "the weak wish takes over";
 }
 
-// Random systems changed one step at a time give what a solver built from scratch with the
-// same constraints gives. The required constraints all hold at a hidden point, so they
-// never conflict; every variable has a weak wish of its own, so the optimum is unique.
+// Random systems changed one step at a time (constraints added, removed, their constants
+// moved) give what a solver built from scratch with the same constraints gives. The
+// required constraints all hold at a hidden point, so they never conflict; every variable
+// has a weak wish of its own, so the optimum is unique.
 TEST(LayoutSolver, IncrementalChangesMatchASolveFromScratch)
 {
     struct Spec {
@@ -179,9 +263,14 @@ TEST(LayoutSolver, IncrementalChangesMatchASolveFromScratch)
                 specs.erase(specs.begin() + (long)i);
             } else {
                 Spec& sp = specs[(size_t)pick((int)specs.size())];
-                if (sp.required)
-                    continue;
-                sp.c = std::round(uni(-300, 300));
+                if (sp.required) {
+                    // Still holding at the hidden point, so the move always fits.
+                    double atHidden = sp.a * hidden[(size_t)sp.x] + sp.b * hidden[(size_t)sp.y];
+                    double slack = sp.rel == Rel::Equal ? 0 : std::round(uni(0, 40));
+                    sp.c = -atHidden + (sp.rel == Rel::LessThanOrEqual ? -slack : slack);
+                } else {
+                    sp.c = std::round(uni(-300, 300));
+                }
                 ASSERT_TRUE(live.setConstant(sp.id, sp.c));
             }
             LinearSolver fresh;
