@@ -39,6 +39,13 @@ if(GAME_LLD)
   endif()
 endif()
 
+# Debug sections go out compressed: the test programs are several times smaller on disk.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -Wl,--compress-debug-sections=zlib GAME_HAS_COMPRESSED_DEBUG)
+if(GAME_HAS_COMPRESSED_DEBUG)
+  add_link_options(-Wl,--compress-debug-sections=zlib)
+endif()
+
 add_compile_options(-Wall -Wextra)
 # One clang build serves the sanitized tests and the fuzz targets: every library carries the
 # fuzzer's coverage instrumentation, and only the fuzz programs link the fuzzer's main.
