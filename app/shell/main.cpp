@@ -68,6 +68,12 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    if (options.dataHome) {
+        if (const std::string problem = DataHomeProblem(*options.dataHome); !problem.empty()) {
+            fprintf(stderr, "client: --data-home %s: %s\n", options.dataHome->c_str(), problem.c_str());
+            return 2;
+        }
+    }
     if (options.server) {
         // Before anything connects: a host that does not resolve is the user's to fix.
         const HostLookup lookup = SocketLayer::LookUpHost(options.server->host.c_str());

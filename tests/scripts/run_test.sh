@@ -98,6 +98,19 @@ for args in "--size 0x0" "--size 720x1280" "--size 1280x720junk" "--frames 0" "-
   nothing_made "$args"
 done
 
+# Values the client refuses only by reading them: settings that are not a JSON object and
+# a data folder that is a file.
+touch "$t/plain"
+for args in "--settings {fps:30}" "--settings [1]" "--data-home $t/plain" "--data-home $t/plain/home"; do
+  read -r -a list <<<"$args"
+  run --data-home "$t/data" "${list[@]}"
+  [ "$status" -eq 2 ] || fail "$args: exit code $status, not 2"
+  grep -q "^client: --[a-z-]* .*: \(wants a JSON object\|it is a file\|it cannot be made\)" "$t/err" ||
+    fail "$args: the client gave no reason: $(cat "$t/err")"
+  [ ! -e "$t/data" ] || fail "$args: made the data folder"
+  nothing_made "$args"
+done
+
 # The script knows the client's flags as the client lists them.
 client_flags="$("$client" --help | grep -oE '^  --[a-z-]+' | tr -d ' ' | grep -vx -e --server -e --check | sort)"
 run --help

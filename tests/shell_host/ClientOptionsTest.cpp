@@ -58,6 +58,12 @@ TEST(ClientOptions, RefusesWhatIsNotWholeAndSaysWhy)
         {{"--server", "nowhere"}, "--server nowhere: wants HOST:PORT"},
         {{"--headless", "--bogus"}, "unknown option --bogus"},
         {{"extra"}, "unknown option extra"},
+        {{"--settings", "{fps:30}"}, "--settings {fps:30}: wants a JSON object of settings, like {\"fps\":30}; this is "
+                                     "not JSON"},
+        {{"--settings", "{\"fps\":30"}, "is not JSON"},
+        {{"--settings", "[1,2]"}, "--settings [1,2]: wants a JSON object of settings, like {\"fps\":30}; this is JSON "
+                                  "but not an object"},
+        {{"--settings", "30"}, "is JSON but not an object"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -125,6 +131,17 @@ TEST_F(ScreenshotPath, IsRefusedWhenNoFileCouldBeWrittenThere)
         EXPECT_NE(ScreenshotPathProblem((folder / "shot.png").string()).find("cannot be written"), std::string::npos);
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "shot.png")) << "checking writes nothing";
+}
+
+TEST_F(ScreenshotPath, ADataHomeThatIsAFileOrUnderOneIsRefused)
+{
+    EXPECT_EQ(DataHomeProblem(folder.string()), "");
+    EXPECT_EQ(DataHomeProblem((folder / "new" / "home").string()), "") << "made on start";
+    EXPECT_EQ(DataHomeProblem((folder / "new" / "home" / "").string()), "");
+    EXPECT_EQ(DataHomeProblem((folder / "plain").string()), "it is a file, not a folder");
+    EXPECT_EQ(DataHomeProblem((folder / "plain" / "home").string()),
+              "it cannot be made: " + (folder / "plain").string() + " is not a folder");
+    EXPECT_FALSE(std::filesystem::exists(folder / "new")) << "checking makes nothing";
 }
 
 TEST(ClientLog, ShowsErrorsAssertionsAndChatByDefault)

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 // A whole number of 1 to 10 decimal digits that fits an int, and nothing else.
@@ -132,6 +134,14 @@ bool ParseClientOptions(int argc, const char* const* argv, ClientOptions& option
             options.nicknameNotice = message;
             options.nicknameGiven = true;
         } else {
+            // The game takes its settings only as a JSON object: anything else would be
+            // dropped with a log line once the game started, long after this check.
+            const nlohmann::json settings = nlohmann::json::parse(value, nullptr, false);
+            if (settings.is_discarded() || !settings.is_object()) {
+                error = "--settings " + value + ": wants a JSON object of settings, like {\"fps\":30}; this " +
+                        (settings.is_discarded() ? "is not JSON" : "is JSON but not an object");
+                return false;
+            }
             options.settingsJson = value;
             options.settingsGiven = true;
         }
@@ -160,6 +170,25 @@ std::string ScreenshotPathProblem(const std::string& path)
     return {};
 }
 
+std::string DataHomeProblem(const std::string& path)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? std::string() : "it is a file, not a folder";
+    // Made on start: the deepest part of the path that is there must be a folder.
+    std::string there = path;
+    while (!there.empty() && there.back() == '/')
+        there.pop_back();
+    for (;;) {
+        const size_t slash = there.rfind('/');
+        there = slash == std::string::npos ? "." : slash == 0 ? "/" : there.substr(0, slash);
+        if (stat(there.c_str(), &st) == 0)
+            return S_ISDIR(st.st_mode) ? std::string() : "it cannot be made: " + there + " is not a folder";
+        if (there == "." || there == "/")
+            return {};
+    }
+}
+
 const char* ClientUsage()
 {
     return "usage: client [--server HOST:PORT] [--headless] [--frames N] [--screenshot FILE]\n"
@@ -174,8 +203,8 @@ const char* ClientUsage()
            "                    screens are a phone's, 390 points tall, drawn larger or smaller\n"
            "  --nick NAME       the player's nickname; the game starts at once (without it the\n"
            "                    launcher updates the game files and asks for the nickname)\n"
-           "  --settings JSON   the settings JSON the settings panels pass (e.g. {\"fps\":30})\n"
-           "  --data-home DIR   the app's data folder (default $KESTREL_DATA_HOME, then\n"
+           "  --settings JSON   the settings the settings panels pass, a JSON object (e.g. {\"fps\":30})\n"
+           "  --data-home DIR   the app's data folder, made when missing (default $KESTREL_DATA_HOME, then\n"
            "                    $XDG_DATA_HOME/kestrel-vale, then ~/.local/share/kestrel-vale);\n"
            "                    game files live in DIR/files, settings files in DIR/files/config\n"
            "  --verbose         print every native log line (default: errors and chat only)\n"

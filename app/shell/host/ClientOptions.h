@@ -38,5 +38,10 @@ bool ParseClientOptions(int argc, const char* const* argv, ClientOptions& option
 // path is a folder); empty when one can. Writes nothing.
 std::string ScreenshotPathProblem(const std::string& path);
 
+// Why the data folder cannot be at path ("it is a file, not a folder", or the deepest part
+// of it that is there is not a folder); empty when it is a folder or can be made. Makes
+// nothing.
+std::string DataHomeProblem(const std::string& path);
+
 // The text of --help.
 const char* ClientUsage();
