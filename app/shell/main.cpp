@@ -128,6 +128,10 @@ int main(int argc, char** argv)
     launcher::SetLauncherLogSink([](const std::string& line) {
         ui::MainQueue::async([line] { DebugLog("[Debug]: %s\n", line.c_str()); });
     });
+    // Faults the player has to mend (a broken launcher.json) are printed by default.
+    launcher::SetLauncherErrorSink([](const std::string& line) {
+        ui::MainQueue::async([line] { DebugLog("[Error]: %s\n", line.c_str()); });
+    });
     GUIManager::registerScreen("LoadingViewController", [](const std::string&, const GUIManager::ScreenChoice&) {
         return std::make_shared<LoadingViewController>(1);
     });

@@ -1,11 +1,16 @@
 #include "app/launcher/LauncherSettings.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
+
+#include "app/launcher/LauncherLog.h"
 
 using namespace launcher;
 
@@ -48,7 +53,48 @@ TEST(LauncherSettings, UnsafeOrMalformedValuesAreRefused)
         EXPECT_FALSE(ParseLauncherSettings(j.dump(), &error)) << key << " = " << value.dump();
         EXPECT_NE(error.find(key), std::string::npos) << error;
     }
-    EXPECT_FALSE(ParseLauncherSettings("not json"));
+    std::string error;
+    EXPECT_FALSE(ParseLauncherSettings("not json", &error));
+    EXPECT_EQ(error, "not JSON (it breaks off at byte 2)");
+    EXPECT_FALSE(ParseLauncherSettings("[1]", &error));
+    EXPECT_EQ(error, "not a JSON object");
+}
+
+// A file the launcher cannot use is the player's to mend: its path and what is wrong go
+// out as an error (the client prints errors by default), not as a debug line.
+TEST(LauncherSettings, ABrokenFileIsNamedWithItsFaultAsAnError)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("launcher-settings-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> errors, lines;
+    SetLauncherErrorSink([&](const std::string& line) { errors.push_back(line); });
+    SetLauncherLogSink([&](const std::string& line) { lines.push_back(line); });
+    const struct {
+        const char* text;  // null: no file
+        const char* fault;
+    } cases[] = {
+        {"{\"primaryBaseAddress\": 5", "is broken: not JSON (it breaks off at byte 25)"},
+        {"{}", "is broken: primaryBaseAddress: missing or not text"},
+        {nullptr, "cannot read"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = (folder / "launcher.json").string();
+        std::filesystem::remove(path);
+        if (c.text)
+            std::ofstream(path) << c.text;
+        errors.clear();
+        EXPECT_FALSE(LoadLauncherSettings(path));
+        ASSERT_EQ(errors.size(), 1u) << c.fault;
+        EXPECT_NE(errors[0].find(path), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(c.fault), std::string::npos) << errors[0];
+        EXPECT_EQ(errors[0].find("remove the file to take the shipped one") != std::string::npos, c.text != nullptr)
+            << errors[0];
+    }
+    EXPECT_TRUE(lines.empty()) << lines[0];
+    SetLauncherErrorSink(nullptr);
+    SetLauncherLogSink(nullptr);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
