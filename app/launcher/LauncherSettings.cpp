@@ -2,9 +2,11 @@
 
 #include "app/launcher/LauncherLog.h"
 #include "platform/foundation/Folders.h"
+#include "src/skel/apple/CasePath.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -101,9 +103,17 @@ std::optional<LauncherSettings> ParseLauncherSettings(const std::string& text, s
     return s;
 }
 
-std::optional<LauncherSettings> LoadLauncherSettings(const std::string& path)
+std::optional<LauncherSettings> LoadLauncherSettings()
 {
-    std::ifstream in(path, std::ios::binary);
+    const std::string path = LauncherSettingsPath();
+    // Opened as every settings file is: a link out of the data folder is refused.
+    char* resolved = CasePath_SettingsFileToOpen("config/launcher.json");
+    if (!resolved) {
+        LauncherError("launcher settings: " + path + " is refused: it leads out of the data folder" + kWithout);
+        return std::nullopt;
+    }
+    std::ifstream in(resolved, std::ios::binary);
+    std::free(resolved);
     if (!in) {
         LauncherError("launcher settings: cannot read " + path + kWithout);
         return std::nullopt;
