@@ -6,3 +6,4 @@ game_library(shell_host
 target_compile_definitions(shell_host PRIVATE GAME_RESOURCE_DIR="${CMAKE_SOURCE_DIR}/app/resources")
 find_package(nlohmann_json 3 REQUIRED)
 target_link_libraries(shell_host PRIVATE nlohmann_json::nlohmann_json)
+target_link_libraries(shell_host PRIVATE ${CMAKE_DL_LIBS})

@@ -162,4 +162,27 @@ TEST(ClientLog, ShowsErrorsAssertionsAndChatByDefault)
         EXPECT_EQ(ClientLogShowsByDefault(c.text), c.shown) << c.text;
 }
 
+// What reaches the terminal: whole lines only, and an assertion without an empty line
+// before it, with or without --verbose.
+TEST(ClientLog, PrintsWholeLinesAndAssertionsWithoutAnEmptyLead)
+{
+    struct Case {
+        const char* text;
+        bool verbose;
+        const char* printed;
+    } cases[] = {
+        {"[Debug]: \nASSERT FAILED\n\tFile: a.cpp\n", false, "ASSERT FAILED\n\tFile: a.cpp\n"},
+        {"[Debug]: \nASSERT FAILED\n\tFile: a.cpp\n", true, "ASSERT FAILED\n\tFile: a.cpp\n"},
+        {"[Debug]: Streaming buffer size is 8536 sectors", true, "[Debug]: Streaming buffer size is 8536 sectors\n"},
+        {"[Debug]: Streaming buffer size is 8536 sectors", false, ""},
+        {"[Error] vehicle model 9 refused: not a vehicle model", false,
+         "[Error] vehicle model 9 refused: not a vehicle model\n"},
+        {"[Debug]: chat: hi\n", false, "[Debug]: chat: hi\n"},
+        {"[Debug]: \n", true, "[Debug]: \n"},
+        {"", true, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ClientLogPrintable(c.text, c.verbose), c.printed) << c.text;
+}
+
 }  // namespace
