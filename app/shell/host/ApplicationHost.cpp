@@ -35,6 +35,7 @@ std::unique_ptr<ApplicationHost> ApplicationHost::launch(const ApplicationOption
         return nullptr;
     }
     std::unique_ptr<ApplicationHost> app(new ApplicationHost());
+    app->pacer_ = FramePacer(options.pacing);
     app->view_ = options.headless ? glview::ViewHost::CreateHeadless(options.width, options.height)
                                   : glview::ViewHost::Create(options.width, options.height, "Kestrel Vale");
     if (!app->view_)
@@ -121,9 +122,18 @@ bool ApplicationHost::runFrame()
             view_->UpdateOverlay(w->pixels(), w->pixelWidth(), w->pixelHeight(), dirty.x, dirty.y, dirty.width,
                                  dirty.height);
     }
+    gameDrawn_ = false;
     if (!view_->Refresh())
         return false;
     ++frames_;
+    // The frame limit is the game's (its settings change it on the game thread, so it is
+    // read only before that thread runs).
+    if (!SkelThreadStarted)
+        frameLimit_ = SkelGlobals.maxFps;
+    if (gameDrawn_)
+        pacer_.reset();
+    else
+        pacer_.wait(frameLimit_);
     return true;
 }
 
@@ -133,8 +143,10 @@ void ApplicationHost::DrawFrame()
     if (!gCurrent || !UIApplication::shared().isActive())
         return;
     if (ui::Window* w = gCurrent->window())
-        if (auto* game = dynamic_cast<GLKViewController*>(w->rootViewController()))
+        if (auto* game = dynamic_cast<GLKViewController*>(w->rootViewController())) {
+            gCurrent->gameDrawn_ = true;
             game->displayRefresh();
+        }
 }
 
 void ApplicationHost::pointer(glview::PointerPhase phase, int64_t pointer, int x, int y)

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/shell/host/FramePacer.h"
 #include "platform/glview/GLViewHost.h"
 
 class UIApplicationDelegate;
@@ -23,6 +24,8 @@ struct ApplicationOptions {
     int width = 1280;  // drawable pixels, landscape
     int height = 720;
     bool headless = false;
+    // The clock and sleep of the refreshes that draw no game frame (tests give their own).
+    FramePacer::Hooks pacing;
 };
 
 class ApplicationHost {
@@ -35,7 +38,8 @@ public:
     ApplicationHost(const ApplicationHost&) = delete;
     ApplicationHost& operator=(const ApplicationHost&) = delete;
 
-    // One display refresh; false once the window was closed.
+    // One display refresh; false once the window was closed. A refresh that drew no game
+    // frame then waits out the game's frame limit.
     bool runFrame();
     // Ends the game thread (serving its draw calls meanwhile); idempotent.
     void stopGame();
@@ -54,4 +58,7 @@ private:
     int nextTouchId_ = 1;
     int frames_ = 0;
     bool stopped_ = false;
+    FramePacer pacer_;
+    bool gameDrawn_ = false;  // this refresh's draw call drew the game view
+    int frameLimit_ = 0;      // the game's limit, read while no game thread can change it
 };
