@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/shell/host/FramePacer.h"
@@ -48,10 +49,19 @@ public:
     ui::Window* window() const;
     int frames() const { return frames_; }
 
+    // Input as the window hands it over (an input script's too); positions in drawable
+    // pixels. A pointer goes to the window, which hit-tests the screens.
+    void pointer(glview::PointerPhase phase, int64_t pointer, int x, int y);
+    // Text typed into the text field that has the keyboard.
+    void insertText(const std::string& utf8);
+    // A key (glview::KeyCode): while a text field has the keyboard, Return and Backspace
+    // go to it and other keys nowhere, as the window does; else to the game's keyboard.
+    void key(bool down, int32_t code);
+    bool textInputActive() const { return textInput_; }
+
 private:
     ApplicationHost() = default;
     static void DrawFrame();
-    void pointer(glview::PointerPhase phase, int64_t pointer, int x, int y);
 
     std::unique_ptr<glview::ViewHost> view_;
     std::map<int64_t, int> pointerIds_;  // host pointer -> window touch id
@@ -60,5 +70,6 @@ private:
     bool stopped_ = false;
     FramePacer pacer_;
     bool gameDrawn_ = false;  // this refresh's draw call drew the game view
+    bool textInput_ = false;  // a text field has the keyboard
     int frameLimit_ = 0;      // the game's limit, read while no game thread can change it
 };

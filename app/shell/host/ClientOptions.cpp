@@ -80,7 +80,7 @@ bool ParseClientOptions(int argc, const char* const* argv, ClientOptions& option
         static const char* const kValued[][2] = {{"--server", "HOST:PORT"}, {"--frames", "N"},
                                                  {"--screenshot", "FILE"}, {"--size", "WxH"},
                                                  {"--nick", "NAME"},       {"--settings", "JSON"},
-                                                 {"--data-home", "DIR"}};
+                                                 {"--data-home", "DIR"},   {"--input", "FILE"}};
         const char* wants = nullptr;
         for (const auto& v : kValued)
             if (flag == v[0])
@@ -116,13 +116,15 @@ bool ParseClientOptions(int argc, const char* const* argv, ClientOptions& option
         } else if (flag == "--size") {
             if (!ParseSize(value, options, error))
                 return false;
-        } else if (flag == "--screenshot" || flag == "--data-home") {
+        } else if (flag == "--screenshot" || flag == "--data-home" || flag == "--input") {
             if (value.empty()) {
                 error = flag + ": the path is empty";
                 return false;
             }
             if (flag == "--screenshot")
                 options.screenshot = value;
+            else if (flag == "--input")
+                options.input = value;
             else
                 options.dataHome = value;
         } else if (flag == "--nick") {
@@ -192,10 +194,11 @@ std::string DataHomeProblem(const std::string& path)
 const char* ClientUsage()
 {
     return "usage: client [--server HOST:PORT] [--headless] [--frames N] [--screenshot FILE]\n"
-           "              [--size WxH] [--nick NAME] [--settings JSON] [--data-home DIR] [--verbose]\n"
-           "              [--check]\n"
+           "              [--size WxH] [--nick NAME] [--settings JSON] [--data-home DIR]\n"
+           "              [--input FILE] [--verbose] [--check]\n"
            "  --server HOST:PORT the game server to join (none: the game does not connect)\n"
-           "  --headless        no window even when a display is there\n"
+           "  --headless        no window even when a display is there (without a display the\n"
+           "                    client runs headless anyway, and says so)\n"
            "  --frames N        exit after N frames (1 or more)\n"
            "  --screenshot FILE write the last frame as PNG when exiting (its folder must exist)\n"
            "  --size WxH        the game view's size in pixels: landscape (W more than H), at most\n"
@@ -203,10 +206,17 @@ const char* ClientUsage()
            "                    screens are a phone's, 390 points tall, drawn larger or smaller\n"
            "  --nick NAME       the player's nickname; the game starts at once (without it the\n"
            "                    launcher updates the game files and asks for the nickname)\n"
-           "  --settings JSON   the settings the settings panels pass, a JSON object (e.g. {\"fps\":30})\n"
-           "  --data-home DIR   the app's data folder, made when missing (default $KESTREL_DATA_HOME, then\n"
-           "                    $XDG_DATA_HOME/kestrel-vale, then ~/.local/share/kestrel-vale);\n"
-           "                    game files live in DIR/files, settings files in DIR/files/config\n"
+           "  --settings JSON   the settings the settings panels pass, a JSON object, e.g.\n"
+           "                    {\"fps\":30}\n"
+           "  --data-home DIR   the app's data folder, made when missing (default\n"
+           "                    $KESTREL_DATA_HOME, then $XDG_DATA_HOME/kestrel-vale, then\n"
+           "                    ~/.local/share/kestrel-vale); game files live in DIR/files,\n"
+           "                    settings files in DIR/files/config\n"
+           "  --input FILE      an input script for runs with no one at the keys (tests, CI):\n"
+           "                    lines WHEN COMMAND, WHEN a frame number or +N frames after the\n"
+           "                    line before; commands: tap X Y [FRAMES], key NAME [FRAMES],\n"
+           "                    text TEXT, shot FILE, wait SCREEN|playing [FRAMES], quit; '#'\n"
+           "                    starts a comment (docs/input-script.md)\n"
            "  --verbose         print every native log line (default: errors and chat only)\n"
            "  --check           check the other flags and exit (0: all good), starting nothing\n";
 }

@@ -22,6 +22,7 @@ struct ClientOptions {
     std::string settingsJson = "{}";
     bool settingsGiven = false;  // --settings: otherwise --nick passes the kept settings
     std::string screenshot;
+    std::string input;  // --input: the input script's file (read and checked by main)
     std::optional<std::string> dataHome;
     std::optional<GameServerAddress> server;
 };
