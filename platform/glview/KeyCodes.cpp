@@ -1,5 +1,7 @@
 #include "platform/glview/KeyCodes.h"
 
+#include <strings.h>
+
 namespace glview {
 
 int32_t KeyCodeNamed(std::string_view name)
@@ -12,7 +14,7 @@ int32_t KeyCodeNamed(std::string_view name)
             return c;
         return -1;
     }
-    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F') {
+    if (name.size() >= 2 && name.size() <= 3 && (name[0] == 'F' || name[0] == 'f')) {
         int n = 0;
         for (char c : name.substr(1)) {
             if (c < '0' || c > '9')
@@ -35,7 +37,7 @@ int32_t KeyCodeNamed(std::string_view name)
         {"RightAlt", kKeyRightAlt},
     };
     for (const auto& key : kNamed)
-        if (key.name == name)
+        if (key.name.size() == name.size() && strncasecmp(key.name.data(), name.data(), name.size()) == 0)
             return key.code;
     return -1;
 }

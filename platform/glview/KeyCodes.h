@@ -37,8 +37,8 @@ enum KeyCode : int32_t {
 // The word of a key named as the window names it: "A" to "Z" (or lower case), "0" to "9",
 // "Space", "Escape", "F1" to "F12", "Insert", "Delete", "Home", "End", "PageUp",
 // "PageDown", "Up", "Down", "Left", "Right", "Backspace", "Tab", "CapsLock", "Return",
-// "Shift" (the left one), "RightShift", "Ctrl", "RightCtrl", "Alt", "RightAlt"; -1 for
-// any other name.
+// "Shift" (the left one), "RightShift", "Ctrl", "RightCtrl", "Alt", "RightAlt", in any
+// letter case; -1 for any other name.
 int32_t KeyCodeNamed(std::string_view name);
 
 }  // namespace glview
