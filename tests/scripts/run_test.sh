@@ -4,7 +4,8 @@
 # folder is made or a server started; the build shows its progress; a settings file
 # the user changed in the data folder is kept; the sample world is written once, and
 # only with --nick (without it the launcher downloads it); the local web API's folder
-# is made again only when what it is made from changed.
+# is made again only when what it is made from changed; a broken launcher.json is named
+# with its fault without --verbose.
 #   run_test.sh SOURCE_DIR CLIENT
 set -uo pipefail
 source_dir="$1"
@@ -184,6 +185,14 @@ for pass in first second changed; do
     fail "a $pass run: the folder was made with $(cat "$t/root-made")"; }
   [ ! -e "$t/world-made" ] || fail "a $pass run: wrote the sample world into the data folder"
 done
+
+# A launcher.json the player broke: the terminal names the file and what is wrong with it,
+# without --verbose.
+printf '{"primaryBaseAddress": 5' >"$t/data/files/config/launcher.json"
+run --server 127.0.0.1:9 --headless --frames 30 --data-home "$t/data"
+[ "$status" -eq 0 ] || fail "a broken launcher.json: exit code $status: $(cat "$t/out" "$t/err")"
+grep -q "^\[Error\]: launcher settings: $t/data/files/config/launcher.json is broken: not JSON" "$t/out" ||
+  fail "a broken launcher.json was not named with its fault: $(cat "$t/out")"
 
 ((failures == 0)) && echo ok
 exit $((failures > 0))
