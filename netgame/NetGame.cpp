@@ -1,6 +1,7 @@
 #include "netgame/NetGame.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -18,6 +19,7 @@
 #include "src/camera/ScreenAspect.h"
 #include "src/core/DebugLog.h"
 #include "src/core/Timer.h"
+#include "src/skel/apple/CasePath.h"
 #include "src/skel/apple/ios.h"
 #include "src/touch/TouchLayout.h"
 #include "transport/BitStream.h"
@@ -444,6 +446,20 @@ std::string NetGame_GetInitialiseError()
 
 void NetGame_ClearInitialiseError() { SetInitialiseError({}); }
 
+bool NetGame_LoadProtocolSettings(ProtocolSettings* out, std::string* reason)
+{
+    constexpr const char* kFile = "config/protocol.json";
+    char* path = CasePath_SettingsFileToOpen(kFile);
+    if (!path) {
+        if (reason)
+            *reason = std::string(GetGameFilePath(kFile)) + " is refused: it leads out of the data folder";
+        return false;
+    }
+    const bool loaded = ProtocolSettings::Load(path, out, reason);
+    free(path);
+    return loaded;
+}
+
 bool NetGame_Initialise()
 {
     if (pNetGame)
@@ -451,7 +467,7 @@ bool NetGame_Initialise()
     NetGameOptions options;
     std::string reason;
     // The loader words the refusal (the file, and what in it is wrong).
-    if (!ProtocolSettings::Load(GetGameFilePath("config/protocol.json"), &options.protocol, &reason)) {
+    if (!NetGame_LoadProtocolSettings(&options.protocol, &reason)) {
         DebugLog("[Error]: net game: no protocol settings; no connection to a server\n");
         SetInitialiseError(reason);
         return false;

@@ -221,6 +221,10 @@ struct NetGameProgress {
     int32_t notice = NETNOTICE_NONE;
 };
 NetGameProgress NetGame_GetProgress();
+// The game files' config/protocol.json, opened through the data folder's resolver (a
+// link out of the data folder is refused like any other settings file). Any thread.
+// False with ProtocolSettings::Load's sentence (or the refusal) in *reason.
+bool NetGame_LoadProtocolSettings(ProtocolSettings* out, std::string* reason);
 // The game's way: the protocol settings from the game files' config/protocol.json;
 // without them no net game is made (logged) and the game plays offline.
 bool NetGame_Initialise();

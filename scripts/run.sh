@@ -9,17 +9,18 @@
 # to build/testserver.log) and the local web API on 127.0.0.1:47802 (the launcher's configuration files and sample game
 # files, from build/webapi-root; log build/webapi.log), points the client at them and stops both when the client exits.
 # With --server it starts neither and the client joins HOST:PORT. Without --nick the
-# client starts on the launcher, which updates the game files and asks for the nickname.
-# The client itself puts the shipped settings files into its data folder. Before the
-# client starts, the sample world is written into the data folder's files/ when its
-# archive is missing there (docs/sample-world.md); the local web API serves it too.
+# client starts on the launcher, which downloads the game files (the sample world the
+# local web API serves, docs/sample-world.md) into the data folder and asks for the
+# nickname. With --nick the game starts at once, so the script writes the sample world
+# into the data folder's files/ itself when its archive is missing there. The client
+# itself puts the shipped settings files into its data folder.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # The client's flags (build/client --help is the authority on their values; a test
 # keeps these lists equal to its own).
 client_switches=(--headless --verbose)
-client_valued=(--frames N --screenshot FILE --size WxH --nick NAME --settings JSON --data-home DIR)
+client_valued=(--frames N --screenshot FILE --size WxH --nick NAME --settings JSON --data-home DIR --input FILE)
 
 usage() {
   local i
@@ -93,7 +94,7 @@ else
   echo "run.sh: rebuild only what changed. Ninja shows each step as [done/total]."
 fi
 cmake -S "$here" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" -j "${JOBS:-$(nproc)}" --target client testserver webapi make_sample_world
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target client testserver webapi make_sample_world make_webapi_root
 
 # Every value, as the client reads it, before anything is created or started.
 "$build/client" --check "$@" || exit 2
@@ -120,9 +121,16 @@ data_home() {
     echo "$HOME/.local/share/kestrel-vale"
   fi
 }
-# Written once: a data folder that has the world's archive, time and colour cycles keeps what it has.
+# Without --nick the launcher downloads the game files; with it the game starts at once, so
+# the world is written here, once: a data folder that has the world's archive, time and
+# colour cycles keeps what it has.
+has_nick=0
+for ((i = 0; i < ${#args[@]}; i++)); do
+  [ "${args[i]}" = --nick ] && has_nick=1
+done
 world="$(data_home)/files"
-if [ ! -e "$world/models/vornix.img" ] || [ ! -e "$world/data/timecyc.json" ] || [ ! -e "$world/data/colorcycle.dat" ]; then
+if ((has_nick)) &&
+  { [ ! -e "$world/models/vornix.img" ] || [ ! -e "$world/data/timecyc.json" ] || [ ! -e "$world/data/colorcycle.dat" ]; }; then
   make_world "$world" || {
     echo "run.sh: the sample world could not be written into $world" >&2
     exit 1
@@ -164,32 +172,26 @@ wait_for_line() {
   grep -q "$text" "$log"
 }
 
-# The local web API's folder: the sample configuration files, and under cdn/ the game
-# files with their list api.json (dates from the files' checksums, so an unchanged file is
-# not fetched again): the sample world's files (the launcher removes unlisted files from
-# the data folder, so the world is served with the rest) and two small sample files.
+# The local web API's folder (build/webapi-root): the sample configuration files, and under
+# cdn/ the sample world as the game files with their list api.json (dates from the files'
+# bytes, so an unchanged file is not fetched again). Made again only when what it is made
+# from changed: the program that writes it (and the world with it), the sample
+# configuration files and the scramble settings.
 make_webapi_root() {
-  local root="$build/webapi-root" f rel first=1
-  rm -rf "$root" "$build/webapi-sample-data"
-  mkdir -p "$root/cdn/files/sample"
-  cp -R "$here/tools/webapi/sample/." "$root/"
-  make_world "$root/cdn/files" || {
-    echo "run.sh: the sample world could not be written into $root/cdn/files" >&2
+  local root="$build/webapi-root" stamp="$build/webapi-root.stamp" sources
+  sources="$(cat "$build/tools/webapi/make_webapi_root" "$here/config/stream_scramble.ini" | cksum)
+$(cd "$here/tools/webapi/sample" && find . -type f | LC_ALL=C sort | xargs cksum)"
+  if [ -d "$root/cdn/files" ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$sources" ]; then
+    return 0
+  fi
+  rm -f "$stamp"
+  "$build/tools/webapi/make_webapi_root" --scramble "$here/config/stream_scramble.ini" \
+    --sample "$here/tools/webapi/sample" "$root" >/dev/null || {
+    echo "run.sh: the local web API's folder could not be made in $root" >&2
     exit 1
   }
-  echo "Sample game file served by the local web API." >"$root/cdn/files/sample/readme.txt"
-  echo "1" >"$root/cdn/files/sample/version.txt"
-  {
-    printf '['
-    while IFS= read -r f; do
-      rel="${f#"$root/cdn/"}"
-      ((first)) || printf ','
-      first=0
-      printf '{"name":"%s","path":"%s/","size":%s,"date":%s}' "$(basename "$rel")" "$(dirname "$rel")" \
-        "$(stat -c %s "$f")" "$(cksum <"$f" | cut -d' ' -f1)"
-    done < <(find "$root/cdn/files" -type f | LC_ALL=C sort)
-    printf ']\n'
-  } >"$root/cdn/api.json"
+  printf '%s\n' "$sources" >"$stamp"
+  echo "run.sh: made the local web API's folder $root (the sample world as the game files)"
 }
 # The client runs in the background so that a signal to this script reaches the trap
 # at once: the client is asked to end (it prints how far it got), then the server stops.

@@ -139,7 +139,7 @@ void Downloader::receiveFileList(std::optional<std::vector<MyFile>> list, const 
     uint64_t sum = 0;
     for (const MyFile& f : *list) {
         if (f.size > std::numeric_limits<uint64_t>::max() - sum) {
-            LauncherLog("file list refused: its sizes overflow");
+            LauncherError("file list refused: its sizes overflow");
             completion(false);
             return;
         }
@@ -300,7 +300,7 @@ bool Downloader::downloadFile(const MyFile& f, uint64_t doneBefore, uint64_t tot
 {
     const std::string label = f.path + f.name;
     auto failed = [&](const std::string& why) {
-        LauncherLog("download of " + label + " failed: " + why);
+        LauncherError("download of " + label + " failed: " + why);
         return false;
     };
     std::error_code ec;

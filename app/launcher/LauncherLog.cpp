@@ -8,6 +8,7 @@ namespace launcher {
 namespace {
 std::mutex gLogMutex;
 std::function<void(const std::string&)> gSink;
+std::function<void(const std::string&)> gErrorSink;
 }  // namespace
 
 namespace {
@@ -40,6 +41,26 @@ void LauncherLog(const std::string& text)
     }
     std::printf("[Debug]: %s\n", line.c_str());
     std::fflush(stdout);
+}
+
+void LauncherError(const std::string& text)
+{
+    const std::string line = LauncherLogPrintable(text);
+    std::lock_guard lock(gLogMutex);
+    if (gErrorSink)
+        gErrorSink(line);
+    else if (gSink)
+        gSink(line);
+    else {
+        std::printf("[Error]: %s\n", line.c_str());
+        std::fflush(stdout);
+    }
+}
+
+void SetLauncherErrorSink(std::function<void(const std::string&)> sink)
+{
+    std::lock_guard lock(gLogMutex);
+    gErrorSink = std::move(sink);
 }
 
 void SetLauncherLogSink(std::function<void(const std::string&)> sink)

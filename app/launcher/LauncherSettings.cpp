@@ -2,9 +2,11 @@
 
 #include "app/launcher/LauncherLog.h"
 #include "platform/foundation/Folders.h"
+#include "src/skel/apple/CasePath.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -13,6 +15,9 @@ namespace launcher {
 namespace {
 
 constexpr std::size_t kMaxFileBytes = 64 * 1024;
+// What a refused file means to the player, and the way out.
+constexpr const char* kWithout = "; the launcher cannot reach the web without it";
+constexpr const char* kWayOut = " (remove the file to take the shipped one)";
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
@@ -49,7 +54,13 @@ std::optional<LauncherSettings> ParseLauncherSettings(const std::string& text, s
             *error = why;
         return std::nullopt;
     };
-    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        // The byte tells the player where to look.
+        return fail("not JSON (it breaks off at byte " + std::to_string(e.byte) + ")");
+    }
     if (!j.is_object())
         return fail("not a JSON object");
     auto text_of = [&](const char* key, std::string& out) {
@@ -92,11 +103,19 @@ std::optional<LauncherSettings> ParseLauncherSettings(const std::string& text, s
     return s;
 }
 
-std::optional<LauncherSettings> LoadLauncherSettings(const std::string& path)
+std::optional<LauncherSettings> LoadLauncherSettings()
 {
-    std::ifstream in(path, std::ios::binary);
+    const std::string path = LauncherSettingsPath();
+    // Opened as every settings file is: a link out of the data folder is refused.
+    char* resolved = CasePath_SettingsFileToOpen("config/launcher.json");
+    if (!resolved) {
+        LauncherError("launcher settings: " + path + " is refused: it leads out of the data folder" + kWithout);
+        return std::nullopt;
+    }
+    std::ifstream in(resolved, std::ios::binary);
+    std::free(resolved);
     if (!in) {
-        LauncherLog("launcher settings: cannot read " + path);
+        LauncherError("launcher settings: cannot read " + path + kWithout);
         return std::nullopt;
     }
     std::string text;
@@ -104,13 +123,13 @@ std::optional<LauncherSettings> LoadLauncherSettings(const std::string& path)
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(in.gcount()));
     if (text.size() > kMaxFileBytes) {
-        LauncherLog("launcher settings: " + path + " is over 64 KiB");
+        LauncherError("launcher settings: " + path + " is over 64 KiB" + kWithout + kWayOut);
         return std::nullopt;
     }
     std::string error;
     auto s = ParseLauncherSettings(text, &error);
     if (!s)
-        LauncherLog("launcher settings: " + path + ": " + error);
+        LauncherError("launcher settings: " + path + " is broken: " + error + kWithout + kWayOut);
     return s;
 }
 

@@ -25,8 +25,10 @@ struct LauncherSettings {
 // "stallSeconds".
 std::optional<LauncherSettings> ParseLauncherSettings(const std::string& text, std::string* error = nullptr);
 
-// Reads the file (at most 64 KiB); a fault is logged once and gives nothing.
-std::optional<LauncherSettings> LoadLauncherSettings(const std::string& path);
+// Reads config/launcher.json of the data folder (at most 64 KiB) through the settings
+// files' resolver; a fault (a link out of the data folder too) is one LauncherError line
+// naming the file and what is wrong, and gives nothing.
+std::optional<LauncherSettings> LoadLauncherSettings();
 
 // foundation::ApplicationSupportDirectory() + "/files/config/launcher.json".
 std::string LauncherSettingsPath();

@@ -159,7 +159,7 @@ void LoadingViewController::viewDidAppear(bool)
 void LoadingViewController::fetchGameFiles()
 {
     view();
-    const std::optional<launcher::LauncherSettings> settings = launcher::LoadLauncherSettings(launcher::LauncherSettingsPath());
+    const std::optional<launcher::LauncherSettings> settings = launcher::LoadLauncherSettings();
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
     auto retry = [weak] {
         if (auto self = std::static_pointer_cast<LoadingViewController>(weak.lock()))

@@ -148,7 +148,7 @@ ui::AttributedString StartViewController::rulesText(int rule)
 
 StartViewController::StartViewController()
 {
-    if (auto settings = launcher::LoadLauncherSettings(launcher::LauncherSettingsPath()))
+    if (auto settings = launcher::LoadLauncherSettings())
         urls_ = settings->links;
 }
 

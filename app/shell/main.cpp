@@ -1,6 +1,7 @@
 // Process entry: launches the app with its application delegate in the GL view host
 // (a window when a display is there, headless otherwise) and runs its display
-// refreshes until the window closes, the process is interrupted or --frames ran.
+// refreshes until the window closes, the process is interrupted, --frames ran or the
+// input script (--input) quits.
 // With --server the net game joins that game server once it exists. Before anything
 // starts, the flags are checked (--check stops there) and the shipped settings files
 // are put into the data folder.
@@ -32,6 +33,7 @@
 #include "app/shell/host/ClientOptions.h"
 #include "app/shell/host/FrameTiming.h"
 #include "app/shell/host/GameServerLink.h"
+#include "app/shell/host/InputScript.h"
 #include "app/shell/host/ShippedConfig.h"
 #include "platform/foundation/Folders.h"
 #include "platform/glview/GLViewHost.h"
@@ -66,6 +68,21 @@ int main(int argc, char** argv)
     if (!options.screenshot.empty()) {
         if (const std::string problem = ScreenshotPathProblem(options.screenshot); !problem.empty()) {
             fprintf(stderr, "client: --screenshot %s: %s\n", options.screenshot.c_str(), problem.c_str());
+            return 2;
+        }
+    }
+    std::optional<InputScript> script;
+    if (!options.input.empty()) {
+        std::string problem;
+        script = InputScript::Load(options.input, &problem);
+        if (!script) {
+            fprintf(stderr, "client: --input %s: %s\n", options.input.c_str(), problem.c_str());
+            return 2;
+        }
+    }
+    if (options.dataHome) {
+        if (const std::string problem = DataHomeProblem(*options.dataHome); !problem.empty()) {
+            fprintf(stderr, "client: --data-home %s: %s\n", options.dataHome->c_str(), problem.c_str());
             return 2;
         }
     }
@@ -123,6 +140,10 @@ int main(int argc, char** argv)
     launcher::SetLauncherLogSink([](const std::string& line) {
         ui::MainQueue::async([line] { DebugLog("[Debug]: %s\n", line.c_str()); });
     });
+    // Faults the player has to mend (a broken launcher.json) are printed by default.
+    launcher::SetLauncherErrorSink([](const std::string& line) {
+        ui::MainQueue::async([line] { DebugLog("[Error]: %s\n", line.c_str()); });
+    });
     GUIManager::registerScreen("LoadingViewController", [](const std::string&, const GUIManager::ScreenChoice&) {
         return std::make_shared<LoadingViewController>(1);
     });
@@ -153,6 +174,14 @@ int main(int argc, char** argv)
     const bool window = app->view().Kind() == glview::BackendKind::Window;
     printf("client: game view %dx%d, %s\n", app->view().Width(), app->view().Height(),
            window ? "in a window" : "headless");
+    if (!window && !options.headless) {
+        const char* display = getenv("DISPLAY");
+        const char* wayland = getenv("WAYLAND_DISPLAY");
+        const bool named = (display && *display) || (wayland && *wayland);
+        printf("client: %s, so the game view is headless: nothing shows, and only an input script "
+               "(--input FILE) can answer the screens\n",
+               named ? "no window could be opened on the display" : "no display found (DISPLAY and WAYLAND_DISPLAY are not set)");
+    }
 
     std::optional<GameServerLink> link;
     if (options.server)
@@ -160,7 +189,21 @@ int main(int argc, char** argv)
     // A --frames run times its frames once the game got going: in the game with a server,
     // from the start without one.
     FrameTiming timing;
+    std::unique_ptr<InputScriptTarget> scriptTarget;
+    if (script)
+        scriptTarget = MakeHostInputTarget(*app, [&link] { return link && link->inGame(); });
+    bool scriptFailed = false;
     while (!gInterrupted && (options.frames == 0 || app->frames() < options.frames)) {
+        if (script) {
+            const InputScript::Status status = script->step(app->frames() + 1, *scriptTarget);
+            if (status == InputScript::Status::Quit)
+                break;
+            if (status == InputScript::Status::Failed) {
+                printf("client: --input %s %s\n", options.input.c_str(), script->failure().c_str());
+                scriptFailed = true;
+                break;
+            }
+        }
         if (!app->runFrame())
             break;  // the window was closed
         if (Skel_MainThreadFinished())
@@ -176,6 +219,7 @@ int main(int argc, char** argv)
     const std::string timed = options.frames > 0 ? timing.report(link ? "getting into the game" : "the start", frames)
                                                  : std::string();
     const bool startedUp = !Skel_MainThreadFinished();
+    scriptTarget.reset();
     app->stopGame();
 
     if (!options.screenshot.empty() && !app->view().WritePng(options.screenshot.c_str())) {
@@ -183,6 +227,8 @@ int main(int argc, char** argv)
         return 1;
     }
     app.reset();
+    if (scriptFailed)
+        return 1;
     if (!startedUp) {
         fprintf(stderr, "client: the native game failed to start\n");
         return 1;

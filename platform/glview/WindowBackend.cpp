@@ -4,6 +4,7 @@
 // resizable, so it stays landscape as created.
 
 #include "platform/glview/Backend.h"
+#include "platform/glview/KeyCodes.h"
 #include "platform/glview/TouchSlots.h"
 #include "src/core/DebugLog.h"
 
@@ -21,31 +22,31 @@ namespace {
 int32_t WindowKeyCode(SDL_Keycode key)
 {
     switch (key) {
-    case SDLK_ESCAPE: return 1000;
-    case SDLK_INSERT: return 1013;
-    case SDLK_DELETE: return 1014;
-    case SDLK_HOME: return 1015;
-    case SDLK_END: return 1016;
-    case SDLK_PAGEUP: return 1017;
-    case SDLK_PAGEDOWN: return 1018;
-    case SDLK_UP: return 1019;
-    case SDLK_DOWN: return 1020;
-    case SDLK_LEFT: return 1021;
-    case SDLK_RIGHT: return 1022;
-    case SDLK_BACKSPACE: return 1042;
-    case SDLK_TAB: return 1043;
-    case SDLK_CAPSLOCK: return 1044;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return 1045;
-    case SDLK_LSHIFT: return 1046;
-    case SDLK_RSHIFT: return 1047;
-    case SDLK_LCTRL: return 1049;
-    case SDLK_RCTRL: return 1050;
-    case SDLK_LALT: return 1051;
-    case SDLK_RALT: return 1052;
+    case SDLK_ESCAPE: return kKeyEscape;
+    case SDLK_INSERT: return kKeyInsert;
+    case SDLK_DELETE: return kKeyDelete;
+    case SDLK_HOME: return kKeyHome;
+    case SDLK_END: return kKeyEnd;
+    case SDLK_PAGEUP: return kKeyPageUp;
+    case SDLK_PAGEDOWN: return kKeyPageDown;
+    case SDLK_UP: return kKeyUp;
+    case SDLK_DOWN: return kKeyDown;
+    case SDLK_LEFT: return kKeyLeft;
+    case SDLK_RIGHT: return kKeyRight;
+    case SDLK_BACKSPACE: return kKeyBackspace;
+    case SDLK_TAB: return kKeyTab;
+    case SDLK_CAPSLOCK: return kKeyCapsLock;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return kKeyReturn;
+    case SDLK_LSHIFT: return kKeyLeftShift;
+    case SDLK_RSHIFT: return kKeyRightShift;
+    case SDLK_LCTRL: return kKeyLeftCtrl;
+    case SDLK_RCTRL: return kKeyRightCtrl;
+    case SDLK_LALT: return kKeyLeftAlt;
+    case SDLK_RALT: return kKeyRightAlt;
     default: break;
     }
     if (key >= SDLK_F1 && key <= SDLK_F12)
-        return 1001 + static_cast<int32_t>(key - SDLK_F1);
+        return kKeyF1 + static_cast<int32_t>(key - SDLK_F1);
     if (key >= 'a' && key <= 'z')
         return static_cast<int32_t>(key - 'a' + 'A');
     if (key >= ' ' && key < 127)

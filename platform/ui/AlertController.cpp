@@ -78,17 +78,26 @@ void AlertController::loadView()
         box->addSubview(f);
         y += 32;
     }
-    // Two actions sit side by side, more stack vertically, as on the platform.
-    bool row = actions_.size() == 2;
-    double bh = 44;
-    for (size_t i = 0; i < actions_.size(); ++i) {
-        const AlertAction& a = actions_[i];
+    std::vector<std::shared_ptr<Button>> buttons;
+    for (const AlertAction& a : actions_) {
         auto b = make<Button>();
         b->setTitle(a.title);
         b->setName("alert." + a.title);
         b->setTitleColor(a.style == AlertActionStyle::Destructive ? Color::rgb(255, 59, 48) : Color::rgb(0, 122, 255));
         b->titleLabel().setFont(Font::system(17, a.style == AlertActionStyle::Cancel ? FontWeight::Semibold : FontWeight::Regular));
         b->setEnabled(a.enabled);
+        buttons.push_back(b);
+    }
+    // Two actions sit side by side when both titles fit their half, as on the platform;
+    // otherwise, and for more, they stack, so no title is cut.
+    const double titleRoom = w / 2 - 16;
+    bool row = buttons.size() == 2 && std::all_of(buttons.begin(), buttons.end(), [titleRoom](const auto& b) {
+                   return b->titleLabel().intrinsicContentSize().width <= titleRoom;
+               });
+    double bh = 44;
+    for (size_t i = 0; i < actions_.size(); ++i) {
+        const AlertAction& a = actions_[i];
+        const std::shared_ptr<Button>& b = buttons[i];
         auto line = make<View>();
         line->setBackgroundColor(Color{0.24, 0.24, 0.26, 0.29});
         if (row) {

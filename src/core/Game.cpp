@@ -545,7 +545,9 @@ int CGame::Initialise(const char* levelFile)
     CStreaming::FlushRequests(false);
     GameSteps_Note(GameStep::CStreaming_RemoveUnusedIslands);
     CStreaming::RemoveUnusedIslands(CGame::currLevel);
-    printf("Streaming uses %zuK of its memory\n", static_cast<size_t>(CStreaming::ms_memoryInUse / 1024));
+    // A log line, not a raw one on standard output: the terminal shows the client's lines,
+    // errors and chat.
+    DebugLog("[Debug]: Streaming uses %zuK of its memory\n", static_cast<size_t>(CStreaming::ms_memoryInUse / 1024));
 
     LoadingStage("Load animations", true);
     GameSteps_Note(GameStep::CAnimManager_LoadAll);

@@ -71,6 +71,9 @@ constexpr float kTouchFitSlack = 0.5f;
 // Controls whose shipped place had to be fitted to this screen: such a place is not
 // written to the custom file, which would keep it after the screen or the file changed.
 bool gTouchLayoutFitted[kTouchLayoutCount] = {};
+// The custom file held entries in screen pixels (its old form, without anchors): it is
+// written again in the window's units once read.
+bool gTouchLayoutPixelEntries = false;
 
 float ScreenW() { return float(SkelGlobals.width); }
 float ScreenH() { return float(SkelGlobals.height); }
@@ -107,6 +110,34 @@ bool ClampToScreen(int32_t id)
     pos.x = std::clamp(pos.x, 0.0f, std::max(w - size.x * factor, 0.0f));
     pos.y = std::clamp(pos.y, 0.0f, std::max(h - size.y * factor, 0.0f));
     return factor != oldFactor || !(size == oldSize) || !(pos == oldPos);
+}
+
+// A reference entry's place in pixels: the 640 x 480 frame measured from its anchored
+// edges, so that it follows the window. An anchor that is not one of the four words is
+// logged and leaves that coordinate as it was in pos.
+void ReferencePlace(const std::string& ax, const std::string& ay, float x, float y, float width, float height,
+                    CVector2D* pos, CVector2D* size)
+{
+    const float off = SkelSafeAreaOffset;
+    *size = CVector2D(RefX(width), RefY(height));
+    if (ax == "left")
+        pos->x = off + RefX(x);
+    else if (ax == "right")
+        pos->x = ScreenW() - RefX(x) - off;
+    else
+        DebugLog("[Debug]: No found anchor mode %.32s\n", ax.c_str());
+    if (ay == "top")
+        pos->y = y * ScreenH() / 480.0f;
+    else if (ay == "bottom")
+        pos->y = ScreenH() - RefY(y);
+    else
+        DebugLog("[Debug]: No found anchor mode %.32s\n", ay.c_str());
+}
+
+std::string TouchText(const nlohmann::json& entry, const char* key)
+{
+    const auto it = entry.find(key);
+    return it != entry.end() && it->is_string() ? it->get<std::string>() : "";
 }
 
 // A custom entry is the player's own placement: taken only as it stands, a visible
@@ -160,7 +191,6 @@ bool TouchLayout_Load(const char* path, bool reference)
         DebugLog("[Debug]: touch layout %s: \"config\" is not a list, ignored\n", path);
         return false;
     }
-    const float off = SkelSafeAreaOffset;
     int32_t index = -1;
     for (const nlohmann::json& entry : *config) {
         ++index;
@@ -181,54 +211,68 @@ bool TouchLayout_Load(const char* path, bool reference)
         // The first entry of a name wins, and entries taken from another file stay.
         if (gTouchLayoutLoaded[id])
             continue;
-        if (!reference && !FitsScreen(x, y, width, height, factor)) {
+        const std::string ax = TouchText(entry, "anchorX"), ay = TouchText(entry, "anchorY");
+        if (reference) {
+            gTouchLayoutLoaded[id] = true;
+            gTouchLayoutScale[id] = factor;
+            ReferencePlace(ax, ay, x, y, width, height, &gTouchLayoutPos[id], &gTouchLayoutSize[id]);
+            gTouchLayoutFitted[id] = ClampToScreen(id);
+            continue;
+        }
+        // The player's entries follow the window as the shipped ones do (anchored 640 x 480
+        // units); an entry without anchors is in the old form, this screen's pixels.
+        CVector2D pos(x, y), size(width, height);
+        const bool anchored = entry.contains("anchorX") || entry.contains("anchorY");
+        if (anchored) {
+            if ((ax != "left" && ax != "right") || (ay != "top" && ay != "bottom")) {
+                DebugLog("[Debug]: touch layout %s: entry %d refused: %.64s is not anchored left or right, top or "
+                         "bottom\n",
+                         path, index, text.c_str());
+                continue;
+            }
+            ReferencePlace(ax, ay, x, y, width, height, &pos, &size);
+        }
+        if (!FitsScreen(pos.x, pos.y, size.x, size.y, factor)) {
             DebugLog("[Debug]: touch layout %s: entry %d refused: %.64s does not fit the screen\n", path, index,
                      text.c_str());
             continue;
         }
+        gTouchLayoutPixelEntries = gTouchLayoutPixelEntries || !anchored;
         gTouchLayoutLoaded[id] = true;
         gTouchLayoutScale[id] = factor;
-        if (!reference) {
-            gTouchLayoutPos[id] = CVector2D(x, y);
-            gTouchLayoutSize[id] = CVector2D(width, height);
-        } else {
-            gTouchLayoutSize[id] = CVector2D(RefX(width), RefY(height));
-            const auto anchorX = entry.find("anchorX"), anchorY = entry.find("anchorY");
-            const std::string ax = anchorX != entry.end() && anchorX->is_string() ? anchorX->get<std::string>() : "";
-            const std::string ay = anchorY != entry.end() && anchorY->is_string() ? anchorY->get<std::string>() : "";
-            if (ax == "left")
-                gTouchLayoutPos[id].x = off + RefX(x);
-            else if (ax == "right")
-                gTouchLayoutPos[id].x = ScreenW() - RefX(x) - off;
-            else
-                DebugLog("[Debug]: No found anchor mode %.32s\n", ax.c_str());
-            if (ay == "top")
-                gTouchLayoutPos[id].y = y * ScreenH() / 480.0f;
-            else if (ay == "bottom")
-                gTouchLayoutPos[id].y = ScreenH() - RefY(y);
-            else
-                DebugLog("[Debug]: No found anchor mode %.32s\n", ay.c_str());
-        }
-        gTouchLayoutFitted[id] = ClampToScreen(id) && reference;
+        gTouchLayoutPos[id] = pos;
+        gTouchLayoutSize[id] = size;
+        gTouchLayoutFitted[id] = false;
+        ClampToScreen(id);  // within the slack FitsScreen allows
     }
     return true;
 }
 
 void TouchLayout_Save(const char* path)
 {
+    // In the shipped file's units, from the nearer edges (by the control's centre), so
+    // that a window of another size puts each control where the player put it.
+    const float off = SkelSafeAreaOffset;
+    const float unitX = RefX(1.0f), unitY = RefY(1.0f);
     nlohmann::json list = nlohmann::json::array();
     for (int32_t id = 0; id < kTouchLayoutCount; ++id) {
         const CWidget* w = gTouchWidgets[id];
         const CVector2D pos = w ? w->pos : gTouchLayoutPos[id];
         const CVector2D base = w ? w->baseSize : gTouchLayoutSize[id];
         const float factor = w ? w->scale : gTouchLayoutScale[id];
+        const bool left = pos.x + base.x * factor * 0.5f < ScreenW() * 0.5f;
+        const bool top = pos.y + base.y * factor * 0.5f < ScreenH() * 0.5f;
+        const float x = left ? (pos.x - off) / unitX : (ScreenW() - off - pos.x) / unitX;
+        const float y = top ? pos.y * 480.0f / ScreenH() : (ScreenH() - pos.y) / unitY;
         // Keys in this order: the object keeps its keys sorted.
-        list.push_back({{"factor", double(factor)},
-                        {"height", double(base.y)},
+        list.push_back({{"anchorX", left ? "left" : "right"},
+                        {"anchorY", top ? "top" : "bottom"},
+                        {"factor", double(factor)},
+                        {"height", double(base.y / unitY)},
                         {"name", kTouchLayoutNames[id]},
-                        {"width", double(base.x)},
-                        {"x", double(pos.x)},
-                        {"y", double(pos.y)}});
+                        {"width", double(base.x / unitX)},
+                        {"x", double(x)},
+                        {"y", double(y)}});
     }
     const std::string text = nlohmann::json{{"config", list}}.dump();
     const int32_t handle = CFileManager::OpenFile(path, "w");
@@ -336,10 +380,16 @@ void CreateWidgets()
 void TouchLayout_Apply()
 {
     TouchLayout_Shutdown();
+    gTouchLayoutPixelEntries = false;
     const bool custom = TouchLayout_Load(kTouchCustomFile, false);
     if (!custom)
         TouchLayout_Load(kTouchShippedFile, true);
     bool save = !custom;
+    // A file of the old form is read once, then kept in the units that follow the window.
+    if (gTouchLayoutPixelEntries) {
+        DebugLog("[Debug]: touch layout: %s holds screen pixels; written again in window units\n", kTouchCustomFile);
+        save = true;
+    }
     for (int32_t id = 0; id < kTouchLayoutCount; ++id) {
         if (gTouchLayoutLoaded[id])
             continue;
@@ -526,6 +576,7 @@ void TouchLayout_Shutdown()
     std::fill(std::begin(gTouchLayoutScale), std::end(gTouchLayoutScale), 0.0f);
     std::fill(std::begin(gTouchLayoutLoaded), std::end(gTouchLayoutLoaded), false);
     std::fill(std::begin(gTouchLayoutFitted), std::end(gTouchLayoutFitted), false);
+    gTouchLayoutPixelEntries = false;
     std::fill(std::begin(gTouchUpdateOrder), std::end(gTouchUpdateOrder), -1);
     gTouchWidgetsVisible = false;
     gTouchEditorActive = false;

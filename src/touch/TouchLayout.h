@@ -77,13 +77,16 @@ extern uint8_t gBatonToggle;
 extern const Sprite2dColour gTouchPressedColour;
 
 // Builds the widget table from the layout files (data folder relative) and rewrites the
-// custom file when it was missing, refused or incomplete. Installs the table as the chat
+// custom file when it was missing, refused, incomplete or in screen pixels (its old form;
+// both files are now in the window-following 640 x 480 units). Installs the table as the chat
 // keyboard's controls.
 void TouchLayout_Apply();
 // Deletes every widget and clears the module state (the keyboard gets its default back).
 void TouchLayout_Shutdown();
-// Fills the layout tables for ids not yet taken; reference files use the 640 x 480 frame
-// and anchors. False when the file cannot be read or is not a layout (tables unchanged).
+// Fills the layout tables for ids not yet taken; entries in the 640 x 480 frame with
+// anchors (the shipped file's, and the custom file's), or in screen pixels (a custom file's
+// old form). A custom entry is taken only as it fits the screen. False when the file
+// cannot be read or is not a layout (tables unchanged).
 bool TouchLayout_Load(const char* path, bool reference);
 void TouchLayout_Save(const char* path);
 int32_t TouchLayout_FindWidgetId(const char* name);  // -1 for an unknown name

@@ -1,11 +1,17 @@
 #include "app/launcher/LauncherSettings.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <vector>
+
+#include "app/launcher/LauncherLog.h"
 
 using namespace launcher;
 
@@ -48,7 +54,71 @@ TEST(LauncherSettings, UnsafeOrMalformedValuesAreRefused)
         EXPECT_FALSE(ParseLauncherSettings(j.dump(), &error)) << key << " = " << value.dump();
         EXPECT_NE(error.find(key), std::string::npos) << error;
     }
-    EXPECT_FALSE(ParseLauncherSettings("not json"));
+    std::string error;
+    EXPECT_FALSE(ParseLauncherSettings("not json", &error));
+    EXPECT_EQ(error, "not JSON (it breaks off at byte 2)");
+    EXPECT_FALSE(ParseLauncherSettings("[1]", &error));
+    EXPECT_EQ(error, "not a JSON object");
+}
+
+// A file the launcher cannot use is the player's to mend: its path and what is wrong go
+// out as an error (the client prints errors by default), not as a debug line. It is
+// opened as every settings file is, so a link out of the data folder is refused.
+TEST(LauncherSettings, ABrokenFileIsNamedWithItsFaultAsAnError)
+{
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("launcher-settings-" + std::to_string(getpid()));
+    const std::filesystem::path outside = home.string() + "-outside.json";
+    std::filesystem::create_directories(home / "files" / "config");
+    const char* oldHome = std::getenv("KESTREL_DATA_HOME");
+    const std::optional<std::string> kept = oldHome ? std::optional<std::string>(oldHome) : std::nullopt;
+    setenv("KESTREL_DATA_HOME", home.c_str(), 1);
+    std::vector<std::string> errors, lines;
+    SetLauncherErrorSink([&](const std::string& line) { errors.push_back(line); });
+    SetLauncherLogSink([&](const std::string& line) { lines.push_back(line); });
+    const std::string path = (home / "files" / "config" / "launcher.json").string();
+    const std::string shipped = ShippedText();
+    const struct {
+        const char* text;  // null: no file
+        const char* fault;
+        bool link;  // the text is in a file outside, linked in
+    } cases[] = {
+        {"{\"primaryBaseAddress\": 5", "is broken: not JSON (it breaks off at byte 25)", false},
+        {"{}", "is broken: primaryBaseAddress: missing or not text", false},
+        {nullptr, "cannot read", false},
+        {shipped.c_str(), "is refused: it leads out of the data folder", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        std::filesystem::remove(path);
+        if (c.link) {
+            std::ofstream(outside) << c.text;
+            std::filesystem::create_symlink(outside, path);
+        } else if (c.text) {
+            std::ofstream(path) << c.text;
+        }
+        errors.clear();
+        EXPECT_FALSE(LoadLauncherSettings());
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(path), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(c.fault), std::string::npos) << errors[0];
+        EXPECT_EQ(errors[0].find("remove the file to take the shipped one") != std::string::npos,
+                  c.text != nullptr && !c.link)
+            << errors[0];
+    }
+    // The shipped file, in place, is read.
+    std::filesystem::remove(path);
+    std::ofstream(path) << shipped;
+    EXPECT_TRUE(LoadLauncherSettings());
+    EXPECT_TRUE(lines.empty()) << lines[0];
+    SetLauncherErrorSink(nullptr);
+    SetLauncherLogSink(nullptr);
+    if (kept)
+        setenv("KESTREL_DATA_HOME", kept->c_str(), 1);
+    else
+        unsetenv("KESTREL_DATA_HOME");
+    std::filesystem::remove_all(home);
+    std::filesystem::remove(outside);
 }
 
 }  // namespace

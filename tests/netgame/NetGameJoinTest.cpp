@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -12,6 +13,7 @@
 #include "transport/PacketIds.h"
 #include "transport/RpcHandlerTable.h"
 #include "tests/netgame/NetGameTestSupport.h"
+#include "tools/worldgen/SampleWorld.h"
 
 namespace {
 
@@ -62,9 +64,9 @@ TEST_F(NetGameJoin, WalksTheStatesAnswersTheChallengeJoinsWithTheNicknameAndSpaw
     EXPECT_EQ(c.playerId, 7);
     // Spawned where the server's spawn info says: 0.5 above its point, heading in radians.
     ASSERT_TRUE(game->HasSpawnInfo());
-    EXPECT_EQ(game->GetSpawnInfo().Skin(), 105);
+    EXPECT_EQ(game->GetSpawnInfo().Skin(), JoinScriptOptions{}.spawnSkin);
     EXPECT_TRUE(game->IsLocalPlayerSpawned());
-    EXPECT_EQ(services.lastSpawn.skin, 105);
+    EXPECT_EQ(services.lastSpawn.skin, JoinScriptOptions{}.spawnSkin);
     EXPECT_FLOAT_EQ(services.lastSpawn.x, 1480.5f);
     EXPECT_FLOAT_EQ(services.lastSpawn.y, -1720.25f);
     EXPECT_FLOAT_EQ(services.lastSpawn.z, 14.0f);
@@ -203,6 +205,14 @@ TEST_F(NetGameJoin, TheTestServerGivesEachClientItsOwnPlayerId) {
 }  // namespace
 
 namespace {
+
+// A run that does not name a skin spawns a model the sample world has, not a stand-in.
+TEST(TestServerDefaults, TheSpawnSkinIsAPedTheSampleWorldHas) {
+    const int32_t skin = JoinScriptOptions{}.spawnSkin;
+    const auto& peds = SampleWorld_PedModels();
+    EXPECT_TRUE(std::any_of(peds.begin(), peds.end(), [skin](const SampleWorldPedModel& p) { return p.id == skin; }))
+        << "skin " << skin;
+}
 
 TEST(TestServerPort, ASecondTestServerRefusesAPortTheFirstHolds) {
     ProtocolSettings settings;

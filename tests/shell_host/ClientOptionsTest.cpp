@@ -58,6 +58,12 @@ TEST(ClientOptions, RefusesWhatIsNotWholeAndSaysWhy)
         {{"--server", "nowhere"}, "--server nowhere: wants HOST:PORT"},
         {{"--headless", "--bogus"}, "unknown option --bogus"},
         {{"extra"}, "unknown option extra"},
+        {{"--settings", "{fps:30}"}, "--settings {fps:30}: wants a JSON object of settings, like {\"fps\":30}; this is "
+                                     "not JSON"},
+        {{"--settings", "{\"fps\":30"}, "is not JSON"},
+        {{"--settings", "[1,2]"}, "--settings [1,2]: wants a JSON object of settings, like {\"fps\":30}; this is JSON "
+                                  "but not an object"},
+        {{"--settings", "30"}, "is JSON but not an object"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -127,6 +133,17 @@ TEST_F(ScreenshotPath, IsRefusedWhenNoFileCouldBeWrittenThere)
     EXPECT_FALSE(std::filesystem::exists(folder / "shot.png")) << "checking writes nothing";
 }
 
+TEST_F(ScreenshotPath, ADataHomeThatIsAFileOrUnderOneIsRefused)
+{
+    EXPECT_EQ(DataHomeProblem(folder.string()), "");
+    EXPECT_EQ(DataHomeProblem((folder / "new" / "home").string()), "") << "made on start";
+    EXPECT_EQ(DataHomeProblem((folder / "new" / "home" / "").string()), "");
+    EXPECT_EQ(DataHomeProblem((folder / "plain").string()), "it is a file, not a folder");
+    EXPECT_EQ(DataHomeProblem((folder / "plain" / "home").string()),
+              "it cannot be made: " + (folder / "plain").string() + " is not a folder");
+    EXPECT_FALSE(std::filesystem::exists(folder / "new")) << "checking makes nothing";
+}
+
 TEST(ClientLog, ShowsErrorsAssertionsAndChatByDefault)
 {
     struct Case {
@@ -143,6 +160,29 @@ TEST(ClientLog, ShowsErrorsAssertionsAndChatByDefault)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ClientLogShowsByDefault(c.text), c.shown) << c.text;
+}
+
+// What reaches the terminal: whole lines only, and an assertion without an empty line
+// before it, with or without --verbose.
+TEST(ClientLog, PrintsWholeLinesAndAssertionsWithoutAnEmptyLead)
+{
+    struct Case {
+        const char* text;
+        bool verbose;
+        const char* printed;
+    } cases[] = {
+        {"[Debug]: \nASSERT FAILED\n\tFile: a.cpp\n", false, "ASSERT FAILED\n\tFile: a.cpp\n"},
+        {"[Debug]: \nASSERT FAILED\n\tFile: a.cpp\n", true, "ASSERT FAILED\n\tFile: a.cpp\n"},
+        {"[Debug]: Streaming buffer size is 8536 sectors", true, "[Debug]: Streaming buffer size is 8536 sectors\n"},
+        {"[Debug]: Streaming buffer size is 8536 sectors", false, ""},
+        {"[Error] vehicle model 9 refused: not a vehicle model", false,
+         "[Error] vehicle model 9 refused: not a vehicle model\n"},
+        {"[Debug]: chat: hi\n", false, "[Debug]: chat: hi\n"},
+        {"[Debug]: \n", true, "[Debug]: \n"},
+        {"", true, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ClientLogPrintable(c.text, c.verbose), c.printed) << c.text;
 }
 
 }  // namespace

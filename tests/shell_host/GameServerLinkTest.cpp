@@ -280,8 +280,10 @@ protected:
         NetGame_ClearInitialiseError();
         std::error_code ec;
         std::filesystem::remove_all(home, ec);
+        std::filesystem::remove(Outside(), ec);
     }
     std::filesystem::path File() const { return home / "files" / "config" / "protocol.json"; }
+    std::filesystem::path Outside() const { return home.string() + "-outside.json"; }
     void Write(const std::string& bytes) {
         std::ofstream(File(), std::ios::binary | std::ios::trunc) << bytes;
     }
@@ -312,6 +314,13 @@ TEST_F(RefusedProtocolSettings, TheLinkFailsAtOnceAndSaysWhatIsWrongWithTheFile)
         {"too large", [&] { Write(std::string((1 << 20) + 1, ' ')); }, " is 1048577 bytes; a settings file is at most 1 MiB"},
         // The value is named, not only said to be refused.
         {"a refused value", [&] { Write(badChunks); }, ": wireMixer.chunkCount must be at least 1"},
+        // Opened as every settings file is: a good file behind a link out of the data folder is refused.
+        {"a link out of the data folder",
+         [&] {
+             std::ofstream(Outside(), std::ios::binary | std::ios::trunc) << good;
+             std::filesystem::create_symlink(Outside(), File());
+         },
+         " is refused: it leads out of the data folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -329,6 +338,14 @@ TEST_F(RefusedProtocolSettings, TheLinkFailsAtOnceAndSaysWhatIsWrongWithTheFile)
         EXPECT_EQ(link.summary().rfind("could not join the game server at 127.0.0.1:7777: " + expected, 0), 0u)
             << link.summary();
     }
+}
+
+// A link that stays inside the data folder is one of its files.
+TEST_F(RefusedProtocolSettings, ALinkInsideTheDataFolderIsFollowed) {
+    std::filesystem::copy_file(GAME_SOURCE_DIR "/config/protocol.json", home / "files" / "config" / "mine.json");
+    std::filesystem::create_symlink("mine.json", File());
+    std::string failure;
+    EXPECT_TRUE(CheckProtocolSettingsForJoin(&failure)) << failure;
 }
 
 }  // namespace

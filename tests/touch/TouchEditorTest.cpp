@@ -210,8 +210,11 @@ TEST_F(TouchEditor, SaveWritesTheLayoutAndResetBringsBackTheShippedOne)
     ASSERT_TRUE(saved.is_object());
     const nlohmann::json& entry = saved["config"][kWidgetMenu];
     EXPECT_EQ(entry["name"], "menu");
-    EXPECT_FLOAT_EQ(entry["x"].get<float>(), moved.x);
-    EXPECT_FLOAT_EQ(entry["y"].get<float>(), moved.y);
+    // In the shipped file's units from the nearer edges (1.5 px each on this 1280 x 720 screen).
+    EXPECT_EQ(entry["anchorX"], "right");
+    EXPECT_NEAR(1280.0f - entry["x"].get<float>() * 1.5f, moved.x, 1e-3);
+    EXPECT_EQ(entry["anchorY"], "top");
+    EXPECT_NEAR(entry["y"].get<float>() * 720.0f / 480.0f, moved.y, 1e-3);
     EXPECT_FLOAT_EQ(entry["factor"].get<float>(), 1.2f);
 
     Tap(kWidgetEditorReset);

@@ -140,12 +140,14 @@ TEST_F(TouchLayout, ARefusedCustomEntryKeepsTheDefaultAndNoFittedPlaceIsWrittenB
     EXPECT_TRUE(near(gTouchWidgets[kWidgetMenu]->pos, CVector2D(30, 30))) << "the shipped place";
     EXPECT_TRUE(near(gTouchWidgets[kWidgetMenu]->baseSize, CVector2D(60, 30)));
     EXPECT_EQ(gTouchWidgets[kWidgetAccelerate]->pos, CVector2D(1000, 500)) << "the good entry stays";
+    // Written in the shipped file's units (1.5 px each here) from the nearer edges.
     nlohmann::json saved = nlohmann::json::parse(Read("touchscreen-custom.json"), nullptr, false);
     ASSERT_TRUE(saved.is_object());
     EXPECT_EQ(saved["config"][12]["name"], "menu");
-    EXPECT_NEAR(saved["config"][12]["height"].get<double>(), 30.0, 1e-3);
-    EXPECT_NEAR(saved["config"][12]["width"].get<double>(), 60.0, 1e-3);
-    EXPECT_EQ(saved["config"][0]["x"], 1000.0);
+    EXPECT_NEAR(saved["config"][12]["height"].get<double>(), 20.0, 1e-3);
+    EXPECT_NEAR(saved["config"][12]["width"].get<double>(), 40.0, 1e-3);
+    EXPECT_EQ(saved["config"][0]["anchorX"], "right");
+    EXPECT_NEAR(saved["config"][0]["x"].get<double>(), 280.0 / 1.5, 1e-3);
     // The next start reads the rewritten file as it stands.
     TouchLayout_Shutdown();
     {
@@ -255,7 +257,11 @@ TEST_F(TouchLayout, ApplyCompletesAndRewritesTheCustomFile)
         ASSERT_TRUE(saved.is_object());
         ASSERT_EQ(saved["config"].size(), size_t(kTouchLayoutCount));
         EXPECT_EQ(saved["config"][12]["name"], "menu");
-        EXPECT_NEAR(saved["config"][12]["x"].get<double>(), c.menuPos.x, 1e-4);
+        TouchLayout_Shutdown();
+        std::filesystem::remove(data->Path() + "/data/touchscreen.json");
+        TouchLayout_Apply();
+        EXPECT_NEAR(gTouchWidgets[kWidgetMenu]->pos.x, c.menuPos.x, 1e-3);
+        EXPECT_NEAR(gTouchWidgets[kWidgetMenu]->pos.y, c.menuPos.y, 1e-3);
         TouchLayout_Shutdown();
     }
 }
@@ -274,23 +280,76 @@ TEST_F(TouchLayout, ControlsInNeitherFileAreNotSavedAtTheCorner)
 
 TEST_F(TouchLayout, SavedFormIsOneCompactLineWithSortedKeys)
 {
-    data->Write("touchscreen-custom.json", R"({"config":[)" + Entry("accelerate", 1000, 500, 100, 80) + "]}");
+    data->Write("touchscreen-custom.json", R"({"config":[)" + Entry("accelerate", 1010, 510, 90, 60) + "]}");
     data->Write("data/touchscreen.json", kShipped);
     TouchLayout_Apply();
     const std::string text = Read("touchscreen-custom.json");
-    EXPECT_EQ(text.rfind(R"({"config":[{"factor":1.0,"height":80.0,"name":"accelerate","width":100.0,)"
-                         R"("x":1000.0,"y":500.0},{)",
-                         0),
-              0u)
-        << text;
+    EXPECT_EQ(text.rfind(R"({"config":[{"anchorX":"right","anchorY":"bottom","factor":1.0,"height":)", 0), 0u) << text;
     EXPECT_EQ(text.find_first_of(" \n"), std::string::npos);
+    const nlohmann::json accelerate = nlohmann::json::parse(text)["config"][0];
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : accelerate.items())
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"anchorX", "anchorY", "factor", "height", "name", "width", "x", "y"}));
+    for (const auto& [key, units] : {std::pair{"width", 60.0}, std::pair{"height", 40.0}, std::pair{"x", 180.0},
+                                     std::pair{"y", 140.0}})
+        EXPECT_NEAR(accelerate[key].get<double>(), units, 1e-3) << key;
 
     // A complete custom file is read back as it is and not rewritten.
     TouchLayout_Shutdown();
     std::filesystem::remove(data->Path() + "/data/touchscreen.json");
     TouchLayout_Apply();
     EXPECT_EQ(Read("touchscreen-custom.json"), text);
-    EXPECT_EQ(gTouchWidgets[kWidgetAccelerate]->pos, CVector2D(1000, 500));
+    EXPECT_NEAR(gTouchWidgets[kWidgetAccelerate]->pos.x, 1010, 1e-3);
+    EXPECT_NEAR(gTouchWidgets[kWidgetAccelerate]->pos.y, 510, 1e-3);
+}
+
+// The player's layout follows the window: written at 1280 x 720, read at other sizes,
+// each control keeps its distance from its nearer edges in the window's units, on screen.
+// A file of the old form (this screen's pixels) is read once and written in those units.
+TEST_F(TouchLayout, TheCustomLayoutFollowsTheWindowAndAnOldPixelFileIsConverted)
+{
+    data->Write("data/touchscreen.json", kShipped);
+    data->Write("touchscreen-custom.json", R"({"config":[)" + Entry("accelerate", 1010, 510, 90, 60) + "," +
+                                               Entry("menu", 30, 45, 60, 30) + "]}");
+    {
+        LogCapture log;
+        TouchLayout_Apply();
+        EXPECT_TRUE(log.Contains("touchscreen-custom.json holds screen pixels; written again in window units"))
+            << log.All();
+    }
+    EXPECT_NEAR(gTouchWidgets[kWidgetAccelerate]->pos.x, 1010, 1e-3) << "read as it stands this once";
+    const std::string converted = Read("touchscreen-custom.json");
+    for (const auto& entry : nlohmann::json::parse(converted)["config"])
+        EXPECT_TRUE(entry.contains("anchorX") && entry.contains("anchorY")) << entry.dump();
+
+    const struct {
+        int width, height;
+        CVector2D accelerate, menu;  // top-left corners
+        float unit;                  // pixels per reference unit
+    } sizes[] = {
+        {1920, 1080, {1920 - 270 * 1.5f, 1080 - 210 * 1.5f}, {45, 67.5f}, 2.25f},
+        {1280, 720, {1010, 510}, {30, 45}, 1.5f},
+        {2400, 1800, {2400 - 180 * 3.75f, 1800 - 140 * 3.75f}, {75, 112.5f}, 3.75f},
+    };
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height);
+        TouchLayout_Shutdown();
+        SkelGlobals.width = size.width;
+        SkelGlobals.height = size.height;
+        LogCapture log;
+        TouchLayout_Apply();
+        EXPECT_EQ(log.All(), "") << "nothing refused, nothing rewritten";
+        const CWidget* accelerate = gTouchWidgets[kWidgetAccelerate];
+        const CWidget* menu = gTouchWidgets[kWidgetMenu];
+        EXPECT_NEAR(accelerate->pos.x, size.accelerate.x, 0.05f);
+        EXPECT_NEAR(accelerate->pos.y, size.accelerate.y, 0.05f);
+        EXPECT_NEAR(accelerate->baseSize.x, 60 * size.unit, 0.05f);
+        EXPECT_NEAR(menu->pos.x, size.menu.x, 0.05f);
+        EXPECT_NEAR(menu->pos.y, size.menu.y, 0.05f);
+        EXPECT_NEAR(menu->baseSize.y, 20 * size.unit, 0.05f);
+        EXPECT_EQ(Read("touchscreen-custom.json"), converted);
+    }
 }
 
 TEST_F(TouchLayout, TouchesHitTheControlsAtTheirLayoutPlaces)

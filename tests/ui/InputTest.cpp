@@ -216,6 +216,37 @@ TEST(Input, AlertButtonsDismissThenRunTheirHandler)
     EXPECT_EQ(h.findText("Да"), nullptr);
 }
 
+// Two buttons share a row only while both titles fit their half; a long one stacks them.
+TEST(Input, AlertButtonTitlesAreNeverCut)
+{
+    const struct {
+        const char* left;
+        const char* right;
+        bool row;
+    } cases[] = {{"Да", "Нет", true}, {"Попробовать еще раз", "Закрыть", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.left);
+        uiharness::UiHarness h(640, 360);
+        auto vc = std::make_shared<ViewController>();
+        h.show(vc);
+        auto alert = std::make_shared<AlertController>("Ошибка соединения", "Не удалось установить соединение.");
+        alert->addAction({c.left, AlertActionStyle::Default, nullptr});
+        alert->addAction({c.right, AlertActionStyle::Default, nullptr});
+        vc->present(alert, true);
+        h.advance(0.5);
+        auto* left = dynamic_cast<Button*>(h.find(std::string("alert.") + c.left));
+        auto* right = dynamic_cast<Button*>(h.find(std::string("alert.") + c.right));
+        ASSERT_TRUE(left && right);
+        EXPECT_EQ(left->frame().y() == right->frame().y(), c.row);
+        for (Button* b : {left, right}) {
+            const Label& title = b->titleLabel();
+            EXPECT_GE(title.frame().width() + 0.5, title.intrinsicContentSize().width) << title.text();
+            EXPECT_GE(title.frame().x(), 0);
+            EXPECT_LE(title.frame().maxX(), b->bounds().width() + 0.5);
+        }
+    }
+}
+
 TEST(Input, ControlsKeepClosuresAliveAndReleaseThemWithTheControl)
 {
     auto token = std::make_shared<int>(7);

@@ -22,7 +22,8 @@ struct JoinScriptOptions {
     bool answerJoin = true;  // false: the join is recorded, no session start is sent
     bool spawnOnReady = true;
     // The spawn info sent before the spawn order: skin, position, heading in degrees.
-    int32_t spawnSkin = 105;
+    // The default skin is the sample world's walker, so a plain run shows a whole player.
+    int32_t spawnSkin = 20;
     float spawnX = 1480.5f, spawnY = -1720.25f, spawnZ = 13.5f, spawnHeading = 90.0f;
     std::string serverName = "Test server";
     // The session start's clock hour (0-23) and weather type (0-5), sent as they are.

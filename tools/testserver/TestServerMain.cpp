@@ -1,9 +1,7 @@
 // testserver: our stand-in for the game server, on 127.0.0.1. Accepts clients,
 // logs what they send and runs until interrupted.
 //
-//   testserver [--port N] [--protocol-settings FILE] [--secure-key FILE] [--password TEXT] [--echo-gui-json]
-//              [--hour H] [--weather W] [--camera X,Y,Z,TX,TY,TZ] [--spawn SKIN,X,Y,Z,HEADING]
-//              [--vehicle MODEL,X,Y,Z,HEADING[,SEAT]]
+//   testserver [flags]   (testserver --help lists them)
 // It lets clients join (challenge, join, session start with the hour and weather, spawn with
 // the skin at X,Y,Z facing HEADING degrees when given; then the camera placed at X,Y,Z looking
 // at TX,TY,TZ when asked; then vehicle 1 of MODEL made at X,Y,Z facing HEADING degrees, with
@@ -31,11 +29,34 @@ namespace {
 volatile std::sig_atomic_t gStop = 0;
 void OnSignal(int) { gStop = 1; }
 
+const char kUsage[] =
+    "usage: testserver [--port N] [--protocol-settings FILE] [--secure-key FILE] [--password TEXT]\n"
+    "                  [--echo-gui-json] [--hour H] [--weather W] [--camera X,Y,Z,TX,TY,TZ]\n"
+    "                  [--spawn SKIN,X,Y,Z,HEADING] [--vehicle MODEL,X,Y,Z,HEADING[,SEAT]]\n";
+
+const char kFlags[] =
+    "Our stand-in for the game server on 127.0.0.1: lets clients join, spawns them and logs\n"
+    "what they send, until interrupted.\n"
+    "  --port N                  UDP port, 0 to 65535 (0 or none: a free one, printed at start)\n"
+    "  --protocol-settings FILE  the protocol settings (default config/protocol.json)\n"
+    "  --secure-key FILE         the key of secured connections (none: plain connections)\n"
+    "  --password TEXT           the server password clients must send\n"
+    "  --echo-gui-json           GUI-JSON packets go back to their sender unchanged\n"
+    "  --hour H                  the session's clock hour, 0 to 23 (default 12)\n"
+    "  --weather W               the session's weather type, 0 to 255 (default 1)\n"
+    "  --spawn SKIN,X,Y,Z,HEADING\n"
+    "                            the player's skin, place and heading in degrees (default skin 20,\n"
+    "                            the sample world's walker)\n"
+    "  --camera X,Y,Z,TX,TY,TZ   asks the client to place the camera at X,Y,Z looking at TX,TY,TZ;\n"
+    "                            sent when the player has spawned, and a spawned player's camera\n"
+    "                            follows the player, so it has no effect once the player is spawned\n"
+    "  --vehicle MODEL,X,Y,Z,HEADING[,SEAT]\n"
+    "                            makes a vehicle of MODEL there once the player spawned, and seats\n"
+    "                            the player in SEAT (0 drives) when given\n"
+    "  -h, --help                this text\n";
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: testserver [--port N] [--protocol-settings FILE] [--secure-key FILE] [--password TEXT] "
-                 "[--echo-gui-json] [--hour 0-23] [--weather 0-255] [--camera X,Y,Z,TX,TY,TZ] "
-                 "[--spawn SKIN,X,Y,Z,HEADING] [--vehicle MODEL,X,Y,Z,HEADING[,SEAT]]\n");
+    std::fprintf(stderr, "%s(testserver --help lists the flags)\n", kUsage);
     return 2;
 }
 
@@ -48,6 +69,10 @@ int main(int argc, char** argv) {
     JoinScriptOptions joinOptions;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::printf("%s%s", kUsage, kFlags);
+            return 0;
+        }
         if (arg == "--echo-gui-json") {
             joinOptions.echoGuiJson = true;
             continue;
@@ -144,8 +169,10 @@ int main(int argc, char** argv) {
     while (!gStop) {
         join.Poll();
         for (const ReceivedPacket& packet : join.Others()) {
-            if (const std::string driver = TestServer_DescribeDriverSync(packet.data); !driver.empty())
-                DebugLog("[Debug]: testserver: %s\n", driver.c_str());
+            for (const std::string& sync :
+                 {TestServer_DescribeDriverSync(packet.data), TestServer_DescribeFootSync(packet.data)})
+                if (!sync.empty())
+                    DebugLog("[Debug]: testserver: %s\n", sync.c_str());
             DebugLog("[Debug]: testserver: %s:%u sent message %u (%u bits)\n",
                      server.Peer().AddressToText(packet.sender.binaryAddress), packet.sender.port,
                      packet.data.empty() ? 0u : packet.data[0], packet.bitSize);

@@ -6,6 +6,7 @@
 #include "app/shell/UIPasteboard.h"
 #include "app/shell/UIScreen.h"
 #include "app/shell/ui/ShellInterfaceClasses.h"
+#include "platform/glview/KeyCodes.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InterfaceFile.h"
 #include "platform/ui/Window.h"
@@ -35,6 +36,7 @@ std::unique_ptr<ApplicationHost> ApplicationHost::launch(const ApplicationOption
         return nullptr;
     }
     std::unique_ptr<ApplicationHost> app(new ApplicationHost());
+    app->pacer_ = FramePacer(options.pacing);
     app->view_ = options.headless ? glview::ViewHost::CreateHeadless(options.width, options.height)
                                   : glview::ViewHost::Create(options.width, options.height, "Kestrel Vale");
     if (!app->view_)
@@ -57,10 +59,7 @@ std::unique_ptr<ApplicationHost> ApplicationHost::launch(const ApplicationOption
     glview::AppEventHandlers handlers;
     ApplicationHost* self = app.get();
     handlers.pointer = [self](glview::PointerPhase phase, int64_t id, int x, int y) { self->pointer(phase, id, x, y); };
-    handlers.insertText = [self](const std::string& text) {
-        if (ui::Window* w = self->window())
-            w->insertText(text);
-    };
+    handlers.insertText = [self](const std::string& text) { self->insertText(text); };
     handlers.deleteBackward = [self] {
         if (ui::Window* w = self->window())
             w->deleteBackward();
@@ -74,14 +73,17 @@ std::unique_ptr<ApplicationHost> ApplicationHost::launch(const ApplicationOption
     };
     handlers.clipboard = [](std::optional<std::string> text) { UIPasteboard::general().setString(std::move(text)); };
     // The window's keys go to the game's keyboard (the pad reads them in its next frame).
-    handlers.key = [](bool down, int32_t code) { Skel_PostKey(down ? 1 : 0, code); };
+    handlers.key = [self](bool down, int32_t code) { self->key(down, code); };
     view.SetAppEventHandlers(std::move(handlers));
 
     UIApplication& application = UIApplication::shared();
     application.setDelegate(std::move(delegate));
     application.delegate()->didFinishLaunching();
     if (ui::Window* w = app->window())
-        w->setTextInputHandler([self](bool on) { self->view_->SetTextInputActive(on); });
+        w->setTextInputHandler([self](bool on) {
+            self->textInput_ = on;
+            self->view_->SetTextInputActive(on);
+        });
     // As the platform does right after launch.
     application.becomeActive();
     return app;
@@ -121,9 +123,18 @@ bool ApplicationHost::runFrame()
             view_->UpdateOverlay(w->pixels(), w->pixelWidth(), w->pixelHeight(), dirty.x, dirty.y, dirty.width,
                                  dirty.height);
     }
+    gameDrawn_ = false;
     if (!view_->Refresh())
         return false;
     ++frames_;
+    // The frame limit is the game's (its settings change it on the game thread, so it is
+    // read only before that thread runs).
+    if (!SkelThreadStarted)
+        frameLimit_ = SkelGlobals.maxFps;
+    if (gameDrawn_)
+        pacer_.reset();
+    else
+        pacer_.wait(frameLimit_);
     return true;
 }
 
@@ -133,8 +144,10 @@ void ApplicationHost::DrawFrame()
     if (!gCurrent || !UIApplication::shared().isActive())
         return;
     if (ui::Window* w = gCurrent->window())
-        if (auto* game = dynamic_cast<GLKViewController*>(w->rootViewController()))
+        if (auto* game = dynamic_cast<GLKViewController*>(w->rootViewController())) {
+            gCurrent->gameDrawn_ = true;
             game->displayRefresh();
+        }
 }
 
 void ApplicationHost::pointer(glview::PointerPhase phase, int64_t pointer, int x, int y)
@@ -165,4 +178,25 @@ void ApplicationHost::pointer(glview::PointerPhase phase, int64_t pointer, int x
         pointerIds_.erase(it);
         break;
     }
+}
+
+void ApplicationHost::insertText(const std::string& utf8)
+{
+    if (ui::Window* w = window())
+        w->insertText(utf8);
+}
+
+void ApplicationHost::key(bool down, int32_t code)
+{
+    if (!textInput_) {
+        Skel_PostKey(down ? 1 : 0, code);
+        return;
+    }
+    ui::Window* w = window();
+    if (!w || !down)
+        return;
+    if (code == glview::kKeyReturn)
+        w->pressReturn();
+    else if (code == glview::kKeyBackspace)
+        w->deleteBackward();
 }

@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "app/shell/host/FramePacer.h"
 #include "platform/glview/GLViewHost.h"
 
 class UIApplicationDelegate;
@@ -23,6 +25,8 @@ struct ApplicationOptions {
     int width = 1280;  // drawable pixels, landscape
     int height = 720;
     bool headless = false;
+    // The clock and sleep of the refreshes that draw no game frame (tests give their own).
+    FramePacer::Hooks pacing;
 };
 
 class ApplicationHost {
@@ -35,7 +39,8 @@ public:
     ApplicationHost(const ApplicationHost&) = delete;
     ApplicationHost& operator=(const ApplicationHost&) = delete;
 
-    // One display refresh; false once the window was closed.
+    // One display refresh; false once the window was closed. A refresh that drew no game
+    // frame then waits out the game's frame limit.
     bool runFrame();
     // Ends the game thread (serving its draw calls meanwhile); idempotent.
     void stopGame();
@@ -44,14 +49,27 @@ public:
     ui::Window* window() const;
     int frames() const { return frames_; }
 
+    // Input as the window hands it over (an input script's too); positions in drawable
+    // pixels. A pointer goes to the window, which hit-tests the screens.
+    void pointer(glview::PointerPhase phase, int64_t pointer, int x, int y);
+    // Text typed into the text field that has the keyboard.
+    void insertText(const std::string& utf8);
+    // A key (glview::KeyCode): while a text field has the keyboard, Return and Backspace
+    // go to it and other keys nowhere, as the window does; else to the game's keyboard.
+    void key(bool down, int32_t code);
+    bool textInputActive() const { return textInput_; }
+
 private:
     ApplicationHost() = default;
     static void DrawFrame();
-    void pointer(glview::PointerPhase phase, int64_t pointer, int x, int y);
 
     std::unique_ptr<glview::ViewHost> view_;
     std::map<int64_t, int> pointerIds_;  // host pointer -> window touch id
     int nextTouchId_ = 1;
     int frames_ = 0;
     bool stopped_ = false;
+    FramePacer pacer_;
+    bool gameDrawn_ = false;  // this refresh's draw call drew the game view
+    bool textInput_ = false;  // a text field has the keyboard
+    int frameLimit_ = 0;      // the game's limit, read while no game thread can change it
 };

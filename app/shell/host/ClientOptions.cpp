@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 // A whole number of 1 to 10 decimal digits that fits an int, and nothing else.
@@ -78,7 +80,7 @@ bool ParseClientOptions(int argc, const char* const* argv, ClientOptions& option
         static const char* const kValued[][2] = {{"--server", "HOST:PORT"}, {"--frames", "N"},
                                                  {"--screenshot", "FILE"}, {"--size", "WxH"},
                                                  {"--nick", "NAME"},       {"--settings", "JSON"},
-                                                 {"--data-home", "DIR"}};
+                                                 {"--data-home", "DIR"},   {"--input", "FILE"}};
         const char* wants = nullptr;
         for (const auto& v : kValued)
             if (flag == v[0])
@@ -114,13 +116,15 @@ bool ParseClientOptions(int argc, const char* const* argv, ClientOptions& option
         } else if (flag == "--size") {
             if (!ParseSize(value, options, error))
                 return false;
-        } else if (flag == "--screenshot" || flag == "--data-home") {
+        } else if (flag == "--screenshot" || flag == "--data-home" || flag == "--input") {
             if (value.empty()) {
                 error = flag + ": the path is empty";
                 return false;
             }
             if (flag == "--screenshot")
                 options.screenshot = value;
+            else if (flag == "--input")
+                options.input = value;
             else
                 options.dataHome = value;
         } else if (flag == "--nick") {
@@ -132,6 +136,14 @@ bool ParseClientOptions(int argc, const char* const* argv, ClientOptions& option
             options.nicknameNotice = message;
             options.nicknameGiven = true;
         } else {
+            // The game takes its settings only as a JSON object: anything else would be
+            // dropped with a log line once the game started, long after this check.
+            const nlohmann::json settings = nlohmann::json::parse(value, nullptr, false);
+            if (settings.is_discarded() || !settings.is_object()) {
+                error = "--settings " + value + ": wants a JSON object of settings, like {\"fps\":30}; this " +
+                        (settings.is_discarded() ? "is not JSON" : "is JSON but not an object");
+                return false;
+            }
             options.settingsJson = value;
             options.settingsGiven = true;
         }
@@ -160,13 +172,33 @@ std::string ScreenshotPathProblem(const std::string& path)
     return {};
 }
 
+std::string DataHomeProblem(const std::string& path)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? std::string() : "it is a file, not a folder";
+    // Made on start: the deepest part of the path that is there must be a folder.
+    std::string there = path;
+    while (!there.empty() && there.back() == '/')
+        there.pop_back();
+    for (;;) {
+        const size_t slash = there.rfind('/');
+        there = slash == std::string::npos ? "." : slash == 0 ? "/" : there.substr(0, slash);
+        if (stat(there.c_str(), &st) == 0)
+            return S_ISDIR(st.st_mode) ? std::string() : "it cannot be made: " + there + " is not a folder";
+        if (there == "." || there == "/")
+            return {};
+    }
+}
+
 const char* ClientUsage()
 {
     return "usage: client [--server HOST:PORT] [--headless] [--frames N] [--screenshot FILE]\n"
-           "              [--size WxH] [--nick NAME] [--settings JSON] [--data-home DIR] [--verbose]\n"
-           "              [--check]\n"
+           "              [--size WxH] [--nick NAME] [--settings JSON] [--data-home DIR]\n"
+           "              [--input FILE] [--verbose] [--check]\n"
            "  --server HOST:PORT the game server to join (none: the game does not connect)\n"
-           "  --headless        no window even when a display is there\n"
+           "  --headless        no window even when a display is there (without a display the\n"
+           "                    client runs headless anyway, and says so)\n"
            "  --frames N        exit after N frames (1 or more), printing the frames a second and\n"
            "                    the CPU a frame from 60 frames after getting into the game\n"
            "  --screenshot FILE write the last frame as PNG when exiting (its folder must exist)\n"
@@ -175,10 +207,17 @@ const char* ClientUsage()
            "                    screens are a phone's, 390 points tall, drawn larger or smaller\n"
            "  --nick NAME       the player's nickname; the game starts at once (without it the\n"
            "                    launcher updates the game files and asks for the nickname)\n"
-           "  --settings JSON   the settings JSON the settings panels pass (e.g. {\"fps\":30})\n"
-           "  --data-home DIR   the app's data folder (default $KESTREL_DATA_HOME, then\n"
-           "                    $XDG_DATA_HOME/kestrel-vale, then ~/.local/share/kestrel-vale);\n"
-           "                    game files live in DIR/files, settings files in DIR/files/config\n"
+           "  --settings JSON   the settings the settings panels pass, a JSON object, e.g.\n"
+           "                    {\"fps\":30}\n"
+           "  --data-home DIR   the app's data folder, made when missing (default\n"
+           "                    $KESTREL_DATA_HOME, then $XDG_DATA_HOME/kestrel-vale, then\n"
+           "                    ~/.local/share/kestrel-vale); game files live in DIR/files,\n"
+           "                    settings files in DIR/files/config\n"
+           "  --input FILE      an input script for runs with no one at the keys (tests, CI):\n"
+           "                    lines WHEN COMMAND, WHEN a frame number or +N frames after the\n"
+           "                    line before; commands: tap X Y [FRAMES], key NAME [FRAMES],\n"
+           "                    text TEXT, shot FILE, wait SCREEN|playing [FRAMES], quit; '#'\n"
+           "                    starts a comment (docs/input-script.md)\n"
            "  --verbose         print every native log line (default: errors and chat only)\n"
            "  --check           check the other flags and exit (0: all good), starting nothing\n";
 }

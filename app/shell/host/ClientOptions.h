@@ -22,6 +22,7 @@ struct ClientOptions {
     std::string settingsJson = "{}";
     bool settingsGiven = false;  // --settings: otherwise --nick passes the kept settings
     std::string screenshot;
+    std::string input;  // --input: the input script's file (read and checked by main)
     std::optional<std::string> dataHome;
     std::optional<GameServerAddress> server;
 };
@@ -37,6 +38,11 @@ bool ParseClientOptions(int argc, const char* const* argv, ClientOptions& option
 // Why no PNG could be written at path (its folder is missing or not writable, or the
 // path is a folder); empty when one can. Writes nothing.
 std::string ScreenshotPathProblem(const std::string& path);
+
+// Why the data folder cannot be at path ("it is a file, not a folder", or the deepest part
+// of it that is there is not a folder); empty when it is a folder or can be made. Makes
+// nothing.
+std::string DataHomeProblem(const std::string& path);
 
 // The text of --help.
 const char* ClientUsage();

@@ -87,7 +87,7 @@ bool CheckProtocolSettingsForJoin(std::string* failure)
 {
     ProtocolSettings settings;
     std::string reason;
-    if (ProtocolSettings::Load(GetGameFilePath("config/protocol.json"), &settings, &reason))
+    if (NetGame_LoadProtocolSettings(&settings, &reason))
         return true;
     *failure = "the protocol settings file " + reason;
     return false;

@@ -69,21 +69,21 @@ struct CaseWork {
     char open[kFullPathSize];
 };
 
-DIR* OpenUnderDataDir(char (&full)[kFullPathSize], const char* relative)
+DIR* OpenUnderDataDir(const char* root, char (&full)[kFullPathSize], const char* relative)
 {
     full[0] = '\0';
-    if (!Append(full, sizeof full, gDataDir) || !Append(full, sizeof full, relative))
+    if (!Append(full, sizeof full, root) || !Append(full, sizeof full, relative))
         return nullptr;
     return opendir(full);
 }
 
-// True when full, once every link in it is followed, still lies inside the data folder.
-// A path that does not exist yet is judged by the deepest folder of it that does; a
-// dangling link is refused, since opening it for writing would create its target.
-bool InsideDataFolder(const char* full)
+// True when full, once every link in it is followed, still lies inside the data folder
+// dataFolder. A path that does not exist yet is judged by the deepest folder of it that
+// does; a dangling link is refused, since opening it for writing would create its target.
+bool InsideDataFolder(const char* dataFolder, const char* full)
 {
     char root[PATH_MAX];
-    if (!realpath(gDataDir, root))
+    if (!realpath(dataFolder, root))
         return false;
     char probe[kFullPathSize];
     snprintf(probe, sizeof probe, "%s", full);
@@ -104,16 +104,20 @@ bool InsideDataFolder(const char* full)
     return target[rootLength] == '\0' || target[rootLength] == '/' || (rootLength == 1 && root[0] == '/');
 }
 
-// The resolver behind CasePath_Resolve; Refused tells the openers not to fall back to
-// the path as written.
-CaseStatus ResolveCase(const char* path, bool onlyIfMissing, char** result)
+// The resolver behind CasePath_Resolve, under the data folder root (ending with '/');
+// Refused tells the openers not to fall back to the path as written.
+CaseStatus ResolveCase(const char* root, const char* path, bool onlyIfMissing, char** result)
 {
     *result = nullptr;
     if (!path)
         return CaseStatus::NotNeeded;
     // Without a data folder there is nothing to keep paths inside.
-    if (gDataDir[0] == '\0') {
+    if (root[0] == '\0') {
         DebugLog("[Error]: casepath: no data folder, \"%s\" refused\n", path);
+        return CaseStatus::Refused;
+    }
+    if (strnlen(root, kSkelDataDirSize) >= kSkelDataDirSize) {
+        DebugLog("[Error]: casepath: data folder of \"%s\" is too long, refused\n", path);
         return CaseStatus::Refused;
     }
     const size_t givenLength = strlen(path);
@@ -138,9 +142,9 @@ CaseStatus ResolveCase(const char* path, bool onlyIfMissing, char** result)
     if (onlyIfMissing) {
         work.open[0] = '\0';
         struct stat status;
-        if (Append(work.open, sizeof work.open, gDataDir) && Append(work.open, sizeof work.open, given) &&
+        if (Append(work.open, sizeof work.open, root) && Append(work.open, sizeof work.open, given) &&
             stat(work.open, &status) == 0) {
-            if (!InsideDataFolder(work.open)) {
+            if (!InsideDataFolder(root, work.open)) {
                 DebugLog("[Error]: casepath: \"%s\" is a link out of the data folder, refused\n", path);
                 return CaseStatus::Refused;
             }
@@ -148,7 +152,7 @@ CaseStatus ResolveCase(const char* path, bool onlyIfMissing, char** result)
         }
     }
 
-    DIR* directory = OpenUnderDataDir(work.open, IsSeparator(given[0]) ? "/" : ".");
+    DIR* directory = OpenUnderDataDir(root, work.open, IsSeparator(given[0]) ? "/" : ".");
     if (!directory)
         return CaseStatus::NotNeeded;
 
@@ -183,7 +187,7 @@ CaseStatus ResolveCase(const char* path, bool onlyIfMissing, char** result)
             if (entry) {
                 fits = fits && Append(corrected, kCasePathSize, entry->d_name);
                 closedir(directory);
-                directory = fits ? OpenUnderDataDir(work.open, corrected) : nullptr;
+                directory = fits ? OpenUnderDataDir(root, work.open, corrected) : nullptr;
             } else {
                 DebugLog("[Debug]: casepath couldn't find dir/file \"%s\", full path was %s\n", component,
                          path);
@@ -209,14 +213,14 @@ CaseStatus ResolveCase(const char* path, bool onlyIfMissing, char** result)
                "\tCorrected: %s (%zu chars)\n\n",
                path, givenLength, corrected, correctedLength);
 
-    const size_t dirLength = strlen(gDataDir);
+    const size_t dirLength = strlen(root);
     char* out = static_cast<char*>(malloc(dirLength + correctedLength + 1));
     if (!out)
         return CaseStatus::NotNeeded;
-    memcpy(out, gDataDir, dirLength);
+    memcpy(out, root, dirLength);
     memcpy(out + dirLength, corrected, correctedLength + 1);
     // Links inside the data folder are fine; one that leads out of it is not.
-    if (!InsideDataFolder(out)) {
+    if (!InsideDataFolder(root, out)) {
         DebugLog("[Error]: casepath: \"%s\" is a link out of the data folder, refused\n", path);
         free(out);
         return CaseStatus::Refused;
@@ -265,14 +269,16 @@ void Skel_InitDataDirectory()
 char* CasePath_Resolve(const char* path, bool onlyIfMissing)
 {
     char* result = nullptr;
-    ResolveCase(path, onlyIfMissing, &result);
+    ResolveCase(gDataDir, path, onlyIfMissing, &result);
     return result;
 }
 
-char* CasePath_PathToOpen(const char* path, bool onlyIfMissing)
+namespace {
+
+char* CasePathToOpenUnder(const char* root, const char* path, bool onlyIfMissing)
 {
     char* resolved = nullptr;
-    switch (ResolveCase(path, onlyIfMissing, &resolved)) {
+    switch (ResolveCase(root, path, onlyIfMissing, &resolved)) {
     case CaseStatus::Refused: return nullptr;
     case CaseStatus::Resolved: return resolved;
     case CaseStatus::NotNeeded: break;
@@ -281,9 +287,25 @@ char* CasePath_PathToOpen(const char* path, bool onlyIfMissing)
     if (!path)
         return nullptr;
     char full[kFullPathSize] = "";
-    if (!Append(full, sizeof full, gDataDir) || !Append(full, sizeof full, path))
+    if (!Append(full, sizeof full, root) || !Append(full, sizeof full, path))
         return nullptr;
     return strdup(full);
+}
+
+}  // namespace
+
+char* CasePath_PathToOpen(const char* path, bool onlyIfMissing) { return CasePathToOpenUnder(gDataDir, path, onlyIfMissing); }
+
+char* CasePath_SettingsFileToOpen(const char* path)
+{
+    // The app's data folder as it names it now, with the '/' it always ends in.
+    char root[kSkelDataDirSize];
+    const char* folder = GetGameFilePath("");
+    if (!folder || snprintf(root, sizeof root, "%s", folder) >= static_cast<int>(sizeof root)) {
+        DebugLog("[Error]: casepath: data folder of \"%s\" is too long, refused\n", path ? path : "");
+        return nullptr;
+    }
+    return CasePathToOpenUnder(root, path, true);
 }
 
 FILE* CasePath_Open(const char* path, const char* mode)
@@ -309,7 +331,7 @@ void* Skel_FindFirstFile(const char* pattern, SkelFindData* data)
         *star = '\0';
 
     char* resolved = nullptr;
-    switch (ResolveCase(given, true, &resolved)) {
+    switch (ResolveCase(gDataDir, given, true, &resolved)) {
     case CaseStatus::Refused: return nullptr;
     case CaseStatus::NotNeeded:
         // As written, under the data folder.
@@ -360,7 +382,7 @@ int Skel_FindNextFile(void* handle, SkelFindData* data)
         char joined[sizeof data->directory + sizeof data->fileName + 2];
         snprintf(joined, sizeof joined, "%s/%s", data->directory, entry->d_name);
         // A link that leads out of the data folder is not one of its files.
-        if (entry->d_type != DT_REG && !InsideDataFolder(joined))
+        if (entry->d_type != DT_REG && !InsideDataFolder(gDataDir, joined))
             continue;
         snprintf(data->fileName, sizeof data->fileName, "%s", entry->d_name);
         char real[PATH_MAX];

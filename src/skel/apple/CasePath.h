@@ -29,6 +29,11 @@ char* CasePath_Resolve(const char* path, bool onlyIfMissing);
 // path as written under the data directory when it needs no correction; null for a
 // refused path. Never a path relative to the working directory.
 char* CasePath_PathToOpen(const char* path, bool onlyIfMissing);
+// The same for a settings file of the app's data folder (config/protocol.json,
+// config/launcher.json), resolved under the folder the app names now (GetGameFilePath),
+// so also before the game thread has set the data directory and on any thread: null
+// (logged) for a path that climbs or links out of that folder.
+char* CasePath_SettingsFileToOpen(const char* path);
 // Opens CasePath_PathToOpen(path, true); a refused path opens nothing.
 FILE* CasePath_Open(const char* path, const char* mode);
 

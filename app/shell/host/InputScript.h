@@ -1,0 +1,88 @@
+#pragma once
+// The input script of a headless run (--input FILE): keys, taps and text at frame numbers,
+// so that a run with no one at the keyboard (a test, a CI job) can pass the launcher's
+// prompts, enter the game and walk and drive, and take screenshots on the way. Test
+// tooling, not a way to play.
+//
+// One line, one step: WHEN COMMAND [ARGUMENTS]; '#' starts a comment. WHEN is a frame
+// number (the client's refreshes count from 1) or +N, N frames after the step before
+// ran. Steps run in order, each at the start of its frame (a frame already past runs at
+// once). Commands:
+//   tap X Y [FRAMES]     a finger down at pixel X,Y of the game view, up FRAMES later (3)
+//   key NAME [FRAMES]    a key held down for FRAMES (3); names as glview::KeyCodeNamed
+//   text TEXT            TEXT (the rest of the line, UTF-8) typed into the text field
+//                        that has the keyboard
+//   shot FILE            what is shown, written as a PNG (its folder must exist)
+//   wait SCREEN [FRAMES] the script waits until a screen of that class is shown (at most
+//                        FRAMES, 1800); "wait playing" until the player is in the game
+//   quit                 ends the run
+// UI thread.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ApplicationHost;
+
+// What a script acts on: the app as the window would drive it.
+class InputScriptTarget {
+public:
+    virtual ~InputScriptTarget() = default;
+    virtual void touch(bool down, int x, int y) = 0;  // one finger of the script's own
+    virtual void key(bool down, int32_t code) = 0;
+    virtual void typeText(const std::string& utf8) = 0;
+    virtual bool writeShot(const std::string& path) = 0;
+    // A view controller of that class is on screen (the window's root, its children and
+    // what they present, at any depth).
+    virtual bool screenShown(const std::string& className) = 0;
+    virtual bool playing() = 0;
+};
+
+class InputScript {
+public:
+    enum class Status { Running, Finished, Quit, Failed };
+
+    // The script in text, or nothing with "line N: why" in *error.
+    static std::optional<InputScript> Parse(const std::string& text, std::string* error);
+    // The same from a file (at most 1 MiB); *error names what is wrong with the file.
+    static std::optional<InputScript> Load(const std::string& path, std::string* error);
+
+    // At the start of refresh `frame` (counting from 1): the steps that are due, and the
+    // ends of held keys and fingers. Finished once every step ran and nothing is held;
+    // Failed when a wait ran out (failure() says which) or a shot could not be written.
+    Status step(int frame, InputScriptTarget& target);
+    const std::string& failure() const { return failure_; }
+
+    struct Step {
+        enum class Kind { Tap, Key, Text, Shot, Wait, Quit } kind;
+        int line = 0;
+        bool relative = false;  // when is frames after the step before ran
+        int when = 0;
+        int x = 0, y = 0;
+        int32_t code = 0;
+        int frames = 0;       // held for, or waited at most
+        std::string text;     // the text, the file, or the screen waited for
+    };
+    const std::vector<Step>& steps() const { return steps_; }
+
+private:
+    struct Release {
+        int frame;
+        bool finger;
+        int32_t code;
+        int x, y;
+    };
+    std::vector<Step> steps_;
+    size_t next_ = 0;
+    int lastRan_ = 0;       // the frame the step before ran at
+    int waitingSince_ = 0;  // the frame the current wait began (0: none)
+    std::vector<Release> releases_;
+    std::string failure_;
+};
+
+// The app in the host as a script's target; `playing` says whether the player is in the
+// game (the client's server link).
+std::unique_ptr<InputScriptTarget> MakeHostInputTarget(ApplicationHost& app, std::function<bool()> playing);

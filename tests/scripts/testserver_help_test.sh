@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The test server's flags as a user asks for them: --help prints every flag the server
+# takes on standard output and exits 0; a flag it does not know is refused with exit 2.
+#   testserver_help_test.sh TESTSERVER
+set -uo pipefail
+server="$1"
+t="$(mktemp -d)"
+trap 'rm -rf "$t"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+for flag in --help -h; do
+  status=0
+  "$server" "$flag" >"$t/out" 2>"$t/err" || status=$?
+  [ "$status" -eq 0 ] || fail "$flag: exit code $status"
+  [ ! -s "$t/err" ] || fail "$flag: wrote to standard error: $(cat "$t/err")"
+  grep -q "^usage: testserver" "$t/out" || fail "$flag: no usage line: $(cat "$t/out")"
+  for f in --port --protocol-settings --secure-key --password --echo-gui-json --hour --weather --spawn --camera \
+    --vehicle --help; do
+    grep -q -- "^ *\(-h, \)\?$f" "$t/out" || fail "$flag: $f is not described"
+  done
+done
+# The camera request is overridden by a spawned player's camera: the help says so.
+grep -A3 -- "--camera" "$t/out" | grep -q "no effect once the player is spawned" ||
+  fail "--help: --camera does not say it has no effect once the player is spawned"
+
+status=0
+"$server" --bogus >"$t/out" 2>"$t/err" || status=$?
+[ "$status" -eq 2 ] || fail "--bogus: exit code $status, not 2"
+grep -q "testserver --help" "$t/err" || fail "--bogus: does not point to --help: $(cat "$t/err")"
+
+((failures == 0)) && echo ok
+exit $((failures > 0))

@@ -1,0 +1,163 @@
+// The input script of headless runs: what it refuses (with the line and why), and what it
+// does frame by frame against a target that records it.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/shell/host/InputScript.h"
+#include "platform/glview/KeyCodes.h"
+
+namespace {
+
+// Records what the script did, with the frame it did it at.
+class RecordingTarget final : public InputScriptTarget {
+public:
+    int frame = 0;
+    std::vector<std::string> done;
+    std::vector<std::string> shown;
+    bool inGame = false;
+    bool shotsWork = true;
+
+    void touch(bool down, int x, int y) override
+    {
+        note((down ? "down " : "up ") + std::to_string(x) + "," + std::to_string(y));
+    }
+    void key(bool down, int32_t code) override { note((down ? "keydown " : "keyup ") + std::to_string(code)); }
+    void typeText(const std::string& utf8) override { note("text " + utf8); }
+    bool writeShot(const std::string& path) override
+    {
+        note("shot " + path);
+        return shotsWork;
+    }
+    bool screenShown(const std::string& className) override
+    {
+        return std::find(shown.begin(), shown.end(), className) != shown.end();
+    }
+    bool playing() override { return inGame; }
+
+private:
+    void note(const std::string& what) { done.push_back(std::to_string(frame) + ": " + what); }
+};
+
+InputScript Parsed(const std::string& text)
+{
+    std::string error;
+    std::optional<InputScript> script = InputScript::Parse(text, &error);
+    EXPECT_TRUE(script) << error;
+    return script ? std::move(*script) : *InputScript::Parse("", nullptr);
+}
+
+// Runs frames from..to (inclusive) and returns the last status.
+InputScript::Status RunScript(InputScript& script, RecordingTarget& target, int from, int to)
+{
+    InputScript::Status status = InputScript::Status::Running;
+    for (target.frame = from; target.frame <= to; ++target.frame) {
+        status = script.step(target.frame, target);
+        if (status != InputScript::Status::Running)
+            break;
+    }
+    return status;
+}
+
+TEST(InputScript, RefusesWhatItCannotDoWithTheLineAndWhy)
+{
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"10 tapp 1 2", "line 1: no command \"tapp\" (tap, key, text, shot, wait, quit)"},
+        {"# a comment\n\nten key W", "line 3: \"ten\" is not a frame"},
+        {"0 key W", "line 1: \"0\" is not a frame"},
+        {"+x key W", "line 1: \"+x\" is not a frame"},
+        {"5", "line 1: a frame with no command"},
+        {"5 tap 10", "line 1: tap wants X Y [FRAMES]"},
+        {"5 tap 10 -2", "line 1: tap wants X Y [FRAMES]"},
+        {"5 tap 10 20 0", "line 1: tap wants X Y [FRAMES]"},
+        {"5 key Jump", "line 1: no key is named \"Jump\""},
+        {"5 key W 0", "line 1: key W: FRAMES must be a whole number from 1"},
+        {"5 text", "line 1: text wants the text to type"},
+        {"5 shot", "line 1: shot wants FILE"},
+        {"5 wait", "line 1: wait wants SCREEN [FRAMES]"},
+        {"5 quit now", "line 1: quit takes nothing"},
+        {"5 key W 999999999999", "line 1: key W: FRAMES must be a whole number from 1"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(InputScript::Parse(c.text, &error)) << c.text;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " -> " << error;
+    }
+    std::string error;
+    EXPECT_FALSE(InputScript::Load("/nonexistent/script.txt", &error));
+    EXPECT_EQ(error, "cannot be read");
+}
+
+TEST(InputScript, StepsRunAtTheirFramesAndHoldsEndOnTime)
+{
+    InputScript script = Parsed(
+        "# taps, keys and text\n"
+        "2 tap 100 200        # down at 2, up three frames later\n"
+        "+1 key W 4\n"
+        "+0 key shift\n"
+        "8 text Ivan #1\n"
+        "9 key Return 1\n"
+        "10 shot /tmp/x.png\n");
+    RecordingTarget target;
+    EXPECT_EQ(RunScript(script, target, 1, 20), InputScript::Status::Finished);
+    const std::vector<std::string> expected = {
+        "2: down 100,200",
+        "3: keydown " + std::to_string('W'),
+        "3: keydown " + std::to_string(glview::kKeyLeftShift),
+        "5: up 100,200",
+        "6: keyup " + std::to_string(glview::kKeyLeftShift),
+        "7: keyup " + std::to_string('W'),
+        "8: text Ivan #1",
+        "9: keydown " + std::to_string(glview::kKeyReturn),
+        "10: keyup " + std::to_string(glview::kKeyReturn),
+        "10: shot /tmp/x.png",
+    };
+    EXPECT_EQ(target.done, expected);
+    EXPECT_EQ(target.frame, 10) << "finished once nothing is held";
+}
+
+TEST(InputScript, AWaitHoldsTheStepsAfterItAndFailsWhenItRunsOut)
+{
+    InputScript script = Parsed("1 wait StartViewController 50\n+2 tap 5 6 1\n+1 wait playing 3\n+1 quit\n");
+    RecordingTarget target;
+    EXPECT_EQ(RunScript(script, target, 1, 30), InputScript::Status::Running);
+    EXPECT_TRUE(target.done.empty()) << "nothing before the screen";
+    target.shown = {"StartViewController"};
+    EXPECT_EQ(RunScript(script, target, 31, 36), InputScript::Status::Running);
+    // Relative to the frame the wait was met at.
+    EXPECT_EQ(target.done, (std::vector<std::string>{"33: down 5,6", "34: up 5,6"}));
+    // The next wait began at 34 and allows 3 frames.
+    EXPECT_EQ(RunScript(script, target, 37, 37), InputScript::Status::Failed);
+    EXPECT_EQ(script.failure(), "line 3: waited 3 frames for playing, which did not come");
+
+    InputScript again = Parsed("1 wait playing\n+1 quit\n");
+    RecordingTarget playing;
+    playing.inGame = true;
+    EXPECT_EQ(RunScript(again, playing, 1, 10), InputScript::Status::Quit);
+    EXPECT_EQ(playing.frame, 2);
+}
+
+TEST(InputScript, AShotThatCannotBeWrittenEndsTheScriptAndAFileIsRead)
+{
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("input-script-" + std::to_string(getpid()) + ".txt");
+    std::ofstream(file) << "1 shot /missing/folder/x.png\r\n";
+    std::string error;
+    std::optional<InputScript> script = InputScript::Load(file.string(), &error);
+    std::filesystem::remove(file);
+    ASSERT_TRUE(script) << error;
+    RecordingTarget target;
+    target.shotsWork = false;
+    EXPECT_EQ(RunScript(*script, target, 1, 5), InputScript::Status::Failed);
+    EXPECT_EQ(script->failure(), "line 1: could not write /missing/folder/x.png");
+}
+
+}  // namespace
