@@ -1,14 +1,9 @@
 #pragma once
 // Opens the family and faction screens the way the server does (through the real router
-// and screen table), answers them and reads what they sent; serves the exchange's web
-// catalogues from a local web API to the real web client.
-
-#include <unistd.h>
+// and screen table), answers them and reads what they sent.
 
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "FamilyFixture.h"
-#include "app/launcher/API.h"
+#include "ServedFactionCatalogues.h"
 #include "app/screens/faction/ExchangeViewController.h"
 #include "app/screens/faction/MainScreenViewController.h"
 #include "app/screens/family/FamilyScreens.h"
@@ -28,43 +23,6 @@
 #include "app/shell/GameRender.h"
 #include "platform/ui/Image.h"
 #include "tools/screenharness/ScreenHarness.h"
-#include "tools/webapi/LocalWebApi.h"
-
-// The store and inventory catalogues in a folder served on 127.0.0.1, fetched by the web
-// client, which becomes API::shared() while this lives.
-class ServedFactionCatalogues {
-public:
-    explicit ServedFactionCatalogues(const std::string& store = familyfixture::kFactionStore,
-                                     const std::string& inventory = familyfixture::kInventory)
-    {
-        namespace fs = std::filesystem;
-        dir_ = fs::path(testing::TempDir()) / ("faction-catalogues-" + std::to_string(::getpid()));
-        fs::create_directories(dir_ / "client");
-        if (!store.empty())
-            std::ofstream(dir_ / "client" / "fractionMenuStore.json") << store;
-        if (!inventory.empty())
-            std::ofstream(dir_ / "client" / "inventory.json") << inventory;
-        web_ = std::make_unique<LocalWebApi>(dir_.string());
-        EXPECT_TRUE(web_->start());
-        launcher::API::configure(web_->baseUrl(), web_->baseUrl());
-        auto api = std::make_shared<launcher::API>();
-        launcher::API::setShared(api);
-        api->loadAll();
-        launcher::NetworkUtil::waitUntilIdle();
-    }
-    ~ServedFactionCatalogues()
-    {
-        launcher::NetworkUtil::waitUntilIdle();
-        launcher::API::clearSharedForTests();
-        launcher::API::configure("", "");
-        web_.reset();
-        std::filesystem::remove_all(dir_);
-    }
-
-private:
-    std::filesystem::path dir_;
-    std::unique_ptr<LocalWebApi> web_;
-};
 
 // Stand-ins for the pictures the native game renders: a figure for a character (request
 // id 1000), a rounded box for an object. Drawn here so that snapshots show where the
