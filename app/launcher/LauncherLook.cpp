@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/shell/ui/PressAnimation.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Canvas.h"
 
@@ -64,22 +65,7 @@ std::shared_ptr<ui::GradientLayer> MakeGlow(ui::Color inner, ui::Color outer, do
 
 void PressThen(ui::View& view, std::function<void()> action)
 {
-    if (!view.transform().isIdentity())
-        return;  // still pressed from the tap before
-    std::weak_ptr<ui::View> weak = view.shared_from_this();
-    ui::AnimationOptions easeIn;
-    easeIn.curve = ui::TimingCurve::EaseIn;
-    ui::View::animate(
-        0.1, 0, easeIn,
-        [weak] {
-            if (auto v = weak.lock())
-                v->setTransform(ui::AffineTransform::scale(0.7, 0.7));
-        },
-        [weak, action = std::move(action)](bool) {
-            if (auto v = weak.lock())
-                v->setTransform(ui::AffineTransform::identity());
-            action();
-        });
+    ::PressThen(view, std::move(action), ui::TimingCurve::EaseIn);
 }
 
 // ---- icons ----

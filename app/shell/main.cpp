@@ -18,6 +18,7 @@
 #include "app/launcher/LoadingViewController.h"
 #include "app/launcher/StartViewController.h"
 #include "app/screens/dialog/DialogWindowView.h"
+#include "app/screens/family/FamilyScreens.h"
 #include "app/screens/inventory/InventoryScreens.h"
 #include "app/screens/hud/HudScreens.h"
 #include "app/screens/interaction/InteractionScreens.h"
@@ -131,6 +132,8 @@ int main(int argc, char** argv)
     RegisterInteractionScreens();
     RegisterSettingsScreens();
     RegisterPauseScreens();
+    RegisterFamilyScreens();
+    RegisterFactionScreens();
     RegisterDialogWindow();
     ApplicationOptions launch;
     launch.width = options.width;

@@ -211,7 +211,8 @@ void Canvas::drawText(const AttributedString& text, const Font& font, Color colo
     if (text.empty() || rect.width() <= 0)
         return;
     cairo_t* cr = C(cr_);
-    PangoLayout* layout = CreateTextLayout(text, font, color, rect.width(), maxLines, mode, alignment, 1.0);
+    PangoLayout* layout =
+        CreateTextLayout(text, font, color, rect.width(), maxLines, mode, alignment, 1.0, DrawingPangoContext());
     pango_cairo_update_layout(cr, layout);
     Size s = LayoutSize(layout, maxLines);
     double y = rect.y();

@@ -158,19 +158,35 @@ PangoFontDescription* CreateFontDescription(const Font& font)
     return d;
 }
 
+namespace {
+PangoContext* NewPangoContext()
+{
+    PangoFontMap* map = pango_cairo_font_map_get_default();
+    PangoContext* c = pango_font_map_create_context(map);
+    cairo_font_options_t* opts = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(c, opts);
+    cairo_font_options_destroy(opts);
+    return c;
+}
+}  // namespace
+
 PangoContext* SharedPangoContext()
 {
     static PangoContext* ctx = [] {
         RegisterDefaultFonts();
-        PangoFontMap* map = pango_cairo_font_map_get_default();
-        PangoContext* c = pango_font_map_create_context(map);
-        cairo_font_options_t* opts = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
-        pango_cairo_context_set_font_options(c, opts);
-        cairo_font_options_destroy(opts);
-        return c;
+        return NewPangoContext();
+    }();
+    return ctx;
+}
+
+PangoContext* DrawingPangoContext()
+{
+    static PangoContext* ctx = [] {
+        SharedPangoContext();  // the fonts registered first
+        return NewPangoContext();
     }();
     return ctx;
 }
@@ -264,9 +280,10 @@ void insertAttr(PangoAttrList* list, PangoAttribute* a, size_t start, size_t end
 }  // namespace
 
 PangoLayout* CreateTextLayout(const AttributedString& text, const Font& defaultFont, Color defaultColor, double width,
-                              int maxLines, LineBreakMode mode, TextAlignment alignment, double fontScale)
+                              int maxLines, LineBreakMode mode, TextAlignment alignment, double fontScale,
+                              PangoContext* context)
 {
-    PangoLayout* layout = pango_layout_new(SharedPangoContext());
+    PangoLayout* layout = pango_layout_new(context ? context : SharedPangoContext());
     const std::string& s = text.string();
     // Invalid UTF-8 would make Pango refuse the text; such bytes show as replacement marks.
     if (g_utf8_validate(s.data(), (gssize)s.size(), nullptr)) {

@@ -112,3 +112,26 @@ TEST(Label, AWrappedHintIsDrawnOnSeveralLines)
     ASSERT_GE(first, 0) << "nothing drawn";
     EXPECT_GT(last - first, 2 * 14) << "three lines of 14-point text, not one shrunk line";
 }
+
+// Drawing at a window's scale must not change how text measures afterwards: a label laid
+// out after the first frame would otherwise take another height than before it.
+TEST(Label, TextMeasuresTheSameWhateverWasDrawnBefore)
+{
+    const AttributedString text("Репутация: 1340\n\nКоличество людей: 18\n");
+    const Font font = Font::named("Montserrat-Regular", 12);
+    auto drawAtScale = [&](double scale) {
+        uiharness::UiHarness h(200, 100, scale);
+        auto label = make<Label>(Rect{0, 0, 200, 100});
+        label->setNumberOfLines(0);
+        label->setFont(font);
+        label->setAttributedText(text);
+        h.showView(label);
+        h.pixelAt(1, 1);
+    };
+    drawAtScale(1);
+    const double line = font.lineHeight();
+    const Size size = MeasureText(text, font, 200, 0, LineBreakMode::WordWrap);
+    drawAtScale(2);
+    EXPECT_DOUBLE_EQ(font.lineHeight(), line);
+    EXPECT_EQ(MeasureText(text, font, 200, 0, LineBreakMode::WordWrap), size);
+}

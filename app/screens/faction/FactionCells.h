@@ -1,0 +1,58 @@
+#pragma once
+// Cells of the faction screens, laid out by their interface files (registered under
+// their class names as reuse identifiers): a rank card of the progress list and a good of
+// the exchange.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/screens/faction/FactionMessages.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/InterfaceFile.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ProgressView.h"
+
+namespace faction {
+
+void RegisterFactionCellClasses();
+
+// One rank: its picture, title and number, and where the player stands: the current rank
+// with "done из needed" and a bar, the next ("Следующий", with the take mark when it can
+// be taken), obtained ("Получено") or unavailable ("Недоступен").
+class CellForProgressInFraction : public ui::CollectionViewCell, public ui::OutletTarget {
+public:
+    static constexpr const char* kReuseIdentifier = "CellForProgressInFraction";
+    static void registerIn(ui::CollectionView& list);
+    const char* className() const override { return "CellForProgressInFraction"; }
+    bool setOutlet(const std::string& name, const std::vector<std::shared_ptr<ui::View>>& views) override;
+    void configure(const ModelsForRank& model);
+    // A card no model is known for: the frame alone.
+    void configureEmpty();
+
+    std::shared_ptr<ui::ImageView> rankImage, takeMark;
+    std::shared_ptr<ui::Label> nameLabel, rankLabel, statusLabel, progressLabel;
+    std::shared_ptr<ui::ProgressView> progressView;
+};
+
+// One good: its preview (or the case picture), its name in capitals and its price.
+class CellForExchange : public ui::CollectionViewCell, public ui::OutletTarget {
+public:
+    static constexpr const char* kReuseIdentifier = "CellForExchange";
+    static void registerIn(ui::CollectionView& list);
+    const char* className() const override { return "CellForExchange"; }
+    bool setOutlet(const std::string& name, const std::vector<std::shared_ptr<ui::View>>& views) override;
+    void prepareForReuse() override;
+
+    std::shared_ptr<ui::ImageView> imageOfItem;
+    std::shared_ptr<ui::Label> name, cost;
+    // The row the cell shows now; a preview lands only in the cell still showing its row.
+    int row = -1;
+};
+
+// Text in capitals (Cyrillic and Latin letters).
+std::string UpperCased(const std::string& utf8);
+
+}  // namespace faction

@@ -1,0 +1,93 @@
+#include "app/screens/family/FamilyCells.h"
+
+#include "app/screens/family/FamilyLook.h"
+#include "src/core/DebugLog.h"
+
+namespace family {
+
+namespace {
+
+// The cell its interface file makes, its outlets filled; a plain one (logged) when the
+// file gives none.
+template <class Cell>
+std::shared_ptr<ui::CollectionViewCell> CellFromFile(const char* name)
+{
+    for (auto& o : ui::InterfaceFile::load(name))
+        if (auto cell = std::dynamic_pointer_cast<Cell>(o))
+            return cell;
+    DebugLog("[Error]: %s: its interface file gave no cell\n", name);
+    return std::make_shared<ui::CollectionViewCell>();
+}
+
+}  // namespace
+
+void RegisterFamilyCellClasses()
+{
+    ui::InterfaceFile::registerClass("CustomMenuCollectionViewCell",
+                                     [] { return ui::make<CustomMenuCollectionViewCell>(); });
+    ui::InterfaceFile::registerClass("CellForStaffFamily", [] { return ui::make<CellForStaffFamily>(); });
+}
+
+void CustomMenuCollectionViewCell::registerIn(ui::CollectionView& list)
+{
+    list.registerCell(kReuseIdentifier, [] {
+        auto cell = CellFromFile<CustomMenuCollectionViewCell>(kReuseIdentifier);
+        if (auto* row = dynamic_cast<CustomMenuCollectionViewCell*>(cell.get()))
+            FillMissing(row->labelNAme);
+        cell->layer().setCornerRadius(4);
+        cell->setBackgroundColor(ui::Color::white(1, 0.12));
+        return cell;
+    });
+}
+
+bool CustomMenuCollectionViewCell::setOutlet(const std::string& name, const std::vector<std::shared_ptr<ui::View>>& views)
+{
+    if (name != "labelNAme" || views.empty())
+        return false;
+    labelNAme = std::dynamic_pointer_cast<ui::Label>(views.front());
+    return true;
+}
+
+void CellForStaffFamily::registerIn(ui::CollectionView& list)
+{
+    list.registerCell(kReuseIdentifier, [] {
+        auto cell = CellFromFile<CellForStaffFamily>(kReuseIdentifier);
+        cell->layer().setCornerRadius(4);
+        if (auto* member = dynamic_cast<CellForStaffFamily*>(cell.get()))
+            FillMissing(member->onlineIndicator, member->nickLabel, member->rankLabel);
+        return cell;
+    });
+}
+
+bool CellForStaffFamily::setOutlet(const std::string& name, const std::vector<std::shared_ptr<ui::View>>& views)
+{
+    if (views.empty())
+        return false;
+    const std::pair<const char*, std::shared_ptr<ui::Label>*> labels[] = {{"nickLabel", &nickLabel},
+                                                                         {"rankLabel", &rankLabel}};
+    if (ConnectOutlet(name, views.front(), labels))
+        return true;
+    if (name != "onlineIndicator")
+        return false;
+    onlineIndicator = views.front();
+    return true;
+}
+
+void CellForStaffFamily::layoutSubviews()
+{
+    ui::CollectionViewCell::layoutSubviews();
+    if (onlineIndicator)
+        onlineIndicator->layer().setCornerRadius(onlineIndicator->bounds().height() / 2);
+}
+
+void CellForStaffFamily::configure(const std::string& nick, int64_t status, int64_t rank)
+{
+    nickLabel->setText(nick);
+    rankLabel->setText(std::to_string(rank));
+    if (status == 1)
+        onlineIndicator->setBackgroundColor(ui::Color::rgb(0, 255, 0));
+    else if (status == 0)
+        onlineIndicator->setBackgroundColor(ui::Color::rgb(255, 0, 0));
+}
+
+}  // namespace family

@@ -1,0 +1,43 @@
+#pragma once
+// Cells of the family lists, laid out by their interface files (registered under their
+// class names as reuse identifiers): the menu and side-menu row, and a member row.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/InterfaceFile.h"
+#include "platform/ui/Label.h"
+
+namespace family {
+
+// Registers the cells' classes with the interface-file loader.
+void RegisterFamilyCellClasses();
+
+// A row of the family menus: one title. Corner radius 4, white at alpha 0.12; the screens
+// paint the row they highlight.
+class CustomMenuCollectionViewCell : public ui::CollectionViewCell, public ui::OutletTarget {
+public:
+    static constexpr const char* kReuseIdentifier = "CustomMenuCollectionViewCell";
+    static void registerIn(ui::CollectionView& list);
+    const char* className() const override { return "CustomMenuCollectionViewCell"; }
+    bool setOutlet(const std::string& name, const std::vector<std::shared_ptr<ui::View>>& views) override;
+    std::shared_ptr<ui::Label> labelNAme;
+};
+
+// A member: the online dot, the nickname and the rank.
+class CellForStaffFamily : public ui::CollectionViewCell, public ui::OutletTarget {
+public:
+    static constexpr const char* kReuseIdentifier = "CellForStaffFamily";
+    static void registerIn(ui::CollectionView& list);
+    const char* className() const override { return "CellForStaffFamily"; }
+    bool setOutlet(const std::string& name, const std::vector<std::shared_ptr<ui::View>>& views) override;
+    void layoutSubviews() override;
+    // Status 1 paints the dot green, 0 red; another status leaves it as it was.
+    void configure(const std::string& nick, int64_t status, int64_t rank);
+    std::shared_ptr<ui::View> onlineIndicator;
+    std::shared_ptr<ui::Label> nickLabel, rankLabel;
+};
+
+}  // namespace family

@@ -1,0 +1,24 @@
+#include "app/screens/family/FamilyScreens.h"
+
+#include "app/screens/faction/FactionCells.h"
+#include "app/screens/faction/MainScreenViewController.h"
+#include "app/screens/family/FamilyCells.h"
+#include "app/screens/family/MainScreenFamilyViewController.h"
+#include "app/shell/GUIManager.h"
+
+void RegisterFamilyScreens()
+{
+    family::RegisterFamilyCellClasses();
+    GUIManager::registerScreen("MainScreenFamilyViewController",
+                               [](const std::string& json, const GUIManager::ScreenChoice&) {
+                                   return std::make_shared<MainScreenFamilyViewController>(json);
+                               });
+}
+
+void RegisterFactionScreens()
+{
+    faction::RegisterFactionCellClasses();
+    GUIManager::registerScreen("MainScreenViewController", [](const std::string& json, const GUIManager::ScreenChoice&) {
+        return std::make_shared<MainScreenViewController>(json);
+    });
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The family sub-screens that other modules build: the car park, the upgrade and settings
+// screens, the adverts, the rating, the store and the tasks. The main screen and the menu
+// make them by class name; until a module registers its maker they log one line and show
+// nothing. kFamilyScreensToCome is the stand-in list: a module that lands registers its
+// screen and takes its name off it. UI thread, except registration (any thread).
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/screens/family/FamilyMessages.h"
+#include "app/shell/ui/RequestGate.h"
+#include "platform/ui/ViewController.h"
+
+namespace family {
+
+// Filled by the family screens II module (car park, adverts, rating, store, tasks) and
+// the family upgrade and settings module (upgrade, settings).
+inline constexpr const char* kFamilyScreensToCome[] = {
+    "AutoParkFamilyViewController", "UpgradeFamilyViewController", "AdsFamilyViewController",
+    "RatingFamilyViewController",   "StoreViewController",         "FamilyTaskViewController",
+    "SettingsFamilyViewController"};
+
+// What a sub-screen is made with: the family record, the requests of this opening of the
+// family screens and, for the settings screen, the message that opens it.
+struct FamilyScreenContext {
+    MainFamilyModel model;
+    std::shared_ptr<RequestGate> requests;
+    std::string json;
+};
+
+using FamilySubScreenMaker = std::function<std::shared_ptr<ui::ViewController>(const FamilyScreenContext&)>;
+// An empty maker takes the registration back.
+void RegisterFamilySubScreen(const std::string& className, FamilySubScreenMaker maker);
+// The screen, or none (one log line) while no module has registered it.
+std::shared_ptr<ui::ViewController> MakeFamilySubScreen(const std::string& className, const FamilyScreenContext& c);
+
+// What the main screen hands the adverts screen besides its header's ads counter.
+class FamilyAdvertsScreen {
+public:
+    virtual ~FamilyAdvertsScreen() = default;
+    virtual void receiveAdverts(const std::string& json) = 0;
+    virtual void receiveAdvertChange(const std::string& json) = 0;
+    virtual void removeChosenAdvert() = 0;
+};
+
+// What the main screen hands the upgrade screen besides its messages (receiveJSON).
+class FamilyUpgradeScreen {
+public:
+    virtual ~FamilyUpgradeScreen() = default;
+    virtual void applyUpgradeResult(const std::string& json) = 0;
+};
+
+}  // namespace family

@@ -1,0 +1,6 @@
+# The family screens (main screen and header, token purchase, menu, members, safe) and the
+# faction screens (main screen, exchange): screens the router makes by class name once
+# RegisterFamilyScreens() and RegisterFactionScreens() have run.
+game_library(screens_family
+  SOURCES_GLOBS app/screens/family/*.cpp app/screens/faction/*.cpp
+  DEPS shell launcher platform_ui)

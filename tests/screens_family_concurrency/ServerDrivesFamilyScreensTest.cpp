@@ -1,0 +1,216 @@
+// The family and faction screens in the whole app, headless, with the game thread running
+// and joined to a test server on 127.0.0.1 in this process: the server opens the family
+// screen, its menu, the members and the safe, and the faction screen and its exchange,
+// with its GUI-JSON packets; the test taps as a player would, and the server must receive
+// each request once, from this client, and the screens must follow its answers.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/screens/faction/ExchangeViewController.h"
+#include "app/screens/faction/FactionCells.h"
+#include "app/screens/faction/MainScreenViewController.h"
+#include "app/screens/family/FamilyScreens.h"
+#include "app/screens/family/MainScreenFamilyViewController.h"
+#include "app/screens/family/MenuFamilyViewController.h"
+#include "app/screens/family/SafeFamilyViewController.h"
+#include "app/screens/family/StaffFamilyViewController.h"
+#include "platform/ui/Cp1251.h"
+#include "tests/screens_family/FamilyFixture.h"
+#include "tests/screens_family/ServedFactionCatalogues.h"
+#include "tests/support/HeadlessAppWithServer.h"
+
+using GUIID = GUIManager::GUIID;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+using namespace wholeapp;
+
+class ServerDrivesFamilyScreens : public HeadlessAppWithServer {
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterFamilyScreens();
+        RegisterFactionScreens();
+        LaunchWorld("familyscreens-test");
+    }
+    static void TearDownTestSuite() { EndWorld(); }
+
+    void SetUp() override
+    {
+        HeadlessAppWithServer::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        client = Joined()->address;
+        before = gWorld->join->GuiJsonReceived().size();
+    }
+
+    // The server speaks Windows-1251, as the game server does.
+    bool Send(GUIID id, const std::string& json)
+    {
+        const auto bytes = ui::cp1251::fromUtf8(json);
+        return bytes && gWorld->join->SendGuiJson(client, static_cast<uint16_t>(GUIManager::rawValue(id)), *bytes);
+    }
+
+    // The server's packet, then frames until the app has taken it and the kit's clock has
+    // run its animations.
+    void SendAndShow(GUIID id, const std::string& json, const std::function<bool()>& shown)
+    {
+        ASSERT_TRUE(Send(id, json));
+        ASSERT_TRUE(FramesUntil(shown)) << json;
+        Advance(0.3);
+    }
+
+    // GUI-JSON texts the server received for the screen since the test began.
+    Strings ReceivedTexts(GUIID id)
+    {
+        Strings out;
+        const auto& all = gWorld->join->GuiJsonReceived();
+        for (size_t i = before; i < all.size(); ++i)
+            if (all[i].screen == GUIManager::rawValue(id)) {
+                EXPECT_EQ(all[i].sender, client);
+                out.push_back(all[i].text);
+            }
+        return out;
+    }
+
+    bool ServerGot(GUIID id, size_t count)
+    {
+        return FramesUntil([&] { return ReceivedFor(id, before) >= count; });
+    }
+
+    // Lets the clocks run on and the frames go round, so that a late extra message would arrive.
+    static void Settle()
+    {
+        Advance(6);
+        for (int i = 0; i < 10; ++i)
+            ASSERT_TRUE(Frame());
+    }
+
+    // A header button: the tap, then its press animation.
+    static bool Press(const ui::View* v)
+    {
+        const bool taken = Tap(v);
+        Advance(0.15);
+        return taken;
+    }
+
+    static bool TapRow(ui::CollectionView& list, int row)
+    {
+        list.scrollToItem({0, row}, ui::ScrollPosition::Middle, false);
+        Advance(0.05);
+        auto* cell = list.cellForItem({0, row});
+        if (!cell)
+            return false;
+        const bool taken = Tap(cell);
+        Advance(0.1);
+        return taken;
+    }
+
+    template <class T>
+    static T* ScreenAs(GUIID id)
+    {
+        return dynamic_cast<T*>(GUIManager::shared().interfaces[GUIManager::rawValue(id)].get());
+    }
+
+    PeerAddress client{};
+    size_t before = 0;
+};
+
+}  // namespace
+
+TEST_F(ServerDrivesFamilyScreens, TheMenuLeadsToTheMembersAndTheSafeWhichFollowsTheServer)
+{
+    const GUIID id = GUIID::DIALOG_FAMILY_SYSTEM;
+    SendAndShow(id, familyfixture::kOpening, [&] { return ScreenAs<MainScreenFamilyViewController>(id) != nullptr; });
+    auto* family = ScreenAs<MainScreenFamilyViewController>(id);
+    ASSERT_NE(family, nullptr);
+    EXPECT_EQ(family->header.familyName->text(), "Северные Волки");
+
+    // The control button asks for the menu; the server's answer opens it.
+    ASSERT_TRUE(Press(family->header.controlButton.get()));
+    ASSERT_TRUE(Press(family->header.controlButton.get()));
+    ASSERT_TRUE(ServerGot(id, 1));
+    SendAndShow(id, familyfixture::kMenu, [&] { return family->menuVC != nullptr; });
+    auto* menu = family->menuVC.get();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->nickAndIdLabel->text(), "Дмитрий_Волков [27]");
+
+    // Members: asked for, then shown from the server's page.
+    ASSERT_TRUE(TapRow(*menu->collectionView, 1));
+    ASSERT_TRUE(ServerGot(id, 2));
+    SendAndShow(id, familyfixture::kMembers, [&] { return menu->staffVC != nullptr; });
+    ASSERT_NE(menu->staffVC, nullptr);
+    EXPECT_EQ(menu->staffVC->collectionView->numberOfItems(0), 6);
+    ASSERT_TRUE(Press(menu->staffVC->header.backButton.get()));
+
+    // The safe opens at once from the menu's summary; interacting asks the server, once.
+    SendAndShow(id, familyfixture::kMenu, [&] { return family->menuVC != nullptr; });
+    menu = family->menuVC.get();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(TapRow(*menu->collectionView, 2));
+    SafeFamilyViewController* safe = nullptr;
+    for (auto& c : menu->children())
+        if (auto* s = dynamic_cast<SafeFamilyViewController*>(c.get()))
+            safe = s;
+    ASSERT_NE(safe, nullptr);
+    ASSERT_TRUE(Tap(safe->upButton.get()));
+    ASSERT_TRUE(Tap(safe->upButton.get()));
+    const size_t upTo = ReceivedTexts(id).size() + 1;
+    ASSERT_TRUE(ServerGot(id, upTo));
+
+    // A deposit made: the server's new contents replace the text.
+    SendAndShow(id, familyfixture::kSafeContents, [&] { return menu->safeVC != nullptr; });
+    ASSERT_NE(menu->safeVC, nullptr);
+    EXPECT_EQ(menu->safeVC->textCaseLabel->attributedText()->string().rfind("1. 1300000₽\n", 0), 0u);
+    // A withdrawal: the server asks for its message back and closes the family screens.
+    const std::string close = R"({"t":5,"id":3,"s":1,"np":[0,0,0,0,0]})";
+    ASSERT_TRUE(Send(id, close));
+    ASSERT_TRUE(FramesUntil([&] { return GUIManager::shared().screen(id) == nullptr; }));
+    ASSERT_TRUE(ServerGot(id, upTo + 1));
+    Settle();
+    // The members page asks for its first member's details, the name in Windows-1251.
+    const std::string details = ui::cp1251::fromUtf8(R"({"t":5,"id":2,"s":1,"n":"Дмитрий_Волков"})").value_or("");
+    EXPECT_EQ(ReceivedTexts(id), (Strings{R"({"t":5})", R"({"t":5,"id":2})", details, R"({"t":5,"id":3,"r":0})", close}));
+}
+
+TEST_F(ServerDrivesFamilyScreens, TheFactionExchangeSendsAGoodOnceAndShowsTheServersBalance)
+{
+    ServedFactionCatalogues catalogues;
+    const GUIID id = GUIID::DIALOG_FRACTIONS;
+    SendAndShow(id, familyfixture::kFaction, [&] { return ScreenAs<MainScreenViewController>(id) != nullptr; });
+    auto* faction = ScreenAs<MainScreenViewController>(id);
+    ASSERT_NE(faction, nullptr);
+    EXPECT_EQ(faction->header.moneyLabel->text(), "840");
+
+    ASSERT_TRUE(Press(faction->header.exchangeButton.get()));
+    ASSERT_TRUE(ServerGot(id, 1));
+    SendAndShow(id, R"({"page":8})", [&] { return faction->exchangeVC != nullptr; });
+    auto* exchange = faction->exchangeVC.get();
+    ASSERT_NE(exchange, nullptr);
+    ASSERT_EQ(exchange->collectionView->numberOfItems(0), 6);
+    exchange->collectionView->scrollToItem({0, 1}, ui::ScrollPosition::Middle, false);
+    Advance(0.05);
+    auto* vest = exchange->collectionView->cellForItem({0, 1});
+    ASSERT_NE(vest, nullptr);
+    ASSERT_TRUE(Tap(vest));
+    ASSERT_TRUE(Tap(vest));
+    ASSERT_TRUE(ServerGot(id, 2));
+    EXPECT_EQ(exchange->header.moneyLabel->text(), "840") << "the server decides";
+    SendAndShow(id, R"({"fraction_tokens_value":760})",
+                [&] { return exchange->header.moneyLabel->text() == "760"; });
+
+    ASSERT_TRUE(Press(exchange->header.exitButton.get()));
+    ASSERT_TRUE(ServerGot(id, 3));
+    EXPECT_NE(GUIManager::shared().screen(id), nullptr) << "exit waits for the server's close";
+    ASSERT_TRUE(Send(id, R"({"c":1})"));
+    ASSERT_TRUE(FramesUntil([&] { return GUIManager::shared().screen(id) == nullptr; }));
+    Settle();
+    EXPECT_EQ(ReceivedTexts(id), (Strings{R"({"page":1,"button":3})", R"({"page":8,"button":20,"uniqueID":2})",
+                                          R"({"page":8,"button":1})"}));
+}
