@@ -1,6 +1,6 @@
 #pragma once
 // The sample world in a test data folder, written with the run command's scramble settings,
-// and the release of what loading its level leaves in the process.
+// the stores its level loads into, and the release of what loading it leaves in the process.
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,20 @@
 #include <sstream>
 #include <string>
 
+#include "src/core/Pools.h"
 #include "src/core/StreamScramble.h"
 #include "src/fakerw/fake.h"
 #include "src/modelinfo/ModelInfo.h"
+#include "src/modelinfo/SpecialModels.h"
 #include "src/rw/TxdStore.h"
 #include "src/world/World.h"
+#include "streaming/CdStream.h"
+#include "streaming/ColModel.h"
+#include "streaming/Collision.h"
 #include "streaming/CollisionStore.h"
 #include "streaming/FileMgr.h"
+#include "streaming/InstanceGrid.h"
+#include "streaming/Streaming.h"
 #include "tests/core/SettingsTestSupport.h"
 #include "tools/worldgen/SampleWorld.h"
 
@@ -33,6 +40,31 @@ inline void WriteSampleWorld(TempDataDir& data)
     SampleWorld world;
     ASSERT_TRUE(SampleWorld_Build(scramble, &world));
     ASSERT_TRUE(SampleWorld_Write(world, data.Path()));
+}
+
+// The stores the level loads into, empty, and the reader on the world's archive: before
+// CFileLoader::LoadLevel.
+inline void OpenSampleWorldStores()
+{
+    CFileManager::Initialise();
+    CPools::Initialise();
+    CBuiltinColModels::Initialise();
+    CSpecialModels::Reset();
+    CModelInfo::Initialise();
+    CCollision::Init();
+    CTxdStore::Initialise();
+    WorldLists_Initialise();
+    InstanceGrid::Clear();
+    CdStream_OpenImage(2);
+}
+
+// The instance grid emptied, streaming and the reader stopped: the first of the release.
+inline void StopSampleWorldStreaming()
+{
+    InstanceGrid::UpdateAround(CVector(1.0e6f, 1.0e6f, 0.0f));
+    InstanceGrid::Clear();
+    CStreaming::Shutdown();
+    CdStreamStop();
 }
 
 // After streaming and the reader have stopped: the models' engine objects, the stores, the
