@@ -32,7 +32,7 @@ void KeepLogLine(const char* text)
         gLogLines->push_back(text);
 }
 
-class ServerLeadsRegistration : public HeadlessAppWithServer {
+class ServerLeadsRegistration : public ServerOpensScreens {
 protected:
     static void SetUpTestSuite()
     {
@@ -50,21 +50,8 @@ protected:
         delete gLogLines;
         gLogLines = nullptr;
     }
-    void SetUp() override
-    {
-        HeadlessAppWithServer::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        client = Joined()->address;
-        before = gWorld->join->GuiJsonReceived().size();
-        gWorld->posts.clear();
-    }
-
-    bool Send(const std::string& json) { return gWorld->join->SendGuiJson(client, 38, json); }
-    bool ServerGot(size_t count)
-    {
-        return FramesUntil([&] { return ReceivedFor(GUIID::DIALOG_REGISTRATION, before) >= count; });
-    }
+    bool Send(const std::string& json) { return ServerOpensScreens::Send(GUIID::DIALOG_REGISTRATION, json); }
+    bool ServerGot(size_t count) const { return ServerOpensScreens::ServerGot(GUIID::DIALOG_REGISTRATION, count); }
     static bool LogHas(const std::string& part)
     {
         std::lock_guard<std::mutex> lock(gLogMutex);
@@ -78,9 +65,6 @@ protected:
         ASSERT_TRUE(Tap(field));
         Type(text);
     }
-
-    PeerAddress client{};
-    size_t before = 0;
 };
 
 }  // namespace

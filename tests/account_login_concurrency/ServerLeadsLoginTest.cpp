@@ -50,7 +50,7 @@ void AppendPngBytes(void* context, void* data, int size)
     static_cast<std::string*>(context)->append(static_cast<const char*>(data), (size_t)size);
 }
 
-class ServerLeadsLogin : public HeadlessAppWithServer {
+class ServerLeadsLogin : public ServerOpensScreens {
 protected:
     static void SetUpTestSuite()
     {
@@ -69,20 +69,6 @@ protected:
         delete gLoginLogLines;
         gLoginLogLines = nullptr;
     }
-    void SetUp() override
-    {
-        HeadlessAppWithServer::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        client = Joined()->address;
-        before = gWorld->join->GuiJsonReceived().size();
-        gWorld->posts.clear();
-    }
-
-    bool Send(GUIID id, const std::string& json)
-    {
-        return gWorld->join->SendGuiJson(client, static_cast<uint16_t>(GUIManager::rawValue(id)), json);
-    }
     bool Answer(const std::string& json) { return Send(GUIID::DIALOG_REGISTRATION, json); }
     static bool IsOpen(GUIID id) { return GUIManager::shared().screen(id) != nullptr; }
 
@@ -92,10 +78,6 @@ protected:
             return nullptr;
         Advance(0.5);
         return std::dynamic_pointer_cast<AuthorizationViewController>(GUIManager::shared().interfaces[38]);
-    }
-    bool ServerGot(GUIID id, size_t count)
-    {
-        return FramesUntil([&] { return ReceivedFor(id, before) >= count; });
     }
     static void TypeInto(const ui::View* field, const std::string& text)
     {
@@ -116,15 +98,12 @@ protected:
     // test began, for the screen and from this client, each sent while its screen was open.
     void ExpectOnlyReceived(GUIID id, const Strings& texts, const Strings& native = {})
     {
-        Advance(5);
-        for (int i = 0; i < 10; ++i)
-            ASSERT_TRUE(Frame());
-        const auto& received = gWorld->join->GuiJsonReceived();
-        ASSERT_EQ(received.size(), before + texts.size());
+        ASSERT_NO_FATAL_FAILURE(Settle(5));
+        ASSERT_EQ(ReceivedCount(), texts.size());
         for (size_t i = 0; i < texts.size(); ++i) {
-            EXPECT_EQ(received[before + i].screen, GUIManager::rawValue(id));
-            EXPECT_EQ(received[before + i].text, texts[i]);
-            EXPECT_EQ(received[before + i].sender, client);
+            EXPECT_EQ(Received(i).screen, GUIManager::rawValue(id));
+            EXPECT_EQ(Received(i).text, texts[i]);
+            EXPECT_EQ(Received(i).sender, client);
         }
         Strings posted;
         for (const auto& p : gWorld->posts) {
@@ -141,9 +120,6 @@ protected:
         ASSERT_TRUE(Answer(R"({"t":0})"));
         ASSERT_TRUE(FramesUntil([] { return !IsOpen(GUIID::DIALOG_REGISTRATION); })) << "t 0 closes the login";
     }
-
-    PeerAddress client{};
-    size_t before = 0;
 };
 
 }  // namespace
