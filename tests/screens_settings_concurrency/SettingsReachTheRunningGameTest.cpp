@@ -21,6 +21,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/UserDefaults.h"
 #include "src/core/DebugLog.h"
+#include "tests/screens_settings/SettingsTestSupport.h"
 #include "tests/support/HeadlessAppWithServer.h"
 
 using GUIID = GUIManager::GUIID;
@@ -49,39 +50,6 @@ size_t LinesWith(const std::string& part)
     return n;
 }
 
-// The pause screen's part in this: it hides its content under the settings screen and,
-// on return, hands the game the record as "s" of "b" 3.
-class StandInPauseScreen : public ui::ViewController, public GUIInterface {
-public:
-    StandInPauseScreen() { guiId = GUIID::DIALOG_PAUSEMENU; }
-    const char* className() const override { return "PauseScreenViewController"; }
-    void receiveJSON(const std::string&) override {}
-    void viewDidLoad() override
-    {
-        auto clock = ui::make<ui::Label>();
-        clock->setName("pauseContent");
-        clock->setText("12:00");
-        clock->setFrame({20, 20, 200, 30});
-        view().addSubview(clock);
-    }
-    std::shared_ptr<SettingsViewController> openSettings()
-    {
-        for (auto& sub : view().subviews())
-            sub->setHidden(true);
-        auto settings = std::make_shared<SettingsViewController>();
-        attachInterfaceView(*this, settings);
-        settings->bgImageView->setHidden(true);
-        return settings;
-    }
-    void backToGame()
-    {
-        codable::Writer w;
-        w.set("b", 3).set("s", std::get<Settings>(SettingsViewController::currentSettingsJson(true)).writer());
-        PostJsonToGame(guiId, w.str());
-        GUIManager::shared().closeInterface(guiId);
-    }
-};
-
 class SettingsReachTheRunningGame : public HeadlessAppWithServer {
 protected:
     static void SetUpTestSuite()
@@ -90,7 +58,7 @@ protected:
         DebugLog_SetSink(KeepSettingsLogLine);  // before the other threads log
         RegisterSettingsScreens();
         GUIManager::registerScreen("PauseScreenViewController", [](const std::string&, const GUIManager::ScreenChoice&) {
-            return std::make_shared<StandInPauseScreen>();
+            return std::make_shared<settingstest::StandInPause>(true);
         });
         LaunchWorld("settings-test");
     }
@@ -116,7 +84,7 @@ TEST_F(SettingsReachTheRunningGame, AGraphicsSliderChangedReachesTheGameOnReturn
     // The native pause control's open message.
     GUIManager::shared().onJsonData(GUIID::DIALOG_PAUSEMENU, R"({"o":1})");
     Advance(0.1);
-    auto pause = std::dynamic_pointer_cast<StandInPauseScreen>(
+    auto pause = std::dynamic_pointer_cast<settingstest::StandInPause>(
         GUIManager::shared().interfaces[GUIManager::rawValue(GUIID::DIALOG_PAUSEMENU)]);
     ASSERT_NE(pause, nullptr);
     auto settings = pause->openSettings();
