@@ -1,6 +1,6 @@
 #pragma once
-// What the player's stick does, shared by the floor and the sample-world tests: the pad
-// channels a stick and sprint fill, the way a held stick takes the player, the requested
+// What the player's pad does, shared by the floor and the sample-world tests: the pad
+// channels a stick and sprint fill, buttons held for a frame, the way a held stick takes the player, the requested
 // speed a held full stick reaches step by step, and the walk and run weights held stick
 // lengths give.
 
@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 #include "src/animation/RpAnimBlend.h"
 #include "src/core/Pad.h"
@@ -21,6 +22,15 @@ inline void PlayerPad_Fill(CPadState& state, int16_t x, int16_t y, bool sprint)
     state.channels[0] = x;
     state.channels[1] = y;
     state.channels[16] = sprint ? 255 : 0;
+}
+
+// The pad's next frame: its previous state moves on, then only the held buttons are down.
+inline void PlayerPad_Hold(CPad& pad, std::initializer_list<int32_t> held)
+{
+    pad.previousState = pad.currentState;
+    pad.currentState.Clear();
+    for (int32_t channel : held)
+        pad.currentState.channels[channel] = 255;
 }
 
 // A stick (and sprint) held, the way the player should go and the heading it should take.

@@ -14,6 +14,7 @@
 #include "src/peds/PedDamage.h"
 #include "src/peds/WeaponEffects.h"
 #include "src/peds/WeaponInfo.h"
+#include "tests/peds/PlayerMoveCases.h"
 #include "tests/support/SampleWorldPeds.h"
 
 namespace {
@@ -81,11 +82,7 @@ protected:
     static void Step(std::initializer_list<int32_t> held = {}, int32_t frames = 1)
     {
         for (int32_t i = 0; i < frames; ++i) {
-            CPad* pad = CPad::GetPad(0);
-            pad->previousState = pad->currentState;
-            pad->currentState.Clear();
-            for (int32_t channel : held)
-                pad->currentState.channels[channel] = 255;
+            PlayerPad_Hold(*CPad::GetPad(0), held);
             gSampleShotClockMs += 20.0;
             CTimer::Update();
             CWorld::Process();

@@ -42,28 +42,39 @@ inline void WriteSampleWorld(TempDataDir& data)
     ASSERT_TRUE(SampleWorld_Write(world, data.Path()));
 }
 
-// The stores the level loads into, empty, and the reader on the world's archive: before
-// CFileLoader::LoadLevel.
-inline void OpenSampleWorldStores()
+// In the game's start-up order, the reader on the world's archive with its channels, then
+// the stores the level loads into, empty: before CFileLoader::LoadLevel.
+inline void OpenSampleWorldStores(int32_t channels = 2)
 {
+    CdStream_OpenImage(channels);
     CFileManager::Initialise();
     CPools::Initialise();
+    CCollision::Init();
     CBuiltinColModels::Initialise();
     CSpecialModels::Reset();
     CModelInfo::Initialise();
-    CCollision::Init();
     CTxdStore::Initialise();
     WorldLists_Initialise();
     InstanceGrid::Clear();
-    CdStream_OpenImage(2);
 }
 
-// The instance grid emptied, streaming and the reader stopped: the first of the release.
-inline void StopSampleWorldStreaming()
+// The instance grid emptied, the requests cancelled, every loaded model removed and
+// streaming shut down; the reader still runs.
+inline void ShutDownSampleWorldStreaming()
 {
     InstanceGrid::UpdateAround(CVector(1.0e6f, 1.0e6f, 0.0f));
     InstanceGrid::Clear();
+    CStreaming::CancelAllRequests();
+    for (int32_t id = 0; id < NUM_STREAMING_IDS; ++id)
+        if (CStreaming::IsLoaded(id))
+            CStreaming::RemoveModel(id);
     CStreaming::Shutdown();
+}
+
+// The same, then the reader stopped: the first of the release.
+inline void StopSampleWorldStreaming()
+{
+    ShutDownSampleWorldStreaming();
     CdStreamStop();
 }
 
