@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,7 +24,6 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Switch.h"
-#include "src/core/DebugLog.h"
 #include "tests/support/HeadlessAppWithServer.h"
 #include "tools/webapi/LocalWebApi.h"
 
@@ -36,15 +34,6 @@ namespace {
 
 using namespace wholeapp;
 
-std::mutex gLoginLogMutex;
-Strings* gLoginLogLines = nullptr;
-void KeepLoginLogLine(const char* text)
-{
-    std::lock_guard<std::mutex> lock(gLoginLogMutex);
-    if (gLoginLogLines)
-        gLoginLogLines->push_back(text);
-}
-
 void AppendPngBytes(void* context, void* data, int size)
 {
     static_cast<std::string*>(context)->append(static_cast<const char*>(data), (size_t)size);
@@ -54,8 +43,7 @@ class ServerLeadsLogin : public ServerOpensScreens {
 protected:
     static void SetUpTestSuite()
     {
-        gLoginLogLines = new Strings;
-        DebugLog_SetSink(KeepLoginLogLine);  // before the other threads log
+        WorldLog::Start();
         RegisterAccountScreens();
         RegisterLoginScreens();
         LaunchWorld("login-test");
@@ -63,11 +51,9 @@ protected:
     static void TearDownTestSuite()
     {
         EndWorld();
-        DebugLog_SetSink(nullptr);
+        WorldLog::Stop();
         for (const char* name : {"RegistrationViewController", "AuthorizationViewController", "CaptchaViewController"})
             GUIManager::registerScreen(name, {});
-        delete gLoginLogLines;
-        gLoginLogLines = nullptr;
     }
     bool Answer(const std::string& json) { return Send(GUIID::DIALOG_REGISTRATION, json); }
     static bool IsOpen(GUIID id) { return GUIManager::shared().screen(id) != nullptr; }
@@ -85,14 +71,7 @@ protected:
         Type(text);
         Advance(0.1);
     }
-    static bool LogHas(const std::string& part)
-    {
-        std::lock_guard<std::mutex> lock(gLoginLogMutex);
-        for (const auto& line : *gLoginLogLines)
-            if (line.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
+    static bool LogHas(const std::string& part) { return WorldLog::Has(part); }
 
     // After the clocks have run on, the server has received exactly these texts since the
     // test began, for the screen and from this client, each sent while its screen was open.

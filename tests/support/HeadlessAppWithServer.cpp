@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <mutex>
 
 #include "app/shell/AppDelegate.h"
 #include "app/shell/GamePost.h"
 #include "platform/ui/Cp1251.h"
 #include "platform/ui/UserDefaults.h"
 #include "platform/ui/Window.h"
+#include "src/core/DebugLog.h"
 #include "src/skel/apple/MainThread.h"
 #include "src/skel/apple/ios.h"
 #include "tools/worldgen/SampleTimeCycle.h"
@@ -197,6 +199,45 @@ size_t HeadlessAppWithServer::ReceivedFor(GUIManager::GUIID id, size_t from)
     size_t n = 0;
     for (size_t i = from; i < all.size(); ++i)
         n += all[i].screen == GUIManager::rawValue(id);
+    return n;
+}
+
+namespace {
+std::mutex gWorldLogMutex;
+std::vector<std::string>* gWorldLogLines = nullptr;
+void KeepWorldLogLine(const char* text)
+{
+    std::lock_guard<std::mutex> lock(gWorldLogMutex);
+    if (gWorldLogLines)
+        gWorldLogLines->push_back(text);
+}
+}  // namespace
+
+void WorldLog::Start()
+{
+    {
+        std::lock_guard<std::mutex> lock(gWorldLogMutex);
+        delete gWorldLogLines;
+        gWorldLogLines = new std::vector<std::string>;
+    }
+    DebugLog_SetSink(KeepWorldLogLine);
+}
+
+void WorldLog::Stop()
+{
+    DebugLog_SetSink(nullptr);
+    std::lock_guard<std::mutex> lock(gWorldLogMutex);
+    delete gWorldLogLines;
+    gWorldLogLines = nullptr;
+}
+
+size_t WorldLog::LinesWith(const std::string& part)
+{
+    std::lock_guard<std::mutex> lock(gWorldLogMutex);
+    size_t n = 0;
+    if (gWorldLogLines)
+        for (const auto& line : *gWorldLogLines)
+            n += line.find(part) != std::string::npos;
     return n;
 }
 

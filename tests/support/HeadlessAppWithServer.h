@@ -80,6 +80,16 @@ bool TapAt(const ui::View* view, ui::Point point);
 void Type(const std::string& utf8);
 bool Posted();
 
+// Every log line of every thread while a suite's world runs: Start before LaunchWorld
+// (before the other threads log), Stop after EndWorld.
+struct WorldLog {
+    static void Start();
+    static void Stop();
+    // Lines holding part.
+    static size_t LinesWith(const std::string& part);
+    static bool Has(const std::string& part) { return LinesWith(part) > 0; }
+};
+
 // ---- the fixture ----
 
 // Derived suites launch the world in SetUpTestSuite (after registering their screens) and
