@@ -21,15 +21,6 @@
 
 namespace overlaytest {
 
-struct Device : devicetest::Gl3DeviceTest {
-    void TestBody() override {}
-    using devicetest::Gl3DeviceTest::SetUp;
-    using devicetest::Gl3DeviceTest::TearDown;
-    using devicetest::Gl3DeviceTest::camera;
-    using devicetest::Gl3DeviceTest::LogHas;
-    using devicetest::Gl3DeviceTest::Pixels;
-};
-
 class OverlayPixels {
 public:
     // The device and the overlay up, an empty dictionary current; then, in the same game
@@ -93,10 +84,10 @@ public:
             ImGuiOverlay_EndFrame();
             device.camera->endUpdate();
         });
-        return Device::Pixels();
+        return devicetest::HeldDevice::Pixels();
     }
 
-    Device device;
+    devicetest::HeldDevice device;
 
 private:
     rw::TexDictionary* dictionary_ = nullptr;
