@@ -102,6 +102,30 @@ function(game_library name)
   endif()
 endfunction()
 
+# game_link_bridge(target <libs...>): the app's bridge functions for a program of the given
+# libraries. The native side declares them and the app (shell) defines them; a program that
+# does not link the shell, directly or through its libraries, gets them from no_app.
+function(game_link_bridge target)
+  set(queue ${ARGN})
+  set(seen)
+  while(queue)
+    list(POP_FRONT queue lib)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
+    if(lib STREQUAL "shell")
+      return()
+    endif()
+    if(NOT TARGET ${lib} OR lib IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${lib})
+    get_target_property(deps ${lib} INTERFACE_LINK_LIBRARIES)
+    if(deps)
+      list(APPEND queue ${deps})
+    endif()
+  endwhile()
+  target_link_libraries(${target} PRIVATE no_app)
+endfunction()
+
 # Test code is compiled once and run briefly: optimising it and its full debug information
 # cost most of a build's time. The libraries under test keep the build's own flags.
 # Under clang's sanitizers it is not optimised at all (well over twice as fast to compile) and
@@ -127,6 +151,7 @@ function(game_tests name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${GT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  game_link_bridge(${name} ${GT_LIBS})
   game_test_code_flags(${name})
   # Test files share most of their headers and templates: compiled in unity batches they
   # build several times faster. Names at file scope must differ between a program's files.
@@ -183,6 +208,7 @@ function(game_bench name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${GB_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  game_link_bridge(${name} ${GB_LIBS})
 endfunction()
 
 # Adds every direct sub-folder of <dir> that has a CMakeLists.txt.
@@ -204,6 +230,7 @@ function(game_fuzz_seeds tool)
   cmake_parse_arguments(FS "" "" "SOURCES;LIBS;DEFINES;ARGS" ${ARGN})
   add_executable(${tool} ${FS_SOURCES})
   target_link_libraries(${tool} PRIVATE ${FS_LIBS})
+  game_link_bridge(${tool} ${FS_LIBS})
   if(FS_DEFINES)
     target_compile_definitions(${tool} PRIVATE ${FS_DEFINES})
   endif()
@@ -228,6 +255,7 @@ function(game_fuzz_target name)
   endif()
   add_executable(${name} ${FT_SOURCES})
   target_link_libraries(${name} PRIVATE ${FT_LIBS})
+  game_link_bridge(${name} ${FT_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   if(FT_DEFINES)
     target_compile_definitions(${name} PRIVATE ${FT_DEFINES})

@@ -4,13 +4,7 @@
 #include <mutex>
 
 #include "src/core/DebugLog.h"
-
-// The app's answers, implemented by its bridge (mainThread; the pixels are copied
-// before they return).
-extern "C" {
-void OnNativeRenderedSquare(int requestId, const uint8_t* rgba);
-void OnNativeRendered(int requestId, const uint8_t* rgba, int byteLength, int width, int height);
-}
+#include "src/skel/apple/AppBridge.h"
 
 namespace {
 

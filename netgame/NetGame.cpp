@@ -5,7 +5,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/shell/Bridge.h"
 #include "netgame/AppJson.h"
 #include "netgame/LocalPlayerView.h"
 #include "netgame/NetGameServices.h"
@@ -19,6 +18,7 @@
 #include "src/camera/ScreenAspect.h"
 #include "src/core/DebugLog.h"
 #include "src/core/Timer.h"
+#include "src/skel/apple/AppBridge.h"
 #include "src/skel/apple/CasePath.h"
 #include "src/skel/apple/ios.h"
 #include "src/touch/TouchLayout.h"

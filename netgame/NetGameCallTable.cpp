@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/shell/Bridge.h"
 #include "hud/ChatLog.h"
 #include "netgame/LocalPlayerView.h"
 #include "netgame/NetGame.h"
@@ -30,6 +29,7 @@
 #include "src/camera/Camera.h"
 #include "src/camera/ScreenAspect.h"
 #include "src/core/DebugLog.h"
+#include "src/skel/apple/AppBridge.h"
 #include "transport/BitStream.h"
 #include "transport/HuffmanStringCodec.h"
 #include "transport/RakClientInterface.h"

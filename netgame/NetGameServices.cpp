@@ -1,6 +1,5 @@
 #include "netgame/NetGameServices.h"
 
-#include "app/shell/Bridge.h"
 #include "hud/ChatLog.h"
 #include "netgame/NetGame.h"
 #include "netgame/NetTextPools.h"
@@ -11,6 +10,7 @@
 #include "src/core/PauseMenu.h"
 #include "src/peds/PlayerPedSpawn.h"
 #include "src/renderer/Weather.h"
+#include "src/skel/apple/AppBridge.h"
 #include "src/skel/apple/ios.h"
 
 // Stand-ins until the chat, camera, ped, voice and audio-stream subsystems land.

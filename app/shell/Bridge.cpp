@@ -3,7 +3,7 @@
 //   the C functions (native threads)
 //   ViewController's class methods behind them (hop to the main queue)
 
-#include "app/shell/Bridge.h"
+#include "src/skel/apple/AppBridge.h"
 
 #include <cstring>
 #include <nlohmann/json.hpp>

@@ -27,6 +27,7 @@
 #include "streaming/InstanceGrid.h"
 #include "streaming/Streaming.h"
 #include "tests/core/SettingsTestSupport.h"
+#include "tests/streaming/SampleWorldStores.h"
 #include "tools/worldgen/SampleWorld.h"
 
 namespace {
@@ -47,16 +48,7 @@ void BM_StreamSevenBySevenSectors(benchmark::State& state)
     std::filesystem::create_directories(std::filesystem::path(data.Path()) / "config");
     std::filesystem::copy_file(ini, std::filesystem::path(data.Path()) / "config/stream_scramble.ini");
     StreamScramble_LoadSettings("config/stream_scramble.ini");
-    CdStream_OpenImage(5);
-    CFileManager::Initialise();
-    CPools::Initialise();
-    CCollision::Init();
-    CBuiltinColModels::Initialise();
-    CSpecialModels::Reset();
-    CModelInfo::Initialise();
-    CTxdStore::Initialise();
-    WorldLists_Initialise();
-    InstanceGrid::Clear();
+    OpenSampleWorldStores(5);
     CFileLoader::LoadLevel("DATA\\CONFIG.DAT");
 
     const CVector camera(0.0f, 0.0f, 50.0f);
@@ -89,15 +81,9 @@ void BM_StreamSevenBySevenSectors(benchmark::State& state)
     }
     state.counters["models"] = benchmark::Counter(static_cast<double>(models), benchmark::Counter::kIsRate);
 
-    InstanceGrid::Clear();
-    CStreaming::CancelAllRequests();
-    CStreaming::Shutdown();
+    ShutDownSampleWorldStreaming();
     CdStream_Shutdown();
-    CModelInfo::Initialise();
-    CCollisionStore::Shutdown();
-    CTxdStore::Shutdown();
-    CWorld::ShutDown();
-    StreamScramble_LoadSettings("");
+    ReleaseSampleWorldStores();
     DebugLog_SetSink(nullptr);
 }
 BENCHMARK(BM_StreamSevenBySevenSectors)->Unit(benchmark::kMillisecond);

@@ -26,7 +26,7 @@
 #include "src/world/World.h"
 #include "streaming/ColModel.h"
 #include "streaming/SurfaceTable.h"
-#include "tests/vehicles/TestSedanHandling.h"
+#include "tests/support/TestCar.h"
 
 namespace {
 
@@ -45,9 +45,7 @@ class BenchCarWorld
 {
 public:
     explicit BenchCarWorld(int32_t count)
-        : floorHalf(BenchCarFloorHalf(count)),
-          vertices{{-floorHalf, -floorHalf, 0}, {floorHalf, -floorHalf, 0}, {floorHalf, floorHalf, 0},
-                   {-floorHalf, floorHalf, 0}}
+        : floorHalf(BenchCarFloorHalf(count)), floorCol(floorHalf, floorHalf, floorHalf * 1.5f)
     {
         DebugLog_SetSink([](const char*) {});
         rw::Engine::init(nullptr, 0);
@@ -66,65 +64,17 @@ public:
             for (float& value : row)
                 value = 2.0f;
 
-        tHandlingData& h = TestSedanHandling(gHandlingMgr.m_cars[0], "BENCH_SEDAN");
-        h.m_dragMult = 2.0f;
-        h.m_centreOfMass = CVector(0.0f, 0.0f, -0.1f);
-        h.m_tractionMult = 0.75f;
-        h.m_tractionLoss = 0.85f;
-        h.m_tractionBias = 0.5f;
-        h.m_brakeDecel = 8.0f;
-        h.m_brakeBias = 0.5f;
-        h.m_steeringLock = 35.0f;
-        h.m_suspensionDamping = 0.12f;
-        h.m_suspensionBias = 0.5f;
-        CHandlingMgr::ConvertDataToGameUnits(h);
+        CHandlingMgr::ConvertDataToGameUnits(TestDrivingSedanHandling(gHandlingMgr.m_cars[0], "BENCH_SEDAN"));
         gHandlingMgr.m_carCount = 1;
 
-        floorCol.ownsArrays = false;
-        floorCol.vertices = vertices;
-        floorCol.triangles = triangles;
-        floorCol.numTriangles = 2;
-        floorCol.boundingBox.min = CVector(-floorHalf, -floorHalf, -1);
-        floorCol.boundingBox.max = CVector(floorHalf, floorHalf, 1);
-        floorCol.boundingSphere.radius = floorHalf * 1.5f;
         CSimpleModelInfo* floorModel = CModelInfo::AddSimpleModel(kBenchCarFloorModel);
-        floorModel->m_colModel = &floorCol;
+        floorModel->m_colModel = &floorCol.col;
         floorModel->m_bOwnsColModel = false;
         floor.SetType(ENTITY_TYPE_BUILDING);
         floor.SetModelIndexNoCreate(kBenchCarFloorModel);
         CWorld::Add(&floor);
 
-        body.Set(CVector(-0.9f, -2.2f, -0.1f), CVector(0.9f, 2.2f, 0.9f), 0, 0);
-        carCol.ownsArrays = false;
-        carCol.boxes = &body;
-        carCol.numBoxes = 1;
-        carCol.lines = lines;
-        carCol.numLines = kCarWheels;
-        carCol.boundingBox.min = body.min;
-        carCol.boundingBox.max = body.max;
-        carCol.boundingSphere.center = CVector(0, 0, 0.4f);
-        carCol.boundingSphere.radius = 2.6f;
-        CVehicleModelInfo* info = CModelInfo::AddVehicleModel(kBenchCarModel);
-        info->m_vehicleType = VEHICLE_TYPE_CAR;
-        info->m_wheelScale = 0.7f;
-        info->m_wheelScale2 = 0.6f;
-        RpClump* clump = RpClumpCreate();
-        RwFrame* root = RwFrameCreate();
-        RpClumpSetFrame(clump, root);
-        const struct {
-            const char* name;
-            float x, y;
-        } wheels[] = {{"wheel_lf_dummy", -0.8f, 1.3f}, {"wheel_lb_dummy", -0.8f, -1.3f},
-                      {"wheel_rf_dummy", 0.8f, 1.3f},  {"wheel_rb_dummy", 0.8f, -1.3f}};
-        for (const auto& w : wheels) {
-            RwFrame* frame = RwFrameCreate();
-            NodeName_SetName(frame, w.name);
-            RwFrameGetMatrix(frame)->pos = {w.x, w.y, -0.3f};
-            RwFrameAddChild(root, frame);
-        }
-        info->m_clump = clump;
-        info->SetFrameIds(CVehicleModelInfo::GetFrameTable(VEHICLE_TYPE_CAR));
-        info->m_colModel = &carCol;
+        AddTestCarModel(kBenchCarModel, sedan.col);
 
         // A square grid 40 apart: circles of about 35 across never meet.
         const int32_t columns = BenchCarColumns(count);
@@ -154,7 +104,7 @@ public:
         CBaseModelInfo* info = CModelInfo::GetModelInfo(kBenchCarModel);
         info->m_colModel = nullptr;
         info->DeleteRwObject();
-        floorCol.RemoveTrianglePlanes();
+        floorCol.col.RemoveTrianglePlanes();
         CModelInfo::Initialise();
         rw::Engine::term();
         DebugLog_SetSink(nullptr);
@@ -179,11 +129,8 @@ public:
 
 private:
     float floorHalf;
-    CVector vertices[4];
-    CColTriangle triangles[2] = {{0, 2, 1, 1}, {0, 3, 2, 1}};
-    CColModel floorCol, carCol;
-    CColBox body;
-    CColLine lines[kCarWheels];
+    TestFloorCollision floorCol;
+    TestCarCollision sedan;
     CBuilding floor;
 };
 

@@ -1,5 +1,5 @@
-# App shell and native bridge (the app side of the C functions), with the shared UI
-# components of the screens under app/shell/ui/.
+# App shell and native bridge (the app's definitions of the bridge's C functions), with
+# the shared UI components of the screens under app/shell/ui/.
 game_library(shell
   SOURCES_GLOBS app/shell/*.cpp app/shell/ui/*.cpp
   EXCLUDE "/main\\.cpp$"
@@ -7,6 +7,5 @@ game_library(shell
 target_link_libraries(shell PUBLIC core)
 find_package(nlohmann_json REQUIRED)
 target_link_libraries(shell PRIVATE nlohmann_json::nlohmann_json)
-# The shell and the native core call each other (the bridge both ways), and the core
-# reaches the other native libraries: repeat the cycle once more on link lines.
-set_property(TARGET shell PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
+# The shell calls the native core; the core reaches the app only through the bridge's C
+# functions (src/skel/apple/AppBridge.h), which the shell defines.

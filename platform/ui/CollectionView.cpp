@@ -5,88 +5,43 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/Gesture.h"
-#include "src/core/DebugLog.h"
 
 namespace ui {
 
 namespace {
 constexpr int kMaxItems = 1000000;
-}
+
+const CellReuse<CollectionView, CollectionViewCell, CollectionViewDataSource, CollectionViewDelegate>::Calls
+    kCollectionCalls{
+        "CollectionView",
+        "collectionSelection",
+        &CollectionView::collectionDelegate,
+        &CollectionViewDataSource::cellForItem,
+        &CollectionViewDelegate::shouldSelectItem,
+        &CollectionViewDelegate::didSelectItem,
+        &CollectionViewDelegate::didDeselectItem,
+        &CollectionView::indexPathForItem,
+        &CollectionView::scrollToItem,
+    };
+}  // namespace
 
 // ---- cell ----
 
-CollectionViewCell::CollectionViewCell(Rect frame) : View(frame)
-{
-    content_ = make<View>(Rect{0, 0, frame.width(), frame.height()});
-    content_->setAutoresizingMask(kFlexibleWidth | kFlexibleHeight);
-    addSubview(content_);
-}
+CollectionViewCell::CollectionViewCell(Rect frame) : ReusableCell(frame, "") {}
 
-void CollectionViewCell::setSelected(bool s)
-{
-    selected_ = s;
-    if (selectedBackground_)
-        selectedBackground_->setHidden(!(s || highlighted_));
-}
-
-void CollectionViewCell::setHighlighted(bool h)
-{
-    highlighted_ = h;
-    if (selectedBackground_)
-        selectedBackground_->setHidden(!(selected_ || h));
-}
-
-void CollectionViewCell::setBackgroundView(std::shared_ptr<View> v)
-{
-    if (background_)
-        background_->removeFromSuperview();
-    background_ = std::move(v);
-    if (background_)
-        insertSubview(background_, 0);
-    setNeedsLayout();
-}
-
-void CollectionViewCell::setSelectedBackgroundView(std::shared_ptr<View> v)
-{
-    if (selectedBackground_)
-        selectedBackground_->removeFromSuperview();
-    selectedBackground_ = std::move(v);
-    if (selectedBackground_) {
-        insertSubview(selectedBackground_, background_ ? 1 : 0);
-        selectedBackground_->setHidden(!selected_);
-    }
-    setNeedsLayout();
-}
-
-void CollectionViewCell::layoutSubviews()
-{
-    View::layoutSubviews();
-    content_->setFrame(bounds());
-    if (background_)
-        background_->setFrame(bounds());
-    if (selectedBackground_)
-        selectedBackground_->setFrame(bounds());
-}
+void CollectionViewCell::setSelected(bool s) { setSelectionState(s, isHighlighted()); }
+void CollectionViewCell::setHighlighted(bool h) { setSelectionState(isSelected(), h); }
 
 // ---- collection ----
 
-CollectionView::CollectionView(FlowLayout layout) : layout_(layout) { init(); }
-CollectionView::CollectionView(Rect frame, FlowLayout layout) : ScrollView(frame), layout_(layout) { init(); }
-
-void CollectionView::init()
+CollectionView::CollectionView(FlowLayout layout) : layout_(layout), cells_(*this, kCollectionCalls) { init(); }
+CollectionView::CollectionView(Rect frame, FlowLayout layout)
+    : ScrollView(frame), layout_(layout), cells_(*this, kCollectionCalls)
 {
-    auto tap = std::make_shared<TapGestureRecognizer>();
-    tap->setName("collectionSelection");
-    tap->setCancelsTouchesInView(false);
-    tap->addAction([this](GestureRecognizer& g) {
-        if (!allowsSelection)
-            return;
-        if (auto p = indexPathForItem(g.locationIn(this)))
-            tapItem(*p);
-    });
-    addGestureRecognizer(tap);
+    init();
 }
+
+void CollectionView::init() { cells_.addTapSelection(); }
 
 void CollectionView::setLayout(FlowLayout l)
 {
@@ -107,50 +62,36 @@ void CollectionView::setCollectionDelegate(CollectionViewDelegate* d)
     invalidateLayout();
 }
 
-void CollectionView::registerCell(const std::string& identifier, CellFactory f) { factories_[identifier] = std::move(f); }
+// A new cell learns its identifier, a new header takes it as its name: each goes back
+// into its pool under it.
+void CollectionView::registerCell(const std::string& identifier, CellFactory f)
+{
+    cells_.pool.registerFactory(identifier, [f = std::move(f), identifier] {
+        auto c = f();
+        if (c)
+            c->setReuseIdentifier(identifier);
+        return c;
+    });
+}
+
 void CollectionView::registerHeader(const std::string& identifier, HeaderFactory f)
 {
-    headerFactories_[identifier] = std::move(f);
+    headerPool_.registerFactory(identifier, [f = std::move(f), identifier] {
+        auto h = f();
+        if (h)
+            h->setName(identifier);
+        return h;
+    });
 }
 
 std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCell(const std::string& identifier, IndexPath)
 {
-    auto& pool = pool_[identifier];
-    if (!pool.empty()) {
-        auto c = pool.back();
-        pool.pop_back();
-        c->prepareForReuse();
-        return c;
-    }
-    auto it = factories_.find(identifier);
-    if (it == factories_.end()) {
-        DebugLog("[Error]: CollectionView: no cell registered for \"%s\"\n", identifier.c_str());
-        return nullptr;
-    }
-    auto c = it->second();
-    if (c)
-        c->setReuseIdentifier(identifier);
-    return c;
+    return cells_.pool.dequeue(identifier);
 }
 
 std::shared_ptr<CollectionReusableView> CollectionView::dequeueReusableHeader(const std::string& identifier, int)
 {
-    auto& pool = headerPool_[identifier];
-    if (!pool.empty()) {
-        auto h = pool.back();
-        pool.pop_back();
-        h->prepareForReuse();
-        return h;
-    }
-    auto it = headerFactories_.find(identifier);
-    if (it == headerFactories_.end()) {
-        DebugLog("[Error]: CollectionView: no header registered for \"%s\"\n", identifier.c_str());
-        return nullptr;
-    }
-    auto h = it->second();
-    if (h)
-        h->setName(identifier);
-    return h;
+    return headerPool_.dequeue(identifier);
 }
 
 int CollectionView::numberOfItems(int section) const
@@ -158,76 +99,18 @@ int CollectionView::numberOfItems(int section) const
     return section >= 0 && section < (int)frames_.size() ? (int)frames_[(size_t)section].size() : 0;
 }
 
-void CollectionView::recycle(IndexPath p)
-{
-    auto it = visible_.find(p);
-    if (it == visible_.end())
-        return;
-    auto cell = it->second;
-    visible_.erase(it);
-    if (delegate_)
-        delegate_->didEndDisplaying(*this, *cell, p);
-    cell->removeFromSuperview();
-    cell->setSelected(false);
-    cell->setHighlighted(false);
-    pool_[cell->reuseIdentifier()].push_back(cell);
-}
-
 void CollectionView::reloadData()
 {
-    std::vector<IndexPath> keys;
-    for (auto& [p, c] : visible_)
-        keys.push_back(p);
-    for (auto& p : keys)
-        recycle(p);
-    for (auto& [s, h] : headers_) {
-        h->removeFromSuperview();
-        headerPool_[h->name()].push_back(h);
-    }
-    headers_.clear();
-    selected_.clear();
-    layoutValid_ = false;
-    setNeedsLayout();
+    cells_.reset();
+    // Headers go back into their pool under their identifier.
+    headers_.removeAll([this](const std::shared_ptr<CollectionReusableView>& h) { headerPool_.putBack(h->name(), h); });
+    invalidateLayout();
     computeLayout();
 }
 
-void CollectionView::reloadItems(const std::vector<IndexPath>& items)
-{
-    for (auto& p : items)
-        recycle(p);
-    layoutValid_ = false;
-    setNeedsLayout();
-}
-
-void CollectionView::insertItems(const std::vector<IndexPath>& items)
-{
-    std::set<IndexPath> moved;
-    for (IndexPath s : selected_) {
-        for (auto& r : items)
-            if (r.section == s.section && r.row <= s.row)
-                ++s.row;
-        moved.insert(s);
-    }
-    selected_ = moved;
-    reloadItems(indexPathsForVisibleItems());
-}
-
-void CollectionView::deleteItems(const std::vector<IndexPath>& items)
-{
-    std::set<IndexPath> kept;
-    for (IndexPath s : selected_) {
-        if (std::find(items.begin(), items.end(), s) != items.end())
-            continue;
-        int shift = 0;
-        for (auto& r : items)
-            if (r.section == s.section && r.row < s.row)
-                ++shift;
-        s.row -= shift;
-        kept.insert(s);
-    }
-    selected_ = kept;
-    reloadItems(indexPathsForVisibleItems());
-}
+void CollectionView::reloadItems(const std::vector<IndexPath>& items) { cells_.reload(items); invalidateLayout(); }
+void CollectionView::insertItems(const std::vector<IndexPath>& items) { cells_.insert(items); invalidateLayout(); }
+void CollectionView::deleteItems(const std::vector<IndexPath>& items) { cells_.remove(items); invalidateLayout(); }
 
 void CollectionView::computeLayout()
 {
@@ -334,28 +217,6 @@ std::optional<IndexPath> CollectionView::indexPathForItem(Point p) const
     return std::nullopt;
 }
 
-CollectionViewCell* CollectionView::cellForItem(IndexPath p) const
-{
-    auto it = visible_.find(p);
-    return it == visible_.end() ? nullptr : it->second.get();
-}
-
-std::vector<CollectionViewCell*> CollectionView::visibleCells() const
-{
-    std::vector<CollectionViewCell*> out;
-    for (auto& [p, c] : visible_)
-        out.push_back(c.get());
-    return out;
-}
-
-std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() const
-{
-    std::vector<IndexPath> out;
-    for (auto& [p, c] : visible_)
-        out.push_back(p);
-    return out;
-}
-
 void CollectionView::layoutSubviews()
 {
     ScrollView::layoutSubviews();
@@ -369,43 +230,17 @@ void CollectionView::layoutSubviews()
     }
     computeLayout();
     Rect vis = bounds();
-    std::vector<IndexPath> gone;
-    for (auto& [p, c] : visible_)
-        if (!frameForItem(p).intersects(vis))
-            gone.push_back(p);
-    for (auto& p : gone)
-        recycle(p);
+    cells_.recycleOutside(vis, [this](IndexPath p) { return frameForItem(p); });
     for (size_t s = 0; s < frames_.size(); ++s) {
         Rect hf = headerFrames_[s];
-        if (!hf.isEmpty() && hf.intersects(vis) && dataSource_ && !headers_.count((int)s)) {
-            if (auto h = dataSource_->viewForHeader(*this, (int)s)) {
-                headers_[(int)s] = h;
-                addSubview(h);
-            }
-        }
-        if (auto it = headers_.find((int)s); it != headers_.end())
-            it->second->setFrame(hf);
+        headers_.place((int)s, hf, !hf.isEmpty() && hf.intersects(vis) && dataSource_,
+                       [&] { return dataSource_->viewForHeader(*this, (int)s); });
         for (size_t i = 0; i < frames_[s].size(); ++i) {
             Rect f = frames_[s][i];
             if (!f.intersects(vis) || f.isEmpty())
                 continue;
-            IndexPath p{(int)s, (int)i};
-            auto it = visible_.find(p);
-            if (it == visible_.end()) {
-                if (!dataSource_)
-                    break;
-                auto cell = dataSource_->cellForItem(*this, p);
-                if (!cell)
-                    continue;
-                cell->setFrame(f);
-                cell->setSelected(selected_.count(p) > 0);
-                insertSubview(cell, 0);
-                visible_[p] = cell;
-                if (delegate_)
-                    delegate_->willDisplay(*this, *cell, p);
-            } else {
-                it->second->setFrame(f);
-            }
+            if (!cells_.show({(int)s, (int)i}, f))
+                break;
         }
     }
     busy = false;
@@ -413,57 +248,12 @@ void CollectionView::layoutSubviews()
 
 void CollectionView::selectItem(std::optional<IndexPath> p, bool, ScrollPosition position)
 {
-    if (!p) {
-        for (auto s : std::set<IndexPath>(selected_))
-            deselectItem(s, false);
-        return;
-    }
-    if (!allowsMultipleSelection)
-        for (auto s : std::set<IndexPath>(selected_))
-            if (!(s == *p))
-                deselectItem(s, false);
-    selected_.insert(*p);
-    if (auto* c = cellForItem(*p))
-        c->setSelected(true);
-    if (position != ScrollPosition::None)
-        scrollToItem(*p, position, false);
+    cells_.select(p, position);
 }
 
-void CollectionView::deselectItem(IndexPath p, bool)
-{
-    selected_.erase(p);
-    if (auto* c = cellForItem(p))
-        c->setSelected(false);
-}
-
-std::vector<IndexPath> CollectionView::indexPathsForSelectedItems() const { return {selected_.begin(), selected_.end()}; }
-
-void CollectionView::tapItem(IndexPath p)
-{
-    if (!allowsSelection)
-        return;
-    if (delegate_ && !delegate_->shouldSelectItem(*this, p))
-        return;
-    if (allowsMultipleSelection && selected_.count(p)) {
-        deselectItem(p, false);
-        if (delegate_)
-            delegate_->didDeselectItem(*this, p);
-        return;
-    }
-    if (!allowsMultipleSelection)
-        for (auto s : std::set<IndexPath>(selected_)) {
-            if (s == p)
-                continue;
-            deselectItem(s, false);
-            if (delegate_)
-                delegate_->didDeselectItem(*this, s);
-        }
-    selected_.insert(p);
-    if (auto* c = cellForItem(p))
-        c->setSelected(true);
-    if (delegate_)
-        delegate_->didSelectItem(*this, p);
-}
+void CollectionView::deselectItem(IndexPath p, bool) { cells_.deselect(p); }
+std::vector<IndexPath> CollectionView::indexPathsForSelectedItems() const { return cells_.selectedIndexPaths(); }
+void CollectionView::tapItem(IndexPath p) { cells_.tap(p); }
 
 void CollectionView::scrollToItem(IndexPath p, ScrollPosition position, bool animated)
 {

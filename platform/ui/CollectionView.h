@@ -15,28 +15,14 @@
 
 namespace ui {
 
-class CollectionViewCell : public View {
+class CollectionViewCell : public ReusableCell {
 public:
     explicit CollectionViewCell(Rect frame = {});
     const char* className() const override { return "CollectionViewCell"; }
-    View& contentView() { return *content_; }
-    const std::string& reuseIdentifier() const { return reuseIdentifier_; }
-    bool isSelected() const { return selected_; }
     virtual void setSelected(bool s);
-    bool isHighlighted() const { return highlighted_; }
     virtual void setHighlighted(bool h);
-    void setBackgroundView(std::shared_ptr<View> v);
-    void setSelectedBackgroundView(std::shared_ptr<View> v);
-    virtual void prepareForReuse() {}
-    void layoutSubviews() override;
-
-    // Kit internal.
-    void setReuseIdentifier(std::string id) { reuseIdentifier_ = std::move(id); }
-
-private:
-    std::shared_ptr<View> content_, background_, selectedBackground_;
-    std::string reuseIdentifier_;
-    bool selected_ = false, highlighted_ = false;
+    using ReusableCell::setBackgroundView;
+    using ReusableCell::setReuseIdentifier;
 };
 
 // Headers and footers of sections.
@@ -129,9 +115,9 @@ public:
     void scrollToItem(IndexPath indexPath, ScrollPosition position, bool animated);
     Rect frameForItem(IndexPath indexPath) const;
     std::optional<IndexPath> indexPathForItem(Point p) const;
-    CollectionViewCell* cellForItem(IndexPath indexPath) const;
-    std::vector<CollectionViewCell*> visibleCells() const;
-    std::vector<IndexPath> indexPathsForVisibleItems() const;
+    CollectionViewCell* cellForItem(IndexPath indexPath) const { return cells_.cell(indexPath); }
+    std::vector<CollectionViewCell*> visibleCells() const { return cells_.visibleCells(); }
+    std::vector<IndexPath> indexPathsForVisibleItems() const { return cells_.visibleIndexPaths(); }
 
     void layoutSubviews() override;
 
@@ -141,19 +127,14 @@ protected:
 private:
     void init();
     void computeLayout();
-    void recycle(IndexPath p);
     FlowLayout layout_;
     CollectionViewDataSource* dataSource_ = nullptr;
     CollectionViewDelegate* delegate_ = nullptr;
-    std::map<std::string, CellFactory> factories_;
-    std::map<std::string, HeaderFactory> headerFactories_;
-    std::map<std::string, std::vector<std::shared_ptr<CollectionViewCell>>> pool_;
-    std::map<std::string, std::vector<std::shared_ptr<CollectionReusableView>>> headerPool_;
-    std::map<IndexPath, std::shared_ptr<CollectionViewCell>> visible_;
-    std::map<int, std::shared_ptr<CollectionReusableView>> headers_;
+    CellReuse<CollectionView, CollectionViewCell, CollectionViewDataSource, CollectionViewDelegate> cells_;
+    ReusePool<CollectionReusableView> headerPool_{"CollectionView", "header"};
+    SectionHeaders<CollectionReusableView> headers_{*this};
     std::vector<std::vector<Rect>> frames_;
     std::vector<Rect> headerFrames_;
-    std::set<IndexPath> selected_;
     bool layoutValid_ = false;
     Size layoutSize_;
 };

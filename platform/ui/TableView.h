@@ -10,45 +10,28 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/CellReuse.h"
 #include "platform/ui/ScrollView.h"
 
 namespace ui {
 
 class Label;
 
-struct IndexPath {
-    int section = 0;
-    int row = 0;  // the item, in collection views
-    int item() const { return row; }
-    auto operator<=>(const IndexPath&) const = default;
-};
-
 enum class CellSelectionStyle { None, Default };
 
-class TableViewCell : public View {
+class TableViewCell : public ReusableCell {
 public:
     explicit TableViewCell(std::string reuseIdentifier = "");
     const char* className() const override { return "TableViewCell"; }
-    const std::string& reuseIdentifier() const { return reuseIdentifier_; }
-    View& contentView() { return *content_; }
     // Basic style's label, made on first use.
     Label& textLabel();
-    bool isSelected() const { return selected_; }
     virtual void setSelected(bool selected, bool animated = false);
-    bool isHighlighted() const { return highlighted_; }
     virtual void setHighlighted(bool highlighted, bool animated = false);
     CellSelectionStyle selectionStyle = CellSelectionStyle::Default;
-    void setSelectedBackgroundView(std::shared_ptr<View> v);
-    // Called before the cell is handed out again by dequeue.
-    virtual void prepareForReuse() {}
     void layoutSubviews() override;
 
 private:
-    std::string reuseIdentifier_;
-    std::shared_ptr<View> content_;
     std::shared_ptr<Label> textLabel_;
-    std::shared_ptr<View> selectedBackground_;
-    bool selected_ = false, highlighted_ = false;
 };
 
 class TableView;
@@ -75,8 +58,6 @@ public:
     virtual void willDisplay(TableView&, TableViewCell&, IndexPath) {}
     virtual void didEndDisplaying(TableView&, TableViewCell&, IndexPath) {}
 };
-
-enum class ScrollPosition { None, Top, Middle, Bottom, Left, CenteredHorizontally, Right, CenteredVertically };
 
 class TableView : public ScrollView {
 public:
@@ -123,9 +104,9 @@ public:
     void scrollToRow(IndexPath indexPath, ScrollPosition position, bool animated);
     Rect rectForRow(IndexPath indexPath) const;
     std::optional<IndexPath> indexPathForRow(Point p) const;
-    TableViewCell* cellForRow(IndexPath indexPath) const;
-    std::vector<TableViewCell*> visibleCells() const;
-    std::vector<IndexPath> indexPathsForVisibleRows() const;
+    TableViewCell* cellForRow(IndexPath indexPath) const { return cells_.cell(indexPath); }
+    std::vector<TableViewCell*> visibleCells() const { return cells_.visibleCells(); }
+    std::vector<IndexPath> indexPathsForVisibleRows() const { return cells_.visibleIndexPaths(); }
 
     void layoutSubviews() override;
 
@@ -135,18 +116,15 @@ protected:
 private:
     void init();
     void computeGeometry();
+    void invalidateGeometry();
     double heightFor(IndexPath p);
-    void recycle(IndexPath p);
     TableViewDataSource* dataSource_ = nullptr;
     TableViewDelegate* tableDelegate_ = nullptr;
-    std::map<std::string, CellFactory> factories_;
-    std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> pool_;
-    std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
-    std::map<int, std::shared_ptr<View>> headers_;
+    CellReuse<TableView, TableViewCell, TableViewDataSource, TableViewDelegate> cells_;
+    SectionHeaders<View> headers_{*this};
     std::vector<int> counts_;
     std::vector<double> sectionTop_, headerHeight_;
     std::vector<std::vector<double>> rowTop_, rowHeight_;
-    std::set<IndexPath> selected_;
     bool geometryValid_ = false;
     bool reloading_ = false;
     double layoutWidth_ = -1;

@@ -15,7 +15,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/shell/Bridge.h"
 #include "gl3/RenderQueue.h"
 #include "hud/ChatLog.h"
 #include "hud/Font.h"
@@ -81,6 +80,7 @@
 #include "src/rw/NodeName.h"
 #include "src/rw/RwHelper.h"
 #include "src/rw/TxdStore.h"
+#include "src/skel/apple/AppBridge.h"
 #include "src/skel/apple/MainThread.h"
 #include "src/skel/apple/ios.h"
 #include "src/vehicles/AutomobileDamage.h"

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/shell/Bridge.h"
 #include "gl3/RenderQueue.h"
 #include "hud/Sprite2d.h"
 #include "src/core/Game.h"
@@ -12,6 +11,7 @@
 #include "src/core/Random.h"
 #include "src/fakerw/fake.h"
 #include "src/rw/TxdStore.h"
+#include "src/skel/apple/AppBridge.h"
 #include "src/skel/apple/MainThread.h"
 #include "streaming/FileMgr.h"
 

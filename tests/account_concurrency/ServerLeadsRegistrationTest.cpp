@@ -7,12 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/account/RegistrationViewController.h"
-#include "src/core/DebugLog.h"
 #include "tests/support/HeadlessAppWithServer.h"
 
 using GUIID = GUIManager::GUIID;
@@ -22,22 +20,11 @@ namespace {
 
 using namespace wholeapp;
 
-// Every log line of every thread while the world runs.
-std::mutex gLogMutex;
-Strings* gLogLines = nullptr;
-void KeepLogLine(const char* text)
-{
-    std::lock_guard<std::mutex> lock(gLogMutex);
-    if (gLogLines)
-        gLogLines->push_back(text);
-}
-
-class ServerLeadsRegistration : public HeadlessAppWithServer {
+class ServerLeadsRegistration : public ServerOpensScreens {
 protected:
     static void SetUpTestSuite()
     {
-        gLogLines = new Strings;
-        DebugLog_SetSink(KeepLogLine);  // before the other threads log
+        WorldLog::Start();
         // The registration alone: the shell's server choice stays, which fetches nothing.
         RegisterRegistrationScreen();
         LaunchWorld("registration-test");
@@ -45,42 +32,17 @@ protected:
     static void TearDownTestSuite()
     {
         EndWorld();
-        DebugLog_SetSink(nullptr);
+        WorldLog::Stop();
         GUIManager::registerScreen("RegistrationViewController", {});
-        delete gLogLines;
-        gLogLines = nullptr;
     }
-    void SetUp() override
-    {
-        HeadlessAppWithServer::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        client = Joined()->address;
-        before = gWorld->join->GuiJsonReceived().size();
-        gWorld->posts.clear();
-    }
-
-    bool Send(const std::string& json) { return gWorld->join->SendGuiJson(client, 38, json); }
-    bool ServerGot(size_t count)
-    {
-        return FramesUntil([&] { return ReceivedFor(GUIID::DIALOG_REGISTRATION, before) >= count; });
-    }
-    static bool LogHas(const std::string& part)
-    {
-        std::lock_guard<std::mutex> lock(gLogMutex);
-        for (const auto& line : *gLogLines)
-            if (line.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
+    bool Send(const std::string& json) { return ServerOpensScreens::Send(GUIID::DIALOG_REGISTRATION, json); }
+    bool ServerGot(size_t count) const { return ServerOpensScreens::ServerGot(GUIID::DIALOG_REGISTRATION, count); }
+    static bool LogHas(const std::string& part) { return WorldLog::Has(part); }
     static void TypeInto(const ui::View* field, const std::string& text)
     {
         ASSERT_TRUE(Tap(field));
         Type(text);
     }
-
-    PeerAddress client{};
-    size_t before = 0;
 };
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,7 +24,6 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Switch.h"
-#include "src/core/DebugLog.h"
 #include "tests/support/HeadlessAppWithServer.h"
 #include "tools/webapi/LocalWebApi.h"
 
@@ -36,26 +34,16 @@ namespace {
 
 using namespace wholeapp;
 
-std::mutex gLoginLogMutex;
-Strings* gLoginLogLines = nullptr;
-void KeepLoginLogLine(const char* text)
-{
-    std::lock_guard<std::mutex> lock(gLoginLogMutex);
-    if (gLoginLogLines)
-        gLoginLogLines->push_back(text);
-}
-
 void AppendPngBytes(void* context, void* data, int size)
 {
     static_cast<std::string*>(context)->append(static_cast<const char*>(data), (size_t)size);
 }
 
-class ServerLeadsLogin : public HeadlessAppWithServer {
+class ServerLeadsLogin : public ServerOpensScreens {
 protected:
     static void SetUpTestSuite()
     {
-        gLoginLogLines = new Strings;
-        DebugLog_SetSink(KeepLoginLogLine);  // before the other threads log
+        WorldLog::Start();
         RegisterAccountScreens();
         RegisterLoginScreens();
         LaunchWorld("login-test");
@@ -63,25 +51,9 @@ protected:
     static void TearDownTestSuite()
     {
         EndWorld();
-        DebugLog_SetSink(nullptr);
+        WorldLog::Stop();
         for (const char* name : {"RegistrationViewController", "AuthorizationViewController", "CaptchaViewController"})
             GUIManager::registerScreen(name, {});
-        delete gLoginLogLines;
-        gLoginLogLines = nullptr;
-    }
-    void SetUp() override
-    {
-        HeadlessAppWithServer::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        client = Joined()->address;
-        before = gWorld->join->GuiJsonReceived().size();
-        gWorld->posts.clear();
-    }
-
-    bool Send(GUIID id, const std::string& json)
-    {
-        return gWorld->join->SendGuiJson(client, static_cast<uint16_t>(GUIManager::rawValue(id)), json);
     }
     bool Answer(const std::string& json) { return Send(GUIID::DIALOG_REGISTRATION, json); }
     static bool IsOpen(GUIID id) { return GUIManager::shared().screen(id) != nullptr; }
@@ -93,38 +65,24 @@ protected:
         Advance(0.5);
         return std::dynamic_pointer_cast<AuthorizationViewController>(GUIManager::shared().interfaces[38]);
     }
-    bool ServerGot(GUIID id, size_t count)
-    {
-        return FramesUntil([&] { return ReceivedFor(id, before) >= count; });
-    }
     static void TypeInto(const ui::View* field, const std::string& text)
     {
         ASSERT_TRUE(Tap(field));
         Type(text);
         Advance(0.1);
     }
-    static bool LogHas(const std::string& part)
-    {
-        std::lock_guard<std::mutex> lock(gLoginLogMutex);
-        for (const auto& line : *gLoginLogLines)
-            if (line.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
+    static bool LogHas(const std::string& part) { return WorldLog::Has(part); }
 
     // After the clocks have run on, the server has received exactly these texts since the
     // test began, for the screen and from this client, each sent while its screen was open.
     void ExpectOnlyReceived(GUIID id, const Strings& texts, const Strings& native = {})
     {
-        Advance(5);
-        for (int i = 0; i < 10; ++i)
-            ASSERT_TRUE(Frame());
-        const auto& received = gWorld->join->GuiJsonReceived();
-        ASSERT_EQ(received.size(), before + texts.size());
+        ASSERT_NO_FATAL_FAILURE(Settle(5));
+        ASSERT_EQ(ReceivedCount(), texts.size());
         for (size_t i = 0; i < texts.size(); ++i) {
-            EXPECT_EQ(received[before + i].screen, GUIManager::rawValue(id));
-            EXPECT_EQ(received[before + i].text, texts[i]);
-            EXPECT_EQ(received[before + i].sender, client);
+            EXPECT_EQ(Received(i).screen, GUIManager::rawValue(id));
+            EXPECT_EQ(Received(i).text, texts[i]);
+            EXPECT_EQ(Received(i).sender, client);
         }
         Strings posted;
         for (const auto& p : gWorld->posts) {
@@ -141,9 +99,6 @@ protected:
         ASSERT_TRUE(Answer(R"({"t":0})"));
         ASSERT_TRUE(FramesUntil([] { return !IsOpen(GUIID::DIALOG_REGISTRATION); })) << "t 0 closes the login";
     }
-
-    PeerAddress client{};
-    size_t before = 0;
 };
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/ClientProcesses.h"
 
 namespace {
 
@@ -43,20 +43,9 @@ ClientRun RunClient(std::vector<std::string> args, std::chrono::seconds limit)
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    // A sanitized client keeps Mesa's and fontconfig's memory to its end, as the whole-app
-    // test programs do: its leak check is off, or every run would end with code 1.
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
-            env.emplace_back(*e);
-    const char* asan = getenv("ASAN_OPTIONS");
-    env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    const clienttest::ChildEnvironment environment({}, false);
     pid_t pid = -1;
-    const int failed = posix_spawn(&pid, CLIENT_PATH, &actions, nullptr, argv.data(), envp.data());
+    const int failed = posix_spawn(&pid, CLIENT_PATH, &actions, nullptr, argv.data(), environment.envp());
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (failed) {
@@ -97,20 +86,9 @@ std::string LastLine(const std::string& text)
 
 class ClientRefusals : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        home = std::filesystem::temp_directory_path() / ("client-refusal-test-" + std::to_string(getpid()));
-        std::filesystem::create_directories(home / "files" / "config");
-        for (const auto& entry : std::filesystem::directory_iterator(GAME_SOURCE_DIR "/config"))
-            std::filesystem::copy_file(entry.path(), home / "files" / "config" / entry.path().filename(),
-                                       std::filesystem::copy_options::overwrite_existing);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(home, ec);
-    }
-    std::filesystem::path home;
+    void SetUp() override { clienttest::CopyConfigInto(home, GAME_SOURCE_DIR "/config"); }
+    const clienttest::TempHome temp{"client-refusal-test"};
+    const std::filesystem::path home = temp.path();
 };
 
 TEST_F(ClientRefusals, ABrokenProtocolSettingsFileEndsAJoiningClientAtOnceSayingWhy)

@@ -162,4 +162,15 @@ protected:
     std::vector<rw::Camera*> cameras;
 };
 
+// The same held by another fixture (one whose base is another test), which calls its
+// SetUp and TearDown itself.
+struct HeldDevice : Gl3DeviceTest {
+    void TestBody() override {}
+    using Gl3DeviceTest::SetUp;
+    using Gl3DeviceTest::TearDown;
+    using Gl3DeviceTest::camera;
+    using Gl3DeviceTest::LogHas;
+    using Gl3DeviceTest::Pixels;
+};
+
 }  // namespace devicetest

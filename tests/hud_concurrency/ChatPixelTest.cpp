@@ -15,13 +15,7 @@
 namespace {
 
 // The engine on the headless view, started and stopped by the chat fixture.
-struct ChatDevice : devicetest::Gl3DeviceTest {
-    void TestBody() override {}
-    using devicetest::Gl3DeviceTest::SetUp;
-    using devicetest::Gl3DeviceTest::TearDown;
-    using devicetest::Gl3DeviceTest::camera;
-    using devicetest::Gl3DeviceTest::Pixels;
-};
+using ChatDevice = devicetest::HeldDevice;
 
 class ChatPixels : public nettest::NetGameFixture {
 protected:

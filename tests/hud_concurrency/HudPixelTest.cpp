@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,9 +16,8 @@
 #include "src/core/Pools.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/VehicleModelInfo.h"
-#include "src/skel/apple/ios.h"
 #include "src/vehicles/Vehicle.h"
-#include "tests/gl3_concurrency/DeviceTestSupport.h"
+#include "tests/support/OverlayPixels.h"
 
 namespace {
 
@@ -29,15 +26,6 @@ using devicetest::Pixel;
 using devicetest::PixelAt;
 
 constexpr int kHudFrameWidth = 320, kHudFrameHeight = 240;
-
-struct HudDevice : devicetest::Gl3DeviceTest {
-    void TestBody() override {}
-    using devicetest::Gl3DeviceTest::SetUp;
-    using devicetest::Gl3DeviceTest::TearDown;
-    using devicetest::Gl3DeviceTest::camera;
-    using devicetest::Gl3DeviceTest::LogHas;
-    using devicetest::Gl3DeviceTest::Pixels;
-};
 
 struct ScriptedHud : HudWorld {
     HudPedFacts ped;
@@ -58,74 +46,29 @@ class HudPixels : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        device.SetUp();
-        savedInset = SkelSafeAreaOffset;
-        SkelSafeAreaOffset = 0.0f;
-        ASSERT_NEAR(Hud_CurrentScreenAspect(), 4.0f / 3.0f, 1e-5);
-        ASSERT_TRUE(gHudFixedAspect);
-        Hud_SetWorld(&world);
         world.ped.health = 100.0f;
-        devicetest::Frame([&] {
-            ImGuiOverlay_Initialise();
-            // Bars in colours of their own; every other HUD picture is clear.
-            dictionary = rw::TexDictionary::create();
-            AddTexel("hud_scale", {100, 100, 100, 255});
-            AddTexel("hud_health_scale", {255, 0, 0, 255});
-            AddTexel("hud_armor_scale", {0, 0, 255, 255});
-            AddTexel("hud_weapon_fist", {0, 255, 0, 255});
+        // Bars in colours of their own; every other HUD picture is clear.
+        overlay.SetUp(&world, [&] {
+            overlay.AddTexel("hud_scale", {100, 100, 100, 255});
+            overlay.AddTexel("hud_health_scale", {255, 0, 0, 255});
+            overlay.AddTexel("hud_armor_scale", {0, 0, 255, 255});
+            overlay.AddTexel("hud_weapon_fist", {0, 255, 0, 255});
             for (const char* name : {"hud_up", "hud_center", "hud_down", "hud_heart", "hud_armor", "hud_ruble",
                                      "hud_back", "hud_star"})
-                AddTexel(name, {0, 0, 0, 0});
-            rw::TexDictionary::setCurrent(dictionary);
-            CHud::Initialise();
+                overlay.AddTexel(name, {0, 0, 0, 0});
         });
+        ASSERT_NEAR(Hud_CurrentScreenAspect(), 4.0f / 3.0f, 1e-5);
+        ASSERT_TRUE(gHudFixedAspect);
     }
-    void TearDown() override
-    {
-        devicetest::Frame([&] {
-            CHud::Shutdown();
-            rw::TexDictionary::setCurrent(nullptr);
-            dictionary->destroy();
-            ImGuiOverlay_Shutdown();
-        });
-        Hud_SetWorld(nullptr);
-        CHud::ms_shown = CHud::ms_blipsShown = CHud::ms_hidden = false;
-        CHud::ms_aimCounter = 0;
-        SkelSafeAreaOffset = savedInset;
-        device.TearDown();
-    }
-    void AddTexel(const char* name, rw::RGBA colour)
-    {
-        rw::Raster* raster = rw::Raster::create(1, 1, 0, rw::Raster::TEXTURE | rw::Raster::C8888);
-        uint8_t* texel = raster->lock(0, rw::Raster::LOCKWRITE | rw::Raster::LOCKNOFETCH);
-        const uint8_t bytes[4] = {colour.red, colour.green, colour.blue, colour.alpha};
-        std::memcpy(texel, bytes, 4);
-        raster->unlock(0);
-        rw::Texture* texture = rw::Texture::create(raster);
-        std::snprintf(texture->name, sizeof texture->name, "%s", name);
-        dictionary->add(texture);
-    }
+    void TearDown() override { overlay.TearDown(); }
     // One overlay frame over black: the HUD, then whatever `after` adds.
     std::vector<uint8_t> Draw(const std::function<void()>& after = nullptr)
     {
-        devicetest::Frame([&] {
-            rw::RGBA black = {0, 0, 0, 255};
-            device.camera->beginUpdate();
-            device.camera->clear(&black, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ);
-            ImGuiOverlay_BeginFrame(kHudFrameWidth, kHudFrameHeight);
-            CHud::Draw();
-            if (after)
-                after();
-            ImGuiOverlay_EndFrame();
-            device.camera->endUpdate();
-        });
-        return HudDevice::Pixels();
+        return overlay.Draw(kHudFrameWidth, kHudFrameHeight, after);
     }
 
-    HudDevice device;
+    overlaytest::HudOverlayPixels overlay;
     ScriptedHud world;
-    rw::TexDictionary* dictionary = nullptr;
-    float savedInset = 0;
 };
 
 // The panel's text as the HUD places it: centred on 86 units (43 pixels) by its width at
@@ -206,7 +149,7 @@ TEST_F(HudPixels, AWeaponTypeBeyondTheTablesDrawsNoIcon)
         world.ped.weaponType = type;
         EXPECT_TRUE(Near(PixelAt(Draw(), 30, 58), {0, 0, 0, 255}, 8)) << type;
     }
-    EXPECT_TRUE(device.LogHas("weapon type 60 refused"));
+    EXPECT_TRUE(overlay.device.LogHas("weapon type 60 refused"));
 }
 
 // The dashboard on a 64 x 64 screen: C = 32, U = 1/7. The dial covers 26.3 to 37.7
@@ -224,69 +167,35 @@ class SpeedometerPixels : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        device.SetUp();
         CPools::Initialise();
         CModelInfo::Initialise();
         vehicle = new CVehicle(1);
         driver.vehicle = vehicle;
         Speedometer_SetWorld(&driver);
-        devicetest::Frame([&] {
-            ImGuiOverlay_Initialise();
-            dictionary = rw::TexDictionary::create();
+        overlay.SetUp([&] {
             for (const char* name : {"speedo_scale", "speedo_digits", "speedo_H", "speedo_blinker", "speedo_ablinker",
                                      "speedo_KM", "speedo_left", "speedo_right", "speedo_doors", "speedo_engine",
                                      "speedo_health", "speedo_percent", "speedo_fuel", "speedo_L"})
-                AddTexel(name, {0, 0, 0, 0});
-            AddTexel("speedo_center", {0, 255, 0, 255});
-            AddTexel("speedo_blink", {255, 0, 0, 255});
-            AddTexel("speedo_arrow", {100, 100, 100, 255});
-            AddTexel("speedo_arrowa", {255, 255, 0, 255});
-            rw::TexDictionary::setCurrent(dictionary);
+                overlay.AddTexel(name, {0, 0, 0, 0});
+            overlay.AddTexel("speedo_center", {0, 255, 0, 255});
+            overlay.AddTexel("speedo_blink", {255, 0, 0, 255});
+            overlay.AddTexel("speedo_arrow", {100, 100, 100, 255});
+            overlay.AddTexel("speedo_arrowa", {255, 255, 0, 255});
             Speedometer_Initialise();
         });
     }
     void TearDown() override
     {
-        devicetest::Frame([&] {
-            Speedometer_Shutdown();
-            rw::TexDictionary::setCurrent(nullptr);
-            dictionary->destroy();
-            ImGuiOverlay_Shutdown();
-        });
+        overlay.TearDown([] { Speedometer_Shutdown(); });
         Speedometer_SetWorld(nullptr);
         delete vehicle;
         CModelInfo::Initialise();
-        device.TearDown();
     }
-    void AddTexel(const char* name, rw::RGBA colour)
-    {
-        rw::Raster* raster = rw::Raster::create(1, 1, 0, rw::Raster::TEXTURE | rw::Raster::C8888);
-        uint8_t* texel = raster->lock(0, rw::Raster::LOCKWRITE | rw::Raster::LOCKNOFETCH);
-        const uint8_t bytes[4] = {colour.red, colour.green, colour.blue, colour.alpha};
-        std::memcpy(texel, bytes, 4);
-        raster->unlock(0);
-        rw::Texture* texture = rw::Texture::create(raster);
-        std::snprintf(texture->name, sizeof texture->name, "%s", name);
-        dictionary->add(texture);
-    }
-    std::vector<uint8_t> Draw()
-    {
-        devicetest::Frame([&] {
-            rw::RGBA black = {0, 0, 0, 255};
-            device.camera->beginUpdate();
-            device.camera->clear(&black, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ);
-            ImGuiOverlay_BeginFrame();
-            Speedometer_Draw();
-            ImGuiOverlay_EndFrame();
-            device.camera->endUpdate();
-        });
-        return HudDevice::Pixels();
-    }
+    std::vector<uint8_t> Draw() { return overlay.Draw(0, 0, [] { Speedometer_Draw(); }); }
 
-    HudDevice device;
+    overlaytest::OverlayPixels overlay;
     ScriptedDriver driver;
     CVehicle* vehicle = nullptr;
-    rw::TexDictionary* dictionary = nullptr;
 };
 
 TEST_F(SpeedometerPixels, TheTurnSignalsShowOnTheArrowsAndTheDialWhileDriving)

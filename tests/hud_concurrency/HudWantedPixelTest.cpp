@@ -5,17 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "hud/Hud.h"
-#include "hud/ImGuiOverlay.h"
 #include "netgame/NetIds.h"
 #include "src/camera/ScreenAspect.h"
-#include "src/skel/apple/ios.h"
-#include "tests/gl3_concurrency/DeviceTestSupport.h"
 #include "tests/netgame/NetGameTestSupport.h"
+#include "tests/support/OverlayPixels.h"
 #include "transport/BitStream.h"
 
 namespace {
@@ -25,14 +21,6 @@ using devicetest::Pixel;
 using devicetest::PixelAt;
 
 constexpr int kWantedFrameWidth = 160, kWantedFrameHeight = 120;
-
-struct WantedDevice : devicetest::Gl3DeviceTest {
-    void TestBody() override {}
-    using devicetest::Gl3DeviceTest::SetUp;
-    using devicetest::Gl3DeviceTest::TearDown;
-    using devicetest::Gl3DeviceTest::camera;
-    using devicetest::Gl3DeviceTest::Pixels;
-};
 
 // Everything but the wanted level is scripted: no ped, no texts, a still camera. The
 // wanted level is the HUD's own answer.
@@ -48,65 +36,25 @@ protected:
     void SetUp() override
     {
         nettest::NetGameFixture::SetUp();
-        device.SetUp();
-        savedInset = SkelSafeAreaOffset;
-        SkelSafeAreaOffset = 0.0f;
-        ASSERT_TRUE(gHudFixedAspect);
-        Hud_SetWorld(&world);
-        devicetest::Frame([&] {
-            ImGuiOverlay_Initialise();
-            // The star in yellow; every other HUD picture is clear.
-            dictionary = rw::TexDictionary::create();
+        // The star in yellow; every other HUD picture is clear.
+        overlay.SetUp(&world, [&] {
             for (int32_t i = 0; i < kHudSpriteCount; ++i) {
                 const char* name = Hud_SpriteName(i);
-                if (name && *name && !dictionary->find(name))
-                    AddTexel(name, i == kHudSpriteStar ? rw::RGBA{255, 255, 0, 255} : rw::RGBA{0, 0, 0, 0});
+                if (name && *name && !overlay.HasPicture(name))
+                    overlay.AddTexel(name, i == kHudSpriteStar ? rw::RGBA{255, 255, 0, 255} : rw::RGBA{0, 0, 0, 0});
             }
-            rw::TexDictionary::setCurrent(dictionary);
-            CHud::Initialise();
         });
+        ASSERT_TRUE(gHudFixedAspect);
     }
     void TearDown() override
     {
-        devicetest::Frame([&] {
-            CHud::Shutdown();
+        overlay.TearDown([&] {
             game.reset();
             pNetGame = nullptr;
-            rw::TexDictionary::setCurrent(nullptr);
-            dictionary->destroy();
-            ImGuiOverlay_Shutdown();
         });
-        Hud_SetWorld(nullptr);
-        CHud::ms_shown = CHud::ms_blipsShown = CHud::ms_hidden = false;
-        CHud::ms_aimCounter = 0;
-        SkelSafeAreaOffset = savedInset;
-        device.TearDown();
         nettest::NetGameFixture::TearDown();
     }
-    void AddTexel(const char* name, rw::RGBA colour)
-    {
-        rw::Raster* raster = rw::Raster::create(1, 1, 0, rw::Raster::TEXTURE | rw::Raster::C8888);
-        uint8_t* texel = raster->lock(0, rw::Raster::LOCKWRITE | rw::Raster::LOCKNOFETCH);
-        const uint8_t bytes[4] = {colour.red, colour.green, colour.blue, colour.alpha};
-        std::memcpy(texel, bytes, 4);
-        raster->unlock(0);
-        rw::Texture* texture = rw::Texture::create(raster);
-        std::snprintf(texture->name, sizeof texture->name, "%s", name);
-        dictionary->add(texture);
-    }
-    std::vector<uint8_t> Draw()
-    {
-        devicetest::Frame([&] {
-            rw::RGBA black = {0, 0, 0, 255};
-            device.camera->beginUpdate();
-            device.camera->clear(&black, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ);
-            ImGuiOverlay_BeginFrame(kWantedFrameWidth, kWantedFrameHeight);
-            CHud::Draw();
-            ImGuiOverlay_EndFrame();
-            device.camera->endUpdate();
-        });
-        return WantedDevice::Pixels();
-    }
+    std::vector<uint8_t> Draw() { return overlay.Draw(kWantedFrameWidth, kWantedFrameHeight); }
     void SendWantedLevel(uint8_t level)
     {
         BitStream s;
@@ -116,10 +64,8 @@ protected:
             Frame();
     }
 
-    WantedDevice device;
+    overlaytest::HudOverlayPixels overlay;
     NoPedHud world;
-    rw::TexDictionary* dictionary = nullptr;
-    float savedInset = 0;
 };
 
 // Star i sits at 240 - 24 i degrees on a 58-unit arc around (162, 102); a unit is a

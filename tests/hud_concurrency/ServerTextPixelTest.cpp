@@ -28,13 +28,7 @@ using devicetest::Near;
 using devicetest::Pixel;
 using devicetest::PixelAt;
 
-struct TextDevice : devicetest::Gl3DeviceTest {
-    void TestBody() override {}
-    using devicetest::Gl3DeviceTest::SetUp;
-    using devicetest::Gl3DeviceTest::TearDown;
-    using devicetest::Gl3DeviceTest::camera;
-    using devicetest::Gl3DeviceTest::Pixels;
-};
+using TextDevice = devicetest::HeldDevice;
 
 // The player stands at the camera (the origin).
 struct PlayerAtTheCamera : TextLabelWorld {

@@ -1,8 +1,8 @@
 #include "app/launcher/LoadingViewController.h"
 
 #include "app/launcher/LauncherLog.h"
-#include "app/shell/Bridge.h"
 #include "app/shell/PlaceholderScreens.h"
+#include "src/skel/apple/AppBridge.h"
 #include "tools/screenharness/ScreenHarness.h"
 
 #include <gtest/gtest.h>

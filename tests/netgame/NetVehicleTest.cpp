@@ -31,10 +31,10 @@
 #include "src/world/World.h"
 #include "streaming/Streaming.h"
 #include "tests/peds/PedTestSupport.h"
+#include "tests/support/TestCar.h"
 #include "tools/testserver/VehicleScript.h"
 #include "transport/PacketIds.h"
 #include "transport/BitStream.h"
-#include "tests/vehicles/TestSedanHandling.h"
 
 namespace {
 
@@ -65,27 +65,13 @@ protected:
     {
         peds.emplace();
         NetGameFixture::SetUp();
-        savedCarCount = gHandlingMgr.m_carCount;
-        std::memcpy(&savedRecord, &gHandlingMgr.m_cars[0], sizeof savedRecord);
+        savedHandling.emplace();
         tHandlingData& h = TestSedanHandling(gHandlingMgr.m_cars[0], "NET_SEDAN");
         CHandlingMgr::ConvertDataToGameUnits(h);
         gHandlingMgr.m_carCount = 1;
 
-        bodyBox.Set(CVector(-0.9f, -2.2f, -0.1f), CVector(0.9f, 2.2f, 0.9f), 0, 0);
-        for (CColLine& line : carLines)
-            line.Set(CVector(0, 0, 0), CVector(0, 0, -1));
-        carCol.ownsArrays = false;
-        carCol.boxes = &bodyBox;
-        carCol.numBoxes = 1;
-        carCol.lines = carLines;
-        carCol.numLines = kCarWheels;
-        carCol.boundingBox.min = bodyBox.min;
-        carCol.boundingBox.max = bodyBox.max;
-        carCol.boundingSphere.radius = 2.6f;
-        // The sector placement reads the centre: an unset one puts the car nowhere.
-        carCol.boundingSphere.center = CVector(0.0f, 0.0f, 0.0f);
         for (int32_t id : {kCar, kPlane, kNeverLoads, kAimFromSeat})
-            AddCarModel(id, id == kPlane ? VEHICLE_TYPE_PLANE : VEHICLE_TYPE_CAR);
+            AddTestCarModel(id, sedan.col, {}, id == kPlane ? VEHICLE_TYPE_PLANE : VEHICLE_TYPE_CAR);
         for (int32_t id : {kCar, kPlane, kAimFromSeat, NetVehiclePedWorld::kPedModel})
             CStreaming::ms_records[id].loadState = STREAMSTATE_LOADED;
         CPlayerInfo::FocusPlayer = 0;
@@ -110,32 +96,8 @@ protected:
             info->m_colModel = nullptr;
             info->DeleteRwObject();
         }
-        gHandlingMgr.m_carCount = savedCarCount;
-        std::memcpy(&gHandlingMgr.m_cars[0], &savedRecord, sizeof savedRecord);
+        savedHandling.reset();
         peds.reset();
-    }
-
-    void AddCarModel(int32_t id, int32_t type)
-    {
-        CVehicleModelInfo* info = CModelInfo::AddVehicleModel(id);
-        info->m_vehicleType = type;
-        info->m_handlingId = 0;
-        info->m_wheelScale = 0.7f;
-        info->m_wheelScale2 = 0.6f;
-        info->m_numDoors = 4;
-        RpClump* clump = RpClumpCreate();
-        RwFrame* root = RwFrameCreate();
-        RpClumpSetFrame(clump, root);
-        const char* wheels[] = {"wheel_lf_dummy", "wheel_lb_dummy", "wheel_rf_dummy", "wheel_rb_dummy"};
-        for (int i = 0; i < 4; ++i) {
-            RwFrame* frame = RwFrameCreate();
-            NodeName_SetName(frame, wheels[i]);
-            RwFrameGetMatrix(frame)->pos = {i < 2 ? -0.8f : 0.8f, i % 2 ? -1.3f : 1.3f, -0.3f};
-            RwFrameAddChild(root, frame);
-        }
-        info->m_clump = clump;
-        info->SetFrameIds(CVehicleModelInfo::GetFrameTable(VEHICLE_TYPE_CAR));
-        info->m_colModel = &carCol;
     }
 
     // Joined and spawned, with the local player's ped standing at (0, 0, 1).
@@ -205,11 +167,8 @@ protected:
 
     std::optional<NetVehiclePedWorld> peds;
     VehicleServices vehicles;
-    int savedCarCount = 0;
-    tHandlingData savedRecord{};
-    CColBox bodyBox;
-    CColLine carLines[kCarWheels];
-    CColModel carCol;
+    std::optional<SavedHandling> savedHandling;  // from SetUp to TearDown
+    TestCarCollision sedan;
 };
 
 TEST_F(NetVehicles, TheServersCarStandsWhereItsRecordSaysAndTheDriverSitsInIt)

@@ -32,6 +32,7 @@
 #include "src/world/World.h"
 #include "streaming/ColModel.h"
 #include "tests/core/SettingsTestSupport.h"
+#include "tests/support/PedEngine.h"
 #include "tests/support/TestFiles.h"
 #include "tools/animgen/AnimPackageWriter.h"
 
@@ -50,14 +51,7 @@ protected:
         const std::vector<uint8_t> package = AnimGen_WritePacked(MovePackage(), true);
         data.Write("ANIM/PED.IFP", package);
 
-        rw::Engine::init(nullptr, 0);
-        NodeName_PluginAttach();
-        EntityVisibility_PluginAttach();
-        RpAnimBlendPluginAttach();
-        rw::Skin::pluginAttach();
-        rw::HAnimHierarchy::pluginAttach();
-        rw::Engine::open(nullptr);
-        rw::Engine::start();
+        PedEngine_Start();
         CPools::Initialise();
         CBuiltinColModels::Initialise();
         CTxdStore::Initialise();

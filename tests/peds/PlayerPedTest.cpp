@@ -314,12 +314,7 @@ TEST_F(PlayerPeds, AFullStickRaisesTheRequestedSpeedStepByStepAndACentredOneDrop
 {
     CPlayerPed& ped = Spawn(0);
     Step(5);
-    for (int32_t k = 1; k <= 32; ++k) {
-        Step(1, 0, -128);
-        EXPECT_NEAR(ped.m_moveInput, PlayerExpectedMoveInput(k), 1e-4f) << k;
-    }
-    Step(1);
-    EXPECT_EQ(ped.m_moveInput, 0.0f);
+    ExpectFullStickRampsTheRequestedSpeed(ped, [&](int16_t y) { Step(1, 0, y); });
 }
 
 // Held stick lengths give walk and run weights (the shared table).
@@ -330,12 +325,7 @@ TEST_F(PlayerPeds, TheRequestedSpeedBlendsWalkAndRun)
         CPlayerPed& ped = Spawn(0);
         Step(5);
         Step(80, 0, c.y);
-        ASSERT_NE(Anim(ped, 0), nullptr);
-        ASSERT_NE(Anim(ped, 1), nullptr);
-        EXPECT_EQ(Anim(ped, 4), nullptr) << "the walk start is over";
-        EXPECT_NEAR(Anim(ped, 0)->blendAmount, c.walk, 1e-5f);
-        EXPECT_NEAR(Anim(ped, 1)->blendAmount, c.run, 1e-5f);
-        EXPECT_EQ(ped.m_moveState, c.moveState);
+        ExpectPlayerBlend(ped, c);
         CWorld::Remove(&ped);
         delete &ped;
     }
@@ -345,21 +335,14 @@ TEST_F(PlayerPeds, TheRequestedSpeedBlendsWalkAndRun)
 // camera's heading (here +y), right turns it to +x, and each faster pace covers more ground.
 TEST_F(PlayerPeds, PadInputWalksRunsSprintsAndTurnsThePlayerOnTheFloor)
 {
-    struct Case {
-        const char* name;
-        int16_t x, y;
-        bool sprint;
-        CVector direction;
-        float heading;
-    };
-    const Case cases[] = {{"walk", 0, -40, false, {0, 1, 0}, 0.0f},
-                          {"run", 0, -128, false, {0, 1, 0}, 0.0f},
-                          {"sprint", 0, -128, true, {0, 1, 0}, 0.0f},
-                          {"right", 128, 0, false, {1, 0, 0}, -kPi / 2.0f},
-                          {"back", 0, 127, false, {0, -1, 0}, kPi},
-                          {"forward left", -90, -90, false, {-0.7071068f, 0.7071068f, 0}, kPi / 4.0f}};
+    const PlayerPadCase cases[] = {{"walk", 0, -40, false, {0, 1, 0}, 0.0f},
+                                   {"run", 0, -128, false, {0, 1, 0}, 0.0f},
+                                   {"sprint", 0, -128, true, {0, 1, 0}, 0.0f},
+                                   {"right", 128, 0, false, {1, 0, 0}, -kPi / 2.0f},
+                                   {"back", 0, 127, false, {0, -1, 0}, kPi},
+                                   {"forward left", -90, -90, false, {-0.7071068f, 0.7071068f, 0}, kPi / 4.0f}};
     float lastForward = 0.0f;
-    for (const Case& c : cases) {
+    for (const PlayerPadCase& c : cases) {
         SCOPED_TRACE(c.name);
         CPlayerPed& ped = Spawn(0);
         Step(10);
@@ -367,16 +350,8 @@ TEST_F(PlayerPeds, PadInputWalksRunsSprintsAndTurnsThePlayerOnTheFloor)
         EXPECT_NEAR(ped.GetPosition().z, 1.04f, 0.05f);
         const CVector start = ped.GetPosition();
         Step(100, c.x, c.y, c.sprint);
-        const CVector moved = ped.GetPosition() - start;
-        const float along = moved.x * c.direction.x + moved.y * c.direction.y;
-        EXPECT_GT(along, 1.5f);
-        EXPECT_LT(std::fabs(moved.x * c.direction.y - moved.y * c.direction.x), 0.3f * along) << "off its line";
-        EXPECT_NEAR(std::fabs(std::remainder(ped.m_heading - c.heading, 2.0f * kPi)), 0.0f, 0.02f);
+        ExpectPlayerWentTheCasesWay(ped, start, c, 1.5f, lastForward);
         EXPECT_NEAR(ped.GetPosition().z, 1.04f, 0.05f) << "stays on the floor";
-        if (c.direction.y > 0.99f) {
-            EXPECT_GT(along, lastForward * 1.2f) << "faster than the pace before";
-            lastForward = along;
-        }
         if (c.sprint) {
             EXPECT_LT(ped.m_stamina, 150.0f);
         }

@@ -8,41 +8,14 @@
 
 #include <cmath>
 
-#include "platform/rw/Engine.h"
-#include "platform/rw/HAnim.h"
-#include "platform/rw/Skin.h"
-#include "src/animation/AnimManager.h"
-#include "src/animation/RpAnimBlend.h"
-#include "src/core/EventList.h"
-#include "src/core/Pad.h"
-#include "src/core/PlayerInfo.h"
-#include "src/core/Random.h"
-#include "src/core/Pools.h"
-#include "src/core/Timer.h"
-#include "src/camera/Cam.h"
 #include "src/camera/Camera.h"
-#include "src/modelinfo/ModelInfo.h"
-#include "src/modelinfo/PedModelInfo.h"
-#include "src/modelinfo/SpecialModels.h"
+#include "src/core/PlayerInfo.h"
 #include "src/peds/CivilianPed.h"
 #include "src/peds/PedDamage.h"
-#include "src/peds/PedStats.h"
-#include "src/peds/PedType.h"
-#include "src/peds/PlayerPed.h"
 #include "src/peds/WeaponEffects.h"
 #include "src/peds/WeaponInfo.h"
-#include "src/rw/EntityVisibility.h"
-#include "src/rw/NodeName.h"
-#include "src/world/References.h"
-#include "streaming/CdStream.h"
-#include "streaming/ColModel.h"
-#include "streaming/ColPoint.h"
-#include "streaming/Collision.h"
-#include "streaming/FileLoader.h"
-#include "streaming/InstanceGrid.h"
-#include "streaming/Streaming.h"
-#include "tests/streaming/SampleWorldSupport.h"
-#include "tools/worldgen/PedFigure.h"
+#include "tests/peds/PlayerMoveCases.h"
+#include "tests/support/SampleWorldPeds.h"
 
 namespace {
 
@@ -50,10 +23,7 @@ double gSampleShotClockMs = 0.0;
 double SampleShotClock() { return gSampleShotClockMs; }
 
 enum : int32_t { kSampleShotPadTarget = 6, kSampleShotPadFire = 17 };
-constexpr int32_t kSampleShotPlayerModel = 0;
-constexpr int32_t kSampleShotWalkerModel = 20;
-// The world's figures stand lowered by this much, their position being above the ground.
-constexpr float kSampleShotFigureLift = -1.14f;
+constexpr int32_t kSampleShotWalkerModel = SampleWorldPeds::kWalkerModel;
 
 }  // namespace
 
@@ -62,60 +32,12 @@ class PlayerShootsOnTheSampleWorld : public ::testing::Test
 protected:
     void SetUp() override
     {
-        rw::Engine::init(nullptr, 0);
-        NodeName_PluginAttach();
-        EntityVisibility_PluginAttach();
-        RpAnimBlendPluginAttach();
-        rw::Skin::pluginAttach();
-        rw::HAnimHierarchy::pluginAttach();
-        rw::Engine::open(nullptr);
-        rw::Engine::start();
-        engineUp = true;
-        ASSERT_NO_FATAL_FAILURE(WriteSampleWorld(data));
-
-        CFileManager::Initialise();
-        CPools::Initialise();
-        CBuiltinColModels::Initialise();
-        CSpecialModels::Reset();
-        CModelInfo::Initialise();
-        CCollision::Init();
-        CTxdStore::Initialise();
-        WorldLists_Initialise();
-        CWorld::ResetScanCounters();
-        InstanceGrid::Clear();
-        CdStream_OpenImage(2);
-        CPedStats::Initialise();
-        PedData_InstallFileLoaderLink();
-        CFileLoader::LoadLevel("DATA\\CONFIG.DAT");
-        // The models' clumps are the figure the world's archive holds for them.
-        for (int32_t id : {kSampleShotPlayerModel, kSampleShotWalkerModel}) {
-            auto* info = static_cast<CPedModelInfo*>(CModelInfo::GetModelInfo(id));
-            ASSERT_NE(info, nullptr);
-            ASSERT_EQ(info->m_type, MITYPE_PED);
-            info->SetClump(Worldgen_PedFigureClump("figure", kSampleShotFigureLift));
-        }
-        CAnimManager::Initialise();
-        CAnimManager::SetGroupClumpSource([](int32_t) { return Worldgen_PedFigureClump("figure", kSampleShotFigureLift); });
-        CAnimManager::LoadAnimFilesAndGroups();
-        CPed::Initialise();
+        gSampleShotClockMs = 0.0;
+        ASSERT_NO_FATAL_FAILURE(world.Load(SampleShotClock, 100000));
         CWeapon::InitialiseWeapons();
         PlayerPed_InstallWeaponServices(true);
-        World_InstallEventListHooks();
-        CEventList::Initialise();
-
-        gSampleShotClockMs = 0.0;
-        CTimer::SetTimeSource(SampleShotClock);
-        CTimer::Initialise();
-        CTimer::SetTimeInMilliseconds(100000);
-        cameraOptionBefore = gbPlayerCameraOption;
-        gbPlayerCameraOption = false;
         hitCountBefore = CPlayerInfo::Players[0].hitCount;
         killWeightBefore = CPlayerInfo::Players[0].killWeight;
-        randomBefore = GetRandomNumberState();
-        SetRandomNumberState(4242);
-        CPad::GetPad(0)->currentState.Clear();
-        CPad::GetPad(0)->previousState.Clear();
-        InstanceGrid::UpdateAround(CVector(0.0f, 0.0f, 50.0f));
     }
 
     void TearDown() override
@@ -128,45 +50,21 @@ protected:
             CWorld::Remove(target);
             delete target;
         }
-        CPad::GetPad(0)->currentState.Clear();
-        CPad::GetPad(0)->previousState.Clear();
         CPlayerPed::ms_lockLatch = false;
         CPlayerInfo::Players[0].hitCount = hitCountBefore;
         CPlayerInfo::Players[0].killWeight = killWeightBefore;
-        gbPlayerCameraOption = cameraOptionBefore;
-        SetRandomNumberState(randomBefore);
         gCamera.ResetScreenFilter();
         CWeaponEffects::ClearCrosshair();
         PlayerPed_InstallWeaponServices(false);
         for (CWeaponInfo& info : CWeaponInfo::ms_apWeaponInfo)
             info = CWeaponInfo{};
-        CEventList::Initialise();
-        CEventList::SetWorld(CEventListWorld{});
-        InstanceGrid::UpdateAround(CVector(1.0e6f, 1.0e6f, 0.0f));
-        InstanceGrid::Clear();
-        CStreaming::Shutdown();
-        CdStreamStop();
-        CAnimManager::Shutdown();
-        CAnimManager::SetGroupClumpSource(nullptr);
-        CAnimManager::SetBlockRemover(nullptr);
-        CPedStats::Shutdown();
-        CPedType::Initialise();
-        CPed::RemovePhysicsHooks();
-        ReleaseSampleWorldStores();
-        CTimer::SetTimeSource(nullptr);
-        CTimer::Initialise();
-        if (engineUp)
-            rw::Engine::term();
+        world.Unload();
     }
 
     // The ground of the town under (x, y), plus the height a standing ped's centre keeps.
     static CVector OnGround(float x, float y)
     {
-        CColPoint point;
-        CEntity* hit = nullptr;
-        EXPECT_TRUE(CWorld::ProcessLineOfSight(CVector(x, y, 50.0f), CVector(x, y, -50.0f), point, hit, true, false,
-                                               false, false, false, false, false, false));
-        return CVector(x, y, point.point.z + 1.04f);
+        return CVector(x, y, SampleWorldPeds::GroundZ(x, y) + SampleWorldPeds::kStandHeight);
     }
 
     CPlayerPed& Player()
@@ -184,25 +82,15 @@ protected:
     static void Step(std::initializer_list<int32_t> held = {}, int32_t frames = 1)
     {
         for (int32_t i = 0; i < frames; ++i) {
-            CPad* pad = CPad::GetPad(0);
-            pad->previousState = pad->currentState;
-            pad->currentState.Clear();
-            for (int32_t channel : held)
-                pad->currentState.channels[channel] = 255;
+            PlayerPad_Hold(*CPad::GetPad(0), held);
             gSampleShotClockMs += 20.0;
             CTimer::Update();
             CWorld::Process();
-            CPedPool* pool = CPools::GetPedPool();
-            for (int32_t slot = 0; slot < pool->GetSize(); ++slot)
-                if (CPed* ped = pool->GetSlot(slot))
-                    ped->PreRender();
+            SampleWorldPeds::PreRenderPeds();
         }
     }
 
-    TempDataDir data;
-    bool engineUp = false;
-    uint64_t randomBefore = 0;
-    bool cameraOptionBefore = true;
+    SampleWorldPeds world;
     uint32_t hitCountBefore = 0;
     float killWeightBefore = 0.0f;
     CCivilianPed* target = nullptr;

@@ -21,6 +21,7 @@
 #include "src/peds/WeaponInfo.h"
 #include "src/world/Building.h"
 #include "tests/peds/PedTestSupport.h"
+#include "tests/peds/PlayerMoveCases.h"
 
 namespace {
 
@@ -176,11 +177,7 @@ protected:
     void Step(std::initializer_list<int32_t> held = {}, int32_t frames = 1)
     {
         for (int32_t i = 0; i < frames; ++i) {
-            CPad* pad = CPad::GetPad(0);
-            pad->previousState = pad->currentState;
-            pad->currentState.Clear();
-            for (int32_t channel : held)
-                pad->currentState.channels[channel] = 255;
+            PlayerPad_Hold(*CPad::GetPad(0), held);
             gPlayerWeaponClockMs += 20.0;
             CTimer::Update();
             CWorld::Process();

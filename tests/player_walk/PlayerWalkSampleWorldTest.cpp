@@ -9,52 +9,23 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/rw/Engine.h"
-#include "platform/rw/HAnim.h"
-#include "platform/rw/Skin.h"
-#include "src/animation/AnimManager.h"
-#include "src/animation/RpAnimBlend.h"
 #include "src/camera/Camera.h"
-#include "src/core/EventList.h"
-#include "src/core/Pad.h"
 #include "src/core/PlayerInfo.h"
-#include "src/core/Pools.h"
-#include "src/core/Random.h"
-#include "src/core/Timer.h"
-#include "src/modelinfo/ModelInfo.h"
-#include "src/modelinfo/PedModelInfo.h"
-#include "src/modelinfo/SpecialModels.h"
 #include "src/peds/CivilianPed.h"
-#include "src/peds/PedStats.h"
-#include "src/peds/PedType.h"
-#include "src/peds/PlayerPed.h"
 #include "src/peds/PlayerPedSpawn.h"
-#include "src/rw/EntityVisibility.h"
-#include "src/rw/NodeName.h"
-#include "streaming/CdStream.h"
-#include "streaming/ColModel.h"
-#include "streaming/ColPoint.h"
-#include "streaming/Collision.h"
-#include "streaming/FileLoader.h"
-#include "streaming/InstanceGrid.h"
-#include "streaming/Streaming.h"
 #include "tests/netgame/NetGameTestSupport.h"
 #include "tests/peds/PlayerMoveCases.h"
-#include "tests/streaming/SampleWorldSupport.h"
-#include "tools/worldgen/PedFigure.h"
+#include "tests/support/SampleWorldPeds.h"
 
 namespace {
 
 constexpr float kWalkPi = 3.14159265f;
 // The sample world's walker, the ground tile's model, and where the run command spawns the
 // player: on the seam of the ground tiles (x = 0) in the town's open square, facing north.
-constexpr int32_t kWalkerModel = 20;
+constexpr int32_t kWalkerModel = SampleWorldPeds::kWalkerModel;
 constexpr int32_t kGroundModel = 2000;
 constexpr float kSpawnX = 0.0f, kSpawnY = -20.0f, kSpawnZ = 1.0f;
-// The world's figures stand lowered by this much, their position being above the ground.
-constexpr float kWalkFigureLift = -1.14f;
-// How high a standing ped's centre keeps above the ground.
-constexpr float kWalkStandHeight = 1.04f;
+constexpr float kWalkStandHeight = SampleWorldPeds::kStandHeight;
 
 double WalkClock() { return static_cast<double>(nettest::gMicros.load()) / 1000.0; }
 
@@ -75,56 +46,8 @@ protected:
     void SetUp() override
     {
         NetGameFixture::SetUp();
-        rw::Engine::init(nullptr, 0);
-        NodeName_PluginAttach();
-        EntityVisibility_PluginAttach();
-        RpAnimBlendPluginAttach();
-        rw::Skin::pluginAttach();
-        rw::HAnimHierarchy::pluginAttach();
-        rw::Engine::open(nullptr);
-        rw::Engine::start();
-        engineUp = true;
-        ASSERT_NO_FATAL_FAILURE(WriteSampleWorld(data));
-
-        CFileManager::Initialise();
-        CPools::Initialise();
-        CBuiltinColModels::Initialise();
-        CSpecialModels::Reset();
-        CModelInfo::Initialise();
-        CCollision::Init();
-        CTxdStore::Initialise();
-        WorldLists_Initialise();
-        CWorld::ResetScanCounters();
-        InstanceGrid::Clear();
-        CdStream_OpenImage(2);
-        CPedStats::Initialise();
-        PedData_InstallFileLoaderLink();
-        CFileLoader::LoadLevel("DATA\\CONFIG.DAT");
-        // The models' clumps (the player's first model and the walker's) are the figure the
-        // world's archive holds for them.
-        for (int32_t id : {0, kWalkerModel}) {
-            auto* info = static_cast<CPedModelInfo*>(CModelInfo::GetModelInfo(id));
-            ASSERT_NE(info, nullptr);
-            ASSERT_EQ(info->m_type, MITYPE_PED);
-            info->SetClump(Worldgen_PedFigureClump("figure", kWalkFigureLift));
-        }
-        CAnimManager::Initialise();
-        CAnimManager::SetGroupClumpSource([](int32_t) { return Worldgen_PedFigureClump("figure", kWalkFigureLift); });
-        CAnimManager::LoadAnimFilesAndGroups();
-        CPed::Initialise();
-        World_InstallEventListHooks();
-        CEventList::Initialise();
-
-        CTimer::SetTimeSource(WalkClock);
-        CTimer::Initialise();
-        cameraOptionBefore = gbPlayerCameraOption;
-        gbPlayerCameraOption = false;  // the stick steers against the camera's heading
+        ASSERT_NO_FATAL_FAILURE(world.Load(WalkClock));
         orientationBefore = gCamera.orientation;
-        randomBefore = GetRandomNumberState();
-        SetRandomNumberState(4242);
-        CPad::GetPad(0)->currentState.Clear();
-        CPad::GetPad(0)->previousState.Clear();
-        InstanceGrid::UpdateAround(CVector(0.0f, 0.0f, 50.0f));
     }
 
     void TearDown() override
@@ -135,28 +58,8 @@ protected:
                 delete ped;
             }
         NetGameFixture::TearDown();
-        CPad::GetPad(0)->currentState.Clear();
-        CPad::GetPad(0)->previousState.Clear();
-        gbPlayerCameraOption = cameraOptionBefore;
         gCamera.orientation = orientationBefore;
-        SetRandomNumberState(randomBefore);
-        CEventList::Initialise();
-        CEventList::SetWorld(CEventListWorld{});
-        InstanceGrid::UpdateAround(CVector(1.0e6f, 1.0e6f, 0.0f));
-        InstanceGrid::Clear();
-        CStreaming::Shutdown();
-        CdStreamStop();
-        CAnimManager::Shutdown();
-        CAnimManager::SetGroupClumpSource(nullptr);
-        CAnimManager::SetBlockRemover(nullptr);
-        CPedStats::Shutdown();
-        CPedType::Initialise();
-        CPed::RemovePhysicsHooks();
-        ReleaseSampleWorldStores();
-        CTimer::SetTimeSource(nullptr);
-        CTimer::Initialise();
-        if (engineUp)
-            rw::Engine::term();
+        world.Unload();
     }
 
     // Joins the test server, which spawns the player where the run command does, and waits
@@ -174,16 +77,6 @@ protected:
         ChooseServer();
         ASSERT_TRUE(RunUntil([&] { return !join->Clients().empty() && join->Clients()[0].spawned; }, 20'000'000));
         gCamera.orientation = 0.0f;
-    }
-
-    // The town's ground under (x, y).
-    static float GroundZ(float x, float y)
-    {
-        CColPoint point;
-        CEntity* hit = nullptr;
-        EXPECT_TRUE(CWorld::ProcessLineOfSight(CVector(x, y, 50.0f), CVector(x, y, -50.0f), point, hit, true, false,
-                                               false, false, false, false, false, false));
-        return point.point.z;
     }
 
     // One world frame of 20 ms: the transport and the server pass, the net game runs, pad 0
@@ -205,10 +98,7 @@ protected:
             PlayerPad_Fill(pad->currentState, x, y, sprint);
             CTimer::Update();
             CWorld::Process();
-            CPedPool* pool = CPools::GetPedPool();
-            for (int32_t slot = 0; slot < pool->GetSize(); ++slot)
-                if (CPed* ped = pool->GetSlot(slot))
-                    ped->PreRender();
+            SampleWorldPeds::PreRenderPeds();
         }
     }
 
@@ -221,17 +111,9 @@ protected:
         return *ped;
     }
 
-    static CAnimBlendAssociation* Anim(CPed& ped, uint32_t id)
-    {
-        return RpAnimBlendClumpGetAssociation(reinterpret_cast<rw::Clump*>(ped.m_rwObject), id);
-    }
-
     static constexpr int32_t kRemoteIndex = 5;
-    TempDataDir data;
+    SampleWorldPeds world;
     SpawningServices spawning;
-    bool engineUp = false;
-    uint64_t randomBefore = 0;
-    bool cameraOptionBefore = true;
     float orientationBefore = 0.0f;
 };
 
@@ -250,7 +132,7 @@ TEST_F(PlayerWalksOnTheSampleWorld, TheNetGamesSpawnStandsOnTheTownsGround)
     EXPECT_TRUE(ped->m_pedFlags.standing);
     EXPECT_NEAR(ped->GetPosition().x, kSpawnX, 0.05f);
     EXPECT_NEAR(ped->GetPosition().y, kSpawnY, 0.05f);
-    EXPECT_NEAR(ped->GetPosition().z, GroundZ(kSpawnX, kSpawnY) + kWalkStandHeight, 0.05f);
+    EXPECT_NEAR(ped->GetPosition().z, SampleWorldPeds::GroundZ(kSpawnX, kSpawnY) + kWalkStandHeight, 0.05f);
     EXPECT_EQ(ped->GetObjectModelBelow(), kGroundModel);
     EXPECT_EQ(ped->m_state, PED_STATE_IDLE);
 }
@@ -262,23 +144,15 @@ TEST_F(PlayerWalksOnTheSampleWorld, TheNetGamesSpawnStandsOnTheTownsGround)
 TEST_F(PlayerWalksOnTheSampleWorld, PadInputWalksRunsAndTurnsThePlayerOnTheTownsGround)
 {
     ASSERT_NO_FATAL_FAILURE(JoinAndSpawnInTheSquare());
-    struct Case {
-        const char* name;
-        int16_t x, y;
-        bool sprint;
-        CVector direction;
-        float heading;
-        bool crossesSeam;  // north over the tiles' seam at y = 0
-    };
     // From the seam at x = 0: north, sideways off it and back south.
-    const Case cases[] = {{"walk", 0, -40, false, {0, 1, 0}, 0.0f, false},
-                          {"run", 0, -128, false, {0, 1, 0}, 0.0f, true},
-                          {"sprint", 0, -128, true, {0, 1, 0}, 0.0f, true},
-                          {"right", 128, 0, false, {1, 0, 0}, -kWalkPi / 2.0f, false},
-                          {"left", -128, 0, false, {-1, 0, 0}, kWalkPi / 2.0f, false},
-                          {"back", 0, 127, false, {0, -1, 0}, kWalkPi, false}};
+    const PlayerPadCase cases[] = {{"walk", 0, -40, false, {0, 1, 0}, 0.0f, false},
+                                   {"run", 0, -128, false, {0, 1, 0}, 0.0f, true},
+                                   {"sprint", 0, -128, true, {0, 1, 0}, 0.0f, true},
+                                   {"right", 128, 0, false, {1, 0, 0}, -kWalkPi / 2.0f, false},
+                                   {"left", -128, 0, false, {-1, 0, 0}, kWalkPi / 2.0f, false},
+                                   {"back", 0, 127, false, {0, -1, 0}, kWalkPi, false}};
     float lastForward = 0.0f;
-    for (const Case& c : cases) {
+    for (const PlayerPadCase& c : cases) {
         SCOPED_TRACE(c.name);
         CPlayerPed& ped = Respawn();
         ASSERT_TRUE(ped.m_pedFlags.standing);
@@ -287,43 +161,25 @@ TEST_F(PlayerWalksOnTheSampleWorld, PadInputWalksRunsAndTurnsThePlayerOnTheTowns
         for (int32_t frame = 0; frame < 250; ++frame) {
             Step(1, c.x, c.y, c.sprint);
             const CVector at = ped.GetPosition();
-            const float off = std::fabs(at.z - GroundZ(at.x, at.y) - kWalkStandHeight);
+            const float off = std::fabs(at.z - SampleWorldPeds::GroundZ(at.x, at.y) - kWalkStandHeight);
             worstHeight = std::fmax(worstHeight, off);
         }
         EXPECT_LT(worstHeight, 0.05f) << "on the ground every frame";
         EXPECT_TRUE(ped.m_pedFlags.standing);
-        const CVector moved = ped.GetPosition() - start;
-        const float along = moved.x * c.direction.x + moved.y * c.direction.y;
-        EXPECT_GT(along, 2.5f);
-        EXPECT_LT(std::fabs(moved.x * c.direction.y - moved.y * c.direction.x), 0.3f * along) << "off its line";
-        EXPECT_NEAR(std::fabs(std::remainder(ped.m_heading - c.heading, 2.0f * kWalkPi)), 0.0f, 0.02f);
-        if (c.direction.y > 0.99f) {
-            EXPECT_GT(along, lastForward * 1.2f) << "faster than the pace before";
-            lastForward = along;
-        }
+        ExpectPlayerWentTheCasesWay(ped, start, c, 2.5f, lastForward);
         if (c.crossesSeam) {
             EXPECT_GT(ped.GetPosition().y, 0.0f) << "over the seam";
         }
     }
 
     CPlayerPed& ped = Respawn();
-    for (int32_t k = 1; k <= 32; ++k) {
-        Step(1, 0, -128);
-        EXPECT_NEAR(ped.m_moveInput, PlayerExpectedMoveInput(k), 1e-4f) << k;
-    }
-    Step(1);
-    EXPECT_EQ(ped.m_moveInput, 0.0f);
+    ExpectFullStickRampsTheRequestedSpeed(ped, [&](int16_t y) { Step(1, 0, y); });
 
     for (const PlayerBlendCase& c : kPlayerBlendCases) {
         SCOPED_TRACE(c.y);
         CPlayerPed& walker = Respawn();
         Step(80, 0, c.y);
-        ASSERT_NE(Anim(walker, 0), nullptr);
-        ASSERT_NE(Anim(walker, 1), nullptr);
-        EXPECT_EQ(Anim(walker, 4), nullptr) << "the walk start is over";
-        EXPECT_NEAR(Anim(walker, 0)->blendAmount, c.walk, 1e-5f);
-        EXPECT_NEAR(Anim(walker, 1)->blendAmount, c.run, 1e-5f);
-        EXPECT_EQ(walker.m_moveState, c.moveState);
+        ExpectPlayerBlend(walker, c);
     }
 }
 

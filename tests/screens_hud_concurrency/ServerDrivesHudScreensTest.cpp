@@ -28,7 +28,7 @@ namespace {
 
 using namespace wholeapp;
 
-class ServerDrivesHudScreens : public HeadlessAppWithServer {
+class ServerDrivesHudScreens : public ServerOpensScreens {
 protected:
     static void SetUpTestSuite()
     {
@@ -49,18 +49,8 @@ protected:
 
     void SetUp() override
     {
-        HeadlessAppWithServer::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        client = Joined()->address;
-        before = gWorld->join->GuiJsonReceived().size();
-        gWorld->posts.clear();
+        ServerOpensScreens::SetUp();
         playerListRequests().clear();
-    }
-
-    bool Send(GUIID id, const std::string& json)
-    {
-        return gWorld->join->SendGuiJson(client, static_cast<uint16_t>(GUIManager::rawValue(id)), json);
     }
 
     // GUI-JSON texts the server received for the screen since the test began.
@@ -76,18 +66,8 @@ protected:
         return out;
     }
 
-    bool ServerGot(GUIID id, size_t count)
-    {
-        return FramesUntil([&] { return ReceivedFor(id, before) >= count; });
-    }
-
     // Lets the clocks run on and the frames go round, so that a late extra message would arrive.
-    static void Settle()
-    {
-        Advance(30);
-        for (int i = 0; i < 10; ++i)
-            ASSERT_TRUE(Frame());
-    }
+    static void Settle() { ServerOpensScreens::Settle(30); }
 
     static size_t BannersOnShow()
     {
@@ -97,9 +77,6 @@ protected:
                 ++n;
         return n;
     }
-
-    PeerAddress client{};
-    size_t before = 0;
 };
 
 }  // namespace

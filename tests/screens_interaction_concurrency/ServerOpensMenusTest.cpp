@@ -30,7 +30,7 @@ namespace {
 
 using namespace wholeapp;
 
-class ServerOpensMenus : public HeadlessAppWithServer {
+class ServerOpensMenus : public ServerOpensScreens {
 protected:
     static void SetUpTestSuite()
     {
@@ -70,71 +70,15 @@ protected:
         return server;
     }
 
-    void SetUp() override
-    {
-        HeadlessAppWithServer::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        client = Joined()->address;
-        before = gWorld->join->GuiJsonReceived().size();
-        gWorld->posts.clear();
-    }
-
-    // The text goes out in Windows-1251, as the game server writes it.
-    bool Send(GUIID id, const std::string& utf8)
+    // The texts go out in Windows-1251, as the game server writes them.
+    bool Send(GUIID id, const std::string& utf8) { return SendUtf8(id, utf8); }
+    template <class T>
+    std::shared_ptr<T> Open(GUIID id, const std::string& utf8)
     {
         const auto text = ui::cp1251::fromUtf8(utf8);
-        return text && gWorld->join->SendGuiJson(client, static_cast<uint16_t>(GUIManager::rawValue(id)), *text);
+        return text ? ServerOpensScreens::Open<T>(id, *text, 0.2) : nullptr;
     }
-
-    template <class T>
-    std::shared_ptr<T> Open(GUIID id, const std::string& opening)
-    {
-        const int raw = GUIManager::rawValue(id);
-        if (!Send(id, opening))
-            return nullptr;
-        if (!FramesUntil([&] { return GUIManager::shared().screen(id) != nullptr; }))
-            return nullptr;
-        Advance(0.2);
-        return std::dynamic_pointer_cast<T>(GUIManager::shared().interfaces[raw]);
-    }
-
-    bool ServerGot(GUIID id, size_t count)
-    {
-        return FramesUntil([&] { return ReceivedFor(id, before) >= count; });
-    }
-
-    bool Closed(GUIID id)
-    {
-        return FramesUntil([&] { return GUIManager::shared().screen(id) == nullptr; });
-    }
-
-    // After the clocks have run on and the frames have gone round, the server has received
-    // exactly these texts since the test began, all for the screen and from this client;
-    // each left the app while its screen was open.
-    void ExpectOnlyReceived(GUIID id, const Strings& texts)
-    {
-        Advance(5);
-        for (int i = 0; i < 10; ++i)
-            ASSERT_TRUE(Frame());
-        const int raw = GUIManager::rawValue(id);
-        ASSERT_EQ(gWorld->posts.size(), texts.size());
-        for (size_t i = 0; i < texts.size(); ++i) {
-            EXPECT_EQ(gWorld->posts[i].guiId, raw);
-            EXPECT_EQ(gWorld->posts[i].json, texts[i]);
-            EXPECT_TRUE(gWorld->posts[i].screenOpen) << texts[i] << " leaves before the screen closes";
-        }
-        const auto& received = gWorld->join->GuiJsonReceived();
-        ASSERT_EQ(received.size(), before + texts.size());
-        for (size_t i = 0; i < texts.size(); ++i) {
-            EXPECT_EQ(received[before + i].screen, raw);
-            EXPECT_EQ(received[before + i].text, texts[i]);
-            EXPECT_EQ(received[before + i].sender, client);
-        }
-    }
-
-    PeerAddress client{};
-    size_t before = 0;
+    void ExpectOnlyReceived(GUIID id, const Strings& texts) { ServerOpensScreens::ExpectOnlyReceived(id, texts, 5); }
 };
 
 }  // namespace

@@ -22,7 +22,7 @@ namespace {
 
 using namespace wholeapp;
 
-class ServerOpensInventory : public HeadlessAppWithServer {
+class ServerOpensInventory : public ServerOpensScreens {
 protected:
     static void SetUpTestSuite()
     {
@@ -36,20 +36,7 @@ protected:
         SetInventoryCatalogueSource(nullptr);
     }
 
-    void SetUp() override
-    {
-        HeadlessAppWithServer::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        client = Joined()->address;
-        before = gWorld->join->GuiJsonReceived().size();
-        gWorld->posts.clear();
-    }
-
-    bool Send(const std::string& json)
-    {
-        return gWorld->join->SendGuiJson(client, static_cast<uint16_t>(GUIManager::rawValue(kId)), json);
-    }
+    bool Send(const std::string& json) { return ServerOpensScreens::Send(kId, json); }
 
     // The server's packet is handled once the condition holds.
     bool Answer(const std::string& json, const std::function<bool()>& done)
@@ -57,13 +44,10 @@ protected:
         return Send(json) && FramesUntil(done);
     }
 
-    bool ServerGot(size_t count) { return FramesUntil([&] { return ReceivedFor(kId, before) >= count; }); }
-
-    std::string ReceivedText(size_t k) const { return gWorld->join->GuiJsonReceived()[before + k].text; }
+    bool ServerGot(size_t count) const { return ServerOpensScreens::ServerGot(kId, count); }
+    std::string ReceivedText(size_t k) const { return Received(k).text; }
 
     static constexpr GUIID kId = GUIID::DIALOG_USER_INVENTORY;
-    PeerAddress client{};
-    size_t before = 0;
 };
 
 bool Holds(InventoryViewController& s, int slot, int64_t id)

@@ -23,7 +23,7 @@ namespace {
 
 using namespace wholeapp;
 
-class ServerOpensJobDialogs : public HeadlessAppWithServer {
+class ServerOpensJobDialogs : public ServerOpensScreens {
 protected:
     static void SetUpTestSuite()
     {
@@ -31,33 +31,6 @@ protected:
         LaunchWorld("jobdialogs-test");
     }
     static void TearDownTestSuite() { EndWorld(); }
-
-    void SetUp() override
-    {
-        HeadlessAppWithServer::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        client = Joined()->address;
-        before = gWorld->join->GuiJsonReceived().size();
-        gWorld->posts.clear();
-    }
-
-    bool Send(GUIID id, const std::string& json)
-    {
-        return gWorld->join->SendGuiJson(client, static_cast<uint16_t>(GUIManager::rawValue(id)), json);
-    }
-
-    // The server opens the dialog; the screen once the router has made it.
-    template <class T>
-    std::shared_ptr<T> Open(GUIID id, const std::string& opening)
-    {
-        const int raw = GUIManager::rawValue(id);
-        if (!Send(id, opening))
-            return nullptr;
-        if (!FramesUntil([&] { return GUIManager::shared().screen(id) != nullptr; }))
-            return nullptr;
-        return std::dynamic_pointer_cast<T>(GUIManager::shared().interfaces[raw]);
-    }
 
     // The keys one at a time, as the keyboard hands them over.
     static void TypeKeys(const ui::View* field, const std::string& keys)
@@ -67,37 +40,7 @@ protected:
             Type(std::string(1, k));
     }
 
-    // After the clocks have run on and the frames have gone round, the server has received
-    // exactly these texts since the test began, all for the screen and from this client;
-    // each left the app while its screen was open.
-    void ExpectOnlyReceived(GUIID id, const Strings& texts)
-    {
-        Advance(60);
-        for (int i = 0; i < 10; ++i)
-            ASSERT_TRUE(Frame());
-        const int raw = GUIManager::rawValue(id);
-        ASSERT_EQ(gWorld->posts.size(), texts.size());
-        for (size_t i = 0; i < texts.size(); ++i) {
-            EXPECT_EQ(gWorld->posts[i].guiId, raw);
-            EXPECT_EQ(gWorld->posts[i].json, texts[i]);
-            EXPECT_TRUE(gWorld->posts[i].screenOpen) << texts[i] << " leaves before the screen closes";
-        }
-        const auto& received = gWorld->join->GuiJsonReceived();
-        ASSERT_EQ(received.size(), before + texts.size());
-        for (size_t i = 0; i < texts.size(); ++i) {
-            EXPECT_EQ(received[before + i].screen, raw);
-            EXPECT_EQ(received[before + i].text, texts[i]);
-            EXPECT_EQ(received[before + i].sender, client);
-        }
-    }
-
-    bool ServerGot(GUIID id, size_t count)
-    {
-        return FramesUntil([&] { return ReceivedFor(id, before) >= count; });
-    }
-
-    PeerAddress client{};
-    size_t before = 0;
+    void ExpectOnlyReceived(GUIID id, const Strings& texts) { ServerOpensScreens::ExpectOnlyReceived(id, texts, 60); }
 };
 
 }  // namespace

@@ -3,11 +3,11 @@
 #include "PauseTestSupport.h"
 #include "app/screens/pause/ConnectSocialViewController.h"
 #include "app/screens/pause/PauseLook.h"
-#include "app/shell/Bridge.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UserDefaults.h"
+#include "src/skel/apple/AppBridge.h"
 
 using GUIID = GUIManager::GUIID;
 using nlohmann::json;

@@ -31,38 +31,6 @@ using namespace settingstest;
 
 namespace {
 
-// What the pause screen does with the settings screen: hides its own content, adds the
-// settings over it without its background, and on return hands the record to the game.
-class StandInPause : public ui::ViewController, public GUIInterface {
-public:
-    StandInPause() { guiId = GUIID::DIALOG_PAUSEMENU; }
-    const char* className() const override { return "StandInPause"; }
-    void receiveJSON(const std::string&) override {}
-    void viewDidLoad() override
-    {
-        auto clock = ui::make<ui::Label>();
-        clock->setName("pauseContent");
-        clock->setText("Пауза");
-        clock->setFrame({20, 20, 200, 30});
-        view().addSubview(clock);
-    }
-    std::shared_ptr<SettingsViewController> openSettings()
-    {
-        for (auto& sub : view().subviews())
-            sub->setHidden(true);
-        auto settings = std::make_shared<SettingsViewController>();
-        attachInterfaceView(*this, settings);
-        settings->bgImageView->setHidden(true);
-        return settings;
-    }
-    void backToGame()
-    {
-        codable::Writer w;
-        w.set("b", 3).set("s", std::get<Settings>(SettingsViewController::currentSettingsJson(true)).writer());
-        PostJsonToGame(guiId, w.str());
-    }
-};
-
 struct SettingsScreen : testing::Test {
     SettingsScreen()
     {

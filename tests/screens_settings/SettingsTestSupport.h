@@ -1,13 +1,21 @@
 #pragma once
-// Shared by the settings tests: the stored dictionary as JSON, the log lines, and a
-// complete dictionary of the 21 entries to start from.
+// Shared by the settings tests: the stored dictionary as JSON, the log lines, a complete
+// dictionary of the 21 entries to start from, and a stand-in pause screen to open the
+// settings from.
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/screens/settings/Settings.h"
+#include "app/screens/settings/SettingsViewController.h"
+#include "app/shell/GUIManager.h"
+#include "app/shell/GamePost.h"
+#include "app/shell/ui/UIViewExtensions.h"
+#include "platform/ui/Codable.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/UserDefaults.h"
 #include "src/core/DebugLog.h"
 
@@ -49,5 +57,47 @@ inline nlohmann::json StoredDictionary()
     const auto text = ui::UserDefaults::standard().jsonValue(kSettingsDefaultsKey);
     return text ? nlohmann::json::parse(*text) : nlohmann::json();
 }
+
+// What the pause screen does with the settings screen: hides its own content
+// ("pauseContent"), adds the settings over it without their background, and on return
+// hands the game the record as "s" of "b" 3, closing itself when closesOnReturn (as the
+// pause screen does in the running game).
+class StandInPause : public ui::ViewController, public GUIInterface {
+public:
+    explicit StandInPause(bool closesOnReturn = false) : closesOnReturn_(closesOnReturn)
+    {
+        guiId = GUIManager::GUIID::DIALOG_PAUSEMENU;
+    }
+    const char* className() const override { return "PauseScreenViewController"; }
+    void receiveJSON(const std::string&) override {}
+    void viewDidLoad() override
+    {
+        auto clock = ui::make<ui::Label>();
+        clock->setName("pauseContent");
+        clock->setText("Пауза");
+        clock->setFrame({20, 20, 200, 30});
+        view().addSubview(clock);
+    }
+    std::shared_ptr<SettingsViewController> openSettings()
+    {
+        for (auto& sub : view().subviews())
+            sub->setHidden(true);
+        auto settings = std::make_shared<SettingsViewController>();
+        attachInterfaceView(*this, settings);
+        settings->bgImageView->setHidden(true);
+        return settings;
+    }
+    void backToGame()
+    {
+        codable::Writer w;
+        w.set("b", 3).set("s", std::get<Settings>(SettingsViewController::currentSettingsJson(true)).writer());
+        PostJsonToGame(guiId, w.str());
+        if (closesOnReturn_)
+            GUIManager::shared().closeInterface(guiId);
+    }
+
+private:
+    bool closesOnReturn_;
+};
 
 }  // namespace settingstest

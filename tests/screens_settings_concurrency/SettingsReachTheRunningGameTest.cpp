@@ -9,7 +9,6 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,7 +19,7 @@
 #include "platform/ui/Codable.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UserDefaults.h"
-#include "src/core/DebugLog.h"
+#include "tests/screens_settings/SettingsTestSupport.h"
 #include "tests/support/HeadlessAppWithServer.h"
 
 using GUIID = GUIManager::GUIID;
@@ -30,77 +29,22 @@ namespace {
 
 using namespace wholeapp;
 
-// Every log line of every thread while the world runs: the game thread's settings reader
-// logs the values it put in force.
-std::mutex gSettingsLogMutex;
-std::vector<std::string>* gSettingsLogLines = nullptr;
-void KeepSettingsLogLine(const char* text)
-{
-    std::lock_guard<std::mutex> lock(gSettingsLogMutex);
-    if (gSettingsLogLines)
-        gSettingsLogLines->push_back(text);
-}
-size_t LinesWith(const std::string& part)
-{
-    std::lock_guard<std::mutex> lock(gSettingsLogMutex);
-    size_t n = 0;
-    for (const auto& line : *gSettingsLogLines)
-        n += line.find(part) != std::string::npos;
-    return n;
-}
-
-// The pause screen's part in this: it hides its content under the settings screen and,
-// on return, hands the game the record as "s" of "b" 3.
-class StandInPauseScreen : public ui::ViewController, public GUIInterface {
-public:
-    StandInPauseScreen() { guiId = GUIID::DIALOG_PAUSEMENU; }
-    const char* className() const override { return "PauseScreenViewController"; }
-    void receiveJSON(const std::string&) override {}
-    void viewDidLoad() override
-    {
-        auto clock = ui::make<ui::Label>();
-        clock->setName("pauseContent");
-        clock->setText("12:00");
-        clock->setFrame({20, 20, 200, 30});
-        view().addSubview(clock);
-    }
-    std::shared_ptr<SettingsViewController> openSettings()
-    {
-        for (auto& sub : view().subviews())
-            sub->setHidden(true);
-        auto settings = std::make_shared<SettingsViewController>();
-        attachInterfaceView(*this, settings);
-        settings->bgImageView->setHidden(true);
-        return settings;
-    }
-    void backToGame()
-    {
-        codable::Writer w;
-        w.set("b", 3).set("s", std::get<Settings>(SettingsViewController::currentSettingsJson(true)).writer());
-        PostJsonToGame(guiId, w.str());
-        GUIManager::shared().closeInterface(guiId);
-    }
-};
-
 class SettingsReachTheRunningGame : public HeadlessAppWithServer {
 protected:
     static void SetUpTestSuite()
     {
-        gSettingsLogLines = new std::vector<std::string>;
-        DebugLog_SetSink(KeepSettingsLogLine);  // before the other threads log
+        WorldLog::Start();  // the game thread's settings reader logs the values it put in force
         RegisterSettingsScreens();
         GUIManager::registerScreen("PauseScreenViewController", [](const std::string&, const GUIManager::ScreenChoice&) {
-            return std::make_shared<StandInPauseScreen>();
+            return std::make_shared<settingstest::StandInPause>(true);
         });
         LaunchWorld("settings-test");
     }
     static void TearDownTestSuite()
     {
         EndWorld();
-        DebugLog_SetSink(nullptr);
+        WorldLog::Stop();
         GUIManager::registerScreen("PauseScreenViewController", nullptr);
-        delete gSettingsLogLines;
-        gSettingsLogLines = nullptr;
     }
 };
 
@@ -111,12 +55,12 @@ TEST_F(SettingsReachTheRunningGame, AGraphicsSliderChangedReachesTheGameOnReturn
     gWorld->posts.clear();
     // The values the game thread's reader puts in force: res, water, refl, shad, dd, fps, ssaa.
     const std::string applied = "apply settings 100 1 0 3 1 30 0";
-    ASSERT_EQ(LinesWith(applied), 0u);
+    ASSERT_EQ(WorldLog::LinesWith(applied), 0u);
 
     // The native pause control's open message.
     GUIManager::shared().onJsonData(GUIID::DIALOG_PAUSEMENU, R"({"o":1})");
     Advance(0.1);
-    auto pause = std::dynamic_pointer_cast<StandInPauseScreen>(
+    auto pause = std::dynamic_pointer_cast<settingstest::StandInPause>(
         GUIManager::shared().interfaces[GUIManager::rawValue(GUIID::DIALOG_PAUSEMENU)]);
     ASSERT_NE(pause, nullptr);
     auto settings = pause->openSettings();
@@ -136,7 +80,7 @@ TEST_F(SettingsReachTheRunningGame, AGraphicsSliderChangedReachesTheGameOnReturn
     EXPECT_TRUE(gWorld->posts.empty()) << "closing the settings only stores them";
 
     pause->backToGame();
-    ASSERT_TRUE(FramesUntil([&] { return LinesWith(applied) == 1; })) << "the game thread applied the record";
+    ASSERT_TRUE(FramesUntil([&] { return WorldLog::LinesWith(applied) == 1; })) << "the game thread applied the record";
     ASSERT_EQ(gWorld->posts.size(), 1u);
     EXPECT_EQ(gWorld->posts[0].guiId, 47);
     EXPECT_EQ(json::parse(gWorld->posts[0].json).at("s").at("shad"), 3);

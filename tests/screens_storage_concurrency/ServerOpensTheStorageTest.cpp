@@ -23,7 +23,7 @@ namespace {
 
 using namespace wholeapp;
 
-class ServerOpensTheStorage : public HeadlessAppWithServer {
+class ServerOpensTheStorage : public ServerOpensScreens {
 protected:
     static void SetUpTestSuite()
     {
@@ -37,14 +37,6 @@ protected:
         SetInventoryCatalogueSource(nullptr);
     }
 
-    void SetUp() override
-    {
-        HeadlessAppWithServer::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        client = Joined()->address;
-        before = gWorld->join->GuiJsonReceived().size();
-    }
     void TearDown() override
     {
         // Leaves no screen of its own open for the next test.
@@ -55,24 +47,14 @@ protected:
             }
     }
 
-    bool Send(GUIID id, const std::string& json)
-    {
-        return gWorld->join->SendGuiJson(client, static_cast<uint16_t>(GUIManager::rawValue(id)), json);
-    }
     bool ServerGot(size_t count)
     {
-        return FramesUntil([&] { return gWorld->join->GuiJsonReceived().size() - before >= count; });
+        return FramesUntil([&] { return ReceivedCount() >= count; });
     }
-    const ReceivedGuiJson& Received(size_t k) const { return gWorld->join->GuiJsonReceived()[before + k]; }
-    size_t ReceivedCount() const { return gWorld->join->GuiJsonReceived().size() - before; }
-
     template <class T>
     std::shared_ptr<T> Open(GUIID id, const std::string& opening)
     {
-        if (!Send(id, opening) || !FramesUntil([id] { return GUIManager::shared().screen(id) != nullptr; }))
-            return nullptr;
-        Advance(0.3);
-        return std::dynamic_pointer_cast<T>(GUIManager::shared().interfaces[GUIManager::rawValue(id)]);
+        return ServerOpensScreens::Open<T>(id, opening, 0.3);
     }
     static ui::CollectionViewCell* Cell(ui::CollectionView& grid, int row)
     {
@@ -83,8 +65,6 @@ protected:
 
     static constexpr GUIID kTrunk = GUIID::DIALOG_CAR_TRUNK;
     static constexpr GUIID kRobbery = GUIID::DIALOG_ROBBERY;
-    PeerAddress client{};
-    size_t before = 0;
 };
 
 PopUpViewControllerForTrunk* TrunkAmountPopUp(TrunkViewController& t)

@@ -22,7 +22,7 @@ namespace {
 
 using namespace wholeapp;
 
-class ServerRunsATrade : public HeadlessAppWithServer {
+class ServerRunsATrade : public ServerOpensScreens {
 protected:
     static void SetUpTestSuite()
     {
@@ -36,23 +36,10 @@ protected:
         SetInventoryCatalogueSource(nullptr);
     }
 
-    void SetUp() override
-    {
-        HeadlessAppWithServer::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        client = Joined()->address;
-        before = gWorld->join->GuiJsonReceived().size();
-    }
-
-    bool Send(const std::string& json)
-    {
-        return gWorld->join->SendGuiJson(client, static_cast<uint16_t>(GUIManager::rawValue(kId)), json);
-    }
+    bool Send(const std::string& json) { return ServerOpensScreens::Send(kId, json); }
     bool Answer(const std::string& json, const std::function<bool()>& done) { return Send(json) && FramesUntil(done); }
-    bool ServerGot(size_t count) { return FramesUntil([&] { return ReceivedFor(kId, before) >= count; }); }
-    std::string ReceivedText(size_t k) const { return gWorld->join->GuiJsonReceived()[before + k].text; }
-    size_t ReceivedCount() const { return gWorld->join->GuiJsonReceived().size() - before; }
+    bool ServerGot(size_t count) const { return ServerOpensScreens::ServerGot(kId, count); }
+    std::string ReceivedText(size_t k) const { return Received(k).text; }
 
     // The inventory opened by the server, then the trade started beside it.
     std::shared_ptr<TradeViewController> StartTrade(std::shared_ptr<InventoryViewController>& inv)
@@ -81,8 +68,6 @@ protected:
     }
 
     static constexpr GUIID kId = GUIID::DIALOG_USER_INVENTORY;
-    PeerAddress client{};
-    size_t before = 0;
 };
 
 PopUpViewControllerForTrade* AmountPopUp(TradeViewController& t)

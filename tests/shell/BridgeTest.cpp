@@ -1,4 +1,4 @@
-#include "app/shell/Bridge.h"
+#include "src/skel/apple/AppBridge.h"
 
 #include <gtest/gtest.h>
 

@@ -10,13 +10,13 @@
 #include <thread>
 
 #include "app/shell/AppDelegate.h"
-#include "app/shell/Bridge.h"
 #include "app/shell/GUIManager.h"
 #include "app/shell/ViewController.h"
 #include "app/shell/host/ApplicationHost.h"
 #include "platform/ui/UserDefaults.h"
 #include "platform/ui/Window.h"
 #include "src/core/RenderOptions.h"
+#include "src/skel/apple/AppBridge.h"
 #include "src/skel/apple/MainThread.h"
 #include "tools/worldgen/SampleTimeCycle.h"
 

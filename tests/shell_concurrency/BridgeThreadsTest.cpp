@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/shell/Bridge.h"
 #include "app/shell/UIPasteboard.h"
 #include "platform/foundation/Folders.h"
+#include "src/skel/apple/AppBridge.h"
 #include "tools/screenharness/ScreenHarness.h"
 
 using GUIID = GUIManager::GUIID;

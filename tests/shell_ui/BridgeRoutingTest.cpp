@@ -5,7 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/shell/Bridge.h"
 #include "app/shell/GLKView.h"
 #include "app/shell/GameRender.h"
 #include "app/shell/PlaceholderScreens.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/Image.h"
 #include "src/core/DebugLog.h"
 #include "src/core/RenderOptions.h"
+#include "src/skel/apple/AppBridge.h"
 #include "tools/screenharness/ScreenHarness.h"
 
 using GUIID = GUIManager::GUIID;

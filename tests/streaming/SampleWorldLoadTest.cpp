@@ -41,23 +41,11 @@ protected:
     {
         ASSERT_TRUE(engine.Ok());
         ASSERT_NO_FATAL_FAILURE(WriteSampleWorld(data));
-        CFileManager::Initialise();
-        CPools::Initialise();
-        CBuiltinColModels::Initialise();
-        CSpecialModels::Reset();
-        CModelInfo::Initialise();
-        CCollision::Init();
-        CTxdStore::Initialise();
-        WorldLists_Initialise();
-        InstanceGrid::Clear();
-        CdStream_OpenImage(2);
+        OpenSampleWorldStores();
     }
     void TearDown() override
     {
-        InstanceGrid::UpdateAround(CVector(1.0e6f, 1.0e6f, 0.0f));
-        InstanceGrid::Clear();
-        CStreaming::Shutdown();
-        CdStreamStop();
+        StopSampleWorldStreaming();
         ReleaseSampleWorldStores();
     }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The sample world in a test data folder, written with the run command's scramble settings,
-// and the release of what loading its level leaves in the process.
+// The sample world in a test data folder, written with the run command's scramble settings;
+// the stores it loads into and their release are in SampleWorldStores.h.
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,8 @@
 #include <string>
 
 #include "src/core/StreamScramble.h"
-#include "src/fakerw/fake.h"
-#include "src/modelinfo/ModelInfo.h"
-#include "src/rw/TxdStore.h"
-#include "src/world/World.h"
-#include "streaming/CollisionStore.h"
-#include "streaming/FileMgr.h"
 #include "tests/core/SettingsTestSupport.h"
+#include "tests/streaming/SampleWorldStores.h"
 #include "tools/worldgen/SampleWorld.h"
 
 // Writes the world into data and loads the scramble settings it was written with. Callers
@@ -33,23 +28,4 @@ inline void WriteSampleWorld(TempDataDir& data)
     SampleWorld world;
     ASSERT_TRUE(SampleWorld_Build(scramble, &world));
     ASSERT_TRUE(SampleWorld_Write(world, data.Path()));
-}
-
-// After streaming and the reader have stopped: the models' engine objects, the stores, the
-// world, the level's texture dictionary and the data folder's settings.
-inline void ReleaseSampleWorldStores()
-{
-    for (int32_t id = 0; id < kNumModelInfos; ++id)
-        if (CBaseModelInfo* info = CModelInfo::GetModelInfo(id))
-            info->DeleteRwObject();
-    CModelInfo::Initialise();
-    CCollisionStore::Shutdown();
-    CTxdStore::Shutdown();
-    CWorld::ShutDown();
-    if (RwTexDictionary* current = RwTexDictionaryGetCurrent()) {
-        RwTexDictionarySetCurrent(nullptr);
-        RwTexDictionaryDestroy(current);
-    }
-    CFileManager::SetDir("");
-    StreamScramble_LoadSettings("");
 }

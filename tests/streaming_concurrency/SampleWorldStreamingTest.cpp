@@ -44,29 +44,13 @@ protected:
     {
         ASSERT_TRUE(engine.Ok());
         ASSERT_NO_FATAL_FAILURE(WriteSampleWorld(data));
-        // The order of the game's start-up.
-        CdStream_OpenImage(5);
-        CFileManager::Initialise();
-        CPools::Initialise();
-        CCollision::Init();
-        CBuiltinColModels::Initialise();
-        CSpecialModels::Reset();
-        CModelInfo::Initialise();
-        CTxdStore::Initialise();
-        WorldLists_Initialise();
-        InstanceGrid::Clear();
+        OpenSampleWorldStores(5);
         CFileLoader::LoadLevel("DATA\\CONFIG.DAT");
         CFileLoader::LoadLods();
     }
     void TearDown() override
     {
-        InstanceGrid::UpdateAround(CVector(1.0e6f, 1.0e6f, 0.0f));
-        InstanceGrid::Clear();
-        CStreaming::CancelAllRequests();
-        for (int32_t id = 0; id < NUM_STREAMING_IDS; ++id)
-            if (CStreaming::IsLoaded(id))
-                CStreaming::RemoveModel(id);
-        CStreaming::Shutdown();
+        ShutDownSampleWorldStreaming();
         CdStream_Shutdown();
         ReleaseSampleWorldStores();
     }

@@ -3,11 +3,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <mutex>
 
 #include "app/shell/AppDelegate.h"
 #include "app/shell/GamePost.h"
+#include "platform/ui/Cp1251.h"
 #include "platform/ui/UserDefaults.h"
 #include "platform/ui/Window.h"
+#include "src/core/DebugLog.h"
 #include "src/skel/apple/MainThread.h"
 #include "src/skel/apple/ios.h"
 #include "tools/worldgen/SampleTimeCycle.h"
@@ -197,6 +200,108 @@ size_t HeadlessAppWithServer::ReceivedFor(GUIManager::GUIID id, size_t from)
     for (size_t i = from; i < all.size(); ++i)
         n += all[i].screen == GUIManager::rawValue(id);
     return n;
+}
+
+namespace {
+std::mutex gWorldLogMutex;
+std::vector<std::string>* gWorldLogLines = nullptr;
+void KeepWorldLogLine(const char* text)
+{
+    std::lock_guard<std::mutex> lock(gWorldLogMutex);
+    if (gWorldLogLines)
+        gWorldLogLines->push_back(text);
+}
+}  // namespace
+
+void WorldLog::Start()
+{
+    {
+        std::lock_guard<std::mutex> lock(gWorldLogMutex);
+        delete gWorldLogLines;
+        gWorldLogLines = new std::vector<std::string>;
+    }
+    DebugLog_SetSink(KeepWorldLogLine);
+}
+
+void WorldLog::Stop()
+{
+    DebugLog_SetSink(nullptr);
+    std::lock_guard<std::mutex> lock(gWorldLogMutex);
+    delete gWorldLogLines;
+    gWorldLogLines = nullptr;
+}
+
+size_t WorldLog::LinesWith(const std::string& part)
+{
+    std::lock_guard<std::mutex> lock(gWorldLogMutex);
+    size_t n = 0;
+    if (gWorldLogLines)
+        for (const auto& line : *gWorldLogLines)
+            n += line.find(part) != std::string::npos;
+    return n;
+}
+
+void ServerOpensScreens::SetUp()
+{
+    HeadlessAppWithServer::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    client = Joined()->address;
+    before = gWorld->join->GuiJsonReceived().size();
+    gWorld->posts.clear();
+}
+
+bool ServerOpensScreens::Send(GUIID id, const std::string& json)
+{
+    return gWorld->join->SendGuiJson(client, static_cast<uint16_t>(GUIManager::rawValue(id)), json);
+}
+
+bool ServerOpensScreens::SendUtf8(GUIID id, const std::string& utf8)
+{
+    const auto text = ui::cp1251::fromUtf8(utf8);
+    return text && Send(id, *text);
+}
+
+bool ServerOpensScreens::Closed(GUIID id)
+{
+    return FramesUntil([id] { return GUIManager::shared().screen(id) == nullptr; });
+}
+
+bool ServerOpensScreens::ServerGot(GUIID id, size_t count) const
+{
+    return FramesUntil([&] { return ReceivedFor(id, before) >= count; });
+}
+
+size_t ServerOpensScreens::ReceivedCount() const { return gWorld->join->GuiJsonReceived().size() - before; }
+
+const ReceivedGuiJson& ServerOpensScreens::Received(size_t k) const
+{
+    return gWorld->join->GuiJsonReceived()[before + k];
+}
+
+void ServerOpensScreens::Settle(double seconds)
+{
+    Advance(seconds);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(Frame());
+}
+
+void ServerOpensScreens::ExpectOnlyReceived(GUIID id, const std::vector<std::string>& texts, double settle)
+{
+    ASSERT_NO_FATAL_FAILURE(Settle(settle));
+    const int raw = GUIManager::rawValue(id);
+    ASSERT_EQ(gWorld->posts.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(gWorld->posts[i].guiId, raw);
+        EXPECT_EQ(gWorld->posts[i].json, texts[i]);
+        EXPECT_TRUE(gWorld->posts[i].screenOpen) << texts[i] << " leaves before the screen closes";
+    }
+    ASSERT_EQ(ReceivedCount(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(Received(i).screen, raw);
+        EXPECT_EQ(Received(i).text, texts[i]);
+        EXPECT_EQ(Received(i).sender, client);
+    }
 }
 
 }  // namespace wholeapp

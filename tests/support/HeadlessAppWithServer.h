@@ -80,6 +80,16 @@ bool TapAt(const ui::View* view, ui::Point point);
 void Type(const std::string& utf8);
 bool Posted();
 
+// Every log line of every thread while a suite's world runs: Start before LaunchWorld
+// (before the other threads log), Stop after EndWorld.
+struct WorldLog {
+    static void Start();
+    static void Stop();
+    // Lines holding part.
+    static size_t LinesWith(const std::string& part);
+    static bool Has(const std::string& part) { return LinesWith(part) > 0; }
+};
+
 // ---- the fixture ----
 
 // Derived suites launch the world in SetUpTestSuite (after registering their screens) and
@@ -96,6 +106,51 @@ protected:
     static const JoinedClient* Joined();
     // GUI-JSON packets for the screen the server received from index `from` on.
     static size_t ReceivedFor(GUIManager::GUIID id, size_t from);
+};
+
+// A suite whose tests have the server open screens on the joined client and check what the
+// server gets back: each test counts the server's GUI-JSON packets from where they stand
+// when it begins, with no screen posts recorded yet.
+class ServerOpensScreens : public HeadlessAppWithServer {
+protected:
+    using GUIID = GUIManager::GUIID;
+
+    void SetUp() override;
+
+    // The server's GUI-JSON packet for the screen, its bytes as given (Windows-1251).
+    bool Send(GUIID id, const std::string& json);
+    // The same of UTF-8 text, sent in Windows-1251 as the game server writes it.
+    bool SendUtf8(GUIID id, const std::string& utf8);
+
+    // The server opens the screen; its controller once the router has made it and the
+    // kit's clock has run settle seconds on (null when it does not come).
+    template <class T>
+    std::shared_ptr<T> Open(GUIID id, const std::string& opening, double settle = 0)
+    {
+        if (!Send(id, opening) || !FramesUntil([id] { return GUIManager::shared().screen(id) != nullptr; }))
+            return nullptr;
+        if (settle > 0)
+            Advance(settle);
+        return std::dynamic_pointer_cast<T>(GUIManager::shared().interfaces[GUIManager::rawValue(id)]);
+    }
+    static bool Closed(GUIID id);
+
+    // Frames until the server has received count packets for the screen since the test began.
+    bool ServerGot(GUIID id, size_t count) const;
+    // All the packets the server received since the test began, for any screen.
+    size_t ReceivedCount() const;
+    const ReceivedGuiJson& Received(size_t k) const;
+
+    // Lets the kit's clock run seconds on and ten frames go round, so that a late extra
+    // message would arrive.
+    static void Settle(double seconds);
+    // After settling for settle seconds, the server has received exactly these texts since
+    // the test began, all for the screen and from this client; each left the app while its
+    // screen was open.
+    void ExpectOnlyReceived(GUIID id, const std::vector<std::string>& texts, double settle);
+
+    PeerAddress client{};
+    size_t before = 0;
 };
 
 }  // namespace wholeapp

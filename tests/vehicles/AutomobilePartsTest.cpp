@@ -20,8 +20,8 @@
 #include "src/vehicles/AutomobileDamage.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/world/Object.h"
+#include "tests/support/TestCar.h"
 #include "tests/world/PhysicalWorldSupport.h"
-#include "tests/vehicles/TestSedanHandling.h"
 
 namespace {
 
@@ -54,8 +54,6 @@ protected:
         EntityVisibility_PluginAttach();
         rw::Engine::open(nullptr);
         rw::Engine::start();
-        savedCarCount = gHandlingMgr.m_carCount;
-        std::memcpy(&savedRecord, &gHandlingMgr.m_cars[0], sizeof savedRecord);
         savedRandom = GetRandomNumberState();
         savedTempObjects = CObject::ms_nNoTempObjects;
         savedDuty[0] = CVehicle::ms_dutyCount[0];
@@ -70,18 +68,6 @@ protected:
         CHandlingMgr::ConvertDataToGameUnits(h);
         gHandlingMgr.m_carCount = 1;
 
-        bodyBox.Set(CVector(-0.9f, -2.2f, -0.1f), CVector(0.9f, 2.2f, 0.9f), 0, 0);
-        for (CColLine& line : carLines)
-            line.Set(CVector(0, 0, 0), CVector(0, 0, -1));
-        carCol.ownsArrays = false;
-        carCol.boxes = &bodyBox;
-        carCol.numBoxes = 1;
-        carCol.lines = carLines;
-        carCol.numLines = kCarWheels;
-        carCol.boundingBox.min = bodyBox.min;
-        carCol.boundingBox.max = bodyBox.max;
-        carCol.boundingSphere.center = CVector(0, 0, 0.4f);
-        carCol.boundingSphere.radius = 2.6f;
         AddCarModel(kPartsCarModel, false);
         AddCarModel(kPartsSixWheelModel, true);
         AddCarModel(kPartsTankModel, false);
@@ -135,8 +121,6 @@ protected:
         CObject::ms_nNoTempObjects = savedTempObjects;
         CVehicle::ms_dutyCount[0] = savedDuty[0];
         CVehicle::ms_dutyCount[1] = savedDuty[1];
-        gHandlingMgr.m_carCount = savedCarCount;
-        std::memcpy(&gHandlingMgr.m_cars[0], &savedRecord, sizeof savedRecord);
         SetRandomNumberState(savedRandom);
         rw::Engine::term();
     }
@@ -152,46 +136,25 @@ protected:
         return atomic;
     }
 
+    // Wheels, doors, bonnet and boot, and two middle wheels on a six-wheeler.
     void AddCarModel(int32_t id, bool sixWheels)
     {
-        CVehicleModelInfo* info = CModelInfo::AddVehicleModel(id);
-        info->m_vehicleType = VEHICLE_TYPE_CAR;
-        info->m_handlingId = 0;
-        info->m_wheelScale = 0.7f;
-        info->m_wheelScale2 = 0.6f;
-        info->m_numDoors = 4;
-        RpClump* clump = RpClumpCreate();
-        RwFrame* root = RwFrameCreate();
-        RpClumpSetFrame(clump, root);
-        struct Part
-        {
-            const char* name;
-            float x, y, z;
-        };
-        std::vector<Part> parts = {{"wheel_lf_dummy", -0.8f, 1.3f, -0.3f},  {"wheel_lb_dummy", -0.8f, -1.3f, -0.3f},
-                                   {"wheel_rf_dummy", 0.8f, 1.3f, -0.3f},   {"wheel_rb_dummy", 0.8f, -1.3f, -0.3f},
-                                   {"door_lf_dummy", -0.9f, 0.5f, 0.2f},    {"door_rf_dummy", 0.9f, 0.5f, 0.2f},
-                                   {"door_lr_dummy", -0.9f, -0.5f, 0.2f},   {"door_rr_dummy", 0.9f, -0.5f, 0.2f},
-                                   {"bonnet_dummy", 0.0f, 1.2f, 0.5f},      {"boot_dummy", 0.0f, -1.8f, 0.5f}};
-        if (sixWheels) {
-            parts.push_back({"wheel_lm_dummy", -0.8f, -0.2f, -0.3f});
-            parts.push_back({"wheel_rm_dummy", 0.8f, -0.2f, -0.3f});
-        }
-        for (const Part& p : parts) {
-            RwFrame* frame = RwFrameCreate();
-            NodeName_SetName(frame, p.name);
-            RwFrameGetMatrix(frame)->pos = {p.x, p.y, p.z};
-            RwFrameAddChild(root, frame);
-            if (std::strcmp(p.name, "bonnet_dummy") == 0) {
+        const auto atomics = [](RpClump* clump, RwFrame* frame, const TestCarFrame& f) {
+            if (std::strcmp(f.name, "bonnet_dummy") == 0) {
                 AddAtomic(clump, frame, 1, true);   // intact
                 AddAtomic(clump, frame, 2, false);  // damaged
             } else {
                 AddAtomic(clump, frame, 0, true);
             }
+        };
+        std::vector<TestCarFrame> parts = {{"door_lf_dummy", -0.9f, 0.5f, 0.2f},  {"door_rf_dummy", 0.9f, 0.5f, 0.2f},
+                                           {"door_lr_dummy", -0.9f, -0.5f, 0.2f}, {"door_rr_dummy", 0.9f, -0.5f, 0.2f},
+                                           {"bonnet_dummy", 0.0f, 1.2f, 0.5f},    {"boot_dummy", 0.0f, -1.8f, 0.5f}};
+        if (sixWheels) {
+            parts.push_back({"wheel_lm_dummy", -0.8f, -0.2f, -0.3f});
+            parts.push_back({"wheel_rm_dummy", 0.8f, -0.2f, -0.3f});
         }
-        info->m_clump = clump;
-        info->SetFrameIds(CVehicleModelInfo::GetFrameTable(VEHICLE_TYPE_CAR));
-        info->m_colModel = &carCol;
+        AddTestCarModel(id, carCol, parts, VEHICLE_TYPE_CAR, atomics);
     }
 
     CAutomobile* MakeCar(int32_t model = kPartsCarModel)
@@ -235,13 +198,11 @@ protected:
 
     static int32_t LiveObjects() { return CPools::GetObjectPool()->GetUsedCount(); }
 
-    CColModel carCol;
-    CColBox bodyBox;
-    CColLine carLines[kCarWheels];
+    TestCarCollision sedan;
+    CColModel& carCol = sedan.col;
     std::vector<CAutomobile*> cars;
     PartsEffectLog log;
-    uint32_t savedCarCount = 0;
-    tHandlingData savedRecord{};
+    SavedHandling savedHandling;
     uint64_t savedRandom = 0;
     uint16_t savedTempObjects = 0;
     int32_t savedDuty[2] = {};

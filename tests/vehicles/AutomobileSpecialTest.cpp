@@ -25,8 +25,8 @@
 #include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Tyre.h"
 #include "tests/core/PlayerServicesTestSupport.h"
+#include "tests/support/TestCar.h"
 #include "tests/world/PhysicalWorldSupport.h"
-#include "tests/vehicles/TestSedanHandling.h"
 
 namespace {
 
@@ -100,8 +100,6 @@ protected:
         rw::Engine::start();
         CTimer::SetTimeStep(1.0f);
         CTimer::SetTimeInMilliseconds(10000);
-        savedCarCount = gHandlingMgr.m_carCount;
-        std::memcpy(&savedRecord, &gHandlingMgr.m_cars[0], sizeof savedRecord);
         savedPad = *CPad::GetPad(0);
         savedHours = CClock::GetHours();
         savedMinutes = CClock::GetMinutes();
@@ -121,17 +119,6 @@ protected:
         CHandlingMgr::ConvertDataToGameUnits(h);
         gHandlingMgr.m_carCount = 1;
 
-        bodyBox.Set(CVector(-0.9f, -2.2f, -0.1f), CVector(0.9f, 2.2f, 0.9f), 0, 0);
-        for (CColLine& line : carLines)
-            line.Set(CVector(0, 0, 0), CVector(0, 0, -1));
-        carCol.ownsArrays = false;
-        carCol.boxes = &bodyBox;
-        carCol.numBoxes = 1;
-        carCol.lines = carLines;
-        carCol.numLines = kCarWheels;
-        carCol.boundingBox.min = bodyBox.min;
-        carCol.boundingBox.max = bodyBox.max;
-        carCol.boundingSphere.radius = 2.6f;
         for (int32_t model : {kSpecialCarModel, 407, 416, 432, 465})
             AddModel(model);
 
@@ -186,41 +173,16 @@ protected:
         CWeather::Wetness = savedWetness;
         CWeather::Rain = savedRain;
         CTimer::SetTimeStep(savedTimeStep);
-        gHandlingMgr.m_carCount = savedCarCount;
-        std::memcpy(&gHandlingMgr.m_cars[0], &savedRecord, sizeof savedRecord);
         *CPad::GetPad(0) = savedPad;
         rw::Engine::term();
     }
 
-    // Wheel frames at (+-0.8, +-1.3, -0.3), the cannon frames and the turn signals.
+    // Wheel frames at (+-0.8, +-1.3, -0.3) and the turn signals.
     void AddModel(int32_t id)
     {
-        CVehicleModelInfo* info = CModelInfo::AddVehicleModel(id);
-        info->m_vehicleType = VEHICLE_TYPE_CAR;
-        info->m_handlingId = 0;
-        info->m_wheelScale = 0.7f;
-        info->m_wheelScale2 = 0.6f;
+        CVehicleModelInfo* info = AddTestCarModel(
+            id, carCol, {{"turnlights_front", 0.7f, 2.0f, 0.2f}, {"turnlights_rear", 0.7f, -2.1f, 0.3f}});
         info->m_wheelModelId = 100;
-        info->m_numDoors = 4;
-        RpClump* clump = RpClumpCreate();
-        RwFrame* root = RwFrameCreate();
-        RpClumpSetFrame(clump, root);
-        const struct
-        {
-            const char* name;
-            float x, y, z;
-        } frames[] = {{"wheel_lf_dummy", -0.8f, 1.3f, -0.3f},   {"wheel_lb_dummy", -0.8f, -1.3f, -0.3f},
-                      {"wheel_rf_dummy", 0.8f, 1.3f, -0.3f},    {"wheel_rb_dummy", 0.8f, -1.3f, -0.3f},
-                      {"turnlights_front", 0.7f, 2.0f, 0.2f}, {"turnlights_rear", 0.7f, -2.1f, 0.3f}};
-        for (const auto& f : frames) {
-            RwFrame* frame = RwFrameCreate();
-            NodeName_SetName(frame, f.name);
-            RwFrameGetMatrix(frame)->pos = {f.x, f.y, f.z};
-            RwFrameAddChild(root, frame);
-        }
-        info->m_clump = clump;
-        info->SetFrameIds(CVehicleModelInfo::GetFrameTable(VEHICLE_TYPE_CAR));
-        info->m_colModel = &carCol;
         models.push_back(id);
     }
 
@@ -247,9 +209,9 @@ protected:
         PlayerServices_Set(&player);
     }
 
-    CColModel carCol;
-    CColBox bodyBox;
-    CColLine carLines[kCarWheels];
+    TestCarCollision sedan;
+    CColModel& carCol = sedan.col;
+    CColLine (&carLines)[kCarWheels] = sedan.lines;
     std::vector<int32_t> models;
     std::vector<CAutomobile*> cars;
     SpecialEffectLog effects;
@@ -258,8 +220,7 @@ protected:
     CPlayerPed* savedPlayerPed = CPlayerInfo::Players[0].ped;
     int32_t savedFocus = CPlayerInfo::FocusPlayer;
     uint8_t savedPlayState = CPlayerInfo::Players[0].playState;
-    uint32_t savedCarCount = 0;
-    tHandlingData savedRecord;
+    SavedHandling savedHandling;
     CPad savedPad;
     uint8_t savedHours = 0;
     uint8_t savedMinutes = 0;

@@ -21,8 +21,8 @@
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "streaming/SurfaceTable.h"
+#include "tests/support/TestCar.h"
 #include "tests/world/PhysicalWorldSupport.h"
-#include "tests/vehicles/TestSedanHandling.h"
 
 namespace {
 
@@ -58,8 +58,6 @@ protected:
         rw::Engine::open(nullptr);
         rw::Engine::start();
         CTimer::SetTimeStep(1.0f);
-        savedCarCount = gHandlingMgr.m_carCount;
-        std::memcpy(&savedRecord, &gHandlingMgr.m_cars[0], sizeof savedRecord);
         savedTyreFactor = gHandlingMgr.m_tyreFactor;
         std::memcpy(savedAdhesion, CSurfaceTable::ms_aAdhesiveLimitTable, sizeof savedAdhesion);
         savedPad = *CPad::GetPad(0);
@@ -75,53 +73,23 @@ protected:
         Automobile_ResetInputLatch();
 
         // Like the sample world's sedan: 1400 kg, 160 km/h, rear drive.
-        tHandlingData& h = TestSedanHandling(gHandlingMgr.m_cars[0], "TEST_SEDAN");
-        h.m_dragMult = 2.0f;
-        h.m_centreOfMass = CVector(0.0f, 0.0f, -0.1f);
-        h.m_tractionMult = 0.75f;
-        h.m_tractionLoss = 0.85f;
-        h.m_tractionBias = 0.5f;
-        h.m_brakeDecel = 8.0f;
-        h.m_brakeBias = 0.5f;
-        h.m_steeringLock = 35.0f;
-        h.m_suspensionDamping = 0.12f;
-        h.m_suspensionBias = 0.5f;
+        tHandlingData& h = TestDrivingSedanHandling(gHandlingMgr.m_cars[0], "TEST_SEDAN");
         h.m_collisionDamageMult = 0.6f;
         CHandlingMgr::ConvertDataToGameUnits(h);
         gHandlingMgr.m_carCount = 1;
 
-        wideFloorCol.ownsArrays = false;
-        wideFloorCol.vertices = wideFloorVertices;
-        wideFloorCol.triangles = wideFloorTriangles;
-        wideFloorCol.numTriangles = 2;
-        wideFloorCol.boundingBox.min = CVector(-kRoadHalfWidth, -kRoadHalfLength, -1);
-        wideFloorCol.boundingBox.max = CVector(kRoadHalfWidth, kRoadHalfLength, 1);
-        wideFloorCol.boundingSphere.center = CVector(0, 0, 0);
-        wideFloorCol.boundingSphere.radius = kRoadHalfLength * 1.01f;
         CSimpleModelInfo* floorInfo = CModelInfo::AddSimpleModel(kWideFloorModel);
-        floorInfo->m_colModel = &wideFloorCol;
+        floorInfo->m_colModel = &wideFloor.col;
         floorInfo->m_bOwnsColModel = false;
 
         // Body: one box well above the floor at rest, so that only the wheels touch. The box
         // is what others hit; the car itself meets the world with its lines and the spheres
         // inside the box (a moving model's boxes are never tested), so a tipped car rests on
         // its body instead of falling through the floor.
-        bodyBox.Set(CVector(-0.9f, -2.2f, -0.1f), CVector(0.9f, 2.2f, 0.9f), 0, 0);
         for (int32_t i = 0; i < kCarBodySpheres; ++i)
             bodySpheres[i].Set(0.5f, CVector(i < 2 ? -0.4f : 0.4f, i % 2 ? -1.7f : 1.7f, 0.4f), 0, 0);
-        for (int32_t i = 0; i < kCarWheels; ++i)
-            carLines[i].Set(CVector(0, 0, 0), CVector(0, 0, -1));
-        carCol.ownsArrays = false;
-        carCol.boxes = &bodyBox;
-        carCol.numBoxes = 1;
         carCol.spheres = bodySpheres;
         carCol.numSpheres = kCarBodySpheres;
-        carCol.lines = carLines;
-        carCol.numLines = kCarWheels;
-        carCol.boundingBox.min = bodyBox.min;
-        carCol.boundingBox.max = bodyBox.max;
-        carCol.boundingSphere.center = CVector(0, 0, 0.4f);
-        carCol.boundingSphere.radius = 2.6f;
         AddCarModel(kCarModel, carCol);
 
         blowUps = AutomobileBlowUpLog{};
@@ -148,12 +116,10 @@ protected:
             info->DeleteRwObject();
         }
         CModelInfo::GetModelInfo(kWideFloorModel)->m_colModel = nullptr;
-        wideFloorCol.RemoveTrianglePlanes();
+        wideFloor.col.RemoveTrianglePlanes();
         CAutomobile::ms_services = CAutomobileServices{};
         Automobile_ResetInputLatch();
         gBlowUps = nullptr;
-        gHandlingMgr.m_carCount = savedCarCount;
-        std::memcpy(&gHandlingMgr.m_cars[0], &savedRecord, sizeof savedRecord);
         gHandlingMgr.m_tyreFactor = savedTyreFactor;
         std::memcpy(CSurfaceTable::ms_aAdhesiveLimitTable, savedAdhesion, sizeof savedAdhesion);
         *CPad::GetPad(0) = savedPad;
@@ -163,42 +129,10 @@ protected:
     }
 
     // A car model: wheel frames at (+-0.8, +-1.3, -0.3) and the given collision model.
-    CVehicleModelInfo* AddCarModel(int32_t id, CColModel& col, std::vector<const char*> extraFrames = {})
+    CVehicleModelInfo* AddCarModel(int32_t id, CColModel& col)
     {
-        CVehicleModelInfo* info = CModelInfo::AddVehicleModel(id);
-        info->m_vehicleType = VEHICLE_TYPE_CAR;
-        info->m_handlingId = 0;
-        info->m_wheelScale = 0.7f;
-        info->m_wheelScale2 = 0.6f;
-        info->m_numDoors = 4;
-        RpClump* clump = RpClumpCreate();
-        RwFrame* root = RwFrameCreate();
-        RpClumpSetFrame(clump, root);
-        struct Wheel
-        {
-            const char* name;
-            float x, y;
-        };
-        const Wheel wheels[] = {{"wheel_lf_dummy", -0.8f, 1.3f},
-                                {"wheel_lb_dummy", -0.8f, -1.3f},
-                                {"wheel_rf_dummy", 0.8f, 1.3f},
-                                {"wheel_rb_dummy", 0.8f, -1.3f}};
-        for (const Wheel& w : wheels) {
-            RwFrame* frame = RwFrameCreate();
-            NodeName_SetName(frame, w.name);
-            RwFrameGetMatrix(frame)->pos = {w.x, w.y, -0.3f};
-            RwFrameAddChild(root, frame);
-        }
-        for (const char* name : extraFrames) {
-            RwFrame* frame = RwFrameCreate();
-            NodeName_SetName(frame, name);
-            RwFrameAddChild(root, frame);
-        }
-        info->m_clump = clump;
-        info->SetFrameIds(CVehicleModelInfo::GetFrameTable(VEHICLE_TYPE_CAR));
-        info->m_colModel = &col;
         carModels.emplace_back(id, &col);
-        return info;
+        return AddTestCarModel(id, col);
     }
 
     CAutomobile* MakeCar(int32_t model = kCarModel, bool setupSuspension = true)
@@ -238,23 +172,18 @@ protected:
 
     float ForwardSpeed(const CAutomobile* car) const { return DotProduct(car->m_moveSpeed, car->m_matrix.up); }
 
-    CVector wideFloorVertices[4] = {{-kRoadHalfWidth, -kRoadHalfLength, 0},
-                                    {kRoadHalfWidth, -kRoadHalfLength, 0},
-                                    {kRoadHalfWidth, kRoadHalfLength, 0},
-                                    {-kRoadHalfWidth, kRoadHalfLength, 0}};
-    CColTriangle wideFloorTriangles[2] = {{0, 2, 1, 1}, {0, 3, 2, 1}};
-    CColModel wideFloorCol, carCol;
+    SavedHandling savedHandling;
+    TestFloorCollision wideFloor{kRoadHalfWidth, kRoadHalfLength, kRoadHalfLength * 1.01f};
+    TestCarCollision sedan;
+    CColModel& carCol = sedan.col;
+    CColLine (&carLines)[kCarWheels] = sedan.lines;
     static constexpr int32_t kCarBodySpheres = 4;
-    CColBox bodyBox;
     CColSphere bodySpheres[kCarBodySpheres];
-    CColLine carLines[kCarWheels];
     std::vector<std::pair<int32_t, CColModel*>> carModels;
     std::vector<CAutomobile*> cars;
     std::vector<CBuilding*> floors;
     AutomobileBlowUpLog blowUps;
 
-    uint32_t savedCarCount = 0;
-    tHandlingData savedRecord;
     float savedTyreFactor = 0.0f;
     float savedAdhesion[kNumAdhesiveGroups][kNumAdhesiveGroups];
     CPad savedPad;

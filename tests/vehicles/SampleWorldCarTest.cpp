@@ -61,19 +61,10 @@ protected:
         CWeather::Wetness = 0.0f;
 
         ASSERT_NO_FATAL_FAILURE(WriteSampleWorld(data));
-        CdStream_OpenImage(2);
-        CFileManager::Initialise();
-        CPools::Initialise();
-        CCollision::Init();
-        CBuiltinColModels::Initialise();
-        CSpecialModels::Reset();
-        CModelInfo::Initialise();
-        CTxdStore::Initialise();
-        WorldLists_Initialise();
+        OpenSampleWorldStores();
         CWorld::Initialise();
         CTimer::Initialise();
         CTimer::SetTimeStep(1.0f);
-        InstanceGrid::Clear();
         // The order of the game's start-up: the tables, then the level.
         CSurfaceTable::LoadSurfaceTable("DATA\\SURFACE.DAT");
         gHandlingMgr.Initialise();
@@ -93,14 +84,7 @@ protected:
             delete car;
         }
         CAutomobile::ms_services = CAutomobileServices{};
-        InstanceGrid::UpdateAround(CVector(1.0e6f, 1.0e6f, 0.0f));
-        InstanceGrid::Clear();
-        CStreaming::CancelAllRequests();
-        for (int32_t id = 0; id < NUM_STREAMING_IDS; ++id)
-            if (CStreaming::IsLoaded(id))
-                CStreaming::RemoveModel(id);
-        CStreaming::Shutdown();
-        CdStreamStop();
+        StopSampleWorldStreaming();
         FileLoader_ResetLinks();
         ReleaseSampleWorldStores();
         CTimer::Initialise();

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "app/shell/Bridge.h"
 #include "app/shell/GUIManager.h"
 #include "app/shell/GamePost.h"
 #include "netgame/NetGame.h"
+#include "src/skel/apple/AppBridge.h"
 #include "transport/Cp1251Text.h"
 
 namespace {

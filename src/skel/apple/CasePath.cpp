@@ -10,8 +10,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include "app/shell/Bridge.h"
 #include "src/core/DebugLog.h"
+#include "src/skel/apple/AppBridge.h"
 
 namespace {
 

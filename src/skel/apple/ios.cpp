@@ -13,7 +13,6 @@
 #include <cstring>
 #include <vector>
 
-#include "app/shell/Bridge.h"
 #include "hud/ModelSnapshots.h"
 #include "netgame/AppJson.h"
 #include "netgame/LocalPlayerView.h"
@@ -21,6 +20,7 @@
 #include "src/audio/DMAudio.h"
 #include "src/core/DebugLog.h"
 #include "src/core/RenderOptions.h"
+#include "src/skel/apple/AppBridge.h"
 #include "src/skel/apple/EventQueue.h"
 #include "src/skel/apple/ReEvent.h"
 #include "src/voice/VoiceChatClient.h"

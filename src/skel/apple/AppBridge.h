@@ -1,8 +1,9 @@
 #pragma once
-// The app's C functions that the native game calls. Texts are Windows-1251 unless
-// marked UTF-8. Every function returns at once: those that reach screens hop to the
-// main (UI) queue, in call order. Text and pixels are copied before they return; the
-// bridge never frees native memory.
+// The app's C functions that the native game calls: declared here, on the side that
+// calls them, and implemented by the app (app/shell/Bridge.cpp), so native code includes
+// no app header. Texts are Windows-1251 unless marked UTF-8. Every function returns at
+// once: those that reach screens hop to the main (UI) queue, in call order. Text and
+// pixels are copied before they return; the bridge never frees native memory.
 
 #include <cstdint>
 
