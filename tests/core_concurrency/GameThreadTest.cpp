@@ -91,14 +91,22 @@ const char kScrambleSettings[] =
 // The steps of the states and of one whole frame, recorded on the game thread while it
 // runs against a real device: start-up in its order, then every frame in the render
 // order, ending with the show that releases the draw call.
+// Stand-ins report apart from the steps; both land in one list, the stand-ins marked.
 struct RecordedStep {
     std::string name;
     std::string detail;
+    bool standIn = false;
 };
 
 void RecordStep(GameStep step, const char* detail, void* context)
 {
     static_cast<std::vector<RecordedStep>*>(context)->push_back({GameStep_Name(step), detail ? detail : ""});
+}
+
+void RecordStandIn(GameStandIn standIn, const char* detail, void* context)
+{
+    static_cast<std::vector<RecordedStep>*>(context)->push_back(
+        {GameStandIn_Name(standIn), detail ? detail : "", true});
 }
 
 // What the renderer still held when its shutdown began (the stop then releases it all).
@@ -133,9 +141,12 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
     std::vector<std::string> names;
     for (const RecordedStep& s : steps)
         names.push_back(s.name);
+    // The first step (never a stand-in) of that name from index from on.
     auto first = [&](const std::string& name, size_t from = 0) {
-        const auto it = std::find(names.begin() + static_cast<std::ptrdiff_t>(from), names.end(), name);
-        return static_cast<size_t>(it - names.begin());
+        for (size_t i = from; i < names.size(); ++i)
+            if (names[i] == name && !steps[i].standIn)
+                return i;
+        return names.size();
     };
     // Skeleton start, engine start, state 5, state 8, then the frames.
     const std::vector<std::string> startUp = {"Game_InitBeforeRenderer", "Game_InitRenderer", "CreateVoiceChat",
@@ -162,9 +173,15 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
     const size_t end = first("Skel_ShowFrame", begin);
     ASSERT_LT(end, names.size()) << "no whole frame ran";
     std::vector<std::string> frame;
+    std::vector<std::string> frameStandIns;
     std::vector<std::string> states;
     bool inProcess = false;
     for (size_t i = begin; i <= end; ++i) {
+        if (steps[i].standIn) {
+            if (!inProcess)
+                frameStandIns.push_back(names[i]);
+            continue;
+        }
         if (names[i] == "RwRenderStateSet") {
             states.push_back(steps[i].detail);
             continue;
@@ -180,37 +197,46 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         "RwCameraEndUpdate", "CTimer_Update", "tbStartFrame", "Sprite2d_InitPerFrame", "CFont_InitPerFrame",
         "PointLights_Reset", "CGame_Process", "RenderQueue_WaitForFlush", "ModelSnapshots_RenderPending",
         "DMAudio_Service", "Lights_SetTimeOfDayColours", "CRenderer_ConstructRenderList", "CRenderer_PreRender",
-        "Players_UpdateAttachedObjects", "RwCameraSetFarClipPlane", "RwCameraSetFogDistance", "SetSunPosUniform",
-        "ShadowCamera_Render", "ReflectionPass_Render", "SetEyeUniform", "PrepareSceneCamera", "CWaterLevel_PrepareFrame",
-        "RwCameraBeginUpdate", "Scene_BeginCameraUpdate", "CameraSize", "EntityVisibility_SetCamera",
+        "RwCameraSetFarClipPlane", "RwCameraSetFogDistance", "ShadowCamera_Render", "ReflectionPass_Render",
+        "SetEyeUniform", "RwCameraBeginUpdate", "Scene_BeginCameraUpdate", "EntityVisibility_SetCamera",
         "SetSunDirection",
         // the world's entities
         "RwHelper_SetDefaultRenderStates", "CustomPipelines_ResetQueues", "VehiclePipeline_ResetQueues",
-        "CRenderer_RenderBuildings", "CRenderer_RenderVehicles", "CRenderer_RenderPedsWeapon", "FlushFogAndUniforms",
-        "FlushFogAndUniforms", "Lights_SetDefaultAmbient", "CSkyDome_Render", "CustomPipelines_RenderFirstPass",
+        "CRenderer_RenderBuildings", "CRenderer_RenderVehicles", "CRenderer_RenderPedsWeapon",
+        "Lights_SetDefaultAmbient", "CSkyDome_Render", "CustomPipelines_RenderFirstPass",
         "Lights_SetAlternateAmbient", "VehiclePipeline_RenderOpaqueQueue", "CRenderer_RenderPeds",
         "Lights_SetDefaultAmbient", "CustomPipelines_RenderSecondPass",
         // the rest of the scene
-        "RwHelper_SetDefaultRenderStates", "CWaterLevel_Render", "CRenderer_RenderBoats",
-        "CRenderer_RenderFadingInUnderwaterEntities", "Weather_RenderRainStreaks", "SceneShadowStatesOff",
-        "Debug_RenderVehicleCollision", "Debug_RenderPaths", "Debug_RenderLines", "RwHelper_SetDefaultRenderStates",
+        "RwHelper_SetDefaultRenderStates", "CRenderer_RenderBoats", "CRenderer_RenderFadingInUnderwaterEntities",
+        "SceneShadowStatesOff", "Debug_RenderLines", "RwHelper_SetDefaultRenderStates",
+        // the effects
+        "RwHelper_SetDefaultRenderStates", "Lights_SetAlternateAmbient", "VehiclePipeline_RenderAlphaQueue",
+        "CWeaponEffects_Render", "PostFX_Render",
+        // the 2D pass
+        "Render2dStuff", "ImGuiOverlay_BeginFrame", "ImGuiOverlay_FeedTouch", "CTimeCycle_DrawEditor",
+        "CBoxOcclusion_RenderDebug", "CCamera_DrawBorders", "RenderScreenEffects", "CNetLabelPool_Draw", "CHud_Draw",
+        "ScreenText_Draw", "CNetTextDrawPool_Draw", "CNetChatBubblePool_Render", "Speedometer_Draw", "CChat_Render",
+        "TouchEventBar_Draw", "ChatInput_DrawButtons", "DrawTouchWidgets", "Screen_DrawFadeOverlay",
+        "ImGuiOverlay_EndFrame",
+        // after the fade
+        "RwCameraEndUpdate", "Debug_DrawFrameInfo", "CHud_DrawAfterFade", "EndOfFrame", "DebugText_DrawQueued",
+        "RtCharsetBufferFlush", "Skel_ShowFrame"};
+    EXPECT_EQ(frame, expected);
+    // What is not built yet reports only to the stand-ins' list, in the frame's order.
+    const std::vector<std::string> expectedStandIns = {
+        // the scene
+        "Players_UpdateAttachedObjects", "SetSunPosUniform", "PrepareSceneCamera", "CWaterLevel_PrepareFrame",
+        "CameraSize", "FlushFogAndUniforms", "FlushFogAndUniforms", "CWaterLevel_Render",
+        "Weather_RenderRainStreaks", "Debug_RenderVehicleCollision", "Debug_RenderPaths",
         // the effects
         "CWaterCannons_Render", "CSpecialFX_Render", "CShadows_RenderStaticShadows", "CShadows_RenderStoredShadows",
-        "RwHelper_SetDefaultRenderStates", "Lights_SetAlternateAmbient", "VehiclePipeline_RenderAlphaQueue",
-        "CSkidmarks_Render", "CCoronas_Render", "CParticle_Render", "CWeaponEffects_Render",
-        "Render_HighlightedEntity", "PostFX_Render",
+        "CSkidmarks_Render", "CCoronas_Render", "CParticle_Render", "Render_HighlightedEntity",
         // the 2D pass
-        "Render2dStuff", "Pickups_DrawMoneyTexts", "ImGuiOverlay_BeginFrame", "ImGuiOverlay_FeedTouch",
-        "CTimeCycle_DrawEditor", "CBoxOcclusion_RenderDebug", "CCamera_DrawBorders", "DrawScopeBars", "CMessages_DrawHelp",
-        "RenderScreenEffects", "CNetLabelPool_Draw", "CHud_Draw", "CHud_DrawMarkers", "ScreenText_Draw",
-        "TouchLayout_DrawLabels", "CNetTextDrawPool_Draw",
-        "NameTags_Draw", "CNetChatBubblePool_Render", "Speedometer_Draw", "CChat_Render", "TouchEventBar_Draw",
-        "ChatInput_DrawButtons", "DrawTouchWidgets", "CRadar_Draw", "DrawBuildLine", "Screen_DrawFadeOverlay",
-        "ImGuiOverlay_EndFrame", "Debug_DrawFrameCounter", "Checkpoints_Render",
-        // after the fade
-        "RwCameraEndUpdate", "DebugMenu_Process", "Debug_DrawFrameInfo", "CHud_DrawAfterFade", "EndOfFrame",
-        "DebugText_DrawQueued", "RtCharsetBufferFlush", "Skel_ShowFrame"};
-    EXPECT_EQ(frame, expected);
+        "Pickups_DrawMoneyTexts", "DrawScopeBars", "CMessages_DrawHelp", "CHud_DrawMarkers", "TouchLayout_DrawLabels",
+        "NameTags_Draw", "CRadar_Draw", "DrawBuildLine", "Debug_DrawFrameCounter", "Checkpoints_Render",
+        // after the 2D pass
+        "DebugMenu_Process"};
+    EXPECT_EQ(frameStandIns, expectedStandIns);
 
     // Depth write off before the scene; the 2D pass's states (depth test and write off,
     // vertex alpha on, source alpha over inverse source alpha, no culling) come last.
@@ -237,6 +263,7 @@ struct StopGameAtEnd {
     {
         Skel_StopMainThread();
         GameSteps_SetObserver(nullptr, nullptr);
+        GameSteps_SetStandInObserver(nullptr, nullptr);
         Skel_ResetMainThreadForTest();
     }
 };
@@ -258,6 +285,7 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
     std::vector<RecordedStep> steps;  // written by the game thread only until it is joined
     gAtShutdown = {};
     GameSteps_SetObserver(RecordStepAndShutdown, &steps);
+    GameSteps_SetStandInObserver(RecordStandIn, &steps);
     StopGameAtEnd stopGame;
     host->SetDrawCallback(Skel_DrawFrame);
 
@@ -352,6 +380,7 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
     EXPECT_NEAR(gAtShutdown.viewWindow.x, 0.7002f, 1e-3f);
     EXPECT_NEAR(gAtShutdown.viewWindow.y, 0.7002f * 32.0f / 64.0f, 1e-3f);
     GameSteps_SetObserver(nullptr, nullptr);
+    GameSteps_SetStandInObserver(nullptr, nullptr);
     Skel_ResetMainThreadForTest();
     ExpectStepsInOrder(steps);
     // The default render states, set in the scene, left the time cycle's fog colour (no
@@ -440,6 +469,7 @@ TEST(GameThreadTest, StopShutsTheGameDownInOrderAndASecondStartUpDrawsAfresh)
         CaptureGameLog log;
         std::vector<RecordedStep> steps;
         GameSteps_SetObserver(RecordStep, &steps);
+        GameSteps_SetStandInObserver(RecordStandIn, &steps);
         StopGameAtEnd stopGame;
         host->SetDrawCallback(Skel_DrawFrame);
         // The first loading frame: red at the top fading to black at the bottom.
@@ -472,6 +502,7 @@ TEST(GameThreadTest, StopShutsTheGameDownInOrderAndASecondStartUpDrawsAfresh)
 
         Skel_StopMainThread();
         GameSteps_SetObserver(nullptr, nullptr);
+        GameSteps_SetStandInObserver(nullptr, nullptr);
         EXPECT_TRUE(Skel_MainThreadFinished());
         // Nothing of the first game is left for the second to find.
         EXPECT_EQ(Skel_GetMainWorld(), nullptr);
@@ -497,14 +528,16 @@ TEST(GameThreadTest, StopShutsTheGameDownInOrderAndASecondStartUpDrawsAfresh)
             if (steps[i].name == "Skel_ShowFrame")
                 lastShow = i;
         std::vector<std::string> after;
+        std::vector<std::string> standInsAfter;
         for (size_t i = lastShow + 1; i < steps.size(); ++i)
-            after.push_back(steps[i].name);
+            (steps[i].standIn ? standInsAfter : after).push_back(steps[i].name);
         const std::vector<std::string> shutdown = {
             "Game_ShutdownRenderer", "LoadingScreen_UnloadSplash", "CHud_Shutdown", "CFont_Shutdown",
-            "CPlayerInfo_DeleteTextures", "NameTags_RemoveSkinSlot", "RwHelper_DestroyDebugCharset", "Lights_Destroy",
+            "CPlayerInfo_DeleteTextures", "RwHelper_DestroyDebugCharset", "Lights_Destroy",
             "RwCameraEndUpdate", "EntityVisibility_Shutdown", "TextureDatabaseRuntime_Shutdown", "Game_Terminate",
             "CTxdStore_Shutdown", "CPedStats_Shutdown", "CdStream_Shutdown"};
         EXPECT_EQ(after, shutdown);
+        EXPECT_EQ(standInsAfter, std::vector<std::string>{"NameTags_RemoveSkinSlot"});
     }
 }
 
