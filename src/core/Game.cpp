@@ -38,6 +38,7 @@
 #include "src/animation/RpAnimBlend.h"
 #include "src/camera/Camera.h"
 #include "src/camera/ScreenAspect.h"
+#include "src/core/EventList.h"
 #include "src/core/Clock.h"
 #include "src/core/ControllerConfig.h"
 #include "src/core/DebugDraw.h"
@@ -72,6 +73,9 @@
 #include "src/renderer/SkyDome.h"
 #include "src/renderer/TimeCycle.h"
 #include "src/renderer/Weather.h"
+#include "src/renderer/WeatherGame.h"
+#include "src/modelinfo/ModelInfo.h"
+#include "src/modelinfo/SpecialModels.h"
 #include "src/rw/ClumpCollision.h"
 #include "src/core/Pools.h"
 #include "src/rw/CustomBuildingDNPipeline.h"
@@ -88,6 +92,8 @@
 #include "src/vehicles/HandlingMgr.h"
 #include "src/world/Building.h"
 #include "src/world/Dummy.h"
+#include "src/world/References.h"
+#include "src/world/SceneryMovers.h"
 #include "src/world/World.h"
 #include "src/peds/Ped.h"
 #include "src/peds/PedStats.h"
@@ -97,6 +103,7 @@
 #include "src/touch/TouchLayout.h"
 #include "src/touch/TouchWorld.h"
 #include "streaming/CdStream.h"
+#include "streaming/ColModel.h"
 #include "streaming/Collision.h"
 #include "streaming/FileLoader.h"
 #include "streaming/StreamingServices.h"
@@ -276,6 +283,8 @@ bool Game_InitRenderer()
     ImGuiOverlay_Initialise();
     GameSteps_Note(GameStep::CHud_Initialise);
     CHud::Initialise();
+    GameSteps_Note(GameStep::ScreenEffects_ClearSprites);
+    ScreenEffects_ClearSprites();
     GameSteps_StandIn(GameStandIn::CarTextures_Reset);
     GameSteps_StandIn(GameStandIn::NameTags_CreateSkinSlot);
     GameSteps_StandIn(GameStandIn::PlateTextures_Initialise);
@@ -290,6 +299,7 @@ void Game_ShutdownRenderer()
     LoadingScreen_UnloadSplash();
     GameSteps_Note(GameStep::CHud_Shutdown);
     CHud::Shutdown();
+    ScreenEffects_ReleaseSprites();  // their textures die with the engine
     Speedometer_Shutdown();  // its textures die with the engine
     TouchLayout_Shutdown();  // the widgets' sprites hold textures
     GameSteps_Note(GameStep::CFont_Shutdown);
@@ -344,6 +354,9 @@ void Game_Terminate()
     PlayerPed_InstallHudWorld(false);
     PlayerPed_InstallWeaponServices(false);
     PlayerPed_InstallPlayerServices(false);
+    Weather_InstallGameServices(false);
+    CWorld::ms_processHooks.dropStaleReferences = nullptr;
+    CWorld::ms_processHooks.afterPasses = nullptr;
     GameSteps_Note(GameStep::CdStream_Shutdown);
     CdStream_Shutdown();
 }
@@ -368,7 +381,8 @@ int InitialiseOnceWithSettings(const char* settingsJson)
 
     GameSteps_Note(GameStep::CTimer_Initialise);
     CTimer::Initialise();
-    GameSteps_StandIn(GameStandIn::TempColModels_Initialise);
+    GameSteps_Note(GameStep::TempColModels_Initialise);
+    CBuiltinColModels::Initialise();
     GameSteps_Note(GameStep::CHandlingMgr_Initialise);
     gHandlingMgr.Initialise();
     HandlingMgr_InstallFileLoaderLink();
@@ -387,6 +401,7 @@ int InitialiseOnceWithSettings(const char* settingsJson)
         return 0;
     }
     TimeCycle_InstallRenderServices();
+    Weather_InstallGameServices(true);  // before the weather's start makes its audio entity
     GameSteps_Note(GameStep::LoadColourCycle);
     if (!LoadColourCycle()) {
         DebugLog("[Error]: start-up stopped: the colour cycle (data/colorcycle.dat) could not be read\n");
@@ -443,6 +458,9 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_Note(GameStep::CPools_Initialise);
     CPools::Initialise();
     World_InstallEventListHooks();
+    // The world's frame sweeps stale references and ends with the focus player's rules.
+    CWorld::ms_processHooks.dropStaleReferences = EntityReferences_PruneAll;
+    CWorld::ms_processHooks.afterPasses = [] { CPlayerInfo::Players[CPlayerInfo::FocusPlayer].Process(); };
     GameSteps_Note(GameStep::TouchLayout_Apply);
     TouchLayout_Apply();
     GameSteps_Note(GameStep::ChatLog_Initialise);
@@ -503,7 +521,11 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_Note(GameStep::CAnimManager_Initialise);
     CAnimManager::Initialise();
     GameSteps_StandIn(GameStandIn::TrafficCounters_Initialise);
-    GameSteps_StandIn(GameStandIn::CModelInfo_Initialise);
+    GameSteps_Note(GameStep::ModelIndices_Reset);
+    CSpecialModels::Reset();
+    // The stores, and in them the built-in car parts that flying components are made of.
+    GameSteps_Note(GameStep::CModelInfo_Initialise);
+    CModelInfo::Initialise();
     GameSteps_StandIn(GameStandIn::Pickups_Initialise);
     GameSteps_StandIn(GameStandIn::CarGenerators_Initialise);
     GameSteps_Note(GameStep::CFileLoader_LoadLevel, aLevelFile);
@@ -529,7 +551,8 @@ int CGame::Initialise(const char* levelFile)
 
     LoadingStage("Setup water", false);
     GameSteps_StandIn(GameStandIn::CWaterLevel_Initialise);
-    GameSteps_StandIn(GameStandIn::TimedNotices_Clear);
+    GameSteps_Note(GameStep::MessageList_Clear);
+    MessageList_Clear();
     GameSteps_Note(GameStep::SetViewFieldOfView, "120");
     SetViewFieldOfView(120.0f);
 
@@ -559,7 +582,8 @@ int CGame::Initialise(const char* levelFile)
     PlayerPed_InstallCameraServices(true);  // the camera follows the local player's ped
     PlayerPed_InstallHudWorld(true);
     GameSteps_StandIn(GameStandIn::PedState_Initialise);
-    GameSteps_StandIn(GameStandIn::CEventList_Initialise);
+    GameSteps_Note(GameStep::CEventList_Initialise);
+    CEventList::Initialise();
 
     LoadingStage("Find big buildings", false);
     GameSteps_StandIn(GameStandIn::BigBuildings_Initialise);
@@ -598,6 +622,8 @@ int CGame::Initialise(const char* levelFile)
     LoadingStage("Position dynamic objects", false);
     // The world's cranes: their parts are found, none is kept.
     CCraneList::Init();
+    GameSteps_Note(GameStep::SceneryMovers_Initialise);
+    SceneryMovers_Initialise();
 
     LoadingStage("Initialise vehicle paths", false);
     GameSteps_StandIn(GameStandIn::Vehicles_FlushModels);
@@ -699,7 +725,8 @@ void CGame::Process()
     GameSteps_Note(GameStep::ScreenText_Process);
     ScreenText_Process();
     GameSteps_StandIn(GameStandIn::CGlass_Update);
-    GameSteps_StandIn(GameStandIn::CEventList_Update);
+    GameSteps_Note(GameStep::CEventList_Update);
+    CEventList::Update();
     GameSteps_StandIn(GameStandIn::CParticle_Update);
     GameSteps_Note(GameStep::Fires_Update);
     Fires_Update(&gFireManager);
@@ -1094,7 +1121,9 @@ void GameLoopIdle(int render)
         CRenderer::RenderFadingInUnderwaterEntities();
     }
     SetRenderState(rwRENDERSTATECULLMODE, 1);
-    GameSteps_StandIn(GameStandIn::Weather_RenderRainStreaks);
+    GameSteps_Note(GameStep::Weather_RenderRainStreaks);
+    if (SceneCamera())
+        Weather_RenderRainStreaks();
     GameSteps_Note(GameStep::SceneShadowStatesOff);
     if (SceneCamera()) {
         rw::gl3::setRenderState(rw::gl3::SUNDIFFUSE, reinterpret_cast<void*>(uintptr_t{0}));
@@ -1172,6 +1201,8 @@ void Render2dStuff()
     GameSteps_StandIn(GameStandIn::DrawScopeBars);
     GameSteps_StandIn(GameStandIn::CMessages_DrawHelp);
     RenderScreenEffects();
+    GameSteps_Note(GameStep::MessageList_Render);
+    MessageList_Render();
     GameSteps_Note(GameStep::CNetLabelPool_Draw);
     if (pNetGame && pNetGame->GetLabelPool())
         pNetGame->GetLabelPool()->Draw();

@@ -81,6 +81,18 @@
     X(CHandlingMgr_Initialise) \
     /* the settings' render targets */ \
     X(ShadowMapTarget_Release) X(ReflectionTarget_Release) \
+    /* models, events, the weather's streaks, screen effects and messages */ \
+    X(TempColModels_Initialise) \
+    X(ModelIndices_Reset) \
+    X(CModelInfo_Initialise) \
+    X(CEventList_Initialise) \
+    X(CEventList_Update) \
+    X(Weather_RenderRainStreaks) \
+    X(ScreenEffects_ClearSprites) \
+    X(MessageList_Clear) \
+    X(MessageList_Render) \
+    /* the world's moving scenery */ \
+    X(SceneryMovers_Initialise) \
     /* chat */ \
     X(ChatLog_ResetState) X(ChatLog_Update) X(CNetChatBubblePool_Render)
 
@@ -99,7 +111,6 @@
     X(NameTags_RemoveSkinSlot, "name tags") \
     /* after the settings */ \
     X(CWaterLevel_LoadDuDvTexture, "water surface") \
-    X(TempColModels_Initialise, "collision") \
     /* the game's stages */ \
     X(NameTags_Initialise, "name tags") \
     X(CGameLogic_Initialise, "game logic") \
@@ -108,7 +119,6 @@
     X(GameFlags_Initialise, "game logic") \
     X(CParticle_Initialise, "particles") \
     X(TrafficCounters_Initialise, "vehicle AI") \
-    X(CModelInfo_Initialise, "model store") \
     X(Pickups_Initialise, "pickups") \
     X(CarGenerators_Initialise, "car generators") \
     X(World_AddEffectsForEntities, "particle objects") \
@@ -119,11 +129,9 @@
     X(WorldLinks_Initialise, "game logic") \
     X(CPathNodes_PreparePathData, "path nodes") \
     X(CWaterLevel_Initialise, "water level") \
-    X(TimedNotices_Clear, "screen effects") \
     X(DMAudio_LoadVehicleAudioSettings, "vehicle audio") \
     X(CStreaming_RequestGroupModels, "population") \
     X(PedState_Initialise, "ped reactions") \
-    X(CEventList_Initialise, "event list") \
     X(BigBuildings_Initialise, "world rendering") \
     X(CRadar_Initialise, "radar") \
     X(CRadar_DrawMap, "radar") \
@@ -152,7 +160,6 @@
     X(CHeli_UpdateHelis, "helicopters") \
     X(CSkidmarks_Update, "skid marks") \
     X(CGlass_Update, "breakable glass") \
-    X(CEventList_Update, "event list") \
     X(CParticle_Update, "particles") \
     X(CarGenerators_Process, "car generators") \
     X(VehicleRecordList_Update, "vehicles") \
@@ -176,7 +183,6 @@
     X(CWaterLevel_PrepareFrame, "water surface") \
     X(FlushFogAndUniforms, "world rendering") \
     X(CWaterLevel_Render, "water surface") \
-    X(Weather_RenderRainStreaks, "weather") \
     X(Debug_RenderVehicleCollision, "debug tools") \
     X(Debug_RenderPaths, "path nodes") \
     X(CWaterCannons_Render, "water cannons") \

@@ -15,18 +15,27 @@
 #include "streaming/CdStream.h"
 #include "src/core/Clock.h"
 #include "src/core/DebugLog.h"
+#include "src/core/EventList.h"
 #include "src/core/FrontEndSettings.h"
 #include "src/core/Game.h"
 #include "src/core/GameSettings.h"
 #include "src/core/GameSteps.h"
 #include "src/core/IniFile.h"
 #include "src/core/LoadingScreen.h"
+#include "src/core/PlayerInfo.h"
 #include "src/core/RenderOptions.h"
 #include "src/touch/TouchLayout.h"
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
+#include "src/peds/PlayerPed.h"
 #include "src/peds/PedDamage.h"
 #include "src/peds/Weapon.h"
+#include "src/modelinfo/ModelInfo.h"
+#include "src/modelinfo/SimpleModelInfo.h"
+#include "src/world/Object.h"
+#include "src/world/References.h"
+#include "src/world/World.h"
+#include "streaming/ColModel.h"
 #include "src/renderer/Weather.h"
 #include "src/skel/apple/MainThread.h"
 #include "src/voice/VoiceChatClient.h"
@@ -59,16 +68,15 @@ const std::vector<std::string> kStartUpStandIns = {
     "NameTags_Initialise",
     // "Setup game variables"
     "CGameLogic_Initialise", "RadarNodeList_Initialise", "CPathNodes_Init", "GameFlags_Initialise",
-    "CParticle_Initialise", "TrafficCounters_Initialise", "CModelInfo_Initialise", "Pickups_Initialise",
-    "CarGenerators_Initialise",
+    "CParticle_Initialise", "TrafficCounters_Initialise", "Pickups_Initialise", "CarGenerators_Initialise",
     // "Add Particles"
     "World_AddEffectsForEntities", "LoadCarColours", "LoadVehicleLightTextures", "LoadWhiteTexture", "LoadCarMods",
     "WorldLinks_Initialise",
     // "Setup paths", "Setup water", "Setup streaming"
-    "CPathNodes_PreparePathData", "CWaterLevel_Initialise", "TimedNotices_Clear", "DMAudio_LoadVehicleAudioSettings",
+    "CPathNodes_PreparePathData", "CWaterLevel_Initialise", "DMAudio_LoadVehicleAudioSettings",
     "CStreaming_RequestGroupModels",
     // "Load animations", "Find big buildings"
-    "PedState_Initialise", "CEventList_Initialise", "BigBuildings_Initialise",
+    "PedState_Initialise", "BigBuildings_Initialise",
     // the three "Setup game variables"
     "CRadar_Initialise", "CRadar_DrawMap", "CPopulation_Initialise", "CCoronas_Initialise", "CShadows_Initialise",
     "CSkidmarks_Initialise", "CGlass_Initialise", "Handling_Initialise", "VehicleRecordList_Initialise",
@@ -82,7 +90,7 @@ const std::vector<std::string> kStartUpStandIns = {
 // The stand-ins of one unpaused frame of the game process, in order.
 const std::vector<std::string> kProcessStandIns = {
     "WorldFocus_Update", "PlayerCoordOverride_Teleport", "CHeli_UpdateHelis", "CSkidmarks_Update", "CGlass_Update",
-    "CEventList_Update", "CParticle_Update", "CPopulation_Update", "CarGenerators_Process", "VehicleRecordList_Update",
+    "CParticle_Update", "CPopulation_Update", "CarGenerators_Process", "VehicleRecordList_Update",
     "CWaterCannons_Update", "PlayerPickups_Process", "CRubbish_Update", "CSpecialFX_Update", "Sky_Update",
     "CWorld_ProcessNearPlayer", "CGameLogic_Update", "CCoronas_Update", "CShadows_UpdateStaticShadows",
     "CShadows_StoreExtraShadows", "TrafficGeneration_Step", "VehicleAi_PeriodicUpdate",
@@ -368,6 +376,121 @@ TEST_F(GameFrame, PopulationAndTrafficRunOnlyWithinTheirBudgets)
         EXPECT_EQ(HasStandIn("TrafficGeneration_Step"), c.traffic) << c.streamingMs << " " << c.populationMs;
         EXPECT_EQ(StandIns().back(), "VehicleAi_PeriodicUpdate");
     }
+}
+
+// One unpaused frame of the game process, ms of game time after the last.
+void ProcessFrameAfter(double ms)
+{
+    gFrameNowMs += ms;
+    CTimer::Update();
+    CGame::Process();
+}
+
+// The game's stages clear the event board; each frame then lets events go when their
+// time is up (a shot at the second frame), so a full board takes new events again.
+TEST_F(GameFrame, TheFramesEventBoardLetsEventsGoAndTakesNewOnes)
+{
+    CEventList::RegisterEventAtPosition(7, 100000, 1.0f, 2.0f, 3.0f);
+    EXPECT_EQ(CGame::Initialise("DATA\\CONFIG.DAT"), 1);
+    EXPECT_EQ(CEventList::GetEvent(0).type, 0);
+
+    for (int i = 0; i < kEventListSize + 1; ++i)
+        CEventList::RegisterEventAtPosition(7, 100, static_cast<float>(i), 0.0f, 0.0f);
+    EXPECT_EQ(CEventList::GetEvent(kEventListSize - 1).x, static_cast<float>(kEventListSize - 1));
+    for (int i = 0; i < 3; ++i)
+        ProcessFrameAfter(50.0);
+    for (int i = 0; i < kEventListSize; ++i)
+        EXPECT_EQ(CEventList::GetEvent(i).type, 0) << i;
+    CEventList::RegisterEventAtPosition(7, 100, 99.0f, 0.0f, 0.0f);
+    EXPECT_EQ(CEventList::GetEvent(0).x, 99.0f);
+
+    CEventList::RegisterEventAtPosition(4, 100000, 5.0f, 5.0f, 5.0f);
+    ProcessFrameAfter(20.0);
+    int32_t shot = -1;
+    EXPECT_TRUE(CEventList::FindClosestEvent(4, 5.0f, 5.0f, 5.0f, &shot));
+    ProcessFrameAfter(20.0);
+    EXPECT_FALSE(CEventList::FindClosestEvent(4, 5.0f, 5.0f, 5.0f, &shot));
+}
+
+// Start-up makes the eight built-in car parts with their built-in shapes: the doors,
+// bonnets and wheels that fly off damaged cars are made of them.
+TEST_F(GameFrame, StartUpMakesTheBuiltInCarPartsWithTheirShapes)
+{
+    ASSERT_EQ(InitialiseOnceWithSettings(R"({"res":100})"), 1);
+    EXPECT_EQ(CGame::Initialise("DATA\\CONFIG.DAT"), 1);
+    const CColModel* shapes[kNumBuiltinModels] = {
+        &CBuiltinColModels::door,   &CBuiltinColModels::bumper, &CBuiltinColModels::panel,
+        &CBuiltinColModels::bonnet, &CBuiltinColModels::boot,   &CBuiltinColModels::wheel,
+        &CBuiltinColModels::bodyPartA, &CBuiltinColModels::bodyPartB};
+    for (int32_t i = 0; i < kNumBuiltinModels; ++i) {
+        const CBaseModelInfo* info = CModelInfo::GetModelInfo(kFirstBuiltinModel + i);
+        ASSERT_NE(info, nullptr) << i;
+        EXPECT_EQ(info->m_type, MITYPE_SIMPLE) << i;
+        EXPECT_EQ(info->m_colModel, shapes[i]) << i;
+    }
+    EXPECT_FLOAT_EQ(CBuiltinColModels::door.boundingSphere.radius, 1.5f);
+    EXPECT_LT(IndexOf("TempColModels_Initialise"), IndexOf("LoadSurfaceTable"));
+    EXPECT_LT(IndexOf("ModelIndices_Reset"), IndexOf("CModelInfo_Initialise"));
+    EXPECT_LT(IndexOf("CModelInfo_Initialise"), IndexOf("CFileLoader_LoadLevel"));
+}
+
+// The world's part of the frame ends with the focus player's rules: the money on show
+// steps towards the money frame by frame, and stands still while the game is paused.
+TEST_F(GameFrame, TheWorldsFrameRunsTheFocusPlayersRules)
+{
+    PlayerStateGuard guard;
+    EXPECT_EQ(CGame::Initialise("DATA\\CONFIG.DAT"), 1);
+    CPlayerInfo& info = CPlayerInfo::Players[CPlayerInfo::FocusPlayer];
+    info.money = 500;
+    info.displayedMoney = 0;
+    ProcessFrameAfter(20.0);
+    EXPECT_EQ(info.displayedMoney, 42);
+    CTimer::SetUserPause(true);
+    ProcessFrameAfter(20.0);
+    CTimer::SetUserPause(false);
+    EXPECT_EQ(info.displayedMoney, 42);
+    ProcessFrameAfter(20.0);
+    EXPECT_EQ(info.displayedMoney, 84);
+}
+
+// Attaching the local ped lets go of every pointer still held to it and holds it from
+// the focus record once, however often it runs.
+TEST_F(GameFrame, AttachingTheLocalPedClearsOldPointersAndHoldsItOnce)
+{
+    PlayerStateGuard guard;
+    EXPECT_EQ(CGame::Initialise("DATA\\CONFIG.DAT"), 1);
+    PlayerPed_InstallPlayerServices(true);  // the settings' start-up installs them
+    CPlayerPed* ped = CPlayerPed::CreateForPlayer(CPlayerInfo::FocusPlayer);
+    ASSERT_NE(ped, nullptr);
+    ASSERT_EQ(GetLocalPlayerPed(), ped);
+    CEntity* stray = ped;
+    ped->RegisterReference(&stray);
+    const int32_t free = CReferences::GetFreeCount();
+    CPlayerInfo::AttachLocalPed();
+    CPlayerInfo::AttachLocalPed();
+    EXPECT_EQ(stray, nullptr);
+    EXPECT_EQ(CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped, ped);
+    EXPECT_EQ(CReferences::GetFreeCount(), free + 1);
+    CWorld::Remove(ped);
+    delete ped;
+    EXPECT_EQ(GetLocalPlayerPed(), nullptr);
+}
+
+// A pointer overwritten without letting go of its entity is let go by the world's frame.
+TEST_F(GameFrame, TheWorldsFrameLetsGoOfStaleReferences)
+{
+    EXPECT_EQ(CGame::Initialise("DATA\\CONFIG.DAT"), 1);
+    const int32_t free = CReferences::GetFreeCount();
+    CObject* object = new CObject();
+    ASSERT_NE(object, nullptr);
+    CEntity* holder = object;
+    object->RegisterReference(&holder);
+    ASSERT_EQ(CReferences::GetFreeCount(), free - 1);
+    holder = nullptr;
+    ASSERT_EQ(CTimer::GetFrameCounter() & 64, 0u);
+    ProcessFrameAfter(20.0);
+    EXPECT_EQ(CReferences::GetFreeCount(), free);
+    delete object;
 }
 
 struct SettingsCase {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -36,6 +37,8 @@
 #include "tests/core/ScrambleTestSupport.h"
 #include "tools/texdb/TexDbWriter.h"
 #include "src/renderer/TimeCycle.h"
+#include "src/renderer/Weather.h"
+#include "src/camera/ScreenAspect.h"
 #include "tools/worldgen/SampleTimeCycle.h"
 
 namespace fs = std::filesystem;
@@ -208,13 +211,13 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         "Lights_SetDefaultAmbient", "CustomPipelines_RenderSecondPass",
         // the rest of the scene
         "RwHelper_SetDefaultRenderStates", "CRenderer_RenderBoats", "CRenderer_RenderFadingInUnderwaterEntities",
-        "SceneShadowStatesOff", "Debug_RenderLines", "RwHelper_SetDefaultRenderStates",
+        "Weather_RenderRainStreaks", "SceneShadowStatesOff", "Debug_RenderLines", "RwHelper_SetDefaultRenderStates",
         // the effects
         "RwHelper_SetDefaultRenderStates", "Lights_SetAlternateAmbient", "VehiclePipeline_RenderAlphaQueue",
         "CWeaponEffects_Render", "PostFX_Render",
         // the 2D pass
         "Render2dStuff", "ImGuiOverlay_BeginFrame", "ImGuiOverlay_FeedTouch", "CTimeCycle_DrawEditor",
-        "CBoxOcclusion_RenderDebug", "CCamera_DrawBorders", "RenderScreenEffects", "CNetLabelPool_Draw", "CHud_Draw",
+        "CBoxOcclusion_RenderDebug", "CCamera_DrawBorders", "RenderScreenEffects", "MessageList_Render", "CNetLabelPool_Draw", "CHud_Draw",
         "ScreenText_Draw", "CNetTextDrawPool_Draw", "CNetChatBubblePool_Render", "Speedometer_Draw", "CChat_Render",
         "TouchEventBar_Draw", "ChatInput_DrawButtons", "DrawTouchWidgets", "Screen_DrawFadeOverlay",
         "ImGuiOverlay_EndFrame",
@@ -227,7 +230,7 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         // the scene
         "Players_UpdateAttachedObjects", "SetSunPosUniform", "PrepareSceneCamera", "CWaterLevel_PrepareFrame",
         "CameraSize", "FlushFogAndUniforms", "FlushFogAndUniforms", "CWaterLevel_Render",
-        "Weather_RenderRainStreaks", "Debug_RenderVehicleCollision", "Debug_RenderPaths",
+        "Debug_RenderVehicleCollision", "Debug_RenderPaths",
         // the effects
         "CWaterCannons_Render", "CSpecialFX_Render", "CShadows_RenderStaticShadows", "CShadows_RenderStoredShadows",
         "CSkidmarks_Render", "CCoronas_Render", "CParticle_Render", "Render_HighlightedEntity",
@@ -251,7 +254,7 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
 // leak check would report. Each index is a context of its own.
 glview::ViewHost* KeptHost(int index)
 {
-    static glview::ViewHost* hosts[2] = {};
+    static glview::ViewHost* hosts[3] = {};
     if (!hosts[index])
         hosts[index] = glview::ViewHost::CreateHeadless(64, 32).release();
     return hosts[index];
@@ -539,6 +542,135 @@ TEST(GameThreadTest, StopShutsTheGameDownInOrderAndASecondStartUpDrawsAfresh)
         EXPECT_EQ(after, shutdown);
         EXPECT_EQ(standInsAfter, std::vector<std::string>{"NameTags_RemoveSkinSlot"});
     }
+}
+
+// Asks of the running game, carried out on the game thread as a frame's game process
+// begins: 1 the camera placed, 2 rain, 3 a green line in the message list, 4 the fire
+// overlay.
+std::atomic<int> gGameOrder{0};
+std::atomic<int> gGameOrdersDone{0};
+// The rain streaks in flight as the last frame's game process began.
+std::atomic<int> gStreaksFalling{0};
+
+void RecordStepAndCarryOutOrders(GameStep step, const char* detail, void* context)
+{
+    RecordStep(step, detail, context);
+    if (step != GameStep::CGame_Process)
+        return;
+    gStreaksFalling = Weather_GetRainStreaksFalling();
+    const int order = gGameOrder.exchange(0);
+    if (order == 1) {
+        // As the server's camera calls would: looking out level over the empty world.
+        gCamera.SetFixedCamPosition(CVector(0.0f, 0.0f, 10.0f), CVector(0.0f, 0.0f, 0.0f));
+        gCamera.SwitchToFixedMode(CVector(0.0f, 100.0f, 10.0f), 2, 1);
+    }
+    if (order == 2)
+        SetWeatherImmediately(2);
+    if (order == 3)
+        MessageList_Add("HI", 0, 255, 0);
+    if (order == 4)
+        ScreenEffects_Set(0);
+    if (order != 0)
+        gGameOrdersDone = order;
+}
+
+// Draw calls until the game has carried out the order and then for ms milliseconds.
+void RunOrder(glview::ViewHost* host, int order, int ms)
+{
+    gGameOrder = order;
+    for (int i = 0; i < 1000 && gGameOrdersDone.load() != order; ++i)
+        ASSERT_TRUE(host->Refresh());
+    ASSERT_EQ(gGameOrdersDone.load(), order);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+        ASSERT_TRUE(host->Refresh());
+}
+
+// The lowest and highest value of one channel over the lower half of a 64 x 32 picture
+// (the HUD's widgets stand in the upper left).
+std::pair<int, int> LowerHalfRange(const std::vector<uint8_t>& pixels, int channel)
+{
+    int low = 255, high = 0;
+    for (size_t i = 64u * 16u * 4u + size_t(channel); i < pixels.size(); i += 4) {
+        low = std::min(low, int(pixels[i]));
+        high = std::max(high, int(pixels[i]));
+    }
+    return {low, high};
+}
+
+// The running game's frames do what the server and the game ask of them: rain streaks
+// fall (unseen until their texture exists, so the sky stays as it was), a line of the
+// message list is printed, and the fire overlay covers the whole screen.
+TEST(GameThreadTest, TheRunningFrameShowsTheMessageListAndTheScreenEffectAndLetsRainFall)
+{
+    TempDataHome home;
+    home.WriteGameFile("config/stream_scramble.ini", kScrambleSettings);
+    // The overlay's picture red, the font's white: a glyph is a block of the text's colour.
+    home.WriteGameFile("DATA/TEXDB.DAT", "TEXDB texdb/world\n");
+    for (const std::string format : {"dxt", "pvrtc", "etc2", "astc"}) {
+        std::vector<TexDbWriterTexture> textures;
+        for (const auto& [name, rgba] : std::vector<std::pair<std::string, uint32_t>>{
+                 {"loadsc0", 0x00FF00FF}, {"effect_fire", 0xFF0000FF}, {"font1", 0xFFFFFFFF}}) {
+            const TexDbWriterImage image = format == "pvrtc" ? TexDbWriter_SolidRgba8(4, 4, 1, rgba)
+                                                             : TexDbWriter_SolidCompressed(format, 4, 4, 1, rgba);
+            const std::string record = TexDbWriter_Record(image);
+            textures.push_back({name, record, record});
+        }
+        ASSERT_TRUE(TexDbWriter_WriteDatabase(home.GameFile("texdb/world"), format, textures));
+    }
+    glview::ViewHost* host = KeptHost(2);
+    ASSERT_NE(host, nullptr);
+    Skel_SetStartParams(64, 32, "Player", R"({"fps":1000})", 0.0f);
+    std::vector<RecordedStep> steps;
+    gGameOrder = 0;
+    gGameOrdersDone = 0;
+    GameSteps_SetObserver(RecordStepAndCarryOutOrders, &steps);
+    StopGameAtEnd stopGame;
+    host->SetDrawCallback(Skel_DrawFrame);
+    for (int i = 0; i < 16 + 4; ++i)
+        ASSERT_TRUE(host->Refresh());
+    ASSERT_EQ(gGameState, GS_PLAYING_GAME);
+
+    // The dry sky is one colour below the widgets.
+    RunOrder(host, 1, 100);
+    const std::vector<uint8_t> dry = host->ReadPixels();
+    ASSERT_EQ(dry.size(), 64u * 32u * 4u);
+    const auto [dryLow, dryHigh] = LowerHalfRange(dry, 0);
+    EXPECT_LE(dryHigh - dryLow, 2);
+    EXPECT_EQ(gStreaksFalling.load(), 0);
+
+    // Rain: the streaks fall around the camera, and the sky stays one colour, not white.
+    RunOrder(host, 2, 300);
+    EXPECT_GT(gStreaksFalling.load(), 0);
+    const std::vector<uint8_t> rain = host->ReadPixels();
+    const auto [rainLow, rainHigh] = LowerHalfRange(rain, 0);
+    EXPECT_LE(rainHigh - rainLow, 2);
+    EXPECT_LT(rainHigh, 240);
+
+    // A green line: its first glyph is a green block right of x 30, below y 10.
+    auto at = [](const std::vector<uint8_t>& pixels, int x, int y, int channel) {
+        return int(pixels[(size_t(y) * 64 + size_t(x)) * 4 + size_t(channel)]);
+    };
+    RunOrder(host, 3, 50);
+    const std::vector<uint8_t> line = host->ReadPixels();
+    EXPECT_GT(at(line, 32, 13, 1), 150);
+    EXPECT_LT(at(line, 32, 13, 0), 110);
+    EXPECT_LT(at(line, 32, 13, 2), 110);
+
+    // The fire overlay: red over the whole screen.
+    RunOrder(host, 4, 50);
+    const std::vector<uint8_t> fire = host->ReadPixels();
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{5, 28}, {60, 2}, {32, 13}}) {
+        EXPECT_GT(at(fire, x, y, 0), 180) << x << "," << y;
+        EXPECT_LT(at(fire, x, y, 2), 90) << x << "," << y;
+    }
+    Skel_StopMainThread();
+    GameSteps_SetObserver(nullptr, nullptr);
+    ScreenEffects_Reset();
+    MessageList_Clear();
+    SetWeatherImmediately(4);
+    CWeather::Rain = 0.0f;
+    Weather_ResetRainStreaks();
 }
 
 // When the system refuses the game thread, the draw calls say so and keep returning,
