@@ -13,6 +13,9 @@
 #include "netgame/NetGame.h"
 #include "netgame/VoiceChat.h"
 #include "streaming/CdStream.h"
+#include "src/camera/Cam.h"
+#include "src/camera/Camera.h"
+#include "src/core/Pad.h"
 #include "src/core/Clock.h"
 #include "src/core/DebugLog.h"
 #include "src/core/EventList.h"
@@ -474,6 +477,31 @@ TEST_F(GameFrame, AttachingTheLocalPedClearsOldPointersAndHoldsItOnce)
     CWorld::Remove(ped);
     delete ped;
     EXPECT_EQ(GetLocalPlayerPed(), nullptr);
+}
+
+// The game's camera answers the pad: the look axes take the inner dead zone only in the
+// player-aimed modes while the camera option is on.
+TEST_F(GameFrame, TheLookAxesFollowTheGamesCameraMode)
+{
+    PlayerPed_InstallPlayerServices(true);
+    CPad& pad = *CPad::GetPad(0);
+    const int16_t look = pad.currentState.channels[2];  // the look stick's x
+    const uint16_t mode = gCamera.ActiveCam().mode;
+    const bool option = gbPlayerCameraOption;
+    pad.currentState.channels[2] = 50;
+    struct Case {
+        uint16_t mode;
+        bool option;
+        int16_t axis;
+    };
+    for (const Case& c : {Case{4, true, 79}, Case{46, true, 79}, Case{4, false, 0}, Case{1, true, 0}}) {
+        gCamera.ActiveCam().mode = c.mode;
+        gbPlayerCameraOption = c.option;
+        EXPECT_EQ(pad.GetLookAxisX(), c.axis) << c.mode << " " << c.option;
+    }
+    pad.currentState.channels[2] = look;
+    gCamera.ActiveCam().mode = mode;
+    gbPlayerCameraOption = option;
 }
 
 // A pointer overwritten without letting go of its entity is let go by the world's frame.
