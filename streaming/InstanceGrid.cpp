@@ -21,6 +21,7 @@
 #include "src/modelinfo/SimpleModelInfo.h"
 #include "src/world/Building.h"
 #include "src/world/Dummy.h"
+#include "src/world/Object.h"
 #include "src/world/World.h"
 #include "src/world/Zones.h"
 #include "streaming/ColModel.h"
@@ -347,7 +348,15 @@ void InstanceGrid::UnloadCell(int32_t x, int32_t y)
         if (info && info->m_refCount == 0 && !InstanceGridModelIsKept(modelId))
             InstanceGridRemoveModel(modelId);
     }
-    // Objects made from this cell's dummies go with them once the object pool exists.
+    // Objects made from this cell's dummies carry its link and go with it.
+    CObjectPool* objects = CPools::GetObjectPool();
+    for (int32_t i = 0; objects && i < objects->GetSize(); ++i) {
+        CObject* object = objects->GetSlot(i);
+        if (!object || object->m_dummyLink != link)
+            continue;
+        CWorld::Remove(object);
+        delete object;
+    }
     CDummyPool* dummies = CPools::GetDummyPool();
     for (int32_t i = 0; dummies && i < dummies->GetSize(); ++i) {
         CDummy* dummy = dummies->GetSlot(i);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "hud/Font.h"
+#include "hud/Sprite2d.h"
 #include "src/camera/Camera.h"
 #include "src/core/DebugLog.h"
 #include "src/core/GameSteps.h"
@@ -27,6 +29,16 @@ bool gScreenEffectRising = false;
 
 constexpr const char* kScreenEffectTextures[4] = {"effect_fire", "effect_electro", "effect_electro2",
                                                   "effect_blood"};
+Sprite2d gScreenEffectSprites[4];
+
+struct MessageListEntry {
+    uint16_t text[kMessageListTextLength];
+    uint32_t timeAdded;
+    uint8_t red, green, blue;
+};
+MessageListEntry gMessages[kMessageListSize];
+uint8_t gMessageCount = 0;
+uint8_t gMessageOldest = 0;
 
 }  // namespace
 
@@ -115,10 +127,92 @@ void RenderScreenEffects()
 {
     if (!gScreenEffectActive || gScreenEffectIndex >= 4) {
         GameSteps_Note(GameStep::RenderScreenEffects);
+        ScreenEffects_ReleaseSprites();
         return;
     }
+    Sprite2d& sprite = gScreenEffectSprites[gScreenEffectIndex];
+    if (!sprite.texture)
+        Sprite2d_SetTexture(&sprite, kScreenEffectTextures[gScreenEffectIndex]);
     const int32_t alpha = ScreenEffects_PulseAlpha(CTimer::GetTimeInMilliseconds());
     char detail[64];
     std::snprintf(detail, sizeof detail, "%s %d", kScreenEffectTextures[gScreenEffectIndex], alpha);
     GameSteps_Note(GameStep::RenderScreenEffects, detail);
+    const Sprite2dColour colour = {255, 255, 255, static_cast<uint8_t>(alpha)};
+    Sprite2d_DrawAt(&sprite, 0.0f, 0.0f, static_cast<float>(SkelGlobals.width), static_cast<float>(SkelGlobals.height),
+                    colour);
+}
+
+void ScreenEffects_ClearSprites()
+{
+    for (Sprite2d& sprite : gScreenEffectSprites)
+        sprite.texture = nullptr;
+}
+
+void ScreenEffects_ReleaseSprites()
+{
+    for (Sprite2d& sprite : gScreenEffectSprites)
+        Sprite2d_Delete(&sprite);
+}
+
+const void* ScreenEffects_SpriteTexture(uint8_t index)
+{
+    return index < 4 ? static_cast<const void*>(gScreenEffectSprites[index].texture) : nullptr;
+}
+
+// ---- The message list ----
+
+void MessageList_Clear()
+{
+    gMessageCount = 0;
+    gMessageOldest = 0;
+}
+
+void MessageList_Add(const char* text, uint8_t red, uint8_t green, uint8_t blue)
+{
+    if (gMessageCount == kMessageListSize) {
+        gMessageOldest = static_cast<uint8_t>((gMessageOldest + 1) % kMessageListSize);
+        --gMessageCount;
+    }
+    MessageListEntry& entry = gMessages[(gMessageOldest + gMessageCount) % kMessageListSize];
+    // The text is cut to what the line holds, its terminator included.
+    char bounded[kMessageListTextLength];
+    std::snprintf(bounded, sizeof bounded, "%s", text ? text : "");
+    CFont::AsciiToUnicode(bounded, entry.text);
+    entry.timeAdded = CTimer::GetTimeInMilliseconds();
+    entry.red = red;
+    entry.green = green;
+    entry.blue = blue;
+    ++gMessageCount;
+}
+
+int32_t MessageList_Count() { return gMessageCount; }
+
+void MessageList_Render()
+{
+    CFont::SetProportionalOn();
+    CFont::SetBackgroundOff();
+    CFont::SetScale(0.6f, 0.6f);
+    CFont::SetCentreOff();
+    CFont::SetLeftAligned();
+    CFont::SetJustifyOn();
+    CFont::SetRightJustifyWrap(0.0f);
+    CFont::SetBackgroundFitTextOff();
+    CFont::SetWrapx(static_cast<float>(SkelGlobals.width));
+    const uint32_t now = CTimer::GetTimeInMilliseconds();
+    while (gMessageCount > 0 && now - gMessages[gMessageOldest].timeAdded > kMessageListLifeMs) {
+        --gMessageCount;
+        gMessageOldest = static_cast<uint8_t>((gMessageOldest + 1) % kMessageListSize);
+    }
+    for (int32_t i = 0; i < gMessageCount; ++i) {
+        MessageListEntry& entry = gMessages[(gMessageOldest + i) % kMessageListSize];
+        const float y = 10.0f + 12.0f * static_cast<float>(i);
+        // Colours as the font takes them: red in the lowest byte, alpha in the highest.
+        CFont::SetColor(200u << 24);
+        CFont::PrintString(31.0f, y + 1.0f, entry.text);
+        CFont::SetColor(200u << 24 | uint32_t{entry.blue} << 16 | uint32_t{entry.green} << 8 | entry.red);
+        CFont::PrintString(30.0f, y, entry.text);
+    }
+    // Nothing later in the frame draws the font's batch: the lines are drawn here.
+    if (gMessageCount > 0)
+        CFont::FlushBatch();
 }

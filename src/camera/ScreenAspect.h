@@ -1,7 +1,7 @@
 #pragma once
 // The screen aspect, the aspect-corrected field of view and the HUD width correction
-// the camera and the 2D overlay share, and the server's full-screen effect overlay.
-// mainThread only.
+// the camera and the 2D overlay share, the server's full-screen effect overlay and the
+// short on-screen message list. mainThread only.
 
 #include <cstdint>
 
@@ -30,5 +30,21 @@ uint8_t ScreenEffects_Index();
 const char* ScreenEffects_TextureName(uint8_t index);
 // Advances the pulse at now (ms) and returns the overlay alpha, 100..255.
 int32_t ScreenEffects_PulseAlpha(uint32_t now);
-// The 2D pass's step: the overlay's colour and rectangle go to the 2D drawing.
+// The 2D pass's step: the effect's sprite over the whole screen at the pulse's alpha;
+// with the effect off (or an index of 4 and above) the four sprites let their textures go.
 void RenderScreenEffects();
+// Empties the four effect sprites without releasing anything (the renderer's start).
+void ScreenEffects_ClearSprites();
+// Releases the four effect sprites' textures (the renderer's end).
+void ScreenEffects_ReleaseSprites();
+// The texture the effect's sprite of an index holds, null while empty or outside 0..3.
+const void* ScreenEffects_SpriteTexture(uint8_t index);
+
+// The message list: up to eight lines, the oldest first, each shown for 20 s.
+enum { kMessageListSize = 8, kMessageListTextLength = 40, kMessageListLifeMs = 20000 };
+void MessageList_Clear();
+// A line at the current game time; a full list drops its oldest line.
+void MessageList_Add(const char* text, uint8_t red, uint8_t green, uint8_t blue);
+int32_t MessageList_Count();
+// Drops the lines older than 20 s, then prints the rest, each over a black shadow.
+void MessageList_Render();

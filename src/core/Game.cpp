@@ -37,6 +37,7 @@
 #include "src/animation/RpAnimBlend.h"
 #include "src/camera/Camera.h"
 #include "src/camera/ScreenAspect.h"
+#include "src/core/EventList.h"
 #include "src/core/Clock.h"
 #include "src/core/ControllerConfig.h"
 #include "src/core/DebugDraw.h"
@@ -71,6 +72,9 @@
 #include "src/renderer/SkyDome.h"
 #include "src/renderer/TimeCycle.h"
 #include "src/renderer/Weather.h"
+#include "src/renderer/WeatherGame.h"
+#include "src/modelinfo/ModelInfo.h"
+#include "src/modelinfo/SpecialModels.h"
 #include "src/rw/ClumpCollision.h"
 #include "src/core/Pools.h"
 #include "src/rw/CustomBuildingDNPipeline.h"
@@ -88,6 +92,8 @@
 #include "src/vehicles/HandlingMgr.h"
 #include "src/world/Building.h"
 #include "src/world/Dummy.h"
+#include "src/world/References.h"
+#include "src/world/SceneryMovers.h"
 #include "src/world/World.h"
 #include "src/peds/Ped.h"
 #include "src/peds/PedStats.h"
@@ -97,6 +103,7 @@
 #include "src/touch/TouchLayout.h"
 #include "src/touch/TouchWorld.h"
 #include "streaming/CdStream.h"
+#include "streaming/ColModel.h"
 #include "streaming/Collision.h"
 #include "streaming/FileLoader.h"
 #include "streaming/StreamingServices.h"
@@ -276,11 +283,13 @@ bool Game_InitRenderer()
     ImGuiOverlay_Initialise();
     GameSteps_Note(GameStep::CHud_Initialise);
     CHud::Initialise();
-    GameSteps_StandIn(GameStep::CarTextures_Reset);
-    GameSteps_StandIn(GameStep::NameTags_CreateSkinSlot);
-    GameSteps_StandIn(GameStep::PlateTextures_Initialise);
-    GameSteps_StandIn(GameStep::EffectModel_Initialise);
-    GameSteps_StandIn(GameStep::EffectTextures_Initialise);
+    GameSteps_Note(GameStep::ScreenEffects_ClearSprites);
+    ScreenEffects_ClearSprites();
+    GameSteps_StandIn(GameStandIn::CarTextures_Reset);
+    GameSteps_StandIn(GameStandIn::NameTags_CreateSkinSlot);
+    GameSteps_StandIn(GameStandIn::PlateTextures_Initialise);
+    GameSteps_StandIn(GameStandIn::EffectModel_Initialise);
+    GameSteps_StandIn(GameStandIn::EffectTextures_Initialise);
     return true;
 }
 
@@ -290,6 +299,7 @@ void Game_ShutdownRenderer()
     LoadingScreen_UnloadSplash();
     GameSteps_Note(GameStep::CHud_Shutdown);
     CHud::Shutdown();
+    ScreenEffects_ReleaseSprites();  // their textures die with the engine
     Speedometer_Shutdown();  // its textures die with the engine
     TouchLayout_Shutdown();  // the widgets' sprites hold textures
     GameSteps_Note(GameStep::CFont_Shutdown);
@@ -298,7 +308,7 @@ void Game_ShutdownRenderer()
     GameSteps_Note(GameStep::CPlayerInfo_DeleteTextures);
     for (CPlayerInfo& info : CPlayerInfo::Players)
         info.DeleteTexture();
-    GameSteps_StandIn(GameStep::NameTags_RemoveSkinSlot);
+    GameSteps_StandIn(GameStandIn::NameTags_RemoveSkinSlot);
     GameSteps_Note(GameStep::RwHelper_DestroyDebugCharset);
     RwHelper_DestroyDebugCharset();
     RpWorld* world = Skel_GetMainWorld();
@@ -344,6 +354,9 @@ void Game_Terminate()
     PlayerPed_InstallHudWorld(false);
     PlayerPed_InstallWeaponServices(false);
     PlayerPed_InstallPlayerServices(false);
+    Weather_InstallGameServices(false);
+    CWorld::ms_processHooks.dropStaleReferences = nullptr;
+    CWorld::ms_processHooks.afterPasses = nullptr;
     GameSteps_Note(GameStep::CdStream_Shutdown);
     CdStream_Shutdown();
 }
@@ -368,7 +381,8 @@ int InitialiseOnceWithSettings(const char* settingsJson)
 
     GameSteps_Note(GameStep::CTimer_Initialise);
     CTimer::Initialise();
-    GameSteps_StandIn(GameStep::TempColModels_Initialise);
+    GameSteps_Note(GameStep::TempColModels_Initialise);
+    CBuiltinColModels::Initialise();
     GameSteps_Note(GameStep::CHandlingMgr_Initialise);
     gHandlingMgr.Initialise();
     HandlingMgr_InstallFileLoaderLink();
@@ -387,6 +401,7 @@ int InitialiseOnceWithSettings(const char* settingsJson)
         return 0;
     }
     TimeCycle_InstallRenderServices();
+    Weather_InstallGameServices(true);  // before the weather's start makes its audio entity
     GameSteps_Note(GameStep::LoadColourCycle);
     if (!LoadColourCycle()) {
         DebugLog("[Error]: start-up stopped: the colour cycle (data/colorcycle.dat) could not be read\n");
@@ -443,6 +458,9 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_Note(GameStep::CPools_Initialise);
     CPools::Initialise();
     World_InstallEventListHooks();
+    // The world's frame sweeps stale references and ends with the focus player's rules.
+    CWorld::ms_processHooks.dropStaleReferences = EntityReferences_PruneAll;
+    CWorld::ms_processHooks.afterPasses = [] { CPlayerInfo::Players[CPlayerInfo::FocusPlayer].Process(); };
     GameSteps_Note(GameStep::TouchLayout_Apply);
     TouchLayout_Apply();
     GameSteps_Note(GameStep::ChatLog_Initialise);
@@ -451,7 +469,7 @@ int CGame::Initialise(const char* levelFile)
     CKeyBoard::Initialise();
     GameSteps_Note(GameStep::TouchEventBar_Init);
     TouchEventBar::Init();
-    GameSteps_StandIn(GameStep::NameTags_Initialise);
+    GameSteps_StandIn(GameStandIn::NameTags_Initialise);
     GameSteps_Note(GameStep::Speedometer_Initialise);
     Speedometer_Initialise();
     Game_ApplyDrawDistance();
@@ -474,14 +492,14 @@ int CGame::Initialise(const char* levelFile)
     CTxdStore::MakeCurrent(CTxdStore::FindSlotByName("generic"));
 
     LoadingStage("Setup game variables", false);
-    for (GameStep step : {GameStep::CGameLogic_Initialise, GameStep::RadarNodeList_Initialise})
-        GameSteps_StandIn(step);
+    GameSteps_StandIn(GameStandIn::CGameLogic_Initialise);
+    GameSteps_StandIn(GameStandIn::RadarNodeList_Initialise);
     GameSteps_Note(GameStep::CCamera_Init);
     CCamera_Init();
     gCamera.SetRwCamera(Skel_GetMainCamera());
     GameSteps_Note(GameStep::DebugStrings_Clear);
     DebugStrings_Clear();
-    GameSteps_StandIn(GameStep::CPathNodes_Init);
+    GameSteps_StandIn(GameStandIn::CPathNodes_Init);
     GameSteps_Note(GameStep::Weather_Init);
     Weather_Init();
     GameSteps_Note(GameStep::CWorld_ResetScanCounters);
@@ -496,32 +514,35 @@ int CGame::Initialise(const char* levelFile)
     WorldLists_Initialise();
     GameSteps_Note(GameStep::TimedTexts_Initialise);
     ScreenText_Initialise();
-    for (GameStep step : {GameStep::GameFlags_Initialise})
-        GameSteps_StandIn(step);
+    GameSteps_StandIn(GameStandIn::GameFlags_Initialise);
     GameSteps_Note(GameStep::CamControl_Reset);
     CamControl_Reset();
-    for (GameStep step :
-         {GameStep::CParticle_Initialise})
-        GameSteps_StandIn(step);
+    GameSteps_StandIn(GameStandIn::CParticle_Initialise);
     GameSteps_Note(GameStep::CAnimManager_Initialise);
     CAnimManager::Initialise();
-    for (GameStep step :
-         {GameStep::TrafficCounters_Initialise, GameStep::CModelInfo_Initialise, GameStep::Pickups_Initialise,
-          GameStep::CarGenerators_Initialise})
-        GameSteps_StandIn(step);
+    GameSteps_StandIn(GameStandIn::TrafficCounters_Initialise);
+    GameSteps_Note(GameStep::ModelIndices_Reset);
+    CSpecialModels::Reset();
+    // The stores, and in them the built-in car parts that flying components are made of.
+    GameSteps_Note(GameStep::CModelInfo_Initialise);
+    CModelInfo::Initialise();
+    GameSteps_StandIn(GameStandIn::Pickups_Initialise);
+    GameSteps_StandIn(GameStandIn::CarGenerators_Initialise);
     GameSteps_Note(GameStep::CFileLoader_LoadLevel, aLevelFile);
     CFileLoader::LoadLevel(aLevelFile);
     GameSteps_Note(GameStep::CFileLoader_LoadLods);
     CFileLoader::LoadLods();
 
     LoadingStage("Add Particles", false);
-    for (GameStep step : {GameStep::World_AddEffectsForEntities, GameStep::LoadCarColours,
-                          GameStep::LoadVehicleLightTextures, GameStep::LoadWhiteTexture, GameStep::LoadCarMods,
-                          GameStep::WorldLinks_Initialise})
-        GameSteps_StandIn(step);
+    GameSteps_StandIn(GameStandIn::World_AddEffectsForEntities);
+    GameSteps_StandIn(GameStandIn::LoadCarColours);
+    GameSteps_StandIn(GameStandIn::LoadVehicleLightTextures);
+    GameSteps_StandIn(GameStandIn::LoadWhiteTexture);
+    GameSteps_StandIn(GameStandIn::LoadCarMods);
+    GameSteps_StandIn(GameStandIn::WorldLinks_Initialise);
 
     LoadingStage("Setup paths", false);
-    GameSteps_StandIn(GameStep::CPathNodes_PreparePathData);
+    GameSteps_StandIn(GameStandIn::CPathNodes_PreparePathData);
     GameSteps_Note(GameStep::CPlayerInfo_Init);
     for (CPlayerInfo& info : CPlayerInfo::Players)
         info.Init();
@@ -529,18 +550,19 @@ int CGame::Initialise(const char* levelFile)
     CPlayerInfo::Players[0].LoadTexture();
 
     LoadingStage("Setup water", false);
-    for (GameStep step : {GameStep::CWaterLevel_Initialise, GameStep::TimedNotices_Clear})
-        GameSteps_StandIn(step);
+    GameSteps_StandIn(GameStandIn::CWaterLevel_Initialise);
+    GameSteps_Note(GameStep::MessageList_Clear);
+    MessageList_Clear();
     GameSteps_Note(GameStep::SetViewFieldOfView, "120");
     SetViewFieldOfView(120.0f);
 
     LoadingStage("Setup streaming", false);
     GameSteps_Note(GameStep::CStreaming_ResetCounters);
     CStreaming::ResetCounters();
-    GameSteps_StandIn(GameStep::DMAudio_LoadVehicleAudioSettings);
+    GameSteps_StandIn(GameStandIn::DMAudio_LoadVehicleAudioSettings);
     GameSteps_Note(GameStep::CStreaming_RequestStartModels);
     CStreaming::RequestStartupModels();
-    GameSteps_StandIn(GameStep::CStreaming_RequestGroupModels);
+    GameSteps_StandIn(GameStandIn::CStreaming_RequestGroupModels);
     GameSteps_Note(GameStep::CStreaming_FlushRequests);
     CStreaming::FlushRequests(false);
     GameSteps_Note(GameStep::CStreaming_RemoveUnusedIslands);
@@ -561,49 +583,55 @@ int CGame::Initialise(const char* levelFile)
     CPed::Initialise();
     PlayerPed_InstallCameraServices(true);  // the camera follows the local player's ped
     PlayerPed_InstallHudWorld(true);
-    for (GameStep step : {GameStep::PedState_Initialise, GameStep::CEventList_Initialise})
-        GameSteps_StandIn(step);
+    GameSteps_StandIn(GameStandIn::PedState_Initialise);
+    GameSteps_Note(GameStep::CEventList_Initialise);
+    CEventList::Initialise();
 
     LoadingStage("Find big buildings", false);
-    GameSteps_StandIn(GameStep::BigBuildings_Initialise);
+    GameSteps_StandIn(GameStandIn::BigBuildings_Initialise);
 
     LoadingStage("Setup game variables", false);
-    for (GameStep step : {GameStep::CRadar_Initialise, GameStep::CRadar_DrawMap})
-        GameSteps_StandIn(step);
+    GameSteps_StandIn(GameStandIn::CRadar_Initialise);
+    GameSteps_StandIn(GameStandIn::CRadar_DrawMap);
     GameSteps_Note(GameStep::Weapons_Initialise);
     CWeapon::InitialiseWeapons();
     PlayerPed_InstallWeaponServices(true);  // shots reach peds, vehicles and the player's record
 
     LoadingStage("Setup game variables", false);
-    for (GameStep step : {GameStep::CPopulation_Initialise, GameStep::CCoronas_Initialise, GameStep::CShadows_Initialise})
-        GameSteps_StandIn(step);
+    GameSteps_StandIn(GameStandIn::CPopulation_Initialise);
+    GameSteps_StandIn(GameStandIn::CCoronas_Initialise);
+    GameSteps_StandIn(GameStandIn::CShadows_Initialise);
     GameSteps_Note(GameStep::WeaponEffects_Initialise);
     CWeaponEffects::Init();
-    GameSteps_StandIn(GameStep::CSkidmarks_Initialise);
+    GameSteps_StandIn(GameStandIn::CSkidmarks_Initialise);
     GameSteps_Note(GameStep::ChatLog_ResetState);
     ChatLog_ResetState();
-    GameSteps_StandIn(GameStep::CGlass_Initialise);
+    GameSteps_StandIn(GameStandIn::CGlass_Initialise);
 
     LoadingStage("Setup game variables", false);
     GameSteps_Note(GameStep::CClock_Initialise);
     CClock::Initialise(1000);
-    for (GameStep step : {GameStep::Handling_Initialise, GameStep::VehicleRecordList_Initialise,
-                          GameStep::CustomEffects_Initialise, GameStep::CRubbish_Initialise})
-        GameSteps_StandIn(step);
+    GameSteps_StandIn(GameStandIn::Handling_Initialise);
+    GameSteps_StandIn(GameStandIn::VehicleRecordList_Initialise);
+    GameSteps_StandIn(GameStandIn::CustomEffects_Initialise);
+    GameSteps_StandIn(GameStandIn::CRubbish_Initialise);
     GameSteps_Note(GameStep::CClouds_Initialise);
     CClouds::Initialise();
-    for (GameStep step : {GameStep::CSpecialFX_Initialise, GameStep::Sky_ResetState, GameStep::CWaterCannons_Initialise})
-        GameSteps_StandIn(step);
+    GameSteps_StandIn(GameStandIn::CSpecialFX_Initialise);
+    GameSteps_StandIn(GameStandIn::Sky_ResetState);
+    GameSteps_StandIn(GameStandIn::CWaterCannons_Initialise);
 
     LoadingStage("Position dynamic objects", false);
     // The world's cranes: their parts are found, none is kept.
     CCraneList::Init();
+    GameSteps_Note(GameStep::SceneryMovers_Initialise);
+    SceneryMovers_Initialise();
 
     LoadingStage("Initialise vehicle paths", false);
-    GameSteps_StandIn(GameStep::Vehicles_FlushModels);
+    GameSteps_StandIn(GameStandIn::Vehicles_FlushModels);
     GameSteps_Note(GameStep::CSkyDome_Initialise);
     CSkyDome::Initialise();
-    GameSteps_StandIn(GameStep::RouteNodes_Initialise);
+    GameSteps_StandIn(GameStandIn::RouteNodes_Initialise);
     // The player's model, when it is not loaded yet.
     if (!CStreaming::IsLoaded(0)) {
         GameSteps_Note(GameStep::CStreaming_RequestModel, "0");
@@ -611,15 +639,15 @@ int CGame::Initialise(const char* levelFile)
         GameSteps_Note(GameStep::CStreaming_FlushRequests);
         CStreaming::FlushRequests(false);
     }
-    GameSteps_StandIn(GameStep::CPlayerPed_CreateForPlayer);
-    GameSteps_StandIn(GameStep::PlacePlayerPedOnGround);
+    GameSteps_StandIn(GameStandIn::CPlayerPed_CreateForPlayer);
+    GameSteps_StandIn(GameStandIn::PlacePlayerPedOnGround);
 
     LoadingStage("Load scene", false);
-    GameSteps_StandIn(GameStep::CollisionLevel_Set);
+    GameSteps_StandIn(GameStandIn::CollisionLevel_Set);
     GameSteps_Note(GameStep::CPad_Clear);
     CPad::GetPad(0)->Clear(true);
     CPad::GetPad(1)->Clear(true);
-    GameSteps_StandIn(GameStep::PlayerCoordOverride_Register);
+    GameSteps_StandIn(GameStandIn::PlayerCoordOverride_Register);
     GameSteps_Note(GameStep::CNetGame_Create);
     NetGame_Initialise();
     // Closes the app's loading screen and opens the server choice, whatever happened above.
@@ -667,7 +695,7 @@ void CGame::Process()
     GameSteps_Note(GameStep::CNetGame_Process);
     if (pNetGame)
         pNetGame->Process();
-    GameSteps_StandIn(GameStep::WorldFocus_Update);
+    GameSteps_StandIn(GameStandIn::WorldFocus_Update);
 
     const uint32_t beforeStreaming = MillisecondsSinceUpdate();
     GameSteps_Note(GameStep::CStreaming_Update);
@@ -680,7 +708,7 @@ void CGame::Process()
     if (CTimer::GetIsPaused())
         return;
 
-    GameSteps_StandIn(GameStep::PlayerCoordOverride_Teleport);
+    GameSteps_StandIn(GameStandIn::PlayerCoordOverride_Teleport);
     GameSteps_Note(GameStep::Sprite2d_InitPerFrame);
     Sprite2d_InitPerFrame();
     GameSteps_Note(GameStep::CFont_InitPerFrame);
@@ -692,14 +720,16 @@ void CGame::Process()
     Weather_Update();
     GameSteps_Note(GameStep::TextureDatabaseRuntime_Update);
     TextureDatabaseRuntime::Update();
-    for (GameStep step : {GameStep::CHeli_UpdateHelis, GameStep::CSkidmarks_Update})
-        GameSteps_StandIn(step);
+    GameSteps_StandIn(GameStandIn::CHeli_UpdateHelis);
+    GameSteps_StandIn(GameStandIn::CSkidmarks_Update);
     GameSteps_Note(GameStep::ChatLog_Update);
     ChatLog_Update();
     GameSteps_Note(GameStep::ScreenText_Process);
     ScreenText_Process();
-    for (GameStep step : {GameStep::CGlass_Update, GameStep::CEventList_Update, GameStep::CParticle_Update})
-        GameSteps_StandIn(step);
+    GameSteps_StandIn(GameStandIn::CGlass_Update);
+    GameSteps_Note(GameStep::CEventList_Update);
+    CEventList::Update();
+    GameSteps_StandIn(GameStandIn::CParticle_Update);
     GameSteps_Note(GameStep::Fires_Update);
     Fires_Update(&gFireManager);
 
@@ -707,39 +737,40 @@ void CGame::Process()
     uint32_t populationMs = streamingMs;
     if (streamingMs < 3) {
         const uint32_t before = MillisecondsSinceUpdate();
-        GameSteps_StandIn(GameStep::CPopulation_Update, "1");
+        GameSteps_StandIn(GameStandIn::CPopulation_Update, "1");
         populationMs = MillisecondsSinceUpdate() - before;
     } else {
-        GameSteps_StandIn(GameStep::CPopulation_Update, "0");
+        GameSteps_StandIn(GameStandIn::CPopulation_Update, "0");
     }
 
     GameSteps_Note(GameStep::Weapons_Update);
     CWeapon::UpdateWeapons();
-    for (GameStep step : {GameStep::CarGenerators_Process, GameStep::VehicleRecordList_Update})
-        GameSteps_StandIn(step);
+    GameSteps_StandIn(GameStandIn::CarGenerators_Process);
+    GameSteps_StandIn(GameStandIn::VehicleRecordList_Update);
     GameSteps_Note(GameStep::CClouds_Update);
     CClouds::Update();
-    GameSteps_StandIn(GameStep::CWaterCannons_Update);
+    GameSteps_StandIn(GameStandIn::CWaterCannons_Update);
     GameSteps_Note(GameStep::CWorld_Process);
     CWorld::Process();
-    for (GameStep step :
-         {GameStep::PlayerPickups_Process, GameStep::CRubbish_Update, GameStep::CSpecialFX_Update, GameStep::Sky_Update})
-        GameSteps_StandIn(step);
+    GameSteps_StandIn(GameStandIn::PlayerPickups_Process);
+    GameSteps_StandIn(GameStandIn::CRubbish_Update);
+    GameSteps_StandIn(GameStandIn::CSpecialFX_Update);
+    GameSteps_StandIn(GameStandIn::Sky_Update);
     GameSteps_Note(GameStep::CTimeCycle_Update);
     CTimeCycle::Update();
-    GameSteps_StandIn(GameStep::CWorld_ProcessNearPlayer);
+    GameSteps_StandIn(GameStandIn::CWorld_ProcessNearPlayer);
     GameSteps_Note(GameStep::CCamera_Update);
     CCamera_Update();
-    for (GameStep step : {GameStep::CGameLogic_Update, GameStep::CCoronas_Update})
-        GameSteps_StandIn(step);
+    GameSteps_StandIn(GameStandIn::CGameLogic_Update);
+    GameSteps_StandIn(GameStandIn::CCoronas_Update);
     GameSteps_Note(GameStep::CustomPipelines_UpdateDayNightBalance);
     CustomPipelines_UpdateDayNightBalance();
-    for (GameStep step : {GameStep::CShadows_UpdateStaticShadows, GameStep::CShadows_StoreExtraShadows})
-        GameSteps_StandIn(step);
+    GameSteps_StandIn(GameStandIn::CShadows_UpdateStaticShadows);
+    GameSteps_StandIn(GameStandIn::CShadows_StoreExtraShadows);
 
     if (populationMs <= 1)
-        GameSteps_StandIn(GameStep::TrafficGeneration_Step);
-    GameSteps_StandIn(GameStep::VehicleAi_PeriodicUpdate);
+        GameSteps_StandIn(GameStandIn::TrafficGeneration_Step);
+    GameSteps_StandIn(GameStandIn::VehicleAi_PeriodicUpdate);
 }
 
 void Game_ResizeMainCamera(int32_t width, int32_t height)
@@ -820,7 +851,7 @@ bool Camera_BlurActive()
 int Scene_BeginCameraUpdate()
 {
     GameSteps_Note(GameStep::Scene_BeginCameraUpdate);
-    GameSteps_StandIn(GameStep::CameraSize);
+    GameSteps_StandIn(GameStandIn::CameraSize);
     GameSteps_Note(GameStep::EntityVisibility_SetCamera);
     EntityVisibility_SetCamera(SceneCamera());
     rw::Camera* camera = SceneCamera();
@@ -842,7 +873,7 @@ int Scene_BeginCameraUpdate()
 int Screen_BeginWithClear(uint8_t r1, uint8_t g1, uint8_t b1, uint8_t r2, uint8_t g2, uint8_t b2, uint8_t a)
 {
     GameSteps_Note(GameStep::Screen_BeginWithClear);
-    GameSteps_StandIn(GameStep::CameraSize);
+    GameSteps_StandIn(GameStandIn::CameraSize);
     GameSteps_Note(GameStep::EntityVisibility_SetCamera);
     EntityVisibility_SetCamera(SceneCamera());
     rw::Camera* camera = SceneCamera();
@@ -901,10 +932,10 @@ void RenderWorldEntities()
         CRenderer::RenderPedsWeapon();
     SetRenderState(rwRENDERSTATEZWRITEENABLE, 0);
     SetRenderState(rwRENDERSTATEZTESTENABLE, 1);
-    GameSteps_StandIn(GameStep::FlushFogAndUniforms);
+    GameSteps_StandIn(GameStandIn::FlushFogAndUniforms);
     SetRenderState(rwRENDERSTATEZTESTENABLE, 1);
     SetRenderState(rwRENDERSTATEZWRITEENABLE, 1);
-    GameSteps_StandIn(GameStep::FlushFogAndUniforms);
+    GameSteps_StandIn(GameStandIn::FlushFogAndUniforms);
     SetRenderState(rwRENDERSTATEVERTEXALPHAENABLE, 0);
     SetRenderState(rwRENDERSTATEZTESTENABLE, 1);
     SetRenderState(rwRENDERSTATEZWRITEENABLE, 1);
@@ -944,11 +975,11 @@ void RenderWorldEntities()
 void RenderScene()
 {
     SetRenderState(rwRENDERSTATEFOGENABLE, 0);
-    GameSteps_StandIn(GameStep::CWaterCannons_Render);
-    GameSteps_StandIn(GameStep::CSpecialFX_Render);
+    GameSteps_StandIn(GameStandIn::CWaterCannons_Render);
+    GameSteps_StandIn(GameStandIn::CSpecialFX_Render);
     if (RenderOptions::shadows) {
-        GameSteps_StandIn(GameStep::CShadows_RenderStaticShadows);
-        GameSteps_StandIn(GameStep::CShadows_RenderStoredShadows);
+        GameSteps_StandIn(GameStandIn::CShadows_RenderStaticShadows);
+        GameSteps_StandIn(GameStandIn::CShadows_RenderStoredShadows);
     }
     GameDefaultRenderStates();
     SetRenderState(rwRENDERSTATEVERTEXALPHAENABLE, 1);
@@ -961,14 +992,14 @@ void RenderScene()
     VehiclePipeline_RenderAlphaQueue();
     SetRenderState(rwRENDERSTATEFOGENABLE, 0);
     if (RenderOptions::skidMarks)
-        GameSteps_StandIn(GameStep::CSkidmarks_Render);
+        GameSteps_StandIn(GameStandIn::CSkidmarks_Render);
     if (RenderOptions::coronas)
-        GameSteps_StandIn(GameStep::CCoronas_Render);
+        GameSteps_StandIn(GameStandIn::CCoronas_Render);
     if (RenderOptions::particles)
-        GameSteps_StandIn(GameStep::CParticle_Render);
+        GameSteps_StandIn(GameStandIn::CParticle_Render);
     GameSteps_Note(GameStep::CWeaponEffects_Render);
     CWeaponEffects::Render();
-    GameSteps_StandIn(GameStep::Render_HighlightedEntity);
+    GameSteps_StandIn(GameStandIn::Render_HighlightedEntity);
     GameSteps_Note(GameStep::PostFX_Render);
     if (ScenePost_SceneImageActive()) {
         // Ends the scene's update and draws its image onto the view; the 2D pass then
@@ -1022,7 +1053,7 @@ void GameLoopIdle(int render)
     GameSteps_Note(GameStep::CRenderer_PreRender);
     CRenderer::PreRender();
     TimedEnd("PreRender");
-    GameSteps_StandIn(GameStep::Players_UpdateAttachedObjects);
+    GameSteps_StandIn(GameStandIn::Players_UpdateAttachedObjects);
     SetRenderState(rwRENDERSTATEZWRITEENABLE, 0);
 
     rw::Camera* camera = SceneCamera();
@@ -1036,7 +1067,7 @@ void GameLoopIdle(int render)
         RwCameraSetFarClipPlane(camera, farClip / 3.0f * scale * 1.05f);
         RwCameraSetFogDistance(camera, fogStart * scale);
     }
-    GameSteps_StandIn(GameStep::SetSunPosUniform);
+    GameSteps_StandIn(GameStandIn::SetSunPosUniform);
     GameSteps_Note(GameStep::ShadowCamera_Render);
     if (camera) {
         ShadowMap_SetWorldPass(RenderWorldEntities);
@@ -1052,8 +1083,8 @@ void GameLoopIdle(int render)
         const float eyeUniform[3] = {eye.x, eye.y, eye.z};
         rw::gl3::setUniform(rw::gl3::u_eye, eyeUniform);
     }
-    GameSteps_StandIn(GameStep::PrepareSceneCamera);
-    GameSteps_StandIn(GameStep::CWaterLevel_PrepareFrame);
+    GameSteps_StandIn(GameStandIn::PrepareSceneCamera);
+    GameSteps_StandIn(GameStandIn::CWaterLevel_PrepareFrame);
 
     GameSteps_Note(GameStep::RwCameraBeginUpdate);
     // With post effects the scene draws into an image the post pass reads.
@@ -1084,7 +1115,7 @@ void GameLoopIdle(int render)
     RenderWorldEntities();
     GameDefaultRenderStates();
     SetRenderState(rwRENDERSTATECULLMODE, 1);
-    GameSteps_StandIn(GameStep::CWaterLevel_Render);
+    GameSteps_StandIn(GameStandIn::CWaterLevel_Render);
     GameSteps_Note(GameStep::CRenderer_RenderBoats);
     GameSteps_Note(GameStep::CRenderer_RenderFadingInUnderwaterEntities);
     if (SceneCamera()) {
@@ -1092,7 +1123,9 @@ void GameLoopIdle(int render)
         CRenderer::RenderFadingInUnderwaterEntities();
     }
     SetRenderState(rwRENDERSTATECULLMODE, 1);
-    GameSteps_StandIn(GameStep::Weather_RenderRainStreaks);
+    GameSteps_Note(GameStep::Weather_RenderRainStreaks);
+    if (SceneCamera())
+        Weather_RenderRainStreaks();
     GameSteps_Note(GameStep::SceneShadowStatesOff);
     if (SceneCamera()) {
         rw::gl3::setRenderState(rw::gl3::SUNDIFFUSE, reinterpret_cast<void*>(uintptr_t{0}));
@@ -1100,8 +1133,8 @@ void GameLoopIdle(int render)
     }
     TimedEnd("RenderScene");
 
-    GameSteps_StandIn(GameStep::Debug_RenderVehicleCollision);
-    GameSteps_StandIn(GameStep::Debug_RenderPaths);
+    GameSteps_StandIn(GameStandIn::Debug_RenderVehicleCollision);
+    GameSteps_StandIn(GameStandIn::Debug_RenderPaths);
     GameSteps_Note(GameStep::Debug_RenderLines);
     Debug_RenderLines();
     GameDefaultRenderStates();
@@ -1124,7 +1157,7 @@ void GameLoopIdle(int render)
     EndSceneCameraUpdate();
 
     TimedStart("RenderMenus");
-    GameSteps_StandIn(GameStep::DebugMenu_Process);
+    GameSteps_StandIn(GameStandIn::DebugMenu_Process);
     TimedEnd("RenderMenus");
 
     TimedStart("Render2dStuff-Fade");
@@ -1152,9 +1185,7 @@ void Render2dStuff()
     SetRenderState(rwRENDERSTATESRCBLEND, 5);
     SetRenderState(rwRENDERSTATEDESTBLEND, 6);
     SetRenderState(rwRENDERSTATECULLMODE, 1);
-    for (GameStep step :
-         {GameStep::Pickups_DrawMoneyTexts})
-        GameSteps_StandIn(step);
+    GameSteps_StandIn(GameStandIn::Pickups_DrawMoneyTexts);
     GameSteps_Note(GameStep::ImGuiOverlay_BeginFrame);
     ImGuiOverlay_BeginFrame();
     GameSteps_Note(GameStep::ImGuiOverlay_FeedTouch);
@@ -1169,22 +1200,24 @@ void Render2dStuff()
     CBoxOcclusion::RenderDebug();
     GameSteps_Note(GameStep::CCamera_DrawBorders);
     gCamera.DrawBorders();
-    for (GameStep step : {GameStep::DrawScopeBars, GameStep::CMessages_DrawHelp})
-        GameSteps_StandIn(step);
+    GameSteps_StandIn(GameStandIn::DrawScopeBars);
+    GameSteps_StandIn(GameStandIn::CMessages_DrawHelp);
     RenderScreenEffects();
+    GameSteps_Note(GameStep::MessageList_Render);
+    MessageList_Render();
     GameSteps_Note(GameStep::CNetLabelPool_Draw);
     if (pNetGame && pNetGame->GetLabelPool())
         pNetGame->GetLabelPool()->Draw();
     GameSteps_Note(GameStep::CHud_Draw);
     CHud::Draw();
-    GameSteps_StandIn(GameStep::CHud_DrawMarkers);
+    GameSteps_StandIn(GameStandIn::CHud_DrawMarkers);
     GameSteps_Note(GameStep::ScreenText_Draw);
     ScreenText_Draw();
-    GameSteps_StandIn(GameStep::TouchLayout_DrawLabels);
+    GameSteps_StandIn(GameStandIn::TouchLayout_DrawLabels);
     GameSteps_Note(GameStep::CNetTextDrawPool_Draw);
     if (pNetGame && pNetGame->GetTextDrawPool())
         pNetGame->GetTextDrawPool()->Draw();
-    GameSteps_StandIn(GameStep::NameTags_Draw);
+    GameSteps_StandIn(GameStandIn::NameTags_Draw);
     GameSteps_Note(GameStep::CNetChatBubblePool_Render);
     if (pNetGame && pNetGame->GetChatBubblePool())
         pNetGame->GetChatBubblePool()->Render();
@@ -1198,13 +1231,13 @@ void Render2dStuff()
     CKeyBoard::Draw();
     GameSteps_Note(GameStep::DrawTouchWidgets);
     DrawTouchWidgets();
-    for (GameStep step : {GameStep::CRadar_Draw, GameStep::DrawBuildLine})
-        GameSteps_StandIn(step);
+    GameSteps_StandIn(GameStandIn::CRadar_Draw);
+    GameSteps_StandIn(GameStandIn::DrawBuildLine);
     Screen_DrawFadeOverlay();
     GameSteps_Note(GameStep::ImGuiOverlay_EndFrame);
     ImGuiOverlay_EndFrame();
-    GameSteps_StandIn(GameStep::Debug_DrawFrameCounter);
-    GameSteps_StandIn(GameStep::Checkpoints_Render);
+    GameSteps_StandIn(GameStandIn::Debug_DrawFrameCounter);
+    GameSteps_StandIn(GameStandIn::Checkpoints_Render);
 }
 
 bool Screen_FadeOverlayColour(int32_t fadeAlpha, const uint8_t fadeColour[3], uint32_t brightness, bool menuActive,

@@ -139,8 +139,10 @@ void ApplyGameSettingsObject(const nlohmann::json& settings)
     if (ssaa != 0)
         RenderOptions::resolutionScale = 1.25f;
     // The shadow map is remade at the size of the new "shad" setting.
+    GameSteps_Note(GameStep::ShadowMapTarget_Release);
     ShadowMap_OnSettingsChanged();
     // So is the vehicles' environment texture, at the size of the new "refl".
+    GameSteps_Note(GameStep::ReflectionTarget_Release);
     ReflectionPass_Destroy();
 
     if (CVoiceChatClient* voice = GetVoiceChat()) {
@@ -155,10 +157,7 @@ void ApplyGameSettingsObject(const nlohmann::json& settings)
             voice->SetVoiceChatEnabled(value != 0);
     }
 
-    // Both targets' sizes follow the shadow and reflection levels: made again on next use.
-    GameSteps_StandIn(GameStep::ShadowMapTarget_Release);
-    GameSteps_StandIn(GameStep::ReflectionTarget_Release);
-    GameSteps_StandIn(GameStep::CWaterLevel_LoadDuDvTexture, GameSettings::waterQuality >= 2 ? "load" : "release");
+    GameSteps_StandIn(GameStandIn::CWaterLevel_LoadDuDvTexture, GameSettings::waterQuality >= 2 ? "load" : "release");
     GameSteps_Note(GameStep::CameraSize);
     Game_ResizeMainCamera(SkelGlobals.width, SkelGlobals.height);
 }

@@ -6,21 +6,27 @@ namespace {
 
 constexpr const char* kNames[] = {
 #define GAME_STEP_NAME(name) #name,
-    GAME_REAL_STEPS(GAME_STEP_NAME) GAME_STAND_IN_STEPS(GAME_STEP_NAME)
+    GAME_REAL_STEPS(GAME_STEP_NAME)
 #undef GAME_STEP_NAME
 };
 static_assert(sizeof kNames / sizeof kNames[0] == static_cast<size_t>(GameStep::Count));
 
-constexpr uint16_t kFirstStandIn = [] {
-    uint16_t count = 0;
-#define GAME_STEP_COUNT(name) ++count;
-    GAME_REAL_STEPS(GAME_STEP_COUNT)
-#undef GAME_STEP_COUNT
-    return count;
-}();
+constexpr const char* kStandInNames[] = {
+#define GAME_STAND_IN_NAME(name, filler) #name,
+    GAME_STAND_IN_STEPS(GAME_STAND_IN_NAME)
+#undef GAME_STAND_IN_NAME
+};
+constexpr const char* kStandInFillers[] = {
+#define GAME_STAND_IN_FILLER(name, filler) filler,
+    GAME_STAND_IN_STEPS(GAME_STAND_IN_FILLER)
+#undef GAME_STAND_IN_FILLER
+};
+static_assert(sizeof kStandInNames / sizeof kStandInNames[0] == static_cast<size_t>(GameStandIn::Count));
 
 GameStepObserver gObserver = nullptr;
 void* gContext = nullptr;
+GameStandInObserver gStandInObserver = nullptr;
+void* gStandInContext = nullptr;
 
 }  // namespace
 
@@ -30,9 +36,16 @@ const char* GameStep_Name(GameStep step)
     return index < static_cast<size_t>(GameStep::Count) ? kNames[index] : "?";
 }
 
-bool GameStep_IsStandIn(GameStep step)
+const char* GameStandIn_Name(GameStandIn standIn)
 {
-    return static_cast<uint16_t>(step) >= kFirstStandIn && step < GameStep::Count;
+    const auto index = static_cast<size_t>(standIn);
+    return index < static_cast<size_t>(GameStandIn::Count) ? kStandInNames[index] : "?";
+}
+
+const char* GameStandIn_Filler(GameStandIn standIn)
+{
+    const auto index = static_cast<size_t>(standIn);
+    return index < static_cast<size_t>(GameStandIn::Count) ? kStandInFillers[index] : "?";
 }
 
 void GameSteps_SetObserver(GameStepObserver observer, void* context)
@@ -48,3 +61,15 @@ void GameSteps_Note(GameStep step, const char* detail)
 }
 
 bool GameSteps_Observed() { return gObserver != nullptr; }
+
+void GameSteps_SetStandInObserver(GameStandInObserver observer, void* context)
+{
+    gStandInObserver = observer;
+    gStandInContext = observer ? context : nullptr;
+}
+
+void GameSteps_StandIn(GameStandIn standIn, const char* detail)
+{
+    if (gStandInObserver)
+        gStandInObserver(standIn, detail, gStandInContext);
+}

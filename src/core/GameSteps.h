@@ -1,9 +1,9 @@
 #pragma once
 // The named steps of start-up, the per-frame process and the frame's render order.
 // Game.cpp runs them in their fixed order; an observer (tests, tracing) sees every step
-// as it runs, real or not. Steps whose subsystem is not built yet are stand-ins: they
-// are reported to the observer and do nothing else. A subsystem that lands moves its
-// name from the stand-in list to the real list and Game.cpp calls it. mainThread only.
+// as it runs. Steps whose subsystem is not built yet are stand-ins: they do nothing and
+// report to a list of their own, so that no observer takes one for work done.
+// mainThread only.
 
 #include <cstdint>
 
@@ -76,80 +76,156 @@
     /* HUD and speedometer */ \
     X(CHud_Initialise) X(CHud_Shutdown) X(CHud_Draw) X(CHud_DrawAfterFade) X(Speedometer_Initialise) X(Speedometer_Draw) \
     /* weapons */ \
-    X(Weapons_Initialise) X(WeaponEffects_Initialise) X(Weapons_Update) X(CWeaponEffects_Render)
+    X(Weapons_Initialise) X(WeaponEffects_Initialise) X(Weapons_Update) X(CWeaponEffects_Render) \
+    /* vehicles */ \
+    X(CHandlingMgr_Initialise) \
+    /* the settings' render targets */ \
+    X(ShadowMapTarget_Release) X(ReflectionTarget_Release) \
+    /* models, events, the weather's streaks, screen effects and messages */ \
+    X(TempColModels_Initialise) \
+    X(ModelIndices_Reset) \
+    X(CModelInfo_Initialise) \
+    X(CEventList_Initialise) \
+    X(CEventList_Update) \
+    X(Weather_RenderRainStreaks) \
+    X(ScreenEffects_ClearSprites) \
+    X(MessageList_Clear) \
+    X(MessageList_Render) \
+    /* the world's moving scenery */ \
+    X(SceneryMovers_Initialise) \
+    /* chat */ \
+    X(ChatLog_ResetState) X(ChatLog_Update) X(CNetChatBubblePool_Render)
 
 
-// Steps whose subsystem does not exist yet: no-ops that only report themselves.
-#define GAME_STAND_IN_STEPS(X)                                                                               \
-    /* start-up */                                                                                            \
-      \
-    X(CarTextures_Reset) X(NameTags_CreateSkinSlot)             \
-    X(PlateTextures_Initialise) X(EffectModel_Initialise) X(EffectTextures_Initialise)                        \
-    X(NameTags_RemoveSkinSlot) \
-    /* after the settings */                                                                                  \
-    X(ShadowMapTarget_Release) X(ReflectionTarget_Release) X(CWaterLevel_LoadDuDvTexture)                  \
-    X(TempColModels_Initialise) X(CHandlingMgr_Initialise)       \
-    /* the game's stages */                                                                                   \
-    \
-    X(NameTags_Initialise)            \
-                     \
-    X(CGameLogic_Initialise) X(RadarNodeList_Initialise)                 \
-    X(CPathNodes_Init)       \
-    X(GameFlags_Initialise)             \
-    X(CParticle_Initialise) X(TrafficCounters_Initialise) X(CModelInfo_Initialise) \
-    X(Pickups_Initialise) X(CarGenerators_Initialise)        \
-    X(World_AddEffectsForEntities) X(LoadCarColours) X(LoadVehicleLightTextures) X(LoadWhiteTexture)          \
-    X(LoadCarMods) X(WorldLinks_Initialise) X(CPathNodes_PreparePathData)                 \
-    X(CWaterLevel_Initialise) X(TimedNotices_Clear)           \
-    X(DMAudio_LoadVehicleAudioSettings)          \
-    X(CStreaming_RequestGroupModels)            \
-    X(PedState_Initialise)      \
-    X(CEventList_Initialise) X(BigBuildings_Initialise) X(CRadar_Initialise) X(CRadar_DrawMap)                \
-    X(CPopulation_Initialise) X(CCoronas_Initialise) X(CShadows_Initialise)             \
-    X(CSkidmarks_Initialise) X(ChatLog_ResetState) X(CGlass_Initialise)           \
-    X(Handling_Initialise) X(VehicleRecordList_Initialise) X(CustomEffects_Initialise) X(CRubbish_Initialise) \
-    X(CSpecialFX_Initialise) X(Sky_ResetState) X(CWaterCannons_Initialise)             \
-    X(Vehicles_FlushModels)  X(RouteNodes_Initialise)        \
-    X(CPlayerPed_CreateForPlayer) X(PlacePlayerPedOnGround) X(CollisionLevel_Set)               \
-    X(PlayerCoordOverride_Register)                                                                           \
-    /* the per-frame process */                                                                               \
-    X(CNetChatBubblePool_Process) X(WorldFocus_Update) X(PlayerCoordOverride_Teleport)   \
-    X(CHeli_UpdateHelis) X(CSkidmarks_Update) X(ChatLog_Update)              \
-    X(CGlass_Update) X(CEventList_Update) X(CParticle_Update)               \
-    X(CarGenerators_Process) X(VehicleRecordList_Update) X(CWaterCannons_Update)            \
-    X(PlayerPickups_Process) X(CRubbish_Update) X(CSpecialFX_Update) X(Sky_Update)          \
-    X(CWorld_ProcessNearPlayer)  X(CGameLogic_Update) X(CCoronas_Update) \
-    X(CShadows_UpdateStaticShadows) X(CShadows_StoreExtraShadows)    \
-    X(VehicleAi_PeriodicUpdate) X(CPopulation_Update)   X(TrafficGeneration_Step)          \
-    /* the frame */                                                                                           \
-                                           \
-       \
-    X(Players_UpdateAttachedObjects) X(SetSunPosUniform)               \
-    X(PrepareSceneCamera) X(CWaterLevel_PrepareFrame)     \
-                        \
-     X(FlushFogAndUniforms)        \
-     X(CWaterLevel_Render)                                     \
-     X(Weather_RenderRainStreaks)         \
-    X(Debug_RenderVehicleCollision) X(Debug_RenderPaths) X(CWaterCannons_Render)         \
-    X(CSpecialFX_Render) X(CShadows_RenderStaticShadows) X(CShadows_RenderStoredShadows)                     \
-    X(CSkidmarks_Render) X(CCoronas_Render) X(CParticle_Render)           \
-    X(Render_HighlightedEntity)             \
-    X(DebugMenu_Process) X(Pickups_DrawMoneyTexts)           \
-      X(DrawScopeBars)                \
-    X(CMessages_DrawHelp) X(CHud_DrawMarkers)       \
-    X(TouchLayout_DrawLabels) X(NameTags_Draw) X(CNetChatBubblePool_Render)          \
-    X(CRadar_Draw) X(DrawBuildLine)                       \
-    X(Debug_DrawFrameCounter) X(Checkpoints_Render) 
+// Stand-ins: steps whose subsystem is not built yet. Each names the subsystem that will
+// fill it; it does nothing and reports only to the stand-in observer, never as a step.
+// The change that lands a subsystem moves its entries to GAME_REAL_STEPS (one line
+// each, so that changes meet only on their own lines) and Game.cpp calls them.
+#define GAME_STAND_IN_STEPS(X)                                                         \
+    /* start-up, renderer */ \
+    X(CarTextures_Reset, "vehicle colours") \
+    X(NameTags_CreateSkinSlot, "name tags") \
+    X(PlateTextures_Initialise, "licence plates") \
+    X(EffectModel_Initialise, "special effects") \
+    X(EffectTextures_Initialise, "special effects") \
+    X(NameTags_RemoveSkinSlot, "name tags") \
+    /* after the settings */ \
+    X(CWaterLevel_LoadDuDvTexture, "water surface") \
+    /* the game's stages */ \
+    X(NameTags_Initialise, "name tags") \
+    X(CGameLogic_Initialise, "game logic") \
+    X(RadarNodeList_Initialise, "radar") \
+    X(CPathNodes_Init, "path nodes") \
+    X(GameFlags_Initialise, "game logic") \
+    X(CParticle_Initialise, "particles") \
+    X(TrafficCounters_Initialise, "vehicle AI") \
+    X(Pickups_Initialise, "pickups") \
+    X(CarGenerators_Initialise, "car generators") \
+    X(World_AddEffectsForEntities, "particle objects") \
+    X(LoadCarColours, "vehicle colours") \
+    X(LoadVehicleLightTextures, "vehicle colours") \
+    X(LoadWhiteTexture, "vehicle colours") \
+    X(LoadCarMods, "car modifications") \
+    X(WorldLinks_Initialise, "game logic") \
+    X(CPathNodes_PreparePathData, "path nodes") \
+    X(CWaterLevel_Initialise, "water level") \
+    X(DMAudio_LoadVehicleAudioSettings, "vehicle audio") \
+    X(CStreaming_RequestGroupModels, "population") \
+    X(PedState_Initialise, "ped reactions") \
+    X(BigBuildings_Initialise, "world rendering") \
+    X(CRadar_Initialise, "radar") \
+    X(CRadar_DrawMap, "radar") \
+    X(CPopulation_Initialise, "population") \
+    X(CCoronas_Initialise, "coronas") \
+    X(CShadows_Initialise, "shadows") \
+    X(CSkidmarks_Initialise, "skid marks") \
+    X(CGlass_Initialise, "breakable glass") \
+    X(Handling_Initialise, "vehicles") \
+    X(VehicleRecordList_Initialise, "vehicles") \
+    X(CustomEffects_Initialise, "special effects") \
+    X(CRubbish_Initialise, "rubbish") \
+    X(CSpecialFX_Initialise, "special effects") \
+    X(Sky_ResetState, "sky effects") \
+    X(CWaterCannons_Initialise, "water cannons") \
+    X(Vehicles_FlushModels, "vehicles") \
+    X(RouteNodes_Initialise, "route nodes") \
+    X(CPlayerPed_CreateForPlayer, "player ped") \
+    X(PlacePlayerPedOnGround, "player ped") \
+    X(CollisionLevel_Set, "collision") \
+    X(PlayerCoordOverride_Register, "debug menu") \
+    /* the per-frame process */ \
+    X(CNetChatBubblePool_Process, "chat bubbles") \
+    X(WorldFocus_Update, "game logic") \
+    X(PlayerCoordOverride_Teleport, "debug menu") \
+    X(CHeli_UpdateHelis, "helicopters") \
+    X(CSkidmarks_Update, "skid marks") \
+    X(CGlass_Update, "breakable glass") \
+    X(CParticle_Update, "particles") \
+    X(CarGenerators_Process, "car generators") \
+    X(VehicleRecordList_Update, "vehicles") \
+    X(CWaterCannons_Update, "water cannons") \
+    X(PlayerPickups_Process, "pickups") \
+    X(CRubbish_Update, "rubbish") \
+    X(CSpecialFX_Update, "special effects") \
+    X(Sky_Update, "sky effects") \
+    X(CWorld_ProcessNearPlayer, "world area effects") \
+    X(CGameLogic_Update, "game logic") \
+    X(CCoronas_Update, "coronas") \
+    X(CShadows_UpdateStaticShadows, "shadows") \
+    X(CShadows_StoreExtraShadows, "shadows") \
+    X(VehicleAi_PeriodicUpdate, "vehicle AI") \
+    X(CPopulation_Update, "population") \
+    X(TrafficGeneration_Step, "vehicle AI") \
+    /* the frame */ \
+    X(Players_UpdateAttachedObjects, "ped attached objects") \
+    X(SetSunPosUniform, "shadow projection") \
+    X(PrepareSceneCamera, "world rendering") \
+    X(CWaterLevel_PrepareFrame, "water surface") \
+    X(FlushFogAndUniforms, "world rendering") \
+    X(CWaterLevel_Render, "water surface") \
+    X(Debug_RenderVehicleCollision, "debug tools") \
+    X(Debug_RenderPaths, "path nodes") \
+    X(CWaterCannons_Render, "water cannons") \
+    X(CSpecialFX_Render, "special effects") \
+    X(CShadows_RenderStaticShadows, "shadows") \
+    X(CShadows_RenderStoredShadows, "shadows") \
+    X(CSkidmarks_Render, "skid marks") \
+    X(CCoronas_Render, "coronas") \
+    X(CParticle_Render, "particles") \
+    X(Render_HighlightedEntity, "debug tools") \
+    X(DebugMenu_Process, "debug menu") \
+    X(CameraSize, "camera field of view") \
+    /* the 2D pass */ \
+    X(Pickups_DrawMoneyTexts, "pickup price tags") \
+    X(DrawScopeBars, "weapon sight cameras") \
+    X(CMessages_DrawHelp, "help messages") \
+    X(CHud_DrawMarkers, "3D markers") \
+    X(TouchLayout_DrawLabels, "touch layout editor") \
+    X(NameTags_Draw, "name tags") \
+    X(CRadar_Draw, "radar") \
+    X(DrawBuildLine, "debug tools") \
+    X(Debug_DrawFrameCounter, "debug menu") \
+    X(Checkpoints_Render, "3D markers") \
+    /* end */
 
 enum class GameStep : uint16_t {
 #define GAME_STEP_ENUM(name) name,
-    GAME_REAL_STEPS(GAME_STEP_ENUM) GAME_STAND_IN_STEPS(GAME_STEP_ENUM)
+    GAME_REAL_STEPS(GAME_STEP_ENUM)
 #undef GAME_STEP_ENUM
         Count
 };
 
+enum class GameStandIn : uint16_t {
+#define GAME_STAND_IN_ENUM(name, filler) name,
+    GAME_STAND_IN_STEPS(GAME_STAND_IN_ENUM)
+#undef GAME_STAND_IN_ENUM
+        Count
+};
+
 const char* GameStep_Name(GameStep step);
-bool GameStep_IsStandIn(GameStep step);
+const char* GameStandIn_Name(GameStandIn standIn);
+// The subsystem that will fill the stand-in.
+const char* GameStandIn_Filler(GameStandIn standIn);
 
 // Sees every step as it starts; detail is a short text some steps give (the loading
 // screen's second message, a render state and its value, an argument), else null.
@@ -160,5 +236,9 @@ void GameSteps_SetObserver(GameStepObserver observer, void* context);
 void GameSteps_Note(GameStep step, const char* detail = nullptr);
 // True while an observer is set (callers skip building details otherwise).
 bool GameSteps_Observed();
-// A stand-in: reported, nothing else.
-inline void GameSteps_StandIn(GameStep step, const char* detail = nullptr) { GameSteps_Note(step, detail); }
+
+// Sees every stand-in as it is passed, apart from the steps.
+using GameStandInObserver = void (*)(GameStandIn standIn, const char* detail, void* context);
+void GameSteps_SetStandInObserver(GameStandInObserver observer, void* context);
+// A stand-in: reported to the stand-in observer, nothing else.
+void GameSteps_StandIn(GameStandIn standIn, const char* detail = nullptr);

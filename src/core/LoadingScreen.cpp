@@ -4,12 +4,14 @@
 #include <cstring>
 
 #include "gl3/RenderQueue.h"
+#include "hud/Font.h"
 #include "hud/Sprite2d.h"
 #include "src/core/Game.h"
 #include "src/core/DebugLog.h"
 #include "src/core/GameSteps.h"
 #include "src/core/Random.h"
 #include "src/fakerw/fake.h"
+#include "src/rw/RwHelper.h"
 #include "src/rw/TxdStore.h"
 #include "src/skel/apple/AppBridge.h"
 #include "src/skel/apple/MainThread.h"
@@ -58,9 +60,14 @@ void LoadingScreen_Show(const char* message, const char* detail, const char* bac
         return;
     if (!Screen_BeginWithClear(255, 0, 0, 0, 0, 0, 255))
         return;
-    GameSteps_StandIn(GameStep::Sprite2d_InitPerFrame);
-    GameSteps_StandIn(GameStep::CFont_InitPerFrame);
-    GameSteps_StandIn(GameStep::RwHelper_SetDefaultRenderStates);
+    // The sprite and font batches start empty and the render states at their defaults.
+    GameSteps_Note(GameStep::Sprite2d_InitPerFrame);
+    Sprite2d_InitPerFrame();
+    GameSteps_Note(GameStep::CFont_InitPerFrame);
+    CFont::InitPerFrame();
+    GameSteps_Note(GameStep::RwHelper_SetDefaultRenderStates);
+    if (Skel_GetMainCamera())
+        RwHelper_SetDefaultRenderStates();
     GameSteps_Note(GameStep::RwRenderStateSet, "2=3");
     if (Skel_GetMainCamera())
         RwRenderStateSet(rwRENDERSTATETEXTUREADDRESS, reinterpret_cast<void*>(uintptr_t{3}));

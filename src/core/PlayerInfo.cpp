@@ -16,6 +16,7 @@
 #include "src/core/Timer.h"
 #include "src/fakerw/fake.h"
 #include "src/touch/TouchLayout.h"
+#include "src/world/Entity.h"
 
 // ---- 1. The neighbours' default answers ----
 
@@ -381,6 +382,24 @@ void CPlayerInfo::Process()
     // 8. Both amounts stay within what the counter shows.
     money = PlayerInfoCap(money);
     displayedMoney = PlayerInfoCap(displayedMoney);
+}
+
+void CPlayerInfo::AttachLocalPed()
+{
+    PlayerServices& services = PlayerServices_Get();
+    CPlayerPed* ped = GetLocalPlayerPed();
+    if (CVehicle* vehicle = ped ? services.PedVehicle(ped) : nullptr)
+        if (CEntity* entity = services.VehicleEntity(vehicle))
+            entity->ResolveReferences();
+    CEntity* entity = ped ? services.PedEntity(ped) : nullptr;
+    if (!entity)
+        return;
+    // Resolving clears the record's own registered pointer too: it is set again below.
+    entity->ResolveReferences();
+    CPlayerInfo& focus = Players[FocusPlayer];
+    focus.ped = ped;
+    if (!entity->IsBuilding())
+        entity->RegisterReference(reinterpret_cast<CEntity**>(&focus.ped));
 }
 
 void CPlayerInfo::ProcessEnterExit()

@@ -69,6 +69,10 @@ public:
     CVector GetPosition() const;
     // The enter/exit button's effect for this frame (part of Process).
     void ProcessEnterExit();
+    // The focus player's record takes the local ped afresh: every pointer still held to
+    // the ped's vehicle and to the ped is let go, then the record's own pointer to the
+    // ped is registered again (once).
+    static void AttachLocalPed();
 
     static CPlayerInfo Players[kPlayerInfoCount];
     static int32_t FocusPlayer;  // the local player's record

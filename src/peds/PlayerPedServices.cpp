@@ -2,10 +2,13 @@
 // from the real objects, the enter/exit button's objectives carried out through the seat
 // calls, and the net game's two calls passed on through a hook (peds know no net game).
 // The ped has no door walk yet: entering warps into the seat, leaving puts it down
-// beside the vehicle. Touch widgets and the swipe flags keep their default answers.
+// beside the vehicle. The camera answers from the game's camera. Touch widgets and the
+// swipe flags keep their default answers.
 
 #include "src/peds/PlayerPedServices.h"
 
+#include "src/camera/Cam.h"
+#include "src/camera/Camera.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/PlayerServices.h"
 #include "src/core/PtrNode.h"
@@ -46,6 +49,8 @@ void PedSvcCollect(CPtrList& list, uint16_t scanCode, EnterCandidate* out, int32
 
 class GamePlayerServices final : public PlayerServices {
 public:
+    bool CameraIsPlayerControlledMode() override { return gCamera.ActiveCam().IsPlayerControlledMode(); }
+    int32_t CameraActiveMode() override { return gCamera.ActiveMode(); }
     CVehicle* PedVehicle(CPlayerPed* ped) override { return PedSvcSeatedVehicle(ped); }
 
     PlayerPedFacts PedFacts(CPlayerPed* ped) override

@@ -404,6 +404,14 @@ void Weather_ResetRainStreaks()
     gWeatherStreakIndexCount = 0;
 }
 
+int32_t Weather_GetRainStreaksFalling()
+{
+    int32_t count = 0;
+    for (const WeatherRainStreakSlot& slot : gWeatherStreaks)
+        count += slot.startTime != 0 ? 1 : 0;
+    return count;
+}
+
 void Weather_AddRainStreak(int32_t alpha, float x, float y, float z, float distance)
 {
     if (gWeatherStreakVertexCount + kWeatherStreakVertices > kWeatherStreakSlots * kWeatherStreakVertices)
@@ -479,13 +487,21 @@ void Weather_RenderRainStreaks()
 
     if (gWeatherStreakVertexCount == 0)
         return;
+    // Untextured, the streaks' large quads add up to a white screen: without their
+    // texture the slots keep falling and nothing is drawn.
+    rw::Raster* streakRaster = gWeatherServices->RainStreakRaster();
+    if (!streakRaster) {
+        gWeatherStreakVertexCount = 0;
+        gWeatherStreakIndexCount = 0;
+        return;
+    }
     RwRenderStateSet(rwRENDERSTATEZWRITEENABLE, reinterpret_cast<void*>(0));
     RwRenderStateSet(rwRENDERSTATEZTESTENABLE, reinterpret_cast<void*>(1));
     RwRenderStateSet(rwRENDERSTATEFOGENABLE, reinterpret_cast<void*>(0));
     RwRenderStateSet(rwRENDERSTATESRCBLEND, reinterpret_cast<void*>(rwBLENDONE));
     RwRenderStateSet(rwRENDERSTATEDESTBLEND, reinterpret_cast<void*>(rwBLENDONE));
     RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, reinterpret_cast<void*>(1));
-    RwRenderStateSet(rwRENDERSTATETEXTURERASTER, gWeatherServices->RainStreakRaster());
+    RwRenderStateSet(rwRENDERSTATETEXTURERASTER, streakRaster);
     if (RwIm3DTransform(gWeatherStreakVertices, gWeatherStreakVertexCount, nullptr, 1)) {
         RwIm3DRenderIndexedPrimitive(rwPRIMTYPETRILIST, gWeatherStreakIndices, gWeatherStreakIndexCount);
         RwIm3DEnd();

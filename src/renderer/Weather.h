@@ -77,5 +77,7 @@ struct Im3DVertex;
 }
 const rw::Im3DVertex* Weather_GetRainStreakVertices(int32_t& count);
 const uint16_t* Weather_GetRainStreakIndices(int32_t& count);
+// The streak slots in use.
+int32_t Weather_GetRainStreaksFalling();
 // Frees every streak slot and empties the batch.
 void Weather_ResetRainStreaks();

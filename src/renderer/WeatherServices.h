@@ -19,7 +19,7 @@ struct WeatherCameraView {
     CVector position{0.0f, 0.0f, 0.0f};
     CVector front{0.0f, 1.0f, 0.0f};
     CVector right{1.0f, 0.0f, 0.0f};  // first matrix row
-    CVector up{0.0f, 0.0f, 1.0f};     // second matrix row
+    CVector up{0.0f, 0.0f, 1.0f};     // the camera's up direction
     float heading = 0.0f;             // radians; 0 looks along +y, growing anticlockwise
     int16_t activeMode = 0;           // the active cam's mode
     bool hasTarget = false;           // the camera follows an entity

@@ -172,6 +172,8 @@ CObject::CObject(CDummyObject* dummy) : CObject()
     Init();
     m_level = dummy->m_level;
     m_area = dummy->m_area;
+    // The instance cell that made the dummy removes the object with it.
+    m_dummyLink = dummy->m_dummyLink;
 }
 
 void CObject::Init()

@@ -1,6 +1,10 @@
 #include "src/world/References.h"
 
+#include "src/core/Pools.h"
+#include "src/peds/CivilianPed.h"
+#include "src/vehicles/Vehicle.h"
 #include "src/world/Entity.h"
+#include "src/world/Object.h"
 
 CReference CReferences::aRefs[kNumReferences];
 CReference* CReferences::pEmptyList;
@@ -86,4 +90,23 @@ void CEntity::DropStaleReferences()
         ref->next = CReferences::pEmptyList;
         CReferences::pEmptyList = ref;
     }
+}
+
+namespace {
+
+template <typename Pool>
+void ReferencesPrunePool(Pool* pool)
+{
+    for (int32_t i = pool ? pool->GetSize() - 1 : -1; i >= 0; --i)
+        if (auto* entity = pool->GetSlot(i))
+            entity->DropStaleReferences();
+}
+
+}  // namespace
+
+void EntityReferences_PruneAll()
+{
+    ReferencesPrunePool(CPools::GetPedPool());
+    ReferencesPrunePool(CPools::GetVehiclePool());
+    ReferencesPrunePool(CPools::GetObjectPool());
 }

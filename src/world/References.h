@@ -25,3 +25,8 @@ public:
     static CReference aRefs[kNumReferences];
     static CReference* pEmptyList;
 };
+
+// Every live ped, vehicle and object (each pool from its last slot down) drops the
+// nodes whose slot no longer holds it; the world's frame runs it on alternate runs of 64
+// frames.
+void EntityReferences_PruneAll();

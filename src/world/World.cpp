@@ -295,7 +295,6 @@ void WorldEventPosition(const CEntity* entity, float* x, float* y, float* z)
 
 void WorldEventRegisterReference(CEntity* entity, CEntity** slot) { entity->RegisterReference(slot); }
 
-// Peds and vehicles have their pools; objects answer 0 until theirs joins.
 int32_t WorldEventPoolRef(int32_t kind, CEntity* entity)
 {
     if (!entity)
@@ -305,12 +304,14 @@ int32_t WorldEventPoolRef(int32_t kind, CEntity* entity)
         ref = CPools::GetPedRef(static_cast<CPed*>(entity));
     else if (kind == EVENT_ENTITY_VEHICLE && CPools::IsInVehiclePool(entity))
         ref = CPools::GetVehicleRef(static_cast<const CVehicle*>(entity));
+    else if (kind == EVENT_ENTITY_OBJECT && entity->IsObject() && CPools::GetObjectPool() &&
+             CPools::GetObjectPool()->Contains(static_cast<const CObject*>(entity)))
+        ref = CPools::GetObjectRef(static_cast<const CObject*>(entity));
     return ref < 0 ? 0 : ref;
 }
 
 }  // namespace
 
-// Events about vehicles and objects carry reference 0 until their pools exist.
 void World_InstallEventListHooks()
 {
     CEventListWorld hooks{};

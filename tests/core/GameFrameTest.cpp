@@ -13,20 +13,32 @@
 #include "netgame/NetGame.h"
 #include "netgame/VoiceChat.h"
 #include "streaming/CdStream.h"
+#include "src/camera/Cam.h"
+#include "src/camera/Camera.h"
+#include "src/core/Pad.h"
 #include "src/core/Clock.h"
 #include "src/core/DebugLog.h"
+#include "src/core/EventList.h"
 #include "src/core/FrontEndSettings.h"
 #include "src/core/Game.h"
 #include "src/core/GameSettings.h"
 #include "src/core/GameSteps.h"
 #include "src/core/IniFile.h"
 #include "src/core/LoadingScreen.h"
+#include "src/core/PlayerInfo.h"
 #include "src/core/RenderOptions.h"
 #include "src/touch/TouchLayout.h"
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
+#include "src/peds/PlayerPed.h"
 #include "src/peds/PedDamage.h"
 #include "src/peds/Weapon.h"
+#include "src/modelinfo/ModelInfo.h"
+#include "src/modelinfo/SimpleModelInfo.h"
+#include "src/world/Object.h"
+#include "src/world/References.h"
+#include "src/world/World.h"
+#include "streaming/ColModel.h"
 #include "src/renderer/Weather.h"
 #include "src/skel/apple/MainThread.h"
 #include "src/voice/VoiceChatClient.h"
@@ -47,6 +59,46 @@ struct RecordedStep {
     std::string detail;
 };
 
+struct RecordedStandIn {
+    std::string name;
+    std::string detail;
+    size_t stepsBefore;
+};
+
+// The stand-ins passed by the game's stages, in order.
+const std::vector<std::string> kStartUpStandIns = {
+    // before the first stage
+    "NameTags_Initialise",
+    // "Setup game variables"
+    "CGameLogic_Initialise", "RadarNodeList_Initialise", "CPathNodes_Init", "GameFlags_Initialise",
+    "CParticle_Initialise", "TrafficCounters_Initialise", "Pickups_Initialise", "CarGenerators_Initialise",
+    // "Add Particles"
+    "World_AddEffectsForEntities", "LoadCarColours", "LoadVehicleLightTextures", "LoadWhiteTexture", "LoadCarMods",
+    "WorldLinks_Initialise",
+    // "Setup paths", "Setup water", "Setup streaming"
+    "CPathNodes_PreparePathData", "CWaterLevel_Initialise", "DMAudio_LoadVehicleAudioSettings",
+    "CStreaming_RequestGroupModels",
+    // "Load animations", "Find big buildings"
+    "PedState_Initialise", "BigBuildings_Initialise",
+    // the three "Setup game variables"
+    "CRadar_Initialise", "CRadar_DrawMap", "CPopulation_Initialise", "CCoronas_Initialise", "CShadows_Initialise",
+    "CSkidmarks_Initialise", "CGlass_Initialise", "Handling_Initialise", "VehicleRecordList_Initialise",
+    "CustomEffects_Initialise", "CRubbish_Initialise", "CSpecialFX_Initialise", "Sky_ResetState",
+    "CWaterCannons_Initialise",
+    // "Initialise vehicle paths", "Load scene"
+    "Vehicles_FlushModels", "RouteNodes_Initialise", "CPlayerPed_CreateForPlayer", "PlacePlayerPedOnGround",
+    "CollisionLevel_Set", "PlayerCoordOverride_Register",
+};
+
+// The stand-ins of one unpaused frame of the game process, in order.
+const std::vector<std::string> kProcessStandIns = {
+    "WorldFocus_Update", "PlayerCoordOverride_Teleport", "CHeli_UpdateHelis", "CSkidmarks_Update", "CGlass_Update",
+    "CParticle_Update", "CPopulation_Update", "CarGenerators_Process", "VehicleRecordList_Update",
+    "CWaterCannons_Update", "PlayerPickups_Process", "CRubbish_Update", "CSpecialFX_Update", "Sky_Update",
+    "CWorld_ProcessNearPlayer", "CGameLogic_Update", "CCoronas_Update", "CShadows_UpdateStaticShadows",
+    "CShadows_StoreExtraShadows", "TrafficGeneration_Step", "VehicleAi_PeriodicUpdate",
+};
+
 class GameFrame : public ::testing::Test
 {
 protected:
@@ -57,6 +109,7 @@ protected:
         CTimer::Initialise();
         CTimer::Update();
         GameSteps_SetObserver(Record, this);
+        GameSteps_SetStandInObserver(RecordStandIn, this);
         gFrameLog.clear();
         DebugLog_SetSink(CaptureFrameLog);
         scale_ = RenderOptions::resolutionScale;
@@ -71,6 +124,7 @@ protected:
     {
         ReleaseGameStartUp();
         GameSteps_SetObserver(nullptr, nullptr);
+        GameSteps_SetStandInObserver(nullptr, nullptr);
         DebugLog_SetSink(nullptr);
         CTimer::SetUserPause(false);
         CTimer::SetCodePause(false);
@@ -95,6 +149,35 @@ protected:
         for (const auto& [name, ms] : self->stepCosts_)
             if (name == GameStep_Name(step))
                 gFrameNowMs += ms;
+    }
+
+    // Stand-ins go to a list of their own; each notes how many steps ran before it.
+    static void RecordStandIn(GameStandIn standIn, const char* detail, void* context)
+    {
+        auto* self = static_cast<GameFrame*>(context);
+        self->standIns_.push_back({GameStandIn_Name(standIn), detail ? detail : "", self->steps_.size()});
+        for (const auto& [name, ms] : self->stepCosts_)
+            if (name == GameStandIn_Name(standIn))
+                gFrameNowMs += ms;
+    }
+    std::vector<std::string> StandIns() const
+    {
+        std::vector<std::string> names;
+        for (const RecordedStandIn& r : standIns_)
+            names.push_back(r.name);
+        return names;
+    }
+    bool HasStandIn(const std::string& name) const
+    {
+        const auto names = StandIns();
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
+    std::string StandInDetail(const std::string& name) const
+    {
+        for (const RecordedStandIn& r : standIns_)
+            if (r.name == name)
+                return r.detail;
+        return "<none>";
     }
 
     std::vector<std::string> Names() const
@@ -132,6 +215,7 @@ protected:
     }
 
     std::vector<RecordedStep> steps_;
+    std::vector<RecordedStandIn> standIns_;
     std::vector<std::pair<std::string, double>> stepCosts_;
 
 private:
@@ -140,6 +224,22 @@ private:
     CNetGame* netGame_ = nullptr;
     std::optional<TempAppHome> appHome_;
 };
+
+// A stand-in is never seen as a step: it reports to its own list, and says which
+// subsystem will fill it.
+TEST_F(GameFrame, AStandInReportsOnlyToItsOwnListAndNamesItsSubsystem)
+{
+    for (uint16_t i = 0; i < static_cast<uint16_t>(GameStandIn::Count); ++i) {
+        const auto standIn = static_cast<GameStandIn>(i);
+        EXPECT_STRNE(GameStandIn_Name(standIn), "?");
+        EXPECT_GT(std::string(GameStandIn_Filler(standIn)).size(), 2u) << GameStandIn_Name(standIn);
+    }
+    GameSteps_StandIn(GameStandIn::CRadar_Draw, "x");
+    EXPECT_TRUE(steps_.empty());
+    EXPECT_EQ(StandIns(), std::vector<std::string>{"CRadar_Draw"});
+    EXPECT_EQ(StandInDetail("CRadar_Draw"), "x");
+    EXPECT_STREQ(GameStandIn_Filler(GameStandIn::CRadar_Draw), "radar");
+}
 
 // Each stage opens with its loading screen, in this order, and the last report closes
 // the app's loading screen after the net game exists.
@@ -184,15 +284,15 @@ TEST_F(GameFrame, StagesRunInOrderEachBehindItsLoadingScreen)
 
     // The weather starts in the first "Setup game variables"; the clock in the last.
     const int weather = IndexOf("Weather_Init");
-    EXPECT_GT(weather, IndexOf("CPathNodes_Init"));
+    EXPECT_GT(weather, IndexOf("CCamera_Init"));
     EXPECT_LT(weather, IndexOf("CWorld_ResetScanCounters"));
-    EXPECT_GT(IndexOf("CClock_Initialise"), IndexOf("CGlass_Initialise"));
-    EXPECT_LT(IndexOf("CClock_Initialise"), IndexOf("Handling_Initialise"));
+    EXPECT_GT(IndexOf("CClock_Initialise"), IndexOf("ChatLog_ResetState"));
+    EXPECT_LT(IndexOf("CClock_Initialise"), IndexOf("CClouds_Initialise"));
     EXPECT_EQ(CClock::GetMsPerGameMinute(), 1000u);
 
-    // The player ped is asked for, made and placed before the scene is loaded.
-    EXPECT_LT(IndexOf("CStreaming_RequestModel"), IndexOf("CPlayerPed_CreateForPlayer"));
-    EXPECT_LT(IndexOf("PlacePlayerPedOnGround"), IndexOf("CollisionLevel_Set"));
+    // What is not built yet only reports itself, to the stand-ins' own list; the list
+    // shrinks as the subsystems land.
+    EXPECT_EQ(StandIns(), kStartUpStandIns);
 
     const auto names = Names();
     ASSERT_GE(names.size(), 2u);
@@ -231,21 +331,21 @@ TEST_F(GameFrame, APausedFrameKeepsInputNetAndStreamingButStopsTheWorld)
     const std::vector<std::string> head = {"ChatInput_Process",   "CNetTextDrawPool_ProcessTouches",
                                            "TouchEventBar_Process", "ChatLog_ProcessTouch",
                                            "TouchLayout_Process", "InstanceGrid_Update",   "CPad_UpdatePads",
-                                           "CSkyDome_UpdateStarfield", "CNetGame_Process", "WorldFocus_Update",
+                                           "CSkyDome_UpdateStarfield", "CNetGame_Process",
                                            "CStreaming_Update",   "Weather_ResetWindSources"};
     const auto names = Names();
     ASSERT_GT(names.size(), head.size());
     EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + head.size()), head);
-    // The clock, then the weather, then the texture database; the vehicle AI last.
+    // The clock, then the weather, then the texture database; the day and night balance last.
     EXPECT_LT(IndexOf("CClock_Update"), IndexOf("Weather_Update"));
     EXPECT_LT(IndexOf("Weather_Update"), IndexOf("TextureDatabaseRuntime_Update"));
-    EXPECT_LT(IndexOf("Fires_Update"), IndexOf("CPopulation_Update"));
-    EXPECT_LT(IndexOf("CPopulation_Update"), IndexOf("Weapons_Update"));
-    EXPECT_LT(IndexOf("CustomPipelines_UpdateDayNightBalance"), IndexOf("CShadows_StoreExtraShadows"));
-    EXPECT_EQ(names.back(), "VehicleAi_PeriodicUpdate");
+    EXPECT_LT(IndexOf("Fires_Update"), IndexOf("Weapons_Update"));
+    EXPECT_EQ(names.back(), "CustomPipelines_UpdateDayNightBalance");
+    EXPECT_EQ(StandIns(), kProcessStandIns);
 
     for (auto pause : {&CTimer::SetUserPause, &CTimer::SetCodePause}) {
         steps_.clear();
+        standIns_.clear();
         for (int i = 0; i < 4; ++i)
             AddWindSource(1, 0.0f, 0.0f, 0.0f);
         ASSERT_EQ(Weather_GetWindSourceCount(), 4);
@@ -253,6 +353,7 @@ TEST_F(GameFrame, APausedFrameKeepsInputNetAndStreamingButStopsTheWorld)
         CGame::Process();
         pause(false);
         EXPECT_EQ(Names(), head);
+        EXPECT_EQ(StandIns(), std::vector<std::string>{"WorldFocus_Update"});
         EXPECT_EQ(Weather_GetWindSourceCount(), 0);
     }
 }
@@ -271,12 +372,153 @@ TEST_F(GameFrame, PopulationAndTrafficRunOnlyWithinTheirBudgets)
     for (const Case& c : cases) {
         CTimer::Update();
         steps_.clear();
+        standIns_.clear();
         stepCosts_ = {{"CStreaming_Update", c.streamingMs}, {"CPopulation_Update", c.populationMs}};
         CGame::Process();
-        EXPECT_EQ(Detail("CPopulation_Update"), c.addsPeds) << c.streamingMs << " " << c.populationMs;
-        EXPECT_EQ(Has("TrafficGeneration_Step"), c.traffic) << c.streamingMs << " " << c.populationMs;
-        EXPECT_EQ(Names().back(), "VehicleAi_PeriodicUpdate");
+        EXPECT_EQ(StandInDetail("CPopulation_Update"), c.addsPeds) << c.streamingMs << " " << c.populationMs;
+        EXPECT_EQ(HasStandIn("TrafficGeneration_Step"), c.traffic) << c.streamingMs << " " << c.populationMs;
+        EXPECT_EQ(StandIns().back(), "VehicleAi_PeriodicUpdate");
     }
+}
+
+// One unpaused frame of the game process, ms of game time after the last.
+void ProcessFrameAfter(double ms)
+{
+    gFrameNowMs += ms;
+    CTimer::Update();
+    CGame::Process();
+}
+
+// The game's stages clear the event board; each frame then lets events go when their
+// time is up (a shot at the second frame), so a full board takes new events again.
+TEST_F(GameFrame, TheFramesEventBoardLetsEventsGoAndTakesNewOnes)
+{
+    CEventList::RegisterEventAtPosition(7, 100000, 1.0f, 2.0f, 3.0f);
+    EXPECT_EQ(CGame::Initialise("DATA\\CONFIG.DAT"), 1);
+    EXPECT_EQ(CEventList::GetEvent(0).type, 0);
+
+    for (int i = 0; i < kEventListSize + 1; ++i)
+        CEventList::RegisterEventAtPosition(7, 100, static_cast<float>(i), 0.0f, 0.0f);
+    EXPECT_EQ(CEventList::GetEvent(kEventListSize - 1).x, static_cast<float>(kEventListSize - 1));
+    for (int i = 0; i < 3; ++i)
+        ProcessFrameAfter(50.0);
+    for (int i = 0; i < kEventListSize; ++i)
+        EXPECT_EQ(CEventList::GetEvent(i).type, 0) << i;
+    CEventList::RegisterEventAtPosition(7, 100, 99.0f, 0.0f, 0.0f);
+    EXPECT_EQ(CEventList::GetEvent(0).x, 99.0f);
+
+    CEventList::RegisterEventAtPosition(4, 100000, 5.0f, 5.0f, 5.0f);
+    ProcessFrameAfter(20.0);
+    int32_t shot = -1;
+    EXPECT_TRUE(CEventList::FindClosestEvent(4, 5.0f, 5.0f, 5.0f, &shot));
+    ProcessFrameAfter(20.0);
+    EXPECT_FALSE(CEventList::FindClosestEvent(4, 5.0f, 5.0f, 5.0f, &shot));
+}
+
+// Start-up makes the eight built-in car parts with their built-in shapes: the doors,
+// bonnets and wheels that fly off damaged cars are made of them.
+TEST_F(GameFrame, StartUpMakesTheBuiltInCarPartsWithTheirShapes)
+{
+    ASSERT_EQ(InitialiseOnceWithSettings(R"({"res":100})"), 1);
+    EXPECT_EQ(CGame::Initialise("DATA\\CONFIG.DAT"), 1);
+    const CColModel* shapes[kNumBuiltinModels] = {
+        &CBuiltinColModels::door,   &CBuiltinColModels::bumper, &CBuiltinColModels::panel,
+        &CBuiltinColModels::bonnet, &CBuiltinColModels::boot,   &CBuiltinColModels::wheel,
+        &CBuiltinColModels::bodyPartA, &CBuiltinColModels::bodyPartB};
+    for (int32_t i = 0; i < kNumBuiltinModels; ++i) {
+        const CBaseModelInfo* info = CModelInfo::GetModelInfo(kFirstBuiltinModel + i);
+        ASSERT_NE(info, nullptr) << i;
+        EXPECT_EQ(info->m_type, MITYPE_SIMPLE) << i;
+        EXPECT_EQ(info->m_colModel, shapes[i]) << i;
+    }
+    EXPECT_FLOAT_EQ(CBuiltinColModels::door.boundingSphere.radius, 1.5f);
+    EXPECT_LT(IndexOf("TempColModels_Initialise"), IndexOf("LoadSurfaceTable"));
+    EXPECT_LT(IndexOf("ModelIndices_Reset"), IndexOf("CModelInfo_Initialise"));
+    EXPECT_LT(IndexOf("CModelInfo_Initialise"), IndexOf("CFileLoader_LoadLevel"));
+}
+
+// The world's part of the frame ends with the focus player's rules: the money on show
+// steps towards the money frame by frame, and stands still while the game is paused.
+TEST_F(GameFrame, TheWorldsFrameRunsTheFocusPlayersRules)
+{
+    PlayerStateGuard guard;
+    EXPECT_EQ(CGame::Initialise("DATA\\CONFIG.DAT"), 1);
+    CPlayerInfo& info = CPlayerInfo::Players[CPlayerInfo::FocusPlayer];
+    info.money = 500;
+    info.displayedMoney = 0;
+    ProcessFrameAfter(20.0);
+    EXPECT_EQ(info.displayedMoney, 42);
+    CTimer::SetUserPause(true);
+    ProcessFrameAfter(20.0);
+    CTimer::SetUserPause(false);
+    EXPECT_EQ(info.displayedMoney, 42);
+    ProcessFrameAfter(20.0);
+    EXPECT_EQ(info.displayedMoney, 84);
+}
+
+// Attaching the local ped lets go of every pointer still held to it and holds it from
+// the focus record once, however often it runs.
+TEST_F(GameFrame, AttachingTheLocalPedClearsOldPointersAndHoldsItOnce)
+{
+    PlayerStateGuard guard;
+    EXPECT_EQ(CGame::Initialise("DATA\\CONFIG.DAT"), 1);
+    PlayerPed_InstallPlayerServices(true);  // the settings' start-up installs them
+    CPlayerPed* ped = CPlayerPed::CreateForPlayer(CPlayerInfo::FocusPlayer);
+    ASSERT_NE(ped, nullptr);
+    ASSERT_EQ(GetLocalPlayerPed(), ped);
+    CEntity* stray = ped;
+    ped->RegisterReference(&stray);
+    const int32_t free = CReferences::GetFreeCount();
+    CPlayerInfo::AttachLocalPed();
+    CPlayerInfo::AttachLocalPed();
+    EXPECT_EQ(stray, nullptr);
+    EXPECT_EQ(CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped, ped);
+    EXPECT_EQ(CReferences::GetFreeCount(), free + 1);
+    CWorld::Remove(ped);
+    delete ped;
+    EXPECT_EQ(GetLocalPlayerPed(), nullptr);
+}
+
+// The game's camera answers the pad: the look axes take the inner dead zone only in the
+// player-aimed modes while the camera option is on.
+TEST_F(GameFrame, TheLookAxesFollowTheGamesCameraMode)
+{
+    PlayerPed_InstallPlayerServices(true);
+    CPad& pad = *CPad::GetPad(0);
+    const int16_t look = pad.currentState.channels[2];  // the look stick's x
+    const uint16_t mode = gCamera.ActiveCam().mode;
+    const bool option = gbPlayerCameraOption;
+    pad.currentState.channels[2] = 50;
+    struct Case {
+        uint16_t mode;
+        bool option;
+        int16_t axis;
+    };
+    for (const Case& c : {Case{4, true, 79}, Case{46, true, 79}, Case{4, false, 0}, Case{1, true, 0}}) {
+        gCamera.ActiveCam().mode = c.mode;
+        gbPlayerCameraOption = c.option;
+        EXPECT_EQ(pad.GetLookAxisX(), c.axis) << c.mode << " " << c.option;
+    }
+    pad.currentState.channels[2] = look;
+    gCamera.ActiveCam().mode = mode;
+    gbPlayerCameraOption = option;
+}
+
+// A pointer overwritten without letting go of its entity is let go by the world's frame.
+TEST_F(GameFrame, TheWorldsFrameLetsGoOfStaleReferences)
+{
+    EXPECT_EQ(CGame::Initialise("DATA\\CONFIG.DAT"), 1);
+    const int32_t free = CReferences::GetFreeCount();
+    CObject* object = new CObject();
+    ASSERT_NE(object, nullptr);
+    CEntity* holder = object;
+    object->RegisterReference(&holder);
+    ASSERT_EQ(CReferences::GetFreeCount(), free - 1);
+    holder = nullptr;
+    ASSERT_EQ(CTimer::GetFrameCounter() & 64, 0u);
+    ProcessFrameAfter(20.0);
+    EXPECT_EQ(CReferences::GetFreeCount(), free);
+    delete object;
 }
 
 struct SettingsCase {
@@ -332,8 +574,9 @@ TEST_F(GameFrame, SettingsJsonAppliesWhatIsUsableAndNamesWhatIsNot)
     EXPECT_FLOAT_EQ(GameSettings::camSensX, 1.5f);
     EXPECT_FLOAT_EQ(GameSettings::camSensY, 0.5f);
     EXPECT_TRUE(Logged("[Debug]: apply settings 75 2 1 3 1 45 0\n"));
-    EXPECT_EQ(Detail("CWaterLevel_LoadDuDvTexture"), "load");
+    EXPECT_EQ(StandInDetail("CWaterLevel_LoadDuDvTexture"), "load");
     EXPECT_LT(IndexOf("ShadowMapTarget_Release"), IndexOf("CameraSize"));
+    EXPECT_LT(IndexOf("ReflectionTarget_Release"), IndexOf("CameraSize"));
 
     // Absent aiming keys keep the earlier values.
     ASSERT_TRUE(ApplyGameSettingsText(R"({"aimCamSensX":2.5,"aimCamSensY":0.25})"));
@@ -388,7 +631,7 @@ TEST_F(GameFrame, StartSettingsAreAppliedBeforeTheTimerAndTables)
     EXPECT_EQ(SkelGlobals.maxFps, 50);
     EXPECT_TRUE(Logged(R"([Debug]: settings {"res":80,"dd":3,"fps":50})"));
     const std::vector<std::string> order = {"CreateVoiceChat", "ApplyGameSettingsObject", "CTimer_Initialise",
-                                            "TempColModels_Initialise", "LoadSurfaceTable", "CTimeCycle_Initialise",
+                                            "LoadSurfaceTable", "CTimeCycle_Initialise",
                                             "DMAudio_Initialise"};
     for (size_t i = 1; i < order.size(); ++i)
         EXPECT_LT(IndexOf(order[i - 1]), IndexOf(order[i])) << order[i];

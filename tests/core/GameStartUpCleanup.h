@@ -5,7 +5,9 @@
 #include "src/peds/PlayerPed.h"
 #include "src/peds/PlayerPedServices.h"
 #include "src/peds/PlayerPedSpawn.h"
+#include "src/renderer/WeatherGame.h"
 #include "src/touch/TouchWorld.h"
+#include "src/world/World.h"
 #include "streaming/CdStream.h"
 
 inline void ReleaseGameStartUp()
@@ -17,6 +19,9 @@ inline void ReleaseGameStartUp()
     PlayerPed_InstallHudWorld(false);
     PlayerPed_InstallCameraServices(false);
     TouchWorld_InstallGame(false);
+    Weather_InstallGameServices(false);
+    CWorld::ms_processHooks.dropStaleReferences = nullptr;
+    CWorld::ms_processHooks.afterPasses = nullptr;
     // The level's texture dictionary, the current one.
     if (RwTexDictionary* current = RwTexDictionaryGetCurrent()) {
         RwTexDictionarySetCurrent(nullptr);

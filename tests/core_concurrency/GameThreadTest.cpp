@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -36,6 +37,8 @@
 #include "tests/core/ScrambleTestSupport.h"
 #include "tools/texdb/TexDbWriter.h"
 #include "src/renderer/TimeCycle.h"
+#include "src/renderer/Weather.h"
+#include "src/camera/ScreenAspect.h"
 #include "tools/worldgen/SampleTimeCycle.h"
 
 namespace fs = std::filesystem;
@@ -91,14 +94,22 @@ const char kScrambleSettings[] =
 // The steps of the states and of one whole frame, recorded on the game thread while it
 // runs against a real device: start-up in its order, then every frame in the render
 // order, ending with the show that releases the draw call.
+// Stand-ins report apart from the steps; both land in one list, the stand-ins marked.
 struct RecordedStep {
     std::string name;
     std::string detail;
+    bool standIn = false;
 };
 
 void RecordStep(GameStep step, const char* detail, void* context)
 {
     static_cast<std::vector<RecordedStep>*>(context)->push_back({GameStep_Name(step), detail ? detail : ""});
+}
+
+void RecordStandIn(GameStandIn standIn, const char* detail, void* context)
+{
+    static_cast<std::vector<RecordedStep>*>(context)->push_back(
+        {GameStandIn_Name(standIn), detail ? detail : "", true});
 }
 
 // What the renderer still held when its shutdown began (the stop then releases it all).
@@ -133,9 +144,12 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
     std::vector<std::string> names;
     for (const RecordedStep& s : steps)
         names.push_back(s.name);
+    // The first step (never a stand-in) of that name from index from on.
     auto first = [&](const std::string& name, size_t from = 0) {
-        const auto it = std::find(names.begin() + static_cast<std::ptrdiff_t>(from), names.end(), name);
-        return static_cast<size_t>(it - names.begin());
+        for (size_t i = from; i < names.size(); ++i)
+            if (names[i] == name && !steps[i].standIn)
+                return i;
+        return names.size();
     };
     // Skeleton start, engine start, state 5, state 8, then the frames.
     const std::vector<std::string> startUp = {"Game_InitBeforeRenderer", "Game_InitRenderer", "CreateVoiceChat",
@@ -162,9 +176,15 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
     const size_t end = first("Skel_ShowFrame", begin);
     ASSERT_LT(end, names.size()) << "no whole frame ran";
     std::vector<std::string> frame;
+    std::vector<std::string> frameStandIns;
     std::vector<std::string> states;
     bool inProcess = false;
     for (size_t i = begin; i <= end; ++i) {
+        if (steps[i].standIn) {
+            if (!inProcess)
+                frameStandIns.push_back(names[i]);
+            continue;
+        }
         if (names[i] == "RwRenderStateSet") {
             states.push_back(steps[i].detail);
             continue;
@@ -180,37 +200,46 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         "RwCameraEndUpdate", "CTimer_Update", "tbStartFrame", "Sprite2d_InitPerFrame", "CFont_InitPerFrame",
         "PointLights_Reset", "CGame_Process", "RenderQueue_WaitForFlush", "ModelSnapshots_RenderPending",
         "DMAudio_Service", "Lights_SetTimeOfDayColours", "CRenderer_ConstructRenderList", "CRenderer_PreRender",
-        "Players_UpdateAttachedObjects", "RwCameraSetFarClipPlane", "RwCameraSetFogDistance", "SetSunPosUniform",
-        "ShadowCamera_Render", "ReflectionPass_Render", "SetEyeUniform", "PrepareSceneCamera", "CWaterLevel_PrepareFrame",
-        "RwCameraBeginUpdate", "Scene_BeginCameraUpdate", "CameraSize", "EntityVisibility_SetCamera",
+        "RwCameraSetFarClipPlane", "RwCameraSetFogDistance", "ShadowCamera_Render", "ReflectionPass_Render",
+        "SetEyeUniform", "RwCameraBeginUpdate", "Scene_BeginCameraUpdate", "EntityVisibility_SetCamera",
         "SetSunDirection",
         // the world's entities
         "RwHelper_SetDefaultRenderStates", "CustomPipelines_ResetQueues", "VehiclePipeline_ResetQueues",
-        "CRenderer_RenderBuildings", "CRenderer_RenderVehicles", "CRenderer_RenderPedsWeapon", "FlushFogAndUniforms",
-        "FlushFogAndUniforms", "Lights_SetDefaultAmbient", "CSkyDome_Render", "CustomPipelines_RenderFirstPass",
+        "CRenderer_RenderBuildings", "CRenderer_RenderVehicles", "CRenderer_RenderPedsWeapon",
+        "Lights_SetDefaultAmbient", "CSkyDome_Render", "CustomPipelines_RenderFirstPass",
         "Lights_SetAlternateAmbient", "VehiclePipeline_RenderOpaqueQueue", "CRenderer_RenderPeds",
         "Lights_SetDefaultAmbient", "CustomPipelines_RenderSecondPass",
         // the rest of the scene
-        "RwHelper_SetDefaultRenderStates", "CWaterLevel_Render", "CRenderer_RenderBoats",
-        "CRenderer_RenderFadingInUnderwaterEntities", "Weather_RenderRainStreaks", "SceneShadowStatesOff",
-        "Debug_RenderVehicleCollision", "Debug_RenderPaths", "Debug_RenderLines", "RwHelper_SetDefaultRenderStates",
+        "RwHelper_SetDefaultRenderStates", "CRenderer_RenderBoats", "CRenderer_RenderFadingInUnderwaterEntities",
+        "Weather_RenderRainStreaks", "SceneShadowStatesOff", "Debug_RenderLines", "RwHelper_SetDefaultRenderStates",
+        // the effects
+        "RwHelper_SetDefaultRenderStates", "Lights_SetAlternateAmbient", "VehiclePipeline_RenderAlphaQueue",
+        "CWeaponEffects_Render", "PostFX_Render",
+        // the 2D pass
+        "Render2dStuff", "ImGuiOverlay_BeginFrame", "ImGuiOverlay_FeedTouch", "CTimeCycle_DrawEditor",
+        "CBoxOcclusion_RenderDebug", "CCamera_DrawBorders", "RenderScreenEffects", "MessageList_Render", "CNetLabelPool_Draw", "CHud_Draw",
+        "ScreenText_Draw", "CNetTextDrawPool_Draw", "CNetChatBubblePool_Render", "Speedometer_Draw", "CChat_Render",
+        "TouchEventBar_Draw", "ChatInput_DrawButtons", "DrawTouchWidgets", "Screen_DrawFadeOverlay",
+        "ImGuiOverlay_EndFrame",
+        // after the fade
+        "RwCameraEndUpdate", "Debug_DrawFrameInfo", "CHud_DrawAfterFade", "EndOfFrame", "DebugText_DrawQueued",
+        "RtCharsetBufferFlush", "Skel_ShowFrame"};
+    EXPECT_EQ(frame, expected);
+    // What is not built yet reports only to the stand-ins' list, in the frame's order.
+    const std::vector<std::string> expectedStandIns = {
+        // the scene
+        "Players_UpdateAttachedObjects", "SetSunPosUniform", "PrepareSceneCamera", "CWaterLevel_PrepareFrame",
+        "CameraSize", "FlushFogAndUniforms", "FlushFogAndUniforms", "CWaterLevel_Render",
+        "Debug_RenderVehicleCollision", "Debug_RenderPaths",
         // the effects
         "CWaterCannons_Render", "CSpecialFX_Render", "CShadows_RenderStaticShadows", "CShadows_RenderStoredShadows",
-        "RwHelper_SetDefaultRenderStates", "Lights_SetAlternateAmbient", "VehiclePipeline_RenderAlphaQueue",
-        "CSkidmarks_Render", "CCoronas_Render", "CParticle_Render", "CWeaponEffects_Render",
-        "Render_HighlightedEntity", "PostFX_Render",
+        "CSkidmarks_Render", "CCoronas_Render", "CParticle_Render", "Render_HighlightedEntity",
         // the 2D pass
-        "Render2dStuff", "Pickups_DrawMoneyTexts", "ImGuiOverlay_BeginFrame", "ImGuiOverlay_FeedTouch",
-        "CTimeCycle_DrawEditor", "CBoxOcclusion_RenderDebug", "CCamera_DrawBorders", "DrawScopeBars", "CMessages_DrawHelp",
-        "RenderScreenEffects", "CNetLabelPool_Draw", "CHud_Draw", "CHud_DrawMarkers", "ScreenText_Draw",
-        "TouchLayout_DrawLabels", "CNetTextDrawPool_Draw",
-        "NameTags_Draw", "CNetChatBubblePool_Render", "Speedometer_Draw", "CChat_Render", "TouchEventBar_Draw",
-        "ChatInput_DrawButtons", "DrawTouchWidgets", "CRadar_Draw", "DrawBuildLine", "Screen_DrawFadeOverlay",
-        "ImGuiOverlay_EndFrame", "Debug_DrawFrameCounter", "Checkpoints_Render",
-        // after the fade
-        "RwCameraEndUpdate", "DebugMenu_Process", "Debug_DrawFrameInfo", "CHud_DrawAfterFade", "EndOfFrame",
-        "DebugText_DrawQueued", "RtCharsetBufferFlush", "Skel_ShowFrame"};
-    EXPECT_EQ(frame, expected);
+        "Pickups_DrawMoneyTexts", "DrawScopeBars", "CMessages_DrawHelp", "CHud_DrawMarkers", "TouchLayout_DrawLabels",
+        "NameTags_Draw", "CRadar_Draw", "DrawBuildLine", "Debug_DrawFrameCounter", "Checkpoints_Render",
+        // after the 2D pass
+        "DebugMenu_Process"};
+    EXPECT_EQ(frameStandIns, expectedStandIns);
 
     // Depth write off before the scene; the 2D pass's states (depth test and write off,
     // vertex alpha on, source alpha over inverse source alpha, no culling) come last.
@@ -225,7 +254,7 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
 // leak check would report. Each index is a context of its own.
 glview::ViewHost* KeptHost(int index)
 {
-    static glview::ViewHost* hosts[2] = {};
+    static glview::ViewHost* hosts[3] = {};
     if (!hosts[index])
         hosts[index] = glview::ViewHost::CreateHeadless(64, 32).release();
     return hosts[index];
@@ -237,6 +266,7 @@ struct StopGameAtEnd {
     {
         Skel_StopMainThread();
         GameSteps_SetObserver(nullptr, nullptr);
+        GameSteps_SetStandInObserver(nullptr, nullptr);
         Skel_ResetMainThreadForTest();
     }
 };
@@ -258,6 +288,7 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
     std::vector<RecordedStep> steps;  // written by the game thread only until it is joined
     gAtShutdown = {};
     GameSteps_SetObserver(RecordStepAndShutdown, &steps);
+    GameSteps_SetStandInObserver(RecordStandIn, &steps);
     StopGameAtEnd stopGame;
     host->SetDrawCallback(Skel_DrawFrame);
 
@@ -352,6 +383,7 @@ TEST(GameThreadTest, FirstDrawCallStartsTheGameThreadWhoseFramesReachTheDrawable
     EXPECT_NEAR(gAtShutdown.viewWindow.x, 0.7002f, 1e-3f);
     EXPECT_NEAR(gAtShutdown.viewWindow.y, 0.7002f * 32.0f / 64.0f, 1e-3f);
     GameSteps_SetObserver(nullptr, nullptr);
+    GameSteps_SetStandInObserver(nullptr, nullptr);
     Skel_ResetMainThreadForTest();
     ExpectStepsInOrder(steps);
     // The default render states, set in the scene, left the time cycle's fog colour (no
@@ -440,6 +472,7 @@ TEST(GameThreadTest, StopShutsTheGameDownInOrderAndASecondStartUpDrawsAfresh)
         CaptureGameLog log;
         std::vector<RecordedStep> steps;
         GameSteps_SetObserver(RecordStep, &steps);
+        GameSteps_SetStandInObserver(RecordStandIn, &steps);
         StopGameAtEnd stopGame;
         host->SetDrawCallback(Skel_DrawFrame);
         // The first loading frame: red at the top fading to black at the bottom.
@@ -472,6 +505,7 @@ TEST(GameThreadTest, StopShutsTheGameDownInOrderAndASecondStartUpDrawsAfresh)
 
         Skel_StopMainThread();
         GameSteps_SetObserver(nullptr, nullptr);
+        GameSteps_SetStandInObserver(nullptr, nullptr);
         EXPECT_TRUE(Skel_MainThreadFinished());
         // Nothing of the first game is left for the second to find.
         EXPECT_EQ(Skel_GetMainWorld(), nullptr);
@@ -497,15 +531,146 @@ TEST(GameThreadTest, StopShutsTheGameDownInOrderAndASecondStartUpDrawsAfresh)
             if (steps[i].name == "Skel_ShowFrame")
                 lastShow = i;
         std::vector<std::string> after;
+        std::vector<std::string> standInsAfter;
         for (size_t i = lastShow + 1; i < steps.size(); ++i)
-            after.push_back(steps[i].name);
+            (steps[i].standIn ? standInsAfter : after).push_back(steps[i].name);
         const std::vector<std::string> shutdown = {
             "Game_ShutdownRenderer", "LoadingScreen_UnloadSplash", "CHud_Shutdown", "CFont_Shutdown",
-            "CPlayerInfo_DeleteTextures", "NameTags_RemoveSkinSlot", "RwHelper_DestroyDebugCharset", "Lights_Destroy",
+            "CPlayerInfo_DeleteTextures", "RwHelper_DestroyDebugCharset", "Lights_Destroy",
             "RwCameraEndUpdate", "EntityVisibility_Shutdown", "TextureDatabaseRuntime_Shutdown", "Game_Terminate",
             "CTxdStore_Shutdown", "CPedStats_Shutdown", "CdStream_Shutdown"};
         EXPECT_EQ(after, shutdown);
+        EXPECT_EQ(standInsAfter, std::vector<std::string>{"NameTags_RemoveSkinSlot"});
     }
+}
+
+// Asks of the running game, carried out on the game thread as a frame's game process
+// begins: 1 the camera placed, 2 rain, 3 a green line in the message list, 4 the fire
+// overlay.
+std::atomic<int> gGameOrder{0};
+std::atomic<int> gGameOrdersDone{0};
+// The rain streaks in flight as the last frame's game process began.
+std::atomic<int> gStreaksFalling{0};
+
+void RecordStepAndCarryOutOrders(GameStep step, const char* detail, void* context)
+{
+    RecordStep(step, detail, context);
+    if (step != GameStep::CGame_Process)
+        return;
+    gStreaksFalling = Weather_GetRainStreaksFalling();
+    const int order = gGameOrder.exchange(0);
+    if (order == 1) {
+        // As the server's camera calls would: looking out level over the empty world.
+        gCamera.SetFixedCamPosition(CVector(0.0f, 0.0f, 10.0f), CVector(0.0f, 0.0f, 0.0f));
+        gCamera.SwitchToFixedMode(CVector(0.0f, 100.0f, 10.0f), 2, 1);
+    }
+    if (order == 2)
+        SetWeatherImmediately(2);
+    if (order == 3)
+        MessageList_Add("HI", 0, 255, 0);
+    if (order == 4)
+        ScreenEffects_Set(0);
+    if (order != 0)
+        gGameOrdersDone = order;
+}
+
+// Draw calls until the game has carried out the order and then for ms milliseconds.
+void RunOrder(glview::ViewHost* host, int order, int ms)
+{
+    gGameOrder = order;
+    for (int i = 0; i < 1000 && gGameOrdersDone.load() != order; ++i)
+        ASSERT_TRUE(host->Refresh());
+    ASSERT_EQ(gGameOrdersDone.load(), order);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+        ASSERT_TRUE(host->Refresh());
+}
+
+// The lowest and highest value of one channel over the lower half of a 64 x 32 picture
+// (the HUD's widgets stand in the upper left).
+std::pair<int, int> LowerHalfRange(const std::vector<uint8_t>& pixels, int channel)
+{
+    int low = 255, high = 0;
+    for (size_t i = 64u * 16u * 4u + size_t(channel); i < pixels.size(); i += 4) {
+        low = std::min(low, int(pixels[i]));
+        high = std::max(high, int(pixels[i]));
+    }
+    return {low, high};
+}
+
+// The running game's frames do what the server and the game ask of them: rain streaks
+// fall (unseen until their texture exists, so the sky stays as it was), a line of the
+// message list is printed, and the fire overlay covers the whole screen.
+TEST(GameThreadTest, TheRunningFrameShowsTheMessageListAndTheScreenEffectAndLetsRainFall)
+{
+    TempDataHome home;
+    home.WriteGameFile("config/stream_scramble.ini", kScrambleSettings);
+    // The overlay's picture red, the font's white: a glyph is a block of the text's colour.
+    home.WriteGameFile("DATA/TEXDB.DAT", "TEXDB texdb/world\n");
+    for (const std::string format : {"dxt", "pvrtc", "etc2", "astc"}) {
+        std::vector<TexDbWriterTexture> textures;
+        for (const auto& [name, rgba] : std::vector<std::pair<std::string, uint32_t>>{
+                 {"loadsc0", 0x00FF00FF}, {"effect_fire", 0xFF0000FF}, {"font1", 0xFFFFFFFF}}) {
+            const TexDbWriterImage image = format == "pvrtc" ? TexDbWriter_SolidRgba8(4, 4, 1, rgba)
+                                                             : TexDbWriter_SolidCompressed(format, 4, 4, 1, rgba);
+            const std::string record = TexDbWriter_Record(image);
+            textures.push_back({name, record, record});
+        }
+        ASSERT_TRUE(TexDbWriter_WriteDatabase(home.GameFile("texdb/world"), format, textures));
+    }
+    glview::ViewHost* host = KeptHost(2);
+    ASSERT_NE(host, nullptr);
+    Skel_SetStartParams(64, 32, "Player", R"({"fps":1000})", 0.0f);
+    std::vector<RecordedStep> steps;
+    gGameOrder = 0;
+    gGameOrdersDone = 0;
+    GameSteps_SetObserver(RecordStepAndCarryOutOrders, &steps);
+    StopGameAtEnd stopGame;
+    host->SetDrawCallback(Skel_DrawFrame);
+    for (int i = 0; i < 16 + 4; ++i)
+        ASSERT_TRUE(host->Refresh());
+    ASSERT_EQ(gGameState, GS_PLAYING_GAME);
+
+    // The dry sky is one colour below the widgets.
+    RunOrder(host, 1, 100);
+    const std::vector<uint8_t> dry = host->ReadPixels();
+    ASSERT_EQ(dry.size(), 64u * 32u * 4u);
+    const auto [dryLow, dryHigh] = LowerHalfRange(dry, 0);
+    EXPECT_LE(dryHigh - dryLow, 2);
+    EXPECT_EQ(gStreaksFalling.load(), 0);
+
+    // Rain: the streaks fall around the camera, and the sky stays one colour, not white.
+    RunOrder(host, 2, 300);
+    EXPECT_GT(gStreaksFalling.load(), 0);
+    const std::vector<uint8_t> rain = host->ReadPixels();
+    const auto [rainLow, rainHigh] = LowerHalfRange(rain, 0);
+    EXPECT_LE(rainHigh - rainLow, 2);
+    EXPECT_LT(rainHigh, 240);
+
+    // A green line: its first glyph is a green block right of x 30, below y 10.
+    auto at = [](const std::vector<uint8_t>& pixels, int x, int y, int channel) {
+        return int(pixels[(size_t(y) * 64 + size_t(x)) * 4 + size_t(channel)]);
+    };
+    RunOrder(host, 3, 50);
+    const std::vector<uint8_t> line = host->ReadPixels();
+    EXPECT_GT(at(line, 32, 13, 1), 150);
+    EXPECT_LT(at(line, 32, 13, 0), 110);
+    EXPECT_LT(at(line, 32, 13, 2), 110);
+
+    // The fire overlay: red over the whole screen.
+    RunOrder(host, 4, 50);
+    const std::vector<uint8_t> fire = host->ReadPixels();
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{5, 28}, {60, 2}, {32, 13}}) {
+        EXPECT_GT(at(fire, x, y, 0), 180) << x << "," << y;
+        EXPECT_LT(at(fire, x, y, 2), 90) << x << "," << y;
+    }
+    Skel_StopMainThread();
+    GameSteps_SetObserver(nullptr, nullptr);
+    ScreenEffects_Reset();
+    MessageList_Clear();
+    SetWeatherImmediately(4);
+    CWeather::Rain = 0.0f;
+    Weather_ResetRainStreaks();
 }
 
 // When the system refuses the game thread, the draw calls say so and keep returning,

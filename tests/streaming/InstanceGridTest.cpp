@@ -6,6 +6,10 @@
 #include <limits>
 #include <string>
 
+#include "src/core/Game.h"
+#include "src/core/Timer.h"
+#include "src/world/Dummy.h"
+#include "src/world/Object.h"
 #include "streaming/FileLoader.h"
 #include "streaming/Streaming.h"
 #include "streaming/StreamingServices.h"
@@ -254,6 +258,39 @@ TEST_F(InstanceGridTest, DynamicObjectsStandAsDummiesAndGoWithTheirCell)
     EXPECT_EQ(dummy->m_area, 3);
     EXPECT_FALSE(dummy->m_entryInfoList.IsEmpty());
     InstanceGrid::UpdateAround(CVector(-3000.0f, -3000.0f, 0.0f));
+    EXPECT_EQ(LiveDummies(), 0);
+}
+
+// An object made from a cell's dummy carries the cell and goes with it when the game's
+// frame leaves the cell behind (the object pool is walked as the dummy pool is).
+TEST_F(InstanceGridTest, ObjectsMadeFromACellsDummiesGoWithTheCellInTheGameFrame)
+{
+    ASSERT_TRUE(InstanceGrid::AddInstance(Record(kObjectModel, 10.0f, 10.0f)));
+    InstanceGrid::UpdateAround(CVector(10.0f, 10.0f, 0.0f));
+    CDummyObject* dummy = nullptr;
+    for (int32_t i = 0; i < CPools::GetDummyPool()->GetSize() && !dummy; ++i)
+        dummy = static_cast<CDummyObject*>(CPools::GetDummyPool()->GetSlot(i));
+    ASSERT_NE(dummy, nullptr);
+    CObject* made = new CObject(dummy);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->m_dummyLink, dummy->m_dummyLink);
+    CWorld::Add(made);
+    const int32_t objectRef = CPools::GetObjectRef(made);
+    ASSERT_NE(CPools::GetObject(objectRef), nullptr);
+
+    StreamingLinks links{};
+    links.getCamera = [](CVector* position, CVector* forward) {
+        *position = CVector(-3000.0f, -3000.0f, 20.0f);
+        *forward = CVector(0.0f, 1.0f, 0.0f);
+        return true;
+    };
+    Streaming_SetLinks(links);
+    // Paused: the cells follow the camera even then.
+    CTimer::SetUserPause(true);
+    CGame::Process();
+    CTimer::SetUserPause(false);
+    Streaming_ResetLinks();
+    EXPECT_EQ(CPools::GetObject(objectRef), nullptr);
     EXPECT_EQ(LiveDummies(), 0);
 }
 
