@@ -17,6 +17,7 @@
 #include "app/launcher/LoadingViewController.h"
 #include "app/launcher/StartViewController.h"
 #include "app/screens/dialog/DialogWindowView.h"
+#include "app/screens/donate/DonateScreens.h"
 #include "app/screens/inventory/InventoryScreens.h"
 #include "app/screens/hud/HudScreens.h"
 #include "app/screens/interaction/InteractionScreens.h"
@@ -115,6 +116,7 @@ int main(int argc, char** argv)
     RegisterSettingsScreens();
     RegisterPauseScreens();
     RegisterDialogWindow();
+    RegisterDonateScreens();
     ApplicationOptions launch;
     launch.width = options.width;
     launch.height = options.height;
