@@ -36,12 +36,12 @@ namespace donatefixture {
 // perks they list, money packs after the exchange card (175), accessories, a service and a
 // hidden entry (110).
 inline const char* kCatalogue = R"({"array":[
- {"internalId":1,"gameId":0,"basePrice":0,"type":1,"header":"Эконом","imageId":"class_econom","contains":[20,21]},
- {"internalId":2,"gameId":0,"basePrice":0,"type":1,"header":"Средний","imageId":"class_medium","contains":[22]},
- {"internalId":3,"gameId":0,"basePrice":0,"type":1,"header":"Премиум","imageId":"class_premium","contains":[23]},
- {"internalId":4,"gameId":0,"basePrice":0,"type":1,"header":"Мото","imageId":"class_moto","contains":[24]},
- {"internalId":6,"gameId":0,"basePrice":0,"type":1,"header":"Грузовой","imageId":"class_heavy","contains":[25]},
- {"internalId":7,"gameId":0,"basePrice":0,"type":1,"header":"Яхты","imageId":"class_yacht","contains":[26]},
+ {"internalId":1,"gameId":0,"basePrice":0,"type":1,"header":"Эконом","imageId":"carsButton","contains":[20,21]},
+ {"internalId":2,"gameId":0,"basePrice":0,"type":1,"header":"Средний","imageId":"carsButton","contains":[22]},
+ {"internalId":3,"gameId":0,"basePrice":0,"type":1,"header":"Премиум","imageId":"carsButton","contains":[23]},
+ {"internalId":4,"gameId":0,"basePrice":0,"type":1,"header":"Мото","imageId":"carsButton","contains":[24]},
+ {"internalId":6,"gameId":0,"basePrice":0,"type":1,"header":"Грузовой","imageId":"carsButton","contains":[25]},
+ {"internalId":7,"gameId":0,"basePrice":0,"type":1,"header":"Яхты","imageId":"carsButton","contains":[26]},
  {"internalId":20,"gameId":400,"basePrice":1200,"type":7,"header":"Lada Vesta","subheader":"Седан","colors":[1,1]},
  {"internalId":21,"gameId":401,"basePrice":1500,"type":7,"header":"Kia Rio","subheader":"Седан","colors":[3,1]},
  {"internalId":22,"gameId":402,"basePrice":3500,"type":7,"header":"Toyota Camry","subheader":"Бизнес-седан","colors":[0,0]},
@@ -52,26 +52,26 @@ inline const char* kCatalogue = R"({"array":[
  {"internalId":30,"gameId":17,"basePrice":350,"type":2,"header":"Бизнесмен","subheader":"Скин"},
  {"internalId":31,"gameId":100,"basePrice":450,"type":2,"header":"Biker","header_ios":"Байкер","subheader":"Скин"},
  {"internalId":32,"gameId":280,"basePrice":600,"type":2,"header":"Полицейский","subheader":"Скин","countLeft":5},
- {"internalId":40,"gameId":0,"basePrice":990,"type":3,"header":"Стартовый","imageId":"kit_start","contains":[20,60,61]},
- {"internalId":41,"gameId":0,"basePrice":2490,"type":3,"header":"Бизнес","imageId":"kit_business","contains":[22,30,62]},
- {"internalId":50,"gameId":0,"basePrice":0,"type":4,"header":"VIP SILVER","imageId":"vip_silver","contains":[51,52]},
- {"internalId":53,"gameId":0,"basePrice":0,"type":4,"header":"VIP GOLD","imageId":"vip_gold","contains":[54,55]},
- {"internalId":56,"gameId":0,"basePrice":0,"type":4,"header":"VIP PLATINUM","imageId":"vip_platinum","contains":[57]},
- {"internalId":51,"gameId":0,"basePrice":300,"type":9,"header":"7 дней","imageId":"vip_silver","desc":"{ffffff}VIP SILVER на 7 дней","contains":[60,61]},
- {"internalId":52,"gameId":0,"basePrice":1000,"type":9,"header":"30 дней","imageId":"vip_silver","desc":"{ffffff}VIP SILVER на 30 дней","contains":[60,61,62],"salePercent":15},
- {"internalId":54,"gameId":0,"basePrice":500,"type":9,"header":"7 дней","imageId":"vip_gold","desc":"{ffd700}VIP GOLD на 7 дней","contains":[60,61,62]},
- {"internalId":55,"gameId":0,"basePrice":1700,"type":9,"header":"30 дней","imageId":"vip_gold","desc":"{ffd700}VIP GOLD на 30 дней","contains":[60,61,62,63]},
- {"internalId":57,"gameId":0,"basePrice":3000,"type":9,"header":"30 дней","imageId":"vip_platinum","desc":"{e5e4e2}VIP PLATINUM на 30 дней","contains":[60,61,62,63,64]},
+ {"internalId":40,"gameId":0,"basePrice":990,"type":3,"header":"Стартовый","imageId":"kitView","contains":[20,60,61]},
+ {"internalId":41,"gameId":0,"basePrice":2490,"type":3,"header":"Бизнес","imageId":"kitView","contains":[22,30,62]},
+ {"internalId":50,"gameId":0,"basePrice":0,"type":4,"header":"VIP SILVER","imageId":"kitView","contains":[51,52]},
+ {"internalId":53,"gameId":0,"basePrice":0,"type":4,"header":"VIP GOLD","imageId":"kitView","contains":[54,55]},
+ {"internalId":56,"gameId":0,"basePrice":0,"type":4,"header":"VIP PLATINUM","imageId":"kitView","contains":[57]},
+ {"internalId":51,"gameId":0,"basePrice":300,"type":9,"header":"7 дней","imageId":"kitView","desc":"{ffffff}VIP SILVER на 7 дней","contains":[60,61]},
+ {"internalId":52,"gameId":0,"basePrice":1000,"type":9,"header":"30 дней","imageId":"kitView","desc":"{ffffff}VIP SILVER на 30 дней","contains":[60,61,62],"salePercent":15},
+ {"internalId":54,"gameId":0,"basePrice":500,"type":9,"header":"7 дней","imageId":"kitView","desc":"{ffd700}VIP GOLD на 7 дней","contains":[60,61,62]},
+ {"internalId":55,"gameId":0,"basePrice":1700,"type":9,"header":"30 дней","imageId":"kitView","desc":"{ffd700}VIP GOLD на 30 дней","contains":[60,61,62,63]},
+ {"internalId":57,"gameId":0,"basePrice":3000,"type":9,"header":"30 дней","imageId":"kitView","desc":"{e5e4e2}VIP PLATINUM на 30 дней","contains":[60,61,62,63,64]},
  {"internalId":60,"gameId":0,"basePrice":0,"header":"Доход на работах x1.5"},
  {"internalId":61,"gameId":0,"basePrice":0,"header":"Скидка 10% в автосалонах"},
  {"internalId":62,"gameId":0,"basePrice":0,"header":"Бесплатный ремонт"},
  {"internalId":63,"gameId":0,"basePrice":0,"header":"Личный номерной знак"},
  {"internalId":64,"gameId":0,"basePrice":0,"header":"Цветной ник в чате"},
  {"internalId":70,"gameId":0,"basePrice":100,"type":5,"header":"Смена ника"},
- {"internalId":175,"gameId":0,"basePrice":1,"type":-1,"header":"Обмен KC","subheader":"1 KC = 1.000 ₽","imageId":"money_exchange"},
- {"internalId":176,"gameId":0,"basePrice":100,"type":6,"header":"100.000 ₽","subheader":"Игровая валюта","imageId":"money_small"},
- {"internalId":177,"gameId":0,"basePrice":450,"type":6,"header":"500.000 ₽","subheader":"Игровая валюта","imageId":"money_medium"},
- {"internalId":178,"gameId":0,"basePrice":850,"type":6,"header":"1.000.000 ₽","subheader":"Игровая валюта","imageId":"money_large","upTag":1},
+ {"internalId":175,"gameId":0,"basePrice":1,"type":-1,"header":"Обмен KC","subheader":"1 KC = 1.000 ₽","imageId":"money4"},
+ {"internalId":176,"gameId":0,"basePrice":100,"type":6,"header":"100.000 ₽","subheader":"Игровая валюта","imageId":"money1"},
+ {"internalId":177,"gameId":0,"basePrice":450,"type":6,"header":"500.000 ₽","subheader":"Игровая валюта","imageId":"money2"},
+ {"internalId":178,"gameId":0,"basePrice":850,"type":6,"header":"1.000.000 ₽","subheader":"Игровая валюта","imageId":"money3","upTag":1},
  {"internalId":80,"gameId":0,"basePrice":150,"type":11,"header":"Кепка","subheader":"Аксессуар","modelId":18926,"rot":[0,0,45],"modelZoom":1.2},
  {"internalId":81,"gameId":0,"basePrice":250,"type":11,"header":"Очки","subheader":"Аксессуар","modelId":19022,"rot":[0,90,0],"modelZoom":1.5,"upTag":0},
  {"internalId":110,"gameId":0,"basePrice":1,"type":2,"header":"Скрытый"}
@@ -163,9 +163,9 @@ struct StoreServices {
 // pictures as in the game.
 inline bool DrawPreview(const ModelSnapshotRequest& request, ModelSnapshotPicture& picture)
 {
-    const char* name = request.kind == kSnapshotKindVehicle ? "class_medium"
-                       : request.kind == kSnapshotKindSkin ? "preview_skin"
-                                                           : "preview_accessory";
+    const char* name = request.kind == kSnapshotKindVehicle ? "carsButton"
+                       : request.kind == kSnapshotKindSkin ? "iconForNickname"
+                                                           : "present";
     const std::shared_ptr<ui::Image> art = ui::Image::named(name);
     if (!art || art->isMissing())
         return false;

@@ -262,6 +262,75 @@ TEST(DonateScreen, AnOpeningThatDoesNotDecodeOpensAnEmptyStoreThatOffersNoWebPay
     EXPECT_TRUE(browser.opened.empty());
 }
 
+// The card on the page shown whose entry is `internalId`.
+CardCollectionCell* CardFor(StoreScene& s, int64_t internalId)
+{
+    for (ui::CollectionViewCell* c : s.cards())
+        if (auto* card = dynamic_cast<CardCollectionCell*>(c); card && card->item && card->item->internalId == internalId)
+            return card;
+    return nullptr;
+}
+
+void TapUpperPart(StoreScene& s, const ui::View* v)
+{
+    ASSERT_NE(v, nullptr);
+    const ui::Rect f = s.h.frameInWindow(v);
+    ASSERT_TRUE(s.h.tapAt({f.midX(), f.minY() + f.height() / 4}));
+    s.settle();
+}
+
+TEST(DonateScreen, AVipPlanIsBoughtFromItsPageWithThePerksItLists)
+{
+    StoreScene s;
+    ASSERT_TRUE(s.h.tap(s.store()->vipButton.get()));
+    s.settle();
+    auto* gold = dynamic_cast<VipCardCollectionCell*>(s.store()->cardCollectionView->cellForItem({0, 1}));
+    ASSERT_TRUE(gold && gold->item);
+    ASSERT_EQ(gold->item->internalId, 53);
+    TapUpperPart(s, gold->redButton.get());
+    ASSERT_TRUE(s.store()->mainTitleLabel->attributedText());
+    EXPECT_EQ(s.store()->mainTitleLabel->attributedText()->string(), "ВЫБЕРИ ПЛАН VIP GOLD");
+    CardCollectionCell* month = CardFor(s, 55);
+    ASSERT_NE(month, nullptr);
+    TapUpperPart(s, month->redButton.get());
+    VipView& page = *s.store()->vipView;
+    ASSERT_TRUE(Shows(s, s.store()->vipView));
+    EXPECT_TRUE(s.store()->cardCollectionView->isHidden());
+    ASSERT_EQ(page.vipTable->numberOfRows(0), 4);
+    EXPECT_EQ(page.currentVipArray.at(0).internalId, 60);
+    EXPECT_EQ(page.vipRedButton->priceLabel->text(), "1.700 KC");
+    auto r = s.h.snapshot("donate_vip_plan");
+    EXPECT_TRUE(r.ok) << r.message;
+    ASSERT_TRUE(s.h.tap(page.vipRedButton.get()));
+    s.settle();
+    ASSERT_TRUE(Shows(s, s.store()->confirmView));
+    ASSERT_TRUE(s.h.tap(s.store()->confirmView->confirmButton.get()));
+    s.settle();
+    EXPECT_EQ(Parsed(s.posts()), (std::vector<json>{{{"t", 0}, {"m", 1700}, {"p", 55}, {"s", 1}}}));
+}
+
+TEST(DonateScreen, ASetIsBoughtFromItsPageAtItsSalePrice)
+{
+    StoreScene s;
+    ASSERT_TRUE(s.h.tap(s.store()->kitsButton.get()));
+    s.settle();
+    CardCollectionCell* business = CardFor(s, 41);
+    ASSERT_NE(business, nullptr);
+    TapUpperPart(s, business->redButton.get());
+    KitView& page = *s.store()->kitView;
+    ASSERT_TRUE(Shows(s, s.store()->kitView));
+    ASSERT_EQ(page.kitTable->numberOfRows(0), 3);
+    // 25 % off 2.490: 1.867 (whole KC, rounded down), the old price struck through beside it.
+    EXPECT_EQ(page.kitRedButton->priceLabel->text(), "1.867 KC");
+    auto r = s.h.snapshot("donate_kit");
+    EXPECT_TRUE(r.ok) << r.message;
+    ASSERT_TRUE(s.h.tap(page.kitRedButton.get()));
+    s.settle();
+    ASSERT_TRUE(s.h.tap(s.store()->confirmView->confirmButton.get()));
+    s.settle();
+    EXPECT_EQ(Parsed(s.posts()), (std::vector<json>{{{"t", 0}, {"m", 1867}, {"p", 41}, {"s", 1}}}));
+}
+
 TEST(DonateScreen, Snapshots)
 {
     StoreScene s;
@@ -272,6 +341,17 @@ TEST(DonateScreen, Snapshots)
     EXPECT_TRUE(r.ok) << r.message;
     TapBuy(s, 0);
     r = s.h.snapshot("donate_pay_way");
+    EXPECT_TRUE(r.ok) << r.message;
+    ASSERT_TRUE(s.h.tap(s.store()->chooseWayPopUpView->closeButton.get()));
+    s.settle();
+    ASSERT_TRUE(s.h.tap(s.store()->skinsButton.get()));
+    s.settle();
+    TapBuy(s, 1);
+    ASSERT_TRUE(s.h.tap(s.store()->confirmView->confirmButton.get()));
+    s.h.route(GUIManager::GUIID::DONATE,
+              R"({"t":0,"y":0,"m":"Недостаточно средств","n":"Пополните баланс KC","r":2500000,"s":1250})");
+    s.settle();
+    r = s.h.snapshot("donate_result_refused");
     EXPECT_TRUE(r.ok) << r.message;
 }
 

@@ -110,11 +110,20 @@ void MainDonateViewController::showVipPlans(int64_t internalId)
 
 // ---- 2. The package pages -----------------------------------------------------------------------------
 
+void MainDonateViewController::placePage(const std::shared_ptr<ui::View>& page)
+{
+    // Under an open pop-up's dimming, otherwise on top; always over the backdrop.
+    if (dimBackgroundView->superview())
+        view().insertSubviewBelow(page, dimBackgroundView.get());
+    else
+        view().addSubview(page);
+}
+
 void MainDonateViewController::showKitView()
 {
     hideTitleAndCards();
     take(kitView);
-    view().insertSubviewBelow(kitView, dimBackgroundView->superview() ? dimBackgroundView.get() : nullptr);
+    placePage(kitView);
     kitView->kitTable->reloadData();
 }
 
@@ -122,7 +131,7 @@ void MainDonateViewController::showVipView()
 {
     hideTitleAndCards();
     take(vipView);
-    view().insertSubviewBelow(vipView, dimBackgroundView->superview() ? dimBackgroundView.get() : nullptr);
+    placePage(vipView);
     if (!vipView->vipViewIndicator->superview())
         UIScrollView::pinIndicatorRight(*vipView->vipTable, *vipView->vipViewIndicator, -6);
     vipView->vipTable->reloadData();

@@ -204,6 +204,8 @@ private:
     // Centres the view in the screen at the share of its width and height.
     void placeCentred(const std::shared_ptr<ui::View>& v, double widthShare, double heightShare);
     void showDimming();
+    // Puts a package page into the view, under the dimming of an open pop-up.
+    void placePage(const std::shared_ptr<ui::View>& page);
     void reloadCards();
 
     std::function<Items()> catalogueSource_;
