@@ -50,6 +50,23 @@ void TapBuy(StoreScene& s, int i)
     s.settle();
 }
 
+// The card on the page shown whose entry is `internalId`.
+CardCollectionCell* CardFor(StoreScene& s, int64_t internalId)
+{
+    for (ui::CollectionViewCell* c : s.cards())
+        if (auto* card = dynamic_cast<CardCollectionCell*>(c); card && card->item && card->item->internalId == internalId)
+            return card;
+    return nullptr;
+}
+
+void TapUpperPart(StoreScene& s, const ui::View* v)
+{
+    ASSERT_NE(v, nullptr);
+    const ui::Rect f = s.h.frameInWindow(v);
+    ASSERT_TRUE(s.h.tapAt({f.midX(), f.minY() + f.height() / 4}));
+    s.settle();
+}
+
 TEST(DonateScreen, OpensWithTheBalancesAndTheOffersPage)
 {
     StoreScene s;
@@ -225,6 +242,26 @@ TEST(DonateScreen, TheExchangeSendsTheAmountTheScreenAccepted)
     EXPECT_FALSE(pop.superview());
 }
 
+TEST(DonateScreen, RemainingCountsAndSoldOutItemsFollowTheServer)
+{
+    StoreScene s;
+    ASSERT_TRUE(s.h.tap(s.store()->skinsButton.get()));
+    s.settle();
+    ASSERT_NE(CardFor(s, 32), nullptr);
+    EXPECT_EQ(CardFor(s, 32)->limitsView->lostLabelText->text(), "5 ШТ.");
+    // The net game's text for the remaining counts: item 32 has two left.
+    s.h.route(GUIManager::GUIID::DONATE, R"({ "t" : 7 , "b" : [ 32 , 2 , 999 , 4 ] })");
+    s.settle();
+    ASSERT_NE(CardFor(s, 32), nullptr);
+    EXPECT_EQ(CardFor(s, 32)->limitsView->lostLabelText->text(), "2 ШТ.");
+    EXPECT_FALSE(CardFor(s, 32)->limitsView->isHidden());
+    s.h.route(GUIManager::GUIID::DONATE, R"({"t":6,"id":32})");
+    s.settle();
+    EXPECT_EQ(CardFor(s, 32), nullptr);
+    EXPECT_EQ(s.store()->cardCollectionView->numberOfItems(0), 2);
+    EXPECT_TRUE(s.posts().empty());
+}
+
 TEST(DonateScreen, MalformedServerMessagesChangeNothing)
 {
     StoreScene s;
@@ -260,23 +297,6 @@ TEST(DonateScreen, AnOpeningThatDoesNotDecodeOpensAnEmptyStoreThatOffersNoWebPay
     ASSERT_TRUE(s.h.tap(s.store()->chooseWayPopUpView->anotherWayButton.get()));
     s.settle();
     EXPECT_TRUE(browser.opened.empty());
-}
-
-// The card on the page shown whose entry is `internalId`.
-CardCollectionCell* CardFor(StoreScene& s, int64_t internalId)
-{
-    for (ui::CollectionViewCell* c : s.cards())
-        if (auto* card = dynamic_cast<CardCollectionCell*>(c); card && card->item && card->item->internalId == internalId)
-            return card;
-    return nullptr;
-}
-
-void TapUpperPart(StoreScene& s, const ui::View* v)
-{
-    ASSERT_NE(v, nullptr);
-    const ui::Rect f = s.h.frameInWindow(v);
-    ASSERT_TRUE(s.h.tapAt({f.midX(), f.minY() + f.height() / 4}));
-    s.settle();
 }
 
 TEST(DonateScreen, AVipPlanIsBoughtFromItsPageWithThePerksItLists)
