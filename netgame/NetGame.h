@@ -245,6 +245,10 @@ void NetGame_RegisterPendingCalls(RakClientInterface* client);
 // The server's custom command (decoded): sub-type 33 switches the full-screen effect;
 // the other sub-types are pending.
 void NetGame_OnCustom(const NetCallFields& fields);
+// The store screen's id: the custom call's remaining counts go to it.
+constexpr int kDonateScreenId = 22;
+// Custom sub-type 28 as the store reads it: { "t" : 7 , "b" : [ id , count , ... ] }.
+std::string NetGame_StoreLimitsJson(const NetCallFields& fields);
 // The server's camera calls (decoded): fixed position, look-at point, back behind the
 // player and the timed moves, to the game camera.
 void NetGame_OnCameraCall(uint8_t id, const NetCallFields& fields);

@@ -800,9 +800,26 @@ void NetGame_OnCustom(const NetCallFields& fields)
         ScreenEffects_Set(static_cast<uint8_t>(fields.values[1]));
         return;
     }
+    if (fields.values.size() >= 2 && fields.values[0] == 28) {
+        // The store's remaining counts: values are the sub-type, the pair count, then the pairs.
+        if (pNetGame)
+            pNetGame->Services().SendJsonToApp(kDonateScreenId, NetGame_StoreLimitsJson(fields).c_str());
+        return;
+    }
     if (NetGame_OnCustomFlags(fields, pNetGame ? pNetGame->GetLocalPlayerId() : uint16_t(kLocalPlayerIdNone)))
         return;
     NetGame_PendingServerCall("RPC_CUSTOM", fields);
+}
+
+std::string NetGame_StoreLimitsJson(const NetCallFields& fields)
+{
+    std::string text = "{ \"t\" : 7 , \"b\" : [ ";
+    for (std::size_t i = 2; i < fields.values.size(); ++i) {
+        if (i > 2)
+            text += " , ";
+        text += std::to_string(fields.values[i]);
+    }
+    return text + (fields.values.size() > 2 ? " ] }" : "] }");
 }
 
 namespace {

@@ -21,7 +21,18 @@ constexpr const char* kWayOut = " (remove the file to take the shipped one)";
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
-// https anywhere; plain http only to this machine (the local web API).
+bool IsToken(const std::string& s)
+{
+    if (s.size() != 32)
+        return false;
+    for (char c : s)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 bool IsAllowedBase(const std::string& url)
 {
     if (url.empty() || url.back() != '/')
@@ -34,18 +45,6 @@ bool IsAllowedBase(const std::string& url)
             return true;
     return false;
 }
-
-bool IsToken(const std::string& s)
-{
-    if (s.size() != 32)
-        return false;
-    for (char c : s)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    return true;
-}
-
-}  // namespace
 
 std::optional<LauncherSettings> ParseLauncherSettings(const std::string& text, std::string* error)
 {

@@ -20,6 +20,10 @@ struct LauncherSettings {
     std::string defaultSettingsJson;  // the game settings when none are stored
 };
 
+// A base address the app may use: https anywhere, plain http only to this machine (the
+// local web API); it ends in '/'.
+bool IsAllowedBase(const std::string& url);
+
 // The settings in `text`, or nothing with the first fault in `error`. Addresses must be
 // https, or http to a loopback host; every key is required except "caFile" and
 // "stallSeconds".

@@ -5,6 +5,8 @@
 
 #include "app/launcher/WebConfigFiles.h"
 
+#include "platform/ui/Text.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -540,6 +542,25 @@ std::optional<T> DecodeWebJson(std::string_view body, std::string* error)
         return std::nullopt;
     }
     return value;
+}
+
+namespace {
+bool SameText(const std::optional<std::string>& a, const std::optional<std::string>& b)
+{
+    return a ? b && ui::CanonicallyEqual(*a, *b) : !b;
+}
+}  // namespace
+
+bool Donate_Items::operator==(const Donate_Items& o) const
+{
+    return internalId == o.internalId && gameId == o.gameId && modelId == o.modelId && SameText(header, o.header) &&
+           SameText(header_ios, o.header_ios) && SameText(subheader_ios, o.subheader_ios) &&
+           SameText(subheader, o.subheader) && modelZoom == o.modelZoom && SameText(desc, o.desc) &&
+           SameText(desc_ios, o.desc_ios) && basePrice == o.basePrice && SameText(imageId, o.imageId) &&
+           count == o.count && type == o.type && rot == o.rot && scale == o.scale && colors == o.colors &&
+           specs == o.specs && contains == o.contains && rubles == o.rubles && isNew == o.isNew &&
+           salePercent == o.salePercent && upTag == o.upTag && timeLeft == o.timeLeft && countLeft == o.countLeft &&
+           SameText(appleReferenceName, o.appleReferenceName) && SameText(appleReferenceId, o.appleReferenceId);
 }
 
 template std::optional<std::vector<APIServer>> DecodeWebJson(std::string_view, std::string*);

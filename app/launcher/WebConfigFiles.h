@@ -29,6 +29,9 @@ struct Donate_Items {
     std::optional<std::vector<int64_t>> colors, specs, contains;
     std::optional<int64_t> rubles, isNew, salePercent, upTag, timeLeft, countLeft;
     std::optional<std::string> appleReferenceName, appleReferenceId;
+    // All 27 fields equal: numbers and lists by value, texts as canonically equivalent
+    // Unicode, an absent value only to an absent one.
+    bool operator==(const Donate_Items& other) const;
 };
 struct Donate_Items_Info {
     std::vector<Donate_Items> array;

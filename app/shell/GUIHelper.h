@@ -33,9 +33,20 @@ public:
 std::string CutServerText(std::string text, size_t bound, const char* what);
 
 namespace UIColor {
+// A colour from hexadecimal text, the store's way: characters other than letters and
+// digits trimmed from both ends; 8 characters ARGB, 6 RGB, 3 short RGB (each digit
+// doubled), any other length opaque black; digits read up to the first other character.
+ui::Color withHexString(std::string_view text);
 // A colour from "RRGGBB" or "RRGGBBAA" (blanks around it and any "#" ignored); none for
 // another length or text that does not start with a hexadecimal digit.
 std::optional<ui::Color> fromHex(std::string_view hex);
 // "RRGGBB" for an opaque colour, "RRGGBBAA" otherwise (upper case).
 std::optional<std::string> hexString(const ui::Color& colour);
 }  // namespace UIColor
+
+namespace String {
+// An integer text (optional sign, digits only, within 64 bits) with "." between groups of
+// three digits: 1234567 gives 1.234.567, -1500 gives -1.500, +12 gives 12; any other text
+// (empty, "12 000", "12a", out of range) is returned unchanged.
+std::string groupedThousands(std::string_view text);
+}  // namespace String

@@ -18,6 +18,7 @@
 #include "app/launcher/LoadingViewController.h"
 #include "app/launcher/StartViewController.h"
 #include "app/screens/dialog/DialogWindowView.h"
+#include "app/screens/donate/DonateScreens.h"
 #include "app/screens/family/FamilyScreens.h"
 #include "app/screens/inventory/InventoryScreens.h"
 #include "app/screens/hud/HudScreens.h"
@@ -135,6 +136,7 @@ int main(int argc, char** argv)
     RegisterFamilyScreens();
     RegisterFactionScreens();
     RegisterDialogWindow();
+    RegisterDonateScreens();
     ApplicationOptions launch;
     launch.width = options.width;
     launch.height = options.height;

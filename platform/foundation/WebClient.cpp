@@ -28,6 +28,8 @@ struct Transfer {
     CURL* curl = nullptr;
     const WebProgress* progress = nullptr;
     uint64_t reported = 0;
+    const std::string* postBody = nullptr;  // post(): sent as it is
+    const std::string* contentType = nullptr;
     // Stall rule: curl's own low-speed check averages over several seconds, so a
     // transfer that stops after a burst would run on long past the limit.
     std::chrono::steady_clock::duration stallLimit{};
@@ -112,8 +114,20 @@ WebResponse Perform(const WebSessionSettings& s, const std::string& url, Transfe
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_slist* headers = nullptr;
+    if (t.postBody) {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, t.postBody->data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.postBody->size()));
+        const std::string type = "Content-Type: " + *t.contentType;
+        headers = curl_slist_append(headers, type.c_str());
+        // No "Expect: 100-continue" round: the body is small and the answer comes at once.
+        headers = curl_slist_append(headers, "Expect:");
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    }
 
     const CURLcode code = curl_easy_perform(curl);
+    curl_slist_free_all(headers);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
     r.bytes = t.bytes;
     if (code != CURLE_OK) {
@@ -145,6 +159,20 @@ WebResponse WebSession::get(const std::string& url) const
     WebResponse r = Perform(settings_, url, t, true);
     if (r.error == WebError::None)
         r.body = std::move(body);
+    return r;
+}
+
+WebResponse WebSession::post(const std::string& url, const std::string& body, const std::string& contentType) const
+{
+    std::string answer;
+    Transfer t;
+    t.body = &answer;
+    t.maxBody = settings_.maxBodyBytes;
+    t.postBody = &body;
+    t.contentType = &contentType;
+    WebResponse r = Perform(settings_, url, t, true);
+    if (r.error == WebError::None)
+        r.body = std::move(answer);
     return r;
 }
 

@@ -48,6 +48,10 @@ public:
     // GET into memory. Redirects are not followed.
     WebResponse get(const std::string& url) const;
 
+    // POST of `body` with the given Content-Type (added to the session's headers); the
+    // answer's body is read as by get(). Redirects are not followed.
+    WebResponse post(const std::string& url, const std::string& body, const std::string& contentType) const;
+
     // GET into `file` (created or truncated). Only a 200 answer is written; whenever the
     // result is not ok() the file is removed, so a failed download never leaves one.
     WebResponse download(const std::string& url, const std::string& file, const WebProgress& progress = {}) const;

@@ -2,6 +2,8 @@
 
 #include "platform/ui/Text.h"
 
+#include <cstring>
+
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
@@ -439,6 +441,30 @@ Size MeasureText(const AttributedString& text, const Font& defaultFont, double w
     if (width > 0)
         s.width = std::min(s.width, std::ceil(width));
     return s;
+}
+
+std::string Uppercased(std::string_view text)
+{
+    gchar* valid = g_utf8_make_valid(text.data(), (gssize)text.size());
+    gchar* upper = g_utf8_strup(valid, -1);
+    std::string out = upper ? upper : "";
+    g_free(upper);
+    g_free(valid);
+    return out;
+}
+
+bool CanonicallyEqual(std::string_view a, std::string_view b)
+{
+    if (a == b)
+        return true;
+    if (!g_utf8_validate(a.data(), (gssize)a.size(), nullptr) || !g_utf8_validate(b.data(), (gssize)b.size(), nullptr))
+        return false;
+    gchar* na = g_utf8_normalize(a.data(), (gssize)a.size(), G_NORMALIZE_NFD);
+    gchar* nb = g_utf8_normalize(b.data(), (gssize)b.size(), G_NORMALIZE_NFD);
+    const bool equal = na && nb && std::strcmp(na, nb) == 0;
+    g_free(na);
+    g_free(nb);
+    return equal;
 }
 
 }  // namespace ui

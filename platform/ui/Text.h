@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/Geometry.h"
@@ -99,5 +100,13 @@ private:
 // any number of lines.
 Size MeasureText(const AttributedString& text, const Font& defaultFont, double width, int maxLines,
                  LineBreakMode mode = LineBreakMode::WordWrap);
+
+// Whether two UTF-8 texts are canonically equivalent ("é" precomposed or as "e" and its
+// accent), as the platform compares strings. Texts that are not UTF-8 compare byte by byte.
+bool CanonicallyEqual(std::string_view a, std::string_view b);
+
+// The text in upper case, every script's letters (the platform's uppercased()); bytes
+// that are not UTF-8 become replacement marks.
+std::string Uppercased(std::string_view text);
 
 }  // namespace ui

@@ -107,3 +107,34 @@ TEST(ColourTags, HexColoursReadAndWriteAsTheScreensExpect)
     EXPECT_EQ(UIColor::hexString(ui::Color{0, 0, 0, 0.5}), "00000080");
     EXPECT_EQ(UIColor::hexString(*UIColor::fromHex("1A2B3C")), "1A2B3C");
 }
+
+TEST(ColourTags, TheStoresHexColoursTrimTheTextAndReadByLength)
+{
+    struct Case {
+        const char* text;
+        ui::Color colour;
+    } cases[] = {
+        {"#E2310C", ui::Color{226 / 255.0, 49 / 255.0, 12 / 255.0, 1}},
+        {"  ffba08\n", ui::Color{1, 186 / 255.0, 8 / 255.0, 1}},
+        {"80FF0000", ui::Color{1, 0, 0, 128 / 255.0}},  // ARGB
+        {"#F0A", ui::Color{1, 0, 170 / 255.0, 1}},      // each digit doubled
+        {"12345", ui::Color{0, 0, 0, 1}},                // any other length: opaque black
+        {"", ui::Color{0, 0, 0, 1}},
+        {"12GG34", ui::Color{0, 0, 0x12 / 255.0, 1}},  // digits up to the first other character
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UIColor::withHexString(c.text), c.colour) << c.text;
+}
+
+TEST(ColourTags, GroupedThousandsTakesOnlyWholeIntegerTexts)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"0", "0"},           {"999", "999"},         {"1000", "1.000"},
+        {"1234567", "1.234.567"}, {"-1500", "-1.500"}, {"+12", "12"},
+        {"0001000", "1.000"}, {"-0", "0"},            {"9223372036854775807", "9.223.372.036.854.775.807"},
+        {"9223372036854775808", "9223372036854775808"}, {"12 000", "12 000"}, {"12a", "12a"},
+        {"", ""},             {"-", "-"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(String::groupedThousands(in), out) << in;
+}

@@ -1,10 +1,11 @@
-// Draws the in-game menus' images (radial menu, action menu, social menu) with the UI
-// kit and writes them as "<name>@2x.png" into the folder given, normally
+// Draws the in-game menus' images (radial menu, action menu, social menu) and the store's
+// icons with the UI kit and writes them as "<name>@2x.png" into the folder given, normally
 // app/resources/images. Run after changing a picture; the images are committed.
 //
 //   menu_art <output folder>
 //
-// 1. drawing helpers  2. the radial menu  3. the action menu  4. the social menu  5. main
+// 1. drawing helpers  2. the radial menu  3. the action menu  4. the social menu  5. the store
+// 6. main
 
 #include <cmath>
 #include <cstdio>
@@ -462,9 +463,92 @@ void SocialMenuPictures(std::vector<Picture>& out)
     add("backButtonForSocialAction", [](Canvas& c) { ArrowLeft(c, {10, 18, 44, 28}, kWhite, 6); });
 }
 
+// ---- 5. the store ----
+
+void StorePictures(std::vector<Picture>& out)
+{
+    auto add = [&](const char* name, Size size, std::function<void(Canvas&)> f) {
+        out.push_back({name, size, [f](Canvas& c, Size) { f(c); }});
+    };
+    const Color dark = Color::rgb(40, 40, 50);
+    add("exitButton", {64, 64}, [](Canvas& c) {
+        Stroke(c, Line({16, 16}, {48, 48}), kWhite, 7);
+        Stroke(c, Line({48, 16}, {16, 48}), kWhite, 7);
+    });
+    add("addBitcoinView", {64, 64}, [](Canvas& c) {
+        c.fillPath(BezierPath::ovalIn({2, 2, 60, 60}), kAccent);
+        c.fillRect({28, 14, 8, 36}, Color::white());
+        c.fillRect({14, 28, 36, 8}, Color::white());
+    });
+    add("shopping-cart", {64, 64}, [](Canvas& c) {
+        BezierPath cart;
+        cart.moveTo({4, 10});
+        cart.lineTo({14, 10});
+        cart.lineTo({22, 42});
+        cart.lineTo({52, 42});
+        cart.lineTo({58, 18});
+        cart.lineTo({17, 18});
+        Stroke(c, cart, kWhite, 5);
+        for (double x : {25.0, 48.0})
+            c.fillPath(BezierPath::ovalIn({x - 5, 47, 10, 10}), kWhite);
+    });
+    add("topLabelPopUpView", {320, 32}, [](Canvas& c) {
+        c.fillLinearGradient(BezierPath::roundedRect({0, 0, 320, 32}, 12), {0, 0}, {320, 0},
+                             {Color::rgb(196, 24, 6), Color::rgb(226, 49, 12), Color::rgb(250, 92, 30)}, {0, 0.5, 1});
+    });
+    add("backButtonView", {64, 64}, [](Canvas& c) {
+        c.fillPath(BezierPath::roundedRect({0, 0, 64, 64}, 12), Color::rgb(56, 56, 61));
+        ArrowLeft(c, {16, 20, 32, 24}, kWhite, 6);
+    });
+    add("present", {128, 128}, [](Canvas& c) {
+        const Color gold = Color::rgb(255, 186, 8);
+        c.fillPath(BezierPath::roundedRect({14, 52, 100, 66}, 8), kAccent);
+        c.fillPath(BezierPath::roundedRect({8, 36, 112, 22}, 6), Color::rgb(250, 92, 30));
+        c.fillRect({56, 36, 16, 82}, gold);
+        c.strokePath(BezierPath::ovalIn({30, 12, 32, 26}), gold, 7);
+        c.strokePath(BezierPath::ovalIn({66, 12, 32, 26}), gold, 7);
+    });
+    add("succesedBuyView", {128, 128}, [](Canvas& c) {
+        c.fillPath(BezierPath::ovalIn({8, 8, 112, 112}), Color::rgb(52, 168, 83));
+        Stroke(c, Poly({{36, 66}, {56, 86}, {94, 44}}), Color::white(), 12);
+    });
+    add("failedBuyView", {128, 128}, [](Canvas& c) {
+        c.fillPath(BezierPath::ovalIn({8, 8, 112, 112}), kAccent);
+        Stroke(c, Line({44, 44}, {84, 84}), Color::white(), 12);
+        Stroke(c, Line({84, 44}, {44, 84}), Color::white(), 12);
+    });
+    add("kitView", {160, 128}, [dark](Canvas& c) {
+        const Color gold = Color::rgb(255, 186, 8);
+        c.fillPath(Poly({{20, 44}, {80, 24}, {140, 44}, {140, 104}, {80, 124}, {20, 104}}), Color::rgb(77, 88, 119));
+        c.fillPath(Poly({{20, 44}, {80, 64}, {80, 124}, {20, 104}}), Color::rgb(109, 121, 153));
+        c.fillPath(Poly({{80, 64}, {140, 44}, {140, 104}, {80, 124}}), Color::rgb(56, 64, 90));
+        c.fillPath(Poly({{44, 36}, {104, 56}, {104, 68}, {44, 48}}), gold);
+        Stroke(c, Poly({{20, 44}, {80, 24}, {140, 44}, {80, 64}}), dark, 2);
+    });
+    // The packs of the premium currency, named by their product identifier (the app's bundle
+    // identifier and the size): more coins in the stacks the larger the pack.
+    const char* sizes[] = {"60", "150", "300", "500", "750", "1000", "3000", "5000", "7000", "10000"};
+    for (int i = 0; i < 10; ++i) {
+        const std::string name = std::string("org.kestrelvale.client.") + sizes[i] + "KC";
+        out.push_back({name, {128, 160}, [i](Canvas& c, Size) {
+                           const Color gold = Color::rgb(255, 186, 8), rim = Color::rgb(214, 140, 0);
+                           const int stacks = 1 + i / 4, coins = 3 + (i % 4) * 2 + i / 2;
+                           for (int st = 0; st < stacks; ++st) {
+                               const double x = 64 - stacks * 22 + st * 44 + 2, base = 140 - st % 2 * 8;
+                               for (int k = 0; k < coins && k < 12; ++k) {
+                                   const Rect coin{x, base - 20 - k * 9, 40, 18};
+                                   c.fillPath(BezierPath::ovalIn(coin), rim);
+                                   c.fillPath(BezierPath::ovalIn({coin.x(), coin.y() - 4, 40, 18}), gold);
+                               }
+                           }
+                           Text(c, {128, 40}, "KC", 22, Color::white(), "Montserrat-Bold", 2);
+                       }});
+    }
+}
+
 }  // namespace
 
-// ---- 5. main ----
+// ---- 6. main ----
 
 int main(int argc, char** argv)
 {
@@ -477,6 +561,7 @@ int main(int argc, char** argv)
     RadialPictures(pictures);
     ActionMenuPictures(pictures);
     SocialMenuPictures(pictures);
+    StorePictures(pictures);
     int failed = 0;
     for (const Picture& p : pictures) {
         Window window(static_cast<int>(p.size.width * 2), static_cast<int>(p.size.height * 2), 2.0);

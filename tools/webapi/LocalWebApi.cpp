@@ -1,7 +1,8 @@
 // The local web API (see LocalWebApi.h).
 //  1. request reading and path mapping
-//  2. answers: file, status, stall, cut
-//  3. accept loop and lifetime
+//  2. the store's services: the purchase report path and the sandbox payment provider
+//  3. answers: file, status, stall, cut
+//  4. accept loop and lifetime
 
 #include "tools/webapi/LocalWebApi.h"
 
@@ -24,13 +25,17 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr std::size_t kMaxHeaderBytes = 8192;
+constexpr std::size_t kMaxBodyBytes = 64 * 1024;
 constexpr int kReadTimeoutMs = 5000;
 
 enum class Control { Status, Stall, Cut };
@@ -76,6 +81,12 @@ std::string Head(int status, std::size_t length, const char* type)
                   "HTTP/1.1 %d %s\r\nContent-Length: %zu\r\nContent-Type: %s\r\nConnection: close\r\n\r\n", status,
                   ReasonOf(status), length, type);
     return buf;
+}
+
+void SendJson(int fd, int status, const std::string& body)
+{
+    SendText(fd, Head(status, body.size(), "application/json"));
+    SendText(fd, body);
 }
 
 void SendStatus(int fd, int status)
@@ -158,6 +169,28 @@ bool ReadHead(int fd, std::string& head)
     return true;
 }
 
+// The body announced by Content-Length, of which `body` already holds the first bytes;
+// false for a missing or oversized length, or one that does not arrive within the time limit.
+bool ReadBody(int fd, const std::string& length, std::string& body)
+{
+    if (length.empty() || length.size() > 9 || length.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const std::size_t want = std::stoul(length);
+    if (want > kMaxBodyBytes || body.size() > want)
+        return false;
+    char buf[4096];
+    while (body.size() < want) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, kReadTimeoutMs) <= 0)
+            return false;
+        const ssize_t n = ::recv(fd, buf, std::min(sizeof buf, want - body.size()), 0);
+        if (n <= 0)
+            return false;
+        body.append(buf, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
 std::string HeaderValue(const std::string& head, const char* name)
 {
     const std::size_t nameLen = std::strlen(name);
@@ -196,12 +229,114 @@ struct LocalWebApi::State {
     std::map<std::string, ControlEntry> controls;
     std::vector<Request> requests;
     std::vector<std::thread> connections;
+    PaymentOutcome outcome = PaymentOutcome::Purchased;
+    std::vector<SandboxTransaction> transactions;
+    std::string transactionPrefix;  // differs from run to run, as the provider's identifiers do
+    unsigned nextTransaction = 1;
 
     void serve(int fd);
     void acceptLoop();
+    void waitForStop();
+    // Sandbox answers: status and JSON body.
+    std::pair<int, std::string> sandboxPost(const std::string& path, const std::string& body);
+    std::pair<int, std::string> sandboxGet(const std::string& path);
+    bool knowsProduct(const std::string& id) const;
 };
 
-// ---- 1-2. One connection: one request, one answer -----------------------------------
+// ---- 2. The store's services ------------------------------------------------------------
+
+namespace {
+
+nlohmann::json TransactionJson(const LocalWebApi::SandboxTransaction& t, int state)
+{
+    nlohmann::json j{{"state", state}, {"productIdentifier", t.productIdentifier}};
+    if (!t.transactionIdentifier.empty())
+        j["transactionIdentifier"] = t.transactionIdentifier;
+    if (state == 2) {
+        j["errorCode"] = t.errorCode;
+        j["errorDescription"] = t.errorCode == 2 ? "Оплата отменена" : "Оплата отклонена";
+    }
+    return j;
+}
+
+std::string TransactionList(const std::vector<nlohmann::json>& list)
+{
+    return nlohmann::json{{"transactions", list}}.dump();
+}
+
+}  // namespace
+
+bool LocalWebApi::State::knowsProduct(const std::string& id) const
+{
+    std::ifstream in(root / "sandbox" / "products.json", std::ios::binary);
+    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (!j.is_object() || !j.contains("products") || !j["products"].is_array())
+        return false;
+    for (const auto& p : j["products"])
+        if (p.is_object() && p.value("productIdentifier", "") == id)
+            return true;
+    return false;
+}
+
+std::pair<int, std::string> LocalWebApi::State::sandboxPost(const std::string& path, const std::string& body)
+{
+    const nlohmann::json in = nlohmann::json::parse(body, nullptr, false);
+    if (!in.is_object())
+        return {400, "{}"};
+    std::lock_guard lock(mutex);
+    if (path == "sandbox/payments") {
+        const auto id = in.find("productIdentifier");
+        if (id == in.end() || !id->is_string())
+            return {400, "{}"};
+        SandboxTransaction t;
+        t.productIdentifier = id->get<std::string>();
+        int state = 1;
+        if (!knowsProduct(t.productIdentifier)) {
+            state = 2;
+        } else if (outcome == PaymentOutcome::Purchased) {
+            t.transactionIdentifier = transactionPrefix + std::to_string(nextTransaction++);
+        } else if (outcome == PaymentOutcome::Deferred) {
+            state = 4;
+        } else {
+            state = 2;
+            t.errorCode = outcome == PaymentOutcome::Cancelled ? 2 : 0;
+        }
+        t.state = state;
+        transactions.push_back(t);
+        return {200, TransactionList({TransactionJson(t, state)})};
+    }
+    if (path == "sandbox/finish") {
+        const auto id = in.find("transactionIdentifier");
+        if (id == in.end() || !id->is_string())
+            return {400, "{}"};
+        for (SandboxTransaction& t : transactions)
+            if (t.transactionIdentifier == id->get<std::string>()) {
+                t.finished = true;
+                return {200, "{}"};
+            }
+        return {404, "{}"};
+    }
+    return {404, "{}"};
+}
+
+std::pair<int, std::string> LocalWebApi::State::sandboxGet(const std::string& path)
+{
+    std::lock_guard lock(mutex);
+    std::vector<nlohmann::json> list;
+    const bool restore = path == "sandbox/restore";
+    for (const SandboxTransaction& t : transactions)
+        if (t.state == 1 && t.finished == restore)
+            list.push_back(TransactionJson(t, restore ? 3 : 1));
+    return {200, TransactionList(list)};
+}
+
+void LocalWebApi::State::waitForStop()
+{
+    std::unique_lock lock(mutex);
+    stopped.wait(lock, [this] { return stopping.load(); });
+}
+
+// ---- 1, 3. One connection: one request, one answer ----------------------------------
 
 void LocalWebApi::State::serve(int fd)
 {
@@ -219,7 +354,15 @@ void LocalWebApi::State::serve(int fd)
         ::close(fd);
         return;
     }
-    Request req{line.substr(0, s1), line.substr(s1 + 1, s2 - s1 - 1), HeaderValue(head, "User-Agent")};
+    Request req{line.substr(0, s1), line.substr(s1 + 1, s2 - s1 - 1), HeaderValue(head, "User-Agent"), {}};
+    if (req.method == "POST") {
+        req.body = head.substr(head.find("\r\n\r\n") + 4);
+        if (!ReadBody(fd, HeaderValue(head, "Content-Length"), req.body)) {
+            SendStatus(fd, 400);
+            ::close(fd);
+            return;
+        }
+    }
     std::optional<ControlEntry> control;
     const std::optional<std::string> path = DecodePath(req.path);
     {
@@ -231,12 +374,22 @@ void LocalWebApi::State::serve(int fd)
                 control = it->second;
         }
     }
-    if (req.method != "GET") {
+    const bool service = path && (*path == "transaction/process" || *path == "sandbox/payments" ||
+                                  *path == "sandbox/finish" || *path == "sandbox/unfinished" ||
+                                  *path == "sandbox/restore");
+    if (req.method != "GET" && !(req.method == "POST" && service)) {
         SendStatus(fd, 405);
     } else if (!path) {
         SendStatus(fd, 400);
     } else if (control && control->kind == Control::Status) {
         SendStatus(fd, static_cast<int>(control->value));
+    } else if (service && control) {
+        waitForStop();  // a stalled or cut service answers nothing
+    } else if (*path == "transaction/process") {
+        SendJson(fd, req.method == "POST" ? 200 : 405, "{}");
+    } else if (service) {
+        const auto [status, body] = req.method == "POST" ? sandboxPost(*path, req.body) : sandboxGet(*path);
+        SendJson(fd, status, body);
     } else if (const std::optional<fs::path> file = MapPath(root, *path); !file) {
         SendStatus(fd, 404);
     } else {
@@ -256,7 +409,7 @@ void LocalWebApi::State::serve(int fd)
     ::close(fd);
 }
 
-// ---- 3. Accept loop and lifetime -------------------------------------------------------
+// ---- 4. Accept loop and lifetime -------------------------------------------------------
 
 void LocalWebApi::State::acceptLoop()
 {
@@ -284,6 +437,8 @@ LocalWebApi::LocalWebApi(std::string root, uint16_t port) : state_(std::make_uni
     std::error_code ec;
     state_->root = fs::weakly_canonical(fs::absolute(root, ec), ec);
     state_->port = port;
+    std::random_device random;
+    state_->transactionPrefix = std::to_string(1000 + random() % 9000) + "0000";
 }
 
 LocalWebApi::~LocalWebApi() { stop(); }
@@ -367,6 +522,18 @@ void LocalWebApi::clearControls()
 {
     std::lock_guard lock(state_->mutex);
     state_->controls.clear();
+}
+
+void LocalWebApi::setPaymentOutcome(PaymentOutcome outcome)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->outcome = outcome;
+}
+
+std::vector<LocalWebApi::SandboxTransaction> LocalWebApi::sandboxTransactions() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->transactions;
 }
 
 std::vector<LocalWebApi::Request> LocalWebApi::requests() const

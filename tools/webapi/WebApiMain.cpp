@@ -1,6 +1,8 @@
-// webapi: the local web API on 127.0.0.1. Serves a folder over HTTP until interrupted.
+// webapi: the local web API on 127.0.0.1. Serves a folder over HTTP until interrupted,
+// with the store server's report path and the sandbox payment provider; each purchase
+// report and payment it receives is printed.
 //
-//   webapi --root DIR [--port N]
+//   webapi --root DIR [--port N] [--payments purchased|failed|cancelled|deferred]
 
 #include <csignal>
 #include <cstdio>
@@ -18,7 +20,7 @@ void OnSignal(int) { gStop = 1; }
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: webapi --root DIR [--port N]\n");
+    std::fprintf(stderr, "usage: webapi --root DIR [--port N] [--payments purchased|failed|cancelled|deferred]\n");
     return 2;
 }
 
@@ -28,6 +30,7 @@ int main(int argc, char** argv)
 {
     std::string root;
     long port = 0;
+    LocalWebApi::PaymentOutcome outcome = LocalWebApi::PaymentOutcome::Purchased;
     for (int i = 1; i + 1 < argc + 1; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc)
@@ -40,6 +43,18 @@ int main(int argc, char** argv)
             port = std::strtol(value, &end, 10);
             if (!end || *end || port < 0 || port > 65535)
                 return Usage();
+        } else if (arg == "--payments") {
+            const std::string v = value;
+            if (v == "purchased")
+                outcome = LocalWebApi::PaymentOutcome::Purchased;
+            else if (v == "failed")
+                outcome = LocalWebApi::PaymentOutcome::Failed;
+            else if (v == "cancelled")
+                outcome = LocalWebApi::PaymentOutcome::Cancelled;
+            else if (v == "deferred")
+                outcome = LocalWebApi::PaymentOutcome::Deferred;
+            else
+                return Usage();
         } else {
             return Usage();
         }
@@ -49,12 +64,25 @@ int main(int argc, char** argv)
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     LocalWebApi api(root, static_cast<uint16_t>(port));
+    api.setPaymentOutcome(outcome);
     if (!api.start())
         return 1;
     std::printf("webapi: serving %s on %s\n", root.c_str(), api.baseUrl().c_str());
     std::fflush(stdout);
-    while (!gStop)
+    std::size_t seen = 0;
+    while (!gStop) {
         ::usleep(100 * 1000);
+        const auto requests = api.requests();
+        for (; seen < requests.size(); ++seen)
+            if (requests[seen].method == "POST") {
+                std::string body = requests[seen].body;
+                for (char& c : body)
+                    if (static_cast<unsigned char>(c) < 0x20)
+                        c = '?';  // the log stays one line a request
+                std::printf("webapi: POST %s %s\n", requests[seen].path.c_str(), body.c_str());
+            }
+        std::fflush(stdout);
+    }
     api.stop();
     return 0;
 }

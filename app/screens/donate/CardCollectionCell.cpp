@@ -1,0 +1,255 @@
+// The product card (see CardCollectionCell.h).
+//  1. badges  2. creation and layout  3. configure, shared part  4. tap and reuse
+
+#include "app/screens/donate/CardCollectionCell.h"
+
+#include <cstdio>
+
+#include "app/screens/donate/DonateLook.h"
+#include "app/screens/donate/PaymentPopUps.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/Text.h"
+
+using ui::Color;
+
+namespace {
+
+std::shared_ptr<ui::Label> CardLabel(Color text, std::optional<Color> background, const ui::Font& font)
+{
+    auto l = ui::make<ui::Label>();
+    l->setTextColor(text);
+    if (background)
+        l->setBackgroundColor(*background);
+    l->setFont(font);
+    l->setTextAlignment(ui::TextAlignment::Center);
+    l->setAdjustsFontSizeToFitWidth(true);
+    return l;
+}
+
+void StackHalves(ui::View& host, ui::View& top, ui::View& bottom)
+{
+    const double w = host.bounds().width(), h = host.bounds().height();
+    top.setFrame({0, 0, w, h / 2});
+    bottom.setFrame({0, h / 2, w, h / 2});
+}
+
+}  // namespace
+
+// ---- 1. Badges ---------------------------------------------------------------------------
+
+SaleView::SaleView()
+{
+    saleTimeLabel = CardLabel(Color::white(), donate::kRed, donate::Bold(9));
+    saleTimeLabel->setText("АКЦИЯ");
+    saleTimeLeftLabel = CardLabel(Color::black(), Color::white(), donate::Bold(11));
+    addSubview(saleTimeLabel);
+    addSubview(saleTimeLeftLabel);
+}
+
+void SaleView::layoutSubviews() { StackHalves(*this, *saleTimeLabel, *saleTimeLeftLabel); }
+
+LimitsView::LimitsView()
+{
+    lostLabel = CardLabel(Color::white(), donate::kRed, donate::Bold(11));
+    lostLabel->setText(ui::Uppercased("Осталось"));
+    lostLabelText = CardLabel(Color::black(), Color::white(), donate::Bold(11));
+    addSubview(lostLabel);
+    addSubview(lostLabelText);
+}
+
+void LimitsView::layoutSubviews() { StackHalves(*this, *lostLabel, *lostLabelText); }
+
+// ---- 2. Creation and layout -----------------------------------------------------------------
+
+CardCollectionCell::CardCollectionCell()
+{
+    size = donate::LayoutClass(*this);
+    const bool tablet = size == 2;
+    upperLabel = CardLabel(Color::black(), donate::kGold, donate::Bold(tablet ? 17 : 11));
+    upperLabel->setClipsToBounds(true);
+    upperLabel->layer().setCornerRadius(12.5);
+    upperLabel->layer().setMaskedCorners(ui::kCornerMinXMinY | ui::kCornerMaxXMinY);
+    overView = ui::make<ui::View>();
+    overView->layer().setCornerRadius(12.5);
+    mainLabel = CardLabel(Color::white(), std::nullopt, donate::Bold(tablet ? 15 : 12));
+    anotherLabel = CardLabel(Color::white(), std::nullopt, ui::Font::named("Montserrat-Regular", tablet ? 15 : 11));
+    anotherLabel->setNumberOfLines(2);
+    anotherLabel->setLineBreakMode(ui::LineBreakMode::WordWrap);
+    oldPriceLabel = CardLabel(donate::kGrey, std::nullopt, donate::Bold(15));
+    newPriceLabel = CardLabel(Color::white(), std::nullopt, donate::Bold(15));
+    iconView = ui::make<ui::ImageView>();
+    iconView->setContentMode(ui::ContentMode::ScaleAspectFit);
+    textLabel = CardLabel(Color::white(), std::nullopt, donate::Bold(tablet ? 15 : 11));
+    attributedLabel = CardLabel(donate::kGrey, std::nullopt, donate::Bold(11));
+    attributedLabel->setHidden(true);
+    redButton = ui::make<RedDonateButton>();
+    redButton->setTitleColor(Color::white());
+    redButton->titleLabel().setFont(donate::Bold(tablet ? 15 : 11));
+    redButton->layer().setCornerRadius(tablet ? 10 : 7);
+    redButton->addAction(ui::kTouchUpInside, [this](ui::Control&) { didButtonTapped(); });
+    stockLabel = CardLabel(Color::black(), donate::kGold, donate::Bold(12));
+    newLabel = CardLabel(Color::white(), donate::kRed, donate::Bold(13));
+    newLabel->setText("NEW");
+    saleView = ui::make<SaleView>();
+    limitsView = ui::make<LimitsView>();
+    for (ui::View* badge : {static_cast<ui::View*>(stockLabel.get()), static_cast<ui::View*>(newLabel.get()),
+                            static_cast<ui::View*>(saleView.get()), static_cast<ui::View*>(limitsView.get())}) {
+        badge->setClipsToBounds(true);
+        badge->layer().setCornerRadius(3);
+        badge->setHidden(true);
+    }
+    setupViews();
+}
+
+void CardCollectionCell::setupViews()
+{
+    layer().setCornerRadius(12.5);
+    setClipsToBounds(false);
+    contentView().setClipsToBounds(false);
+    for (const std::shared_ptr<ui::View>& v :
+         std::initializer_list<std::shared_ptr<ui::View>>{overView, upperLabel, mainLabel, anotherLabel, iconView,
+                                                          oldPriceLabel, newPriceLabel, textLabel, attributedLabel,
+                                                          redButton, newLabel, saleView, stockLabel, limitsView})
+        contentView().addSubview(v);
+}
+
+void CardCollectionCell::layoutSubviews()
+{
+    ui::CollectionViewCell::layoutSubviews();
+    const double W = contentView().bounds().width(), H = contentView().bounds().height();
+    const bool tablet = size == 2;
+    overView->setFrame({0, 5, W, H - 5});
+    upperLabel->setFrame({0, 0, W, 0.1172 * H});
+    const double titleTop = tablet ? upperLabel->frame().maxY() - 5 : upperLabel->frame().maxY() + 1;
+    mainLabel->setFrame({0, titleTop, W, 0.0905 * H});
+    const double lineTop = tablet ? mainLabel->frame().maxY() - 5 : mainLabel->frame().maxY() + 2.5;
+    anotherLabel->setFrame({10, lineTop, W - 20, 0.0688 * H});
+    iconView->setFrame({0.1 * W, H / 2 + 15 - 0.25 * H, 0.8 * W, 0.5 * H});
+    const double below = iconView->frame().maxY(), priceHeight = 0.0588 * H;
+    oldPriceLabel->setFrame({7.5, below, 0.3412 * W, priceHeight});
+    newPriceLabel->setFrame({W - 11.75 - 0.3412 * W, below, 0.3412 * W, priceHeight});
+    textLabel->setFrame({0.1 * W, below, 0.8 * W, priceHeight});
+    attributedLabel->setFrame(textLabel->frame());
+    const double buttonWidth = 0.8139 * W, buttonHeight = 0.175 * H;
+    redButton->setFrame({(W - buttonWidth) / 2, H - buttonHeight / 2, buttonWidth, buttonHeight});
+    const ui::Size badge = tablet ? ui::Size{70, 40} : ui::Size{40, 20};
+    const double edgeX = tablet ? W - 10 : W;
+    if (tablet)
+        newLabel->setFrame({W - 5, -badge.height / 2, badge.width, badge.height});
+    else
+        newLabel->setFrame({W - badge.width / 2, 5 - badge.height / 2, badge.width, badge.height});
+    saleView->setFrame({edgeX - badge.width / 2, upperLabel->frame().maxY() + 5, badge.width, badge.height});
+    const double stockHeight = tablet ? 25 : badge.height;
+    stockLabel->setFrame({edgeX - badge.width / 2, saleView->frame().maxY() + 15, badge.width, stockHeight});
+    limitsView->setFrame({-5 - badge.width / 2, H - 30 - badge.height, badge.width, badge.height});
+}
+
+// ---- 3. Configure, shared part ----------------------------------------------------------------
+
+std::string CardCollectionCell::timeLeftText(std::optional<int64_t> seconds)
+{
+    if (!seconds)
+        return "";
+    const int64_t s = *seconds;
+    const int64_t hours = s / 3600, minutes = (s % 3600) / 60;
+    const std::string h = (s <= 35999 ? "0" : "") + std::to_string(hours);
+    const std::string m = (s % 3600 <= 599 ? "0" : "") + std::to_string(minutes);
+    return h + ":" + m;
+}
+
+void CardCollectionCell::configure()
+{
+    setBackgroundColor(donate::kCardEdge);
+    overView->setBackgroundColor(donate::kSlate);
+    if (!item) {
+        if (product)
+            configureProductCard(*product);
+        return;
+    }
+    const launcher::Donate_Items& entry = *item;
+    newLabel->setHidden(!(entry.isNew && *entry.isNew != 0));
+    upperLabel->setHidden(!entry.upTag);
+    if (entry.upTag) {
+        const int64_t tag = *entry.upTag;
+        upperLabel->setText(tag == 0 ? "ПОПУЛЯРНО" : tag == 1 ? "ЛИДЕР ПРОДАЖ" : tag == 2 ? "ЭКОНОМИЯ" : "");
+    }
+    saleView->setHidden(!entry.timeLeft);
+    if (entry.timeLeft)
+        saleView->saleTimeLeftLabel->setText(timeLeftText(entry.timeLeft));
+    limitsView->setHidden(!entry.countLeft);
+    if (entry.countLeft)
+        limitsView->lostLabelText->setText(std::to_string(*entry.countLeft) + " ШТ.");
+    if (!entry.salePercent) {
+        attributedLabel->setHidden(true);
+        saleView->setHidden(true);
+        stockLabel->setHidden(true);
+        textLabel->setHidden(false);
+    } else {
+        textLabel->setHidden(true);
+        attributedLabel->setHidden(false);
+        saleView->setHidden(false);
+        stockLabel->setHidden(false);
+        stockLabel->setText("-" + std::to_string(*entry.salePercent) + "%");
+    }
+    switch (entry.type.value_or(0)) {
+    case 1: configureClassCard(entry); break;
+    case 2: configureCharacterCard(entry); break;
+    case 3: configureKitCard(entry); break;
+    case 5: configureScaledImageCard(entry); break;
+    case 6: configureImageCard(entry); break;
+    case 7: configureVehicleCard(entry); break;
+    case 9: configureVipPlanCard(entry); break;
+    case 11: configureModelCard(entry); break;
+    default:
+        // The money-packs page's first card has no kind of its own.
+        if (entry.internalId == 175) {
+            configureImageCard(entry);
+            showTitleInsteadOfPrice("ПРИОБРЕСТИ");
+        }
+        break;
+    }
+}
+
+// ---- 4. Tap and reuse ------------------------------------------------------------------------
+
+void CardCollectionCell::didButtonTapped()
+{
+    const std::shared_ptr<CardButtonDelegate> screen = delegate.lock();
+    if (!screen)
+        return;
+    if (!item) {
+        if (!product)
+            return;
+        screen->chooseWayPopUp().product = product;
+        screen->showChooseWayPopUp();
+        return;
+    }
+    screen->openCard(item, fromStock, std::nullopt);
+}
+
+void CardCollectionCell::prepareForReuse()
+{
+    upperLabel->setHidden(true);
+    upperLabel->setText("");
+    mainLabel->setText("");
+    anotherLabel->setText("");
+    newLabel->setHidden(true);
+    stockLabel->setHidden(true);
+    stockLabel->setText("");
+    oldPriceLabel->setText("");
+    textLabel->setText("");
+    newPriceLabel->setText("");
+    iconView->setImage(nullptr);
+    iconView->layer().setTransform(ui::Transform3D::identity());
+    saleView->setHidden(true);
+    saleView->saleTimeLeftLabel->setText("");
+    redButton->setTitle(std::string());
+    redButton->priceLabel->setText("");
+    redButton->buyView->setHidden(true);
+    attributedLabel->setAttributedText(std::nullopt);
+    attributedLabel->setText("");
+    oldPriceLabel->setHidden(true);
+    newPriceLabel->setHidden(true);
+    textLabel->setTextColor(Color::white());
+    limitsView->setHidden(true);
+}

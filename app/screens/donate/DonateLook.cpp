@@ -1,0 +1,83 @@
+#include "app/screens/donate/DonateLook.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/shell/GUIHelper.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/View.h"
+#include "src/core/DebugLog.h"
+
+namespace donate {
+
+int LayoutClass(const ui::View& view)
+{
+    const ui::TraitCollection t = view.traitCollection();
+    if (t.vertical != ui::SizeClass::Compact)
+        return 2;
+    return t.horizontal == ui::SizeClass::Compact ? 0 : 1;
+}
+
+const char* CurrencyMark(const launcher::Donate_Items& item) { return item.rubles ? "₽" : "KC"; }
+
+std::string PriceText(int64_t amount, const char* mark)
+{
+    return String::groupedThousands(std::to_string(amount)) + " " + mark;
+}
+
+int64_t CurrentPrice(const launcher::Donate_Items& item)
+{
+    if (!item.salePercent)
+        return item.basePrice;
+    int64_t factor = 0, product = 0;
+    if (__builtin_sub_overflow(int64_t{100}, *item.salePercent, &factor) ||
+        __builtin_mul_overflow(item.basePrice, factor, &product)) {
+        DebugLog("[Donate] item %lld: the sale of %lld%% on %lld is out of range\n", (long long)item.internalId,
+                 (long long)*item.salePercent, (long long)item.basePrice);
+        return item.basePrice;
+    }
+    return product / 100;
+}
+
+std::string CurrencyText(const std::string& price, const std::string& locale, const std::string& currencyCode)
+{
+    const long long cents = std::llround(std::strtod(price.c_str(), nullptr) * 100);
+    const bool russian = locale.rfind("ru", 0) == 0, english = locale.rfind("en", 0) == 0;
+    const std::string group = russian ? "\u00A0" : english ? "," : "";
+    const std::string point = russian ? "," : ".";
+    const std::string whole = std::to_string(cents / 100);
+    std::string grouped;
+    for (std::size_t k = 0; k < whole.size(); ++k) {
+        if (k > 0 && (whole.size() - k) % 3 == 0)
+            grouped += group;
+        grouped += whole[k];
+    }
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, "%02lld", cents % 100);
+    const std::string amount = grouped + point + fraction;
+    const std::string symbol = currencyCode == "RUB" ? "₽" : currencyCode == "USD" ? "$" : currencyCode == "EUR" ? "€"
+                                                                                                                : currencyCode;
+    if (english)
+        return symbol + amount;
+    return amount + (russian ? "\u00A0" : " ") + symbol;
+}
+
+ui::AttributedString CrossedOut(const std::string& text, const ui::Font& font, ui::Color colour)
+{
+    ui::TextAttributes a(font, colour);
+    a.strikethrough = ui::UnderlineStyle::Single;
+    return ui::AttributedString(text, a);
+}
+
+void StylePopUpPanel(ui::View& panel, double cornerRadius)
+{
+    panel.setBackgroundColor(ui::Color::black());
+    panel.layer().setCornerRadius(cornerRadius);
+    panel.layer().setShadowColor(kShadowRed);
+    panel.layer().setShadowOffset({0, 0});
+    panel.layer().setShadowRadius(5);
+    panel.layer().setShadowOpacity(1);
+}
+
+}  // namespace donate

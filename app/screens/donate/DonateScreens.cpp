@@ -1,0 +1,61 @@
+#include "app/screens/donate/DonateScreens.h"
+
+#include "app/launcher/API.h"
+#include "app/screens/donate/InAppManager.h"
+#include "app/screens/donate/MainDonateViewController.h"
+#include "app/screens/donate/StoreSettings.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/GUIManager.h"
+#include "platform/foundation/SandboxStoreProvider.h"
+#include "platform/ui/RunLoop.h"
+#include "src/core/DebugLog.h"
+
+namespace {
+
+// Read and written on the UI thread only.
+DonateCatalogueSource& DonateCatalogueOverride()
+{
+    static DonateCatalogueSource source;
+    return source;
+}
+
+std::vector<launcher::Donate_Items> CurrentDonateCatalogue()
+{
+    if (auto& source = DonateCatalogueOverride())
+        return source();
+    if (auto api = launcher::API::shared())
+        return api->donateItems();
+    return {};
+}
+
+}  // namespace
+
+void SetDonateCatalogueSource(DonateCatalogueSource source) { DonateCatalogueOverride() = std::move(source); }
+
+void RegisterDonateScreens()
+{
+    const std::optional<StoreSettings> settings = LoadStoreSettings(StoreSettingsPath());
+    if (settings) {
+        foundation::WebSessionSettings session;
+        session.caFile = settings->caFile;
+        std::shared_ptr<foundation::StoreProvider> provider;
+        if (!settings->paymentProviderAddress.empty())
+            provider = std::make_shared<foundation::SandboxStoreProvider>(
+                session, settings->paymentProviderAddress, [](std::function<void()> fn) { ui::MainQueue::async(fn); },
+                [](const std::string& line) { DebugLog("[Debug]: %s\n", line.c_str()); });
+        auto manager = std::make_shared<InAppManager>(
+            provider, InAppManager::Settings{settings->storeServerAddress + "transaction/process", session});
+        InAppManager::setShared(manager);
+        InAppManagerHooks& hooks = InAppManagerHooks::shared();
+        hooks.canMakePayments = [manager] { return manager->canMakePayments(); };
+        hooks.addTransactionObserver = [manager] { manager->addTransactionObserver(); };
+        hooks.requestProducts = [manager] { manager->requestProducts(); };
+        hooks.resendStoredPurchases = [manager] { manager->resendStoredPurchases(); };
+    }
+    const StoreSettings screenSettings = settings.value_or(StoreSettings{});
+    GUIManager::registerScreen("MainDonateViewController",
+                               [screenSettings](const std::string& json, const GUIManager::ScreenChoice&) {
+                                   return std::make_shared<MainDonateViewController>(json, CurrentDonateCatalogue,
+                                                                                     screenSettings);
+                               });
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The donation store's registration: the store screen with the screen router, and the
+// purchase manager with the application delegate's start-up (docs/store-purchases.md).
+
+#include <functional>
+#include <vector>
+
+#include "app/launcher/WebConfigFiles.h"
+
+// Reads config/store.json, makes the purchase manager with the sandbox payment provider
+// it names (none: payments not possible), installs it for start-up, and registers
+// "MainDonateViewController".
+void RegisterDonateScreens();
+
+// Where a new store takes its catalogue from: by default the web client's (absent: empty).
+// Tests give a fixed one; an empty source restores the default.
+using DonateCatalogueSource = std::function<std::vector<launcher::Donate_Items>()>;
+void SetDonateCatalogueSource(DonateCatalogueSource source);

@@ -1,0 +1,215 @@
+#pragma once
+// The donation store on screen DONATE (22): the game server opens it with the player's
+// balances and its marks on the catalogue and keeps feeding it; the store shows the
+// catalogue ("donate-items.json") as pages of cards in one horizontal collection whose
+// page is named by the title's text, opens the VIP and set pages, sells packs of the
+// premium currency through the payment provider or the web payment page, exchanges
+// premium currency for game money, and follows the server's purchase results, balances,
+// offer times and remaining counts. UI thread only.
+//
+// Where the rest lives: the pages and list operations in DonatePages.cpp, the purchase
+// hand-off in DonateHandOff.cpp, the server's messages in DonateMessages.cpp, the answers
+// to the store's views in DonateAnswers.cpp.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/launcher/WebConfigFiles.h"
+#include "app/screens/donate/CardCollectionCell.h"
+#include "app/screens/donate/InAppManager.h"
+#include "app/screens/donate/PackagePages.h"
+#include "app/screens/donate/PaymentPopUps.h"
+#include "app/screens/donate/PopUpBuyRubles.h"
+#include "app/screens/donate/ShopCards.h"
+#include "app/screens/donate/StoreSettings.h"
+#include "app/shell/GUIManager.h"
+#include "app/shell/ui/CustomScrollIndicator.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/ProgressView.h"
+#include "platform/ui/ViewController.h"
+
+class MainDonateViewController : public ui::ViewController,
+                                 public GUIInterface,
+                                 public ui::CollectionViewDataSource,
+                                 public ui::CollectionViewDelegate,
+                                 public ui::TextFieldDelegate,
+                                 public CardButtonDelegate,
+                                 public ChooseWayPayDelegate,
+                                 public EmailDelegate,
+                                 public TransactionFinished,
+                                 public PresentCardDelegate,
+                                 public VipCardDelegate,
+                                 public ConfirmationDelegate,
+                                 public PopUpFailOrSuccesBuyDelegate,
+                                 public PackagePageDelegate,
+                                 public PopUpBuyGameRublesDelegate {
+public:
+    using Items = std::vector<launcher::Donate_Items>;
+
+    // The opening message; every key is required.
+    struct MainDonateIncomingJSON {
+        int64_t r = 0, d = 0, sv = 0;
+        std::string em;
+        int64_t ds = 0, p = 0;
+        std::vector<int64_t> s, i;
+        std::string nm;
+        static std::optional<MainDonateIncomingJSON> decode(const std::string& json);
+    };
+
+    // Lists longer than this, and a catalogue longer than kMaxCatalogue, are cut (one log line).
+    static constexpr std::size_t kMaxCatalogue = 5000;
+    // The page titles that name the pages of the card collection.
+    static constexpr const char* kStockPage = "АКЦИИ И СПЕЦПРЕДЛОЖЕНИЯ";
+    static constexpr const char* kPacksPage = "РУБЛЕВЫЕ ПАКЕТЫ";
+    static constexpr const char* kMoneyPage = "ДЕНЕЖНЫЕ ПАКЕТЫ";
+
+    // `catalogue`: the web client's "donate-items.json" entries as the view loads.
+    MainDonateViewController(const std::string& json, std::function<Items()> catalogue, StoreSettings settings);
+    ~MainDonateViewController() override;
+    const char* className() const override { return "MainDonateViewController"; }
+    void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
+    void receiveJSON(const std::string& json) override;
+
+    // ---- opening and catalogue (MainDonateViewController.cpp) ----
+    void updateSizeClass();
+    static void applyServerMarks(Items& catalogue, const std::vector<int64_t>& stockTriples,
+                                 const std::vector<int64_t>& labelPairs);
+    void clearPageArrays();
+    void distributeCatalogue();
+    void buildVipPlans();
+    void sortVehicleClasses();
+    void showBalances(int64_t premiumCurrency, int64_t gameMoney);
+    void chooseUpCategory(int64_t tag) override;
+    void restoreTitleAndCards();
+    // The VIP and set pages take the title and the card collection's place.
+    void hideTitleAndCards();
+    void showBackButton(std::function<void()> action);
+    void removeBackButton() override;
+
+    // ---- pages (DonatePages.cpp) ----
+    // The text that names the page: the title's plain text.
+    std::string pageTitle() const;
+    int pageItemCount();
+    std::shared_ptr<ui::CollectionViewCell> pageCell(ui::CollectionView& cv, ui::IndexPath indexPath);
+    ui::Size cardSize(ui::CollectionView& cv) const;
+    // The packs of the premium-currency page: the manager's products, plain or ".X2" by isX2.
+    std::vector<foundation::StoreProduct> shownProducts() const;
+    static void removeStockOffer(int64_t id, Items& stock, Items& catalogue);
+    static void decrementCountLeft(int64_t id, Items& list);
+    static void removeSoldOut(Items& list, int64_t id);
+    static void applyLimits(Items& list, const std::vector<int64_t>& pairs);
+    static void removeHiddenItems(Items& list);
+    // Pairs (internalId, time): an item's timeLeft; an item at 0 leaves the offers.
+    void applyOfferTimes(const std::vector<int64_t>& pairs);
+
+    int numberOfItems(ui::CollectionView& cv, int section) override;
+    std::shared_ptr<ui::CollectionViewCell> cellForItem(ui::CollectionView& cv, ui::IndexPath indexPath) override;
+    std::optional<ui::Size> sizeForItem(ui::CollectionView& cv, ui::IndexPath indexPath) override;
+    std::optional<double> minimumLineSpacing(ui::CollectionView&, int) override { return 50; }
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+
+    // ---- the purchase hand-off (DonateHandOff.cpp) ----
+    void payForProduct(int64_t tag) override;
+    void confirmEmail(int64_t tag) override;
+    static std::vector<foundation::StoreProduct> productsMatching(const std::vector<foundation::StoreProduct>& products,
+                                                                  const std::string& identifier);
+    // The web payment page's address, every value percent-encoded; none before the opening message.
+    std::optional<std::string> webPaymentURL(const foundation::StoreProduct& product, const std::string& email) const;
+    void transactionFinished() override;
+    void showLoadingProgress();
+    void showEmailPopUp();
+    ChooseWayPayPopUp& chooseWayPopUp() override { return *chooseWayPopUpView; }
+    void showChooseWayPopUp() override;
+    void showBuyRublesPopUp();
+    void showResultPopUp();
+    void showConfirmView();
+    // Presents the web payment page for the address.
+    void openWebPayment(const std::string& address);
+
+    // ---- the server's messages (DonateMessages.cpp) ----
+    void receiveStoreMessage(int64_t t, const std::string& json);
+
+    // ---- answers to the store's views (DonateAnswers.cpp) ----
+    void openCard(const std::optional<launcher::Donate_Items>& item, int64_t fromStock,
+                  const std::optional<foundation::StoreProduct>& product) override;
+    void showVipPlans(int64_t internalId) override;
+    void openPresent() override;
+    void confirmPurchase(const launcher::Donate_Items& item, int64_t tag, int64_t layout) override;
+    void confirmPackage(const launcher::Donate_Items& package) override;
+    void closeResultPopUp() override;
+    void closeVipView() override;
+    void closeKitView() override;
+    void buyGameRubles(int64_t tag, int64_t count) override;
+    void textFieldDidEndEditing(ui::TextField& field) override;
+    bool textFieldShouldReturn(ui::TextField& field) override;
+    void showKitView();
+    void showVipView();
+    // The senders: the record as JSON on DONATE.
+    void sendDonateCommand(int64_t t);
+    void sendBuying(int64_t t, int64_t m, int64_t p, int64_t s);
+    void sendBuyCar(int64_t m, int64_t p, int64_t l);
+    void sendChangeRubles(int64_t t, int64_t v);
+
+    // ---- state ----
+    int64_t rubles = 0, donateRubles = 0, numOfSever = 0;
+    std::string email;
+    int64_t isX2 = 0, presentTime = 0;
+    std::vector<int64_t> idStockArray, idWithUpperLabelArray;
+    std::optional<MainDonateIncomingJSON> data;
+
+    std::shared_ptr<ui::View> backdropView;
+    std::shared_ptr<ui::Button> exitButton;
+    std::shared_ptr<ui::Label> bitcoinLabel, rubleLabel;
+    std::shared_ptr<ui::Button> addBitconsButton, areaForAddBitcoinButton, addRublesButton, areaForAddRublesButton;
+    std::shared_ptr<ui::Button> stockButton, transportButton, skinsButton, kitsButton, vipButton, accsButton;
+    std::shared_ptr<ui::Label> mainTitleLabel;
+    std::shared_ptr<CustomHorizontalScrollIndicator> indicator;
+    std::shared_ptr<ui::CollectionView> cardCollectionView;
+    std::shared_ptr<PopUpFailOrSuccesBuy> popUpFailOrSuccesBuy;
+    std::shared_ptr<ui::View> dimBackgroundView;
+    std::shared_ptr<ui::Button> backButton;
+    std::shared_ptr<ConfirmationBuyingView> confirmView;
+    std::shared_ptr<KitView> kitView;
+    std::shared_ptr<VipView> vipView;
+    std::shared_ptr<PopUpBuyRubles> popUpBuyGameRubles;
+    std::shared_ptr<ChooseWayPayPopUp> chooseWayPopUpView;
+    std::shared_ptr<EmailPopUp> emailPopUp;
+    std::shared_ptr<ui::ActivityIndicatorView> loadingProgressView;
+
+    Items classesArray, skinsArray, kitsArray, vipsArray, servicesArray, moneyKitsArray, accsArray;
+    Items silverVipArray, goldVipArray, platinumVipArray;
+    Items ecoArray, mediumArray, premiumArray, motoArray, uniqArray, heavyArray, yachArray;
+    Items stockArray;
+    std::vector<int64_t> limitsArray;
+    Items donate;
+    Items currentDonateItemsArray;
+    int64_t currentPageBottom = 0;
+    std::string currentCarTitle;
+    int size = 0;
+
+    // The user default with the last e-mail address confirmed for a web payment.
+    static constexpr const char* kUserMailForPurchases = "userMailForPurchases";
+
+private:
+    std::shared_ptr<MainDonateViewController> self();
+    void layoutHeaderAndRows();
+    void styleCategoryButtons(int64_t activeTag);
+    // Takes a pop-up or page out of the view (nothing when it is not in it).
+    static void take(const std::shared_ptr<ui::View>& v);
+    // Centres the view in the screen at the share of its width and height.
+    void placeCentred(const std::shared_ptr<ui::View>& v, double widthShare, double heightShare);
+    void showDimming();
+    // Puts a package page into the view, under the dimming of an open pop-up.
+    void placePage(const std::shared_ptr<ui::View>& page);
+    void reloadCards();
+
+    std::function<Items()> catalogueSource_;
+    StoreSettings settings_;
+    std::function<void()> backAction_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};

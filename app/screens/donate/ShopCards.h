@@ -1,0 +1,126 @@
+#pragma once
+// The store's other cards, cells and dialogs that its pages use: the gift card and the
+// VIP set card of the card collection, the purchase confirmation, the purchase result
+// pop-up and the content rows of the VIP and set pages. Each reports to the store screen
+// through its delegate and sends nothing itself. Made in code only.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/launcher/WebConfigFiles.h"
+#include "app/screens/pass/StoreMessages.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+
+class PresentCardDelegate {
+public:
+    virtual ~PresentCardDelegate() = default;
+    virtual void openPresent() = 0;
+};
+
+class VipCardDelegate {
+public:
+    virtual ~VipCardDelegate() = default;
+    virtual void showVipPlans(int64_t internalId) = 0;
+};
+
+class ConfirmationDelegate {
+public:
+    virtual ~ConfirmationDelegate() = default;
+    // tag 1 confirm, 0 cancel; layout 0 for a store item.
+    virtual void confirmPurchase(const launcher::Donate_Items& item, int64_t tag, int64_t layout) = 0;
+};
+
+class PopUpFailOrSuccesBuyDelegate {
+public:
+    virtual ~PopUpFailOrSuccesBuyDelegate() = default;
+    virtual void closeResultPopUp() = 0;
+};
+
+// The gift of the special-offer page: a countdown while `time` runs, then an open button.
+class PresentCardCollectionCell : public ui::CollectionViewCell {
+public:
+    static constexpr const char* kReuseIdentifier = "PresentCardCollectionCell";
+    PresentCardCollectionCell();
+    const char* className() const override { return "PresentCardCollectionCell"; }
+    void layoutSubviews() override;
+    void configure();
+
+    std::optional<int64_t> time;  // seconds until the gift opens
+    std::weak_ptr<PresentCardDelegate> delegate;
+    std::shared_ptr<ui::View> overView;
+    std::shared_ptr<ui::Label> titleLabel, subtitleLabel, openLabel, timeLabel;
+    std::shared_ptr<ui::ImageView> presentView;
+    std::shared_ptr<ui::Button> redButton;
+};
+
+// A VIP set: its name, picture and a button that lists its plans.
+class VipCardCollectionCell : public ui::CollectionViewCell {
+public:
+    static constexpr const char* kReuseIdentifier = "VipCardCollectionCell";
+    VipCardCollectionCell();
+    const char* className() const override { return "VipCardCollectionCell"; }
+    void layoutSubviews() override;
+    void prepareForReuse() override;
+    void configure();
+
+    std::optional<launcher::Donate_Items> item;
+    std::weak_ptr<VipCardDelegate> delegate;
+    std::shared_ptr<ui::View> overView;
+    std::shared_ptr<ui::Label> nameLabel, descLabel;
+    std::shared_ptr<ui::ImageView> vipImage;
+    std::shared_ptr<ui::Button> redButton;
+};
+
+// "Do you really want to buy this for ...?", yes or no.
+class ConfirmationBuyingView : public ui::View {
+public:
+    ConfirmationBuyingView();
+    const char* className() const override { return "ConfirmationBuyingView"; }
+    void layoutSubviews() override;
+    // The price line of `item`: its current price plus colorPrice, in its currency.
+    void setPrice();
+
+    std::weak_ptr<ConfirmationDelegate> delegate;
+    std::optional<launcher::Donate_Items> item;
+    std::shared_ptr<ui::Label> ttlLabel, txtLabel, priceLabel;
+    std::shared_ptr<ui::Button> confirmButton, cancelButton;
+    int64_t layout = 0, colorPrice = 0, colorId = 0;
+};
+
+// How a purchase ended, as the server told it.
+class PopUpFailOrSuccesBuy : public ui::View {
+public:
+    PopUpFailOrSuccesBuy();
+    const char* className() const override { return "PopUpFailOrSuccesBuy"; }
+    void layoutSubviews() override;
+    void configure(const BuyingJSONIncoming& result);
+
+    std::weak_ptr<PopUpFailOrSuccesBuyDelegate> delegate;
+    std::shared_ptr<ui::Label> upperLabel, topTitleLabel, bottomTitleLabel;
+    std::shared_ptr<ui::ImageView> imageView;
+    std::shared_ptr<ui::Button> redButton, closeButton;
+    // 1 success, 3 a failure for want of money, 0 another failure.
+    int isSucceded = 0;
+};
+
+// The content rows of the VIP and set pages: a grey rounded strip with a name.
+class VipCell : public ui::TableViewCell {
+public:
+    explicit VipCell(const std::string& reuseIdentifier = "VipCell");
+    const char* className() const override { return "VipCell"; }
+    void layoutSubviews() override;
+    std::shared_ptr<ui::View> backView;
+    std::shared_ptr<ui::Label> nameLabel;
+};
+
+class KitCell : public VipCell {
+public:
+    explicit KitCell(const std::string& reuseIdentifier = "KitCell");
+    const char* className() const override { return "KitCell"; }
+};

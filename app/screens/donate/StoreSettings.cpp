@@ -1,0 +1,65 @@
+#include "app/screens/donate/StoreSettings.h"
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/launcher/LauncherSettings.h"
+#include "platform/foundation/Folders.h"
+#include "src/core/DebugLog.h"
+
+namespace {
+constexpr std::size_t kMaxStoreSettingsBytes = 64 * 1024;
+}
+
+std::optional<StoreSettings> ParseStoreSettings(const std::string& text, std::string* error)
+{
+    auto fail = [&](const std::string& why) -> std::optional<StoreSettings> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (!j.is_object())
+        return fail("not a JSON object");
+    auto text_of = [&](const char* key, std::string& out) {
+        const auto it = j.find(key);
+        if (it == j.end() || !it->is_string())
+            return false;
+        out = it->get<std::string>();
+        return true;
+    };
+    StoreSettings s;
+    for (auto [key, out, mayBeEmpty] : {std::tuple{"storeServerAddress", &s.storeServerAddress, false},
+                                        std::tuple{"paymentProviderAddress", &s.paymentProviderAddress, true},
+                                        std::tuple{"webPaymentAddress", &s.webPaymentAddress, false}}) {
+        if (!text_of(key, *out))
+            return fail(std::string(key) + ": missing or not text");
+        if (!(mayBeEmpty && out->empty()) && !launcher::IsAllowedBase(*out))
+            return fail(std::string(key) + ": must be https (or http to this machine) and end in '/'");
+    }
+    if (!text_of("emailPlaceholder", s.emailPlaceholder) || s.emailPlaceholder.size() > 64)
+        return fail("emailPlaceholder: text of at most 64 bytes");
+    if (j.contains("caFile") && !text_of("caFile", s.caFile))
+        return fail("caFile: not text");
+    return s;
+}
+
+std::optional<StoreSettings> LoadStoreSettings(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string text(kMaxStoreSettingsBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(in ? text.size() : static_cast<std::size_t>(in.gcount()));
+    std::string error = !in && text.empty() ? "cannot be read" : "";
+    if (error.empty() && text.size() > kMaxStoreSettingsBytes)
+        error = "is over 64 KiB";
+    std::optional<StoreSettings> s;
+    if (error.empty())
+        s = ParseStoreSettings(text, &error);
+    if (!s)
+        DebugLog("[Error]: store settings: %s: %s\n", path.c_str(), error.c_str());
+    return s;
+}
+
+std::string StoreSettingsPath() { return foundation::ApplicationSupportDirectory() + "/files/config/store.json"; }
