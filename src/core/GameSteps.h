@@ -69,7 +69,7 @@
     X(TouchLayout_Apply) X(TouchLayout_Process) X(DrawTouchWidgets) \
     /* server texts on screen */ \
     X(TimedTexts_Initialise) X(CNetTextDrawPool_ProcessTouches) X(ScreenText_Process) X(CNetLabelPool_Draw) \
-    X(ScreenText_Draw) X(CNetTextDrawPool_Draw) \
+    X(ScreenText_Draw) X(CNetTextDrawPool_Draw) X(CNetChatBubblePool_Render) \
     /* world rendering: sky, clouds, occlusion, reflection, post pass */ \
     X(CClouds_Initialise) X(CClouds_Update) X(CSkyDome_UpdateStarfield) X(COcclusion_Initialise) X(CBoxOcclusion_RenderDebug) \
     X(ReflectionPass_Render) X(PostFX_Render) \
@@ -137,7 +137,7 @@
     X(DebugMenu_Process) X(Pickups_DrawMoneyTexts)           \
       X(DrawScopeBars)                \
     X(CMessages_DrawHelp) X(CHud_DrawMarkers)       \
-    X(TouchLayout_DrawLabels) X(NameTags_Draw) X(CNetChatBubblePool_Render)          \
+    X(TouchLayout_DrawLabels) X(NameTags_Draw)          \
     X(CRadar_Draw) X(DrawBuildLine)                       \
     X(Debug_DrawFrameCounter) X(Checkpoints_Render) 
 
