@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "hud/TextLabel.h"
 #include "netgame/NetIds.h"
 #include "netgame/NetLocalPlayer.h"
 #include "netgame/NetPlayerPool.h"
@@ -264,11 +265,20 @@ TEST_F(NetVehicles, TheServersCarStandsWhereItsRecordSaysAndTheDriverSitsInIt)
     EXPECT_TRUE(car->m_flags.bit17 && car->m_flags.bit25 && car->m_flags.bit26 && car->m_flags.bit27 &&
                 car->m_flags.bit28);
 
+    // Labels attached to vehicle 12 stand on it while it is there.
+    CVector labelAt;
+    ASSERT_TRUE(TextLabel_World().VehiclePosition(12, &labelAt));
+    EXPECT_EQ(labelAt.x, car->GetPosition().x);
+    EXPECT_EQ(labelAt.y, car->GetPosition().y);
+    EXPECT_EQ(labelAt.z, car->GetPosition().z);
+    EXPECT_FALSE(TextLabel_World().VehiclePosition(13, &labelAt));
+
     BitStream destroy;
     BitStream_WriteU16(destroy, 12);
     Send(RPC_VEHICLE_DESTROY, destroy);
     EXPECT_EQ(At(12), nullptr);
     EXPECT_EQ(VehiclesInPool(), 0);
+    EXPECT_FALSE(TextLabel_World().VehiclePosition(12, &labelAt));
 }
 
 // Each record field lands on the vehicle as the server's clients read it.
