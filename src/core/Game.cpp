@@ -86,6 +86,7 @@
 #include "src/vehicles/AutomobileDamage.h"
 #include "src/vehicles/CraneList.h"
 #include "src/vehicles/HandlingMgr.h"
+#include "src/vehicles/Vehicle.h"
 #include "src/world/Building.h"
 #include "src/world/Dummy.h"
 #include "src/world/World.h"
@@ -344,6 +345,7 @@ void Game_Terminate()
     PlayerPed_InstallHudWorld(false);
     PlayerPed_InstallWeaponServices(false);
     PlayerPed_InstallPlayerServices(false);
+    CVehicle::InstallWorldHooks(false);
     GameSteps_Note(GameStep::CdStream_Shutdown);
     CdStream_Shutdown();
 }
@@ -557,6 +559,7 @@ int CGame::Initialise(const char* levelFile)
     TouchWorld_InstallGame(true);  // the touch controls read the local ped and its vehicle
     GameSteps_Note(GameStep::CPed_Initialise);
     CPed::Initialise();
+    CVehicle::InstallWorldHooks(true);  // the peds and the physics read vehicles' types and frames
     PlayerPed_InstallCameraServices(true);  // the camera follows the local player's ped
     PlayerPed_InstallHudWorld(true);
     for (GameStep step : {GameStep::PedState_Initialise, GameStep::CEventList_Initialise})

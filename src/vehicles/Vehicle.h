@@ -227,6 +227,10 @@ public:
     static bool IsValidPointer(const CVehicle* vehicle);
     // The audio's per-vehicle choice byte for a model.
     static uint8_t ChooseAudioChoice(int32_t modelIndex);
+    // What the physics and the peds read of vehicles through their seams: a vehicle's type
+    // (boats, bikes), its world matrix, and its clump for its own driver. Put in at game
+    // start (on) and taken out at its end (off).
+    static void InstallWorldHooks(bool on);
 
     bool GetFlag(int32_t bit) const;
     void SetFlag(int32_t bit, bool on);
