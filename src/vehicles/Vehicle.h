@@ -176,6 +176,9 @@ public:
     virtual void BlowUp(CEntity* /*culprit*/, bool /*inAir*/) {}
     virtual bool BuildWheelColModel(CColModel* /*model*/, bool /*withTyres*/) { return false; }
     virtual void BurstTyre(uint8_t /*component*/, bool /*physicalEffect*/) {}
+    // A shot crossed the windscreen's glass: its panel takes the damage (cars); false when
+    // this kind keeps no panels.
+    virtual bool DamageWindscreenByShot() { return false; }
     virtual bool IsRoomForPedAtDoor(int32_t /*door*/, CPed* /*ped*/) { return false; }
     // Nothing but this vehicle on the line from a point ahead of the nose back to it.
     virtual bool IsClearAhead();
