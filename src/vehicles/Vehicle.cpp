@@ -22,6 +22,7 @@
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/VehicleModelInfo.h"
 #include "src/peds/Ped.h"
+#include "src/renderer/Renderer.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "streaming/ColModel.h"
 #include "streaming/ColPoint.h"
@@ -162,6 +163,10 @@ void CVehicle::DeleteRwObject()
     // part of the game yet; their slots hold nothing before it is.
     CEntity::DeleteRwObject();
 }
+
+bool CVehicle::SetupLighting() { return Lights_SetupForEntity(this); }
+
+void CVehicle::RemoveLighting(bool changed) { Lights_RemoveForVehicle(this, changed); }
 
 uint8_t CVehicle::ChooseAudioChoice(int32_t modelIndex)
 {

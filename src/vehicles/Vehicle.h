@@ -152,6 +152,8 @@ public:
     void SetModelIndex(int32_t modelIndex) override;
     void DeleteRwObject() override;
     void ProcessControl() override { CPhysical::ProcessControl(); }
+    bool SetupLighting() override;
+    void RemoveLighting(bool changed) override;
 
     // Slots the kinds replace; the base does nothing or answers no.
     virtual bool SetTowLink(CVehicle* /*tractor*/, bool /*placeNow*/) { return false; }
