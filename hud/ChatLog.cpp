@@ -35,6 +35,7 @@ float gChatScreenHeight = 480.0f;
 constexpr size_t kChatMaxConvertedChars = 433;
 constexpr uint32_t kChatSystemColour = 0xbebebeffu;
 constexpr uint32_t kChatScrollBarColour = 0xff0000aau;  // red, alpha 170, red in the low byte
+constexpr int32_t kChatWidget = 4;                         // the touch layout's "chat" control
 
 uint32_t PackChatColour(const float c[4])
 {
@@ -263,18 +264,21 @@ void Chat_Draw()
 
 // ---- 5. The game's steps ----
 
-// The chat widget's rectangle until the touch layout supplies it: top left, half the
-// width, a third of the height, where the layout file puts it.
-static void ChatUseDefaultWidget()
+// The chat area is the touch layout's chat widget (4). Without one (no layout yet, or a
+// layout without that control) it is the top left of the screen: half the width, a third
+// of the height.
+static void ChatUseLayoutWidget()
 {
     const float w = float(SkelGlobals.width > 0 ? SkelGlobals.width : 640);
     const float h = float(SkelGlobals.height > 0 ? SkelGlobals.height : 480);
-    Chat_SetWidgetRect({w * 40.0f / 640.0f, h * 8.0f / 480.0f, w * 0.5f, h / 3.0f}, h);
+    ChatWidgetRect rect{w * 40.0f / 640.0f, h * 8.0f / 480.0f, w * 0.5f, h / 3.0f};
+    PlayerServices_Get().WidgetGetRect(kChatWidget, &rect.x, &rect.y, &rect.width, &rect.height);
+    Chat_SetWidgetRect(rect, h);
 }
 
 void ChatLog_InitialiseFromScreen()
 {
-    ChatUseDefaultWidget();
+    ChatUseLayoutWidget();
     Chat_Initialise();
 }
 
@@ -282,8 +286,8 @@ void ChatLog_ProcessTouch()
 {
     PlayerServices& services = PlayerServices_Get();
     float x = 0, y = 0;
-    const bool down = services.WidgetGetInput(4, &x, &y) != 0;
-    Chat_ProcessTouchScroll(down, down && services.WidgetGetTouchFlag(4), y);
+    const bool down = services.WidgetGetInput(kChatWidget, &x, &y) != 0;
+    Chat_ProcessTouchScroll(down, down && services.WidgetGetTouchFlag(kChatWidget), y);
 }
 
 void ChatLog_ResetState()
@@ -297,6 +301,6 @@ void ChatLog_Update()
 {
     if (!PauseMenu_IsLayoutEditorRequested())
         return;
-    ChatUseDefaultWidget();
+    ChatUseLayoutWidget();
     Chat_UpdateLayout();
 }

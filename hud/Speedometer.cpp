@@ -456,6 +456,11 @@ void SpeedoDrawNormal(const SpeedoScreen& s, const CVehicle* v)
 
 }  // namespace
 
+const char* Speedometer_TextureName(int32_t index)
+{
+    return index >= 0 && index < kSpeedoTextureCount ? kSpeedoTextureNames[index] : nullptr;
+}
+
 void Speedometer_Draw()
 {
     if (!gSpeedoWorld->HasLocalPlayer())

@@ -48,6 +48,8 @@ void Speedometer_Initialise();
 // Releases the textures (they otherwise live as long as the process).
 void Speedometer_Shutdown();
 void Speedometer_Draw();
+// The name of texture n of the dashboard's set, in the order they are read; null beyond it.
+const char* Speedometer_TextureName(int32_t index);
 // The touch layout's per-frame step: widgets 28, 29 and 30 to turn-signal changes.
 void Speedometer_ProcessButtons();
 // Screen rectangle of button kind 1, 2 or 3 (y grows downwards); any other kind gives

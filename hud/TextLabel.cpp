@@ -8,6 +8,14 @@
 
 #include "hud/ImGuiOverlay.h"
 #include "hud/Sprite2d.h"
+#include "netgame/NetGame.h"
+#include "netgame/NetLocalPlayer.h"
+#include "netgame/NetPlayerPool.h"
+#include "netgame/NetRemotePlayer.h"
+#include "netgame/NetVehiclePool.h"
+#include "platform/rw/Core.h"
+#include "src/peds/PlayerPed.h"
+#include "src/vehicles/Vehicle.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/PlayerServices.h"
 #include "src/core/Pools.h"
@@ -24,6 +32,8 @@ CPool<CTextLabel>& TextLabelSlots()
 
 // A line longer than this measures as nothing.
 constexpr size_t kLabelLineMeasureLimit = 2048;
+// The bone labels and chat bubbles stand on.
+constexpr int32_t kLabelHeadBone = 5;
 
 TextLabelWorld gDefaultLabelWorld;
 TextLabelWorld* gLabelWorld = &gDefaultLabelWorld;
@@ -32,6 +42,12 @@ TextLabelWorld* gLabelWorld = &gDefaultLabelWorld;
 
 bool TextLabelWorld::ReferencePosition(CVector* out)
 {
+    // The spectated player's ped while the local player watches one.
+    CNetLocalPlayer* local = pNetGame && pNetGame->GetPlayerPool() ? pNetGame->GetPlayerPool()->GetLocalPlayer() : nullptr;
+    if (CPed* watched = local ? local->GetSpectatedPed(*pNetGame) : nullptr) {
+        *out = watched->GetPosition();
+        return true;
+    }
     CPlayerPed* ped = GetLocalPlayerPed();
     if (!ped)
         return false;
@@ -40,8 +56,29 @@ bool TextLabelWorld::ReferencePosition(CVector* out)
     return true;
 }
 
-bool TextLabelWorld::PlayerBonePosition(uint16_t, CVector*) { return false; }
-bool TextLabelWorld::VehiclePosition(uint16_t, CVector*) { return false; }
+// The remote player's ped in the net game's player pool: its head bone.
+bool TextLabelWorld::PlayerBonePosition(uint16_t player, CVector* out)
+{
+    const CNetPlayerPool* pool = pNetGame ? pNetGame->GetPlayerPool() : nullptr;
+    const CNetRemotePlayer* remote = pool ? pool->GetAt(player) : nullptr;
+    CPed* ped = remote ? remote->GetPed() : nullptr;
+    const rw::Matrix* bone = ped ? ped->GetBoneMatrix(kLabelHeadBone) : nullptr;
+    if (!bone)
+        return false;
+    *out = CVector(bone->pos.x, bone->pos.y, bone->pos.z);
+    return true;
+}
+
+// The server's vehicle of that id in the net game's vehicle pool.
+bool TextLabelWorld::VehiclePosition(uint16_t vehicle, CVector* out)
+{
+    const CNetVehiclePool* pool = pNetGame ? pNetGame->GetVehiclePool() : nullptr;
+    const CVehicle* found = pool ? pool->GetAt(vehicle) : nullptr;
+    if (!found)
+        return false;
+    *out = found->GetPosition();
+    return true;
+}
 
 void TextLabel_SetWorld(TextLabelWorld* world) { gLabelWorld = world ? world : &gDefaultLabelWorld; }
 TextLabelWorld& TextLabel_World() { return *gLabelWorld; }

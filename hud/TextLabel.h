@@ -59,8 +59,7 @@ private:
 
 // Where labels stand: the ped the player sees from (the spectated one, else the local
 // ped), the bone-5 point of a remote player's ped and the position of a net vehicle.
-// The default answers from the local player's ped and knows no remote players or
-// vehicles until their pools hold objects; tests give their own.
+// The default answers from the net game's player and vehicle pools; tests give their own.
 class TextLabelWorld {
 public:
     virtual ~TextLabelWorld() = default;

@@ -211,7 +211,7 @@ void CNetGame::Process()
         chatBubblePool->Process(t);
     // The server's vehicles: proof against local damage unless the local player drives.
     if (vehiclePool)
-        vehiclePool->Process();
+        vehiclePool->Process(*this);
     // Players: the local player's records out (the driver's too), the remote players'
     // records applied.
     if (playerPool && GetState() == NETSTATE_CONNECTED)

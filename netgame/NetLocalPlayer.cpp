@@ -42,6 +42,10 @@ namespace {
 
 constexpr int kLocalSyncPriority = 1;
 constexpr int kLocalSyncUnreliableSequenced = 7;
+// A trailer on the hitch has entity status 12 or 13: the status bits above the lowest.
+constexpr uint32_t kLocalTowedStatusPair = 6;
+// Unoccupied vehicles farther than this from the local player are left to others.
+constexpr float kUnoccupiedRange = 90.0f;
 
 // Health and armour as the records carry them: the integer part, within a byte.
 uint8_t LocalStatByte(float value)
@@ -281,7 +285,7 @@ bool CNetLocalPlayer::SendVehicleSync(CNetGame& game, CPed* ped, bool force)
     record.vehicleHealth = vehicle->m_health;
     record.driverHealth = LocalStatByte(ped->m_health);
     record.driverArmour = LocalStatByte(ped->m_armour);
-    const uint16_t trailer = pool->FindId(vehicle->m_trailer);
+    const uint16_t trailer = vehicle->m_trailer ? pool->FindId(vehicle->m_trailer) : CNetVehiclePool::kNoId;
     record.trailerId = trailer == CNetVehiclePool::kNoId ? 0 : trailer;
     // A record that is not all numbers would be refused by every reader.
     const float floats[] = {record.position.x, record.position.y, record.position.z, record.moveSpeed.x,
@@ -291,6 +295,9 @@ bool CNetLocalPlayer::SendVehicleSync(CNetGame& game, CPed* ped, bool force)
             return false;
     if (!force && now - lastVehicleSendTime <= kRepeatMs && LocalSameBytes(record, lastVehicle))
         return false;
+    // A trailer on the hitch (status 12 or 13) goes first, with each driver record.
+    if (trailer != CNetVehiclePool::kNoId && (vehicle->m_trailer->m_flags.status >> 1) == kLocalTowedStatusPair)
+        SendTrailerSync(game, vehicle->m_trailer);
     LocalSendRecord(game, PACKET_VEHICLE_SYNC, record);
     lastVehicle = record;
     lastVehicleSendTime = now;
@@ -315,6 +322,70 @@ bool CNetLocalPlayer::SendPassengerSync(CNetGame& game, CPed* ped)
     lastPassenger = record;
     lastPassengerSendTime = now;
     return true;
+}
+
+void CNetLocalPlayer::SendTrailerSync(CNetGame& game, CVehicle* trailer)
+{
+    CNetVehiclePool* pool = game.GetVehiclePool();
+    const uint16_t id = pool && trailer ? pool->FindId(trailer) : CNetVehiclePool::kNoId;
+    if (id == CNetVehiclePool::kNoId)
+        return;
+    NetTrailerSync record;
+    record.trailerId = id;
+    const CMatrix& matrix = trailer->GetMatrix();
+    record.position = LocalVec(matrix.position);
+    record.rotation = LocalRotation(matrix);
+    record.moveSpeed = LocalVec(trailer->m_moveSpeed);
+    record.turnSpeed = LocalVec(trailer->m_turnSpeed);
+    LocalSendRecord(game, PACKET_TRAILER_SYNC, record);
+}
+
+bool CNetLocalPlayer::ProcessUnoccupiedSync(CNetGame& game, CVehicle* vehicle)
+{
+    if (!vehicle || (vehicle->m_driver && vehicle->m_driver->m_inVehicle))
+        return false;
+    const CVector local = GetLocalPlayerPosition();
+    const float distance = (vehicle->GetPosition() - local).Magnitude();
+    if (distance > kUnoccupiedRange)
+        return false;
+    CPed* localPed = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
+    for (int32_t seat = 0; seat < kVehicleMaxPassengers; ++seat)
+        if (CPed* passenger = vehicle->m_passengers[seat]) {
+            // The first taken seat decides: only its sitter reports the vehicle.
+            if (passenger != localPed)
+                return false;
+            SendUnoccupiedSync(game, vehicle, static_cast<uint8_t>(seat + 1));
+            return true;
+        }
+    // An empty vehicle is reported by the player nearest to it; a tie is ours.
+    if (CNetPlayerPool* players = game.GetPlayerPool())
+        for (uint32_t id = 0; id < CNetPlayerPool::kSlots; ++id) {
+            const CNetRemotePlayer* remote = players->GetAt(id);
+            const CPed* ped = remote ? remote->GetPed() : nullptr;
+            if (ped && (vehicle->GetPosition() - ped->GetPosition()).Magnitude() < distance)
+                return false;
+        }
+    SendUnoccupiedSync(game, vehicle, 0);
+    return true;
+}
+
+void CNetLocalPlayer::SendUnoccupiedSync(CNetGame& game, CVehicle* vehicle, uint8_t seat)
+{
+    CNetVehiclePool* pool = game.GetVehiclePool();
+    const uint16_t id = pool && vehicle ? pool->FindId(vehicle) : CNetVehiclePool::kNoId;
+    if (id == CNetVehiclePool::kNoId)
+        return;
+    NetUnoccupiedSync record;
+    record.vehicleId = id;
+    record.seat = seat;
+    const CMatrix& matrix = vehicle->GetMatrix();
+    record.right = LocalVec(matrix.right);
+    record.forward = LocalVec(matrix.up);
+    record.position = LocalVec(matrix.position);
+    record.moveSpeed = LocalVec(vehicle->m_moveSpeed);
+    record.turnSpeed = LocalVec(vehicle->m_turnSpeed);
+    record.health = vehicle->m_health;
+    LocalSendRecord(game, PACKET_UNOCCUPIED_SYNC, record);
 }
 
 void CNetLocalPlayer::SendAimSync(CNetGame& game, CPed* ped)

@@ -44,6 +44,13 @@ public:
     bool SendVehicleSync(CNetGame& game, CPed* ped, bool force = false);
     bool SendPassengerSync(CNetGame& game, CPed* ped);
     void SendAimSync(CNetGame& game, CPed* ped);
+    // The towed trailer's place and speeds (sent just before the driver record that names it).
+    void SendTrailerSync(CNetGame& game, CVehicle* trailer);
+    // A server vehicle nobody drives: the local player reports it when it sits in it (its
+    // first taken passenger seat) or, when it is empty, when no remote player's ped is
+    // nearer; never beyond 90 units. True when a record went out.
+    bool ProcessUnoccupiedSync(CNetGame& game, CVehicle* vehicle);
+    void SendUnoccupiedSync(CNetGame& game, CVehicle* vehicle, uint8_t seat);
     // A shot of the local ped: what it hit (null: nothing), where from, the contact
     // (null: none).
     void SendShotSync(CNetGame& game, CEntity* hit, const CVector& origin, const CColPoint* contact,

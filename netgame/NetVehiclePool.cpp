@@ -11,7 +11,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "netgame/NetGame.h"
 #include "netgame/NetGameServices.h"
+#include "netgame/NetLocalPlayer.h"
+#include "netgame/NetPlayerPool.h"
 #include "netgame/SyncRecords.h"
 #include "src/core/DebugLog.h"
 #include "src/core/PlayerInfo.h"
@@ -238,14 +241,27 @@ void CNetVehiclePool::New(const NetVehicleRecord& record, NetGameServices& servi
 
 // 3. Per frame -------------------------------------------------------------------------------
 
-void CNetVehiclePool::Process()
+void CNetVehiclePool::Process(CNetGame& game)
 {
-    // Others' vehicles are theirs (or the server's) to damage; reports of unoccupied
-    // vehicles come with the local player's sync.
+    // Others' vehicles are theirs (or the server's) to damage.
     CVehicle* own = NetVehicleOfLocalPed();
-    for (uint32_t id = 0; id < kSlots; ++id)
-        if (CVehicle* vehicle = slots[id])
-            NetVehicleSetProof(vehicle, vehicle != own);
+    CNetLocalPlayer* local =
+        game.GetState() == NETSTATE_CONNECTED && game.GetPlayerPool() ? game.GetPlayerPool()->GetLocalPlayer() : nullptr;
+    const uint32_t now = game.Now();
+    int reports = 0;
+    for (uint32_t id = 0; id < kSlots; ++id) {
+        CVehicle* vehicle = slots[id];
+        if (!vehicle)
+            continue;
+        NetVehicleSetProof(vehicle, vehicle != own);
+        if (vehicle == own || !local || vehicle->m_vehicleType == VEHICLE_TYPE_TRAIN ||
+            reports >= kUnoccupiedReportsPerFrame || now - lastUnoccupiedReport[id] <= kUnoccupiedReportMs)
+            continue;
+        if (local->ProcessUnoccupiedSync(game, vehicle)) {
+            lastUnoccupiedReport[id] = now;
+            ++reports;
+        }
+    }
 }
 
 // 4. Sync records applied to vehicles --------------------------------------------------------

@@ -64,8 +64,9 @@ public:
     void New(const NetVehicleRecord& record, NetGameServices& services, bool engineOff);
     // Takes the vehicle out of the world and destroys it; nothing for a free id.
     void Delete(uint32_t id);
-    // Per frame: the local player's vehicle takes damage, the others are proof against it.
-    void Process();
+    // Per frame: the local player's vehicle takes damage, the others are proof against it;
+    // the local player reports up to three unoccupied vehicles (each at most every 500 ms).
+    void Process(CNetGame& game);
 
     // The unoccupied record of another player: the vehicle turns to its axes and speeds,
     // and is pulled (or, far off, put) to its position.
@@ -78,4 +79,11 @@ public:
 
     // The vehicle the tuning screens work on; kNoId none.
     uint16_t tuningVehicleId = kNoId;
+
+    static constexpr uint32_t kUnoccupiedReportMs = 500;
+    static constexpr int kUnoccupiedReportsPerFrame = 3;
+
+private:
+    // Game time (ms) of the last unoccupied report of each id.
+    uint32_t lastUnoccupiedReport[kSlots] = {};
 };

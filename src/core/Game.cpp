@@ -90,6 +90,7 @@
 #include "src/vehicles/AutomobileDamage.h"
 #include "src/vehicles/CraneList.h"
 #include "src/vehicles/HandlingMgr.h"
+#include "src/vehicles/Vehicle.h"
 #include "src/world/Building.h"
 #include "src/world/Dummy.h"
 #include "src/world/References.h"
@@ -357,6 +358,7 @@ void Game_Terminate()
     Weather_InstallGameServices(false);
     CWorld::ms_processHooks.dropStaleReferences = nullptr;
     CWorld::ms_processHooks.afterPasses = nullptr;
+    CVehicle::InstallWorldHooks(false);
     GameSteps_Note(GameStep::CdStream_Shutdown);
     CdStream_Shutdown();
 }
@@ -581,6 +583,7 @@ int CGame::Initialise(const char* levelFile)
     TouchWorld_InstallGame(true);  // the touch controls read the local ped and its vehicle
     GameSteps_Note(GameStep::CPed_Initialise);
     CPed::Initialise();
+    CVehicle::InstallWorldHooks(true);  // the peds and the physics read vehicles' types and frames
     PlayerPed_InstallCameraServices(true);  // the camera follows the local player's ped
     PlayerPed_InstallHudWorld(true);
     GameSteps_StandIn(GameStandIn::PedState_Initialise);

@@ -73,6 +73,9 @@ public:
     virtual bool WidgetIsDoubleTapped(int32_t widget);
     virtual float WidgetGetValue(int32_t widget);
     virtual int32_t WidgetGetTouchCount(int32_t widget);
+    // Widget n's rectangle in screen pixels (x, y top left); false when widget n does not
+    // exist.
+    virtual bool WidgetGetRect(int32_t widget, float* x, float* y, float* width, float* height);
     // The touch layout's control mode, its swipe widget, and for how many ms its hold
     // widget has been held still (0 while not held).
     virtual int32_t TouchLayoutControlMode();

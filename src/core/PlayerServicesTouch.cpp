@@ -9,6 +9,18 @@
 
 int32_t PlayerServices::TouchLayoutControlMode() { return gTouchSteeringMode; }
 
+bool PlayerServices::WidgetGetRect(int32_t widget, float* x, float* y, float* width, float* height)
+{
+    const CWidget* w = widget >= 0 && widget < kTouchWidgetCount ? gTouchWidgets[widget] : nullptr;
+    if (!w)
+        return false;
+    *x = w->pos.x;
+    *y = w->pos.y;
+    *width = w->size.x;
+    *height = w->size.y;
+    return true;
+}
+
 PadSwipeWidget PlayerServices::SwipeWidget()
 {
     PadSwipeWidget swipe;

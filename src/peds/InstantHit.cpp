@@ -25,11 +25,15 @@
 #include "src/peds/WeaponInfo.h"
 #include "src/animation/AnimBlendAssociation.h"
 #include "src/animation/AnimManager.h"
+#include "src/core/Matrix.h"
 #include "src/modelinfo/ModelInfo.h"
+#include "src/modelinfo/VehicleModelInfo.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/Object.h"
 #include "src/world/World.h"
+#include "streaming/ColModel.h"
 #include "streaming/ColPoint.h"
+#include "streaming/Collision.h"
 
 // 1. Helpers ---------------------------------------------------------------------------------
 
@@ -38,6 +42,9 @@ namespace {
 constexpr float kInstantHitSpreadFactor = 2.5f;
 constexpr float kInstantHitSpreadDistance = 5.0f;
 constexpr int32_t kInstantHitWeaponBone = 24;  // the right hand holds the weapon
+constexpr uint8_t kInstantHitFirstTyrePiece = 13, kInstantHitLastTyrePiece = 16;
+constexpr uint8_t kInstantHitGlassSurface = 7;
+constexpr int32_t kInstantHitGlassSound = 12;
 
 float InstantHitRandom() { return static_cast<float>(GetRandomNumber() & 0xFFFF) / 65536.0f; }
 
@@ -317,10 +324,14 @@ void CWeapon::ProcessHit(CEntity* shooter, CEntity* hit, const CVector& start, c
         InstantHitSound(victim->m_audioEntity, 63, 1.0f);
         victim->Say(108);
     } else if (hit->IsVehicle()) {
-        // Tyres (pieces 13 to 16) burst through the vehicle's own operation, not built yet.
-        if ((contact.pieceB < 13 || contact.pieceB > 16) && ms_services.vehicleApplyWeaponDamage)
-            ms_services.vehicleApplyWeaponDamage(reinterpret_cast<CVehicle*>(hit), damager, m_type,
-                                                 static_cast<float>(info.m_damage), contact.point);
+        // Tyres (pieces 13 to 16) burst, with a push; any other piece takes the weapon's
+        // damage. The sparks and dust come with the particles.
+        CVehicle* vehicle = reinterpret_cast<CVehicle*>(hit);
+        if (contact.pieceB >= kInstantHitFirstTyrePiece && contact.pieceB <= kInstantHitLastTyrePiece)
+            vehicle->BurstTyre(contact.pieceB, true);
+        else if (ms_services.vehicleApplyWeaponDamage)
+            ms_services.vehicleApplyWeaponDamage(vehicle, damager, m_type, static_cast<float>(info.m_damage),
+                                                 contact.point);
         if (shooterPed && shooterPed->m_pedFlags.stayPut && shooterPed->m_pedFlags.takeCover &&
             shooterPed->m_attackTarget != hit) {
             shooterPed->m_pedFlags.stayPut = false;
@@ -370,7 +381,29 @@ void CWeapon::RefineVehicleHit(CEntity*& hit, CColPoint& contact, const CVector&
             contact.normal.Normalise();
         }
     }
-    // The windscreen's own glass test joins with the automobile's damage look.
+    if (hit != vehicle || vehicle->m_vehicleType != VEHICLE_TYPE_CAR)
+        return;
+    // A shot from ahead and not from below may cross the windscreen's glass (surface 7)
+    // in the vehicle's own space.
+    const CVector line = end - start;
+    const CMatrix& m = vehicle->GetMatrix();
+    if (!(DotProduct(line, m.up) < 0.0f && DotProduct(line, m.at) <= 0.0f))
+        return;
+    CColModel* model = vehicle->GetColModel();
+    if (!model || model->numTriangles <= 0 || !model->vertices)
+        return;
+    CColLine local;
+    local.Set(Multiply3x3Transposed(start - m.position, m), Multiply3x3Transposed(end - m.position, m));
+    model->EnsureTrianglePlanes();
+    for (int32_t i = 0; i < model->numTriangles; ++i) {
+        const CColTriangle& triangle = model->triangles[i];
+        if (triangle.surface != kInstantHitGlassSurface ||
+            !CCollision::TestLineTriangle(local, model->vertices, triangle, model->trianglePlanes[i]))
+            continue;
+        if (vehicle->DamageWindscreenByShot())
+            InstantHitSound(vehicle->m_audioEntity, kInstantHitGlassSound, 0.0f);
+        return;
+    }
 }
 
 void CWeapon::BlowUpHitGasPump(CEntity* entity)

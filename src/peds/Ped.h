@@ -374,6 +374,8 @@ public:
     // Drawing (PedRender.cpp).
     void PreRender() override;
     void Render() override;
+    bool SetupLighting() override;
+    void RemoveLighting(bool changed) override;
     void RenderWeapon();
     void PlaceHandsOnWheel();
     void UpdateAttachedObjects();

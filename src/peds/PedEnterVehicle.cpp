@@ -54,6 +54,7 @@ enum : uint32_t {
     kEnterAnimQuadPassenger = 244,
 };
 enum : uint32_t { kEnterHandlingLowRider = 0x800, kEnterHandlingSitInBoat = 0x400 };
+enum : int32_t { kEnterBaseAnimGroup = 0 };
 
 // Animations during which the door placement, not the seat, holds a ped being warped in.
 const uint32_t kEnterCarDoorAnims[] = {84, 85, 86, 87, 104, 105, 202, 206, 201, 205, 210, 211, 90};
@@ -193,7 +194,9 @@ void CPed::SetSittingAnimation(CVehicle* vehicle, bool driver)
         return;
     const CVehicleModelInfo* model = EnterVehicleModel(vehicle);
     const uint32_t handlingFlags = vehicle->m_handling ? vehicle->m_handling->m_modelFlags : 0;
-    int32_t group = m_animGroup;
+    // The seated poses of cars and boats are animations of the base group ("man"); a
+    // ped's own group (the player's among them) holds only its moves.
+    int32_t group = kEnterBaseAnimGroup;
     uint32_t anim;
     switch (vehicle->m_vehicleType) {
     case VEHICLE_TYPE_QUAD:

@@ -15,6 +15,7 @@
 #include "src/core/PlayerInfo.h"
 #include "src/modelinfo/ClumpModelInfo.h"
 #include "src/peds/Ped.h"
+#include "src/renderer/Renderer.h"
 #include "src/rw/RwHelper.h"
 #include "src/world/World.h"
 
@@ -77,6 +78,11 @@ void CPed::Render()
         PedRenderScaleNode(this, 2, {0.0f, 0.0f, 0.0f});
     CEntity::Render();
 }
+
+// A ped is lit as a vehicle is, and restored the same way after its draw.
+bool CPed::SetupLighting() { return Lights_SetupForEntity(this); }
+
+void CPed::RemoveLighting(bool changed) { Lights_RemoveForVehicle(this, changed); }
 
 // ---- 3. The weapon in the hand -------------------------------------------------------------
 

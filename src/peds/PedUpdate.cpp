@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "platform/rw/Clump.h"
+#include "platform/rw/Core.h"
 #include "src/animation/AnimBlendAssociation.h"
 #include "src/animation/RpAnimBlend.h"
 #include "src/camera/Camera.h"
@@ -19,7 +20,9 @@
 #include "src/core/Timer.h"
 #include "src/peds/CivilianPed.h"
 #include "src/peds/Ped.h"
+#include "src/peds/PlayerPed.h"
 #include "src/rw/EntityVisibility.h"
+#include "src/vehicles/Buoyancy.h"
 #include "src/world/World.h"
 
 // 1. Helpers --------------------------------------------------------------------------
@@ -58,6 +61,9 @@ bool PedUpdateIsDyingOrDead(const CPed* ped)
 {
     return ped->m_state == PED_STATE_DIE || ped->m_state == PED_STATE_DEAD;
 }
+
+constexpr int32_t kPedUpdateVehicleTypeBoat = 1;
+constexpr int32_t kPedUpdateHeadBone = 5;
 
 float PedUpdateDistance2D(const CVector& a, const CVector& b)
 {
@@ -460,8 +466,41 @@ void CPed::BuildNearbyPedList()
 
 void CPed::ProcessBuoyancy()
 {
-    // No water exists yet: the ped is never in it. The water forces join with the water
-    // level and the buoyancy of the vehicles.
+    if (m_inVehicle)
+        return;
+    const bool dying = m_state == PED_STATE_DIE || m_state == PED_STATE_DEAD;
+    const float scale = m_mass * (dying ? 1.1f : 1.8f) / 125.0f;
+    CVector point, force;
+    if (!gBuoyancy.ComputeWaterForces(this, point, force, scale)) {
+        // Out of the water. A running swim task's breath comes back with the tasks.
+        m_physicalFlags.isInWater = 0;
+        return;
+    }
+    m_physicalFlags.isInWater = 1;
+    ApplyMoveForce(force * 0.6f);
+    const CVector& at = GetPosition();
+    float level = at.z;
+    CBuoyancy::GetWaterLevel(at.x, at.y, at.z, &level, true);
+    const float step = CTimer::GetTimeStep();
+    const bool lifted = force.z / m_mass > step / 125.0f || level - at.z > 0.6f;
+    if (lifted && !dying) {
+        m_pedFlags.standing = 0;
+        m_pedFlags.inWater = 1;
+        // The in-water event and the swim task's breath join with the ped event queue
+        // and the tasks.
+        const float damping = std::pow(0.9f, step);
+        m_moveSpeed.x *= damping;
+        m_moveSpeed.y *= damping;
+        if (m_moveSpeed.z < 0.0f)
+            m_moveSpeed.z *= damping;
+        return;
+    }
+    // Wading: the player holds its breath while its head is under.
+    if (IsPlayer()) {
+        const rw::Matrix* head = GetBoneMatrix(kPedUpdateHeadBone);
+        if (head && head->pos.z < level)
+            static_cast<CPlayerPed*>(this)->UpdateBreath(true, 1.0f);
+    }
 }
 
 void CPed::UpdateHeading()
@@ -495,19 +534,28 @@ void CPed::FollowGroundEntity()
     if (m_groundEntity && (m_groundEntity->IsVehicle() || m_groundEntity->IsObject())) {
         CPhysical* ground = static_cast<CPhysical*>(m_groundEntity);
         const CVector offset = GetPosition() - CVector(0.0f, 0.0f, 1.04f) - ground->GetPosition();
-        const CVector wanted = anim + ground->GetSpeed(offset);
         const float step = CTimer::GetTimeStep();
-        const bool dyingOnVehicle = m_state == PED_STATE_DIE && ground->IsVehicle();
-        const float limit = (dyingOnVehicle ? 0.002f : 0.01f) * step;
+        const bool boat = ground->IsVehicle() && CPhysical::ms_vehicleType &&
+                          CPhysical::ms_vehicleType(ground) == kPedUpdateVehicleTypeBoat;
+        const bool dying = m_state == PED_STATE_DIE;
+        CVector wanted;
+        if (boat && !IsPlayer()) {
+            // A deck carries its crew with it, turning included.
+            wanted = anim + ground->m_moveSpeed + CrossProduct(ground->m_turnSpeed, offset);
+            m_moveSpeed.z = ground->m_moveSpeed.z - ground->m_turnSpeed.MagnitudeSqr() * offset.z * step;
+        } else {
+            wanted = anim + ground->GetSpeed(offset);
+        }
+        const float limit = (dying && ground->IsVehicle() ? 0.002f : 0.01f) * step;
         CVector change(wanted.x - m_moveSpeed.x, wanted.y - m_moveSpeed.y, 0.0f);
-        if (ground->m_flags.status != 1 && change.Magnitude() > limit)
+        const bool limited = ground->m_flags.status != 1 && !(boat && !dying);
+        if (limited && change.Magnitude() > limit)
             change = change * (limit / change.Magnitude());
         m_moveSpeed.x += change.x;
         m_moveSpeed.y += change.y;
         const float turn = ground->m_turnSpeed.z * step;
         m_heading += turn;
         m_targetHeading += turn;
-        // Boats carry their riders fully; they join with the vehicles.
     } else if (m_surfaceType == 26 && (m_collisionNormal.x != 0.0f || m_collisionNormal.y != 0.0f)) {
         CVector speed = anim + CVector(m_collisionNormal.x, m_collisionNormal.y, 0.0f) * 0.02f;
         const CVector n = CVector(m_collisionNormal.x, m_collisionNormal.y, 0.0f);

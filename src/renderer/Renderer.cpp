@@ -973,3 +973,29 @@ float PointLights_ApplyToPosition(const CVector& p)
 }
 
 void PointLights_RemoveExtraLights() { Lights_RemoveExtraDirectionals(); }
+
+bool Lights_SetupForEntity(CEntity* entity)
+{
+    Lights_EnableDirectional();
+    Lights_SetAlternateAmbient();
+    if (entity->m_flags.bit20) {
+        Lights_SetAmbientGrey(0.1f);
+        return false;
+    }
+    const float darkness = PointLights_ApplyToPosition(entity->GetPosition());
+    if (darkness == 1.0f)
+        return false;
+    Lights_ScaleColours(darkness);
+    return true;
+}
+
+void Lights_RemoveForVehicle(CEntity* vehicle, bool changed)
+{
+    if (!vehicle->m_flags.bit20) {
+        PointLights_RemoveExtraLights();
+        if (changed)
+            Lights_RestoreColours();
+    }
+    Lights_SetDefaultAmbient();
+    Lights_DisableDirectional();
+}

@@ -154,5 +154,12 @@ void AddPointLight(uint8_t kind, uint8_t fogKind, uint8_t castsShadows, const CV
 // become extra directional lights until PointLights_RemoveExtraLights.
 float PointLights_ApplyToPosition(const CVector& position);
 void PointLights_RemoveExtraLights();
+// The lighting of a vehicle's or ped's draw: directional light on, the alternate ambient;
+// a darkened entity gets a dim grey ambient; else the point lights' darkness at its
+// position scales the scene colours. True when the colours were scaled.
+bool Lights_SetupForEntity(CEntity* entity);
+// Undoes it after the draw: the extra lights go (kept for a darkened entity), scaled
+// colours come back, and the default ambient with the directional light off.
+void Lights_RemoveForVehicle(CEntity* vehicle, bool changed);
 int32_t PointLights_GetCount();
 const CPointLight& PointLights_Get(int32_t index);

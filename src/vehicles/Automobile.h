@@ -179,6 +179,11 @@ public:
     // position: 13 to 16 name the tyres (front-left, front-right, rear-left,
     // rear-right), lower values the wheel index.
     void BurstTyre(uint8_t position, bool push) override;
+    // The windscreen panel one step worse, a second step when that made it cracked (2);
+    // then OnWindscreenHit.
+    bool DamageWindscreenByShot() override;
+    // Called when the windscreen panel takes a shot's damage; the car has nothing to add.
+    void OnWindscreenHit() {}
     // The node's drawn part as a loose world object of the part kind; null when no
     // part may be thrown now.
     class CObject* SpawnFlyingComponent(int32_t node, uint32_t kind);

@@ -59,6 +59,7 @@ enum : int32_t {
     kDamageVehicleFlagBonnetGone = 17,
     kDamageNoDoorsModelFlag = 8,
     kDamageDriverComment = 147,
+    kCarPanelWindscreen = 4,
     kDamageHornFrames = 45,
     kDamageSoundBloodyWheel = 166,
     kDamageModelRcCar = 441,
@@ -270,6 +271,14 @@ CObject* CAutomobile::SpawnFlyingComponent(int32_t node, uint32_t kind)
     object->m_flags.bit20 = m_flags.bit20;
     CWorld::Add(object);
     return object;
+}
+
+bool CAutomobile::DamageWindscreenByShot()
+{
+    if (m_damage.ProgressPanelDamage(kCarPanelWindscreen) && m_damage.GetPanelStatus(kCarPanelWindscreen) == 2)
+        m_damage.ProgressPanelDamage(kCarPanelWindscreen);
+    OnWindscreenHit();
+    return true;
 }
 
 void CAutomobile::AddCollisionDebris(const CVector& point, float impulse)

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/rw/Clump.h"
+#include "platform/rw/Frame.h"
 #include "src/audio/DMAudio.h"
 #include "src/core/DebugLog.h"
 #include "src/core/FireManager.h"
@@ -19,6 +21,8 @@
 #include "src/fakerw/fake.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/VehicleModelInfo.h"
+#include "src/peds/Ped.h"
+#include "src/renderer/Renderer.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "streaming/ColModel.h"
 #include "streaming/ColPoint.h"
@@ -160,6 +164,10 @@ void CVehicle::DeleteRwObject()
     CEntity::DeleteRwObject();
 }
 
+bool CVehicle::SetupLighting() { return Lights_SetupForEntity(this); }
+
+void CVehicle::RemoveLighting(bool changed) { Lights_RemoveForVehicle(this, changed); }
+
 uint8_t CVehicle::ChooseAudioChoice(int32_t modelIndex)
 {
     switch (modelIndex) {
@@ -290,4 +298,43 @@ void CVehicle::SetLawEnforcer(bool on)
         return;
     SetFlag(VEHICLE_FLAG_LAW_ENFORCER, on);
     ms_lawEnforcerCount += on ? 1 : -1;
+}
+
+// ---- The seams the physics and the peds read vehicles through ----
+
+namespace {
+
+int32_t VehicleHookType(const CPhysical* entity)
+{
+    return entity && entity->IsVehicle() ? static_cast<const CVehicle*>(entity)->m_vehicleType : 0;
+}
+
+rw::Frame* VehicleHookFrame(const CVehicle* vehicle)
+{
+    if (!vehicle || !vehicle->m_rwObject)
+        return nullptr;
+    return static_cast<rw::Frame*>(vehicle->m_rwObject->parent);
+}
+
+const rw::Matrix* VehicleHookMatrix(const CVehicle* vehicle)
+{
+    rw::Frame* frame = VehicleHookFrame(vehicle);
+    return frame ? frame->getLTM() : nullptr;
+}
+
+rw::Clump* VehicleHookDriverClump(const CVehicle* vehicle, const CPed* ped)
+{
+    if (!vehicle || !ped || vehicle->m_driver != ped || !vehicle->m_rwObject ||
+        vehicle->m_rwObject->type != rw::OBJTYPE_CLUMP)
+        return nullptr;
+    return reinterpret_cast<rw::Clump*>(vehicle->m_rwObject);
+}
+
+}  // namespace
+
+void CVehicle::InstallWorldHooks(bool on)
+{
+    CPhysical::ms_vehicleType = on ? VehicleHookType : nullptr;
+    CPed::ms_vehicleMatrix = on ? VehicleHookMatrix : nullptr;
+    CPed::ms_vehicleDriverClump = on ? VehicleHookDriverClump : nullptr;
 }

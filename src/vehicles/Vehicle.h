@@ -152,6 +152,8 @@ public:
     void SetModelIndex(int32_t modelIndex) override;
     void DeleteRwObject() override;
     void ProcessControl() override { CPhysical::ProcessControl(); }
+    bool SetupLighting() override;
+    void RemoveLighting(bool changed) override;
 
     // Slots the kinds replace; the base does nothing or answers no.
     virtual bool SetTowLink(CVehicle* /*tractor*/, bool /*placeNow*/) { return false; }
@@ -176,6 +178,9 @@ public:
     virtual void BlowUp(CEntity* /*culprit*/, bool /*inAir*/) {}
     virtual bool BuildWheelColModel(CColModel* /*model*/, bool /*withTyres*/) { return false; }
     virtual void BurstTyre(uint8_t /*component*/, bool /*physicalEffect*/) {}
+    // A shot crossed the windscreen's glass: its panel takes the damage (cars); false when
+    // this kind keeps no panels.
+    virtual bool DamageWindscreenByShot() { return false; }
     virtual bool IsRoomForPedAtDoor(int32_t /*door*/, CPed* /*ped*/) { return false; }
     // Nothing but this vehicle on the line from a point ahead of the nose back to it.
     virtual bool IsClearAhead();
@@ -227,6 +232,10 @@ public:
     static bool IsValidPointer(const CVehicle* vehicle);
     // The audio's per-vehicle choice byte for a model.
     static uint8_t ChooseAudioChoice(int32_t modelIndex);
+    // What the physics and the peds read of vehicles through their seams: a vehicle's type
+    // (boats, bikes), its world matrix, and its clump for its own driver. Put in at game
+    // start (on) and taken out at its end (off).
+    static void InstallWorldHooks(bool on);
 
     bool GetFlag(int32_t bit) const;
     void SetFlag(int32_t bit, bool on);

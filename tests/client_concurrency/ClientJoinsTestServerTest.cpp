@@ -240,10 +240,11 @@ int ListeningPort(TestServerProcess& server)
 // screenshot at path (and its standard output in a file when given); it must end by
 // itself with success.
 void RunClientForScreenshot(const std::filesystem::path& home, int port, const std::string& path,
-                            const std::string& settings = "", const std::string& outputPath = "")
+                            const std::string& settings = "", const std::string& outputPath = "",
+                            const char* size = "320x180")
 {
     const std::string serverArg = "127.0.0.1:" + std::to_string(port);
-    std::vector<const char*> argv = {CLIENT_PATH, "--headless", "--size", "320x180", "--frames", "300",
+    std::vector<const char*> argv = {CLIENT_PATH, "--headless", "--size", size, "--frames", "300",
                                      "--screenshot", path.c_str(), "--nick", "Shot_Tester", "--data-home",
                                      home.c_str(), "--server", serverArg.c_str()};
     if (!settings.empty()) {
@@ -285,16 +286,16 @@ void RunClientForScreenshot(const std::filesystem::path& home, int port, const s
     ASSERT_EQ(WEXITSTATUS(status), 0) << "the client ended with a failure";
 }
 
-// A screenshot of RunClientForScreenshot: 320 x 180, four bytes a pixel, freed with it;
-// null (with a failure) when it cannot be read or has another size.
+// A screenshot of RunClientForScreenshot: 320 x 180 (or the size asked for), four bytes a
+// pixel, freed with it; null (with a failure) when it cannot be read or has another size.
 using ShotImage = std::unique_ptr<unsigned char, void (*)(void*)>;
-ShotImage LoadShot(const std::string& path)
+ShotImage LoadShot(const std::string& path, int wantWidth = 320, int wantHeight = 180)
 {
     int width = 0, height = 0, channels = 0;
     ShotImage image(stbi_load(path.c_str(), &width, &height, &channels, 4), stbi_image_free);
     if (!image)
         ADD_FAILURE() << path << " cannot be read";
-    else if (width != 320 || height != 180) {
+    else if (width != wantWidth || height != wantHeight) {
         ADD_FAILURE() << path << " is " << width << " x " << height;
         image.reset();
     }
@@ -566,6 +567,83 @@ TEST(Client, TheCarTheServerMakesIsDrawnBesideThePlayer)
     const int right = pale(180, 320), left = pale(0, 140);
     EXPECT_GT(right, 400) << "the car's body right of the player";
     EXPECT_LT(left, 20) << "only the street left of the player";
+}
+
+// The run command's default start at 1280 x 720: the test server spawns the player in the
+// town's square and seats it in the sample car, as scripts/run.sh has it. The HUD shows the
+// sample world's pictures (the panel's accent line, the radar's dark green back, and no
+// white placeholder over the health block), the dashboard's dial is dark, the chat's lines
+// (system grey) lie right of the HUD, not over it, and the driver sits at the wheel: its
+// green torso and blue head in the middle, its red right arm reaching forward to the wheel
+// rather than out sideways. The picture is kept beside the test program as
+// default-start.png.
+TEST(Client, TheDefaultStartShowsTheHudsPicturesTheChatBesideItAndTheSeatedDriver)
+{
+    const std::filesystem::path home = TestHome("client-default-start-test");
+    const RemovedAtEnd removed{home};
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--spawn", "20,0,-20,1,0", "--vehicle", "400,3,-20,1,0,0"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+    const std::string path = (home / "default-start.png").string();
+    ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path, "", "", "1280x720"));
+    std::error_code ignored;
+    std::filesystem::copy_file(path, std::filesystem::read_symlink("/proc/self/exe").parent_path() / "default-start.png",
+                               std::filesystem::copy_options::overwrite_existing, ignored);
+    const ShotImage picture = LoadShot(path, 1280, 720);
+    ASSERT_NE(picture, nullptr);
+    const unsigned char* image = picture.get();
+    // Pixels passing a test within a box (x0, y0) to (x1, y1), ends excluded.
+    const auto count = [image](int x0, int y0, int x1, int y1, auto&& pass) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const unsigned char* p = image + (static_cast<size_t>(y) * 1280 + static_cast<size_t>(x)) * 4;
+                n += pass(int(p[0]), int(p[1]), int(p[2]), x);
+            }
+        return n;
+    };
+    const auto near = [](int r, int g, int b, int wr, int wg, int wb, int tolerance) {
+        return std::abs(r - wr) <= tolerance && std::abs(g - wg) <= tolerance && std::abs(b - wb) <= tolerance;
+    };
+
+    // The HUD (640 x 480 reference units, 1.5 pixels each here): the money plate's accent
+    // line at its top, the radar's back, and the health block is no white placeholder.
+    const int accent = count(30, 36, 243, 48, [&](int r, int g, int b, int) { return near(r, g, b, 232, 184, 48, 30); });
+    const int radar = count(156, 69, 324, 237, [&](int r, int g, int b, int) { return near(r, g, b, 28, 42, 36, 16); });
+    const int white = count(30, 86, 177, 144, [](int r, int g, int b, int) { return r >= 250 && g >= 250 && b >= 250; });
+    EXPECT_GT(accent, 250) << "the money plate's accent line";
+    EXPECT_GT(radar, 8000) << "the radar's back";
+    EXPECT_LT(white, 400) << "white placeholder over the health block";
+    // The dashboard's dial at the bottom middle: its face is dark.
+    const int dial = count(600, 600, 680, 690, [](int r, int g, int b, int) { return r < 50 && g < 50 && b < 55; });
+    EXPECT_GT(dial, 2500) << "the dashboard's dial";
+
+    // The chat's system lines (grey 190, exact in their glyphs' cores): there, right of the
+    // radar's edge, and not over the HUD, where the screen's top-left default would put them.
+    const auto chatGrey = [](int r, int g, int b, int) { return r == 190 && g == 190 && b == 190; };
+    EXPECT_GT(count(326, 0, 1280, 300, chatGrey), 100) << "the chat's lines beside the HUD";
+    EXPECT_LT(count(0, 0, 326, 300, chatGrey), 40) << "chat over the HUD";
+
+    // The driver: torso and head in the middle, the right arm forward.
+    const auto colour = [](int channel) {
+        return [channel](int r, int g, int b, int) {
+            const int v[3] = {r, g, b};
+            const int c = v[channel], a = v[(channel + 1) % 3], d = v[(channel + 2) % 3];
+            return c > 50 && a * 3 < c && d * 3 < c;
+        };
+    };
+    EXPECT_GT(count(400, 450, 880, 720, colour(1)), 5000) << "the torso";
+    EXPECT_GT(count(400, 150, 880, 500, colour(2)), 5000) << "the head";
+    int armRight = 0;
+    const int arm = count(0, 300, 1280, 560, [&](int r, int g, int b, int x) {
+        const bool red = colour(0)(r, g, b, x);
+        armRight = red && x > armRight ? x : armRight;
+        return red;
+    });
+    EXPECT_GT(arm, 2000) << "the right arm";
+    EXPECT_LT(armRight, 1050) << "the right arm reaches forward, not out sideways";
 }
 
 // The positions of the driver records the server received for vehicle 1, in order.

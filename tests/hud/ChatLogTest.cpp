@@ -10,6 +10,7 @@
 #include "hud/ImGuiOverlay.h"
 #include "netgame/NetGame.h"
 #include "src/core/PauseMenu.h"
+#include "src/core/PlayerServices.h"
 
 namespace {
 
@@ -202,6 +203,36 @@ TEST_F(ChatLog, WhileTheLayoutEditorIsAskedForTheChatFollowsItsWidgetEachFrame)
     EXPECT_NE(v.left, 10.0f) << "moved to the widget's rectangle";
     EXPECT_EQ(Chat_LineCount(), 30);
     PauseMenu_Reset();
+}
+
+// The chat area is the touch layout's chat control where there is one (beside the HUD in
+// the shipped layout), the top-left default where there is none.
+TEST_F(ChatLog, TheAreaIsTheLayoutsChatWidget)
+{
+    struct ChatWidgetServices : PlayerServices {
+        bool WidgetGetRect(int32_t widget, float* x, float* y, float* width, float* height) override
+        {
+            if (widget != 4 || !present)
+                return false;
+            *x = 300.0f;
+            *y = 12.0f;
+            *width = 200.0f;
+            *height = 100.0f;
+            return true;
+        }
+        bool present = true;
+    } services;
+    PlayerServices_Set(&services);
+    ChatLog_InitialiseFromScreen();
+    const ChatLogView& v = Chat_View();
+    EXPECT_EQ(v.left, 300.0f);
+    EXPECT_FLOAT_EQ(v.top, 12.0f + v.lineHeight);
+    EXPECT_EQ(v.visibleLines, int32_t(100.0f / v.lineHeight) - 2);
+
+    services.present = false;
+    ChatLog_InitialiseFromScreen();
+    EXPECT_NE(v.left, 300.0f) << "the default area without a chat control";
+    PlayerServices_Set(nullptr);
 }
 
 }  // namespace

@@ -8,12 +8,15 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "hud/Hud.h"
 #include "hud/Speedometer.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/skel/apple/MainThread.h"
+#include "tools/worldgen/HudTextures.h"
 
 namespace {
 
@@ -97,6 +100,31 @@ TEST(HudSprites, IndicesBeyondTheTableAreRefused)
     EXPECT_STREQ(Hud_SpriteName(kHudSpriteRuble), "hud_ruble");
     EXPECT_STREQ(Hud_SpriteName(12), "hud_weapon_knife");
     EXPECT_EQ(Hud_SpriteName(kHudSpriteCount), nullptr);
+}
+
+// The sample world brings a picture of its own for every texture the HUD and the dashboard
+// name, so that none of them is drawn as the untextured placeholder; each picture has
+// something opaque in it.
+TEST(HudSprites, TheSampleWorldHasAPictureForEveryNamedTexture)
+{
+    std::set<std::string> pictures;
+    for (const TouchTextureImage& image : SampleWorld_HudTextures()) {
+        pictures.insert(image.name);
+        ASSERT_EQ(image.rgba.size(), size_t(image.width) * size_t(image.height) * 4) << image.name;
+        bool opaque = false;
+        for (size_t i = 3; i < image.rgba.size() && !opaque; i += 4)
+            opaque = image.rgba[i] == 255;
+        EXPECT_TRUE(opaque) << image.name;
+    }
+    std::vector<std::string> wanted;
+    for (int32_t i = 0; i < kHudSpriteCount; ++i)
+        if (Hud_SpriteName(i)[0] != '\0')
+            wanted.push_back(Hud_SpriteName(i));
+    for (int32_t i = 0; Speedometer_TextureName(i); ++i)
+        wanted.push_back(Speedometer_TextureName(i));
+    EXPECT_EQ(wanted.size(), 43u + 32u);
+    for (const std::string& name : wanted)
+        EXPECT_EQ(pictures.count(name), 1u) << name;
 }
 
 TEST(HudLevels, TheServerShowsZeroToHundredHidesWith255AndNothingElse)

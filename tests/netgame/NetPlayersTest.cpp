@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "hud/TextLabel.h"
 #include "netgame/NetIds.h"
 #include "netgame/NetLocalPlayer.h"
 #include "netgame/NetPlayerPool.h"
 #include "netgame/NetRemotePlayer.h"
+#include "netgame/NetWorldPools.h"
 #include "netgame/SyncRecords.h"
 #include "src/camera/Camera.h"
 #include "src/core/Game.h"
@@ -26,6 +28,7 @@
 #include "streaming/Streaming.h"
 #include "tests/netgame/NetGameTestSupport.h"
 #include "tests/peds/PedTestSupport.h"
+#include "tools/worldgen/PedFigure.h"
 #include "transport/BitStream.h"
 
 namespace {
@@ -36,6 +39,12 @@ using namespace nettest;
 struct NetPlayersPedWorld : PedWorld {
     void TestBody() override {}
     static constexpr int32_t kSkin = kPedModel;
+    // The skin's clump becomes the sample world's skinned figure (its bones answer).
+    void UseFigure()
+    {
+        pedModel->DeleteRwObject();
+        pedModel->SetClump(Worldgen_PedFigureClump("figure"));
+    }
 };
 
 constexpr uint16_t kRemoteId = 3;
@@ -185,6 +194,51 @@ TEST_F(NetPlayers, ARemotePedFollowsTheStreamedOnFootRecordsWithinATolerance)
     EXPECT_EQ(remote->GetPadState().channels[1], -128);
     EXPECT_EQ(remote->GetPadState().channels[16], 1);
     EXPECT_EQ(ped->m_health, 255.0f);
+}
+
+// A chat bubble the server gives a remote player stands over that player's head, read
+// from the player pool's ped (the sample world's skinned figure, whose head bone the label
+// world finds), and follows the ped as it walks.
+TEST_F(NetPlayers, AChatBubbleStandsOverItsPlayersHeadAndFollowsIt)
+{
+    world->UseFigure();
+    JoinWithLocalPed();
+    CNetRemotePlayer* remote = MakeRemote(104.0f, 200.0f, 10.0f);
+    ASSERT_NE(remote, nullptr);
+    CPlayerPed* ped = remote->GetPed();
+    ASSERT_NE(ped, nullptr);
+
+    BitStream bubble;
+    BitStream_WriteU16(bubble, kRemoteId);
+    BitStream_WriteU32(bubble, 0xFFFFFFFFu);
+    const float distance = 30.0f;
+    uint32_t bits;
+    memcpy(&bits, &distance, sizeof bits);
+    BitStream_WriteU32(bubble, bits);
+    BitStream_WriteU32(bubble, 10000);
+    BitStream_WriteU8(bubble, 5);
+    bubble.WriteBytes(reinterpret_cast<const uint8_t*>("hello"), 5);
+    server->SendCall(RPC_CHAT_BUBBLE, bubble, Client());
+    ASSERT_TRUE(RunUntil([&] { return game->GetChatBubblePool()->IsInUse(kRemoteId); }, 2'000'000));
+
+    for (const float x : {104.0f, 110.0f}) {
+        SCOPED_TRACE(x);
+        CWorld::Remove(ped);
+        ped->GetMatrix().position = CVector(x, 200.0f, 10.0f);
+        CWorld::Add(ped);
+        ped->UpdateRwFrame();
+        ped->UpdateSkinnedBones();
+        Frame();
+        const rw::Matrix* head = ped->GetBoneMatrix(5);
+        ASSERT_NE(head, nullptr);
+        const CVector at = game->GetChatBubblePool()->GetAt(kRemoteId)->label->GetPosition();
+        EXPECT_NEAR(at.x, head->pos.x, 1e-3f);
+        EXPECT_NEAR(at.y, head->pos.y, 1e-3f);
+        // Above the head, higher the further the camera is.
+        const CVector bone(head->pos.x, head->pos.y, head->pos.z);
+        const float lift = (bone - gCamera.ActiveCam().source).Magnitude() * 0.0475f + 0.5f;
+        EXPECT_NEAR(at.z, bone.z + lift, 1e-3f);
+    }
 }
 
 TEST_F(NetPlayers, AnOnFootRecordTeleportsOrNudgesThePedByHowFarOffItIs)

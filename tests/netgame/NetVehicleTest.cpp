@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "hud/TextLabel.h"
 #include "netgame/NetIds.h"
 #include "netgame/NetLocalPlayer.h"
 #include "netgame/NetPlayerPool.h"
@@ -223,11 +225,20 @@ TEST_F(NetVehicles, TheServersCarStandsWhereItsRecordSaysAndTheDriverSitsInIt)
     EXPECT_TRUE(car->m_flags.bit17 && car->m_flags.bit25 && car->m_flags.bit26 && car->m_flags.bit27 &&
                 car->m_flags.bit28);
 
+    // Labels attached to vehicle 12 stand on it while it is there.
+    CVector labelAt;
+    ASSERT_TRUE(TextLabel_World().VehiclePosition(12, &labelAt));
+    EXPECT_EQ(labelAt.x, car->GetPosition().x);
+    EXPECT_EQ(labelAt.y, car->GetPosition().y);
+    EXPECT_EQ(labelAt.z, car->GetPosition().z);
+    EXPECT_FALSE(TextLabel_World().VehiclePosition(13, &labelAt));
+
     BitStream destroy;
     BitStream_WriteU16(destroy, 12);
     Send(RPC_VEHICLE_DESTROY, destroy);
     EXPECT_EQ(At(12), nullptr);
     EXPECT_EQ(VehiclesInPool(), 0);
+    EXPECT_FALSE(TextLabel_World().VehiclePosition(12, &labelAt));
 }
 
 // Each record field lands on the vehicle as the server's clients read it.
@@ -477,6 +488,142 @@ TEST_F(NetVehicles, StreamedDriverRecordsMoveTheCarAlongTheirPath)
     EXPECT_NEAR(car->GetMatrix().up.x, facing.up.x, 0.02f);
     EXPECT_NEAR(car->GetMatrix().up.y, facing.up.y, 0.02f);
     CTimer::Initialise();
+}
+
+// The unoccupied records the server received, in order.
+std::vector<NetUnoccupiedSync> UnoccupiedRecords(const std::vector<std::vector<uint8_t>>& packets)
+{
+    std::vector<NetUnoccupiedSync> out;
+    for (const std::vector<uint8_t>& data : packets) {
+        BitStream in(data.data() + 1, static_cast<int>(data.size() - 1), false);
+        NetUnoccupiedSync r;
+        EXPECT_TRUE(SyncRecord_Read(in, &r));
+        out.push_back(r);
+    }
+    return out;
+}
+
+// Empty server cars near the local player (within 90 units) are reported by it, each at
+// most every 500 ms and at most three in a frame; one farther away, one a remote player's
+// ped stands nearer to and the car the local player sits in (its own) are not.
+TEST_F(NetVehicles, TheLocalPlayerReportsTheEmptyCarsNearestToIt)
+{
+    Join();
+    CPlayerInfo::Players[0].ped->GetMatrix().position = CVector(0.0f, 0.0f, 1.0f);
+    ASSERT_NE(JoinRemote(-21.0f, 0.0f, 1.0f), nullptr);
+    // Made in one batch: the five near ones come in the same frame.
+    const struct {
+        uint16_t id;
+        float x;
+    } cars[] = {{1, 5.0f}, {2, 10.0f}, {3, 15.0f}, {4, 20.0f}, {5, 25.0f}, {6, 95.0f}, {7, -20.0f}};
+    for (const auto& c : cars) {
+        TestVehicle v;
+        v.id = c.id;
+        v.model = kCar;
+        v.x = c.x;
+        v.z = 1.0f;
+        BitStream call;
+        TestVehicle_WriteCreate(call, TestVehicle_Record(v));
+        ASSERT_TRUE(server->SendCall(RPC_VEHICLE_CREATE, call, Client(), 9));
+    }
+    TakeSent(PACKET_UNOCCUPIED_SYNC);
+
+    // About 1.1 s: every near car reported two or three times, never more than three in a
+    // frame (a frame's packets reach the server with the next frame's passes).
+    std::map<uint16_t, int> reports;
+    size_t mostInAFrame = 0;
+    for (int frame = 0; frame < 36; ++frame) {
+        Frame();
+        const std::vector<NetUnoccupiedSync> records = UnoccupiedRecords(TakeSent(PACKET_UNOCCUPIED_SYNC));
+        mostInAFrame = std::max(mostInAFrame, records.size());
+        for (const NetUnoccupiedSync& r : records) {
+            ++reports[r.vehicleId];
+            EXPECT_EQ(r.seat, 0);
+            CVehicle* car = At(r.vehicleId);
+            ASSERT_NE(car, nullptr);
+            EXPECT_FLOAT_EQ(r.position.x, car->GetPosition().x);
+            EXPECT_FLOAT_EQ(r.forward.y, car->GetMatrix().up.y);
+            EXPECT_FLOAT_EQ(r.health, car->m_health);
+        }
+    }
+    EXPECT_EQ(mostInAFrame, 3u);
+    for (uint16_t id = 1; id <= 5; ++id) {
+        EXPECT_GE(reports[id], 2) << id;
+        EXPECT_LE(reports[id], 3) << id;
+    }
+    EXPECT_EQ(reports.count(6), 0u) << "too far";
+    EXPECT_EQ(reports.count(7), 0u) << "a remote player's ped is nearer";
+
+    // Riding in car 3: it is the local player's own car now, the others are still reported.
+    BitStream putIn;
+    TestVehicle_WritePutIn(putIn, 3, 1);
+    Send(RPC_PUT_IN_VEHICLE, putIn);
+    ASSERT_TRUE(CPlayerInfo::Players[0].ped->m_inVehicle);
+    TakeSent(PACKET_UNOCCUPIED_SYNC);
+    reports.clear();
+    for (int frame = 0; frame < 34; ++frame) {
+        Frame();
+        for (const NetUnoccupiedSync& r : UnoccupiedRecords(TakeSent(PACKET_UNOCCUPIED_SYNC)))
+            ++reports[r.vehicleId];
+    }
+    EXPECT_EQ(reports.count(3), 0u);
+    EXPECT_GE(reports[1], 2);
+}
+
+// A car on the local player's hitch (status 12 or 13) goes to the server as a trailer
+// record just before each driver record, which names it; without it on the hitch only the
+// driver record goes.
+TEST_F(NetVehicles, TheDriversTrailerRecordGoesJustBeforeEachDriverRecord)
+{
+    Join();
+    CVehicle* car = CreateAt(20, 10.0f, 20.0f, 3.0f);
+    CVehicle* trailer = CreateAt(21, 10.0f, 13.0f, 3.0f);
+    ASSERT_TRUE(car && trailer);
+    BitStream putIn;
+    TestVehicle_WritePutIn(putIn, 20, 0);
+    Send(RPC_PUT_IN_VEHICLE, putIn);
+    ASSERT_EQ(car->m_driver, CPlayerInfo::Players[0].ped);
+    car->m_trailer = trailer;
+    trailer->m_moveSpeed = CVector(0.0f, 0.1f, 0.0f);
+    for (const uint32_t status : {12u, 13u, 4u}) {
+        SCOPED_TRACE(status);
+        trailer->m_flags.status = status;
+        join->Others().clear();
+        for (int i = 0; i < 10; ++i) {
+            car->GetMatrix().position.y += 0.3f;
+            trailer->GetMatrix().position.y += 0.3f;
+            Frame();
+        }
+        Frame();
+        int drivers = 0, trailers = 0;
+        uint8_t previous = 0;
+        for (const ReceivedPacket& p : join->Others()) {
+            if (p.data.empty())
+                continue;
+            if (p.data[0] == PACKET_VEHICLE_SYNC) {
+                ++drivers;
+                if (status != 4) {
+                    EXPECT_EQ(previous, PACKET_TRAILER_SYNC) << "the trailer first";
+                }
+                BitStream in(p.data.data() + 1, static_cast<int>(p.data.size() - 1), false);
+                NetDriverSync r;
+                ASSERT_TRUE(SyncRecord_Read(in, &r));
+                EXPECT_EQ(r.trailerId, 21);
+            } else if (p.data[0] == PACKET_TRAILER_SYNC) {
+                ++trailers;
+                BitStream in(p.data.data() + 1, static_cast<int>(p.data.size() - 1), false);
+                NetTrailerSync r;
+                ASSERT_TRUE(SyncRecord_Read(in, &r));
+                EXPECT_EQ(r.trailerId, 21);
+                EXPECT_NEAR(r.position.y, trailer->GetPosition().y, 3.0f);
+                EXPECT_FLOAT_EQ(r.moveSpeed.y, 0.1f);
+            }
+            previous = p.data[0];
+        }
+        EXPECT_GE(drivers, 4);
+        EXPECT_EQ(trailers, status == 4 ? 0 : drivers);
+    }
+    car->m_trailer = nullptr;
 }
 
 // The local player driving a server car: its driver records reach the server and decode

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
+#include "src/core/DebugLog.h"
 #include "src/modelinfo/VehicleModelInfo.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/vehicles/Vehicle.h"
@@ -269,6 +271,32 @@ TEST_F(PedEnterVehicle, ASkinChangeWhileSeatedRebindsTheSeatedAnimationToTheNewC
     ped->LeaveVehicleAt(8.5f, 20.0f, 1.0f);
     EXPECT_EQ(ped->m_vehicleAnim, nullptr);
     EXPECT_FALSE(ped->m_inVehicle);
+    delete car;
+    delete ped;
+}
+
+// Whatever the ped's own group (the player's holds only its five moves), the seated pose
+// of a car is the base group's: no group lookup fails and the sitting animation plays.
+TEST_F(PedEnterVehicle, APedOfThePlayersGroupSitsWithTheBaseGroupsSeatedPose)
+{
+    static std::string enterLog;
+    enterLog.clear();
+    DebugLog_SetSink([](const char* line) { enterLog += line; });
+    CVehicle* car = NewVehicle();
+    CCivilianPed* ped = NewPed();
+    ASSERT_TRUE(car && ped);
+    ped->m_animGroup = 39;
+    for (int32_t seat : {0, 1}) {
+        SCOPED_TRACE(seat);
+        ped->PutIntoVehicle(car, seat);
+        ASSERT_NE(ped->m_vehicleAnim, nullptr);
+        EXPECT_EQ(ped->m_vehicleAnim->animId, seat == 0 ? 106 : 108);
+        EXPECT_EQ(RpAnimBlendClumpGetAssociation(ClumpOf(ped), seat == 0 ? 106u : 108u), ped->m_vehicleAnim);
+        ped->LeaveVehicleAt(8.5f, 20.0f, 1.0f);
+    }
+    DebugLog_SetSink(nullptr);
+    EXPECT_EQ(enterLog.find("ASSERT"), std::string::npos) << enterLog;
+    EXPECT_EQ(enterLog.find("firstAnimId"), std::string::npos) << enterLog;
     delete car;
     delete ped;
 }

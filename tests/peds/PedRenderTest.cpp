@@ -1,11 +1,14 @@
 // Drawing a ped without a device: which peds are drawn, and objects placed on its bones.
 
 #include <cmath>
+#include <utility>
 
 #include "platform/rw/Clump.h"
 #include "src/animation/Bones.h"
 #include "src/camera/Camera.h"
 #include "src/core/PlayerInfo.h"
+#include "src/rw/NodeName.h"
+#include "src/vehicles/Vehicle.h"
 #include "src/world/Object.h"
 #include "tests/peds/PedFigureWorld.h"
 
@@ -208,6 +211,69 @@ TEST_F(PedRender, SeatedPedsFarFromTheCameraAreNotDrawn)
     }
     ped->m_inVehicle = 0;
     ped->m_vehicle = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The local driver in first-person view: its pre-render reaches for the vehicle's hand
+// frames ("LHandPos", "RHandPos") of the clump the vehicles' hook hands over for its own
+// driver (here far ahead, so the arm straightens towards its grip); a passenger's arms
+// stay as the pose put them.
+TEST_F(PedRender, TheLocalDriverInFirstPersonReachesForTheVehiclesHandFrames)
+{
+    CVehicle::InstallWorldHooks(true);
+    CVehicle* car = new CVehicle(1);
+    ASSERT_NE(car, nullptr);
+    rw::Clump* carClump = rw::Clump::create();
+    rw::Frame* root = rw::Frame::create();
+    carClump->setFrame(root);
+    const CVector seat = ped->GetPosition();
+    root->matrix.pos = {seat.x, seat.y, seat.z};
+    const CVector leftOffset(-0.3f, 4.0f, 1.5f), rightOffset(0.3f, 4.0f, 1.5f);
+    for (const auto& [name, at] : {std::pair{"LHandPos", leftOffset}, std::pair{"RHandPos", rightOffset}}) {
+        rw::Frame* frame = rw::Frame::create();
+        NodeName_SetName(frame, name);
+        frame->matrix.pos = {at.x, at.y, at.z};
+        root->addChild(frame);
+    }
+    car->SetRwObject(reinterpret_cast<rw::Object*>(carClump));
+    CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped = reinterpret_cast<CPlayerPed*>(ped);
+    gCamera.ActiveCam().mode = 16;
+    ped->m_vehicle = car;
+    ped->m_inVehicle = true;
+    ped->m_state = PED_STATE_DRIVING;
+    // How straight the arm from the shoulder (tag) to the hand points at its grip.
+    const auto aim = [&](int32_t shoulder, int32_t hand, const CVector& grip) {
+        const rw::Matrix* s = ped->GetBoneMatrix(shoulder);
+        const rw::Matrix* h = ped->GetBoneMatrix(hand);
+        EXPECT_TRUE(s && h);
+        if (!s || !h)
+            return 0.0f;
+        CVector arm = Row(h->pos) - Row(s->pos), to = seat + grip - Row(s->pos);
+        arm.Normalise();
+        to.Normalise();
+        return DotProduct(arm, to);
+    };
+    for (const bool driver : {false, true}) {
+        SCOPED_TRACE(driver);
+        RestPose();
+        car->m_driver = driver ? ped : nullptr;
+        ped->PreRender();
+        // The right arm: the figure's bones lie along +x, as the right arm's solver wants.
+        const float right = aim(22, 24, rightOffset);
+        if (driver)
+            EXPECT_GT(right, 0.98f);
+        else
+            EXPECT_LT(right, 0.5f) << "the rest pose's arm points sideways";
+    }
+    car->m_driver = nullptr;
+    ped->m_vehicle = nullptr;
+    ped->m_inVehicle = false;
+    ped->m_state = PED_STATE_IDLE;
+    delete car;
+    CVehicle::InstallWorldHooks(false);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "src/core/Random.h"
 #include "src/modelinfo/SimpleModelInfo.h"
+#include "src/vehicles/Buoyancy.h"
 #include "src/world/Building.h"
 #include "tests/peds/PedTestSupport.h"
 
@@ -285,4 +286,40 @@ TEST_F(PedSimulation, FixedSeedRunGivesTheSameTraceTwice)
     EXPECT_EQ(0, std::memcmp(first.data(), second.data(), first.size() * sizeof(float)));
     // The crowd did move and some of it met a wall.
     EXPECT_NE(first[12], first[first.size() - 72 + 12]);
+}
+
+// Water over the floor's west half, its surface at z = 3: a ped dropped into it is lifted
+// (it does not stand on the floor below), marked in the water and drifts to the surface;
+// one on the dry half stands on the floor. Where there is no water the ped never is in it.
+TEST_F(PedSimulation, APedInTheWaterIsLiftedToTheSurfaceAndOneOnDryFloorStands)
+{
+    struct Lake {
+        static bool Level(float x, float, float, float* level, bool)
+        {
+            if (x >= 0.0f)
+                return false;
+            *level = 3.0f;
+            return true;
+        }
+    };
+    const CWaterLevelQuery before = CBuoyancy::ms_water;
+    CBuoyancy::ms_water.getWaterLevel = Lake::Level;
+    AddBuilding(kFloorModel, CVector(0, 0, 0));
+    CCivilianPed& swimmer = AddPed(CVector(-5, 0, 1.5f));
+    CCivilianPed& walker = AddPed(CVector(5, 0, 1.5f));
+    bool everStood = false;
+    for (int32_t frame = 0; frame < 200; ++frame) {
+        Step();
+        everStood |= frame > 20 && swimmer.m_pedFlags.standing;
+    }
+    EXPECT_FALSE(everStood) << "lifted off the floor under the water";
+    EXPECT_TRUE(swimmer.m_pedFlags.inWater);
+    EXPECT_TRUE(swimmer.m_physicalFlags.isInWater);
+    EXPECT_GT(swimmer.GetPosition().z, 2.0f) << "near the surface";
+    EXPECT_LT(swimmer.GetPosition().z, 4.5f);
+    EXPECT_TRUE(walker.m_pedFlags.standing);
+    EXPECT_FALSE(walker.m_pedFlags.inWater);
+    EXPECT_FALSE(walker.m_physicalFlags.isInWater);
+    EXPECT_NEAR(walker.GetPosition().z, 1.04f, 0.05f);
+    CBuoyancy::ms_water = before;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "src/vehicles/Vehicle.h"
 #include "tests/peds/PedTestSupport.h"
 
 using PedUpdate = PedWorld;
@@ -101,4 +102,42 @@ TEST_F(PedUpdate, HeadingTurnsTheShortWayAndTheAnimationGivesTheSpeed)
     }
     CTimer::SetTimeStep(1.0f);
     delete ped;
+}
+
+// A ped standing on a moving vehicle follows it: a boat's deck (the vehicles' type hook
+// says boat) carries it at once, turning included; a car's roof only by 0.01 a step. With
+// the vehicles' hooks taken out every vehicle counts as a car.
+TEST_F(PedUpdate, ABoatsDeckCarriesAStandingPedAtOnceACarsRoofByDegrees)
+{
+    struct Case {
+        const char* name;
+        bool hooks;
+        uint32_t type;
+        float wantX;
+    };
+    const Case cases[] = {
+        {"boat", true, 1, 0.2f},
+        {"car", true, 0, 0.01f},
+        {"boat without the hooks", false, 1, 0.01f},
+    };
+    CTimer::SetTimeStep(1.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVehicle::InstallWorldHooks(c.hooks);
+        CVehicle* deck = new CVehicle(1);
+        ASSERT_NE(deck, nullptr);
+        deck->m_vehicleType = c.type;
+        deck->SetPosition(CVector(0.0f, 0.0f, 0.0f));
+        deck->m_moveSpeed = CVector(0.2f, 0.0f, 0.0f);
+        CCivilianPed* ped = NewPed();
+        ped->SetPosition(CVector(0.0f, 0.0f, 2.04f));
+        ped->m_pedFlags.standing = 1;
+        ped->SetRef(ped->m_groundEntity, static_cast<CEntity*>(deck));
+        ped->m_moveSpeed = CVector(0.0f, 0.0f, 0.0f);
+        ped->FollowGroundEntity();
+        EXPECT_NEAR(ped->m_moveSpeed.x, c.wantX, 1e-5f);
+        delete ped;
+        delete deck;
+    }
+    CVehicle::InstallWorldHooks(false);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "src/modelinfo/SimpleModelInfo.h"
@@ -473,6 +474,101 @@ TEST_F(WeaponFire, AShotIntoAVehicleHitsTheLastExposedOccupantOnItsLine)
     vehicle->m_passengers[0] = nullptr;
     delete driver;
     delete passenger;
+}
+
+// A vehicle that records what shots do to it: tyres burst and windscreen damage.
+struct ShotAtCar : CVehicle {
+    ShotAtCar() : CVehicle(1) {}
+    void BurstTyre(uint8_t component, bool push) override { tyres.push_back({component, push}); }
+    bool DamageWindscreenByShot() override
+    {
+        ++windscreenHits;
+        return true;
+    }
+    static std::vector<std::pair<uint8_t, bool>> tyres;
+    static int windscreenHits;
+};
+std::vector<std::pair<uint8_t, bool>> ShotAtCar::tyres;
+int ShotAtCar::windscreenHits = 0;
+
+// A pistol shot into a car standing across the line 5 ahead: a tyre's piece (13 to 16)
+// bursts that tyre with a push and does no weapon damage; any other piece takes the
+// damage. An aimed shot from ahead of the car through its windscreen glass (surface 7)
+// damages the windscreen; the same shot at the car's back, or beside the glass, does not.
+TEST_F(WeaponFire, AShotAtATyreBurstsItAndOneThroughTheWindscreenCracksIt)
+{
+    constexpr int32_t kCarModel = 904;
+    CColBox body;
+    CVector glass[4] = {{-0.5f, 0.0f, -0.5f}, {0.5f, 0.0f, -0.5f}, {0.5f, 0.0f, 0.5f}, {-0.5f, 0.0f, 0.5f}};
+    CColTriangle panes[2] = {{0, 1, 2, 7}, {0, 2, 3, 7}};
+    CColModel carCol;
+    carCol.ownsArrays = false;
+    carCol.boxes = &body;
+    carCol.numBoxes = 1;
+    carCol.vertices = glass;
+    carCol.triangles = panes;
+    carCol.numTriangles = 2;
+    carCol.boundingBox.min = CVector(-1, -0.2f, -1.5f);
+    carCol.boundingBox.max = CVector(1, 0.2f, 1.5f);
+    carCol.boundingSphere.center = CVector(0, 0, 0);
+    carCol.boundingSphere.radius = 2.0f;
+    CSimpleModelInfo* info = CModelInfo::AddSimpleModel(kCarModel);
+    info->m_colModel = &carCol;
+    info->m_bOwnsColModel = false;
+    struct Case {
+        const char* what;
+        uint8_t piece;
+        float facing;  // the car's heading: pi faces the shooter
+        float lineX;
+        int tyres, damages, windscreens;
+    };
+    const float pi = 3.14159265f;
+    const Case cases[] = {
+        {"front right tyre", 14, 0.0f, 0.8f, 1, 0, 0},
+        {"rear left tyre", 15, 0.0f, 0.8f, 1, 0, 0},
+        {"the body", 3, 0.0f, 0.8f, 0, 1, 0},
+        {"through the windscreen from ahead", 0, pi, 0.0f, 0, 1, 1},
+        {"at the back of the glass", 0, 0.0f, 0.0f, 0, 1, 0},
+        {"beside the glass from ahead", 0, pi, 0.8f, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        body.Set(carCol.boundingBox.min, carCol.boundingBox.max, 0, c.piece);
+        ShotAtCar::tyres.clear();
+        ShotAtCar::windscreenHits = 0;
+        record.damage.clear();
+        ShotAtCar* car = new ShotAtCar;
+        ASSERT_NE(car, nullptr);
+        car->SetModelIndexNoCreate(kCarModel);
+        car->m_matrix.SetRotateZOnly(c.facing);
+        car->SetPosition(CVector(0.0f, 5.0f, 1.5f));
+        car->m_flags.usesCollision = 1;
+        CWorld::Add(car);
+        CCivilianPed* shooter = AddPed(c.lineX, 0);
+        shooter->SetPosition(CVector(c.lineX, 0.0f, 1.0f));
+        shooter->m_weapons[0].Initialise(WEAPONTYPE_PISTOL, 10);
+        ASSERT_TRUE(shooter->m_weapons[0].Fire(shooter, nullptr));
+        // The local player's aimed shots are refined to the occupants and the glass.
+        CEntity* hit = car;
+        CColPoint contact{};
+        CWeapon::RefineVehicleHit(hit, contact, CVector(c.lineX, 0, 1.6f), CVector(c.lineX, 30, 1.6f));
+        EXPECT_EQ(int(ShotAtCar::tyres.size()), c.tyres);
+        if (c.tyres) {
+            EXPECT_EQ(ShotAtCar::tyres[0].first, c.piece);
+            EXPECT_TRUE(ShotAtCar::tyres[0].second) << "with a push";
+        }
+        EXPECT_EQ(int(record.damage.size()), c.damages);
+        EXPECT_EQ(ShotAtCar::windscreenHits, c.windscreens);
+        CWorld::Remove(car);
+        delete car;
+        for (CEntity* entity : placed) {
+            CWorld::Remove(entity);
+            delete entity;
+        }
+        placed.clear();
+    }
+    info->m_colModel = nullptr;
+    carCol.RemoveTrianglePlanes();
 }
 
 TEST_F(WeaponFire, AShotPumpExplodesOnceAndOtherObjectsNever)

@@ -7,12 +7,34 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/rw/Engine.h"
+#include "platform/rw/HAnim.h"
+#include "platform/rw/Skin.h"
+#include "src/animation/AnimBlendAssociation.h"
+#include "src/animation/AnimBlendHierarchy.h"
+#include "src/animation/AnimManager.h"
+#include "src/animation/RpAnimBlend.h"
 #include "src/camera/Camera.h"
+#include "src/core/DebugLog.h"
+#include "src/core/EventList.h"
+#include "src/core/Pad.h"
 #include "src/core/PlayerInfo.h"
 #include "src/peds/CivilianPed.h"
 #include "src/peds/PlayerPedSpawn.h"
+#include "src/rw/EntityVisibility.h"
+#include "src/rw/NodeName.h"
+#include "src/vehicles/Vehicle.h"
+#include "streaming/CdStream.h"
+#include "streaming/ColModel.h"
+#include "streaming/ColPoint.h"
+#include "streaming/Collision.h"
+#include "streaming/FileLoader.h"
+#include "streaming/InstanceGrid.h"
+#include "streaming/Streaming.h"
 #include "tests/netgame/NetGameTestSupport.h"
 #include "tests/peds/PlayerMoveCases.h"
 #include "tests/support/SampleWorldPeds.h"
@@ -100,6 +122,33 @@ protected:
             CWorld::Process();
             SampleWorldPeds::PreRenderPeds();
         }
+    }
+
+    // Joins as JoinAndSpawnInTheSquare, and the server then makes the sample car beside the
+    // spawn point and seats the player at its wheel, as the run command's server does.
+    void JoinAndSitInTheSampleCar()
+    {
+        JoinScriptOptions options;
+        options.spawnSkin = kWalkerModel;
+        options.spawnX = kSpawnX;
+        options.spawnY = kSpawnY;
+        options.spawnZ = kSpawnZ;
+        options.spawnHeading = 0.0f;
+        options.createVehicle = true;
+        options.vehicle.model = 400;
+        options.vehicle.x = 3.0f;
+        options.vehicle.y = kSpawnY;
+        options.vehicle.z = 1.0f;
+        options.vehicle.seat = 0;
+        StartServer(options);
+        StartGame("Player_One", &spawning);
+        ChooseServer();
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                const CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+                return ped && ped->m_inVehicle && ped->m_vehicle;
+            },
+            20'000'000));
     }
 
     // The local player put back at the spawn point as the net game puts it, come to rest.
@@ -239,6 +288,50 @@ TEST_F(PlayerWalksOnTheSampleWorld, ARemotePlayersPedFollowsTheLocalTrajectoryFr
         ASSERT_EQ(localTrace[i], remoteTrace[i]) << "value " << i % 6 << " of frame " << i / 6;
     EXPECT_EQ(CPad::GetPad(0)->currentState.channels[0], -77) << "pad 0 is given back";
 }
+// The server seats the player at the sample car's wheel: the driver takes the base group's
+// seated pose from the world's animation package (no group lookup fails), its thighs
+// reach forward along the car and its hands towards the wheel, frame after frame.
+TEST_F(PlayerWalksOnTheSampleWorld, TheServerSeatsThePlayerAtTheSampleCarsWheelAndItSits)
+{
+    static std::string seatLog;
+    seatLog.clear();
+    DebugLog_SetSink([](const char* line) { seatLog += line; });
+    JoinAndSitInTheSampleCar();
+    Step(30);
+    DebugLog_SetSink(nullptr);
+    if (HasFatalFailure())
+        return;
+    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    ASSERT_NE(ped, nullptr);
+    CVehicle* car = ped->m_vehicle;
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->m_driver, ped);
+    ASSERT_NE(ped->m_vehicleAnim, nullptr);
+    EXPECT_EQ(ped->m_vehicleAnim->animId, 106);
+    EXPECT_STRCASEEQ(ped->m_vehicleAnim->hierarchy->m_name, "CAR_sit");
+    EXPECT_EQ(seatLog.find("src/animation/AnimBlendAssocGroup"), std::string::npos) << seatLog;
+
+    // Bone places in the car's frame: forward is +y, up +z.
+    const CMatrix& m = car->GetMatrix();
+    const auto inCar = [&](int32_t bone) {
+        const rw::Matrix* b = ped->GetBoneMatrix(bone);
+        EXPECT_NE(b, nullptr) << bone;
+        const CVector d = b ? CVector(b->pos.x, b->pos.y, b->pos.z) - m.position : CVector(0, 0, 0);
+        return CVector(DotProduct(d, m.right), DotProduct(d, m.up), DotProduct(d, m.at));
+    };
+    for (const auto& [hip, knee] : {std::pair{41, 42}, std::pair{51, 52}}) {
+        SCOPED_TRACE(hip);
+        const CVector h = inCar(hip), k = inCar(knee);
+        EXPECT_GT(k.y - h.y, 0.35f) << "the thigh reaches forward";
+        EXPECT_LT(std::fabs(k.z - h.z), 0.1f) << "level along the seat";
+    }
+    // The upper arms turn from the shoulders towards the wheel, ahead of the shoulders.
+    for (const auto& [shoulder, elbow] : {std::pair{22, 23}, std::pair{32, 33}}) {
+        SCOPED_TRACE(shoulder);
+        EXPECT_GT(inCar(elbow).y - inCar(shoulder).y, 0.15f);
+    }
+}
+
 // A line straight down finds the ground tile everywhere in the town, on the seams and
 // corners of the tiles too, where a ped standing on a seam would otherwise fall through.
 TEST_F(PlayerWalksOnTheSampleWorld, ALineDownFindsTheGroundOnTheTilesSeams)

@@ -487,6 +487,20 @@ TEST_F(AutomobilePartsTest, BurstTyreBurstsTheNamedWheelOnce)
     }
 }
 
+// A shot through the windscreen takes its panel (4) one step worse; the step that cracks
+// it (2) is taken twice, so a scratched windscreen shatters at once. A shattered one stays.
+TEST_F(AutomobilePartsTest, AShotThroughTheWindscreenTakesItsPanelAStepOrTwoWorse)
+{
+    CAutomobile* car = MakeCar();
+    const uint32_t after[] = {1, 3, 3};
+    for (uint32_t want : after) {
+        EXPECT_TRUE(car->DamageWindscreenByShot());
+        EXPECT_EQ(car->m_damage.GetPanelStatus(4), want);
+        for (int32_t panel : {0, 1, 2, 3, 5, 6})
+            EXPECT_EQ(car->m_damage.GetPanelStatus(panel), 0u) << panel;
+    }
+}
+
 TEST_F(AutomobilePartsTest, LoosePartsLiveShorterInABusySceneAndStopAtForty)
 {
     struct Case

@@ -51,6 +51,7 @@
 #include "tests/core/SettingsTestSupport.h"
 #include "tools/datazip/DataZipWriter.h"
 #include "tools/worldgen/SampleWorld.h"
+#include "tools/worldgen/HudTextures.h"
 #include "tools/worldgen/TouchTextures.h"
 
 namespace {
@@ -178,9 +179,9 @@ TEST_F(SampleWorldTest, SameBytesOnEveryRun)
             << relative;
     }
     // Dictionary, level collision file, time and colour cycles, touch layout, data.zip, the
-    // archive and two archives per format of each database (the town's, the touch controls'
-    // and the fonts' when the free fonts are installed).
-    const size_t databases = world.fontDatabase.empty() ? 2 : 3;
+    // archive and two archives per format of each database (the town's, the touch controls',
+    // the HUD's and the fonts' when the free fonts are installed).
+    const size_t databases = world.fontDatabase.empty() ? 3 : 4;
     EXPECT_EQ(files, 7u + 2 * databases * std::size(kSampleWorldTexDbFormats));
 }
 
@@ -403,9 +404,10 @@ TEST_F(SampleWorldTest, PedestrianAnimationsLoadFromTheDataArchive)
     CAnimBlendHierarchy* walk = CAnimManager::GetAnimation("walk_civi", ped);
     ASSERT_NE(walk, nullptr);
     EXPECT_FLOAT_EQ(walk->m_totalLength, 1.0f);
-    // The player's moves are there under their own names (a missing one would fall back
-    // to walk_civi).
-    for (const char* name : {"walk_player", "run_player", "sprint_panic", "walk_start", "run_stop", "run_stopR"}) {
+    // The player's moves and the seated poses are there under their own names (a missing
+    // one would fall back to walk_civi).
+    for (const char* name : {"walk_player", "run_player", "sprint_panic", "walk_start", "run_stop", "run_stopR",
+                             "CAR_sit", "CAR_Lsit", "CAR_sitp", "CAR_sitpLO"}) {
         CAnimBlendHierarchy* move = CAnimManager::GetAnimation(name, ped);
         ASSERT_NE(move, nullptr) << name;
         EXPECT_STRCASEEQ(move->m_name, name);
@@ -694,6 +696,7 @@ TEST_F(SampleWorldTest, TextureDatabaseHoldsTheDictionarysTexturesInEveryFormat)
     if (!world.fontDatabase.empty())
         expected.push_back(kSampleWorldFontTexDb);
     expected.push_back(kSampleWorldTouchTexDb);
+    expected.push_back(kSampleWorldHudTexDb);
     EXPECT_EQ(databases, expected);
 
     const std::string txdFile = ReadWholeFile(std::filesystem::path(data.Path()) / "models/vx_town.txd");

@@ -21,6 +21,7 @@
 #include "tools/datazip/DataZipWriter.h"
 #include "tools/worldgen/SampleTimeCycle.h"
 #include "tools/fontatlas/FontAtlas.h"
+#include "tools/worldgen/HudTextures.h"
 #include "tools/worldgen/TouchTextures.h"
 
 // ---- 1. Models: shapes, materials and collision -------------------------------------
@@ -504,7 +505,7 @@ std::string TexDbListFile(bool withFonts)
                        kSampleWorldTexDb + "\n";
     if (withFonts)
         text += std::string("TEXDB ") + kSampleWorldFontTexDb + "\n";
-    return text + "TEXDB " + kSampleWorldTouchTexDb + "\n";
+    return text + "TEXDB " + kSampleWorldTouchTexDb + "\nTEXDB " + kSampleWorldHudTexDb + "\n";
 }
 
 // The font textures as database records (the same 32-bit image in both archives: a
@@ -624,9 +625,41 @@ static AnimGenAnimation SampleWorldRootWalk(const char* name, float cycle, float
     return anim;
 }
 
-// The generator's sample package with its walk cycles moving the figures' root, and the
-// player's moves: walk, run and sprint cycles, the walk start, the two stops from a sprint
-// and the tired idle (the idle is the sample package's).
+// A seated pose of the figure: both thighs turned forward about x by a quarter turn
+// (the legs' quads then lie flat along the seat) and both upper arms turned forward about
+// z by `reach` radians towards the wheel (0 for a passenger, arms at rest).
+static AnimGenAnimation SampleWorldSeatPose(const char* name, float reach)
+{
+    const auto turn = [](const char* bone, float x, float z) {
+        AnimGenSequence sequence;
+        sequence.name = bone;
+        AnimGenKey key;
+        // One axis at a time: a quarter turn about x for the thighs, `reach` about z
+        // for the arms.
+        const float angle = x != 0.0f ? x : z;
+        const float s = std::sin(angle / 2.0f);
+        key.rot[0] = x != 0.0f ? s : 0.0f;
+        key.rot[2] = x != 0.0f ? 0.0f : s;
+        key.rot[3] = std::cos(angle / 2.0f);
+        sequence.keys = {key, key};
+        sequence.keys[1].time = 1.0f;
+        return sequence;
+    };
+    constexpr float kQuarter = 1.57079633f;
+    AnimGenAnimation anim;
+    anim.name = name;
+    anim.sequences = {turn("L Thigh", kQuarter, 0.0f), turn("R Thigh", kQuarter, 0.0f)};
+    if (reach != 0.0f) {
+        anim.sequences.push_back(turn("R UpperArm", 0.0f, reach));
+        anim.sequences.push_back(turn("L UpperArm", 0.0f, -reach));
+    }
+    return anim;
+}
+
+// The generator's sample package with its walk cycles moving the figures' root, the
+// player's moves (walk, run and sprint cycles, the walk start, the two stops from a sprint
+// and the tired idle; the idle is the sample package's) and the four seated poses of the
+// base group: driver and passenger, each in a normal and a low car.
 AnimGenPackage SampleWorld_PedAnimations()
 {
     AnimGenPackage package = AnimGen_SamplePedPackage();
@@ -644,6 +677,10 @@ AnimGenPackage SampleWorld_PedAnimations()
     package.animations.push_back(AnimGen_Pose("idle_tired", body, 0.3f, 2.0f));
     package.animations.push_back(AnimGen_Pose("run_stop", body, 0.2f, 0.5f));
     package.animations.push_back(AnimGen_Pose("run_stopR", body, -0.2f, 0.5f));
+    package.animations.push_back(SampleWorldSeatPose("CAR_sit", 1.0f));
+    package.animations.push_back(SampleWorldSeatPose("CAR_Lsit", 1.0f));
+    package.animations.push_back(SampleWorldSeatPose("CAR_sitp", 0.0f));
+    package.animations.push_back(SampleWorldSeatPose("CAR_sitpLO", 0.0f));
     return package;
 }
 
@@ -666,6 +703,7 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
         world.textureDatabase.push_back({t.name, TexDbRecord(t, true), TexDbRecord(t, false)});
     world.fontDatabase = FontTextures();
     world.touchDatabase = SampleWorld_TouchTextureDatabase();
+    world.hudDatabase = SampleWorld_HudTextureDatabase();
 
     // Collision: the level file's own file, then the archive's files in name order.
     std::string levelCol;
@@ -744,7 +782,8 @@ bool SampleWorld_Write(const SampleWorld& world, const std::string& dataFolder)
         if (!TexDbWriter_WriteDatabase((root / kSampleWorldTexDb).string(), format, world.textureDatabase) ||
             (!world.fontDatabase.empty() &&
              !TexDbWriter_WriteDatabase((root / kSampleWorldFontTexDb).string(), format, world.fontDatabase)) ||
-            !TexDbWriter_WriteDatabase((root / kSampleWorldTouchTexDb).string(), format, world.touchDatabase))
+            !TexDbWriter_WriteDatabase((root / kSampleWorldTouchTexDb).string(), format, world.touchDatabase) ||
+            !TexDbWriter_WriteDatabase((root / kSampleWorldHudTexDb).string(), format, world.hudDatabase))
             return false;
     return true;
 }

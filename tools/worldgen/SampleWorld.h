@@ -84,6 +84,8 @@ struct SampleWorld {
     std::vector<TexDbWriterTexture> fontDatabase;     // the font textures; empty: no fonts
     // Touch controls: the widgets' textures (TouchTextures.h).
     std::vector<TexDbWriterTexture> touchDatabase;
+    // The HUD and the dashboard: their sprites' textures (HudTextures.h).
+    std::vector<TexDbWriterTexture> hudDatabase;
 };
 
 // Builds the world's files (the engine must be open with node names: WorldgenEngine).

@@ -110,6 +110,8 @@ constexpr TouchTextureLook kTouchTextureLooks[] = {
     // The move stick.
     {"hud_circle", TouchShape::Outline, 0xFFFFFF, TouchGlyph::None},
     {"hud_cane", TouchShape::Disc, 0xDCDCDC, TouchGlyph::None},
+    // The touch event bar's ring.
+    {"touch_bar", TouchShape::Outline, 0xFFFFFF, TouchGlyph::None},
     // The layout editor.
     {"gui_te_exit", TouchShape::Bar, 0xB43228, TouchGlyph::Cross},
     {"gui_te_reset", TouchShape::Bar, 0xC88C1E, TouchGlyph::Ring},
@@ -186,10 +188,10 @@ uint32_t SampleWorld_TouchTextureFill(const std::string& name)
     return 0;
 }
 
-std::vector<TexDbWriterTexture> SampleWorld_TouchTextureDatabase()
+std::vector<TexDbWriterTexture> SampleWorld_ImageRecords(const std::vector<TouchTextureImage>& images)
 {
     std::vector<TexDbWriterTexture> out;
-    for (const TouchTextureImage& image : SampleWorld_TouchTextures()) {
+    for (const TouchTextureImage& image : images) {
         // 32-bit with alpha, one level; the same record in both archives.
         TexDbWriterImage record = TexDbWriter_SolidRgba8(uint32_t(image.width), uint32_t(image.height), 1, 0);
         record.levels[0].assign(image.rgba.begin(), image.rgba.end());
@@ -197,4 +199,9 @@ std::vector<TexDbWriterTexture> SampleWorld_TouchTextureDatabase()
         out.push_back({image.name, bytes, bytes});
     }
     return out;
+}
+
+std::vector<TexDbWriterTexture> SampleWorld_TouchTextureDatabase()
+{
+    return SampleWorld_ImageRecords(SampleWorld_TouchTextures());
 }

@@ -27,3 +27,6 @@ std::vector<TouchTextureImage> SampleWorld_TouchTextures();
 uint32_t SampleWorld_TouchTextureFill(const std::string& name);
 // The images as database records.
 std::vector<TexDbWriterTexture> SampleWorld_TouchTextureDatabase();
+// Images as database records: 32-bit with alpha, one level, the same record in the index
+// and the full archive.
+std::vector<TexDbWriterTexture> SampleWorld_ImageRecords(const std::vector<TouchTextureImage>& images);
