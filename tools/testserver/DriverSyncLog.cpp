@@ -9,6 +9,23 @@ namespace {
 constexpr unsigned char kDriverSyncId = 200;
 constexpr size_t kDriverSyncBytes = 1 + 63;
 constexpr size_t kDriverSyncPosition = 1 + 24;  // after the id, vehicle, axes, keys and rotation
+constexpr unsigned char kFootSyncId = 207;
+constexpr size_t kFootSyncBytes = 1 + 68;
+constexpr size_t kFootSyncPosition = 1 + 6;  // after the id, axes and keys
+
+// Three little-endian floats at the offset; false when one is not a number.
+bool ReadPosition(const std::vector<unsigned char>& data, size_t offset, float p[3])
+{
+    for (int i = 0; i < 3; ++i) {
+        uint32_t bits = 0;
+        for (int b = 0; b < 4; ++b)
+            bits |= uint32_t{data[offset + 4 * i + b]} << (8 * b);
+        std::memcpy(&p[i], &bits, sizeof bits);
+        if (!std::isfinite(p[i]))
+            return false;
+    }
+    return true;
+}
 }  // namespace
 
 std::string TestServer_DescribeDriverSync(const std::vector<unsigned char>& data)
@@ -17,15 +34,21 @@ std::string TestServer_DescribeDriverSync(const std::vector<unsigned char>& data
         return {};
     const unsigned vehicle = data[1] | data[2] << 8;
     float p[3];
-    for (int i = 0; i < 3; ++i) {
-        uint32_t bits = 0;
-        for (int b = 0; b < 4; ++b)
-            bits |= uint32_t{data[kDriverSyncPosition + 4 * i + b]} << (8 * b);
-        std::memcpy(&p[i], &bits, sizeof bits);
-        if (!std::isfinite(p[i]))
-            return {};
-    }
+    if (!ReadPosition(data, kDriverSyncPosition, p))
+        return {};
     char line[96];
     std::snprintf(line, sizeof line, "driver of vehicle %u at %.2f,%.2f,%.2f", vehicle, p[0], p[1], p[2]);
+    return line;
+}
+
+std::string TestServer_DescribeFootSync(const std::vector<unsigned char>& data, float pos[3])
+{
+    float p[3];
+    if (data.size() != kFootSyncBytes || data[0] != kFootSyncId || !ReadPosition(data, kFootSyncPosition, p))
+        return {};
+    if (pos)
+        std::memcpy(pos, p, sizeof p);
+    char line[96];
+    std::snprintf(line, sizeof line, "on foot at %.2f,%.2f,%.2f", p[0], p[1], p[2]);
     return line;
 }

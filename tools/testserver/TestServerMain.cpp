@@ -3,12 +3,14 @@
 //
 //   testserver [--port N] [--protocol-settings FILE] [--secure-key FILE] [--password TEXT] [--echo-gui-json]
 //              [--hour H] [--weather W] [--camera X,Y,Z,TX,TY,TZ] [--spawn SKIN,X,Y,Z,HEADING]
-//              [--vehicle MODEL,X,Y,Z,HEADING[,SEAT]]
+//              [--vehicle MODEL,X,Y,Z,HEADING[,SEAT]] [--seat-after METRES]
 // It lets clients join (challenge, join, session start with the hour and weather, spawn with
 // the skin at X,Y,Z facing HEADING degrees when given; then the camera placed at X,Y,Z looking
 // at TX,TY,TZ when asked; then vehicle 1 of MODEL made at X,Y,Z facing HEADING degrees, with
 // the player put into SEAT (0 drives) when given) and logs everything else (a driver's
-// record with its vehicle and position).
+// record with its vehicle and position, an on-foot record with its position). With
+// --seat-after the player is put into the vehicle's driver seat once its on-foot records
+// show it METRES from where it spawned, so a test can walk and then drive in one visit.
 
 #include <algorithm>
 #include <cmath>
@@ -18,12 +20,14 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "src/core/DebugLog.h"
 #include "src/skel/apple/Thread.h"
 #include "tools/testserver/DriverSyncLog.h"
 #include "tools/testserver/JoinScript.h"
 #include "tools/testserver/TestServer.h"
+#include "tools/testserver/VehicleScript.h"
 #include "transport/RakPeer.h"
 
 namespace {
@@ -35,7 +39,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: testserver [--port N] [--protocol-settings FILE] [--secure-key FILE] [--password TEXT] "
                  "[--echo-gui-json] [--hour 0-23] [--weather 0-255] [--camera X,Y,Z,TX,TY,TZ] "
-                 "[--spawn SKIN,X,Y,Z,HEADING] [--vehicle MODEL,X,Y,Z,HEADING[,SEAT]]\n");
+                 "[--spawn SKIN,X,Y,Z,HEADING] [--vehicle MODEL,X,Y,Z,HEADING[,SEAT]] [--seat-after METRES]\n");
     return 2;
 }
 
@@ -46,6 +50,7 @@ int main(int argc, char** argv) {
     std::string settingsPath = "config/protocol.json";
     std::string secureKey;
     JoinScriptOptions joinOptions;
+    float seatAfter = -1.0f;  // metres walked before the driver seat; below 0 never
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--echo-gui-json") {
@@ -106,6 +111,10 @@ int main(int argc, char** argv) {
             joinOptions.vehicle.z = v[2];
             joinOptions.vehicle.heading = v[3];
             joinOptions.vehicle.seat = seated ? seat : -1;
+        } else if (arg == "--seat-after") {
+            char* end = nullptr;
+            seatAfter = std::strtof(value, &end);
+            if (!end || *end || !(seatAfter >= 0.0f && seatAfter <= 4000.0f)) return Usage();
         } else if (arg == "--hour" || arg == "--weather") {
             char* end = nullptr;
             const long number = std::strtol(value, &end, 10);
@@ -116,6 +125,8 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
+    // Seating needs the vehicle, made without a seat of its own.
+    if (seatAfter >= 0.0f && (!joinOptions.createVehicle || joinOptions.vehicle.seat >= 0)) return Usage();
 
     ProtocolSettings settings;
     if (!ProtocolSettings::Load(settingsPath.c_str(), &settings)) return 1;
@@ -139,6 +150,7 @@ int main(int argc, char** argv) {
         });
     }
     JoinScript join(server, settings, joinOptions);
+    std::vector<PeerAddress> seated;
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     while (!gStop) {
@@ -146,6 +158,20 @@ int main(int argc, char** argv) {
         for (const ReceivedPacket& packet : join.Others()) {
             if (const std::string driver = TestServer_DescribeDriverSync(packet.data); !driver.empty())
                 DebugLog("[Debug]: testserver: %s\n", driver.c_str());
+            float at[3];
+            if (const std::string foot = TestServer_DescribeFootSync(packet.data, at); !foot.empty()) {
+                DebugLog("[Debug]: testserver: %s\n", foot.c_str());
+                const float dx = at[0] - joinOptions.spawnX, dy = at[1] - joinOptions.spawnY;
+                if (seatAfter >= 0.0f && std::sqrt(dx * dx + dy * dy) >= seatAfter &&
+                    std::find(seated.begin(), seated.end(), packet.sender) == seated.end()) {
+                    seated.push_back(packet.sender);
+                    BitStream putIn;
+                    TestVehicle_WritePutIn(putIn, joinOptions.vehicle.id, 0);
+                    server.SendCall(kTestCallPutInVehicle, putIn, packet.sender, 8);
+                    DebugLog("[Debug]: testserver: player put into vehicle %u after %.1f metres on foot\n",
+                             unsigned(joinOptions.vehicle.id), std::sqrt(dx * dx + dy * dy));
+                }
+            }
             DebugLog("[Debug]: testserver: %s:%u sent message %u (%u bits)\n",
                      server.Peer().AddressToText(packet.sender.binaryAddress), packet.sender.port,
                      packet.data.empty() ? 0u : packet.data[0], packet.bitSize);
