@@ -319,7 +319,7 @@ protected:
     }
 
     // Waits (reading the server) until done() holds; the window is given the keyboard focus
-    // again whenever another window took it (a focus coming back restores held keys).
+    // again whenever another window took it.
     bool Until(const std::function<bool()>& done, std::chrono::seconds limit)
     {
         const auto deadline = Clock::now() + limit;
@@ -332,21 +332,32 @@ protected:
                 return false;
             if (window && Clock::now() >= nextFocusCheck) {
                 Focus();
-                nextFocusCheck = Clock::now() + std::chrono::milliseconds(500);
+                nextFocusCheck = Clock::now() + std::chrono::milliseconds(300);
             }
             usleep(50'000);
         }
         return false;
     }
+    // A window losing the focus lets go of its keys: the held ones are pressed again once
+    // it has it back.
     void Focus()
     {
         const std::string id = std::to_string(window);
-        if (RunTool({"xdotool", "getwindowfocus"}).out != id + "\n")
-            RunTool({"xdotool", "windowfocus", "--sync", id});
+        if (RunTool({"xdotool", "getwindowfocus"}).out == id + "\n")
+            return;
+        RunTool({"xdotool", "windowfocus", "--sync", id});
+        for (const std::string& key : held) {
+            RunTool({"xdotool", "keyup", key});
+            RunTool({"xdotool", "keydown", key});
+        }
     }
     bool Key(const char* action, const char* key)
     {
         Focus();
+        if (std::strcmp(action, "keydown") == 0)
+            held.push_back(key);
+        else
+            held.erase(std::remove(held.begin(), held.end(), key), held.end());
         return RunTool({"xdotool", action, key}).status == 0;
     }
     // Captures until the picture passes or the time is up; the last check.
@@ -367,6 +378,7 @@ protected:
 
     Display* display = nullptr;
     Window window = 0;
+    std::vector<std::string> held;  // keys the test holds down
     TestServerProcess server;
     ClientProcess client;
 };
