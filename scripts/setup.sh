@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs everything the project builds and runs with: Debian packages, and the
-# Montserrat fonts from npm. Idempotent; quiet and fast when all is present.
+# Installs everything the project builds and runs with: Debian packages (with the virtual
+# X display and the X input tool the window tests run with), and the Montserrat fonts
+# from npm. Idempotent; quiet and fast when all is present.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -13,6 +14,7 @@ packages=(
   libsdl2-dev libcurl4-openssl-dev libcairo2-dev libpango1.0-dev
   libssl-dev libzip-dev libstb-dev
   lame sox
+  xvfb xdotool
   nodejs
 )
 

@@ -1,4 +1,5 @@
-// The SDL2 window back end. Needs a display (an X server or Xvfb); skipped without.
+// The SDL2 window back end. Needs a display (an X server or Xvfb); skipped without, and
+// failed without where GAME_REQUIRE_DISPLAY=1 (tests/support/WindowTestDisplay.h).
 
 #include "platform/glview/GLViewHost.h"
 
@@ -7,8 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <vector>
+
+#include "tests/support/WindowTestDisplay.h"
 
 namespace {
 
@@ -37,12 +39,11 @@ class WindowHost : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display)
-            GTEST_SKIP() << "no display";
+        if (!WindowTestHasDisplay())
+            WINDOW_TEST_UNAVAILABLE("no display");
         host = glview::ViewHost::CreateWindow(240, 320, "window test");
         if (!host)
-            GTEST_SKIP() << "no window could be made on this display";
+            WINDOW_TEST_UNAVAILABLE("no window could be made on this display");
         gTouches.clear();
     }
     void TearDown() override

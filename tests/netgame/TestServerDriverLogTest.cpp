@@ -1,5 +1,5 @@
-// The test server's line about a driver record: what the client-side tests read to follow
-// a driven car from the server's side.
+// The test server's lines about driver and on-foot records: what the client-side tests
+// read to follow a driven car and a walker from the server's side.
 
 #include <gtest/gtest.h>
 
@@ -55,20 +55,29 @@ TEST(TestServerDriverLog, NamesTheVehicleAndPositionOfAWholeDriverRecordOnly)
 TEST(TestServerDriverLog, NamesThePositionOfAWholeOnFootRecordOnly)
 {
     NetFootSync record;
+    record.leftRight = -128;
+    record.keys = 8;
+    record.position = {-7.25f, 1500.5f, 13.0f};
     record.rotation = {-1.0f, 0.0f, 0.0f, 0.0f};
-    record.position = {20.25f, -19.5f, 1.0f};
+    record.moveSpeed = {9.0f, 9.0f, 9.0f};
     record.health = 100;
     const std::vector<unsigned char> whole = SyncPacket(PACKET_FOOT_SYNC, record);
     ASSERT_EQ(whole.size(), 69u);
-    EXPECT_EQ(TestServer_DescribeFootSync(whole), "on foot at 20.25,-19.50,1.00");
+    float at[3] = {};
+    EXPECT_EQ(TestServer_DescribeFootSync(whole, at), "on foot at -7.25,1500.50,13.00");
+    EXPECT_EQ(at[0], -7.25f);
+    EXPECT_EQ(at[1], 1500.5f);
+    EXPECT_EQ(at[2], 13.0f);
     EXPECT_EQ(TestServer_DescribeDriverSync(whole), "");
 
     std::vector<unsigned char> otherId = whole;
     otherId[0] = PACKET_VEHICLE_SYNC;
+    std::vector<unsigned char> longer = whole;
+    longer.push_back(0);
     NetFootSync bad = record;
     bad.position.z = std::numeric_limits<float>::infinity();
     const std::vector<unsigned char> refused[] = {
-        {}, std::vector<unsigned char>(whole.begin(), whole.end() - 1), otherId, SyncPacket(PACKET_FOOT_SYNC, bad)};
+        {}, std::vector<unsigned char>(whole.begin(), whole.end() - 1), longer, otherId, SyncPacket(PACKET_FOOT_SYNC, bad)};
     for (const std::vector<unsigned char>& data : refused)
         EXPECT_EQ(TestServer_DescribeFootSync(data), "") << data.size();
 }

@@ -13,8 +13,8 @@ constexpr unsigned char kFootSyncId = 207;
 constexpr size_t kFootSyncBytes = 1 + 68;
 constexpr size_t kFootSyncPosition = 1 + 6;  // after the id, axes and keys
 
-// The three little-endian floats at offset; false when one is not a number.
-bool ReadPosition(const std::vector<unsigned char>& data, size_t offset, float (&p)[3])
+// Three little-endian floats at the offset; false when one is not a number.
+bool ReadPosition(const std::vector<unsigned char>& data, size_t offset, float p[3])
 {
     for (int i = 0; i < 3; ++i) {
         uint32_t bits = 0;
@@ -39,12 +39,14 @@ std::string TestServer_DescribeDriverSync(const std::vector<unsigned char>& data
     return line;
 }
 
-std::string TestServer_DescribeFootSync(const std::vector<unsigned char>& data)
+std::string TestServer_DescribeFootSync(const std::vector<unsigned char>& data, float pos[3])
 {
     float p[3];
     if (data.size() != kFootSyncBytes || data[0] != kFootSyncId || !ReadPosition(data, kFootSyncPosition, p))
         return {};
-    char line[80];
+    if (pos)
+        std::memcpy(pos, p, sizeof p);
+    char line[96];
     std::snprintf(line, sizeof line, "on foot at %.2f,%.2f,%.2f", p[0], p[1], p[2]);
     return line;
 }

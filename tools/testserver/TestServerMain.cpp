@@ -6,7 +6,9 @@
 // the skin at X,Y,Z facing HEADING degrees when given; then the camera placed at X,Y,Z looking
 // at TX,TY,TZ when asked; then vehicle 1 of MODEL made at X,Y,Z facing HEADING degrees, with
 // the player put into SEAT (0 drives) when given) and logs everything else (a driver's
-// record with its vehicle and position).
+// record with its vehicle and position, an on-foot record with its position). With
+// --seat-after the player is put into the vehicle's driver seat once its on-foot records
+// show it METRES from where it spawned, so a test can walk and then drive in one visit.
 
 #include <algorithm>
 #include <cmath>
@@ -16,12 +18,14 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "src/core/DebugLog.h"
 #include "src/skel/apple/Thread.h"
 #include "tools/testserver/DriverSyncLog.h"
 #include "tools/testserver/JoinScript.h"
 #include "tools/testserver/TestServer.h"
+#include "tools/testserver/VehicleScript.h"
 #include "transport/RakPeer.h"
 
 namespace {
@@ -32,7 +36,8 @@ void OnSignal(int) { gStop = 1; }
 const char kUsage[] =
     "usage: testserver [--port N] [--protocol-settings FILE] [--secure-key FILE] [--password TEXT]\n"
     "                  [--echo-gui-json] [--hour H] [--weather W] [--camera X,Y,Z,TX,TY,TZ]\n"
-    "                  [--spawn SKIN,X,Y,Z,HEADING] [--vehicle MODEL,X,Y,Z,HEADING[,SEAT]]\n";
+    "                  [--spawn SKIN,X,Y,Z,HEADING] [--vehicle MODEL,X,Y,Z,HEADING[,SEAT]]\n"
+    "                  [--seat-after METRES]\n";
 
 const char kFlags[] =
     "Our stand-in for the game server on 127.0.0.1: lets clients join, spawns them and logs\n"
@@ -53,6 +58,8 @@ const char kFlags[] =
     "  --vehicle MODEL,X,Y,Z,HEADING[,SEAT]\n"
     "                            makes a vehicle of MODEL there once the player spawned, and seats\n"
     "                            the player in SEAT (0 drives) when given\n"
+    "  --seat-after METRES       seats the player in the vehicle's driver seat once its on-foot\n"
+    "                            records are METRES from where it spawned\n"
     "  -h, --help                this text\n";
 
 int Usage() {
@@ -67,6 +74,7 @@ int main(int argc, char** argv) {
     std::string settingsPath = "config/protocol.json";
     std::string secureKey;
     JoinScriptOptions joinOptions;
+    float seatAfter = -1.0f;  // metres walked before the driver seat; below 0 never
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -131,6 +139,10 @@ int main(int argc, char** argv) {
             joinOptions.vehicle.z = v[2];
             joinOptions.vehicle.heading = v[3];
             joinOptions.vehicle.seat = seated ? seat : -1;
+        } else if (arg == "--seat-after") {
+            char* end = nullptr;
+            seatAfter = std::strtof(value, &end);
+            if (!end || *end || !(seatAfter >= 0.0f && seatAfter <= 4000.0f)) return Usage();
         } else if (arg == "--hour" || arg == "--weather") {
             char* end = nullptr;
             const long number = std::strtol(value, &end, 10);
@@ -141,6 +153,8 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
+    // Seating needs the vehicle, made without a seat of its own.
+    if (seatAfter >= 0.0f && (!joinOptions.createVehicle || joinOptions.vehicle.seat >= 0)) return Usage();
 
     ProtocolSettings settings;
     if (!ProtocolSettings::Load(settingsPath.c_str(), &settings)) return 1;
@@ -164,15 +178,28 @@ int main(int argc, char** argv) {
         });
     }
     JoinScript join(server, settings, joinOptions);
+    std::vector<PeerAddress> seated;
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     while (!gStop) {
         join.Poll();
         for (const ReceivedPacket& packet : join.Others()) {
-            for (const std::string& sync :
-                 {TestServer_DescribeDriverSync(packet.data), TestServer_DescribeFootSync(packet.data)})
-                if (!sync.empty())
-                    DebugLog("[Debug]: testserver: %s\n", sync.c_str());
+            if (const std::string driver = TestServer_DescribeDriverSync(packet.data); !driver.empty())
+                DebugLog("[Debug]: testserver: %s\n", driver.c_str());
+            float at[3];
+            if (const std::string foot = TestServer_DescribeFootSync(packet.data, at); !foot.empty()) {
+                DebugLog("[Debug]: testserver: %s\n", foot.c_str());
+                const float dx = at[0] - joinOptions.spawnX, dy = at[1] - joinOptions.spawnY;
+                if (seatAfter >= 0.0f && std::sqrt(dx * dx + dy * dy) >= seatAfter &&
+                    std::find(seated.begin(), seated.end(), packet.sender) == seated.end()) {
+                    seated.push_back(packet.sender);
+                    BitStream putIn;
+                    TestVehicle_WritePutIn(putIn, joinOptions.vehicle.id, 0);
+                    server.SendCall(kTestCallPutInVehicle, putIn, packet.sender, 8);
+                    DebugLog("[Debug]: testserver: player put into vehicle %u after %.1f metres on foot\n",
+                             unsigned(joinOptions.vehicle.id), std::sqrt(dx * dx + dy * dy));
+                }
+            }
             DebugLog("[Debug]: testserver: %s:%u sent message %u (%u bits)\n",
                      server.Peer().AddressToText(packet.sender.binaryAddress), packet.sender.port,
                      packet.data.empty() ? 0u : packet.data[0], packet.bitSize);

@@ -1,0 +1,475 @@
+// The client program as a player starts it, in an SDL2 window on the X display, joined to
+// the testserver program: real X key events (xdotool, through the X server's test input)
+// walk the player north (W), turn it right (W and D) and on (W), the server seats it in the
+// car once it walked a few metres, and W drives the car. The server's on-foot and driver
+// records say so; captures of the window as X shows it hold the town (little of the
+// picture in the colour the view is cleared to) and the touch controls of each state in
+// their textures' colours at their layout places. Real time with deadlines.
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "src/renderer/TimeCycle.h"
+#include "tests/support/ClientProgramRuns.h"
+#include "tests/support/WindowTestDisplay.h"
+#include "tools/worldgen/SampleTimeCycle.h"
+#include "tools/worldgen/SampleWorld.h"
+#include "tools/worldgen/TouchTextures.h"
+
+namespace {
+
+using namespace clientruns;
+
+constexpr int kWidth = 640, kHeight = 360;
+
+// A program's exit code and standard output (xdotool's window ids).
+struct ToolRun {
+    int status = -1;
+    std::string out;
+};
+ToolRun RunTool(const std::vector<std::string>& args)
+{
+    ToolRun run;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (!failed) {
+        char buffer[256];
+        ssize_t n;
+        while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+            run.out.append(buffer, static_cast<size_t>(n));
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    close(fds[0]);
+    return run;
+}
+
+// The client program with its standard output in a file; killed (and reaped) on
+// destruction when still running.
+class ClientProcess {
+public:
+    ~ClientProcess()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    bool Start(const std::vector<std::string>& args, const std::string& outPath)
+    {
+        output = outPath;
+        std::vector<char*> argv = {const_cast<char*>(CLIENT_PATH)};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        // As for every run of the whole app, no leak check in a sanitized build.
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
+                environment.emplace_back(*e);
+        const char* asan = getenv("ASAN_OPTIONS");
+        environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+        std::vector<char*> envp;
+        for (std::string& e : environment)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const int failed = posix_spawn(&pid, CLIENT_PATH, &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (failed)
+            pid = -1;
+        return !failed;
+    }
+    bool Running() const { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
+    std::string Output() const
+    {
+        std::ifstream in(output);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // Asks it to end as an interrupt does; its exit code, or -1 when it did not end in time.
+    int Stop()
+    {
+        if (pid <= 0)
+            return -1;
+        kill(pid, SIGTERM);
+        int status = 0;
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (Clock::now() >= deadline)
+                return -1;
+            usleep(20'000);
+        }
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    pid_t pid = -1;
+
+private:
+    std::string output;
+};
+
+// The places the server's lines give after the tag ("on foot at ", "driver of vehicle 1 at ").
+std::vector<std::array<float, 3>> Places(const std::string& output, const std::string& tag)
+{
+    std::vector<std::array<float, 3>> places;
+    for (size_t at = output.find(tag); at != std::string::npos; at = output.find(tag, at + 1)) {
+        std::array<float, 3> p{};
+        if (std::sscanf(output.c_str() + at + tag.size(), "%f,%f,%f", &p[0], &p[1], &p[2]) == 3)
+            places.push_back(p);
+    }
+    return places;
+}
+const std::string kOnFoot = "testserver: on foot at ";
+const std::string kDriver = "testserver: driver of vehicle 1 at ";
+
+// The window's pixels as the X server shows them.
+struct WindowPicture {
+    int width = 0, height = 0;
+    std::vector<std::array<int, 3>> pixels;
+    std::array<int, 3> At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+// An X error (a window that went or left the screen) leaves the capture empty; the default
+// handler would end the program.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+WindowPicture CaptureWindow(Display* display, Window window)
+{
+    WindowPicture picture;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+        return picture;
+    XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return picture;
+    picture.width = attributes.width;
+    picture.height = attributes.height;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            const auto channel = [p](unsigned long mask) {
+                int shift = 0;
+                while (mask && !(mask & 1)) {
+                    mask >>= 1;
+                    ++shift;
+                }
+                return mask ? int(((p >> shift) & mask) * 255 / mask) : 0;
+            };
+            picture.pixels.push_back({channel(image->red_mask), channel(image->green_mask), channel(image->blue_mask)});
+        }
+    XDestroyImage(image);
+    return picture;
+}
+
+// A touch control's texture fill expected where the shipped layout places the control:
+// 640 x 480 reference units from the anchored edges, scaled by the window's height / 480.
+// The point is the disc's fill above its glyph.
+struct ControlLook {
+    const char* control;  // the layout's name
+    const char* texture;  // the texture the game shows there in this state
+};
+struct ControlPoint {
+    int x = -1, y = -1;
+    std::array<int, 3> fill{};
+};
+ControlPoint ExpectedControl(const ControlLook& look)
+{
+    ControlPoint point;
+    const nlohmann::json layout = nlohmann::json::parse(SampleWorld_TouchLayoutFile());
+    const double scale = kHeight / 480.0;
+    for (const nlohmann::json& c : layout["config"]) {
+        if (c["name"] != look.control)
+            continue;
+        const double w = c["width"].get<double>() * scale, h = c["height"].get<double>() * scale;
+        const double left = c["anchorX"] == "right" ? kWidth - c["x"].get<double>() * scale : c["x"].get<double>() * scale;
+        const double top = c["anchorY"] == "bottom" ? kHeight - c["y"].get<double>() * scale : c["y"].get<double>() * scale;
+        point.x = int(left + w / 2);
+        point.y = int(top + h * 0.15);
+    }
+    const uint32_t fill = SampleWorld_TouchTextureFill(look.texture);
+    point.fill = {int(fill >> 16 & 255), int(fill >> 8 & 255), int(fill & 255)};
+    return point;
+}
+
+// What a capture must show: every control's fill at its place (within 10 a channel), and
+// the town: below the horizon at most a tenth of the picture in the sky's colours (the view
+// is cleared to the sky's bottom colour), above it sky and buildings both.
+struct PictureCheck {
+    std::vector<std::string> faults;
+    bool Passed() const { return faults.empty(); }
+};
+PictureCheck CheckPicture(const WindowPicture& picture, const std::vector<ControlLook>& controls)
+{
+    PictureCheck check;
+    if (picture.width != kWidth || picture.height != kHeight) {
+        check.faults.push_back("no capture of " + std::to_string(kWidth) + " x " + std::to_string(kHeight) + " (" +
+                               std::to_string(picture.width) + " x " + std::to_string(picture.height) + ")");
+        return check;
+    }
+    for (const ControlLook& look : controls) {
+        const ControlPoint point = ExpectedControl(look);
+        if (point.x < 0) {
+            check.faults.push_back(std::string("no layout place for ") + look.control);
+            continue;
+        }
+        const std::array<int, 3> seen = picture.At(point.x, point.y);
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(seen[size_t(c)] - point.fill[size_t(c)]) > 10) {
+                char line[160];
+                std::snprintf(line, sizeof line, "%s (%s) at %d,%d: %d,%d,%d, not %d,%d,%d", look.control, look.texture,
+                              point.x, point.y, seen[0], seen[1], seen[2], point.fill[0], point.fill[1], point.fill[2]);
+                check.faults.push_back(line);
+                break;
+            }
+    }
+    TimeCycleInputs in;
+    in.hour = 12;
+    in.minute = 1;
+    CTimeCycle::UpdateWith(in);
+    const auto skyLike = [](const std::array<int, 3>& p) {
+        for (int c = 0; c < 3; ++c) {
+            const int lo = std::min(CTimeCycle::ms_current.skyTop[c], CTimeCycle::ms_current.skyBottom[c]);
+            const int hi = std::max(CTimeCycle::ms_current.skyTop[c], CTimeCycle::ms_current.skyBottom[c]);
+            if (p[size_t(c)] < lo - 8 || p[size_t(c)] > hi + 8)
+                return false;
+        }
+        return true;
+    };
+    const auto skyShare = [&](int from, int to) {
+        int n = 0;
+        for (int y = from; y < to; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                n += skyLike(picture.At(x, y));
+        return double(n) / (double(to - from) * kWidth);
+    };
+    const double below = skyShare(kHeight / 2, kHeight), above = skyShare(0, kHeight / 3);
+    if (below > 0.1)
+        check.faults.push_back("below the horizon " + std::to_string(int(below * 100)) + "% is in the sky's colours");
+    if (above < 0.1 || above > 0.9)
+        check.faults.push_back("above the horizon " + std::to_string(int(above * 100)) +
+                               "% is in the sky's colours, not sky and buildings both");
+    return check;
+}
+
+class WindowedClient : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!WindowTestHasDisplay())
+            WINDOW_TEST_UNAVAILABLE("no display");
+        display = XOpenDisplay(nullptr);
+        if (!display)
+            WINDOW_TEST_UNAVAILABLE("the display cannot be opened");
+        XSetErrorHandler(IgnoreXError);
+        if (RunTool({"xdotool", "version"}).status != 0)
+            WINDOW_TEST_UNAVAILABLE("no xdotool to send X key events (scripts/setup.sh installs it)");
+        const std::string text = SampleTimeCycle_Json();
+        ASSERT_TRUE(CTimeCycle::LoadFromText(text.c_str(), text.size()));
+    }
+    void TearDown() override
+    {
+        // No key stays down on the display for the next program.
+        if (window)
+            RunTool({"xdotool", "keyup", "w", "d"});
+        if (display)
+            XCloseDisplay(display);
+        CTimeCycle::ms_current = TimeCycleCurrent{};
+    }
+
+    // Waits (reading the server) until done() holds; the window is given the keyboard focus
+    // again whenever another window took it.
+    bool Until(const std::function<bool()>& done, std::chrono::seconds limit)
+    {
+        const auto deadline = Clock::now() + limit;
+        auto nextFocusCheck = Clock::now();
+        while (Clock::now() < deadline) {
+            server.ReadAvailable();
+            if (done())
+                return true;
+            if (!client.Running())
+                return false;
+            if (window && Clock::now() >= nextFocusCheck) {
+                Focus();
+                nextFocusCheck = Clock::now() + std::chrono::milliseconds(300);
+            }
+            usleep(50'000);
+        }
+        return false;
+    }
+    // A window losing the focus lets go of its keys: the held ones are pressed again once
+    // it has it back.
+    void Focus()
+    {
+        const std::string id = std::to_string(window);
+        if (RunTool({"xdotool", "getwindowfocus"}).out == id + "\n")
+            return;
+        RunTool({"xdotool", "windowfocus", "--sync", id});
+        for (const std::string& key : held) {
+            RunTool({"xdotool", "keyup", key});
+            RunTool({"xdotool", "keydown", key});
+        }
+    }
+    bool Key(const char* action, const char* key)
+    {
+        Focus();
+        if (std::strcmp(action, "keydown") == 0)
+            held.push_back(key);
+        else
+            held.erase(std::remove(held.begin(), held.end(), key), held.end());
+        return RunTool({"xdotool", action, key}).status == 0;
+    }
+    // Captures until the picture passes or the time is up; the last check.
+    PictureCheck Picture(const std::vector<ControlLook>& controls)
+    {
+        PictureCheck check;
+        const auto deadline = Clock::now() + std::chrono::seconds(15);
+        do {
+            XRaiseWindow(display, window);
+            XSync(display, False);
+            check = CheckPicture(CaptureWindow(display, window), controls);
+            if (check.Passed())
+                break;
+            usleep(200'000);
+        } while (Clock::now() < deadline);
+        return check;
+    }
+
+    Display* display = nullptr;
+    Window window = 0;
+    std::vector<std::string> held;  // keys the test holds down
+    TestServerProcess server;
+    ClientProcess client;
+};
+
+TEST_F(WindowedClient, KeysWalkThePlayerAndDriveTheCarAndTheWindowShowsTheTownAndTheControls)
+{
+    const std::filesystem::path home = TestHome("client-window-test");
+    const RemovedAtEnd removed{home};
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    // The walker spawns facing north with the car to its right; six metres on foot seat it.
+    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--vehicle",
+                              "400,3,-20,1,0", "--seat-after", "6"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+    const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    ASSERT_TRUE(client.Start({"--size", size, "--nick", "Window_Tester", "--data-home", home.string(), "--server",
+                              "127.0.0.1:" + std::to_string(port)},
+                             (home / "client.out").string()));
+
+    ASSERT_TRUE(Until([&] { return client.Output().find("client: game view") != std::string::npos; },
+                      std::chrono::seconds(60)))
+        << client.Output();
+    ASSERT_NE(client.Output().find("client: game view " + size + ", in a window"), std::string::npos)
+        << client.Output();
+    // The player stands in the town: its on-foot records arrive.
+    ASSERT_TRUE(Until([&] { return Places(server.output, kOnFoot).size() >= 3; }, std::chrono::seconds(90)))
+        << server.output << client.Output();
+    const std::array<float, 3> spawn = Places(server.output, kOnFoot).back();
+    EXPECT_NEAR(spawn[0], 0.0f, 1.0f);
+    EXPECT_NEAR(spawn[1], -20.0f, 1.0f);
+
+    // The client's window (its process id is on it), kept clear of other test windows in the
+    // screen's bottom right corner.
+    ToolRun found;
+    ASSERT_TRUE(Until(
+        [&] {
+            found = RunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(client.pid)});
+            return found.status == 0 && !found.out.empty();
+        },
+        std::chrono::seconds(10)));
+    window = Window(std::strtoul(found.out.c_str(), nullptr, 10));
+    ASSERT_NE(window, 0u);
+    const Screen* screen = DefaultScreenOfDisplay(display);
+    ASSERT_TRUE(screen->width >= kWidth && screen->height >= kHeight) << "a screen too small for the window";
+    RunTool({"xdotool", "windowmove", "--sync", std::to_string(window), std::to_string(screen->width - kWidth),
+             std::to_string(screen->height - kHeight)});
+
+    const PictureCheck onFoot = Picture({{"accelerate", "sprint"}, {"aim_melee_gun", "punch"}});
+    for (const std::string& fault : onFoot.faults)
+        ADD_FAILURE() << "on foot: " << fault;
+
+    // W walks north.
+    ASSERT_TRUE(Key("keydown", "w"));
+    EXPECT_TRUE(Until([&] { return Places(server.output, kOnFoot).back()[1] > spawn[1] + 2.5f; },
+                      std::chrono::seconds(30)))
+        << "walked north: " << server.output;
+    const std::array<float, 3> walked = Places(server.output, kOnFoot).back();
+    EXPECT_NEAR(walked[0], spawn[0], 1.0f) << "straight on";
+    // With D as well the walker turns right (east); on with W alone until the server seats it.
+    ASSERT_TRUE(Key("keydown", "d"));
+    EXPECT_TRUE(Until([&] { return Places(server.output, kOnFoot).back()[0] > walked[0] + 1.0f; },
+                      std::chrono::seconds(30)))
+        << "turned right: " << server.output;
+    ASSERT_TRUE(Key("keyup", "d"));
+    EXPECT_TRUE(Until([&] { return !Places(server.output, kDriver).empty(); }, std::chrono::seconds(30)))
+        << "seated after walking: " << server.output;
+    ASSERT_TRUE(Key("keyup", "w"));
+    EXPECT_NE(server.output.find("testserver: player put into vehicle 1"), std::string::npos);
+
+    // In the driver seat of the car where it was made; W drives it north.
+    ASSERT_TRUE(Until([&] { return Places(server.output, kDriver).size() >= 3; }, std::chrono::seconds(20)));
+    const std::array<float, 3> parked = Places(server.output, kDriver).back();
+    EXPECT_NEAR(parked[0], 3.0f, 1.0f);
+    EXPECT_NEAR(parked[1], -20.0f, 1.0f);
+    ASSERT_TRUE(Key("keydown", "w"));
+    EXPECT_TRUE(Until([&] { return Places(server.output, kDriver).back()[1] > parked[1] + 5.0f; },
+                      std::chrono::seconds(30)))
+        << "driven north: " << server.output;
+    const PictureCheck driving =
+        Picture({{"accelerate", "accelerate"}, {"brake", "brake"}, {"handbrake", "handbrake"}, {"horn", "horn"}});
+    ASSERT_TRUE(Key("keyup", "w"));
+    for (const std::string& fault : driving.faults)
+        ADD_FAILURE() << "driving: " << fault;
+    EXPECT_NEAR(Places(server.output, kDriver).back()[0], parked[0], 1.5f) << "straight on";
+
+    // Asked to end, the client says where it was.
+    EXPECT_EQ(client.Stop(), 0);
+    window = 0;
+    EXPECT_NE(client.Output().find("client: ran "), std::string::npos) << client.Output();
+    EXPECT_NE(client.Output().find("in the game on 127.0.0.1:" + std::to_string(port) + "."), std::string::npos)
+        << client.Output();
+}
+
+}  // namespace
