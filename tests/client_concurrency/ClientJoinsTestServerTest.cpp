@@ -72,8 +72,8 @@ TEST(Client, JoinsTheTestServerProgramAndIsSpawned)
     ASSERT_GT(port, 0);
 
     // The data folder as the run command fills it: the client's settings files.
-    const std::filesystem::path home = TestHome("client-join-test");
-    const RemovedAtEnd removed{home};
+    const clienttest::TempHome temp{"client-join-test"};
+    const std::filesystem::path& home = temp.path();
     std::filesystem::create_directories(home / "files" / "config");
     for (const auto& entry : std::filesystem::directory_iterator(GAME_SOURCE_DIR "/config"))
         std::filesystem::copy_file(entry.path(), home / "files" / "config" / entry.path().filename(),
@@ -189,8 +189,8 @@ TEST(Client, ScreenshotsAtNoonAndMidnightShowTheTownUnderTheSkyOfTheHour)
 {
     const std::string text = SampleTimeCycle_Json();
     ASSERT_TRUE(CTimeCycle::LoadFromText(text.c_str(), text.size()));
-    const std::filesystem::path home = TestHome("client-shot-test");
-    const RemovedAtEnd removed{home};
+    const clienttest::TempHome temp{"client-shot-test"};
+    const std::filesystem::path& home = temp.path();
     ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
 
     struct Shot {
@@ -254,8 +254,8 @@ TEST(Client, ScreenshotsAtNoonAndMidnightShowTheTownUnderTheSkyOfTheHour)
 // head and red right arm, seen from behind).
 TEST(Client, TheSpawnedPlayerStandsInTheTownAndTheCameraFollowsIt)
 {
-    const std::filesystem::path home = TestHome("client-player-test");
-    const RemovedAtEnd removed{home};
+    const clienttest::TempHome temp{"client-player-test"};
+    const std::filesystem::path& home = temp.path();
     ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     TestServerProcess server;
     ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,3,-23,1,0"}));
@@ -334,8 +334,8 @@ const char kShadowMapSettings[] = "{\"dd\":1,\"res\":100,\"ssaa\":false,\"effect
 // by more than the margin.
 void ExpectDayBrighter(const char* homeName, int day, int night, double margin, StreetShot* dayShot)
 {
-    const std::filesystem::path home = TestHome(homeName);
-    const RemovedAtEnd removed{home};
+    const clienttest::TempHome temp{homeName};
+    const std::filesystem::path& home = temp.path();
     ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     StreetShot nightShot;
     ASSERT_NO_FATAL_FAILURE(ShootStreet(home, day, "", dayShot));
@@ -368,8 +368,8 @@ TEST(Client, TheStreetDoesNotBrightenWhenTheSunsTermGoesOff)
 // street as bright as without the map.
 TEST(Client, WithTheShadowMapOnlyWhatAShadowFallsOnIsDarker)
 {
-    const std::filesystem::path home = TestHome("client-shadow-test");
-    const RemovedAtEnd removed{home};
+    const clienttest::TempHome temp{"client-shadow-test"};
+    const std::filesystem::path& home = temp.path();
     ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     StreetShot plain, shadows;
     ASSERT_NO_FATAL_FAILURE(ShootStreet(home, 12, "", &plain));
@@ -382,8 +382,8 @@ TEST(Client, WithTheShadowMapOnlyWhatAShadowFallsOnIsDarker)
 // refused at the door (a server with a password the client does not give closes its entry).
 TEST(Client, TheLastLineSaysHowTheVisitToTheServerEnded)
 {
-    const std::filesystem::path home = TestHome("client-last-line-test");
-    const RemovedAtEnd removed{home};
+    const clienttest::TempHome temp{"client-last-line-test"};
+    const std::filesystem::path& home = temp.path();
     ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     const struct {
         std::vector<std::string> server;
@@ -416,8 +416,8 @@ TEST(Client, TheLastLineSaysHowTheVisitToTheServerEnded)
 // skyline, where the street alone is dark; left of the figure the street stays dark.
 TEST(Client, TheCarTheServerMakesIsDrawnBesideThePlayer)
 {
-    const std::filesystem::path home = TestHome("client-car-test");
-    const RemovedAtEnd removed{home};
+    const clienttest::TempHome temp{"client-car-test"};
+    const std::filesystem::path& home = temp.path();
     ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     TestServerProcess server;
     ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,3,-23,1,0", "--vehicle",
@@ -458,8 +458,8 @@ TEST(Client, TheCarTheServerMakesIsDrawnBesideThePlayer)
 // default-start.png.
 TEST(Client, TheDefaultStartShowsTheHudsPicturesTheChatBesideItAndTheSeatedDriver)
 {
-    const std::filesystem::path home = TestHome("client-default-start-test");
-    const RemovedAtEnd removed{home};
+    const clienttest::TempHome temp{"client-default-start-test"};
+    const std::filesystem::path& home = temp.path();
     ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     TestServerProcess server;
     ASSERT_TRUE(server.Start({"--spawn", "20,0,-20,1,0", "--vehicle", "400,3,-20,1,0,0"}));
@@ -575,8 +575,8 @@ TEST(Client, TheAccelerateKeyDrivesTheSeatedPlayersCarAndTheServerSeesItMove)
         EXPECT_EQ(WEXITSTATUS(status), 0) << "the driving test failed (its output is above)";
         return;
     }
-    const std::filesystem::path home = TestHome("client-drive-test");
-    const RemovedAtEnd removed{home};
+    const clienttest::TempHome temp{"client-drive-test"};
+    const std::filesystem::path& home = temp.path();
     ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     std::filesystem::create_directories(home / "files" / "config");
     for (const auto& entry : std::filesystem::directory_iterator(GAME_SOURCE_DIR "/config"))

@@ -385,8 +385,8 @@ protected:
 
 TEST_F(WindowedClient, KeysWalkThePlayerAndDriveTheCarAndTheWindowShowsTheTownAndTheControls)
 {
-    const std::filesystem::path home = TestHome("client-window-test");
-    const RemovedAtEnd removed{home};
+    const clienttest::TempHome temp{"client-window-test"};
+    const std::filesystem::path& home = temp.path();
     ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     // The walker spawns facing north with the car to its right; six metres on foot seat it.
     ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--vehicle",

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ClientProcesses.h"
+
 extern char** environ;
 
 namespace clientruns {
@@ -100,21 +102,6 @@ public:
 private:
     pid_t pid = -1;
     int out = -1;
-};
-
-// A test's data home in the temporary folder, and its removal when the test ends, however
-// it ends.
-inline std::filesystem::path TestHome(const char* name)
-{
-    return std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(getpid()));
-}
-struct RemovedAtEnd {
-    std::filesystem::path path;
-    ~RemovedAtEnd()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
 };
 
 // A data home with the sample world in its files/, written as the run command writes it.
