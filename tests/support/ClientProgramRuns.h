@@ -4,7 +4,9 @@
 // into it. Programs using it define TESTSERVER_PATH and MAKE_SAMPLE_WORLD_PATH.
 
 #include <gtest/gtest.h>
+#include <stb_image.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -128,6 +131,63 @@ inline int ListeningPort(TestServerProcess& server)
     if (!server.WaitFor(listening, std::chrono::seconds(20)) || !server.WaitFor("\n", std::chrono::seconds(5)))
         return 0;
     return atoi(server.output.c_str() + server.output.find(listening) + listening.size());
+}
+
+// The client program run headless for 300 frames at 320 x 180 against the server, its
+// screenshot at path (and its standard output in a file when given); it must end by
+// itself with success.
+inline void RunClientForScreenshot(const std::filesystem::path& home, int port, const std::string& path,
+                            const std::string& settings = "", const std::string& outputPath = "",
+                            const char* size = "320x180")
+{
+    const std::string serverArg = "127.0.0.1:" + std::to_string(port);
+    std::vector<const char*> argv = {CLIENT_PATH, "--headless", "--size", size, "--frames", "300",
+                                     "--screenshot", path.c_str(), "--nick", "Shot_Tester", "--data-home",
+                                     home.c_str(), "--server", serverArg.c_str()};
+    if (!settings.empty()) {
+        argv.push_back("--settings");
+        argv.push_back(settings.c_str());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.empty() ? "/dev/null" : outputPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // As for every run of the whole app, no leak check in a sanitized build: the system's
+    // font and GL libraries keep what they allocate.
+    const clienttest::ChildEnvironment environment({}, false);
+    pid_t client = -1;
+    ASSERT_EQ(posix_spawn(&client, CLIENT_PATH, &actions, nullptr, const_cast<char* const*>(argv.data()), environment.envp()),
+              0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(120);
+    while (waitpid(client, &status, WNOHANG) == 0 && Clock::now() < deadline)
+        usleep(50'000);
+    if (waitpid(client, &status, WNOHANG) == 0) {
+        kill(client, SIGKILL);
+        waitpid(client, &status, 0);
+        FAIL() << "the client did not end in time";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the client ended with a failure";
+}
+
+// A screenshot of RunClientForScreenshot: 320 x 180 (or the size asked for), four bytes a
+// pixel, freed with it; null (with a failure) when it cannot be read or has another size.
+using ShotImage = std::unique_ptr<unsigned char, void (*)(void*)>;
+inline ShotImage LoadShot(const std::string& path, int wantWidth = 320, int wantHeight = 180)
+{
+    int width = 0, height = 0, channels = 0;
+    ShotImage image(stbi_load(path.c_str(), &width, &height, &channels, 4), stbi_image_free);
+    if (!image)
+        ADD_FAILURE() << path << " cannot be read";
+    else if (width != wantWidth || height != wantHeight) {
+        ADD_FAILURE() << path << " is " << width << " x " << height;
+        image.reset();
+    }
+    return image;
 }
 
 }  // namespace clientruns

@@ -1,0 +1,355 @@
+// The client program as the run command starts it, headless with a screenshot, against the
+// testserver program on 127.0.0.1: what its pictures show of the town, the player, the car
+// and the HUD. Real time with deadlines; nothing is measured.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <stb_image.h>
+
+#include "app/shell/AppDelegate.h"
+#include "app/shell/host/ApplicationHost.h"
+#include "app/shell/host/GameServerLink.h"
+#include "netgame/NetGame.h"
+#include "src/core/DebugLog.h"
+#include "src/skel/apple/MainThread.h"
+#include "src/skel/apple/ios.h"
+#include "src/renderer/TimeCycle.h"
+#include "tests/support/ClientProgramRuns.h"
+#include "tools/worldgen/SampleTimeCycle.h"
+
+namespace {
+
+using namespace clientruns;
+
+// The client program as the run command starts it, headless with a screenshot, joined to
+// a test server that sets the hour and places the camera over the sample world's town: at
+// noon and at midnight the sky shows the time cycle's colours of the hour, and the town's
+// ground and buildings stand below it.
+TEST(Client, ScreenshotsAtNoonAndMidnightShowTheTownUnderTheSkyOfTheHour)
+{
+    const std::string text = SampleTimeCycle_Json();
+    ASSERT_TRUE(CTimeCycle::LoadFromText(text.c_str(), text.size()));
+    const clienttest::TempHome temp{"client-shot-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+
+    struct Shot {
+        int hour;
+        unsigned char sky[3];
+        unsigned char ground[3];
+        int horizon[3];
+    } shots[2] = {{12, {}, {}, {}}, {0, {}, {}, {}}};
+    for (Shot& shot : shots) {
+        SCOPED_TRACE(shot.hour);
+        TestServerProcess server;
+        ASSERT_TRUE(server.Start({"--hour", std::to_string(shot.hour), "--weather", "0", "--camera",
+                                  "0,-170,45,0,-40,0"}));
+        const int port = ListeningPort(server);
+        ASSERT_GT(port, 0) << server.output;
+        const std::string path = (home / ("shot" + std::to_string(shot.hour) + ".png")).string();
+        ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path));
+        ASSERT_TRUE(server.WaitFor("testserver: player", std::chrono::seconds(5))) << server.output;
+
+        const ShotImage picture = LoadShot(path);
+        ASSERT_NE(picture, nullptr);
+        const unsigned char* image = picture.get();
+        // The sky over the town's far edge (top left) and the ground between the nearest
+        // blocks (bottom middle), in the view the camera call gives.
+        auto at = [image](int x, int y, unsigned char out[3]) {
+            const unsigned char* p = image + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
+            std::copy(p, p + 3, out);
+        };
+        at(160, 8, shot.sky);
+        at(150, 130, shot.ground);
+
+        // The sky lies between the hour's horizon and sky-top colours.
+        TimeCycleInputs in;
+        in.hour = shot.hour;
+        in.minute = 1;
+        CTimeCycle::UpdateWith(in);
+        for (int c = 0; c < 3; ++c) {
+            shot.horizon[c] = CTimeCycle::ms_current.skyBottom[c];
+            const int lo = std::min(CTimeCycle::ms_current.skyTop[c], CTimeCycle::ms_current.skyBottom[c]);
+            const int hi = std::max(CTimeCycle::ms_current.skyTop[c], CTimeCycle::ms_current.skyBottom[c]);
+            EXPECT_GE(shot.sky[c], lo - 8) << "sky channel " << c;
+            EXPECT_LE(shot.sky[c], hi + 8) << "sky channel " << c;
+        }
+    }
+    // Noon's sky is bright blue and midnight's dark; the town's ground is drawn there, not
+    // the horizon colour the view was cleared to.
+    EXPECT_GT(shots[0].sky[2], 150);
+    EXPECT_LT(shots[1].sky[2], 80);
+    for (const Shot& shot : shots) {
+        int distance = 0;
+        for (int c = 0; c < 3; ++c)
+            distance += std::abs(shot.ground[c] - shot.horizon[c]);
+        EXPECT_GT(distance, 60) << shot.hour;
+    }
+    CTimeCycle::ms_current = TimeCycleCurrent{};
+}
+
+// The client as the run command starts it, spawned by the test server in the sample world's
+// town with the walker's skin: the camera comes back from its out-of-game shot to follow
+// the player, who is drawn in the middle of the picture (the figure's green torso, blue
+// head and red right arm, seen from behind).
+TEST(Client, TheSpawnedPlayerStandsInTheTownAndTheCameraFollowsIt)
+{
+    const clienttest::TempHome temp{"client-player-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,3,-23,1,0"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+    const std::string path = (home / "player.png").string();
+    ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path));
+    ASSERT_TRUE(server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << server.output;
+
+    const ShotImage picture = LoadShot(path);
+    ASSERT_NE(picture, nullptr);
+    const unsigned char* image = picture.get();
+    // Pixels of a colour the figure alone has (one channel, the two others below a third of
+    // it), counted in the middle third of the picture and outside it.
+    const auto count = [image](int channel, bool middle) {
+        int n = 0;
+        for (int y = 0; y < 180; ++y)
+            for (int x = 0; x < 320; ++x) {
+                if ((x >= 107 && x < 213) != middle)
+                    continue;
+                const unsigned char* p = image + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
+                const int c = p[channel], a = p[(channel + 1) % 3], b = p[(channel + 2) % 3];
+                n += c > 50 && a * 3 < c && b * 3 < c;
+            }
+        return n;
+    };
+    const int torso = count(1, true), head = count(2, true), arm = count(0, true);
+    const int greenElsewhere = count(1, false);
+    EXPECT_GT(torso, 200) << "the torso in the middle of the picture";
+    EXPECT_GT(head, 20) << "the head";
+    EXPECT_GT(arm, 50) << "the raised right arm";
+    EXPECT_LT(greenElsewhere, 20) << "nothing else that green";
+}
+
+// The town from the street south of its northern middle block: the player spawned there,
+// the camera above and behind it looking north, the glass block ahead. At noon the
+// block's shadow falls on the street towards the camera (the shadow sun is in the north,
+// high up). Each shot is the mean brightness of two boxes of the picture (x0, y0, x1, y1):
+// open street right of the player, and the street just in front of the block.
+struct StreetShot {
+    double open = 0, shade = 0;
+};
+void ShootStreet(const std::filesystem::path& home, int hour, const std::string& settings, StreetShot* shot)
+{
+    constexpr int kOpen[4] = {190, 120, 210, 130};
+    constexpr int kShade[4] = {110, 75, 130, 85};
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--hour", std::to_string(hour), "--weather", "0", "--spawn", "0,-10,58,1,0",
+                              "--camera", "-10,10,40,-10,58,0"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+    const std::string path = (home / ("street" + std::to_string(hour) + ".png")).string();
+    ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path, settings));
+    ASSERT_TRUE(server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << server.output;
+    const ShotImage picture = LoadShot(path);
+    ASSERT_NE(picture, nullptr);
+    const auto mean = [image = picture.get()](const int box[4]) {
+        double sum = 0;
+        for (int y = box[1]; y < box[3]; ++y)
+            for (int x = box[0]; x < box[2]; ++x) {
+                const unsigned char* p = image + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
+                sum += p[0] + p[1] + p[2];
+            }
+        return sum / (3.0 * (box[2] - box[0]) * (box[3] - box[1]));
+    };
+    shot->open = mean(kOpen);
+    shot->shade = mean(kShade);
+}
+
+// The settings the game starts with ("shad" 0, "effect" 1) give the sun's diffuse term
+// without the shadow map; these turn the map on.
+const char kShadowMapSettings[] = "{\"dd\":1,\"res\":100,\"ssaa\":false,\"effect\":1,\"refl\":0,\"fps\":30,"
+                                  "\"shad\":2,\"carcontrols\":0,\"water\":0,\"camSensX\":1,\"camSensY\":1}";
+
+// The street's brightness follows the hour: the day's shot is brighter than the night's
+// by more than the margin.
+void ExpectDayBrighter(const char* homeName, int day, int night, double margin, StreetShot* dayShot)
+{
+    const clienttest::TempHome temp{homeName};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    StreetShot nightShot;
+    ASSERT_NO_FATAL_FAILURE(ShootStreet(home, day, "", dayShot));
+    ASSERT_NO_FATAL_FAILURE(ShootStreet(home, night, "", &nightShot));
+    EXPECT_GT(dayShot->open, nightShot.open + margin) << day << ":00 against " << night << ":00";
+}
+
+TEST(Client, TheStreetIsBrighterAtNoonThanAtMidnight)
+{
+    StreetShot noon;
+    ASSERT_NO_FATAL_FAILURE(ExpectDayBrighter("client-noon-test", 12, 0, 5.0, &noon));
+    EXPECT_NEAR(noon.shade, noon.open, 3.0) << "no shadow without the shadow map";
+}
+
+// No step down where the sun's term starts (05:00 to 06:00), none up where it ends
+// (21:00 to 22:00).
+TEST(Client, TheStreetDoesNotDarkenWhenTheSunsTermComesOn)
+{
+    StreetShot six;
+    ASSERT_NO_FATAL_FAILURE(ExpectDayBrighter("client-dawn-test", 6, 5, 0.0, &six));
+}
+
+TEST(Client, TheStreetDoesNotBrightenWhenTheSunsTermGoesOff)
+{
+    StreetShot nine;
+    ASSERT_NO_FATAL_FAILURE(ExpectDayBrighter("client-dusk-test", 21, 22, 0.0, &nine));
+}
+
+// With the shadow map on at noon, the street in the block's shadow is darker and the open
+// street as bright as without the map.
+TEST(Client, WithTheShadowMapOnlyWhatAShadowFallsOnIsDarker)
+{
+    const clienttest::TempHome temp{"client-shadow-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    StreetShot plain, shadows;
+    ASSERT_NO_FATAL_FAILURE(ShootStreet(home, 12, "", &plain));
+    ASSERT_NO_FATAL_FAILURE(ShootStreet(home, 12, kShadowMapSettings, &shadows));
+    EXPECT_LT(shadows.shade, 0.85 * shadows.open) << "the block's shadow";
+    EXPECT_NEAR(shadows.open, plain.open, 3.0) << "the open street as without the shadow map";
+}
+
+// The sample car the server makes beside the spawned player, ahead and to the right of the
+// walker: its pale body (the record's colour 0) is drawn right of the figure, below the
+// skyline, where the street alone is dark; left of the figure the street stays dark.
+TEST(Client, TheCarTheServerMakesIsDrawnBesideThePlayer)
+{
+    const clienttest::TempHome temp{"client-car-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,3,-23,1,0", "--vehicle",
+                              "400,7,-15,1,90"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+    const std::string path = (home / "car.png").string();
+    ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path));
+    ASSERT_TRUE(server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << server.output;
+
+    const ShotImage picture = LoadShot(path);
+    ASSERT_NE(picture, nullptr);
+    const unsigned char* image = picture.get();
+    // Pale grey pixels (every channel bright, none far from the others) in a band below
+    // the skyline, right of the figure and left of it.
+    const auto pale = [image](int from, int to) {
+        int n = 0;
+        for (int y = 65; y < 150; ++y)
+            for (int x = from; x < to; ++x) {
+                const unsigned char* p = image + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
+                const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
+                n += lo > 150 && hi - lo < 40;
+            }
+        return n;
+    };
+    const int right = pale(180, 320), left = pale(0, 140);
+    EXPECT_GT(right, 400) << "the car's body right of the player";
+    EXPECT_LT(left, 20) << "only the street left of the player";
+}
+
+// The run command's default start at 1280 x 720: the test server spawns the player in the
+// town's square and seats it in the sample car, as scripts/run.sh has it. The HUD shows the
+// sample world's pictures (the panel's accent line, the radar's dark green back, and no
+// white placeholder over the health block), the dashboard's dial is dark, the chat's lines
+// (system grey) lie right of the HUD, not over it, and the driver sits at the wheel: its
+// green torso and blue head in the middle, its red right arm reaching forward to the wheel
+// rather than out sideways. The picture is kept beside the test program as
+// default-start.png.
+TEST(Client, TheDefaultStartShowsTheHudsPicturesTheChatBesideItAndTheSeatedDriver)
+{
+    const clienttest::TempHome temp{"client-default-start-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--spawn", "20,0,-20,1,0", "--vehicle", "400,3,-20,1,0,0"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+    const std::string path = (home / "default-start.png").string();
+    ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path, "", "", "1280x720"));
+    std::error_code ignored;
+    std::filesystem::copy_file(path, std::filesystem::read_symlink("/proc/self/exe").parent_path() / "default-start.png",
+                               std::filesystem::copy_options::overwrite_existing, ignored);
+    const ShotImage picture = LoadShot(path, 1280, 720);
+    ASSERT_NE(picture, nullptr);
+    const unsigned char* image = picture.get();
+    // Pixels passing a test within a box (x0, y0) to (x1, y1), ends excluded.
+    const auto count = [image](int x0, int y0, int x1, int y1, auto&& pass) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const unsigned char* p = image + (static_cast<size_t>(y) * 1280 + static_cast<size_t>(x)) * 4;
+                n += pass(int(p[0]), int(p[1]), int(p[2]), x);
+            }
+        return n;
+    };
+    const auto near = [](int r, int g, int b, int wr, int wg, int wb, int tolerance) {
+        return std::abs(r - wr) <= tolerance && std::abs(g - wg) <= tolerance && std::abs(b - wb) <= tolerance;
+    };
+
+    // The HUD (640 x 480 reference units, 1.5 pixels each here): the money plate's accent
+    // line at its top, the radar's back, and the health block is no white placeholder.
+    const int accent = count(30, 36, 243, 48, [&](int r, int g, int b, int) { return near(r, g, b, 232, 184, 48, 30); });
+    const int radar = count(156, 69, 324, 237, [&](int r, int g, int b, int) { return near(r, g, b, 28, 42, 36, 16); });
+    const int white = count(30, 86, 177, 144, [](int r, int g, int b, int) { return r >= 250 && g >= 250 && b >= 250; });
+    EXPECT_GT(accent, 250) << "the money plate's accent line";
+    EXPECT_GT(radar, 8000) << "the radar's back";
+    EXPECT_LT(white, 400) << "white placeholder over the health block";
+    // The dashboard's dial at the bottom middle: its face is dark.
+    const int dial = count(600, 600, 680, 690, [](int r, int g, int b, int) { return r < 50 && g < 50 && b < 55; });
+    EXPECT_GT(dial, 2500) << "the dashboard's dial";
+
+    // The chat's system lines (grey 190, exact in their glyphs' cores): there, right of the
+    // radar's edge, and not over the HUD, where the screen's top-left default would put them.
+    const auto chatGrey = [](int r, int g, int b, int) { return r == 190 && g == 190 && b == 190; };
+    EXPECT_GT(count(326, 0, 1280, 300, chatGrey), 100) << "the chat's lines beside the HUD";
+    EXPECT_LT(count(0, 0, 326, 300, chatGrey), 40) << "chat over the HUD";
+
+    // The driver: torso and head in the middle, the right arm forward.
+    const auto colour = [](int channel) {
+        return [channel](int r, int g, int b, int) {
+            const int v[3] = {r, g, b};
+            const int c = v[channel], a = v[(channel + 1) % 3], d = v[(channel + 2) % 3];
+            return c > 50 && a * 3 < c && d * 3 < c;
+        };
+    };
+    EXPECT_GT(count(400, 450, 880, 720, colour(1)), 5000) << "the torso";
+    EXPECT_GT(count(400, 150, 880, 500, colour(2)), 5000) << "the head";
+    int armRight = 0;
+    const int arm = count(0, 300, 1280, 560, [&](int r, int g, int b, int x) {
+        const bool red = colour(0)(r, g, b, x);
+        armRight = red && x > armRight ? x : armRight;
+        return red;
+    });
+    EXPECT_GT(arm, 2000) << "the right arm";
+    EXPECT_LT(armRight, 1050) << "the right arm reaches forward, not out sideways";
+}
+
+}  // namespace
