@@ -180,7 +180,7 @@ Picture Sign(const std::string& name, Shape shape, Color field, Color edge, cons
                     c.strokePath(Line({r.x() + 22, r.maxY() - 22}, {r.maxX() - 22, r.y() + 22}), kSignRed, 9);
                 if (!glyph.empty())
                     Centred(c, {r.x() + 14, r.y() + 4, r.width() - 28, r.height() - 8}, glyph,
-                            glyph.size() > 4 ? 15 : 30, ink);
+                            glyph.size() > 8 ? 15 : glyph.size() > 3 ? 22 : 30, ink);
             }};
 }
 
