@@ -2,7 +2,10 @@
 #include "app/screens/driving_school/LessonViewControllers.h"
 
 #include "app/shell/ui/OneFieldMessages.h"
+#include <algorithm>
+
 #include "platform/ui/Layer.h"
+#include "platform/ui/ScrollView.h"
 
 using namespace drivingschool;
 using ui::Color;
@@ -217,4 +220,20 @@ void LessonViewController::viewDidAppear(bool)
         addLineGradient(*v, "Horizontal");
     if (starButton)
         AddImage(*starButton, kind_.appearImage, starButton->bounds().size);
+}
+
+void LessonViewController::viewDidLayoutSubviews()
+{
+    // Signs laid out in a scroll view scroll over as much as they take.
+    if (traficSingsLabels.empty())
+        return;
+    auto* scroll = dynamic_cast<ui::ScrollView*>(traficSingsLabels.front()->superview());
+    if (!scroll)
+        return;
+    ui::Size content;
+    for (const auto& l : traficSingsLabels) {
+        content.width = std::max(content.width, l->frame().maxX());
+        content.height = std::max(content.height, l->frame().maxY());
+    }
+    scroll->setContentSize(content);
 }

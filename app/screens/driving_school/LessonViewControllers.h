@@ -27,6 +27,7 @@ public:
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
     bool setOutlet(const std::string& name, const std::vector<std::shared_ptr<ui::View>>& views) override;
     bool performAction(const std::string& selector, ui::Control& sender) override;
     void startButtonAction();
