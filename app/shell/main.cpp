@@ -19,6 +19,7 @@
 #include "app/launcher/StartViewController.h"
 #include "app/screens/dialog/DialogWindowView.h"
 #include "app/screens/donate/DonateScreens.h"
+#include "app/screens/driving_school/DrivingSchoolScreens.h"
 #include "app/screens/family/FamilyScreens.h"
 #include "app/screens/inventory/InventoryScreens.h"
 #include "app/screens/hud/HudScreens.h"
@@ -137,6 +138,7 @@ int main(int argc, char** argv)
     RegisterFactionScreens();
     RegisterDialogWindow();
     RegisterDonateScreens();
+    RegisterDrivingSchoolScreens();
     ApplicationOptions launch;
     launch.width = options.width;
     launch.height = options.height;

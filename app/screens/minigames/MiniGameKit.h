@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/screens/shared/ShuffledCopy.h"
 #include "app/shell/GUIManager.h"
 #include "platform/ui/View.h"
 
@@ -21,21 +22,11 @@ void SeedRandom(uint64_t seed);
 // A whole number from 0 to bound - 1 (0 when bound is 0).
 uint32_t RandomBelow(uint32_t bound);
 
-// Every element once, in a uniformly random order; the input is left alone.
+// Every element once, in a uniformly random order from the games' random source.
 template <class T>
 std::vector<T> shuffledCopy(const std::vector<T>& items)
 {
-    std::vector<size_t> indices;
-    for (size_t i = 0; i < items.size(); ++i)
-        indices.push_back(i);
-    std::vector<T> out;
-    out.reserve(items.size());
-    while (!indices.empty()) {
-        size_t at = RandomBelow(static_cast<uint32_t>(indices.size()));
-        out.push_back(items[indices[at]]);
-        indices.erase(indices.begin() + static_cast<std::ptrdiff_t>(at));
-    }
-    return out;
+    return screens::shuffledCopy(items, RandomBelow);
 }
 
 // Posts the result under the id and asks the router to close the screen.

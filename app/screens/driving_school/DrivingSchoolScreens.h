@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the driving school's main screen with the screen router by class name.
+void RegisterDrivingSchoolScreens();

@@ -1,0 +1,137 @@
+// The driving school in the whole app, headless, with the game thread running and joined to
+// a test server on 127.0.0.1 in this process: the server opens the school, lets a lesson and
+// the exam start, names questions from the bank and sends the result; the test taps as a
+// player would, and the server must receive each message once, from this client.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/screens/driving_school/AnswerViewController.h"
+#include "app/screens/driving_school/AutoSchoolPopupViewController.h"
+#include "app/screens/driving_school/DrivingSchoolScreens.h"
+#include "app/screens/driving_school/LessonViewControllers.h"
+#include "app/screens/driving_school/MainViewController.h"
+#include "platform/ui/Cp1251.h"
+#include "tests/support/HeadlessAppWithServer.h"
+
+using GUIID = GUIManager::GUIID;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+using namespace wholeapp;
+
+class ServerDrivesDrivingSchool : public HeadlessAppWithServer {
+protected:
+    static constexpr GUIID kSchool = GUIID::DIALOG_DRIVING_SCHOOL;
+
+    static void SetUpTestSuite()
+    {
+        RegisterDrivingSchoolScreens();
+        LaunchWorld("drivingschool-test");
+    }
+    static void TearDownTestSuite() { EndWorld(); }
+
+    void SetUp() override
+    {
+        HeadlessAppWithServer::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        client = Joined()->address;
+        before = gWorld->join->GuiJsonReceived().size();
+    }
+
+    // The server speaks Windows-1251, as the game server does.
+    void SendAndShow(const std::string& json, const std::function<bool()>& shown)
+    {
+        const auto bytes = ui::cp1251::fromUtf8(json);
+        ASSERT_TRUE(bytes && gWorld->join->SendGuiJson(client, static_cast<uint16_t>(GUIManager::rawValue(kSchool)),
+                                                        *bytes));
+        ASSERT_TRUE(FramesUntil(shown)) << json;
+        Advance(0.3);
+    }
+
+    Strings ReceivedTexts()
+    {
+        Strings out;
+        const auto& all = gWorld->join->GuiJsonReceived();
+        for (size_t i = before; i < all.size(); ++i)
+            if (all[i].screen == GUIManager::rawValue(kSchool)) {
+                EXPECT_EQ(all[i].sender, client);
+                out.push_back(all[i].text);
+            }
+        return out;
+    }
+
+    bool ServerGot(size_t count)
+    {
+        return FramesUntil([&] { return ReceivedFor(kSchool, before) >= count; });
+    }
+
+    static bool Press(const ui::View* v)
+    {
+        const bool taken = Tap(v);
+        Advance(0.1);
+        return taken;
+    }
+
+    static MainViewController* School()
+    {
+        return dynamic_cast<MainViewController*>(GUIManager::shared().interfaces[GUIManager::rawValue(kSchool)].get());
+    }
+
+    PeerAddress client{};
+    size_t before = 0;
+};
+
+}  // namespace
+
+TEST_F(ServerDrivesDrivingSchool, AVisitFromTheCardsThroughTheExamToTheResult)
+{
+    SendAndShow(R"({"o":1,"a":[1,0,2,1,1],"p":[2500,15000,40000,35000,60000]})",
+                [] { return School() != nullptr; });
+    auto* school = School();
+    ASSERT_NE(school, nullptr);
+    EXPECT_EQ(school->pricesArray[3]->text(), "35000");
+
+    // The licence D, asked for once; the server lets its lesson start.
+    ASSERT_TRUE(Press(school->rect[3].get()));
+    ASSERT_TRUE(Press(school->continueButton.get()));
+    ASSERT_TRUE(Press(school->continueButton.get()));
+    ASSERT_TRUE(ServerGot(1));
+    SendAndShow(R"({"t":1,"s":1})", [&] { return !school->children().empty(); });
+    auto* lesson = dynamic_cast<CategoryDViewController*>(school->children().back().get());
+    ASSERT_NE(lesson, nullptr);
+    ASSERT_TRUE(Press(lesson->starButton.get()));
+    ASSERT_TRUE(ServerGot(2));
+
+    // The exam: three questions of the bank, each answered by a choice and a confirmation.
+    SendAndShow(R"({"t":2,"s":1,"q":3})", [&] { return school->answerVC != nullptr; });
+    auto* exam = school->answerVC.get();
+    ASSERT_NE(exam, nullptr);
+    const int bank[] = {11, 24, 45};
+    for (int i = 0; i < 3; ++i) {
+        const std::string question = R"({"t":3,"a":)" + std::to_string(i) + R"(,"b":)" + std::to_string(bank[i]) +
+                                     R"(,"cq":)" + std::to_string(i + 1) + "}";
+        SendAndShow(question, [&] { return exam->answerModel && exam->answerModel->cq == i + 1; });
+        EXPECT_EQ(exam->numberOfQuestion->text(), "Вопрос №" + std::to_string(i + 1));
+        EXPECT_EQ(exam->questionLabel->text(), exam->answerCat.arr[bank[i] - 1]);
+        ASSERT_TRUE(Press(exam->answers[3 - i].get()));
+        ASSERT_TRUE(Press(exam->answers[3 - i].get()));
+        ASSERT_TRUE(ServerGot(3 + i));
+    }
+    SendAndShow(R"({"t":4,"cq":2,"s":0})", [&] { return exam->popup != nullptr; });
+    ASSERT_NE(exam->popup, nullptr);
+    EXPECT_EQ(exam->popup->scoreCount->text(), "Верных баллов: 2 из 3.");
+    ASSERT_TRUE(Press(exam->popup->buttonBorder.get()));
+    ASSERT_TRUE(ServerGot(6));
+    ASSERT_TRUE(FramesUntil([] { return School() == nullptr; }));
+    Advance(6);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(Frame());
+    EXPECT_EQ(ReceivedTexts(), (Strings{R"({"t":1,"s":3})", R"({"t":2})", R"({"t":3,"cq":3})", R"({"t":3,"cq":2})",
+                                        R"({"t":3,"cq":1})", R"({"t":5})"}));
+}
