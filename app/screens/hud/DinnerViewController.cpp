@@ -5,6 +5,7 @@
 //   4. choosing, paying, leaving
 #include "app/screens/hud/DinnerViewController.h"
 
+#include "app/screens/hud/HudArt.h"
 #include "app/shell/GamePost.h"
 #include "platform/ui/Codable.h"
 #include "platform/ui/Image.h"
@@ -111,14 +112,14 @@ void LittleButtonDinner::configure(const std::string& name, int p, int s, const 
     nameLabel->setText(name);
     priceLabel->setText("Стоимость: " + std::to_string(p) + " ₽");
     satietyLabel->setText("Сытость: " + std::to_string(s) + " ед.");
-    imgeView->setImage(ui::Image::named(image));
+    imgeView->setImage(HudArt(image));
 }
 
 BuyMealDinnerButton::BuyMealDinnerButton() : ui::Button(ui::Rect{})
 {
     layer().setMasksToBounds(true);
     layer().setCornerRadius(7.5);
-    buyViewImage = Part(ui::make<ui::ImageView>(ui::Image::named("toBuy")), *this, "buyViewImage");
+    buyViewImage = Part(ui::make<ui::ImageView>(HudArt("toBuy")), *this, "buyViewImage");
     buyViewImage->setContentMode(ui::ContentMode::ScaleAspectFit);
     buyLabel = Part(ui::make<ui::Label>(), *this, "buyLabel");
     buyLabel->setText("Купить");
@@ -166,11 +167,11 @@ DinnerViewController::DinnerViewController(const std::string& json)
     bigView->setName("bigView");
     bigView->layer().setCornerRadius(12.5);
     bigView->layer().setMasksToBounds(true);
-    gradientView = ui::make<ui::ImageView>(ui::Image::named("menuTitle"));
+    gradientView = ui::make<ui::ImageView>(HudArt("menuTitle"));
     gradientView->setName("gradientView");
     closeButton = ui::make<ui::Button>();
     closeButton->setName("closeButton");
-    closeButton->setImage(ui::Image::named("closeDinner"));
+    closeButton->setImage(HudArt("closeDinner"));
     closeButton->addAction(ui::kTouchUpInside, [this](ui::Control&) { closeButtonTapped(); });
 
     std::array<std::shared_ptr<LittleButtonDinner>*, 6> slots = {&firstButton, &secondButton, &thirdButton,
