@@ -198,7 +198,16 @@ void CollectionView::computeLayout()
         along += vertical ? in.bottom : in.right;
         frames_.push_back(std::move(frames));
     }
-    setContentSize(vertical ? Size{b.width, along} : Size{along, b.height});
+    Size content = vertical ? Size{b.width, along} : Size{along, b.height};
+    if (layout_.rightToLeft) {
+        auto mirror = [&](Rect& r) { r.origin.x = content.width - r.origin.x - r.size.width; };
+        for (auto& section : frames_)
+            for (auto& r : section)
+                mirror(r);
+        for (auto& r : headerFrames_)
+            mirror(r);
+    }
+    setContentSize(content);
 }
 
 Rect CollectionView::frameForItem(IndexPath p) const

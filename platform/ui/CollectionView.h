@@ -68,6 +68,8 @@ struct FlowLayout {
     double minimumInteritemSpacing = 10;
     EdgeInsets sectionInset;
     Size headerReferenceSize;
+    // Items run from the right edge of the content leftwards, whatever the language.
+    bool rightToLeft = false;
 };
 
 class CollectionView : public ScrollView {

@@ -75,22 +75,21 @@ void ScrollView::stopScrolling()
     decelerating_ = false;
 }
 
-void ScrollView::animateTo(Point target, bool endsDeceleration)
+void ScrollView::animateTo(Point target, bool endsDeceleration, double duration, TimingCurve curve)
 {
     stopScrolling();
     Point start = contentOffset();
     double t0 = Now();
-    const double duration = 0.3;
     decelerating_ = endsDeceleration;
     std::weak_ptr<View> weak = weak_from_this();
-    motion_ = Timer::scheduledTimer(1.0 / 60, true, [weak, start, target, t0, endsDeceleration, duration](Timer& t) {
+    motion_ = Timer::scheduledTimer(1.0 / 60, true, [weak, start, target, t0, endsDeceleration, duration, curve](Timer& t) {
         auto self = std::static_pointer_cast<ScrollView>(weak.lock());
         if (!self) {
             t.invalidate();
             return;
         }
-        double p = std::min(1.0, (Now() - t0) / duration);
-        double e = ApplyTimingCurve(TimingCurve::EaseInOut, p);
+        double p = duration > 0 ? std::min(1.0, (Now() - t0) / duration) : 1.0;
+        double e = ApplyTimingCurve(curve, p);
         self->setContentOffset({start.x + (target.x - start.x) * e, start.y + (target.y - start.y) * e});
         if (p >= 1) {
             t.invalidate();
@@ -115,6 +114,8 @@ void ScrollView::setContentOffset(Point p, bool animated)
     }
     animateTo(p, false);
 }
+
+void ScrollView::glideContentOffset(Point p, double seconds) { animateTo(p, false, seconds, TimingCurve::Linear); }
 
 void ScrollView::scrollRectToVisible(Rect r, bool animated)
 {

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/ui/Animation.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/View.h"
 
@@ -39,6 +40,8 @@ public:
     void setContentOffset(Point p);
     // Animated: 0.3 s, didScroll on every step, then didEndScrollingAnimation.
     void setContentOffset(Point p, bool animated);
+    // Animated at an even speed over the given seconds (a strip that glides step by step).
+    void glideContentOffset(Point p, double seconds);
     EdgeInsets contentInset() const { return inset_; }
     void setContentInset(EdgeInsets i);
     // The offsets the content may rest at.
@@ -78,7 +81,8 @@ private:
     void init();
     void handlePan(PanGestureRecognizer& g);
     void startDeceleration(Point velocity);
-    void animateTo(Point target, bool endsDeceleration);
+    void animateTo(Point target, bool endsDeceleration, double duration = 0.3,
+                   TimingCurve curve = TimingCurve::EaseInOut);
     Point clamp(Point p) const;
     Size contentSize_;
     EdgeInsets inset_;

@@ -1,7 +1,8 @@
 // The HUD screens in the whole app, headless, with the game thread running and joined to a
 // test server on 127.0.0.1 in this process: the server shows a notification, offers the
-// spawn places and opens the player list with its GUI-JSON packets; the test plays them on
-// the kit's clock, and the server must receive the app's answers once, from this client.
+// spawn places, opens the player list and the diner with its GUI-JSON packets; the test
+// plays them on the kit's clock, and the server must receive the app's answers once, from
+// this client.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/screens/hud/DinnerViewController.h"
 #include "app/screens/hud/HudScreens.h"
 #include "app/screens/hud/NotificationView.h"
 #include "app/screens/hud/SpawnLocationViewController.h"
@@ -162,4 +164,21 @@ TEST_F(ServerDrivesHudScreens, ThePlayerListAsksTheServerForTheListAndFillsFromI
             posted.push_back(p.json);
     EXPECT_EQ(posted, (Strings{R"({"t":1})", R"({"t":1})", R"({"t":1})", R"({"t":2})"}));
     EXPECT_LE(playerListRequests().size(), 2u) << "the native game sends at most one request in 3 s";
+}
+
+TEST_F(ServerDrivesHudScreens, TheDinerOrderReachesTheServerOnceAndTheScreenCloses)
+{
+    auto d = Open<DinnerViewController>(GUIID::DIALOG_DINER, R"({"o":1,"m":400})", 0.1);
+    ASSERT_NE(d, nullptr) << "the server's packet opens the diner";
+    ASSERT_TRUE(Send(GUIID::DIALOG_DINER, R"({"m":99999})"));
+    Settle();
+    EXPECT_EQ(d->money, 400) << "later data changes nothing";
+    for (LittleButtonDinner* meal : {d->firstButton.get(), d->fifthButton.get(), d->sixthButton.get()})
+        ASSERT_TRUE(Tap(meal));
+    EXPECT_EQ(d->leftLabel->text(), "Общая стоимость: 230 рублей");
+    ASSERT_TRUE(Tap(d->payButton.get()));
+    ASSERT_TRUE(ServerGot(GUIID::DIALOG_DINER, 1)) << "the server gets the order";
+    ASSERT_TRUE(FramesUntil([] { return GUIManager::shared().screen(GUIID::DIALOG_DINER) == nullptr; }));
+    Settle();
+    EXPECT_EQ(ReceivedTexts(GUIID::DIALOG_DINER), Strings{R"({"r":49,"t":1})"});
 }

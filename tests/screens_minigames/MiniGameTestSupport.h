@@ -19,7 +19,8 @@ struct JobPost {
 
 class JobGame {
 public:
-    explicit JobGame(uint64_t seed)
+    explicit JobGame(uint64_t seed, double widthPoints = 844, double heightPoints = 390)
+        : h(widthPoints, heightPoints)
     {
         RegisterMiniGameScreens();
         minigames::SeedRandom(seed);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "app/screens/minigames/DanceViewController.h"
 #include "app/screens/minigames/HaxViewController.h"
 #include "app/screens/minigames/MiniGameKit.h"
 #include "app/screens/minigames/PipesViewController.h"
@@ -181,4 +182,46 @@ TEST_F(ServerOpensMiniGames, EachGamePlayedToAPassAndAFailSendsTheServerOneResul
             EXPECT_EQ(received[before].sender, client);
         }
     }
+}
+
+// The dance game does not close itself: it reports every judged tap, and its result when
+// the time runs out, and the server closes it.
+TEST_F(ServerOpensMiniGames, TheDanceGameReportsItsTapsAndItsResultAndTheServerClosesIt)
+{
+    const PeerAddress client = Joined()->address;
+    const int raw = GUIManager::rawValue(GUIID::DIALOG_DANCE);
+    const size_t before = gWorld->join->GuiJsonReceived().size();
+    gWorld->posts.clear();
+    minigames::SeedRandom(5);
+    ASSERT_TRUE(gWorld->join->SendGuiJson(client, static_cast<uint16_t>(raw), R"({"o":1,"ti":8,"e":0,"ne":10,"g":5,"ng":100})"));
+    ASSERT_TRUE(FramesUntil([] { return GUIManager::shared().screen(GUIID::DIALOG_DANCE) != nullptr; }));
+    auto d = std::dynamic_pointer_cast<DanceViewController>(GUIManager::shared().interfaces[raw]);
+    ASSERT_NE(d, nullptr);
+    DanceView& v = *d->mainView;
+    // Just after the circle's first move: a tap on its button hits, another button misses.
+    ASSERT_TRUE(AdvanceUntil([&] { return v.circle().type.has_value(); }, 0.02, 10));
+    const MoveButton::MoveType shown = *v.circle().type;
+    MoveButton* hit = nullptr;
+    MoveButton* miss = nullptr;
+    for (MoveButton* b : {&v.handLeft(), &v.handRight(), &v.legLeft(), &v.legRight()})
+        (b->type == shown ? hit : miss) = b;
+    ASSERT_TRUE(hit && miss);
+    ASSERT_TRUE(Tap(hit));
+    ASSERT_TRUE(Tap(miss));
+    ASSERT_TRUE(AdvanceUntil([] { return gWorld->posts.size() == 3; }, 0.05, 10));
+    ASSERT_TRUE(FramesUntil([&] { return ReceivedFor(GUIID::DIALOG_DANCE, before) == 3; })) << "the server gets all three";
+    const auto& received = gWorld->join->GuiJsonReceived();
+    const std::vector<std::string> expected = {R"({"t":1})", R"({"t":2})", R"({"cl":1,"b":5,"e":5})"};
+    for (size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_EQ(received[before + k].screen, raw);
+        EXPECT_EQ(received[before + k].text, expected[k]);
+        EXPECT_EQ(received[before + k].sender, client);
+    }
+    EXPECT_NE(GUIManager::shared().screen(GUIID::DIALOG_DANCE), nullptr) << "the game waits for the server";
+    ASSERT_TRUE(gWorld->join->SendGuiJson(client, static_cast<uint16_t>(raw), R"({"c":1})"));
+    ASSERT_TRUE(FramesUntil([] { return GUIManager::shared().screen(GUIID::DIALOG_DANCE) == nullptr; }));
+    Advance(30);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(Frame());
+    EXPECT_EQ(gWorld->posts.size(), 3u) << "a closed game sends nothing more";
 }

@@ -159,6 +159,28 @@ TEST(List, HorizontalCollectionsScrollSideways)
     EXPECT_EQ(c->cellForItem({0, 0}), nullptr);
 }
 
+TEST(List, RightToLeftCollectionsStartAtTheRightEndOfTheContent)
+{
+    uiharness::UiHarness h(300, 100);
+    FlowLayout fl;
+    fl.scrollDirection = ScrollDirection::Horizontal;
+    fl.itemSize = {100, 100};
+    fl.minimumLineSpacing = 10;
+    fl.rightToLeft = true;
+    auto c = make<CollectionView>(Rect{0, 0, 300, 100}, fl);
+    c->registerCell<CollectionViewCell>("Item");
+    Items items;
+    items.count = 10;
+    c->setDataSource(&items);
+    h.showView(c);
+    EXPECT_EQ(c->contentSize().width, 1090);
+    EXPECT_EQ(c->frameForItem({0, 0}), Rect(990, 0, 100, 100));
+    EXPECT_EQ(c->frameForItem({0, 9}), Rect(0, 0, 100, 100));
+    EXPECT_EQ(c->indexPathForItem({1000, 50}), (IndexPath{0, 0}));
+    EXPECT_NE(c->cellForItem({0, 9}), nullptr) << "the start of the content shows the last items";
+    EXPECT_EQ(c->cellForItem({0, 0}), nullptr);
+}
+
 TEST(List, DraggingScrollsAndPagingSnapsToPages)
 {
     uiharness::UiHarness h(300, 200);

@@ -60,8 +60,83 @@ std::shared_ptr<ui::Image> HudPlacePicture(int id)
     });
 }
 
+// Signed distance in pixels to a rounded box centred at (cx, cy) with half sizes hx, hy.
+double HudBox(double px, double py, double cx, double cy, double hx, double hy, double r)
+{
+    const double qx = std::fabs(px - cx) - (hx - r), qy = std::fabs(py - cy) - (hy - r);
+    return std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - r;
+}
+
+HudRgba HudOver(HudRgba under, HudRgba top, double cover)
+{
+    const double a = top.a * cover;
+    return {HudMix(under.r, top.r, a), HudMix(under.g, top.g, a), HudMix(under.b, top.b, a),
+            std::max(under.a, a)};
+}
+
+const HudRgba kCrust{0.86, 0.60, 0.28, 1};
+const HudRgba kCrustDark{0.66, 0.40, 0.16, 1};
+const HudRgba kSausage{0.72, 0.26, 0.18, 1};
+
+// The diner's meals and drinks on a 100 x 100 grid, each its own simple shape.
+std::shared_ptr<ui::Image> HudMealPicture(const std::string& name)
+{
+    return DrawHudArt(100, 100, [name](double x, double y) -> HudRgba {
+        const double px = x * 100, py = y * 100;
+        HudRgba c{0, 0, 0, 0};
+        if (name == "hotdog") {
+            c = HudOver(c, kCrust, HudCover(HudBox(px, py, 50, 58, 42, 16, 16)));
+            c = HudOver(c, kSausage, HudCover(HudBox(px, py, 50, 48, 46, 8, 8)));
+            const double zig = 48 + 3 * std::sin(px * 0.6);
+            if (px > 14 && px < 86)
+                c = HudOver(c, {0.98, 0.82, 0.15, 1}, HudCover(std::fabs(py - zig) - 1.2));
+        } else if (name == "cheburek") {
+            const double d = std::max(std::hypot(px - 50, py - 64) - 40, py - 64);
+            c = HudOver(c, kCrust, HudCover(d));
+            for (double a = 0.3; a < 3.0; a += 0.35)
+                c = HudOver(c, kCrustDark, HudCover(std::hypot(px - 50 - 34 * std::cos(a), py - 64 + 34 * std::sin(a)) - 2));
+        } else if (name == "pie") {
+            c = HudOver(c, kCrustDark, HudCover(std::hypot((px - 50) / 1.6, py - 58) - 22));
+            c = HudOver(c, kCrust, HudCover(std::hypot((px - 50) / 1.6, py - 54) - 19));
+        } else if (name == "sausage") {
+            c = HudOver(c, kSausage, HudCover(HudBox(px, py, 50, 52, 46, 9, 9)));
+            c = HudOver(c, kCrust, HudCover(HudBox(px, py, 50, 52, 34, 16, 12)));
+            for (double k : {-18.0, 0.0, 18.0})
+                c = HudOver(c, kCrustDark, HudCover(std::fabs(px - 50 - k + (py - 52) * 0.4) - 1.5) *
+                                               (std::fabs(py - 52) < 12 ? 1 : 0));
+        } else {
+            // A cup: coffee dark, tea amber, a handle on the right and a wisp of steam.
+            const HudRgba drink = name == "coffee" ? HudRgba{0.36, 0.20, 0.10, 1} : HudRgba{0.85, 0.52, 0.12, 1};
+            c = HudOver(c, {1, 1, 1, 1}, HudCover(std::fabs(std::hypot(px - 72, py - 58) - 9) - 3));
+            c = HudOver(c, {1, 1, 1, 1}, HudCover(HudBox(px, py, 46, 60, 24, 22, 8)));
+            c = HudOver(c, drink, HudCover(HudBox(px, py, 46, 44, 20, 4, 3)));
+            if (py < 34 && py > 8)
+                c = HudOver(c, {1, 1, 1, 0.6}, HudCover(std::fabs(px - 46 - 4 * std::sin(py * 0.35)) - 1.5));
+        }
+        return c;
+    });
+}
+
 std::shared_ptr<ui::Image> DrawnHudArt(const std::string& name)
 {
+    if (name == "hotdog" || name == "cheburek" || name == "pie" || name == "sausage" || name == "coffee" ||
+        name == "tea")
+        return HudMealPicture(name);
+    if (name == "menuTitle")
+        return DrawHudArt(200, 20, [](double x, double) -> HudRgba {
+            return {HudMix(0.886, 0.10, x), HudMix(0.192, 0.10, x), HudMix(0.047, 0.12, x), 0.95};
+        });
+    if (name == "toBuy")
+        return DrawHudArt(40, 40, [](double x, double y) -> HudRgba {
+            const double px = x * 40, py = y * 40;
+            // A basket: a tapered body, a handle arch and two wheels.
+            const double body = HudBox(px, py, 21, 20, 13 - (py - 13) * 0.2, 7, 2);
+            const double handle = std::max(std::fabs(px - 6) - 1.5, std::fabs(py - 10) - 5);
+            const double wheels = std::min(std::hypot(px - 14, py - 32) - 3, std::hypot(px - 28, py - 32) - 3);
+            return {1, 1, 1, std::max({HudCover(body), HudCover(handle), HudCover(wheels)})};
+        });
+    if (name == "closeDinner")
+        return DrawnHudArt("close");
     const std::string place = "spawn_location_res_";
     if (name.rfind(place, 0) == 0 && name.size() == place.size() + 1 && name.back() >= '0' && name.back() <= '7')
         return HudPlacePicture(name.back() - '0');

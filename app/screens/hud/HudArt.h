@@ -1,8 +1,8 @@
 #pragma once
 // The pictures of the HUD screens by asset name. The app's image of that name when it has
 // one; otherwise a plain stand-in drawn here (place pictures, lock, highlight, red circle,
-// button background, backdrop, close cross, magnifier), so that a build without the
-// artwork still reads well. Other names give the kit's missing image. UI thread.
+// button background, backdrop, close cross, magnifier, the diner's meals, title strip and
+// cart), so that a build without the artwork still reads well. Other names give the kit's missing image. UI thread.
 
 #include <memory>
 #include <string>

@@ -1,5 +1,6 @@
 #include "app/screens/hud/HudScreens.h"
 
+#include "app/screens/hud/DinnerViewController.h"
 #include "app/screens/hud/NotificationView.h"
 #include "app/screens/hud/SpawnLocationViewController.h"
 #include "app/screens/hud/TabViewController.h"
@@ -14,6 +15,9 @@ void RegisterHudScreens()
     NotificationBanners::setShowHandler([](const std::string& json) { NotificationView::show(json); });
     GUIManager::registerScreen("SpawnLocationViewController", [](const std::string& json, const Choice&) {
         return std::make_shared<SpawnLocationViewController>(json);
+    });
+    GUIManager::registerScreen("DinnerViewController", [](const std::string& json, const Choice&) {
+        return std::make_shared<DinnerViewController>(json);
     });
     GUIManager::registerScreen("TabViewController",
                                [](const std::string&, const Choice&) { return std::make_shared<TabViewController>(); });

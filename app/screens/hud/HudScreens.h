@@ -1,5 +1,5 @@
 #pragma once
-// The in-world HUD screens: notification banners, spawn-place choice, player list.
+// The in-world HUD screens: notification banners, spawn-place choice, player list, diner.
 
 // Registers the screens' class names with the screen router and installs the banner
 // handler for NOTIFICATION open messages.

@@ -5,6 +5,7 @@
 #include <map>
 #include <random>
 
+#include "app/screens/minigames/DanceViewController.h"
 #include "app/screens/minigames/HaxViewController.h"
 #include "app/screens/minigames/PipesViewController.h"
 #include "app/screens/minigames/ViewControllerForSawmill.h"
@@ -143,7 +144,54 @@ void drawAlert(ui::Canvas& c, Rect b)
     c.fillRect({disc.midX() - w * 0.07, disc.y() + w * 0.66, w * 0.14, w * 0.14}, Color::white());
 }
 
+// The dance moves: an open hand, or a leg with its shoe; a left one is the right one mirrored.
+void drawMove(ui::Canvas& c, Rect b, bool leg, bool left)
+{
+    double w = std::min(b.width(), b.height());
+    Rect u{b.midX() - w / 2, b.midY() - w / 2, w, w};
+    auto at = [&](double x, double y, double rw, double rh) {
+        double fx = left ? 1 - x - rw : x;
+        return Rect{u.x() + fx * w, u.y() + y * w, rw * w, rh * w};
+    };
+    const Color skin = Color::white();
+    if (!leg) {
+        c.fillPath(ui::BezierPath::roundedRect(at(0.28, 0.42, 0.42, 0.42), w * 0.1), skin);
+        const double tops[4] = {0.16, 0.1, 0.12, 0.2};
+        for (int k = 0; k < 4; ++k)
+            c.fillPath(ui::BezierPath::roundedRect(at(0.29 + k * 0.105, tops[k], 0.085, 0.4), w * 0.04), skin);
+        c.fillPath(ui::BezierPath::roundedRect(at(0.12, 0.44, 0.22, 0.09), w * 0.04), skin);
+        return;
+    }
+    c.fillPath(ui::BezierPath::roundedRect(at(0.4, 0.08, 0.18, 0.6), w * 0.06), skin);
+    c.fillPath(ui::BezierPath::roundedRect(at(0.4, 0.62, 0.42, 0.2), w * 0.09), Color::rgb(255, 99, 24));
+}
+
 }  // namespace
+
+std::shared_ptr<ui::Image> GameImage(const std::string& name)
+{
+    auto image = ui::Image::named(name);
+    if (!image->isMissing() || (name != "danceButtonGradient" && name != "danceLineGradient"))
+        return image;
+    static std::map<std::string, std::shared_ptr<ui::Image>> drawn;
+    auto& made = drawn[name];
+    if (!made) {
+        // Orange on the left to red on the right, a little darker at the bottom.
+        const int w = 64, h = 16;
+        std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) {
+                const double x = (i + 0.5) / w, shade = 1 - 0.15 * (j + 0.5) / h;
+                uint8_t* p = &px[(static_cast<size_t>(j) * w + i) * 4];
+                p[0] = static_cast<uint8_t>((255 - 29 * x) * shade);
+                p[1] = static_cast<uint8_t>((99 - 50 * x) * shade);
+                p[2] = static_cast<uint8_t>((24 - 12 * x) * shade);
+                p[3] = 255;
+            }
+        made = ui::Image::fromRGBA(w, h, px.data(), px.size(), 1.0);
+    }
+    return made;
+}
 
 ArtView::ArtView(std::string art) : art_(std::move(art)) {}
 
@@ -183,8 +231,10 @@ void ArtView::draw(ui::Canvas& c, const ui::Rect&)
         drawBackdrop(c, b);
     else if (art_ == "log")
         drawLog(c, b);
-    else if (art_ == "alert")
+    else if (art_ == "alert" || art_ == "alertDance")
         drawAlert(c, b);
+    else if (art_ == "handLeft" || art_ == "handRight" || art_ == "legLeft" || art_ == "legRight")
+        drawMove(c, b, art_.rfind("leg", 0) == 0, art_.find("Left") != std::string::npos);
     c.restore();
 }
 
@@ -203,6 +253,9 @@ void RegisterMiniGameScreens()
     });
     GUIManager::registerScreen("WireViewController", [](const std::string& json, const Choice&) {
         return std::make_shared<WireViewController>(json);
+    });
+    GUIManager::registerScreen("DanceViewController", [](const std::string& json, const Choice&) {
+        return std::make_shared<DanceViewController>(json);
     });
     GUIManager::registerScreen("PipesViewController", [](const std::string&, const Choice&) {
         return std::make_shared<PipesViewController>();

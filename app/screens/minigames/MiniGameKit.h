@@ -9,6 +9,7 @@
 
 #include "app/screens/shared/ShuffledCopy.h"
 #include "app/shell/GUIManager.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/View.h"
 
 // Registers the job screens' class names with the screen router.
@@ -32,8 +33,13 @@ std::vector<T> shuffledCopy(const std::vector<T>& items)
 // Posts the result under the id and asks the router to close the screen.
 void SendResultAndClose(GUIManager::GUIID id, const std::string& json);
 
+// A bitmap by asset name for the games' button and line backgrounds: the app's image when
+// it has one, else a drawn orange-to-red gradient for "danceButtonGradient" and
+// "danceLineGradient"; other names give the kit's missing image.
+std::shared_ptr<ui::Image> GameImage(const std::string& name);
+
 // A picture by asset name: the app's image when it has one, else a drawn shape for the
-// names the games use ("saw", "redWire", "pipeCorner", ...). Mirrored flips it left-right.
+// names the games use ("saw", "redWire", "pipeCorner", "handLeft", ...). Mirrored flips it left-right.
 class ArtView : public ui::View {
 public:
     explicit ArtView(std::string art = {});

@@ -1,0 +1,376 @@
+// The diner.
+//   1. the meals and the open message
+//   2. the meal button and the pay button
+//   3. the screen: views, the two layouts, the backgrounds
+//   4. choosing, paying, leaving
+#include "app/screens/hud/DinnerViewController.h"
+
+#include "app/screens/hud/HudArt.h"
+#include "app/shell/GamePost.h"
+#include "platform/ui/Codable.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Layer.h"
+#include "src/core/DebugLog.h"
+
+using ui::Color;
+using GUIID = GUIManager::GUIID;
+
+namespace {
+
+const Color kDinnerOrange{0.8863, 0.1922, 0.0471, 1};
+const Color kMealName{1.0, 0.3882, 0.0941, 1};
+
+template <class T>
+std::shared_ptr<T> Part(const std::shared_ptr<T>& v, ui::View& parent, const char* name)
+{
+    v->setTranslatesAutoresizingMaskIntoConstraints(false);
+    v->setName(name);
+    parent.addSubview(v);
+    return v;
+}
+
+std::shared_ptr<ui::Label> SmallWhiteLabel(double size)
+{
+    auto l = ui::make<ui::Label>();
+    l->setFont(ui::Font::named("Montserrat-Bold", size));
+    l->setTextColor(Color::white());
+    l->setTextAlignment(ui::TextAlignment::Natural);
+    l->setAdjustsFontSizeToFitWidth(true);
+    return l;
+}
+
+}  // namespace
+
+// ---- 1. the meals and the open message ----
+
+const std::array<DinnerViewController::Meal, 6>& DinnerViewController::meals()
+{
+    static const std::array<Meal, 6> list = {{
+        {"Хот-дог", 120, 5, "hotdog"},
+        {"Чебурек", 230, 10, "cheburek"},
+        {"Пирожок", 320, 15, "pie"},
+        {"Сосиска в тесте", 580, 20, "sausage"},
+        {"Кофе", 80, 3, "coffee"},
+        {"Чай", 30, 2, "tea"},
+    }};
+    return list;
+}
+
+std::optional<DinnerViewController::DinnerIncomingJSON> DinnerViewController::DinnerIncomingJSON::decode(
+    const std::string& json)
+{
+    try {
+        DinnerIncomingJSON d;
+        codable::Object::parse(json).get("m", d.m);
+        return d;
+    } catch (const codable::DecodingError& e) {
+        DebugLog("[Debug]: DinnerViewController: %s\n", e.what());
+        return std::nullopt;
+    }
+}
+
+// ---- 2. the meal button and the pay button ----
+
+LittleButtonDinner::LittleButtonDinner() : ui::Button(ui::Rect{})
+{
+    setBackgroundColor(Color{0, 0, 0, 0.5});
+    layer().setCornerRadius(12.5);
+    layer().setBorderWidth(0);
+    imgeView = Part(ui::make<ui::ImageView>(), *this, "imgeView");
+    imgeView->setContentMode(ui::ContentMode::ScaleAspectFit);
+    nameLabel = Part(SmallWhiteLabel(13.5), *this, "nameLabel");
+    nameLabel->setTextColor(kMealName);
+    priceLabel = Part(SmallWhiteLabel(10), *this, "priceLabel");
+    satietyLabel = Part(SmallWhiteLabel(10), *this, "satietyLabel");
+    for (auto* v : {static_cast<ui::View*>(imgeView.get()), static_cast<ui::View*>(nameLabel.get()),
+                    static_cast<ui::View*>(priceLabel.get()), static_cast<ui::View*>(satietyLabel.get())})
+        v->setUserInteractionEnabled(false);
+    ui::LayoutConstraint::activate({
+        imgeView->leadingAnchor().equalTo(leadingAnchor(), 20),
+        imgeView->topAnchor().equalTo(topAnchor(), 20),
+        imgeView->bottomAnchor().equalTo(bottomAnchor(), -10),
+        imgeView->widthAnchor().equalTo(widthAnchor(), 0.3468, 0),
+        nameLabel->topAnchor().equalTo(topAnchor(), 20),
+        nameLabel->leadingAnchor().equalTo(imgeView->trailingAnchor(), 15),
+        nameLabel->widthAnchor().equalTo(widthAnchor(), 0.45, 0),
+        nameLabel->heightAnchor().equalTo(heightAnchor(), 0.16, 0),
+        priceLabel->leadingAnchor().equalTo(nameLabel->leadingAnchor()),
+        priceLabel->topAnchor().equalTo(nameLabel->bottomAnchor(), 5),
+        priceLabel->widthAnchor().equalTo(widthAnchor(), 0.4072, 0),
+        priceLabel->heightAnchor().equalTo(heightAnchor(), 0.1081, 0),
+        satietyLabel->leadingAnchor().equalTo(priceLabel->leadingAnchor()),
+        satietyLabel->topAnchor().equalTo(priceLabel->bottomAnchor(), 5),
+        satietyLabel->widthAnchor().equalTo(widthAnchor(), 0.302, 0),
+        satietyLabel->heightAnchor().equalTo(heightAnchor(), 0.1081, 0),
+    });
+}
+
+void LittleButtonDinner::configure(const std::string& name, int p, int s, const std::string& image)
+{
+    price = p;
+    satiety = s;
+    nameLabel->setText(name);
+    priceLabel->setText("Стоимость: " + std::to_string(p) + " ₽");
+    satietyLabel->setText("Сытость: " + std::to_string(s) + " ед.");
+    imgeView->setImage(HudArt(image));
+}
+
+BuyMealDinnerButton::BuyMealDinnerButton() : ui::Button(ui::Rect{})
+{
+    layer().setMasksToBounds(true);
+    layer().setCornerRadius(7.5);
+    buyViewImage = Part(ui::make<ui::ImageView>(HudArt("toBuy")), *this, "buyViewImage");
+    buyViewImage->setContentMode(ui::ContentMode::ScaleAspectFit);
+    buyLabel = Part(ui::make<ui::Label>(), *this, "buyLabel");
+    buyLabel->setText("Купить");
+    buyLabel->setFont(ui::Font::named("Montserrat-Bold", 13));
+    buyLabel->setTextAlignment(ui::TextAlignment::Left);
+    buyLabel->setAdjustsFontSizeToFitWidth(true);
+    buyViewImage->setUserInteractionEnabled(false);
+    buyLabel->setUserInteractionEnabled(false);
+    ui::LayoutConstraint::activate({
+        buyViewImage->trailingAnchor().equalTo(centerXAnchor(), -10),
+        buyViewImage->centerYAnchor().equalTo(centerYAnchor()),
+        buyViewImage->heightAnchor().equalTo(heightAnchor(), 0.6, 0),
+        buyViewImage->widthAnchor().equalToConstant(30),
+        buyLabel->leadingAnchor().equalTo(centerXAnchor()),
+        buyLabel->centerYAnchor().equalTo(centerYAnchor()),
+        buyLabel->heightAnchor().equalTo(heightAnchor(), 0.6, 0),
+        buyLabel->widthAnchor().equalToConstant(70),
+    });
+    setDisabledLook();
+}
+
+void BuyMealDinnerButton::setEnabledLook()
+{
+    setEnabled(true);
+    buyLabel->setTextColor(Color::white());
+    buyViewImage->setAlpha(1);
+    setBackgroundColor(kDinnerOrange);
+}
+
+void BuyMealDinnerButton::setDisabledLook()
+{
+    setEnabled(false);
+    buyLabel->setTextColor(Color::white(1, 0.5));
+    buyViewImage->setAlpha(0.5);
+    setBackgroundColor(kDinnerOrange.withAlpha(0.5));
+}
+
+// ---- 3. the screen ----
+
+DinnerViewController::DinnerViewController(const std::string& json)
+{
+    guiId = GUIID::DIALOG_DINER;
+    dismissTouches = true;
+    bigView = ui::make<ui::View>();
+    bigView->setName("bigView");
+    bigView->layer().setCornerRadius(12.5);
+    bigView->layer().setMasksToBounds(true);
+    gradientView = ui::make<ui::ImageView>(HudArt("menuTitle"));
+    gradientView->setName("gradientView");
+    closeButton = ui::make<ui::Button>();
+    closeButton->setName("closeButton");
+    closeButton->setImage(HudArt("closeDinner"));
+    closeButton->addAction(ui::kTouchUpInside, [this](ui::Control&) { closeButtonTapped(); });
+
+    std::array<std::shared_ptr<LittleButtonDinner>*, 6> slots = {&firstButton, &secondButton, &thirdButton,
+                                                                  &fouthButton, &fifthButton, &sixthButton};
+    static const char* const names[6] = {"firstButton", "secondButton", "thirdButton",
+                                         "fouthButton", "fifthButton",  "sixthButton"};
+    for (size_t tag = 0; tag < slots.size(); ++tag) {
+        auto b = ui::make<LittleButtonDinner>();
+        const Meal& m = meals()[tag];
+        b->configure(m.name, m.price, m.satiety, m.image);
+        b->setTag(static_cast<int>(tag));
+        b->setName(names[tag]);
+        LittleButtonDinner* raw = b.get();
+        b->addAction(ui::kTouchUpInside, [this, raw](ui::Control&) { selectMeal(*raw); });
+        *slots[tag] = b;
+    }
+
+    payButton = ui::make<BuyMealDinnerButton>();
+    payButton->setName("payButton");
+    payButton->addAction(ui::kTouchUpInside, [this](ui::Control&) { payButtonTapped(); });
+    leftGradient = ui::make<ui::View>();
+    leftGradient->setName("leftGradient");
+    leftGradient->layer().setCornerRadius(15);
+    leftGradient->layer().setMasksToBounds(true);
+    leftLabel = ui::make<ui::Label>();
+    leftLabel->setName("leftLabel");
+    leftLabel->layer().setCornerRadius(15);
+    leftLabel->layer().setMasksToBounds(true);
+    leftLabel->setFont(ui::Font::named("Montserrat-Bold", 10));
+    leftLabel->setTextColor(Color::white());
+    leftLabel->setTextAlignment(ui::TextAlignment::Center);
+
+    // Without a usable money value nothing can be paid for; the player can still leave.
+    if (auto in = DinnerIncomingJSON::decode(json)) {
+        data = in->m;
+        money = in->m;
+    }
+}
+
+std::array<LittleButtonDinner*, 6> DinnerViewController::mealButtons() const
+{
+    return {firstButton.get(), secondButton.get(), thirdButton.get(),
+            fouthButton.get(), fifthButton.get(),  sixthButton.get()};
+}
+
+void DinnerViewController::viewDidLoad()
+{
+    ui::View& root = view();
+    bool compact = root.traitCollection().vertical == ui::SizeClass::Compact;
+    for (const std::shared_ptr<ui::View>& v : {std::static_pointer_cast<ui::View>(bigView),
+                                               std::static_pointer_cast<ui::View>(closeButton)}) {
+        v->setTranslatesAutoresizingMaskIntoConstraints(false);
+        root.addSubview(v);
+    }
+    std::vector<std::shared_ptr<ui::View>> inPanel = {gradientView, firstButton, secondButton, thirdButton,
+                                                      fouthButton,  fifthButton, sixthButton,  payButton,
+                                                      leftGradient, leftLabel};
+    for (auto& v : inPanel) {
+        v->setTranslatesAutoresizingMaskIntoConstraints(false);
+        bigView->addSubview(v);
+    }
+    ui::View& panel = *bigView;
+    auto& first = *firstButton;
+    auto& second = *secondButton;
+    auto& third = *thirdButton;
+    ui::LayoutConstraint::activate({
+        panel.centerXAnchor().equalTo(root.centerXAnchor()),
+        panel.centerYAnchor().equalTo(root.centerYAnchor()),
+        panel.widthAnchor().equalTo(root.widthAnchor(), compact ? 0.75 : 0.78646, 0),
+        panel.heightAnchor().equalTo(root.heightAnchor(), compact ? 0.65 : 0.5, 0),
+        gradientView->centerXAnchor().equalTo(panel.centerXAnchor()),
+        gradientView->topAnchor().equalTo(panel.topAnchor(), -1),
+        gradientView->widthAnchor().equalTo(panel.widthAnchor()),
+        gradientView->heightAnchor().equalTo(panel.heightAnchor(), 0.115, 0),
+        closeButton->centerYAnchor().equalTo(gradientView->centerYAnchor()),
+        closeButton->trailingAnchor().equalTo(panel.trailingAnchor(), -20),
+        closeButton->widthAnchor().equalTo(panel.widthAnchor(), 0.0162, 0),
+        compact ? closeButton->heightAnchor().equalTo(panel.heightAnchor(), 0.0406, 0)
+                : closeButton->heightAnchor().equalTo(closeButton->widthAnchor()),
+        second.centerXAnchor().equalTo(panel.centerXAnchor()),
+        second.topAnchor().equalTo(gradientView->bottomAnchor(), 20),
+        second.widthAnchor().equalTo(panel.widthAnchor(), 0.296, 0),
+        second.heightAnchor().equalTo(panel.heightAnchor(), compact ? 0.2562 : 0.3, 0),
+        first.trailingAnchor().equalTo(second.leadingAnchor(), -16),
+        first.topAnchor().equalTo(second.topAnchor()),
+        first.widthAnchor().equalTo(second.widthAnchor()),
+        first.heightAnchor().equalTo(second.heightAnchor()),
+        third.leadingAnchor().equalTo(second.trailingAnchor(), 16),
+        third.topAnchor().equalTo(first.topAnchor()),
+        third.widthAnchor().equalTo(first.widthAnchor()),
+        third.heightAnchor().equalTo(first.heightAnchor()),
+        fouthButton->leadingAnchor().equalTo(first.leadingAnchor()),
+        fouthButton->topAnchor().equalTo(first.bottomAnchor(), 16),
+        fouthButton->widthAnchor().equalTo(first.widthAnchor()),
+        fouthButton->heightAnchor().equalTo(first.heightAnchor()),
+        fifthButton->centerXAnchor().equalTo(second.centerXAnchor()),
+        fifthButton->topAnchor().equalTo(first.bottomAnchor(), 16),
+        fifthButton->widthAnchor().equalTo(first.widthAnchor()),
+        fifthButton->heightAnchor().equalTo(first.heightAnchor()),
+        sixthButton->centerXAnchor().equalTo(third.centerXAnchor()),
+        sixthButton->topAnchor().equalTo(first.bottomAnchor(), 16),
+        sixthButton->widthAnchor().equalTo(first.widthAnchor()),
+        sixthButton->heightAnchor().equalTo(first.heightAnchor()),
+        payButton->centerXAnchor().equalTo(sixthButton->centerXAnchor()),
+        payButton->widthAnchor().equalTo(sixthButton->widthAnchor()),
+        payButton->heightAnchor().equalTo(panel.heightAnchor(), 0.1018, 0),
+        payButton->bottomAnchor().equalTo(panel.bottomAnchor(), -16),
+        leftGradient->centerYAnchor().equalTo(payButton->centerYAnchor()),
+        leftGradient->leadingAnchor().equalTo(first.leadingAnchor()),
+        leftGradient->trailingAnchor().equalTo(second.trailingAnchor()),
+        leftGradient->heightAnchor().equalTo(payButton->heightAnchor()),
+        leftLabel->centerYAnchor().equalTo(payButton->centerYAnchor()),
+        leftLabel->leadingAnchor().equalTo(first.leadingAnchor()),
+        leftLabel->trailingAnchor().equalTo(second.trailingAnchor()),
+        leftLabel->heightAnchor().equalTo(payButton->heightAnchor()),
+    });
+    if (!compact)
+        leftLabel->setFont(ui::Font::named("Montserrat-Bold", 13));
+    showTotal();
+}
+
+void DinnerViewController::viewDidAppear(bool)
+{
+    view().layoutIfNeeded();
+    auto panelBack = std::make_shared<ui::GradientLayer>();
+    panelBack->setFrame(bigView->bounds());
+    panelBack->setColors({Color{1.0 / 15, 1.0 / 15, 1.0 / 15, 0.87}, Color::white()});
+    panelBack->setLocations({1, 0});
+    panelBack->setStartPoint({0.25, 0.5});
+    panelBack->setEndPoint({1, 0.5});
+    bigView->layer().insertSublayer(panelBack, 0);
+
+    auto totalBack = std::make_shared<ui::GradientLayer>();
+    totalBack->setFrame(leftLabel->bounds());
+    totalBack->setColors({Color{0.067, 0.067, 0.067, 0.69}, Color{0.067, 0.067, 0.067, 0.1}});
+    totalBack->setStartPoint({0.25, 0.5});
+    totalBack->setEndPoint({0.75, 0.5});
+    leftGradient->layer().addSublayer(totalBack);
+}
+
+// ---- 4. choosing, paying, leaving ----
+
+void DinnerViewController::showTotal()
+{
+    leftLabel->setText("Общая стоимость: " + std::to_string(totalCost) + " рублей");
+}
+
+void DinnerViewController::selectMeal(LittleButtonDinner& meal)
+{
+    if (sent_)
+        return;
+    if (meal.isClicked) {
+        meal.layer().setBorderWidth(0);
+        totalCost -= meal.price;
+        meal.isChosen = 0;
+        --buttonsActive;
+    } else {
+        meal.layer().setBorderWidth(1);
+        meal.layer().setBorderColor(kDinnerOrange);
+        meal.isChosen = 1;
+        totalCost += meal.price;
+        ++buttonsActive;
+    }
+    showTotal();
+    meal.isClicked = !meal.isClicked;
+    if (buttonsActive >= 1 && totalCost <= money)
+        payButton->setEnabledLook();
+    else
+        payButton->setDisabledLook();
+}
+
+void DinnerViewController::payButtonTapped()
+{
+    // The button is disabled outside these bounds; checked again so a stray call never
+    // orders nothing or more than the money allows.
+    if (buttonsActive < 1 || totalCost > money)
+        return;
+    for (LittleButtonDinner* b : mealButtons())
+        if (b->isChosen == 1)
+            maskOrder |= 1 << b->tag();
+    codable::Writer w;
+    w.set("r", maskOrder).set("t", 1);
+    send(w.str());
+}
+
+void DinnerViewController::closeButtonTapped()
+{
+    codable::Writer w;
+    w.set("t", 0);
+    send(w.str());
+}
+
+// One message in the screen's life: a second tap before the router has removed the
+// screen sends nothing.
+void DinnerViewController::send(const std::string& json)
+{
+    if (sent_)
+        return;
+    sent_ = true;
+    PostJsonToGame(guiId, json);
+    GUIManager::shared().closeInterface(guiId);
+}

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include "HudTestSupport.h"
+#include "app/screens/hud/DinnerViewController.h"
+
+using GUIID = GUIManager::GUIID;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+struct Diner : HudHarness {
+    explicit Diner(const std::string& opening, double w = 844, double hgt = 390) : HudHarness(w, hgt)
+    {
+        d = open<DinnerViewController>(GUIID::DIALOG_DINER, opening);
+        h.settle();
+    }
+    bool pick(const char* meal) { return h.tap(h.findText(meal)); }
+    bool payable() { return d->payButton->isEnabled(); }
+    bool isOpen() const { return h.screen(GUIID::DIALOG_DINER) != nullptr; }
+    std::shared_ptr<DinnerViewController> d;
+};
+
+std::string Total(int roubles) { return "Общая стоимость: " + std::to_string(roubles) + " рублей"; }
+
+}  // namespace
+
+TEST(Diner, OpensWithTheSixMealsNothingChosenAndPayDisabled)
+{
+    Diner g(R"({"o":1,"m":500})");
+    ASSERT_NE(g.d, nullptr);
+    EXPECT_TRUE(g.d->dismissTouches);
+    EXPECT_EQ(g.d->money, 500);
+    const Strings names = {"Хот-дог", "Чебурек", "Пирожок", "Сосиска в тесте", "Кофе", "Чай"};
+    const Strings prices = {"Стоимость: 120 ₽", "Стоимость: 230 ₽", "Стоимость: 320 ₽",
+                            "Стоимость: 580 ₽", "Стоимость: 80 ₽",  "Стоимость: 30 ₽"};
+    const Strings satiety = {"Сытость: 5 ед.",  "Сытость: 10 ед.", "Сытость: 15 ед.",
+                             "Сытость: 20 ед.", "Сытость: 3 ед.",  "Сытость: 2 ед."};
+    const std::vector<LittleButtonDinner*> grid = {g.d->firstButton.get(), g.d->secondButton.get(),
+                                                   g.d->thirdButton.get(), g.d->fouthButton.get(),
+                                                   g.d->fifthButton.get(), g.d->sixthButton.get()};
+    for (size_t k = 0; k < grid.size(); ++k) {
+        EXPECT_EQ(grid[k]->tag(), static_cast<int>(k));
+        EXPECT_EQ(grid[k]->nameLabel->text(), names[k]);
+        EXPECT_EQ(grid[k]->priceLabel->text(), prices[k]);
+        EXPECT_EQ(grid[k]->satietyLabel->text(), satiety[k]);
+    }
+    // Row one left to right, then row two.
+    EXPECT_LT(grid[0]->frame().minX(), grid[1]->frame().minX());
+    EXPECT_LT(grid[1]->frame().minX(), grid[2]->frame().minX());
+    EXPECT_LT(grid[0]->frame().maxY(), grid[3]->frame().minY());
+    EXPECT_EQ(g.d->leftLabel->text(), Total(0));
+    EXPECT_FALSE(g.payable());
+    EXPECT_FALSE(g.h.tap(g.d->payButton.get()) && !g.h.posts().empty());
+    EXPECT_TRUE(g.h.posts().empty());
+}
+
+TEST(Diner, TheTotalAndThePayButtonFollowEachChoiceWithinTheMoney)
+{
+    Diner g(R"({"o":1,"m":500})");
+    struct Step {
+        const char* meal;
+        int total;
+        bool payable;
+    };
+    const Step steps[] = {
+        {"Хот-дог", 120, true}, {"Чебурек", 350, true},  {"Пирожок", 670, false},
+        {"Хот-дог", 550, false}, {"Пирожок", 230, true}, {"Чебурек", 0, false},
+    };
+    for (const auto& s : steps) {
+        ASSERT_TRUE(g.pick(s.meal)) << s.meal;
+        EXPECT_EQ(g.d->leftLabel->text(), Total(s.total)) << s.meal;
+        EXPECT_EQ(g.payable(), s.payable) << s.meal;
+    }
+    EXPECT_EQ(g.d->buttonsActive, 0);
+    EXPECT_TRUE(g.h.posts().empty()) << "choosing sends nothing";
+}
+
+TEST(Diner, PayingSendsTheMaskOfTheChosenMealsOnceAndCloses)
+{
+    Diner g(R"({"o":1,"m":1000})");
+    for (const char* meal : {"Хот-дог", "Кофе", "Чай", "Пирожок", "Пирожок"})
+        ASSERT_TRUE(g.pick(meal));
+    EXPECT_EQ(g.d->firstButton->layer().borderWidth(), 1);
+    EXPECT_EQ(g.d->thirdButton->layer().borderWidth(), 0);
+    g.d->payButtonTapped();
+    g.d->payButtonTapped();  // a second tap before the router removed the screen
+    g.h.settle();
+    EXPECT_EQ(g.jsons(GUIID::DIALOG_DINER), Strings{R"({"r":49,"t":1})"});
+    EXPECT_FALSE(g.isOpen());
+}
+
+TEST(Diner, LeavingSendsTheRefusalEvenWithMealsChosen)
+{
+    Diner g(R"({"o":1,"m":1000})");
+    ASSERT_TRUE(g.pick("Чебурек"));
+    ASSERT_TRUE(g.h.tap(g.d->closeButton.get()));
+    g.h.settle();
+    EXPECT_EQ(g.jsons(GUIID::DIALOG_DINER), Strings{R"({"t":0})"});
+    EXPECT_FALSE(g.isOpen());
+}
+
+TEST(Diner, TheServerCanOnlyCloseItNotChangeTheMoney)
+{
+    Diner g(R"({"o":1,"m":100})");
+    g.h.route(GUIID::DIALOG_DINER, R"({"m":5000})");
+    EXPECT_EQ(g.d->money, 100);
+    ASSERT_TRUE(g.pick("Чебурек"));
+    EXPECT_FALSE(g.payable());
+    g.h.route(GUIID::DIALOG_DINER, R"({"c":1})");
+    g.h.settle();
+    EXPECT_FALSE(g.isOpen());
+    EXPECT_TRUE(g.h.posts().empty());
+}
+
+// Untrusted opening messages: the screen still opens, nothing can be paid, leaving works.
+TEST(Diner, ABadOpeningMessageLeavesNoMoneyButTheScreenWorks)
+{
+    for (const char* opening : {R"({"o":1})", R"({"o":1,"m":"500"})", R"({"o":1,"m":1.5})",
+                                R"({"o":1,"m":99999999999})", R"({"o":1,"m":null})"}) {
+        Diner g(opening);
+        ASSERT_NE(g.d, nullptr) << opening;
+        EXPECT_EQ(g.d->money, 0) << opening;
+        ASSERT_TRUE(g.pick("Чай"));
+        EXPECT_FALSE(g.payable()) << opening;
+        ASSERT_TRUE(g.h.tap(g.d->closeButton.get()));
+        g.h.settle();
+        EXPECT_EQ(g.jsons(GUIID::DIALOG_DINER), Strings{R"({"t":0})"}) << opening;
+    }
+}
+
+TEST(Diner, LayoutFollowsTheVerticalSizeClass)
+{
+    Diner phone(R"({"o":1,"m":500})", 844, 390);
+    EXPECT_NEAR(phone.d->bigView->frame().width(), 844 * 0.75, 0.5);
+    EXPECT_NEAR(phone.d->bigView->frame().height(), 390 * 0.65, 0.5);
+    EXPECT_EQ(phone.d->leftLabel->font().size, 10);
+    Diner tablet(R"({"o":1,"m":500})", 1280, 720);
+    EXPECT_NEAR(tablet.d->bigView->frame().width(), 1280 * 0.78646, 0.5);
+    EXPECT_NEAR(tablet.d->bigView->frame().height(), 720 * 0.5, 0.5);
+    EXPECT_EQ(tablet.d->leftLabel->font().size, 13);
+}
+
+TEST(Diner, Snapshot)
+{
+    Diner g(R"({"o":1,"m":500})", 1280, 720);
+    ASSERT_TRUE(g.pick("Хот-дог"));
+    ASSERT_TRUE(g.pick("Кофе"));
+    g.h.settle();
+    EXPECT_TRUE(g.h.snapshot("hud_diner").ok);
+}
