@@ -207,6 +207,8 @@ struct StoreScene {
     }
     ~StoreScene()
     {
+        // Animations still running (a page sliding in) hold their views: let them end.
+        h.advance(1.0);
         settle();
         InAppManager::setShared(nullptr);
         manager.reset();

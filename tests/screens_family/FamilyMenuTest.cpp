@@ -134,9 +134,12 @@ TEST(FamilyMenu, BackFromTheMembersShowsTheMainScreen)
     ASSERT_NE(s, nullptr);
     auto* staff = f.openMembers();
     ASSERT_NE(staff, nullptr);
+    // The screen may be gone once closed: looked at only while something still holds it.
+    const std::weak_ptr<ui::ViewController> staffRef = staff->weak_from_this();
     ASSERT_TRUE(f.press(staff->header.backButton.get()));
     EXPECT_EQ(s->menuVC, nullptr);
-    EXPECT_FALSE(staff->isViewLoaded() && staff->view().superview());
+    const std::shared_ptr<ui::ViewController> kept = staffRef.lock();
+    EXPECT_FALSE(kept && kept->isViewLoaded() && kept->view().superview());
     for (auto* tile : {s->storeImage.get(), s->carImage.get(), s->infoImage.get()})
         EXPECT_TRUE(f.h.isVisible(tile));
     EXPECT_TRUE(f.h.isVisible(s->header.controlButton.get()));

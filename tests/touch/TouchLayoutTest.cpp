@@ -320,7 +320,8 @@ TEST_F(TouchLayout, TheCustomLayoutFollowsTheWindowAndAnOldPixelFileIsConverted)
     }
     EXPECT_NEAR(gTouchWidgets[kWidgetAccelerate]->pos.x, 1010, 1e-3) << "read as it stands this once";
     const std::string converted = Read("touchscreen-custom.json");
-    for (const auto& entry : nlohmann::json::parse(converted)["config"])
+    const nlohmann::json parsed = nlohmann::json::parse(converted);
+    for (const auto& entry : parsed["config"])
         EXPECT_TRUE(entry.contains("anchorX") && entry.contains("anchorY")) << entry.dump();
 
     const struct {
