@@ -26,6 +26,8 @@ void RegisterFamilyCellClasses()
     ui::InterfaceFile::registerClass("CustomMenuCollectionViewCell",
                                      [] { return ui::make<CustomMenuCollectionViewCell>(); });
     ui::InterfaceFile::registerClass("CellForStaffFamily", [] { return ui::make<CellForStaffFamily>(); });
+    ui::InterfaceFile::registerClass("UpgradeFamilyCollectionViewCell",
+                                     [] { return ui::make<UpgradeFamilyCollectionViewCell>(); });
 }
 
 void CustomMenuCollectionViewCell::registerIn(ui::CollectionView& list)
@@ -88,6 +90,28 @@ void CellForStaffFamily::configure(const std::string& nick, int64_t status, int6
         onlineIndicator->setBackgroundColor(ui::Color::rgb(0, 255, 0));
     else if (status == 0)
         onlineIndicator->setBackgroundColor(ui::Color::rgb(255, 0, 0));
+}
+
+void UpgradeFamilyCollectionViewCell::registerIn(ui::CollectionView& list)
+{
+    list.registerCell(kReuseIdentifier, [] {
+        auto cell = CellFromFile<UpgradeFamilyCollectionViewCell>(kReuseIdentifier);
+        if (auto* row = dynamic_cast<UpgradeFamilyCollectionViewCell*>(cell.get()))
+            FillMissing(row->levelLabel, row->textLabel);
+        cell->layer().setCornerRadius(4);
+        cell->setBackgroundColor(ui::Color::white(1, 0.12));
+        return cell;
+    });
+}
+
+bool UpgradeFamilyCollectionViewCell::setOutlet(const std::string& name,
+                                                const std::vector<std::shared_ptr<ui::View>>& views)
+{
+    if (views.empty())
+        return false;
+    const std::pair<const char*, std::shared_ptr<ui::Label>*> labels[] = {{"levelLabel", &levelLabel},
+                                                                         {"textLabel", &textLabel}};
+    return ConnectOutlet(name, views.front(), labels);
 }
 
 }  // namespace family

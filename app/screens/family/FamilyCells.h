@@ -1,6 +1,7 @@
 #pragma once
 // Cells of the family lists, laid out by their interface files (registered under their
-// class names as reuse identifiers): the menu and side-menu row, and a member row.
+// class names as reuse identifiers): the menu and side-menu row, a member row and the
+// upgrade screen's level row.
 
 #include <memory>
 #include <string>
@@ -38,6 +39,18 @@ public:
     void configure(const std::string& nick, int64_t status, int64_t rank);
     std::shared_ptr<ui::View> onlineIndicator;
     std::shared_ptr<ui::Label> nickLabel, rankLabel;
+};
+
+// A level row of the family upgrade screen: the level text and its caption, which the
+// upgrade screen writes. Corner radius 4, white at alpha 0.12; a reused row keeps the texts
+// it was last given.
+class UpgradeFamilyCollectionViewCell : public ui::CollectionViewCell, public ui::OutletTarget {
+public:
+    static constexpr const char* kReuseIdentifier = "UpgradeFamilyCollectionViewCell";
+    static void registerIn(ui::CollectionView& list);
+    const char* className() const override { return "UpgradeFamilyCollectionViewCell"; }
+    bool setOutlet(const std::string& name, const std::vector<std::shared_ptr<ui::View>>& views) override;
+    std::shared_ptr<ui::Label> levelLabel, textLabel;
 };
 
 }  // namespace family
