@@ -1,0 +1,51 @@
+#include "app/screens/smi_editor/SMICell.h"
+
+#include "platform/ui/Layout.h"
+
+namespace smieditor {
+
+using ui::Color;
+
+void StyleEditorSwitch(ui::Switch& s)
+{
+    s.thumbTintColor = Color{0.302, 0.345, 0.467, 1};
+    s.onTintColor = Color{0.586, 0.6, 0.427, 1};
+    s.offTintColor = Color{0.427, 0.475, 0.6, 1};
+}
+
+SMICell::SMICell(const std::string& reuseIdentifier)
+    : TableViewCell(reuseIdentifier), switchElement(std::make_shared<ui::Switch>()), label(std::make_shared<ui::Label>())
+{
+    StyleEditorSwitch(*switchElement);
+    switchElement->setTranslatesAutoresizingMaskIntoConstraints(false);
+    label->setBackgroundColor(Color::clear());
+    label->setTextColor(Color::white());
+    label->setFont(ui::Font::named("MullerRegular", 12));
+    label->setTranslatesAutoresizingMaskIntoConstraints(false);
+    setBackgroundColor(Color::clear());
+
+    // On the cell itself, not its content view: the switch sits beside the accessory.
+    View& cell = *this;
+    cell.addSubview(switchElement);
+    cell.addSubview(label);
+    ui::LayoutConstraint::activate({
+        label->centerYAnchor().equalTo(cell.centerYAnchor()),
+        label->leftAnchor().equalTo(cell.leftAnchor()),
+        label->heightAnchor().equalTo(cell.heightAnchor()),
+        label->widthAnchor().equalTo(cell.widthAnchor(), 0.6, 0),
+        switchElement->rightAnchor().equalTo(cell.rightAnchor(), -35),
+        switchElement->centerYAnchor().equalTo(cell.centerYAnchor()),
+        switchElement->heightAnchor().equalToConstant(17.5),
+        switchElement->widthAnchor().equalToConstant(35),
+    });
+    switchElement->layer().setAffineTransform(ui::AffineTransform::scale(0.66, 0.66));
+}
+
+void SMICell::prepareForReuse()
+{
+    TableViewCell::prepareForReuse();
+    switchElement->thumbTintColor = Color::rgb(77, 88, 119);
+    switchElement->setOn(false, false);
+}
+
+}  // namespace smieditor

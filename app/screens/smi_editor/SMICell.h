@@ -1,0 +1,30 @@
+#pragma once
+// The row of the advert editor's three lists: a caption and a small on/off switch. The
+// editor screen writes the row's text into the standard text label, tags the switch with
+// the row and attaches its own actions; the cell only gives the switch its look and
+// turns it off when the row is reused.
+
+#include <memory>
+
+#include "platform/ui/Label.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TableView.h"
+
+namespace smieditor {
+
+// The editor's switches, in the lists and in the view's advert-type row, look alike.
+void StyleEditorSwitch(ui::Switch& s);
+
+class SMICell : public ui::TableViewCell {
+public:
+    static constexpr const char* kReuseIdentifier = "SMICell";
+    explicit SMICell(const std::string& reuseIdentifier = kReuseIdentifier);
+    const char* className() const override { return "SMICell"; }
+    // Off, with the resting thumb colour, whatever the previous row left on it.
+    void prepareForReuse() override;
+
+    std::shared_ptr<ui::Switch> switchElement;
+    std::shared_ptr<ui::Label> label;
+};
+
+}  // namespace smieditor
