@@ -5,19 +5,14 @@
 #include <cstdlib>
 
 #include "app/shell/GUIHelper.h"
+#include "app/shell/ui/UIViewExtensions.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
 #include "src/core/DebugLog.h"
 
 namespace donate {
 
-int LayoutClass(const ui::View& view)
-{
-    const ui::TraitCollection t = view.traitCollection();
-    if (t.vertical != ui::SizeClass::Compact)
-        return 2;
-    return t.horizontal == ui::SizeClass::Compact ? 0 : 1;
-}
+int LayoutClass(const ui::View& view) { return UIView::layoutClass(view); }
 
 const char* CurrencyMark(const launcher::Donate_Items& item) { return item.rubles ? "₽" : "KC"; }
 

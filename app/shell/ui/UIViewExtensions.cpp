@@ -59,3 +59,11 @@ void attachInterfaceView(ui::ViewController& parent, const std::shared_ptr<ui::V
     PinSubviewToEdges(host, v);
     child->didMoveToParent(&parent);
 }
+
+int UIView::layoutClass(const ui::View& view)
+{
+    const ui::TraitCollection t = view.traitCollection();
+    if (t.vertical != ui::SizeClass::Compact)
+        return 2;
+    return t.horizontal == ui::SizeClass::Compact ? 0 : 1;
+}

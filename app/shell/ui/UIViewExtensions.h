@@ -15,6 +15,9 @@ namespace UIView {
 // Removes the view's direct subviews that are blur (visual-effect) views, in subview
 // order; other subviews and deeper descendants stay.
 void removeBlurViews(ui::View& view);
+// The layout class screens fix at creation from the size classes: 0 phone (compact both
+// ways), 1 wide phone (compact height only), 2 tablet (any other height).
+int layoutClass(const ui::View& view);
 }  // namespace UIView
 
 // Adds a gradient layer behind the view's other layers, sized to its bounds now. The

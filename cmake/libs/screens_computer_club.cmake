@@ -1,0 +1,6 @@
+# The computer club (its messages and game card; the lobby and charts to come).
+game_library(screens_computer_club
+  SOURCES_GLOBS app/screens/computer_club/*.cpp
+  DEPS shell platform_ui)
+find_package(nlohmann_json REQUIRED)
+target_link_libraries(screens_computer_club PRIVATE nlohmann_json::nlohmann_json)
