@@ -205,6 +205,7 @@ TEST(TheoryExam, SnapshotsAt1280x720)
 
 TEST(QuestionBank, HoldsTheFortySevenQuestionsInTheServersNumbering)
 {
+    SchoolHarness f;  // the app's picture folders, as the game has them
     AnswerCategories bank;
     ASSERT_EQ(bank.arr.size(), 47u);
     ASSERT_EQ(bank.arrOfImages.size(), 47u);
