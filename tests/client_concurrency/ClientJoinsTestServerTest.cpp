@@ -243,6 +243,7 @@ TEST(Client, TheAccelerateKeyDrivesTheSeatedPlayersCarAndTheServerSeesItMove)
         ASSERT_EQ(Skel_PostKey(1, 'W'), 1);
         deadline = Clock::now() + std::chrono::seconds(30);
         std::array<float, 3> last = start;
+        // The server logs positions to the centimetre, so exactly 5 m can arrive.
         while (Clock::now() < deadline && last[1] - start[1] < 5.0f) {
             ASSERT_TRUE(app->runFrame());
             link.Poll();
@@ -250,7 +251,7 @@ TEST(Client, TheAccelerateKeyDrivesTheSeatedPlayersCarAndTheServerSeesItMove)
             last = DriverPositions(server.output).back();
         }
         Skel_PostKey(0, 'W');
-        EXPECT_GT(last[1] - start[1], 5.0f) << "driven north";
+        EXPECT_GE(last[1] - start[1], 5.0f) << "driven north";
         EXPECT_NEAR(last[0], start[0], 1.5f) << "straight on";
         app.reset();
     }
