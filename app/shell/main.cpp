@@ -17,6 +17,7 @@
 #include "app/launcher/LauncherLog.h"
 #include "app/launcher/LoadingViewController.h"
 #include "app/launcher/StartViewController.h"
+#include "app/screens/computer_club/ComputerClubScreens.h"
 #include "app/screens/dialog/DialogWindowView.h"
 #include "app/screens/donate/DonateScreens.h"
 #include "app/screens/driving_school/DrivingSchoolScreens.h"
@@ -139,6 +140,7 @@ int main(int argc, char** argv)
     RegisterDialogWindow();
     RegisterDonateScreens();
     RegisterDrivingSchoolScreens();
+    RegisterComputerClubScreens();
     ApplicationOptions launch;
     launch.width = options.width;
     launch.height = options.height;
