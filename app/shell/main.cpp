@@ -27,6 +27,7 @@
 #include "app/screens/interaction/InteractionScreens.h"
 #include "app/screens/settings/SettingsScreens.h"
 #include "app/screens/pause/PauseScreens.h"
+#include "app/screens/rent/RentViewController.h"
 #include "app/screens/jobs/JobDialogs.h"
 #include "app/screens/minigames/MiniGameKit.h"
 #include "app/shell/AppDelegate.h"
@@ -141,6 +142,7 @@ int main(int argc, char** argv)
     RegisterDonateScreens();
     RegisterDrivingSchoolScreens();
     RegisterComputerClubScreens();
+    RegisterRentScreens();
     ApplicationOptions launch;
     launch.width = options.width;
     launch.height = options.height;
