@@ -177,3 +177,26 @@ TEST(ComputerClubCharts, SnapshotsAt1280x720)
         EXPECT_TRUE(r.ok) << r.message;
     }
 }
+
+// The badge of an earlier opening does not stay beside the new one.
+TEST(ComputerClubCharts, ReopenedChartsShowOnlyTheNewBadge)
+{
+    ClubHarness f;
+    auto* c = f.openCharts(R"({"yt":[2],"yg":[40]})");
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(Shown(c->trophyPlaceView, *c));
+    ASSERT_TRUE(f.tap(c->backButton.get()));
+    ASSERT_TRUE(f.tap(c->chartsButton.get()));
+    f.reply(R"({"yt":[7],"yg":[3]})");
+    f.h.advance(0.3);
+    ASSERT_TRUE(c->inCharts());
+    EXPECT_TRUE(Shown(c->lentochkaView, *c));
+    EXPECT_FALSE(Shown(c->trophyPlaceView, *c)) << "no cup beside the ribbon";
+    ASSERT_TRUE(f.tap(c->backButton.get()));
+    ASSERT_TRUE(f.tap(c->chartsButton.get()));
+    f.reply(R"({"yt":[0],"yg":[0]})");
+    f.h.advance(0.3);
+    EXPECT_FALSE(Shown(c->lentochkaView, *c));
+    EXPECT_FALSE(Shown(c->confiteView, *c));
+    EXPECT_FALSE(Shown(c->inGameLabel, *c));
+}
