@@ -17,6 +17,7 @@
 #include "app/launcher/LauncherLog.h"
 #include "app/launcher/LoadingViewController.h"
 #include "app/launcher/StartViewController.h"
+#include "app/screens/computer_club/ComputerClubScreens.h"
 #include "app/screens/dialog/DialogWindowView.h"
 #include "app/screens/donate/DonateScreens.h"
 #include "app/screens/driving_school/DrivingSchoolScreens.h"
@@ -26,6 +27,7 @@
 #include "app/screens/interaction/InteractionScreens.h"
 #include "app/screens/settings/SettingsScreens.h"
 #include "app/screens/pause/PauseScreens.h"
+#include "app/screens/rent/RentViewController.h"
 #include "app/screens/jobs/JobDialogs.h"
 #include "app/screens/minigames/MiniGameKit.h"
 #include "app/shell/AppDelegate.h"
@@ -139,6 +141,8 @@ int main(int argc, char** argv)
     RegisterDialogWindow();
     RegisterDonateScreens();
     RegisterDrivingSchoolScreens();
+    RegisterComputerClubScreens();
+    RegisterRentScreens();
     ApplicationOptions launch;
     launch.width = options.width;
     launch.height = options.height;

@@ -1,4 +1,5 @@
-# The computer club (its messages and game card; the lobby and charts to come).
+# The computer club (lobby and charts on screen 42): the router makes it by class name
+# once RegisterComputerClubScreens() has run.
 game_library(screens_computer_club
   SOURCES_GLOBS app/screens/computer_club/*.cpp
   DEPS shell platform_ui)

@@ -1,11 +1,12 @@
 // Draws the driving school's images (buttons, the result's suns, the theory questions' road
-// and water signs and radial-menu buttons) with the UI kit and writes them as
+// and water signs and radial-menu buttons) and the computer club's (background, buttons,
+// cards, the six games' pictures, medals, cups, ribbon and confetti) with the UI kit and writes them as
 // "<name>@2x.png" into the folder given, normally app/resources/images. Run after changing
 // a picture; the images are committed.
 //
 //   driving_school_art <output folder>
 //
-// 1. drawing helpers  2. buttons and suns  3. signs  4. main
+// 1. drawing helpers  2. buttons and suns  3. signs  4. computer club  5. main
 
 #include <cmath>
 #include <cstdio>
@@ -111,9 +112,9 @@ Picture Sun(const std::string& name, bool smiling)
             }};
 }
 
-Picture Close()
+Picture Close(const std::string& name = "closecloseButton")
 {
-    return {"closecloseButton", {30, 30}, [](Canvas& c, Size s) {
+    return {name, {30, 30}, [](Canvas& c, Size s) {
                 c.fillPath(BezierPath::ovalIn({1, 1, s.width - 2, s.height - 2}), Color::white(1, 0.12));
                 c.strokePath(Line({10, 10}, {20, 20}), Color::white(), 2.2, LineCap::Round);
                 c.strokePath(Line({20, 10}, {10, 20}), Color::white(), 2.2, LineCap::Round);
@@ -227,9 +228,201 @@ void Signs(std::vector<Picture>& p)
     p.push_back(MenuButton("suspensionAS", "ПОДВ."));
 }
 
+
+// ---- 4. computer club ----
+
+const Color kSlate = Color::rgb(77, 88, 119);
+const Color kNight = Color::rgb(24, 20, 44);
+const Color kGold = Color::rgb(255, 196, 64);
+const Color kSilver = Color::rgb(206, 212, 224);
+const Color kBronze = Color::rgb(205, 127, 50);
+
+// A rounded tile with a vertical gradient and a pictogram drawn in its box.
+Picture GameTile(const std::string& name, Color top, Color bottom, std::function<void(Canvas&, Rect)> pictogram)
+{
+    return {name, {170, 110}, [top, bottom, pictogram](Canvas& c, Size s) {
+                const BezierPath box = BezierPath::roundedRect({1, 1, s.width - 2, s.height - 2}, 10);
+                c.fillLinearGradient(box, {0, 0}, {0, s.height}, {top, bottom}, {0, 1});
+                c.strokePath(box, Color::white(1, 0.25), 1);
+                pictogram(c, {s.width * 0.25, s.height * 0.18, s.width * 0.5, s.height * 0.64});
+            }};
+}
+
+void Cup(Canvas& c, Rect r, Color metal)
+{
+    const double x = r.x(), y = r.y(), w = r.width(), h = r.height();
+    BezierPath bowl;
+    bowl.moveTo({x + w * 0.2, y});
+    bowl.lineTo({x + w * 0.8, y});
+    bowl.curveTo({x + w * 0.5, y + h * 0.62}, {x + w * 0.8, y + h * 0.45}, {x + w * 0.68, y + h * 0.62});
+    bowl.curveTo({x + w * 0.2, y}, {x + w * 0.32, y + h * 0.62}, {x + w * 0.2, y + h * 0.45});
+    bowl.close();
+    c.fillLinearGradient(bowl, {x, y}, {x + w, y}, {metal, Color::white(1, 0.9), metal}, {0, 0.35, 1});
+    c.strokePath(BezierPath::ovalIn({x + w * 0.04, y + h * 0.06, w * 0.24, h * 0.24}), metal, w * 0.04);
+    c.strokePath(BezierPath::ovalIn({x + w * 0.72, y + h * 0.06, w * 0.24, h * 0.24}), metal, w * 0.04);
+    c.fillRect({x + w * 0.45, y + h * 0.62, w * 0.1, h * 0.18}, metal);
+    c.fillPath(BezierPath::roundedRect({x + w * 0.28, y + h * 0.8, w * 0.44, h * 0.16}, 4), metal);
+}
+
+Picture PlaceCup(const std::string& name, Color metal, const std::string& place)
+{
+    return {name, {200, 270}, [metal, place](Canvas& c, Size s) {
+                const BezierPath glow = BezierPath::ovalIn({10, 20, s.width - 20, s.width - 20});
+                c.fillRadialGradient(glow, {s.width / 2, 20 + (s.width - 20) / 2}, s.width / 2,
+                                     {metal.withAlpha(0.45), metal.withAlpha(0)}, {0, 1});
+                Cup(c, {30, 40, s.width - 60, s.height - 90}, metal);
+                Centred(c, {0, 55, s.width, 50}, place, 34, kInk);
+            }};
+}
+
+Picture Medal(const std::string& name, Color metal, const std::string& place)
+{
+    return {name, {24, 24}, [metal, place](Canvas& c, Size s) {
+                const BezierPath disc = BezierPath::ovalIn({2, 2, s.width - 4, s.height - 4});
+                c.fillRadialGradient(disc, {9, 8}, 14, {Color::white(1, 0.95), metal}, {0, 1});
+                c.strokePath(disc, metal.withAlpha(0.8), 1.5);
+                Centred(c, {0, 0, s.width, s.height}, place, 11, kInk);
+            }};
+}
+
+void Person(Canvas& c, Rect r, Color col)
+{
+    c.fillPath(BezierPath::ovalIn({r.x() + r.width() * 0.3, r.y(), r.width() * 0.4, r.height() * 0.42}), col);
+    c.fillPath(BezierPath::roundedRect({r.x() + r.width() * 0.12, r.y() + r.height() * 0.5, r.width() * 0.76,
+                                        r.height() * 0.5},
+                                       r.width() * 0.3),
+               col);
+}
+
+void ClubPictures(std::vector<Picture>& p)
+{
+    p.push_back({"computereClubBackground", {426, 240}, [](Canvas& c, Size s) {
+                     const BezierPath all = BezierPath::rect({0, 0, s.width, s.height});
+                     c.fillLinearGradient(all, {0, 0}, {s.width, s.height},
+                                          {Color::rgb(38, 24, 68), kNight, Color::rgb(12, 14, 30)}, {0, 0.5, 1});
+                     // A faint neon floor of lines going into the distance.
+                     for (int i = 0; i <= 16; ++i) {
+                         const double x = s.width * i / 16;
+                         c.strokePath(Line({s.width / 2, s.height * 0.45}, {x * 2 - s.width / 2, s.height}),
+                                      Color::rgb(226, 49, 120).withAlpha(0.12), 1);
+                     }
+                     for (int i = 1; i <= 6; ++i) {
+                         const double y = s.height * 0.45 + s.height * 0.55 * (i * i) / 36.0;
+                         c.strokePath(Line({0, y}, {s.width, y}), Color::rgb(226, 49, 120).withAlpha(0.12), 1);
+                     }
+                 }});
+    p.push_back({"awardsButtonView", {60, 60}, [](Canvas& c, Size s) {
+                     const BezierPath box = BezierPath::roundedRect({1, 1, s.width - 2, s.height - 2}, 12);
+                     c.fillLinearGradient(box, {0, 0}, {0, s.height}, {kSlate, Color::rgb(46, 52, 74)}, {0, 1});
+                     Cup(c, {14, 12, 32, 38}, kGold);
+                 }});
+    p.push_back({"infoButton", {40, 40}, [](Canvas& c, Size s) {
+                     c.strokePath(BezierPath::ovalIn({4, 4, s.width - 8, s.height - 8}), Color::white(), 3);
+                     Centred(c, {0, 0, s.width, s.height}, "i", 22, Color::white());
+                 }});
+    p.push_back({"backButtonClubView", {40, 40}, [](Canvas& c, Size) {
+                     c.strokePath(Line({8, 20}, {32, 20}), Color::white(), 4, LineCap::Round);
+                     c.strokePath(Poly({{18, 9}, {8, 20}, {18, 31}}), Color::white(), 4, LineCap::Round,
+                                  LineJoin::Round);
+                 }});
+    p.push_back(Close("closeView"));
+    p.push_back({"gamesBackgroundCellView", {190, 250}, [](Canvas& c, Size s) {
+                     const BezierPath box = BezierPath::roundedRect({1, 1, s.width - 2, s.height - 2}, 10);
+                     c.fillLinearGradient(box, {0, 0}, {0, s.height}, {Color::rgb(52, 48, 84), Color::rgb(28, 26, 48)},
+                                          {0, 1});
+                     c.strokePath(box, Color::white(1, 0.18), 1);
+                 }});
+    p.push_back({"humainImageView", {20, 20}, [](Canvas& c, Size s) {
+                     Person(c, {3, 2, s.width - 6, s.height - 4}, Color::rgb(156, 126, 126));
+                 }});
+    p.push_back({"informationViewClub", {300, 200}, [](Canvas& c, Size s) {
+                     const BezierPath box = BezierPath::roundedRect({1, 1, s.width - 2, s.height - 2}, 16);
+                     c.fillLinearGradient(box, {0, 0}, {0, s.height}, {Color::rgb(48, 44, 78), Color::rgb(22, 20, 40)},
+                                          {0, 1});
+                     c.strokePath(box, kRed, 2);
+                 }});
+    p.push_back(GameTile("teamFightView", Color::rgb(226, 49, 12), Color::rgb(110, 16, 20), [](Canvas& c, Rect r) {
+        for (double dx : {0.0, 0.45})
+            Person(c, {r.x() + r.width() * (0.08 + dx), r.y() + 6, r.width() * 0.4, r.height() - 6}, Color::white());
+    }));
+    p.push_back(GameTile("rubilovoFightView", Color::rgb(60, 140, 60), Color::rgb(18, 48, 24), [](Canvas& c, Rect r) {
+        const double d = std::min(r.width(), r.height());
+        const Rect skull{r.midX() - d / 2, r.y(), d, d * 0.8};
+        c.fillPath(BezierPath::ovalIn(skull), Color::white());
+        c.fillPath(BezierPath::ovalIn({skull.x() + d * 0.2, skull.y() + d * 0.3, d * 0.2, d * 0.2}), kInk);
+        c.fillPath(BezierPath::ovalIn({skull.x() + d * 0.6, skull.y() + d * 0.3, d * 0.2, d * 0.2}), kInk);
+        c.fillRect({skull.x() + d * 0.3, skull.maxY() - 2, d * 0.4, d * 0.2}, Color::white());
+    }));
+    p.push_back(GameTile("carCrashView", Color::rgb(230, 150, 30), Color::rgb(110, 56, 10), [](Canvas& c, Rect r) {
+        const double y = r.y() + r.height() * 0.35;
+        c.fillPath(BezierPath::roundedRect({r.x(), y, r.width(), r.height() * 0.4}, 6), Color::white());
+        c.fillPath(BezierPath::roundedRect({r.x() + r.width() * 0.22, r.y() + r.height() * 0.1, r.width() * 0.5,
+                                            r.height() * 0.3},
+                                           6),
+                   Color::white());
+        for (double f : {0.22, 0.78})
+            c.fillPath(BezierPath::ovalIn({r.x() + r.width() * f - 9, r.maxY() - 22, 18, 18}), kInk);
+    }));
+    p.push_back(GameTile("tankFightView", Color::rgb(110, 120, 70), Color::rgb(40, 46, 24), [](Canvas& c, Rect r) {
+        c.fillPath(BezierPath::roundedRect({r.x(), r.maxY() - r.height() * 0.4, r.width(), r.height() * 0.4}, 12),
+                   Color::white());
+        c.fillPath(BezierPath::roundedRect({r.x() + r.width() * 0.2, r.y() + r.height() * 0.25, r.width() * 0.45,
+                                            r.height() * 0.35},
+                                           6),
+                   Color::white());
+        c.strokePath(Line({r.x() + r.width() * 0.6, r.y() + r.height() * 0.4}, {r.maxX() + 10, r.y() + r.height() * 0.3}),
+                     Color::white(), 6, LineCap::Round);
+    }));
+    p.push_back(GameTile("gunsFightView", Color::rgb(70, 90, 170), Color::rgb(20, 26, 70), [](Canvas& c, Rect r) {
+        const double x = r.x(), y = r.y(), w = r.width(), h = r.height();
+        c.fillPath(Poly({{x, y + h * 0.2}, {x + w, y + h * 0.2}, {x + w, y + h * 0.45}, {x + w * 0.45, y + h * 0.45},
+                         {x + w * 0.35, y + h}, {x + w * 0.12, y + h}, {x + w * 0.2, y + h * 0.45}, {x, y + h * 0.45}}),
+                   Color::white());
+    }));
+    p.push_back(GameTile("raceFightView", Color::rgb(150, 40, 160), Color::rgb(50, 12, 64), [](Canvas& c, Rect r) {
+        const double cell = r.height() / 4;
+        for (int row = 0; row < 4; ++row)
+            for (int col = 0; col * cell < r.width() - 1; ++col)
+                c.fillRect({r.x() + col * cell, r.y() + row * cell, cell, cell},
+                           (row + col) % 2 ? kInk : Color::white());
+    }));
+    p.push_back(PlaceCup("forFirstPlaceView", kGold, "1"));
+    p.push_back(PlaceCup("forSecondPlaceView", kSilver, "2"));
+    p.push_back(PlaceCup("forThirdPlaceView", kBronze, "3"));
+    p.push_back(Medal("firstPlaceView", kGold, "1"));
+    p.push_back(Medal("secondPlaceView", kSilver, "2"));
+    p.push_back(Medal("thirdPlaceView", kBronze, "3"));
+    p.push_back({"lentochkaView", {260, 60}, [](Canvas& c, Size s) {
+                     // A gold ribbon with folded ends; the place is written on it in black.
+                     const double h = s.height, w = s.width;
+                     c.fillPath(Poly({{0, h * 0.3}, {w * 0.14, h * 0.3}, {w * 0.14, h}, {0, h}, {w * 0.05, h * 0.65}}),
+                                Color::rgb(196, 140, 30));
+                     c.fillPath(Poly({{w, h * 0.3}, {w * 0.86, h * 0.3}, {w * 0.86, h}, {w, h}, {w * 0.95, h * 0.65}}),
+                                Color::rgb(196, 140, 30));
+                     const BezierPath band = Poly({{w * 0.1, 0}, {w * 0.9, 0}, {w * 0.9, h * 0.8}, {w * 0.1, h * 0.8}});
+                     c.fillLinearGradient(band, {0, 0}, {0, h * 0.8}, {Color::rgb(255, 226, 120), kGold}, {0, 1});
+                 }});
+    p.push_back({"confetiView", {320, 360}, [](Canvas& c, Size s) {
+                     const Color colours[] = {kRed, kGold, Color::rgb(80, 200, 120), Color::rgb(90, 150, 255),
+                                              Color::rgb(230, 90, 200)};
+                     // A fixed scatter, so the picture is the same on every run.
+                     uint32_t seed = 7;
+                     auto next = [&seed] {
+                         seed = seed * 1103515245u + 12345u;
+                         return (seed >> 8) % 10000 / 10000.0;
+                     };
+                     for (int i = 0; i < 90; ++i) {
+                         const double x = next() * s.width, y = next() * s.height, a = next() * M_PI;
+                         const Point d{4 * std::cos(a), 4 * std::sin(a)};
+                         c.strokePath(Line({x - d.x, y - d.y}, {x + d.x, y + d.y}), colours[i % 5].withAlpha(0.8), 3,
+                                      LineCap::Round);
+                     }
+                 }});
+}
+
 }  // namespace
 
-// ---- 4. main ----
+// ---- 5. main ----
 
 int main(int argc, char** argv)
 {
@@ -244,6 +437,7 @@ int main(int argc, char** argv)
                                   RedButton("startAs 1", {220, 44}, "НАЧАТЬ ЭКЗАМЕН"), Sun("funnySun", true),
                                   Sun("sadSun", false)};
     Signs(pictures);
+    ClubPictures(pictures);
     int failed = 0;
     for (const Picture& p : pictures) {
         Window window(static_cast<int>(p.size.width * 2), static_cast<int>(p.size.height * 2), 2.0);

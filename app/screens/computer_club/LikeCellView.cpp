@@ -1,7 +1,7 @@
 #include "app/screens/computer_club/LikeCellView.h"
 
-#include <algorithm>
 
+#include "app/screens/computer_club/ClubTableCells.h"
 #include "app/shell/ui/UIViewExtensions.h"
 #include "platform/ui/Layer.h"
 
@@ -43,19 +43,6 @@ LikeCellView::LikeCellView()
 
 void LikeCellView::layoutSubviews()
 {
-    const double W = bounds().width(), H = bounds().height();
-    backView->setFrame({5, 3, W - 7, H - 5});
-    // The parts are measured against the row; backView's origin is taken off.
-    const double ox = 5, oy = 3;
-    const double w = size == 0 ? 0.1 : 0.07;
-    placeView->setFrame({10 - ox, H / 2 - 0.25 * H - oy, 0.1 * W, 0.5 * H});
-    const double placeMid = placeView->frame().midX();
-    posistionLabel->setFrame({placeMid - w * W / 2, -oy, w * W, H});
-    const double nameLeft = posistionLabel->frame().maxX() + 20;
-    nameLabel->setFrame({nameLeft, -oy, std::max(0.0, W / 2 - ox - nameLeft), H});
-    // Bounds and centre, not frame: the view carries a scale.
-    gameView->setBounds({0, 0, 0.25 * W, H});
-    gameView->setCenter({W / 2 - ox + 0.125 * W, H / 2 - oy});
-    const double winsLeft = W / 2 - ox + 0.25 * W + 15;
-    countWinsLabel->setFrame({winsLeft, -oy, std::max(0.0, W - 10 - ox - winsLeft), H});
+    computerclub::LayOutPlayerRow({*backView, *placeView, *posistionLabel, *nameLabel, *gameView, *countWinsLabel},
+                                  bounds().size, size);
 }

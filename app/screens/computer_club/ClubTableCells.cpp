@@ -1,0 +1,96 @@
+#include "app/screens/computer_club/ClubTableCells.h"
+
+#include <algorithm>
+
+#include "app/shell/ui/UIViewExtensions.h"
+#include "platform/ui/Layer.h"
+
+using ui::Color;
+
+namespace {
+std::shared_ptr<ui::Label> makeLabel(ui::TextAlignment alignment, double size)
+{
+    auto l = ui::make<ui::Label>();
+    l->setTextColor(Color::white());
+    l->setTextAlignment(alignment);
+    l->setFont(ui::Font::named("Montserrat-Bold", size));
+    return l;
+}
+}  // namespace
+
+namespace computerclub {
+
+void LayOutPlayerRow(const PlayerRowParts& p, ui::Size row, int size)
+{
+    const double W = row.width, H = row.height;
+    p.backView.setFrame({5, 3, std::max(0.0, W - 7), std::max(0.0, H - 5)});
+    // The parts are measured against the row; backView's origin is taken off.
+    const double ox = 5, oy = 3;
+    const double w = size == 0 ? 0.1 : 0.07;
+    p.placeView.setFrame({10 - ox, H / 4 - oy, 0.1 * W, 0.5 * H});
+    p.posistionLabel.setFrame({p.placeView.frame().midX() - w * W / 2, -oy, w * W, H});
+    const double nameLeft = p.posistionLabel.frame().maxX() + 20;
+    p.nameLabel.setFrame({nameLeft, -oy, std::max(0.0, W / 2 - ox - nameLeft), H});
+    // Bounds and centre, not frame: the view carries a scale.
+    p.gameView.setBounds({0, 0, 0.25 * W, H});
+    p.gameView.setCenter({W / 2 - ox + 0.125 * W, H / 2 - oy});
+    const double winsLeft = W / 2 - ox + 0.25 * W + 15;
+    p.countWinsLabel.setFrame({winsLeft, -oy, std::max(0.0, W - 10 - ox - winsLeft), H});
+}
+
+}  // namespace computerclub
+
+// ---- A player of the top list -----------------------------------------------------------------
+
+GamesTableViewCell::GamesTableViewCell(std::string reuseIdentifier) : ui::TableViewCell(std::move(reuseIdentifier))
+{
+    size = UIView::layoutClass(*this);
+    backView = ui::make<ui::View>();
+    backView->setBackgroundColor(computerclub::kRowDeselected);
+    backView->layer().setCornerRadius(5);
+    posistionLabel = makeLabel(ui::TextAlignment::Center, size == 2 ? 17 : 14);
+    placeView = ui::make<ui::ImageView>();
+    nameLabel = makeLabel(ui::TextAlignment::Left, size == 2 ? 13 : size == 1 ? 9 : 7);
+    gameView = ui::make<ui::ImageView>();
+    // The picture is drawn at 40 % of the width and 60 % of the height about its centre.
+    gameView->layer().setTransform(ui::Transform3D::scale(0.4, 0.6, 0.6));
+    countWinsLabel = makeLabel(ui::TextAlignment::Center, size == 2 ? 17 : 14);
+    setBackgroundColor(Color{0.036, 0.038, 0.036, 0.5});
+    addSubview(backView);  // on the row itself, over its content view
+    for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
+             placeView, posistionLabel, nameLabel, gameView, countWinsLabel})
+        backView->addSubview(v);
+}
+
+void GamesTableViewCell::layoutSubviews()
+{
+    ui::TableViewCell::layoutSubviews();
+    computerclub::LayOutPlayerRow({*backView, *placeView, *posistionLabel, *nameLabel, *gameView, *countWinsLabel},
+                                  bounds().size, size);
+}
+
+void GamesTableViewCell::prepareForReuse()
+{
+    backView->setBackgroundColor(computerclub::kRowDeselected);
+    placeView->setImage(nullptr);
+    gameView->setImage(nullptr);
+    posistionLabel->setText("");
+    nameLabel->setText("");
+    countWinsLabel->setText("");
+}
+
+// ---- A game of the list --------------------------------------------------------------------------
+
+SortTableViewCell::SortTableViewCell(std::string reuseIdentifier) : ui::TableViewCell(std::move(reuseIdentifier))
+{
+    gameNameLabel = makeLabel(ui::TextAlignment::Left, 14);
+    setBackgroundColor(Color{0.267, 0.277, 0.329, 1});
+    addSubview(gameNameLabel);
+}
+
+void SortTableViewCell::layoutSubviews()
+{
+    ui::TableViewCell::layoutSubviews();
+    const double W = bounds().width(), H = bounds().height();
+    gameNameLabel->setFrame({5, 0, std::max(0.0, W - 5), H});
+}

@@ -1,0 +1,65 @@
+#include "app/screens/computer_club/TitleTableView.h"
+
+#include <algorithm>
+
+#include "app/shell/ui/UIViewExtensions.h"
+
+using ui::Color;
+
+namespace {
+std::shared_ptr<ui::Label> makeLabel(ui::TextAlignment alignment, const char* text)
+{
+    auto l = ui::make<ui::Label>();
+    l->setText(text);
+    l->setTextColor(Color::white());
+    l->setTextAlignment(alignment);
+    l->setFont(ui::Font::named("Montserrat-Bold", 14));
+    return l;
+}
+}  // namespace
+
+TitleTableView::TitleTableView()
+{
+    size = UIView::layoutClass(*this);
+    posistionLabel = makeLabel(ui::TextAlignment::Center, "№");
+    nameLabel = makeLabel(ui::TextAlignment::Center, "ИМЯ");
+    gameButton = ui::make<ui::Button>();
+    gameButton->setTitle("ИГРА▽");
+    gameButton->setTitleColor(Color::white());
+    gameButton->setTitleColor(Color::white(), ui::kStateSelected);
+    gameButton->titleLabel().setFont(ui::Font::named("Montserrat-Bold", 14));
+    gameButton->titleLabel().setTextAlignment(ui::TextAlignment::Center);
+    gameButton->addAction(ui::kTouchUpInside, [this](ui::Control&) { gameButtonTapped(); });
+    countWinsLabel = makeLabel(ui::TextAlignment::Right, "ПОБЕД");
+    setBackgroundColor(Color::rgb(226, 49, 12));
+    if (size == 1) {
+        posistionLabel->setTextAlignment(ui::TextAlignment::Left);
+        gameButton->titleLabel().setTextAlignment(ui::TextAlignment::Right);
+    } else if (size == 2) {
+        nameLabel->setTextAlignment(ui::TextAlignment::Left);
+    }
+    for (const std::shared_ptr<ui::View>& v :
+         std::initializer_list<std::shared_ptr<ui::View>>{posistionLabel, nameLabel, gameButton, countWinsLabel})
+        addSubview(v);
+}
+
+void TitleTableView::layoutSubviews()
+{
+    const double W = bounds().width(), H = bounds().height();
+    // compact, wide, regular
+    const double positionLeft[] = {12, 22, 12}, nameGap[] = {20, 10, 20}, buttonShift[] = {0, 10, 0},
+                 buttonWidth[] = {0.25, 0.16, 0.2}, winsShift[] = {35, 55, 35}, winsInset[] = {10, 10, 35};
+    posistionLabel->setFrame({positionLeft[size], 0, 0.07 * W, H});
+    const double nameLeft = posistionLabel->frame().maxX() + nameGap[size];
+    nameLabel->setFrame({nameLeft, 0, std::max(0.0, W / 2 - nameLeft), H});
+    gameButton->setFrame({W / 2 + buttonShift[size], 0, buttonWidth[size] * W, H});
+    // Starts inside the button's span; right-aligned, so its text ends past the button's.
+    const double winsLeft = gameButton->frame().minX() + winsShift[size];
+    countWinsLabel->setFrame({winsLeft, 0, std::max(0.0, W - winsInset[size] - winsLeft), H});
+}
+
+void TitleTableView::gameButtonTapped()
+{
+    if (const std::shared_ptr<TitleTableViewDelegate> charts = delegate.lock())
+        charts->gameButtonTapped();
+}

@@ -1,0 +1,190 @@
+// The computer club and the rent screen in the whole app, headless, with the game thread
+// running and joined to a test server on 127.0.0.1 in this process: the server opens each
+// screen with its GUI-JSON packets and answers; the test taps as a player would, and the
+// server must receive each message once, from this client.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/screens/computer_club/ComputerClubScreens.h"
+#include "app/screens/computer_club/ComputereClubViewController.h"
+#include "app/screens/rent/RentViewController.h"
+#include "platform/ui/Cp1251.h"
+#include "tests/support/HeadlessAppWithServer.h"
+
+using GUIID = GUIManager::GUIID;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+using namespace wholeapp;
+
+class ServerDrivesClubAndRent : public HeadlessAppWithServer {
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterComputerClubScreens();
+        RegisterRentScreens();
+        LaunchWorld("clubandrent-test");
+    }
+    static void TearDownTestSuite() { EndWorld(); }
+
+    void SetUp() override
+    {
+        HeadlessAppWithServer::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        client = Joined()->address;
+        before = gWorld->join->GuiJsonReceived().size();
+    }
+
+    // The server speaks Windows-1251, as the game server does.
+    void SendAndShow(GUIID id, const std::string& json, const std::function<bool()>& shown)
+    {
+        const auto bytes = ui::cp1251::fromUtf8(json);
+        ASSERT_TRUE(bytes &&
+                    gWorld->join->SendGuiJson(client, static_cast<uint16_t>(GUIManager::rawValue(id)), *bytes));
+        ASSERT_TRUE(FramesUntil(shown)) << json;
+        Advance(0.3);
+    }
+
+    Strings ReceivedTexts(GUIID id)
+    {
+        Strings out;
+        const auto& all = gWorld->join->GuiJsonReceived();
+        for (size_t i = before; i < all.size(); ++i)
+            if (all[i].screen == GUIManager::rawValue(id)) {
+                EXPECT_EQ(all[i].sender, client);
+                out.push_back(all[i].text);
+            }
+        return out;
+    }
+
+    bool ServerGot(GUIID id, size_t count)
+    {
+        return FramesUntil([&] { return ReceivedFor(id, before) >= count; });
+    }
+
+    // A few more frames, so that a second copy of a message would have arrived too.
+    static void Settle()
+    {
+        Advance(1);
+        for (int i = 0; i < 10; ++i)
+            ASSERT_TRUE(Frame());
+    }
+
+    // A card's button on its upper half: the lower half hangs below the card.
+    static bool PressJoinLeave(GamesCollectionViewCell* card)
+    {
+        if (!card)
+            return false;
+        const ui::Rect r = card->jounLeaveButton->bounds();
+        const bool taken = TapAt(card->jounLeaveButton.get(), {r.midX(), r.height() / 4});
+        Advance(0.1);
+        return taken;
+    }
+
+    static bool Press(const ui::View* v)
+    {
+        const bool taken = Tap(v);
+        Advance(0.1);
+        return taken;
+    }
+
+    template <class S>
+    static S* Screen(GUIID id)
+    {
+        return dynamic_cast<S*>(GUIManager::shared().interfaces[GUIManager::rawValue(id)].get());
+    }
+
+    PeerAddress client{};
+    size_t before = 0;
+};
+
+constexpr GUIID kClub = GUIID::DIALOG_ENTERTAINMENT_SYSTEM;
+constexpr GUIID kRent = GUIID::DIALOG_RENT;
+
+}  // namespace
+
+TEST_F(ServerDrivesClubAndRent, AClubVisitFromTheLobbyThroughTheChartsToTheDoor)
+{
+    SendAndShow(kClub, R"({"o":1,"ps":[12,4,0,8,3,27],"yn":"Ivan_Petrov"})",
+                [] { return Screen<ComputereClubViewController>(kClub) != nullptr; });
+    auto* club = Screen<ComputereClubViewController>(kClub);
+    ASSERT_NE(club, nullptr);
+    SendAndShow(kClub, R"({"pa":[12,4,0,8,3,27]})", [&] { return club->games[5].currentPlayersInGame == 27; });
+    auto card = [&](int i) {
+        return dynamic_cast<GamesCollectionViewCell*>(club->gamesCollectionView->cellForItem({0, i}));
+    };
+    ASSERT_NE(card(3), nullptr);
+    EXPECT_EQ(card(3)->countPlayerLabel->text(), "8/100");
+    // The tank battles' card is on the second row: scrolled up to the top.
+    club->gamesCollectionView->scrollToItem({0, 3}, ui::ScrollPosition::Top, false);
+    Advance(0.1);
+
+    // Join the tank battles, twice in a hurry: asked once; the server confirms.
+    ASSERT_TRUE(PressJoinLeave(card(3)));
+    ASSERT_TRUE(PressJoinLeave(card(3)));
+    ASSERT_TRUE(ServerGot(kClub, 1));
+    SendAndShow(kClub, R"({"pa":[12,4,0,9,3,27],"t":1,"g":3})", [&] { return club->games[3].isJoined == 1; });
+    ASSERT_NE(card(3), nullptr);
+    EXPECT_EQ(card(3)->jounLeaveButton->currentTitle(), "ПОКИНУТЬ");
+    EXPECT_EQ(card(3)->countPlayerLabel->text(), "9/100");
+    EXPECT_EQ(club->informationView->helpLabel->text(), "Танковые баталии");
+
+    // The charts: the server answers t 4 within the screen's wait.
+    ASSERT_TRUE(Press(club->chartsButton.get()));
+    ASSERT_TRUE(ServerGot(kClub, 2));
+    SendAndShow(kClub,
+                R"({"yt":[5,0,0,1,0,0],"yg":[12,0,0,30,0,0],"t0":["Maria_Sokolova",96,"Oleg_Frolov",71],)"
+                R"("t3":["Ivan_Petrov",30,"Petr_Orlov",22]})",
+                [&] { return club->currentPlayerNumbersTop.size() == 6; });
+    ASSERT_TRUE(AdvanceUntil([&] { return club->inCharts(); }));
+    EXPECT_EQ(club->likeCellView->nameLabel->text(), "IVAN_PETROV");
+    EXPECT_EQ(club->likeCellView->posistionLabel->text(), "5");
+    EXPECT_EQ(club->youTakeTextLabel->text(), "5 место");
+    ASSERT_EQ(club->gameTableView->numberOfRows(0), 2);
+
+    ASSERT_TRUE(Press(club->backButton.get()));
+    EXPECT_FALSE(club->inCharts());
+    ASSERT_NE(card(3), nullptr);
+    ASSERT_TRUE(PressJoinLeave(card(3)));
+    ASSERT_TRUE(ServerGot(kClub, 3));
+    ASSERT_TRUE(Press(club->exitButton.get()));
+    ASSERT_TRUE(FramesUntil([] { return Screen<ComputereClubViewController>(kClub) == nullptr; }));
+    ASSERT_TRUE(ServerGot(kClub, 4));
+    Settle();
+    EXPECT_EQ(ReceivedTexts(kClub), (Strings{R"({"t":1,"g":3})", R"({"t":4})", R"({"t":2})", R"({"t":3})"}));
+}
+
+TEST_F(ServerDrivesClubAndRent, ARentFromStepsToTheServersClose)
+{
+    SendAndShow(kRent, R"({"o":1})", [] { return Screen<RentViewController>(kRent) != nullptr; });
+    auto* rent = Screen<RentViewController>(kRent);
+    ASSERT_NE(rent, nullptr);
+    ASSERT_TRUE(rent->rightView.lock() && rent->leftView.lock() && rent->rendView.lock());
+    ASSERT_TRUE(Press(rent->rightView.lock().get()));
+    ASSERT_TRUE(Press(rent->rightView.lock().get()));
+    ASSERT_TRUE(Press(rent->leftView.lock().get()));
+    ASSERT_TRUE(Press(rent->rendView.lock().get()));
+    ASSERT_TRUE(ServerGot(kRent, 4));
+    // The server rents the car and closes the screen.
+    SendAndShow(kRent, R"({"c":1})", [] { return Screen<RentViewController>(kRent) == nullptr; });
+    Settle();
+    EXPECT_EQ(ReceivedTexts(kRent), (Strings{R"({"t":3})", R"({"t":3})", R"({"t":2})", R"({"t":1})"}));
+}
+
+TEST_F(ServerDrivesClubAndRent, LeavingTheRentClosesItAtOnce)
+{
+    SendAndShow(kRent, R"({"o":1})", [] { return Screen<RentViewController>(kRent) != nullptr; });
+    auto* rent = Screen<RentViewController>(kRent);
+    ASSERT_NE(rent, nullptr);
+    ASSERT_TRUE(Press(rent->exitView.lock().get()));
+    ASSERT_TRUE(FramesUntil([] { return Screen<RentViewController>(kRent) == nullptr; }));
+    ASSERT_TRUE(ServerGot(kRent, 1));
+    Settle();
+    EXPECT_EQ(ReceivedTexts(kRent), (Strings{R"({"t":0,"e":0})"}));
+}

@@ -1,0 +1,202 @@
+// The club's charts: asked for with t 4 and shown 0.3 s later from what the server sent by
+// then; the rating, the player's own row and place badge, the game list and back.
+#include <gtest/gtest.h>
+
+#include "ClubTestSupport.h"
+#include "app/screens/computer_club/ClubTableCells.h"
+#include "platform/ui/Image.h"
+
+namespace {
+GamesTableViewCell* Row(ComputereClubViewController& c, int r)
+{
+    return dynamic_cast<GamesTableViewCell*>(c.gameTableView->cellForRow({0, r}));
+}
+bool Shown(const std::shared_ptr<ui::View>& v, ComputereClubViewController& c) { return v->superview() == &c.view(); }
+}  // namespace
+
+TEST(ComputerClubCharts, TheChartsButtonAsksOnceAndShowsWhatArrivedByThen)
+{
+    ClubHarness f;
+    auto* c = f.open();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(f.tap(c->chartsButton.get()));
+    ASSERT_TRUE(f.tap(c->chartsButton.get()));
+    EXPECT_EQ(f.sent(), (Strings{R"({"t":4})"}));
+    EXPECT_FALSE(c->inCharts()) << "not before 0.3 s";
+    f.reply(clubfixture::kCharts);
+    f.h.advance(0.2);
+    ASSERT_TRUE(c->inCharts());
+    EXPECT_EQ(c->gamesCollectionView->superview(), nullptr);
+    EXPECT_TRUE(Shown(c->backButton, *c));
+    // Two values per player: four players of game 0.
+    ASSERT_EQ(c->gameTableView->numberOfRows(0), 4);
+    const char* names[] = {"IVAN_PETROV", "MARIA_SOKOLOVA", "OLEG_FROLOV", "ANNA_KIM"};
+    const char* wins[] = {"120", "96", "71", "40"};
+    const char* medals[] = {"firstPlaceView", "secondPlaceView", "thirdPlaceView"};
+    for (int r = 0; r < 4; ++r) {
+        auto* row = Row(*c, r);
+        ASSERT_NE(row, nullptr) << r;
+        EXPECT_EQ(row->posistionLabel->text(), std::to_string(r + 1));
+        EXPECT_EQ(row->nameLabel->text(), names[r]);
+        EXPECT_EQ(row->countWinsLabel->text(), wins[r]);
+        EXPECT_EQ(row->gameView->image(), ui::Image::named("teamFightView"));
+        EXPECT_EQ(row->placeView->image(), r < 3 ? ui::Image::named(medals[r]) : nullptr);
+    }
+    EXPECT_EQ(c->likeCellView->nameLabel->text(), "IVAN_PETROV");
+    EXPECT_EQ(c->likeCellView->posistionLabel->text(), "2");
+    EXPECT_EQ(c->likeCellView->countWinsLabel->text(), "40");
+    // Second place: the cup with the game's caption, no ribbon.
+    EXPECT_EQ(c->place, 2);
+    EXPECT_TRUE(Shown(c->trophyPlaceView, *c));
+    EXPECT_EQ(c->trophyPlaceView->image(), ui::Image::named("forSecondPlaceView"));
+    EXPECT_FALSE(Shown(c->lentochkaView, *c));
+    EXPECT_EQ(c->inGameLabel->text(), "В ИГРЕ");
+    EXPECT_EQ(c->inGameTextLabel->text(), "«КОМАНДНОЕ СРАЖЕНИЕ»");
+}
+
+TEST(ComputerClubCharts, TheBadgeFollowsThePlace)
+{
+    struct Case {
+        const char* answer;
+        bool cup, ribbon;
+        const char* placeText;
+        const char* ownPlace;
+    };
+    for (const Case& k : {Case{R"({"yt":[7],"yg":[3]})", false, true, "7 место", "7"},
+                          Case{R"({"yt":[0],"yg":[0]})", false, false, "", "0"},
+                          Case{R"({"yt":[1],"yg":[90]})", true, false, "", "1"},
+                          // Nothing arrived in time: no place, no badge, nothing read past the lists.
+                          Case{R"({"pa":[1]})", false, false, "", ""}}) {
+        SCOPED_TRACE(k.answer);
+        ClubHarness f;
+        auto* c = f.openCharts(k.answer);
+        ASSERT_NE(c, nullptr);
+        ASSERT_TRUE(c->inCharts());
+        EXPECT_EQ(Shown(c->trophyPlaceView, *c), k.cup);
+        EXPECT_EQ(Shown(c->lentochkaView, *c), k.ribbon);
+        EXPECT_EQ(Shown(c->confiteView, *c), k.ribbon);
+        EXPECT_EQ(Shown(c->youTakeLabel, *c), k.ribbon);
+        EXPECT_EQ(Shown(c->inGameLabel, *c), k.cup || k.ribbon);
+        if (k.ribbon) {
+            EXPECT_EQ(c->youTakeTextLabel->text(), k.placeText);
+            EXPECT_EQ(c->youTakeLabel->text(), "ВЫ ЗАНИМАЕТЕ");
+        }
+        EXPECT_EQ(c->likeCellView->posistionLabel->text(), k.ownPlace);
+        EXPECT_EQ(c->gameTableView->numberOfRows(0), 0);
+    }
+}
+
+TEST(ComputerClubCharts, TheGameListSwitchesTheRatingAndTheOwnRow)
+{
+    ClubHarness f;
+    auto* c = f.openCharts();
+    ASSERT_NE(c, nullptr);
+    ui::Button& gameButton = *c->titleTableView->gameButton;
+    ASSERT_TRUE(f.tap(&gameButton));
+    EXPECT_EQ(gameButton.currentTitle(), "ИГРА△");
+    EXPECT_TRUE(gameButton.isSelected());
+    ASSERT_EQ(c->sortTableView->superview(), c->gameTableView.get());
+    ASSERT_EQ(c->sortTableView->numberOfRows(0), 6);
+    auto* race = dynamic_cast<SortTableViewCell*>(c->sortTableView->cellForRow({0, 5}));
+    ASSERT_NE(race, nullptr);
+    EXPECT_EQ(race->gameNameLabel->text(), "Гонки");
+    ASSERT_TRUE(f.tap(race));
+    EXPECT_EQ(race->backgroundColor(), computerclub::kRowSelected);
+    EXPECT_EQ(c->typeOfGame, 5);
+    EXPECT_EQ(c->inGameTextLabel->text(), "«ГОНКИ»");
+    ASSERT_EQ(c->gameTableView->numberOfRows(0), 5);
+    for (int r = 0; r < 5; ++r) {
+        ASSERT_NE(Row(*c, r), nullptr);
+        EXPECT_EQ(Row(*c, r)->gameView->image(), ui::Image::named("raceFightView"));
+    }
+    EXPECT_EQ(Row(*c, 2)->nameLabel->text(), "IVAN_PETROV");
+    EXPECT_EQ(Row(*c, 3)->placeView->image(), nullptr);
+    EXPECT_EQ(c->likeCellView->gameView->image(), ui::Image::named("raceFightView"));
+    EXPECT_EQ(c->likeCellView->countWinsLabel->text(), "17");
+    EXPECT_EQ(c->likeCellView->posistionLabel->text(), "3");
+    EXPECT_EQ(c->place, 3);
+    EXPECT_EQ(c->trophyPlaceView->image(), ui::Image::named("forSecondPlaceView")) << "the badge stays as drawn";
+    EXPECT_EQ(c->sortTableView->superview(), c->gameTableView.get()) << "the list stays open";
+
+    // Another game: the earlier row goes back to translucent white.
+    auto* derby = c->sortTableView->cellForRow({0, 2});
+    ASSERT_NE(derby, nullptr);
+    ASSERT_TRUE(f.tap(derby));
+    EXPECT_EQ(c->sortTableView->cellForRow({0, 5})->backgroundColor(), computerclub::kRowDeselected);
+    EXPECT_EQ(c->gameTableView->numberOfRows(0), 0) << "an empty list gives an empty table";
+
+    ASSERT_TRUE(f.tap(&gameButton));
+    EXPECT_EQ(gameButton.currentTitle(), "ИГРА▽");
+    EXPECT_FALSE(gameButton.isSelected());
+    EXPECT_EQ(c->sortTableView->superview(), nullptr);
+    EXPECT_TRUE(f.sent().empty());
+}
+
+TEST(ComputerClubCharts, BackShowsTheCardsWithoutTheHelpButton)
+{
+    ClubHarness f;
+    auto* c = f.openCharts();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(f.tap(c->backButton.get()));
+    EXPECT_FALSE(c->inCharts());
+    EXPECT_EQ(c->gamesCollectionView->superview(), &c->view());
+    EXPECT_EQ(c->backButton->superview(), nullptr);
+    EXPECT_EQ(c->likeCellView->superview(), nullptr);
+    EXPECT_EQ(c->infoButton->superview(), nullptr);
+    EXPECT_NE(f.card(0), nullptr);
+    // The charts again: asked again, rebuilt from game 0.
+    ASSERT_TRUE(f.tap(c->chartsButton.get()));
+    f.h.advance(0.3);
+    EXPECT_TRUE(c->inCharts());
+    EXPECT_EQ(f.sent(), (Strings{R"({"t":4})"}));
+}
+
+TEST(ComputerClubCharts, AClosedClubIgnoresItsPendingCharts)
+{
+    ClubHarness f;
+    auto* c = f.open();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(f.tap(c->chartsButton.get()));
+    f.reply(R"({"c":1})");
+    EXPECT_EQ(f.club(), nullptr);
+    f.h.advance(0.5);  // the delayed setup finds no screen
+}
+
+TEST(ComputerClubCharts, SnapshotsAt1280x720)
+{
+    for (const char* answer : {clubfixture::kCharts, R"({"yt":[7],"yg":[3],"t0":["Ivan_Petrov",3]})"}) {
+        ClubHarness f(uiharness::WindowPixels{1280, 720});
+        auto* c = f.openCharts(answer);
+        ASSERT_NE(c, nullptr);
+        if (answer == clubfixture::kCharts) {
+            ASSERT_TRUE(f.tap(c->titleTableView->gameButton.get()));
+        }
+        f.h.advance(0.5);
+        auto r = f.h.snapshot(answer == clubfixture::kCharts ? "computer_club_charts_cup_1280x720"
+                                                              : "computer_club_charts_ribbon_1280x720");
+        EXPECT_TRUE(r.ok) << r.message;
+    }
+}
+
+// The badge of an earlier opening does not stay beside the new one.
+TEST(ComputerClubCharts, ReopenedChartsShowOnlyTheNewBadge)
+{
+    ClubHarness f;
+    auto* c = f.openCharts(R"({"yt":[2],"yg":[40]})");
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(Shown(c->trophyPlaceView, *c));
+    ASSERT_TRUE(f.tap(c->backButton.get()));
+    ASSERT_TRUE(f.tap(c->chartsButton.get()));
+    f.reply(R"({"yt":[7],"yg":[3]})");
+    f.h.advance(0.3);
+    ASSERT_TRUE(c->inCharts());
+    EXPECT_TRUE(Shown(c->lentochkaView, *c));
+    EXPECT_FALSE(Shown(c->trophyPlaceView, *c)) << "no cup beside the ribbon";
+    ASSERT_TRUE(f.tap(c->backButton.get()));
+    ASSERT_TRUE(f.tap(c->chartsButton.get()));
+    f.reply(R"({"yt":[0],"yg":[0]})");
+    f.h.advance(0.3);
+    EXPECT_FALSE(Shown(c->lentochkaView, *c));
+    EXPECT_FALSE(Shown(c->confiteView, *c));
+    EXPECT_FALSE(Shown(c->inGameLabel, *c));
+}

@@ -1,0 +1,175 @@
+// The club's lobby opened by the router: the six cards, the server's counts and joins, the
+// player's join, leave and exit, the help pop-up, and what reaches the server.
+#include <gtest/gtest.h>
+
+#include "ClubTestSupport.h"
+#include "platform/ui/VisualEffectView.h"
+
+using computerclub::Game;
+
+TEST(ComputerClubLobby, OpensWithTheSixGamesAndNoCounts)
+{
+    ClubHarness f;
+    auto* c = f.open();
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->dismissTouches);
+    EXPECT_EQ(c->currentNickPlayer, "Ivan_Petrov");
+    EXPECT_EQ(c->countPlayesInGames, (std::vector<int64_t>{12, 4, 0, 8, 3, 27}));
+    EXPECT_EQ(c->titleLabel->text(), "КОМПЬЮТЕРНЫЙ КЛУБ");
+    ASSERT_EQ(c->gamesCollectionView->numberOfItems(0), 6);
+    const char* names[] = {"Командное сражение", "Рубилово", "Дерби", "Танковые баталии", "Битва вооружений", "Гонки"};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(c->games[i].id, i);
+        c->gamesCollectionView->scrollToItem({0, i}, ui::ScrollPosition::Top, false);
+        f.h.settle();
+        auto* card = f.card(i);
+        ASSERT_NE(card, nullptr) << i;
+        EXPECT_EQ(card->gameNameLabel->text(), names[i]);
+        EXPECT_EQ(card->countPlayerLabel->text(), "") << "no counts before the first \"pa\"";
+        EXPECT_EQ(card->jounLeaveButton->currentTitle(), "УЧАСТВОВАТЬ");
+    }
+    EXPECT_EQ(c->infoButton->superview(), nullptr);
+    EXPECT_TRUE(f.sent().empty());
+}
+
+TEST(ComputerClubLobby, AnOpeningThatDoesNotReadStillOpensTheLobby)
+{
+    for (const char* opening : {R"({"o":1})", R"({"o":1,"ps":"x","yn":"A"})", R"({"o":1,"ps":[1],"yn":5})"}) {
+        SCOPED_TRACE(opening);
+        ClubHarness f;
+        auto* c = f.open(opening);
+        ASSERT_NE(c, nullptr);
+        EXPECT_FALSE(c->data);
+        EXPECT_EQ(c->currentNickPlayer, "");
+        EXPECT_EQ(c->gamesCollectionView->numberOfItems(0), 6);
+    }
+}
+
+TEST(ComputerClubLobby, CountsApplyPerGameAndNeverPastTheSix)
+{
+    ClubHarness f;
+    auto* c = f.open();
+    ASSERT_NE(c, nullptr);
+    f.reply(R"({"pa":[5,6,7]})");
+    EXPECT_EQ(c->games[2].currentPlayersInGame, 7);
+    EXPECT_FALSE(c->games[3].currentPlayersInGame);
+    f.reply(R"({"pa":[1,2,3,4,5,6,7,8]})");
+    EXPECT_EQ(c->games[5].currentPlayersInGame, 6);
+    EXPECT_EQ(c->games.size(), 6u);
+    ASSERT_NE(f.card(0), nullptr);
+    EXPECT_EQ(f.card(0)->countPlayerLabel->text(), "1/100");
+    // Wrong kinds and shapes change nothing.
+    for (const char* bad : {R"({"pa":"1"})", R"({"pa":[1.5,2]})", R"([1,2])", "not json", R"({"t":"1","g":2})",
+                            R"({"t":1})", R"({"t":1,"g":6})", R"({"t":1,"g":-1})", R"({"t":7})"}) {
+        SCOPED_TRACE(bad);
+        f.reply(bad);
+        EXPECT_EQ(c->games[0].currentPlayersInGame, 1);
+        for (const Game& g : c->games)
+            EXPECT_EQ(g.isJoined + g.isBlocked + g.isSelected, 0);
+    }
+    EXPECT_NE(f.club(), nullptr);
+    EXPECT_TRUE(f.sent().empty());
+}
+
+TEST(ComputerClubLobby, TheServersJoinMarksOneGameAndBlocksTheOthers)
+{
+    ClubHarness f;
+    auto* c = f.open();
+    ASSERT_NE(c, nullptr);
+    // Counts first, then the join, in one message.
+    f.reply(R"({"pa":[12,4,0,8,3,27],"t":1,"g":4})");
+    for (const Game& g : c->games) {
+        SCOPED_TRACE(g.id);
+        EXPECT_EQ(g.isJoined, g.id == 4 ? 1 : 0);
+        EXPECT_EQ(g.isSelected, g.id == 4 ? 1 : 0);
+        EXPECT_EQ(g.isBlocked, g.id == 4 ? 0 : 1);
+    }
+    c->gamesCollectionView->scrollToItem({0, 4}, ui::ScrollPosition::Top, false);
+    f.h.settle();
+    auto* joined = f.card(4);
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(joined->jounLeaveButton->currentTitle(), "ПОКИНУТЬ");
+    EXPECT_TRUE(joined->jounLeaveButton->isEnabled());
+    EXPECT_EQ(joined->countPlayerLabel->text(), "3/100");
+    ASSERT_NE(f.card(3), nullptr);
+    EXPECT_FALSE(f.card(3)->jounLeaveButton->isEnabled());
+    EXPECT_EQ(c->infoButton->superview(), &c->view());
+    EXPECT_EQ(c->informationView->helpLabel->text(), "Битва вооружений");
+}
+
+TEST(ComputerClubLobby, JoinAndLeaveAskTheServerOnceAndWaitForItsWord)
+{
+    ClubHarness f;
+    auto* c = f.open();
+    ASSERT_NE(c, nullptr);
+    f.reply(clubfixture::kCounts);
+    ASSERT_TRUE(f.tapJoinLeave(1));
+    ASSERT_TRUE(f.tapJoinLeave(1));  // still waiting: not sent again
+    EXPECT_EQ(f.sent(), (Strings{R"({"t":1,"g":1})"}));
+    for (const Game& g : c->games)
+        EXPECT_EQ(g.isJoined, 0) << "the joined mark is the server's";
+
+    f.reply(R"({"t":1,"g":1})");
+    ASSERT_NE(f.card(1), nullptr);
+    EXPECT_EQ(f.card(1)->jounLeaveButton->currentTitle(), "ПОКИНУТЬ");
+    f.h.clearPosts();
+    ASSERT_TRUE(f.tapJoinLeave(1));
+    EXPECT_EQ(f.sent(), (Strings{R"({"t":2})"}));
+    EXPECT_EQ(c->games[1].isJoined, 1) << "still joined until the server says otherwise";
+    for (const Game& g : c->games)
+        EXPECT_EQ(g.isBlocked, 0);
+    ASSERT_NE(f.card(0), nullptr);
+    EXPECT_TRUE(f.card(0)->jounLeaveButton->isEnabled());
+}
+
+TEST(ComputerClubLobby, ExitSendsAndClosesTheServersCloseSendsNothing)
+{
+    {
+        ClubHarness f;
+        auto* c = f.open();
+        ASSERT_NE(c, nullptr);
+        ASSERT_TRUE(f.tap(c->exitButton.get()));
+        EXPECT_EQ(f.club(), nullptr);
+        EXPECT_EQ(f.sent(), (Strings{R"({"t":3})"}));
+        f.reply(R"({"t":3})");  // nothing left to close
+        EXPECT_EQ(f.sent().size(), 1u);
+    }
+    ClubHarness f;
+    ASSERT_NE(f.open(), nullptr);
+    f.reply(R"({"t":3})");
+    EXPECT_EQ(f.club(), nullptr);
+    EXPECT_TRUE(f.sent().empty());
+}
+
+TEST(ComputerClubLobby, ASelectedCardOffersItsHelp)
+{
+    ClubHarness f;
+    auto* c = f.open();
+    ASSERT_NE(c, nullptr);
+    f.reply(clubfixture::kCounts);
+    ASSERT_NE(f.card(2), nullptr);
+    ASSERT_TRUE(f.tap(f.card(2)));
+    EXPECT_EQ(c->games[2].isSelected, 1);
+    ASSERT_EQ(c->infoButton->superview(), &c->view());
+    EXPECT_EQ(f.h.frameInWindow(c->infoButton.get()).origin, (ui::Point{0, 0}));
+    ASSERT_TRUE(f.tap(c->infoButton.get()));
+    EXPECT_EQ(c->informationView->superview(), &c->view());
+    EXPECT_EQ(c->informationView->helpLabel->text(), "Дерби");
+    EXPECT_EQ(c->informationView->textLabel->text(), c->games[2].gameDescription);
+    EXPECT_EQ(f.h.findAll<ui::VisualEffectView>().size(), 1u);
+    ASSERT_TRUE(f.tap(c->informationView->closePopButton.get()));
+    EXPECT_EQ(c->informationView->superview(), nullptr);
+    EXPECT_TRUE(f.h.findAll<ui::VisualEffectView>().empty());
+    EXPECT_TRUE(f.sent().empty());
+}
+
+TEST(ComputerClubLobby, SnapshotAt1280x720)
+{
+    ClubHarness f(uiharness::WindowPixels{1280, 720});
+    auto* c = f.open();
+    ASSERT_NE(c, nullptr);
+    f.reply(R"({"pa":[12,4,0,8,3,27],"t":1,"g":0})");
+    f.h.advance(0.5);
+    auto r = f.h.snapshot("computer_club_lobby_1280x720");
+    EXPECT_TRUE(r.ok) << r.message;
+}
