@@ -76,6 +76,7 @@
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/SpecialModels.h"
 #include "src/rw/ClumpCollision.h"
+#include "src/core/PathNodeGame.h"
 #include "src/core/Pools.h"
 #include "src/rw/CustomBuildingDNPipeline.h"
 #include "src/rw/EntityVisibility.h"
@@ -93,6 +94,7 @@
 #include "src/vehicles/Vehicle.h"
 #include "src/world/Building.h"
 #include "src/world/Dummy.h"
+#include "src/world/PathNodes.h"
 #include "src/world/References.h"
 #include "src/world/SceneryMovers.h"
 #include "src/world/World.h"
@@ -359,6 +361,7 @@ void Game_Terminate()
     CWorld::ms_processHooks.dropStaleReferences = nullptr;
     CWorld::ms_processHooks.afterPasses = nullptr;
     CVehicle::InstallWorldHooks(false);
+    PathNodes_InstallGameServices(false);
     GameSteps_Note(GameStep::CdStream_Shutdown);
     CdStream_Shutdown();
 }
@@ -501,7 +504,10 @@ int CGame::Initialise(const char* levelFile)
     gCamera.SetRwCamera(Skel_GetMainCamera());
     GameSteps_Note(GameStep::DebugStrings_Clear);
     DebugStrings_Clear();
-    GameSteps_StandIn(GameStandIn::CPathNodes_Init);
+    GameSteps_Note(GameStep::CPathNodes_Init);
+    ThePaths.Init();
+    ThePaths.AllocateNodeInfo();
+    PathNodes_InstallGameServices(true);
     GameSteps_Note(GameStep::Weather_Init);
     Weather_Init();
     GameSteps_Note(GameStep::CWorld_ResetScanCounters);
@@ -544,7 +550,8 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_StandIn(GameStandIn::WorldLinks_Initialise);
 
     LoadingStage("Setup paths", false);
-    GameSteps_StandIn(GameStandIn::CPathNodes_PreparePathData);
+    GameSteps_Note(GameStep::CPathNodes_PreparePathData);
+    ThePaths.PreparePathData();
     GameSteps_Note(GameStep::CPlayerInfo_Init);
     for (CPlayerInfo& info : CPlayerInfo::Players)
         info.Init();
@@ -1137,7 +1144,8 @@ void GameLoopIdle(int render)
     TimedEnd("RenderScene");
 
     GameSteps_StandIn(GameStandIn::Debug_RenderVehicleCollision);
-    GameSteps_StandIn(GameStandIn::Debug_RenderPaths);
+    GameSteps_Note(GameStep::Debug_RenderPaths);
+    ThePaths.DrawDebugNodes();
     GameSteps_Note(GameStep::Debug_RenderLines);
     Debug_RenderLines();
     GameDefaultRenderStates();

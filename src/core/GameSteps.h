@@ -93,6 +93,8 @@
     X(MessageList_Render) \
     /* the world's moving scenery */ \
     X(SceneryMovers_Initialise) \
+    /* the path graph */ \
+    X(CPathNodes_Init) X(CPathNodes_PreparePathData) X(Debug_RenderPaths) \
     /* chat */ \
     X(ChatLog_ResetState) X(ChatLog_Update) X(CNetChatBubblePool_Render)
 
@@ -115,7 +117,6 @@
     X(NameTags_Initialise, "name tags") \
     X(CGameLogic_Initialise, "game logic") \
     X(RadarNodeList_Initialise, "radar") \
-    X(CPathNodes_Init, "path nodes") \
     X(GameFlags_Initialise, "game logic") \
     X(CParticle_Initialise, "particles") \
     X(TrafficCounters_Initialise, "vehicle AI") \
@@ -127,7 +128,6 @@
     X(LoadWhiteTexture, "vehicle colours") \
     X(LoadCarMods, "car modifications") \
     X(WorldLinks_Initialise, "game logic") \
-    X(CPathNodes_PreparePathData, "path nodes") \
     X(CWaterLevel_Initialise, "water level") \
     X(DMAudio_LoadVehicleAudioSettings, "vehicle audio") \
     X(CStreaming_RequestGroupModels, "population") \
@@ -184,7 +184,6 @@
     X(FlushFogAndUniforms, "world rendering") \
     X(CWaterLevel_Render, "water surface") \
     X(Debug_RenderVehicleCollision, "debug tools") \
-    X(Debug_RenderPaths, "path nodes") \
     X(CWaterCannons_Render, "water cannons") \
     X(CSpecialFX_Render, "special effects") \
     X(CShadows_RenderStaticShadows, "shadows") \

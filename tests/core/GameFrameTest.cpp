@@ -70,13 +70,13 @@ const std::vector<std::string> kStartUpStandIns = {
     // before the first stage
     "NameTags_Initialise",
     // "Setup game variables"
-    "CGameLogic_Initialise", "RadarNodeList_Initialise", "CPathNodes_Init", "GameFlags_Initialise",
+    "CGameLogic_Initialise", "RadarNodeList_Initialise", "GameFlags_Initialise",
     "CParticle_Initialise", "TrafficCounters_Initialise", "Pickups_Initialise", "CarGenerators_Initialise",
     // "Add Particles"
     "World_AddEffectsForEntities", "LoadCarColours", "LoadVehicleLightTextures", "LoadWhiteTexture", "LoadCarMods",
     "WorldLinks_Initialise",
     // "Setup paths", "Setup water", "Setup streaming"
-    "CPathNodes_PreparePathData", "CWaterLevel_Initialise", "DMAudio_LoadVehicleAudioSettings",
+    "CWaterLevel_Initialise", "DMAudio_LoadVehicleAudioSettings",
     "CStreaming_RequestGroupModels",
     // "Load animations", "Find big buildings"
     "PedState_Initialise", "BigBuildings_Initialise",
