@@ -92,6 +92,7 @@
 #include "src/vehicles/CraneList.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Vehicle.h"
+#include "src/vehicles/VehicleAI.h"
 #include "src/world/Building.h"
 #include "src/world/Dummy.h"
 #include "src/world/PathNodes.h"
@@ -362,6 +363,7 @@ void Game_Terminate()
     CWorld::ms_processHooks.afterPasses = nullptr;
     CVehicle::InstallWorldHooks(false);
     PathNodes_InstallGameServices(false);
+    VehicleAI_InstallGame(false);
     GameSteps_Note(GameStep::CdStream_Shutdown);
     CdStream_Shutdown();
 }
@@ -528,7 +530,9 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_StandIn(GameStandIn::CParticle_Initialise);
     GameSteps_Note(GameStep::CAnimManager_Initialise);
     CAnimManager::Initialise();
-    GameSteps_StandIn(GameStandIn::TrafficCounters_Initialise);
+    GameSteps_Note(GameStep::TrafficCounters_Initialise);
+    InitialiseVehicleAI();
+    VehicleAI_InstallGame(true);
     GameSteps_Note(GameStep::ModelIndices_Reset);
     CSpecialModels::Reset();
     // The stores, and in them the built-in car parts that flying components are made of.
@@ -778,9 +782,12 @@ void CGame::Process()
     GameSteps_StandIn(GameStandIn::CShadows_UpdateStaticShadows);
     GameSteps_StandIn(GameStandIn::CShadows_StoreExtraShadows);
 
-    if (populationMs <= 1)
-        GameSteps_StandIn(GameStandIn::TrafficGeneration_Step);
-    GameSteps_StandIn(GameStandIn::VehicleAi_PeriodicUpdate);
+    if (populationMs <= 1) {
+        GameSteps_Note(GameStep::TrafficGeneration_Step);
+        BoostCarGeneratorsIfFewCars();
+    }
+    GameSteps_Note(GameStep::VehicleAi_PeriodicUpdate);
+    RemoveVehicleNearCameraIfPoolFull();
 }
 
 void Game_ResizeMainCamera(int32_t width, int32_t height)

@@ -95,6 +95,8 @@
     X(SceneryMovers_Initialise) \
     /* the path graph */ \
     X(CPathNodes_Init) X(CPathNodes_PreparePathData) X(Debug_RenderPaths) \
+    /* the vehicle AI */ \
+    X(TrafficCounters_Initialise) X(TrafficGeneration_Step) X(VehicleAi_PeriodicUpdate) \
     /* chat */ \
     X(ChatLog_ResetState) X(ChatLog_Update) X(CNetChatBubblePool_Render)
 
@@ -119,7 +121,6 @@
     X(RadarNodeList_Initialise, "radar") \
     X(GameFlags_Initialise, "game logic") \
     X(CParticle_Initialise, "particles") \
-    X(TrafficCounters_Initialise, "vehicle AI") \
     X(Pickups_Initialise, "pickups") \
     X(CarGenerators_Initialise, "car generators") \
     X(World_AddEffectsForEntities, "particle objects") \
@@ -173,9 +174,7 @@
     X(CCoronas_Update, "coronas") \
     X(CShadows_UpdateStaticShadows, "shadows") \
     X(CShadows_StoreExtraShadows, "shadows") \
-    X(VehicleAi_PeriodicUpdate, "vehicle AI") \
     X(CPopulation_Update, "population") \
-    X(TrafficGeneration_Step, "vehicle AI") \
     /* the frame */ \
     X(Players_UpdateAttachedObjects, "ped attached objects") \
     X(SetSunPosUniform, "shadow projection") \

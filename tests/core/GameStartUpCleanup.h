@@ -8,6 +8,7 @@
 #include "src/peds/PlayerPedSpawn.h"
 #include "src/renderer/WeatherGame.h"
 #include "src/touch/TouchWorld.h"
+#include "src/vehicles/VehicleAI.h"
 #include "src/world/PathNodes.h"
 #include "src/world/World.h"
 #include "streaming/CdStream.h"
@@ -23,6 +24,7 @@ inline void ReleaseGameStartUp()
     TouchWorld_InstallGame(false);
     Weather_InstallGameServices(false);
     PathNodes_InstallGameServices(false);
+    VehicleAI_InstallGame(false);
     ThePaths.FreeNodeInfo();
     CWorld::ms_processHooks.dropStaleReferences = nullptr;
     CWorld::ms_processHooks.afterPasses = nullptr;
