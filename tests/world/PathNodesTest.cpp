@@ -482,12 +482,12 @@ TEST_F(PathWorld, AWanderingPedTakesTheNeighbourNearestItsWayUnlessAWallStands)
     paths->ChooseWanderNode(PATH_GRAPH_FOOTPATHS, &paths->m_nodes[2], &next, 2, &direction, 9.5f, 0, 0);
     EXPECT_EQ(next, &paths->m_nodes[0]);  // from node 1 the only way is back west
     EXPECT_EQ(direction, 6);
-    // Walls between the node and both neighbours: the ped stays, direction 0.
-    Building(CVector(2, -3, 0), CVector(3, 3, 5));
+    // A wall to the north: asked for north, the ped takes the clear way east.
     Building(CVector(-3, 2, 0), CVector(3, 3, 5));
-    paths->ChooseWanderNode(PATH_GRAPH_FOOTPATHS, origin, &next, 2, &direction, 0.5f, 0, 0);
-    // One wall stands at a time (the model is shared): the last one, to the north.
+    paths->ChooseWanderNode(PATH_GRAPH_FOOTPATHS, origin, &next, 0, &direction, 0.5f, 0, 0);
     EXPECT_EQ(next, &paths->m_nodes[1]);
+    EXPECT_EQ(direction, 2);
+    // Walls all round (the building's box grows): the ped stays at its node, direction 0.
     wall.Set(CVector(-3, -3, 0), CVector(3, 3, 5), 4, 0);
     SetBox(CVector(-3, -3, 0), CVector(3, 3, 5));
     paths->ChooseWanderNode(PATH_GRAPH_FOOTPATHS, origin, &next, 2, &direction, 0.5f, 0, 0);
