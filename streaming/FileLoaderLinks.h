@@ -3,7 +3,7 @@
 // vehicle and ped kinds with their kind-specific data, and the nodes of the path
 // groups. The loaders parse and check every field themselves; a link only stores the
 // result. By default clump, ped and vehicle models come from the model store and take
-// their line's data, a node is dropped, the object data table is read, texture
+// their line's data, a node goes to the path graph's store, the object data table is read, texture
 // databases open through the database runtime and the dummies stand on the ground
 // through the world. mainThread only.
 

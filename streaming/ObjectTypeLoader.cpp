@@ -24,6 +24,7 @@
 #include "src/modelinfo/WeaponModelInfo.h"
 #include "src/tdb/TextureDatabaseRuntime.h"
 #include "src/world/ObjectData.h"
+#include "src/world/PathNodes.h"
 #include "src/world/World.h"
 #include "streaming/ColModel.h"
 #include "streaming/FileLoader.h"
@@ -94,8 +95,14 @@ void ObjectTypeDefaultPedData(CBaseModelInfo* info, const PedObjectLine& line)
     ped->m_lineBytes[0] = static_cast<uint8_t>(line.radio1);
     ped->m_lineBytes[1] = static_cast<uint8_t>(line.radio2);
 }
-void ObjectTypeDefaultPedNode(int32_t, int32_t, const PathNodeLine&) {}
-void ObjectTypeDefaultCarNode(int32_t, int32_t, const PathNodeLine&, bool) {}
+void ObjectTypeDefaultPedNode(int32_t modelId, int32_t node, const PathNodeLine& line)
+{
+    PathNodes_AddPedLine(modelId, node, line);
+}
+void ObjectTypeDefaultCarNode(int32_t modelId, int32_t node, const PathNodeLine& line, bool kind2)
+{
+    PathNodes_AddCarLine(modelId, node, line, kind2);
+}
 void ObjectTypeDefaultTextureDatabase(const char* name) { TextureDatabaseRuntime::Open(name); }
 void ObjectTypeDefaultObjectData(const char* path) { CObjectData::Initialise(path); }
 void ObjectTypeDefaultStreetFurniture() { CWorld::PlaceStreetFurnitureOnGround(); }

@@ -76,6 +76,7 @@
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/SpecialModels.h"
 #include "src/rw/ClumpCollision.h"
+#include "src/core/PathNodeGame.h"
 #include "src/core/Pools.h"
 #include "src/rw/CustomBuildingDNPipeline.h"
 #include "src/rw/EntityVisibility.h"
@@ -91,8 +92,10 @@
 #include "src/vehicles/CraneList.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Vehicle.h"
+#include "src/vehicles/VehicleAI.h"
 #include "src/world/Building.h"
 #include "src/world/Dummy.h"
+#include "src/world/PathNodes.h"
 #include "src/world/References.h"
 #include "src/world/SceneryMovers.h"
 #include "src/world/World.h"
@@ -359,6 +362,8 @@ void Game_Terminate()
     CWorld::ms_processHooks.dropStaleReferences = nullptr;
     CWorld::ms_processHooks.afterPasses = nullptr;
     CVehicle::InstallWorldHooks(false);
+    PathNodes_InstallGameServices(false);
+    VehicleAI_InstallGame(false);
     GameSteps_Note(GameStep::CdStream_Shutdown);
     CdStream_Shutdown();
 }
@@ -501,7 +506,10 @@ int CGame::Initialise(const char* levelFile)
     gCamera.SetRwCamera(Skel_GetMainCamera());
     GameSteps_Note(GameStep::DebugStrings_Clear);
     DebugStrings_Clear();
-    GameSteps_StandIn(GameStandIn::CPathNodes_Init);
+    GameSteps_Note(GameStep::CPathNodes_Init);
+    ThePaths.Init();
+    ThePaths.AllocateNodeInfo();
+    PathNodes_InstallGameServices(true);
     GameSteps_Note(GameStep::Weather_Init);
     Weather_Init();
     GameSteps_Note(GameStep::CWorld_ResetScanCounters);
@@ -522,7 +530,9 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_StandIn(GameStandIn::CParticle_Initialise);
     GameSteps_Note(GameStep::CAnimManager_Initialise);
     CAnimManager::Initialise();
-    GameSteps_StandIn(GameStandIn::TrafficCounters_Initialise);
+    GameSteps_Note(GameStep::TrafficCounters_Initialise);
+    InitialiseVehicleAI();
+    VehicleAI_InstallGame(true);
     GameSteps_Note(GameStep::ModelIndices_Reset);
     CSpecialModels::Reset();
     // The stores, and in them the built-in car parts that flying components are made of.
@@ -544,7 +554,8 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_StandIn(GameStandIn::WorldLinks_Initialise);
 
     LoadingStage("Setup paths", false);
-    GameSteps_StandIn(GameStandIn::CPathNodes_PreparePathData);
+    GameSteps_Note(GameStep::CPathNodes_PreparePathData);
+    ThePaths.PreparePathData();
     GameSteps_Note(GameStep::CPlayerInfo_Init);
     for (CPlayerInfo& info : CPlayerInfo::Players)
         info.Init();
@@ -771,9 +782,12 @@ void CGame::Process()
     GameSteps_StandIn(GameStandIn::CShadows_UpdateStaticShadows);
     GameSteps_StandIn(GameStandIn::CShadows_StoreExtraShadows);
 
-    if (populationMs <= 1)
-        GameSteps_StandIn(GameStandIn::TrafficGeneration_Step);
-    GameSteps_StandIn(GameStandIn::VehicleAi_PeriodicUpdate);
+    if (populationMs <= 1) {
+        GameSteps_Note(GameStep::TrafficGeneration_Step);
+        BoostCarGeneratorsIfFewCars();
+    }
+    GameSteps_Note(GameStep::VehicleAi_PeriodicUpdate);
+    RemoveVehicleNearCameraIfPoolFull();
 }
 
 void Game_ResizeMainCamera(int32_t width, int32_t height)
@@ -1137,7 +1151,8 @@ void GameLoopIdle(int render)
     TimedEnd("RenderScene");
 
     GameSteps_StandIn(GameStandIn::Debug_RenderVehicleCollision);
-    GameSteps_StandIn(GameStandIn::Debug_RenderPaths);
+    GameSteps_Note(GameStep::Debug_RenderPaths);
+    ThePaths.DrawDebugNodes();
     GameSteps_Note(GameStep::Debug_RenderLines);
     Debug_RenderLines();
     GameDefaultRenderStates();

@@ -93,6 +93,10 @@
     X(MessageList_Render) \
     /* the world's moving scenery */ \
     X(SceneryMovers_Initialise) \
+    /* the path graph */ \
+    X(CPathNodes_Init) X(CPathNodes_PreparePathData) X(Debug_RenderPaths) \
+    /* the vehicle AI */ \
+    X(TrafficCounters_Initialise) X(TrafficGeneration_Step) X(VehicleAi_PeriodicUpdate) \
     /* chat */ \
     X(ChatLog_ResetState) X(ChatLog_Update) X(CNetChatBubblePool_Render)
 
@@ -115,10 +119,8 @@
     X(NameTags_Initialise, "name tags") \
     X(CGameLogic_Initialise, "game logic") \
     X(RadarNodeList_Initialise, "radar") \
-    X(CPathNodes_Init, "path nodes") \
     X(GameFlags_Initialise, "game logic") \
     X(CParticle_Initialise, "particles") \
-    X(TrafficCounters_Initialise, "vehicle AI") \
     X(Pickups_Initialise, "pickups") \
     X(CarGenerators_Initialise, "car generators") \
     X(World_AddEffectsForEntities, "particle objects") \
@@ -127,7 +129,6 @@
     X(LoadWhiteTexture, "vehicle colours") \
     X(LoadCarMods, "car modifications") \
     X(WorldLinks_Initialise, "game logic") \
-    X(CPathNodes_PreparePathData, "path nodes") \
     X(CWaterLevel_Initialise, "water level") \
     X(DMAudio_LoadVehicleAudioSettings, "vehicle audio") \
     X(CStreaming_RequestGroupModels, "population") \
@@ -173,9 +174,7 @@
     X(CCoronas_Update, "coronas") \
     X(CShadows_UpdateStaticShadows, "shadows") \
     X(CShadows_StoreExtraShadows, "shadows") \
-    X(VehicleAi_PeriodicUpdate, "vehicle AI") \
     X(CPopulation_Update, "population") \
-    X(TrafficGeneration_Step, "vehicle AI") \
     /* the frame */ \
     X(Players_UpdateAttachedObjects, "ped attached objects") \
     X(SetSunPosUniform, "shadow projection") \
@@ -184,7 +183,6 @@
     X(FlushFogAndUniforms, "world rendering") \
     X(CWaterLevel_Render, "water surface") \
     X(Debug_RenderVehicleCollision, "debug tools") \
-    X(Debug_RenderPaths, "path nodes") \
     X(CWaterCannons_Render, "water cannons") \
     X(CSpecialFX_Render, "special effects") \
     X(CShadows_RenderStaticShadows, "shadows") \

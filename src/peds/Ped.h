@@ -111,8 +111,8 @@ enum eWaitState : int32_t {
 // Animation id meaning none.
 enum : int32_t { kNoAnim = 199 };
 
-// What the ped asks of the ped path network; installed by the path nodes, which are not
-// built yet (until then no wander node is found).
+// What the ped asks of the ped path network; the path graph installs it at game start
+// (src/core/PathNodeGame.cpp). Empty: no wander node is found.
 struct CPedPathServices
 {
     // The next wander node from lastNode in a direction 0..7 near position; writes the

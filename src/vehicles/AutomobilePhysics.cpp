@@ -20,6 +20,7 @@
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Tyre.h"
+#include "src/vehicles/VehicleAI.h"
 #include "src/vehicles/VehicleOccupants.h"
 #include "streaming/SurfaceTable.h"
 
@@ -236,6 +237,7 @@ void CAutomobile::ProcessPhysics()
         break;
     case VEHICLE_STATUS_AI: {
         // On rails: no suspension, all wheels down, the wheels roll with the speed.
+        UpdateVehicleAI(this);
         CPhysical::ProcessControl();
         m_prevDriveWheelsOnGround = m_driveWheelsOnGround;
         m_wheelsOnGround = m_driveWheelsOnGround = kCarWheels;
@@ -249,6 +251,7 @@ void CAutomobile::ProcessPhysics()
         return;
     }
     case VEHICLE_STATUS_AI_HIT:
+        UpdateVehicleAI(this);
         if (GetFlag(VEHICLE_FLAG_HELD))
             holdCar();
         if (m_modelIndex != 424 && m_modelIndex != kPhysicsModelRcCar && m_modelIndex != 495) {

@@ -72,8 +72,8 @@ CVehicle::CVehicle(uint8_t createdBy)
     if (ms_services.updateTypeCounts)
         ms_services.updateTypeCounts(this, true);
     const uint32_t now = CTimer::GetTimeInMilliseconds();
-    m_ai.timeEnteredCurve = now;
-    m_ai.timeToStartMission = now;
+    m_ai.stuckSince = now;
+    m_ai.tempActionEndTime = now;
     m_audioEntity = DMAudio::Instance().CreateAudioEntity(0, this);
     if (m_audioEntity >= 0)
         DMAudio::Instance().SetAudioEntityActive(m_audioEntity, true);

@@ -77,24 +77,33 @@ enum : int32_t {
     kVehiclePlateTextSize = 32,
 };
 
-// The driving-AI state; the AI owns the fields beyond those vehicle code touches.
+// The driving-AI state: the mission and temporary action the vehicle AI decides
+// (VehicleAI.h) and what the driving code reads of them. Times are game ms.
 struct CAutoPilot
 {
     int32_t route[6] = {};
     uint32_t curveDurationMs = 1000;
-    uint32_t timeEnteredCurve = 0;
-    uint32_t timeToStartMission = 0;
+    uint32_t stuckSince = 0;         // slow and colliding since
+    uint32_t tempActionEndTime = 0;
     int8_t currentDirection = 1;
     int8_t nextDirection = 1;
     uint8_t mission = 0;
-    uint8_t drivingMode = 0;
+    uint8_t drivingMode = 0;  // the driving style: 0, 2 and 4 matter to the AI
     float maxTrafficSpeed = 10.0f;
     uint8_t cruiseSpeed = 10;
     float speedScale = 1.0f;
-    uint8_t flags = 0;  // bits 0 to 4
+    uint8_t flags = 0;  // bits 0 to 4; 0x10: every arrival test passes
     uint8_t slowdownDistance = 20;
     int32_t target = 0;
     int32_t targetSecondary = 0;
+    uint8_t tempAction = 0;  // 0 none, 1 wait, 2 back off, 9 and 10 swerve
+    uint32_t lastMovingTime = 0;
+    int8_t speedFactorKind = 0;
+    float speedFactor = 1.0f;
+    uint8_t arriveDistance = 10;  // world units
+    CVector destination{0.0f, 0.0f, 0.0f};
+    CVehicle* targetVehicle = nullptr;
+    uint16_t playerStoppedTimer = 0;  // ms
 };
 
 // One tuning-component slot of the car-modification service.
@@ -219,6 +228,9 @@ public:
     bool CanJumpOutMoving() const;
     // Counts the alarm down by this frame's milliseconds; 0 and 65535 stay.
     void ProcessCarAlarm();
+
+    // The AI's timers restart: mission 1, no temporary action (VehicleAI.cpp).
+    void InitTimers();
 
     // From the handling record's model flags: bike, else helicopter, plane, boat, car.
     int32_t GetVehicleKind() const;

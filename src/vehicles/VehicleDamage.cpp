@@ -375,8 +375,8 @@ void CVehicle::ApplyWeaponDamage(CEntity* damager, int32_t weaponType, float amo
     if (m_createdBy == 1 && m_driver && (GetStatus() == VEHICLE_STATUS_AI || GetStatus() == VEHICLE_STATUS_AI_HIT) &&
         m_ai.drivingMode == 1 && m_randomSeed <= 22936) {
         const uint32_t now = CTimer::GetTimeInMilliseconds();
-        m_ai.timeEnteredCurve = now;
-        m_ai.timeToStartMission = now;
+        m_ai.stuckSince = now;
+        m_ai.tempActionEndTime = now;
         m_ai.mission = 2;
         if (m_handling)
             m_ai.cruiseSpeed = DamageCruiseSpeed(m_handling->m_transmission.m_topGearVelocity * 60.0f);

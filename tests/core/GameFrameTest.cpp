@@ -70,13 +70,13 @@ const std::vector<std::string> kStartUpStandIns = {
     // before the first stage
     "NameTags_Initialise",
     // "Setup game variables"
-    "CGameLogic_Initialise", "RadarNodeList_Initialise", "CPathNodes_Init", "GameFlags_Initialise",
-    "CParticle_Initialise", "TrafficCounters_Initialise", "Pickups_Initialise", "CarGenerators_Initialise",
+    "CGameLogic_Initialise", "RadarNodeList_Initialise", "GameFlags_Initialise",
+    "CParticle_Initialise", "Pickups_Initialise", "CarGenerators_Initialise",
     // "Add Particles"
     "World_AddEffectsForEntities", "LoadCarColours", "LoadVehicleLightTextures", "LoadWhiteTexture", "LoadCarMods",
     "WorldLinks_Initialise",
     // "Setup paths", "Setup water", "Setup streaming"
-    "CPathNodes_PreparePathData", "CWaterLevel_Initialise", "DMAudio_LoadVehicleAudioSettings",
+    "CWaterLevel_Initialise", "DMAudio_LoadVehicleAudioSettings",
     "CStreaming_RequestGroupModels",
     // "Load animations", "Find big buildings"
     "PedState_Initialise", "BigBuildings_Initialise",
@@ -96,7 +96,7 @@ const std::vector<std::string> kProcessStandIns = {
     "CParticle_Update", "CPopulation_Update", "CarGenerators_Process", "VehicleRecordList_Update",
     "CWaterCannons_Update", "PlayerPickups_Process", "CRubbish_Update", "CSpecialFX_Update", "Sky_Update",
     "CWorld_ProcessNearPlayer", "CGameLogic_Update", "CCoronas_Update", "CShadows_UpdateStaticShadows",
-    "CShadows_StoreExtraShadows", "TrafficGeneration_Step", "VehicleAi_PeriodicUpdate",
+    "CShadows_StoreExtraShadows",
 };
 
 class GameFrame : public ::testing::Test
@@ -336,11 +336,13 @@ TEST_F(GameFrame, APausedFrameKeepsInputNetAndStreamingButStopsTheWorld)
     const auto names = Names();
     ASSERT_GT(names.size(), head.size());
     EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + head.size()), head);
-    // The clock, then the weather, then the texture database; the day and night balance last.
+    // The clock, then the weather, then the texture database; the day and night balance,
+    // then the traffic and the vehicle AI's periodic work last.
     EXPECT_LT(IndexOf("CClock_Update"), IndexOf("Weather_Update"));
     EXPECT_LT(IndexOf("Weather_Update"), IndexOf("TextureDatabaseRuntime_Update"));
     EXPECT_LT(IndexOf("Fires_Update"), IndexOf("Weapons_Update"));
-    EXPECT_EQ(names.back(), "CustomPipelines_UpdateDayNightBalance");
+    EXPECT_LT(IndexOf("CustomPipelines_UpdateDayNightBalance"), IndexOf("TrafficGeneration_Step"));
+    EXPECT_EQ(names.back(), "VehicleAi_PeriodicUpdate");
     EXPECT_EQ(StandIns(), kProcessStandIns);
 
     for (auto pause : {&CTimer::SetUserPause, &CTimer::SetCodePause}) {
@@ -376,8 +378,8 @@ TEST_F(GameFrame, PopulationAndTrafficRunOnlyWithinTheirBudgets)
         stepCosts_ = {{"CStreaming_Update", c.streamingMs}, {"CPopulation_Update", c.populationMs}};
         CGame::Process();
         EXPECT_EQ(StandInDetail("CPopulation_Update"), c.addsPeds) << c.streamingMs << " " << c.populationMs;
-        EXPECT_EQ(HasStandIn("TrafficGeneration_Step"), c.traffic) << c.streamingMs << " " << c.populationMs;
-        EXPECT_EQ(StandIns().back(), "VehicleAi_PeriodicUpdate");
+        EXPECT_EQ(Has("TrafficGeneration_Step"), c.traffic) << c.streamingMs << " " << c.populationMs;
+        EXPECT_EQ(Names().back(), "VehicleAi_PeriodicUpdate");
     }
 }
 

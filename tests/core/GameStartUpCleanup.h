@@ -1,12 +1,15 @@
 #pragma once
 // What a game start-up leaves behind in the process, released by the tests that run one.
 
+#include "src/core/PathNodeGame.h"
 #include "src/fakerw/fake.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/PlayerPedServices.h"
 #include "src/peds/PlayerPedSpawn.h"
 #include "src/renderer/WeatherGame.h"
 #include "src/touch/TouchWorld.h"
+#include "src/vehicles/VehicleAI.h"
+#include "src/world/PathNodes.h"
 #include "src/world/World.h"
 #include "streaming/CdStream.h"
 
@@ -20,6 +23,9 @@ inline void ReleaseGameStartUp()
     PlayerPed_InstallCameraServices(false);
     TouchWorld_InstallGame(false);
     Weather_InstallGameServices(false);
+    PathNodes_InstallGameServices(false);
+    VehicleAI_InstallGame(false);
+    ThePaths.FreeNodeInfo();
     CWorld::ms_processHooks.dropStaleReferences = nullptr;
     CWorld::ms_processHooks.afterPasses = nullptr;
     // The level's texture dictionary, the current one.

@@ -211,7 +211,7 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         "Lights_SetDefaultAmbient", "CustomPipelines_RenderSecondPass",
         // the rest of the scene
         "RwHelper_SetDefaultRenderStates", "CRenderer_RenderBoats", "CRenderer_RenderFadingInUnderwaterEntities",
-        "Weather_RenderRainStreaks", "SceneShadowStatesOff", "Debug_RenderLines", "RwHelper_SetDefaultRenderStates",
+        "Weather_RenderRainStreaks", "SceneShadowStatesOff", "Debug_RenderPaths", "Debug_RenderLines", "RwHelper_SetDefaultRenderStates",
         // the effects
         "RwHelper_SetDefaultRenderStates", "Lights_SetAlternateAmbient", "VehiclePipeline_RenderAlphaQueue",
         "CWeaponEffects_Render", "PostFX_Render",
@@ -230,7 +230,7 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         // the scene
         "Players_UpdateAttachedObjects", "SetSunPosUniform", "PrepareSceneCamera", "CWaterLevel_PrepareFrame",
         "CameraSize", "FlushFogAndUniforms", "FlushFogAndUniforms", "CWaterLevel_Render",
-        "Debug_RenderVehicleCollision", "Debug_RenderPaths",
+        "Debug_RenderVehicleCollision",
         // the effects
         "CWaterCannons_Render", "CSpecialFX_Render", "CShadows_RenderStaticShadows", "CShadows_RenderStoredShadows",
         "CSkidmarks_Render", "CCoronas_Render", "CParticle_Render", "Render_HighlightedEntity",

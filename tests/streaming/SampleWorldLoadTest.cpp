@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "src/rw/TxdStore.h"
 #include "src/world/Building.h"
 #include "src/world/ObjectData.h"
+#include "src/world/PathNodes.h"
 #include "src/world/World.h"
 #include "streaming/CdStream.h"
 #include "streaming/ColModel.h"
@@ -117,6 +119,39 @@ TEST_F(SampleWorldLoad, TheLevelStandsAroundTheCameraAndFollowsItToTheHamlet)
     InstanceGrid::UpdateAround(CVector(1600.0f, 1600.0f, 50.0f));
     EXPECT_EQ(BuildingsNear(0.0f, 0.0f), 0);
     EXPECT_GT(BuildingsNear(1600.0f, 1600.0f), 0);
+}
+
+// The level's object types carry the town's path groups: the game's start-up order
+// (reset and tables, the level, then the build) gives the graph, and with the town
+// standing around the camera a ped spawn point is found on a pavement, on the ground.
+TEST_F(SampleWorldLoad, TheLevelsPathGroupsBuildTheTownsGraph)
+{
+    ThePaths.Init();
+    ThePaths.AllocateNodeInfo();
+    CFileLoader::LoadLevel("DATA\\CONFIG.DAT");
+    ThePaths.PreparePathData();
+    EXPECT_EQ(ThePaths.m_numRoadNodes, 52);
+    EXPECT_EQ(ThePaths.m_numPedNodes, 120);
+    EXPECT_EQ(ThePaths.m_roadModelGroups, nullptr);  // the temporary tables are gone
+
+    InstanceGrid::UpdateAround(CVector(0.0f, 0.0f, 50.0f));
+    int32_t found = 0;
+    for (int32_t i = 0; i < 200; i++) {
+        CVector point;
+        CPathNode *a = nullptr, *b = nullptr;
+        float t = 0.0f;
+        if (!ThePaths.PickPedSpawnPoint(50.0f, 0.0f, 10.0f, 40.0f, 10.0f, 40.0f, nullptr, &point, &a, &b, &t))
+            continue;
+        found++;
+        // On a pavement 11 either side of a street, within the band, on the ground.
+        const float d = std::hypot(point.x - 50.0f, point.y);
+        EXPECT_GT(d, 10.0f);
+        EXPECT_LT(d, 40.0f);
+        EXPECT_FLOAT_EQ(point.z, 0.0f);
+        EXPECT_GE(ThePaths.NodeIndex(a), ThePaths.m_numRoadNodes);
+    }
+    EXPECT_GT(found, 0);
+    ThePaths.Init();
 }
 
 }  // namespace

@@ -573,7 +573,7 @@ TEST_F(VehicleWeaponDamage, AnAmbientDriverUnderFireSpeedsOffWithinTheByte)
     CTimer::SetTimeInMilliseconds(123456);
     vehicle->ApplyWeaponDamage(shooter, 22, 20.0f, 0.0f, 0.0f);
     EXPECT_EQ(vehicle->m_ai.cruiseSpeed, 255);
-    EXPECT_EQ(vehicle->m_ai.timeToStartMission, 123456u);
+    EXPECT_EQ(vehicle->m_ai.tempActionEndTime, 123456u);
     EXPECT_TRUE(vehicle->m_ai.mission == 2 || vehicle->m_ai.mission == 3);
     vehicle->m_handling = nullptr;
 

@@ -70,7 +70,7 @@ TEST_F(VehicleTest, NewVehicleStartsFromTheDefaults)
     EXPECT_EQ(v->m_handlingOverrides.hasMaxVelocity, 0);
     EXPECT_FLOAT_EQ(v->m_wheelWidth[1], 1.0f);
     EXPECT_EQ(v->m_ai.curveDurationMs, 1000u);
-    EXPECT_EQ(v->m_ai.timeEnteredCurve, 5000u);
+    EXPECT_EQ(v->m_ai.stuckSince, 5000u);
     EXPECT_EQ(v->m_ai.cruiseSpeed, 10);
     EXPECT_EQ(v->m_lightSequence.index, 5);
     EXPECT_LT(v->m_audioChoice, 10);

@@ -37,6 +37,7 @@
 #include "src/rw/NodeName.h"
 #include "src/rw/TxdStore.h"
 #include "src/vehicles/HandlingMgr.h"
+#include "src/world/PathNodes.h"
 #include "src/tdb/TexDbImage.h"
 #include "hud/FontWidths.h"
 #include "tools/fontatlas/FontAtlas.h"
@@ -45,6 +46,7 @@
 #include "streaming/ColPoint.h"
 #include "streaming/CollisionFile.h"
 #include "streaming/FileLoader.h"
+#include "streaming/FileLoaderLinks.h"
 #include "streaming/FileMgr.h"
 #include "streaming/SurfaceTable.h"
 #include "streaming/ZipArchive.h"
@@ -114,6 +116,12 @@ std::vector<std::string> SectionLines(const std::vector<std::string>& lines, con
             out.push_back(line);
     }
     return out;
+}
+
+void ExpectNearPoint(const CVector& p, float x, float y)
+{
+    EXPECT_NEAR(p.x, x, 0.01f);
+    EXPECT_NEAR(p.y, y, 0.01f);
 }
 
 // A written world in a data folder of its own, the engine open with node names and the
@@ -304,6 +312,52 @@ TEST_F(SampleWorldTest, ObjectTypesAndTablesScanAsTheLoadersScanThem)
         ++row;
     }
     EXPECT_EQ(row, 6);
+}
+
+// The town's streets and pavements load through the object-type loader into the path
+// graph: four streets of 12 nodes and 4 junctions, eight pavements of 13 nodes and 16
+// corners, each graph one connected part.
+TEST_F(SampleWorldTest, StreetsAndPavementsLoadAsThePathGraph)
+{
+    FileLoaderLinks links{};
+    links.addModel = [](uint8_t, int32_t) -> CBaseModelInfo* { return nullptr; };  // the path lines only
+    FileLoader_SetLinks(links);
+    CPathNodes* const paths = &ThePaths;
+    ThePaths.Init();
+    ThePaths.AllocateNodeInfo();
+    LogCapture log;
+    CFileLoader::LoadObjectTypes("DATA\\MAPS\\vx_town.ide");
+    ThePaths.PreparePathData();
+    FileLoader_ResetLinks();
+
+    EXPECT_FALSE(log.Contains("path node") || log.Contains("path group") || log.Contains("table full")) << log.All();
+    EXPECT_EQ(paths->m_numRoadNodes, 52);
+    EXPECT_EQ(paths->m_numPedNodes, 120);
+    EXPECT_EQ(paths->m_numFloodGroups[PATH_GRAPH_ROADS], 1);
+    EXPECT_EQ(paths->m_numFloodGroups[PATH_GRAPH_FOOTPATHS], 1);
+    // A junction has four ways; a street's segments carry one lane each way.
+    const int32_t junction = paths->FindNearestNode(PATH_GRAPH_ROADS, false, false, false, false, 50, 50, 0, 1.0f);
+    ASSERT_GE(junction, 0);
+    EXPECT_EQ(paths->m_nodes[junction].NumLinks(), 4);
+    EXPECT_EQ(paths->m_roadLinks[paths->m_linkRoadLinks[paths->m_nodes[junction].firstLink]].LanesOneWay(), 1);
+    // From the south end of the west street to the north end of the east one: up to the
+    // junction (80), across (100), up the east street (180).
+    CPathNode* route[64];
+    int16_t count = 0;
+    float distance = 0.0f;
+    paths->FindPathBetween(PATH_GRAPH_ROADS, -50, -130, 0, -1, route, &count, 64, &distance, 999999.9f, 50, 130, 0,
+                           -1);
+    EXPECT_EQ(distance, 360.0f);
+    ASSERT_EQ(count, 19);
+    ExpectNearPoint(route[0]->GetPlainPosition(), -50, -130);
+    ExpectNearPoint(route[count - 1]->GetPlainPosition(), 50, 130);
+    // A pavement crossing the street between two corners crosses a road.
+    const int32_t corner = paths->FindNearestNode(PATH_GRAPH_FOOTPATHS, false, false, false, false, 39, 39, 0, 1.0f);
+    const int32_t across = paths->FindNearestNode(PATH_GRAPH_FOOTPATHS, false, false, false, false, 39, 50, 0, 1.0f);
+    ASSERT_GE(corner, 0);
+    ASSERT_GE(across, 0);
+    EXPECT_TRUE(paths->LinkCrossesRoad(&paths->m_nodes[corner], &paths->m_nodes[across]));
+    ThePaths.Init();
 }
 
 // The ped tables load whole from the data archive: no row dropped or refused.

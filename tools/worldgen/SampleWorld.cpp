@@ -16,6 +16,7 @@
 #include <numbers>
 
 #include "tools/animgen/AnimPackageWriter.h"
+#include "tools/worldgen/SamplePaths.h"
 #include "tools/worldgen/CarModel.h"
 #include "tools/worldgen/PedFigure.h"
 #include "tools/datazip/DataZipWriter.h"
@@ -337,7 +338,9 @@ std::string ObjectTypesFile()
          "# frequency, level, extras rules, wheel model, front and rear wheel scales, unused\ncars\n";
     s += std::to_string(kSampleWorldCarId) + ", " + kSampleWorldCarName + ", " + kSampleWorldTxd + ", car, " +
          kSampleWorldCarHandling + ", VXSEDAN, null, normal, 10, 7, 0, -1, 0.7, 0.7, 0\n";
-    return s + "end\n";
+    s += "end\n";
+    // The town's streets and pavements as the game's path graph.
+    return s + WorldgenPaths_Section({SamplePaths_TownRoads(), SamplePaths_TownPavements()});
 }
 
 const char* ModelName(int32_t id)
