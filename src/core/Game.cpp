@@ -93,7 +93,10 @@
 #include "src/vehicles/Vehicle.h"
 #include "src/world/Building.h"
 #include "src/world/Dummy.h"
+#include "src/world/GameLogic.h"
+#include "src/world/Pickups.h"
 #include "src/world/References.h"
+#include "src/world/Restart.h"
 #include "src/world/SceneryMovers.h"
 #include "src/world/World.h"
 #include "src/peds/Ped.h"
@@ -512,6 +515,8 @@ int CGame::Initialise(const char* levelFile)
     // collision files fill.
     GameSteps_Note(GameStep::ColModelCache_Initialise);
     CCollision::Init();
+    GameSteps_Note(GameStep::CRestart_Initialise);
+    CRestart::Initialise();
     GameSteps_Note(GameStep::WorldLists_Initialise);
     WorldLists_Initialise();
     GameSteps_Note(GameStep::TimedTexts_Initialise);
@@ -528,7 +533,8 @@ int CGame::Initialise(const char* levelFile)
     // The stores, and in them the built-in car parts that flying components are made of.
     GameSteps_Note(GameStep::CModelInfo_Initialise);
     CModelInfo::Initialise();
-    GameSteps_StandIn(GameStandIn::Pickups_Initialise);
+    GameSteps_Note(GameStep::Pickups_Initialise);
+    CPickups::Init();
     GameSteps_StandIn(GameStandIn::CarGenerators_Initialise);
     GameSteps_Note(GameStep::CFileLoader_LoadLevel, aLevelFile);
     CFileLoader::LoadLevel(aLevelFile);
@@ -755,7 +761,8 @@ void CGame::Process()
     GameSteps_StandIn(GameStandIn::CWaterCannons_Update);
     GameSteps_Note(GameStep::CWorld_Process);
     CWorld::Process();
-    GameSteps_StandIn(GameStandIn::PlayerPickups_Process);
+    GameSteps_Note(GameStep::PlayerPickups_Process);
+    CPickups::Update();
     GameSteps_StandIn(GameStandIn::CRubbish_Update);
     GameSteps_StandIn(GameStandIn::CSpecialFX_Update);
     GameSteps_StandIn(GameStandIn::Sky_Update);
@@ -764,7 +771,8 @@ void CGame::Process()
     GameSteps_StandIn(GameStandIn::CWorld_ProcessNearPlayer);
     GameSteps_Note(GameStep::CCamera_Update);
     CCamera_Update();
-    GameSteps_StandIn(GameStandIn::CGameLogic_Update);
+    GameSteps_Note(GameStep::CGameLogic_Update);
+    CGameLogic::Update();
     GameSteps_StandIn(GameStandIn::CCoronas_Update);
     GameSteps_Note(GameStep::CustomPipelines_UpdateDayNightBalance);
     CustomPipelines_UpdateDayNightBalance();

@@ -93,6 +93,10 @@
     X(MessageList_Render) \
     /* the world's moving scenery */ \
     X(SceneryMovers_Initialise) \
+    /* pickups */ \
+    X(Pickups_Initialise) X(PlayerPickups_Process) \
+    /* restart points and the game logic */ \
+    X(CRestart_Initialise) X(CGameLogic_Update) \
     /* chat */ \
     X(ChatLog_ResetState) X(ChatLog_Update) X(CNetChatBubblePool_Render)
 
@@ -119,7 +123,6 @@
     X(GameFlags_Initialise, "game logic") \
     X(CParticle_Initialise, "particles") \
     X(TrafficCounters_Initialise, "vehicle AI") \
-    X(Pickups_Initialise, "pickups") \
     X(CarGenerators_Initialise, "car generators") \
     X(World_AddEffectsForEntities, "particle objects") \
     X(LoadCarColours, "vehicle colours") \
@@ -164,12 +167,10 @@
     X(CarGenerators_Process, "car generators") \
     X(VehicleRecordList_Update, "vehicles") \
     X(CWaterCannons_Update, "water cannons") \
-    X(PlayerPickups_Process, "pickups") \
     X(CRubbish_Update, "rubbish") \
     X(CSpecialFX_Update, "special effects") \
     X(Sky_Update, "sky effects") \
     X(CWorld_ProcessNearPlayer, "world area effects") \
-    X(CGameLogic_Update, "game logic") \
     X(CCoronas_Update, "coronas") \
     X(CShadows_UpdateStaticShadows, "shadows") \
     X(CShadows_StoreExtraShadows, "shadows") \
