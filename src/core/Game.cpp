@@ -94,6 +94,7 @@
 #include "src/world/Building.h"
 #include "src/world/Dummy.h"
 #include "src/world/GameLogic.h"
+#include "src/world/Object.h"
 #include "src/world/Pickups.h"
 #include "src/world/References.h"
 #include "src/world/Restart.h"
@@ -535,6 +536,10 @@ int CGame::Initialise(const char* levelFile)
     CModelInfo::Initialise();
     GameSteps_Note(GameStep::Pickups_Initialise);
     CPickups::Init();
+    // A parking meter knocked loose spills money pickups.
+    CObject::ms_services.scatterMoney = [](const CVector& at, int32_t amount) {
+        CPickups::ScatterMoney(amount, at.x, at.y, at.z);
+    };
     GameSteps_StandIn(GameStandIn::CarGenerators_Initialise);
     GameSteps_Note(GameStep::CFileLoader_LoadLevel, aLevelFile);
     CFileLoader::LoadLevel(aLevelFile);
