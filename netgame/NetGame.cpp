@@ -22,6 +22,7 @@
 #include "src/skel/apple/CasePath.h"
 #include "src/skel/apple/ios.h"
 #include "src/touch/TouchLayout.h"
+#include "src/world/Restart.h"
 #include "transport/BitStream.h"
 #include "transport/DatagramScrambler.h"
 #include "transport/PacketIds.h"
@@ -170,6 +171,9 @@ bool CNetGame::SpawnLocalPlayer()
         return false;
     }
     localSpawned = true;
+    // A dead player comes back where the server last spawned it.
+    CRestart::ClearHospitalRestartPoints();
+    CRestart::AddHospitalRestartPoint(CVector(spawnInfo.X(), spawnInfo.Y(), spawnInfo.Z()), spawnInfo.HeadingDegrees());
     const float heading = spawnInfo.HeadingDegrees() * 3.1415927f / 180.0f;
     services->SpawnLocalPlayer(spawnInfo.Skin(), spawnInfo.X(), spawnInfo.Y(), spawnInfo.Z() + 0.5f, heading);
     // The server counts the player as in the world only from this call on.

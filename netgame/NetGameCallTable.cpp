@@ -629,7 +629,7 @@ const CallLayout kCalls[] = {
     CALL(RPC_SET_SKIN, "player32 u32"),
     CAMERA_CALL(RPC_CAMERA_BEHIND, ""),
     CALL(RPC_SET_INTERIOR, "u8"),
-    CALL(RPC_SET_HEALTH, "f32"),
+    PLAYER_CALL(RPC_SET_HEALTH, "f32"),
     CALL(RPC_SET_ARMOUR, "f32"),
     VEHICLE_CALL(RPC_PUT_IN_VEHICLE, "vehicle u8"),
     CALL(RPC_GIVE_MONEY, "s32"),

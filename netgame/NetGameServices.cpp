@@ -12,6 +12,7 @@
 #include "src/renderer/Weather.h"
 #include "src/skel/apple/AppBridge.h"
 #include "src/skel/apple/ios.h"
+#include "src/world/Pickups.h"
 
 // Stand-ins until the chat, camera, ped, voice and audio-stream subsystems land.
 void NetGameServices::AddChatDebugMessage(const char* text) { Chat_AddDebugMessage("%s", text ? text : ""); }
@@ -76,19 +77,21 @@ NetGameServices* NetGameServices_Default()
     return &services;
 }
 
-// Stand-ins for the pickup table and the radar: handles that say a pickup or blip exists.
+// The server's pickups stand in the game's pickup table (every further argument 0).
+int NetGameServices::AddPickup(int model, int type, float x, float y, float z)
+{
+    if (type < 0 || type > 255) {
+        DebugLog("[Error]: net game: pickup of model %d with type %d refused\n", model, type);
+        return -1;
+    }
+    return CPickups::AddPickup(model, static_cast<uint8_t>(type), 0, 0, false, nullptr, x, y, z);
+}
+void NetGameServices::RemovePickup(int handle) { CPickups::RemovePickup(handle); }
+
+// Stand-in for the radar: handles that say a blip exists.
 namespace {
-int gStandInPickupHandles = 0;
 unsigned gStandInBlipHandles = 0;
 }  // namespace
-
-int NetGameServices::AddPickup(int model, int type, float, float, float)
-{
-    DebugLog("[DBG-2]: net game: pickup of model %d, type %d (no pickup table yet)\n", model, type);
-    gStandInPickupHandles = gStandInPickupHandles == 0x7FFFFFFF ? 1 : gStandInPickupHandles + 1;
-    return gStandInPickupHandles;
-}
-void NetGameServices::RemovePickup(int) {}
 unsigned NetGameServices::AddCoordBlip(bool, int kind, unsigned, int, float, float, float)
 {
     DebugLog("[DBG-2]: net game: map blip of kind %d (no radar yet)\n", kind);

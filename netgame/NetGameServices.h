@@ -42,8 +42,8 @@ public:
     // Registration screen: the local ped shows this skin in the preview room.
     virtual void ShowRegistrationSkin(int skin);
 
-    // The world's pickup table and radar, until they land: the server's pickups and map
-    // icons. A pickup handle of -1 and a blip handle of 0 mean none was made.
+    // The server's pickups in the world's pickup table (a handle of -1: none was made), and
+    // map icons on the radar, until it lands (a blip handle of 0: none was made).
     virtual int AddPickup(int model, int type, float x, float y, float z);
     virtual void RemovePickup(int handle);
     // kind 4 or 5; flagged: the flagged variant of the coordinate blip.

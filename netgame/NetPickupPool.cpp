@@ -11,12 +11,25 @@
 #include "netgame/NetObjectPools.h"
 #include "src/core/DebugLog.h"
 #include "src/modelinfo/ModelInfo.h"
+#include "src/world/Pickups.h"
 #include "transport/BitStream.h"
 #include "transport/RakClientInterface.h"
+
+namespace {
+
+// The pickup table reports what the local player took to the game's pickup pool.
+void ReportPickupTaken(int32_t handle)
+{
+    if (pNetGame && pNetGame->GetPickupPool())
+        pNetGame->GetPickupPool()->SendPickedUp(handle);
+}
+
+}  // namespace
 
 CNetPickupPool::CNetPickupPool(NetGameServices* services) : services(services)
 {
     std::fill(std::begin(handles), std::end(handles), kNoPickup);
+    CPickups::ms_services.reportTaken = ReportPickupTaken;
 }
 
 CNetPickupPool::~CNetPickupPool()

@@ -233,6 +233,19 @@ void NetGame_OnPlayerCall(uint8_t id, const NetCallFields& fields)
             localPed->ClearWeapons();
         return;
     }
+    if (id == RPC_SET_HEALTH) {
+        // The ped's own step makes a ped at 1 or less die; the game logic then respawns it.
+        float health = 0.0f;
+        if (!fields.values.empty())
+            memcpy(&health, &fields.values[0], sizeof health);
+        if (!std::isfinite(health)) {
+            DebugLog("[Error]: net game: health that is not a number refused\n");
+            return;
+        }
+        if (localPed)
+            localPed->m_health = health;
+        return;
+    }
     // Most layouts start with the player id, bounded to the pool by the decoder (the
     // spectating and weapon calls: below).
     if (!pool || fields.values.empty())

@@ -96,7 +96,11 @@
 #include "src/world/Building.h"
 #include "src/world/Dummy.h"
 #include "src/world/PathNodes.h"
+#include "src/world/GameLogic.h"
+#include "src/world/Object.h"
+#include "src/world/Pickups.h"
 #include "src/world/References.h"
+#include "src/world/Restart.h"
 #include "src/world/SceneryMovers.h"
 #include "src/world/World.h"
 #include "src/peds/Ped.h"
@@ -364,6 +368,7 @@ void Game_Terminate()
     CVehicle::InstallWorldHooks(false);
     PathNodes_InstallGameServices(false);
     VehicleAI_InstallGame(false);
+    CGameLogic::ms_services.clearRecentVehicles = nullptr;
     GameSteps_Note(GameStep::CdStream_Shutdown);
     CdStream_Shutdown();
 }
@@ -520,6 +525,8 @@ int CGame::Initialise(const char* levelFile)
     // collision files fill.
     GameSteps_Note(GameStep::ColModelCache_Initialise);
     CCollision::Init();
+    GameSteps_Note(GameStep::CRestart_Initialise);
+    CRestart::Initialise();
     GameSteps_Note(GameStep::WorldLists_Initialise);
     WorldLists_Initialise();
     GameSteps_Note(GameStep::TimedTexts_Initialise);
@@ -533,12 +540,18 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_Note(GameStep::TrafficCounters_Initialise);
     InitialiseVehicleAI();
     VehicleAI_InstallGame(true);
+    CGameLogic::ms_services.clearRecentVehicles = ClearRecentVehicles;
     GameSteps_Note(GameStep::ModelIndices_Reset);
     CSpecialModels::Reset();
     // The stores, and in them the built-in car parts that flying components are made of.
     GameSteps_Note(GameStep::CModelInfo_Initialise);
     CModelInfo::Initialise();
-    GameSteps_StandIn(GameStandIn::Pickups_Initialise);
+    GameSteps_Note(GameStep::Pickups_Initialise);
+    CPickups::Init();
+    // A parking meter knocked loose spills money pickups.
+    CObject::ms_services.scatterMoney = [](const CVector& at, int32_t amount) {
+        CPickups::ScatterMoney(amount, at.x, at.y, at.z);
+    };
     GameSteps_StandIn(GameStandIn::CarGenerators_Initialise);
     GameSteps_Note(GameStep::CFileLoader_LoadLevel, aLevelFile);
     CFileLoader::LoadLevel(aLevelFile);
@@ -766,7 +779,8 @@ void CGame::Process()
     GameSteps_StandIn(GameStandIn::CWaterCannons_Update);
     GameSteps_Note(GameStep::CWorld_Process);
     CWorld::Process();
-    GameSteps_StandIn(GameStandIn::PlayerPickups_Process);
+    GameSteps_Note(GameStep::PlayerPickups_Process);
+    CPickups::Update();
     GameSteps_StandIn(GameStandIn::CRubbish_Update);
     GameSteps_StandIn(GameStandIn::CSpecialFX_Update);
     GameSteps_StandIn(GameStandIn::Sky_Update);
@@ -775,7 +789,8 @@ void CGame::Process()
     GameSteps_StandIn(GameStandIn::CWorld_ProcessNearPlayer);
     GameSteps_Note(GameStep::CCamera_Update);
     CCamera_Update();
-    GameSteps_StandIn(GameStandIn::CGameLogic_Update);
+    GameSteps_Note(GameStep::CGameLogic_Update);
+    CGameLogic::Update();
     GameSteps_StandIn(GameStandIn::CCoronas_Update);
     GameSteps_Note(GameStep::CustomPipelines_UpdateDayNightBalance);
     CustomPipelines_UpdateDayNightBalance();

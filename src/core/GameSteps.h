@@ -97,6 +97,10 @@
     X(CPathNodes_Init) X(CPathNodes_PreparePathData) X(Debug_RenderPaths) \
     /* the vehicle AI */ \
     X(TrafficCounters_Initialise) X(TrafficGeneration_Step) X(VehicleAi_PeriodicUpdate) \
+    /* pickups */ \
+    X(Pickups_Initialise) X(PlayerPickups_Process) \
+    /* restart points and the game logic */ \
+    X(CRestart_Initialise) X(CGameLogic_Update) \
     /* chat */ \
     X(ChatLog_ResetState) X(ChatLog_Update) X(CNetChatBubblePool_Render)
 
@@ -121,7 +125,6 @@
     X(RadarNodeList_Initialise, "radar") \
     X(GameFlags_Initialise, "game logic") \
     X(CParticle_Initialise, "particles") \
-    X(Pickups_Initialise, "pickups") \
     X(CarGenerators_Initialise, "car generators") \
     X(World_AddEffectsForEntities, "particle objects") \
     X(LoadCarColours, "vehicle colours") \
@@ -165,12 +168,10 @@
     X(CarGenerators_Process, "car generators") \
     X(VehicleRecordList_Update, "vehicles") \
     X(CWaterCannons_Update, "water cannons") \
-    X(PlayerPickups_Process, "pickups") \
     X(CRubbish_Update, "rubbish") \
     X(CSpecialFX_Update, "special effects") \
     X(Sky_Update, "sky effects") \
     X(CWorld_ProcessNearPlayer, "world area effects") \
-    X(CGameLogic_Update, "game logic") \
     X(CCoronas_Update, "coronas") \
     X(CShadows_UpdateStaticShadows, "shadows") \
     X(CShadows_StoreExtraShadows, "shadows") \

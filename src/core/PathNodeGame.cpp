@@ -4,6 +4,7 @@
 #include "src/core/Matrix.h"
 #include "src/peds/Ped.h"
 #include "src/world/PathNodes.h"
+#include "src/world/Restart.h"
 
 namespace {
 
@@ -38,16 +39,29 @@ bool PedNodePosition(void* node, uint16_t seed, CVector* position)
     return true;
 }
 
+// A restart with no restart point near: the nearest footpath node, whatever its flags.
+bool NearestFootpathNode(const CVector& position, CVector* node)
+{
+    const int32_t index = ThePaths.FindNearestNode(PATH_GRAPH_FOOTPATHS, false, false, false, false, position.x,
+                                                   position.y, position.z, 999999.9f);
+    if (index < 0)
+        return false;
+    *node = ThePaths.m_nodes[index].GetPlainPosition();
+    return true;
+}
+
 }  // namespace
 
 void PathNodes_InstallGameServices(bool on)
 {
     CPathNodes::ms_services = CPathNodeServices{};
     CPed::ms_pathServices = CPedPathServices{};
+    CRestart::ms_findNearestFootpathNode = nullptr;
     if (!on)
         return;
     CPathNodes::ms_services.isSphereVisible = PathCameraSeesSphere;
     CPathNodes::ms_services.cameraPosition = PathCameraPosition;
     CPed::ms_pathServices.nextWanderNode = PedNextWanderNode;
     CPed::ms_pathServices.nodePosition = PedNodePosition;
+    CRestart::ms_findNearestFootpathNode = NearestFootpathNode;
 }

@@ -117,6 +117,10 @@ void CPlayerInfo::Init()
     killWeight = 0.0f;
     lastHealthDamageTime = lastArmourDamageTime = 0;
     fireProof = false;
+    maxHealth = 100;
+    maxArmour = 100;
+    skipDeathPenalty = skipArrestPenalty = false;
+    collectablesPicked = collectablesTotal = 0;
 }
 
 void CPlayerInfo::SetOutOfPlay1()

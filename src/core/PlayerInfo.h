@@ -28,9 +28,9 @@ public:
     int32_t displayedMoney;  // steps toward money, a frame at a time
     uint32_t taxiTimer;      // ms: start of the current fare second
     bool taxiFareOn;
-    uint8_t playState;  // 0 playing; 1 and 2 out of play (the game logic's)
+    uint8_t playState;  // 0 playing; 1 dead, 2 arrested, 3 reset (the game logic's)
     uint32_t playStateTime;
-    bool outOfPlayFlag;  // cleared by SetOutOfPlay2
+    bool outOfPlayFlag;  // the arrest flag: cleared by SetOutOfPlay2 and when the arrest ends
     bool respawnPending;
     bool fadeAllowed;
     uint32_t respawnTime;
@@ -57,9 +57,18 @@ public:
     uint32_t lastHealthDamageTime;
     uint32_t lastArmourDamageTime;
     bool fireProof;
+    // The game logic's and the pickups' part: the health and armour a respawn or a pickup
+    // gives, one death or arrest that costs nothing, collectables.
+    uint8_t maxHealth;
+    uint8_t maxArmour;
+    bool skipDeathPenalty;
+    bool skipArrestPenalty;
+    int32_t collectablesPicked;
+    int32_t collectablesTotal;
 
     void Init();
     void Process();
+    // Out of play as dead (1) or arrested (2) from now; nothing unless playing (0).
     void SetOutOfPlay1();
     void SetOutOfPlay2();
     void SetControlFrozen(bool freeze);

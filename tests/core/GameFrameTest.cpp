@@ -70,8 +70,8 @@ const std::vector<std::string> kStartUpStandIns = {
     // before the first stage
     "NameTags_Initialise",
     // "Setup game variables"
-    "CGameLogic_Initialise", "RadarNodeList_Initialise", "GameFlags_Initialise",
-    "CParticle_Initialise", "Pickups_Initialise", "CarGenerators_Initialise",
+    "CGameLogic_Initialise", "RadarNodeList_Initialise", "GameFlags_Initialise", "CParticle_Initialise",
+    "CarGenerators_Initialise",
     // "Add Particles"
     "World_AddEffectsForEntities", "LoadCarColours", "LoadVehicleLightTextures", "LoadWhiteTexture", "LoadCarMods",
     "WorldLinks_Initialise",
@@ -94,8 +94,8 @@ const std::vector<std::string> kStartUpStandIns = {
 const std::vector<std::string> kProcessStandIns = {
     "WorldFocus_Update", "PlayerCoordOverride_Teleport", "CHeli_UpdateHelis", "CSkidmarks_Update", "CGlass_Update",
     "CParticle_Update", "CPopulation_Update", "CarGenerators_Process", "VehicleRecordList_Update",
-    "CWaterCannons_Update", "PlayerPickups_Process", "CRubbish_Update", "CSpecialFX_Update", "Sky_Update",
-    "CWorld_ProcessNearPlayer", "CGameLogic_Update", "CCoronas_Update", "CShadows_UpdateStaticShadows",
+    "CWaterCannons_Update", "CRubbish_Update", "CSpecialFX_Update", "Sky_Update",
+    "CWorld_ProcessNearPlayer", "CCoronas_Update", "CShadows_UpdateStaticShadows",
     "CShadows_StoreExtraShadows",
 };
 

@@ -133,6 +133,36 @@ inline int ListeningPort(TestServerProcess& server)
     return atoi(server.output.c_str() + server.output.find(listening) + listening.size());
 }
 
+// The client program with these arguments (argv null-terminated), its standard output in
+// outputPath (none: thrown away); it must end by itself with success within the limit.
+inline void RunClientProgram(const std::vector<const char*>& argv, const std::string& outputPath = "",
+                             std::chrono::seconds limit = std::chrono::seconds(120))
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.empty() ? "/dev/null" : outputPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // As for every run of the whole app, no leak check in a sanitized build: the system's
+    // font and GL libraries keep what they allocate.
+    const clienttest::ChildEnvironment environment({}, false);
+    pid_t client = -1;
+    ASSERT_EQ(posix_spawn(&client, CLIENT_PATH, &actions, nullptr, const_cast<char* const*>(argv.data()), environment.envp()),
+              0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    const auto deadline = Clock::now() + limit;
+    while (waitpid(client, &status, WNOHANG) == 0 && Clock::now() < deadline)
+        usleep(50'000);
+    if (waitpid(client, &status, WNOHANG) == 0) {
+        kill(client, SIGKILL);
+        waitpid(client, &status, 0);
+        FAIL() << "the client did not end in time";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the client ended with a failure";
+}
+
 // The client program run headless for 300 frames at 320 x 180 against the server, its
 // screenshot at path (and its standard output in a file when given); it must end by
 // itself with success.
@@ -149,29 +179,18 @@ inline void RunClientForScreenshot(const std::filesystem::path& home, int port, 
         argv.push_back(settings.c_str());
     }
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputPath.empty() ? "/dev/null" : outputPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    // As for every run of the whole app, no leak check in a sanitized build: the system's
-    // font and GL libraries keep what they allocate.
-    const clienttest::ChildEnvironment environment({}, false);
-    pid_t client = -1;
-    ASSERT_EQ(posix_spawn(&client, CLIENT_PATH, &actions, nullptr, const_cast<char* const*>(argv.data()), environment.envp()),
-              0);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    const auto deadline = Clock::now() + std::chrono::seconds(120);
-    while (waitpid(client, &status, WNOHANG) == 0 && Clock::now() < deadline)
-        usleep(50'000);
-    if (waitpid(client, &status, WNOHANG) == 0) {
-        kill(client, SIGKILL);
-        waitpid(client, &status, 0);
-        FAIL() << "the client did not end in time";
-    }
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0) << "the client ended with a failure";
+    RunClientProgram(argv, outputPath);
+}
+
+// The client program run headless at 320 x 180 against the server, driven by the input
+// script at inputPath (which ends the run with quit), its standard output in outputPath.
+inline void RunClientWithInput(const std::filesystem::path& home, int port, const std::string& inputPath,
+                               const std::string& outputPath = "")
+{
+    const std::string serverArg = "127.0.0.1:" + std::to_string(port);
+    RunClientProgram({CLIENT_PATH, "--headless", "--size", "320x180", "--input", inputPath.c_str(), "--nick",
+                      "Shot_Tester", "--data-home", home.c_str(), "--server", serverArg.c_str(), nullptr},
+                     outputPath);
 }
 
 // A screenshot of RunClientForScreenshot: 320 x 180 (or the size asked for), four bytes a

@@ -178,7 +178,11 @@ void JoinScript::OnSpawned(const ReceivedCall& call)
     JoinedClient* c = Find(call.sender);
     if (!c) return;
     ++c->spawnedCalls;
-    if (!c->spawnOrdered || c->spawned) return;
+    if (c->spawned) {
+        DebugLog("[Debug]: testserver: player %u spawned again\n", c->playerId);
+        return;
+    }
+    if (!c->spawnOrdered) return;
     c->spawned = true;
     DebugLog("[Debug]: testserver: player %u spawned\n", c->playerId);
     if (options.placeCamera) {
@@ -194,6 +198,12 @@ void JoinScript::OnSpawned(const ReceivedCall& call)
             server.SendCall(id, point, call.sender, 8);
         }
     }
+    if (options.createPickup) {
+        BitStream create;
+        WritePickupCreate(create, 0, options.pickupModel, options.pickupType, options.pickupX, options.pickupY,
+                          options.pickupZ);
+        server.SendCall(kTestCallPickupCreate, create, call.sender, 8);
+    }
     if (options.createVehicle) {
         BitStream create;
         TestVehicle_WriteCreate(create, TestVehicle_Record(options.vehicle));
@@ -204,6 +214,18 @@ void JoinScript::OnSpawned(const ReceivedCall& call)
             server.SendCall(kTestCallPutInVehicle, putIn, call.sender, 8);
         }
     }
+}
+
+void JoinScript::WritePickupCreate(BitStream& out, uint32_t slot, int32_t model, int32_t type, float x, float y,
+                                   float z)
+{
+    BitStream_WriteU32(out, slot);
+    uint8_t record[20];
+    const float at[3] = {x, y, z};
+    std::memcpy(record, &model, 4);
+    std::memcpy(record + 4, &type, 4);
+    std::memcpy(record + 8, at, sizeof at);
+    out.WriteBytes(record, sizeof record);
 }
 
 void JoinScript::WriteSpawnInfo(BitStream& out, int32_t skin, float x, float y, float z, float heading)

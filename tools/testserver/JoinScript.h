@@ -37,6 +37,16 @@ struct JoinScriptOptions {
     // it when its seat is 0 or more).
     bool createVehicle = false;
     TestVehicle vehicle;
+    // Pickups: once a client has spawned, this pickup is made in slot 0.
+    bool createPickup = false;
+    int32_t pickupModel = 0, pickupType = 0;
+    float pickupX = 0, pickupY = 0, pickupZ = 0;
+};
+
+enum : uint8_t {
+    kTestCallPickupCreate = 95,
+    kTestCallPickupTaken = 131,
+    kTestCallSetHealth = 14,
 };
 
 struct JoinedClient {
@@ -80,6 +90,8 @@ public:
                                   const std::string& serverName);
     // The 46-byte spawn info record: skin at 1, x, y, z at 6, heading at 18.
     static void WriteSpawnInfo(BitStream& out, int32_t skin, float x, float y, float z, float heading);
+    // The pickup-create call: slot, model, type and place.
+    static void WritePickupCreate(BitStream& out, uint32_t slot, int32_t model, int32_t type, float x, float y, float z);
 
 private:
     void OnJoin(const ReceivedCall& call);

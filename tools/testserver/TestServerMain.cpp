@@ -9,6 +9,8 @@
 // record with its vehicle and position, an on-foot record with its position). With
 // --seat-after the player is put into the vehicle's driver seat once its on-foot records
 // show it METRES from where it spawned, so a test can walk and then drive in one visit.
+// With --pickup a pickup is made once the player spawned; each take the client reports is
+// logged, and with --health-after-pickup answered by setting the player's health.
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +39,7 @@ const char kUsage[] =
     "usage: testserver [--port N] [--protocol-settings FILE] [--secure-key FILE] [--password TEXT]\n"
     "                  [--echo-gui-json] [--hour H] [--weather W] [--camera X,Y,Z,TX,TY,TZ]\n"
     "                  [--spawn SKIN,X,Y,Z,HEADING] [--vehicle MODEL,X,Y,Z,HEADING[,SEAT]]\n"
-    "                  [--seat-after METRES]\n";
+    "                  [--seat-after METRES] [--pickup MODEL,TYPE,X,Y,Z] [--health-after-pickup H]\n";
 
 const char kFlags[] =
     "Our stand-in for the game server on 127.0.0.1: lets clients join, spawns them and logs\n"
@@ -60,6 +62,9 @@ const char kFlags[] =
     "                            the player in SEAT (0 drives) when given\n"
     "  --seat-after METRES       seats the player in the vehicle's driver seat once its on-foot\n"
     "                            records are METRES from where it spawned\n"
+    "  --pickup MODEL,TYPE,X,Y,Z makes a pickup of MODEL and TYPE there (slot 0) once the player\n"
+    "                            spawned\n"
+    "  --health-after-pickup H   sets the player's health to H each time it reports a pickup taken\n"
     "  -h, --help                this text\n";
 
 int Usage() {
@@ -75,6 +80,7 @@ int main(int argc, char** argv) {
     std::string secureKey;
     JoinScriptOptions joinOptions;
     float seatAfter = -1.0f;  // metres walked before the driver seat; below 0 never
+    float healthAfterPickup = -1.0f;  // below 0: the health is left alone
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -143,6 +149,25 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             seatAfter = std::strtof(value, &end);
             if (!end || *end || !(seatAfter >= 0.0f && seatAfter <= 4000.0f)) return Usage();
+        } else if (arg == "--pickup") {
+            int model = 0, type = 0;
+            float v[3];
+            char tail = 0;
+            if (std::sscanf(value, "%d,%d,%f,%f,%f%c", &model, &type, &v[0], &v[1], &v[2], &tail) != 5)
+                return Usage();
+            if (model < 0 || model > 19999 || type < 0 || type > 255) return Usage();
+            for (int k = 0; k < 3; ++k)
+                if (!std::isfinite(v[k]) || v[k] < -4000.0f || v[k] > 4000.0f) return Usage();
+            joinOptions.createPickup = true;
+            joinOptions.pickupModel = model;
+            joinOptions.pickupType = type;
+            joinOptions.pickupX = v[0];
+            joinOptions.pickupY = v[1];
+            joinOptions.pickupZ = v[2];
+        } else if (arg == "--health-after-pickup") {
+            char* end = nullptr;
+            healthAfterPickup = std::strtof(value, &end);
+            if (!end || *end || !(healthAfterPickup >= 0.0f && healthAfterPickup <= 1000.0f)) return Usage();
         } else if (arg == "--hour" || arg == "--weather") {
             char* end = nullptr;
             const long number = std::strtol(value, &end, 10);
@@ -177,6 +202,22 @@ int main(int argc, char** argv) {
                      server.Peer().AddressToText(call.sender.binaryAddress), call.sender.port, call.id, call.bitCount);
         });
     }
+    server.RegisterCall(kTestCallPickupTaken, [&server, healthAfterPickup](const ReceivedCall& call) {
+        BitStream in(call.parameters.data(), static_cast<int>(call.parameters.size()), false);
+        uint32_t slot = 0;
+        if (!BitStream_ReadU32(in, &slot)) {
+            DebugLog("[Debug]: testserver: a pickup-taken call without its slot\n");
+            return;
+        }
+        DebugLog("[Debug]: testserver: pickup %u taken\n", slot);
+        if (healthAfterPickup < 0.0f) return;
+        BitStream health;
+        uint32_t bits = 0;
+        std::memcpy(&bits, &healthAfterPickup, sizeof bits);
+        BitStream_WriteU32(health, bits);
+        server.SendCall(kTestCallSetHealth, health, call.sender, 8);
+        DebugLog("[Debug]: testserver: health set to %.1f\n", healthAfterPickup);
+    });
     JoinScript join(server, settings, joinOptions);
     std::vector<PeerAddress> seated;
     std::signal(SIGINT, OnSignal);

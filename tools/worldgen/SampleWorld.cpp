@@ -40,6 +40,7 @@ enum : int32_t {
     kLampId = 2005,
     kTallLodId = kSampleWorldTallLodId,
     kSkyDomeId = kSampleWorldSkyDomeId,
+    kPickupId = kSampleWorldPickupId,
 };
 
 const std::vector<SampleWorldModel> kSampleModels = {
@@ -50,6 +51,7 @@ const std::vector<SampleWorldModel> kSampleModels = {
     {kLampId, "vx_lamp", 150, "vx_street", true},
     {kTallLodId, "vx_block_tall_lod", 1200, "vx_blocks", false},
     {kSkyDomeId, "vx_skydome", 3000, "vx_blocks", false},
+    {kPickupId, "vx_pickup", 100, "vx_street", false},
 };
 
 WorldgenBox Box(float x0, float y0, float z0, float x1, float y1, float z1, int side, int top, float texel)
@@ -92,6 +94,13 @@ WorldgenModel ModelShape(int32_t id)
         m.boxes = {Box(-0.15f, -0.15f, 0, 0.15f, 0.15f, 6, 0, 0, 2),
                    Box(-0.1f, 0, 5.6f, 0.1f, 1.6f, 5.8f, 0, 0, 2),
                    Box(-0.35f, 1.2f, 5.3f, 0.35f, 2.0f, 5.6f, 1, 1, 2)};
+        break;
+    case kPickupId:
+        // A magenta box at the pickup's point, a colour nothing else in the town has (the
+        // world's pipeline draws the prelit colour).
+        m.prelit = {255, 0, 255, 255};
+        m.materials = {{"", {255, 0, 255, 255}}};
+        m.boxes = {Box(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f, 0, 0, 1)};
         break;
     case kTallLodId:
         m.materials = {{"", {150, 158, 170, 255}}};
@@ -149,6 +158,9 @@ WorldgenColShape ModelCollision(int32_t id)
     case kTallId:
         for (const WorldgenBox& b : m.boxes)
             shape.boxes.push_back({b.min, b.max, kSurfaceWall, 0});
+        break;
+    case kPickupId:
+        shape.boxes = {{m.boxes[0].min, m.boxes[0].max, kSurfaceMetal, 0}};
         break;
     case kLampId:
         shape.boxes = {{m.boxes[0].min, m.boxes[0].max, kSurfaceMetal, 0}};

@@ -61,6 +61,8 @@ inline constexpr int32_t kSampleWorldTallBlockId = 2004;
 inline constexpr int32_t kSampleWorldTallLodId = 2010;
 // The sky's model (not placed; the sky draws it around the camera).
 inline constexpr int32_t kSampleWorldSkyDomeId = 14389;
+// A pickup's model: a small magenta box centred on its point, not placed in the map.
+inline constexpr int32_t kSampleWorldPickupId = 1240;
 
 // The car: one line of the object-type file's cars section, its model file in the archive
 // (tools/worldgen/CarModel.h) and its body panels' texture in the dictionary.

@@ -1,0 +1,26 @@
+#pragma once
+// What follows the local player's death or arrest: a fade out, the penalty, a restart
+// point, game time passing, the character back in play there and a fade in. Runs once a
+// frame after the world and the peds; its only state is the player record's play state
+// and its time. mainThread only.
+
+#include "src/core/Vector.h"
+
+class CPed;
+class CVector;
+
+class CGameLogic {
+public:
+    static void Update();
+    // The player's character back in play at (x, y, z) facing heading degrees.
+    static void RestorePlayerAtRestart(CPed* ped, const CVector& at, float heading);
+
+    // What the respawn asks of subsystems that install themselves: the world's area
+    // clearing around a point (world area effects) and the vehicle AI forgetting its
+    // recent vehicles. Null: not joined, nothing done.
+    struct Services {
+        void (*clearArea)(const CVector& at, float radius, bool flag);
+        void (*clearRecentVehicles)();
+    };
+    static Services ms_services;
+};

@@ -1,0 +1,90 @@
+// The client program against the testserver program with a pickup in the sample world's
+// town: the pickup is drawn where the server made it, the player walking over it reports
+// the take once and the pickup goes, and the server's health call then kills the player,
+// who comes back at the server's spawn through the game logic.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/ClientProgramRuns.h"
+#include "tools/worldgen/SampleWorld.h"
+
+namespace {
+
+using namespace clientruns;
+
+// Pixels of the pickup's magenta (red and blue both well above green).
+int PickupPixels(const std::string& path)
+{
+    const ShotImage picture = LoadShot(path);
+    if (!picture)
+        return -1;
+    int n = 0;
+    for (int i = 0; i < 320 * 180; ++i) {
+        const unsigned char* p = picture.get() + static_cast<size_t>(i) * 4;
+        n += p[0] > 120 && p[2] > 120 && p[1] * 2 < p[0] && p[1] * 2 < p[2];
+    }
+    return n;
+}
+
+size_t CountOf(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(ClientPickup, AServerPickupIsDrawnTakenOnceAndTheKilledPlayerRespawnsAtTheServersSpawn)
+{
+    const clienttest::TempHome temp{"client-pickup-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    // The player on the street south of the town's middle, facing north; a once-only
+    // pickup (type 3) three units ahead, on the ground.
+    const std::string pickup = std::to_string(kSampleWorldPickupId) + ",3,3,-20,0.5";
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,3,-23,1,0", "--pickup", pickup,
+                              "--health-after-pickup", "0"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+
+    const std::string before = (home / "before.png").string(), after = (home / "after.png").string();
+    const std::string script = (home / "walk.txt").string();
+    {
+        std::ofstream out(script);
+        out << "1 wait playing 3600\n"
+            << "+45 shot " << before << "\n"
+            << "+1 key W 90\n"
+            << "+30 shot " << after << "\n"
+            << "+420 quit\n";
+    }
+    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
+    ASSERT_TRUE(server.WaitFor("testserver: player 7 spawned again", std::chrono::seconds(5))) << server.output;
+    server.ReadAvailable();
+    const std::string& log = server.output;
+
+    // Drawn before the walk, gone after it.
+    EXPECT_GT(PickupPixels(before), 10);
+    EXPECT_EQ(PickupPixels(after), 0);
+    // One take reported, however many frames the player stood on it.
+    EXPECT_EQ(CountOf(log, "testserver: pickup 0 taken"), 1u) << log;
+    // Killed by the health call, back where the server spawned it: the on-foot records
+    // after the second spawn are at the spawn point.
+    ASSERT_NE(log.find("testserver: health set to 0.0"), std::string::npos);
+    const size_t respawned = log.find("testserver: player 7 spawned again");
+    ASSERT_LT(log.find("testserver: health set to 0.0"), respawned);
+    const size_t lastFoot = log.rfind("on foot at ");
+    ASSERT_NE(lastFoot, std::string::npos);
+    ASSERT_GT(lastFoot, respawned) << "no on-foot record after the respawn";
+    float x = 0, y = 0, z = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + lastFoot, "on foot at %f,%f,%f", &x, &y, &z), 3);
+    EXPECT_LT(std::hypot(x - 3.0f, y + 23.0f), 1.5f) << x << "," << y;
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+// The pickup table with the local player on foot: which slot a pickup takes, handles going
+// stale, what taking each kind gives and costs, what it refuses, when a regenerating
+// pickup comes back, and that a take is reported once however many frames overlap it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "src/core/DebugLog.h"
+#include "src/core/PlayerInfo.h"
+#include "src/modelinfo/SpecialModels.h"
+#include "src/modelinfo/WeaponModelInfo.h"
+#include "src/peds/PlayerPed.h"
+#include "src/peds/WeaponInfo.h"
+#include "src/world/Object.h"
+#include "src/world/Pickups.h"
+#include "streaming/Streaming.h"
+#include "tests/peds/PedTestSupport.h"
+
+namespace {
+
+std::vector<int32_t> gReported;
+std::vector<std::string> gPickupLog;
+
+class Pickups : public PedWorld
+{
+protected:
+    static constexpr int32_t kPlainModel = 910;   // no special meaning, no weapon
+    static constexpr int32_t kHealthModel = 911;  // named "health"
+    static constexpr int32_t kGunModel = 912;     // a weapon model of type 22
+
+    Pickups()
+    {
+        // Frame 0: the table steps general slots 0 to 52 and the top slots each update.
+        CTimer::Initialise();
+        CTimer::SetTimeInMilliseconds(100000);
+        CWorld::Initialise();
+        CSpecialModels::Reset();
+        CModelInfo::AddSimpleModel(kPlainModel)->SetModelName("vx_pickup");
+        CModelInfo::AddSimpleModel(kHealthModel)->SetModelName("health");
+        CSpecialModels::MatchName("health", kHealthModel);
+        CWeaponModelInfo* gun = CModelInfo::AddWeaponModel(kGunModel);
+        gun->SetModelName("gun");
+        gun->m_weaponType = kGun;
+        CWeaponInfo* info = CWeaponInfo::GetWeaponInfo(kGun);
+        info->m_slot = 3;
+        info->m_modelId = -1;
+        info->m_model2Id = -1;
+        CPickups::Init();
+        gReported.clear();
+        gPickupLog.clear();
+        CPickups::ms_services.reportTaken = [](int32_t handle) { gReported.push_back(handle); };
+        DebugLog_SetSink([](const char* text) { gPickupLog.emplace_back(text); });
+        Focus().Init();
+        ped = CPlayerPed::CreateForPlayer(0);
+        RemovePlayerPedFromWorld(0);
+        ped->m_matrix.position = CVector(0.0f, 0.0f, 1.0f);
+        AddPlayerPedToWorld(0);
+    }
+    ~Pickups() override
+    {
+        DebugLog_SetSink(nullptr);
+        for (CPickupEntry& p : CPickups::aPickUps)
+            p.RemoveObjects();
+        CPickups::Init();
+        CPickups::ms_services = CPickups::Services{};
+        if (CPlayerPed* player = Focus().ped) {
+            RemovePlayerPedFromWorld(0);
+            delete player;
+        }
+        Focus().Init();
+        *CWeaponInfo::GetWeaponInfo(kGun) = CWeaponInfo{};
+        CSpecialModels::Reset();
+        CTimer::Initialise();
+        EXPECT_EQ(CPools::GetObjectPool()->GetUsedCount(), 0);
+    }
+    static CPlayerInfo& Focus() { return CPlayerInfo::Players[CPlayerInfo::FocusPlayer]; }
+    static int32_t Add(int32_t model, uint8_t type, float x = 0.0f, float y = 0.0f)
+    {
+        return CPickups::AddPickup(model, type, 0, 0, false, nullptr, x, y, 1.0f);
+    }
+    // One frame of the table; the tests' pickups sit in the slots frame 0 steps.
+    static void UpdateAll() { CPickups::Update(); }
+    static CPickupEntry& Slot(int32_t handle) { return CPickups::aPickUps[handle & 0xFFFF]; }
+    static void Advance(uint32_t ms) { CTimer::SetTimeInMilliseconds(CTimer::GetTimeInMilliseconds() + ms); }
+
+    static constexpr int32_t kGun = 22;
+    CPlayerPed* ped = nullptr;
+};
+
+TEST_F(Pickups, ANewPickupTakesAFreeSlotThenAMoneySlotAndOtherwiseNone)
+{
+    // Every general slot taken: the first money pickup among them gives its slot (and its
+    // object) up; with none left, no handle.
+    for (int32_t i = 0; i < kNumGeneralPickups; ++i)
+        ASSERT_NE(Add(kPlainModel, i == 40 ? PICKUP_MONEY : PICKUP_ONCE, 500.0f, 500.0f), kNoPickupHandle) << i;
+    const int32_t handle = Add(kPlainModel, PICKUP_ONCE, 500.0f, 500.0f);
+    ASSERT_NE(handle, kNoPickupHandle);
+    EXPECT_EQ(handle & 0xFFFF, 40);
+    EXPECT_EQ(Slot(handle).type, PICKUP_ONCE);
+    EXPECT_EQ(Add(kPlainModel, PICKUP_ONCE, 500.0f, 500.0f), kNoPickupHandle);
+    EXPECT_EQ(CPools::GetObjectPool()->GetUsedCount(), kNumGeneralPickups);
+
+    // The top slots are for floating packages.
+    EXPECT_EQ(Add(kPlainModel, PICKUP_FLOATING_PACKAGE, 500.0f, 500.0f) & 0xFFFF, kNumPickups - 1);
+}
+
+TEST_F(Pickups, AStaleHandleRemovesNothingAndAModelWithoutInfoMakesNoPickup)
+{
+    const int32_t first = Add(kPlainModel, PICKUP_ONCE, 50.0f);
+    CPickups::RemovePickup(first);
+    EXPECT_EQ(Slot(first).type, PICKUP_NONE);
+    const int32_t second = Add(kPlainModel, PICKUP_ONCE, 50.0f);
+    ASSERT_EQ(second & 0xFFFF, first & 0xFFFF);
+    CPickups::RemovePickup(first);  // the old counter: the new pickup stays
+    EXPECT_EQ(Slot(second).type, PICKUP_ONCE);
+    EXPECT_NE(Slot(second).object, nullptr);
+    CPickups::RemovePickup(kNoPickupHandle);
+
+    EXPECT_EQ(Add(4321, PICKUP_ONCE), kNoPickupHandle);
+    ASSERT_EQ(gPickupLog.size(), 1u);
+    EXPECT_NE(gPickupLog[0].find("4321"), std::string::npos);
+}
+
+TEST_F(Pickups, APickupTakenOnFootIsReportedOnceHoweverManyFramesOverlapIt)
+{
+    const int32_t handle = Add(kPlainModel, PICKUP_ONCE);
+    ASSERT_NE(Slot(handle).object, nullptr);
+    for (int frame = 0; frame < 4; ++frame)
+        UpdateAll();
+    EXPECT_EQ(gReported, std::vector<int32_t>{handle});
+    // Taken once and freed: the object left the world.
+    EXPECT_EQ(Slot(handle).type, PICKUP_NONE);
+    EXPECT_EQ(Slot(handle).object, nullptr);
+    EXPECT_EQ(CPools::GetObjectPool()->GetUsedCount(), 0);
+}
+
+TEST_F(Pickups, ARegeneratingPickupComesBackAfterThirtySecondsOnceThePlayerIsAway)
+{
+    const int32_t handle = Add(kPlainModel, PICKUP_ON_STREET);
+    UpdateAll();
+    ASSERT_EQ(gReported.size(), 1u);
+    EXPECT_EQ(Slot(handle).removed, 1);
+    EXPECT_EQ(Slot(handle).object, nullptr);
+    const uint32_t takenAt = CTimer::GetTimeInMilliseconds();
+
+    // Time up but the player still near: it stays away.
+    Advance(30001);
+    UpdateAll();
+    EXPECT_EQ(Slot(handle).object, nullptr);
+    // 10 units away (not more) keeps it away; past 10 it comes back.
+    ped->SetPosition(CVector(10.0f, 0.0f, 1.0f));
+    UpdateAll();
+    EXPECT_EQ(Slot(handle).object, nullptr);
+    ped->SetPosition(CVector(10.1f, 0.0f, 1.0f));
+    UpdateAll();
+    ASSERT_NE(Slot(handle).object, nullptr);
+    EXPECT_EQ(Slot(handle).removed, 0);
+    EXPECT_GT(CTimer::GetTimeInMilliseconds(), takenAt + 30000);
+    EXPECT_EQ(gReported.size(), 1u);
+}
+
+TEST_F(Pickups, HealthIsRefusedWithinAFifthOfTheMaximumAndTakenBelow)
+{
+    struct Case {
+        float health;
+        bool taken;
+    };
+    for (const Case c : {Case{99.9f, false}, Case{99.8f, true}, Case{50.0f, true}}) {
+        SCOPED_TRACE(c.health);
+        ped->m_health = c.health;
+        const int32_t handle = Add(kHealthModel, PICKUP_ONCE);
+        UpdateAll();
+        EXPECT_EQ(Slot(handle).type == PICKUP_NONE, c.taken);
+        EXPECT_EQ(ped->m_health, c.taken ? 100.0f : c.health);
+        CPickups::RemovePickup(handle);
+    }
+}
+
+TEST_F(Pickups, AShopItemCostsItsWeaponsPriceAndIsBoughtOnlyWithEnoughMoney)
+{
+    ASSERT_EQ(CPickups::Price(kGun), 800);
+    // A weapon is taken only once its model is loaded.
+    CStreamRecord& record = *CStreaming::GetRecord(kGunModel);
+    const CStreamRecord before = record;
+    record.loadState = STREAMSTATE_LOADED;
+    struct Case {
+        int32_t money;
+        bool bought;
+        int32_t moneyAfter;
+    };
+    for (const Case c : {Case{799, false, 799}, Case{800, true, 0}}) {
+        SCOPED_TRACE(c.money);
+        Focus().money = c.money;
+        ped->ClearWeapons();
+        const int32_t handle = Add(kGunModel, PICKUP_IN_SHOP);
+        EXPECT_EQ(Slot(handle).object->m_pickupPrice, 800);
+        UpdateAll();
+        EXPECT_EQ(Focus().money, c.moneyAfter);
+        EXPECT_EQ(Slot(handle).type == PICKUP_NONE, c.bought);
+        EXPECT_EQ(ped->m_weapons[3].m_type, c.bought ? kGun : 0);
+        EXPECT_EQ(ped->m_weapons[3].m_ammoTotal, c.bought ? CPickups::FullAmmo(kGun) : 0);
+        CPickups::RemovePickup(handle);
+    }
+    record = before;
+}
+
+TEST_F(Pickups, MoneyIsAddedAndShortLivedPickupsExpire)
+{
+    Focus().money = 5;
+    const int32_t money = CPickups::AddPickup(kPlainModel, PICKUP_MONEY, 70, 0, false, nullptr, 0.0f, 0.0f, 1.0f);
+    UpdateAll();
+    EXPECT_EQ(Focus().money, 75);
+    EXPECT_EQ(Slot(money).type, PICKUP_NONE);
+
+    // Far from the player: freed once their time is up, the slow kind later.
+    const int32_t quick = Add(kPlainModel, PICKUP_ONCE_TIMEOUT, 100.0f);
+    const int32_t slow = Add(kPlainModel, PICKUP_ONCE_TIMEOUT_SLOW, 100.0f);
+    Advance(20001);
+    UpdateAll();
+    EXPECT_EQ(Slot(quick).type, PICKUP_NONE);
+    EXPECT_EQ(Slot(slow).type, PICKUP_ONCE_TIMEOUT_SLOW);
+    // Passing time moves the timer back: expiry comes sooner.
+    CPickups::PassTime(100000);
+    UpdateAll();
+    EXPECT_EQ(Slot(slow).type, PICKUP_NONE);
+    EXPECT_TRUE(gReported.size() == 1u);
+}
+
+}  // namespace
