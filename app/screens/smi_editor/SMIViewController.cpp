@@ -198,38 +198,15 @@ void SMIViewController::viewDidAppear(bool)
 
 void SMIViewController::receiveJSON(const std::string& json)
 {
-    std::string error;
-    auto o = codable::Object::tryParse(json, &error);
-    auto t = o ? T::decode(json) : std::nullopt;
-    if (!t) {
-        DebugLog("[SMIEditor] message without an action: %s\n", o ? json.c_str() : error.c_str());
+    auto m = EditorMessage::decode(json);
+    if (!m)
         return;
-    }
     requests_.answered(json);
-    // A key of another kind skips only its own effect.
-    auto text = [&]() -> std::optional<std::string> {
-        std::optional<std::string> d;
-        try {
-            o->get("d", d);
-        } catch (const codable::DecodingError&) {
-            return std::nullopt;
-        }
-        return d;
-    };
-    auto count = [&]() -> std::optional<int64_t> {
-        std::optional<int64_t> a;
-        try {
-            o->get("a", a);
-        } catch (const codable::DecodingError&) {
-            return std::nullopt;
-        }
-        return a;
-    };
-    switch (t->t) {
+    switch (m->t) {
     case 0:
-        if (auto d = text()) {
-            showAdvert(*d);
-            startAd = *d;
+        if (m->d) {
+            showAdvert(*m->d);
+            startAd = *m->d;
             if (mainView->countAdtLabel->text() == "0") {
                 cancelAllTouch();
                 GUIManager::shared().closeInterface(kEditor);
@@ -238,17 +215,16 @@ void SMIViewController::receiveJSON(const std::string& json)
         break;
     case 1:
     case 2:
-        if (auto d = text()) {
-            showAdvert(*d);
-            startAd = *d;
+        if (m->d) {
+            showAdvert(*m->d);
+            startAd = *m->d;
         }
-        if (t->t == 2)
-            if (auto a = count())
-                setBadge(*a);
+        if (m->t == 2 && m->a)
+            setBadge(*m->a);
         break;
     case 4:
-        if (auto a = count())
-            setBadge(*a);
+        if (m->a)
+            setBadge(*m->a);
         break;
     default:
         break;
