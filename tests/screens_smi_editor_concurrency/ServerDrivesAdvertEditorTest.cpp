@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/screens/news_editor/SmiViewController.h"
 #include "app/screens/smi_editor/SMICell.h"
 #include "app/screens/smi_editor/SMIEditorScreens.h"
 #include "app/screens/smi_editor/SMIViewController.h"
@@ -117,4 +118,50 @@ TEST_F(ServerDrivesAdvertEditor, TheLastAdvertOfAnEmptyQueueCancelsAndCloses)
     ASSERT_TRUE(SendUtf8(kEditor, R"({"t":0,"d":"Очередь пуста."})"));
     EXPECT_TRUE(Closed(kEditor));
     ExpectOnlyReceived(kEditor, {R"({"t":0})"}, 2);
+}
+
+// The second editor, made for screen 24 in place of the first: an advert composed in steps
+// and shown, then sent; the server's last text is answered at once with a cancel.
+TEST_F(ServerDrivesAdvertEditor, TheSecondEditorComposesShowsAndSends)
+{
+    GUIManager::shared().setFactoryOverride([](GUIID id, const std::string& json) -> std::shared_ptr<ui::ViewController> {
+        if (id != kEditor)
+            return nullptr;
+        return std::make_shared<newseditor::SmiViewController>(json);
+    });
+    struct Restore {
+        ~Restore() { GUIManager::shared().setFactoryOverride(nullptr); }
+    } restore;
+    const auto opening = ui::cp1251::fromUtf8(R"({"o":1,"a":4,"d":"Продам гараж."})");
+    ASSERT_TRUE(opening);
+    auto editor = Open<newseditor::SmiViewController>(kEditor, *opening, 0.3);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->countAdtLabel->text(), "4");
+    auto pressRow = [](ui::TableView& table, int row) {
+        table.scrollToRow({0, row}, ui::ScrollPosition::Middle, false);
+        Advance(0.1);
+        auto* cell = dynamic_cast<smieditor::SMITableCell*>(table.cellForRow({0, row}));
+        return cell && Press(cell->accessoryView());
+    };
+
+    // Sell, a business, a shop, in the south, for 90000.
+    ASSERT_TRUE(Press(editor->sellSwitch.get()));
+    ASSERT_TRUE(pressRow(*editor->firstTable, 2));
+    ASSERT_TRUE(pressRow(*editor->secondTable, 0));
+    ASSERT_TRUE(pressRow(*editor->secondTable, 0));
+    ASSERT_TRUE(Press(editor->totalCostTextField.get()));
+    Type("90000");
+    editor->totalCostTextField->resignFirstResponder();
+    ASSERT_TRUE(Press(editor->editedAdtButton.get()));
+    const std::string shown = editor->primaryTextLabel->text();
+    EXPECT_EQ(shown, "Продам бизнес магазин на юге \nЦена: 90000 Р.");
+    ASSERT_TRUE(Press(editor->sendButton.get()));
+    ASSERT_TRUE(ServerGot(kEditor, 1));
+    ASSERT_TRUE(SendUtf8(kEditor, R"({"t":0,"d":"Очередь пуста."})"));
+    ASSERT_TRUE(ServerGot(kEditor, 2));
+    ExpectOnlyReceived(kEditor,
+                       {Cp1251(R"({"t":1,"s":"Продам бизнес магазин на юге \nЦена: 90000 Р."})"), R"({"t":0})"}, 2);
+    editor.reset();
+    ASSERT_TRUE(Send(kEditor, R"({"c":1})"));
+    EXPECT_TRUE(Closed(kEditor));
 }
