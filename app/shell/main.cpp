@@ -21,6 +21,7 @@
 #include "app/screens/dialog/DialogWindowView.h"
 #include "app/screens/donate/DonateScreens.h"
 #include "app/screens/driving_school/DrivingSchoolScreens.h"
+#include "app/screens/smi_editor/SMIEditorScreens.h"
 #include "app/screens/family/FamilyScreens.h"
 #include "app/screens/inventory/InventoryScreens.h"
 #include "app/screens/hud/HudScreens.h"
@@ -143,6 +144,7 @@ int main(int argc, char** argv)
     RegisterDrivingSchoolScreens();
     RegisterComputerClubScreens();
     RegisterRentScreens();
+    RegisterSMIEditorScreens();
     ApplicationOptions launch;
     launch.width = options.width;
     launch.height = options.height;

@@ -1,5 +1,7 @@
 #include "app/screens/smi_editor/SMICell.h"
 
+#include <algorithm>
+
 #include "platform/ui/Layout.h"
 
 namespace smieditor {
@@ -46,6 +48,32 @@ void SMICell::prepareForReuse()
     TableViewCell::prepareForReuse();
     switchElement->thumbTintColor = Color::rgb(77, 88, 119);
     switchElement->setOn(false, false);
+}
+
+void SMITableCell::setAccessoryView(std::shared_ptr<ui::View> view)
+{
+    if (accessory_ == view)
+        return;
+    if (accessory_)
+        accessory_->removeFromSuperview();
+    accessory_ = std::move(view);
+    if (accessory_)
+        addSubview(accessory_);
+    setNeedsLayout();
+}
+
+void SMITableCell::layoutSubviews()
+{
+    TableViewCell::layoutSubviews();
+    if (!accessory_)
+        return;
+    // Right-aligned and centred; the text keeps clear of it.
+    const ui::Size size = accessory_->intrinsicContentSize();
+    const ui::Rect b = bounds();
+    accessory_->setFrame({b.width() - 15 - size.width, (b.height() - size.height) / 2, size.width, size.height});
+    ui::Rect text = textLabel().frame();
+    text.size.width = std::max(0.0, accessory_->frame().minX() - 8 - text.minX());
+    textLabel().setFrame(text);
 }
 
 }  // namespace smieditor

@@ -27,4 +27,20 @@ public:
     std::shared_ptr<ui::Label> label;
 };
 
+// The plain row of the second editor's lists: the standard text label and, at the right
+// edge, the view the screen hands it (a switch).
+class SMITableCell : public ui::TableViewCell {
+public:
+    static constexpr const char* kReuseIdentifier = "SMITableCell";
+    explicit SMITableCell(const std::string& reuseIdentifier = kReuseIdentifier) : TableViewCell(reuseIdentifier) {}
+    const char* className() const override { return "SMITableCell"; }
+    // Replaces the previous accessory.
+    void setAccessoryView(std::shared_ptr<ui::View> view);
+    ui::View* accessoryView() const { return accessory_.get(); }
+    void layoutSubviews() override;
+
+private:
+    std::shared_ptr<ui::View> accessory_;
+};
+
 }  // namespace smieditor

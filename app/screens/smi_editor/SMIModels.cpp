@@ -1,5 +1,6 @@
 #include "app/screens/smi_editor/SMIModels.h"
 
+#include "app/shell/ui/OneFieldMessages.h"
 #include "platform/ui/Codable.h"
 #include "src/core/DebugLog.h"
 
@@ -24,6 +25,31 @@ std::optional<ModelForOutputSMI> ModelForOutputSMI::decode(const std::string& js
         DebugLog("[SMIEditor] ModelForOutputSMI: %s\n", e.what());
         return std::nullopt;
     }
+}
+
+std::optional<EditorMessage> EditorMessage::decode(const std::string& json)
+{
+    std::string error;
+    auto o = codable::Object::tryParse(json, &error);
+    auto t = o ? T::decode(json) : std::nullopt;
+    if (!t) {
+        DebugLog("[SMIEditor] message without an action: %s\n", o ? json.c_str() : error.c_str());
+        return std::nullopt;
+    }
+    EditorMessage m;
+    m.t = t->t;
+    // A key of another type loses only its own effect.
+    try {
+        o->get("d", m.d);
+    } catch (const codable::DecodingError&) {
+        m.d.reset();
+    }
+    try {
+        o->get("a", m.a);
+    } catch (const codable::DecodingError&) {
+        m.a.reset();
+    }
+    return m;
 }
 
 const std::string& ListedCaption(const launcher::FirstBodySMI& entry)

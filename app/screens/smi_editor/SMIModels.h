@@ -21,6 +21,16 @@ struct ModelForOutputSMI {
     static std::optional<ModelForOutputSMI> decode(const std::string& json);
 };
 
+// A later message of the server for an editor: the action `t` is required; "d" (a text)
+// and "a" (a count) are each taken only when present with their own type.
+struct EditorMessage {
+    int64_t t = 0;
+    std::optional<std::string> d;
+    std::optional<int64_t> a;
+    // One log line and none when the text is not JSON or has no integer `t`.
+    static std::optional<EditorMessage> decode(const std::string& json);
+};
+
 // The rows of the second and last tables; the screen empties and refills them whenever
 // the player's choice changes. A row's caption is the string at its index.
 class SMITypes {

@@ -5,6 +5,7 @@
 // 3. Stages: initial layout, goods section, third column, back button, cost block
 
 #include "app/screens/smi_editor/SMICell.h"
+#include "app/screens/smi_editor/SMILook.h"
 #include "platform/ui/Layout.h"
 
 namespace smieditor {
@@ -17,68 +18,12 @@ using ui::TextAlignment;
 namespace {
 
 const Color kPanelSwitchThumb{0.302, 0.345, 0.467, 1};
-const Color kPlaceholder = Color::rgb(157, 168, 199);
-
-template <class T>
-std::shared_ptr<T> Placed(std::shared_ptr<T> v)
-{
-    v->setTranslatesAutoresizingMaskIntoConstraints(false);
-    return v;
-}
-
-std::shared_ptr<ui::Label> MakeLabel(const char* text, const char* font, double size, TextAlignment alignment,
-                                     bool shrinks, Color color = Color::white())
-{
-    auto l = Placed(std::make_shared<ui::Label>());
-    l->setText(text);
-    l->setTextColor(color);
-    l->setTextAlignment(alignment);
-    l->setFont(Font::named(font, size));
-    l->setAdjustsFontSizeToFitWidth(shrinks);
-    return l;
-}
-
-void Wrapping(ui::Label& l)
-{
-    l.setNumberOfLines(0);
-    l.setLineBreakMode(ui::LineBreakMode::WordWrap);
-}
 
 std::shared_ptr<ui::Button> MakeTextButton(const char* title, const char* background)
 {
-    auto b = Placed(std::make_shared<ui::Button>());
-    b->setTitle(std::string(title));
-    b->setTitleColor(Color::white());
-    b->titleLabel().setFont(Font::named("MullerBold", 15));
+    auto b = MakeTitledButton(title);
     b->setBackgroundImage(ui::Image::named(background));
-    b->layer().setCornerRadius(7.5);
-    b->setClipsToBounds(true);
     return b;
-}
-
-std::shared_ptr<ui::Switch> MakeTypeSwitch(int tag)
-{
-    auto s = Placed(std::make_shared<ui::Switch>());
-    s->setTag(tag);
-    s->setOn(false, false);
-    StyleEditorSwitch(*s);
-    s->layer().setAffineTransform(ui::AffineTransform::scale(0.75, 0.75));
-    return s;
-}
-
-std::shared_ptr<ui::TableView> MakeList()
-{
-    auto t = Placed(std::make_shared<ui::TableView>());
-    t->allowsSelection = false;
-    t->setBackgroundColor(Color::clear());
-    t->setBounces(false);
-    t->registerCell<SMICell>(SMICell::kReuseIdentifier);
-    return t;
-}
-
-ui::AttributedString Placeholder(const char* text, Color color, const char* font, double size)
-{
-    return ui::AttributedString(text, ui::TextAttributes(Font::named(font, size), color));
 }
 
 }  // namespace
@@ -93,7 +38,7 @@ SMIView::SMIView()
       adtLabel(MakeLabel("в очереди", "MullerRegular", 15, TextAlignment::Center, true)),
       primaryLabel(MakeLabel("НАЧАЛЬНЫЙ ТЕКСТ ОБЪЯВЛЕНИЯ:", "MullerBold", 17.5, TextAlignment::Left, true)),
       primaryTextLabel(Placed(std::make_shared<ui::Label>())),
-      lineBreakTopView(Placed(std::make_shared<ui::ImageView>(ui::Image::named("line")))),
+      lineBreakTopView(MakeDivider()),
       editedAdtButton(Placed(std::make_shared<ui::Button>())),
       handEditAdtTextField(Placed(std::make_shared<NoPasteTextField>())),
       sendButton(MakeTextButton("ОТПРАВИТЬ", "littleRedButtonBackground")),
@@ -104,9 +49,9 @@ SMIView::SMIView()
       typeGoodsLabel(MakeLabel("Тип имущества:", "MullerBold", 15, TextAlignment::Center, true)),
       someLabel(MakeLabel("", "MullerBold", 15, TextAlignment::Center, true)),
       costLabel(MakeLabel("Стоимость товара \nили услуги:", "MullerBold", 15, TextAlignment::Center, false)),
-      firstLineView(Placed(std::make_shared<ui::ImageView>(ui::Image::named("line")))),
-      secondLineView(Placed(std::make_shared<ui::ImageView>(ui::Image::named("line")))),
-      thirdLineView(Placed(std::make_shared<ui::ImageView>(ui::Image::named("line")))),
+      firstLineView(MakeDivider()),
+      secondLineView(MakeDivider()),
+      thirdLineView(MakeDivider()),
       totalCostTextField(Placed(std::make_shared<ui::TextField>())),
       rublesLabel(MakeLabel("рублей", "MullerRegular", 15, TextAlignment::Natural, false, Color::rgb(147, 158, 189))),
       buyLabel(MakeLabel("Куплю", "MullerRegular", 15, TextAlignment::Natural, true)),
@@ -115,9 +60,9 @@ SMIView::SMIView()
       buySwitch(MakeTypeSwitch(0)),
       sellSwitch(MakeTypeSwitch(1)),
       tradeSwitch(MakeTypeSwitch(2)),
-      firstTable(MakeList()),
-      secondTable(MakeList()),
-      lastTable(MakeList()),
+      firstTable(MakeList<SMICell>()),
+      secondTable(MakeList<SMICell>()),
+      lastTable(MakeList<SMICell>()),
       backButton(Placed(std::make_shared<ui::Button>()))
 {
     countAdtLabel->setBackgroundColor(Color::rgb(226, 49, 12));
@@ -139,7 +84,7 @@ SMIView::SMIView()
     field.setTextColor(Color{0.541, 0.573, 0.667, 1});
     field.setTextAlignment(TextAlignment::Center);
     field.setAttributedPlaceholder(
-        Placeholder("Нажмите для ручного редактирования объявления", kPlaceholder, "MullerRegular", 15));
+        PlaceholderText("Нажмите для ручного редактирования объявления", kPlaceholderInk, "MullerRegular", 15));
     field.layer().setCornerRadius(7.5);
     field.setClipsToBounds(true);
 
@@ -152,7 +97,7 @@ SMIView::SMIView()
     cost.setBackgroundColor(Color::rgb(255, 186, 8));
     cost.setTextColor(Color::black());
     cost.setTextAlignment(TextAlignment::Center);
-    cost.setAttributedPlaceholder(Placeholder("Введите сумму", Color::black(), "MullerBold", 15));
+    cost.setAttributedPlaceholder(PlaceholderText("Введите сумму", Color::black(), "MullerBold", 15));
     cost.layer().setCornerRadius(10);
     cost.setClipsToBounds(true);
 
@@ -242,7 +187,7 @@ void SMIView::layoutForSizeClass()
         c.push_back(primaryTextLabel->trailingAnchor().equalTo(editedAdtButton->leadingAnchor(), -10));
         primaryTextLabel->setFont(Font::named("MullerRegular", 11));
         handEditAdtTextField->setAttributedPlaceholder(
-            Placeholder("Нажмите для ручного редактирования объявления", kPlaceholder, "MullerRegular", 11));
+            PlaceholderText("Нажмите для ручного редактирования объявления", kPlaceholderInk, "MullerRegular", 11));
         sendButton->titleLabel().setFont(Font::named("MullerBold", 13));
         c.push_back(sendButton->trailingAnchor().equalTo(cancelButton->leadingAnchor(), -20));
         cancelButton->titleLabel().setFont(Font::named("MullerBold", 13));
@@ -383,7 +328,7 @@ void SMIView::layoutForState()
     if (compact) {
         c.push_back(costLabel->leadingAnchor().equalTo(thirdLineView->trailingAnchor()));
         costLabel->setFont(Font::named("MullerBold", 12));
-        totalCostTextField->setAttributedPlaceholder(Placeholder("Введите сумму", Color::black(), "MullerBold", 11));
+        totalCostTextField->setAttributedPlaceholder(PlaceholderText("Введите сумму", Color::black(), "MullerBold", 11));
         rublesLabel->setAdjustsFontSizeToFitWidth(true);
     } else {
         c.push_back(costLabel->widthAnchor().equalTo(widthAnchor(), 0.18, 0));

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the advert editor with the screen router by class name.
+void RegisterSMIEditorScreens();

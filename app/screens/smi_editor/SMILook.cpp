@@ -1,0 +1,54 @@
+#include "app/screens/smi_editor/SMILook.h"
+
+#include "app/screens/smi_editor/SMICell.h"
+#include "platform/ui/Layer.h"
+
+namespace smieditor {
+
+std::shared_ptr<ui::Label> MakeLabel(const char* text, const char* font, double size, ui::TextAlignment alignment,
+                                     bool shrinks, ui::Color color)
+{
+    auto l = Placed(std::make_shared<ui::Label>());
+    l->setText(text);
+    l->setTextColor(color);
+    l->setTextAlignment(alignment);
+    l->setFont(ui::Font::named(font, size));
+    l->setAdjustsFontSizeToFitWidth(shrinks);
+    return l;
+}
+
+void Wrapping(ui::Label& l, int lines)
+{
+    l.setNumberOfLines(lines);
+    l.setLineBreakMode(ui::LineBreakMode::WordWrap);
+}
+
+std::shared_ptr<ui::Button> MakeTitledButton(const char* title)
+{
+    auto b = Placed(std::make_shared<ui::Button>());
+    b->setTitle(std::string(title));
+    b->setTitleColor(ui::Color::white());
+    b->titleLabel().setFont(ui::Font::named("MullerBold", 15));
+    b->layer().setCornerRadius(7.5);
+    b->setClipsToBounds(true);
+    return b;
+}
+
+std::shared_ptr<ui::Switch> MakeTypeSwitch(int tag)
+{
+    auto s = Placed(std::make_shared<ui::Switch>());
+    s->setTag(tag);
+    s->setOn(false, false);
+    StyleEditorSwitch(*s);
+    s->layer().setAffineTransform(ui::AffineTransform::scale(0.75, 0.75));
+    return s;
+}
+
+ui::AttributedString PlaceholderText(const char* text, ui::Color color, const char* font, double size)
+{
+    return ui::AttributedString(text, ui::TextAttributes(ui::Font::named(font, size), color));
+}
+
+std::shared_ptr<ui::ImageView> MakeDivider() { return Placed(std::make_shared<ui::ImageView>(ui::Image::named("line"))); }
+
+}  // namespace smieditor

@@ -1,0 +1,48 @@
+#pragma once
+// What both advert editors' forms are made of: views placed by constraints only, their
+// labels, buttons, type switches and lists in the editors' shared look.
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/Control.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TableView.h"
+
+namespace smieditor {
+
+inline const ui::Color kPlaceholderInk = ui::Color::rgb(157, 168, 199);
+
+// The view with autoresizing-mask constraints off.
+template <class T>
+std::shared_ptr<T> Placed(std::shared_ptr<T> v)
+{
+    v->setTranslatesAutoresizingMaskIntoConstraints(false);
+    return v;
+}
+
+std::shared_ptr<ui::Label> MakeLabel(const char* text, const char* font, double size, ui::TextAlignment alignment,
+                                     bool shrinks, ui::Color color = ui::Color::white());
+// Word-wrapped over so many lines (0: any number).
+void Wrapping(ui::Label& label, int lines = 0);
+// A white "MullerBold" 15 title on a rounded, clipped button; the caller gives the background.
+std::shared_ptr<ui::Button> MakeTitledButton(const char* title);
+// An advert-type switch: off, the editors' switch colours, drawn at three quarters.
+std::shared_ptr<ui::Switch> MakeTypeSwitch(int tag);
+// A list of switch rows: no selection, clear, no bouncing, the row class registered.
+template <class Cell>
+std::shared_ptr<ui::TableView> MakeList()
+{
+    auto t = Placed(std::make_shared<ui::TableView>());
+    t->allowsSelection = false;
+    t->setBackgroundColor(ui::Color::clear());
+    t->setBounces(false);
+    t->registerCell<Cell>(Cell::kReuseIdentifier);
+    return t;
+}
+ui::AttributedString PlaceholderText(const char* text, ui::Color color, const char* font, double size);
+std::shared_ptr<ui::ImageView> MakeDivider();
+
+}  // namespace smieditor

@@ -1,0 +1,275 @@
+// The advert editor's screen: the opening message, the server's later texts and counts, send,
+// cancel and continue, the edit toggle, the two fields' rules, the lists' row counts and the
+// look at appearance.
+#include <gtest/gtest.h>
+
+#include "SMIEditorHarness.h"
+#include "platform/ui/Layer.h"
+
+using Strings = std::vector<std::string>;
+using Editor = smieditor::SMIViewController;
+
+TEST(AdvertEditorOpening, DecodesBothKeysAndNothingPartially)
+{
+    auto ok = Editor::SmiJSON::decode(R"({"a":2,"d":"Куплю дом","x":[1]})");
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->a, 2);
+    EXPECT_EQ(ok->d, "Куплю дом");
+    EXPECT_EQ(Editor::SmiJSON::decode(ok->encode())->d, "Куплю дом");
+    for (const char* bad : {R"({"a":"2","d":"x"})", R"({"a":2})", R"({"d":"x"})", R"({"a":2,"d":7})", "[]", "a"})
+        EXPECT_FALSE(Editor::SmiJSON::decode(bad)) << bad;
+    EXPECT_EQ(Editor::SmiJSON::codingKey("a"), Editor::SmiJSON::CodingKeys::a);
+    EXPECT_EQ(Editor::SmiJSON::codingKey("d"), Editor::SmiJSON::CodingKeys::d);
+    for (const char* none : {"A", "", "ad"})
+        EXPECT_FALSE(Editor::SmiJSON::codingKey(std::string_view(none))) << none;
+    EXPECT_FALSE(Editor::SmiJSON::codingKey(0));
+}
+
+TEST(AdvertEditorScreen, OpensWithTheQueuedAdvertAndOnlyTheAdvertTypeColumn)
+{
+    EditorHarness f;
+    auto* e = f.open();
+    ASSERT_NE(e, nullptr);
+    auto& v = f.view();
+    EXPECT_TRUE(e->dismissTouches);
+    EXPECT_EQ(v.countAdtLabel->text(), "3");
+    EXPECT_EQ(f.advert(), "Продам дом в центре.\nЦена: 250000 рублей.");
+    EXPECT_EQ(v.primaryLabel->text(), "НАЧАЛЬНЫЙ ТЕКСТ ОБЪЯВЛЕНИЯ:");
+    EXPECT_FALSE(v.typeGoodsLabel->superview());
+    EXPECT_FALSE(v.firstTable->superview());
+    EXPECT_TRUE(f.h.isVisible(v.buySwitch.get()));
+    EXPECT_TRUE(f.h.isVisible(v.continueButton.get()));
+    ASSERT_TRUE(e->smiEditorBody && e->carsAndAccessories) << "the catalogues came from the web client";
+    EXPECT_EQ(v.firstTable->numberOfRows(0), 6);
+    EXPECT_EQ(e->view().backgroundColor(), ui::Color::rgb(32, 33, 43));
+
+    // Sent right away: the queued text exactly, line feed and all.
+    ASSERT_TRUE(f.tap(v.sendButton.get()));
+    EXPECT_EQ(f.sent(), Strings{R"({"t":1,"s":"Продам дом в центре.\nЦена: 250000 рублей."})"});
+    EXPECT_NE(f.editor(), nullptr) << "sending leaves the screen open";
+}
+
+TEST(AdvertEditorScreen, EachAppearanceLaysOneMorePairOfGradients)
+{
+    EditorHarness f;
+    auto* e = f.open();
+    ASSERT_NE(e, nullptr);
+    auto gradients = [](ui::View& v) {
+        size_t n = 0;
+        bool other = false;
+        for (const auto& l : v.layer().sublayers())
+            if (auto* g = dynamic_cast<ui::GradientLayer*>(l.get())) {
+                ++n;
+                EXPECT_FALSE(other) << "under everything the view draws";
+                EXPECT_EQ(g->frame().size, v.frame().size);
+            } else {
+                other = true;
+            }
+        return n;
+    };
+    EXPECT_EQ(gradients(*f.view().topView), 1u);
+    const auto* top = dynamic_cast<ui::GradientLayer*>(f.view().topView->layer().sublayers().front().get());
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->colors(), (std::vector<ui::Color>{ui::Color::rgb(32, 33, 43), ui::Color::rgb(77, 88, 119)}));
+    const auto* panel = dynamic_cast<ui::GradientLayer*>(f.view().adtView->layer().sublayers().front().get());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->colors(), (std::vector<ui::Color>{ui::Color::rgb(77, 88, 119), ui::Color::rgb(32, 33, 43)}));
+    e->viewDidAppear(false);
+    EXPECT_EQ(gradients(*f.view().topView), 2u);
+}
+
+// An opening that does not read still opens the editor, with nothing to send.
+TEST(AdvertEditorScreen, AnOpeningThatDoesNotReadOpensEmpty)
+{
+    EditorHarness f;
+    auto* e = f.open(R"({"o":1,"a":"3"})");
+    ASSERT_NE(e, nullptr);
+    EXPECT_FALSE(e->data);
+    EXPECT_EQ(f.view().countAdtLabel->text(), "0");
+    ASSERT_TRUE(f.tap(f.view().sendButton.get()));
+    EXPECT_TRUE(f.sent().empty()) << "an empty advert is not sent";
+}
+
+TEST(AdvertEditorScreen, TheServersLaterMessagesByAction)
+{
+    struct Case {
+        const char* message;
+        const char* advert;  // expected text, or null: unchanged
+        const char* badge;
+    } cases[] = {
+        {R"({"t":1,"d":"Куплю гараж."})", "Куплю гараж.", "3"},
+        {R"({"t":2,"a":5})", nullptr, "5"},
+        {R"({"t":2,"d":"Новый текст","a":7})", "Новый текст", "7"},
+        {R"({"t":2,"d":7,"a":7})", nullptr, "7"},
+        {R"({"t":4,"a":0})", nullptr, "0"},
+        {R"({"t":4,"d":"не тот ключ"})", nullptr, "3"},
+        {R"({"t":3,"d":"x","a":9})", nullptr, "3"},
+        {R"({"t":0,"d":"Продам мотоцикл."})", "Продам мотоцикл.", "3"},
+        {R"({"t":"1","d":"x"})", nullptr, "3"},
+        {R"({"d":"x"})", nullptr, "3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        EditorHarness f;
+        ASSERT_NE(f.open(), nullptr);
+        const std::string before = f.advert();
+        f.reply(c.message);
+        ASSERT_NE(f.editor(), nullptr);
+        EXPECT_EQ(f.advert(), c.advert ? c.advert : before);
+        EXPECT_EQ(f.view().countAdtLabel->text(), c.badge);
+        EXPECT_EQ(f.view().primaryLabel->text(), "НАЧАЛЬНЫЙ ТЕКСТ ОБЪЯВЛЕНИЯ:");
+        EXPECT_TRUE(f.sent().empty());
+    }
+}
+
+// With the queue at zero, the last advert ends the visit: the editor cancels and closes.
+TEST(AdvertEditorScreen, AnAdvertWithAnEmptyQueueCancelsAndCloses)
+{
+    EditorHarness f;
+    ASSERT_NE(f.open(), nullptr);
+    f.reply(R"({"t":4,"a":0})");
+    f.reply(R"({"t":0})");
+    EXPECT_NE(f.editor(), nullptr) << "without a text nothing happens";
+    EXPECT_TRUE(f.sent().empty());
+    f.reply(R"({"t":0,"d":"Последнее."})");
+    f.h.advance(0.5);
+    EXPECT_EQ(f.editor(), nullptr);
+    EXPECT_EQ(f.sent(), Strings{R"({"t":0})"});
+}
+
+TEST(AdvertEditorScreen, CancelContinueAndAServersTextWithALineFeedGoOutAsTheyAre)
+{
+    EditorHarness f;
+    ASSERT_NE(f.open(), nullptr);
+    auto& v = f.view();
+    ASSERT_TRUE(f.tap(v.cancelButton.get()));
+    ASSERT_TRUE(f.tap(v.continueButton.get()));
+    f.reply(R"({"t":1,"d":"Куплю дом.\nБюджет: свободный."})");
+    ASSERT_TRUE(f.tap(v.sendButton.get()));
+    EXPECT_EQ(f.sent(), (Strings{R"({"t":0})", R"({"t":2})", R"({"t":1,"s":"Куплю дом.\nБюджет: свободный."})"}));
+    EXPECT_NE(f.editor(), nullptr);
+}
+
+// A second tap before the server has answered does not send the advert twice.
+TEST(AdvertEditorScreen, ASecondTapAwaitsTheServersAnswer)
+{
+    EditorHarness f;
+    ASSERT_NE(f.open(), nullptr);
+    auto& v = f.view();
+    ASSERT_TRUE(f.tap(v.sendButton.get()));
+    ASSERT_TRUE(f.tap(v.sendButton.get()));
+    ASSERT_TRUE(f.tap(v.continueButton.get()));
+    ASSERT_TRUE(f.tap(v.continueButton.get()));
+    const std::string advert = R"({"t":1,"s":"Продам дом в центре.\nЦена: 250000 рублей."})";
+    EXPECT_EQ(f.sent(), (Strings{advert, R"({"t":2})"}));
+    f.reply(R"({"t":4,"a":2})");
+    ASSERT_TRUE(f.tap(v.sendButton.get()));
+    EXPECT_EQ(f.sent(), (Strings{advert, R"({"t":2})", advert})) << "answered: it may go again";
+}
+
+TEST(AdvertEditorScreen, TheEditButtonTogglesBetweenTheQueuedAndTheEditedText)
+{
+    EditorHarness f;
+    ASSERT_NE(f.open(), nullptr);
+    auto& v = f.view();
+    ASSERT_TRUE(f.tap(v.buySwitch.get()));
+    ASSERT_TRUE(f.tap(v.editedAdtButton.get()));
+    EXPECT_TRUE(f.editor()->adtButtonTapped);
+    EXPECT_EQ(f.advert(), "Куплю \nБюджет: свободный.");
+    EXPECT_EQ(v.primaryLabel->text(), "ИЗМЕНЕННЫЙ ТЕКСТ ОБЪЯВЛЕНИЯ:");
+    ASSERT_TRUE(f.tap(v.editedAdtButton.get()));
+    EXPECT_FALSE(f.editor()->adtButtonTapped);
+    EXPECT_EQ(f.advert(), "Продам дом в центре.\nЦена: 250000 рублей.");
+    EXPECT_EQ(v.primaryLabel->text(), "НАЧАЛЬНЫЙ ТЕКСТ ОБЪЯВЛЕНИЯ:");
+}
+
+// The manual text: only what the game's code page carries, mirrored into the advert, cut
+// to 128 characters when editing ends, and sent on one line.
+TEST(AdvertEditorScreen, TheManualTextIsEncodableBoundedAndMirrored)
+{
+    EditorHarness f;
+    ASSERT_NE(f.open(), nullptr);
+    auto& v = f.view();
+    auto& field = *v.handEditAdtTextField;
+    ASSERT_TRUE(f.tap(&field));
+    f.h.typeText("Сдам");
+    EXPECT_EQ(f.advert(), "Сдам");
+    for (const char* refused : {"₽", "5£", "字", "😀", "ǅ"}) {
+        f.h.typeText(refused);
+        EXPECT_EQ(field.text(), "Сдам") << refused;
+        EXPECT_EQ(f.advert(), "Сдам") << refused;
+    }
+    f.h.typeText(" гараж, №5 — €");
+    EXPECT_EQ(f.advert(), "Сдам гараж, №5 — €");
+    field.resignFirstResponder();
+    f.h.advance(0.1);
+    ASSERT_TRUE(f.tap(v.sendButton.get()));
+    EXPECT_EQ(f.sent(), Strings{R"({"t":1,"s":"Сдам гараж, №5 — €"})"});
+
+    field.setText("");
+    ASSERT_TRUE(f.tap(&field));
+    const std::string longText = std::string(120, 'a') + "ЖжЖжЖжЖжЖж";  // 130 characters
+    f.h.typeText(longText);
+    field.resignFirstResponder();
+    f.h.advance(0.1);
+    EXPECT_EQ(field.text(), std::string(120, 'a') + "ЖжЖжЖжЖж");
+    EXPECT_EQ(f.advert(), field.text());
+}
+
+TEST(AdvertEditorScreen, TheCostTakesDigitsOnlyAndIsCutToTenWhenEditingEnds)
+{
+    EditorHarness f;
+    ASSERT_NE(f.open(), nullptr);
+    auto* e = f.editor();
+    auto& cost = *f.view().totalCostTextField;
+    struct Case {
+        const char* replacement;
+        bool accepted;
+    } cases[] = {{"7", true}, {"7a", false}, {"-", false}, {"٣", false}, {"", true}, {"0123", true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(e->shouldChangeCharacters(cost, 0, 0, c.replacement), c.accepted) << c.replacement;
+
+    ASSERT_TRUE(f.tap(f.view().buySwitch.get()));
+    ASSERT_TRUE(f.tapRow(*f.view().firstTable, 1));
+    ASSERT_TRUE(f.tap(&cost));
+    f.h.typeText("123456789012");
+    EXPECT_EQ(cost.text(), "123456789012");
+    cost.resignFirstResponder();
+    f.h.advance(0.1);
+    EXPECT_EQ(cost.text(), "1234567890");
+}
+
+// Row counts follow the catalogue of the current kind and the catalogue object's two lists.
+TEST(AdvertEditorScreen, RowCountsWithAndWithoutACatalogue)
+{
+    {
+        EditorHarness f("", "");
+        auto* e = f.open();
+        ASSERT_NE(e, nullptr);
+        EXPECT_FALSE(e->smiEditorBody);
+        for (int64_t kind : {0, 1, 7}) {
+            e->accessSale = kind;
+            EXPECT_EQ(e->numberOfRows(*f.view().firstTable, 0), 0);
+        }
+    }
+    EditorHarness f;
+    auto* e = f.open();
+    ASSERT_NE(e, nullptr);
+    auto& v = f.view();
+    e->accessSale = 1;
+    EXPECT_EQ(e->numberOfRows(*v.firstTable, 0), 2);
+    e->accessSale = 9;
+    EXPECT_EQ(e->numberOfRows(*v.firstTable, 0), 0) << "a kind the catalogue lacks lists nothing";
+    e->smiCategory->array = {"a", "b", "c"};
+    e->smiCategory->arrayLastTable = {"x"};
+    EXPECT_EQ(e->numberOfRows(*v.secondTable, 0), 3);
+    EXPECT_EQ(e->numberOfRows(*v.lastTable, 0), 1);
+}
+
+TEST(AdvertEditorScreen, LooksRightWhenOpened)
+{
+    EditorHarness f;
+    ASSERT_NE(f.open(), nullptr);
+    auto shot = f.h.snapshot("smi_editor_opened");
+    EXPECT_TRUE(shot.ok) << shot.message;
+}
