@@ -34,7 +34,7 @@ void SetDonateCatalogueSource(DonateCatalogueSource source) { DonateCatalogueOve
 
 void RegisterDonateScreens()
 {
-    const std::optional<StoreSettings> settings = LoadStoreSettings(StoreSettingsPath());
+    const std::optional<StoreSettings> settings = LoadStoreSettings();
     if (settings) {
         foundation::WebSessionSettings session;
         session.caFile = settings->caFile;
