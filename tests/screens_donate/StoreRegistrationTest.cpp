@@ -1,4 +1,7 @@
+// The store's settings file and its registration with the UI kit.
+
 #include "app/screens/donate/StoreSettings.h"
+#include "app/screens/donate/DonateScreens.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,7 +10,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/ui/InterfaceFile.h"
 #include "tests/support/ScopedAppHome.h"
+#include "tests/support/ScreenLogCapture.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -54,6 +59,26 @@ TEST(StoreSettings, TheFileIsReadAsEverySettingsFileIs)
         }
     }
     std::filesystem::remove(outside);
+}
+
+}  // namespace
+
+namespace {
+
+// The store's cards, buy button, pop-ups and package pages are made in code only: an
+// interface file naming one gets nothing, with the kit's refusal line.
+TEST(StoreViews, AnInterfaceFileCannotMakeTheStoresCodeMadeViews)
+{
+    RegisterDonateInterfaceClasses();
+    ScreenLogCapture log;
+    for (const char* name : {"CardCollectionCell", "RedDonateButton", "ChooseWayPayPopUp", "EmailPopUp", "VipView",
+                             "KitView"}) {
+        SCOPED_TRACE(name);
+        log.clear();
+        const std::string text = std::string(R"({"objects":[{"class":")") + name + R"("}]})";
+        EXPECT_TRUE(ui::InterfaceFile::loadFromText(text, nullptr).empty());
+        EXPECT_EQ(log.count(std::string(name) + ": init(coder:) has not been implemented"), 1u);
+    }
 }
 
 }  // namespace
