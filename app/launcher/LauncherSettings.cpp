@@ -102,36 +102,51 @@ std::optional<LauncherSettings> ParseLauncherSettings(const std::string& text, s
     return s;
 }
 
-std::optional<LauncherSettings> LoadLauncherSettings()
+std::optional<std::string> ReadConfigFile(const std::string& name, std::string* error)
 {
-    const std::string path = LauncherSettingsPath();
-    // Opened as every settings file is: a link out of the data folder is refused.
-    char* resolved = CasePath_SettingsFileToOpen("config/launcher.json");
-    if (!resolved) {
-        LauncherError("launcher settings: " + path + " is refused: it leads out of the data folder" + kWithout);
+    auto fail = [&](const char* why) -> std::optional<std::string> {
+        if (error)
+            *error = why;
         return std::nullopt;
-    }
+    };
+    char* resolved = CasePath_SettingsFileToOpen(("config/" + name).c_str());
+    if (!resolved)
+        return fail("is refused: it leads out of the data folder");
     std::ifstream in(resolved, std::ios::binary);
     std::free(resolved);
-    if (!in) {
-        LauncherError("launcher settings: cannot read " + path + kWithout);
-        return std::nullopt;
-    }
+    if (!in)
+        return fail("cannot be read");
     std::string text;
     text.resize(kMaxFileBytes + 1);
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxFileBytes) {
-        LauncherError("launcher settings: " + path + " is over 64 KiB" + kWithout + kWayOut);
+    if (text.size() > kMaxFileBytes)
+        return fail("is over 64 KiB");
+    return text;
+}
+
+std::string ConfigFilePath(const std::string& name)
+{
+    return foundation::ApplicationSupportDirectory() + "/files/config/" + name;
+}
+
+std::optional<LauncherSettings> LoadLauncherSettings()
+{
+    const std::string path = LauncherSettingsPath();
+    std::string error;
+    const std::optional<std::string> text = ReadConfigFile("launcher.json", &error);
+    if (!text) {
+        // A missing or refused file is not the player's edit: no hint to remove it.
+        const bool edited = error == "is over 64 KiB";
+        LauncherError("launcher settings: " + path + " " + error + kWithout + (edited ? kWayOut : ""));
         return std::nullopt;
     }
-    std::string error;
-    auto s = ParseLauncherSettings(text, &error);
+    auto s = ParseLauncherSettings(*text, &error);
     if (!s)
         LauncherError("launcher settings: " + path + " is broken: " + error + kWithout + kWayOut);
     return s;
 }
 
-std::string LauncherSettingsPath() { return foundation::ApplicationSupportDirectory() + "/files/config/launcher.json"; }
+std::string LauncherSettingsPath() { return ConfigFilePath("launcher.json"); }
 
 }  // namespace launcher

@@ -34,6 +34,16 @@ std::optional<LauncherSettings> ParseLauncherSettings(const std::string& text, s
 // naming the file and what is wrong, and gives nothing.
 std::optional<LauncherSettings> LoadLauncherSettings();
 
+// The text of `name` under config/ of the data folder (at most 64 KiB), opened through the
+// settings files' resolver so that a link out of the data folder is refused. Nothing, with
+// what is wrong in `error` ("is refused: it leads out of the data folder", "cannot be
+// read", "is over 64 KiB"), when it cannot be had. Every settings file of the app is read
+// through this one routine.
+std::optional<std::string> ReadConfigFile(const std::string& name, std::string* error);
+
+// foundation::ApplicationSupportDirectory() + "/files/config/" + name.
+std::string ConfigFilePath(const std::string& name);
+
 // foundation::ApplicationSupportDirectory() + "/files/config/launcher.json".
 std::string LauncherSettingsPath();
 

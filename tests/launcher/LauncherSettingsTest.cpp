@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/launcher/LauncherLog.h"
+#include "tests/support/ScopedAppHome.h"
 
 using namespace launcher;
 
@@ -66,17 +67,13 @@ TEST(LauncherSettings, UnsafeOrMalformedValuesAreRefused)
 // opened as every settings file is, so a link out of the data folder is refused.
 TEST(LauncherSettings, ABrokenFileIsNamedWithItsFaultAsAnError)
 {
-    const std::filesystem::path home =
-        std::filesystem::temp_directory_path() / ("launcher-settings-" + std::to_string(getpid()));
-    const std::filesystem::path outside = home.string() + "-outside.json";
-    std::filesystem::create_directories(home / "files" / "config");
-    const char* oldHome = std::getenv("KESTREL_DATA_HOME");
-    const std::optional<std::string> kept = oldHome ? std::optional<std::string>(oldHome) : std::nullopt;
-    setenv("KESTREL_DATA_HOME", home.c_str(), 1);
+    const testfiles::ScopedAppHome home(std::filesystem::temp_directory_path() /
+                                        ("launcher-settings-" + std::to_string(getpid())));
+    const std::filesystem::path outside = home.path().string() + "-outside.json";
     std::vector<std::string> errors, lines;
     SetLauncherErrorSink([&](const std::string& line) { errors.push_back(line); });
     SetLauncherLogSink([&](const std::string& line) { lines.push_back(line); });
-    const std::string path = (home / "files" / "config" / "launcher.json").string();
+    const std::string path = home.configFile("launcher.json").string();
     const std::string shipped = ShippedText();
     const struct {
         const char* text;  // null: no file
@@ -85,7 +82,7 @@ TEST(LauncherSettings, ABrokenFileIsNamedWithItsFaultAsAnError)
     } cases[] = {
         {"{\"primaryBaseAddress\": 5", "is broken: not JSON (it breaks off at byte 25)", false},
         {"{}", "is broken: primaryBaseAddress: missing or not text", false},
-        {nullptr, "cannot read", false},
+        {nullptr, "cannot be read", false},
         {shipped.c_str(), "is refused: it leads out of the data folder", true},
     };
     for (const auto& c : cases) {
@@ -113,11 +110,6 @@ TEST(LauncherSettings, ABrokenFileIsNamedWithItsFaultAsAnError)
     EXPECT_TRUE(lines.empty()) << lines[0];
     SetLauncherErrorSink(nullptr);
     SetLauncherLogSink(nullptr);
-    if (kept)
-        setenv("KESTREL_DATA_HOME", kept->c_str(), 1);
-    else
-        unsetenv("KESTREL_DATA_HOME");
-    std::filesystem::remove_all(home);
     std::filesystem::remove(outside);
 }
 

@@ -375,4 +375,37 @@ TEST(DonateScreen, Snapshots)
     EXPECT_TRUE(r.ok) << r.message;
 }
 
+// The pop-ups that take the player's input, in the states they show: an address that is
+// not one (red frame and placeholder, confirm disabled), and an accepted exchange amount.
+TEST(DonateScreen, SnapshotsOfTheInputPopUps)
+{
+    StoreScene s(R"({"o":1,"r":2500000,"d":1250,"sv":1,"em":"0","ds":0,"p":0,"s":[],"i":[],"nm":"Ivan_Petrov"})");
+    OpenPacks(s);
+    TapBuy(s, 0);
+    ASSERT_TRUE(s.h.tap(s.store()->chooseWayPopUpView->anotherWayButton.get()));
+    s.settle();
+    ASSERT_TRUE(s.h.tap(s.store()->emailPopUp->emailTextField.get()));
+    s.h.typeText("petrov@mail");
+    s.h.pressReturn();
+    s.settle();
+    EXPECT_FALSE(s.store()->emailPopUp->confirmEmailButton->isEnabled());
+    auto r = s.h.snapshot("donate_email_refused");
+    EXPECT_TRUE(r.ok) << r.message;
+    ASSERT_TRUE(s.h.tap(s.store()->emailPopUp->closeButton.get()));
+    s.settle();
+    ASSERT_TRUE(s.h.tap(s.store()->chooseWayPopUpView->closeButton.get()));
+    s.settle();
+    ASSERT_TRUE(s.h.tap(s.store()->areaForAddRublesButton.get()));
+    s.settle();
+    TapBuy(s, 0);
+    PopUpBuyRubles& pop = *s.store()->popUpBuyGameRubles;
+    ASSERT_TRUE(s.h.tap(pop.countTextFiled.get()));
+    s.h.typeText("7");
+    s.h.pressReturn();
+    s.settle();
+    EXPECT_EQ(pop.saleLabel->text(), "ВЫ ПОЛУЧИТЕ 7.000 ₽");
+    r = s.h.snapshot("donate_exchange");
+    EXPECT_TRUE(r.ok) << r.message;
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/GUIManager.h"
 #include "platform/foundation/SandboxStoreProvider.h"
+#include "platform/ui/InterfaceFile.h"
 #include "platform/ui/RunLoop.h"
 #include "src/core/DebugLog.h"
 
@@ -32,9 +33,17 @@ std::vector<launcher::Donate_Items> CurrentDonateCatalogue()
 
 void SetDonateCatalogueSource(DonateCatalogueSource source) { DonateCatalogueOverride() = std::move(source); }
 
+void RegisterDonateInterfaceClasses()
+{
+    for (const char* name : {"CardCollectionCell", "RedDonateButton", "ChooseWayPayPopUp", "EmailPopUp", "VipView",
+                             "KitView"})
+        ui::InterfaceFile::registerClass(name, [] { return std::shared_ptr<ui::View>(); });
+}
+
 void RegisterDonateScreens()
 {
-    const std::optional<StoreSettings> settings = LoadStoreSettings(StoreSettingsPath());
+    RegisterDonateInterfaceClasses();
+    const std::optional<StoreSettings> settings = LoadStoreSettings();
     if (settings) {
         foundation::WebSessionSettings session;
         session.caFile = settings->caFile;

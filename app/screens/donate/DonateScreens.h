@@ -12,6 +12,12 @@
 // "MainDonateViewController".
 void RegisterDonateScreens();
 
+// The store's views are made in code only (the product card, its buy button, the payment
+// pop-ups and the package pages): an interface file naming one of them is
+// refused with the kit's "init(coder:) has not been implemented" line. Called by
+// RegisterDonateScreens().
+void RegisterDonateInterfaceClasses();
+
 // Where a new store takes its catalogue from: by default the web client's (absent: empty).
 // Tests give a fixed one; an empty source restores the default.
 using DonateCatalogueSource = std::function<std::vector<launcher::Donate_Items>()>;

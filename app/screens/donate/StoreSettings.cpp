@@ -1,16 +1,9 @@
 #include "app/screens/donate/StoreSettings.h"
 
-#include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "app/launcher/LauncherSettings.h"
-#include "platform/foundation/Folders.h"
 #include "src/core/DebugLog.h"
-
-namespace {
-constexpr std::size_t kMaxStoreSettingsBytes = 64 * 1024;
-}
 
 std::optional<StoreSettings> ParseStoreSettings(const std::string& text, std::string* error)
 {
@@ -45,21 +38,15 @@ std::optional<StoreSettings> ParseStoreSettings(const std::string& text, std::st
     return s;
 }
 
-std::optional<StoreSettings> LoadStoreSettings(const std::string& path)
+std::optional<StoreSettings> LoadStoreSettings()
 {
-    std::ifstream in(path, std::ios::binary);
-    std::string text(kMaxStoreSettingsBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(in ? text.size() : static_cast<std::size_t>(in.gcount()));
-    std::string error = !in && text.empty() ? "cannot be read" : "";
-    if (error.empty() && text.size() > kMaxStoreSettingsBytes)
-        error = "is over 64 KiB";
+    std::string error;
     std::optional<StoreSettings> s;
-    if (error.empty())
-        s = ParseStoreSettings(text, &error);
+    if (const std::optional<std::string> text = launcher::ReadConfigFile("store.json", &error))
+        s = ParseStoreSettings(*text, &error);
     if (!s)
-        DebugLog("[Error]: store settings: %s: %s\n", path.c_str(), error.c_str());
+        DebugLog("[Error]: store settings: %s: %s\n", StoreSettingsPath().c_str(), error.c_str());
     return s;
 }
 
-std::string StoreSettingsPath() { return foundation::ApplicationSupportDirectory() + "/files/config/store.json"; }
+std::string StoreSettingsPath() { return launcher::ConfigFilePath("store.json"); }

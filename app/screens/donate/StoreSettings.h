@@ -18,8 +18,9 @@ struct StoreSettings {
 // https, or http to this machine, and end in '/'; "caFile" may be left out.
 std::optional<StoreSettings> ParseStoreSettings(const std::string& text, std::string* error = nullptr);
 
-// Reads the file (at most 64 KiB); a fault is logged once and gives nothing.
-std::optional<StoreSettings> LoadStoreSettings(const std::string& path);
+// Reads config/store.json of the data folder as every settings file is read (at most
+// 64 KiB, no link out of the data folder); a fault is logged once and gives nothing.
+std::optional<StoreSettings> LoadStoreSettings();
 
 // foundation::ApplicationSupportDirectory() + "/files/config/store.json".
 std::string StoreSettingsPath();
