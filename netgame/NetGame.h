@@ -285,5 +285,8 @@ void NetGame_OnPlayerCall(uint8_t id, const NetCallFields& fields);
 // The server's HUD switch (decoded): hides or shows the HUD and holds or frees the local
 // player (NetHudCalls.cpp).
 void NetGame_OnHudCall(uint8_t id, const NetCallFields& fields);
+// The server's explosion (decoded): at once, with sound, blamed on nobody; a position or
+// radius that is not a number is refused with a log line (NetExplosionCall.cpp).
+void NetGame_OnExplosion(const NetCallFields& fields);
 // Registers every server call's handler with the client.
 void NetGame_RegisterRpcs(RakClientInterface* client);
