@@ -239,6 +239,8 @@ struct NetCallFields {
     std::vector<uint32_t> values;
     std::vector<std::string> texts;
 };
+// A float field as it came, bit for bit.
+float NetGame_FieldFloat(uint32_t bits);
 // Stand-in for those handlers: logs the call (never its texts).
 void NetGame_PendingServerCall(const char* name, const NetCallFields& fields);
 void NetGame_RegisterPendingCalls(RakClientInterface* client);

@@ -15,6 +15,7 @@
 #include "src/core/Timer.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/Entity.h"
+#include "src/world/References.h"
 #include "src/world/World.h"
 
 CExplosion::Services CExplosion::ms_services;
@@ -53,17 +54,6 @@ bool ExplosionShortensTimers(uint32_t type)
 
 bool ExplosionIsVehicleBlast(uint32_t type) { return type >= 3 && type <= 5; }
 
-void ExplosionSetReference(CEntity*& slot, CEntity* entity)
-{
-    if (slot == entity)
-        return;
-    if (slot)
-        slot->UnregisterReference(&slot);
-    slot = entity;
-    if (entity)
-        entity->RegisterReference(&slot);
-}
-
 void ExplosionAct(const CExplosion& e)
 {
     CWorld::ApplyExplosionToSectors(e.m_position, e.m_radius, e.m_force, e.m_culprit,
@@ -85,8 +75,8 @@ void CExplosion::Initialise()
 {
     DebugLog("[Debug]: Initialising CExplosion...\n");
     for (CExplosion& e : gExplosions) {
-        ExplosionSetReference(e.m_culprit, nullptr);
-        ExplosionSetReference(e.m_victim, nullptr);
+        SetRegisteredReference(e.m_culprit, nullptr);
+        SetRegisteredReference(e.m_victim, nullptr);
         e = CExplosion{};
     }
     DebugLog("[Debug]: CExplosion ready\n");
@@ -95,8 +85,8 @@ void CExplosion::Initialise()
 void CExplosion::Shutdown()
 {
     for (CExplosion& e : gExplosions) {
-        ExplosionSetReference(e.m_culprit, nullptr);
-        ExplosionSetReference(e.m_victim, nullptr);
+        SetRegisteredReference(e.m_culprit, nullptr);
+        SetRegisteredReference(e.m_victim, nullptr);
         e.m_counter = 0;
     }
 }
@@ -126,8 +116,8 @@ bool CExplosion::AddExplosion(CEntity* victim, CEntity* culprit, uint32_t type, 
     e.m_force = 0.0f;
     e.m_groundZ = 0.0f;
     e.m_visibleUntil = 0.0f;
-    ExplosionSetReference(e.m_culprit, culprit);
-    ExplosionSetReference(e.m_victim, victim);
+    SetRegisteredReference(e.m_culprit, culprit);
+    SetRegisteredReference(e.m_victim, victim);
     e.m_counter = 1;
     e.m_audioActive = 1;
     e.m_floatingVehicle = 0;
@@ -199,8 +189,8 @@ void CExplosion::Update()
                 ++e.m_counter;
         } else {
             e.m_counter = 0;
-            ExplosionSetReference(e.m_culprit, nullptr);
-            ExplosionSetReference(e.m_victim, nullptr);
+            SetRegisteredReference(e.m_culprit, nullptr);
+            SetRegisteredReference(e.m_victim, nullptr);
         }
     }
 }
@@ -212,8 +202,8 @@ void CExplosion::RemoveAllInArea(const CVector& position, float radius)
             continue;
         if ((e.m_position - position).Magnitude() < radius) {
             e.m_counter = 0;
-            ExplosionSetReference(e.m_culprit, nullptr);
-            ExplosionSetReference(e.m_victim, nullptr);
+            SetRegisteredReference(e.m_culprit, nullptr);
+            SetRegisteredReference(e.m_victim, nullptr);
         }
     }
 }

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "src/core/DebugLog.h"
 #include "src/core/EventList.h"
@@ -25,6 +24,7 @@
 #include "src/peds/PlayerPed.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/Object.h"
+#include "src/world/References.h"
 #include "src/world/World.h"
 
 CWorld::AreaEffectServices CWorld::ms_areaEffectServices;
@@ -61,26 +61,17 @@ void AreaMakeDynamic(CPhysical* entity)
     entity->AddToMovingList();
 }
 
-// The special-model table's entry of a name, looked up once per name.
-int32_t AreaSpecialIndex(const char* name)
-{
-    for (int32_t i = 0; i < kNumSpecialModels; ++i) {
-        const char* entry = CSpecialModels::GetName(i);
-        if (entry && std::strcmp(entry, name) == 0)
-            return i;
-    }
-    return -1;
-}
-
 struct AreaSpecials {
     int32_t barrier10, barrier12, hydrant, barrel4, petrolPump, washGasPump;
 };
 
 const AreaSpecials& AreaSpecialModels()
 {
-    static const AreaSpecials specials{AreaSpecialIndex("bar_barrier10"), AreaSpecialIndex("bar_barrier12"),
-                                       AreaSpecialIndex("fire_hydrant"),  AreaSpecialIndex("barrel4"),
-                                       AreaSpecialIndex("petrolpump"),    AreaSpecialIndex("washgaspump")};
+    // Looked up once: the names are fixed, the ids are not.
+    static const AreaSpecials specials{
+        CSpecialModels::FindIndex("bar_barrier10"), CSpecialModels::FindIndex("bar_barrier12"),
+        CSpecialModels::FindIndex("fire_hydrant"),  CSpecialModels::FindIndex("barrel4"),
+        CSpecialModels::FindIndex("petrolpump"),    CSpecialModels::FindIndex("washgaspump")};
     return specials;
 }
 
@@ -147,6 +138,24 @@ bool AreaInBox(const CEntity* entity, float x, float y, float z, float halfSize)
 {
     const CVector& p = entity->GetPosition();
     return std::fabs(p.x - x) < halfSize && std::fabs(p.y - y) < halfSize && std::fabs(p.z - z) < kAreaBoxHeight;
+}
+
+// Every ped of the pool (last slot first) in the box that is alive, on foot, not burning
+// and not proof against fire.
+template <typename Visit>
+void AreaForEachPedInBox(float x, float y, float z, float halfSize, Visit&& visit)
+{
+    CPedPool* pool = CPools::GetPedPool();
+    if (!pool)
+        return;
+    for (int32_t slot = pool->GetSize() - 1; slot >= 0; --slot) {
+        CPed* ped = pool->GetSlot(slot);
+        if (!ped || !AreaInBox(ped, x, y, z, halfSize))
+            continue;
+        if (ped->m_state == PED_STATE_DEAD || ped->m_inVehicle || ped->m_fire || ped->m_flags.bit26)
+            continue;
+        visit(ped);
+    }
 }
 
 bool AreaWithin(const CEntity* entity, const CVector& centre, float radius)
@@ -252,35 +261,20 @@ void CWorld::IgniteVehiclesInArea(float x, float y, float z, float halfSize, CEn
 
 void CWorld::IgnitePedsInArea(float x, float y, float z, float halfSize, CEntity* culprit)
 {
-    CPedPool* pool = CPools::GetPedPool();
-    if (!pool)
-        return;
-    for (int32_t slot = pool->GetSize() - 1; slot >= 0; --slot) {
-        CPed* ped = pool->GetSlot(slot);
-        if (!ped || !AreaInBox(ped, x, y, z, halfSize))
-            continue;
-        if (ped->m_state == PED_STATE_DEAD || ped->m_inVehicle || ped->m_fire || ped->m_flags.bit26)
-            continue;
+    AreaForEachPedInBox(x, y, z, halfSize, [culprit](CPed* ped) {
         Fires_SetEntityOnFire(&gFireManager, ped, culprit, true, kAreaFireStrength);
-    }
+    });
 }
 
 void CWorld::HurtPedsInArea(CEntity* culprit, float x, float y, float z, float halfSize)
 {
-    CPedPool* pool = CPools::GetPedPool();
-    if (!pool)
-        return;
-    for (int32_t slot = pool->GetSize() - 1; slot >= 0; --slot) {
-        CPed* ped = pool->GetSlot(slot);
-        if (!ped || !AreaInBox(ped, x, y, z, halfSize))
-            continue;
-        if (ped->m_state == PED_STATE_DEAD || ped->m_inVehicle || ped->m_fire || ped->m_flags.bit26 ||
-            ped->m_origin == PED_ORIGIN_SCRIPTED)
-            continue;
+    AreaForEachPedInBox(x, y, z, halfSize, [culprit, x, y](CPed* ped) {
+        if (ped->m_origin == PED_ORIGIN_SCRIPTED)
+            return;
         if (!ped->IsPlayer() && ms_areaEffectServices.pedSetSeekPosition)
             ms_areaEffectServices.pedSetSeekPosition(ped, CVector(x, y, ped->GetPosition().z), kAreaSeekMs);
         ped->ApplyDamage(culprit, kAreaWeaponHurt, PED_BODY_NONE, 0, 1.0f);
-    }
+    });
 }
 
 // 3. Clearing, drivable vehicles, flags and remote bombs ----------------------------------
@@ -340,13 +334,7 @@ void CWorld::TriggerRemoteBombs(CEntity* culprit)
                 continue;
             vehicle->SetBombKind(0);
             vehicle->m_bombTimer = kAreaBombTimerMs;
-            if (vehicle->m_bombCulprit != culprit) {
-                if (vehicle->m_bombCulprit)
-                    vehicle->m_bombCulprit->UnregisterReference(&vehicle->m_bombCulprit);
-                vehicle->m_bombCulprit = culprit;
-                if (culprit)
-                    culprit->RegisterReference(&vehicle->m_bombCulprit);
-            }
+            SetRegisteredReference(vehicle->m_bombCulprit, culprit);
         }
     }
     if (ms_areaEffectServices.detonateRemoteProjectiles)

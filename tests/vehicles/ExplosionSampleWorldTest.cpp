@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "src/core/FireManager.h"
 #include "src/core/PlayerInfo.h"
 #include "src/peds/CivilianPed.h"
 #include "src/peds/Explosion.h"
@@ -274,6 +275,37 @@ TEST_F(ExplosionsInTheTown, TheWeaponAreaHurtsPedsInItsBoxOnly)
     EXPECT_LT(inside->m_health, 100.0f);
     EXPECT_EQ(above->m_health, 100.0f);
     EXPECT_EQ(beside->m_health, 100.0f);
+}
+
+// Who is set alight: peds in the box (height within 5) that are alive, on foot and not
+// proof against fire; the vehicles likewise, wrecks excepted.
+TEST_F(ExplosionsInTheTown, FireCatchesWhatStandsInItsBoxOnly)
+{
+    CCivilianPed* inside = PlacePed(kStreetX + 3.0f, 0.0f);
+    CCivilianPed* above = PlacePed(kStreetX + 3.0f, 1.0f);
+    above->SetPosition(above->GetPosition() + CVector(0.0f, 0.0f, 6.0f));
+    CCivilianPed* proof = PlacePed(kStreetX - 2.0f, 0.0f);
+    proof->m_flags.bit26 = 1;
+    CCivilianPed* dead = PlacePed(kStreetX - 2.0f, 2.0f);
+    dead->m_state = PED_STATE_DEAD;
+    CAutomobile* car = PlaceCar(-2.0f);
+    CAutomobile* wreck = PlaceCar(3.0f);
+    wreck->SetStatus(VEHICLE_STATUS_WRECKED);
+    PlaceCar(12.0f);  // beyond the box
+
+    const float z = ground + 1.0f;
+    CWorld::IgnitePedsInArea(kStreetX, 0.0f, z, 4.0f, nullptr);
+    CWorld::IgniteVehiclesInArea(kStreetX, 0.0f, z, 4.0f, nullptr);
+    std::vector<CEntity*> burning;
+    for (CFire& fire : gFireManager.fires)
+        if (fire.active) {
+            burning.push_back(fire.entity);
+            Fires_ExtinguishSlot(&fire);
+        }
+    std::sort(burning.begin(), burning.end());
+    std::vector<CEntity*> expected{inside, car};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(burning, expected);
 }
 
 TEST_F(ExplosionsInTheTown, VehicleFlagsStopsAndRemoteBombsReachEveryVehicle)
