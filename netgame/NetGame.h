@@ -239,6 +239,8 @@ struct NetCallFields {
     std::vector<uint32_t> values;
     std::vector<std::string> texts;
 };
+// A float field as it came, bit for bit.
+float NetGame_FieldFloat(uint32_t bits);
 // Stand-in for those handlers: logs the call (never its texts).
 void NetGame_PendingServerCall(const char* name, const NetCallFields& fields);
 void NetGame_RegisterPendingCalls(RakClientInterface* client);
@@ -285,5 +287,8 @@ void NetGame_OnPlayerCall(uint8_t id, const NetCallFields& fields);
 // The server's HUD switch (decoded): hides or shows the HUD and holds or frees the local
 // player (NetHudCalls.cpp).
 void NetGame_OnHudCall(uint8_t id, const NetCallFields& fields);
+// The server's explosion (decoded): at once, with sound, blamed on nobody; a position or
+// radius that is not a number is refused with a log line (NetExplosionCall.cpp).
+void NetGame_OnExplosion(const NetCallFields& fields);
 // Registers every server call's handler with the client.
 void NetGame_RegisterRpcs(RakClientInterface* client);

@@ -552,7 +552,7 @@ bool DecodeCustom(FieldReader& in)
 
 enum class Special { None, VehicleCreate, ShowDialog, PlayerList, ObjectCreate, AudioPlay, AudioControl,
                      VehicleProperty, Custom, Chat, Camera, TextDraw, Label, ScreenText, World, Vehicle,
-                     Player, Hud };
+                     Player, Hud, Explosion };
 
 struct CallLayout {
     uint8_t id;
@@ -645,7 +645,8 @@ const CallLayout kCalls[] = {
     {RPC_SCREEN_TEXT, "RPC_SCREEN_TEXT", "u32 u32 s32/512", Special::ScreenText},
     CALL(RPC_APPLY_ANIMATION, "player s8/255 s8/255 f32 bit bit bit bit u32"),
     CALL(RPC_CLEAR_ANIMATIONS, "player"),
-    CALL(RPC_EXPLOSION, "f32 f32 f32 u32 f32"),
+    // Position, type and radius (-1: the type's own), to the explosions.
+    {RPC_EXPLOSION, "RPC_EXPLOSION", "f32 f32 f32 u32 f32", Special::Explosion},
     CALL(RPC_SET_PLAYER_COLOUR, "player u32"),
     CALL(RPC_SET_PLAYER_NAME, "player s8/24 u8"),
     CALL(RPC_SET_POSITION_ON_GROUND, "f32 f32 f32"),
@@ -709,6 +710,7 @@ bool Decode(const CallLayout& call, const RpcParameters* p, NetCallFields* out)
     case Special::Vehicle:
     case Special::Player:
     case Special::Hud:
+    case Special::Explosion:
         return DecodeLayout(in, call.layout, call.name);
     case Special::VehicleCreate:
         return DecodeVehicleCreate(in);
@@ -765,6 +767,8 @@ void OnPendingCall(RpcParameters* p)
         NetGame_OnPlayerCall(Id, fields);
     else if (call->special == Special::Hud)
         NetGame_OnHudCall(Id, fields);
+    else if (call->special == Special::Explosion)
+        NetGame_OnExplosion(fields);
     else
         NetGame_PendingServerCall(call->name, fields);
 }

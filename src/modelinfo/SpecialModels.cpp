@@ -63,3 +63,13 @@ const char* CSpecialModels::GetName(int32_t index)
 {
     return index >= 0 && index < kNumSpecialModels ? kNames[index] : nullptr;
 }
+
+int32_t CSpecialModels::FindIndex(const char* name)
+{
+    for (int32_t i = 0; i < kNumSpecialModels; ++i) {
+        const char* entry = GetName(i);
+        if (entry && std::strcmp(entry, name) == 0)
+            return i;
+    }
+    return -1;
+}

@@ -17,6 +17,8 @@ public:
     static void MatchName(const char* name, int16_t id);
     // The entry's name, or null for the unnamed ones (89, 99, 102) and indices outside.
     static const char* GetName(int32_t index);
+    // The entry of a name (exact), or -1.
+    static int32_t FindIndex(const char* name);
 
     static int16_t ms_aModelIds[kNumSpecialModels];
 };

@@ -608,6 +608,9 @@ public:
     static CPedAimServices ms_aimServices;
 
     // Queries, animation pausing and attached objects (PedQueries.cpp).
+    // The quarter of the ped's heading a direction (x, y) falls in: 0 ahead, 1 left,
+    // 2 behind, 3 right.
+    int32_t GetDirectionQuadrant(float x, float y) const;
     // -1 outside a vehicle or in none of its seats, 0 driving, 1..8 a passenger seat.
     int32_t GetVehicleSeat() const;
     void StopAnimPlayback();

@@ -35,6 +35,16 @@ int32_t CPed::GetVehicleSeat() const
     return -1;
 }
 
+int32_t CPed::GetDirectionQuadrant(float x, float y) const
+{
+    constexpr float kPi = 3.14159265f;
+    float a = std::atan2(-x, y) - m_heading + kPi / 4.0f;
+    while (a < 0.0f)
+        a += 2.0f * kPi;
+    const int32_t quarter = static_cast<int32_t>(std::floor(a * (180.0f / kPi) / 90.0f));
+    return ((quarter % 4) + 4) % 4;
+}
+
 float GetHeadingBetweenPoints(float x1, float y1, float x2, float y2)
 {
     float dy = y1 - y2;

@@ -3,6 +3,7 @@
 // termination; tests install them around what they run. mainThread only.
 
 #include "src/core/PlayerInfo.h"
+#include "src/peds/Explosion.h"
 #include "src/peds/PedDamage.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/Weapon.h"
@@ -27,6 +28,12 @@ void PlayerWeaponServicesVehicleDamage(CVehicle* vehicle, CEntity* damager, int3
 {
     if (vehicle)
         vehicle->ApplyWeaponDamage(damager, weaponType, amount, point.x, point.y);
+}
+
+// Rockets, molotovs and shot barrels: at once, with sound, the type's own radius.
+void PlayerWeaponServicesAddExplosion(CEntity* cause, int32_t type, const CVector& at)
+{
+    CExplosion::AddExplosion(nullptr, cause, static_cast<uint32_t>(type), at, 0, true, -1.0f);
 }
 
 float* PlayerWeaponServicesAimSpread(CPed* ped)
@@ -94,6 +101,7 @@ void PlayerPed_InstallWeaponServices(bool install)
     weapons.pedApplyDamage = install ? PlayerWeaponServicesApplyDamage : nullptr;
     weapons.vehicleApplyWeaponDamage = install ? PlayerWeaponServicesVehicleDamage : nullptr;
     weapons.aimSpread = install ? PlayerWeaponServicesAimSpread : nullptr;
+    weapons.addExplosion = install ? PlayerWeaponServicesAddExplosion : nullptr;
 
     CPed::ms_playerWeaponServices.extraWeaponAtomic = install ? PlayerWeaponServicesExtraAtomic : nullptr;
     CPed::ms_playerWeaponServices.currentSlotChanged = install ? PlayerWeaponServicesSlotChanged : nullptr;

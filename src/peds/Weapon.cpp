@@ -6,6 +6,7 @@
 
 #include "src/modelinfo/BaseModelInfo.h"
 #include "src/modelinfo/ModelInfo.h"
+#include "src/peds/Explosion.h"
 #include "src/peds/WeaponInfo.h"
 
 namespace {
@@ -100,4 +101,8 @@ bool CWeapon::IsLongWeapon() const
     }
 }
 
-void CWeapon::InitialiseWeapons() { CWeaponInfo::Initialise(); }
+void CWeapon::InitialiseWeapons()
+{
+    CWeaponInfo::Initialise();
+    CExplosion::Initialise();
+}

@@ -23,6 +23,7 @@
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/peds/CivilianPed.h"
+#include "src/peds/Explosion.h"
 #include "src/peds/Ped.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/world/World.h"
@@ -550,4 +551,5 @@ void CWeapon::UpdateWeapons()
 {
     if (ms_services.updateTables)
         ms_services.updateTables();
+    CExplosion::Update();
 }

@@ -17,6 +17,7 @@
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
 #include "src/vehicles/HandlingMgr.h"
+#include "src/world/References.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/vehicles/VehicleOccupants.h"
 
@@ -303,16 +304,7 @@ bool IsLocalPlayerOrTheirVehicle(const CEntity* entity)
 }
 
 // A registered reference slot of the vehicle that a ped or vehicle may fill.
-void SetDamageReference(CEntity*& slot, CEntity* entity)
-{
-    if (slot == entity)
-        return;
-    if (slot)
-        slot->UnregisterReference(&slot);
-    slot = entity;
-    if (entity)
-        entity->RegisterReference(&slot);
-}
+void SetDamageReference(CEntity*& slot, CEntity* entity) { SetRegisteredReference(slot, entity); }
 
 // The AI's cruise-speed byte: a faster speed stays at the byte's top.
 uint8_t DamageCruiseSpeed(float speed)

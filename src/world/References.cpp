@@ -110,3 +110,14 @@ void EntityReferences_PruneAll()
     ReferencesPrunePool(CPools::GetVehiclePool());
     ReferencesPrunePool(CPools::GetObjectPool());
 }
+
+void SetRegisteredReference(CEntity*& slot, CEntity* entity)
+{
+    if (slot == entity)
+        return;
+    if (slot)
+        slot->UnregisterReference(&slot);
+    slot = entity;
+    if (entity)
+        entity->RegisterReference(&slot);
+}

@@ -26,6 +26,9 @@ public:
     static CReference* pEmptyList;
 };
 
+// Points a registered slot at entity (null empties it), moving its registration.
+void SetRegisteredReference(CEntity*& slot, CEntity* entity);
+
 // Every live ped, vehicle and object (each pool from its last slot down) drops the
 // nodes whose slot no longer holds it; the world's frame runs it on alternate runs of 64
 // frames.

@@ -194,6 +194,49 @@ public:
     static void PlaceStreetFurnitureOnGround();
     static void PlaceDummyOnGround(CEntity* dummy);
 
+    // ---- Area effects (WorldAreaEffects.cpp) ----
+    // An explosion's push, damage and knock-down on the vehicles, peds and objects of
+    // the main lists of the sectors within radius of centre; power scales the push.
+    // shortenTimers cuts running bomb timers of the vehicles it reaches to a tenth.
+    static void ApplyExplosionToSectors(const CVector& centre, float radius, float power, CEntity* culprit,
+                                        bool shortenTimers);
+    static void ApplyExplosionToList(CPtrList& list, const CVector& centre, float radius, float power,
+                                     CEntity* culprit, bool shortenTimers);
+    // Box areas: within halfSize of (x, y) and 5 of z.
+    static void IgniteVehiclesInArea(float x, float y, float z, float halfSize, CEntity* culprit);
+    static void IgnitePedsInArea(float x, float y, float z, float halfSize, CEntity* culprit);
+    static void HurtPedsInArea(CEntity* culprit, float x, float y, float z, float halfSize);
+    // Temporary objects, fires, explosions and pickups within radius go; vehicles there
+    // are made drivable; all also takes every projectile and permanent shadow.
+    static void ClearArea(const CVector& centre, float radius, bool all);
+    static void MakeVehiclesDrivableInRange(const CVector& centre, float radius);
+    static void StopFlaggedVehicles();
+    static void SetFlagOnAllVehicles(bool on);
+    static void TriggerRemoteBombs(CEntity* culprit);
+    static void AddParticleObjectsOfMap();
+
+    // What the area effects reach of subsystems that are not built yet; each is filled
+    // by the one named. A null entry does nothing.
+    struct AreaEffectServices
+    {
+        // weapons: barrels and pumps an explosion reaches go off
+        void (*blowUpExplosiveObject)(CEntity* entity) = nullptr;
+        // breakable glass: a glass object shatters away from the centre
+        void (*glassReactToExplosion)(CEntity* object, const CVector& centre) = nullptr;
+        // ped reactions: knocked down for durationMs with the fall animation
+        void (*pedKnockDown)(CEntity* ped, int32_t durationMs, int32_t animation) = nullptr;
+        // ped reactions: walks towards a point for durationMs
+        void (*pedSetSeekPosition)(CEntity* ped, const CVector& position, uint32_t durationMs) = nullptr;
+        // projectiles, shadows and pickups of the cleared area
+        void (*removeAllProjectiles)() = nullptr;
+        void (*detonateRemoteProjectiles)() = nullptr;
+        void (*removeAllPermanentShadows)() = nullptr;
+        void (*clearPickupsInRange)(const CVector& centre, float radius) = nullptr;
+        // particle objects: the map's 2D effects of an entity's model
+        void (*addEntityParticleEffects)(CEntity* entity) = nullptr;
+    };
+    static AreaEffectServices ms_areaEffectServices;
+
     // ---- The frame's process (WorldProcess.cpp) ----
     // Clears the ignored entity and every switch of the world.
     static void Initialise();

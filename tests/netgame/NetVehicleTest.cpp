@@ -26,6 +26,7 @@
 #include "src/core/Timer.h"
 #include "src/core/Pad.h"
 #include "src/core/PlayerServices.h"
+#include "src/peds/Explosion.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/PlayerPedServices.h"
 #include "src/vehicles/Automobile.h"
@@ -35,6 +36,7 @@
 #include "tests/peds/PedTestSupport.h"
 #include "tests/support/TestCar.h"
 #include "tools/testserver/VehicleScript.h"
+#include "tools/testserver/WorldEffectScript.h"
 #include "transport/PacketIds.h"
 #include "transport/BitStream.h"
 
@@ -1296,3 +1298,49 @@ TEST_F(NetVehicles, ThePlayerServicesListTheVehiclesOfTheSectorsEachOnce)
 }
 
 }  // namespace
+
+// The server's explosion reaches the world: the local player's car beside it is pushed
+// away and takes the blast (half, as the player's), its seated driver is spared, and a
+// server car out of range (and proof against blasts) is left alone. A position that is
+// not a number is refused.
+TEST_F(NetVehicles, TheServersExplosionPushesAndHurtsTheLocalPlayersCarInItsRange)
+{
+    JoinScriptOptions options;
+    options.createVehicle = true;
+    options.vehicle = TestVehicle{};
+    options.vehicle.id = 12;
+    options.vehicle.model = kCar;
+    options.vehicle.x = 30.0f;
+    options.vehicle.y = -40.0f;
+    options.vehicle.z = 5.5f;
+    options.vehicle.seat = 0;
+    Join(options);
+    BitStream putIn;
+    TestVehicle_WritePutIn(putIn, 12, 0);
+    Send(RPC_PUT_IN_VEHICLE, putIn);
+    CVehicle* car = At(12);
+    CVehicle* farCar = CreateAt(13, 30.0f, -60.0f, 5.5f);
+    ASSERT_TRUE(car && farCar);
+    CPlayerPed* driver = CPlayerInfo::Players[0].ped;
+    ASSERT_TRUE(driver && driver->m_inVehicle);
+    car->m_moveSpeed = farCar->m_moveSpeed = CVector(0.0f, 0.0f, 0.0f);
+    const float driverHealth = driver->m_health;
+
+    BitStream refused;
+    TestWorld_WriteExplosion(refused, std::nanf(""), -45.0f, 5.5f, 8, -1.0f);
+    Send(RPC_EXPLOSION, refused);
+    EXPECT_EQ(LogLines("explosion refused"), 1);
+    EXPECT_FLOAT_EQ(car->m_health, 1000.0f);
+
+    // A medium blast (radius 10, force 150) five units behind the car: the whole blast.
+    BitStream blast;
+    TestWorld_WriteExplosion(blast, 30.0f, -45.0f, 5.5f, 8, -1.0f);
+    Send(RPC_EXPLOSION, blast);
+    EXPECT_NEAR(car->m_moveSpeed.y, 150.0f / 1400.0f, 1e-4f);
+    EXPECT_NEAR(car->m_moveSpeed.x, 0.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(car->m_health, 1000.0f - 0.5f * 1100.0f);
+    EXPECT_EQ(driver->m_health, driverHealth);
+    EXPECT_EQ(farCar->m_moveSpeed.Magnitude(), 0.0f);
+    EXPECT_FLOAT_EQ(farCar->m_health, 1000.0f);
+    CExplosion::Shutdown();
+}

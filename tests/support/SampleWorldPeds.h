@@ -41,7 +41,9 @@ public:
     static constexpr float kStandHeight = 1.04f;
 
     // clock: the game timer's time source (milliseconds); the game's time starts at startMs.
-    void Load(double (*clock)(), uint32_t startMs = 0)
+    // beforeLevel runs once the world's files are open, before its level loads (the
+    // vehicles' tables and their loader link, for a fixture with cars).
+    void Load(double (*clock)(), uint32_t startMs = 0, void (*beforeLevel)() = nullptr)
     {
         PedEngine_Start();
         engineUp_ = true;
@@ -51,6 +53,8 @@ public:
         CWorld::ResetScanCounters();
         CPedStats::Initialise();
         PedData_InstallFileLoaderLink();
+        if (beforeLevel)
+            beforeLevel();
         CFileLoader::LoadLevel("DATA\\CONFIG.DAT");
         // The models' clumps are the figure the world's archive holds for them.
         for (int32_t id : {kPlayerModel, kWalkerModel}) {
