@@ -552,6 +552,9 @@ int CGame::Initialise(const char* levelFile)
     CObject::ms_services.scatterMoney = [](const CVector& at, int32_t amount) {
         CPickups::ScatterMoney(amount, at.x, at.y, at.z);
     };
+    // A cleared area (a respawn's) loses its pickups, cars and peds.
+    CWorld::ms_areaEffectServices.clearPickupsInRange = CPickups::ClearPickupsInRange;
+    CGameLogic::ms_services.clearArea = CWorld::ClearArea;
     GameSteps_StandIn(GameStandIn::CarGenerators_Initialise);
     GameSteps_Note(GameStep::CFileLoader_LoadLevel, aLevelFile);
     CFileLoader::LoadLevel(aLevelFile);
