@@ -1,6 +1,6 @@
 #pragma once
-// The faction exchange's web catalogues served on 127.0.0.1 to the real web client; shared
-// by the screen tests and the whole-app tests.
+// Web catalogues served on 127.0.0.1 to the real web client (the faction exchange's);
+// shared by the screen tests and the whole-app tests.
 
 #include <unistd.h>
 
@@ -8,6 +8,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,20 +17,19 @@
 #include "app/launcher/API.h"
 #include "tools/webapi/LocalWebApi.h"
 
-// The store and inventory catalogues in a folder served on 127.0.0.1, fetched by the web
-// client, which becomes API::shared() while this lives.
-class ServedFactionCatalogues {
+// Files of the web configuration ("client/<name>") in a folder served on 127.0.0.1,
+// fetched by the web client, which becomes API::shared() while this lives. A file with an
+// empty text is not served.
+class ServedWebCatalogues {
 public:
-    explicit ServedFactionCatalogues(const std::string& store = familyfixture::kFactionStore,
-                                     const std::string& inventory = familyfixture::kInventory)
+    ServedWebCatalogues(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& files)
     {
         namespace fs = std::filesystem;
-        dir_ = fs::path(testing::TempDir()) / ("faction-catalogues-" + std::to_string(::getpid()));
+        dir_ = fs::path(testing::TempDir()) / (folder + "-" + std::to_string(::getpid()));
         fs::create_directories(dir_ / "client");
-        if (!store.empty())
-            std::ofstream(dir_ / "client" / "fractionMenuStore.json") << store;
-        if (!inventory.empty())
-            std::ofstream(dir_ / "client" / "inventory.json") << inventory;
+        for (const auto& [name, text] : files)
+            if (!text.empty())
+                std::ofstream(dir_ / "client" / name) << text;
         web_ = std::make_unique<LocalWebApi>(dir_.string());
         EXPECT_TRUE(web_->start());
         launcher::API::configure(web_->baseUrl(), web_->baseUrl());
@@ -37,7 +38,7 @@ public:
         api->loadAll();
         launcher::NetworkUtil::waitUntilIdle();
     }
-    ~ServedFactionCatalogues()
+    ~ServedWebCatalogues()
     {
         launcher::NetworkUtil::waitUntilIdle();
         launcher::API::clearSharedForTests();
@@ -49,4 +50,14 @@ public:
 private:
     std::filesystem::path dir_;
     std::unique_ptr<LocalWebApi> web_;
+};
+
+// The faction exchange's store and inventory catalogues.
+class ServedFactionCatalogues : public ServedWebCatalogues {
+public:
+    explicit ServedFactionCatalogues(const std::string& store = familyfixture::kFactionStore,
+                                     const std::string& inventory = familyfixture::kInventory)
+        : ServedWebCatalogues("faction-catalogues", {{"fractionMenuStore.json", store}, {"inventory.json", inventory}})
+    {
+    }
 };

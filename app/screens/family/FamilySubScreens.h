@@ -19,7 +19,7 @@ namespace family {
 // the family upgrade and settings module (upgrade, settings).
 inline constexpr const char* kFamilyScreensToCome[] = {
     "AutoParkFamilyViewController", "UpgradeFamilyViewController", "AdsFamilyViewController",
-    "RatingFamilyViewController",   "StoreViewController",         "FamilyTaskViewController",
+    "RatingFamilyViewController",
     "SettingsFamilyViewController"};
 
 // What a sub-screen is made with: the family record, the requests of this opening of the
