@@ -99,7 +99,7 @@ TEST(FamilyTasks, TheStartButtonAsksForTheTaskOnShowOncePerAnswer)
 
 TEST(FamilyTasks, WithoutTasksTheListIsEmptyAndTheStartSendsNothing)
 {
-    for (const std::string catalogue :
+    for (const std::string& catalogue :
          {std::string(R"({"Tasks":[],"Shop":[],"Upgrade":[],"RewardTop":[],"Colors":[]})"), std::string()}) {
         SCOPED_TRACE(catalogue);
         TasksScreen g(catalogue);

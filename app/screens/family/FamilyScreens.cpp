@@ -7,6 +7,7 @@
 #include "app/screens/family/FamilySubScreens.h"
 #include "app/screens/family/FamilyTaskViewController.h"
 #include "app/screens/family/MainScreenFamilyViewController.h"
+#include "app/screens/family/RatingFamilyViewController.h"
 #include "app/screens/family/StoreViewController.h"
 #include "app/shell/GUIManager.h"
 
@@ -19,6 +20,9 @@ void RegisterFamilyScreens()
     });
     family::RegisterFamilySubScreen("FamilyTaskViewController", [](const family::FamilyScreenContext& c) {
         return std::make_shared<FamilyTaskViewController>(c.model, c.requests);
+    });
+    family::RegisterFamilySubScreen("RatingFamilyViewController", [](const family::FamilyScreenContext& c) {
+        return std::make_shared<RatingFamilyViewController>(c.model, c.requests);
     });
     GUIManager::registerScreen("MainScreenFamilyViewController",
                                [](const std::string& json, const GUIManager::ScreenChoice&) {
