@@ -1,4 +1,5 @@
-# The family screens (main screen and header, token purchase, menu, members, safe) and the
+# The family screens (main screen and header, token purchase, menu, members, safe, store,
+# tasks, rating, awards) and the
 # faction screens (main screen, exchange): screens the router makes by class name once
 # RegisterFamilyScreens() and RegisterFactionScreens() have run.
 game_library(screens_family
