@@ -185,8 +185,10 @@ TEST(FamilyStore, HeaderButtonsTokenPurchaseAndTheWayBack)
     EXPECT_EQ(g.store->header.moneyLabel->text(), "42");
     ui::NotificationCenter::defaultCenter().post(family::kNewAdsNotification, nullptr, {{"value", int64_t{0}}});
     EXPECT_TRUE(g.store->header.counterAdsLabel->isHidden());
+    std::weak_ptr<ui::ViewController> held = g.store->weak_from_this();
     ASSERT_TRUE(g.f.press(g.store->header.backButton.get()));
-    EXPECT_EQ(g.store->view().superview(), nullptr);
+    EXPECT_TRUE(held.expired()) << "the main screen keeps no store: it goes with its view";
+    EXPECT_EQ(ChildOf<StoreViewController>(*g.main), nullptr);
     EXPECT_TRUE(g.f.h.isVisible(g.main->storeImage.get()));
     EXPECT_EQ(g.f.sent().size(), 3u) << "back sends nothing";
 }

@@ -57,7 +57,7 @@ TEST_F(ServerDrivesFamilyScreens, StorePurchaseAndTaskStartReachTheServerOnce)
     EXPECT_EQ(store->header.moneyLabel->text(), "1500000") << "the server decides";
     SendAndShow(kFamily, R"({"t":3,"s":1,"na":1499880})", [&] { return store->header.moneyLabel->text() == "1499880"; });
     ASSERT_TRUE(Press(store->header.backButton.get()));
-    EXPECT_EQ(store->view().superview(), nullptr);
+    EXPECT_EQ(ChildOf<StoreViewController>(*family), nullptr);
 
     ASSERT_TRUE(Press(family->infoImage.get()));
     auto* tasks = dynamic_cast<FamilyTaskViewController*>(family->tasksScreen.get());
