@@ -1,6 +1,7 @@
-# The family screens (main screen and header, token purchase, menu, members, safe) and the
-# faction screens (main screen, exchange): screens the router makes by class name once
-# RegisterFamilyScreens() and RegisterFactionScreens() have run.
+# The family screens (main screen and header, token purchase, menu, members, safe, store,
+# tasks, rating, awards) and the faction screens (main screen, exchange): screens the
+# router makes by class name once RegisterFamilyScreens() and RegisterFactionScreens() have
+# run.
 game_library(screens_family
   SOURCES_GLOBS app/screens/family/*.cpp app/screens/faction/*.cpp
   DEPS shell launcher platform_ui)

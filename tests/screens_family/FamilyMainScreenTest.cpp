@@ -70,6 +70,12 @@ TEST(FamilyMainScreen, ButtonsAndTilesAskTheServerOncePerAnswer)
         {"car park", s->carImage.get(), R"({"t":2})", R"({"t":2})"},
         {"upgrade", s->upgradeImage.get(), R"({"t":4})", R"({"t":4})"},
     };
+    // The answer, then back: an answer may open a sub-screen over the tiles.
+    auto answer = [&f](const char* json) {
+        f.reply(json);
+        ui::NotificationCenter::defaultCenter().post(family::kMoveToMainMenuNotification);
+        f.h.settle();
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         f.h.clearPosts();
@@ -80,10 +86,10 @@ TEST(FamilyMainScreen, ButtonsAndTilesAskTheServerOncePerAnswer)
         EXPECT_EQ(f.sent(), Strings{c.sent}) << "one request for two taps";
         ASSERT_TRUE(f.press(c.view));
         EXPECT_EQ(f.sent().size(), 1u) << "the answer is awaited";
-        f.reply(c.answer);
+        answer(c.answer);
         ASSERT_TRUE(f.press(c.view));
         EXPECT_EQ(f.sent(), (Strings{c.sent, c.sent})) << "answered: it may ask again";
-        f.reply(c.answer);
+        answer(c.answer);
     }
 }
 

@@ -6,7 +6,7 @@
 //   family_art <output folder>
 //
 // 1. drawing helpers  2. family header  3. family tiles  4. family lists  5. faction
-// 6. rank insignia  7. main
+// 6. rank insignia  7. family rating  8. main
 
 #include <cmath>
 #include <cstdio>
@@ -536,9 +536,70 @@ void RankPictures(std::vector<Picture>& out)
             out.push_back(RankBoard(set.word, k, set.board, set.mark, set.sign));
 }
 
+// ---- 7. family rating ----
+
+// A medal: a disc of the metal with a ribbon notch, the place number drawn over it by the list.
+Picture Medal(const std::string& name, Color metal, Color rim)
+{
+    return {name, {34, 34}, [metal, rim](Canvas& c, Size s) {
+                c.fillPath(Poly({{s.width * 0.3, 0}, {s.width * 0.45, s.height * 0.35}, {s.width * 0.55, s.height * 0.35},
+                                 {s.width * 0.7, 0}}),
+                           kRed);
+                const BezierPath disc = BezierPath::ovalIn({4, 6, s.width - 8, s.height - 8});
+                c.fillRadialGradient(disc, {s.width * 0.4, s.height * 0.45}, s.width * 0.6, {metal, rim}, {0, 1});
+                c.strokePath(disc, rim, 1.2);
+            }};
+}
+
+// The own family's place plate: a pill of the metal with two stars at its ends.
+Picture Plate(const std::string& name, Color metal, Color rim, bool stars)
+{
+    return {name, {84, 50}, [metal, rim, stars](Canvas& c, Size s) {
+                const BezierPath pill = BezierPath::roundedRect({2, 5, s.width - 4, s.height - 10}, (s.height - 10) / 2);
+                c.fillLinearGradient(pill, {0, 5}, {0, s.height - 5}, {metal, rim}, {0, 1});
+                c.strokePath(pill, Color::white(1, 0.3), 1);
+                if (stars)
+                    for (double x : {s.width * 0.17, s.width * 0.83})
+                        c.fillPath(Star({x, s.height / 2}, 6, 2.6), Color::white(1, 0.85));
+            }};
+}
+
+void RatingPictures(std::vector<Picture>& out)
+{
+    const Color gold = Color::rgb(255, 196, 60), goldRim = Color::rgb(190, 120, 20);
+    const Color silver = Color::rgb(215, 220, 230), silverRim = Color::rgb(130, 138, 155);
+    const Color bronze = Color::rgb(215, 130, 70), bronzeRim = Color::rgb(140, 70, 30);
+    out.push_back(Medal("firstFam", gold, goldRim));
+    out.push_back(Medal("secondFam", silver, silverRim));
+    out.push_back(Medal("thirdFam", bronze, bronzeRim));
+    out.push_back(Plate("pic_numberFam", gold, goldRim, true));
+    out.push_back(Plate("secondState", silver, silverRim, true));
+    out.push_back(Plate("thirdState", bronze, bronzeRim, true));
+    out.push_back(Plate("anotherStatepng", Color::rgb(70, 74, 98), Color::rgb(50, 53, 72), false));
+    // The families' kinds: a syndicate's crown, and a band's star.
+    out.push_back(Round("sind", 28, Color::rgb(150, 60, 200), [](Canvas& c, Rect r) {
+        c.fillPath(Poly({{r.x(), r.maxY()}, {r.x(), r.y() + r.height() * 0.2}, {r.x() + r.width() * 0.3, r.midY()},
+                         {r.midX(), r.y()}, {r.x() + r.width() * 0.7, r.midY()}, {r.maxX(), r.y() + r.height() * 0.2},
+                         {r.maxX(), r.maxY()}}),
+                   kWhite);
+    }));
+    out.push_back(Round("zk", 28, Color::rgb(40, 120, 200), [](Canvas& c, Rect r) {
+        c.fillPath(Star({r.midX(), r.midY()}, r.width() * 0.6, r.width() * 0.25), kWhite);
+    }));
+    out.push_back({"awardsFamily", {120, 120}, [](Canvas& c, Size s) {
+                       const BezierPath box = BezierPath::roundedRect({2, 2, s.width - 4, s.height - 4}, 18);
+                       c.fillLinearGradient(box, {0, 0}, {0, s.height}, {Color::rgb(255, 170, 40), Color::rgb(172, 0, 0)},
+                                            {0, 1});
+                       c.fillRadialGradient(box, {s.width * 0.5, s.height * 0.35}, s.width * 0.6,
+                                            {Color::white(1, 0.35), Color::white(1, 0)}, {0, 1});
+                       c.strokePath(box, Color::white(1, 0.4), 1.5);
+                       Trophy(c, {s.width * 0.22, s.height * 0.2, s.width * 0.56, s.height * 0.56}, kWhite);
+                   }});
+}
+
 }  // namespace
 
-// ---- 7. main ----
+// ---- 8. main ----
 
 int main(int argc, char** argv)
 {
@@ -553,6 +614,7 @@ int main(int argc, char** argv)
     FamilyListPictures(pictures);
     FactionPictures(pictures);
     RankPictures(pictures);
+    RatingPictures(pictures);
     int failed = 0;
     for (const Picture& p : pictures) {
         Window window(static_cast<int>(p.size.width * 2), static_cast<int>(p.size.height * 2), 2.0);

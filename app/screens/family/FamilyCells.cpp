@@ -5,21 +5,10 @@
 
 namespace family {
 
-namespace {
-
-// The cell its interface file makes, its outlets filled; a plain one (logged) when the
-// file gives none.
-template <class Cell>
-std::shared_ptr<ui::CollectionViewCell> CellFromFile(const char* name)
+void LogCellFileWithoutCell(const char* name)
 {
-    for (auto& o : ui::InterfaceFile::load(name))
-        if (auto cell = std::dynamic_pointer_cast<Cell>(o))
-            return cell;
     DebugLog("[Error]: %s: its interface file gave no cell\n", name);
-    return std::make_shared<ui::CollectionViewCell>();
 }
-
-}  // namespace
 
 void RegisterFamilyCellClasses()
 {

@@ -16,6 +16,19 @@ namespace family {
 // Registers the cells' classes with the interface-file loader.
 void RegisterFamilyCellClasses();
 
+void LogCellFileWithoutCell(const char* name);
+// The cell its interface file makes, its outlets filled; a plain one (logged) when the
+// file gives none.
+template <class Cell>
+std::shared_ptr<ui::CollectionViewCell> CellFromFile(const char* name)
+{
+    for (auto& o : ui::InterfaceFile::load(name))
+        if (auto cell = std::dynamic_pointer_cast<Cell>(o))
+            return cell;
+    LogCellFileWithoutCell(name);
+    return std::make_shared<ui::CollectionViewCell>();
+}
+
 // A row of the family menus: one title. Corner radius 4, white at alpha 0.12; the screens
 // paint the row they highlight.
 class CustomMenuCollectionViewCell : public ui::CollectionViewCell, public ui::OutletTarget {

@@ -2,13 +2,28 @@
 
 #include "app/screens/faction/FactionCells.h"
 #include "app/screens/faction/MainScreenViewController.h"
+#include "app/screens/family/FamilyCatalogueCells.h"
 #include "app/screens/family/FamilyCells.h"
+#include "app/screens/family/FamilySubScreens.h"
+#include "app/screens/family/FamilyTaskViewController.h"
 #include "app/screens/family/MainScreenFamilyViewController.h"
+#include "app/screens/family/RatingFamilyViewController.h"
+#include "app/screens/family/StoreViewController.h"
 #include "app/shell/GUIManager.h"
 
 void RegisterFamilyScreens()
 {
     family::RegisterFamilyCellClasses();
+    family::RegisterFamilyCatalogueCellClasses();
+    family::RegisterFamilySubScreen("StoreViewController", [](const family::FamilyScreenContext& c) {
+        return std::make_shared<StoreViewController>(c.model, c.requests);
+    });
+    family::RegisterFamilySubScreen("FamilyTaskViewController", [](const family::FamilyScreenContext& c) {
+        return std::make_shared<FamilyTaskViewController>(c.model, c.requests);
+    });
+    family::RegisterFamilySubScreen("RatingFamilyViewController", [](const family::FamilyScreenContext& c) {
+        return std::make_shared<RatingFamilyViewController>(c.model, c.requests);
+    });
     GUIManager::registerScreen("MainScreenFamilyViewController",
                                [](const std::string& json, const GUIManager::ScreenChoice&) {
                                    return std::make_shared<MainScreenFamilyViewController>(json);
