@@ -1,6 +1,7 @@
 #include "app/screens/family/FamilyCells.h"
 
 #include "app/screens/family/FamilyLook.h"
+#include "app/shell/ui/OutletTables.h"
 #include "src/core/DebugLog.h"
 
 namespace family {
@@ -35,7 +36,7 @@ void CustomMenuCollectionViewCell::registerIn(ui::CollectionView& list)
     list.registerCell(kReuseIdentifier, [] {
         auto cell = CellFromFile<CustomMenuCollectionViewCell>(kReuseIdentifier);
         if (auto* row = dynamic_cast<CustomMenuCollectionViewCell*>(cell.get()))
-            FillMissing(row->labelNAme);
+            EnsureOutlets(row->labelNAme);
         cell->layer().setCornerRadius(4);
         cell->setBackgroundColor(ui::Color::white(1, 0.12));
         return cell;
@@ -56,7 +57,7 @@ void CellForStaffFamily::registerIn(ui::CollectionView& list)
         auto cell = CellFromFile<CellForStaffFamily>(kReuseIdentifier);
         cell->layer().setCornerRadius(4);
         if (auto* member = dynamic_cast<CellForStaffFamily*>(cell.get()))
-            FillMissing(member->onlineIndicator, member->nickLabel, member->rankLabel);
+            EnsureOutlets(member->onlineIndicator, member->nickLabel, member->rankLabel);
         return cell;
     });
 }
@@ -67,7 +68,7 @@ bool CellForStaffFamily::setOutlet(const std::string& name, const std::vector<st
         return false;
     const std::pair<const char*, std::shared_ptr<ui::Label>*> labels[] = {{"nickLabel", &nickLabel},
                                                                          {"rankLabel", &rankLabel}};
-    if (ConnectOutlet(name, views.front(), labels))
+    if (ConnectNamedOutlet(name, views.front(), labels))
         return true;
     if (name != "onlineIndicator")
         return false;
@@ -97,7 +98,7 @@ void UpgradeFamilyCollectionViewCell::registerIn(ui::CollectionView& list)
     list.registerCell(kReuseIdentifier, [] {
         auto cell = CellFromFile<UpgradeFamilyCollectionViewCell>(kReuseIdentifier);
         if (auto* row = dynamic_cast<UpgradeFamilyCollectionViewCell*>(cell.get()))
-            FillMissing(row->levelLabel, row->textLabel);
+            EnsureOutlets(row->levelLabel, row->textLabel);
         cell->layer().setCornerRadius(4);
         cell->setBackgroundColor(ui::Color::white(1, 0.12));
         return cell;
@@ -111,7 +112,7 @@ bool UpgradeFamilyCollectionViewCell::setOutlet(const std::string& name,
         return false;
     const std::pair<const char*, std::shared_ptr<ui::Label>*> labels[] = {{"levelLabel", &levelLabel},
                                                                          {"textLabel", &textLabel}};
-    return ConnectOutlet(name, views.front(), labels);
+    return ConnectNamedOutlet(name, views.front(), labels);
 }
 
 }  // namespace family

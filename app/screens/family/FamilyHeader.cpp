@@ -5,6 +5,7 @@
 #include "app/shell/GamePost.h"
 #include "app/shell/GUIManager.h"
 #include "app/shell/ui/OneFieldMessages.h"
+#include "app/shell/ui/OutletTables.h"
 #include "app/shell/ui/PressAnimation.h"
 #include "app/shell/ui/RequestGate.h"
 #include "platform/ui/NotificationCenter.h"
@@ -34,8 +35,8 @@ bool FamilyHeader::setOutlet(const std::string& name, const std::vector<std::sha
         {"notificationButton", &notificationButton}, {"controlButton", &controlButton},
         {"trophyButton", &trophyButton},           {"addMoneyButton", &addMoneyButton},
         {"exitButton", &exitButton},               {"backButton", &backButton}};
-    return ConnectOutlet(name, one, panels) || ConnectOutlet(name, one, labels) || ConnectOutlet(name, one, images) ||
-           ConnectOutlet(name, one, buttons);
+    return ConnectNamedOutlet(name, one, panels) || ConnectNamedOutlet(name, one, labels) || ConnectNamedOutlet(name, one, images) ||
+           ConnectNamedOutlet(name, one, buttons);
 }
 
 void FamilyHeader::load(ui::View& container)
@@ -47,7 +48,7 @@ void FamilyHeader::load(ui::View& container)
         root->setAutoresizingMask(ui::kFlexibleWidth | ui::kFlexibleHeight);
         container.addSubview(root);
     }
-    if (FillMissing(viewWithNameFamily, viewWithMoney, viewWithMoney2, familyName, moneyLabel, moneyLabel2,
+    if (EnsureOutlets(viewWithNameFamily, viewWithMoney, viewWithMoney2, familyName, moneyLabel, moneyLabel2,
                     counterAdsLabel, venki, adsCountImageView, notificationButton, controlButton, trophyButton,
                     addMoneyButton, exitButton, backButton))
         DebugLog("[Error]: FamilyHeaderView: the interface file did not give every header view\n");

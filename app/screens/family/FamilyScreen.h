@@ -53,6 +53,9 @@ protected:
     virtual FamilyHeader::Pictures headerPictures() const { return {}; }
     // Opens the token purchase over this screen.
     virtual void addMoney();
+    // The server's word to close the family screens: its message goes back to it first,
+    // once, however often the word comes.
+    void closeFamilyScreens(const std::string& json);
     // Observes a notification while this screen lives.
     void observe(const char* name, std::function<void(FamilyScreen&, const ui::Notification&)> handler);
 
