@@ -47,6 +47,10 @@ void PanelLineAndGlow(ui::View& panel, const ui::Label& label, ui::Color colour,
 // starting at a quarter of it.
 void TopLightLine(ui::View& panel, double width);
 
+// Typed text a family name field takes: neither "$" nor "€", and every character with a
+// Windows-1251 form. Deleting (empty text) is always taken.
+bool FamilyTextAccepted(const std::string& replacement);
+
 // A number with its digits grouped by three, "." between the groups (1.500.000).
 std::string GroupedDigits(int64_t value);
 

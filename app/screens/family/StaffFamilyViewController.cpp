@@ -9,7 +9,6 @@
 #include "app/shell/GameRender.h"
 #include "app/shell/ui/OneFieldMessages.h"
 #include "app/shell/ui/OutletTables.h"
-#include "platform/ui/Cp1251.h"
 #include "platform/ui/Image.h"
 #include "src/core/DebugLog.h"
 
@@ -295,10 +294,7 @@ void StaffFamilyViewController::textFieldChanged()
 
 bool StaffFamilyViewController::shouldChangeCharacters(ui::TextField&, size_t, size_t, const std::string& replacement)
 {
-    if (replacement.empty())
-        return true;
-    return replacement.find('$') == std::string::npos && replacement.find("€") == std::string::npos &&
-           ui::cp1251::fromUtf8(replacement).has_value();
+    return family::FamilyTextAccepted(replacement);
 }
 
 bool StaffFamilyViewController::textFieldShouldReturn(ui::TextField& field)
