@@ -18,7 +18,7 @@ const Thresholds kThresholds = {1, 4, 3, 5, 2, 5};
 
 // The settings screen's side of the rank screen: the names and thresholds it was handed,
 // and the chat colours it was asked to show.
-struct SettingsSide : family::FamilyRankHost {
+struct RankSettingsSide : family::FamilyRankHost {
     void takeRanks(const Strings& names, const Thresholds& thresholds) override
     {
         handed.push_back({names, thresholds});
@@ -57,13 +57,16 @@ struct RankScreen {
             out.push_back(row(k) && row(k)->switchCell->isOn());
         return out;
     }
+    // The server's message as the main screen gets it (which settles the requests it
+    // answers), then handed on to the page as the settings screen does.
     void answer(const std::string& json)
     {
+        f.reply(json);
         screen->receiveJSON(json);
         f.h.advance(0.3);
     }
     FamilyScreensHarness f;
-    std::shared_ptr<SettingsSide> host = std::make_shared<SettingsSide>();
+    std::shared_ptr<RankSettingsSide> host = std::make_shared<RankSettingsSide>();
     std::shared_ptr<InfoFamilyViewController> screen;
 };
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "app/screens/family/FamilyCells.h"
 #include "app/screens/family/FamilyLook.h"
 #include "app/shell/ui/ChildScreens.h"
 #include "app/shell/ui/OutletTables.h"
@@ -137,7 +136,11 @@ InfoFamilyViewController::InfoFamilyViewController(family::MainFamilyModel model
     : FamilyScreen(std::move(model), std::move(requests)),
       rank(rankNumber),
       rankNames(std::move(names)),
-      dataAboutCapabilities(std::move(thresholds))
+      dataAboutCapabilities(std::move(thresholds)),
+      tabs_(0, [this](int row) {
+          if (auto host = delegate.lock(); host && row == 1)
+              host->showChatColours();
+      })
 {
     setNibName("InfoFamilyViewController");
     if (dataAboutCapabilities.size() < family::kRankPermissionCount) {
@@ -178,11 +181,7 @@ void InfoFamilyViewController::viewDidLoad()
     textField->setDelegate(this);
     textField->setAttributedPlaceholder(ui::AttributedString(
         " Введите название", ui::TextAttributes(textField->font(), Color::lightGray())));
-    mainCollectionView->setBounces(false);
-    mainCollectionView->setBackgroundColor(family::kListBackground.withAlpha(0.49));
-    family::CustomMenuCollectionViewCell::registerIn(*mainCollectionView);
-    mainCollectionView->setCollectionDelegate(this);
-    mainCollectionView->setDataSource(this);
+    tabs_.attach(*mainCollectionView, adsView);
     collectionRangs->setBounces(false);
     collectionRangs->setBackgroundColor(Color::clear());
     InfoFamilyCollectionViewCell::registerIn(*collectionRangs);
@@ -264,23 +263,15 @@ bool InfoFamilyViewController::textFieldShouldReturn(ui::TextField& field)
 
 // ---- 5. the lists ----
 
-int InfoFamilyViewController::numberOfItems(ui::CollectionView& list, int)
+int InfoFamilyViewController::numberOfItems(ui::CollectionView&, int)
 {
-    return static_cast<int>(&list == mainCollectionView.get() ? parts.size() : family::kRankPermissionCount);
+    return static_cast<int>(family::kRankPermissionCount);
 }
 
 std::shared_ptr<ui::CollectionViewCell> InfoFamilyViewController::cellForItem(ui::CollectionView& list,
                                                                               ui::IndexPath indexPath)
 {
     const auto row = static_cast<size_t>(std::max(0, indexPath.row));
-    if (&list == mainCollectionView.get()) {
-        auto cell = list.dequeueReusableCell(family::CustomMenuCollectionViewCell::kReuseIdentifier, indexPath);
-        if (auto* tab = dynamic_cast<family::CustomMenuCollectionViewCell*>(cell.get()); tab && row < parts.size()) {
-            tab->labelNAme->setText(parts[row]);
-            tab->setBackgroundColor(row == 0 ? family::kChosen : Color::white(1, 0.12));
-        }
-        return cell;
-    }
     auto cell = list.dequeueReusableCell(InfoFamilyCollectionViewCell::kReuseIdentifier, indexPath);
     auto* permission = dynamic_cast<InfoFamilyCollectionViewCell*>(cell.get());
     if (!permission || row >= family::kRankPermissionCount)
@@ -310,18 +301,11 @@ void InfoFamilyViewController::paintRow(InfoFamilyCollectionViewCell& cell, bool
 
 std::optional<ui::Size> InfoFamilyViewController::sizeForItem(ui::CollectionView& list, ui::IndexPath)
 {
-    const double panel = std::max(1.0, adsView->bounds().height());
-    const double width = std::max(1.0, list.frame().width() - 10);
-    return ui::Size{width, &list == mainCollectionView.get() ? panel : std::max(1.0, 0.9 * panel)};
+    return ui::Size{std::max(1.0, list.frame().width() - 10), std::max(1.0, 0.9 * adsView->bounds().height())};
 }
 
-void InfoFamilyViewController::didSelectItem(ui::CollectionView& list, ui::IndexPath indexPath)
-{
-    if (&list != mainCollectionView.get() || indexPath.row != 1)
-        return;
-    if (auto host = delegate.lock())
-        host->showChatColours();
-}
+// Choosing a permission row does nothing: its switch acts.
+void InfoFamilyViewController::didSelectItem(ui::CollectionView&, ui::IndexPath) {}
 
 // ---- 6. the server's answers ----
 

@@ -1,7 +1,7 @@
 #pragma once
 // One rank of the family, a sub-screen the family settings screen lays over itself when a
 // rank is chosen in its rank list: the rank's name, which can be renamed, and its six
-// permissions, each a switch. A side list of two tabs leads to the family chat colours.
+// permissions, each a switch. The side menu's second row leads to the family chat colours.
 // The server decides: a rename shows once it is taken, a switch keeps its old colours
 // until the answer and is flipped back when refused. UI thread only.
 
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/screens/family/FamilyScreen.h"
+#include "app/screens/family/FamilySettingsTabs.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Switch.h"
@@ -118,7 +119,6 @@ public:
     int64_t rank = 1;
     std::vector<std::string> rankNames;
     std::vector<int64_t> dataAboutCapabilities;
-    const std::vector<std::string> parts{"Настройка рангов", "Цвет чата семьи"};
     std::weak_ptr<family::FamilyRankHost> delegate;
 
     std::shared_ptr<ui::Label> nameSetLabel, titleLabel;
@@ -135,4 +135,5 @@ private:
     void paintRow(family::InfoFamilyCollectionViewCell& cell, bool held, bool animated);
     void handOver();
     bool tapsInstalled_ = false;
+    family::FamilySettingsTabs tabs_;
 };
