@@ -5,7 +5,6 @@
 #include "FamilyTestSupport.h"
 #include "app/screens/family/ColorsFamilyViewController.h"
 #include "app/screens/family/FamilyCells.h"
-#include "app/shell/ui/ChildScreens.h"
 
 using Strings = std::vector<std::string>;
 
@@ -37,10 +36,7 @@ struct ColoursPage {
             return;
         screen = std::make_shared<ColorsFamilyViewController>(*main->mainModel, main->requests());
         screen->delegateClose = host;
-        ShowChildScreen(*main, screen, true);
-        screen->idColor = current;
-        f.h.advance(0.3);
-        f.h.clearPosts();
+        f.layOver<ColorsFamilyViewController>(screen, [current](ColorsFamilyViewController& s) { s.idColor = current; });
     }
     family::ColordsFamilyCollectionViewCell* row(int r)
     {
@@ -55,14 +51,7 @@ struct ColoursPage {
                 out.push_back(r);
         return out;
     }
-    // The server's message as the main screen gets it (which settles the requests it
-    // answers), then handed on to the page as the settings screen does.
-    void answer(const std::string& json)
-    {
-        f.reply(json);
-        screen->receiveJSON(json);
-        f.h.advance(0.3);
-    }
+    void answer(const std::string& json) { f.replyTo(*screen, json); }
     FamilyScreensHarness f;
     ServedFamilyCatalogue served;
     std::shared_ptr<ColourSettingsSide> host = std::make_shared<ColourSettingsSide>();

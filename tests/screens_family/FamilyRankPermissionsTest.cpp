@@ -6,7 +6,6 @@
 #include "FamilyTestSupport.h"
 #include "app/screens/family/FamilyCells.h"
 #include "app/screens/family/InfoFamilyViewController.h"
-#include "app/shell/ui/ChildScreens.h"
 
 using Strings = std::vector<std::string>;
 using Thresholds = std::vector<int64_t>;
@@ -42,9 +41,7 @@ struct RankScreen {
         screen = std::make_shared<InfoFamilyViewController>(*main->mainModel, rank, std::move(thresholds), kRankNames,
                                                             main->requests());
         screen->delegate = host;
-        ShowChildScreen(*main, screen, true);
-        f.h.advance(0.3);
-        f.h.clearPosts();
+        f.layOver(screen);
     }
     family::InfoFamilyCollectionViewCell* row(int k)
     {
@@ -57,14 +54,7 @@ struct RankScreen {
             out.push_back(row(k) && row(k)->switchCell->isOn());
         return out;
     }
-    // The server's message as the main screen gets it (which settles the requests it
-    // answers), then handed on to the page as the settings screen does.
-    void answer(const std::string& json)
-    {
-        f.reply(json);
-        screen->receiveJSON(json);
-        f.h.advance(0.3);
-    }
+    void answer(const std::string& json) { f.replyTo(*screen, json); }
     FamilyScreensHarness f;
     std::shared_ptr<RankSettingsSide> host = std::make_shared<RankSettingsSide>();
     std::shared_ptr<InfoFamilyViewController> screen;

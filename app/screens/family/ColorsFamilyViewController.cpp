@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/launcher/API.h"
+#include "app/screens/family/FamilyCells.h"
 #include "app/screens/family/FamilyLook.h"
 #include "app/shell/GUIHelper.h"
 #include "app/shell/ui/ChildScreens.h"
@@ -20,19 +21,14 @@ namespace family {
 
 std::optional<ColorsInputFamilyModel> ColorsInputFamilyModel::decode(const std::string& json)
 {
-    try {
-        auto o = codable::Object::parse(json);
-        ColorsInputFamilyModel m;
-        o.get("t", m.t);
-        o.get("id", m.id);
-        o.get("s", m.s);
-        o.get("n", m.n);
-        o.get("r", m.r);
-        return m;
-    } catch (const codable::DecodingError& e) {
-        DebugLog("[Family] a chat colour answer does not decode: %s\n", e.what());
-        return std::nullopt;
-    }
+    return FamilyDecode<ColorsInputFamilyModel>(json, "ColorsInputFamilyModel",
+                                                [](const codable::Object& o, ColorsInputFamilyModel& m) {
+                                                    o.get("t", m.t);
+                                                    o.get("id", m.id);
+                                                    o.get("s", m.s);
+                                                    o.get("n", m.n);
+                                                    o.get("r", m.r);
+                                                });
 }
 
 std::string ColorsOutputFamilyModel::encode() const
@@ -46,14 +42,7 @@ void ColordsFamilyCollectionViewCell::registerIn(ui::CollectionView& list)
 {
     ui::InterfaceFile::registerClass(kReuseIdentifier, [] { return ui::make<ColordsFamilyCollectionViewCell>(); });
     list.registerCell(kReuseIdentifier, [] {
-        std::shared_ptr<ColordsFamilyCollectionViewCell> row;
-        for (auto& o : ui::InterfaceFile::load(kReuseIdentifier))
-            if ((row = std::dynamic_pointer_cast<ColordsFamilyCollectionViewCell>(o)))
-                break;
-        if (!row) {
-            DebugLog("[Error]: %s: its interface file gave no cell\n", kReuseIdentifier);
-            row = ui::make<ColordsFamilyCollectionViewCell>();
-        }
+        auto row = LoadCell<ColordsFamilyCollectionViewCell>(kReuseIdentifier);
         EnsureOutlets(row->colorView, row->colorOutsideView, row->nameLabel, row->placeImage);
         for (auto* v : {static_cast<ui::View*>(row.get()), row->colorOutsideView.get(), row->colorView.get()})
             v->layer().setCornerRadius(4);

@@ -6,21 +6,7 @@
 
 namespace family {
 
-namespace {
-
-// The cell its interface file makes, its outlets filled; a plain one (logged) when the
-// file gives none.
-template <class Cell>
-std::shared_ptr<ui::CollectionViewCell> CellFromFile(const char* name)
-{
-    for (auto& o : ui::InterfaceFile::load(name))
-        if (auto cell = std::dynamic_pointer_cast<Cell>(o))
-            return cell;
-    DebugLog("[Error]: %s: its interface file gave no cell\n", name);
-    return std::make_shared<ui::CollectionViewCell>();
-}
-
-}  // namespace
+void LogNoCell(const char* name) { DebugLog("[Error]: %s: its interface file gave no cell\n", name); }
 
 void RegisterFamilyCellClasses()
 {
@@ -34,7 +20,7 @@ void RegisterFamilyCellClasses()
 void CustomMenuCollectionViewCell::registerIn(ui::CollectionView& list)
 {
     list.registerCell(kReuseIdentifier, [] {
-        auto cell = CellFromFile<CustomMenuCollectionViewCell>(kReuseIdentifier);
+        auto cell = LoadCell<CustomMenuCollectionViewCell>(kReuseIdentifier);
         if (auto* row = dynamic_cast<CustomMenuCollectionViewCell*>(cell.get()))
             EnsureOutlets(row->labelNAme);
         cell->layer().setCornerRadius(4);
@@ -54,7 +40,7 @@ bool CustomMenuCollectionViewCell::setOutlet(const std::string& name, const std:
 void CellForStaffFamily::registerIn(ui::CollectionView& list)
 {
     list.registerCell(kReuseIdentifier, [] {
-        auto cell = CellFromFile<CellForStaffFamily>(kReuseIdentifier);
+        auto cell = LoadCell<CellForStaffFamily>(kReuseIdentifier);
         cell->layer().setCornerRadius(4);
         if (auto* member = dynamic_cast<CellForStaffFamily*>(cell.get()))
             EnsureOutlets(member->onlineIndicator, member->nickLabel, member->rankLabel);
@@ -96,7 +82,7 @@ void CellForStaffFamily::configure(const std::string& nick, int64_t status, int6
 void UpgradeFamilyCollectionViewCell::registerIn(ui::CollectionView& list)
 {
     list.registerCell(kReuseIdentifier, [] {
-        auto cell = CellFromFile<UpgradeFamilyCollectionViewCell>(kReuseIdentifier);
+        auto cell = LoadCell<UpgradeFamilyCollectionViewCell>(kReuseIdentifier);
         if (auto* row = dynamic_cast<UpgradeFamilyCollectionViewCell*>(cell.get()))
             EnsureOutlets(row->levelLabel, row->textLabel);
         cell->layer().setCornerRadius(4);

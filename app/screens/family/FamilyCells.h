@@ -13,6 +13,20 @@
 
 namespace family {
 
+void LogNoCell(const char* name);
+
+// The cell its interface file makes, its outlets filled; one made in code (logged) when the
+// file gives none, so that the caller's stand-ins fill its outlets.
+template <class Cell>
+std::shared_ptr<Cell> LoadCell(const char* name)
+{
+    for (auto& o : ui::InterfaceFile::load(name))
+        if (auto cell = std::dynamic_pointer_cast<Cell>(o))
+            return cell;
+    LogNoCell(name);
+    return ui::make<Cell>();
+}
+
 // Registers the cells' classes with the interface-file loader.
 void RegisterFamilyCellClasses();
 

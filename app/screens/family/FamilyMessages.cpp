@@ -7,21 +7,6 @@ namespace family {
 
 namespace {
 
-// Reads a record with `fill`; a record that does not decode is one log line and none.
-template <class Record, class Fill>
-std::optional<Record> FamilyDecode(const std::string& json, const char* name, Fill fill)
-{
-    try {
-        auto o = codable::Object::parse(json);
-        Record r;
-        fill(o, r);
-        return r;
-    } catch (const codable::DecodingError& e) {
-        DebugLog("[Family] %s does not decode: %s\n", name, e.what());
-        return std::nullopt;
-    }
-}
-
 void NotNegative(int64_t v, const char* key)
 {
     if (v < 0)
@@ -178,6 +163,8 @@ std::string ModelForActionWithMembers::encode() const
 }
 
 std::string SafeFamilyModel::encode() const { return codable::Writer().set("t", t).set("id", id).set("r", r).str(); }
+
+void LogUndecoded(const char* name, const char* error) { DebugLog("[Family] %s does not decode: %s\n", name, error); }
 
 std::string FamilyAnswerKey(const std::string& json)
 {

@@ -34,6 +34,24 @@ std::optional<V> Peek(const codable::Object& o, const std::string& key)
     }
 }
 
+void LogUndecoded(const char* name, const char* error);
+
+// Reads a record with `fill(object, record)`; a record that does not decode is one log line
+// and none.
+template <class Record, class Fill>
+std::optional<Record> FamilyDecode(const std::string& json, const char* name, Fill fill)
+{
+    try {
+        auto o = codable::Object::parse(json);
+        Record r;
+        fill(o, r);
+        return r;
+    } catch (const codable::DecodingError& e) {
+        LogUndecoded(name, e.what());
+        return std::nullopt;
+    }
+}
+
 // The family record that opens the family screens; every screen's header shows it.
 struct MainFamilyModel {
     int64_t b = 0, is = 0, j = 0, k = 0, m = 0;

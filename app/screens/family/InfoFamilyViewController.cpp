@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/screens/family/FamilyCells.h"
 #include "app/screens/family/FamilyLook.h"
 #include "app/shell/ui/ChildScreens.h"
 #include "app/shell/ui/OutletTables.h"
@@ -38,23 +39,18 @@ std::string ModelForChooseRank::encode() const
 
 std::optional<ModelForChangePossibilityReceive> ModelForChangePossibilityReceive::decode(const std::string& json)
 {
-    try {
-        auto o = codable::Object::parse(json);
-        ModelForChangePossibilityReceive r;
-        o.get("n", r.n);
-        o.get("k", r.k);
-        // Optional, but an integer when present.
-        for (auto [key, out] : {std::pair{"r", &r.r}, std::pair{"b", &r.b}})
-            if (o.has(key)) {
-                int64_t v = 0;
-                o.get(key, v);
-                *out = v;
-            }
-        return r;
-    } catch (const codable::DecodingError& e) {
-        DebugLog("[Family] a permission answer does not decode: %s\n", e.what());
-        return std::nullopt;
-    }
+    return FamilyDecode<ModelForChangePossibilityReceive>(
+        json, "ModelForChangePossibilityReceive", [](const codable::Object& o, ModelForChangePossibilityReceive& a) {
+            o.get("n", a.n);
+            o.get("k", a.k);
+            // Optional, but an integer when present.
+            for (auto [key, out] : {std::pair{"r", &a.r}, std::pair{"b", &a.b}})
+                if (o.has(key)) {
+                    int64_t v = 0;
+                    o.get(key, v);
+                    *out = v;
+                }
+        });
 }
 
 // ---- 2. the permission row ----
@@ -63,14 +59,7 @@ void InfoFamilyCollectionViewCell::registerIn(ui::CollectionView& list)
 {
     ui::InterfaceFile::registerClass(kReuseIdentifier, [] { return ui::make<InfoFamilyCollectionViewCell>(); });
     list.registerCell(kReuseIdentifier, [] {
-        std::shared_ptr<InfoFamilyCollectionViewCell> row;
-        for (auto& o : ui::InterfaceFile::load(kReuseIdentifier))
-            if ((row = std::dynamic_pointer_cast<InfoFamilyCollectionViewCell>(o)))
-                break;
-        if (!row) {
-            DebugLog("[Error]: %s: its interface file gave no cell\n", kReuseIdentifier);
-            row = ui::make<InfoFamilyCollectionViewCell>();
-        }
+        auto row = LoadCell<InfoFamilyCollectionViewCell>(kReuseIdentifier);
         if (EnsureOutlets(row->name, row->switchCell))
             row->addSubview(row->switchCell);
         row->layer().setCornerRadius(4);
