@@ -67,9 +67,9 @@ TEST(FamilyMainScreen, ButtonsAndTilesAskTheServerOncePerAnswer)
         {"notification", s->header.notificationButton.get(), R"({"t":6})", R"({"t":6})"},
         {"trophy", s->header.trophyButton.get(), R"({"t":7})", R"({"t":7,"x":[]})"},
         {"podium", s->podiumImage.get(), R"({"t":7})", R"({"t":7})"},
-        {"car park", s->carImage.get(), R"({"t":2})", R"({"t":2})"},
         {"upgrade", s->upgradeImage.get(), R"({"t":4})", R"({"t":4})"},
     };
+    // The car tile's answer opens the car park over the tiles: its own test covers it.
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         f.h.clearPosts();

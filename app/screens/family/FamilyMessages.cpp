@@ -172,6 +172,9 @@ std::string FamilyAnswerKey(const std::string& json)
     if (!o)
         return "?";
     std::string key;
+    // The car park's answers carry neither id nor s: any of them settles its requests.
+    if (Peek<int64_t>(*o, "t") == 2)
+        return "2/";
     for (const char* k : {"t", "id", "s"}) {
         auto v = Peek<int64_t>(*o, k);
         if (!v)

@@ -139,7 +139,8 @@ struct SafeFamilyModel {
 };
 
 // Which answer settles a request, and which requests an answer settles: "t/", then "id/"
-// and "s/" when the message has them ("5/2/1/" for a member's details). A request is
+// and "s/" when the message has them ("5/2/1/" for a member's details); the car park's
+// messages (t 2) all have "2/". A request is
 // settled by an answer whose key begins with the request's.
 std::string FamilyAnswerKey(const std::string& json);
 

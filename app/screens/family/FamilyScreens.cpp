@@ -2,7 +2,9 @@
 
 #include "app/screens/faction/FactionCells.h"
 #include "app/screens/faction/MainScreenViewController.h"
+#include "app/screens/family/AutoParkFamilyViewController.h"
 #include "app/screens/family/FamilyCells.h"
+#include "app/screens/family/FamilySubScreens.h"
 #include "app/screens/family/MainScreenFamilyViewController.h"
 #include "app/shell/GUIManager.h"
 
@@ -13,6 +15,9 @@ void RegisterFamilyScreens()
                                [](const std::string& json, const GUIManager::ScreenChoice&) {
                                    return std::make_shared<MainScreenFamilyViewController>(json);
                                });
+    family::RegisterFamilySubScreen("AutoParkFamilyViewController", [](const family::FamilyScreenContext& c) {
+        return std::make_shared<AutoParkFamilyViewController>(c.model, c.requests);
+    });
 }
 
 void RegisterFactionScreens()
