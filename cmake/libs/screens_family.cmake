@@ -3,4 +3,4 @@
 # RegisterFamilyScreens() and RegisterFactionScreens() have run.
 game_library(screens_family
   SOURCES_GLOBS app/screens/family/*.cpp app/screens/faction/*.cpp
-  DEPS shell launcher platform_ui)
+  DEPS shell launcher platform_ui screens_dialog)

@@ -64,12 +64,12 @@ TEST(FamilyMainScreen, ButtonsAndTilesAskTheServerOncePerAnswer)
         const char* answer;
     } cases[] = {
         {"control", s->header.controlButton.get(), R"({"t":5})", R"({"t":5,"id":99})"},
-        {"notification", s->header.notificationButton.get(), R"({"t":6})", R"({"t":6})"},
         {"trophy", s->header.trophyButton.get(), R"({"t":7})", R"({"t":7,"x":[]})"},
         {"podium", s->podiumImage.get(), R"({"t":7})", R"({"t":7})"},
         {"upgrade", s->upgradeImage.get(), R"({"t":4})", R"({"t":4})"},
     };
-    // The car tile's answer opens the car park over the tiles: its own test covers it.
+    // The car tile's and the notification button's answers open the car park and the adverts
+    // over the tiles: their own tests cover them.
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         f.h.clearPosts();

@@ -14,6 +14,7 @@
 #include "app/screens/faction/ExchangeViewController.h"
 #include "app/screens/faction/FactionCells.h"
 #include "app/screens/faction/MainScreenViewController.h"
+#include "app/screens/family/AdsFamilyViewController.h"
 #include "app/screens/family/AutoParkFamilyViewController.h"
 #include "app/screens/family/FamilyScreens.h"
 #include "app/screens/family/MainScreenFamilyViewController.h"
@@ -257,4 +258,42 @@ TEST_F(ServerDrivesFamilyScreens, TheCarParkSendsEachChoiceOnceAndFollowsTheServ
     Settle();
     EXPECT_EQ(ReceivedTexts(id), (Strings{R"({"t":2})", R"({"t":2,"s":1,"id":418})", R"({"t":2,"s":2,"m":418,"id":5})",
                                           R"({"t":2,"s":2,"m":418,"id":3,"r":1})", R"({"t":8})"}));
+}
+
+// The adverts: asked for, the server's list opens them; a post and a confirmed deletion
+// each reach the server once, and the rows follow the server's answers.
+TEST_F(ServerDrivesFamilyScreens, TheAdvertsPostAndDeleteOnceAndFollowTheServer)
+{
+    const GUIID id = GUIID::DIALOG_FAMILY_SYSTEM;
+    SendAndShow(id, familyfixture::kOpening, [&] { return ScreenAs<MainScreenFamilyViewController>(id) != nullptr; });
+    auto* family = ScreenAs<MainScreenFamilyViewController>(id);
+    ASSERT_NE(family, nullptr);
+    ASSERT_TRUE(Press(family->header.notificationButton.get()));
+    ASSERT_TRUE(ServerGot(id, 1));
+    SendAndShow(id, R"({"t":6,"m":["Сбор в 20:00","Анна_Смирнова","Ищем механика","Игорь_Петров"],"x":[31,32]})",
+                [&] { return family->adsScreen != nullptr; });
+    auto* ads = dynamic_cast<AdsFamilyViewController*>(family->adsScreen.get());
+    ASSERT_NE(ads, nullptr);
+    ASSERT_TRUE(FramesUntil([&] { return ads->collectionView->numberOfItems(0) == 2; }));
+
+    ads->textField->setText("Война в 21:00");
+    ASSERT_TRUE(Tap(ads->plusButton.get()));
+    ASSERT_TRUE(Tap(ads->plusButton.get()));
+    ASSERT_TRUE(ServerGot(id, 2));
+    SendAndShow(id, R"({"t":6,"b":1,"k":"Война в 21:00","n":"Дмитрий_Волков","x":33})",
+                [&] { return ads->dataForCells.size() == 3; });
+
+    ASSERT_TRUE(TapRow(*ads->collectionView, 2));
+    ASSERT_NE(ads->dialogView, nullptr);
+    ASSERT_TRUE(Tap(Find("dialogFirstButton")));
+    ASSERT_TRUE(ServerGot(id, 3));
+    SendAndShow(id, R"({"t":6,"x":-1})", [&] { return ads->dataForCells.size() == 2; });
+    EXPECT_EQ(ads->dataForCells[1].name, "Анна_Смирнова");
+
+    ASSERT_TRUE(Press(ads->header.exitButton.get()));
+    ASSERT_TRUE(FramesUntil([&] { return GUIManager::shared().screen(id) == nullptr; }));
+    ASSERT_TRUE(ServerGot(id, 4));
+    Settle();
+    const auto post = ui::cp1251::fromUtf8(R"({"t":6,"b":1,"m":"Война в 21:00"})").value_or("");
+    EXPECT_EQ(ReceivedTexts(id), (Strings{R"({"t":6})", post, R"({"t":6,"b":2,"x":32})", R"({"t":8})"}));
 }

@@ -149,7 +149,7 @@ void FamilyHeader::wire(ui::ViewController& screen, std::shared_ptr<RequestGate>
         };
     };
     pressed(*controlButton, ask(5));
-    pressed(*notificationButton, ask(6));
+    pressed(*notificationButton, actions.notification ? std::move(actions.notification) : ask(6));
     pressed(*trophyButton, ask(7));
     if (actions.addMoney)
         pressed(*addMoneyButton, std::move(actions.addMoney));

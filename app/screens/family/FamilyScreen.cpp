@@ -59,6 +59,8 @@ void FamilyScreen::loadHeader()
     FamilyHeader::Actions actions;
     actions.addMoney = [this] { addMoney(); };
     actions.back = [] { ui::NotificationCenter::defaultCenter().post(kMoveToMainMenuNotification); };
+    if (!notificationAsksForAdverts())
+        actions.notification = [] {};
     header.wire(*this, requests_, std::move(actions));
 }
 

@@ -49,6 +49,8 @@ public:
 protected:
     // Fills `headerView` with the header and wires its buttons.
     void loadHeader();
+    // Whether the notification button asks the server for the adverts.
+    virtual bool notificationAsksForAdverts() const { return true; }
     // The header's pictures on this screen.
     virtual FamilyHeader::Pictures headerPictures() const { return {}; }
     // Opens the token purchase over this screen.

@@ -2,6 +2,7 @@
 
 #include "app/screens/faction/FactionCells.h"
 #include "app/screens/faction/MainScreenViewController.h"
+#include "app/screens/family/AdsFamilyViewController.h"
 #include "app/screens/family/AutoParkFamilyViewController.h"
 #include "app/screens/family/FamilyCells.h"
 #include "app/screens/family/FamilySubScreens.h"
@@ -17,6 +18,9 @@ void RegisterFamilyScreens()
                                });
     family::RegisterFamilySubScreen("AutoParkFamilyViewController", [](const family::FamilyScreenContext& c) {
         return std::make_shared<AutoParkFamilyViewController>(c.model, c.requests);
+    });
+    family::RegisterFamilySubScreen("AdsFamilyViewController", [](const family::FamilyScreenContext& c) {
+        return std::make_shared<AdsFamilyViewController>(c.model, c.requests);
     });
 }
 

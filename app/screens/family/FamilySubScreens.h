@@ -15,11 +15,11 @@
 
 namespace family {
 
-// Filled by the family screens II module (adverts, rating, store, tasks) and
+// Filled by the family screens II module (rating, store, tasks) and
 // the family upgrade and settings module (upgrade, settings).
-inline constexpr const char* kFamilyScreensToCome[] = {
-    "UpgradeFamilyViewController", "AdsFamilyViewController",  "RatingFamilyViewController",
-    "StoreViewController",         "FamilyTaskViewController", "SettingsFamilyViewController"};
+inline constexpr const char* kFamilyScreensToCome[] = {"UpgradeFamilyViewController", "RatingFamilyViewController",
+                                                       "StoreViewController", "FamilyTaskViewController",
+                                                       "SettingsFamilyViewController"};
 
 // What a sub-screen is made with: the family record, the requests of this opening of the
 // family screens and, for the settings screen, the message that opens it.
