@@ -62,4 +62,13 @@ inline const char* kInventory = R"({"array":[
  {"id":134,"name":"Комплект одежды","desc":"Меняет облик","modelid":7390,"weight":0.8,"addw":0,"fold":1,
   "shiftX":0,"shiftY":0,"shiftZ":0.3,"x":0,"y":0,"z":0,"zoom":1}]})";
 
+// A family catalogue with only chat colours, odd ones among them; the other lists empty.
+inline const char* kFamilyColoursCatalogue = R"({"Tasks":[],"Shop":[],"Upgrade":[],"RewardTop":[],"Colors":[
+ {"id":1,"title":"Белый","color":"#FFFFFF"},
+ {"id":2,"title":"Алый","color":"#E2310C"},
+ {"id":3,"title":"Изумрудный","color":"22AA44"},
+ {"id":4,"title":"Небесный","color":" #0CAFE2 "},
+ {"id":5,"title":"Дымчатый","color":"22AA4480"},
+ {"id":6,"title":"Без цвета","color":"22AA4"}]})";
+
 }  // namespace familyfixture

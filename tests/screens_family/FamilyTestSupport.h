@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "app/screens/family/StaffFamilyViewController.h"
 #include "app/screens/family/TokenStoreFamilyViewController.h"
 #include "app/shell/GameRender.h"
+#include "app/shell/ui/ChildScreens.h"
 #include "platform/ui/Image.h"
 #include "tools/screenharness/ScreenHarness.h"
 
@@ -106,6 +108,26 @@ struct FamilyScreensHarness {
             return nullptr;
         reply(members);
         return menu->staffVC.get();
+    }
+    // A settings page laid over the main screen as the family settings screen lays it over
+    // itself; `given` runs between the laying and the first appearance (what the settings
+    // screen hands it). Posts before are dropped.
+    template <class Page>
+    void layOver(const std::shared_ptr<Page>& page, const std::function<void(Page&)>& given = {})
+    {
+        ShowChildScreen(*family(), page, true);
+        if (given)
+            given(*page);
+        h.advance(0.3);
+        h.clearPosts();
+    }
+    // The server's message as the main screen gets it (which settles the requests it
+    // answers), then handed on to the page as the settings screen does.
+    void replyTo(GUIInterface& page, const std::string& json)
+    {
+        reply(json);
+        page.receiveJSON(json);
+        h.advance(0.3);
     }
     // A header button or tile: the tap, then its press animation.
     bool press(const ui::View* v)

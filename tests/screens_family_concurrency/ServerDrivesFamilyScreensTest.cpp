@@ -14,6 +14,8 @@
 #include "app/screens/faction/ExchangeViewController.h"
 #include "app/screens/faction/FactionCells.h"
 #include "app/screens/faction/MainScreenViewController.h"
+#include "app/screens/family/AdsFamilyViewController.h"
+#include "app/screens/family/AutoParkFamilyViewController.h"
 #include "app/screens/family/FamilyScreens.h"
 #include "app/screens/family/MainScreenFamilyViewController.h"
 #include "app/screens/family/MenuFamilyViewController.h"
@@ -116,4 +118,85 @@ TEST_F(ServerDrivesFamilyScreens, TheFactionExchangeSendsAGoodOnceAndShowsTheSer
     Settle();
     EXPECT_EQ(ReceivedTexts(id), (Strings{R"({"page":1,"button":3})", R"({"page":8,"button":20,"uniqueID":2})",
                                           R"({"page":8,"button":1})"}));
+}
+
+// The car park: the tile asks, the server's list opens it; a vehicle chosen, its state, a
+// load confirmed; the access rank raised once however often the plus is tapped.
+TEST_F(ServerDrivesFamilyScreens, TheCarParkSendsEachChoiceOnceAndFollowsTheServer)
+{
+    const GUIID id = GUIID::DIALOG_FAMILY_SYSTEM;
+    SendAndShow(id, familyfixture::kOpening, [&] { return ScreenAs<MainScreenFamilyViewController>(id) != nullptr; });
+    auto* family = ScreenAs<MainScreenFamilyViewController>(id);
+    ASSERT_NE(family, nullptr);
+    ASSERT_TRUE(Press(family->carImage.get()));
+    ASSERT_TRUE(Press(family->carImage.get()));
+    ASSERT_TRUE(ServerGot(id, 1));
+    SendAndShow(id, R"({"t":2,"n":["Lada Priora","BMW M5 F90"],"id":[412,418],"g":""})",
+                [&] { return family->autoPark != nullptr; });
+    auto* park = dynamic_cast<AutoParkFamilyViewController*>(family->autoPark.get());
+    ASSERT_NE(park, nullptr);
+    ASSERT_EQ(park->mainCollectionView->numberOfItems(0), 2);
+
+    ASSERT_TRUE(TapRow(*park->mainCollectionView, 1));
+    ASSERT_TRUE(ServerGot(id, 2));
+    SendAndShow(id, R"({"t":2,"d":0,"cb":1,"r":3})", [&] { return park->currentRang == 3; });
+    ASSERT_EQ(park->rightCollectionView->numberOfItems(0), 7);
+    ASSERT_TRUE(TapRow(*park->rightCollectionView, 3));
+    ASSERT_TRUE(ServerGot(id, 3));
+    SendAndShow(id, R"({"t":2,"d":1})", [&] { return park->statusForCar == 1; });
+    ASSERT_EQ(park->rightCollectionView->numberOfItems(0), 5);
+
+    park->rightCollectionView->scrollToItem({0, 3}, ui::ScrollPosition::Middle, false);
+    Advance(0.05);
+    auto* access = dynamic_cast<family::AutoParkCollectionViewCell*>(park->rightCollectionView->cellForItem({0, 3}));
+    ASSERT_NE(access, nullptr);
+    ASSERT_TRUE(Tap(access->plusButton.get()));
+    ASSERT_TRUE(Tap(access->plusButton.get()));
+    ASSERT_TRUE(ServerGot(id, 4));
+    SendAndShow(id, R"({"t":2,"d":1})", [&] { return park->currentRang == 4; });
+
+    ASSERT_TRUE(Press(park->header.exitButton.get()));
+    ASSERT_TRUE(FramesUntil([&] { return GUIManager::shared().screen(id) == nullptr; }));
+    ASSERT_TRUE(ServerGot(id, 5));
+    Settle();
+    EXPECT_EQ(ReceivedTexts(id), (Strings{R"({"t":2})", R"({"t":2,"s":1,"id":418})", R"({"t":2,"s":2,"m":418,"id":5})",
+                                          R"({"t":2,"s":2,"m":418,"id":3,"r":1})", R"({"t":8})"}));
+}
+
+// The adverts: asked for, the server's list opens them; a post and a confirmed deletion
+// each reach the server once, and the rows follow the server's answers.
+TEST_F(ServerDrivesFamilyScreens, TheAdvertsPostAndDeleteOnceAndFollowTheServer)
+{
+    const GUIID id = GUIID::DIALOG_FAMILY_SYSTEM;
+    SendAndShow(id, familyfixture::kOpening, [&] { return ScreenAs<MainScreenFamilyViewController>(id) != nullptr; });
+    auto* family = ScreenAs<MainScreenFamilyViewController>(id);
+    ASSERT_NE(family, nullptr);
+    ASSERT_TRUE(Press(family->header.notificationButton.get()));
+    ASSERT_TRUE(ServerGot(id, 1));
+    SendAndShow(id, R"({"t":6,"m":["Сбор в 20:00","Анна_Смирнова","Ищем механика","Игорь_Петров"],"x":[31,32]})",
+                [&] { return family->adsScreen != nullptr; });
+    auto* ads = dynamic_cast<AdsFamilyViewController*>(family->adsScreen.get());
+    ASSERT_NE(ads, nullptr);
+    ASSERT_TRUE(FramesUntil([&] { return ads->collectionView->numberOfItems(0) == 2; }));
+
+    ads->textField->setText("Война в 21:00");
+    ASSERT_TRUE(Tap(ads->plusButton.get()));
+    ASSERT_TRUE(Tap(ads->plusButton.get()));
+    ASSERT_TRUE(ServerGot(id, 2));
+    SendAndShow(id, R"({"t":6,"b":1,"k":"Война в 21:00","n":"Дмитрий_Волков","x":33})",
+                [&] { return ads->dataForCells.size() == 3; });
+
+    ASSERT_TRUE(TapRow(*ads->collectionView, 2));
+    ASSERT_NE(ads->dialogView, nullptr);
+    ASSERT_TRUE(Tap(Find("dialogFirstButton")));
+    ASSERT_TRUE(ServerGot(id, 3));
+    SendAndShow(id, R"({"t":6,"x":-1})", [&] { return ads->dataForCells.size() == 2; });
+    EXPECT_EQ(ads->dataForCells[1].name, "Анна_Смирнова");
+
+    ASSERT_TRUE(Press(ads->header.exitButton.get()));
+    ASSERT_TRUE(FramesUntil([&] { return GUIManager::shared().screen(id) == nullptr; }));
+    ASSERT_TRUE(ServerGot(id, 4));
+    Settle();
+    const auto post = ui::cp1251::fromUtf8(R"({"t":6,"b":1,"m":"Война в 21:00"})").value_or("");
+    EXPECT_EQ(ReceivedTexts(id), (Strings{R"({"t":6})", post, R"({"t":6,"b":2,"x":32})", R"({"t":8})"}));
 }

@@ -7,6 +7,7 @@
 #include "app/screens/family/FamilyMessages.h"
 #include "app/screens/family/FamilyScreen.h"
 #include "app/shell/GameRender.h"
+#include "app/shell/ui/OutletTables.h"
 #include "platform/ui/NotificationCenter.h"
 #include "src/core/DebugLog.h"
 
@@ -36,12 +37,12 @@ bool ExchangeViewController::setOutlet(const std::string& name, const std::vecto
         return false;
     const std::pair<const char*, std::shared_ptr<ui::View>*> plain[] = {{"headerView", &headerView}};
     const std::pair<const char*, std::shared_ptr<ui::CollectionView>*> lists[] = {{"collectionView", &collectionView}};
-    return family::ConnectOutlet(name, views.front(), plain) || family::ConnectOutlet(name, views.front(), lists);
+    return ConnectNamedOutlet(name, views.front(), plain) || ConnectNamedOutlet(name, views.front(), lists);
 }
 
 void ExchangeViewController::viewDidLoad()
 {
-    if (family::FillMissing(headerView, collectionView))
+    if (EnsureOutlets(headerView, collectionView))
         DebugLog("[Error]: ExchangeViewController: the interface file did not give every view\n");
     header.load(*headerView);
     std::weak_ptr<ui::ViewController> weak = weak_from_this();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/screens/family/FamilyLook.h"
+#include "app/shell/ui/OutletTables.h"
 #include "platform/ui/Image.h"
 #include "src/core/DebugLog.h"
 
@@ -65,7 +66,7 @@ void CellForProgressInFraction::registerIn(ui::CollectionView& list)
     list.registerCell(kReuseIdentifier, [] {
         auto cell = FactionCellFromFile<CellForProgressInFraction>(kReuseIdentifier);
         if (auto* card = dynamic_cast<CellForProgressInFraction*>(cell.get())) {
-            family::FillMissing(card->rankImage, card->takeMark, card->nameLabel, card->rankLabel, card->statusLabel,
+            EnsureOutlets(card->rankImage, card->takeMark, card->nameLabel, card->rankLabel, card->statusLabel,
                                 card->progressLabel, card->progressView);
             card->progressView->setTintColors(kRankCardCurrent, ui::Color::white(1, 0.15));
         }
@@ -85,8 +86,8 @@ bool CellForProgressInFraction::setOutlet(const std::string& outlet, const std::
                                                                          {"statusLabel", &statusLabel},
                                                                          {"progressLabel", &progressLabel}};
     const std::pair<const char*, std::shared_ptr<ui::ProgressView>*> bars[] = {{"progressView", &progressView}};
-    return family::ConnectOutlet(outlet, one, images) || family::ConnectOutlet(outlet, one, labels) ||
-           family::ConnectOutlet(outlet, one, bars);
+    return ConnectNamedOutlet(outlet, one, images) || ConnectNamedOutlet(outlet, one, labels) ||
+           ConnectNamedOutlet(outlet, one, bars);
 }
 
 void CellForProgressInFraction::configure(const ModelsForRank& m)
@@ -144,7 +145,7 @@ void CellForExchange::registerIn(ui::CollectionView& list)
     list.registerCell(kReuseIdentifier, [] {
         auto cell = FactionCellFromFile<CellForExchange>(kReuseIdentifier);
         if (auto* good = dynamic_cast<CellForExchange*>(cell.get()))
-            family::FillMissing(good->imageOfItem, good->name, good->cost);
+            EnsureOutlets(good->imageOfItem, good->name, good->cost);
         return cell;
     });
 }
@@ -156,7 +157,7 @@ bool CellForExchange::setOutlet(const std::string& outlet, const std::vector<std
     const auto& one = views.front();
     const std::pair<const char*, std::shared_ptr<ui::ImageView>*> images[] = {{"imageOfItem", &imageOfItem}};
     const std::pair<const char*, std::shared_ptr<ui::Label>*> labels[] = {{"name", &name}, {"cost", &cost}};
-    return family::ConnectOutlet(outlet, one, images) || family::ConnectOutlet(outlet, one, labels);
+    return ConnectNamedOutlet(outlet, one, images) || ConnectNamedOutlet(outlet, one, labels);
 }
 
 void CellForExchange::prepareForReuse()

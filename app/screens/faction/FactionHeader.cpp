@@ -2,6 +2,7 @@
 
 #include "app/screens/faction/FactionMessages.h"
 #include "app/screens/family/FamilyLook.h"
+#include "app/shell/ui/OutletTables.h"
 #include "platform/ui/Image.h"
 #include "src/core/DebugLog.h"
 
@@ -20,8 +21,8 @@ bool FactionHeader::setOutlet(const std::string& name, const std::vector<std::sh
     const std::pair<const char*, std::shared_ptr<ui::Button>*> buttons[] = {
         {"exchangeButton", &exchangeButton}, {"controlButton", &controlButton}, {"documentButton", &documentButton},
         {"addMoneyButton", &addMoneyButton}, {"exitButton", &exitButton},       {"backButton", &backButton}};
-    return family::ConnectOutlet(name, one, panels) || family::ConnectOutlet(name, one, labels) ||
-           family::ConnectOutlet(name, one, images) || family::ConnectOutlet(name, one, buttons);
+    return ConnectNamedOutlet(name, one, panels) || ConnectNamedOutlet(name, one, labels) ||
+           ConnectNamedOutlet(name, one, images) || ConnectNamedOutlet(name, one, buttons);
 }
 
 void FactionHeader::load(ui::View& container)
@@ -33,7 +34,7 @@ void FactionHeader::load(ui::View& container)
         root->setAutoresizingMask(ui::kFlexibleWidth | ui::kFlexibleHeight);
         container.addSubview(root);
     }
-    if (family::FillMissing(viewWithFractionName, viewWithMoney, fractionName, moneyLabel, icon, exchangeButton,
+    if (EnsureOutlets(viewWithFractionName, viewWithMoney, fractionName, moneyLabel, icon, exchangeButton,
                             controlButton, documentButton, addMoneyButton, exitButton, backButton))
         DebugLog("[Error]: FactionHeaderView: the interface file did not give every header view\n");
 }

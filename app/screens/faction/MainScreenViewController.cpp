@@ -7,6 +7,7 @@
 #include "app/screens/faction/FactionSubScreens.h"
 #include "app/screens/family/FamilyLook.h"
 #include "app/screens/family/FamilyMessages.h"
+#include "app/shell/ui/OutletTables.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/NotificationCenter.h"
 #include "src/core/DebugLog.h"
@@ -40,13 +41,13 @@ bool MainScreenViewController::setOutlet(const std::string& name, const std::vec
     const std::pair<const char*, std::shared_ptr<ui::CollectionView>*> lists[] = {{"collectionView", &collectionView}};
     const std::pair<const char*, std::shared_ptr<ui::Label>*> labels[] = {{"progressLabel", &progressLabel}};
     const std::pair<const char*, std::shared_ptr<ui::ImageView>*> images[] = {{"imageForTask", &imageForTask}};
-    return family::ConnectOutlet(name, one, plain) || family::ConnectOutlet(name, one, lists) ||
-           family::ConnectOutlet(name, one, labels) || family::ConnectOutlet(name, one, images);
+    return ConnectNamedOutlet(name, one, plain) || ConnectNamedOutlet(name, one, lists) ||
+           ConnectNamedOutlet(name, one, labels) || ConnectNamedOutlet(name, one, images);
 }
 
 void MainScreenViewController::viewDidLoad()
 {
-    if (family::FillMissing(headerView, tasksButton, collectionView, progressLabel, imageForTask))
+    if (EnsureOutlets(headerView, tasksButton, collectionView, progressLabel, imageForTask))
         DebugLog("[Error]: MainScreenViewController: the interface file did not give every view\n");
     header.load(*headerView);
     std::weak_ptr<ui::ViewController> weak = weak_from_this();

@@ -3,6 +3,7 @@
 
 #include "app/screens/family/FamilyCatalogue.h"
 #include "app/screens/family/FamilyLook.h"
+#include "app/shell/ui/OutletTables.h"
 #include "src/core/DebugLog.h"
 
 // ---- 1. creation and views ----
@@ -18,23 +19,23 @@ AwardsFamilyViewController::AwardsFamilyViewController(family::MainFamilyModel m
 bool AwardsFamilyViewController::setOutlet(const std::string& name, const std::vector<std::shared_ptr<ui::View>>& views)
 {
     if (name == "imageAwards") {
-        imageAwards = family::OfKind<ui::ImageView>(views);
+        imageAwards = family::ViewsOfKind<ui::ImageView>(views);
         return true;
     }
     if (name == "daysLabels") {
-        daysLabels = family::OfKind<ui::Label>(views);
+        daysLabels = family::ViewsOfKind<ui::Label>(views);
         return true;
     }
     if (views.empty())
         return false;
     const std::pair<const char*, std::shared_ptr<ui::Label>*> labels[] = {
         {"textLabel1", &textLabel1}, {"textLabel2", &textLabel2}, {"textLabel3", &textLabel3}};
-    return family::ConnectOutlet(name, views.front(), labels) || FamilyScreen::setOutlet(name, views);
+    return family::ConnectNamedOutlet(name, views.front(), labels) || FamilyScreen::setOutlet(name, views);
 }
 
 void AwardsFamilyViewController::viewDidLoad()
 {
-    if (family::FillMissing(textLabel1, textLabel2, textLabel3))
+    if (family::EnsureOutlets(textLabel1, textLabel2, textLabel3))
         DebugLog("[Error]: AwardsFamilyViewController: the interface file did not give every text\n");
     FamilyScreen::viewDidLoad();
     font = textLabel1->font();

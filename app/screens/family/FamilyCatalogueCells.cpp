@@ -2,6 +2,7 @@
 
 #include "app/screens/family/FamilyCells.h"
 #include "app/screens/family/FamilyLook.h"
+#include "app/shell/ui/OutletTables.h"
 
 namespace family {
 
@@ -18,9 +19,9 @@ void RegisterFamilyCatalogueCellClasses()
 void CellForStoreFamily::registerIn(ui::CollectionView& list)
 {
     list.registerCell(kReuseIdentifier, [] {
-        auto cell = CellFromFile<CellForStoreFamily>(kReuseIdentifier);
+        auto cell = LoadCell<CellForStoreFamily>(kReuseIdentifier);
         if (auto* good = dynamic_cast<CellForStoreFamily*>(cell.get()))
-            FillMissing(good->bgCell, good->imageCell, good->priceCell, good->titleCell);
+            EnsureOutlets(good->bgCell, good->imageCell, good->priceCell, good->titleCell);
         return cell;
     });
 }
@@ -33,7 +34,7 @@ bool CellForStoreFamily::setOutlet(const std::string& name, const std::vector<st
                                                                              {"imageCell", &imageCell}};
     const std::pair<const char*, std::shared_ptr<ui::Label>*> labels[] = {{"priceCell", &priceCell},
                                                                          {"titleCell", &titleCell}};
-    return ConnectOutlet(name, views.front(), images) || ConnectOutlet(name, views.front(), labels);
+    return ConnectNamedOutlet(name, views.front(), images) || ConnectNamedOutlet(name, views.front(), labels);
 }
 
 // ---- the task's name ----
@@ -41,9 +42,9 @@ bool CellForStoreFamily::setOutlet(const std::string& name, const std::vector<st
 void CellForFamilyTask::registerIn(ui::CollectionView& list)
 {
     list.registerCell(kReuseIdentifier, [] {
-        auto cell = CellFromFile<CellForFamilyTask>(kReuseIdentifier);
+        auto cell = LoadCell<CellForFamilyTask>(kReuseIdentifier);
         if (auto* task = dynamic_cast<CellForFamilyTask*>(cell.get()))
-            FillMissing(task->labelCell);
+            EnsureOutlets(task->labelCell);
         cell->layer().setCornerRadius(5);
         return cell;
     });
@@ -62,9 +63,9 @@ bool CellForFamilyTask::setOutlet(const std::string& name, const std::vector<std
 void CustomRatingFamilyCollectionViewCell::registerIn(ui::CollectionView& list)
 {
     list.registerCell(kReuseIdentifier, [] {
-        auto cell = CellFromFile<CustomRatingFamilyCollectionViewCell>(kReuseIdentifier);
+        auto cell = LoadCell<CustomRatingFamilyCollectionViewCell>(kReuseIdentifier);
         if (auto* row = dynamic_cast<CustomRatingFamilyCollectionViewCell*>(cell.get()))
-            FillMissing(row->fillView, row->ratingImage, row->imageType, row->numberLabel, row->nickLabel,
+            EnsureOutlets(row->fillView, row->ratingImage, row->imageType, row->numberLabel, row->nickLabel,
                         row->repLabel, row->captureLabel);
         return cell;
     });
@@ -82,8 +83,8 @@ bool CustomRatingFamilyCollectionViewCell::setOutlet(const std::string& name,
                                                                          {"nickLabel", &nickLabel},
                                                                          {"repLabel", &repLabel},
                                                                          {"captureLabel", &captureLabel}};
-    return ConnectOutlet(name, views.front(), plain) || ConnectOutlet(name, views.front(), images) ||
-           ConnectOutlet(name, views.front(), labels);
+    return ConnectNamedOutlet(name, views.front(), plain) || ConnectNamedOutlet(name, views.front(), images) ||
+           ConnectNamedOutlet(name, views.front(), labels);
 }
 
 void CustomRatingFamilyCollectionViewCell::setFill(int row)

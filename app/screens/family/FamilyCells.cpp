@@ -1,14 +1,12 @@
 #include "app/screens/family/FamilyCells.h"
 
 #include "app/screens/family/FamilyLook.h"
+#include "app/shell/ui/OutletTables.h"
 #include "src/core/DebugLog.h"
 
 namespace family {
 
-void LogCellFileWithoutCell(const char* name)
-{
-    DebugLog("[Error]: %s: its interface file gave no cell\n", name);
-}
+void LogNoCell(const char* name) { DebugLog("[Error]: %s: its interface file gave no cell\n", name); }
 
 void RegisterFamilyCellClasses()
 {
@@ -22,9 +20,9 @@ void RegisterFamilyCellClasses()
 void CustomMenuCollectionViewCell::registerIn(ui::CollectionView& list)
 {
     list.registerCell(kReuseIdentifier, [] {
-        auto cell = CellFromFile<CustomMenuCollectionViewCell>(kReuseIdentifier);
+        auto cell = LoadCell<CustomMenuCollectionViewCell>(kReuseIdentifier);
         if (auto* row = dynamic_cast<CustomMenuCollectionViewCell*>(cell.get()))
-            FillMissing(row->labelNAme);
+            EnsureOutlets(row->labelNAme);
         cell->layer().setCornerRadius(4);
         cell->setBackgroundColor(ui::Color::white(1, 0.12));
         return cell;
@@ -42,10 +40,10 @@ bool CustomMenuCollectionViewCell::setOutlet(const std::string& name, const std:
 void CellForStaffFamily::registerIn(ui::CollectionView& list)
 {
     list.registerCell(kReuseIdentifier, [] {
-        auto cell = CellFromFile<CellForStaffFamily>(kReuseIdentifier);
+        auto cell = LoadCell<CellForStaffFamily>(kReuseIdentifier);
         cell->layer().setCornerRadius(4);
         if (auto* member = dynamic_cast<CellForStaffFamily*>(cell.get()))
-            FillMissing(member->onlineIndicator, member->nickLabel, member->rankLabel);
+            EnsureOutlets(member->onlineIndicator, member->nickLabel, member->rankLabel);
         return cell;
     });
 }
@@ -56,7 +54,7 @@ bool CellForStaffFamily::setOutlet(const std::string& name, const std::vector<st
         return false;
     const std::pair<const char*, std::shared_ptr<ui::Label>*> labels[] = {{"nickLabel", &nickLabel},
                                                                          {"rankLabel", &rankLabel}};
-    if (ConnectOutlet(name, views.front(), labels))
+    if (ConnectNamedOutlet(name, views.front(), labels))
         return true;
     if (name != "onlineIndicator")
         return false;
@@ -84,9 +82,9 @@ void CellForStaffFamily::configure(const std::string& nick, int64_t status, int6
 void UpgradeFamilyCollectionViewCell::registerIn(ui::CollectionView& list)
 {
     list.registerCell(kReuseIdentifier, [] {
-        auto cell = CellFromFile<UpgradeFamilyCollectionViewCell>(kReuseIdentifier);
+        auto cell = LoadCell<UpgradeFamilyCollectionViewCell>(kReuseIdentifier);
         if (auto* row = dynamic_cast<UpgradeFamilyCollectionViewCell*>(cell.get()))
-            FillMissing(row->levelLabel, row->textLabel);
+            EnsureOutlets(row->levelLabel, row->textLabel);
         cell->layer().setCornerRadius(4);
         cell->setBackgroundColor(ui::Color::white(1, 0.12));
         return cell;
@@ -100,7 +98,7 @@ bool UpgradeFamilyCollectionViewCell::setOutlet(const std::string& name,
         return false;
     const std::pair<const char*, std::shared_ptr<ui::Label>*> labels[] = {{"levelLabel", &levelLabel},
                                                                          {"textLabel", &textLabel}};
-    return ConnectOutlet(name, views.front(), labels);
+    return ConnectNamedOutlet(name, views.front(), labels);
 }
 
 }  // namespace family

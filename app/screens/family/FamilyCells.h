@@ -13,21 +13,22 @@
 
 namespace family {
 
-// Registers the cells' classes with the interface-file loader.
-void RegisterFamilyCellClasses();
+void LogNoCell(const char* name);
 
-void LogCellFileWithoutCell(const char* name);
-// The cell its interface file makes, its outlets filled; a plain one (logged) when the
-// file gives none.
+// The cell its interface file makes, its outlets filled; one made in code (logged) when the
+// file gives none, so that the caller's stand-ins fill its outlets.
 template <class Cell>
-std::shared_ptr<ui::CollectionViewCell> CellFromFile(const char* name)
+std::shared_ptr<Cell> LoadCell(const char* name)
 {
     for (auto& o : ui::InterfaceFile::load(name))
         if (auto cell = std::dynamic_pointer_cast<Cell>(o))
             return cell;
-    LogCellFileWithoutCell(name);
-    return std::make_shared<ui::CollectionViewCell>();
+    LogNoCell(name);
+    return ui::make<Cell>();
 }
+
+// Registers the cells' classes with the interface-file loader.
+void RegisterFamilyCellClasses();
 
 // A row of the family menus: one title. Corner radius 4, white at alpha 0.12; the screens
 // paint the row they highlight.

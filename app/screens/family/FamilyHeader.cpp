@@ -5,6 +5,7 @@
 #include "app/shell/GamePost.h"
 #include "app/shell/GUIManager.h"
 #include "app/shell/ui/OneFieldMessages.h"
+#include "app/shell/ui/OutletTables.h"
 #include "app/shell/ui/PressAnimation.h"
 #include "app/shell/ui/RequestGate.h"
 #include "platform/ui/NotificationCenter.h"
@@ -34,8 +35,8 @@ bool FamilyHeader::setOutlet(const std::string& name, const std::vector<std::sha
         {"notificationButton", &notificationButton}, {"controlButton", &controlButton},
         {"trophyButton", &trophyButton},           {"addMoneyButton", &addMoneyButton},
         {"exitButton", &exitButton},               {"backButton", &backButton}};
-    return ConnectOutlet(name, one, panels) || ConnectOutlet(name, one, labels) || ConnectOutlet(name, one, images) ||
-           ConnectOutlet(name, one, buttons);
+    return ConnectNamedOutlet(name, one, panels) || ConnectNamedOutlet(name, one, labels) || ConnectNamedOutlet(name, one, images) ||
+           ConnectNamedOutlet(name, one, buttons);
 }
 
 void FamilyHeader::load(ui::View& container)
@@ -47,7 +48,7 @@ void FamilyHeader::load(ui::View& container)
         root->setAutoresizingMask(ui::kFlexibleWidth | ui::kFlexibleHeight);
         container.addSubview(root);
     }
-    if (FillMissing(viewWithNameFamily, viewWithMoney, viewWithMoney2, familyName, moneyLabel, moneyLabel2,
+    if (EnsureOutlets(viewWithNameFamily, viewWithMoney, viewWithMoney2, familyName, moneyLabel, moneyLabel2,
                     counterAdsLabel, venki, adsCountImageView, notificationButton, controlButton, trophyButton,
                     addMoneyButton, exitButton, backButton))
         DebugLog("[Error]: FamilyHeaderView: the interface file did not give every header view\n");
@@ -148,7 +149,7 @@ void FamilyHeader::wire(ui::ViewController& screen, std::shared_ptr<RequestGate>
         };
     };
     pressed(*controlButton, ask(5));
-    pressed(*notificationButton, ask(6));
+    pressed(*notificationButton, actions.notification ? std::move(actions.notification) : ask(6));
     pressed(*trophyButton, ask(7));
     if (actions.addMoney)
         pressed(*addMoneyButton, std::move(actions.addMoney));

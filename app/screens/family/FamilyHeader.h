@@ -62,6 +62,8 @@ public:
     struct Actions {
         std::function<void()> addMoney;
         std::function<void()> back;
+        // In place of asking for the adverts (the adverts screen itself has nothing to ask).
+        std::function<void()> notification;
     };
     void wire(ui::ViewController& screen, std::shared_ptr<RequestGate> requests, Actions actions);
 

@@ -1,5 +1,6 @@
 #include "app/screens/family/FamilyLook.h"
 
+#include "platform/ui/Cp1251.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 
@@ -7,6 +8,14 @@ namespace family {
 
 namespace {
 constexpr const char* kPictureName = "buttonPicture";
+}
+
+bool FamilyTextAccepted(const std::string& replacement)
+{
+    if (replacement.empty())
+        return true;
+    return replacement.find('$') == std::string::npos && replacement.find("€") == std::string::npos &&
+           ui::cp1251::canEncode(replacement);
 }
 
 std::shared_ptr<ui::Image> Picture(const std::string& imageName)

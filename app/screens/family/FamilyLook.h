@@ -1,6 +1,5 @@
 #pragma once
-// Looks and view plumbing the family and faction screens share: outlets by name, stand-ins
-// for views a broken interface file left out, button pictures, panel lines and glows and
+// Looks the family and faction screens share: button pictures, panel lines and glows and
 // the gradient layers they are made of. UI thread only.
 
 #include <cstddef>
@@ -25,47 +24,6 @@ inline const ui::Color kScrollRed = ui::Color::rgb(226, 49, 12);      // #E2310C
 inline const ui::Color kChosen = ui::Color::rgb(77, 88, 119);
 inline const ui::Color kAccentOrange = ui::Color::rgb(255, 166, 29);
 
-// Connects the outlet `name` when the table holds it (null when the view is of another
-// kind). False when the name is not in the table.
-template <class V, std::size_t N>
-bool ConnectOutlet(const std::string& name, const std::shared_ptr<ui::View>& one,
-                   const std::pair<const char*, std::shared_ptr<V>*> (&table)[N])
-{
-    for (const auto& [n, out] : table)
-        if (name == n) {
-            *out = std::dynamic_pointer_cast<V>(one);
-            return true;
-        }
-    return false;
-}
-
-// The views of one kind among those an outlet collection got, in their order.
-template <class V>
-std::vector<std::shared_ptr<V>> OfKind(const std::vector<std::shared_ptr<ui::View>>& views)
-{
-    std::vector<std::shared_ptr<V>> out;
-    for (const auto& v : views)
-        if (auto kind = std::dynamic_pointer_cast<V>(v))
-            out.push_back(kind);
-    return out;
-}
-
-// Outlets left empty become detached stand-ins; true when any was.
-template <class... Outlets>
-bool FillMissing(Outlets&... outlets)
-{
-    bool missing = false;
-    auto fill = [&missing](auto& outlet) {
-        using T = typename std::decay_t<decltype(outlet)>::element_type;
-        if (!outlet) {
-            outlet = ui::make<T>();
-            missing = true;
-        }
-    };
-    (fill(outlets), ...);
-    return missing;
-}
-
 // The named asset, or none when the app has no such picture (a missing asset shows nothing).
 std::shared_ptr<ui::Image> Picture(const std::string& imageName);
 
@@ -88,6 +46,10 @@ void PanelLineAndGlow(ui::View& panel, const ui::Label& label, ui::Color colour,
 // A thin line along the top of a panel: clear, white, clear, half as wide as `width` and
 // starting at a quarter of it.
 void TopLightLine(ui::View& panel, double width);
+
+// Typed text a family name field takes: neither "$" nor "€", and every character with a
+// Windows-1251 form. Deleting (empty text) is always taken.
+bool FamilyTextAccepted(const std::string& replacement);
 
 // A number with its digits grouped by three, "." between the groups (1.500.000).
 std::string GroupedDigits(int64_t value);

@@ -7,25 +7,24 @@ namespace family {
 
 namespace {
 
-// Reads a record with `fill`; a record that does not decode is one log line and none.
-template <class Record, class Fill>
-std::optional<Record> FamilyDecode(const std::string& json, const char* name, Fill fill)
-{
-    try {
-        auto o = codable::Object::parse(json);
-        Record r;
-        fill(o, r);
-        return r;
-    } catch (const codable::DecodingError& e) {
-        DebugLog("[Family] %s does not decode: %s\n", name, e.what());
-        return std::nullopt;
-    }
-}
-
 void NotNegative(int64_t v, const char* key)
 {
     if (v < 0)
         throw codable::DecodingError(std::string("\"") + key + "\" is " + std::to_string(v) + ", below 0");
+}
+
+// A count or amount: refused below zero.
+void GetCount(const codable::Object& o, const char* key, int64_t& v)
+{
+    o.get(key, v);
+    NotNegative(v, key);
+}
+
+// Server text, kept to a screen's room.
+void GetName(const codable::Object& o, const char* key, std::string& v, const char* what)
+{
+    o.get(key, v);
+    v = CutServerText(v, kMaxNameBytes, what);
 }
 
 // A list of counts with at least `need` entries, none of them below zero.
@@ -48,19 +47,14 @@ std::optional<MainFamilyModel> MainFamilyModel::decode(const std::string& json)
     return FamilyDecode<MainFamilyModel>(json, "MainFamilyModel", [](const codable::Object& o, MainFamilyModel& r) {
         o.get("b", r.b);
         o.get("is", r.is);
-        o.get("j", r.j);
+        GetCount(o, "j", r.j);
         o.get("k", r.k);
-        o.get("m", r.m);
-        o.get("n", r.n);
+        GetCount(o, "m", r.m);
+        GetName(o, "n", r.n, "[Family] the family's name");
         o.get("o", r.o);
         o.get("pi", r.pi);
-        o.get("pn", r.pn);
-        o.get("y", r.y);
-        NotNegative(r.j, "j");
-        NotNegative(r.m, "m");
-        NotNegative(r.y, "y");
-        r.n = CutServerText(r.n, kMaxNameBytes, "[Family] the family's name");
-        r.pn = CutServerText(r.pn, kMaxNameBytes, "[Family] the player's nickname");
+        GetName(o, "pn", r.pn, "[Family] the player's nickname");
+        GetCount(o, "y", r.y);
     });
 }
 
@@ -99,8 +93,7 @@ std::optional<S> S::decode(const std::string& json)
 std::optional<CaseFamilyModel> CaseFamilyModel::decode(const std::string& json)
 {
     return FamilyDecode<CaseFamilyModel>(json, "CaseFamilyModel", [](const codable::Object& o, CaseFamilyModel& r) {
-        o.get("am", r.am);
-        NotNegative(r.am, "am");
+        GetCount(o, "am", r.am);
         r.ug = Counts(o, "ug", 6);
         r.my = Counts(o, "my", 2);
         r.ms = Counts(o, "ms", 2);
@@ -150,16 +143,12 @@ std::optional<AddInfoAboutMember> AddInfoAboutMember::decode(const std::string& 
                                                 o.get("s", r.s);
                                                 o.get("r", r.r);
                                                 o.get("sk", r.sk);
-                                                o.get("rb", r.rb);
-                                                o.get("rn", r.rn);
-                                                o.get("rv", r.rv);
+                                                GetCount(o, "rb", r.rb);
+                                                GetName(o, "rn", r.rn, "[Family] a member's post");
+                                                GetCount(o, "rv", r.rv);
                                                 o.get("rp", r.rp);
-                                                o.get("m", r.m);
+                                                GetCount(o, "m", r.m);
                                                 o.get("rk", r.rk);
-                                                NotNegative(r.rb, "rb");
-                                                NotNegative(r.rv, "rv");
-                                                NotNegative(r.m, "m");
-                                                r.rn = CutServerText(r.rn, kMaxNameBytes, "[Family] a member's post");
                                             });
 }
 
@@ -175,12 +164,17 @@ std::string ModelForActionWithMembers::encode() const
 
 std::string SafeFamilyModel::encode() const { return codable::Writer().set("t", t).set("id", id).set("r", r).str(); }
 
+void LogUndecoded(const char* name, const char* error) { DebugLog("[Family] %s does not decode: %s\n", name, error); }
+
 std::string FamilyAnswerKey(const std::string& json)
 {
     auto o = codable::Object::tryParse(json);
     if (!o)
         return "?";
     std::string key;
+    // The car park's answers carry neither id nor s: any of them settles its requests.
+    if (Peek<int64_t>(*o, "t") == 2)
+        return "2/";
     for (const char* k : {"t", "id", "s"}) {
         auto v = Peek<int64_t>(*o, k);
         if (!v)

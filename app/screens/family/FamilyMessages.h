@@ -34,6 +34,24 @@ std::optional<V> Peek(const codable::Object& o, const std::string& key)
     }
 }
 
+void LogUndecoded(const char* name, const char* error);
+
+// Reads a record with `fill(object, record)`; a record that does not decode is one log line
+// and none.
+template <class Record, class Fill>
+std::optional<Record> FamilyDecode(const std::string& json, const char* name, Fill fill)
+{
+    try {
+        auto o = codable::Object::parse(json);
+        Record r;
+        fill(o, r);
+        return r;
+    } catch (const codable::DecodingError& e) {
+        LogUndecoded(name, e.what());
+        return std::nullopt;
+    }
+}
+
 // The family record that opens the family screens; every screen's header shows it.
 struct MainFamilyModel {
     int64_t b = 0, is = 0, j = 0, k = 0, m = 0;
@@ -121,7 +139,8 @@ struct SafeFamilyModel {
 };
 
 // Which answer settles a request, and which requests an answer settles: "t/", then "id/"
-// and "s/" when the message has them ("5/2/1/" for a member's details). A request is
+// and "s/" when the message has them ("5/2/1/" for a member's details); the car park's
+// messages (t 2) all have "2/". A request is
 // settled by an answer whose key begins with the request's.
 std::string FamilyAnswerKey(const std::string& json);
 

@@ -1,6 +1,7 @@
 #include "app/screens/family/FamilyScreen.h"
 
 #include "app/screens/family/TokenStoreFamilyViewController.h"
+#include "app/shell/GamePost.h"
 #include "app/shell/ui/ChildScreens.h"
 #include "platform/ui/NotificationCenter.h"
 #include "src/core/DebugLog.h"
@@ -58,6 +59,8 @@ void FamilyScreen::loadHeader()
     FamilyHeader::Actions actions;
     actions.addMoney = [this] { addMoney(); };
     actions.back = [] { ui::NotificationCenter::defaultCenter().post(kMoveToMainMenuNotification); };
+    if (!notificationAsksForAdverts())
+        actions.notification = [] {};
     header.wire(*this, requests_, std::move(actions));
 }
 
@@ -98,6 +101,15 @@ void FamilyScreen::closeScreen() { CloseChildScreen(*this); }
 bool FamilyScreen::sendRequest(const std::string& json)
 {
     return requests_->send(GUIManager::GUIID::DIALOG_FAMILY_SYSTEM, json);
+}
+
+void FamilyScreen::closeFamilyScreens(const std::string& json)
+{
+    if (GUIManager::shared().isClosing(guiId))
+        return;
+    // The server asks for its own message back before the family screens close.
+    PostJsonToGame(guiId, json);
+    GUIManager::shared().closeInterface(guiId);
 }
 
 void FamilyScreen::addMoney() { ShowChildScreen(*this, std::make_shared<TokenStoreFamilyViewController>(), false); }

@@ -49,10 +49,15 @@ public:
 protected:
     // Fills `headerView` with the header and wires its buttons.
     void loadHeader();
+    // Whether the notification button asks the server for the adverts.
+    virtual bool notificationAsksForAdverts() const { return true; }
     // The header's pictures on this screen.
     virtual FamilyHeader::Pictures headerPictures() const { return {}; }
     // Opens the token purchase over this screen.
     virtual void addMoney();
+    // The server's word to close the family screens: its message goes back to it first,
+    // once, however often the word comes.
+    void closeFamilyScreens(const std::string& json);
     // Observes a notification while this screen lives.
     void observe(const char* name, std::function<void(FamilyScreen&, const ui::Notification&)> handler);
 

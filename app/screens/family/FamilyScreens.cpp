@@ -2,6 +2,8 @@
 
 #include "app/screens/faction/FactionCells.h"
 #include "app/screens/faction/MainScreenViewController.h"
+#include "app/screens/family/AdsFamilyViewController.h"
+#include "app/screens/family/AutoParkFamilyViewController.h"
 #include "app/screens/family/FamilyCatalogueCells.h"
 #include "app/screens/family/FamilyCells.h"
 #include "app/screens/family/FamilySubScreens.h"
@@ -28,6 +30,12 @@ void RegisterFamilyScreens()
                                [](const std::string& json, const GUIManager::ScreenChoice&) {
                                    return std::make_shared<MainScreenFamilyViewController>(json);
                                });
+    family::RegisterFamilySubScreen("AutoParkFamilyViewController", [](const family::FamilyScreenContext& c) {
+        return std::make_shared<AutoParkFamilyViewController>(c.model, c.requests);
+    });
+    family::RegisterFamilySubScreen("AdsFamilyViewController", [](const family::FamilyScreenContext& c) {
+        return std::make_shared<AdsFamilyViewController>(c.model, c.requests);
+    });
 }
 
 void RegisterFactionScreens()

@@ -15,11 +15,8 @@
 
 namespace family {
 
-// Filled by the family screens II module (car park, adverts) and
-// the family upgrade and settings module (upgrade, settings).
-inline constexpr const char* kFamilyScreensToCome[] = {
-    "AutoParkFamilyViewController", "UpgradeFamilyViewController", "AdsFamilyViewController",
-    "SettingsFamilyViewController"};
+// Filled by the family upgrade and settings module.
+inline constexpr const char* kFamilyScreensToCome[] = {"UpgradeFamilyViewController", "SettingsFamilyViewController"};
 
 // What a sub-screen is made with: the family record, the requests of this opening of the
 // family screens and, for the settings screen, the message that opens it.

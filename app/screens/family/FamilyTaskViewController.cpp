@@ -6,6 +6,7 @@
 #include "app/screens/family/FamilyCatalogue.h"
 #include "app/screens/family/FamilyCatalogueCells.h"
 #include "app/screens/family/FamilyLook.h"
+#include "app/shell/ui/OutletTables.h"
 #include "src/core/DebugLog.h"
 
 using ui::Color;
@@ -34,8 +35,8 @@ bool FamilyTaskViewController::setOutlet(const std::string& name, const std::vec
                                                                        {"mainView", &mainView}};
     const std::pair<const char*, std::shared_ptr<ui::Button>*> buttons[] = {{"startButton", &startButton}};
     const std::pair<const char*, std::shared_ptr<ui::CollectionView>*> lists[] = {{"collectionView", &collectionView}};
-    return family::ConnectOutlet(name, one, labels) || family::ConnectOutlet(name, one, plain) ||
-           family::ConnectOutlet(name, one, buttons) || family::ConnectOutlet(name, one, lists) ||
+    return family::ConnectNamedOutlet(name, one, labels) || family::ConnectNamedOutlet(name, one, plain) ||
+           family::ConnectNamedOutlet(name, one, buttons) || family::ConnectNamedOutlet(name, one, lists) ||
            FamilyScreen::setOutlet(name, views);
 }
 
@@ -49,7 +50,7 @@ bool FamilyTaskViewController::performAction(const std::string& selector, ui::Co
 
 void FamilyTaskViewController::viewDidLoad()
 {
-    if (family::FillMissing(titleLabel, descriptionLabel, rubleLabel, tokenLabel, scoreLabel, startButton,
+    if (family::EnsureOutlets(titleLabel, descriptionLabel, rubleLabel, tokenLabel, scoreLabel, startButton,
                             bgForStartButton, mainView, collectionView))
         DebugLog("[Error]: FamilyTaskViewController: the interface file did not give every view\n");
     FamilyScreen::viewDidLoad();

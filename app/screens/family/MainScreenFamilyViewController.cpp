@@ -9,10 +9,10 @@
 #include "app/screens/family/FamilySubScreens.h"
 #include "app/screens/family/MenuFamilyViewController.h"
 #include "app/screens/family/TokenStoreFamilyViewController.h"
-#include "app/shell/GamePost.h"
 #include "app/shell/GUIHelper.h"
 #include "app/shell/ui/ChildScreens.h"
 #include "app/shell/ui/OneFieldMessages.h"
+#include "app/shell/ui/OutletTables.h"
 #include "app/shell/ui/PressAnimation.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/NotificationCenter.h"
@@ -41,13 +41,13 @@ bool MainScreenFamilyViewController::setOutlet(const std::string& name,
                                                                             {"upgradeImage", &upgradeImage},
                                                                             {"carImage", &carImage},
                                                                             {"infoImage", &infoImage}};
-    return family::ConnectOutlet(name, views.front(), tiles) || FamilyScreen::setOutlet(name, views);
+    return ConnectNamedOutlet(name, views.front(), tiles) || FamilyScreen::setOutlet(name, views);
 }
 
 void MainScreenFamilyViewController::viewDidLoad()
 {
     loadHeader();
-    if (family::FillMissing(storeImage, podiumImage, upgradeImage, carImage, infoImage))
+    if (EnsureOutlets(storeImage, podiumImage, upgradeImage, carImage, infoImage))
         DebugLog("[Error]: MainScreenFamilyViewController: the interface file did not give every tile\n");
     observe(family::kMoveToMainMenuNotification, [](FamilyScreen& s, const ui::Notification&) { s.closeScreen(); });
     if (!mainModel) {
@@ -222,13 +222,8 @@ void MainScreenFamilyViewController::receiveJSON(const std::string& json)
             }
         break;
     case 10:
-        if (auto exit = family::ExitFamilyModel::decode(json); exit && exit->s == 1) {
-            if (GUIManager::shared().isClosing(guiId))
-                break;
-            // The server asks for its own message back before the family screens close.
-            PostJsonToGame(guiId, json);
-            GUIManager::shared().closeInterface(guiId);
-        }
+        if (auto exit = family::ExitFamilyModel::decode(json); exit && exit->s == 1)
+            closeFamilyScreens(json);
         break;
     default:
         break;

@@ -8,11 +8,11 @@
 #include "app/screens/family/SafeFamilyViewController.h"
 #include "app/screens/family/StaffFamilyViewController.h"
 #include "app/shell/GameRender.h"
-#include "app/shell/GamePost.h"
 #include "app/shell/GUIHelper.h"
 #include "app/shell/ui/ChildScreens.h"
 #include "app/shell/ui/CustomScrollIndicator.h"
 #include "app/shell/ui/OneFieldMessages.h"
+#include "app/shell/ui/OutletTables.h"
 #include "platform/ui/Image.h"
 #include "src/core/DebugLog.h"
 
@@ -43,15 +43,15 @@ bool MenuFamilyViewController::setOutlet(const std::string& name, const std::vec
         {"mainView", &mainView}, {"adsView", &adsView}, {"underSkinView", &underSkinView}};
     const std::pair<const char*, std::shared_ptr<ui::ImageView>*> images[] = {{"skinImage", &skinImage}};
     const std::pair<const char*, std::shared_ptr<ui::CollectionView>*> lists[] = {{"collectionView", &collectionView}};
-    return family::ConnectOutlet(name, one, labels) || family::ConnectOutlet(name, one, plain) ||
-           family::ConnectOutlet(name, one, images) || family::ConnectOutlet(name, one, lists) ||
+    return ConnectNamedOutlet(name, one, labels) || ConnectNamedOutlet(name, one, plain) ||
+           ConnectNamedOutlet(name, one, images) || ConnectNamedOutlet(name, one, lists) ||
            FamilyScreen::setOutlet(name, views);
 }
 
 void MenuFamilyViewController::viewDidLoad()
 {
     FamilyScreen::viewDidLoad();
-    if (family::FillMissing(skinImage, collectionView, caseLabel, nickAndIdLabel, mainView, adsView, underSkinView))
+    if (EnsureOutlets(skinImage, collectionView, caseLabel, nickAndIdLabel, mainView, adsView, underSkinView))
         DebugLog("[Error]: MenuFamilyViewController: the interface file did not give every view\n");
     collectionView->setBounces(false);
     family::CustomMenuCollectionViewCell::registerIn(*collectionView);
@@ -173,13 +173,8 @@ void MenuFamilyViewController::receiveJSON(const std::string& json)
         safeVC->receiveJSON(json);
         break;
     case 4:
-        if (auto logs = family::LogsFamilyModel::decode(json); logs && logs->s == 1) {
-            if (GUIManager::shared().isClosing(guiId))
-                break;
-            // The server asks for its own message back before the family screens close.
-            PostJsonToGame(guiId, json);
-            GUIManager::shared().closeInterface(guiId);
-        }
+        if (auto logs = family::LogsFamilyModel::decode(json); logs && logs->s == 1)
+            closeFamilyScreens(json);
         break;
     default:
         break;

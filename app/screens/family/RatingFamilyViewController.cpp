@@ -6,6 +6,7 @@
 #include "app/screens/family/AwardsFamilyViewController.h"
 #include "app/screens/family/FamilyCatalogueCells.h"
 #include "app/screens/family/FamilyLook.h"
+#include "app/shell/ui/OutletTables.h"
 #include "app/shell/GUIHelper.h"
 #include "app/shell/ui/ChildScreens.h"
 #include "app/shell/ui/PressAnimation.h"
@@ -73,9 +74,9 @@ bool RatingFamilyViewController::setOutlet(const std::string& name, const std::v
                                                                              {"imageRating", &imageRating}};
     const std::pair<const char*, std::shared_ptr<ui::Button>*> buttons[] = {{"awardsFamily", &awardsFamily}};
     const std::pair<const char*, std::shared_ptr<ui::CollectionView>*> lists[] = {{"collectionView", &collectionView}};
-    return family::ConnectOutlet(name, one, labels) || family::ConnectOutlet(name, one, panels) ||
-           family::ConnectOutlet(name, one, images) || family::ConnectOutlet(name, one, buttons) ||
-           family::ConnectOutlet(name, one, lists) || FamilyScreen::setOutlet(name, views);
+    return family::ConnectNamedOutlet(name, one, labels) || family::ConnectNamedOutlet(name, one, panels) ||
+           family::ConnectNamedOutlet(name, one, images) || family::ConnectNamedOutlet(name, one, buttons) ||
+           family::ConnectNamedOutlet(name, one, lists) || FamilyScreen::setOutlet(name, views);
 }
 
 bool RatingFamilyViewController::performAction(const std::string& selector, ui::Control&)
@@ -88,7 +89,7 @@ bool RatingFamilyViewController::performAction(const std::string& selector, ui::
 
 void RatingFamilyViewController::viewDidLoad()
 {
-    if (family::FillMissing(collectionView, ratingView, yourRankView, yourName, yourRankLabel, yourRepLabel,
+    if (family::EnsureOutlets(collectionView, ratingView, yourRankView, yourName, yourRankLabel, yourRepLabel,
                             yourCaptureLabel, ratingLabel, yourImage, imageRating, awardsFamily))
         DebugLog("[Error]: RatingFamilyViewController: the interface file did not give every view\n");
     collectionView->setBounces(false);

@@ -7,6 +7,7 @@
 #include "app/screens/family/FamilyCells.h"
 #include "app/screens/family/FamilyLook.h"
 #include "app/shell/GamePost.h"
+#include "app/shell/ui/OutletTables.h"
 #include "src/core/DebugLog.h"
 
 using ui::Color;
@@ -41,8 +42,8 @@ bool SafeFamilyViewController::setOutlet(const std::string& name, const std::vec
     const std::pair<const char*, std::shared_ptr<ui::CollectionView>*> lists[] = {
         {"mainCollectionView", &mainCollectionView}};
     const std::pair<const char*, std::shared_ptr<ui::Button>*> buttons[] = {{"upButton", &upButton}};
-    return family::ConnectOutlet(name, one, labels) || family::ConnectOutlet(name, one, plain) ||
-           family::ConnectOutlet(name, one, lists) || family::ConnectOutlet(name, one, buttons) ||
+    return ConnectNamedOutlet(name, one, labels) || ConnectNamedOutlet(name, one, plain) ||
+           ConnectNamedOutlet(name, one, lists) || ConnectNamedOutlet(name, one, buttons) ||
            FamilyScreen::setOutlet(name, views);
 }
 
@@ -56,7 +57,7 @@ bool SafeFamilyViewController::performAction(const std::string& selector, ui::Co
 
 void SafeFamilyViewController::viewDidLoad()
 {
-    if (family::FillMissing(topicLabel, nameOfPage, textCaseLabel, goToLabel, mainCollectionView, upgradeView,
+    if (EnsureOutlets(topicLabel, nameOfPage, textCaseLabel, goToLabel, mainCollectionView, upgradeView,
                             goToView, adsView, upButton))
         DebugLog("[Error]: SafeFamilyViewController: the interface file did not give every view\n");
     topicLabel->setText(namesCell[0]);

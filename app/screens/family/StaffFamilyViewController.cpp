@@ -8,7 +8,7 @@
 #include "app/screens/family/FamilyLook.h"
 #include "app/shell/GameRender.h"
 #include "app/shell/ui/OneFieldMessages.h"
-#include "platform/ui/Cp1251.h"
+#include "app/shell/ui/OutletTables.h"
 #include "platform/ui/Image.h"
 #include "src/core/DebugLog.h"
 
@@ -54,18 +54,18 @@ bool StaffFamilyViewController::setOutlet(const std::string& name, const std::ve
     const std::pair<const char*, std::shared_ptr<ui::TextField>*> fields[] = {
         {"textFieldForSearching", &textFieldForSearching}};
     const std::pair<const char*, std::shared_ptr<ui::ScrollView>*> scrolls[] = {{"scrollView", &scrollView}};
-    if (family::ConnectOutlet(name, one, labels) || family::ConnectOutlet(name, one, plain) ||
-        family::ConnectOutlet(name, one, buttons) || family::ConnectOutlet(name, one, lists) ||
-        family::ConnectOutlet(name, one, fields) || family::ConnectOutlet(name, one, scrolls))
+    if (ConnectNamedOutlet(name, one, labels) || ConnectNamedOutlet(name, one, plain) ||
+        ConnectNamedOutlet(name, one, buttons) || ConnectNamedOutlet(name, one, lists) ||
+        ConnectNamedOutlet(name, one, fields) || ConnectNamedOutlet(name, one, scrolls))
         return true;
     if (name == "skinImageView")
         skinImageView = std::dynamic_pointer_cast<ui::ImageView>(one);
     else if (name == "filterKind")
-        filterKind = family::OfKind<ui::Button>(views);
+        filterKind = ViewsOfKind<ui::Button>(views);
     else if (name == "reduceButtons")
-        reduceButtons = family::OfKind<ui::Button>(views);
+        reduceButtons = ViewsOfKind<ui::Button>(views);
     else if (name == "increaseButtons")
-        increaseButtons = family::OfKind<ui::Button>(views);
+        increaseButtons = ViewsOfKind<ui::Button>(views);
     else if (name == "actionWithPersonButtons")
         actionWithPersonButtons = views;
     else
@@ -100,7 +100,7 @@ bool StaffFamilyViewController::performAction(const std::string& selector, ui::C
 void StaffFamilyViewController::viewDidLoad()
 {
     FamilyScreen::viewDidLoad();
-    if (family::FillMissing(titleLabel, nickname, level, rankName, rank, reprimand, phone, changeRankLabel,
+    if (EnsureOutlets(titleLabel, nickname, level, rankName, rank, reprimand, phone, changeRankLabel,
                             changeReprimandLabel, changeMuteLabel, mainView, redView, bgForSearchButton,
                             bgForFilterButton, filterMenu, infoBlock, imageOfPers, collectionView, searchButton,
                             filterButton, kickButton, textFieldForSearching, scrollView))
@@ -294,10 +294,7 @@ void StaffFamilyViewController::textFieldChanged()
 
 bool StaffFamilyViewController::shouldChangeCharacters(ui::TextField&, size_t, size_t, const std::string& replacement)
 {
-    if (replacement.empty())
-        return true;
-    return replacement.find('$') == std::string::npos && replacement.find("€") == std::string::npos &&
-           ui::cp1251::fromUtf8(replacement).has_value();
+    return family::FamilyTextAccepted(replacement);
 }
 
 bool StaffFamilyViewController::textFieldShouldReturn(ui::TextField& field)

@@ -5,6 +5,7 @@
 
 #include "app/screens/family/FamilyCatalogueCells.h"
 #include "app/screens/family/FamilyLook.h"
+#include "app/shell/ui/OutletTables.h"
 #include "app/screens/family/TokenStoreFamilyViewController.h"
 #include "app/shell/ui/ChildScreens.h"
 #include "src/core/DebugLog.h"
@@ -29,7 +30,7 @@ bool StoreViewController::setOutlet(const std::string& name, const std::vector<s
 
 void StoreViewController::viewDidLoad()
 {
-    if (family::FillMissing(collectionView))
+    if (family::EnsureOutlets(collectionView))
         DebugLog("[Error]: StoreViewController: the interface file gave no grid\n");
     FamilyScreen::viewDidLoad();
     collectionView->setBounces(false);

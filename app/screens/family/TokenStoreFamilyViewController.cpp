@@ -6,6 +6,7 @@
 #include "app/screens/family/FamilyLook.h"
 #include "app/screens/family/FamilyMessages.h"
 #include "app/shell/GamePost.h"
+#include "app/shell/ui/OutletTables.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/Text.h"
 #include "src/core/DebugLog.h"
@@ -48,11 +49,11 @@ bool TokenStoreFamilyViewController::setOutlet(const std::string& name,
     const std::pair<const char*, std::shared_ptr<ui::Label>*> labels[] = {{"priceLabel", &priceLabel},
                                                                          {"countOfKCLabel", &countOfKCLabel}};
     const std::pair<const char*, std::shared_ptr<ui::TextField>*> fields[] = {{"textField", &textField}};
-    if (family::ConnectOutlet(name, one, plain) || family::ConnectOutlet(name, one, labels) ||
-        family::ConnectOutlet(name, one, fields))
+    if (ConnectNamedOutlet(name, one, plain) || ConnectNamedOutlet(name, one, labels) ||
+        ConnectNamedOutlet(name, one, fields))
         return true;
     if (name == "buttons")
-        buttons = family::OfKind<ui::Button>(views);
+        buttons = ViewsOfKind<ui::Button>(views);
     else if (name == "bordersForButtons")
         bordersForButtons = views;
     else
@@ -73,7 +74,7 @@ bool TokenStoreFamilyViewController::performAction(const std::string& selector, 
 
 void TokenStoreFamilyViewController::viewDidLoad()
 {
-    if (family::FillMissing(mainView, redLine, textField, priceLabel, countOfKCLabel))
+    if (EnsureOutlets(mainView, redLine, textField, priceLabel, countOfKCLabel))
         DebugLog("[Error]: TokenStoreFamilyViewController: the interface file did not give every view\n");
     while (bordersForButtons.size() < 2)
         bordersForButtons.push_back(ui::make<ui::View>());

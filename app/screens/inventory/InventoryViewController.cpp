@@ -12,6 +12,7 @@
 #include "app/screens/trade/TradeViewController.h"
 #include "app/shell/GamePost.h"
 #include "app/shell/ui/CustomScrollIndicator.h"
+#include "app/shell/ui/OutletTables.h"
 #include "app/shell/ui/UIViewExtensions.h"
 #include "platform/ui/Codable.h"
 #include "platform/ui/Gesture.h"
@@ -129,9 +130,9 @@ bool InventoryViewController::setOutlet(const std::string& name, const std::vect
     else if (name == "separators")
         all(separators);
     else if (name == "menuButtons")
-        menuButtons = inventory::ViewsOfKind<ui::ImageView>(views);
+        menuButtons = ViewsOfKind<ui::ImageView>(views);
     else if (name == "activeInventory")
-        activeInventory = inventory::ViewsOfKind<ViewForActiveInventory>(views);
+        activeInventory = ViewsOfKind<ViewForActiveInventory>(views);
     else
         return false;
     return true;
@@ -141,7 +142,7 @@ bool InventoryViewController::setOutlet(const std::string& name, const std::vect
 // file gives an empty screen rather than a crash.
 void InventoryViewController::connectViews()
 {
-    bool missing = inventory::EnsureOutlets(leftPanel_, rightPanel_, collectionView_, nick, level, weight,
+    bool missing = EnsureOutlets(leftPanel_, rightPanel_, collectionView_, nick, level, weight,
                                             selectedItemTitle, selectedItemDescription, selectedItemCount,
                                             selectedItemImage, VIPImage, skinImage, viewForIndicators, viewForWeight,
                                             exitButton, viewForHeavinessIndicator, viewForHungerIndicator);

@@ -1,5 +1,5 @@
-// Pieces the inventory, trade and storage screens share: interface-file stand-ins, the item
-// grid's flow, taps that do nothing once the screen is gone.
+// Pieces the inventory, trade and storage screens share: the item grid's flow, taps that do
+// nothing once the screen is gone.
 #pragma once
 
 #include <cstdint>
@@ -22,48 +22,6 @@ class Label;
 }  // namespace ui
 
 namespace inventory {
-
-// Connects the interface file's outlet `name` when the table holds it: the first view, as
-// the outlet's kind (null when it is another kind). False when the name is not in the table.
-template <class V, std::size_t N>
-bool ConnectNamedOutlet(const std::string& name, const std::shared_ptr<ui::View>& one,
-                        const std::pair<const char*, std::shared_ptr<V>*> (&table)[N])
-{
-    for (const auto& [n, out] : table)
-        if (name == n) {
-            *out = std::dynamic_pointer_cast<V>(one);
-            return true;
-        }
-    return false;
-}
-
-// The views of one kind among those an outlet collection got, in their order.
-template <class V>
-std::vector<std::shared_ptr<V>> ViewsOfKind(const std::vector<std::shared_ptr<ui::View>>& views)
-{
-    std::vector<std::shared_ptr<V>> out;
-    for (const auto& v : views)
-        if (auto kind = std::dynamic_pointer_cast<V>(v))
-            out.push_back(kind);
-    return out;
-}
-
-// Outlets a broken interface file left out become detached stand-ins, in the order given;
-// true when any did.
-template <class... Outlets>
-bool EnsureOutlets(Outlets&... outlets)
-{
-    bool missing = false;
-    auto ensure = [&missing](auto& outlet) {
-        using T = typename std::decay_t<decltype(outlet)>::element_type;
-        if (!outlet) {
-            outlet = ui::make<T>();
-            missing = true;
-        }
-    };
-    (ensure(outlets), ...);
-    return missing;
-}
 
 // Fills the active-slot row up to its full width, each stand-in tagged with its key, and
 // gives every slot a picture, fitted and hidden until an item shows; true when any was missing.

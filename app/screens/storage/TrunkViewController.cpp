@@ -13,6 +13,7 @@
 #include "app/screens/storage/PopUpViewControllerForTrunk.h"
 #include "app/shell/GamePost.h"
 #include "app/shell/ui/CustomScrollIndicator.h"
+#include "app/shell/ui/OutletTables.h"
 #include "platform/ui/Gesture.h"
 #include "src/core/DebugLog.h"
 #include "platform/ui/Label.h"
@@ -107,15 +108,15 @@ bool TrunkViewController::setOutlet(const std::string& name, const std::vector<s
                                                                        {"viewInsideInventory", &viewInsideInventory}};
     const std::pair<const char*, std::shared_ptr<ui::CollectionView>*> grids[] = {
         {"collectionView1", &collectionView1}, {"collectionView2", &collectionView2}};
-    if (inventory::ConnectNamedOutlet(name, one, labels) || inventory::ConnectNamedOutlet(name, one, buttons) ||
-        inventory::ConnectNamedOutlet(name, one, plain) || inventory::ConnectNamedOutlet(name, one, grids))
+    if (ConnectNamedOutlet(name, one, labels) || ConnectNamedOutlet(name, one, buttons) ||
+        ConnectNamedOutlet(name, one, plain) || ConnectNamedOutlet(name, one, grids))
         return true;
     if (name == "cellsFromScrollView")
         cellsFromScrollView = views;
     else if (name == "horLines")
         horLines = views;
     else if (name == "imageCells")
-        imageCells = inventory::ViewsOfKind<ui::ImageView>(views);
+        imageCells = ViewsOfKind<ui::ImageView>(views);
     else
         return false;
     return true;
@@ -125,7 +126,7 @@ bool TrunkViewController::setOutlet(const std::string& name, const std::vector<s
 // an empty screen that still answers, never a crash.
 void TrunkViewController::connectViews()
 {
-    bool missing = inventory::EnsureOutlets(titleLabel, weughtLabel, weightPlayer, weightTrunk, menuImageView,
+    bool missing = EnsureOutlets(titleLabel, weughtLabel, weightPlayer, weightTrunk, menuImageView,
                                             statisticImageView, donateImageView, redialMenuImageView,
                                             dailytasksImageView, exitimageView, leftBarView, viewWithNick, viewReload,
                                             viewInsideInventory, collectionView1, collectionView2);

@@ -7,6 +7,7 @@
 #include "app/shell/GamePost.h"
 #include "app/screens/inventory/InventoryCells.h"
 #include "app/screens/inventory/ScreenKit.h"
+#include "app/shell/ui/OutletTables.h"
 #include "platform/ui/Cp1251.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/Label.h"
@@ -122,7 +123,7 @@ bool ChatViewController::setOutlet(const std::string& name, const std::vector<st
 void ChatViewController::viewDidLoad()
 {
     // A broken interface file leaves stand-ins: the panel still keeps and sends lines.
-    if (inventory::EnsureOutlets(mainView, tableView, textView, sendingButton, closeChatButton))
+    if (EnsureOutlets(mainView, tableView, textView, sendingButton, closeChatButton))
         DebugLog("[Error]: ChatViewController: the interface file did not connect every view\n");
     textView->setText(kPlaceholder);
     textView->setFont(ui::Font::named("Montserrat-Medium", 13));

@@ -8,6 +8,7 @@
 #include "app/screens/inventory/ScreenKit.h"
 #include "app/shell/GamePost.h"
 #include "app/shell/GameRender.h"
+#include "app/shell/ui/OutletTables.h"
 #include "platform/ui/RunLoop.h"
 #include "src/core/DebugLog.h"
 
@@ -52,7 +53,7 @@ bool PopUpViewControllerForTrade::setOutlet(const std::string& name,
 void PopUpViewControllerForTrade::viewDidLoad()
 {
     // A broken interface file leaves stand-ins: the pop-up still sends and closes.
-    if (inventory::EnsureOutlets(mainView, countForTrade, countOfItem, nameOfItem, slider, imageOfItem, applyButton,
+    if (EnsureOutlets(mainView, countForTrade, countOfItem, nameOfItem, slider, imageOfItem, applyButton,
                                 closeButtton))
         DebugLog("[Error]: PopUpViewControllerForTrade: the interface file did not connect every view\n");
     imageOfItem->setContentMode(ui::ContentMode::ScaleAspectFit);
@@ -192,7 +193,7 @@ bool TextFieldViewController::setOutlet(const std::string& name, const std::vect
 
 void TextFieldViewController::viewDidLoad()
 {
-    if (inventory::EnsureOutlets(textView, sendingButton, hint))
+    if (EnsureOutlets(textView, sendingButton, hint))
         DebugLog("[Error]: TextFieldViewController: the interface file did not connect every view\n");
     textView->keyboardType = ui::KeyboardType::NumberPad;
     textView->setFont(ui::Font::named("Montserrat-Bold", 18));

@@ -13,6 +13,7 @@
 #include "app/shell/GamePost.h"
 #include "app/shell/GameRender.h"
 #include "app/shell/ui/CustomScrollIndicator.h"
+#include "app/shell/ui/OutletTables.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
@@ -141,8 +142,8 @@ bool TradeViewController::setOutlet(const std::string& name, const std::vector<s
     const std::pair<const char*, std::shared_ptr<ui::CollectionView>*> grids[] = {
         {"collectionView1", &collectionView1}, {"collectionView2", &collectionView2},
         {"collectionView3", &collectionView3}};
-    if (inventory::ConnectNamedOutlet(name, one, labels) || inventory::ConnectNamedOutlet(name, one, plain) ||
-        inventory::ConnectNamedOutlet(name, one, grids))
+    if (ConnectNamedOutlet(name, one, labels) || ConnectNamedOutlet(name, one, plain) ||
+        ConnectNamedOutlet(name, one, grids))
         return true;
     if (name == "menuButtons")
         menuButtons = views;
@@ -151,7 +152,7 @@ bool TradeViewController::setOutlet(const std::string& name, const std::vector<s
     else if (name == "horLines")
         horLines = views;
     else if (name == "imageCells")
-        imageCells = inventory::ViewsOfKind<ui::ImageView>(views);
+        imageCells = ViewsOfKind<ui::ImageView>(views);
     else
         return false;
     return true;
@@ -161,7 +162,7 @@ bool TradeViewController::setOutlet(const std::string& name, const std::vector<s
 // file gives an empty screen that still answers, never a crash.
 void TradeViewController::connectViews()
 {
-    bool missing = inventory::EnsureOutlets(
+    bool missing = EnsureOutlets(
         outputMoneyLabel, moneyFromLabel, weightPlayer, moneyLabel, tradeLabel, labelIndicator, nickLabel, textField,
         insideYourMoneyVIew, insideInfoVIew, infoView, sumView, yourMoneyView, tradeView, cancelTradeView, chatView,
         moneyFromView, leftBarView, viewInsideInventory, chatIndicator, insideSumView, viewWithNick, viewReload,
