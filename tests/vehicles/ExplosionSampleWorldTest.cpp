@@ -32,7 +32,7 @@ double gBlastClockMs = 0.0;
 double BlastClock() { return gBlastClockMs; }
 
 // The street between the town's eastern blocks runs along y at x = 50.
-constexpr float kStreetX = 50.0f;
+constexpr float kBlastStreetX = 50.0f;
 
 void LoadVehicleTables()
 {
@@ -56,12 +56,12 @@ protected:
         CTimer::SetTimeStep(1.0f);
         if (!CStreaming::IsInitialised())
             CStreaming::Initialise();
-        InstanceGrid::UpdateAround(CVector(kStreetX, 0.0f, 50.0f));
+        InstanceGrid::UpdateAround(CVector(kBlastStreetX, 0.0f, 50.0f));
         CStreaming::RequestModel(kSampleWorldCarId, STREAMFLAGS_KEEP_LOADED);
         CStreaming::FlushRequests(false);
         ASSERT_TRUE(CStreaming::IsLoaded(kSampleWorldCarId));
         CExplosion::Initialise();
-        ground = SampleWorldPeds::GroundZ(kStreetX, 0.0f);
+        ground = SampleWorldPeds::GroundZ(kBlastStreetX, 0.0f);
     }
 
     void TearDown() override
@@ -82,7 +82,7 @@ protected:
     {
         auto* car = new CAutomobile(kSampleWorldCarId, 1, true);
         entities.push_back(car);
-        car->SetPosition(CVector(kStreetX, y, ground + car->m_heightAboveRoad));
+        car->SetPosition(CVector(kBlastStreetX, y, ground + car->m_heightAboveRoad));
         car->SetStatus(status);
         CWorld::Add(car);
         return car;
@@ -136,9 +136,9 @@ TEST_F(ExplosionsInTheTown, ABlastPushesAndHurtsTheCarAndPedsInRangeAndNothingBe
 {
     CAutomobile* nearCar = PlaceCar(7.0f);
     CAutomobile* farCar = PlaceCar(30.0f);
-    CCivilianPed* nearPed = PlacePed(kStreetX + 3.0f, -1.0f);
-    CCivilianPed* edgePed = PlacePed(kStreetX, -9.0f);
-    CCivilianPed* farPed = PlacePed(kStreetX, -12.0f);
+    CCivilianPed* nearPed = PlacePed(kBlastStreetX + 3.0f, -1.0f);
+    CCivilianPed* edgePed = PlacePed(kBlastStreetX, -9.0f);
+    CCivilianPed* farPed = PlacePed(kBlastStreetX, -12.0f);
     RunFrames(40);  // the cars settle on their springs
     for (CPhysical* body : std::initializer_list<CPhysical*>{nearCar, farCar, nearPed, edgePed, farPed}) {
         body->m_moveSpeed = CVector(0.0f, 0.0f, 0.0f);
@@ -147,7 +147,7 @@ TEST_F(ExplosionsInTheTown, ABlastPushesAndHurtsTheCarAndPedsInRangeAndNothingBe
     const CVector farCarAt = farCar->GetPosition(), farPedAt = farPed->GetPosition();
     const float nearCarHealth = nearCar->m_health;
 
-    const CVector centre(kStreetX, 0.0f, ground + SampleWorldPeds::kStandHeight);
+    const CVector centre(kBlastStreetX, 0.0f, ground + SampleWorldPeds::kStandHeight);
     constexpr float kRadius = 10.0f, kPower = 300.0f;
     const CVector carPush = ExpectedPush(*nearCar, centre, kRadius, kPower);
     const CVector edgePush = ExpectedPush(*edgePed, centre, kRadius, kPower);
@@ -191,12 +191,12 @@ TEST_F(ExplosionsInTheTown, TheExplosionProofAndSeatedPedsAreLeftAlone)
     CAutomobile* proofCar = PlaceCar(4.0f);
     proofCar->m_flags.bit17 = 1;
     CAutomobile* carWithDriver = PlaceCar(-6.0f);
-    CCivilianPed* driver = PlacePed(kStreetX + 6.0f, -6.0f);
+    CCivilianPed* driver = PlacePed(kBlastStreetX + 6.0f, -6.0f);
     driver->m_inVehicle = 1;
-    CCivilianPed* proofPed = PlacePed(kStreetX + 2.0f, 0.0f);
+    CCivilianPed* proofPed = PlacePed(kBlastStreetX + 2.0f, 0.0f);
     proofPed->m_flags.bit17 = 1;
 
-    CWorld::ApplyExplosionToSectors(CVector(kStreetX, 0.0f, ground + 1.0f), 10.0f, 300.0f, nullptr, false);
+    CWorld::ApplyExplosionToSectors(CVector(kBlastStreetX, 0.0f, ground + 1.0f), 10.0f, 300.0f, nullptr, false);
 
     EXPECT_EQ(proofCar->m_health, 1000.0f);
     EXPECT_EQ(proofCar->m_moveSpeed.Magnitude(), 0.0f);
@@ -220,7 +220,7 @@ TEST_F(ExplosionsInTheTown, AStaticCarIsSetMovingAndABlastAtItsVeryCentreStaysFi
 TEST_F(ExplosionsInTheTown, TheTableActsAtOnceOrAfterItsDelayOnceAndAClearedAreaEndsIt)
 {
     CAutomobile* car = PlaceCar(6.0f);
-    const CVector centre(kStreetX, 0.0f, ground + 1.0f);
+    const CVector centre(kBlastStreetX, 0.0f, ground + 1.0f);
 
     // A medium blast (type 8: radius 10, force 150) acts at once.
     ASSERT_TRUE(CExplosion::AddExplosion(nullptr, nullptr, 8, centre, 0, true, -1.0f));
@@ -242,7 +242,7 @@ TEST_F(ExplosionsInTheTown, TheTableActsAtOnceOrAfterItsDelayOnceAndAClearedArea
     EXPECT_EQ(car->m_health, afterSecond);
 
     // A grenade's radius is the size given; a cleared area ends every explosion in it.
-    ASSERT_TRUE(CExplosion::AddExplosion(nullptr, nullptr, 0, CVector(kStreetX, 100.0f, ground + 1.0f), 0, false, 4.0f));
+    ASSERT_TRUE(CExplosion::AddExplosion(nullptr, nullptr, 0, CVector(kBlastStreetX, 100.0f, ground + 1.0f), 0, false, 4.0f));
     int32_t grenade = -1;
     for (int32_t i = 0; i < kMaxExplosions; ++i)
         if (CExplosion::Slot(i).m_counter != 0 && CExplosion::Slot(i).m_type == 0)
@@ -259,7 +259,7 @@ TEST_F(ExplosionsInTheTown, TheTableActsAtOnceOrAfterItsDelayOnceAndAClearedArea
 
 TEST_F(ExplosionsInTheTown, AFullTableRefusesTheNextExplosion)
 {
-    const CVector far(kStreetX, 150.0f, ground + 1.0f);
+    const CVector far(kBlastStreetX, 150.0f, ground + 1.0f);
     for (int32_t i = 0; i < kMaxExplosions; ++i)
         ASSERT_TRUE(CExplosion::AddExplosion(nullptr, nullptr, 11, far, 0, false, -1.0f)) << i;
     EXPECT_FALSE(CExplosion::AddExplosion(nullptr, nullptr, 11, far, 0, false, -1.0f));
@@ -267,11 +267,11 @@ TEST_F(ExplosionsInTheTown, AFullTableRefusesTheNextExplosion)
 
 TEST_F(ExplosionsInTheTown, TheWeaponAreaHurtsPedsInItsBoxOnly)
 {
-    CCivilianPed* inside = PlacePed(kStreetX + 3.0f, 0.0f);
-    CCivilianPed* above = PlacePed(kStreetX + 3.0f, 2.0f);
+    CCivilianPed* inside = PlacePed(kBlastStreetX + 3.0f, 0.0f);
+    CCivilianPed* above = PlacePed(kBlastStreetX + 3.0f, 2.0f);
     above->SetPosition(above->GetPosition() + CVector(0.0f, 0.0f, 6.0f));
-    CCivilianPed* beside = PlacePed(kStreetX + 7.0f, 0.0f);
-    CWorld::HurtPedsInArea(nullptr, kStreetX, 0.0f, ground + 1.0f, 6.0f);
+    CCivilianPed* beside = PlacePed(kBlastStreetX + 7.0f, 0.0f);
+    CWorld::HurtPedsInArea(nullptr, kBlastStreetX, 0.0f, ground + 1.0f, 6.0f);
     EXPECT_LT(inside->m_health, 100.0f);
     EXPECT_EQ(above->m_health, 100.0f);
     EXPECT_EQ(beside->m_health, 100.0f);
@@ -281,12 +281,12 @@ TEST_F(ExplosionsInTheTown, TheWeaponAreaHurtsPedsInItsBoxOnly)
 // proof against fire; the vehicles likewise, wrecks excepted.
 TEST_F(ExplosionsInTheTown, FireCatchesWhatStandsInItsBoxOnly)
 {
-    CCivilianPed* inside = PlacePed(kStreetX + 3.0f, 0.0f);
-    CCivilianPed* above = PlacePed(kStreetX + 3.0f, 1.0f);
+    CCivilianPed* inside = PlacePed(kBlastStreetX + 3.0f, 0.0f);
+    CCivilianPed* above = PlacePed(kBlastStreetX + 3.0f, 1.0f);
     above->SetPosition(above->GetPosition() + CVector(0.0f, 0.0f, 6.0f));
-    CCivilianPed* proof = PlacePed(kStreetX - 2.0f, 0.0f);
+    CCivilianPed* proof = PlacePed(kBlastStreetX - 2.0f, 0.0f);
     proof->m_flags.bit26 = 1;
-    CCivilianPed* dead = PlacePed(kStreetX - 2.0f, 2.0f);
+    CCivilianPed* dead = PlacePed(kBlastStreetX - 2.0f, 2.0f);
     dead->m_state = PED_STATE_DEAD;
     CAutomobile* car = PlaceCar(-2.0f);
     CAutomobile* wreck = PlaceCar(3.0f);
@@ -294,8 +294,8 @@ TEST_F(ExplosionsInTheTown, FireCatchesWhatStandsInItsBoxOnly)
     PlaceCar(12.0f);  // beyond the box
 
     const float z = ground + 1.0f;
-    CWorld::IgnitePedsInArea(kStreetX, 0.0f, z, 4.0f, nullptr);
-    CWorld::IgniteVehiclesInArea(kStreetX, 0.0f, z, 4.0f, nullptr);
+    CWorld::IgnitePedsInArea(kBlastStreetX, 0.0f, z, 4.0f, nullptr);
+    CWorld::IgniteVehiclesInArea(kBlastStreetX, 0.0f, z, 4.0f, nullptr);
     std::vector<CEntity*> burning;
     for (CFire& fire : gFireManager.fires)
         if (fire.active) {
@@ -312,7 +312,7 @@ TEST_F(ExplosionsInTheTown, VehicleFlagsStopsAndRemoteBombsReachEveryVehicle)
 {
     CAutomobile* flagged = PlaceCar(-20.0f);
     CAutomobile* other = PlaceCar(20.0f);
-    CCivilianPed* owner = PlacePed(kStreetX + 5.0f, 0.0f);
+    CCivilianPed* owner = PlacePed(kBlastStreetX + 5.0f, 0.0f);
     flagged->SetFlag(VEHICLE_FLAG_LAW_ENFORCER, true);
     flagged->m_moveSpeed = other->m_moveSpeed = CVector(0.1f, 0.0f, 0.0f);
     CWorld::StopFlaggedVehicles();
@@ -341,7 +341,7 @@ TEST_F(ExplosionsInTheTown, VehicleFlagsStopsAndRemoteBombsReachEveryVehicle)
 
 TEST_F(ExplosionsInTheTown, ThePedsQuadrantOfADirectionIsAheadLeftBehindOrRight)
 {
-    CCivilianPed* ped = PlacePed(kStreetX, 0.0f);
+    CCivilianPed* ped = PlacePed(kBlastStreetX, 0.0f);
     const struct {
         float heading, x, y;
         int32_t quadrant;

@@ -19,23 +19,23 @@ AwardsFamilyViewController::AwardsFamilyViewController(family::MainFamilyModel m
 bool AwardsFamilyViewController::setOutlet(const std::string& name, const std::vector<std::shared_ptr<ui::View>>& views)
 {
     if (name == "imageAwards") {
-        imageAwards = family::ViewsOfKind<ui::ImageView>(views);
+        imageAwards = ViewsOfKind<ui::ImageView>(views);
         return true;
     }
     if (name == "daysLabels") {
-        daysLabels = family::ViewsOfKind<ui::Label>(views);
+        daysLabels = ViewsOfKind<ui::Label>(views);
         return true;
     }
     if (views.empty())
         return false;
     const std::pair<const char*, std::shared_ptr<ui::Label>*> labels[] = {
         {"textLabel1", &textLabel1}, {"textLabel2", &textLabel2}, {"textLabel3", &textLabel3}};
-    return family::ConnectNamedOutlet(name, views.front(), labels) || FamilyScreen::setOutlet(name, views);
+    return ConnectNamedOutlet(name, views.front(), labels) || FamilyScreen::setOutlet(name, views);
 }
 
 void AwardsFamilyViewController::viewDidLoad()
 {
-    if (family::EnsureOutlets(textLabel1, textLabel2, textLabel3))
+    if (EnsureOutlets(textLabel1, textLabel2, textLabel3))
         DebugLog("[Error]: AwardsFamilyViewController: the interface file did not give every text\n");
     FamilyScreen::viewDidLoad();
     font = textLabel1->font();

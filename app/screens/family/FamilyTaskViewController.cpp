@@ -35,8 +35,8 @@ bool FamilyTaskViewController::setOutlet(const std::string& name, const std::vec
                                                                        {"mainView", &mainView}};
     const std::pair<const char*, std::shared_ptr<ui::Button>*> buttons[] = {{"startButton", &startButton}};
     const std::pair<const char*, std::shared_ptr<ui::CollectionView>*> lists[] = {{"collectionView", &collectionView}};
-    return family::ConnectNamedOutlet(name, one, labels) || family::ConnectNamedOutlet(name, one, plain) ||
-           family::ConnectNamedOutlet(name, one, buttons) || family::ConnectNamedOutlet(name, one, lists) ||
+    return ConnectNamedOutlet(name, one, labels) || ConnectNamedOutlet(name, one, plain) ||
+           ConnectNamedOutlet(name, one, buttons) || ConnectNamedOutlet(name, one, lists) ||
            FamilyScreen::setOutlet(name, views);
 }
 
@@ -50,7 +50,7 @@ bool FamilyTaskViewController::performAction(const std::string& selector, ui::Co
 
 void FamilyTaskViewController::viewDidLoad()
 {
-    if (family::EnsureOutlets(titleLabel, descriptionLabel, rubleLabel, tokenLabel, scoreLabel, startButton,
+    if (EnsureOutlets(titleLabel, descriptionLabel, rubleLabel, tokenLabel, scoreLabel, startButton,
                             bgForStartButton, mainView, collectionView))
         DebugLog("[Error]: FamilyTaskViewController: the interface file did not give every view\n");
     FamilyScreen::viewDidLoad();

@@ -74,9 +74,9 @@ bool RatingFamilyViewController::setOutlet(const std::string& name, const std::v
                                                                              {"imageRating", &imageRating}};
     const std::pair<const char*, std::shared_ptr<ui::Button>*> buttons[] = {{"awardsFamily", &awardsFamily}};
     const std::pair<const char*, std::shared_ptr<ui::CollectionView>*> lists[] = {{"collectionView", &collectionView}};
-    return family::ConnectNamedOutlet(name, one, labels) || family::ConnectNamedOutlet(name, one, panels) ||
-           family::ConnectNamedOutlet(name, one, images) || family::ConnectNamedOutlet(name, one, buttons) ||
-           family::ConnectNamedOutlet(name, one, lists) || FamilyScreen::setOutlet(name, views);
+    return ConnectNamedOutlet(name, one, labels) || ConnectNamedOutlet(name, one, panels) ||
+           ConnectNamedOutlet(name, one, images) || ConnectNamedOutlet(name, one, buttons) ||
+           ConnectNamedOutlet(name, one, lists) || FamilyScreen::setOutlet(name, views);
 }
 
 bool RatingFamilyViewController::performAction(const std::string& selector, ui::Control&)
@@ -89,7 +89,7 @@ bool RatingFamilyViewController::performAction(const std::string& selector, ui::
 
 void RatingFamilyViewController::viewDidLoad()
 {
-    if (family::EnsureOutlets(collectionView, ratingView, yourRankView, yourName, yourRankLabel, yourRepLabel,
+    if (EnsureOutlets(collectionView, ratingView, yourRankView, yourName, yourRankLabel, yourRepLabel,
                             yourCaptureLabel, ratingLabel, yourImage, imageRating, awardsFamily))
         DebugLog("[Error]: RatingFamilyViewController: the interface file did not give every view\n");
     collectionView->setBounces(false);

@@ -30,7 +30,7 @@ bool StoreViewController::setOutlet(const std::string& name, const std::vector<s
 
 void StoreViewController::viewDidLoad()
 {
-    if (family::EnsureOutlets(collectionView))
+    if (EnsureOutlets(collectionView))
         DebugLog("[Error]: StoreViewController: the interface file gave no grid\n");
     FamilyScreen::viewDidLoad();
     collectionView->setBounces(false);
