@@ -1,12 +1,13 @@
 // Draws the driving school's images (buttons, the result's suns, the theory questions' road
 // and water signs and radial-menu buttons) and the computer club's (background, buttons,
-// cards, the six games' pictures, medals, cups, ribbon and confetti) with the UI kit and writes them as
+// cards, the six games' pictures, medals, cups, ribbon and confetti) and the advert editor's
+// (the edit pencil and the back arrow) with the UI kit and writes them as
 // "<name>@2x.png" into the folder given, normally app/resources/images. Run after changing
 // a picture; the images are committed.
 //
 //   driving_school_art <output folder>
 //
-// 1. drawing helpers  2. buttons and suns  3. signs  4. computer club  5. main
+// 1. drawing helpers  2. buttons and suns  3. signs  4. computer club  5. advert editor  6. main
 
 #include <cmath>
 #include <cstdio>
@@ -422,7 +423,24 @@ void ClubPictures(std::vector<Picture>& p)
 
 }  // namespace
 
-// ---- 5. main ----
+// ---- 5. advert editor ----
+
+void AdvertPictures(std::vector<Picture>& p)
+{
+    // A pencil over a line: the edit button shows it on its slate background.
+    p.push_back({"getReadyAd", {40, 40}, [](Canvas& c, Size) {
+                     c.fillPath(Poly({{11, 25}, {25, 11}, {29, 15}, {15, 29}}), Color::white());
+                     c.fillPath(Poly({{26.5, 9.5}, {28.5, 7.5}, {32.5, 11.5}, {30.5, 13.5}}), Color::white());
+                     c.fillPath(Poly({{10, 26.5}, {13.5, 30}, {8, 32}}), Color::white());
+                     c.strokePath(Line({8, 35}, {32, 35}), Color::white(1, 0.6), 2, LineCap::Round);
+                 }});
+    p.push_back({"backAd", {20, 40}, [](Canvas& c, Size) {
+                     c.strokePath(Poly({{14, 10}, {5, 20}, {14, 30}}), Color::white(), 3.5, LineCap::Round,
+                                  LineJoin::Round);
+                 }});
+}
+
+// ---- 6. main ----
 
 int main(int argc, char** argv)
 {
@@ -438,6 +456,7 @@ int main(int argc, char** argv)
                                   Sun("sadSun", false)};
     Signs(pictures);
     ClubPictures(pictures);
+    AdvertPictures(pictures);
     int failed = 0;
     for (const Picture& p : pictures) {
         Window window(static_cast<int>(p.size.width * 2), static_cast<int>(p.size.height * 2), 2.0);
