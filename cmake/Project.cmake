@@ -13,6 +13,7 @@ set(GAME_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
 set(GAME_TEST_UNITY_BATCH_SIZE 8 CACHE STRING "Test sources per unity batch (0: a program's files in one)")
 option(GAME_LLD "Link with lld when it is installed" ON)
 option(GAME_CCACHE "Compile through ccache when it is installed" ON)
+option(GAME_DEBUG_INFO "Full debug information in the plain build (CI builds to run tests only)" ON)
 
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
@@ -51,6 +52,12 @@ add_compile_options(-Wall -Wextra)
 # fuzzer's coverage instrumentation, and only the fuzz programs link the fuzzer's main.
 if(GAME_FUZZ AND NOT GAME_SANITIZE)
   set(GAME_SANITIZE address,undefined)
+endif()
+if(NOT GAME_DEBUG_INFO AND NOT GAME_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+  # Nothing reads the debug information of a build that only runs the tests: about a third
+  # less compile time.
+  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -DNDEBUG")
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -DNDEBUG")
 endif()
 if(GAME_SANITIZE)
   # Sanitized builds run tests only: line tables give the reports their source lines and

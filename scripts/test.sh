@@ -53,16 +53,17 @@ build="$here/build"
 [ -z "$sanitize" ] || build="$here/build-${sanitize//,/-}"
 jobs="${JOBS:-$(nproc)}"
 
-# Benchmarks are built by the plain build only. The address,undefined build is clang's,
-# with the fuzz targets in it (scripts/fuzz.sh shares it).
+# Benchmarks are built by the plain build only. The sanitized builds are clang's (it compiles
+# them about twice as fast as GCC); the address,undefined build has the fuzz targets in it
+# (scripts/fuzz.sh shares it).
 config=(-DGAME_SANITIZE="$sanitize" -DGAME_BUILD_BENCH=ON)
 [ -z "$sanitize" ] || config=(-DGAME_SANITIZE="$sanitize" -DGAME_BUILD_BENCH=OFF)
-if [ "$sanitize" = address,undefined ]; then
+if [ -n "$sanitize" ]; then
   # shellcheck source=scripts/clang-build.sh
   source "$here/scripts/clang-build.sh"
   clang_build_dir "$build"
-  config+=(-DGAME_FUZZ=ON)
 fi
+[ "$sanitize" != address,undefined ] || config+=(-DGAME_FUZZ=ON)
 cmake -S "$here" -B "$build" -G Ninja "${config[@]}" >/dev/null
 if [ "$label" = concurrency ]; then
   # Only the concurrency test programs (tests/*_concurrency/) are built for this label.

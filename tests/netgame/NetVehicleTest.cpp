@@ -129,7 +129,7 @@ protected:
         Send(RPC_VEHICLE_CREATE, call);
     }
     // The server's vehicle of the id and model at (x, y, z), made through its create call.
-    CVehicle* CreateAt(uint16_t id, float x, float y, float z, int32_t model = kCar)
+    CVehicle* CreateAt(uint16_t id, float x, float y, float z, int32_t model = kCar, float health = 1000.0f)
     {
         TestVehicle v;
         v.id = id;
@@ -137,6 +137,7 @@ protected:
         v.x = x;
         v.y = y;
         v.z = z;
+        v.health = health;
         Create(TestVehicle_Record(v));
         return At(id);
     }
@@ -444,14 +445,7 @@ TEST_F(NetVehicles, ACreateForAnIdInUseReplacesTheVehicleAfterAWarning)
 TEST_F(NetVehicles, StreamedDriverRecordsMoveTheCarAlongTheirPath)
 {
     Join();
-    TestVehicle v;
-    v.id = 9;
-    v.model = kCar;
-    v.x = 100.0f;
-    v.y = 100.0f;
-    v.z = 10.0f;
-    Create(TestVehicle_Record(v));
-    CVehicle* car = At(9);
+    CVehicle* car = CreateAt(9, 100.0f, 100.0f, 10.0f);
     ASSERT_NE(car, nullptr);
     CTimer::SetTimeStep(1.0f);
     // A heading of 0.5 rad as the sender writes it: the matrix's quaternion with w negated.
@@ -633,15 +627,7 @@ TEST_F(NetVehicles, TheDriversTrailerRecordGoesJustBeforeEachDriverRecord)
 TEST_F(NetVehicles, TheLocalDriversRecordsDecodeOnTheServerAtTheirRate)
 {
     Join();
-    TestVehicle v;
-    v.id = 77;
-    v.model = kCar;
-    v.x = 10.0f;
-    v.y = 20.0f;
-    v.z = 3.0f;
-    v.health = 800.0f;
-    Create(TestVehicle_Record(v));
-    CVehicle* car = At(77);
+    CVehicle* car = CreateAt(77, 10.0f, 20.0f, 3.0f, kCar, 800.0f);
     ASSERT_NE(car, nullptr);
     BitStream putIn;
     TestVehicle_WritePutIn(putIn, 77, 0);
@@ -772,14 +758,7 @@ TEST_F(NetVehicles, UnoccupiedRecordsTurnAndPlaceOrPullTheCar)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TestVehicle v;
-        v.id = c.id;
-        v.model = kCar;
-        v.x = at.x;
-        v.y = at.y;
-        v.z = at.z;
-        Create(TestVehicle_Record(v));
-        CVehicle* car = At(c.id);
+        CVehicle* car = CreateAt(c.id, at.x, at.y, at.z);
         ASSERT_NE(car, nullptr);
         NetUnoccupiedSync record;
         record.vehicleId = c.id;
@@ -961,14 +940,7 @@ TEST_F(NetVehicles, TheLocalPlayersEnterAndExitCallsReachTheServer)
 TEST_F(NetVehicles, AnotherPlayersDriverRecordSeatsItsPedAndTakesTheLocalPlayersCar)
 {
     Join();
-    TestVehicle v;
-    v.id = 40;
-    v.model = kCar;
-    v.x = 60.0f;
-    v.y = 60.0f;
-    v.z = 2.0f;
-    Create(TestVehicle_Record(v));
-    CVehicle* car = At(40);
+    CVehicle* car = CreateAt(40, 60.0f, 60.0f, 2.0f);
     ASSERT_NE(car, nullptr);
     CPlayerPed* local = CPlayerInfo::Players[0].ped;
     CNetRemotePlayer* remote = JoinRemote(63.0f, 60.0f, 2.0f);

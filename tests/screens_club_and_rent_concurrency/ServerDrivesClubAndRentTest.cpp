@@ -12,7 +12,6 @@
 #include "app/screens/computer_club/ComputerClubScreens.h"
 #include "app/screens/computer_club/ComputereClubViewController.h"
 #include "app/screens/rent/RentViewController.h"
-#include "platform/ui/Cp1251.h"
 #include "tests/support/HeadlessAppWithServer.h"
 
 using GUIID = GUIManager::GUIID;
@@ -22,7 +21,7 @@ namespace {
 
 using namespace wholeapp;
 
-class ServerDrivesClubAndRent : public HeadlessAppWithServer {
+class ServerDrivesClubAndRent : public ServerOpensScreens {
 protected:
     static void SetUpTestSuite()
     {
@@ -32,49 +31,8 @@ protected:
     }
     static void TearDownTestSuite() { EndWorld(); }
 
-    void SetUp() override
-    {
-        HeadlessAppWithServer::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        client = Joined()->address;
-        before = gWorld->join->GuiJsonReceived().size();
-    }
-
-    // The server speaks Windows-1251, as the game server does.
-    void SendAndShow(GUIID id, const std::string& json, const std::function<bool()>& shown)
-    {
-        const auto bytes = ui::cp1251::fromUtf8(json);
-        ASSERT_TRUE(bytes &&
-                    gWorld->join->SendGuiJson(client, static_cast<uint16_t>(GUIManager::rawValue(id)), *bytes));
-        ASSERT_TRUE(FramesUntil(shown)) << json;
-        Advance(0.3);
-    }
-
-    Strings ReceivedTexts(GUIID id)
-    {
-        Strings out;
-        const auto& all = gWorld->join->GuiJsonReceived();
-        for (size_t i = before; i < all.size(); ++i)
-            if (all[i].screen == GUIManager::rawValue(id)) {
-                EXPECT_EQ(all[i].sender, client);
-                out.push_back(all[i].text);
-            }
-        return out;
-    }
-
-    bool ServerGot(GUIID id, size_t count)
-    {
-        return FramesUntil([&] { return ReceivedFor(id, before) >= count; });
-    }
-
     // A few more frames, so that a second copy of a message would have arrived too.
-    static void Settle()
-    {
-        Advance(1);
-        for (int i = 0; i < 10; ++i)
-            ASSERT_TRUE(Frame());
-    }
+    static void Settle() { ServerOpensScreens::Settle(1); }
 
     // A card's button on its upper half: the lower half hangs below the card.
     static bool PressJoinLeave(GamesCollectionViewCell* card)
@@ -93,15 +51,6 @@ protected:
         Advance(0.1);
         return taken;
     }
-
-    template <class S>
-    static S* Screen(GUIID id)
-    {
-        return dynamic_cast<S*>(GUIManager::shared().interfaces[GUIManager::rawValue(id)].get());
-    }
-
-    PeerAddress client{};
-    size_t before = 0;
 };
 
 constexpr GUIID kClub = GUIID::DIALOG_ENTERTAINMENT_SYSTEM;
@@ -112,8 +61,8 @@ constexpr GUIID kRent = GUIID::DIALOG_RENT;
 TEST_F(ServerDrivesClubAndRent, AClubVisitFromTheLobbyThroughTheChartsToTheDoor)
 {
     SendAndShow(kClub, R"({"o":1,"ps":[12,4,0,8,3,27],"yn":"Ivan_Petrov"})",
-                [] { return Screen<ComputereClubViewController>(kClub) != nullptr; });
-    auto* club = Screen<ComputereClubViewController>(kClub);
+                [] { return ScreenAs<ComputereClubViewController>(kClub) != nullptr; });
+    auto* club = ScreenAs<ComputereClubViewController>(kClub);
     ASSERT_NE(club, nullptr);
     SendAndShow(kClub, R"({"pa":[12,4,0,8,3,27]})", [&] { return club->games[5].currentPlayersInGame == 27; });
     auto card = [&](int i) {
@@ -154,7 +103,7 @@ TEST_F(ServerDrivesClubAndRent, AClubVisitFromTheLobbyThroughTheChartsToTheDoor)
     ASSERT_TRUE(PressJoinLeave(card(3)));
     ASSERT_TRUE(ServerGot(kClub, 3));
     ASSERT_TRUE(Press(club->exitButton.get()));
-    ASSERT_TRUE(FramesUntil([] { return Screen<ComputereClubViewController>(kClub) == nullptr; }));
+    ASSERT_TRUE(FramesUntil([] { return ScreenAs<ComputereClubViewController>(kClub) == nullptr; }));
     ASSERT_TRUE(ServerGot(kClub, 4));
     Settle();
     EXPECT_EQ(ReceivedTexts(kClub), (Strings{R"({"t":1,"g":3})", R"({"t":4})", R"({"t":2})", R"({"t":3})"}));
@@ -162,8 +111,8 @@ TEST_F(ServerDrivesClubAndRent, AClubVisitFromTheLobbyThroughTheChartsToTheDoor)
 
 TEST_F(ServerDrivesClubAndRent, ARentFromStepsToTheServersClose)
 {
-    SendAndShow(kRent, R"({"o":1})", [] { return Screen<RentViewController>(kRent) != nullptr; });
-    auto* rent = Screen<RentViewController>(kRent);
+    SendAndShow(kRent, R"({"o":1})", [] { return ScreenAs<RentViewController>(kRent) != nullptr; });
+    auto* rent = ScreenAs<RentViewController>(kRent);
     ASSERT_NE(rent, nullptr);
     ASSERT_TRUE(rent->rightView.lock() && rent->leftView.lock() && rent->rendView.lock());
     ASSERT_TRUE(Press(rent->rightView.lock().get()));
@@ -172,18 +121,18 @@ TEST_F(ServerDrivesClubAndRent, ARentFromStepsToTheServersClose)
     ASSERT_TRUE(Press(rent->rendView.lock().get()));
     ASSERT_TRUE(ServerGot(kRent, 4));
     // The server rents the car and closes the screen.
-    SendAndShow(kRent, R"({"c":1})", [] { return Screen<RentViewController>(kRent) == nullptr; });
+    SendAndShow(kRent, R"({"c":1})", [] { return ScreenAs<RentViewController>(kRent) == nullptr; });
     Settle();
     EXPECT_EQ(ReceivedTexts(kRent), (Strings{R"({"t":3})", R"({"t":3})", R"({"t":2})", R"({"t":1})"}));
 }
 
 TEST_F(ServerDrivesClubAndRent, LeavingTheRentClosesItAtOnce)
 {
-    SendAndShow(kRent, R"({"o":1})", [] { return Screen<RentViewController>(kRent) != nullptr; });
-    auto* rent = Screen<RentViewController>(kRent);
+    SendAndShow(kRent, R"({"o":1})", [] { return ScreenAs<RentViewController>(kRent) != nullptr; });
+    auto* rent = ScreenAs<RentViewController>(kRent);
     ASSERT_NE(rent, nullptr);
     ASSERT_TRUE(Press(rent->exitView.lock().get()));
-    ASSERT_TRUE(FramesUntil([] { return Screen<RentViewController>(kRent) == nullptr; }));
+    ASSERT_TRUE(FramesUntil([] { return ScreenAs<RentViewController>(kRent) == nullptr; }));
     ASSERT_TRUE(ServerGot(kRent, 1));
     Settle();
     EXPECT_EQ(ReceivedTexts(kRent), (Strings{R"({"t":0,"e":0})"}));

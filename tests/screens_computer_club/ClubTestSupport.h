@@ -9,7 +9,7 @@
 
 #include "app/screens/computer_club/ComputerClubScreens.h"
 #include "app/screens/computer_club/ComputereClubViewController.h"
-#include "tools/screenharness/ScreenHarness.h"
+#include "tests/support/OpenedScreen.h"
 
 namespace clubfixture {
 inline const char* const kOpening = R"({"o":1,"ps":[12,4,0,8,3,27],"yn":"Ivan_Petrov"})";
@@ -23,39 +23,15 @@ inline const char* const kCharts =
     R"("t5":["Dmitry_Volkov",88,"Elena_Smirnova",61,"Ivan_Petrov",17,"Nikita_Kuznetsov",15,"Pavel_Sidorov",9]})";
 }  // namespace clubfixture
 
-struct ClubHarness {
-    static constexpr GUIManager::GUIID kClub = GUIManager::GUIID::DIALOG_ENTERTAINMENT_SYSTEM;
-
-    explicit ClubHarness(uiharness::WindowPixels pixels) : h(pixels) { RegisterComputerClubScreens(); }
+struct ClubHarness : OpenedScreen<ComputereClubViewController, GUIManager::GUIID::DIALOG_ENTERTAINMENT_SYSTEM> {
+    explicit ClubHarness(uiharness::WindowPixels pixels) : OpenedScreen(pixels) { RegisterComputerClubScreens(); }
     ClubHarness() { RegisterComputerClubScreens(); }
 
     ComputereClubViewController* open(const std::string& opening = clubfixture::kOpening)
     {
-        h.route(kClub, opening);
-        h.advance(0.3);
-        return club();
+        return OpenedScreen::open(opening);
     }
-    ComputereClubViewController* club() { return h.screenAs<ComputereClubViewController>(kClub); }
-    void reply(const std::string& json)
-    {
-        h.route(kClub, json);
-        h.advance(0.1);
-    }
-    std::vector<std::string> sent() const
-    {
-        std::vector<std::string> out;
-        for (const auto& p : h.posts()) {
-            EXPECT_EQ(p.guiId, 42);
-            out.push_back(p.json);
-        }
-        return out;
-    }
-    bool tap(const ui::View* v)
-    {
-        const bool taken = h.tap(v);
-        h.advance(0.1);
-        return taken;
-    }
+    ComputereClubViewController* club() { return screen(); }
     // A card's join/leave button, tapped on its upper half: the lower half hangs below the
     // card, where the card takes no touches.
     bool tapJoinLeave(int item)
@@ -84,8 +60,6 @@ struct ClubHarness {
         h.clearPosts();
         return c;
     }
-
-    uiharness::ScreenHarness h;
 };
 
 using Strings = std::vector<std::string>;

@@ -12,7 +12,7 @@
 #include "app/screens/driving_school/DrivingSchoolScreens.h"
 #include "app/screens/driving_school/LessonViewControllers.h"
 #include "app/screens/driving_school/MainViewController.h"
-#include "tools/screenharness/ScreenHarness.h"
+#include "tests/support/OpenedScreen.h"
 
 namespace schoolfixture {
 // A player with money for A and D, not for B, already holding C; the water card's state
@@ -21,39 +21,12 @@ inline const char* const kOpening = R"({"o":1,"a":[1,0,2,1,5],"p":[2500,15000,40
 inline const char* const kExamStart = R"({"t":2,"s":1,"q":20})";
 }  // namespace schoolfixture
 
-struct SchoolHarness {
-    static constexpr GUIManager::GUIID kSchool = GUIManager::GUIID::DIALOG_DRIVING_SCHOOL;
-
-    explicit SchoolHarness(uiharness::WindowPixels pixels) : h(pixels) { RegisterDrivingSchoolScreens(); }
+struct SchoolHarness : OpenedScreen<MainViewController, GUIManager::GUIID::DIALOG_DRIVING_SCHOOL> {
+    explicit SchoolHarness(uiharness::WindowPixels pixels) : OpenedScreen(pixels) { RegisterDrivingSchoolScreens(); }
     SchoolHarness() { RegisterDrivingSchoolScreens(); }
 
-    MainViewController* open(const std::string& opening = schoolfixture::kOpening)
-    {
-        h.route(kSchool, opening);
-        h.advance(0.3);
-        return school();
-    }
-    MainViewController* school() { return h.screenAs<MainViewController>(kSchool); }
-    void reply(const std::string& json)
-    {
-        h.route(kSchool, json);
-        h.advance(0.1);
-    }
-    std::vector<std::string> sent() const
-    {
-        std::vector<std::string> out;
-        for (const auto& p : h.posts()) {
-            EXPECT_EQ(p.guiId, 37);
-            out.push_back(p.json);
-        }
-        return out;
-    }
-    bool tap(const ui::View* v)
-    {
-        const bool taken = h.tap(v);
-        h.advance(0.1);
-        return taken;
-    }
+    MainViewController* open(const std::string& opening = schoolfixture::kOpening) { return OpenedScreen::open(opening); }
+    MainViewController* school() { return screen(); }
     // The exam, started by the server after a lesson of card 0.
     AnswerViewController* startExam()
     {
@@ -74,8 +47,6 @@ struct SchoolHarness {
                 out.push_back(kind);
         return out;
     }
-
-    uiharness::ScreenHarness h;
 };
 
 using Strings = std::vector<std::string>;

@@ -14,7 +14,6 @@
 #include "app/screens/driving_school/DrivingSchoolScreens.h"
 #include "app/screens/driving_school/LessonViewControllers.h"
 #include "app/screens/driving_school/MainViewController.h"
-#include "platform/ui/Cp1251.h"
 #include "tests/support/HeadlessAppWithServer.h"
 
 using GUIID = GUIManager::GUIID;
@@ -24,7 +23,7 @@ namespace {
 
 using namespace wholeapp;
 
-class ServerDrivesDrivingSchool : public HeadlessAppWithServer {
+class ServerDrivesDrivingSchool : public ServerOpensScreens {
 protected:
     static constexpr GUIID kSchool = GUIID::DIALOG_DRIVING_SCHOOL;
 
@@ -35,41 +34,12 @@ protected:
     }
     static void TearDownTestSuite() { EndWorld(); }
 
-    void SetUp() override
-    {
-        HeadlessAppWithServer::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        client = Joined()->address;
-        before = gWorld->join->GuiJsonReceived().size();
-    }
-
-    // The server speaks Windows-1251, as the game server does.
     void SendAndShow(const std::string& json, const std::function<bool()>& shown)
     {
-        const auto bytes = ui::cp1251::fromUtf8(json);
-        ASSERT_TRUE(bytes && gWorld->join->SendGuiJson(client, static_cast<uint16_t>(GUIManager::rawValue(kSchool)),
-                                                        *bytes));
-        ASSERT_TRUE(FramesUntil(shown)) << json;
-        Advance(0.3);
+        ServerOpensScreens::SendAndShow(kSchool, json, shown);
     }
-
-    Strings ReceivedTexts()
-    {
-        Strings out;
-        const auto& all = gWorld->join->GuiJsonReceived();
-        for (size_t i = before; i < all.size(); ++i)
-            if (all[i].screen == GUIManager::rawValue(kSchool)) {
-                EXPECT_EQ(all[i].sender, client);
-                out.push_back(all[i].text);
-            }
-        return out;
-    }
-
-    bool ServerGot(size_t count)
-    {
-        return FramesUntil([&] { return ReceivedFor(kSchool, before) >= count; });
-    }
+    Strings ReceivedTexts() const { return ServerOpensScreens::ReceivedTexts(kSchool); }
+    bool ServerGot(size_t count) const { return ServerOpensScreens::ServerGot(kSchool, count); }
 
     static bool Press(const ui::View* v)
     {
@@ -78,13 +48,7 @@ protected:
         return taken;
     }
 
-    static MainViewController* School()
-    {
-        return dynamic_cast<MainViewController*>(GUIManager::shared().interfaces[GUIManager::rawValue(kSchool)].get());
-    }
-
-    PeerAddress client{};
-    size_t before = 0;
+    static MainViewController* School() { return ScreenAs<MainViewController>(kSchool); }
 };
 
 }  // namespace

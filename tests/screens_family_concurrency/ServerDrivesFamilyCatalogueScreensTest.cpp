@@ -67,7 +67,7 @@ TEST_F(ServerDrivesFamilyScreens, StorePurchaseAndTaskStartReachTheServerOnce)
     ASSERT_TRUE(Tap(tasks->startButton.get()));
     ASSERT_TRUE(Tap(tasks->startButton.get()));
     ASSERT_TRUE(ServerGot(kFamily, 2));
-    ASSERT_TRUE(Send(kFamily, R"({"c":1})"));
+    ASSERT_TRUE(SendUtf8(kFamily, R"({"c":1})"));
     ASSERT_TRUE(FramesUntil([&] { return GUIManager::shared().screen(kFamily) == nullptr; }));
     Settle();
     EXPECT_EQ(ReceivedTexts(kFamily), (Strings{R"({"t":3,"id":5})", R"({"t":1,"id":13})"}));

@@ -22,6 +22,7 @@
 #include "app/screens/family/SafeFamilyViewController.h"
 #include "app/screens/family/StaffFamilyViewController.h"
 #include "platform/ui/Cp1251.h"
+#include "platform/ui/Cp1251.h"
 #include "tests/screens_family/FamilyFixture.h"
 #include "tests/screens_family/ServedFactionCatalogues.h"
 #include "tests/screens_family_concurrency/ServerDrivesFamilyScreens.h"
@@ -75,7 +76,7 @@ TEST_F(ServerDrivesFamilyScreens, TheMenuLeadsToTheMembersAndTheSafeWhichFollows
     EXPECT_EQ(menu->safeVC->textCaseLabel->attributedText()->string().rfind("1. 1300000₽\n", 0), 0u);
     // A withdrawal: the server asks for its message back and closes the family screens.
     const std::string close = R"({"t":5,"id":3,"s":1,"np":[0,0,0,0,0]})";
-    ASSERT_TRUE(Send(id, close));
+    ASSERT_TRUE(SendUtf8(id, close));
     ASSERT_TRUE(FramesUntil([&] { return GUIManager::shared().screen(id) == nullptr; }));
     ASSERT_TRUE(ServerGot(id, upTo + 1));
     Settle();
@@ -113,7 +114,7 @@ TEST_F(ServerDrivesFamilyScreens, TheFactionExchangeSendsAGoodOnceAndShowsTheSer
     ASSERT_TRUE(Press(exchange->header.exitButton.get()));
     ASSERT_TRUE(ServerGot(id, 3));
     EXPECT_NE(GUIManager::shared().screen(id), nullptr) << "exit waits for the server's close";
-    ASSERT_TRUE(Send(id, R"({"c":1})"));
+    ASSERT_TRUE(SendUtf8(id, R"({"c":1})"));
     ASSERT_TRUE(FramesUntil([&] { return GUIManager::shared().screen(id) == nullptr; }));
     Settle();
     EXPECT_EQ(ReceivedTexts(id), (Strings{R"({"page":1,"button":3})", R"({"page":8,"button":20,"uniqueID":2})",

@@ -55,19 +55,6 @@ protected:
         playerListRequests().clear();
     }
 
-    // GUI-JSON texts the server received for the screen since the test began.
-    Strings ReceivedTexts(GUIID id)
-    {
-        Strings out;
-        const auto& all = gWorld->join->GuiJsonReceived();
-        for (size_t i = before; i < all.size(); ++i)
-            if (all[i].screen == GUIManager::rawValue(id)) {
-                EXPECT_EQ(all[i].sender, client);
-                out.push_back(all[i].text);
-            }
-        return out;
-    }
-
     // Lets the clocks run on and the frames go round, so that a late extra message would arrive.
     static void Settle() { ServerOpensScreens::Settle(30); }
 

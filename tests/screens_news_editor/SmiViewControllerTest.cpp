@@ -6,7 +6,7 @@
 #include "app/screens/news_editor/SmiViewController.h"
 #include "app/screens/smi_editor/SMICell.h"
 #include "tests/screens_smi_editor/SMIEditorFixture.h"
-#include "tools/screenharness/ScreenHarness.h"
+#include "tests/support/OpenedScreen.h"
 
 using Strings = std::vector<std::string>;
 using newseditor::SmiViewController;
@@ -16,39 +16,14 @@ namespace {
 constexpr GUIManager::GUIID kEditor = GUIManager::GUIID::DIALOG_SMI_EDITOR;
 const char* const kOpening = R"({"o":1,"a":3,"d":"Куплю гараж.\nБюджет: 5000 Р."})";
 
-struct SecondEditor {
+struct SecondEditor : OpenedScreen<SmiViewController, GUIManager::GUIID::DIALOG_SMI_EDITOR> {
     explicit SecondEditor(const std::string& body = smifixture::kBody, const std::string& cars = smifixture::kCars)
-        : web(body, cars), h(uiharness::WindowPixels{})
+        : OpenedScreen(uiharness::WindowPixels{}, 0.4), web(body, cars)
     {
         h.setFactory([](GUIManager::GUIID, const std::string& json) { return std::make_shared<SmiViewController>(json); });
     }
-    SmiViewController* open(const std::string& opening = kOpening)
-    {
-        h.route(kEditor, opening);
-        h.advance(0.3);
-        return h.screenAs<SmiViewController>(kEditor);
-    }
-    SmiViewController& e() { return *h.screenAs<SmiViewController>(kEditor); }
-    void reply(const std::string& json)
-    {
-        h.route(kEditor, json);
-        h.advance(0.1);
-    }
-    Strings sent() const
-    {
-        Strings out;
-        for (const auto& p : h.posts()) {
-            EXPECT_EQ(p.guiId, 24);
-            out.push_back(p.json);
-        }
-        return out;
-    }
-    bool tap(const ui::View* v)
-    {
-        const bool taken = h.tap(v);
-        h.advance(0.4);
-        return taken;
-    }
+    SmiViewController* open(const std::string& opening = kOpening) { return OpenedScreen::open(opening); }
+    SmiViewController& e() { return *screen(); }
     ui::Switch* rowSwitch(ui::TableView& table, int row)
     {
         table.scrollToRow({0, row}, ui::ScrollPosition::Middle, false);
@@ -75,7 +50,6 @@ struct SecondEditor {
     }
 
     smifixture::ServedSMICatalogues web;
-    uiharness::ScreenHarness h;
 };
 
 }  // namespace

@@ -13,51 +13,25 @@
 #include "app/screens/smi_editor/SMICell.h"
 #include "app/screens/smi_editor/SMIEditorScreens.h"
 #include "app/screens/smi_editor/SMIViewController.h"
-#include "tools/screenharness/ScreenHarness.h"
+#include "tests/support/OpenedScreen.h"
 
 namespace smifixture {
 inline const char* const kOpening = R"({"o":1,"a":3,"d":"Продам дом в центре.\nЦена: 250000 рублей."})";
 }  // namespace smifixture
 
-struct EditorHarness {
-    static constexpr GUIManager::GUIID kEditor = GUIManager::GUIID::DIALOG_SMI_EDITOR;
+struct EditorHarness : OpenedScreen<smieditor::SMIViewController, GUIManager::GUIID::DIALOG_SMI_EDITOR> {
     using Editor = smieditor::SMIViewController;
 
     // body / cars: the catalogue files served ("" leaves a file out).
     explicit EditorHarness(const std::string& body = smifixture::kBody, const std::string& cars = smifixture::kCars)
-        : web(body, cars), h(uiharness::WindowPixels{})
+        : OpenedScreen(uiharness::WindowPixels{}, 0.4), web(body, cars)
     {
         RegisterSMIEditorScreens();
     }
 
-    Editor* open(const std::string& opening = smifixture::kOpening)
-    {
-        h.route(kEditor, opening);
-        h.advance(0.3);
-        return editor();
-    }
-    Editor* editor() { return h.screenAs<Editor>(kEditor); }
+    Editor* open(const std::string& opening = smifixture::kOpening) { return OpenedScreen::open(opening); }
+    Editor* editor() { return screen(); }
     smieditor::SMIView& view() { return *editor()->mainView; }
-    void reply(const std::string& json)
-    {
-        h.route(kEditor, json);
-        h.advance(0.1);
-    }
-    std::vector<std::string> sent() const
-    {
-        std::vector<std::string> out;
-        for (const auto& p : h.posts()) {
-            EXPECT_EQ(p.guiId, 24);
-            out.push_back(p.json);
-        }
-        return out;
-    }
-    bool tap(const ui::View* v)
-    {
-        const bool taken = h.tap(v);
-        h.advance(0.4);
-        return taken;
-    }
     // The switch of a list's row (the row scrolled into view first).
     ui::Switch* rowSwitch(ui::TableView& table, int row)
     {
@@ -89,5 +63,4 @@ struct EditorHarness {
     const std::string& advert() { return view().primaryTextLabel->text(); }
 
     smifixture::ServedSMICatalogues web;
-    uiharness::ScreenHarness h;
 };

@@ -267,6 +267,13 @@ bool ServerOpensScreens::Closed(GUIID id)
     return FramesUntil([id] { return GUIManager::shared().screen(id) == nullptr; });
 }
 
+void ServerOpensScreens::SendAndShow(GUIID id, const std::string& utf8, const std::function<bool()>& shown)
+{
+    ASSERT_TRUE(SendUtf8(id, utf8)) << utf8;
+    ASSERT_TRUE(FramesUntil(shown)) << utf8;
+    Advance(0.3);
+}
+
 bool ServerOpensScreens::ServerGot(GUIID id, size_t count) const
 {
     return FramesUntil([&] { return ReceivedFor(id, before) >= count; });
@@ -277,6 +284,18 @@ size_t ServerOpensScreens::ReceivedCount() const { return gWorld->join->GuiJsonR
 const ReceivedGuiJson& ServerOpensScreens::Received(size_t k) const
 {
     return gWorld->join->GuiJsonReceived()[before + k];
+}
+
+std::vector<std::string> ServerOpensScreens::ReceivedTexts(GUIID id) const
+{
+    std::vector<std::string> out;
+    const auto& all = gWorld->join->GuiJsonReceived();
+    for (size_t i = before; i < all.size(); ++i)
+        if (all[i].screen == GUIManager::rawValue(id)) {
+            EXPECT_EQ(all[i].sender, client);
+            out.push_back(all[i].text);
+        }
+    return out;
 }
 
 void ServerOpensScreens::Settle(double seconds)

@@ -134,12 +134,23 @@ protected:
         return std::dynamic_pointer_cast<T>(GUIManager::shared().interfaces[GUIManager::rawValue(id)]);
     }
     static bool Closed(GUIID id);
+    // The UTF-8 packet sent, then frames until the app shows it and the kit's clock has run
+    // its animations.
+    void SendAndShow(GUIID id, const std::string& utf8, const std::function<bool()>& shown);
+    template <class T>
+    static T* ScreenAs(GUIID id)
+    {
+        return dynamic_cast<T*>(GUIManager::shared().interfaces[GUIManager::rawValue(id)].get());
+    }
 
     // Frames until the server has received count packets for the screen since the test began.
     bool ServerGot(GUIID id, size_t count) const;
     // All the packets the server received since the test began, for any screen.
     size_t ReceivedCount() const;
     const ReceivedGuiJson& Received(size_t k) const;
+    // The texts the server received for the screen since the test began, each expected from
+    // this client.
+    std::vector<std::string> ReceivedTexts(GUIID id) const;
 
     // Lets the kit's clock run seconds on and ten frames go round, so that a late extra
     // message would arrive.
