@@ -161,6 +161,57 @@ TEST(DonateCategories, AStoreWithoutItsCataloguesOpensEmptyAndStillSwitchesPages
     h.settle();
 }
 
+// The VIP plan and vehicle class lists are built card by card; a card with a title the
+// store does not know ends the building where its first entry is found.
+TEST(DonateCategories, GroupListsStopAtACardWithAnUnknownTitle)
+{
+    ServedStoreScene s;
+    MainDonateViewController* store = s.store();
+    ASSERT_NE(store, nullptr);
+    auto item = [](int64_t id, std::optional<int64_t> type, std::optional<std::string> header,
+                   std::optional<std::vector<int64_t>> contains = std::nullopt) {
+        launcher::Donate_Items e;
+        e.internalId = id;
+        e.type = type;
+        e.header = std::move(header);
+        e.contains = std::move(contains);
+        return e;
+    };
+    const struct {
+        const char* what;
+        std::vector<launcher::Donate_Items> catalogue;
+        std::size_t silver, gold, eco, moto;
+    } cases[] = {
+        {"known titles",
+         {item(1, 4, "VIP SILVER", {{10}}), item(2, 4, "VIP GOLD", {{11}}), item(3, 1, "Эконом", {{12}}),
+          item(4, 1, "Мото", {{13}}), item(10, 9, "7"), item(11, 9, "30"), item(12, 7, "Lada"), item(13, 7, "R1")},
+         1, 1, 1, 1},
+        {"an unknown plan first ends the plans at its entry",
+         {item(1, 4, "VIP BRONZE", {{10}}), item(2, 4, "VIP GOLD", {{11}}), item(10, 9, "7"), item(11, 9, "30")},
+         0, 0, 0, 0},
+        {"an unknown class after a known one keeps what came before",
+         {item(3, 1, "Эконом", {{12}}), item(5, 1, "Кабриолеты", {{13}}), item(4, 1, "Мото", {{13}}),
+          item(12, 7, "Lada"), item(13, 7, "R1")},
+         0, 0, 1, 0},
+        {"an unknown title whose entries are missing passes",
+         {item(5, 1, "Кабриолеты", {{99}}), item(4, 1, "Мото", {{13}}), item(13, 7, "R1")}, 0, 0, 0, 1},
+        {"an empty contains list is passed over, a missing one ends",
+         {item(1, 4, "VIP SILVER", std::vector<int64_t>{}), item(2, 4, "VIP GOLD", {{11}}), item(6, 4, "VIP PLATINUM"),
+          item(7, 4, "VIP SILVER", {{10}}), item(10, 9, "7"), item(11, 9, "30")},
+         0, 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        store->donate = c.catalogue;
+        store->clearPageArrays();
+        store->distributeCatalogue();
+        EXPECT_EQ(store->silverVipArray.size(), c.silver);
+        EXPECT_EQ(store->goldVipArray.size(), c.gold);
+        EXPECT_EQ(store->ecoArray.size(), c.eco);
+        EXPECT_EQ(store->motoArray.size(), c.moto);
+    }
+}
+
 TEST(DonateCategories, Snapshots)
 {
     ServedStoreScene s;

@@ -4,6 +4,7 @@
 #include "app/screens/donate/DonateLook.h"
 #include "app/screens/donate/MainDonateViewController.h"
 #include "src/core/DebugLog.h"
+#include "src/skel/apple/ios.h"
 
 using ui::Color;
 
@@ -128,6 +129,12 @@ void MainDonateViewController::showKestrelPassPage()
     hideBottomCategoryBar();
     take(servicesView);
     take(activatePremiumView);
+}
+
+void MainDonateViewController::viewDidAppear(bool animated)
+{
+    ui::ViewController::viewDidAppear(animated);
+    Skel_SetTouchControlsHidden(1);
 }
 
 void MainDonateViewController::exitDonateButtonTapped()

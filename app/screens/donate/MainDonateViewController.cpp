@@ -460,7 +460,8 @@ void MainDonateViewController::distributeCatalogue()
 namespace {
 
 // For each group card in order (stopping at the first without "contains"), the entries its
-// "contains" names go to the list its header picks; other headers fill nothing.
+// "contains" names go to the list its header picks. A card with any other header ends the
+// building at its first entry found: the lists filled so far stay as they are.
 void FillGroups(const std::vector<Donate_Items>& cards, const std::vector<Donate_Items>& catalogue,
                 std::initializer_list<std::pair<const char*, std::vector<Donate_Items>*>> lists)
 {
@@ -471,12 +472,16 @@ void FillGroups(const std::vector<Donate_Items>& cards, const std::vector<Donate
         for (const auto& [header, list] : lists)
             if (card.header == header)
                 target = list;
-        if (!target)
-            continue;
         for (int64_t id : *card.contains)
             for (const Donate_Items& entry : catalogue)
-                if (entry.internalId == id)
+                if (entry.internalId == id) {
+                    if (!target) {
+                        DebugLog("%s group %lld has the unknown title \"%s\": the lists end before it\n",
+                                 kDonateArea, (long long)card.internalId, card.header.value_or("").c_str());
+                        return;
+                    }
                     target->push_back(entry);
+                }
     }
 }
 

@@ -82,6 +82,8 @@ public:
     const char* className() const override { return "MainDonateViewController"; }
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
+    // The game's touch controls stay hidden while the store is on screen.
+    void viewDidAppear(bool animated) override;
     void receiveJSON(const std::string& json) override;
 
     // ---- opening and catalogue (MainDonateViewController.cpp) ----
