@@ -76,8 +76,8 @@ TEST_F(APITest, APrimaryThatIsDownFailsOverToTheBackupForEveryLaterFetch)
     NetworkUtil::waitUntilIdle();
     ASSERT_EQ(api->servers().size(), 1u);
     EXPECT_EQ(api->servers()[0].port, "7777");
-    EXPECT_EQ(api->donateItems().size(), 2u);
-    EXPECT_EQ(api->carColors().size(), 1u);
+    EXPECT_EQ(api->donateItems().size(), 44u);
+    EXPECT_EQ(api->carColors().size(), 5u);
     EXPECT_TRUE(api->kestrelPassItems());
     EXPECT_TRUE(api->inventoryItem());
     EXPECT_TRUE(api->fractionDocuments());

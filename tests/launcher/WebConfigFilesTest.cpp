@@ -111,10 +111,23 @@ TEST(ConfigFileDecodingSamples, EverySampleFileDecodesWithItsValues)
 {
     const auto donate = DecodeWebJson<Donate_Items_Info>(ReadSample("donate-items.json"));
     ASSERT_TRUE(donate);
-    ASSERT_EQ(donate->array.size(), 2u);
-    EXPECT_EQ(donate->array[0].modelZoom, 1.5f);
-    EXPECT_EQ(donate->array[0].colors, (std::vector<int64_t>{1, 2}));
-    EXPECT_FALSE(donate->array[1].header);
+    ASSERT_EQ(donate->array.size(), 44u);
+    auto entry = [&](int64_t id) {
+        for (const Donate_Items& e : donate->array)
+            if (e.internalId == id)
+                return e;
+        ADD_FAILURE() << "no entry " << id;
+        return Donate_Items{};
+    };
+    EXPECT_EQ(entry(81).modelZoom, 1.5f);
+    EXPECT_EQ(entry(23).colors, (std::vector<int64_t>{6, 1}));
+    EXPECT_EQ(entry(1).contains, (std::vector<int64_t>{20, 21}));
+    EXPECT_FALSE(entry(60).type);
+    const auto pass = DecodeWebJson<KestrelPassItems>(ReadSample("kestrel-pass.json"));
+    ASSERT_TRUE(pass);
+    EXPECT_EQ(pass->StandartLevel.size(), 15u);
+    EXPECT_EQ(pass->MarathonLevel.size(), 7u);
+    EXPECT_EQ(pass->Tasks.size(), 9u);
     const auto smi = DecodeWebJson<std::vector<TypeSMI>>(ReadSample("client/smi_editor_body.json"));
     ASSERT_TRUE(smi);
     const FirstBodySMI& first = smi->at(0).body.at(0);
@@ -123,7 +136,6 @@ TEST(ConfigFileDecodingSamples, EverySampleFileDecodesWithItsValues)
     EXPECT_EQ(first.body->at(0).body->at(0).textForAd, "low class");
     EXPECT_TRUE(DecodeWebJson<std::vector<APIServer>>(ReadSample("servers.json")));
     EXPECT_TRUE(DecodeWebJson<std::vector<CarColor>>(ReadSample("car-colors.json")));
-    EXPECT_TRUE(DecodeWebJson<KestrelPassItems>(ReadSample("kestrel-pass.json")));
     EXPECT_TRUE(DecodeWebJson<ArrayForInventory>(ReadSample("client/inventory.json")));
     EXPECT_TRUE(DecodeWebJson<ArrayForItem>(ReadSample("tune-items.json")));
     EXPECT_TRUE(DecodeWebJson<ArrayOfTasks>(ReadSample("client/fractionTask.json")));

@@ -480,6 +480,21 @@ void StorePictures(std::vector<Picture>& out)
         c.fillRect({28, 14, 8, 36}, Color::white());
         c.fillRect({14, 28, 36, 8}, Color::white());
     });
+    add("addRubleView", {64, 64}, [](Canvas& c) {
+        c.fillPath(BezierPath::ovalIn({2, 2, 60, 60}), kAccent);
+        c.fillRect({28, 14, 8, 36}, Color::white());
+        c.fillRect({14, 28, 36, 8}, Color::white());
+    });
+    // The category rows' page arrows: a white chevron.
+    auto chevron = [](Canvas& c, double tipX, double tailX) {
+        BezierPath p;
+        p.moveTo({tailX, 8});
+        p.lineTo({tipX, 24});
+        p.lineTo({tailX, 40});
+        Stroke(c, p, kWhite, 6);
+    };
+    add("donateNext", {32, 48}, [chevron](Canvas& c) { chevron(c, 24, 10); });
+    add("donatePreviuos", {32, 48}, [chevron](Canvas& c) { chevron(c, 8, 22); });
     add("shopping-cart", {64, 64}, [](Canvas& c) {
         BezierPath cart;
         cart.moveTo({4, 10});

@@ -158,6 +158,7 @@ void MainDonateViewController::closeKitView()
 
 void MainDonateViewController::confirmPackage(const Donate_Items& package)
 {
+    awaitingTaskChange_ = false;
     confirmView->item = package;
     // An item is always confirmed as a store purchase.
     confirmView->layout = 0;
@@ -166,9 +167,11 @@ void MainDonateViewController::confirmPackage(const Donate_Items& package)
     showConfirmView();
 }
 
-void MainDonateViewController::confirmPurchase(const Donate_Items& item, int64_t tag, int64_t)
+void MainDonateViewController::confirmPurchase(const Donate_Items& item, int64_t tag, int64_t layout)
 {
-    if (tag != 0) {
+    if (tag != 0 && layout != 0) {
+        sendBuyingKestrelPass(layout, item.internalId);
+    } else if (tag != 0) {
         const int64_t price = donate::CurrentPrice(item);
         if (item.type == 7)
             sendBuyCar(price, item.internalId, confirmView->colorId);
@@ -257,5 +260,28 @@ void MainDonateViewController::sendChangeRubles(int64_t t, int64_t v)
 {
     codable::Writer w;
     w.set("t", t).set("v", v);
+    PostJsonToGame(guiId, w.str());
+}
+
+void MainDonateViewController::sendRefreshRating(int64_t t, int64_t ty, int64_t id, int64_t la)
+{
+    codable::Writer w;
+    w.set("t", t).set("ty", ty).set("id", id).set("la", la);
+    passGate_.send(guiId, w.str());
+}
+
+void MainDonateViewController::sendBuyingKestrelPass(int64_t la, int64_t id) { sendChangeTask(-1, 1, la, id); }
+
+void MainDonateViewController::sendChangeTask(int64_t t, int64_t ty, int64_t la, int64_t id)
+{
+    codable::Writer w;
+    w.set("t", t).set("ty", ty).set("la", la).set("id", id);
+    passGate_.send(guiId, w.str());
+}
+
+void MainDonateViewController::sendCurrentPassPage(int64_t la)
+{
+    codable::Writer w;
+    w.set("la", la).set("ty", int64_t{0}).set("t", int64_t{-1});
     PostJsonToGame(guiId, w.str());
 }

@@ -34,8 +34,7 @@ void MainDonateViewController::receiveStoreMessage(int64_t t, const std::string&
     };
     switch (t) {
     case -1:
-        // The reward pass's channel: its views are not part of this store yet.
-        DebugLog("[Donate] a reward-pass message is not shown: the reward pass is not built\n");
+        receivePassMessage(json);
         return;
     case 0: {
         const std::optional<BuyingJSONIncoming> result = BuyingJSONIncoming::decode(json);

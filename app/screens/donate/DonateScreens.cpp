@@ -29,7 +29,19 @@ std::vector<launcher::Donate_Items> CurrentDonateCatalogue()
     return {};
 }
 
+std::optional<launcher::KestrelPassItems> CurrentPassCatalogue()
+{
+    if (auto api = launcher::API::shared())
+        return api->kestrelPassItems();
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::shared_ptr<MainDonateViewController> MakeDonateScreen(const std::string& json, const StoreSettings& settings)
+{
+    return std::make_shared<MainDonateViewController>(json, CurrentDonateCatalogue, settings, CurrentPassCatalogue);
+}
 
 void SetDonateCatalogueSource(DonateCatalogueSource source) { DonateCatalogueOverride() = std::move(source); }
 
@@ -64,7 +76,6 @@ void RegisterDonateScreens()
     const StoreSettings screenSettings = settings.value_or(StoreSettings{});
     GUIManager::registerScreen("MainDonateViewController",
                                [screenSettings](const std::string& json, const GUIManager::ScreenChoice&) {
-                                   return std::make_shared<MainDonateViewController>(json, CurrentDonateCatalogue,
-                                                                                     screenSettings);
+                                   return MakeDonateScreen(json, screenSettings);
                                });
 }

@@ -3,9 +3,14 @@
 // purchase manager with the application delegate's start-up (docs/store-purchases.md).
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "app/launcher/WebConfigFiles.h"
+#include "app/screens/donate/StoreSettings.h"
+
+class MainDonateViewController;
 
 // Reads config/store.json, makes the purchase manager with the sandbox payment provider
 // it names (none: payments not possible), installs it for start-up, and registers
@@ -17,6 +22,10 @@ void RegisterDonateScreens();
 // refused with the kit's "init(coder:) has not been implemented" line. Called by
 // RegisterDonateScreens().
 void RegisterDonateInterfaceClasses();
+
+// The store as the router makes it from its opening message: the catalogues are the web
+// client's (API::shared()) as they stand when its view loads.
+std::shared_ptr<MainDonateViewController> MakeDonateScreen(const std::string& json, const StoreSettings& settings);
 
 // Where a new store takes its catalogue from: by default the web client's (absent: empty).
 // Tests give a fixed one; an empty source restores the default.

@@ -23,7 +23,23 @@ namespace {
 
 constexpr const char* kDonateArea = "[Donate]";
 
+// A pass request and the pass message answering it share their section.
+std::string PassAnswerKey(const std::string& json)
+{
+    const auto o = codable::Object::tryParse(json);
+    if (!o)
+        return "";
+    int64_t la = -1;
+    try {
+        o->get("la", la);
+    } catch (const codable::DecodingError&) {
+        return "";
+    }
+    return "la" + std::to_string(la) + ":";
+}
+
 // The lower row's captions and the page titles of its tags 0 to 7.
+constexpr const char* kUpperCaptions[] = {"ТОВАРЫ", "УСЛУГИ", "KESTREL PASS", "КЕЙСЫ"};
 constexpr const char* kLowerCaptions[] = {"АКЦИИ", "ТРАНСПОРТ", "СКИНЫ", "НАБОРЫ", "VIP", "АКСЕССУАРЫ"};
 constexpr const char* kLowerTitles[] = {MainDonateViewController::kStockPage, "ТРАНСПОРТ", "СКИНЫ", "НАБОРЫ", "VIP",
                                         "АКСЕССУАРЫ", MainDonateViewController::kMoneyPage,
@@ -42,6 +58,34 @@ std::shared_ptr<ui::Label> BalanceLabel()
     l->layer().setCornerRadius(12.5);
     l->layer().setMaskedCorners(ui::kCornerMinXMaxY | ui::kCornerMaxXMaxY);
     return l;
+}
+
+// A row's category button: bold title, the row's corner rounded where the Part's look says.
+std::shared_ptr<ui::Button> CategoryButton(const char* title, int tag, unsigned rounded)
+{
+    auto b = ui::make<ui::Button>();
+    b->setTitle(title);
+    b->titleLabel().setFont(donate::Bold(11));
+    b->titleLabel().setAdjustsFontSizeToFitWidth(true);
+    b->setTag(tag);
+    if (rounded) {
+        b->setClipsToBounds(true);
+        b->layer().setCornerRadius(12.5);
+        b->layer().setMaskedCorners(rounded);
+    }
+    return b;
+}
+
+// A page arrow; its tag is the step it adds.
+std::shared_ptr<ui::Button> PageArrow(int step)
+{
+    auto b = ui::make<ui::Button>();
+    b->setImage(ui::Image::named(step > 0 ? "donateNext" : "donatePreviuos"));
+    b->imageView().setContentMode(ui::ContentMode::ScaleAspectFit);
+    b->setContentEdgeInsets({8, 10, 8, 10});
+    b->setBackgroundColor(Color::clear());
+    b->setTag(step);
+    return b;
 }
 
 std::shared_ptr<ui::Button> PlusButton()
@@ -76,8 +120,11 @@ std::optional<MainDonateViewController::MainDonateIncomingJSON> MainDonateViewCo
 }
 
 MainDonateViewController::MainDonateViewController(const std::string& json, std::function<Items()> catalogue,
-                                                   StoreSettings settings)
-    : catalogueSource_(std::move(catalogue)), settings_(std::move(settings))
+                                                   StoreSettings settings, PassCatalogue passCatalogue)
+    : catalogueSource_(std::move(catalogue)),
+      passCatalogueSource_(std::move(passCatalogue)),
+      passGate_(PassAnswerKey),
+      settings_(std::move(settings))
 {
     guiId = GUIManager::GUIID::DONATE;
     dismissTouches = true;
@@ -107,6 +154,23 @@ MainDonateViewController::MainDonateViewController(const std::string& json, std:
     confirmView->layer().setZPosition(2);
     kitView = ui::make<KitView>();
     vipView = ui::make<VipView>();
+    servicesView = ui::make<ServicesView>();
+    mainKestrelPassView = ui::make<MainKestrelPassView>();
+    activatePremiumView = ui::make<ActivatePremiumView>();
+    popUpTaskView = ui::make<PopUpTasks>();
+    popUpTakeAward = ui::make<PopUpTakeAward>();
+    popUpTakeAward->takeButton->setHidden(true);
+    dimView = ui::make<ui::View>();
+    dimView->setBackgroundColor(Color::black().withAlpha(0.67));
+    // Both task pop-ups change their task through the store's confirmation.
+    for (PopUpTasks* popUp : {popUpTaskView.get(), mainKestrelPassView->tasksView->popUpTaskView.get()})
+        popUp->changeButton->addAction(ui::kTouchUpInside, [this](ui::Control&) { changeTaskButtonTapped(); });
+    popUpTaskView->closeButton->addAction(ui::kTouchUpInside, [this](ui::Control&) {
+        take(popUpTaskView);
+        take(dimView);
+    });
+    confirmView->cancelButton->addAction(ui::kTouchUpInside, [this](ui::Control&) { cancelChangeTaskButton(); });
+    confirmView->confirmButton->addAction(ui::kTouchUpInside, [this](ui::Control&) { comfirmChangeTaskButton(); });
     popUpBuyGameRubles = ui::make<PopUpBuyRubles>();
     chooseWayPopUpView = ui::make<ChooseWayPayPopUp>();
     emailPopUp = ui::make<EmailPopUp>(settings_.emailPlaceholder);
@@ -136,31 +200,45 @@ void MainDonateViewController::viewDidLoad()
     exitButton->setContentEdgeInsets({8, 8, 8, 8});
     exitButton->layer().setCornerRadius(12.5);
     exitButton->layer().setMaskedCorners(ui::kCornerMinXMaxY);
-    exitButton->addAction(ui::kTouchUpInside, [this](ui::Control&) {
-        if (!GUIManager::shared().isClosing(guiId))
-            GUIManager::shared().closeInterface(guiId);
-    });
+    exitButton->addAction(ui::kTouchUpInside, [this](ui::Control&) { exitDonateButtonTapped(); });
     bitcoinLabel = BalanceLabel();
     rubleLabel = BalanceLabel();
     addBitconsButton = PlusButton();
     addRublesButton = PlusButton();
+    addRublesButton->setImage(ui::Image::named("addRubleView"));
     areaForAddBitcoinButton = ui::make<ui::Button>();
     areaForAddBitcoinButton->setTag(7);
     areaForAddRublesButton = ui::make<ui::Button>();
     areaForAddRublesButton->setTag(6);
     for (ui::Button* area : {areaForAddBitcoinButton.get(), areaForAddRublesButton.get()})
         area->addAction(ui::kTouchUpInside, [this](ui::Control& sender) { chooseUpCategory(sender.tag()); });
+    std::shared_ptr<ui::Button>* upper[] = {&goodsButton, &servicesButton, &passButton, &casesButton};
+    for (int tag = 0; tag < 4; ++tag) {
+        *upper[tag] = CategoryButton(kUpperCaptions[tag], tag,
+                                     tag == 0 ? unsigned{ui::kCornerMinXMaxY} : tag == 3 ? unsigned{ui::kCornerMaxXMaxY} : 0u);
+        (*upper[tag])->addAction(ui::kTouchUpInside, [this](ui::Control& sender) { selectCategory(sender.tag()); });
+    }
+    // Never on screen: the reward pass's header opens the premium offer through it.
+    activatePremiumButton = ui::make<ui::Button>();
+    activatePremiumButton->setTag(4);
+    activatePremiumButton->addAction(ui::kTouchUpInside, [this](ui::Control& sender) { selectCategory(sender.tag()); });
     std::shared_ptr<ui::Button>* lower[] = {&stockButton, &transportButton, &skinsButton,
                                             &kitsButton,  &vipButton,       &accsButton};
     for (int tag = 0; tag < 6; ++tag) {
-        auto b = ui::make<ui::Button>();
-        b->setTitle(kLowerCaptions[tag]);
-        b->titleLabel().setFont(donate::Bold(size == 2 ? 15 : 11));
-        b->titleLabel().setAdjustsFontSizeToFitWidth(true);
-        b->setTag(tag);
-        b->addAction(ui::kTouchUpInside, [this](ui::Control& sender) { chooseUpCategory(sender.tag()); });
-        *lower[tag] = b;
+        *lower[tag] = CategoryButton(kLowerCaptions[tag], tag,
+                                     tag == 0 ? unsigned{ui::kCornerMinXMinY} : tag == 5 ? unsigned{ui::kCornerMaxXMinY} : 0u);
+        (*lower[tag])->titleLabel().setAdjustsFontSizeToFitWidth(false);
+        (*lower[tag])->addAction(ui::kTouchUpInside, [this](ui::Control& sender) { chooseUpCategory(sender.tag()); });
     }
+    previousTopPageButton = PageArrow(-1);
+    nextTopPageButton = PageArrow(1);
+    previousBottomPageButton = PageArrow(-1);
+    nextBottomPageButton = PageArrow(1);
+    for (ui::Button* arrow : {previousTopPageButton.get(), nextTopPageButton.get()})
+        arrow->addAction(ui::kTouchUpInside, [this](ui::Control& sender) { turnTopPage(sender.tag()); });
+    for (ui::Button* arrow : {previousBottomPageButton.get(), nextBottomPageButton.get()})
+        arrow->addAction(ui::kTouchUpInside, [this](ui::Control& sender) { turnBottomPage(sender.tag()); });
+    styleUpperButtons(0);
     mainTitleLabel = ui::make<ui::Label>();
     mainTitleLabel->setFont(donate::Bold(17.5));
     mainTitleLabel->setTextColor(Color::white());
@@ -180,14 +258,19 @@ void MainDonateViewController::viewDidLoad()
     // The title and the card collection stay in the view; the VIP and set pages hide them.
     for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
              exitButton, rubleLabel, bitcoinLabel, addRublesButton, addBitconsButton, areaForAddRublesButton,
-             areaForAddBitcoinButton, stockButton, transportButton, skinsButton, kitsButton, vipButton, accsButton,
-             mainTitleLabel, cardCollectionView})
+             areaForAddBitcoinButton, goodsButton, servicesButton, passButton, casesButton, previousTopPageButton,
+             nextTopPageButton, stockButton, transportButton, skinsButton, kitsButton, vipButton, accsButton,
+             previousBottomPageButton, nextBottomPageButton, mainTitleLabel, cardCollectionView})
         view().addSubview(v);
     layoutHeaderAndRows();
     indicator->attach(*cardCollectionView, 10);
 
-    // The catalogue as the web client holds it now; later fetches are not seen by an open store.
+    // The catalogues as the web client holds them now; later fetches are not seen by an open store.
     donate = catalogueSource_ ? catalogueSource_() : Items{};
+    kestrelPassItems = passCatalogueSource_ ? passCatalogueSource_() : std::nullopt;
+    if (!kestrelPassItems)
+        DebugLog("%s no reward-pass catalogue: the pass shows its header only\n", kDonateArea);
+    mainKestrelPassView->kestrelPassView->items = kestrelPassItems;
     if (donate.size() > kMaxCatalogue) {
         DebugLog("%s the catalogue holds %zu entries: the first %zu are used\n", kDonateArea, donate.size(),
                  kMaxCatalogue);
@@ -208,6 +291,11 @@ void MainDonateViewController::viewDidLoad()
     confirmView->delegate = self();
     kitView->delegate = self();
     vipView->delegate = self();
+    servicesView->delegate = self();
+    mainKestrelPassView->delegate = self();
+    mainKestrelPassView->tasksView->delegate = self();
+    mainKestrelPassView->ratingView->refreshButton->addAction(ui::kTouchUpInside,
+                                                             [this](ui::Control&) { refreshRating(); });
     popUpBuyGameRubles->delegate = self();
     chooseUpCategory(0);
     // The player is in the game now: purchases that waited for the nick are recorded.
@@ -220,9 +308,15 @@ void MainDonateViewController::layoutHeaderAndRows()
     const double W = view().bounds().width(), H = view().bounds().height();
     const double rowHeight = 0.08888888889 * H;
     exitButton->setFrame({W - 0.06089583333 * W, 0, 0.06089583333 * W, rowHeight});
+    // The upper row from 70 points in, its arrows 2.5 points outside it.
+    std::shared_ptr<ui::Button> upper[] = {goodsButton, servicesButton, passButton, casesButton};
+    for (int tag = 0; tag < 4; ++tag)
+        upper[tag]->setFrame({70 + tag * 0.1 * W, 0, 0.1 * W, rowHeight});
+    previousTopPageButton->setFrame({70 - 2.5 - 40, 0, 40, rowHeight});
+    nextTopPageButton->setFrame({70 + 0.4 * W + 2.5, 0, 40, rowHeight});
     const double balanceWidth = 0.1614583333 * W;
     bitcoinLabel->setFrame({exitButton->frame().minX() - 10.5 - balanceWidth, 0, balanceWidth, rowHeight});
-    rubleLabel->setFrame({bitcoinLabel->frame().minX() - 24.5 - 17.5 - balanceWidth, 0, balanceWidth, rowHeight});
+    rubleLabel->setFrame({nextTopPageButton->frame().maxX() + (size == 2 ? 44.5 : 24.5), 0, balanceWidth, rowHeight});
     const double plus = size == 2 ? 35 : 25;
     for (auto [button, area, label] : {std::tuple{addBitconsButton.get(), areaForAddBitcoinButton.get(), bitcoinLabel.get()},
                                        std::tuple{addRublesButton.get(), areaForAddRublesButton.get(), rubleLabel.get()}}) {
@@ -236,6 +330,9 @@ void MainDonateViewController::layoutHeaderAndRows()
         lower[tag]->setFrame({x, H - rowHeight, kLowerWidths[tag] * W, rowHeight});
         x += kLowerWidths[tag] * W;
     }
+    // Kept as laid out: 2.05 points before the row, 2.5 after it.
+    previousBottomPageButton->setFrame({70 + 0.05 * W - 2.05 - 40, H - rowHeight, 40, rowHeight});
+    nextBottomPageButton->setFrame({x + 2.5, H - rowHeight, 40, rowHeight});
 }
 
 void MainDonateViewController::viewDidLayoutSubviews()
@@ -250,6 +347,12 @@ void MainDonateViewController::viewDidLayoutSubviews()
     cardCollectionView->setFrame({0, cardsTop, W, std::max(0.0, rowTop - (size == 2 ? 51 : 21) - cardsTop)});
     const ui::Rect pageFrame{0, headerBottom + 15, W, std::max(0.0, rowTop - 15 - headerBottom - 15)};
     kitView->setFrame(pageFrame);
+    servicesView->setFrame({0, headerBottom, W, std::max(0.0, H - headerBottom)});
+    mainKestrelPassView->setFrame({0, headerBottom + 36, W, std::max(0.0, H - headerBottom - 36)});
+    activatePremiumView->setFrame({0, headerBottom, W, std::max(0.0, H - headerBottom)});
+    dimView->setFrame(view().bounds());
+    popUpTakeAward->setFrame(view().bounds());
+    layoutTaskPopUp();
     vipView->setFrame(pageFrame);
     backButton->setFrame({38, headerBottom + 14, 0.04895833333 * W, 0.09791666667 * H});
     loadingProgressView->setFrame({W / 2 - 25, H / 2 - 25, 50, 50});
@@ -357,7 +460,8 @@ void MainDonateViewController::distributeCatalogue()
 namespace {
 
 // For each group card in order (stopping at the first without "contains"), the entries its
-// "contains" names go to the list its header picks; other headers fill nothing.
+// "contains" names go to the list its header picks. A card with any other header ends the
+// building at its first entry found: the lists filled so far stay as they are.
 void FillGroups(const std::vector<Donate_Items>& cards, const std::vector<Donate_Items>& catalogue,
                 std::initializer_list<std::pair<const char*, std::vector<Donate_Items>*>> lists)
 {
@@ -368,12 +472,16 @@ void FillGroups(const std::vector<Donate_Items>& cards, const std::vector<Donate
         for (const auto& [header, list] : lists)
             if (card.header == header)
                 target = list;
-        if (!target)
-            continue;
         for (int64_t id : *card.contains)
             for (const Donate_Items& entry : catalogue)
-                if (entry.internalId == id)
+                if (entry.internalId == id) {
+                    if (!target) {
+                        DebugLog("%s group %lld has the unknown title \"%s\": the lists end before it\n",
+                                 kDonateArea, (long long)card.internalId, card.header.value_or("").c_str());
+                        return;
+                    }
                     target->push_back(entry);
+                }
     }
 }
 
@@ -426,9 +534,14 @@ void MainDonateViewController::chooseUpCategory(int64_t tag)
     removeBackButton();
     take(kitView);
     take(vipView);
+    take(servicesView);
+    showBottomCategoryBar();
     restoreTitleAndCards();
     cardCollectionView->setContentOffset({0, cardCollectionView->contentOffset().y});
     reloadCards();
+    // The pack pages always show under goods.
+    if (tag >= 6)
+        selectCategory(0);
 }
 
 void MainDonateViewController::reloadCards()

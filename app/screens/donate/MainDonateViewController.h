@@ -7,7 +7,8 @@
 // premium currency for game money, and follows the server's purchase results, balances,
 // offer times and remaining counts. UI thread only.
 //
-// Where the rest lives: the pages and list operations in DonatePages.cpp, the purchase
+// Where the rest lives: the two category rows and their arrows in DonateCategories.cpp,
+// the pages and list operations in DonatePages.cpp, the purchase
 // hand-off in DonateHandOff.cpp, the server's messages in DonateMessages.cpp, the answers
 // to the store's views in DonateAnswers.cpp.
 
@@ -24,10 +25,13 @@
 #include "app/screens/donate/PackagePages.h"
 #include "app/screens/donate/PaymentPopUps.h"
 #include "app/screens/donate/PopUpBuyRubles.h"
+#include "app/screens/donate/ServicesView.h"
+#include "app/screens/pass/KestrelPassViews.h"
 #include "app/screens/donate/ShopCards.h"
 #include "app/screens/donate/StoreSettings.h"
 #include "app/shell/GUIManager.h"
 #include "app/shell/ui/CustomScrollIndicator.h"
+#include "app/shell/ui/RequestGate.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/ViewController.h"
@@ -46,7 +50,9 @@ class MainDonateViewController : public ui::ViewController,
                                  public ConfirmationDelegate,
                                  public PopUpFailOrSuccesBuyDelegate,
                                  public PackagePageDelegate,
-                                 public PopUpBuyGameRublesDelegate {
+                                 public PopUpBuyGameRublesDelegate,
+                                 public KestrelPassDelegate,
+                                 public ActivatePremiumDelegate {
 public:
     using Items = std::vector<launcher::Donate_Items>;
 
@@ -67,12 +73,17 @@ public:
     static constexpr const char* kPacksPage = "РУБЛЕВЫЕ ПАКЕТЫ";
     static constexpr const char* kMoneyPage = "ДЕНЕЖНЫЕ ПАКЕТЫ";
 
-    // `catalogue`: the web client's "donate-items.json" entries as the view loads.
-    MainDonateViewController(const std::string& json, std::function<Items()> catalogue, StoreSettings settings);
+    // `catalogue`: the web client's "donate-items.json" entries as the view loads;
+    // `passCatalogue`: its reward-pass catalogue ("kestrel-pass.json"), none before it loaded.
+    using PassCatalogue = std::function<std::optional<launcher::KestrelPassItems>()>;
+    MainDonateViewController(const std::string& json, std::function<Items()> catalogue, StoreSettings settings,
+                             PassCatalogue passCatalogue = {});
     ~MainDonateViewController() override;
     const char* className() const override { return "MainDonateViewController"; }
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
+    // The game's touch controls stay hidden while the store is on screen.
+    void viewDidAppear(bool animated) override;
     void receiveJSON(const std::string& json) override;
 
     // ---- opening and catalogue (MainDonateViewController.cpp) ----
@@ -90,6 +101,37 @@ public:
     void hideTitleAndCards();
     void showBackButton(std::function<void()> action);
     void removeBackButton() override;
+
+    // ---- the category rows (DonateCategories.cpp) ----
+    // The upper row by tag: 0 goods, 1 services, 2 the reward pass, 3 cases (handed to the
+    // game: the store closes), 4 the pass's premium offer; other tags do nothing.
+    void selectCategory(int64_t tag) override;
+    // The arrows add their step and wrap: the upper row over 0-3, the lower over 0-5.
+    void turnTopPage(int64_t step);
+    void turnBottomPage(int64_t step);
+    void hideBottomCategoryBar();
+    void showBottomCategoryBar();
+    void showServices();
+    void showKestrelPassPage();
+    // Leaves the store: tells the game, then closes (once, however often it is tapped).
+    void exitDonateButtonTapped();
+
+    // ---- the reward pass's channel (DonatePass.cpp) ----
+    // A message with t -1, by its section `la`.
+    void receivePassMessage(const std::string& json);
+    std::vector<launcher::TaskItem> makeTaskItems(const std::vector<int64_t>& pi) const;
+    void layoutKestrelPassView();
+    void showActivatePremiumView();
+    void showTaskPopUp(const launcher::TaskItem& task) override;
+    void layoutTaskPopUp();
+    void changeTaskButtonTapped();
+    void comfirmChangeTaskButton();
+    void cancelChangeTaskButton();
+    void confirmTaskChange();
+    void refreshRating();
+    void confirmPremiumActivation(int64_t price) override;
+    // The purchase result of a player who lacks the currency.
+    void showInsufficientFunds();
 
     // ---- pages (DonatePages.cpp) ----
     // The text that names the page: the title's plain text.
@@ -154,6 +196,10 @@ public:
     void sendBuying(int64_t t, int64_t m, int64_t p, int64_t s);
     void sendBuyCar(int64_t m, int64_t p, int64_t l);
     void sendChangeRubles(int64_t t, int64_t v);
+    void sendRefreshRating(int64_t t, int64_t ty, int64_t id, int64_t la);
+    void sendBuyingKestrelPass(int64_t la, int64_t id);
+    void sendChangeTask(int64_t t, int64_t ty, int64_t la, int64_t id);
+    void sendCurrentPassPage(int64_t la) override;
 
     // ---- state ----
     int64_t rubles = 0, donateRubles = 0, numOfSever = 0;
@@ -166,7 +212,10 @@ public:
     std::shared_ptr<ui::Button> exitButton;
     std::shared_ptr<ui::Label> bitcoinLabel, rubleLabel;
     std::shared_ptr<ui::Button> addBitconsButton, areaForAddBitcoinButton, addRublesButton, areaForAddRublesButton;
+    std::shared_ptr<ui::Button> goodsButton, servicesButton, passButton, casesButton, activatePremiumButton;
+    std::shared_ptr<ui::Button> nextTopPageButton, previousTopPageButton;
     std::shared_ptr<ui::Button> stockButton, transportButton, skinsButton, kitsButton, vipButton, accsButton;
+    std::shared_ptr<ui::Button> nextBottomPageButton, previousBottomPageButton;
     std::shared_ptr<ui::Label> mainTitleLabel;
     std::shared_ptr<CustomHorizontalScrollIndicator> indicator;
     std::shared_ptr<ui::CollectionView> cardCollectionView;
@@ -176,6 +225,13 @@ public:
     std::shared_ptr<ConfirmationBuyingView> confirmView;
     std::shared_ptr<KitView> kitView;
     std::shared_ptr<VipView> vipView;
+    std::shared_ptr<ServicesView> servicesView;
+    std::shared_ptr<MainKestrelPassView> mainKestrelPassView;
+    std::shared_ptr<ActivatePremiumView> activatePremiumView;
+    std::shared_ptr<PopUpTasks> popUpTaskView;
+    std::shared_ptr<PopUpTakeAward> popUpTakeAward;
+    std::shared_ptr<ui::View> dimView;
+    KestrelPassPrizeRender render;
     std::shared_ptr<PopUpBuyRubles> popUpBuyGameRubles;
     std::shared_ptr<ChooseWayPayPopUp> chooseWayPopUpView;
     std::shared_ptr<EmailPopUp> emailPopUp;
@@ -187,8 +243,10 @@ public:
     Items stockArray;
     std::vector<int64_t> limitsArray;
     Items donate;
+    std::vector<launcher::CarColor> colorsArray;
+    std::optional<launcher::KestrelPassItems> kestrelPassItems;
     Items currentDonateItemsArray;
-    int64_t currentPageBottom = 0;
+    int64_t currentPageTop = 0, currentPageBottom = 0;
     std::string currentCarTitle;
     int size = 0;
 
@@ -199,6 +257,8 @@ private:
     std::shared_ptr<MainDonateViewController> self();
     void layoutHeaderAndRows();
     void styleCategoryButtons(int64_t activeTag);
+    // The upper row's look: the button with the tag active, the others not (-1: none).
+    void styleUpperButtons(int64_t activeTag);
     // Takes a pop-up or page out of the view (nothing when it is not in it).
     static void take(const std::shared_ptr<ui::View>& v);
     // Centres the view in the screen at the share of its width and height.
@@ -209,6 +269,11 @@ private:
     void reloadCards();
 
     std::function<Items()> catalogueSource_;
+    PassCatalogue passCatalogueSource_;
+    // The pass's requests awaiting the server's answer in their section.
+    RequestGate passGate_;
+    // The confirmation on screen asks about a task change (not a purchase).
+    bool awaitingTaskChange_ = false;
     StoreSettings settings_;
     std::function<void()> backAction_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

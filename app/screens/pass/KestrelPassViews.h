@@ -1,0 +1,253 @@
+#pragma once
+// The reward pass's views as the donation store makes, places and feeds them: the pass
+// page (MainKestrelPassView: season header, section tabs and one of four sections), the
+// level strip, the tasks, the marathon, the rating, the premium offer and the task and
+// award pop-ups. The store owns one of each and writes the server's pass messages into
+// them (app/screens/donate/DonatePass.cpp); the views send nothing themselves but ask the
+// store through KestrelPassDelegate. Made in code only. UI thread only.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/launcher/WebConfigFiles.h"
+#include "app/screens/pass/PassMessages.h"
+#include "app/shell/ui/CustomScrollIndicator.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ProgressView.h"
+#include "platform/ui/TableView.h"
+
+// The store, as the pass views see it.
+class KestrelPassDelegate {
+public:
+    virtual ~KestrelPassDelegate() = default;
+    // The section the page shows now (0 levels, 1 tasks, 2 marathon, 3 rating).
+    virtual void sendCurrentPassPage(int64_t la) = 0;
+    // The premium offer entry of the upper row.
+    virtual void selectCategory(int64_t tag) = 0;
+    // A task tapped in the task lists.
+    virtual void showTaskPopUp(const launcher::TaskItem& task) = 0;
+};
+
+enum class PassCellState { Done, Lock, Getted };
+
+// The reward-pass catalogue the views read (the web client's "kestrel-pass.json").
+using KestrelPassItems = launcher::KestrelPassItems;
+
+// A level of the strip or the marathon: number, reward and state.
+class KestrelPassLevelCell : public ui::CollectionViewCell {
+public:
+    KestrelPassLevelCell();
+    const char* className() const override { return "KestrelPassLevelCell"; }
+    void layoutSubviews() override;
+    void configure(int64_t number, const std::string& reward, const std::string& premiumReward, PassCellState state,
+                   bool nextButtonShown);
+    std::shared_ptr<ui::Label> levelLabel, rewardLabel, premiumRewardLabel, stateLabel;
+    std::shared_ptr<ui::View> premiumBand;
+};
+
+// A row of the task and rating tables: a title with a detail line and a figure on the right.
+class KestrelPassRowCell : public ui::TableViewCell {
+public:
+    explicit KestrelPassRowCell(const std::string& reuseIdentifier = "KestrelPassRowCell");
+    const char* className() const override { return "KestrelPassRowCell"; }
+    void layoutSubviews() override;
+    std::shared_ptr<ui::View> backView;
+    std::shared_ptr<ui::Label> titleLabel, detailLabel, figureLabel;
+};
+
+class PremiumRowView : public ui::View {
+public:
+    PremiumRowView();
+    void layoutSubviews() override;
+    std::shared_ptr<ui::Label> titleLabel, activatedLabel;
+    std::shared_ptr<ui::Button> activateButton;
+};
+
+// The level strip: one cell per standard level.
+class KestrelPassView : public ui::View, public ui::CollectionViewDataSource, public ui::CollectionViewDelegate {
+public:
+    struct CellState {
+        PassCellState state = PassCellState::Lock;
+        bool isNextButtonHidden = true;
+    };
+    KestrelPassView();
+    const char* className() const override { return "KestrelPassView"; }
+    void layoutSubviews() override;
+    // With a catalogue: premium flags from `a`, the current level from `lv`, one cell state
+    // per standard level (before lv - 1 taken, lv - 1 taken with the next button, later locked).
+    void configure(const MainKestrelPassJSONIncoming& message);
+    void updateActivationState();
+    int numberOfItems(ui::CollectionView&, int) override;
+    std::shared_ptr<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath indexPath) override;
+    std::optional<ui::Size> sizeForItem(ui::CollectionView& cv, ui::IndexPath) override
+    {
+        return ui::Size{112, cv.bounds().height()};
+    }
+
+    std::optional<KestrelPassItems> items;
+    std::optional<MainKestrelPassJSONIncoming> json;
+    std::vector<CellState> cellArray2;
+    int64_t state = 0, isPremiumActivated = 0, isActivePremium = 0;
+    int64_t isLastLevelPremiumGotten = 0, isLastLevelStandartGotten = 0, nextLevelID = 0;
+    std::shared_ptr<PremiumRowView> standardView, premiumView;
+    std::shared_ptr<ui::CollectionView> kestrelPassCollectionView;
+};
+
+struct TaskStruct {
+    launcher::TaskItem item;
+    int64_t type = 0;  // 0 marathon, 1 season, 2 premium
+};
+
+class TasksView : public ui::View, public ui::TableViewDataSource, public ui::TableViewDelegate {
+public:
+    TasksView();
+    const char* className() const override { return "TasksView"; }
+    void layoutSubviews() override;
+    // The task items into the marathon, season and premium lists by their task type.
+    void distributeTasks();
+    void setLeftTime(int64_t seconds);
+    void reloadTaskViews();
+    int numberOfRows(ui::TableView& table, int) override;
+    std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& table, ui::IndexPath indexPath) override;
+    double heightForRow(ui::TableView&, ui::IndexPath) override { return 58; }
+    void didSelectRow(ui::TableView& table, ui::IndexPath indexPath) override;
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+
+    std::weak_ptr<KestrelPassDelegate> delegate;
+    std::vector<TaskStruct> maraphonItems, seasonItems, premiumItems;
+    std::optional<std::vector<launcher::TaskItem>> taskItems;
+    std::optional<TasksJSONIncoming> json;
+    int64_t state = 0, isPremiumActivated = 0;
+    int64_t selectedIndex = 0;
+    std::optional<int64_t> selectedCollection;
+    std::shared_ptr<class PopUpTasks> popUpTaskView;
+    std::shared_ptr<ui::TableView> taskSeasonCollectionView, taskMaraphonCollectionView;
+    std::shared_ptr<CustomScrollIndicator> seasonIndicator, maraphoneIndicator;
+    std::shared_ptr<ui::Label> seasonTitleLabel, maraphonTitleLabel, leftTimeLabel;
+};
+
+class MaraphonView : public ui::View, public ui::CollectionViewDataSource, public ui::CollectionViewDelegate {
+public:
+    MaraphonView();
+    const char* className() const override { return "MaraphonView"; }
+    void layoutSubviews() override;
+    void configure(const MaraphonJSONIncoming& message);
+    int numberOfItems(ui::CollectionView&, int) override;
+    std::shared_ptr<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath indexPath) override;
+    std::optional<ui::Size> sizeForItem(ui::CollectionView&, ui::IndexPath) override { return ui::Size{112, 150}; }
+
+    std::optional<std::vector<launcher::KestrelPassLevelItem>> maraphonLevelsArray;
+    std::optional<MaraphonJSONIncoming> json;
+    int64_t state = 0;
+    std::vector<std::pair<bool, PassCellState>> cellArray;
+    std::shared_ptr<ui::CollectionView> maraphonCollectionView;
+    std::shared_ptr<ui::Label> nextLevelLabel, tasksDoneLabel, endLabel;
+};
+
+struct TopRating {
+    std::string name;
+    int64_t points = 0;
+};
+
+class RatingView : public ui::View, public ui::TableViewDataSource, public ui::TableViewDelegate {
+public:
+    RatingView();
+    const char* className() const override { return "RatingView"; }
+    void layoutSubviews() override;
+    int numberOfRows(ui::TableView&, int) override;
+    std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView&, ui::IndexPath indexPath) override;
+    double heightForRow(ui::TableView&, ui::IndexPath) override { return 44; }
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+
+    std::vector<TopRating> topRatingPlayers;
+    std::shared_ptr<ui::TableView> ratingTableView;
+    std::shared_ptr<ui::Label> placeLabel, titleLabel;
+    std::optional<RatingJSONIncoming> json;
+    int64_t state = 0;
+    std::shared_ptr<CustomScrollIndicator> indicator;
+    std::shared_ptr<ui::Button> refreshButton;
+};
+
+class MainKestrelPassView : public ui::View {
+public:
+    MainKestrelPassView();
+    const char* className() const override { return "MainKestrelPassView"; }
+    void layoutSubviews() override;
+    // The season header from the season message.
+    void update(const MainKestrelPassJSONIncoming& message);
+    void updatePremiumState(ui::Button& pageButton);
+    void showLevels();
+    void showTasks();
+    void showMarathon();
+    void showRating();
+
+    std::weak_ptr<KestrelPassDelegate> delegate;
+    std::shared_ptr<ui::Button> kestrelPassButton, tasksButton, maraphonButton, ratingButton, activatePremiumButton;
+    std::shared_ptr<ui::ProgressView> levelProgressView;
+    std::shared_ptr<ui::Label> seasonLabel, leaderLabel, timeLabel, levelLabel, pointsLevelLabel;
+    std::optional<MainKestrelPassJSONIncoming> json;
+    int64_t currentExp = 0;
+    std::shared_ptr<KestrelPassView> kestrelPassView;
+    std::shared_ptr<TasksView> tasksView;
+    std::shared_ptr<MaraphonView> maraphonView;
+    std::shared_ptr<RatingView> ratingView;
+
+private:
+    void showSection(int section, bool tellStore);
+    int section_ = 0;
+};
+
+// The premium offer: old price, price with its sale, time left; the buy button asks the
+// store to confirm.
+class ActivatePremiumView : public ui::View {
+public:
+    ActivatePremiumView();
+    const char* className() const override { return "ActivatePremiumView"; }
+    void layoutSubviews() override;
+    void configure();
+    std::optional<ActivateJSONIncoming> json;
+    std::weak_ptr<class ActivatePremiumDelegate> delegate;
+    std::shared_ptr<ui::Label> titleLabel, textLabel, oldPriceLabel, stockLabel, leftTimeLabel;
+    std::shared_ptr<ui::Button> redButton;
+    std::shared_ptr<ui::View> panel;
+};
+
+class ActivatePremiumDelegate {
+public:
+    virtual ~ActivatePremiumDelegate() = default;
+    // The offer's buy button: the store confirms before anything is sent.
+    virtual void confirmPremiumActivation(int64_t price) = 0;
+};
+
+// The task pop-up: the task's text, description, progress and award, and the change button.
+class PopUpTasks : public ui::View {
+public:
+    PopUpTasks();
+    const char* className() const override { return "PopUpTasks"; }
+    void layoutSubviews() override;
+    void configure();
+    std::optional<launcher::TaskItem> item;
+    std::shared_ptr<ui::Label> titleLabel, textLabel, progressLabel;
+    std::shared_ptr<ui::Button> changeButton, closeButton;
+};
+
+class PopUpTakeAward : public ui::View {
+public:
+    PopUpTakeAward();
+    const char* className() const override { return "PopUpTakeAward"; }
+    std::shared_ptr<ui::Button> takeButton;
+};
+
+// Prize pictures of the pass: the picture named by a level's award kind.
+class KestrelPassPrizeRender {
+public:
+    std::string pictureName(int64_t typeId) const;
+};
+
+// "12 Д. 4 Ч. 30 М." for a day or more, else "4 Ч. 30 М."; negative counts as 0.
+std::string PassTimeText(int64_t seconds);

@@ -1,0 +1,233 @@
+// The reward pass inside the store, fed by the server's pass messages (t -1) over the
+// served pass catalogue: the season page and its level strip, tasks and their change,
+// the marathon, the rating and the premium offer; what the game receives; malformed
+// messages.
+
+#include <gtest/gtest.h>
+
+#include "tests/screens_donate/ServedStore.h"
+
+using nlohmann::json;
+using servedstore::ServedStoreScene;
+
+namespace {
+
+// The store on its pass page with the season message applied.
+struct PassScene : ServedStoreScene {
+    PassScene()
+    {
+        tap(store()->passButton.get());
+        server(servedstore::kSeason);
+        h.clearPosts();
+    }
+    MainKestrelPassView& pass() { return *store()->mainKestrelPassView; }
+};
+
+// Tasks 1, 2, 4 of the season, 5 of the marathon and 7 of the premium line, with progress.
+const char* kTasks = R"({"t":-1,"la":1,"ty":0,"tm":43200,"pi":[1,1,12,2,1,20000,4,1,5,5,0,60,7,2,1]})";
+
+TEST(DonatePass, TheSeasonMessageShowsThePassPageWithItsLevels)
+{
+    PassScene s;
+    MainKestrelPassView& pass = s.pass();
+    EXPECT_TRUE(s.shows(&pass));
+    EXPECT_FALSE(s.shows(s.store()->cardCollectionView.get()));
+    EXPECT_EQ(pass.seasonLabel->text(), "СЕЗОН: Лето 2026");
+    EXPECT_EQ(pass.levelLabel->text(), "4");
+    EXPECT_EQ(pass.pointsLevelLabel->text(), "750 из 1500 очков");
+    EXPECT_DOUBLE_EQ(pass.levelProgressView->progress(), 0.5);
+    EXPECT_EQ(pass.timeLabel->text(), "До конца сезона осталось: 12 Д. 0 Ч. 0 М.");
+    KestrelPassView& strip = *pass.kestrelPassView;
+    ASSERT_EQ(strip.cellArray2.size(), 15u);
+    EXPECT_EQ(strip.cellArray2[2].state, PassCellState::Getted);
+    EXPECT_TRUE(strip.cellArray2[2].isNextButtonHidden);
+    EXPECT_EQ(strip.cellArray2[3].state, PassCellState::Getted);
+    EXPECT_FALSE(strip.cellArray2[3].isNextButtonHidden);
+    EXPECT_EQ(strip.cellArray2[4].state, PassCellState::Lock);
+    EXPECT_FALSE(strip.premiumView->activateButton->isHidden());
+    EXPECT_EQ(strip.kestrelPassCollectionView->numberOfItems(0), 15);
+}
+
+TEST(DonatePass, ALevelIsShownBoughtOnlyWhenTheServerSaysSo)
+{
+    PassScene s;
+    KestrelPassView& strip = *s.pass().kestrelPassView;
+    s.server(R"({"t":-1,"la":0,"ty":1,"s":0})");
+    EXPECT_TRUE(s.shows(s.store()->popUpFailOrSuccesBuy.get()));
+    EXPECT_EQ(strip.cellArray2[4].state, PassCellState::Lock);
+    EXPECT_EQ(s.pass().levelLabel->text(), "4");
+    s.tap(s.store()->popUpFailOrSuccesBuy->redButton.get());
+    s.server(R"({"t":-1,"la":0,"ty":1,"s":1})");
+    EXPECT_EQ(strip.cellArray2[4].state, PassCellState::Done);
+    EXPECT_EQ(strip.cellArray2[3].state, PassCellState::Getted);
+    EXPECT_TRUE(strip.cellArray2[3].isNextButtonHidden);
+    EXPECT_EQ(s.pass().levelLabel->text(), "5");
+}
+
+TEST(DonatePass, ATaskChangeIsAskedOnceAfterConfirmationAndFollowsTheAnswer)
+{
+    PassScene s;
+    s.server(kTasks);
+    TasksView& tasks = *s.pass().tasksView;
+    EXPECT_TRUE(s.shows(&tasks));
+    ASSERT_EQ(tasks.seasonItems.size(), 3u);
+    ASSERT_EQ(tasks.maraphonItems.size(), 1u);
+    ASSERT_EQ(tasks.premiumItems.size(), 1u);
+    EXPECT_EQ(tasks.seasonItems[0].item.progressTask, 12);
+    EXPECT_EQ(tasks.taskSeasonCollectionView->numberOfRows(0), 4);
+    s.tap(tasks.taskSeasonCollectionView->cellForRow({0, 1}));
+    MainDonateViewController* store = s.store();
+    ASSERT_TRUE(s.shows(store->popUpTaskView.get()));
+    EXPECT_EQ(store->popUpTaskView->titleLabel->text(), "Работяга");
+    s.tap(store->popUpTaskView->changeButton.get());
+    ASSERT_TRUE(s.shows(store->confirmView.get()));
+    EXPECT_EQ(store->confirmView->priceLabel->text(), "СМЕНИТЬ ДАННОЕ ЗАДАНИЕ ЗА 10 КС?");
+    EXPECT_TRUE(s.received().empty()) << "nothing before the confirmation";
+    s.tap(store->confirmView->confirmButton.get());
+    EXPECT_FALSE(s.shows(store->popUpTaskView.get()));
+    EXPECT_EQ(s.received(), (std::vector<json>{{{"t", -1}, {"ty", 1}, {"la", 1}, {"id", 2}}}));
+    // Asked again before the answer: the same request is not sent twice.
+    s.tap(tasks.taskSeasonCollectionView->cellForRow({0, 1}));
+    s.tap(store->popUpTaskView->changeButton.get());
+    s.tap(store->confirmView->confirmButton.get());
+    EXPECT_EQ(s.received().size(), 1u);
+    // The task stays until the server replaces it.
+    EXPECT_EQ(tasks.seasonItems[1].item.id, 2);
+    s.server(R"({"t":-1,"la":1,"ty":1,"s":1,"d":9})");
+    EXPECT_EQ(tasks.seasonItems[1].item.id, 9);
+    EXPECT_EQ(tasks.seasonItems[1].item.typeTask, 0);
+}
+
+TEST(DonatePass, CancellingATaskChangeSendsNothingAndAPurchaseConfirmationIsNoTaskChange)
+{
+    PassScene s;
+    s.server(kTasks);
+    MainDonateViewController* store = s.store();
+    s.tap(s.pass().tasksView->taskSeasonCollectionView->cellForRow({0, 0}));
+    s.tap(store->popUpTaskView->changeButton.get());
+    s.tap(store->confirmView->cancelButton.get());
+    EXPECT_FALSE(s.shows(store->confirmView.get()));
+    // A purchase confirmation after a task pop-up: confirming buys, it changes no task.
+    s.tap(store->goodsButton.get());
+    s.tap(store->skinsButton.get());
+    store->confirmPackage(store->skinsArray.at(0));
+    s.h.settle();
+    s.tap(store->confirmView->confirmButton.get());
+    EXPECT_EQ(s.received(), (std::vector<json>{{{"t", 0}, {"m", 350}, {"p", 30}, {"s", 1}}}));
+}
+
+TEST(DonatePass, MarathonRatingAndPointsFollowTheirMessages)
+{
+    PassScene s;
+    MainKestrelPassView& pass = s.pass();
+    s.server(R"({"t":-1,"la":2,"ty":0,"tm":5400,"mtd":259200,"tc":3,"cl":3,"it":3})");
+    s.server(R"({"t":-1,"la":2,"ty":0,"tm":5400,"mtd":259200,"tc":4,"cl":5,"it":5})");
+    MaraphonView& marathon = *pass.maraphonView;
+    EXPECT_TRUE(s.shows(&marathon));
+    ASSERT_EQ(marathon.cellArray.size(), 7u);
+    EXPECT_TRUE(marathon.cellArray[4].first);
+    EXPECT_FALSE(marathon.cellArray[5].first);
+    EXPECT_EQ(marathon.tasksDoneLabel->text(), "Заданий выполнено сегодня: 4");
+    const char* rating = R"({"t":-1,"la":3,"ty":0,"p":14,"ns":["Kirill_Volkov","Anna_Smirnova","Oleg_Petrov"],)"
+                         R"("es":[15400,14900]})";
+    s.server(rating);
+    s.server(rating);
+    RatingView& table = *pass.ratingView;
+    EXPECT_TRUE(s.shows(&table));
+    EXPECT_EQ(table.ratingTableView->numberOfRows(0), 2) << "a name without points is left out";
+    EXPECT_EQ(table.placeLabel->text(), "14 место");
+    s.server(R"({"t":-1,"la":3,"ty":1,"p":12})");
+    EXPECT_EQ(table.placeLabel->text(), "12 место");
+    s.tap(table.refreshButton.get());
+    s.tap(table.refreshButton.get());
+    EXPECT_EQ(s.received(), (std::vector<json>{{{"t", -1}, {"ty", 1}, {"id", 0}, {"la", 3}}}));
+    s.server(R"({"t":-1,"la":1,"ty":2,"e":1125,"l":12})");
+    EXPECT_DOUBLE_EQ(pass.levelProgressView->progress(), 0.75);
+    EXPECT_EQ(pass.pointsLevelLabel->text(), "1125 из 1500 очков");
+    EXPECT_EQ(pass.levelLabel->text(), "12");
+    // The section tabs tell the game which section is shown.
+    s.tap(pass.tasksButton.get());
+    EXPECT_EQ(s.received().back(), (json{{"la", 1}, {"ty", 0}, {"t", -1}}));
+}
+
+TEST(DonatePass, ThePremiumOfferIsBoughtThroughTheConfirmationAndShownOnlyWhenConfirmed)
+{
+    PassScene s;
+    MainDonateViewController* store = s.store();
+    s.tap(s.pass().activatePremiumButton.get());
+    EXPECT_EQ(s.received(), (std::vector<json>{{{"la", 4}, {"ty", 0}, {"t", -1}}}));
+    s.server(R"({"t":-1,"la":4,"ty":0,"a":1,"p":299,"pp":1499,"s":20,"th":90000})");
+    ActivatePremiumView& offer = *store->activatePremiumView;
+    ASSERT_TRUE(s.shows(&offer));
+    EXPECT_EQ(offer.redButton->titleForState(ui::kStateNormal), std::optional<std::string>("1.199 KC"));
+    EXPECT_EQ(offer.stockLabel->text(), "+20% ВЫГОДА");
+    EXPECT_EQ(offer.leftTimeLabel->text(), "ДО КОНЦА ПРЕДЛОЖЕНИЯ: 1 Д. 1 Ч. 0 М.");
+    s.tap(offer.redButton.get());
+    ASSERT_TRUE(s.shows(store->confirmView.get()));
+    s.tap(store->confirmView->confirmButton.get());
+    EXPECT_EQ(s.received().back(), (json{{"t", -1}, {"ty", 1}, {"la", 4}, {"id", 1}}));
+    EXPECT_EQ(s.pass().kestrelPassView->isPremiumActivated, 0) << "not before the answer";
+    s.server(R"({"t":-1,"la":4,"ty":1,"s":1})");
+    EXPECT_EQ(s.pass().kestrelPassView->isPremiumActivated, 1);
+    EXPECT_FALSE(s.shows(&offer));
+    EXPECT_EQ(s.received().back(), (json{{"t", -2}}));
+}
+
+TEST(DonatePass, MalformedPassMessagesChangeNothing)
+{
+    PassScene s;
+    s.server(kTasks);
+    MainKestrelPassView& pass = s.pass();
+    const std::vector<std::string> bad = {
+        R"({"t":-1})",
+        R"({"t":-1,"la":"0"})",
+        R"({"t":-1,"la":5,"ty":-1})",
+        R"({"t":-1,"la":-3})",
+        R"({"t":-1,"la":0,"ty":2})",
+        R"({"t":-1,"la":0,"ty":-1,"a":0,"sn":"X","ln":"Y","lv":"4","td":1,"ec":1,"is":0})",
+        R"({"t":-1,"la":0,"ty":1,"s":"1"})",
+        R"({"t":-1,"la":1,"ty":0,"tm":1,"pi":"1,1,5"})",
+        R"({"t":-1,"la":1,"ty":1,"s":1,"d":99999})",
+        R"({"t":-1,"la":1,"ty":2,"e":"much","l":3})",
+        R"({"t":-1,"la":2,"ty":0,"tm":"soon"})",
+        R"({"t":-1,"la":3,"ty":0,"p":1,"ns":[1,2],"es":[1,2]})",
+        R"({"t":-1,"la":4,"ty":0,"a":1})",
+        R"({"t":-1,"la":4,"ty":7,"s":1})",
+        R"({"t":9})",
+        R"({"t":-2})",
+        R"(not json)",
+        "[1,2,3]",
+    };
+    for (const std::string& message : bad) {
+        SCOPED_TRACE(message);
+        s.server(message);
+    }
+    EXPECT_EQ(pass.levelLabel->text(), "4");
+    EXPECT_EQ(pass.kestrelPassView->cellArray2.size(), 15u);
+    EXPECT_EQ(pass.tasksView->seasonItems.size(), 3u);
+    EXPECT_EQ(pass.tasksView->taskItems->size(), 5u);
+    EXPECT_FALSE(s.shows(s.store()->activatePremiumView.get()));
+    EXPECT_TRUE(s.received().empty());
+}
+
+TEST(DonatePass, Snapshots)
+{
+    PassScene s;
+    auto r = s.h.snapshot("donate_pass_levels");
+    EXPECT_TRUE(r.ok) << r.message;
+    s.server(kTasks);
+    s.tap(s.pass().tasksView->taskSeasonCollectionView->cellForRow({0, 1}));
+    r = s.h.snapshot("donate_pass_task");
+    EXPECT_TRUE(r.ok) << r.message;
+    s.tap(s.store()->popUpTaskView->closeButton.get());
+    s.server(R"({"t":-1,"la":3,"ty":0,"p":14,"ns":["Kirill_Volkov","Anna_Smirnova","Oleg_Petrov","Ivan_Petrov",)"
+             R"("Maria_Ivanova"],"es":[15400,14900,13250,12000,11875]})");
+    r = s.h.snapshot("donate_pass_rating");
+    EXPECT_TRUE(r.ok) << r.message;
+    s.tap(s.pass().activatePremiumButton.get());
+    s.server(R"({"t":-1,"la":4,"ty":0,"a":1,"p":299,"pp":1499,"s":20,"th":90000})");
+    r = s.h.snapshot("donate_pass_premium");
+    EXPECT_TRUE(r.ok) << r.message;
+}
+
+}  // namespace
