@@ -1,0 +1,113 @@
+// The donation store in the whole app, headless, with the game thread running and joined
+// to a test server on 127.0.0.1 in this process; the store's catalogues come from a local
+// web API through the real web client. The server opens the store and answers a purchase;
+// the test taps as a player would, and the server must receive each message once, from
+// this client.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/screens/donate/CardCollectionCell.h"
+#include "app/screens/donate/DonateScreens.h"
+#include "app/screens/donate/MainDonateViewController.h"
+#include "app/screens/donate/ShopCards.h"
+#include "app/screens/donate/RedDonateButton.h"
+#include "tests/screens_donate/ServedStoreCatalogues.h"
+#include "tests/support/HeadlessAppWithServer.h"
+#include "tests/support/ServedWebCatalogues.h"
+
+using namespace wholeapp;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+constexpr GUIManager::GUIID kDonate = GUIManager::GUIID::DONATE;
+
+class ServerDrivesDonateStore : public ServerOpensScreens {
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterDonateScreens();
+        LaunchWorld("donatestore-test");
+    }
+    static void TearDownTestSuite() { EndWorld(); }
+
+    static bool Press(const ui::View* v)
+    {
+        const bool taken = Tap(v);
+        Advance(0.3);
+        return taken;
+    }
+
+    // A card's buy button hangs half below the card: only its upper half takes touches.
+    static bool PressBuy(CardCollectionCell* card)
+    {
+        if (!card)
+            return false;
+        const ui::Rect r = card->redButton->bounds();
+        const bool taken = TapAt(card->redButton.get(), {r.midX(), r.height() / 4});
+        Advance(0.3);
+        return taken;
+    }
+
+    static bool Shows(const std::shared_ptr<ui::View>& v) { return v && v->superview() && !v->isHidden(); }
+};
+
+}  // namespace
+
+// The server opens the store over the served catalogue; its categories list the catalogue's
+// goods; a skin bought for KC and confirmed twice in a hurry reaches the server once; the
+// balance moves only with the server's answer; leaving tells the server and closes.
+TEST_F(ServerDrivesDonateStore, APurchaseForKCReachesTheServerOnceAndTheBalanceFollowsItsAnswer)
+{
+    ServedWebCatalogues web("donate-wholeapp", servedstore::Files());
+    SendAndShow(kDonate, servedstore::kOpening, [] { return ScreenAs<MainDonateViewController>(kDonate) != nullptr; });
+    auto* store = ScreenAs<MainDonateViewController>(kDonate);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->donate.size(), 43u) << "the served catalogue less its hidden entry";
+    EXPECT_EQ(store->bitcoinLabel->text(), "1.250 KC");
+    EXPECT_EQ(store->pageTitle(), MainDonateViewController::kStockPage);
+
+    const struct {
+        ui::Button* button;
+        const char* title;
+        int cards;
+    } pages[] = {{store->transportButton.get(), "ТРАНСПОРТ", 6}, {store->kitsButton.get(), "НАБОРЫ", 2},
+                 {store->skinsButton.get(), "СКИНЫ", 3}};
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.title);
+        ASSERT_TRUE(Press(page.button));
+        EXPECT_EQ(store->pageTitle(), page.title);
+        EXPECT_EQ(store->cardCollectionView->numberOfItems(0), page.cards);
+    }
+
+    auto* card = dynamic_cast<CardCollectionCell*>(store->cardCollectionView->cellForItem({0, 0}));
+    ASSERT_TRUE(card && card->item);
+    ASSERT_EQ(card->item->internalId, 30);
+    EXPECT_EQ(card->redButton->priceLabel->text(), "350 KC");
+    ASSERT_TRUE(PressBuy(card));
+    ASSERT_TRUE(Shows(store->confirmView));
+    EXPECT_EQ(store->confirmView->priceLabel->text(), "ПРИОБРЕСТИ ДАННЫЙ ТОВАР ЗА 350 KC?");
+    // The second tap lands where the confirmation stood, in the store's own coordinates.
+    ui::View* root = &store->view();
+    const ui::Rect yes = store->confirmView->confirmButton->convertRectTo(store->confirmView->confirmButton->bounds(), root);
+    ASSERT_TRUE(Press(store->confirmView->confirmButton.get()));
+    EXPECT_FALSE(store->confirmView->superview()) << "the confirmation is gone";
+    TapAt(root, {yes.midX(), yes.midY()});
+    Advance(0.3);
+    ASSERT_TRUE(ServerGot(kDonate, 1));
+    EXPECT_EQ(store->bitcoinLabel->text(), "1.250 KC") << "nothing is spent until the server says so";
+    EXPECT_FALSE(Shows(store->popUpFailOrSuccesBuy));
+
+    SendAndShow(kDonate, R"({"t":0,"y":1,"m":"Покупка совершена","n":"Бизнесмен","id":30,"r":2500000,"s":900})",
+                [&] { return store->bitcoinLabel->text() == "900 KC"; });
+    EXPECT_TRUE(Shows(store->popUpFailOrSuccesBuy));
+    EXPECT_EQ(store->popUpFailOrSuccesBuy->topTitleLabel->text(), "ПОКУПКА СОВЕРШЕНА");
+    ASSERT_TRUE(Press(store->popUpFailOrSuccesBuy->redButton.get()));
+
+    ASSERT_TRUE(Press(store->exitButton.get()));
+    ASSERT_TRUE(Closed(kDonate));
+    ExpectOnlyReceived(kDonate, Strings{R"({"t":0,"m":350,"p":30,"s":1})", R"({"t":3})"}, 1);
+}
