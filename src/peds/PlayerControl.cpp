@@ -60,10 +60,8 @@ void PlayerControlWeaponSwitchAndUpdate(CPlayerPed* ped)
     ped->GetWeapon().Update(ped->m_audioEntity, ped);
 }
 
-// Jumps, climbs and ducking join with the ped reactions; until then the jump button only
-// ends the attack.
-void PlayerControlJump(CPlayerPed*) {}
-void PlayerControlStandUp(CPlayerPed* ped) { ped->m_pedFlags.ducking = 0; }
+void PlayerControlJump(CPlayerPed* ped) { ped->SetJump(); }
+void PlayerControlStandUp(CPlayerPed* ped) { ped->ClearDuck(true); }
 
 bool PlayerControlHeavyWeapon(const CPlayerPed* ped) { return (PlayerControlWeaponFlags(ped) >> 9) & 1; }
 bool PlayerControlWeaponFlag1(const CPlayerPed* ped) { return (PlayerControlWeaponFlags(ped) >> 1) & 1; }
