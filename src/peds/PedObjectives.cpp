@@ -95,13 +95,16 @@ CPed* ObjectiveTargetPed(const CPed* ped)
     return target && target->IsPed() ? static_cast<CPed*>(target) : nullptr;
 }
 
-// The compass octant (0..7) a direction points into, 0 being +y and turning left.
+// The compass octant (0..7) of the heading a direction (x, y) points along: 45 degree
+// sectors centred on multiples of 45 degrees, counted clockwise from +y.
 uint8_t ObjectiveOctant(float x, float y)
 {
-    float a = std::atan2(-x, y);
-    if (a < 0.0f)
-        a += 2.0f * 3.14159265f;
-    return static_cast<uint8_t>(static_cast<int32_t>((a + 3.14159265f / 8.0f) / (3.14159265f / 4.0f)) & 7);
+    constexpr float kTwoPi = 2.0f * 3.14159265f;
+    float h = std::atan2(-x, y);
+    if (h < 0.0f)
+        h += kTwoPi;
+    const float a = std::fmod(kTwoPi + kTwoPi / 16.0f - h, kTwoPi);
+    return static_cast<uint8_t>(static_cast<int32_t>(a / (kTwoPi / 8.0f)) & 7);
 }
 
 }  // namespace
