@@ -708,6 +708,10 @@ public:
     void ProcessGoToPedObjective(CPed* target, const CVector& offset, float distance);
     void ProcessEnterCarObjective();
 
+    // ---- Wait states (PedWaitStates.cpp) ----
+    // Once a frame while a wait runs: its animation and timer, its end and follow-up.
+    void ProcessWaitState();
+
     // ---- Seeking as the objectives ask for it (PedSeek.cpp) ----
     void SetSeekPosition(const CVector& position, float arrivalDistance);
     void SetSeekEntity(CEntity* entity, float arrivalDistance);

@@ -333,6 +333,9 @@ void CPed::ProcessControl()
         m_pedFlags.turnQuarter = 0;
     }
 
+    if (m_waitState != WAIT_NONE)
+        ProcessWaitState();
+
     switch (m_state) {
     case PED_STATE_LOOK_ENTITY:
     case PED_STATE_LOOK_HEADING: TurnToLookTarget(); break;

@@ -1,6 +1,6 @@
-// Knock-downs and getting up, landing, stepping away and chat ending: the states the
-// reactions enter, the times they set and what their animations' ends bring back. The
-// ped package here also holds the reaction animations.
+// Knock-downs and getting up, landing, stepping away, chat ending and the wait states:
+// the states the reactions enter, the times they set and what their animations' ends
+// bring back. The ped package here also holds the reaction and wait animations.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,8 @@ enum : uint32_t {
     kAnimFallLand = 150,
     kAnimFallCollapse = 151,
     kAnimEvasiveStep = 154,
+    kAnimScratch = 156,
+    kAnimTurn180 = 158,
 };
 
 }  // namespace
@@ -32,7 +34,8 @@ protected:
     {
         AnimGenPackage package = MovePackage();
         const std::vector<std::string> body = {"Pelvis", "Spine"};
-        for (const char* name : {"KO_spin_R", "Getup", "Getup_front", "FALL_fall", "FALL_land", "FALL_collapse", "EV_step"})
+        for (const char* name : {"KO_spin_R", "Getup", "Getup_front", "FALL_fall", "FALL_land", "FALL_collapse", "EV_step",
+                                 "XPRESSscratch", "TURN_180", "roadcross"})
             package.animations.push_back(AnimGen_Pose(name, body, 0.1f, 0.5f));
         const std::vector<uint8_t> bytes = AnimGen_WritePacked(package, true);
         data.Write("ANIM/PED.IFP", bytes);
@@ -221,4 +224,67 @@ TEST_F(PedReactions, AChatEndsWhenThePartnerLeavesIt)
     EXPECT_EQ(ped->m_chatTimer, CTimer::GetTimeInMilliseconds() + 30000);
     EXPECT_FALSE(ped->m_pedFlags.chatAnim);
     delete partner;
+}
+
+TEST_F(PedReactions, WaitStatesRunToTheirEndAndStartTheirFollowUp)
+{
+    const uint32_t start = CTimer::GetTimeInMilliseconds();
+    auto at = [&](uint32_t ms) { CTimer::SetTimeInMilliseconds(start + ms); };
+
+    // A pause whose timer was 0 never turns into a look at the crossroad.
+    for (int32_t round = 0; round < 8; ++round) {
+        ped->m_waitState = WAIT_PAUSE_CROSSROAD;
+        ped->m_waitTimer = 0;
+        ped->ProcessWaitState();
+        EXPECT_EQ(ped->m_waitState, WAIT_NONE);
+    }
+
+    // A double back scratches once, between 2.5 and 2 s before its end, then walks on.
+    ped->SetWaitState(WAIT_DOUBLE_BACK, 4000);
+    ASSERT_EQ(ped->m_waitState, WAIT_DOUBLE_BACK);
+    const uint32_t end = ped->m_waitTimer - start;
+    ASSERT_GT(end, 2500u);
+    int32_t scratches = 0;
+    uint32_t firstScratch = 0;
+    for (uint32_t t = 0; t <= 4100; t += 20) {
+        at(t);
+        const bool before = Anim(ped, kAnimScratch) != nullptr;
+        ped->ProcessWaitState();
+        if (!before && Anim(ped, kAnimScratch)) {
+            ++scratches;
+            firstScratch = t;
+        }
+        if (ped->m_waitState == WAIT_NONE)
+            break;
+    }
+    EXPECT_EQ(scratches, 1);
+    EXPECT_GT(firstScratch, end - 2500);
+    EXPECT_LT(firstScratch, end - 2000);
+    EXPECT_EQ(ped->m_waitState, WAIT_NONE);
+    EXPECT_EQ(ped->m_moveState, PED_MOVE_WALK);
+
+    // A stuck ped that ends its turn faces the other way and walks on.
+    at(5000);
+    ped->m_heading = 0.5f;
+    ped->m_waitState = WAIT_PED_STUCK;
+    ped->m_waitTimer = CTimer::GetTimeInMilliseconds() - 1;
+    CAnimManager::BlendAnimation(ClumpOf(ped), 0, kAnimTurn180, 1000.0f);
+    ped->ProcessWaitState();
+    EXPECT_EQ(ped->m_waitState, WAIT_NONE);
+    EXPECT_NEAR(ped->m_heading, 0.5f - 3.14159265f, 1e-4f);
+    EXPECT_EQ(ped->m_moveState, PED_MOVE_WALK);
+
+    // Sitting down leads to sitting, and that to standing up.
+    ped->m_waitState = WAIT_SIT_DOWN;
+    ped->m_waitTimer = CTimer::GetTimeInMilliseconds() - 1;
+    ped->ProcessWaitState();
+    EXPECT_EQ(ped->m_waitState, WAIT_SIT_IDLE);
+
+    // With no wait left the heading rate comes from the stats again.
+    ped->m_waitState = WAIT_LOOK_ABOUT;
+    ped->m_waitTimer = CTimer::GetTimeInMilliseconds() - 1;
+    ped->m_headingRate = 0.0f;
+    ped->ProcessWaitState();
+    EXPECT_EQ(ped->m_waitState, WAIT_NONE);
+    EXPECT_FLOAT_EQ(ped->m_headingRate, ped->m_pedStats->m_turnRate);
 }
