@@ -370,9 +370,10 @@ void CPed::RestorePreviousObjective()
         m_objective = m_pendingObjective;
         m_pendingObjective = 0;
     } else {
-        // The slot stays registered: a jacker keeps the occupant it pulls out.
+        // A jacker keeps the occupant it pulls out. The slot is let go of as well: a
+        // slot left registered would be written to after this ped is gone.
         if (m_state != PED_STATE_CARJACK)
-            m_objectiveTarget = nullptr;
+            SetRef(m_objectiveTarget, static_cast<CEntity*>(nullptr));
         if (m_objective == 7) {
             m_objective = 0;
             if (m_vehicle)
