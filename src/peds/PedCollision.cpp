@@ -36,6 +36,7 @@ enum : uint32_t {
     kPedCollisionAnimRun = 1,
     kPedCollisionAnimSprint = 2,
     kPedCollisionAnimJumpGlide = 146,
+    kPedCollisionAnimSkidBack = 27,
     kPedCollisionAnimFallGlide = 149,
 };
 
@@ -68,14 +69,8 @@ float PedCollisionHeadingTo(const CVector& from, const CVector& to)
 
 float PedCollisionFraction() { return static_cast<float>(GetRandomNumber() & 0xFFFF) / 65536.0f; }
 
-// The landing of a ped put on ground by the stuck recovery. The landing animations and
-// sounds join with the reactions.
-void PedCollisionLand(CPed* ped)
-{
-    if (ped->m_state == PED_STATE_DIE || ped->m_state == PED_STATE_DEAD)
-        return;
-    ped->m_pedFlags.inAir = 0;
-}
+// The landing of a ped put on ground by the stuck recovery.
+void PedCollisionLand(CPed* ped) { ped->Land(); }
 
 // Puts the feet on ground at z, only downwards for a ped under a low ceiling.
 void PedCollisionPutFeetAt(CPed* ped, float groundZ)
@@ -356,7 +351,8 @@ void CPed::ProcessPushAndStuck()
             m_targetHeading = m_heading;
             m_matrix.SetRotateZOnly(m_heading);
         }
-        // The knock-down with its animation joins with the ped reactions.
+        if (m_state != PED_STATE_FALL && !m_pedFlags.fallAnimRunning)
+            KnockDown(1000, kPedCollisionAnimSkidBack, true);
         m_pedFlags.inAir = 0;
     } else if (!moving) {
         stuck = true;

@@ -103,27 +103,6 @@ void PedUpdateSkipPhysics(CPed* ped)
 
 // The dead state the dying ends in. The death events, the weapon object and the weapon
 // animations join when they exist.
-void PedUpdateSetDead(CPed* ped)
-{
-    enum : uint32_t { kAnimDrown = 160 };
-    rw::Clump* clump = PedUpdateClump(ped);
-    if (!clump || !RpAnimBlendClumpGetAssociation(clump, kAnimDrown))
-        ped->m_flags.usesCollision = 0;
-    ped->m_health = 0.0f;
-    if (ped->m_state == PED_STATE_FOLLOW_PATH)
-        ped->ClearFollowPath();
-    else if (ped->m_state == PED_STATE_DRIVING)
-        ped->m_flags.isVisible = 0;
-    ped->m_state = PED_STATE_DEAD;
-    ped->m_vehicleAnim = nullptr;
-    ped->m_damageEntity = nullptr;
-    ped->m_currentWeaponSlot = 0;
-    ped->m_timeOfDeath = CTimer::GetTimeInMilliseconds();
-    ped->m_bloodPoolDone = 0;
-    ped->m_pedFlags.bloodyFeet = 0;
-    ped->m_pedFlags.b1 = 0;
-}
-
 // A ped stepping into a blood pool looks at the body, unless the camera is the player's
 // to turn or aims.
 bool PedUpdateMayLookAtBody(const CPed* ped)
@@ -296,7 +275,7 @@ void CPed::ProcessControl()
     if (m_state == PED_STATE_DIE && !m_pedFlags.fallAnimRunning) {
         if ((m_pedFlags.standing && (!m_groundEntity || IsPlayer())) || m_pedFlags.inWater ||
             !m_flags.usesCollision)
-            PedUpdateSetDead(this);
+            SetDead();
         SetRef(m_groundEntity, static_cast<CEntity*>(nullptr));
         return;
     }
@@ -311,12 +290,22 @@ void CPed::ProcessControl()
     }
     FollowGroundEntity();
 
+    // The climb task's jump ends with the task slots.
+    const CPhysical* touched = this;
+    if (m_state <= STATES_NO_AI && CanAct() && !m_pedFlags.standing && touched->m_numCollisionRecords == 0 &&
+        ShouldStartFalling()) {
+        StartFalling();
+        m_pedFlags.lowHeadroom = 0;
+    }
+
     if (m_pedFlags.lowHeadroom &&
         !CWorld::TestSphereAgainstWorld(GetPosition() + CVector(0.0f, 0.0f, 0.9f), 0.2f, this, true, true, false,
                                         true, false, false))
         m_pedFlags.lowHeadroom = 0;
 
-    // Objectives join when built. The head's return is immediate.
+    ProcessObjective();
+
+    // The head's return is immediate.
     if (m_pedFlags.aiming) {
         UpdateAim();
     } else if (m_pedFlags.aimEnded) {
@@ -334,13 +323,25 @@ void CPed::ProcessControl()
             m_boneAim.flags &= ~CPedBoneAim::kNoHeadTurning;
     }
 
+    if (m_pedFlags.inAir && m_moveSpeed.z < 0.0f && !m_pedFlags.fallAnimRunning && m_state != PED_STATE_DIE &&
+        m_state != PED_STATE_DEAD)
+        CheckFalling();
+
     if (m_pedFlags.turnQuarter && m_state != PED_STATE_FALL && m_state != PED_STATE_GETUP) {
         m_heading -= kPedUpdatePi / 2.0f;
         m_targetHeading -= kPedUpdatePi / 2.0f;
         m_pedFlags.turnQuarter = 0;
     }
 
+    if (m_waitState != WAIT_NONE)
+        ProcessWaitState();
+
     switch (m_state) {
+    case PED_STATE_LOOK_ENTITY:
+    case PED_STATE_LOOK_HEADING: TurnToLookTarget(); break;
+    case PED_STATE_CHAT: ProcessChat(); break;
+    case PED_STATE_FALL: ProcessFallen(); break;
+    case PED_STATE_GETUP: SetGetUp(); break;
     case PED_STATE_FLEE_ENTITY:
         if (!m_fleeEntity) {
             m_pedFlags.screamWhileFleeing = 0;
@@ -583,8 +584,7 @@ void CCivilianPed::ProcessControl()
     if (m_flags.bit16 || PedUpdateIsDyingOrDead(this))
         return;
     GetWeapon().Update(m_audioEntity, this);
-    // The civilian's state behaviour, threats, car taking and avoiding the ped ahead
-    // join with the behaviour they need.
-    if (m_state == PED_STATE_SEEK_ENTITY && !m_seekTarget)
-        RestorePreviousState();
+    // The civilian's other state behaviour, threats, car taking and avoiding the ped
+    // ahead join with the behaviour they need.
+    ProcessSeekStates();
 }

@@ -60,10 +60,8 @@ void PlayerControlWeaponSwitchAndUpdate(CPlayerPed* ped)
     ped->GetWeapon().Update(ped->m_audioEntity, ped);
 }
 
-// Jumps, climbs and ducking join with the ped reactions; until then the jump button only
-// ends the attack.
-void PlayerControlJump(CPlayerPed*) {}
-void PlayerControlStandUp(CPlayerPed* ped) { ped->m_pedFlags.ducking = 0; }
+void PlayerControlJump(CPlayerPed* ped) { ped->SetJump(); }
+void PlayerControlStandUp(CPlayerPed* ped) { ped->ClearDuck(true); }
 
 bool PlayerControlHeavyWeapon(const CPlayerPed* ped) { return (PlayerControlWeaponFlags(ped) >> 9) & 1; }
 bool PlayerControlWeaponFlag1(const CPlayerPed* ped) { return (PlayerControlWeaponFlags(ped) >> 1) & 1; }
@@ -258,7 +256,10 @@ void CPlayerPed::ProcessControlWithPad()
             m_seekPosition = m_seekTarget->GetPosition();
         m_moveInput = PlayerControlSeekSpeed(m_moveState);
         UpdateOnFootMoveAnims();
-        // Arrival (the seek step) joins with the seek states.
+        if (Seek()) {
+            RestorePreviousState();
+            SetMoveState(PED_MOVE_STILL);
+        }
         break;
     case PED_STATE_SEEK_CAR:
     case PED_STATE_SEEK_IN_BOAT: {
@@ -272,7 +273,8 @@ void CPlayerPed::ProcessControlWithPad()
                 moved = moved || (pad->currentState.channels[channel] != 0 && pad->previousState.channels[channel] == 0);
             if (pad->IsButton6Held() || moved) {
                 RestorePreviousState();
-                // Ending the enter-car objective joins with the objectives.
+                if (m_objective == 17 || m_objective == 18)
+                    RestorePreviousObjective();
             }
         }
         if (pad->IsButton16Held())

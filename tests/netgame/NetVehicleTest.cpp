@@ -865,6 +865,8 @@ TEST_F(NetVehicles, TheEnterAndExitCallsMoveARemotePedIntoAndOutOfItsSeat)
 
     // Refused: no vehicle 21, an id beyond the pool, a player not here, a taken driver seat.
     enter(kRemotePlayer, 21, 0);
+    EXPECT_EQ(LogLines("no vehicle 21 to enter"), 1);
+    EXPECT_FALSE(ped->m_inVehicle);
     enter(kRemotePlayer, 2000, 0);
     EXPECT_EQ(LogLines("RPC_ENTER_VEHICLE"), 1);  // the decoder's line for 2000
     enter(kRemotePlayer + 1, 20, 0);

@@ -323,3 +323,53 @@ TEST_F(PedSimulation, APedInTheWaterIsLiftedToTheSurfaceAndOneOnDryFloorStands)
     EXPECT_NEAR(walker.GetPosition().z, 1.04f, 0.05f);
     CBuoyancy::ms_water = before;
 }
+
+// A jump in the open leaves the floor, carries the ped forward and lands it on its feet
+// back in what it did; one right in front of the wall (x = 3) is blocked: it never
+// leaves the floor nor passes into the wall.
+TEST_F(PedSimulation, AJumpCarriesThePedForwardUnlessAWallIsInTheWay)
+{
+    struct Case {
+        const char* what;
+        float x;
+        bool launches;
+    };
+    for (const Case& c : {Case{"in the open", -4.0f, true}, Case{"before the wall", 2.6f, false}}) {
+        SCOPED_TRACE(c.what);
+        AddBuilding(kFloorModel, CVector(0, 0, 0));
+        AddBuilding(kWallModel, CVector(3, 0, 0));
+        CCivilianPed& ped = AddPed(CVector(c.x, 0, 1.04f), -1.5707964f);  // facing +x
+        Step(10);
+        ASSERT_TRUE(ped.m_pedFlags.standing);
+        ped.SetJump();
+        EXPECT_EQ(ped.m_state, PED_STATE_JUMP);
+        float highest = 0.0f;
+        float farthest = c.x;
+        for (int32_t frame = 0; frame < 150; ++frame) {
+            Step();
+            highest = std::max(highest, ped.GetPosition().z);
+            farthest = std::max(farthest, ped.GetPosition().x);
+        }
+        if (c.launches) {
+            EXPECT_GT(highest, 1.04f + 0.2f);
+            EXPECT_GT(farthest, c.x + 0.5f);
+        } else {
+            EXPECT_LT(highest, 1.04f + 0.05f);
+            EXPECT_LT(farthest, 2.9f - 0.2f);
+        }
+        EXPECT_TRUE(ped.m_pedFlags.standing);
+        EXPECT_NEAR(ped.GetPosition().z, 1.04f, 0.05f);
+        EXPECT_NE(ped.m_state, PED_STATE_JUMP);
+        EXPECT_TRUE(ped.CanAct());
+        for (CPed* p : peds) {
+            CWorld::Remove(p);
+            delete p;
+        }
+        peds.clear();
+        for (CBuilding* b : buildings) {
+            CWorld::Remove(b);
+            delete b;
+        }
+        buildings.clear();
+    }
+}

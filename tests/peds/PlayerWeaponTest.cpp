@@ -92,7 +92,10 @@ protected:
             CWorld::Remove(ped);
             delete ped;
         }
-        for (CEntity* entity : placed) {
+        // Newest first: a ped keeps the building it last stood on, and buildings do not
+        // take back the pointers kept to them.
+        for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+            CEntity* entity = *it;
             CWorld::Remove(entity);
             delete entity;
         }
