@@ -402,7 +402,7 @@ void CParticle::AddParticlesOnSegment(int32_t kind, const CVector& from, const C
     const CVector step = to - from;
     const float count = spacing > 0.0f ? step.Magnitude() / spacing : 1.0f;
     // The segment's own length bounds the count by the pool: more could never live.
-    const int32_t n = std::clamp(int32_t(std::max(count, 1.0f)), 1, kParticlePoolSize);
+    const int32_t n = count >= 1.0f ? int32_t(std::min(count, float(kParticlePoolSize))) : 1;
     for (int32_t i = 0; i < n; ++i)
         AddParticle(kind, from + step * (float(i) / float(n)), velocity, size, rotationSpeed, rotationAngle,
                     startFrame, lifeSpan);
@@ -415,8 +415,10 @@ void CParticle::AddExplosionBurst(const CVector& position, float strength, float
     const float sideX = 2.0f * (0.8f * RandomFraction() - 0.4f);
     const float sideY = 2.0f * (0.8f * RandomFraction() - 0.4f);
     CVector at = position;
-    const int32_t rounds = int32_t(std::max(strength, 1.0f) * 4.0f);
-    for (int32_t i = 0; i < rounds && i < kParticlePoolSize; ++i) {
+    // Rounds past the pool's size could only be refused.
+    const float wanted = strength >= 1.0f ? strength * 4.0f : 4.0f;
+    const int32_t rounds = int32_t(std::min(wanted, float(kParticlePoolSize)));
+    for (int32_t i = 0; i < rounds; ++i) {
         AddParticleEx(PARTICLE_EXPLOSION_SMOKE, at,
                       CVector(0.04f * RandomFraction() - 0.02f, 0.04f * RandomFraction() - 0.02f,
                               0.02f * RandomFraction() - 0.02f),

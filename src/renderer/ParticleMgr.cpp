@@ -5,6 +5,10 @@
 #include "src/renderer/ParticleMgr.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -28,8 +32,11 @@ void ParticleAssert(const char* expression, int line)
 // One column of the file into its field.
 void SetParticleColumn(tParticleSystemData& d, int32_t column, const char* token)
 {
-    const int32_t i = std::atoi(token);
-    const float f = static_cast<float>(std::atof(token));
+    // As atoi and atof read them, held within the fields' types' reach.
+    const long integer = std::strtol(token, nullptr, 10);
+    const int32_t i = static_cast<int32_t>(std::clamp<long>(integer, INT32_MIN, INT32_MAX));
+    const double real = std::strtod(token, nullptr);
+    const float f = std::isfinite(real) ? static_cast<float>(std::clamp(real, double(-FLT_MAX), double(FLT_MAX))) : 0.0f;
     switch (column) {
     case 1: d.colour[0] = static_cast<uint8_t>(i); break;
     case 2: d.colour[1] = static_cast<uint8_t>(i); break;
