@@ -73,6 +73,8 @@
 #include "src/renderer/TimeCycle.h"
 #include "src/renderer/Weather.h"
 #include "src/renderer/WeatherGame.h"
+#include "src/renderer/Particle.h"
+#include "src/renderer/WaterLevel.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/SpecialModels.h"
 #include "src/rw/ClumpCollision.h"
@@ -325,6 +327,8 @@ void Game_ShutdownRenderer()
     TimeCycle_RemoveRenderServices();
     CSkyDome::Shutdown();
     CClouds::Shutdown();
+    CParticle::Shutdown();  // the textures die with the engine
+    WaterLevel_ReleaseRenderResources();
     ScenePost_Shutdown();
     ReflectionPass_Destroy();
     ShadowMap_DestroyCamera();
@@ -363,6 +367,10 @@ void Game_Terminate()
     PlayerPed_InstallWeaponServices(false);
     PlayerPed_InstallPlayerServices(false);
     Weather_InstallGameServices(false);
+    Particle_InstallGameSeams(false);
+    Particle_InstallGameServices(false);
+    WaterLevel_InstallBuoyancyQuery(false);
+    CWaterLevel::Shutdown();
     CWorld::ms_processHooks.dropStaleReferences = nullptr;
     CWorld::ms_processHooks.afterPasses = nullptr;
     CVehicle::InstallWorldHooks(false);
@@ -534,7 +542,10 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_StandIn(GameStandIn::GameFlags_Initialise);
     GameSteps_Note(GameStep::CamControl_Reset);
     CamControl_Reset();
-    GameSteps_StandIn(GameStandIn::CParticle_Initialise);
+    GameSteps_Note(GameStep::CParticle_Initialise);
+    Particle_InstallGameServices(true);
+    Particle_InstallGameSeams(true);
+    CParticle::Initialise();
     GameSteps_Note(GameStep::CAnimManager_Initialise);
     CAnimManager::Initialise();
     GameSteps_Note(GameStep::TrafficCounters_Initialise);
@@ -579,7 +590,9 @@ int CGame::Initialise(const char* levelFile)
     CPlayerInfo::Players[0].LoadTexture();
 
     LoadingStage("Setup water", false);
-    GameSteps_StandIn(GameStandIn::CWaterLevel_Initialise);
+    GameSteps_Note(GameStep::CWaterLevel_Initialise);
+    CWaterLevel::Initialise();
+    WaterLevel_InstallBuoyancyQuery(true);  // swimming, floating and splashing find the water
     GameSteps_Note(GameStep::MessageList_Clear);
     MessageList_Clear();
     GameSteps_Note(GameStep::SetViewFieldOfView, "120");
@@ -759,7 +772,8 @@ void CGame::Process()
     GameSteps_StandIn(GameStandIn::CGlass_Update);
     GameSteps_Note(GameStep::CEventList_Update);
     CEventList::Update();
-    GameSteps_StandIn(GameStandIn::CParticle_Update);
+    GameSteps_Note(GameStep::CParticle_Update);
+    CParticle::Update();
     GameSteps_Note(GameStep::Fires_Update);
     Fires_Update(&gFireManager);
 
@@ -1030,8 +1044,11 @@ void RenderScene()
         GameSteps_StandIn(GameStandIn::CSkidmarks_Render);
     if (RenderOptions::coronas)
         GameSteps_StandIn(GameStandIn::CCoronas_Render);
-    if (RenderOptions::particles)
-        GameSteps_StandIn(GameStandIn::CParticle_Render);
+    if (RenderOptions::particles) {
+        GameSteps_Note(GameStep::CParticle_Render);
+        if (SceneCamera())
+            CParticle::Render();
+    }
     GameSteps_Note(GameStep::CWeaponEffects_Render);
     CWeaponEffects::Render();
     GameSteps_StandIn(GameStandIn::Render_HighlightedEntity);
@@ -1119,7 +1136,8 @@ void GameLoopIdle(int render)
         rw::gl3::setUniform(rw::gl3::u_eye, eyeUniform);
     }
     GameSteps_StandIn(GameStandIn::PrepareSceneCamera);
-    GameSteps_StandIn(GameStandIn::CWaterLevel_PrepareFrame);
+    GameSteps_Note(GameStep::CWaterLevel_UpdateVisiblePolygons);
+    CWaterLevel::UpdateVisiblePolygons();
 
     GameSteps_Note(GameStep::RwCameraBeginUpdate);
     // With post effects the scene draws into an image the post pass reads.
@@ -1150,7 +1168,10 @@ void GameLoopIdle(int render)
     RenderWorldEntities();
     GameDefaultRenderStates();
     SetRenderState(rwRENDERSTATECULLMODE, 1);
-    GameSteps_StandIn(GameStandIn::CWaterLevel_Render);
+    GameSteps_Note(GameStep::CWaterLevel_RenderWater);
+    if (SceneCamera())
+        CWaterLevel::RenderWater();
+    CWaterLevel::PreRenderWater();
     GameSteps_Note(GameStep::CRenderer_RenderBoats);
     GameSteps_Note(GameStep::CRenderer_RenderFadingInUnderwaterEntities);
     if (SceneCamera()) {

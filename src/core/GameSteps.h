@@ -102,7 +102,10 @@
     /* restart points and the game logic */ \
     X(CRestart_Initialise) X(CGameLogic_Update) \
     /* chat */ \
-    X(ChatLog_ResetState) X(ChatLog_Update) X(CNetChatBubblePool_Render)
+    X(ChatLog_ResetState) X(ChatLog_Update) X(CNetChatBubblePool_Render) \
+    /* particles and water */ \
+    X(CParticle_Initialise) X(CParticle_Update) X(CParticle_Render) \
+    X(CWaterLevel_Initialise) X(CWaterLevel_UpdateVisiblePolygons) X(CWaterLevel_RenderWater)
 
 
 // Stand-ins: steps whose subsystem is not built yet. Each names the subsystem that will
@@ -118,13 +121,12 @@
     X(EffectTextures_Initialise, "special effects") \
     X(NameTags_RemoveSkinSlot, "name tags") \
     /* after the settings */ \
-    X(CWaterLevel_LoadDuDvTexture, "water surface") \
+    X(CWaterLevel_LoadDuDvTexture, "water reflections") \
     /* the game's stages */ \
     X(NameTags_Initialise, "name tags") \
     X(CGameLogic_Initialise, "game logic") \
     X(RadarNodeList_Initialise, "radar") \
     X(GameFlags_Initialise, "game logic") \
-    X(CParticle_Initialise, "particles") \
     X(CarGenerators_Initialise, "car generators") \
     X(World_AddEffectsForEntities, "particle objects") \
     X(LoadCarColours, "vehicle colours") \
@@ -132,7 +134,6 @@
     X(LoadWhiteTexture, "vehicle colours") \
     X(LoadCarMods, "car modifications") \
     X(WorldLinks_Initialise, "game logic") \
-    X(CWaterLevel_Initialise, "water level") \
     X(DMAudio_LoadVehicleAudioSettings, "vehicle audio") \
     X(CStreaming_RequestGroupModels, "population") \
     X(PedState_Initialise, "ped reactions") \
@@ -164,7 +165,6 @@
     X(CHeli_UpdateHelis, "helicopters") \
     X(CSkidmarks_Update, "skid marks") \
     X(CGlass_Update, "breakable glass") \
-    X(CParticle_Update, "particles") \
     X(CarGenerators_Process, "car generators") \
     X(VehicleRecordList_Update, "vehicles") \
     X(CWaterCannons_Update, "water cannons") \
@@ -180,9 +180,7 @@
     X(Players_UpdateAttachedObjects, "ped attached objects") \
     X(SetSunPosUniform, "shadow projection") \
     X(PrepareSceneCamera, "world rendering") \
-    X(CWaterLevel_PrepareFrame, "water surface") \
     X(FlushFogAndUniforms, "world rendering") \
-    X(CWaterLevel_Render, "water surface") \
     X(Debug_RenderVehicleCollision, "debug tools") \
     X(CWaterCannons_Render, "water cannons") \
     X(CSpecialFX_Render, "special effects") \
@@ -190,7 +188,6 @@
     X(CShadows_RenderStoredShadows, "shadows") \
     X(CSkidmarks_Render, "skid marks") \
     X(CCoronas_Render, "coronas") \
-    X(CParticle_Render, "particles") \
     X(Render_HighlightedEntity, "debug tools") \
     X(DebugMenu_Process, "debug menu") \
     X(CameraSize, "camera field of view") \

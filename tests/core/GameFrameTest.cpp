@@ -70,13 +70,12 @@ const std::vector<std::string> kStartUpStandIns = {
     // before the first stage
     "NameTags_Initialise",
     // "Setup game variables"
-    "CGameLogic_Initialise", "RadarNodeList_Initialise", "GameFlags_Initialise", "CParticle_Initialise",
-    "CarGenerators_Initialise",
+    "CGameLogic_Initialise", "RadarNodeList_Initialise", "GameFlags_Initialise", "CarGenerators_Initialise",
     // "Add Particles"
     "World_AddEffectsForEntities", "LoadCarColours", "LoadVehicleLightTextures", "LoadWhiteTexture", "LoadCarMods",
     "WorldLinks_Initialise",
     // "Setup paths", "Setup water", "Setup streaming"
-    "CWaterLevel_Initialise", "DMAudio_LoadVehicleAudioSettings",
+    "DMAudio_LoadVehicleAudioSettings",
     "CStreaming_RequestGroupModels",
     // "Load animations", "Find big buildings"
     "PedState_Initialise", "BigBuildings_Initialise",
@@ -93,7 +92,7 @@ const std::vector<std::string> kStartUpStandIns = {
 // The stand-ins of one unpaused frame of the game process, in order.
 const std::vector<std::string> kProcessStandIns = {
     "WorldFocus_Update", "PlayerCoordOverride_Teleport", "CHeli_UpdateHelis", "CSkidmarks_Update", "CGlass_Update",
-    "CParticle_Update", "CPopulation_Update", "CarGenerators_Process", "VehicleRecordList_Update",
+    "CPopulation_Update", "CarGenerators_Process", "VehicleRecordList_Update",
     "CWaterCannons_Update", "CRubbish_Update", "CSpecialFX_Update", "Sky_Update",
     "CWorld_ProcessNearPlayer", "CCoronas_Update", "CShadows_UpdateStaticShadows",
     "CShadows_StoreExtraShadows",

@@ -36,8 +36,11 @@
 #include "src/rw/ClumpRead.h"
 #include "src/rw/NodeName.h"
 #include "src/rw/TxdStore.h"
+#include "src/renderer/ParticleMgr.h"
+#include "src/renderer/WaterLevel.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/world/PathNodes.h"
+#include "tools/worldgen/SampleEffects.h"
 #include "src/tdb/TexDbImage.h"
 #include "hud/FontWidths.h"
 #include "tools/fontatlas/FontAtlas.h"
@@ -399,6 +402,30 @@ TEST_F(SampleWorldTest, HandlingLoadsFromTheDataArchive)
 
     TempDataDir empty;  // no file: the manager empties again
     gHandlingMgr.LoadHandlingData();
+}
+
+// The particle kinds and the water load from the data archive through the game's readers:
+// all 83 kinds, nothing refused, and the shore east of the town is water while the town's
+// ground is not.
+TEST_F(SampleWorldTest, ParticleKindsAndWaterLoadFromTheDataArchive)
+{
+    {
+        LogCapture log;
+        EXPECT_TRUE(LoadParticleData(mod_ParticleSystemManager.m_aParticles));
+        CWaterLevel::Initialise();
+        EXPECT_FALSE(log.Contains("[Error]")) << log.All();
+        EXPECT_FALSE(log.Contains("Assert")) << log.All();
+    }
+    EXPECT_EQ(mod_ParticleSystemManager.m_kindsRead, MAX_PARTICLES);
+    EXPECT_STREQ(mod_ParticleSystemManager.m_aParticles[67].name, "EXHAUST");
+    EXPECT_GT(mod_ParticleSystemManager.m_aParticles[67].lifeSpan, 0);
+    EXPECT_EQ(CWaterLevel::Polygons().size(), 2u);
+    float level = 0.0f;
+    EXPECT_TRUE(CWaterLevel::GetWaterLevel(&level, false, 300.0f, 0.0f, 0.0f));
+    EXPECT_FLOAT_EQ(level, kSampleWaterLevel);
+    EXPECT_FALSE(CWaterLevel::GetWaterLevel(&level, false, 150.0f, 0.0f, 0.0f)) << "the town's ground";
+    CWaterLevel::Shutdown();
+    mod_ParticleSystemManager.LoadText(nullptr);
 }
 
 // The sedan's tyres hold it on the sample road like tyres on a dry road: at rest each

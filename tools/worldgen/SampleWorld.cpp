@@ -23,6 +23,7 @@
 #include "tools/worldgen/SampleTimeCycle.h"
 #include "tools/fontatlas/FontAtlas.h"
 #include "tools/worldgen/HudTextures.h"
+#include "tools/worldgen/SampleEffects.h"
 #include "tools/worldgen/TouchTextures.h"
 
 // ---- 1. Models: shapes, materials and collision -------------------------------------
@@ -719,6 +720,9 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
     world.fontDatabase = FontTextures();
     world.touchDatabase = SampleWorld_TouchTextureDatabase();
     world.hudDatabase = SampleWorld_HudTextureDatabase();
+    // The particles' and the water's textures travel with the HUD's.
+    for (TexDbWriterTexture& t : SampleWorld_ImageRecords(SampleWorld_EffectTextures()))
+        world.hudDatabase.push_back(std::move(t));
 
     // Collision: the level file's own file, then the archive's files in name order.
     std::string levelCol;
@@ -769,6 +773,8 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
         {"DATA/WEAPON.DAT", WeaponFile()},
         {"DATA/melee.dat", MeleeFile()},
         {"DATA/combo.dat", ComboFile()},
+        {"DATA/PARTICLE.CFG", SampleWorld_ParticleFile()},
+        {"DATA/water.dat", SampleWorld_WaterFile()},
         {"DATA/TEXDB.DAT", TexDbListFile(!world.fontDatabase.empty())},
         {"DATA/MAPS/vx_town.ide", ObjectTypesFile()},
         {"DATA/MAPS/vx_town.ipl", InstanceFile("town")},
