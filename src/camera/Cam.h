@@ -37,6 +37,14 @@ public:
     void Process_FollowPed(const CVector& target);
     // Mode 15, the server's fixed view: the stored source watching the target point.
     void Process_Fixed(const CVector& target);
+    // Modes 18 and 22, the vehicle chase view on its string (CamChase.cpp).
+    void Process_Chase(const CVector& target);
+    // The look steps while a look button is held, and the rates step (CamLook.cpp).
+    void LookBehind();
+    void LookLeft();
+    void LookRight();
+    void UpdateRates(const CVector& source, const CVector& target, const CVector& up, float alpha, float beta,
+                     float fov);
     // Follows the entity through a registered reference, so that the record forgets it
     // when the entity goes.
     void SetTargetEntity(CEntity* entity);
@@ -89,9 +97,18 @@ public:
     CVector up;
     CEntity* targetEntity = nullptr;  // not owned; set through SetTargetEntity
 
-    // Per-frame values kept for the rates step.
-    CVector lastSource, lastTarget, lastUp;
-    float lastAlpha, lastBeta, lastFov;
+    // The last placement that was a number, put back when a processor's is not.
+    CVector goodSource, goodFront, goodUp;
+    float goodFov;
+    bool hasGoodPlacement;
+    bool loggedBadPlacement;
+    // A placement that is not a number, or has no direction, is replaced by the last
+    // good one (logged once a run) and the mode re-seeds.
+    void KeepGoodPlacement();
+
+private:
+    // The chase view's pull-in in front of walls and its near-plane sphere.
+    void ChaseKeepClear(const CVector& target, float distance, bool testVehicles);
 };
 
 // A mode processor: writes source, front, up and fov of the record; target is the
@@ -119,3 +136,8 @@ void CCam_ResetFollowPedState();
 // Registers the processors this library has (modes 4 and 15); the game's start-up
 // calls it.
 void CCam_RegisterBuiltInProcessors();
+void CCam_RegisterChaseProcessors();
+void CCam_ResetChaseState();
+void CCam_ResetRatesState();
+// The lamp posts and traffic lights whose objects never push a view in.
+bool IsPoleModel(int32_t modelIndex);

@@ -51,6 +51,7 @@ void CCam_RegisterBuiltInProcessors()
 {
     CCam_SetProcessor(4, FollowPedProcessor);
     CCam_SetProcessor(15, FixedProcessor);
+    CCam_RegisterChaseProcessors();
 }
 
 // ---- 2. Follow ped ----

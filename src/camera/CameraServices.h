@@ -66,6 +66,18 @@ public:
     virtual int32_t ModelIndex(CEntity* entity);
     // Move speed in units per time step; zero for entities that do not move.
     virtual CVector MoveSpeed(CEntity* entity);
+    // Turn speed (radians per time step about each world axis); zero when it does not turn.
+    virtual CVector TurnSpeed(CEntity* entity);
+    // The entity's collision box in its own frame; false when its model has none.
+    virtual bool CollisionBox(CEntity* entity, CVector& min, CVector& max);
+    // Wheels touching the ground (0 for vehicles without wheels or unknown).
+    virtual int32_t VehicleWheelsOnGround(CEntity* vehicle);
+    // Height of the vehicle's centre above the road under it.
+    virtual float VehicleHeightAboveRoad(CEntity* vehicle);
+    // The driver's objective; -1 without a driver.
+    virtual int32_t VehicleDriverObjective(CEntity* vehicle);
+    // The throttle the driver gives (-1 reverse .. 1 forward).
+    virtual float VehicleThrottle(CEntity* vehicle);
 
     // Line of sight against buildings and objects; hit receives the first hit point.
     virtual bool LineOfSightHit(const CVector& from, const CVector& to, CVector& hit);
