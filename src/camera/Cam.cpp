@@ -118,6 +118,8 @@ void CCam_ResetSharedState()
     CCam_ResetFollowPedState();
     CCam_ResetChaseState();
     CCam_ResetRatesState();
+    CCam_ResetAimViewState();
+    CCam_ResetSightState();
     Clearance_ResetState();
     CameraSelection_ResetState();
 }

@@ -39,6 +39,15 @@ public:
     void Process_Fixed(const CVector& target);
     // Modes 18 and 22, the vehicle chase view on its string (CamChase.cpp).
     void Process_Chase(const CVector& target);
+    // Mode 46, free aim over the shoulder; modes 34 and 44, the close aim orbit
+    // (CamAimViews.cpp).
+    void Process_FreeAim(const CVector& target);
+    void Process_CloseAim(const CVector& target, float pedHeading);
+    // Modes 7 and 45, the zooming scopes; mode 8, the rocket sight; modes 39 to 43, the
+    // run-about sights (CamSights.cpp).
+    void Process_Sniper(const CVector& target);
+    void Process_Rocket(const CVector& target);
+    void Process_RunAboutSight(float pedHeading);
     // The look steps while a look button is held, and the rates step (CamLook.cpp).
     void LookBehind();
     void LookLeft();
@@ -95,6 +104,7 @@ public:
     CVector source;
     CVector sourceBeforeLookAround;
     CVector up;
+    CVector sightEyePoint;  // the run-about sights' eye
     CEntity* targetEntity = nullptr;  // not owned; set through SetTargetEntity
 
     // The last placement that was a number, put back when a processor's is not.
@@ -109,6 +119,9 @@ public:
 private:
     // The chase view's pull-in in front of walls and its near-plane sphere.
     void ChaseKeepClear(const CVector& target, float distance, bool testVehicles);
+    // The scopes' eye, turn and point looked at, and their near plane and ped turn.
+    CVector SightCommon(bool rocket);
+    void SightFinish(const CVector& lookAt, bool rocket);
 };
 
 // A mode processor: writes source, front, up and fov of the record; target is the
@@ -139,5 +152,9 @@ void CCam_RegisterBuiltInProcessors();
 void CCam_RegisterChaseProcessors();
 void CCam_ResetChaseState();
 void CCam_ResetRatesState();
+void CCam_RegisterAimViewProcessors();
+void CCam_ResetAimViewState();
+void CCam_RegisterSightProcessors();
+void CCam_ResetSightState();
 // The lamp posts and traffic lights whose objects never push a view in.
 bool IsPoleModel(int32_t modelIndex);

@@ -52,6 +52,8 @@ void CCam_RegisterBuiltInProcessors()
     CCam_SetProcessor(4, FollowPedProcessor);
     CCam_SetProcessor(15, FixedProcessor);
     CCam_RegisterChaseProcessors();
+    CCam_RegisterAimViewProcessors();
+    CCam_RegisterSightProcessors();
 }
 
 // ---- 2. Follow ped ----

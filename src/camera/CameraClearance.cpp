@@ -8,6 +8,7 @@
 //  5. Headroom ahead
 
 #include <cmath>
+#include <initializer_list>
 #include <cstring>
 
 #include "src/camera/CamHelpers.h"

@@ -50,6 +50,12 @@ bool CameraServices::TouchLookDelta(float& dx, float& dy)
     return false;
 }
 float CameraServices::VehicleBoxHeight(CEntity*) { return 0.0f; }
+bool CameraServices::PedHeadPosition(CEntity*, CVector&) { return false; }
+bool CameraServices::LineOfSightClear(const CVector& from, const CVector& to, uint32_t kinds)
+{
+    return CWorld::IsLineOfSightClear(from, to, kinds & kBuildings, kinds & kVehicles, kinds & kPeds,
+                                      kinds & kObjects, false, true, true);
+}
 
 bool CameraServices::WorldLineTest(const CVector& from, const CVector& to, uint32_t kinds, CEntity* ignore,
                                    CVector& hit, CEntity*& entity)

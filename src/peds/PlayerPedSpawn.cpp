@@ -132,6 +132,15 @@ public:
         return v && v->m_driver ? v->m_driver->m_objective : -1;
     }
     float VehicleThrottle(CEntity* vehicle) override { return AsVehicle(vehicle) ? AsVehicle(vehicle)->m_gasPedal : 0.0f; }
+    bool PedHeadPosition(CEntity* ped, CVector& out) override
+    {
+        CPed* p = AsPed(ped);
+        if (!p)
+            return false;
+        CPedBoneAim aim;
+        aim.owner = p;
+        return CPed::GetBonePosition(aim, out, 2);
+    }
     bool PedHoldsWeapon(CEntity* ped) override { return AsPed(ped) && AsPed(ped)->GetWeapon().m_type != 0; }
     int32_t PedWeaponType(CEntity* ped) override { return AsPed(ped) ? AsPed(ped)->GetWeapon().m_type : 0; }
 
