@@ -120,6 +120,7 @@ void CCam_ResetSharedState()
     CCam_ResetRatesState();
     CCam_ResetAimViewState();
     CCam_ResetSightState();
+    CCam_ResetVehicleViewState();
     Clearance_ResetState();
     CameraSelection_ResetState();
 }

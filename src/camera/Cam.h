@@ -48,6 +48,14 @@ public:
     void Process_Sniper(const CVector& target);
     void Process_Rocket(const CVector& target);
     void Process_RunAboutSight(float pedHeading);
+    // Mode 3, the ring behind a vehicle, and its swing behind; mode 16, first person;
+    // mode 11, over the shoulder towards the subject point; mode 14, fastened to the
+    // vehicle's side, true while the vehicle is in sight (CamVehicleViews.cpp).
+    void Process_BehindCar(const CVector& target, float heading);
+    bool RotateBehindVehicle(const CVector& target, float heading);
+    void Process_FirstPerson(const CVector& target);
+    void Process_PointOverShoulder(const CVector& target);
+    bool Process_Wheel();
     // The look steps while a look button is held, and the rates step (CamLook.cpp).
     void LookBehind();
     void LookLeft();
@@ -156,5 +164,7 @@ void CCam_RegisterAimViewProcessors();
 void CCam_ResetAimViewState();
 void CCam_RegisterSightProcessors();
 void CCam_ResetSightState();
+void CCam_RegisterVehicleViewProcessors();
+void CCam_ResetVehicleViewState();
 // The lamp posts and traffic lights whose objects never push a view in.
 bool IsPoleModel(int32_t modelIndex);

@@ -54,6 +54,7 @@ void CCam_RegisterBuiltInProcessors()
     CCam_RegisterChaseProcessors();
     CCam_RegisterAimViewProcessors();
     CCam_RegisterSightProcessors();
+    CCam_RegisterVehicleViewProcessors();
 }
 
 // ---- 2. Follow ped ----

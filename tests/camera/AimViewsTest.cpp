@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kAimPi = 3.14159265358979f;
 
 // A ped with a weapon in hand, its heading written back by the views.
 class ArmedPed : public CameraServices {
@@ -122,7 +122,7 @@ TEST_F(AimViews, FreeAimLooksOverTheRightShoulderAndTheDragTurnsThePed)
     EXPECT_GT(world_.headingWrites, 0);
     EXPECT_LT(world_.heading, before - 0.1f) << "a drag to the right turns the ped right";
     const float viewHeading = std::atan2(-gCamera.matrix.up.x, gCamera.matrix.up.y);
-    EXPECT_NEAR(world_.heading, viewHeading - 0.016f * kPi, 0.05f);
+    EXPECT_NEAR(world_.heading, viewHeading - 0.016f * kAimPi, 0.05f);
 }
 
 // The close aim orbit stands 3.5 from the raised target at level pitch, half a unit to

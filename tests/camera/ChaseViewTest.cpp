@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kChasePi = 3.14159265358979f;
 
 // The player's ped sits in the car; the car's box is 2 wide, 4.4 long and 1.4 high.
 class DrivenCar : public CameraServices {
@@ -115,7 +115,7 @@ TEST_F(ChaseView, InACarTheViewRidesBehindAndAboveItLookingAlongIt)
     EXPECT_NEAR(p.x, 0.0f, 1e-3f);
     EXPECT_LT(p.y, -5.0f) << "behind the car";
     EXPECT_GT(p.z, 1.0f) << "above it";
-    EXPECT_NEAR(ViewHeading(), kPi / 2.0f, 0.01f);
+    EXPECT_NEAR(ViewHeading(), kChasePi / 2.0f, 0.01f);
     EXPECT_LT(gCamera.matrix.up.z, 0.0f) << "looking down at it";
 }
 
@@ -126,7 +126,7 @@ TEST_F(ChaseView, RoundACornerTheViewSwingsBehindTheCarAgain)
     world_.velocity = CVector(0.0f, 0.6f, 0.0f);
     for (int i = 0; i < 80; ++i)
         Step();
-    EXPECT_NEAR(ViewHeading(), kPi / 2.0f, 0.01f);
+    EXPECT_NEAR(ViewHeading(), kChasePi / 2.0f, 0.01f);
     FaceAlong(CVector(1.0f, 0.0f, 0.0f));
     world_.velocity = CVector(0.6f, 0.0f, 0.0f);
     float last = ViewHeading();
