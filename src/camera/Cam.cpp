@@ -198,7 +198,7 @@ void CCam::Process()
         up = CVector(0.0f, 0.0f, 1.0f);
         break;
     }
-    KeepGoodPlacement();
+    KeepGoodPlacement(true);
 
     // The server's timed moves replace what the mode placed, once per signal.
     if (this == &gCamera.ActiveCam()) {
@@ -258,7 +258,7 @@ void CCam::Process()
                 lookDirection = 3;
             }
         }
-        KeepGoodPlacement();
+        KeepGoodPlacement(false);
         if (lookDirection != before)
             gCamera.cutThisFrame = true;
     }
@@ -268,7 +268,7 @@ void CCam::Process()
         AdjustNearClipForNearbyPeds();
 }
 
-void CCam::KeepGoodPlacement()
+void CCam::KeepGoodPlacement(bool processorPlaced)
 {
     const bool good = std::isfinite(source.x) && std::isfinite(source.y) && std::isfinite(source.z) &&
                       std::isfinite(front.x) && std::isfinite(front.y) && std::isfinite(front.z) &&
@@ -280,7 +280,9 @@ void CCam::KeepGoodPlacement()
         goodUp = up;
         goodFov = fov;
         hasGoodPlacement = true;
-        loggedBadPlacement = false;
+        // Only the processor's own good frame ends a run of bad ones.
+        if (processorPlaced)
+            loggedBadPlacement = false;
         return;
     }
     // The mode re-seeds next frame, so that state that is not a number does not stay.

@@ -121,8 +121,9 @@ public:
     bool hasGoodPlacement;
     bool loggedBadPlacement;
     // A placement that is not a number, or has no direction, is replaced by the last
-    // good one (logged once a run) and the mode re-seeds.
-    void KeepGoodPlacement();
+    // good one (logged once a run) and the mode re-seeds. processorPlaced: the check
+    // right after the mode's processor (the look steps are checked too).
+    void KeepGoodPlacement(bool processorPlaced);
 
 private:
     // The chase view's pull-in in front of walls and its near-plane sphere.

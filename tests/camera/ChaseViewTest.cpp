@@ -10,7 +10,10 @@
 #include "src/core/Timer.h"
 #include "src/world/Entity.h"
 #include "src/world/References.h"
+#include "src/core/DebugLog.h"
 #include "tests/camera/CameraTestEntity.h"
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -226,6 +229,50 @@ TEST_F(ChaseView, AnUpsideDownCarOrOneOnTheViewKeepsTheMatrixANumber)
         Step();
     EXPECT_TRUE(finite(gCamera.matrix.position));
     EXPECT_LT(gCamera.matrix.position.y, 10.0f) << "it follows the car again";
+}
+
+// A mode whose processor places the view nowhere (a target on the view itself, a look
+// vector of no length) keeps the record's last good placement and says so once a run.
+std::vector<std::string> gChaseLog;
+int gNowhereFrames = 0;
+void NowhereProcessor(CCam& cam, CVector& target, float)
+{
+    if (gNowhereFrames-- > 0) {
+        cam.source = target;
+        cam.front = target - cam.source;  // no direction
+        cam.up = CVector(NAN, 0.0f, 1.0f);
+        return;
+    }
+    cam.source = target - CVector(0.0f, 5.0f, 0.0f);
+    cam.front = CVector(0.0f, 1.0f, 0.0f);
+    cam.BuildUpVector();
+    cam.fov = 70.0f;
+}
+
+TEST_F(ChaseView, APlacementWithNoDirectionKeepsTheLastGoodOneAndLogsOnceARun)
+{
+    CCam_SetProcessor(18, NowhereProcessor);
+    for (int i = 0; i < 80; ++i)
+        Step();
+    const CVector good = gCamera.ActiveCam().source;
+    gChaseLog.clear();
+    DebugLog_SetSink([](const char* text) { gChaseLog.emplace_back(text); });
+    gNowhereFrames = 5;
+    for (int i = 0; i < 5; ++i) {
+        Step();
+        EXPECT_EQ(gCamera.ActiveCam().source, good) << i;
+        EXPECT_EQ(gCamera.ActiveCam().front, CVector(0.0f, 1.0f, 0.0f)) << i;
+    }
+    Step();  // a good frame ends the run
+    gNowhereFrames = 2;
+    Step();
+    Step();
+    DebugLog_SetSink(nullptr);
+    int lines = 0;
+    for (const std::string& line : gChaseLog)
+        lines += line.find("placed the view nowhere") != std::string::npos;
+    EXPECT_EQ(lines, 2) << "one line for each run of bad frames";
+    EXPECT_TRUE(std::isfinite(gCamera.matrix.up.x) && std::isfinite(gCamera.matrix.at.x));
 }
 
 }  // namespace
