@@ -51,6 +51,10 @@ void CCam_RegisterBuiltInProcessors()
 {
     CCam_SetProcessor(4, FollowPedProcessor);
     CCam_SetProcessor(15, FixedProcessor);
+    CCam_RegisterChaseProcessors();
+    CCam_RegisterAimViewProcessors();
+    CCam_RegisterSightProcessors();
+    CCam_RegisterVehicleViewProcessors();
 }
 
 // ---- 2. Follow ped ----

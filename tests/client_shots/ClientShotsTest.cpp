@@ -279,11 +279,10 @@ TEST(Client, TheCarTheServerMakesIsDrawnBesideThePlayer)
 // town's square and seats it in the sample car, as scripts/run.sh has it. The HUD shows the
 // sample world's pictures (the panel's accent line, the radar's dark green back, and no
 // white placeholder over the health block), the dashboard's dial is dark, the chat's lines
-// (system grey) lie right of the HUD, not over it, and the driver sits at the wheel: its
-// green torso and blue head in the middle, its red right arm reaching forward to the wheel
-// rather than out sideways. The picture is kept beside the test program as
-// default-start.png.
-TEST(Client, TheDefaultStartShowsTheHudsPicturesTheChatBesideItAndTheSeatedDriver)
+// (system grey) lie right of the HUD, not over it, and the camera rides behind the car
+// with the driver out of sight under its roof. The picture is kept beside the test
+// program as default-start.png.
+TEST(Client, TheDefaultStartShowsTheHudsPicturesTheChatBesideItAndTheCarFromBehind)
 {
     const clienttest::TempHome temp{"client-default-start-test"};
     const std::filesystem::path& home = temp.path();
@@ -332,7 +331,13 @@ TEST(Client, TheDefaultStartShowsTheHudsPicturesTheChatBesideItAndTheSeatedDrive
     EXPECT_GT(count(326, 0, 1280, 300, chatGrey), 100) << "the chat's lines beside the HUD";
     EXPECT_LT(count(0, 0, 326, 300, chatGrey), 40) << "chat over the HUD";
 
-    // The driver: torso and head in the middle, the right arm forward.
+    // The camera rides behind the car: its pale body fills the lower middle and the
+    // driver sits hidden under its roof (no green torso, no blue head above the body).
+    const int body = count(400, 300, 880, 650, [](int r, int g, int b, int) {
+        const int lo = std::min({r, g, b}), hi = std::max({r, g, b});
+        return lo > 150 && hi - lo < 40;
+    });
+    EXPECT_GT(body, 60000) << "the car's body";
     const auto colour = [](int channel) {
         return [channel](int r, int g, int b, int) {
             const int v[3] = {r, g, b};
@@ -340,16 +345,7 @@ TEST(Client, TheDefaultStartShowsTheHudsPicturesTheChatBesideItAndTheSeatedDrive
             return c > 50 && a * 3 < c && d * 3 < c;
         };
     };
-    EXPECT_GT(count(400, 450, 880, 720, colour(1)), 5000) << "the torso";
-    EXPECT_GT(count(400, 150, 880, 500, colour(2)), 5000) << "the head";
-    int armRight = 0;
-    const int arm = count(0, 300, 1280, 560, [&](int r, int g, int b, int x) {
-        const bool red = colour(0)(r, g, b, x);
-        armRight = red && x > armRight ? x : armRight;
-        return red;
-    });
-    EXPECT_GT(arm, 2000) << "the right arm";
-    EXPECT_LT(armRight, 1050) << "the right arm reaches forward, not out sideways";
+    EXPECT_LT(count(400, 150, 880, 720, colour(1)), 500) << "the driver's torso";
 }
 
 }  // namespace

@@ -467,6 +467,10 @@ TEST_F(SampleWorldTest, WeaponAndFightDataLoadFromTheDataArchive)
     EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_PISTOL)->m_clipSize, 12);
     EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_PISTOL)->m_secondAnimGroup, 17);
     EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_FTHROWER)->m_flags, 0x70003u);
+    // The rifle and the sniper rifle the aiming views are shown with.
+    EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_M4)->m_clipSize, 30);
+    EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_M4)->m_flags & 1u, 1u);
+    EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_SNIPERRIFLE)->m_clipSize, 1);
 
     TempDataDir empty;  // no files: built-in moves, no styles, the table's defaults
     LoadMeleeData();

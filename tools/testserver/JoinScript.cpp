@@ -204,6 +204,12 @@ void JoinScript::OnSpawned(const ReceivedCall& call)
                           options.pickupZ);
         server.SendCall(kTestCallPickupCreate, create, call.sender, 8);
     }
+    if (options.giveWeapon) {
+        BitStream give;
+        BitStream_WriteU32(give, options.weaponType);
+        BitStream_WriteU32(give, options.weaponAmmo);
+        server.SendCall(kTestCallGiveWeapon, give, call.sender, 8);
+    }
     if (options.createVehicle) {
         BitStream create;
         TestVehicle_WriteCreate(create, TestVehicle_Record(options.vehicle));

@@ -41,12 +41,16 @@ struct JoinScriptOptions {
     bool createPickup = false;
     int32_t pickupModel = 0, pickupType = 0;
     float pickupX = 0, pickupY = 0, pickupZ = 0;
+    // Once a client has spawned: this weapon with this ammo is given to the player.
+    bool giveWeapon = false;
+    uint32_t weaponType = 0, weaponAmmo = 0;
 };
 
 enum : uint8_t {
     kTestCallPickupCreate = 95,
     kTestCallPickupTaken = 131,
     kTestCallSetHealth = 14,
+    kTestCallGiveWeapon = 22,
 };
 
 struct JoinedClient {

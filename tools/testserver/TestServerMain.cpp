@@ -39,7 +39,8 @@ const char kUsage[] =
     "usage: testserver [--port N] [--protocol-settings FILE] [--secure-key FILE] [--password TEXT]\n"
     "                  [--echo-gui-json] [--hour H] [--weather W] [--camera X,Y,Z,TX,TY,TZ]\n"
     "                  [--spawn SKIN,X,Y,Z,HEADING] [--vehicle MODEL,X,Y,Z,HEADING[,SEAT]]\n"
-    "                  [--seat-after METRES] [--pickup MODEL,TYPE,X,Y,Z] [--health-after-pickup H]\n";
+    "                  [--seat-after METRES] [--pickup MODEL,TYPE,X,Y,Z] [--health-after-pickup H]\n"
+    "                  [--weapon TYPE,AMMO]\n";
 
 const char kFlags[] =
     "Our stand-in for the game server on 127.0.0.1: lets clients join, spawns them and logs\n"
@@ -65,6 +66,7 @@ const char kFlags[] =
     "  --pickup MODEL,TYPE,X,Y,Z makes a pickup of MODEL and TYPE there (slot 0) once the player\n"
     "                            spawned\n"
     "  --health-after-pickup H   sets the player's health to H each time it reports a pickup taken\n"
+    "  --weapon TYPE,AMMO        gives the player the weapon TYPE (0 to 46) with AMMO once it spawned\n"
     "  -h, --help                this text\n";
 
 int Usage() {
@@ -164,6 +166,14 @@ int main(int argc, char** argv) {
             joinOptions.pickupX = v[0];
             joinOptions.pickupY = v[1];
             joinOptions.pickupZ = v[2];
+        } else if (arg == "--weapon") {
+            unsigned type = 0, ammo = 0;
+            char tail = 0;
+            if (std::sscanf(value, "%u,%u%c", &type, &ammo, &tail) != 2 || type > 46 || ammo > 99999)
+                return Usage();
+            joinOptions.giveWeapon = true;
+            joinOptions.weaponType = type;
+            joinOptions.weaponAmmo = ammo;
         } else if (arg == "--health-after-pickup") {
             char* end = nullptr;
             healthAfterPickup = std::strtof(value, &end);
