@@ -10,13 +10,15 @@
 #include <cmath>
 
 #include "hud/Sprite2d.h"
+#include "platform/rw/Camera.h"
+#include "platform/rw/Engine.h"
+#include "platform/rw/Raster.h"
 #include "src/camera/Camera.h"
 #include "src/core/Timer.h"
 #include "src/fakerw/fake.h"
 #include "src/renderer/Weather.h"
 #include "src/rw/RwHelper.h"
 #include "src/rw/TxdStore.h"
-#include "src/skel/apple/MainThread.h"
 #include "src/world/Entity.h"
 #include "src/world/World.h"
 
@@ -297,10 +299,11 @@ void CCoronas::Render()
     RwRenderStateSet(rwRENDERSTATEDESTBLEND, CoronaState(rwBLENDONE));
     Sprite_InitBuffer();
 
+    // The screen is the raster of the camera drawing (the projection's own).
     float screenWidth = 0.0f, screenHeight = 0.0f;
-    if (rw::Camera* main = Skel_GetMainCamera(); main && RwCameraGetRaster(main)) {
-        screenWidth = static_cast<float>(RwRasterGetWidth(RwCameraGetRaster(main)));
-        screenHeight = static_cast<float>(RwRasterGetHeight(RwCameraGetRaster(main)));
+    if (const rw::Camera* camera = rw::Engine::currentCamera(); camera && camera->frameBuffer) {
+        screenWidth = static_cast<float>(camera->frameBuffer->width);
+        screenHeight = static_cast<float>(camera->frameBuffer->height);
     }
     const uint32_t now = CTimer::GetTimeInMilliseconds();
     const CVector& source = gCamera.ActiveCam().source;
