@@ -1031,9 +1031,9 @@ void RenderScene()
         GameSteps_Note(GameStep::CShadows_RenderStoredShadows);
         if (SceneCamera())
             CShadows::RenderStoredShadows();
-        else
-            CShadows::ms_storedCount = 0;
     }
+    // The frame's shadows are spent whether drawn or not.
+    CShadows::ms_storedCount = 0;
     GameDefaultRenderStates();
     SetRenderState(rwRENDERSTATEVERTEXALPHAENABLE, 1);
     SetRenderState(rwRENDERSTATEZTESTENABLE, 1);
