@@ -64,7 +64,10 @@
 #include "src/renderer/ColourCycle.h"
 #include "src/renderer/CustomPipelines.h"
 #include "src/renderer/Renderer.h"
+#include "src/renderer/Coronas.h"
 #include "src/renderer/ShadowMap.h"
+#include "src/renderer/Shadows.h"
+#include "src/renderer/ShadowsAndCoronasGame.h"
 #include "src/renderer/BoxOcclusion.h"
 #include "src/renderer/Clouds.h"
 #include "src/renderer/ReflectionPass.h"
@@ -329,6 +332,9 @@ void Game_ShutdownRenderer()
     CClouds::Shutdown();
     CParticle::Shutdown();  // the textures die with the engine
     WaterLevel_ReleaseRenderResources();
+    ShadowsAndCoronas_InstallGameServices(false);
+    CCoronas::Shutdown();
+    CShadows::Shutdown();
     ScenePost_Shutdown();
     ReflectionPass_Destroy();
     ShadowMap_DestroyCamera();
@@ -642,8 +648,11 @@ int CGame::Initialise(const char* levelFile)
 
     LoadingStage("Setup game variables", false);
     GameSteps_StandIn(GameStandIn::CPopulation_Initialise);
-    GameSteps_StandIn(GameStandIn::CCoronas_Initialise);
-    GameSteps_StandIn(GameStandIn::CShadows_Initialise);
+    GameSteps_Note(GameStep::CCoronas_Initialise);
+    CCoronas::Initialise();
+    GameSteps_Note(GameStep::CShadows_Initialise);
+    CShadows::Initialise();
+    ShadowsAndCoronas_InstallGameServices(true);
     GameSteps_Note(GameStep::WeaponEffects_Initialise);
     CWeaponEffects::Init();
     GameSteps_StandIn(GameStandIn::CSkidmarks_Initialise);
@@ -808,11 +817,14 @@ void CGame::Process()
     CCamera_Update();
     GameSteps_Note(GameStep::CGameLogic_Update);
     CGameLogic::Update();
-    GameSteps_StandIn(GameStandIn::CCoronas_Update);
+    GameSteps_Note(GameStep::CCoronas_Update);
+    CCoronas::Update();
     GameSteps_Note(GameStep::CustomPipelines_UpdateDayNightBalance);
     CustomPipelines_UpdateDayNightBalance();
-    GameSteps_StandIn(GameStandIn::CShadows_UpdateStaticShadows);
-    GameSteps_StandIn(GameStandIn::CShadows_StoreExtraShadows);
+    GameSteps_Note(GameStep::CShadows_UpdateStaticShadows);
+    CShadows::UpdateStaticShadows();
+    GameSteps_Note(GameStep::CShadows_UpdatePermanentShadows);
+    CShadows::UpdatePermanentShadows();
 
     if (populationMs <= 1) {
         GameSteps_Note(GameStep::TrafficGeneration_Step);
@@ -1027,9 +1039,15 @@ void RenderScene()
     GameSteps_StandIn(GameStandIn::CWaterCannons_Render);
     GameSteps_StandIn(GameStandIn::CSpecialFX_Render);
     if (RenderOptions::shadows) {
-        GameSteps_StandIn(GameStandIn::CShadows_RenderStaticShadows);
-        GameSteps_StandIn(GameStandIn::CShadows_RenderStoredShadows);
+        GameSteps_Note(GameStep::CShadows_RenderStaticShadows);
+        if (SceneCamera())
+            CShadows::RenderStaticShadows();
+        GameSteps_Note(GameStep::CShadows_RenderStoredShadows);
+        if (SceneCamera())
+            CShadows::RenderStoredShadows();
     }
+    // The frame's shadows are spent whether drawn or not.
+    CShadows::ms_storedCount = 0;
     GameDefaultRenderStates();
     SetRenderState(rwRENDERSTATEVERTEXALPHAENABLE, 1);
     SetRenderState(rwRENDERSTATEZTESTENABLE, 1);
@@ -1042,8 +1060,11 @@ void RenderScene()
     SetRenderState(rwRENDERSTATEFOGENABLE, 0);
     if (RenderOptions::skidMarks)
         GameSteps_StandIn(GameStandIn::CSkidmarks_Render);
-    if (RenderOptions::coronas)
-        GameSteps_StandIn(GameStandIn::CCoronas_Render);
+    if (RenderOptions::coronas) {
+        GameSteps_Note(GameStep::CCoronas_Render);
+        if (SceneCamera())
+            CCoronas::Render();
+    }
     if (RenderOptions::particles) {
         GameSteps_Note(GameStep::CParticle_Render);
         if (SceneCamera())

@@ -73,6 +73,10 @@
     /* world rendering: sky, clouds, occlusion, reflection, post pass */ \
     X(CClouds_Initialise) X(CClouds_Update) X(CSkyDome_UpdateStarfield) X(COcclusion_Initialise) X(CBoxOcclusion_RenderDebug) \
     X(ReflectionPass_Render) X(PostFX_Render) \
+    /* shadows and coronas */ \
+    X(CCoronas_Initialise) X(CShadows_Initialise) X(CCoronas_Update) X(CShadows_UpdateStaticShadows) \
+    X(CShadows_UpdatePermanentShadows) X(CShadows_RenderStaticShadows) X(CShadows_RenderStoredShadows) \
+    X(CCoronas_Render) \
     /* HUD and speedometer */ \
     X(CHud_Initialise) X(CHud_Shutdown) X(CHud_Draw) X(CHud_DrawAfterFade) X(Speedometer_Initialise) X(Speedometer_Draw) \
     /* weapons */ \
@@ -141,8 +145,6 @@
     X(CRadar_Initialise, "radar") \
     X(CRadar_DrawMap, "radar") \
     X(CPopulation_Initialise, "population") \
-    X(CCoronas_Initialise, "coronas") \
-    X(CShadows_Initialise, "shadows") \
     X(CSkidmarks_Initialise, "skid marks") \
     X(CGlass_Initialise, "breakable glass") \
     X(Handling_Initialise, "vehicles") \
@@ -172,9 +174,6 @@
     X(CSpecialFX_Update, "special effects") \
     X(Sky_Update, "sky effects") \
     X(CWorld_ProcessNearPlayer, "world area effects") \
-    X(CCoronas_Update, "coronas") \
-    X(CShadows_UpdateStaticShadows, "shadows") \
-    X(CShadows_StoreExtraShadows, "shadows") \
     X(CPopulation_Update, "population") \
     /* the frame */ \
     X(Players_UpdateAttachedObjects, "ped attached objects") \
@@ -184,10 +183,7 @@
     X(Debug_RenderVehicleCollision, "debug tools") \
     X(CWaterCannons_Render, "water cannons") \
     X(CSpecialFX_Render, "special effects") \
-    X(CShadows_RenderStaticShadows, "shadows") \
-    X(CShadows_RenderStoredShadows, "shadows") \
     X(CSkidmarks_Render, "skid marks") \
-    X(CCoronas_Render, "coronas") \
     X(Render_HighlightedEntity, "debug tools") \
     X(DebugMenu_Process, "debug menu") \
     X(CameraSize, "camera field of view") \

@@ -275,6 +275,107 @@ TEST(Client, TheCarTheServerMakesIsDrawnBesideThePlayer)
     EXPECT_LT(left, 20) << "only the street left of the player";
 }
 
+// The mean brightness (of the three channels) of a box (x0, y0, x1, y1) of a 320 x 180 shot.
+double MeanBrightness(const unsigned char* image, int x0, int y0, int x1, int y1)
+{
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = image + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
+            sum += p[0] + p[1] + p[2];
+        }
+    return sum / (3.0 * (x1 - x0) * (y1 - y0));
+}
+
+// One shot of the sample car parked beside the spawned walker, the camera where the
+// server puts it, with the settings given (none: the game's own).
+ShotImage ShootCar(const std::filesystem::path& home, const std::string& name, int hour, const std::string& heading,
+                   const std::string& camera, const std::string& settings)
+{
+    TestServerProcess server;
+    EXPECT_TRUE(server.Start({"--hour", std::to_string(hour), "--weather", "0", "--spawn", "20,3,-15,1,0",
+                              "--vehicle", "400,7,-15,1," + heading, "--camera", camera}));
+    const int port = ListeningPort(server);
+    EXPECT_GT(port, 0) << server.output;
+    if (port <= 0)
+        return ShotImage(nullptr, free);
+    const std::string path = (home / (name + ".png")).string();
+    RunClientForScreenshot(home, port, path, settings);
+    EXPECT_TRUE(server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << server.output;
+    return LoadShot(path);
+}
+
+// The settings that ask for the ground shadows of peds and cars ("shad" 1).
+const char kGroundShadowSettings[] = "{\"dd\":1,\"res\":100,\"ssaa\":false,\"effect\":1,\"refl\":0,\"fps\":30,"
+                                     "\"shad\":1,\"carcontrols\":0,\"water\":0,\"camSensX\":1,\"camSensY\":1}";
+
+// At noon with the ground shadows on, seen low from the side: the street under the parked
+// car (between its wheels) is darker than the open street in front of it by a margin;
+// without them both are the street's own grey.
+TEST(Client, AtNoonTheParkedCarCastsItsShadowOnTheStreet)
+{
+    const clienttest::TempHome temp{"client-car-shadow-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    constexpr int kUnder[4] = {125, 100, 195, 106};
+    constexpr int kOpen[4] = {125, 150, 195, 170};
+    const std::string camera = "7,-21,1.6,7,-15,0.3";
+    const ShotImage shadows = ShootCar(home, "car-shadow", 12, "90", camera, kGroundShadowSettings);
+    const ShotImage plain = ShootCar(home, "car-plain", 12, "90", camera, "");
+    ASSERT_NE(shadows, nullptr);
+    ASSERT_NE(plain, nullptr);
+    const double under = MeanBrightness(shadows.get(), kUnder[0], kUnder[1], kUnder[2], kUnder[3]);
+    const double open = MeanBrightness(shadows.get(), kOpen[0], kOpen[1], kOpen[2], kOpen[3]);
+    EXPECT_LT(under, open - 20.0) << "the car's shadow under it";
+    const double plainUnder = MeanBrightness(plain.get(), kUnder[0], kUnder[1], kUnder[2], kUnder[3]);
+    const double plainOpen = MeanBrightness(plain.get(), kOpen[0], kOpen[1], kOpen[2], kOpen[3]);
+    EXPECT_NEAR(plainUnder, plainOpen, 10.0) << "no shadow without the setting";
+}
+
+// At noon with the ground shadows on, seen from above: the walker stands in a dark patch of
+// its own shadow (pixels darker than any of the street's or the figure's), which the
+// shot without the setting does not have.
+TEST(Client, AtNoonTheWalkerCastsItsShadowAroundItsFeet)
+{
+    const clienttest::TempHome temp{"client-ped-shadow-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    const std::string camera = "5,-20,9,5,-15,0";
+    const ShotImage shadows = ShootCar(home, "ped-shadow", 12, "90", camera, kGroundShadowSettings);
+    const ShotImage plain = ShootCar(home, "ped-plain", 12, "90", camera, "");
+    ASSERT_NE(shadows, nullptr);
+    ASSERT_NE(plain, nullptr);
+    // Near-black pixels around the walker (the middle left of the picture).
+    const auto dark = [](const unsigned char* image) {
+        int n = 0;
+        for (int y = 60; y < 120; ++y)
+            for (int x = 80; x < 150; ++x) {
+                const unsigned char* p = image + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
+                n += std::max({p[0], p[1], p[2]}) < 45;
+            }
+        return n;
+    };
+    EXPECT_GT(dark(shadows.get()), dark(plain.get()) + 150) << "the walker's shadow";
+}
+
+// At midnight, the camera in front of the parked car: its headlights glow. The car's
+// lights run the record's light sequence (one headlight, then the other), so the brighter
+// of the two headlight boxes is brighter than the pale front between them by a margin;
+// facing away the car shows no white glow there.
+TEST(Client, AtMidnightTheCarsHeadlightsShowAsCoronas)
+{
+    const clienttest::TempHome temp{"client-corona-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    const std::string camera = "0,-15,1.5,7,-15,1";
+    const ShotImage facing = ShootCar(home, "corona-facing", 0, "90", camera, "");
+    ASSERT_NE(facing, nullptr);
+    const double left = MeanBrightness(facing.get(), 120, 95, 140, 110);
+    const double middle = MeanBrightness(facing.get(), 150, 95, 170, 110);
+    const double right = MeanBrightness(facing.get(), 180, 95, 200, 110);
+    EXPECT_GT(std::max(left, right), middle + 8.0) << "a headlight's glow over the car's front";
+}
+
 // The run command's default start at 1280 x 720: the test server spawns the player in the
 // town's square and seats it in the sample car, as scripts/run.sh has it. The HUD shows the
 // sample world's pictures (the panel's accent line, the radar's dark green back, and no

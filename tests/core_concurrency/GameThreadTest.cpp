@@ -213,8 +213,9 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         "RwHelper_SetDefaultRenderStates", "CWaterLevel_RenderWater", "CRenderer_RenderBoats", "CRenderer_RenderFadingInUnderwaterEntities",
         "Weather_RenderRainStreaks", "SceneShadowStatesOff", "Debug_RenderPaths", "Debug_RenderLines", "RwHelper_SetDefaultRenderStates",
         // the effects
+        "CShadows_RenderStaticShadows", "CShadows_RenderStoredShadows",
         "RwHelper_SetDefaultRenderStates", "Lights_SetAlternateAmbient", "VehiclePipeline_RenderAlphaQueue",
-        "CParticle_Render", "CWeaponEffects_Render", "PostFX_Render",
+        "CCoronas_Render", "CParticle_Render", "CWeaponEffects_Render", "PostFX_Render",
         // the 2D pass
         "Render2dStuff", "ImGuiOverlay_BeginFrame", "ImGuiOverlay_FeedTouch", "CTimeCycle_DrawEditor",
         "CBoxOcclusion_RenderDebug", "CCamera_DrawBorders", "RenderScreenEffects", "MessageList_Render", "CNetLabelPool_Draw", "CHud_Draw",
@@ -232,8 +233,8 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         "CameraSize", "FlushFogAndUniforms", "FlushFogAndUniforms",
         "Debug_RenderVehicleCollision",
         // the effects
-        "CWaterCannons_Render", "CSpecialFX_Render", "CShadows_RenderStaticShadows", "CShadows_RenderStoredShadows",
-        "CSkidmarks_Render", "CCoronas_Render", "Render_HighlightedEntity",
+        "CWaterCannons_Render", "CSpecialFX_Render", "CSkidmarks_Render",
+        "Render_HighlightedEntity",
         // the 2D pass
         "Pickups_DrawMoneyTexts", "DrawScopeBars", "CMessages_DrawHelp", "CHud_DrawMarkers", "TouchLayout_DrawLabels",
         "NameTags_Draw", "CRadar_Draw", "DrawBuildLine", "Debug_DrawFrameCounter", "Checkpoints_Render",
