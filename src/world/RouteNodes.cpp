@@ -196,7 +196,8 @@ bool LoadRouteNodes(CRouteNodes* graph)
     for (int32_t area = 0; area < kRouteAreas; ++area) {
         char name[32];
         std::snprintf(name, sizeof name, "data/routes/nodes%d.dat", area);
-        const int32_t handle = CFileManager::OpenFile(name, "rb");
+        // From the data folder itself, whatever folder the loaders left current.
+        const int32_t handle = CFileManager::OpenFilePath(name, "rb");
         bool ok = handle != 0;
         if (!ok)
             DebugLog("[Debug]: route nodes: %s is missing; no routes\n", name);
