@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "hud/Font.h"
 #include "hud/ImGuiOverlay.h"
 #include "src/camera/Camera.h"
 #include "src/core/GameSteps.h"
@@ -21,7 +20,6 @@
 #include "src/modelinfo/SpecialModels.h"
 #include "src/modelinfo/WeaponModelInfo.h"
 #include "src/peds/WeaponInfo.h"
-#include "src/rw/TxdStore.h"
 #include "src/world/Object.h"
 #include "src/world/Pickups.h"
 #include "hud/TextLabel.h"
@@ -34,6 +32,7 @@
 #include "src/world/Building.h"
 #include "src/world/World.h"
 #include "streaming/ColModel.h"
+#include "tests/support/PickupTagGlyphs.h"
 #include "streaming/Streaming.h"
 
 namespace {
@@ -566,23 +565,11 @@ TEST_F(ServerPickupLooks, AShopPickupTurnsAndShowsItsPriceTagAndMoneyGlows)
 
     // The shop pickup's tag: "$800" in the weapon's colour, printed by the 2D pass.
     ASSERT_EQ(CPickups::NumMessages, 1);
-    std::vector<int32_t> glyphs;
-    CTxdStore::Initialise();
-    CFont::Initialise();
-    CFont::InitPerFrame();
-    CFont_SetGlyphObserver(
-        [](int32_t glyph, float, float, CFontColour colour, void* context) {
-            if (colour.r == 255 && colour.g == 227 && colour.b == 79)
-                static_cast<std::vector<int32_t>*>(context)->push_back(glyph + 32);
-        },
-        &glyphs);
-    CPickups::DrawPickupTexts();
-    CFont::FlushBatch();
-    CFont_SetGlyphObserver(nullptr, nullptr);
-    CFont::InitPerFrame();
-    CFont::Shutdown();
-    CTxdStore::Shutdown();
-    EXPECT_EQ(std::string(glyphs.begin(), glyphs.end()), "$800");
+    std::string tag;
+    for (const PickupTagGlyph& glyph : PrintPickupTags())
+        if (glyph.colour.r == 255 && glyph.colour.g == 227 && glyph.colour.b == 79)
+            tag += glyph.character;
+    EXPECT_EQ(tag, "$800");
     EXPECT_EQ(CPickups::NumMessages, 0);
 }
 

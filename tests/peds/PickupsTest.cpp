@@ -7,11 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "hud/Font.h"
 #include "src/camera/Camera.h"
 #include "src/core/DebugLog.h"
 #include "src/core/Timer.h"
-#include "src/rw/TxdStore.h"
 #include "src/core/PlayerInfo.h"
 #include "src/modelinfo/SpecialModels.h"
 #include "src/modelinfo/WeaponModelInfo.h"
@@ -21,6 +19,7 @@
 #include "src/world/Pickups.h"
 #include "streaming/Streaming.h"
 #include "tests/peds/PedTestSupport.h"
+#include "tests/support/PickupTagGlyphs.h"
 
 namespace {
 
@@ -253,11 +252,6 @@ bool TestProject(const CVector& world, CVector* screen, float* sizeX, float* siz
     return true;
 }
 
-struct DrawnGlyph {
-    int32_t glyph;
-    CFontColour colour;
-};
-
 }  // namespace
 
 class PickupEffects : public Pickups {
@@ -319,26 +313,12 @@ TEST_F(PickupEffects, AShopPickupTurnsWithTheClockAndItsPriceTagFadesWithDistanc
     EXPECT_FLOAT_EQ(m.x, 320.0f + 30.0f);
 
     // The 2D pass prints "$800" in that colour and empties the queue.
-    std::vector<DrawnGlyph> drawn;
-    CTxdStore::Initialise();
-    CFont::Initialise();
-    CFont::InitPerFrame();
-    CFont_SetGlyphObserver(
-        [](int32_t glyph, float, float, CFontColour colour, void* context) {
-            static_cast<std::vector<DrawnGlyph>*>(context)->push_back({glyph, colour});
-        },
-        &drawn);
-    CPickups::DrawPickupTexts();
-    CFont::FlushBatch();
-    CFont_SetGlyphObserver(nullptr, nullptr);
-    CFont::InitPerFrame();
-    CFont::Shutdown();
-    CTxdStore::Shutdown();
+    const std::vector<PickupTagGlyph> drawn = PrintPickupTags();
     EXPECT_EQ(CPickups::NumMessages, 0);
     ASSERT_EQ(drawn.size(), 4u);
     const char* text = "$800";
     for (size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(drawn[i].glyph, text[i] - 32) << i;
+        EXPECT_EQ(drawn[i].character, text[i]) << i;
         EXPECT_EQ(drawn[i].colour.r, 255);
         EXPECT_EQ(drawn[i].colour.b, 79);
         EXPECT_EQ(drawn[i].colour.a, m.alpha);

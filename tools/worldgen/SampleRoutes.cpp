@@ -6,6 +6,8 @@
 #include <map>
 #include <utility>
 
+#include "tools/worldgen/SamplePaths.h"
+
 namespace {
 
 constexpr int kAreas = 64;
@@ -137,12 +139,14 @@ std::vector<WorldgenRouteFile> WorldgenRoutes_Files(const std::vector<WorldgenRo
 
 WorldgenRouteNet SampleRoutes_Town()
 {
+    // The path graph's streets, more finely noded.
+    const WorldgenPathNet roads = SamplePaths_TownRoads();
     WorldgenRouteNet net;
-    net.xLines = {-50.0f, 50.0f};
-    net.yLines = {-50.0f, 50.0f};
-    net.from = -150.0f;
-    net.to = 150.0f;
+    net.xLines = roads.xLines;
+    net.yLines = roads.yLines;
+    net.from = roads.from;
+    net.to = roads.to;
     net.spacing = 10.0f;
-    net.z = 0.0f;
+    net.z = roads.z;
     return net;
 }
