@@ -6,12 +6,12 @@
 #include <cstdio>
 
 #include "hud/Font.h"
-#include "hud/ImGuiOverlay.h"
 #include "src/world/Pickups.h"
 
 void CPickups::DrawPickupTexts()
 {
-    const float w = ImGuiOverlay_ScreenWidth();
+    // Printed before the overlay's frame begins: the font's own screen size.
+    const float w = CFont_ScreenWidth();
     const int32_t count = std::clamp<int32_t>(NumMessages, 0, kMaxMessages);
     for (int32_t i = 0; i < count; ++i) {
         const Message& m = aMessages[i];

@@ -319,6 +319,10 @@ TEST_F(PickupEffects, AShopPickupTurnsWithTheClockAndItsPriceTagFadesWithDistanc
     const char* text = "$800";
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(drawn[i].character, text[i]) << i;
+        // Laid out at a readable size: each glyph right of the one before.
+        if (i > 0) {
+            EXPECT_GT(drawn[i].x, drawn[i - 1].x + 2.0f) << i;
+        }
         EXPECT_EQ(drawn[i].colour.r, 255);
         EXPECT_EQ(drawn[i].colour.b, 79);
         EXPECT_EQ(drawn[i].colour.a, m.alpha);

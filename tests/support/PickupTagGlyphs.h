@@ -11,6 +11,7 @@
 
 struct PickupTagGlyph {
     char character;
+    float x;  // screen pixels
     CFontColour colour;
 };
 
@@ -21,8 +22,8 @@ inline std::vector<PickupTagGlyph> PrintPickupTags()
     CFont::Initialise();
     CFont::InitPerFrame();
     CFont_SetGlyphObserver(
-        [](int32_t glyph, float, float, CFontColour colour, void* context) {
-            static_cast<std::vector<PickupTagGlyph>*>(context)->push_back({static_cast<char>(glyph + 32), colour});
+        [](int32_t glyph, float x, float, CFontColour colour, void* context) {
+            static_cast<std::vector<PickupTagGlyph>*>(context)->push_back({static_cast<char>(glyph + 32), x, colour});
         },
         &drawn);
     CPickups::DrawPickupTexts();
