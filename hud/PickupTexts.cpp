@@ -32,5 +32,7 @@ void CPickups::DrawPickupTexts()
         CFont::SetBackgroundFitTextOff();
         CFont::PrintString(m.x, m.y, wide);
     }
+    // Drawn now: nothing later in the 2D pass empties the font's batch.
+    CFont::FlushBatch();
     NumMessages = 0;
 }

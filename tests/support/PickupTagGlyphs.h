@@ -26,8 +26,8 @@ inline std::vector<PickupTagGlyph> PrintPickupTags()
             static_cast<std::vector<PickupTagGlyph>*>(context)->push_back({static_cast<char>(glyph + 32), x, colour});
         },
         &drawn);
+    // What it draws by itself: the batch is emptied unseen right after.
     CPickups::DrawPickupTexts();
-    CFont::FlushBatch();
     CFont_SetGlyphObserver(nullptr, nullptr);
     CFont::InitPerFrame();
     CFont::Shutdown();
