@@ -350,8 +350,6 @@ bool CEntity::HasPreRenderEffects() const
     if (info && (info->m_type == MITYPE_SIMPLE || info->m_type == MITYPE_TIME) &&
         (static_cast<CSimpleModelInfo*>(info)->m_flags & (kEntityModelFlagLateDrawn | kEntityModelFlagLateDrawnKeep)))
         return true;
-    if (IsObject() && static_cast<const CObject*>(this)->m_objectFlags.isPickup)
-        return true;
     return EntityLights().Find(m_modelIndex) >= 0;
 }
 

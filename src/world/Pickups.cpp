@@ -225,7 +225,7 @@ CObject* MakePickupObject(int32_t model, const CVector& at)
     object->m_flags.usesCollision = 0;
     object->m_objectFlags.isPickup = 1;
     // Spun, glowing and tagged by its pre-render from now on.
-    object->m_flags.hasPreRenderEffects = object->HasPreRenderEffects();
+    object->m_flags.hasPreRenderEffects = true;
     return object;
 }
 

@@ -188,10 +188,10 @@ TEST_F(SampleWorldTest, SameBytesOnEveryRun)
             << relative;
     }
     // Dictionary, level collision file, time and colour cycles, touch layout, data.zip, the
-    // archive and two archives per format of each database (the town's, the touch controls',
-    // the HUD's and the fonts' when the free fonts are installed).
+    // archive, the 64 route files and two archives per format of each database (the town's,
+    // the touch controls', the HUD's and the fonts' when the free fonts are installed).
     const size_t databases = world.fontDatabase.empty() ? 3 : 4;
-    EXPECT_EQ(files, 7u + 2 * databases * std::size(kSampleWorldTexDbFormats));
+    EXPECT_EQ(files, 7u + 64u + 2 * databases * std::size(kSampleWorldTexDbFormats));
 }
 
 TEST_F(SampleWorldTest, EveryFileTheLevelListNamesOpensAtItsColumn)
