@@ -82,6 +82,7 @@
 #include "src/modelinfo/SpecialModels.h"
 #include "src/rw/ClumpCollision.h"
 #include "src/core/PathNodeGame.h"
+#include "src/core/PickupEffectsGame.h"
 #include "src/core/Pools.h"
 #include "src/rw/CustomBuildingDNPipeline.h"
 #include "src/rw/EntityVisibility.h"
@@ -104,6 +105,7 @@
 #include "src/world/GameLogic.h"
 #include "src/world/Object.h"
 #include "src/world/Pickups.h"
+#include "src/world/RouteNodes.h"
 #include "src/world/References.h"
 #include "src/world/Restart.h"
 #include "src/world/SceneryMovers.h"
@@ -382,6 +384,7 @@ void Game_Terminate()
     CVehicle::InstallWorldHooks(false);
     PathNodes_InstallGameServices(false);
     VehicleAI_InstallGame(false);
+    Pickups_InstallEffectServices(false);
     CGameLogic::ms_services.clearRecentVehicles = nullptr;
     GameSteps_Note(GameStep::CdStream_Shutdown);
     CdStream_Shutdown();
@@ -572,6 +575,7 @@ int CGame::Initialise(const char* levelFile)
     // A cleared area (a respawn's) loses its pickups, cars and peds.
     CWorld::ms_areaEffectServices.clearPickupsInRange = CPickups::ClearPickupsInRange;
     CGameLogic::ms_services.clearArea = CWorld::ClearArea;
+    Pickups_InstallEffectServices(true);
     GameSteps_StandIn(GameStandIn::CarGenerators_Initialise);
     GameSteps_Note(GameStep::CFileLoader_LoadLevel, aLevelFile);
     CFileLoader::LoadLevel(aLevelFile);
@@ -683,7 +687,8 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_StandIn(GameStandIn::Vehicles_FlushModels);
     GameSteps_Note(GameStep::CSkyDome_Initialise);
     CSkyDome::Initialise();
-    GameSteps_StandIn(GameStandIn::RouteNodes_Initialise);
+    GameSteps_Note(GameStep::InitRouteNodes);
+    InitRouteNodes(&gRouteNodes);
     // The player's model, when it is not loaded yet.
     if (!CStreaming::IsLoaded(0)) {
         GameSteps_Note(GameStep::CStreaming_RequestModel, "0");
@@ -1263,7 +1268,8 @@ void Render2dStuff()
     SetRenderState(rwRENDERSTATESRCBLEND, 5);
     SetRenderState(rwRENDERSTATEDESTBLEND, 6);
     SetRenderState(rwRENDERSTATECULLMODE, 1);
-    GameSteps_StandIn(GameStandIn::Pickups_DrawMoneyTexts);
+    GameSteps_Note(GameStep::CPickups_DrawPickupTexts);
+    CPickups::DrawPickupTexts();
     GameSteps_Note(GameStep::ImGuiOverlay_BeginFrame);
     ImGuiOverlay_BeginFrame();
     GameSteps_Note(GameStep::ImGuiOverlay_FeedTouch);

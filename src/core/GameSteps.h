@@ -102,7 +102,9 @@
     /* the vehicle AI */ \
     X(TrafficCounters_Initialise) X(TrafficGeneration_Step) X(VehicleAi_PeriodicUpdate) \
     /* pickups */ \
-    X(Pickups_Initialise) X(PlayerPickups_Process) \
+    X(Pickups_Initialise) X(PlayerPickups_Process) X(CPickups_DrawPickupTexts) \
+    /* the route graph */ \
+    X(InitRouteNodes) \
     /* restart points and the game logic */ \
     X(CRestart_Initialise) X(CGameLogic_Update) \
     /* chat */ \
@@ -155,7 +157,6 @@
     X(Sky_ResetState, "sky effects") \
     X(CWaterCannons_Initialise, "water cannons") \
     X(Vehicles_FlushModels, "vehicles") \
-    X(RouteNodes_Initialise, "route nodes") \
     X(CPlayerPed_CreateForPlayer, "player ped") \
     X(PlacePlayerPedOnGround, "player ped") \
     X(CollisionLevel_Set, "collision") \
@@ -188,7 +189,6 @@
     X(DebugMenu_Process, "debug menu") \
     X(CameraSize, "camera field of view") \
     /* the 2D pass */ \
-    X(Pickups_DrawMoneyTexts, "pickup price tags") \
     X(DrawScopeBars, "weapon sight cameras") \
     X(CMessages_DrawHelp, "help messages") \
     X(CHud_DrawMarkers, "3D markers") \
@@ -198,6 +198,9 @@
     X(DrawBuildLine, "debug tools") \
     X(Debug_DrawFrameCounter, "debug menu") \
     X(Checkpoints_Render, "3D markers") \
+    /* seams passed while the game runs */ \
+    X(PickupGlow_Corona, "coronas") \
+    X(PickupGlow_Shadow, "shadows") \
     /* end */
 
 enum class GameStep : uint16_t {

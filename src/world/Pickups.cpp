@@ -196,6 +196,7 @@ void CPickups::Init()
     ms_swapButtonCounter = 0;
     ms_cameraActive = false;
     ms_cameraVehicle = nullptr;
+    NumMessages = 0;
 }
 
 void CPickupEntry::RemoveObjects()
@@ -223,6 +224,8 @@ CObject* MakePickupObject(int32_t model, const CVector& at)
     object->SetPosition(at);
     object->m_flags.usesCollision = 0;
     object->m_objectFlags.isPickup = 1;
+    // Spun, glowing and tagged by its pre-render from now on.
+    object->m_flags.hasPreRenderEffects = true;
     return object;
 }
 

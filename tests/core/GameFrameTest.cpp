@@ -85,7 +85,7 @@ const std::vector<std::string> kStartUpStandIns = {
     "CustomEffects_Initialise", "CRubbish_Initialise", "CSpecialFX_Initialise", "Sky_ResetState",
     "CWaterCannons_Initialise",
     // "Initialise vehicle paths", "Load scene"
-    "Vehicles_FlushModels", "RouteNodes_Initialise", "CPlayerPed_CreateForPlayer", "PlacePlayerPedOnGround",
+    "Vehicles_FlushModels", "CPlayerPed_CreateForPlayer", "PlacePlayerPedOnGround",
     "CollisionLevel_Set", "PlayerCoordOverride_Register",
 };
 

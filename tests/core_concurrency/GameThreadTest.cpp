@@ -217,7 +217,7 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         "RwHelper_SetDefaultRenderStates", "Lights_SetAlternateAmbient", "VehiclePipeline_RenderAlphaQueue",
         "CCoronas_Render", "CParticle_Render", "CWeaponEffects_Render", "PostFX_Render",
         // the 2D pass
-        "Render2dStuff", "ImGuiOverlay_BeginFrame", "ImGuiOverlay_FeedTouch", "CTimeCycle_DrawEditor",
+        "Render2dStuff", "CPickups_DrawPickupTexts", "ImGuiOverlay_BeginFrame", "ImGuiOverlay_FeedTouch", "CTimeCycle_DrawEditor",
         "CBoxOcclusion_RenderDebug", "CCamera_DrawBorders", "RenderScreenEffects", "MessageList_Render", "CNetLabelPool_Draw", "CHud_Draw",
         "ScreenText_Draw", "CNetTextDrawPool_Draw", "CNetChatBubblePool_Render", "Speedometer_Draw", "CChat_Render",
         "TouchEventBar_Draw", "ChatInput_DrawButtons", "DrawTouchWidgets", "Screen_DrawFadeOverlay",
@@ -236,7 +236,7 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         "CWaterCannons_Render", "CSpecialFX_Render", "CSkidmarks_Render",
         "Render_HighlightedEntity",
         // the 2D pass
-        "Pickups_DrawMoneyTexts", "DrawScopeBars", "CMessages_DrawHelp", "CHud_DrawMarkers", "TouchLayout_DrawLabels",
+        "DrawScopeBars", "CMessages_DrawHelp", "CHud_DrawMarkers", "TouchLayout_DrawLabels",
         "NameTags_Draw", "CRadar_Draw", "DrawBuildLine", "Debug_DrawFrameCounter", "Checkpoints_Render",
         // after the 2D pass
         "DebugMenu_Process"};

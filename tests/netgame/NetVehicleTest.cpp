@@ -31,7 +31,10 @@
 #include "src/peds/PlayerPedServices.h"
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/HandlingMgr.h"
+#include "src/world/RouteNodes.h"
 #include "src/world/World.h"
+#include "tests/core/SettingsTestSupport.h"
+#include "tools/worldgen/SampleRoutes.h"
 #include "streaming/Streaming.h"
 #include "tests/peds/PedTestSupport.h"
 #include "tests/support/TestCar.h"
@@ -1318,3 +1321,100 @@ TEST_F(NetVehicles, TheServersExplosionPushesAndHurtsTheLocalPlayersCarInItsRang
     EXPECT_FLOAT_EQ(farCar->m_health, 1000.0f);
     CExplosion::Shutdown();
 }
+
+namespace {
+
+// A road running north along x = 10 from y = 0 to y = 100 on the route graph; traffic
+// keeps right, so a car heading north belongs east of the centre line.
+class OncomingLane : public NetVehicles {
+protected:
+    void SetUp() override
+    {
+        NetVehicles::SetUp();
+        std::vector<WorldgenRouteNode> road;
+        for (size_t i = 0; i <= 10; ++i) {
+            WorldgenRouteNode n;
+            n.x = 10.0f;
+            n.y = 10.0f * static_cast<float>(i);
+            if (i > 0)
+                n.links.push_back(i - 1);
+            if (i < 10)
+                n.links.push_back(i + 1);
+            road.push_back(n);
+        }
+        // A data folder of its own, over the ped world's.
+        routes.emplace();
+        for (const WorldgenRouteFile& f : WorldgenRoutes_Files(road))
+            routes->Write(f.path, f.bytes);
+        InitRouteNodes(&gRouteNodes);
+        ASSERT_EQ(gRouteNodes.loaded, 1);
+    }
+    void TearDown() override
+    {
+        gRouteNodes.Clear();
+        gRouteNodes.loaded = 0;
+        gRouteNodes.oncomingReportStarted = false;
+        routes.reset();
+        NetVehicles::TearDown();
+    }
+    // Frames of 33 ms with the car held at x, heading north at the given speed; the
+    // server's action calls are stamped with the game time they arrived at.
+    void Drive(CVehicle* car, float x, float speed, int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            car->GetMatrix().position.x = x;
+            car->GetMatrix().position.y = 50.0f;
+            car->m_moveSpeed = CVector(0.0f, speed, 0.0f);
+            Frame();
+        }
+    }
+
+    std::optional<TempDataDir> routes;
+};
+
+TEST_F(OncomingLane, DrivingOnTheOncomingLaneIsReportedEveryThreeSecondsWhileItLasts)
+{
+    Join();
+    std::vector<std::pair<uint32_t, ReceivedCall>> actions;
+    server->RegisterCall(RPC_ACTION, [&](const ReceivedCall& call) { actions.emplace_back(VirtualMillis(), call); });
+    CVehicle* car = CreateAt(5, 12.0f, 50.0f, 1.0f);
+    ASSERT_NE(car, nullptr);
+    BitStream putIn;
+    TestVehicle_WritePutIn(putIn, 5, 0);
+    Send(RPC_PUT_IN_VEHICLE, putIn);
+    ASSERT_EQ(car->m_driver, CPlayerInfo::Players[0].ped);
+
+    // On its own side, or standing on the wrong one: never.
+    Drive(car, 12.0f, 0.3f, 120);
+    Drive(car, 8.0f, 0.0f, 120);
+    EXPECT_TRUE(actions.empty());
+
+    // Moving on the wrong side: the first report 3 s after it got there, then one every
+    // 3 s; each is the action call with code 10.
+    const uint32_t wrongSince = VirtualMillis();
+    Drive(car, 8.0f, 0.3f, 280);  // 9.2 s
+    ASSERT_EQ(actions.size(), 3u);
+    for (size_t i = 0; i < actions.size(); ++i) {
+        const uint32_t expectedAt = wrongSince + 3000u * static_cast<uint32_t>(i + 1);
+        EXPECT_GE(actions[i].first, expectedAt) << i;
+        EXPECT_LE(actions[i].first, expectedAt + 200u) << i;
+        EXPECT_EQ(actions[i].second.bitCount, 32u);
+        ASSERT_GE(actions[i].second.parameters.size(), 4u);
+        const uint8_t code[4] = {10, 0, 0, 0};
+        EXPECT_EQ(std::memcmp(actions[i].second.parameters.data(), code, 4), 0);
+    }
+
+    // One frame on the right side starts the wait again.
+    actions.clear();
+    Drive(car, 12.0f, 0.3f, 1);
+    const uint32_t back = VirtualMillis();
+    Drive(car, 8.0f, 0.3f, 100);  // 3.3 s
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_GE(actions[0].first, back + 3000u);
+    // Far off the road (more than 10 across it), or on foot: nothing.
+    actions.clear();
+    Drive(car, -5.0f, 0.3f, 120);
+    EXPECT_TRUE(actions.empty());
+}
+
+}  // namespace

@@ -40,6 +40,7 @@
 #include "src/renderer/WaterLevel.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/world/PathNodes.h"
+#include "src/world/RouteNodes.h"
 #include "tools/worldgen/SampleEffects.h"
 #include "src/tdb/TexDbImage.h"
 #include "hud/FontWidths.h"
@@ -190,10 +191,10 @@ TEST_F(SampleWorldTest, SameBytesOnEveryRun)
             << relative;
     }
     // Dictionary, level collision file, time and colour cycles, touch layout, data.zip, the
-    // archive and two archives per format of each database (the town's, the touch controls',
-    // the HUD's and the fonts' when the free fonts are installed).
+    // archive, the 64 route files and two archives per format of each database (the town's,
+    // the touch controls', the HUD's and the fonts' when the free fonts are installed).
     const size_t databases = world.fontDatabase.empty() ? 3 : 4;
-    EXPECT_EQ(files, 7u + 2 * databases * std::size(kSampleWorldTexDbFormats));
+    EXPECT_EQ(files, 7u + 64u + 2 * databases * std::size(kSampleWorldTexDbFormats));
 }
 
 TEST_F(SampleWorldTest, EveryFileTheLevelListNamesOpensAtItsColumn)
@@ -361,6 +362,44 @@ TEST_F(SampleWorldTest, StreetsAndPavementsLoadAsThePathGraph)
     ASSERT_GE(across, 0);
     EXPECT_TRUE(paths->LinkCrossesRoad(&paths->m_nodes[corner], &paths->m_nodes[across]));
     ThePaths.Init();
+}
+
+// The town's route graph loads from its 64 area files: the centre lines of the four
+// streets, a node every 10 units, and a route between two streets runs along them.
+TEST_F(SampleWorldTest, TheTownsRouteGraphLoadsAndFindsARouteBetweenTwoStreets)
+{
+    CRouteNodes* graph = new CRouteNodes;
+    LogCapture log;
+    InitRouteNodes(graph);
+    EXPECT_FALSE(log.Contains("route nodes")) << log.All();
+    ASSERT_EQ(graph->loaded, 1);
+    uint32_t nodes = 0;
+    for (int32_t a = 0; a < kRouteAreas; ++a)
+        nodes += graph->counts[a][CRouteNodes::kCountRoad];
+    // Four lines of 31 points, less the four crossings counted twice.
+    EXPECT_EQ(nodes, 4u * 31u - 4u);
+    // From the south end of the west street to the north end of the east one, as the
+    // path graph's: 360 along the streets, a node every 10.
+    RouteRef list[kRouteMaxPoints];
+    int32_t count = 0;
+    float distance = 0.0f;
+    FindRoute(graph, CVector(-50.0f, -130.0f, 0.0f), CVector(50.0f, 130.0f, 0.0f), list, kRouteMaxPoints, &count,
+              &distance);
+    EXPECT_EQ(distance, 360.0f);
+    ASSERT_EQ(count, 37);
+    CVector previous = graph->Node(list[0])->Position();
+    ExpectNearPoint(previous, -50, -130);
+    for (int32_t i = 1; i < count; ++i) {
+        const CRouteNode* n = graph->Node(list[i]);
+        ASSERT_NE(n, nullptr);
+        EXPECT_NEAR((n->Position() - previous).Magnitude(), 10.0f, 0.01f) << i;
+        // On a street's centre line.
+        EXPECT_TRUE(std::fabs(std::fabs(n->x) - 50.0f) < 0.01f || std::fabs(std::fabs(n->y) - 50.0f) < 0.01f);
+        previous = n->Position();
+    }
+    ExpectNearPoint(previous, 50, 130);
+    graph->Clear();
+    delete graph;
 }
 
 // The ped tables load whole from the data archive: no row dropped or refused.

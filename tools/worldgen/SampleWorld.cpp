@@ -17,6 +17,7 @@
 
 #include "tools/animgen/AnimPackageWriter.h"
 #include "tools/worldgen/SamplePaths.h"
+#include "tools/worldgen/SampleRoutes.h"
 #include "tools/worldgen/CarModel.h"
 #include "tools/worldgen/PedFigure.h"
 #include "tools/datazip/DataZipWriter.h"
@@ -741,6 +742,8 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
     world.plainFiles.push_back({kSampleTimeCyclePath, SampleTimeCycle_Json()});
     world.plainFiles.push_back({kSampleColourCyclePath, SampleColourCycle_Text()});
     world.plainFiles.push_back({"data/touchscreen.json", SampleWorld_TouchLayoutFile()});
+    for (const WorldgenRouteFile& f : WorldgenRoutes_Files(WorldgenRoutes_Nodes(SampleRoutes_Town())))
+        world.plainFiles.push_back({f.path, f.bytes});
 
     for (const SampleWorldModel& m : kSampleModels) {
         WorldgenModel shape = ModelShape(m.id);
