@@ -11,6 +11,7 @@
 #include "src/peds/PlayerPed.h"
 #include "src/peds/PlayerPedServices.h"
 #include "src/peds/WeaponInfo.h"
+#include "src/peds/tasks/PedTaskSlots.h"
 #include "src/touch/TouchWorld.h"
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/Vehicle.h"
@@ -54,8 +55,11 @@ public:
         CVehicle* vehicle = TouchGameVehicle();
         return vehicle && vehicle->m_driver == TouchGamePed();
     }
-    // The ped has no swim task yet: its task slots stay empty.
-    bool PedSwimming() override { return false; }
+    bool PedSwimming() override
+    {
+        CPed* ped = TouchGamePed();
+        return ped && PedTaskSlots_GetSimpleTaskKind2(ped->m_taskSlots) != nullptr;
+    }
     bool PedCanFireNow() override
     {
         CPed* ped = TouchGamePed();
