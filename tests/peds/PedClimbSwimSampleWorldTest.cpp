@@ -8,8 +8,11 @@
 #include <cmath>
 
 #include "src/core/PlayerInfo.h"
+#include "src/vehicles/Buoyancy.h"
+#include "streaming/Streaming.h"
 #include "src/peds/tasks/PedTaskSlots.h"
 #include "src/peds/tasks/TaskSimpleClimb.h"
+#include "src/peds/tasks/TaskSimpleSwim.h"
 #include "tests/peds/PlayerMoveCases.h"
 #include "tests/support/SampleWorldPeds.h"
 #include "tools/worldgen/SampleWorld.h"
@@ -18,6 +21,19 @@ namespace {
 
 double gClimbSwimClockMs = 0.0;
 double ClimbSwimClock() { return gClimbSwimClockMs; }
+
+// A flooded stretch of the square, 4 deep over the town's ground, where the test lets in
+// water through the water level's query.
+constexpr float kPoolLevel = 4.0f;
+constexpr float kPoolMinX = 0.0f, kPoolMaxX = 30.0f, kPoolMinY = -34.0f, kPoolMaxY = 0.0f;
+bool PoolLevel(float x, float y, float, float* level, bool)
+{
+    if (x < kPoolMinX || x > kPoolMaxX || y < kPoolMinY || y > kPoolMaxY)
+        return false;
+    *level = kPoolLevel;
+    return true;
+}
+CVector PoolNormal(float, float) { return CVector(0.0f, 0.0f, 1.0f); }
 
 }  // namespace
 
@@ -33,6 +49,7 @@ protected:
 
     void TearDown() override
     {
+        CBuoyancy::ms_water = waterBefore;
         if (CPlayerPed* ped = CPlayerInfo::Players[0].ped) {
             CWorld::Remove(ped);
             delete ped;
@@ -53,10 +70,21 @@ protected:
         return *ped;
     }
 
-    static void Step(std::initializer_list<int32_t> held = {}, int32_t frames = 1)
+    void FloodThePool()
+    {
+        CBuoyancy::ms_water.getWaterLevel = PoolLevel;
+        CBuoyancy::ms_water.getWaterNormal = PoolNormal;
+    }
+
+    // Frames with the buttons held and the stick at (x, y); streaming loads what was asked
+    // for between frames, as the game's frame does.
+    static void Step(std::initializer_list<int32_t> held = {}, int32_t frames = 1, int16_t x = 0, int16_t y = 0)
     {
         for (int32_t i = 0; i < frames; ++i) {
             PlayerPad_Hold(*CPad::GetPad(0), held);
+            CPad::GetPad(0)->currentState.channels[0] = x;
+            CPad::GetPad(0)->currentState.channels[1] = y;
+            CStreaming::FlushRequests(false);
             gClimbSwimClockMs += 20.0;
             CTimer::Update();
             CWorld::Process();
@@ -65,6 +93,7 @@ protected:
     }
 
     SampleWorldPeds world;
+    CWaterLevelQuery waterBefore = CBuoyancy::ms_water;
 };
 
 TEST_F(PedClimbsAndSwimsOnTheSampleWorld, ThePlayerFacingTheLowWallClimbsOverItAndLandsBeyond)
@@ -98,4 +127,36 @@ TEST_F(PedClimbsAndSwimsOnTheSampleWorld, ThePlayerFacingTheLowWallClimbsOverItA
     EXPECT_TRUE(player.m_pedFlags.standing);
     EXPECT_EQ(player.m_state, PED_STATE_IDLE);
     EXPECT_EQ(PedTaskSlots_GetSimpleTaskKind3(player.m_taskSlots), nullptr);
+}
+
+TEST_F(PedClimbsAndSwimsOnTheSampleWorld, ThePlayerInDeepWaterFloatsAtTheSurfaceAndSwimsWhereTheStickPoints)
+{
+    FloodThePool();
+    CPlayerPed& player = PlayerAt(15.0f, -30.0f, 0.0f);
+    const float ground = SampleWorldPeds::GroundZ(15.0f, -30.0f);
+
+    // Lifted off the floor, the ped comes up to float with its body just under the surface
+    // and stays there.
+    // (A ped entering deep water from its floor comes up under water first, half a metre a
+    // second.)
+    Step({}, 400);
+    float lowest = 100.0f, highest = -100.0f;
+    for (int32_t frame = 0; frame < 100; ++frame) {
+        Step();
+        lowest = std::fmin(lowest, player.GetPosition().z);
+        highest = std::fmax(highest, player.GetPosition().z);
+    }
+    EXPECT_GT(lowest, kPoolLevel - 1.2f);
+    EXPECT_LT(highest, kPoolLevel);
+    EXPECT_GT(lowest - SampleWorldPeds::kStandHeight, ground + 1.0f) << "sank to the floor";
+    const CVector still = player.GetPosition();
+    EXPECT_LT(std::hypot(still.x - 15.0f, still.y + 30.0f), 0.5f);
+
+    // Stick pushed forward: the ped strokes ahead (heading 0 faces +y) at the surface.
+    Step({}, 250, 0, -128);
+    const CVector ahead = player.GetPosition();
+    EXPECT_GT(ahead.y - still.y, 2.0f);
+    EXPECT_NEAR(ahead.x, still.x, 1.0f);
+    EXPECT_GT(ahead.z, kPoolLevel - 1.2f);
+    EXPECT_LT(ahead.z, kPoolLevel);
 }

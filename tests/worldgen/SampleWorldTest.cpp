@@ -524,6 +524,7 @@ TEST_F(SampleWorldTest, ArchiveEntriesAreFoundByNameAndStreamThroughTheReader)
     for (const SampleWorldPedModel& p : SampleWorld_PedModels())
         expectedNames.insert(std::string(p.name) + ".dff");
     expectedNames.insert(std::string(kSampleWorldCarName) + ".dff");
+    expectedNames.insert(std::string(kSampleWorldSwimBlock) + ".ifp");
     std::set<std::string> names;
     NameTable table;
     ASSERT_NE(NameTable_Init(&table, 64), nullptr);
@@ -562,7 +563,7 @@ TEST_F(SampleWorldTest, ArchiveEntriesAreFoundByNameAndStreamThroughTheReader)
         EXPECT_EQ(first == marker, wantScrambled) << name;
         scrambled += wantScrambled;
         ASSERT_EQ(DescrambleStreamBuffer(bytes.data(), bytes.size()), bytes.data()) << name;
-        const char* tag = name.ends_with(".dff") ? "\x10\0\0\0" : "COLL";
+        const char* tag = name.ends_with(".dff") ? "\x10\0\0\0" : name.ends_with(".ifp") ? "ANP3" : "COLL";
         EXPECT_EQ(std::memcmp(bytes.data(), tag, 4), 0) << name;
     }
     EXPECT_EQ(scrambled, 3);

@@ -713,6 +713,20 @@ AnimGenPackage SampleWorld_PedAnimations()
     return package;
 }
 
+AnimGenPackage SampleWorld_SwimAnimations()
+{
+    AnimGenPackage package;
+    package.name = kSampleWorldSwimBlock;
+    const std::vector<std::string> body = {"Pelvis", "Spine"};
+    package.animations.push_back(SampleWorldRootWalk("Swim_Breast", 1.2f, 1.2f));
+    package.animations.push_back(SampleWorldRootWalk("SWIM_crawl", 0.8f, 1.6f));
+    package.animations.push_back(AnimGen_Pose("Swim_Dive_Under", body, -0.3f, 0.8f));
+    package.animations.push_back(SampleWorldRootWalk("Swim_Under", 1.0f, 1.0f));
+    package.animations.push_back(AnimGen_Pose("Swim_Glide", body, -0.2f, 1.0f));
+    package.animations.push_back(AnimGen_Pose("Swim_jumpout", body, 0.3f, 0.8f));
+    return package;
+}
+
 // The resident pedestrian animations, from the animation package generator.
 static std::string PedAnimationPackage()
 {
@@ -766,6 +780,11 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
         if (dff.empty())
             return Fail(std::string("the ped model ") + p.name + " could not be written");
         world.archive.push_back({std::string(p.name) + ".dff", dff});
+    }
+    {
+        // The swim strokes stream in when a ped first swims.
+        const std::vector<uint8_t> swim = AnimGen_WritePacked(SampleWorld_SwimAnimations(), true);
+        world.archive.push_back({std::string(kSampleWorldSwimBlock) + ".ifp", std::string(swim.begin(), swim.end())});
     }
     for (const auto& [name, bytes] : archiveCols) {
         const bool scrambled = name == kSampleWorldScrambledColFile;

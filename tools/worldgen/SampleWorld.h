@@ -101,6 +101,9 @@ struct SampleWorld {
 // The pedestrian animation package of the world (ANIM/PED.IFP): the generator's sample
 // package and the player group's moves.
 AnimGenPackage SampleWorld_PedAnimations();
+// The swim strokes (the streamed archive's swim.ifp, the swim group's block).
+inline constexpr const char* kSampleWorldSwimBlock = "swim";
+AnimGenPackage SampleWorld_SwimAnimations();
 
 bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out);
 // The shipped touch-control layout (data/touchscreen.json): 640 x 480 reference units

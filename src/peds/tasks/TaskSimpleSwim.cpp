@@ -198,8 +198,9 @@ void CTaskSimpleSwim::ProcessAnims(CPed* ped)
             if (tread && tread->blendAmount >= 1.0f)
                 m_entered = 1;
         }
+        // Other partial animations (a reload, a hit) go; the tread is partial itself and stays.
         for (CAnimBlendAssociation* a = RpAnimBlendClumpGetFirstAssociation(clump); a; a = a->GetNext())
-            if (a->flags & ASSOC_PARTIAL)
+            if ((a->flags & ASSOC_PARTIAL) && a != tread)
                 a->blendDelta = -8.0f;
         float level;
         if (ped->IsPlayer() && m_swimState == SWIM_TREAD && SwimWaterLevel(ped->GetPosition(), level) &&
