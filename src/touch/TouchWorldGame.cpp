@@ -12,6 +12,8 @@
 #include "src/peds/PlayerPedServices.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/peds/tasks/PedTaskSlots.h"
+#include "src/peds/tasks/TaskSimpleSwim.h"
+#include "src/touch/TouchLayout.h"
 #include "src/touch/TouchWorld.h"
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/Vehicle.h"
@@ -170,6 +172,17 @@ public:
 
 TouchGameWorld gTouchGameWorld;
 
+bool TouchGameDiveHeld()
+{
+    CVector2D ignored;
+    return WidgetGetInput(kWidgetDive, &ignored);
+}
+
 }  // namespace
 
-void TouchWorld_InstallGame(bool install) { TouchWorld_Set(install ? &gTouchGameWorld : nullptr); }
+// The game's answers, and the swim's dive button.
+void TouchWorld_InstallGame(bool install)
+{
+    TouchWorld_Set(install ? &gTouchGameWorld : nullptr);
+    CTaskSimpleSwim::ms_diveHeld = install ? TouchGameDiveHeld : nullptr;
+}
