@@ -16,7 +16,7 @@ class CPed;
 class CPedStats;
 class CVehicle;
 struct AnimBlendFrameData;
-struct CPedTaskSlots;
+struct PedTaskSlots;
 namespace rw {
 struct Atomic;
 struct Clump;
@@ -587,7 +587,7 @@ public:
     float m_guardRadius = 0.0f;
     CAnimBlendAssociation* m_appliedAnim = nullptr;
     CPedAttachedObject m_attachedObjects[kNumAttachedObjectSlots];
-    CPedTaskSlots* m_taskSlots = nullptr;  // owned
+    PedTaskSlots* m_taskSlots = nullptr;  // owned
     uint8_t m_canShootAhead = 0;
     uint32_t m_leftVehicleTime = 0;
     // What the feet stood on last (surface type) and the normal of a surface-26 ground.
@@ -731,22 +731,6 @@ void PedEnterVehicle_ReleaseSeat(CPed* ped);
 // The heading from point 2 towards point 1 (PedQueries.cpp).
 float GetHeadingBetweenPoints(float x1, float y1, float x2, float y2);
 
-// The task-slot record a ped owns: its owner twice, five task slots, a secondary slot
-// and an event queue that knows the ped. The tasks themselves are not built yet: the
-// slots stay empty and flushing only empties them.
-struct CPedTaskSlots
-{
-    CPed* owner = nullptr;
-    CPed* managerOwner = nullptr;
-    void* slots[5] = {};
-    void* secondary = nullptr;
-    CPed* eventQueueOwner = nullptr;
-
-    void Flush()
-    {
-        for (void*& slot : slots)
-            slot = nullptr;
-        secondary = nullptr;
-    }
-};
-
+// ---- Tasks: the task record, swimming and climbing (src/peds/tasks/) ----
+// The task record is PedTaskSlots (tasks/PedTaskSlots.h): five task slots and the ped's
+// event queue.

@@ -26,6 +26,7 @@
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
 #include "src/peds/WeaponInfo.h"
+#include "src/peds/tasks/TaskSimpleClimb.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/World.h"
 #include "streaming/ColModel.h"
@@ -146,7 +147,9 @@ void ReactQueueSound(CPed* ped, int32_t sound)
 
 void CPed::SetJump()
 {
-    // The climb onto a ledge ahead joins with the climb task; until then every jump is one.
+    // A ledge ahead within reach is climbed instead.
+    if (Climb_TryStart(this))
+        return;
     if (m_inVehicle || m_state == PED_STATE_JUMP || ReactAnim(this, kReactAnimJumpLaunch))
         return;
     if (m_surfaceType == kReactSurfaceSteepSlope) {

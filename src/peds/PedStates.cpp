@@ -14,6 +14,7 @@
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
+#include "src/peds/tasks/PedTaskSlots.h"
 #include "src/peds/PedStats.h"
 #include "src/peds/PedType.h"
 #include "platform/rw/Clump.h"
@@ -440,7 +441,7 @@ void CPed::StartDying(int32_t anim, float delta, float speed)
     }
 
     if (m_taskSlots)
-        m_taskSlots->Flush();
+        PedTaskSlots_Destroy(m_taskSlots);
     if (m_state == PED_STATE_FOLLOW_PATH)
         ClearFollowPath();
     m_state = PED_STATE_DIE;

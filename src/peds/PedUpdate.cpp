@@ -21,6 +21,8 @@
 #include "src/peds/CivilianPed.h"
 #include "src/peds/Ped.h"
 #include "src/peds/PlayerPed.h"
+#include "src/peds/tasks/PedTaskSlots.h"
+#include "src/peds/tasks/TaskSimpleSwim.h"
 #include "src/rw/EntityVisibility.h"
 #include "src/vehicles/Buoyancy.h"
 #include "src/world/World.h"
@@ -281,7 +283,9 @@ void CPed::ProcessControl()
     }
 
     ProcessPendingWeapon();
-    // The task slots and the footsteps join when they are built.
+    if (m_taskSlots)
+        PedTaskSlots_Process(m_taskSlots);
+    // The footsteps join when they are built.
 
     if (m_state != PED_STATE_DEAD) {
         UpdateHeading();
@@ -472,9 +476,11 @@ void CPed::ProcessBuoyancy()
     const bool dying = m_state == PED_STATE_DIE || m_state == PED_STATE_DEAD;
     const float scale = m_mass * (dying ? 1.1f : 1.8f) / 125.0f;
     CVector point, force;
+    CTaskSimpleSwim* swim = PedTaskSlots_GetSimpleTaskKind2(m_taskSlots);
     if (!gBuoyancy.ComputeWaterForces(this, point, force, scale)) {
-        // Out of the water. A running swim task's breath comes back with the tasks.
         m_physicalFlags.isInWater = 0;
+        if (swim)
+            swim->m_timeInShallows = 1000.0f;
         return;
     }
     m_physicalFlags.isInWater = 1;
@@ -487,8 +493,12 @@ void CPed::ProcessBuoyancy()
     if (lifted && !dying) {
         m_pedFlags.standing = 0;
         m_pedFlags.inWater = 1;
-        // The in-water event and the swim task's breath join with the ped event queue
-        // and the tasks.
+        if (!IsPlayer())
+            PedEventQueue_AddEvent(m_taskSlots, CEventInWater(0.75f));
+        else if (swim)
+            swim->m_timeInShallows = 0.0f;
+        else if (!PedTaskSlots_GetSimpleTaskKind3(m_taskSlots))
+            PedEventQueue_AddEvent(m_taskSlots, CEventInWater(force.z / (step * m_mass / 125.0f)));
         const float damping = std::pow(0.9f, step);
         m_moveSpeed.x *= damping;
         m_moveSpeed.y *= damping;
@@ -496,8 +506,11 @@ void CPed::ProcessBuoyancy()
             m_moveSpeed.z *= damping;
         return;
     }
-    // Wading: the player holds its breath while its head is under.
-    if (IsPlayer()) {
+    // Standing in shallow water counts towards the swim's end; wading, the player holds
+    // its breath while its head is under.
+    if (m_pedFlags.standing && swim) {
+        swim->m_timeInShallows += step;
+    } else if (IsPlayer()) {
         const rw::Matrix* head = GetBoneMatrix(kPedUpdateHeadBone);
         if (head && head->pos.z < level)
             static_cast<CPlayerPed*>(this)->UpdateBreath(true, 1.0f);

@@ -17,12 +17,15 @@
 #include "src/animation/RpAnimBlend.h"
 #include "src/camera/Cam.h"
 #include "src/camera/Camera.h"
+#include "src/core/DebugLog.h"
 #include "src/core/Pad.h"
 #include "src/core/Timer.h"
 #include "src/peds/PedType.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/Weapon.h"
 #include "src/peds/WeaponInfo.h"
+#include "src/peds/tasks/PedTaskSlots.h"
+#include "src/peds/tasks/TaskSimpleClimb.h"
 #include "src/world/World.h"
 #include "streaming/ColPoint.h"
 
@@ -399,7 +402,8 @@ void CPlayerPed::ControlMovement()
         else
             requested = std::sqrt(float(x) * float(x) + float(y) * float(y)) / 60.0f;
     }
-    // Climbing joins with the climb test of the swim and climb tasks.
+    if (Climb_TryStart(this))
+        DebugLog("[Debug]: climb started\n");
     if (r > 0.0f && gCamera.ActiveCam().IsPlayerControlledMode())
         requested = 0.0f;
     if (turnOnly || requested > 0.0f) {
@@ -439,7 +443,9 @@ void CPlayerPed::ControlMovement()
 
 void CPlayerPed::ControlCameraMovement()
 {
-    // Tasks of kind 2 join with the task slots.
+    const bool swimming = PedTaskSlots_GetSimpleTaskKind2(m_taskSlots) != nullptr;
+    if (swimming && m_state != 50)
+        return;
     CPad* pad = CPad::GetPad(0);
     const CCam& cam = gCamera.ActiveCam();
     const float x = pad->GetWalkAxisX();
@@ -467,8 +473,11 @@ void CPlayerPed::ControlCameraMovement()
         return;
     }
     const bool heavy = PlayerControlHeavyWeapon(this);
-    if (!heavy && pad->IsButton16Held())
+    if (!heavy && pad->IsButton16Held()) {
         SetMoveState(PED_MOVE_SPRINT);
+        if (m_moveInput > 2.0f)
+            Climb_TryStart(this);
+    }
     if (m_state != PED_STATE_ATTACK && m_state != PED_STATE_FIGHT && m_state != PED_STATE_AIM_GUN) {
         if (m_pedFlags.ducking)
             UpdateCrouchMoveAnims();
@@ -484,7 +493,7 @@ void CPlayerPed::ControlCameraMovement()
     }
     if (m_pedFlags.inAir || heavy)
         return;
-    if (pad->IsButton14JustPressed() && m_state != PED_STATE_JUMP) {
+    if (pad->IsButton14JustPressed() && m_state != PED_STATE_JUMP && !swimming) {
         ClearAimGun();
         ClearTarget();
         if (m_pedFlags.ducking)

@@ -142,6 +142,31 @@ TEST_F(PedSimulation, DroppedPedLandsOnTheFloorAndStands)
     EXPECT_EQ(ped.m_groundEntity, nullptr);  // a building is ground, not a carrier
 }
 
+// A fall hurts by the speed of the landing beyond 0.25 a step, 150 points per unit: with
+// gravity 0.008 a step squared, a drop of h lands at most at sqrt(0.016 h) (the air's drag
+// takes some), so five metres hurt little if at all and eleven clearly.
+TEST_F(PedSimulation, AHardLandingHurtsByTheDropAndAStepDownDoesNot)
+{
+    struct Case {
+        float feetAbove;
+        float leastDamage, mostDamage;
+    };
+    const Case cases[] = {{0.15f, 0.0f, 0.0f}, {4.96f, 0.0f, 4.8f}, {10.96f, 5.0f, 25.5f}};
+    AddBuilding(kFloorModel, CVector(0, 0, 0));
+    for (const Case& c : cases) {
+        CCivilianPed& ped = AddPed(CVector(2, 3, 1.04f + c.feetAbove));
+        const float scale = ped.m_pedStats ? ped.m_pedStats->m_damageTakenScale : 1.0f;
+        Step(150);
+        EXPECT_TRUE(ped.m_pedFlags.standing) << c.feetAbove;
+        const float damage = (100.0f - ped.m_health) / scale;
+        EXPECT_GE(damage, c.leastDamage) << c.feetAbove;
+        EXPECT_LE(damage, c.mostDamage) << c.feetAbove;
+        CWorld::Remove(&ped);
+        peds.pop_back();
+        delete &ped;
+    }
+}
+
 // A ped heading for the wall (x = 3) at walking or running pace is stopped by it,
 // pushed back off it, and turns away; only at run pace with the run animation fully in
 // does it play the hit-wall wait.

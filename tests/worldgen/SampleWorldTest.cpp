@@ -594,6 +594,7 @@ TEST_F(SampleWorldTest, ArchiveEntriesAreFoundByNameAndStreamThroughTheReader)
     for (const SampleWorldPedModel& p : SampleWorld_PedModels())
         expectedNames.insert(std::string(p.name) + ".dff");
     expectedNames.insert(std::string(kSampleWorldCarName) + ".dff");
+    expectedNames.insert(std::string(kSampleWorldSwimBlock) + ".ifp");
     std::set<std::string> names;
     NameTable table;
     ASSERT_NE(NameTable_Init(&table, 64), nullptr);
@@ -632,7 +633,7 @@ TEST_F(SampleWorldTest, ArchiveEntriesAreFoundByNameAndStreamThroughTheReader)
         EXPECT_EQ(first == marker, wantScrambled) << name;
         scrambled += wantScrambled;
         ASSERT_EQ(DescrambleStreamBuffer(bytes.data(), bytes.size()), bytes.data()) << name;
-        const char* tag = name.ends_with(".dff") ? "\x10\0\0\0" : "COLL";
+        const char* tag = name.ends_with(".dff") ? "\x10\0\0\0" : name.ends_with(".ifp") ? "ANP3" : "COLL";
         EXPECT_EQ(std::memcmp(bytes.data(), tag, 4), 0) << name;
     }
     EXPECT_EQ(scrambled, 3);
@@ -698,7 +699,8 @@ TEST_F(SampleWorldTest, CollisionReadsBackForEveryModel)
     static const Expected kExpected[] = {{"vx_ground", 0, 0, 2},     {"vx_block_low", 0, 1, 0},
                                          {"vx_block_mid", 0, 1, 0},  {"vx_block_tall", 0, 2, 0},
                                          {"vx_lamp", 1, 1, 0},       {"vx_block_tall_lod", 0, 0, 0},
-                                         {"vx_skydome", 0, 0, 0},    {"vx_pickup", 0, 1, 0}};
+                                         {"vx_skydome", 0, 0, 0},    {"vx_pickup", 0, 1, 0},
+                                         {"vx_wall_low", 0, 1, 0}};
     ASSERT_EQ(models.size(), std::size(kExpected));
     for (const Expected& e : kExpected) {
         ASSERT_TRUE(models.count(e.name)) << e.name;

@@ -40,6 +40,7 @@ enum : int32_t {
     kMidId = 2003,
     kTallId = kSampleWorldTallBlockId,
     kLampId = 2005,
+    kLowWallId = kSampleWorldLowWallId,
     kTallLodId = kSampleWorldTallLodId,
     kSkyDomeId = kSampleWorldSkyDomeId,
     kPickupId = kSampleWorldPickupId,
@@ -51,6 +52,7 @@ const std::vector<SampleWorldModel> kSampleModels = {
     {kMidId, "vx_block_mid", 350, "vx_blocks", true},
     {kTallId, "vx_block_tall", 400, "vx_blocks", false},
     {kLampId, "vx_lamp", 150, "vx_street", true},
+    {kLowWallId, "vx_wall_low", 150, "vx_blocks", false},
     {kTallLodId, "vx_block_tall_lod", 1200, "vx_blocks", false},
     {kSkyDomeId, "vx_skydome", 3000, "vx_blocks", false},
     {kPickupId, "vx_pickup", 100, "vx_street", false},
@@ -96,6 +98,10 @@ WorldgenModel ModelShape(int32_t id)
         m.boxes = {Box(-0.15f, -0.15f, 0, 0.15f, 0.15f, 6, 0, 0, 2),
                    Box(-0.1f, 0, 5.6f, 0.1f, 1.6f, 5.8f, 0, 0, 2),
                    Box(-0.35f, 1.2f, 5.3f, 0.35f, 2.0f, 5.6f, 1, 1, 2)};
+        break;
+    case kLowWallId:
+        m.materials = {Textured("vx_brick"), Textured("vx_roof")};
+        m.boxes = {Box(-4, -0.15f, 0, 4, 0.15f, 1.2f, 0, 1, 2)};
         break;
     case kPickupId:
         // A magenta box at the pickup's point, a colour nothing else in the town has (the
@@ -158,6 +164,7 @@ WorldgenColShape ModelCollision(int32_t id)
     case kLowId:
     case kMidId:
     case kTallId:
+    case kLowWallId:
         for (const WorldgenBox& b : m.boxes)
             shape.boxes.push_back({b.min, b.max, kSurfaceWall, 0});
         break;
@@ -223,6 +230,8 @@ std::vector<SampleWorldInstance> SampleWorld_Instances(const std::string& place)
         for (const float x : {-20.0f, 20.0f})
             for (const float y : {-20.0f, 20.0f})
                 out.push_back({kLampId, x, y, 0, 45});
+        // A garden wall low enough to climb, in the square's south-west corner.
+        out.push_back({kLowWallId, kSampleWorldLowWallX, kSampleWorldLowWallY, 0, 0});
     } else if (place == "hamlet") {
         for (const float x : {1550.0f, 1650.0f})
             for (const float y : {1550.0f, 1650.0f})
@@ -702,6 +711,25 @@ AnimGenPackage SampleWorld_PedAnimations()
     package.animations.push_back(SampleWorldSeatPose("CAR_Lsit", 1.0f));
     package.animations.push_back(SampleWorldSeatPose("CAR_sitp", 0.0f));
     package.animations.push_back(SampleWorldSeatPose("CAR_sitpLO", 0.0f));
+    // Climbing a ledge and treading water: poses held for the stage's time.
+    for (const auto& [name, length] : {std::pair<const char*, float>{"CLIMB_jump", 0.5f}, {"CLIMB_idle", 1.0f},
+                                       {"CLIMB_Pull", 0.6f}, {"CLIMB_Stand", 0.6f}, {"CLIMB_jump_B", 0.5f},
+                                       {"CLIMB_Stand_finish", 0.4f}, {"CLIMB_jump2fall", 0.4f}, {"Swim_Tread", 1.0f}})
+        package.animations.push_back(AnimGen_Pose(name, body, 0.1f, length));
+    return package;
+}
+
+AnimGenPackage SampleWorld_SwimAnimations()
+{
+    AnimGenPackage package;
+    package.name = kSampleWorldSwimBlock;
+    const std::vector<std::string> body = {"Pelvis", "Spine"};
+    package.animations.push_back(SampleWorldRootWalk("Swim_Breast", 1.2f, 1.2f));
+    package.animations.push_back(SampleWorldRootWalk("SWIM_crawl", 0.8f, 1.6f));
+    package.animations.push_back(AnimGen_Pose("Swim_Dive_Under", body, -0.3f, 0.8f));
+    package.animations.push_back(SampleWorldRootWalk("Swim_Under", 1.0f, 1.0f));
+    package.animations.push_back(AnimGen_Pose("Swim_Glide", body, -0.2f, 1.0f));
+    package.animations.push_back(AnimGen_Pose("Swim_jumpout", body, 0.3f, 0.8f));
     return package;
 }
 
@@ -763,6 +791,11 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
         if (dff.empty())
             return Fail(std::string("the ped model ") + p.name + " could not be written");
         world.archive.push_back({std::string(p.name) + ".dff", dff});
+    }
+    {
+        // The swim strokes stream in when a ped first swims.
+        const std::vector<uint8_t> swim = AnimGen_WritePacked(SampleWorld_SwimAnimations(), true);
+        world.archive.push_back({std::string(kSampleWorldSwimBlock) + ".ifp", std::string(swim.begin(), swim.end())});
     }
     for (const auto& [name, bytes] : archiveCols) {
         const bool scrambled = name == kSampleWorldScrambledColFile;
