@@ -75,6 +75,7 @@
 #include "src/renderer/WeatherGame.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/SpecialModels.h"
+#include "src/modelinfo/VehicleModelInfo.h"
 #include "src/rw/ClumpCollision.h"
 #include "src/core/PathNodeGame.h"
 #include "src/core/Pools.h"
@@ -88,6 +89,7 @@
 #include "src/skel/apple/AppBridge.h"
 #include "src/skel/apple/MainThread.h"
 #include "src/skel/apple/ios.h"
+#include "src/vehicles/CarMod.h"
 #include "src/vehicles/AutomobileDamage.h"
 #include "src/vehicles/CraneList.h"
 #include "src/vehicles/HandlingMgr.h"
@@ -352,6 +354,8 @@ void Game_ShutdownRenderer()
 void Game_Terminate()
 {
     GameSteps_Note(GameStep::Game_Terminate);
+    // The paint's textures hold references into the dictionaries that go next.
+    CVehicleModelInfo::ResetVehicleColours();
     GameSteps_Note(GameStep::CTxdStore_Shutdown);
     CTxdStore::Shutdown();
     TouchWorld_InstallGame(false);
@@ -563,10 +567,14 @@ int CGame::Initialise(const char* levelFile)
 
     LoadingStage("Add Particles", false);
     GameSteps_StandIn(GameStandIn::World_AddEffectsForEntities);
-    GameSteps_StandIn(GameStandIn::LoadCarColours);
-    GameSteps_StandIn(GameStandIn::LoadVehicleLightTextures);
-    GameSteps_StandIn(GameStandIn::LoadWhiteTexture);
-    GameSteps_StandIn(GameStandIn::LoadCarMods);
+    GameSteps_Note(GameStep::LoadCarColours, "DATA\\CARCOLS.DAT");
+    CVehicleModelInfo::LoadVehicleColours();
+    GameSteps_Note(GameStep::LoadVehicleLightTextures);
+    CVehicleModelInfo::LoadVehicleTextures();
+    GameSteps_Note(GameStep::LoadWhiteTexture);
+    CVehicleModelInfo::LoadWhiteTexture();
+    GameSteps_Note(GameStep::LoadCarMods);
+    LoadCarMods();
     GameSteps_StandIn(GameStandIn::WorldLinks_Initialise);
 
     LoadingStage("Setup paths", false);

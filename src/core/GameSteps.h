@@ -79,6 +79,7 @@
     X(Weapons_Initialise) X(WeaponEffects_Initialise) X(Weapons_Update) X(CWeaponEffects_Render) \
     /* vehicles */ \
     X(CHandlingMgr_Initialise) \
+    X(LoadCarColours) X(LoadVehicleLightTextures) X(LoadWhiteTexture) X(LoadCarMods) \
     /* the settings' render targets */ \
     X(ShadowMapTarget_Release) X(ReflectionTarget_Release) \
     /* models, events, the weather's streaks, screen effects and messages */ \
@@ -127,10 +128,6 @@
     X(CParticle_Initialise, "particles") \
     X(CarGenerators_Initialise, "car generators") \
     X(World_AddEffectsForEntities, "particle objects") \
-    X(LoadCarColours, "vehicle colours") \
-    X(LoadVehicleLightTextures, "vehicle colours") \
-    X(LoadWhiteTexture, "vehicle colours") \
-    X(LoadCarMods, "car modifications") \
     X(WorldLinks_Initialise, "game logic") \
     X(CWaterLevel_Initialise, "water level") \
     X(DMAudio_LoadVehicleAudioSettings, "vehicle audio") \

@@ -73,7 +73,7 @@ const std::vector<std::string> kStartUpStandIns = {
     "CGameLogic_Initialise", "RadarNodeList_Initialise", "GameFlags_Initialise", "CParticle_Initialise",
     "CarGenerators_Initialise",
     // "Add Particles"
-    "World_AddEffectsForEntities", "LoadCarColours", "LoadVehicleLightTextures", "LoadWhiteTexture", "LoadCarMods",
+    "World_AddEffectsForEntities",
     "WorldLinks_Initialise",
     // "Setup paths", "Setup water", "Setup streaming"
     "CWaterLevel_Initialise", "DMAudio_LoadVehicleAudioSettings",
