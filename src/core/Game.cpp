@@ -77,6 +77,7 @@
 #include "src/modelinfo/SpecialModels.h"
 #include "src/modelinfo/VehicleModelInfo.h"
 #include "src/rw/ClumpCollision.h"
+#include "src/rw/MaterialEffects.h"
 #include "src/core/PathNodeGame.h"
 #include "src/core/Pools.h"
 #include "src/rw/CustomBuildingDNPipeline.h"
@@ -254,6 +255,10 @@ bool Game_AttachPlugins()
     }
     if (!ExtraVertColour_PluginAttach()) {
         DebugLog("[Debug]: Couldn't attach extraVert plugin\n");
+        return false;
+    }
+    if (!RegisterMaterialEffectPlugins()) {
+        DebugLog("[Debug]: Couldn't attach material effect plugins\n");
         return false;
     }
     // Their results are not part of the attach: the atomics keep the default pipeline.
