@@ -284,6 +284,8 @@ void NetGame_OnWorldCall(uint8_t id, const NetCallFields& fields);
 // The server's vehicle calls (create, destroy, put the local player in, take it out),
 // decoded, to the vehicle pool and the local ped (NetVehicleCalls.cpp).
 void NetGame_OnVehicleCall(uint8_t id, const NetCallFields& fields);
+// The custom call's tuning sub-type: a part fitted, or one, one slot's or all taken off.
+void NetGame_OnCustomTuning(const NetCallFields& fields);
 // The server's player calls (decoded): joined, left, spawned, ped removed, sync reset
 // and held, to the player pool (NetPlayerPool.cpp).
 void NetGame_OnPlayerCall(uint8_t id, const NetCallFields& fields);

@@ -839,6 +839,10 @@ void NetGame_OnCustom(const NetCallFields& fields)
         NetGame_OnCustomRoute(fields);
         return;
     }
+    if (fields.values.size() >= 4 && fields.values[0] == 15) {
+        NetGame_OnCustomTuning(fields);
+        return;
+    }
     if (NetGame_OnCustomFlags(fields, pNetGame ? pNetGame->GetLocalPlayerId() : uint16_t(kLocalPlayerIdNone)))
         return;
     NetGame_PendingServerCall("RPC_CUSTOM", fields);

@@ -80,7 +80,9 @@
 #include "src/renderer/WaterLevel.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/SpecialModels.h"
+#include "src/modelinfo/VehicleModelInfo.h"
 #include "src/rw/ClumpCollision.h"
+#include "src/rw/MaterialEffects.h"
 #include "src/core/PathNodeGame.h"
 #include "src/core/PickupEffectsGame.h"
 #include "src/core/Pools.h"
@@ -94,6 +96,7 @@
 #include "src/skel/apple/AppBridge.h"
 #include "src/skel/apple/MainThread.h"
 #include "src/skel/apple/ios.h"
+#include "src/vehicles/CarMod.h"
 #include "src/vehicles/AutomobileDamage.h"
 #include "src/vehicles/CraneList.h"
 #include "src/vehicles/HandlingMgr.h"
@@ -261,6 +264,10 @@ bool Game_AttachPlugins()
         DebugLog("[Debug]: Couldn't attach extraVert plugin\n");
         return false;
     }
+    if (!RegisterMaterialEffectPlugins()) {
+        DebugLog("[Debug]: Couldn't attach material effect plugins\n");
+        return false;
+    }
     // Their results are not part of the attach: the atomics keep the default pipeline.
     CustomPipelines_Create();
     VehiclePipeline_Create();
@@ -364,6 +371,8 @@ void Game_ShutdownRenderer()
 void Game_Terminate()
 {
     GameSteps_Note(GameStep::Game_Terminate);
+    // The paint's textures hold references into the dictionaries that go next.
+    CVehicleModelInfo::ResetVehicleColours();
     GameSteps_Note(GameStep::CTxdStore_Shutdown);
     CTxdStore::Shutdown();
     TouchWorld_InstallGame(false);
@@ -584,10 +593,14 @@ int CGame::Initialise(const char* levelFile)
 
     LoadingStage("Add Particles", false);
     GameSteps_StandIn(GameStandIn::World_AddEffectsForEntities);
-    GameSteps_StandIn(GameStandIn::LoadCarColours);
-    GameSteps_StandIn(GameStandIn::LoadVehicleLightTextures);
-    GameSteps_StandIn(GameStandIn::LoadWhiteTexture);
-    GameSteps_StandIn(GameStandIn::LoadCarMods);
+    GameSteps_Note(GameStep::LoadCarColours, "DATA\\CARCOLS.DAT");
+    CVehicleModelInfo::LoadVehicleColours();
+    GameSteps_Note(GameStep::LoadVehicleLightTextures);
+    CVehicleModelInfo::LoadVehicleTextures();
+    GameSteps_Note(GameStep::LoadWhiteTexture);
+    CVehicleModelInfo::LoadWhiteTexture();
+    GameSteps_Note(GameStep::LoadCarMods);
+    LoadCarMods();
     GameSteps_StandIn(GameStandIn::WorldLinks_Initialise);
 
     LoadingStage("Setup paths", false);

@@ -83,6 +83,7 @@
     X(Weapons_Initialise) X(WeaponEffects_Initialise) X(Weapons_Update) X(CWeaponEffects_Render) \
     /* vehicles */ \
     X(CHandlingMgr_Initialise) \
+    X(LoadCarColours) X(LoadVehicleLightTextures) X(LoadWhiteTexture) X(LoadCarMods) \
     /* the settings' render targets */ \
     X(ShadowMapTarget_Release) X(ReflectionTarget_Release) \
     /* models, events, the weather's streaks, screen effects and messages */ \
@@ -135,10 +136,6 @@
     X(GameFlags_Initialise, "game logic") \
     X(CarGenerators_Initialise, "car generators") \
     X(World_AddEffectsForEntities, "particle objects") \
-    X(LoadCarColours, "vehicle colours") \
-    X(LoadVehicleLightTextures, "vehicle colours") \
-    X(LoadWhiteTexture, "vehicle colours") \
-    X(LoadCarMods, "car modifications") \
     X(WorldLinks_Initialise, "game logic") \
     X(DMAudio_LoadVehicleAudioSettings, "vehicle audio") \
     X(CStreaming_RequestGroupModels, "population") \

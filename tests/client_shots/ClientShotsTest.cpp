@@ -376,6 +376,64 @@ TEST(Client, AtMidnightTheCarsHeadlightsShowAsCoronas)
     EXPECT_GT(std::max(left, right), middle + 8.0) << "a headlight's glow over the car's front";
 }
 
+// The sample car as the server makes it, beside the spawned player: its body and doors in
+// the record's first colour and bonnet and boot in its second (the colour table of the
+// sample world's colour file), the spoiler the create fits on the boot; and when the server
+// takes the spoiler off again, no spoiler. A second car in red shows that the blue and teal
+// come from the record's colours, not from the model.
+TEST(Client, TheServersCarWearsItsTwoColoursAndTheSpoilerItFits)
+{
+    const clienttest::TempHome temp{"client-car-colours-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    struct Counts {
+        int blue = 0, teal = 0, red = 0, yellow = 0;
+    };
+    const auto shoot = [&](const char* colours, bool removed, Counts* out) {
+        TestServerProcess server;
+        std::vector<std::string> args = {"--hour", "12", "--weather", "0", "--spawn", "20,3,-23,1,0",
+                                          "--vehicle", "400,7,-15,1,90", "--vehicle-colours", colours,
+                                          "--component", "1000"};
+        if (removed) {
+            args.push_back("--remove-component");
+            args.push_back("1000");
+        }
+        ASSERT_TRUE(server.Start(args));
+        const int port = ListeningPort(server);
+        ASSERT_GT(port, 0) << server.output;
+        const std::string path = (home / (std::string("car-") + colours + (removed ? "-off" : "") + ".png")).string();
+        ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path));
+        ASSERT_TRUE(server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << server.output;
+        const ShotImage picture = LoadShot(path);
+        ASSERT_NE(picture, nullptr);
+        const unsigned char* image = picture.get();
+        // Right of the figure, below the skyline, above its arm and left of the touch
+        // buttons: the car's body, bonnet and boot; the spoiler reaches right over the boot.
+        for (int y = 69; y < 93; ++y)
+            for (int x = 188; x < 305; ++x) {
+                const unsigned char* p = image + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
+                const int r = p[0], g = p[1], b = p[2];
+                if (x < 253) {
+                    out->blue += b > 60 && b > r + 50 && b > g + 30;
+                    out->teal += g > 60 && b > 60 && g > r + 50 && b > r + 50 && std::abs(g - b) < 50;
+                    out->red += r > 60 && r > g + 50 && r > b + 50;
+                }
+                out->yellow += r > 120 && g > 100 && b < 60 && r > b + 90 && g > b + 70;
+            }
+    };
+    Counts painted, red;
+    ASSERT_NO_FATAL_FAILURE(shoot("2,7", false, &painted));
+    ASSERT_NO_FATAL_FAILURE(shoot("3,3", true, &red));
+    EXPECT_GT(painted.blue, 150) << "the body in colour 2";
+    EXPECT_GT(painted.teal, 40) << "bonnet and boot in colour 7";
+    EXPECT_GT(painted.yellow, 30) << "the spoiler on the boot";
+    EXPECT_LT(painted.red, 10);
+    EXPECT_GT(red.red, 150) << "the body in colour 3";
+    EXPECT_LT(red.blue, 10);
+    EXPECT_LT(red.teal, 10);
+    EXPECT_LT(red.yellow, 5) << "the spoiler taken off";
+}
+
 // The run command's default start at 1280 x 720: the test server spawns the player in the
 // town's square and seats it in the sample car, as scripts/run.sh has it. The HUD shows the
 // sample world's pictures (the panel's accent line, the radar's dark green back, and no

@@ -72,7 +72,7 @@ const std::vector<std::string> kStartUpStandIns = {
     // "Setup game variables"
     "CGameLogic_Initialise", "RadarNodeList_Initialise", "GameFlags_Initialise", "CarGenerators_Initialise",
     // "Add Particles"
-    "World_AddEffectsForEntities", "LoadCarColours", "LoadVehicleLightTextures", "LoadWhiteTexture", "LoadCarMods",
+    "World_AddEffectsForEntities",
     "WorldLinks_Initialise",
     // "Setup paths", "Setup water", "Setup streaming"
     "DMAudio_LoadVehicleAudioSettings",

@@ -24,12 +24,14 @@
 #include "src/core/PlayerInfo.h"
 #include "src/core/Quaternion.h"
 #include "src/core/Timer.h"
+#include "src/modelinfo/VehicleModelInfo.h"
 #include "src/core/Pad.h"
 #include "src/core/PlayerServices.h"
 #include "src/peds/Explosion.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/PlayerPedServices.h"
 #include "src/vehicles/Automobile.h"
+#include "src/vehicles/CarMod.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/world/RouteNodes.h"
 #include "src/world/World.h"
@@ -63,7 +65,9 @@ struct NetVehiclePedWorld : PedWorld {
 // Records the tuning components fitted.
 struct VehicleServices : RecordingServices {
     std::vector<int> fitted;
+    std::vector<int> removed;
     void AttachCarMod(CVehicle*, int component) override { fitted.push_back(component); }
+    void RemoveCarMod(CVehicle*, int component) override { removed.push_back(component); }
 };
 
 class NetVehicles : public NetGameFixture {
@@ -82,6 +86,8 @@ protected:
         for (int32_t id : {kCar, kPlane, kAimFromSeat, NetVehiclePedWorld::kPedModel})
             CStreaming::ms_records[id].loadState = STREAMSTATE_LOADED;
         CPlayerInfo::FocusPlayer = 0;
+        // A colour table of 128 colours, as if the colour file had given them.
+        CVehicleModelInfo::ms_numColours = 128;
         DebugLog_SetSink(CaptureLog);
         gLog.clear();
     }
@@ -89,6 +95,7 @@ protected:
     {
         DebugLog_SetSink(nullptr);
         gLog.clear();
+        CVehicleModelInfo::ResetVehicleColours();
         NetGameFixture::TearDown();  // the vehicles go with the pools
         if (CPlayerPed* ped = CPlayerInfo::Players[0].ped) {
             if (ped->m_inVehicle)
@@ -326,6 +333,19 @@ TEST_F(NetVehicles, TheRecordsTuningLandsOnTheCar)
              EXPECT_TRUE(s.SaidChat("Error trying to read remap name. Vehid 5"));
              EXPECT_EQ(v.m_plateKind, 6);
          }},
+        {"a colour beyond the colour table: one line, the car keeps its own colours",
+         [](TestVehicleRecord& r, TestVehicleTrailer&) {
+             r[22] = 5;
+             r[23] = 200;
+         },
+         [](const CVehicle& v, const VehicleServices&) {
+             EXPECT_EQ(v.m_colour1, 0);
+             EXPECT_EQ(v.m_colour2, 0);
+             EXPECT_EQ(std::count_if(gLog.begin(), gLog.end(),
+                                     [](const std::string& line) { return line.find("colours 5 and 200") !=
+                                                                              std::string::npos; }),
+                       1);
+         }},
         {"light sequence override, neon, hydraulics, sounds, traction, server flag",
          [](TestVehicleRecord& r, TestVehicleTrailer&) {
              TestVehicle_Put(r, 158, 9);
@@ -366,6 +386,43 @@ TEST_F(NetVehicles, TheRecordsTuningLandsOnTheCar)
         ASSERT_NE(car, nullptr);
         c.check(*car, vehicles);
     }
+}
+
+// The custom call's tuning sub-type: a part fitted or taken off by id, the part of one slot
+// or every part taken off; an id beyond the table, a slot beyond the vehicle's, an unknown
+// mode or vehicle change nothing.
+TEST_F(NetVehicles, TheServersTuningCallFitsAndRemovesParts)
+{
+    Join();
+    CVehicle* car = CreateAt(5, 10.0f, 10.0f, 1.0f);
+    ASSERT_NE(car, nullptr);
+    CCarMod::ms_table[1020].uniqueId = 1020;
+    CCarMod::ms_table[1100].uniqueId = 1100;
+    car->m_upgrades[3].component = &CCarMod::ms_table[1020];
+    car->m_upgrades[40].component = &CCarMod::ms_table[1100];
+    struct Case {
+        uint8_t mode;
+        uint16_t vehicle, value;
+        std::vector<int> fitted, removed;
+    } cases[] = {
+        {0, 5, 1010, {1010}, {}},   {0, 5, 3500, {}, {}},       {3, 5, 1050, {}, {1050}},
+        {3, 5, 4000, {}, {}},       {2, 5, 40, {}, {1100}},     {2, 5, 7, {}, {}},
+        {2, 5, 45, {}, {}},         {1, 5, 0, {}, {1020, 1100}}, {7, 5, 1010, {}, {}},
+        {0, 6, 1010, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " vehicle " << c.vehicle << " value " << c.value);
+        vehicles.fitted.clear();
+        vehicles.removed.clear();
+        BitStream tuning;
+        TestVehicle_WriteTuning(tuning, c.mode, c.vehicle, c.value);
+        Send(RPC_CUSTOM, tuning);
+        EXPECT_EQ(vehicles.fitted, c.fitted);
+        EXPECT_EQ(vehicles.removed, c.removed);
+    }
+    car->m_upgrades[3].component = nullptr;
+    car->m_upgrades[40].component = nullptr;
+    CCarMod::Reset();
 }
 
 // What the client cannot make is refused with one line, and nothing is made.

@@ -212,8 +212,13 @@ void JoinScript::OnSpawned(const ReceivedCall& call)
     }
     if (options.createVehicle) {
         BitStream create;
-        TestVehicle_WriteCreate(create, TestVehicle_Record(options.vehicle));
+        TestVehicle_WriteCreate(create, TestVehicle_Record(options.vehicle), options.vehicleTrailer);
         server.SendCall(kTestCallVehicleCreate, create, call.sender, 8);
+        if (options.removeComponent >= 0) {
+            BitStream tuning;
+            TestVehicle_WriteTuning(tuning, 3, options.vehicle.id, static_cast<uint16_t>(options.removeComponent));
+            server.SendCall(kTestCallCustom, tuning, call.sender, 8);
+        }
         if (options.vehicle.seat >= 0) {
             BitStream putIn;
             TestVehicle_WritePutIn(putIn, options.vehicle.id, static_cast<uint8_t>(options.vehicle.seat));

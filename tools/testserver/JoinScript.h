@@ -37,6 +37,9 @@ struct JoinScriptOptions {
     // it when its seat is 0 or more).
     bool createVehicle = false;
     TestVehicle vehicle;
+    TestVehicleTrailer vehicleTrailer;  // its components fitted with the create
+    // A car modification taken off the vehicle right after the create; -1 none.
+    int32_t removeComponent = -1;
     // Pickups: once a client has spawned, this pickup is made in slot 0.
     bool createPickup = false;
     int32_t pickupModel = 0, pickupType = 0;

@@ -60,3 +60,11 @@ void TestVehicle_WritePutIn(BitStream& out, uint16_t id, uint8_t seat)
     BitStream_WriteU16(out, id);
     BitStream_WriteU8(out, seat);
 }
+
+void TestVehicle_WriteTuning(BitStream& out, uint8_t mode, uint16_t id, uint16_t value)
+{
+    BitStream_WriteU8(out, 15);
+    BitStream_WriteU8(out, mode);
+    BitStream_WriteU16(out, id);
+    BitStream_WriteU16(out, value);
+}

@@ -44,6 +44,7 @@ enum : int32_t {
     kTallLodId = kSampleWorldTallLodId,
     kSkyDomeId = kSampleWorldSkyDomeId,
     kPickupId = kSampleWorldPickupId,
+    kSpoilerId = kSampleWorldSpoilerId,
 };
 
 const std::vector<SampleWorldModel> kSampleModels = {
@@ -56,6 +57,7 @@ const std::vector<SampleWorldModel> kSampleModels = {
     {kTallLodId, "vx_block_tall_lod", 1200, "vx_blocks", false},
     {kSkyDomeId, "vx_skydome", 3000, "vx_blocks", false},
     {kPickupId, "vx_pickup", 100, "vx_street", false},
+    {kSpoilerId, kSampleWorldSpoilerName, 100, "vx_street", false},
 };
 
 WorldgenBox Box(float x0, float y0, float z0, float x1, float y1, float z1, int side, int top, float texel)
@@ -109,6 +111,14 @@ WorldgenModel ModelShape(int32_t id)
         m.prelit = {255, 0, 255, 255};
         m.materials = {{"", {255, 0, 255, 255}}};
         m.boxes = {Box(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f, 0, 0, 1)};
+        break;
+    case kSpoilerId:
+        // A wing on two posts over the boot lid, in the boot frame's space.
+        m.prelit = {250, 210, 0, 255};
+        m.materials = {{"", {250, 210, 0, 255}}};
+        m.boxes = {Box(-0.8f, -0.85f, 0.3f, 0.8f, -0.5f, 0.38f, 0, 0, 1),
+                   Box(-0.62f, -0.72f, 0.03f, -0.56f, -0.64f, 0.3f, 0, 0, 1),
+                   Box(0.56f, -0.72f, 0.03f, 0.62f, -0.64f, 0.3f, 0, 0, 1)};
         break;
     case kTallLodId:
         m.materials = {{"", {150, 158, 170, 255}}};
@@ -185,6 +195,15 @@ WorldgenColShape ModelCollision(int32_t id)
 }  // namespace
 
 const std::vector<SampleWorldModel>& SampleWorld_Models() { return kSampleModels; }
+
+const std::vector<SampleWorldColour>& SampleWorld_CarColours()
+{
+    static const std::vector<SampleWorldColour> colours = {
+        {0, 0, 0},     {245, 245, 245}, {40, 80, 200},  {200, 30, 30},
+        {30, 160, 60}, {120, 60, 180},  {90, 90, 96},   {20, 170, 190},
+    };
+    return colours;
+}
 
 const std::vector<SampleWorldPedModel>& SampleWorld_PedModels()
 {
@@ -499,6 +518,22 @@ std::string ComboFile()
 // engine, brake, brake bias, ABS, steering lock, suspension force, damping, high-speed
 // damping, upper and lower limit, bias, anti-dive, seat offset, damage multiplier,
 // value, model flags and handling flags (hex), front and rear lights.
+std::string CarColoursFile()
+{
+    std::string s = "# Sample world car colours: red, green, blue (colour 0 first)\ncol\n";
+    for (const SampleWorldColour& c : SampleWorld_CarColours())
+        s += std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "\n";
+    s += "end\n# Colour pairs per model: primary, secondary\ncar\n";
+    return s + kSampleWorldCarName + ", 1,1, 3,1, 2,6, 7,1\nend\n";
+}
+
+std::string CarModsFile()
+{
+    return "# Sample world tuning parts: unique id, value, slot, attach frame, model, hide frame\n" +
+           std::to_string(kSampleWorldSpoilerId) + ", 550, " + std::to_string(kSampleWorldSpoilerSlot) + ", " +
+           kSampleWorldSpoilerFrame + ", " + std::to_string(kSampleWorldSpoilerId) + "\n";
+}
+
 std::string HandlingFile()
 {
     return "; Sample world vehicle handling\n"
@@ -808,6 +843,8 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
         {"DATA/OBJECT.DAT", ObjectDataFile()},
         {"DATA/SURFACE.DAT", SurfaceFile()},
         {"DATA/HANDLING.CFG", HandlingFile()},
+        {"DATA/CARCOLS.DAT", CarColoursFile()},
+        {"DATA/CARMODS.DAT", CarModsFile()},
         {"DATA/PED.DAT", PedTypesFile()},
         {"DATA/PEDSTATS.DAT", PedStatsFile()},
         {"DATA/WEAPON.DAT", WeaponFile()},

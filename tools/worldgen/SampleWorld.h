@@ -77,6 +77,20 @@ inline constexpr const char* kSampleWorldCarName = "vx_sedan";
 inline constexpr const char* kSampleWorldCarHandling = "VX_SEDAN";
 inline constexpr const char* kSampleWorldCarTexture = "vx_carbody";
 
+// The car's paint (DATA/CARCOLS.DAT): the colour table, and the sedan's colour pairs. The
+// body and doors carry the primary key colour, bonnet and boot the secondary one.
+struct SampleWorldColour {
+    uint8_t r, g, b;
+};
+const std::vector<SampleWorldColour>& SampleWorld_CarColours();
+
+// A tuning part (DATA/CARMODS.DAT): the spoiler, car modification and model 1000, a
+// yellow wing on the boot's frame (a colour nothing else in the town has), not placed.
+inline constexpr int32_t kSampleWorldSpoilerId = 1000;
+inline constexpr const char* kSampleWorldSpoilerName = "vx_spoiler";
+inline constexpr const char* kSampleWorldSpoilerFrame = "boot_dummy";
+inline constexpr int32_t kSampleWorldSpoilerSlot = 0;
+
 // Everything generated, before it is written: plain files by path relative to the data
 // folder ("/" separators), and the entries of data.zip and of the archive.
 struct SampleWorldFile {
