@@ -387,6 +387,7 @@ void Game_Terminate()
     Particle_InstallGameSeams(false);
     Particle_InstallGameServices(false);
     WaterLevel_InstallBuoyancyQuery(false);
+    CPickups::ms_services.waterLevel = nullptr;
     CWaterLevel::Shutdown();
     CWorld::ms_processHooks.dropStaleReferences = nullptr;
     CWorld::ms_processHooks.afterPasses = nullptr;
@@ -616,6 +617,9 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_Note(GameStep::CWaterLevel_Initialise);
     CWaterLevel::Initialise();
     WaterLevel_InstallBuoyancyQuery(true);  // swimming, floating and splashing find the water
+    CPickups::ms_services.waterLevel = [](float x, float y, float z, float* level) {
+        return CWaterLevel::GetWaterLevel(level, false, x, y, z);
+    };
     GameSteps_Note(GameStep::MessageList_Clear);
     MessageList_Clear();
     GameSteps_Note(GameStep::SetViewFieldOfView, "120");

@@ -196,8 +196,6 @@
     X(Debug_DrawFrameCounter, "debug menu") \
     X(Checkpoints_Render, "3D markers") \
     /* seams passed while the game runs */ \
-    X(PickupGlow_Corona, "coronas") \
-    X(PickupGlow_Shadow, "shadows") \
     /* end */
 
 enum class GameStep : uint16_t {

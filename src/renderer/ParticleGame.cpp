@@ -13,9 +13,11 @@
 #include "src/core/Game.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Timer.h"
+#include "src/modelinfo/VehicleModelInfo.h"
 #include "src/peds/PedDamage.h"
 #include "src/peds/PlayerPed.h"
 #include "src/renderer/Particle.h"
+#include "src/renderer/Shadows.h"
 #include "src/renderer/Weather.h"
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/AutomobileDamage.h"
@@ -76,6 +78,10 @@ void Particle_InstallGameServices(bool install)
         *hitZ = contact.point.z;
         return true;
     };
+    s.addBloodPool = [](const CVector& at, float frontX, float sideY, uint32_t lifeMs) {
+        CShadows::AddPermanentShadow(static_cast<uint8_t>(ShadowBlend::Darken), CShadows::FindTexture("bloodpool_64"), at,
+                                     frontX, 0.0f, 0.0f, sideY, 255, 255, 0, 0, 4.0f, lifeMs);
+    };
     s.groundZ = [](const CVector& at, float* groundZ) {
         bool found = false;
         *groundZ = CWorld::FindGroundZFor3DCoord(at.x, at.y, at.z, &found);
@@ -92,11 +98,17 @@ void CarParticle(int32_t type, const CVector& position, const CVector& velocity,
                              int32_t(lifeMs));
 }
 
-// The vehicle colour table is not loaded yet: debris takes its kind's colour.
-void CarDamageParticle(int32_t type, const CVector& at, const CVector& velocity, float size, int32_t,
+// Debris in the car's paint from the vehicle colour table; an unknown colour takes the
+// kind's own.
+void CarDamageParticle(int32_t type, const CVector& at, const CVector& velocity, float size, int32_t colourIndex,
                        int32_t rotationSpeed, int32_t startFrame)
 {
-    CParticle::AddParticle(type, at, velocity, size, rotationSpeed, 0, startFrame);
+    if (!CVehicleModelInfo::IsKnownColour(colourIndex)) {
+        CParticle::AddParticle(type, at, velocity, size, rotationSpeed, 0, startFrame);
+        return;
+    }
+    const uint8_t* c = CVehicleModelInfo::ColourTable[colourIndex];
+    CParticle::AddParticleEx(type, at, velocity, RwRGBA8{c[0], c[1], c[2], 255}, rotationSpeed, 0, startFrame, size);
 }
 
 void RotorParticle(int32_t kind, const CVector& position, const CVector& velocity, float size, const uint8_t* colour,

@@ -494,18 +494,20 @@ protected:
             *sx = *sy = 40.0f;
             return true;
         };
-        GameSteps_SetStandInObserver(
-            [](GameStandIn standIn, const char* detail, void* context) {
-                static_cast<ServerPickupLooks*>(context)->standIns.emplace_back(GameStandIn_Name(standIn),
-                                                                                detail ? detail : "");
-            },
-            this);
+        // The glows as the coronas and shadows would get them.
+        Glows().clear();
+        CPickups::ms_effectServices.corona = [](const CObject*, uint8_t r, uint8_t g, uint8_t b, uint8_t, const CVector&,
+                                                float, float, int32_t, int32_t) {
+            Glows().emplace_back("corona", std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b));
+        };
+        CPickups::ms_effectServices.shadow = [](const CObject*, const CVector&, uint8_t r, uint8_t g, uint8_t b) {
+            Glows().emplace_back("shadow", std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b));
+        };
         gCamera.matrix.position = CVector(0.0f, 0.0f, 1.0f);
         CTimer::SetTimeInMilliseconds(40960);  // a whole number of turns
     }
     void TearDown() override
     {
-        GameSteps_SetStandInObserver(nullptr, nullptr);
         Pickups_InstallEffectServices(false);
         for (CPickupEntry& p : CPickups::aPickUps)
             p.RemoveObjects();
@@ -527,8 +529,12 @@ protected:
     }
 
     RecordingServices plain;
+    static std::vector<std::pair<std::string, std::string>>& Glows()
+    {
+        static std::vector<std::pair<std::string, std::string>> glows;
+        return glows;
+    }
     CWeaponInfo savedWeapon;
-    std::vector<std::pair<std::string, std::string>> standIns;
 };
 
 TEST_F(ServerPickupLooks, AShopPickupTurnsAndShowsItsPriceTagAndMoneyGlows)
@@ -546,19 +552,20 @@ TEST_F(ServerPickupLooks, AShopPickupTurnsAndShowsItsPriceTagAndMoneyGlows)
     const CVector gunRight = gun->GetMatrix().right, moneyRight = money->GetMatrix().right;
     CTimer::SetTimeInMilliseconds(40960 + 512);
     CPickups::NumMessages = 0;
-    standIns.clear();
+    Glows().clear();
     gun->PreRender();
     money->PreRender();
     EXPECT_NEAR(gunRight.x, 1.0f, 1e-5f);
     EXPECT_NEAR(gun->GetMatrix().right.y, 1.0f, 1e-5f);
     EXPECT_GT((money->GetMatrix().right - moneyRight).Magnitude(), 0.5f);
 
-    // Money 5 units off glows green: a corona and a shadow, through their stand-ins.
-    ASSERT_EQ(standIns.size(), 2u);
-    EXPECT_EQ(standIns[0].first, "PickupGlow_Shadow");
-    EXPECT_EQ(standIns[1].first, "PickupGlow_Corona");
+    // Money 5 units off glows green: a shadow and a corona.
+    ASSERT_EQ(Glows().size(), 2u);
+    EXPECT_EQ(Glows()[0].first, "shadow");
+    EXPECT_EQ(Glows()[1].first, "corona");
+    EXPECT_EQ(Glows()[0].second, Glows()[1].second);
     unsigned r = 9, g = 0, b = 9;
-    ASSERT_EQ(std::sscanf(standIns[1].second.c_str(), "%u,%u,%u", &r, &g, &b), 3);
+    ASSERT_EQ(std::sscanf(Glows()[1].second.c_str(), "%u,%u,%u", &r, &g, &b), 3);
     EXPECT_EQ(r, 0u);
     EXPECT_GT(g, 0u);
     EXPECT_EQ(b, 0u);
