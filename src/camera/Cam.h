@@ -11,6 +11,11 @@
 
 class CEntity;
 
+struct CCamWaterQuery {
+    bool (*level)(const CVector& at, float* level) = nullptr;
+    void (*colour)(float* rgb) = nullptr;  // the time cycle's water colour
+};
+
 class CCam {
 public:
     // Only the camera holds records; they live until the process ends, when their
@@ -35,8 +40,12 @@ public:
     void UpdateFollowLift();
     // Mode 4, the view of the player on foot (CamFollowPed.cpp).
     void Process_FollowPed(const CVector& target);
-    // Mode 15, the server's fixed view: the stored source watching the target point.
+    // Mode 15, the server's fixed view: the stored source watching the target point,
+    // tinting the screen while the source is under water.
     void Process_Fixed(const CVector& target);
+    // What the fixed view asks of the water (installed by the game; null: no water).
+    using WaterQuery = CCamWaterQuery;
+    inline static CCamWaterQuery ms_water;
     // Modes 18 and 22, the vehicle chase view on its string (CamChase.cpp).
     void Process_Chase(const CVector& target);
     // Mode 46, free aim over the shoulder; modes 34 and 44, the close aim orbit

@@ -35,6 +35,7 @@
 #include "src/audio/DMAudio.h"
 #include "src/animation/AnimManager.h"
 #include "src/animation/RpAnimBlend.h"
+#include "src/camera/Cam.h"
 #include "src/camera/Camera.h"
 #include "src/camera/ScreenAspect.h"
 #include "src/core/EventList.h"
@@ -388,6 +389,7 @@ void Game_Terminate()
     Particle_InstallGameServices(false);
     WaterLevel_InstallBuoyancyQuery(false);
     CPickups::ms_services.waterLevel = nullptr;
+    CCam::ms_water = CCam::WaterQuery{};
     CWaterLevel::Shutdown();
     CWorld::ms_processHooks.dropStaleReferences = nullptr;
     CWorld::ms_processHooks.afterPasses = nullptr;
@@ -619,6 +621,13 @@ int CGame::Initialise(const char* levelFile)
     WaterLevel_InstallBuoyancyQuery(true);  // swimming, floating and splashing find the water
     CPickups::ms_services.waterLevel = [](float x, float y, float z, float* level) {
         return CWaterLevel::GetWaterLevel(level, false, x, y, z);
+    };
+    CCam::ms_water.level = [](const CVector& at, float* level) {
+        return CWaterLevel::GetWaterLevel(level, false, at.x, at.y, at.z);
+    };
+    CCam::ms_water.colour = [](float* rgb) {
+        for (int i = 0; i < 3; ++i)
+            rgb[i] = CTimeCycle::ms_current.water[i];
     };
     GameSteps_Note(GameStep::MessageList_Clear);
     MessageList_Clear();

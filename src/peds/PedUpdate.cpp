@@ -294,10 +294,13 @@ void CPed::ProcessControl()
     }
     FollowGroundEntity();
 
-    // The climb task's jump ends with the task slots.
+    // A swimmer does not jump, and does not fall.
+    const bool swimming = m_taskSlots && PedTaskSlots_GetSimpleTaskKind2(m_taskSlots);
     const CPhysical* touched = this;
-    if (m_state <= STATES_NO_AI && CanAct() && !m_pedFlags.standing && touched->m_numCollisionRecords == 0 &&
-        ShouldStartFalling()) {
+    if (m_state == PED_STATE_JUMP && swimming) {
+        m_state = PED_STATE_IDLE;
+    } else if (m_state <= STATES_NO_AI && CanAct() && !m_pedFlags.standing && touched->m_numCollisionRecords == 0 &&
+               !swimming && ShouldStartFalling()) {
         StartFalling();
         m_pedFlags.lowHeadroom = 0;
     }

@@ -204,4 +204,44 @@ TEST_F(PlacedViews, TheWheelViewRidesOnTheLeftSideAndRollsSlowly)
     }
 }
 
+// The fixed view under water tints the screen with the water's colour cut to length 10
+// (strength 20, type 2); above the surface, or with no water known, it leaves the filter.
+TEST_F(PlacedViews, TheFixedViewUnderWaterTintsTheScreen)
+{
+    struct Case {
+        float sourceZ;
+        bool water;
+        int32_t red, green, blue, alpha, type;
+    };
+    // Water surface at 0; colour (30.7, 40.2, 0.9): truncated (30, 40, 0), length 50, so (6, 8, 0).
+    const Case cases[] = {
+        {-2.0f, true, 6, 8, 0, 20, 2},
+        {1.0f, true, 1, 2, 3, 4, 5},
+        {-2.0f, false, 1, 2, 3, 4, 5},
+    };
+    const CCam::WaterQuery saved = CCam::ms_water;
+    for (const Case& c : cases) {
+        CCam::ms_water.level = c.water ? [](const CVector&, float* level) {
+            *level = 0.0f;
+            return true;
+        }
+                                       : [](const CVector&, float*) { return false; };
+        CCam::ms_water.colour = [](float* rgb) {
+            rgb[0] = 30.7f;
+            rgb[1] = 40.2f;
+            rgb[2] = 0.9f;
+        };
+        gCamera.SetScreenFilter(1, 2, 3, 4, 5);
+        cam_.fixedSource = CVector(0.0f, -10.0f, c.sourceZ);
+        cam_.Process_Fixed(CVector(0.0f, 0.0f, 0.0f));
+        EXPECT_EQ(gCamera.filterRed, c.red) << c.sourceZ << " " << c.water;
+        EXPECT_EQ(gCamera.filterGreen, c.green);
+        EXPECT_EQ(gCamera.filterBlue, c.blue);
+        EXPECT_EQ(gCamera.filterAlpha, c.alpha);
+        EXPECT_EQ(gCamera.filterType, c.type);
+    }
+    CCam::ms_water = saved;
+    gCamera.ResetScreenFilter();
+}
+
 }  // namespace

@@ -144,14 +144,15 @@ TEST_F(PedSimulation, DroppedPedLandsOnTheFloorAndStands)
 
 // A fall hurts by the speed of the landing beyond 0.25 a step, 150 points per unit: with
 // gravity 0.008 a step squared, a drop of h lands at most at sqrt(0.016 h) (the air's drag
-// takes some), so five metres hurt little if at all and eleven clearly.
+// takes some), so five metres land slower than that and eleven clearly faster. A ped
+// landing slower while its fall animation plays takes the fall's fixed 15.
 TEST_F(PedSimulation, AHardLandingHurtsByTheDropAndAStepDownDoesNot)
 {
     struct Case {
         float feetAbove;
         float leastDamage, mostDamage;
     };
-    const Case cases[] = {{0.15f, 0.0f, 0.0f}, {4.96f, 0.0f, 4.8f}, {10.96f, 5.0f, 25.5f}};
+    const Case cases[] = {{0.15f, 0.0f, 0.0f}, {4.96f, 14.99f, 15.01f}, {10.96f, 5.0f, 25.5f}};
     AddBuilding(kFloorModel, CVector(0, 0, 0));
     for (const Case& c : cases) {
         CCivilianPed& ped = AddPed(CVector(2, 3, 1.04f + c.feetAbove));
