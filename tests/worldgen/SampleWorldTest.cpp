@@ -467,6 +467,19 @@ TEST_F(SampleWorldTest, ParticleKindsAndWaterLoadFromTheDataArchive)
     mod_ParticleSystemManager.LoadText(nullptr);
 }
 
+// The HUD's database carries the effect sprites once each: the particles' and the water's
+// and the shadows' and coronas' (two producers of sample sprites, both shipped).
+TEST_F(SampleWorldTest, TheHudDatabaseCarriesParticleShadowAndCoronaSpritesOnce)
+{
+    std::map<std::string, int> names;
+    for (const TexDbWriterTexture& t : world.hudDatabase)
+        ++names[t.name];
+    for (const char* name : {"smoke1", "rubber1", "shad_car", "shad_ped", "shad_exp", "coronastar", "bloodpool_64"})
+        EXPECT_EQ(names[name], 1) << name;
+    for (const auto& [name, count] : names)
+        EXPECT_EQ(count, 1) << name;
+}
+
 // The sedan's tyres hold it on the sample road like tyres on a dry road: at rest each
 // spring carries a quarter of the car, so a wheel's grip per step is the traction base
 // (0.004 x multiplier / 4) times the tyre-on-road adhesion, against gravity's 0.008.

@@ -46,7 +46,7 @@ float EffectBox(float x, float y, float bx, float by, float soft)
 
 }  // namespace
 
-std::vector<TouchTextureImage> SampleWorld_EffectTextures()
+std::vector<TouchTextureImage> SampleWorld_ShadowAndCoronaTextures()
 {
     const auto disc = [](float inner, float outer) {
         return [=](float x, float y) { return EffectFalloff(EffectRadius(x, y), inner, outer); };

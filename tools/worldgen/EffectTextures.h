@@ -8,4 +8,4 @@
 
 #include "tools/worldgen/TouchTextures.h"
 
-std::vector<TouchTextureImage> SampleWorld_EffectTextures();
+std::vector<TouchTextureImage> SampleWorld_ShadowAndCoronaTextures();

@@ -641,7 +641,7 @@ std::vector<TouchTextureImage> SampleWorld_HudTextures()
 std::vector<TexDbWriterTexture> SampleWorld_HudTextureDatabase()
 {
     std::vector<TouchTextureImage> images = SampleWorld_HudTextures();
-    for (TouchTextureImage& effect : SampleWorld_EffectTextures())
+    for (TouchTextureImage& effect : SampleWorld_ShadowAndCoronaTextures())
         images.push_back(std::move(effect));
     return SampleWorld_ImageRecords(images);
 }
