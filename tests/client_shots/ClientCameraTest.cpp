@@ -19,7 +19,7 @@ namespace {
 using namespace clientruns;
 
 // Where the car's pale body (every channel bright, none far from the others: the record's
-// colour 0) lies in a 320 x 180 picture: its pixel count and centre.
+// white paint; its windows are dark) lies in a 320 x 180 picture: its pixel count and centre.
 struct PaleRegion {
     int count = 0;
     float x = 0.0f, y = 0.0f;
@@ -79,8 +79,9 @@ TEST(ClientCamera, TheChaseViewFollowsTheCarRoundACornerAndTheLookKeysTurnItBehi
     const std::filesystem::path& home = temp.path();
     ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     // The car in the town's square facing north, the player at its wheel; the magenta
-    // pickup 15 units behind it, out of the chase view's sight.
-    const std::string pickup = std::to_string(kSampleWorldPickupId) + ",3,3,-10,0.5";
+    // pickup 15 units behind it and 5 to the side (where the car does not hide it from the
+    // look behind), out of the chase view's sight.
+    const std::string pickup = std::to_string(kSampleWorldPickupId) + ",3,-2,-10,0.5";
     TestServerProcess server;
     ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,5,1,0", "--vehicle",
                               "400,3,5,1,0,0", "--pickup", pickup}));
@@ -117,7 +118,7 @@ TEST(ClientCamera, TheChaseViewFollowsTheCarRoundACornerAndTheLookKeysTurnItBehi
     // followed the seated driver would show the torso).
     for (const std::string* path : {&parked, &straight, &turned}) {
         const PaleRegion car = PaleBody(*path);
-        EXPECT_GT(car.count, 1500) << *path;
+        EXPECT_GT(car.count, 1000) << *path;
         EXPECT_NEAR(car.x, 160.0f, 25.0f) << *path;
         EXPECT_GT(car.y, 95.0f) << *path;
         EXPECT_LT(car.y, 140.0f) << *path;

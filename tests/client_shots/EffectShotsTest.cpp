@@ -96,9 +96,9 @@ TEST(EffectShots, TheWaterLiesBeyondTheTownsEasternEdge)
 }
 
 // The default start's driver, seated in the sample car on the square, drives north at
-// full throttle and looks back (both look keys): above the car's pale boot the shot shows
-// the exhaust's and the tyres' smoke, where without the particle kinds' file the street
-// and the buildings behind show.
+// full throttle, seen by the chase view: beside the car's rear wheels the shot shows the
+// exhaust's and the tyres' smoke, where without the particle kinds' file the dark street
+// shows.
 void ShootDriving(const std::filesystem::path& home, const std::string& name, ShotImage* out)
 {
     TestServerProcess server;
@@ -108,7 +108,7 @@ void ShootDriving(const std::filesystem::path& home, const std::string& name, Sh
     ASSERT_GT(port, 0) << server.output;
     const std::string path = (home / name).string();
     const std::string script = (home / (name + ".txt")).string();
-    std::ofstream(script) << "1 wait playing 3600\n+60 key W 200\n+0 key Q 200\n+0 key E 200\n+40 shot " << path
+    std::ofstream(script) << "1 wait playing 3600\n+60 key W 200\n+40 shot " << path
                           << "\n+1 quit\n";
     ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
     KeepShot(path);
@@ -126,15 +126,18 @@ TEST(EffectShots, TheDrivenCarLeavesExhaustSmokeAndWheelDustBehind)
     WritePlainDataFile(home, "PARTICLE.CFG", ";no kinds\n;the end\n");
     ASSERT_NO_FATAL_FAILURE(ShootDriving(home, "driving-clean.png", &clean));
 
-    // Pale grey: every channel bright and close to the others (the street is dark, the
-    // sky blue, the bricks red), over the band just above the boot.
-    const auto pale = [](int r, int g, int b) {
+    // Light grey: every channel well above the street's dark grey and close to the others,
+    // over the street left and right of the car's rear (the car's own pale paint between).
+    const auto smoky = [](int r, int g, int b) {
         const int lo = std::min({r, g, b}), hi = std::max({r, g, b});
-        return lo > 170 && hi - lo < 30;
+        return lo > 120 && hi - lo < 30;
     };
-    constexpr int kBehind[4] = {100, 55, 280, 88};
-    const int withSmoke = CountEffectPixels(smoke.get(), kBehind[0], kBehind[1], kBehind[2], kBehind[3], pale);
-    const int without = CountEffectPixels(clean.get(), kBehind[0], kBehind[1], kBehind[2], kBehind[3], pale);
+    constexpr int kBeside[2][4] = {{60, 115, 120, 150}, {205, 115, 260, 150}};
+    int withSmoke = 0, without = 0;
+    for (const auto& box : kBeside) {
+        withSmoke += CountEffectPixels(smoke.get(), box[0], box[1], box[2], box[3], smoky);
+        without += CountEffectPixels(clean.get(), box[0], box[1], box[2], box[3], smoky);
+    }
     EXPECT_GT(withSmoke, without + 300) << "smoke and dust around the car";
 }
 
