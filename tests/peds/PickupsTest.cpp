@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/rw/Clump.h"
 #include "src/camera/Camera.h"
 #include "src/core/DebugLog.h"
 #include "src/core/Timer.h"
 #include "src/core/PlayerInfo.h"
+#include "src/modelinfo/SimpleModelInfo.h"
 #include "src/modelinfo/SpecialModels.h"
 #include "src/modelinfo/WeaponModelInfo.h"
 #include "src/peds/PlayerPed.h"
@@ -124,6 +126,32 @@ TEST_F(Pickups, AStaleHandleRemovesNothingAndAModelWithoutInfoMakesNoPickup)
     EXPECT_EQ(Add(4321, PICKUP_ONCE), kNoPickupHandle);
     ASSERT_EQ(gPickupLog.size(), 1u);
     EXPECT_NE(gPickupLog[0].find("4321"), std::string::npos);
+}
+
+// The pickup's engine object is drawn where the pickup stands from its first frame, not at
+// the origin its frame was made at.
+TEST_F(Pickups, ThePickupsDrawnObjectStandsAtThePickup)
+{
+    constexpr int32_t kDrawnModel = 913;
+    CSimpleModelInfo* model = CModelInfo::AddSimpleModel(kDrawnModel);
+    model->SetModelName("vx_drawn");
+    rw::Atomic* atomic = rw::Atomic::create();
+    atomic->setFrame(rw::Frame::create());
+    model->m_numAtomics = 1;
+    model->SetAtomic(0, atomic);
+    const int32_t handle = Add(kDrawnModel, PICKUP_ONCE, 7.0f, -3.0f);
+    ASSERT_NE(handle, kNoPickupHandle);
+    const CObject* object = Slot(handle).object;
+    ASSERT_NE(object, nullptr);
+    ASSERT_NE(object->m_rwObject, nullptr);
+    rw::Frame* frame = reinterpret_cast<rw::Atomic*>(object->m_rwObject)->getFrame();
+    ASSERT_NE(frame, nullptr);
+    const rw::Matrix* ltm = frame->getLTM();
+    EXPECT_FLOAT_EQ(ltm->pos.x, 7.0f);
+    EXPECT_FLOAT_EQ(ltm->pos.y, -3.0f);
+    EXPECT_FLOAT_EQ(ltm->pos.z, 1.0f);
+    CPickups::RemovePickup(handle);
+    model->DeleteRwObject();
 }
 
 TEST_F(Pickups, APickupTakenOnFootIsReportedOnceHoweverManyFramesOverlapIt)
