@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/peds/tasks/PedTaskSlots.h"
@@ -16,13 +17,19 @@ namespace {
 
 std::vector<std::string> gTaskLog;
 
-// A leaf that finishes in its n-th frame (never for n = 0).
-class ScriptedLeaf : public CTaskSimple
+// A leaf that finishes in its n-th frame (never for n = 0), built on the leaf class its
+// type names (a swim or a climb is one, as the slots' queries cast it).
+template <class Base>
+class ScriptedLeafOf : public Base
 {
 public:
-    ScriptedLeaf(std::string name, int32_t frames, int32_t type = 99) : name(std::move(name)), frames(frames), type(type) {}
-    ~ScriptedLeaf() override { gTaskLog.push_back("delete " + name); }
-    CTask* Clone() const override { return new ScriptedLeaf(name, frames, type); }
+    template <class... BaseArgs>
+    ScriptedLeafOf(std::string name, int32_t frames, int32_t type = 99, BaseArgs&&... args)
+        : Base(std::forward<BaseArgs>(args)...), name(std::move(name)), frames(frames), type(type)
+    {
+    }
+    ~ScriptedLeafOf() override { gTaskLog.push_back("delete " + name); }
+    CTask* Clone() const override;
     int32_t GetTaskType() const override { return type; }
     bool MakeAbortable(CPed*, int32_t, const CEventNew*) override { return true; }
     bool CleanUp(CPed*) override
@@ -41,6 +48,23 @@ public:
     int32_t type;
     int32_t ran = 0;
 };
+
+using ScriptedLeaf = ScriptedLeafOf<CTaskSimple>;
+
+CTask* NewScriptedLeaf(const std::string& name, int32_t frames, int32_t type = 99)
+{
+    if (type == TASK_SIMPLE_SWIM)
+        return new ScriptedLeafOf<CTaskSimpleSwim>(name, frames, type);
+    if (type == TASK_SIMPLE_CLIMB)
+        return new ScriptedLeafOf<CTaskSimpleClimb>(name, frames, type, nullptr, CVector(), 0.0f, 1);
+    return new ScriptedLeaf(name, frames, type);
+}
+
+template <class Base>
+CTask* ScriptedLeafOf<Base>::Clone() const
+{
+    return NewScriptedLeaf(name, frames, type);
+}
 
 // A composite task whose first and next sub-tasks come from two lists, in order.
 class ScriptedComposite : public CTaskComplex
@@ -78,7 +102,7 @@ public:
 
 ScriptedComposite::Maker Leaf(const char* name, int32_t frames, int32_t type = 99)
 {
-    return [=] { return new ScriptedLeaf(name, frames, type); };
+    return [=] { return NewScriptedLeaf(name, frames, type); };
 }
 
 }  // namespace
@@ -115,7 +139,7 @@ TEST_F(PedTaskSlotsTest, EmptySlotsRunNothingAndAnswerNoSwimOrClimb)
 
 TEST_F(PedTaskSlotsTest, ALeafRootRunsUntilItFinishesThenIsCleanedUpAndDeletedInThatFrame)
 {
-    PedTaskSlots_SetTask(&slots, new ScriptedLeaf("climb", 3, TASK_SIMPLE_CLIMB), 4);
+    PedTaskSlots_SetTask(&slots, NewScriptedLeaf("climb", 3, TASK_SIMPLE_CLIMB), 4);
     PedTaskSlots_RunTasks(&slots);
     PedTaskSlots_RunTasks(&slots);
     EXPECT_NE(PedTaskSlots_GetSimpleTaskKind3(&slots), nullptr);
@@ -189,7 +213,7 @@ TEST_F(PedTaskSlotsTest, SettingTasks)
 
 TEST_F(PedTaskSlotsTest, TheHighestPriorityTaskRunsAndAloneAnswersTheQueries)
 {
-    PedTaskSlots_SetTask(&slots, new ScriptedLeaf("low", 0, TASK_SIMPLE_SWIM), 4);
+    PedTaskSlots_SetTask(&slots, NewScriptedLeaf("low", 0, TASK_SIMPLE_SWIM), 4);
     PedTaskSlots_SetTask(&slots, new ScriptedLeaf("high", 0, 99), 1);
     PedTaskSlots_RunTasks(&slots);
     EXPECT_EQ(Drain(), (std::vector<std::string>{"run high"}));
