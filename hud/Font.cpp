@@ -92,6 +92,12 @@ FontScreen FontScreenSize()
     return s;
 }
 
+}  // namespace
+
+float CFont_ScreenWidth() { return FontScreenSize().width; }
+
+namespace {
+
 bool FontEngineStarted() { return rw::Engine::device()->setRenderState != nullptr; }
 
 CFontColour FontUnpack(uint32_t rgba)

@@ -66,6 +66,9 @@ inline constexpr int32_t kFontGlyphs = 210;
 // Every glyph drawn goes here too when set (tests): glyph, screen x, y, colour.
 using CFontGlyphObserver = void (*)(int32_t glyph, float x, float y, CFontColour colour, void* context);
 void CFont_SetGlyphObserver(CFontGlyphObserver observer, void* context);
+// The display width texts are laid out on: the current camera's raster (640 without one),
+// in or out of an overlay frame.
+float CFont_ScreenWidth();
 
 // A character-map hook of the start-up code: the value unchanged.
 inline int32_t Font_IdentityMap(int32_t value) { return value; }

@@ -244,9 +244,12 @@ float NetGame_FieldFloat(uint32_t bits);
 // Stand-in for those handlers: logs the call (never its texts).
 void NetGame_PendingServerCall(const char* name, const NetCallFields& fields);
 void NetGame_RegisterPendingCalls(RakClientInterface* client);
-// The server's custom command (decoded): sub-type 33 switches the full-screen effect;
-// the other sub-types are pending.
+// The server's custom command (decoded): sub-type 33 switches the full-screen effect,
+// 26 sets the route drawn to a fixed target; the other sub-types are pending.
 void NetGame_OnCustom(const NetCallFields& fields);
+// Custom sub-type 26: the route colour (0: no fixed target) and the target.
+constexpr uint32_t kCustomRoute = 26;
+void NetGame_OnCustomRoute(const NetCallFields& fields);
 // The store screen's id: the custom call's remaining counts go to it.
 constexpr int kDonateScreenId = 22;
 // Custom sub-type 28 as the store reads it: { "t" : 7 , "b" : [ id , count , ... ] }.
@@ -281,6 +284,8 @@ void NetGame_OnWorldCall(uint8_t id, const NetCallFields& fields);
 // The server's vehicle calls (create, destroy, put the local player in, take it out),
 // decoded, to the vehicle pool and the local ped (NetVehicleCalls.cpp).
 void NetGame_OnVehicleCall(uint8_t id, const NetCallFields& fields);
+// The custom call's tuning sub-type: a part fitted, or one, one slot's or all taken off.
+void NetGame_OnCustomTuning(const NetCallFields& fields);
 // The server's player calls (decoded): joined, left, spawned, ped removed, sync reset
 // and held, to the player pool (NetPlayerPool.cpp).
 void NetGame_OnPlayerCall(uint8_t id, const NetCallFields& fields);

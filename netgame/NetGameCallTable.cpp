@@ -10,6 +10,7 @@
 // whose layout depends on their own fields (a decoder function per call); the
 // table; registration.
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -30,6 +31,7 @@
 #include "src/camera/ScreenAspect.h"
 #include "src/core/DebugLog.h"
 #include "src/skel/apple/AppBridge.h"
+#include "src/world/RouteNodes.h"
 #include "transport/BitStream.h"
 #include "transport/HuffmanStringCodec.h"
 #include "transport/RakClientInterface.h"
@@ -796,6 +798,29 @@ void NetGame_OnChatMessage(const NetCallFields& fields)
     Chat_AddMessage(fields.values[0], fields.texts[0].c_str());
 }
 
+void NetGame_OnCustomRoute(const NetCallFields& fields)
+{
+    // values: sub-type, colour (its bytes red, green, blue, alpha in stream order), then the
+    // target's three floats (as bits) when the colour is not 0.
+    const uint32_t colour = fields.values[1];
+    if (colour == 0) {
+        std::memset(gRouteNodes.routeColour, 0, sizeof gRouteNodes.routeColour);
+        return;
+    }
+    float target[3] = {};
+    for (size_t i = 0; i < 3; ++i) {
+        const uint32_t bits = 2 + i < fields.values.size() ? fields.values[2 + i] : 0u;
+        std::memcpy(&target[i], &bits, sizeof bits);
+        if (!std::isfinite(target[i])) {
+            DebugLog("[Error]: net game: RPC_CUSTOM route: a target that is not a number; call ignored\n");
+            return;
+        }
+    }
+    for (size_t i = 0; i < 4; ++i)
+        gRouteNodes.routeColour[i] = static_cast<uint8_t>(colour >> (8 * i));
+    gRouteNodes.target = CVector(target[0], target[1], target[2]);
+}
+
 void NetGame_OnCustom(const NetCallFields& fields)
 {
     // values[0] is the sub-type; the rest wait for their subsystems.
@@ -808,6 +833,14 @@ void NetGame_OnCustom(const NetCallFields& fields)
         // The store's remaining counts: values are the sub-type, the pair count, then the pairs.
         if (pNetGame)
             pNetGame->Services().SendJsonToApp(kDonateScreenId, NetGame_StoreLimitsJson(fields).c_str());
+        return;
+    }
+    if (fields.values.size() >= 2 && fields.values[0] == kCustomRoute) {
+        NetGame_OnCustomRoute(fields);
+        return;
+    }
+    if (fields.values.size() >= 4 && fields.values[0] == 15) {
+        NetGame_OnCustomTuning(fields);
         return;
     }
     if (NetGame_OnCustomFlags(fields, pNetGame ? pNetGame->GetLocalPlayerId() : uint16_t(kLocalPlayerIdNone)))

@@ -12,6 +12,7 @@
 #include "src/renderer/Weather.h"
 #include "src/skel/apple/AppBridge.h"
 #include "src/skel/apple/ios.h"
+#include "src/vehicles/CarMod.h"
 #include "src/world/Pickups.h"
 
 // Stand-ins until the chat, camera, ped, voice and audio-stream subsystems land.
@@ -106,7 +107,13 @@ unsigned NetGameServices::AddEntityBlip(int kind, CEntity*, unsigned, int)
     return gStandInBlipHandles;
 }
 void NetGameServices::SetBlipIcon(unsigned, int) {}
-void NetGameServices::AttachCarMod(CVehicle*, int component)
+void NetGameServices::AttachCarMod(CVehicle* vehicle, int component)
 {
-    DebugLog("[DBG-2]: net game: tuning component %d (no car modifications yet)\n", component);
+    if (CCarMod* mod = CCarMod::Find(component))
+        CCarMod::AttachToVehicle(*mod, vehicle);
+}
+void NetGameServices::RemoveCarMod(CVehicle* vehicle, int component)
+{
+    if (CCarMod* mod = CCarMod::Find(component))
+        CCarMod::RemoveFromVehicle(*mod, vehicle);
 }

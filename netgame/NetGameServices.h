@@ -51,9 +51,10 @@ public:
     virtual void RemoveBlip(unsigned handle);
     virtual void SetBlipIcon(unsigned handle, int icon);
 
-    // Vehicles: a tuning component (1 to 3499) fitted to a server vehicle, until the car
-    // modifications land.
+    // Vehicles: a tuning component (a car-modification id up to 3499) fitted to or taken
+    // off a server vehicle; an id the table lacks is one log line and changes nothing.
     virtual void AttachCarMod(CVehicle* vehicle, int component);
+    virtual void RemoveCarMod(CVehicle* vehicle, int component);
 
     // Players: the radar blip on a remote player's ped (kind 2), until the radar lands; a
     // handle of 0 means none was made (RemoveBlip takes it away).

@@ -33,6 +33,8 @@
 #include "src/peds/PlayerPed.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/vehicles/Vehicle.h"
+#include "src/world/RouteNodes.h"
+#include "src/world/RouteReport.h"
 #include "src/world/World.h"
 #include "streaming/ColPoint.h"
 #include "transport/BitStream.h"
@@ -204,6 +206,8 @@ void CNetLocalPlayer::Process(CNetGame& game)
         if (type != VEHICLE_TYPE_BOAT && type != VEHICLE_TYPE_HELI && type != VEHICLE_TYPE_PLANE)
             gatePassed = CheckMarkerGate(game, ped->m_vehicle);
     }
+    if (CheckOncomingLane(&gRouteNodes, ped->m_inVehicle ? ped->m_vehicle : nullptr, game.Now()))
+        SendAction(game, kOncomingActionCode);
     SendModeRecords(game, ped, driving);
     ReportInterior(game);
 }
@@ -815,6 +819,15 @@ CVector NetMarkerGate_VirtualPost(const CVector& p0, const CVector& p1, const CV
     return corner;
 }
 
+void CNetLocalPlayer::SendAction(CNetGame& game, uint32_t code)
+{
+    BitStream out;
+    BitStream_WriteU32(out, code);
+    const int32_t rpcId = RPC_ACTION;
+    if (RakClientInterface* client = game.GetRakClient())
+        client->Rpc(&rpcId, &out, 1, 10, 0, false, UNASSIGNED_NETWORK_OBJECT_ID, nullptr);
+}
+
 bool CNetLocalPlayer::CheckMarkerGate(CNetGame& game, CVehicle* vehicle)
 {
     CNetObjectPool* objects = game.GetObjectPool();
@@ -866,11 +879,7 @@ bool CNetLocalPlayer::CheckMarkerGate(CNetGame& game, CVehicle* vehicle)
                                 std::fabs(marker.y - post.position.y) <= kGateMarkerReach);
         if (localSpeed.x < 0.0f && marked) {
             if (!gatePassed) {
-                BitStream out;
-                BitStream_WriteU32(out, 0);
-                const int32_t rpcId = RPC_ACTION;
-                if (RakClientInterface* client = game.GetRakClient())
-                    client->Rpc(&rpcId, &out, 1, 10, 0, false, UNASSIGNED_NETWORK_OBJECT_ID, nullptr);
+                SendAction(game, 0);
             }
             return true;
         }

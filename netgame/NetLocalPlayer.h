@@ -128,6 +128,8 @@ public:
     static constexpr int32_t kGatePostModel = 931;
     static constexpr int32_t kGateMarkerModel = 930;
     bool CheckMarkerGate(CNetGame& game, CVehicle* vehicle);
+    // RPC_ACTION with the action code (priority 1, reliable sequenced, channel 0).
+    static void SendAction(CNetGame& game, uint32_t code);
 
 private:
     // The on-foot, driver or passenger record and the aim record of this frame.

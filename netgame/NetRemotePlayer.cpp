@@ -390,7 +390,11 @@ void CNetRemotePlayer::EnterVehicle(uint16_t newVehicleId, bool asPassenger)
 {
     CNetVehiclePool* vehicles = pNetGame ? pNetGame->GetVehiclePool() : nullptr;
     CVehicle* vehicle = vehicles ? vehicles->GetAt(newVehicleId) : nullptr;
-    if (!vehicle || !ped || ped->m_inVehicle)
+    if (!vehicle) {
+        DebugLog("[Error]: net game: remote player %u: no vehicle %u to enter\n", id, newVehicleId);
+        return;
+    }
+    if (!ped || ped->m_inVehicle)
         return;
     // The walk to the door comes with the door placement; until then the ped is seated
     // at once.

@@ -12,6 +12,7 @@
 #include "src/core/DebugLog.h"
 #include "src/core/PlayerInfo.h"
 #include "src/peds/PlayerPed.h"
+#include "src/vehicles/CarMod.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Vehicle.h"
 
@@ -157,6 +158,40 @@ void NetGame_OnVehicleCall(uint8_t id, const NetCallFields& fields)
             const CVector at = ped->GetPosition();
             ped->LeaveVehicleAt(at.x, at.y, at.z);
         }
+        break;
+    default:
+        break;
+    }
+}
+
+void NetGame_OnCustomTuning(const NetCallFields& fields)
+{
+    // values: sub-type, mode, vehicle id, value.
+    const std::vector<uint32_t>& v = fields.values;
+    if (!pNetGame || v.size() < 4)
+        return;
+    CVehicle* vehicle = pNetGame->GetVehiclePool()->GetAt(v[2]);
+    if (!vehicle)
+        return;
+    NetGameServices& services = pNetGame->Services();
+    const uint32_t mode = v[1], value = v[3];
+    switch (mode) {
+    case 0:
+        if (value <= kVehicleCallMaxComponent)
+            services.AttachCarMod(vehicle, static_cast<int>(value));
+        break;
+    case 1:
+        for (const CVehicleUpgradeSlot& slot : vehicle->m_upgrades)
+            if (slot.component)
+                services.RemoveCarMod(vehicle, slot.component->uniqueId);
+        break;
+    case 2:
+        if (value < kVehicleUpgradeSlots && vehicle->m_upgrades[value].component)
+            services.RemoveCarMod(vehicle, vehicle->m_upgrades[value].component->uniqueId);
+        break;
+    case 3:
+        if (value <= kVehicleCallMaxComponent)
+            services.RemoveCarMod(vehicle, static_cast<int>(value));
         break;
     default:
         break;

@@ -224,8 +224,14 @@ void CNetVehiclePool::New(const NetVehicleRecord& record, NetGameServices& servi
     vehicle->SetStatus(VEHICLE_STATUS_ABANDONED);
     CMatrix& matrix = vehicle->GetMatrix();
     matrix.position = CVector(record.x, record.y, record.z);
-    vehicle->m_colour1 = record.colour1;
-    vehicle->m_colour2 = record.colour2;
+    // Colours the table lacks would paint with nothing: the vehicle keeps its own.
+    if (CVehicleModelInfo::IsKnownColour(record.colour1) && CVehicleModelInfo::IsKnownColour(record.colour2)) {
+        vehicle->m_colour1 = record.colour1;
+        vehicle->m_colour2 = record.colour2;
+    } else {
+        DebugLog("[Error]: net game: vehicle %u with colours %u and %u beyond the colour table's %d; kept\n", id,
+                 record.colour1, record.colour2, CVehicleModelInfo::ms_numColours);
+    }
     matrix.SetRotateZKeepPos(record.headingDegrees * kNetVehicleDegToRad);
     vehicle->m_health = record.health;
     matrix.UpdateRW();

@@ -1,5 +1,6 @@
-// One frame of the world's process with 100, 500 and 1004 (a full pool) civilians on a
-// floor of two triangles: a third stand, a third walk and a third run, so the frame holds
+// One frame of the world's process on a floor of two triangles: with 100, 500 and 1004 (a
+// full pool) civilians, a third standing, a third walking and a third running; and with
+// 200 civilians following objectives (to points and after other peds). The frame holds
 // the peds' own update (nearby list, heading, move speed from the animation, collision
 // response), their animations, the collision passes and the penetration passes.
 
@@ -51,7 +52,9 @@ rw::Clump* BenchPedClump()
     return clump;
 }
 
-void BM_PedFrame(benchmark::State& state)
+// withObjectives: a third walk to a point 80 m off, a third run to one, a third go
+// after the ped before them; else a third stand, a third walk and a third run.
+void RunPedFrames(benchmark::State& state, bool withObjectives)
 {
     const int32_t count = static_cast<int32_t>(state.range(0));
     TempDataDir data;
@@ -121,8 +124,13 @@ void BM_PedFrame(benchmark::State& state)
                                  1.04f));
         ped->m_heading = ped->m_targetHeading = static_cast<float>(i % 8) * 0.785f - 3.14f;
         ped->m_flags.usesCollision = 1;
-        ped->SetMoveState(i % 3 == 0 ? PED_MOVE_STILL : i % 3 == 1 ? PED_MOVE_WALK : PED_MOVE_RUN);
         CWorld::Add(ped);
+        if (!withObjectives)
+            ped->SetMoveState(i % 3 == 0 ? PED_MOVE_STILL : i % 3 == 1 ? PED_MOVE_WALK : PED_MOVE_RUN);
+        else if (i % 3 == 2 && !peds.empty())
+            ped->SetObjective(12, peds.back());
+        else
+            ped->SetObjective(i % 3 == 0 ? 24 : 25, ped->GetPosition() + CVector(0.0f, 80.0f, 0.0f));
         peds.push_back(ped);
     }
     for (int32_t frame = 0; frame < 20; ++frame) {
@@ -135,6 +143,12 @@ void BM_PedFrame(benchmark::State& state)
         CWorld::Process();
     }
     state.counters["peds"] = static_cast<double>(peds.size());
+    if (withObjectives) {
+        int32_t busy = 0;
+        for (const CCivilianPed* ped : peds)
+            busy += ped->m_objective != 0;
+        state.counters["with objective"] = static_cast<double>(busy);
+    }
 
     for (CCivilianPed* ped : peds) {
         CWorld::Remove(ped);
@@ -154,6 +168,10 @@ void BM_PedFrame(benchmark::State& state)
     rw::Engine::term();
 }
 
+void BM_PedFrame(benchmark::State& state) { RunPedFrames(state, false); }
+void BM_PedFrameWithObjectives(benchmark::State& state) { RunPedFrames(state, true); }
+
 }  // namespace
 
 BENCHMARK(BM_PedFrame)->Arg(100)->Arg(500)->Arg(1004)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PedFrameWithObjectives)->Arg(200)->Unit(benchmark::kMicrosecond);

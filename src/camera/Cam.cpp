@@ -11,6 +11,7 @@
 #include "src/camera/CamHelpers.h"
 #include "src/camera/Camera.h"
 #include "src/camera/CameraServices.h"
+#include "src/core/DebugLog.h"
 #include "src/core/Pad.h"
 #include "src/core/Timer.h"
 #include "src/fakerw/fake.h"
@@ -115,6 +116,11 @@ void CCam_ResetSharedState()
     gCamStanceOffset = 0.0f;
     gLastProcessedMode = -1;
     CCam_ResetFollowPedState();
+    CCam_ResetChaseState();
+    CCam_ResetRatesState();
+    CCam_ResetAimViewState();
+    CCam_ResetSightState();
+    CCam_ResetVehicleViewState();
     Clearance_ResetState();
     CameraSelection_ResetState();
 }
@@ -192,6 +198,7 @@ void CCam::Process()
         up = CVector(0.0f, 0.0f, 1.0f);
         break;
     }
+    KeepGoodPlacement(true);
 
     // The server's timed moves replace what the mode placed, once per signal.
     if (this == &gCamera.ActiveCam()) {
@@ -216,56 +223,42 @@ void CCam::Process()
     alpha = AngleFromXY(std::sqrt(d.x * d.x + d.y * d.y), d.z);
 
     // The rates step: the change since the previous frame, kept for the next switch.
-    if (!gCamera.transitionActive) {
-        sourceRate = source - lastSource;
-        targetRate = targetPoint - lastTarget;
-        upRate = up - lastUp;
-        alphaRate = alpha - lastAlpha;
-        WrapAngle(alphaRate);
-        betaRate = beta - lastBeta;
-        WrapAngle(betaRate);
-        fovRate = fov - lastFov;
-    }
-    lastSource = source;
-    lastTarget = targetPoint;
-    lastUp = up;
-    lastAlpha = alpha;
-    lastBeta = beta;
-    lastFov = fov;
+    if (!gCamera.transitionActive)
+        UpdateRates(source, targetPoint, up, alpha, beta, fov);
 
     lookedBehind = lookedLeft = lookedRight = false;
     sourceBeforeLookAround = source;
 
     if (this == &gCamera.ActiveCam() && targetEntity) {
-        // The look steps themselves (turning the view) come with the look modes; the
-        // direction and the cut it causes are kept here.
+        // The look step runs while lookDirection still holds last frame's direction.
         const int32_t before = lookDirection;
         CPad* pad = CPad::GetPad(0);
         if ((mode == 3 || mode == 16 || mode == 18 || mode == 22) && targetEntity->IsVehicle()) {
             const bool forwardOnly =
                 services.VehicleKind(targetEntity) == 3 || services.ModelIndex(targetEntity) == 464;
             if (pad->GetLookBehind()) {
-                lookedBehind = true;
+                LookBehind();
                 lookDirection = 0;
             } else if (forwardOnly) {
                 lookDirection = 3;
             } else if (pad->GetLookLeft()) {
-                lookedLeft = true;
+                LookLeft();
                 lookDirection = 1;
             } else if (pad->GetLookRight()) {
-                lookedRight = true;
+                LookRight();
                 lookDirection = 2;
             } else {
                 lookDirection = 3;
             }
         } else if (mode == 4 && targetEntity->IsPed()) {
             if (pad->IsButton19Held()) {
-                lookedBehind = true;
+                LookBehind();
                 lookDirection = 0;
             } else {
                 lookDirection = 3;
             }
         }
+        KeepGoodPlacement(false);
         if (lookDirection != before)
             gCamera.cutThisFrame = true;
     }
@@ -273,6 +266,41 @@ void CCam::Process()
     if (mode == 7 || mode == 8 || mode == 34 || mode == 44 || mode == 45 ||
         (targetEntity && targetEntity->IsPed() && services.PedHoldsWeapon(targetEntity)))
         AdjustNearClipForNearbyPeds();
+}
+
+void CCam::KeepGoodPlacement(bool processorPlaced)
+{
+    const bool good = std::isfinite(source.x) && std::isfinite(source.y) && std::isfinite(source.z) &&
+                      std::isfinite(front.x) && std::isfinite(front.y) && std::isfinite(front.z) &&
+                      std::isfinite(up.x) && std::isfinite(up.y) && std::isfinite(up.z) && std::isfinite(fov) &&
+                      front.MagnitudeSqr() > 1e-12f && up.MagnitudeSqr() > 1e-12f;
+    if (good) {
+        goodSource = source;
+        goodFront = front;
+        goodUp = up;
+        goodFov = fov;
+        hasGoodPlacement = true;
+        // Only the processor's own good frame ends a run of bad ones.
+        if (processorPlaced)
+            loggedBadPlacement = false;
+        return;
+    }
+    // The mode re-seeds next frame, so that state that is not a number does not stay.
+    if (!loggedBadPlacement)
+        DebugLog("[Debug]: camera mode %d placed the view nowhere; the last good view is kept\n", mode);
+    loggedBadPlacement = true;
+    resetStatics = true;
+    if (hasGoodPlacement) {
+        source = goodSource;
+        front = goodFront;
+        up = goodUp;
+        fov = goodFov;
+    } else {
+        source = CVector(0.0f, 0.0f, 0.0f);
+        front = CVector(0.0f, 1.0f, 0.0f);
+        up = CVector(0.0f, 0.0f, 1.0f);
+        fov = 70.0f;
+    }
 }
 
 void CCam::AdjustNearClipForNearbyPeds()

@@ -11,6 +11,11 @@
 
 class CEntity;
 
+struct CCamWaterQuery {
+    bool (*level)(const CVector& at, float* level) = nullptr;
+    void (*colour)(float* rgb) = nullptr;  // the time cycle's water colour
+};
+
 class CCam {
 public:
     // Only the camera holds records; they live until the process ends, when their
@@ -35,8 +40,37 @@ public:
     void UpdateFollowLift();
     // Mode 4, the view of the player on foot (CamFollowPed.cpp).
     void Process_FollowPed(const CVector& target);
-    // Mode 15, the server's fixed view: the stored source watching the target point.
+    // Mode 15, the server's fixed view: the stored source watching the target point,
+    // tinting the screen while the source is under water.
     void Process_Fixed(const CVector& target);
+    // What the fixed view asks of the water (installed by the game; null: no water).
+    using WaterQuery = CCamWaterQuery;
+    inline static CCamWaterQuery ms_water;
+    // Modes 18 and 22, the vehicle chase view on its string (CamChase.cpp).
+    void Process_Chase(const CVector& target);
+    // Mode 46, free aim over the shoulder; modes 34 and 44, the close aim orbit
+    // (CamAimViews.cpp).
+    void Process_FreeAim(const CVector& target);
+    void Process_CloseAim(const CVector& target, float pedHeading);
+    // Modes 7 and 45, the zooming scopes; mode 8, the rocket sight; modes 39 to 43, the
+    // run-about sights (CamSights.cpp).
+    void Process_Sniper(const CVector& target);
+    void Process_Rocket(const CVector& target);
+    void Process_RunAboutSight(float pedHeading);
+    // Mode 3, the ring behind a vehicle, and its swing behind; mode 16, first person;
+    // mode 11, over the shoulder towards the subject point; mode 14, fastened to the
+    // vehicle's side, true while the vehicle is in sight (CamVehicleViews.cpp).
+    void Process_BehindCar(const CVector& target, float heading);
+    bool RotateBehindVehicle(const CVector& target, float heading);
+    void Process_FirstPerson(const CVector& target);
+    void Process_PointOverShoulder(const CVector& target);
+    bool Process_Wheel();
+    // The look steps while a look button is held, and the rates step (CamLook.cpp).
+    void LookBehind();
+    void LookLeft();
+    void LookRight();
+    void UpdateRates(const CVector& source, const CVector& target, const CVector& up, float alpha, float beta,
+                     float fov);
     // Follows the entity through a registered reference, so that the record forgets it
     // when the entity goes.
     void SetTargetEntity(CEntity* entity);
@@ -87,11 +121,25 @@ public:
     CVector source;
     CVector sourceBeforeLookAround;
     CVector up;
+    CVector sightEyePoint;  // the run-about sights' eye
     CEntity* targetEntity = nullptr;  // not owned; set through SetTargetEntity
 
-    // Per-frame values kept for the rates step.
-    CVector lastSource, lastTarget, lastUp;
-    float lastAlpha, lastBeta, lastFov;
+    // The last placement that was a number, put back when a processor's is not.
+    CVector goodSource, goodFront, goodUp;
+    float goodFov;
+    bool hasGoodPlacement;
+    bool loggedBadPlacement;
+    // A placement that is not a number, or has no direction, is replaced by the last
+    // good one (logged once a run) and the mode re-seeds. processorPlaced: the check
+    // right after the mode's processor (the look steps are checked too).
+    void KeepGoodPlacement(bool processorPlaced);
+
+private:
+    // The chase view's pull-in in front of walls and its near-plane sphere.
+    void ChaseKeepClear(const CVector& target, float distance, bool testVehicles);
+    // The scopes' eye, turn and point looked at, and their near plane and ped turn.
+    CVector SightCommon(bool rocket);
+    void SightFinish(const CVector& lookAt, bool rocket);
 };
 
 // A mode processor: writes source, front, up and fov of the record; target is the
@@ -119,3 +167,14 @@ void CCam_ResetFollowPedState();
 // Registers the processors this library has (modes 4 and 15); the game's start-up
 // calls it.
 void CCam_RegisterBuiltInProcessors();
+void CCam_RegisterChaseProcessors();
+void CCam_ResetChaseState();
+void CCam_ResetRatesState();
+void CCam_RegisterAimViewProcessors();
+void CCam_ResetAimViewState();
+void CCam_RegisterSightProcessors();
+void CCam_ResetSightState();
+void CCam_RegisterVehicleViewProcessors();
+void CCam_ResetVehicleViewState();
+// The lamp posts and traffic lights whose objects never push a view in.
+bool IsPoleModel(int32_t modelIndex);

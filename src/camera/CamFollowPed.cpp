@@ -51,6 +51,10 @@ void CCam_RegisterBuiltInProcessors()
 {
     CCam_SetProcessor(4, FollowPedProcessor);
     CCam_SetProcessor(15, FixedProcessor);
+    CCam_RegisterChaseProcessors();
+    CCam_RegisterAimViewProcessors();
+    CCam_RegisterSightProcessors();
+    CCam_RegisterVehicleViewProcessors();
 }
 
 // ---- 2. Follow ped ----
@@ -275,4 +279,16 @@ void CCam::Process_Fixed(const CVector& target)
     right.Normalise();
     up = CrossProduct(right, front);
     fov = 70.0f;
+
+    float level = 0.0f;
+    if (!ms_water.level || !ms_water.colour || !ms_water.level(source, &level) || source.z >= level)
+        return;
+    float rgb[3] = {0.0f, 0.0f, 0.0f};
+    ms_water.colour(rgb);
+    float c[3] = {std::trunc(rgb[0]), std::trunc(rgb[1]), std::trunc(rgb[2])};
+    const float length = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+    if (length > 10.0f)
+        for (float& v : c)
+            v *= 10.0f / length;
+    gCamera.SetScreenFilter(static_cast<int32_t>(c[0]), static_cast<int32_t>(c[1]), static_cast<int32_t>(c[2]), 20, 2);
 }

@@ -448,6 +448,10 @@ bool CCamera::BlendPlacement(CVector& source, CVector& front, CVector& up, float
     lastBlendSource = source;
     lastBlendTarget = target;
     lastBlendUp = up;
+    // The blend keeps the rates too, so that a later switch carries its movement on.
+    const CVector d = source - target;
+    ActiveCam().UpdateRates(source, target, up, AngleFromXY(std::sqrt(d.x * d.x + d.y * d.y), d.z),
+                            AngleFromXY(d.x, d.y), fieldOfView);
     front = CameraNormalised(target - source);
     up = avoid ? CVector(0.0f, 0.0f, 1.0f) : CameraNormalised(up);
     const CVector right = (cam.mode == 37 || cam.mode == 1) ? CrossProduct(front, CVector(-1.0f, 0.0f, 0.0f))

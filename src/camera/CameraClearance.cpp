@@ -8,6 +8,7 @@
 //  5. Headroom ahead
 
 #include <cmath>
+#include <initializer_list>
 #include <cstring>
 
 #include "src/camera/CamHelpers.h"
@@ -43,17 +44,7 @@ const char* const kClearanceIgnoredModels[] = {"MTraffic1", "MTraffic2", "lamppo
 
 bool ClearanceIgnoredObject(const CEntity* entity)
 {
-    if (!entity || !entity->IsObject() || entity->m_modelIndex < 0)
-        return false;
-    for (int32_t i = 0; i < kNumSpecialModels; ++i) {
-        const char* name = CSpecialModels::GetName(i);
-        if (!name || CSpecialModels::ms_aModelIds[i] != entity->m_modelIndex)
-            continue;
-        for (const char* ignored : kClearanceIgnoredModels)
-            if (std::strcmp(name, ignored) == 0)
-                return true;
-    }
-    return false;
+    return entity && entity->IsObject() && IsPoleModel(entity->m_modelIndex);
 }
 
 CVector ClearanceNormalised(CVector v)
@@ -63,6 +54,21 @@ CVector ClearanceNormalised(CVector v)
 }
 
 }  // namespace
+
+bool IsPoleModel(int32_t modelIndex)
+{
+    if (modelIndex < 0)
+        return false;
+    for (int32_t i = 0; i < kNumSpecialModels; ++i) {
+        const char* name = CSpecialModels::GetName(i);
+        if (!name || CSpecialModels::ms_aModelIds[i] != modelIndex)
+            continue;
+        for (const char* ignored : kClearanceIgnoredModels)
+            if (std::strcmp(name, ignored) == 0)
+                return true;
+    }
+    return false;
+}
 
 // Without an engine camera the clip global stands in for it.
 static float ClearanceNearClip()

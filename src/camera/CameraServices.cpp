@@ -22,6 +22,12 @@ int32_t CameraServices::VehicleType(CEntity*) { return -1; }
 int32_t CameraServices::VehicleKind(CEntity*) { return 0; }
 int32_t CameraServices::ModelIndex(CEntity*) { return -1; }
 CVector CameraServices::MoveSpeed(CEntity*) { return CVector(0.0f, 0.0f, 0.0f); }
+CVector CameraServices::TurnSpeed(CEntity*) { return CVector(0.0f, 0.0f, 0.0f); }
+bool CameraServices::CollisionBox(CEntity*, CVector&, CVector&) { return false; }
+int32_t CameraServices::VehicleWheelsOnGround(CEntity*) { return 0; }
+float CameraServices::VehicleHeightAboveRoad(CEntity*) { return 0.0f; }
+int32_t CameraServices::VehicleDriverObjective(CEntity*) { return -1; }
+float CameraServices::VehicleThrottle(CEntity*) { return 0.0f; }
 bool CameraServices::LineOfSightHit(const CVector&, const CVector&, CVector&) { return false; }
 int32_t CameraServices::NearbyPedCount(CEntity*) { return 0; }
 CEntity* CameraServices::NearbyPed(CEntity*, int32_t) { return nullptr; }
@@ -44,6 +50,12 @@ bool CameraServices::TouchLookDelta(float& dx, float& dy)
     return false;
 }
 float CameraServices::VehicleBoxHeight(CEntity*) { return 0.0f; }
+bool CameraServices::PedHeadPosition(CEntity*, CVector&) { return false; }
+bool CameraServices::LineOfSightClear(const CVector& from, const CVector& to, uint32_t kinds)
+{
+    return CWorld::IsLineOfSightClear(from, to, kinds & kBuildings, kinds & kVehicles, kinds & kPeds,
+                                      kinds & kObjects, false, true, true);
+}
 
 bool CameraServices::WorldLineTest(const CVector& from, const CVector& to, uint32_t kinds, CEntity* ignore,
                                    CVector& hit, CEntity*& entity)

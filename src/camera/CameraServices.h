@@ -54,6 +54,8 @@ public:
     virtual bool PedWeaponFlagBit1(CEntity* ped);
     // The ped the ped's control has locked on to; null when none.
     virtual CEntity* PedTargetPed(CEntity* ped);
+    // The world position of the ped's head bone; false when it has none.
+    virtual bool PedHeadPosition(CEntity* ped, CVector& out);
     // The local net player is spectating.
     virtual bool LocalPlayerSpectating();
     // The touch look's movement this frame (pad 0), and whether the settings let it act.
@@ -66,7 +68,22 @@ public:
     virtual int32_t ModelIndex(CEntity* entity);
     // Move speed in units per time step; zero for entities that do not move.
     virtual CVector MoveSpeed(CEntity* entity);
+    // Turn speed (radians per time step about each world axis); zero when it does not turn.
+    virtual CVector TurnSpeed(CEntity* entity);
+    // The entity's collision box in its own frame; false when its model has none.
+    virtual bool CollisionBox(CEntity* entity, CVector& min, CVector& max);
+    // Wheels touching the ground (0 for vehicles without wheels or unknown).
+    virtual int32_t VehicleWheelsOnGround(CEntity* vehicle);
+    // Height of the vehicle's centre above the road under it.
+    virtual float VehicleHeightAboveRoad(CEntity* vehicle);
+    // The driver's objective; -1 without a driver.
+    virtual int32_t VehicleDriverObjective(CEntity* vehicle);
+    // The throttle the driver gives (-1 reverse .. 1 forward).
+    virtual float VehicleThrottle(CEntity* vehicle);
 
+    // Nothing of the kinds between the two points (dummies skipped, see-through and
+    // camera-ignoring surfaces let through).
+    virtual bool LineOfSightClear(const CVector& from, const CVector& to, uint32_t kinds);
     // Line of sight against buildings and objects; hit receives the first hit point.
     virtual bool LineOfSightHit(const CVector& from, const CVector& to, CVector& hit);
     // The kinds of entity a world test looks at.

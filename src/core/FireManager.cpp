@@ -13,6 +13,7 @@
 #include "src/core/EventList.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
+#include "src/renderer/Particle.h"
 
 CFireManager gFireManager;
 
@@ -54,7 +55,11 @@ void FireServices::PedRestoreAfterFire(CEntity*) {}
 void FireServices::PedClearSecondaryState(CEntity*) {}
 void FireServices::PedSetWanderPath(CEntity*, int32_t) {}
 void FireServices::PedSetReaction(CEntity*, int32_t) {}
-void FireServices::AddParticle(int32_t, const CVector&, const CVector&, float) {}
+// The flames and smoke go to the particle pool, in the game and in tests alike.
+void FireServices::AddParticle(int32_t kind, const CVector& position, const CVector& velocity, float size)
+{
+    CParticle::AddParticle(kind, position, velocity, size);
+}
 void FireServices::StoreStaticShadow(const CFire*, int32_t, const CVector&, float, float, float, float, int16_t,
                                      uint8_t, uint8_t, uint8_t, float, float, float, bool, float)
 {

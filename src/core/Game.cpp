@@ -35,6 +35,7 @@
 #include "src/audio/DMAudio.h"
 #include "src/animation/AnimManager.h"
 #include "src/animation/RpAnimBlend.h"
+#include "src/camera/Cam.h"
 #include "src/camera/Camera.h"
 #include "src/camera/ScreenAspect.h"
 #include "src/core/EventList.h"
@@ -64,7 +65,10 @@
 #include "src/renderer/ColourCycle.h"
 #include "src/renderer/CustomPipelines.h"
 #include "src/renderer/Renderer.h"
+#include "src/renderer/Coronas.h"
 #include "src/renderer/ShadowMap.h"
+#include "src/renderer/Shadows.h"
+#include "src/renderer/ShadowsAndCoronasGame.h"
 #include "src/renderer/BoxOcclusion.h"
 #include "src/renderer/Clouds.h"
 #include "src/renderer/ReflectionPass.h"
@@ -73,10 +77,15 @@
 #include "src/renderer/TimeCycle.h"
 #include "src/renderer/Weather.h"
 #include "src/renderer/WeatherGame.h"
+#include "src/renderer/Particle.h"
+#include "src/renderer/WaterLevel.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/SpecialModels.h"
+#include "src/modelinfo/VehicleModelInfo.h"
 #include "src/rw/ClumpCollision.h"
+#include "src/rw/MaterialEffects.h"
 #include "src/core/PathNodeGame.h"
+#include "src/core/PickupEffectsGame.h"
 #include "src/core/Pools.h"
 #include "src/rw/CustomBuildingDNPipeline.h"
 #include "src/rw/EntityVisibility.h"
@@ -88,6 +97,7 @@
 #include "src/skel/apple/AppBridge.h"
 #include "src/skel/apple/MainThread.h"
 #include "src/skel/apple/ios.h"
+#include "src/vehicles/CarMod.h"
 #include "src/vehicles/AutomobileDamage.h"
 #include "src/vehicles/CraneList.h"
 #include "src/vehicles/HandlingMgr.h"
@@ -99,6 +109,7 @@
 #include "src/world/GameLogic.h"
 #include "src/world/Object.h"
 #include "src/world/Pickups.h"
+#include "src/world/RouteNodes.h"
 #include "src/world/References.h"
 #include "src/world/Restart.h"
 #include "src/world/SceneryMovers.h"
@@ -254,6 +265,10 @@ bool Game_AttachPlugins()
         DebugLog("[Debug]: Couldn't attach extraVert plugin\n");
         return false;
     }
+    if (!RegisterMaterialEffectPlugins()) {
+        DebugLog("[Debug]: Couldn't attach material effect plugins\n");
+        return false;
+    }
     // Their results are not part of the attach: the atomics keep the default pipeline.
     CustomPipelines_Create();
     VehiclePipeline_Create();
@@ -325,6 +340,11 @@ void Game_ShutdownRenderer()
     TimeCycle_RemoveRenderServices();
     CSkyDome::Shutdown();
     CClouds::Shutdown();
+    CParticle::Shutdown();  // the textures die with the engine
+    WaterLevel_ReleaseRenderResources();
+    ShadowsAndCoronas_InstallGameServices(false);
+    CCoronas::Shutdown();
+    CShadows::Shutdown();
     ScenePost_Shutdown();
     ReflectionPass_Destroy();
     ShadowMap_DestroyCamera();
@@ -352,6 +372,8 @@ void Game_ShutdownRenderer()
 void Game_Terminate()
 {
     GameSteps_Note(GameStep::Game_Terminate);
+    // The paint's textures hold references into the dictionaries that go next.
+    CVehicleModelInfo::ResetVehicleColours();
     GameSteps_Note(GameStep::CTxdStore_Shutdown);
     CTxdStore::Shutdown();
     TouchWorld_InstallGame(false);
@@ -363,11 +385,18 @@ void Game_Terminate()
     PlayerPed_InstallWeaponServices(false);
     PlayerPed_InstallPlayerServices(false);
     Weather_InstallGameServices(false);
+    Particle_InstallGameSeams(false);
+    Particle_InstallGameServices(false);
+    WaterLevel_InstallBuoyancyQuery(false);
+    CPickups::ms_services.waterLevel = nullptr;
+    CCam::ms_water = CCam::WaterQuery{};
+    CWaterLevel::Shutdown();
     CWorld::ms_processHooks.dropStaleReferences = nullptr;
     CWorld::ms_processHooks.afterPasses = nullptr;
     CVehicle::InstallWorldHooks(false);
     PathNodes_InstallGameServices(false);
     VehicleAI_InstallGame(false);
+    Pickups_InstallEffectServices(false);
     CGameLogic::ms_services.clearRecentVehicles = nullptr;
     GameSteps_Note(GameStep::CdStream_Shutdown);
     CdStream_Shutdown();
@@ -534,7 +563,10 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_StandIn(GameStandIn::GameFlags_Initialise);
     GameSteps_Note(GameStep::CamControl_Reset);
     CamControl_Reset();
-    GameSteps_StandIn(GameStandIn::CParticle_Initialise);
+    GameSteps_Note(GameStep::CParticle_Initialise);
+    Particle_InstallGameServices(true);
+    Particle_InstallGameSeams(true);
+    CParticle::Initialise();
     GameSteps_Note(GameStep::CAnimManager_Initialise);
     CAnimManager::Initialise();
     GameSteps_Note(GameStep::TrafficCounters_Initialise);
@@ -555,6 +587,7 @@ int CGame::Initialise(const char* levelFile)
     // A cleared area (a respawn's) loses its pickups, cars and peds.
     CWorld::ms_areaEffectServices.clearPickupsInRange = CPickups::ClearPickupsInRange;
     CGameLogic::ms_services.clearArea = CWorld::ClearArea;
+    Pickups_InstallEffectServices(true);
     GameSteps_StandIn(GameStandIn::CarGenerators_Initialise);
     GameSteps_Note(GameStep::CFileLoader_LoadLevel, aLevelFile);
     CFileLoader::LoadLevel(aLevelFile);
@@ -563,10 +596,14 @@ int CGame::Initialise(const char* levelFile)
 
     LoadingStage("Add Particles", false);
     GameSteps_StandIn(GameStandIn::World_AddEffectsForEntities);
-    GameSteps_StandIn(GameStandIn::LoadCarColours);
-    GameSteps_StandIn(GameStandIn::LoadVehicleLightTextures);
-    GameSteps_StandIn(GameStandIn::LoadWhiteTexture);
-    GameSteps_StandIn(GameStandIn::LoadCarMods);
+    GameSteps_Note(GameStep::LoadCarColours, "DATA\\CARCOLS.DAT");
+    CVehicleModelInfo::LoadVehicleColours();
+    GameSteps_Note(GameStep::LoadVehicleLightTextures);
+    CVehicleModelInfo::LoadVehicleTextures();
+    GameSteps_Note(GameStep::LoadWhiteTexture);
+    CVehicleModelInfo::LoadWhiteTexture();
+    GameSteps_Note(GameStep::LoadCarMods);
+    LoadCarMods();
     GameSteps_StandIn(GameStandIn::WorldLinks_Initialise);
 
     LoadingStage("Setup paths", false);
@@ -579,7 +616,19 @@ int CGame::Initialise(const char* levelFile)
     CPlayerInfo::Players[0].LoadTexture();
 
     LoadingStage("Setup water", false);
-    GameSteps_StandIn(GameStandIn::CWaterLevel_Initialise);
+    GameSteps_Note(GameStep::CWaterLevel_Initialise);
+    CWaterLevel::Initialise();
+    WaterLevel_InstallBuoyancyQuery(true);  // swimming, floating and splashing find the water
+    CPickups::ms_services.waterLevel = [](float x, float y, float z, float* level) {
+        return CWaterLevel::GetWaterLevel(level, false, x, y, z);
+    };
+    CCam::ms_water.level = [](const CVector& at, float* level) {
+        return CWaterLevel::GetWaterLevel(level, false, at.x, at.y, at.z);
+    };
+    CCam::ms_water.colour = [](float* rgb) {
+        for (int i = 0; i < 3; ++i)
+            rgb[i] = CTimeCycle::ms_current.water[i];
+    };
     GameSteps_Note(GameStep::MessageList_Clear);
     MessageList_Clear();
     GameSteps_Note(GameStep::SetViewFieldOfView, "120");
@@ -629,8 +678,11 @@ int CGame::Initialise(const char* levelFile)
 
     LoadingStage("Setup game variables", false);
     GameSteps_StandIn(GameStandIn::CPopulation_Initialise);
-    GameSteps_StandIn(GameStandIn::CCoronas_Initialise);
-    GameSteps_StandIn(GameStandIn::CShadows_Initialise);
+    GameSteps_Note(GameStep::CCoronas_Initialise);
+    CCoronas::Initialise();
+    GameSteps_Note(GameStep::CShadows_Initialise);
+    CShadows::Initialise();
+    ShadowsAndCoronas_InstallGameServices(true);
     GameSteps_Note(GameStep::WeaponEffects_Initialise);
     CWeaponEffects::Init();
     GameSteps_StandIn(GameStandIn::CSkidmarks_Initialise);
@@ -661,7 +713,8 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_StandIn(GameStandIn::Vehicles_FlushModels);
     GameSteps_Note(GameStep::CSkyDome_Initialise);
     CSkyDome::Initialise();
-    GameSteps_StandIn(GameStandIn::RouteNodes_Initialise);
+    GameSteps_Note(GameStep::InitRouteNodes);
+    InitRouteNodes(&gRouteNodes);
     // The player's model, when it is not loaded yet.
     if (!CStreaming::IsLoaded(0)) {
         GameSteps_Note(GameStep::CStreaming_RequestModel, "0");
@@ -759,7 +812,8 @@ void CGame::Process()
     GameSteps_StandIn(GameStandIn::CGlass_Update);
     GameSteps_Note(GameStep::CEventList_Update);
     CEventList::Update();
-    GameSteps_StandIn(GameStandIn::CParticle_Update);
+    GameSteps_Note(GameStep::CParticle_Update);
+    CParticle::Update();
     GameSteps_Note(GameStep::Fires_Update);
     Fires_Update(&gFireManager);
 
@@ -794,11 +848,14 @@ void CGame::Process()
     CCamera_Update();
     GameSteps_Note(GameStep::CGameLogic_Update);
     CGameLogic::Update();
-    GameSteps_StandIn(GameStandIn::CCoronas_Update);
+    GameSteps_Note(GameStep::CCoronas_Update);
+    CCoronas::Update();
     GameSteps_Note(GameStep::CustomPipelines_UpdateDayNightBalance);
     CustomPipelines_UpdateDayNightBalance();
-    GameSteps_StandIn(GameStandIn::CShadows_UpdateStaticShadows);
-    GameSteps_StandIn(GameStandIn::CShadows_StoreExtraShadows);
+    GameSteps_Note(GameStep::CShadows_UpdateStaticShadows);
+    CShadows::UpdateStaticShadows();
+    GameSteps_Note(GameStep::CShadows_UpdatePermanentShadows);
+    CShadows::UpdatePermanentShadows();
 
     if (populationMs <= 1) {
         GameSteps_Note(GameStep::TrafficGeneration_Step);
@@ -1013,9 +1070,15 @@ void RenderScene()
     GameSteps_StandIn(GameStandIn::CWaterCannons_Render);
     GameSteps_StandIn(GameStandIn::CSpecialFX_Render);
     if (RenderOptions::shadows) {
-        GameSteps_StandIn(GameStandIn::CShadows_RenderStaticShadows);
-        GameSteps_StandIn(GameStandIn::CShadows_RenderStoredShadows);
+        GameSteps_Note(GameStep::CShadows_RenderStaticShadows);
+        if (SceneCamera())
+            CShadows::RenderStaticShadows();
+        GameSteps_Note(GameStep::CShadows_RenderStoredShadows);
+        if (SceneCamera())
+            CShadows::RenderStoredShadows();
     }
+    // The frame's shadows are spent whether drawn or not.
+    CShadows::ms_storedCount = 0;
     GameDefaultRenderStates();
     SetRenderState(rwRENDERSTATEVERTEXALPHAENABLE, 1);
     SetRenderState(rwRENDERSTATEZTESTENABLE, 1);
@@ -1028,10 +1091,16 @@ void RenderScene()
     SetRenderState(rwRENDERSTATEFOGENABLE, 0);
     if (RenderOptions::skidMarks)
         GameSteps_StandIn(GameStandIn::CSkidmarks_Render);
-    if (RenderOptions::coronas)
-        GameSteps_StandIn(GameStandIn::CCoronas_Render);
-    if (RenderOptions::particles)
-        GameSteps_StandIn(GameStandIn::CParticle_Render);
+    if (RenderOptions::coronas) {
+        GameSteps_Note(GameStep::CCoronas_Render);
+        if (SceneCamera())
+            CCoronas::Render();
+    }
+    if (RenderOptions::particles) {
+        GameSteps_Note(GameStep::CParticle_Render);
+        if (SceneCamera())
+            CParticle::Render();
+    }
     GameSteps_Note(GameStep::CWeaponEffects_Render);
     CWeaponEffects::Render();
     GameSteps_StandIn(GameStandIn::Render_HighlightedEntity);
@@ -1119,7 +1188,8 @@ void GameLoopIdle(int render)
         rw::gl3::setUniform(rw::gl3::u_eye, eyeUniform);
     }
     GameSteps_StandIn(GameStandIn::PrepareSceneCamera);
-    GameSteps_StandIn(GameStandIn::CWaterLevel_PrepareFrame);
+    GameSteps_Note(GameStep::CWaterLevel_UpdateVisiblePolygons);
+    CWaterLevel::UpdateVisiblePolygons();
 
     GameSteps_Note(GameStep::RwCameraBeginUpdate);
     // With post effects the scene draws into an image the post pass reads.
@@ -1150,7 +1220,10 @@ void GameLoopIdle(int render)
     RenderWorldEntities();
     GameDefaultRenderStates();
     SetRenderState(rwRENDERSTATECULLMODE, 1);
-    GameSteps_StandIn(GameStandIn::CWaterLevel_Render);
+    GameSteps_Note(GameStep::CWaterLevel_RenderWater);
+    if (SceneCamera())
+        CWaterLevel::RenderWater();
+    CWaterLevel::PreRenderWater();
     GameSteps_Note(GameStep::CRenderer_RenderBoats);
     GameSteps_Note(GameStep::CRenderer_RenderFadingInUnderwaterEntities);
     if (SceneCamera()) {
@@ -1221,7 +1294,8 @@ void Render2dStuff()
     SetRenderState(rwRENDERSTATESRCBLEND, 5);
     SetRenderState(rwRENDERSTATEDESTBLEND, 6);
     SetRenderState(rwRENDERSTATECULLMODE, 1);
-    GameSteps_StandIn(GameStandIn::Pickups_DrawMoneyTexts);
+    GameSteps_Note(GameStep::CPickups_DrawPickupTexts);
+    CPickups::DrawPickupTexts();
     GameSteps_Note(GameStep::ImGuiOverlay_BeginFrame);
     ImGuiOverlay_BeginFrame();
     GameSteps_Note(GameStep::ImGuiOverlay_FeedTouch);

@@ -73,12 +73,17 @@
     /* world rendering: sky, clouds, occlusion, reflection, post pass */ \
     X(CClouds_Initialise) X(CClouds_Update) X(CSkyDome_UpdateStarfield) X(COcclusion_Initialise) X(CBoxOcclusion_RenderDebug) \
     X(ReflectionPass_Render) X(PostFX_Render) \
+    /* shadows and coronas */ \
+    X(CCoronas_Initialise) X(CShadows_Initialise) X(CCoronas_Update) X(CShadows_UpdateStaticShadows) \
+    X(CShadows_UpdatePermanentShadows) X(CShadows_RenderStaticShadows) X(CShadows_RenderStoredShadows) \
+    X(CCoronas_Render) \
     /* HUD and speedometer */ \
     X(CHud_Initialise) X(CHud_Shutdown) X(CHud_Draw) X(CHud_DrawAfterFade) X(Speedometer_Initialise) X(Speedometer_Draw) \
     /* weapons */ \
     X(Weapons_Initialise) X(WeaponEffects_Initialise) X(Weapons_Update) X(CWeaponEffects_Render) \
     /* vehicles */ \
     X(CHandlingMgr_Initialise) \
+    X(LoadCarColours) X(LoadVehicleLightTextures) X(LoadWhiteTexture) X(LoadCarMods) \
     /* the settings' render targets */ \
     X(ShadowMapTarget_Release) X(ReflectionTarget_Release) \
     /* models, events, the weather's streaks, screen effects and messages */ \
@@ -98,11 +103,16 @@
     /* the vehicle AI */ \
     X(TrafficCounters_Initialise) X(TrafficGeneration_Step) X(VehicleAi_PeriodicUpdate) \
     /* pickups */ \
-    X(Pickups_Initialise) X(PlayerPickups_Process) \
+    X(Pickups_Initialise) X(PlayerPickups_Process) X(CPickups_DrawPickupTexts) \
+    /* the route graph */ \
+    X(InitRouteNodes) \
     /* restart points and the game logic */ \
     X(CRestart_Initialise) X(CGameLogic_Update) \
     /* chat */ \
-    X(ChatLog_ResetState) X(ChatLog_Update) X(CNetChatBubblePool_Render)
+    X(ChatLog_ResetState) X(ChatLog_Update) X(CNetChatBubblePool_Render) \
+    /* particles and water */ \
+    X(CParticle_Initialise) X(CParticle_Update) X(CParticle_Render) \
+    X(CWaterLevel_Initialise) X(CWaterLevel_UpdateVisiblePolygons) X(CWaterLevel_RenderWater)
 
 
 // Stand-ins: steps whose subsystem is not built yet. Each names the subsystem that will
@@ -118,21 +128,15 @@
     X(EffectTextures_Initialise, "special effects") \
     X(NameTags_RemoveSkinSlot, "name tags") \
     /* after the settings */ \
-    X(CWaterLevel_LoadDuDvTexture, "water surface") \
+    X(CWaterLevel_LoadDuDvTexture, "water reflections") \
     /* the game's stages */ \
     X(NameTags_Initialise, "name tags") \
     X(CGameLogic_Initialise, "game logic") \
     X(RadarNodeList_Initialise, "radar") \
     X(GameFlags_Initialise, "game logic") \
-    X(CParticle_Initialise, "particles") \
     X(CarGenerators_Initialise, "car generators") \
     X(World_AddEffectsForEntities, "particle objects") \
-    X(LoadCarColours, "vehicle colours") \
-    X(LoadVehicleLightTextures, "vehicle colours") \
-    X(LoadWhiteTexture, "vehicle colours") \
-    X(LoadCarMods, "car modifications") \
     X(WorldLinks_Initialise, "game logic") \
-    X(CWaterLevel_Initialise, "water level") \
     X(DMAudio_LoadVehicleAudioSettings, "vehicle audio") \
     X(CStreaming_RequestGroupModels, "population") \
     X(PedState_Initialise, "ped reactions") \
@@ -140,8 +144,6 @@
     X(CRadar_Initialise, "radar") \
     X(CRadar_DrawMap, "radar") \
     X(CPopulation_Initialise, "population") \
-    X(CCoronas_Initialise, "coronas") \
-    X(CShadows_Initialise, "shadows") \
     X(CSkidmarks_Initialise, "skid marks") \
     X(CGlass_Initialise, "breakable glass") \
     X(Handling_Initialise, "vehicles") \
@@ -152,7 +154,6 @@
     X(Sky_ResetState, "sky effects") \
     X(CWaterCannons_Initialise, "water cannons") \
     X(Vehicles_FlushModels, "vehicles") \
-    X(RouteNodes_Initialise, "route nodes") \
     X(CPlayerPed_CreateForPlayer, "player ped") \
     X(PlacePlayerPedOnGround, "player ped") \
     X(CollisionLevel_Set, "collision") \
@@ -164,7 +165,6 @@
     X(CHeli_UpdateHelis, "helicopters") \
     X(CSkidmarks_Update, "skid marks") \
     X(CGlass_Update, "breakable glass") \
-    X(CParticle_Update, "particles") \
     X(CarGenerators_Process, "car generators") \
     X(VehicleRecordList_Update, "vehicles") \
     X(CWaterCannons_Update, "water cannons") \
@@ -172,30 +172,20 @@
     X(CSpecialFX_Update, "special effects") \
     X(Sky_Update, "sky effects") \
     X(CWorld_ProcessNearPlayer, "world area effects") \
-    X(CCoronas_Update, "coronas") \
-    X(CShadows_UpdateStaticShadows, "shadows") \
-    X(CShadows_StoreExtraShadows, "shadows") \
     X(CPopulation_Update, "population") \
     /* the frame */ \
     X(Players_UpdateAttachedObjects, "ped attached objects") \
     X(SetSunPosUniform, "shadow projection") \
     X(PrepareSceneCamera, "world rendering") \
-    X(CWaterLevel_PrepareFrame, "water surface") \
     X(FlushFogAndUniforms, "world rendering") \
-    X(CWaterLevel_Render, "water surface") \
     X(Debug_RenderVehicleCollision, "debug tools") \
     X(CWaterCannons_Render, "water cannons") \
     X(CSpecialFX_Render, "special effects") \
-    X(CShadows_RenderStaticShadows, "shadows") \
-    X(CShadows_RenderStoredShadows, "shadows") \
     X(CSkidmarks_Render, "skid marks") \
-    X(CCoronas_Render, "coronas") \
-    X(CParticle_Render, "particles") \
     X(Render_HighlightedEntity, "debug tools") \
     X(DebugMenu_Process, "debug menu") \
     X(CameraSize, "camera field of view") \
     /* the 2D pass */ \
-    X(Pickups_DrawMoneyTexts, "pickup price tags") \
     X(DrawScopeBars, "weapon sight cameras") \
     X(CMessages_DrawHelp, "help messages") \
     X(CHud_DrawMarkers, "3D markers") \
@@ -205,6 +195,7 @@
     X(DrawBuildLine, "debug tools") \
     X(Debug_DrawFrameCounter, "debug menu") \
     X(Checkpoints_Render, "3D markers") \
+    /* seams passed while the game runs */ \
     /* end */
 
 enum class GameStep : uint16_t {

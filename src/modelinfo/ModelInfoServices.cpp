@@ -93,6 +93,7 @@ void ModelInfoServices_SetAtomicFlag(rw::Atomic* atomic, uint32_t bits) { Entity
 namespace {
 
 ModelInfoPipelineSetup gModelInfoPipelineSetup = nullptr;
+ModelInfoPipelineSetup gModelInfoVehiclePipelineSetup = nullptr;
 
 }  // namespace
 
@@ -102,6 +103,17 @@ void ModelInfoServices_SetupAtomicPipeline(rw::Atomic* atomic)
 {
     if (gModelInfoPipelineSetup && atomic)
         gModelInfoPipelineSetup(atomic);
+}
+
+void ModelInfoServices_SetVehiclePipelineSetup(ModelInfoPipelineSetup setup)
+{
+    gModelInfoVehiclePipelineSetup = setup;
+}
+
+void ModelInfoServices_SetupVehiclePipeline(rw::Atomic* atomic)
+{
+    if (gModelInfoVehiclePipelineSetup && atomic)
+        gModelInfoVehiclePipelineSetup(atomic);
 }
 
 void ModelInfoServices_SetWeaponRenderCallback(rw::Atomic* atomic)

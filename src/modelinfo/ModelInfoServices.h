@@ -42,4 +42,8 @@ void ModelInfoServices_SetupAtomicPipeline(rw::Atomic* atomic);
 // pipeline. Null removes it.
 using ModelInfoPipelineSetup = void (*)(rw::Atomic* atomic);
 void ModelInfoServices_SetPipelineSetup(ModelInfoPipelineSetup setup);
+// The same for vehicles: their clumps' atomics and tuning parts take the vehicle pipeline
+// (which draws each mesh in its material's colour, the paint a vehicle sets for its draw).
+void ModelInfoServices_SetVehiclePipelineSetup(ModelInfoPipelineSetup setup);
+void ModelInfoServices_SetupVehiclePipeline(rw::Atomic* atomic);
 void ModelInfoServices_SetWeaponRenderCallback(rw::Atomic* atomic);

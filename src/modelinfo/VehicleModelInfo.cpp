@@ -256,6 +256,15 @@ void CVehicleModelInfo::SetClump(rw::Clump* clump)
     SetAtomicRenderCallbacks();
     SetFrameIds(GetFrameTable(m_vehicleType));
     PreprocessHierarchy();
+    // Instances are clones and keep it.
+    if (m_clump)
+        RpClumpForAllAtomics(
+            m_clump,
+            [](RpAtomic* atomic, void*) -> RpAtomic* {
+                ModelInfoServices_SetupVehiclePipeline(atomic);
+                return atomic;
+            },
+            nullptr);
 }
 
 // The drawing callbacks belong to the renderer; here the level-of-detail atomics that

@@ -13,7 +13,9 @@
 
 namespace rw {
 struct Atomic;
-}
+struct Clump;
+struct Texture;
+}  // namespace rw
 
 enum eVehicleType : int32_t {
     VEHICLE_TYPE_CAR = 0,
@@ -88,6 +90,40 @@ public:
     static const CFrameInfo* GetFrameTable(int32_t vehicleType);
 
     static uint8_t ms_chosenComponents[2];
+
+    // ---- Paint (VehicleColours.cpp) ----
+    // Vehicle paint is not in the models: materials keyed by colour or texture are
+    // rewritten with the vehicle's own look for the length of one draw, and put back.
+    enum : int32_t { kColourTableSize = 256, kUndoRecords = 511 };
+    // 0xAABBGGRR bytes r, g, b, a per colour number; alpha 255 for colours the file gave.
+    static uint8_t ColourTable[kColourTableSize][4];
+    // How many colours the file gave; colour numbers from outside are checked against it.
+    static int32_t ms_numColours;
+    static bool IsKnownColour(int32_t colour) { return colour >= 0 && colour < ms_numColours; }
+
+    // DATA\CARCOLS.DAT: the colour table and each model's colour pairs; a missing file
+    // leaves them empty.
+    static void LoadVehicleColours();
+    // The light, turn-signal and plate textures, once at start.
+    static void LoadVehicleTextures();
+    // "white" of the particle dictionary, for lit turn signals.
+    static void LoadWhiteTexture();
+    // Empties the table and the special textures (shut-down and tests).
+    static void ResetVehicleColours();
+    // The next colour pair for a new vehicle of this model.
+    void PickNextColours(uint8_t* primary, uint8_t* secondary);
+
+    // The per-draw state of the one vehicle being drawn.
+    static void SetRenderColours(uint8_t primary, uint8_t secondary);
+    static void SetEditableMaterialColours(const uint32_t* colours);  // four 0x00RRGGBB, or null
+    static void SetLightFlags(uint32_t flags);
+    static void SetPlateTexture(rw::Texture* texture);
+    static void SetRemapTexture(rw::Texture* texture);
+    static void SetTonerTexture(rw::Texture* texture, uint8_t alpha);
+    // Rewrites the materials of the clump's drawn atomics, remembering each change.
+    static void SaveEditableMaterials(rw::Clump* clump);
+    // Puts back every remembered change.
+    static void RestoreMaterials();
 
     uint8_t m_unusedBytes[2] = {};
     char m_gameName[kVehicleGameNameSize] = {};

@@ -20,6 +20,7 @@
 #include "src/core/DebugLog.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Pools.h"
+#include "src/peds/tasks/PedTaskSlots.h"
 #include "src/core/Random.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/PedModelInfo.h"
@@ -108,10 +109,7 @@ CPed::CPed(int32_t pedType)
     if (m_voiceVariant == 23)
         m_voiceVariant = 400;
 
-    m_taskSlots = new CPedTaskSlots{};
-    m_taskSlots->owner = this;
-    m_taskSlots->managerOwner = this;
-    m_taskSlots->eventQueueOwner = this;
+    m_taskSlots = new PedTaskSlots(this);
 }
 
 CPed::~CPed()
@@ -141,7 +139,8 @@ CPed::~CPed()
     }
 
     if (m_taskSlots) {
-        m_taskSlots->Flush();
+        PedEventQueue_Destroy(m_taskSlots);
+        PedTaskSlots_ClearAll(m_taskSlots);
         delete m_taskSlots;
         m_taskSlots = nullptr;
     }
@@ -186,7 +185,7 @@ rw::Clump* PedClumpOf(CEntity* ped)
 void CPed::SetModelIndex(int32_t modelIndex)
 {
     if (m_taskSlots)
-        m_taskSlots->Flush();
+        PedTaskSlots_Destroy(m_taskSlots);
     m_pedFlags.knockedOut = false;
     // The seated animation belongs to the clump being replaced; the new clump gets its
     // own below.
@@ -222,7 +221,7 @@ void CPed::SetModelIndex(int32_t modelIndex)
 void CPed::DeleteRwObject()
 {
     if (m_taskSlots)
-        m_taskSlots->Flush();
+        PedTaskSlots_Destroy(m_taskSlots);
     // Associations go with the clump.
     m_vehicleAnim = nullptr;
     CEntity::DeleteRwObject();

@@ -16,7 +16,7 @@ class CPed;
 class CPedStats;
 class CVehicle;
 struct AnimBlendFrameData;
-struct CPedTaskSlots;
+struct PedTaskSlots;
 namespace rw {
 struct Atomic;
 struct Clump;
@@ -587,7 +587,7 @@ public:
     float m_guardRadius = 0.0f;
     CAnimBlendAssociation* m_appliedAnim = nullptr;
     CPedAttachedObject m_attachedObjects[kNumAttachedObjectSlots];
-    CPedTaskSlots* m_taskSlots = nullptr;  // owned
+    PedTaskSlots* m_taskSlots = nullptr;  // owned
     uint8_t m_canShootAhead = 0;
     uint32_t m_leftVehicleTime = 0;
     // What the feet stood on last (surface type) and the normal of a surface-26 ground.
@@ -654,6 +654,71 @@ public:
     // Weapon queries (PlayerWeaponControl.cpp). strict: a slot holding another type refuses.
     bool CanTakeWeapon(int32_t weaponType, bool strict) const;
     bool CanFireNow() const;
+
+    // ---- Reactions and state changes (PedReactions.cpp) ----
+    // Each refuses silently when the ped cannot take the state (can't act, in the air,
+    // dead, seated); a reaction that replaces the state stores it first.
+    void SetJump();
+    // True when facing the look target (or heading) within 0.05.
+    bool TurnToLookTarget();
+    void SetLookEntityState(CEntity* entity);
+    // force: 0 none, 1 step, 2 cower, 3 and more plain.
+    void SetStepAway(CEntity* threat, int32_t force);
+    // durationMs -1: stays down; anim kNoAnim: none.
+    void KnockDown(int32_t durationMs, int32_t anim, bool force);
+    void ProcessFallen();
+    void SetGetUp();
+    bool ShouldStartFalling();
+    void StartFalling();
+    void CheckFalling();
+    void Land();
+    void SetDead();
+    bool IsDownOrDead() const;
+    void ProcessChat();
+    void SetLeader(CPed* leader);
+    void ExtendDecisionTimer(uint32_t ms);
+    void SetCooldownTimer(uint32_t ms);
+    // Blends the ducking animations out; resetTimer also ends the duck timer.
+    void ClearDuck(bool resetTimer);
+    // Animation finish callbacks; data is the ped.
+    static void OnJumpLaunchFinished(CAnimBlendAssociation* association, void* ped);
+    static void OnHitWallFinished(CAnimBlendAssociation* association, void* ped);
+    static void OnEvasiveAnimFinished(CAnimBlendAssociation* association, void* ped);
+    static void OnGetUpFinished(CAnimBlendAssociation* association, void* ped);
+    static void OnLandFinished(CAnimBlendAssociation* association, void* ped);
+
+    // ---- Objectives (PedObjectives.cpp) ----
+    // Ids 0..54; any other id (as from the server) is one log line and changes nothing,
+    // as does a target that is no live entity.
+    void SetObjective(int32_t objective);
+    // For 7 the entity slot carries a duration in ms instead (SetObjectiveDuration).
+    void SetObjective(int32_t objective, CEntity* target);
+    void SetObjective(int32_t objective, const CVector& point);
+    // Only for the attractor objectives; others do nothing.
+    void SetObjective(int32_t objective, const CVector& point, float heading);
+    void SetObjectiveDuration(int32_t objective, uint32_t durationMs);
+    void SetObjectiveTimer(uint32_t durationMs);
+    void SetObjectiveObject(CEntity* entity);
+    void RestorePreviousObjective();
+    void ClearObjective();
+    // Once a frame from the ped's update: the objective's step.
+    void ProcessObjective();
+    static const char* GetObjectiveLabel(int32_t objective);  // null for an unknown id
+    // The steps of the objectives that go to a ped (12 to 14) and into a vehicle (17, 18).
+    void ProcessGoToPedObjective(CPed* target, const CVector& offset, float distance);
+    void ProcessEnterCarObjective();
+
+    // ---- Wait states (PedWaitStates.cpp) ----
+    // Once a frame while a wait runs: its animation and timer, its end and follow-up.
+    void ProcessWaitState();
+
+    // ---- Seeking as the objectives ask for it (PedSeek.cpp) ----
+    void SetSeekPosition(const CVector& position, float arrivalDistance);
+    void SetSeekEntity(CEntity* entity, float arrivalDistance);
+    // Steers towards the seek position; true on arrival.
+    bool Seek();
+    // The seek states' step after a civilian's update.
+    void ProcessSeekStates();
 };
 
 // The world's placing pass for a seated ped (true when placed), and what a vehicle that
@@ -666,22 +731,6 @@ void PedEnterVehicle_ReleaseSeat(CPed* ped);
 // The heading from point 2 towards point 1 (PedQueries.cpp).
 float GetHeadingBetweenPoints(float x1, float y1, float x2, float y2);
 
-// The task-slot record a ped owns: its owner twice, five task slots, a secondary slot
-// and an event queue that knows the ped. The tasks themselves are not built yet: the
-// slots stay empty and flushing only empties them.
-struct CPedTaskSlots
-{
-    CPed* owner = nullptr;
-    CPed* managerOwner = nullptr;
-    void* slots[5] = {};
-    void* secondary = nullptr;
-    CPed* eventQueueOwner = nullptr;
-
-    void Flush()
-    {
-        for (void*& slot : slots)
-            slot = nullptr;
-        secondary = nullptr;
-    }
-};
-
+// ---- Tasks: the task record, swimming and climbing (src/peds/tasks/) ----
+// The task record is PedTaskSlots (tasks/PedTaskSlots.h): five task slots and the ped's
+// event queue.

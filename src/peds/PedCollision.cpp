@@ -31,11 +31,18 @@ constexpr float kPedCollisionPi = 3.14159265f;
 // The ped's position lies this far above its feet.
 constexpr float kPedCollisionFootOffset = 1.04f;
 constexpr float kPedCollisionFeetSphere = 0.52f;
+// On a boat the deck may sit this far below the position and still count as ground.
+constexpr float kPedCollisionBoatTolerance = 3.12f;
+constexpr int32_t kPedCollisionBoat = 1;       // vehicle type
+constexpr uint32_t kPedCollisionFallCause = 54;
+constexpr uint16_t kPedCollisionRemarkLanding = 107;
 
 enum : uint32_t {
     kPedCollisionAnimRun = 1,
     kPedCollisionAnimSprint = 2,
     kPedCollisionAnimJumpGlide = 146,
+    kPedCollisionAnimSkidBack = 27,
+    kPedCollisionAnimFallFall = 148,
     kPedCollisionAnimFallGlide = 149,
 };
 
@@ -68,14 +75,8 @@ float PedCollisionHeadingTo(const CVector& from, const CVector& to)
 
 float PedCollisionFraction() { return static_cast<float>(GetRandomNumber() & 0xFFFF) / 65536.0f; }
 
-// The landing of a ped put on ground by the stuck recovery. The landing animations and
-// sounds join with the reactions.
-void PedCollisionLand(CPed* ped)
-{
-    if (ped->m_state == PED_STATE_DIE || ped->m_state == PED_STATE_DEAD)
-        return;
-    ped->m_pedFlags.inAir = 0;
-}
+// The landing of a ped put on ground by the stuck recovery.
+void PedCollisionLand(CPed* ped) { ped->Land(); }
 
 // Puts the feet on ground at z, only downwards for a ped under a low ceiling.
 void PedCollisionPutFeetAt(CPed* ped, float groundZ)
@@ -88,6 +89,32 @@ void PedCollisionPutFeetAt(CPed* ped, float groundZ)
         }
     } else {
         ped->m_matrix.position.z = z;
+    }
+}
+
+// A hard landing hurts: a fast run into the ground or a fall. Half on soft surfaces.
+void PedCollisionLandingDamage(CPed* ped, CEntity* ground, uint8_t surface)
+{
+    const CVector& v = ped->m_moveSpeed;
+    const float s = std::sqrt(v.x * v.x + v.y * v.y);
+    const bool idle = ped->m_state == PED_STATE_IDLE;
+    const float h = idle ? 0.66f : 0.33f;
+    const float fall = idle ? -0.375f : -0.25f;
+    if (((s > h && !ped->m_pedFlags.bumped) || v.z < fall) && ground != ped->m_damageEntity) {
+        const float run = std::fmax(s - 0.25f, 0.0f) * 100.0f;
+        float damage = run;
+        if (v.z < -0.25f)
+            damage += (-0.25f - v.z) * 150.0f;
+        const bool moving = std::fabs(v.x) > 0.01f || std::fabs(v.y) > 0.01f;
+        const uint32_t part = moving ? uint32_t(ped->GetDirectionQuadrant(-v.x, -v.y)) : 2u;
+        if (surface == 2 || surface == 18 || surface == 33)
+            damage *= 0.5f;
+        ped->ApplyDamage(ground, kPedCollisionFallCause, part, 0, damage);
+        if (ped->IsPlayer() && run > 5.0f)
+            ped->Say(kPedCollisionRemarkLanding);
+    } else if (PedCollisionAnimBlend(ped, kPedCollisionAnimFallFall) >= 0.0f &&
+               v.z < -0.016f * CTimer::GetTimeStep()) {
+        ped->ApplyDamage(ground, kPedCollisionFallCause, 2, 0, 15.0f);
     }
 }
 
@@ -129,8 +156,11 @@ int32_t CPed::ProcessEntityCollision(CEntity* other, CColPoint* points)
         }
         const float d = -0.15f * step;
         const bool was = m_pedFlags.wasStanding;
-        const CVector feet = GetPosition() - CVector(0.0f, 0.0f, kPedCollisionFeetSphere - (was ? d : 0.0f));
-        const float reach = other->GetBoundRadius() + kPedCollisionFeetSphere - d;
+        const bool onBoat = m_pedFlags.onBoat;
+        const float feetDrop = kPedCollisionFeetSphere - (was ? d : 0.0f) - (onBoat ? 2.0f * d : 0.0f);
+        const CVector feet = GetPosition() - CVector(0.0f, 0.0f, feetDrop);
+        const float reach =
+            other->GetBoundRadius() + kPedCollisionFeetSphere - d + (onBoat && was ? std::fabs(d) : 0.0f);
         if (!m_pedFlags.groundFound && (feet - other->GetBoundCentre()).MagnitudeSqr() < reach * reach) {
             CColLine line;
             const CVector& p = GetPosition();
@@ -138,14 +168,32 @@ int32_t CPed::ProcessEntityCollision(CEntity* other, CColPoint* points)
                      p - CVector(0.0f, 0.0f, kPedCollisionFootOffset - (was ? d : 0.0f)));
             CColPoint hit;
             float fraction = 1.0f;
-            if (CCollision::ProcessVerticalLineAgainstColModel(line, other->m_matrix, *theirs, hit, fraction, false,
-                                                               false, nullptr)) {
-                if (!was || hit.point.z + kPedCollisionFootOffset > p.z) {
+            bool found = CCollision::ProcessVerticalLineAgainstColModel(line, other->m_matrix, *theirs, hit, fraction,
+                                                                        false, false, nullptr);
+            if (!found && onBoat && was) {
+                // A rocking deck may have dropped just out of reach: look once more, lower.
+                CColLine lower;
+                lower.Set(line.p1, line.p1 + CVector(0.0f, 0.0f, d));
+                fraction = 1.0f;
+                found = CCollision::ProcessVerticalLineAgainstColModel(lower, other->m_matrix, *theirs, hit, fraction,
+                                                                       false, false, nullptr);
+            }
+            if (!found) {
+                m_pedFlags.onBoat = 0;
+            } else {
+                if (!was || hit.point.z + kPedCollisionFootOffset > p.z ||
+                    (onBoat && hit.point.z + kPedCollisionBoatTolerance > p.z)) {
                     if (other->IsVehicle() || other->IsObject()) {
                         SetRef(m_groundEntity, other);
                         m_groundOffset = hit.point - other->GetPosition();
+                        SetRef(m_lastGroundEntity, other);
+                        m_pedFlags.onBoat =
+                            other->IsVehicle() && static_cast<CVehicle*>(other)->m_vehicleType == kPedCollisionBoat;
+                    } else {
+                        SetRef(m_lastGroundEntity, other);
+                        m_pedFlags.onBoat = 0;
+                        m_pedFlags.a59 = 0;
                     }
-                    SetRef(m_lastGroundEntity, other);
                     PedCollisionPutFeetAt(this, hit.point.z);
                     m_surfaceType = hit.surfaceB;
                     if (hit.surfaceB == 26) {
@@ -153,7 +201,8 @@ int32_t CPed::ProcessEntityCollision(CEntity* other, CColPoint* points)
                         m_collisionNormal = hit.normal;
                     }
                 }
-                // The landing damage joins with the ped damage.
+                if (!was)
+                    PedCollisionLandingDamage(this, other, hit.surfaceB);
                 m_moveSpeed.z = 0.0f;
                 m_pedFlags.standing = 1;
                 touched = true;
@@ -356,7 +405,8 @@ void CPed::ProcessPushAndStuck()
             m_targetHeading = m_heading;
             m_matrix.SetRotateZOnly(m_heading);
         }
-        // The knock-down with its animation joins with the ped reactions.
+        if (m_state != PED_STATE_FALL && !m_pedFlags.fallAnimRunning)
+            KnockDown(1000, kPedCollisionAnimSkidBack, true);
         m_pedFlags.inAir = 0;
     } else if (!moving) {
         stuck = true;

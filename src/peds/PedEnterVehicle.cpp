@@ -109,11 +109,16 @@ void CPed::PutIntoVehicle(CVehicle* vehicle, int32_t seat)
         CPed* occupant = vehicle->m_passengers[seat - 1];
         if (occupant && occupant != this)
             occupant->LeaveVehicleAt(occupant->GetPosition().x, occupant->GetPosition().y, occupant->GetPosition().z);
-        VehiclePed_SetObjective(this, kEnterObjectiveAsPassenger, vehicle);
-    } else {
-        if (vehicle->m_driver && vehicle->m_driver->m_inVehicle)
-            return;
-        VehiclePed_SetObjective(this, kEnterObjectiveAsDriver, vehicle);
+    } else if (vehicle->m_driver && vehicle->m_driver->m_inVehicle) {
+        return;
+    }
+    const int32_t objective = seat > 0 ? kEnterObjectiveAsPassenger : kEnterObjectiveAsDriver;
+    VehiclePed_SetObjective(this, objective, vehicle);
+    if (m_objective != objective && m_state != PED_STATE_DIE && m_state != PED_STATE_DEAD) {
+        // The server seats the ped whatever the rules for walking to a vehicle say (a
+        // civilian gives up on a boat it does not stand on).
+        m_objective = objective;
+        SetRef(m_objectiveVehicle, vehicle);
     }
     WarpIntoVehicle(vehicle, seat);
 }

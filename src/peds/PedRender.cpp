@@ -12,10 +12,12 @@
 #include "src/animation/Bones.h"
 #include "src/animation/RpAnimBlend.h"
 #include "src/camera/Camera.h"
+#include "src/core/GameSettings.h"
 #include "src/core/PlayerInfo.h"
 #include "src/modelinfo/ClumpModelInfo.h"
 #include "src/peds/Ped.h"
 #include "src/renderer/Renderer.h"
+#include "src/renderer/Shadows.h"
 #include "src/rw/RwHelper.h"
 #include "src/world/World.h"
 
@@ -61,6 +63,9 @@ void CPed::PreRender()
     }
     if (m_pedFlags.componentRemoved && m_removedComponent == 2)
         PedRenderScaleNode(this, 2, {0.0f, 0.0f, 0.0f});
+    // The sun's shadow on the ground; higher settings draw the shadow map instead.
+    if (GameSettings::shadowQuality == 1)
+        CShadows::StoreSunShadowForPed(this);
 }
 
 // ---- 2. Render -----------------------------------------------------------------------------

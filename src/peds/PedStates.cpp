@@ -14,6 +14,7 @@
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
+#include "src/peds/tasks/PedTaskSlots.h"
 #include "src/peds/PedStats.h"
 #include "src/peds/PedType.h"
 #include "platform/rw/Clump.h"
@@ -21,6 +22,9 @@
 CPedPathServices CPed::ms_pathServices{};
 
 namespace {
+
+// The fall of a fast-fall wait.
+constexpr int32_t kPedStateAnimFastFall = 25;
 
 float PedStateRandomUnit() { return static_cast<float>(GetRandomNumber() & 0xFFFF) / 65536.0f; }
 
@@ -298,7 +302,8 @@ void CPed::SetWaitState(int32_t waitState, int32_t timeMs)
     }
     const uint32_t now = CTimer::GetTimeInMilliseconds();
     if (waitState == WAIT_FAST_FALL) {
-        m_waitState = waitState;  // the knock-down joins with the reactions
+        KnockDown(-1, kPedStateAnimFastFall, true);
+        m_waitState = waitState;
         return;
     }
     if (action->stopMoving)
@@ -333,7 +338,7 @@ void CPed::SetWaitState(int32_t waitState, int32_t timeMs)
 
     if ((waitState == WAIT_HIT_WALL || waitState == WAIT_PED_STUCK) && m_origin == PED_ORIGIN_AMBIENT &&
         m_objective == 17 && m_state == PED_STATE_SEEK_CAR) {
-        m_objective = 0;  // objectives join later; dropping it is all that is left
+        ClearObjective();
         RestorePreviousState();
         m_nextDecisionTime = now + 30000;
     }
@@ -436,7 +441,7 @@ void CPed::StartDying(int32_t anim, float delta, float speed)
     }
 
     if (m_taskSlots)
-        m_taskSlots->Flush();
+        PedTaskSlots_Destroy(m_taskSlots);
     if (m_state == PED_STATE_FOLLOW_PATH)
         ClearFollowPath();
     m_state = PED_STATE_DIE;

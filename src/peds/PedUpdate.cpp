@@ -21,6 +21,8 @@
 #include "src/peds/CivilianPed.h"
 #include "src/peds/Ped.h"
 #include "src/peds/PlayerPed.h"
+#include "src/peds/tasks/PedTaskSlots.h"
+#include "src/peds/tasks/TaskSimpleSwim.h"
 #include "src/rw/EntityVisibility.h"
 #include "src/vehicles/Buoyancy.h"
 #include "src/world/World.h"
@@ -103,27 +105,6 @@ void PedUpdateSkipPhysics(CPed* ped)
 
 // The dead state the dying ends in. The death events, the weapon object and the weapon
 // animations join when they exist.
-void PedUpdateSetDead(CPed* ped)
-{
-    enum : uint32_t { kAnimDrown = 160 };
-    rw::Clump* clump = PedUpdateClump(ped);
-    if (!clump || !RpAnimBlendClumpGetAssociation(clump, kAnimDrown))
-        ped->m_flags.usesCollision = 0;
-    ped->m_health = 0.0f;
-    if (ped->m_state == PED_STATE_FOLLOW_PATH)
-        ped->ClearFollowPath();
-    else if (ped->m_state == PED_STATE_DRIVING)
-        ped->m_flags.isVisible = 0;
-    ped->m_state = PED_STATE_DEAD;
-    ped->m_vehicleAnim = nullptr;
-    ped->m_damageEntity = nullptr;
-    ped->m_currentWeaponSlot = 0;
-    ped->m_timeOfDeath = CTimer::GetTimeInMilliseconds();
-    ped->m_bloodPoolDone = 0;
-    ped->m_pedFlags.bloodyFeet = 0;
-    ped->m_pedFlags.b1 = 0;
-}
-
 // A ped stepping into a blood pool looks at the body, unless the camera is the player's
 // to turn or aims.
 bool PedUpdateMayLookAtBody(const CPed* ped)
@@ -296,13 +277,15 @@ void CPed::ProcessControl()
     if (m_state == PED_STATE_DIE && !m_pedFlags.fallAnimRunning) {
         if ((m_pedFlags.standing && (!m_groundEntity || IsPlayer())) || m_pedFlags.inWater ||
             !m_flags.usesCollision)
-            PedUpdateSetDead(this);
+            SetDead();
         SetRef(m_groundEntity, static_cast<CEntity*>(nullptr));
         return;
     }
 
     ProcessPendingWeapon();
-    // The task slots and the footsteps join when they are built.
+    if (m_taskSlots)
+        PedTaskSlots_Process(m_taskSlots);
+    // The footsteps join when they are built.
 
     if (m_state != PED_STATE_DEAD) {
         UpdateHeading();
@@ -311,12 +294,25 @@ void CPed::ProcessControl()
     }
     FollowGroundEntity();
 
+    // A swimmer does not jump, and does not fall.
+    const bool swimming = m_taskSlots && PedTaskSlots_GetSimpleTaskKind2(m_taskSlots);
+    const CPhysical* touched = this;
+    if (m_state == PED_STATE_JUMP && swimming) {
+        m_state = PED_STATE_IDLE;
+    } else if (m_state <= STATES_NO_AI && CanAct() && !m_pedFlags.standing && touched->m_numCollisionRecords == 0 &&
+               !swimming && ShouldStartFalling()) {
+        StartFalling();
+        m_pedFlags.lowHeadroom = 0;
+    }
+
     if (m_pedFlags.lowHeadroom &&
         !CWorld::TestSphereAgainstWorld(GetPosition() + CVector(0.0f, 0.0f, 0.9f), 0.2f, this, true, true, false,
                                         true, false, false))
         m_pedFlags.lowHeadroom = 0;
 
-    // Objectives join when built. The head's return is immediate.
+    ProcessObjective();
+
+    // The head's return is immediate.
     if (m_pedFlags.aiming) {
         UpdateAim();
     } else if (m_pedFlags.aimEnded) {
@@ -334,13 +330,25 @@ void CPed::ProcessControl()
             m_boneAim.flags &= ~CPedBoneAim::kNoHeadTurning;
     }
 
+    if (m_pedFlags.inAir && m_moveSpeed.z < 0.0f && !m_pedFlags.fallAnimRunning && m_state != PED_STATE_DIE &&
+        m_state != PED_STATE_DEAD)
+        CheckFalling();
+
     if (m_pedFlags.turnQuarter && m_state != PED_STATE_FALL && m_state != PED_STATE_GETUP) {
         m_heading -= kPedUpdatePi / 2.0f;
         m_targetHeading -= kPedUpdatePi / 2.0f;
         m_pedFlags.turnQuarter = 0;
     }
 
+    if (m_waitState != WAIT_NONE)
+        ProcessWaitState();
+
     switch (m_state) {
+    case PED_STATE_LOOK_ENTITY:
+    case PED_STATE_LOOK_HEADING: TurnToLookTarget(); break;
+    case PED_STATE_CHAT: ProcessChat(); break;
+    case PED_STATE_FALL: ProcessFallen(); break;
+    case PED_STATE_GETUP: SetGetUp(); break;
     case PED_STATE_FLEE_ENTITY:
         if (!m_fleeEntity) {
             m_pedFlags.screamWhileFleeing = 0;
@@ -471,9 +479,11 @@ void CPed::ProcessBuoyancy()
     const bool dying = m_state == PED_STATE_DIE || m_state == PED_STATE_DEAD;
     const float scale = m_mass * (dying ? 1.1f : 1.8f) / 125.0f;
     CVector point, force;
+    CTaskSimpleSwim* swim = PedTaskSlots_GetSimpleTaskKind2(m_taskSlots);
     if (!gBuoyancy.ComputeWaterForces(this, point, force, scale)) {
-        // Out of the water. A running swim task's breath comes back with the tasks.
         m_physicalFlags.isInWater = 0;
+        if (swim)
+            swim->m_timeInShallows = 1000.0f;
         return;
     }
     m_physicalFlags.isInWater = 1;
@@ -486,8 +496,12 @@ void CPed::ProcessBuoyancy()
     if (lifted && !dying) {
         m_pedFlags.standing = 0;
         m_pedFlags.inWater = 1;
-        // The in-water event and the swim task's breath join with the ped event queue
-        // and the tasks.
+        if (!IsPlayer())
+            PedEventQueue_AddEvent(m_taskSlots, CEventInWater(0.75f));
+        else if (swim)
+            swim->m_timeInShallows = 0.0f;
+        else if (!PedTaskSlots_GetSimpleTaskKind3(m_taskSlots))
+            PedEventQueue_AddEvent(m_taskSlots, CEventInWater(force.z / (step * m_mass / 125.0f)));
         const float damping = std::pow(0.9f, step);
         m_moveSpeed.x *= damping;
         m_moveSpeed.y *= damping;
@@ -495,8 +509,11 @@ void CPed::ProcessBuoyancy()
             m_moveSpeed.z *= damping;
         return;
     }
-    // Wading: the player holds its breath while its head is under.
-    if (IsPlayer()) {
+    // Standing in shallow water counts towards the swim's end; wading, the player holds
+    // its breath while its head is under.
+    if (m_pedFlags.standing && swim) {
+        swim->m_timeInShallows += step;
+    } else if (IsPlayer()) {
         const rw::Matrix* head = GetBoneMatrix(kPedUpdateHeadBone);
         if (head && head->pos.z < level)
             static_cast<CPlayerPed*>(this)->UpdateBreath(true, 1.0f);
@@ -583,8 +600,7 @@ void CCivilianPed::ProcessControl()
     if (m_flags.bit16 || PedUpdateIsDyingOrDead(this))
         return;
     GetWeapon().Update(m_audioEntity, this);
-    // The civilian's state behaviour, threats, car taking and avoiding the ped ahead
-    // join with the behaviour they need.
-    if (m_state == PED_STATE_SEEK_ENTITY && !m_seekTarget)
-        RestorePreviousState();
+    // The civilian's other state behaviour, threats, car taking and avoiding the ped
+    // ahead join with the behaviour they need.
+    ProcessSeekStates();
 }

@@ -17,12 +17,15 @@
 #include "src/animation/RpAnimBlend.h"
 #include "src/camera/Cam.h"
 #include "src/camera/Camera.h"
+#include "src/core/DebugLog.h"
 #include "src/core/Pad.h"
 #include "src/core/Timer.h"
 #include "src/peds/PedType.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/Weapon.h"
 #include "src/peds/WeaponInfo.h"
+#include "src/peds/tasks/PedTaskSlots.h"
+#include "src/peds/tasks/TaskSimpleClimb.h"
 #include "src/world/World.h"
 #include "streaming/ColPoint.h"
 
@@ -60,10 +63,8 @@ void PlayerControlWeaponSwitchAndUpdate(CPlayerPed* ped)
     ped->GetWeapon().Update(ped->m_audioEntity, ped);
 }
 
-// Jumps, climbs and ducking join with the ped reactions; until then the jump button only
-// ends the attack.
-void PlayerControlJump(CPlayerPed*) {}
-void PlayerControlStandUp(CPlayerPed* ped) { ped->m_pedFlags.ducking = 0; }
+void PlayerControlJump(CPlayerPed* ped) { ped->SetJump(); }
+void PlayerControlStandUp(CPlayerPed* ped) { ped->ClearDuck(true); }
 
 bool PlayerControlHeavyWeapon(const CPlayerPed* ped) { return (PlayerControlWeaponFlags(ped) >> 9) & 1; }
 bool PlayerControlWeaponFlag1(const CPlayerPed* ped) { return (PlayerControlWeaponFlags(ped) >> 1) & 1; }
@@ -258,7 +259,10 @@ void CPlayerPed::ProcessControlWithPad()
             m_seekPosition = m_seekTarget->GetPosition();
         m_moveInput = PlayerControlSeekSpeed(m_moveState);
         UpdateOnFootMoveAnims();
-        // Arrival (the seek step) joins with the seek states.
+        if (Seek()) {
+            RestorePreviousState();
+            SetMoveState(PED_MOVE_STILL);
+        }
         break;
     case PED_STATE_SEEK_CAR:
     case PED_STATE_SEEK_IN_BOAT: {
@@ -272,7 +276,8 @@ void CPlayerPed::ProcessControlWithPad()
                 moved = moved || (pad->currentState.channels[channel] != 0 && pad->previousState.channels[channel] == 0);
             if (pad->IsButton6Held() || moved) {
                 RestorePreviousState();
-                // Ending the enter-car objective joins with the objectives.
+                if (m_objective == 17 || m_objective == 18)
+                    RestorePreviousObjective();
             }
         }
         if (pad->IsButton16Held())
@@ -397,7 +402,8 @@ void CPlayerPed::ControlMovement()
         else
             requested = std::sqrt(float(x) * float(x) + float(y) * float(y)) / 60.0f;
     }
-    // Climbing joins with the climb test of the swim and climb tasks.
+    if (Climb_TryStart(this))
+        DebugLog("[Debug]: climb started\n");
     if (r > 0.0f && gCamera.ActiveCam().IsPlayerControlledMode())
         requested = 0.0f;
     if (turnOnly || requested > 0.0f) {
@@ -437,7 +443,9 @@ void CPlayerPed::ControlMovement()
 
 void CPlayerPed::ControlCameraMovement()
 {
-    // Tasks of kind 2 join with the task slots.
+    const bool swimming = PedTaskSlots_GetSimpleTaskKind2(m_taskSlots) != nullptr;
+    if (swimming && m_state != 50)
+        return;
     CPad* pad = CPad::GetPad(0);
     const CCam& cam = gCamera.ActiveCam();
     const float x = pad->GetWalkAxisX();
@@ -465,8 +473,11 @@ void CPlayerPed::ControlCameraMovement()
         return;
     }
     const bool heavy = PlayerControlHeavyWeapon(this);
-    if (!heavy && pad->IsButton16Held())
+    if (!heavy && pad->IsButton16Held()) {
         SetMoveState(PED_MOVE_SPRINT);
+        if (m_moveInput > 2.0f)
+            Climb_TryStart(this);
+    }
     if (m_state != PED_STATE_ATTACK && m_state != PED_STATE_FIGHT && m_state != PED_STATE_AIM_GUN) {
         if (m_pedFlags.ducking)
             UpdateCrouchMoveAnims();
@@ -482,7 +493,7 @@ void CPlayerPed::ControlCameraMovement()
     }
     if (m_pedFlags.inAir || heavy)
         return;
-    if (pad->IsButton14JustPressed() && m_state != PED_STATE_JUMP) {
+    if (pad->IsButton14JustPressed() && m_state != PED_STATE_JUMP && !swimming) {
         ClearAimGun();
         ClearTarget();
         if (m_pedFlags.ducking)

@@ -24,6 +24,7 @@
 #include "src/peds/PlayerPed.h"
 #include "src/peds/Weapon.h"
 #include "src/peds/WeaponInfo.h"
+#include "src/peds/tasks/PedTaskSlots.h"
 #include "src/world/World.h"
 
 // 1. Helpers --------------------------------------------------------------------------
@@ -153,7 +154,9 @@ void CPlayerPed::UpdateOnFootMoveAnims()
     rw::Clump* clump = PlayerMoveClump(this);
     if (!clump)
         return;
-    // Server-applied animations and tasks join with their subsystems (steps 1 and 2).
+    // Server-applied animations join with their subsystem. A swim drives its own strokes.
+    if (PedTaskSlots_GetSimpleTaskKind2(m_taskSlots))
+        return;
     if (PlayerMoveIsLocal(this) && gCamera.ActiveMode() == kMoveCamFirstPerson && !PlayerMoveInSeekState(m_state)) {
         UpdateFirstPersonMoveAnims();
         return;

@@ -15,7 +15,9 @@
 #include "src/peds/PlayerPed.h"
 #include "src/modelinfo/BaseModelInfo.h"
 #include "src/modelinfo/ModelInfo.h"
+#include "src/vehicles/Automobile.h"
 #include "src/world/World.h"
+#include "streaming/ColModel.h"
 #include "streaming/Streaming.h"
 
 namespace {
@@ -89,11 +91,70 @@ public:
     int32_t ModelIndex(CEntity* entity) override { return entity ? entity->m_modelIndex : -1; }
     CVector MoveSpeed(CEntity* entity) override
     {
-        return entity && entity->IsPed() ? static_cast<CPed*>(entity)->m_moveSpeed : CVector(0.0f, 0.0f, 0.0f);
+        return AsPhysical(entity) ? AsPhysical(entity)->m_moveSpeed : CVector(0.0f, 0.0f, 0.0f);
     }
+    CVector TurnSpeed(CEntity* entity) override
+    {
+        return AsPhysical(entity) ? AsPhysical(entity)->m_turnSpeed : CVector(0.0f, 0.0f, 0.0f);
+    }
+    CEntity* LocalPlayerVehicle() override { return GetLocalPlayerVehicle(); }
+    int32_t VehicleType(CEntity* vehicle) override
+    {
+        return AsVehicle(vehicle) ? static_cast<int32_t>(AsVehicle(vehicle)->m_vehicleType) : -1;
+    }
+    int32_t VehicleKind(CEntity* vehicle) override { return AsVehicle(vehicle) ? AsVehicle(vehicle)->GetVehicleKind() : 0; }
+    bool CollisionBox(CEntity* entity, CVector& min, CVector& max) override
+    {
+        const CColModel* model = entity ? entity->GetColModel() : nullptr;
+        if (!model)
+            return false;
+        min = model->boundingBox.min;
+        max = model->boundingBox.max;
+        return true;
+    }
+    float VehicleBoxHeight(CEntity* vehicle) override
+    {
+        CVector min, max;
+        return AsVehicle(vehicle) && CollisionBox(vehicle, min, max) ? max.z - min.z : 0.0f;
+    }
+    int32_t VehicleWheelsOnGround(CEntity* vehicle) override
+    {
+        CVehicle* v = AsVehicle(vehicle);
+        return v && v->m_vehicleType == VEHICLE_TYPE_CAR ? static_cast<CAutomobile*>(v)->m_wheelsOnGround : 0;
+    }
+    float VehicleHeightAboveRoad(CEntity* vehicle) override
+    {
+        return AsVehicle(vehicle) ? AsVehicle(vehicle)->GetHeightAboveRoad() : 0.0f;
+    }
+    int32_t VehicleDriverObjective(CEntity* vehicle) override
+    {
+        CVehicle* v = AsVehicle(vehicle);
+        return v && v->m_driver ? v->m_driver->m_objective : -1;
+    }
+    float VehicleThrottle(CEntity* vehicle) override { return AsVehicle(vehicle) ? AsVehicle(vehicle)->m_gasPedal : 0.0f; }
+    bool PedHeadPosition(CEntity* ped, CVector& out) override
+    {
+        CPed* p = AsPed(ped);
+        if (!p)
+            return false;
+        CPedBoneAim aim;
+        aim.owner = p;
+        return CPed::GetBonePosition(aim, out, 2);
+    }
+    bool PedHoldsWeapon(CEntity* ped) override { return AsPed(ped) && AsPed(ped)->GetWeapon().m_type != 0; }
+    int32_t PedWeaponType(CEntity* ped) override { return AsPed(ped) ? AsPed(ped)->GetWeapon().m_type : 0; }
 
 private:
     static CPed* AsPed(CEntity* entity) { return entity && entity->IsPed() ? static_cast<CPed*>(entity) : nullptr; }
+    static CVehicle* AsVehicle(CEntity* entity)
+    {
+        return entity && entity->IsVehicle() ? static_cast<CVehicle*>(entity) : nullptr;
+    }
+    static CPhysical* AsPhysical(CEntity* entity)
+    {
+        return entity && (entity->IsPed() || entity->IsVehicle() || entity->IsObject()) ? static_cast<CPhysical*>(entity)
+                                                                                       : nullptr;
+    }
 };
 
 PlayerPedCameraServices gPlayerPedCameraServices;

@@ -28,6 +28,7 @@
 #include "src/core/Pad.h"
 #include "src/core/Pools.h"
 #include "src/core/Timer.h"
+#include "src/peds/CivilianPed.h"
 #include "src/peds/PedType.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/Weapon.h"

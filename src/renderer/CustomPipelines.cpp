@@ -145,6 +145,7 @@ bool VehiclePipeline_Create()
         DebugLog("[Error]: the vehicle pipeline could not be made\n");
         return false;
     }
+    ModelInfoServices_SetVehiclePipelineSetup(VehiclePipeline_Attach);
     return true;
 }
 

@@ -25,6 +25,7 @@
 #include "src/modelinfo/SimpleModelInfo.h"
 #include "src/modelinfo/TimeModelInfo.h"
 #include "src/renderer/RendererServices.h"
+#include "src/renderer/Shadows.h"
 #include "src/rw/EntityVisibility.h"
 #include "src/rw/Lights.h"
 #include "src/renderer/BoxOcclusion.h"
@@ -834,6 +835,8 @@ void CRenderer::PreRender()
     }
     for (int32_t i = 0; i < ms_nearCount; ++i)
         ms_nearList[i]->PreRender();
+    // The pre-render steps have added the frame's point lights by now.
+    CShadows::StoreLightShadowsForPlayerVehicle();
 }
 
 void CRenderer::RenderOneEntity(CEntity* entity)

@@ -1,8 +1,7 @@
 // The game's WeatherServices: the camera, the local player, the time cycle, the world's
 // line and ground queries, the attribute zones and the audio answer from the real
-// objects. The particles keep their default (dropped) until the particle system lands,
-// and so does the rain-streak texture, which lives in the particle dictionary: until
-// then the streaks fall unseen.
+// objects, the particles go to the particle pool. The rain-streak texture lives in the
+// particle dictionary, which is not loaded: the streaks fall unseen.
 
 #include "src/renderer/WeatherGame.h"
 
@@ -14,6 +13,7 @@
 #include "src/core/Game.h"
 #include "src/core/PlayerInfo.h"
 #include "src/peds/PlayerPed.h"
+#include "src/renderer/Particle.h"
 #include "src/renderer/TimeCycle.h"
 #include "src/renderer/WeatherServices.h"
 #include "src/vehicles/Vehicle.h"
@@ -96,6 +96,16 @@ public:
     {
         return CTimeCycle::IsLoaded() ? CTimeCycle::ms_current.coveredCounter : WeatherServices::RainStreakValue();
     }
+
+    void AddParticle(int32_t kind, const CVector& position, const CVector& velocity, float size,
+                     const uint8_t* colour) override
+    {
+        const RwRGBA8 rgba = colour ? RwRGBA8{colour[0], colour[1], colour[2], colour[3]} : RwRGBA8{};
+        CParticle::AddParticleEx(kind, position, velocity, rgba, 0, 0, 0, size);
+    }
+    void RemoveAllParticlesOfKind(int32_t kind) override { CParticle::RemoveParticlesOfKind(kind); }
+    float ParticleSinTable(int32_t i) override { return CParticle::SinTable(i); }
+    float ParticleCosTable(int32_t i) override { return CParticle::CosTable(i); }
 
     int32_t CreateAudioEntity(int32_t kind, int32_t) override
     {

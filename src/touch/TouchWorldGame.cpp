@@ -11,6 +11,9 @@
 #include "src/peds/PlayerPed.h"
 #include "src/peds/PlayerPedServices.h"
 #include "src/peds/WeaponInfo.h"
+#include "src/peds/tasks/PedTaskSlots.h"
+#include "src/peds/tasks/TaskSimpleSwim.h"
+#include "src/touch/TouchLayout.h"
 #include "src/touch/TouchWorld.h"
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/Vehicle.h"
@@ -54,8 +57,11 @@ public:
         CVehicle* vehicle = TouchGameVehicle();
         return vehicle && vehicle->m_driver == TouchGamePed();
     }
-    // The ped has no swim task yet: its task slots stay empty.
-    bool PedSwimming() override { return false; }
+    bool PedSwimming() override
+    {
+        CPed* ped = TouchGamePed();
+        return ped && PedTaskSlots_GetSimpleTaskKind2(ped->m_taskSlots) != nullptr;
+    }
     bool PedCanFireNow() override
     {
         CPed* ped = TouchGamePed();
@@ -166,6 +172,17 @@ public:
 
 TouchGameWorld gTouchGameWorld;
 
+bool TouchGameDiveHeld()
+{
+    CVector2D ignored;
+    return WidgetGetInput(kWidgetDive, &ignored);
+}
+
 }  // namespace
 
-void TouchWorld_InstallGame(bool install) { TouchWorld_Set(install ? &gTouchGameWorld : nullptr); }
+// The game's answers, and the swim's dive button.
+void TouchWorld_InstallGame(bool install)
+{
+    TouchWorld_Set(install ? &gTouchGameWorld : nullptr);
+    CTaskSimpleSwim::ms_diveHeld = install ? TouchGameDiveHeld : nullptr;
+}

@@ -1,8 +1,9 @@
 // The car's draw: a rotor car's blades fade between their still and their blurred look
-// with the rotor's speed, then the entity draws its clump.
+// with the rotor's speed, then the entity draws its clump in the car's own colours.
 
 #include <algorithm>
 
+#include "platform/rw/Frame.h"
 #include "src/fakerw/fake.h"
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/HandlingMgr.h"
@@ -35,7 +36,8 @@ void CAutomobile::GetRotorBladeAlphas(float rotorSpeed, int32_t& still, int32_t&
 
 void CAutomobile::Render()
 {
-    // The colours are the vehicle's look, handed to the model by SetupRender.
+    // The shared model wears this car's colours for the length of the draw; the vehicle
+    // queue copies each mesh's material as it is queued.
     if (m_handling && (m_handling->m_modelFlags & HANDLING_MODEL_HELI)) {
         int32_t still = 255;
         int32_t fast = 0;
@@ -45,5 +47,10 @@ void CAutomobile::Render()
         RenderSetFrameAlpha(m_frames[CAR_WINDSCREEN], fast);
         RenderSetFrameAlpha(m_frames[CAR_BUMP_REAR], fast);
     }
+    const bool clump = m_rwObject && m_rwObject->type == rw::OBJTYPE_CLUMP;
+    if (clump)
+        SetupRender();
     CEntity::Render();
+    if (clump)
+        RemoveRender();
 }

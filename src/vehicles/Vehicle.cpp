@@ -23,6 +23,7 @@
 #include "src/modelinfo/VehicleModelInfo.h"
 #include "src/peds/Ped.h"
 #include "src/renderer/Renderer.h"
+#include "src/vehicles/CarMod.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "streaming/ColModel.h"
 #include "streaming/ColPoint.h"
@@ -82,6 +83,9 @@ CVehicle::CVehicle(uint8_t createdBy)
 
 CVehicle::~CVehicle()
 {
+    // The entity's destructor takes the clump; the parts in it give their models back first.
+    if (m_rwObject && m_rwObject->type == rw::OBJTYPE_CLUMP)
+        CCarMod::RemoveAllFromVehicle(this);
     if (m_trailer) {
         m_trailer->BreakTowLink();
         m_trailer = nullptr;
@@ -159,8 +163,9 @@ void CVehicle::SetModelIndex(int32_t modelIndex)
 
 void CVehicle::DeleteRwObject()
 {
-    // The tuning components come off with the car-modification service, which is not
-    // part of the game yet; their slots hold nothing before it is.
+    // The tuning parts live in the clump that goes.
+    if (m_rwObject && m_rwObject->type == rw::OBJTYPE_CLUMP)
+        CCarMod::RemoveAllFromVehicle(this);
     CEntity::DeleteRwObject();
 }
 

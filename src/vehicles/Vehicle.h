@@ -106,12 +106,15 @@ struct CAutoPilot
     uint16_t playerStoppedTimer = 0;  // ms
 };
 
-// One tuning-component slot of the car-modification service.
+struct CCarMod;
+
+// One attachment slot of the car modifications (CarMod.h): a part's atomic, or a wheel
+// set's four, and the attached record.
 struct CVehicleUpgradeSlot
 {
     rw::Atomic* atomic = nullptr;
-    uint8_t service[32] = {};
-    const void* component = nullptr;
+    rw::Atomic* wheels[4] = {};
+    CCarMod* component = nullptr;
 };
 
 // Per-vehicle handling values set by the server's tuning; below 0 (engine acceleration:
@@ -351,7 +354,7 @@ public:
     uint8_t m_indicatorState = 0;
     rw::Texture* m_remapTexture = nullptr;
     CVehicleUpgradeSlot m_upgrades[kVehicleUpgradeSlots];
-    float m_wheelSizeDefault = 1.0f;
+    float m_wheelSizeDefault = 1.0f;  // a wheel set's model wheel scale while one is attached
     uint8_t m_hornSound = 0;
     int16_t m_engineSound = -1;
     uint16_t m_engineBanks[2] = {65535, 65535};

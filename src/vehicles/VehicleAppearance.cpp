@@ -19,6 +19,7 @@
 #include "src/fakerw/fake.h"
 #include "src/modelinfo/ClumpModelInfo.h"
 #include "src/modelinfo/ModelInfo.h"
+#include "src/modelinfo/VehicleModelInfo.h"
 #include "src/rw/EntityVisibility.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Vehicle.h"
@@ -168,8 +169,13 @@ void CVehicle::SetupRender()
                      "SetupRender");
         return;
     }
-    if (gVehicleAppearanceServices.saveEditableMaterials)
-        gVehicleAppearanceServices.saveEditableMaterials(clump);
+    CVehicleModelInfo::SetRenderColours(m_colour1, m_colour2);
+    CVehicleModelInfo::SetLightFlags(m_lightFlags);
+    CVehicleModelInfo::SetPlateTexture(m_plateTexture);
+    CVehicleModelInfo::SetRemapTexture(m_remapTexture);
+    CVehicleModelInfo::SetTonerTexture(m_tonerTexture, m_tonerAlpha);
+    CVehicleModelInfo::SetEditableMaterialColours(m_materialColours);
+    CVehicleModelInfo::SaveEditableMaterials(clump);
 }
 
 void CVehicle::RemoveRender()
@@ -178,8 +184,13 @@ void CVehicle::RemoveRender()
     if (!clump)
         AssertFailed("RwObjectGetType(m_rwObject) == rpCLUMP", "src/vehicles/VehicleAppearance", __LINE__,
                      "RemoveRender");
-    else if (gVehicleAppearanceServices.restoreMaterials)
-        gVehicleAppearanceServices.restoreMaterials(clump);
+    else
+        CVehicleModelInfo::RestoreMaterials();
+    CVehicleModelInfo::SetRemapTexture(nullptr);
+    CVehicleModelInfo::SetLightFlags(0);
+    CVehicleModelInfo::SetPlateTexture(nullptr);
+    CVehicleModelInfo::SetTonerTexture(nullptr, 255);
+    CVehicleModelInfo::SetEditableMaterialColours(nullptr);
     gVehicleRenderState = CVehicleRenderState{};
 }
 

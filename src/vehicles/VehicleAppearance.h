@@ -1,7 +1,7 @@
 #pragma once
 // How a vehicle looks as itself: what SetupRender hands the drawing before the shared
 // model is drawn and RemoveRender takes back, and the renderer's services the vehicle
-// asks for (plate and toner textures, saved material colours, the vehicle pipeline,
+// asks for (plate and toner textures, the vehicle pipeline,
 // sun glare). A null service answers as noted. mainThread only.
 
 #include <cstdint>
@@ -45,9 +45,6 @@ struct CVehicleAppearanceServices
     rw::Texture* (*renderPlateTexture)(uint8_t kind, const char* first, const char* second) = nullptr;
     // null: the toner texture is built here from VehicleAppearance_TonerPixels.
     rw::Texture* (*buildTonerTexture)(const uint32_t colours[4]) = nullptr;
-    // The materials whose colours this draw changes, saved and put back.
-    void (*saveEditableMaterials)(rw::Clump* clump) = nullptr;
-    void (*restoreMaterials)(rw::Clump* clump) = nullptr;
     void (*setVehiclePipeline)(rw::Atomic* atomic) = nullptr;
     // null: no glare.
     bool (*glareView)(CVehicleGlareView* out) = nullptr;

@@ -291,10 +291,10 @@ void VehiclePed_SetObjective(CPed* ped, int32_t objective, CVehicle* vehicle)
         gVehiclePedServices.setObjective(ped, objective, vehicle);
         return;
     }
-    if (ped->m_state == PED_STATE_DIE || ped->m_state == PED_STATE_DEAD)
-        return;
-    ped->m_objective = objective;
-    ped->SetRef(ped->m_objectiveVehicle, vehicle);
+    if (vehicle)
+        ped->SetObjective(objective, static_cast<CEntity*>(vehicle));
+    else
+        ped->SetObjective(objective);
 }
 
 void VehiclePed_Say(CPed* ped, int32_t comment)

@@ -30,6 +30,7 @@
 #include "src/world/Building.h"
 #include "src/world/Dummy.h"
 #include "src/world/Object.h"
+#include "src/world/Pickups.h"
 #include "src/world/World.h"
 #include "src/world/Zones.h"
 #include "streaming/ColModel.h"
@@ -387,9 +388,45 @@ void EntitySwayTree(CEntity* entity, bool palm)
 
 }  // namespace
 
-// Of the model-specific effects only the trees' sway is here; the 2D effects, the
-// pickups' glows, the streaks and the pole shadows hook in as world rendering and the
-// pickups land.
+namespace {
+
+// The pickups' side of an object's pre-render: glows, spin and price tags. True when the
+// object's matrix changed.
+bool EntityPickupEffects(CObject* object)
+{
+    const int32_t prop = EntityProps().Find(object->m_modelIndex);
+    switch (prop) {
+    case 0:  // package1
+        CPickups::GlowCollectable(object);
+        return true;
+    case 1:  // Money
+        CPickups::GlowMoney(object);
+        return true;
+    case 2: case 3: case 4:  // barrel1, barrel2, briefcase
+        if (!object->m_objectFlags.isPickup)
+            return false;
+        CPickups::GlowHazard(object);
+        return true;
+    default:
+        break;
+    }
+    // The fire model and the late-drawn models belong to world rendering.
+    if (object->m_modelIndex == 345)
+        return false;
+    CBaseModelInfo* info = EntityModelInfo(object->m_modelIndex);
+    if (info && (info->m_type == MITYPE_SIMPLE || info->m_type == MITYPE_TIME) &&
+        (static_cast<CSimpleModelInfo*>(info)->m_flags & (kEntityModelFlagLateDrawn | kEntityModelFlagLateDrawnKeep)))
+        return false;
+    if (!object->m_objectFlags.isPickup)
+        return false;
+    CPickups::AnimatePickupObject(object);
+    return true;
+}
+
+}  // namespace
+
+// Of the model-specific effects the trees' sway and the pickups' effects are here; the 2D
+// effects, the streaks and the pole shadows hook in as world rendering lands.
 void CEntity::PreRender()
 {
     if (!m_flags.hasPreRenderEffects)
@@ -398,6 +435,9 @@ void CEntity::PreRender()
         const int32_t tree = EntityTrees().Find(m_modelIndex);
         if (tree >= 0)
             EntitySwayTree(this, tree >= 4);  // the first four are trees, the rest palms
+    } else if (IsObject() && EntityPickupEffects(static_cast<CObject*>(this))) {
+        m_matrix.UpdateRW();
+        UpdateRwFrame();
     }
 }
 

@@ -125,32 +125,58 @@ void CPathNodes::FreeNodeInfo()
 
 // 2. Store operations ------------------------------------------------------------------
 
+namespace {
+
+// What a node line stores besides its place, kind and link.
+struct PathEntryFields {
+    int32_t lanesOneWay = 0;
+    int32_t lanesOtherWay = 0;
+    int32_t speedClass = 0;
+    uint8_t width = 0;
+    uint8_t flags = 0;
+    int32_t spawnRate = 0;
+};
+
+// Stores one line of a group when it is usable (else logs and skips it); the group's
+// links are oriented at its twelfth line either way. True at the twelfth line, which
+// ends a loose group.
+bool StoreGroupEntry(CPathNodeInfo* group, const char* what, int32_t index, int32_t kind, int32_t next, float fx,
+                     float fy, float fz, const PathEntryFields& fields)
+{
+    const bool last = index == kPathGroupSize - 1;
+    if (PathEntryUsable(what, index, kind, next, fx, fy, fz)) {
+        CPathNodeInfo& e = group[index];
+        e.x = fx;
+        e.y = fy;
+        e.z = fz;
+        e.kind = static_cast<int8_t>(kind);
+        e.next = static_cast<int8_t>(next);
+        e.lanesOneWay = static_cast<int8_t>(std::clamp(fields.lanesOneWay, -128, 127));
+        e.lanesOtherWay = static_cast<int8_t>(std::clamp(fields.lanesOtherWay, -128, 127));
+        e.speedClass = static_cast<uint8_t>(fields.speedClass);
+        e.width = fields.width;
+        e.flags = fields.flags;
+        e.spawnRate = PathSpawnRate(fields.spawnRate);
+    }
+    if (last)
+        CPathNodes::OrientGroupLinks(group);
+    return last;
+}
+
+}  // namespace
+
 void CPathNodes::AddModelPedNode(int32_t modelId, int32_t index, int32_t kind, int32_t next, int32_t x, int32_t y,
                                  int32_t z, float width, bool crossing, int32_t spawnRate)
 {
     CPathNodeInfo* group = ModelGroup(m_pedModelGroups, modelId);
-    const float fx = static_cast<float>(x) / 16.0f, fy = static_cast<float>(y) / 16.0f,
-                fz = static_cast<float>(z) / 16.0f;
     if (!group)
         return;
-    if (!PathEntryUsable("footpath", index, kind, next, fx, fy, fz)) {
-        if (index == kPathGroupSize - 1)
-            OrientGroupLinks(group);
-        return;
-    }
-    CPathNodeInfo& e = group[index];
-    e.x = fx;
-    e.y = fy;
-    e.z = fz;
-    e.kind = static_cast<int8_t>(kind);
-    e.next = static_cast<int8_t>(next);
-    e.lanesOneWay = e.lanesOtherWay = 0;
-    e.speedClass = 0;
-    e.width = PathWidthByte(width, 15.0f);
-    e.flags = crossing ? PATHINFO_CROSSING : 0;
-    e.spawnRate = PathSpawnRate(spawnRate);
-    if (index == kPathGroupSize - 1)
-        OrientGroupLinks(group);
+    PathEntryFields fields;
+    fields.width = PathWidthByte(width, 15.0f);
+    fields.flags = crossing ? PATHINFO_CROSSING : 0;
+    fields.spawnRate = spawnRate;
+    StoreGroupEntry(group, "footpath", index, kind, next, static_cast<float>(x) / 16.0f,
+                    static_cast<float>(y) / 16.0f, static_cast<float>(z) / 16.0f, fields);
 }
 
 void CPathNodes::AddModelCarNode(int32_t modelId, int32_t index, int32_t kind, int32_t next, int32_t x, int32_t y,
@@ -158,29 +184,15 @@ void CPathNodes::AddModelCarNode(int32_t modelId, int32_t index, int32_t kind, i
                                  int32_t spawnRate)
 {
     CPathNodeInfo* group = ModelGroup(m_roadModelGroups, modelId);
-    const float fx = static_cast<float>(x) / 16.0f, fy = static_cast<float>(y) / 16.0f,
-                fz = static_cast<float>(z) / 16.0f;
     if (!group)
         return;
-    if (!PathEntryUsable("road", index, kind, next, fx, fy, fz)) {
-        if (index == kPathGroupSize - 1)
-            OrientGroupLinks(group);
-        return;
-    }
-    CPathNodeInfo& e = group[index];
-    e.x = fx;
-    e.y = fy;
-    e.z = fz;
-    e.kind = static_cast<int8_t>(kind);
-    e.next = static_cast<int8_t>(next);
-    e.lanesOneWay = static_cast<int8_t>(std::clamp(lanesOneWay, -128, 127));
-    e.lanesOtherWay = static_cast<int8_t>(std::clamp(lanesOtherWay, -128, 127));
-    e.speedClass = 0;
-    e.width = PathWidthByte(width, 15.0f);
-    e.flags = 0;
-    e.spawnRate = PathSpawnRate(spawnRate);
-    if (index == kPathGroupSize - 1)
-        OrientGroupLinks(group);
+    PathEntryFields fields;
+    fields.lanesOneWay = lanesOneWay;
+    fields.lanesOtherWay = lanesOtherWay;
+    fields.width = PathWidthByte(width, 15.0f);
+    fields.spawnRate = spawnRate;
+    StoreGroupEntry(group, "road", index, kind, next, static_cast<float>(x) / 16.0f, static_cast<float>(y) / 16.0f,
+                    static_cast<float>(z) / 16.0f, fields);
 }
 
 void CPathNodes::AddLoosePedNode(int32_t index, int32_t kind, int32_t next, bool crossing, bool lineFlag0,
@@ -188,32 +200,14 @@ void CPathNodes::AddLoosePedNode(int32_t index, int32_t kind, int32_t next, bool
 {
     if (!m_loosePedGroups || m_numLoosePedGroups >= kPathMaxLoosePedGroups)
         return;
-    const float fx = x / 16.0f, fy = y / 16.0f, fz = z / 16.0f;
     CPathNodeInfo* group = &m_loosePedGroups[static_cast<size_t>(m_numLoosePedGroups) * kPathGroupSize];
-    if (!PathEntryUsable("footpath", index, kind, next, fx, fy, fz)) {
-        // The group still ends with its twelfth line.
-        if (index == kPathGroupSize - 1) {
-            OrientGroupLinks(group);
-            m_numLoosePedGroups++;
-        }
-        return;
-    }
-    CPathNodeInfo& e = group[index];
-    e.x = fx;
-    e.y = fy;
-    e.z = fz;
-    e.kind = static_cast<int8_t>(kind);
-    e.next = static_cast<int8_t>(next);
-    e.lanesOneWay = e.lanesOtherWay = 0;
-    e.speedClass = 0;
-    e.width = PathWidthByte(width, 31.0f);
-    e.flags = static_cast<uint8_t>((crossing ? PATHINFO_CROSSING : 0) | (lineFlag0 ? PATHINFO_LINE_FLAG_0 : 0) |
-                                   (lineFlag2 ? PATHINFO_LINE_FLAG_2 : 0));
-    e.spawnRate = PathSpawnRate(spawnRate);
-    if (index == kPathGroupSize - 1) {
-        OrientGroupLinks(group);
+    PathEntryFields fields;
+    fields.width = PathWidthByte(width, 31.0f);
+    fields.flags = static_cast<uint8_t>((crossing ? PATHINFO_CROSSING : 0) | (lineFlag0 ? PATHINFO_LINE_FLAG_0 : 0) |
+                                        (lineFlag2 ? PATHINFO_LINE_FLAG_2 : 0));
+    fields.spawnRate = spawnRate;
+    if (StoreGroupEntry(group, "footpath", index, kind, next, x / 16.0f, y / 16.0f, z / 16.0f, fields))
         m_numLoosePedGroups++;
-    }
 }
 
 void CPathNodes::AddLooseCarNode(int32_t index, int32_t kind, int32_t next, int32_t lanesOneWay,
@@ -222,32 +216,17 @@ void CPathNodes::AddLooseCarNode(int32_t index, int32_t kind, int32_t next, int3
 {
     if (!m_looseRoadGroups || m_numLooseRoadGroups >= kPathMaxLooseRoadGroups)
         return;
-    const float fx = x / 16.0f, fy = y / 16.0f, fz = z / 16.0f;
     CPathNodeInfo* group = &m_looseRoadGroups[static_cast<size_t>(m_numLooseRoadGroups) * kPathGroupSize];
-    if (!PathEntryUsable("road", index, kind, next, fx, fy, fz)) {
-        if (index == kPathGroupSize - 1) {
-            OrientGroupLinks(group);
-            m_numLooseRoadGroups++;
-        }
-        return;
-    }
-    CPathNodeInfo& e = group[index];
-    e.x = fx;
-    e.y = fy;
-    e.z = fz;
-    e.kind = static_cast<int8_t>(kind);
-    e.next = static_cast<int8_t>(next);
-    e.lanesOneWay = static_cast<int8_t>(std::clamp(lanesOneWay, -128, 127));
-    e.lanesOtherWay = static_cast<int8_t>(std::clamp(lanesOtherWay, -128, 127));
-    e.speedClass = static_cast<uint8_t>(speedClass & 3);
-    e.width = PathWidthByte(width, 15.0f);
-    e.flags = static_cast<uint8_t>((lineFlag0 ? PATHINFO_LINE_FLAG_0 : 0) | (lineFlag2 ? PATHINFO_LINE_FLAG_2 : 0) |
-                                   (kind2 ? PATHINFO_KIND_2 : 0) | (spare ? PATHINFO_SPARE : 0));
-    e.spawnRate = PathSpawnRate(spawnRate);
-    if (index == kPathGroupSize - 1) {
-        OrientGroupLinks(group);
+    PathEntryFields fields;
+    fields.lanesOneWay = lanesOneWay;
+    fields.lanesOtherWay = lanesOtherWay;
+    fields.speedClass = speedClass & 3;
+    fields.width = PathWidthByte(width, 15.0f);
+    fields.flags = static_cast<uint8_t>((lineFlag0 ? PATHINFO_LINE_FLAG_0 : 0) | (lineFlag2 ? PATHINFO_LINE_FLAG_2 : 0) |
+                                        (kind2 ? PATHINFO_KIND_2 : 0) | (spare ? PATHINFO_SPARE : 0));
+    fields.spawnRate = spawnRate;
+    if (StoreGroupEntry(group, "road", index, kind, next, x / 16.0f, y / 16.0f, z / 16.0f, fields))
         m_numLooseRoadGroups++;
-    }
 }
 
 void CPathNodes::OrientGroupLinks(CPathNodeInfo* group)

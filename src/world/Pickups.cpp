@@ -196,6 +196,7 @@ void CPickups::Init()
     ms_swapButtonCounter = 0;
     ms_cameraActive = false;
     ms_cameraVehicle = nullptr;
+    NumMessages = 0;
 }
 
 void CPickupEntry::RemoveObjects()
@@ -221,8 +222,13 @@ CObject* MakePickupObject(int32_t model, const CVector& at)
     object->m_creator = OBJECT_CREATOR_PROJECTILE;  // the pickups' creator code
     object->m_matrix.SetRotateZ(-3.1415927f / 2.0f);
     object->SetPosition(at);
+    // The engine frame was made with the object, at the origin: it follows the placement.
+    object->GetMatrix().UpdateRW();
+    object->UpdateRwFrame();
     object->m_flags.usesCollision = 0;
     object->m_objectFlags.isPickup = 1;
+    // Spun, glowing and tagged by its pre-render from now on.
+    object->m_flags.hasPreRenderEffects = true;
     return object;
 }
 

@@ -109,6 +109,46 @@ public:
     };
     static Services ms_services;
 
+    // ---- The visible side (PickupEffects.cpp; the price tags are drawn by the overlay,
+    // hud/PickupTexts.cpp). Called by an object's pre-render; the caller writes the
+    // matrix to the frame afterwards.
+    // A pickup object: shown or hidden, spun and sized, and its tag queued.
+    static void AnimatePickupObject(CObject* object);
+    // The pulsing glows (a shadow and a corona near the camera) and the spin of money,
+    // packages and the hazard pickups.
+    static void GlowMoney(CObject* object);
+    static void GlowCollectable(CObject* object);
+    static void GlowHazard(CObject* object);
+    // Draws the queued price tags ("$%d", only messages with a price) and clears the queue.
+    static void DrawPickupTexts();
+
+    // A tag queued for the 2D pass.
+    struct Message {
+        float x = 0.0f, y = 0.0f;          // screen pixels
+        float sizeX = 0.0f, sizeY = 0.0f;  // the projected size of the point
+        uint8_t red = 0, green = 0, blue = 0;
+        uint8_t alpha = 0;  // 128 next to the camera, 0 at 14 units
+        uint16_t price = 0;
+    };
+    static constexpr int32_t kMaxMessages = 16;
+    static constexpr float kMessageRange = 14.0f;
+    static Message aMessages[kMaxMessages];
+    static int16_t NumMessages;
+    // Whether "killfrenzy" objects are shown (on by default).
+    static bool ShowKillFrenzyPickups;
+
+    // What the effects reach of their neighbours. project: a world point to screen pixels
+    // and the projected size of a unit there (the overlay's projection; false when it is
+    // off screen; null: nothing is on screen). corona and shadow: the glow's corona and
+    // static shadow, keyed by the object (null: not drawn).
+    struct EffectServices {
+        bool (*project)(const CVector& world, CVector* screen, float* sizeX, float* sizeY);
+        void (*corona)(const CObject* key, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha, const CVector& at,
+                       float size, float drawDistance, int32_t texture, int32_t mode);
+        void (*shadow)(const CObject* key, const CVector& at, uint8_t red, uint8_t green, uint8_t blue);
+    };
+    static EffectServices ms_effectServices;
+
     static CPickupEntry aPickUps[kNumPickups];
     static int32_t ms_swapButtonCounter;
     // The camera pickup: the camera looks at the player's vehicle from a fixed point.

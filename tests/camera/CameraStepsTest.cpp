@@ -88,7 +88,13 @@ TEST_F(CameraSteps, LookingBehindOnFootTurnsTheOrientationAndCuts)
     EXPECT_EQ(gCamera.ActiveCam().lookDirection, 0);
     EXPECT_TRUE(gCamera.ActiveCam().lookedBehind);
     EXPECT_TRUE(gCamera.cutThisFrame);
-    EXPECT_NEAR(gCamera.orientation, kPi, 1e-5f);
+    // The view looks back along -y from the ped's far side; the orientation turned back
+    // by pi still names the way the player faces.
+    EXPECT_NEAR(gCamera.matrix.up.x, 0.0f, 1e-3f);
+    EXPECT_LT(gCamera.matrix.up.y, -0.95f);
+    EXPECT_NEAR(gCamera.matrix.position.y, 4.5f, 1e-3f);
+    EXPECT_NEAR(gCamera.matrix.position.z, 1.15f, 1e-3f);
+    EXPECT_NEAR(std::remainder(gCamera.orientation, 2.0f * kPi), 0.0f, 1e-5f);
     CPad::GetPad(0)->currentState.channels[19] = 0;
     gCamera.Update();
     EXPECT_EQ(gCamera.ActiveCam().lookDirection, 3);

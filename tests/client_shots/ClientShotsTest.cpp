@@ -275,15 +275,173 @@ TEST(Client, TheCarTheServerMakesIsDrawnBesideThePlayer)
     EXPECT_LT(left, 20) << "only the street left of the player";
 }
 
+// The mean brightness (of the three channels) of a box (x0, y0, x1, y1) of a 320 x 180 shot.
+double MeanBrightness(const unsigned char* image, int x0, int y0, int x1, int y1)
+{
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = image + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
+            sum += p[0] + p[1] + p[2];
+        }
+    return sum / (3.0 * (x1 - x0) * (y1 - y0));
+}
+
+// One shot of the sample car parked beside the spawned walker, the camera where the
+// server puts it, with the settings given (none: the game's own).
+ShotImage ShootCar(const std::filesystem::path& home, const std::string& name, int hour, const std::string& heading,
+                   const std::string& camera, const std::string& settings)
+{
+    TestServerProcess server;
+    EXPECT_TRUE(server.Start({"--hour", std::to_string(hour), "--weather", "0", "--spawn", "20,3,-15,1,0",
+                              "--vehicle", "400,7,-15,1," + heading, "--camera", camera}));
+    const int port = ListeningPort(server);
+    EXPECT_GT(port, 0) << server.output;
+    if (port <= 0)
+        return ShotImage(nullptr, free);
+    const std::string path = (home / (name + ".png")).string();
+    RunClientForScreenshot(home, port, path, settings);
+    EXPECT_TRUE(server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << server.output;
+    return LoadShot(path);
+}
+
+// The settings that ask for the ground shadows of peds and cars ("shad" 1).
+const char kGroundShadowSettings[] = "{\"dd\":1,\"res\":100,\"ssaa\":false,\"effect\":1,\"refl\":0,\"fps\":30,"
+                                     "\"shad\":1,\"carcontrols\":0,\"water\":0,\"camSensX\":1,\"camSensY\":1}";
+
+// At noon with the ground shadows on, seen low from the side: the street under the parked
+// car (between its wheels) is darker than the open street in front of it by a margin;
+// without them both are the street's own grey.
+TEST(Client, AtNoonTheParkedCarCastsItsShadowOnTheStreet)
+{
+    const clienttest::TempHome temp{"client-car-shadow-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    constexpr int kUnder[4] = {125, 100, 195, 106};
+    constexpr int kOpen[4] = {125, 150, 195, 170};
+    const std::string camera = "7,-21,1.6,7,-15,0.3";
+    const ShotImage shadows = ShootCar(home, "car-shadow", 12, "90", camera, kGroundShadowSettings);
+    const ShotImage plain = ShootCar(home, "car-plain", 12, "90", camera, "");
+    ASSERT_NE(shadows, nullptr);
+    ASSERT_NE(plain, nullptr);
+    const double under = MeanBrightness(shadows.get(), kUnder[0], kUnder[1], kUnder[2], kUnder[3]);
+    const double open = MeanBrightness(shadows.get(), kOpen[0], kOpen[1], kOpen[2], kOpen[3]);
+    EXPECT_LT(under, open - 20.0) << "the car's shadow under it";
+    const double plainUnder = MeanBrightness(plain.get(), kUnder[0], kUnder[1], kUnder[2], kUnder[3]);
+    const double plainOpen = MeanBrightness(plain.get(), kOpen[0], kOpen[1], kOpen[2], kOpen[3]);
+    EXPECT_NEAR(plainUnder, plainOpen, 10.0) << "no shadow without the setting";
+}
+
+// At noon with the ground shadows on, seen from above: the walker stands in a dark patch of
+// its own shadow (pixels darker than any of the street's or the figure's), which the
+// shot without the setting does not have.
+TEST(Client, AtNoonTheWalkerCastsItsShadowAroundItsFeet)
+{
+    const clienttest::TempHome temp{"client-ped-shadow-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    const std::string camera = "5,-20,9,5,-15,0";
+    const ShotImage shadows = ShootCar(home, "ped-shadow", 12, "90", camera, kGroundShadowSettings);
+    const ShotImage plain = ShootCar(home, "ped-plain", 12, "90", camera, "");
+    ASSERT_NE(shadows, nullptr);
+    ASSERT_NE(plain, nullptr);
+    // Near-black pixels around the walker (the middle left of the picture).
+    const auto dark = [](const unsigned char* image) {
+        int n = 0;
+        for (int y = 60; y < 120; ++y)
+            for (int x = 80; x < 150; ++x) {
+                const unsigned char* p = image + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
+                n += std::max({p[0], p[1], p[2]}) < 45;
+            }
+        return n;
+    };
+    EXPECT_GT(dark(shadows.get()), dark(plain.get()) + 150) << "the walker's shadow";
+}
+
+// At midnight, the camera in front of the parked car: its headlights glow. The car's
+// lights run the record's light sequence (one headlight, then the other), so the brighter
+// of the two headlight boxes is brighter than the pale front between them by a margin;
+// facing away the car shows no white glow there.
+TEST(Client, AtMidnightTheCarsHeadlightsShowAsCoronas)
+{
+    const clienttest::TempHome temp{"client-corona-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    const std::string camera = "0,-15,1.5,7,-15,1";
+    const ShotImage facing = ShootCar(home, "corona-facing", 0, "90", camera, "");
+    ASSERT_NE(facing, nullptr);
+    const double left = MeanBrightness(facing.get(), 120, 95, 140, 110);
+    const double middle = MeanBrightness(facing.get(), 150, 95, 170, 110);
+    const double right = MeanBrightness(facing.get(), 180, 95, 200, 110);
+    EXPECT_GT(std::max(left, right), middle + 8.0) << "a headlight's glow over the car's front";
+}
+
+// The sample car as the server makes it, beside the spawned player: its body and doors in
+// the record's first colour and bonnet and boot in its second (the colour table of the
+// sample world's colour file), the spoiler the create fits on the boot; and when the server
+// takes the spoiler off again, no spoiler. A second car in red shows that the blue and teal
+// come from the record's colours, not from the model.
+TEST(Client, TheServersCarWearsItsTwoColoursAndTheSpoilerItFits)
+{
+    const clienttest::TempHome temp{"client-car-colours-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    struct Counts {
+        int blue = 0, teal = 0, red = 0, yellow = 0;
+    };
+    const auto shoot = [&](const char* colours, bool removed, Counts* out) {
+        TestServerProcess server;
+        std::vector<std::string> args = {"--hour", "12", "--weather", "0", "--spawn", "20,3,-23,1,0",
+                                          "--vehicle", "400,7,-15,1,90", "--vehicle-colours", colours,
+                                          "--component", "1000"};
+        if (removed) {
+            args.push_back("--remove-component");
+            args.push_back("1000");
+        }
+        ASSERT_TRUE(server.Start(args));
+        const int port = ListeningPort(server);
+        ASSERT_GT(port, 0) << server.output;
+        const std::string path = (home / (std::string("car-") + colours + (removed ? "-off" : "") + ".png")).string();
+        ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path));
+        ASSERT_TRUE(server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << server.output;
+        const ShotImage picture = LoadShot(path);
+        ASSERT_NE(picture, nullptr);
+        const unsigned char* image = picture.get();
+        // Right of the figure, below the skyline, above its arm and left of the touch
+        // buttons: the car's body, bonnet and boot; the spoiler reaches right over the boot.
+        for (int y = 69; y < 93; ++y)
+            for (int x = 188; x < 305; ++x) {
+                const unsigned char* p = image + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
+                const int r = p[0], g = p[1], b = p[2];
+                if (x < 253) {
+                    out->blue += b > 60 && b > r + 50 && b > g + 30;
+                    out->teal += g > 60 && b > 60 && g > r + 50 && b > r + 50 && std::abs(g - b) < 50;
+                    out->red += r > 60 && r > g + 50 && r > b + 50;
+                }
+                out->yellow += r > 120 && g > 100 && b < 60 && r > b + 90 && g > b + 70;
+            }
+    };
+    Counts painted, red;
+    ASSERT_NO_FATAL_FAILURE(shoot("2,7", false, &painted));
+    ASSERT_NO_FATAL_FAILURE(shoot("3,3", true, &red));
+    EXPECT_GT(painted.blue, 150) << "the body in colour 2";
+    EXPECT_GT(painted.teal, 40) << "bonnet and boot in colour 7";
+    EXPECT_GT(painted.yellow, 30) << "the spoiler on the boot";
+    EXPECT_LT(painted.red, 10);
+    EXPECT_GT(red.red, 150) << "the body in colour 3";
+    EXPECT_LT(red.blue, 10);
+    EXPECT_LT(red.teal, 10);
+    EXPECT_LT(red.yellow, 5) << "the spoiler taken off";
+}
+
 // The run command's default start at 1280 x 720: the test server spawns the player in the
 // town's square and seats it in the sample car, as scripts/run.sh has it. The HUD shows the
 // sample world's pictures (the panel's accent line, the radar's dark green back, and no
 // white placeholder over the health block), the dashboard's dial is dark, the chat's lines
-// (system grey) lie right of the HUD, not over it, and the driver sits at the wheel: its
-// green torso and blue head in the middle, its red right arm reaching forward to the wheel
-// rather than out sideways. The picture is kept beside the test program as
-// default-start.png.
-TEST(Client, TheDefaultStartShowsTheHudsPicturesTheChatBesideItAndTheSeatedDriver)
+// (system grey) lie right of the HUD, not over it, and the camera rides behind the car
+// with the driver out of sight under its roof. The picture is kept beside the test
+// program as default-start.png.
+TEST(Client, TheDefaultStartShowsTheHudsPicturesTheChatBesideItAndTheCarFromBehind)
 {
     const clienttest::TempHome temp{"client-default-start-test"};
     const std::filesystem::path& home = temp.path();
@@ -332,7 +490,14 @@ TEST(Client, TheDefaultStartShowsTheHudsPicturesTheChatBesideItAndTheSeatedDrive
     EXPECT_GT(count(326, 0, 1280, 300, chatGrey), 100) << "the chat's lines beside the HUD";
     EXPECT_LT(count(0, 0, 326, 300, chatGrey), 40) << "chat over the HUD";
 
-    // The driver: torso and head in the middle, the right arm forward.
+    // The camera rides behind the car: its pale paint fills the lower middle (the windows
+    // are dark) and the driver sits hidden under its roof (no green torso, no blue head
+    // above the body).
+    const int body = count(400, 300, 880, 650, [](int r, int g, int b, int) {
+        const int lo = std::min({r, g, b}), hi = std::max({r, g, b});
+        return lo > 150 && hi - lo < 40;
+    });
+    EXPECT_GT(body, 30000) << "the car's body";
     const auto colour = [](int channel) {
         return [channel](int r, int g, int b, int) {
             const int v[3] = {r, g, b};
@@ -340,16 +505,7 @@ TEST(Client, TheDefaultStartShowsTheHudsPicturesTheChatBesideItAndTheSeatedDrive
             return c > 50 && a * 3 < c && d * 3 < c;
         };
     };
-    EXPECT_GT(count(400, 450, 880, 720, colour(1)), 5000) << "the torso";
-    EXPECT_GT(count(400, 150, 880, 500, colour(2)), 5000) << "the head";
-    int armRight = 0;
-    const int arm = count(0, 300, 1280, 560, [&](int r, int g, int b, int x) {
-        const bool red = colour(0)(r, g, b, x);
-        armRight = red && x > armRight ? x : armRight;
-        return red;
-    });
-    EXPECT_GT(arm, 2000) << "the right arm";
-    EXPECT_LT(armRight, 1050) << "the right arm reaches forward, not out sideways";
+    EXPECT_LT(count(400, 150, 880, 720, colour(1)), 500) << "the driver's torso";
 }
 
 }  // namespace

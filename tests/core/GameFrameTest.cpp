@@ -70,33 +70,31 @@ const std::vector<std::string> kStartUpStandIns = {
     // before the first stage
     "NameTags_Initialise",
     // "Setup game variables"
-    "CGameLogic_Initialise", "RadarNodeList_Initialise", "GameFlags_Initialise", "CParticle_Initialise",
-    "CarGenerators_Initialise",
+    "CGameLogic_Initialise", "RadarNodeList_Initialise", "GameFlags_Initialise", "CarGenerators_Initialise",
     // "Add Particles"
-    "World_AddEffectsForEntities", "LoadCarColours", "LoadVehicleLightTextures", "LoadWhiteTexture", "LoadCarMods",
+    "World_AddEffectsForEntities",
     "WorldLinks_Initialise",
     // "Setup paths", "Setup water", "Setup streaming"
-    "CWaterLevel_Initialise", "DMAudio_LoadVehicleAudioSettings",
+    "DMAudio_LoadVehicleAudioSettings",
     "CStreaming_RequestGroupModels",
     // "Load animations", "Find big buildings"
     "PedState_Initialise", "BigBuildings_Initialise",
     // the three "Setup game variables"
-    "CRadar_Initialise", "CRadar_DrawMap", "CPopulation_Initialise", "CCoronas_Initialise", "CShadows_Initialise",
+    "CRadar_Initialise", "CRadar_DrawMap", "CPopulation_Initialise",
     "CSkidmarks_Initialise", "CGlass_Initialise", "Handling_Initialise", "VehicleRecordList_Initialise",
     "CustomEffects_Initialise", "CRubbish_Initialise", "CSpecialFX_Initialise", "Sky_ResetState",
     "CWaterCannons_Initialise",
     // "Initialise vehicle paths", "Load scene"
-    "Vehicles_FlushModels", "RouteNodes_Initialise", "CPlayerPed_CreateForPlayer", "PlacePlayerPedOnGround",
+    "Vehicles_FlushModels", "CPlayerPed_CreateForPlayer", "PlacePlayerPedOnGround",
     "CollisionLevel_Set", "PlayerCoordOverride_Register",
 };
 
 // The stand-ins of one unpaused frame of the game process, in order.
 const std::vector<std::string> kProcessStandIns = {
     "WorldFocus_Update", "PlayerCoordOverride_Teleport", "CHeli_UpdateHelis", "CSkidmarks_Update", "CGlass_Update",
-    "CParticle_Update", "CPopulation_Update", "CarGenerators_Process", "VehicleRecordList_Update",
+    "CPopulation_Update", "CarGenerators_Process", "VehicleRecordList_Update",
     "CWaterCannons_Update", "CRubbish_Update", "CSpecialFX_Update", "Sky_Update",
-    "CWorld_ProcessNearPlayer", "CCoronas_Update", "CShadows_UpdateStaticShadows",
-    "CShadows_StoreExtraShadows",
+    "CWorld_ProcessNearPlayer",
 };
 
 class GameFrame : public ::testing::Test
@@ -342,6 +340,11 @@ TEST_F(GameFrame, APausedFrameKeepsInputNetAndStreamingButStopsTheWorld)
     EXPECT_LT(IndexOf("Weather_Update"), IndexOf("TextureDatabaseRuntime_Update"));
     EXPECT_LT(IndexOf("Fires_Update"), IndexOf("Weapons_Update"));
     EXPECT_LT(IndexOf("CustomPipelines_UpdateDayNightBalance"), IndexOf("TrafficGeneration_Step"));
+    // The coronas fade after the camera has moved; the shadows age after the day and night balance.
+    EXPECT_LT(IndexOf("CCamera_Update"), IndexOf("CCoronas_Update"));
+    EXPECT_LT(IndexOf("CCoronas_Update"), IndexOf("CustomPipelines_UpdateDayNightBalance"));
+    EXPECT_LT(IndexOf("CustomPipelines_UpdateDayNightBalance"), IndexOf("CShadows_UpdateStaticShadows"));
+    EXPECT_LT(IndexOf("CShadows_UpdateStaticShadows"), IndexOf("CShadows_UpdatePermanentShadows"));
     EXPECT_EQ(names.back(), "VehicleAi_PeriodicUpdate");
     EXPECT_EQ(StandIns(), kProcessStandIns);
 

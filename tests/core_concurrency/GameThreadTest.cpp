@@ -201,7 +201,7 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         "PointLights_Reset", "CGame_Process", "RenderQueue_WaitForFlush", "ModelSnapshots_RenderPending",
         "DMAudio_Service", "Lights_SetTimeOfDayColours", "CRenderer_ConstructRenderList", "CRenderer_PreRender",
         "RwCameraSetFarClipPlane", "RwCameraSetFogDistance", "ShadowCamera_Render", "ReflectionPass_Render",
-        "SetEyeUniform", "RwCameraBeginUpdate", "Scene_BeginCameraUpdate", "EntityVisibility_SetCamera",
+        "SetEyeUniform", "CWaterLevel_UpdateVisiblePolygons", "RwCameraBeginUpdate", "Scene_BeginCameraUpdate", "EntityVisibility_SetCamera",
         "SetSunDirection",
         // the world's entities
         "RwHelper_SetDefaultRenderStates", "CustomPipelines_ResetQueues", "VehiclePipeline_ResetQueues",
@@ -210,13 +210,14 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         "Lights_SetAlternateAmbient", "VehiclePipeline_RenderOpaqueQueue", "CRenderer_RenderPeds",
         "Lights_SetDefaultAmbient", "CustomPipelines_RenderSecondPass",
         // the rest of the scene
-        "RwHelper_SetDefaultRenderStates", "CRenderer_RenderBoats", "CRenderer_RenderFadingInUnderwaterEntities",
+        "RwHelper_SetDefaultRenderStates", "CWaterLevel_RenderWater", "CRenderer_RenderBoats", "CRenderer_RenderFadingInUnderwaterEntities",
         "Weather_RenderRainStreaks", "SceneShadowStatesOff", "Debug_RenderPaths", "Debug_RenderLines", "RwHelper_SetDefaultRenderStates",
         // the effects
+        "CShadows_RenderStaticShadows", "CShadows_RenderStoredShadows",
         "RwHelper_SetDefaultRenderStates", "Lights_SetAlternateAmbient", "VehiclePipeline_RenderAlphaQueue",
-        "CWeaponEffects_Render", "PostFX_Render",
+        "CCoronas_Render", "CParticle_Render", "CWeaponEffects_Render", "PostFX_Render",
         // the 2D pass
-        "Render2dStuff", "ImGuiOverlay_BeginFrame", "ImGuiOverlay_FeedTouch", "CTimeCycle_DrawEditor",
+        "Render2dStuff", "CPickups_DrawPickupTexts", "ImGuiOverlay_BeginFrame", "ImGuiOverlay_FeedTouch", "CTimeCycle_DrawEditor",
         "CBoxOcclusion_RenderDebug", "CCamera_DrawBorders", "RenderScreenEffects", "MessageList_Render", "CNetLabelPool_Draw", "CHud_Draw",
         "ScreenText_Draw", "CNetTextDrawPool_Draw", "CNetChatBubblePool_Render", "Speedometer_Draw", "CChat_Render",
         "TouchEventBar_Draw", "ChatInput_DrawButtons", "DrawTouchWidgets", "Screen_DrawFadeOverlay",
@@ -228,14 +229,14 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
     // What is not built yet reports only to the stand-ins' list, in the frame's order.
     const std::vector<std::string> expectedStandIns = {
         // the scene
-        "Players_UpdateAttachedObjects", "SetSunPosUniform", "PrepareSceneCamera", "CWaterLevel_PrepareFrame",
-        "CameraSize", "FlushFogAndUniforms", "FlushFogAndUniforms", "CWaterLevel_Render",
+        "Players_UpdateAttachedObjects", "SetSunPosUniform", "PrepareSceneCamera",
+        "CameraSize", "FlushFogAndUniforms", "FlushFogAndUniforms",
         "Debug_RenderVehicleCollision",
         // the effects
-        "CWaterCannons_Render", "CSpecialFX_Render", "CShadows_RenderStaticShadows", "CShadows_RenderStoredShadows",
-        "CSkidmarks_Render", "CCoronas_Render", "CParticle_Render", "Render_HighlightedEntity",
+        "CWaterCannons_Render", "CSpecialFX_Render", "CSkidmarks_Render",
+        "Render_HighlightedEntity",
         // the 2D pass
-        "Pickups_DrawMoneyTexts", "DrawScopeBars", "CMessages_DrawHelp", "CHud_DrawMarkers", "TouchLayout_DrawLabels",
+        "DrawScopeBars", "CMessages_DrawHelp", "CHud_DrawMarkers", "TouchLayout_DrawLabels",
         "NameTags_Draw", "CRadar_Draw", "DrawBuildLine", "Debug_DrawFrameCounter", "Checkpoints_Render",
         // after the 2D pass
         "DebugMenu_Process"};

@@ -24,14 +24,19 @@
 #include "src/core/PlayerInfo.h"
 #include "src/core/Quaternion.h"
 #include "src/core/Timer.h"
+#include "src/modelinfo/VehicleModelInfo.h"
 #include "src/core/Pad.h"
 #include "src/core/PlayerServices.h"
 #include "src/peds/Explosion.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/PlayerPedServices.h"
 #include "src/vehicles/Automobile.h"
+#include "src/vehicles/CarMod.h"
 #include "src/vehicles/HandlingMgr.h"
+#include "src/world/RouteNodes.h"
 #include "src/world/World.h"
+#include "tests/core/SettingsTestSupport.h"
+#include "tools/worldgen/SampleRoutes.h"
 #include "streaming/Streaming.h"
 #include "tests/peds/PedTestSupport.h"
 #include "tests/support/TestCar.h"
@@ -60,7 +65,9 @@ struct NetVehiclePedWorld : PedWorld {
 // Records the tuning components fitted.
 struct VehicleServices : RecordingServices {
     std::vector<int> fitted;
+    std::vector<int> removed;
     void AttachCarMod(CVehicle*, int component) override { fitted.push_back(component); }
+    void RemoveCarMod(CVehicle*, int component) override { removed.push_back(component); }
 };
 
 class NetVehicles : public NetGameFixture {
@@ -79,6 +86,8 @@ protected:
         for (int32_t id : {kCar, kPlane, kAimFromSeat, NetVehiclePedWorld::kPedModel})
             CStreaming::ms_records[id].loadState = STREAMSTATE_LOADED;
         CPlayerInfo::FocusPlayer = 0;
+        // A colour table of 128 colours, as if the colour file had given them.
+        CVehicleModelInfo::ms_numColours = 128;
         DebugLog_SetSink(CaptureLog);
         gLog.clear();
     }
@@ -86,6 +95,7 @@ protected:
     {
         DebugLog_SetSink(nullptr);
         gLog.clear();
+        CVehicleModelInfo::ResetVehicleColours();
         NetGameFixture::TearDown();  // the vehicles go with the pools
         if (CPlayerPed* ped = CPlayerInfo::Players[0].ped) {
             if (ped->m_inVehicle)
@@ -323,6 +333,19 @@ TEST_F(NetVehicles, TheRecordsTuningLandsOnTheCar)
              EXPECT_TRUE(s.SaidChat("Error trying to read remap name. Vehid 5"));
              EXPECT_EQ(v.m_plateKind, 6);
          }},
+        {"a colour beyond the colour table: one line, the car keeps its own colours",
+         [](TestVehicleRecord& r, TestVehicleTrailer&) {
+             r[22] = 5;
+             r[23] = 200;
+         },
+         [](const CVehicle& v, const VehicleServices&) {
+             EXPECT_EQ(v.m_colour1, 0);
+             EXPECT_EQ(v.m_colour2, 0);
+             EXPECT_EQ(std::count_if(gLog.begin(), gLog.end(),
+                                     [](const std::string& line) { return line.find("colours 5 and 200") !=
+                                                                              std::string::npos; }),
+                       1);
+         }},
         {"light sequence override, neon, hydraulics, sounds, traction, server flag",
          [](TestVehicleRecord& r, TestVehicleTrailer&) {
              TestVehicle_Put(r, 158, 9);
@@ -363,6 +386,43 @@ TEST_F(NetVehicles, TheRecordsTuningLandsOnTheCar)
         ASSERT_NE(car, nullptr);
         c.check(*car, vehicles);
     }
+}
+
+// The custom call's tuning sub-type: a part fitted or taken off by id, the part of one slot
+// or every part taken off; an id beyond the table, a slot beyond the vehicle's, an unknown
+// mode or vehicle change nothing.
+TEST_F(NetVehicles, TheServersTuningCallFitsAndRemovesParts)
+{
+    Join();
+    CVehicle* car = CreateAt(5, 10.0f, 10.0f, 1.0f);
+    ASSERT_NE(car, nullptr);
+    CCarMod::ms_table[1020].uniqueId = 1020;
+    CCarMod::ms_table[1100].uniqueId = 1100;
+    car->m_upgrades[3].component = &CCarMod::ms_table[1020];
+    car->m_upgrades[40].component = &CCarMod::ms_table[1100];
+    struct Case {
+        uint8_t mode;
+        uint16_t vehicle, value;
+        std::vector<int> fitted, removed;
+    } cases[] = {
+        {0, 5, 1010, {1010}, {}},   {0, 5, 3500, {}, {}},       {3, 5, 1050, {}, {1050}},
+        {3, 5, 4000, {}, {}},       {2, 5, 40, {}, {1100}},     {2, 5, 7, {}, {}},
+        {2, 5, 45, {}, {}},         {1, 5, 0, {}, {1020, 1100}}, {7, 5, 1010, {}, {}},
+        {0, 6, 1010, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " vehicle " << c.vehicle << " value " << c.value);
+        vehicles.fitted.clear();
+        vehicles.removed.clear();
+        BitStream tuning;
+        TestVehicle_WriteTuning(tuning, c.mode, c.vehicle, c.value);
+        Send(RPC_CUSTOM, tuning);
+        EXPECT_EQ(vehicles.fitted, c.fitted);
+        EXPECT_EQ(vehicles.removed, c.removed);
+    }
+    car->m_upgrades[3].component = nullptr;
+    car->m_upgrades[40].component = nullptr;
+    CCarMod::Reset();
 }
 
 // What the client cannot make is refused with one line, and nothing is made.
@@ -865,6 +925,8 @@ TEST_F(NetVehicles, TheEnterAndExitCallsMoveARemotePedIntoAndOutOfItsSeat)
 
     // Refused: no vehicle 21, an id beyond the pool, a player not here, a taken driver seat.
     enter(kRemotePlayer, 21, 0);
+    EXPECT_EQ(LogLines("no vehicle 21 to enter"), 1);
+    EXPECT_FALSE(ped->m_inVehicle);
     enter(kRemotePlayer, 2000, 0);
     EXPECT_EQ(LogLines("RPC_ENTER_VEHICLE"), 1);  // the decoder's line for 2000
     enter(kRemotePlayer + 1, 20, 0);
@@ -1316,3 +1378,100 @@ TEST_F(NetVehicles, TheServersExplosionPushesAndHurtsTheLocalPlayersCarInItsRang
     EXPECT_FLOAT_EQ(farCar->m_health, 1000.0f);
     CExplosion::Shutdown();
 }
+
+namespace {
+
+// A road running north along x = 10 from y = 0 to y = 100 on the route graph; traffic
+// keeps right, so a car heading north belongs east of the centre line.
+class OncomingLane : public NetVehicles {
+protected:
+    void SetUp() override
+    {
+        NetVehicles::SetUp();
+        std::vector<WorldgenRouteNode> road;
+        for (size_t i = 0; i <= 10; ++i) {
+            WorldgenRouteNode n;
+            n.x = 10.0f;
+            n.y = 10.0f * static_cast<float>(i);
+            if (i > 0)
+                n.links.push_back(i - 1);
+            if (i < 10)
+                n.links.push_back(i + 1);
+            road.push_back(n);
+        }
+        // A data folder of its own, over the ped world's.
+        routes.emplace();
+        for (const WorldgenRouteFile& f : WorldgenRoutes_Files(road))
+            routes->Write(f.path, f.bytes);
+        InitRouteNodes(&gRouteNodes);
+        ASSERT_EQ(gRouteNodes.loaded, 1);
+    }
+    void TearDown() override
+    {
+        gRouteNodes.Clear();
+        gRouteNodes.loaded = 0;
+        gRouteNodes.oncomingReportStarted = false;
+        routes.reset();
+        NetVehicles::TearDown();
+    }
+    // Frames of 33 ms with the car held at x, heading north at the given speed; the
+    // server's action calls are stamped with the game time they arrived at.
+    void Drive(CVehicle* car, float x, float speed, int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            car->GetMatrix().position.x = x;
+            car->GetMatrix().position.y = 50.0f;
+            car->m_moveSpeed = CVector(0.0f, speed, 0.0f);
+            Frame();
+        }
+    }
+
+    std::optional<TempDataDir> routes;
+};
+
+TEST_F(OncomingLane, DrivingOnTheOncomingLaneIsReportedEveryThreeSecondsWhileItLasts)
+{
+    Join();
+    std::vector<std::pair<uint32_t, ReceivedCall>> actions;
+    server->RegisterCall(RPC_ACTION, [&](const ReceivedCall& call) { actions.emplace_back(VirtualMillis(), call); });
+    CVehicle* car = CreateAt(5, 12.0f, 50.0f, 1.0f);
+    ASSERT_NE(car, nullptr);
+    BitStream putIn;
+    TestVehicle_WritePutIn(putIn, 5, 0);
+    Send(RPC_PUT_IN_VEHICLE, putIn);
+    ASSERT_EQ(car->m_driver, CPlayerInfo::Players[0].ped);
+
+    // On its own side, or standing on the wrong one: never.
+    Drive(car, 12.0f, 0.3f, 120);
+    Drive(car, 8.0f, 0.0f, 120);
+    EXPECT_TRUE(actions.empty());
+
+    // Moving on the wrong side: the first report 3 s after it got there, then one every
+    // 3 s; each is the action call with code 10.
+    const uint32_t wrongSince = VirtualMillis();
+    Drive(car, 8.0f, 0.3f, 280);  // 9.2 s
+    ASSERT_EQ(actions.size(), 3u);
+    for (size_t i = 0; i < actions.size(); ++i) {
+        const uint32_t expectedAt = wrongSince + 3000u * static_cast<uint32_t>(i + 1);
+        EXPECT_GE(actions[i].first, expectedAt) << i;
+        EXPECT_LE(actions[i].first, expectedAt + 200u) << i;
+        EXPECT_EQ(actions[i].second.bitCount, 32u);
+        ASSERT_GE(actions[i].second.parameters.size(), 4u);
+        const uint8_t code[4] = {10, 0, 0, 0};
+        EXPECT_EQ(std::memcmp(actions[i].second.parameters.data(), code, 4), 0);
+    }
+
+    // One frame on the right side starts the wait again.
+    actions.clear();
+    Drive(car, 12.0f, 0.3f, 1);
+    const uint32_t back = VirtualMillis();
+    Drive(car, 8.0f, 0.3f, 100);  // 3.3 s
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_GE(actions[0].first, back + 3000u);
+    // Far off the road (more than 10 across it), or on foot: nothing.
+    actions.clear();
+    Drive(car, -5.0f, 0.3f, 120);
+    EXPECT_TRUE(actions.empty());
+}
+
+}  // namespace

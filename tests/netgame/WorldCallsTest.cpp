@@ -1,7 +1,8 @@
 // What the server places in the world: its objects, pickups, zones, chat bubbles, map
 // icons and wanted level arrive in their pools with their fields; later calls move,
 // change or remove them; a model that does not exist makes nothing and says so; a
-// pickup taken is reported to the server at most once per 300 ms per slot.
+// pickup taken is reported to the server at most once per 300 ms per slot; the server's
+// pickups turn, a shop pickup shows its price tag and money glows.
 
 #include "tests/netgame/NetGameTestSupport.h"
 
@@ -12,6 +13,15 @@
 #include <vector>
 
 #include "hud/ImGuiOverlay.h"
+#include "src/camera/Camera.h"
+#include "src/core/GameSteps.h"
+#include "src/core/PickupEffectsGame.h"
+#include "src/core/Timer.h"
+#include "src/modelinfo/SpecialModels.h"
+#include "src/modelinfo/WeaponModelInfo.h"
+#include "src/peds/WeaponInfo.h"
+#include "src/world/Object.h"
+#include "src/world/Pickups.h"
 #include "hud/TextLabel.h"
 #include "netgame/NetIds.h"
 #include "netgame/NetObjectPools.h"
@@ -22,6 +32,7 @@
 #include "src/world/Building.h"
 #include "src/world/World.h"
 #include "streaming/ColModel.h"
+#include "tests/support/PickupTagGlyphs.h"
 #include "streaming/Streaming.h"
 
 namespace {
@@ -74,6 +85,8 @@ void Float(BitStream& s, float f)
 
 class WorldCalls : public NetGameFixture {
 protected:
+    // What the net game reaches: the recording services, or the game's own.
+    virtual NetGameServices* Services() { return &world; }
     void SetUp() override
     {
         NetGameFixture::SetUp();
@@ -95,7 +108,7 @@ protected:
         DebugLog_SetSink(CaptureLog);
         gLog.clear();
         StartServer();
-        StartGame("Player_One", &world);
+        StartGame("Player_One", Services());
         ChooseServer();
         ASSERT_TRUE(RunUntil([&] { return !join->Clients().empty() && join->Clients()[0].spawned; }, 20'000'000));
     }
@@ -443,6 +456,128 @@ TEST_F(WorldCalls, NoneOfTheseCallsIsLeftPending)
         Send(call, s);
         EXPECT_FALSE(Logged("no handler yet")) << int(call);
     }
+}
+
+// The server's pickups in the game's own pickup table, with the game's effect seams
+// (the glows' coronas and shadows are stand-ins, seen through the stand-in list).
+class ServerPickupLooks : public WorldCalls {
+protected:
+    static constexpr int32_t kGunModel = 1241;
+    static constexpr int32_t kMoneyModel = 1242;
+    static constexpr int32_t kGun = 22;
+
+    NetGameServices* Services() override { return &plain; }
+    void SetUp() override
+    {
+        WorldCalls::SetUp();
+        CWeaponModelInfo* gun = CModelInfo::AddWeaponModel(kGunModel);
+        gun->SetModelName("gun");
+        gun->m_weaponType = kGun;
+        CSimpleModelInfo* money = CModelInfo::AddSimpleModel(kMoneyModel);
+        money->SetModelName("Money");
+        CSpecialModels::MatchName("Money", kMoneyModel);
+        for (CSimpleModelInfo* info : {static_cast<CSimpleModelInfo*>(gun), money}) {
+            info->m_colModel = &col;
+            info->m_bOwnsColModel = false;
+        }
+        for (int32_t id : {kGunModel, kMoneyModel})
+            CStreaming::ms_records[id].loadState = STREAMSTATE_LOADED;
+        savedWeapon = *CWeaponInfo::GetWeaponInfo(kGun);
+        CWeaponInfo::GetWeaponInfo(kGun)->m_modelId = -1;
+        CWeaponInfo::GetWeaponInfo(kGun)->m_model2Id = -1;
+        CPickups::Init();
+        Pickups_InstallEffectServices(true);
+        // The overlay's projection needs a rendering camera; this one keeps every point on
+        // screen, a unit 40 pixels across.
+        CPickups::ms_effectServices.project = [](const CVector& w, CVector* screen, float* sx, float* sy) {
+            *screen = CVector(320.0f + w.x * 10.0f, 240.0f - w.y * 10.0f, 10.0f);
+            *sx = *sy = 40.0f;
+            return true;
+        };
+        // The glows as the coronas and shadows would get them.
+        Glows().clear();
+        CPickups::ms_effectServices.corona = [](const CObject*, uint8_t r, uint8_t g, uint8_t b, uint8_t, const CVector&,
+                                                float, float, int32_t, int32_t) {
+            Glows().emplace_back("corona", std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b));
+        };
+        CPickups::ms_effectServices.shadow = [](const CObject*, const CVector&, uint8_t r, uint8_t g, uint8_t b) {
+            Glows().emplace_back("shadow", std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b));
+        };
+        gCamera.matrix.position = CVector(0.0f, 0.0f, 1.0f);
+        CTimer::SetTimeInMilliseconds(40960);  // a whole number of turns
+    }
+    void TearDown() override
+    {
+        Pickups_InstallEffectServices(false);
+        for (CPickupEntry& p : CPickups::aPickUps)
+            p.RemoveObjects();
+        CPickups::Init();
+        *CWeaponInfo::GetWeaponInfo(kGun) = savedWeapon;
+        for (int32_t id : {kGunModel, kMoneyModel}) {
+            CStreaming::ms_records[id].loadState = STREAMSTATE_NOT_LOADED;
+            static_cast<CSimpleModelInfo*>(CModelInfo::GetModelInfo(id))->m_colModel = nullptr;
+        }
+        CSpecialModels::Reset();
+        gCamera.matrix.position = CVector(0.0f, 0.0f, 0.0f);
+        CTimer::Initialise();
+        WorldCalls::TearDown();
+    }
+    CObject* PickupObject(uint32_t slot)
+    {
+        const int32_t handle = game->GetPickupPool()->GetHandle(slot);
+        return handle < 0 ? nullptr : CPickups::aPickUps[handle & 0xFFFF].object;
+    }
+
+    RecordingServices plain;
+    static std::vector<std::pair<std::string, std::string>>& Glows()
+    {
+        static std::vector<std::pair<std::string, std::string>> glows;
+        return glows;
+    }
+    CWeaponInfo savedWeapon;
+};
+
+TEST_F(ServerPickupLooks, AShopPickupTurnsAndShowsItsPriceTagAndMoneyGlows)
+{
+    CreatePickup(3, kGunModel, PICKUP_IN_SHOP, 3.0f, 0.0f, 1.0f);
+    CreatePickup(4, kMoneyModel, PICKUP_MONEY, -4.0f, 0.0f, 1.0f);
+    CObject* gun = PickupObject(3);
+    CObject* money = PickupObject(4);
+    ASSERT_NE(gun, nullptr);
+    ASSERT_NE(money, nullptr);
+
+    // The renderer's pre-render of each, a quarter of the gun's turn apart.
+    gun->PreRender();
+    money->PreRender();
+    const CVector gunRight = gun->GetMatrix().right, moneyRight = money->GetMatrix().right;
+    CTimer::SetTimeInMilliseconds(40960 + 512);
+    CPickups::NumMessages = 0;
+    Glows().clear();
+    gun->PreRender();
+    money->PreRender();
+    EXPECT_NEAR(gunRight.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(gun->GetMatrix().right.y, 1.0f, 1e-5f);
+    EXPECT_GT((money->GetMatrix().right - moneyRight).Magnitude(), 0.5f);
+
+    // Money 5 units off glows green: a shadow and a corona.
+    ASSERT_EQ(Glows().size(), 2u);
+    EXPECT_EQ(Glows()[0].first, "shadow");
+    EXPECT_EQ(Glows()[1].first, "corona");
+    EXPECT_EQ(Glows()[0].second, Glows()[1].second);
+    unsigned r = 9, g = 0, b = 9;
+    ASSERT_EQ(std::sscanf(Glows()[1].second.c_str(), "%u,%u,%u", &r, &g, &b), 3);
+    EXPECT_EQ(r, 0u);
+    EXPECT_GT(g, 0u);
+    EXPECT_EQ(b, 0u);
+
+    // The shop pickup's tag: "$800" in the weapon's colour, printed by the 2D pass.
+    ASSERT_EQ(CPickups::NumMessages, 1);
+    std::string tag;
+    for (const PickupTagGlyph& glyph : PrintPickupTags())
+        if (glyph.colour.r == 255 && glyph.colour.g == 227 && glyph.colour.b == 79)
+            tag += glyph.character;
+    EXPECT_EQ(tag, "$800");
+    EXPECT_EQ(CPickups::NumMessages, 0);
 }
 
 }  // namespace

@@ -142,6 +142,32 @@ TEST_F(PedSimulation, DroppedPedLandsOnTheFloorAndStands)
     EXPECT_EQ(ped.m_groundEntity, nullptr);  // a building is ground, not a carrier
 }
 
+// A fall hurts by the speed of the landing beyond 0.25 a step, 150 points per unit: with
+// gravity 0.008 a step squared, a drop of h lands at most at sqrt(0.016 h) (the air's drag
+// takes some), so five metres land slower than that and eleven clearly faster. A ped
+// landing slower while its fall animation plays takes the fall's fixed 15.
+TEST_F(PedSimulation, AHardLandingHurtsByTheDropAndAStepDownDoesNot)
+{
+    struct Case {
+        float feetAbove;
+        float leastDamage, mostDamage;
+    };
+    const Case cases[] = {{0.15f, 0.0f, 0.0f}, {4.96f, 14.99f, 15.01f}, {10.96f, 5.0f, 25.5f}};
+    AddBuilding(kFloorModel, CVector(0, 0, 0));
+    for (const Case& c : cases) {
+        CCivilianPed& ped = AddPed(CVector(2, 3, 1.04f + c.feetAbove));
+        const float scale = ped.m_pedStats ? ped.m_pedStats->m_damageTakenScale : 1.0f;
+        Step(150);
+        EXPECT_TRUE(ped.m_pedFlags.standing) << c.feetAbove;
+        const float damage = (100.0f - ped.m_health) / scale;
+        EXPECT_GE(damage, c.leastDamage) << c.feetAbove;
+        EXPECT_LE(damage, c.mostDamage) << c.feetAbove;
+        CWorld::Remove(&ped);
+        peds.pop_back();
+        delete &ped;
+    }
+}
+
 // A ped heading for the wall (x = 3) at walking or running pace is stopped by it,
 // pushed back off it, and turns away; only at run pace with the run animation fully in
 // does it play the hit-wall wait.
@@ -322,4 +348,54 @@ TEST_F(PedSimulation, APedInTheWaterIsLiftedToTheSurfaceAndOneOnDryFloorStands)
     EXPECT_FALSE(walker.m_physicalFlags.isInWater);
     EXPECT_NEAR(walker.GetPosition().z, 1.04f, 0.05f);
     CBuoyancy::ms_water = before;
+}
+
+// A jump in the open leaves the floor, carries the ped forward and lands it on its feet
+// back in what it did; one right in front of the wall (x = 3) is blocked: it never
+// leaves the floor nor passes into the wall.
+TEST_F(PedSimulation, AJumpCarriesThePedForwardUnlessAWallIsInTheWay)
+{
+    struct Case {
+        const char* what;
+        float x;
+        bool launches;
+    };
+    for (const Case& c : {Case{"in the open", -4.0f, true}, Case{"before the wall", 2.6f, false}}) {
+        SCOPED_TRACE(c.what);
+        AddBuilding(kFloorModel, CVector(0, 0, 0));
+        AddBuilding(kWallModel, CVector(3, 0, 0));
+        CCivilianPed& ped = AddPed(CVector(c.x, 0, 1.04f), -1.5707964f);  // facing +x
+        Step(10);
+        ASSERT_TRUE(ped.m_pedFlags.standing);
+        ped.SetJump();
+        EXPECT_EQ(ped.m_state, PED_STATE_JUMP);
+        float highest = 0.0f;
+        float farthest = c.x;
+        for (int32_t frame = 0; frame < 150; ++frame) {
+            Step();
+            highest = std::max(highest, ped.GetPosition().z);
+            farthest = std::max(farthest, ped.GetPosition().x);
+        }
+        if (c.launches) {
+            EXPECT_GT(highest, 1.04f + 0.2f);
+            EXPECT_GT(farthest, c.x + 0.5f);
+        } else {
+            EXPECT_LT(highest, 1.04f + 0.05f);
+            EXPECT_LT(farthest, 2.9f - 0.2f);
+        }
+        EXPECT_TRUE(ped.m_pedFlags.standing);
+        EXPECT_NEAR(ped.GetPosition().z, 1.04f, 0.05f);
+        EXPECT_NE(ped.m_state, PED_STATE_JUMP);
+        EXPECT_TRUE(ped.CanAct());
+        for (CPed* p : peds) {
+            CWorld::Remove(p);
+            delete p;
+        }
+        peds.clear();
+        for (CBuilding* b : buildings) {
+            CWorld::Remove(b);
+            delete b;
+        }
+        buildings.clear();
+    }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "src/animation/AnimBlendAssociation.h"
+#include "src/peds/tasks/PedTaskSlots.h"
 #include "streaming/FileLoader.h"
 #include "streaming/FileLoaderLinks.h"
 #include "tests/peds/PedTestSupport.h"

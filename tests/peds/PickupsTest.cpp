@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/rw/Clump.h"
+#include "src/camera/Camera.h"
 #include "src/core/DebugLog.h"
+#include "src/core/Timer.h"
 #include "src/core/PlayerInfo.h"
+#include "src/modelinfo/SimpleModelInfo.h"
 #include "src/modelinfo/SpecialModels.h"
 #include "src/modelinfo/WeaponModelInfo.h"
 #include "src/peds/PlayerPed.h"
@@ -17,6 +21,7 @@
 #include "src/world/Pickups.h"
 #include "streaming/Streaming.h"
 #include "tests/peds/PedTestSupport.h"
+#include "tests/support/PickupTagGlyphs.h"
 
 namespace {
 
@@ -121,6 +126,32 @@ TEST_F(Pickups, AStaleHandleRemovesNothingAndAModelWithoutInfoMakesNoPickup)
     EXPECT_EQ(Add(4321, PICKUP_ONCE), kNoPickupHandle);
     ASSERT_EQ(gPickupLog.size(), 1u);
     EXPECT_NE(gPickupLog[0].find("4321"), std::string::npos);
+}
+
+// The pickup's engine object is drawn where the pickup stands from its first frame, not at
+// the origin its frame was made at.
+TEST_F(Pickups, ThePickupsDrawnObjectStandsAtThePickup)
+{
+    constexpr int32_t kDrawnModel = 913;
+    CSimpleModelInfo* model = CModelInfo::AddSimpleModel(kDrawnModel);
+    model->SetModelName("vx_drawn");
+    rw::Atomic* atomic = rw::Atomic::create();
+    atomic->setFrame(rw::Frame::create());
+    model->m_numAtomics = 1;
+    model->SetAtomic(0, atomic);
+    const int32_t handle = Add(kDrawnModel, PICKUP_ONCE, 7.0f, -3.0f);
+    ASSERT_NE(handle, kNoPickupHandle);
+    const CObject* object = Slot(handle).object;
+    ASSERT_NE(object, nullptr);
+    ASSERT_NE(object->m_rwObject, nullptr);
+    rw::Frame* frame = reinterpret_cast<rw::Atomic*>(object->m_rwObject)->getFrame();
+    ASSERT_NE(frame, nullptr);
+    const rw::Matrix* ltm = frame->getLTM();
+    EXPECT_FLOAT_EQ(ltm->pos.x, 7.0f);
+    EXPECT_FLOAT_EQ(ltm->pos.y, -3.0f);
+    EXPECT_FLOAT_EQ(ltm->pos.z, 1.0f);
+    CPickups::RemovePickup(handle);
+    model->DeleteRwObject();
 }
 
 TEST_F(Pickups, APickupTakenOnFootIsReportedOnceHoweverManyFramesOverlapIt)
@@ -229,3 +260,166 @@ TEST_F(Pickups, MoneyIsAddedAndShortLivedPickupsExpire)
 }
 
 }  // namespace
+
+// ---- The visible side: spin, glows and price tags ----
+
+namespace {
+
+struct Glowed {
+    const CObject* key;
+    uint8_t red, green, blue;
+};
+std::vector<Glowed> gCoronas, gShadows;
+
+// A projection that keeps every point on screen: x and y in world units x 10 around the
+// centre of a 640-wide screen, a unit 40 pixels across.
+bool TestProject(const CVector& world, CVector* screen, float* sizeX, float* sizeY)
+{
+    *screen = CVector(320.0f + world.x * 10.0f, 240.0f - world.y * 10.0f, 10.0f);
+    *sizeX = *sizeY = 40.0f;
+    return true;
+}
+
+}  // namespace
+
+class PickupEffects : public Pickups {
+protected:
+    static constexpr int32_t kMoneyModel = 913;
+
+    PickupEffects()
+    {
+        CModelInfo::AddSimpleModel(kMoneyModel)->SetModelName("Money");
+        CSpecialModels::MatchName("Money", kMoneyModel);
+        CPickups::ms_effectServices.project = TestProject;
+        CPickups::ms_effectServices.corona = [](const CObject* key, uint8_t r, uint8_t g, uint8_t b, uint8_t,
+                                                const CVector&, float, float, int32_t, int32_t) {
+            gCoronas.push_back({key, r, g, b});
+        };
+        CPickups::ms_effectServices.shadow = [](const CObject* key, const CVector&, uint8_t r, uint8_t g, uint8_t b) {
+            gShadows.push_back({key, r, g, b});
+        };
+        gCoronas.clear();
+        gShadows.clear();
+        CameraAt(0.0f, 0.0f);
+    }
+    ~PickupEffects() override
+    {
+        CPickups::ms_effectServices = CPickups::EffectServices{};
+        CPickups::ShowKillFrenzyPickups = true;
+        gCamera.matrix.position = CVector(0.0f, 0.0f, 0.0f);
+        gCoronas.clear();
+        gShadows.clear();
+    }
+    static void CameraAt(float x, float y) { gCamera.matrix.position = CVector(x, y, 1.0f); }
+    // The object's pre-render, as the renderer runs it for what it draws.
+    static CObject* PreRender(int32_t handle)
+    {
+        CObject* object = Slot(handle).object;
+        EXPECT_NE(object, nullptr);
+        if (object)
+            object->PreRender();
+        return object;
+    }
+};
+
+TEST_F(PickupEffects, AShopPickupTurnsWithTheClockAndItsPriceTagFadesWithDistance)
+{
+    const int32_t handle = Add(kGunModel, PICKUP_IN_SHOP, 3.0f, 0.0f);
+    CTimer::SetTimeInMilliseconds(100000 + 512 - (100000 & 2047));  // a quarter turn
+    CObject* object = PreRender(handle);
+    ASSERT_NE(object, nullptr);
+    EXPECT_NEAR(object->GetMatrix().right.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(object->GetMatrix().right.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(object->GetMatrix().up.x, -1.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(object->GetPosition().x, 3.0f);
+    // The tag: the weapon's colour, alpha by the camera's distance in 2D (3 of 14).
+    ASSERT_EQ(CPickups::NumMessages, 1);
+    const CPickups::Message& m = CPickups::aMessages[0];
+    EXPECT_EQ(m.price, 800);
+    EXPECT_EQ((std::vector<int>{m.red, m.green, m.blue}), (std::vector<int>{255, 227, 79}));
+    EXPECT_EQ(m.alpha, static_cast<uint8_t>((1.0f - 3.0f / 14.0f) * 128.0f));
+    EXPECT_FLOAT_EQ(m.x, 320.0f + 30.0f);
+
+    // The 2D pass prints "$800" in that colour and empties the queue.
+    const std::vector<PickupTagGlyph> drawn = PrintPickupTags();
+    EXPECT_EQ(CPickups::NumMessages, 0);
+    ASSERT_EQ(drawn.size(), 4u);
+    const char* text = "$800";
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(drawn[i].character, text[i]) << i;
+        // Laid out at a readable size: each glyph right of the one before.
+        if (i > 0) {
+            EXPECT_GT(drawn[i].x, drawn[i - 1].x + 2.0f) << i;
+        }
+        EXPECT_EQ(drawn[i].colour.r, 255);
+        EXPECT_EQ(drawn[i].colour.b, 79);
+        EXPECT_EQ(drawn[i].colour.a, m.alpha);
+    }
+
+    // Next to the camera 128; at 14 units and beyond no tag.
+    for (const auto& [x, alpha] : {std::pair{3.0f, 128}, std::pair{-11.0f, -1}, std::pair{-12.0f, -1}}) {
+        SCOPED_TRACE(x);
+        CameraAt(x, 0.0f);
+        CPickups::NumMessages = 0;
+        PreRender(handle);
+        if (alpha < 0)
+            EXPECT_EQ(CPickups::NumMessages, 0);
+        else {
+            ASSERT_EQ(CPickups::NumMessages, 1);
+            EXPECT_EQ(CPickups::aMessages[0].alpha, alpha);
+        }
+    }
+    CPickups::NumMessages = 0;
+}
+
+TEST_F(PickupEffects, TheSeventeenthPricedPickupNearTheCameraGetsNoTag)
+{
+    std::vector<int32_t> handles;
+    for (int i = 0; i < 17; ++i)
+        handles.push_back(Add(kGunModel, PICKUP_IN_SHOP, 1.0f + 0.1f * static_cast<float>(i), 0.0f));
+    for (int32_t handle : handles)
+        PreRender(handle);
+    EXPECT_EQ(CPickups::NumMessages, CPickups::kMaxMessages);
+    // A pickup without a mark, quantity or price queues nothing.
+    CPickups::NumMessages = 0;
+    PreRender(Add(kPlainModel, PICKUP_ONCE, 1.0f, 1.0f));
+    EXPECT_EQ(CPickups::NumMessages, 0);
+}
+
+TEST_F(PickupEffects, MoneyGlowsGreenNearTheCameraAndOnlySpinsFarFromIt)
+{
+    const int32_t handle = Add(kMoneyModel, PICKUP_MONEY, 5.0f, 0.0f);
+    CObject* object = PreRender(handle);
+    ASSERT_NE(object, nullptr);
+    ASSERT_EQ(gCoronas.size(), 1u);
+    ASSERT_EQ(gShadows.size(), 1u);
+    EXPECT_EQ(gCoronas[0].key, object);
+    EXPECT_EQ(gCoronas[0].red, 0);
+    EXPECT_GT(gCoronas[0].green, 0);
+    EXPECT_LE(gCoronas[0].green, 32);  // (20 - 5) x at most 0.5 / 20 x 64
+    EXPECT_EQ(gShadows[0].green, gCoronas[0].green);
+
+    // 25 units away: turned by the clock, no glow.
+    CameraAt(30.0f, 0.0f);
+    gCoronas.clear();
+    gShadows.clear();
+    CTimer::SetTimeInMilliseconds(100000 + 1024 - (100000 & 2047));  // half a turn
+    PreRender(handle);
+    EXPECT_TRUE(gCoronas.empty());
+    EXPECT_TRUE(gShadows.empty());
+    EXPECT_NEAR(object->GetMatrix().right.x, -1.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(object->GetPosition().x, 5.0f);
+}
+
+TEST_F(PickupEffects, AKillFrenzyPickupIsHiddenWhileItsSwitchIsOff)
+{
+    CModelInfo::AddSimpleModel(914)->SetModelName("killfrenzy");
+    const int32_t handle = Add(914, PICKUP_ONCE, 1.0f, 0.0f);
+    CPickups::ShowKillFrenzyPickups = false;
+    CObject* object = PreRender(handle);
+    ASSERT_NE(object, nullptr);
+    EXPECT_FALSE(object->m_flags.isVisible);
+    CPickups::ShowKillFrenzyPickups = true;
+    PreRender(handle);
+    EXPECT_TRUE(object->m_flags.isVisible);
+}

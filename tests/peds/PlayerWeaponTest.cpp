@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "src/camera/Cam.h"
+#include "src/camera/CamHelpers.h"
 #include "src/camera/Camera.h"
 #include "src/core/Pad.h"
 #include "src/core/PlayerInfo.h"
@@ -17,6 +18,7 @@
 #include "src/modelinfo/SimpleModelInfo.h"
 #include "src/peds/PedDamage.h"
 #include "src/peds/PlayerPed.h"
+#include "src/peds/PlayerPedSpawn.h"
 #include "src/peds/WeaponEffects.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/world/Building.h"
@@ -92,7 +94,10 @@ protected:
             CWorld::Remove(ped);
             delete ped;
         }
-        for (CEntity* entity : placed) {
+        // Newest first: a ped keeps the building it last stood on, and buildings do not
+        // take back the pointers kept to them.
+        for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+            CEntity* entity = *it;
             CWorld::Remove(entity);
             delete entity;
         }
@@ -366,6 +371,55 @@ TEST_F(PlayerWeapons, TheTargetButtonTakesTheFirstPersonWeaponsIntoTheirViewUnti
         CWorld::Remove(&player);
         delete &player;
     }
+}
+
+// The game's camera follows the weapon's mode: holding the target button with a rifle
+// and nothing to lock on brings the free-aim view over the shoulder; the sniper rifle
+// brings its scope, seen from the ped's head through the green filter.
+TEST_F(PlayerWeapons, AimingARifleBringsTheAimingViewAndTheSniperRifleItsScope)
+{
+    PlayerPed_InstallCameraServices(true);
+    CCam_RegisterBuiltInProcessors();
+    gCamera.Init();
+    const auto frame = [this](std::initializer_list<int32_t> held) {
+        Step(held);
+        gCamera.Update();
+    };
+    SetGun(WEAPONTYPE_M4, 5, WEAPON_FIRE_INSTANT_HIT, 30);
+    SetGun(WEAPONTYPE_SNIPERRIFLE, 6, WEAPON_FIRE_INSTANT_HIT, 1);
+    CPlayerPed& player = Player();
+    player.GiveWeapon(WEAPONTYPE_M4, 60);
+    player.SetCurrentWeaponSlot(5);
+    for (int i = 0; i < 60; ++i)
+        frame({});
+    EXPECT_EQ(gCamera.ActiveMode(), 4);
+    for (int i = 0; i < 60; ++i)
+        frame({kPadTarget});
+    EXPECT_EQ(gCamera.ActiveMode(), 46) << "the free-aim view";
+    // Over the right shoulder: behind the ped and right of it, looking the way it faces.
+    const CCam& aim = gCamera.ActiveCam();
+    EXPECT_LT(aim.source.y, -1.0f);
+    EXPECT_GT(aim.source.x, 0.0f);
+    EXPECT_GT(aim.front.y, 0.9f);
+
+    frame({});
+    player.GiveWeapon(WEAPONTYPE_SNIPERRIFLE, 10);
+    player.SetCurrentWeaponSlot(6);
+    frame({});
+    for (int i = 0; i < 3; ++i)
+        frame({kPadTarget});
+    EXPECT_EQ(gCamera.ActiveMode(), 7) << "the sniper scope";
+    const CCam& scope = gCamera.ActiveCam();
+    EXPECT_NEAR(scope.source.x, player.GetPosition().x, 0.5f);
+    EXPECT_GT(scope.source.z, player.GetPosition().z) << "at the head";
+    EXPECT_EQ(gCamera.filterGreen, 255);
+    EXPECT_FALSE(player.m_flags.isVisible) << "the ped hides from its own scope";
+
+    PlayerPed_InstallCameraServices(false);
+    gCamera.Init();
+    CCam_ResetSharedState();
+    for (int32_t mode = 0; mode < kNumCameraModes; ++mode)
+        CCam_SetProcessor(mode, nullptr);
 }
 
 TEST_F(PlayerWeapons, TheTargetButtonLocksOnTheBestPedInFrontWithinRange)

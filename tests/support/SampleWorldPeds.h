@@ -55,6 +55,9 @@ public:
         PedData_InstallFileLoaderLink();
         if (beforeLevel)
             beforeLevel();
+        // As the game starts: the animation blocks first, so that the level's archive can
+        // register its streamed packages among them.
+        CAnimManager::Initialise();
         CFileLoader::LoadLevel("DATA\\CONFIG.DAT");
         // The models' clumps are the figure the world's archive holds for them.
         for (int32_t id : {kPlayerModel, kWalkerModel}) {
@@ -63,7 +66,6 @@ public:
             ASSERT_EQ(info->m_type, MITYPE_PED);
             info->SetClump(Worldgen_PedFigureClump("figure", kFigureLift));
         }
-        CAnimManager::Initialise();
         CAnimManager::SetGroupClumpSource([](int32_t) { return Worldgen_PedFigureClump("figure", kFigureLift); });
         CAnimManager::LoadAnimFilesAndGroups();
         CPed::Initialise();

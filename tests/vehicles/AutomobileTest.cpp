@@ -732,6 +732,7 @@ TEST_F(AutomobileTest, AmbientOccupantsLeaveACarStoppedOnItsRoof)
         driver->m_origin = passenger->m_origin = c.origin;
         car->SetDriver(driver);
         car->AddPassenger(passenger);
+        driver->m_inVehicle = passenger->m_inVehicle = 1;  // seated: only occupants take the leave-car objective
         car->SetStatus(VEHICLE_STATUS_AI_HIT);
         car->m_physicalFlags.affectedByGravity = 0;
         if (c.upsideDown)

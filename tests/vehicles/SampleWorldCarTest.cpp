@@ -9,9 +9,13 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "platform/rw/Clump.h"
 #include "platform/rw/Engine.h"
+#include "platform/rw/Frame.h"
+#include "platform/rw/Geometry.h"
 #include "platform/rw/HAnim.h"
 #include "platform/rw/Skin.h"
 #include "src/core/Pools.h"
@@ -22,7 +26,9 @@
 #include "src/rw/ClumpCollision.h"
 #include "src/rw/EntityVisibility.h"
 #include "src/rw/NodeName.h"
+#include "src/core/DebugLog.h"
 #include "src/vehicles/Automobile.h"
+#include "src/vehicles/CarMod.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Tyre.h"
 #include "src/world/World.h"
@@ -37,6 +43,13 @@
 #include "tools/worldgen/CarModel.h"
 
 namespace {
+
+std::vector<std::string> gCarLog;
+void CaptureCarLog(const char* line) { gCarLog.emplace_back(line); }
+bool CarLogHas(const std::string& text)
+{
+    return std::any_of(gCarLog.begin(), gCarLog.end(), [&](const std::string& l) { return l == text; });
+}
 
 // The street between the town's eastern blocks runs along y at x = 50, clear of lamps
 // and buildings from y = -200 to 200.
@@ -79,11 +92,15 @@ protected:
 
     void TearDown() override
     {
+        DebugLog_SetSink(nullptr);
+        gCarLog.clear();
         for (CAutomobile* car : cars) {
             CWorld::Remove(car);
             delete car;
         }
         CAutomobile::ms_services = CAutomobileServices{};
+        CVehicleModelInfo::ResetVehicleColours();
+        CCarMod::Reset();
         StopSampleWorldStreaming();
         FileLoader_ResetLinks();
         ReleaseSampleWorldStores();
@@ -120,6 +137,25 @@ protected:
                 CWorld::Add(car);
             }
         }
+    }
+
+    static rw::Clump* ClumpOf(CAutomobile* car) { return reinterpret_cast<rw::Clump*>(car->m_rwObject); }
+    static int32_t Atomics(CAutomobile* car) { return ClumpOf(car)->countAtomics(); }
+    // The flags of the atomics on a frame of the car.
+    static std::vector<int> FlagsOn(CAutomobile* car, const char* frameName)
+    {
+        std::vector<int> flags;
+        rw::Frame* frame = CClumpModelInfo::FindFrameByName(ClumpOf(car), frameName);
+        RwFrameForAllObjects(
+            frame,
+            [](rw::Object* object, void* data) -> rw::Object* {
+                if (object->type == rw::OBJTYPE_ATOMIC)
+                    static_cast<std::vector<int>*>(data)->push_back(
+                        reinterpret_cast<rw::Atomic*>(object)->getFlags());
+                return object;
+            },
+            &flags);
+        return flags;
     }
 
     static float ForwardSpeed(const CAutomobile* car) { return DotProduct(car->m_moveSpeed, car->m_matrix.up); }
@@ -247,6 +283,205 @@ TEST_F(SampleWorldCar, ACarDroppedOnItsRoofOrSideRestsOnTheStreetNotUnderIt)
         delete car;
         cars.pop_back();
     }
+}
+
+// The colour file of the sample world: its table and the sedan's four pairs, handed out
+// from the second on; a draw wears the car's two colours on the key-coloured panels and
+// gives the loaded colours back afterwards.
+TEST_F(SampleWorldCar, TheCarWearsItsTwoColoursForOneDrawAndTheKeyColoursAfterIt)
+{
+    CVehicleModelInfo::LoadVehicleColours();
+    const std::vector<SampleWorldColour>& palette = SampleWorld_CarColours();
+    ASSERT_EQ(CVehicleModelInfo::ms_numColours, int32_t(palette.size()));
+    for (size_t i = 0; i < palette.size(); ++i) {
+        const uint8_t* c = CVehicleModelInfo::ColourTable[i];
+        EXPECT_EQ(c[0], palette[i].r);
+        EXPECT_EQ(c[1], palette[i].g);
+        EXPECT_EQ(c[2], palette[i].b);
+        EXPECT_EQ(c[3], 255);
+    }
+    EXPECT_EQ(CVehicleModelInfo::ColourTable[palette.size()][3], 0) << "beyond the file's colours";
+    auto* info = static_cast<CVehicleModelInfo*>(CModelInfo::GetModelInfo(kSampleWorldCarId));
+    ASSERT_EQ(info->m_numColours, 4);
+    const int expected[][2] = {{3, 1}, {2, 6}, {7, 1}, {1, 1}, {3, 1}};
+    for (const auto& pair : expected) {
+        uint8_t primary = 0, secondary = 0;
+        info->PickNextColours(&primary, &secondary);
+        EXPECT_EQ(primary, pair[0]);
+        EXPECT_EQ(secondary, pair[1]);
+    }
+
+    CAutomobile* car = PlaceCar(0.0f, 0.0f);
+    car->m_colour1 = 2;
+    car->m_colour2 = 7;
+    struct Keyed {
+        rw::Material* material;
+        int colour;
+    };
+    std::vector<Keyed> keyed;
+    ClumpOf(car)->forAllAtomics(
+        [](rw::Atomic* atomic, void* data) -> rw::Atomic* {
+            for (int32_t i = 0; i < atomic->geometry->numMaterials; ++i) {
+                rw::Material* m = atomic->geometry->materials[i];
+                if (m->color.red == 60 && m->color.green == 255 && m->color.blue == 0)
+                    static_cast<std::vector<Keyed>*>(data)->push_back({m, 2});
+                else if (m->color.red == 255 && m->color.green == 0 && m->color.blue == 175)
+                    static_cast<std::vector<Keyed>*>(data)->push_back({m, 7});
+            }
+            return atomic;
+        },
+        &keyed);
+    ASSERT_FALSE(keyed.empty());
+    car->SetupRender();
+    for (const Keyed& k : keyed) {
+        EXPECT_EQ(k.material->color.red, palette[k.colour].r);
+        EXPECT_EQ(k.material->color.green, palette[k.colour].g);
+        EXPECT_EQ(k.material->color.blue, palette[k.colour].b);
+    }
+    car->RemoveRender();
+    for (const Keyed& k : keyed) {
+        EXPECT_EQ(k.material->color.red, k.colour == 2 ? 60 : 255);
+        EXPECT_EQ(k.material->color.green, k.colour == 2 ? 255 : 0);
+        EXPECT_EQ(k.material->color.blue, k.colour == 2 ? 0 : 175);
+    }
+}
+
+// The file's reading: blanks and commas as separators, a second colour section going on
+// with the count, a car line's odd number ignored, an unknown model skipped.
+TEST_F(SampleWorldCar, TheColourFileIsReadLineByLine)
+{
+    data.Write("data/CARCOLS.DAT", "# colours\n  col\n10,20,30\n\t40 50 60\r\nend\ncar\nvx_sedan 1 2 3\n"
+                                   "no_such_car 1 1\nend\ncol\n70 80 90\nend\n");
+    CVehicleModelInfo::LoadVehicleColours();
+    ASSERT_EQ(CVehicleModelInfo::ms_numColours, 3);
+    const uint8_t want[3][3] = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}};
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(CVehicleModelInfo::ColourTable[i][k], want[i][k]) << i;
+    auto* info = static_cast<CVehicleModelInfo*>(CModelInfo::GetModelInfo(kSampleWorldCarId));
+    EXPECT_EQ(info->m_numColours, 1);
+    uint8_t primary = 0, secondary = 0;
+    info->PickNextColours(&primary, &secondary);
+    EXPECT_EQ(primary, 1);
+    EXPECT_EQ(secondary, 2);
+}
+
+// The sample world's spoiler: fitted on the boot's frame with a reference on its model,
+// fitted again in place of itself, taken off again; a car deleted with it fitted gives
+// the reference back.
+TEST_F(SampleWorldCar, TheSpoilerFitsOnTheBootAndComesOffAgain)
+{
+    LoadCarMods();
+    CCarMod* mod = CCarMod::Find(kSampleWorldSpoilerId);
+    ASSERT_NE(mod, nullptr);
+    EXPECT_EQ(mod->slot, kSampleWorldSpoilerSlot);
+    EXPECT_STREQ(mod->attachFrame, kSampleWorldSpoilerFrame);
+    EXPECT_EQ(mod->modelId, kSampleWorldSpoilerId);
+    EXPECT_EQ(mod->isWheelSet, 0u);
+    CBaseModelInfo* part = CModelInfo::GetModelInfo(kSampleWorldSpoilerId);
+    ASSERT_NE(part, nullptr);
+    const uint16_t refs = part->m_refCount;
+
+    CAutomobile* car = PlaceCar(0.0f, 0.0f);
+    const int32_t atomics = Atomics(car);
+    for (int round = 0; round < 2; ++round) {
+        CCarMod::AttachToVehicle(*mod, car);
+        EXPECT_EQ(Atomics(car), atomics + 1) << round;
+        rw::Atomic* atomic = car->m_upgrades[kSampleWorldSpoilerSlot].atomic;
+        ASSERT_NE(atomic, nullptr);
+        EXPECT_EQ(atomic->getFrame(), CClumpModelInfo::FindFrameByName(ClumpOf(car), kSampleWorldSpoilerFrame));
+        EXPECT_EQ(car->m_upgrades[kSampleWorldSpoilerSlot].component, mod);
+        EXPECT_EQ(part->m_refCount, refs + 1);
+    }
+    CCarMod::RemoveFromVehicle(*mod, car);
+    EXPECT_EQ(Atomics(car), atomics);
+    EXPECT_EQ(car->m_upgrades[kSampleWorldSpoilerSlot].atomic, nullptr);
+    EXPECT_EQ(car->m_upgrades[kSampleWorldSpoilerSlot].component, nullptr);
+    EXPECT_EQ(part->m_refCount, refs);
+    EXPECT_EQ(CCarMod::Find(3499), nullptr) << "never filled";
+    EXPECT_EQ(CCarMod::Find(3500), nullptr);
+    EXPECT_EQ(CCarMod::Find(-1), nullptr);
+
+    CCarMod::AttachToVehicle(*mod, car);
+    CWorld::Remove(car);
+    delete car;
+    cars.pop_back();
+    EXPECT_EQ(part->m_refCount, refs);
+}
+
+// Both files with their faults: a legacy wheel set replaced by a line of the main file,
+// the lines the tables refuse, and a part whose hide frame comes back when another part
+// takes its slot.
+TEST_F(SampleWorldCar, TuningFilesLogWhatTheyRefuseAndAPartsHiddenFrameReturns)
+{
+    DebugLog_SetSink(CaptureCarLog);
+    data.Write("data/CARMODS-LEGACY.DAT", "link\na b\nend\nwheels\n250, vx_spoiler, no_such_part\nend\nbogus\n");
+    data.Write("data/CARMODS.DAT", "# parts\n1000, 550, 0, boot_dummy, 1000, bonnet_dummy\n"
+                                   "1001, 1, 0, bump_front_dummy, 1000\n3500, 1, 1, chassis, 1000\n"
+                                   "1002, 1, 50, chassis, 1000\n1003, 1, 1, chassis, 9999\n");
+    LoadCarMods();
+    EXPECT_TRUE(CarLogHas("[Debug]: carmods-legacy: cannot find component no_such_part\n"));
+    EXPECT_TRUE(CarLogHas("[Debug]: invalid section in carmods-legacy\n"));
+    EXPECT_TRUE(CarLogHas("[Debug]: uniqueid 1000 is already initialized in carmods.dat or legacy carmods\n"));
+    EXPECT_TRUE(CarLogHas("[Debug]: carmods: max carmods uniqueId 3500\n"));
+    EXPECT_TRUE(CarLogHas("[Debug]: carmod: max slots exceeded\n"));
+    EXPECT_TRUE(CarLogHas("[Debug]: carmod: cannot find modelid 9999\n"));
+    CCarMod* spoiler = CCarMod::Find(1000);
+    CCarMod* bumper = CCarMod::Find(1001);
+    ASSERT_NE(spoiler, nullptr);
+    ASSERT_NE(bumper, nullptr);
+    EXPECT_EQ(spoiler->isWheelSet, 0u) << "the main file's line replaced the wheel set";
+    EXPECT_STREQ(spoiler->hideFrame, "bonnet_dummy");
+
+    CAutomobile* car = PlaceCar(0.0f, 0.0f);
+    const std::vector<int> bonnet = FlagsOn(car, "bonnet_dummy");
+    ASSERT_FALSE(bonnet.empty());
+    CCarMod::AttachToVehicle(*spoiler, car);
+    EXPECT_EQ(FlagsOn(car, "bonnet_dummy"), std::vector<int>(bonnet.size(), 0));
+    CCarMod::AttachToVehicle(*bumper, car);
+    EXPECT_EQ(FlagsOn(car, "bonnet_dummy"), bonnet);
+    EXPECT_EQ(car->m_upgrades[0].component, bumper);
+    EXPECT_EQ(car->m_upgrades[0].atomic->getFrame(),
+              CClumpModelInfo::FindFrameByName(ClumpOf(car), "bump_front_dummy"));
+    // Taking off a part that is not the one fitted leaves the slot alone.
+    CCarMod::RemoveFromVehicle(*spoiler, car);
+    EXPECT_EQ(car->m_upgrades[0].component, bumper);
+}
+
+// A legacy wheel set: four instances on the wheel frames in place of the car's own
+// wheels, the model's wheel scale while fitted; removed, the wheels and the scale of 1
+// come back.
+TEST_F(SampleWorldCar, AWheelSetReplacesTheFourWheelsUntilRemoved)
+{
+    data.Write("data/CARMODS-LEGACY.DAT", "wheels\n1, vx_spoiler\nend\n");
+    data.Write("data/CARMODS.DAT", "");
+    LoadCarMods();
+    CCarMod* wheels = CCarMod::Find(kSampleWorldSpoilerId);
+    ASSERT_NE(wheels, nullptr);
+    EXPECT_EQ(wheels->isWheelSet, 1u);
+    EXPECT_EQ(wheels->slot, kCarModLegacySlot);
+    EXPECT_EQ(wheels->value, kCarModLegacyValue);
+
+    CAutomobile* car = PlaceCar(0.0f, 0.0f);
+    const int32_t atomics = Atomics(car);
+    const char* frames[] = {"wheel_rf_dummy", "wheel_rb_dummy", "wheel_lf_dummy", "wheel_lb_dummy"};
+    std::vector<std::vector<int>> before;
+    for (const char* frame : frames) {
+        before.push_back(FlagsOn(car, frame));
+        ASSERT_EQ(before.back(), std::vector<int>{rw::Atomic::RENDER}) << frame;
+    }
+    CCarMod::AttachToVehicle(*wheels, car);
+    EXPECT_EQ(Atomics(car), atomics + 4);
+    for (const char* frame : frames) {
+        const std::vector<int> flags = FlagsOn(car, frame);
+        EXPECT_EQ(std::count(flags.begin(), flags.end(), 0), 1) << frame << ": its own wheel hidden";
+    }
+    EXPECT_FLOAT_EQ(car->m_wheelSizeDefault, 0.7f);
+    CCarMod::RemoveFromVehicle(*wheels, car);
+    EXPECT_EQ(Atomics(car), atomics);
+    for (const char* frame : frames)
+        EXPECT_EQ(FlagsOn(car, frame), std::vector<int>{rw::Atomic::RENDER}) << frame;
+    EXPECT_FLOAT_EQ(car->m_wheelSizeDefault, 1.0f);
 }
 
 }  // namespace

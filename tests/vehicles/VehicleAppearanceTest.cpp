@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/rw/Clump.h"
 #include "platform/rw/Geometry.h"
 #include "platform/rw/Raster.h"
+#include "src/modelinfo/VehicleModelInfo.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/vehicles/VehicleAppearance.h"
 #include "tests/peds/PedTestSupport.h"
@@ -18,7 +20,6 @@ struct AppearanceLog
 {
     std::vector<std::string> plates;  // "kind first|second"
     std::vector<std::vector<uint32_t>> toners;
-    std::vector<rw::Clump*> saved, restored;
     struct Corona
     {
         uint32_t id;
@@ -46,8 +47,6 @@ protected:
             gAppearanceLog->toners.emplace_back(colours, colours + 4);
             return rw::Texture::create(nullptr);
         };
-        services.saveEditableMaterials = [](rw::Clump* clump) { gAppearanceLog->saved.push_back(clump); };
-        services.restoreMaterials = [](rw::Clump* clump) { gAppearanceLog->restored.push_back(clump); };
         services.glareView = [](CVehicleGlareView* out) {
             *out = gAppearanceLog->view;
             return true;
@@ -141,8 +140,62 @@ TEST_F(VehicleAppearanceTest, APlateIsRenderedOncePerChangeAndNeverForKindZero)
     EXPECT_EQ(log.plates.size(), 2u);
 }
 
+// A see-through window tinted by the toner: white at the toner's alpha for the draw, its
+// own colour and alpha again after it.
+TEST_F(VehicleAppearanceTest, ATonedWindowGetsItsOwnColourAndAlphaBack)
+{
+    rw::Geometry* geometry = rw::Geometry::create(3, 1, 0);
+    ASSERT_NE(geometry, nullptr);
+    rw::Material* window = rw::Material::create();
+    window->color = {30, 40, 50, 100};
+    rw::Texture* own = rw::Texture::create(nullptr);
+    own->setName("remaptoner_glass");
+    window->setTexture(own);
+    own->destroy();
+    geometry->addMaterial(window);
+    window->destroy();
+    RpAtomic* atomic = RpAtomicCreate();
+    RpAtomicSetGeometry(atomic, geometry, 0);
+    geometry->destroy();
+    RpAtomicSetFrame(atomic, RpClumpGetFrame(clump));
+    atomic->setFlags(rw::Atomic::RENDER);
+    RpClumpAddAtomic(clump, atomic);
+    rw::Material* glass = atomic->geometry->materials[0];
+
+    car->m_tonerAlpha = 90;
+    car->SetupRender();
+    EXPECT_EQ(glass->texture, car->m_tonerTexture);
+    EXPECT_EQ(glass->color.red, 255);
+    EXPECT_EQ(glass->color.alpha, 90);
+    car->RemoveRender();
+    EXPECT_EQ(glass->texture, own);
+    EXPECT_EQ(glass->color.red, 30);
+    EXPECT_EQ(glass->color.green, 40);
+    EXPECT_EQ(glass->color.blue, 50);
+    EXPECT_EQ(glass->color.alpha, 100);
+}
+
 TEST_F(VehicleAppearanceTest, TheLookIsHandedOverForOneDrawAndTakenBack)
 {
+    // A drawn panel in the primary key colour takes colour 3 of the table for the draw.
+    rw::Geometry* geometry = rw::Geometry::create(3, 1, 0);
+    ASSERT_NE(geometry, nullptr);
+    rw::Material* keyed = rw::Material::create();
+    keyed->color = {60, 255, 0, 255};
+    geometry->addMaterial(keyed);
+    keyed->destroy();
+    RpAtomic* panel = RpAtomicCreate();
+    RpAtomicSetGeometry(panel, geometry, 0);
+    geometry->destroy();
+    RpAtomicSetFrame(panel, RpClumpGetFrame(clump));
+    panel->setFlags(rw::Atomic::RENDER);
+    RpClumpAddAtomic(clump, panel);
+    rw::Material* paint = panel->geometry->materials[0];
+    const uint8_t savedColour[4] = {CVehicleModelInfo::ColourTable[3][0], CVehicleModelInfo::ColourTable[3][1],
+                                    CVehicleModelInfo::ColourTable[3][2], CVehicleModelInfo::ColourTable[3][3]};
+    const uint8_t blue[4] = {20, 40, 220, 255};
+    std::memcpy(CVehicleModelInfo::ColourTable[3], blue, 4);
+
     car->m_colour1 = 3;
     car->m_colour2 = 126;
     car->m_lightFlags = 0x21;
@@ -157,7 +210,9 @@ TEST_F(VehicleAppearanceTest, TheLookIsHandedOverForOneDrawAndTakenBack)
     EXPECT_EQ(gVehicleRenderState.tonerAlpha, 90);
     EXPECT_EQ(gVehicleRenderState.materialColours, car->m_materialColours);
     EXPECT_EQ(gVehicleRenderState.remapTexture, nullptr);
-    EXPECT_EQ(log.saved, (std::vector<rw::Clump*>{clump}));
+    EXPECT_EQ(paint->color.red, 20);
+    EXPECT_EQ(paint->color.green, 40);
+    EXPECT_EQ(paint->color.blue, 220);
     car->RemoveRender();
     car->m_remapTexture = rw::Texture::create(nullptr);
     car->SetupRender();
@@ -168,12 +223,12 @@ TEST_F(VehicleAppearanceTest, TheLookIsHandedOverForOneDrawAndTakenBack)
     EXPECT_EQ(car->m_remapTexture, nullptr);
     car->SetRemapTexture("no_such_remap");
     EXPECT_EQ(car->m_remapTexture, nullptr);
-    log.restored.clear();
     car->SetupRender();
-    EXPECT_TRUE(log.restored.empty());
-
     car->RemoveRender();
-    EXPECT_EQ(log.restored, (std::vector<rw::Clump*>{clump}));
+    EXPECT_EQ(paint->color.red, 60);
+    EXPECT_EQ(paint->color.green, 255);
+    EXPECT_EQ(paint->color.blue, 0);
+    std::memcpy(CVehicleModelInfo::ColourTable[3], savedColour, 4);
     EXPECT_EQ(gVehicleRenderState.colour1, 0);
     EXPECT_EQ(gVehicleRenderState.lightFlags, 0);
     EXPECT_EQ(gVehicleRenderState.plateTexture, nullptr);

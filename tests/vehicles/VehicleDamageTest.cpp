@@ -529,6 +529,8 @@ TEST_F(VehicleWeaponDamage, AmbientOccupantsFleeInTurn)
     ASSERT_TRUE(vehicle->AddPassengerToSeat(front, 0));
     ASSERT_TRUE(vehicle->AddPassengerToSeat(scripted, 1));
     ASSERT_TRUE(vehicle->AddPassengerToSeat(back, 2));
+    for (CPed* ped : {driver, front, scripted, back})
+        ped->m_inVehicle = 1;  // seated: only an occupant takes the leave-car objective
     vehicle->m_ai.drivingMode = 0;  // never speeds off
     const uint32_t now = CTimer::GetTimeInMilliseconds();
     vehicle->ApplyWeaponDamage(shooter, 22, 50.0f, 0.0f, 0.0f);

@@ -507,6 +507,11 @@ TEST_F(VehicleOccupantRules, PassengersReactInTurnAndOnlyTheBackMayStartle)
         car->AddPassengerToSeat(back, 2);
         car->AddPassengerToSeat(busy, 3);
         busy->m_pedFlags.b22 = 1;
+        for (CPed* ped : {static_cast<CPed*>(front), static_cast<CPed*>(acting), static_cast<CPed*>(back),
+                          static_cast<CPed*>(busy)}) {
+            ped->m_inVehicle = 1;  // seated: only an occupant takes the leave-car objective
+            ped->m_pendingObjective = 0;
+        }
         for (CPed* ped : {static_cast<CPed*>(front), static_cast<CPed*>(back), static_cast<CPed*>(busy)}) {
             ped->m_stateTimer = 0;
             ped->m_objective = 0;

@@ -36,8 +36,12 @@
 #include "src/rw/ClumpRead.h"
 #include "src/rw/NodeName.h"
 #include "src/rw/TxdStore.h"
+#include "src/renderer/ParticleMgr.h"
+#include "src/renderer/WaterLevel.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/world/PathNodes.h"
+#include "src/world/RouteNodes.h"
+#include "tools/worldgen/SampleEffects.h"
 #include "src/tdb/TexDbImage.h"
 #include "hud/FontWidths.h"
 #include "tools/fontatlas/FontAtlas.h"
@@ -187,10 +191,10 @@ TEST_F(SampleWorldTest, SameBytesOnEveryRun)
             << relative;
     }
     // Dictionary, level collision file, time and colour cycles, touch layout, data.zip, the
-    // archive and two archives per format of each database (the town's, the touch controls',
-    // the HUD's and the fonts' when the free fonts are installed).
+    // archive, the 64 route files and two archives per format of each database (the town's,
+    // the touch controls', the HUD's and the fonts' when the free fonts are installed).
     const size_t databases = world.fontDatabase.empty() ? 3 : 4;
-    EXPECT_EQ(files, 7u + 2 * databases * std::size(kSampleWorldTexDbFormats));
+    EXPECT_EQ(files, 7u + 64u + 2 * databases * std::size(kSampleWorldTexDbFormats));
 }
 
 TEST_F(SampleWorldTest, EveryFileTheLevelListNamesOpensAtItsColumn)
@@ -360,6 +364,44 @@ TEST_F(SampleWorldTest, StreetsAndPavementsLoadAsThePathGraph)
     ThePaths.Init();
 }
 
+// The town's route graph loads from its 64 area files: the centre lines of the four
+// streets, a node every 10 units, and a route between two streets runs along them.
+TEST_F(SampleWorldTest, TheTownsRouteGraphLoadsAndFindsARouteBetweenTwoStreets)
+{
+    CRouteNodes* graph = new CRouteNodes;
+    LogCapture log;
+    InitRouteNodes(graph);
+    EXPECT_FALSE(log.Contains("route nodes")) << log.All();
+    ASSERT_EQ(graph->loaded, 1);
+    uint32_t nodes = 0;
+    for (int32_t a = 0; a < kRouteAreas; ++a)
+        nodes += graph->counts[a][CRouteNodes::kCountRoad];
+    // Four lines of 31 points, less the four crossings counted twice.
+    EXPECT_EQ(nodes, 4u * 31u - 4u);
+    // From the south end of the west street to the north end of the east one, as the
+    // path graph's: 360 along the streets, a node every 10.
+    RouteRef list[kRouteMaxPoints];
+    int32_t count = 0;
+    float distance = 0.0f;
+    FindRoute(graph, CVector(-50.0f, -130.0f, 0.0f), CVector(50.0f, 130.0f, 0.0f), list, kRouteMaxPoints, &count,
+              &distance);
+    EXPECT_EQ(distance, 360.0f);
+    ASSERT_EQ(count, 37);
+    CVector previous = graph->Node(list[0])->Position();
+    ExpectNearPoint(previous, -50, -130);
+    for (int32_t i = 1; i < count; ++i) {
+        const CRouteNode* n = graph->Node(list[i]);
+        ASSERT_NE(n, nullptr);
+        EXPECT_NEAR((n->Position() - previous).Magnitude(), 10.0f, 0.01f) << i;
+        // On a street's centre line.
+        EXPECT_TRUE(std::fabs(std::fabs(n->x) - 50.0f) < 0.01f || std::fabs(std::fabs(n->y) - 50.0f) < 0.01f);
+        previous = n->Position();
+    }
+    ExpectNearPoint(previous, 50, 130);
+    graph->Clear();
+    delete graph;
+}
+
 // The ped tables load whole from the data archive: no row dropped or refused.
 TEST_F(SampleWorldTest, PedTypesAndStatsLoadFromTheDataArchive)
 {
@@ -401,6 +443,43 @@ TEST_F(SampleWorldTest, HandlingLoadsFromTheDataArchive)
     gHandlingMgr.LoadHandlingData();
 }
 
+// The particle kinds and the water load from the data archive through the game's readers:
+// all 83 kinds, nothing refused, and the shore east of the town is water while the town's
+// ground is not.
+TEST_F(SampleWorldTest, ParticleKindsAndWaterLoadFromTheDataArchive)
+{
+    {
+        LogCapture log;
+        EXPECT_TRUE(LoadParticleData(mod_ParticleSystemManager.m_aParticles));
+        CWaterLevel::Initialise();
+        EXPECT_FALSE(log.Contains("[Error]")) << log.All();
+        EXPECT_FALSE(log.Contains("Assert")) << log.All();
+    }
+    EXPECT_EQ(mod_ParticleSystemManager.m_kindsRead, MAX_PARTICLES);
+    EXPECT_STREQ(mod_ParticleSystemManager.m_aParticles[67].name, "EXHAUST");
+    EXPECT_GT(mod_ParticleSystemManager.m_aParticles[67].lifeSpan, 0);
+    EXPECT_EQ(CWaterLevel::Polygons().size(), 2u);
+    float level = 0.0f;
+    EXPECT_TRUE(CWaterLevel::GetWaterLevel(&level, false, 300.0f, 0.0f, 0.0f));
+    EXPECT_FLOAT_EQ(level, kSampleWaterLevel);
+    EXPECT_FALSE(CWaterLevel::GetWaterLevel(&level, false, 150.0f, 0.0f, 0.0f)) << "the town's ground";
+    CWaterLevel::Shutdown();
+    mod_ParticleSystemManager.LoadText(nullptr);
+}
+
+// The HUD's database carries the effect sprites once each: the particles' and the water's
+// and the shadows' and coronas' (two producers of sample sprites, both shipped).
+TEST_F(SampleWorldTest, TheHudDatabaseCarriesParticleShadowAndCoronaSpritesOnce)
+{
+    std::map<std::string, int> names;
+    for (const TexDbWriterTexture& t : world.hudDatabase)
+        ++names[t.name];
+    for (const char* name : {"smoke1", "rubber1", "shad_car", "shad_ped", "shad_exp", "coronastar", "bloodpool_64"})
+        EXPECT_EQ(names[name], 1) << name;
+    for (const auto& [name, count] : names)
+        EXPECT_EQ(count, 1) << name;
+}
+
 // The sedan's tyres hold it on the sample road like tyres on a dry road: at rest each
 // spring carries a quarter of the car, so a wheel's grip per step is the traction base
 // (0.004 x multiplier / 4) times the tyre-on-road adhesion, against gravity's 0.008.
@@ -440,6 +519,10 @@ TEST_F(SampleWorldTest, WeaponAndFightDataLoadFromTheDataArchive)
     EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_PISTOL)->m_clipSize, 12);
     EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_PISTOL)->m_secondAnimGroup, 17);
     EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_FTHROWER)->m_flags, 0x70003u);
+    // The rifle and the sniper rifle the aiming views are shown with.
+    EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_M4)->m_clipSize, 30);
+    EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_M4)->m_flags & 1u, 1u);
+    EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_SNIPERRIFLE)->m_clipSize, 1);
 
     TempDataDir empty;  // no files: built-in moves, no styles, the table's defaults
     LoadMeleeData();
@@ -524,6 +607,7 @@ TEST_F(SampleWorldTest, ArchiveEntriesAreFoundByNameAndStreamThroughTheReader)
     for (const SampleWorldPedModel& p : SampleWorld_PedModels())
         expectedNames.insert(std::string(p.name) + ".dff");
     expectedNames.insert(std::string(kSampleWorldCarName) + ".dff");
+    expectedNames.insert(std::string(kSampleWorldSwimBlock) + ".ifp");
     std::set<std::string> names;
     NameTable table;
     ASSERT_NE(NameTable_Init(&table, 64), nullptr);
@@ -562,7 +646,7 @@ TEST_F(SampleWorldTest, ArchiveEntriesAreFoundByNameAndStreamThroughTheReader)
         EXPECT_EQ(first == marker, wantScrambled) << name;
         scrambled += wantScrambled;
         ASSERT_EQ(DescrambleStreamBuffer(bytes.data(), bytes.size()), bytes.data()) << name;
-        const char* tag = name.ends_with(".dff") ? "\x10\0\0\0" : "COLL";
+        const char* tag = name.ends_with(".dff") ? "\x10\0\0\0" : name.ends_with(".ifp") ? "ANP3" : "COLL";
         EXPECT_EQ(std::memcmp(bytes.data(), tag, 4), 0) << name;
     }
     EXPECT_EQ(scrambled, 3);
@@ -628,7 +712,8 @@ TEST_F(SampleWorldTest, CollisionReadsBackForEveryModel)
     static const Expected kExpected[] = {{"vx_ground", 0, 0, 2},     {"vx_block_low", 0, 1, 0},
                                          {"vx_block_mid", 0, 1, 0},  {"vx_block_tall", 0, 2, 0},
                                          {"vx_lamp", 1, 1, 0},       {"vx_block_tall_lod", 0, 0, 0},
-                                         {"vx_skydome", 0, 0, 0},    {"vx_pickup", 0, 1, 0}};
+                                         {"vx_skydome", 0, 0, 0},    {"vx_pickup", 0, 1, 0},
+                                         {"vx_wall_low", 0, 1, 0},   {"vx_spoiler", 0, 0, 0}};
     ASSERT_EQ(models.size(), std::size(kExpected));
     for (const Expected& e : kExpected) {
         ASSERT_TRUE(models.count(e.name)) << e.name;

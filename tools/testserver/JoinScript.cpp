@@ -204,10 +204,21 @@ void JoinScript::OnSpawned(const ReceivedCall& call)
                           options.pickupZ);
         server.SendCall(kTestCallPickupCreate, create, call.sender, 8);
     }
+    if (options.giveWeapon) {
+        BitStream give;
+        BitStream_WriteU32(give, options.weaponType);
+        BitStream_WriteU32(give, options.weaponAmmo);
+        server.SendCall(kTestCallGiveWeapon, give, call.sender, 8);
+    }
     if (options.createVehicle) {
         BitStream create;
-        TestVehicle_WriteCreate(create, TestVehicle_Record(options.vehicle));
+        TestVehicle_WriteCreate(create, TestVehicle_Record(options.vehicle), options.vehicleTrailer);
         server.SendCall(kTestCallVehicleCreate, create, call.sender, 8);
+        if (options.removeComponent >= 0) {
+            BitStream tuning;
+            TestVehicle_WriteTuning(tuning, 3, options.vehicle.id, static_cast<uint16_t>(options.removeComponent));
+            server.SendCall(kTestCallCustom, tuning, call.sender, 8);
+        }
         if (options.vehicle.seat >= 0) {
             BitStream putIn;
             TestVehicle_WritePutIn(putIn, options.vehicle.id, static_cast<uint8_t>(options.vehicle.seat));

@@ -37,16 +37,23 @@ struct JoinScriptOptions {
     // it when its seat is 0 or more).
     bool createVehicle = false;
     TestVehicle vehicle;
+    TestVehicleTrailer vehicleTrailer;  // its components fitted with the create
+    // A car modification taken off the vehicle right after the create; -1 none.
+    int32_t removeComponent = -1;
     // Pickups: once a client has spawned, this pickup is made in slot 0.
     bool createPickup = false;
     int32_t pickupModel = 0, pickupType = 0;
     float pickupX = 0, pickupY = 0, pickupZ = 0;
+    // Once a client has spawned: this weapon with this ammo is given to the player.
+    bool giveWeapon = false;
+    uint32_t weaponType = 0, weaponAmmo = 0;
 };
 
 enum : uint8_t {
     kTestCallPickupCreate = 95,
     kTestCallPickupTaken = 131,
     kTestCallSetHealth = 14,
+    kTestCallGiveWeapon = 22,
 };
 
 struct JoinedClient {

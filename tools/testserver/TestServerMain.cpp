@@ -39,7 +39,9 @@ const char kUsage[] =
     "usage: testserver [--port N] [--protocol-settings FILE] [--secure-key FILE] [--password TEXT]\n"
     "                  [--echo-gui-json] [--hour H] [--weather W] [--camera X,Y,Z,TX,TY,TZ]\n"
     "                  [--spawn SKIN,X,Y,Z,HEADING] [--vehicle MODEL,X,Y,Z,HEADING[,SEAT]]\n"
-    "                  [--seat-after METRES] [--pickup MODEL,TYPE,X,Y,Z] [--health-after-pickup H]\n";
+    "                  [--seat-after METRES] [--pickup MODEL,TYPE,X,Y,Z] [--health-after-pickup H]\n"
+    "                  [--weapon TYPE,AMMO] [--vehicle-colours C1,C2] [--component ID]\n"
+    "                  [--remove-component ID]\n";
 
 const char kFlags[] =
     "Our stand-in for the game server on 127.0.0.1: lets clients join, spawns them and logs\n"
@@ -60,11 +62,16 @@ const char kFlags[] =
     "  --vehicle MODEL,X,Y,Z,HEADING[,SEAT]\n"
     "                            makes a vehicle of MODEL there once the player spawned, and seats\n"
     "                            the player in SEAT (0 drives) when given\n"
+    "  --vehicle-colours C1,C2   the vehicle's two colour numbers, 0 to 255 (default 1,1)\n"
+    "  --component ID            fits car modification ID (0 to 65535) with the vehicle's create;\n"
+    "                            may be given more than once\n"
+    "  --remove-component ID     takes car modification ID off the vehicle right after its create\n"
     "  --seat-after METRES       seats the player in the vehicle's driver seat once its on-foot\n"
     "                            records are METRES from where it spawned\n"
     "  --pickup MODEL,TYPE,X,Y,Z makes a pickup of MODEL and TYPE there (slot 0) once the player\n"
     "                            spawned\n"
     "  --health-after-pickup H   sets the player's health to H each time it reports a pickup taken\n"
+    "  --weapon TYPE,AMMO        gives the player the weapon TYPE (0 to 46) with AMMO once it spawned\n"
     "  -h, --help                this text\n";
 
 int Usage() {
@@ -145,6 +152,21 @@ int main(int argc, char** argv) {
             joinOptions.vehicle.z = v[2];
             joinOptions.vehicle.heading = v[3];
             joinOptions.vehicle.seat = seated ? seat : -1;
+        } else if (arg == "--vehicle-colours") {
+            int c1 = 0, c2 = 0;
+            char tail = 0;
+            if (std::sscanf(value, "%d,%d%c", &c1, &c2, &tail) != 2 || c1 < 0 || c1 > 255 || c2 < 0 || c2 > 255)
+                return Usage();
+            joinOptions.vehicle.colour1 = static_cast<uint8_t>(c1);
+            joinOptions.vehicle.colour2 = static_cast<uint8_t>(c2);
+        } else if (arg == "--component" || arg == "--remove-component") {
+            char* end = nullptr;
+            const long id = std::strtol(value, &end, 10);
+            if (!end || *end || id < 0 || id > 65535) return Usage();
+            if (arg == "--component")
+                joinOptions.vehicleTrailer.components.push_back(static_cast<uint16_t>(id));
+            else
+                joinOptions.removeComponent = static_cast<int32_t>(id);
         } else if (arg == "--seat-after") {
             char* end = nullptr;
             seatAfter = std::strtof(value, &end);
@@ -164,6 +186,14 @@ int main(int argc, char** argv) {
             joinOptions.pickupX = v[0];
             joinOptions.pickupY = v[1];
             joinOptions.pickupZ = v[2];
+        } else if (arg == "--weapon") {
+            unsigned type = 0, ammo = 0;
+            char tail = 0;
+            if (std::sscanf(value, "%u,%u%c", &type, &ammo, &tail) != 2 || type > 46 || ammo > 99999)
+                return Usage();
+            joinOptions.giveWeapon = true;
+            joinOptions.weaponType = type;
+            joinOptions.weaponAmmo = ammo;
         } else if (arg == "--health-after-pickup") {
             char* end = nullptr;
             healthAfterPickup = std::strtof(value, &end);

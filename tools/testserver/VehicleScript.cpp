@@ -20,6 +20,7 @@ TestVehicleRecord TestVehicle_Record(const TestVehicle& v)
     // would take the springs and brakes away).
     for (uint32_t offset : {68u, 72u, 88u, 92u})
         TestVehicle_PutFloat(r, offset, -1.0f);
+    TestVehicle_Put(r, 96, 0xFFFFFFFFu);  // the default headlight colour (0 would be black light)
     TestVehicle_Put(r, 168, 0xFFFF, 2);  // the model's own engine sound
     return r;
 }
@@ -58,4 +59,12 @@ void TestVehicle_WritePutIn(BitStream& out, uint16_t id, uint8_t seat)
 {
     BitStream_WriteU16(out, id);
     BitStream_WriteU8(out, seat);
+}
+
+void TestVehicle_WriteTuning(BitStream& out, uint8_t mode, uint16_t id, uint16_t value)
+{
+    BitStream_WriteU8(out, 15);
+    BitStream_WriteU8(out, mode);
+    BitStream_WriteU16(out, id);
+    BitStream_WriteU16(out, value);
 }

@@ -38,10 +38,14 @@ struct TestVehicleTrailer {
 void TestVehicle_WriteCreate(BitStream& out, const TestVehicleRecord& record, const TestVehicleTrailer& trailer = {});
 // The put-in-vehicle call's parameters (call 70): vehicle id and seat.
 void TestVehicle_WritePutIn(BitStream& out, uint16_t id, uint8_t seat);
+// The custom call's tuning sub-type (call 168, sub-type 15): mode 0 fits car modification
+// value, 1 takes every part off, 2 the part of slot value, 3 car modification value.
+void TestVehicle_WriteTuning(BitStream& out, uint8_t mode, uint16_t id, uint16_t value);
 
 enum : uint8_t {
     kTestCallVehicleCreate = 164,
     kTestCallVehicleDestroy = 165,
     kTestCallPutInVehicle = 70,
     kTestCallRemoveFromVehicle = 71,
+    kTestCallCustom = 168,
 };

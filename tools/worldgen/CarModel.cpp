@@ -20,7 +20,8 @@ namespace {
 
 enum : uint8_t { kCarSurfaceMetal = 9 };
 
-enum { kCarPaint, kCarGlass, kCarRubber, kCarTrim };
+// Paint in the primary key colour, trim paint (bonnet and boot) in the secondary one.
+enum { kCarPaint, kCarGlass, kCarRubber, kCarTrim, kCarPaint2 };
 
 // A part's boxes in its frame's space, with the car's four materials.
 struct CarPart {
@@ -53,8 +54,8 @@ const std::vector<CarPart>& CarParts()
         {"door_rf_dummy", {CarBox(0.0f, -1.0f, -0.3f, 0.04f, 0.0f, 0.15f, kCarPaint, kCarPaint)}},
         {"door_lr_dummy", {CarBox(-0.04f, -0.9f, -0.3f, 0.0f, 0.0f, 0.15f, kCarPaint, kCarPaint)}},
         {"door_rr_dummy", {CarBox(0.0f, -0.9f, -0.3f, 0.04f, 0.0f, 0.15f, kCarPaint, kCarPaint)}},
-        {"bonnet_dummy", {CarBox(-0.84f, 0.0f, 0.0f, 0.84f, 1.2f, 0.03f, kCarPaint, kCarPaint)}},
-        {"boot_dummy", {CarBox(-0.84f, -0.9f, 0.0f, 0.84f, 0.0f, 0.03f, kCarPaint, kCarPaint)}},
+        {"bonnet_dummy", {CarBox(-0.84f, 0.0f, 0.0f, 0.84f, 1.2f, 0.03f, kCarPaint2, kCarPaint2)}},
+        {"boot_dummy", {CarBox(-0.84f, -0.9f, 0.0f, 0.84f, 0.0f, 0.03f, kCarPaint2, kCarPaint2)}},
         {"bump_front_dummy", {CarBox(-0.9f, 0.0f, -0.15f, 0.9f, 0.12f, 0.1f, kCarTrim, kCarTrim)}},
         {"bump_rear_dummy", {CarBox(-0.9f, -0.12f, -0.15f, 0.9f, 0.0f, 0.1f, kCarTrim, kCarTrim)}},
         {"windscreen_dummy", {CarBox(-0.78f, -0.03f, 0.0f, 0.78f, 0.03f, 0.52f, kCarGlass, kCarGlass)}},
@@ -162,8 +163,10 @@ std::string Worldgen_CarModelFile(const std::string& name, uint16_t modelId, con
     const std::string collision = Worldgen_CollisionChunkV1(name, modelId, Worldgen_CarCollision());
     if (collision.empty())
         return {};
-    std::vector<WorldgenMaterial> materials(4);
-    materials[kCarPaint] = {bodyTexture, {200, 40, 36, 255}};
+    std::vector<WorldgenMaterial> materials(5);
+    // The key colours the game repaints with the vehicle's own colours.
+    materials[kCarPaint] = {bodyTexture, {60, 255, 0, 255}};
+    materials[kCarPaint2] = {bodyTexture, {255, 0, 175, 255}};
     materials[kCarGlass] = {"", {40, 52, 70, 255}};
     materials[kCarRubber] = {"", {28, 28, 28, 255}};
     materials[kCarTrim] = {"", {90, 90, 96, 255}};
@@ -184,7 +187,8 @@ std::string Worldgen_CarModelFile(const std::string& name, uint16_t modelId, con
             WorldgenModel model;
             model.materials = materials;
             model.boxes = part.boxes;
-            model.prelit = {255, 255, 255, 255};
+            // Dark: the shaders add the material colour (the paint) to the prelit one.
+            model.prelit = {32, 32, 32, 255};
             rw::Geometry* geometry = Worldgen_BoxGeometry(model);
             if (!geometry) {
                 ok = false;

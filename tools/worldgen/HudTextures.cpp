@@ -6,6 +6,8 @@
 
 #include "tools/worldgen/HudTextures.h"
 
+#include "tools/worldgen/EffectTextures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -638,5 +640,8 @@ std::vector<TouchTextureImage> SampleWorld_HudTextures()
 
 std::vector<TexDbWriterTexture> SampleWorld_HudTextureDatabase()
 {
-    return SampleWorld_ImageRecords(SampleWorld_HudTextures());
+    std::vector<TouchTextureImage> images = SampleWorld_HudTextures();
+    for (TouchTextureImage& effect : SampleWorld_ShadowAndCoronaTextures())
+        images.push_back(std::move(effect));
+    return SampleWorld_ImageRecords(images);
 }

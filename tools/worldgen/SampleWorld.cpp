@@ -17,12 +17,14 @@
 
 #include "tools/animgen/AnimPackageWriter.h"
 #include "tools/worldgen/SamplePaths.h"
+#include "tools/worldgen/SampleRoutes.h"
 #include "tools/worldgen/CarModel.h"
 #include "tools/worldgen/PedFigure.h"
 #include "tools/datazip/DataZipWriter.h"
 #include "tools/worldgen/SampleTimeCycle.h"
 #include "tools/fontatlas/FontAtlas.h"
 #include "tools/worldgen/HudTextures.h"
+#include "tools/worldgen/SampleEffects.h"
 #include "tools/worldgen/TouchTextures.h"
 
 // ---- 1. Models: shapes, materials and collision -------------------------------------
@@ -38,9 +40,11 @@ enum : int32_t {
     kMidId = 2003,
     kTallId = kSampleWorldTallBlockId,
     kLampId = 2005,
+    kLowWallId = kSampleWorldLowWallId,
     kTallLodId = kSampleWorldTallLodId,
     kSkyDomeId = kSampleWorldSkyDomeId,
     kPickupId = kSampleWorldPickupId,
+    kSpoilerId = kSampleWorldSpoilerId,
 };
 
 const std::vector<SampleWorldModel> kSampleModels = {
@@ -49,9 +53,11 @@ const std::vector<SampleWorldModel> kSampleModels = {
     {kMidId, "vx_block_mid", 350, "vx_blocks", true},
     {kTallId, "vx_block_tall", 400, "vx_blocks", false},
     {kLampId, "vx_lamp", 150, "vx_street", true},
+    {kLowWallId, "vx_wall_low", 150, "vx_blocks", false},
     {kTallLodId, "vx_block_tall_lod", 1200, "vx_blocks", false},
     {kSkyDomeId, "vx_skydome", 3000, "vx_blocks", false},
     {kPickupId, "vx_pickup", 100, "vx_street", false},
+    {kSpoilerId, kSampleWorldSpoilerName, 100, "vx_street", false},
 };
 
 WorldgenBox Box(float x0, float y0, float z0, float x1, float y1, float z1, int side, int top, float texel)
@@ -95,12 +101,24 @@ WorldgenModel ModelShape(int32_t id)
                    Box(-0.1f, 0, 5.6f, 0.1f, 1.6f, 5.8f, 0, 0, 2),
                    Box(-0.35f, 1.2f, 5.3f, 0.35f, 2.0f, 5.6f, 1, 1, 2)};
         break;
+    case kLowWallId:
+        m.materials = {Textured("vx_brick"), Textured("vx_roof")};
+        m.boxes = {Box(-4, -0.15f, 0, 4, 0.15f, 1.2f, 0, 1, 2)};
+        break;
     case kPickupId:
         // A magenta box at the pickup's point, a colour nothing else in the town has (the
         // world's pipeline draws the prelit colour).
         m.prelit = {255, 0, 255, 255};
         m.materials = {{"", {255, 0, 255, 255}}};
         m.boxes = {Box(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f, 0, 0, 1)};
+        break;
+    case kSpoilerId:
+        // A wing on two posts over the boot lid, in the boot frame's space.
+        m.prelit = {250, 210, 0, 255};
+        m.materials = {{"", {250, 210, 0, 255}}};
+        m.boxes = {Box(-0.8f, -0.85f, 0.3f, 0.8f, -0.5f, 0.38f, 0, 0, 1),
+                   Box(-0.62f, -0.72f, 0.03f, -0.56f, -0.64f, 0.3f, 0, 0, 1),
+                   Box(0.56f, -0.72f, 0.03f, 0.62f, -0.64f, 0.3f, 0, 0, 1)};
         break;
     case kTallLodId:
         m.materials = {{"", {150, 158, 170, 255}}};
@@ -156,6 +174,7 @@ WorldgenColShape ModelCollision(int32_t id)
     case kLowId:
     case kMidId:
     case kTallId:
+    case kLowWallId:
         for (const WorldgenBox& b : m.boxes)
             shape.boxes.push_back({b.min, b.max, kSurfaceWall, 0});
         break;
@@ -176,6 +195,15 @@ WorldgenColShape ModelCollision(int32_t id)
 }  // namespace
 
 const std::vector<SampleWorldModel>& SampleWorld_Models() { return kSampleModels; }
+
+const std::vector<SampleWorldColour>& SampleWorld_CarColours()
+{
+    static const std::vector<SampleWorldColour> colours = {
+        {0, 0, 0},     {245, 245, 245}, {40, 80, 200},  {200, 30, 30},
+        {30, 160, 60}, {120, 60, 180},  {90, 90, 96},   {20, 170, 190},
+    };
+    return colours;
+}
 
 const std::vector<SampleWorldPedModel>& SampleWorld_PedModels()
 {
@@ -221,6 +249,8 @@ std::vector<SampleWorldInstance> SampleWorld_Instances(const std::string& place)
         for (const float x : {-20.0f, 20.0f})
             for (const float y : {-20.0f, 20.0f})
                 out.push_back({kLampId, x, y, 0, 45});
+        // A garden wall low enough to climb, in the square's south-west corner.
+        out.push_back({kLowWallId, kSampleWorldLowWallX, kSampleWorldLowWallY, 0, 0});
     } else if (place == "hamlet") {
         for (const float x : {1550.0f, 1650.0f})
             for (const float y : {1550.0f, 1650.0f})
@@ -444,6 +474,10 @@ std::string WeaponFile()
            "0.0 0.0 0.0 0.0\n"
            "$ FTHROWER AREA_EFFECT 5.0 5.0 -1 -1 7 flame 300 20 0.90 0.00 0.20 0 0 1.0 1.0 6 20 8 6 20 8 20 70003 "
            "0.8 0.0 600.0 0.1\n"
+           "$ M4 INSTANT_HIT 90.0 90.0 -1 -1 5 colt45 30 30 0.20 0.05 0.04 0 0 1.0 1.0 9 27 12 9 27 12 21 3003 "
+           "0.0 0.0 0.0 0.0\n"
+           "$ SNIPERRIFLE INSTANT_HIT 100.0 100.0 -1 -1 6 colt45 1 125 0.20 0.05 0.04 0 0 1.0 1.0 9 27 12 9 27 12 21 "
+           "3003 0.0 0.0 0.0 0.0\n"
            "* PISTOL fp_colt45 3 21 6 3 21 6\n"
            "ENDWEAPONDATA\n";
 }
@@ -484,6 +518,22 @@ std::string ComboFile()
 // engine, brake, brake bias, ABS, steering lock, suspension force, damping, high-speed
 // damping, upper and lower limit, bias, anti-dive, seat offset, damage multiplier,
 // value, model flags and handling flags (hex), front and rear lights.
+std::string CarColoursFile()
+{
+    std::string s = "# Sample world car colours: red, green, blue (colour 0 first)\ncol\n";
+    for (const SampleWorldColour& c : SampleWorld_CarColours())
+        s += std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "\n";
+    s += "end\n# Colour pairs per model: primary, secondary\ncar\n";
+    return s + kSampleWorldCarName + ", 1,1, 3,1, 2,6, 7,1\nend\n";
+}
+
+std::string CarModsFile()
+{
+    return "# Sample world tuning parts: unique id, value, slot, attach frame, model, hide frame\n" +
+           std::to_string(kSampleWorldSpoilerId) + ", 550, " + std::to_string(kSampleWorldSpoilerSlot) + ", " +
+           kSampleWorldSpoilerFrame + ", " + std::to_string(kSampleWorldSpoilerId) + "\n";
+}
+
 std::string HandlingFile()
 {
     return "; Sample world vehicle handling\n"
@@ -696,6 +746,25 @@ AnimGenPackage SampleWorld_PedAnimations()
     package.animations.push_back(SampleWorldSeatPose("CAR_Lsit", 1.0f));
     package.animations.push_back(SampleWorldSeatPose("CAR_sitp", 0.0f));
     package.animations.push_back(SampleWorldSeatPose("CAR_sitpLO", 0.0f));
+    // Climbing a ledge and treading water: poses held for the stage's time.
+    for (const auto& [name, length] : {std::pair<const char*, float>{"CLIMB_jump", 0.5f}, {"CLIMB_idle", 1.0f},
+                                       {"CLIMB_Pull", 0.6f}, {"CLIMB_Stand", 0.6f}, {"CLIMB_jump_B", 0.5f},
+                                       {"CLIMB_Stand_finish", 0.4f}, {"CLIMB_jump2fall", 0.4f}, {"Swim_Tread", 1.0f}})
+        package.animations.push_back(AnimGen_Pose(name, body, 0.1f, length));
+    return package;
+}
+
+AnimGenPackage SampleWorld_SwimAnimations()
+{
+    AnimGenPackage package;
+    package.name = kSampleWorldSwimBlock;
+    const std::vector<std::string> body = {"Pelvis", "Spine"};
+    package.animations.push_back(SampleWorldRootWalk("Swim_Breast", 1.2f, 1.2f));
+    package.animations.push_back(SampleWorldRootWalk("SWIM_crawl", 0.8f, 1.6f));
+    package.animations.push_back(AnimGen_Pose("Swim_Dive_Under", body, -0.3f, 0.8f));
+    package.animations.push_back(SampleWorldRootWalk("Swim_Under", 1.0f, 1.0f));
+    package.animations.push_back(AnimGen_Pose("Swim_Glide", body, -0.2f, 1.0f));
+    package.animations.push_back(AnimGen_Pose("Swim_jumpout", body, 0.3f, 0.8f));
     return package;
 }
 
@@ -719,6 +788,9 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
     world.fontDatabase = FontTextures();
     world.touchDatabase = SampleWorld_TouchTextureDatabase();
     world.hudDatabase = SampleWorld_HudTextureDatabase();
+    // The particles' and the water's textures travel with the HUD's.
+    for (TexDbWriterTexture& t : SampleWorld_ImageRecords(SampleWorld_EffectTextures()))
+        world.hudDatabase.push_back(std::move(t));
 
     // Collision: the level file's own file, then the archive's files in name order.
     std::string levelCol;
@@ -733,6 +805,8 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
     world.plainFiles.push_back({kSampleTimeCyclePath, SampleTimeCycle_Json()});
     world.plainFiles.push_back({kSampleColourCyclePath, SampleColourCycle_Text()});
     world.plainFiles.push_back({"data/touchscreen.json", SampleWorld_TouchLayoutFile()});
+    for (const WorldgenRouteFile& f : WorldgenRoutes_Files(WorldgenRoutes_Nodes(SampleRoutes_Town())))
+        world.plainFiles.push_back({f.path, f.bytes});
 
     for (const SampleWorldModel& m : kSampleModels) {
         WorldgenModel shape = ModelShape(m.id);
@@ -753,6 +827,11 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
             return Fail(std::string("the ped model ") + p.name + " could not be written");
         world.archive.push_back({std::string(p.name) + ".dff", dff});
     }
+    {
+        // The swim strokes stream in when a ped first swims.
+        const std::vector<uint8_t> swim = AnimGen_WritePacked(SampleWorld_SwimAnimations(), true);
+        world.archive.push_back({std::string(kSampleWorldSwimBlock) + ".ifp", std::string(swim.begin(), swim.end())});
+    }
     for (const auto& [name, bytes] : archiveCols) {
         const bool scrambled = name == kSampleWorldScrambledColFile;
         world.archive.push_back({name + ".col", scrambled ? Worldgen_ScrambleBuffer(bytes, scramble) : bytes});
@@ -764,11 +843,15 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
         {"DATA/OBJECT.DAT", ObjectDataFile()},
         {"DATA/SURFACE.DAT", SurfaceFile()},
         {"DATA/HANDLING.CFG", HandlingFile()},
+        {"DATA/CARCOLS.DAT", CarColoursFile()},
+        {"DATA/CARMODS.DAT", CarModsFile()},
         {"DATA/PED.DAT", PedTypesFile()},
         {"DATA/PEDSTATS.DAT", PedStatsFile()},
         {"DATA/WEAPON.DAT", WeaponFile()},
         {"DATA/melee.dat", MeleeFile()},
         {"DATA/combo.dat", ComboFile()},
+        {"DATA/PARTICLE.CFG", SampleWorld_ParticleFile()},
+        {"DATA/water.dat", SampleWorld_WaterFile()},
         {"DATA/TEXDB.DAT", TexDbListFile(!world.fontDatabase.empty())},
         {"DATA/MAPS/vx_town.ide", ObjectTypesFile()},
         {"DATA/MAPS/vx_town.ipl", InstanceFile("town")},

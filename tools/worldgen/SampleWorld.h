@@ -63,6 +63,12 @@ inline constexpr int32_t kSampleWorldTallLodId = 2010;
 inline constexpr int32_t kSampleWorldSkyDomeId = 14389;
 // A pickup's model: a small magenta box centred on its point, not placed in the map.
 inline constexpr int32_t kSampleWorldPickupId = 1240;
+// A low garden wall, 8 long along x, 0.3 thick and 1.2 high, centred at (x, y) on the ground.
+inline constexpr int32_t kSampleWorldLowWallId = 2006;
+inline constexpr float kSampleWorldLowWallX = -28.0f;
+inline constexpr float kSampleWorldLowWallY = -31.0f;
+inline constexpr float kSampleWorldLowWallHeight = 1.2f;
+inline constexpr float kSampleWorldLowWallThickness = 0.3f;
 
 // The car: one line of the object-type file's cars section, its model file in the archive
 // (tools/worldgen/CarModel.h) and its body panels' texture in the dictionary.
@@ -70,6 +76,20 @@ inline constexpr int32_t kSampleWorldCarId = 400;
 inline constexpr const char* kSampleWorldCarName = "vx_sedan";
 inline constexpr const char* kSampleWorldCarHandling = "VX_SEDAN";
 inline constexpr const char* kSampleWorldCarTexture = "vx_carbody";
+
+// The car's paint (DATA/CARCOLS.DAT): the colour table, and the sedan's colour pairs. The
+// body and doors carry the primary key colour, bonnet and boot the secondary one.
+struct SampleWorldColour {
+    uint8_t r, g, b;
+};
+const std::vector<SampleWorldColour>& SampleWorld_CarColours();
+
+// A tuning part (DATA/CARMODS.DAT): the spoiler, car modification and model 1000, a
+// yellow wing on the boot's frame (a colour nothing else in the town has), not placed.
+inline constexpr int32_t kSampleWorldSpoilerId = 1000;
+inline constexpr const char* kSampleWorldSpoilerName = "vx_spoiler";
+inline constexpr const char* kSampleWorldSpoilerFrame = "boot_dummy";
+inline constexpr int32_t kSampleWorldSpoilerSlot = 0;
 
 // Everything generated, before it is written: plain files by path relative to the data
 // folder ("/" separators), and the entries of data.zip and of the archive.
@@ -95,6 +115,9 @@ struct SampleWorld {
 // The pedestrian animation package of the world (ANIM/PED.IFP): the generator's sample
 // package and the player group's moves.
 AnimGenPackage SampleWorld_PedAnimations();
+// The swim strokes (the streamed archive's swim.ifp, the swim group's block).
+inline constexpr const char* kSampleWorldSwimBlock = "swim";
+AnimGenPackage SampleWorld_SwimAnimations();
 
 bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out);
 // The shipped touch-control layout (data/touchscreen.json): 640 x 480 reference units

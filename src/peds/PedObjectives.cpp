@@ -1,0 +1,868 @@
+// The ped's objective: setting, replacing, restoring and clearing it, and the per-frame
+// processing that turns it into states, move states and new objectives. Objectives set
+// from outside (the vehicles, the player's actions, the net game) come through the same
+// setters, which refuse an id they do not know with one log line. mainThread only.
+//
+// 1. Helpers and the objective sets
+// 2. Setting an objective
+// 3. Restoring and clearing
+// 4. The frame procedure
+// 5. The objectives' steps
+
+#include <cmath>
+
+#include "platform/rw/Clump.h"
+#include "src/animation/AnimBlendAssociation.h"
+#include "src/animation/AnimManager.h"
+#include "src/animation/RpAnimBlend.h"
+#include "src/core/DebugLog.h"
+#include "src/core/Pad.h"
+#include "src/core/PlayerInfo.h"
+#include "src/core/Random.h"
+#include "src/core/Timer.h"
+#include "src/peds/Ped.h"
+#include "src/peds/PlayerPed.h"
+#include "src/peds/WeaponInfo.h"
+#include "src/vehicles/Vehicle.h"
+#include "src/world/World.h"
+
+// 1. Helpers and the objective sets ---------------------------------------------------
+
+namespace {
+
+constexpr int32_t kObjectiveCount = 55;
+constexpr uint32_t kObjectiveAnimIdleTaxi = 12;
+
+const char* const kObjectiveLabels[kObjectiveCount] = {
+    "No Obj", "Wait on Foot", "Wait on Foot for cop", "Flee on Foot Till Safe", "Guard Spot", "Guard Area",
+    "Wait in Car", "Wait in Car then Getout", "Kill Char on Foot", "Kill Char Any Means",
+    "Flee Char on Foot Till Safe", "Flee Char on Foot Always", "GoTo Char on Foot", "GoTo Char on Foot walking",
+    "Hassle char", "Follow Char in Formation", "Leave Car", "Enter Car as Passenger", "Enter Car as Driver",
+    "Follow Car in Car", "Fire at Obj from Vehicle", "Destroy Obj", "Destroy Car", "GoTo Area Any Means",
+    "GoTo Area on Foot", "Run to Area", "GoTo Area in Car", "Follow Car on Foot Woffset", "Guard Attack",
+    "Set Leader", "Follow Route", "Solicit vehicle", "Take Taxi", "Catch Train", "Buy IceCream", "Steal Any Car",
+    "Steal any mission car", "Mug Char", "Lv car die", "Goto seat", "Goto atm", "Flee car", "Sunbathe",
+    "Goto bus stop", "Goto pizza", "Goto shelter", "Aim gun at", "Wander", "Wait on foot at shltr",
+    "Sprint to area", "Kill char on boat", "Solicit ped", "Wait at bus stop", "Goto ice cream van foot",
+    "Wait foot icecream van",
+};
+
+bool ObjectiveIn(int32_t objective, std::initializer_list<int32_t> set)
+{
+    for (int32_t id : set)
+        if (id == objective)
+            return true;
+    return false;
+}
+
+// While one of these is current a new objective of another kind queues behind it.
+bool ObjectiveIsVehicle(int32_t n) { return ObjectiveIn(n, {16, 17, 18, 29, 38}); }
+// Never stored for resuming when replaced.
+bool ObjectiveIsTransient(int32_t n)
+{
+    return ObjectiveIn(n, {3, 8, 9, 10, 11, 12, 13, 14, 15, 18, 24, 25, 39, 40, 43, 44, 45, 49, 53});
+}
+// The transient set when the new objective enters a vehicle.
+bool ObjectiveIsTransientForEntry(int32_t n)
+{
+    return ObjectiveIn(n, {3, 8, 10, 11, 12, 13, 14, 17, 18, 24, 25, 39, 40, 43, 44, 45, 49, 53});
+}
+bool ObjectiveIsAttractor(int32_t n) { return ObjectiveIn(n, {39, 40, 43, 44, 45, 53}); }
+bool ObjectiveIsVehicleExit(int32_t n) { return ObjectiveIn(n, {16, 17, 18, 38}); }
+
+bool ObjectiveKnown(int32_t objective, const char* operation)
+{
+    if (objective >= 0 && objective < kObjectiveCount)
+        return true;
+    DebugLog("[Error]: Unknown objective %d, %s, Ped\n", objective, operation);
+    return false;
+}
+
+uint32_t ObjectiveNow() { return CTimer::GetTimeInMilliseconds(); }
+bool ObjectivePassed(uint32_t timer) { return ObjectiveNow() > timer; }
+uint8_t ObjectiveRandomDirection() { return static_cast<uint8_t>(GetRandomNumber() & 7); }
+
+float ObjectiveDistance2D(const CVector& a, const CVector& b)
+{
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+CPed* ObjectiveTargetPed(const CPed* ped)
+{
+    CEntity* target = ped->m_objectiveTarget;
+    return target && target->IsPed() ? static_cast<CPed*>(target) : nullptr;
+}
+
+// The compass octant (0..7) of the heading a direction (x, y) points along: 45 degree
+// sectors centred on multiples of 45 degrees, counted clockwise from +y.
+uint8_t ObjectiveOctant(float x, float y)
+{
+    constexpr float kTwoPi = 2.0f * 3.14159265f;
+    float h = std::atan2(-x, y);
+    if (h < 0.0f)
+        h += kTwoPi;
+    const float a = std::fmod(kTwoPi + kTwoPi / 16.0f - h, kTwoPi);
+    return static_cast<uint8_t>(static_cast<int32_t>(a / (kTwoPi / 8.0f)) & 7);
+}
+
+}  // namespace
+
+const char* CPed::GetObjectiveLabel(int32_t objective)
+{
+    return objective >= 0 && objective < kObjectiveCount ? kObjectiveLabels[objective] : nullptr;
+}
+
+// 2. Setting an objective -------------------------------------------------------------
+
+void CPed::SetObjective(int32_t n)
+{
+    if (!ObjectiveKnown(n, "SetObjective") || m_state == PED_STATE_DIE || m_state == PED_STATE_DEAD)
+        return;
+    if (n == 0) {
+        if (ObjectiveIsVehicleExit(m_objective) && !IsPlayer() && !CanAct()) {
+            m_pedFlags.wanderRetry = 1;
+            return;
+        }
+        m_objective = 0;
+        m_pendingObjective = 0;
+        return;
+    }
+    if (n == m_pendingObjective)
+        return;
+    m_objectiveTimer = 0;
+    if (n == m_objective)
+        return;
+    const int32_t c = m_objective;
+    if (ObjectiveIsVehicle(c)) {
+        m_pendingObjective = n;
+    } else {
+        if (c != m_pendingObjective && !ObjectiveIsTransient(c))
+            m_pendingObjective = c;
+        m_objective = n;
+    }
+    m_pedFlags.restoreObjective = 0;
+    if (n == 32) {
+        m_waitTimer = 0;
+        SetIdle();
+        SetMoveState(PED_MOVE_STILL);
+    }
+}
+
+void CPed::SetObjective(int32_t n, CEntity* e)
+{
+    if (!ObjectiveKnown(n, "SetObjective") || m_state == PED_STATE_DIE || m_state == PED_STATE_DEAD)
+        return;
+    if (n == 7) {
+        SetObjectiveDuration(n, 0);
+        return;
+    }
+    if (e == this || (n != 0 && n == m_pendingObjective))
+        return;
+    if (n == m_objective) {
+        if (ObjectiveIn(n, {16, 38, 41}))
+            return;
+        if (ObjectiveIn(n, {8, 9, 12, 13, 14, 15, 23, 28, 46, 50, 51}) && e == m_objectiveTarget)
+            return;
+        if (ObjectiveIn(n, {17, 18, 22, 31, 34}) && e == m_objectiveVehicle)
+            return;
+        if (n == 34 && (m_pedFlags.c2 & (1u << 2)))  // flag word C bit 4
+            return;
+        if (n == 29 && e == m_leader)
+            return;
+    }
+    if ((n == 16 || n == 38) && n != m_objective && !m_inVehicle)
+        return;
+    CVehicle* vehicle = e && e->IsVehicle() ? static_cast<CVehicle*>(e) : nullptr;
+    CPed* ped = e && e->IsPed() ? static_cast<CPed*>(e) : nullptr;
+
+    m_pedFlags.restoreObjective = 0;
+    ClearAimGun();
+    m_objectiveTimer = 0;
+    const int32_t c = m_objective;
+    if (ObjectiveIsVehicle(c) && !ObjectiveIsVehicle(n)) {
+        m_pendingObjective = n;
+    } else if (c != n) {
+        bool store;
+        if (n == 17 || n == 18)
+            store = !ObjectiveIsTransientForEntry(c);
+        else if (n == 16 || n == 29 || n == 38)
+            store = true;
+        else
+            store = c != m_pendingObjective && !ObjectiveIsTransient(c);
+        if (store || c > 53)
+            m_pendingObjective = c;
+        m_objective = n;
+    }
+
+    const uint32_t now = ObjectiveNow();
+    switch (n) {
+    case 2:
+        SetRef(m_objectiveTarget, e);
+        SetIdle();
+        if (e)
+            SetLookAtEntity(e, false, false);
+        break;
+    case 8:
+    case 9:
+    case 37:
+    case 50:
+        m_nextPathNode = nullptr;
+        m_pedFlags.followPathNodes = 0;
+        SetRef(m_objectiveTarget, e);
+        SetRef(m_lookTarget, e);
+        m_seekPosition = CVector(0.0f, 0.0f, 0.0f);
+        break;
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 28:
+        SetRef(m_objectiveTarget, e);
+        m_seekPosition = CVector(0.0f, 0.0f, 0.0f);
+        break;
+    case 15:
+        SetRef(m_objectiveTarget, e);
+        m_formation = 1;
+        break;
+    case 16:
+    case 38:
+    case 41:
+        SetRef(m_objectiveVehicle, vehicle);
+        break;
+    case 17:
+    case 18:
+    case 22:
+    case 31:
+    case 34:
+        if (n == 18 || n == 17) {
+            if (m_moveState == PED_MOVE_STILL)
+                SetMoveState(PED_MOVE_RUN);
+            if (vehicle && vehicle->m_vehicleType == VEHICLE_TYPE_BOAT && !IsPlayer() && m_groundEntity != e) {
+                RestorePreviousObjective();
+                break;
+            }
+        }
+        SetRef(m_objectiveVehicle, vehicle);
+        SetRef(m_seekTarget, e);
+        m_seekPosition = CVector(0.0f, 0.0f, 0.0f);
+        if (n == 31)
+            m_objectiveTimer = now + 10000;
+        break;
+    case 21: SetObjectiveObject(e); break;
+    case 29:
+        SetLeader(ped);
+        RestorePreviousObjective();
+        break;
+    case 46:
+    case 51: SetRef(m_objectiveTarget, e); break;
+    default: break;
+    }
+}
+
+void CPed::SetObjectiveDuration(int32_t n, uint32_t durationMs)
+{
+    if (!ObjectiveKnown(n, "SetObjective") || m_state == PED_STATE_DIE || m_state == PED_STATE_DEAD)
+        return;
+    if (n != 7) {
+        SetObjective(n);
+        return;
+    }
+    if (n == m_pendingObjective)
+        return;
+    m_pedFlags.restoreObjective = 0;
+    ClearAimGun();
+    m_objectiveTimer = 0;
+    const int32_t c = m_objective;
+    if (ObjectiveIsVehicle(c)) {
+        m_pendingObjective = n;
+    } else if (c != n) {
+        if (c != m_pendingObjective && !ObjectiveIsTransient(c))
+            m_pendingObjective = c;
+        m_objective = n;
+    }
+    if (durationMs == 0)
+        m_objectiveTimer = 0;
+    else if (ObjectiveNow() != 0)
+        m_objectiveTimer = ObjectiveNow() + durationMs;
+}
+
+void CPed::SetObjective(int32_t n, const CVector& p)
+{
+    if (!ObjectiveKnown(n, "SetObjective") || m_state == PED_STATE_DIE || m_state == PED_STATE_DEAD)
+        return;
+    if (m_pendingObjective != 0 && n == m_pendingObjective)
+        return;
+    if (n == m_objective) {
+        if (ObjectiveIn(n, {23, 24, 25, 49}) && p == m_objectivePosition)
+            return;
+        if (n == 4 && p == m_guardPosition)
+            return;
+    }
+    ClearAimGun();
+    m_objectiveTimer = 0;
+    m_pedFlags.restoreObjective = 0;
+    const float away = ObjectiveDistance2D(GetPosition(), p);
+    if (n == 23 || n == 24 || ObjectiveIsAttractor(n)) {
+        m_pedFlags.runToTarget = 0;
+        m_nextPathNode = nullptr;
+        m_objectivePosition = p;
+        m_seekPosition = p;
+        m_seekDistance = 0.5f;
+        if (n == 45 || n == 53)
+            m_pedFlags.runToTarget = 1;
+        // An attractor's own arrival distance and heading tolerance come with the use points.
+        m_pedFlags.followPathNodes = 0;
+        const float turn = std::fabs(m_heading - m_objectiveHeading);
+        if (away < m_seekDistance && (!ObjectiveIsAttractor(m_objective) || turn < m_headingTolerance))
+            return;
+    } else if (n == 25 || n == 49) {
+        m_objectivePosition = p;
+        m_nextPathNode = nullptr;
+        m_seekPosition = p;
+        m_seekDistance = 0.5f;
+        m_pedFlags.runToTarget = 1;
+        m_pedFlags.followPathNodes = 1;
+        if (away < 0.5f)
+            return;
+    } else if (n == 4) {
+        m_guardPosition = p;
+        m_guardRadius = 5.0f;
+        SetMoveState(PED_MOVE_STILL);
+    }
+    const int32_t c = m_objective;
+    if (ObjectiveIsVehicle(c)) {
+        m_pendingObjective = n;
+    } else {
+        if (c != n && c != m_pendingObjective && !ObjectiveIsTransient(c))
+            m_pendingObjective = c;
+        m_objective = n;
+    }
+}
+
+void CPed::SetObjective(int32_t n, const CVector& p, float heading)
+{
+    if (!ObjectiveKnown(n, "SetObjective") || !ObjectiveIsAttractor(n))
+        return;
+    SetObjective(n, p);
+    m_objectiveHeading = heading;
+}
+
+void CPed::SetObjectiveTimer(uint32_t durationMs)
+{
+    if (durationMs == 0)
+        m_objectiveTimer = 0;
+    else if (m_objectiveTimer == 0 || ObjectivePassed(m_objectiveTimer))
+        m_objectiveTimer = ObjectiveNow() + durationMs;
+}
+
+void CPed::SetObjectiveObject(CEntity* entity) { SetRef(m_attackTarget, entity); }
+
+// 3. Restoring and clearing -----------------------------------------------------------
+
+void CPed::RestorePreviousObjective()
+{
+    if (m_objective == 0)
+        return;
+    if (m_objective == 16 || m_objective == 17 || m_objective == 18) {
+        m_objective = m_pendingObjective;
+        m_pendingObjective = 0;
+    } else {
+        // A jacker keeps the occupant it pulls out. The slot is let go of as well: a
+        // slot left registered would be written to after this ped is gone.
+        if (m_state != PED_STATE_CARJACK)
+            SetRef(m_objectiveTarget, static_cast<CEntity*>(nullptr));
+        if (m_objective == 7) {
+            m_objective = 0;
+            if (m_vehicle)
+                SetObjective(16, m_vehicle);
+        } else {
+            m_objective = m_pendingObjective;
+            m_pendingObjective = 0;
+        }
+    }
+    m_pedFlags.restoreObjective = 0;
+}
+
+void CPed::ClearObjective()
+{
+    if (!CanAct() && m_state != PED_STATE_DRIVING) {
+        m_pedFlags.clearObjectivePending = 1;
+        return;
+    }
+    m_objective = 0;
+    SetRef(m_objectiveTarget, static_cast<CEntity*>(nullptr));
+    SetRef(m_objectiveVehicle, static_cast<CVehicle*>(nullptr));
+    if (m_state == PED_STATE_DRIVING && m_vehicle) {
+        if (m_vehicle->m_driver != this) {
+            if (!IsPlayer())
+                m_pedFlags.leaveVehicleRequested = 1;
+            SetObjective(16, m_vehicle);
+        }
+        m_storedState = PED_STATE_NONE;
+        return;
+    }
+    SetIdle();
+    SetMoveState(PED_MOVE_STILL);
+}
+
+// 4. The frame procedure --------------------------------------------------------------
+
+void CPed::ProcessObjective()
+{
+    if (m_pedFlags.clearObjectivePending && (CanAct() || m_state == PED_STATE_DRIVING)) {
+        ClearObjective();
+        m_pedFlags.clearObjectivePending = 0;
+    }
+    // Keeping up with a leader joins with the leader following.
+    if (m_objective == 0 || !(CanAct() || m_state == PED_STATE_DRIVING))
+        return;
+    if (m_inVehicle && !m_vehicle) {
+        m_inVehicle = 0;
+        return;
+    }
+
+    const uint32_t now = ObjectiveNow();
+    const CVector own = m_inVehicle && m_vehicle ? m_vehicle->GetPosition() : GetPosition();
+    CPed* targetPed = ObjectiveTargetPed(this);
+    bool hasTarget = false;
+    CVector targetAt(0.0f, 0.0f, 0.0f);
+    if (m_objectiveTarget) {
+        hasTarget = true;
+        targetAt = targetPed && targetPed->m_inVehicle && targetPed->m_vehicle &&
+                           targetPed->m_state != PED_STATE_DRAG_FROM_CAR
+                       ? targetPed->m_vehicle->GetPosition()
+                       : m_objectiveTarget->GetPosition();
+    } else if (m_objectiveVehicle) {
+        hasTarget = true;
+        targetAt = m_objectiveVehicle->GetPosition();
+    }
+    const CVector offset = hasTarget ? targetAt - own : CVector(0.0f, 0.0f, 0.0f);
+    const float distance = offset.Magnitude();
+    auto done = [this]() { m_pedFlags.restoreObjective = 1; };
+    auto reached = [this]() {
+        m_pedFlags.restoreObjective = 1;
+        m_pedFlags.objectiveReached = 1;
+    };
+
+    switch (m_objective) {
+    case 1:  // wait on foot
+        if (m_state == PED_STATE_DRIVING) {
+            SetObjective(0);
+            break;
+        }
+        SetIdle();
+        if (!m_attractor) {
+            m_objective = 0;
+            SetMoveState(PED_MOVE_STILL);
+        }
+        // The use point's queue joins with the use points.
+        break;
+    case 2:  // wait on foot for a ped
+        if (!targetPed) {
+            m_objective = 0;
+            StartWandering(ObjectiveRandomDirection());
+        }
+        break;
+    case 3:  // flee on foot till safe
+        if (ObjectivePassed(m_stateTimer) && m_inVehicle && m_vehicle) {
+            SetObjective(16, m_vehicle);
+            m_pedFlags.fleeAfterExit = 1;
+        }
+        // On foot the flight from its own position joins with the flee states.
+        break;
+    case 4: {  // guard a spot
+        if (targetPed) {
+            SetLookAtEntity(targetPed, true, false);
+            SetRef(m_lookTarget, static_cast<CEntity*>(targetPed));
+            TurnToLookTarget();
+        }
+        const float r = m_guardRadius;
+        const float d = (m_guardPosition - own).Magnitude();
+        const bool living = targetPed && targetPed->m_state != PED_STATE_DEAD;
+        if (d <= 2.0f * r && !living) {
+            // The scan for threats near the spot joins with the civilians' threats.
+        } else if (d <= r) {
+            SetIdle();
+        } else {
+            SetSeekPosition(m_guardPosition, r);
+        }
+        break;
+    }
+    case 6:
+    case 7:  // wait in a car
+        if (m_state == PED_STATE_FOLLOW_PATH)
+            ClearFollowPath();
+        m_state = PED_STATE_DRIVING;
+        break;
+    case 8:  // kill on foot
+    case 9:  // kill by any means
+        if (m_inVehicle && m_vehicle && m_objective == 8) {
+            SetObjective(16, m_vehicle);
+            break;
+        }
+        if (!targetPed || targetPed->m_state == PED_STATE_DIE || targetPed->m_state == PED_STATE_DEAD) {
+            ClearLookFlag();
+            done();
+            UpdateMoveAnim();
+        }
+        // The attack itself joins with attacking on foot.
+        break;
+    case 10:
+    case 11:  // flee a ped
+        if (m_inVehicle && m_vehicle && m_state == PED_STATE_DRIVING)
+            SetObjective(16, m_vehicle);
+        // On foot the flight joins with the flee states.
+        break;
+    case 12:
+    case 13:
+    case 14:  // go to a ped
+        ProcessGoToPedObjective(targetPed, offset, distance);
+        break;
+    case 15:  // follow in formation
+        if (!targetPed)
+            SetObjective(0);
+        // The formation point joins with the formations.
+        break;
+    case 16:  // leave the car
+        if (!ObjectivePassed(m_stateTimer))
+            break;
+        if (!m_inVehicle || !m_vehicle) {
+            RestorePreviousObjective();
+            break;
+        }
+        if (IsPlayer() && this == static_cast<CPed*>(GetLocalPlayerPed()) && CPad::GetPad(0)->currentState.channels[16] &&
+            !m_pedFlags.knockDownAfterExit) {
+            RestorePreviousObjective();
+            break;
+        }
+        // The way out by the door joins with leaving vehicles.
+        break;
+    case 17:
+    case 18:  // enter a car
+        ProcessEnterCarObjective();
+        break;
+    case 21:  // destroy an object
+        if (!m_attackTarget) {
+            reached();
+            RestorePreviousObjective();
+        }
+        // The attack joins with the weapon attack.
+        break;
+    case 22:  // destroy a car
+        if (!m_objectiveVehicle) {
+            ClearLookFlag();
+            done();
+        } else if (m_objectiveVehicle->m_health <= 0.0f) {
+            ClearLookFlag();
+            reached();
+        }
+        // Shooting at it joins with the weapon attack.
+        break;
+    case 23:  // go to an area by any means
+        if (!m_inVehicle && ObjectiveDistance2D(own, m_objectivePosition) > 30.0f) {
+            CVehicle* take = m_vehicle;
+            if (!take) {
+                CEntity* found[6] = {};
+                int16_t count = 0;
+                CWorld::FindObjectsInRange(own, 25.0f, true, &count, 6, found, false, true, false, false, false);
+                float best = 25.0f;
+                for (int16_t i = 0; i < count; ++i) {
+                    CVehicle* v = static_cast<CVehicle*>(found[i]);
+                    if (!v || (targetPed && targetPed->m_vehicle == v))
+                        continue;
+                    const float d = (v->GetPosition() - own).Magnitude();
+                    if (d < best) {
+                        best = d;
+                        take = v;
+                    }
+                }
+            }
+            if (take)
+                SetObjective(18, take);
+        }
+        // Driving there joins with the vehicle AI's destinations.
+        break;
+    case 24:
+    case 25:
+    case 49:  // go to a point on foot
+        if (m_inVehicle && m_vehicle) {
+            SetObjective(16, m_vehicle);
+            break;
+        }
+        if (ObjectiveDistance2D(own, m_objectivePosition) < m_seekDistance) {
+            reached();
+            SetMoveState(PED_MOVE_STILL);
+        } else if (!(m_state == PED_STATE_SEEK_POS && !ObjectivePassed(m_stuckTimer))) {
+            // Points along the path graph join with path following: the ped heads
+            // straight for the point.
+            SetSeekPosition(m_objectivePosition, m_seekDistance);
+        }
+        break;
+    case 28:  // guard attack
+        if (!targetPed || distance >= 20.0f) {
+            RestorePreviousObjective();
+            break;
+        }
+        SetLookAtEntity(targetPed, true, false);
+        m_lookTimer = m_decisionTimer;
+        TurnToLookTarget();
+        if (ObjectivePassed(m_decisionTimer)) {
+            if (m_state != PED_STATE_SEEK_ENTITY && distance >= 2.0f)
+                SetSeekEntity(targetPed, 1.0f);
+            // Close in, the attack joins with the weapon attack.
+            ExtendDecisionTimer(1000);
+        }
+        break;
+    case 31:  // solicit a vehicle
+        if (!m_objectiveVehicle) {
+            RestorePreviousObjective();
+            RestorePreviousState();
+            SetRef(m_vehicle, static_cast<CVehicle*>(nullptr));
+        } else if (!ObjectivePassed(m_objectiveTimer)) {
+            if (m_state != PED_STATE_FLEE_ENTITY && m_state != PED_STATE_SOLICIT)
+                SetSeekCar(m_objectiveVehicle, 0);
+        } else if (!m_inVehicle) {
+            SetObjective(0);
+            StartWandering(ObjectiveRandomDirection());
+            m_objectiveTimer = now + 10000;
+            if (CanAct())
+                SetRef(m_vehicle, static_cast<CVehicle*>(nullptr));
+        }
+        break;
+    case 32:  // take a taxi
+        if (rw::Clump* clump = m_rwObject && m_rwObject->type == rw::OBJTYPE_CLUMP
+                                   ? reinterpret_cast<rw::Clump*>(m_rwObject)
+                                   : nullptr) {
+            if (!RpAnimBlendClumpGetAssociation(clump, kObjectiveAnimIdleTaxi) && ObjectivePassed(m_waitTimer)) {
+                Say(138);
+                CAnimManager::BlendAnimation(clump, 0, kObjectiveAnimIdleTaxi, 4.0f);
+                m_waitTimer = now + 2000;
+            }
+        }
+        break;
+    case 33:  // catch a train
+        if (m_objectiveVehicle) {
+            SetObjective(17, m_objectiveVehicle);
+        } else {
+            CEntity* found[6] = {};
+            int16_t count = 0;
+            CWorld::FindObjectsInRange(own, 10.0f, false, &count, 6, found, false, true, false, false, false);
+            float best = 15.0f;
+            CVehicle* train = nullptr;
+            for (int16_t i = 0; i < count; ++i) {
+                CVehicle* v = static_cast<CVehicle*>(found[i]);
+                if (!v || v->m_vehicleType != VEHICLE_TYPE_TRAIN || (targetPed && targetPed->m_vehicle == v))
+                    continue;
+                const float d = (v->GetPosition() - own).Magnitude();
+                if (d < best) {
+                    best = d;
+                    train = v;
+                }
+            }
+            if (train)
+                SetRef(m_objectiveVehicle, train);
+        }
+        break;
+    case 34:  // buy ice cream
+        if (m_objectiveVehicle && m_state != PED_STATE_FLEE_ENTITY && m_state != PED_STATE_CHAT &&
+            m_state != PED_STATE_BUY_ICE_CREAM)
+            SetSeekCar(m_objectiveVehicle, 0);
+        break;
+    case 35:
+    case 36:  // steal a car
+        if (m_inVehicle) {
+            reached();
+            RestorePreviousObjective();
+        } else if (ObjectivePassed(m_nextDecisionTime)) {
+            CEntity* found[6] = {};
+            int16_t count = 0;
+            CWorld::FindObjectsInRange(own, 30.0f, false, &count, 6, found, false, true, false, false, false);
+            float best = 30.0f;
+            CVehicle* take = nullptr;
+            for (int16_t i = 0; i < count; ++i) {
+                CVehicle* v = static_cast<CVehicle*>(found[i]);
+                if (!v || (m_objective == 35 && v->m_createdBy == 2) || v->m_moveSpeed.Magnitude() > 0.1f ||
+                    !v->CanPedOpenLocks(this))
+                    continue;
+                const float d = (v->GetPosition() - own).Magnitude();
+                if (d < best) {
+                    best = d;
+                    take = v;
+                }
+            }
+            if (take) {
+                SetObjective(18, take);
+                m_nextDecisionTime = now + 5000;
+            } else {
+                RestorePreviousObjective();
+                RestorePreviousState();
+            }
+        }
+        break;
+    case 37:  // mug a ped
+        if (!targetPed) {
+            m_objective = 0;
+            ClearObjective();
+        } else if (targetPed->IsPlayer() || targetPed->m_inVehicle || targetPed->m_health <= 0.0f ||
+                   targetPed->m_moveState > PED_MOVE_WALK) {
+            ClearObjective();
+        } else if (distance * distance > 100.0f) {
+            ClearObjective();
+            StartWandering(ObjectiveRandomDirection());
+        }
+        // The robbery itself joins with fighting.
+        break;
+    case 39:
+    case 40:
+    case 43:
+    case 44:
+    case 45:
+    case 53:  // go to an attractor point
+        if (m_objectiveTimer == 0 || ObjectivePassed(m_objectiveTimer)) {
+            m_objectiveTimer = 0;
+            return;  // the use point's hand-over comes with the use points
+        }
+        break;
+    case 46:  // aim a gun at a ped
+        if (!targetPed)
+            ClearObjective();
+        // The aim joins with the weapon attack.
+        break;
+    case 47:  // wander after a wait
+        if (ObjectivePassed(m_stateTimer) && !m_inVehicle) {
+            m_stateTimer = 0;
+            m_objective = 0;
+            StartWandering(m_wanderDirection);
+        }
+        break;
+    case 48:
+    case 52:
+    case 54:  // wait at a use point
+        SetIdle();
+        break;
+    case 51:  // solicit a ped
+        if (!targetPed || ObjectivePassed(m_objectiveTimer))
+            reached();
+        break;
+    default: break;  // no step of their own
+    }
+
+    if (m_pedFlags.restoreObjective || (m_objectiveTimer != 0 && ObjectivePassed(m_objectiveTimer))) {
+        RestorePreviousObjective();
+        if (m_objectiveTimer == 0 || !ObjectivePassed(m_objectiveTimer))
+            m_objectiveTimer = ObjectiveNow() - 1;
+        if (m_origin == PED_ORIGIN_AMBIENT && !m_inVehicle)
+            StartWandering(ObjectiveRandomDirection());
+        else if (CanAct())
+            RestorePreviousState();
+        ClearAimFlag();
+        ClearLookFlag();
+    }
+}
+
+// 5. The objectives' steps ------------------------------------------------------------
+
+void CPed::ProcessGoToPedObjective(CPed* target, const CVector& offset, float distance)
+{
+    if (!target) {
+        SetObjective(0);
+        return;
+    }
+    if (!ObjectivePassed(m_stuckTimer))
+        return;
+    const float arrival = m_objective == 14 ? 1.0f : target->m_inVehicle ? 3.0f : 2.0f;
+    if (distance <= arrival) {
+        m_pedFlags.objectiveReached = 1;
+        if (m_state != PED_STATE_ATTACK) {
+            SetIdle();
+            SetRef(m_lookTarget, static_cast<CEntity*>(target));
+            TurnToLookTarget();
+        }
+        SetMoveState(distance > 2.0f ? target->m_moveState : PED_MOVE_STILL);
+        if (m_objective == 14) {
+            Say(135);
+            target->Say(127);
+            const uint32_t later = ObjectiveNow() + 3000;
+            for (CPed* ped : {this, target}) {
+                ped->m_stateTimer = later;
+                ped->SetObjective(47);
+            }
+            m_wanderDirection = ObjectiveOctant(-offset.x, -offset.y);
+            target->m_wanderDirection = ObjectiveOctant(offset.x, offset.y);
+        }
+    } else {
+        SetSeekEntity(target, arrival);
+        int32_t move;
+        const CPed* leader = m_leader;
+        if (distance >= 5.0f)
+            move = leader && leader->m_moveState == PED_MOVE_SPRINT ? PED_MOVE_SPRINT : PED_MOVE_RUN;
+        else if (leader && leader->m_moveState > PED_MOVE_STILL) {
+            if (leader->IsPlayer()) {
+                const auto* player = static_cast<const CPlayerPed*>(leader);
+                move = distance < 3.0f ? PED_MOVE_WALK : player->m_moveInput >= 1.3f ? PED_MOVE_RUN : PED_MOVE_WALK;
+            } else {
+                move = leader->m_moveState;
+            }
+        } else {
+            move = distance <= 3.0f ? PED_MOVE_WALK : PED_MOVE_RUN;
+        }
+        SetMoveState(move);
+    }
+    if (m_objective == 13 && m_moveState > PED_MOVE_WALK)
+        SetMoveState(PED_MOVE_WALK);
+}
+
+void CPed::ProcessEnterCarObjective()
+{
+    CVehicle* v = m_objectiveVehicle;
+    auto giveUp = [this]() {
+        RestorePreviousObjective();
+        RestorePreviousState();
+        if (CanAct())
+            SetRef(m_vehicle, static_cast<CVehicle*>(nullptr));
+    };
+    if (m_objective == 17 && v && !m_inVehicle && v->m_passengerCount >= v->m_maxPassengers) {
+        giveUp();
+        return;
+    }
+    // The door choice and the way in join with getting in at a vehicle door.
+    if (!v && !m_vehicle) {
+        m_pedFlags.restoreObjective = 1;
+        m_pedFlags.objectiveReached = 1;
+        RestorePreviousState();
+        return;
+    }
+    if (m_inVehicle) {
+        if (m_vehicle == v) {
+            m_pedFlags.restoreObjective = 1;
+            m_pedFlags.objectiveReached = 1;
+            RestorePreviousState();
+        }
+        return;
+    }
+    if (!ObjectivePassed(m_stateTimer)) {
+        SetMoveState(PED_MOVE_STILL);
+        return;
+    }
+    if (!CanAct())
+        return;
+    if (!v || v->m_health <= 0.0f) {
+        giveUp();
+        return;
+    }
+    if (m_state != PED_STATE_SEEK_CAR)
+        SetSeekCar(v, 0);
+    if (m_moveState == PED_MOVE_STILL && !m_pedFlags.a15)
+        SetMoveState(PED_MOVE_RUN);
+    if ((v->GetPosition() - GetPosition()).Magnitude() > 30.0f) {
+        if (m_origin == PED_ORIGIN_SCRIPTED && m_pendingObjective != 9 && !IsPlayer()) {
+            SetIdle();
+            SetMoveState(PED_MOVE_STILL);
+        } else {
+            giveUp();
+        }
+    }
+}

@@ -1,0 +1,296 @@
+// The wait states' frame: a short pause laid over the ped's state runs its animation and
+// timer, ends and starts its follow-up. Starting and clearing a wait are in
+// PedStates.cpp. Times are game times in ms. mainThread only.
+
+#include <cmath>
+
+#include "platform/rw/Clump.h"
+#include "src/animation/AnimBlendAssociation.h"
+#include "src/animation/AnimManager.h"
+#include "src/animation/RpAnimBlend.h"
+#include "src/core/Random.h"
+#include "src/core/Timer.h"
+#include "src/peds/Ped.h"
+#include "src/peds/PedStats.h"
+
+namespace {
+
+constexpr float kWaitPi = 3.14159265f;
+
+enum : uint32_t {
+    kWaitAnimIdleStance = 3,
+    kWaitAnimIdleHbhb = 8,
+    kWaitAnimIdleTired = 9,
+    kWaitAnimIdleChat = 11,
+    kWaitAnimIdleTaxi = 12,
+    kWaitAnimHitWall = 42,
+    kWaitAnimScratch = 156,
+    kWaitAnimRoadCross = 157,
+    kWaitAnimTurn180 = 158,
+    kWaitAnimDuckDown = 161,
+    kWaitAnimHandsUp = 165,
+    kWaitAnimHandsCower = 166,
+};
+
+rw::Clump* WaitClump(CPed* ped)
+{
+    return ped->m_rwObject && ped->m_rwObject->type == rw::OBJTYPE_CLUMP ? reinterpret_cast<rw::Clump*>(ped->m_rwObject)
+                                                                        : nullptr;
+}
+
+CAnimBlendAssociation* WaitAnim(CPed* ped, uint32_t id)
+{
+    rw::Clump* clump = WaitClump(ped);
+    return clump ? RpAnimBlendClumpGetAssociation(clump, id) : nullptr;
+}
+
+CAnimBlendAssociation* WaitBlend(CPed* ped, int32_t group, uint32_t id, float delta)
+{
+    rw::Clump* clump = WaitClump(ped);
+    return clump ? CAnimManager::BlendAnimation(clump, group, id, delta) : nullptr;
+}
+
+void WaitFade(CPed* ped, uint32_t id, float delta = -8.0f)
+{
+    if (CAnimBlendAssociation* a = WaitAnim(ped, id)) {
+        a->blendDelta = delta;
+        a->flags |= ASSOC_DELETEFADEDOUT;
+    }
+}
+
+float WaitNormalised(float heading)
+{
+    while (heading >= kWaitPi)
+        heading -= 2.0f * kWaitPi;
+    while (heading < -kWaitPi)
+        heading += 2.0f * kWaitPi;
+    return heading;
+}
+
+float WaitFraction() { return static_cast<float>(GetRandomNumber() & 0xFFFF) / 65536.0f; }
+
+}  // namespace
+
+void CPed::ProcessWaitState()
+{
+    if (m_state == PED_STATE_DIE || m_state == PED_STATE_DEAD) {
+        ClearWaitState();
+        RestoreHeadingRate();
+        return;
+    }
+    const uint32_t now = CTimer::GetTimeInMilliseconds();
+    const bool passed = m_waitTimer < now;
+    auto keepObstacleTimer = [this, now]() {
+        if (m_obstacleTimer > now)
+            m_obstacleTimer = now + 2500;
+    };
+
+    switch (m_waitState) {
+    case WAIT_PAUSE_CROSSROAD:
+        if (passed) {
+            const bool look = (GetRandomNumber() & 1) && m_waitTimer != 0;
+            ClearWaitState();
+            if (look)
+                SetWaitState(WAIT_LOOK_CROSSROAD);
+            WaitFade(this, kWaitAnimIdleHbhb);
+        }
+        break;
+    case WAIT_LOOK_CROSSROAD:
+        if (passed) {
+            ClearWaitState();
+            WaitFade(this, kWaitAnimRoadCross);
+        }
+        break;
+    case WAIT_DOUBLE_BACK:
+        if (passed) {
+            ClearWaitState();
+            SetMoveState(PED_MOVE_WALK);
+        } else if (m_waitTimer - now > 2000 && m_waitTimer - now < 2500) {
+            m_waitTimer -= 500;
+            WaitBlend(this, 0, kWaitAnimScratch, 4.0f);
+        }
+        break;
+    case WAIT_HIT_WALL:
+        if (passed)
+            ClearWaitState();
+        else
+            keepObstacleTimer();
+        break;
+    case WAIT_TURN180:
+        if (passed) {
+            ClearWaitState();
+            m_heading += kWaitPi;
+            // The end of an investigation joins with investigating.
+        } else {
+            keepObstacleTimer();
+        }
+        break;
+    case WAIT_SURPRISED:
+        if (passed) {
+            if (!WaitAnim(this, kWaitAnimHitWall)) {
+                ClearWaitState();
+            } else {
+                WaitBlend(this, 0, kWaitAnimScratch, 4.0f);
+                m_waitTimer = now + 5000;
+            }
+        }
+        break;
+    case WAIT_PED_STUCK:
+        if (passed) {
+            CAnimBlendAssociation* playing = nullptr;
+            for (uint32_t id : {kWaitAnimIdleTired, kWaitAnimTurn180, kWaitAnimScratch, kWaitAnimRoadCross})
+                if ((playing = WaitAnim(this, id)))
+                    break;
+            if (playing) {
+                if (playing->flags & ASSOC_PARTIAL) {
+                    playing->blendDelta = -8.0f;
+                    playing->flags |= ASSOC_DELETEFADEDOUT;
+                } else {
+                    playing->flags |= ASSOC_DELETEFADEDOUT;
+                    WaitBlend(this, m_animGroup, kWaitAnimIdleStance, 4.0f);
+                }
+                if (playing->animId == kWaitAnimTurn180) {
+                    m_heading = WaitNormalised(m_heading + kWaitPi);
+                    ClearWaitState();
+                    SetMoveState(PED_MOVE_WALK);
+                    m_lastMoveState = PED_MOVE_NONE;
+                    m_standStillFrames = 0;
+                    break;
+                }
+            }
+            static const uint32_t kChoices[4] = {kWaitAnimRoadCross, kWaitAnimIdleTired, kWaitAnimScratch,
+                                                 kWaitAnimTurn180};
+            WaitBlend(this, 0, kChoices[GetRandomNumber() & 3], 4.0f);
+            m_waitTimer = now + static_cast<uint32_t>(1500.0f + WaitFraction() * 3500.0f);
+        }
+        break;
+    case WAIT_LOOK_ABOUT:
+        if (passed) {
+            ClearWaitState();
+            WaitFade(this, kWaitAnimIdleHbhb);
+        }
+        break;
+    case WAIT_PLAY_TAXI:
+        if ((m_objective == 8 || m_objective == 12) && m_objectiveTarget) {
+            SetRef(m_lookTarget, m_objectiveTarget);
+            TurnToLookTarget();
+        }
+        [[fallthrough]];
+    case WAIT_PLAY_DUCK:
+    case WAIT_PLAY_COWER:
+    case WAIT_PLAY_CHAT:
+        if (passed) {
+            const uint32_t anim = m_waitState == WAIT_PLAY_DUCK    ? kWaitAnimDuckDown
+                                  : m_waitState == WAIT_PLAY_COWER ? kWaitAnimHandsCower
+                                  : m_waitState == WAIT_PLAY_CHAT  ? kWaitAnimIdleChat
+                                                                   : kWaitAnimIdleTaxi;
+            WaitFade(this, anim, -4.0f);
+            // Leaving an ice-cream van's queue joins with the use points.
+            ClearWaitState();
+        }
+        break;
+    case WAIT_PLAY_HANDSUP:
+    case WAIT_PLAY_HANDSCOWER: {
+        const uint32_t anim = m_waitState == WAIT_PLAY_HANDSUP ? kWaitAnimHandsUp : kWaitAnimHandsCower;
+        CAnimBlendAssociation* hands = WaitAnim(this, anim);
+        CPed* threat = m_lookTarget && m_lookTarget->IsPed() ? static_cast<CPed*>(m_lookTarget) : nullptr;
+        if ((threat && !threat->m_attackTarget) || m_state == PED_STATE_FLEE_ENTITY || m_state == PED_STATE_ATTACK ||
+            passed || !hands) {
+            ClearWaitState();
+            m_waitTimer = 0;
+            if (threat && m_state != PED_STATE_FLEE_ENTITY && m_state != PED_STATE_ATTACK) {
+                const int32_t aggression = threat->m_pedStats ? threat->m_pedStats->m_aggression : 50;
+                const int32_t timidity = m_pedStats ? m_pedStats->m_timidity : 50;
+                if (m_pedFlags.duckWhenThreatened) {
+                    // Ducking again joins with attacking on foot.
+                } else if (100 - aggression < timidity) {
+                    SetObjective(10, threat);
+                    if (m_state == PED_STATE_FLEE_POS || m_state == PED_STATE_FLEE_ENTITY) {
+                        m_pedFlags.followPathNodes = 1;
+                        m_nextPathNode = nullptr;
+                    }
+                    SetMoveState(PED_MOVE_RUN);
+                    Say(144);
+                } else {
+                    SetObjective(8, threat);
+                    SetObjectiveTimer(20000);
+                }
+            }
+            if (hands) {
+                hands->blendDelta = -4.0f;
+                hands->flags |= ASSOC_DELETEFADEDOUT;
+            }
+        } else if (m_lookTarget) {
+            TurnToLookTarget();
+        }
+        break;
+    }
+    case WAIT_FINISH_FLEE:
+        if (passed) {
+            if (!WaitAnim(this, kWaitAnimIdleTired)) {
+                ClearWaitState();
+            } else {
+                WaitFade(this, kWaitAnimIdleTired);
+                WaitBlend(this, m_animGroup, kWaitAnimIdleStance, 4.0f);
+                ClearWaitState();
+                SetWaitState(WAIT_LOOK_CROSSROAD, 2000);
+            }
+        }
+        break;
+    case WAIT_SIT_DOWN:
+        if (passed) {
+            ClearWaitState();
+            SetWaitState(WAIT_SIT_IDLE);
+        }
+        break;
+    case WAIT_SIT_UP:
+        if (passed) {
+            // Releasing the seat joins with the use points, the flight with fleeing.
+            ClearWaitState();
+            if (m_pedFlags.fleeAfterWait && m_pedToFlee) {
+                m_pedFlags.fleeAfterWait = 0;
+                m_pedToFlee = nullptr;
+                Say(121);
+            }
+        }
+        break;
+    case WAIT_SIT_IDLE:
+        if (m_pedFlags.turnAroundOnce) {
+            m_heading = m_targetHeading = WaitNormalised(m_heading) + kWaitPi;
+            m_pedFlags.turnAroundOnce = 0;
+        }
+        // Standing up for a threat joins with the civilians' threats.
+        if (passed) {
+            ClearWaitState();
+            SetWaitState(WAIT_SIT_UP);
+        }
+        break;
+    case WAIT_USE_ATM:
+        if (passed)
+            ClearWaitState();  // releasing the machine joins with the use points
+        break;
+    case WAIT_SUNBATHE_IDLE:
+        // The threats and the weather that end it join with the civilians' threats.
+        if (passed && m_pedFlags.b26) {
+            m_nextPathNode = nullptr;
+            m_pedFlags.wanderAfterWait = 1;
+            SetGetUp();
+            ClearWaitState();
+        }
+        break;
+    case WAIT_RIOT:
+        if (m_state == PED_STATE_ATTACK || m_state == PED_STATE_FLEE_ENTITY)
+            ClearWaitState();
+        // The riot's animation cycle joins with the special animations.
+        break;
+    case WAIT_BOMBER:
+    case WAIT_HANDSUP_SIMPLE:
+        if (passed)
+            ClearWaitState();
+        break;
+    default: break;  // no processing of their own
+    }
+
+    if (m_waitState == WAIT_NONE)
+        RestoreHeadingRate();
+}

@@ -1,0 +1,49 @@
+// The task record a ped owns: five task slots in priority order (0 highest) and a
+// queue of ped events, oldest first. Every producer uses slot 4; the others stay empty
+// and keep their priority. mainThread only, inside the ped's frame.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+class CPed;
+class CTask;
+class CEventNew;
+class CTaskSimpleSwim;
+class CTaskSimpleClimb;
+
+constexpr int32_t kNumPedTaskSlots = 5;
+constexpr int32_t kPedTaskSlotLowest = 4;
+
+struct PedTaskSlots
+{
+    CPed* owner = nullptr;
+    CPed* managerOwner = nullptr;  // the ped every task operation is given
+    CTask* m_tasks[kNumPedTaskSlots] = {};  // owned roots
+    CPed* eventQueueOwner = nullptr;
+    std::deque<CEventNew*> m_events;  // owned
+    CTask* m_pendingTask = nullptr;   // made for the event being processed
+
+    explicit PedTaskSlots(CPed* ped) : owner(ped), managerOwner(ped), eventQueueOwner(ped) {}
+    PedTaskSlots(const PedTaskSlots&) = delete;
+    PedTaskSlots& operator=(const PedTaskSlots&) = delete;
+};
+
+// The ped's per-frame step: the event queue, then the tasks.
+void PedTaskSlots_Process(PedTaskSlots* slots);
+void PedTaskSlots_RunTasks(PedTaskSlots* slots);
+// Takes ownership of task (null clears the slot); a task that yields no leaf is dropped.
+void PedTaskSlots_SetTask(PedTaskSlots* slots, CTask* task, int32_t slot);
+// The running swim or climb leaf of the highest-priority task; null when it does something else.
+CTaskSimpleSwim* PedTaskSlots_GetSimpleTaskKind2(const PedTaskSlots* slots);
+CTaskSimpleClimb* PedTaskSlots_GetSimpleTaskKind3(const PedTaskSlots* slots);
+// Death, a new model, a deleted engine object, a teleport: events go, slot 4 is cleared.
+void PedTaskSlots_Destroy(PedTaskSlots* slots);
+void PedTaskSlots_ClearLowestSlot(PedTaskSlots* slots);
+void PedTaskSlots_ClearAll(PedTaskSlots* slots);
+
+// Queues a copy; the caller keeps its own event.
+void PedEventQueue_AddEvent(PedTaskSlots* slots, const CEventNew& event);
+void PedEventQueue_Process(PedTaskSlots* slots);
+void PedEventQueue_Flush(PedTaskSlots* slots);
+void PedEventQueue_Destroy(PedTaskSlots* slots);

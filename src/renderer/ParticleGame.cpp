@@ -1,0 +1,136 @@
+// The particles in the running game: the world's answers (timer, camera, clock, weather,
+// line tests) and the hooks through which the car, the rotor, ped damage, fires and the
+// weather add particles.
+
+#include <cstring>
+
+#include "platform/rw/Camera.h"
+#include "platform/rw/Raster.h"
+#include "src/camera/Cam.h"
+#include "src/camera/Camera.h"
+#include "src/core/Clock.h"
+#include "src/core/FireManager.h"
+#include "src/core/Game.h"
+#include "src/core/PlayerInfo.h"
+#include "src/core/Timer.h"
+#include "src/modelinfo/VehicleModelInfo.h"
+#include "src/peds/PedDamage.h"
+#include "src/peds/PlayerPed.h"
+#include "src/renderer/Particle.h"
+#include "src/renderer/Shadows.h"
+#include "src/renderer/Weather.h"
+#include "src/vehicles/Automobile.h"
+#include "src/vehicles/AutomobileDamage.h"
+#include "src/vehicles/Rotor.h"
+#include "src/world/World.h"
+#include "streaming/ColPoint.h"
+
+namespace {
+
+RwRGBA8 ParticleColourFromWord(uint32_t rgba)
+{
+    return RwRGBA8{uint8_t(rgba >> 24), uint8_t(rgba >> 16), uint8_t(rgba >> 8), uint8_t(rgba)};
+}
+
+RwRGBA8 ParticleColourFromBytes(const uint8_t* colour)
+{
+    return colour ? RwRGBA8{colour[0], colour[1], colour[2], colour[3]} : RwRGBA8{};
+}
+
+}  // namespace
+
+void Particle_InstallGameServices(bool install)
+{
+    if (!install) {
+        CParticle::ms_services = CParticleServices{};
+        return;
+    }
+    CParticleServices& s = CParticle::ms_services;
+    s.paused = [] { return CTimer::GetIsPaused(); };
+    s.timeMs = [] { return CTimer::GetTimeInMilliseconds(); };
+    s.frameCounter = [] { return CTimer::GetFrameCounter(); };
+    s.timeStep = [] { return CTimer::GetTimeStep(); };
+    s.cameraPosition = [] { return gCamera.GetPosition(); };
+    s.cameraAverageSpeed = [] { return gCamera.averageSpeed; };
+    s.cameraLookDirection = [] { return gCamera.GetLookDirection(); };
+    s.currentArea = [] { return CGame::currArea; };
+    s.wind = [] { return CWeather::Wind; };
+    s.clock = [](int32_t* hour, int32_t* minute) {
+        *hour = CClock::GetHours();
+        *minute = CClock::GetMinutes();
+    };
+    s.screenSize = [](float* width, float* height) {
+        if (gCamera.rwCamera && gCamera.rwCamera->frameBuffer) {
+            *width = float(gCamera.rwCamera->frameBuffer->width);
+            *height = float(gCamera.rwCamera->frameBuffer->height);
+        }
+    };
+    s.localPlayerWeaponType = [] {
+        CPlayerPed* ped = GetLocalPlayerPed();
+        return ped ? ped->GetWeapon().m_type : 0;
+    };
+    s.verticalLine = [](const CVector& from, float endZ, bool vehicles, float* hitZ) {
+        CColPoint contact;
+        CEntity* entity = nullptr;
+        if (!CWorld::ProcessVerticalLine(from, endZ, contact, entity, true, vehicles, false, false, true, false,
+                                         nullptr))
+            return false;
+        *hitZ = contact.point.z;
+        return true;
+    };
+    s.addBloodPool = [](const CVector& at, float frontX, float sideY, uint32_t lifeMs) {
+        CShadows::AddPermanentShadow(static_cast<uint8_t>(ShadowBlend::Darken), CShadows::FindTexture("bloodpool_64"), at,
+                                     frontX, 0.0f, 0.0f, sideY, 255, 255, 0, 0, 4.0f, lifeMs);
+    };
+    s.groundZ = [](const CVector& at, float* groundZ) {
+        bool found = false;
+        *groundZ = CWorld::FindGroundZFor3DCoord(at.x, at.y, at.z, &found);
+        return found;
+    };
+}
+
+namespace {
+
+void CarParticle(int32_t type, const CVector& position, const CVector& velocity, float size, int32_t startFrame,
+                 uint32_t lifeMs, uint32_t colour)
+{
+    CParticle::AddParticleEx(type, position, velocity, ParticleColourFromWord(colour), 0, 0, startFrame, size,
+                             int32_t(lifeMs));
+}
+
+// Debris in the car's paint from the vehicle colour table; an unknown colour takes the
+// kind's own.
+void CarDamageParticle(int32_t type, const CVector& at, const CVector& velocity, float size, int32_t colourIndex,
+                       int32_t rotationSpeed, int32_t startFrame)
+{
+    if (!CVehicleModelInfo::IsKnownColour(colourIndex)) {
+        CParticle::AddParticle(type, at, velocity, size, rotationSpeed, 0, startFrame);
+        return;
+    }
+    const uint8_t* c = CVehicleModelInfo::ColourTable[colourIndex];
+    CParticle::AddParticleEx(type, at, velocity, RwRGBA8{c[0], c[1], c[2], 255}, rotationSpeed, 0, startFrame, size);
+}
+
+void RotorParticle(int32_t kind, const CVector& position, const CVector& velocity, float size, const uint8_t* colour,
+                   int32_t rotationSpeed, int32_t rotationAngle, int32_t startFrame)
+{
+    CParticle::AddParticleEx(kind, position, velocity, ParticleColourFromBytes(colour), rotationSpeed, rotationAngle,
+                             startFrame, size);
+}
+
+void PedDamageParticle(int32_t kind, const CVector& position, const CVector& velocity, float size)
+{
+    CParticle::AddParticle(kind, position, velocity, size);
+}
+
+}  // namespace
+
+void Particle_InstallGameSeams(bool install)
+{
+    gAutomobileEffectServices.addParticle = install ? CarParticle : nullptr;
+    gAutomobileDamageEffects.addParticle = install ? CarDamageParticle : nullptr;
+    gRotorServices.addParticle = install ? RotorParticle : nullptr;
+    CPedDamageServices damage = PedDamageServices_Get();
+    damage.addParticle = install ? PedDamageParticle : nullptr;
+    PedDamageServices_Set(&damage);
+}

@@ -1,0 +1,74 @@
+// The running game's links to the shadows and coronas.
+#include "src/renderer/ShadowsAndCoronasGame.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "src/camera/Camera.h"
+#include "src/core/GameSettings.h"
+#include "src/renderer/Coronas.h"
+#include "src/renderer/Shadows.h"
+#include "src/renderer/TimeCycle.h"
+#include "src/vehicles/Automobile.h"
+
+namespace {
+
+// The corona call of a car: its flag bytes are line of sight, trail and near fade; the
+// second size is the depth bias. Headlights pass the cosine of their facing as the size,
+// negative when they face the camera: its magnitude is the size.
+void CarRegisterCorona(CAutomobile*, const CAutomobileCorona& k)
+{
+    CCoronas::RegisterCoronaByIndex(k.id, k.r, k.g, k.b, k.a, k.position, std::fabs(k.size), k.drawDistance,
+                                    k.texture, static_cast<int8_t>(k.flare), k.angle, k.secondSize, 0,
+                                    k.flags[0] != 0, k.flags[1] != 0, k.flags[2] != 0);
+}
+
+// The turn lights: texture 4, angle 50, second size 0.3.
+void CarRegisterEntityCorona(CAutomobile* car, uint32_t id, uint8_t r, uint8_t g, uint8_t b, uint8_t a,
+                             const CVector& offset, float size, float drawDistance)
+{
+    CCoronas::RegisterCoronaOnEntity(id, car, r, g, b, a, offset, 4, size, drawDistance, 50.0f, 0.3f, 0, 0, false,
+                                     false, false);
+}
+
+void CarUpdateCoronaPosition(uint32_t id, const CVector& position)
+{
+    CCoronas::UpdateCoronaPosition(id, position, 50.0f * GameSettings::drawDistanceFactor, 0.0f);
+}
+
+// The red pool behind the car and the neon ("shad_exp") are culled 4 units behind the
+// camera, the white pools 7.
+void CarStoreLightShadow(CAutomobile* car, uint32_t, const CVector& centre, float frontX, float frontY, float sideX,
+                         float sideY, uint8_t r, uint8_t g, uint8_t b, const char* texture)
+{
+    const float margin = texture && std::strcmp(texture, "shad_exp") == 0 ? 4.0f : 7.0f;
+    CShadows::StoreVehicleLightShadow(car, CShadows::FindTexture(texture), centre, r, g, b, frontX, frontY, sideX,
+                                      sideY, margin);
+}
+
+// Ground shadows of cars only with the shadow setting at 1 (higher ones draw the sun's
+// shadow map instead).
+void CarStoreVehicleShadow(CAutomobile* car, int32_t kind)
+{
+    if (GameSettings::shadowQuality == 1)
+        CShadows::StoreShadowForVehicle(car, kind);
+}
+
+CVector CarCameraPosition() { return gCamera.GetPosition(); }
+
+float CarDrawDistanceFactor() { return GameSettings::drawDistanceFactor; }
+
+}  // namespace
+
+void ShadowsAndCoronas_InstallGameServices(bool on)
+{
+    TimeCycle_SetSunShadowSink(on ? CShadows::SetSunShadowVectors : nullptr);
+    CAutomobileEffectServices& fx = gAutomobileEffectServices;
+    fx.registerCorona = on ? CarRegisterCorona : nullptr;
+    fx.registerEntityCorona = on ? CarRegisterEntityCorona : nullptr;
+    fx.updateCoronaPosition = on ? CarUpdateCoronaPosition : nullptr;
+    fx.storeLightShadow = on ? CarStoreLightShadow : nullptr;
+    fx.storeVehicleShadow = on ? CarStoreVehicleShadow : nullptr;
+    fx.cameraPosition = on ? CarCameraPosition : nullptr;
+    fx.drawDistanceFactor = on ? CarDrawDistanceFactor : nullptr;
+}

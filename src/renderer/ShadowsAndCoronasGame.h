@@ -1,0 +1,8 @@
+#pragma once
+// What the running game hands the shadows and coronas: the time cycle's new sun becomes
+// the shadows' sun vectors, and the cars' lights, light pools and ground shadows reach
+// the stores through the automobile's effect services. Installed after the stores are
+// initialised, removed at the renderer's shutdown. mainThread only.
+
+// On: installs the sun sink and the cars' shadow and corona hooks; off: removes them.
+void ShadowsAndCoronas_InstallGameServices(bool on);

@@ -1,0 +1,247 @@
+// The behind-vehicle ring, the first-person view, the shoulder view and the wheel view,
+// each run on one record with a scripted car or ped.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "CameraTestSupport.h"
+#include "src/core/Pad.h"
+#include "src/core/Timer.h"
+#include "src/world/Entity.h"
+#include "src/world/References.h"
+#include "tests/camera/CameraTestEntity.h"
+
+namespace {
+
+constexpr float kPlacedPi = 3.14159265358979f;
+
+class CarAndDriver : public CameraServices {
+public:
+    CEntity* ped = nullptr;
+    CEntity* car = nullptr;
+    bool driving = false;
+    float throttle = 0.0f;
+    float heading = 0.0f;
+    CVector velocity{0.0f, 0.0f, 0.0f};
+    CEntity* LocalPlayerPed() override { return ped; }
+    CEntity* LocalPlayerVehicle() override { return driving ? car : nullptr; }
+    int32_t VehicleType(CEntity* e) override { return e == car ? 0 : -1; }
+    int32_t VehicleKind(CEntity* e) override { return e == car ? 1 : 0; }
+    CVector MoveSpeed(CEntity* e) override { return e == car ? velocity : CVector(0.0f, 0.0f, 0.0f); }
+    float VehicleThrottle(CEntity*) override { return throttle; }
+    float PedHeading(CEntity*) override { return heading; }
+    void SetPedHeading(CEntity*, float h) override { heading = h; }
+    bool CollisionBox(CEntity* e, CVector& min, CVector& max) override
+    {
+        min = CVector(-1.0f, -2.2f, -0.7f);
+        max = CVector(1.0f, 2.2f, 0.7f);
+        return e == car;
+    }
+    bool WorldLineTest(const CVector&, const CVector&, uint32_t, CEntity*, CVector&, CEntity*& e) override
+    {
+        e = nullptr;
+        return false;
+    }
+    bool WorldCeilingTest(const CVector&, float, float&) override { return false; }
+};
+
+class PlacedViews : public CameraStateGuard {
+protected:
+    void SetUp() override
+    {
+        CameraStateGuard::SetUp();
+        CReferences::Init();
+        SetScreen(640, 480);
+        pad_ = CPad::GetPad(0)->currentState;
+        world_.ped = &ped_;
+        world_.car = &car_;
+        CameraServices_Set(&world_);
+        car_.m_matrix.SetRotateZOnly(0.0f);  // faces +y
+        car_.SetPosition(CVector(0.0f, 0.0f, 1.0f));
+        ped_.m_matrix.SetRotateZOnly(0.0f);
+        ped_.SetPosition(CVector(0.0f, 0.0f, 1.0f));
+        savedMs_ = CTimer::GetTimeInMilliseconds();
+        savedStep_ = CTimer::GetTimeStep();
+        CTimer::SetTimeInMilliseconds(1000);
+        CTimer::SetTimeStep(1.0f);
+        gCamera.Init();
+    }
+    void TearDown() override
+    {
+        cam_.SetTargetEntity(nullptr);
+        CPad::GetPad(0)->currentState = pad_;
+        CTimer::SetTimeInMilliseconds(savedMs_);
+        CTimer::SetTimeStep(savedStep_);
+        world_ = CarAndDriver{};
+        CameraStateGuard::TearDown();
+    }
+    void Tick() { CTimer::SetTimeInMilliseconds(CTimer::GetTimeInMilliseconds() + 20); }
+
+    CarAndDriver world_;
+    TestEntity ped_{ENTITY_TYPE_PED};
+    TestEntity car_{ENTITY_TYPE_VEHICLE};
+    CCam cam_;
+    CPadState pad_{};
+    uint32_t savedMs_ = 0;
+    float savedStep_ = 1.0f;
+};
+
+// Too far or too near, the ring puts the view back at 9.95 or 8.5 on its own bearing, at
+// 9.95 x sin 25 degrees above the raised target either way.
+TEST_F(PlacedViews, TheBehindVehicleRingKeepsItsDistanceAndHeight)
+{
+    cam_.mode = 3;
+    cam_.SetTargetEntity(&car_);
+    const struct {
+        CVector from;
+        float ring;
+    } cases[] = {{{0.0f, -20.0f, 1.0f}, 9.95f}, {{0.0f, -3.0f, 1.0f}, 8.5f}};
+    for (const auto& c : cases) {
+        cam_.source = c.from;
+        CVector t = car_.GetPosition();
+        cam_.Process_BehindCar(t, kPlacedPi / 2.0f);
+        const float flat = std::hypot(cam_.source.x, cam_.source.y);
+        EXPECT_NEAR(flat, c.ring, 1e-3f);
+        EXPECT_NEAR(cam_.source.y, -c.ring, 1e-3f) << "on its own bearing";
+        EXPECT_NEAR(cam_.source.z, 1.6f + 9.95f * 0.42261827f, 1e-3f);
+        EXPECT_NEAR(cam_.fov, 70.0f, 0.0f);
+    }
+}
+
+// A car driving off at an angle swings the ring behind it at a bounded rate; reversing
+// starts no swing.
+TEST_F(PlacedViews, TheRingSwingsBehindACarDrivingOffButNotOneReversing)
+{
+    cam_.mode = 3;
+    cam_.SetTargetEntity(&car_);
+    car_.m_matrix.SetRotateZOnly(-kPlacedPi / 2.0f);  // faces +x
+    world_.velocity = CVector(-0.5f, 0.0f, 0.0f);  // reversing
+    cam_.source = CVector(0.0f, -9.0f, 1.0f);
+    CVector t = car_.GetPosition();
+    for (int i = 0; i < 20; ++i)
+        cam_.Process_BehindCar(t, 2.0f * kPlacedPi);
+    EXPECT_FALSE(cam_.swingingBehind);
+    EXPECT_NEAR(cam_.source.x, 0.0f, 1e-3f);
+    world_.velocity = CVector(0.5f, 0.0f, 0.0f);
+    for (int i = 0; i < 2000 && (i == 0 || cam_.swingingBehind); ++i)
+        cam_.Process_BehindCar(t, 2.0f * kPlacedPi);
+    EXPECT_FALSE(cam_.swingingBehind);
+    EXPECT_LT(cam_.source.x, -8.0f) << "behind the car, west of it";
+}
+
+// In a car with the throttle on and no look input the look offset comes back ahead two
+// seconds after the player moved it; reversing it swings to the rear instead.
+TEST_F(PlacedViews, FirstPersonInACarRecentresTwoSecondsAfterTheLastLook)
+{
+    world_.driving = true;
+    world_.throttle = 1.0f;
+    cam_.mode = 16;
+    cam_.previousMode = 16;
+    cam_.SetTargetEntity(&ped_);
+    CVector t = ped_.GetPosition();
+    cam_.Process_FirstPerson(t);
+    EXPECT_GT(cam_.front.y, 0.99f) << "ahead";
+    // Look behind swings the view to the rear.
+    CPadState& keys = CPad::GetPad(0)->currentState;
+    keys.channels[5] = keys.channels[7] = 255;
+    for (int i = 0; i < 40; ++i) {
+        Tick();
+        cam_.Process_FirstPerson(t);
+    }
+    EXPECT_LT(cam_.front.y, -0.99f) << "behind";
+    keys.channels[5] = keys.channels[7] = 0;
+    for (int i = 0; i < 40; ++i) {
+        Tick();
+        cam_.Process_FirstPerson(t);
+    }
+    EXPECT_GT(cam_.front.y, 0.99f) << "ahead again once released";
+    EXPECT_NEAR(cam_.fov, 100.0f, 1e-3f);
+}
+
+// On foot the ped turns with the view; its heading follows the record's own angle.
+TEST_F(PlacedViews, FirstPersonOnFootTurnsThePedWithTheView)
+{
+    cam_.mode = 16;
+    cam_.previousMode = 4;
+    cam_.SetTargetEntity(&ped_);
+    world_.heading = 0.3f;
+    CVector t = ped_.GetPosition();
+    cam_.Process_FirstPerson(t);
+    EXPECT_NEAR(world_.heading, 0.3f, 1e-4f);
+    EXPECT_NEAR(std::atan2(-cam_.front.x, cam_.front.y), 0.3f, 1e-4f);
+    EXPECT_NEAR(cam_.fov, 100.0f, 1e-3f);
+}
+
+// The shoulder view stands 2.419 from the ped, beside the line to the subject point,
+// never below the ped's feet level.
+TEST_F(PlacedViews, TheShoulderViewLooksPastThePedAtTheSubject)
+{
+    cam_.mode = 11;
+    cam_.SetTargetEntity(&ped_);
+    gCamera.SetSubjectPoint(CVector(0.0f, 20.0f, -30.0f));
+    CVector t = ped_.GetPosition();
+    for (int i = 0; i < 100; ++i)
+        cam_.Process_PointOverShoulder(t);
+    EXPECT_NEAR(std::hypot(cam_.source.x, cam_.source.y), 2.419f, 0.05f);
+    EXPECT_LT(cam_.source.y, 0.0f) << "behind the ped";
+    EXPECT_GE(cam_.source.z, 1.0f + 0.5f - 0.5f - 1e-3f);
+    EXPECT_GT(cam_.front.y, 0.0f) << "towards the subject";
+}
+
+// The wheel view sits outside the car's left side looking along it, rolling within 0.4.
+TEST_F(PlacedViews, TheWheelViewRidesOnTheLeftSideAndRollsSlowly)
+{
+    cam_.mode = 14;
+    cam_.SetTargetEntity(&car_);
+    for (uint32_t ms : {0u, 32768u, 65536u, 100000u}) {
+        CTimer::SetTimeInMilliseconds(ms);
+        EXPECT_TRUE(cam_.Process_Wheel());
+        EXPECT_NEAR(cam_.source.x, -1.33f, 1e-3f);
+        EXPECT_NEAR(cam_.source.y, -2.3f, 1e-3f);
+        EXPECT_GT(cam_.front.y, 0.99f);
+        EXPECT_LE(std::fabs(std::asin(std::fmin(std::fabs(cam_.up.x), 1.0f))), 0.4f + 1e-3f);
+    }
+}
+
+// The fixed view under water tints the screen with the water's colour cut to length 10
+// (strength 20, type 2); above the surface, or with no water known, it leaves the filter.
+TEST_F(PlacedViews, TheFixedViewUnderWaterTintsTheScreen)
+{
+    struct Case {
+        float sourceZ;
+        bool water;
+        int32_t red, green, blue, alpha, type;
+    };
+    // Water surface at 0; colour (30.7, 40.2, 0.9): truncated (30, 40, 0), length 50, so (6, 8, 0).
+    const Case cases[] = {
+        {-2.0f, true, 6, 8, 0, 20, 2},
+        {1.0f, true, 1, 2, 3, 4, 5},
+        {-2.0f, false, 1, 2, 3, 4, 5},
+    };
+    const CCam::WaterQuery saved = CCam::ms_water;
+    for (const Case& c : cases) {
+        CCam::ms_water.level = c.water ? [](const CVector&, float* level) {
+            *level = 0.0f;
+            return true;
+        }
+                                       : [](const CVector&, float*) { return false; };
+        CCam::ms_water.colour = [](float* rgb) {
+            rgb[0] = 30.7f;
+            rgb[1] = 40.2f;
+            rgb[2] = 0.9f;
+        };
+        gCamera.SetScreenFilter(1, 2, 3, 4, 5);
+        cam_.fixedSource = CVector(0.0f, -10.0f, c.sourceZ);
+        cam_.Process_Fixed(CVector(0.0f, 0.0f, 0.0f));
+        EXPECT_EQ(gCamera.filterRed, c.red) << c.sourceZ << " " << c.water;
+        EXPECT_EQ(gCamera.filterGreen, c.green);
+        EXPECT_EQ(gCamera.filterBlue, c.blue);
+        EXPECT_EQ(gCamera.filterAlpha, c.alpha);
+        EXPECT_EQ(gCamera.filterType, c.type);
+    }
+    CCam::ms_water = saved;
+    gCamera.ResetScreenFilter();
+}
+
+}  // namespace

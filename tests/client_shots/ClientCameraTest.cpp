@@ -1,0 +1,133 @@
+// The client program against the testserver program, the player seated in the sample car:
+// the chase view keeps the car in the lower middle of the picture while it drives north
+// and after it turns east at the town's street, and the look-behind keys turn the view to
+// show what lies behind the car.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/ClientProgramRuns.h"
+#include "tools/worldgen/SampleWorld.h"
+
+namespace {
+
+using namespace clientruns;
+
+// Where the car's pale body (every channel bright, none far from the others: the record's
+// white paint; its windows are dark) lies in a 320 x 180 picture: its pixel count and centre.
+struct PaleRegion {
+    int count = 0;
+    float x = 0.0f, y = 0.0f;
+    int driverGreen = 0;  // the driver's green torso, which a view from the car's seat shows
+};
+PaleRegion PaleBody(const std::string& path)
+{
+    PaleRegion r;
+    const ShotImage picture = LoadShot(path);
+    if (!picture)
+        return r;
+    double sx = 0.0, sy = 0.0;
+    // The HUD's corners and the controls at the right and the bottom are left out.
+    for (int y = 40; y < 150; ++y)
+        for (int x = 60; x < 270; ++x) {
+            const unsigned char* p = picture.get() + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
+            const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
+            r.driverGreen += p[1] > 50 && p[0] * 3 < p[1] && p[2] * 3 < p[1];
+            if (lo > 150 && hi - lo < 40) {
+                ++r.count;
+                sx += x;
+                sy += y;
+            }
+        }
+    if (r.count > 0) {
+        r.x = static_cast<float>(sx / r.count);
+        r.y = static_cast<float>(sy / r.count);
+    }
+    return r;
+}
+
+// Pixels of the pickup's magenta (red and blue both well above green).
+int MagentaPixels(const std::string& path)
+{
+    const ShotImage picture = LoadShot(path);
+    if (!picture)
+        return -1;
+    int n = 0;
+    for (int i = 0; i < 320 * 180; ++i) {
+        const unsigned char* p = picture.get() + static_cast<size_t>(i) * 4;
+        n += p[0] > 120 && p[2] > 120 && p[1] * 2 < p[0] && p[1] * 2 < p[2];
+    }
+    return n;
+}
+
+// The last driver record's place in the server's log.
+bool LastDriverPlace(const std::string& log, float& x, float& y)
+{
+    const size_t at = log.rfind("driver of vehicle 1 at ");
+    float z = 0.0f;
+    return at != std::string::npos && std::sscanf(log.c_str() + at, "driver of vehicle 1 at %f,%f,%f", &x, &y, &z) == 3;
+}
+
+TEST(ClientCamera, TheChaseViewFollowsTheCarRoundACornerAndTheLookKeysTurnItBehind)
+{
+    const clienttest::TempHome temp{"client-chase-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    // The car in the town's square facing north, the player at its wheel; the magenta
+    // pickup 15 units behind it and 5 to the side (where the car does not hide it from the
+    // look behind), out of the chase view's sight.
+    const std::string pickup = std::to_string(kSampleWorldPickupId) + ",3,-2,-10,0.5";
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,5,1,0", "--vehicle",
+                              "400,3,5,1,0,0", "--pickup", pickup}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+
+    const std::string parked = (home / "parked.png").string(), behind = (home / "behind.png").string();
+    const std::string straight = (home / "straight.png").string(), turned = (home / "turned.png").string();
+    const std::string script = (home / "drive.txt").string();
+    {
+        // Q and E together are the car's look-behind keys; W drives, D steers right.
+        std::ofstream out(script);
+        out << "1 wait playing 3600\n"
+            << "+60 shot " << parked << "\n"
+            << "+1 key Q 20\n"
+            << "+0 key E 20\n"
+            << "+10 shot " << behind << "\n"
+            << "+30 key W 300\n"
+            << "+40 shot " << straight << "\n"
+            << "+20 key D 25\n"
+            << "+120 shot " << turned << "\n"
+            << "+5 quit\n";
+    }
+    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
+    server.ReadAvailable();
+    float x = 0.0f, y = 0.0f;
+    ASSERT_TRUE(LastDriverPlace(server.output, x, y)) << server.output;
+    // The car went round the corner: it ends east of where it started, on the street.
+    EXPECT_GT(x, 20.0f);
+    EXPECT_GT(y, 35.0f);
+
+    // Parked, driving north and after the turn east: the car's body is in the lower middle,
+    // seen from behind and above with the driver hidden under its roof (a view that
+    // followed the seated driver would show the torso).
+    for (const std::string* path : {&parked, &straight, &turned}) {
+        const PaleRegion car = PaleBody(*path);
+        EXPECT_GT(car.count, 1000) << *path;
+        EXPECT_NEAR(car.x, 160.0f, 25.0f) << *path;
+        EXPECT_GT(car.y, 95.0f) << *path;
+        EXPECT_LT(car.y, 140.0f) << *path;
+        EXPECT_LT(car.driverGreen, 100) << *path;
+    }
+    // The pickup behind the car shows only while the view looks behind.
+    EXPECT_EQ(MagentaPixels(parked), 0);
+    EXPECT_GT(MagentaPixels(behind), 10);
+    EXPECT_EQ(MagentaPixels(straight), 0);
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// The client program's pictures of the world's effects against the testserver program:
+// the water east of the town and the smoke and dust of the driven car. Each is compared
+// with the same view from a data folder that lacks the effect (a plain file in the data
+// folder takes the place of the archive's entry), so what differs is the effect's doing.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/ClientProgramRuns.h"
+
+namespace {
+
+using namespace clientruns;
+
+// A region's pixel statistics: pixels passing a test within (x0, y0) to (x1, y1).
+template <typename Test>
+int CountEffectPixels(const unsigned char* image, int x0, int y0, int x1, int y1, Test&& pass)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = image + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
+            n += pass(int(p[0]), int(p[1]), int(p[2]));
+        }
+    return n;
+}
+
+// Keeps a picture beside the test program, to look at after a run.
+void KeepShot(const std::string& path)
+{
+    std::error_code ignored;
+    const std::filesystem::path from(path);
+    std::filesystem::copy_file(from, std::filesystem::read_symlink("/proc/self/exe").parent_path() / from.filename(),
+                               std::filesystem::copy_options::overwrite_existing, ignored);
+}
+
+// A plain file in the data folder's data folder (the sample world's "data", which the
+// case-blind lookup of "DATA" finds) is read before the archive's entry.
+void WritePlainDataFile(const std::filesystem::path& home, const char* name, const std::string& text)
+{
+    std::filesystem::create_directories(home / "files" / "data");
+    std::ofstream(home / "files" / "data" / name, std::ios::binary) << text;
+}
+
+// The camera over the town's eastern edge at noon, looking east over the shore.
+void ShootShore(const std::filesystem::path& home, const std::string& name, ShotImage* out)
+{
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--camera", "120,0,40,320,0,0"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+    const std::string path = (home / name).string();
+    ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path));
+    KeepShot(path);
+    *out = LoadShot(path);
+    ASSERT_NE(*out, nullptr);
+}
+
+// Beyond the town's last ground tile the view shows the water's blue where, without the
+// water file, the cleared horizon shows; the town's ground in front looks the same.
+TEST(EffectShots, TheWaterLiesBeyondTheTownsEasternEdge)
+{
+    const clienttest::TempHome temp{"client-water-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    ShotImage wet{nullptr, free}, dry{nullptr, free};
+    ASSERT_NO_FATAL_FAILURE(ShootShore(home, "shore.png", &wet));
+    WritePlainDataFile(home, "water.dat", "# no water\n");
+    ASSERT_NO_FATAL_FAILURE(ShootShore(home, "dry-shore.png", &dry));
+
+    // The sea: between the horizon and the ground's far edge, clear of the HUD; the
+    // ground: the bottom rows. Water is a deep blue, darker than the noon sky that shows
+    // below the horizon without it.
+    const auto water = [](int r, int, int b) { return b > r + 60 && r < 110 && b < 200; };
+    constexpr int kSea[4] = {60, 80, 240, 135};
+    constexpr int kGround[4] = {60, 162, 240, 178};
+    constexpr int kSeaPixels = (kSea[2] - kSea[0]) * (kSea[3] - kSea[1]);
+    const int seaWet = CountEffectPixels(wet.get(), kSea[0], kSea[1], kSea[2], kSea[3], water);
+    const int seaDry = CountEffectPixels(dry.get(), kSea[0], kSea[1], kSea[2], kSea[3], water);
+    EXPECT_GT(seaWet, kSeaPixels * 9 / 10) << "the water over the sea";
+    EXPECT_LT(seaDry, kSeaPixels / 20) << "without the water file the sky shows";
+    int groundDifferent = 0;
+    for (int y = kGround[1]; y < kGround[3]; ++y)
+        for (int x = kGround[0]; x < kGround[2]; ++x) {
+            const size_t i = (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
+            int d = 0;
+            for (int c = 0; c < 3; ++c)
+                d += std::abs(int(wet.get()[i + c]) - int(dry.get()[i + c]));
+            groundDifferent += d > 30;
+        }
+    EXPECT_LT(groundDifferent, 300) << "the town's ground is no water";
+}
+
+// The default start's driver, seated in the sample car on the square, drives north at
+// full throttle, seen by the chase view: beside the car's rear wheels the shot shows the
+// exhaust's and the tyres' smoke, where without the particle kinds' file the dark street
+// shows.
+void ShootDriving(const std::filesystem::path& home, const std::string& name, ShotImage* out)
+{
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--vehicle",
+                              "400,3,-20,1,0,0"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+    const std::string path = (home / name).string();
+    const std::string script = (home / (name + ".txt")).string();
+    std::ofstream(script) << "1 wait playing 3600\n+60 key W 200\n+40 shot " << path
+                          << "\n+1 quit\n";
+    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
+    KeepShot(path);
+    *out = LoadShot(path);
+    ASSERT_NE(*out, nullptr);
+}
+
+TEST(EffectShots, TheDrivenCarLeavesExhaustSmokeAndWheelDustBehind)
+{
+    const clienttest::TempHome temp{"client-car-smoke-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    ShotImage smoke{nullptr, free}, clean{nullptr, free};
+    ASSERT_NO_FATAL_FAILURE(ShootDriving(home, "driving.png", &smoke));
+    WritePlainDataFile(home, "PARTICLE.CFG", ";no kinds\n;the end\n");
+    ASSERT_NO_FATAL_FAILURE(ShootDriving(home, "driving-clean.png", &clean));
+
+    // Light grey: every channel well above the street's dark grey and close to the others,
+    // over the street left and right of the car's rear (the car's own pale paint between).
+    const auto smoky = [](int r, int g, int b) {
+        const int lo = std::min({r, g, b}), hi = std::max({r, g, b});
+        return lo > 120 && hi - lo < 30;
+    };
+    constexpr int kBeside[2][4] = {{60, 115, 120, 150}, {205, 115, 260, 150}};
+    int withSmoke = 0, without = 0;
+    for (const auto& box : kBeside) {
+        withSmoke += CountEffectPixels(smoke.get(), box[0], box[1], box[2], box[3], smoky);
+        without += CountEffectPixels(clean.get(), box[0], box[1], box[2], box[3], smoky);
+    }
+    EXPECT_GT(withSmoke, without + 300) << "smoke and dust around the car";
+}
+
+}  // namespace

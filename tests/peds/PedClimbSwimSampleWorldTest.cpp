@@ -1,0 +1,162 @@
+// The player's ped climbs and swims on the sample world: the world's level with the low
+// garden wall of the town's square, its animation package (the climb poses among them),
+// the skinned figure as the player's model, 50 frames a second. Outcomes are read from
+// where the ped stands over the frames.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "src/core/PlayerInfo.h"
+#include "src/vehicles/Buoyancy.h"
+#include "streaming/Streaming.h"
+#include "src/peds/tasks/PedTaskSlots.h"
+#include "src/peds/tasks/TaskSimpleClimb.h"
+#include "src/peds/tasks/TaskSimpleSwim.h"
+#include "tests/peds/PlayerMoveCases.h"
+#include "tests/support/SampleWorldPeds.h"
+#include "tools/worldgen/SampleWorld.h"
+
+namespace {
+
+double gClimbSwimClockMs = 0.0;
+double ClimbSwimClock() { return gClimbSwimClockMs; }
+
+// A flooded stretch of the square, 4 deep over the town's ground, where the test lets in
+// water through the water level's query.
+constexpr float kPoolLevel = 4.0f;
+constexpr float kPoolMinX = 0.0f, kPoolMaxX = 30.0f, kPoolMinY = -34.0f, kPoolMaxY = 0.0f;
+bool PoolLevel(float x, float y, float, float* level, bool)
+{
+    if (x < kPoolMinX || x > kPoolMaxX || y < kPoolMinY || y > kPoolMaxY)
+        return false;
+    *level = kPoolLevel;
+    return true;
+}
+CVector PoolNormal(float, float) { return CVector(0.0f, 0.0f, 1.0f); }
+
+}  // namespace
+
+class PedClimbsAndSwimsOnTheSampleWorld : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gClimbSwimClockMs = 0.0;
+        ASSERT_NO_FATAL_FAILURE(world.Load(ClimbSwimClock, 100000));
+        InstanceGrid::UpdateAround(CVector(kSampleWorldLowWallX, kSampleWorldLowWallY, 50.0f));
+    }
+
+    void TearDown() override
+    {
+        CBuoyancy::ms_water = waterBefore;
+        if (CPlayerPed* ped = CPlayerInfo::Players[0].ped) {
+            CWorld::Remove(ped);
+            delete ped;
+        }
+        world.Unload();
+    }
+
+    // The player standing on the ground at (x, y), facing along heading.
+    CPlayerPed& PlayerAt(float x, float y, float heading)
+    {
+        CPlayerPed* ped = CPlayerPed::CreateForPlayer(0);
+        EXPECT_NE(ped, nullptr);
+        RemovePlayerPedFromWorld(0);
+        ped->m_matrix.SetRotateZOnly(heading);
+        ped->m_matrix.position = CVector(x, y, SampleWorldPeds::GroundZ(x, y) + SampleWorldPeds::kStandHeight);
+        ped->m_heading = ped->m_targetHeading = heading;
+        AddPlayerPedToWorld(0);
+        return *ped;
+    }
+
+    void FloodThePool()
+    {
+        CBuoyancy::ms_water.getWaterLevel = PoolLevel;
+        CBuoyancy::ms_water.getWaterNormal = PoolNormal;
+    }
+
+    // Frames with the buttons held and the stick at (x, y); streaming loads what was asked
+    // for between frames, as the game's frame does.
+    static void Step(std::initializer_list<int32_t> held = {}, int32_t frames = 1, int16_t x = 0, int16_t y = 0)
+    {
+        for (int32_t i = 0; i < frames; ++i) {
+            PlayerPad_Hold(*CPad::GetPad(0), held);
+            CPad::GetPad(0)->currentState.channels[0] = x;
+            CPad::GetPad(0)->currentState.channels[1] = y;
+            CStreaming::FlushRequests(false);
+            gClimbSwimClockMs += 20.0;
+            CTimer::Update();
+            CWorld::Process();
+            SampleWorldPeds::PreRenderPeds();
+        }
+    }
+
+    SampleWorldPeds world;
+    CWaterLevelQuery waterBefore = CBuoyancy::ms_water;
+};
+
+TEST_F(PedClimbsAndSwimsOnTheSampleWorld, ThePlayerFacingTheLowWallClimbsOverItAndLandsBeyond)
+{
+    const float ground = SampleWorldPeds::GroundZ(kSampleWorldLowWallX, kSampleWorldLowWallY - 2.0f);
+    const float nearFace = kSampleWorldLowWallY - kSampleWorldLowWallThickness / 2.0f;
+    const float farFace = kSampleWorldLowWallY + kSampleWorldLowWallThickness / 2.0f;
+    // Half a metre in front of the wall, facing it (heading 0 faces +y).
+    CPlayerPed& player = PlayerAt(kSampleWorldLowWallX, nearFace - 0.8f, 0.0f);
+
+    float highest = player.GetPosition().z;
+    bool climbed = false;
+    for (int32_t frame = 0; frame < 250; ++frame) {
+        Step();
+        highest = std::fmax(highest, player.GetPosition().z);
+        climbed = climbed || player.m_state == PED_STATE_TASK;
+        // Never inside the wall below its top.
+        const CVector& p = player.GetPosition();
+        if (p.y > nearFace && p.y < farFace) {
+            EXPECT_GT(p.z, ground + kSampleWorldLowWallHeight - 0.1f) << frame;
+        }
+    }
+    EXPECT_TRUE(climbed);
+    // The body rose to the wall's top, went over and came down on the far side: standing
+    // there with its feet at the ground, well below the top it leans on.
+    EXPECT_GE(highest, ground + kSampleWorldLowWallHeight - 0.05f);
+    const CVector& end = player.GetPosition();
+    EXPECT_GT(end.y, farFace + 0.2f);
+    EXPECT_NEAR(end.x, kSampleWorldLowWallX, 0.5f);
+    EXPECT_NEAR(end.z - SampleWorldPeds::kStandHeight, ground, 0.2f);
+    EXPECT_TRUE(player.m_pedFlags.standing);
+    EXPECT_EQ(player.m_state, PED_STATE_IDLE);
+    EXPECT_EQ(PedTaskSlots_GetSimpleTaskKind3(player.m_taskSlots), nullptr);
+}
+
+TEST_F(PedClimbsAndSwimsOnTheSampleWorld, ThePlayerInDeepWaterFloatsAtTheSurfaceAndSwimsWhereTheStickPoints)
+{
+    FloodThePool();
+    CPlayerPed& player = PlayerAt(15.0f, -30.0f, 0.0f);
+    const float ground = SampleWorldPeds::GroundZ(15.0f, -30.0f);
+
+    // Lifted off the floor, the ped comes up to float with its body just under the surface
+    // and stays there.
+    // (A ped entering deep water from its floor comes up under water first, half a metre a
+    // second.)
+    Step({}, 400);
+    float lowest = 100.0f, highest = -100.0f;
+    for (int32_t frame = 0; frame < 100; ++frame) {
+        Step();
+        lowest = std::fmin(lowest, player.GetPosition().z);
+        highest = std::fmax(highest, player.GetPosition().z);
+    }
+    EXPECT_GT(lowest, kPoolLevel - 1.2f);
+    EXPECT_LT(highest, kPoolLevel);
+    EXPECT_GT(lowest - SampleWorldPeds::kStandHeight, ground + 1.0f) << "sank to the floor";
+    const CVector still = player.GetPosition();
+    EXPECT_LT(std::hypot(still.x - 15.0f, still.y + 30.0f), 0.5f);
+
+    // Stick pushed forward: the ped strokes ahead (heading 0 faces +y) at the surface.
+    Step({}, 250, 0, -128);
+    const CVector ahead = player.GetPosition();
+    EXPECT_GT(ahead.y - still.y, 2.0f);
+    EXPECT_NEAR(ahead.x, still.x, 1.0f);
+    EXPECT_GT(ahead.z, kPoolLevel - 1.2f);
+    EXPECT_LT(ahead.z, kPoolLevel);
+}

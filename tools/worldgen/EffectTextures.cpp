@@ -1,0 +1,97 @@
+// The shadow, light-pool and corona sprites of the sample world.
+#include "tools/worldgen/EffectTextures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// Coverage 0..1 at (x, y) in picture units (-1..1 from the centre).
+using EffectShape = std::function<float(float x, float y)>;
+
+// White light (colour and alpha follow the shape) or a dark shadow (black, alpha only).
+TouchTextureImage EffectPaint(const char* name, int32_t size, bool light, const EffectShape& shape)
+{
+    TouchTextureImage image;
+    image.name = name;
+    image.width = image.height = size;
+    image.rgba.reserve(size_t(size) * size_t(size) * 4);
+    for (int32_t y = 0; y < size; ++y)
+        for (int32_t x = 0; x < size; ++x) {
+            const float u = (float(x) + 0.5f) / float(size) * 2.0f - 1.0f;
+            const float v = (float(y) + 0.5f) / float(size) * 2.0f - 1.0f;
+            const auto byte = [](float c) { return uint8_t(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); };
+            const uint8_t c = byte(shape(u, v));
+            const uint8_t colour = light ? c : 0;
+            image.rgba.insert(image.rgba.end(), {colour, colour, colour, c});
+        }
+    return image;
+}
+
+// 1 inside radius `inner`, falling to 0 at `outer`.
+float EffectFalloff(float d, float inner, float outer)
+{
+    return std::clamp((outer - d) / (outer - inner), 0.0f, 1.0f);
+}
+
+float EffectRadius(float x, float y) { return std::sqrt(x * x + y * y); }
+
+// A rounded box blob: the distance to a box of half sizes (bx, by), soft over `soft`.
+float EffectBox(float x, float y, float bx, float by, float soft)
+{
+    const float dx = std::max(std::fabs(x) - bx, 0.0f), dy = std::max(std::fabs(y) - by, 0.0f);
+    return EffectFalloff(std::sqrt(dx * dx + dy * dy), 0.0f, soft);
+}
+
+}  // namespace
+
+std::vector<TouchTextureImage> SampleWorld_ShadowAndCoronaTextures()
+{
+    const auto disc = [](float inner, float outer) {
+        return [=](float x, float y) { return EffectFalloff(EffectRadius(x, y), inner, outer); };
+    };
+    const auto ring = [](float radius, float width) {
+        return [=](float x, float y) { return EffectFalloff(std::fabs(EffectRadius(x, y) - radius), 0.0f, width); };
+    };
+    return {
+        // Ground shadows: dark shapes of full coverage with a short soft edge (immediate
+        // geometry drops what is less than half covered, so the shadow's own strength,
+        // its vertex alpha, sets how dark it is).
+        EffectPaint("shad_car", 64, false, [](float x, float y) { return EffectBox(x, y, 0.75f, 0.8f, 0.15f); }),
+        EffectPaint("shad_ped", 64, false, [](float x, float y) { return EffectFalloff(EffectRadius(x, y), 0.7f, 0.9f); }),
+        EffectPaint("shad_heli", 64, false, [](float x, float y) { return EffectBox(x, y, 0.2f, 0.75f, 0.15f); }),
+        EffectPaint("shad_bike", 64, false, [](float x, float y) { return EffectBox(x, y, 0.35f, 0.8f, 0.15f); }),
+        EffectPaint("shad_rcbaron", 64, false, [](float x, float y) { return EffectBox(x, y, 0.6f, 0.6f, 0.2f); }),
+        EffectPaint("lamp_shad_64", 64, false, [](float x, float y) { return EffectBox(x, y, 0.15f, 0.8f, 0.15f); }),
+        EffectPaint("bloodpool_64", 64, false, [](float x, float y) { return EffectFalloff(EffectRadius(x, y), 0.7f, 0.95f); }),
+        EffectPaint("wincrack_32", 32, false, [](float x, float y) {
+            return std::fabs(x - y) < 0.06f || std::fabs(x + 0.5f * y) < 0.06f ? 1.0f : 0.0f;
+        }),
+        // Light pools and glows: white light fading out.
+        EffectPaint("shad_exp", 64, true, disc(0.0f, 1.0f)),
+        EffectPaint("headlight", 64, true, [](float x, float y) { return EffectBox(x, y, 0.5f, 0.6f, 0.4f); }),
+        EffectPaint("headlight1", 64, true, disc(0.2f, 1.0f)),
+        EffectPaint("reflection01", 64, true, disc(0.3f, 1.0f)),
+        EffectPaint("walk_dont", 32, true, [](float x, float y) { return std::fabs(x) < 0.7f && std::fabs(y) < 0.7f ? 1.0f : 0.0f; }),
+        EffectPaint("coronastar", 64, true, [](float x, float y) {
+            const float r = EffectRadius(x, y);
+            const float rays = std::max(EffectFalloff(std::fabs(x), 0.0f, 0.08f), EffectFalloff(std::fabs(y), 0.0f, 0.08f));
+            return std::max(EffectFalloff(r, 0.1f, 0.7f), rays * EffectFalloff(r, 0.0f, 1.0f));
+        }),
+        EffectPaint("coronamoon", 64, true, disc(0.8f, 0.9f)),
+        EffectPaint("coronareflect", 64, true, ring(0.6f, 0.3f)),
+        EffectPaint("coronaheadlightline", 64, true, [](float x, float y) {
+            return EffectFalloff(std::fabs(y), 0.0f, 0.2f) * EffectFalloff(std::fabs(x), 0.2f, 1.0f);
+        }),
+        EffectPaint("coronahex", 64, true, [](float x, float y) {
+            const float ax = std::fabs(x), ay = std::fabs(y);
+            return EffectFalloff(std::max(ay, 0.866f * ax + 0.5f * ay), 0.6f, 0.8f);
+        }),
+        EffectPaint("coronacircle", 64, true, disc(0.6f, 0.8f)),
+        EffectPaint("coronaringa", 64, true, ring(0.7f, 0.15f)),
+        EffectPaint("streek", 64, true, [](float x, float y) {
+            return EffectFalloff(std::fabs(y), 0.0f, 0.15f) * EffectFalloff(std::fabs(x), 0.0f, 1.0f);
+        }),
+    };
+}
