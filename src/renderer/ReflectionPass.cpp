@@ -2,6 +2,7 @@
 #include "src/renderer/ReflectionPass.h"
 
 #include "gl3/Device.h"
+#include "gl3/Shader.h"
 #include "platform/rw/Camera.h"
 #include "platform/rw/Clump.h"
 #include "platform/rw/Frame.h"

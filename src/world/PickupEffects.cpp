@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "src/camera/Camera.h"
 #include "src/core/Matrix.h"
