@@ -719,6 +719,15 @@ public:
     bool Seek();
     // The seek states' step after a civilian's update.
     void ProcessSeekStates();
+
+    // ---- Fleeing (PedFlee.cpp) ----
+    // Run from a point (x, y) or an entity for durationMs; an entity with 0 or less is
+    // fled for ever. Silent refusal when the ped cannot act or stays put.
+    void SetFleePosition(float x, float y, uint32_t durationMs);
+    void SetFleeEntity(CEntity* entity, int32_t durationMs);
+    // The flee states' (and the burning ped's) frame; from the state switch of the update.
+    void ProcessFleeStates();
+    void ProcessFlee(float fromX, float fromY);
 };
 
 // The world's placing pass for a seated ped (true when placed), and what a vehicle that

@@ -467,11 +467,16 @@ void CPed::ProcessObjective()
         }
         break;
     case 3:  // flee on foot till safe
-        if (ObjectivePassed(m_stateTimer) && m_inVehicle && m_vehicle) {
+        if (!ObjectivePassed(m_stateTimer))
+            break;
+        if (m_inVehicle && m_vehicle) {
             SetObjective(16, m_vehicle);
             m_pedFlags.fleeAfterExit = 1;
+        } else if (!m_inVehicle && m_state != PED_STATE_FLEE_POS) {
+            SetFleePosition(own.x, own.y, 10000);
+            m_pedFlags.followPathNodes = 1;
+            m_nextPathNode = nullptr;
         }
-        // On foot the flight from its own position joins with the flee states.
         break;
     case 4: {  // guard a spot
         if (targetPed) {
@@ -512,9 +517,14 @@ void CPed::ProcessObjective()
         break;
     case 10:
     case 11:  // flee a ped
-        if (m_inVehicle && m_vehicle && m_state == PED_STATE_DRIVING)
-            SetObjective(16, m_vehicle);
-        // On foot the flight joins with the flee states.
+        if (m_inVehicle && m_vehicle) {
+            if (m_state == PED_STATE_DRIVING)
+                SetObjective(16, m_vehicle);
+        } else if (!m_inVehicle && m_state != PED_STATE_FLEE_ENTITY) {
+            SetFleeEntity(m_objectiveTarget, m_objective == 10 ? 6000 : 0);
+            m_pedFlags.followPathNodes = 1;
+            m_nextPathNode = nullptr;
+        }
         break;
     case 12:
     case 13:
