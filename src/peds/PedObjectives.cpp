@@ -24,6 +24,7 @@
 #include "src/peds/PlayerPed.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/vehicles/Vehicle.h"
+#include "src/world/PathNodes.h"
 #include "src/world/World.h"
 
 // 1. Helpers and the objective sets ---------------------------------------------------
@@ -606,9 +607,19 @@ void CPed::ProcessObjective()
             reached();
             SetMoveState(PED_MOVE_STILL);
         } else if (!(m_state == PED_STATE_SEEK_POS && !ObjectivePassed(m_stuckTimer))) {
-            // Points along the path graph join with path following: the ped heads
-            // straight for the point.
-            SetSeekPosition(m_objectivePosition, m_seekDistance);
+            // Round what blocks the way by the footpaths: node by node, then straight.
+            CVector point = m_objectivePosition;
+            if (m_pedFlags.followPathNodes) {
+                if (m_nextPathNode)
+                    point = static_cast<const CPathNode*>(m_nextPathNode)->GetPosition(static_cast<uint8_t>(m_randomSeed));
+                else
+                    FindPathNodeTowardsSeek(m_objectivePosition, &point);
+                if (ObjectiveDistance2D(own, point) < m_seekDistance) {
+                    m_nextPathNode = nullptr;
+                    m_pedFlags.followPathNodes = 0;
+                }
+            }
+            SetSeekPosition(point, m_seekDistance);
         }
         break;
     case 28:  // guard attack

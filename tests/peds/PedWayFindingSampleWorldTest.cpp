@@ -1,6 +1,8 @@
-// A ped frightened by the player on the sample world, 50 frames a second: it runs away,
-// keeps away while the flight lasts and, once a timed flight is over and it is far
-// enough, stops fleeing. Outcomes are read from where the peds stand over the frames.
+// Peds finding their way on the sample world with its footpath graph, 50 frames a
+// second: a ped frightened by the player runs away, keeps away while the flight lasts
+// and, once a timed flight is over and it is far enough, stops fleeing; a ped sent to a
+// point behind a building goes round it by the pavements and stops there. Outcomes are
+// read from where the peds stand over the frames.
 
 #include <gtest/gtest.h>
 
@@ -21,7 +23,7 @@ float Distance2D(const CVector& a, const CVector& b) { return std::hypot(a.x - b
 
 }  // namespace
 
-class PedFleesThePlayerOnTheSampleWorld : public ::testing::Test
+class PedFindsItsWayOnTheSampleWorld : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -80,7 +82,7 @@ protected:
     CCivilianPed* ped = nullptr;
 };
 
-TEST_F(PedFleesThePlayerOnTheSampleWorld, ThePedRunsAwayKeepsAwayAndAFlightThatRanOutEnds)
+TEST_F(PedFindsItsWayOnTheSampleWorld, APedThreatenedByThePlayerRunsAwayKeepsAwayAndAFlightThatRanOutEnds)
 {
     struct Case {
         const char* what;
@@ -141,4 +143,42 @@ TEST_F(PedFleesThePlayerOnTheSampleWorld, ThePedRunsAwayKeepsAwayAndAFlightThatR
         delete ped;
         ped = nullptr;
     }
+}
+
+TEST_F(PedFindsItsWayOnTheSampleWorld, APedSentBehindABuildingGoesRoundByThePavementsAndStopsThere)
+{
+    PathNodes_InstallGameServices(true);
+    InstanceGrid::UpdateAround(CVector(80.0f, 80.0f, 50.0f));
+    // From the pavement beside the block's south-west building to a point past its corner.
+    const CVector start = OnGround(62.0f, 100.0f);
+    const CVector goal = OnGround(95.0f, 75.0f);
+    ASSERT_FALSE(CWorld::IsLineOfSightClear(start, goal + CVector(0.0f, 0.0f, 1.0f), true, false, false, true, false,
+                                            false, false))
+        << "the building stands between";
+    ped = new CCivilianPed(PEDTYPE_CIVMALE, SampleWorldPeds::kWalkerModel);
+    ASSERT_NE(ped, nullptr);
+    ped->m_origin = PED_ORIGIN_SCRIPTED;
+    ped->SetPosition(start);
+    CWorld::Add(ped);
+    Step(5);
+
+    ped->SetObjective(25, goal);
+    float widest = 0.0f;  // how far the ped strays from the straight line
+    int32_t frames = 0;
+    while (ped->m_objective == 25 && frames < 8000) {
+        Step(10);
+        frames += 10;
+        const CVector at = ped->GetPosition();
+        const float dx = goal.x - start.x;
+        const float dy = goal.y - start.y;
+        widest = std::fmax(widest, std::fabs((at.x - start.x) * dy - (at.y - start.y) * dx) / std::hypot(dx, dy));
+        EXPECT_NEAR(at.z, start.z, 0.6f) << "frame " << frames << ": on the ground, never up a wall";
+    }
+    EXPECT_EQ(ped->m_objective, 0) << "handed over after " << frames << " frames";
+    EXPECT_LT(Distance2D(ped->GetPosition(), goal), 1.5f);
+    EXPECT_GT(widest, 3.0f) << "it went round, not through";
+
+    const CVector stopped = ped->GetPosition();
+    Step(100);
+    EXPECT_LT(Distance2D(ped->GetPosition(), stopped), 0.5f) << "arrived, it stays";
 }
