@@ -309,6 +309,8 @@ private:
 // target; per bone (pitch, 0, yaw) in degrees. False when out of reach or unsettled.
 bool SolveBoneChain(CVector* joints, int32_t count, const CVector& target, CVector* angles);
 
+struct CPathNode;
+
 // A point of a path built around an entity or through path nodes.
 struct CPedRoutePoint
 {
@@ -719,6 +721,22 @@ public:
     bool Seek();
     // The seek states' step after a civilian's update.
     void ProcessSeekStates();
+    // When the way to the seek point is blocked: the footpath node to head for first
+    // (lane offset of the seed), kept as the next path node. False: go straight.
+    bool FindPathNodeTowardsSeek(const CVector& seek, CVector* point);
+    // Three links deep from start: the node whose way brings the ped nearest the seek
+    // point becomes the next path node. toSeekFromStart and toSeekFromPed are 2D.
+    void SearchPathNodes(const CPathNode* start, const CPathNode* origin, const CPathNode* firstStep,
+                         int32_t depth, const CVector& seek, CVector toSeekFromStart, CVector toSeekFromPed);
+
+    // ---- Fleeing (PedFlee.cpp) ----
+    // Run from a point (x, y) or an entity for durationMs; an entity with 0 or less is
+    // fled for ever. Silent refusal when the ped cannot act or stays put.
+    void SetFleePosition(float x, float y, uint32_t durationMs);
+    void SetFleeEntity(CEntity* entity, int32_t durationMs);
+    // The flee states' (and the burning ped's) frame; from the state switch of the update.
+    void ProcessFleeStates();
+    void ProcessFlee(float fromX, float fromY);
 };
 
 // The world's placing pass for a seated ped (true when placed), and what a vehicle that
