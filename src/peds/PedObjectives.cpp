@@ -549,7 +549,31 @@ void CPed::ProcessObjective()
             RestorePreviousObjective();
             break;
         }
-        // The way out by the door joins with leaving vehicles.
+        if (m_state == 48 || m_state == PED_STATE_DRAG_FROM_CAR || m_state == PED_STATE_EXIT_CAR)
+            break;
+        if (m_vehicle->m_vehicleType == VEHICLE_TYPE_BOAT) {
+            // Stepping off a boat comes with the boats' decks.
+            LeaveVehicleAt(GetPosition().x, GetPosition().y, -100.0f);
+            RestorePreviousObjective();
+        } else if (m_vehicle->m_moveSpeed.x * m_vehicle->m_moveSpeed.x +
+                       m_vehicle->m_moveSpeed.y * m_vehicle->m_moveSpeed.y <
+                   0.000025f) {
+            SetExitVehicle(m_vehicle, 0);
+        }
+        break;
+    case 38:  // leave the car and die
+        if (!ObjectivePassed(m_stateTimer) || !m_inVehicle || !m_vehicle || m_state == 48 ||
+            m_state == PED_STATE_DRAG_FROM_CAR || m_state == PED_STATE_EXIT_CAR)
+            break;
+        if (m_vehicle->m_vehicleType == VEHICLE_TYPE_BOAT) {
+            LeaveVehicleAt(GetPosition().x, GetPosition().y, -100.0f);
+        } else if (m_vehicle->GetFlag(VEHICLE_FLAG_ANY_SEAT)) {
+            SetExitVehicle(m_vehicle, 0);
+        } else {
+            static constexpr uint32_t kSeatDoors[] = {10, 8, 11, 9};
+            const int32_t seat = GetVehicleSeat();
+            SetDraggedOut(m_vehicle, seat >= 0 && seat <= 3 ? kSeatDoors[seat] : 10, false);
+        }
         break;
     case 17:
     case 18:  // enter a car

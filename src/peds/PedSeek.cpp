@@ -208,6 +208,10 @@ bool CPed::Seek()
 
 void CPed::ProcessSeekStates()
 {
+    if (m_state == PED_STATE_SEEK_CAR) {
+        ProcessSeekCar();
+        return;
+    }
     if (m_state == PED_STATE_SEEK_ENTITY) {
         if (!m_seekTarget) {
             RestorePreviousState();

@@ -283,6 +283,8 @@ void CPlayerPed::ProcessControlWithPad()
         if (pad->IsButton16Held())
             SetMoveState(PED_MOVE_SPRINT);
         UpdateOnFootMoveAnims();
+        if (m_state == PED_STATE_SEEK_CAR)
+            ProcessSeekCar();
         break;
     }
     case PED_STATE_JUMP:
