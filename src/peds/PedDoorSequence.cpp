@@ -408,7 +408,7 @@ void CPed::OnVehicleDoorClosed(CAnimBlendAssociation* association, void* data)
 
 void CPed::ResetLookAndAnims()
 {
-    if (m_vehicleAnim) {
+    if (PedDoor_VehicleAnim(this)) {
         m_vehicleAnim->blendDelta = -1000.0f;
         m_vehicleAnim->flags |= ASSOC_DELETEFADEDOUT;
     }
@@ -433,7 +433,7 @@ void CPed::ResetLookAndAnims()
     m_flags.usesCollision = 1;
     if (m_state != PED_STATE_DIE && m_state != PED_STATE_DEAD) {
         SetIdle();
-    } else if (m_vehicleAnim) {
+    } else if (PedDoor_VehicleAnim(this)) {
         m_vehicleAnim->blendDelta = -4.0f;
         m_vehicleAnim->flags &= ~ASSOC_RUNNING;
         m_vehicleAnim->flags |= ASSOC_DELETEFADEDOUT;

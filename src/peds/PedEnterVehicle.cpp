@@ -344,7 +344,7 @@ void CPed::LeaveVehicleAt(float x, float y, float z)
     BlendOutVehicleAnims();
 
     rw::Clump* clump = EnterVehicleClump(this);
-    if (m_vehicleAnim) {
+    if (PedDoor_VehicleAnim(this)) {
         m_vehicleAnim->blendDelta = -1000.0f;
         m_vehicleAnim->flags |= ASSOC_DELETEFADEDOUT;
     }

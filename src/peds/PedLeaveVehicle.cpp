@@ -188,7 +188,7 @@ void CPed::SetExitVehicle(CVehicle* vehicle, uint32_t door)
     if (m_state == PED_STATE_FOLLOW_PATH)
         ClearFollowPath();
     m_state = PED_STATE_EXIT_CAR;
-    if (m_vehicleAnim) {
+    if (PedDoor_VehicleAnim(this)) {
         m_vehicleAnim->flags |= ASSOC_DELETEFADEDOUT;
         m_vehicleAnim->flags &= ~ASSOC_RUNNING;
     }
@@ -404,7 +404,7 @@ void CPed::FinishExitingVehicle()
             LeaveWanderRandomly(this);
         }
     }
-    if (m_vehicleAnim) {
+    if (PedDoor_VehicleAnim(this)) {
         m_vehicleAnim->blendDelta = -1000.0f;
         m_vehicleAnim->flags |= ASSOC_DELETEFADEDOUT;
     }

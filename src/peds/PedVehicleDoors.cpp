@@ -167,6 +167,21 @@ CAnimBlendAssociation* PedDoor_StartAnim(CPed* ped, int32_t group, uint32_t anim
     return association;
 }
 
+CAnimBlendAssociation* PedDoor_VehicleAnim(CPed* ped)
+{
+    CAnimBlendAssociation* anim = ped->m_vehicleAnim;
+    if (!anim)
+        return nullptr;
+    rw::Clump* clump = PedDoor_Clump(ped);
+    CAnimBlendClumpData* data = clump ? RpAnimBlendClumpGetData(clump) : nullptr;
+    if (data)
+        for (CAnimBlendAssociation* a = CAnimBlendAssociation::FromLink(data->link.next); a; a = a->GetNext())
+            if (a == anim)
+                return anim;
+    ped->m_vehicleAnim = nullptr;
+    return nullptr;
+}
+
 float PedDoor_AnimTime(const CAnimBlendAssociation* association)
 {
     return association ? association->currentTime : 0.0f;
@@ -406,7 +421,7 @@ bool CPed::TryJackOccupant(CVehicle* vehicle)
     if (!(IsPlayer() || m_objective == kDoorKillOnFoot || m_objective == kDoorKillAnyMeans ||
           m_origin == PED_ORIGIN_SCRIPTED || (vehicle->m_createdBy != 2 && vehicle->m_modelIndex != -2)))
         return false;
-    if (occupant->m_state != PED_STATE_DRIVING || m_state == PED_STATE_CARJACK || m_vehicleAnim)
+    if (occupant->m_state != PED_STATE_DRIVING || m_state == PED_STATE_CARJACK || PedDoor_VehicleAnim(this))
         return false;
     const int32_t component = PedDoor_Component(m_vehicleDoor);
     if (!vehicle->IsDoorReady(component) && !vehicle->IsDoorFullyOpen(component))
@@ -499,7 +514,7 @@ void CPed::TryEnterVehicleAtDoor(CVehicle* vehicle)
     const bool doorFree = !(vehicle->m_doorsEntering & bits) && !(vehicle->m_doorsExiting & bits);
     const bool doorUsable =
         bits == 0 || vehicle->IsDoorReady(component) || vehicle->IsDoorFullyOpen(component) || !PedDoor_IsCar(vehicle);
-    if (CanAct() && m_health > 0.0f && doorFree && !vehicle->GetFlag(kDoorFlagBeingEntered) && !m_vehicleAnim &&
+    if (CanAct() && m_health > 0.0f && doorFree && !vehicle->GetFlag(kDoorFlagBeingEntered) && !PedDoor_VehicleAnim(this) &&
         doorUsable) {
         StartEnterAlign(vehicle, m_vehicleDoor, bits);
         return;
@@ -620,7 +635,7 @@ void CPed::PlaceAtVehicleDoor(int32_t mode)
     if (!vehicle)
         return;
     const bool bike = PedDoor_IsBike(vehicle);
-    CAnimBlendAssociation* anim = m_vehicleAnim;
+    CAnimBlendAssociation* anim = PedDoor_VehicleAnim(this);
     const uint32_t id = anim ? static_cast<uint32_t>(anim->animId) : static_cast<uint32_t>(kNoAnim);
     const float t = PedDoor_AnimTime(anim);
     const float T = PedDoor_AnimLength(anim);
@@ -777,7 +792,7 @@ void CPed::ProcessEnteringVehicle()
         StartDying(13, 4.0f, 1.0f);
         return;
     }
-    if (vehicle->CanPedOpenLocks(this) && m_vehicleDoor && m_vehicleAnim)
+    if (vehicle->CanPedOpenLocks(this) && m_vehicleDoor && PedDoor_VehicleAnim(this))
         vehicle->ProcessOpenDoor(this, m_vehicleDoor, static_cast<uint32_t>(m_vehicleAnim->animId),
                                  PedDoor_AnimLength(m_vehicleAnim) > 0.0f
                                      ? m_vehicleAnim->currentTime / PedDoor_AnimLength(m_vehicleAnim)
@@ -791,7 +806,7 @@ void CPed::ProcessExitingVehicle()
     CVehicle* vehicle = m_vehicle;
     if (!vehicle)
         return;
-    CAnimBlendAssociation* anim = m_vehicleAnim;
+    CAnimBlendAssociation* anim = PedDoor_VehicleAnim(this);
     if (!anim) {
         PlaceAtVehicleDoor(0);
         return;
@@ -826,7 +841,7 @@ void CPed::ProcessDraggedOutOfVehicle()
     if (!vehicle)
         return;
     const bool bike = PedDoor_IsBike(vehicle);
-    if (!m_vehicleAnim) {
+    if (!PedDoor_VehicleAnim(this)) {
         if (rw::Clump* clump = PedDoor_Clump(this))
             CAnimManager::BlendAnimation(clump, m_animGroup, 3, 1000.0f);
         const bool low = PedDoor_IsLow(vehicle);

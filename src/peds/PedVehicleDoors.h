@@ -53,6 +53,9 @@ CAnimBlendAssociation* PedDoor_FindAnim(int32_t group, uint32_t anim);
 // once and the answer is null.
 CAnimBlendAssociation* PedDoor_StartAnim(CPed* ped, int32_t group, uint32_t anim, float delta,
                                          AnimBlendCallback finish);
+// The ped's vehicle animation while it still plays on the ped's clump; a pointer to an
+// association that has gone is dropped (null).
+CAnimBlendAssociation* PedDoor_VehicleAnim(CPed* ped);
 // The animation's progress: its time and its length (both 0 without one).
 float PedDoor_AnimTime(const CAnimBlendAssociation* association);
 float PedDoor_AnimLength(const CAnimBlendAssociation* association);

@@ -79,6 +79,8 @@ protected:
 
     void TearDown() override
     {
+        if (servicesInstalled)
+            PlayerPed_InstallPlayerServices(false);
         for (int32_t index : {0, kRemoteIndex})
             if (CPlayerPed* ped = CPlayerInfo::Players[index].ped) {
                 CWorld::Remove(ped);
@@ -156,7 +158,52 @@ protected:
             20'000'000));
     }
 
+    // Joins with the sample car made beside the spawn point (x east of it, 2 ahead, facing
+    // north) and nobody in it; the server's enter and exit calls are listed in *calls. The
+    // player services stay installed until the fixture ends.
+    CAutomobile* JoinBesideTheSampleCar(float x, std::vector<uint8_t>* calls)
+    {
+        JoinScriptOptions options;
+        options.spawnSkin = kWalkerModel;
+        options.spawnX = kSpawnX;
+        options.spawnY = kSpawnY;
+        options.spawnZ = kSpawnZ;
+        options.createVehicle = true;
+        options.vehicle.model = 400;
+        options.vehicle.x = x;
+        options.vehicle.y = kSpawnY + 2.0f;
+        options.vehicle.z = 1.0f;
+        options.vehicle.seat = -1;
+        StartServer(options);
+        server->RegisterCall(RPC_ENTER_VEHICLE, [calls](const ReceivedCall&) { calls->push_back(RPC_ENTER_VEHICLE); });
+        server->RegisterCall(RPC_EXIT_VEHICLE, [calls](const ReceivedCall&) { calls->push_back(RPC_EXIT_VEHICLE); });
+        StartGame("Player_One", &spawning);
+        ChooseServer();
+        EXPECT_TRUE(RunUntil([&] { return !join->Clients().empty() && join->Clients()[0].spawned; }, 20'000'000));
+        PlayerPed_InstallPlayerServices(true);
+        servicesInstalled = true;
+        Step(40);
+        CVehicle* found = nullptr;
+        EXPECT_TRUE(RunUntil([&] { return (found = game->GetVehiclePool()->GetAt(options.vehicle.id)) != nullptr; },
+                             5'000'000));
+        if (!found || found->m_vehicleType != VEHICLE_TYPE_CAR)
+            return nullptr;
+        Step(20);
+        return static_cast<CAutomobile*>(found);
+    }
+
+    // One frame's tap of the enter button (pad channel 15).
+    static void TapEnter()
+    {
+        CPad& pad = CPad::Pads[0];
+        pad.previousState.channels[15] = 0;
+        pad.currentState.channels[15] = 255;
+        CPlayerInfo::Players[0].ProcessEnterExit();
+        pad.currentState.channels[15] = 0;
+    }
+
     // The local player put back at the spawn point as the net game puts it, come to rest.
+
     CPlayerPed& Respawn()
     {
         EXPECT_TRUE(PlayerPed_SpawnLocal(kWalkerModel, kSpawnX, kSpawnY, kSpawnZ + 0.5f, 0.0f));
@@ -166,6 +213,7 @@ protected:
     }
 
     static constexpr int32_t kRemoteIndex = 5;
+    bool servicesInstalled = false;
     SampleWorldPeds world;
     SpawningServices spawning;
     float orientationBefore = 0.0f;
@@ -300,48 +348,14 @@ TEST_F(PlayerWalksOnTheSampleWorld, ARemotePlayersPedFollowsTheLocalTrajectoryFr
 // then the exit call.
 TEST_F(PlayerWalksOnTheSampleWorld, ThePlayerWalksToTheDriversDoorGetsInDrivesAndGetsOutBesideIt)
 {
-    JoinScriptOptions options;
-    options.spawnSkin = kWalkerModel;
-    options.spawnX = kSpawnX;
-    options.spawnY = kSpawnY;
-    options.spawnZ = kSpawnZ;
-    options.createVehicle = true;
-    options.vehicle.model = 400;
-    options.vehicle.x = 3.5f;
-    options.vehicle.y = kSpawnY + 2.0f;
-    options.vehicle.z = 1.0f;
-    options.vehicle.seat = -1;
-    StartServer(options);
     std::vector<uint8_t> calls;
-    server->RegisterCall(RPC_ENTER_VEHICLE, [&](const ReceivedCall&) { calls.push_back(RPC_ENTER_VEHICLE); });
-    server->RegisterCall(RPC_EXIT_VEHICLE, [&](const ReceivedCall&) { calls.push_back(RPC_EXIT_VEHICLE); });
-    StartGame("Player_One", &spawning);
-    ChooseServer();
-    ASSERT_TRUE(RunUntil([&] { return !join->Clients().empty() && join->Clients()[0].spawned; }, 20'000'000));
-    struct Installed {
-        Installed() { PlayerPed_InstallPlayerServices(true); }
-        ~Installed() { PlayerPed_InstallPlayerServices(false); }
-    } installed;
-    Step(40);
+    CAutomobile* car = JoinBesideTheSampleCar(3.5f, &calls);
+    ASSERT_NE(car, nullptr);
     CPlayerPed* ped = CPlayerInfo::Players[0].ped;
     ASSERT_NE(ped, nullptr);
-    CVehicle* found = nullptr;
-    ASSERT_TRUE(RunUntil([&] { return (found = game->GetVehiclePool()->GetAt(options.vehicle.id)) != nullptr; },
-                         5'000'000));
-    ASSERT_EQ(found->m_vehicleType, VEHICLE_TYPE_CAR);
-    CAutomobile* car = static_cast<CAutomobile*>(found);
-    Step(20);
     ASSERT_FALSE(ped->m_inVehicle);
 
-    // One frame's tap of the enter button (pad channel 15).
-    const auto tap = [&] {
-        CPad& pad = CPad::Pads[0];
-        pad.previousState.channels[15] = 0;
-        pad.currentState.channels[15] = 255;
-        CPlayerInfo::Players[0].ProcessEnterExit();
-        pad.currentState.channels[15] = 0;
-    };
-    tap();
+    TapEnter();
     EXPECT_EQ(ped->m_objective, 18);
 
     bool aligned = false, atOpenDoor = false;
@@ -377,7 +391,7 @@ TEST_F(PlayerWalksOnTheSampleWorld, ThePlayerWalksToTheDriversDoorGetsInDrivesAn
     Step(10);
     car->m_moveSpeed = car->m_turnSpeed = CVector(0.0f, 0.0f, 0.0f);
 
-    tap();
+    TapEnter();
     EXPECT_EQ(ped->m_objective, 16);
     for (int32_t frame = 0; frame < 600 && (ped->m_inVehicle || ped->m_state != PED_STATE_IDLE); ++frame)
         Step(1);
@@ -396,6 +410,49 @@ TEST_F(PlayerWalksOnTheSampleWorld, ThePlayerWalksToTheDriversDoorGetsInDrivesAn
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0], RPC_ENTER_VEHICLE);
     EXPECT_EQ(calls[1], RPC_EXIT_VEHICLE);
+}
+
+// A civilian sits in the sample car's front passenger seat; the player taps enter on the
+// car's right side: it takes the front right door, pulls the passenger out there (who
+// lands beside the car, out of its seat) and shuffles across to the wheel.
+TEST_F(PlayerWalksOnTheSampleWorld, ThePlayerEnteringByThePassengersSidePullsThePassengerOut)
+{
+    std::vector<uint8_t> calls;
+    CAutomobile* car = JoinBesideTheSampleCar(-3.0f, &calls);
+    ASSERT_NE(car, nullptr);
+    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    ASSERT_NE(ped, nullptr);
+    CCivilianPed* passenger = new CCivilianPed(PEDTYPE_CIVMALE, kWalkerModel);
+    ASSERT_NE(passenger, nullptr);
+    passenger->SetPosition(car->GetPosition());
+    CWorld::Add(passenger);
+    passenger->PutIntoVehicle(car, 1);
+    ASSERT_EQ(car->m_passengers[0], passenger);
+    Step(5);
+
+    TapEnter();
+    EXPECT_EQ(ped->m_objective, 18);
+    bool jacked = false, dragged = false;
+    for (int32_t frame = 0; frame < 600 && !(ped->m_inVehicle && ped->m_state == PED_STATE_DRIVING); ++frame) {
+        Step(1);
+        jacked = jacked || ped->m_state == PED_STATE_CARJACK;
+        dragged = dragged || passenger->m_state == PED_STATE_DRAG_FROM_CAR;
+        if (ped->m_state == PED_STATE_CARJACK) {
+            EXPECT_EQ(ped->m_vehicleDoor, 8) << "the passenger's door, on the player's side";
+        }
+    }
+    EXPECT_TRUE(jacked);
+    EXPECT_TRUE(dragged);
+    EXPECT_EQ(car->m_driver, ped);
+    EXPECT_NE(car->m_passengers[0], passenger);
+    EXPECT_FALSE(passenger->m_inVehicle);
+    EXPECT_EQ(passenger->m_vehicle, nullptr);
+    EXPECT_TRUE(passenger->m_flags.usesCollision);
+    EXPECT_GT(passenger->GetPosition().x, car->GetPosition().x + 0.9f) << "landed on the right of the car";
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], RPC_ENTER_VEHICLE);
+    CWorld::Remove(passenger);
+    delete passenger;
 }
 
 // The server seats the player at the sample car's wheel: the driver takes the base group's
