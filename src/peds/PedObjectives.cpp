@@ -873,7 +873,6 @@ void CPed::ProcessEnterCarObjective()
         giveUp();
         return;
     }
-    // The door choice and the way in join with getting in at a vehicle door.
     if (!v && !m_vehicle) {
         m_pedFlags.restoreObjective = 1;
         m_pedFlags.objectiveReached = 1;
