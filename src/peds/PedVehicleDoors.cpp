@@ -588,7 +588,7 @@ void CPed::ProcessSeekCar()
         SetMoveState(PED_MOVE_STILL);
         return;
     }
-    if (vehicle->m_pedsGettingIn > vehicle->m_maxPassengers + 1 || !vehicle->IsAlmostStopped()) {
+    if (vehicle->m_pedsGettingIn > vehicle->m_maxPassengers || !vehicle->IsAlmostStopped()) {
         RestorePreviousState();
         return;
     }
