@@ -394,40 +394,19 @@ void CNetRemotePlayer::EnterVehicle(uint16_t newVehicleId, bool asPassenger)
         DebugLog("[Error]: net game: remote player %u: no vehicle %u to enter\n", id, newVehicleId);
         return;
     }
-    if (!ped || ped->m_inVehicle)
+    if (!ped || ped->m_inVehicle || ped->m_objective == 17 || ped->m_objective == 18)
         return;
-    // The walk to the door comes with the door placement; until then the ped is seated
-    // at once.
-    int32_t newSeat = 0;
-    if (asPassenger) {
-        const uint32_t most = kVehicleMaxPassengers;
-        const uint32_t seats = vehicle->m_maxPassengers < most ? vehicle->m_maxPassengers : most;
-        for (uint32_t i = 0; i < seats && newSeat == 0; ++i)
-            if (!vehicle->m_passengers[i])
-                newSeat = static_cast<int32_t>(i) + 1;
-        if (newSeat == 0) {
-            DebugLog("[Error]: net game: remote player %u: no free seat in vehicle %u\n", id, newVehicleId);
-            return;
-        }
-    } else if (vehicle->m_driver && vehicle->m_driver != ped) {
-        DebugLog("[Error]: net game: remote player %u: vehicle %u has a driver\n", id, newVehicleId);
-        return;
-    }
+    // The ped walks to a door and gets in as a local ped would; the seat follows from
+    // the door it takes.
     ClearPads();
-    ped->PutIntoVehicle(vehicle, newSeat);
-    if (!ped->m_inVehicle || ped->m_vehicle != vehicle)
-        return;
-    vehicleId = newVehicleId;
-    seat = static_cast<uint8_t>(newSeat);
-    passenger = asPassenger ? 1 : 0;
+    ped->SetObjective(asPassenger ? 17 : 18, vehicle);
 }
 
 void CNetRemotePlayer::ExitVehicle()
 {
-    if (ped && ped->m_inVehicle && ped->m_vehicle) {
+    if (ped && ped->m_inVehicle && ped->m_vehicle && ped->m_state == PED_STATE_DRIVING) {
         ClearPads();
-        const CVector at = ped->GetPosition();
-        ped->LeaveVehicleAt(at.x, at.y, at.z);
+        ped->SetObjective(16, ped->m_vehicle);
     }
     EndVehicleLink();
     vehicleId = 0xFFFF;

@@ -23,6 +23,7 @@ void CAnimBlendAssocGroup::DestroyAssociations()
     ::operator delete(associations);
     associations = nullptr;
     numAssociations = 0;
+    names = nullptr;
 }
 
 CAnimBlendAssociation* CAnimBlendAssocGroup::GetAnimation(uint32_t animId)
@@ -46,6 +47,17 @@ CAnimBlendAssociation* CAnimBlendAssocGroup::GetAnimationByName(const char* name
         if (strncasecmp(associations[i].hierarchy->m_name, name, sizeof(associations[i].hierarchy->m_name)) == 0)
             return &associations[i];
     return nullptr;
+}
+
+CAnimBlendAssociation* CAnimBlendAssocGroup::FindOwnAnimation(uint32_t animId)
+{
+    const int64_t index = int64_t(animId) - firstAnimId;
+    if (!associations || !names || index < 0 || index >= numAssociations)
+        return nullptr;
+    CAnimBlendAssociation* a = &associations[index];
+    if (!a->hierarchy || strncasecmp(a->hierarchy->m_name, names[index], sizeof(a->hierarchy->m_name)) != 0)
+        return nullptr;
+    return a;
 }
 
 CAnimBlendAssociation* CAnimBlendAssocGroup::CopyAnimation(uint32_t animId)
@@ -73,4 +85,5 @@ void CAnimBlendAssocGroup::CreateAssociations(const char* blockName, rw::Clump* 
         a->groupId = int16_t(groupId);
     }
     numAssociations = count;
+    this->names = names;
 }

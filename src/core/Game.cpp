@@ -78,6 +78,7 @@
 #include "src/renderer/Weather.h"
 #include "src/renderer/WeatherGame.h"
 #include "src/renderer/Particle.h"
+#include "src/renderer/ParticleObject.h"
 #include "src/renderer/WaterLevel.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/SpecialModels.h"
@@ -583,6 +584,10 @@ int CGame::Initialise(const char* levelFile)
     // A parking meter knocked loose spills money pickups.
     CObject::ms_services.scatterMoney = [](const CVector& at, int32_t amount) {
         CPickups::ScatterMoney(amount, at.x, at.y, at.z);
+    };
+    // A knocked hydrant sprays for a while; out of range it is gone.
+    CObject::ms_services.spawnHydrantJet = [](const CVector& at) {
+        CParticleObject::SpawnAtPoint(POBJECT_FIRE_HYDRANT, at, true);
     };
     // A cleared area (a respawn's) loses its pickups, cars and peds.
     CWorld::ms_areaEffectServices.clearPickupsInRange = CPickups::ClearPickupsInRange;

@@ -161,7 +161,7 @@ void CPed::Initialise()
     CPedType::Initialise();
     LoadMeleeData();
     InstallPhysicsHooks();
-    // The vehicle animation blocks join here when they are built.
+    LoadVehicleAnimOffsets();
     DebugLog("[Debug]: CPed ready\n");
 }
 

@@ -309,6 +309,8 @@ private:
 // target; per bone (pitch, 0, yaw) in degrees. False when out of reach or unsettled.
 bool SolveBoneChain(CVector* joints, int32_t count, const CVector& target, CVector* angles);
 
+struct CPathNode;
+
 // A point of a path built around an entity or through path nodes.
 struct CPedRoutePoint
 {
@@ -474,7 +476,8 @@ public:
     // The clump's animation writes the root's movement here each update; the third
     // component is unused by the ped.
     CVector m_animMoveDelta{0.0f, 0.0f, 0.0f};
-    CVector m_doorOffset{0.0f, 0.0f, 0.0f};
+    CVector m_doorOffset{0.0f, 0.0f, 0.0f};  // from the ped to its door when the align began
+    uint32_t m_alignTimer = 0;                // the align's slide to the door ends (game ms)
     CPedBoneAim m_boneAim;
     float m_detourPoint[2] = {};
     uint32_t m_stuckTimer = 0;
@@ -651,6 +654,55 @@ public:
     bool IsVehiclePassenger() const;
     void SetSeekCar(CVehicle* vehicle, uint32_t door);
 
+    // ---- Vehicle doors (PedVehicleDoors.cpp): the door a ped takes, its start there and
+    // the placement at the door while the door animations run. Doors: 8 right front, 9
+    // right rear, 10 left front (driver), 11 left rear, 18 a bike from the front.
+    static void LoadVehicleAnimOffsets();
+    // Set the door and its standing point; false (both untouched) when no door has room.
+    bool ChooseDriverDoor(CVehicle* vehicle, CVector* position);
+    bool ChoosePassengerDoor(CVehicle* vehicle, CVector* position);
+    void SeekDriverDoor(CVehicle* vehicle);
+    bool IsRoomToExitDriverDoor(CVehicle* vehicle);
+    bool TryJackOccupant(CVehicle* vehicle);
+    void StartJackAlign(CVehicle* vehicle, uint32_t doorBits);
+    void StartEnterAlign(CVehicle* vehicle, uint32_t door, uint32_t doorBits);
+    void TryEnterVehicleAtDoor(CVehicle* vehicle);
+    // The seek-car state's step: walking to the chosen door and starting there.
+    void ProcessSeekCar();
+    // mode 0 entering or seated transitions, 1 leaving (may fall), 2 leaving at the ped's
+    // own ground position, 3 finishing on the ground.
+    void PlaceAtVehicleDoor(int32_t mode);
+    void ProcessEnteringVehicle();
+    void ProcessExitingVehicle();
+    void ProcessDraggedOutOfVehicle();
+    void BlendOutVehicleAnims();
+
+    // ---- The door animations' chain (PedDoorSequence.cpp); finish callbacks, data is the
+    // ped, a null association when the animation was missing.
+    static void OpenVehicleDoor(CAnimBlendAssociation* association, void* ped);
+    static void OnVehicleDoorOpened(CAnimBlendAssociation* association, void* ped);
+    static void OnOccupantPulledOut(CAnimBlendAssociation* association, void* ped);
+    static void OnClimbedIn(CAnimBlendAssociation* association, void* ped);
+    static void OnVehicleDoorClosed(CAnimBlendAssociation* association, void* ped);
+    // The abort of an entry: on foot, idle, the vehicle's door bits given back.
+    void ResetLookAndAnims();
+    // The end of getting in: the ped takes its seat.
+    void SetInVehicle();
+    void SelectUnarmedInVehicle();
+
+    // ---- Leaving (PedLeaveVehicle.cpp). door 0: the door of the ped's seat.
+    void SetExitVehicle(CVehicle* vehicle, uint32_t door);
+    void SetDraggedOut(CVehicle* vehicle, uint32_t door, bool quick);
+    void FinishExitingVehicle();
+    // Moves a ped that left its vehicle to a free spot beside it; true when one was found.
+    bool PlaceClearOfVehicle();
+    static void OnExitVehicleAnimFinished(CAnimBlendAssociation* association, void* ped);
+    static void OnGetOutAnimFinished(CAnimBlendAssociation* association, void* ped);
+    static void OnQuickJackedAnimFinished(CAnimBlendAssociation* association, void* ped);
+    static void OnJackedAnimFinished(CAnimBlendAssociation* association, void* ped);
+    static void OnCloseDoorFromInsideFinished(CAnimBlendAssociation* association, void* ped);
+    static void OnAnimRestoreHeadingRate(CAnimBlendAssociation* association, void* ped);
+
     // Weapon queries (PlayerWeaponControl.cpp). strict: a slot holding another type refuses.
     bool CanTakeWeapon(int32_t weaponType, bool strict) const;
     bool CanFireNow() const;
@@ -719,6 +771,22 @@ public:
     bool Seek();
     // The seek states' step after a civilian's update.
     void ProcessSeekStates();
+    // When the way to the seek point is blocked: the footpath node to head for first
+    // (lane offset of the seed), kept as the next path node. False: go straight.
+    bool FindPathNodeTowardsSeek(const CVector& seek, CVector* point);
+    // Three links deep from start: the node whose way brings the ped nearest the seek
+    // point becomes the next path node. toSeekFromStart and toSeekFromPed are 2D.
+    void SearchPathNodes(const CPathNode* start, const CPathNode* origin, const CPathNode* firstStep,
+                         int32_t depth, const CVector& seek, CVector toSeekFromStart, CVector toSeekFromPed);
+
+    // ---- Fleeing (PedFlee.cpp) ----
+    // Run from a point (x, y) or an entity for durationMs; an entity with 0 or less is
+    // fled for ever. Silent refusal when the ped cannot act or stays put.
+    void SetFleePosition(float x, float y, uint32_t durationMs);
+    void SetFleeEntity(CEntity* entity, int32_t durationMs);
+    // The flee states' (and the burning ped's) frame; from the state switch of the update.
+    void ProcessFleeStates();
+    void ProcessFlee(float fromX, float fromY);
 };
 
 // The world's placing pass for a seated ped (true when placed), and what a vehicle that

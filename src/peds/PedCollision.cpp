@@ -302,7 +302,6 @@ void CPed::ProcessCollisionResponse()
                 if (m_waitState != WAIT_HIT_WALL)
                     SetWaitState(WAIT_TURN180);
                 m_stuckTimer = now + 5000;
-                // The flight itself carries on in the flee handler once it is built.
             } else if (m_state == PED_STATE_FLEE_POS) {
                 // Fleeing from the wall's position joins with the flight.
             } else if (o < 1.0471976f) {

@@ -5,8 +5,8 @@
 //  3. The seat position each frame (UpdateSeatPosition)
 //  4. Leaving (LeaveVehicleAt, RestoreWeaponAfterVehicle)
 //  5. Seat queries and the start of walking to a door
-// Walking up to a door and the door animations come with the door placement; the vehicle
-// keeps its seats in src/vehicles/VehicleOccupants.cpp.
+// Walking up to a door and the door animations are in PedVehicleDoors.cpp and
+// PedDoorSequence.cpp; the vehicle keeps its seats in src/vehicles/VehicleOccupants.cpp.
 
 #include <cmath>
 
@@ -18,6 +18,7 @@
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/VehicleModelInfo.h"
 #include "src/peds/Ped.h"
+#include "src/peds/PedVehicleDoors.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Vehicle.h"
@@ -254,11 +255,11 @@ void CPed::UpdateSeatPosition()
                     doorAnimRuns = doorAnimRuns || RpAnimBlendClumpGetAssociation(clump, anim);
             }
         }
-        // While the door animations run the door placement holds the ped (it comes with
-        // the door sequence); until then the ped stays where it is.
+        // While the door animations run the door placement holds the ped.
         if (doorAnimRuns) {
             if (!bike)
                 m_pedFlags.getInPending = 0;
+            PlaceAtVehicleDoor(0);
             return;
         }
         m_pedFlags.getInPending = 0;
@@ -336,10 +337,14 @@ void CPed::LeaveVehicleAt(float x, float y, float z)
     } else {
         EnterVehicleEmptySeat(this, vehicle);
     }
-    // The door bits and the door's closing come with the door sequence.
+    if (m_vehicleDoor && (m_state == PED_STATE_EXIT_CAR || m_state == PED_STATE_DRAG_FROM_CAR)) {
+        vehicle->m_doorsExiting &= static_cast<uint8_t>(~PedDoor_ExitBits(vehicle, m_vehicleDoor));
+        vehicle->ProcessOpenDoor(this, m_vehicleDoor, kNoAnim, 0.0f);
+    }
+    BlendOutVehicleAnims();
 
     rw::Clump* clump = EnterVehicleClump(this);
-    if (m_vehicleAnim) {
+    if (PedDoor_VehicleAnim(this)) {
         m_vehicleAnim->blendDelta = -1000.0f;
         m_vehicleAnim->flags |= ASSOC_DELETEFADEDOUT;
     }
@@ -413,6 +418,8 @@ void CPed::SetSeekCar(CVehicle* vehicle, uint32_t door)
 bool PedEnterVehicle_PlaceSeatedPed(CEntity* entity)
 {
     CPed* ped = static_cast<CPed*>(entity);
+    if (PedVehicleDoors_PlaceAtDoor(ped))
+        return true;
     if (!ped->m_inVehicle || !ped->m_vehicle || ped->GetVehicleSeat() < 0)
         return false;
     ped->UpdateSeatPosition();

@@ -24,6 +24,7 @@
 #include "src/peds/PlayerPed.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/vehicles/Vehicle.h"
+#include "src/world/PathNodes.h"
 #include "src/world/World.h"
 
 // 1. Helpers and the objective sets ---------------------------------------------------
@@ -467,11 +468,16 @@ void CPed::ProcessObjective()
         }
         break;
     case 3:  // flee on foot till safe
-        if (ObjectivePassed(m_stateTimer) && m_inVehicle && m_vehicle) {
+        if (!ObjectivePassed(m_stateTimer))
+            break;
+        if (m_inVehicle && m_vehicle) {
             SetObjective(16, m_vehicle);
             m_pedFlags.fleeAfterExit = 1;
+        } else if (!m_inVehicle && m_state != PED_STATE_FLEE_POS) {
+            SetFleePosition(own.x, own.y, 10000);
+            m_pedFlags.followPathNodes = 1;
+            m_nextPathNode = nullptr;
         }
-        // On foot the flight from its own position joins with the flee states.
         break;
     case 4: {  // guard a spot
         if (targetPed) {
@@ -512,9 +518,14 @@ void CPed::ProcessObjective()
         break;
     case 10:
     case 11:  // flee a ped
-        if (m_inVehicle && m_vehicle && m_state == PED_STATE_DRIVING)
-            SetObjective(16, m_vehicle);
-        // On foot the flight joins with the flee states.
+        if (m_inVehicle && m_vehicle) {
+            if (m_state == PED_STATE_DRIVING)
+                SetObjective(16, m_vehicle);
+        } else if (!m_inVehicle && m_state != PED_STATE_FLEE_ENTITY) {
+            SetFleeEntity(m_objectiveTarget, m_objective == 10 ? 6000 : 0);
+            m_pedFlags.followPathNodes = 1;
+            m_nextPathNode = nullptr;
+        }
         break;
     case 12:
     case 13:
@@ -538,7 +549,31 @@ void CPed::ProcessObjective()
             RestorePreviousObjective();
             break;
         }
-        // The way out by the door joins with leaving vehicles.
+        if (m_state == 48 || m_state == PED_STATE_DRAG_FROM_CAR || m_state == PED_STATE_EXIT_CAR)
+            break;
+        if (m_vehicle->m_vehicleType == VEHICLE_TYPE_BOAT) {
+            // Stepping off a boat comes with the boats' decks.
+            LeaveVehicleAt(GetPosition().x, GetPosition().y, -100.0f);
+            RestorePreviousObjective();
+        } else if (m_vehicle->m_moveSpeed.x * m_vehicle->m_moveSpeed.x +
+                       m_vehicle->m_moveSpeed.y * m_vehicle->m_moveSpeed.y <
+                   0.000025f) {
+            SetExitVehicle(m_vehicle, 0);
+        }
+        break;
+    case 38:  // leave the car and die
+        if (!ObjectivePassed(m_stateTimer) || !m_inVehicle || !m_vehicle || m_state == 48 ||
+            m_state == PED_STATE_DRAG_FROM_CAR || m_state == PED_STATE_EXIT_CAR)
+            break;
+        if (m_vehicle->m_vehicleType == VEHICLE_TYPE_BOAT) {
+            LeaveVehicleAt(GetPosition().x, GetPosition().y, -100.0f);
+        } else if (m_vehicle->GetFlag(VEHICLE_FLAG_ANY_SEAT)) {
+            SetExitVehicle(m_vehicle, 0);
+        } else {
+            static constexpr uint32_t kSeatDoors[] = {10, 8, 11, 9};
+            const int32_t seat = GetVehicleSeat();
+            SetDraggedOut(m_vehicle, seat >= 0 && seat <= 3 ? kSeatDoors[seat] : 10, false);
+        }
         break;
     case 17:
     case 18:  // enter a car
@@ -596,9 +631,19 @@ void CPed::ProcessObjective()
             reached();
             SetMoveState(PED_MOVE_STILL);
         } else if (!(m_state == PED_STATE_SEEK_POS && !ObjectivePassed(m_stuckTimer))) {
-            // Points along the path graph join with path following: the ped heads
-            // straight for the point.
-            SetSeekPosition(m_objectivePosition, m_seekDistance);
+            // Round what blocks the way by the footpaths: node by node, then straight.
+            CVector point = m_objectivePosition;
+            if (m_pedFlags.followPathNodes) {
+                if (m_nextPathNode)
+                    point = static_cast<const CPathNode*>(m_nextPathNode)->GetPosition(static_cast<uint8_t>(m_randomSeed));
+                else
+                    FindPathNodeTowardsSeek(m_objectivePosition, &point);
+                if (ObjectiveDistance2D(own, point) < m_seekDistance) {
+                    m_nextPathNode = nullptr;
+                    m_pedFlags.followPathNodes = 0;
+                }
+            }
+            SetSeekPosition(point, m_seekDistance);
         }
         break;
     case 28:  // guard attack
@@ -828,7 +873,6 @@ void CPed::ProcessEnterCarObjective()
         giveUp();
         return;
     }
-    // The door choice and the way in join with getting in at a vehicle door.
     if (!v && !m_vehicle) {
         m_pedFlags.restoreObjective = 1;
         m_pedFlags.objectiveReached = 1;

@@ -556,7 +556,7 @@ void CPed::OnGetUpFinished(CAnimBlendAssociation* association, void* data)
     if (ped->m_state == PED_STATE_GETUP)
         ped->RestorePreviousState();
     if (ped->m_pedFlags.fleeAfterWait && ped->m_pedToFlee) {
-        // Fleeing joins with the flee states; the ped says it all the same.
+        ped->SetFleeEntity(ped->m_pedToFlee, 10000);
         ped->Say(121);
         ped->m_pedFlags.fleeAfterWait = 0;
         ped->m_pedToFlee = nullptr;

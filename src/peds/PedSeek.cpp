@@ -1,12 +1,13 @@
-// Walking or running to a point or an entity until close enough: the seek states and
-// the steering step they share. Paths of several points (the path graph, routes around
-// obstacles) join with path following; until then the ped heads straight for the seek
-// position. mainThread only.
+// Walking or running to a point or an entity until close enough: the seek states, the
+// steering step they share, and the footpath node to head for when the way is blocked.
+// Planned paths of several points (routes around obstacles) join with path following.
+// mainThread only.
 //
 // 1. Helpers
 // 2. Entering the seek states
 // 3. The steering step
 // 4. The seek states' frame
+// 5. The footpath node towards the seek point
 
 #include <cmath>
 
@@ -14,6 +15,7 @@
 #include "src/peds/Ped.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/vehicles/Vehicle.h"
+#include "src/world/PathNodes.h"
 #include "src/world/World.h"
 #include "streaming/ColModel.h"
 
@@ -206,6 +208,10 @@ bool CPed::Seek()
 
 void CPed::ProcessSeekStates()
 {
+    if (m_state == PED_STATE_SEEK_CAR) {
+        ProcessSeekCar();
+        return;
+    }
     if (m_state == PED_STATE_SEEK_ENTITY) {
         if (!m_seekTarget) {
             RestorePreviousState();
@@ -233,5 +239,65 @@ void CPed::ProcessSeekStates()
         SetMoveState(target->m_moveState);
     } else {
         RestorePreviousState();
+    }
+}
+
+// 5. The footpath node towards the seek point ------------------------------------------
+
+bool CPed::FindPathNodeTowardsSeek(const CVector& seek, CVector* point)
+{
+    if (m_nextPathNode || !m_pedFlags.followPathNodes)
+        return false;
+    const CVector at = GetPosition();
+    if (CWorld::IsLineOfSightClear(at, seek + CVector(0.0f, 0.0f, 1.0f), true, false, false, true, false, false,
+                                   false))
+        return false;
+    const int32_t nearest = ThePaths.FindNearestNode(PATH_GRAPH_FOOTPATHS, false, false, false, false, at.x, at.y, at.z,
+                                                     999999.9f);
+    if (nearest < ThePaths.GraphFirst(PATH_GRAPH_FOOTPATHS) ||
+        nearest >= ThePaths.GraphFirst(PATH_GRAPH_FOOTPATHS) + ThePaths.GraphCount(PATH_GRAPH_FOOTPATHS))
+        return false;
+    const CPathNode* start = &ThePaths.m_nodes[nearest];
+    const CVector s = start->GetPlainPosition();
+    SearchPathNodes(start, start, nullptr, 3, seek, CVector(seek.x - s.x, seek.y - s.y, 0.0f),
+                    CVector(seek.x - at.x, seek.y - at.y, 0.0f));
+    if (!m_nextPathNode)
+        return false;
+    const CVector node = static_cast<const CPathNode*>(m_nextPathNode)->GetPosition(static_cast<uint8_t>(m_randomSeed));
+    const float toNode = (node.x - at.x) * (node.x - at.x) + (node.y - at.y) * (node.y - at.y);
+    const float toSeek = (seek.x - at.x) * (seek.x - at.x) + (seek.y - at.y) * (seek.y - at.y);
+    if (toNode >= toSeek) {
+        m_nextPathNode = nullptr;
+        return false;
+    }
+    *point = node;
+    return true;
+}
+
+void CPed::SearchPathNodes(const CPathNode* start, const CPathNode* origin, const CPathNode* firstStep,
+                           int32_t depth, const CVector& seek, CVector toSeekFromStart, CVector toSeekFromPed)
+{
+    for (int32_t i = 0; i < start->NumLinks(); ++i) {
+        const int32_t index = ThePaths.LinkTarget(start->firstLink + i);
+        if (index < 0 || index >= kPathMaxNodes)
+            continue;
+        const CPathNode* n = &ThePaths.m_nodes[index];
+        if (n == origin || n == firstStep)
+            continue;
+        const CVector p = n->GetPlainPosition();
+        const CVector v(seek.x - p.x, seek.y - p.y, 0.0f);
+        const float d = v.x * v.x + v.y * v.y;
+        const CPathNode* step = firstStep ? firstStep : n;
+        if (d < toSeekFromPed.x * toSeekFromPed.x + toSeekFromPed.y * toSeekFromPed.y) {
+            if (toSeekFromStart.x * toSeekFromStart.x + toSeekFromStart.y * toSeekFromStart.y <= d) {
+                m_nextPathNode = const_cast<CPathNode*>(origin);
+                toSeekFromStart = v;
+            } else {
+                m_nextPathNode = const_cast<CPathNode*>(step);
+                toSeekFromPed = v;
+            }
+        }
+        if (depth-- >= 2)
+            SearchPathNodes(n, origin, step, depth, seek, toSeekFromStart, toSeekFromPed);
     }
 }

@@ -349,12 +349,9 @@ void CPed::ProcessControl()
     case PED_STATE_CHAT: ProcessChat(); break;
     case PED_STATE_FALL: ProcessFallen(); break;
     case PED_STATE_GETUP: SetGetUp(); break;
+    case PED_STATE_FLEE_POS:
     case PED_STATE_FLEE_ENTITY:
-        if (!m_fleeEntity) {
-            m_pedFlags.screamWhileFleeing = 0;
-            SetIdle();
-        }
-        break;
+    case PED_STATE_ON_FIRE: ProcessFleeStates(); break;
     case PED_STATE_DRIVING:
         if (!m_vehicle) {
             m_inVehicle = 0;

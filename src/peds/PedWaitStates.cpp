@@ -245,9 +245,10 @@ void CPed::ProcessWaitState()
         break;
     case WAIT_SIT_UP:
         if (passed) {
-            // Releasing the seat joins with the use points, the flight with fleeing.
+            // Releasing the seat joins with the use points.
             ClearWaitState();
             if (m_pedFlags.fleeAfterWait && m_pedToFlee) {
+                SetFleeEntity(m_pedToFlee, 10000);
                 m_pedFlags.fleeAfterWait = 0;
                 m_pedToFlee = nullptr;
                 Say(121);

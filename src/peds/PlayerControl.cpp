@@ -21,6 +21,7 @@
 #include "src/core/Pad.h"
 #include "src/core/Timer.h"
 #include "src/peds/PedType.h"
+#include "src/peds/PedVehicleDoors.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/Weapon.h"
 #include "src/peds/WeaponInfo.h"
@@ -151,6 +152,41 @@ private:
 
 // 2. ProcessControl -------------------------------------------------------------------
 
+namespace {
+
+// A driver left its door swinging when it got in: the door is pulled shut from inside
+// once the driver gives no input, the door following the roll animation.
+void PlayerControlRollDoorShut(CPlayerPed* ped, CPad* pad)
+{
+    CVehicle* vehicle = ped->m_vehicle;
+    if (ped->m_objective == 16 || !vehicle || vehicle->m_driver != ped || vehicle->m_vehicleType != VEHICLE_TYPE_CAR ||
+        vehicle->GetDoorStatus(2) != 2)
+        return;
+    rw::Clump* clump = PlayerControlClump(ped);
+    if (!clump)
+        return;
+    const bool closing = (vehicle->m_doorsExiting & 0x1) != 0;
+    CAnimBlendAssociation* roll = RpAnimBlendClumpGetAssociation(clump, 88);
+    if (!roll && !closing)
+        roll = RpAnimBlendClumpGetAssociation(clump, 89);
+    if (roll) {
+        vehicle->ProcessOpenDoor(ped, 10, 88, roll->currentTime);
+        return;
+    }
+    if (closing || pad->GetButton6() != 0 || pad->GetSteerAxisX() != 0 || pad->GetButton16() != 0)
+        return;
+    const uint32_t anim = vehicle->GetFlag(kDoorFlagLow) ? 89 : 88;
+    if (!PedDoor_FindAnim(0, anim))
+        return;  // nothing to roll it shut with
+    vehicle->m_doorsExiting |= 0x1;
+    if (CAnimBlendAssociation* added = CAnimManager::AddAnimation(clump, 0, anim)) {
+        added->flags &= ~ASSOC_REPEAT;
+        added->SetFinishCallback(CPed::OnCloseDoorFromInsideFinished, ped);
+    }
+}
+
+}  // namespace
+
 void CPlayerPed::ProcessControl()
 {
     PlayerControlPadSwap swap(*this);
@@ -201,7 +237,7 @@ void CPlayerPed::ProcessControlWithPad()
 
     switch (m_state) {
     case PED_STATE_DRIVING:
-        // The door rolled shut from inside joins with the vehicles.
+        PlayerControlRollDoorShut(this, pad);
         return;
     case PED_STATE_DIE:
         if (m_pedType == PEDTYPE_PLAYER1 && PlayerControlIsLocal(this))
@@ -283,6 +319,8 @@ void CPlayerPed::ProcessControlWithPad()
         if (pad->IsButton16Held())
             SetMoveState(PED_MOVE_SPRINT);
         UpdateOnFootMoveAnims();
+        if (m_state == PED_STATE_SEEK_CAR)
+            ProcessSeekCar();
         break;
     }
     case PED_STATE_JUMP:

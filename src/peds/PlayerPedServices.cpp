@@ -99,22 +99,21 @@ public:
 
     void PedExitVehicleImmediately(CPlayerPed* ped, CVehicle* vehicle) override { LeaveBeside(ped, vehicle); }
 
+    // The player walks to a door and gets in, or leaves by the door of its seat, through
+    // the vehicle objectives.
     void PedSetObjective(CPlayerPed* ped, int32_t objective, CVehicle* vehicle) override
     {
         if (!ped || !vehicle)
             return;
         switch (objective) {
         case kPedSvcObjectiveLeave:
-            LeaveBeside(ped, vehicle);
+            if (PedSvcSeatedVehicle(ped) == vehicle)
+                ped->SetObjective(objective, vehicle);
             break;
         case kPedSvcObjectivePassenger:
-            if (!PedSvcSeatedVehicle(ped))
-                if (const int32_t seat = FreePassengerSeat(vehicle); seat > 0)
-                    ped->PutIntoVehicle(vehicle, seat);
-            break;
         case kPedSvcObjectiveDriver:
-            if (!PedSvcSeatedVehicle(ped) && !vehicle->m_driver)
-                ped->PutIntoVehicle(vehicle, 0);
+            if (!PedSvcSeatedVehicle(ped))
+                ped->SetObjective(objective, vehicle);
             break;
         default:
             break;
@@ -142,14 +141,6 @@ public:
     }
 
 private:
-    static int32_t FreePassengerSeat(const CVehicle* vehicle)
-    {
-        for (int32_t i = 0; i < vehicle->m_maxPassengers && i < kVehicleMaxPassengers; ++i)
-            if (!vehicle->m_passengers[i])
-                return i + 1;
-        return 0;
-    }
-
     static void BoardAsDriver(CPlayerPed* ped, CVehicle* vehicle)
     {
         if (ped && vehicle && !PedSvcSeatedVehicle(ped) && !vehicle->m_driver)

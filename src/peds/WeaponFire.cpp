@@ -374,14 +374,11 @@ bool CWeapon::FireAreaEffect(CEntity* shooter, const CVector& start)
     if (m_type != WEAPONTYPE_EXTINGUISHER && ms_services.addShot)
         ms_services.addShot(shooter, m_type, from, end);
     if (isLocalPlayer && m_type == WEAPONTYPE_FTHROWER) {
-        // Ambient peds near the flame run from it; the flee state arrives with fleeing,
-        // so until then they only remember what they flee from.
+        // Ambient peds near the flame run from it.
         for (int32_t i = 0; i < ped->m_nearbyPedCount && i < kMaxNearbyPeds; ++i) {
             CPed* near = ped->m_nearbyPeds[i];
-            if (near && near->m_origin == PED_ORIGIN_AMBIENT && near->CanAct() && near->m_state != PED_STATE_FLEE_ENTITY) {
-                near->SetRef(near->m_fleeEntity, static_cast<CEntity*>(ped));
-                near->m_fleeTimer = CTimer::GetTimeInMilliseconds() + 10000;
-            }
+            if (near && near->m_origin == PED_ORIGIN_AMBIENT && near->CanAct() && near->m_state != PED_STATE_FLEE_ENTITY)
+                near->SetFleeEntity(ped, 10000);
         }
     }
     if (isLocalPlayer && ms_services.netObjectNear) {

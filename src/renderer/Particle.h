@@ -49,7 +49,7 @@ struct CParticleServices
     bool (*groundZ)(const CVector& at, float* groundZ) = nullptr;
     void (*playSound)(int32_t sound, const CVector& at) = nullptr;
     void (*addBloodPool)(const CVector& at, float frontX, float sideY, uint32_t lifeMs) = nullptr;
-    // The particle objects' update and reset (null: none yet).
+    // The particle objects' update and reset (null: none).
     void (*updateParticleObjects)() = nullptr;
     void (*initialiseParticleObjects)() = nullptr;
 };

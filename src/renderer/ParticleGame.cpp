@@ -6,6 +6,7 @@
 
 #include "platform/rw/Camera.h"
 #include "platform/rw/Raster.h"
+#include "src/audio/DMAudio.h"
 #include "src/camera/Cam.h"
 #include "src/camera/Camera.h"
 #include "src/core/Clock.h"
@@ -17,6 +18,7 @@
 #include "src/peds/PedDamage.h"
 #include "src/peds/PlayerPed.h"
 #include "src/renderer/Particle.h"
+#include "src/renderer/ParticleObject.h"
 #include "src/renderer/Shadows.h"
 #include "src/renderer/Weather.h"
 #include "src/vehicles/Automobile.h"
@@ -43,9 +45,16 @@ void Particle_InstallGameServices(bool install)
 {
     if (!install) {
         CParticle::ms_services = CParticleServices{};
+        CParticleObject::ms_services = CParticleObjectServices{};
         return;
     }
+    CParticleObjectServices& objects = CParticleObject::ms_services;
+    objects.createAudioEntity = [](int32_t type, void* owner) { return DMAudio::Instance().CreateAudioEntity(type, owner); };
+    objects.setAudioEntityActive = [](int32_t id, bool active) { DMAudio::Instance().SetAudioEntityActive(id, active); };
+    objects.destroyAudioEntity = [](int32_t id) { DMAudio::Instance().DestroyAudioEntity(id); };
     CParticleServices& s = CParticle::ms_services;
+    s.updateParticleObjects = CParticleObject::UpdateAll;
+    s.initialiseParticleObjects = CParticleObject::Initialise;
     s.paused = [] { return CTimer::GetIsPaused(); };
     s.timeMs = [] { return CTimer::GetTimeInMilliseconds(); };
     s.frameCounter = [] { return CTimer::GetFrameCounter(); };

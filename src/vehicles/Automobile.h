@@ -162,6 +162,10 @@ public:
     bool IsDoorReadyAtPosition(int32_t position) override;
     bool IsDoorMissingAtPosition(int32_t position) override;
     bool IsOpenTopCar() override;
+    uint8_t GetDoorStatus(int32_t door) const override;
+    void SetDoorStatus(int32_t door, uint8_t status) override;
+    uint8_t GetEngineStatus() const override;
+    bool IsRoomForPedAtDoor(int32_t door, CPed* ped) override;
     // Wheel spheres into model (room for 6 spheres); false for helicopters and planes.
     bool BuildWheelColModel(CColModel* model, bool withTyres) override;
     // A loose (status 2) door swung by the car's motion; a bonnet that swung wide open

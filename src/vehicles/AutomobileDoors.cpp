@@ -16,6 +16,9 @@
 #include "src/modelinfo/VehicleModelInfo.h"
 #include "src/rw/EntityVisibility.h"
 #include "src/vehicles/Automobile.h"
+#include "src/peds/PedVehicleDoors.h"
+#include "src/world/World.h"
+#include "streaming/ColPoint.h"
 #include "src/world/Object.h"
 
 namespace {
@@ -254,6 +257,61 @@ bool CAutomobile::IsDoorMissingAtPosition(int32_t position)
 bool CAutomobile::IsOpenTopCar()
 {
     return (m_modelIndex == 480 || m_modelIndex == 439) && m_extras[0] != 0 && m_extras[1] != 0;
+}
+
+uint8_t CAutomobile::GetDoorStatus(int32_t door) const { return m_damage.GetDoorStatus(door); }
+
+void CAutomobile::SetDoorStatus(int32_t door, uint8_t status)
+{
+    if (DoorIndexValid(door))
+        m_damage.SetDoorStatus(door, status);
+}
+
+uint8_t CAutomobile::GetEngineStatus() const { return m_damage.GetEngineStatus(); }
+
+// Room for a ped at a door position: the way from the seat to a little beyond the door's
+// standing point is clear, nothing else stands there, and there is ground below and
+// headroom above it.
+bool CAutomobile::IsRoomForPedAtDoor(int32_t position, CPed* /*ped*/)
+{
+    if (position < CAR_DOOR_RF || position > CAR_DOOR_LR)
+        return false;
+    const CBaseModelInfo* info = CModelInfo::GetModelInfo(m_modelIndex);
+    const CVehicleModelInfo* model =
+        info && info->m_type == MITYPE_VEHICLE ? static_cast<const CVehicleModelInfo*>(info) : nullptr;
+    const bool front = position == CAR_DOOR_RF || position == CAR_DOOR_LF;
+    const bool left = position == CAR_DOOR_LF || position == CAR_DOOR_LR;
+    CVector seat = model ? model->m_dummyPositions[front ? 4 : 5] : CVector(0.0f, 0.0f, 0.0f);
+    if (left)
+        seat.x = -seat.x;
+    CVector s = MultiplyMatrixVector(GetMatrix(), seat);
+    CVector d = GetVehicleDoorPosition(this, static_cast<uint32_t>(position));
+    if (GetMatrix().at.z < 0.0f) {
+        s.z += 0.5f;
+        d.z += 0.5f;
+    }
+    const CVector along = d - s;
+    const float length = along.Magnitude();
+    const CVector e = length > 0.0f ? s + along * ((length + 0.6f) / length) : d;
+    if (!CWorld::IsLineOfSightClear(s, e, true, false, false, true, false, false, false))
+        return false;
+    const CVector above = d + CVector(0.0f, 0.0f, 0.5f);
+    if (CWorld::TestSphereAgainstWorld(above, 0.6f, this, true, true, false, true, false, false))
+        return false;
+    CColPoint point;
+    CEntity* hit = nullptr;
+    bool ceiling = false;
+    float ceilingZ = 0.0f;
+    if (CWorld::ProcessVerticalLine(above, 1000.0f, point, hit, true, true, false, true, true, false, nullptr)) {
+        ceiling = true;
+        ceilingZ = point.point.z;
+        if (ceilingZ > above.z && ceilingZ < above.z + 0.6f)
+            return false;
+    }
+    hit = nullptr;
+    if (!CWorld::ProcessVerticalLine(above, -1000.0f, point, hit, true, true, false, true, true, false, nullptr))
+        return false;
+    return !ceiling || point.point.z <= ceilingZ;
 }
 
 // 4. Loose doors, all doors ------------------------------------------------------------

@@ -186,6 +186,11 @@ public:
     virtual bool IsDoorReadyAtPosition(int32_t /*position*/) { return false; }
     virtual bool IsDoorMissingAtPosition(int32_t /*position*/) { return false; }
     virtual bool IsOpenTopCar() { return false; }
+    // A door component's damage status (0 closed, 2 swinging, 3 missing) and the engine's;
+    // kinds without door damage answer 0 and keep nothing.
+    virtual uint8_t GetDoorStatus(int32_t /*door*/) const { return 0; }
+    virtual void SetDoorStatus(int32_t /*door*/, uint8_t /*status*/) {}
+    virtual uint8_t GetEngineStatus() const { return 0; }
     virtual void RemoveRefsToVehicle(CEntity* /*entity*/) {}
     virtual void BlowUp(CEntity* /*culprit*/, bool /*inAir*/) {}
     virtual bool BuildWheelColModel(CColModel* /*model*/, bool /*withTyres*/) { return false; }

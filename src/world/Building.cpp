@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "src/core/Pools.h"
+#include "src/renderer/ParticleObject.h"
 #include "src/world/World.h"
 
 CBuilding::CBuilding()
@@ -14,8 +15,10 @@ CBuilding::CBuilding()
 
 CBuilding::~CBuilding()
 {
-    // Fire effects come with the particle objects; until then none is ever made.
-    m_particleEffect = nullptr;
+    if (m_particleEffect) {
+        CParticleObject::Remove(m_particleEffect);
+        m_particleEffect = nullptr;
+    }
 }
 
 void* CBuilding::operator new(size_t) noexcept
@@ -44,6 +47,12 @@ bool CBuilding::IsInPool(const CBuilding* building)
 
 void CBuilding::ProcessMovement(float dt)
 {
+    // Three server models burn; the fire stays with the building until it goes.
+    if (!m_particleEffect) {
+        const float fireSize = m_modelIndex == 18688 ? 1.0f : m_modelIndex == 18691 ? 2.0f : m_modelIndex == 18692 ? 1.5f : 0.0f;
+        if (fireSize > 0.0f)
+            m_particleEffect = CParticleObject::SpawnSized(POBJECT_BUILDING_FIRE, GetPosition(), false, fireSize);
+    }
     if (!m_isMoving)
         return;
     const float step = m_moveRate * dt;

@@ -6,6 +6,8 @@
 
 #include "src/world/Entity.h"
 
+class CParticleObject;
+
 class CBuilding : public CEntity
 {
 public:
@@ -37,5 +39,5 @@ public:
     uint16_t m_attachedVehicleId = 0xFFFF;
     uint16_t m_netObjectId = 0xFFFF;
     uint8_t m_unknownByte = 0;
-    void* m_particleEffect = nullptr;  // the fire of a fire model
+    CParticleObject* m_particleEffect = nullptr;  // the fire of a fire model
 };

@@ -905,22 +905,29 @@ TEST_F(NetVehicles, TheEnterAndExitCallsMoveARemotePedIntoAndOutOfItsSeat)
         int seat;
     };
     for (const Case& c : {Case{0, 0}, Case{1, 1}}) {
+        // The enter call sends the ped to a door with the vehicle objective; it is not
+        // seated yet.
         enter(kRemotePlayer, 20, c.passenger);
-        EXPECT_TRUE(ped->m_inVehicle) << int(c.passenger);
-        EXPECT_EQ(ped->m_vehicle, car);
+        EXPECT_EQ(ped->m_objective, c.passenger ? 17 : 18) << int(c.passenger);
+        EXPECT_EQ(ped->m_objectiveVehicle, car);
+        EXPECT_FALSE(ped->m_inVehicle);
+        // A second enter while on the way changes nothing.
+        enter(kRemotePlayer, 20, c.passenger ? 0 : 1);
+        EXPECT_EQ(ped->m_objective, c.passenger ? 17 : 18);
+
+        // Once seated, the exit call gives the leave objective on that vehicle.
+        ped->PutIntoVehicle(car, c.seat);
+        ASSERT_TRUE(ped->m_inVehicle);
         EXPECT_EQ(car->m_driver == ped, c.passenger == 0);
         EXPECT_EQ(isPassenger(), c.passenger != 0);
-        EXPECT_EQ(remote->GetSeat(), c.seat);
-        EXPECT_EQ(remote->GetVehicleId(), 20);
-        // A second enter while seated changes nothing.
-        enter(kRemotePlayer, 20, c.passenger ? 0 : 1);
-        EXPECT_EQ(car->m_driver == ped, c.passenger == 0);
-
         exit(kRemotePlayer);
-        EXPECT_FALSE(ped->m_inVehicle) << int(c.passenger);
+        EXPECT_EQ(ped->m_objective, 16) << int(c.passenger);
+        EXPECT_EQ(ped->m_objectiveVehicle, car);
+        EXPECT_EQ(remote->GetVehicleId(), 0xFFFF);
+        ped->LeaveVehicleAt(42.0f, 40.0f, 2.0f);
+        ped->ClearObjective();
         EXPECT_EQ(car->m_driver, nullptr);
         EXPECT_FALSE(isPassenger());
-        EXPECT_EQ(remote->GetVehicleId(), 0xFFFF);
     }
 
     // Refused: no vehicle 21, an id beyond the pool, a player not here, a taken driver seat.
@@ -1070,16 +1077,18 @@ TEST_F(NetVehicles, ARemotePlayerDropsTheIdOfAVehicleTheServerDestroys)
         BitStream_WriteU16(enter, 20);
         BitStream_WriteU8(enter, passenger);
         Send(RPC_ENTER_VEHICLE, enter);
-        ASSERT_EQ(remote->GetVehicleId(), 20);
-        ASSERT_TRUE(ped->m_inVehicle);
+        ASSERT_EQ(ped->m_objectiveVehicle, At(20));
 
+        // Destroyed while the ped walks to it: the ped lets go of it.
         BitStream destroy;
         BitStream_WriteU16(destroy, 20);
         Send(RPC_VEHICLE_DESTROY, destroy);
         EXPECT_EQ(At(20), nullptr);
         EXPECT_EQ(remote->GetVehicleId(), 0xFFFF);
         EXPECT_FALSE(ped->m_inVehicle);
+        EXPECT_EQ(ped->m_objectiveVehicle, nullptr);
         EXPECT_EQ(ped->m_vehicle, nullptr);
+        ped->ClearObjective();
     }
 }
 
@@ -1230,10 +1239,12 @@ TEST_F(NetVehicles, TheEnterExitButtonSeatsThePlayerAndTellsTheServer)
             Frame();
     };
 
+    // The press sends the player to the driver's door with the driver objective; the walk
+    // and the door animations run in the world's frames.
     press();
-    EXPECT_TRUE(ped->m_inVehicle);
-    EXPECT_EQ(ped->m_vehicle, car);
-    EXPECT_EQ(car->m_driver, ped);
+    EXPECT_FALSE(ped->m_inVehicle);
+    EXPECT_EQ(ped->m_objective, 18);
+    EXPECT_EQ(ped->m_objectiveVehicle, car);
     settle();
     ASSERT_EQ(entered.size(), 1u);
     BitStream in(entered[0].parameters.data(), static_cast<int>(entered[0].parameters.size()), false);
@@ -1243,19 +1254,21 @@ TEST_F(NetVehicles, TheEnterExitButtonSeatsThePlayerAndTellsTheServer)
     EXPECT_EQ(id, 33);
     EXPECT_EQ(passenger, 0) << "as driver";
 
-    // Too fast to get out: still at the wheel, nothing sent.
+    // Seated (as the door sequence ends), too fast to get out: still at the wheel, nothing
+    // sent.
+    ped->ClearObjective();
+    ped->PutIntoVehicle(car, 0);
+    ASSERT_EQ(car->m_driver, ped);
     car->m_moveSpeed = CVector(0.5f, 0.0f, 0.0f);
     press();
     settle();
     EXPECT_EQ(car->m_driver, ped);
     EXPECT_TRUE(left.empty());
 
+    // Stopped: the press tells the server and gives the leave objective.
     car->m_moveSpeed = CVector(0.0f, 0.0f, 0.0f);
     press();
-    EXPECT_FALSE(ped->m_inVehicle);
-    EXPECT_EQ(car->m_driver, nullptr);
-    const CVector offset = ped->GetPosition() - car->GetPosition();
-    EXPECT_NEAR(std::hypot(offset.x, offset.y), 2.5f, 0.5f) << "put down beside the car";
+    EXPECT_EQ(ped->m_objective, 16);
     settle();
     ASSERT_EQ(left.size(), 1u);
     BitStream exitIn(left[0].parameters.data(), static_cast<int>(left[0].parameters.size()), false);
@@ -1318,17 +1331,20 @@ TEST_F(NetVehicles, ThePlayerServicesListTheVehiclesOfTheSectorsEachOnce)
             EXPECT_EQ(ids, c.expected) << c.minX << "," << c.minY << " to " << c.maxX << "," << c.maxY;
     }
 
-    // The widget's passenger objective takes the first passenger seat; leaving frees it.
+    // The widget's passenger objective sends the player to a passenger door; once seated,
+    // the leave objective takes it out by the door of its seat.
     CPlayerPed* ped = CPlayerInfo::Players[0].ped;
     CVehicle* car = At(42);
     services.PedSetObjective(ped, 17, car);
+    EXPECT_EQ(ped->m_objective, 17);
+    EXPECT_EQ(ped->m_objectiveVehicle, car);
+    EXPECT_EQ(services.PedVehicle(ped), nullptr);
+    ped->PutIntoVehicle(car, 1);
     EXPECT_EQ(services.PedVehicle(ped), car);
-    EXPECT_EQ(car->m_passengers[0], ped);
-    EXPECT_EQ(car->m_driver, nullptr);
     EXPECT_FALSE(services.VehicleFacts(car).pedIsDriver);
     services.PedSetObjective(ped, 16, car);
-    EXPECT_EQ(services.PedVehicle(ped), nullptr);
-    EXPECT_EQ(car->m_passengers[0], nullptr);
+    EXPECT_EQ(ped->m_objective, 16);
+    ped->LeaveVehicleAt(0.0f, 0.0f, 1.0f);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // A ped given a go-to objective on the sample world, 50 frames a second: it heads for the
 // point over the town's ground, stops there and the objective hands over (nothing was
-// stored, so none is left and the ped stands). The path graph is not walked yet: the ped
-// goes straight for the point.
+// stored, so none is left and the ped stands). With the way clear (and no footpath graph
+// loaded) the ped goes straight for the point.
 
 #include <gtest/gtest.h>
 

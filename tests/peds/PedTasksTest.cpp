@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -251,4 +252,44 @@ TEST_F(PedTaskSlotsTest, InWaterEventsPutASwimIntoTheLowestSlotAndTheLastOneWins
     EXPECT_TRUE(slots.m_events.empty());
     EXPECT_EQ(slots.m_tasks[4], nullptr);
     EXPECT_NE(slots.m_tasks[0], nullptr);
+}
+
+namespace {
+
+class NumberedEvent : public CEventNew
+{
+public:
+    explicit NumberedEvent(int32_t number) : m_number(number) {}
+    int32_t GetEventType() const override { return 7; }
+    CEventNew* Clone() const override { return new NumberedEvent(*this); }
+    int32_t m_number;
+};
+
+}  // namespace
+
+TEST_F(PedTaskSlotsTest, TheQueueIsFirstInFirstOutAndDoublesItsStorageWhenFull)
+{
+    // Processing an empty queue changes nothing.
+    PedTaskSlots_SetTask(&slots, new ScriptedLeaf("kept", 0), 4);
+    PedEventQueue_Process(&slots);
+    EXPECT_NE(slots.m_tasks[4], nullptr);
+    EXPECT_EQ(PedEventQueue_PopFront(&slots), nullptr);
+
+    // Storage: 1, 2, 4, 8, and the ninth event doubles eight to sixteen.
+    const size_t expectedCapacity[] = {1, 2, 4, 4, 8, 8, 8, 8, 16};
+    for (int32_t i = 0; i < 9; ++i) {
+        PedEventQueue_AddEvent(&slots, NumberedEvent(i));
+        EXPECT_EQ(slots.m_events.capacity(), expectedCapacity[i]) << "event " << i;
+    }
+    for (int32_t i = 0; i < 3; ++i) {
+        std::unique_ptr<CEventNew> event(PedEventQueue_PopFront(&slots));
+        ASSERT_NE(event, nullptr);
+        EXPECT_EQ(static_cast<NumberedEvent*>(event.get())->m_number, i);
+    }
+    // Events of other kinds are only deleted: the task in the lowest slot stays.
+    PedEventQueue_Process(&slots);
+    EXPECT_TRUE(slots.m_events.empty());
+    EXPECT_NE(slots.m_tasks[4], nullptr);
+    PedEventQueue_Destroy(&slots);
+    EXPECT_EQ(slots.m_events.capacity(), 0u);
 }

@@ -24,9 +24,14 @@
 #include "src/core/Pad.h"
 #include "src/core/PlayerInfo.h"
 #include "src/peds/CivilianPed.h"
+#include "netgame/NetIds.h"
+#include "netgame/NetVehiclePool.h"
+#include "src/peds/PedVehicleDoors.h"
+#include "src/peds/PlayerPedServices.h"
 #include "src/peds/PlayerPedSpawn.h"
 #include "src/rw/EntityVisibility.h"
 #include "src/rw/NodeName.h"
+#include "src/vehicles/Automobile.h"
 #include "src/vehicles/Vehicle.h"
 #include "streaming/CdStream.h"
 #include "streaming/ColModel.h"
@@ -74,6 +79,8 @@ protected:
 
     void TearDown() override
     {
+        if (servicesInstalled)
+            PlayerPed_InstallPlayerServices(false);
         for (int32_t index : {0, kRemoteIndex})
             if (CPlayerPed* ped = CPlayerInfo::Players[index].ped) {
                 CWorld::Remove(ped);
@@ -151,7 +158,52 @@ protected:
             20'000'000));
     }
 
+    // Joins with the sample car made beside the spawn point (x east of it, 2 ahead, facing
+    // north) and nobody in it; the server's enter and exit calls are listed in *calls. The
+    // player services stay installed until the fixture ends.
+    CAutomobile* JoinBesideTheSampleCar(float x, std::vector<uint8_t>* calls)
+    {
+        JoinScriptOptions options;
+        options.spawnSkin = kWalkerModel;
+        options.spawnX = kSpawnX;
+        options.spawnY = kSpawnY;
+        options.spawnZ = kSpawnZ;
+        options.createVehicle = true;
+        options.vehicle.model = 400;
+        options.vehicle.x = x;
+        options.vehicle.y = kSpawnY + 2.0f;
+        options.vehicle.z = 1.0f;
+        options.vehicle.seat = -1;
+        StartServer(options);
+        server->RegisterCall(RPC_ENTER_VEHICLE, [calls](const ReceivedCall&) { calls->push_back(RPC_ENTER_VEHICLE); });
+        server->RegisterCall(RPC_EXIT_VEHICLE, [calls](const ReceivedCall&) { calls->push_back(RPC_EXIT_VEHICLE); });
+        StartGame("Player_One", &spawning);
+        ChooseServer();
+        EXPECT_TRUE(RunUntil([&] { return !join->Clients().empty() && join->Clients()[0].spawned; }, 20'000'000));
+        PlayerPed_InstallPlayerServices(true);
+        servicesInstalled = true;
+        Step(40);
+        CVehicle* found = nullptr;
+        EXPECT_TRUE(RunUntil([&] { return (found = game->GetVehiclePool()->GetAt(options.vehicle.id)) != nullptr; },
+                             5'000'000));
+        if (!found || found->m_vehicleType != VEHICLE_TYPE_CAR)
+            return nullptr;
+        Step(20);
+        return static_cast<CAutomobile*>(found);
+    }
+
+    // One frame's tap of the enter button (pad channel 15).
+    static void TapEnter()
+    {
+        CPad& pad = CPad::Pads[0];
+        pad.previousState.channels[15] = 0;
+        pad.currentState.channels[15] = 255;
+        CPlayerInfo::Players[0].ProcessEnterExit();
+        pad.currentState.channels[15] = 0;
+    }
+
     // The local player put back at the spawn point as the net game puts it, come to rest.
+
     CPlayerPed& Respawn()
     {
         EXPECT_TRUE(PlayerPed_SpawnLocal(kWalkerModel, kSpawnX, kSpawnY, kSpawnZ + 0.5f, 0.0f));
@@ -161,6 +213,7 @@ protected:
     }
 
     static constexpr int32_t kRemoteIndex = 5;
+    bool servicesInstalled = false;
     SampleWorldPeds world;
     SpawningServices spawning;
     float orientationBefore = 0.0f;
@@ -288,6 +341,120 @@ TEST_F(PlayerWalksOnTheSampleWorld, ARemotePlayersPedFollowsTheLocalTrajectoryFr
         ASSERT_EQ(localTrace[i], remoteTrace[i]) << "value " << i % 6 << " of frame " << i / 6;
     EXPECT_EQ(CPad::GetPad(0)->currentState.channels[0], -77) << "pad 0 is given back";
 }
+// The player taps the enter button beside the sample car: it walks to the driver's door,
+// aligns, opens it (standing at the open door), climbs in, shuts it and sits at the wheel;
+// after the drive it taps again when stopped and gets out, standing on the ground beside
+// the driver's door with the door shut behind it. The server receives the enter call,
+// then the exit call.
+TEST_F(PlayerWalksOnTheSampleWorld, ThePlayerWalksToTheDriversDoorGetsInDrivesAndGetsOutBesideIt)
+{
+    std::vector<uint8_t> calls;
+    CAutomobile* car = JoinBesideTheSampleCar(3.5f, &calls);
+    ASSERT_NE(car, nullptr);
+    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    ASSERT_NE(ped, nullptr);
+    ASSERT_FALSE(ped->m_inVehicle);
+
+    TapEnter();
+    EXPECT_EQ(ped->m_objective, 18);
+
+    bool aligned = false, atOpenDoor = false;
+    float doorOpened = 0.0f;
+    for (int32_t frame = 0; frame < 600 && !(ped->m_inVehicle && ped->m_state == PED_STATE_DRIVING); ++frame) {
+        Step(1);
+        if (ped->m_state == PED_STATE_ENTER_CAR) {
+            aligned = true;
+            EXPECT_EQ(ped->m_vehicleDoor, 10) << "the driver's door, the nearer one";
+            doorOpened = std::fmax(doorOpened, car->m_doors[2].GetOpenRatio());
+            if (ped->m_vehicleAnim && ped->m_vehicleAnim->animId == 80) {
+                const CVector door = GetVehicleDoorPosition(car, 10);
+                const CVector at = ped->GetPosition();
+                if (std::hypot(at.x - door.x, at.y - door.y) < 0.3f)
+                    atOpenDoor = true;
+            }
+        }
+    }
+    EXPECT_TRUE(aligned);
+    EXPECT_TRUE(atOpenDoor) << "standing at the door while opening it";
+    EXPECT_GT(doorOpened, 0.9f) << "the door swung open";
+    ASSERT_TRUE(ped->m_inVehicle);
+    EXPECT_EQ(car->m_driver, ped);
+    EXPECT_EQ(ped->m_state, PED_STATE_DRIVING);
+    EXPECT_TRUE(car->m_doors[2].IsClosed()) << "shut behind the driver";
+    ASSERT_NE(ped->m_vehicleAnim, nullptr);
+    EXPECT_EQ(ped->m_vehicleAnim->animId, 106) << "sitting";
+
+    // The drive: the car stands somewhere else, at rest.
+    Step(10);
+    car->SetPosition(car->GetPosition() + CVector(0.0f, 8.0f, 0.0f));
+    car->m_moveSpeed = car->m_turnSpeed = CVector(0.0f, 0.0f, 0.0f);
+    Step(10);
+    car->m_moveSpeed = car->m_turnSpeed = CVector(0.0f, 0.0f, 0.0f);
+
+    TapEnter();
+    EXPECT_EQ(ped->m_objective, 16);
+    for (int32_t frame = 0; frame < 600 && (ped->m_inVehicle || ped->m_state != PED_STATE_IDLE); ++frame)
+        Step(1);
+    EXPECT_FALSE(ped->m_inVehicle);
+    EXPECT_EQ(car->m_driver, nullptr);
+    EXPECT_EQ(ped->m_state, PED_STATE_IDLE);
+    const CVector door = GetVehicleDoorPosition(car, 10);
+    const CVector at = ped->GetPosition();
+    EXPECT_LT(std::hypot(at.x - door.x, at.y - door.y), 0.6f) << "beside the driver's door";
+    EXPECT_NEAR(at.z - SampleWorldPeds::GroundZ(at.x, at.y), kWalkStandHeight, 0.1f) << "on the ground";
+    EXPECT_TRUE(car->m_doors[2].IsClosed());
+    EXPECT_EQ(car->m_doorsEntering, 0);
+    EXPECT_EQ(car->m_doorsExiting, 0);
+
+    Step(10);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], RPC_ENTER_VEHICLE);
+    EXPECT_EQ(calls[1], RPC_EXIT_VEHICLE);
+}
+
+// A civilian sits in the sample car's front passenger seat; the player taps enter on the
+// car's right side: it takes the front right door, pulls the passenger out there (who
+// lands beside the car, out of its seat) and shuffles across to the wheel.
+TEST_F(PlayerWalksOnTheSampleWorld, ThePlayerEnteringByThePassengersSidePullsThePassengerOut)
+{
+    std::vector<uint8_t> calls;
+    CAutomobile* car = JoinBesideTheSampleCar(-3.0f, &calls);
+    ASSERT_NE(car, nullptr);
+    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    ASSERT_NE(ped, nullptr);
+    CCivilianPed* passenger = new CCivilianPed(PEDTYPE_CIVMALE, kWalkerModel);
+    ASSERT_NE(passenger, nullptr);
+    passenger->SetPosition(car->GetPosition());
+    CWorld::Add(passenger);
+    passenger->PutIntoVehicle(car, 1);
+    ASSERT_EQ(car->m_passengers[0], passenger);
+    Step(5);
+
+    TapEnter();
+    EXPECT_EQ(ped->m_objective, 18);
+    bool jacked = false, dragged = false;
+    for (int32_t frame = 0; frame < 600 && !(ped->m_inVehicle && ped->m_state == PED_STATE_DRIVING); ++frame) {
+        Step(1);
+        jacked = jacked || ped->m_state == PED_STATE_CARJACK;
+        dragged = dragged || passenger->m_state == PED_STATE_DRAG_FROM_CAR;
+        if (ped->m_state == PED_STATE_CARJACK) {
+            EXPECT_EQ(ped->m_vehicleDoor, 8) << "the passenger's door, on the player's side";
+        }
+    }
+    EXPECT_TRUE(jacked);
+    EXPECT_TRUE(dragged);
+    EXPECT_EQ(car->m_driver, ped);
+    EXPECT_NE(car->m_passengers[0], passenger);
+    EXPECT_FALSE(passenger->m_inVehicle);
+    EXPECT_EQ(passenger->m_vehicle, nullptr);
+    EXPECT_TRUE(passenger->m_flags.usesCollision);
+    EXPECT_GT(passenger->GetPosition().x, car->GetPosition().x + 0.9f) << "landed on the right of the car";
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], RPC_ENTER_VEHICLE);
+    CWorld::Remove(passenger);
+    delete passenger;
+}
+
 // The server seats the player at the sample car's wheel: the driver takes the base group's
 // seated pose from the world's animation package (no group lookup fails), its thighs
 // reach forward along the car and its hands towards the wheel, frame after frame.

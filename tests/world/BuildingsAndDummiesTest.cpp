@@ -7,6 +7,7 @@
 #include "src/core/DebugLog.h"
 #include "src/modelinfo/ModelInfoServices.h"
 #include "src/modelinfo/SpecialModels.h"
+#include "src/renderer/ParticleObject.h"
 #include "src/renderer/Weather.h"
 #include "src/rw/TxdStore.h"
 #include "tests/world/WorldTestSupport.h"
@@ -347,6 +348,34 @@ TEST_F(WorldFixture, AServerObjectGlidesToItsTargetAndRotatesOnTheWay)
     EXPECT_EQ(object->m_isMoving, 1);  // the -1000 components keep u above d
     CWorld::Remove(object);
     delete object;
+}
+
+// Three server models carry a fire; it starts with their first movement step and goes
+// with the building.
+TEST_F(WorldFixture, FireModelsBurnUntilTheBuildingGoes)
+{
+    struct Case {
+        int16_t model;
+        float size;  // 0: no fire
+    };
+    CParticleObject::Initialise();
+    for (const Case& c : {Case{18688, 1.0f}, Case{18691, 2.0f}, Case{18692, 1.5f}, Case{18689, 0.0f}}) {
+        auto* building = Place(new CBuilding, 3.0f, 4.0f);
+        building->m_modelIndex = c.model;
+        building->ProcessMovement(1.0f);
+        building->ProcessMovement(1.0f);  // one fire, however many steps
+        EXPECT_EQ(CParticleObject::CountInState(POBJECTSTATE_CLOSE), c.size > 0.0f ? 1 : 0) << c.model;
+        if (c.size > 0.0f) {
+            ASSERT_NE(building->m_particleEffect, nullptr);
+            EXPECT_EQ(building->m_particleEffect->m_type, uint32_t(POBJECT_BUILDING_FIRE));
+            EXPECT_FLOAT_EQ(building->m_particleEffect->m_size, c.size);
+            EXPECT_FLOAT_EQ(building->m_particleEffect->m_placement.position.y, 4.0f);
+        }
+        building->m_modelIndex = -1;
+        delete building;
+        EXPECT_EQ(CParticleObject::CountInState(POBJECTSTATE_FREE), kNumParticleObjects) << c.model;
+    }
+    CParticleObject::Initialise();
 }
 
 }  // namespace

@@ -723,8 +723,9 @@ static AnimGenAnimation SampleWorldSeatPose(const char* name, float reach)
 
 // The generator's sample package with its walk cycles moving the figures' root, the
 // player's moves (walk, run and sprint cycles, the walk start, the two stops from a sprint
-// and the tired idle; the idle is the sample package's) and the four seated poses of the
-// base group: driver and passenger, each in a normal and a low car.
+// and the tired idle; the idle is the sample package's), the four seated poses of the
+// base group (driver and passenger, each in a normal and a low car) and the car door's
+// steps.
 AnimGenPackage SampleWorld_PedAnimations()
 {
     AnimGenPackage package = AnimGen_SamplePedPackage();
@@ -746,6 +747,27 @@ AnimGenPackage SampleWorld_PedAnimations()
     package.animations.push_back(SampleWorldSeatPose("CAR_Lsit", 1.0f));
     package.animations.push_back(SampleWorldSeatPose("CAR_sitp", 0.0f));
     package.animations.push_back(SampleWorldSeatPose("CAR_sitpLO", 0.0f));
+    // The way in and out at a car door: poses held for the step's time; getting in carries
+    // the root 0.8 sideways, so the door's standing point lies that far out from the seat.
+    for (const auto& [name, length] :
+         {std::pair<const char*, float>{"CAR_align_LHS", 0.3f}, {"CAR_align_RHS", 0.3f}, {"CAR_open_LHS", 0.6f},
+          {"CAR_open_RHS", 0.6f}, {"CAR_closedoor_LHS", 0.5f}, {"CAR_closedoor_RHS", 0.5f}, {"CAR_getout_LHS", 0.7f},
+          {"CAR_getout_RHS", 0.7f}, {"CAR_close_LHS", 0.4f}, {"CAR_close_RHS", 0.4f}, {"CAR_shuffle_RHS", 0.6f},
+          {"CAR_pullout_LHS", 0.8f}, {"CAR_pullout_RHS", 0.8f}, {"car_jackedLHS", 1.0f}, {"car_jackedRHS", 1.0f},
+          {"CAR_Qjack", 1.0f}, {"CAR_Qjacked", 1.0f}})
+        package.animations.push_back(AnimGen_Pose(name, body, 0.05f, length));
+    for (const char* name : {"CAR_getin_LHS", "CAR_getin_RHS"}) {
+        AnimGenAnimation getIn = AnimGen_Pose(name, body, 0.05f, 0.8f);
+        AnimGenSequence root;
+        root.name = "Root";
+        root.frameType = 2;
+        AnimGenKey start, end;
+        end.time = 0.8f;
+        end.trans[0] = 0.8f;
+        root.keys = {start, end};
+        getIn.sequences.insert(getIn.sequences.begin(), root);
+        package.animations.push_back(getIn);
+    }
     // Climbing a ledge and treading water: poses held for the stage's time.
     for (const auto& [name, length] : {std::pair<const char*, float>{"CLIMB_jump", 0.5f}, {"CLIMB_idle", 1.0f},
                                        {"CLIMB_Pull", 0.6f}, {"CLIMB_Stand", 0.6f}, {"CLIMB_jump_B", 0.5f},

@@ -167,13 +167,27 @@ void PedTaskSlots_ClearAll(PedTaskSlots* slots)
 
 // 4. The event queue ------------------------------------------------------------------------
 
-void PedEventQueue_AddEvent(PedTaskSlots* slots, const CEventNew& event) { slots->m_events.push_back(event.Clone()); }
+void PedEventQueue_AddEvent(PedTaskSlots* slots, const CEventNew& event)
+{
+    std::vector<CEventNew*>& events = slots->m_events;
+    if (events.size() == events.capacity())
+        events.reserve(events.empty() ? 1 : events.size() * 2);
+    events.push_back(event.Clone());
+}
+
+CEventNew* PedEventQueue_PopFront(PedTaskSlots* slots)
+{
+    std::vector<CEventNew*>& events = slots->m_events;
+    if (events.empty())
+        return nullptr;
+    CEventNew* event = events.front();
+    events.erase(events.begin());
+    return event;
+}
 
 void PedEventQueue_Process(PedTaskSlots* slots)
 {
-    while (!slots->m_events.empty()) {
-        CEventNew* event = slots->m_events.front();
-        slots->m_events.pop_front();
+    while (CEventNew* event = PedEventQueue_PopFront(slots)) {
         if (event->GetEventType() == EVENT_IN_WATER)
             slots->m_pendingTask = new CTaskComplexInWater();
         if (slots->m_pendingTask)
@@ -190,4 +204,8 @@ void PedEventQueue_Flush(PedTaskSlots* slots)
     slots->m_events.clear();
 }
 
-void PedEventQueue_Destroy(PedTaskSlots* slots) { PedEventQueue_Flush(slots); }
+void PedEventQueue_Destroy(PedTaskSlots* slots)
+{
+    PedEventQueue_Flush(slots);
+    slots->m_events.shrink_to_fit();
+}

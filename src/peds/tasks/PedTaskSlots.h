@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <vector>
 
 class CPed;
 class CTask;
@@ -21,7 +21,7 @@ struct PedTaskSlots
     CPed* managerOwner = nullptr;  // the ped every task operation is given
     CTask* m_tasks[kNumPedTaskSlots] = {};  // owned roots
     CPed* eventQueueOwner = nullptr;
-    std::deque<CEventNew*> m_events;  // owned
+    std::vector<CEventNew*> m_events;  // owned; the storage doubles when full
     CTask* m_pendingTask = nullptr;   // made for the event being processed
 
     explicit PedTaskSlots(CPed* ped) : owner(ped), managerOwner(ped), eventQueueOwner(ped) {}
@@ -44,6 +44,9 @@ void PedTaskSlots_ClearAll(PedTaskSlots* slots);
 
 // Queues a copy; the caller keeps its own event.
 void PedEventQueue_AddEvent(PedTaskSlots* slots, const CEventNew& event);
+// The oldest event, now the caller's; null when the queue is empty.
+CEventNew* PedEventQueue_PopFront(PedTaskSlots* slots);
 void PedEventQueue_Process(PedTaskSlots* slots);
 void PedEventQueue_Flush(PedTaskSlots* slots);
+// Flushes and gives the queue's storage back.
 void PedEventQueue_Destroy(PedTaskSlots* slots);

@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "src/modelinfo/VehicleModelInfo.h"
+#include "src/peds/PedVehicleDoors.h"
+#include "src/vehicles/Vehicle.h"
+#include "tests/peds/PedTestSupport.h"
+
+namespace {
+
+// A vehicle kind that says which door positions have room and which doors are locked
+// for peds; it keeps no members of its own, so it fits the pool's slot.
+class DoorTestVehicle : public CVehicle
+{
+public:
+    DoorTestVehicle() : CVehicle(1) {}
+    bool IsRoomForPedAtDoor(int32_t door, CPed*) override { return (roomAtDoors >> door) & 1u; }
+    bool IsDoorReady(int32_t) override { return true; }
+    static inline uint32_t roomAtDoors = 0;
+};
+
+constexpr uint32_t kRoomEverywhere = (1u << 8) | (1u << 9) | (1u << 10) | (1u << 11);
+
+// A car of a model with its front seat at (0.5, 0.4, 0.1) and rear seat at (0.5, -0.8,
+// 0.1), standing at (10, 20, 1) facing +y, with room at every door. The peds' package has
+// no door animations, so the door chain runs through at once unless a test starts it
+// step by step.
+class PedVehicleDoors : public PedWorld
+{
+protected:
+    static constexpr int32_t kCarModel = 400;
+
+    void SetUp() override
+    {
+        CVehicleModelInfo* model = CModelInfo::AddVehicleModel(kCarModel);
+        ASSERT_NE(model, nullptr);
+        model->m_vehicleType = VEHICLE_TYPE_CAR;
+        model->m_numDoors = 4;
+        model->m_dummyPositions[4] = CVector(0.5f, 0.4f, 0.1f);
+        model->m_dummyPositions[5] = CVector(0.5f, -0.8f, 0.1f);
+        DoorTestVehicle::roomAtDoors = kRoomEverywhere;
+    }
+
+    CVehicle* NewCar()
+    {
+        CVehicle* car = new DoorTestVehicle;
+        if (car) {
+            car->m_modelIndex = kCarModel;
+            car->m_vehicleType = VEHICLE_TYPE_CAR;
+            car->m_maxPassengers = 3;
+            car->m_mass = 1000.0f;
+            car->m_turnMass = 2000.0f;
+            car->SetPosition(CVector(10.0f, 20.0f, 1.0f));
+            car->SetStatus(VEHICLE_STATUS_ABANDONED);
+        }
+        return car;
+    }
+};
+
+TEST_F(PedVehicleDoors, TheDoorPointsLieBesideTheSeatsOnTheirSides)
+{
+    CVehicle* car = NewCar();
+    ASSERT_NE(car, nullptr);
+    struct Case
+    {
+        uint32_t door;
+        CVector expected;
+    };
+    // No offsets read from the package: the points are the seats, mirrored on the left.
+    for (const Case& c : {Case{8, {10.5f, 20.4f, 1.1f}}, Case{9, {10.5f, 19.2f, 1.1f}},
+                          Case{10, {9.5f, 20.4f, 1.1f}}, Case{11, {9.5f, 19.2f, 1.1f}}}) {
+        SCOPED_TRACE(c.door);
+        const CVector at = GetVehicleDoorPosition(car, c.door);
+        EXPECT_NEAR(at.x, c.expected.x, 1e-4f);
+        EXPECT_NEAR(at.y, c.expected.y, 1e-4f);
+        EXPECT_NEAR(at.z, c.expected.z, 1e-4f);
+    }
+    delete car;
+}
+
+TEST_F(PedVehicleDoors, TheDriverDoorChoiceTakesTheNearerDoorWithRoomOrTheDriversForAFollower)
+{
+    struct Case
+    {
+        const char* what;
+        float pedX;            // the ped stands level with the front seats
+        uint32_t room;         // door positions with room
+        bool followerInFront;  // passenger seat 0 holds the ped's follower
+        uint8_t doorsInUse;
+        bool chosen;
+        uint32_t door;
+    };
+    const Case cases[] = {
+        {"left side, room", 8.0f, kRoomEverywhere, false, 0, true, 10},
+        {"left side, no room there", 8.0f, 1u << 8, false, 0, true, 8},
+        {"right side, room", 12.0f, kRoomEverywhere, false, 0, true, 8},
+        {"right side, follower in front", 12.0f, kRoomEverywhere, true, 0, true, 10},
+        {"right side, right door in use", 12.0f, kRoomEverywhere, false, 0x4, true, 10},
+        {"right side, only the driver's has room", 12.0f, 1u << 10, false, 0, true, 10},
+        {"no room anywhere", 12.0f, 0, false, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CVehicle* car = NewCar();
+        CCivilianPed* ped = NewPed(PEDTYPE_CIVMALE, c.pedX, 20.4f);
+        CCivilianPed* follower = c.followerInFront ? NewPed() : nullptr;
+        ASSERT_TRUE(car && ped);
+        DoorTestVehicle::roomAtDoors = c.room;
+        car->m_doorsEntering = c.doorsInUse;
+        if (follower) {
+            follower->SetLeader(ped);
+            follower->PutIntoVehicle(car, 1);
+        }
+        ped->m_vehicleDoor = 0;
+        CVector at(-1.0f, -1.0f, -1.0f);
+        EXPECT_EQ(ped->ChooseDriverDoor(car, &at), c.chosen);
+        EXPECT_EQ(ped->m_vehicleDoor, c.door);
+        if (c.chosen) {
+            const CVector door = GetVehicleDoorPosition(car, c.door);
+            EXPECT_NEAR(at.x, door.x, 1e-4f);
+            EXPECT_NEAR(at.y, door.y, 1e-4f);
+        } else {
+            EXPECT_EQ(at.x, -1.0f) << "output untouched";
+        }
+        delete car;
+        delete ped;
+        delete follower;
+    }
+}
+
+TEST_F(PedVehicleDoors, ThePassengerDoorChoiceTakesTheNearestFreeSeatsDoor)
+{
+    CVehicle* car = NewCar();
+    CCivilianPed* ped = NewPed(PEDTYPE_CIVMALE, 8.0f, 19.0f);  // by the rear left door
+    ASSERT_TRUE(car && ped);
+    CVector at;
+    ASSERT_TRUE(ped->ChoosePassengerDoor(car, &at));
+    EXPECT_EQ(ped->m_vehicleDoor, 11);
+
+    // Every passenger seat taken: no door, and the door kept.
+    CCivilianPed* sitters[3] = {NewPed(), NewPed(), NewPed()};
+    for (int32_t i = 0; i < 3; ++i) {
+        ASSERT_NE(sitters[i], nullptr);
+        sitters[i]->PutIntoVehicle(car, i + 1);
+    }
+    ped->m_vehicleDoor = 10;
+    EXPECT_FALSE(ped->ChoosePassengerDoor(car, &at));
+    EXPECT_EQ(ped->m_vehicleDoor, 10);
+
+    // Model 431 boards by the front right door whatever is free.
+    car->m_modelIndex = 431;
+    EXPECT_TRUE(ped->ChoosePassengerDoor(car, &at));
+    EXPECT_EQ(ped->m_vehicleDoor, 8);
+    car->m_modelIndex = kCarModel;
+    delete car;
+    for (CCivilianPed* p : sitters)
+        delete p;
+    delete ped;
+}
+
+// The whole way in at the driver's door of an empty car: the align, the door opening,
+// the climb and the door closing run through (no animations to wait for) and the ped sits
+// at the wheel with the door bits given back.
+TEST_F(PedVehicleDoors, APedAtTheDriversDoorOfAnEmptyCarEndsAtTheWheel)
+{
+    CVehicle* car = NewCar();
+    CCivilianPed* ped = NewPed(PEDTYPE_CIVMALE, 9.5f, 20.4f);
+    ASSERT_TRUE(car && ped);
+    ped->SetObjective(18, car);
+    ASSERT_EQ(ped->m_objective, 18);
+    ped->m_vehicleDoor = 10;
+    ped->SetRef(ped->m_vehicle, car);
+    ped->TryEnterVehicleAtDoor(car);
+    EXPECT_TRUE(ped->m_inVehicle);
+    EXPECT_EQ(car->m_driver, ped);
+    EXPECT_EQ(ped->m_state, PED_STATE_DRIVING);
+    EXPECT_EQ(car->m_doorsEntering, 0);
+    EXPECT_EQ(car->m_pedsGettingIn, 0);
+    EXPECT_FALSE(car->GetFlag(kDoorFlagBeingEntered));
+    ped->LeaveVehicleAt(5.0f, 5.0f, 1.0f);
+    delete car;
+    delete ped;
+}
+
+// A locked car: the door-locked animation, then the ped gives up on foot, idle, and the
+// door is free again.
+TEST_F(PedVehicleDoors, APedAtALockedCarGivesUpOnFoot)
+{
+    CVehicle* car = NewCar();
+    CCivilianPed* ped = NewPed(PEDTYPE_CIVMALE, 9.5f, 20.4f);
+    ASSERT_TRUE(car && ped);
+    car->m_doorLock = CARLOCK_LOCKED;
+    ped->SetObjective(18, car);
+    ped->m_vehicleDoor = 10;
+    ped->SetRef(ped->m_vehicle, car);
+    ped->TryEnterVehicleAtDoor(car);
+    EXPECT_FALSE(ped->m_inVehicle);
+    EXPECT_EQ(car->m_driver, nullptr);
+    EXPECT_EQ(ped->m_state, PED_STATE_IDLE);
+    EXPECT_NE(ped->m_objective, 18);
+    EXPECT_EQ(car->m_doorsEntering, 0);
+    EXPECT_EQ(car->m_pedsGettingIn, 0);
+    EXPECT_TRUE(ped->m_flags.usesCollision);
+    delete car;
+    delete ped;
+}
+
+// A car rolling at 0.3 when its passenger door comes open knocks the ped down.
+TEST_F(PedVehicleDoors, ACarRollingPastTheOpenedDoorKnocksThePedDown)
+{
+    CVehicle* car = NewCar();
+    CCivilianPed* ped = NewPed(PEDTYPE_CIVMALE, 10.5f, 20.4f);
+    ASSERT_TRUE(car && ped);
+    car->m_moveSpeed = CVector(0.0f, 0.3f, 0.0f);
+    ped->SetObjective(17, car);
+    ped->m_vehicleDoor = 8;
+    ped->SetRef(ped->m_vehicle, car);
+    ped->TryEnterVehicleAtDoor(car);
+    EXPECT_FALSE(ped->m_inVehicle);
+    EXPECT_EQ(ped->m_state, PED_STATE_FALL);
+    EXPECT_EQ(car->m_doorsEntering, 0);
+    car->m_moveSpeed = CVector(0.0f, 0.0f, 0.0f);
+    delete car;
+    delete ped;
+}
+
+// The driver entering by the front right door of a car with a passenger there pulls the
+// passenger out, who is dragged out at that door; the driver shuffles across to the wheel.
+TEST_F(PedVehicleDoors, ADriverEnteringAtTheRightDoorPullsOutTheFrontPassenger)
+{
+    CVehicle* car = NewCar();
+    CCivilianPed* passenger = NewPed();
+    CCivilianPed* ped = NewPed(PEDTYPE_CIVMALE, 10.5f, 20.4f);
+    ASSERT_TRUE(car && passenger && ped);
+    passenger->PutIntoVehicle(car, 1);
+    ASSERT_EQ(car->m_passengers[0], passenger);
+    ped->SetObjective(18, car);
+    ped->m_vehicleDoor = 8;
+    ped->SetRef(ped->m_vehicle, car);
+    ASSERT_TRUE(ped->TryJackOccupant(car));
+    EXPECT_EQ(ped->m_state, PED_STATE_DRIVING);
+    EXPECT_EQ(car->m_driver, ped);
+    EXPECT_EQ(passenger->m_state, PED_STATE_DRAG_FROM_CAR);
+    EXPECT_EQ(passenger->m_vehicleDoor, 8);
+
+    // The world's pass after physics takes the pulled-out passenger out of its seat.
+    EXPECT_TRUE(PedVehicleDoors_PlaceAtDoor(passenger));
+    EXPECT_FALSE(passenger->m_inVehicle);
+    EXPECT_EQ(car->m_passengers[0], nullptr);
+    EXPECT_NE(passenger->m_state, PED_STATE_DRAG_FROM_CAR);
+    EXPECT_EQ(car->m_doorsExiting, 0);
+    ped->LeaveVehicleAt(5.0f, 5.0f, 1.0f);
+    delete car;
+    delete passenger;
+    delete ped;
+}
+
+// Leaving by the door of the seat: the driver ends on foot beside the driver's door,
+// the seat and the door bits free, the car abandoned.
+TEST_F(PedVehicleDoors, ADriverLeavesByTheDriversDoorAndStandsBesideIt)
+{
+    CVehicle* car = NewCar();
+    CCivilianPed* ped = NewPed();
+    ASSERT_TRUE(car && ped);
+    ped->PutIntoVehicle(car, 0);
+    ASSERT_EQ(car->m_driver, ped);
+    ped->SetExitVehicle(car, 0);
+    EXPECT_FALSE(ped->m_inVehicle);
+    EXPECT_EQ(car->m_driver, nullptr);
+    EXPECT_EQ(ped->m_vehicle, nullptr);
+    EXPECT_EQ(car->m_doorsExiting, 0);
+    EXPECT_EQ(car->GetStatus(), VEHICLE_STATUS_ABANDONED);
+    EXPECT_TRUE(ped->m_flags.usesCollision);
+    EXPECT_EQ(ped->m_vehicleDoor, 10);
+    delete car;
+    delete ped;
+}
+
+// A passenger whose door has no room and whose seat across is taken stays in; a player in
+// the same place leaves by the door across.
+TEST_F(PedVehicleDoors, APassengerWithoutRoomAtItsDoorStaysUnlessItIsAPlayer)
+{
+    CVehicle* car = NewCar();
+    CCivilianPed* driver = NewPed();
+    CCivilianPed* passenger = NewPed();
+    ASSERT_TRUE(car && driver && passenger);
+    driver->PutIntoVehicle(car, 0);
+    passenger->PutIntoVehicle(car, 1);
+    DoorTestVehicle::roomAtDoors = 1u << 10;  // only at the driver's door
+    passenger->SetExitVehicle(car, 0);
+    EXPECT_TRUE(passenger->m_inVehicle);
+    EXPECT_EQ(car->m_passengers[0], passenger);
+    passenger->LeaveVehicleAt(5.0f, 5.0f, 1.0f);
+    driver->LeaveVehicleAt(6.0f, 5.0f, 1.0f);
+    delete car;
+    delete driver;
+    delete passenger;
+}
+
+}  // namespace
