@@ -76,7 +76,7 @@ const std::vector<std::string> kStartUpStandIns = {
     "World_AddEffectsForEntities", "LoadCarColours", "LoadVehicleLightTextures", "LoadWhiteTexture", "LoadCarMods",
     "WorldLinks_Initialise",
     // "Setup paths", "Setup water", "Setup streaming"
-    "CWaterLevel_Initialise", "DMAudio_LoadVehicleAudioSettings",
+    "CWaterLevel_Initialise",
     "CStreaming_RequestGroupModels",
     // "Load animations", "Find big buildings"
     "PedState_Initialise", "BigBuildings_Initialise",
