@@ -11,6 +11,7 @@
 
 #include "src/audio/AudioManager.h"
 #include "src/audio/SampleManager.h"
+#include "src/core/DebugLog.h"
 #include "src/core/FireManager.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Timer.h"
@@ -94,6 +95,18 @@ void CAudioManager::ProcessAudioEntity(int32_t slot)
     }
 }
 
+bool CAudioManager::BankReady(int32_t slot)
+{
+    if (SampleManager.IsBankSlotLoaded(slot))
+        return true;
+    if (slot >= 0 && slot < kBankSlotCount && SampleManager.GetBankSlot(slot).state == kBankSlotEmpty &&
+        !m_missingBankLogged[slot]) {
+        m_missingBankLogged[slot] = true;
+        DebugLog("[Debug]: audio: bank slot %d is not loaded: its sounds are skipped\n", int(slot));
+    }
+    return false;
+}
+
 // ---- 3. Service entities and the ped sound timers ----
 
 void CAudioManager::CreateServiceEntities()
@@ -107,6 +120,7 @@ void CAudioManager::CreateServiceEntities()
             SetAudioEntityActive(m_serviceEntities[i], true);
     }
     std::fill(std::begin(m_lentEngineChannels), std::end(m_lentEngineChannels), nullptr);
+    std::fill(std::begin(m_missingBankLogged), std::end(m_missingBankLogged), false);
     ResetPedSoundTimers(CTimer::GetTimeInMilliseconds());
 }
 
@@ -136,7 +150,7 @@ void CAudioManager::ResetPedSoundTimers(uint32_t time)
 
 void CAudioManager::ProcessExplosionsEntity()
 {
-    if (!SampleManager.IsBankSlotLoaded(11))
+    if (!BankReady(11))
         return;
     for (int32_t n = 0; n < kMaxExplosions; ++n) {
         CExplosion& e = CExplosion::Slot(n);
@@ -200,7 +214,7 @@ void CAudioManager::ProcessFiresEntity()
         work.position = fire.position;
         bool computed = false;
         SetRequestDistance(computed, d2);
-        if (SampleManager.IsBankSlotLoaded(11)) {
+        if (BankReady(11)) {
             work.bankIndex = 11;
             work.sampleIndex = 0;
             work.counter = n;
@@ -218,7 +232,7 @@ void CAudioManager::ProcessFiresEntity()
         if (fire.justStarted) {
             fire.justStarted = false;
             const int32_t ignition = int32_t(std::clamp(fire.strength, 0.0f, 1.0f) * 100.0f);
-            if (ignition == 0 || !SampleManager.IsBankSlotLoaded(0))
+            if (ignition == 0 || !BankReady(0))
                 continue;
             work.bankIndex = 0;
             work.sampleIndex = 223;

@@ -107,6 +107,10 @@ void CAudioManager::Initialise()
     ClearRequestQueues();
     ResetChannelRecords();
     ResetCollisionQueue();
+    // The sample manager starts with empty bank slots: so do the engine entries.
+    for (EngineBankSlot& entry : m_engineBanks)
+        entry = EngineBankSlot{};
+    m_pedSoundCounter = 21;
     CreateServiceEntities();
 }
 
@@ -125,6 +129,9 @@ void CAudioManager::Terminate()
         if (SampleManager.IsSfxBankLoaded(bank))
             SampleManager.UnloadSfxBank(bank);
     SampleManager.Terminate();
+    // The next start draws its offsets as a fresh manager would.
+    m_randomTotal = 0;
+    m_randomSign = true;
     m_initialised = false;
 }
 

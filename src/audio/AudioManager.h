@@ -259,6 +259,8 @@ public:
     void ProcessExplosionsEntity();
     void ProcessFiresEntity();
     int32_t ServiceEntity(int32_t n) const { return m_serviceEntities[n]; }
+    // Whether a bank slot's sounds can play; a slot left empty is logged once.
+    bool BankReady(int32_t slot);
 
     // Seams to the per-entity processing and the world.
     static void SetEntityHandler(int32_t type, AudioEntityHandler handler);
@@ -319,6 +321,7 @@ private:
     CVehicle* m_lentEngineChannels[kLentEngineChannels] = {};
     AudioCollisionQueue m_collisions;
     uint8_t m_pedSoundCounter = 21;
+    bool m_missingBankLogged[212] = {};
     // Fires, collisions, front end, projectiles and type 10; -5 when destroyed.
     int32_t m_serviceEntities[5] = {kNoAudioEntity, kNoAudioEntity, kNoAudioEntity, kNoAudioEntity, kNoAudioEntity};
 };

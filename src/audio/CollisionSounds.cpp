@@ -122,7 +122,7 @@ void CAudioManager::ProcessCollisionQueue()
 
 void CAudioManager::PlayCollisionSounds(const AudioCollision& collision)
 {
-    if (!SampleManager.IsBankSlotLoaded(9))
+    if (!BankReady(9))
         return;
     for (int side = 0; side < 2; ++side) {
         const uint8_t surface = side == 0 ? collision.surface1 : collision.surface2;

@@ -109,10 +109,10 @@ void CAudioManager::ProcessPedSounds(PedSoundParams& p)
         bool shot = false;
 
         if (event == 35 || event == 36) {
-            if (ped->m_pedFlags.inAir || !SampleManager.IsBankSlotLoaded(0))
+            if (ped->m_pedFlags.inAir || !BankReady(0))
                 continue;
             const SampleChoice choice = FootstepSample(ped->m_surfaceType, random);
-            if (!SampleManager.IsBankSlotLoaded(choice.bank))
+            if (!BankReady(choice.bank))
                 continue;
             bank = choice.bank, sample = choice.sample;
             counter = event - 34;
@@ -129,8 +129,8 @@ void CAudioManager::ProcessPedSounds(PedSoundParams& p)
             }
             priority = 5, limit = 400.0f, range = 20.0f;
         } else if (event == 37 || event == 38) {
-            if (ped->m_pedFlags.inAir || (ped->m_inVehicle && ped->m_vehicle) || !SampleManager.IsBankSlotLoaded(0) ||
-                !SampleManager.IsBankSlotLoaded(6))
+            if (ped->m_pedFlags.inAir || (ped->m_inVehicle && ped->m_vehicle) || !BankReady(0) ||
+                !BankReady(6))
                 continue;
             if (ped->m_surfaceType == 19)
                 bank = 6, sample = random[3] % 5;
@@ -142,7 +142,7 @@ void CAudioManager::ProcessPedSounds(PedSoundParams& p)
             emitting = 80 + random[3] % 20;
             priority = 2, limit = 900.0f, range = 30.0f;
         } else if ((event >= 39 && event <= 50) || event == 186 || event == 187) {
-            if (!SampleManager.IsBankSlotLoaded(8))
+            if (!BankReady(8))
                 continue;
             const MeleeSound* melee =
                 std::find_if(std::begin(kMeleeSounds), std::end(kMeleeSounds), [event](const MeleeSound& m) { return m.event == event; });
@@ -162,7 +162,7 @@ void CAudioManager::ProcessPedSounds(PedSoundParams& p)
             priority = 3, limit = 900.0f, range = 30.0f;
         } else if (event == 57) {
             ShotSound s;
-            if (!SampleManager.IsBankSlotLoaded(8) || !ShotSoundOf(ped->GetWeapon().m_type, s))
+            if (!BankReady(8) || !ShotSoundOf(ped->GetWeapon().m_type, s))
                 continue;
             bank = 8, sample = s.sample, priority = s.priority;
             emitting = s.volumeBase + (s.volumeRandomIndex >= 0 ? random[s.volumeRandomIndex] % s.volumeRandomMod : 0);
@@ -172,7 +172,7 @@ void CAudioManager::ProcessPedSounds(PedSoundParams& p)
             limit = 14400.0f, range = 120.0f;
             shot = true;
         } else if (event == 58) {
-            if (!SampleManager.IsBankSlotLoaded(8))
+            if (!BankReady(8))
                 continue;
             const int32_t type = int32_t(parameter);
             int32_t extra = 0;

@@ -156,7 +156,7 @@ bool IsModelFamilyWithoutSound(int32_t model) { return model == 441 || model == 
 
 void CAudioManager::ProcessVehicle(CVehicle* vehicle)
 {
-    if (!vehicle || !SampleManager.IsBankSlotLoaded(7))
+    if (!vehicle || !BankReady(7))
         return;
     VehicleSoundParams p;
     p.vehicle = vehicle;

@@ -96,7 +96,7 @@ bool CAudioManager::ProcessVehicleEngine(VehicleSoundParams& p)
         return false;
     if (a.audioIdleBankSlot < 0 && !ClaimEngineBank(settings.idleBank, a.audioIdleBankSlot))
         return false;
-    if (!SampleManager.IsBankSlotLoaded(a.audioAccelBankSlot) || !SampleManager.IsBankSlotLoaded(a.audioIdleBankSlot))
+    if (!BankReady(a.audioAccelBankSlot) || !BankReady(a.audioIdleBankSlot))
         return false;
     SetRequestDistance(p.distanceComputed, p.distanceSquared);
     if (v->m_driver) {

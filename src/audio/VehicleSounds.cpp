@@ -211,7 +211,7 @@ bool AlarmRunning(const CVehicle& v) { return v.m_alarmTimer != 0 && v.m_alarmTi
 void CAudioManager::ProcessVehicleHorn(VehicleSoundParams& p)
 {
     CVehicle* v = p.vehicle;
-    if (!SampleManager.IsBankSlotLoaded(10) || p.distanceSquared >= 1600.0f)
+    if (!BankReady(10) || p.distanceSquared >= 1600.0f)
         return;
     if (v->m_sirenOn && p.modelIndex != 7 && p.modelIndex != 23 && CVehicle::IsSirenModel(v))
         return;
@@ -251,7 +251,7 @@ void CAudioManager::ProcessSirenOrAlarm(VehicleSoundParams& p)
 void CAudioManager::ProcessNitro(VehicleSoundParams& p)
 {
     CAutomobile* car = AutomobileOf(p);
-    if (!car || !SampleManager.IsBankSlotLoaded(8) || !SampleManager.IsBankSlotLoaded(7) ||
+    if (!car || !BankReady(8) || !BankReady(7) ||
         p.distanceSquared >= 2500.0f || !car->m_nitroInstalled || car->m_nitroRunEnd == 0 ||
         !car->GetFlag(VEHICLE_FLAG_ENGINE_ON))
         return;
