@@ -56,6 +56,11 @@ void CAudioManager::SetEntityHandler(int32_t type, AudioEntityHandler handler)
 void CAudioManager::SetOwnerPosition(AudioOwnerPosition callback) { gAudioOwnerPosition = callback; }
 void CAudioManager::SetLineOfSight(AudioLineOfSight callback) { gAudioLineOfSight = callback; }
 
+AudioEntityHandler AudioManager_EntityHandler(int32_t type)
+{
+    return type >= 0 && type <= 10 ? gAudioEntityHandlers[type] : nullptr;
+}
+
 bool AudioManager_OwnerPosition(const AudioEntity& entity, CVector* position)
 {
     return gAudioOwnerPosition && gAudioOwnerPosition(entity, position);
@@ -74,6 +79,7 @@ CAudioManager::CAudioManager()
         slot = kAudioEntityCount;
     ClearRequestQueues();
     ResetChannelRecords();
+    ResetCollisionQueue();
 }
 
 CAudioManager::~CAudioManager()
@@ -100,12 +106,19 @@ void CAudioManager::Initialise()
     // A restart after Terminate begins with nothing queued or playing.
     ClearRequestQueues();
     ResetChannelRecords();
+    ResetCollisionQueue();
+    // The sample manager starts with empty bank slots: so do the engine entries.
+    for (EngineBankSlot& entry : m_engineBanks)
+        entry = EngineBankSlot{};
+    m_pedSoundCounter = 21;
+    CreateServiceEntities();
 }
 
 void CAudioManager::Terminate()
 {
     if (!m_initialised)
         return;
+    DestroyServiceEntities();
     for (AudioEntity& entity : m_entities)
         entity = AudioEntity{};
     for (int32_t& slot : m_entityList)
@@ -116,6 +129,9 @@ void CAudioManager::Terminate()
         if (SampleManager.IsSfxBankLoaded(bank))
             SampleManager.UnloadSfxBank(bank);
     SampleManager.Terminate();
+    // The next start draws its offsets as a fresh manager would.
+    m_randomTotal = 0;
+    m_randomSign = true;
     m_initialised = false;
 }
 
@@ -125,8 +141,10 @@ void CAudioManager::Service()
 {
     for (int32_t& value : m_random)
         value = GetRandomNumber();
-    if (m_timerReset)
-        m_timerReset = false;  // the ped sound timers restart from m_timerResetTime
+    if (m_timerReset) {
+        m_timerReset = false;
+        ResetPedSoundTimers(m_timerResetTime);
+    }
     if (!m_initialised)
         return;
     m_pausedLastFrame = m_pausedNow;
@@ -151,11 +169,13 @@ void CAudioManager::ProcessSounds()
     active.count = 0;
     std::memset(active.order, m_requestChannelCount, sizeof(active.order));
 
+    ProcessPauseState();
     for (int32_t i = 0; i < m_entityCount; ++i) {
         const int32_t slot = m_entityList[i];
         ProcessAudioEntity(slot);
         m_entities[slot].eventCount = 0;
     }
+    ProcessCollisionQueue();
     CarryOverSounds();
     FadeDistantSounds();
     UpdateChannels();
@@ -172,15 +192,6 @@ void CAudioManager::ProcessSounds()
         DestroyAudioEntity(slot);
     }
     m_scriptCount = 0;
-}
-
-void CAudioManager::ProcessAudioEntity(int32_t slot)
-{
-    const AudioEntity& entity = m_entities[slot];
-    if (!entity.active || entity.type < 0 || entity.type > 10)
-        return;
-    if (AudioEntityHandler handler = gAudioEntityHandlers[entity.type])
-        handler(*this, slot);
 }
 
 void CAudioManager::RestartTiming(uint32_t time)

@@ -58,6 +58,84 @@ struct AudioEntity {
     uint8_t eventCount = 0;
 };
 
+// The sound settings of one vehicle model (audio/CONFIG/vehicleAudioSettings.cfg and
+// audio/CONFIG/enginesfx.dat); the values no sound reads are kept as read.
+struct VehicleAudioSettings {
+    int32_t value1 = 0;
+    int16_t accelBank = 0;  // -1 none
+    int16_t idleBank = 0;   // -1 none
+    int32_t value4 = 0;
+    float value5 = 0.0f;
+    float value6 = 0.0f;
+    uint32_t hornSample = 0;  // low byte: the horn sample of bank slot 10
+    float value8 = 0.0f;
+    uint16_t doorSoundSet = 0;  // low byte 0-3: the door sample pair
+    int32_t value10 = 0;
+    int32_t value11 = 0;
+    int32_t value12 = 0;
+    float value13 = 0.0f;
+};
+
+// One of the 200 engine bank slots (sample-manager slot 12 + index), shared by count.
+struct EngineBankSlot {
+    uint16_t bank = 0xFFFF;  // 0xFFFF empty
+    uint16_t users = 0;
+};
+
+class CVehicle;
+class CPed;
+class CEntity;
+class CTransmission;
+
+// Built once per vehicle per frame for every vehicle sound family.
+struct VehicleSoundParams {
+    int32_t type = 0;  // 0 car, 1 boat, 3 heli, 4 plane, 5 bike, 6 monster truck, 7 trailer, 8 quad
+    bool distanceComputed = false;
+    float distanceSquared = 0.0f;
+    CVehicle* vehicle = nullptr;
+    CTransmission* transmission = nullptr;  // null without a handling record
+    int32_t modelIndex = 0;                 // model id - 400
+    float speed = 0.0f;                     // signed forward speed
+};
+
+struct PedSoundParams {
+    bool distanceComputed = false;
+    float distanceSquared = 0.0f;
+    CPed* ped = nullptr;
+};
+
+// A collision as reported by the physics; remembered ones keep entities, surfaces and count.
+struct AudioCollision {
+    CEntity* entity1 = nullptr;
+    CEntity* entity2 = nullptr;
+    uint8_t surface1 = 0;
+    uint8_t surface2 = 0;
+    float impulse = 0.0f;
+    float speed = 0.0f;
+    CVector position{0.0f, 0.0f, 0.0f};
+    float distanceSquared = 0.0f;
+    int32_t repeatCount = 0;
+};
+
+enum { kAudioCollisionSlots = 10 };
+
+struct AudioCollisionQueue {
+    AudioCollision staging;
+    AudioCollision queued[kAudioCollisionSlots];
+    uint8_t order[kAudioCollisionSlots];  // nearest first; 10 = empty
+    uint8_t count = 0;
+    AudioCollision remembered[kAudioCollisionSlots];
+    uint16_t oneShotCounter = 28;  // 28-254
+};
+
+enum {
+    kVehicleAudioModelFirst = 400,
+    kVehicleAudioModelCount = 20000,  // model ids 400-20399
+    kEngineBankSlotCount = 200,
+    kEngineBankSlotFirst = 12,
+    kLentEngineChannels = 4,
+};
+
 struct SoundQueue {
     SoundRequest requests[kSoundQueueSize];
     uint8_t order[kSoundQueueSize];
@@ -76,6 +154,12 @@ struct CAudioScriptObject {
     static void operator delete(void* object);
     static int32_t FreeCount();
 };
+
+// a / b, or 0 for a divisor of 0: a missing handling value must not poison a volume.
+inline float AudioRatio(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
+
+// Vehicle types that are automobiles to the sound: cars, monster trucks, quad bikes.
+inline bool AudioIsAutomobileType(int32_t type) { return type == 0 || type == 6 || type == 8; }
 
 // The per-entity processing of one entity type; it reads the entity's events and fills
 // and submits requests through the manager's work record.
@@ -128,6 +212,56 @@ public:
     // The camera switched its view this frame: no Doppler on that frame.
     void SetCameraJustSwitched(bool switched) { m_cameraSwitched = switched; }
 
+    // Vehicle sounds (VehicleAudio.cpp, VehicleEngineSounds.cpp, VehicleSounds.cpp).
+    void LoadVehicleAudioSettings();
+    void ProcessVehicle(CVehicle* vehicle);
+    void ReleaseEngineBank(int32_t slot);
+    void SetEntityAudioFlag(CVehicle* vehicle);
+    void PreviewHorn(int32_t sample);
+    void PreviewEngineSound(int32_t sound);
+    bool ClaimEngineBank(int16_t bank, int16_t& slot);
+    bool ProcessVehicleEngine(VehicleSoundParams& params);
+    bool ProcessDrivenVehicleEngine(VehicleSoundParams& params, CVehicle* vehicle);
+    void StopVehicleEngineChannel(CVehicle* vehicle);
+    bool ProcessVehicleRoadNoise(VehicleSoundParams& params);
+    void ProcessReverseGear(VehicleSoundParams& params);
+    void ProcessVehicleSkidding(VehicleSoundParams& params);
+    void ProcessVehicleHorn(VehicleSoundParams& params);
+    void ProcessSirenOrAlarm(VehicleSoundParams& params);
+    void ProcessNitro(VehicleSoundParams& params);
+    void ProcessVehicleOneShots(VehicleSoundParams& params);
+    void ProcessCarBombTick(VehicleSoundParams& params);
+    const VehicleAudioSettings& VehicleSettings(int32_t modelIndex) const;
+    const EngineBankSlot& EngineBank(int32_t index) const { return m_engineBanks[index]; }
+    CVehicle* LentEngineChannelHolder(int32_t n) const { return m_lentEngineChannels[n]; }
+    // The first channel after the request channels: the local player's engine.
+    int32_t EngineChannel() const { return m_requestChannelCount; }
+
+    // Collisions (CollisionSounds.cpp).
+    void ReportCollision(CEntity* entity1, CEntity* entity2, uint8_t surface1, uint8_t surface2, float impulse,
+                         float speed);
+    void ProcessCollisionQueue();
+    void ResetCollisionQueue();
+    void PlayCollisionSounds(const AudioCollision& collision);
+    static float GetCollisionImpactRatio(uint8_t surface, float impulse);
+    const AudioCollisionQueue& CollisionQueue() const { return m_collisions; }
+
+    // Peds (PedSounds.cpp).
+    void ProcessPedEntity(CPed* ped);
+    void ProcessPedSounds(PedSoundParams& params);
+    uint8_t TakePedSoundCounter();
+
+    // Dispatch and the world tables (AudioEntityDispatch.cpp).
+    void ProcessPauseState();
+    void CreateServiceEntities();
+    void DestroyServiceEntities();
+    void ResetPedSoundTimers(uint32_t time);
+    void ProcessExplosionsEntity();
+    void ProcessFiresEntity();
+    int32_t ServiceEntity(int32_t n) const { return m_serviceEntities[n]; }
+    // Whether a bank slot's sounds can play; a slot left empty is logged once.
+    bool BankReady(int32_t slot);
+
     // Seams to the per-entity processing and the world.
     static void SetEntityHandler(int32_t type, AudioEntityHandler handler);
     static void SetOwnerPosition(AudioOwnerPosition callback);
@@ -150,9 +284,14 @@ public:
     bool TimerResetPending() const { return m_timerReset; }
     uint32_t TimerResetTime() const { return m_timerResetTime; }
 
-private:
     void ProcessAudioEntity(int32_t slot);
+
+private:
     void SubmitInto(SoundQueue& queue);
+    // Submits work when the distance volume of its emitting volume is not 0.
+    bool SubmitAtDistance(uint8_t emittingVolume, float range);
+    void ReleaseLentEngineChannel(CVehicle* vehicle);
+    void StopEngineChannelOf(CVehicle* vehicle, bool localVehicle);
 
     bool m_initialised = false;
     bool m_fifthFrame = false;
@@ -178,6 +317,13 @@ private:
     CVector m_listenerPosition{0.0f, 0.0f, 0.0f};
     CVector m_listenerRows[3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
     bool m_cameraSwitched = false;
+    EngineBankSlot m_engineBanks[kEngineBankSlotCount];
+    CVehicle* m_lentEngineChannels[kLentEngineChannels] = {};
+    AudioCollisionQueue m_collisions;
+    uint8_t m_pedSoundCounter = 21;
+    bool m_missingBankLogged[212] = {};
+    // Fires, collisions, front end, projectiles and type 10; -5 when destroyed.
+    int32_t m_serviceEntities[5] = {kNoAudioEntity, kNoAudioEntity, kNoAudioEntity, kNoAudioEntity, kNoAudioEntity};
 };
 
 extern CAudioManager AudioManager;

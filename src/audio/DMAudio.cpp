@@ -2,10 +2,26 @@
 
 #include "src/audio/AudioManager.h"
 #include "src/audio/SampleManager.h"
+#include "src/vehicles/Vehicle.h"
+#include "src/world/Physical.h"
 
 namespace {
 
 uint8_t ClampVolume(uint32_t volume) { return uint8_t(volume > 127 ? 127 : volume); }
+
+void ReportCollisionSound(CEntity* a, CEntity* b, int32_t surfaceA, int32_t surfaceB, float impulse, float speed)
+{
+    AudioManager.ReportCollision(a, b, uint8_t(surfaceA), uint8_t(surfaceB), impulse, speed);
+}
+
+// The current position of a type-0 entity's owner, a ped or a vehicle.
+bool EntityOwnerPosition(const AudioEntity& entity, CVector* position)
+{
+    if (entity.type != 0 || !entity.owner)
+        return false;
+    *position = static_cast<const CEntity*>(entity.owner)->GetPosition();
+    return true;
+}
 
 }  // namespace
 
@@ -15,8 +31,41 @@ DMAudio& DMAudio::Instance()
     return instance;
 }
 
-void DMAudio::Initialise() { AudioManager.Initialise(); }
-void DMAudio::Terminate() { AudioManager.Terminate(); }
+void DMAudio::Initialise()
+{
+    AudioManager.Initialise();
+    if (!AudioManager.IsInitialised())
+        return;
+    CPhysical::ms_collisionHooks.reportCollision = ReportCollisionSound;
+    CAudioManager::SetOwnerPosition(EntityOwnerPosition);
+}
+
+void DMAudio::Terminate()
+{
+    if (CPhysical::ms_collisionHooks.reportCollision == ReportCollisionSound)
+        CPhysical::ms_collisionHooks.reportCollision = nullptr;
+    CAudioManager::SetOwnerPosition(nullptr);
+    AudioManager.Terminate();
+}
+
+void DMAudio::SetListener(const CVector& position, const CVector& right, const CVector& forward, const CVector& up)
+{
+    AudioManager.SetListener(position, right, forward, up);
+}
+
+void DMAudio::LoadVehicleAudioSettings() { AudioManager.LoadVehicleAudioSettings(); }
+void DMAudio::SetEntityAudioFlag(CVehicle* vehicle) { AudioManager.SetEntityAudioFlag(vehicle); }
+void DMAudio::PreviewHorn(int32_t sample) { AudioManager.PreviewHorn(sample); }
+void DMAudio::PreviewEngineSound(int32_t sound) { AudioManager.PreviewEngineSound(sound); }
+
+void DMAudio::ReleaseVehicleAudio(CVehicle* vehicle)
+{
+    CVehicleAudio& audio = vehicle->m_audio;
+    AudioManager.ReleaseEngineBank(audio.audioAccelBankSlot);
+    AudioManager.ReleaseEngineBank(audio.audioIdleBankSlot);
+    audio.audioAccelBankSlot = audio.audioIdleBankSlot = -1;
+    AudioManager.StopVehicleEngineChannel(vehicle);
+}
 void DMAudio::Service() { AudioManager.Service(); }
 bool DMAudio::IsAudioInitialised() const { return AudioManager.IsInitialised(); }
 

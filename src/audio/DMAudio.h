@@ -4,7 +4,10 @@
 
 #include <cstdint>
 
+#include "src/core/Vector.h"
+
 struct CAudioScriptObject;
+class CVehicle;
 
 class DMAudio {
 public:
@@ -15,6 +18,9 @@ public:
     // Once per frame from the game loop.
     void Service();
     bool IsAudioInitialised() const;
+
+    // The listener for the frame: the camera's position and its right, forward and up rows.
+    void SetListener(const CVector& position, const CVector& right, const CVector& forward, const CVector& up);
 
     // Pauses or resumes all audio (the output device); acts only when the state changes.
     void SetPaused(bool paused);
@@ -33,6 +39,16 @@ public:
     void PlayScriptObject(CAudioScriptObject* object);
     // The entity that front-end sounds are queued on (-5 until one is made).
     void SetFrontEndEntity(int32_t slot) { m_frontEndEntity = slot; }
+
+    // Vehicles: the settings files at game start; a ped got in or out; a vehicle goes
+    // (its engine banks are given back and its engine channel stopped).
+    void LoadVehicleAudioSettings();
+    void SetEntityAudioFlag(CVehicle* vehicle);
+    void OnPlayerExitedVehicle(CVehicle*) {}
+    void ReleaseVehicleAudio(CVehicle* vehicle);
+    // The tuning screens' previews: a horn sample (0 only stops), an engine sound (-1 only stops).
+    void PreviewHorn(int32_t sample);
+    void PreviewEngineSound(int32_t sound);
 
     // Volumes 0..127 (larger values are clamped).
     void SetEffectsVolumeScale(uint32_t volume);

@@ -181,6 +181,7 @@ CFire* Fires_SetEntityOnFire(CFireManager* manager, CEntity* entity, CEntity* ca
     fire->nextParticleTime = 0;
     fire->size = size;
     fire->flag = flag;
+    fire->justStarted = true;
     return fire;
 }
 
@@ -193,6 +194,7 @@ void Fires_StartAtPosition(CFireManager* manager, bool flag, float x, float y, f
         return;
     fire->active = true;
     fire->flag = flag;
+    fire->justStarted = true;
     fire->position = CVector(x, y, z);
     fire->extinguishTime = CTimer::GetTimeInMilliseconds() + 10000;
     fire->nextParticleTime = 0;

@@ -25,6 +25,7 @@ public:
     float size = 0.8f;      // scales the flames
     float strength = 1.0f;  // grows back to 1 while burning, lowered by water; a start keeps it
     bool doused = false;
+    bool justStarted = false;  // set as it starts; the sound of its ignition clears it
     CFireManager* manager = nullptr;  // the manager whose count this slot is part of
 
     // One frame of this fire; the manager is the one it belongs to.

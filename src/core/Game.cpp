@@ -642,7 +642,8 @@ int CGame::Initialise(const char* levelFile)
     LoadingStage("Setup streaming", false);
     GameSteps_Note(GameStep::CStreaming_ResetCounters);
     CStreaming::ResetCounters();
-    GameSteps_StandIn(GameStandIn::DMAudio_LoadVehicleAudioSettings);
+    GameSteps_Note(GameStep::DMAudio_LoadVehicleAudioSettings);
+    DMAudio::Instance().LoadVehicleAudioSettings();
     GameSteps_Note(GameStep::CStreaming_RequestStartModels);
     CStreaming::RequestStartupModels();
     GameSteps_StandIn(GameStandIn::CStreaming_RequestGroupModels);
@@ -1147,6 +1148,8 @@ void GameLoopIdle(int render)
     ModelSnapshots_RenderPending();
     TimedStart("DMAudio.Service");
     GameSteps_Note(GameStep::DMAudio_Service);
+    // The camera is the listener.
+    DMAudio::Instance().SetListener(gCamera.matrix.position, gCamera.matrix.right, gCamera.matrix.up, gCamera.matrix.at);
     DMAudio::Instance().Service();
     TimedEnd("DMAudio.Service");
     GameSteps_Note(GameStep::Lights_SetTimeOfDayColours);

@@ -42,6 +42,7 @@
     X(CStreaming_ResetCounters) X(CStreaming_RequestStartModels) X(CStreaming_RequestStartModels2) X(CStreaming_FlushRequests) X(CStreaming_RequestModel) X(CStreaming_Update) \
     X(DMAudio_Initialise) \
     X(DMAudio_Service) \
+    X(DMAudio_LoadVehicleAudioSettings) \
     X(InstanceGrid_Update) \
     X(CFileLoader_LoadLevel) \
     X(CFileLoader_LoadLods) \
@@ -137,7 +138,6 @@
     X(CarGenerators_Initialise, "car generators") \
     X(World_AddEffectsForEntities, "particle objects") \
     X(WorldLinks_Initialise, "game logic") \
-    X(DMAudio_LoadVehicleAudioSettings, "vehicle audio") \
     X(CStreaming_RequestGroupModels, "population") \
     X(PedState_Initialise, "ped reactions") \
     X(BigBuildings_Initialise, "world rendering") \

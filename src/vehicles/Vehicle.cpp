@@ -95,8 +95,7 @@ CVehicle::~CVehicle()
             RwTextureDestroy(*texture);
         *texture = nullptr;
     }
-    m_engineBanks[0] = m_engineBanks[1] = 65535;
-    m_audioChannel = 0;
+    DMAudio::Instance().ReleaseVehicleAudio(this);
     m_netVehicleId = -1;
     m_alarmTimer = 0;
     if (m_audioEntity >= 0) {

@@ -138,6 +138,23 @@ struct CVehicleLightSequence
     uint32_t nextStepTime = 0;
 };
 
+// What the sound keeps per vehicle between frames; written by the audio code only.
+struct CVehicleAudio
+{
+    int16_t audioAccelBankSlot = -1;  // bank slot 12-211, -1 not yet claimed
+    int16_t audioIdleBankSlot = -1;
+    int16_t audioLastAccelerate = 0;  // last frame's accelerate value 0-255
+    uint8_t audioGear = 1;            // the gear whose run-up the engine is in
+    uint8_t audioLastFlag5 = 0;
+    uint32_t audioRevCounter = 0;  // 0 gear run-ups, 1-800 top-gear revving
+    uint8_t audioGearReset = 1;
+    uint8_t audioResetRequest = 0;  // a ped got in or out
+    int16_t audioEngineChannelSlot = 0;  // 1-4: holds a lent engine channel
+    uint8_t hornPattern = 0;             // 0-7, chosen as a horn press starts
+    float load = 0.0f;                   // smoothed towards |gas pedal|
+    float previousSpeed = 0.0f;          // last frame's forward speed
+};
+
 // What destruction and construction tell the rest of the game. The game installs them
 // once its services exist; a null hook does nothing.
 struct CVehicleServices
@@ -360,10 +377,9 @@ public:
     rw::Texture* m_remapTexture = nullptr;
     CVehicleUpgradeSlot m_upgrades[kVehicleUpgradeSlots];
     float m_wheelSizeDefault = 1.0f;  // a wheel set's model wheel scale while one is attached
-    uint8_t m_hornSound = 0;
-    int16_t m_engineSound = -1;
-    uint16_t m_engineBanks[2] = {65535, 65535};
-    int16_t m_audioChannel = 0;
+    uint8_t m_hornSound = 0;     // the tuned horn sample, 0 none (net game)
+    int16_t m_engineSound = -1;  // the tuned engine sound, -1 none (net game)
+    CVehicleAudio m_audio;
     uint8_t m_suspensionLinesBuilt = 0;
     CVehicleHandlingOverrides m_handlingOverrides;
     uint32_t m_tonerColours[4] = {};

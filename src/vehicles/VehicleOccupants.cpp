@@ -8,6 +8,7 @@
 
 #include "src/vehicles/VehicleOccupants.h"
 
+#include "src/audio/DMAudio.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
@@ -55,6 +56,7 @@ void CVehicle::SetDriver(CPed* ped)
     ped->RegisterReference(OccupantReferenceSlot(m_driver));
     GiveFirstEntryGift(*this, *ped);
     PushBySeatedPed(*this, *ped, true);
+    DMAudio::Instance().SetEntityAudioFlag(this);
 }
 
 void CVehicle::RemoveDriver()
@@ -66,6 +68,7 @@ void CVehicle::RemoveDriver()
     if (m_driver)
         m_driver->UnregisterReference(OccupantReferenceSlot(m_driver));
     m_driver = nullptr;
+    DMAudio::Instance().SetEntityAudioFlag(this);
 }
 
 bool CVehicle::AddPassenger(CPed* ped)

@@ -1,6 +1,7 @@
 #include "tests/audio/AudioTestSupport.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -179,4 +180,36 @@ double AudioTest_MeasureFrequency(const WaveCapture& capture)
     if (rises < 2)
         return 0.0;
     return double(rises - 1) * capture.rate / double(lastRise - firstRise);
+}
+
+double AudioTest_TonePower(const WaveCapture& capture, size_t first, size_t count, double hz)
+{
+    if (!capture.rate || first + count > capture.left.size() || count == 0)
+        return 0.0;
+    const double w = 2.0 * M_PI * hz / capture.rate;
+    const double c = 2.0 * std::cos(w);
+    double s1 = 0.0, s2 = 0.0;
+    for (size_t i = first; i < first + count; ++i) {
+        const double s0 = capture.left[i] / 32768.0 + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
+    return power / (double(count) * double(count));
+}
+
+double AudioTest_PeakFrequency(const WaveCapture& capture, size_t first, size_t count, double lo, double hi,
+                               double step, double* power)
+{
+    double best = 0.0, bestPower = 0.0;
+    for (double hz = lo; hz <= hi; hz += step) {
+        const double p = AudioTest_TonePower(capture, first, count, hz);
+        if (p > bestPower) {
+            bestPower = p;
+            best = hz;
+        }
+    }
+    if (power)
+        *power = bestPower;
+    return best;
 }

@@ -38,3 +38,11 @@ struct WaveCapture {
 WaveCapture AudioTest_ReadWaveOutput();
 // Dominant frequency of the loud part, from rising zero crossings; 0 when silent.
 double AudioTest_MeasureFrequency(const WaveCapture& capture);
+
+// Power of one frequency (Goertzel) over count samples of the left channel from first,
+// normalised so that a full-scale sine gives about 0.25; 0 past the end.
+double AudioTest_TonePower(const WaveCapture& capture, size_t first, size_t count, double hz);
+// The strongest frequency between lo and hi Hz (in steps of step Hz) over the window, and
+// its power; 0 when the window lies past the end.
+double AudioTest_PeakFrequency(const WaveCapture& capture, size_t first, size_t count, double lo, double hi,
+                               double step, double* power = nullptr);

@@ -75,7 +75,6 @@ const std::vector<std::string> kStartUpStandIns = {
     "World_AddEffectsForEntities",
     "WorldLinks_Initialise",
     // "Setup paths", "Setup water", "Setup streaming"
-    "DMAudio_LoadVehicleAudioSettings",
     "CStreaming_RequestGroupModels",
     // "Load animations", "Find big buildings"
     "PedState_Initialise", "BigBuildings_Initialise",

@@ -64,7 +64,8 @@ TEST_F(VehicleTest, NewVehicleStartsFromTheDefaults)
     EXPECT_EQ(v->m_plateKind, 6);
     EXPECT_EQ(v->m_lastDamageWeapon, 255);
     EXPECT_EQ(v->m_headlightColour, 0xFFFFFFFFu);
-    EXPECT_EQ(v->m_engineBanks[0], 65535);
+    EXPECT_EQ(v->m_audio.audioAccelBankSlot, -1);
+    EXPECT_EQ(v->m_audio.audioGear, 1);
     EXPECT_EQ(v->m_engineSound, -1);
     EXPECT_FLOAT_EQ(v->m_handlingOverrides.engineAccel, -1.0f);
     EXPECT_EQ(v->m_handlingOverrides.hasMaxVelocity, 0);

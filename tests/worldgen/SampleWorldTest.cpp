@@ -192,9 +192,11 @@ TEST_F(SampleWorldTest, SameBytesOnEveryRun)
     }
     // Dictionary, level collision file, time and colour cycles, touch layout, data.zip, the
     // archive, the 64 route files and two archives per format of each database (the town's,
-    // the touch controls', the HUD's and the fonts' when the free fonts are installed).
+    // the touch controls', the HUD's and the fonts' when the free fonts are installed); the
+    // two vehicle sound settings files and the bank set (three paks of data and index, three
+    // tables).
     const size_t databases = world.fontDatabase.empty() ? 3 : 4;
-    EXPECT_EQ(files, 7u + 64u + 2 * databases * std::size(kSampleWorldTexDbFormats));
+    EXPECT_EQ(files, 7u + 64u + 2 + 9 + 2 * databases * std::size(kSampleWorldTexDbFormats));
 }
 
 TEST_F(SampleWorldTest, EveryFileTheLevelListNamesOpensAtItsColumn)

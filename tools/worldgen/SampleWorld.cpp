@@ -20,6 +20,7 @@
 #include "tools/worldgen/SampleRoutes.h"
 #include "tools/worldgen/CarModel.h"
 #include "tools/worldgen/PedFigure.h"
+#include "tools/worldgen/SampleSounds.h"
 #include "tools/datazip/DataZipWriter.h"
 #include "tools/worldgen/SampleTimeCycle.h"
 #include "tools/fontatlas/FontAtlas.h"
@@ -829,6 +830,9 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
     world.plainFiles.push_back({"data/touchscreen.json", SampleWorld_TouchLayoutFile()});
     for (const WorldgenRouteFile& f : WorldgenRoutes_Files(WorldgenRoutes_Nodes(SampleRoutes_Town())))
         world.plainFiles.push_back({f.path, f.bytes});
+    world.plainFiles.push_back({"audio/CONFIG/vehicleAudioSettings.cfg", SampleWorld_VehicleAudioSettingsFile()});
+    world.plainFiles.push_back({"audio/CONFIG/enginesfx.dat", SampleWorld_EngineSfxFile()});
+    world.soundBanks = SampleWorld_SoundBanks();
 
     for (const SampleWorldModel& m : kSampleModels) {
         WorldgenModel shape = ModelShape(m.id);
@@ -898,6 +902,8 @@ bool SampleWorld_Write(const SampleWorld& world, const std::string& dataFolder)
     if (!WriteDataZip((root / "data.zip").string(), data) ||
         !WriteDataZip((root / kSampleWorldArchive).string(), archive))
         return false;
+    if (!world.soundBanks.empty() && !SoundBank_Write(dataFolder, world.soundBanks))
+        return Fail("cannot write the sound banks under " + dataFolder);
     for (const char* format : kSampleWorldTexDbFormats)
         if (!TexDbWriter_WriteDatabase((root / kSampleWorldTexDb).string(), format, world.textureDatabase) ||
             (!world.fontDatabase.empty() &&

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/animgen/AnimPackageWriter.h"
+#include "tools/soundbank/SoundBankWriter.h"
 #include "tools/texdb/TexDbWriter.h"
 #include "tools/worldgen/WorldgenWriter.h"
 
@@ -108,6 +109,8 @@ struct SampleWorld {
     std::vector<TexDbWriterTexture> touchDatabase;
     // The HUD and the dashboard: their sprites' textures (HudTextures.h).
     std::vector<TexDbWriterTexture> hudDatabase;
+    // The sound banks (SampleSounds.h), written under audio/.
+    std::vector<SoundBankPak> soundBanks;
 };
 
 // Builds the world's files (the engine must be open with node names: WorldgenEngine).
