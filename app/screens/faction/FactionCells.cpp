@@ -30,33 +30,8 @@ void RegisterFactionCellClasses()
 {
     ui::InterfaceFile::registerClass("CellForProgressInFraction", [] { return ui::make<CellForProgressInFraction>(); });
     ui::InterfaceFile::registerClass("CellForExchange", [] { return ui::make<CellForExchange>(); });
-}
-
-std::string UpperCased(const std::string& s)
-{
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const auto next = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
-        if (c >= 'a' && c <= 'z') {
-            out += static_cast<char>(c - 'a' + 'A');
-        } else if (c == 0xD0 && next >= 0xB0 && next <= 0xBF) {  // а..п
-            out += '\xD0';
-            out += static_cast<char>(next - 0x20);
-            ++i;
-        } else if (c == 0xD1 && next >= 0x80 && next <= 0x8F) {  // р..я
-            out += '\xD0';
-            out += static_cast<char>(next + 0x20);
-            ++i;
-        } else if (c == 0xD1 && next == 0x91) {  // ё
-            out += "\xD0\x81";
-            ++i;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
+    ui::InterfaceFile::registerClass("CellForDocumentation", [] { return ui::make<CellForDocumentation>(); });
+    ui::InterfaceFile::registerClass("ProgressViewForFraction", [] { return ui::make<ProgressViewForFraction>(); });
 }
 
 // ---- rank card ----
@@ -165,6 +140,35 @@ void CellForExchange::prepareForReuse()
     row = -1;
     if (imageOfItem)
         imageOfItem->setImage(nullptr);
+}
+
+// ---- document ----
+
+void CellForDocumentation::registerIn(ui::CollectionView& list)
+{
+    list.registerCell(kReuseIdentifier, [] {
+        auto cell = FactionCellFromFile<CellForDocumentation>(kReuseIdentifier);
+        if (auto* document = dynamic_cast<CellForDocumentation*>(cell.get()))
+            EnsureOutlets(document->name, document->isChecked);
+        return cell;
+    });
+}
+
+bool CellForDocumentation::setOutlet(const std::string& outlet, const std::vector<std::shared_ptr<ui::View>>& views)
+{
+    if (views.empty())
+        return false;
+    const std::pair<const char*, std::shared_ptr<ui::Label>*> labels[] = {{"name", &name}};
+    const std::pair<const char*, std::shared_ptr<ui::ImageView>*> images[] = {{"isChecked", &isChecked}};
+    return ConnectNamedOutlet(outlet, views.front(), labels) || ConnectNamedOutlet(outlet, views.front(), images);
+}
+
+void CellForDocumentation::configure(const std::string& title, int64_t status)
+{
+    layer().setCornerRadius(5);
+    name->setText(title);
+    if (status == 1 || status == 0)
+        isChecked->setHidden(status == 0);
 }
 
 }  // namespace faction

@@ -1,7 +1,7 @@
 #pragma once
 // Cells of the faction screens, laid out by their interface files (registered under
-// their class names as reuse identifiers): a rank card of the progress list and a good of
-// the exchange.
+// their class names as reuse identifiers): a rank card of the progress list, a good of
+// the exchange and a document of the documents list.
 
 #include <cstdint>
 #include <memory>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/screens/faction/FactionMessages.h"
+#include "app/screens/faction/ProgressViewForFraction.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/InterfaceFile.h"
@@ -52,7 +53,22 @@ public:
     int row = -1;
 };
 
-// Text in capitals (Cyrillic and Latin letters).
-std::string UpperCased(const std::string& utf8);
+// A row's idle and chosen backgrounds in the faction lists.
+inline const ui::Color kRowIdle = ui::Color::white(1, 0.12);
+inline const ui::Color kRowChosen = ui::Color::rgb(77, 88, 119);
+
+// One document: its title and the mark of a passed test.
+class CellForDocumentation : public ui::CollectionViewCell, public ui::OutletTarget {
+public:
+    static constexpr const char* kReuseIdentifier = "CellForDocumentation";
+    static void registerIn(ui::CollectionView& list);
+    const char* className() const override { return "CellForDocumentation"; }
+    bool setOutlet(const std::string& name, const std::vector<std::shared_ptr<ui::View>>& views) override;
+    // Status 1 shows the mark, 0 hides it, any other leaves it as it was.
+    void configure(const std::string& title, int64_t status);
+
+    std::shared_ptr<ui::Label> name;
+    std::shared_ptr<ui::ImageView> isChecked;
+};
 
 }  // namespace faction

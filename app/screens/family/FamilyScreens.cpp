@@ -1,7 +1,9 @@
 #include "app/screens/family/FamilyScreens.h"
 
+#include "app/screens/faction/DocumentationOfFractionViewController.h"
 #include "app/screens/faction/FactionCells.h"
 #include "app/screens/faction/MainScreenViewController.h"
+#include "app/screens/faction/PopupViewControllerForFraction.h"
 #include "app/screens/family/AdsFamilyViewController.h"
 #include "app/screens/family/AutoParkFamilyViewController.h"
 #include "app/screens/family/FamilyCatalogueCells.h"
@@ -41,6 +43,12 @@ void RegisterFamilyScreens()
 void RegisterFactionScreens()
 {
     faction::RegisterFactionCellClasses();
+    faction::RegisterFactionSubScreen("DocumentationOfFractionViewController", [](const faction::FactionScreenContext& c) {
+        return std::make_shared<DocumentationOfFractionViewController>(c);
+    });
+    faction::RegisterFactionSubScreen("PopupViewControllerForFraction", [](const faction::FactionScreenContext& c) {
+        return std::make_shared<PopupViewControllerForFraction>(c);
+    });
     GUIManager::registerScreen("MainScreenViewController", [](const std::string& json, const GUIManager::ScreenChoice&) {
         return std::make_shared<MainScreenViewController>(json);
     });
