@@ -107,4 +107,20 @@ inline const char* kFactionTasks = R"({"fractionTask":[
  {"fractionID":3,"taskList":[
   {"taskID":401,"taskTitle":"Вызов скорой","taskInfo":"-","taskDescription":"-","taskMoney":1,"taskPoint":1,"taskToken":1,"taskAccess":[1,10]}]}]})";
 
+// The faction's staff list (kept by the main screen) and the page that opens the staff:
+// five members, account ids 501-505; ranks 4, 10, 4, 1, 7; online, offline, online,
+// unknown (2), offline.
+inline const char* kStaffList =
+    R"({"page":9,"type":0,"np":["Иван_Орлов","Пётр_Соколов","Анна_Смирнова","Олег_Морозов","Мария_Козлова"],)"
+    R"("rs":[501,4,1,502,10,0,503,4,1,504,1,2,505,7,0]})";
+inline const char* kStaffPage = R"({"page":9,"type":1})";
+
+// A member's details as the server answers the request for them.
+inline std::string StaffDetails(const char* nickname, int rank, int reprimand, const char* post, int skin = 280)
+{
+    return R"({"page":9,"type":2,"nickname":")" + std::string(nickname) + R"(","skin_id":)" + std::to_string(skin) +
+           R"(,"level":34,"rank_name":")" + post + R"(","rank":)" + std::to_string(rank) +
+           R"(,"reprimand":)" + std::to_string(reprimand) + R"(,"phone":"555-34-12"})";
+}
+
 }  // namespace familyfixture

@@ -4,6 +4,7 @@
 #include "app/screens/faction/FactionCells.h"
 #include "app/screens/faction/MainScreenViewController.h"
 #include "app/screens/faction/PopupViewControllerForFraction.h"
+#include "app/screens/faction/StaffViewController.h"
 #include "app/screens/family/AdsFamilyViewController.h"
 #include "app/screens/family/AutoParkFamilyViewController.h"
 #include "app/screens/family/FamilyCatalogueCells.h"
@@ -45,6 +46,9 @@ void RegisterFactionScreens()
     faction::RegisterFactionCellClasses();
     faction::RegisterFactionSubScreen("DocumentationOfFractionViewController", [](const faction::FactionScreenContext& c) {
         return std::make_shared<DocumentationOfFractionViewController>(c);
+    });
+    faction::RegisterFactionSubScreen("StaffViewController", [](const faction::FactionScreenContext& c) {
+        return std::make_shared<StaffViewController>(c);
     });
     faction::RegisterFactionSubScreen("PopupViewControllerForFraction", [](const faction::FactionScreenContext& c) {
         return std::make_shared<PopupViewControllerForFraction>(c);
