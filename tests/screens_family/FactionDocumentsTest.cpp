@@ -56,11 +56,6 @@ struct DocumentsScreen {
     DocumentationOfFractionViewController* d = nullptr;
 };
 
-bool SameColour(const std::optional<ui::Color>& a, ui::Color b)
-{
-    return a && std::abs(a->r - b.r) < 1e-6 && std::abs(a->g - b.g) < 1e-6 && std::abs(a->b - b.b) < 1e-6 &&
-           std::abs(a->a - b.a) < 1e-6;
-}
 
 }  // namespace
 

@@ -17,10 +17,6 @@ std::shared_ptr<Cell> LoadCell(const char* file)
     return nullptr;
 }
 
-bool Same(const std::optional<ui::Color>& a, ui::Color b)
-{
-    return a && std::abs(a->r - b.r) < 1e-6 && std::abs(a->g - b.g) < 1e-6 && std::abs(a->b - b.b) < 1e-6;
-}
 
 const ui::Color kGreen = ui::Color::rgb(0, 255, 0), kRed = ui::Color::rgb(255, 0, 0);
 
@@ -55,12 +51,12 @@ TEST(FactionStaffCell, InsigniaRankMarkRingAndDot)
         }
         EXPECT_EQ(static_cast<bool>(cell->imageForRank->image()), c.top);
         EXPECT_EQ(cell->progresView->isHidden(), c.top);
-        EXPECT_TRUE(Same(cell->onlineIndicator->backgroundColor(), c.dot));
+        EXPECT_TRUE(SameColour(cell->onlineIndicator->backgroundColor(), c.dot));
     }
     EXPECT_DOUBLE_EQ(cell->progresView->progress(), 0.6) << "the staff rows never set the ring";
     cell->setBackgroundColor(faction::kRowChosen);
     cell->prepareForReuse();
-    EXPECT_TRUE(Same(cell->backgroundColor(), faction::kRowIdle));
+    EXPECT_TRUE(SameColour(cell->backgroundColor(), faction::kRowIdle));
 }
 
 TEST(FamilyStaffCell, AnUnknownStatusKeepsTheDot)
@@ -69,10 +65,10 @@ TEST(FamilyStaffCell, AnUnknownStatusKeepsTheDot)
     auto cell = LoadCell<family::CellForStaffFamily>("CellForStaffFamily");
     ASSERT_NE(cell, nullptr);
     cell->configure("Олег", 1, 5);
-    EXPECT_TRUE(Same(cell->onlineIndicator->backgroundColor(), kGreen));
+    EXPECT_TRUE(SameColour(cell->onlineIndicator->backgroundColor(), kGreen));
     cell->configure("Олег", 2, 5);
-    EXPECT_TRUE(Same(cell->onlineIndicator->backgroundColor(), kGreen));
+    EXPECT_TRUE(SameColour(cell->onlineIndicator->backgroundColor(), kGreen));
     cell->configure("Олег", 0, 5);
-    EXPECT_TRUE(Same(cell->onlineIndicator->backgroundColor(), kRed));
+    EXPECT_TRUE(SameColour(cell->onlineIndicator->backgroundColor(), kRed));
     EXPECT_EQ(cell->rankLabel->text(), "5");
 }

@@ -14,13 +14,13 @@
 using ui::Color;
 
 namespace {
-constexpr int64_t kPage = 4;
+constexpr int64_t kDocumentsPage = 4;
 }
 
 // ---- 1. creation and views ----
 
 DocumentationOfFractionViewController::DocumentationOfFractionViewController(const faction::FactionScreenContext& c)
-    : FactionScreen("DocumentationOfFractionViewController", {kPage, true, true, false, true}, c)
+    : FactionScreen("DocumentationOfFractionViewController", {kDocumentsPage, true, true, false, true}, c)
 {
     auto api = launcher::API::shared();
     if (!api)

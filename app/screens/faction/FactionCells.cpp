@@ -28,6 +28,7 @@ void RegisterFactionCellClasses()
 {
     ui::InterfaceFile::registerClass("CellForProgressInFraction", [] { return ui::make<CellForProgressInFraction>(); });
     ui::InterfaceFile::registerClass("CellForExchange", [] { return ui::make<CellForExchange>(); });
+    ui::InterfaceFile::registerClass("CellForFractionTask", [] { return ui::make<CellForFractionTask>(); });
     ui::InterfaceFile::registerClass("CellForStaff", [] { return ui::make<CellForStaff>(); });
     ui::InterfaceFile::registerClass("CellForDocumentation", [] { return ui::make<CellForDocumentation>(); });
     ui::InterfaceFile::registerClass("ProgressViewForFraction", [] { return ui::make<ProgressViewForFraction>(); });
@@ -242,6 +243,41 @@ void CellForStaff::prepareForReuse()
 {
     ui::CollectionViewCell::prepareForReuse();
     setBackgroundColor(kRowIdle);
+}
+
+// ---- task ----
+
+void CellForFractionTask::registerIn(ui::CollectionView& list)
+{
+    list.registerCell(kReuseIdentifier, [] {
+        auto cell = FactionCellFromFile<CellForFractionTask>(kReuseIdentifier);
+        if (auto* task = dynamic_cast<CellForFractionTask*>(cell.get())) {
+            EnsureOutlets(task->name, task->money, task->tickets);
+            task->layer().setCornerRadius(5);
+        }
+        return cell;
+    });
+}
+
+ui::Color CellForFractionTask::idleColour(const launcher::ModelForTask& task)
+{
+    return task.taskPoint < 0 ? ui::Color::rgb(255, 137, 137, 0.27) : ui::Color::rgb(134, 255, 139, 0.27);
+}
+
+bool CellForFractionTask::setOutlet(const std::string& outlet, const std::vector<std::shared_ptr<ui::View>>& views)
+{
+    if (views.empty())
+        return false;
+    const std::pair<const char*, std::shared_ptr<ui::Label>*> labels[] = {{"name", &name}};
+    const std::pair<const char*, std::shared_ptr<ui::ImageView>*> images[] = {{"money", &money}, {"tickets", &tickets}};
+    return ConnectNamedOutlet(outlet, views.front(), labels) || ConnectNamedOutlet(outlet, views.front(), images);
+}
+
+void CellForFractionTask::configure(const launcher::ModelForTask& task)
+{
+    name->setText(task.taskTitle);
+    tickets->setImage(family::Picture(task.taskPoint < 0 ? "tokenRed" : "scoreIcon"));
+    setBackgroundColor(idleColour(task));
 }
 
 }  // namespace faction

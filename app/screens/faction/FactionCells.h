@@ -1,13 +1,14 @@
 #pragma once
 // Cells of the faction screens, laid out by their interface files (registered under
 // their class names as reuse identifiers): a rank card of the progress list, a good of
-// the exchange, a document of the documents list and a member of the staff list.
+// the exchange, a document of the documents list, a member of the staff list and a task.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/launcher/WebConfigFiles.h"
 #include "app/screens/faction/FactionMessages.h"
 #include "app/screens/faction/ProgressViewForFraction.h"
 #include "platform/ui/CollectionView.h"
@@ -91,6 +92,20 @@ public:
     std::shared_ptr<ui::Label> name, rank;
     std::shared_ptr<ui::ImageView> icon, imageForRank;
     std::shared_ptr<ProgressViewForFraction> progresView;
+};
+
+// One task: its title and the points picture, on a reward (green) or penalty (red) row.
+class CellForFractionTask : public ui::CollectionViewCell, public ui::OutletTarget {
+public:
+    static constexpr const char* kReuseIdentifier = "CellForFractionTask";
+    static void registerIn(ui::CollectionView& list);
+    static ui::Color idleColour(const launcher::ModelForTask& task);
+    const char* className() const override { return "CellForFractionTask"; }
+    bool setOutlet(const std::string& name, const std::vector<std::shared_ptr<ui::View>>& views) override;
+    void configure(const launcher::ModelForTask& task);
+
+    std::shared_ptr<ui::Label> name;
+    std::shared_ptr<ui::ImageView> money, tickets;
 };
 
 }  // namespace faction

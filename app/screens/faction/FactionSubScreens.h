@@ -16,8 +16,7 @@
 namespace faction {
 
 // Filled by the faction screens module.
-inline constexpr const char* kFactionScreensToCome[] = {"FractionTaskViewController", "PromotionViewController",
-                                                        "TokenStoreViewController"};
+inline constexpr const char* kFactionScreensToCome[] = {"PromotionViewController", "TokenStoreViewController"};
 
 // What a faction screen is made with: the page message, the faction, the player's
 // faction tokens, the current rank (tasks), the premium-currency balance (token store)

@@ -18,7 +18,7 @@
 using ui::Color;
 
 namespace {
-constexpr int64_t kPage = 9;
+constexpr int64_t kStaffPage = 9;
 const Color kFilterIdle = Color::rgb(68, 71, 84);
 const Color kFilterChosen = Color::rgb(101, 115, 147);
 }  // namespace
@@ -26,7 +26,7 @@ const Color kFilterChosen = Color::rgb(101, 115, 147);
 // ---- 1. creation and views ----
 
 StaffViewController::StaffViewController(const faction::FactionScreenContext& c)
-    : FactionScreen("StaffViewController", {kPage, true, false, true, true}, c),
+    : FactionScreen("StaffViewController", {kStaffPage, true, false, true, true}, c),
       indicator(ui::make<CustomScrollIndicator>())
 {
     indicator->setBackgroundColor(family::kListBackground);

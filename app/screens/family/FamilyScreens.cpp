@@ -2,6 +2,7 @@
 
 #include "app/screens/faction/DocumentationOfFractionViewController.h"
 #include "app/screens/faction/FactionCells.h"
+#include "app/screens/faction/FractionTaskViewController.h"
 #include "app/screens/faction/MainScreenViewController.h"
 #include "app/screens/faction/PopupViewControllerForFraction.h"
 #include "app/screens/faction/StaffViewController.h"
@@ -46,6 +47,9 @@ void RegisterFactionScreens()
     faction::RegisterFactionCellClasses();
     faction::RegisterFactionSubScreen("DocumentationOfFractionViewController", [](const faction::FactionScreenContext& c) {
         return std::make_shared<DocumentationOfFractionViewController>(c);
+    });
+    faction::RegisterFactionSubScreen("FractionTaskViewController", [](const faction::FactionScreenContext& c) {
+        return std::make_shared<FractionTaskViewController>(c);
     });
     faction::RegisterFactionSubScreen("StaffViewController", [](const faction::FactionScreenContext& c) {
         return std::make_shared<StaffViewController>(c);
