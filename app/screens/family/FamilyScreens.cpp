@@ -5,7 +5,9 @@
 #include "app/screens/faction/FractionTaskViewController.h"
 #include "app/screens/faction/MainScreenViewController.h"
 #include "app/screens/faction/PopupViewControllerForFraction.h"
+#include "app/screens/faction/PromotionViewController.h"
 #include "app/screens/faction/StaffViewController.h"
+#include "app/screens/faction/TokenStoreViewController.h"
 #include "app/screens/family/AdsFamilyViewController.h"
 #include "app/screens/family/AutoParkFamilyViewController.h"
 #include "app/screens/family/FamilyCatalogueCells.h"
@@ -53,6 +55,12 @@ void RegisterFactionScreens()
     });
     faction::RegisterFactionSubScreen("StaffViewController", [](const faction::FactionScreenContext& c) {
         return std::make_shared<StaffViewController>(c);
+    });
+    faction::RegisterFactionSubScreen("PromotionViewController", [](const faction::FactionScreenContext& c) {
+        return std::make_shared<PromotionViewController>(c);
+    });
+    faction::RegisterFactionSubScreen("TokenStoreViewController", [](const faction::FactionScreenContext& c) {
+        return std::make_shared<TokenStoreViewController>(c.kc, c.requests);
     });
     faction::RegisterFactionSubScreen("PopupViewControllerForFraction", [](const faction::FactionScreenContext& c) {
         return std::make_shared<PopupViewControllerForFraction>(c);
