@@ -193,6 +193,14 @@ TEST(FactionTest, RunsThroughItsQuestionsAndSendsEachAnswerOnce)
     g.f.press(t->answers[3].get());
     g.f.press(t->answers[3].get());
     EXPECT_EQ(g.sent().size(), 3u);
+    // The server opening the test again starts it afresh in place of this one.
+    const auto first = g.d->testing;
+    g.f.factionReply(R"({"page":5})");
+    EXPECT_EQ(first->view().superview(), nullptr);
+    ASSERT_EQ(g.d->children().size(), 1u);
+    auto* again = dynamic_cast<QuestionsViewController*>(g.d->testing.get());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->question->text(), questions[0]);
 }
 
 TEST(FactionTest, BackUncoversTheDocumentsAndExitLeavesTheTestShowing)

@@ -148,6 +148,13 @@ void DocumentationOfFractionViewController::openTesting(const std::vector<launch
     c.fractionId = fractionID.value_or(0);
     c.tokens = fractionTokens.value_or(0);
     auto questions = std::make_shared<QuestionsViewController>(test, c);
+    // A test the server opens again replaces the one there was.
+    if (testing) {
+        if (auto v = testing->viewIfLoaded())
+            v->removeFromSuperview();
+        if (testing->parent() == this)
+            testing->removeFromParent();
+    }
     testing = questions;
     addChild(questions);
     auto v = questions->viewRef();
