@@ -45,19 +45,59 @@ TEST(FactionMainScreen, OpensWithTheFactionsRanksAndTokens)
         SCOPED_TRACE(c.row);
         auto* card = FactionCard(f, c.row);
         ASSERT_NE(card, nullptr);
-        EXPECT_EQ(card->nameLabel->text(), c.name);
-        EXPECT_EQ(card->rankLabel->text(), std::to_string(c.row + 1));
-        ASSERT_TRUE(card->rankImage->image());
-        EXPECT_EQ(card->rankImage->image()->name(), c.image);
+        EXPECT_EQ(card->name->text(), c.name);
+        EXPECT_EQ(card->rank->text(), std::to_string(c.row + 1));
+        ASSERT_TRUE(card->image->image());
+        EXPECT_EQ(card->image->image()->name(), c.image);
         if (c.row == 3) {
-            EXPECT_EQ(card->progressLabel->text(), "35 из 60");
+            EXPECT_EQ(card->progress->text(), "35 из 60");
             EXPECT_NEAR(card->progressView->progress(), 35.0 / 60, 1e-9);
             EXPECT_FALSE(card->progressView->isHidden());
+            EXPECT_TRUE(card->title->isHidden());
+            EXPECT_TRUE(card->darkImage->isHidden());
         } else {
-            EXPECT_EQ(card->statusLabel->text(), c.status);
-            EXPECT_TRUE(card->progressView->isHidden());
+            EXPECT_EQ(card->title->text(), c.status);
+            EXPECT_FALSE(card->darkImage->isHidden());
+            EXPECT_DOUBLE_EQ(card->progressView->progress(), c.row == 0 ? 1.0 : 0.0) << "received: a full ring";
         }
     }
+}
+
+TEST(FactionMainScreen, ARankCardShowsWhereThePlayerStands)
+{
+    FamilyScreensHarness f;
+    std::shared_ptr<faction::CellForProgressInFraction> card;
+    for (auto& o : ui::InterfaceFile::load("CellForProgressInFraction"))
+        if (auto c = std::dynamic_pointer_cast<faction::CellForProgressInFraction>(o))
+            card = c;
+    ASSERT_NE(card, nullptr);
+    auto rank = [](int64_t status, std::optional<std::vector<int64_t>> progress = std::nullopt) {
+        return faction::ModelsForRank{4, "Старшина", "rank4MVD", status, std::move(progress)};
+    };
+    card->configure(rank(1, std::vector<int64_t>{30, 120}));
+    EXPECT_EQ(card->progress->text(), "30 из 120");
+    EXPECT_DOUBLE_EQ(card->progressView->progress(), 0.25);
+    EXPECT_FALSE(card->iconForProgress->isHidden());
+    EXPECT_FALSE(card->progress->isHidden());
+    EXPECT_TRUE(card->getImage->isHidden() && card->darkImage->isHidden() && card->title->isHidden());
+    card->configure(rank(1, std::vector<int64_t>{5, 0}));
+    EXPECT_DOUBLE_EQ(card->progressView->progress(), 1.0);
+    EXPECT_TRUE(card->iconForProgress->isHidden());
+    EXPECT_TRUE(card->progress->isHidden());
+    card->configure(rank(3));
+    EXPECT_FALSE(card->getImage->isHidden());
+    EXPECT_EQ(card->title->text(), "Следующий");
+    card->configure(rank(2));
+    EXPECT_TRUE(card->getImage->isHidden());
+    EXPECT_EQ(card->title->text(), "Следующий");
+    card->configure(rank(5));
+    EXPECT_EQ(card->title->text(), "Недоступен");
+    EXPECT_FALSE(card->darkImage->isHidden());
+    card->configure(rank(4));
+    card->configure(rank(7));
+    EXPECT_DOUBLE_EQ(card->progressView->progress(), 0.0);
+    EXPECT_EQ(card->title->text(), "Получено") << "an unknown status leaves the badge";
+    EXPECT_FALSE(card->progressView->isHidden());
 }
 
 TEST(FactionMainScreen, EachFactionHasItsNameIconTasksAndRanks)
@@ -128,7 +168,7 @@ TEST(FactionMainScreen, ButtonsAskTheServerAndChangeNothing)
     f.factionReply(R"({"page":1,"fraction_id":6,"rank_status":[4,4,4,4,3,0,0,0,0,0],"rank_progress":[60,60]})");
     auto* ready = FactionCard(f, 4);
     ASSERT_NE(ready, nullptr);
-    EXPECT_FALSE(ready->takeMark->isHidden());
+    EXPECT_FALSE(ready->getImage->isHidden());
     ASSERT_TRUE(f.h.tap(ready));
     EXPECT_EQ(f.sent(GUIID::DIALOG_FRACTIONS), Strings{R"({"page":1,"button":7})"});
 }
@@ -208,7 +248,7 @@ TEST(FactionMainScreen, ModelsThatDoNotFitKeepTheCardsThereWere)
     EXPECT_EQ(s->collectionView->numberOfItems(0), 10);
     auto* empty = FactionCard(f, 7);
     ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(empty->nameLabel->text(), "");
+    EXPECT_EQ(empty->name->text(), "");
     auto* current = FactionCard(f, 1);
     ASSERT_NE(current, nullptr);
     EXPECT_DOUBLE_EQ(current->progressView->progress(), 1.0) << "nothing needed: full";

@@ -71,4 +71,56 @@ inline const char* kFamilyColoursCatalogue = R"({"Tasks":[],"Shop":[],"Upgrade":
  {"id":5,"title":"Дымчатый","color":"22AA4480"},
  {"id":6,"title":"Без цвета","color":"22AA4"}]})";
 
+// The documents catalogue: two documents of МВД, one of another faction, then a third of
+// МВД in a second entry; each test has three questions of four answers.
+inline const char* kFactionDocuments = R"({"fractionMenuDocuments":[
+ {"fractionID":6,"fractionDocuments":[
+  {"documentID":11,"documentTitle":"Устав МВД","documentsContent":"Сотрудник полиции обязан защищать жизнь, здоровье, права и свободы граждан, противодействовать преступности и охранять общественный порядок.","documentTesting":[
+   {"testingQuestion":"Кого защищает сотрудник полиции?","testingAnswers":["Граждан","Только себя","Начальство","Никого"]},
+   {"testingQuestion":"Что охраняет полиция?","testingAnswers":["Общественный порядок","Казино","Автосалон","Пляж"]},
+   {"testingQuestion":"С чем борется полиция?","testingAnswers":["С преступностью","С погодой","С пробками","С модой"]}]},
+  {"documentID":12,"documentTitle":"Кодекс патрульного","documentsContent":"Патрульный представляется гражданину, называет должность и фамилию, объясняет причину обращения и предъявляет удостоверение по первому требованию.","documentTesting":[
+   {"testingQuestion":"С чего начинается обращение к гражданину?","testingAnswers":["С приветствия и представления","С требования документов","С досмотра","С задержания"]},
+   {"testingQuestion":"Что предъявляет патрульный по требованию?","testingAnswers":["Удостоверение","Жетон семьи","Права","Паспорт"]},
+   {"testingQuestion":"Что патрульный объясняет гражданину?","testingAnswers":["Причину обращения","Свой маршрут","Погоду","Ничего"]}]}]},
+ {"fractionID":2,"fractionDocuments":[
+  {"documentID":21,"documentTitle":"Устав армии","documentsContent":"Чужой документ","documentTesting":[
+   {"testingQuestion":"?","testingAnswers":["a","b","c","d"]}]}]},
+ {"fractionID":6,"fractionDocuments":[
+  {"documentID":13,"documentTitle":"Правила задержания","documentsContent":"Задержание проводится при наличии оснований; задержанному разъясняют его права.","documentTesting":[
+   {"testingQuestion":"Что разъясняют задержанному?","testingAnswers":["Его права","Меню столовой","Правила игры","Ничего"]},
+   {"testingQuestion":"Когда проводится задержание?","testingAnswers":["При наличии оснований","Всегда","Никогда","По пятницам"]},
+   {"testingQuestion":"Кто проводит задержание?","testingAnswers":["Сотрудник полиции","Прохожий","Таксист","Продавец"]}]}]}]})";
+
+// The documents page: the first document passed, the other two not.
+inline const char* kDocumentsPage = R"({"page":4,"document_status":[1,0,0]})";
+
+// The tasks catalogue: МВД's tasks for ranks 1-10, 3-5 and 5-10, a penalty, one for rank
+// 2 only given with one bound, and another faction's.
+inline const char* kFactionTasks = R"({"fractionTask":[
+ {"fractionID":6,"taskList":[
+  {"taskID":301,"taskTitle":"Патруль района","taskInfo":"Патрулируйте центральный район 10 минут.","taskDescription":"Объезжайте улицы центра и останавливайте нарушителей.","taskMoney":12000,"taskPoint":15,"taskToken":5,"taskAccess":[1,10]},
+  {"taskID":302,"taskTitle":"Пост ДПС","taskInfo":"Отстойте смену на посту у въезда в город.","taskDescription":"Проверяйте документы водителей и состояние машин.","taskMoney":18000,"taskPoint":20,"taskToken":0,"taskAccess":[3,5]},
+  {"taskID":303,"taskTitle":"Облава","taskInfo":"Проведите облаву на склад.","taskDescription":"Только для старших офицеров.","taskMoney":40000,"taskPoint":40,"taskToken":10,"taskAccess":[5,10]},
+  {"taskID":304,"taskTitle":"Прогул смены","taskInfo":"Штраф за пропуск смены.","taskDescription":"Пропущенная смена снимает очки.","taskMoney":0,"taskPoint":-5,"taskToken":0,"taskAccess":[1,10]},
+  {"taskID":305,"taskTitle":"Стажировка","taskInfo":"-","taskDescription":"-","taskMoney":1,"taskPoint":1,"taskToken":1,"taskAccess":[2]}]},
+ {"fractionID":3,"taskList":[
+  {"taskID":401,"taskTitle":"Вызов скорой","taskInfo":"-","taskDescription":"-","taskMoney":1,"taskPoint":1,"taskToken":1,"taskAccess":[1,10]}]}]})";
+
+// The faction's staff list (kept by the main screen) and the page that opens the staff:
+// five members, account ids 501-505; ranks 4, 10, 4, 1, 7; online, offline, online,
+// unknown (2), offline.
+inline const char* kStaffList =
+    R"({"page":9,"type":0,"np":["Иван_Орлов","Пётр_Соколов","Анна_Смирнова","Олег_Морозов","Мария_Козлова"],)"
+    R"("rs":[501,4,1,502,10,0,503,4,1,504,1,2,505,7,0]})";
+inline const char* kStaffPage = R"({"page":9,"type":1})";
+
+// A member's details as the server answers the request for them.
+inline std::string StaffDetails(const char* nickname, int rank, int reprimand, const char* post, int skin = 280)
+{
+    return R"({"page":9,"type":2,"nickname":")" + std::string(nickname) + R"(","skin_id":)" + std::to_string(skin) +
+           R"(,"level":34,"rank_name":")" + post + R"(","rank":)" + std::to_string(rank) +
+           R"(,"reprimand":)" + std::to_string(reprimand) + R"(,"phone":"555-34-12"})";
+}
+
 }  // namespace familyfixture

@@ -58,6 +58,13 @@ inline std::shared_ptr<ui::Image> PreviewStandIn(bool character)
     return ui::Image::fromRGBA(w, h, px.data(), px.size());
 }
 
+// Colours equal channel by channel (alpha included).
+inline bool SameColour(const std::optional<ui::Color>& a, ui::Color b)
+{
+    return a && std::abs(a->r - b.r) < 1e-6 && std::abs(a->g - b.g) < 1e-6 && std::abs(a->b - b.b) < 1e-6 &&
+           std::abs(a->a - b.a) < 1e-6;
+}
+
 // Answers every preview request waiting, in order, with its stand-in.
 inline void AnswerPreviews()
 {

@@ -11,6 +11,7 @@
 
 #include "app/screens/faction/MainScreenViewController.h"
 #include "app/screens/family/FamilyScreens.h"
+#include "tests/screens_family/FamilyFixture.h"
 #include "tests/support/HeadlessAppWithServer.h"
 
 namespace wholeapp {
@@ -37,6 +38,14 @@ protected:
         const bool taken = Tap(v);
         Advance(0.15);
         return taken;
+    }
+
+    // The faction screen opened by the server with the player's progress and tokens.
+    MainScreenViewController* OpenFaction()
+    {
+        const GUIID id = GUIID::DIALOG_FRACTIONS;
+        SendAndShow(id, familyfixture::kFaction, [&] { return ScreenAs<MainScreenViewController>(id) != nullptr; });
+        return ScreenAs<MainScreenViewController>(id);
     }
 
     static bool TapRow(ui::CollectionView& list, int row)

@@ -89,8 +89,7 @@ TEST_F(ServerDrivesFamilyScreens, TheFactionExchangeSendsAGoodOnceAndShowsTheSer
 {
     ServedFactionCatalogues catalogues;
     const GUIID id = GUIID::DIALOG_FRACTIONS;
-    SendAndShow(id, familyfixture::kFaction, [&] { return ScreenAs<MainScreenViewController>(id) != nullptr; });
-    auto* faction = ScreenAs<MainScreenViewController>(id);
+    auto* faction = OpenFaction();
     ASSERT_NE(faction, nullptr);
     EXPECT_EQ(faction->header.moneyLabel->text(), "840");
 

@@ -513,6 +513,45 @@ Picture RankBoard(const std::string& word, int rank, Color board, Color mark, st
             }};
 }
 
+// The documents' pass mark and failed test, the tasks' points and penalty, the promotion's
+// rewards and the rank-10 mark of the staff list.
+void FactionScreenPictures(std::vector<Picture>& out)
+{
+    const Color green = Color::rgb(60, 190, 100);
+    out.push_back(Round("documentChecked", 18, green, [](Canvas& c, Rect r) {
+        BezierPath tick;
+        tick.moveTo({r.x(), r.midY()});
+        tick.lineTo({r.x() + r.width() * 0.4, r.maxY()});
+        tick.lineTo({r.maxX(), r.y()});
+        Stroke(c, tick, kWhite, 1.8);
+    }));
+    out.push_back({"documentFailed", {90, 90}, [](Canvas& c, Size) {
+                       c.fillPath(Poly({{20, 8}, {58, 8}, {72, 22}, {72, 84}, {20, 84}}), Color::rgb(220, 224, 235));
+                       for (int i = 0; i < 5; ++i)
+                           c.fillRect({28, 28 + i * 9.0, 36, 3}, Color::rgb(150, 158, 180));
+                       c.fillPath(BezierPath::ovalIn({50, 56, 32, 32}), kRed);
+                       Stroke(c, Line({59, 65}, {73, 79}), kWhite, 3.5);
+                       Stroke(c, Line({73, 65}, {59, 79}), kWhite, 3.5);
+                   }});
+    out.push_back(Round("scoreIcon", 18, Color::rgb(40, 150, 80), [](Canvas& c, Rect r) {
+        c.fillPath(Star({r.midX(), r.midY()}, r.width() * 0.6, r.width() * 0.26), kWhite);
+    }));
+    out.push_back(Round("tokenRed", 18, kRed, [](Canvas& c, Rect r) { Minus(c, r, kWhite, 2); }));
+    out.push_back({"starForFraction", {40, 40}, [](Canvas& c, Size s) {
+                       Coin(c, s, kOrange, Color::rgb(170, 90, 10), "");
+                       c.fillPath(Star({s.width / 2, s.height / 2 + 1}, 12, 5), Color::white(1, 0.95));
+                   }});
+    out.push_back({"chestIcon", {40, 40}, [](Canvas& c, Size) {
+                       c.fillPath(BezierPath::roundedRect({4, 16, 32, 20}, 3), Color::rgb(150, 90, 40));
+                       c.fillPath(BezierPath::roundedRect({4, 6, 32, 12}, 5), Color::rgb(185, 115, 50));
+                       c.fillRect({4, 17, 32, 2}, kGold);
+                       c.fillRect({17, 14, 6, 8}, kGold);
+                   }});
+    out.push_back({"newLevelIcon", {24, 24}, [](Canvas& c, Size s) {
+                       c.fillPath(Star({s.width / 2, s.height / 2 + 1}, 11, 4.6), kGold);
+                   }});
+}
+
 void RankPictures(std::vector<Picture>& out)
 {
     struct Set {
@@ -613,6 +652,7 @@ int main(int argc, char** argv)
     FamilyTilePictures(pictures);
     FamilyListPictures(pictures);
     FactionPictures(pictures);
+    FactionScreenPictures(pictures);
     RankPictures(pictures);
     RatingPictures(pictures);
     int failed = 0;

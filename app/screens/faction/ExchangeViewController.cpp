@@ -9,6 +9,7 @@
 #include "app/shell/GameRender.h"
 #include "app/shell/ui/OutletTables.h"
 #include "platform/ui/NotificationCenter.h"
+#include "platform/ui/Text.h"
 #include "src/core/DebugLog.h"
 
 // ---- 1. creation and views ----
@@ -120,7 +121,7 @@ std::shared_ptr<ui::CollectionViewCell> ExchangeViewController::cellForItem(ui::
         return cell;
     const faction::FractionItemModel& g = dataForCollectionView[row];
     good->row = indexPath.row;
-    good->name->setText(faction::UpperCased(g.title));
+    good->name->setText(ui::Uppercased(g.title));
     good->cost->setText(std::to_string(g.price));
     if (g.itemID == 0) {
         good->imageOfItem->setImage(family::Picture("openCase"));

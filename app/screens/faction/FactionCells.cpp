@@ -21,8 +21,6 @@ std::shared_ptr<ui::CollectionViewCell> FactionCellFromFile(const char* name)
     return std::make_shared<Cell>();
 }
 
-const ui::Color kRankCardCurrent = ui::Color::rgb(255, 166, 29);
-const ui::Color kRankCardObtained = ui::Color::rgb(62, 200, 110);
 
 }  // namespace
 
@@ -30,33 +28,10 @@ void RegisterFactionCellClasses()
 {
     ui::InterfaceFile::registerClass("CellForProgressInFraction", [] { return ui::make<CellForProgressInFraction>(); });
     ui::InterfaceFile::registerClass("CellForExchange", [] { return ui::make<CellForExchange>(); });
-}
-
-std::string UpperCased(const std::string& s)
-{
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const auto next = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
-        if (c >= 'a' && c <= 'z') {
-            out += static_cast<char>(c - 'a' + 'A');
-        } else if (c == 0xD0 && next >= 0xB0 && next <= 0xBF) {  // а..п
-            out += '\xD0';
-            out += static_cast<char>(next - 0x20);
-            ++i;
-        } else if (c == 0xD1 && next >= 0x80 && next <= 0x8F) {  // р..я
-            out += '\xD0';
-            out += static_cast<char>(next + 0x20);
-            ++i;
-        } else if (c == 0xD1 && next == 0x91) {  // ё
-            out += "\xD0\x81";
-            ++i;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
+    ui::InterfaceFile::registerClass("CellForFractionTask", [] { return ui::make<CellForFractionTask>(); });
+    ui::InterfaceFile::registerClass("CellForStaff", [] { return ui::make<CellForStaff>(); });
+    ui::InterfaceFile::registerClass("CellForDocumentation", [] { return ui::make<CellForDocumentation>(); });
+    ui::InterfaceFile::registerClass("ProgressViewForFraction", [] { return ui::make<ProgressViewForFraction>(); });
 }
 
 // ---- rank card ----
@@ -65,11 +40,9 @@ void CellForProgressInFraction::registerIn(ui::CollectionView& list)
 {
     list.registerCell(kReuseIdentifier, [] {
         auto cell = FactionCellFromFile<CellForProgressInFraction>(kReuseIdentifier);
-        if (auto* card = dynamic_cast<CellForProgressInFraction*>(cell.get())) {
-            EnsureOutlets(card->rankImage, card->takeMark, card->nameLabel, card->rankLabel, card->statusLabel,
-                                card->progressLabel, card->progressView);
-            card->progressView->setTintColors(kRankCardCurrent, ui::Color::white(1, 0.15));
-        }
+        if (auto* card = dynamic_cast<CellForProgressInFraction*>(cell.get()))
+            EnsureOutlets(card->image, card->getImage, card->darkImage, card->iconForProgress, card->name,
+                          card->progress, card->rank, card->title, card->progressView);
         return cell;
     });
 }
@@ -79,63 +52,81 @@ bool CellForProgressInFraction::setOutlet(const std::string& outlet, const std::
     if (views.empty())
         return false;
     const auto& one = views.front();
-    const std::pair<const char*, std::shared_ptr<ui::ImageView>*> images[] = {{"rankImage", &rankImage},
-                                                                             {"takeMark", &takeMark}};
-    const std::pair<const char*, std::shared_ptr<ui::Label>*> labels[] = {{"nameLabel", &nameLabel},
-                                                                         {"rankLabel", &rankLabel},
-                                                                         {"statusLabel", &statusLabel},
-                                                                         {"progressLabel", &progressLabel}};
-    const std::pair<const char*, std::shared_ptr<ui::ProgressView>*> bars[] = {{"progressView", &progressView}};
+    const std::pair<const char*, std::shared_ptr<ui::ImageView>*> images[] = {
+        {"image", &image}, {"getImage", &getImage}, {"darkImage", &darkImage}, {"iconForProgress", &iconForProgress}};
+    const std::pair<const char*, std::shared_ptr<ui::Label>*> labels[] = {
+        {"name", &name}, {"progress", &progress}, {"rank", &rank}, {"title", &title}};
+    const std::pair<const char*, std::shared_ptr<ProgressViewForFraction>*> rings[] = {{"progressView", &progressView}};
     return ConnectNamedOutlet(outlet, one, images) || ConnectNamedOutlet(outlet, one, labels) ||
-           ConnectNamedOutlet(outlet, one, bars);
+           ConnectNamedOutlet(outlet, one, rings);
 }
 
 void CellForProgressInFraction::configure(const ModelsForRank& m)
 {
-    rankImage->setImage(m.image.empty() ? nullptr : family::Picture(m.image));
-    nameLabel->setText(m.name);
-    rankLabel->setText(std::to_string(m.rank));
-    const bool current = m.status == 1;
-    progressView->setHidden(!current);
-    progressLabel->setHidden(!current);
-    statusLabel->setHidden(current);
-    takeMark->setHidden(m.status != 3);
-    layer().setBorderWidth(current || m.status == 3 ? 1.5 : 0);
-    layer().setBorderColor(kRankCardCurrent);
-    setAlpha(m.status == 0 || m.status == 5 ? 0.55 : 1);
-    if (current) {
-        const int64_t done = m.progress && m.progress->size() >= 2 ? (*m.progress)[0] : 0;
-        const int64_t needed = m.progress && m.progress->size() >= 2 ? (*m.progress)[1] : 0;
-        progressLabel->setText(std::to_string(done) + " из " + std::to_string(needed));
-        progressView->setProgress(needed == 0 ? 1.0 : std::clamp(double(done) / double(needed), 0.0, 1.0));
-        return;
+    image->setImage(m.image.empty() ? nullptr : family::Picture(m.image));
+    name->setText(m.name);
+    auto showRing = [this](double value) {
+        rank->setHidden(false);
+        progressView->setHidden(false);
+        progressView->setProgress(value);
+    };
+    if (m.status == 4) {
+        showRing(1);
+        progress->setHidden(true);
+        iconForProgress->setHidden(true);
+    } else if (m.status == 1) {
+        // A current rank without done and needed keeps what the card showed.
+        if (m.progress && m.progress->size() >= 2) {
+            const int64_t done = (*m.progress)[0], needed = (*m.progress)[1];
+            progress->setText(std::to_string(done) + " из " + std::to_string(needed));
+            showRing(needed != 0 ? double(done) / double(needed) : 1.0);
+            iconForProgress->setHidden(needed == 0);
+            progress->setHidden(needed == 0);
+        }
+    } else {
+        showRing(0);
+        progress->setHidden(true);
+        iconForProgress->setHidden(true);
     }
+    rank->setText(std::to_string(m.rank));
+    auto badge = [this](bool take, bool dark, const char* text) {
+        getImage->setHidden(!take);
+        darkImage->setHidden(!dark);
+        title->setHidden(text == nullptr);
+        if (text)
+            title->setText(text);
+    };
     switch (m.status) {
+    case 0:
+    case 5:
+        badge(false, true, "Недоступен");
+        break;
+    case 1:
+        badge(false, false, nullptr);
+        break;
     case 2:
+        badge(false, true, "Следующий");
+        break;
     case 3:
-        statusLabel->setText("Следующий");
-        statusLabel->setTextColor(kRankCardCurrent);
+        badge(true, true, "Следующий");
         break;
     case 4:
-        statusLabel->setText("Получено");
-        statusLabel->setTextColor(kRankCardObtained);
+        badge(false, true, "Получено");
         break;
     default:
-        statusLabel->setText("Недоступен");
-        statusLabel->setTextColor(ui::Color::white(1, 0.6));
         break;
     }
 }
 
 void CellForProgressInFraction::configureEmpty()
 {
-    rankImage->setImage(nullptr);
-    for (auto* l : {nameLabel.get(), rankLabel.get(), statusLabel.get(), progressLabel.get()})
+    image->setImage(nullptr);
+    for (auto* l : {name.get(), rank.get(), title.get(), progress.get()})
         l->setText("");
     progressView->setHidden(true);
-    takeMark->setHidden(true);
-    layer().setBorderWidth(0);
-    setAlpha(0.55);
+    iconForProgress->setHidden(true);
+    getImage->setHidden(true);
+    darkImage->setHidden(false);
 }
 
 // ---- good ----
@@ -165,6 +156,128 @@ void CellForExchange::prepareForReuse()
     row = -1;
     if (imageOfItem)
         imageOfItem->setImage(nullptr);
+}
+
+// ---- document ----
+
+void CellForDocumentation::registerIn(ui::CollectionView& list)
+{
+    list.registerCell(kReuseIdentifier, [] {
+        auto cell = FactionCellFromFile<CellForDocumentation>(kReuseIdentifier);
+        if (auto* document = dynamic_cast<CellForDocumentation*>(cell.get()))
+            EnsureOutlets(document->name, document->isChecked);
+        return cell;
+    });
+}
+
+bool CellForDocumentation::setOutlet(const std::string& outlet, const std::vector<std::shared_ptr<ui::View>>& views)
+{
+    if (views.empty())
+        return false;
+    const std::pair<const char*, std::shared_ptr<ui::Label>*> labels[] = {{"name", &name}};
+    const std::pair<const char*, std::shared_ptr<ui::ImageView>*> images[] = {{"isChecked", &isChecked}};
+    return ConnectNamedOutlet(outlet, views.front(), labels) || ConnectNamedOutlet(outlet, views.front(), images);
+}
+
+void CellForDocumentation::configure(const std::string& title, int64_t status)
+{
+    layer().setCornerRadius(5);
+    name->setText(title);
+    if (status == 1 || status == 0)
+        isChecked->setHidden(status == 0);
+}
+
+// ---- staff member ----
+
+void CellForStaff::registerIn(ui::CollectionView& list)
+{
+    list.registerCell(kReuseIdentifier, [] {
+        auto cell = FactionCellFromFile<CellForStaff>(kReuseIdentifier);
+        if (auto* member = dynamic_cast<CellForStaff*>(cell.get()))
+            EnsureOutlets(member->onlineIndicator, member->name, member->rank, member->icon, member->imageForRank,
+                          member->progresView);
+        return cell;
+    });
+}
+
+std::string CellForStaff::rankIconName(int64_t fractionId, int64_t rank)
+{
+    return rank >= 1 && rank <= static_cast<int64_t>(kRankCount) ? RankImage(fractionId, static_cast<size_t>(rank - 1))
+                                                                  : "";
+}
+
+bool CellForStaff::setOutlet(const std::string& outlet, const std::vector<std::shared_ptr<ui::View>>& views)
+{
+    if (views.empty())
+        return false;
+    const auto& one = views.front();
+    const std::pair<const char*, std::shared_ptr<ui::View>*> plain[] = {{"onlineIndicator", &onlineIndicator}};
+    const std::pair<const char*, std::shared_ptr<ui::Label>*> labels[] = {{"name", &name}, {"rank", &rank}};
+    const std::pair<const char*, std::shared_ptr<ui::ImageView>*> images[] = {{"icon", &icon},
+                                                                             {"imageForRank", &imageForRank}};
+    const std::pair<const char*, std::shared_ptr<ProgressViewForFraction>*> rings[] = {{"progresView", &progresView}};
+    return ConnectNamedOutlet(outlet, one, plain) || ConnectNamedOutlet(outlet, one, labels) ||
+           ConnectNamedOutlet(outlet, one, images) || ConnectNamedOutlet(outlet, one, rings);
+}
+
+void CellForStaff::configure(const ModelForStuff& member, int64_t fractionId)
+{
+    name->setText(member.name);
+    const std::string insignia = rankIconName(fractionId, member.rank);
+    icon->setImage(insignia.empty() ? nullptr : family::Picture(insignia));
+    rank->setText(std::to_string(member.rank));
+    onlineIndicator->setBackgroundColor(member.status != 0 ? ui::Color::rgb(0, 255, 0) : ui::Color::rgb(255, 0, 0));
+    imageForRank->setImage(member.rank == 10 ? family::Picture("newLevelIcon") : nullptr);
+    progresView->setHidden(member.rank == 10);
+}
+
+void CellForStaff::layoutSubviews()
+{
+    ui::CollectionViewCell::layoutSubviews();
+    if (onlineIndicator)
+        onlineIndicator->layer().setCornerRadius(onlineIndicator->bounds().height() / 2);
+    layer().setCornerRadius(6);
+}
+
+void CellForStaff::prepareForReuse()
+{
+    ui::CollectionViewCell::prepareForReuse();
+    setBackgroundColor(kRowIdle);
+}
+
+// ---- task ----
+
+void CellForFractionTask::registerIn(ui::CollectionView& list)
+{
+    list.registerCell(kReuseIdentifier, [] {
+        auto cell = FactionCellFromFile<CellForFractionTask>(kReuseIdentifier);
+        if (auto* task = dynamic_cast<CellForFractionTask*>(cell.get())) {
+            EnsureOutlets(task->name, task->money, task->tickets);
+            task->layer().setCornerRadius(5);
+        }
+        return cell;
+    });
+}
+
+ui::Color CellForFractionTask::idleColour(const launcher::ModelForTask& task)
+{
+    return task.taskPoint < 0 ? ui::Color::rgb(255, 137, 137, 0.27) : ui::Color::rgb(134, 255, 139, 0.27);
+}
+
+bool CellForFractionTask::setOutlet(const std::string& outlet, const std::vector<std::shared_ptr<ui::View>>& views)
+{
+    if (views.empty())
+        return false;
+    const std::pair<const char*, std::shared_ptr<ui::Label>*> labels[] = {{"name", &name}};
+    const std::pair<const char*, std::shared_ptr<ui::ImageView>*> images[] = {{"money", &money}, {"tickets", &tickets}};
+    return ConnectNamedOutlet(outlet, views.front(), labels) || ConnectNamedOutlet(outlet, views.front(), images);
+}
+
+void CellForFractionTask::configure(const launcher::ModelForTask& task)
+{
+    name->setText(task.taskTitle);
+    tickets->setImage(family::Picture(task.taskPoint < 0 ? "tokenRed" : "scoreIcon"));
+    setBackgroundColor(idleColour(task));
 }
 
 }  // namespace faction

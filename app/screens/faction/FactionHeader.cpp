@@ -4,6 +4,7 @@
 #include "app/screens/family/FamilyLook.h"
 #include "app/shell/ui/OutletTables.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "src/core/DebugLog.h"
 
 namespace faction {
@@ -45,7 +46,7 @@ void FactionHeader::setFractionNameAndIcon(int64_t fractionId)
     auto picture = FactionIcon(fractionId);
     if (!name || !picture)
         return;
-    fractionName->setText(*name);
+    fractionName->setText(ui::Uppercased(*name));
     icon->setImage(family::Picture(*picture));
 }
 

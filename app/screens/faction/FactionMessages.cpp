@@ -1,5 +1,6 @@
 #include "app/screens/faction/FactionMessages.h"
 
+#include <algorithm>
 #include <map>
 
 #include "app/shell/GUIHelper.h"
@@ -180,6 +181,197 @@ std::vector<FractionItemModel> BuildExchangeGoods(const std::optional<launcher::
         if (auto it = items.find(s.itemID); it != items.end())
             add(s, it->second);
     return goods;
+}
+
+// ---- the other messages of screen 46 ----
+
+namespace {
+
+// Reads the record with `read` from the object; none (one log line) when it does not fit.
+template <class Record, class Read>
+std::optional<Record> DecodeRecord(const std::string& json, const char* what, Read read)
+{
+    try {
+        auto o = codable::Object::parse(json);
+        Record r;
+        read(o, r);
+        return r;
+    } catch (const codable::DecodingError& e) {
+        DebugLog("[Faction] %s does not decode: %s\n", what, e.what());
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::optional<Page> Page::decode(const std::string& json)
+{
+    return DecodeRecord<Page>(json, "Page", [](const codable::Object& o, Page& r) { o.get("page", r.page); });
+}
+
+std::optional<TypeOfJsonForFraction> TypeOfJsonForFraction::decode(const std::string& json)
+{
+    return DecodeRecord<TypeOfJsonForFraction>(json, "TypeOfJsonForFraction",
+                                               [](const codable::Object& o, auto& r) { o.get("type", r.type); });
+}
+
+std::optional<ModelForPromotion> ModelForPromotion::decode(const std::string& json)
+{
+    return DecodeRecord<ModelForPromotion>(json, "ModelForPromotion", [](const codable::Object& o, auto& r) {
+        o.get("page", r.page);
+        o.get("rank_reward", r.rank_reward);
+        o.get("new_rank", r.new_rank);
+    });
+}
+
+std::optional<ModelForDocumentsStatus> ModelForDocumentsStatus::decode(const std::string& json)
+{
+    return DecodeRecord<ModelForDocumentsStatus>(json, "ModelForDocumentsStatus", [](const codable::Object& o, auto& r) {
+        o.get("document_status", r.document_status);
+    });
+}
+
+std::optional<ResultOfTesting> ResultOfTesting::decode(const std::string& json)
+{
+    return DecodeRecord<ResultOfTesting>(json, "ResultOfTesting", [](const codable::Object& o, auto& r) {
+        o.get("testing_result", r.testing_result);
+        o.get("testing_total", r.testing_total);
+        o.get("question_total", r.question_total);
+    });
+}
+
+std::optional<ModelForControlFraction> ModelForControlFraction::decode(const std::string& json)
+{
+    return DecodeRecord<ModelForControlFraction>(json, "ModelForControlFraction", [](const codable::Object& o, auto& r) {
+        o.get("np", r.np);
+        o.get("rs", r.rs);
+    });
+}
+
+std::optional<AddInfoAboutPlayer> AddInfoAboutPlayer::decode(const std::string& json)
+{
+    return DecodeRecord<AddInfoAboutPlayer>(json, "AddInfoAboutPlayer", [](const codable::Object& o, auto& r) {
+        o.get("nickname", r.nickname);
+        o.get("skin_id", r.skin_id);
+        o.get("level", r.level);
+        o.get("rank_name", r.rank_name);
+        o.get("rank", r.rank);
+        o.get("reprimand", r.reprimand);
+        o.get("phone", r.phone);
+    });
+}
+
+std::optional<PlayerStatusChanged> PlayerStatusChanged::decode(const std::string& json)
+{
+    return DecodeRecord<PlayerStatusChanged>(json, "PlayerStatusChanged", [](const codable::Object& o, auto& r) {
+        o.get("new_reprimand", r.new_reprimand);
+        o.get("dismissed_account_id", r.dismissed_account_id);
+        o.get("new_rank", r.new_rank);
+        o.get("new_rank_name", r.new_rank_name);
+    });
+}
+
+std::string PlayerStatusChanged::encode() const
+{
+    return codable::Writer()
+        .setIfPresent("new_reprimand", new_reprimand)
+        .setIfPresent("dismissed_account_id", dismissed_account_id)
+        .setIfPresent("new_rank", new_rank)
+        .setIfPresent("new_rank_name", new_rank_name)
+        .str();
+}
+
+// ---- what the faction screens send ----
+
+std::string ModelForDocumentApply::encode() const
+{
+    return codable::Writer()
+        .set("page", page)
+        .set("button", button)
+        .set("document_id", document_id)
+        .set("document_number", document_number)
+        .str();
+}
+
+std::string ModelForAnswer::encode() const
+{
+    return codable::Writer().set("page", page).set("button", button).set("answer_id", answer_id).str();
+}
+
+std::string ModelForStartTask::encode() const
+{
+    return codable::Writer().set("page", page).set("button", button).set("task_id", task_id).str();
+}
+
+std::string ModelForTokensBuy::encode() const
+{
+    return codable::Writer().set("page", page).set("type", type).set("token_amount", token_amount).str();
+}
+
+std::string ModelForChangeRank::encode() const
+{
+    return codable::Writer().set("page", page).set("button", button).set("change", change).str();
+}
+
+std::string ModelForReceivingAddInfoAboutPlayer::encode() const
+{
+    return codable::Writer().set("page", page).set("button", button).set("account_id", account_id).str();
+}
+
+std::vector<ModelForStuff> StaffMembers(const ModelForControlFraction& list)
+{
+    const size_t triples = list.rs.size() / 3;
+    if (list.rs.size() % 3 != 0 || triples != list.np.size())
+        DebugLog("[Faction] a staff list of %zu names and %zu numbers: %zu members taken\n", list.np.size(),
+                 list.rs.size(), std::min(triples, list.np.size()));
+    std::vector<ModelForStuff> members;
+    for (size_t k = 0; k < triples && k < list.np.size(); ++k) {
+        if (members.size() == kMaxStaff) {
+            DebugLog("[Faction] a staff list lists at most %zu members: the rest are left out\n", kMaxStaff);
+            break;
+        }
+        members.push_back({CutServerText(list.np[k], 64, "[Faction] a member's name"), list.rs[3 * k],
+                           list.rs[3 * k + 1], list.rs[3 * k + 2]});
+    }
+    return members;
+}
+
+int64_t CurrentRank(const std::vector<int64_t>& rank_status)
+{
+    for (size_t i = 0; i < rank_status.size(); ++i)
+        if (rank_status[i] == 1)
+            return static_cast<int64_t>(i + 1);
+    return 0;
+}
+
+// ---- the faction catalogues ----
+
+std::vector<launcher::ModelForDocuments> DocumentsOf(const std::optional<launcher::ArrayForDocuments>& catalogue,
+                                                     int64_t fractionId)
+{
+    std::vector<launcher::ModelForDocuments> documents;
+    if (!catalogue)
+        return documents;
+    for (const auto& entry : catalogue->fractionMenuDocuments)
+        if (entry.fractionID == fractionId)
+            documents.insert(documents.end(), entry.fractionDocuments.begin(), entry.fractionDocuments.end());
+    return documents;
+}
+
+std::vector<launcher::ModelForTask> TasksOf(const std::optional<launcher::ArrayOfTasks>& catalogue, int64_t fractionId,
+                                            int64_t rank)
+{
+    std::vector<launcher::ModelForTask> tasks;
+    if (!catalogue)
+        return tasks;
+    for (const auto& entry : catalogue->fractionTask) {
+        if (entry.fractionID != fractionId)
+            continue;
+        for (const auto& task : entry.taskList)
+            if (task.taskAccess.size() >= 2 && task.taskAccess[0] <= rank && rank <= task.taskAccess[1])
+                tasks.push_back(task);
+    }
+    return tasks;
 }
 
 }  // namespace faction

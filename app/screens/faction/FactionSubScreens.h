@@ -1,8 +1,8 @@
 #pragma once
-// The faction screens that the faction screens module builds (documents, staff, tasks,
-// promotion, the test result pop-up and the token store): the faction main screen makes
-// them by class name; until the module registers its maker it logs one line and shows
-// nothing. kFactionScreensToCome is the stand-in list. UI thread, except registration.
+// The faction screens the faction main screen makes by class name (documents, staff,
+// tasks, promotion, the test result pop-up and the token store), each registered with its
+// maker by RegisterFactionScreens(); a class without a maker logs one line and shows
+// nothing. UI thread, except registration.
 
 #include <cstdint>
 #include <functional>
@@ -14,11 +14,6 @@
 #include "platform/ui/ViewController.h"
 
 namespace faction {
-
-// Filled by the faction screens module.
-inline constexpr const char* kFactionScreensToCome[] = {
-    "DocumentationOfFractionViewController", "StaffViewController",           "FractionTaskViewController",
-    "PromotionViewController",               "PopupViewControllerForFraction", "TokenStoreViewController"};
 
 // What a faction screen is made with: the page message, the faction, the player's
 // faction tokens, the current rank (tasks), the premium-currency balance (token store)

@@ -215,15 +215,8 @@ void MainScreenViewController::receiveJSON(const std::string& json)
         embed(makeScreen("PromotionViewController", json));
         break;
     case 3:
-        if (mainModel) {
-            int64_t current = 0;
-            for (size_t i = 0; i < mainModel->rank_status.size(); ++i)
-                if (mainModel->rank_status[i] == 1) {
-                    current = static_cast<int64_t>(i + 1);
-                    break;
-                }
-            embed(makeScreen("FractionTaskViewController", json, current));
-        }
+        if (mainModel)
+            embed(makeScreen("FractionTaskViewController", json, faction::CurrentRank(mainModel->rank_status)));
         break;
     case 4:
         forget(documentsVC);

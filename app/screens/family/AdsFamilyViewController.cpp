@@ -6,6 +6,7 @@
 
 #include "app/screens/family/FamilyCells.h"
 #include "app/screens/family/FamilyLook.h"
+#include "app/shell/GUIHelper.h"
 #include "app/shell/ui/OutletTables.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/RunLoop.h"

@@ -1,7 +1,13 @@
 #include "app/screens/family/FamilyScreens.h"
 
+#include "app/screens/faction/DocumentationOfFractionViewController.h"
 #include "app/screens/faction/FactionCells.h"
+#include "app/screens/faction/FractionTaskViewController.h"
 #include "app/screens/faction/MainScreenViewController.h"
+#include "app/screens/faction/PopupViewControllerForFraction.h"
+#include "app/screens/faction/PromotionViewController.h"
+#include "app/screens/faction/StaffViewController.h"
+#include "app/screens/faction/TokenStoreViewController.h"
 #include "app/screens/family/AdsFamilyViewController.h"
 #include "app/screens/family/AutoParkFamilyViewController.h"
 #include "app/screens/family/FamilyCatalogueCells.h"
@@ -41,6 +47,24 @@ void RegisterFamilyScreens()
 void RegisterFactionScreens()
 {
     faction::RegisterFactionCellClasses();
+    faction::RegisterFactionSubScreen("DocumentationOfFractionViewController", [](const faction::FactionScreenContext& c) {
+        return std::make_shared<DocumentationOfFractionViewController>(c);
+    });
+    faction::RegisterFactionSubScreen("FractionTaskViewController", [](const faction::FactionScreenContext& c) {
+        return std::make_shared<FractionTaskViewController>(c);
+    });
+    faction::RegisterFactionSubScreen("StaffViewController", [](const faction::FactionScreenContext& c) {
+        return std::make_shared<StaffViewController>(c);
+    });
+    faction::RegisterFactionSubScreen("PromotionViewController", [](const faction::FactionScreenContext& c) {
+        return std::make_shared<PromotionViewController>(c);
+    });
+    faction::RegisterFactionSubScreen("TokenStoreViewController", [](const faction::FactionScreenContext& c) {
+        return std::make_shared<TokenStoreViewController>(c.kc, c.requests);
+    });
+    faction::RegisterFactionSubScreen("PopupViewControllerForFraction", [](const faction::FactionScreenContext& c) {
+        return std::make_shared<PopupViewControllerForFraction>(c);
+    });
     GUIManager::registerScreen("MainScreenViewController", [](const std::string& json, const GUIManager::ScreenChoice&) {
         return std::make_shared<MainScreenViewController>(json);
     });

@@ -177,7 +177,7 @@ void TokenStoreFamilyViewController::updatePriceLabel(int64_t price)
 {
     priceLabel->setHidden(false);
     ui::AttributedString text("ПРИОБРЕСТИ ЗА ", ui::TextAttributes(priceLabel->font(), priceLabel->textColor()));
-    text.append(family::GroupedDigits(price),
+    text.append(family::GroupedDigits(price) + priceSuffix,
                 ui::TextAttributes(ui::Font::named("Montserrat-Bold", 17), family::kAccentOrange));
     priceLabel->setAttributedText(text);
 }

@@ -39,9 +39,10 @@ public:
     // three with ".".
     void updatePriceLabel(int64_t price);
 
-    void textFieldDidEditing();
-    void buyAction();
-    void cancelAction();
+    // The faction's token store changes what these send.
+    virtual void textFieldDidEditing();
+    virtual void buyAction();
+    virtual void cancelAction();
     bool shouldChangeCharacters(ui::TextField& field, size_t location, size_t length,
                                 const std::string& replacement) override;
     void hideKeyboard();
@@ -53,8 +54,12 @@ public:
     std::vector<std::shared_ptr<ui::Button>> buttons;
     std::vector<std::shared_ptr<ui::View>> bordersForButtons;
 
-private:
+protected:
     // The typed amount: a whole decimal number with an optional sign; none otherwise.
     std::optional<int64_t> amount() const;
+    // Written after the price (the currency the faction's store names).
+    std::string priceSuffix;
+
+private:
     void send(int64_t s, int64_t v);
 };

@@ -1,0 +1,197 @@
+// The faction's staff: opened by the server's page 9 type 1 with the staff list the main
+// screen kept; its search, filters and order, the details of the chosen member, the
+// requests and the server's answers. Checked by its views and what it sent on screen 46.
+#include <gtest/gtest.h>
+
+#include "FamilyTestSupport.h"
+#include "app/screens/faction/FactionCells.h"
+#include "app/screens/faction/StaffViewController.h"
+
+using Strings = std::vector<std::string>;
+using GUIID = GUIManager::GUIID;
+
+namespace {
+
+struct StaffScreen {
+    explicit StaffScreen(const std::string& list = familyfixture::kStaffList) { open(list); }
+    explicit StaffScreen(uiharness::WindowPixels pixels) : f(pixels) { open(familyfixture::kStaffList); }
+    void open(const std::string& list)
+    {
+        s = f.openFaction();
+        if (!s)
+            return;
+        if (!list.empty())
+            f.factionReply(list);
+        f.factionReply(familyfixture::kStaffPage);
+        staff = dynamic_cast<StaffViewController*>(s->controlVC.get());
+    }
+    Strings sent() const { return f.sent(GUIID::DIALOG_FRACTIONS); }
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> out;
+        for (const auto& m : staff->filteredData)
+            out.push_back(m.name);
+        return out;
+    }
+    void reply(const std::string& json) { f.factionReply(json); }
+
+    FamilyScreensHarness f;
+    MainScreenViewController* s = nullptr;
+    StaffViewController* staff = nullptr;
+};
+
+}  // namespace
+
+TEST(FactionStaff, ListsTheMembersAndShowsTheFirstOnesDetails)
+{
+    StaffScreen g;
+    ASSERT_NE(g.staff, nullptr);
+    EXPECT_EQ(g.staff->dataOfPlayers.size(), 5u);
+    EXPECT_EQ(g.staff->dataOfPlayers[1], (faction::ModelForStuff{"Пётр_Соколов", 502, 10, 0}));
+    EXPECT_EQ(g.sent(), Strings{R"({"page":9,"button":15,"account_id":501})"});
+    EXPECT_EQ(g.staff->activeCell, 0);
+    EXPECT_EQ(g.staff->header.fractionName->text(), "МВД");
+    EXPECT_EQ(g.staff->header.moneyLabel->text(), "840");
+    g.reply(familyfixture::StaffDetails("Иван_Орлов", 4, 1, "Старшина"));
+    ASSERT_TRUE(g.staff->level->attributedText());
+    EXPECT_EQ(g.staff->level->attributedText()->string(), "Уровень: 34");
+    EXPECT_EQ(g.staff->rankName->attributedText()->string(), "Должность:\nСтаршина");
+    EXPECT_EQ(g.staff->rank->attributedText()->string(), "Ранг: 4");
+    EXPECT_EQ(g.staff->reprimand->attributedText()->string(), "Выговоров: 1 из 3");
+    EXPECT_EQ(g.staff->phone->attributedText()->string(), "Телефон: 555-34-12");
+    EXPECT_EQ(g.staff->nickName->text(), "Иван_Орлов");
+    EXPECT_EQ(g.staff->rankChange->text(), "4");
+    EXPECT_EQ(g.staff->reprimandChange->text(), "1");
+    ASSERT_FALSE(GameRender::shared().queue.empty()) << "the portrait is asked for";
+    AnswerPreviews();
+    EXPECT_TRUE(g.staff->imageOfPers->image()) << "the portrait arrives";
+    auto* first = dynamic_cast<faction::CellForStaff*>(g.staff->collectionView->cellForItem({0, 0}));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->name->text(), "Иван_Орлов");
+}
+
+TEST(FactionStaff, AnEmptyListAsksNothingAndHidesTheDetails)
+{
+    StaffScreen g("");
+    ASSERT_NE(g.staff, nullptr);
+    EXPECT_TRUE(g.sent().empty());
+    EXPECT_FALSE(g.staff->activeCell);
+    for (auto* v : {g.staff->infoBlock.get(), static_cast<ui::View*>(g.staff->imageOfPers.get()),
+                    static_cast<ui::View*>(g.staff->nickName.get()), g.staff->scrollView.get()})
+        EXPECT_TRUE(v->isHidden());
+}
+
+TEST(FactionStaff, SearchFiltersAndOrder)
+{
+    StaffScreen g;
+    ASSERT_NE(g.staff, nullptr);
+    using Names = std::vector<std::string>;
+    g.staff->choiceFilterTap(0);
+    EXPECT_EQ(g.names(), (Names{"Иван_Орлов", "Анна_Смирнова"})) << "online";
+    g.staff->choiceFilterTap(1);
+    EXPECT_EQ(g.names(), (Names{"Пётр_Соколов", "Мария_Козлова"})) << "offline; status 2 in neither";
+    g.staff->choiceFilterTap(2);
+    EXPECT_EQ(g.names(), (Names{"Олег_Морозов", "Иван_Орлов", "Анна_Смирнова", "Мария_Козлова", "Пётр_Соколов"}))
+        << "by rank, equal ranks in list order";
+    g.staff->choiceFilterTap(3);
+    EXPECT_EQ(g.names().size(), 5u);
+    g.staff->choiceFilterTap(0);
+    ASSERT_TRUE(g.f.press(g.staff->searchButton.get()));
+    EXPECT_FALSE(g.staff->textFieldForSearching->isHidden());
+    EXPECT_TRUE(g.staff->titleLabel->isHidden());
+    g.staff->textFieldForSearching->setText("анна");
+    g.staff->textFieldDidChanged();
+    EXPECT_TRUE(g.names().empty()) << "case-sensitive";
+    g.staff->textFieldForSearching->setText("Анна");
+    g.staff->textFieldDidChanged();
+    EXPECT_EQ(g.names(), Names{"Анна_Смирнова"});
+    g.staff->textFieldForSearching->setText("");
+    g.staff->textFieldDidChanged();
+    EXPECT_EQ(g.names().size(), 5u) << "the whole list, the filter dropped";
+    ASSERT_TRUE(g.f.press(g.staff->searchButton.get()));
+    EXPECT_TRUE(g.staff->textFieldForSearching->isHidden());
+    EXPECT_FALSE(g.staff->titleLabel->isHidden());
+    // The filter menu opens and closes with its plate.
+    ASSERT_TRUE(g.f.press(g.staff->filterButton.get()));
+    EXPECT_FALSE(g.staff->filterMenu->isHidden());
+    ASSERT_TRUE(g.f.press(g.staff->filterButton.get()));
+    EXPECT_TRUE(g.staff->filterMenu->isHidden());
+}
+
+TEST(FactionStaff, OnlyTheServersAnswersChangeMembers)
+{
+    StaffScreen g;
+    ASSERT_NE(g.staff, nullptr);
+    g.staff->textFieldForSearching->setText("Анна");
+    g.staff->textFieldDidChanged();
+    g.f.h.clearPosts();
+    ASSERT_TRUE(g.f.tapRow(*g.staff->collectionView, 0));
+    EXPECT_EQ(g.sent(), Strings{R"({"page":9,"button":15,"account_id":503})"});
+    g.reply(familyfixture::StaffDetails("Анна_Смирнова", 4, 0, "Старшина"));
+    ASSERT_FALSE(g.staff->increaseButtons.empty());
+    g.f.h.clearPosts();
+    ASSERT_TRUE(g.f.press(g.staff->increaseButtons[0].get()));
+    ASSERT_TRUE(g.f.press(g.staff->increaseButtons[0].get()));
+    EXPECT_EQ(g.sent(), Strings{R"({"page":9,"button":16,"change":1})"}) << "once until the server answers";
+    EXPECT_EQ(g.staff->filteredData[0].rank, 4) << "not raised before the answer";
+    g.reply(R"({"page":9,"type":3,"new_rank":5,"new_rank_name":"Прапорщик","new_reprimand":2})");
+    EXPECT_EQ(g.staff->filteredData[0].rank, 5);
+    EXPECT_EQ(g.staff->dataOfPlayers[2].rank, 5);
+    EXPECT_EQ(g.staff->dataOfPlayers[0].rank, 4);
+    EXPECT_EQ(g.staff->rank->text(), "Ранг: 5");
+    EXPECT_EQ(g.staff->rankName->text(), "Прапорщик");
+    EXPECT_EQ(g.staff->reprimandChange->text(), "0") << "only the rank applies";
+    g.reply(R"({"page":9,"type":3,"new_rank":6})");
+    EXPECT_EQ(g.staff->filteredData[0].rank, 5) << "a rank without its name changes nothing";
+    g.reply(R"({"page":9,"type":4,"new_reprimand":2})");
+    EXPECT_EQ(g.staff->reprimand->text(), "Выговоров: 2 из 3");
+    EXPECT_EQ(g.staff->reprimandChange->text(), "2");
+    g.reply(R"({"page":9,"type":5,"dismissed_account_id":999})");
+    EXPECT_EQ(g.staff->dataOfPlayers.size(), 5u);
+    g.reply(R"({"page":9,"type":5,"dismissed_account_id":503})");
+    EXPECT_EQ(g.staff->dataOfPlayers.size(), 4u);
+    EXPECT_TRUE(g.staff->filteredData.empty());
+    EXPECT_EQ(g.staff->collectionView->numberOfItems(0), 0);
+    // A rank change for a row the list no longer has changes no member.
+    g.reply(R"({"page":9,"type":3,"new_rank":9,"new_rank_name":"Полковник"})");
+    for (const auto& m : g.staff->dataOfPlayers)
+        EXPECT_NE(m.rank, 9);
+    for (const char* odd : {R"({"page":9,"type":0})", R"({"page":9,"type":6})", R"({"page":9,"type":"3"})"}) {
+        g.reply(odd);
+        EXPECT_EQ(g.staff->dataOfPlayers.size(), 4u);
+    }
+}
+
+TEST(FactionStaff, ButtonsAndBack)
+{
+    StaffScreen g;
+    ASSERT_NE(g.staff, nullptr);
+    g.reply(familyfixture::StaffDetails("Иван_Орлов", 4, 1, "Старшина"));
+    g.f.h.clearPosts();
+    for (auto* b : {g.staff->header.exitButton.get(), g.staff->header.addMoneyButton.get(),
+                    g.staff->header.exchangeButton.get(), g.staff->header.controlButton.get(),
+                    g.staff->header.documentButton.get()})
+        ASSERT_TRUE(g.f.press(b));
+    ASSERT_TRUE(g.f.press(g.staff->fireView.get()));
+    ASSERT_FALSE(g.staff->reduceButtons.empty());
+    ASSERT_TRUE(g.f.press(g.staff->reduceButtons.back().get()));
+    EXPECT_EQ(g.sent(), (Strings{R"({"page":9,"button":1})", R"({"page":9,"button":2})", R"({"page":9,"button":3})",
+                                 R"({"page":9,"button":5})", R"({"page":9,"button":18})",
+                                 R"({"page":9,"button":17,"change":0})"}))
+        << "the control button does nothing here";
+    EXPECT_NE(g.staff->view().superview(), nullptr);
+    ASSERT_TRUE(g.f.press(g.staff->header.backButton.get()));
+    EXPECT_EQ(g.sent().back(), R"({"page":9,"button":11})");
+    EXPECT_EQ(g.staff->view().superview(), nullptr);
+}
+
+TEST(FactionStaff, SnapshotAt1280x720)
+{
+    StaffScreen g(uiharness::WindowPixels{1280, 720});
+    ASSERT_NE(g.staff, nullptr);
+    g.reply(familyfixture::StaffDetails("Иван_Орлов", 4, 1, "Старшина"));
+    AnswerPreviews();
+    g.f.h.advance(0.5);
+    auto r = g.f.h.snapshot("faction_staff_1280x720");
+    EXPECT_TRUE(r.ok) << r.message;
+}

@@ -1,0 +1,125 @@
+// The faction's documents, test, staff, tasks, token store and promotion in the whole app,
+// headless, opened by the test server's GUI-JSON and answered by taps; what the server
+// received is the check.
+#include <gtest/gtest.h>
+
+#include "app/screens/faction/DocumentationOfFractionViewController.h"
+#include "app/screens/faction/FractionTaskViewController.h"
+#include "app/screens/faction/MainScreenViewController.h"
+#include "app/screens/faction/PopupViewControllerForFraction.h"
+#include "app/screens/faction/PromotionViewController.h"
+#include "app/screens/faction/QuestionsViewController.h"
+#include "app/screens/faction/StaffViewController.h"
+#include "app/screens/faction/TokenStoreViewController.h"
+#include "tests/screens_family/FamilyFixture.h"
+#include "tests/screens_family/ServedFactionCatalogues.h"
+#include "tests/screens_family_concurrency/ServerDrivesFamilyScreens.h"
+
+namespace wholeapp {
+
+namespace {
+template <class Screen>
+Screen* LastChild(ui::ViewController& parent)
+{
+    return parent.children().empty() ? nullptr : dynamic_cast<Screen*>(parent.children().back().get());
+}
+}  // namespace
+
+// The documents from the web catalogue, a test started, its three answers and the result
+// the server decided.
+TEST_F(ServerDrivesFamilyScreens, TheFactionTestSendsEachAnswerAndShowsTheServersResult)
+{
+    ServedFactionCatalogues catalogues;
+    const GUIID id = GUIID::DIALOG_FRACTIONS;
+    auto* faction = OpenFaction();
+    ASSERT_NE(faction, nullptr);
+    ASSERT_TRUE(Press(faction->header.documentButton.get()));
+    ASSERT_TRUE(ServerGot(id, 1));
+    SendAndShow(id, familyfixture::kDocumentsPage, [&] { return faction->documentsVC != nullptr; });
+    auto* documents = dynamic_cast<DocumentationOfFractionViewController*>(faction->documentsVC.get());
+    ASSERT_NE(documents, nullptr);
+    ASSERT_TRUE(TapRow(*documents->collectionView, 2));
+    ASSERT_TRUE(Press(documents->startButton.get()));
+    ASSERT_TRUE(Press(documents->startButton.get()));
+    ASSERT_TRUE(ServerGot(id, 2));
+    SendAndShow(id, R"({"page":5})", [&] { return documents->testing != nullptr; });
+    auto* test = dynamic_cast<QuestionsViewController*>(documents->testing.get());
+    ASSERT_NE(test, nullptr);
+    for (int answer : {0, 1, 0}) {
+        ASSERT_TRUE(Press(test->answers[static_cast<size_t>(answer)].get()));
+        ASSERT_TRUE(Press(test->answers[static_cast<size_t>(answer)].get()));
+    }
+    ASSERT_TRUE(ServerGot(id, 5));
+    SendAndShow(id, R"({"page":6,"testing_result":0,"testing_total":2,"question_total":3})",
+                [&] { return LastChild<PopupViewControllerForFraction>(*faction) != nullptr; });
+    auto* result = LastChild<PopupViewControllerForFraction>(*faction);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->scoreCount->text(), "Верных ответов: 2 из 3");
+    ASSERT_TRUE(Press(result->buttonBorder.get()));
+    ASSERT_TRUE(ServerGot(id, 6));
+    ASSERT_TRUE(SendUtf8(id, R"({"c":1})"));
+    ASSERT_TRUE(FramesUntil([&] { return GUIManager::shared().screen(id) == nullptr; }));
+    Settle();
+    EXPECT_EQ(ReceivedTexts(id),
+              (Strings{R"({"page":1,"button":5})", R"({"page":4,"button":9,"document_id":13,"document_number":2})",
+                       R"({"page":5,"button":13,"answer_id":1})", R"({"page":5,"button":13,"answer_id":2})",
+                       R"({"page":5,"button":13,"answer_id":1})", R"({"page":6,"button":12})"}));
+}
+
+// The staff from the kept list, a member's details and one rank raise however often it is
+// tapped; a task started; tokens bought; a promotion collected.
+TEST_F(ServerDrivesFamilyScreens, TheFactionStaffTasksTokensAndPromotionReachTheServerOnce)
+{
+    ServedFactionCatalogues catalogues;
+    const GUIID id = GUIID::DIALOG_FRACTIONS;
+    auto* faction = OpenFaction();
+    ASSERT_NE(faction, nullptr);
+    ASSERT_TRUE(SendUtf8(id, familyfixture::kStaffList));
+    SendAndShow(id, familyfixture::kStaffPage, [&] { return faction->controlVC != nullptr; });
+    auto* staff = dynamic_cast<StaffViewController*>(faction->controlVC.get());
+    ASSERT_NE(staff, nullptr);
+    ASSERT_TRUE(ServerGot(id, 1));
+    SendAndShow(id, familyfixture::StaffDetails("Иван_Орлов", 4, 1, "Старшина"),
+                [&] { return staff->nickName->text() == "Иван_Орлов"; });
+    ASSERT_TRUE(Press(staff->increaseButtons[0].get()));
+    ASSERT_TRUE(Press(staff->increaseButtons[0].get()));
+    ASSERT_TRUE(ServerGot(id, 2));
+    SendAndShow(id, R"({"page":9,"type":3,"new_rank":5,"new_rank_name":"Прапорщик"})",
+                [&] { return staff->rankChange->text() == "5"; });
+    EXPECT_EQ(staff->dataOfPlayers[0].rank, 5);
+    ASSERT_TRUE(Press(staff->header.backButton.get()));
+    ASSERT_TRUE(ServerGot(id, 3));
+
+    SendAndShow(id, R"({"page":3})", [&] { return LastChild<FractionTaskViewController>(*faction) != nullptr; });
+    auto* tasks = LastChild<FractionTaskViewController>(*faction);
+    ASSERT_NE(tasks, nullptr);
+    ASSERT_TRUE(Press(tasks->startButton.get()));
+    ASSERT_TRUE(ServerGot(id, 4));
+    ASSERT_TRUE(Press(tasks->header.backButton.get()));
+    ASSERT_TRUE(ServerGot(id, 5));
+
+    SendAndShow(id, R"({"page":7,"kc_value":1250})", [&] { return faction->tokenStore != nullptr; });
+    auto* store = dynamic_cast<TokenStoreViewController*>(faction->tokenStore.get());
+    ASSERT_NE(store, nullptr);
+    store->textField->setText("25");
+    store->textFieldDidEditing();
+    ASSERT_TRUE(ServerGot(id, 6));
+    SendAndShow(id, R"({"token_price":1250})", [&] { return !store->priceLabel->isHidden(); });
+    store->buyAction();
+    ASSERT_TRUE(ServerGot(id, 8));
+
+    SendAndShow(id, R"({"page":2,"rank_reward":[25000,10,0],"new_rank":5})",
+                [&] { return LastChild<PromotionViewController>(*faction) != nullptr; });
+    LastChild<PromotionViewController>(*faction)->getLevel();
+    ASSERT_TRUE(ServerGot(id, 9));
+    ASSERT_TRUE(SendUtf8(id, R"({"c":1})"));
+    ASSERT_TRUE(FramesUntil([&] { return GUIManager::shared().screen(id) == nullptr; }));
+    Settle();
+    EXPECT_EQ(ReceivedTexts(id),
+              (Strings{R"({"page":9,"button":15,"account_id":501})", R"({"page":9,"button":16,"change":1})",
+                       R"({"page":9,"button":11})", R"({"page":3,"button":10,"task_id":301})",
+                       R"({"page":3,"button":11})", R"({"page":7,"type":1,"token_amount":25})",
+                       R"({"page":7,"button":14})", R"({"page":7,"button":21})", R"({"page":2,"button":8})"}));
+}
+
+}  // namespace wholeapp
