@@ -160,9 +160,8 @@ void MainDonateViewController::confirmPackage(const Donate_Items& package)
 {
     awaitingTaskChange_ = false;
     confirmView->item = package;
-    // An item is always confirmed as a store purchase.
-    confirmView->layout = 0;
     confirmView->delegate = self();
+    // Also makes it a store purchase (layout 0), whatever the view asked before.
     confirmView->setPrice();
     showConfirmView();
 }
@@ -185,7 +184,7 @@ void MainDonateViewController::confirmPurchase(const Donate_Items& item, int64_t
     confirmView->colorId = 0;
 }
 
-void MainDonateViewController::closeResultPopUp()
+void MainDonateViewController::closeBuyResultPopUp()
 {
     take(popUpFailOrSuccesBuy);
     take(dimBackgroundView);

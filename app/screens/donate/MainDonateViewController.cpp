@@ -361,7 +361,7 @@ void MainDonateViewController::viewDidLayoutSubviews()
                            std::tuple{std::static_pointer_cast<ui::View>(popUpBuyGameRubles), 0.4375, 0.6572916667},
                            std::tuple{std::static_pointer_cast<ui::View>(popUpFailOrSuccesBuy), 0.4375, 0.6572916667}})
         placeCentred(v, w, h);
-    confirmView->setFrame({W / 2 - 150, H / 2 - 100, 300, 200});
+    confirmView->setFrame({W / 2 - 147.5, H / 2 - 100, 295, 200});
     if (!cardCollectionView->isHidden())
         restoreTitleAndCards();
 }

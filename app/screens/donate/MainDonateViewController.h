@@ -168,7 +168,7 @@ public:
     ChooseWayPayPopUp& chooseWayPopUp() override { return *chooseWayPopUpView; }
     void showChooseWayPopUp() override;
     void showBuyRublesPopUp();
-    void showResultPopUp();
+    void showBuyResultPopUp();
     void showConfirmView();
     // Presents the web payment page for the address.
     void openWebPayment(const std::string& address);
@@ -183,7 +183,7 @@ public:
     void openPresent() override;
     void confirmPurchase(const launcher::Donate_Items& item, int64_t tag, int64_t layout) override;
     void confirmPackage(const launcher::Donate_Items& package) override;
-    void closeResultPopUp() override;
+    void closeBuyResultPopUp() override;
     void closeVipView() override;
     void closeKitView() override;
     void buyGameRubles(int64_t tag, int64_t count) override;

@@ -161,26 +161,32 @@ void VipCardCollectionCell::configure()
 
 ConfirmationBuyingView::ConfirmationBuyingView()
 {
-    donate::StylePopUpPanel(*this, 7.5);
+    setBackgroundColor(Color::black());
+    layer().setCornerRadius(5);
+    setClipsToBounds(true);
     ttlLabel = ShopLabel(ui::Uppercased("подтверждение"), donate::Bold(17));
     ttlLabel->setBackgroundColor(donate::kRed);
-    ttlLabel->setClipsToBounds(true);
-    ttlLabel->layer().setCornerRadius(7.5);
-    ttlLabel->layer().setMaskedCorners(ui::kCornerMinXMinY | ui::kCornerMaxXMinY);
     txtLabel = ShopLabel("ВЫ ДЕЙСТВИТЕЛЬНО ЖЕЛАЕТЕ", donate::Bold(13));
-    priceLabel = ShopLabel("", donate::Bold(13), donate::kGold);
+    priceLabel = ShopLabel(kTaskChangeLine, donate::Bold(13), donate::kGold);
+    priceLabel->setAdjustsFontSizeToFitWidth(true);
     confirmButton = PictureButton("ДА", "littleRedButtonBackground", 15);
     confirmButton->setTag(1);
     cancelButton = PictureButton("НЕТ", "littleGrayButtonBackground", 15);
     cancelButton->setTag(0);
     for (ui::Button* b : {confirmButton.get(), cancelButton.get()})
-        b->addAction(ui::kTouchUpInside, [this](ui::Control& sender) {
-            if (auto d = delegate.lock(); d && item)
-                d->confirmPurchase(*item, sender.tag(), layout);
-        });
+        b->addAction(ui::kTouchUpInside, [this](ui::Control& sender) { didButtonsTapped(sender); });
     for (const std::shared_ptr<ui::View>& v :
          std::initializer_list<std::shared_ptr<ui::View>>{ttlLabel, txtLabel, priceLabel, confirmButton, cancelButton})
         addSubview(v);
+}
+
+void ConfirmationBuyingView::didButtonsTapped(ui::Control& sender)
+{
+    // Without an item the owner's own actions on the buttons answer (a task change).
+    if (!item)
+        return;
+    if (auto d = delegate.lock())
+        d->confirmPurchase(launcher::Donate_Items(*item), sender.tag(), layout);
 }
 
 void ConfirmationBuyingView::layoutSubviews()
@@ -197,11 +203,21 @@ void ConfirmationBuyingView::setPrice()
 {
     if (!item)
         return;
+    layout = 0;
+    // The colour's surcharge comes after the sale and is never discounted.
     int64_t total = 0;
     if (__builtin_add_overflow(donate::CurrentPrice(*item), colorPrice, &total))
         total = donate::CurrentPrice(*item);
     priceLabel->setText("ПРИОБРЕСТИ ДАННЫЙ ТОВАР ЗА " + String::groupedThousands(std::to_string(total)) +
                         (item->rubles ? " ₽?" : " KC?"));
+}
+
+void ConfirmationBuyingView::setItemPrice()
+{
+    layout = 4;
+    if (!item || !item->header)
+        return;
+    priceLabel->setText("ПРИОБРЕСТИ " + *item->header + " ЗА " + std::to_string(donate::CurrentPrice(*item)) + " KC?");
 }
 
 // ---- 4. The result pop-up ------------------------------------------------------------------------------
@@ -214,54 +230,80 @@ PopUpFailOrSuccesBuy::PopUpFailOrSuccesBuy()
     upperLabel->setClipsToBounds(true);
     upperLabel->layer().setCornerRadius(7.5);
     upperLabel->layer().setMaskedCorners(ui::kCornerMinXMinY | ui::kCornerMaxXMinY);
-    imageView = ui::make<ui::ImageView>();
-    imageView->setContentMode(ui::ContentMode::ScaleAspectFit);
+    closeButton = ui::make<ui::Button>();
+    closeButton->setImage(ui::Image::named("close"));
+    redButton = PictureButton("ВЕРНУТЬСЯ", "littleRedButtonBackground", 12);
+    redButton->layer().setCornerRadius(7.5);
+    bottomTitleLabel = ShopLabel("", ui::Font::named("Montserrat-Regular", 11));
+    bottomTitleLabel->setNumberOfLines(1);
     topTitleLabel = ShopLabel("", donate::Bold(11));
     topTitleLabel->setNumberOfLines(0);
     topTitleLabel->setLineBreakMode(ui::LineBreakMode::WordWrap);
-    bottomTitleLabel = ShopLabel("", ui::Font::named("Montserrat-Regular", 11));
-    redButton = PictureButton("ВЕРНУТЬСЯ", "littleRedButtonBackground", 12);
-    closeButton = ui::make<ui::Button>();
-    closeButton->setImage(ui::Image::named("close"));
+    imageView = ui::make<ui::ImageView>();
+    imageView->setContentMode(ui::ContentMode::ScaleAspectFit);
     for (ui::Button* b : {redButton.get(), closeButton.get()})
-        b->addAction(ui::kTouchUpInside, [this](ui::Control&) {
-            if (auto d = delegate.lock())
-                d->closeResultPopUp();
-        });
+        b->addAction(ui::kTouchUpInside, [this](ui::Control&) { closeView(); });
     for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
-             upperLabel, closeButton, imageView, topTitleLabel, bottomTitleLabel, redButton})
+             upperLabel, closeButton, redButton, bottomTitleLabel, topTitleLabel, imageView})
         addSubview(v);
+}
+
+void PopUpFailOrSuccesBuy::closeView()
+{
+    if (auto d = delegate.lock())
+        d->closeBuyResultPopUp();
 }
 
 void PopUpFailOrSuccesBuy::layoutSubviews()
 {
     const double W = bounds().width(), H = bounds().height();
-    upperLabel->setFrame({0, 0, W, 0.1553 * H});
+    upperLabel->setFrame({0, 0, W, 0.1553090333 * H});
     const double cw = 0.037 * W, ch = 0.05 * H;
     closeButton->setFrame({W - 10 - cw, (upperLabel->frame().height() - ch) / 2, cw, ch});
-    const double bw = 0.3833 * W, bh = 0.15 * H;
+    const double bw = 0.3833333333 * W, bh = 0.15 * H;
     redButton->setFrame({(W - bw) / 2, H - 25 - bh, bw, bh});
-    bottomTitleLabel->setFrame({0.05 * W, redButton->frame().minY() - 10 - 0.0475 * H, 0.9 * W, 0.0475 * H});
+    const double lh = 0.04754358162 * H;
+    bottomTitleLabel->setFrame({0.05 * W, redButton->frame().minY() - 10 - lh, 0.9 * W, lh});
     topTitleLabel->setFrame({0.05 * W, bottomTitleLabel->frame().minY() - 0.2 * H, 0.9 * W, 0.2 * H});
     const double top = upperLabel->frame().maxY() + 20, side = std::max(0.0, topTitleLabel->frame().minY() - 10 - top);
     imageView->setFrame({(W - side) / 2, top, side, side});
 }
 
+ui::AttributedString PopUpFailOrSuccesBuy::highlightedMessage(const std::string& m, bool secondRunWhite)
+{
+    // The runs' own colours are not used: the place of a run alone decides.
+    ui::AttributedString out;
+    const std::vector<GUIHelper::ColoredString> runs = GUIHelper::parseColoredText(m);
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        const bool white = k == 0 || (secondRunWhite && k == 2);
+        ui::TextAttributes a;
+        a.foregroundColor = white ? Color::white() : Color{1, 1, 0, 1};
+        out.append(ui::Uppercased(runs[k].text), a);
+    }
+    return out;
+}
+
 void PopUpFailOrSuccesBuy::configure(const BuyingJSONIncoming& result)
 {
     bottomTitleLabel->setText(ui::Uppercased(result.n));
-    topTitleLabel->setAttributedText(std::nullopt);
-    topTitleLabel->setText(ui::Uppercased(GUIHelper::coloredText(result.m, "Montserrat-Bold", 11).string()));
-    redButton->setTitle("ВЕРНУТЬСЯ");
+    topTitleLabel->setAdjustsFontSizeToFitWidth(true);
+    bottomTitleLabel->setAdjustsFontSizeToFitWidth(true);
     if (result.y == 1) {
         imageView->setImage(ui::Image::named("succesedBuyView"));
         upperLabel->setText("УСПЕШНО");
-        isSucceded = 1;
-        return;
+    } else {
+        imageView->setImage(ui::Image::named("failedBuyView"));
+        upperLabel->setText("ОШИБКА");
+        redButton->setTitle("ВЕРНУТЬСЯ");
     }
-    imageView->setImage(ui::Image::named("failedBuyView"));
-    upperLabel->setText("ОШИБКА");
-    isSucceded = ui::Uppercased(result.m).find("НЕДОСТАТОЧНО") != std::string::npos ? 3 : 0;
+    const std::string lower = ui::Lowercased(result.m);
+    topTitleLabel->setAttributedText(std::nullopt);
+    if (lower.find("перевели") != std::string::npos)
+        topTitleLabel->setAttributedText(highlightedMessage(result.m, true));
+    else if (lower.find("все слоты для покупки нового транспортного средства заняты") != std::string::npos)
+        topTitleLabel->setAttributedText(highlightedMessage(result.m, false));
+    else
+        topTitleLabel->setText(ui::Uppercased(result.m));
 }
 
 // ---- 5. The content rows --------------------------------------------------------------------------

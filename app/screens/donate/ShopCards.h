@@ -39,7 +39,7 @@ public:
 class PopUpFailOrSuccesBuyDelegate {
 public:
     virtual ~PopUpFailOrSuccesBuyDelegate() = default;
-    virtual void closeResultPopUp() = 0;
+    virtual void closeBuyResultPopUp() = 0;
 };
 
 // The gift of the special-offer page: a countdown while `time` runs, then an open button.
@@ -77,14 +77,22 @@ public:
     std::shared_ptr<ui::Button> redButton;
 };
 
-// "Do you really want to buy this for ...?", yes or no.
+// "Do you really want to buy this for ...?", yes or no. Sends nothing: the answer and the
+// item go to the delegate, which takes the view down.
 class ConfirmationBuyingView : public ui::View {
 public:
+    // The line a task change shows; also the line before any price was written.
+    static constexpr const char* kTaskChangeLine = "СМЕНИТЬ ДАННОЕ ЗАДАНИЕ ЗА 10 KC?";
     ConfirmationBuyingView();
     const char* className() const override { return "ConfirmationBuyingView"; }
     void layoutSubviews() override;
-    // The price line of `item`: its current price plus colorPrice, in its currency.
+    // The price line of a store item: its current price plus colorPrice, grouped, in its
+    // currency; layout becomes 0. Without an item nothing changes.
     void setPrice();
+    // The price line of the pass's premium offer: its header and current price in KC,
+    // ungrouped; layout becomes 4 in every case.
+    void setItemPrice();
+    void didButtonsTapped(ui::Control& sender);
 
     std::weak_ptr<ConfirmationDelegate> delegate;
     std::optional<launcher::Donate_Items> item;
@@ -99,14 +107,19 @@ public:
     PopUpFailOrSuccesBuy();
     const char* className() const override { return "PopUpFailOrSuccesBuy"; }
     void layoutSubviews() override;
+    // Fills the pop-up for one result, replacing all of the previous one. A message about a
+    // transfer ("перевели") or about full vehicle slots shows its runs highlighted by place;
+    // any other is shown in capitals as it stands, tags included.
     void configure(const BuyingJSONIncoming& result);
+    // Both buttons: asks the delegate to close the pop-up.
+    void closeView();
+    // The runs of `m` in capitals: run 0 white, run 2 white when `secondRunWhite`, the rest yellow.
+    static ui::AttributedString highlightedMessage(const std::string& m, bool secondRunWhite);
 
     std::weak_ptr<PopUpFailOrSuccesBuyDelegate> delegate;
     std::shared_ptr<ui::Label> upperLabel, topTitleLabel, bottomTitleLabel;
     std::shared_ptr<ui::ImageView> imageView;
     std::shared_ptr<ui::Button> redButton, closeButton;
-    // 1 success, 3 a failure for want of money, 0 another failure.
-    int isSucceded = 0;
 };
 
 // The content rows of the VIP and set pages: a grey rounded strip with a name.
