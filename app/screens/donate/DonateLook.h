@@ -24,6 +24,7 @@ inline const ui::Color kCardEdge = ui::Color::rgb(149, 158, 184);  // #959EB8
 inline const ui::Color kShadowRed{0.886, 0.192, 0.047, 1};
 inline const ui::Color kSystemYellow = ui::Color::rgb(255, 204, 0);
 inline const ui::Color kSystemRed = ui::Color::rgb(255, 59, 48);
+inline const ui::Color kPureRed = ui::Color::rgb(255, 0, 0);  // the badges' upper strips
 
 inline ui::Font Bold(double size) { return ui::Font::named("Montserrat-Bold", size); }
 
