@@ -66,8 +66,7 @@ void MainDonateViewController::openCard(const std::optional<Donate_Items>& item,
         return;
     }
     case 7:
-        // The car page with its colours comes with the store's other cards.
-        DebugLog("[Donate] vehicle %lld: the car page is not built yet\n", (long long)item->internalId);
+        showCarPaint(*item, fromStock);
         return;
     case 9: {
         vipView->item = item;

@@ -84,6 +84,7 @@ void MainDonateViewController::selectCategory(int64_t tag)
     }
     take(kitView);
     take(vipView);
+    take(carPaintView);
     removeBackButton();
 }
 

@@ -120,9 +120,11 @@ std::optional<MainDonateViewController::MainDonateIncomingJSON> MainDonateViewCo
 }
 
 MainDonateViewController::MainDonateViewController(const std::string& json, std::function<Items()> catalogue,
-                                                   StoreSettings settings, PassCatalogue passCatalogue)
+                                                   StoreSettings settings, PassCatalogue passCatalogue,
+                                                   ColourList colours)
     : catalogueSource_(std::move(catalogue)),
       passCatalogueSource_(std::move(passCatalogue)),
+      colourSource_(std::move(colours)),
       passGate_(PassAnswerKey),
       settings_(std::move(settings))
 {
@@ -155,6 +157,7 @@ MainDonateViewController::MainDonateViewController(const std::string& json, std:
     kitView = ui::make<KitView>();
     vipView = ui::make<VipView>();
     servicesView = ui::make<ServicesView>();
+    carPaintView = ui::make<CarPaintView>();
     mainKestrelPassView = ui::make<MainKestrelPassView>();
     activatePremiumView = ui::make<ActivatePremiumView>();
     popUpTaskView = ui::make<PopUpTasks>();
@@ -268,6 +271,7 @@ void MainDonateViewController::viewDidLoad()
     // The catalogues as the web client holds them now; later fetches are not seen by an open store.
     donate = catalogueSource_ ? catalogueSource_() : Items{};
     kestrelPassItems = passCatalogueSource_ ? passCatalogueSource_() : std::nullopt;
+    colorsArray = colourSource_ ? colourSource_() : std::vector<launcher::CarColor>{};
     if (!kestrelPassItems)
         DebugLog("%s no reward-pass catalogue: the pass shows its header only\n", kDonateArea);
     mainKestrelPassView->kestrelPassView->items = kestrelPassItems;
@@ -348,6 +352,7 @@ void MainDonateViewController::viewDidLayoutSubviews()
     const ui::Rect pageFrame{0, headerBottom + 15, W, std::max(0.0, rowTop - 15 - headerBottom - 15)};
     kitView->setFrame(pageFrame);
     servicesView->setFrame({0, headerBottom, W, std::max(0.0, H - headerBottom)});
+    carPaintView->setFrame({0, headerBottom, W, std::max(0.0, rowTop - headerBottom)});
     mainKestrelPassView->setFrame({0, headerBottom + 36, W, std::max(0.0, H - headerBottom - 36)});
     activatePremiumView->setFrame({0, headerBottom, W, std::max(0.0, H - headerBottom)});
     dimView->setFrame(view().bounds());
@@ -535,6 +540,7 @@ void MainDonateViewController::chooseUpCategory(int64_t tag)
     take(kitView);
     take(vipView);
     take(servicesView);
+    take(carPaintView);
     showBottomCategoryBar();
     restoreTitleAndCards();
     cardCollectionView->setContentOffset({0, cardCollectionView->contentOffset().y});

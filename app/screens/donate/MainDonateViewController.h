@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/launcher/WebConfigFiles.h"
+#include "app/screens/donate/CarPaintView.h"
 #include "app/screens/donate/CardCollectionCell.h"
 #include "app/screens/donate/InAppManager.h"
 #include "app/screens/donate/PackagePages.h"
@@ -52,7 +53,8 @@ class MainDonateViewController : public ui::ViewController,
                                  public PackagePageDelegate,
                                  public PopUpBuyGameRublesDelegate,
                                  public KestrelPassDelegate,
-                                 public ActivatePremiumDelegate {
+                                 public ActivatePremiumDelegate,
+                                 public CarPaintDelegate {
 public:
     using Items = std::vector<launcher::Donate_Items>;
 
@@ -76,8 +78,10 @@ public:
     // `catalogue`: the web client's "donate-items.json" entries as the view loads;
     // `passCatalogue`: its reward-pass catalogue ("kestrel-pass.json"), none before it loaded.
     using PassCatalogue = std::function<std::optional<launcher::KestrelPassItems>()>;
+    // `colours`: the web client's paint colours ("car-colors.json") the car page offers.
+    using ColourList = std::function<std::vector<launcher::CarColor>()>;
     MainDonateViewController(const std::string& json, std::function<Items()> catalogue, StoreSettings settings,
-                             PassCatalogue passCatalogue = {});
+                             PassCatalogue passCatalogue = {}, ColourList colours = {});
     ~MainDonateViewController() override;
     const char* className() const override { return "MainDonateViewController"; }
     void viewDidLoad() override;
@@ -173,6 +177,12 @@ public:
     // Presents the web payment page for the address.
     void openWebPayment(const std::string& address);
 
+    // ---- the car page (DonateCarPage.cpp) ----
+    // Shows the car page for a car in place of the cards; `type` is the page it came from.
+    void showCarPaint(const launcher::Donate_Items& car, int64_t type);
+    void closeCarPaint(int64_t type) override;
+    void showCarConfirmation(const launcher::Donate_Items& item, int64_t colorPrice, int64_t colorId) override;
+
     // ---- the server's messages (DonateMessages.cpp) ----
     void receiveStoreMessage(int64_t t, const std::string& json);
 
@@ -226,6 +236,7 @@ public:
     std::shared_ptr<KitView> kitView;
     std::shared_ptr<VipView> vipView;
     std::shared_ptr<ServicesView> servicesView;
+    std::shared_ptr<CarPaintView> carPaintView;
     std::shared_ptr<MainKestrelPassView> mainKestrelPassView;
     std::shared_ptr<ActivatePremiumView> activatePremiumView;
     std::shared_ptr<PopUpTasks> popUpTaskView;
@@ -270,6 +281,7 @@ private:
 
     std::function<Items()> catalogueSource_;
     PassCatalogue passCatalogueSource_;
+    ColourList colourSource_;
     // The pass's requests awaiting the server's answer in their section.
     RequestGate passGate_;
     // The confirmation on screen asks about a task change (not a purchase).
