@@ -90,6 +90,8 @@ void MainDonateViewController::openCard(const std::optional<Donate_Items>& item,
     }
 }
 
+void MainDonateViewController::openCard(const Donate_Items& service) { openCard(service, 0, std::nullopt); }
+
 void MainDonateViewController::showVipPlans(int64_t internalId)
 {
     applyServerMarks(donate, idStockArray, idWithUpperLabelArray);

@@ -120,7 +120,7 @@ void MainDonateViewController::showServices()
     servicesView->serviceTable->reloadData();
     servicesView->serviceTable->setContentOffset({servicesView->serviceTable->contentOffset().x, 0});
     if (!servicesArray.empty())
-        servicesView->serviceTable->selectRow(ui::IndexPath{0, 0}, false, ui::ScrollPosition::Top);
+        servicesView->serviceTable->selectRow(ui::IndexPath{0, 0}, false);
 }
 
 void MainDonateViewController::showKestrelPassPage()

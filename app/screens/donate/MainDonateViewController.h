@@ -54,7 +54,8 @@ class MainDonateViewController : public ui::ViewController,
                                  public PopUpBuyGameRublesDelegate,
                                  public KestrelPassDelegate,
                                  public ActivatePremiumDelegate,
-                                 public CarPaintDelegate {
+                                 public CarPaintDelegate,
+                                 public ServicesViewDelegate {
 public:
     using Items = std::vector<launcher::Donate_Items>;
 
@@ -189,6 +190,8 @@ public:
     // ---- answers to the store's views (DonateAnswers.cpp) ----
     void openCard(const std::optional<launcher::Donate_Items>& item, int64_t fromStock,
                   const std::optional<foundation::StoreProduct>& product) override;
+    // A service from the services page: its purchase confirmation.
+    void openCard(const launcher::Donate_Items& service) override;
     void showVipPlans(int64_t internalId) override;
     void openPresent() override;
     void confirmPurchase(const launcher::Donate_Items& item, int64_t tag, int64_t layout) override;
