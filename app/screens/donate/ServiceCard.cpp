@@ -13,14 +13,7 @@ namespace {
 
 std::shared_ptr<ui::Label> CardLabel(double size, Color text, std::optional<Color> background = std::nullopt)
 {
-    auto l = ui::make<ui::Label>();
-    l->setFont(donate::Bold(size));
-    l->setTextColor(text);
-    if (background)
-        l->setBackgroundColor(*background);
-    l->setTextAlignment(ui::TextAlignment::Center);
-    l->setAdjustsFontSizeToFitWidth(true);
-    return l;
+    return donate::CentredLabel("", donate::Bold(size), text, background);
 }
 
 }  // namespace
@@ -41,11 +34,7 @@ ServiceCard::ServiceCard()
     upperLabel->setClipsToBounds(true);
     upperLabel->layer().setCornerRadius(12.5);
     upperLabel->layer().setMaskedCorners(ui::kCornerMinXMinY | ui::kCornerMaxXMinY);
-    redButton = ui::make<ui::Button>();
-    redButton->setBackgroundImage(ui::Image::named("littleRedButtonBackground"));
-    redButton->setTitleColor(Color::white());
-    redButton->titleLabel().setFont(donate::Bold(12));
-    redButton->layer().setCornerRadius(7.5);
+    redButton = donate::PictureButton("", "littleRedButtonBackground", 12);
     redButton->addAction(ui::kTouchUpInside, [this](ui::Control&) { didServiceCardBuyButtonTapped(); });
     newLabel = CardLabel(13, Color::white(), donate::kRed);
     newLabel->setText("NEW");
@@ -98,8 +87,7 @@ void ServiceCard::configure()
     if (!item->upTag) {
         upperLabel->setHidden(true);
     } else {
-        static const char* const kTags[] = {"ПОПУЛЯРНО", "ЛИДЕР ПРОДАЖ", "ЭКОНОМИЯ"};
-        upperLabel->setText(*item->upTag >= 0 && *item->upTag <= 2 ? kTags[*item->upTag] : "");
+        upperLabel->setText(donate::UpTagText(*item->upTag));
         upperLabel->setHidden(false);
     }
     mainLabel->setText(item->header ? ui::Uppercased(*item->header) : "");

@@ -1,6 +1,6 @@
 #pragma once
-// The store's other cards, cells and dialogs that its pages use: the gift card and the
-// VIP set card of the card collection, the purchase confirmation, the purchase result
+// The store's other cards, cells and dialogs that its pages use: the gift card of the card
+// collection, the purchase confirmation, the purchase result
 // pop-up and the content rows of the VIP and set pages. Each reports to the store screen
 // through its delegate and sends nothing itself. Made in code only.
 
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/launcher/WebConfigFiles.h"
+#include "app/screens/donate/VipCards.h"
 #include "app/screens/pass/StoreMessages.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Control.h"
@@ -21,12 +22,6 @@ class PresentCardDelegate {
 public:
     virtual ~PresentCardDelegate() = default;
     virtual void openPresent() = 0;
-};
-
-class VipCardDelegate {
-public:
-    virtual ~VipCardDelegate() = default;
-    virtual void showVipPlans(int64_t internalId) = 0;
 };
 
 class ConfirmationDelegate {
@@ -42,39 +37,30 @@ public:
     virtual void closeBuyResultPopUp() = 0;
 };
 
-// The gift of the special-offer page: a countdown while `time` runs, then an open button.
+// The gift of the special-offer page: "ОТКРОЕТСЯ ЧЕРЕЗ" and the hours and minutes while
+// `time` runs (the store's copy of the server's value: no timer here), then the open button.
 class PresentCardCollectionCell : public ui::CollectionViewCell {
 public:
     static constexpr const char* kReuseIdentifier = "PresentCardCollectionCell";
     PresentCardCollectionCell();
     const char* className() const override { return "PresentCardCollectionCell"; }
     void layoutSubviews() override;
+    void prepareForReuse() override;
+    // Locked while `time` is above 0 or -1, open otherwise; without a time nothing changes.
     void configure();
+    void didPresentButtonTapped();
 
-    std::optional<int64_t> time;  // seconds until the gift opens
     std::weak_ptr<PresentCardDelegate> delegate;
     std::shared_ptr<ui::View> overView;
-    std::shared_ptr<ui::Label> titleLabel, subtitleLabel, openLabel, timeLabel;
-    std::shared_ptr<ui::ImageView> presentView;
+    std::shared_ptr<ui::Label> mainLabel;
+    std::shared_ptr<ui::ImageView> iconView;
     std::shared_ptr<ui::Button> redButton;
-};
+    std::shared_ptr<ui::Label> openLabel, timeLabel, upperLabel;
+    std::optional<int64_t> time;  // seconds until the gift opens
 
-// A VIP set: its name, picture and a button that lists its plans.
-class VipCardCollectionCell : public ui::CollectionViewCell {
-public:
-    static constexpr const char* kReuseIdentifier = "VipCardCollectionCell";
-    VipCardCollectionCell();
-    const char* className() const override { return "VipCardCollectionCell"; }
-    void layoutSubviews() override;
-    void prepareForReuse() override;
-    void configure();
-
-    std::optional<launcher::Donate_Items> item;
-    std::weak_ptr<VipCardDelegate> delegate;
-    std::shared_ptr<ui::View> overView;
-    std::shared_ptr<ui::Label> nameLabel, descLabel;
-    std::shared_ptr<ui::ImageView> vipImage;
-    std::shared_ptr<ui::Button> redButton;
+private:
+    // The vertical size class when made: regular (or unknown) gets the larger look.
+    bool regular_ = true;
 };
 
 // "Do you really want to buy this for ...?", yes or no. Sends nothing: the answer and the
@@ -130,10 +116,4 @@ public:
     void layoutSubviews() override;
     std::shared_ptr<ui::View> backView;
     std::shared_ptr<ui::Label> nameLabel;
-};
-
-class KitCell : public VipCell {
-public:
-    explicit KitCell(const std::string& reuseIdentifier = "KitCell");
-    const char* className() const override { return "KitCell"; }
 };
