@@ -81,6 +81,46 @@ TEST(DonateGift, AnOpenGiftIsClaimedAndTheCountdownFollowsTheServer)
     EXPECT_EQ(gift->timeLabel->text(), "24 ч. 0 м.");
 }
 
+// The balance badges: the amount grouped in thousands beside its currency's box.
+TEST(DonateBalances, BadgesShowGroupedAmountsBesideTheirCurrency)
+{
+    StoreScene s(R"({"o":1,"r":1000,"d":0,"sv":3,"em":"0","ds":0,"p":0,"s":[],"i":[],"nm":"Ivan_Petrov"})");
+    MainDonateViewController& store = *s.store();
+    EXPECT_EQ(store.bitcoinLabel->moneyView->text(), "KC");
+    EXPECT_EQ(store.rubleLabel->moneyView->text(), "₽");
+    EXPECT_EQ(store.bitcoinLabel->moneyLabel->text(), "0");
+    EXPECT_EQ(store.rubleLabel->moneyLabel->text(), "1.000");
+    s.h.route(GUIManager::GUIID::DONATE, R"({"t":3,"r":1234567,"s":2500000})");
+    s.settle();
+    EXPECT_EQ(store.bitcoinLabel->moneyLabel->text(), "1.234.567");
+    EXPECT_EQ(store.rubleLabel->moneyLabel->text(), "2.500.000");
+    const ui::Rect badge = s.h.frameInWindow(store.bitcoinLabel.get());
+    const ui::Rect box = s.h.frameInWindow(store.bitcoinLabel->rightView.get());
+    EXPECT_NEAR(box.maxX(), badge.maxX(), 0.5);
+    EXPECT_NEAR(box.width(), 0.2193548387 * badge.width(), 0.5);
+}
+
+TEST(LimitsView, AnEntryWithNoPiecesLeftStillShowsItsCount)
+{
+    for (std::optional<int64_t> left : {std::optional<int64_t>{}, std::optional<int64_t>{0}, std::optional<int64_t>{12}}) {
+        auto cell = ui::make<CardCollectionCell>();
+        CardCollectionCell& card = *cell;
+        Donate_Items e;
+        e.internalId = 32;
+        e.type = 2;
+        e.basePrice = 600;
+        e.header = "Полицейский";
+        e.countLeft = left;
+        card.item = e;
+        card.configure();
+        EXPECT_EQ(card.limitsView->isHidden(), !left);
+        if (left) {
+            EXPECT_EQ(card.limitsView->lostLabelText->text(), std::to_string(*left) + " ШТ.");
+        }
+        EXPECT_EQ(card.limitsView->lostLabel->text(), "ОСТАЛОСЬ");
+    }
+}
+
 struct PlanAsker : VipCardDelegate {
     std::vector<int64_t> asked;
     void showVipPlans(int64_t id) override { asked.push_back(id); }

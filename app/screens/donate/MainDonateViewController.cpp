@@ -46,14 +46,11 @@ constexpr const char* kLowerTitles[] = {MainDonateViewController::kStockPage, "�
                                         MainDonateViewController::kPacksPage};
 constexpr double kLowerWidths[] = {0.1171875, 0.1771875, 0.1071875, 0.12, 0.075, 0.1771875};
 
-std::shared_ptr<ui::Label> BalanceLabel()
+std::shared_ptr<MoneyLabel> BalanceLabel(const char* currency)
 {
-    auto l = ui::make<ui::Label>();
-    l->setFont(donate::Bold(15));
-    l->setTextColor(Color::white());
-    l->setTextAlignment(ui::TextAlignment::Center);
-    l->setAdjustsFontSizeToFitWidth(true);
-    l->setBackgroundColor(donate::kDarkCard);
+    auto l = ui::make<MoneyLabel>();
+    l->moneyView->setText(currency);
+    l->moneyLabel->setAdjustsFontSizeToFitWidth(true);
     l->setClipsToBounds(true);
     l->layer().setCornerRadius(12.5);
     l->layer().setMaskedCorners(ui::kCornerMinXMaxY | ui::kCornerMaxXMaxY);
@@ -204,8 +201,8 @@ void MainDonateViewController::viewDidLoad()
     exitButton->layer().setCornerRadius(12.5);
     exitButton->layer().setMaskedCorners(ui::kCornerMinXMaxY);
     exitButton->addAction(ui::kTouchUpInside, [this](ui::Control&) { exitDonateButtonTapped(); });
-    bitcoinLabel = BalanceLabel();
-    rubleLabel = BalanceLabel();
+    bitcoinLabel = BalanceLabel("KC");
+    rubleLabel = BalanceLabel("₽");
     addBitconsButton = PlusButton();
     addRublesButton = PlusButton();
     addRublesButton->setImage(ui::Image::named("addRubleView"));
@@ -320,8 +317,12 @@ void MainDonateViewController::layoutHeaderAndRows()
     nextTopPageButton->setFrame({70 + 0.4 * W + 2.5, 0, 40, rowHeight});
     const double balanceWidth = 0.1614583333 * W;
     bitcoinLabel->setFrame({exitButton->frame().minX() - 10.5 - balanceWidth, 0, balanceWidth, rowHeight});
-    rubleLabel->setFrame({nextTopPageButton->frame().maxX() + (size == 2 ? 44.5 : 24.5), 0, balanceWidth, rowHeight});
     const double plus = size == 2 ? 35 : 25;
+    // On a narrow screen the rouble badge moves left so that the KC badge's plus, which
+    // stands on that badge's edge, leaves the rouble's currency box clear.
+    const double rubleX = std::min(nextTopPageButton->frame().maxX() + (size == 2 ? 44.5 : 24.5),
+                                   bitcoinLabel->frame().minX() - plus / 2 - 2 - balanceWidth);
+    rubleLabel->setFrame({rubleX, 0, balanceWidth, rowHeight});
     for (auto [button, area, label] : {std::tuple{addBitconsButton.get(), areaForAddBitcoinButton.get(), bitcoinLabel.get()},
                                        std::tuple{addRublesButton.get(), areaForAddRublesButton.get(), rubleLabel.get()}}) {
         button->setFrame({label->frame().minX() - plus / 2, label->frame().midY() - plus / 2, plus, plus});
@@ -514,8 +515,8 @@ void MainDonateViewController::sortVehicleClasses()
 
 void MainDonateViewController::showBalances(int64_t premiumCurrency, int64_t gameMoney)
 {
-    bitcoinLabel->setText(String::groupedThousands(std::to_string(premiumCurrency)) + " KC");
-    rubleLabel->setText(String::groupedThousands(std::to_string(gameMoney)) + " ₽");
+    bitcoinLabel->moneyLabel->setText(String::groupedThousands(std::to_string(premiumCurrency)));
+    rubleLabel->moneyLabel->setText(String::groupedThousands(std::to_string(gameMoney)));
 }
 
 void MainDonateViewController::styleCategoryButtons(int64_t activeTag)

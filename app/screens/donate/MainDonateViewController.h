@@ -23,6 +23,7 @@
 #include "app/screens/donate/CarPaintView.h"
 #include "app/screens/donate/CardCollectionCell.h"
 #include "app/screens/donate/InAppManager.h"
+#include "app/screens/donate/MoneyLabel.h"
 #include "app/screens/donate/PackagePages.h"
 #include "app/screens/donate/PaymentPopUps.h"
 #include "app/screens/donate/PopUpBuyRubles.h"
@@ -223,7 +224,7 @@ public:
 
     std::shared_ptr<ui::View> backdropView;
     std::shared_ptr<ui::Button> exitButton;
-    std::shared_ptr<ui::Label> bitcoinLabel, rubleLabel;
+    std::shared_ptr<MoneyLabel> bitcoinLabel, rubleLabel;
     std::shared_ptr<ui::Button> addBitconsButton, areaForAddBitcoinButton, addRublesButton, areaForAddRublesButton;
     std::shared_ptr<ui::Button> goodsButton, servicesButton, passButton, casesButton, activatePremiumButton;
     std::shared_ptr<ui::Button> nextTopPageButton, previousTopPageButton;
