@@ -8,6 +8,7 @@
 
 #include "app/shell/ui/ListCells.h"
 #include "tests/screens_donate/DonateFixture.h"
+#include "tests/screens_donate/ServedStore.h"
 
 using donatefixture::Parsed;
 using donatefixture::StoreScene;
@@ -207,6 +208,31 @@ TEST(DonateCarPage, IncompleteCarsKeepThePreviousNameAndPrices)
     page.didCarPaintViewBuyButtonTapped();
     s.settle();
     EXPECT_FALSE(s.store()->confirmView->superview());
+}
+
+// The store as the game opens it: the web client's served catalogue and paint colours.
+TEST(DonateCarPage, AServedCarIsBoughtInAServedColour)
+{
+    servedstore::ServedStoreScene s;
+    MainDonateViewController* store = s.store();
+    ASSERT_NE(store, nullptr);
+    s.tap(store->transportButton.get());
+    auto card = [&](int i) { return dynamic_cast<CardCollectionCell*>(store->cardCollectionView->cellForItem({0, i})); };
+    ASSERT_NE(card(0), nullptr);
+    s.tapUpper(card(0)->redButton.get());  // the economy class
+    ASSERT_NE(card(1), nullptr);
+    ASSERT_TRUE(card(1)->item);
+    EXPECT_EQ(card(1)->item->internalId, 21);
+    s.tapUpper(card(1)->redButton.get());  // the Kia, on sale
+    CarPaintView& page = *store->carPaintView;
+    ASSERT_TRUE(s.shows(&page));
+    EXPECT_EQ(page.colorCollectionView->numberOfItems(0), 5);
+    EXPECT_EQ(page.specsView->speedCountLabel->text(), "190 км/ч");
+    s.tap(page.colorCollectionView->cellForItem({0, 2}));
+    EXPECT_EQ(page.carRedButton->priceLabel->text(), "1.220 KC");
+    s.tap(page.carRedButton.get());
+    s.tap(store->confirmView->confirmButton.get());
+    EXPECT_EQ(s.received(), (std::vector<json>{{{"t", 0}, {"m", 1200}, {"p", 21}, {"l", 2}}}));
 }
 
 TEST(DonateCarPage, Snapshot)
