@@ -270,9 +270,9 @@ void MainDonateViewController::sendRefreshRating(int64_t t, int64_t ty, int64_t 
     passGate_.send(guiId, w.str());
 }
 
-void MainDonateViewController::sendBuyingKestrelPass(int64_t la, int64_t id) { sendChangeTask(-1, 1, la, id); }
+void MainDonateViewController::sendBuyingKestrelPass(int64_t la, int64_t id) { sendKestrelPassRequest(-1, 1, la, id); }
 
-void MainDonateViewController::sendChangeTask(int64_t t, int64_t ty, int64_t la, int64_t id)
+void MainDonateViewController::sendKestrelPassRequest(int64_t t, int64_t ty, int64_t la, int64_t id)
 {
     codable::Writer w;
     w.set("t", t).set("ty", ty).set("la", la).set("id", id);

@@ -300,7 +300,7 @@ void MainDonateViewController::confirmTaskChange()
     take(confirmView);
     take(mainKestrelPassView->tasksView->popUpTaskView);
     if (popUpTaskView->item)
-        sendChangeTask(-1, 1, 1, popUpTaskView->item->id);
+        sendKestrelPassRequest(-1, 1, 1, popUpTaskView->item->id);
     take(dimBackgroundView);
 }
 

@@ -212,7 +212,7 @@ public:
     void sendChangeRubles(int64_t t, int64_t v);
     void sendRefreshRating(int64_t t, int64_t ty, int64_t id, int64_t la);
     void sendBuyingKestrelPass(int64_t la, int64_t id);
-    void sendChangeTask(int64_t t, int64_t ty, int64_t la, int64_t id);
+    void sendKestrelPassRequest(int64_t t, int64_t ty, int64_t la, int64_t id);
     void sendCurrentPassPage(int64_t la) override;
 
     // ---- state ----
