@@ -453,6 +453,16 @@ std::string Uppercased(std::string_view text)
     return out;
 }
 
+std::string Lowercased(std::string_view text)
+{
+    gchar* valid = g_utf8_make_valid(text.data(), (gssize)text.size());
+    gchar* lower = g_utf8_strdown(valid, -1);
+    std::string out = lower ? lower : "";
+    g_free(lower);
+    g_free(valid);
+    return out;
+}
+
 bool CanonicallyEqual(std::string_view a, std::string_view b)
 {
     if (a == b)

@@ -108,5 +108,7 @@ bool CanonicallyEqual(std::string_view a, std::string_view b);
 // The text in upper case, every script's letters (the platform's uppercased()); bytes
 // that are not UTF-8 become replacement marks.
 std::string Uppercased(std::string_view text);
+// The same for lower case.
+std::string Lowercased(std::string_view text);
 
 }  // namespace ui

@@ -99,8 +99,8 @@ TEST(DonateCategories, AServiceBoughtForKCIsSentOnceAndTheBalanceFollowsOnlyTheS
     s.tap(row);
     ASSERT_TRUE(services.serviceCard->item);
     EXPECT_EQ(services.serviceCard->item->internalId, 74);
-    EXPECT_EQ(services.serviceCard->buyButton->priceLabel->text(), "360 KC");  // 400 less 10 %
-    s.tap(services.serviceCard->buyButton.get());
+    EXPECT_EQ(services.serviceCard->redButton->currentTitle(), std::optional<std::string>("360 KC"));  // 400 less 10 %
+    s.tapUpper(services.serviceCard->redButton.get());
     ASSERT_TRUE(s.shows(store->confirmView.get()));
     EXPECT_EQ(store->confirmView->priceLabel->text(), "ПРИОБРЕСТИ ДАННЫЙ ТОВАР ЗА 360 KC?");
     const ui::Rect yes = s.h.frameInWindow(store->confirmView->confirmButton.get());
@@ -109,17 +109,17 @@ TEST(DonateCategories, AServiceBoughtForKCIsSentOnceAndTheBalanceFollowsOnlyTheS
     s.h.settle();
     EXPECT_EQ(s.received(), (std::vector<json>{{{"t", 0}, {"m", 360}, {"p", 74}, {"s", 1}}}));
     // Nothing is spent until the server answers.
-    EXPECT_EQ(store->bitcoinLabel->text(), "1.250 KC");
+    EXPECT_EQ(store->bitcoinLabel->moneyLabel->text(), "1.250");
     EXPECT_FALSE(s.shows(store->popUpFailOrSuccesBuy.get()));
     s.server(R"({"t":0,"y":0,"m":"Недостаточно средств","n":"Пополните баланс","r":2500000,"s":1250})");
     EXPECT_TRUE(s.shows(store->popUpFailOrSuccesBuy.get()));
-    EXPECT_EQ(store->bitcoinLabel->text(), "1.250 KC");
+    EXPECT_EQ(store->bitcoinLabel->moneyLabel->text(), "1.250");
     s.tap(store->popUpFailOrSuccesBuy->redButton.get());
     // Bought the second time: the balance the server gives.
-    s.tap(services.serviceCard->buyButton.get());
+    s.tapUpper(services.serviceCard->redButton.get());
     s.tap(store->confirmView->confirmButton.get());
     s.server(R"({"t":0,"y":1,"m":"Покупка совершена","n":"Доп. слот для авто","r":2500000,"s":890})");
-    EXPECT_EQ(store->bitcoinLabel->text(), "890 KC");
+    EXPECT_EQ(store->bitcoinLabel->moneyLabel->text(), "890");
     EXPECT_EQ(s.received().size(), 2u);
 }
 

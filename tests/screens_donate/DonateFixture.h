@@ -42,13 +42,13 @@ inline const char* kCatalogue = R"({"array":[
  {"internalId":4,"gameId":0,"basePrice":0,"type":1,"header":"Мото","imageId":"carsButton","contains":[24]},
  {"internalId":6,"gameId":0,"basePrice":0,"type":1,"header":"Грузовой","imageId":"carsButton","contains":[25]},
  {"internalId":7,"gameId":0,"basePrice":0,"type":1,"header":"Яхты","imageId":"carsButton","contains":[26]},
- {"internalId":20,"gameId":400,"basePrice":1200,"type":7,"header":"Lada Vesta","subheader":"Седан","colors":[1,1]},
- {"internalId":21,"gameId":401,"basePrice":1500,"type":7,"header":"Kia Rio","subheader":"Седан","colors":[3,1]},
- {"internalId":22,"gameId":402,"basePrice":3500,"type":7,"header":"Toyota Camry","subheader":"Бизнес-седан","colors":[0,0]},
- {"internalId":23,"gameId":411,"basePrice":9900,"type":7,"header":"BMW M5","subheader":"Спорт-седан","colors":[6,1],"isNew":1},
- {"internalId":24,"gameId":522,"basePrice":4200,"type":7,"header":"Yamaha R1","subheader":"Мотоцикл","colors":[3,3]},
- {"internalId":25,"gameId":403,"basePrice":6000,"type":7,"header":"КамАЗ 5490","subheader":"Тягач","colors":[1,0]},
- {"internalId":26,"gameId":454,"basePrice":12000,"type":7,"header":"Sea Ray","subheader":"Яхта","colors":[1,2]},
+ {"internalId":20,"gameId":400,"basePrice":1200,"type":7,"header":"Lada Vesta","subheader":"Седан","colors":[1,1],"specs":[182,11,5,480]},
+ {"internalId":21,"gameId":401,"basePrice":1500,"type":7,"header":"Kia Rio","subheader":"Седан","colors":[3,1],"specs":[190,10,5,500]},
+ {"internalId":22,"gameId":402,"basePrice":3500,"type":7,"header":"Toyota Camry","subheader":"Бизнес-седан","colors":[0,0],"specs":[210,9,5,493]},
+ {"internalId":23,"gameId":411,"basePrice":9900,"type":7,"header":"BMW M5","subheader":"Спорт-седан","colors":[6,1],"isNew":1,"specs":[305,4,5,530]},
+ {"internalId":24,"gameId":522,"basePrice":4200,"type":7,"header":"Yamaha R1","subheader":"Мотоцикл","colors":[3,3],"specs":[299,3,2,0]},
+ {"internalId":25,"gameId":403,"basePrice":6000,"type":7,"header":"КамАЗ 5490","subheader":"Тягач","colors":[1,0],"specs":[120,40,2,7800]},
+ {"internalId":26,"gameId":454,"basePrice":12000,"type":7,"header":"Sea Ray","subheader":"Яхта","colors":[1,2],"specs":[70,20,8,900]},
  {"internalId":30,"gameId":17,"basePrice":350,"type":2,"header":"Бизнесмен","subheader":"Скин"},
  {"internalId":31,"gameId":100,"basePrice":450,"type":2,"header":"Biker","header_ios":"Байкер","subheader":"Скин"},
  {"internalId":32,"gameId":280,"basePrice":600,"type":2,"header":"Полицейский","subheader":"Скин","countLeft":5},
@@ -105,6 +105,14 @@ inline std::vector<nlohmann::json> Parsed(const std::vector<std::string>& texts)
     for (const std::string& t : texts)
         out.push_back(nlohmann::json::parse(t, nullptr, false));
     return out;
+}
+
+// The paint colours of the local web API's sample.
+inline std::vector<launcher::CarColor> Colours()
+{
+    std::ifstream in(GAME_SOURCE_DIR "/tools/webapi/sample/car-colors.json", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return launcher::DecodeWebJson<std::vector<launcher::CarColor>>(text).value_or(std::vector<launcher::CarColor>{});
 }
 
 inline constexpr const char* kNick = "Ivan_Petrov";
@@ -200,7 +208,8 @@ struct StoreScene {
             StoreSettings settings;
             settings.webPaymentAddress = kWebPayment;
             settings.emailPlaceholder = "example@mail.ru";
-            return std::make_shared<MainDonateViewController>(json, [catalogue] { return catalogue; }, settings);
+            return std::make_shared<MainDonateViewController>(
+                json, [catalogue] { return catalogue; }, settings, MainDonateViewController::PassCatalogue{}, Colours);
         });
         h.route(GUIManager::GUIID::DONATE, opening);
         settle();

@@ -81,7 +81,7 @@ TEST(DonatePass, ATaskChangeIsAskedOnceAfterConfirmationAndFollowsTheAnswer)
     EXPECT_EQ(store->popUpTaskView->titleLabel->text(), "Работяга");
     s.tap(store->popUpTaskView->changeButton.get());
     ASSERT_TRUE(s.shows(store->confirmView.get()));
-    EXPECT_EQ(store->confirmView->priceLabel->text(), "СМЕНИТЬ ДАННОЕ ЗАДАНИЕ ЗА 10 КС?");
+    EXPECT_EQ(store->confirmView->priceLabel->text(), "СМЕНИТЬ ДАННОЕ ЗАДАНИЕ ЗА 10 KC?");
     EXPECT_TRUE(s.received().empty()) << "nothing before the confirmation";
     s.tap(store->confirmView->confirmButton.get());
     EXPECT_FALSE(s.shows(store->popUpTaskView.get()));

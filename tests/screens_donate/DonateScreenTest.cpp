@@ -72,8 +72,8 @@ TEST(DonateScreen, OpensWithTheBalancesAndTheOffersPage)
     StoreScene s;
     MainDonateViewController* store = s.store();
     ASSERT_NE(store, nullptr);
-    EXPECT_EQ(store->bitcoinLabel->text(), "1.250 KC");
-    EXPECT_EQ(store->rubleLabel->text(), "2.500.000 ₽");
+    EXPECT_EQ(store->bitcoinLabel->moneyLabel->text(), "1.250");
+    EXPECT_EQ(store->rubleLabel->moneyLabel->text(), "2.500.000");
     EXPECT_EQ(store->pageTitle(), MainDonateViewController::kStockPage);
     // The gift card, then the three offers the server marked and the catalogue's own sale;
     // the hidden entry never shows.
@@ -140,9 +140,9 @@ TEST(DonateScreen, APackBoughtOnTheStoreIsReportedOnceWithThePlayersNick)
     EXPECT_TRUE(s.store()->view().isUserInteractionEnabled());
     // The game hears nothing of it: the balance changes only through the server's message.
     EXPECT_TRUE(s.posts().empty());
-    EXPECT_EQ(s.store()->bitcoinLabel->text(), "1.250 KC");
+    EXPECT_EQ(s.store()->bitcoinLabel->moneyLabel->text(), "1.250");
     s.h.route(GUIManager::GUIID::DONATE, R"({"t":3,"r":1550,"s":2500000})");
-    EXPECT_EQ(s.store()->bitcoinLabel->text(), "1.550 KC");
+    EXPECT_EQ(s.store()->bitcoinLabel->moneyLabel->text(), "1.550");
 }
 
 TEST(DonateScreen, AFailedPaymentLetsTheScreenGoAndReportsNothing)
@@ -219,7 +219,7 @@ TEST(DonateScreen, ConfirmingAnItemSendsItsPurchaseOnceAndShowsTheServersAnswer)
     s.settle();
     EXPECT_TRUE(Shows(s, s.store()->popUpFailOrSuccesBuy));
     EXPECT_EQ(s.store()->popUpFailOrSuccesBuy->topTitleLabel->text(), "ПОКУПКА СОВЕРШЕНА");
-    EXPECT_EQ(s.store()->bitcoinLabel->text(), "900 KC");
+    EXPECT_EQ(s.store()->bitcoinLabel->moneyLabel->text(), "900");
 }
 
 TEST(DonateScreen, TheExchangeSendsTheAmountTheScreenAccepted)
@@ -280,7 +280,7 @@ TEST(DonateScreen, MalformedServerMessagesChangeNothing)
         s.h.route(GUIManager::GUIID::DONATE, bad);
         s.settle();
         ASSERT_NE(s.store(), nullptr) << bad;
-        EXPECT_EQ(s.store()->bitcoinLabel->text(), "1.250 KC") << bad;
+        EXPECT_EQ(s.store()->bitcoinLabel->moneyLabel->text(), "1.250") << bad;
     }
     EXPECT_EQ(shownIds(), before);
     EXPECT_TRUE(s.posts().empty());
@@ -291,7 +291,7 @@ TEST(DonateScreen, AnOpeningThatDoesNotDecodeOpensAnEmptyStoreThatOffersNoWebPay
     BrowserCapture browser;
     StoreScene s(R"({"o":1,"r":"x"})");
     ASSERT_NE(s.store(), nullptr);
-    EXPECT_EQ(s.store()->bitcoinLabel->text(), "0 KC");
+    EXPECT_EQ(s.store()->bitcoinLabel->moneyLabel->text(), "0");
     OpenPacks(s);
     TapBuy(s, 0);
     ASSERT_TRUE(s.h.tap(s.store()->chooseWayPopUpView->anotherWayButton.get()));

@@ -49,6 +49,14 @@ struct ServedStoreScene {
         ASSERT_TRUE(h.tap(v));
         h.settle();
     }
+    // The upper part of a button that hangs half below its card: only that part takes touches.
+    void tapUpper(const ui::View* v)
+    {
+        ASSERT_NE(v, nullptr);
+        const ui::Rect f = h.frameInWindow(v);
+        ASSERT_TRUE(h.tapAt({f.midX(), f.minY() + f.height() / 4}));
+        h.settle();
+    }
     bool shows(const ui::View* v) { return v && v->window() && h.isVisible(v); }
     // What the game received from the store, as JSON values.
     std::vector<nlohmann::json> received() const

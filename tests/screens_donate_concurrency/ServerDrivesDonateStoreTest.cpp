@@ -67,7 +67,7 @@ TEST_F(ServerDrivesDonateStore, APurchaseForKCReachesTheServerOnceAndTheBalanceF
     auto* store = ScreenAs<MainDonateViewController>(kDonate);
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->donate.size(), 43u) << "the served catalogue less its hidden entry";
-    EXPECT_EQ(store->bitcoinLabel->text(), "1.250 KC");
+    EXPECT_EQ(store->bitcoinLabel->moneyLabel->text(), "1.250");
     EXPECT_EQ(store->pageTitle(), MainDonateViewController::kStockPage);
 
     const struct {
@@ -98,11 +98,11 @@ TEST_F(ServerDrivesDonateStore, APurchaseForKCReachesTheServerOnceAndTheBalanceF
     TapAt(root, {yes.midX(), yes.midY()});
     Advance(0.3);
     ASSERT_TRUE(ServerGot(kDonate, 1));
-    EXPECT_EQ(store->bitcoinLabel->text(), "1.250 KC") << "nothing is spent until the server says so";
+    EXPECT_EQ(store->bitcoinLabel->moneyLabel->text(), "1.250") << "nothing is spent until the server says so";
     EXPECT_FALSE(Shows(store->popUpFailOrSuccesBuy));
 
     SendAndShow(kDonate, R"({"t":0,"y":1,"m":"Покупка совершена","n":"Бизнесмен","id":30,"r":2500000,"s":900})",
-                [&] { return store->bitcoinLabel->text() == "900 KC"; });
+                [&] { return store->bitcoinLabel->moneyLabel->text() == "900"; });
     EXPECT_TRUE(Shows(store->popUpFailOrSuccesBuy));
     EXPECT_EQ(store->popUpFailOrSuccesBuy->topTitleLabel->text(), "ПОКУПКА СОВЕРШЕНА");
     ASSERT_TRUE(Press(store->popUpFailOrSuccesBuy->redButton.get()));

@@ -37,20 +37,9 @@ void StackHalves(ui::View& host, ui::View& top, ui::View& bottom)
 
 // ---- 1. Badges ---------------------------------------------------------------------------
 
-SaleView::SaleView()
-{
-    saleTimeLabel = CardLabel(Color::white(), donate::kRed, donate::Bold(9));
-    saleTimeLabel->setText("АКЦИЯ");
-    saleTimeLeftLabel = CardLabel(Color::black(), Color::white(), donate::Bold(11));
-    addSubview(saleTimeLabel);
-    addSubview(saleTimeLeftLabel);
-}
-
-void SaleView::layoutSubviews() { StackHalves(*this, *saleTimeLabel, *saleTimeLeftLabel); }
-
 LimitsView::LimitsView()
 {
-    lostLabel = CardLabel(Color::white(), donate::kRed, donate::Bold(11));
+    lostLabel = CardLabel(Color::white(), donate::kPureRed, donate::Bold(11));
     lostLabel->setText(ui::Uppercased("Осталось"));
     lostLabelText = CardLabel(Color::black(), Color::white(), donate::Bold(11));
     addSubview(lostLabel);

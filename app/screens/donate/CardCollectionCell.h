@@ -16,6 +16,7 @@
 
 #include "app/launcher/WebConfigFiles.h"
 #include "app/screens/donate/RedDonateButton.h"
+#include "app/screens/donate/SpecsView.h"
 #include "platform/foundation/StoreProvider.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
@@ -31,15 +32,6 @@ public:
                           const std::optional<foundation::StoreProduct>& product) = 0;
     virtual ChooseWayPayPopUp& chooseWayPopUp() = 0;
     virtual void showChooseWayPopUp() = 0;
-};
-
-// The sale badge: a fixed "АКЦИЯ" line over the time the offer has left.
-class SaleView : public ui::View {
-public:
-    SaleView();
-    const char* className() const override { return "SaleView"; }
-    void layoutSubviews() override;
-    std::shared_ptr<ui::Label> saleTimeLabel, saleTimeLeftLabel;
 };
 
 // The limited-stock badge: a fixed "ОСТАЛОСЬ" line over the pieces left.

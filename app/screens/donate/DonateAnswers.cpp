@@ -66,8 +66,7 @@ void MainDonateViewController::openCard(const std::optional<Donate_Items>& item,
         return;
     }
     case 7:
-        // The car page with its colours comes with the store's other cards.
-        DebugLog("[Donate] vehicle %lld: the car page is not built yet\n", (long long)item->internalId);
+        showCarPaint(*item, fromStock);
         return;
     case 9: {
         vipView->item = item;
@@ -90,6 +89,8 @@ void MainDonateViewController::openCard(const std::optional<Donate_Items>& item,
         return;
     }
 }
+
+void MainDonateViewController::openCard(const Donate_Items& service) { openCard(service, 0, std::nullopt); }
 
 void MainDonateViewController::showVipPlans(int64_t internalId)
 {
@@ -160,9 +161,8 @@ void MainDonateViewController::confirmPackage(const Donate_Items& package)
 {
     awaitingTaskChange_ = false;
     confirmView->item = package;
-    // An item is always confirmed as a store purchase.
-    confirmView->layout = 0;
     confirmView->delegate = self();
+    // Also makes it a store purchase (layout 0), whatever the view asked before.
     confirmView->setPrice();
     showConfirmView();
 }
@@ -185,7 +185,7 @@ void MainDonateViewController::confirmPurchase(const Donate_Items& item, int64_t
     confirmView->colorId = 0;
 }
 
-void MainDonateViewController::closeResultPopUp()
+void MainDonateViewController::closeBuyResultPopUp()
 {
     take(popUpFailOrSuccesBuy);
     take(dimBackgroundView);
@@ -270,9 +270,9 @@ void MainDonateViewController::sendRefreshRating(int64_t t, int64_t ty, int64_t 
     passGate_.send(guiId, w.str());
 }
 
-void MainDonateViewController::sendBuyingKestrelPass(int64_t la, int64_t id) { sendChangeTask(-1, 1, la, id); }
+void MainDonateViewController::sendBuyingKestrelPass(int64_t la, int64_t id) { sendKestrelPassRequest(-1, 1, la, id); }
 
-void MainDonateViewController::sendChangeTask(int64_t t, int64_t ty, int64_t la, int64_t id)
+void MainDonateViewController::sendKestrelPassRequest(int64_t t, int64_t ty, int64_t la, int64_t id)
 {
     codable::Writer w;
     w.set("t", t).set("ty", ty).set("la", la).set("id", id);

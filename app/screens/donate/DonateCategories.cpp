@@ -84,6 +84,7 @@ void MainDonateViewController::selectCategory(int64_t tag)
     }
     take(kitView);
     take(vipView);
+    take(carPaintView);
     removeBackButton();
 }
 
@@ -119,7 +120,7 @@ void MainDonateViewController::showServices()
     servicesView->serviceTable->reloadData();
     servicesView->serviceTable->setContentOffset({servicesView->serviceTable->contentOffset().x, 0});
     if (!servicesArray.empty())
-        servicesView->serviceTable->selectRow(ui::IndexPath{0, 0}, false, ui::ScrollPosition::Top);
+        servicesView->serviceTable->selectRow(ui::IndexPath{0, 0}, false);
 }
 
 void MainDonateViewController::showKestrelPassPage()

@@ -174,7 +174,7 @@ void MainDonateViewController::showBuyRublesPopUp()
     popUpBuyGameRubles->delegate = self();
 }
 
-void MainDonateViewController::showResultPopUp()
+void MainDonateViewController::showBuyResultPopUp()
 {
     showDimming();
     take(popUpFailOrSuccesBuy);
@@ -188,7 +188,7 @@ void MainDonateViewController::showConfirmView()
     showDimming();
     take(confirmView);
     const double W = view().bounds().width(), H = view().bounds().height();
-    confirmView->setFrame({W / 2 - 150, H / 2 - 100, 300, 200});
+    confirmView->setFrame({W / 2 - 147.5, H / 2 - 100, 295, 200});
     view().addSubview(confirmView);
     confirmView->setHidden(false);
 }

@@ -6,6 +6,8 @@
 
 #include "app/shell/GUIHelper.h"
 #include "app/shell/ui/UIViewExtensions.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
 #include "src/core/DebugLog.h"
@@ -75,4 +77,34 @@ void StylePopUpPanel(ui::View& panel, double cornerRadius)
     panel.layer().setShadowOpacity(1);
 }
 
+std::shared_ptr<ui::Button> PictureButton(const std::string& title, const char* background, double fontSize)
+{
+    auto b = ui::make<ui::Button>();
+    b->setTitle(title);
+    b->setTitleColor(ui::Color::white());
+    b->titleLabel().setFont(Bold(fontSize));
+    b->setBackgroundImage(ui::Image::named(background));
+    b->layer().setCornerRadius(7.5);
+    return b;
+}
+
+std::shared_ptr<ui::Label> CentredLabel(const std::string& text, const ui::Font& font, ui::Color colour,
+                                        std::optional<ui::Color> background)
+{
+    auto l = ui::make<ui::Label>();
+    l->setText(text);
+    l->setFont(font);
+    l->setTextColor(colour);
+    if (background)
+        l->setBackgroundColor(*background);
+    l->setTextAlignment(ui::TextAlignment::Center);
+    l->setAdjustsFontSizeToFitWidth(true);
+    return l;
+}
+
+std::string UpTagText(int64_t upTag)
+{
+    static const char* const kTags[] = {"ПОПУЛЯРНО", "ЛИДЕР ПРОДАЖ", "ЭКОНОМИЯ"};
+    return upTag >= 0 && upTag <= 2 ? kTags[upTag] : "";
+}
 }  // namespace donate

@@ -3,6 +3,8 @@
 // the price vocabulary (currency marks, grouped amounts, sale prices, crossed-out texts).
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "app/launcher/WebConfigFiles.h"
@@ -11,6 +13,8 @@
 
 namespace ui {
 class View;
+class Button;
+class Label;
 }
 
 namespace donate {
@@ -24,6 +28,7 @@ inline const ui::Color kCardEdge = ui::Color::rgb(149, 158, 184);  // #959EB8
 inline const ui::Color kShadowRed{0.886, 0.192, 0.047, 1};
 inline const ui::Color kSystemYellow = ui::Color::rgb(255, 204, 0);
 inline const ui::Color kSystemRed = ui::Color::rgb(255, 59, 48);
+inline const ui::Color kPureRed = ui::Color::rgb(255, 0, 0);  // the badges' upper strips
 
 inline ui::Font Bold(double size) { return ui::Font::named("Montserrat-Bold", size); }
 
@@ -43,6 +48,14 @@ int64_t CurrentPrice(const launcher::Donate_Items& item);
 std::string CurrencyText(const std::string& price, const std::string& locale, const std::string& currencyCode);
 // The store's pop-up panel: black, rounded by `cornerRadius`, with the red glow around it.
 void StylePopUpPanel(ui::View& panel, double cornerRadius);
+// A button with a background picture and a white title in the store's bold font, corner
+// radius 7.5.
+std::shared_ptr<ui::Button> PictureButton(const std::string& title, const char* background, double fontSize);
+// A centred label that shrinks its text to fit, in the colour, on the background if any.
+std::shared_ptr<ui::Label> CentredLabel(const std::string& text, const ui::Font& font, ui::Color colour,
+                                        std::optional<ui::Color> background = std::nullopt);
+// The badge strip's words by `upTag`: 0 popular, 1 best seller, 2 saving, other values none.
+std::string UpTagText(int64_t upTag);
 // The text struck through with one line, in the font and colour.
 ui::AttributedString CrossedOut(const std::string& text, const ui::Font& font, ui::Color colour);
 

@@ -51,7 +51,7 @@ void MainDonateViewController::receiveStoreMessage(int64_t t, const std::string&
                 decrementCountLeft(*result->id, donate);
             rebuildPages();
         }
-        showResultPopUp();
+        showBuyResultPopUp();
         if (result->r && result->s)
             showBalances(*result->s, *result->r);
         return;

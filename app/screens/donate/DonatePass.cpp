@@ -260,7 +260,7 @@ void MainDonateViewController::showInsufficientFunds()
     confirmView->item.reset();
     popUpFailOrSuccesBuy->configure(result);
     popUpFailOrSuccesBuy->delegate = self();
-    showResultPopUp();
+    showBuyResultPopUp();
 }
 
 // ---- 3. Task change, rating, premium ------------------------------------------------------------------
@@ -280,7 +280,7 @@ void MainDonateViewController::changeTaskButtonTapped()
 {
     awaitingTaskChange_ = true;
     confirmView->item.reset();
-    confirmView->priceLabel->setText("СМЕНИТЬ ДАННОЕ ЗАДАНИЕ ЗА 10 КС?");
+    confirmView->priceLabel->setText(ConfirmationBuyingView::kTaskChangeLine);
     confirmView->setHidden(false);
     showConfirmView();
 }
@@ -300,7 +300,7 @@ void MainDonateViewController::confirmTaskChange()
     take(confirmView);
     take(mainKestrelPassView->tasksView->popUpTaskView);
     if (popUpTaskView->item)
-        sendChangeTask(-1, 1, 1, popUpTaskView->item->id);
+        sendKestrelPassRequest(-1, 1, 1, popUpTaskView->item->id);
     take(dimBackgroundView);
 }
 
@@ -325,9 +325,8 @@ void MainDonateViewController::confirmPremiumActivation(int64_t price)
     premium.basePrice = price;
     awaitingTaskChange_ = false;
     confirmView->item = premium;
-    confirmView->layout = 4;
     confirmView->delegate = self();
-    confirmView->setPrice();
+    confirmView->setItemPrice();
     showConfirmView();
 }
 

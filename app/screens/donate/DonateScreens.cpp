@@ -36,11 +36,19 @@ std::optional<launcher::KestrelPassItems> CurrentPassCatalogue()
     return std::nullopt;
 }
 
+std::vector<launcher::CarColor> CurrentCarColours()
+{
+    if (auto api = launcher::API::shared())
+        return api->carColors();
+    return {};
+}
+
 }  // namespace
 
 std::shared_ptr<MainDonateViewController> MakeDonateScreen(const std::string& json, const StoreSettings& settings)
 {
-    return std::make_shared<MainDonateViewController>(json, CurrentDonateCatalogue, settings, CurrentPassCatalogue);
+    return std::make_shared<MainDonateViewController>(json, CurrentDonateCatalogue, settings, CurrentPassCatalogue,
+                                                      CurrentCarColours);
 }
 
 void SetDonateCatalogueSource(DonateCatalogueSource source) { DonateCatalogueOverride() = std::move(source); }

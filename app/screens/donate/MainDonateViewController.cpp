@@ -46,14 +46,11 @@ constexpr const char* kLowerTitles[] = {MainDonateViewController::kStockPage, "�
                                         MainDonateViewController::kPacksPage};
 constexpr double kLowerWidths[] = {0.1171875, 0.1771875, 0.1071875, 0.12, 0.075, 0.1771875};
 
-std::shared_ptr<ui::Label> BalanceLabel()
+std::shared_ptr<MoneyLabel> BalanceLabel(const char* currency)
 {
-    auto l = ui::make<ui::Label>();
-    l->setFont(donate::Bold(15));
-    l->setTextColor(Color::white());
-    l->setTextAlignment(ui::TextAlignment::Center);
-    l->setAdjustsFontSizeToFitWidth(true);
-    l->setBackgroundColor(donate::kDarkCard);
+    auto l = ui::make<MoneyLabel>();
+    l->moneyView->setText(currency);
+    l->moneyLabel->setAdjustsFontSizeToFitWidth(true);
     l->setClipsToBounds(true);
     l->layer().setCornerRadius(12.5);
     l->layer().setMaskedCorners(ui::kCornerMinXMaxY | ui::kCornerMaxXMaxY);
@@ -120,9 +117,11 @@ std::optional<MainDonateViewController::MainDonateIncomingJSON> MainDonateViewCo
 }
 
 MainDonateViewController::MainDonateViewController(const std::string& json, std::function<Items()> catalogue,
-                                                   StoreSettings settings, PassCatalogue passCatalogue)
+                                                   StoreSettings settings, PassCatalogue passCatalogue,
+                                                   ColourList colours)
     : catalogueSource_(std::move(catalogue)),
       passCatalogueSource_(std::move(passCatalogue)),
+      colourSource_(std::move(colours)),
       passGate_(PassAnswerKey),
       settings_(std::move(settings))
 {
@@ -155,6 +154,7 @@ MainDonateViewController::MainDonateViewController(const std::string& json, std:
     kitView = ui::make<KitView>();
     vipView = ui::make<VipView>();
     servicesView = ui::make<ServicesView>();
+    carPaintView = ui::make<CarPaintView>();
     mainKestrelPassView = ui::make<MainKestrelPassView>();
     activatePremiumView = ui::make<ActivatePremiumView>();
     popUpTaskView = ui::make<PopUpTasks>();
@@ -201,8 +201,8 @@ void MainDonateViewController::viewDidLoad()
     exitButton->layer().setCornerRadius(12.5);
     exitButton->layer().setMaskedCorners(ui::kCornerMinXMaxY);
     exitButton->addAction(ui::kTouchUpInside, [this](ui::Control&) { exitDonateButtonTapped(); });
-    bitcoinLabel = BalanceLabel();
-    rubleLabel = BalanceLabel();
+    bitcoinLabel = BalanceLabel("KC");
+    rubleLabel = BalanceLabel("₽");
     addBitconsButton = PlusButton();
     addRublesButton = PlusButton();
     addRublesButton->setImage(ui::Image::named("addRubleView"));
@@ -268,6 +268,7 @@ void MainDonateViewController::viewDidLoad()
     // The catalogues as the web client holds them now; later fetches are not seen by an open store.
     donate = catalogueSource_ ? catalogueSource_() : Items{};
     kestrelPassItems = passCatalogueSource_ ? passCatalogueSource_() : std::nullopt;
+    colorsArray = colourSource_ ? colourSource_() : std::vector<launcher::CarColor>{};
     if (!kestrelPassItems)
         DebugLog("%s no reward-pass catalogue: the pass shows its header only\n", kDonateArea);
     mainKestrelPassView->kestrelPassView->items = kestrelPassItems;
@@ -316,8 +317,12 @@ void MainDonateViewController::layoutHeaderAndRows()
     nextTopPageButton->setFrame({70 + 0.4 * W + 2.5, 0, 40, rowHeight});
     const double balanceWidth = 0.1614583333 * W;
     bitcoinLabel->setFrame({exitButton->frame().minX() - 10.5 - balanceWidth, 0, balanceWidth, rowHeight});
-    rubleLabel->setFrame({nextTopPageButton->frame().maxX() + (size == 2 ? 44.5 : 24.5), 0, balanceWidth, rowHeight});
     const double plus = size == 2 ? 35 : 25;
+    // On a narrow screen the rouble badge moves left so that the KC badge's plus, which
+    // stands on that badge's edge, leaves the rouble's currency box clear.
+    const double rubleX = std::min(nextTopPageButton->frame().maxX() + (size == 2 ? 44.5 : 24.5),
+                                   bitcoinLabel->frame().minX() - plus / 2 - 2 - balanceWidth);
+    rubleLabel->setFrame({rubleX, 0, balanceWidth, rowHeight});
     for (auto [button, area, label] : {std::tuple{addBitconsButton.get(), areaForAddBitcoinButton.get(), bitcoinLabel.get()},
                                        std::tuple{addRublesButton.get(), areaForAddRublesButton.get(), rubleLabel.get()}}) {
         button->setFrame({label->frame().minX() - plus / 2, label->frame().midY() - plus / 2, plus, plus});
@@ -348,6 +353,7 @@ void MainDonateViewController::viewDidLayoutSubviews()
     const ui::Rect pageFrame{0, headerBottom + 15, W, std::max(0.0, rowTop - 15 - headerBottom - 15)};
     kitView->setFrame(pageFrame);
     servicesView->setFrame({0, headerBottom, W, std::max(0.0, H - headerBottom)});
+    carPaintView->setFrame({0, headerBottom, W, std::max(0.0, rowTop - headerBottom)});
     mainKestrelPassView->setFrame({0, headerBottom + 36, W, std::max(0.0, H - headerBottom - 36)});
     activatePremiumView->setFrame({0, headerBottom, W, std::max(0.0, H - headerBottom)});
     dimView->setFrame(view().bounds());
@@ -361,7 +367,7 @@ void MainDonateViewController::viewDidLayoutSubviews()
                            std::tuple{std::static_pointer_cast<ui::View>(popUpBuyGameRubles), 0.4375, 0.6572916667},
                            std::tuple{std::static_pointer_cast<ui::View>(popUpFailOrSuccesBuy), 0.4375, 0.6572916667}})
         placeCentred(v, w, h);
-    confirmView->setFrame({W / 2 - 150, H / 2 - 100, 300, 200});
+    confirmView->setFrame({W / 2 - 147.5, H / 2 - 100, 295, 200});
     if (!cardCollectionView->isHidden())
         restoreTitleAndCards();
 }
@@ -509,8 +515,8 @@ void MainDonateViewController::sortVehicleClasses()
 
 void MainDonateViewController::showBalances(int64_t premiumCurrency, int64_t gameMoney)
 {
-    bitcoinLabel->setText(String::groupedThousands(std::to_string(premiumCurrency)) + " KC");
-    rubleLabel->setText(String::groupedThousands(std::to_string(gameMoney)) + " ₽");
+    bitcoinLabel->moneyLabel->setText(String::groupedThousands(std::to_string(premiumCurrency)));
+    rubleLabel->moneyLabel->setText(String::groupedThousands(std::to_string(gameMoney)));
 }
 
 void MainDonateViewController::styleCategoryButtons(int64_t activeTag)
@@ -535,6 +541,7 @@ void MainDonateViewController::chooseUpCategory(int64_t tag)
     take(kitView);
     take(vipView);
     take(servicesView);
+    take(carPaintView);
     showBottomCategoryBar();
     restoreTitleAndCards();
     cardCollectionView->setContentOffset({0, cardCollectionView->contentOffset().y});

@@ -20,8 +20,10 @@
 #include <vector>
 
 #include "app/launcher/WebConfigFiles.h"
+#include "app/screens/donate/CarPaintView.h"
 #include "app/screens/donate/CardCollectionCell.h"
 #include "app/screens/donate/InAppManager.h"
+#include "app/screens/donate/MoneyLabel.h"
 #include "app/screens/donate/PackagePages.h"
 #include "app/screens/donate/PaymentPopUps.h"
 #include "app/screens/donate/PopUpBuyRubles.h"
@@ -52,7 +54,9 @@ class MainDonateViewController : public ui::ViewController,
                                  public PackagePageDelegate,
                                  public PopUpBuyGameRublesDelegate,
                                  public KestrelPassDelegate,
-                                 public ActivatePremiumDelegate {
+                                 public ActivatePremiumDelegate,
+                                 public CarPaintDelegate,
+                                 public ServicesViewDelegate {
 public:
     using Items = std::vector<launcher::Donate_Items>;
 
@@ -76,8 +80,10 @@ public:
     // `catalogue`: the web client's "donate-items.json" entries as the view loads;
     // `passCatalogue`: its reward-pass catalogue ("kestrel-pass.json"), none before it loaded.
     using PassCatalogue = std::function<std::optional<launcher::KestrelPassItems>()>;
+    // `colours`: the web client's paint colours ("car-colors.json") the car page offers.
+    using ColourList = std::function<std::vector<launcher::CarColor>()>;
     MainDonateViewController(const std::string& json, std::function<Items()> catalogue, StoreSettings settings,
-                             PassCatalogue passCatalogue = {});
+                             PassCatalogue passCatalogue = {}, ColourList colours = {});
     ~MainDonateViewController() override;
     const char* className() const override { return "MainDonateViewController"; }
     void viewDidLoad() override;
@@ -168,10 +174,16 @@ public:
     ChooseWayPayPopUp& chooseWayPopUp() override { return *chooseWayPopUpView; }
     void showChooseWayPopUp() override;
     void showBuyRublesPopUp();
-    void showResultPopUp();
+    void showBuyResultPopUp();
     void showConfirmView();
     // Presents the web payment page for the address.
     void openWebPayment(const std::string& address);
+
+    // ---- the car page (DonateCarPage.cpp) ----
+    // Shows the car page for a car in place of the cards; `type` is the page it came from.
+    void showCarPaint(const launcher::Donate_Items& car, int64_t type);
+    void closeCarPaint(int64_t type) override;
+    void showCarConfirmation(const launcher::Donate_Items& item, int64_t colorPrice, int64_t colorId) override;
 
     // ---- the server's messages (DonateMessages.cpp) ----
     void receiveStoreMessage(int64_t t, const std::string& json);
@@ -179,11 +191,13 @@ public:
     // ---- answers to the store's views (DonateAnswers.cpp) ----
     void openCard(const std::optional<launcher::Donate_Items>& item, int64_t fromStock,
                   const std::optional<foundation::StoreProduct>& product) override;
+    // A service from the services page: its purchase confirmation.
+    void openCard(const launcher::Donate_Items& service) override;
     void showVipPlans(int64_t internalId) override;
     void openPresent() override;
     void confirmPurchase(const launcher::Donate_Items& item, int64_t tag, int64_t layout) override;
     void confirmPackage(const launcher::Donate_Items& package) override;
-    void closeResultPopUp() override;
+    void closeBuyResultPopUp() override;
     void closeVipView() override;
     void closeKitView() override;
     void buyGameRubles(int64_t tag, int64_t count) override;
@@ -198,7 +212,7 @@ public:
     void sendChangeRubles(int64_t t, int64_t v);
     void sendRefreshRating(int64_t t, int64_t ty, int64_t id, int64_t la);
     void sendBuyingKestrelPass(int64_t la, int64_t id);
-    void sendChangeTask(int64_t t, int64_t ty, int64_t la, int64_t id);
+    void sendKestrelPassRequest(int64_t t, int64_t ty, int64_t la, int64_t id);
     void sendCurrentPassPage(int64_t la) override;
 
     // ---- state ----
@@ -210,7 +224,7 @@ public:
 
     std::shared_ptr<ui::View> backdropView;
     std::shared_ptr<ui::Button> exitButton;
-    std::shared_ptr<ui::Label> bitcoinLabel, rubleLabel;
+    std::shared_ptr<MoneyLabel> bitcoinLabel, rubleLabel;
     std::shared_ptr<ui::Button> addBitconsButton, areaForAddBitcoinButton, addRublesButton, areaForAddRublesButton;
     std::shared_ptr<ui::Button> goodsButton, servicesButton, passButton, casesButton, activatePremiumButton;
     std::shared_ptr<ui::Button> nextTopPageButton, previousTopPageButton;
@@ -226,6 +240,7 @@ public:
     std::shared_ptr<KitView> kitView;
     std::shared_ptr<VipView> vipView;
     std::shared_ptr<ServicesView> servicesView;
+    std::shared_ptr<CarPaintView> carPaintView;
     std::shared_ptr<MainKestrelPassView> mainKestrelPassView;
     std::shared_ptr<ActivatePremiumView> activatePremiumView;
     std::shared_ptr<PopUpTasks> popUpTaskView;
@@ -270,6 +285,7 @@ private:
 
     std::function<Items()> catalogueSource_;
     PassCatalogue passCatalogueSource_;
+    ColourList colourSource_;
     // The pass's requests awaiting the server's answer in their section.
     RequestGate passGate_;
     // The confirmation on screen asks about a task change (not a purchase).

@@ -277,6 +277,7 @@ std::shared_ptr<ui::TableViewCell> KitView::cellForRow(ui::TableView& table, ui:
             text = entry.header.value_or("");
         }
     }
+    cell->setBackgroundColor(donate::kDarkCard);
     cell->nameLabel->setText(ui::Uppercased(text));
     return cell;
 }

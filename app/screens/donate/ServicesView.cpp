@@ -1,136 +1,219 @@
-// The services page (see ServicesView.h).
+// The services page and its rows (see ServicesView.h).
+//  1. the row  2. creation and layout  3. the list  4. the card's buy tap
 
 #include "app/screens/donate/ServicesView.h"
 
 #include "app/screens/donate/DonateLook.h"
-#include "app/screens/donate/ShopCards.h"
 #include "app/shell/GUIHelper.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/Text.h"
 
 using launcher::Donate_Items;
 using ui::Color;
 
 namespace {
 
-std::shared_ptr<ui::Label> CardLabel(double size, Color colour, int lines)
+const Color kRowGrey = Color::rgb(109, 109, 109);  // #6D6D6D
+
+std::shared_ptr<ui::Label> RowLabel(double size, ui::TextAlignment alignment, Color background, double radius)
 {
     auto l = ui::make<ui::Label>();
     l->setFont(donate::Bold(size));
-    l->setTextColor(colour);
-    l->setTextAlignment(ui::TextAlignment::Center);
-    l->setNumberOfLines(lines);
-    l->setAdjustsFontSizeToFitWidth(lines == 1);
+    l->setTextColor(Color::white());
+    l->setTextAlignment(alignment);
+    l->setAdjustsFontSizeToFitWidth(true);
+    l->setBackgroundColor(background);
+    l->layer().setCornerRadius(radius);
+    l->setClipsToBounds(true);
     return l;
 }
 
 }  // namespace
 
-ServiceCard::ServiceCard()
+// ---- 1. The row ----------------------------------------------------------------------------------
+
+ServiceCell::ServiceCell(const std::string& reuseIdentifier) : ui::TableViewCell(reuseIdentifier)
 {
-    setBackgroundColor(donate::kDarkCard);
-    layer().setCornerRadius(12.5);
-    setClipsToBounds(true);
-    nameLabel = CardLabel(20, Color::white(), 1);
-    descriptionLabel = CardLabel(13, Color::rgb(190, 190, 196), 0);
-    oldPriceLabel = CardLabel(15, donate::kGrey, 1);
-    buyButton = ui::make<RedDonateButton>();
-    buyButton->layer().setCornerRadius(7);
-    buyButton->priceLabel->setFont(donate::Bold(17));
-    for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
-             nameLabel, descriptionLabel, oldPriceLabel, buyButton})
-        addSubview(v);
+    nameLabel = RowLabel(11, ui::TextAlignment::Left, kRowGrey, 7.5);
+    priceLabel = RowLabel(11, ui::TextAlignment::Center, kRowGrey, 7.5);
+    stockLabel = RowLabel(12, ui::TextAlignment::Center, donate::kRed, 3);
+    stockLabel->setHidden(true);
+    for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{nameLabel, priceLabel, stockLabel})
+        contentView().addSubview(v);
     configure();
 }
 
-void ServiceCard::layoutSubviews()
+void ServiceCell::layoutSubviews()
 {
-    const ui::Rect b = bounds();
-    nameLabel->setFrame({20, 24, b.width() - 40, 30});
-    descriptionLabel->setFrame({24, 66, b.width() - 48, std::max(0.0, b.height() - 66 - 120)});
-    oldPriceLabel->setFrame({20, b.height() - 112, b.width() - 40, 22});
-    buyButton->setFrame({(b.width() - 220) / 2, b.height() - 80, 220, 52});
+    ui::TableViewCell::layoutSubviews();
+    const double w = bounds().width(), h = bounds().height();
+    nameLabel->setFrame({12, 2, 0.7072087068 * w, std::max(0.0, h - 4)});
+    const double priceX = nameLabel->frame().maxX() + 5;
+    priceLabel->setFrame({priceX, 2, std::max(0.0, w - 15 - priceX), std::max(0.0, h - 4)});
+    stockLabel->setFrame({priceLabel->frame().maxX() - 15, 2, 20, 10});
 }
 
-void ServiceCard::configure()
+void ServiceCell::configure()
 {
-    buyButton->setHidden(!item);
-    oldPriceLabel->setHidden(true);
-    if (!item) {
+    selectionStyle = ui::CellSelectionStyle::None;
+    setBackgroundColor(donate::kDarkCard);
+    // A service without a name shows an empty row rather than what the reused row held.
+    if (!item || !item->header) {
         nameLabel->setText("");
-        descriptionLabel->setText("");
+        priceLabel->setText("");
+        stockLabel->setHidden(true);
         return;
     }
-    nameLabel->setText(ui::Uppercased(item->header_ios.value_or(item->header.value_or(""))));
-    const std::string desc = item->desc_ios.value_or(item->desc.value_or(item->subheader.value_or("")));
-    descriptionLabel->setAttributedText(GUIHelper::coloredText(desc, "Montserrat-Bold", 13));
-    buyButton->priceLabel->setText(donate::PriceText(donate::CurrentPrice(*item), donate::CurrencyMark(*item)));
-    if (item->salePercent) {
-        oldPriceLabel->setAttributedText(donate::CrossedOut(
-            donate::PriceText(item->basePrice, donate::CurrencyMark(*item)), donate::Bold(15), donate::kGrey));
-        oldPriceLabel->setHidden(false);
+    nameLabel->setText(ui::Uppercased("      " + *item->header));
+    priceLabel->setText(donate::PriceText(item->basePrice, "KC"));
+    stockLabel->setHidden(!item->salePercent);
+    if (item->salePercent)
+        stockLabel->setText("-" + std::to_string(*item->salePercent) + "%");
+}
+
+void ServiceCell::setSelected(bool selected, bool animated)
+{
+    ui::TableViewCell::setSelected(selected, animated);
+    for (ui::Label* l : {nameLabel.get(), priceLabel.get()}) {
+        l->setTextColor(selected ? Color::black() : Color::white());
+        l->setBackgroundColor(selected ? donate::kGold : kRowGrey);
     }
 }
+
+void ServiceCell::prepareForReuse()
+{
+    ui::TableViewCell::prepareForReuse();
+    stockLabel->setHidden(true);
+    stockLabel->setText("");
+    setSelected(false);
+}
+
+// ---- 2. Creation and layout -------------------------------------------------------------------------
 
 ServicesView::ServicesView()
 {
+    serviceCard = ui::make<ServiceCard>();
     serviceTable = ui::make<ui::TableView>();
     serviceTable->setBackgroundColor(donate::kDarkCard);
-    serviceTable->layer().setCornerRadius(12.5);
+    serviceTable->layer().setCornerRadius(7.5);
     serviceTable->setClipsToBounds(true);
-    serviceTable->setTag(5);
-    serviceTable->registerCell<VipCell>("VipCell");
-    serviceCard = ui::make<ServiceCard>();
-    emptyLabel = CardLabel(15, Color::rgb(109, 109, 109), 0);
+    serviceTable->setBounces(false);
+    serviceTable->allowsMultipleSelection = false;
+    serviceTable->registerCell<ServiceCell>(ServiceCell::kReuseIdentifier);
+    headerView = ui::make<ui::Label>();
+    headerView->setText(ui::Uppercased("список услуг"));
+    headerView->setTextColor(Color::white());
+    headerView->setFont(donate::Bold(17));
+    headerView->setTextAlignment(ui::TextAlignment::Center);
+    headerView->setAdjustsFontSizeToFitWidth(true);
+    headerView->setBackgroundColor(donate::kDarkCard);
+    headerView->layer().setCornerRadius(7.5);
+    headerView->setClipsToBounds(true);
+    indicator = ui::make<CustomScrollIndicator>();
+    indicator->setBackgroundColor(donate::kSlate);
+    emptyLabel = ui::make<ui::Label>();
+    emptyLabel->setFont(donate::Bold(15));
+    emptyLabel->setTextColor(kRowGrey);
+    emptyLabel->setTextAlignment(ui::TextAlignment::Center);
     emptyLabel->setText("УСЛУГИ ПОЯВЯТСЯ ПОЗЖЕ");
-    for (const std::shared_ptr<ui::View>& v :
-         std::initializer_list<std::shared_ptr<ui::View>>{serviceTable, serviceCard, emptyLabel})
-        addSubview(v);
-    serviceCard->buyButton->addAction(ui::kTouchUpInside, [this](ui::Control&) {
-        const std::shared_ptr<PackagePageDelegate> screen = delegate.lock();
-        if (screen && serviceCard->item)
-            screen->confirmPackage(*serviceCard->item);
-    });
+    setup();
+}
+
+void ServicesView::setup()
+{
     serviceTable->setDataSource(this);
     serviceTable->setTableDelegate(this);
+    for (const std::shared_ptr<ui::View>& v :
+         std::initializer_list<std::shared_ptr<ui::View>>{serviceTable, headerView, serviceCard, emptyLabel})
+        addSubview(v);
+    UIScrollView::pinIndicatorRight(*serviceTable, *indicator, 0);
+}
+
+void ServicesView::didMoveToSuperview()
+{
+    // The size class and this view's owner are known only once it is placed; read once.
+    if (!superview() || placed_)
+        return;
+    placed_ = true;
+    compact_ = traitCollection().vertical != ui::SizeClass::Regular;
+    if (!compact_)
+        serviceCard->upperLabel->setFont(donate::Bold(17));
+    serviceCard->delegate = std::static_pointer_cast<ServicesView>(shared_from_this());
+    serviceTable->reloadData();
 }
 
 void ServicesView::layoutSubviews()
 {
-    const ui::Rect b = bounds();
-    const double top = 24, bottom = 24, listWidth = std::min(360.0, 0.3 * b.width());
-    const double height = std::max(0.0, b.height() - top - bottom);
-    serviceTable->setFrame({70, top, listWidth, height});
-    const double cardX = 70 + listWidth + 30;
-    serviceCard->setFrame({cardX, top, std::max(0.0, b.width() - cardX - 70), height});
-    emptyLabel->setFrame({0, b.height() / 2 - 20, b.width(), 40});
+    const double w = bounds().width(), h = bounds().height();
+    const double cardW = 0.258125 * w;
+    if (compact_)
+        serviceCard->setFrame({84.5, 28.5, cardW, std::max(0.0, h - 28.5 - 37)});
+    else
+        serviceCard->setFrame({84.5, h / 4, cardW, h / 2});
+    const double listX = serviceCard->frame().maxX() + 30, listW = std::max(0.0, w - 40.5 - listX);
+    headerView->setFrame({listX, 28.5, listW, 35});
+    const double tableTop = headerView->frame().maxY() - 8.5;
+    serviceTable->setFrame({listX, tableTop, listW, std::max(0.0, h - 37 - tableTop)});
+    emptyLabel->setFrame({0, h / 2 - 20, w, 40});
     const bool empty = currentServicesArray.empty();
     emptyLabel->setHidden(!empty);
-    serviceTable->setHidden(empty);
-    serviceCard->setHidden(empty);
+    for (ui::View* v : {static_cast<ui::View*>(serviceTable.get()), static_cast<ui::View*>(headerView.get()),
+                        static_cast<ui::View*>(serviceCard.get())})
+        v->setHidden(empty);
 }
+
+// ---- 3. The list -----------------------------------------------------------------------------------
 
 int ServicesView::numberOfRows(ui::TableView&, int) { return static_cast<int>(currentServicesArray.size()); }
 
+double ServicesView::heightForRow(ui::TableView&, ui::IndexPath) { return compact_ ? 30 : 40; }
+
 std::shared_ptr<ui::TableViewCell> ServicesView::cellForRow(ui::TableView& table, ui::IndexPath indexPath)
 {
-    auto cell = std::dynamic_pointer_cast<VipCell>(table.dequeueReusableCell("VipCell", indexPath));
-    if (!cell)
-        cell = std::make_shared<VipCell>();
-    const std::size_t row = static_cast<std::size_t>(indexPath.row);
-    const bool chosen = serviceCard->item && row < currentServicesArray.size() &&
-                        serviceCard->item->internalId == currentServicesArray[row].internalId;
-    cell->backView->setBackgroundColor(chosen ? donate::kRed : Color::rgb(109, 109, 109));
-    cell->nameLabel->setText(row < currentServicesArray.size()
-                                 ? ui::Uppercased(currentServicesArray[row].header.value_or(""))
-                                 : std::string());
+    auto cell = table.dequeueReusableCell(ServiceCell::kReuseIdentifier, indexPath);
+    if (auto* row = dynamic_cast<ServiceCell*>(cell.get())) {
+        const std::size_t r = static_cast<std::size_t>(indexPath.row);
+        row->item = r < currentServicesArray.size() ? std::optional(currentServicesArray[r]) : std::nullopt;
+        row->configure();
+    }
+    const double content = table.contentSize().height, height = table.bounds().height();
+    if (content <= height)
+        indicator->setHidden(true);
+    else if (indicator->scrollElementHeightConstraint)
+        indicator->scrollElementHeightConstraint->setConstant(height / content * indicator->bounds().height());
     return cell;
 }
 
 void ServicesView::didSelectRow(ui::TableView& table, ui::IndexPath indexPath)
 {
-    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= currentServicesArray.size())
+    auto* row = dynamic_cast<ServiceCell*>(table.cellForRow(indexPath));
+    if (!row)
         return;
-    serviceCard->item = currentServicesArray[static_cast<std::size_t>(indexPath.row)];
+    row->setSelected(true);
+    const std::size_t r = static_cast<std::size_t>(indexPath.row);
+    if (r >= currentServicesArray.size())
+        return;
+    serviceCard->item = currentServicesArray[r];
     serviceCard->configure();
-    table.reloadData();
+}
+
+void ServicesView::didDeselectRow(ui::TableView& table, ui::IndexPath indexPath)
+{
+    if (auto* row = dynamic_cast<ServiceCell*>(table.cellForRow(indexPath)))
+        row->setSelected(false);
+}
+
+void ServicesView::scrollViewDidScroll(ui::ScrollView& scrollView)
+{
+    if (&scrollView == serviceTable.get())
+        UIScrollView::updateCustomScrollIndicator(*serviceTable, *indicator);
+}
+
+// ---- 4. The card's buy tap ---------------------------------------------------------------------------
+
+void ServicesView::openService(const Donate_Items& service)
+{
+    item = service;
+    if (auto d = delegate.lock())
+        d->openCard(service);
 }

@@ -1,0 +1,134 @@
+// The specifications panel and the sale badge (see SpecsView.h).
+
+#include "app/screens/donate/SpecsView.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/screens/donate/DonateLook.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/Text.h"
+#include "src/core/DebugLog.h"
+
+using ui::Color;
+
+namespace {
+
+std::shared_ptr<ui::Label> SpecLabel(const std::string& text, double size, ui::TextAlignment alignment)
+{
+    auto l = ui::make<ui::Label>();
+    l->setText(text);
+    l->setTextColor(Color::white());
+    l->setFont(donate::Bold(size));
+    l->setTextAlignment(alignment);
+    l->setAdjustsFontSizeToFitWidth(true);
+    return l;
+}
+
+std::shared_ptr<ui::ProgressView> SpecBar()
+{
+    auto bar = ui::make<ui::ProgressView>(ui::ProgressViewStyle::Bar);
+    bar->setTintColors(donate::kGold, donate::kSlate);
+    bar->layer().setCornerRadius(5);
+    bar->setClipsToBounds(true);
+    return bar;
+}
+
+}  // namespace
+
+SpecsView::SpecsView()
+{
+    setBackgroundColor(donate::kDarkCard);
+    layer().setCornerRadius(7.5);
+    setClipsToBounds(false);
+    const auto caption = [](const char* text, double size) {
+        return SpecLabel(ui::Uppercased(text), size, ui::TextAlignment::Left);
+    };
+    speedLabel = caption("Скорость", 13);
+    boostLabel = caption("ускорение", 13);
+    capacityLabel = caption("вместимость", 11);
+    trunkLabel = caption("багажник", 13);
+    for (auto* value : {&speedCountLabel, &boostCountLabel, &capacityCountLabel, &trunkCountLabel})
+        *value = SpecLabel("", 13, ui::TextAlignment::Right);
+    for (auto* bar : {&speedProgressView, &boostProgressView, &capacityProgressView, &trunkProgressView})
+        *bar = SpecBar();
+    for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
+             speedLabel, speedCountLabel, speedProgressView, boostLabel, boostCountLabel, boostProgressView,
+             capacityLabel, capacityCountLabel, capacityProgressView, trunkLabel, trunkCountLabel, trunkProgressView})
+        addSubview(v);
+}
+
+void SpecsView::layoutSubviews()
+{
+    const double w = bounds().width(), h = bounds().height();
+    const double rowHeight = 0.052141527 * h, barHeight = 0.04841713222 * h;
+    double top = 18;
+    struct Row {
+        ui::Label& caption;
+        ui::Label& value;
+        ui::ProgressView& bar;
+        double captionWidth, valueWidth;
+    } rows[] = {
+        {*speedLabel, *speedCountLabel, *speedProgressView, 0.5594936709, 0.3287341772},
+        {*boostLabel, *boostCountLabel, *boostProgressView, 0.5594936709, 0.2987341772},
+        {*capacityLabel, *capacityCountLabel, *capacityProgressView, 0.6094936709, 0.2987341772},
+        {*trunkLabel, *trunkCountLabel, *trunkProgressView, 0.5594936709, 0.2987341772},
+    };
+    for (Row& r : rows) {
+        // On a narrow panel the caption ends where the value begins (both shrink to fit)
+        // rather than running under it.
+        const double captionWidth = std::max(0.0, std::min(r.captionWidth * w, w - 16 - r.valueWidth * w - 18));
+        r.caption.setFrame({18, top, captionWidth, rowHeight});
+        r.value.setFrame({w - 16 - r.valueWidth * w, top, r.valueWidth * w, rowHeight});
+        const double barTop = top + rowHeight + 10.5;
+        r.bar.setFrame({18, barTop, w - 16 - 18, barHeight});
+        top = barTop + barHeight + 11.5;
+    }
+}
+
+void SpecsView::configure()
+{
+    if (!item || !item->specs)
+        return;
+    const std::vector<int64_t>& specs = *item->specs;
+    // The four rows need four values; a shorter list leaves the panel as it was.
+    if (specs.size() < 4) {
+        DebugLog("[Donate] vehicle %lld has %zu specifications, not 4\n", (long long)item->internalId, specs.size());
+        return;
+    }
+    // Fills in single precision as the rows are drawn; the bar clamps to 0..1. A shorter
+    // acceleration time fills more.
+    speedCountLabel->setText(std::to_string(specs[0]) + " км/ч");
+    speedProgressView->setProgress(float(specs[0]) / 336.0f);
+    boostCountLabel->setText(std::to_string(specs[1]) + " сек");
+    boostProgressView->setProgress(1.0f - float(specs[1]) / 22.0f);
+    capacityCountLabel->setText(std::to_string(specs[2]) + " чел");
+    capacityProgressView->setProgress(float(specs[2]) * 0.25f);
+    trunkCountLabel->setText(std::to_string(specs[3]) + " кг");
+    trunkProgressView->setProgress(float(specs[3]) / 7800.0f);
+}
+
+SaleView::SaleView()
+{
+    const auto label = [](Color text, Color background, double size) {
+        auto l = ui::make<ui::Label>();
+        l->setTextColor(text);
+        l->setBackgroundColor(background);
+        l->setFont(donate::Bold(size));
+        l->setTextAlignment(ui::TextAlignment::Center);
+        l->setAdjustsFontSizeToFitWidth(true);
+        return l;
+    };
+    saleTimeLabel = label(Color::white(), donate::kPureRed, 9);
+    saleTimeLabel->setText("АКЦИЯ");
+    saleTimeLeftLabel = label(Color::black(), Color::white(), 11);
+    addSubview(saleTimeLabel);
+    addSubview(saleTimeLeftLabel);
+}
+
+void SaleView::layoutSubviews()
+{
+    const double w = bounds().width(), h = bounds().height();
+    saleTimeLabel->setFrame({0, 0, w, h / 2});
+    saleTimeLeftLabel->setFrame({0, h / 2, w, h - h / 2});
+}

@@ -1,0 +1,247 @@
+// The store's car page: a car opened from a class page or the offers, its colour choice
+// with the preview the game is asked for, the prices it shows, and the purchase it leads
+// to through the confirmation.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/shell/ui/ListCells.h"
+#include "tests/screens_donate/DonateFixture.h"
+#include "tests/screens_donate/ServedStore.h"
+
+using donatefixture::Parsed;
+using donatefixture::StoreScene;
+using launcher::Donate_Items;
+using nlohmann::json;
+
+namespace {
+
+// The previews the store asked the game for, in order.
+std::vector<ModelSnapshotRequest>& Previews()
+{
+    static std::vector<ModelSnapshotRequest> previews;
+    return previews;
+}
+
+bool RecordPreview(const ModelSnapshotRequest& request, ModelSnapshotPicture& picture)
+{
+    Previews().push_back(request);
+    return donatefixture::DrawPreview(request, picture);
+}
+
+struct CarScene : StoreScene {
+    CarScene()
+    {
+        Previews().clear();
+        ModelSnapshots_SetRenderer(RecordPreview);
+    }
+    ~CarScene() { Previews().clear(); }
+    CarPaintView& page() { return *store()->carPaintView; }
+    // Opens the class page of class card `classCard`, then the car on card `car`.
+    void openCar(int classCard, int car)
+    {
+        ASSERT_TRUE(h.tap(store()->transportButton.get()));
+        settle();
+        tapUpper(card(classCard)->redButton.get());
+        tapUpper(card(car)->redButton.get());
+    }
+    void tapUpper(const ui::View* v)
+    {
+        ASSERT_NE(v, nullptr);
+        const ui::Rect f = h.frameInWindow(v);
+        ASSERT_TRUE(h.tapAt({f.midX(), f.minY() + f.height() / 4}));
+        settle();
+    }
+    void chooseColour(int row)
+    {
+        ui::CollectionView& list = *page().colorCollectionView;
+        if (!list.cellForItem({0, row})) {
+            list.scrollToItem({0, row}, ui::ScrollPosition::Top, false);
+            list.layoutIfNeeded();
+        }
+        ASSERT_NE(list.cellForItem({0, row}), nullptr);
+        ASSERT_TRUE(h.tap(list.cellForItem({0, row})));
+        settle();
+    }
+    ColorCell* swatch(int row) { return dynamic_cast<ColorCell*>(page().colorCollectionView->cellForItem({0, row})); }
+};
+
+TEST(DonateCarPage, ACarOpensWithItsSpecsColoursPriceAndPreview)
+{
+    CarScene s;
+    s.openCar(0, 0);  // the economy class, the Lada
+    CarPaintView& page = s.page();
+    ASSERT_TRUE(page.superview());
+    EXPECT_TRUE(s.store()->cardCollectionView->isHidden());
+    EXPECT_EQ(page.carNameLabel->text(), "Lada Vesta Седан");
+    EXPECT_EQ(page.carRedButton->priceLabel->text(), "1.200 KC");
+    EXPECT_TRUE(page.oldPriceLabel->isHidden());
+    EXPECT_EQ(page.specsView->speedCountLabel->text(), "182 км/ч");
+    EXPECT_EQ(page.colorCollectionView->numberOfItems(0), 5);
+    ASSERT_NE(s.swatch(0), nullptr);
+    EXPECT_EQ(s.swatch(0)->colorView->backgroundColor(), std::optional<ui::Color>(ui::Color::rgb(226, 49, 12)));
+    ASSERT_FALSE(Previews().empty());
+    const ModelSnapshotRequest& first = Previews().back();
+    EXPECT_EQ(first.kind, 7);
+    EXPECT_EQ(first.modelId, 400);
+    EXPECT_EQ(first.colour1, 1);
+    EXPECT_EQ(first.colour2, 1);
+    EXPECT_FLOAT_EQ(first.zoom, 0.78f);
+    ASSERT_TRUE(page.carView->image());
+    EXPECT_TRUE(s.posts().empty());
+}
+
+// A colour adds its surcharge to the price shown, renders the car in it, and is bought
+// with the colour while the price sent leaves the surcharge out.
+TEST(DonateCarPage, AChosenColourIsPreviewedShownInThePriceAndBoughtWithTheCar)
+{
+    CarScene s;
+    s.openCar(0, 0);
+    s.chooseColour(3);
+    CarPaintView& page = s.page();
+    ASSERT_NE(s.swatch(3), nullptr);
+    EXPECT_FALSE(s.swatch(3)->priceColorLabel->isHidden());
+    EXPECT_EQ(s.swatch(3)->priceColorLabel->text(), " + 17 KC");  // 1200 / 100 + 5
+    EXPECT_EQ(page.carRedButton->priceLabel->text(), "1.217 KC");
+    ASSERT_FALSE(Previews().empty());
+    EXPECT_EQ(Previews().back().colour1, 3);
+    EXPECT_EQ(Previews().back().colour2, 3);
+    s.chooseColour(0);
+    EXPECT_TRUE(s.swatch(3) == nullptr || s.swatch(3)->priceColorLabel->isHidden()) << "one colour at a time";
+    EXPECT_EQ(s.swatch(0)->priceColorLabel->text(), " + 0 KC");
+    EXPECT_EQ(page.carRedButton->priceLabel->text(), "1.200 KC");
+    s.chooseColour(3);
+    ASSERT_TRUE(s.h.tap(page.carRedButton.get()));
+    s.settle();
+    ConfirmationBuyingView& confirm = *s.store()->confirmView;
+    ASSERT_TRUE(confirm.superview());
+    EXPECT_EQ(confirm.priceLabel->text(), "ПРИОБРЕСТИ ДАННЫЙ ТОВАР ЗА 1.217 KC?");
+    const ui::Rect yes = s.h.frameInWindow(confirm.confirmButton.get());
+    ASSERT_TRUE(s.h.tap(confirm.confirmButton.get()));
+    s.settle();
+    s.h.tapAt({yes.midX(), yes.midY()});  // a second tap where it stood
+    s.settle();
+    EXPECT_EQ(Parsed(s.posts()), (std::vector<json>{{{"t", 0}, {"m", 1200}, {"p", 20}, {"l", 3}}}));
+}
+
+TEST(DonateCarPage, ASaleCarShowsTheFullPriceStruckThroughWithTheSurcharge)
+{
+    CarScene s;
+    s.openCar(0, 1);  // the Kia, 20 % off by the server's marks
+    CarPaintView& page = s.page();
+    EXPECT_EQ(page.carRedButton->priceLabel->text(), "1.200 KC");
+    EXPECT_FALSE(page.oldPriceLabel->isHidden());
+    ASSERT_TRUE(page.oldPriceLabel->attributedText());
+    EXPECT_EQ(page.oldPriceLabel->attributedText()->string(), "1.500 KC");
+    EXPECT_EQ(page.oldPriceLabel->attributedText()->attributesAt(0).strikethrough, ui::UnderlineStyle::Single);
+    s.chooseColour(2);
+    EXPECT_EQ(page.carRedButton->priceLabel->text(), "1.220 KC");  // 1200 + 1500 / 100 + 5
+    EXPECT_EQ(page.oldPriceLabel->attributedText()->string(), "1.520 KC");
+}
+
+TEST(DonateCarPage, BackReturnsToTheClassPageWithNoColourChosen)
+{
+    CarScene s;
+    s.openCar(0, 0);
+    const std::string title = s.store()->mainTitleLabel->text();
+    s.chooseColour(2);
+    ASSERT_TRUE(s.h.tap(s.page().backButton.get()));
+    s.settle();
+    EXPECT_FALSE(s.page().superview());
+    EXPECT_FALSE(s.store()->cardCollectionView->isHidden());
+    EXPECT_EQ(s.store()->mainTitleLabel->text(), title);
+    EXPECT_TRUE(s.page().colorCollectionView->indexPathsForSelectedItems().empty());
+    ASSERT_TRUE(s.store()->backButton->superview());
+    ASSERT_TRUE(s.h.tap(s.store()->backButton.get()));
+    s.settle();
+    EXPECT_EQ(s.store()->pageTitle(), "ТРАНСПОРТ");
+    EXPECT_TRUE(s.posts().empty());
+}
+
+TEST(DonateCarPage, ACarFromTheOffersGoesBackToTheOffers)
+{
+    CarScene s;
+    Donate_Items kia;
+    for (const Donate_Items& e : s.store()->donate)
+        if (e.internalId == 21)
+            kia = e;
+    s.store()->openCard(kia, 1, std::nullopt);
+    s.settle();
+    ASSERT_TRUE(s.page().superview());
+    EXPECT_EQ(s.page().type, 1);
+    ASSERT_TRUE(s.h.tap(s.page().backButton.get()));
+    s.settle();
+    EXPECT_FALSE(s.page().superview());
+    EXPECT_EQ(s.store()->pageTitle(), MainDonateViewController::kStockPage);
+}
+
+// Entries the catalogue may hold that the page cannot show whole keep what it showed.
+TEST(DonateCarPage, IncompleteCarsKeepThePreviousNameAndPrices)
+{
+    CarScene s;
+    s.openCar(0, 0);
+    CarPaintView& page = s.page();
+    Donate_Items car = *page.item;
+    car.internalId = 99;
+    car.basePrice = 1234567;
+    car.rubles = 1;
+    car.header.reset();
+    page.item = car;
+    page.configure();
+    EXPECT_EQ(page.carNameLabel->text(), "Lada Vesta Седан");
+    EXPECT_EQ(page.carRedButton->priceLabel->text(), "1.200 KC");
+    car.header = "ГАЗ";
+    car.colors.reset();
+    page.item = car;
+    page.configure();
+    EXPECT_EQ(page.carNameLabel->text(), "Lada Vesta Седан");
+    car.colors = std::vector<int64_t>{1, 1};
+    page.item = car;
+    page.configure();
+    EXPECT_EQ(page.carNameLabel->text(), "ГАЗ Седан");
+    EXPECT_EQ(page.carRedButton->priceLabel->text(), "1.234.567 ₽");
+    s.chooseColour(3);
+    EXPECT_EQ(s.swatch(3)->priceColorLabel->text(), " + 12350 KC");
+    EXPECT_EQ(page.carRedButton->priceLabel->text(), "1.246.917 KC") << "after a choice the price is in KC";
+    page.item.reset();
+    page.didCarPaintViewBuyButtonTapped();
+    s.settle();
+    EXPECT_FALSE(s.store()->confirmView->superview());
+}
+
+// The store as the game opens it: the web client's served catalogue and paint colours.
+TEST(DonateCarPage, AServedCarIsBoughtInAServedColour)
+{
+    servedstore::ServedStoreScene s;
+    MainDonateViewController* store = s.store();
+    ASSERT_NE(store, nullptr);
+    s.tap(store->transportButton.get());
+    auto card = [&](int i) { return dynamic_cast<CardCollectionCell*>(store->cardCollectionView->cellForItem({0, i})); };
+    ASSERT_NE(card(0), nullptr);
+    s.tapUpper(card(0)->redButton.get());  // the economy class
+    ASSERT_NE(card(1), nullptr);
+    ASSERT_TRUE(card(1)->item);
+    EXPECT_EQ(card(1)->item->internalId, 21);
+    s.tapUpper(card(1)->redButton.get());  // the Kia, on sale
+    CarPaintView& page = *store->carPaintView;
+    ASSERT_TRUE(s.shows(&page));
+    EXPECT_EQ(page.colorCollectionView->numberOfItems(0), 5);
+    EXPECT_EQ(page.specsView->speedCountLabel->text(), "190 км/ч");
+    s.tap(page.colorCollectionView->cellForItem({0, 2}));
+    EXPECT_EQ(page.carRedButton->priceLabel->text(), "1.220 KC");
+    s.tap(page.carRedButton.get());
+    s.tap(store->confirmView->confirmButton.get());
+    EXPECT_EQ(s.received(), (std::vector<json>{{{"t", 0}, {"m", 1200}, {"p", 21}, {"l", 2}}}));
+}
+
+TEST(DonateCarPage, Snapshot)
+{
+    CarScene s;
+    s.openCar(2, 0);  // the premium class, the BMW
+    s.chooseColour(1);
+    auto r = s.h.snapshot("donate_car_page");
+    EXPECT_TRUE(r.ok) << r.message;
+}
+
+}  // namespace

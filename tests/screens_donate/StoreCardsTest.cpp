@@ -1,0 +1,167 @@
+// The store's gift card and VIP set card: the states the gift shows for the server's
+// time, the claim it leads to, and what a VIP set card shows and asks for.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/screens/donate/DonateLook.h"
+#include "tests/screens_donate/DonateFixture.h"
+
+using donatefixture::Parsed;
+using donatefixture::StoreScene;
+using launcher::Donate_Items;
+using nlohmann::json;
+
+namespace {
+
+TEST(PresentCard, TheServersTimeLocksOrOpensTheGift)
+{
+    struct Case {
+        std::optional<int64_t> time;
+        const char* countdown;  // null: open
+    } cases[] = {
+        {5400, "1 ч. 30 м."}, {59, "0 ч. 0 м."}, {90000, "25 ч. 0 м."}, {-1, "0 ч. 0 м."}, {0, nullptr}, {-5, nullptr},
+    };
+    for (const Case& c : cases) {
+        PresentCardCollectionCell cell;
+        cell.time = c.time;
+        cell.configure();
+        const bool locked = c.countdown != nullptr;
+        EXPECT_EQ(cell.redButton->isHidden(), locked) << *c.time;
+        EXPECT_EQ(cell.redButton->isEnabled(), !locked) << *c.time;
+        EXPECT_EQ(cell.timeLabel->isHidden(), !locked);
+        EXPECT_EQ(cell.openLabel->isHidden(), !locked);
+        if (locked) {
+            EXPECT_EQ(cell.timeLabel->text(), c.countdown);
+        }
+        EXPECT_EQ(cell.backgroundColor(), std::optional<ui::Color>(donate::kGold));
+    }
+}
+
+TEST(PresentCard, ReuseBlanksTheCardUntilItIsConfiguredAgain)
+{
+    PresentCardCollectionCell cell;
+    cell.configure();  // no time: the new look stays
+    EXPECT_FALSE(cell.openLabel->isHidden());
+    EXPECT_TRUE(cell.redButton->isHidden());
+    cell.time = 0;
+    cell.configure();
+    ASSERT_FALSE(cell.redButton->isHidden());
+    cell.prepareForReuse();
+    EXPECT_TRUE(cell.redButton->isHidden());
+    EXPECT_FALSE(cell.redButton->isEnabled());
+    EXPECT_TRUE(cell.openLabel->isHidden());
+    EXPECT_TRUE(cell.timeLabel->isHidden());
+    cell.time.reset();
+    cell.configure();
+    EXPECT_TRUE(cell.openLabel->isHidden()) << "a reused card with no time stays blank";
+    cell.time = 120;
+    cell.configure();
+    EXPECT_TRUE(cell.redButton->isHidden());
+    EXPECT_EQ(cell.timeLabel->text(), "0 ч. 2 м.");
+}
+
+// The opened gift is claimed once per tap and the cards redraw with the server's time only.
+TEST(DonateGift, AnOpenGiftIsClaimedAndTheCountdownFollowsTheServer)
+{
+    StoreScene s(R"({"o":1,"r":2500000,"d":1250,"sv":3,"em":"0","ds":0,"p":0,"s":[],"i":[],"nm":"Ivan_Petrov"})");
+    auto* gift = dynamic_cast<PresentCardCollectionCell*>(s.store()->cardCollectionView->cellForItem({0, 0}));
+    ASSERT_NE(gift, nullptr);
+    ASSERT_FALSE(gift->redButton->isHidden());
+    const ui::Rect f = s.h.frameInWindow(gift->redButton.get());
+    ASSERT_TRUE(s.h.tapAt({f.midX(), f.minY() + f.height() / 4}));
+    s.settle();
+    EXPECT_EQ(Parsed(s.posts()), (std::vector<json>{{{"t", 2}}}));
+    s.h.route(GUIManager::GUIID::DONATE, R"({"t":2,"p":86400})");
+    s.settle();
+    gift = dynamic_cast<PresentCardCollectionCell*>(s.store()->cardCollectionView->cellForItem({0, 0}));
+    ASSERT_NE(gift, nullptr);
+    EXPECT_TRUE(gift->redButton->isHidden());
+    EXPECT_EQ(gift->timeLabel->text(), "24 ч. 0 м.");
+}
+
+// The balance badges: the amount grouped in thousands beside its currency's box.
+TEST(DonateBalances, BadgesShowGroupedAmountsBesideTheirCurrency)
+{
+    StoreScene s(R"({"o":1,"r":1000,"d":0,"sv":3,"em":"0","ds":0,"p":0,"s":[],"i":[],"nm":"Ivan_Petrov"})");
+    MainDonateViewController& store = *s.store();
+    EXPECT_EQ(store.bitcoinLabel->moneyView->text(), "KC");
+    EXPECT_EQ(store.rubleLabel->moneyView->text(), "₽");
+    EXPECT_EQ(store.bitcoinLabel->moneyLabel->text(), "0");
+    EXPECT_EQ(store.rubleLabel->moneyLabel->text(), "1.000");
+    s.h.route(GUIManager::GUIID::DONATE, R"({"t":3,"r":1234567,"s":2500000})");
+    s.settle();
+    EXPECT_EQ(store.bitcoinLabel->moneyLabel->text(), "1.234.567");
+    EXPECT_EQ(store.rubleLabel->moneyLabel->text(), "2.500.000");
+    const ui::Rect badge = s.h.frameInWindow(store.bitcoinLabel.get());
+    const ui::Rect box = s.h.frameInWindow(store.bitcoinLabel->rightView.get());
+    EXPECT_NEAR(box.maxX(), badge.maxX(), 0.5);
+    EXPECT_NEAR(box.width(), 0.2193548387 * badge.width(), 0.5);
+}
+
+TEST(LimitsView, AnEntryWithNoPiecesLeftStillShowsItsCount)
+{
+    for (std::optional<int64_t> left : {std::optional<int64_t>{}, std::optional<int64_t>{0}, std::optional<int64_t>{12}}) {
+        auto cell = ui::make<CardCollectionCell>();
+        CardCollectionCell& card = *cell;
+        Donate_Items e;
+        e.internalId = 32;
+        e.type = 2;
+        e.basePrice = 600;
+        e.header = "Полицейский";
+        e.countLeft = left;
+        card.item = e;
+        card.configure();
+        EXPECT_EQ(card.limitsView->isHidden(), !left);
+        if (left) {
+            EXPECT_EQ(card.limitsView->lostLabelText->text(), std::to_string(*left) + " ШТ.");
+        }
+        EXPECT_EQ(card.limitsView->lostLabel->text(), "ОСТАЛОСЬ");
+    }
+}
+
+struct PlanAsker : VipCardDelegate {
+    std::vector<int64_t> asked;
+    void showVipPlans(int64_t id) override { asked.push_back(id); }
+};
+
+TEST(VipCard, ASetShowsItsNameInvitationAndBadge)
+{
+    VipCardCollectionCell cell;
+    EXPECT_TRUE(cell.clipsToBounds()) << "an empty card shows no half button";
+    Donate_Items set;
+    set.internalId = 53;
+    set.header = "vip gold";
+    set.imageId = "kitView";
+    set.upTag = 1;
+    cell.item = set;
+    cell.configure();
+    EXPECT_FALSE(cell.clipsToBounds());
+    EXPECT_EQ(cell.mainLabel->text(), "VIP GOLD");
+    ASSERT_TRUE(cell.textLabel->attributedText());
+    const ui::AttributedString& line = *cell.textLabel->attributedText();
+    EXPECT_EQ(line.string(), "ПОСМОТРИ ЧТО ВКЛЮЧАЕТ В СЕБЯ НАБОР VIP GOLD");
+    EXPECT_EQ(line.attributesAt(line.length() - 1).foregroundColor, std::optional<ui::Color>(donate::kSystemYellow));
+    EXPECT_EQ(line.attributesAt(0).foregroundColor, std::optional<ui::Color>(ui::Color::white()));
+    EXPECT_FALSE(cell.upperLabel->isHidden());
+    EXPECT_EQ(cell.upperLabel->text(), "ЛИДЕР ПРОДАЖ");
+    EXPECT_EQ(cell.redButton->currentTitle(), std::optional<std::string>("СМОТРЕТЬ"));
+    for (std::optional<int64_t> tag : {std::optional<int64_t>{}, std::optional<int64_t>{7}}) {
+        cell.prepareForReuse();
+        EXPECT_TRUE(cell.upperLabel->isHidden());
+        EXPECT_FALSE(cell.iconView->image());
+        set.upTag = tag;
+        cell.item = set;
+        cell.configure();
+        EXPECT_EQ(cell.upperLabel->isHidden(), !tag);
+        EXPECT_EQ(cell.upperLabel->text(), "");
+    }
+    cell.didVipButtonTapped();  // no delegate: nothing
+    auto asker = std::make_shared<PlanAsker>();
+    cell.delegate = asker;
+    cell.didVipButtonTapped();
+    EXPECT_EQ(asker->asked, std::vector<int64_t>{53});
+}
+
+}  // namespace
