@@ -82,16 +82,6 @@ std::string PassTimeText(int64_t seconds)
     return text + std::to_string(hours) + " Ч. " + std::to_string(minutes) + " М.";
 }
 
-std::string KestrelPassPrizeRender::pictureName(int64_t typeId) const
-{
-    switch (typeId) {
-    case 1: return "money1";
-    case 2: return "present";
-    case 3: return "carsButton";
-    default: return "kitView";
-    }
-}
-
 // ---- 2. Cells ---------------------------------------------------------------------------------------
 
 KestrelPassLevelCell::KestrelPassLevelCell()
@@ -733,11 +723,4 @@ void PopUpTasks::configure()
     progressLabel->setText("ПРОГРЕСС: " + String::groupedThousands(std::to_string(progress)) + " / " +
                            String::groupedThousands(std::to_string(item->count)) +
                            "   НАГРАДА: " + std::to_string(item->award) + " ОЧК.");
-}
-
-PopUpTakeAward::PopUpTakeAward()
-{
-    setBackgroundColor(Color::black().withAlpha(0.67));
-    takeButton = PassButton("ЗАБРАТЬ", 15);
-    addSubview(takeButton);
 }

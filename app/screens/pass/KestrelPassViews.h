@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/launcher/WebConfigFiles.h"
+#include "app/screens/pass/KestrelPassPrizeRender.h"
 #include "app/screens/pass/PassMessages.h"
 #include "app/shell/ui/CustomScrollIndicator.h"
 #include "platform/ui/CollectionView.h"
@@ -234,19 +235,6 @@ public:
     std::optional<launcher::TaskItem> item;
     std::shared_ptr<ui::Label> titleLabel, textLabel, progressLabel;
     std::shared_ptr<ui::Button> changeButton, closeButton;
-};
-
-class PopUpTakeAward : public ui::View {
-public:
-    PopUpTakeAward();
-    const char* className() const override { return "PopUpTakeAward"; }
-    std::shared_ptr<ui::Button> takeButton;
-};
-
-// Prize pictures of the pass: the picture named by a level's award kind.
-class KestrelPassPrizeRender {
-public:
-    std::string pictureName(int64_t typeId) const;
 };
 
 // "12 Д. 4 Ч. 30 М." for a day or more, else "4 Ч. 30 М."; negative counts as 0.
