@@ -21,6 +21,18 @@ struct PassScene : ServedStoreScene {
         h.clearPosts();
     }
     MainKestrelPassView& pass() { return *store()->mainKestrelPassView; }
+    KestrelPassCell* column(int row)
+    {
+        return dynamic_cast<KestrelPassCell*>(pass().kestrelPassView->kestrelPassCollectionView->cellForItem({0, row}));
+    }
+    // The next-level button's half inside its own column (the other half lies over the next).
+    void tapNextLevel(int row)
+    {
+        ASSERT_NE(column(row), nullptr);
+        const ui::Rect f = h.frameInWindow(column(row)->nextLevelButton.get());
+        ASSERT_TRUE(h.tapAt({f.minX() + f.width() / 4, f.midY()}));
+        h.settle();
+    }
 };
 
 // Tasks 1, 2, 4 of the season, 5 of the marathon and 7 of the premium line, with progress.
@@ -32,20 +44,71 @@ TEST(DonatePass, TheSeasonMessageShowsThePassPageWithItsLevels)
     MainKestrelPassView& pass = s.pass();
     EXPECT_TRUE(s.shows(&pass));
     EXPECT_FALSE(s.shows(s.store()->cardCollectionView.get()));
-    EXPECT_EQ(pass.seasonLabel->text(), "СЕЗОН: Лето 2026");
+    EXPECT_EQ(pass.nameSeasonLabel->text(), "Лето 2026");
+    EXPECT_EQ(pass.leaderNickLabel->text(), "Kirill_Volkov");
     EXPECT_EQ(pass.levelLabel->text(), "4");
     EXPECT_EQ(pass.pointsLevelLabel->text(), "750 из 1500 очков");
     EXPECT_DOUBLE_EQ(pass.levelProgressView->progress(), 0.5);
-    EXPECT_EQ(pass.timeLabel->text(), "До конца сезона осталось: 12 Д. 0 Ч. 0 М.");
+    // White up to the colon, gold after it.
+    const ui::AttributedString time = pass.leftTimeLabel->attributedText().value_or(ui::AttributedString{});
+    EXPECT_EQ(time.string(), "До конца сезона осталось: 12 дн. 0 ч.");
+    ASSERT_EQ(time.runs().size(), 2u);
+    EXPECT_EQ(time.runs()[1].attributes.foregroundColor, std::optional<ui::Color>(ui::Color::rgb(255, 186, 8)));
     KestrelPassView& strip = *pass.kestrelPassView;
+    EXPECT_TRUE(s.shows(&strip));
     ASSERT_EQ(strip.cellArray2.size(), 15u);
-    EXPECT_EQ(strip.cellArray2[2].state, PassCellState::Getted);
-    EXPECT_TRUE(strip.cellArray2[2].isNextButtonHidden);
-    EXPECT_EQ(strip.cellArray2[3].state, PassCellState::Getted);
-    EXPECT_FALSE(strip.cellArray2[3].isNextButtonHidden);
-    EXPECT_EQ(strip.cellArray2[4].state, PassCellState::Lock);
+    for (std::size_t i = 0; i < 15; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(strip.cellArray2[i].state, i <= 3 ? PassCellState::Getted : PassCellState::Lock);
+        EXPECT_EQ(strip.cellArray2[i].isNextButtonHidden, i != 3);
+        EXPECT_DOUBLE_EQ(strip.cellArray2[i].zPozition, 100.0 - static_cast<double>(i));
+    }
     EXPECT_FALSE(strip.premiumView->activateButton->isHidden());
+    EXPECT_TRUE(strip.standardView->activateButton->isHidden());
     EXPECT_EQ(strip.kestrelPassCollectionView->numberOfItems(0), 15);
+    // The strip is scrolled to the player's level, whose column offers the next level.
+    auto* current = dynamic_cast<KestrelPassCell*>(strip.kestrelPassCollectionView->cellForItem({0, 3}));
+    ASSERT_NE(current, nullptr);
+    EXPECT_TRUE(s.shows(current->nextLevelButton.get()));
+    EXPECT_EQ(current->cornerLabel->text(), "4");
+    // Reached levels show their prizes collected, later ones locked.
+    EXPECT_TRUE(current->lockViewStandard->isHidden());
+    EXPECT_FALSE(current->checkMarkStandard->isHidden());
+    EXPECT_TRUE(current->getButtonStandard->isHidden());
+    EXPECT_FALSE(current->lockViewPremium->isHidden()) << "premium is not active";
+    auto* next = dynamic_cast<KestrelPassCell*>(strip.kestrelPassCollectionView->cellForItem({0, 4}));
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(next->lockViewStandard->isHidden());
+}
+
+TEST(DonatePass, ALevelIsBoughtThroughItsConfirmationAndItsPrizeIsClaimedOnce)
+{
+    PassScene s;
+    MainDonateViewController* store = s.store();
+    KestrelPassView& strip = *s.pass().kestrelPassView;
+    s.tapNextLevel(3);
+    ASSERT_TRUE(s.shows(store->confirmViewBuyLevel.get()));
+    EXPECT_EQ(store->confirmViewBuyLevel->priceLabel->text(), "ПОВЫСИТЬ УРОВЕНЬ ЗА 100 KC?");
+    s.tap(store->confirmViewBuyLevel->cancelButton.get());
+    EXPECT_TRUE(s.received().empty());
+    s.tapNextLevel(3);
+    s.tap(store->confirmViewBuyLevel->confirmButton.get());
+    EXPECT_EQ(s.received(), (std::vector<json>{{{"t", -1}, {"ty", 1}, {"la", 0}, {"id", 0}}}));
+    EXPECT_EQ(strip.cellArray2[4].state, PassCellState::Lock) << "not before the answer";
+    s.server(R"({"t":-1,"la":0,"ty":1,"s":1})");
+    ASSERT_EQ(strip.cellArray2[4].state, PassCellState::Done);
+    s.h.clearPosts();
+    KestrelPassCell* bought = s.column(4);
+    ASSERT_NE(bought, nullptr);
+    EXPECT_TRUE(bought->getButtonPremium->isHidden()) << "premium is not active";
+    s.tap(bought->getButtonStandard.get());
+    EXPECT_EQ(s.received(), (std::vector<json>{{{"t", -1}, {"la", 0}, {"ty", 2}, {"id", 5}, {"p", 0}}}));
+    EXPECT_EQ(strip.type, 0);
+    ASSERT_TRUE(s.shows(store->popUpTakeAward.get()));
+    EXPECT_EQ(store->popUpTakeAward->titleLabel->text(), "50.000 ₽");
+    EXPECT_TRUE(bought->getButtonStandard->isHidden()) << "a prize is claimed once";
+    s.tap(store->popUpTakeAward->takeButton.get());
+    EXPECT_FALSE(s.shows(store->popUpTakeAward.get()));
 }
 
 TEST(DonatePass, ALevelIsShownBoughtOnlyWhenTheServerSaysSo)
@@ -57,6 +120,8 @@ TEST(DonatePass, ALevelIsShownBoughtOnlyWhenTheServerSaysSo)
     EXPECT_EQ(strip.cellArray2[4].state, PassCellState::Lock);
     EXPECT_EQ(s.pass().levelLabel->text(), "4");
     s.tap(s.store()->popUpFailOrSuccesBuy->redButton.get());
+    s.tapNextLevel(3);
+    s.tap(s.store()->confirmViewBuyLevel->confirmButton.get());
     s.server(R"({"t":-1,"la":0,"ty":1,"s":1})");
     EXPECT_EQ(strip.cellArray2[4].state, PassCellState::Done);
     EXPECT_EQ(strip.cellArray2[3].state, PassCellState::Getted);
@@ -154,7 +219,7 @@ TEST(DonatePass, ThePremiumOfferIsBoughtThroughTheConfirmationAndShownOnlyWhenCo
 {
     PassScene s;
     MainDonateViewController* store = s.store();
-    s.tap(s.pass().activatePremiumButton.get());
+    s.tap(s.pass().kestrelPassView->premiumView->activateButton.get());
     EXPECT_EQ(s.received(), (std::vector<json>{{{"la", 4}, {"ty", 0}, {"t", -1}}}));
     s.server(R"({"t":-1,"la":4,"ty":0,"a":1,"p":299,"pp":1499,"s":20,"th":90000})");
     ActivatePremiumView& offer = *store->activatePremiumView;
@@ -224,7 +289,7 @@ TEST(DonatePass, Snapshots)
              R"("Maria_Ivanova"],"es":[15400,14900,13250,12000,11875]})");
     r = s.h.snapshot("donate_pass_rating");
     EXPECT_TRUE(r.ok) << r.message;
-    s.tap(s.pass().activatePremiumButton.get());
+    s.tap(s.pass().kestrelPassView->premiumView->activateButton.get());
     s.server(R"({"t":-1,"la":4,"ty":0,"a":1,"p":299,"pp":1499,"s":20,"th":90000})");
     r = s.h.snapshot("donate_pass_premium");
     EXPECT_TRUE(r.ok) << r.message;

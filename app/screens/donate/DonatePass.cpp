@@ -43,26 +43,26 @@ void MainDonateViewController::receivePassMessage(const std::string& json)
             mainKestrelPassView->json = season;
             strip.json = season;
             strip.cellArray2.clear();
-            strip.configure(*season);
+            strip.buildCells(*season);
             mainKestrelPassView->update(*season);
             strip.isLastLevelStandartGotten = season->is;
-            mainKestrelPassView->delegate = self();
-            mainKestrelPassView->updatePremiumState(*mainKestrelPassView->kestrelPassButton);
-            strip.state = 1;
-            strip.kestrelPassCollectionView->reloadData();
-            layoutKestrelPassView();
             if (season->ps)
                 strip.isLastLevelPremiumGotten = *season->ps;
-            strip.updateActivationState();
-            if (season->ps) {
-                if (season->a != 0) {
-                    strip.premiumView->activateButton->setHidden(true);
-                    strip.premiumView->activatedLabel->setHidden(false);
-                }
-                tasks.isPremiumActivated = season->a;
-                tasks.distributeTasks();
-                tasks.taskSeasonCollectionView->reloadData();
+            // The first season message leaves the page as made: the strip is not filled yet.
+            mainKestrelPassView->chooseCategoriesKestrelPass(*mainKestrelPassView->kestrelPassButton);
+            strip.state = 1;
+            strip.updateHeaders();
+            layoutKestrelPassView();
+            strip.kestrelPassCollectionView->reloadData();
+            strip.scrollToCurrentLevel();
+            if (season->a != 0) {
+                activatePremiumButton->setHidden(true);
+                strip.premiumView->activateButton->setHidden(true);
+                strip.premiumView->activatedLabel->setHidden(false);
             }
+            tasks.isPremiumActivated = season->a;
+            tasks.distributeTasks();
+            tasks.taskSeasonCollectionView->reloadData();
         } else if (kind->ty == 1) {
             const auto bought = KestrelPassJSONIncoming::decode(json);
             if (!bought)
@@ -76,11 +76,14 @@ void MainDonateViewController::receivePassMessage(const std::string& json)
             // The level is shown as bought only now, with the server's answer.
             const int64_t n = strip.nextLevelID;
             const auto cells = static_cast<int64_t>(strip.cellArray2.size());
-            if (n + 1 >= 0 && n + 1 < cells)
-                strip.cellArray2[static_cast<std::size_t>(n + 1)] = {PassCellState::Done, false};
-            if (n >= 0 && n < cells)
-                strip.cellArray2[static_cast<std::size_t>(n)] = {PassCellState::Getted, true};
-            strip.nextLevelID = n + 1;
+            if (n >= 0 && n < cells) {
+                strip.cellArray2[static_cast<std::size_t>(n)].state = PassCellState::Getted;
+                strip.cellArray2[static_cast<std::size_t>(n)].isNextButtonHidden = true;
+            }
+            if (n + 1 >= 0 && n + 1 < cells) {
+                strip.cellArray2[static_cast<std::size_t>(n + 1)].state = PassCellState::Done;
+                strip.cellArray2[static_cast<std::size_t>(n + 1)].isNextButtonHidden = false;
+            }
             const std::string shown = mainKestrelPassView->levelLabel->text();
             if (!shown.empty() && shown.size() < 10 && shown.find_first_not_of("0123456789") == std::string::npos)
                 mainKestrelPassView->levelLabel->setText(std::to_string(std::stoll(shown) + 1));
@@ -329,6 +332,61 @@ void MainDonateViewController::confirmPremiumActivation(int64_t price)
     confirmView->delegate = self();
     confirmView->setPrice();
     showConfirmView();
+}
+
+// ---- 3b. Level purchase and level prizes --------------------------------------------------------------
+
+void MainDonateViewController::showBuyLevelConfirmation(int64_t price)
+{
+    confirmViewBuyLevel->item.reset();
+    confirmViewBuyLevel->priceLabel->setText("ПОВЫСИТЬ УРОВЕНЬ ЗА " + std::to_string(price) + " KC?");
+    showDimming();
+    take(confirmViewBuyLevel);
+    const double W = view().bounds().width(), H = view().bounds().height();
+    confirmViewBuyLevel->setFrame({W / 2 - 150, H / 2 - 100, 300, 200});
+    view().addSubview(confirmViewBuyLevel);
+    confirmViewBuyLevel->setHidden(false);
+}
+
+void MainDonateViewController::cancelBuyLevel()
+{
+    take(confirmViewBuyLevel);
+    take(dimBackgroundView);
+}
+
+void MainDonateViewController::confirmBuyingLevel()
+{
+    take(confirmView);
+    take(confirmViewBuyLevel);
+    take(dimBackgroundView);
+    // Which level is bought is the server's to know.
+    sendChangeTask(-1, 1, 0, 0);
+}
+
+void MainDonateViewController::showPassLevelAward(const launcher::KestrelPassLevelItem& level)
+{
+    const KestrelPassView& strip = *mainKestrelPassView->kestrelPassView;
+    popUpTakeAward->takeButton->setHidden(false);
+    popUpTakeAward->titleLabel->setText(level.name);
+    render.showPrize(popUpTakeAward->imageView, level.id, level.typeId, level.awardId, 20, 180, 45);
+    sendGetReward(0, strip.id, strip.type);
+    take(popUpTakeAward);
+    popUpTakeAward->setFrame(view().bounds());
+    view().addSubview(popUpTakeAward);
+    popUpTakeAward->setHidden(false);
+}
+
+void MainDonateViewController::hideAwardPopUp()
+{
+    popUpTakeAward->setHidden(true);
+    take(popUpTakeAward);
+}
+
+void MainDonateViewController::sendGetReward(int64_t la, int64_t id, int64_t p)
+{
+    codable::Writer w;
+    w.set("t", int64_t{-1}).set("la", la).set("ty", int64_t{2}).set("id", id).set("p", p);
+    passGate_.send(guiId, w.str());
 }
 
 // ---- 4. Places of the pass views ----------------------------------------------------------------------

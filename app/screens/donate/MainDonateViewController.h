@@ -52,6 +52,7 @@ class MainDonateViewController : public ui::ViewController,
                                  public PackagePageDelegate,
                                  public PopUpBuyGameRublesDelegate,
                                  public KestrelPassDelegate,
+                                 public CellSendJSONDelegate,
                                  public ActivatePremiumDelegate {
 public:
     using Items = std::vector<launcher::Donate_Items>;
@@ -132,6 +133,15 @@ public:
     void confirmPremiumActivation(int64_t price) override;
     // The purchase result of a player who lacks the currency.
     void showInsufficientFunds();
+    // The level strip's next-level button: the level confirmation; confirmBuyingLevel
+    // sends the purchase, cancelBuyLevel nothing.
+    void showBuyLevelConfirmation(int64_t price) override;
+    void confirmBuyingLevel();
+    void cancelBuyLevel();
+    // A level prize claimed on the strip: the award pop-up and the claim to the game.
+    void showPassLevelAward(const launcher::KestrelPassLevelItem& level) override;
+    void hideAwardPopUp();
+    void sendGetReward(int64_t la, int64_t id, int64_t p);
 
     // ---- pages (DonatePages.cpp) ----
     // The text that names the page: the title's plain text.
@@ -222,7 +232,7 @@ public:
     std::shared_ptr<PopUpFailOrSuccesBuy> popUpFailOrSuccesBuy;
     std::shared_ptr<ui::View> dimBackgroundView;
     std::shared_ptr<ui::Button> backButton;
-    std::shared_ptr<ConfirmationBuyingView> confirmView;
+    std::shared_ptr<ConfirmationBuyingView> confirmView, confirmViewBuyLevel;
     std::shared_ptr<KitView> kitView;
     std::shared_ptr<VipView> vipView;
     std::shared_ptr<ServicesView> servicesView;

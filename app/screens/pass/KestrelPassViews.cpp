@@ -8,6 +8,9 @@
 
 #include "app/screens/donate/DonateLook.h"
 #include "app/shell/GUIHelper.h"
+#include "app/shell/ui/CustomButtonWithWhiteGradient.h"
+#include "platform/ui/Path.h"
+#include "src/core/DebugLog.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Text.h"
 
@@ -174,99 +177,217 @@ void KestrelPassRowCell::layoutSubviews()
     figureLabel->setFrame({b.width() - 14 - 12 - figure, 2, figure, b.height() - 4});
 }
 
-PremiumRowView::PremiumRowView()
-{
-    titleLabel = PassLabel("", 12);
-    activatedLabel = PassLabel("АКТИВЕН", 11, Color::rgb(98, 214, 110));
-    activateButton = PassButton("АКТИВИРОВАТЬ", 10);
-    for (const std::shared_ptr<ui::View>& v :
-         std::initializer_list<std::shared_ptr<ui::View>>{titleLabel, activatedLabel, activateButton})
-        addSubview(v);
-}
-
-void PremiumRowView::layoutSubviews()
-{
-    const ui::Rect b = bounds();
-    titleLabel->setFrame({6, b.height() / 2 - 30, b.width() - 12, 24});
-    activatedLabel->setFrame({6, b.height() / 2 + 2, b.width() - 12, 22});
-    activateButton->setFrame({6, b.height() / 2 + 2, b.width() - 12, 28});
-}
-
 // ---- 3. The level strip ---------------------------------------------------------------------------
+//
+// Rows: row i shows entry i of PremiumLevel (upper track), of StandartLevel (lower track)
+// and of cellArray2 (one per standard level). A row that any of them lacks stays empty.
+
+double KestrelPassView::ColumnWidth(int layoutClass)
+{
+    // 0 compact both (a phone), 2 regular both (a tablet), 1 otherwise.
+    return layoutClass == 0 ? 110 : layoutClass == 2 ? 180 : 120;
+}
 
 KestrelPassView::KestrelPassView()
 {
-    standardView = ui::make<PremiumRowView>();
-    standardView->titleLabel->setText("БЕСПЛАТНО");
-    premiumView = ui::make<PremiumRowView>();
-    premiumView->titleLabel->setText("ПРЕМИУМ");
-    premiumView->titleLabel->setTextColor(donate::kGold);
+    premiumView = ui::make<TopViewKestrelPassCollection>();
+    standardView = ui::make<TopViewKestrelPassCollection>();
+    // Tiles and columns read as one rounded panel.
+    for (const auto& [tile, name] : {std::pair{premiumView, "PREMIUM"}, std::pair{standardView, "STANDART"}}) {
+        tile->layer().setCornerRadius(7.5);
+        tile->layer().setMaskedCorners(ui::kCornerMinXMinY | ui::kCornerMinXMaxY);
+        tile->setClipsToBounds(true);
+        tile->setBackgroundColor(donate::kSlate);
+        tile->bottomLabel->setText(name);
+    }
     ui::FlowLayout flow;
     flow.scrollDirection = ui::ScrollDirection::Horizontal;
-    flow.minimumLineSpacing = 12;
-    flow.sectionInset = {0, 12, 0, 12};
+    flow.minimumLineSpacing = 0;
+    flow.minimumInteritemSpacing = 0;
+    flow.sectionInset = {20, 10.5, 20, -17};
     kestrelPassCollectionView = ui::make<ui::CollectionView>(flow);
-    kestrelPassCollectionView->setBackgroundColor(Color::clear());
-    kestrelPassCollectionView->registerCell<KestrelPassLevelCell>("KestrelPassLevelCell");
+    kestrelPassCollectionView->setBackgroundColor(donate::kSlate);
+    kestrelPassCollectionView->setClipsToBounds(true);
+    kestrelPassCollectionView->allowsSelection = false;
+    kestrelPassCollectionView->showsHorizontalScrollIndicator = false;
+    kestrelPassCollectionView->setBounces(false);
+    kestrelPassCollectionView->setTag(1);
+    kestrelPassCollectionView->layer().setCornerRadius(7.5);
+    kestrelPassCollectionView->layer().setMaskedCorners(ui::kCornerMaxXMinY | ui::kCornerMaxXMaxY);
+    kestrelPassCollectionView->registerCell<KestrelPassCell>("KestrelPassCell");
     for (const std::shared_ptr<ui::View>& v :
-         std::initializer_list<std::shared_ptr<ui::View>>{standardView, premiumView, kestrelPassCollectionView})
+         std::initializer_list<std::shared_ptr<ui::View>>{kestrelPassCollectionView, premiumView, standardView})
         addSubview(v);
     kestrelPassCollectionView->setDataSource(this);
     kestrelPassCollectionView->setCollectionDelegate(this);
 }
 
-void KestrelPassView::layoutSubviews()
+void KestrelPassView::refreshCatalogue()
 {
-    const ui::Rect b = bounds();
-    const double side = 110, stripHeight = std::min(190.0, b.height() - 8);
-    const double top = std::max(0.0, (b.height() - stripHeight) / 2);
-    standardView->setFrame({0, top, side, stripHeight / 2});
-    premiumView->setFrame({0, top + stripHeight / 2, side, stripHeight / 2});
-    kestrelPassCollectionView->setFrame({side, top, std::max(0.0, b.width() - side), stripHeight});
+    kestrelPassItems = catalogueSource ? catalogueSource() : std::nullopt;
 }
 
-void KestrelPassView::configure(const MainKestrelPassJSONIncoming& message)
+void KestrelPassView::layoutSubviews()
 {
-    if (!items)
-        return;
+    const double W = bounds().width(), H = bounds().height();
+    const bool regular = donate::LayoutClass(*this) == 2;
+    const double tileW = (regular ? 0.2 : 0.1973958333) * W, tileH = (regular ? 0.405 : 0.45) * H;
+    double premiumTop = 0;
+    if (regular) {
+        premiumTop = H / 2 - 5 - tileH;
+    } else {
+        const double standardBottom = H - 9.5;
+        premiumTop = standardBottom - tileH - 11 - tileH;
+    }
+    premiumView->setFrame({39, premiumTop, tileW, tileH});
+    standardView->setFrame({39, premiumTop + tileH + 11, tileW, tileH});
+    const double x = 39 + tileW;
+    kestrelPassCollectionView->setFrame(
+        {x, premiumTop, std::max(0.0, W - 39 - x), standardView->frame().maxY() - premiumTop});
+}
+
+void KestrelPassView::buildCells(const MainKestrelPassJSONIncoming& message)
+{
     isActivePremium = message.a;
     isPremiumActivated = message.a;
-    const int64_t current = message.lv - 1;
-    nextLevelID = current;
-    for (std::size_t i = 0; i < items->StandartLevel.size(); ++i) {
-        const int64_t level = static_cast<int64_t>(i);
-        if (level < current)
-            cellArray2.push_back({PassCellState::Getted, true});
-        else if (level == current)
-            cellArray2.push_back({PassCellState::Getted, false});
-        else
-            cellArray2.push_back({PassCellState::Lock, true});
+    if (!kestrelPassItems)
+        return;
+    const int64_t reached = message.lv - 1;
+    const std::size_t n = std::min<std::size_t>(kestrelPassItems->StandartLevel.size(), 100000);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto level = static_cast<int64_t>(i);
+        cellArray2.push_back({level <= reached ? PassCellState::Getted : PassCellState::Lock,
+                              100.0 - static_cast<double>(i), level != reached});
     }
 }
 
-void KestrelPassView::updateActivationState()
+void KestrelPassView::updateHeaders()
 {
-    standardView->activateButton->setHidden(true);
     standardView->activatedLabel->setHidden(false);
-    premiumView->activateButton->setHidden(isPremiumActivated == 1);
-    premiumView->activatedLabel->setHidden(isPremiumActivated != 1);
+    standardView->activateButton->setHidden(true);
+    const bool active = isPremiumActivated == 1;
+    premiumView->activateButton->setHidden(active);
+    premiumView->activatedLabel->setHidden(!active);
+    premiumView->delegate = std::dynamic_pointer_cast<KestrelPassView>(shared_from_this());
+}
+
+void KestrelPassView::scrollToCurrentLevel()
+{
+    for (std::size_t i = 0; i < cellArray2.size() && i < 100000; ++i)
+        if (!cellArray2[i].isNextButtonHidden && static_cast<int>(i) < kestrelPassCollectionView->numberOfItems(0)) {
+            kestrelPassCollectionView->layoutIfNeeded();
+            kestrelPassCollectionView->scrollToItem({0, static_cast<int>(i)}, ui::ScrollPosition::Left, false);
+            return;
+        }
 }
 
 int KestrelPassView::numberOfItems(ui::CollectionView&, int)
 {
-    return static_cast<int>(std::min<std::size_t>(cellArray2.size(), 1000));
+    if (!kestrelPassItems)
+        return kColumnsWithoutCatalogue;
+    return static_cast<int>(std::min<std::size_t>(kestrelPassItems->PremiumLevel.size(), 100000));
+}
+
+std::optional<ui::Size> KestrelPassView::sizeForItem(ui::CollectionView& cv, ui::IndexPath)
+{
+    const double height = std::max(0.0, cv.bounds().height() - 40);
+    return ui::Size{ColumnWidth(donate::LayoutClass(*this)), height};
 }
 
 std::shared_ptr<ui::CollectionViewCell> KestrelPassView::cellForItem(ui::CollectionView& cv, ui::IndexPath indexPath)
 {
-    auto cell = std::dynamic_pointer_cast<KestrelPassLevelCell>(cv.dequeueReusableCell("KestrelPassLevelCell", indexPath));
-    const std::size_t i = static_cast<std::size_t>(indexPath.item());
-    if (!cell || i >= cellArray2.size())
+    auto cell = std::dynamic_pointer_cast<KestrelPassCell>(cv.dequeueReusableCell("KestrelPassCell", indexPath));
+    if (!cell || !kestrelPassItems || !json || indexPath.item() < 0)
         return cell;
-    const std::string reward = items ? LevelReward(items->StandartLevel, i) : "";
-    const std::string premium = items ? LevelReward(items->PremiumLevel, i) : "";
-    cell->configure(indexPath.item() + 1, reward, premium, cellArray2[i].state, !cellArray2[i].isNextButtonHidden);
+    const auto r = static_cast<std::size_t>(indexPath.item());
+    if (r >= kestrelPassItems->PremiumLevel.size() || r >= kestrelPassItems->StandartLevel.size() ||
+        r >= cellArray2.size())
+        return cell;
+    const CellViewModel& row = cellArray2[r];
+    const launcher::KestrelPassLevelItem& standard = kestrelPassItems->StandartLevel[r];
+    const launcher::KestrelPassLevelItem& premium = kestrelPassItems->PremiumLevel[r];
+    cell->layer().setZPosition(row.zPozition);
+    cell->nextLevelButton->setHidden(row.isNextButtonHidden);
+    cell->configure(standard, premium, json->lv, isPremiumActivated);
+    render.showPrize(cell->premiumImage, premium.id, premium.typeId, premium.awardId, 20, 180, 45);
+    render.showPrize(cell->standartImage, standard.id, standard.typeId, standard.awardId, 20, 180, 45);
+    if (r == 0)
+        cell->layoutLeftProgressLine();
+    const bool premiumOn = json->a != 0;
+    std::weak_ptr<KestrelPassView> self = std::dynamic_pointer_cast<KestrelPassView>(shared_from_this());
+    std::weak_ptr<KestrelPassCell> weakCell = cell;
+    auto claimAction = [self, weakCell, r](bool premiumTrack) {
+        return [self, weakCell, r, premiumTrack] {
+            auto strip = self.lock();
+            auto c = weakCell.lock();
+            if (strip && c)
+                strip->claim(r, premiumTrack, *c);
+        };
+    };
+    switch (row.state) {
+    case PassCellState::Done:
+        cell->setStandardState(KestrelPassCell::kReady);
+        cell->setPremiumState(premiumOn ? KestrelPassCell::kReady : KestrelPassCell::kLocked);
+        cell->setRowAction(*cell->getButtonStandard, claimAction(false));
+        cell->setRowAction(*cell->getButtonPremium, premiumOn ? claimAction(true) : std::function<void()>{});
+        break;
+    case PassCellState::Lock:
+        cell->setStandardState(KestrelPassCell::kLocked);
+        cell->setPremiumState(KestrelPassCell::kLocked);
+        cell->setRowAction(*cell->getButtonStandard, {});
+        cell->setRowAction(*cell->getButtonPremium, {});
+        break;
+    case PassCellState::Getted:
+        cell->setStandardState(KestrelPassCell::kCollected);
+        cell->setPremiumState(premiumOn ? KestrelPassCell::kCollected : KestrelPassCell::kLocked);
+        cell->setRowAction(*cell->getButtonStandard, {});
+        cell->setRowAction(*cell->getButtonPremium, {});
+        break;
+    }
+    cell->setRowAction(*cell->nextLevelButton, [self, r] {
+        auto strip = self.lock();
+        if (!strip || !strip->kestrelPassItems || r >= strip->kestrelPassItems->PremiumLevel.size())
+            return;
+        if (auto store = strip->cellDelegate.lock())
+            store->showBuyLevelConfirmation(strip->kestrelPassItems->LevelPrices);
+        strip->id = strip->kestrelPassItems->PremiumLevel[r].id;
+        strip->nextLevelID = static_cast<int64_t>(r);
+    });
     return cell;
+}
+
+void KestrelPassView::claim(std::size_t row, bool premium, KestrelPassCell& cell)
+{
+    if (!kestrelPassItems)
+        return;
+    const std::vector<launcher::KestrelPassLevelItem>& track =
+        premium ? kestrelPassItems->PremiumLevel : kestrelPassItems->StandartLevel;
+    if (row >= track.size())
+        return;
+    id = track[row].id;
+    type = premium ? 1 : 0;
+    if (auto store = cellDelegate.lock())
+        store->showPassLevelAward(track[row]);
+    if (premium)
+        cell.setPremiumState(KestrelPassCell::kCollected);
+    else
+        cell.setStandardState(KestrelPassCell::kCollected);
+}
+
+void KestrelPassView::willDisplay(ui::CollectionView& cv, ui::CollectionViewCell& cell, ui::IndexPath indexPath)
+{
+    auto* column = dynamic_cast<KestrelPassCell*>(&cell);
+    const int last = cv.numberOfSections() - 1;
+    if (!column || last < 0 || indexPath.section != last || indexPath.item() != cv.numberOfItems(last) - 1)
+        return;
+    column->nextLevelButton->setHidden(true);
+    column->rightProgresslineView->setHidden(false);
+}
+
+void KestrelPassView::activateTapped()
+{
+    if (auto page = delegate.lock())
+        page->activateTapped();
 }
 
 // ---- 4. Tasks ----------------------------------------------------------------------------------------
@@ -512,111 +633,225 @@ void RatingView::scrollViewDidScroll(ui::ScrollView&) { FollowContent(*indicator
 
 // ---- 7. The pass page --------------------------------------------------------------------------------
 
+ui::AttributedString SeasonTimeText(int64_t seconds)
+{
+    const int64_t days = seconds / 86400, hours = seconds % 86400 / 3600;
+    const std::string text =
+        "До конца сезона осталось: " + std::to_string(days) + " дн. " + std::to_string(hours) + " ч.";
+    const std::size_t colon = text.find(':');
+    const ui::Font font = donate::Bold(13);
+    if (colon == std::string::npos)
+        return ui::AttributedString(text, ui::TextAttributes(font, Color::white()));
+    ui::AttributedString out(text.substr(0, colon + 1), ui::TextAttributes(font, Color::white()));
+    out.append(text.substr(colon + 1), ui::TextAttributes(font, donate::kGold));
+    return out;
+}
+
+namespace {
+
+std::shared_ptr<ui::Button> TabButton(const std::string& title, int64_t tag)
+{
+    auto b = ui::make<CustomButtonWithWhiteGradient>();
+    b->setTitle(title);
+    b->titleLabel().setFont(donate::Bold(10));
+    b->titleLabel().setAdjustsFontSizeToFitWidth(true);
+    b->layer().setCornerRadius(7.5);
+    b->setTag(tag);
+    return b;
+}
+
+void StyleTab(ui::Button& b, bool chosen)
+{
+    b.setBackgroundColor(chosen ? donate::kGold : donate::kSlate);
+    b.setTitleColor(chosen ? Color::black() : Color::white());
+}
+
+}  // namespace
+
 MainKestrelPassView::MainKestrelPassView()
 {
-    seasonLabel = PassLabel("", 17, Color::white(), ui::TextAlignment::Left);
-    timeLabel = PassLabel("", 11, kSoftText, ui::TextAlignment::Left);
-    leaderLabel = PassLabel("", 11, kSoftText, ui::TextAlignment::Right);
+    nameSeasonLabel = PassLabel("", 18, Color::white(), ui::TextAlignment::Left);
+    leaderLabel = PassLabel("Лидер сезона", 15, Color::white(), ui::TextAlignment::Left);
+    leaderLabel->setFont(ui::Font::named("Montserrat-Regular", 15));
+    leaderNickLabel = PassLabel("", 15, donate::kGold, ui::TextAlignment::Left);
+    kestrelPassButton = TabButton("KESTREL PASS", 0);
+    tasksButton = TabButton("ЗАДАНИЯ", 1);
+    maraphonButton = TabButton("МАРАФОН", 2);
+    ratingButton = TabButton("РЕЙТИНГ", 3);
+    StyleTab(*kestrelPassButton, true);
+    for (ui::Button* b : {tasksButton.get(), maraphonButton.get(), ratingButton.get()})
+        StyleTab(*b, false);
+    for (ui::Button* b : {kestrelPassButton.get(), tasksButton.get(), maraphonButton.get(), ratingButton.get()})
+        b->addAction(ui::kTouchUpInside, [this](ui::Control& sender) { chooseCategoriesKestrelPass(sender); });
+    levelView = ui::make<CustomViewWithWhiteGradient>();
+    levelView->setBackgroundColor(donate::kSlate);
+    levelView->layer().setCornerRadius(7.5);
+    leftTimeLabel = PassLabel("", 12.5);
+    auto progress = ui::make<CustomProgressViewWithWhiteGradient>();
+    progress->trackTintColor = donate::kGrey;
+    progress->progressTintColor = donate::kGold;
+    progress->layer().setCornerRadius(7.5);
+    progress->setClipsToBounds(true);
+    levelProgressView = progress;
+    pointsLevelLabel = PassLabel("", 12, Color::black());
     levelLabel = PassLabel("", 22);
     levelLabel->setBackgroundColor(donate::kRed);
-    levelLabel->layer().setCornerRadius(24);
+    levelLabel->layer().setCornerRadius(7.5);
+    levelLabel->layer().setMaskedCorners(ui::kCornerMaxXMinY | ui::kCornerMaxXMaxY);
     levelLabel->setClipsToBounds(true);
-    levelProgressView = ui::make<ui::ProgressView>(ui::ProgressViewStyle::Bar);
-    levelProgressView->progressTintColor = donate::kRed;
-    levelProgressView->trackTintColor = Color::rgb(37, 39, 54);
-    pointsLevelLabel = PassLabel("", 11, kSoftText);
-    const char* captions[] = {"УРОВНИ", "ЗАДАНИЯ", "МАРАФОН", "РЕЙТИНГ"};
-    std::shared_ptr<ui::Button>* tabs[] = {&kestrelPassButton, &tasksButton, &maraphonButton, &ratingButton};
-    for (int i = 0; i < 4; ++i) {
-        *tabs[i] = PassButton(captions[i], 11);
-        (*tabs[i])->setTag(i);
-        (*tabs[i])->addAction(ui::kTouchUpInside, [this](ui::Control& sender) {
-            showSection(static_cast<int>(sender.tag()), true);
-        });
-    }
-    activatePremiumButton = PassButton("ПРЕМИУМ", 11);
-    activatePremiumButton->setBackgroundColor(Color::rgb(201, 146, 20));
-    activatePremiumButton->addAction(ui::kTouchUpInside, [this](ui::Control&) {
-        if (auto store = delegate.lock())
-            store->selectCategory(4);
-    });
     kestrelPassView = ui::make<KestrelPassView>();
     tasksView = ui::make<TasksView>();
     maraphonView = ui::make<MaraphonView>();
     ratingView = ui::make<RatingView>();
     for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
-             seasonLabel, timeLabel, leaderLabel, levelLabel, levelProgressView, pointsLevelLabel, kestrelPassButton,
-             tasksButton, maraphonButton, ratingButton, activatePremiumButton, kestrelPassView, tasksView,
-             maraphonView, ratingView})
+             nameSeasonLabel, leaderLabel, leaderNickLabel, kestrelPassButton, tasksButton, maraphonButton,
+             ratingButton, levelView, levelLabel})
         addSubview(v);
-    showSection(0, false);
+    for (const std::shared_ptr<ui::View>& v :
+         std::initializer_list<std::shared_ptr<ui::View>>{leftTimeLabel, levelProgressView, pointsLevelLabel})
+        levelView->addSubview(v);
 }
+
+void MainKestrelPassView::didMakePage() { showPass(); }
 
 void MainKestrelPassView::layoutSubviews()
 {
-    const ui::Rect b = bounds();
-    const double W = b.width(), side = 70, right = W - side;
-    // Season at the left, level and points in the middle, the leader at the right.
-    seasonLabel->setFrame({side, 0, 0.42 * W - side - 12, 24});
-    timeLabel->setFrame({side, 26, 0.42 * W - side - 12, 16});
-    levelLabel->setFrame({0.42 * W, 0, 44, 44});
-    levelLabel->layer().setCornerRadius(22);
-    levelProgressView->setFrame({0.42 * W + 54, 12, 0.22 * W, 6});
-    pointsLevelLabel->setFrame({0.42 * W + 54, 22, 0.22 * W, 18});
-    const double leaderX = 0.42 * W + 54 + 0.22 * W + 12;
-    leaderLabel->setFrame({leaderX, 12, std::max(0.0, right - leaderX), 20});
-    const double tabTop = 56, premiumWidth = 140, gap = 8;
-    const double tabWidth = std::min(130.0, (right - side - premiumWidth - 4 * gap) / 4);
-    std::shared_ptr<ui::Button> tabs[] = {kestrelPassButton, tasksButton, maraphonButton, ratingButton};
-    for (int i = 0; i < 4; ++i)
-        tabs[i]->setFrame({side + i * (tabWidth + gap), tabTop, tabWidth, 28});
-    activatePremiumButton->setFrame({right - premiumWidth, tabTop, premiumWidth, 28});
-    const ui::Rect content{0, tabTop + 36, W, std::max(0.0, b.height() - tabTop - 36 - 8)};
-    kestrelPassView->setFrame({side - 60, content.minY(), W - side + 60, content.height()});
-    tasksView->setFrame({side - 30, content.minY(), W - 2 * side + 60, content.height()});
-    maraphonView->setFrame(content);
-    ratingView->setFrame({side, content.minY(), std::max(0.0, W - 2 * side), content.height()});
+    const double W = bounds().width(), H = bounds().height();
+    const bool regular = donate::LayoutClass(*this) == 2;
+    const double bw = 0.1271 * W, bh = 0.0729 * H;
+    // The tabs: a two-by-two block about the middle, the tasks tab's centre 40 right of it.
+    const double tasksX = W / 2 + 40 - bw / 2, passX = tasksX - 7 - bw;
+    const double nameTop = std::max(10.0, bh / 2), upperTop = nameTop - 10 < 0 ? 0 : nameTop - 10;
+    nameSeasonLabel->setFrame({39, nameTop, 0.28 * W, 22});
+    leaderLabel->setFrame({39, nameTop + 22 + 4, 110, 18});
+    leaderNickLabel->setFrame({39 + 110 + 2, nameTop + 22 + 4, std::max(0.0, 0.28 * W - 112), 18});
+    kestrelPassButton->setFrame({passX, upperTop, bw, bh});
+    tasksButton->setFrame({tasksX, upperTop, bw, bh});
+    maraphonButton->setFrame({passX, upperTop + bh + 6.5, bw, bh});
+    ratingButton->setFrame({tasksX, upperTop + bh + 6.5, bw, bh});
+    const double panelX = tasksX + bw + 20;
+    levelView->setFrame({panelX, upperTop, std::max(0.0, W - 39 - panelX), 2 * bh + 6.5});
+    const double pw = levelView->bounds().width(), ph = levelView->bounds().height();
+    leftTimeLabel->setFont(donate::Bold(regular ? 20 : 12.5));
+    leftTimeLabel->setFrame({(pw - 0.2427 * W) / 2, 6, 0.2427 * W, 0.0308 * H});
+    const double barTop = leftTimeLabel->frame().maxY() + 9;
+    const double barH = std::max(6.0, regular ? 0.45 * bh : ph - 9 - barTop);
+    levelProgressView->setFrame({21, regular ? ph - 15 - barH : barTop, std::max(0.0, pw - 42), barH});
+    const ui::Rect bar = levelProgressView->frame();
+    pointsLevelLabel->setFrame({bar.midX() - 0.1807 * W / 2, bar.minY(), 0.1807 * W, bar.height()});
+    const double lw = (regular ? 0.0394 : 0.0594) * W, lh = regular ? 0.5 * bh : bh;
+    levelLabel->setFrame({panelX - 8, levelView->frame().minY() + bar.midY() - lh / 2, lw, lh});
+    if (shownPage_) {
+        const double top = maraphonButton->frame().maxY() + 10;
+        shownPage_->setFrame({0, top, W, std::max(0.0, H - top)});
+    }
 }
 
 void MainKestrelPassView::update(const MainKestrelPassJSONIncoming& message)
 {
-    seasonLabel->setText("СЕЗОН: " + message.sn);
-    leaderLabel->setText("ЛИДЕР СЕЗОНА: " + message.ln);
+    nameSeasonLabel->setText(message.sn);
+    leaderNickLabel->setText(message.ln);
     levelLabel->setText(std::to_string(message.lv));
-    timeLabel->setText("До конца сезона осталось: " + PassTimeText(message.td));
-    const int64_t points = std::clamp<int64_t>(message.ec, 0, 1500);
-    currentExp = points;
-    levelProgressView->setProgress(static_cast<double>(points) / 1500.0);
-    pointsLevelLabel->setText(std::to_string(points) + " из 1500 очков");
+    leftTimeLabel->setAttributedText(SeasonTimeText(message.td));
+    currentExp = message.ec;
+    pointsLevelLabel->setText(std::to_string(message.ec) + " из 1500 очков");
+    // Past 1500 the bar is full; the label keeps the number.
+    levelProgressView->setProgress(std::clamp(static_cast<double>(message.ec) / 1500.0, 0.0, 1.0), true);
+    kestrelPassView->isPremiumActivated = message.a;
 }
 
-void MainKestrelPassView::updatePremiumState(ui::Button&)
+void MainKestrelPassView::chooseCategoriesKestrelPass(ui::Control& sender)
 {
-    const bool premium = kestrelPassView->isPremiumActivated == 1;
-    activatePremiumButton->setHidden(premium);
-}
-
-void MainKestrelPassView::showSection(int section, bool tellStore)
-{
-    section_ = section;
-    std::shared_ptr<ui::Button> tabs[] = {kestrelPassButton, tasksButton, maraphonButton, ratingButton};
-    for (int i = 0; i < 4; ++i) {
-        tabs[i]->setBackgroundColor(i == section ? donate::kRed : donate::kDarkCard);
-        tabs[i]->setTitleColor(i == section ? Color::white() : kTitleGrey);
+    const int64_t tag = sender.tag();
+    switch (tag) {
+    case 0:
+        if (kestrelPassView->state != 1)
+            return;
+        showPass();
+        kestrelPassView->refreshCatalogue();
+        for (const std::shared_ptr<ui::View>& v :
+             std::initializer_list<std::shared_ptr<ui::View>>{ratingView, tasksView, maraphonView})
+            v->removeFromSuperview();
+        if (kestrelPassView->isPremiumActivated != 0 || kestrelPassView->isActivePremium != 0) {
+            kestrelPassView->premiumView->activateButton->setHidden(true);
+            kestrelPassView->premiumView->activatedLabel->setHidden(false);
+        }
+        break;
+    case 1:
+    case 2:
+    case 3: {
+        const int64_t loaded = tag == 1 ? tasksView->state : tag == 2 ? maraphonView->state : ratingView->state;
+        if (loaded == 1) {
+            if (tag == 1)
+                showTasks();
+            else if (tag == 2)
+                showMarathon();
+            else
+                showRating();
+        } else if (loaded == 0) {
+            if (auto store = delegate.lock())
+                store->sendCurrentPassPage(tag);
+        } else {
+            return;
+        }
+        // The chosen section stays (or comes with its data); the others go.
+        const ui::View* chosen = tag == 1 ? static_cast<ui::View*>(tasksView.get())
+                                 : tag == 2 ? static_cast<ui::View*>(maraphonView.get())
+                                            : static_cast<ui::View*>(ratingView.get());
+        for (const std::shared_ptr<ui::View>& v :
+             std::initializer_list<std::shared_ptr<ui::View>>{kestrelPassView, tasksView, maraphonView, ratingView})
+            if (v.get() != chosen)
+                v->removeFromSuperview();
+        if (shownPage_ != chosen)
+            shownPage_ = nullptr;
+        break;
     }
-    kestrelPassView->setHidden(section != 0);
-    tasksView->setHidden(section != 1);
-    maraphonView->setHidden(section != 2);
-    ratingView->setHidden(section != 3);
-    if (tellStore)
-        if (auto store = delegate.lock())
-            store->sendCurrentPassPage(section);
+    default:
+        return;
+    }
+    layout = tag;
+    for (ui::Button* b : {kestrelPassButton.get(), tasksButton.get(), maraphonButton.get(), ratingButton.get()})
+        StyleTab(*b, b->tag() == tag);
 }
 
-void MainKestrelPassView::showLevels() { showSection(0, false); }
-void MainKestrelPassView::showTasks() { showSection(1, false); }
-void MainKestrelPassView::showMarathon() { showSection(2, false); }
-void MainKestrelPassView::showRating() { showSection(3, false); }
+void MainKestrelPassView::showPage(const std::shared_ptr<ui::View>& page)
+{
+    for (const std::shared_ptr<ui::View>& v :
+         std::initializer_list<std::shared_ptr<ui::View>>{kestrelPassView, tasksView, maraphonView, ratingView})
+        if (v != page)
+            v->removeFromSuperview();
+    if (page->superview() != this)
+        addSubview(page);
+    shownPage_ = page.get();
+    setNeedsLayout();
+}
+
+void MainKestrelPassView::showPass()
+{
+    showPage(kestrelPassView);
+    kestrelPassView->updateHeaders();
+    kestrelPassView->delegate = std::dynamic_pointer_cast<MainKestrelPassView>(shared_from_this());
+}
+
+void MainKestrelPassView::showTasks() { showPage(tasksView); }
+void MainKestrelPassView::showMarathon() { showPage(maraphonView); }
+void MainKestrelPassView::showRating() { showPage(ratingView); }
+
+void MainKestrelPassView::getPrize(const launcher::KestrelPassLevelItem& item)
+{
+    DebugLog("[Pass] level prize %lld reported\n", static_cast<long long>(item.id));
+}
+
+void MainKestrelPassView::showAward(const launcher::KestrelPassLevelItem& item)
+{
+    DebugLog("[Pass] level award %lld reported\n", static_cast<long long>(item.id));
+}
+
+void MainKestrelPassView::activateTapped()
+{
+    if (auto store = delegate.lock())
+        store->selectCategory(4);
+}
 
 // ---- 8. The premium offer and the pop-ups -------------------------------------------------------
 

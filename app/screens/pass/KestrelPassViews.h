@@ -7,12 +7,14 @@
 // store through KestrelPassDelegate. Made in code only. UI thread only.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/launcher/WebConfigFiles.h"
+#include "app/screens/pass/KestrelPassCell.h"
 #include "app/screens/pass/KestrelPassPrizeRender.h"
 #include "app/screens/pass/PassMessages.h"
 #include "app/shell/ui/CustomScrollIndicator.h"
@@ -61,42 +63,75 @@ public:
     std::shared_ptr<ui::Label> titleLabel, detailLabel, figureLabel;
 };
 
-class PremiumRowView : public ui::View {
+// What the level strip asks of the store.
+class CellSendJSONDelegate {
 public:
-    PremiumRowView();
-    void layoutSubviews() override;
-    std::shared_ptr<ui::Label> titleLabel, activatedLabel;
-    std::shared_ptr<ui::Button> activateButton;
+    virtual ~CellSendJSONDelegate() = default;
+    virtual void showBuyLevelConfirmation(int64_t price) = 0;
+    virtual void showPassLevelAward(const launcher::KestrelPassLevelItem& level) = 0;
 };
 
-// The level strip: one cell per standard level.
-class KestrelPassView : public ui::View, public ui::CollectionViewDataSource, public ui::CollectionViewDelegate {
+// The level strip's owner (the pass page): the premium tile's activation goes up through it.
+class KestrelPassViewDelegate {
 public:
-    struct CellState {
+    virtual ~KestrelPassViewDelegate() = default;
+    virtual void activateTapped() = 0;
+};
+
+// The level strip: the two track tiles and one column per level of the season.
+class KestrelPassView : public ui::View,
+                        public ui::CollectionViewDataSource,
+                        public ui::CollectionViewDelegate,
+                        public KestrelPassGetPrizeDelegate,
+                        public TopViewKestrelPassCollectionDelegate {
+public:
+    struct CellViewModel {
         PassCellState state = PassCellState::Lock;
+        double zPozition = 0;  // later columns lie below earlier ones
         bool isNextButtonHidden = true;
     };
+    // Width of a column by the window's layout class (KestrelPassCell's sizes follow it).
+    static double ColumnWidth(int layoutClass);
+    // Columns while there is no catalogue.
+    static constexpr int kColumnsWithoutCatalogue = 75;
+
     KestrelPassView();
     const char* className() const override { return "KestrelPassView"; }
     void layoutSubviews() override;
-    // With a catalogue: premium flags from `a`, the current level from `lv`, one cell state
-    // per standard level (before lv - 1 taken, lv - 1 taken with the next button, later locked).
-    void configure(const MainKestrelPassJSONIncoming& message);
-    void updateActivationState();
+    // Copies the catalogue from catalogueSource (the web client's, as it is now).
+    void refreshCatalogue();
+    // One view model per standard level: reached levels (up to lv - 1) taken, the rest
+    // locked; the next-level button on level lv - 1 only. Nothing without a catalogue.
+    void buildCells(const MainKestrelPassJSONIncoming& message);
+    void updateHeaders();
+    // Scrolls so that the player's level is in view.
+    void scrollToCurrentLevel();
+
     int numberOfItems(ui::CollectionView&, int) override;
     std::shared_ptr<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath indexPath) override;
-    std::optional<ui::Size> sizeForItem(ui::CollectionView& cv, ui::IndexPath) override
-    {
-        return ui::Size{112, cv.bounds().height()};
-    }
+    std::optional<ui::Size> sizeForItem(ui::CollectionView& cv, ui::IndexPath) override;
+    std::optional<double> minimumLineSpacing(ui::CollectionView&, int) override { return 0; }
+    void willDisplay(ui::CollectionView& cv, ui::CollectionViewCell& cell, ui::IndexPath indexPath) override;
+    // The columns' own reports change nothing: claims run through the strip's actions.
+    void getPrize(const launcher::KestrelPassLevelItem&) override {}
+    void showAward(const launcher::KestrelPassLevelItem&) override {}
+    void activateTapped() override;
 
-    std::optional<KestrelPassItems> items;
-    std::optional<MainKestrelPassJSONIncoming> json;
-    std::vector<CellState> cellArray2;
-    int64_t state = 0, isPremiumActivated = 0, isActivePremium = 0;
-    int64_t isLastLevelPremiumGotten = 0, isLastLevelStandartGotten = 0, nextLevelID = 0;
-    std::shared_ptr<PremiumRowView> standardView, premiumView;
+    std::function<std::optional<KestrelPassItems>()> catalogueSource;
+    std::weak_ptr<CellSendJSONDelegate> cellDelegate;
+    std::weak_ptr<KestrelPassViewDelegate> delegate;
+    KestrelPassPrizeRender render;
+    std::shared_ptr<TopViewKestrelPassCollection> premiumView, standardView;
     std::shared_ptr<ui::CollectionView> kestrelPassCollectionView;
+    std::optional<KestrelPassItems> kestrelPassItems;
+    int64_t state = 0, isPremiumActivated = 0, isActivePremium = 0;
+    std::optional<MainKestrelPassJSONIncoming> json;
+    std::vector<CellViewModel> cellArray2;
+    int64_t id = 0, type = 0, nextLevelID = 0;
+    int64_t isLastLevelPremiumGotten = 0, isLastLevelStandartGotten = 0;
+
+private:
+    void claim(std::size_t row, bool premium, KestrelPassCell& cell);
 };
 
 struct TaskStruct {
@@ -174,34 +209,54 @@ public:
     std::shared_ptr<ui::Button> refreshButton;
 };
 
-class MainKestrelPassView : public ui::View {
+// The pass page: the season's name and leader, four section tabs, the level panel (level,
+// points out of 1500, time left) and one of the four sections below them.
+class MainKestrelPassView : public ui::View, public KestrelPassGetPrizeDelegate, public KestrelPassViewDelegate {
 public:
     MainKestrelPassView();
     const char* className() const override { return "MainKestrelPassView"; }
+    // Puts the level strip in and makes the page its delegate; call once the page is shared.
+    void didMakePage();
     void layoutSubviews() override;
-    // The season header from the season message.
+    // The header and the level panel from the season message.
     void update(const MainKestrelPassJSONIncoming& message);
-    void updatePremiumState(ui::Button& pageButton);
-    void showLevels();
+    // The tabs' action, by the sender's tag: 0 levels (only once the strip is filled),
+    // 1 tasks, 2 marathon, 3 rating (asked of the server while the section is not loaded).
+    void chooseCategoriesKestrelPass(ui::Control& sender);
+    void showPass();
     void showTasks();
     void showMarathon();
     void showRating();
+    // The columns' reports are only logged.
+    void getPrize(const launcher::KestrelPassLevelItem& item) override;
+    void showAward(const launcher::KestrelPassLevelItem& item) override;
+    // The premium tile's activation: on to the store's premium offer.
+    void activateTapped() override;
 
     std::weak_ptr<KestrelPassDelegate> delegate;
-    std::shared_ptr<ui::Button> kestrelPassButton, tasksButton, maraphonButton, ratingButton, activatePremiumButton;
+    std::shared_ptr<ui::Label> nameSeasonLabel, leaderLabel, leaderNickLabel;
+    std::shared_ptr<ui::Button> kestrelPassButton, tasksButton, maraphonButton, ratingButton;
+    std::shared_ptr<ui::View> levelView;
+    std::shared_ptr<ui::Label> leftTimeLabel;
     std::shared_ptr<ui::ProgressView> levelProgressView;
-    std::shared_ptr<ui::Label> seasonLabel, leaderLabel, timeLabel, levelLabel, pointsLevelLabel;
-    std::optional<MainKestrelPassJSONIncoming> json;
-    int64_t currentExp = 0;
+    std::shared_ptr<ui::Label> pointsLevelLabel, levelLabel;
     std::shared_ptr<KestrelPassView> kestrelPassView;
     std::shared_ptr<TasksView> tasksView;
     std::shared_ptr<MaraphonView> maraphonView;
     std::shared_ptr<RatingView> ratingView;
+    int64_t layout = 0;  // the tag of the tab shown
+    std::optional<MainKestrelPassJSONIncoming> json;
+    int64_t currentExp = 0;
 
 private:
-    void showSection(int section, bool tellStore);
-    int section_ = 0;
+    void showPage(const std::shared_ptr<ui::View>& page);
+    ui::View* shownPage_ = nullptr;
 };
+
+// "До конца сезона осталось: " with the days and hours, white up to the colon, gold after.
+ui::AttributedString SeasonTimeText(int64_t seconds);
+// "12 Д. 4 Ч. 30 М." for a day or more, else "4 Ч. 30 М."; negative counts as 0.
+std::string PassTimeText(int64_t seconds);
 
 // The premium offer: old price, price with its sale, time left; the buy button asks the
 // store to confirm.
@@ -237,5 +292,3 @@ public:
     std::shared_ptr<ui::Button> changeButton, closeButton;
 };
 
-// "12 Д. 4 Ч. 30 М." for a day or more, else "4 Ч. 30 М."; negative counts as 0.
-std::string PassTimeText(int64_t seconds);
