@@ -35,8 +35,10 @@ struct PassScene : ServedStoreScene {
     }
 };
 
-// Tasks 1, 2, 4 of the season, 5 of the marathon and 7 of the premium line, with progress.
-const char* kTasks = R"({"t":-1,"la":1,"ty":0,"tm":43200,"pi":[1,1,12,2,1,20000,4,1,5,5,0,60,7,2,1]})";
+// Fifteen tasks as (id, state, progress): the marathon's five, the season's five, the
+// premium line's five. States: 0 in progress, 1 done, 2 taken.
+const char* kTasks = R"({"t":-1,"la":1,"ty":0,"tm":43200,"pi":[5,0,60,6,1,3,1,2,20,3,0,4,9,0,0,)"
+                     R"(1,0,12,2,0,20000,4,1,5,3,2,15,9,0,2,7,0,1,8,1,10,7,2,3,8,0,4,7,0,0]})";
 
 TEST(DonatePass, TheSeasonMessageShowsThePassPageWithItsLevels)
 {
@@ -135,12 +137,9 @@ TEST(DonatePass, ATaskChangeIsAskedOnceAfterConfirmationAndFollowsTheAnswer)
     s.server(kTasks);
     TasksView& tasks = *s.pass().tasksView;
     EXPECT_TRUE(s.shows(&tasks));
-    ASSERT_EQ(tasks.seasonItems.size(), 3u);
-    ASSERT_EQ(tasks.maraphonItems.size(), 1u);
-    ASSERT_EQ(tasks.premiumItems.size(), 1u);
+    ASSERT_EQ(tasks.seasonItems.size(), 5u);
     EXPECT_EQ(tasks.seasonItems[0].item.progressTask, 12);
-    EXPECT_EQ(tasks.taskSeasonCollectionView->numberOfRows(0), 4);
-    s.tap(tasks.taskSeasonCollectionView->cellForRow({0, 1}));
+    s.tap(tasks.taskSeasonCollectionView->cellForItem({0, 2}));
     MainDonateViewController* store = s.store();
     ASSERT_TRUE(s.shows(store->popUpTaskView.get()));
     EXPECT_EQ(store->popUpTaskView->titleLabel->text(), "Работяга");
@@ -152,7 +151,7 @@ TEST(DonatePass, ATaskChangeIsAskedOnceAfterConfirmationAndFollowsTheAnswer)
     EXPECT_FALSE(s.shows(store->popUpTaskView.get()));
     EXPECT_EQ(s.received(), (std::vector<json>{{{"t", -1}, {"ty", 1}, {"la", 1}, {"id", 2}}}));
     // Asked again before the answer: the same request is not sent twice.
-    s.tap(tasks.taskSeasonCollectionView->cellForRow({0, 1}));
+    s.tap(tasks.taskSeasonCollectionView->cellForItem({0, 2}));
     s.tap(store->popUpTaskView->changeButton.get());
     s.tap(store->confirmView->confirmButton.get());
     EXPECT_EQ(s.received().size(), 1u);
@@ -168,7 +167,7 @@ TEST(DonatePass, CancellingATaskChangeSendsNothingAndAPurchaseConfirmationIsNoTa
     PassScene s;
     s.server(kTasks);
     MainDonateViewController* store = s.store();
-    s.tap(s.pass().tasksView->taskSeasonCollectionView->cellForRow({0, 0}));
+    s.tap(s.pass().tasksView->taskSeasonCollectionView->cellForItem({0, 0}));
     s.tap(store->popUpTaskView->changeButton.get());
     s.tap(store->confirmView->cancelButton.get());
     EXPECT_FALSE(s.shows(store->confirmView.get()));
@@ -179,6 +178,81 @@ TEST(DonatePass, CancellingATaskChangeSendsNothingAndAPurchaseConfirmationIsNoTa
     s.h.settle();
     s.tap(store->confirmView->confirmButton.get());
     EXPECT_EQ(s.received(), (std::vector<json>{{{"t", 0}, {"m", 350}, {"p", 30}, {"s", 1}}}));
+}
+
+TEST(DonatePass, TasksShowTheirStateAndProgressAndAFinishedTaskIsClaimedOnce)
+{
+    PassScene s;
+    s.server(kTasks);
+    MainDonateViewController* store = s.store();
+    TasksView& tasks = *s.pass().tasksView;
+    ASSERT_TRUE(s.shows(&tasks));
+    ASSERT_EQ(tasks.maraphonItems.size(), 5u);
+    ASSERT_EQ(tasks.seasonItems.size(), 5u);
+    ASSERT_EQ(tasks.premiumItems.size(), 5u);
+    EXPECT_EQ(tasks.seasonLabel->text(), "ЗАДАНИЯ СЕЗОНА – до обновления 12 ч. 0 м.");
+    // Without premium the premium column holds five hidden copies of the first task.
+    for (const TaskStruct& slot : tasks.premiumItems) {
+        EXPECT_EQ(slot.item.id, 5);
+        EXPECT_EQ(slot.item.typeTask, -1);
+    }
+    ui::CollectionView& season = *tasks.taskSeasonCollectionView;
+    EXPECT_EQ(season.numberOfItems(0), 10);
+    auto cell = [&](ui::CollectionView& grid, int item) {
+        grid.scrollToItem({0, item}, ui::ScrollPosition::CenteredVertically, false);
+        s.h.settle();
+        return dynamic_cast<TaskCell*>(grid.cellForItem({0, item}));
+    };
+    TaskCell* driving = cell(season, 0);
+    ASSERT_NE(driving, nullptr);
+    EXPECT_EQ(driving->upperLabel->text(), "DAILY");
+    EXPECT_EQ(driving->taskLabel->text(), "Водитель");
+    EXPECT_EQ(driving->taskProgressLabel->text(), "12 из 20");
+    EXPECT_EQ(driving->plusPointsLabel->text(), "+400 оч.");
+    EXPECT_TRUE(driving->getButton->isHidden());
+    EXPECT_FALSE(driving->refreshButton->isHidden());
+    TaskCell* hidden = cell(season, 1);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(hidden->upperLabel->text(), "Доступно с Kestrel Pass Premium");
+    EXPECT_EQ(hidden->taskLabel->text(), "ЗАДАНИЕ СКРЫТО");
+    s.tap(hidden);
+    EXPECT_FALSE(s.shows(store->popUpTaskView.get())) << "a hidden slot opens nothing";
+    TaskCell* taken = cell(season, 6);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->upperLabel->text(), "ВЫПОЛНЕНО");
+    EXPECT_TRUE(taken->getButton->isHidden());
+    s.tap(taken);
+    EXPECT_FALSE(s.shows(store->popUpTaskView.get())) << "a finished task opens nothing";
+
+    // The taxi task (season, third) is done: its points are claimed by index and list.
+    TaskCell* taxi = cell(season, 4);
+    ASSERT_NE(taxi, nullptr);
+    ASSERT_TRUE(s.shows(taxi->getButton.get()));
+    EXPECT_EQ(taxi->getButton->currentTitle().value_or(""), "ПОЛУЧИТЬ +400 ОЧ.");
+    s.tap(taxi->getButton.get());
+    EXPECT_EQ(s.received(), (std::vector<json>{{{"t", -1}, {"la", 1}, {"ty", 2}, {"id", 2}, {"p", 1}}}));
+    ASSERT_TRUE(s.shows(store->popUpTakeAward.get()));
+    EXPECT_EQ(store->popUpTakeAward->titleLabel->text(), "Таксист");
+    EXPECT_FALSE(s.shows(taxi->getButton.get()));
+    EXPECT_EQ(tasks.seasonItems[2].item.typeTask, 2);
+    s.tap(store->popUpTakeAward->closeButton.get());
+    // A marathon task: its own list's index and kind.
+    TaskCell* racer = cell(*tasks.taskMaraphonCollectionView, 1);
+    ASSERT_NE(racer, nullptr);
+    EXPECT_EQ(racer->plusPointsLabel->text(), "+200 оч.");
+    s.tap(racer->getButton.get());
+    EXPECT_EQ(s.received().back(), (json{{"t", -1}, {"la", 1}, {"ty", 2}, {"id", 1}, {"p", 0}}));
+}
+
+TEST(DonatePass, TheRenewalTimeDropsDaysAndKeepsTheSign)
+{
+    const std::pair<int64_t, const char*> cases[] = {
+        {90061, "1 ч. 1 м."}, {172800, "0 ч. 0 м."}, {86399, "23 ч. 59 м."}, {-3661, "-1 ч. -1 м."}};
+    TasksView tasks;
+    for (const auto& [seconds, text] : cases) {
+        tasks.setLeftTime(seconds);
+        EXPECT_EQ(tasks.leftTime, text) << seconds;
+    }
 }
 
 TEST(DonatePass, MarathonRatingAndPointsFollowTheirMessages)
@@ -269,8 +343,8 @@ TEST(DonatePass, MalformedPassMessagesChangeNothing)
     }
     EXPECT_EQ(pass.levelLabel->text(), "4");
     EXPECT_EQ(pass.kestrelPassView->cellArray2.size(), 15u);
-    EXPECT_EQ(pass.tasksView->seasonItems.size(), 3u);
-    EXPECT_EQ(pass.tasksView->taskItems->size(), 5u);
+    EXPECT_EQ(pass.tasksView->seasonItems.size(), 5u);
+    EXPECT_EQ(pass.tasksView->taskItems->size(), 15u);
     EXPECT_FALSE(s.shows(s.store()->activatePremiumView.get()));
     EXPECT_TRUE(s.received().empty());
 }
@@ -278,10 +352,16 @@ TEST(DonatePass, MalformedPassMessagesChangeNothing)
 TEST(DonatePass, Snapshots)
 {
     PassScene s;
+    s.h.advance(1.0);  // the points bar fills
+    s.h.settle();
     auto r = s.h.snapshot("donate_pass_levels");
     EXPECT_TRUE(r.ok) << r.message;
     s.server(kTasks);
-    s.tap(s.pass().tasksView->taskSeasonCollectionView->cellForRow({0, 1}));
+    s.h.advance(1.0);  // the progress bars fill
+    s.h.settle();
+    r = s.h.snapshot("donate_pass_tasks");
+    EXPECT_TRUE(r.ok) << r.message;
+    s.tap(s.pass().tasksView->taskSeasonCollectionView->cellForItem({0, 2}));
     r = s.h.snapshot("donate_pass_task");
     EXPECT_TRUE(r.ok) << r.message;
     s.tap(s.store()->popUpTaskView->closeButton.get());

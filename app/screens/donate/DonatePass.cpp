@@ -268,7 +268,7 @@ void MainDonateViewController::showInsufficientFunds()
 
 // ---- 3. Task change, rating, premium ------------------------------------------------------------------
 
-void MainDonateViewController::showTaskPopUp(const TaskItem& task)
+void MainDonateViewController::showTaskPopUp(const TaskItem& task, const std::string&, int64_t)
 {
     popUpTaskView->item = task;
     popUpTaskView->configure();
@@ -366,14 +366,36 @@ void MainDonateViewController::confirmBuyingLevel()
 void MainDonateViewController::showPassLevelAward(const launcher::KestrelPassLevelItem& level)
 {
     const KestrelPassView& strip = *mainKestrelPassView->kestrelPassView;
-    popUpTakeAward->takeButton->setHidden(false);
-    popUpTakeAward->titleLabel->setText(level.name);
-    render.showPrize(popUpTakeAward->imageView, level.id, level.typeId, level.awardId, 20, 180, 45);
+    fillAwardPopUp(level.name, level.id, level.typeId, level.awardId);
     sendGetReward(0, strip.id, strip.type);
+    showTakeAwardPopUp();
+}
+
+void MainDonateViewController::showAwardPopUp(const std::string& name, int64_t id, int64_t typeId, int64_t awardId)
+{
+    fillAwardPopUp(name, id, typeId, awardId);
+    showTakeAwardPopUp();
+}
+
+void MainDonateViewController::fillAwardPopUp(const std::string& name, int64_t id, int64_t typeId, int64_t awardId)
+{
+    popUpTakeAward->takeButton->setHidden(false);
+    popUpTakeAward->titleLabel->setText(name);
+    render.showPrize(popUpTakeAward->imageView, id, typeId, awardId, 20, 180, 45);
+}
+
+void MainDonateViewController::showTakeAwardPopUp()
+{
     take(popUpTakeAward);
     popUpTakeAward->setFrame(view().bounds());
     view().addSubview(popUpTakeAward);
     popUpTakeAward->setHidden(false);
+}
+
+void MainDonateViewController::takeTaskAward(int64_t index, int64_t kind, const TaskItem& task)
+{
+    sendGetReward(1, index, kind);
+    showAwardPopUp(task.text, task.id, task.typeint, task.award);
 }
 
 void MainDonateViewController::hideAwardPopUp()

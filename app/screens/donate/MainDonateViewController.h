@@ -53,6 +53,7 @@ class MainDonateViewController : public ui::ViewController,
                                  public PopUpBuyGameRublesDelegate,
                                  public KestrelPassDelegate,
                                  public CellSendJSONDelegate,
+                                 public TaskCellSendJSONDelegate,
                                  public ActivatePremiumDelegate {
 public:
     using Items = std::vector<launcher::Donate_Items>;
@@ -123,7 +124,9 @@ public:
     std::vector<launcher::TaskItem> makeTaskItems(const std::vector<int64_t>& pi) const;
     void layoutKestrelPassView();
     void showActivatePremiumView();
-    void showTaskPopUp(const launcher::TaskItem& task) override;
+    void showTaskPopUp(const launcher::TaskItem& task, const std::string& title, int64_t points) override;
+    // A finished task's points claimed: the claim to the game, then the award pop-up.
+    void takeTaskAward(int64_t index, int64_t kind, const launcher::TaskItem& task) override;
     void layoutTaskPopUp();
     void changeTaskButtonTapped();
     void comfirmChangeTaskButton();
@@ -141,6 +144,9 @@ public:
     // A level prize claimed on the strip: the award pop-up and the claim to the game.
     void showPassLevelAward(const launcher::KestrelPassLevelItem& level) override;
     void hideAwardPopUp();
+    void showAwardPopUp(const std::string& name, int64_t id, int64_t typeId, int64_t awardId);
+    void fillAwardPopUp(const std::string& name, int64_t id, int64_t typeId, int64_t awardId);
+    void showTakeAwardPopUp();
     void sendGetReward(int64_t la, int64_t id, int64_t p);
 
     // ---- pages (DonatePages.cpp) ----

@@ -392,132 +392,233 @@ void KestrelPassView::activateTapped()
 
 // ---- 4. Tasks ----------------------------------------------------------------------------------------
 
+namespace {
+
+std::shared_ptr<ui::CollectionView> TaskGrid(int64_t tag)
+{
+    ui::FlowLayout flow;
+    flow.scrollDirection = ui::ScrollDirection::Vertical;
+    flow.minimumLineSpacing = 20;
+    auto grid = ui::make<ui::CollectionView>(flow);
+    grid->setBackgroundColor(donate::kSlate);
+    grid->layer().setCornerRadius(7.5);
+    grid->setBounces(false);
+    grid->setTag(tag);
+    grid->registerCell<TaskCell>("TaskCell");
+    return grid;
+}
+
+// Points of season experience a task of the list gives.
+int64_t ListPoints(int64_t list) { return list == 0 ? 200 : list == 1 ? 400 : 600; }
+
+}  // namespace
+
 TasksView::TasksView()
 {
-    auto table = [] {
-        auto t = ui::make<ui::TableView>();
-        t->setBackgroundColor(Color::clear());
-        t->registerCell<KestrelPassRowCell>("KestrelPassRowCell");
-        return t;
-    };
-    taskSeasonCollectionView = table();
-    taskMaraphonCollectionView = table();
-    seasonTitleLabel = PassLabel("ЗАДАНИЯ СЕЗОНА", 13, Color::white(), ui::TextAlignment::Left);
-    maraphonTitleLabel = PassLabel("ЗАДАНИЯ МАРАФОНА", 13, Color::white(), ui::TextAlignment::Left);
-    leftTimeLabel = PassLabel("", 11, kSoftText, ui::TextAlignment::Right);
     popUpTaskView = ui::make<PopUpTasks>();
-    for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
-             seasonTitleLabel, maraphonTitleLabel, leftTimeLabel, taskSeasonCollectionView, taskMaraphonCollectionView})
-        addSubview(v);
+    popUpTaskView->layer().setZPosition(2);
+    popUpTaskView->setHidden(true);
     seasonIndicator = ui::make<CustomScrollIndicator>();
     maraphoneIndicator = ui::make<CustomScrollIndicator>();
-    seasonIndicator->pinRight(*taskSeasonCollectionView, -2);
-    maraphoneIndicator->pinRight(*taskMaraphonCollectionView, -2);
-    for (ui::TableView* t : {taskSeasonCollectionView.get(), taskMaraphonCollectionView.get()}) {
-        t->setDataSource(this);
-        t->setTableDelegate(this);
-    }
+    taskSeasonCollectionView = TaskGrid(0);
+    taskMaraphonCollectionView = TaskGrid(1);
+    maraphonLabel = PassLabel("ЗАДАНИЯ МАРАФОНА", 15);
+    seasonLabel = PassLabel("", 15);
+    for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
+             taskMaraphonCollectionView, taskSeasonCollectionView, maraphonLabel, seasonLabel, popUpTaskView})
+        addSubview(v);
+    seasonIndicator->pinRight(*taskSeasonCollectionView, 0);
+    maraphoneIndicator->pinRight(*taskMaraphonCollectionView, 0);
+    reloadTaskViews();
+    popUpTaskView->closeButton->addAction(ui::kTouchUpInside, [this](ui::Control&) { hidePopUpTaskView(); });
 }
+
+void TasksView::hidePopUpTaskView() { popUpTaskView->setHidden(true); }
 
 void TasksView::layoutSubviews()
 {
-    const ui::Rect b = bounds();
-    const double gap = 30, w = (b.width() - 3 * gap) / 2;
-    seasonTitleLabel->setFrame({gap, 8, w, 24});
-    maraphonTitleLabel->setFrame({2 * gap + w, 8, w / 2, 24});
-    leftTimeLabel->setFrame({2 * gap + w + w / 2, 8, w / 2, 24});
-    taskSeasonCollectionView->setFrame({gap, 40, w, std::max(0.0, b.height() - 56)});
-    taskMaraphonCollectionView->setFrame({2 * gap + w, 40, w, std::max(0.0, b.height() - 56)});
+    const double W = bounds().width(), H = bounds().height();
+    const double mw = 0.32 * W;
+    taskMaraphonCollectionView->setFrame({38, 0, mw, H});
+    const double sx = 38 + mw + 10;
+    taskSeasonCollectionView->setFrame({sx, 0, std::max(0.0, W - 39 - sx), H});
+    // The titles lie over the grids' top insets.
+    maraphonLabel->setFrame({38, 0, mw, 40});
+    seasonLabel->setFrame({sx, 0, taskSeasonCollectionView->frame().width(), 40});
+    const bool tablet = donate::LayoutClass(*this) == 2;
+    const double pw = (tablet ? 0.4 : 0.6416666667) * W, ph = (tablet ? 0.6 : 1.1) * H;
+    popUpTaskView->setFrame({(W - pw) / 2, H / 2 - 50 - ph / 2, pw, ph});
+    for (ui::CollectionView* grid : {taskSeasonCollectionView.get(), taskMaraphonCollectionView.get()})
+        grid->invalidateLayout();
+}
+
+void TasksView::setLeftTime(int64_t seconds)
+{
+    // The remainders keep the sign of a negative count.
+    leftTime = std::to_string(seconds % 86400 / 3600) + " ч. " + std::to_string(seconds % 3600 / 60) + " м.";
 }
 
 void TasksView::distributeTasks()
 {
-    maraphonItems.clear();
-    seasonItems.clear();
-    premiumItems.clear();
     if (!taskItems)
         return;
-    for (const TaskItem& task : *taskItems) {
-        switch (task.typeTask.value_or(1)) {
-        case 0: maraphonItems.push_back({task, 0}); break;
-        case 2: premiumItems.push_back({task, 2}); break;
-        default: seasonItems.push_back({task, 1}); break;
-        }
+    const std::vector<TaskItem>& all = *taskItems;
+    for (std::size_t i = 0; i < 5 && i < all.size(); ++i)
+        maraphonItems.push_back({all[i], 0});
+    for (std::size_t i = 5; i < 10 && i < all.size(); ++i)
+        seasonItems.push_back({all[i], 1});
+    if (premiumActive()) {
+        for (std::size_t i = 10; i < 15 && i < all.size(); ++i)
+            premiumItems.push_back({all[i], 2});
+    } else if (!all.empty()) {
+        // Hidden premium slots: task 0 marked -1.
+        TaskItem slot = all[0];
+        slot.typeTask = -1;
+        for (int i = 0; i < 5; ++i)
+            premiumItems.push_back({slot, 2});
     }
 }
-
-void TasksView::setLeftTime(int64_t seconds) { leftTimeLabel->setText("ОБНОВЛЕНИЕ ЧЕРЕЗ " + PassTimeText(seconds)); }
 
 void TasksView::reloadTaskViews()
 {
-    taskSeasonCollectionView->reloadData();
-    taskMaraphonCollectionView->reloadData();
+    for (ui::CollectionView* grid : {taskSeasonCollectionView.get(), taskMaraphonCollectionView.get()}) {
+        grid->setDataSource(this);
+        grid->setCollectionDelegate(this);
+    }
+    setNeedsLayout();
+    ui::AttributedString title("ЗАДАНИЯ СЕЗОНА – ", ui::TextAttributes(donate::Bold(15), Color::white()));
+    title.append("до обновления ", ui::TextAttributes(ui::Font::named("Montserrat-Regular", 15), Color::white()));
+    title.append(leftTime, ui::TextAttributes(donate::Bold(15), donate::kGold));
+    seasonLabel->setAttributedText(title);
+    seasonIndicator->update(*taskSeasonCollectionView);
+    maraphoneIndicator->update(*taskMaraphonCollectionView);
 }
 
-int TasksView::numberOfRows(ui::TableView& table, int)
+int TasksView::numberOfItems(ui::CollectionView& cv, int)
 {
-    const std::size_t n = &table == taskMaraphonCollectionView.get()
-                              ? maraphonItems.size()
-                              : seasonItems.size() + premiumItems.size();
-    return static_cast<int>(std::min<std::size_t>(n, 1000));
+    if (&cv == taskMaraphonCollectionView.get())
+        return static_cast<int>(maraphonItems.size());
+    return static_cast<int>(2 * seasonItems.size());
 }
 
-std::shared_ptr<ui::TableViewCell> TasksView::cellForRow(ui::TableView& table, ui::IndexPath indexPath)
+std::optional<ui::EdgeInsets> TasksView::insetForSection(ui::CollectionView& cv, int)
 {
-    auto cell = std::dynamic_pointer_cast<KestrelPassRowCell>(table.dequeueReusableCell("KestrelPassRowCell", indexPath));
+    if (&cv == taskMaraphonCollectionView.get())
+        return ui::EdgeInsets{40, 12.5, 20, 15};
+    return ui::EdgeInsets{40, 17, 20, 15};
+}
+
+std::optional<ui::Size> TasksView::sizeForItem(ui::CollectionView& cv, ui::IndexPath)
+{
+    const bool tablet = donate::LayoutClass(*this) == 2;
+    const double w = cv.bounds().width(), h = cv.bounds().height();
+    if (&cv == taskMaraphonCollectionView.get())
+        return ui::Size{(tablet ? 0.92 : 0.840266223) * w, (tablet ? 0.2 : 0.3039215686) * h};
+    return ui::Size{(tablet ? 0.46 : 0.4349339207) * w, (tablet ? 0.2 : 0.3039215686) * h};
+}
+
+std::shared_ptr<ui::CollectionViewCell> TasksView::cellForItem(ui::CollectionView& cv, ui::IndexPath indexPath)
+{
+    auto cell = std::dynamic_pointer_cast<TaskCell>(cv.dequeueReusableCell("TaskCell", indexPath));
     if (!cell)
-        cell = std::make_shared<KestrelPassRowCell>();
-    const std::size_t row = static_cast<std::size_t>(indexPath.row);
-    const TaskStruct* task = nullptr;
-    if (&table == taskMaraphonCollectionView.get())
-        task = row < maraphonItems.size() ? &maraphonItems[row] : nullptr;
-    else if (row < seasonItems.size())
-        task = &seasonItems[row];
-    else if (row - seasonItems.size() < premiumItems.size())
-        task = &premiumItems[row - seasonItems.size()];
-    if (!task)
         return cell;
-    const int64_t progress = std::clamp<int64_t>(task->item.progressTask.value_or(0), 0, task->item.count);
-    cell->titleLabel->setText(task->item.text);
-    cell->titleLabel->setTextColor(task->type == 2 ? donate::kGold : Color::white());
-    cell->detailLabel->setText(task->item.description);
-    cell->figureLabel->setText(String::groupedThousands(std::to_string(progress)) + " / " +
-                               String::groupedThousands(std::to_string(task->item.count)) + "  +" +
-                               std::to_string(task->item.award));
-    cell->setNeedsLayout();
+    const int r = indexPath.item();
+    int64_t list = 0, index = r;
+    if (&cv == taskSeasonCollectionView.get()) {
+        list = r % 2 == 0 ? 1 : 2;
+        index = r < 10 ? r / 2 : 0;
+    }
+    std::vector<TaskStruct>& items = list == 0 ? maraphonItems : list == 1 ? seasonItems : premiumItems;
+    if (index < 0 || static_cast<std::size_t>(index) >= items.size())
+        return cell;
+    const TaskStruct& task = items[static_cast<std::size_t>(index)];
+    cell->taskItem = task.item;
+    cell->delegate = std::dynamic_pointer_cast<TasksView>(shared_from_this());
+    const std::string points = std::to_string(ListPoints(list));
+    // The marathon writes its text after the state; the others before, so a hidden slot
+    // keeps the cell's hidden-task text.
+    if (list == 0) {
+        cell->configure(task);
+        cell->taskLabel->setText(task.item.text);
+    } else {
+        cell->taskLabel->setText(task.item.text);
+        cell->configure(task);
+    }
+    cell->plusPointsLabel->setText("+" + points + " оч.");
+    cell->getButton->setTitle("ПОЛУЧИТЬ +" + points + " ОЧ.");
+    std::weak_ptr<TasksView> self = std::dynamic_pointer_cast<TasksView>(shared_from_this());
+    std::weak_ptr<TaskCell> weakCell = cell;
+    cell->setGetAction([self, weakCell, list, index] {
+        auto panel = self.lock();
+        auto c = weakCell.lock();
+        if (panel && c)
+            panel->claim(list, index, *c);
+    });
     return cell;
 }
 
-void TasksView::didSelectRow(ui::TableView& table, ui::IndexPath indexPath)
+void TasksView::claim(int64_t list, int64_t index, TaskCell& cell)
 {
-    const std::size_t row = static_cast<std::size_t>(indexPath.row);
-    const TaskStruct* task = nullptr;
-    if (&table == taskMaraphonCollectionView.get()) {
-        selectedCollection = 0;
-        task = row < maraphonItems.size() ? &maraphonItems[row] : nullptr;
-        selectedIndex = indexPath.row;
-    } else if (row < seasonItems.size()) {
-        selectedCollection = 1;
-        task = &seasonItems[row];
-        selectedIndex = indexPath.row;
-    } else if (row - seasonItems.size() < premiumItems.size()) {
-        selectedCollection = 2;
-        task = &premiumItems[row - seasonItems.size()];
-        selectedIndex = static_cast<int64_t>(row - seasonItems.size());
-    }
-    if (!task)
+    std::vector<TaskStruct>& items = list == 0 ? maraphonItems : list == 1 ? seasonItems : premiumItems;
+    if (index < 0 || static_cast<std::size_t>(index) >= items.size())
         return;
-    popUpTaskView->item = task->item;
+    TaskStruct& entry = items[static_cast<std::size_t>(index)];
     if (auto store = delegate.lock())
-        store->showTaskPopUp(task->item);
+        store->takeTaskAward(index, entry.type, entry.item);
+    cell.getButton->setHidden(true);
+    entry.item.typeTask = 2;
+}
+
+void TasksView::didSelectItem(ui::CollectionView& cv, ui::IndexPath indexPath)
+{
+    const int64_t r = indexPath.item();
+    selectedIndex = r;
+    auto store = delegate.lock();
+    if (&cv == taskMaraphonCollectionView.get()) {
+        if (r < 0 || static_cast<std::size_t>(r) >= maraphonItems.size())
+            return;
+        const TaskItem& task = maraphonItems[static_cast<std::size_t>(r)].item;
+        if (task.typeTask == 0) {
+            if (store)
+                store->showTaskPopUp(task, "ЗАДАНИЕ МАРАФОНА НЕ ВЫПОЛНЕНО", 200);
+            selectedCollection = 0;
+        }
+        return;
+    }
+    const int64_t index = r / 2;
+    const bool premium = r % 2 != 0;
+    if (premium && !premiumActive())
+        return;
+    const std::vector<TaskStruct>& items = premium ? premiumItems : seasonItems;
+    if (index < 0 || static_cast<std::size_t>(index) >= items.size())
+        return;
+    const TaskItem& task = items[static_cast<std::size_t>(index)].item;
+    if (task.typeTask != 0)
+        return;
+    selectedCollection = premium ? 2 : 1;
+    if (store)
+        store->showTaskPopUp(task, premium ? "ЗАДАНИЕ  ПРЕМИУМА НЕ ВЫПОЛНЕНО" : "ЗАДАНИЕ СЕЗОНА НЕ ВЫПОЛНЕНО",
+                             premium ? 600 : 400);
+    selectedIndex = index;
+}
+
+void TasksView::scrollViewWillBeginDragging(ui::ScrollView& scrollView)
+{
+    if (&scrollView == taskSeasonCollectionView.get())
+        seasonIndicator->setHidden(false);
+    else if (&scrollView == taskMaraphonCollectionView.get())
+        maraphoneIndicator->setHidden(false);
 }
 
 void TasksView::scrollViewDidScroll(ui::ScrollView& scrollView)
 {
-    if (&scrollView == taskSeasonCollectionView.get())
-        FollowContent(*seasonIndicator, *taskSeasonCollectionView);
-    else if (&scrollView == taskMaraphonCollectionView.get())
-        FollowContent(*maraphoneIndicator, *taskMaraphonCollectionView);
+    CustomScrollIndicator* indicator = &scrollView == taskSeasonCollectionView.get()     ? seasonIndicator.get()
+                                       : &scrollView == taskMaraphonCollectionView.get() ? maraphoneIndicator.get()
+                                                                                         : nullptr;
+    if (!indicator)
+        return;
+    indicator->update(scrollView);
+    indicator->setHidden(false);
 }
 
 // ---- 5. Marathon -------------------------------------------------------------------------------------

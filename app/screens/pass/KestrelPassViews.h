@@ -17,6 +17,7 @@
 #include "app/screens/pass/KestrelPassCell.h"
 #include "app/screens/pass/KestrelPassPrizeRender.h"
 #include "app/screens/pass/PassMessages.h"
+#include "app/screens/pass/TaskCell.h"
 #include "app/shell/ui/CustomScrollIndicator.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Control.h"
@@ -32,8 +33,6 @@ public:
     virtual void sendCurrentPassPage(int64_t la) = 0;
     // The premium offer entry of the upper row.
     virtual void selectCategory(int64_t tag) = 0;
-    // A task tapped in the task lists.
-    virtual void showTaskPopUp(const launcher::TaskItem& task) = 0;
 };
 
 enum class PassCellState { Done, Lock, Getted };
@@ -134,37 +133,62 @@ private:
     void claim(std::size_t row, bool premium, KestrelPassCell& cell);
 };
 
-struct TaskStruct {
-    launcher::TaskItem item;
-    int64_t type = 0;  // 0 marathon, 1 season, 2 premium
+class PopUpTasks;
+
+// What the task panel asks of the store.
+class TaskCellSendJSONDelegate {
+public:
+    virtual ~TaskCellSendJSONDelegate() = default;
+    // A task in progress tapped: the task pop-up with its heading and season points.
+    virtual void showTaskPopUp(const launcher::TaskItem& task, const std::string& title, int64_t points) = 0;
+    // A finished task's get button: its index in its list (0 to 4) and the list's kind.
+    virtual void takeTaskAward(int64_t index, int64_t kind, const launcher::TaskItem& task) = 0;
 };
 
-class TasksView : public ui::View, public ui::TableViewDataSource, public ui::TableViewDelegate {
+// The tasks section: the marathon's five tasks on the left, and on the right the season's
+// five beside the premium line's five, under the time to the next renewal.
+class TasksView : public ui::View,
+                  public ui::CollectionViewDataSource,
+                  public ui::CollectionViewDelegate,
+                  public RefreshButtonTappedDelegate {
 public:
     TasksView();
     const char* className() const override { return "TasksView"; }
     void layoutSubviews() override;
-    // The task items into the marathon, season and premium lists by their task type.
-    void distributeTasks();
+    void hidePopUpTaskView();
     void setLeftTime(int64_t seconds);
+    // Appends tasks 0-4 to the marathon list, 5-9 to the season list and 10-14 to the
+    // premium list (five hidden slots without premium); the store empties the lists first.
+    void distributeTasks();
     void reloadTaskViews();
-    int numberOfRows(ui::TableView& table, int) override;
-    std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& table, ui::IndexPath indexPath) override;
-    double heightForRow(ui::TableView&, ui::IndexPath) override { return 58; }
-    void didSelectRow(ui::TableView& table, ui::IndexPath indexPath) override;
+    int numberOfItems(ui::CollectionView& cv, int) override;
+    std::shared_ptr<ui::CollectionViewCell> cellForItem(ui::CollectionView& cv, ui::IndexPath indexPath) override;
+    std::optional<ui::Size> sizeForItem(ui::CollectionView& cv, ui::IndexPath) override;
+    std::optional<double> minimumLineSpacing(ui::CollectionView&, int) override { return 20; }
+    std::optional<ui::EdgeInsets> insetForSection(ui::CollectionView& cv, int) override;
+    void didSelectItem(ui::CollectionView& cv, ui::IndexPath indexPath) override;
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+    void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override;
+    void refreshButtonTapped() override {}
 
-    std::weak_ptr<KestrelPassDelegate> delegate;
-    std::vector<TaskStruct> maraphonItems, seasonItems, premiumItems;
+    std::shared_ptr<PopUpTasks> popUpTaskView;
+    std::shared_ptr<CustomScrollIndicator> seasonIndicator, maraphoneIndicator;
+    std::weak_ptr<TaskCellSendJSONDelegate> delegate;
+    std::shared_ptr<ui::CollectionView> taskSeasonCollectionView, taskMaraphonCollectionView;
+    std::shared_ptr<ui::Label> maraphonLabel, seasonLabel;
     std::optional<std::vector<launcher::TaskItem>> taskItems;
     std::optional<TasksJSONIncoming> json;
-    int64_t state = 0, isPremiumActivated = 0;
+    int64_t state = 0;
+    std::vector<TaskStruct> maraphonItems, seasonItems, premiumItems;
+    std::vector<launcher::TaskItem> vipItems;
+    std::string leftTime;
     int64_t selectedIndex = 0;
     std::optional<int64_t> selectedCollection;
-    std::shared_ptr<class PopUpTasks> popUpTaskView;
-    std::shared_ptr<ui::TableView> taskSeasonCollectionView, taskMaraphonCollectionView;
-    std::shared_ptr<CustomScrollIndicator> seasonIndicator, maraphoneIndicator;
-    std::shared_ptr<ui::Label> seasonTitleLabel, maraphonTitleLabel, leftTimeLabel;
+    int64_t isPremiumActivated = 0;
+
+private:
+    bool premiumActive() const { return isPremiumActivated == 1 || isPremiumActivated == 2; }
+    void claim(int64_t list, int64_t index, TaskCell& cell);
 };
 
 class MaraphonView : public ui::View, public ui::CollectionViewDataSource, public ui::CollectionViewDelegate {
