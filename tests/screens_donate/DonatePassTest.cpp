@@ -255,6 +255,33 @@ TEST(DonatePass, TheRenewalTimeDropsDaysAndKeepsTheSign)
     }
 }
 
+TEST(DonatePass, AnOpenedMarathonLevelOffersItsAwardAndSendsNothing)
+{
+    PassScene s;
+    MaraphonView& marathon = *s.pass().maraphonView;
+    s.tap(s.pass().maraphonButton.get());
+    EXPECT_EQ(s.received(), (std::vector<json>{{{"la", 2}, {"ty", 0}, {"t", -1}}}));
+    s.server(R"({"t":-1,"la":2,"ty":0,"tm":90061,"mtd":31622400,"tc":7,"cl":2,"it":2})");
+    ASSERT_TRUE(s.shows(&marathon));
+    EXPECT_EQ(marathon.toOpenNextLevelTimeLabel->text(), "1 ч. 1 м.");
+    EXPECT_EQ(marathon.marLabel->taskLabel->text(), "Заданий выполнено сегодня: 7 из 5");
+    EXPECT_EQ(marathon.marLabel->timeLeftLabel->text(), "До конца марафона осталось: 1 дн.");
+    auto* opened = dynamic_cast<MaraphonCell*>(marathon.maraphonCollectionView->cellForItem({0, 1}));
+    auto* closed = dynamic_cast<MaraphonCell*>(marathon.maraphonCollectionView->cellForItem({0, 2}));
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(closed, nullptr);
+    EXPECT_TRUE(opened->nameLabel->isEnabled());
+    EXPECT_FALSE(closed->nameLabel->isEnabled());
+    EXPECT_FALSE(closed->lock->isHidden());
+    s.h.clearPosts();
+    // The tab again: the section is loaded, nothing is asked.
+    s.tap(s.pass().maraphonButton.get());
+    s.tap(opened->nameLabel.get());
+    ASSERT_TRUE(s.shows(s.store()->popUpTakeAward.get()));
+    EXPECT_EQ(s.store()->popUpTakeAward->titleLabel->text(), s.store()->kestrelPassItems->MarathonLevel[1].name);
+    EXPECT_TRUE(s.received().empty());
+}
+
 TEST(DonatePass, MarathonRatingAndPointsFollowTheirMessages)
 {
     PassScene s;
@@ -264,9 +291,12 @@ TEST(DonatePass, MarathonRatingAndPointsFollowTheirMessages)
     MaraphonView& marathon = *pass.maraphonView;
     EXPECT_TRUE(s.shows(&marathon));
     ASSERT_EQ(marathon.cellArray.size(), 7u);
-    EXPECT_TRUE(marathon.cellArray[4].first);
-    EXPECT_FALSE(marathon.cellArray[5].first);
-    EXPECT_EQ(marathon.tasksDoneLabel->text(), "Заданий выполнено сегодня: 4");
+    EXPECT_TRUE(marathon.cellArray[4].level);
+    EXPECT_FALSE(marathon.cellArray[5].level);
+    EXPECT_EQ(marathon.cellArray[5].state, MaraphonView::State::Lock);
+    EXPECT_EQ(marathon.marLabel->taskLabel->text(), "Заданий выполнено сегодня: 4 из 5");
+    EXPECT_EQ(marathon.marLabel->timeLeftLabel->text(), "До конца марафона осталось: 3 дн.");
+    EXPECT_EQ(marathon.toOpenNextLevelTimeLabel->text(), "1 ч. 30 м.");
     const char* rating = R"({"t":-1,"la":3,"ty":0,"p":14,"ns":["Kirill_Volkov","Anna_Smirnova","Oleg_Petrov"],)"
                          R"("es":[15400,14900]})";
     s.server(rating);
@@ -365,6 +395,9 @@ TEST(DonatePass, Snapshots)
     r = s.h.snapshot("donate_pass_task");
     EXPECT_TRUE(r.ok) << r.message;
     s.tap(s.store()->popUpTaskView->closeButton.get());
+    s.server(R"({"t":-1,"la":2,"ty":0,"tm":5400,"mtd":259200,"tc":3,"cl":3,"it":3})");
+    r = s.h.snapshot("donate_pass_marathon");
+    EXPECT_TRUE(r.ok) << r.message;
     s.server(R"({"t":-1,"la":3,"ty":0,"p":14,"ns":["Kirill_Volkov","Anna_Smirnova","Oleg_Petrov","Ivan_Petrov",)"
              R"("Maria_Ivanova"],"es":[15400,14900,13250,12000,11875]})");
     r = s.h.snapshot("donate_pass_rating");

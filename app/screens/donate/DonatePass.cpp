@@ -163,12 +163,12 @@ void MainDonateViewController::receivePassMessage(const std::string& json)
         MaraphonView& view = *mainKestrelPassView->maraphonView;
         view.maraphonLevelsArray = kestrelPassItems->MarathonLevel;
         view.json = marathon;
-        view.configure(*marathon);
+        view.update(*marathon);
         view.state = 1;
         view.cellArray.clear();
         for (std::size_t i = 0; i < kestrelPassItems->MarathonLevel.size(); ++i) {
             const bool reached = static_cast<int64_t>(i) < marathon->cl;
-            view.cellArray.emplace_back(reached, reached ? PassCellState::Getted : PassCellState::Lock);
+            view.cellArray.push_back({reached, reached ? MaraphonView::State::Getted : MaraphonView::State::Lock});
         }
         view.maraphonCollectionView->reloadData();
         mainKestrelPassView->showMarathon();
@@ -396,6 +396,11 @@ void MainDonateViewController::takeTaskAward(int64_t index, int64_t kind, const 
 {
     sendGetReward(1, index, kind);
     showAwardPopUp(task.text, task.id, task.typeint, task.award);
+}
+
+void MainDonateViewController::marathonGetAward(const launcher::KestrelPassLevelItem& level)
+{
+    showAwardPopUp(level.name, level.id, level.typeId, level.awardId);
 }
 
 void MainDonateViewController::hideAwardPopUp()

@@ -302,6 +302,7 @@ void MainDonateViewController::viewDidLoad()
     mainKestrelPassView->delegate = self();
     mainKestrelPassView->didMakePage();
     mainKestrelPassView->kestrelPassView->cellDelegate = self();
+    mainKestrelPassView->maraphonView->popUpDelegate = self();
     mainKestrelPassView->tasksView->delegate = self();
     mainKestrelPassView->ratingView->refreshButton->addAction(ui::kTouchUpInside,
                                                              [this](ui::Control&) { refreshRating(); });

@@ -54,6 +54,7 @@ class MainDonateViewController : public ui::ViewController,
                                  public KestrelPassDelegate,
                                  public CellSendJSONDelegate,
                                  public TaskCellSendJSONDelegate,
+                                 public MaraphoneCellSendJSONDelegate,
                                  public ActivatePremiumDelegate {
 public:
     using Items = std::vector<launcher::Donate_Items>;
@@ -143,6 +144,8 @@ public:
     void cancelBuyLevel();
     // A level prize claimed on the strip: the award pop-up and the claim to the game.
     void showPassLevelAward(const launcher::KestrelPassLevelItem& level) override;
+    // A marathon level's award: the award pop-up only (the level's taking is the game's).
+    void marathonGetAward(const launcher::KestrelPassLevelItem& level) override;
     void hideAwardPopUp();
     void showAwardPopUp(const std::string& name, int64_t id, int64_t typeId, int64_t awardId);
     void fillAwardPopUp(const std::string& name, int64_t id, int64_t typeId, int64_t awardId);

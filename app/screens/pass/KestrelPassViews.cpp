@@ -55,17 +55,6 @@ void StylePanel(ui::View& v)
     v.setClipsToBounds(true);
 }
 
-std::string LevelReward(const std::vector<launcher::KestrelPassLevelItem>& levels, std::size_t i)
-{
-    if (i >= levels.size())
-        return "";
-    const launcher::KestrelPassLevelItem& l = levels[i];
-    std::string name = l.name_ios.value_or(l.name);
-    if (l.count > 1)
-        name += " x" + std::to_string(l.count);
-    return name;
-}
-
 // The indicator's element follows the table's content (hidden when all of it fits).
 void FollowContent(CustomScrollIndicator& indicator, ui::TableView& table)
 {
@@ -86,68 +75,6 @@ std::string PassTimeText(int64_t seconds)
 }
 
 // ---- 2. Cells ---------------------------------------------------------------------------------------
-
-KestrelPassLevelCell::KestrelPassLevelCell()
-{
-    contentView().setBackgroundColor(donate::kDarkCard);
-    contentView().layer().setCornerRadius(10);
-    contentView().setClipsToBounds(true);
-    levelLabel = PassLabel("", 13);
-    levelLabel->setBackgroundColor(Color::rgb(37, 39, 54));
-    rewardLabel = PassLabel("", 11);
-    rewardLabel->setNumberOfLines(2);
-    rewardLabel->setAdjustsFontSizeToFitWidth(false);
-    premiumBand = ui::make<ui::View>();
-    premiumBand->setBackgroundColor(Color::rgb(72, 58, 28));
-    premiumRewardLabel = PassLabel("", 11, donate::kGold);
-    premiumRewardLabel->setNumberOfLines(2);
-    premiumRewardLabel->setAdjustsFontSizeToFitWidth(false);
-    stateLabel = PassLabel("", 11);
-    for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
-             levelLabel, rewardLabel, premiumBand, premiumRewardLabel, stateLabel})
-        contentView().addSubview(v);
-}
-
-void KestrelPassLevelCell::layoutSubviews()
-{
-    ui::CollectionViewCell::layoutSubviews();
-    const ui::Rect b = contentView().bounds();
-    const double w = b.width(), h = b.height();
-    levelLabel->setFrame({0, 0, w, 28});
-    const bool premium = !premiumBand->isHidden();
-    const double body = h - 28 - 30;
-    rewardLabel->setFrame({8, 28, w - 16, premium ? body / 2 : body});
-    premiumBand->setFrame({0, 28 + body / 2, w, body / 2});
-    premiumRewardLabel->setFrame({8, 28 + body / 2, w - 16, body / 2});
-    stateLabel->setFrame({8, h - 30, w - 16, 24});
-}
-
-void KestrelPassLevelCell::configure(int64_t number, const std::string& reward, const std::string& premiumReward,
-                                     PassCellState state, bool nextButtonShown)
-{
-    levelLabel->setText("УРОВЕНЬ " + std::to_string(number));
-    rewardLabel->setText(reward);
-    premiumRewardLabel->setText(premiumReward);
-    premiumBand->setHidden(premiumReward.empty());
-    premiumRewardLabel->setHidden(premiumReward.empty());
-    switch (state) {
-    case PassCellState::Getted:
-        stateLabel->setText(nextButtonShown ? "ТЕКУЩИЙ" : "ПОЛУЧЕНО");
-        stateLabel->setTextColor(nextButtonShown ? donate::kGold : kSoftText);
-        break;
-    case PassCellState::Done:
-        stateLabel->setText("ЗАБРАТЬ");
-        stateLabel->setTextColor(Color::rgb(98, 214, 110));
-        break;
-    case PassCellState::Lock:
-        stateLabel->setText("ЗАКРЫТО");
-        stateLabel->setTextColor(kTitleGrey);
-        break;
-    }
-    contentView().layer().setBorderWidth(nextButtonShown ? 2 : 0);
-    contentView().layer().setBorderColor(donate::kRed);
-    setNeedsLayout();
-}
 
 KestrelPassRowCell::KestrelPassRowCell(const std::string& reuseIdentifier) : ui::TableViewCell(reuseIdentifier)
 {
@@ -622,63 +549,6 @@ void TasksView::scrollViewDidScroll(ui::ScrollView& scrollView)
 }
 
 // ---- 5. Marathon -------------------------------------------------------------------------------------
-
-MaraphonView::MaraphonView()
-{
-    ui::FlowLayout flow;
-    flow.scrollDirection = ui::ScrollDirection::Horizontal;
-    flow.minimumLineSpacing = 12;
-    flow.sectionInset = {0, 30, 0, 30};
-    maraphonCollectionView = ui::make<ui::CollectionView>(flow);
-    maraphonCollectionView->setBackgroundColor(Color::clear());
-    maraphonCollectionView->registerCell<KestrelPassLevelCell>("KestrelPassLevelCell");
-    nextLevelLabel = PassLabel("", 12, Color::white(), ui::TextAlignment::Left);
-    tasksDoneLabel = PassLabel("", 12, Color::white(), ui::TextAlignment::Center);
-    endLabel = PassLabel("", 12, Color::white(), ui::TextAlignment::Right);
-    for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
-             nextLevelLabel, tasksDoneLabel, endLabel, maraphonCollectionView})
-        addSubview(v);
-    maraphonCollectionView->setDataSource(this);
-    maraphonCollectionView->setCollectionDelegate(this);
-}
-
-void MaraphonView::layoutSubviews()
-{
-    const ui::Rect b = bounds();
-    const double w = (b.width() - 60) / 3;
-    nextLevelLabel->setFrame({30, 16, w, 24});
-    tasksDoneLabel->setFrame({30 + w, 16, w, 24});
-    endLabel->setFrame({30 + 2 * w, 16, w, 24});
-    maraphonCollectionView->setFrame({0, std::max(56.0, (b.height() - 150) / 2), b.width(), 150});
-}
-
-void MaraphonView::configure(const MaraphonJSONIncoming& message)
-{
-    if (!maraphonLevelsArray)
-        return;
-    const int64_t tm = std::max<int64_t>(0, message.tm);
-    nextLevelLabel->setText("СЛЕДУЮЩИЙ УРОВЕНЬ ЧЕРЕЗ " + std::to_string(tm / 3600) + " Ч. " +
-                            std::to_string(tm % 3600 / 60) + " М.");
-    tasksDoneLabel->setText("Заданий выполнено сегодня: " + std::to_string(message.tc));
-    endLabel->setText("До конца марафона осталось: " + std::to_string(std::max<int64_t>(0, message.mtd) / 86400) +
-                      " Д.");
-}
-
-int MaraphonView::numberOfItems(ui::CollectionView&, int)
-{
-    return static_cast<int>(std::min<std::size_t>(cellArray.size(), 1000));
-}
-
-std::shared_ptr<ui::CollectionViewCell> MaraphonView::cellForItem(ui::CollectionView& cv, ui::IndexPath indexPath)
-{
-    auto cell = std::dynamic_pointer_cast<KestrelPassLevelCell>(cv.dequeueReusableCell("KestrelPassLevelCell", indexPath));
-    const std::size_t i = static_cast<std::size_t>(indexPath.item());
-    if (!cell || i >= cellArray.size())
-        return cell;
-    const std::string reward = maraphonLevelsArray ? LevelReward(*maraphonLevelsArray, i) : "";
-    cell->configure(indexPath.item() + 1, reward, "", cellArray[i].second, false);
-    return cell;
-}
 
 // ---- 6. Rating -----------------------------------------------------------------------------------------
 

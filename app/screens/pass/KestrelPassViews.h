@@ -16,6 +16,7 @@
 #include "app/launcher/WebConfigFiles.h"
 #include "app/screens/pass/KestrelPassCell.h"
 #include "app/screens/pass/KestrelPassPrizeRender.h"
+#include "app/screens/pass/MaraphonView.h"
 #include "app/screens/pass/PassMessages.h"
 #include "app/screens/pass/TaskCell.h"
 #include "app/shell/ui/CustomScrollIndicator.h"
@@ -39,18 +40,6 @@ enum class PassCellState { Done, Lock, Getted };
 
 // The reward-pass catalogue the views read (the web client's "kestrel-pass.json").
 using KestrelPassItems = launcher::KestrelPassItems;
-
-// A level of the strip or the marathon: number, reward and state.
-class KestrelPassLevelCell : public ui::CollectionViewCell {
-public:
-    KestrelPassLevelCell();
-    const char* className() const override { return "KestrelPassLevelCell"; }
-    void layoutSubviews() override;
-    void configure(int64_t number, const std::string& reward, const std::string& premiumReward, PassCellState state,
-                   bool nextButtonShown);
-    std::shared_ptr<ui::Label> levelLabel, rewardLabel, premiumRewardLabel, stateLabel;
-    std::shared_ptr<ui::View> premiumBand;
-};
 
 // A row of the task and rating tables: a title with a detail line and a figure on the right.
 class KestrelPassRowCell : public ui::TableViewCell {
@@ -189,24 +178,6 @@ public:
 private:
     bool premiumActive() const { return isPremiumActivated == 1 || isPremiumActivated == 2; }
     void claim(int64_t list, int64_t index, TaskCell& cell);
-};
-
-class MaraphonView : public ui::View, public ui::CollectionViewDataSource, public ui::CollectionViewDelegate {
-public:
-    MaraphonView();
-    const char* className() const override { return "MaraphonView"; }
-    void layoutSubviews() override;
-    void configure(const MaraphonJSONIncoming& message);
-    int numberOfItems(ui::CollectionView&, int) override;
-    std::shared_ptr<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath indexPath) override;
-    std::optional<ui::Size> sizeForItem(ui::CollectionView&, ui::IndexPath) override { return ui::Size{112, 150}; }
-
-    std::optional<std::vector<launcher::KestrelPassLevelItem>> maraphonLevelsArray;
-    std::optional<MaraphonJSONIncoming> json;
-    int64_t state = 0;
-    std::vector<std::pair<bool, PassCellState>> cellArray;
-    std::shared_ptr<ui::CollectionView> maraphonCollectionView;
-    std::shared_ptr<ui::Label> nextLevelLabel, tasksDoneLabel, endLabel;
 };
 
 struct TopRating {
