@@ -260,7 +260,10 @@ TEST(DonatePass, AnOpenedMarathonLevelOffersItsAwardAndSendsNothing)
     PassScene s;
     MaraphonView& marathon = *s.pass().maraphonView;
     s.tap(s.pass().maraphonButton.get());
-    EXPECT_EQ(s.received(), (std::vector<json>{{{"la", 2}, {"ty", 0}, {"t", -1}}}));
+    s.tap(s.pass().maraphonButton.get());
+    EXPECT_EQ(s.received(), (std::vector<json>{{{"la", 2}, {"ty", 0}, {"t", -1}}})) << "asked once until answered";
+    EXPECT_FALSE(s.shows(s.pass().kestrelPassView.get()));
+    EXPECT_EQ(s.pass().maraphonButton->backgroundColor(), std::optional<ui::Color>(ui::Color::rgb(255, 186, 8)));
     s.server(R"({"t":-1,"la":2,"ty":0,"tm":90061,"mtd":31622400,"tc":7,"cl":2,"it":2})");
     ASSERT_TRUE(s.shows(&marathon));
     EXPECT_EQ(marathon.toOpenNextLevelTimeLabel->text(), "1 ч. 1 м.");
@@ -280,6 +283,39 @@ TEST(DonatePass, AnOpenedMarathonLevelOffersItsAwardAndSendsNothing)
     ASSERT_TRUE(s.shows(s.store()->popUpTakeAward.get()));
     EXPECT_EQ(s.store()->popUpTakeAward->titleLabel->text(), s.store()->kestrelPassItems->MarathonLevel[1].name);
     EXPECT_TRUE(s.received().empty());
+}
+
+// The store as the pass page sees it: the sections it was asked for.
+struct RecordingPassStore : KestrelPassDelegate {
+    std::vector<int64_t> asked;
+    std::vector<int64_t> categories;
+    void sendCurrentPassPage(int64_t la) override { asked.push_back(la); }
+    void selectCategory(int64_t tag) override { categories.push_back(tag); }
+};
+
+TEST(DonatePass, BeforeTheSeasonMessageThePassTabChangesNothing)
+{
+    auto page = ui::make<MainKestrelPassView>();
+    page->didMakePage();
+    auto store = std::make_shared<RecordingPassStore>();
+    page->delegate = store;
+    page->chooseCategoriesKestrelPass(*page->tasksButton);
+    EXPECT_EQ(store->asked, (std::vector<int64_t>{1}));
+    EXPECT_FALSE(page->kestrelPassView->superview()) << "the strip leaves for the tasks to come";
+    const auto gold = std::optional<ui::Color>(ui::Color::rgb(255, 186, 8));
+    ASSERT_EQ(page->tasksButton->backgroundColor(), gold);
+    page->chooseCategoriesKestrelPass(*page->kestrelPassButton);
+    EXPECT_EQ(page->tasksButton->backgroundColor(), gold) << "the strip is not filled yet";
+    EXPECT_NE(page->kestrelPassButton->backgroundColor(), gold);
+    EXPECT_EQ(page->layout, 1);
+    // A loaded section is shown without asking; the premium tile's activation reaches the store.
+    page->tasksView->state = 1;
+    page->chooseCategoriesKestrelPass(*page->tasksButton);
+    EXPECT_EQ(store->asked.size(), 1u);
+    EXPECT_EQ(page->tasksView->superview(), page.get());
+    page->showPass();
+    page->kestrelPassView->premiumView->didRedButtonTopViewKestrelPassCollection();
+    EXPECT_EQ(store->categories, (std::vector<int64_t>{4}));
 }
 
 TEST(DonatePass, MarathonRatingAndPointsFollowTheirMessages)
