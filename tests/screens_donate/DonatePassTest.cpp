@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "tests/screens_donate/ServedStore.h"
 
 using nlohmann::json;
@@ -111,6 +113,43 @@ TEST(DonatePass, ALevelIsBoughtThroughItsConfirmationAndItsPrizeIsClaimedOnce)
     EXPECT_TRUE(bought->getButtonStandard->isHidden()) << "a prize is claimed once";
     s.tap(store->popUpTakeAward->takeButton.get());
     EXPECT_FALSE(s.shows(store->popUpTakeAward.get()));
+}
+
+TEST(DonatePass, AReusedColumnClaimsOnlyThePrizeOfTheLevelItShowsNow)
+{
+    PassScene s;
+    s.server(R"({"t":-1,"la":0,"ty":-1,"a":1,"sn":"Лето 2026","ln":"Kirill_Volkov","lv":4,"td":1036800,)"
+             R"("ec":750,"is":3,"ps":0})");
+    KestrelPassView& strip = *s.pass().kestrelPassView;
+    EXPECT_TRUE(strip.premiumView->activateButton->isHidden()) << "premium is active";
+    // Every level claimable, then the strip scrolled to its end: early columns are reused.
+    for (KestrelPassView::CellViewModel& row : strip.cellArray2)
+        row.state = PassCellState::Done;
+    ui::CollectionView& cv = *strip.kestrelPassCollectionView;
+    cv.reloadData();
+    s.h.settle();
+    cv.scrollToItem({0, 0}, ui::ScrollPosition::Left, false);
+    s.h.settle();
+    std::map<const ui::CollectionViewCell*, int> shownBefore;
+    for (int row = 0; row < 15; ++row)
+        if (const ui::CollectionViewCell* c = cv.cellForItem({0, row}))
+            shownBefore[c] = row;
+    cv.scrollToItem({0, 14}, ui::ScrollPosition::Right, false);
+    s.h.settle();
+    auto* late = dynamic_cast<KestrelPassCell*>(cv.cellForItem({0, 12}));
+    ASSERT_NE(late, nullptr);
+    ASSERT_TRUE(shownBefore.count(late)) << "the column is a reused one";
+    EXPECT_LT(shownBefore[late], 12);
+    s.h.clearPosts();
+    s.tap(late->getButtonPremium.get());
+    EXPECT_EQ(s.received(), (std::vector<json>{{{"t", -1}, {"la", 0}, {"ty", 2}, {"id", 113}, {"p", 1}}}));
+    EXPECT_EQ(strip.type, 1);
+    EXPECT_EQ(strip.id, 113);
+    s.tap(s.store()->popUpTakeAward->closeButton.get());
+    s.h.clearPosts();
+    s.tap(late->getButtonStandard.get());
+    EXPECT_EQ(s.received(), (std::vector<json>{{{"t", -1}, {"la", 0}, {"ty", 2}, {"id", 13}, {"p", 0}}}));
+    EXPECT_EQ(strip.type, 0);
 }
 
 TEST(DonatePass, ALevelIsShownBoughtOnlyWhenTheServerSaysSo)

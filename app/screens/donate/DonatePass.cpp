@@ -141,10 +141,11 @@ void MainDonateViewController::receivePassMessage(const std::string& json)
             const auto points = GetRewardJSONIncoming::decode(json);
             if (!points)
                 return;
-            const int64_t e = std::clamp<int64_t>(points->e, 0, 1500);
-            mainKestrelPassView->currentExp = e;
-            mainKestrelPassView->levelProgressView->setProgress(static_cast<double>(e) / 1500.0, false);
-            mainKestrelPassView->pointsLevelLabel->setText(std::to_string(e) + " из 1500 очков");
+            // Past 1500 the bar is full; the label keeps the number.
+            mainKestrelPassView->currentExp = points->e;
+            mainKestrelPassView->levelProgressView->setProgress(
+                std::clamp(static_cast<double>(points->e) / 1500.0, 0.0, 1.0), false);
+            mainKestrelPassView->pointsLevelLabel->setText(std::to_string(points->e) + " из 1500 очков");
             mainKestrelPassView->levelLabel->setText(std::to_string(points->l));
         }
         return;

@@ -71,8 +71,6 @@ std::string TrackTitle(const launcher::KestrelPassLevelItem& item)
 
 KestrelPassCell::KestrelPassCell()
 {
-    // Read once: a reused column keeps the sizes it was made with.
-    compact_ = true;
     const double titleSize = 8, buttonSize = 9;
     layer().setCornerRadius(7.5);
     // The next-level button and the first column's line reach past the column.
@@ -180,9 +178,19 @@ KestrelPassCell::KestrelPassCell()
 void KestrelPassCell::layoutSubviews()
 {
     ui::CollectionViewCell::layoutSubviews();
+    if (!compact_) {
+        // Read once, in the first window the column shows in: a reused column keeps its sizes.
+        compact_ = donate::LayoutClass(*this) != 2;
+        const double title = *compact_ ? 8 : 13, button = *compact_ ? 9 : 13;
+        upperLabelPremium->setFont(donate::Bold(title));
+        upperLabelStandard->setFont(donate::Bold(title));
+        getButtonPremium->titleLabel().setFont(donate::Bold(button));
+        getButtonStandard->titleLabel().setFont(donate::Bold(button));
+    }
+    const bool compact = *compact_;
     const double w = contentView().bounds().width(), h = contentView().bounds().height();
-    const double line = 11, badge = 30, gap = compact_ ? 4.5 : 14.5;
-    const double boxH = (compact_ ? 0.37 : 0.38154) * h;
+    const double line = 11, badge = 30, gap = compact ? 4.5 : 14.5;
+    const double boxH = (compact ? 0.37 : 0.38154) * h;
     progresslineView->setFrame({0, (h - line) / 2, w, line});
     leftProgresslineView->setFrame({-5 * w, (h - line) / 2, 5 * w, line});
     lastLevelButton->setFrame({0, (h - line) / 2, line, line});
@@ -198,7 +206,7 @@ void KestrelPassCell::layoutSubviews()
         const double bw = boxView->bounds().width(), bh = boxView->bounds().height();
         title->setFrame({0, 0, bw, 0.25 * bh});
         button->setFrame({0, bh - 0.2 * bh, bw, 0.2 * bh});
-        const double cw = compact_ ? 0.2170 * bw : 30, ch = compact_ ? 0.2047 * bh : 30;
+        const double cw = compact ? 0.2170 * bw : 30, ch = compact ? 0.2047 * bh : 30;
         check->setFrame({bw - cw / 2, 0.25 * bh - ch / 2, cw, ch});
         const double side = 0.1548 * bw;
         lock->setFrame({bw - 7 - side, bh - 6.5 - side, side, side});

@@ -71,7 +71,7 @@ public:
     std::optional<int64_t> currentLevel, isPremiumActivated;
 
 private:
-    bool compact_ = true;
+    std::optional<bool> compact_;  // a compact vertical size class; known at the first layout
     std::map<const ui::Control*, int> rowActions_;
 };
 
