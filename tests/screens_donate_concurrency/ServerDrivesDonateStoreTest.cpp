@@ -167,8 +167,11 @@ TEST_F(ServerDrivesDonateStore, ThePassOpensOnItsSeasonAndAPrizeIsClaimedOnce)
     ASSERT_NE(driving, nullptr);
     EXPECT_EQ(driving->taskProgressLabel->text(), "12 из 20");
 
+    ASSERT_TRUE(Press(store->exitButton.get()));
+    ASSERT_TRUE(Closed(kDonate));
     ExpectOnlyReceived(kDonate,
                        Strings{R"({"t":-2})", R"({"t":-1,"ty":1,"la":0,"id":0})",
-                               R"({"t":-1,"la":0,"ty":2,"id":5,"p":0})", R"({"la":1,"ty":0,"t":-1})"},
+                               R"({"t":-1,"la":0,"ty":2,"id":5,"p":0})", R"({"la":1,"ty":0,"t":-1})",
+                               R"({"t":3})"},
                        1);
 }
