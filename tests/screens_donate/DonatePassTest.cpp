@@ -152,6 +152,22 @@ TEST(DonatePass, AReusedColumnClaimsOnlyThePrizeOfTheLevelItShowsNow)
     EXPECT_EQ(strip.type, 0);
 }
 
+TEST(DonatePass, AtTheLastLevelTheLastColumnOffersNoFurtherLevel)
+{
+    PassScene s;
+    s.server(R"({"t":-1,"la":0,"ty":-1,"a":0,"sn":"Лето 2026","ln":"Kirill_Volkov","lv":15,"td":0,"ec":0,"is":3})");
+    KestrelPassView& strip = *s.pass().kestrelPassView;
+    ASSERT_EQ(strip.cellArray2.size(), 15u);
+    EXPECT_FALSE(strip.cellArray2[14].isNextButtonHidden);
+    for (const KestrelPassView::CellViewModel& row : strip.cellArray2)
+        EXPECT_EQ(row.state, PassCellState::Getted);
+    KestrelPassCell* last = s.column(14);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->nextLevelButton->isHidden()) << "nothing lies beyond the last level";
+    EXPECT_EQ(s.pass().leftTimeLabel->attributedText().value_or(ui::AttributedString{}).string(),
+              "До конца сезона осталось: 0 дн. 0 ч.");
+}
+
 TEST(DonatePass, ALevelIsShownBoughtOnlyWhenTheServerSaysSo)
 {
     PassScene s;
