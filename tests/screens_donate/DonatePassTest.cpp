@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "tests/screens_donate/ServedStore.h"
 
 using nlohmann::json;
@@ -21,10 +23,24 @@ struct PassScene : ServedStoreScene {
         h.clearPosts();
     }
     MainKestrelPassView& pass() { return *store()->mainKestrelPassView; }
+    KestrelPassCell* column(int row)
+    {
+        return dynamic_cast<KestrelPassCell*>(pass().kestrelPassView->kestrelPassCollectionView->cellForItem({0, row}));
+    }
+    // The next-level button's half inside its own column (the other half lies over the next).
+    void tapNextLevel(int row)
+    {
+        ASSERT_NE(column(row), nullptr);
+        const ui::Rect f = h.frameInWindow(column(row)->nextLevelButton.get());
+        ASSERT_TRUE(h.tapAt({f.minX() + f.width() / 4, f.midY()}));
+        h.settle();
+    }
 };
 
-// Tasks 1, 2, 4 of the season, 5 of the marathon and 7 of the premium line, with progress.
-const char* kTasks = R"({"t":-1,"la":1,"ty":0,"tm":43200,"pi":[1,1,12,2,1,20000,4,1,5,5,0,60,7,2,1]})";
+// Fifteen tasks as (id, state, progress): the marathon's five, the season's five, the
+// premium line's five. States: 0 in progress, 1 done, 2 taken.
+const char* kTasks = R"({"t":-1,"la":1,"ty":0,"tm":43200,"pi":[5,0,60,6,1,3,1,2,20,3,0,4,9,0,0,)"
+                     R"(1,0,12,2,0,20000,4,1,5,3,2,15,9,0,2,7,0,1,8,1,10,7,2,3,8,0,4,7,0,0]})";
 
 TEST(DonatePass, TheSeasonMessageShowsThePassPageWithItsLevels)
 {
@@ -32,20 +48,124 @@ TEST(DonatePass, TheSeasonMessageShowsThePassPageWithItsLevels)
     MainKestrelPassView& pass = s.pass();
     EXPECT_TRUE(s.shows(&pass));
     EXPECT_FALSE(s.shows(s.store()->cardCollectionView.get()));
-    EXPECT_EQ(pass.seasonLabel->text(), "СЕЗОН: Лето 2026");
+    EXPECT_EQ(pass.nameSeasonLabel->text(), "Лето 2026");
+    EXPECT_EQ(pass.leaderNickLabel->text(), "Kirill_Volkov");
     EXPECT_EQ(pass.levelLabel->text(), "4");
     EXPECT_EQ(pass.pointsLevelLabel->text(), "750 из 1500 очков");
     EXPECT_DOUBLE_EQ(pass.levelProgressView->progress(), 0.5);
-    EXPECT_EQ(pass.timeLabel->text(), "До конца сезона осталось: 12 Д. 0 Ч. 0 М.");
+    // White up to the colon, gold after it.
+    const ui::AttributedString time = pass.leftTimeLabel->attributedText().value_or(ui::AttributedString{});
+    EXPECT_EQ(time.string(), "До конца сезона осталось: 12 дн. 0 ч.");
+    ASSERT_EQ(time.runs().size(), 2u);
+    EXPECT_EQ(time.runs()[1].attributes.foregroundColor, std::optional<ui::Color>(ui::Color::rgb(255, 186, 8)));
     KestrelPassView& strip = *pass.kestrelPassView;
+    EXPECT_TRUE(s.shows(&strip));
     ASSERT_EQ(strip.cellArray2.size(), 15u);
-    EXPECT_EQ(strip.cellArray2[2].state, PassCellState::Getted);
-    EXPECT_TRUE(strip.cellArray2[2].isNextButtonHidden);
-    EXPECT_EQ(strip.cellArray2[3].state, PassCellState::Getted);
-    EXPECT_FALSE(strip.cellArray2[3].isNextButtonHidden);
-    EXPECT_EQ(strip.cellArray2[4].state, PassCellState::Lock);
+    for (std::size_t i = 0; i < 15; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(strip.cellArray2[i].state, i <= 3 ? PassCellState::Getted : PassCellState::Lock);
+        EXPECT_EQ(strip.cellArray2[i].isNextButtonHidden, i != 3);
+        EXPECT_DOUBLE_EQ(strip.cellArray2[i].zPozition, 100.0 - static_cast<double>(i));
+    }
     EXPECT_FALSE(strip.premiumView->activateButton->isHidden());
+    EXPECT_TRUE(strip.standardView->activateButton->isHidden());
     EXPECT_EQ(strip.kestrelPassCollectionView->numberOfItems(0), 15);
+    // The strip is scrolled to the player's level, whose column offers the next level.
+    auto* current = dynamic_cast<KestrelPassCell*>(strip.kestrelPassCollectionView->cellForItem({0, 3}));
+    ASSERT_NE(current, nullptr);
+    EXPECT_TRUE(s.shows(current->nextLevelButton.get()));
+    EXPECT_EQ(current->cornerLabel->text(), "4");
+    // Reached levels show their prizes collected, later ones locked.
+    EXPECT_TRUE(current->lockViewStandard->isHidden());
+    EXPECT_FALSE(current->checkMarkStandard->isHidden());
+    EXPECT_TRUE(current->getButtonStandard->isHidden());
+    EXPECT_FALSE(current->lockViewPremium->isHidden()) << "premium is not active";
+    auto* next = dynamic_cast<KestrelPassCell*>(strip.kestrelPassCollectionView->cellForItem({0, 4}));
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(next->lockViewStandard->isHidden());
+}
+
+TEST(DonatePass, ALevelIsBoughtThroughItsConfirmationAndItsPrizeIsClaimedOnce)
+{
+    PassScene s;
+    MainDonateViewController* store = s.store();
+    KestrelPassView& strip = *s.pass().kestrelPassView;
+    s.tapNextLevel(3);
+    ASSERT_TRUE(s.shows(store->confirmViewBuyLevel.get()));
+    EXPECT_EQ(store->confirmViewBuyLevel->priceLabel->text(), "ПОВЫСИТЬ УРОВЕНЬ ЗА 100 KC?");
+    s.tap(store->confirmViewBuyLevel->cancelButton.get());
+    EXPECT_TRUE(s.received().empty());
+    s.tapNextLevel(3);
+    s.tap(store->confirmViewBuyLevel->confirmButton.get());
+    EXPECT_EQ(s.received(), (std::vector<json>{{{"t", -1}, {"ty", 1}, {"la", 0}, {"id", 0}}}));
+    EXPECT_EQ(strip.cellArray2[4].state, PassCellState::Lock) << "not before the answer";
+    s.server(R"({"t":-1,"la":0,"ty":1,"s":1})");
+    ASSERT_EQ(strip.cellArray2[4].state, PassCellState::Done);
+    s.h.clearPosts();
+    KestrelPassCell* bought = s.column(4);
+    ASSERT_NE(bought, nullptr);
+    EXPECT_TRUE(bought->getButtonPremium->isHidden()) << "premium is not active";
+    s.tap(bought->getButtonStandard.get());
+    EXPECT_EQ(s.received(), (std::vector<json>{{{"t", -1}, {"la", 0}, {"ty", 2}, {"id", 5}, {"p", 0}}}));
+    EXPECT_EQ(strip.type, 0);
+    ASSERT_TRUE(s.shows(store->popUpTakeAward.get()));
+    EXPECT_EQ(store->popUpTakeAward->titleLabel->text(), "50.000 ₽");
+    EXPECT_TRUE(bought->getButtonStandard->isHidden()) << "a prize is claimed once";
+    s.tap(store->popUpTakeAward->takeButton.get());
+    EXPECT_FALSE(s.shows(store->popUpTakeAward.get()));
+}
+
+TEST(DonatePass, AReusedColumnClaimsOnlyThePrizeOfTheLevelItShowsNow)
+{
+    PassScene s;
+    s.server(R"({"t":-1,"la":0,"ty":-1,"a":1,"sn":"Лето 2026","ln":"Kirill_Volkov","lv":4,"td":1036800,)"
+             R"("ec":750,"is":3,"ps":0})");
+    KestrelPassView& strip = *s.pass().kestrelPassView;
+    EXPECT_TRUE(strip.premiumView->activateButton->isHidden()) << "premium is active";
+    // Every level claimable, then the strip scrolled to its end: early columns are reused.
+    for (KestrelPassView::CellViewModel& row : strip.cellArray2)
+        row.state = PassCellState::Done;
+    ui::CollectionView& cv = *strip.kestrelPassCollectionView;
+    cv.reloadData();
+    s.h.settle();
+    cv.scrollToItem({0, 0}, ui::ScrollPosition::Left, false);
+    s.h.settle();
+    std::map<const ui::CollectionViewCell*, int> shownBefore;
+    for (int row = 0; row < 15; ++row)
+        if (const ui::CollectionViewCell* c = cv.cellForItem({0, row}))
+            shownBefore[c] = row;
+    cv.scrollToItem({0, 14}, ui::ScrollPosition::Right, false);
+    s.h.settle();
+    auto* late = dynamic_cast<KestrelPassCell*>(cv.cellForItem({0, 12}));
+    ASSERT_NE(late, nullptr);
+    ASSERT_TRUE(shownBefore.count(late)) << "the column is a reused one";
+    EXPECT_LT(shownBefore[late], 12);
+    s.h.clearPosts();
+    s.tap(late->getButtonPremium.get());
+    EXPECT_EQ(s.received(), (std::vector<json>{{{"t", -1}, {"la", 0}, {"ty", 2}, {"id", 113}, {"p", 1}}}));
+    EXPECT_EQ(strip.type, 1);
+    EXPECT_EQ(strip.id, 113);
+    s.tap(s.store()->popUpTakeAward->closeButton.get());
+    s.h.clearPosts();
+    s.tap(late->getButtonStandard.get());
+    EXPECT_EQ(s.received(), (std::vector<json>{{{"t", -1}, {"la", 0}, {"ty", 2}, {"id", 13}, {"p", 0}}}));
+    EXPECT_EQ(strip.type, 0);
+}
+
+TEST(DonatePass, AtTheLastLevelTheLastColumnOffersNoFurtherLevel)
+{
+    PassScene s;
+    s.server(R"({"t":-1,"la":0,"ty":-1,"a":0,"sn":"Лето 2026","ln":"Kirill_Volkov","lv":15,"td":0,"ec":0,"is":3})");
+    KestrelPassView& strip = *s.pass().kestrelPassView;
+    ASSERT_EQ(strip.cellArray2.size(), 15u);
+    EXPECT_FALSE(strip.cellArray2[14].isNextButtonHidden);
+    for (const KestrelPassView::CellViewModel& row : strip.cellArray2)
+        EXPECT_EQ(row.state, PassCellState::Getted);
+    KestrelPassCell* last = s.column(14);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->nextLevelButton->isHidden()) << "nothing lies beyond the last level";
+    EXPECT_EQ(s.pass().leftTimeLabel->attributedText().value_or(ui::AttributedString{}).string(),
+              "До конца сезона осталось: 0 дн. 0 ч.");
 }
 
 TEST(DonatePass, ALevelIsShownBoughtOnlyWhenTheServerSaysSo)
@@ -57,6 +177,8 @@ TEST(DonatePass, ALevelIsShownBoughtOnlyWhenTheServerSaysSo)
     EXPECT_EQ(strip.cellArray2[4].state, PassCellState::Lock);
     EXPECT_EQ(s.pass().levelLabel->text(), "4");
     s.tap(s.store()->popUpFailOrSuccesBuy->redButton.get());
+    s.tapNextLevel(3);
+    s.tap(s.store()->confirmViewBuyLevel->confirmButton.get());
     s.server(R"({"t":-1,"la":0,"ty":1,"s":1})");
     EXPECT_EQ(strip.cellArray2[4].state, PassCellState::Done);
     EXPECT_EQ(strip.cellArray2[3].state, PassCellState::Getted);
@@ -70,12 +192,9 @@ TEST(DonatePass, ATaskChangeIsAskedOnceAfterConfirmationAndFollowsTheAnswer)
     s.server(kTasks);
     TasksView& tasks = *s.pass().tasksView;
     EXPECT_TRUE(s.shows(&tasks));
-    ASSERT_EQ(tasks.seasonItems.size(), 3u);
-    ASSERT_EQ(tasks.maraphonItems.size(), 1u);
-    ASSERT_EQ(tasks.premiumItems.size(), 1u);
+    ASSERT_EQ(tasks.seasonItems.size(), 5u);
     EXPECT_EQ(tasks.seasonItems[0].item.progressTask, 12);
-    EXPECT_EQ(tasks.taskSeasonCollectionView->numberOfRows(0), 4);
-    s.tap(tasks.taskSeasonCollectionView->cellForRow({0, 1}));
+    s.tap(tasks.taskSeasonCollectionView->cellForItem({0, 2}));
     MainDonateViewController* store = s.store();
     ASSERT_TRUE(s.shows(store->popUpTaskView.get()));
     EXPECT_EQ(store->popUpTaskView->titleLabel->text(), "Работяга");
@@ -87,7 +206,7 @@ TEST(DonatePass, ATaskChangeIsAskedOnceAfterConfirmationAndFollowsTheAnswer)
     EXPECT_FALSE(s.shows(store->popUpTaskView.get()));
     EXPECT_EQ(s.received(), (std::vector<json>{{{"t", -1}, {"ty", 1}, {"la", 1}, {"id", 2}}}));
     // Asked again before the answer: the same request is not sent twice.
-    s.tap(tasks.taskSeasonCollectionView->cellForRow({0, 1}));
+    s.tap(tasks.taskSeasonCollectionView->cellForItem({0, 2}));
     s.tap(store->popUpTaskView->changeButton.get());
     s.tap(store->confirmView->confirmButton.get());
     EXPECT_EQ(s.received().size(), 1u);
@@ -103,7 +222,7 @@ TEST(DonatePass, CancellingATaskChangeSendsNothingAndAPurchaseConfirmationIsNoTa
     PassScene s;
     s.server(kTasks);
     MainDonateViewController* store = s.store();
-    s.tap(s.pass().tasksView->taskSeasonCollectionView->cellForRow({0, 0}));
+    s.tap(s.pass().tasksView->taskSeasonCollectionView->cellForItem({0, 0}));
     s.tap(store->popUpTaskView->changeButton.get());
     s.tap(store->confirmView->cancelButton.get());
     EXPECT_FALSE(s.shows(store->confirmView.get()));
@@ -116,6 +235,144 @@ TEST(DonatePass, CancellingATaskChangeSendsNothingAndAPurchaseConfirmationIsNoTa
     EXPECT_EQ(s.received(), (std::vector<json>{{{"t", 0}, {"m", 350}, {"p", 30}, {"s", 1}}}));
 }
 
+TEST(DonatePass, TasksShowTheirStateAndProgressAndAFinishedTaskIsClaimedOnce)
+{
+    PassScene s;
+    s.server(kTasks);
+    MainDonateViewController* store = s.store();
+    TasksView& tasks = *s.pass().tasksView;
+    ASSERT_TRUE(s.shows(&tasks));
+    ASSERT_EQ(tasks.maraphonItems.size(), 5u);
+    ASSERT_EQ(tasks.seasonItems.size(), 5u);
+    ASSERT_EQ(tasks.premiumItems.size(), 5u);
+    EXPECT_EQ(tasks.seasonLabel->text(), "ЗАДАНИЯ СЕЗОНА – до обновления 12 ч. 0 м.");
+    // Without premium the premium column holds five hidden copies of the first task.
+    for (const TaskStruct& slot : tasks.premiumItems) {
+        EXPECT_EQ(slot.item.id, 5);
+        EXPECT_EQ(slot.item.typeTask, -1);
+    }
+    ui::CollectionView& season = *tasks.taskSeasonCollectionView;
+    EXPECT_EQ(season.numberOfItems(0), 10);
+    auto cell = [&](ui::CollectionView& grid, int item) {
+        grid.scrollToItem({0, item}, ui::ScrollPosition::CenteredVertically, false);
+        s.h.settle();
+        return dynamic_cast<TaskCell*>(grid.cellForItem({0, item}));
+    };
+    TaskCell* driving = cell(season, 0);
+    ASSERT_NE(driving, nullptr);
+    EXPECT_EQ(driving->upperLabel->text(), "DAILY");
+    EXPECT_EQ(driving->taskLabel->text(), "Водитель");
+    EXPECT_EQ(driving->taskProgressLabel->text(), "12 из 20");
+    EXPECT_EQ(driving->plusPointsLabel->text(), "+400 оч.");
+    EXPECT_TRUE(driving->getButton->isHidden());
+    EXPECT_FALSE(driving->refreshButton->isHidden());
+    TaskCell* hidden = cell(season, 1);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(hidden->upperLabel->text(), "Доступно с Kestrel Pass Premium");
+    EXPECT_EQ(hidden->taskLabel->text(), "ЗАДАНИЕ СКРЫТО");
+    s.tap(hidden);
+    EXPECT_FALSE(s.shows(store->popUpTaskView.get())) << "a hidden slot opens nothing";
+    TaskCell* taken = cell(season, 6);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->upperLabel->text(), "ВЫПОЛНЕНО");
+    EXPECT_TRUE(taken->getButton->isHidden());
+    s.tap(taken);
+    EXPECT_FALSE(s.shows(store->popUpTaskView.get())) << "a finished task opens nothing";
+
+    // The taxi task (season, third) is done: its points are claimed by index and list.
+    TaskCell* taxi = cell(season, 4);
+    ASSERT_NE(taxi, nullptr);
+    ASSERT_TRUE(s.shows(taxi->getButton.get()));
+    EXPECT_EQ(taxi->getButton->currentTitle().value_or(""), "ПОЛУЧИТЬ +400 ОЧ.");
+    s.tap(taxi->getButton.get());
+    EXPECT_EQ(s.received(), (std::vector<json>{{{"t", -1}, {"la", 1}, {"ty", 2}, {"id", 2}, {"p", 1}}}));
+    ASSERT_TRUE(s.shows(store->popUpTakeAward.get()));
+    EXPECT_EQ(store->popUpTakeAward->titleLabel->text(), "Таксист");
+    EXPECT_FALSE(s.shows(taxi->getButton.get()));
+    EXPECT_EQ(tasks.seasonItems[2].item.typeTask, 2);
+    s.tap(store->popUpTakeAward->closeButton.get());
+    // A marathon task: its own list's index and kind.
+    TaskCell* racer = cell(*tasks.taskMaraphonCollectionView, 1);
+    ASSERT_NE(racer, nullptr);
+    EXPECT_EQ(racer->plusPointsLabel->text(), "+200 оч.");
+    s.tap(racer->getButton.get());
+    EXPECT_EQ(s.received().back(), (json{{"t", -1}, {"la", 1}, {"ty", 2}, {"id", 1}, {"p", 0}}));
+}
+
+TEST(DonatePass, TheRenewalTimeDropsDaysAndKeepsTheSign)
+{
+    const std::pair<int64_t, const char*> cases[] = {
+        {90061, "1 ч. 1 м."}, {172800, "0 ч. 0 м."}, {86399, "23 ч. 59 м."}, {-3661, "-1 ч. -1 м."}};
+    TasksView tasks;
+    for (const auto& [seconds, text] : cases) {
+        tasks.setLeftTime(seconds);
+        EXPECT_EQ(tasks.leftTime, text) << seconds;
+    }
+}
+
+TEST(DonatePass, AnOpenedMarathonLevelOffersItsAwardAndSendsNothing)
+{
+    PassScene s;
+    MaraphonView& marathon = *s.pass().maraphonView;
+    s.tap(s.pass().maraphonButton.get());
+    s.tap(s.pass().maraphonButton.get());
+    EXPECT_EQ(s.received(), (std::vector<json>{{{"la", 2}, {"ty", 0}, {"t", -1}}})) << "asked once until answered";
+    EXPECT_FALSE(s.shows(s.pass().kestrelPassView.get()));
+    EXPECT_EQ(s.pass().maraphonButton->backgroundColor(), std::optional<ui::Color>(ui::Color::rgb(255, 186, 8)));
+    s.server(R"({"t":-1,"la":2,"ty":0,"tm":90061,"mtd":31622400,"tc":7,"cl":2,"it":2})");
+    ASSERT_TRUE(s.shows(&marathon));
+    EXPECT_EQ(marathon.toOpenNextLevelTimeLabel->text(), "1 ч. 1 м.");
+    EXPECT_EQ(marathon.marLabel->taskLabel->text(), "Заданий выполнено сегодня: 7 из 5");
+    EXPECT_EQ(marathon.marLabel->timeLeftLabel->text(), "До конца марафона осталось: 1 дн.");
+    auto* opened = dynamic_cast<MaraphonCell*>(marathon.maraphonCollectionView->cellForItem({0, 1}));
+    auto* closed = dynamic_cast<MaraphonCell*>(marathon.maraphonCollectionView->cellForItem({0, 2}));
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(closed, nullptr);
+    EXPECT_TRUE(opened->nameLabel->isEnabled());
+    EXPECT_FALSE(closed->nameLabel->isEnabled());
+    EXPECT_FALSE(closed->lock->isHidden());
+    s.h.clearPosts();
+    // The tab again: the section is loaded, nothing is asked.
+    s.tap(s.pass().maraphonButton.get());
+    s.tap(opened->nameLabel.get());
+    ASSERT_TRUE(s.shows(s.store()->popUpTakeAward.get()));
+    EXPECT_EQ(s.store()->popUpTakeAward->titleLabel->text(), s.store()->kestrelPassItems->MarathonLevel[1].name);
+    EXPECT_TRUE(s.received().empty());
+}
+
+// The store as the pass page sees it: the sections it was asked for.
+struct RecordingPassStore : KestrelPassDelegate {
+    std::vector<int64_t> asked;
+    std::vector<int64_t> categories;
+    void sendCurrentPassPage(int64_t la) override { asked.push_back(la); }
+    void selectCategory(int64_t tag) override { categories.push_back(tag); }
+};
+
+TEST(DonatePass, BeforeTheSeasonMessageThePassTabChangesNothing)
+{
+    auto page = ui::make<MainKestrelPassView>();
+    page->didMakePage();
+    auto store = std::make_shared<RecordingPassStore>();
+    page->delegate = store;
+    page->chooseCategoriesKestrelPass(*page->tasksButton);
+    EXPECT_EQ(store->asked, (std::vector<int64_t>{1}));
+    EXPECT_FALSE(page->kestrelPassView->superview()) << "the strip leaves for the tasks to come";
+    const auto gold = std::optional<ui::Color>(ui::Color::rgb(255, 186, 8));
+    ASSERT_EQ(page->tasksButton->backgroundColor(), gold);
+    page->chooseCategoriesKestrelPass(*page->kestrelPassButton);
+    EXPECT_EQ(page->tasksButton->backgroundColor(), gold) << "the strip is not filled yet";
+    EXPECT_NE(page->kestrelPassButton->backgroundColor(), gold);
+    EXPECT_EQ(page->layout, 1);
+    // A loaded section is shown without asking; the premium tile's activation reaches the store.
+    page->tasksView->state = 1;
+    page->chooseCategoriesKestrelPass(*page->tasksButton);
+    EXPECT_EQ(store->asked.size(), 1u);
+    EXPECT_EQ(page->tasksView->superview(), page.get());
+    page->showPass();
+    page->kestrelPassView->premiumView->didRedButtonTopViewKestrelPassCollection();
+    EXPECT_EQ(store->categories, (std::vector<int64_t>{4}));
+}
+
 TEST(DonatePass, MarathonRatingAndPointsFollowTheirMessages)
 {
     PassScene s;
@@ -125,9 +382,12 @@ TEST(DonatePass, MarathonRatingAndPointsFollowTheirMessages)
     MaraphonView& marathon = *pass.maraphonView;
     EXPECT_TRUE(s.shows(&marathon));
     ASSERT_EQ(marathon.cellArray.size(), 7u);
-    EXPECT_TRUE(marathon.cellArray[4].first);
-    EXPECT_FALSE(marathon.cellArray[5].first);
-    EXPECT_EQ(marathon.tasksDoneLabel->text(), "Заданий выполнено сегодня: 4");
+    EXPECT_TRUE(marathon.cellArray[4].level);
+    EXPECT_FALSE(marathon.cellArray[5].level);
+    EXPECT_EQ(marathon.cellArray[5].state, MaraphonView::State::Lock);
+    EXPECT_EQ(marathon.marLabel->taskLabel->text(), "Заданий выполнено сегодня: 4 из 5");
+    EXPECT_EQ(marathon.marLabel->timeLeftLabel->text(), "До конца марафона осталось: 3 дн.");
+    EXPECT_EQ(marathon.toOpenNextLevelTimeLabel->text(), "1 ч. 30 м.");
     const char* rating = R"({"t":-1,"la":3,"ty":0,"p":14,"ns":["Kirill_Volkov","Anna_Smirnova","Oleg_Petrov"],)"
                          R"("es":[15400,14900]})";
     s.server(rating);
@@ -154,7 +414,7 @@ TEST(DonatePass, ThePremiumOfferIsBoughtThroughTheConfirmationAndShownOnlyWhenCo
 {
     PassScene s;
     MainDonateViewController* store = s.store();
-    s.tap(s.pass().activatePremiumButton.get());
+    s.tap(s.pass().kestrelPassView->premiumView->activateButton.get());
     EXPECT_EQ(s.received(), (std::vector<json>{{{"la", 4}, {"ty", 0}, {"t", -1}}}));
     s.server(R"({"t":-1,"la":4,"ty":0,"a":1,"p":299,"pp":1499,"s":20,"th":90000})");
     ActivatePremiumView& offer = *store->activatePremiumView;
@@ -204,8 +464,8 @@ TEST(DonatePass, MalformedPassMessagesChangeNothing)
     }
     EXPECT_EQ(pass.levelLabel->text(), "4");
     EXPECT_EQ(pass.kestrelPassView->cellArray2.size(), 15u);
-    EXPECT_EQ(pass.tasksView->seasonItems.size(), 3u);
-    EXPECT_EQ(pass.tasksView->taskItems->size(), 5u);
+    EXPECT_EQ(pass.tasksView->seasonItems.size(), 5u);
+    EXPECT_EQ(pass.tasksView->taskItems->size(), 15u);
     EXPECT_FALSE(s.shows(s.store()->activatePremiumView.get()));
     EXPECT_TRUE(s.received().empty());
 }
@@ -213,18 +473,27 @@ TEST(DonatePass, MalformedPassMessagesChangeNothing)
 TEST(DonatePass, Snapshots)
 {
     PassScene s;
+    s.h.advance(1.0);  // the points bar fills
+    s.h.settle();
     auto r = s.h.snapshot("donate_pass_levels");
     EXPECT_TRUE(r.ok) << r.message;
     s.server(kTasks);
-    s.tap(s.pass().tasksView->taskSeasonCollectionView->cellForRow({0, 1}));
+    s.h.advance(1.0);  // the progress bars fill
+    s.h.settle();
+    r = s.h.snapshot("donate_pass_tasks");
+    EXPECT_TRUE(r.ok) << r.message;
+    s.tap(s.pass().tasksView->taskSeasonCollectionView->cellForItem({0, 2}));
     r = s.h.snapshot("donate_pass_task");
     EXPECT_TRUE(r.ok) << r.message;
     s.tap(s.store()->popUpTaskView->closeButton.get());
+    s.server(R"({"t":-1,"la":2,"ty":0,"tm":5400,"mtd":259200,"tc":3,"cl":3,"it":3})");
+    r = s.h.snapshot("donate_pass_marathon");
+    EXPECT_TRUE(r.ok) << r.message;
     s.server(R"({"t":-1,"la":3,"ty":0,"p":14,"ns":["Kirill_Volkov","Anna_Smirnova","Oleg_Petrov","Ivan_Petrov",)"
              R"("Maria_Ivanova"],"es":[15400,14900,13250,12000,11875]})");
     r = s.h.snapshot("donate_pass_rating");
     EXPECT_TRUE(r.ok) << r.message;
-    s.tap(s.pass().activatePremiumButton.get());
+    s.tap(s.pass().kestrelPassView->premiumView->activateButton.get());
     s.server(R"({"t":-1,"la":4,"ty":0,"a":1,"p":299,"pp":1499,"s":20,"th":90000})");
     r = s.h.snapshot("donate_pass_premium");
     EXPECT_TRUE(r.ok) << r.message;

@@ -111,3 +111,67 @@ TEST_F(ServerDrivesDonateStore, APurchaseForKCReachesTheServerOnceAndTheBalanceF
     ASSERT_TRUE(Closed(kDonate));
     ExpectOnlyReceived(kDonate, Strings{R"({"t":0,"m":350,"p":30,"s":1})", R"({"t":3})"}, 1);
 }
+
+// The reward pass in the whole app: the player opens it, the server sends the season; the
+// level strip stands at the player's level; a level bought with the server's consent makes
+// its prize claimable, and the claim reaches the server once with the award shown; the
+// tasks come when asked for and list their progress.
+TEST_F(ServerDrivesDonateStore, ThePassOpensOnItsSeasonAndAPrizeIsClaimedOnce)
+{
+    ServedWebCatalogues web("donate-wholeapp-pass", servedstore::Files());
+    SendAndShow(kDonate, servedstore::kOpening, [] { return ScreenAs<MainDonateViewController>(kDonate) != nullptr; });
+    auto* store = ScreenAs<MainDonateViewController>(kDonate);
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(Press(store->passButton.get()));
+    ASSERT_TRUE(ServerGot(kDonate, 1));
+    KestrelPassView& strip = *store->mainKestrelPassView->kestrelPassView;
+    SendAndShow(kDonate, servedstore::kSeason, [&] { return strip.state == 1; });
+    ASSERT_TRUE(Shows(store->mainKestrelPassView));
+    EXPECT_EQ(store->mainKestrelPassView->levelLabel->text(), "4");
+    // The player's column (level 4) is in view, with its next-level button.
+    auto column = [&](int row) {
+        return dynamic_cast<KestrelPassCell*>(strip.kestrelPassCollectionView->cellForItem({0, row}));
+    };
+    ASSERT_NE(column(3), nullptr);
+    const ui::Rect seen = strip.kestrelPassCollectionView->bounds();
+    EXPECT_TRUE(seen.intersects(column(3)->frame())) << "the strip stands at the player's level";
+
+    // The next-level button's half inside its column takes the touch.
+    const ui::Rect next = column(3)->nextLevelButton->bounds();
+    ASSERT_TRUE(TapAt(column(3)->nextLevelButton.get(), {next.width() / 4, next.midY()}));
+    Advance(0.3);
+    ASSERT_TRUE(Shows(store->confirmViewBuyLevel));
+    ASSERT_TRUE(Press(store->confirmViewBuyLevel->confirmButton.get()));
+    ASSERT_TRUE(ServerGot(kDonate, 2));
+    SendAndShow(kDonate, R"({"t":-1,"la":0,"ty":1,"s":1})",
+                [&] { return strip.cellArray2.size() > 4 && strip.cellArray2[4].state == PassCellState::Done; });
+    EXPECT_EQ(store->mainKestrelPassView->levelLabel->text(), "5");
+    KestrelPassCell* bought = column(4);
+    ASSERT_NE(bought, nullptr);
+    ASSERT_TRUE(Press(bought->getButtonStandard.get()));
+    EXPECT_TRUE(Shows(store->popUpTakeAward));
+    EXPECT_EQ(store->popUpTakeAward->titleLabel->text(), "50.000 ₽");
+    Press(bought->getButtonStandard.get());
+    ASSERT_TRUE(ServerGot(kDonate, 3));
+    ASSERT_TRUE(Press(store->popUpTakeAward->takeButton.get()));
+
+    // The tasks, asked for by their tab, list their progress.
+    TasksView& tasks = *store->mainKestrelPassView->tasksView;
+    ASSERT_TRUE(Press(store->mainKestrelPassView->tasksButton.get()));
+    ASSERT_TRUE(ServerGot(kDonate, 4));
+    SendAndShow(kDonate,
+                R"({"t":-1,"la":1,"ty":0,"tm":43200,"pi":[5,0,60,6,1,3,1,2,20,3,0,4,9,0,0,)"
+                R"(1,0,12,2,0,20000,4,1,5,3,2,15,9,0,2,7,0,1,8,1,10,7,2,3,8,0,4,7,0,0]})",
+                [&] { return tasks.state == 1; });
+    auto* driving = dynamic_cast<TaskCell*>(tasks.taskSeasonCollectionView->cellForItem({0, 0}));
+    ASSERT_NE(driving, nullptr);
+    EXPECT_EQ(driving->taskProgressLabel->text(), "12 из 20");
+
+    ASSERT_TRUE(Press(store->exitButton.get()));
+    ASSERT_TRUE(Closed(kDonate));
+    ExpectOnlyReceived(kDonate,
+                       Strings{R"({"t":-2})", R"({"t":-1,"ty":1,"la":0,"id":0})",
+                               R"({"t":-1,"la":0,"ty":2,"id":5,"p":0})", R"({"la":1,"ty":0,"t":-1})",
+                               R"({"t":3})"},
+                       1);
+}

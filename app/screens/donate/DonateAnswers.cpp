@@ -283,5 +283,6 @@ void MainDonateViewController::sendCurrentPassPage(int64_t la)
 {
     codable::Writer w;
     w.set("la", la).set("ty", int64_t{0}).set("t", int64_t{-1});
-    PostJsonToGame(guiId, w.str());
+    // Asked once until the section's answer comes.
+    passGate_.send(guiId, w.str());
 }

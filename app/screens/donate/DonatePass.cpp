@@ -43,26 +43,26 @@ void MainDonateViewController::receivePassMessage(const std::string& json)
             mainKestrelPassView->json = season;
             strip.json = season;
             strip.cellArray2.clear();
-            strip.configure(*season);
+            strip.buildCells(*season);
             mainKestrelPassView->update(*season);
             strip.isLastLevelStandartGotten = season->is;
-            mainKestrelPassView->delegate = self();
-            mainKestrelPassView->updatePremiumState(*mainKestrelPassView->kestrelPassButton);
-            strip.state = 1;
-            strip.kestrelPassCollectionView->reloadData();
-            layoutKestrelPassView();
             if (season->ps)
                 strip.isLastLevelPremiumGotten = *season->ps;
-            strip.updateActivationState();
-            if (season->ps) {
-                if (season->a != 0) {
-                    strip.premiumView->activateButton->setHidden(true);
-                    strip.premiumView->activatedLabel->setHidden(false);
-                }
-                tasks.isPremiumActivated = season->a;
-                tasks.distributeTasks();
-                tasks.taskSeasonCollectionView->reloadData();
+            // The first season message leaves the page as made: the strip is not filled yet.
+            mainKestrelPassView->chooseCategoriesKestrelPass(*mainKestrelPassView->kestrelPassButton);
+            strip.state = 1;
+            strip.updateHeaders();
+            layoutKestrelPassView();
+            strip.kestrelPassCollectionView->reloadData();
+            strip.scrollToCurrentLevel();
+            if (season->a != 0) {
+                activatePremiumButton->setHidden(true);
+                strip.premiumView->activateButton->setHidden(true);
+                strip.premiumView->activatedLabel->setHidden(false);
             }
+            tasks.isPremiumActivated = season->a;
+            tasks.distributeTasks();
+            tasks.taskSeasonCollectionView->reloadData();
         } else if (kind->ty == 1) {
             const auto bought = KestrelPassJSONIncoming::decode(json);
             if (!bought)
@@ -76,11 +76,14 @@ void MainDonateViewController::receivePassMessage(const std::string& json)
             // The level is shown as bought only now, with the server's answer.
             const int64_t n = strip.nextLevelID;
             const auto cells = static_cast<int64_t>(strip.cellArray2.size());
-            if (n + 1 >= 0 && n + 1 < cells)
-                strip.cellArray2[static_cast<std::size_t>(n + 1)] = {PassCellState::Done, false};
-            if (n >= 0 && n < cells)
-                strip.cellArray2[static_cast<std::size_t>(n)] = {PassCellState::Getted, true};
-            strip.nextLevelID = n + 1;
+            if (n >= 0 && n < cells) {
+                strip.cellArray2[static_cast<std::size_t>(n)].state = PassCellState::Getted;
+                strip.cellArray2[static_cast<std::size_t>(n)].isNextButtonHidden = true;
+            }
+            if (n + 1 >= 0 && n + 1 < cells) {
+                strip.cellArray2[static_cast<std::size_t>(n + 1)].state = PassCellState::Done;
+                strip.cellArray2[static_cast<std::size_t>(n + 1)].isNextButtonHidden = false;
+            }
             const std::string shown = mainKestrelPassView->levelLabel->text();
             if (!shown.empty() && shown.size() < 10 && shown.find_first_not_of("0123456789") == std::string::npos)
                 mainKestrelPassView->levelLabel->setText(std::to_string(std::stoll(shown) + 1));
@@ -138,10 +141,11 @@ void MainDonateViewController::receivePassMessage(const std::string& json)
             const auto points = GetRewardJSONIncoming::decode(json);
             if (!points)
                 return;
-            const int64_t e = std::clamp<int64_t>(points->e, 0, 1500);
-            mainKestrelPassView->currentExp = e;
-            mainKestrelPassView->levelProgressView->setProgress(static_cast<double>(e) / 1500.0, false);
-            mainKestrelPassView->pointsLevelLabel->setText(std::to_string(e) + " из 1500 очков");
+            // Past 1500 the bar is full; the label keeps the number.
+            mainKestrelPassView->currentExp = points->e;
+            mainKestrelPassView->levelProgressView->setProgress(
+                std::clamp(static_cast<double>(points->e) / 1500.0, 0.0, 1.0), false);
+            mainKestrelPassView->pointsLevelLabel->setText(std::to_string(points->e) + " из 1500 очков");
             mainKestrelPassView->levelLabel->setText(std::to_string(points->l));
         }
         return;
@@ -160,12 +164,12 @@ void MainDonateViewController::receivePassMessage(const std::string& json)
         MaraphonView& view = *mainKestrelPassView->maraphonView;
         view.maraphonLevelsArray = kestrelPassItems->MarathonLevel;
         view.json = marathon;
-        view.configure(*marathon);
+        view.update(*marathon);
         view.state = 1;
         view.cellArray.clear();
         for (std::size_t i = 0; i < kestrelPassItems->MarathonLevel.size(); ++i) {
             const bool reached = static_cast<int64_t>(i) < marathon->cl;
-            view.cellArray.emplace_back(reached, reached ? PassCellState::Getted : PassCellState::Lock);
+            view.cellArray.push_back({reached, reached ? MaraphonView::State::Getted : MaraphonView::State::Lock});
         }
         view.maraphonCollectionView->reloadData();
         mainKestrelPassView->showMarathon();
@@ -265,7 +269,7 @@ void MainDonateViewController::showInsufficientFunds()
 
 // ---- 3. Task change, rating, premium ------------------------------------------------------------------
 
-void MainDonateViewController::showTaskPopUp(const TaskItem& task)
+void MainDonateViewController::showTaskPopUp(const TaskItem& task, const std::string&, int64_t)
 {
     popUpTaskView->item = task;
     popUpTaskView->configure();
@@ -328,6 +332,88 @@ void MainDonateViewController::confirmPremiumActivation(int64_t price)
     confirmView->delegate = self();
     confirmView->setItemPrice();
     showConfirmView();
+}
+
+// ---- 3b. Level purchase and level prizes --------------------------------------------------------------
+
+void MainDonateViewController::showBuyLevelConfirmation(int64_t price)
+{
+    confirmViewBuyLevel->item.reset();
+    confirmViewBuyLevel->priceLabel->setText("ПОВЫСИТЬ УРОВЕНЬ ЗА " + std::to_string(price) + " KC?");
+    showDimming();
+    take(confirmViewBuyLevel);
+    const double W = view().bounds().width(), H = view().bounds().height();
+    confirmViewBuyLevel->setFrame({W / 2 - 150, H / 2 - 100, 300, 200});
+    view().addSubview(confirmViewBuyLevel);
+    confirmViewBuyLevel->setHidden(false);
+}
+
+void MainDonateViewController::cancelBuyLevel()
+{
+    take(confirmViewBuyLevel);
+    take(dimBackgroundView);
+}
+
+void MainDonateViewController::confirmBuyingLevel()
+{
+    take(confirmView);
+    take(confirmViewBuyLevel);
+    take(dimBackgroundView);
+    // Which level is bought is the server's to know.
+    sendChangeTask(-1, 1, 0, 0);
+}
+
+void MainDonateViewController::showPassLevelAward(const launcher::KestrelPassLevelItem& level)
+{
+    const KestrelPassView& strip = *mainKestrelPassView->kestrelPassView;
+    fillAwardPopUp(level.name, level.id, level.typeId, level.awardId);
+    sendGetReward(0, strip.id, strip.type);
+    showTakeAwardPopUp();
+}
+
+void MainDonateViewController::showAwardPopUp(const std::string& name, int64_t id, int64_t typeId, int64_t awardId)
+{
+    fillAwardPopUp(name, id, typeId, awardId);
+    showTakeAwardPopUp();
+}
+
+void MainDonateViewController::fillAwardPopUp(const std::string& name, int64_t id, int64_t typeId, int64_t awardId)
+{
+    popUpTakeAward->takeButton->setHidden(false);
+    popUpTakeAward->titleLabel->setText(name);
+    render.showPrize(popUpTakeAward->imageView, id, typeId, awardId, 20, 180, 45);
+}
+
+void MainDonateViewController::showTakeAwardPopUp()
+{
+    take(popUpTakeAward);
+    popUpTakeAward->setFrame(view().bounds());
+    view().addSubview(popUpTakeAward);
+    popUpTakeAward->setHidden(false);
+}
+
+void MainDonateViewController::takeTaskAward(int64_t index, int64_t kind, const TaskItem& task)
+{
+    sendGetReward(1, index, kind);
+    showAwardPopUp(task.text, task.id, task.typeint, task.award);
+}
+
+void MainDonateViewController::marathonGetAward(const launcher::KestrelPassLevelItem& level)
+{
+    showAwardPopUp(level.name, level.id, level.typeId, level.awardId);
+}
+
+void MainDonateViewController::hideAwardPopUp()
+{
+    popUpTakeAward->setHidden(true);
+    take(popUpTakeAward);
+}
+
+void MainDonateViewController::sendGetReward(int64_t la, int64_t id, int64_t p)
+{
+    codable::Writer w;
+    w.set("t", int64_t{-1}).set("la", la).set("ty", int64_t{2}).set("id", id).set("p", p);
+    passGate_.send(guiId, w.str());
 }
 
 // ---- 4. Places of the pass views ----------------------------------------------------------------------

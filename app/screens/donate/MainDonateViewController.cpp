@@ -151,6 +151,10 @@ MainDonateViewController::MainDonateViewController(const std::string& json, std:
     });
     confirmView = ui::make<ConfirmationBuyingView>();
     confirmView->layer().setZPosition(2);
+    confirmViewBuyLevel = ui::make<ConfirmationBuyingView>();
+    confirmViewBuyLevel->layer().setZPosition(2);
+    confirmViewBuyLevel->confirmButton->addAction(ui::kTouchUpInside, [this](ui::Control&) { confirmBuyingLevel(); });
+    confirmViewBuyLevel->cancelButton->addAction(ui::kTouchUpInside, [this](ui::Control&) { cancelBuyLevel(); });
     kitView = ui::make<KitView>();
     vipView = ui::make<VipView>();
     servicesView = ui::make<ServicesView>();
@@ -159,7 +163,9 @@ MainDonateViewController::MainDonateViewController(const std::string& json, std:
     activatePremiumView = ui::make<ActivatePremiumView>();
     popUpTaskView = ui::make<PopUpTasks>();
     popUpTakeAward = ui::make<PopUpTakeAward>();
-    popUpTakeAward->takeButton->setHidden(true);
+    popUpTakeAward->layer().setZPosition(3);
+    for (ui::Button* b : {popUpTakeAward->closeButton.get(), popUpTakeAward->takeButton.get()})
+        b->addAction(ui::kTouchUpInside, [this](ui::Control&) { hideAwardPopUp(); });
     dimView = ui::make<ui::View>();
     dimView->setBackgroundColor(Color::black().withAlpha(0.67));
     // Both task pop-ups change their task through the store's confirmation.
@@ -271,7 +277,8 @@ void MainDonateViewController::viewDidLoad()
     colorsArray = colourSource_ ? colourSource_() : std::vector<launcher::CarColor>{};
     if (!kestrelPassItems)
         DebugLog("%s no reward-pass catalogue: the pass shows its header only\n", kDonateArea);
-    mainKestrelPassView->kestrelPassView->items = kestrelPassItems;
+    mainKestrelPassView->kestrelPassView->catalogueSource = passCatalogueSource_;
+    mainKestrelPassView->kestrelPassView->refreshCatalogue();
     if (donate.size() > kMaxCatalogue) {
         DebugLog("%s the catalogue holds %zu entries: the first %zu are used\n", kDonateArea, donate.size(),
                  kMaxCatalogue);
@@ -294,6 +301,9 @@ void MainDonateViewController::viewDidLoad()
     vipView->delegate = self();
     servicesView->delegate = self();
     mainKestrelPassView->delegate = self();
+    mainKestrelPassView->didMakePage();
+    mainKestrelPassView->kestrelPassView->cellDelegate = self();
+    mainKestrelPassView->maraphonView->popUpDelegate = self();
     mainKestrelPassView->tasksView->delegate = self();
     mainKestrelPassView->ratingView->refreshButton->addAction(ui::kTouchUpInside,
                                                              [this](ui::Control&) { refreshRating(); });

@@ -54,6 +54,9 @@ class MainDonateViewController : public ui::ViewController,
                                  public PackagePageDelegate,
                                  public PopUpBuyGameRublesDelegate,
                                  public KestrelPassDelegate,
+                                 public CellSendJSONDelegate,
+                                 public TaskCellSendJSONDelegate,
+                                 public MaraphoneCellSendJSONDelegate,
                                  public ActivatePremiumDelegate,
                                  public CarPaintDelegate,
                                  public ServicesViewDelegate {
@@ -128,7 +131,9 @@ public:
     std::vector<launcher::TaskItem> makeTaskItems(const std::vector<int64_t>& pi) const;
     void layoutKestrelPassView();
     void showActivatePremiumView();
-    void showTaskPopUp(const launcher::TaskItem& task) override;
+    void showTaskPopUp(const launcher::TaskItem& task, const std::string& title, int64_t points) override;
+    // A finished task's points claimed: the claim to the game, then the award pop-up.
+    void takeTaskAward(int64_t index, int64_t kind, const launcher::TaskItem& task) override;
     void layoutTaskPopUp();
     void changeTaskButtonTapped();
     void comfirmChangeTaskButton();
@@ -138,6 +143,20 @@ public:
     void confirmPremiumActivation(int64_t price) override;
     // The purchase result of a player who lacks the currency.
     void showInsufficientFunds();
+    // The level strip's next-level button: the level confirmation; confirmBuyingLevel
+    // sends the purchase, cancelBuyLevel nothing.
+    void showBuyLevelConfirmation(int64_t price) override;
+    void confirmBuyingLevel();
+    void cancelBuyLevel();
+    // A level prize claimed on the strip: the award pop-up and the claim to the game.
+    void showPassLevelAward(const launcher::KestrelPassLevelItem& level) override;
+    // A marathon level's award: the award pop-up only (the level's taking is the game's).
+    void marathonGetAward(const launcher::KestrelPassLevelItem& level) override;
+    void hideAwardPopUp();
+    void showAwardPopUp(const std::string& name, int64_t id, int64_t typeId, int64_t awardId);
+    void fillAwardPopUp(const std::string& name, int64_t id, int64_t typeId, int64_t awardId);
+    void showTakeAwardPopUp();
+    void sendGetReward(int64_t la, int64_t id, int64_t p);
 
     // ---- pages (DonatePages.cpp) ----
     // The text that names the page: the title's plain text.
@@ -236,7 +255,7 @@ public:
     std::shared_ptr<PopUpFailOrSuccesBuy> popUpFailOrSuccesBuy;
     std::shared_ptr<ui::View> dimBackgroundView;
     std::shared_ptr<ui::Button> backButton;
-    std::shared_ptr<ConfirmationBuyingView> confirmView;
+    std::shared_ptr<ConfirmationBuyingView> confirmView, confirmViewBuyLevel;
     std::shared_ptr<KitView> kitView;
     std::shared_ptr<VipView> vipView;
     std::shared_ptr<ServicesView> servicesView;

@@ -8,6 +8,9 @@
 
 #include "app/screens/donate/DonateLook.h"
 #include "app/shell/GUIHelper.h"
+#include "app/shell/ui/CustomButtonWithWhiteGradient.h"
+#include "platform/ui/Path.h"
+#include "src/core/DebugLog.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Text.h"
 
@@ -52,17 +55,6 @@ void StylePanel(ui::View& v)
     v.setClipsToBounds(true);
 }
 
-std::string LevelReward(const std::vector<launcher::KestrelPassLevelItem>& levels, std::size_t i)
-{
-    if (i >= levels.size())
-        return "";
-    const launcher::KestrelPassLevelItem& l = levels[i];
-    std::string name = l.name_ios.value_or(l.name);
-    if (l.count > 1)
-        name += " x" + std::to_string(l.count);
-    return name;
-}
-
 // The indicator's element follows the table's content (hidden when all of it fits).
 void FollowContent(CustomScrollIndicator& indicator, ui::TableView& table)
 {
@@ -82,79 +74,7 @@ std::string PassTimeText(int64_t seconds)
     return text + std::to_string(hours) + " Ч. " + std::to_string(minutes) + " М.";
 }
 
-std::string KestrelPassPrizeRender::pictureName(int64_t typeId) const
-{
-    switch (typeId) {
-    case 1: return "money1";
-    case 2: return "present";
-    case 3: return "carsButton";
-    default: return "kitView";
-    }
-}
-
 // ---- 2. Cells ---------------------------------------------------------------------------------------
-
-KestrelPassLevelCell::KestrelPassLevelCell()
-{
-    contentView().setBackgroundColor(donate::kDarkCard);
-    contentView().layer().setCornerRadius(10);
-    contentView().setClipsToBounds(true);
-    levelLabel = PassLabel("", 13);
-    levelLabel->setBackgroundColor(Color::rgb(37, 39, 54));
-    rewardLabel = PassLabel("", 11);
-    rewardLabel->setNumberOfLines(2);
-    rewardLabel->setAdjustsFontSizeToFitWidth(false);
-    premiumBand = ui::make<ui::View>();
-    premiumBand->setBackgroundColor(Color::rgb(72, 58, 28));
-    premiumRewardLabel = PassLabel("", 11, donate::kGold);
-    premiumRewardLabel->setNumberOfLines(2);
-    premiumRewardLabel->setAdjustsFontSizeToFitWidth(false);
-    stateLabel = PassLabel("", 11);
-    for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
-             levelLabel, rewardLabel, premiumBand, premiumRewardLabel, stateLabel})
-        contentView().addSubview(v);
-}
-
-void KestrelPassLevelCell::layoutSubviews()
-{
-    ui::CollectionViewCell::layoutSubviews();
-    const ui::Rect b = contentView().bounds();
-    const double w = b.width(), h = b.height();
-    levelLabel->setFrame({0, 0, w, 28});
-    const bool premium = !premiumBand->isHidden();
-    const double body = h - 28 - 30;
-    rewardLabel->setFrame({8, 28, w - 16, premium ? body / 2 : body});
-    premiumBand->setFrame({0, 28 + body / 2, w, body / 2});
-    premiumRewardLabel->setFrame({8, 28 + body / 2, w - 16, body / 2});
-    stateLabel->setFrame({8, h - 30, w - 16, 24});
-}
-
-void KestrelPassLevelCell::configure(int64_t number, const std::string& reward, const std::string& premiumReward,
-                                     PassCellState state, bool nextButtonShown)
-{
-    levelLabel->setText("УРОВЕНЬ " + std::to_string(number));
-    rewardLabel->setText(reward);
-    premiumRewardLabel->setText(premiumReward);
-    premiumBand->setHidden(premiumReward.empty());
-    premiumRewardLabel->setHidden(premiumReward.empty());
-    switch (state) {
-    case PassCellState::Getted:
-        stateLabel->setText(nextButtonShown ? "ТЕКУЩИЙ" : "ПОЛУЧЕНО");
-        stateLabel->setTextColor(nextButtonShown ? donate::kGold : kSoftText);
-        break;
-    case PassCellState::Done:
-        stateLabel->setText("ЗАБРАТЬ");
-        stateLabel->setTextColor(Color::rgb(98, 214, 110));
-        break;
-    case PassCellState::Lock:
-        stateLabel->setText("ЗАКРЫТО");
-        stateLabel->setTextColor(kTitleGrey);
-        break;
-    }
-    contentView().layer().setBorderWidth(nextButtonShown ? 2 : 0);
-    contentView().layer().setBorderColor(donate::kRed);
-    setNeedsLayout();
-}
 
 KestrelPassRowCell::KestrelPassRowCell(const std::string& reuseIdentifier) : ui::TableViewCell(reuseIdentifier)
 {
@@ -184,289 +104,451 @@ void KestrelPassRowCell::layoutSubviews()
     figureLabel->setFrame({b.width() - 14 - 12 - figure, 2, figure, b.height() - 4});
 }
 
-PremiumRowView::PremiumRowView()
-{
-    titleLabel = PassLabel("", 12);
-    activatedLabel = PassLabel("АКТИВЕН", 11, Color::rgb(98, 214, 110));
-    activateButton = PassButton("АКТИВИРОВАТЬ", 10);
-    for (const std::shared_ptr<ui::View>& v :
-         std::initializer_list<std::shared_ptr<ui::View>>{titleLabel, activatedLabel, activateButton})
-        addSubview(v);
-}
-
-void PremiumRowView::layoutSubviews()
-{
-    const ui::Rect b = bounds();
-    titleLabel->setFrame({6, b.height() / 2 - 30, b.width() - 12, 24});
-    activatedLabel->setFrame({6, b.height() / 2 + 2, b.width() - 12, 22});
-    activateButton->setFrame({6, b.height() / 2 + 2, b.width() - 12, 28});
-}
-
 // ---- 3. The level strip ---------------------------------------------------------------------------
+//
+// Rows: row i shows entry i of PremiumLevel (upper track), of StandartLevel (lower track)
+// and of cellArray2 (one per standard level). A row that any of them lacks stays empty.
+
+double KestrelPassView::ColumnWidth(int layoutClass)
+{
+    // 0 compact both (a phone), 2 regular both (a tablet), 1 otherwise.
+    return layoutClass == 0 ? 110 : layoutClass == 2 ? 180 : 120;
+}
 
 KestrelPassView::KestrelPassView()
 {
-    standardView = ui::make<PremiumRowView>();
-    standardView->titleLabel->setText("БЕСПЛАТНО");
-    premiumView = ui::make<PremiumRowView>();
-    premiumView->titleLabel->setText("ПРЕМИУМ");
-    premiumView->titleLabel->setTextColor(donate::kGold);
+    premiumView = ui::make<TopViewKestrelPassCollection>();
+    standardView = ui::make<TopViewKestrelPassCollection>();
+    // Tiles and columns read as one rounded panel.
+    for (const auto& [tile, name] : {std::pair{premiumView, "PREMIUM"}, std::pair{standardView, "STANDART"}}) {
+        tile->layer().setCornerRadius(7.5);
+        tile->layer().setMaskedCorners(ui::kCornerMinXMinY | ui::kCornerMinXMaxY);
+        tile->setClipsToBounds(true);
+        tile->setBackgroundColor(donate::kSlate);
+        tile->bottomLabel->setText(name);
+    }
     ui::FlowLayout flow;
     flow.scrollDirection = ui::ScrollDirection::Horizontal;
-    flow.minimumLineSpacing = 12;
-    flow.sectionInset = {0, 12, 0, 12};
+    flow.minimumLineSpacing = 0;
+    flow.minimumInteritemSpacing = 0;
+    flow.sectionInset = {20, 10.5, 20, -17};
     kestrelPassCollectionView = ui::make<ui::CollectionView>(flow);
-    kestrelPassCollectionView->setBackgroundColor(Color::clear());
-    kestrelPassCollectionView->registerCell<KestrelPassLevelCell>("KestrelPassLevelCell");
+    kestrelPassCollectionView->setBackgroundColor(donate::kSlate);
+    kestrelPassCollectionView->setClipsToBounds(true);
+    kestrelPassCollectionView->allowsSelection = false;
+    kestrelPassCollectionView->showsHorizontalScrollIndicator = false;
+    kestrelPassCollectionView->setBounces(false);
+    kestrelPassCollectionView->setTag(1);
+    kestrelPassCollectionView->layer().setCornerRadius(7.5);
+    kestrelPassCollectionView->layer().setMaskedCorners(ui::kCornerMaxXMinY | ui::kCornerMaxXMaxY);
+    kestrelPassCollectionView->registerCell<KestrelPassCell>("KestrelPassCell");
     for (const std::shared_ptr<ui::View>& v :
-         std::initializer_list<std::shared_ptr<ui::View>>{standardView, premiumView, kestrelPassCollectionView})
+         std::initializer_list<std::shared_ptr<ui::View>>{kestrelPassCollectionView, premiumView, standardView})
         addSubview(v);
     kestrelPassCollectionView->setDataSource(this);
     kestrelPassCollectionView->setCollectionDelegate(this);
 }
 
-void KestrelPassView::layoutSubviews()
+void KestrelPassView::refreshCatalogue()
 {
-    const ui::Rect b = bounds();
-    const double side = 110, stripHeight = std::min(190.0, b.height() - 8);
-    const double top = std::max(0.0, (b.height() - stripHeight) / 2);
-    standardView->setFrame({0, top, side, stripHeight / 2});
-    premiumView->setFrame({0, top + stripHeight / 2, side, stripHeight / 2});
-    kestrelPassCollectionView->setFrame({side, top, std::max(0.0, b.width() - side), stripHeight});
+    kestrelPassItems = catalogueSource ? catalogueSource() : std::nullopt;
 }
 
-void KestrelPassView::configure(const MainKestrelPassJSONIncoming& message)
+void KestrelPassView::layoutSubviews()
 {
-    if (!items)
-        return;
+    const double W = bounds().width(), H = bounds().height();
+    const bool regular = donate::LayoutClass(*this) == 2;
+    const double tileW = (regular ? 0.2 : 0.1973958333) * W, tileH = (regular ? 0.405 : 0.45) * H;
+    double premiumTop = 0;
+    if (regular) {
+        premiumTop = H / 2 - 5 - tileH;
+    } else {
+        const double standardBottom = H - 9.5;
+        premiumTop = standardBottom - tileH - 11 - tileH;
+    }
+    premiumView->setFrame({39, premiumTop, tileW, tileH});
+    standardView->setFrame({39, premiumTop + tileH + 11, tileW, tileH});
+    const double x = 39 + tileW;
+    kestrelPassCollectionView->setFrame(
+        {x, premiumTop, std::max(0.0, W - 39 - x), standardView->frame().maxY() - premiumTop});
+}
+
+void KestrelPassView::buildCells(const MainKestrelPassJSONIncoming& message)
+{
     isActivePremium = message.a;
     isPremiumActivated = message.a;
-    const int64_t current = message.lv - 1;
-    nextLevelID = current;
-    for (std::size_t i = 0; i < items->StandartLevel.size(); ++i) {
-        const int64_t level = static_cast<int64_t>(i);
-        if (level < current)
-            cellArray2.push_back({PassCellState::Getted, true});
-        else if (level == current)
-            cellArray2.push_back({PassCellState::Getted, false});
-        else
-            cellArray2.push_back({PassCellState::Lock, true});
+    if (!kestrelPassItems)
+        return;
+    const int64_t reached = message.lv - 1;
+    const std::size_t n = std::min<std::size_t>(kestrelPassItems->StandartLevel.size(), 100000);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto level = static_cast<int64_t>(i);
+        cellArray2.push_back({level <= reached ? PassCellState::Getted : PassCellState::Lock,
+                              100.0 - static_cast<double>(i), level != reached});
     }
 }
 
-void KestrelPassView::updateActivationState()
+void KestrelPassView::updateHeaders()
 {
-    standardView->activateButton->setHidden(true);
     standardView->activatedLabel->setHidden(false);
-    premiumView->activateButton->setHidden(isPremiumActivated == 1);
-    premiumView->activatedLabel->setHidden(isPremiumActivated != 1);
+    standardView->activateButton->setHidden(true);
+    const bool active = isPremiumActivated == 1;
+    premiumView->activateButton->setHidden(active);
+    premiumView->activatedLabel->setHidden(!active);
+    premiumView->delegate = std::dynamic_pointer_cast<KestrelPassView>(shared_from_this());
+}
+
+void KestrelPassView::scrollToCurrentLevel()
+{
+    for (std::size_t i = 0; i < cellArray2.size() && i < 100000; ++i)
+        if (!cellArray2[i].isNextButtonHidden && static_cast<int>(i) < kestrelPassCollectionView->numberOfItems(0)) {
+            kestrelPassCollectionView->layoutIfNeeded();
+            kestrelPassCollectionView->scrollToItem({0, static_cast<int>(i)}, ui::ScrollPosition::Left, false);
+            return;
+        }
 }
 
 int KestrelPassView::numberOfItems(ui::CollectionView&, int)
 {
-    return static_cast<int>(std::min<std::size_t>(cellArray2.size(), 1000));
+    if (!kestrelPassItems)
+        return kColumnsWithoutCatalogue;
+    return static_cast<int>(std::min<std::size_t>(kestrelPassItems->PremiumLevel.size(), 100000));
+}
+
+std::optional<ui::Size> KestrelPassView::sizeForItem(ui::CollectionView& cv, ui::IndexPath)
+{
+    const double height = std::max(0.0, cv.bounds().height() - 40);
+    return ui::Size{ColumnWidth(donate::LayoutClass(*this)), height};
 }
 
 std::shared_ptr<ui::CollectionViewCell> KestrelPassView::cellForItem(ui::CollectionView& cv, ui::IndexPath indexPath)
 {
-    auto cell = std::dynamic_pointer_cast<KestrelPassLevelCell>(cv.dequeueReusableCell("KestrelPassLevelCell", indexPath));
-    const std::size_t i = static_cast<std::size_t>(indexPath.item());
-    if (!cell || i >= cellArray2.size())
+    auto cell = std::dynamic_pointer_cast<KestrelPassCell>(cv.dequeueReusableCell("KestrelPassCell", indexPath));
+    if (!cell || !kestrelPassItems || !json || indexPath.item() < 0)
         return cell;
-    const std::string reward = items ? LevelReward(items->StandartLevel, i) : "";
-    const std::string premium = items ? LevelReward(items->PremiumLevel, i) : "";
-    cell->configure(indexPath.item() + 1, reward, premium, cellArray2[i].state, !cellArray2[i].isNextButtonHidden);
+    const auto r = static_cast<std::size_t>(indexPath.item());
+    if (r >= kestrelPassItems->PremiumLevel.size() || r >= kestrelPassItems->StandartLevel.size() ||
+        r >= cellArray2.size())
+        return cell;
+    const CellViewModel& row = cellArray2[r];
+    const launcher::KestrelPassLevelItem& standard = kestrelPassItems->StandartLevel[r];
+    const launcher::KestrelPassLevelItem& premium = kestrelPassItems->PremiumLevel[r];
+    cell->layer().setZPosition(row.zPozition);
+    cell->nextLevelButton->setHidden(row.isNextButtonHidden);
+    cell->configure(standard, premium, json->lv, isPremiumActivated);
+    render.showPrize(cell->premiumImage, premium.id, premium.typeId, premium.awardId, 20, 180, 45);
+    render.showPrize(cell->standartImage, standard.id, standard.typeId, standard.awardId, 20, 180, 45);
+    if (r == 0)
+        cell->layoutLeftProgressLine();
+    const bool premiumOn = json->a != 0;
+    std::weak_ptr<KestrelPassView> self = std::dynamic_pointer_cast<KestrelPassView>(shared_from_this());
+    std::weak_ptr<KestrelPassCell> weakCell = cell;
+    auto claimAction = [self, weakCell, r](bool premiumTrack) {
+        return [self, weakCell, r, premiumTrack] {
+            auto strip = self.lock();
+            auto c = weakCell.lock();
+            if (strip && c)
+                strip->claim(r, premiumTrack, *c);
+        };
+    };
+    switch (row.state) {
+    case PassCellState::Done:
+        cell->setStandardState(KestrelPassCell::kReady);
+        cell->setPremiumState(premiumOn ? KestrelPassCell::kReady : KestrelPassCell::kLocked);
+        cell->setRowAction(*cell->getButtonStandard, claimAction(false));
+        cell->setRowAction(*cell->getButtonPremium, premiumOn ? claimAction(true) : std::function<void()>{});
+        break;
+    case PassCellState::Lock:
+        cell->setStandardState(KestrelPassCell::kLocked);
+        cell->setPremiumState(KestrelPassCell::kLocked);
+        cell->setRowAction(*cell->getButtonStandard, {});
+        cell->setRowAction(*cell->getButtonPremium, {});
+        break;
+    case PassCellState::Getted:
+        cell->setStandardState(KestrelPassCell::kCollected);
+        cell->setPremiumState(premiumOn ? KestrelPassCell::kCollected : KestrelPassCell::kLocked);
+        cell->setRowAction(*cell->getButtonStandard, {});
+        cell->setRowAction(*cell->getButtonPremium, {});
+        break;
+    }
+    cell->setRowAction(*cell->nextLevelButton, [self, r] {
+        auto strip = self.lock();
+        if (!strip || !strip->kestrelPassItems || r >= strip->kestrelPassItems->PremiumLevel.size())
+            return;
+        if (auto store = strip->cellDelegate.lock())
+            store->showBuyLevelConfirmation(strip->kestrelPassItems->LevelPrices);
+        strip->id = strip->kestrelPassItems->PremiumLevel[r].id;
+        strip->nextLevelID = static_cast<int64_t>(r);
+    });
     return cell;
+}
+
+void KestrelPassView::claim(std::size_t row, bool premium, KestrelPassCell& cell)
+{
+    if (!kestrelPassItems)
+        return;
+    const std::vector<launcher::KestrelPassLevelItem>& track =
+        premium ? kestrelPassItems->PremiumLevel : kestrelPassItems->StandartLevel;
+    if (row >= track.size())
+        return;
+    id = track[row].id;
+    type = premium ? 1 : 0;
+    if (auto store = cellDelegate.lock())
+        store->showPassLevelAward(track[row]);
+    if (premium)
+        cell.setPremiumState(KestrelPassCell::kCollected);
+    else
+        cell.setStandardState(KestrelPassCell::kCollected);
+}
+
+void KestrelPassView::willDisplay(ui::CollectionView& cv, ui::CollectionViewCell& cell, ui::IndexPath indexPath)
+{
+    auto* column = dynamic_cast<KestrelPassCell*>(&cell);
+    const int last = cv.numberOfSections() - 1;
+    if (!column || last < 0 || indexPath.section != last || indexPath.item() != cv.numberOfItems(last) - 1)
+        return;
+    column->nextLevelButton->setHidden(true);
+    column->rightProgresslineView->setHidden(false);
+}
+
+void KestrelPassView::activateTapped()
+{
+    if (auto page = delegate.lock())
+        page->activateTapped();
 }
 
 // ---- 4. Tasks ----------------------------------------------------------------------------------------
 
+namespace {
+
+std::shared_ptr<ui::CollectionView> TaskGrid(int64_t tag)
+{
+    ui::FlowLayout flow;
+    flow.scrollDirection = ui::ScrollDirection::Vertical;
+    flow.minimumLineSpacing = 20;
+    auto grid = ui::make<ui::CollectionView>(flow);
+    grid->setBackgroundColor(donate::kSlate);
+    grid->layer().setCornerRadius(7.5);
+    grid->setBounces(false);
+    grid->setTag(tag);
+    grid->registerCell<TaskCell>("TaskCell");
+    return grid;
+}
+
+// Points of season experience a task of the list gives.
+int64_t ListPoints(int64_t list) { return list == 0 ? 200 : list == 1 ? 400 : 600; }
+
+}  // namespace
+
 TasksView::TasksView()
 {
-    auto table = [] {
-        auto t = ui::make<ui::TableView>();
-        t->setBackgroundColor(Color::clear());
-        t->registerCell<KestrelPassRowCell>("KestrelPassRowCell");
-        return t;
-    };
-    taskSeasonCollectionView = table();
-    taskMaraphonCollectionView = table();
-    seasonTitleLabel = PassLabel("ЗАДАНИЯ СЕЗОНА", 13, Color::white(), ui::TextAlignment::Left);
-    maraphonTitleLabel = PassLabel("ЗАДАНИЯ МАРАФОНА", 13, Color::white(), ui::TextAlignment::Left);
-    leftTimeLabel = PassLabel("", 11, kSoftText, ui::TextAlignment::Right);
     popUpTaskView = ui::make<PopUpTasks>();
-    for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
-             seasonTitleLabel, maraphonTitleLabel, leftTimeLabel, taskSeasonCollectionView, taskMaraphonCollectionView})
-        addSubview(v);
+    popUpTaskView->layer().setZPosition(2);
+    popUpTaskView->setHidden(true);
     seasonIndicator = ui::make<CustomScrollIndicator>();
     maraphoneIndicator = ui::make<CustomScrollIndicator>();
-    seasonIndicator->pinRight(*taskSeasonCollectionView, -2);
-    maraphoneIndicator->pinRight(*taskMaraphonCollectionView, -2);
-    for (ui::TableView* t : {taskSeasonCollectionView.get(), taskMaraphonCollectionView.get()}) {
-        t->setDataSource(this);
-        t->setTableDelegate(this);
-    }
+    taskSeasonCollectionView = TaskGrid(0);
+    taskMaraphonCollectionView = TaskGrid(1);
+    maraphonLabel = PassLabel("ЗАДАНИЯ МАРАФОНА", 15);
+    seasonLabel = PassLabel("", 15);
+    for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
+             taskMaraphonCollectionView, taskSeasonCollectionView, maraphonLabel, seasonLabel, popUpTaskView})
+        addSubview(v);
+    seasonIndicator->pinRight(*taskSeasonCollectionView, 0);
+    maraphoneIndicator->pinRight(*taskMaraphonCollectionView, 0);
+    reloadTaskViews();
+    popUpTaskView->closeButton->addAction(ui::kTouchUpInside, [this](ui::Control&) { hidePopUpTaskView(); });
 }
+
+void TasksView::hidePopUpTaskView() { popUpTaskView->setHidden(true); }
 
 void TasksView::layoutSubviews()
 {
-    const ui::Rect b = bounds();
-    const double gap = 30, w = (b.width() - 3 * gap) / 2;
-    seasonTitleLabel->setFrame({gap, 8, w, 24});
-    maraphonTitleLabel->setFrame({2 * gap + w, 8, w / 2, 24});
-    leftTimeLabel->setFrame({2 * gap + w + w / 2, 8, w / 2, 24});
-    taskSeasonCollectionView->setFrame({gap, 40, w, std::max(0.0, b.height() - 56)});
-    taskMaraphonCollectionView->setFrame({2 * gap + w, 40, w, std::max(0.0, b.height() - 56)});
+    const double W = bounds().width(), H = bounds().height();
+    const double mw = 0.32 * W;
+    taskMaraphonCollectionView->setFrame({38, 0, mw, H});
+    const double sx = 38 + mw + 10;
+    taskSeasonCollectionView->setFrame({sx, 0, std::max(0.0, W - 39 - sx), H});
+    // The titles lie over the grids' top insets.
+    maraphonLabel->setFrame({38, 0, mw, 40});
+    seasonLabel->setFrame({sx, 0, taskSeasonCollectionView->frame().width(), 40});
+    const bool tablet = donate::LayoutClass(*this) == 2;
+    const double pw = (tablet ? 0.4 : 0.6416666667) * W, ph = (tablet ? 0.6 : 1.1) * H;
+    popUpTaskView->setFrame({(W - pw) / 2, H / 2 - 50 - ph / 2, pw, ph});
+    for (ui::CollectionView* grid : {taskSeasonCollectionView.get(), taskMaraphonCollectionView.get()})
+        grid->invalidateLayout();
+}
+
+void TasksView::setLeftTime(int64_t seconds)
+{
+    // The remainders keep the sign of a negative count.
+    leftTime = std::to_string(seconds % 86400 / 3600) + " ч. " + std::to_string(seconds % 3600 / 60) + " м.";
 }
 
 void TasksView::distributeTasks()
 {
-    maraphonItems.clear();
-    seasonItems.clear();
-    premiumItems.clear();
     if (!taskItems)
         return;
-    for (const TaskItem& task : *taskItems) {
-        switch (task.typeTask.value_or(1)) {
-        case 0: maraphonItems.push_back({task, 0}); break;
-        case 2: premiumItems.push_back({task, 2}); break;
-        default: seasonItems.push_back({task, 1}); break;
-        }
+    const std::vector<TaskItem>& all = *taskItems;
+    for (std::size_t i = 0; i < 5 && i < all.size(); ++i)
+        maraphonItems.push_back({all[i], 0});
+    for (std::size_t i = 5; i < 10 && i < all.size(); ++i)
+        seasonItems.push_back({all[i], 1});
+    if (premiumActive()) {
+        for (std::size_t i = 10; i < 15 && i < all.size(); ++i)
+            premiumItems.push_back({all[i], 2});
+    } else if (!all.empty()) {
+        // Hidden premium slots: task 0 marked -1.
+        TaskItem slot = all[0];
+        slot.typeTask = -1;
+        for (int i = 0; i < 5; ++i)
+            premiumItems.push_back({slot, 2});
     }
 }
-
-void TasksView::setLeftTime(int64_t seconds) { leftTimeLabel->setText("ОБНОВЛЕНИЕ ЧЕРЕЗ " + PassTimeText(seconds)); }
 
 void TasksView::reloadTaskViews()
 {
-    taskSeasonCollectionView->reloadData();
-    taskMaraphonCollectionView->reloadData();
+    for (ui::CollectionView* grid : {taskSeasonCollectionView.get(), taskMaraphonCollectionView.get()}) {
+        grid->setDataSource(this);
+        grid->setCollectionDelegate(this);
+    }
+    setNeedsLayout();
+    ui::AttributedString title("ЗАДАНИЯ СЕЗОНА – ", ui::TextAttributes(donate::Bold(15), Color::white()));
+    title.append("до обновления ", ui::TextAttributes(ui::Font::named("Montserrat-Regular", 15), Color::white()));
+    title.append(leftTime, ui::TextAttributes(donate::Bold(15), donate::kGold));
+    seasonLabel->setAttributedText(title);
+    seasonIndicator->update(*taskSeasonCollectionView);
+    maraphoneIndicator->update(*taskMaraphonCollectionView);
 }
 
-int TasksView::numberOfRows(ui::TableView& table, int)
+int TasksView::numberOfItems(ui::CollectionView& cv, int)
 {
-    const std::size_t n = &table == taskMaraphonCollectionView.get()
-                              ? maraphonItems.size()
-                              : seasonItems.size() + premiumItems.size();
-    return static_cast<int>(std::min<std::size_t>(n, 1000));
+    if (&cv == taskMaraphonCollectionView.get())
+        return static_cast<int>(maraphonItems.size());
+    return static_cast<int>(2 * seasonItems.size());
 }
 
-std::shared_ptr<ui::TableViewCell> TasksView::cellForRow(ui::TableView& table, ui::IndexPath indexPath)
+std::optional<ui::EdgeInsets> TasksView::insetForSection(ui::CollectionView& cv, int)
 {
-    auto cell = std::dynamic_pointer_cast<KestrelPassRowCell>(table.dequeueReusableCell("KestrelPassRowCell", indexPath));
+    if (&cv == taskMaraphonCollectionView.get())
+        return ui::EdgeInsets{40, 12.5, 20, 15};
+    return ui::EdgeInsets{40, 17, 20, 15};
+}
+
+std::optional<ui::Size> TasksView::sizeForItem(ui::CollectionView& cv, ui::IndexPath)
+{
+    const bool tablet = donate::LayoutClass(*this) == 2;
+    const double w = cv.bounds().width(), h = cv.bounds().height();
+    if (&cv == taskMaraphonCollectionView.get())
+        return ui::Size{(tablet ? 0.92 : 0.840266223) * w, (tablet ? 0.2 : 0.3039215686) * h};
+    return ui::Size{(tablet ? 0.46 : 0.4349339207) * w, (tablet ? 0.2 : 0.3039215686) * h};
+}
+
+std::shared_ptr<ui::CollectionViewCell> TasksView::cellForItem(ui::CollectionView& cv, ui::IndexPath indexPath)
+{
+    auto cell = std::dynamic_pointer_cast<TaskCell>(cv.dequeueReusableCell("TaskCell", indexPath));
     if (!cell)
-        cell = std::make_shared<KestrelPassRowCell>();
-    const std::size_t row = static_cast<std::size_t>(indexPath.row);
-    const TaskStruct* task = nullptr;
-    if (&table == taskMaraphonCollectionView.get())
-        task = row < maraphonItems.size() ? &maraphonItems[row] : nullptr;
-    else if (row < seasonItems.size())
-        task = &seasonItems[row];
-    else if (row - seasonItems.size() < premiumItems.size())
-        task = &premiumItems[row - seasonItems.size()];
-    if (!task)
         return cell;
-    const int64_t progress = std::clamp<int64_t>(task->item.progressTask.value_or(0), 0, task->item.count);
-    cell->titleLabel->setText(task->item.text);
-    cell->titleLabel->setTextColor(task->type == 2 ? donate::kGold : Color::white());
-    cell->detailLabel->setText(task->item.description);
-    cell->figureLabel->setText(String::groupedThousands(std::to_string(progress)) + " / " +
-                               String::groupedThousands(std::to_string(task->item.count)) + "  +" +
-                               std::to_string(task->item.award));
-    cell->setNeedsLayout();
+    const int r = indexPath.item();
+    int64_t list = 0, index = r;
+    if (&cv == taskSeasonCollectionView.get()) {
+        list = r % 2 == 0 ? 1 : 2;
+        index = r < 10 ? r / 2 : 0;
+    }
+    std::vector<TaskStruct>& items = list == 0 ? maraphonItems : list == 1 ? seasonItems : premiumItems;
+    if (index < 0 || static_cast<std::size_t>(index) >= items.size())
+        return cell;
+    const TaskStruct& task = items[static_cast<std::size_t>(index)];
+    cell->taskItem = task.item;
+    cell->delegate = std::dynamic_pointer_cast<TasksView>(shared_from_this());
+    const std::string points = std::to_string(ListPoints(list));
+    // The marathon writes its text after the state; the others before, so a hidden slot
+    // keeps the cell's hidden-task text.
+    if (list == 0) {
+        cell->configure(task);
+        cell->taskLabel->setText(task.item.text);
+    } else {
+        cell->taskLabel->setText(task.item.text);
+        cell->configure(task);
+    }
+    cell->plusPointsLabel->setText("+" + points + " оч.");
+    cell->getButton->setTitle("ПОЛУЧИТЬ +" + points + " ОЧ.");
+    std::weak_ptr<TasksView> self = std::dynamic_pointer_cast<TasksView>(shared_from_this());
+    std::weak_ptr<TaskCell> weakCell = cell;
+    cell->setGetAction([self, weakCell, list, index] {
+        auto panel = self.lock();
+        auto c = weakCell.lock();
+        if (panel && c)
+            panel->claim(list, index, *c);
+    });
     return cell;
 }
 
-void TasksView::didSelectRow(ui::TableView& table, ui::IndexPath indexPath)
+void TasksView::claim(int64_t list, int64_t index, TaskCell& cell)
 {
-    const std::size_t row = static_cast<std::size_t>(indexPath.row);
-    const TaskStruct* task = nullptr;
-    if (&table == taskMaraphonCollectionView.get()) {
-        selectedCollection = 0;
-        task = row < maraphonItems.size() ? &maraphonItems[row] : nullptr;
-        selectedIndex = indexPath.row;
-    } else if (row < seasonItems.size()) {
-        selectedCollection = 1;
-        task = &seasonItems[row];
-        selectedIndex = indexPath.row;
-    } else if (row - seasonItems.size() < premiumItems.size()) {
-        selectedCollection = 2;
-        task = &premiumItems[row - seasonItems.size()];
-        selectedIndex = static_cast<int64_t>(row - seasonItems.size());
-    }
-    if (!task)
+    std::vector<TaskStruct>& items = list == 0 ? maraphonItems : list == 1 ? seasonItems : premiumItems;
+    if (index < 0 || static_cast<std::size_t>(index) >= items.size())
         return;
-    popUpTaskView->item = task->item;
+    TaskStruct& entry = items[static_cast<std::size_t>(index)];
     if (auto store = delegate.lock())
-        store->showTaskPopUp(task->item);
+        store->takeTaskAward(index, entry.type, entry.item);
+    cell.getButton->setHidden(true);
+    entry.item.typeTask = 2;
+}
+
+void TasksView::didSelectItem(ui::CollectionView& cv, ui::IndexPath indexPath)
+{
+    const int64_t r = indexPath.item();
+    selectedIndex = r;
+    auto store = delegate.lock();
+    if (&cv == taskMaraphonCollectionView.get()) {
+        if (r < 0 || static_cast<std::size_t>(r) >= maraphonItems.size())
+            return;
+        const TaskItem& task = maraphonItems[static_cast<std::size_t>(r)].item;
+        if (task.typeTask == 0) {
+            if (store)
+                store->showTaskPopUp(task, "ЗАДАНИЕ МАРАФОНА НЕ ВЫПОЛНЕНО", 200);
+            selectedCollection = 0;
+        }
+        return;
+    }
+    const int64_t index = r / 2;
+    const bool premium = r % 2 != 0;
+    if (premium && !premiumActive())
+        return;
+    const std::vector<TaskStruct>& items = premium ? premiumItems : seasonItems;
+    if (index < 0 || static_cast<std::size_t>(index) >= items.size())
+        return;
+    const TaskItem& task = items[static_cast<std::size_t>(index)].item;
+    if (task.typeTask != 0)
+        return;
+    selectedCollection = premium ? 2 : 1;
+    if (store)
+        store->showTaskPopUp(task, premium ? "ЗАДАНИЕ  ПРЕМИУМА НЕ ВЫПОЛНЕНО" : "ЗАДАНИЕ СЕЗОНА НЕ ВЫПОЛНЕНО",
+                             premium ? 600 : 400);
+    selectedIndex = index;
+}
+
+void TasksView::scrollViewWillBeginDragging(ui::ScrollView& scrollView)
+{
+    if (&scrollView == taskSeasonCollectionView.get())
+        seasonIndicator->setHidden(false);
+    else if (&scrollView == taskMaraphonCollectionView.get())
+        maraphoneIndicator->setHidden(false);
 }
 
 void TasksView::scrollViewDidScroll(ui::ScrollView& scrollView)
 {
-    if (&scrollView == taskSeasonCollectionView.get())
-        FollowContent(*seasonIndicator, *taskSeasonCollectionView);
-    else if (&scrollView == taskMaraphonCollectionView.get())
-        FollowContent(*maraphoneIndicator, *taskMaraphonCollectionView);
+    CustomScrollIndicator* indicator = &scrollView == taskSeasonCollectionView.get()     ? seasonIndicator.get()
+                                       : &scrollView == taskMaraphonCollectionView.get() ? maraphoneIndicator.get()
+                                                                                         : nullptr;
+    if (!indicator)
+        return;
+    indicator->update(scrollView);
+    indicator->setHidden(false);
 }
 
 // ---- 5. Marathon -------------------------------------------------------------------------------------
-
-MaraphonView::MaraphonView()
-{
-    ui::FlowLayout flow;
-    flow.scrollDirection = ui::ScrollDirection::Horizontal;
-    flow.minimumLineSpacing = 12;
-    flow.sectionInset = {0, 30, 0, 30};
-    maraphonCollectionView = ui::make<ui::CollectionView>(flow);
-    maraphonCollectionView->setBackgroundColor(Color::clear());
-    maraphonCollectionView->registerCell<KestrelPassLevelCell>("KestrelPassLevelCell");
-    nextLevelLabel = PassLabel("", 12, Color::white(), ui::TextAlignment::Left);
-    tasksDoneLabel = PassLabel("", 12, Color::white(), ui::TextAlignment::Center);
-    endLabel = PassLabel("", 12, Color::white(), ui::TextAlignment::Right);
-    for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
-             nextLevelLabel, tasksDoneLabel, endLabel, maraphonCollectionView})
-        addSubview(v);
-    maraphonCollectionView->setDataSource(this);
-    maraphonCollectionView->setCollectionDelegate(this);
-}
-
-void MaraphonView::layoutSubviews()
-{
-    const ui::Rect b = bounds();
-    const double w = (b.width() - 60) / 3;
-    nextLevelLabel->setFrame({30, 16, w, 24});
-    tasksDoneLabel->setFrame({30 + w, 16, w, 24});
-    endLabel->setFrame({30 + 2 * w, 16, w, 24});
-    maraphonCollectionView->setFrame({0, std::max(56.0, (b.height() - 150) / 2), b.width(), 150});
-}
-
-void MaraphonView::configure(const MaraphonJSONIncoming& message)
-{
-    if (!maraphonLevelsArray)
-        return;
-    const int64_t tm = std::max<int64_t>(0, message.tm);
-    nextLevelLabel->setText("СЛЕДУЮЩИЙ УРОВЕНЬ ЧЕРЕЗ " + std::to_string(tm / 3600) + " Ч. " +
-                            std::to_string(tm % 3600 / 60) + " М.");
-    tasksDoneLabel->setText("Заданий выполнено сегодня: " + std::to_string(message.tc));
-    endLabel->setText("До конца марафона осталось: " + std::to_string(std::max<int64_t>(0, message.mtd) / 86400) +
-                      " Д.");
-}
-
-int MaraphonView::numberOfItems(ui::CollectionView&, int)
-{
-    return static_cast<int>(std::min<std::size_t>(cellArray.size(), 1000));
-}
-
-std::shared_ptr<ui::CollectionViewCell> MaraphonView::cellForItem(ui::CollectionView& cv, ui::IndexPath indexPath)
-{
-    auto cell = std::dynamic_pointer_cast<KestrelPassLevelCell>(cv.dequeueReusableCell("KestrelPassLevelCell", indexPath));
-    const std::size_t i = static_cast<std::size_t>(indexPath.item());
-    if (!cell || i >= cellArray.size())
-        return cell;
-    const std::string reward = maraphonLevelsArray ? LevelReward(*maraphonLevelsArray, i) : "";
-    cell->configure(indexPath.item() + 1, reward, "", cellArray[i].second, false);
-    return cell;
-}
 
 // ---- 6. Rating -----------------------------------------------------------------------------------------
 
@@ -522,111 +604,225 @@ void RatingView::scrollViewDidScroll(ui::ScrollView&) { FollowContent(*indicator
 
 // ---- 7. The pass page --------------------------------------------------------------------------------
 
+ui::AttributedString SeasonTimeText(int64_t seconds)
+{
+    const int64_t days = seconds / 86400, hours = seconds % 86400 / 3600;
+    const std::string text =
+        "До конца сезона осталось: " + std::to_string(days) + " дн. " + std::to_string(hours) + " ч.";
+    const std::size_t colon = text.find(':');
+    const ui::Font font = donate::Bold(13);
+    if (colon == std::string::npos)
+        return ui::AttributedString(text, ui::TextAttributes(font, Color::white()));
+    ui::AttributedString out(text.substr(0, colon + 1), ui::TextAttributes(font, Color::white()));
+    out.append(text.substr(colon + 1), ui::TextAttributes(font, donate::kGold));
+    return out;
+}
+
+namespace {
+
+std::shared_ptr<ui::Button> TabButton(const std::string& title, int64_t tag)
+{
+    auto b = ui::make<CustomButtonWithWhiteGradient>();
+    b->setTitle(title);
+    b->titleLabel().setFont(donate::Bold(10));
+    b->titleLabel().setAdjustsFontSizeToFitWidth(true);
+    b->layer().setCornerRadius(7.5);
+    b->setTag(tag);
+    return b;
+}
+
+void StyleTab(ui::Button& b, bool chosen)
+{
+    b.setBackgroundColor(chosen ? donate::kGold : donate::kSlate);
+    b.setTitleColor(chosen ? Color::black() : Color::white());
+}
+
+}  // namespace
+
 MainKestrelPassView::MainKestrelPassView()
 {
-    seasonLabel = PassLabel("", 17, Color::white(), ui::TextAlignment::Left);
-    timeLabel = PassLabel("", 11, kSoftText, ui::TextAlignment::Left);
-    leaderLabel = PassLabel("", 11, kSoftText, ui::TextAlignment::Right);
+    nameSeasonLabel = PassLabel("", 18, Color::white(), ui::TextAlignment::Left);
+    leaderLabel = PassLabel("Лидер сезона", 15, Color::white(), ui::TextAlignment::Left);
+    leaderLabel->setFont(ui::Font::named("Montserrat-Regular", 15));
+    leaderNickLabel = PassLabel("", 15, donate::kGold, ui::TextAlignment::Left);
+    kestrelPassButton = TabButton("KESTREL PASS", 0);
+    tasksButton = TabButton("ЗАДАНИЯ", 1);
+    maraphonButton = TabButton("МАРАФОН", 2);
+    ratingButton = TabButton("РЕЙТИНГ", 3);
+    StyleTab(*kestrelPassButton, true);
+    for (ui::Button* b : {tasksButton.get(), maraphonButton.get(), ratingButton.get()})
+        StyleTab(*b, false);
+    for (ui::Button* b : {kestrelPassButton.get(), tasksButton.get(), maraphonButton.get(), ratingButton.get()})
+        b->addAction(ui::kTouchUpInside, [this](ui::Control& sender) { chooseCategoriesKestrelPass(sender); });
+    levelView = ui::make<CustomViewWithWhiteGradient>();
+    levelView->setBackgroundColor(donate::kSlate);
+    levelView->layer().setCornerRadius(7.5);
+    leftTimeLabel = PassLabel("", 12.5);
+    auto progress = ui::make<CustomProgressViewWithWhiteGradient>();
+    progress->trackTintColor = donate::kGrey;
+    progress->progressTintColor = donate::kGold;
+    progress->layer().setCornerRadius(7.5);
+    progress->setClipsToBounds(true);
+    levelProgressView = progress;
+    pointsLevelLabel = PassLabel("", 12, Color::black());
     levelLabel = PassLabel("", 22);
     levelLabel->setBackgroundColor(donate::kRed);
-    levelLabel->layer().setCornerRadius(24);
+    levelLabel->layer().setCornerRadius(7.5);
+    levelLabel->layer().setMaskedCorners(ui::kCornerMaxXMinY | ui::kCornerMaxXMaxY);
     levelLabel->setClipsToBounds(true);
-    levelProgressView = ui::make<ui::ProgressView>(ui::ProgressViewStyle::Bar);
-    levelProgressView->progressTintColor = donate::kRed;
-    levelProgressView->trackTintColor = Color::rgb(37, 39, 54);
-    pointsLevelLabel = PassLabel("", 11, kSoftText);
-    const char* captions[] = {"УРОВНИ", "ЗАДАНИЯ", "МАРАФОН", "РЕЙТИНГ"};
-    std::shared_ptr<ui::Button>* tabs[] = {&kestrelPassButton, &tasksButton, &maraphonButton, &ratingButton};
-    for (int i = 0; i < 4; ++i) {
-        *tabs[i] = PassButton(captions[i], 11);
-        (*tabs[i])->setTag(i);
-        (*tabs[i])->addAction(ui::kTouchUpInside, [this](ui::Control& sender) {
-            showSection(static_cast<int>(sender.tag()), true);
-        });
-    }
-    activatePremiumButton = PassButton("ПРЕМИУМ", 11);
-    activatePremiumButton->setBackgroundColor(Color::rgb(201, 146, 20));
-    activatePremiumButton->addAction(ui::kTouchUpInside, [this](ui::Control&) {
-        if (auto store = delegate.lock())
-            store->selectCategory(4);
-    });
     kestrelPassView = ui::make<KestrelPassView>();
     tasksView = ui::make<TasksView>();
     maraphonView = ui::make<MaraphonView>();
     ratingView = ui::make<RatingView>();
     for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
-             seasonLabel, timeLabel, leaderLabel, levelLabel, levelProgressView, pointsLevelLabel, kestrelPassButton,
-             tasksButton, maraphonButton, ratingButton, activatePremiumButton, kestrelPassView, tasksView,
-             maraphonView, ratingView})
+             nameSeasonLabel, leaderLabel, leaderNickLabel, kestrelPassButton, tasksButton, maraphonButton,
+             ratingButton, levelView, levelLabel})
         addSubview(v);
-    showSection(0, false);
+    for (const std::shared_ptr<ui::View>& v :
+         std::initializer_list<std::shared_ptr<ui::View>>{leftTimeLabel, levelProgressView, pointsLevelLabel})
+        levelView->addSubview(v);
 }
+
+void MainKestrelPassView::didMakePage() { showPass(); }
 
 void MainKestrelPassView::layoutSubviews()
 {
-    const ui::Rect b = bounds();
-    const double W = b.width(), side = 70, right = W - side;
-    // Season at the left, level and points in the middle, the leader at the right.
-    seasonLabel->setFrame({side, 0, 0.42 * W - side - 12, 24});
-    timeLabel->setFrame({side, 26, 0.42 * W - side - 12, 16});
-    levelLabel->setFrame({0.42 * W, 0, 44, 44});
-    levelLabel->layer().setCornerRadius(22);
-    levelProgressView->setFrame({0.42 * W + 54, 12, 0.22 * W, 6});
-    pointsLevelLabel->setFrame({0.42 * W + 54, 22, 0.22 * W, 18});
-    const double leaderX = 0.42 * W + 54 + 0.22 * W + 12;
-    leaderLabel->setFrame({leaderX, 12, std::max(0.0, right - leaderX), 20});
-    const double tabTop = 56, premiumWidth = 140, gap = 8;
-    const double tabWidth = std::min(130.0, (right - side - premiumWidth - 4 * gap) / 4);
-    std::shared_ptr<ui::Button> tabs[] = {kestrelPassButton, tasksButton, maraphonButton, ratingButton};
-    for (int i = 0; i < 4; ++i)
-        tabs[i]->setFrame({side + i * (tabWidth + gap), tabTop, tabWidth, 28});
-    activatePremiumButton->setFrame({right - premiumWidth, tabTop, premiumWidth, 28});
-    const ui::Rect content{0, tabTop + 36, W, std::max(0.0, b.height() - tabTop - 36 - 8)};
-    kestrelPassView->setFrame({side - 60, content.minY(), W - side + 60, content.height()});
-    tasksView->setFrame({side - 30, content.minY(), W - 2 * side + 60, content.height()});
-    maraphonView->setFrame(content);
-    ratingView->setFrame({side, content.minY(), std::max(0.0, W - 2 * side), content.height()});
+    const double W = bounds().width(), H = bounds().height();
+    const bool regular = donate::LayoutClass(*this) == 2;
+    const double bw = 0.1271 * W, bh = 0.0729 * H;
+    // The tabs: a two-by-two block about the middle, the tasks tab's centre 40 right of it.
+    const double tasksX = W / 2 + 40 - bw / 2, passX = tasksX - 7 - bw;
+    const double nameTop = std::max(10.0, bh / 2), upperTop = nameTop - 10 < 0 ? 0 : nameTop - 10;
+    nameSeasonLabel->setFrame({39, nameTop, 0.28 * W, 22});
+    leaderLabel->setFrame({39, nameTop + 22 + 4, 110, 18});
+    leaderNickLabel->setFrame({39 + 110 + 2, nameTop + 22 + 4, std::max(0.0, 0.28 * W - 112), 18});
+    kestrelPassButton->setFrame({passX, upperTop, bw, bh});
+    tasksButton->setFrame({tasksX, upperTop, bw, bh});
+    maraphonButton->setFrame({passX, upperTop + bh + 6.5, bw, bh});
+    ratingButton->setFrame({tasksX, upperTop + bh + 6.5, bw, bh});
+    const double panelX = tasksX + bw + 20;
+    levelView->setFrame({panelX, upperTop, std::max(0.0, W - 39 - panelX), 2 * bh + 6.5});
+    const double pw = levelView->bounds().width(), ph = levelView->bounds().height();
+    leftTimeLabel->setFont(donate::Bold(regular ? 20 : 12.5));
+    leftTimeLabel->setFrame({(pw - 0.2427 * W) / 2, 6, 0.2427 * W, 0.0308 * H});
+    const double barTop = leftTimeLabel->frame().maxY() + 9;
+    const double barH = std::max(6.0, regular ? 0.45 * bh : ph - 9 - barTop);
+    levelProgressView->setFrame({21, regular ? ph - 15 - barH : barTop, std::max(0.0, pw - 42), barH});
+    const ui::Rect bar = levelProgressView->frame();
+    pointsLevelLabel->setFrame({bar.midX() - 0.1807 * W / 2, bar.minY(), 0.1807 * W, bar.height()});
+    const double lw = (regular ? 0.0394 : 0.0594) * W, lh = regular ? 0.5 * bh : bh;
+    levelLabel->setFrame({panelX - 8, levelView->frame().minY() + bar.midY() - lh / 2, lw, lh});
+    if (shownPage_) {
+        const double top = maraphonButton->frame().maxY() + 10;
+        shownPage_->setFrame({0, top, W, std::max(0.0, H - top)});
+    }
 }
 
 void MainKestrelPassView::update(const MainKestrelPassJSONIncoming& message)
 {
-    seasonLabel->setText("СЕЗОН: " + message.sn);
-    leaderLabel->setText("ЛИДЕР СЕЗОНА: " + message.ln);
+    nameSeasonLabel->setText(message.sn);
+    leaderNickLabel->setText(message.ln);
     levelLabel->setText(std::to_string(message.lv));
-    timeLabel->setText("До конца сезона осталось: " + PassTimeText(message.td));
-    const int64_t points = std::clamp<int64_t>(message.ec, 0, 1500);
-    currentExp = points;
-    levelProgressView->setProgress(static_cast<double>(points) / 1500.0);
-    pointsLevelLabel->setText(std::to_string(points) + " из 1500 очков");
+    leftTimeLabel->setAttributedText(SeasonTimeText(message.td));
+    currentExp = message.ec;
+    pointsLevelLabel->setText(std::to_string(message.ec) + " из 1500 очков");
+    // Past 1500 the bar is full; the label keeps the number.
+    levelProgressView->setProgress(std::clamp(static_cast<double>(message.ec) / 1500.0, 0.0, 1.0), true);
+    kestrelPassView->isPremiumActivated = message.a;
 }
 
-void MainKestrelPassView::updatePremiumState(ui::Button&)
+void MainKestrelPassView::chooseCategoriesKestrelPass(ui::Control& sender)
 {
-    const bool premium = kestrelPassView->isPremiumActivated == 1;
-    activatePremiumButton->setHidden(premium);
-}
-
-void MainKestrelPassView::showSection(int section, bool tellStore)
-{
-    section_ = section;
-    std::shared_ptr<ui::Button> tabs[] = {kestrelPassButton, tasksButton, maraphonButton, ratingButton};
-    for (int i = 0; i < 4; ++i) {
-        tabs[i]->setBackgroundColor(i == section ? donate::kRed : donate::kDarkCard);
-        tabs[i]->setTitleColor(i == section ? Color::white() : kTitleGrey);
+    const int64_t tag = sender.tag();
+    switch (tag) {
+    case 0:
+        if (kestrelPassView->state != 1)
+            return;
+        showPass();
+        kestrelPassView->refreshCatalogue();
+        for (const std::shared_ptr<ui::View>& v :
+             std::initializer_list<std::shared_ptr<ui::View>>{ratingView, tasksView, maraphonView})
+            v->removeFromSuperview();
+        if (kestrelPassView->isPremiumActivated != 0 || kestrelPassView->isActivePremium != 0) {
+            kestrelPassView->premiumView->activateButton->setHidden(true);
+            kestrelPassView->premiumView->activatedLabel->setHidden(false);
+        }
+        break;
+    case 1:
+    case 2:
+    case 3: {
+        const int64_t loaded = tag == 1 ? tasksView->state : tag == 2 ? maraphonView->state : ratingView->state;
+        if (loaded == 1) {
+            if (tag == 1)
+                showTasks();
+            else if (tag == 2)
+                showMarathon();
+            else
+                showRating();
+        } else if (loaded == 0) {
+            if (auto store = delegate.lock())
+                store->sendCurrentPassPage(tag);
+        } else {
+            return;
+        }
+        // The chosen section stays (or comes with its data); the others go.
+        const ui::View* chosen = tag == 1 ? static_cast<ui::View*>(tasksView.get())
+                                 : tag == 2 ? static_cast<ui::View*>(maraphonView.get())
+                                            : static_cast<ui::View*>(ratingView.get());
+        for (const std::shared_ptr<ui::View>& v :
+             std::initializer_list<std::shared_ptr<ui::View>>{kestrelPassView, tasksView, maraphonView, ratingView})
+            if (v.get() != chosen)
+                v->removeFromSuperview();
+        if (shownPage_ != chosen)
+            shownPage_ = nullptr;
+        break;
     }
-    kestrelPassView->setHidden(section != 0);
-    tasksView->setHidden(section != 1);
-    maraphonView->setHidden(section != 2);
-    ratingView->setHidden(section != 3);
-    if (tellStore)
-        if (auto store = delegate.lock())
-            store->sendCurrentPassPage(section);
+    default:
+        return;
+    }
+    layout = tag;
+    for (ui::Button* b : {kestrelPassButton.get(), tasksButton.get(), maraphonButton.get(), ratingButton.get()})
+        StyleTab(*b, b->tag() == tag);
 }
 
-void MainKestrelPassView::showLevels() { showSection(0, false); }
-void MainKestrelPassView::showTasks() { showSection(1, false); }
-void MainKestrelPassView::showMarathon() { showSection(2, false); }
-void MainKestrelPassView::showRating() { showSection(3, false); }
+void MainKestrelPassView::showPage(const std::shared_ptr<ui::View>& page)
+{
+    for (const std::shared_ptr<ui::View>& v :
+         std::initializer_list<std::shared_ptr<ui::View>>{kestrelPassView, tasksView, maraphonView, ratingView})
+        if (v != page)
+            v->removeFromSuperview();
+    if (page->superview() != this)
+        addSubview(page);
+    shownPage_ = page.get();
+    setNeedsLayout();
+}
+
+void MainKestrelPassView::showPass()
+{
+    showPage(kestrelPassView);
+    kestrelPassView->updateHeaders();
+    kestrelPassView->delegate = std::dynamic_pointer_cast<MainKestrelPassView>(shared_from_this());
+}
+
+void MainKestrelPassView::showTasks() { showPage(tasksView); }
+void MainKestrelPassView::showMarathon() { showPage(maraphonView); }
+void MainKestrelPassView::showRating() { showPage(ratingView); }
+
+void MainKestrelPassView::getPrize(const launcher::KestrelPassLevelItem& item)
+{
+    DebugLog("[Pass] level prize %lld reported\n", static_cast<long long>(item.id));
+}
+
+void MainKestrelPassView::showAward(const launcher::KestrelPassLevelItem& item)
+{
+    DebugLog("[Pass] level award %lld reported\n", static_cast<long long>(item.id));
+}
+
+void MainKestrelPassView::activateTapped()
+{
+    if (auto store = delegate.lock())
+        store->selectCategory(4);
+}
 
 // ---- 8. The premium offer and the pop-ups -------------------------------------------------------
 
@@ -733,11 +929,4 @@ void PopUpTasks::configure()
     progressLabel->setText("ПРОГРЕСС: " + String::groupedThousands(std::to_string(progress)) + " / " +
                            String::groupedThousands(std::to_string(item->count)) +
                            "   НАГРАДА: " + std::to_string(item->award) + " ОЧК.");
-}
-
-PopUpTakeAward::PopUpTakeAward()
-{
-    setBackgroundColor(Color::black().withAlpha(0.67));
-    takeButton = PassButton("ЗАБРАТЬ", 15);
-    addSubview(takeButton);
 }

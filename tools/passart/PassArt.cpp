@@ -1,0 +1,391 @@
+// Draws the reward pass's images (prize pictures, track marks, the level strip's and the
+// marathon's icons, the award pop-up's backdrop and buttons) with the UI kit and writes
+// them as "<name>@2x.png" into the folder given, normally app/resources/images. Run after
+// changing a picture; the images are committed.
+//
+//   pass_art <output folder>
+//
+// 1. drawing helpers  2. prizes  3. marks and icons  4. backdrops  5. main
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Window.h"
+
+using namespace ui;
+
+namespace {
+
+// ---- 1. drawing helpers ----
+
+using Draw = std::function<void(Canvas&, Size)>;
+
+struct Picture {
+    std::string name;
+    Size size;  // points; written at 2 pixels a point
+    Draw draw;
+};
+
+class ArtView : public View {
+public:
+    explicit ArtView(Draw d) : draw_(std::move(d)) {}
+    bool drawsContent() const override { return true; }
+    void draw(Canvas& c, const Rect& r) override { draw_(c, r.size); }
+
+private:
+    Draw draw_;
+};
+
+const Color kGold = Color::rgb(255, 186, 8);
+const Color kRed = Color::rgb(226, 49, 12);
+const Color kSlate = Color::rgb(77, 88, 119);
+const Color kDark = Color::rgb(32, 33, 42);
+const Color kGreen = Color::rgb(93, 221, 39);
+
+void Text(Canvas& c, Rect r, const std::string& text, double size, Color colour)
+{
+    c.drawText(AttributedString(text), Font::named("Montserrat-Bold", size), colour, r, TextAlignment::Center, 1,
+               LineBreakMode::Clip, true);
+}
+
+void Stroke(Canvas& c, const BezierPath& p, Color col, double w)
+{
+    c.strokePath(p, col, w, LineCap::Round, LineJoin::Round);
+}
+
+BezierPath Line(Point a, Point b)
+{
+    BezierPath p;
+    p.moveTo(a);
+    p.lineTo(b);
+    return p;
+}
+
+BezierPath Poly(std::initializer_list<Point> pts)
+{
+    BezierPath p;
+    bool first = true;
+    for (Point q : pts) {
+        if (first)
+            p.moveTo(q);
+        else
+            p.lineTo(q);
+        first = false;
+    }
+    p.close();
+    return p;
+}
+
+BezierPath Star(Point centre, double outer, double inner)
+{
+    BezierPath p;
+    for (int i = 0; i < 10; ++i) {
+        const double a = -M_PI / 2 + i * M_PI / 5;
+        const double r = i % 2 ? inner : outer;
+        const Point q{centre.x + r * std::cos(a), centre.y + r * std::sin(a)};
+        if (i == 0)
+            p.moveTo(q);
+        else
+            p.lineTo(q);
+    }
+    p.close();
+    return p;
+}
+
+// A shaded disc of the colour.
+void Disc(Canvas& c, Rect r, Color colour)
+{
+    const BezierPath disc = BezierPath::ovalIn(r);
+    c.fillRadialGradient(disc, {r.x() + r.width() * 0.38, r.y() + r.height() * 0.32}, r.width() * 0.75,
+                         {colour, colour.withAlpha(0.7)}, {0, 1});
+}
+
+// ---- 2. prizes ----
+
+Picture Coin(const std::string& name, Color colour, const std::string& mark)
+{
+    return {name, {72, 72}, [colour, mark](Canvas& c, Size s) {
+                Disc(c, {6, 10, s.width - 12, s.height - 12}, colour.withAlpha(0.6));
+                Disc(c, {4, 4, s.width - 12, s.height - 12}, colour);
+                Stroke(c, BezierPath::ovalIn({10, 10, s.width - 24, s.height - 24}), Color::white(1, 0.55), 2);
+                Text(c, {4, 4, s.width - 12, s.height - 12}, mark, 17, Color::white());
+            }};
+}
+
+Picture Banknotes()
+{
+    return {"kp_money", {72, 72}, [](Canvas& c, Size s) {
+                const Color green = Color::rgb(66, 160, 76);
+                for (int i = 2; i >= 0; --i) {
+                    const Rect note{6 + 4.0 * i, 18 + 6.0 * i, s.width - 20, 32};
+                    c.fillPath(BezierPath::roundedRect(note, 4), i == 0 ? green : green.withAlpha(0.6));
+                    Stroke(c, BezierPath::roundedRect(note, 4), Color::white(1, 0.5), 1.2);
+                }
+                Text(c, {6, 18, s.width - 20, 32}, "₽", 20, Color::white());
+            }};
+}
+
+Picture Experience()
+{
+    return {"kp_exp", {72, 72}, [](Canvas& c, Size s) {
+                c.fillPath(Star({s.width / 2, s.height / 2 - 2}, 32, 14), kGold);
+                Stroke(c, Star({s.width / 2, s.height / 2 - 2}, 32, 14), Color::white(1, 0.7), 1.5);
+                Text(c, {0, s.height / 2 - 8, s.width, 18}, "EXP", 12, kDark);
+            }};
+}
+
+Picture Crown(const std::string& name, Color colour)
+{
+    return {name, {72, 72}, [colour](Canvas& c, Size s) {
+                const double w = s.width, h = s.height;
+                const BezierPath crown = Poly({{w * 0.12, h * 0.72},
+                                               {w * 0.08, h * 0.3},
+                                               {w * 0.32, h * 0.5},
+                                               {w * 0.5, h * 0.2},
+                                               {w * 0.68, h * 0.5},
+                                               {w * 0.92, h * 0.3},
+                                               {w * 0.88, h * 0.72}});
+                c.fillLinearGradient(crown, {0, h * 0.2}, {0, h * 0.75}, {colour, colour.withAlpha(0.75)}, {0, 1});
+                Stroke(c, crown, Color::white(1, 0.6), 1.5);
+                c.fillPath(BezierPath::roundedRect({w * 0.12, h * 0.74, w * 0.76, h * 0.1}, 3), colour);
+                Text(c, {0, h * 0.46, w, 16}, "VIP", 11, kDark);
+            }};
+}
+
+Picture Roulette(const std::string& name, Color colour)
+{
+    return {name, {72, 72}, [colour](Canvas& c, Size s) {
+                const Point centre{s.width / 2, s.height / 2};
+                const double r = s.width / 2 - 4;
+                Disc(c, {4, 4, 2 * r, 2 * r}, colour);
+                for (int i = 0; i < 8; ++i) {
+                    const double a0 = i * M_PI / 4, a1 = a0 + M_PI / 8;
+                    BezierPath slice;
+                    slice.moveTo(centre);
+                    slice.addArc(centre, r - 6, a0, a1, true);
+                    slice.close();
+                    c.fillPath(slice, i % 2 ? kRed : kDark);
+                }
+                Disc(c, {centre.x - 8, centre.y - 8, 16, 16}, colour);
+                c.fillPath(Poly({{centre.x - 5, 1}, {centre.x + 5, 1}, {centre.x, 12}}), Color::white());
+            }};
+}
+
+Picture Discount(const std::string& name, const std::string& label)
+{
+    return {name, {72, 72}, [label](Canvas& c, Size s) {
+                const double w = s.width, h = s.height;
+                const BezierPath tag = Poly({{w * 0.08, h * 0.5}, {w * 0.3, h * 0.18}, {w * 0.92, h * 0.18},
+                                             {w * 0.92, h * 0.82}, {w * 0.3, h * 0.82}});
+                c.fillPath(tag, kRed);
+                Stroke(c, tag, Color::white(1, 0.6), 1.5);
+                c.fillPath(BezierPath::ovalIn({w * 0.2, h * 0.45, 6, 6}), Color::white());
+                Text(c, {w * 0.3, h * 0.2, w * 0.6, h * 0.36}, "%", 22, Color::white());
+                Text(c, {w * 0.3, h * 0.52, w * 0.6, h * 0.26}, label, 9, kGold);
+            }};
+}
+
+// A costume: a jacket of the colour with a hat or a face for the festive sets.
+Picture Costume(const std::string& name, Color colour, bool festive)
+{
+    return {name, {72, 72}, [colour, festive](Canvas& c, Size s) {
+                const double w = s.width, h = s.height;
+                const BezierPath jacket = Poly({{w * 0.2, h * 0.36}, {w * 0.38, h * 0.26}, {w * 0.62, h * 0.26},
+                                                {w * 0.8, h * 0.36}, {w * 0.78, h * 0.92}, {w * 0.22, h * 0.92}});
+                c.fillLinearGradient(jacket, {0, h * 0.26}, {0, h * 0.92}, {colour, colour.withAlpha(0.7)}, {0, 1});
+                Stroke(c, Line({w * 0.5, h * 0.3}, {w * 0.5, h * 0.9}), Color::white(1, 0.4), 1.5);
+                if (festive) {
+                    Disc(c, {w * 0.34, h * 0.02, w * 0.32, w * 0.32}, Color::rgb(255, 140, 0));
+                    c.fillPath(Poly({{w * 0.42, h * 0.12}, {w * 0.46, h * 0.12}, {w * 0.44, h * 0.17}}), kDark);
+                    c.fillPath(Poly({{w * 0.54, h * 0.12}, {w * 0.58, h * 0.12}, {w * 0.56, h * 0.17}}), kDark);
+                } else {
+                    c.fillPath(BezierPath::ovalIn({w * 0.38, h * 0.04, w * 0.24, w * 0.24}), Color::rgb(236, 196, 160));
+                    c.fillPath(BezierPath::roundedRect({w * 0.34, h * 0.03, w * 0.32, h * 0.08}, 3), kDark);
+                }
+            }};
+}
+
+Picture Case()
+{
+    return {"caseView", {128, 128}, [](Canvas& c, Size s) {
+                const double w = s.width, h = s.height;
+                const Rect body{w * 0.12, h * 0.32, w * 0.76, h * 0.52};
+                c.fillLinearGradient(BezierPath::roundedRect(body, 8), {0, body.y()}, {0, body.maxY()},
+                                     {Color::rgb(196, 200, 214), Color::rgb(120, 128, 152)}, {0, 1});
+                c.fillPath(BezierPath::roundedRect({w * 0.38, h * 0.2, w * 0.24, h * 0.14}, 5), kDark);
+                c.fillPath(BezierPath::rect({w * 0.12, h * 0.5, w * 0.76, h * 0.06}), kGold);
+                c.fillPath(BezierPath::roundedRect({w * 0.44, h * 0.46, w * 0.12, h * 0.14}, 3), kDark);
+            }};
+}
+
+// ---- 3. marks and icons ----
+
+Picture Lock()
+{
+    return {"lockView", {24, 24}, [](Canvas& c, Size s) {
+                Stroke(c, BezierPath::roundedRect({s.width * 0.3, s.height * 0.12, s.width * 0.4, s.height * 0.5}, 5),
+                       Color::white(), 2.2);
+                c.fillPath(BezierPath::roundedRect({s.width * 0.18, s.height * 0.42, s.width * 0.64, s.height * 0.48}, 3),
+                           Color::white());
+                c.fillPath(BezierPath::ovalIn({s.width / 2 - 2, s.height * 0.55, 4, 4}), kDark);
+            }};
+}
+
+Picture Check()
+{
+    return {"activeView", {24, 24}, [](Canvas& c, Size s) {
+                Disc(c, {1, 1, s.width - 2, s.height - 2}, kGreen);
+                BezierPath tick;
+                tick.moveTo({s.width * 0.27, s.height * 0.52});
+                tick.lineTo({s.width * 0.43, s.height * 0.68});
+                tick.lineTo({s.width * 0.74, s.height * 0.34});
+                Stroke(c, tick, Color::white(), 2.6);
+            }};
+}
+
+Picture LevelUp()
+{
+    return {"buyKestrelPassLevel", {16, 16}, [](Canvas& c, Size s) {
+                c.fillPath(Poly({{s.width / 2, 1}, {s.width - 2, s.height * 0.55}, {2, s.height * 0.55}}), kGreen);
+                c.fillPath(BezierPath::rect({s.width * 0.36, s.height * 0.5, s.width * 0.28, s.height * 0.45}), kGreen);
+            }};
+}
+
+Picture Clock()
+{
+    return {"clockView", {32, 32}, [](Canvas& c, Size s) {
+                Disc(c, {1, 1, s.width - 2, s.height - 2}, kGold);
+                c.fillPath(BezierPath::ovalIn({4, 4, s.width - 8, s.height - 8}), Color::white());
+                Stroke(c, Line({s.width / 2, s.height / 2}, {s.width / 2, 8}), kDark, 2);
+                Stroke(c, Line({s.width / 2, s.height / 2}, {s.width * 0.7, s.height * 0.6}), kDark, 2);
+            }};
+}
+
+Picture Refresh()
+{
+    return {"refreshButtonView", {20, 20}, [](Canvas& c, Size s) {
+                BezierPath arc;
+                arc.addArc({s.width / 2, s.height / 2}, s.width * 0.33, -M_PI / 3, M_PI * 1.3, true);
+                Stroke(c, arc, Color::white(), 2);
+                c.fillPath(Poly({{s.width * 0.62, s.height * 0.08}, {s.width * 0.92, s.height * 0.3},
+                                 {s.width * 0.6, s.height * 0.42}}),
+                           Color::white());
+            }};
+}
+
+Picture CloseButton()
+{
+    return {"closeTakeAwardButton", {40, 40}, [](Canvas& c, Size s) {
+                Disc(c, {1, 1, s.width - 2, s.height - 2}, kRed);
+                Stroke(c, Line({13, 13}, {s.width - 13, s.height - 13}), Color::white(), 3);
+                Stroke(c, Line({s.width - 13, 13}, {13, s.height - 13}), Color::white(), 3);
+            }};
+}
+
+// ---- 4. backdrops ----
+
+Picture TrackTile()
+{
+    return {"backgroundPassView", {240, 160}, [](Canvas& c, Size s) {
+                const BezierPath all = BezierPath::rect({0, 0, s.width, s.height});
+                c.fillLinearGradient(all, {0, 0}, {s.width, s.height}, {Color::rgb(92, 104, 140), kSlate}, {0, 1});
+                for (int i = 0; i < 6; ++i)
+                    Stroke(c, Line({-40.0 + 60 * i, s.height}, {40.0 + 60 * i, 0}), Color::white(1, 0.05), 14);
+            }};
+}
+
+Picture AwardBackdrop()
+{
+    return {"takeAwardBackgroundView", {640, 360}, [](Canvas& c, Size s) {
+                const BezierPath all = BezierPath::rect({0, 0, s.width, s.height});
+                c.fillRect({0, 0, s.width, s.height}, Color::rgb(14, 15, 22));
+                const Point centre{s.width / 2, s.height / 2};
+                for (int i = 0; i < 24; ++i) {
+                    const double a0 = i * M_PI / 12, a1 = a0 + M_PI / 24;
+                    BezierPath ray;
+                    ray.moveTo(centre);
+                    ray.addArc(centre, s.width, a0, a1, true);
+                    ray.close();
+                    c.fillPath(ray, Color::white(1, 0.035));
+                }
+                c.fillRadialGradient(all, centre, s.height * 0.6,
+                                     {kGold.withAlpha(0.35), kGold.withAlpha(0.0)}, {0, 1});
+            }};
+}
+
+// ---- 5. main ----
+
+void AllPictures(std::vector<Picture>& out)
+{
+    out.push_back(Experience());
+    out.push_back(Banknotes());
+    out.push_back(Coin("kp_kc", kGold, "KC"));
+    out.push_back(Crown("vip_silver", Color::rgb(200, 205, 215)));
+    out.push_back(Crown("vip_gold", kGold));
+    out.push_back(Crown("vip_platinum", Color::rgb(150, 220, 235)));
+    out.push_back(Roulette("kp_brullet", Color::rgb(205, 127, 50)));
+    out.push_back(Roulette("kp_srullet", Color::rgb(200, 205, 215)));
+    out.push_back(Roulette("kp_rullet", kGold));
+    const std::pair<const char*, const char*> discounts[] = {
+        {"discount_cars", "АВТО"},      {"discount_skins", "СКИНЫ"},   {"discount_accs", "АКСЕС."},
+        {"discount_set", "НАБОРЫ"},     {"discount_service", "УСЛУГИ"}, {"discount_prods", "ТОВАРЫ"},
+        {"discount_vip", "VIP"}};
+    for (const auto& [name, label] : discounts)
+        out.push_back(Discount(name, label));
+    const std::tuple<const char*, Color, bool> costumes[] = {
+        {"packet_selchanin", Color::rgb(120, 150, 90), false}, {"packet_bandit", Color::rgb(60, 60, 70), false},
+        {"packet_yung", Color::rgb(70, 140, 220), false},      {"packet_gangster", Color::rgb(110, 40, 40), false},
+        {"hw_tallow", Color::rgb(230, 220, 190), true},         {"hw_lantern", Color::rgb(255, 140, 0), true},
+        {"packet_ghost_racer", Color::rgb(40, 40, 48), false}, {"packet_deputat", Color::rgb(40, 60, 110), false},
+        {"hw_witch", Color::rgb(90, 40, 120), true},           {"hw_smile", Color::rgb(250, 210, 40), true},
+        {"hw_cinder", Color::rgb(150, 60, 30), true},          {"hw_scream", Color::rgb(20, 20, 24), true},
+        {"packet_mafiozi", Color::rgb(30, 30, 30), false},     {"packet_mazhor", Color::rgb(230, 80, 160), false},
+        {"hw_hollow", Color::rgb(80, 90, 60), true}};
+    for (const auto& [name, colour, festive] : costumes)
+        out.push_back(Costume(name, colour, festive));
+    out.push_back(Case());
+    out.push_back(Lock());
+    out.push_back(Check());
+    out.push_back(LevelUp());
+    out.push_back(Clock());
+    out.push_back(Refresh());
+    out.push_back(CloseButton());
+    out.push_back(TrackTile());
+    out.push_back(AwardBackdrop());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    RegisterDefaultFonts();
+    std::vector<Picture> pictures;
+    AllPictures(pictures);
+    int failed = 0;
+    for (const Picture& p : pictures) {
+        Window window(static_cast<int>(p.size.width * 2), static_cast<int>(p.size.height * 2), 2.0);
+        auto art = make<ArtView>(p.draw);
+        art->setFrame({0, 0, p.size.width, p.size.height});
+        art->setBackgroundColor(Color::clear());
+        window.setBackgroundColor(Color::clear());
+        window.addSubview(art);
+        window.setNeedsFullRedraw();
+        window.render();
+        const std::string path = std::string(argv[1]) + "/" + p.name + "@2x.png";
+        if (!window.writePNG(path)) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            ++failed;
+        }
+    }
+    std::printf("%zu pictures written\n", pictures.size() - static_cast<size_t>(failed));
+    return failed ? 1 : 0;
+}
