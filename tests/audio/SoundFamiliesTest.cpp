@@ -214,8 +214,9 @@ TEST_F(SoundFamiliesTest, ThePedSoundCounterRunsFrom21To60)
         const uint8_t value = AudioManager.TakePedSoundCounter();
         EXPECT_GE(value, 21);
         EXPECT_LE(value, 60);
-        if (last == 60)
+        if (last == 60) {
             EXPECT_EQ(value, 21);
+        }
         last = value;
     }
 }

@@ -360,7 +360,7 @@ void MainDonateViewController::confirmBuyingLevel()
     take(confirmViewBuyLevel);
     take(dimBackgroundView);
     // Which level is bought is the server's to know.
-    sendChangeTask(-1, 1, 0, 0);
+    sendKestrelPassRequest(-1, 1, 0, 0);
 }
 
 void MainDonateViewController::showPassLevelAward(const launcher::KestrelPassLevelItem& level)
