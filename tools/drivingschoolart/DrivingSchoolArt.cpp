@@ -17,7 +17,7 @@
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/Window.h"
+#include "tools/artkit/ArtKit.h"
 
 using namespace ui;
 
@@ -25,23 +25,8 @@ namespace {
 
 // ---- 1. drawing helpers ----
 
-using Draw = std::function<void(Canvas&, Size)>;
-
-struct Picture {
-    std::string name;
-    Size size;  // points; written at 2 pixels a point
-    Draw draw;
-};
-
-class ArtView : public View {
-public:
-    explicit ArtView(Draw d) : draw_(std::move(d)) {}
-    bool drawsContent() const override { return true; }
-    void draw(Canvas& c, const Rect& r) override { draw_(c, r.size); }
-
-private:
-    Draw draw_;
-};
+using artkit::Draw;
+using artkit::Picture;
 
 const Color kRed = Color::rgb(226, 49, 12);
 const Color kSignRed = Color::rgb(214, 30, 38);
@@ -444,35 +429,12 @@ void AdvertPictures(std::vector<Picture>& p)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-        return 2;
-    }
-    RegisterDefaultFonts();
-    std::vector<Picture> pictures{Close(), RedButton("continueAS", {220, 48}, "ПРОДОЛЖИТЬ"),
-                                  RedButton("startAs", {220, 44}, "НАЧАТЬ ЭКЗАМЕН"),
-                                  RedButton("startAS", {220, 44}, "НАЧАТЬ ЭКЗАМЕН"),
-                                  RedButton("startAs 1", {220, 44}, "НАЧАТЬ ЭКЗАМЕН"), Sun("funnySun", true),
-                                  Sun("sadSun", false)};
-    Signs(pictures);
-    ClubPictures(pictures);
-    AdvertPictures(pictures);
-    int failed = 0;
-    for (const Picture& p : pictures) {
-        Window window(static_cast<int>(p.size.width * 2), static_cast<int>(p.size.height * 2), 2.0);
-        auto art = make<ArtView>(p.draw);
-        art->setFrame({0, 0, p.size.width, p.size.height});
-        art->setBackgroundColor(Color::clear());
-        window.setBackgroundColor(Color::clear());
-        window.addSubview(art);
-        window.setNeedsFullRedraw();
-        window.render();
-        const std::string path = std::string(argv[1]) + "/" + p.name + "@2x.png";
-        if (!window.writePNG(path)) {
-            std::fprintf(stderr, "cannot write %s\n", path.c_str());
-            ++failed;
-        }
-    }
-    std::printf("%zu pictures written\n", pictures.size() - static_cast<size_t>(failed));
-    return failed ? 1 : 0;
+    return artkit::Run(argc, argv, [](std::vector<Picture>& pictures) {
+        pictures = {Close(), RedButton("continueAS", {220, 48}, "ПРОДОЛЖИТЬ"),
+                    RedButton("startAs", {220, 44}, "НАЧАТЬ ЭКЗАМЕН"), RedButton("startAS", {220, 44}, "НАЧАТЬ ЭКЗАМЕН"),
+                    RedButton("startAs 1", {220, 44}, "НАЧАТЬ ЭКЗАМЕН"), Sun("funnySun", true), Sun("sadSun", false)};
+        Signs(pictures);
+        ClubPictures(pictures);
+        AdvertPictures(pictures);
+    });
 }
