@@ -42,14 +42,6 @@ FreeAimState gFreeAim;
 float AimClamp(float v, float low, float high) { return v < low ? low : v > high ? high : v; }
 float AimHeadingOf(const CVector& v) { return std::atan2(-v.x, v.y); }
 
-float AimNearClip() { return gCamera.rwCamera ? RwCameraGetNearClipPlane(gCamera.rwCamera) : gCameraNearClip; }
-void AimSetNearClip(float value)
-{
-    if (gCamera.rwCamera)
-        RwCameraSetNearClipPlane(gCamera.rwCamera, value);
-    else
-        gCameraNearClip = value;
-}
 
 // The fade lets the ped turn: not fully faded, and not fading out past half.
 bool AimFadeLetsPedTurn()
@@ -341,35 +333,14 @@ void CCam::Process_CloseAim(const CVector& targetIn, float pedHeading)
     // 9. Line test from the target.
     const uint32_t kinds = CameraServices::kBuildings | CameraServices::kVehicles | CameraServices::kPeds |
                            CameraServices::kObjects;
-    CVector hit;
-    CEntity* hitEntity = nullptr;
-    if (services.WorldLineTest(t, source, kinds, targetEntity, hit, hitEntity)) {
-        float dh = (t - hit).Magnitude();
-        bool move = true;
-        if (hitEntity && hitEntity->IsPed() && distance - dh > 1.0f) {
-            CVector second;
-            CEntity* secondEntity = nullptr;
-            if (services.WorldLineTest(hit, source, kinds, targetEntity, second, secondEntity)) {
-                hit = second;
-                dh = (t - second).Magnitude();
-            } else {
-                AimSetNearClip(std::fmin(distance - dh - 0.35f, 0.9f));
-                move = false;
-            }
-        }
-        if (move) {
-            source = hit;
-            if (dh < 1.2f)
-                AimSetNearClip(std::fmax(dh - 0.3f, 0.05f));
-        }
-    }
+    CameraPullInFromTarget(t, source, kinds, targetEntity, distance, nullptr);
 
     // 10. The near-plane sphere.
     const float r = std::tan(fov * kAimViewPi / 360.0f) * Hud_GetScreenAspect() * 1.1f;
     CVector axis = t - source;
     axis.Normalise();
     for (int32_t i = 0; i < 6; ++i) {
-        const float n = AimNearClip();
+        const float n = CameraNearClip();
         CVector contact, normal;
         CEntity* touched = nullptr;
         if (!services.WorldSphereTest(source + axis * n, r * n,
@@ -380,7 +351,7 @@ void CCam::Process_CloseAim(const CVector& targetIn, float pedHeading)
         const float off = (w - axis * DotProduct(w, axis)).Magnitude() / r;
         const float clip = std::fmax(std::fmin(n, off), 0.1f);
         if (clip < n)
-            AimSetNearClip(clip);
+            CameraSetNearClip(clip);
         if (clip == 0.1f)
             source = source + (t - source) * 0.3f;
     }
@@ -393,8 +364,8 @@ void CCam::Process_CloseAim(const CVector& targetIn, float pedHeading)
         if (a > 0.05f)
             source = t + (source - t) * (orbitDistance / a);
         const float n = orbitDistance - 0.5f;
-        if (n < AimNearClip())
-            AimSetNearClip(std::fmax(n, 0.15f));
+        if (n < CameraNearClip())
+            CameraSetNearClip(std::fmax(n, 0.15f));
     } else {
         orbitDistance = a;
     }

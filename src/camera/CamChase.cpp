@@ -83,15 +83,6 @@ bool ChasePole(const CEntity* entity) { return entity && entity->IsObject() && I
 
 void ChaseProcessor(CCam& cam, CVector& target, float) { cam.Process_Chase(target); }
 
-// Near clip of the engine camera, or its stand-in global without one.
-float ChaseNearClip() { return gCamera.rwCamera ? RwCameraGetNearClipPlane(gCamera.rwCamera) : gCameraNearClip; }
-void ChaseSetNearClip(float value)
-{
-    if (gCamera.rwCamera)
-        RwCameraSetNearClipPlane(gCamera.rwCamera, value);
-    else
-        gCameraNearClip = value;
-}
 
 }  // namespace
 
@@ -391,34 +382,13 @@ void CCam::ChaseKeepClear(const CVector& target, float distance, bool testVehicl
     uint32_t kinds = CameraServices::kBuildings | CameraServices::kObjects;
     if (testVehicles)
         kinds |= CameraServices::kVehicles;
-    CVector hit;
-    CEntity* hitEntity = nullptr;
-    if (services.WorldLineTest(target, source, kinds, targetEntity, hit, hitEntity) && !ChasePole(hitEntity)) {
-        float dh = (target - hit).Magnitude();
-        bool move = true;
-        if (hitEntity && hitEntity->IsPed() && distance - dh > 1.0f) {
-            CVector second;
-            CEntity* secondEntity = nullptr;
-            if (services.WorldLineTest(hit, source, kinds, targetEntity, second, secondEntity)) {
-                hit = second;
-                dh = (target - second).Magnitude();
-            } else {
-                ChaseSetNearClip(std::fmin(distance - dh - 0.35f, 0.9f));
-                move = false;
-            }
-        }
-        if (move) {
-            source = hit;
-            if (dh < 1.2f)
-                ChaseSetNearClip(std::fmax(dh - 0.3f, 0.05f));
-        }
-    }
+    CameraPullInFromTarget(target, source, kinds, targetEntity, distance, ChasePole);
 
     const float t = std::tan(fov * kChasePi / 180.0f / 2.0f) * Hud_GetScreenAspect() * 1.1f;
     CVector axis = front;
     axis.Normalise();
     for (int32_t i = 0; i < 6; ++i) {
-        const float n = ChaseNearClip();
+        const float n = CameraNearClip();
         CVector contact, normal;
         CEntity* touched = nullptr;
         if (!services.WorldSphereTest(source + axis * n, t * n,
@@ -430,7 +400,7 @@ void CCam::ChaseKeepClear(const CVector& target, float distance, bool testVehicl
         const float off = (v - axis * DotProduct(v, axis)).Magnitude() / t;
         const float clip = std::fmax(std::fmin(n, off), 0.1f);
         if (clip < n)
-            ChaseSetNearClip(clip);
+            CameraSetNearClip(clip);
         if (clip == 0.1f)
             source = source + (target - source) * 0.3f;
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "src/camera/Camera.h"
+#include "src/camera/CameraServices.h"
 #include "src/core/Timer.h"
 
 namespace {
@@ -71,4 +73,38 @@ void SmoothTowards(float& value, float& speed, bool wrap, float target, float ra
 const char* CameraModeName(int32_t mode)
 {
     return mode >= 0 && mode < kNumCameraModes ? kCameraModeNames[mode] : "?";
+}
+
+float CameraNearClip() { return gCamera.rwCamera ? RwCameraGetNearClipPlane(gCamera.rwCamera) : gCameraNearClip; }
+
+void CameraSetNearClip(float value)
+{
+    if (gCamera.rwCamera)
+        RwCameraSetNearClipPlane(gCamera.rwCamera, value);
+    else
+        gCameraNearClip = value;
+}
+
+void CameraPullInFromTarget(const CVector& target, CVector& source, uint32_t kinds, CEntity* ignored, float distance,
+                            bool (*skip)(const CEntity*))
+{
+    CameraServices& services = CameraServices_Get();
+    CVector hit;
+    CEntity* hitEntity = nullptr;
+    if (!services.WorldLineTest(target, source, kinds, ignored, hit, hitEntity) || (skip && skip(hitEntity)))
+        return;
+    float dh = (target - hit).Magnitude();
+    if (hitEntity && hitEntity->IsPed() && distance - dh > 1.0f) {
+        CVector second;
+        CEntity* secondEntity = nullptr;
+        if (!services.WorldLineTest(hit, source, kinds, ignored, second, secondEntity)) {
+            CameraSetNearClip(std::fmin(distance - dh - 0.35f, 0.9f));
+            return;
+        }
+        hit = second;
+        dh = (target - second).Magnitude();
+    }
+    source = hit;
+    if (dh < 1.2f)
+        CameraSetNearClip(std::fmax(dh - 0.3f, 0.05f));
 }

@@ -41,13 +41,6 @@ SightState gSight;
 
 float SightClamp(float v, float low, float high) { return v < low ? low : v > high ? high : v; }
 
-void SightSetNearClip(float value)
-{
-    if (gCamera.rwCamera)
-        RwCameraSetNearClipPlane(gCamera.rwCamera, value);
-    else
-        gCameraNearClip = value;
-}
 
 // The ped's eye: its head bone, or a head's height over its position without one.
 CVector SightEye(CEntity* ped)
@@ -169,9 +162,9 @@ void CCam::SightFinish(const CVector& lookAt, bool rocket)
     if (visibilityCheckDue)
         blocked = SightViewBlocked(*this, lookAt);
     if (blocked)
-        SightSetNearClip(0.4f);
+        CameraSetNearClip(0.4f);
     else if (mode == 45)
-        SightSetNearClip((gSightTurretNearSlope * (15.0f - std::fmin(fov, 15.0f)) + 1.0f) * 0.9f);
+        CameraSetNearClip((gSightTurretNearSlope * (15.0f - std::fmin(fov, 15.0f)) + 1.0f) * 0.9f);
     source = source - front * 0.4f;
     BuildUpVector();
     CEntity* ped = gCamera.targetEntity;
@@ -233,7 +226,7 @@ void CCam::Process_RunAboutSight(float pedHeading)
         return;
     if (!targetEntity->IsPed()) {
         resetStatics = false;
-        SightSetNearClip(0.05f);
+        CameraSetNearClip(0.05f);
         return;
     }
     CEntity* ped = targetEntity;
@@ -298,5 +291,5 @@ void CCam::Process_RunAboutSight(float pedHeading)
         fov = SightClamp(fov, 15.0f, 70.0f);
     }
     resetStatics = false;
-    SightSetNearClip(0.05f);
+    CameraSetNearClip(0.05f);
 }

@@ -59,13 +59,6 @@ CVector ViewEye(CEntity* ped)
     return ped->GetPosition() + ped->m_matrix.at * 0.65f;
 }
 
-void ViewSetNearClip(float value)
-{
-    if (gCamera.rwCamera)
-        RwCameraSetNearClipPlane(gCamera.rwCamera, value);
-    else
-        gCameraNearClip = value;
-}
 
 void BehindCarProcessor(CCam& cam, CVector& target, float heading) { cam.Process_BehindCar(target, heading); }
 void FirstPersonProcessor(CCam& cam, CVector& target, float) { cam.Process_FirstPerson(target); }
@@ -191,7 +184,7 @@ void CCam::Process_FirstPerson(const CVector&)
         fov = 100.0f;
         st.inVehicle = false;
     }
-    ViewSetNearClip(0.03f);
+    CameraSetNearClip(0.03f);
     float goal = 100.0f;
     if (gCamera.firstPersonFreeAim) {
         const int32_t weapon = services.PedWeaponType(ped);

@@ -70,19 +70,6 @@ bool IsPoleModel(int32_t modelIndex)
     return false;
 }
 
-// Without an engine camera the clip global stands in for it.
-static float ClearanceNearClip()
-{
-    return gCamera.rwCamera ? RwCameraGetNearClipPlane(gCamera.rwCamera) : gCameraNearClip;
-}
-
-static void ClearanceSetNearClip(float value)
-{
-    if (gCamera.rwCamera)
-        RwCameraSetNearClipPlane(gCamera.rwCamera, value);
-    else
-        gCameraNearClip = value;
-}
 
 void Clearance_ResetState()
 {
@@ -113,7 +100,7 @@ void CCamera::PullInFromObstacles(const CVector& target, float fovDegrees, CVect
             CEntity* secondEntity = nullptr;
             if (!services.WorldLineTest(hit, source, kinds, ignore, second, secondEntity) ||
                 ClearanceIgnoredObject(secondEntity)) {
-                ClearanceSetNearClip(std::fmin(d0 - dh - 0.35f, 0.9f));
+                CameraSetNearClip(std::fmin(d0 - dh - 0.35f, 0.9f));
                 keep = true;
             } else {
                 hit = second;
@@ -123,13 +110,13 @@ void CCamera::PullInFromObstacles(const CVector& target, float fovDegrees, CVect
         if (!keep) {
             source = hit;
             if (dh < 1.2f)
-                ClearanceSetNearClip(std::fmax(dh - 0.3f, 0.05f));
+                CameraSetNearClip(std::fmax(dh - 0.3f, 0.05f));
         }
     }
 
     const float r = std::tan(fovDegrees * 0.5f * kClearancePi / 180.0f) * Hud_GetScreenAspect() * kPullInSphereFactor;
     for (int i = 0; i < 6; ++i) {
-        const float n = ClearanceNearClip();
+        const float n = CameraNearClip();
         CVector contact, normal;
         CEntity* touched = nullptr;
         if (!services.WorldSphereTest(source + u * n, r * n, kinds & ~CameraServices::kPeds, nullptr, contact, normal,
@@ -141,7 +128,7 @@ void CCamera::PullInFromObstacles(const CVector& target, float fovDegrees, CVect
         const float off = (w - u * along).Magnitude() / r;
         const float clip = std::fmax(std::fmin(off, n), 0.1f);
         if (clip < n)
-            ClearanceSetNearClip(clip);
+            CameraSetNearClip(clip);
         if (clip == 0.1f)
             source = source + (target - source) * 0.3f;
     }
@@ -153,8 +140,8 @@ void CCamera::PullInFromObstacles(const CVector& target, float fovDegrees, CVect
         const float s = gPullInLastDistance * k + d * (1.0f - k);
         if (d > 0.05f)
             source = target + (source - target) * (s / d);
-        if (s - kClearanceGap < ClearanceNearClip())
-            ClearanceSetNearClip(std::fmax(s - kClearanceGap, kClearanceMinNearClip));
+        if (s - kClearanceGap < CameraNearClip())
+            CameraSetNearClip(std::fmax(s - kClearanceGap, kClearanceMinNearClip));
         d = s;
     }
     gPullInLastDistance = d;
@@ -185,16 +172,16 @@ void CCamera::KeepViewClear(const CVector& wantedSource, const CVector& target, 
         if (services.WorldLineTest(source, target,
                                    CameraServices::kVehicles | CameraServices::kPeds | CameraServices::kObjects,
                                    targetEntity, back, backEntity) &&
-            (back - source).Magnitude() < ClearanceNearClip())
+            (back - source).Magnitude() < CameraNearClip())
             source = back;
     }
     if (services.LocalPlayerPed()) {
         const float gap = (target - source).Magnitude() - kClearanceGap;
-        if (gap < ClearanceNearClip())
-            ClearanceSetNearClip(std::fmax(gap, kClearanceMinNearClip));
+        if (gap < CameraNearClip())
+            CameraSetNearClip(std::fmax(gap, kClearanceMinNearClip));
     }
 
-    const float n = ClearanceNearClip();
+    const float n = CameraNearClip();
     const float r = std::tan(fovDegrees * 0.5f * kClearancePi / 180.0f) * Hud_GetScreenAspect() *
                     kClearanceSphereFactor;
     const CVector centre = source + u * n;
@@ -205,17 +192,17 @@ void CCamera::KeepViewClear(const CVector& wantedSource, const CVector& target, 
                                  normal, touched) &&
         !ClearanceIgnoredObject(touched)) {
         const float k = DotProduct(contact - source, u);
-        if (k > 0.15f && k < 0.9f && k < ClearanceNearClip())
-            ClearanceSetNearClip(k);
+        if (k > 0.15f && k < 0.9f && k < CameraNearClip())
+            CameraSetNearClip(k);
         if (k < 0.15f)
-            ClearanceSetNearClip(0.15f);
+            CameraSetNearClip(0.15f);
         const CVector e = ClearanceNormalised(contact - centre);
         CVector m = ClearanceNormalised(normal);
         if (DotProduct(e, m) > 0.0f)
             m = m * -1.0f;
         const float s = (contact - centre).Magnitude() - r;
         lookAtOffset = m * (s * DotProduct(e, m));
-        if (targetEntity && targetEntity->IsPed() && ClearanceNearClip() < 0.3f) {
+        if (targetEntity && targetEntity->IsPed() && CameraNearClip() < 0.3f) {
             const float q = DotProduct(m, targetEntity->m_matrix.up);
             if (q < 0.0f)
                 obstacleSideTime = std::fmax(obstacleSideTime, 0.0f) + dt;
