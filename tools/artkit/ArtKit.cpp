@@ -1,5 +1,6 @@
 #include "tools/artkit/ArtKit.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "platform/ui/Text.h"
@@ -20,6 +21,22 @@ private:
 };
 
 }  // namespace
+
+ui::BezierPath Star(ui::Point centre, double outer, double inner)
+{
+    ui::BezierPath p;
+    for (int i = 0; i < 10; ++i) {
+        const double a = -M_PI / 2 + i * M_PI / 5;
+        const double r = i % 2 ? inner : outer;
+        const ui::Point q{centre.x + r * std::cos(a), centre.y + r * std::sin(a)};
+        if (i == 0)
+            p.moveTo(q);
+        else
+            p.lineTo(q);
+    }
+    p.close();
+    return p;
+}
 
 int Run(int argc, char** argv, const std::function<void(std::vector<Picture>&)>& collect)
 {

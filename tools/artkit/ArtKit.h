@@ -19,6 +19,9 @@ struct Picture {
     Draw draw;
 };
 
+// A five-pointed star, its first point straight up from the centre.
+ui::BezierPath Star(ui::Point centre, double outer, double inner);
+
 // Checks for the one argument (the output folder), registers the fonts, then draws and
 // writes every picture `collect` lists. The process's exit status: 2 for a wrong
 // command line, 1 when a picture could not be written.

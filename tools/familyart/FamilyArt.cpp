@@ -26,6 +26,7 @@ namespace {
 
 using artkit::Draw;
 using artkit::Picture;
+using artkit::Star;
 
 const Color kWhite = Color::white(1, 0.95);
 const Color kRed = Color::rgb(226, 49, 12);
@@ -109,23 +110,6 @@ void Person(Canvas& c, Rect r, Color col)
     body.curveTo({r.maxX() - w * 0.05, r.maxY()}, {r.x() + w * 0.1, r.y() + h * 0.4}, {r.maxX() - w * 0.1, r.y() + h * 0.4});
     body.close();
     c.fillPath(body, col);
-}
-
-// A five-pointed star centred in the box.
-BezierPath Star(Point centre, double outer, double inner)
-{
-    BezierPath p;
-    for (int i = 0; i < 10; ++i) {
-        const double a = -M_PI / 2 + i * M_PI / 5;
-        const double r = i % 2 ? inner : outer;
-        const Point q{centre.x + r * std::cos(a), centre.y + r * std::sin(a)};
-        if (i == 0)
-            p.moveTo(q);
-        else
-            p.lineTo(q);
-    }
-    p.close();
-    return p;
 }
 
 void Trophy(Canvas& c, Rect r, Color col)

@@ -25,6 +25,7 @@ namespace {
 
 using artkit::Draw;
 using artkit::Picture;
+using artkit::Star;
 
 const Color kGold = Color::rgb(255, 186, 8);
 const Color kRed = Color::rgb(226, 49, 12);
@@ -61,22 +62,6 @@ BezierPath Poly(std::initializer_list<Point> pts)
         else
             p.lineTo(q);
         first = false;
-    }
-    p.close();
-    return p;
-}
-
-BezierPath Star(Point centre, double outer, double inner)
-{
-    BezierPath p;
-    for (int i = 0; i < 10; ++i) {
-        const double a = -M_PI / 2 + i * M_PI / 5;
-        const double r = i % 2 ? inner : outer;
-        const Point q{centre.x + r * std::cos(a), centre.y + r * std::sin(a)};
-        if (i == 0)
-            p.moveTo(q);
-        else
-            p.lineTo(q);
     }
     p.close();
     return p;
