@@ -668,7 +668,8 @@ int CGame::Initialise(const char* levelFile)
     CVehicle::InstallWorldHooks(true);  // the peds and the physics read vehicles' types and frames
     PlayerPed_InstallCameraServices(true);  // the camera follows the local player's ped
     PlayerPed_InstallHudWorld(true);
-    GameSteps_StandIn(GameStandIn::PedState_Initialise);
+    GameSteps_Note(GameStep::PedState_Initialise);
+    PedState_Initialise();
     GameSteps_Note(GameStep::CEventList_Initialise);
     CEventList::Initialise();
 
@@ -1179,7 +1180,13 @@ void GameLoopIdle(int render)
         RwCameraSetFarClipPlane(camera, farClip / 3.0f * scale * 1.05f);
         RwCameraSetFogDistance(camera, fogStart * scale);
     }
-    GameSteps_StandIn(GameStandIn::SetSunPosUniform);
+    // The sun as a far point: the shaders' specular and environment light aim at it.
+    GameSteps_Note(GameStep::SetSunPosUniform);
+    {
+        const CVector& sun = CTimeCycle::GetSunDirection();
+        const float sunPos[3] = {sun.x * 2000.0f, sun.y * 2000.0f, sun.z * 2000.0f};
+        rw::gl3::setUniform(rw::gl3::u_sunPos, sunPos);
+    }
     GameSteps_Note(GameStep::ShadowCamera_Render);
     if (camera) {
         ShadowMap_SetWorldPass(RenderWorldEntities);
@@ -1318,7 +1325,9 @@ void Render2dStuff()
     CBoxOcclusion::RenderDebug();
     GameSteps_Note(GameStep::CCamera_DrawBorders);
     gCamera.DrawBorders();
-    GameSteps_StandIn(GameStandIn::DrawScopeBars);
+    GameSteps_Note(GameStep::DrawScopeBars);
+    if (CPed* ped = GetLocalPlayerPed())
+        gCamera.DrawScopeBars(ped->GetWeapon().m_type);
     GameSteps_StandIn(GameStandIn::CMessages_DrawHelp);
     RenderScreenEffects();
     GameSteps_Note(GameStep::MessageList_Render);

@@ -55,18 +55,18 @@
     X(ImGuiOverlay_FeedTouch) \
     X(CStreaming_RemoveUnusedIslands) \
     X(CCamera_Init) X(CamControl_Reset) X(SetViewFieldOfView) X(CCamera_Update) X(RenderScreenEffects) \
-    X(CCamera_SetBlurAlpha) X(CCamera_DrawBorders) \
+    X(CCamera_SetBlurAlpha) X(CCamera_DrawBorders) X(DrawScopeBars) \
     X(CFont_Initialise) X(CFont_InitPerFrame) \
     X(CdStream_OpenImage) \
     X(CdStream_Shutdown) \
     X(ColModelCache_Initialise) \
-    X(CPedStats_Initialise) X(CPedStats_Shutdown) X(CPed_Initialise) \
+    X(CPedStats_Initialise) X(CPedStats_Shutdown) X(CPed_Initialise) X(PedState_Initialise) \
     X(CTimeCycle_Initialise) X(CTimeCycle_Update) X(LoadColourCycle) \
     X(PointLights_Reset) X(CRenderer_ConstructRenderList) X(CRenderer_PreRender) X(CRenderer_RenderBuildings) \
     X(CRenderer_RenderVehicles) X(CRenderer_RenderPedsWeapon) X(CSkyDome_Render) X(CRenderer_RenderPeds) \
     X(CRenderer_RenderBoats) X(CRenderer_RenderFadingInUnderwaterEntities) \
     X(ShadowCamera_Render) X(SceneShadowStatesOn) X(SetSunDirection) X(SceneShadowStatesOff) X(CTimeCycle_DrawEditor) \
-    X(CSkyDome_Initialise) X(SetEyeUniform) \
+    X(CSkyDome_Initialise) X(SetEyeUniform) X(SetSunPosUniform) \
     X(TouchLayout_Apply) X(TouchLayout_Process) X(DrawTouchWidgets) \
     /* server texts on screen */ \
     X(TimedTexts_Initialise) X(CNetTextDrawPool_ProcessTouches) X(ScreenText_Process) X(CNetLabelPool_Draw) \
@@ -139,7 +139,6 @@
     X(World_AddEffectsForEntities, "particle objects") \
     X(WorldLinks_Initialise, "game logic") \
     X(CStreaming_RequestGroupModels, "population") \
-    X(PedState_Initialise, "ped reactions") \
     X(BigBuildings_Initialise, "world rendering") \
     X(CRadar_Initialise, "radar") \
     X(CRadar_DrawMap, "radar") \
@@ -175,7 +174,6 @@
     X(CPopulation_Update, "population") \
     /* the frame */ \
     X(Players_UpdateAttachedObjects, "ped attached objects") \
-    X(SetSunPosUniform, "shadow projection") \
     X(PrepareSceneCamera, "world rendering") \
     X(FlushFogAndUniforms, "world rendering") \
     X(Debug_RenderVehicleCollision, "debug tools") \
@@ -186,7 +184,6 @@
     X(DebugMenu_Process, "debug menu") \
     X(CameraSize, "camera field of view") \
     /* the 2D pass */ \
-    X(DrawScopeBars, "weapon sight cameras") \
     X(CMessages_DrawHelp, "help messages") \
     X(CHud_DrawMarkers, "3D markers") \
     X(TouchLayout_DrawLabels, "touch layout editor") \

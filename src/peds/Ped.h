@@ -413,6 +413,9 @@ public:
     // Quicksort of list[first..last] by 3D distance from this ped.
     void SortByDistance(CPed** list, int32_t first, int32_t last);
     void ProcessBuoyancy();
+    // A player entering a vehicle gives up when the walk stick moves, at the first point
+    // of the enter animation that allows it; any other ped clears the shared cut-off.
+    void ProcessVehicleAnimCutOff();
     void UpdateHeading();
     void FollowGroundEntity();
     void ApplyHeading();
@@ -802,3 +805,8 @@ float GetHeadingBetweenPoints(float x1, float y1, float x2, float y2);
 // ---- Tasks: the task record, swimming and climbing (src/peds/tasks/) ----
 // The task record is PedTaskSlots (tasks/PedTaskSlots.h): five task slots and the ped's
 // event queue.
+
+// The peds' shared state, cleared at game start (PedUpdate.cpp): the nearby-ped scratch
+// list and the walk stick's enter-animation cut-off (1 while a cut waits for its point).
+void PedState_Initialise();
+uint8_t PedState_VehicleAnimCutOff();

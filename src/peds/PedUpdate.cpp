@@ -14,8 +14,10 @@
 #include "platform/rw/Clump.h"
 #include "platform/rw/Core.h"
 #include "src/animation/AnimBlendAssociation.h"
+#include "src/animation/AnimBlendHierarchy.h"
 #include "src/animation/RpAnimBlend.h"
 #include "src/camera/Camera.h"
+#include "src/core/Pad.h"
 #include "src/core/PtrNode.h"
 #include "src/core/Timer.h"
 #include "src/peds/CivilianPed.h"
@@ -25,6 +27,7 @@
 #include "src/peds/tasks/TaskSimpleSwim.h"
 #include "src/rw/EntityVisibility.h"
 #include "src/vehicles/Buoyancy.h"
+#include "src/vehicles/Vehicle.h"
 #include "src/world/World.h"
 
 // 1. Helpers --------------------------------------------------------------------------
@@ -40,6 +43,51 @@ constexpr float kPedUpdateWorldScale = 1.0f;
 
 CPed* gPedUpdateScratch[kPedUpdateScratchSize];
 int32_t gPedUpdateScratchCount = 0;
+// Set once the walk stick asked to leave an enter animation that cannot stop at once; it
+// ends the entry at the animation's next point where it can. Shared by all peds.
+uint8_t gPedVehicleAnimCutOff = 0;
+
+// Enter animations the walk stick can cut short, by what the cut does.
+bool PedUpdateIsAlignOrDoorAnim(int32_t id)
+{
+    return id == 82 || id == 83 || id == 94 || id == 95 || id == 98 || id == 99;
+}
+bool PedUpdateIsLatchingAnim(int32_t id)
+{
+    return id == 80 || id == 96 || id == 200 || id == 204 || id == 208 || id == 209;
+}
+
+// A player entering a vehicle gives it up when the walk stick moves: at once where the
+// animation allows, else at the end of the animation (m_abortAfterDoorAnim) or at the
+// last moment of the get-in animation (76) where the ped can still step away.
+void PedUpdateVehicleAnimCutOff(CPed* ped)
+{
+    CAnimBlendAssociation* anim = ped->m_vehicleAnim;
+    const int32_t id = anim->animId;
+    const float left = anim->hierarchy ? anim->hierarchy->m_totalLength - anim->currentTime : 0.0f;
+    CPad* pad = CPad::GetPad(0);
+    if (pad && !pad->disabled && (pad->currentState.channels[0] != 0 || pad->currentState.channels[1] != 0)) {
+        if (PedUpdateIsAlignOrDoorAnim(id)) {
+            ped->m_pedFlags.abortAfterDoorAnim = 1;
+            gPedVehicleAnimCutOff = 0;
+        } else if (PedUpdateIsLatchingAnim(id)) {
+            if (ped->m_vehicle && ped->m_vehicle->m_driver)
+                gPedVehicleAnimCutOff = 1;
+            else
+                ped->m_pedFlags.abortAfterDoorAnim = 1;
+        } else if (id == 76 && left > 0.75f) {
+            gPedVehicleAnimCutOff = 1;
+        }
+    }
+    if (gPedVehicleAnimCutOff != 1)
+        return;
+    // Ending the entry puts the previous objective back.
+    if (id == 76 && left >= 0.75f && left <= 0.78f) {
+        ped->ResetLookAndAnims();
+    } else if (id == 82 || id == 83 || id == 98 || id == 99) {
+        ped->m_pedFlags.abortAfterDoorAnim = 1;
+    }
+}
 
 // Clamped to +-25 and wrapped into [-pi, pi).
 float PedUpdateLimitAngle(float angle)
@@ -155,6 +203,25 @@ void PedUpdateKeepNearest(const CPed* ped)
 }  // namespace
 
 // 2. CPed::ProcessControl -------------------------------------------------------------
+
+void PedState_Initialise()
+{
+    gPedVehicleAnimCutOff = 0;
+    gPedUpdateScratchCount = 0;
+}
+
+uint8_t PedState_VehicleAnimCutOff()
+{
+    return gPedVehicleAnimCutOff;
+}
+
+void CPed::ProcessVehicleAnimCutOff()
+{
+    if (IsPlayer() && (m_state == PED_STATE_CARJACK || m_state == PED_STATE_ENTER_CAR) && m_vehicleAnim)
+        PedUpdateVehicleAnimCutOff(this);
+    else
+        gPedVehicleAnimCutOff = 0;
+}
 
 void CPed::ProcessControl()
 {
@@ -342,6 +409,8 @@ void CPed::ProcessControl()
 
     if (m_waitState != WAIT_NONE)
         ProcessWaitState();
+
+    ProcessVehicleAnimCutOff();
 
     switch (m_state) {
     case PED_STATE_LOOK_ENTITY:

@@ -37,12 +37,14 @@ protected:
             camera->beginUpdate();
             camera->clear(&green, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ);
             gCamera.DrawBorders();
+            gCamera.DrawScopeBars(scopeWeapon_);
             Screen_DrawFadeOverlay();
             camera->endUpdate();
         });
         return Pixels();
     }
     int32_t width_ = 0, height_ = 0;
+    int32_t scopeWeapon_ = 0;
 };
 
 TEST_F(CameraFadeOnDevice, AFinishedFadeOutFillsTheScreenWithTheFadeColour)
@@ -80,6 +82,39 @@ TEST_F(CameraFadeOnDevice, InWideScreenTheBarsAreBlackAndTheFadeCoversOnlyThePic
     EXPECT_TRUE(Near(PixelAt(pixels, 32, 32), {0, 0, 255, 255}, 3));
     EXPECT_TRUE(Near(PixelAt(pixels, 32, 60), {0, 0, 0, 255}));
     EXPECT_EQ(gCamera.borderFilterLevel, 80);
+}
+
+// On a square screen with the HUD's fixed aspect one reference unit is 64 / 480 pixels
+// down and 64 / 640 x 4/3 across: the sniper's window is 56 pixels wide and high
+// (210 units each way from the centre), the second rifle's 24 units higher at the top
+// and 40 lower at the bottom.
+TEST_F(CameraFadeOnDevice, ScopeBarsFrameTheWindowOnlyForScopedWeaponsInScopeModes)
+{
+    const bool fixedAspect = gHudFixedAspect;
+    gHudFixedAspect = true;
+    Hud_GetScreenAspect();
+    struct Case {
+        int32_t weapon;
+        uint16_t mode;
+        std::vector<std::pair<int, int>> black, picture;
+    };
+    const std::vector<Case> cases = {
+        {34, 7, {{32, 2}, {32, 61}, {2, 32}, {61, 32}}, {{32, 5}, {32, 58}, {5, 32}, {58, 32}}},
+        {44, 45, {{32, 2}, {2, 32}}, {{32, 32}}},
+        {35, 40, {{32, 7}, {32, 56}}, {{32, 9}, {32, 53}}},
+        {31, 7, {}, {{32, 2}, {2, 32}}},   // no scope
+        {34, 4, {}, {{32, 2}, {2, 32}}},   // not looking through it
+    };
+    for (const Case& c : cases) {
+        scopeWeapon_ = c.weapon;
+        gCamera.ActiveCam().mode = c.mode;
+        const std::vector<uint8_t> pixels = DrawFrame();
+        for (auto [x, y] : c.black)
+            EXPECT_TRUE(Near(PixelAt(pixels, x, y), {0, 0, 0, 255})) << c.weapon << " at " << x << ", " << y;
+        for (auto [x, y] : c.picture)
+            EXPECT_TRUE(Near(PixelAt(pixels, x, y), {0, 255, 0, 255})) << c.weapon << " at " << x << ", " << y;
+    }
+    gHudFixedAspect = fixedAspect;
 }
 
 }  // namespace

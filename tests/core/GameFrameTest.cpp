@@ -77,7 +77,7 @@ const std::vector<std::string> kStartUpStandIns = {
     // "Setup paths", "Setup water", "Setup streaming"
     "CStreaming_RequestGroupModels",
     // "Load animations", "Find big buildings"
-    "PedState_Initialise", "BigBuildings_Initialise",
+    "BigBuildings_Initialise",
     // the three "Setup game variables"
     "CRadar_Initialise", "CRadar_DrawMap", "CPopulation_Initialise",
     "CSkidmarks_Initialise", "CGlass_Initialise", "Handling_Initialise", "VehicleRecordList_Initialise",

@@ -200,7 +200,7 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         "RwCameraEndUpdate", "CTimer_Update", "tbStartFrame", "Sprite2d_InitPerFrame", "CFont_InitPerFrame",
         "PointLights_Reset", "CGame_Process", "RenderQueue_WaitForFlush", "ModelSnapshots_RenderPending",
         "DMAudio_Service", "Lights_SetTimeOfDayColours", "CRenderer_ConstructRenderList", "CRenderer_PreRender",
-        "RwCameraSetFarClipPlane", "RwCameraSetFogDistance", "ShadowCamera_Render", "ReflectionPass_Render",
+        "RwCameraSetFarClipPlane", "RwCameraSetFogDistance", "SetSunPosUniform", "ShadowCamera_Render", "ReflectionPass_Render",
         "SetEyeUniform", "CWaterLevel_UpdateVisiblePolygons", "RwCameraBeginUpdate", "Scene_BeginCameraUpdate", "EntityVisibility_SetCamera",
         "SetSunDirection",
         // the world's entities
@@ -218,7 +218,7 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         "CCoronas_Render", "CParticle_Render", "CWeaponEffects_Render", "PostFX_Render",
         // the 2D pass
         "Render2dStuff", "CPickups_DrawPickupTexts", "ImGuiOverlay_BeginFrame", "ImGuiOverlay_FeedTouch", "CTimeCycle_DrawEditor",
-        "CBoxOcclusion_RenderDebug", "CCamera_DrawBorders", "RenderScreenEffects", "MessageList_Render", "CNetLabelPool_Draw", "CHud_Draw",
+        "CBoxOcclusion_RenderDebug", "CCamera_DrawBorders", "DrawScopeBars", "RenderScreenEffects", "MessageList_Render", "CNetLabelPool_Draw", "CHud_Draw",
         "ScreenText_Draw", "CNetTextDrawPool_Draw", "CNetChatBubblePool_Render", "Speedometer_Draw", "CChat_Render",
         "TouchEventBar_Draw", "ChatInput_DrawButtons", "DrawTouchWidgets", "Screen_DrawFadeOverlay",
         "ImGuiOverlay_EndFrame",
@@ -229,14 +229,14 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
     // What is not built yet reports only to the stand-ins' list, in the frame's order.
     const std::vector<std::string> expectedStandIns = {
         // the scene
-        "Players_UpdateAttachedObjects", "SetSunPosUniform", "PrepareSceneCamera",
+        "Players_UpdateAttachedObjects", "PrepareSceneCamera",
         "CameraSize", "FlushFogAndUniforms", "FlushFogAndUniforms",
         "Debug_RenderVehicleCollision",
         // the effects
         "CWaterCannons_Render", "CSpecialFX_Render", "CSkidmarks_Render",
         "Render_HighlightedEntity",
         // the 2D pass
-        "DrawScopeBars", "CMessages_DrawHelp", "CHud_DrawMarkers", "TouchLayout_DrawLabels",
+        "CMessages_DrawHelp", "CHud_DrawMarkers", "TouchLayout_DrawLabels",
         "NameTags_Draw", "CRadar_Draw", "DrawBuildLine", "Debug_DrawFrameCounter", "Checkpoints_Render",
         // after the 2D pass
         "DebugMenu_Process"};

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "src/animation/AnimBlendHierarchy.h"
+#include "src/core/Pad.h"
 #include "src/vehicles/Vehicle.h"
 #include "tests/peds/PedTestSupport.h"
 
@@ -140,4 +142,91 @@ TEST_F(PedUpdate, ABoatsDeckCarriesAStandingPedAtOnceACarsRoofByDegrees)
         delete deck;
     }
     CVehicle::InstallWorldHooks(false);
+}
+
+// The walk stick cuts a player's entry short: align and door animations at their end,
+// the open-door animations with a driver and the get-in animation through the shared
+// latch, which ends the get-in only in its last step-away window (0.75 to 0.78 s left).
+// Any other ped clears the latch.
+TEST_F(PedUpdate, TheWalkStickCutsAPlayersEntryAtTheAnimationsOwnPoints)
+{
+    struct Case {
+        const char* name;
+        int16_t anim;
+        float left;  // seconds of the animation left
+        bool stick, driver, latched;
+        bool wantAbort;
+        uint8_t wantLatch;
+        bool wantEnded;
+    };
+    const Case cases[] = {
+        {"align, stick", 94, 0.5f, true, false, true, true, 0, false},
+        {"door, stick", 82, 0.5f, true, false, false, true, 0, false},
+        {"open with a driver latches", 80, 0.5f, true, true, false, false, 1, false},
+        {"open without a driver aborts", 80, 0.5f, true, false, false, true, 0, false},
+        {"get-in early latches", 76, 1.5f, true, false, false, false, 1, false},
+        {"get-in in the window ends", 76, 0.77f, true, false, false, false, 1, true},
+        {"latched get-in in the window ends", 76, 0.76f, false, false, true, false, 1, true},
+        {"latched get-in past the window", 76, 0.5f, false, false, true, false, 1, false},
+        {"latched door aborts", 98, 0.5f, false, false, true, true, 1, false},
+        {"no stick, no latch", 82, 0.5f, false, false, false, false, 0, false},
+    };
+    const CPad savedPad = CPad::Pads[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVehicle* car = new CVehicle(1);
+        CCivilianPed* driver = c.driver ? NewPed() : nullptr;
+        car->m_driver = driver;
+        CCivilianPed* player = NewPed(PEDTYPE_PLAYER1);
+        player->m_state = PED_STATE_ENTER_CAR;
+        player->m_vehicle = car;
+        player->m_objective = 18;  // enter as driver
+        player->m_pendingObjective = 0;
+        CAnimBlendHierarchy hierarchy;
+        hierarchy.m_totalLength = 2.0f;
+        CAnimBlendAssociation anim;
+        anim.hierarchy = &hierarchy;
+        anim.animId = c.anim;
+        anim.currentTime = hierarchy.m_totalLength - c.left;
+        player->m_vehicleAnim = &anim;
+
+        // Latch from an earlier frame (or cleared by a ped that is not entering).
+        CCivilianPed* other = NewPed();
+        PedState_Initialise();
+        if (c.latched) {
+            CAnimBlendAssociation opening;
+            opening.hierarchy = &hierarchy;
+            opening.animId = 80;
+            CVehicle* occupied = new CVehicle(1);
+            occupied->m_driver = other;
+            player->m_vehicleAnim = &opening;
+            player->m_vehicle = occupied;
+            CPad::Pads[0].currentState.channels[1] = -128;
+            player->ProcessVehicleAnimCutOff();
+            ASSERT_EQ(PedState_VehicleAnimCutOff(), 1);
+            occupied->m_driver = nullptr;
+            delete occupied;
+            player->m_vehicle = car;
+            player->m_vehicleAnim = &anim;
+        }
+        CPad::Pads[0].currentState.channels[0] = 0;
+        CPad::Pads[0].currentState.channels[1] = c.stick ? -128 : 0;
+        player->ProcessVehicleAnimCutOff();
+        EXPECT_EQ(player->m_pedFlags.abortAfterDoorAnim, c.wantAbort ? 1u : 0u);
+        EXPECT_EQ(PedState_VehicleAnimCutOff(), c.wantLatch);
+        EXPECT_EQ(player->m_objective == 0, c.wantEnded);
+
+        other->ProcessVehicleAnimCutOff();
+        EXPECT_EQ(PedState_VehicleAnimCutOff(), 0);
+
+        player->m_vehicleAnim = nullptr;
+        player->m_vehicle = nullptr;
+        car->m_driver = nullptr;
+        delete player;
+        delete other;
+        delete driver;
+        delete car;
+    }
+    CPad::Pads[0] = savedPad;
+    PedState_Initialise();
 }
