@@ -14,6 +14,12 @@ set(GAME_TEST_UNITY_BATCH_SIZE 8 CACHE STRING "Test sources per unity batch (0: 
 option(GAME_LLD "Link with lld when it is installed" ON)
 option(GAME_CCACHE "Compile through ccache when it is installed" ON)
 option(GAME_DEBUG_INFO "Full debug information in the plain build (CI builds to run tests only)" ON)
+# ON: CTest runs each test in a process of its own, so a test that needs another to run
+# first fails. OFF: one CTest test per program, run whole in the order of
+# GAME_TEST_SHUFFLE_SEED: a process start costs about a quarter of a second, more than
+# most tests, and CI on two cores cannot pay it three thousand times.
+option(GAME_TEST_EACH_ALONE "CTest runs every test in its own process" ON)
+set(GAME_TEST_SHUFFLE_SEED 1 CACHE STRING "The test order of whole-program CTest runs (GAME_TEST_EACH_ALONE=OFF)")
 
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
@@ -200,9 +206,15 @@ function(game_tests name)
   else()
     target_precompile_headers(${name} REUSE_FROM game_test_pch)
   endif()
-  include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                       PROPERTIES TIMEOUT 120 LABELS "${GT_LABELS}")
+  if(GAME_TEST_EACH_ALONE)
+    include(GoogleTest)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                         PROPERTIES TIMEOUT 120 LABELS "${GT_LABELS}")
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_shuffle --gtest_random_seed=${GAME_TEST_SHUFFLE_SEED}
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS "${GT_LABELS}")
+  endif()
 endfunction()
 
 # game_bench(name LIBS <libs...>): one benchmark program from every .cpp in the calling folder.

@@ -108,20 +108,32 @@ private:
 };
 
 // A data home with the sample world in its files/, written as the run command writes it.
+// The generator's output depends only on its arguments: a program generates it once and
+// copies it into each home.
 inline void WriteSampleWorldHome(const std::filesystem::path& home)
 {
+    static const clienttest::TempHome cache{"sample-world-cache"};
+    static bool generated = false;
+    const std::filesystem::path cached = cache.path() / "files";
+    if (!generated) {
+        std::filesystem::remove_all(cached);
+        std::filesystem::create_directories(cached);
+        const char* makeWorld[] = {MAKE_SAMPLE_WORLD_PATH, "--scramble",
+                                   GAME_SOURCE_DIR "/config/stream_scramble.ini", nullptr, nullptr};
+        const std::string files = cached.string();
+        makeWorld[3] = files.c_str();
+        pid_t maker = -1;
+        ASSERT_EQ(posix_spawn(&maker, MAKE_SAMPLE_WORLD_PATH, nullptr, nullptr, const_cast<char* const*>(makeWorld),
+                              environ),
+                  0);
+        int makerStatus = 0;
+        ASSERT_EQ(waitpid(maker, &makerStatus, 0), maker);
+        ASSERT_TRUE(WIFEXITED(makerStatus) && WEXITSTATUS(makerStatus) == 0);
+        generated = true;
+    }
     std::filesystem::create_directories(home / "files");
-    const char* makeWorld[] = {MAKE_SAMPLE_WORLD_PATH, "--scramble", GAME_SOURCE_DIR "/config/stream_scramble.ini",
-                               nullptr, nullptr};
-    const std::string files = (home / "files").string();
-    makeWorld[3] = files.c_str();
-    pid_t maker = -1;
-    ASSERT_EQ(posix_spawn(&maker, MAKE_SAMPLE_WORLD_PATH, nullptr, nullptr, const_cast<char* const*>(makeWorld),
-                          environ),
-              0);
-    int makerStatus = 0;
-    ASSERT_EQ(waitpid(maker, &makerStatus, 0), maker);
-    ASSERT_TRUE(WIFEXITED(makerStatus) && WEXITSTATUS(makerStatus) == 0);
+    std::filesystem::copy(cached, home / "files",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
 }
 
 // The port the test server listens on, once it says so (0 when it does not).

@@ -35,8 +35,10 @@ bool WriteDataZip(const std::string& path, const std::vector<DataZipEntry>& entr
             zip_discard(archive);
             return false;
         }
+        // The fastest level: the sample world is written for every test that needs a home,
+        // and the default level spent most of the generator's time.
         zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
-                                 entry.store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+                                 entry.store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, entry.store ? 0 : 1);
         // One fixed time stamp for every entry: the same entries give the same bytes.
         zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), kDataZipEntryTime, 0);
     }
