@@ -208,9 +208,8 @@ void MainDonateViewController::receivePassMessage(const std::string& json)
             const auto offer = ActivateJSONIncoming::decode(json);
             if (!offer)
                 return;
+            activatePremiumView->configure(*offer);
             activatePremiumView->json = offer;
-            activatePremiumView->configure();
-            activatePremiumView->delegate = self();
             showActivatePremiumView();
         } else if (kind->ty == 1) {
             const auto answer = ConfirmActivatePremiumJSONIncoming::decode(json);
@@ -269,10 +268,10 @@ void MainDonateViewController::showInsufficientFunds()
 
 // ---- 3. Task change, rating, premium ------------------------------------------------------------------
 
-void MainDonateViewController::showTaskPopUp(const TaskItem& task, const std::string&, int64_t)
+void MainDonateViewController::showTaskPopUp(const TaskItem& task, const std::string& title, int64_t points)
 {
-    popUpTaskView->item = task;
-    popUpTaskView->configure();
+    popUpTaskView->configure(task, title, points);
+    popUpTaskView->setHidden(false);
     take(dimView);
     take(popUpTaskView);
     view().addSubview(dimView);
@@ -319,19 +318,10 @@ void MainDonateViewController::cancelChangeTaskButton()
 
 void MainDonateViewController::refreshRating() { sendRefreshRating(-1, 1, 0, 3); }
 
-void MainDonateViewController::confirmPremiumActivation(int64_t price)
+ConfirmationBuyingView& MainDonateViewController::premiumConfirmation()
 {
-    launcher::Donate_Items premium;
-    premium.internalId = 1;
-    premium.gameId = 99999;
-    premium.type = 1;
-    premium.header = "KESTREL PASS PREMIUM";
-    premium.basePrice = price;
     awaitingTaskChange_ = false;
-    confirmView->item = premium;
-    confirmView->delegate = self();
-    confirmView->setItemPrice();
-    showConfirmView();
+    return *confirmView;
 }
 
 // ---- 3b. Level purchase and level prizes --------------------------------------------------------------

@@ -1,6 +1,6 @@
 // The reward pass's views (see KestrelPassViews.h).
 //  1. shared pieces  2. cells  3. the level strip  4. tasks  5. marathon  6. rating
-//  7. the pass page  8. the premium offer and the pop-ups
+//  7. the pass page
 
 #include "app/screens/pass/KestrelPassViews.h"
 
@@ -822,111 +822,4 @@ void MainKestrelPassView::activateTapped()
 {
     if (auto store = delegate.lock())
         store->selectCategory(4);
-}
-
-// ---- 8. The premium offer and the pop-ups -------------------------------------------------------
-
-ActivatePremiumView::ActivatePremiumView()
-{
-    panel = ui::make<ui::View>();
-    StylePanel(*panel);
-    titleLabel = PassLabel("ПРЕМИУМ KESTREL PASS", 20, donate::kGold);
-    textLabel = PassLabel("Награды премиум-линии на каждом уровне и задания премиум-сезона", 12, kSoftText);
-    textLabel->setNumberOfLines(2);
-    textLabel->setAdjustsFontSizeToFitWidth(false);
-    oldPriceLabel = PassLabel("", 17);
-    stockLabel = PassLabel("", 13, Color::rgb(98, 214, 110));
-    leftTimeLabel = PassLabel("", 12);
-    redButton = PassButton("", 17);
-    for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
-             titleLabel, textLabel, oldPriceLabel, stockLabel, leftTimeLabel, redButton})
-        panel->addSubview(v);
-    addSubview(panel);
-    redButton->addAction(ui::kTouchUpInside, [this](ui::Control&) {
-        auto store = delegate.lock();
-        if (!json || !store)
-            return;
-        int64_t price = json->pp;
-        if (json->a != 0 && json->s && *json->s > 0 && *json->s < 100)
-            price = json->pp * (100 - *json->s) / 100;
-        store->confirmPremiumActivation(price);
-    });
-    configure();
-}
-
-void ActivatePremiumView::layoutSubviews()
-{
-    const ui::Rect b = bounds();
-    const double w = std::min(520.0, b.width() - 140), h = std::min(360.0, b.height() - 40);
-    panel->setFrame({(b.width() - w) / 2, std::max(10.0, (b.height() - h) / 2), w, h});
-    titleLabel->setFrame({20, 24, w - 40, 30});
-    textLabel->setFrame({30, 64, w - 60, 40});
-    leftTimeLabel->setFrame({20, 120, w - 40, 22});
-    oldPriceLabel->setFrame({20, h - 150, w - 40, 24});
-    stockLabel->setFrame({20, h - 120, w - 40, 22});
-    redButton->setFrame({(w - 240) / 2, h - 84, 240, 52});
-}
-
-void ActivatePremiumView::configure()
-{
-    const bool offer = json && json->a != 0;
-    oldPriceLabel->setHidden(!offer);
-    stockLabel->setHidden(true);
-    leftTimeLabel->setHidden(true);
-    redButton->setHidden(!json);
-    if (!json)
-        return;
-    const std::string full = donate::PriceText(json->pp, "KC");
-    redButton->setTitle(full);
-    if (!offer)
-        return;
-    oldPriceLabel->setAttributedText(donate::CrossedOut(full, donate::Bold(17), Color::white()));
-    if (!json->s || *json->s <= 0 || *json->s >= 100)
-        return;
-    redButton->setTitle(donate::PriceText(json->pp * (100 - *json->s) / 100, "KC"));
-    stockLabel->setText("+" + std::to_string(*json->s) + "% ВЫГОДА");
-    stockLabel->setHidden(false);
-    if (!json->th)
-        return;
-    leftTimeLabel->setText("ДО КОНЦА ПРЕДЛОЖЕНИЯ: " + PassTimeText(std::llabs(*json->th)));
-    leftTimeLabel->setHidden(false);
-}
-
-PopUpTasks::PopUpTasks()
-{
-    donate::StylePopUpPanel(*this, 7.5);
-    titleLabel = PassLabel("", 15, donate::kGold);
-    textLabel = PassLabel("", 12, kSoftText);
-    textLabel->setNumberOfLines(3);
-    textLabel->setAdjustsFontSizeToFitWidth(false);
-    progressLabel = PassLabel("", 13);
-    changeButton = PassButton("СМЕНИТЬ ЗА 10 KC", 13);
-    closeButton = PassButton("ЗАКРЫТЬ", 13);
-    closeButton->setBackgroundColor(donate::kDarkCard);
-    for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
-             titleLabel, textLabel, progressLabel, changeButton, closeButton})
-        addSubview(v);
-}
-
-void PopUpTasks::layoutSubviews()
-{
-    const ui::Rect b = bounds();
-    const double w = b.width(), h = b.height();
-    titleLabel->setFrame({16, 16, w - 32, 26});
-    textLabel->setFrame({20, 48, w - 40, 60});
-    progressLabel->setFrame({16, 112, w - 32, 22});
-    changeButton->setFrame({w / 2 - 10 - 0.4 * w, h - 56, 0.4 * w, 40});
-    closeButton->setFrame({w / 2 + 10, h - 56, 0.4 * w, 40});
-}
-
-void PopUpTasks::configure()
-{
-    if (!item)
-        return;
-    titleLabel->setText(item->text);
-    textLabel->setText(item->description);
-    const int64_t progress = std::clamp<int64_t>(item->progressTask.value_or(0), 0, item->count);
-    progressLabel->setText("ПРОГРЕСС: " + String::groupedThousands(std::to_string(progress)) + " / " +
-                           String::groupedThousands(std::to_string(item->count)) +
-                           "   НАГРАДА: " + std::to_string(item->award) + " ОЧК.");
 }

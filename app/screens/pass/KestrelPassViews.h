@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "app/launcher/WebConfigFiles.h"
+#include "app/screens/pass/ActivatePremiumView.h"
 #include "app/screens/pass/KestrelPassCell.h"
 #include "app/screens/pass/KestrelPassPrizeRender.h"
 #include "app/screens/pass/MaraphonView.h"
 #include "app/screens/pass/PassMessages.h"
+#include "app/screens/pass/PopUpTasks.h"
 #include "app/screens/pass/TaskCell.h"
 #include "app/shell/ui/CustomScrollIndicator.h"
 #include "platform/ui/CollectionView.h"
@@ -121,8 +123,6 @@ public:
 private:
     void claim(std::size_t row, bool premium, KestrelPassCell& cell);
 };
-
-class PopUpTasks;
 
 // What the task panel asks of the store.
 class TaskCellSendJSONDelegate {
@@ -252,38 +252,3 @@ private:
 ui::AttributedString SeasonTimeText(int64_t seconds);
 // "12 Д. 4 Ч. 30 М." for a day or more, else "4 Ч. 30 М."; negative counts as 0.
 std::string PassTimeText(int64_t seconds);
-
-// The premium offer: old price, price with its sale, time left; the buy button asks the
-// store to confirm.
-class ActivatePremiumView : public ui::View {
-public:
-    ActivatePremiumView();
-    const char* className() const override { return "ActivatePremiumView"; }
-    void layoutSubviews() override;
-    void configure();
-    std::optional<ActivateJSONIncoming> json;
-    std::weak_ptr<class ActivatePremiumDelegate> delegate;
-    std::shared_ptr<ui::Label> titleLabel, textLabel, oldPriceLabel, stockLabel, leftTimeLabel;
-    std::shared_ptr<ui::Button> redButton;
-    std::shared_ptr<ui::View> panel;
-};
-
-class ActivatePremiumDelegate {
-public:
-    virtual ~ActivatePremiumDelegate() = default;
-    // The offer's buy button: the store confirms before anything is sent.
-    virtual void confirmPremiumActivation(int64_t price) = 0;
-};
-
-// The task pop-up: the task's text, description, progress and award, and the change button.
-class PopUpTasks : public ui::View {
-public:
-    PopUpTasks();
-    const char* className() const override { return "PopUpTasks"; }
-    void layoutSubviews() override;
-    void configure();
-    std::optional<launcher::TaskItem> item;
-    std::shared_ptr<ui::Label> titleLabel, textLabel, progressLabel;
-    std::shared_ptr<ui::Button> changeButton, closeButton;
-};
-
