@@ -332,7 +332,9 @@ TEST(DonatePass, AnOpenedMarathonLevelOffersItsAwardAndSendsNothing)
     ASSERT_NE(closed, nullptr);
     EXPECT_TRUE(opened->nameLabel->isEnabled());
     EXPECT_FALSE(closed->nameLabel->isEnabled());
-    EXPECT_FALSE(closed->lock->isHidden());
+    EXPECT_FALSE(closed->lockViewPremium->isHidden());
+    EXPECT_EQ(closed->progressView->backgroundColor(), std::optional<ui::Color>(ui::Color::rgb(32, 33, 42)));
+    EXPECT_EQ(opened->cornerLabel->backgroundColor(), std::optional<ui::Color>(ui::Color::rgb(226, 49, 12)));
     s.h.clearPosts();
     // The tab again: the section is loaded, nothing is asked.
     s.tap(s.pass().maraphonButton.get());
