@@ -1,6 +1,6 @@
 // The reward pass's views (see KestrelPassViews.h).
-//  1. shared pieces  2. cells  3. the level strip  4. tasks  5. marathon  6. rating
-//  7. the pass page
+//  1. shared pieces  2. the level strip  3. tasks  4. the pass page
+//  The marathon, the rating, the premium offer and the task pop-up have files of their own.
 
 #include "app/screens/pass/KestrelPassViews.h"
 
@@ -19,9 +19,6 @@ using ui::Color;
 
 namespace {
 
-const Color kPanel = Color::rgb(44, 45, 56);
-const Color kTitleGrey = Color::rgb(109, 109, 109);
-const Color kSoftText = Color::rgb(190, 190, 196);
 
 std::shared_ptr<ui::Label> PassLabel(const std::string& text, double size, Color colour = Color::white(),
                                      ui::TextAlignment alignment = ui::TextAlignment::Center)
@@ -35,76 +32,9 @@ std::shared_ptr<ui::Label> PassLabel(const std::string& text, double size, Color
     return l;
 }
 
-std::shared_ptr<ui::Button> PassButton(const std::string& title, double size)
-{
-    auto b = ui::make<ui::Button>();
-    b->setTitle(title);
-    b->titleLabel().setFont(donate::Bold(size));
-    b->titleLabel().setAdjustsFontSizeToFitWidth(true);
-    b->setTitleColor(Color::white());
-    b->setBackgroundColor(donate::kRed);
-    b->layer().setCornerRadius(7.5);
-    b->setClipsToBounds(true);
-    return b;
-}
-
-void StylePanel(ui::View& v)
-{
-    v.setBackgroundColor(kPanel);
-    v.layer().setCornerRadius(12.5);
-    v.setClipsToBounds(true);
-}
-
-// The indicator's element follows the table's content (hidden when all of it fits).
-void FollowContent(CustomScrollIndicator& indicator, ui::TableView& table)
-{
-    const bool fits = table.contentSize().height <= table.frame().height();
-    indicator.setHidden(fits);
-    if (!fits)
-        indicator.update(table);
-}
-
 }  // namespace
 
-std::string PassTimeText(int64_t seconds)
-{
-    seconds = std::max<int64_t>(0, seconds);
-    const int64_t days = seconds / 86400, hours = seconds % 86400 / 3600, minutes = seconds % 3600 / 60;
-    std::string text = days > 0 ? std::to_string(days) + " Д. " : "";
-    return text + std::to_string(hours) + " Ч. " + std::to_string(minutes) + " М.";
-}
-
-// ---- 2. Cells ---------------------------------------------------------------------------------------
-
-KestrelPassRowCell::KestrelPassRowCell(const std::string& reuseIdentifier) : ui::TableViewCell(reuseIdentifier)
-{
-    setBackgroundColor(Color::clear());
-    selectionStyle = ui::CellSelectionStyle::None;
-    backView = ui::make<ui::View>();
-    backView->setBackgroundColor(donate::kDarkCard);
-    backView->layer().setCornerRadius(7.5);
-    titleLabel = PassLabel("", 12, Color::white(), ui::TextAlignment::Left);
-    detailLabel = PassLabel("", 10, kSoftText, ui::TextAlignment::Left);
-    detailLabel->setAdjustsFontSizeToFitWidth(false);
-    figureLabel = PassLabel("", 12, donate::kGold, ui::TextAlignment::Right);
-    for (const std::shared_ptr<ui::View>& v :
-         std::initializer_list<std::shared_ptr<ui::View>>{backView, titleLabel, detailLabel, figureLabel})
-        contentView().addSubview(v);
-}
-
-void KestrelPassRowCell::layoutSubviews()
-{
-    ui::TableViewCell::layoutSubviews();
-    const ui::Rect b = contentView().bounds();
-    backView->setFrame({0, 2, b.width() - 14, b.height() - 4});
-    const double figure = 110;
-    const bool detail = !detailLabel->text().empty();
-    titleLabel->setFrame({12, detail ? 6.0 : 2.0, b.width() - 14 - 24 - figure, detail ? 22 : b.height() - 4});
-    detailLabel->setFrame({12, b.height() / 2 + 2, b.width() - 14 - 24 - figure, 18});
-    figureLabel->setFrame({b.width() - 14 - 12 - figure, 2, figure, b.height() - 4});
-}
-
-// ---- 3. The level strip ---------------------------------------------------------------------------
+// ---- 2. The level strip ---------------------------------------------------------------------------
 //
 // Rows: row i shows entry i of PremiumLevel (upper track), of StandartLevel (lower track)
 // and of cellArray2 (one per standard level). A row that any of them lacks stays empty.
@@ -317,7 +247,7 @@ void KestrelPassView::activateTapped()
         page->activateTapped();
 }
 
-// ---- 4. Tasks ----------------------------------------------------------------------------------------
+// ---- 3. Tasks ----------------------------------------------------------------------------------------
 
 namespace {
 
@@ -548,61 +478,7 @@ void TasksView::scrollViewDidScroll(ui::ScrollView& scrollView)
     indicator->setHidden(false);
 }
 
-// ---- 5. Marathon -------------------------------------------------------------------------------------
-
-// ---- 6. Rating -----------------------------------------------------------------------------------------
-
-RatingView::RatingView()
-{
-    StylePanel(*this);
-    titleLabel = PassLabel("РЕЙТИНГ СЕЗОНА", 15, Color::white(), ui::TextAlignment::Left);
-    placeLabel = PassLabel("", 15, donate::kGold, ui::TextAlignment::Right);
-    ratingTableView = ui::make<ui::TableView>();
-    ratingTableView->setBackgroundColor(Color::clear());
-    ratingTableView->registerCell<KestrelPassRowCell>("KestrelPassRowCell");
-    refreshButton = PassButton("ОБНОВИТЬ", 11);
-    for (const std::shared_ptr<ui::View>& v :
-         std::initializer_list<std::shared_ptr<ui::View>>{titleLabel, placeLabel, refreshButton, ratingTableView})
-        addSubview(v);
-    indicator = ui::make<CustomScrollIndicator>();
-    indicator->pinRight(*ratingTableView, -2);
-    ratingTableView->setDataSource(this);
-    ratingTableView->setTableDelegate(this);
-}
-
-void RatingView::layoutSubviews()
-{
-    const ui::Rect b = bounds();
-    titleLabel->setFrame({24, 12, 260, 28});
-    refreshButton->setFrame({b.width() - 24 - 120, 12, 120, 28});
-    placeLabel->setFrame({b.width() - 24 - 120 - 20 - 200, 12, 200, 28});
-    ratingTableView->setFrame({24, 52, std::max(0.0, b.width() - 48), std::max(0.0, b.height() - 64)});
-}
-
-int RatingView::numberOfRows(ui::TableView&, int)
-{
-    return static_cast<int>(std::min<std::size_t>(topRatingPlayers.size(), 1000));
-}
-
-std::shared_ptr<ui::TableViewCell> RatingView::cellForRow(ui::TableView& table, ui::IndexPath indexPath)
-{
-    auto cell = std::dynamic_pointer_cast<KestrelPassRowCell>(table.dequeueReusableCell("KestrelPassRowCell", indexPath));
-    if (!cell)
-        cell = std::make_shared<KestrelPassRowCell>();
-    const std::size_t row = static_cast<std::size_t>(indexPath.row);
-    if (row >= topRatingPlayers.size())
-        return cell;
-    cell->titleLabel->setText(std::to_string(row + 1) + ".  " + topRatingPlayers[row].name);
-    cell->titleLabel->setTextColor(row < 3 ? donate::kGold : Color::white());
-    cell->detailLabel->setText("");
-    cell->figureLabel->setText(String::groupedThousands(std::to_string(topRatingPlayers[row].points)) + " ОЧК.");
-    cell->setNeedsLayout();
-    return cell;
-}
-
-void RatingView::scrollViewDidScroll(ui::ScrollView&) { FollowContent(*indicator, *ratingTableView); }
-
-// ---- 7. The pass page --------------------------------------------------------------------------------
+// ---- 4. The pass page --------------------------------------------------------------------------------
 
 ui::AttributedString SeasonTimeText(int64_t seconds)
 {

@@ -12,8 +12,6 @@ using ui::Color;
 
 namespace {
 
-ui::Font Regular(double size) { return ui::Font::named("Montserrat-Regular", size); }
-
 std::shared_ptr<ui::Label> TaskLabel(const std::string& text, const ui::Font& font, Color colour,
                                      ui::TextAlignment alignment)
 {
@@ -63,7 +61,7 @@ PopUpTasks::PopUpTasks()
     titleLabel = TaskLabel("", donate::Bold(20), Color::white(), ui::TextAlignment::Center);
     titleLabel->setAdjustsFontSizeToFitWidth(true);
     descTextLabel = TaskLabel("Описание задания:", donate::Bold(16), donate::kGold, ui::TextAlignment::Left);
-    descLabel = TaskLabel("", Regular(13), Color::white(), ui::TextAlignment::Left);
+    descLabel = TaskLabel("", donate::Regular(13), Color::white(), ui::TextAlignment::Left);
     descLabel->setNumberOfLines(0);
     descLabel->setLineBreakMode(ui::LineBreakMode::WordWrap);
     awardsLabel = TaskLabel("Награды:", donate::Bold(16), donate::kGold, ui::TextAlignment::Left);
@@ -118,7 +116,7 @@ void PopUpTasks::layoutSubviews()
 ui::AttributedString PopUpTasks::highlightedDescription(const std::string& description)
 {
     const std::size_t bracket = description.find('(');
-    const ui::Font font = Regular(13);
+    const ui::Font font = donate::Regular(13);
     if (bracket == std::string::npos)
         return ui::AttributedString(description, {font, Color::white()});
     // The split falls one character before the bracket, so the blank in front of a
