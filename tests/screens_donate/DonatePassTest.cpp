@@ -93,10 +93,20 @@ TEST(DonatePass, ALevelIsBoughtThroughItsConfirmationAndItsPrizeIsClaimedOnce)
     s.tapNextLevel(3);
     ASSERT_TRUE(s.shows(store->confirmViewBuyLevel.get()));
     EXPECT_EQ(store->confirmViewBuyLevel->priceLabel->text(), "ПОВЫСИТЬ УРОВЕНЬ ЗА 100 KC?");
+    // While it is up the screen's controls take no touches; answered, they do again.
+    const std::vector<ui::View*> controls = {store->exitButton.get(), store->goodsButton.get(),
+                                             store->addRublesButton.get(), store->nextTopPageButton.get(),
+                                             s.pass().kestrelPassView.get(), &s.pass()};
+    for (ui::View* v : controls)
+        EXPECT_FALSE(v->isUserInteractionEnabled()) << v->className();
     s.tap(store->confirmViewBuyLevel->cancelButton.get());
     EXPECT_TRUE(s.received().empty());
+    for (ui::View* v : controls)
+        EXPECT_TRUE(v->isUserInteractionEnabled()) << v->className();
     s.tapNextLevel(3);
     s.tap(store->confirmViewBuyLevel->confirmButton.get());
+    for (ui::View* v : controls)
+        EXPECT_TRUE(v->isUserInteractionEnabled()) << v->className();
     EXPECT_EQ(s.received(), (std::vector<json>{{{"t", -1}, {"ty", 1}, {"la", 0}, {"id", 0}}}));
     EXPECT_EQ(strip.cellArray2[4].state, PassCellState::Lock) << "not before the answer";
     s.server(R"({"t":-1,"la":0,"ty":1,"s":1})");

@@ -326,8 +326,21 @@ ConfirmationBuyingView& MainDonateViewController::premiumConfirmation()
 
 // ---- 3b. Level purchase and level prizes --------------------------------------------------------------
 
+void MainDonateViewController::setControlsEnabled(bool enabled)
+{
+    for (ui::View* v : std::initializer_list<ui::View*>{
+             mainKestrelPassView.get(), mainKestrelPassView->kestrelPassView.get(), addRublesButton.get(),
+             addBitconsButton.get(), areaForAddRublesButton.get(), areaForAddBitcoinButton.get(), goodsButton.get(),
+             servicesButton.get(), passButton.get(), casesButton.get(), nextTopPageButton.get(),
+             previousTopPageButton.get(), exitButton.get()})
+        if (v)
+            v->setUserInteractionEnabled(enabled);
+}
+
 void MainDonateViewController::showBuyLevelConfirmation(int64_t price)
 {
+    // While the level confirmation is up, the screen's other controls take no touches.
+    setControlsEnabled(false);
     confirmViewBuyLevel->item.reset();
     confirmViewBuyLevel->priceLabel->setText("ПОВЫСИТЬ УРОВЕНЬ ЗА " + std::to_string(price) + " KC?");
     showDimming();
@@ -340,6 +353,8 @@ void MainDonateViewController::showBuyLevelConfirmation(int64_t price)
 
 void MainDonateViewController::cancelBuyLevel()
 {
+    setControlsEnabled(true);
+    confirmViewBuyLevel->setHidden(true);
     take(confirmViewBuyLevel);
     take(dimBackgroundView);
 }
@@ -349,6 +364,7 @@ void MainDonateViewController::confirmBuyingLevel()
     take(confirmView);
     take(confirmViewBuyLevel);
     take(dimBackgroundView);
+    setControlsEnabled(true);
     // Which level is bought is the server's to know.
     sendKestrelPassRequest(-1, 1, 0, 0);
 }

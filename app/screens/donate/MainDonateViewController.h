@@ -147,6 +147,9 @@ public:
     // The level strip's next-level button: the level confirmation; confirmBuyingLevel
     // sends the purchase, cancelBuyLevel nothing.
     void showBuyLevelConfirmation(int64_t price) override;
+    // The pass page, the level strip, the balances' buttons, the tabs, the page arrows and
+    // the exit button take touches or not, together.
+    void setControlsEnabled(bool enabled);
     void confirmBuyingLevel();
     void cancelBuyLevel();
     // A level prize claimed on the strip: the award pop-up and the claim to the game.
