@@ -20,6 +20,7 @@
 #include "app/screens/computer_club/ComputerClubScreens.h"
 #include "app/screens/dialog/DialogWindowView.h"
 #include "app/screens/donate/DonateScreens.h"
+#include "app/screens/pass/BannerViewController.h"
 #include "app/screens/driving_school/DrivingSchoolScreens.h"
 #include "app/screens/smi_editor/SMIEditorScreens.h"
 #include "app/screens/family/FamilyScreens.h"
@@ -141,6 +142,7 @@ int main(int argc, char** argv)
     RegisterFactionScreens();
     RegisterDialogWindow();
     RegisterDonateScreens();
+    RegisterBannerScreen();
     RegisterDrivingSchoolScreens();
     RegisterComputerClubScreens();
     RegisterRentScreens();

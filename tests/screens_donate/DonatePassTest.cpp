@@ -93,10 +93,20 @@ TEST(DonatePass, ALevelIsBoughtThroughItsConfirmationAndItsPrizeIsClaimedOnce)
     s.tapNextLevel(3);
     ASSERT_TRUE(s.shows(store->confirmViewBuyLevel.get()));
     EXPECT_EQ(store->confirmViewBuyLevel->priceLabel->text(), "ПОВЫСИТЬ УРОВЕНЬ ЗА 100 KC?");
+    // While it is up the screen's controls take no touches; answered, they do again.
+    const std::vector<ui::View*> controls = {store->exitButton.get(), store->goodsButton.get(),
+                                             store->addRublesButton.get(), store->nextTopPageButton.get(),
+                                             s.pass().kestrelPassView.get(), &s.pass()};
+    for (ui::View* v : controls)
+        EXPECT_FALSE(v->isUserInteractionEnabled()) << v->className();
     s.tap(store->confirmViewBuyLevel->cancelButton.get());
     EXPECT_TRUE(s.received().empty());
+    for (ui::View* v : controls)
+        EXPECT_TRUE(v->isUserInteractionEnabled()) << v->className();
     s.tapNextLevel(3);
     s.tap(store->confirmViewBuyLevel->confirmButton.get());
+    for (ui::View* v : controls)
+        EXPECT_TRUE(v->isUserInteractionEnabled()) << v->className();
     EXPECT_EQ(s.received(), (std::vector<json>{{{"t", -1}, {"ty", 1}, {"la", 0}, {"id", 0}}}));
     EXPECT_EQ(strip.cellArray2[4].state, PassCellState::Lock) << "not before the answer";
     s.server(R"({"t":-1,"la":0,"ty":1,"s":1})");
@@ -197,7 +207,9 @@ TEST(DonatePass, ATaskChangeIsAskedOnceAfterConfirmationAndFollowsTheAnswer)
     s.tap(tasks.taskSeasonCollectionView->cellForItem({0, 2}));
     MainDonateViewController* store = s.store();
     ASSERT_TRUE(s.shows(store->popUpTaskView.get()));
-    EXPECT_EQ(store->popUpTaskView->titleLabel->text(), "Работяга");
+    EXPECT_EQ(store->popUpTaskView->titleLabel->text(), "РАБОТЯГА");
+    EXPECT_EQ(store->popUpTaskView->upperLabel->text(), "ЗАДАНИЕ СЕЗОНА НЕ ВЫПОЛНЕНО");
+    EXPECT_EQ(store->popUpTaskView->expAwardLabel->text(), "+ 400 очков сезонного опыта");
     s.tap(store->popUpTaskView->changeButton.get());
     ASSERT_TRUE(s.shows(store->confirmView.get()));
     EXPECT_EQ(store->confirmView->priceLabel->text(), "СМЕНИТЬ ДАННОЕ ЗАДАНИЕ ЗА 10 KC?");
@@ -330,7 +342,9 @@ TEST(DonatePass, AnOpenedMarathonLevelOffersItsAwardAndSendsNothing)
     ASSERT_NE(closed, nullptr);
     EXPECT_TRUE(opened->nameLabel->isEnabled());
     EXPECT_FALSE(closed->nameLabel->isEnabled());
-    EXPECT_FALSE(closed->lock->isHidden());
+    EXPECT_FALSE(closed->lockViewPremium->isHidden());
+    EXPECT_EQ(closed->progressView->backgroundColor(), std::optional<ui::Color>(ui::Color::rgb(32, 33, 42)));
+    EXPECT_EQ(opened->cornerLabel->backgroundColor(), std::optional<ui::Color>(ui::Color::rgb(226, 49, 12)));
     s.h.clearPosts();
     // The tab again: the section is loaded, nothing is asked.
     s.tap(s.pass().maraphonButton.get());
@@ -418,14 +432,18 @@ TEST(DonatePass, ThePremiumOfferIsBoughtThroughTheConfirmationAndShownOnlyWhenCo
     EXPECT_EQ(s.received(), (std::vector<json>{{{"la", 4}, {"ty", 0}, {"t", -1}}}));
     s.server(R"({"t":-1,"la":4,"ty":0,"a":1,"p":299,"pp":1499,"s":20,"th":90000})");
     ActivatePremiumView& offer = *store->activatePremiumView;
+    ActivatePremiumLeftView& left = *offer.activateLeftView;
     ASSERT_TRUE(s.shows(&offer));
-    EXPECT_EQ(offer.redButton->titleForState(ui::kStateNormal), std::optional<std::string>("1.199 KC"));
-    EXPECT_EQ(offer.stockLabel->text(), "+20% ВЫГОДА");
-    EXPECT_EQ(offer.leftTimeLabel->text(), "ДО КОНЦА ПРЕДЛОЖЕНИЯ: 1 Д. 1 Ч. 0 М.");
-    s.tap(offer.redButton.get());
+    EXPECT_EQ(left.redButton->titleForState(ui::kStateNormal), std::optional<std::string>("1.199 KC"));
+    EXPECT_EQ(left.stockLabel->text(), "+20% ВЫГОДА");
+    EXPECT_EQ(left.leftTimeLabel->text(), "ДО КОНЦА ПРЕДЛОЖЕНИЯ: 1 ДН. 1 Ч. 0 М.");
+    EXPECT_EQ(offer.activateRightView->redButton->titleForState(ui::kStateNormal), std::optional<std::string>("299 KC"));
+    s.tapUpper(left.redButton.get());
     ASSERT_TRUE(s.shows(store->confirmView.get()));
+    EXPECT_EQ(store->confirmView->priceLabel->text(), "ПРИОБРЕСТИ VUZIVAV IZUZOV ЗА 1499 KC?") << "the full price";
+    EXPECT_TRUE(s.received().size() == 1) << "nothing before the confirmation";
     s.tap(store->confirmView->confirmButton.get());
-    EXPECT_EQ(s.received().back(), (json{{"t", -1}, {"ty", 1}, {"la", 4}, {"id", 1}}));
+    EXPECT_EQ(s.received().back(), (json{{"t", -1}, {"ty", 1}, {"la", 4}, {"id", 0}}));
     EXPECT_EQ(s.pass().kestrelPassView->isPremiumActivated, 0) << "not before the answer";
     s.server(R"({"t":-1,"la":4,"ty":1,"s":1})");
     EXPECT_EQ(s.pass().kestrelPassView->isPremiumActivated, 1);

@@ -1,11 +1,12 @@
 // Draws the reward pass's images (prize pictures, track marks, the level strip's and the
-// marathon's icons, the award pop-up's backdrop and buttons) with the UI kit and writes
+// marathon's icons, the award pop-up's backdrop and buttons, the premium offer's benefit
+// icons, the rating's medals and the event banner's pictures) with the UI kit and writes
 // them as "<name>@2x.png" into the folder given, normally app/resources/images. Run after
 // changing a picture; the images are committed.
 //
 //   pass_art <output folder>
 //
-// 1. drawing helpers  2. prizes  3. marks and icons  4. backdrops  5. main
+// 1. drawing helpers  2. prizes  3. marks and icons  4. backdrops  5. the event banner  6. main
 
 #include <cmath>
 #include <cstdio>
@@ -257,6 +258,93 @@ Picture CloseButton()
             }};
 }
 
+// The premium offer's benefit icons, drawn dark to sit on their gold tiles.
+Picture Rocket()
+{
+    return {"rocketView", {48, 48}, [](Canvas& c, Size s) {
+                const double w = s.width, h = s.height;
+                c.fillPath(Poly({{w * 0.5, h * 0.06}, {w * 0.66, h * 0.3}, {w * 0.66, h * 0.7}, {w * 0.34, h * 0.7},
+                                 {w * 0.34, h * 0.3}}),
+                           kDark);
+                c.fillPath(Poly({{w * 0.34, h * 0.5}, {w * 0.18, h * 0.76}, {w * 0.34, h * 0.7}}), kDark);
+                c.fillPath(Poly({{w * 0.66, h * 0.5}, {w * 0.82, h * 0.76}, {w * 0.66, h * 0.7}}), kDark);
+                c.fillPath(BezierPath::ovalIn({w * 0.43, h * 0.32, w * 0.14, w * 0.14}), Color::white());
+                c.fillPath(Poly({{w * 0.4, h * 0.74}, {w * 0.5, h * 0.96}, {w * 0.6, h * 0.74}}), kRed);
+            }};
+}
+
+Picture Present()
+{
+    return {"presentView", {48, 48}, [](Canvas& c, Size s) {
+                const double w = s.width, h = s.height;
+                c.fillPath(BezierPath::roundedRect({w * 0.14, h * 0.42, w * 0.72, h * 0.48}, 3), kDark);
+                c.fillPath(BezierPath::roundedRect({w * 0.08, h * 0.28, w * 0.84, h * 0.16}, 3), kDark);
+                c.fillRect({w * 0.44, h * 0.28, w * 0.12, h * 0.62}, kRed);
+                c.fillPath(BezierPath::ovalIn({w * 0.24, h * 0.08, w * 0.24, h * 0.2}), kRed);
+                c.fillPath(BezierPath::ovalIn({w * 0.52, h * 0.08, w * 0.24, h * 0.2}), kRed);
+            }};
+}
+
+// The task pop-up's award marks.
+Picture Stars()
+{
+    return {"expView", {24, 48}, [](Canvas& c, Size s) {
+                c.fillPath(Star({s.width / 2, s.height / 2}, s.width / 2 - 1, s.width / 5), kGold);
+            }};
+}
+
+// The marathon header's icons (dark on its gold badges) and its rule.
+Picture TaskList()
+{
+    return {"tasksView", {32, 32}, [](Canvas& c, Size s) {
+                for (int i = 0; i < 3; ++i) {
+                    const double y = s.height * (0.22 + 0.28 * i);
+                    Stroke(c, Line({s.width * 0.12, y}, {s.width * 0.2, y + 3}), kDark, 2.4);
+                    Stroke(c, Line({s.width * 0.2, y + 3}, {s.width * 0.3, y - 4}), kDark, 2.4);
+                    Stroke(c, Line({s.width * 0.42, y}, {s.width * 0.88, y}), kDark, 2.4);
+                }
+            }};
+}
+
+Picture Hourglass()
+{
+    return {"timeLeftView", {32, 32}, [](Canvas& c, Size s) {
+                const double w = s.width, h = s.height;
+                Stroke(c, Line({w * 0.22, h * 0.1}, {w * 0.78, h * 0.1}), kDark, 2.6);
+                Stroke(c, Line({w * 0.22, h * 0.9}, {w * 0.78, h * 0.9}), kDark, 2.6);
+                Stroke(c, Poly({{w * 0.28, h * 0.12}, {w * 0.72, h * 0.12}, {w * 0.5, h * 0.5}, {w * 0.72, h * 0.88},
+                                {w * 0.28, h * 0.88}, {w * 0.5, h * 0.5}}),
+                       kDark, 2);
+                c.fillPath(Poly({{w * 0.34, h * 0.86}, {w * 0.66, h * 0.86}, {w * 0.5, h * 0.62}}), kDark);
+            }};
+}
+
+Picture Rule()
+{
+    return {"lineView", {200, 1}, [](Canvas& c, Size s) {
+                c.fillLinearGradient(BezierPath::rect({0, 0, s.width, s.height}), {0, 0}, {s.width, 0},
+                                     {Color::white(1, 0.6), Color::white(1, 0.1)}, {0, 1});
+            }};
+}
+
+// The rating's medals: gold, silver and bronze with their place, and one for every later place.
+Picture Medal(const std::string& name, Color colour, const std::string& place)
+{
+    return {name, {40, 40}, [colour, place](Canvas& c, Size s) {
+                c.fillPath(Poly({{s.width * 0.3, 0}, {s.width * 0.45, s.height * 0.4}, {s.width * 0.3, s.height * 0.45},
+                                 {s.width * 0.15, 0}}),
+                           kRed);
+                c.fillPath(Poly({{s.width * 0.7, 0}, {s.width * 0.85, 0}, {s.width * 0.7, s.height * 0.45},
+                                 {s.width * 0.55, s.height * 0.4}}),
+                           kRed);
+                Disc(c, {s.width * 0.16, s.height * 0.3, s.width * 0.68, s.height * 0.68}, colour);
+                if (place.empty())
+                    c.fillPath(Star({s.width / 2, s.height * 0.64}, s.width * 0.2, s.width * 0.09), Color::white());
+                else
+                    Text(c, {s.width * 0.16, s.height * 0.3, s.width * 0.68, s.height * 0.68}, place, 15, kDark);
+            }};
+}
+
 // ---- 4. backdrops ----
 
 Picture TrackTile()
@@ -288,7 +376,88 @@ Picture AwardBackdrop()
             }};
 }
 
-// ---- 5. main ----
+// ---- 5. the event banner ----
+
+// The night-blue backdrop with gold light from the upper right.
+Picture BannerBackdrop(const std::string& name, Size size)
+{
+    return {name, size, [](Canvas& c, Size s) {
+                const BezierPath all = BezierPath::rect({0, 0, s.width, s.height});
+                c.fillLinearGradient(all, {0, 0}, {s.width, s.height}, {Color::rgb(24, 28, 52), Color::rgb(52, 34, 78)},
+                                     {0, 1});
+                const Point glow{s.width * 0.78, s.height * 0.35};
+                for (int i = 0; i < 18; ++i) {
+                    const double a0 = i * M_PI / 9, a1 = a0 + M_PI / 18;
+                    BezierPath ray;
+                    ray.moveTo(glow);
+                    ray.addArc(glow, s.width, a0, a1, true);
+                    ray.close();
+                    c.fillPath(ray, Color::white(1, 0.03));
+                }
+                c.fillRadialGradient(all, glow, s.height * 0.7, {kGold.withAlpha(0.3), kGold.withAlpha(0.0)}, {0, 1});
+                for (int i = 0; i < 40; ++i) {
+                    const double x = std::fmod(i * 97.0, s.width), y = std::fmod(i * 53.0, s.height);
+                    c.fillPath(Star({x, y}, 2.2, 0.9), Color::white(1, 0.35));
+                }
+            }};
+}
+
+Picture BannerTitle(const std::string& name, Size size)
+{
+    return {name, size, [](Canvas& c, Size s) {
+                AttributedString title("KESTREL", {Font::named("Montserrat-Bold", s.height * 0.72), Color::white()});
+                title.append(" PASS", {Font::named("Montserrat-Bold", s.height * 0.72), Color::rgb(255, 234, 160)});
+                c.drawText(title, Font::named("Montserrat-Bold", s.height * 0.72), Color::white(),
+                           {0, 0, s.width, s.height}, TextAlignment::Left, 1, LineBreakMode::Clip, true);
+            }};
+}
+
+// A glowing stage with the pass's prizes on it: money, a case, a coin of the premium
+// currency and a VIP crown.
+Picture BannerPrizes(const std::string& name, Size size)
+{
+    return {name, size, [](Canvas& c, Size s) {
+                const double w = s.width, h = s.height;
+                const BezierPath stage = BezierPath::ovalIn({w * 0.06, h * 0.5, w * 0.88, h * 0.32});
+                c.fillRadialGradient(stage, {w / 2, h * 0.66}, w * 0.45, {kGold.withAlpha(0.45), kGold.withAlpha(0.0)},
+                                     {0, 1});
+                const double d = h * 0.34;
+                const Rect spots[] = {{w * 0.1, h * 0.36, d, d}, {w * 0.3, h * 0.3, d, d}, {w * 0.5, h * 0.3, d, d},
+                                      {w * 0.7, h * 0.36, d, d}};
+                Disc(c, spots[0], Color::rgb(66, 160, 76));
+                Text(c, spots[0], "₽", d * 0.45, Color::white());
+                Disc(c, spots[1], Color::rgb(205, 127, 50));
+                c.fillPath(Star({spots[1].midX(), spots[1].midY()}, d * 0.3, d * 0.13), Color::white());
+                Disc(c, spots[2], kGold);
+                Text(c, spots[2], "KC", d * 0.36, Color::white());
+                Disc(c, spots[3], Color::rgb(150, 220, 235));
+                Text(c, spots[3], "VIP", d * 0.28, kDark);
+            }};
+}
+
+Picture BannerButton(const std::string& name, Size size)
+{
+    return {name, size, [](Canvas& c, Size s) {
+                const BezierPath body = BezierPath::roundedRect({2, 2, s.width - 4, s.height - 4}, s.height * 0.22);
+                c.fillLinearGradient(body, {0, 0}, {s.width, 0}, {Color::rgb(200, 20, 0), Color::rgb(245, 90, 20)},
+                                     {0, 1});
+                Stroke(c, body, Color::white(1, 0.35), 1.5);
+                Text(c, {0, 0, s.width, s.height}, "СМОТРЕТЬ", s.height * 0.32, Color::white());
+            }};
+}
+
+Picture BannerClose(const std::string& name, Size size)
+{
+    return {name, size, [](Canvas& c, Size s) {
+                c.fillPath(BezierPath::roundedRect({1, 1, s.width - 2, s.height - 2}, s.height * 0.3),
+                           Color::black().withAlpha(0.45));
+                const double cx = s.width / 2, cy = s.height / 2, r = s.height * 0.25;
+                Stroke(c, Line({cx - r, cy - r}, {cx + r, cy + r}), Color::white(), 2.4);
+                Stroke(c, Line({cx + r, cy - r}, {cx - r, cy + r}), Color::white(), 2.4);
+            }};
+}
+
+// ---- 6. main ----
 
 void AllPictures(std::vector<Picture>& out)
 {
@@ -327,6 +496,28 @@ void AllPictures(std::vector<Picture>& out)
     out.push_back(CloseButton());
     out.push_back(TrackTile());
     out.push_back(AwardBackdrop());
+    out.push_back(Crown("vipView", kDark));
+    out.push_back(Rocket());
+    out.push_back(Present());
+    out.push_back(Coin("coinsView", kGold, "₽"));
+    out.push_back(Stars());
+    out.push_back(TaskList());
+    out.push_back(Hourglass());
+    out.push_back(Rule());
+    out.push_back(Medal("firstPlaceRatingView", kGold, "1"));
+    out.push_back(Medal("secondPlaceRatingView", Color::rgb(200, 205, 215), "2"));
+    out.push_back(Medal("thirdPlaceRatingView", Color::rgb(205, 127, 50), "3"));
+    out.push_back(Medal("anotherPlaceRatingView", kSlate, ""));
+    out.push_back(BannerBackdrop("bannerView", {422, 195}));
+    out.push_back(BannerBackdrop("bannerViewIpad", {566.5, 371.5}));
+    out.push_back(BannerTitle("titleBannerView", {476, 62}));
+    out.push_back(BannerTitle("titleBannerViewIpad", {483, 62}));
+    out.push_back(BannerPrizes("prizesKPView", {520, 217}));
+    out.push_back(BannerPrizes("prizesKPViewIpad", {436.5, 200.5}));
+    out.push_back(BannerButton("showKPButton", {246, 78}));
+    out.push_back(BannerButton("showKPButtonIpad", {202.5, 61}));
+    out.push_back(BannerClose("closeBannerView", {52, 30}));
+    out.push_back(BannerClose("closeBannerViewIpad", {74, 43}));
 }
 
 }  // namespace

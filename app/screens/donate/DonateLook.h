@@ -31,6 +31,7 @@ inline const ui::Color kSystemRed = ui::Color::rgb(255, 59, 48);
 inline const ui::Color kPureRed = ui::Color::rgb(255, 0, 0);  // the badges' upper strips
 
 inline ui::Font Bold(double size) { return ui::Font::named("Montserrat-Bold", size); }
+inline ui::Font Regular(double size) { return ui::Font::named("Montserrat-Regular", size); }
 
 // The layout class of a view's traits: 2 regular height (a tablet), 1 compact height with
 // a regular width, 0 compact both (a phone in landscape).

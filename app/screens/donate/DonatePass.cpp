@@ -208,9 +208,8 @@ void MainDonateViewController::receivePassMessage(const std::string& json)
             const auto offer = ActivateJSONIncoming::decode(json);
             if (!offer)
                 return;
+            activatePremiumView->configure(*offer);
             activatePremiumView->json = offer;
-            activatePremiumView->configure();
-            activatePremiumView->delegate = self();
             showActivatePremiumView();
         } else if (kind->ty == 1) {
             const auto answer = ConfirmActivatePremiumJSONIncoming::decode(json);
@@ -269,10 +268,10 @@ void MainDonateViewController::showInsufficientFunds()
 
 // ---- 3. Task change, rating, premium ------------------------------------------------------------------
 
-void MainDonateViewController::showTaskPopUp(const TaskItem& task, const std::string&, int64_t)
+void MainDonateViewController::showTaskPopUp(const TaskItem& task, const std::string& title, int64_t points)
 {
-    popUpTaskView->item = task;
-    popUpTaskView->configure();
+    popUpTaskView->configure(task, title, points);
+    popUpTaskView->setHidden(false);
     take(dimView);
     take(popUpTaskView);
     view().addSubview(dimView);
@@ -319,25 +318,29 @@ void MainDonateViewController::cancelChangeTaskButton()
 
 void MainDonateViewController::refreshRating() { sendRefreshRating(-1, 1, 0, 3); }
 
-void MainDonateViewController::confirmPremiumActivation(int64_t price)
+ConfirmationBuyingView& MainDonateViewController::premiumConfirmation()
 {
-    launcher::Donate_Items premium;
-    premium.internalId = 1;
-    premium.gameId = 99999;
-    premium.type = 1;
-    premium.header = "KESTREL PASS PREMIUM";
-    premium.basePrice = price;
     awaitingTaskChange_ = false;
-    confirmView->item = premium;
-    confirmView->delegate = self();
-    confirmView->setItemPrice();
-    showConfirmView();
+    return *confirmView;
 }
 
 // ---- 3b. Level purchase and level prizes --------------------------------------------------------------
 
+void MainDonateViewController::setControlsEnabled(bool enabled)
+{
+    for (ui::View* v : std::initializer_list<ui::View*>{
+             mainKestrelPassView.get(), mainKestrelPassView->kestrelPassView.get(), addRublesButton.get(),
+             addBitconsButton.get(), areaForAddRublesButton.get(), areaForAddBitcoinButton.get(), goodsButton.get(),
+             servicesButton.get(), passButton.get(), casesButton.get(), nextTopPageButton.get(),
+             previousTopPageButton.get(), exitButton.get()})
+        if (v)
+            v->setUserInteractionEnabled(enabled);
+}
+
 void MainDonateViewController::showBuyLevelConfirmation(int64_t price)
 {
+    // While the level confirmation is up, the screen's other controls take no touches.
+    setControlsEnabled(false);
     confirmViewBuyLevel->item.reset();
     confirmViewBuyLevel->priceLabel->setText("ПОВЫСИТЬ УРОВЕНЬ ЗА " + std::to_string(price) + " KC?");
     showDimming();
@@ -350,6 +353,8 @@ void MainDonateViewController::showBuyLevelConfirmation(int64_t price)
 
 void MainDonateViewController::cancelBuyLevel()
 {
+    setControlsEnabled(true);
+    confirmViewBuyLevel->setHidden(true);
     take(confirmViewBuyLevel);
     take(dimBackgroundView);
 }
@@ -359,6 +364,7 @@ void MainDonateViewController::confirmBuyingLevel()
     take(confirmView);
     take(confirmViewBuyLevel);
     take(dimBackgroundView);
+    setControlsEnabled(true);
     // Which level is bought is the server's to know.
     sendKestrelPassRequest(-1, 1, 0, 0);
 }

@@ -172,6 +172,7 @@ MainDonateViewController::MainDonateViewController(const std::string& json, std:
     for (PopUpTasks* popUp : {popUpTaskView.get(), mainKestrelPassView->tasksView->popUpTaskView.get()})
         popUp->changeButton->addAction(ui::kTouchUpInside, [this](ui::Control&) { changeTaskButtonTapped(); });
     popUpTaskView->closeButton->addAction(ui::kTouchUpInside, [this](ui::Control&) {
+        view().setAlpha(1);
         take(popUpTaskView);
         take(dimView);
     });
@@ -302,6 +303,8 @@ void MainDonateViewController::viewDidLoad()
     servicesView->delegate = self();
     mainKestrelPassView->delegate = self();
     mainKestrelPassView->didMakePage();
+    activatePremiumView->didMakeView();
+    activatePremiumView->delegate = self();
     mainKestrelPassView->kestrelPassView->cellDelegate = self();
     mainKestrelPassView->maraphonView->popUpDelegate = self();
     mainKestrelPassView->tasksView->delegate = self();

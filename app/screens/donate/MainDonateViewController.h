@@ -57,7 +57,7 @@ class MainDonateViewController : public ui::ViewController,
                                  public CellSendJSONDelegate,
                                  public TaskCellSendJSONDelegate,
                                  public MaraphoneCellSendJSONDelegate,
-                                 public ActivatePremiumDelegate,
+                                 public ActivatePremiumViewDelegate,
                                  public CarPaintDelegate,
                                  public ServicesViewDelegate {
 public:
@@ -140,12 +140,16 @@ public:
     void cancelChangeTaskButton();
     void confirmTaskChange();
     void refreshRating();
-    void confirmPremiumActivation(int64_t price) override;
+    // The offer page fills the confirmation; it asks about the offer now, not a task change.
+    ConfirmationBuyingView& premiumConfirmation() override;
     // The purchase result of a player who lacks the currency.
     void showInsufficientFunds();
     // The level strip's next-level button: the level confirmation; confirmBuyingLevel
     // sends the purchase, cancelBuyLevel nothing.
     void showBuyLevelConfirmation(int64_t price) override;
+    // The pass page, the level strip, the balances' buttons, the tabs, the page arrows and
+    // the exit button take touches or not, together.
+    void setControlsEnabled(bool enabled);
     void confirmBuyingLevel();
     void cancelBuyLevel();
     // A level prize claimed on the strip: the award pop-up and the claim to the game.
@@ -194,7 +198,7 @@ public:
     void showChooseWayPopUp() override;
     void showBuyRublesPopUp();
     void showBuyResultPopUp();
-    void showConfirmView();
+    void showConfirmView() override;
     // Presents the web payment page for the address.
     void openWebPayment(const std::string& address);
 

@@ -1,6 +1,6 @@
 // The reward pass's views (see KestrelPassViews.h).
-//  1. shared pieces  2. cells  3. the level strip  4. tasks  5. marathon  6. rating
-//  7. the pass page  8. the premium offer and the pop-ups
+//  1. shared pieces  2. the level strip  3. tasks  4. the pass page
+//  The marathon, the rating, the premium offer and the task pop-up have files of their own.
 
 #include "app/screens/pass/KestrelPassViews.h"
 
@@ -19,9 +19,6 @@ using ui::Color;
 
 namespace {
 
-const Color kPanel = Color::rgb(44, 45, 56);
-const Color kTitleGrey = Color::rgb(109, 109, 109);
-const Color kSoftText = Color::rgb(190, 190, 196);
 
 std::shared_ptr<ui::Label> PassLabel(const std::string& text, double size, Color colour = Color::white(),
                                      ui::TextAlignment alignment = ui::TextAlignment::Center)
@@ -35,76 +32,9 @@ std::shared_ptr<ui::Label> PassLabel(const std::string& text, double size, Color
     return l;
 }
 
-std::shared_ptr<ui::Button> PassButton(const std::string& title, double size)
-{
-    auto b = ui::make<ui::Button>();
-    b->setTitle(title);
-    b->titleLabel().setFont(donate::Bold(size));
-    b->titleLabel().setAdjustsFontSizeToFitWidth(true);
-    b->setTitleColor(Color::white());
-    b->setBackgroundColor(donate::kRed);
-    b->layer().setCornerRadius(7.5);
-    b->setClipsToBounds(true);
-    return b;
-}
-
-void StylePanel(ui::View& v)
-{
-    v.setBackgroundColor(kPanel);
-    v.layer().setCornerRadius(12.5);
-    v.setClipsToBounds(true);
-}
-
-// The indicator's element follows the table's content (hidden when all of it fits).
-void FollowContent(CustomScrollIndicator& indicator, ui::TableView& table)
-{
-    const bool fits = table.contentSize().height <= table.frame().height();
-    indicator.setHidden(fits);
-    if (!fits)
-        indicator.update(table);
-}
-
 }  // namespace
 
-std::string PassTimeText(int64_t seconds)
-{
-    seconds = std::max<int64_t>(0, seconds);
-    const int64_t days = seconds / 86400, hours = seconds % 86400 / 3600, minutes = seconds % 3600 / 60;
-    std::string text = days > 0 ? std::to_string(days) + " Д. " : "";
-    return text + std::to_string(hours) + " Ч. " + std::to_string(minutes) + " М.";
-}
-
-// ---- 2. Cells ---------------------------------------------------------------------------------------
-
-KestrelPassRowCell::KestrelPassRowCell(const std::string& reuseIdentifier) : ui::TableViewCell(reuseIdentifier)
-{
-    setBackgroundColor(Color::clear());
-    selectionStyle = ui::CellSelectionStyle::None;
-    backView = ui::make<ui::View>();
-    backView->setBackgroundColor(donate::kDarkCard);
-    backView->layer().setCornerRadius(7.5);
-    titleLabel = PassLabel("", 12, Color::white(), ui::TextAlignment::Left);
-    detailLabel = PassLabel("", 10, kSoftText, ui::TextAlignment::Left);
-    detailLabel->setAdjustsFontSizeToFitWidth(false);
-    figureLabel = PassLabel("", 12, donate::kGold, ui::TextAlignment::Right);
-    for (const std::shared_ptr<ui::View>& v :
-         std::initializer_list<std::shared_ptr<ui::View>>{backView, titleLabel, detailLabel, figureLabel})
-        contentView().addSubview(v);
-}
-
-void KestrelPassRowCell::layoutSubviews()
-{
-    ui::TableViewCell::layoutSubviews();
-    const ui::Rect b = contentView().bounds();
-    backView->setFrame({0, 2, b.width() - 14, b.height() - 4});
-    const double figure = 110;
-    const bool detail = !detailLabel->text().empty();
-    titleLabel->setFrame({12, detail ? 6.0 : 2.0, b.width() - 14 - 24 - figure, detail ? 22 : b.height() - 4});
-    detailLabel->setFrame({12, b.height() / 2 + 2, b.width() - 14 - 24 - figure, 18});
-    figureLabel->setFrame({b.width() - 14 - 12 - figure, 2, figure, b.height() - 4});
-}
-
-// ---- 3. The level strip ---------------------------------------------------------------------------
+// ---- 2. The level strip ---------------------------------------------------------------------------
 //
 // Rows: row i shows entry i of PremiumLevel (upper track), of StandartLevel (lower track)
 // and of cellArray2 (one per standard level). A row that any of them lacks stays empty.
@@ -317,7 +247,7 @@ void KestrelPassView::activateTapped()
         page->activateTapped();
 }
 
-// ---- 4. Tasks ----------------------------------------------------------------------------------------
+// ---- 3. Tasks ----------------------------------------------------------------------------------------
 
 namespace {
 
@@ -548,61 +478,7 @@ void TasksView::scrollViewDidScroll(ui::ScrollView& scrollView)
     indicator->setHidden(false);
 }
 
-// ---- 5. Marathon -------------------------------------------------------------------------------------
-
-// ---- 6. Rating -----------------------------------------------------------------------------------------
-
-RatingView::RatingView()
-{
-    StylePanel(*this);
-    titleLabel = PassLabel("РЕЙТИНГ СЕЗОНА", 15, Color::white(), ui::TextAlignment::Left);
-    placeLabel = PassLabel("", 15, donate::kGold, ui::TextAlignment::Right);
-    ratingTableView = ui::make<ui::TableView>();
-    ratingTableView->setBackgroundColor(Color::clear());
-    ratingTableView->registerCell<KestrelPassRowCell>("KestrelPassRowCell");
-    refreshButton = PassButton("ОБНОВИТЬ", 11);
-    for (const std::shared_ptr<ui::View>& v :
-         std::initializer_list<std::shared_ptr<ui::View>>{titleLabel, placeLabel, refreshButton, ratingTableView})
-        addSubview(v);
-    indicator = ui::make<CustomScrollIndicator>();
-    indicator->pinRight(*ratingTableView, -2);
-    ratingTableView->setDataSource(this);
-    ratingTableView->setTableDelegate(this);
-}
-
-void RatingView::layoutSubviews()
-{
-    const ui::Rect b = bounds();
-    titleLabel->setFrame({24, 12, 260, 28});
-    refreshButton->setFrame({b.width() - 24 - 120, 12, 120, 28});
-    placeLabel->setFrame({b.width() - 24 - 120 - 20 - 200, 12, 200, 28});
-    ratingTableView->setFrame({24, 52, std::max(0.0, b.width() - 48), std::max(0.0, b.height() - 64)});
-}
-
-int RatingView::numberOfRows(ui::TableView&, int)
-{
-    return static_cast<int>(std::min<std::size_t>(topRatingPlayers.size(), 1000));
-}
-
-std::shared_ptr<ui::TableViewCell> RatingView::cellForRow(ui::TableView& table, ui::IndexPath indexPath)
-{
-    auto cell = std::dynamic_pointer_cast<KestrelPassRowCell>(table.dequeueReusableCell("KestrelPassRowCell", indexPath));
-    if (!cell)
-        cell = std::make_shared<KestrelPassRowCell>();
-    const std::size_t row = static_cast<std::size_t>(indexPath.row);
-    if (row >= topRatingPlayers.size())
-        return cell;
-    cell->titleLabel->setText(std::to_string(row + 1) + ".  " + topRatingPlayers[row].name);
-    cell->titleLabel->setTextColor(row < 3 ? donate::kGold : Color::white());
-    cell->detailLabel->setText("");
-    cell->figureLabel->setText(String::groupedThousands(std::to_string(topRatingPlayers[row].points)) + " ОЧК.");
-    cell->setNeedsLayout();
-    return cell;
-}
-
-void RatingView::scrollViewDidScroll(ui::ScrollView&) { FollowContent(*indicator, *ratingTableView); }
-
-// ---- 7. The pass page --------------------------------------------------------------------------------
+// ---- 4. The pass page --------------------------------------------------------------------------------
 
 ui::AttributedString SeasonTimeText(int64_t seconds)
 {
@@ -822,111 +698,4 @@ void MainKestrelPassView::activateTapped()
 {
     if (auto store = delegate.lock())
         store->selectCategory(4);
-}
-
-// ---- 8. The premium offer and the pop-ups -------------------------------------------------------
-
-ActivatePremiumView::ActivatePremiumView()
-{
-    panel = ui::make<ui::View>();
-    StylePanel(*panel);
-    titleLabel = PassLabel("ПРЕМИУМ KESTREL PASS", 20, donate::kGold);
-    textLabel = PassLabel("Награды премиум-линии на каждом уровне и задания премиум-сезона", 12, kSoftText);
-    textLabel->setNumberOfLines(2);
-    textLabel->setAdjustsFontSizeToFitWidth(false);
-    oldPriceLabel = PassLabel("", 17);
-    stockLabel = PassLabel("", 13, Color::rgb(98, 214, 110));
-    leftTimeLabel = PassLabel("", 12);
-    redButton = PassButton("", 17);
-    for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
-             titleLabel, textLabel, oldPriceLabel, stockLabel, leftTimeLabel, redButton})
-        panel->addSubview(v);
-    addSubview(panel);
-    redButton->addAction(ui::kTouchUpInside, [this](ui::Control&) {
-        auto store = delegate.lock();
-        if (!json || !store)
-            return;
-        int64_t price = json->pp;
-        if (json->a != 0 && json->s && *json->s > 0 && *json->s < 100)
-            price = json->pp * (100 - *json->s) / 100;
-        store->confirmPremiumActivation(price);
-    });
-    configure();
-}
-
-void ActivatePremiumView::layoutSubviews()
-{
-    const ui::Rect b = bounds();
-    const double w = std::min(520.0, b.width() - 140), h = std::min(360.0, b.height() - 40);
-    panel->setFrame({(b.width() - w) / 2, std::max(10.0, (b.height() - h) / 2), w, h});
-    titleLabel->setFrame({20, 24, w - 40, 30});
-    textLabel->setFrame({30, 64, w - 60, 40});
-    leftTimeLabel->setFrame({20, 120, w - 40, 22});
-    oldPriceLabel->setFrame({20, h - 150, w - 40, 24});
-    stockLabel->setFrame({20, h - 120, w - 40, 22});
-    redButton->setFrame({(w - 240) / 2, h - 84, 240, 52});
-}
-
-void ActivatePremiumView::configure()
-{
-    const bool offer = json && json->a != 0;
-    oldPriceLabel->setHidden(!offer);
-    stockLabel->setHidden(true);
-    leftTimeLabel->setHidden(true);
-    redButton->setHidden(!json);
-    if (!json)
-        return;
-    const std::string full = donate::PriceText(json->pp, "KC");
-    redButton->setTitle(full);
-    if (!offer)
-        return;
-    oldPriceLabel->setAttributedText(donate::CrossedOut(full, donate::Bold(17), Color::white()));
-    if (!json->s || *json->s <= 0 || *json->s >= 100)
-        return;
-    redButton->setTitle(donate::PriceText(json->pp * (100 - *json->s) / 100, "KC"));
-    stockLabel->setText("+" + std::to_string(*json->s) + "% ВЫГОДА");
-    stockLabel->setHidden(false);
-    if (!json->th)
-        return;
-    leftTimeLabel->setText("ДО КОНЦА ПРЕДЛОЖЕНИЯ: " + PassTimeText(std::llabs(*json->th)));
-    leftTimeLabel->setHidden(false);
-}
-
-PopUpTasks::PopUpTasks()
-{
-    donate::StylePopUpPanel(*this, 7.5);
-    titleLabel = PassLabel("", 15, donate::kGold);
-    textLabel = PassLabel("", 12, kSoftText);
-    textLabel->setNumberOfLines(3);
-    textLabel->setAdjustsFontSizeToFitWidth(false);
-    progressLabel = PassLabel("", 13);
-    changeButton = PassButton("СМЕНИТЬ ЗА 10 KC", 13);
-    closeButton = PassButton("ЗАКРЫТЬ", 13);
-    closeButton->setBackgroundColor(donate::kDarkCard);
-    for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
-             titleLabel, textLabel, progressLabel, changeButton, closeButton})
-        addSubview(v);
-}
-
-void PopUpTasks::layoutSubviews()
-{
-    const ui::Rect b = bounds();
-    const double w = b.width(), h = b.height();
-    titleLabel->setFrame({16, 16, w - 32, 26});
-    textLabel->setFrame({20, 48, w - 40, 60});
-    progressLabel->setFrame({16, 112, w - 32, 22});
-    changeButton->setFrame({w / 2 - 10 - 0.4 * w, h - 56, 0.4 * w, 40});
-    closeButton->setFrame({w / 2 + 10, h - 56, 0.4 * w, 40});
-}
-
-void PopUpTasks::configure()
-{
-    if (!item)
-        return;
-    titleLabel->setText(item->text);
-    textLabel->setText(item->description);
-    const int64_t progress = std::clamp<int64_t>(item->progressTask.value_or(0), 0, item->count);
-    progressLabel->setText("ПРОГРЕСС: " + String::groupedThousands(std::to_string(progress)) + " / " +
-                           String::groupedThousands(std::to_string(item->count)) +
-                           "   НАГРАДА: " + std::to_string(item->award) + " ОЧК.");
 }

@@ -14,10 +14,13 @@
 #include <vector>
 
 #include "app/launcher/WebConfigFiles.h"
+#include "app/screens/pass/ActivatePremiumView.h"
 #include "app/screens/pass/KestrelPassCell.h"
 #include "app/screens/pass/KestrelPassPrizeRender.h"
 #include "app/screens/pass/MaraphonView.h"
 #include "app/screens/pass/PassMessages.h"
+#include "app/screens/pass/PopUpTasks.h"
+#include "app/screens/pass/RatingView.h"
 #include "app/screens/pass/TaskCell.h"
 #include "app/shell/ui/CustomScrollIndicator.h"
 #include "platform/ui/CollectionView.h"
@@ -40,16 +43,6 @@ enum class PassCellState { Done, Lock, Getted };
 
 // The reward-pass catalogue the views read (the web client's "kestrel-pass.json").
 using KestrelPassItems = launcher::KestrelPassItems;
-
-// A row of the task and rating tables: a title with a detail line and a figure on the right.
-class KestrelPassRowCell : public ui::TableViewCell {
-public:
-    explicit KestrelPassRowCell(const std::string& reuseIdentifier = "KestrelPassRowCell");
-    const char* className() const override { return "KestrelPassRowCell"; }
-    void layoutSubviews() override;
-    std::shared_ptr<ui::View> backView;
-    std::shared_ptr<ui::Label> titleLabel, detailLabel, figureLabel;
-};
 
 // What the level strip asks of the store.
 class CellSendJSONDelegate {
@@ -122,8 +115,6 @@ private:
     void claim(std::size_t row, bool premium, KestrelPassCell& cell);
 };
 
-class PopUpTasks;
-
 // What the task panel asks of the store.
 class TaskCellSendJSONDelegate {
 public:
@@ -180,30 +171,6 @@ private:
     void claim(int64_t list, int64_t index, TaskCell& cell);
 };
 
-struct TopRating {
-    std::string name;
-    int64_t points = 0;
-};
-
-class RatingView : public ui::View, public ui::TableViewDataSource, public ui::TableViewDelegate {
-public:
-    RatingView();
-    const char* className() const override { return "RatingView"; }
-    void layoutSubviews() override;
-    int numberOfRows(ui::TableView&, int) override;
-    std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView&, ui::IndexPath indexPath) override;
-    double heightForRow(ui::TableView&, ui::IndexPath) override { return 44; }
-    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
-
-    std::vector<TopRating> topRatingPlayers;
-    std::shared_ptr<ui::TableView> ratingTableView;
-    std::shared_ptr<ui::Label> placeLabel, titleLabel;
-    std::optional<RatingJSONIncoming> json;
-    int64_t state = 0;
-    std::shared_ptr<CustomScrollIndicator> indicator;
-    std::shared_ptr<ui::Button> refreshButton;
-};
-
 // The pass page: the season's name and leader, four section tabs, the level panel (level,
 // points out of 1500, time left) and one of the four sections below them.
 class MainKestrelPassView : public ui::View, public KestrelPassGetPrizeDelegate, public KestrelPassViewDelegate {
@@ -250,40 +217,3 @@ private:
 
 // "До конца сезона осталось: " with the days and hours, white up to the colon, gold after.
 ui::AttributedString SeasonTimeText(int64_t seconds);
-// "12 Д. 4 Ч. 30 М." for a day or more, else "4 Ч. 30 М."; negative counts as 0.
-std::string PassTimeText(int64_t seconds);
-
-// The premium offer: old price, price with its sale, time left; the buy button asks the
-// store to confirm.
-class ActivatePremiumView : public ui::View {
-public:
-    ActivatePremiumView();
-    const char* className() const override { return "ActivatePremiumView"; }
-    void layoutSubviews() override;
-    void configure();
-    std::optional<ActivateJSONIncoming> json;
-    std::weak_ptr<class ActivatePremiumDelegate> delegate;
-    std::shared_ptr<ui::Label> titleLabel, textLabel, oldPriceLabel, stockLabel, leftTimeLabel;
-    std::shared_ptr<ui::Button> redButton;
-    std::shared_ptr<ui::View> panel;
-};
-
-class ActivatePremiumDelegate {
-public:
-    virtual ~ActivatePremiumDelegate() = default;
-    // The offer's buy button: the store confirms before anything is sent.
-    virtual void confirmPremiumActivation(int64_t price) = 0;
-};
-
-// The task pop-up: the task's text, description, progress and award, and the change button.
-class PopUpTasks : public ui::View {
-public:
-    PopUpTasks();
-    const char* className() const override { return "PopUpTasks"; }
-    void layoutSubviews() override;
-    void configure();
-    std::optional<launcher::TaskItem> item;
-    std::shared_ptr<ui::Label> titleLabel, textLabel, progressLabel;
-    std::shared_ptr<ui::Button> changeButton, closeButton;
-};
-

@@ -1,5 +1,5 @@
 // The marathon section (see MaraphonView.h).
-//  1. the column  2. the task panel  3. the section: building, placing, filling, columns
+//  the section: building, placing, filling, columns (the cells and the header have files of their own)
 
 #include "app/screens/pass/MaraphonView.h"
 
@@ -8,6 +8,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/Path.h"
 #include "platform/ui/Text.h"
+#include "src/core/DebugLog.h"
 
 using ui::Color;
 
@@ -30,126 +31,7 @@ std::shared_ptr<ui::Label> MarathonLabel(const std::string& text, double size, C
 
 }  // namespace
 
-// ---- 1. The column -----------------------------------------------------------------------------------
-
-MaraphonCell::MaraphonCell()
-{
-    contentView().setClipsToBounds(false);
-    setClipsToBounds(false);
-    card = ui::make<ui::View>();
-    card->setBackgroundColor(donate::kGrey);
-    card->layer().setCornerRadius(7.5);
-    image = ui::make<ui::ImageView>();
-    image->setContentMode(ui::ContentMode::ScaleAspectFit);
-    checkMark = ui::make<ui::ImageView>(ui::Image::named("activeView"));
-    lock = ui::make<ui::ImageView>(ui::Image::named("lockView"));
-    nameLabel = ui::make<ui::Button>();
-    nameLabel->setTitleColor(Color::white());
-    nameLabel->titleLabel().setFont(donate::Bold(11));
-    nameLabel->titleLabel().setAdjustsFontSizeToFitWidth(true);
-    nameLabel->setBackgroundColor(donate::kDarkCard);
-    nameLabel->layer().setCornerRadius(5);
-    lineView = ui::make<ui::View>();
-    leftProgressView = ui::make<ui::View>();
-    rightProgressView = ui::make<ui::View>();
-    badgeLabel = MarathonLabel("", 15, Color::white());
-    badgeLabel->layer().setCornerRadius(15);
-    badgeLabel->setClipsToBounds(true);
-    for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
-             lineView, card, image, nameLabel, checkMark, lock, badgeLabel})
-        contentView().addSubview(v);
-    configure(2, {});
-}
-
-void MaraphonCell::layoutSubviews()
-{
-    ui::CollectionViewCell::layoutSubviews();
-    const double w = contentView().bounds().width(), h = contentView().bounds().height();
-    const ui::Rect box{6, 0.13 * h, std::max(0.0, w - 12), 0.4 * h};
-    card->setFrame(box);
-    image->setFrame({box.minX() + 6, box.minY() + 6, box.width() - 12, box.height() - 12 - 26});
-    nameLabel->setFrame({box.minX() + 4, box.maxY() - 28, box.width() - 8, 24});
-    checkMark->setFrame({box.maxX() - 16, box.minY() - 8, 24, 24});
-    lock->setFrame({box.maxX() - 24, box.minY() + 4, 20, 20});
-    const double lineY = 0.62 * h;
-    lineView->setFrame({0, lineY - 5.5, w, 11});
-    leftProgressView->setFrame({-30, lineY - 5.5, 30, 11});
-    rightProgressView->setFrame({w, lineY - 5.5, 20, 11});
-    badgeLabel->setFrame({(w - 30) / 2, lineY - 15, 30, 30});
-}
-
-void MaraphonCell::configure(uint8_t code, const launcher::KestrelPassLevelItem& item)
-{
-    nameLabel->setTitle(item.name);
-    badgeLabel->setText(std::to_string(item.id));
-    const bool locked = code != 0 && code != 1;
-    checkMark->setHidden(locked);
-    lock->setHidden(!locked);
-    const Color line = locked ? kMarathonLine : donate::kGold;
-    lineView->setBackgroundColor(line);
-    leftProgressView->setBackgroundColor(line);
-    rightProgressView->setBackgroundColor(line);
-    badgeLabel->setBackgroundColor(locked ? kMarathonLine : donate::kRed);
-    nameLabel->setEnabled(code == 0);
-}
-
-void MaraphonCell::layoutLeftProgressView()
-{
-    if (leftProgressView->superview() != &contentView())
-        contentView().insertSubview(leftProgressView, 0);
-    setNeedsLayout();
-}
-
-void MaraphonCell::layoutRightProgressView()
-{
-    if (rightProgressView->superview() != &contentView())
-        contentView().insertSubview(rightProgressView, 0);
-    setNeedsLayout();
-}
-
-// ---- 2. The task panel -------------------------------------------------------------------------------
-
-MaraphonLabel::MaraphonLabel()
-{
-    setBackgroundColor(donate::kSlate);
-    auto badge = [] {
-        auto v = ui::make<ui::View>();
-        v->setBackgroundColor(donate::kGold);
-        v->layer().setCornerRadius(5);
-        return v;
-    };
-    upperBadge = badge();
-    lowerBadge = badge();
-    upperIcon = ui::make<ui::ImageView>(ui::Image::named("kp_exp"));
-    lowerIcon = ui::make<ui::ImageView>(ui::Image::named("clockView"));
-    for (ui::ImageView* icon : {upperIcon.get(), lowerIcon.get()})
-        icon->setContentMode(ui::ContentMode::ScaleAspectFit);
-    rule = ui::make<ui::View>();
-    rule->setBackgroundColor(Color::white().withAlpha(0.3));
-    taskLabel = MarathonLabel("", 13, Color::white(), ui::TextAlignment::Left);
-    timeLeftLabel = MarathonLabel("", 13, Color::white(), ui::TextAlignment::Left);
-    for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
-             upperBadge, lowerBadge, rule, taskLabel, timeLeftLabel})
-        addSubview(v);
-    upperBadge->addSubview(upperIcon);
-    lowerBadge->addSubview(lowerIcon);
-}
-
-void MaraphonLabel::layoutSubviews()
-{
-    const double w = bounds().width(), h = bounds().height();
-    const double side = std::max(0.0, h / 2 - 6);
-    upperBadge->setFrame({6, 4, side, side});
-    lowerBadge->setFrame({6, h / 2 + 2, side, side});
-    for (ui::View* b : {upperBadge.get(), lowerBadge.get()})
-        b->subviews().front()->setFrame({side * 0.15, side * 0.15, side * 0.7, side * 0.7});
-    const double x = 6 + side + 10;
-    taskLabel->setFrame({x, 0, std::max(0.0, w - x - 8), h / 2});
-    rule->setFrame({x, h / 2 - 0.5, std::max(0.0, w - x - 8), 1});
-    timeLeftLabel->setFrame({x, h / 2, std::max(0.0, w - x - 8), h / 2});
-}
-
-// ---- 3. The section ------------------------------------------------------------------------------------
+// ---- The section ------------------------------------------------------------------------------------
 
 MaraphonView::MaraphonView()
 {
@@ -239,6 +121,17 @@ void MaraphonView::update(const MaraphonJSONIncoming& message)
     leftViewForMaraphon->setBackgroundColor(donate::kGold);
     rightViewForMaraphon->setBackgroundColor(level < static_cast<int64_t>(maraphonLevelsArray->size()) ? kMarathonLine
                                                                                                         : donate::kGold);
+}
+
+void MaraphonView::getPrize(const launcher::KestrelPassLevelItem& level)
+{
+    DebugLog("[Pass] marathon prize %lld\n", static_cast<long long>(level.id));
+}
+
+void MaraphonView::showAward(const launcher::KestrelPassLevelItem& level)
+{
+    if (auto store = popUpDelegate.lock())
+        store->marathonGetAward(level);
 }
 
 void MaraphonView::getAward()

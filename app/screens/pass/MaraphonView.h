@@ -12,42 +12,13 @@
 
 #include "app/launcher/WebConfigFiles.h"
 #include "app/screens/pass/KestrelPassPrizeRender.h"
+#include "app/screens/pass/MaraphonCell.h"
+#include "app/screens/pass/MaraphonLabel.h"
 #include "app/screens/pass/PassMessages.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-
-// One marathon level: picture, name button and the numbered badge on the bar.
-class MaraphonCell : public ui::CollectionViewCell {
-public:
-    MaraphonCell();
-    const char* className() const override { return "MaraphonCell"; }
-    void layoutSubviews() override;
-    // code 0 ready (name button enabled), 1 taken, 2 (and anything else) locked.
-    void configure(uint8_t code, const launcher::KestrelPassLevelItem& item);
-    // The bar's pieces beyond the first and the last column.
-    void layoutLeftProgressView();
-    void layoutRightProgressView();
-
-    std::shared_ptr<ui::View> card;
-    std::shared_ptr<ui::ImageView> image, checkMark, lock;
-    std::shared_ptr<ui::Button> nameLabel;
-    std::shared_ptr<ui::View> lineView, leftProgressView, rightProgressView;
-    std::shared_ptr<ui::Label> badgeLabel;
-    bool awardWired = false;  // the section's award action is on the name button
-};
-
-// The marathon's task panel: two gold badges with icons, and two lines of text.
-class MaraphonLabel : public ui::View {
-public:
-    MaraphonLabel();
-    const char* className() const override { return "MaraphonLabel"; }
-    void layoutSubviews() override;
-    std::shared_ptr<ui::View> upperBadge, lowerBadge, rule;
-    std::shared_ptr<ui::ImageView> upperIcon, lowerIcon;
-    std::shared_ptr<ui::Label> taskLabel, timeLeftLabel;
-};
 
 class MaraphoneCellSendJSONDelegate {
 public:
@@ -55,7 +26,10 @@ public:
     virtual void marathonGetAward(const launcher::KestrelPassLevelItem& level) = 0;
 };
 
-class MaraphonView : public ui::View, public ui::CollectionViewDataSource, public ui::CollectionViewDelegate {
+class MaraphonView : public ui::View,
+                     public ui::CollectionViewDataSource,
+                     public ui::CollectionViewDelegate,
+                     public MaraphonCellDelegate {
 public:
     enum class State { Done = 0, Lock = 1, Getted = 2 };
     struct LevelItem {
@@ -72,6 +46,9 @@ public:
     void update(const MaraphonJSONIncoming& message);
     // The ready column's name button: the award of the level at `index`.
     void getAward();
+    // A cell's own report: the prize is only logged; its award goes to the store's pop-up.
+    void getPrize(const launcher::KestrelPassLevelItem& level) override;
+    void showAward(const launcher::KestrelPassLevelItem& level) override;
     int numberOfItems(ui::CollectionView&, int) override;
     std::shared_ptr<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath indexPath) override;
     std::optional<ui::Size> sizeForItem(ui::CollectionView& cv, ui::IndexPath) override;
