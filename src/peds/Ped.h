@@ -757,6 +757,12 @@ public:
     void SetObjectiveTimer(uint32_t durationMs);
     void SetObjectiveObject(CEntity* entity);
     void RestorePreviousObjective();
+    // Car windows (PedSolicit.cpp): the corner to walk round a vehicle blocking the way to
+    // a door (target's x and y replaced; false when the way is clear or no corner helps),
+    // and the solicit and ice-cream states at the door.
+    bool GetDoorApproachPoint(CVector& target, CVehicle* vehicle);
+    void SetSolicit(uint32_t duration);
+    void SetBuyIceCream();
     void ClearObjective();
     // Once a frame from the ped's update: the objective's step.
     void ProcessObjective();
