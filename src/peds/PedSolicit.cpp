@@ -12,6 +12,7 @@
 #include "src/animation/AnimBlendAssociation.h"
 #include "src/animation/AnimManager.h"
 #include "src/animation/RpAnimBlend.h"
+#include "src/camera/CamHelpers.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Timer.h"
 #include "src/peds/CivilianPed.h"
@@ -30,10 +31,7 @@ enum : uint32_t { kSolicitDoorRF = 8, kSolicitDoorRR = 9, kSolicitDoorLF = 10, k
 
 float SolicitWrap(float a)
 {
-    while (a > kSolicitPi)
-        a -= 2.0f * kSolicitPi;
-    while (a < -kSolicitPi)
-        a += 2.0f * kSolicitPi;
+    WrapAngle(a);
     return a;
 }
 

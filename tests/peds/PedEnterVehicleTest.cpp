@@ -463,3 +463,51 @@ TEST_F(PedEnterVehicle, TheWindowStatesNeedAVehicleAndSolicitingNeedsThePedToFac
 }
 
 }  // namespace
+
+namespace {
+
+// A car standing between the ped and the left front door sends the ped to the car's
+// front-left corner first (its box grown by 0.5); with the way clear the door stays the
+// target. The car faces +y at (10, 20); the ped stands 6 to its left.
+TEST_F(PedEnterVehicle, ACarInTheWayToTheDoorSendsThePedRoundTheNearCorner)
+{
+    CColModel col;
+    col.ownsArrays = false;
+    CColBox box;
+    box.Set(CVector(-1.0f, -2.0f, 0.0f), CVector(1.0f, 2.0f, 1.5f), 0, 0);
+    col.boxes = &box;
+    col.numBoxes = 1;
+    col.boundingBox.min = box.min;
+    col.boundingBox.max = box.max;
+    col.boundingSphere.center = CVector(0.0f, 0.0f, 0.75f);
+    col.boundingSphere.radius = 2.8f;
+    CBaseModelInfo* model = CModelInfo::GetModelInfo(kCarModel);
+    model->m_colModel = &col;
+
+    CVehicle* car = NewVehicle();
+    CVehicle* blocker = NewVehicle();
+    CCivilianPed* ped = NewPed();
+    ASSERT_TRUE(car && blocker && ped);
+    Place(car, 0.0f, CVector(10.0f, 20.0f, 1.0f));
+    Place(blocker, 0.0f, CVector(6.5f, 20.0f, 0.0f));
+    ped->SetPosition(CVector(4.0f, 20.0f, 1.0f));
+    ped->m_vehicleDoor = 10;
+    const CVector door(9.0f, 20.3f, 1.0f);
+
+    CVector target = door;
+    EXPECT_FALSE(ped->GetDoorApproachPoint(target, car)) << "nothing in the way";
+    EXPECT_EQ(target, door);
+    CWorld::Add(blocker);
+    EXPECT_TRUE(ped->GetDoorApproachPoint(target, car));
+    EXPECT_NEAR(target.x, 8.5f, 1e-4f);
+    EXPECT_NEAR(target.y, 22.5f, 1e-4f);
+    EXPECT_EQ(target.z, door.z);
+    CWorld::Remove(blocker);
+
+    model->m_colModel = nullptr;
+    delete blocker;
+    delete car;
+    delete ped;
+}
+
+}  // namespace

@@ -4,14 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "hud/ImGuiOverlay.h"
 #include "hud/KeyBoard.h"
-#include "hud/Sprite2d.h"
 #include "src/renderer/Renderer.h"
 #include "src/world/Building.h"
 #include "tests/gl3_concurrency/DeviceTestSupport.h"
+#include "tests/support/OverlayLitPixels.h"
 
 namespace {
 
@@ -49,29 +47,8 @@ protected:
         Frame([] { ImGuiOverlay_Shutdown(); });
         Gl3DeviceTest::TearDown();
     }
-    // The camera sits at the origin looking along +z; counts the lit pixels of one frame
-    // of the 2D pass.
-    int DrawnPixels()
-    {
-        Frame([&] {
-            camera->beginUpdate();
-            rw::RGBA black = {0, 0, 0, 255};
-            camera->clear(&black, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ);
-            Sprite2d_InitPerFrame();
-            ImGuiOverlay_BeginFrame();
-            CRenderer::RenderDebugLabels();
-            ImGuiOverlay_EndFrame();
-            camera->endUpdate();
-        });
-        const std::vector<uint8_t> pixels = Pixels();
-        int drawn = 0;
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x) {
-                const Pixel p = PixelAt(pixels, x, y);
-                drawn += p.r + p.g + p.b > 0;
-            }
-        return drawn;
-    }
+    // The camera sits at the origin looking along +z.
+    int DrawnPixels() { return OverlayLitPixels(camera, [] { CRenderer::RenderDebugLabels(); }); }
     void List(const CVector& position)
     {
         CRenderer::ms_opaqueList.Clear();
