@@ -576,6 +576,11 @@ bool CCollision::CheckStoredPolyVertical(const CVector& position, CColPoint& poi
     return false;
 }
 
+bool CCollision::ProcessVerticalLineCached(const CColLine& line, CColPoint& point, CStoredColPoly& cache)
+{
+    return CheckStoredPolyVertical(line.p0, point, cache, line.p1.z);
+}
+
 // 5. Line tests against models ------------------------------------------------------
 
 namespace {

@@ -81,6 +81,9 @@ public:
     // Re-tests a kept ground triangle along the vertical from position to endZ; clears
     // the polygon's valid flag when the line no longer meets it. Writes only the point.
     static bool CheckStoredPolyVertical(const CVector& position, CColPoint& point, CStoredColPoly& poly, float endZ);
+    // The vertical line against the kept triangle alone (false when none is kept); a
+    // miss drops the triangle. Lets a ped skip the model test while it keeps to it.
+    static bool ProcessVerticalLineCached(const CColLine& line, CColPoint& point, CStoredColPoly& cache);
 
     // Lines in world space against a model placed by a rigid matrix; contacts come back
     // in world space. The surface options skip see-through (7, 8, 12, 16, 31; the

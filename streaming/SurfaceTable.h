@@ -22,3 +22,6 @@ public:
     // [group][group], symmetric.
     static float ms_aAdhesiveLimitTable[kNumAdhesiveGroups][kNumAdhesiveGroups];
 };
+
+// Ground that softens a fall (the ped's landing damage is halved on it).
+inline bool IsSoftSurface(int32_t surfaceType) { return CSurfaceTable::IsSurfaceType2or18or33(surfaceType); }

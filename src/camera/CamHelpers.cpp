@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/rw/Frame.h"
 #include "src/camera/Camera.h"
 #include "src/camera/CameraServices.h"
 #include "src/core/Timer.h"
+#include "src/world/Entity.h"
 
 namespace {
 
@@ -76,6 +78,14 @@ const char* CameraModeName(int32_t mode)
 }
 
 float CameraNearClip() { return gCamera.rwCamera ? RwCameraGetNearClipPlane(gCamera.rwCamera) : gCameraNearClip; }
+
+void CameraWritePedPose(CEntity* ped)
+{
+    ped->m_matrix.UpdateRW();
+    ped->UpdateRwFrame();
+    if (ped->m_rwObject && ped->m_rwObject->type == rw::OBJTYPE_CLUMP)
+        ped->UpdateSkinnedClumpBones();
+}
 
 void CameraSetNearClip(float value)
 {

@@ -20,6 +20,10 @@ void SmoothTowards(float& value, float& speed, bool wrap, float target, float ra
 void SmoothTowardsWithStep(float& value, float& speed, bool wrap, float target, float rate, float response,
                            float timeStep);
 
+// Writes a ped's matrix through to its engine frame and recomputes its bones, so that a
+// bone read right after a turn sees the new pose.
+void CameraWritePedPose(CEntity* ped);
+
 // The engine camera's near clip plane; without an engine camera the clip global stands in.
 float CameraNearClip();
 void CameraSetNearClip(float value);

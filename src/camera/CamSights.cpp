@@ -45,6 +45,7 @@ float SightClamp(float v, float low, float high) { return v < low ? low : v > hi
 // The ped's eye: its head bone, or a head's height over its position without one.
 CVector SightEye(CEntity* ped)
 {
+    CameraWritePedPose(ped);
     CVector eye;
     if (CameraServices_Get().PedHeadPosition(ped, eye))
         return eye;

@@ -300,7 +300,7 @@ void CCam::Process_FirstPerson(const CVector&)
             h += 2.0f * kViewPi;
         services.SetPedHeading(ped, h);
         ped->m_matrix.SetRotateZKeepPos(h);
-        ped->m_matrix.UpdateRW();
+        CameraWritePedPose(ped);
     }
     source = eye;
     const float ca = std::cos(orbitAlpha);

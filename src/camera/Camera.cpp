@@ -91,6 +91,7 @@ void CCamera::Init()
     carZoomLevel = 2;
     pedZoomLevel = 2;
     waterLevelAtCamera = 0.0f;
+    aimPoint = CVector(0.0f, 0.0f, 0.0f);
     fov = 70.0f;
     lodMultiplier = lodMultiplierCopy = 1.0f;
     averageSpeed = speedSum = 0.0f;

@@ -71,6 +71,8 @@ public:
     bool IsFirstPersonLookingAside() const;
     float GetAimPitch() const;
     bool GetAimRay(CVector& start, CVector& end, float range, float x, float y, float z) const;
+    // The point the free-aim view looks at, set by the player's weapon control.
+    void SetAimPoint(const CVector& point) { aimPoint = point; }
 
     // Placement asked for by the server and game logic (CameraServer.cpp): each sets
     // what the next frame's selection and interpolation apply. kind 2 (the cinematic
@@ -208,6 +210,7 @@ public:
     CVector fixedLookAt, fixedPosition, fixedUpOffset;
     bool fixedPositionFlag;
     CVector subjectPoint;
+    CVector aimPoint{0.0f, 0.0f, 0.0f};
     // Headroom above a point ahead (eased between probes every 12 frames).
     float headroomAhead, headroomAheadNew, headroomAheadOld;
     // The obstacle step's side memory.

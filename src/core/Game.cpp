@@ -26,6 +26,9 @@
 #include "hud/Speedometer.h"
 #include "hud/Sprite2d.h"
 #include "netgame/NetGame.h"
+#include "netgame/NetPlayerPool.h"
+#include "netgame/NetRemotePlayer.h"
+#include "netgame/NetVehiclePool.h"
 #include "netgame/NetTextPools.h"
 #include "netgame/NetWorldPools.h"
 #include "netgame/VoiceChat.h"
@@ -200,6 +203,24 @@ namespace {
 
 void SetDrawDistanceFactor(float factor) { GameSettings::drawDistanceFactor = factor; }
 
+// The net game's ids shown by the renderer's debug labels.
+bool GameDebugLabelId(CEntity* entity, int32_t& id)
+{
+    if (!pNetGame)
+        return false;
+    if (entity->IsVehicle()) {
+        CNetVehiclePool* vehicles = pNetGame->GetVehiclePool();
+        const uint16_t found = vehicles ? vehicles->FindId(static_cast<CVehicle*>(entity)) : CNetVehiclePool::kNoId;
+        id = found;
+        return found != CNetVehiclePool::kNoId;
+    }
+    CNetPlayerPool* players = pNetGame->GetPlayerPool();
+    const CNetRemotePlayer* player = entity->IsPed() && players ? players->FindByPed(static_cast<CPed*>(entity)) : nullptr;
+    if (player)
+        id = player->GetId();
+    return player != nullptr;
+}
+
 }  // namespace
 
 void Game_InitBeforeRenderer()
@@ -287,6 +308,7 @@ bool Game_InitRenderer()
     EntityVisibility_Initialise();
     // The world renderer's list pools, made once for the run.
     CRenderer::Init();
+    CRenderer::ms_debugLabelId = GameDebugLabelId;
     // The main camera is made by the skeleton's start-up, which follows and adds it to
     // this world.
     RpWorld* world = RpWorldCreate();
@@ -1256,7 +1278,8 @@ void GameLoopIdle(int render)
     }
     TimedEnd("RenderScene");
 
-    GameSteps_StandIn(GameStandIn::Debug_RenderVehicleCollision);
+    GameSteps_Note(GameStep::CRenderer_RenderCollisionDebug);
+    CRenderer::RenderCollisionDebug();
     GameSteps_Note(GameStep::Debug_RenderPaths);
     ThePaths.DrawDebugNodes();
     GameSteps_Note(GameStep::Debug_RenderLines);
@@ -1319,6 +1342,8 @@ void Render2dStuff()
         Skel_GetTouch(0, &x, &y);
         ImGuiOverlay_FeedTouch(float(x), float(y), Skel_IsTouchActive(0));
     }
+    GameSteps_Note(GameStep::CRenderer_RenderDebugLabels);
+    CRenderer::RenderDebugLabels();
     GameSteps_Note(GameStep::CTimeCycle_DrawEditor);
     CTimeCycle::DrawEditor();
     GameSteps_Note(GameStep::CBoxOcclusion_RenderDebug);

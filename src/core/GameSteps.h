@@ -65,6 +65,7 @@
     X(PointLights_Reset) X(CRenderer_ConstructRenderList) X(CRenderer_PreRender) X(CRenderer_RenderBuildings) \
     X(CRenderer_RenderVehicles) X(CRenderer_RenderPedsWeapon) X(CSkyDome_Render) X(CRenderer_RenderPeds) \
     X(CRenderer_RenderBoats) X(CRenderer_RenderFadingInUnderwaterEntities) \
+    X(CRenderer_RenderCollisionDebug) X(CRenderer_RenderDebugLabels) \
     X(ShadowCamera_Render) X(SceneShadowStatesOn) X(SetSunDirection) X(SceneShadowStatesOff) X(CTimeCycle_DrawEditor) \
     X(CSkyDome_Initialise) X(SetEyeUniform) X(SetSunPosUniform) \
     X(TouchLayout_Apply) X(TouchLayout_Process) X(DrawTouchWidgets) \
@@ -176,7 +177,6 @@
     X(Players_UpdateAttachedObjects, "ped attached objects") \
     X(PrepareSceneCamera, "world rendering") \
     X(FlushFogAndUniforms, "world rendering") \
-    X(Debug_RenderVehicleCollision, "debug tools") \
     X(CWaterCannons_Render, "water cannons") \
     X(CSpecialFX_Render, "special effects") \
     X(CSkidmarks_Render, "skid marks") \

@@ -15,6 +15,8 @@ public:
     ~CCivilianPed() override;
 
     void ProcessControl() override;
+    // Each frame in the solicit state: waits at the door, then follows the driver or gives up.
+    void UpdateSolicit();
 
     uint8_t m_takesCars = 0;
     int32_t m_carSearchCounter = 0;

@@ -214,6 +214,8 @@ void CPed::SetModelIndex(int32_t modelIndex)
             data->rootOffsetOut = &m_animMoveDelta;
     if (info && !info->m_hitColModel)
         info->CreateHitColModel();
+    if (clump)
+        UpdateSkinnedClumpBones();
     if (clump && m_inVehicle && m_vehicle)
         SetSittingAnimation(m_vehicle, m_vehicle->m_driver == this);
 }

@@ -10,6 +10,7 @@
 #include "src/core/Vector.h"
 #include "src/peds/Weapon.h"
 #include "src/world/Physical.h"
+#include "streaming/ColModel.h"
 
 class CAnimBlendAssociation;
 class CPed;
@@ -455,7 +456,8 @@ public:
     void ReleaseWeaponsOnDestroy();
     static CPedPlayerWeaponServices ms_playerWeaponServices;
 
-    float m_distanceCovered = 0.0f;
+    float m_distanceCovered = 0.0f;  // walked since the ground was last found
+    CStoredColPoly m_groundTriangle{};  // the last ground triangle, re-tested while it is near
     CPedFlags m_pedFlags{};  // the entity's own flags keep the name m_flags
     uint8_t m_origin = PED_ORIGIN_AMBIENT;
     int32_t m_objective = 0;
@@ -755,6 +757,12 @@ public:
     void SetObjectiveTimer(uint32_t durationMs);
     void SetObjectiveObject(CEntity* entity);
     void RestorePreviousObjective();
+    // Car windows (PedSolicit.cpp): the corner to walk round a vehicle blocking the way to
+    // a door (target's x and y replaced; false when the way is clear or no corner helps),
+    // and the solicit and ice-cream states at the door.
+    bool GetDoorApproachPoint(CVector& target, CVehicle* vehicle);
+    void SetSolicit(uint32_t duration);
+    void SetBuyIceCream();
     void ClearObjective();
     // Once a frame from the ped's update: the objective's step.
     void ProcessObjective();

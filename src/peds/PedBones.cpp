@@ -136,8 +136,7 @@ void CPed::UpdateSkinnedBones()
 {
     if (!m_rwObject || m_rwObject->type != rw::OBJTYPE_CLUMP)
         return;
-    if (RpHAnimHierarchy* hier = RwHelper_GetAnimHierarchyFromClump(reinterpret_cast<rw::Clump*>(m_rwObject)))
-        hier->updateMatrices();
+    UpdateSkinnedClumpBones();
     m_boneAim.m_bonesChanged = false;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/rw/Clump.h"
 #include "src/animation/AnimBlendAssociation.h"
 #include "src/animation/RpAnimBlend.h"
+#include "src/core/PlayerInfo.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
@@ -22,6 +23,7 @@
 #include "streaming/ColModel.h"
 #include "streaming/ColPoint.h"
 #include "streaming/Collision.h"
+#include "streaming/SurfaceTable.h"
 
 // 1. Helpers --------------------------------------------------------------------------
 
@@ -107,7 +109,7 @@ void PedCollisionLandingDamage(CPed* ped, CEntity* ground, uint8_t surface)
             damage += (-0.25f - v.z) * 150.0f;
         const bool moving = std::fabs(v.x) > 0.01f || std::fabs(v.y) > 0.01f;
         const uint32_t part = moving ? uint32_t(ped->GetDirectionQuadrant(-v.x, -v.y)) : 2u;
-        if (surface == 2 || surface == 18 || surface == 33)
+        if (IsSoftSurface(surface))
             damage *= 0.5f;
         ped->ApplyDamage(ground, kPedCollisionFallCause, part, 0, damage);
         if (ped->IsPlayer() && run > 5.0f)
@@ -116,6 +118,41 @@ void PedCollisionLandingDamage(CPed* ped, CEntity* ground, uint8_t surface)
                v.z < -0.016f * CTimer::GetTimeStep()) {
         ped->ApplyDamage(ground, kPedCollisionFallCause, 2, 0, 15.0f);
     }
+}
+
+// The vertical probe under the feet; it starts lower and reaches further for a ped that
+// stood last pass, so a step down keeps it on the ground.
+CColLine PedCollisionGroundLine(const CPed* ped)
+{
+    const float d = -0.15f * CTimer::GetTimeStep();
+    const bool was = ped->m_pedFlags.wasStanding;
+    const CVector& p = ped->GetPosition();
+    CColLine line;
+    line.Set(was ? p - CVector(0.0f, 0.0f, 0.25f) : p,
+             p - CVector(0.0f, 0.0f, kPedCollisionFootOffset - (was ? d : 0.0f)));
+    return line;
+}
+
+// The cheap ground test of a pass's first contact: while the ped stays near where it
+// last found ground, the kept triangle answers instead of every model under it. The
+// local player's ped always takes the full test.
+void PedCollisionGroundFromCache(CPed* ped)
+{
+    const float trusted = ped->m_state == PED_STATE_WANDER_PATH ? 2.0f : 1.0f;
+    const bool local = static_cast<const void*>(ped) == static_cast<const void*>(GetLocalPlayerPed());
+    if (ped->m_distanceCovered < trusted && !local) {
+        CColPoint hit;
+        if (CCollision::ProcessVerticalLineCached(PedCollisionGroundLine(ped), hit, ped->m_groundTriangle)) {
+            ped->m_pedFlags.groundFound = 1;
+            ped->m_pedFlags.standing = 1;
+            PedCollisionPutFeetAt(ped, hit.point.z);
+            ped->m_moveSpeed.z = 0.0f;
+            return;
+        }
+    }
+    ped->m_groundTriangle.valid = false;
+    ped->m_distanceCovered = 0.0f;
+    ped->m_pedFlags.onSurface26 = 0;
 }
 
 bool PedCollisionIsFixed(const CEntity* entity)
@@ -150,9 +187,7 @@ int32_t CPed::ProcessEntityCollision(CEntity* other, CColPoint* points)
             m_flags.collisionProcessed = 1;
             m_distanceCovered += std::sqrt(m_moveSpeed.x * m_moveSpeed.x + m_moveSpeed.y * m_moveSpeed.y) * step;
             m_pedFlags.groundFound = 0;
-            // No ground triangle is cached: every pass runs the model test below.
-            m_distanceCovered = 0.0f;
-            m_pedFlags.onSurface26 = 0;
+            PedCollisionGroundFromCache(this);
         }
         const float d = -0.15f * step;
         const bool was = m_pedFlags.wasStanding;
@@ -162,21 +197,19 @@ int32_t CPed::ProcessEntityCollision(CEntity* other, CColPoint* points)
         const float reach =
             other->GetBoundRadius() + kPedCollisionFeetSphere - d + (onBoat && was ? std::fabs(d) : 0.0f);
         if (!m_pedFlags.groundFound && (feet - other->GetBoundCentre()).MagnitudeSqr() < reach * reach) {
-            CColLine line;
+            const CColLine line = PedCollisionGroundLine(this);
             const CVector& p = GetPosition();
-            line.Set(was ? p - CVector(0.0f, 0.0f, 0.25f) : p,
-                     p - CVector(0.0f, 0.0f, kPedCollisionFootOffset - (was ? d : 0.0f)));
             CColPoint hit;
             float fraction = 1.0f;
             bool found = CCollision::ProcessVerticalLineAgainstColModel(line, other->m_matrix, *theirs, hit, fraction,
-                                                                        false, false, nullptr);
+                                                                        false, false, &m_groundTriangle);
             if (!found && onBoat && was) {
                 // A rocking deck may have dropped just out of reach: look once more, lower.
                 CColLine lower;
                 lower.Set(line.p1, line.p1 + CVector(0.0f, 0.0f, d));
                 fraction = 1.0f;
                 found = CCollision::ProcessVerticalLineAgainstColModel(lower, other->m_matrix, *theirs, hit, fraction,
-                                                                       false, false, nullptr);
+                                                                       false, false, &m_groundTriangle);
             }
             if (!found) {
                 m_pedFlags.onBoat = 0;
@@ -187,6 +220,8 @@ int32_t CPed::ProcessEntityCollision(CEntity* other, CColPoint* points)
                         SetRef(m_groundEntity, other);
                         m_groundOffset = hit.point - other->GetPosition();
                         SetRef(m_lastGroundEntity, other);
+                        // A carrier moves under the feet: its triangle is stale by the next pass.
+                        m_groundTriangle.valid = false;
                         m_pedFlags.onBoat =
                             other->IsVehicle() && static_cast<CVehicle*>(other)->m_vehicleType == kPedCollisionBoat;
                     } else {

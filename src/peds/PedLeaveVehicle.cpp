@@ -14,6 +14,7 @@
 #include "platform/rw/Clump.h"
 #include "src/animation/AnimManager.h"
 #include "src/animation/RpAnimBlend.h"
+#include "src/audio/DMAudio.h"
 #include "src/core/Pad.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Random.h"
@@ -425,6 +426,8 @@ void CPed::FinishExitingVehicle()
                 SetMoveState(PED_MOVE_WALK);
         }
     }
+    if (IsPlayer() && vehicle)
+        DMAudio::Instance().OnPlayerExitedVehicle(vehicle);
     RestoreWeaponAfterVehicle();
     if (m_pedFlags.knockDownAfterExit) {
         m_pedFlags.knockDownAfterExit = 0;

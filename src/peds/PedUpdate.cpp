@@ -666,6 +666,8 @@ void CCivilianPed::ProcessControl()
     if (m_flags.bit16 || PedUpdateIsDyingOrDead(this))
         return;
     GetWeapon().Update(m_audioEntity, this);
+    if (m_state == PED_STATE_SOLICIT)
+        UpdateSolicit();
     // The civilian's other state behaviour, threats, car taking and avoiding the ped
     // ahead join with the behaviour they need.
     ProcessSeekStates();

@@ -36,7 +36,14 @@ namespace {
 
 constexpr float kDoorPi = 3.14159265f;
 
-enum : int32_t { kDoorEnterPassenger = 17, kDoorEnterDriver = 18, kDoorKillOnFoot = 8, kDoorKillAnyMeans = 9 };
+enum : int32_t {
+    kDoorEnterPassenger = 17,
+    kDoorEnterDriver = 18,
+    kDoorKillOnFoot = 8,
+    kDoorKillAnyMeans = 9,
+    kDoorSolicit = 31,
+    kDoorBuyIceCream = 34,
+};
 
 // Model seat points (vehicle frame).
 enum : int32_t { kDoorDummyBoatSeat = 0, kDoorDummyFrontSeat = 4, kDoorDummyRearSeat = 5 };
@@ -569,6 +576,7 @@ void CPed::ProcessSeekCar()
         }
         door = vehicle->GetPosition();
     }
+    const bool detour = GetDoorApproachPoint(door, vehicle);
     m_seekPosition = door;
     const float c = DoorGround2(door, GetPosition());
     const bool moving = std::fabs(vehicle->m_moveSpeed.x) > 0.01f || std::fabs(vehicle->m_moveSpeed.y) > 0.01f;
@@ -581,11 +589,19 @@ void CPed::ProcessSeekCar()
     m_pedFlags.a15 = opening;
 
     const bool arrived = Seek();
-    if (!arrived || door.z < GetPosition().z - 0.5f || door.z > GetPosition().z + 2.0f)
+    if (!arrived || detour || door.z < GetPosition().z - 0.5f || door.z > GetPosition().z + 2.0f)
         return;
     m_heading = m_targetHeading;
     if (m_pedFlags.a15) {
         SetMoveState(PED_MOVE_STILL);
+        return;
+    }
+    vehicle->SetIsStatic(false);
+    if (m_objective == kDoorBuyIceCream || m_objective == kDoorSolicit) {
+        if (m_objective == kDoorBuyIceCream)
+            SetBuyIceCream();
+        else
+            SetSolicit(1000);
         return;
     }
     if (vehicle->m_pedsGettingIn > vehicle->m_maxPassengers || !vehicle->IsAlmostStopped()) {

@@ -370,6 +370,9 @@ void CPlayerPed::ProcessControlWithPad()
         ms_lockLatch = false;
     if (GetWeapon().m_state == WEAPONSTATE_FIRING || m_state == PED_STATE_ATTACK)
         m_lastFireTime = now;
+    // A hidden ped is not pre-rendered, yet its bones are read (aim, the camera's eye).
+    if (!m_flags.isVisible && m_rwObject && m_rwObject->type == rw::OBJTYPE_CLUMP)
+        UpdateSkinnedClumpBones();
 }
 
 void CPlayerPed::TurnHeadToCamera()

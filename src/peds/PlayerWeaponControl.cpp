@@ -180,8 +180,13 @@ void CPlayerPed::ControlWeapons()
     // attack states).
     const bool targetHeld = pad->IsButton6Held();
     if (targetHeld && selectedIsCurrent && !gCamera.IsWeaponAimMode() && canLock) {
-        if (local)
+        if (local) {
+            const CVector& forward = m_matrix.up;
+            CVector point = GetPosition() + forward * 5.0f;
+            point.z += 5.0f * (forward.z + std::sin(m_lookHeading));
             gCamera.SetPlayerWeaponMode(kPlayerWeaponModeFreeAim, 0, 0);
+            gCamera.SetAimPoint(point);
+        }
     } else if (m_state == PED_STATE_AIM_GUN) {
         ClearTarget();
     }

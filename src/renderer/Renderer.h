@@ -122,6 +122,14 @@ public:
     static void RenderBoats();
     static void RenderFadingInUnderwaterEntities();
     static void RenderFirstPersonVehicle();
+    // Debug displays (RendererDebug.cpp): while the chat's "/dl" is on, labels over the
+    // listed vehicles and remote players' peds (2D pass); the nearby vehicles' collision
+    // handed to the collision drawer (after the world passes).
+    static void RenderDebugLabels();
+    static void RenderCollisionDebug();
+    // The net game's id of a listed entity: a vehicle's network id, or the remote player
+    // a ped belongs to; false when it has none. Installed by the game; null answers none.
+    static bool (*ms_debugLabelId)(CEntity* entity, int32_t& id);
 
     static RendererSortedList ms_opaqueList;
     static RendererSortedList ms_buildingList;

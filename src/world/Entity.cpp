@@ -17,6 +17,7 @@
 
 #include "platform/rw/Clump.h"
 #include "platform/rw/Frame.h"
+#include "platform/rw/HAnim.h"
 #include "src/core/DebugLog.h"
 #include "src/core/Pools.h"
 #include "src/core/PtrNode.h"
@@ -27,6 +28,7 @@
 #include "src/modelinfo/SpecialModels.h"
 #include "src/peds/Ped.h"
 #include "src/renderer/Weather.h"
+#include "src/rw/RwHelper.h"
 #include "src/world/Building.h"
 #include "src/world/Dummy.h"
 #include "src/world/Object.h"
@@ -233,6 +235,16 @@ void CEntity::UpdateRwFrame()
 {
     if (rw::Frame* frame = EntityFrameOf(m_rwObject))
         frame->updateObjects();
+}
+
+void CEntity::UpdateSkinnedClumpBones()
+{
+    const bool clump = m_rwObject && m_rwObject->type == rw::OBJTYPE_CLUMP;
+    GAME_ASSERT(clump);
+    if (!clump)
+        return;
+    if (RpHAnimHierarchy* hierarchy = RwHelper_GetAnimHierarchyFromClump(reinterpret_cast<rw::Clump*>(m_rwObject)))
+        hierarchy->updateMatrices();
 }
 
 // 3. Bounds -------------------------------------------------------------------------

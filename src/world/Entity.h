@@ -142,6 +142,9 @@ public:
     float GetHeightAboveBase() const;
     // Marks the engine object's frame dirty so that the engine re-reads the matrix.
     void UpdateRwFrame();
+    // Recomputes a skinned clump's bone matrices after its frame or node rotations moved;
+    // the engine object must be a clump (anything else is reported and left alone).
+    void UpdateSkinnedClumpBones();
     bool HasPreRenderEffects() const;
     // Makes the entity a big building of the level of its map zone.
     void SetLevelFromModel();

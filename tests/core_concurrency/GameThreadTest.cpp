@@ -211,13 +211,14 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         "Lights_SetDefaultAmbient", "CustomPipelines_RenderSecondPass",
         // the rest of the scene
         "RwHelper_SetDefaultRenderStates", "CWaterLevel_RenderWater", "CRenderer_RenderBoats", "CRenderer_RenderFadingInUnderwaterEntities",
-        "Weather_RenderRainStreaks", "SceneShadowStatesOff", "Debug_RenderPaths", "Debug_RenderLines", "RwHelper_SetDefaultRenderStates",
+        "Weather_RenderRainStreaks", "SceneShadowStatesOff", "CRenderer_RenderCollisionDebug", "Debug_RenderPaths", "Debug_RenderLines", "RwHelper_SetDefaultRenderStates",
         // the effects
         "CShadows_RenderStaticShadows", "CShadows_RenderStoredShadows",
         "RwHelper_SetDefaultRenderStates", "Lights_SetAlternateAmbient", "VehiclePipeline_RenderAlphaQueue",
         "CCoronas_Render", "CParticle_Render", "CWeaponEffects_Render", "PostFX_Render",
         // the 2D pass
-        "Render2dStuff", "CPickups_DrawPickupTexts", "ImGuiOverlay_BeginFrame", "ImGuiOverlay_FeedTouch", "CTimeCycle_DrawEditor",
+        "Render2dStuff", "CPickups_DrawPickupTexts", "ImGuiOverlay_BeginFrame", "ImGuiOverlay_FeedTouch", "CRenderer_RenderDebugLabels",
+        "CTimeCycle_DrawEditor",
         "CBoxOcclusion_RenderDebug", "CCamera_DrawBorders", "DrawScopeBars", "RenderScreenEffects", "MessageList_Render", "CNetLabelPool_Draw", "CHud_Draw",
         "ScreenText_Draw", "CNetTextDrawPool_Draw", "CNetChatBubblePool_Render", "Speedometer_Draw", "CChat_Render",
         "TouchEventBar_Draw", "ChatInput_DrawButtons", "DrawTouchWidgets", "Screen_DrawFadeOverlay",
@@ -231,7 +232,6 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         // the scene
         "Players_UpdateAttachedObjects", "PrepareSceneCamera",
         "CameraSize", "FlushFogAndUniforms", "FlushFogAndUniforms",
-        "Debug_RenderVehicleCollision",
         // the effects
         "CWaterCannons_Render", "CSpecialFX_Render", "CSkidmarks_Render",
         "Render_HighlightedEntity",

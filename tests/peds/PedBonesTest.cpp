@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "src/animation/Bones.h"
+#include "src/camera/Cam.h"
+#include "src/peds/PlayerPedSpawn.h"
 #include "src/peds/Ped.h"
 #include "tests/peds/PedFigureWorld.h"
 
@@ -192,6 +194,30 @@ TEST(SolveBoneChain, AnglesAreThePitchAndTheYawOfEachBone)
         EXPECT_EQ(angles[0].y, 0.0f);
         EXPECT_NEAR(angles[0].z, c.yaw, 1e-3f);
     }
+}
+
+}  // namespace
+
+namespace {
+
+using PedSkinnedBones = PedFigureWorld;
+
+// The scope's eye sits a little behind the head: a ped moved since its bones were last
+// computed is brought up to date before the head is read, so the eye follows at once.
+TEST_F(PedSkinnedBones, TheScopeSeesFromTheHeadWhereThePedNowStands)
+{
+    PlayerPed_InstallCameraServices(true);
+    CCam cam;
+    cam.mode = 7;
+    cam.resetStatics = true;
+    cam.targetEntity = ped;
+    const CVector moved = ped->GetPosition() + CVector(5.0f, -3.0f, 0.5f);
+    ped->SetPosition(moved);
+    cam.Process_Sniper(moved);
+    PlayerPed_InstallCameraServices(false);
+    EXPECT_NEAR(cam.source.x, moved.x, 0.3f);
+    EXPECT_NEAR(cam.source.y, moved.y, 0.3f);
+    EXPECT_NEAR(cam.source.z, moved.z + 1.75f + 0.1f, 1e-3f);
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include <string>
 
 #include "src/core/DebugLog.h"
+#include "src/core/PlayerInfo.h"
+#include "src/core/Timer.h"
 #include "src/modelinfo/VehicleModelInfo.h"
+#include "src/peds/PedVehicleDoors.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/vehicles/Vehicle.h"
 #include "tests/peds/PedTestSupport.h"
@@ -381,6 +384,130 @@ TEST_F(PedEnterVehicle, OnlyPassengersArePassengers)
     delete driver;
     delete passenger;
     delete walker;
+}
+
+}  // namespace
+
+namespace {
+
+// A ped soliciting at the right front window waits there while its talk runs; when it
+// is over, a player who can pay (more than 100) gets the ped as a follower of the
+// driver, one who cannot loses it. The civilian's own frame runs the wait.
+TEST_F(PedEnterVehicle, ASolicitAtTheWindowEndsWithTheDriverLedOnlyWhenThePlayerCanPay)
+{
+    struct RestoreMoney {
+        int32_t saved = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].money;
+        ~RestoreMoney() { CPlayerInfo::Players[CPlayerInfo::FocusPlayer].money = saved; }
+    } restore;
+    for (const int32_t money : {500, 100}) {
+        SCOPED_TRACE(money);
+        CPlayerInfo::Players[CPlayerInfo::FocusPlayer].money = money;
+        CVehicle* car = NewVehicle();
+        CCivilianPed* driver = NewPed();
+        CCivilianPed* ped = NewPed();
+        ASSERT_TRUE(car && driver && ped);
+        car->SetStatus(VEHICLE_STATUS_AI);
+        driver->PutIntoVehicle(car, 0);
+        Place(car, 0.0f, CVector(10.0f, 20.0f, 1.0f));
+        ped->SetPosition(GetPedDoorPoint(car, 8, 0.0f));
+        ped->SetRef(ped->m_objectiveVehicle, car);
+        ped->m_vehicleDoor = 8;
+        ped->m_heading = kPi / 2.0f;  // facing the car's side
+        const uint32_t start = CTimer::GetTimeInMilliseconds();
+        ped->SetSolicit(1000);
+        ASSERT_EQ(ped->m_state, PED_STATE_SOLICIT);
+
+        for (uint32_t t = 50; t <= 900; t += 50) {
+            CTimer::SetTimeInMilliseconds(start + t);
+            ped->ProcessControl();
+        }
+        EXPECT_EQ(ped->m_state, PED_STATE_SOLICIT) << "still talking";
+        EXPECT_EQ(ped->m_leader, nullptr);
+        CTimer::SetTimeInMilliseconds(start + 1100);
+        ped->ProcessControl();
+        if (money > 100) {
+            EXPECT_EQ(ped->m_leader, driver);
+            EXPECT_TRUE(driver->m_pedFlags.hasFollowers);
+            EXPECT_EQ(ped->m_objectiveVehicle, car);
+        } else {
+            EXPECT_EQ(ped->m_leader, nullptr);
+            EXPECT_EQ(ped->m_objectiveVehicle, nullptr);
+        }
+        CTimer::SetTimeInMilliseconds(start);
+        delete car;
+        delete driver;
+        delete ped;
+    }
+}
+
+// The window states are refused to a ped without a vehicle to go to, and soliciting to a
+// ped still facing away from the car.
+TEST_F(PedEnterVehicle, TheWindowStatesNeedAVehicleAndSolicitingNeedsThePedToFaceIt)
+{
+    CVehicle* car = NewVehicle();
+    CCivilianPed* ped = NewPed();
+    ASSERT_TRUE(car && ped);
+    Place(car, 0.0f, CVector(10.0f, 20.0f, 1.0f));
+    ped->SetBuyIceCream();
+    ped->SetSolicit(1000);
+    EXPECT_EQ(ped->m_state, PED_STATE_IDLE);
+    ped->SetRef(ped->m_objectiveVehicle, car);
+    ped->m_vehicleDoor = 8;
+    ped->m_heading = -kPi / 2.0f;  // facing away
+    ped->SetSolicit(1000);
+    EXPECT_EQ(ped->m_state, PED_STATE_IDLE);
+    ped->SetBuyIceCream();
+    EXPECT_EQ(ped->m_state, PED_STATE_BUY_ICE_CREAM);
+    delete car;
+    delete ped;
+}
+
+}  // namespace
+
+namespace {
+
+// A car standing between the ped and the left front door sends the ped to the car's
+// front-left corner first (its box grown by 0.5); with the way clear the door stays the
+// target. The car faces +y at (10, 20); the ped stands 6 to its left.
+TEST_F(PedEnterVehicle, ACarInTheWayToTheDoorSendsThePedRoundTheNearCorner)
+{
+    CColModel col;
+    col.ownsArrays = false;
+    CColBox box;
+    box.Set(CVector(-1.0f, -2.0f, 0.0f), CVector(1.0f, 2.0f, 1.5f), 0, 0);
+    col.boxes = &box;
+    col.numBoxes = 1;
+    col.boundingBox.min = box.min;
+    col.boundingBox.max = box.max;
+    col.boundingSphere.center = CVector(0.0f, 0.0f, 0.75f);
+    col.boundingSphere.radius = 2.8f;
+    CBaseModelInfo* model = CModelInfo::GetModelInfo(kCarModel);
+    model->m_colModel = &col;
+
+    CVehicle* car = NewVehicle();
+    CVehicle* blocker = NewVehicle();
+    CCivilianPed* ped = NewPed();
+    ASSERT_TRUE(car && blocker && ped);
+    Place(car, 0.0f, CVector(10.0f, 20.0f, 1.0f));
+    Place(blocker, 0.0f, CVector(6.5f, 20.0f, 0.0f));
+    ped->SetPosition(CVector(4.0f, 20.0f, 1.0f));
+    ped->m_vehicleDoor = 10;
+    const CVector door(9.0f, 20.3f, 1.0f);
+
+    CVector target = door;
+    EXPECT_FALSE(ped->GetDoorApproachPoint(target, car)) << "nothing in the way";
+    EXPECT_EQ(target, door);
+    CWorld::Add(blocker);
+    EXPECT_TRUE(ped->GetDoorApproachPoint(target, car));
+    EXPECT_NEAR(target.x, 8.5f, 1e-4f);
+    EXPECT_NEAR(target.y, 22.5f, 1e-4f);
+    EXPECT_EQ(target.z, door.z);
+    CWorld::Remove(blocker);
+
+    model->m_colModel = nullptr;
+    delete blocker;
+    delete car;
+    delete ped;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "src/core/PlayerInfo.h"
 #include "src/core/Random.h"
 #include "src/modelinfo/SimpleModelInfo.h"
 #include "src/vehicles/Buoyancy.h"
@@ -111,6 +112,12 @@ protected:
         }
     }
 
+    void SetFloorSurface(uint8_t surface)
+    {
+        for (CColTriangle& t : floorTriangles)
+            t.surface = surface;
+    }
+
     std::vector<CPed*> peds;
     std::vector<CBuilding*> buildings;
     uint64_t randomBefore = 0;
@@ -166,6 +173,66 @@ TEST_F(PedSimulation, AHardLandingHurtsByTheDropAndAStepDownDoesNot)
         peds.pop_back();
         delete &ped;
     }
+}
+
+// Sand, grass and the like (surface types 2, 18, 33) halve a fall's damage; the same
+// drop on the floor's own surface hurts in full.
+TEST_F(PedSimulation, AFallOnSoftGroundHurtsHalfAsMuch)
+{
+    AddBuilding(kFloorModel, CVector(0, 0, 0));
+    auto fallDamage = [&](uint8_t surface) {
+        SetFloorSurface(surface);
+        CCivilianPed& ped = AddPed(CVector(2, 3, 1.04f + 10.96f));
+        const float scale = ped.m_pedStats ? ped.m_pedStats->m_damageTakenScale : 1.0f;
+        Step(150);
+        EXPECT_TRUE(ped.m_pedFlags.standing) << int(surface);
+        const float damage = (100.0f - ped.m_health) / scale;
+        CWorld::Remove(&ped);
+        peds.pop_back();
+        delete &ped;
+        return damage;
+    };
+    const float hard = fallDamage(1);
+    ASSERT_GT(hard, 5.0f);
+    for (uint8_t soft : {2, 18, 33})
+        EXPECT_NEAR(fallDamage(soft), hard * 0.5f, 0.01f) << int(soft);
+    EXPECT_NEAR(fallDamage(3), hard, 0.01f);
+}
+
+// A walking ped keeps the ground triangle it last found and takes the next passes'
+// ground from it (the pass's ground-found mark is only set that way); the local player's
+// ped never does. Walking across the floor's diagonal (x = y) onto its other triangle,
+// the kept one misses and the full test finds the new one in the same pass, so the ped
+// never stops standing.
+TEST_F(PedSimulation, AWalkingPedKeepsItsGroundTriangleExceptTheLocalPlayer)
+{
+    struct RestorePlayer {
+        CPlayerPed* saved = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
+        ~RestorePlayer() { CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped = saved; }
+    } restore;
+    AddBuilding(kFloorModel, CVector(0, 0, 0));
+    CCivilianPed& ped = AddPed(CVector(2, 3, 1.04f), -1.5707964f);       // facing +x
+    CCivilianPed& local = AddPed(CVector(-6, 3, 1.04f), -1.5707964f);
+    CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped = reinterpret_cast<CPlayerPed*>(&local);
+    Step(5);
+    ASSERT_TRUE(ped.m_pedFlags.standing);
+    const CVector firstTriangle = ped.m_groundTriangle.verts[1];
+    ped.SetMoveState(PED_MOVE_WALK);
+    local.SetMoveState(PED_MOVE_WALK);
+    int32_t fromKept = 0, localFromKept = 0;
+    for (int32_t frame = 0; frame < 150 && ped.GetPosition().x < 3.5f; ++frame) {
+        Step();
+        fromKept += ped.m_pedFlags.groundFound;
+        localFromKept += local.m_pedFlags.groundFound;
+        ASSERT_TRUE(ped.m_pedFlags.standing) << frame;
+        ASSERT_NEAR(ped.GetPosition().z, 1.04f, 0.01f) << frame;
+    }
+    EXPECT_GT(ped.GetPosition().x, 3.5f);
+    EXPECT_GT(fromKept, 10);
+    EXPECT_EQ(localFromKept, 0);
+    EXPECT_TRUE(local.m_pedFlags.standing);
+    EXPECT_TRUE(ped.m_groundTriangle.valid);
+    EXPECT_FALSE(ped.m_groundTriangle.verts[1] == firstTriangle);
 }
 
 // A ped heading for the wall (x = 3) at walking or running pace is stopped by it,

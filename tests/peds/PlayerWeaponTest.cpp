@@ -396,6 +396,10 @@ TEST_F(PlayerWeapons, AimingARifleBringsTheAimingViewAndTheSniperRifleItsScope)
     for (int i = 0; i < 60; ++i)
         frame({kPadTarget});
     EXPECT_EQ(gCamera.ActiveMode(), 46) << "the free-aim view";
+    // It looks at a point five ahead of the ped.
+    const CVector ahead = player.GetPosition() + player.GetMatrix().up * 5.0f;
+    EXPECT_NEAR(gCamera.aimPoint.x, ahead.x, 0.05f);
+    EXPECT_NEAR(gCamera.aimPoint.y, ahead.y, 0.05f);
     // Over the right shoulder: behind the ped and right of it, looking the way it faces.
     const CCam& aim = gCamera.ActiveCam();
     EXPECT_LT(aim.source.y, -1.0f);

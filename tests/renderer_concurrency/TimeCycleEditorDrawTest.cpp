@@ -12,6 +12,7 @@
 #include "hud/Sprite2d.h"
 #include "src/renderer/TimeCycle.h"
 #include "tests/gl3_concurrency/DeviceTestSupport.h"
+#include "tests/support/OverlayLitPixels.h"
 #include "tools/worldgen/SampleTimeCycle.h"
 
 namespace {
@@ -35,28 +36,7 @@ protected:
         CTimeCycle::ms_tables = *saved_;
         Gl3DeviceTest::TearDown();
     }
-    // Counts the pixels that are not the black the frame was cleared to.
-    int DrawnPixels()
-    {
-        Frame([&] {
-            camera->beginUpdate();
-            rw::RGBA black = {0, 0, 0, 255};
-            camera->clear(&black, rw::Camera::CLEARIMAGE | rw::Camera::CLEARZ);
-            Sprite2d_InitPerFrame();
-            ImGuiOverlay_BeginFrame();
-            CTimeCycle::DrawEditor();
-            ImGuiOverlay_EndFrame();
-            camera->endUpdate();
-        });
-        const std::vector<uint8_t> pixels = Pixels();
-        int drawn = 0;
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x) {
-                const Pixel p = PixelAt(pixels, x, y);
-                drawn += p.r + p.g + p.b > 0;
-            }
-        return drawn;
-    }
+    int DrawnPixels() { return OverlayLitPixels(camera, [] { CTimeCycle::DrawEditor(); }); }
     std::unique_ptr<TimeCycleTables> saved_;
 };
 
