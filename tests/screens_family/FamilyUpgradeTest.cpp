@@ -234,3 +234,27 @@ TEST(FamilyUpgrade, LooksRightAt1280x720)
     auto r = g.f.h.snapshot("family_upgrade_1280x720");
     EXPECT_TRUE(r.ok) << r.message;
 }
+
+// The panel's two pages: the indicator follows a swipe to the nearer page and moves the
+// panel when it is tapped.
+TEST(FamilyUpgrade, TheIndicatorAndThePanelsPagesFollowEachOther)
+{
+    UpgradeScreen g;
+    ASSERT_NE(g.screen, nullptr);
+    ASSERT_TRUE(g.choose(0));
+    auto& pages = *g.screen->scrollView;
+    const double w = pages.frame().width();
+    ASSERT_GT(w, 0);
+    EXPECT_TRUE(g.f.h.isVisible(g.screen->textCaseLabel.get()));
+    EXPECT_GE(g.screen->textCaseLabel2->frame().x(), w) << "the next level on the second page";
+    pages.setContentOffset(ui::Point{0.6 * w, 0});
+    g.screen->scrollViewDidEndDecelerating(pages);
+    EXPECT_EQ(g.screen->pageControl->currentPage(), 1);
+    pages.setContentOffset(ui::Point{0.4 * w, 0});
+    g.screen->scrollViewDidEndDecelerating(pages);
+    EXPECT_EQ(g.screen->pageControl->currentPage(), 0);
+    g.screen->pageControl->setCurrentPage(1);
+    g.screen->pageAction();
+    g.f.h.advance(0.5);
+    EXPECT_NEAR(pages.contentOffset().x, w, 0.5);
+}

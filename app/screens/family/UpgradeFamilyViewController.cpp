@@ -159,8 +159,11 @@ void UpgradeFamilyViewController::viewDidLoad()
     mainCollectionView->setCollectionDelegate(this);
     mainCollectionView->setDataSource(this);
     pageControl->setNumberOfPages(2);
-    pageControl->addAction(ui::kValueChanged, [this](ui::Control&) { pageAction(); });
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    pageControl->addAction(ui::kValueChanged, [weak](ui::Control&) {
+        if (auto self = std::dynamic_pointer_cast<UpgradeFamilyViewController>(weak.lock()))
+            self->pageAction();
+    });
     upButton->addAction(ui::kTouchUpInside, [weak](ui::Control&) {
         if (auto self = std::dynamic_pointer_cast<UpgradeFamilyViewController>(weak.lock()))
             self->upButtonAction();
