@@ -211,9 +211,12 @@ void OpenCaseViewController::openCase()
     // One case per tap: a second tap while the prize is awaited would open a second case.
     if (!requests_.send(guiId, json))
         return;
-    ui::View::animate(0.1, 0, ui::AnimationOptions{ui::TimingCurve::EaseInOut, true},
-                      [b = borderForOpenButton] { b->setTransform(ui::AffineTransform::scale(0.7, 0.7)); },
-                      [b = borderForOpenButton](bool) { b->setTransform(ui::AffineTransform::identity()); });
+    // Weak: the animation lives in the control's own layer.
+    std::weak_ptr<ui::View> control = borderForOpenButton;
+    ui::View::animate(
+        0.1, 0, ui::AnimationOptions{ui::TimingCurve::EaseInOut, true},
+        [control] { if (auto b = control.lock()) b->setTransform(ui::AffineTransform::scale(0.7, 0.7)); },
+        [control](bool) { if (auto b = control.lock()) b->setTransform(ui::AffineTransform::identity()); });
 }
 
 void OpenCaseViewController::stopObserving() { ui::NotificationCenter::defaultCenter().removeObservers(this); }
