@@ -108,7 +108,9 @@ TEST(FamilyMenu, TheServersPagesOpenAndFeedTheirScreens)
     EXPECT_EQ(menu->safeVC->textCaseLabel->attributedText()->string(),
               "1. 1300000₽\n2. 3400 материалов\n3. 12 масок\n4. 8 канистр с бензином\n5. 15 бронежилетов\n");
     f.reply(R"({"t":5,"id":1,"st":3,"r":["Новичок"],"cl":1,"rp":[1]})");
-    EXPECT_EQ(menu->settingsVC, nullptr) << "no settings screen on this build: nothing shown";
+    ASSERT_NE(menu->settingsVC, nullptr);
+    EXPECT_STREQ(menu->settingsVC->className(), "SettingsFamilyViewController");
+    EXPECT_EQ(menu->settingsVC->view().superview(), &menu->view()) << "laid over the menu";
     for (const char* other : {R"({"t":5,"id":7})", R"({"t":5,"id":"2"})", R"({"t":5,"id":4,"s":0})"})
         f.reply(other);
     EXPECT_NE(f.h.screen(GUIManager::GUIID::DIALOG_FAMILY_SYSTEM), nullptr);

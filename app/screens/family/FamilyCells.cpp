@@ -15,6 +15,8 @@ void RegisterFamilyCellClasses()
     ui::InterfaceFile::registerClass("CellForStaffFamily", [] { return ui::make<CellForStaffFamily>(); });
     ui::InterfaceFile::registerClass("UpgradeFamilyCollectionViewCell",
                                      [] { return ui::make<UpgradeFamilyCollectionViewCell>(); });
+    ui::InterfaceFile::registerClass("RangsFamilyCollectionViewCell",
+                                     [] { return ui::make<RangsFamilyCollectionViewCell>(); });
 }
 
 void CustomMenuCollectionViewCell::registerIn(ui::CollectionView& list)
@@ -99,6 +101,29 @@ bool UpgradeFamilyCollectionViewCell::setOutlet(const std::string& name,
     const std::pair<const char*, std::shared_ptr<ui::Label>*> labels[] = {{"levelLabel", &levelLabel},
                                                                          {"textLabel", &textLabel}};
     return ConnectNamedOutlet(name, views.front(), labels);
+}
+
+void RangsFamilyCollectionViewCell::registerIn(ui::CollectionView& list)
+{
+    list.registerCell(kReuseIdentifier, [] {
+        auto cell = LoadCell<RangsFamilyCollectionViewCell>(kReuseIdentifier);
+        if (EnsureOutlets(cell->nameLabel, cell->button))
+            cell->addSubview(cell->button);
+        cell->button->setUserInteractionEnabled(true);
+        cell->layer().setCornerRadius(4);
+        cell->setBackgroundColor(ui::Color::white(1, 0.12));
+        return cell;
+    });
+}
+
+bool RangsFamilyCollectionViewCell::setOutlet(const std::string& name,
+                                              const std::vector<std::shared_ptr<ui::View>>& views)
+{
+    if (views.empty())
+        return false;
+    const std::pair<const char*, std::shared_ptr<ui::Label>*> labels[] = {{"nameLabel", &nameLabel}};
+    const std::pair<const char*, std::shared_ptr<ui::ImageView>*> images[] = {{"button", &button}};
+    return ConnectNamedOutlet(name, views.front(), labels) || ConnectNamedOutlet(name, views.front(), images);
 }
 
 }  // namespace family

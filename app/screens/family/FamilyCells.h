@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/InterfaceFile.h"
 #include "platform/ui/Label.h"
 
@@ -65,6 +66,18 @@ public:
     const char* className() const override { return "UpgradeFamilyCollectionViewCell"; }
     bool setOutlet(const std::string& name, const std::vector<std::shared_ptr<ui::View>>& views) override;
     std::shared_ptr<ui::Label> levelLabel, textLabel;
+};
+
+// A rank of the family settings' rank list: its name and the button (an image view taking
+// taps) that opens the rank. Corner radius 4, white at alpha 0.12.
+class RangsFamilyCollectionViewCell : public ui::CollectionViewCell, public ui::OutletTarget {
+public:
+    static constexpr const char* kReuseIdentifier = "RangsFamilyCollectionViewCell";
+    static void registerIn(ui::CollectionView& list);
+    const char* className() const override { return "RangsFamilyCollectionViewCell"; }
+    bool setOutlet(const std::string& name, const std::vector<std::shared_ptr<ui::View>>& views) override;
+    std::shared_ptr<ui::Label> nameLabel;
+    std::shared_ptr<ui::ImageView> button;
 };
 
 }  // namespace family

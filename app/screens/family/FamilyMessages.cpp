@@ -172,9 +172,10 @@ std::string FamilyAnswerKey(const std::string& json)
     if (!o)
         return "?";
     std::string key;
-    // The car park's answers carry neither id nor s: any of them settles its requests.
-    if (Peek<int64_t>(*o, "t") == 2)
-        return "2/";
+    // The car park's answers carry neither id nor s, and the upgrade's refusals carry
+    // another s than the request: any of their answers settles their requests.
+    if (auto t = Peek<int64_t>(*o, "t"); t == 2 || t == 4)
+        return std::to_string(*t) + "/";
     for (const char* k : {"t", "id", "s"}) {
         auto v = Peek<int64_t>(*o, k);
         if (!v)

@@ -140,8 +140,8 @@ struct SafeFamilyModel {
 
 // Which answer settles a request, and which requests an answer settles: "t/", then "id/"
 // and "s/" when the message has them ("5/2/1/" for a member's details); the car park's
-// messages (t 2) all have "2/". A request is
-// settled by an answer whose key begins with the request's.
+// and the upgrade's messages (t 2, t 4) have "2/" and "4/" alone. A request is settled by
+// an answer whose key begins with the request's.
 std::string FamilyAnswerKey(const std::string& json);
 
 // Server text kept to a screen's room (one log line when cut).

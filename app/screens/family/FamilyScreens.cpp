@@ -16,7 +16,9 @@
 #include "app/screens/family/FamilyTaskViewController.h"
 #include "app/screens/family/MainScreenFamilyViewController.h"
 #include "app/screens/family/RatingFamilyViewController.h"
+#include "app/screens/family/SettingsFamilyViewController.h"
 #include "app/screens/family/StoreViewController.h"
+#include "app/screens/family/UpgradeFamilyViewController.h"
 #include "app/shell/GUIManager.h"
 
 void RegisterFamilyScreens()
@@ -41,6 +43,12 @@ void RegisterFamilyScreens()
     });
     family::RegisterFamilySubScreen("AdsFamilyViewController", [](const family::FamilyScreenContext& c) {
         return std::make_shared<AdsFamilyViewController>(c.model, c.requests);
+    });
+    family::RegisterFamilySubScreen("UpgradeFamilyViewController", [](const family::FamilyScreenContext& c) {
+        return std::make_shared<UpgradeFamilyViewController>(c.model, c.requests);
+    });
+    family::RegisterFamilySubScreen("SettingsFamilyViewController", [](const family::FamilyScreenContext& c) {
+        return std::make_shared<SettingsFamilyViewController>(c.model, c.json, c.requests);
     });
 }
 

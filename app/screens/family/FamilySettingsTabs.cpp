@@ -22,6 +22,12 @@ void FamilySettingsTabs::attach(ui::CollectionView& list, std::weak_ptr<ui::View
     list.setDataSource(this);
 }
 
+void FamilySettingsTabs::setCurrent(ui::CollectionView& list, int current)
+{
+    current_ = current;
+    list.reloadData();
+}
+
 int FamilySettingsTabs::numberOfItems(ui::CollectionView&, int) { return static_cast<int>(kTitles.size()); }
 
 std::shared_ptr<ui::CollectionViewCell> FamilySettingsTabs::cellForItem(ui::CollectionView& list,

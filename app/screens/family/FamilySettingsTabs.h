@@ -19,6 +19,9 @@ public:
     FamilySettingsTabs(int current, std::function<void(int row)> choose);
     // Sets the list up and becomes its data source and delegate; rows as high as `band`.
     void attach(ui::CollectionView& list, std::weak_ptr<ui::View> band);
+    // Paints another row as the current one.
+    void setCurrent(ui::CollectionView& list, int current);
+    int current() const { return current_; }
 
     int numberOfItems(ui::CollectionView&, int section) override;
     std::shared_ptr<ui::CollectionViewCell> cellForItem(ui::CollectionView& list, ui::IndexPath indexPath) override;

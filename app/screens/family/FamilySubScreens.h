@@ -1,9 +1,8 @@
 #pragma once
-// The family sub-screens that other modules build: the car park, the upgrade and settings
+// The family sub-screens made by class name: the car park, the upgrade and settings
 // screens, the adverts, the rating, the store and the tasks. The main screen and the menu
-// make them by class name; until a module registers its maker they log one line and show
-// nothing. kFamilyScreensToCome is the stand-in list: a module that lands registers its
-// screen and takes its name off it. UI thread, except registration (any thread).
+// make them by class name; one that is not registered logs one line and shows nothing.
+// UI thread, except registration (any thread).
 
 #include <functional>
 #include <memory>
@@ -14,9 +13,6 @@
 #include "platform/ui/ViewController.h"
 
 namespace family {
-
-// Filled by the family upgrade and settings module.
-inline constexpr const char* kFamilyScreensToCome[] = {"UpgradeFamilyViewController", "SettingsFamilyViewController"};
 
 // What a sub-screen is made with: the family record, the requests of this opening of the
 // family screens and, for the settings screen, the message that opens it.
