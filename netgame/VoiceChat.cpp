@@ -1,5 +1,6 @@
 #include "netgame/VoiceChat.h"
 
+#include "netgame/NetGame.h"
 #include "src/voice/VoiceChatClient.h"
 
 namespace {
@@ -9,8 +10,15 @@ CVoiceChatClient* gVoiceChat = nullptr;
 
 void CreateVoiceChat()
 {
-    if (!gVoiceChat)
-        gVoiceChat = new CVoiceChatClient();
+    if (gVoiceChat)
+        return;
+    gVoiceChat = new CVoiceChatClient();
+    gVoiceChat->SetLocalLevelSource([] {
+        if (!pNetGame || !pNetGame->GetPlayerPool())
+            return -1;
+        const uint16_t id = pNetGame->GetLocalPlayerId();
+        return id < CVoiceChatClient::kPlayerSlots ? NetGame_PlayerScores().level[id] : 0;
+    });
 }
 
 CVoiceChatClient* GetVoiceChat() { return gVoiceChat; }

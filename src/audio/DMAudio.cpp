@@ -1,6 +1,7 @@
 #include "src/audio/DMAudio.h"
 
 #include "src/audio/AudioManager.h"
+#include "src/audio/AudioStreaming.h"
 #include "src/audio/SampleManager.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/Physical.h"
@@ -34,6 +35,8 @@ DMAudio& DMAudio::Instance()
 void DMAudio::Initialise()
 {
     AudioManager.Initialise();
+    // The server streams have an output of their own: they start without the effects.
+    GetAudioStreaming()->Initialise();
     if (!AudioManager.IsInitialised())
         return;
     CPhysical::ms_collisionHooks.reportCollision = ReportCollisionSound;
@@ -45,6 +48,7 @@ void DMAudio::Terminate()
     if (CPhysical::ms_collisionHooks.reportCollision == ReportCollisionSound)
         CPhysical::ms_collisionHooks.reportCollision = nullptr;
     CAudioManager::SetOwnerPosition(nullptr);
+    GetAudioStreaming()->Shutdown();
     AudioManager.Terminate();
 }
 
@@ -66,7 +70,11 @@ void DMAudio::ReleaseVehicleAudio(CVehicle* vehicle)
     audio.audioAccelBankSlot = audio.audioIdleBankSlot = -1;
     AudioManager.StopVehicleEngineChannel(vehicle);
 }
-void DMAudio::Service() { AudioManager.Service(); }
+void DMAudio::Service()
+{
+    GetAudioStreaming()->Process();
+    AudioManager.Service();
+}
 bool DMAudio::IsAudioInitialised() const { return AudioManager.IsInitialised(); }
 
 void DMAudio::SetPaused(bool paused)
@@ -74,7 +82,10 @@ void DMAudio::SetPaused(bool paused)
     if (paused == m_paused)
         return;
     SampleManager.SetDevicePaused(paused);
-    // The server streams mute and restore here once they exist.
+    if (paused)
+        GetAudioStreaming()->PauseStreams();
+    else
+        GetAudioStreaming()->ResumeStreams();
     m_paused = paused;
 }
 
