@@ -233,8 +233,7 @@ void CNetGame::Process()
     if (GetState() != NETSTATE_CONNECTED)
         services->HoldOutOfGameView();
     GetAudioStreaming()->ReportStreamPositions();
-    if (CVoiceChatClient* voice = GetVoiceChat())
-        voice->DeliverNotices();
+    VoiceChat_Update(*this);
     if (!voiceThreadsStarted) {
         services->VoiceStartThreads();
         voiceThreadsStarted = true;

@@ -1,9 +1,11 @@
 #include "src/audio/DMAudio.h"
 
+#include "netgame/VoiceChat.h"
 #include "src/audio/AudioManager.h"
 #include "src/audio/AudioStreaming.h"
 #include "src/audio/SampleManager.h"
 #include "src/vehicles/Vehicle.h"
+#include "src/voice/VoiceChatClient.h"
 #include "src/world/Physical.h"
 
 namespace {
@@ -37,6 +39,9 @@ void DMAudio::Initialise()
     AudioManager.Initialise();
     // The server streams have an output of their own: they start without the effects.
     GetAudioStreaming()->Initialise();
+    // The voice has an output of its own too.
+    if (CVoiceChatClient* voice = GetVoiceChat())
+        voice->InitSoundOutput();
     if (!AudioManager.IsInitialised())
         return;
     CPhysical::ms_collisionHooks.reportCollision = ReportCollisionSound;

@@ -4,6 +4,7 @@
 //      manager's current context is left alone)
 //   2. Opening: files and downloads decoded into one buffer per stream
 //   3. Channel calls
+//   4. Recording: a thread delivering the capture device's or a file's samples
 #include "src/audio/StreamLibrary.h"
 
 #include <AL/al.h>
@@ -20,7 +21,9 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/WebClient.h"
@@ -56,6 +59,11 @@ struct Library {
     std::string caFile;
     uint32_t timeoutMs = 10000;
     float rolloff = 1.0f;
+    float doppler = 1.0f;
+    // Up: the library may open streams. The device opens with the first stream, so that a
+    // game that plays none keeps the output to the sound effects alone.
+    bool up = false;
+    float listener[12] = {0, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0, 1};  // position, velocity, front, top
 };
 
 Library& Lib()
@@ -175,9 +183,45 @@ bool DecodeFile(const char* path, uint32_t startOffset, bool mono, Decoded* out)
     return !out->samples.empty();
 }
 
+void ApplyListener(Library& l)
+{
+    alListener3f(AL_POSITION, l.listener[0], l.listener[1], l.listener[2]);
+    alListener3f(AL_VELOCITY, l.listener[3], l.listener[4], l.listener[5]);
+    alListenerfv(AL_ORIENTATION, l.listener + 6);
+}
+
+// Opens the device and its context with the first stream.
+bool EnsureDevice(Library& l)
+{
+    std::lock_guard<std::recursive_mutex> guard(l.lock);
+    if (l.context)
+        return true;
+    if (!l.up)
+        return false;
+    l.device = alcOpenDevice(nullptr);
+    if (!l.device) {
+        DebugLog("[Error]: audio streams: no output device\n");
+        return false;
+    }
+    l.context = alcCreateContext(l.device, nullptr);
+    if (!l.context) {
+        alcCloseDevice(l.device);
+        l.device = nullptr;
+        return false;
+    }
+    ContextScope scope(l);
+    // Level falls with the inverse of the distance past the minimum, down to the maximum.
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    alDopplerFactor(l.doppler);
+    ApplyListener(l);
+    return true;
+}
+
 uint32_t MakeStream(Decoded& decoded, uint32_t startOffset, uint32_t flags)
 {
     Library& l = Lib();
+    if (!EnsureDevice(l))
+        return 0;
     ContextScope scope(l);
     if (!scope.ok)
         return 0;
@@ -235,7 +279,7 @@ bool Init()
 {
     Library& l = Lib();
     std::lock_guard<std::recursive_mutex> guard(l.lock);
-    if (l.context)
+    if (l.up)
         return true;
     if (!alcIsExtensionPresent(nullptr, "ALC_EXT_thread_local_context")) {
         DebugLog("[Error]: audio streams: the output has no thread contexts\n");
@@ -245,18 +289,7 @@ bool Init()
     gGetThreadContext = reinterpret_cast<PFNALCGETTHREADCONTEXTPROC>(alcGetProcAddress(nullptr, "alcGetThreadContext"));
     if (!gSetThreadContext || !gGetThreadContext)
         return false;
-    l.device = alcOpenDevice(nullptr);
-    if (!l.device)
-        return false;
-    l.context = alcCreateContext(l.device, nullptr);
-    if (!l.context) {
-        alcCloseDevice(l.device);
-        l.device = nullptr;
-        return false;
-    }
-    ContextScope scope(l);
-    // Level falls with the inverse of the distance past the minimum, down to the maximum.
-    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    l.up = true;
     return true;
 }
 
@@ -264,6 +297,7 @@ void Free()
 {
     Library& l = Lib();
     std::lock_guard<std::recursive_mutex> guard(l.lock);
+    l.up = false;
     if (!l.context)
         return;
     {
@@ -285,17 +319,20 @@ bool IsUp()
 {
     Library& l = Lib();
     std::lock_guard<std::recursive_mutex> guard(l.lock);
-    return l.context != nullptr;
+    return l.up;
 }
 
 bool Set3DFactors(float distance, float rolloff, float doppler)
 {
     Library& l = Lib();
     ContextScope scope(l);
-    if (!scope.ok || distance <= 0)
+    if (!l.up || distance <= 0)
         return false;
-    alDopplerFactor(doppler);
     l.rolloff = rolloff;
+    l.doppler = doppler;
+    if (!scope.ok)
+        return true;
+    alDopplerFactor(doppler);
     // Applied to every stream as it is placed.
     for (auto& [handle, s] : l.streams)
         alSourcef(s.source, AL_ROLLOFF_FACTOR, rolloff);
@@ -306,12 +343,10 @@ void Set3DPosition(const StreamVector& p, const StreamVector& v, const StreamVec
 {
     Library& l = Lib();
     ContextScope scope(l);
-    if (!scope.ok)
-        return;
-    alListener3f(AL_POSITION, p.x, p.y, p.z);
-    alListener3f(AL_VELOCITY, v.x, v.y, v.z);
-    const float orientation[6] = {front.x, front.y, front.z, top.x, top.y, top.z};
-    alListenerfv(AL_ORIENTATION, orientation);
+    const float values[12] = {p.x, p.y, p.z, v.x, v.y, v.z, front.x, front.y, front.z, top.x, top.y, top.z};
+    std::copy(std::begin(values), std::end(values), l.listener);
+    if (scope.ok)
+        ApplyListener(l);
 }
 
 // OpenAL applies each change as it is made.
@@ -520,6 +555,143 @@ uint64_t StreamGetFilePosition(uint32_t handle)
         return s->fileBytes;
     const double played = double(std::max<ALint>(offset, 0)) / double(s->decodedBytes);
     return s->startOffset + uint64_t(played * double(s->fileBytes - s->startOffset));
+}
+
+}  // namespace StreamLibrary
+
+// ---- 4. Recording ----
+
+namespace {
+
+struct Recorder {
+    std::mutex lock;  // guards everything below but the thread's own loop state
+    bool initialised = false;
+    std::string sourceFile;
+    ALCdevice* capture = nullptr;
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    uint32_t handle = 0;
+    uint32_t nextHandle = 1;
+};
+
+Recorder& Rec()
+{
+    static Recorder recorder;
+    return recorder;
+}
+
+// Delivers 10 ms chunks at the real pace, from the file (then silence) or the device.
+void RecordLoop(uint32_t handle, uint32_t rate, StreamLibrary::RecordProc proc, void* user, std::string file,
+                ALCdevice* device)
+{
+    Recorder& r = Rec();
+    const uint32_t chunk = std::max<uint32_t>(rate / 100, 1);
+    std::vector<int16_t> samples;
+    size_t at = 0;
+    if (!file.empty()) {
+        CWavFile wav(file.c_str());
+        std::vector<int16_t> buffer(size_t(wav.GetRate() / 4 + 1) * std::max<uint32_t>(wav.GetChannelCount(), 1));
+        if (wav.IsOpen() && wav.GetChannelCount() == 1 && wav.GetRate() == rate)
+            while (const uint32_t bytes = wav.DecodeChunk(buffer.data()))
+                samples.insert(samples.end(), buffer.begin(), buffer.begin() + bytes / 2);
+        else
+            DebugLog("[Error]: recording: the source file is no 16-bit mono WAVE at %u Hz\n", rate);
+    }
+    std::vector<int16_t> out(chunk);
+    auto next = std::chrono::steady_clock::now();
+    while (!r.stop.load()) {
+        next += std::chrono::milliseconds(10);
+        std::this_thread::sleep_until(next);
+        uint32_t count = chunk;
+        if (device) {
+            ALCint available = 0;
+            alcGetIntegerv(device, ALC_CAPTURE_SAMPLES, 1, &available);
+            count = std::min<uint32_t>(uint32_t(std::max(available, 0)), chunk * 4);
+            out.resize(std::max<uint32_t>(count, 1));
+            if (count > 0)
+                alcCaptureSamples(device, out.data(), ALCsizei(count));
+        } else {
+            for (uint32_t i = 0; i < chunk; ++i)
+                out[i] = at < samples.size() ? samples[at++] : 0;
+        }
+        if (count > 0 && !proc(handle, out.data(), count * 2, user))
+            break;
+    }
+}
+
+}  // namespace
+
+namespace StreamLibrary {
+
+void SetRecordSourceFile(const std::string& path)
+{
+    std::lock_guard<std::mutex> guard(Rec().lock);
+    Rec().sourceFile = path;
+}
+
+bool RecordInit(int)
+{
+    Recorder& r = Rec();
+    std::lock_guard<std::mutex> guard(r.lock);
+    if (r.initialised)
+        return true;
+    r.initialised = !r.sourceFile.empty() || alcIsExtensionPresent(nullptr, "ALC_EXT_CAPTURE");
+    return r.initialised;
+}
+
+uint32_t RecordStart(uint32_t rate, uint32_t channels, uint32_t, RecordProc proc, void* user)
+{
+    Recorder& r = Rec();
+    std::lock_guard<std::mutex> guard(r.lock);
+    if (!r.initialised || r.handle != 0 || !proc || channels != 1 || rate == 0)
+        return 0;
+    ALCdevice* device = nullptr;
+    if (r.sourceFile.empty()) {
+        device = alcCaptureOpenDevice(nullptr, rate, AL_FORMAT_MONO16, ALCsizei(rate / 2));
+        if (!device)
+            return 0;
+        alcCaptureStart(device);
+    }
+    r.capture = device;
+    r.handle = r.nextHandle++;
+    r.stop = false;
+    r.thread = std::thread(RecordLoop, r.handle, rate, proc, user, r.sourceFile, device);
+    return r.handle;
+}
+
+void ChannelStopRecord(uint32_t handle)
+{
+    Recorder& r = Rec();
+    std::thread thread;
+    ALCdevice* device = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(r.lock);
+        if (handle == 0 || handle != r.handle)
+            return;
+        r.stop = true;
+        thread = std::move(r.thread);
+        device = r.capture;
+        r.capture = nullptr;
+        r.handle = 0;
+    }
+    if (thread.joinable())
+        thread.join();
+    if (device) {
+        alcCaptureStop(device);
+        alcCaptureCloseDevice(device);
+    }
+}
+
+void RecordFree()
+{
+    uint32_t handle;
+    {
+        std::lock_guard<std::mutex> guard(Rec().lock);
+        handle = Rec().handle;
+    }
+    ChannelStopRecord(handle);
+    std::lock_guard<std::mutex> guard(Rec().lock);
+    Rec().initialised = false;
 }
 
 }  // namespace StreamLibrary

@@ -61,3 +61,23 @@ ActiveState ChannelIsActive(uint32_t handle);
 uint64_t StreamGetFilePosition(uint32_t handle);
 
 }  // namespace StreamLibrary
+
+// ---- Recording (the voice chat's microphone) ----
+namespace StreamLibrary {
+
+// Called on the library's recording thread with 16-bit samples; returns true to go on.
+using RecordProc = bool (*)(uint32_t handle, const int16_t* samples, uint32_t bytes, void* user);
+
+// Opens the capture device (-1: the default). False when there is none.
+bool RecordInit(int device);
+// Starts delivering samples of the rate and channel count (1) to proc; 0 on failure.
+uint32_t RecordStart(uint32_t rate, uint32_t channels, uint32_t flags, RecordProc proc, void* user);
+// Stops the recording of that handle (the proc is not called after this returns).
+void ChannelStopRecord(uint32_t handle);
+void RecordFree();
+// Where recording reads instead of a microphone: a 16-bit mono WAVE file at the recording
+// rate, delivered at its real pace and followed by silence (machines without a microphone,
+// tests). Empty: the capture device.
+void SetRecordSourceFile(const std::string& path);
+
+}  // namespace StreamLibrary

@@ -3,9 +3,12 @@
 //   2. Talking and the frame queues
 //   3. The network thread: the state machine in 5 ms turns
 //   4. Received packets: every byte is checked before it is used
+//   5. The microphone: capture, coding and the recorder
+//   6. The playback thread: frames to each speaker's stream, placed in 3D
 #include "src/voice/VoiceChatClient.h"
 
 #include <enet/enet.h>
+#include <opus/opus.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +16,8 @@
 
 #include "hud/ChatLog.h"
 #include "src/core/DebugLog.h"
+#include "src/audio/StreamLibrary.h"
+#include "src/voice/SoundOutput.h"
 #include "src/voice/VoiceConnection.h"
 
 namespace {
@@ -44,8 +49,20 @@ bool IsOffState(int32_t s)
 
 CVoiceChatClient::CVoiceChatClient()
 {
-    VoiceConnection_InitialiseLibrary();
     chat = [](const char* line) { Chat_AddDebugMessage("%s", line); };
+    if (!VoiceConnection_InitialiseLibrary())
+        return;
+    recorder = std::make_unique<VoiceRecorder>(24000, &CVoiceChatClient::CapturedSamples, this);
+    int error = 0;
+    encoder = opus_encoder_create(24000, 1, OPUS_APPLICATION_VOIP, &error);
+    if (error != OPUS_OK) {
+        encoder = nullptr;
+        return;
+    }
+    if (opus_encoder_ctl(encoder, OPUS_SET_BITRATE(16000)) == OPUS_OK) {
+        talking.store(0);
+        StopRecording();
+    }
 }
 
 CVoiceChatClient::~CVoiceChatClient()
@@ -53,7 +70,16 @@ CVoiceChatClient::~CVoiceChatClient()
     stopThreads.store(true);
     if (networkThread.joinable())
         networkThread.join();
+    if (playbackThread.joinable())
+        playbackThread.join();
     connection.reset();
+    recorder.reset();  // stops the recording thread before the encoder goes
+    if (encoder)
+        opus_encoder_destroy(encoder);
+    if (outputDevice) {
+        VoiceOutputDevice::Scope scope(*outputDevice);
+        output.reset();
+    }
 }
 
 bool CVoiceChatClient::SetServer(const char* host, uint16_t port)
@@ -82,6 +108,7 @@ void CVoiceChatClient::StartThreads()
 {
     if (networkThread.joinable())
         return;
+    playbackThread = std::thread([this] { PlaybackLoop(); });
     networkThread = std::thread([this] { NetworkLoop(); });
 }
 
@@ -103,8 +130,21 @@ void CVoiceChatClient::SetSpeakerVolume(int32_t percent)
 
 // ---- 2. Talking and the frame queues ----
 
-void CVoiceChatClient::StartTalking() { talking.store(1); }
-void CVoiceChatClient::StopTalking() { talking.store(0); }
+void CVoiceChatClient::StartTalking()
+{
+    talking.store(1);
+    QueueRecordingCommand(0);
+}
+void CVoiceChatClient::StopTalking()
+{
+    talking.store(0);
+    QueueRecordingCommand(1);
+}
+void CVoiceChatClient::QueueRecordingCommand(int32_t command)
+{
+    std::lock_guard<std::mutex> guard(recordingLock);
+    recordingCommands.push_back(command);
+}
 void CVoiceChatClient::ToggleTalking()
 {
     if (IsTalking())
@@ -157,6 +197,7 @@ void CVoiceChatClient::NetworkLoop()
 void CVoiceChatClient::StopRecordingFromNetwork()
 {
     talking.store(0);
+    StopRecording();
 }
 
 void CVoiceChatClient::NetworkTurn()
@@ -301,5 +342,233 @@ void CVoiceChatClient::OnReceive(const uint8_t* data, size_t length)
     }
     default:
         return;
+    }
+}
+
+// ---- 5. The microphone ----
+
+VoiceRecorder::VoiceRecorder(uint32_t rate_, SampleCallback callback_, void* user_)
+    : rate(rate_), callback(callback_), user(user_)
+{
+}
+
+VoiceRecorder::~VoiceRecorder()
+{
+    Stop();
+    StreamLibrary::RecordFree();
+}
+
+bool VoiceRecorder::RecordProc(uint32_t, const int16_t* samples, uint32_t bytes, void* user)
+{
+    auto* self = static_cast<VoiceRecorder*>(user);
+    if (self->callback)
+        self->callback(samples, bytes / 2, self->user);
+    return true;
+}
+
+void VoiceRecorder::Start()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (handle.load() != 0 || !StreamLibrary::RecordInit(-1))
+        return;
+    handle.store(StreamLibrary::RecordStart(rate, 1, 0, &VoiceRecorder::RecordProc, this));
+}
+
+void VoiceRecorder::Stop()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (handle.load() == 0)
+        return;
+    StreamLibrary::ChannelStopRecord(handle.load());
+    StreamLibrary::RecordFree();
+    handle.store(0);
+}
+
+void CVoiceChatClient::StartRecording()
+{
+    if (recorder)
+        recorder->Start();
+}
+
+void CVoiceChatClient::StopRecording()
+{
+    if (recorder)
+        recorder->Stop();
+}
+
+void CVoiceChatClient::CapturedSamples(const int16_t* samples, uint32_t count, void* user)
+{
+    static_cast<CVoiceChatClient*>(user)->OnCapturedSamples(samples, count);
+}
+
+void CVoiceChatClient::OnCapturedSamples(const int16_t* samples, uint32_t count)
+{
+    if (count == 0 || !samples || IsOffState(state.load()))
+        return;
+    if (captureRead + kCaptureRing < captureWrite + count) {
+        captureWrite = captureRead = 0;
+        if (count > kCaptureRing) {
+            samples += count - kCaptureRing;
+            count = kCaptureRing;
+        }
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        captureRing[(captureWrite + i) % kCaptureRing] = samples[i];
+    captureWrite += count;
+    int16_t frame[kFrameSamples];
+    uint8_t encoded[4000];
+    while (captureWrite - captureRead >= kFrameSamples) {
+        for (uint32_t i = 0; i < kFrameSamples; ++i)
+            frame[i] = captureRing[(captureRead + i) % kCaptureRing];
+        captureRead += kFrameSamples;
+        if (ownId.load() == kNoPlayer || !encoder)
+            continue;  // taken and dropped
+        const opus_int32 n = opus_encode(encoder, frame, int(kFrameSamples), encoded, opus_int32(sizeof encoded));
+        if (n < 0)
+            return;  // this frame is lost; the rest waits for the next call
+        QueueOutgoingFrame(encoded, size_t(n));
+    }
+}
+
+// ---- 6. The playback thread ----
+
+void CVoiceChatClient::InitSoundOutput()
+{
+    if (outputReady.load())
+        return;
+    outputDevice = std::make_unique<VoiceOutputDevice>();
+    VoiceOutputDevice::Scope scope(*outputDevice);
+    output = std::make_unique<CSoundOutput>(24000, 256);
+    outputReady.store(true);
+}
+
+bool CVoiceChatClient::HasSoundOutput() const { return outputReady.load(); }
+
+void CVoiceChatClient::ResetPlayer(uint16_t playerId)
+{
+    if (playerId >= kPlayerSlots)
+        return;
+    std::lock_guard<std::mutex> guard(playerCommandLock);
+    playerCommands.push_back(playerId);
+}
+
+void CVoiceChatClient::SetPlayerPosition(uint16_t playerId, const float p[3])
+{
+    if (playerId >= kPlayerSlots)
+        return;
+    std::lock_guard<std::mutex> guard(positionLock);
+    std::memcpy(playerPositions[playerId], p, sizeof playerPositions[playerId]);
+}
+
+void CVoiceChatClient::SetListenerPosition(const float p[3])
+{
+    std::lock_guard<std::mutex> guard(positionLock);
+    std::memcpy(listener, p, sizeof listener);
+}
+
+void CVoiceChatClient::SetListenerAxes(const float right[3], const float forward[3], const float up[3])
+{
+    std::lock_guard<std::mutex> guard(positionLock);
+    std::memcpy(axes[0], right, sizeof axes[0]);
+    std::memcpy(axes[1], forward, sizeof axes[1]);
+    std::memcpy(axes[2], up, sizeof axes[2]);
+}
+
+void CVoiceChatClient::PlaybackLoop()
+{
+    while (!stopThreads.load()) {
+        if (!IsOffState(state.load()))
+            PlaybackTurn();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void CVoiceChatClient::PlaybackTurn()
+{
+    std::unique_ptr<VoiceOutputDevice::Scope> scope;
+    if (outputReady.load() && outputDevice)
+        scope = std::make_unique<VoiceOutputDevice::Scope>(*outputDevice);
+    CSoundOutput* out = outputReady.load() ? output.get() : nullptr;
+    // 1. Incoming frames.
+    for (auto& [speaker, frame] : TakeIncomingFrames()) {
+        if (speaker >= kPlayerSlots || !appActive.load() || muted[speaker] || !voiceChatEnabled.load() || !out)
+            continue;
+        if (VoiceStream* stream = streams[speaker]) {
+            lastHeard[speaker].store(gameTimeMs.load(), std::memory_order_release);
+            if (!stream->Decode(frame.data(), frame.size()))
+                Drop("not an Opus frame", frame.size());
+            float p[3], l[3], ax[3][3];
+            {
+                std::lock_guard<std::mutex> guard(positionLock);
+                std::memcpy(p, playerPositions[speaker], sizeof p);
+                std::memcpy(l, listener, sizeof l);
+                std::memcpy(ax, axes, sizeof ax);
+            }
+            const float d[3] = {p[0] - l[0], p[1] - l[1], p[2] - l[2]};
+            auto dot = [&](const float* a) { return a[0] * d[0] + a[1] * d[1] + a[2] * d[2]; };
+            stream->SetPosition(dot(ax[0]), dot(ax[1]), dot(ax[2]));
+            stream->SetReferenceDistance(5.0f);
+            stream->SetRolloffFactor(1.0f);
+            stream->SetMaxDistance(15.0f);
+            stream->SetVelocity(0, 0, 0);
+            stream->SetDirection(0, 0, 0);
+            continue;
+        }
+        if (streamCount > 239) {
+            const uint32_t now = gameTimeMs.load();
+            for (uint32_t id = 0; id < kPlayerSlots; ++id)
+                if (streams[id] && now - lastHeard[id].load() > 4999) {
+                    out->DeleteStream(streams[id]);
+                    streams[id] = nullptr;
+                    --streamCount;
+                }
+            if (streamCount > 239)
+                continue;
+        }
+        // The frame that makes the stream is not played.
+        streams[speaker] = out->CreateStream();
+        ++streamCount;
+        lastHeard[speaker].store(gameTimeMs.load(), std::memory_order_release);
+    }
+    // 2. Recording commands.
+    for (;;) {
+        int32_t command;
+        {
+            std::lock_guard<std::mutex> guard(recordingLock);
+            if (recordingCommands.empty())
+                break;
+            command = recordingCommands.front();
+            recordingCommands.pop_front();
+        }
+        if (command == 0)
+            StartRecording();
+        else if (command == 1)
+            StopRecording();
+    }
+    // 3. Player commands: mute marks cleared.
+    for (;;) {
+        uint16_t id;
+        {
+            std::lock_guard<std::mutex> guard(playerCommandLock);
+            if (playerCommands.empty())
+                break;
+            id = playerCommands.front();
+            playerCommands.pop_front();
+        }
+        if (id < kPlayerSlots)
+            muted[id] = false;
+    }
+    // 4. Streams.
+    const float volume = voiceVolume.load();
+    for (uint32_t id = 0; id < kPlayerSlots; ++id) {
+        VoiceStream* stream = streams[id];
+        if (!stream)
+            continue;
+        if (appActive.load()) {
+            stream->SetMasterVolume(volume);
+            stream->Update();
+        } else {
+            stream->Stop();
+        }
     }
 }

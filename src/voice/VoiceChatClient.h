@@ -17,7 +17,31 @@
 #include <vector>
 
 class CVoiceConnection;
+class CSoundOutput;
+class VoiceOutputDevice;
+class VoiceStream;
+struct OpusEncoder;
 struct _ENetEvent;
+
+// The microphone: installs its client's sample callback; destroying it frees the device.
+class VoiceRecorder {
+public:
+    using SampleCallback = void (*)(const int16_t* samples, uint32_t count, void* user);
+    VoiceRecorder(uint32_t rate, SampleCallback callback, void* user);
+    ~VoiceRecorder();
+    uint32_t Rate() const { return rate; }
+    void Start();
+    void Stop();
+    bool IsRecording() const { return handle.load() != 0; }
+
+private:
+    static bool RecordProc(uint32_t handle, const int16_t* samples, uint32_t bytes, void* user);
+    uint32_t rate;
+    SampleCallback callback;
+    void* user;
+    std::mutex lock;  // start and stop come from the playback and network threads
+    std::atomic<uint32_t> handle{0};
+};
 
 enum : uint8_t {
     VOICE_PACKET_HELLO = 1,
@@ -57,7 +81,7 @@ public:
     void SetGamePlaying(bool playing) { gamePlaying.store(playing); }
     void SetOwnId(uint16_t id) { ownId.store(id); }
     uint16_t GetOwnId() const { return ownId.load(); }
-    // Starts the network thread once; it runs until the client is destroyed.
+    // Starts the playback and network threads once; they run until the client is destroyed.
     void StartThreads();
     // mainThread, every frame: the chat notices the network thread left.
     void DeliverNotices();
@@ -85,6 +109,32 @@ public:
     // Bad packets dropped so far.
     uint32_t DroppedPackets() const { return dropped.load(); }
 
+    // ---- Capture, playback and positions ----
+    // The audio manager's start: the voice output (its own device, 256 sources).
+    void InitSoundOutput();
+    bool HasSoundOutput() const;
+    // Recording thread: samples of the microphone.
+    void OnCapturedSamples(const int16_t* samples, uint32_t count);
+    // Playback thread (or the network thread): by command.
+    void StartRecording();
+    void StopRecording();
+    // The net game, when a remote player goes: clears his mute mark.
+    void ResetPlayer(uint16_t playerId);
+    // mainThread, every frame: positions, the camera's axes and the game time.
+    void SetPlayerPosition(uint16_t playerId, const float position[3]);
+    void SetListenerPosition(const float position[3]);
+    void SetListenerAxes(const float right[3], const float forward[3], const float up[3]);
+    void SetGameTime(uint32_t ms) { gameTimeMs.store(ms); }
+    // Game time of the last frame played for the player; 0 never (any thread).
+    uint32_t LastHeard(uint16_t playerId) const
+    {
+        return playerId < kPlayerSlots ? lastHeard[playerId].load(std::memory_order_acquire) : 0;
+    }
+    // One turn of the playback thread (the thread runs it every 5 ms).
+    void PlaybackTurn();
+    int32_t StreamCount() const { return streamCount; }
+    VoiceStream* StreamOf(uint16_t playerId) const { return playerId < kPlayerSlots ? streams[playerId] : nullptr; }
+
     // ---- Settings (mainThread) ----
     void SetSpeakerVolume(int32_t percent);
     float GetVoiceVolume() const { return voiceVolume.load(); }
@@ -108,6 +158,9 @@ private:
     static void OnDisconnectEvent(const _ENetEvent& event, void* user);
     static void OnReceiveEvent(const _ENetEvent& event, void* user);
     void NetworkLoop();
+    void PlaybackLoop();
+    static void CapturedSamples(const int16_t* samples, uint32_t count, void* user);
+    void QueueRecordingCommand(int32_t command);
     void Drop(const char* why, size_t length);
     void StopRecordingFromNetwork();
 
@@ -138,6 +191,36 @@ private:
     LevelSource localLevel;
     ChatSink chat;
 
+    // Capture: the recording thread's alone.
+    OpusEncoder* encoder = nullptr;
+    std::unique_ptr<VoiceRecorder> recorder;
+    static constexpr uint32_t kCaptureRing = 100000;
+    static constexpr uint32_t kFrameSamples = 480;
+    std::vector<int16_t> captureRing = std::vector<int16_t>(kCaptureRing);
+    uint64_t captureWrite = 0, captureRead = 0;
+
+    // Playback: the playback thread's alone, but the last-heard times.
+    std::unique_ptr<VoiceOutputDevice> outputDevice;
+    std::unique_ptr<CSoundOutput> output;
+    std::atomic<bool> outputReady{false};
+    VoiceStream* streams[kPlayerSlots] = {};
+    std::atomic<uint32_t> lastHeard[kPlayerSlots] = {};
+    bool muted[kPlayerSlots] = {};
+    int32_t streamCount = 0;
+    std::atomic<uint32_t> gameTimeMs{0};
+
+    // Positions: written on mainThread, copied under the lock by the playback thread.
+    std::mutex positionLock;
+    float playerPositions[kPlayerSlots][3] = {};
+    float listener[3] = {};
+    float axes[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};  // right, forward, up
+
+    std::mutex recordingLock;
+    std::deque<int32_t> recordingCommands;
+    std::mutex playerCommandLock;
+    std::deque<uint16_t> playerCommands;
+
     std::atomic<bool> stopThreads{false};
+    std::thread playbackThread;
     std::thread networkThread;
 };
