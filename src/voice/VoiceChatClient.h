@@ -106,6 +106,12 @@ public:
     void QueueIncomingFrame(uint16_t playerId, std::vector<uint8_t> frame);
     // Takes the frames received so far (the playback side).
     std::vector<std::pair<uint16_t, std::vector<uint8_t>>> TakeIncomingFrames();
+    // Packets waiting for the network thread.
+    size_t OutgoingQueued()
+    {
+        std::lock_guard<std::mutex> guard(sendLock);
+        return sendQueue.size();
+    }
     // Bad packets dropped so far.
     uint32_t DroppedPackets() const { return dropped.load(); }
 

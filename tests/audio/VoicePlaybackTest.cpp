@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "src/voice/SoundOutput.h"
+#include "src/voice/VoiceChatClient.h"
 #include "tests/audio/AudioTestSupport.h"
 
 namespace {
@@ -121,6 +122,51 @@ TEST(VoiceOutput, WithoutAContextTheOutputSaysSoAndHasNoSources)
     CSoundOutput output(24000, 256);
     EXPECT_EQ(output.SourceCount(), 0u);
     EXPECT_NE(log.Text().find("src/voice/CSoundOutput"), std::string::npos) << log.Text();
+}
+
+std::vector<uint8_t> SilentFrame()
+{
+    int error = 0;
+    OpusEncoder* encoder = opus_encoder_create(24000, 1, OPUS_APPLICATION_VOIP, &error);
+    std::vector<int16_t> pcm(480, 0);
+    std::vector<uint8_t> packet(4000);
+    const int n = opus_encode(encoder, pcm.data(), 480, packet.data(), int(packet.size()));
+    opus_encoder_destroy(encoder);
+    packet.resize(size_t(std::max(n, 0)));
+    return packet;
+}
+
+TEST(VoicePlaybackTurn, ANewSpeakersFirstFrameMakesHisStreamAndTheSecondIsHeard)
+{
+    CVoiceChatClient client;
+    client.InitSoundOutput();
+    client.state.store(CVoiceChatClient::kVoiceStateConnected);
+    client.SetGameTime(1234);
+    const std::vector<uint8_t> frame = SilentFrame();
+    client.QueueIncomingFrame(5, frame);
+    client.PlaybackTurn();
+    ASSERT_NE(client.StreamOf(5), nullptr);
+    EXPECT_EQ(client.StreamCount(), 1);
+    EXPECT_EQ(client.LastHeard(5), 1234u);
+    // Not decoded, and so not pending (the turn's update found nothing to play).
+    EXPECT_EQ(client.StreamOf(5)->Pending(), 0u);
+    client.QueueIncomingFrame(5, frame);
+    client.SetGameTime(1300);
+    client.PlaybackTurn();
+    EXPECT_EQ(client.LastHeard(5), 1300u);
+    EXPECT_TRUE(client.StreamOf(5)->HasSource());
+
+    // With the voice chat switched off frames are dropped before decoding.
+    client.SetVoiceChatEnabled(false);
+    client.QueueIncomingFrame(6, frame);
+    client.PlaybackTurn();
+    EXPECT_EQ(client.StreamOf(6), nullptr);
+    // While the app is in the background every stream is stopped and its audio dropped.
+    client.SetVoiceChatEnabled(true);
+    client.appActive.store(false);
+    client.PlaybackTurn();
+    EXPECT_FALSE(client.StreamOf(5)->HasSource());
+    EXPECT_EQ(client.StreamOf(5)->Pending(), 0u);
 }
 
 }  // namespace

@@ -216,3 +216,36 @@ TEST(VoicePackets, ARefusalSpeaksOnlyWhenItComesMoreThanAQuarterSecondAfterTheLa
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VoiceCapture, SamplesAreCutInto480SampleFramesAndKeptUntilAFrameIsWhole)
+{
+    CVoiceChatClient client;
+    client.state.store(CVoiceChatClient::kVoiceStateConnected);
+    std::vector<int16_t> samples(1000, 0);
+    // Without an own id the samples are taken but nothing is sent.
+    client.OnCapturedSamples(samples.data(), uint32_t(samples.size()));
+    EXPECT_EQ(client.OutgoingQueued(), 0u);
+    client.SetOwnId(3);
+    client.OnCapturedSamples(samples.data(), uint32_t(samples.size()));
+    // 40 left from before and 1000 now: two frames, 80 wait.
+    EXPECT_EQ(client.OutgoingQueued(), 2u);
+    client.OnCapturedSamples(samples.data(), 400);
+    EXPECT_EQ(client.OutgoingQueued(), 3u);
+    // While the connection is not wanted nothing is taken.
+    client.state.store(CVoiceChatClient::kVoiceStateIdle);
+    client.OnCapturedSamples(samples.data(), uint32_t(samples.size()));
+    EXPECT_EQ(client.OutgoingQueued(), 3u);
+}
+
+TEST(VoiceCapture, TheSpeakerVolumeIsAPercentCappedAtOne)
+{
+    CVoiceChatClient client;
+    for (const auto& [percent, volume] : std::vector<std::pair<int, float>>{{100, 1.0f}, {250, 1.0f}, {50, 0.5f}}) {
+        client.SetSpeakerVolume(percent);
+        EXPECT_FLOAT_EQ(client.GetVoiceVolume(), volume) << percent;
+    }
+}
+
+}  // namespace
