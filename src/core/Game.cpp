@@ -28,6 +28,7 @@
 #include "netgame/NetGame.h"
 #include "netgame/NetTextPools.h"
 #include "netgame/NetWorldPools.h"
+#include "hud/NameTags.h"
 #include "netgame/VoiceChat.h"
 #include "platform/rw/Camera.h"
 #include "platform/rw/Clump.h"
@@ -323,6 +324,7 @@ void Game_ShutdownRenderer()
     LoadingScreen_UnloadSplash();
     GameSteps_Note(GameStep::CHud_Shutdown);
     CHud::Shutdown();
+    NameTags_Shutdown();  // the speaker icon dies with the engine
     ScreenEffects_ReleaseSprites();  // their textures die with the engine
     Speedometer_Shutdown();  // its textures die with the engine
     TouchLayout_Shutdown();  // the widgets' sprites hold textures
@@ -511,7 +513,8 @@ int CGame::Initialise(const char* levelFile)
     CKeyBoard::Initialise();
     GameSteps_Note(GameStep::TouchEventBar_Init);
     TouchEventBar::Init();
-    GameSteps_StandIn(GameStandIn::NameTags_Initialise);
+    GameSteps_Note(GameStep::NameTags_Initialise);
+    NameTags_Initialise();
     GameSteps_Note(GameStep::Speedometer_Initialise);
     Speedometer_Initialise();
     Game_ApplyDrawDistance();
@@ -1335,7 +1338,8 @@ void Render2dStuff()
     GameSteps_Note(GameStep::CNetTextDrawPool_Draw);
     if (pNetGame && pNetGame->GetTextDrawPool())
         pNetGame->GetTextDrawPool()->Draw();
-    GameSteps_StandIn(GameStandIn::NameTags_Draw);
+    GameSteps_Note(GameStep::NameTags_Draw);
+    NameTags_Draw();
     GameSteps_Note(GameStep::CNetChatBubblePool_Render);
     if (pNetGame && pNetGame->GetChatBubblePool())
         pNetGame->GetChatBubblePool()->Render();

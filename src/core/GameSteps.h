@@ -80,6 +80,8 @@
     X(CCoronas_Render) \
     /* HUD and speedometer */ \
     X(CHud_Initialise) X(CHud_Shutdown) X(CHud_Draw) X(CHud_DrawAfterFade) X(Speedometer_Initialise) X(Speedometer_Draw) \
+    /* name tags and the speaker list */ \
+    X(NameTags_Initialise) X(NameTags_Draw) \
     /* weapons */ \
     X(Weapons_Initialise) X(WeaponEffects_Initialise) X(Weapons_Update) X(CWeaponEffects_Render) \
     /* vehicles */ \
@@ -131,7 +133,6 @@
     /* after the settings */ \
     X(CWaterLevel_LoadDuDvTexture, "water reflections") \
     /* the game's stages */ \
-    X(NameTags_Initialise, "name tags") \
     X(CGameLogic_Initialise, "game logic") \
     X(RadarNodeList_Initialise, "radar") \
     X(GameFlags_Initialise, "game logic") \
@@ -190,7 +191,6 @@
     X(CMessages_DrawHelp, "help messages") \
     X(CHud_DrawMarkers, "3D markers") \
     X(TouchLayout_DrawLabels, "touch layout editor") \
-    X(NameTags_Draw, "name tags") \
     X(CRadar_Draw, "radar") \
     X(DrawBuildLine, "debug tools") \
     X(Debug_DrawFrameCounter, "debug menu") \

@@ -67,8 +67,6 @@ struct RecordedStandIn {
 
 // The stand-ins passed by the game's stages, in order.
 const std::vector<std::string> kStartUpStandIns = {
-    // before the first stage
-    "NameTags_Initialise",
     // "Setup game variables"
     "CGameLogic_Initialise", "RadarNodeList_Initialise", "GameFlags_Initialise", "CarGenerators_Initialise",
     // "Add Particles"

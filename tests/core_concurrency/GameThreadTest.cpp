@@ -219,7 +219,7 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         // the 2D pass
         "Render2dStuff", "CPickups_DrawPickupTexts", "ImGuiOverlay_BeginFrame", "ImGuiOverlay_FeedTouch", "CTimeCycle_DrawEditor",
         "CBoxOcclusion_RenderDebug", "CCamera_DrawBorders", "RenderScreenEffects", "MessageList_Render", "CNetLabelPool_Draw", "CHud_Draw",
-        "ScreenText_Draw", "CNetTextDrawPool_Draw", "CNetChatBubblePool_Render", "Speedometer_Draw", "CChat_Render",
+        "ScreenText_Draw", "CNetTextDrawPool_Draw", "NameTags_Draw", "CNetChatBubblePool_Render", "Speedometer_Draw", "CChat_Render",
         "TouchEventBar_Draw", "ChatInput_DrawButtons", "DrawTouchWidgets", "Screen_DrawFadeOverlay",
         "ImGuiOverlay_EndFrame",
         // after the fade
@@ -237,7 +237,7 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         "Render_HighlightedEntity",
         // the 2D pass
         "DrawScopeBars", "CMessages_DrawHelp", "CHud_DrawMarkers", "TouchLayout_DrawLabels",
-        "NameTags_Draw", "CRadar_Draw", "DrawBuildLine", "Debug_DrawFrameCounter", "Checkpoints_Render",
+        "CRadar_Draw", "DrawBuildLine", "Debug_DrawFrameCounter", "Checkpoints_Render",
         // after the 2D pass
         "DebugMenu_Process"};
     EXPECT_EQ(frameStandIns, expectedStandIns);

@@ -46,6 +46,7 @@ protected:
         DebugLog_SetSink(nullptr);
         gLog.clear();
         GetAudioStreaming()->Shutdown();
+        CTimer::SetTimeInMilliseconds(0);
         NetGameFixture::TearDown();
         Skel_SetDataDirectory("");
         std::error_code error;
