@@ -75,18 +75,17 @@ TEST_F(VoiceConnection, TheFirstConnectWaitsForTheGameThenSaysHelloAndFramesReac
         EXPECT_EQ(c.connectData, c.playerId);  // the own id rides on the connect
     }
 
+    // The second client's playback thread takes the frame: its speaker gets a stream.
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    b.client.InitSoundOutput();
+    b.client.SetGameTime(777);
     const std::vector<uint8_t> frame = {0x78, 1, 2, 3, 4, 5};
     a.client.QueueOutgoingFrame(frame.data(), frame.size());
-    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> got;
-    ASSERT_TRUE(WaitFor([&] {
-        for (auto& f : b.client.TakeIncomingFrames())
-            got.push_back(std::move(f));
-        return !got.empty();
-    }));
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].first, 3);
-    EXPECT_EQ(got[0].second, frame);
-    EXPECT_TRUE(a.client.TakeIncomingFrames().empty());
+    ASSERT_TRUE(WaitFor([&] { return b.client.StreamCount() == 1; }));
+    EXPECT_EQ(b.client.LastHeard(3), 777u);
+    EXPECT_NE(b.client.StreamOf(3), nullptr);
+    EXPECT_EQ(relay.Clients().size(), 2u);
+    EXPECT_EQ(relay.FramesRelayed(), 1u);  // to the other client only
 }
 
 TEST_F(VoiceConnection, FramesQueuedWhileTheAppIsInTheBackgroundAreDroppedNotSent)
@@ -112,7 +111,7 @@ TEST_F(VoiceConnection, AFarewellLeavesTheClientIdleAndAnyOtherCloseReconnects)
     ASSERT_TRUE(WaitFor([&] { return RelayClients() == 1 && relay.Clients()[0].playerId == 3; }));
     relay.Disconnect(3, 5);
     // Back through the wait for the game to a new connection.
-    ASSERT_TRUE(WaitFor([&] { return a.client.state.load() != CVoiceChatClient::kVoiceStateConnected; }));
+    ASSERT_TRUE(WaitFor([&] { return relay.ConnectionsAccepted() == 2; }));
     ASSERT_TRUE(WaitFor([&] { return a.client.state.load() == CVoiceChatClient::kVoiceStateConnected; }));
     ASSERT_TRUE(WaitFor([&] { return RelayClients() == 1 && relay.Clients()[0].playerId == 3; }));
 

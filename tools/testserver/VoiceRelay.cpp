@@ -14,6 +14,7 @@ struct VoiceRelay::State {
     ENetHost* host = nullptr;
     std::map<ENetPeer*, Client> clients;
     uint32_t relayed = 0;
+    uint32_t accepted = 0;
     std::vector<std::function<void()>> outbox;  // run on the relay's thread
     std::atomic<bool> stop{false};
     std::thread thread;
@@ -63,6 +64,7 @@ struct VoiceRelay::State {
                         Client c;
                         c.connectData = event.data;
                         clients[event.peer] = c;
+                        ++accepted;
                     } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
                         clients.erase(event.peer);
                     } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
@@ -125,6 +127,12 @@ uint32_t VoiceRelay::FramesRelayed() const
 {
     std::lock_guard<std::mutex> guard(state->lock);
     return state->relayed;
+}
+
+uint32_t VoiceRelay::ConnectionsAccepted() const
+{
+    std::lock_guard<std::mutex> guard(state->lock);
+    return state->accepted;
 }
 
 void VoiceRelay::SendRaw(uint16_t playerId, const std::vector<uint8_t>& bytes)

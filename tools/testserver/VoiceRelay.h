@@ -29,6 +29,8 @@ public:
     std::vector<Client> Clients() const;
     // Frames relayed to other clients so far.
     uint32_t FramesRelayed() const;
+    // Connections accepted so far (reconnections count again).
+    uint32_t ConnectionsAccepted() const;
 
     // To the client of that player id: the voice volume packet, a refusal, or a close
     // with the given data (228: do not come back).
