@@ -2,6 +2,7 @@
 //   1. State: bar colours, the speaking tables, the icon
 //   2. NameTags_Draw: every remote player, then the list
 //   3. NameTags_DrawTag: text, bars, icon
+//   4. The player-skin slot
 #include "hud/NameTags.h"
 
 #include <algorithm>
@@ -17,7 +18,9 @@
 #include "netgame/VoiceChat.h"
 #include "src/camera/Camera.h"
 #include "src/core/Timer.h"
+#include "src/fakerw/fake.h"
 #include "src/peds/PlayerPed.h"
+#include "src/rw/TxdStore.h"
 #include "src/voice/VoiceChatClient.h"
 #include "src/world/World.h"
 
@@ -200,3 +203,27 @@ void NameTags_DrawTag(const CVector& point, const char* text, uint32_t colour, b
         ProjectWorldToScreen(CVector(point.x, point.y, point.z + 0.2f), &icon, &wf, &hf, 0) && icon.z >= 1.0f)
         DrawIcon(icon.x - 0.975f * s, icon.y, icon.x + 0.975f * s, icon.y + 1.3f * s);
 }
+
+// ---- 4. The player-skin slot ----
+
+namespace {
+int32_t gSkinSlot = -1;
+}  // namespace
+
+void PlayerSkin_Initialise()
+{
+    gSkinSlot = CTxdStore::AddSlot("skin");
+    if (gSkinSlot < 0)
+        return;
+    CTxdStore::CreateDictionary(gSkinSlot);
+    CTxdStore::AddRef(gSkinSlot);
+}
+
+void PlayerSkin_Shutdown()
+{
+    if (gSkinSlot >= 0)
+        CTxdStore::RemoveSlot(gSkinSlot);
+    gSkinSlot = -1;
+}
+
+rw::Texture* PlayerSkin_ReadTexture(const char* name) { return RwTextureRead(name, ""); }

@@ -21,3 +21,12 @@ void NameTags_DrawTag(const CVector& point, const char* text, uint32_t colour, b
 uint32_t NameTags_SpeakingKey(uint16_t playerId);
 // The speaker list as last drawn: player ids, top first.
 int NameTags_ListedSpeakers(uint16_t* ids, int capacity);
+
+// The player-skin texture slot of the player records: made with the renderer, gone with it.
+namespace rw {
+struct Texture;
+}
+void PlayerSkin_Initialise();
+void PlayerSkin_Shutdown();
+// The engine texture of that name (no mask); null when none.
+rw::Texture* PlayerSkin_ReadTexture(const char* name);

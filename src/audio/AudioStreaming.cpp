@@ -16,6 +16,7 @@
 #include "netgame/NetPlayerPool.h"
 #include "netgame/NetRemotePlayer.h"
 #include "netgame/NetVehiclePool.h"
+#include "platform/foundation/WebClient.h"
 #include "src/audio/StreamLibrary.h"
 #include "src/camera/Camera.h"
 #include "src/core/DebugLog.h"
@@ -61,6 +62,9 @@ struct StreamTaskQueue::Worker {
 
 StreamTaskQueue::StreamTaskQueue() : worker(std::make_unique<Worker>())
 {
+    // The web client's library is set up before the worker that fetches network streams,
+    // so that its clean-up at exit runs after this queue has joined the worker.
+    foundation::WebClientGlobalInit();
     worker->thread = std::thread([w = worker.get()] { w->Run(); });
 }
 

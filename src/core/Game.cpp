@@ -311,7 +311,8 @@ bool Game_InitRenderer()
     GameSteps_Note(GameStep::ScreenEffects_ClearSprites);
     ScreenEffects_ClearSprites();
     GameSteps_StandIn(GameStandIn::CarTextures_Reset);
-    GameSteps_StandIn(GameStandIn::NameTags_CreateSkinSlot);
+    GameSteps_Note(GameStep::PlayerSkin_Initialise);
+    PlayerSkin_Initialise();
     GameSteps_StandIn(GameStandIn::PlateTextures_Initialise);
     GameSteps_StandIn(GameStandIn::EffectModel_Initialise);
     GameSteps_StandIn(GameStandIn::EffectTextures_Initialise);
@@ -334,7 +335,8 @@ void Game_ShutdownRenderer()
     GameSteps_Note(GameStep::CPlayerInfo_DeleteTextures);
     for (CPlayerInfo& info : CPlayerInfo::Players)
         info.DeleteTexture();
-    GameSteps_StandIn(GameStandIn::NameTags_RemoveSkinSlot);
+    GameSteps_Note(GameStep::PlayerSkin_Shutdown);
+    PlayerSkin_Shutdown();
     GameSteps_Note(GameStep::RwHelper_DestroyDebugCharset);
     RwHelper_DestroyDebugCharset();
     RpWorld* world = Skel_GetMainWorld();

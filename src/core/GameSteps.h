@@ -81,7 +81,7 @@
     /* HUD and speedometer */ \
     X(CHud_Initialise) X(CHud_Shutdown) X(CHud_Draw) X(CHud_DrawAfterFade) X(Speedometer_Initialise) X(Speedometer_Draw) \
     /* name tags and the speaker list */ \
-    X(NameTags_Initialise) X(NameTags_Draw) \
+    X(NameTags_Initialise) X(NameTags_Draw) X(PlayerSkin_Initialise) X(PlayerSkin_Shutdown) \
     /* weapons */ \
     X(Weapons_Initialise) X(WeaponEffects_Initialise) X(Weapons_Update) X(CWeaponEffects_Render) \
     /* vehicles */ \
@@ -125,11 +125,9 @@
 #define GAME_STAND_IN_STEPS(X)                                                         \
     /* start-up, renderer */ \
     X(CarTextures_Reset, "vehicle colours") \
-    X(NameTags_CreateSkinSlot, "name tags") \
     X(PlateTextures_Initialise, "licence plates") \
     X(EffectModel_Initialise, "special effects") \
     X(EffectTextures_Initialise, "special effects") \
-    X(NameTags_RemoveSkinSlot, "name tags") \
     /* after the settings */ \
     X(CWaterLevel_LoadDuDvTexture, "water reflections") \
     /* the game's stages */ \

@@ -537,11 +537,11 @@ TEST(GameThreadTest, StopShutsTheGameDownInOrderAndASecondStartUpDrawsAfresh)
             (steps[i].standIn ? standInsAfter : after).push_back(steps[i].name);
         const std::vector<std::string> shutdown = {
             "Game_ShutdownRenderer", "LoadingScreen_UnloadSplash", "CHud_Shutdown", "CFont_Shutdown",
-            "CPlayerInfo_DeleteTextures", "RwHelper_DestroyDebugCharset", "Lights_Destroy",
+            "CPlayerInfo_DeleteTextures", "PlayerSkin_Shutdown", "RwHelper_DestroyDebugCharset", "Lights_Destroy",
             "RwCameraEndUpdate", "EntityVisibility_Shutdown", "TextureDatabaseRuntime_Shutdown", "Game_Terminate",
             "CTxdStore_Shutdown", "CPedStats_Shutdown", "CdStream_Shutdown"};
         EXPECT_EQ(after, shutdown);
-        EXPECT_EQ(standInsAfter, std::vector<std::string>{"NameTags_RemoveSkinSlot"});
+        EXPECT_TRUE(standInsAfter.empty());
     }
 }
 
