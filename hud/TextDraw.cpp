@@ -14,6 +14,7 @@
 
 #include "hud/ImGuiOverlay.h"
 #include "netgame/NetTextPools.h"
+#include "platform/rw/Raster.h"
 #include "src/core/DebugLog.h"
 #include "src/core/Pools.h"
 #include "src/skel/apple/MainThread.h"

@@ -8,6 +8,9 @@
 #include "netgame/AppJson.h"
 #include "netgame/LocalPlayerView.h"
 #include "netgame/NetGameServices.h"
+#include "netgame/VoiceChat.h"
+#include "src/audio/AudioStreaming.h"
+#include "src/voice/VoiceChatClient.h"
 #include "netgame/NetIds.h"
 #include "netgame/NetObjectPools.h"
 #include "netgame/NetPlayerPool.h"
@@ -99,8 +102,12 @@ void CNetGame::PublishNotice(int32_t notice)
 void CNetGame::SetState(int32_t value)
 {
     state.store(value, std::memory_order_relaxed);
-    if (pNetGame == this)
+    if (pNetGame == this) {
         gPublishedState.store(value, std::memory_order_release);
+        // The voice connection waits for the playing state.
+        if (CVoiceChatClient* voice = GetVoiceChat())
+            voice->SetGamePlaying(value == NETSTATE_CONNECTED);
+    }
 }
 
 bool CNetGame::SetServer(const char* host, uint16_t port, uint8_t kind)
@@ -131,6 +138,9 @@ void CNetGame::SetLocalPlayerName(const char* name)
 void CNetGame::SetLocalPlayerId(uint16_t id)
 {
     localId = id;
+    if (pNetGame == this)
+        if (CVoiceChatClient* voice = GetVoiceChat())
+            voice->SetOwnId(id);
     LocalPlayerView_Publish(localId, localName);
 }
 
@@ -222,6 +232,8 @@ void CNetGame::Process()
         playerPool->Process(*this);
     if (GetState() != NETSTATE_CONNECTED)
         services->HoldOutOfGameView();
+    GetAudioStreaming()->ReportStreamPositions();
+    VoiceChat_Update(*this);
     if (!voiceThreadsStarted) {
         services->VoiceStartThreads();
         voiceThreadsStarted = true;

@@ -295,5 +295,8 @@ void NetGame_OnHudCall(uint8_t id, const NetCallFields& fields);
 // The server's explosion (decoded): at once, with sound, blamed on nobody; a position or
 // radius that is not a number is refused with a log line (NetExplosionCall.cpp).
 void NetGame_OnExplosion(const NetCallFields& fields);
+// The server's audio streams: start one, control one (src/audio/AudioStreaming.h).
+void NetGame_OnAudioStreamPlay(const NetCallFields& fields);
+void NetGame_OnAudioStreamControl(const NetCallFields& fields);
 // Registers every server call's handler with the client.
 void NetGame_RegisterRpcs(RakClientInterface* client);

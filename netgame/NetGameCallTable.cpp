@@ -771,6 +771,10 @@ void OnPendingCall(RpcParameters* p)
         NetGame_OnHudCall(Id, fields);
     else if (call->special == Special::Explosion)
         NetGame_OnExplosion(fields);
+    else if (call->special == Special::AudioPlay)
+        NetGame_OnAudioStreamPlay(fields);
+    else if (call->special == Special::AudioControl)
+        NetGame_OnAudioStreamControl(fields);
     else
         NetGame_PendingServerCall(call->name, fields);
 }

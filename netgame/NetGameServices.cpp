@@ -1,8 +1,10 @@
 #include "netgame/NetGameServices.h"
 
 #include "hud/ChatLog.h"
+#include "src/audio/AudioStreaming.h"
 #include "netgame/NetGame.h"
 #include "netgame/NetTextPools.h"
+#include "netgame/VoiceChat.h"
 #include "src/camera/Camera.h"
 #include "src/core/Clock.h"
 #include "src/core/DebugLog.h"
@@ -13,9 +15,9 @@
 #include "src/skel/apple/AppBridge.h"
 #include "src/skel/apple/ios.h"
 #include "src/vehicles/CarMod.h"
+#include "src/voice/VoiceChatClient.h"
 #include "src/world/Pickups.h"
 
-// Stand-ins until the chat, camera, ped, voice and audio-stream subsystems land.
 void NetGameServices::AddChatDebugMessage(const char* text) { Chat_AddDebugMessage("%s", text ? text : ""); }
 void NetGameServices::ResetChatState() { ChatLog_ResetState(); }
 void NetGameServices::CloseAllGui() { ::CloseAllGui(); }
@@ -26,13 +28,25 @@ void NetGameServices::HoldOutOfGameView()
 }
 bool NetGameServices::VoiceSetServer(const char* host, unsigned short port)
 {
-    DebugLog("[DBG-2]: net game: voice chat server %s:%u (stand-in)\n", host ? host : "", port);
-    return true;
+    CVoiceChatClient* voice = GetVoiceChat();
+    return voice && voice->SetServer(host, port);
 }
-void NetGameServices::VoiceDisconnect() {}
-void NetGameServices::VoiceReconnect() {}
-void NetGameServices::VoiceStartThreads() {}
-void NetGameServices::RemoveAllAudioStreams() {}
+void NetGameServices::VoiceDisconnect()
+{
+    if (CVoiceChatClient* voice = GetVoiceChat())
+        voice->OnServerDisconnect();
+}
+void NetGameServices::VoiceReconnect()
+{
+    if (CVoiceChatClient* voice = GetVoiceChat())
+        voice->Reconnect();
+}
+void NetGameServices::VoiceStartThreads()
+{
+    if (CVoiceChatClient* voice = GetVoiceChat())
+        voice->StartThreads();
+}
+void NetGameServices::RemoveAllAudioStreams() { GetAudioStreaming()->RemoveAllStreams(); }
 void NetGameServices::SpawnLocalPlayer(int skin, float x, float y, float z, float headingRadians)
 {
     DebugLog("[DBG-2]: net game: local player spawn, skin %d at (%.2f, %.2f, %.2f) heading %.4f\n", skin, x, y, z,

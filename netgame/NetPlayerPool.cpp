@@ -16,12 +16,14 @@
 #include "netgame/NetLocalPlayer.h"
 #include "netgame/NetRemotePlayer.h"
 #include "netgame/SyncPackets.h"
+#include "netgame/VoiceChat.h"
 #include "src/core/DebugLog.h"
 #include "src/peds/PedDamage.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/PlayerPedServices.h"
 #include "src/peds/Weapon.h"
 #include "src/vehicles/Vehicle.h"
+#include "src/voice/VoiceChatClient.h"
 
 // 1. The pool -------------------------------------------------------------------------
 
@@ -201,6 +203,9 @@ void CNetPlayerPool::Delete(uint32_t id)
         return;
     delete player;
     slots[id] = nullptr;
+    // The voice forgets whatever it kept of him.
+    if (CVoiceChatClient* voice = GetVoiceChat())
+        voice->ResetPlayer(static_cast<uint16_t>(id));
 }
 
 void CNetPlayerPool::Process(CNetGame& game)

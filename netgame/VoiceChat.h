@@ -7,3 +7,8 @@ class CVoiceChatClient;
 void CreateVoiceChat();
 // The client, or null before CreateVoiceChat.
 CVoiceChatClient* GetVoiceChat();
+
+class CNetGame;
+// Every frame: the voice learns the game time, the camera's axes, the local ped's place
+// (the listener) and each remote player's, and says the notices its threads left.
+void VoiceChat_Update(CNetGame& game);

@@ -1,6 +1,6 @@
 # Audio and voice chat: the audio manager, the OpenAL sample manager, sound banks and
-# decoders (OpenAL Soft, mpg123).
-pkg_check_modules(AUDIO_SYSTEM REQUIRED IMPORTED_TARGET openal libmpg123)
+# decoders (OpenAL Soft, mpg123), the voice chat (ENet, Opus).
+pkg_check_modules(AUDIO_SYSTEM REQUIRED IMPORTED_TARGET openal libmpg123 libenet opus)
 game_library(audio
   SOURCES_GLOBS src/audio/*.cpp src/voice/*.cpp
   DEPS core PkgConfig::AUDIO_SYSTEM)

@@ -7,3 +7,6 @@ game_library(test_server
   DEPS transport transport_testing)
 find_package(nlohmann_json 3 REQUIRED)
 target_link_libraries(test_server PRIVATE nlohmann_json::nlohmann_json)
+# The voice port's relay (VoiceRelay.cpp) speaks ENet.
+pkg_check_modules(TEST_SERVER_ENET REQUIRED IMPORTED_TARGET libenet)
+target_link_libraries(test_server PUBLIC PkgConfig::TEST_SERVER_ENET)

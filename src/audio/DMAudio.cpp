@@ -1,8 +1,11 @@
 #include "src/audio/DMAudio.h"
 
+#include "netgame/VoiceChat.h"
 #include "src/audio/AudioManager.h"
+#include "src/audio/AudioStreaming.h"
 #include "src/audio/SampleManager.h"
 #include "src/vehicles/Vehicle.h"
+#include "src/voice/VoiceChatClient.h"
 #include "src/world/Physical.h"
 
 namespace {
@@ -34,6 +37,11 @@ DMAudio& DMAudio::Instance()
 void DMAudio::Initialise()
 {
     AudioManager.Initialise();
+    // The server streams have an output of their own: they start without the effects.
+    GetAudioStreaming()->Initialise();
+    // The voice has an output of its own too.
+    if (CVoiceChatClient* voice = GetVoiceChat())
+        voice->InitSoundOutput();
     if (!AudioManager.IsInitialised())
         return;
     CPhysical::ms_collisionHooks.reportCollision = ReportCollisionSound;
@@ -45,6 +53,7 @@ void DMAudio::Terminate()
     if (CPhysical::ms_collisionHooks.reportCollision == ReportCollisionSound)
         CPhysical::ms_collisionHooks.reportCollision = nullptr;
     CAudioManager::SetOwnerPosition(nullptr);
+    GetAudioStreaming()->Shutdown();
     AudioManager.Terminate();
 }
 
@@ -66,7 +75,11 @@ void DMAudio::ReleaseVehicleAudio(CVehicle* vehicle)
     audio.audioAccelBankSlot = audio.audioIdleBankSlot = -1;
     AudioManager.StopVehicleEngineChannel(vehicle);
 }
-void DMAudio::Service() { AudioManager.Service(); }
+void DMAudio::Service()
+{
+    GetAudioStreaming()->Process();
+    AudioManager.Service();
+}
 bool DMAudio::IsAudioInitialised() const { return AudioManager.IsInitialised(); }
 
 void DMAudio::SetPaused(bool paused)
@@ -74,7 +87,10 @@ void DMAudio::SetPaused(bool paused)
     if (paused == m_paused)
         return;
     SampleManager.SetDevicePaused(paused);
-    // The server streams mute and restore here once they exist.
+    if (paused)
+        GetAudioStreaming()->PauseStreams();
+    else
+        GetAudioStreaming()->ResumeStreams();
     m_paused = paused;
 }
 

@@ -31,6 +31,7 @@
 #include "netgame/NetVehiclePool.h"
 #include "netgame/NetTextPools.h"
 #include "netgame/NetWorldPools.h"
+#include "hud/NameTags.h"
 #include "netgame/VoiceChat.h"
 #include "platform/rw/Camera.h"
 #include "platform/rw/Clump.h"
@@ -332,7 +333,8 @@ bool Game_InitRenderer()
     GameSteps_Note(GameStep::ScreenEffects_ClearSprites);
     ScreenEffects_ClearSprites();
     GameSteps_StandIn(GameStandIn::CarTextures_Reset);
-    GameSteps_StandIn(GameStandIn::NameTags_CreateSkinSlot);
+    GameSteps_Note(GameStep::PlayerSkin_Initialise);
+    PlayerSkin_Initialise();
     GameSteps_StandIn(GameStandIn::PlateTextures_Initialise);
     GameSteps_StandIn(GameStandIn::EffectModel_Initialise);
     GameSteps_StandIn(GameStandIn::EffectTextures_Initialise);
@@ -345,6 +347,7 @@ void Game_ShutdownRenderer()
     LoadingScreen_UnloadSplash();
     GameSteps_Note(GameStep::CHud_Shutdown);
     CHud::Shutdown();
+    NameTags_Shutdown();  // the speaker icon dies with the engine
     ScreenEffects_ReleaseSprites();  // their textures die with the engine
     Speedometer_Shutdown();  // its textures die with the engine
     TouchLayout_Shutdown();  // the widgets' sprites hold textures
@@ -354,7 +357,8 @@ void Game_ShutdownRenderer()
     GameSteps_Note(GameStep::CPlayerInfo_DeleteTextures);
     for (CPlayerInfo& info : CPlayerInfo::Players)
         info.DeleteTexture();
-    GameSteps_StandIn(GameStandIn::NameTags_RemoveSkinSlot);
+    GameSteps_Note(GameStep::PlayerSkin_Shutdown);
+    PlayerSkin_Shutdown();
     GameSteps_Note(GameStep::RwHelper_DestroyDebugCharset);
     RwHelper_DestroyDebugCharset();
     RpWorld* world = Skel_GetMainWorld();
@@ -533,7 +537,8 @@ int CGame::Initialise(const char* levelFile)
     CKeyBoard::Initialise();
     GameSteps_Note(GameStep::TouchEventBar_Init);
     TouchEventBar::Init();
-    GameSteps_StandIn(GameStandIn::NameTags_Initialise);
+    GameSteps_Note(GameStep::NameTags_Initialise);
+    NameTags_Initialise();
     GameSteps_Note(GameStep::Speedometer_Initialise);
     Speedometer_Initialise();
     Game_ApplyDrawDistance();
@@ -1369,7 +1374,8 @@ void Render2dStuff()
     GameSteps_Note(GameStep::CNetTextDrawPool_Draw);
     if (pNetGame && pNetGame->GetTextDrawPool())
         pNetGame->GetTextDrawPool()->Draw();
-    GameSteps_StandIn(GameStandIn::NameTags_Draw);
+    GameSteps_Note(GameStep::NameTags_Draw);
+    NameTags_Draw();
     GameSteps_Note(GameStep::CNetChatBubblePool_Render);
     if (pNetGame && pNetGame->GetChatBubblePool())
         pNetGame->GetChatBubblePool()->Render();

@@ -150,7 +150,7 @@ void ApplyGameSettingsObject(const nlohmann::json& settings)
         if (ReadInt(settings, "speakervol", false, kIntMin, kIntMax, &value))
             voice->SetSpeakerVolume(value);
         if (ReadInt(settings, "mutemicro", false, kIntMin, kIntMax, &value))
-            voice->SetMicMuted(value);
+            voice->SetMicAutoMuteSeconds(value);
         if (ReadFlag(settings, "showspeakers", false, &value))
             voice->SetShowSpeakers(value != 0);
         if (ReadFlag(settings, "showvoicechat", false, &value))

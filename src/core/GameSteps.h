@@ -81,6 +81,8 @@
     X(CCoronas_Render) \
     /* HUD and speedometer */ \
     X(CHud_Initialise) X(CHud_Shutdown) X(CHud_Draw) X(CHud_DrawAfterFade) X(Speedometer_Initialise) X(Speedometer_Draw) \
+    /* name tags and the speaker list */ \
+    X(NameTags_Initialise) X(NameTags_Draw) X(PlayerSkin_Initialise) X(PlayerSkin_Shutdown) \
     /* weapons */ \
     X(Weapons_Initialise) X(WeaponEffects_Initialise) X(Weapons_Update) X(CWeaponEffects_Render) \
     /* vehicles */ \
@@ -124,15 +126,12 @@
 #define GAME_STAND_IN_STEPS(X)                                                         \
     /* start-up, renderer */ \
     X(CarTextures_Reset, "vehicle colours") \
-    X(NameTags_CreateSkinSlot, "name tags") \
     X(PlateTextures_Initialise, "licence plates") \
     X(EffectModel_Initialise, "special effects") \
     X(EffectTextures_Initialise, "special effects") \
-    X(NameTags_RemoveSkinSlot, "name tags") \
     /* after the settings */ \
     X(CWaterLevel_LoadDuDvTexture, "water reflections") \
     /* the game's stages */ \
-    X(NameTags_Initialise, "name tags") \
     X(CGameLogic_Initialise, "game logic") \
     X(RadarNodeList_Initialise, "radar") \
     X(GameFlags_Initialise, "game logic") \
@@ -187,7 +186,6 @@
     X(CMessages_DrawHelp, "help messages") \
     X(CHud_DrawMarkers, "3D markers") \
     X(TouchLayout_DrawLabels, "touch layout editor") \
-    X(NameTags_Draw, "name tags") \
     X(CRadar_Draw, "radar") \
     X(DrawBuildLine, "debug tools") \
     X(Debug_DrawFrameCounter, "debug menu") \

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "hud/NameTags.h"
 #include "src/core/Pad.h"
 #include "src/core/PlayerServices.h"
 #include "src/core/Timer.h"
@@ -145,7 +146,7 @@ void CPlayerInfo::LoadTexture()
     DeleteTexture();
     // A record without a skin name has nothing to look up.
     if (textureName[0] != '\0')
-        texture = RwTextureRead(textureName, nullptr);
+        texture = PlayerSkin_ReadTexture(textureName);
 }
 
 int32_t CPlayerInfo::DeleteTexture()

@@ -98,7 +98,7 @@ void TouchAllOff()
 bool TouchVoiceShown(TouchWorld& world)
 {
     const CVoiceChatClient* voice = world.VoiceChat();
-    return voice && voice->VoiceChatEnabled();
+    return voice && voice->IsVoiceChatEnabled();
 }
 
 }  // namespace
@@ -318,13 +318,13 @@ constexpr uint32_t kTouchVoiceToggleGapMs = 250;
 void TouchVoiceDisconnected(CVoiceChatClient* voice)
 {
     Chat_AddDebugMessage("[VOICE] You are disconnected");
-    voice->StopMicrophone();
+    voice->StopTalking();
 }
 
 void TouchVoiceButton(TouchWorld& world)
 {
     CVoiceChatClient* voice = world.VoiceChat();
-    if (!voice || !voice->VoiceChatEnabled())
+    if (!voice || !voice->IsVoiceChatEnabled())
         return;
     const uint32_t now = CTimer::GetTimeInMilliseconds();
     if (!gTouchVoiceTimersSet) {
@@ -332,8 +332,8 @@ void TouchVoiceButton(TouchWorld& world)
         gTouchVoiceTimersSet = true;
     }
     if (WidgetWasPressed(kWidgetVoice) && now - gTouchVoiceLastToggle >= kTouchVoiceToggleGapMs) {
-        voice->ToggleMicrophone();
-        if (voice->IsMicrophoneOn()) {
+        voice->ToggleTalking();
+        if (voice->IsTalking()) {
             gTouchVoiceMicOnSince = now;
             if (voice->IsDisconnected())
                 TouchVoiceDisconnected(voice);
@@ -341,9 +341,9 @@ void TouchVoiceButton(TouchWorld& world)
         gTouchVoiceLastToggle = now;
     }
     // "mutemicro" seconds after it came on the microphone goes off by itself.
-    if (voice->IsMicrophoneOn() && now - gTouchVoiceMicOnSince >= uint32_t(std::max(voice->MicMuted(), 0)) * 1000u)
-        voice->StopMicrophone();
-    if (voice->IsMicrophoneOn()) {
+    if (voice->IsTalking() && now - gTouchVoiceMicOnSince >= voice->GetMicAutoMuteSeconds() * 1000u)
+        voice->StopTalking();
+    if (voice->IsTalking()) {
         if (voice->IsDisconnected())
             TouchVoiceDisconnected(voice);
         TouchSwitchAlt(kWidgetVoice, true);

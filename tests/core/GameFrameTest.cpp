@@ -67,8 +67,6 @@ struct RecordedStandIn {
 
 // The stand-ins passed by the game's stages, in order.
 const std::vector<std::string> kStartUpStandIns = {
-    // before the first stage
-    "NameTags_Initialise",
     // "Setup game variables"
     "CGameLogic_Initialise", "RadarNodeList_Initialise", "GameFlags_Initialise", "CarGenerators_Initialise",
     // "Add Particles"
@@ -602,26 +600,26 @@ TEST_F(GameFrame, VoiceKeysReachTheVoiceClientOnlyWhenPresent)
     CVoiceChatClient* voice = GetVoiceChat();
     ASSERT_NE(voice, nullptr);
     voice->SetSpeakerVolume(100);
-    voice->SetMicMuted(0);
+    voice->SetMicAutoMuteSeconds(0);
     voice->SetShowSpeakers(true);
     voice->SetVoiceChatEnabled(true);
     ASSERT_TRUE(ApplyGameSettingsText(R"({"speakervol":35,"mutemicro":1,"showspeakers":0,"showvoicechat":0.0})"));
-    EXPECT_EQ(voice->SpeakerVolume(), 35);
-    EXPECT_EQ(voice->MicMuted(), 1);
-    EXPECT_FALSE(voice->ShowSpeakers());
-    EXPECT_FALSE(voice->VoiceChatEnabled());
+    EXPECT_FLOAT_EQ(voice->GetVoiceVolume(), 0.35f);
+    EXPECT_EQ(voice->GetMicAutoMuteSeconds(), 1);
+    EXPECT_FALSE(voice->GetShowSpeakers());
+    EXPECT_FALSE(voice->IsVoiceChatEnabled());
     // Absent or mistyped: kept.
     ASSERT_TRUE(ApplyGameSettingsText(R"({"speakervol":"loud","showspeakers":"yes"})"));
-    EXPECT_EQ(voice->SpeakerVolume(), 35);
-    EXPECT_FALSE(voice->ShowSpeakers());
-    EXPECT_EQ(voice->MicMuted(), 1);
+    EXPECT_FLOAT_EQ(voice->GetVoiceVolume(), 0.35f);
+    EXPECT_FALSE(voice->GetShowSpeakers());
+    EXPECT_EQ(voice->GetMicAutoMuteSeconds(), 1);
     EXPECT_TRUE(Logged("\"speakervol\" is not a number"));
     // The app's default settings text writes the switches as JSON Booleans.
     ASSERT_TRUE(ApplyGameSettingsText(R"({"showspeakers":true,"showvoicechat":false})"));
-    EXPECT_TRUE(voice->ShowSpeakers());
-    EXPECT_FALSE(voice->VoiceChatEnabled());
+    EXPECT_TRUE(voice->GetShowSpeakers());
+    EXPECT_FALSE(voice->IsVoiceChatEnabled());
     voice->SetSpeakerVolume(100);
-    voice->SetMicMuted(0);
+    voice->SetMicAutoMuteSeconds(0);
     voice->SetShowSpeakers(true);
     voice->SetVoiceChatEnabled(true);
 }

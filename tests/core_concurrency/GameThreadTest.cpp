@@ -220,7 +220,7 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         "Render2dStuff", "CPickups_DrawPickupTexts", "ImGuiOverlay_BeginFrame", "ImGuiOverlay_FeedTouch", "CRenderer_RenderDebugLabels",
         "CTimeCycle_DrawEditor",
         "CBoxOcclusion_RenderDebug", "CCamera_DrawBorders", "DrawScopeBars", "RenderScreenEffects", "MessageList_Render", "CNetLabelPool_Draw", "CHud_Draw",
-        "ScreenText_Draw", "CNetTextDrawPool_Draw", "CNetChatBubblePool_Render", "Speedometer_Draw", "CChat_Render",
+        "ScreenText_Draw", "CNetTextDrawPool_Draw", "NameTags_Draw", "CNetChatBubblePool_Render", "Speedometer_Draw", "CChat_Render",
         "TouchEventBar_Draw", "ChatInput_DrawButtons", "DrawTouchWidgets", "Screen_DrawFadeOverlay",
         "ImGuiOverlay_EndFrame",
         // after the fade
@@ -237,7 +237,7 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         "Render_HighlightedEntity",
         // the 2D pass
         "CMessages_DrawHelp", "CHud_DrawMarkers", "TouchLayout_DrawLabels",
-        "NameTags_Draw", "CRadar_Draw", "DrawBuildLine", "Debug_DrawFrameCounter", "Checkpoints_Render",
+        "CRadar_Draw", "DrawBuildLine", "Debug_DrawFrameCounter", "Checkpoints_Render",
         // after the 2D pass
         "DebugMenu_Process"};
     EXPECT_EQ(frameStandIns, expectedStandIns);
@@ -537,11 +537,11 @@ TEST(GameThreadTest, StopShutsTheGameDownInOrderAndASecondStartUpDrawsAfresh)
             (steps[i].standIn ? standInsAfter : after).push_back(steps[i].name);
         const std::vector<std::string> shutdown = {
             "Game_ShutdownRenderer", "LoadingScreen_UnloadSplash", "CHud_Shutdown", "CFont_Shutdown",
-            "CPlayerInfo_DeleteTextures", "RwHelper_DestroyDebugCharset", "Lights_Destroy",
+            "CPlayerInfo_DeleteTextures", "PlayerSkin_Shutdown", "RwHelper_DestroyDebugCharset", "Lights_Destroy",
             "RwCameraEndUpdate", "EntityVisibility_Shutdown", "TextureDatabaseRuntime_Shutdown", "Game_Terminate",
             "CTxdStore_Shutdown", "CPedStats_Shutdown", "CdStream_Shutdown"};
         EXPECT_EQ(after, shutdown);
-        EXPECT_EQ(standInsAfter, std::vector<std::string>{"NameTags_RemoveSkinSlot"});
+        EXPECT_TRUE(standInsAfter.empty());
     }
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "hud/ImGuiOverlay.h"
+#include "hud/NameTags.h"
 #include "hud/TextLabel.h"
 #include "netgame/NetIds.h"
 #include "netgame/NetLocalPlayer.h"
@@ -20,10 +22,12 @@
 #include "src/camera/Camera.h"
 #include "src/core/Game.h"
 #include "src/core/PlayerInfo.h"
+#include "src/core/Timer.h"
 #include "src/peds/PedDamage.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/Weapon.h"
 #include "src/peds/WeaponInfo.h"
+#include "src/voice/VoiceChatClient.h"
 #include "streaming/ColPoint.h"
 #include "streaming/Streaming.h"
 #include "tests/netgame/NetGameTestSupport.h"
@@ -239,6 +243,67 @@ TEST_F(NetPlayers, AChatBubbleStandsOverItsPlayersHeadAndFollowsIt)
         const float lift = (bone - gCamera.ActiveCam().source).Magnitude() * 0.0475f + 0.5f;
         EXPECT_NEAR(at.z, bone.z + lift, 1e-3f);
     }
+}
+
+TEST_F(NetPlayers, ATalkingPlayerNearTheCameraIsListedAsASpeakerUntilHalfASecondAfterHisLastFrame)
+{
+    // The voice output may find no device here: the last-heard time is kept all the same.
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    world->UseFigure();
+    JoinWithLocalPed();
+    CNetRemotePlayer* remote = MakeRemote(104.0f, 200.0f, 10.0f);
+    ASSERT_NE(remote, nullptr);
+    remote->GetPed()->UpdateRwFrame();
+    remote->GetPed()->UpdateSkinnedBones();
+    ASSERT_TRUE(ImGuiOverlay_Initialise());
+    NameTags_Initialise();
+    CVoiceChatClient voice;
+    voice.InitSoundOutput();
+    voice.SetShowSpeakers(true);
+    voice.state.store(CVoiceChatClient::kVoiceStateConnected);
+    game->ServerSettings().nameTagDrawDistance = 100.0f;
+    const CMatrix savedCamera = gCamera.matrix;
+    const uint32_t savedTime = CTimer::GetTimeInMilliseconds();
+    gCamera.matrix.position = CVector(100.0f, 190.0f, 12.0f);
+    // The voice plays a frame of the remote player at game time 10000.
+    voice.SetGameTime(10000);
+    voice.QueueIncomingFrame(kRemoteId, {0x78, 1, 2});  // makes his stream
+    voice.PlaybackTurn();
+    ASSERT_EQ(voice.LastHeard(kRemoteId), 10000u);
+
+    auto drawAt = [&](uint32_t ms) {
+        CTimer::SetTimeInMilliseconds(ms);
+        ImGuiOverlay_BeginFrame(640, 448);
+        NameTags_DrawFor(&voice);
+        ImGuiOverlay_EndFrame();
+        uint16_t ids[7];
+        const int n = NameTags_ListedSpeakers(ids, 7);
+        return std::vector<uint16_t>(ids, ids + n);
+    };
+    EXPECT_EQ(drawAt(10200), std::vector<uint16_t>{kRemoteId});
+    const uint32_t startKey = NameTags_SpeakingKey(kRemoteId);
+    EXPECT_GE(startKey, 1000u);
+    EXPECT_LE(startKey, 1019u);
+    // The key grows with the time he talks.
+    EXPECT_EQ(drawAt(10500), std::vector<uint16_t>{kRemoteId});
+    EXPECT_EQ(NameTags_SpeakingKey(kRemoteId), startKey + 300);
+    // 501 ms after his last frame he is no speaker.
+    EXPECT_TRUE(drawAt(10501).empty());
+    EXPECT_EQ(NameTags_SpeakingKey(kRemoteId), 999999u);
+    // Beyond the name-tag distance nobody is listed, talking or not.
+    voice.SetGameTime(20000);
+    voice.QueueIncomingFrame(kRemoteId, {0x78, 1, 2});
+    voice.PlaybackTurn();
+    game->ServerSettings().nameTagDrawDistance = 2.0f;
+    EXPECT_TRUE(drawAt(20100).empty());
+    // Without the speaker list nothing is listed either.
+    game->ServerSettings().nameTagDrawDistance = 100.0f;
+    voice.SetShowSpeakers(false);
+    EXPECT_TRUE(drawAt(20200).empty());
+    NameTags_Shutdown();
+    ImGuiOverlay_Shutdown();
+    gCamera.matrix = savedCamera;
+    CTimer::SetTimeInMilliseconds(savedTime);
 }
 
 TEST_F(NetPlayers, AnOnFootRecordTeleportsOrNudgesThePedByHowFarOffItIs)

@@ -321,7 +321,7 @@ TEST_F(TouchControls, TheVoiceButtonSwitchesTheMicrophone)
         SCOPED_TRACE(c.name);
         CVoiceChatClient voice;
         voice.state = c.state;
-        voice.SetMicMuted(c.muteSeconds);
+        voice.SetMicAutoMuteSeconds(c.muteSeconds);
         world.voice = &voice;
         TouchControls_Reset();
         Process();
@@ -329,7 +329,7 @@ TEST_F(TouchControls, TheVoiceButtonSwitchesTheMicrophone)
             CTimer::SetTimeInMilliseconds(CTimer::GetTimeInMilliseconds() + gap - 40);  // a tap is 2 frames
             Tap(kWidgetVoice);
         }
-        EXPECT_EQ(voice.IsMicrophoneOn(), c.micOn);
+        EXPECT_EQ(voice.IsTalking(), c.micOn);
         EXPECT_EQ(gTouchWidgets[kWidgetVoice]->altActive, c.altActive);
         int32_t lines = 0;
         for (const auto& line : Chat_Lines())
@@ -346,18 +346,18 @@ TEST_F(TouchControls, AnOpenMicrophoneGoesOffAfterTheMuteTime)
 {
     CVoiceChatClient voice;
     voice.state = 14;
-    voice.SetMicMuted(2);
+    voice.SetMicAutoMuteSeconds(2);
     world.voice = &voice;
     Process();
     CTimer::SetTimeInMilliseconds(CTimer::GetTimeInMilliseconds() + 300);
     Tap(kWidgetVoice);
-    ASSERT_TRUE(voice.IsMicrophoneOn());
+    ASSERT_TRUE(voice.IsTalking());
     // It came on at the lifting frame, 20 ms ago.
     CTimer::SetTimeInMilliseconds(CTimer::GetTimeInMilliseconds() + 1959);
     Process(21);
-    EXPECT_TRUE(voice.IsMicrophoneOn()) << "1999 ms after it came on";
+    EXPECT_TRUE(voice.IsTalking()) << "1999 ms after it came on";
     Process();
-    EXPECT_FALSE(voice.IsMicrophoneOn());
+    EXPECT_FALSE(voice.IsTalking());
     EXPECT_FALSE(gTouchWidgets[kWidgetVoice]->altActive);
     world.voice = nullptr;
 }

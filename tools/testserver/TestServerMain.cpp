@@ -10,7 +10,8 @@
 // --seat-after the player is put into the vehicle's driver seat once its on-foot records
 // show it METRES from where it spawned, so a test can walk and then drive in one visit.
 // With --pickup a pickup is made once the player spawned; each take the client reports is
-// logged, and with --health-after-pickup answered by setting the player's health.
+// logged, and with --health-after-pickup answered by setting the player's health. The voice
+// port (the game port plus 2) relays each voice client's frames to the others.
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,7 @@
 #include "tools/testserver/JoinScript.h"
 #include "tools/testserver/TestServer.h"
 #include "tools/testserver/VehicleScript.h"
+#include "tools/testserver/VoiceRelay.h"
 #include "transport/RakPeer.h"
 
 namespace {
@@ -224,6 +226,12 @@ int main(int argc, char** argv) {
     }
     DebugLog("[Debug]: testserver: listening on 127.0.0.1:%u%s\n", server.Port(),
              secureKey.empty() ? "" : " with secured connections");
+    // The voice port beside the game port: voice frames go from each client to the others.
+    VoiceRelay voice;
+    if (server.Port() <= 65533 && voice.Start(static_cast<uint16_t>(server.Port() + 2)))
+        DebugLog("[Debug]: testserver: voice relay on 127.0.0.1:%u\n", voice.Port());
+    else
+        DebugLog("[Error]: testserver: no voice relay on port %u\n", server.Port() + 2u);
 
     // Every call is logged; none is answered.
     for (int id = 1; id < 256; ++id) {

@@ -1,0 +1,32 @@
+#pragma once
+// Name tags over remote players near the camera (name and id in the player's colour, health
+// and armour bars, a speaker icon while he talks on the voice chat) and the speaker list at
+// the left edge. Drawn into the overlay's foreground list in the 2D pass. mainThread only.
+
+#include <cstdint>
+
+class CVector;
+class CVoiceChatClient;
+
+// Bar colours, the speaking tables and the speaker icon.
+void NameTags_Initialise();
+void NameTags_Shutdown();
+void NameTags_Draw();
+// The same with the given voice client (none: tags without icons, no list).
+void NameTags_DrawFor(CVoiceChatClient* voice);
+void NameTags_DrawTag(const CVector& point, const char* text, uint32_t colour, bool speaking, float health,
+                      float armour);
+
+// The speaking key of a player id (999999: not speaking), for tests.
+uint32_t NameTags_SpeakingKey(uint16_t playerId);
+// The speaker list as last drawn: player ids, top first.
+int NameTags_ListedSpeakers(uint16_t* ids, int capacity);
+
+// The player-skin texture slot of the player records: made with the renderer, gone with it.
+namespace rw {
+struct Texture;
+}
+void PlayerSkin_Initialise();
+void PlayerSkin_Shutdown();
+// The engine texture of that name (no mask); null when none.
+rw::Texture* PlayerSkin_ReadTexture(const char* name);

@@ -1,0 +1,83 @@
+#pragma once
+// The streaming-audio library: file and network streams with 3D placement on an OpenAL
+// device of their own (apart from the sample manager's), in the shape the server streams
+// use. Handles are small numbers, 0 for none; every call on handle 0 or an unknown handle
+// does nothing. Safe to call from any thread (one lock inside); opening a stream reads and
+// decodes the whole file or download, so callers open streams off mainThread.
+// docs/audio.md, "Server streams".
+
+#include <cstdint>
+#include <string>
+
+struct StreamVector {
+    float x = 0, y = 0, z = 0;
+};
+
+namespace StreamLibrary {
+
+enum : uint32_t {
+    kMono = 2,    // mixed down to one channel (3D streams)
+    kLoop = 4,    // starts over at the end
+    k3D = 8,      // placed in the world
+};
+enum ActiveState : uint32_t { kStopped = 0, kPlaying = 1, kStalled = 2, kPaused = 3 };
+
+// Opens the default output device. False when no device or context could be had.
+bool Init();
+// Closes every stream and the device.
+void Free();
+bool IsUp();
+// Distance, rolloff and Doppler factors.
+bool Set3DFactors(float distance, float rolloff, float doppler);
+// The listener: front is the direction it faces, top its up direction.
+void Set3DPosition(const StreamVector& position, const StreamVector& velocity, const StreamVector& front,
+                   const StreamVector& top);
+void Apply3D();
+// Network settings: the agent string sent with requests (never logged) and the time
+// a connection or a stalled transfer may take.
+void SetNetAgent(const std::string& agent);
+void SetNetTimeoutMs(uint32_t ms);
+// Extra trusted CA bundle for https (tests' local servers); empty: the system's.
+void SetNetCaFile(const std::string& file);
+
+// A WAVE or MP3 file from startOffset (bytes of the file) to its end; 0 on failure.
+uint32_t StreamCreateFile(const char* path, uint32_t startOffset, uint32_t flags);
+// The same from an http or https address; any other scheme is refused. 0 on failure.
+uint32_t StreamCreateURL(const char* url, uint32_t startOffset, uint32_t flags);
+void StreamFree(uint32_t handle);
+
+// maxDistance: beyond it the level falls no further.
+void ChannelSet3DAttributes(uint32_t handle, float minDistance, float maxDistance);
+void ChannelPlay(uint32_t handle, bool restart);
+void ChannelPause(uint32_t handle);
+// Bytes of the decoded output (16-bit, the stream's channel count).
+void ChannelSetPosition(uint32_t handle, uint64_t bytes);
+uint64_t ChannelSeconds2Bytes(uint32_t handle, double seconds);
+void ChannelSetVolume(uint32_t handle, float volume);
+void ChannelSetLoop(uint32_t handle, bool loop);
+void ChannelSet3DPosition(uint32_t handle, const StreamVector& position);
+ActiveState ChannelIsActive(uint32_t handle);
+// Where playback stands, as a byte offset of the source file.
+uint64_t StreamGetFilePosition(uint32_t handle);
+
+}  // namespace StreamLibrary
+
+// ---- Recording (the voice chat's microphone) ----
+namespace StreamLibrary {
+
+// Called on the library's recording thread with 16-bit samples; returns true to go on.
+using RecordProc = bool (*)(uint32_t handle, const int16_t* samples, uint32_t bytes, void* user);
+
+// Opens the capture device (-1: the default). False when there is none.
+bool RecordInit(int device);
+// Starts delivering samples of the rate and channel count (1) to proc; 0 on failure.
+uint32_t RecordStart(uint32_t rate, uint32_t channels, uint32_t flags, RecordProc proc, void* user);
+// Stops the recording of that handle (the proc is not called after this returns).
+void ChannelStopRecord(uint32_t handle);
+void RecordFree();
+// Where recording reads instead of a microphone: a 16-bit mono WAVE file at the recording
+// rate, delivered at its real pace and followed by silence (machines without a microphone,
+// tests). Empty: the capture device.
+void SetRecordSourceFile(const std::string& path);
+
+}  // namespace StreamLibrary
