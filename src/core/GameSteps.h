@@ -113,7 +113,12 @@
     X(ChatLog_ResetState) X(ChatLog_Update) X(CNetChatBubblePool_Render) \
     /* particles and water */ \
     X(CParticle_Initialise) X(CParticle_Update) X(CParticle_Render) \
-    X(CWaterLevel_Initialise) X(CWaterLevel_UpdateVisiblePolygons) X(CWaterLevel_RenderWater)
+    X(CWaterLevel_Initialise) X(CWaterLevel_UpdateVisiblePolygons) X(CWaterLevel_RenderWater) \
+    /* 3D markers and the radar */ \
+    X(CMarker3D_LoadModels) X(CMarker3D_RenderAll) X(CRadar_Initialise) X(CRadar_DrawMap) X(CRadar_DrawRadar) X(CRadar_PlaceBlipMarkers) \
+    X(CRadar_Draw) \
+    /* skid marks */ \
+    X(CSkidmarks_Initialise) X(CSkidmarks_Update) X(CSkidmarks_Render)
 
 
 // Stand-ins: steps whose subsystem is not built yet. Each names the subsystem that will
@@ -141,10 +146,7 @@
     X(CStreaming_RequestGroupModels, "population") \
     X(PedState_Initialise, "ped reactions") \
     X(BigBuildings_Initialise, "world rendering") \
-    X(CRadar_Initialise, "radar") \
-    X(CRadar_DrawMap, "radar") \
     X(CPopulation_Initialise, "population") \
-    X(CSkidmarks_Initialise, "skid marks") \
     X(CGlass_Initialise, "breakable glass") \
     X(Handling_Initialise, "vehicles") \
     X(VehicleRecordList_Initialise, "vehicles") \
@@ -163,7 +165,6 @@
     X(WorldFocus_Update, "game logic") \
     X(PlayerCoordOverride_Teleport, "debug menu") \
     X(CHeli_UpdateHelis, "helicopters") \
-    X(CSkidmarks_Update, "skid marks") \
     X(CGlass_Update, "breakable glass") \
     X(CarGenerators_Process, "car generators") \
     X(VehicleRecordList_Update, "vehicles") \
@@ -181,7 +182,6 @@
     X(Debug_RenderVehicleCollision, "debug tools") \
     X(CWaterCannons_Render, "water cannons") \
     X(CSpecialFX_Render, "special effects") \
-    X(CSkidmarks_Render, "skid marks") \
     X(Render_HighlightedEntity, "debug tools") \
     X(DebugMenu_Process, "debug menu") \
     X(CameraSize, "camera field of view") \
@@ -191,7 +191,6 @@
     X(CHud_DrawMarkers, "3D markers") \
     X(TouchLayout_DrawLabels, "touch layout editor") \
     X(NameTags_Draw, "name tags") \
-    X(CRadar_Draw, "radar") \
     X(DrawBuildLine, "debug tools") \
     X(Debug_DrawFrameCounter, "debug menu") \
     X(Checkpoints_Render, "3D markers") \
