@@ -453,8 +453,10 @@ void DrawZones(bool map)
         const CNetZone* zone = zones->GetAt(id);
         if (!zone)
             continue;
+        // The server's 0xRRGGBBAA, kept as its bytes in memory order.
         const uint8_t* c = gZoneFlashOn ? zone->flashColour : zone->colour;
-        const Sprite2dColour colour{c[0], c[1], c[2], c[3]};
+        const uint32_t v = uint32_t(c[0]) | (uint32_t(c[1]) << 8) | (uint32_t(c[2]) << 16) | (uint32_t(c[3]) << 24);
+        const Sprite2dColour colour{uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
         const CRect& a = zone->area;
         const CVector2D world[4] = {{a.left, a.bottom}, {a.right, a.bottom}, {a.right, a.top}, {a.left, a.top}};
         CVector2D radar[4];

@@ -550,6 +550,28 @@ TEST_F(Checkpoints, ACheckpointIsOneBlipAndThreeRingsThatMoveAndGo)
     EXPECT_TRUE(Rings(11092002).empty());
 }
 
+// A tap on the map sets the waypoint and tells the server where it is; the second tap
+// only takes it away.
+TEST_F(Checkpoints, TheMapWaypointReachesTheServerOnce)
+{
+    std::vector<ReceivedCall> clicks;
+    server->RegisterCall(RPC_MAP_CLICK, [&](const ReceivedCall& call) { clicks.push_back(call); });
+    CRadar::SetMapWaypoint(120.0f, -40.0f);
+    for (int i = 0; i < 6; ++i)
+        Frame();
+    ASSERT_EQ(clicks.size(), 1u);
+    ASSERT_EQ(clicks[0].bitCount, 96u);
+    float xyz[3];
+    std::memcpy(xyz, clicks[0].parameters.data(), sizeof xyz);
+    EXPECT_EQ(xyz[0], 120.0f);
+    EXPECT_EQ(xyz[1], -40.0f);
+    CRadar::SetMapWaypoint(0.0f, 0.0f);
+    for (int i = 0; i < 6; ++i)
+        Frame();
+    EXPECT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(CRadar::ms_waypointHandle, CRadar::kNoBlip);
+}
+
 TEST_F(Checkpoints, ACheckpointAtAPointThatIsNotANumberIsRefused)
 {
     Set(false, std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f, 8.0f);
