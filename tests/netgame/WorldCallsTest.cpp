@@ -463,9 +463,20 @@ TEST_F(WorldCalls, NoneOfTheseCallsIsLeftPending)
 
 // The server's checkpoints on the game's own radar and markers: one blip and one set of
 // three rings per kind of checkpoint, moved by a second call and gone with the off call.
+// The game's own blip and marker calls; the rest recorded (a real local ped would
+// outlive the test).
+struct RadarServices : WorldServices {
+    unsigned AddCoordBlip(bool flagged, int kind, unsigned colour, int display, float x, float y, float z) override
+    {
+        return NetGameServices::AddCoordBlip(flagged, kind, colour, display, x, y, z);
+    }
+    void RemoveBlip(unsigned handle) override { NetGameServices::RemoveBlip(handle); }
+    void SetBlipIcon(unsigned handle, int icon) override { NetGameServices::SetBlipIcon(handle, icon); }
+};
+
 class Checkpoints : public WorldCalls {
 protected:
-    NetGameServices* Services() override { return NetGameServices_Default(); }
+    NetGameServices* Services() override { return &radar; }
     void SetUp() override
     {
         CRadar::Initialise();
@@ -506,6 +517,7 @@ protected:
             n += b.inUse;
         return n;
     }
+    RadarServices radar;
 };
 
 TEST_F(Checkpoints, ACheckpointIsOneBlipAndThreeRingsThatMoveAndGo)
