@@ -153,6 +153,11 @@ public:
     void SetMapIcon(uint32_t slot, float x, float y, float z, uint8_t icon, uint32_t colour, uint8_t type);
     void RemoveMapIcon(uint32_t slot);
     uint32_t GetMapIcon(uint32_t slot) const;
+    // The checkpoint (race false) or race checkpoint: one blip and one set of rings each,
+    // moved by a second call, taken away by the off call (NetWorldCalls.cpp).
+    void SetCheckpoint(bool race, float x, float y, float z, float size);
+    void RemoveCheckpoint(bool race);
+    uint32_t GetCheckpointBlip(bool race) const { return checkpointBlips[race ? 1 : 0]; }
     void SetWantedLevel(uint16_t level) { wantedLevel = level; }
     uint16_t GetWantedLevel() const { return wantedLevel; }
 
@@ -193,6 +198,7 @@ private:
     bool voiceThreadsStarted = false;
     // Map icons and wanted level.
     uint32_t mapIcons[100] = {};
+    uint32_t checkpointBlips[2] = {};
     uint16_t wantedLevel = 0;
 };
 

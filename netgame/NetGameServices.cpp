@@ -10,6 +10,11 @@
 #include "src/core/DebugLog.h"
 #include "src/core/GameSettings.h"
 #include "src/core/PauseMenu.h"
+#include "src/core/Pools.h"
+#include "src/peds/Ped.h"
+#include "src/renderer/Marker3D.h"
+#include "src/renderer/Radar.h"
+#include "src/vehicles/Vehicle.h"
 #include "src/peds/PlayerPedSpawn.h"
 #include "src/renderer/Weather.h"
 #include "src/skel/apple/AppBridge.h"
@@ -103,24 +108,51 @@ int NetGameServices::AddPickup(int model, int type, float x, float y, float z)
 }
 void NetGameServices::RemovePickup(int handle) { CPickups::RemovePickup(handle); }
 
-// Stand-in for the radar: handles that say a blip exists.
+// The radar's blips. The net game keeps 0 for none; the radar's none is -1, and no live
+// handle is 0 (its reuse count is never 0).
 namespace {
-unsigned gStandInBlipHandles = 0;
+unsigned NetBlipHandle(int32_t handle) { return handle == CRadar::kNoBlip ? 0u : unsigned(handle); }
+int32_t RadarBlipHandle(unsigned handle) { return handle == 0 ? CRadar::kNoBlip : int32_t(handle); }
 }  // namespace
-unsigned NetGameServices::AddCoordBlip(bool, int kind, unsigned, int, float, float, float)
+unsigned NetGameServices::AddCoordBlip(bool flagged, int kind, unsigned colour, int display, float x, float y,
+                                       float z)
 {
-    DebugLog("[DBG-2]: net game: map blip of kind %d (no radar yet)\n", kind);
-    gStandInBlipHandles = gStandInBlipHandles == 0xFFFFFFFFu ? 1 : gStandInBlipHandles + 1;
-    return gStandInBlipHandles;
+    if ((kind != kBlipCoord && kind != kBlipCheckpoint) || display < 0 || display > 3) {
+        DebugLog("[Error]: net game: map blip of kind %d, display %d refused\n", kind, display);
+        return 0;
+    }
+    const uint16_t shown = uint16_t(display);
+    return NetBlipHandle(flagged ? CRadar::AddShortRangeCoordBlip(uint32_t(kind), colour, shown, x, y, z)
+                                 : CRadar::AddCoordBlip(uint32_t(kind), colour, shown, x, y, z));
 }
-void NetGameServices::RemoveBlip(unsigned) {}
-unsigned NetGameServices::AddEntityBlip(int kind, CEntity*, unsigned, int)
+void NetGameServices::RemoveBlip(unsigned handle) { CRadar::RemoveBlip(RadarBlipHandle(handle)); }
+unsigned NetGameServices::AddEntityBlip(int kind, CEntity* entity, unsigned colour, int display)
 {
-    DebugLog("[DBG-2]: net game: entity blip of kind %d (no radar yet)\n", kind);
-    gStandInBlipHandles = gStandInBlipHandles == 0xFFFFFFFFu ? 1 : gStandInBlipHandles + 1;
-    return gStandInBlipHandles;
+    if (!entity || display < 0 || display > 3)
+        return 0;
+    int32_t handle = -1;
+    if (kind == kBlipPed && CPools::IsInPedPool(entity))
+        handle = CPools::GetPedRef(static_cast<CPed*>(entity));
+    else if (kind == kBlipVehicle && CPools::IsInVehiclePool(entity))
+        handle = CPools::GetVehicleRef(static_cast<CVehicle*>(entity));
+    if (handle < 0) {
+        DebugLog("[Error]: net game: entity blip of kind %d on an entity outside its pool refused\n", kind);
+        return 0;
+    }
+    return NetBlipHandle(CRadar::AddEntityBlip(uint32_t(kind), handle, colour, uint16_t(display)));
 }
-void NetGameServices::SetBlipIcon(unsigned, int) {}
+void NetGameServices::SetBlipIcon(unsigned handle, int icon)
+{
+    // Sprites 1..63; anything else draws the plain trace.
+    CRadar::SetBlipIcon(RadarBlipHandle(handle), uint16_t(icon >= 0 && icon <= 63 ? icon : 0));
+}
+void NetGameServices::PlaceCheckpointRings(unsigned id, float x, float y, float z, int red, int green, int blue,
+                                           float size)
+{
+    CMarker3D::PlaceRings(id, CMarker3D::kRing, CVector(x, y, z), uint8_t(red), uint8_t(green), uint8_t(blue), 255,
+                          228, size, 204.0f, 0);
+}
+void NetGameServices::ClearMarkers(unsigned id) { CMarker3D::ClearAll(id); }
 void NetGameServices::AttachCarMod(CVehicle* vehicle, int component)
 {
     if (CCarMod* mod = CCarMod::Find(component))

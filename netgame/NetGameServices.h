@@ -43,21 +43,25 @@ public:
     virtual void ShowRegistrationSkin(int skin);
 
     // The server's pickups in the world's pickup table (a handle of -1: none was made), and
-    // map icons on the radar, until it lands (a blip handle of 0: none was made).
+    // map icons on the radar (a blip handle of 0: none was made; the radar's own -1).
     virtual int AddPickup(int model, int type, float x, float y, float z);
     virtual void RemovePickup(int handle);
     // kind 4 or 5; flagged: the flagged variant of the coordinate blip.
     virtual unsigned AddCoordBlip(bool flagged, int kind, unsigned colour, int display, float x, float y, float z);
     virtual void RemoveBlip(unsigned handle);
     virtual void SetBlipIcon(unsigned handle, int icon);
+    // Checkpoint rings (3D markers) of an id: placed at the point, or every one cleared.
+    virtual void PlaceCheckpointRings(unsigned id, float x, float y, float z, int red, int green, int blue,
+                                      float size);
+    virtual void ClearMarkers(unsigned id);
 
     // Vehicles: a tuning component (a car-modification id up to 3499) fitted to or taken
     // off a server vehicle; an id the table lacks is one log line and changes nothing.
     virtual void AttachCarMod(CVehicle* vehicle, int component);
     virtual void RemoveCarMod(CVehicle* vehicle, int component);
 
-    // Players: the radar blip on a remote player's ped (kind 2), until the radar lands; a
-    // handle of 0 means none was made (RemoveBlip takes it away).
+    // Players: the radar blip on a remote player's ped (kind 2); a handle of 0 means none
+    // was made (RemoveBlip takes it away).
     virtual unsigned AddEntityBlip(int kind, CEntity* entity, unsigned colour, int display);
 };
 

@@ -142,6 +142,20 @@ void WorldCallOnMapIconSet(CNetGame& game, const std::vector<uint32_t>& v)
     game.SetMapIcon(v[0], f[0], f[1], f[2], static_cast<uint8_t>(v[4]), v[5], static_cast<uint8_t>(v[6]));
 }
 
+// Checkpoint markers carry fixed ids, one per kind of checkpoint.
+constexpr uint32_t kCheckpointMarkerIds[2] = {11092001u, 11092002u};
+
+void WorldCallOnCheckpointSet(CNetGame& game, const std::vector<uint32_t>& v, bool race)
+{
+    // checkpoint: x, y, z, size; race: (ignored byte), x, y, z, next x, y, z (ignored), size
+    float f[8];
+    const size_t first = race ? 1 : 0, count = race ? 7 : 4;
+    if (v.size() < first + count ||
+        !WorldCallFloats(race ? "RPC_RACE_CHECKPOINT_SET" : "RPC_CHECKPOINT_SET", v, first, count, f))
+        return;
+    game.SetCheckpoint(race, f[0], f[1], f[2], f[count - 1]);
+}
+
 }  // namespace
 
 void NetGame_OnWorldCall(uint8_t id, const NetCallFields& fields)
@@ -203,6 +217,18 @@ void NetGame_OnWorldCall(uint8_t id, const NetCallFields& fields)
         if (!v.empty())
             game.RemoveMapIcon(v[0]);
         break;
+    case RPC_CHECKPOINT_SET:
+        WorldCallOnCheckpointSet(game, v, false);
+        break;
+    case RPC_RACE_CHECKPOINT_SET:
+        WorldCallOnCheckpointSet(game, v, true);
+        break;
+    case RPC_CHECKPOINT_OFF:
+        game.RemoveCheckpoint(false);
+        break;
+    case RPC_RACE_CHECKPOINT_OFF:
+        game.RemoveCheckpoint(true);
+        break;
     case RPC_SET_WANTED_LEVEL:
         if (!v.empty())
             game.SetWantedLevel(static_cast<uint16_t>(v[0]));
@@ -238,3 +264,27 @@ void CNetGame::RemoveMapIcon(uint32_t slot)
 }
 
 uint32_t CNetGame::GetMapIcon(uint32_t slot) const { return slot < kNetMapIconSlots ? mapIcons[slot] : 0; }
+
+// ---- Checkpoints ----
+
+void CNetGame::SetCheckpoint(bool race, float x, float y, float z, float size)
+{
+    RemoveCheckpoint(race);
+    uint32_t& blip = checkpointBlips[race ? 1 : 0];
+    blip = services->AddCoordBlip(false, 5, 0xFF0000FFu, 2, x, y, z);
+    if (blip != 0)
+        services->SetBlipIcon(blip, 0);
+    if (race)
+        services->PlaceCheckpointRings(kCheckpointMarkerIds[1], x, y, z - 1.0f, 255, 37, 37, size);
+    else
+        services->PlaceCheckpointRings(kCheckpointMarkerIds[0], x, y, z - 1.0f, 238, 0, 0, size);
+}
+
+void CNetGame::RemoveCheckpoint(bool race)
+{
+    uint32_t& blip = checkpointBlips[race ? 1 : 0];
+    if (blip != 0)
+        services->RemoveBlip(blip);
+    blip = 0;
+    services->ClearMarkers(kCheckpointMarkerIds[race ? 1 : 0]);
+}

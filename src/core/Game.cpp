@@ -70,6 +70,9 @@
 #include "src/renderer/CustomPipelines.h"
 #include "src/renderer/Renderer.h"
 #include "src/renderer/Coronas.h"
+#include "src/renderer/Marker3D.h"
+#include "src/renderer/Radar.h"
+#include "src/renderer/Skidmarks.h"
 #include "src/renderer/ShadowMap.h"
 #include "src/renderer/Shadows.h"
 #include "src/renderer/ShadowsAndCoronasGame.h"
@@ -414,6 +417,9 @@ void Game_Terminate()
     Weather_InstallGameServices(false);
     Particle_InstallGameSeams(false);
     Particle_InstallGameServices(false);
+    CSkidmarks::Shutdown();
+    CMarker3D::Shutdown();
+    CRadar::Shutdown();
     WaterLevel_InstallBuoyancyQuery(false);
     CPickups::ms_services.waterLevel = nullptr;
     CCam::ms_water = CCam::WaterQuery{};
@@ -704,8 +710,10 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_StandIn(GameStandIn::BigBuildings_Initialise);
 
     LoadingStage("Setup game variables", false);
-    GameSteps_StandIn(GameStandIn::CRadar_Initialise);
-    GameSteps_StandIn(GameStandIn::CRadar_DrawMap);
+    GameSteps_Note(GameStep::CRadar_Initialise);
+    CRadar::Initialise();
+    GameSteps_Note(GameStep::CRadar_DrawMap);
+    CRadar::LoadTextures();
     GameSteps_Note(GameStep::Weapons_Initialise);
     CWeapon::InitialiseWeapons();
     PlayerPed_InstallWeaponServices(true);  // shots reach peds, vehicles and the player's record
@@ -719,7 +727,8 @@ int CGame::Initialise(const char* levelFile)
     ShadowsAndCoronas_InstallGameServices(true);
     GameSteps_Note(GameStep::WeaponEffects_Initialise);
     CWeaponEffects::Init();
-    GameSteps_StandIn(GameStandIn::CSkidmarks_Initialise);
+    GameSteps_Note(GameStep::CSkidmarks_Initialise);
+    CSkidmarks::Initialise();
     GameSteps_Note(GameStep::ChatLog_ResetState);
     ChatLog_ResetState();
     GameSteps_StandIn(GameStandIn::CGlass_Initialise);
@@ -734,6 +743,8 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_Note(GameStep::CClouds_Initialise);
     CClouds::Initialise();
     GameSteps_StandIn(GameStandIn::CSpecialFX_Initialise);
+    GameSteps_Note(GameStep::CMarker3D_LoadModels);
+    CMarker3D::LoadModels();
     GameSteps_StandIn(GameStandIn::Sky_ResetState);
     GameSteps_StandIn(GameStandIn::CWaterCannons_Initialise);
 
@@ -838,7 +849,8 @@ void CGame::Process()
     GameSteps_Note(GameStep::TextureDatabaseRuntime_Update);
     TextureDatabaseRuntime::Update();
     GameSteps_StandIn(GameStandIn::CHeli_UpdateHelis);
-    GameSteps_StandIn(GameStandIn::CSkidmarks_Update);
+    GameSteps_Note(GameStep::CSkidmarks_Update);
+    CSkidmarks::Update();
     GameSteps_Note(GameStep::ChatLog_Update);
     ChatLog_Update();
     GameSteps_Note(GameStep::ScreenText_Process);
@@ -1103,6 +1115,9 @@ void RenderScene()
     SetRenderState(rwRENDERSTATEFOGENABLE, 0);
     GameSteps_StandIn(GameStandIn::CWaterCannons_Render);
     GameSteps_StandIn(GameStandIn::CSpecialFX_Render);
+    GameSteps_Note(GameStep::CMarker3D_RenderAll);
+    if (SceneCamera())
+        CMarker3D::RenderAll();
     if (RenderOptions::shadows) {
         GameSteps_Note(GameStep::CShadows_RenderStaticShadows);
         if (SceneCamera())
@@ -1123,8 +1138,11 @@ void RenderScene()
     GameSteps_Note(GameStep::VehiclePipeline_RenderAlphaQueue);
     VehiclePipeline_RenderAlphaQueue();
     SetRenderState(rwRENDERSTATEFOGENABLE, 0);
-    if (RenderOptions::skidMarks)
-        GameSteps_StandIn(GameStandIn::CSkidmarks_Render);
+    if (RenderOptions::skidMarks) {
+        GameSteps_Note(GameStep::CSkidmarks_Render);
+        if (SceneCamera())
+            CSkidmarks::Render();
+    }
     if (RenderOptions::coronas) {
         GameSteps_Note(GameStep::CCoronas_Render);
         if (SceneCamera())
@@ -1367,6 +1385,13 @@ void Render2dStuff()
         pNetGame->GetLabelPool()->Draw();
     GameSteps_Note(GameStep::CHud_Draw);
     CHud::Draw();
+    // The minimap on the HUD's radar disc, then the markers its blips ask for.
+    GameSteps_Note(GameStep::CRadar_DrawRadar);
+    CRadar::SetupRadarView();
+    CRadar::DrawRadar();
+    CRadar::DrawBlips();
+    GameSteps_Note(GameStep::CRadar_PlaceBlipMarkers);
+    CRadar::PlaceBlipMarkers();
     GameSteps_StandIn(GameStandIn::CHud_DrawMarkers);
     GameSteps_Note(GameStep::ScreenText_Draw);
     ScreenText_Draw();
@@ -1389,7 +1414,8 @@ void Render2dStuff()
     CKeyBoard::Draw();
     GameSteps_Note(GameStep::DrawTouchWidgets);
     DrawTouchWidgets();
-    GameSteps_StandIn(GameStandIn::CRadar_Draw);
+    GameSteps_Note(GameStep::CRadar_Draw);
+    CRadar::Draw();
     GameSteps_StandIn(GameStandIn::DrawBuildLine);
     Screen_DrawFadeOverlay();
     GameSteps_Note(GameStep::ImGuiOverlay_EndFrame);

@@ -116,7 +116,12 @@
     X(ChatLog_ResetState) X(ChatLog_Update) X(CNetChatBubblePool_Render) \
     /* particles and water */ \
     X(CParticle_Initialise) X(CParticle_Update) X(CParticle_Render) \
-    X(CWaterLevel_Initialise) X(CWaterLevel_UpdateVisiblePolygons) X(CWaterLevel_RenderWater)
+    X(CWaterLevel_Initialise) X(CWaterLevel_UpdateVisiblePolygons) X(CWaterLevel_RenderWater) \
+    /* 3D markers and the radar */ \
+    X(CMarker3D_LoadModels) X(CMarker3D_RenderAll) X(CRadar_Initialise) X(CRadar_DrawMap) X(CRadar_DrawRadar) X(CRadar_PlaceBlipMarkers) \
+    X(CRadar_Draw) \
+    /* skid marks */ \
+    X(CSkidmarks_Initialise) X(CSkidmarks_Update) X(CSkidmarks_Render)
 
 
 // Stand-ins: steps whose subsystem is not built yet. Each names the subsystem that will
@@ -140,10 +145,7 @@
     X(WorldLinks_Initialise, "game logic") \
     X(CStreaming_RequestGroupModels, "population") \
     X(BigBuildings_Initialise, "world rendering") \
-    X(CRadar_Initialise, "radar") \
-    X(CRadar_DrawMap, "radar") \
     X(CPopulation_Initialise, "population") \
-    X(CSkidmarks_Initialise, "skid marks") \
     X(CGlass_Initialise, "breakable glass") \
     X(Handling_Initialise, "vehicles") \
     X(VehicleRecordList_Initialise, "vehicles") \
@@ -162,7 +164,6 @@
     X(WorldFocus_Update, "game logic") \
     X(PlayerCoordOverride_Teleport, "debug menu") \
     X(CHeli_UpdateHelis, "helicopters") \
-    X(CSkidmarks_Update, "skid marks") \
     X(CGlass_Update, "breakable glass") \
     X(CarGenerators_Process, "car generators") \
     X(VehicleRecordList_Update, "vehicles") \
@@ -178,7 +179,6 @@
     X(FlushFogAndUniforms, "world rendering") \
     X(CWaterCannons_Render, "water cannons") \
     X(CSpecialFX_Render, "special effects") \
-    X(CSkidmarks_Render, "skid marks") \
     X(Render_HighlightedEntity, "debug tools") \
     X(DebugMenu_Process, "debug menu") \
     X(CameraSize, "camera field of view") \
@@ -186,7 +186,6 @@
     X(CMessages_DrawHelp, "help messages") \
     X(CHud_DrawMarkers, "3D markers") \
     X(TouchLayout_DrawLabels, "touch layout editor") \
-    X(CRadar_Draw, "radar") \
     X(DrawBuildLine, "debug tools") \
     X(Debug_DrawFrameCounter, "debug menu") \
     X(Checkpoints_Render, "3D markers") \

@@ -30,7 +30,6 @@ void PauseMenu_SetState(int state)
         break;
     case 1:
         gPauseMenuMapMode = true;
-        DebugLog("[DBG-2]: pause menu: full-screen map on (the radar does not draw it yet)\n");
         break;
     case 2:
         gPauseMenuMapMode = false;

@@ -3,8 +3,8 @@
 // the request for the touch-control layout editor, as the pause control and the app's
 // pause-menu messages ("b" on screen 47) set them. PauseMenu_TapPauseControl is the
 // radar corner's tap; the touch controls read the map mode (it hides them) and take up the
-// editor request (the layout editor runs until its exit button); nothing draws the map
-// yet, and the log says so. Set on mainThread; the reads are safe from any thread.
+// editor request (the layout editor runs until its exit button); the radar draws the map
+// while the map mode is on. Set on mainThread; the reads are safe from any thread.
 
 // The pause control's tap: sets the pause flag and opens the app's pause menu ({"o":1}).
 void PauseMenu_TapPauseControl();

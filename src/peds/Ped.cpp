@@ -20,6 +20,7 @@
 #include "src/core/DebugLog.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Pools.h"
+#include "src/renderer/Radar.h"
 #include "src/peds/tasks/PedTaskSlots.h"
 #include "src/core/Random.h"
 #include "src/modelinfo/ModelInfo.h"
@@ -115,6 +116,9 @@ CPed::CPed(int32_t pedType)
 CPed::~CPed()
 {
     CWorld::Remove(this);
+    // Its radar blips go with it (the handle is valid until the pool takes the slot back).
+    if (const int32_t handle = CPools::GetPedRef(this); handle >= 0)
+        CRadar::RemoveEntityBlips(kBlipPed, handle);
     m_attractor = nullptr;  // use points are not built: nothing holds the ped there
     // The seat empties and the vehicle forgets the ped's reference to it.
     PedEnterVehicle_ReleaseSeat(this);

@@ -18,6 +18,7 @@
 #include "src/core/DebugLog.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Pools.h"
+#include "src/renderer/Radar.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/modelinfo/BaseModelInfo.h"
@@ -218,6 +219,8 @@ void CObject::Init()
 
 CObject::~CObject()
 {
+    if (const int32_t handle = CPools::GetObjectRef(this); handle >= 0)
+        CRadar::RemoveEntityBlips(kBlipObject, handle);
     if (m_refModelIndex != -1)
         if (CBaseModelInfo* info = CModelInfo::GetModelInfo(m_refModelIndex))
             info->RemoveRef();

@@ -436,8 +436,8 @@ TEST(Client, TheServersCarWearsItsTwoColoursAndTheSpoilerItFits)
 
 // The run command's default start at 1280 x 720: the test server spawns the player in the
 // town's square and seats it in the sample car, as scripts/run.sh has it. The HUD shows the
-// sample world's pictures (the panel's accent line, the radar's dark green back, and no
-// white placeholder over the health block), the dashboard's dial is dark, the chat's lines
+// sample world's pictures (the panel's accent line, the minimap's town in the radar's
+// circle, and no white placeholder over the health block), the dashboard's dial is dark, the chat's lines
 // (system grey) lie right of the HUD, not over it, and the camera rides behind the car
 // with the driver out of sight under its roof. The picture is kept beside the test
 // program as default-start.png.
@@ -473,12 +473,13 @@ TEST(Client, TheDefaultStartShowsTheHudsPicturesTheChatBesideItAndTheCarFromBehi
     };
 
     // The HUD (640 x 480 reference units, 1.5 pixels each here): the money plate's accent
-    // line at its top, the radar's back, and the health block is no white placeholder.
+    // line at its top, the minimap's town roads over the radar's back, and the health block
+    // is no white placeholder.
     const int accent = count(30, 36, 243, 48, [&](int r, int g, int b, int) { return near(r, g, b, 232, 184, 48, 30); });
-    const int radar = count(156, 69, 324, 237, [&](int r, int g, int b, int) { return near(r, g, b, 28, 42, 36, 16); });
+    const int radar = count(156, 69, 324, 237, [&](int r, int g, int b, int) { return near(r, g, b, 90, 94, 102, 16); });
     const int white = count(30, 86, 177, 144, [](int r, int g, int b, int) { return r >= 250 && g >= 250 && b >= 250; });
     EXPECT_GT(accent, 250) << "the money plate's accent line";
-    EXPECT_GT(radar, 8000) << "the radar's back";
+    EXPECT_GT(radar, 8000) << "the minimap's roads";
     EXPECT_LT(white, 400) << "white placeholder over the health block";
     // The dashboard's dial at the bottom middle: its face is dark.
     const int dial = count(600, 600, 680, 690, [](int r, int g, int b, int) { return r < 50 && g < 50 && b < 55; });

@@ -77,8 +77,8 @@ const std::vector<std::string> kStartUpStandIns = {
     // "Load animations", "Find big buildings"
     "BigBuildings_Initialise",
     // the three "Setup game variables"
-    "CRadar_Initialise", "CRadar_DrawMap", "CPopulation_Initialise",
-    "CSkidmarks_Initialise", "CGlass_Initialise", "Handling_Initialise", "VehicleRecordList_Initialise",
+    "CPopulation_Initialise",
+    "CGlass_Initialise", "Handling_Initialise", "VehicleRecordList_Initialise",
     "CustomEffects_Initialise", "CRubbish_Initialise", "CSpecialFX_Initialise", "Sky_ResetState",
     "CWaterCannons_Initialise",
     // "Initialise vehicle paths", "Load scene"
@@ -88,7 +88,7 @@ const std::vector<std::string> kStartUpStandIns = {
 
 // The stand-ins of one unpaused frame of the game process, in order.
 const std::vector<std::string> kProcessStandIns = {
-    "WorldFocus_Update", "PlayerCoordOverride_Teleport", "CHeli_UpdateHelis", "CSkidmarks_Update", "CGlass_Update",
+    "WorldFocus_Update", "PlayerCoordOverride_Teleport", "CHeli_UpdateHelis", "CGlass_Update",
     "CPopulation_Update", "CarGenerators_Process", "VehicleRecordList_Update",
     "CWaterCannons_Update", "CRubbish_Update", "CSpecialFX_Update", "Sky_Update",
     "CWorld_ProcessNearPlayer",
@@ -229,11 +229,11 @@ TEST_F(GameFrame, AStandInReportsOnlyToItsOwnListAndNamesItsSubsystem)
         EXPECT_STRNE(GameStandIn_Name(standIn), "?");
         EXPECT_GT(std::string(GameStandIn_Filler(standIn)).size(), 2u) << GameStandIn_Name(standIn);
     }
-    GameSteps_StandIn(GameStandIn::CRadar_Draw, "x");
+    GameSteps_StandIn(GameStandIn::RadarNodeList_Initialise, "x");
     EXPECT_TRUE(steps_.empty());
-    EXPECT_EQ(StandIns(), std::vector<std::string>{"CRadar_Draw"});
-    EXPECT_EQ(StandInDetail("CRadar_Draw"), "x");
-    EXPECT_STREQ(GameStandIn_Filler(GameStandIn::CRadar_Draw), "radar");
+    EXPECT_EQ(StandIns(), std::vector<std::string>{"RadarNodeList_Initialise"});
+    EXPECT_EQ(StandInDetail("RadarNodeList_Initialise"), "x");
+    EXPECT_STREQ(GameStandIn_Filler(GameStandIn::RadarNodeList_Initialise), "radar");
 }
 
 // Each stage opens with its loading screen, in this order, and the last report closes

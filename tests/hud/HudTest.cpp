@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "src/peds/WeaponInfo.h"
 #include "src/skel/apple/MainThread.h"
 #include "tools/worldgen/HudTextures.h"
+#include "tools/worldgen/RadarTiles.h"
 
 namespace {
 
@@ -105,6 +107,30 @@ TEST(HudSprites, IndicesBeyondTheTableAreRefused)
 // The sample world brings a picture of its own for every texture the HUD and the dashboard
 // name, so that none of them is drawn as the untextured placeholder; each picture has
 // something opaque in it.
+// The radar's tiles of the sample world: the town's four sections around the world's
+// middle and the hamlet's one, with the town's streets and blocks where they stand.
+TEST(HudSprites, TheSampleWorldHasRadarTilesOfItsPlaces)
+{
+    std::map<std::string, TouchTextureImage> tiles;
+    for (TouchTextureImage& image : SampleWorld_RadarTiles())
+        tiles[image.name] = std::move(image);
+    std::set<std::string> names;
+    for (const auto& [name, image] : tiles)
+        names.insert(name);
+    EXPECT_EQ(names, (std::set<std::string>{"radar33", "radar65", "radar66", "radar77", "radar78"}));
+    // A world point of section 66 (x 0..500, y 500 down to 0) as its texel's colour.
+    const auto at = [&](float x, float y) {
+        const TouchTextureImage& t = tiles.at("radar66");
+        const int32_t u = int32_t(x / 500.0f * float(t.width)), v = int32_t((500.0f - y) / 500.0f * float(t.height));
+        const uint8_t* p = &t.rgba[(size_t(v) * size_t(t.width) + size_t(u)) * 4];
+        return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+    };
+    EXPECT_EQ(at(50.0f, 100.0f), 0x5A5E66u) << "a street between the blocks";
+    EXPECT_EQ(at(300.0f, 300.0f), 0x4A6E3Cu) << "land beyond the town";
+    const uint32_t block = at(117.5f, 117.5f);
+    EXPECT_TRUE(block == 0xA89C8Cu || block == 0xC8CED6u) << std::hex << block;
+}
+
 TEST(HudSprites, TheSampleWorldHasAPictureForEveryNamedTexture)
 {
     std::set<std::string> pictures;

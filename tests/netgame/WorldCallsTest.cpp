@@ -34,6 +34,8 @@
 #include "streaming/ColModel.h"
 #include "tests/support/PickupTagGlyphs.h"
 #include "streaming/Streaming.h"
+#include "src/renderer/Marker3D.h"
+#include "src/renderer/Radar.h"
 
 namespace {
 
@@ -448,7 +450,8 @@ TEST_F(WorldCalls, NoneOfTheseCallsIsLeftPending)
     for (uint8_t call : {RPC_OBJECT_CREATE, RPC_OBJECT_SET_POSITION, RPC_OBJECT_DESTROY, RPC_OBJECT_MOVE,
                          RPC_PICKUP_CREATE, RPC_PICKUP_DESTROY, RPC_CHAT_BUBBLE, RPC_ZONE_CREATE, RPC_ZONE_DESTROY,
                          RPC_ZONE_FLASH, RPC_ZONE_STOP_FLASH, RPC_PED_CREATE, RPC_PED_DESTROY, RPC_MAP_ICON_SET,
-                         RPC_MAP_ICON_REMOVE, RPC_SET_WANTED_LEVEL}) {
+                         RPC_MAP_ICON_REMOVE, RPC_SET_WANTED_LEVEL, RPC_CHECKPOINT_SET, RPC_CHECKPOINT_OFF,
+                         RPC_RACE_CHECKPOINT_SET, RPC_RACE_CHECKPOINT_OFF}) {
         BitStream s;
         for (int i = 0; i < 16; ++i)
             BitStream_WriteU32(s, 0);  // long enough for every layout; id 0 everywhere
@@ -456,6 +459,136 @@ TEST_F(WorldCalls, NoneOfTheseCallsIsLeftPending)
         Send(call, s);
         EXPECT_FALSE(Logged("no handler yet")) << int(call);
     }
+}
+
+// The server's checkpoints on the game's own radar and markers: one blip and one set of
+// three rings per kind of checkpoint, moved by a second call and gone with the off call.
+// The game's own blip and marker calls; the rest recorded (a real local ped would
+// outlive the test).
+struct RadarServices : WorldServices {
+    unsigned AddCoordBlip(bool flagged, int kind, unsigned colour, int display, float x, float y, float z) override
+    {
+        return NetGameServices::AddCoordBlip(flagged, kind, colour, display, x, y, z);
+    }
+    void RemoveBlip(unsigned handle) override { NetGameServices::RemoveBlip(handle); }
+    void SetBlipIcon(unsigned handle, int icon) override { NetGameServices::SetBlipIcon(handle, icon); }
+};
+
+class Checkpoints : public WorldCalls {
+protected:
+    NetGameServices* Services() override { return &radar; }
+    void SetUp() override
+    {
+        CRadar::Initialise();
+        CMarker3D::LoadModels();
+        WorldCalls::SetUp();
+    }
+    void TearDown() override
+    {
+        WorldCalls::TearDown();
+        CRadar::Initialise();
+        CMarker3D::Shutdown();
+    }
+    void Set(bool race, float x, float y, float z, float size)
+    {
+        BitStream s;
+        if (race)
+            BitStream_WriteU8(s, 1);
+        for (float f : {x, y, z})
+            Float(s, f);
+        if (race)
+            for (float f : {0.0f, 0.0f, 0.0f})
+                Float(s, f);
+        Float(s, size);
+        Send(race ? RPC_RACE_CHECKPOINT_SET : RPC_CHECKPOINT_SET, s);
+    }
+    static std::vector<const CMarker3D*> Rings(uint32_t id)
+    {
+        std::vector<const CMarker3D*> found;
+        for (int32_t i = 0; i < CMarker3D::kCapacity; ++i)
+            if (CMarker3D::Slot(i)->placed && CMarker3D::Slot(i)->id == id)
+                found.push_back(CMarker3D::Slot(i));
+        return found;
+    }
+    static int32_t BlipsInUse()
+    {
+        int32_t n = 0;
+        for (const CRadarBlip& b : CRadar::ms_blips)
+            n += b.inUse;
+        return n;
+    }
+    RadarServices radar;
+};
+
+TEST_F(Checkpoints, ACheckpointIsOneBlipAndThreeRingsThatMoveAndGo)
+{
+    const int32_t before = BlipsInUse();  // the other players' blips
+    Set(false, 10.0f, 20.0f, 3.0f, 8.0f);
+    ASSERT_EQ(BlipsInUse(), before + 1);
+    const int32_t slot = CRadar::GetBlipSlot(int32_t(game->GetCheckpointBlip(false)));
+    ASSERT_GE(slot, 0);
+    const CRadarBlip& blip = CRadar::ms_blips[slot];
+    EXPECT_EQ(blip.kind, uint32_t(kBlipCheckpoint));
+    EXPECT_EQ(blip.colour, 0u);
+    EXPECT_EQ(blip.display, 2);
+    EXPECT_EQ(blip.position.x, 10.0f);
+    std::vector<const CMarker3D*> rings = Rings(11092001);
+    ASSERT_EQ(rings.size(), 3u);
+    EXPECT_EQ(rings[0]->red, 238);
+    EXPECT_EQ(rings[0]->alpha, 125);
+    EXPECT_EQ(rings[0]->matrix.position.z, 2.0f) << "a unit below the point";
+
+    Set(false, 50.0f, 20.0f, 3.0f, 8.0f);
+    EXPECT_EQ(BlipsInUse(), before + 1);
+    rings = Rings(11092001);
+    ASSERT_EQ(rings.size(), 3u);
+    EXPECT_EQ(rings[0]->matrix.position.x, 50.0f);
+
+    Set(true, -5.0f, 0.0f, 1.0f, 4.0f);
+    EXPECT_EQ(BlipsInUse(), before + 2);
+    rings = Rings(11092002);
+    ASSERT_EQ(rings.size(), 3u);
+    EXPECT_EQ(rings[0]->green, 37);
+
+    Send(RPC_CHECKPOINT_OFF, BitStream());
+    EXPECT_TRUE(Rings(11092001).empty());
+    EXPECT_EQ(Rings(11092002).size(), 3u);
+    EXPECT_EQ(BlipsInUse(), before + 1);
+    EXPECT_EQ(game->GetCheckpointBlip(false), 0u);
+    Send(RPC_CHECKPOINT_OFF, BitStream());  // none left: nothing changes
+    EXPECT_EQ(BlipsInUse(), before + 1);
+    Send(RPC_RACE_CHECKPOINT_OFF, BitStream());
+    EXPECT_EQ(BlipsInUse(), before);
+    EXPECT_TRUE(Rings(11092002).empty());
+}
+
+// A tap on the map sets the waypoint and tells the server where it is; the second tap
+// only takes it away.
+TEST_F(Checkpoints, TheMapWaypointReachesTheServerOnce)
+{
+    std::vector<ReceivedCall> clicks;
+    server->RegisterCall(RPC_MAP_CLICK, [&](const ReceivedCall& call) { clicks.push_back(call); });
+    CRadar::SetMapWaypoint(120.0f, -40.0f);
+    for (int i = 0; i < 6; ++i)
+        Frame();
+    ASSERT_EQ(clicks.size(), 1u);
+    ASSERT_EQ(clicks[0].bitCount, 96u);
+    float xyz[3];
+    std::memcpy(xyz, clicks[0].parameters.data(), sizeof xyz);
+    EXPECT_EQ(xyz[0], 120.0f);
+    EXPECT_EQ(xyz[1], -40.0f);
+    CRadar::SetMapWaypoint(0.0f, 0.0f);
+    for (int i = 0; i < 6; ++i)
+        Frame();
+    EXPECT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(CRadar::ms_waypointHandle, CRadar::kNoBlip);
+}
+
+TEST_F(Checkpoints, ACheckpointAtAPointThatIsNotANumberIsRefused)
+{
+    Set(false, std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f, 8.0f);
+    EXPECT_TRUE(Rings(11092001).empty());
+    EXPECT_EQ(game->GetCheckpointBlip(false), 0u);
 }
 
 // The server's pickups in the game's own pickup table, with the game's effect seams

@@ -90,6 +90,9 @@ std::vector<TouchTextureImage> SampleWorld_ShadowAndCoronaTextures()
         }),
         EffectPaint("coronacircle", 64, true, disc(0.6f, 0.8f)),
         EffectPaint("coronaringa", 64, true, ring(0.7f, 0.15f)),
+        // Tyre marks: plain white and opaque (the mark's colour and strength come with its
+        // vertices; immediate geometry drops what is less than half covered).
+        EffectPaint("particleskid", 8, true, [](float, float) { return 1.0f; }),
         EffectPaint("streek", 64, true, [](float x, float y) {
             return EffectFalloff(std::fabs(y), 0.0f, 0.15f) * EffectFalloff(std::fabs(x), 0.0f, 1.0f);
         }),

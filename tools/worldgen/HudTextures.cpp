@@ -5,6 +5,7 @@
 //   4. The texture table, painting and records
 
 #include "tools/worldgen/HudTextures.h"
+#include "tools/worldgen/RadarTiles.h"
 
 #include "tools/worldgen/EffectTextures.h"
 
@@ -498,6 +499,19 @@ std::vector<HudTextureLook> HudTextureLooks()
              const float r = std::sqrt((x - 0.5f) * (x - 0.5f) + (y - 0.5f) * (y - 0.5f));
              return r > 0.45f && r < 0.49f ? HudRgb(kHudLight) : HudRgba{};
          }},
+        // The radar's sprites: the player's mark pointing up, the map's you-are-here arrow and
+        // the map waypoint (a clear centre in a red ring).
+        {"radar_centre", 32, 32,
+         icon([](float x, float y) { return HudInTriangle(x, y, {0.5f, 0.1f}, {0.2f, 0.85f}, {0.8f, 0.85f}); },
+              0xF2F2F2)},
+        {"arrow", 32, 32,
+         icon([](float x, float y) { return HudInTriangle(x, y, {0.5f, 0.05f}, {0.15f, 0.95f}, {0.85f, 0.95f}); },
+              kHudAccent)},
+        {"radar_waypoint", 32, 32,
+         [](float x, float y) {
+             const float r = std::sqrt((x - 0.5f) * (x - 0.5f) + (y - 0.5f) * (y - 0.5f));
+             return r > 0.28f && r < 0.44f ? HudRgb(r < 0.36f ? 0xFF484D : 0) : HudRgba{};
+         }},
         // Sights.
         {"sitesniper", 128, 128, HudSight(0x101010, 0.3f)},
         {"siteM16", 64, 64, HudSight(0xF0F0F0, 0.0f)},
@@ -641,6 +655,8 @@ std::vector<TouchTextureImage> SampleWorld_HudTextures()
 std::vector<TexDbWriterTexture> SampleWorld_HudTextureDatabase()
 {
     std::vector<TouchTextureImage> images = SampleWorld_HudTextures();
+    for (TouchTextureImage& tile : SampleWorld_RadarTiles())
+        images.push_back(std::move(tile));
     for (TouchTextureImage& effect : SampleWorld_ShadowAndCoronaTextures())
         images.push_back(std::move(effect));
     return SampleWorld_ImageRecords(images);

@@ -217,6 +217,17 @@ const std::vector<SampleWorldPedModel>& SampleWorld_PedModels()
 
 // ---- 2. Placement: the town and the hamlet ------------------------------------------
 
+bool SampleWorld_ModelFootprint(int32_t id, SampleWorldFootprint* out)
+{
+    const WorldgenModel m = ModelShape(id);
+    if (m.boxes.empty())
+        return false;
+    WorldgenColShape shape;
+    ShapeBounds(m, &shape);
+    *out = {shape.boxMin.x, shape.boxMin.y, shape.boxMax.x, shape.boxMax.y, shape.boxMax.z - shape.boxMin.z};
+    return true;
+}
+
 std::vector<SampleWorldInstance> SampleWorld_Instances(const std::string& place)
 {
     std::vector<SampleWorldInstance> out;

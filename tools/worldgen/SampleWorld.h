@@ -129,3 +129,10 @@ std::string SampleWorld_TouchLayoutFile();
 // Writes the files into the data folder (folders made): the plain files, data.zip,
 // models/vornix.img and the texture database's archives. False (message on standard error) on failure.
 bool SampleWorld_Write(const SampleWorld& world, const std::string& dataFolder);
+
+// A model's outline on the ground in its own space and its height (0: flat ground), for
+// the radar's map tiles; false for a model the world does not have.
+struct SampleWorldFootprint {
+    float x0, y0, x1, y1, height;
+};
+bool SampleWorld_ModelFootprint(int32_t id, SampleWorldFootprint* out);
