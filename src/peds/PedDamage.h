@@ -64,7 +64,7 @@ struct CPedDamageServices
     void (*knockOffRider)(CVehicle* bike, uint32_t cause, uint32_t direction, CPed* rider) = nullptr;
     // The driving AI of a car whose driver was hurt reacts (timers, mission). Null: nothing.
     void (*carDriverHurt)(CVehicle* car) = nullptr;
-    // An occupant reacts to the one who hurt a fellow occupant. Null: nothing.
+    // A ped reacts to the one who hurt it or a fellow occupant. Null: CPed::ReactToAttack.
     void (*reactToAttack)(CPed* ped, CEntity* attacker) = nullptr;
 };
 

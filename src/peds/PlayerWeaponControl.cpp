@@ -195,7 +195,10 @@ void CPlayerPed::ControlWeapons()
         const bool ready = weapon.m_state == WEAPONSTATE_READY;
         if (m_attackTarget)
             SetAimAtEntity(m_attackTarget);
-        if (info && info->m_fireType != WEAPON_FIRE_MELEE && ready) {
+        if (type == WEAPONTYPE_UNARMED) {
+            if (firePressed && (m_moveInput < 1.0f || m_state == PED_STATE_FIGHT))
+                StartFightAttack(static_cast<uint8_t>(pad->GetButton17()));
+        } else if (info && info->m_fireType != WEAPON_FIRE_MELEE && ready) {
             const bool pressOnly = type == WEAPONTYPE_FREEFALL_BOMB || type == WEAPONTYPE_COUNTRYRIFLE ||
                                    type == WEAPONTYPE_DETONATOR;
             if (!pressOnly || firePressed)

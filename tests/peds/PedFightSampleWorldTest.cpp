@@ -1,0 +1,222 @@
+// Fist fights on the sample world: its level, its ped, stats and weapon tables, its fight
+// moves (melee.dat) and styles (combo.dat) and its animation package, the skinned figure
+// as the two ped models, pad 0 driving the local player, 50 frames a second. The player
+// punches a ped through the unarmed combo; the ped takes the blow's damage and reacts.
+
+#include <gtest/gtest.h>
+
+#include "src/animation/AnimBlendAssociation.h"
+#include "src/animation/RpAnimBlend.h"
+#include "src/core/PlayerInfo.h"
+#include "src/peds/CivilianPed.h"
+#include "src/peds/FightData.h"
+#include "src/peds/PedDamage.h"
+#include "src/peds/WeaponInfo.h"
+#include "tests/peds/PlayerMoveCases.h"
+#include "tests/support/SampleWorldPeds.h"
+
+namespace {
+
+double gFightClockMs = 0.0;
+double FightClock() { return gFightClockMs; }
+
+enum : int32_t { kFightPadFire = 17 };
+constexpr float kFightPi = 3.14159265f;
+
+rw::Clump* FightTestClump(CPed* ped) { return reinterpret_cast<rw::Clump*>(ped->m_rwObject); }
+
+}  // namespace
+
+class PedsFightOnTheSampleWorld : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gFightClockMs = 0.0;
+        ASSERT_NO_FATAL_FAILURE(world.Load(FightClock, 100000));
+        CWeapon::InitialiseWeapons();
+        PlayerPed_InstallWeaponServices(true);
+    }
+
+    void TearDown() override
+    {
+        if (CPlayerPed* ped = CPlayerInfo::Players[0].ped) {
+            CWorld::Remove(ped);
+            delete ped;
+        }
+        for (CCivilianPed* ped : others) {
+            CWorld::Remove(ped);
+            delete ped;
+        }
+        PlayerPed_InstallWeaponServices(false);
+        for (CWeaponInfo& info : CWeaponInfo::ms_apWeaponInfo)
+            info = CWeaponInfo{};
+        world.Unload();
+    }
+
+    static CVector OnGround(float x, float y)
+    {
+        return CVector(x, y, SampleWorldPeds::GroundZ(x, y) + SampleWorldPeds::kStandHeight);
+    }
+
+    // The local player in the square, facing +y.
+    CPlayerPed& Player()
+    {
+        CPlayerPed* ped = CPlayerPed::CreateForPlayer(0);
+        EXPECT_NE(ped, nullptr);
+        RemovePlayerPedFromWorld(0);
+        ped->m_matrix.position = OnGround(5.0f, 5.0f);
+        AddPlayerPedToWorld(0);
+        return *ped;
+    }
+
+    // A walker at (x, y) facing heading.
+    CCivilianPed& Walker(float x, float y, float heading)
+    {
+        auto* ped = new CCivilianPed(PEDTYPE_CIVMALE, SampleWorldPeds::kWalkerModel);
+        EXPECT_NE(ped, nullptr);
+        ped->SetPosition(OnGround(x, y));
+        ped->m_heading = ped->m_targetHeading = heading;
+        CWorld::Add(ped);
+        others.push_back(ped);
+        return *ped;
+    }
+
+    static void Step(std::initializer_list<int32_t> held = {}, int32_t frames = 1)
+    {
+        for (int32_t i = 0; i < frames; ++i) {
+            PlayerPad_Hold(*CPad::GetPad(0), held);
+            gFightClockMs += 20.0;
+            CTimer::Update();
+            CWorld::Process();
+            SampleWorldPeds::PreRenderPeds();
+        }
+    }
+
+    SampleWorldPeds world;
+    std::vector<CCivilianPed*> others;
+};
+
+TEST_F(PedsFightOnTheSampleWorld, ThePlayerPunchesAPedWhoTakesTheBlowAndReacts)
+{
+    CPlayerPed& player = Player();
+    CCivilianPed& victim = Walker(5.0f, 5.7f, kFightPi);  // face to face, within reach
+    Step({}, 20);  // both find the other in their nearby lists
+    ASSERT_EQ(player.m_state, PED_STATE_IDLE);
+    ASSERT_EQ(player.GetWeapon().m_type, WEAPONTYPE_UNARMED);
+    ASSERT_NEAR(CFightMove::ms_moves[FIGHTMOVE_COMBO_A1].m_startFire, 8.0f / 30.0f, 1e-4f) << "melee.dat's first combo move";
+
+    // A press of fire: the first move of the combo plays, from melee.dat's table.
+    Step({kFightPadFire});
+    ASSERT_EQ(player.m_state, PED_STATE_FIGHT);
+    EXPECT_EQ(player.m_fightMove, FIGHTMOVE_COMBO_A1);
+    CAnimBlendAssociation* punch =
+        RpAnimBlendClumpGetAssociation(FightTestClump(&player), CFightMove::ms_moves[FIGHTMOVE_COMBO_A1].m_animId);
+    ASSERT_NE(punch, nullptr) << "the move's animation plays";
+    EXPECT_TRUE(punch->flags & ASSOC_RUNNING);
+
+    // Within the strike window the fist lands once.
+    int32_t frames = 0;
+    while (victim.m_health >= 100.0f && frames++ < 30)
+        Step();
+    ASSERT_LT(victim.m_health, 100.0f) << "the blow landed inside its window";
+    const float scale = victim.m_pedStats ? victim.m_pedStats->m_damageTakenScale : 1.0f;
+    const float lost = 100.0f - victim.m_health;
+    const float damage = static_cast<float>(CFightMove::ms_moves[FIGHTMOVE_COMBO_A1].m_damage);
+    // ((random & 1) | 2) x the move's damage + 1, three times over.
+    const bool twice = std::fabs(lost - 3.0f * (2.0f * damage + 1.0f) * scale) < 0.01f;
+    const bool thrice = std::fabs(lost - 3.0f * (3.0f * damage + 1.0f) * scale) < 0.01f;
+    EXPECT_TRUE(twice || thrice) << "lost " << lost;
+    EXPECT_EQ(player.m_strikeState, -1) << "one blow per move";
+
+    // The victim reacts at once: it staggers into a hit move of the fight state or falls,
+    // and decides to flee from the player or to fight it.
+    const bool hitMove = victim.m_state == PED_STATE_FIGHT && victim.m_fightMove >= FIGHTMOVE_HITFRONT &&
+                         victim.m_fightMove <= FIGHTMOVE_HITBEHIND;
+    EXPECT_TRUE(hitMove || victim.m_state == PED_STATE_FALL) << "state " << victim.m_state;
+    EXPECT_TRUE(victim.m_objective == 8 || victim.m_objective == 10) << "objective " << victim.m_objective;
+    EXPECT_EQ(victim.m_objectiveTarget, &player);
+    Step({}, 5);
+    EXPECT_FLOAT_EQ(100.0f - victim.m_health, lost) << "no second blow in the same move";
+
+    // Left alone, the player's fight ends and the stance returns.
+    Step({}, 100);
+    EXPECT_NE(player.m_state, PED_STATE_FIGHT);
+    EXPECT_EQ(player.m_fightMove, FIGHTMOVE_NULL);
+}
+
+TEST_F(PedsFightOnTheSampleWorld, TheUnarmedComboRunsItsThreeMovesAndStartsAgainAfterAFight)
+{
+    CPlayerPed& player = Player();
+    Walker(5.0f, 5.7f, kFightPi);
+    Step({}, 20);
+    player.m_state = PED_STATE_FIGHT;
+    std::vector<int32_t> moves;
+    for (int32_t i = 0; i < 6; ++i) {
+        player.ChooseAttackPlayer(false);
+        moves.push_back(player.m_fightMove);
+    }
+    EXPECT_EQ(moves, (std::vector<int32_t>{4, 6, 5, 4, 6, 5}));
+    player.ChooseAttackPlayer(false);
+    ASSERT_EQ(player.m_fightMove, 4);
+    player.EndFight(0);
+    player.m_state = PED_STATE_FIGHT;
+    player.ChooseAttackPlayer(false);
+    EXPECT_EQ(player.m_fightMove, 4) << "the combo starts again";
+}
+
+TEST_F(PedsFightOnTheSampleWorld, OfTwoPedsInReachTheOneDueToActFirstIsStruck)
+{
+    CPlayerPed& player = Player();
+    CCivilianPed& left = Walker(4.8f, 5.8f, kFightPi);
+    CCivilianPed& right = Walker(5.2f, 5.8f, kFightPi);
+    Step({}, 20);
+    const uint32_t now = CTimer::GetTimeInMilliseconds();
+    struct Case
+    {
+        const char* what;
+        uint32_t leftTimer, rightTimer;
+        CPed* struck;
+    };
+    const Case table[] = {
+        {"the earlier timer", now + 500, now + 200, &right},
+        {"the earlier timer, the other side", now + 200, now + 500, &left},
+        {"a timer long past does not count", now - 1000, now + 800, &right},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        left.m_decisionTimer = c.leftTimer;
+        right.m_decisionTimer = c.rightTimer;
+        player.m_heading = player.m_targetHeading = 0.0f;
+        player.ChooseAttackPlayer(false);
+        const CVector to = c.struck->GetPosition() - player.GetPosition();
+        EXPECT_NEAR(player.m_heading, std::atan2(-to.x, to.y), 1e-3f) << "the player turns to the one it strikes";
+    }
+}
+
+TEST_F(PedsFightOnTheSampleWorld, ABlowFellsAPedWhoseHealthDropsBelowThirty)
+{
+    CPlayerPed& player = Player();
+    struct Case
+    {
+        float health;
+        bool falls;
+    };
+    const Case table[] = {{31.0f, true}, {29.0f, false}};
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.health);
+        CCivilianPed& victim = Walker(5.0f, 5.7f, kFightPi);
+        if (victim.m_pedStats)
+            victim.m_pedStats->m_damageTakenScale = 1.0f;
+        Step({}, 20);
+        victim.m_health = c.health;
+        player.m_fightMove = FIGHTMOVE_COMBO_A1;
+        CFightMove::ms_moves[FIGHTMOVE_COMBO_A1].m_damage = 0;  // a blow of 1, dealt three times over
+        player.FightHitPed(&victim, victim.GetPosition(), PED_BODY_TORSO);
+        EXPECT_FLOAT_EQ(victim.m_health, c.health - 3.0f);
+        EXPECT_EQ(victim.m_state == PED_STATE_FALL, c.falls);
+        CWorld::Remove(&victim);
+        delete &victim;
+        others.pop_back();
+    }
+}
