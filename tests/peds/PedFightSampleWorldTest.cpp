@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "src/animation/AnimBlendAssociation.h"
 #include "src/animation/RpAnimBlend.h"
 #include "src/core/PlayerInfo.h"
@@ -219,4 +222,78 @@ TEST_F(PedsFightOnTheSampleWorld, ABlowFellsAPedWhoseHealthDropsBelowThirty)
         delete &victim;
         others.pop_back();
     }
+}
+
+TEST_F(PedsFightOnTheSampleWorld, AnAttackedPedFleesOrFightsBackByItsStatsAndWeapons)
+{
+    struct Case
+    {
+        const char* what;
+        int8_t victimTimidity, attackerAggression;
+        bool sameStats;
+        int32_t victimWeapon, attackerWeapon;
+        int32_t objective;  // 0: no answer
+    };
+    const Case table[] = {
+        {"a timid victim flees", 60, 50, false, WEAPONTYPE_UNARMED, WEAPONTYPE_UNARMED, 10},
+        {"a bold victim fights back", 40, 50, false, WEAPONTYPE_UNARMED, WEAPONTYPE_UNARMED, 8},
+        {"one stats record: no answer", 40, 50, true, WEAPONTYPE_UNARMED, WEAPONTYPE_UNARMED, 0},
+        {"a bat against a gun flees", 40, 50, false, WEAPONTYPE_BASEBALLBAT, WEAPONTYPE_PISTOL, 10},
+        {"a gun against a bat fights back", 40, 50, false, WEAPONTYPE_PISTOL, WEAPONTYPE_BASEBALLBAT, 8},
+    };
+    CWeaponInfo::ms_apWeaponInfo[WEAPONTYPE_BASEBALLBAT].m_fireType = WEAPON_FIRE_MELEE;
+    CWeaponInfo::ms_apWeaponInfo[WEAPONTYPE_UNARMED].m_fireType = WEAPON_FIRE_MELEE;
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        CCivilianPed& victim = Walker(5.0f, 5.7f, kFightPi);
+        CCivilianPed& attacker = Walker(5.0f, 5.0f, 0.0f);
+        victim.m_pedStats = CPedStats::Get(1);
+        attacker.m_pedStats = c.sameStats ? victim.m_pedStats : CPedStats::Get(2);
+        victim.m_pedStats->m_timidity = c.victimTimidity;
+        attacker.m_pedStats->m_aggression = c.attackerAggression;
+        victim.m_weapons[0].m_type = c.victimWeapon;
+        attacker.m_weapons[0].m_type = c.attackerWeapon;
+        const uint32_t now = CTimer::GetTimeInMilliseconds();
+
+        CPed::ReactToAttack(&victim, &attacker);
+        EXPECT_EQ(victim.m_objective, c.objective);
+        if (c.objective != 0) {
+            EXPECT_EQ(victim.m_objectiveTarget, &attacker);
+        }
+        if (c.objective == 8) {
+            EXPECT_EQ(victim.m_objectiveTimer, now + 20000) << "the fight back lasts at most 20 s";
+        }
+        for (CCivilianPed* ped : {&victim, &attacker}) {
+            ped->m_weapons[0].m_type = WEAPONTYPE_UNARMED;
+            CWorld::Remove(ped);
+            delete ped;
+        }
+        others.clear();
+    }
+}
+
+TEST_F(PedsFightOnTheSampleWorld, ThePlayersBoldFollowersTurnOnWhoeverHitsThePlayer)
+{
+    CPlayerPed& player = Player();
+    CCivilianPed& bold = Walker(6.0f, 5.0f, 0.0f);
+    CCivilianPed& timid = Walker(4.0f, 5.0f, 0.0f);
+    CCivilianPed& attacker = Walker(5.0f, 6.0f, kFightPi);
+    Step({}, 20);
+    bold.m_pedStats = CPedStats::Get(1);
+    bold.m_pedStats->m_timidity = 30;
+    bold.m_pedStats->m_aggression = 70;
+    timid.m_pedStats = CPedStats::Get(2);
+    timid.m_pedStats->m_timidity = 70;
+    timid.m_pedStats->m_aggression = 30;
+    bold.SetLeader(&player);
+    timid.SetLeader(&player);
+    ASSERT_EQ(bold.m_leader, &player);
+    const uint32_t now = CTimer::GetTimeInMilliseconds();
+
+    CPed::ReactToAttack(&player, &attacker);
+    EXPECT_EQ(bold.m_objective, 8);
+    EXPECT_EQ(bold.m_objectiveTarget, &attacker);
+    EXPECT_EQ(bold.m_objectiveTimer, now + 30000);
+    EXPECT_NE(timid.m_objective, 8);
+    EXPECT_TRUE(player.m_pedFlags.looking) << "the player looks at its attacker";
 }
