@@ -68,6 +68,11 @@ struct CPedDamageServices
     void (*reactToAttack)(CPed* ped, CEntity* attacker) = nullptr;
 };
 
+// The ped's hit spheres in the world, placed on its bones as they stand (body part in each
+// sphere's piece); 0 when it has no skinned model.
+class CColSphere;
+int32_t PedHitSpheresInWorld(CPed* ped, CColSphere* out, int32_t capacity);
+
 // Null restores the defaults.
 void PedDamageServices_Set(const CPedDamageServices* services);
 const CPedDamageServices& PedDamageServices_Get();

@@ -609,10 +609,7 @@ void CPed::Fight()
 
 // 5. Strikes and blows ------------------------------------------------------------------
 
-namespace {
-
-// The victim's hit spheres in the world, on its bones as they stand; 0 when it has none.
-int32_t FightHitSpheres(CPed* victim, CColSphere* out, int32_t capacity)
+int32_t PedHitSpheresInWorld(CPed* victim, CColSphere* out, int32_t capacity)
 {
     rw::Clump* clump = FightClump(victim);
     if (!clump || victim->m_modelIndex < 0)
@@ -631,6 +628,8 @@ int32_t FightHitSpheres(CPed* victim, CColSphere* out, int32_t capacity)
     }
     return count;
 }
+
+namespace {
 
 // The body part of the first sphere within reach of the point, or -1.
 int32_t FightSphereReached(const CColSphere* spheres, int32_t count, const CVector& point, float reach)
@@ -663,7 +662,7 @@ void CPed::FightStrike(const CVector& point, bool withWeapon)
         if (onlyLocalPlayer && victim != localPlayer)
             continue;
         CColSphere spheres[kNumPedHitSpheres];
-        const int32_t count = FightHitSpheres(victim, spheres, kNumPedHitSpheres);
+        const int32_t count = PedHitSpheresInWorld(victim, spheres, kNumPedHitSpheres);
         const float bound = r + victim->GetBoundRadius() + extra;
         if ((victim->GetBoundCentre() - point).Magnitude() < bound) {
             const int32_t part = FightSphereReached(spheres, count, point, r);

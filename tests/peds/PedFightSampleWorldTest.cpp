@@ -15,6 +15,7 @@
 #include "src/peds/FightData.h"
 #include "src/peds/PedDamage.h"
 #include "src/peds/WeaponInfo.h"
+#include "streaming/ColModel.h"
 #include "tests/peds/PlayerMoveCases.h"
 #include "tests/support/SampleWorldPeds.h"
 
@@ -296,4 +297,122 @@ TEST_F(PedsFightOnTheSampleWorld, ThePlayersBoldFollowersTurnOnWhoeverHitsThePla
     EXPECT_EQ(bold.m_objectiveTimer, now + 30000);
     EXPECT_NE(timid.m_objective, 8);
     EXPECT_TRUE(player.m_pedFlags.looking) << "the player looks at its attacker";
+}
+
+// A melee weapon's blow, struck at a point on the victim's body.
+class MeleeBlowsOnTheSampleWorld : public PedsFightOnTheSampleWorld
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(PedsFightOnTheSampleWorld::SetUp());
+        for (int32_t type : {WEAPONTYPE_KNIFE, WEAPONTYPE_BASEBALLBAT, WEAPONTYPE_BRASSKNUCKLE}) {
+            CWeaponInfo& info = CWeaponInfo::ms_apWeaponInfo[type];
+            info.m_fireType = WEAPON_FIRE_MELEE;
+            info.m_damage = 20;
+            info.m_hitRadius = 0.1f;
+        }
+    }
+
+    // The centre of the victim's first hit sphere of the body part.
+    static CVector SphereOf(CPed& victim, uint8_t part)
+    {
+        CColSphere spheres[kNumPedHitSpheres];
+        const int32_t count = PedHitSpheresInWorld(&victim, spheres, kNumPedHitSpheres);
+        for (int32_t i = 0; i < count; ++i)
+            if (spheres[i].piece == part)
+                return spheres[i].center;
+        ADD_FAILURE() << "no sphere of part " << int(part);
+        return victim.GetPosition();
+    }
+
+    static float Scale(const CPed& ped) { return ped.m_pedStats ? ped.m_pedStats->m_damageTakenScale : 1.0f; }
+};
+
+TEST_F(MeleeBlowsOnTheSampleWorld, AKnifeHurtsAndFellsACivilianForOneAndAHalfSeconds)
+{
+    CCivilianPed& attacker = Walker(5.0f, 5.0f, 0.0f);
+    attacker.m_pedType = PEDTYPE_CIVFEMALE;  // not the victim's own kind, which is mostly spared
+    CCivilianPed& victim = Walker(5.0f, 5.7f, kFightPi);
+    Step({}, 20);
+    SampleWorldPeds::PreRenderPeds();
+    attacker.m_weapons[0].m_type = WEAPONTYPE_KNIFE;
+    attacker.m_pedStats = CPedStats::Get(2);  // peds of one stats record do not answer each other
+    const CVector at = SphereOf(victim, PED_BODY_TORSO);
+
+    EXPECT_TRUE(attacker.m_weapons[0].FireMelee(&attacker, at));
+    EXPECT_FLOAT_EQ(victim.m_health, 100.0f - 20.0f * Scale(victim));
+    EXPECT_EQ(victim.m_state, PED_STATE_FALL) << "a knife fells a civilian";
+    EXPECT_EQ(attacker.m_weapons[0].m_state, WEAPONSTATE_HIT_LANDED);
+    EXPECT_EQ(attacker.m_seekTarget, &victim);
+    EXPECT_TRUE(victim.m_objective == 8 || victim.m_objective == 10) << "the victim answers the attack";
+}
+
+TEST_F(MeleeBlowsOnTheSampleWorld, ABlowThatMissesEverySphereHurtsNobody)
+{
+    CCivilianPed& attacker = Walker(5.0f, 5.0f, 0.0f);
+    attacker.m_pedType = PEDTYPE_CIVFEMALE;
+    CCivilianPed& victim = Walker(5.0f, 5.7f, kFightPi);
+    Step({}, 20);
+    SampleWorldPeds::PreRenderPeds();
+    attacker.m_weapons[0].m_type = WEAPONTYPE_BASEBALLBAT;
+    CWeaponInfo::ms_apWeaponInfo[WEAPONTYPE_BASEBALLBAT].m_hitRadius = 0.0f;
+    // Just beside the head: no sphere holds the point.
+    const CVector head = SphereOf(victim, PED_BODY_HEAD);
+    EXPECT_TRUE(attacker.m_weapons[0].FireMelee(&attacker, head + CVector(0.4f, 0.0f, 0.0f)));
+    EXPECT_FLOAT_EQ(victim.m_health, 100.0f);
+    EXPECT_NE(attacker.m_weapons[0].m_state, WEAPONSTATE_HIT_LANDED);
+    // Inside the head's sphere with no reach of its own: the blow lands.
+    EXPECT_TRUE(attacker.m_weapons[0].FireMelee(&attacker, head));
+    EXPECT_LT(victim.m_health, 100.0f);
+}
+
+TEST_F(MeleeBlowsOnTheSampleWorld, AKnifeDealsAPlayerDoubleAndFellsOnlyAcrossThirty)
+{
+    struct Case
+    {
+        float health;
+        bool falls;
+    };
+    const Case table[] = {{100.0f, false}, {40.0f, true}};
+    CPlayerPed& player = Player();
+    CCivilianPed& attacker = Walker(5.0f, 4.3f, 0.0f);
+    Step({}, 20);
+    attacker.m_weapons[0].m_type = WEAPONTYPE_KNIFE;
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.health);
+        player.m_health = c.health;
+        player.m_state = PED_STATE_IDLE;
+        SampleWorldPeds::PreRenderPeds();
+        const CVector at = SphereOf(player, PED_BODY_TORSO);
+        attacker.m_weapons[0].FireMelee(&attacker, at);
+        // A player takes a third of a hit: twice the knife's 20.
+        EXPECT_NEAR(player.m_health, c.health - 40.0f * 0.33f, 0.01f);
+        EXPECT_EQ(player.m_state == PED_STATE_FALL, c.falls);
+    }
+}
+
+TEST_F(MeleeBlowsOnTheSampleWorld, APedOfTheAttackersOwnKindIsMostlySpared)
+{
+    CCivilianPed& attacker = Walker(5.0f, 5.0f, 0.0f);
+    CCivilianPed& victim = Walker(5.0f, 5.7f, kFightPi);
+    ASSERT_EQ(attacker.m_pedType, victim.m_pedType);
+    Step({}, 20);
+    SampleWorldPeds::PreRenderPeds();
+    attacker.m_weapons[0].m_type = WEAPONTYPE_BRASSKNUCKLE;
+    const CVector at = SphereOf(victim, PED_BODY_TORSO);
+    int32_t hits = 0;
+    for (int32_t i = 0; i < 64; ++i) {
+        victim.m_health = 100.0f;
+        victim.m_state = PED_STATE_IDLE;
+        attacker.m_weapons[0].FireMelee(&attacker, at);
+        hits += victim.m_health < 100.0f;
+    }
+    EXPECT_LE(hits, 8) << "one blow in 32 lands";
+    // The one it seeks is not spared.
+    attacker.SetRef(attacker.m_seekTarget, static_cast<CEntity*>(&victim));
+    victim.m_health = 100.0f;
+    victim.m_state = PED_STATE_IDLE;
+    attacker.m_weapons[0].FireMelee(&attacker, at);
+    EXPECT_LT(victim.m_health, 100.0f);
 }
