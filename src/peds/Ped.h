@@ -809,6 +809,25 @@ public:
     static void FinishFightMoveCB(CAnimBlendAssociation* association, void* ped);
     // The victim's answer to an attack: followers, fleeing or fighting back.
     static void ReactToAttack(CPed* victim, CEntity* attacker);
+
+    // ---- The attack and aim states (PedAttack.cpp); target may be null ----
+    // The animation group's package is in memory (a weapon's streams in with its model).
+    static bool IsAnimGroupLoaded(int32_t group);
+    // The ped has an animated clump and the group's package is in memory.
+    bool CanPlayWeaponAnims(int32_t group);
+    void SetAimGun(CEntity* target);
+    // raise: up or down; isExplicit false: up while the aim request stands.
+    void SetWeaponStance(bool raise, bool isExplicit);
+    void SetAimFlagFromCamera();
+    void SetAttack(CEntity* target);
+    // The attack state's frame.
+    void Attack();
+    void ClearAttack();
+    void EndAttackAnim();
+    void ClearWeaponAnims(float delta);
+    // Finish callbacks of the fire and reload animations; data is the ped.
+    static void FinishAttack(CAnimBlendAssociation* association, void* ped);
+    static void FinishReloadCB(CAnimBlendAssociation* association, void* ped);
 };
 
 // The world's placing pass for a seated ped (true when placed), and what a vehicle that
