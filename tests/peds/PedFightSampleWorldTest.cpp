@@ -416,3 +416,75 @@ TEST_F(MeleeBlowsOnTheSampleWorld, APedOfTheAttackersOwnKindIsMostlySpared)
     attacker.m_weapons[0].FireMelee(&attacker, at);
     EXPECT_LT(victim.m_health, 100.0f);
 }
+
+// The attack state of a ped holding a gun. The sample world ships no gun animations: the
+// pistol borrows the fist fight's group, whose first swing is its fire animation.
+class PedsAttackOnTheSampleWorld : public PedsFightOnTheSampleWorld
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(PedsFightOnTheSampleWorld::SetUp());
+        CWeaponInfo& pistol = CWeaponInfo::ms_apWeaponInfo[WEAPONTYPE_PISTOL];
+        pistol.m_animGroup = kWeaponNoAnimGroup;
+        pistol.m_animLoopStart = 0.05f;
+        pistol.m_animFireTime = 0.1f;
+        pistol.m_animLoopEnd = 0.3f;
+    }
+
+    static void Arm(CPed& ped)
+    {
+        const int32_t slot = ped.GiveWeapon(WEAPONTYPE_PISTOL, 30);
+        ASSERT_GE(slot, 0);
+        ped.SetCurrentWeaponSlot(slot);
+    }
+};
+
+TEST_F(PedsAttackOnTheSampleWorld, APedToldToAttackBeforeItsDecisionTimerDoesNothing)
+{
+    CCivilianPed& gunman = Walker(5.0f, 5.0f, 0.0f);
+    CCivilianPed& target = Walker(5.0f, 12.0f, kFightPi);
+    Step({}, 5);
+    ASSERT_NO_FATAL_FAILURE(Arm(gunman));
+    gunman.m_decisionTimer = CTimer::GetTimeInMilliseconds() + 1000;
+    gunman.SetAttack(&target);
+    EXPECT_NE(gunman.m_state, PED_STATE_ATTACK);
+    gunman.m_decisionTimer = 0;
+    gunman.SetAttack(&target);
+    EXPECT_EQ(gunman.m_state, PED_STATE_ATTACK);
+}
+
+TEST_F(PedsAttackOnTheSampleWorld, AGunHolderRightInFrontOfAPedPunchesItInstead)
+{
+    CCivilianPed& gunman = Walker(5.0f, 5.0f, 0.0f);
+    CCivilianPed& target = Walker(5.0f, 5.8f, kFightPi);
+    Step({}, 20);
+    ASSERT_NO_FATAL_FAILURE(Arm(gunman));
+    const int32_t rounds = gunman.GetWeapon().m_ammoTotal;
+    gunman.SetAttack(&target);
+    EXPECT_EQ(gunman.m_state, PED_STATE_FIGHT);
+    Step({}, 20);
+    EXPECT_EQ(gunman.GetWeapon().m_ammoTotal, rounds) << "no shot";
+}
+
+TEST_F(PedsAttackOnTheSampleWorld, TheGunFiresFromItsSwingAndAnAimingPedGoesBackToAiming)
+{
+    CCivilianPed& gunman = Walker(5.0f, 5.0f, 0.0f);
+    CCivilianPed& target = Walker(5.0f, 12.0f, kFightPi);
+    Step({}, 5);
+    ASSERT_NO_FATAL_FAILURE(Arm(gunman));
+    const int32_t rounds = gunman.GetWeapon().m_ammoTotal;
+    gunman.SetAimGun(&target);
+    ASSERT_EQ(gunman.m_state, PED_STATE_AIM_GUN);
+    gunman.SetAttack(&target);
+    ASSERT_EQ(gunman.m_state, PED_STATE_ATTACK);
+    EXPECT_EQ(gunman.GetWeapon().m_ammoTotal, rounds) << "the shot waits for the swing";
+    int32_t frames = 0;
+    while (gunman.GetWeapon().m_ammoTotal == rounds && frames++ < 25)
+        Step();
+    EXPECT_EQ(gunman.GetWeapon().m_ammoTotal, rounds - 1) << "one shot at the swing's fire time";
+    EXPECT_NEAR(frames * 0.02f, 0.1f / 1.0f, 0.06f);
+    Step({}, 40);
+    EXPECT_EQ(gunman.GetWeapon().m_ammoTotal, rounds - 1) << "released: no second shot";
+    EXPECT_EQ(gunman.m_state, PED_STATE_AIM_GUN) << "still asked to aim, it aims again";
+}
