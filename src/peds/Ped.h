@@ -798,6 +798,47 @@ public:
     // The flee states' (and the burning ped's) frame; from the state switch of the update.
     void ProcessFleeStates();
     void ProcessFlee(float fromX, float fromY);
+
+    // ---- Fighting hand to hand (PedFight.cpp) ----
+    // command 0: a fresh start; otherwise an AI command byte, or 200 for a gun holder's blow.
+    void StartFightAttack(uint8_t command);
+    void ChooseAttackPlayer(bool withWeapon);
+    // chained: a move that follows a queued command inside a running fight.
+    void ChooseAttackAI(uint8_t command, bool chained);
+    // The fight state's frame.
+    void Fight();
+    void FightStrike(const CVector& point, bool withWeapon);
+    void FightHitPed(CPed* victim, const CVector& point, int32_t bodyPart);
+    // direction: the quadrant 0..3 the blow came from; hit levels as the fight moves'.
+    void StartFightDefend(int32_t direction, uint8_t hitLevel, float damage);
+    // 0 back to the idle stance, 1 walking on, 2 quickly back to the stance.
+    void EndFight(int32_t ending);
+    // 1 the target within reach and in front, 2 some other ped, 0 none.
+    int32_t FindPedInReach(CPed* target);
+    // 1 a standing ped in front, 2 a lying one, 3 a dead one, 0 none.
+    int32_t CheckForPedsOnGround();
+    static void FinishFightMoveCB(CAnimBlendAssociation* association, void* ped);
+    // The victim's answer to an attack: followers, fleeing or fighting back.
+    static void ReactToAttack(CPed* victim, CEntity* attacker);
+
+    // ---- The attack and aim states (PedAttack.cpp); target may be null ----
+    // The animation group's package is in memory (a weapon's streams in with its model).
+    static bool IsAnimGroupLoaded(int32_t group);
+    // The ped has an animated clump and the group's package is in memory.
+    bool CanPlayWeaponAnims(int32_t group);
+    void SetAimGun(CEntity* target);
+    // raise: up or down; isExplicit false: up while the aim request stands.
+    void SetWeaponStance(bool raise, bool isExplicit);
+    void SetAimFlagFromCamera();
+    void SetAttack(CEntity* target);
+    // The attack state's frame.
+    void Attack();
+    void ClearAttack();
+    void EndAttackAnim();
+    void ClearWeaponAnims(float delta);
+    // Finish callbacks of the fire and reload animations; data is the ped.
+    static void FinishAttack(CAnimBlendAssociation* association, void* ped);
+    static void FinishReloadCB(CAnimBlendAssociation* association, void* ped);
 };
 
 // The world's placing pass for a seated ped (true when placed), and what a vehicle that

@@ -32,7 +32,15 @@
 
 namespace {
 
-CPedDamageServices gPedDamageServices;
+// The peds answer attacks themselves unless a test or host puts another answer in.
+CPedDamageServices PedDamageDefaults()
+{
+    CPedDamageServices defaults;
+    defaults.reactToAttack = [](CPed* ped, CEntity* attacker) { CPed::ReactToAttack(ped, attacker); };
+    return defaults;
+}
+
+CPedDamageServices gPedDamageServices = PedDamageDefaults();
 
 // Animation ids of the reactions.
 enum : int32_t {
@@ -127,7 +135,9 @@ struct PedDamageReaction
 
 void PedDamageServices_Set(const CPedDamageServices* services)
 {
-    gPedDamageServices = services ? *services : CPedDamageServices{};
+    gPedDamageServices = services ? *services : PedDamageDefaults();
+    if (!gPedDamageServices.reactToAttack)
+        gPedDamageServices.reactToAttack = PedDamageDefaults().reactToAttack;
 }
 
 const CPedDamageServices& PedDamageServices_Get() { return gPedDamageServices; }

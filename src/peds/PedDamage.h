@@ -64,9 +64,14 @@ struct CPedDamageServices
     void (*knockOffRider)(CVehicle* bike, uint32_t cause, uint32_t direction, CPed* rider) = nullptr;
     // The driving AI of a car whose driver was hurt reacts (timers, mission). Null: nothing.
     void (*carDriverHurt)(CVehicle* car) = nullptr;
-    // An occupant reacts to the one who hurt a fellow occupant. Null: nothing.
+    // A ped reacts to the one who hurt it or a fellow occupant. Null: CPed::ReactToAttack.
     void (*reactToAttack)(CPed* ped, CEntity* attacker) = nullptr;
 };
+
+// The ped's hit spheres in the world, placed on its bones as they stand (body part in each
+// sphere's piece); 0 when it has no skinned model.
+class CColSphere;
+int32_t PedHitSpheresInWorld(CPed* ped, CColSphere* out, int32_t capacity);
 
 // Null restores the defaults.
 void PedDamageServices_Set(const CPedDamageServices* services);

@@ -600,7 +600,8 @@ void CPed::StartFalling()
     if (m_state == PED_STATE_AIM_GUN)
         ClearAimGun();
     ReactBlend(this, 0, kReactAnimFallGlide, 4.0f);
-    // The fist fight's end joins with fighting; the weapon attack ends here.
+    if (m_state == PED_STATE_FIGHT)
+        EndFight(0);
     if (m_state == PED_STATE_ATTACK)
         ClearAimGun();
 }

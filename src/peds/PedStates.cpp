@@ -402,13 +402,6 @@ void CPed::ClearAimFlag()
 }
 
 // The weapon stance joins with the weapons; the look and the aim end here.
-void CPed::ClearAimGun()
-{
-    m_pedFlags.keepAiming = false;
-    ClearLookFlag();
-    ClearAimFlag();
-}
-
 // 5. Dying ----------------------------------------------------------------------------
 
 namespace {

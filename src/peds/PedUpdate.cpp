@@ -418,6 +418,8 @@ void CPed::ProcessControl()
     case PED_STATE_CHAT: ProcessChat(); break;
     case PED_STATE_FALL: ProcessFallen(); break;
     case PED_STATE_GETUP: SetGetUp(); break;
+    case PED_STATE_FIGHT: Fight(); break;
+    case PED_STATE_ATTACK: Attack(); break;
     case PED_STATE_FLEE_POS:
     case PED_STATE_FLEE_ENTITY:
     case PED_STATE_ON_FIRE: ProcessFleeStates(); break;

@@ -12,9 +12,9 @@
 // 6. Small queries
 //
 // Not built here yet, each waiting for what it needs: ducking (the crouch animations'
-// helpers), aiming along the camera, the views' stamina shake and sounds, and the attack
-// state with its animations. Until the attack state lands a held fire button fires the
-// current weapon straight away whenever it is ready.
+// helpers), aiming along the camera, and the views' stamina shake and sounds. Fire
+// starts the attack state (PedAttack.cpp), whose animation fires the weapon; a weapon
+// whose animation package is not in memory fires whenever it is ready instead.
 
 #include <algorithm>
 #include <cmath>
@@ -198,13 +198,30 @@ void CPlayerPed::ControlWeapons()
         m_fireHeld = m_state == PED_STATE_ATTACK ? (m_fireHeld || firePressed) : false;
         const CWeaponInfo* info = PlayerWeaponInfoOf(type);
         const bool ready = weapon.m_state == WEAPONSTATE_READY;
-        if (m_attackTarget)
-            SetAimAtEntity(m_attackTarget);
-        if (info && info->m_fireType != WEAPON_FIRE_MELEE && ready) {
-            const bool pressOnly = type == WEAPONTYPE_FREEFALL_BOMB || type == WEAPONTYPE_COUNTRYRIFLE ||
-                                   type == WEAPONTYPE_DETONATOR;
-            if (!pressOnly || firePressed)
+        const bool animated = info && CanPlayWeaponAnims(info->m_animGroup);
+        const bool pressOnly = type == WEAPONTYPE_FREEFALL_BOMB || type == WEAPONTYPE_COUNTRYRIFLE ||
+                               type == WEAPONTYPE_DETONATOR;
+        if (type == WEAPONTYPE_UNARMED && !m_attackTarget) {
+            if (firePressed) {
+                if (m_moveInput < 1.0f || m_state == PED_STATE_FIGHT)
+                    StartFightAttack(static_cast<uint8_t>(pad->GetButton17()));
+                else
+                    SetAttack(nullptr);
+            }
+        } else if (!animated) {
+            // Without the weapon's animations there is no swing to time the shot: a gun
+            // fires whenever it is ready.
+            if (m_attackTarget)
+                SetAimAtEntity(m_attackTarget);
+            if (info && info->m_fireType != WEAPON_FIRE_MELEE && ready && (!pressOnly || firePressed))
                 weapon.Fire(this, nullptr);
+        } else if (m_attackTarget) {
+            SetAttack(m_attackTarget);
+        } else if (pressOnly) {
+            if (firePressed)
+                SetAttack(nullptr);
+        } else if (weapon.m_state != WEAPONSTATE_RELOADING && m_state != PED_STATE_AIM_GUN) {
+            SetAttack(nullptr);
         }
     }
 

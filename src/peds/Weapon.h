@@ -96,6 +96,8 @@ struct CWeapon
     // The per-frame state step of a ped's current weapon or a vehicle's gun (ped null).
     void Update(int32_t audioEntity, CPed* ped);
     bool FireProjectile(CEntity* shooter, const CVector& start, float force);
+    // A melee weapon's blow at the strike point (MeleeHit.cpp); always true.
+    bool FireMelee(CEntity* attacker, const CVector& point);
     bool FireAreaEffect(CEntity* shooter, const CVector& start);
     bool FireSniper(CEntity* shooter);
     bool FireFromCamera(CEntity* shooter);

@@ -180,8 +180,7 @@ bool CWeapon::Fire(CEntity* shooter, const CVector* source)
             if (ped && m_type != WEAPONTYPE_CHAINSAW)
                 WeaponFireSound(ped->m_audioEntity, 188, static_cast<float>(m_type * 256));
         }
-        // The blow itself lands with the melee hits, which are not built yet.
-        return true;
+        return FireMelee(shooter, start);
     }
 
     if (m_ammoInClip <= 0) {

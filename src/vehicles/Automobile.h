@@ -85,7 +85,8 @@ enum : int32_t {
 
 // What the car reads of the touch controls, the player, the camera and the effects. A
 // null hook answers as noted: no touch steering, no animation, never airborne, no
-// camera mode, no remote-controlled car, and the blow-up makes no explosion.
+// camera mode, no remote-controlled car, and the blow-up makes the car blast of the
+// explosion table.
 struct CAutomobileServices
 {
     // The first switch turns the touch controls on, the second gives the screen drag to
@@ -102,7 +103,7 @@ struct CAutomobileServices
     int32_t (*cameraMode)() = nullptr;
     // The car the local player drives by remote control, null for none.
     CVehicle* (*playerRemoteVehicle)() = nullptr;
-    // The explosion and its effects when a car blows up.
+    // The explosion and its effects when a car blows up; null: the car blast.
     void (*blowUp)(CVehicle* car, CEntity* culprit) = nullptr;
 };
 

@@ -25,6 +25,7 @@
 #include "src/fakerw/fake.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/VehicleModelInfo.h"
+#include "src/peds/Explosion.h"
 #include "src/peds/Ped.h"
 #include "src/rw/EntityVisibility.h"
 #include "src/vehicles/Automobile.h"
@@ -51,6 +52,7 @@ namespace {
 
 enum : int32_t {
     kDamageModelTank = 432,
+    kDamageExplosionCar = 3,
     kDamageModelHunter = 425,
     kDamageSoundTyreBurst = 15,
     kDamageMaxLooseParts = 40,
@@ -330,7 +332,8 @@ void CAutomobile::RemoveBonnetAfterHit()
 // 4. Blowing up ------------------------------------------------------------------------
 
 // Of the car family only the tank blows up here, and only while it can be damaged: every
-// other car left at no health is the server's to end. The explosion is ms_services.blowUp's.
+// other car left at no health is the server's to end. The explosion is a car blast unless a
+// test puts its own in ms_services.blowUp.
 void CAutomobile::BlowUp(CEntity* culprit, bool /*inAir*/)
 {
     if (m_modelIndex != kDamageModelTank || !GetFlag(VEHICLE_FLAG_CAN_BE_DAMAGED))
@@ -373,6 +376,8 @@ void CAutomobile::BlowUp(CEntity* culprit, bool /*inAir*/)
         gAutomobileDamageEffects.setOnFire(this, culprit, 0.8f);
     if (ms_services.blowUp)
         ms_services.blowUp(this, culprit);
+    else
+        CExplosion::AddExplosion(this, culprit, kDamageExplosionCar, GetPosition(), 0, true, -1.0f);
 }
 
 // 5. Repair ----------------------------------------------------------------------------

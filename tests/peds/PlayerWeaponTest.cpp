@@ -152,6 +152,16 @@ protected:
         return building;
     }
     // The local player standing at the origin facing +y.
+    // A fire animation swing of 0.06 s that fires 0.01 s in: the attack state fires once
+    // a swing while the button is held.
+    static void GiveShortSwing(int32_t type)
+    {
+        CWeaponInfo* info = CWeaponInfo::GetWeaponInfo(type);
+        info->m_animLoopStart = 0.0f;
+        info->m_animFireTime = 0.01f;
+        info->m_animLoopEnd = 0.06f;
+    }
+
     CPlayerPed& Player()
     {
         CPlayerPed* ped = CPlayerPed::CreateForPlayer(0);
@@ -288,6 +298,7 @@ TEST_F(PlayerWeapons, HeldFireEmptiesTheClipReloadsByTheClockAndGivesWayWhenEmpt
     CPlayerPed& player = Player();
     CCivilianPed* target = AddPed(0, 6);
     target->m_health = 1000.0f;
+    GiveShortSwing(WEAPONTYPE_PISTOL);
     player.GiveWeapon(WEAPONTYPE_PISTOL, 6);
     player.SetCurrentWeaponSlot(3);
     Step();
@@ -304,7 +315,7 @@ TEST_F(PlayerWeapons, HeldFireEmptiesTheClipReloadsByTheClockAndGivesWayWhenEmpt
             EXPECT_FALSE(player.CanFireNow());
         }
     }
-    EXPECT_EQ(totals, (std::vector<int32_t>{5, 4, 3, 2, 1, 0}));
+    EXPECT_EQ(totals, (std::vector<int32_t>{6, 5, 4, 3, 2, 1, 0})) << "the first frame starts the swing";
     EXPECT_GE(reloadingFrames, 1000 / 20 - 1);
     EXPECT_LE(reloadingFrames, 1000 / 20 + 1);
     EXPECT_EQ(player.m_currentWeaponSlot, 0) << "the empty pistol gave way";
@@ -318,15 +329,16 @@ TEST_F(PlayerWeapons, OnlyAFreshPressFiresTheCountryRifle)
         int32_t type;
         int32_t shotsWhileHeld;
     };
-    for (const Case& c : {Case{WEAPONTYPE_COUNTRYRIFLE, 1}, Case{WEAPONTYPE_MP5, 5}}) {
+    for (const Case& c : {Case{WEAPONTYPE_COUNTRYRIFLE, 1}, Case{WEAPONTYPE_MP5, 3}}) {
         SCOPED_TRACE(c.type);
         CPlayerPed& player = Player();
         CWeaponInfo::GetWeaponInfo(c.type)->m_clipSize = 30;
+        GiveShortSwing(c.type);
         player.GiveWeapon(c.type, 30);
         player.SetCurrentWeapon(c.type);
         Step();
         const int32_t slot = player.m_currentWeaponSlot;
-        Step({kPadFire}, 10);  // every other frame is a ready one
+        Step({kPadFire}, 10);  // a shot every swing of the fire animation while held
         EXPECT_EQ(30 - player.m_weapons[slot].m_ammoTotal, c.shotsWhileHeld);
         CWorld::Remove(&player);
         delete &player;

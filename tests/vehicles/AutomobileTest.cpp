@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "src/peds/Explosion.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -789,6 +791,32 @@ TEST_F(AutomobileTest, ABlownUpTankComesToRestOnTheCornerOfItsLostWheel)
     for (const CColSphere& sphere : bodySpheres)
         EXPECT_GT(MultiplyMatrixVector(tank->m_matrix, sphere.center).z - sphere.radius, -0.05f)
             << "the body rests on the floor, not in it";
+}
+
+// Without a hook of its own the blow-up starts the car blast of the explosion table, once,
+// at the tank, in the culprit's name.
+TEST_F(AutomobileTest, ABlownUpTankStartsOneCarBlastAtItself)
+{
+    CAutomobile::ms_services.blowUp = nullptr;
+    CExplosion::Initialise();
+    AddCarModel(432, carCol);
+    CAutomobile* tank = PlaceCar(0, 0, VEHICLE_STATUS_ABANDONED, 432);
+    ASSERT_NE(tank, nullptr);
+    CAutomobile* culprit = MakeCar();
+    tank->BlowUp(culprit, false);
+    int32_t blasts = 0;
+    for (int32_t i = 0; i < kMaxExplosions; ++i) {
+        const CExplosion& e = CExplosion::Slot(i);
+        if (e.m_counter == 0)
+            continue;
+        ++blasts;
+        EXPECT_EQ(e.m_type, 3u);
+        EXPECT_EQ(e.m_victim, tank);
+        EXPECT_EQ(e.m_culprit, culprit);
+        EXPECT_LT((e.m_position - tank->GetPosition()).Magnitude(), 0.01f);
+    }
+    EXPECT_EQ(blasts, 1);
+    CExplosion::Shutdown();
 }
 
 TEST_F(AutomobileTest, TheSharedHandlingHoldsItsLoadedValuesAfterEveryStep)

@@ -733,11 +733,30 @@ static AnimGenAnimation SampleWorldSeatPose(const char* name, float reach)
     return anim;
 }
 
+// A punch of the figure: one upper arm turned forward about z by `reach` radians (the
+// left arm turns the other way), held for the move's length, so that the fist lies in
+// front of the chest while the strike window is open.
+static AnimGenAnimation SampleWorldPunchPose(const char* name, bool rightArm, float reach, float length)
+{
+    AnimGenSequence sequence;
+    sequence.name = rightArm ? "R UpperArm" : "L UpperArm";
+    const float angle = rightArm ? reach : -reach;
+    AnimGenKey key;
+    key.rot[2] = std::sin(angle / 2.0f);
+    key.rot[3] = std::cos(angle / 2.0f);
+    sequence.keys = {key, key};
+    sequence.keys[1].time = length;
+    AnimGenAnimation anim;
+    anim.name = name;
+    anim.sequences = {sequence};
+    return anim;
+}
+
 // The generator's sample package with its walk cycles moving the figures' root, the
 // player's moves (walk, run and sprint cycles, the walk start, the two stops from a sprint
 // and the tired idle; the idle is the sample package's), the four seated poses of the
-// base group (driver and passenger, each in a normal and a low car) and the car door's
-// steps.
+// base group (driver and passenger, each in a normal and a low car), the three punches of
+// the unarmed combo and the car door's steps.
 AnimGenPackage SampleWorld_PedAnimations()
 {
     AnimGenPackage package = AnimGen_SamplePedPackage();
@@ -746,7 +765,12 @@ AnimGenPackage SampleWorld_PedAnimations()
             anim = SampleWorldRootWalk("walk_civi", 1.0f, 1.0f);
         else if (anim.name == "run_civi")
             anim = SampleWorldRootWalk("run_civi", 2.0f, 3.0f);
+        else if (anim.name == "FightA_1")
+            anim = SampleWorldPunchPose("FightA_1", false, 1.5f, 0.5f);
+        else if (anim.name == "FightA_3")
+            anim = SampleWorldPunchPose("FightA_3", true, 1.5f, 0.5f);
     }
+    package.animations.push_back(SampleWorldPunchPose("FightA_2", false, 1.5f, 0.4f));
     const std::vector<std::string> body = {"Pelvis", "Spine"};
     package.animations.push_back(SampleWorldRootWalk("walk_player", 1.0f, 1.4f));
     package.animations.push_back(SampleWorldRootWalk("run_player", 0.8f, 4.0f));
