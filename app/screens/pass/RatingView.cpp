@@ -13,7 +13,7 @@ using ui::Color;
 
 namespace {
 
-const Color kCard = donate::kDarkCard;  // #38383D
+const Color kRatingCard = donate::kDarkCard;  // #38383D
 const Color kList = donate::kSlate;     // #4D5877
 
 std::shared_ptr<ui::Label> ShadowedLabel(const std::string& text, const ui::Font& font)
@@ -34,7 +34,7 @@ ui::Rect Centred(double midX, double midY, double w, double h) { return {midX - 
 RatingView::RatingView()
 {
     ratingView = ui::make<ui::View>();
-    ratingView->setBackgroundColor(kCard);
+    ratingView->setBackgroundColor(kRatingCard);
     ratingView->layer().setCornerRadius(7.5);
     confetiView = ui::make<ui::ImageView>(ui::Image::named("confetiView"));
     lentochkaView = ui::make<ui::ImageView>(ui::Image::named("lentochkaView"));
