@@ -24,6 +24,8 @@
 #include "src/vehicles/HandlingMgr.h"
 #include "streaming/SurfaceTable.h"
 #include "tests/support/TestCar.h"
+#include "src/core/PlayerInfo.h"
+#include "tests/core/PlayerServicesTestSupport.h"
 #include "tests/world/PhysicalWorldSupport.h"
 
 namespace automobile_test {
@@ -104,6 +106,11 @@ protected:
 
     ~AutomobileTest() override
     {
+        if (seatedPlayer) {
+            PlayerServices_Set(nullptr);
+            CPlayerInfo::Players[0].ped = savedPlayerPed;
+            CPlayerInfo::FocusPlayer = savedFocus;
+        }
         for (CAutomobile* car : cars) {
             CWorld::Remove(car);
             delete car;
@@ -145,6 +152,21 @@ protected:
         return car;
     }
 
+    // The local player rides vehicle (a stand-in ped: only its vehicle is asked for).
+    void SeatLocalPlayer(CVehicle* vehicle)
+    {
+        alignas(16) static unsigned char fakePed[16];
+        if (!seatedPlayer) {
+            savedPlayerPed = CPlayerInfo::Players[0].ped;
+            savedFocus = CPlayerInfo::FocusPlayer;
+            seatedPlayer = true;
+        }
+        CPlayerInfo::FocusPlayer = 0;
+        CPlayerInfo::Players[0].ped = reinterpret_cast<CPlayerPed*>(fakePed);
+        localPlayer.vehicle = vehicle;
+        PlayerServices_Set(&localPlayer);
+    }
+
     // The road, laid once.
     void EnsureFloor()
     {
@@ -181,6 +203,10 @@ protected:
     float ForwardSpeed(const CAutomobile* car) const { return DotProduct(car->m_moveSpeed, car->m_matrix.up); }
 
     SavedHandling savedHandling;
+    ScriptedPlayerServices localPlayer;
+    bool seatedPlayer = false;
+    CPlayerPed* savedPlayerPed = nullptr;
+    int32_t savedFocus = 0;
     TestFloorCollision wideFloor{kRoadHalfWidth, kRoadHalfLength, kRoadHalfLength * 1.01f};
     TestCarCollision sedan;
     CColModel& carCol = sedan.col;
