@@ -153,7 +153,6 @@ void CTrailer::ProcessSuspension()
         return;
     // Parked, the legs hold like braked wheels: the trailer does not slide on them.
     const float grip = m_handling->m_tractionMult * 0.004f * 0.25f;
-    const CVector centre = Multiply3x3(m_matrix, m_centreOfMass);
     for (int32_t i = 0; i < kTrailerSupports; ++i) {
         if (!touching[i])
             continue;
@@ -164,7 +163,7 @@ void CTrailer::ProcessSuspension()
         right.Normalise();
         const CVector speed = GetSpeed(point[i]);
         int32_t state = 0;
-        ProcessWheel(forward, right, speed, point[i] - centre, kTrailerSupports, 1 + 2 * i, 0.0f, 1000.0f, grip,
+        ProcessWheel(forward, right, speed, point[i], kTrailerSupports, 1 + 2 * i, 0.0f, 1000.0f, grip,
                      state, 0);
     }
 }
