@@ -123,11 +123,15 @@ void CBike::PreRender()
     wheel.SetRotateX(m_wheelRotation[0]);
     if (m_tyreStatus[0] == 1)
         wheel.RotateZ(0.05f * std::sin(m_wheelRotation[0]));
-    if (m_frames[BIKE_WHEEL_FRONT] && m_frames[BIKE_FORKS_FRONT])
+    // Only a wheel hung on the fork slides along it; one hung elsewhere keeps its place.
+    const auto onFork = [&](rw::Frame* frame) {
+        return frame && m_frames[BIKE_FORKS_FRONT] && RwFrameGetParent(frame) == m_frames[BIKE_FORKS_FRONT];
+    };
+    if (onFork(m_frames[BIKE_WHEEL_FRONT]))
         BikePoseFrame(m_frames[BIKE_WHEEL_FRONT], wheel, &frontAt);
     else
         BikePoseFrame(m_frames[BIKE_WHEEL_FRONT], wheel);
-    if (m_frames[BIKE_MUDGUARD] && m_frames[BIKE_FORKS_FRONT])
+    if (onFork(m_frames[BIKE_MUDGUARD]))
         BikePoseFrame(m_frames[BIKE_MUDGUARD], unity, &frontAt);
     wheel.SetRotateX(m_wheelRotation[1]);
     if (m_tyreStatus[1] == 1)
