@@ -56,6 +56,7 @@ constexpr int32_t kAimFromSeat = 407;  // a model whose driver's aim goes out tw
 constexpr int32_t kTrailer = 435;
 constexpr int32_t kMonster = 444;
 constexpr int32_t kQuad = 471;
+constexpr int32_t kBike = 461;
 constexpr int32_t kNoModel = 9999;
 constexpr uint16_t kRemotePlayer = 3;
 
@@ -92,6 +93,8 @@ protected:
             AddTestCarModel(id, sedan.col, {}, id == kPlane ? VEHICLE_TYPE_PLANE : VEHICLE_TYPE_CAR);
         for (auto [id, type] : kCarKinds)
             AddTestCarModel(id, sedan.col, {}, type);
+        AddTestCarModel(kBike, bikeCol.col, {}, VEHICLE_TYPE_BIKE);
+        CStreaming::ms_records[kBike].loadState = STREAMSTATE_LOADED;
         for (auto [id, type] : kCarKinds)
             CStreaming::ms_records[id].loadState = STREAMSTATE_LOADED;
         for (int32_t id : {kCar, kPlane, kAimFromSeat, NetVehiclePedWorld::kPedModel})
@@ -118,7 +121,8 @@ protected:
             CStreaming::ms_records[id].loadState = STREAMSTATE_NOT_LOADED;
         for (auto [id, type] : kCarKinds)
             CStreaming::ms_records[id].loadState = STREAMSTATE_NOT_LOADED;
-        for (int32_t id : {kCar, kPlane, kNeverLoads, kAimFromSeat, kTrailer, kMonster, kQuad}) {
+        CStreaming::ms_records[kBike].loadState = STREAMSTATE_NOT_LOADED;
+        for (int32_t id : {kCar, kPlane, kNeverLoads, kAimFromSeat, kTrailer, kMonster, kQuad, kBike}) {
             CBaseModelInfo* info = CModelInfo::GetModelInfo(id);
             info->m_colModel = nullptr;
             info->DeleteRwObject();
@@ -197,6 +201,11 @@ protected:
     VehicleServices vehicles;
     std::optional<SavedHandling> savedHandling;  // from SetUp to TearDown
     TestCarCollision sedan;
+    TestCarCollision bikeCol;  // the bike rebuilds its own lines
+
+    // The streamed driver records of another player move the vehicle of model 9 along
+    // their path; the vehicle goes afterwards.
+    void FollowDriverRecords(int32_t model);
 };
 
 TEST_F(NetVehicles, TheServersCarStandsWhereItsRecordSaysAndTheDriverSitsInIt)
@@ -515,11 +524,20 @@ TEST_F(NetVehicles, ACreateForAnIdInUseReplacesTheVehicleAfterAWarning)
 
 // The server forwards another player's driver records; the car, moved by its own speed
 // each frame as the world moves it, follows the path.
-TEST_F(NetVehicles, StreamedDriverRecordsMoveTheCarAlongTheirPath)
+TEST_F(NetVehicles, StreamedDriverRecordsMoveTheCarOrBikeAlongTheirPath)
 {
     Join();
-    CVehicle* car = CreateAt(9, 100.0f, 100.0f, 10.0f);
+    for (const int32_t model : {kCar, kBike}) {
+        SCOPED_TRACE(model);
+        FollowDriverRecords(model);
+    }
+}
+
+void NetVehicles::FollowDriverRecords(int32_t model)
+{
+    CVehicle* car = CreateAt(9, 100.0f, 100.0f, 10.0f, model);
     ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->m_vehicleType, static_cast<uint32_t>(model == kBike ? VEHICLE_TYPE_BIKE : VEHICLE_TYPE_CAR));
     CTimer::SetTimeStep(1.0f);
     // A heading of 0.5 rad as the sender writes it: the matrix's quaternion with w negated.
     CMatrix facing;
@@ -557,6 +575,10 @@ TEST_F(NetVehicles, StreamedDriverRecordsMoveTheCarAlongTheirPath)
     EXPECT_NEAR(car->GetMatrix().up.x, facing.up.x, 0.02f);
     EXPECT_NEAR(car->GetMatrix().up.y, facing.up.y, 0.02f);
     CTimer::Initialise();
+    BitStream gone;
+    BitStream_WriteU16(gone, 9);
+    Send(RPC_VEHICLE_DESTROY, gone);
+    EXPECT_EQ(At(9), nullptr);
 }
 
 // The server's trailers, monster trucks and quads are made as their own kinds, and a
