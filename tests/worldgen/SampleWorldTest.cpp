@@ -789,9 +789,9 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
             int32_t parts;
         } vehicles[] = {{kSampleWorldCarName, 11}, {kSampleWorldTractorName, 11}, {kSampleWorldBikeName, 6},
                         {kSampleWorldTrailerName, 2}};
-        const std::string file = entry;  // a structured binding is not captured
+        const std::string entryName = entry;  // a structured binding is not captured
         const auto vehicle = std::find_if(std::begin(vehicles), std::end(vehicles),
-                                          [&](const auto& v) { return file == std::string(v.name) + ".dff"; });
+                                          [&](const auto& v) { return entryName == std::string(v.name) + ".dff"; });
         if (vehicle != std::end(vehicles)) {
             EXPECT_STREQ(NodeName_GetName(clump->getFrame()), vehicle->name);
             EXPECT_EQ(clump->countAtomics(), vehicle->parts) << entry;
