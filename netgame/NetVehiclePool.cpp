@@ -23,6 +23,10 @@
 #include "src/modelinfo/VehicleModelInfo.h"
 #include "src/peds/PlayerPed.h"
 #include "src/vehicles/Automobile.h"
+#include "src/vehicles/Bike.h"
+#include "src/vehicles/MonsterTruck.h"
+#include "src/vehicles/QuadBike.h"
+#include "src/vehicles/Trailer.h"
 #include "src/world/World.h"
 #include "streaming/Streaming.h"
 
@@ -203,12 +207,28 @@ void CNetVehiclePool::New(const NetVehicleRecord& record, NetGameServices& servi
         return;
     }
     auto* info = static_cast<CVehicleModelInfo*>(base);
-    // Cars and the helicopters the car code drives; the other kinds come with their classes.
+    // Bikes (parked on their stands), cars and the helicopters the car code drives, and
+    // the car's kinds; boats and planes come with their classes.
     CVehicle* vehicle = nullptr;
     switch (info->m_vehicleType) {
+    case VEHICLE_TYPE_BIKE:
+        if (CBike* bike = new CBike(record.model, 1)) {
+            bike->m_bikeFlags |= BIKE_FLAG_ON_STAND;
+            vehicle = bike;
+        }
+        break;
     case VEHICLE_TYPE_CAR:
     case VEHICLE_TYPE_HELI:
         vehicle = new CAutomobile(record.model, 1, true);
+        break;
+    case VEHICLE_TYPE_TRAILER:
+        vehicle = new CTrailer(record.model, 1);
+        break;
+    case VEHICLE_TYPE_QUAD:
+        vehicle = new CQuadBike(record.model, 1);
+        break;
+    case VEHICLE_TYPE_MTRUCK:
+        vehicle = new CMonsterTruck(record.model, 1);
         break;
     default:
         DebugLog("[Error]: net game: vehicle %u of model %d: vehicle type %d is not made by this client\n", id,

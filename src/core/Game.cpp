@@ -105,6 +105,7 @@
 #include "src/skel/apple/AppBridge.h"
 #include "src/skel/apple/MainThread.h"
 #include "src/skel/apple/ios.h"
+#include "src/vehicles/Bike.h"
 #include "src/vehicles/CarMod.h"
 #include "src/vehicles/AutomobileDamage.h"
 #include "src/vehicles/CraneList.h"
@@ -427,6 +428,7 @@ void Game_Terminate()
     CWorld::ms_processHooks.dropStaleReferences = nullptr;
     CWorld::ms_processHooks.afterPasses = nullptr;
     CVehicle::InstallWorldHooks(false);
+    CBike::InstallPedHooks(false);
     PathNodes_InstallGameServices(false);
     VehicleAI_InstallGame(false);
     Pickups_InstallEffectServices(false);
@@ -699,6 +701,7 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_Note(GameStep::CPed_Initialise);
     CPed::Initialise();
     CVehicle::InstallWorldHooks(true);  // the peds and the physics read vehicles' types and frames
+    CBike::InstallPedHooks(true);  // a rider the peds' damage throws falls off its bike
     PlayerPed_InstallCameraServices(true);  // the camera follows the local player's ped
     PlayerPed_InstallHudWorld(true);
     GameSteps_Note(GameStep::PedState_Initialise);

@@ -13,6 +13,7 @@
 // AutomobilePhysics.cpp      the frame step and the axles
 // AutomobileSpecial.cpp      bus doors, collision damage, hydraulics, water, nitro, siren
 // AutomobilePreRender.cpp    light patterns and sequences, the lights and wheels seen
+// AutomobileTow.cpp          hitch and tow bar points, making and breaking tow links
 // mainThread only.
 
 #include <cstdint>
@@ -128,6 +129,21 @@ public:
     virtual void SetupSuspensionLines();
     // The trailer's step after the car's; nothing for the car itself.
     virtual void ProcessSuspension() {}
+
+    // ---- Towing (AutomobileTow.cpp). The towed car's hitch is its front; placeNow
+    // moves it onto the tractor's bar at once, otherwise the link pulls it there.
+    bool SetTowLink(CVehicle* tractor, bool placeNow) override;
+    bool GetTowHitchPosition(CVector& out, bool always, CVehicle* other) override;
+    bool GetTowBarPosition(CVector& out, bool always, CVehicle* other) override;
+    bool BreakTowLink() override;
+    // Levels the car between the ground under its nose and tail, at its rest height.
+    void PlaceOnRoadProperly();
+    // The frame step's tow links: the towed car pulls on its tractor and keeps its hitch.
+    void ProcessTowLinks();
+    // Both references of the link made, and both vehicles re-listed as moving.
+    void LinkTo(CVehicle* tractor);
+    // Both references of the link dropped; the status stays.
+    void UnlinkTractor();
 
     // The frame step; not virtual, run by ProcessControl.
     void ProcessPhysics();
@@ -306,6 +322,14 @@ public:
     uint32_t m_lastTankShotTime = 0;  // game ms
     uint32_t m_nitroRunEnd = 0;  // game ms; 0 while no run is active
     uint32_t m_savedHeadlightColour = 0xFFFFFFFFu;  // before a light sequence; ~0 none
+
+protected:
+    // Lines after the four wheels' that the collision step also finds (a trailer's legs):
+    // their ratios start from and return to the kind's array, the contacts to its own.
+    // Such kinds keep their lines off other vehicles too.
+    virtual int32_t SupportLineCount() const { return 0; }
+    virtual float* SupportLineRatios() { return nullptr; }
+    virtual CColPoint* SupportLineContacts() { return nullptr; }
 };
 
 // One corona: the effect services read texture, flare and flag bytes from their tables.

@@ -542,6 +542,9 @@ void CAutomobile::ProcessPhysics()
         }
     }
 
+    // 29. Tow links.
+    ProcessTowLinks();
+
     // 31. Burning: only the tank's shell burns out here; other cars wreck by damage.
     const uint32_t frameMs = static_cast<uint32_t>(step / 50.0f * 1000.0f);
     if (m_modelIndex == kPhysicsModelTank && m_health < 250.0f && !wrecked) {

@@ -114,8 +114,9 @@ int32_t CAutomobile::ProcessEntityCollision(CEntity* other, CColPoint* points)
     if (!mine || !theirs)
         return 0;
     // Wheels roll over peds; only the body meets them.
+    const int32_t supports = SupportLineCount();
     const bool lines = !m_physicalFlags.skipLineCollision && !m_physicalFlags.beingShifted && !other->IsPed() &&
-                       mine->numLines >= kCarWheels;
+                       !(supports > 0 && other->IsVehicle()) && mine->numLines >= kCarWheels + supports;
     // A towing pair meets only with spheres, boxes and lines.
     const bool towPair = other == m_tractor || other == m_trailer;
     const int16_t myTriangles = mine->numTriangles;
@@ -128,6 +129,8 @@ int32_t CAutomobile::ProcessEntityCollision(CEntity* other, CColPoint* points)
     float fractions[kSuspensionMaxLines];
     for (int32_t i = 0; i < kSuspensionMaxLines; ++i)
         fractions[i] = i < kCarWheels ? m_wheelRatio[i] : 1.0f;
+    for (int32_t i = 0; i < supports; ++i)
+        fractions[kCarWheels + i] = SupportLineRatios()[i];
     const int32_t count = CCollision::ProcessColModels(m_matrix, *mine, other->m_matrix, *theirs, points,
                                                        lines ? lineContacts : nullptr, lines ? fractions : nullptr);
     if (towPair) {
@@ -156,6 +159,16 @@ int32_t CAutomobile::ProcessEntityCollision(CEntity* other, CColPoint* points)
             } else if (other->IsBuilding()) {
                 m_entityBelow = other;
             }
+        }
+        // Only the first leg counts as a wheel on the ground.
+        for (int32_t i = 0; i < supports; ++i) {
+            float& ratio = SupportLineRatios()[i];
+            const float found = fractions[kCarWheels + i];
+            if (!(found < 1.0f && found < ratio))
+                continue;
+            ratio = found;
+            SupportLineContacts()[i] = lineContacts[kCarWheels + i];
+            wheelHit |= i == 0;
         }
     }
     if (count == 0 && !wheelHit)

@@ -53,6 +53,10 @@ constexpr int32_t kCar = 400;
 constexpr int32_t kPlane = 401;
 constexpr int32_t kNeverLoads = 402;
 constexpr int32_t kAimFromSeat = 407;  // a model whose driver's aim goes out twice as often
+constexpr int32_t kTrailer = 435;
+constexpr int32_t kMonster = 444;
+constexpr int32_t kQuad = 471;
+constexpr int32_t kBike = 461;
 constexpr int32_t kNoModel = 9999;
 constexpr uint16_t kRemotePlayer = 3;
 
@@ -70,6 +74,10 @@ struct VehicleServices : RecordingServices {
     void RemoveCarMod(CVehicle*, int component) override { removed.push_back(component); }
 };
 
+// The car's kinds the server may create, by model.
+constexpr std::pair<int32_t, int32_t> kCarKinds[] = {
+    {kTrailer, VEHICLE_TYPE_TRAILER}, {kMonster, VEHICLE_TYPE_MTRUCK}, {kQuad, VEHICLE_TYPE_QUAD}};
+
 class NetVehicles : public NetGameFixture {
 protected:
     void SetUp() override
@@ -83,6 +91,12 @@ protected:
 
         for (int32_t id : {kCar, kPlane, kNeverLoads, kAimFromSeat})
             AddTestCarModel(id, sedan.col, {}, id == kPlane ? VEHICLE_TYPE_PLANE : VEHICLE_TYPE_CAR);
+        for (auto [id, type] : kCarKinds)
+            AddTestCarModel(id, sedan.col, {}, type);
+        AddTestCarModel(kBike, bikeCol.col, {}, VEHICLE_TYPE_BIKE);
+        CStreaming::ms_records[kBike].loadState = STREAMSTATE_LOADED;
+        for (auto [id, type] : kCarKinds)
+            CStreaming::ms_records[id].loadState = STREAMSTATE_LOADED;
         for (int32_t id : {kCar, kPlane, kAimFromSeat, NetVehiclePedWorld::kPedModel})
             CStreaming::ms_records[id].loadState = STREAMSTATE_LOADED;
         CPlayerInfo::FocusPlayer = 0;
@@ -105,7 +119,10 @@ protected:
         }
         for (int32_t id : {kCar, kPlane, kNeverLoads, kAimFromSeat, NetVehiclePedWorld::kPedModel})
             CStreaming::ms_records[id].loadState = STREAMSTATE_NOT_LOADED;
-        for (int32_t id : {kCar, kPlane, kNeverLoads, kAimFromSeat}) {
+        for (auto [id, type] : kCarKinds)
+            CStreaming::ms_records[id].loadState = STREAMSTATE_NOT_LOADED;
+        CStreaming::ms_records[kBike].loadState = STREAMSTATE_NOT_LOADED;
+        for (int32_t id : {kCar, kPlane, kNeverLoads, kAimFromSeat, kTrailer, kMonster, kQuad, kBike}) {
             CBaseModelInfo* info = CModelInfo::GetModelInfo(id);
             info->m_colModel = nullptr;
             info->DeleteRwObject();
@@ -184,6 +201,11 @@ protected:
     VehicleServices vehicles;
     std::optional<SavedHandling> savedHandling;  // from SetUp to TearDown
     TestCarCollision sedan;
+    TestCarCollision bikeCol;  // the bike rebuilds its own lines
+
+    // The streamed driver records of another player move the vehicle of model 9 along
+    // their path; the vehicle goes afterwards.
+    void FollowDriverRecords(int32_t model);
 };
 
 TEST_F(NetVehicles, TheServersCarStandsWhereItsRecordSaysAndTheDriverSitsInIt)
@@ -502,11 +524,20 @@ TEST_F(NetVehicles, ACreateForAnIdInUseReplacesTheVehicleAfterAWarning)
 
 // The server forwards another player's driver records; the car, moved by its own speed
 // each frame as the world moves it, follows the path.
-TEST_F(NetVehicles, StreamedDriverRecordsMoveTheCarAlongTheirPath)
+TEST_F(NetVehicles, StreamedDriverRecordsMoveTheCarOrBikeAlongTheirPath)
 {
     Join();
-    CVehicle* car = CreateAt(9, 100.0f, 100.0f, 10.0f);
+    for (const int32_t model : {kCar, kBike}) {
+        SCOPED_TRACE(model);
+        FollowDriverRecords(model);
+    }
+}
+
+void NetVehicles::FollowDriverRecords(int32_t model)
+{
+    CVehicle* car = CreateAt(9, 100.0f, 100.0f, 10.0f, model);
     ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->m_vehicleType, static_cast<uint32_t>(model == kBike ? VEHICLE_TYPE_BIKE : VEHICLE_TYPE_CAR));
     CTimer::SetTimeStep(1.0f);
     // A heading of 0.5 rad as the sender writes it: the matrix's quaternion with w negated.
     CMatrix facing;
@@ -544,6 +575,49 @@ TEST_F(NetVehicles, StreamedDriverRecordsMoveTheCarAlongTheirPath)
     EXPECT_NEAR(car->GetMatrix().up.x, facing.up.x, 0.02f);
     EXPECT_NEAR(car->GetMatrix().up.y, facing.up.y, 0.02f);
     CTimer::Initialise();
+    BitStream gone;
+    BitStream_WriteU16(gone, 9);
+    Send(RPC_VEHICLE_DESTROY, gone);
+    EXPECT_EQ(At(9), nullptr);
+}
+
+// The server's trailers, monster trucks and quads are made as their own kinds, and a
+// trailer record from another player places the trailer it names (and no other kind).
+TEST_F(NetVehicles, TheCarsKindsAreMadeAndATrailerRecordPlacesItsTrailer)
+{
+    Join();
+    uint16_t id = 30;
+    for (auto [model, type] : kCarKinds) {
+        SCOPED_TRACE(model);
+        CVehicle* vehicle = CreateAt(id, 50.0f + 10.0f * id, 50.0f, 3.0f, model);
+        ++id;
+        ASSERT_NE(vehicle, nullptr);
+        EXPECT_EQ(vehicle->m_vehicleType, static_cast<uint32_t>(type));
+        EXPECT_EQ(vehicle->GetStatus(), VEHICLE_STATUS_ABANDONED);
+    }
+    EXPECT_EQ(LogLines("is not made"), 0);
+
+    CVehicle* trailer = At(30);
+    CVehicle* quad = At(32);
+    for (const auto& [vehicleId, target] : {std::pair{uint16_t{30}, trailer}, std::pair{uint16_t{32}, quad}}) {
+        const CVector before = target->GetPosition();
+        NetTrailerSync record;
+        record.trailerId = vehicleId;
+        record.position = {before.x + 1.0f, before.y + 10.0f, before.z};  // a jump: placed
+        record.rotation = {1.0f, 0.0f, 0.0f, 0.0f};
+        BitStream packet;
+        BitStream_WriteU8(packet, PACKET_TRAILER_SYNC);
+        BitStream_WriteU16(packet, kRemotePlayer);
+        SyncRecord_Write(packet, record);
+        ASSERT_TRUE(server->SendPacket(packet, Client(), 7, 1));
+        for (int i = 0; i < 4; ++i)
+            Frame();
+        if (target == trailer) {
+            EXPECT_NEAR(target->GetPosition().y, before.y + 10.0f, 0.01f) << "the trailer is placed";
+        } else {
+            EXPECT_NEAR(target->GetPosition().y, before.y, 0.01f) << "a quad is no trailer";
+        }
+    }
 }
 
 // The unoccupied records the server received, in order.

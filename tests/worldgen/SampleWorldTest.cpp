@@ -433,7 +433,7 @@ TEST_F(SampleWorldTest, HandlingLoadsFromTheDataArchive)
         gHandlingMgr.LoadHandlingData();
         EXPECT_FALSE(log.Contains("[Error]")) << log.All();
     }
-    EXPECT_EQ(gHandlingMgr.m_carCount, 3u);
+    EXPECT_EQ(gHandlingMgr.m_carCount, 4u);
     EXPECT_EQ(gHandlingMgr.m_bikeCount, 1u);
     EXPECT_EQ(gHandlingMgr.m_boatCount, 1u);
     const int32_t bike = gHandlingMgr.GetHandlingId("VX_BIKE");
@@ -608,7 +608,8 @@ TEST_F(SampleWorldTest, ArchiveEntriesAreFoundByNameAndStreamThroughTheReader)
     }
     for (const SampleWorldPedModel& p : SampleWorld_PedModels())
         expectedNames.insert(std::string(p.name) + ".dff");
-    expectedNames.insert(std::string(kSampleWorldCarName) + ".dff");
+    for (const char* vehicle : {kSampleWorldCarName, kSampleWorldBikeName, kSampleWorldTrailerName, kSampleWorldTractorName})
+        expectedNames.insert(std::string(vehicle) + ".dff");
     expectedNames.insert(std::string(kSampleWorldSwimBlock) + ".ifp");
     std::set<std::string> names;
     NameTable table;
@@ -782,10 +783,18 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
         ASSERT_TRUE(ClumpRead_Start(&first)) << entry;
         rw::Clump* clump = ClumpRead_Finish(&second);
         ASSERT_NE(clump, nullptr) << entry;
-        if (entry == std::string(kSampleWorldCarName) + ".dff") {
-            // The car: its root named after the model, one atomic per part frame.
-            EXPECT_STREQ(NodeName_GetName(clump->getFrame()), kSampleWorldCarName);
-            EXPECT_EQ(clump->countAtomics(), 11);
+        // The vehicles: the root named after the model, one atomic per part frame.
+        const struct {
+            const char* name;
+            int32_t parts;
+        } vehicles[] = {{kSampleWorldCarName, 11}, {kSampleWorldTractorName, 11}, {kSampleWorldBikeName, 6},
+                        {kSampleWorldTrailerName, 2}};
+        const std::string entryName = entry;  // a structured binding is not captured
+        const auto vehicle = std::find_if(std::begin(vehicles), std::end(vehicles),
+                                          [&](const auto& v) { return entryName == std::string(v.name) + ".dff"; });
+        if (vehicle != std::end(vehicles)) {
+            EXPECT_STREQ(NodeName_GetName(clump->getFrame()), vehicle->name);
+            EXPECT_EQ(clump->countAtomics(), vehicle->parts) << entry;
             for (rw::Atomic* a = clump->atomicHead; a; a = a->inClumpNext)
                 for (int32_t i = 0; i < a->geometry->numMaterials; ++i)
                     if (const rw::Texture* texture = a->geometry->materials[i]->texture)
@@ -821,7 +830,8 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
         }
         clump->destroy();
     }
-    EXPECT_EQ(models, int(SampleWorld_Models().size() + SampleWorld_PedModels().size()) + 1);
+    // And the four vehicles: the car, the tractor, the bike and the trailer.
+    EXPECT_EQ(models, int(SampleWorld_Models().size() + SampleWorld_PedModels().size()) + 4);
     EXPECT_EQ(used.size(), size_t(dict->count()));  // no texture is left unused
     dict->destroy();
 }

@@ -21,23 +21,13 @@ namespace {
 enum : uint8_t { kCarSurfaceMetal = 9 };
 
 // Paint in the primary key colour, trim paint (bonnet and boot) in the secondary one.
-enum { kCarPaint, kCarGlass, kCarRubber, kCarTrim, kCarPaint2 };
-
-// A part's boxes in its frame's space, with the car's four materials.
-struct CarPart {
-    const char* frame;
-    std::vector<WorldgenBox> boxes;
-};
+enum { kCarPaint = kWorldgenPaint, kCarGlass = kWorldgenGlass, kCarRubber = kWorldgenRubber,
+       kCarTrim = kWorldgenTrim, kCarPaint2 = kWorldgenPaint2 };
+using CarPart = WorldgenVehiclePart;
 
 WorldgenBox CarBox(float x0, float y0, float z0, float x1, float y1, float z1, int side, int top)
 {
-    WorldgenBox b;
-    b.min = {x0, y0, z0};
-    b.max = {x1, y1, z1};
-    b.sideMaterial = side;
-    b.topMaterial = top;
-    b.texelUnits = 2;
-    return b;
+    return Worldgen_VehicleBox(x0, y0, z0, x1, y1, z1, side, top);
 }
 
 // Doors hinge at their front edge and bonnet and boot at the edge by the cabin, so each
@@ -64,6 +54,19 @@ const std::vector<CarPart>& CarParts()
 }
 
 }  // namespace
+
+WorldgenBox Worldgen_VehicleBox(float x0, float y0, float z0, float x1, float y1, float z1, int side, int top)
+{
+    WorldgenBox b;
+    b.min = {x0, y0, z0};
+    b.max = {x1, y1, z1};
+    b.sideMaterial = side;
+    b.topMaterial = top;
+    b.texelUnits = 2;
+    return b;
+}
+
+const std::vector<WorldgenVehiclePart>& Worldgen_CarParts() { return CarParts(); }
 
 const std::vector<WorldgenCarFrame>& Worldgen_CarFrames()
 {
@@ -160,7 +163,15 @@ bool CarAppendClumpExtension(std::string& clump, uint32_t pluginId, const std::s
 
 std::string Worldgen_CarModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture)
 {
-    const std::string collision = Worldgen_CollisionChunkV1(name, modelId, Worldgen_CarCollision());
+    return Worldgen_VehicleModelFile(name, modelId, bodyTexture, Worldgen_CarFrames(), CarParts(),
+                                     Worldgen_CarCollision());
+}
+
+std::string Worldgen_VehicleModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture,
+                                      const std::vector<WorldgenCarFrame>& frames,
+                                      const std::vector<WorldgenVehiclePart>& parts, const WorldgenColShape& shape)
+{
+    const std::string collision = Worldgen_CollisionChunkV1(name, modelId, shape);
     if (collision.empty())
         return {};
     std::vector<WorldgenMaterial> materials(5);
@@ -176,12 +187,12 @@ std::string Worldgen_CarModelFile(const std::string& name, uint16_t modelId, con
     NodeName_SetName(root, name.c_str());
     clump->setFrame(root);
     bool ok = true;
-    for (const WorldgenCarFrame& f : Worldgen_CarFrames()) {
+    for (const WorldgenCarFrame& f : frames) {
         rw::Frame* frame = rw::Frame::create();
         NodeName_SetName(frame, f.name);
         frame->matrix.pos = {f.position.x, f.position.y, f.position.z};
         root->addChild(frame);
-        for (const CarPart& part : CarParts()) {
+        for (const WorldgenVehiclePart& part : parts) {
             if (std::strcmp(part.frame, f.name) != 0)
                 continue;
             WorldgenModel model;

@@ -17,6 +17,23 @@ struct WorldgenCarFrame {
     WorldgenVec position;  // relative to the root
 };
 
+// A drawn part: boxes in its frame's space, with the five vehicle materials (paint, glass,
+// rubber, trim, second paint).
+struct WorldgenVehiclePart {
+    const char* frame;
+    std::vector<WorldgenBox> boxes;
+};
+enum { kWorldgenPaint, kWorldgenGlass, kWorldgenRubber, kWorldgenTrim, kWorldgenPaint2 };
+WorldgenBox Worldgen_VehicleBox(float x0, float y0, float z0, float x1, float y1, float z1, int side, int top);
+
+// Any vehicle's clump chunk: a root frame named after the model, the frames in order,
+// each part's boxes on its frame, the collision in the clump's extension; empty on failure.
+std::string Worldgen_VehicleModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture,
+                                      const std::vector<WorldgenCarFrame>& frames,
+                                      const std::vector<WorldgenVehiclePart>& parts, const WorldgenColShape& collision);
+
+// The car's drawn parts.
+const std::vector<WorldgenVehiclePart>& Worldgen_CarParts();
 // The part and position frames in the order they are made (the wheel frames first).
 const std::vector<WorldgenCarFrame>& Worldgen_CarFrames();
 // The car's collision: its body and cabin boxes and bounds; no suspension lines (version 1

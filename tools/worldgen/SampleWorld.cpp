@@ -19,6 +19,7 @@
 #include "tools/worldgen/SamplePaths.h"
 #include "tools/worldgen/SampleRoutes.h"
 #include "tools/worldgen/CarModel.h"
+#include "tools/worldgen/VehicleKinds.h"
 #include "tools/worldgen/PedFigure.h"
 #include "tools/worldgen/SampleSounds.h"
 #include "tools/datazip/DataZipWriter.h"
@@ -392,6 +393,13 @@ std::string ObjectTypesFile()
          "# frequency, level, extras rules, wheel model, front and rear wheel scales, unused\ncars\n";
     s += std::to_string(kSampleWorldCarId) + ", " + kSampleWorldCarName + ", " + kSampleWorldTxd + ", car, " +
          kSampleWorldCarHandling + ", VXSEDAN, null, normal, 10, 7, 0, -1, 0.7, 0.7, 0\n";
+    // A bike's wheel model column is its fork angle in degrees.
+    s += std::to_string(kSampleWorldBikeId) + ", " + kSampleWorldBikeName + ", " + kSampleWorldTxd + ", bike, " +
+         kSampleWorldBikeHandling + ", VXBIKE, null, motorbike, 10, 0, 0, 25, 0.6, 0.6, 0\n";
+    s += std::to_string(kSampleWorldTrailerId) + ", " + kSampleWorldTrailerName + ", " + kSampleWorldTxd +
+         ", trailer, " + kSampleWorldTrailerHandling + ", VXTRAIL, null, normal, 10, 7, 0, -1, 0.8, 0.8, 0\n";
+    s += std::to_string(kSampleWorldTractorId) + ", " + kSampleWorldTractorName + ", " + kSampleWorldTxd + ", car, " +
+         kSampleWorldCarHandling + ", VXTRACT, null, normal, 10, 7, 0, -1, 0.7, 0.7, 0\n";
     s += "end\n";
     // The town's streets and pavements as the game's path graph.
     return s + WorldgenPaths_Section({SamplePaths_TownRoads(), SamplePaths_TownPavements()});
@@ -524,7 +532,8 @@ std::string ComboFile()
     return s;
 }
 
-// Vehicle handling: one car, one bike with its bike line, one boat with its boat line.
+// Vehicle handling: one car, one bike with its bike line, a trailer, one boat with its boat
+// line.
 // Columns: name, mass, turn mass, drag, centre of mass (3), percent submerged, traction
 // multiplier, loss and bias, gears, top speed (km/h), acceleration, inertia, drive,
 // engine, brake, brake bias, ABS, steering lock, suspension force, damping, high-speed
@@ -551,11 +560,13 @@ std::string HandlingFile()
     return "; Sample world vehicle handling\n"
            "VX_SEDAN 1400.0 3400.0 2.0 0.0 0.0 -0.1 75 0.75 0.85 0.5 5 160.0 24.0 10.0 R P 8.0 0.5 0 35.0 "
            "1.2 0.12 0.0 0.28 -0.14 0.5 0.3 0.2 0.6 20000 0 2 0 1\n"
-           "VX_BIKE 500.0 200.0 4.0 0.0 0.05 -0.1 103 1.6 0.9 0.48 5 190.0 24.0 5.0 R P 15.0 0.5 0 35.0 "
+           "VX_BIKE 500.0 200.0 2.0 0.0 0.05 -0.1 103 1.6 0.9 0.48 5 190.0 24.0 5.0 R P 15.0 0.5 0 35.0 "
            "0.85 0.15 0.0 0.15 -0.2 0.5 0.0 0.0 0.15 10000 1000000 1000000 0 1\n"
+           "VX_TRAILER 1800.0 6000.0 2.0 0.0 -0.5 0.0 75 0.75 0.85 0.5 5 160.0 24.0 10.0 R P 8.0 0.5 0 35.0 "
+           "1.2 0.12 0.0 0.28 -0.14 0.5 0.3 0.2 0.6 5000 0 2 0 1\n"
            "VX_BOAT 2200.0 16000.0 5.0 0.0 0.0 0.0 14 3.5 0.8 0.5 5 190.0 18.0 5.0 R P 0.02 0.5 0 20.0 "
            "1.0 3.0 0.0 1.0 1.0 0.5 0.0 0.3 0.5 25000 8000000 400 0 1\n"
-           "! VX_BIKE 0.18 0.2 0.7 0.7 35.0 -40.0 0.7 0.65 0.03 0.2 45.0 35.0 -0.9 0.3 0.8\n"
+           "! VX_BIKE 0.15 0.2 0.03 0.05 45.0 38.0 0.93 0.9 0.9 0.6 20.0 -15.0 0.7 0.8 0.6\n"
            "% VX_BOAT 0.6 1.0 0.8 0.5 0.5 5.0 0.9 0.7 0.2 -0.5 0.1 0.6 0.3 0.01\n"
            ";the end\n";
 }
@@ -882,6 +893,19 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
     if (car.empty())
         return Fail(std::string("the car ") + kSampleWorldCarName + " could not be written");
     world.archive.push_back({std::string(kSampleWorldCarName) + ".dff", car});
+    const std::pair<const char*, std::string> kinds[] = {
+        {kSampleWorldBikeName,
+         Worldgen_BikeModelFile(kSampleWorldBikeName, uint16_t(kSampleWorldBikeId), kSampleWorldCarTexture)},
+        {kSampleWorldTrailerName,
+         Worldgen_TrailerModelFile(kSampleWorldTrailerName, uint16_t(kSampleWorldTrailerId), kSampleWorldCarTexture)},
+        {kSampleWorldTractorName,
+         Worldgen_TractorModelFile(kSampleWorldTractorName, uint16_t(kSampleWorldTractorId), kSampleWorldCarTexture)},
+    };
+    for (const auto& [name, dff] : kinds) {
+        if (dff.empty())
+            return Fail(std::string("the vehicle ") + name + " could not be written");
+        world.archive.push_back({std::string(name) + ".dff", dff});
+    }
     for (const SampleWorldPedModel& p : SampleWorld_PedModels()) {
         const std::string dff = Worldgen_PedFigureFile(p.name, kSampleWorldPedLift);
         if (dff.empty())

@@ -78,6 +78,17 @@ inline constexpr const char* kSampleWorldCarName = "vx_sedan";
 inline constexpr const char* kSampleWorldCarHandling = "VX_SEDAN";
 inline constexpr const char* kSampleWorldCarTexture = "vx_carbody";
 
+// The other vehicles (tools/worldgen/VehicleKinds.h), painted with the car's texture: a
+// motorbike on the bike handling line, a trailer and a tractor with a tow bar to tow it.
+inline constexpr int32_t kSampleWorldBikeId = 461;
+inline constexpr const char* kSampleWorldBikeName = "vx_bike";
+inline constexpr const char* kSampleWorldBikeHandling = "VX_BIKE";
+inline constexpr int32_t kSampleWorldTrailerId = 435;
+inline constexpr const char* kSampleWorldTrailerName = "vx_trailer";
+inline constexpr const char* kSampleWorldTrailerHandling = "VX_TRAILER";
+inline constexpr int32_t kSampleWorldTractorId = 403;
+inline constexpr const char* kSampleWorldTractorName = "vx_tractor";
+
 // The car's paint (DATA/CARCOLS.DAT): the colour table, and the sedan's colour pairs. The
 // body and doors carry the primary key colour, bonnet and boot the secondary one.
 struct SampleWorldColour {

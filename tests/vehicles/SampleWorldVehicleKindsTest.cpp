@@ -1,0 +1,172 @@
+// The sample world's motorbike, trailer and tractor, streamed from the archive with their
+// collision and handling: the bike stands on its stand, takes a rider, reaches its
+// handling's top speed and leans into a turn; the tractor tows the trailer round a bend
+// without the link breaking.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "src/core/Pad.h"
+#include "src/vehicles/Bike.h"
+#include "src/vehicles/Trailer.h"
+#include "tests/vehicles/SampleWorldCarWorld.h"
+#include "tools/worldgen/VehicleKinds.h"
+
+namespace {
+
+using namespace sample_world_car;
+
+class SampleWorldKinds : public SampleWorldCar
+{
+protected:
+    void SetUp() override
+    {
+        SampleWorldCar::SetUp();
+        savedPad = *CPad::GetPad(0);
+        CPad::GetPad(0)->Clear(true);
+        for (int32_t id : {kSampleWorldBikeId, kSampleWorldTrailerId, kSampleWorldTractorId})
+            CStreaming::RequestModel(id, STREAMFLAGS_KEEP_LOADED);
+        CStreaming::FlushRequests(false);
+    }
+    void TearDown() override
+    {
+        *CPad::GetPad(0) = savedPad;
+        SampleWorldCar::TearDown();
+    }
+
+    template <class Kind>
+    Kind* Place(Kind* vehicle, float y, float lift)
+    {
+        others.push_back(vehicle);
+        vehicle->SetPosition(CVector(kStreetX, y, vehicle->GetHeightAboveRoad() + lift));
+        CWorld::Add(vehicle);
+        return vehicle;
+    }
+
+    // Frames of the world; a bike passing y = 150 goes back by 300 as the car does, its
+    // lines' last contacts dropped as a teleport drops them (they lay at the old place).
+    void RideFrames(CBike* bike, int32_t frames)
+    {
+        for (int32_t i = 0; i < frames; ++i) {
+            CWorld::Process();
+            CTimer::SetTimeInMilliseconds(CTimer::GetTimeInMilliseconds() + 20);
+            if (bike->GetPosition().y > 150.0f) {
+                CWorld::Remove(bike);
+                bike->SetPosition(bike->GetPosition() - CVector(0.0f, 300.0f, 0.0f));
+                for (float& ratio : bike->m_wheelRatio)
+                    ratio = 1.0f;
+                CWorld::Add(bike);
+            }
+        }
+    }
+
+    CPad savedPad;
+};
+
+TEST_F(SampleWorldKinds, TheModelsStreamInWithTheirKindsHandlingAndFrames)
+{
+    const struct {
+        int32_t id;
+        int32_t type;
+        const char* handling;
+    } kinds[] = {{kSampleWorldBikeId, VEHICLE_TYPE_BIKE, kSampleWorldBikeHandling},
+                 {kSampleWorldTrailerId, VEHICLE_TYPE_TRAILER, kSampleWorldTrailerHandling},
+                 {kSampleWorldTractorId, VEHICLE_TYPE_CAR, kSampleWorldCarHandling}};
+    for (const auto& k : kinds) {
+        ASSERT_TRUE(CStreaming::IsLoaded(k.id)) << k.id;
+        auto* info = static_cast<CVehicleModelInfo*>(CModelInfo::GetModelInfo(k.id));
+        EXPECT_EQ(info->m_vehicleType, k.type) << k.id;
+        EXPECT_EQ(info->m_handlingId, gHandlingMgr.GetHandlingId(k.handling)) << k.id;
+        EXPECT_NE(info->m_colModel, nullptr) << k.id;
+    }
+    auto* bikeInfo = static_cast<CVehicleModelInfo*>(CModelInfo::GetModelInfo(kSampleWorldBikeId));
+    EXPECT_FLOAT_EQ(bikeInfo->m_bikeAngle, 25.0f);
+    CBike* bike = Place(new CBike(kSampleWorldBikeId, 1), 0.0f, 0.0f);
+    for (int32_t node = BIKE_CHASSIS; node < kBikeNumNodes; ++node)
+        EXPECT_TRUE(bike->IsComponentPresent(node)) << node;
+    EXPECT_NE(bike->m_bikeHandling, nullptr);
+    CAutomobile* tractor = Place(new CAutomobile(kSampleWorldTractorId, 1, true), 20.0f, 0.0f);
+    EXPECT_NE(tractor->m_frames[CAR_MISC_A], nullptr) << "the tow bar";
+}
+
+TEST_F(SampleWorldKinds, TheBikeStandsOnItsStandThenARiderTakesItToItsTopSpeedAndLeansIntoATurn)
+{
+    CBike* bike = Place(new CBike(kSampleWorldBikeId, 1), -150.0f, 0.05f);
+    bike->SetStatus(VEHICLE_STATUS_ABANDONED);
+    bike->m_bikeFlags |= BIKE_FLAG_ON_STAND;
+    RunFrames(bike, 150);
+    EXPECT_TRUE(bike->m_bikeFlags & BIKE_FLAG_ON_STAND);
+    EXPECT_LT(bike->m_moveSpeed.Magnitude(), 0.005f);
+    EXPECT_GT(bike->m_matrix.at.z, 0.97f);
+    EXPECT_GT(std::fabs(bike->m_leanAngle), 0.2f) << "drawn leaning on its stand";
+
+    // The rider takes it.
+    bike->SetStatus(VEHICLE_STATUS_PLAYER);
+    CPad* pad = CPad::GetPad(0);
+    const float top = bike->m_handling->m_transmission.m_maxVelocity;
+    float fastest = 0.0f;
+    for (int32_t second = 0; second < 60 && fastest < top * 0.97f; ++second) {
+        for (int32_t i = 0; i < 50; ++i) {
+            pad->previousState = pad->currentState;
+            pad->currentState.channels[16] = 255;
+            RideFrames(bike, 1);
+        }
+        fastest = std::max(fastest, DotProduct(bike->m_moveSpeed, bike->m_matrix.up));
+    }
+    EXPECT_FALSE(bike->m_bikeFlags & BIKE_FLAG_ON_STAND) << "ridden off its stand";
+    EXPECT_NEAR(DotProduct(bike->m_moveSpeed, bike->m_matrix.up), top, top * 0.05f);
+    EXPECT_LE(fastest, top * 1.05f);
+    EXPECT_GT(bike->m_matrix.at.z, 0.95f) << "stays on its wheels";
+    EXPECT_LT(std::fabs(bike->m_matrix.up.x), 0.02f) << "keeps its line";
+
+    // Slower, the stick to the right: it turns right and leans right.
+    pad->currentState.channels[16] = 0;
+    for (int32_t i = 0; i < 200 && DotProduct(bike->m_moveSpeed, bike->m_matrix.up) > 0.4f; ++i)
+        RideFrames(bike, 1);
+    const float before = std::atan2(-bike->m_matrix.up.x, bike->m_matrix.up.y);
+    for (int32_t i = 0; i < 25; ++i) {
+        pad->previousState = pad->currentState;
+        pad->currentState.channels[16] = 120;
+        pad->currentState.channels[0] = 90;
+        RideFrames(bike, 1);
+    }
+    const float after = std::atan2(-bike->m_matrix.up.x, bike->m_matrix.up.y);
+    EXPECT_LT(after, before - 0.05f) << "turned right";
+    EXPECT_GT(bike->m_leanAngle, 0.05f) << "leans into the turn";
+    EXPECT_GT(bike->m_matrix.at.z, 0.9f);
+}
+
+TEST_F(SampleWorldKinds, TheTractorTowsTheTrailerRoundABendWithoutTheLinkBreaking)
+{
+    CAutomobile* tractor = Place(new CAutomobile(kSampleWorldTractorId, 1, true), -120.0f, 0.0f);
+    tractor->SetStatus(VEHICLE_STATUS_PLAYER);
+    CTrailer* trailer = Place(new CTrailer(kSampleWorldTrailerId, 1), -130.0f, 0.0f);
+    RunFrames(tractor, 50);
+    EXPECT_EQ(trailer->m_tractor, nullptr);
+    EXPECT_GT(trailer->m_supportRatio[0], 0.0f);
+    EXPECT_NEAR(trailer->m_matrix.at.z, 1.0f, 0.02f) << "level on its legs";
+
+    ASSERT_TRUE(trailer->SetTowLink(tractor, true));
+    RunFrames(tractor, 20);
+    ASSERT_EQ(trailer->m_tractor, tractor);
+    float turned = 0.0f;
+    for (int32_t frame = 0; frame < 600; ++frame) {
+        tractor->m_gasPedal = DotProduct(tractor->m_moveSpeed, tractor->m_matrix.up) < 0.2f ? 0.6f : 0.0f;
+        // A bend to the right and back onto the street's line.
+        tractor->m_steerAngle = frame > 100 && frame < 220 ? -0.25f : frame >= 220 && frame < 340 ? 0.25f : 0.0f;
+        RunFrames(tractor, 1);
+        turned = std::max(turned, std::fabs(std::atan2(-tractor->m_matrix.up.x, tractor->m_matrix.up.y)));
+        ASSERT_EQ(trailer->m_tractor, tractor) << "the link broke at frame " << frame;
+    }
+    EXPECT_GT(turned, 0.3f) << "a bend, not a straight";
+    EXPECT_GT(tractor->GetPosition().y, -110.0f) << "drove on";
+    CVector hitch, bar;
+    trailer->GetTowHitchPosition(hitch, true, tractor);
+    tractor->GetTowBarPosition(bar, true, trailer);
+    EXPECT_LT((bar - hitch).Magnitude(), 0.5f);
+    EXPECT_GT(trailer->m_matrix.at.z, 0.95f) << "on its wheels";
+    EXPECT_FLOAT_EQ(trailer->m_legState, 0.0f) << "legs folded away";
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// The sample world's motorbike, trailer and tractor.
+//   1. The motorbike
+//   2. The trailer
+//   3. The tractor
+
+#include "tools/worldgen/VehicleKinds.h"
+
+namespace {
+
+enum : uint8_t { kKindSurfaceMetal = 9 };
+
+}  // namespace
+
+// ---- 1. The motorbike ---------------------------------------------------------------
+
+const std::vector<WorldgenCarFrame>& Worldgen_BikeFrames()
+{
+    // Wheels of scale 0.6 at z -0.2: with the sample bike's springs it stands 0.6 above
+    // the road.
+    static const std::vector<WorldgenCarFrame> frames = {
+        {"chassis_dummy", {0.0f, 0.0f, 0.0f}},  {"forks_front", {0.0f, 0.55f, 0.25f}},
+        {"forks_rear", {0.0f, -0.15f, 0.0f}},   {"wheel_front", {0.0f, 0.75f, -0.2f}},
+        {"wheel_rear", {0.0f, -0.7f, -0.2f}},   {"mudguard", {0.0f, 0.75f, -0.2f}},
+        {"handlebars", {0.0f, 0.5f, 0.45f}},    {"ped_frontseat", {0.0f, 0.0f, 0.3f}},
+        {"ped_backseat", {0.0f, -0.45f, 0.35f}}, {"headlights", {0.0f, 0.85f, 0.2f}},
+        {"taillights", {0.0f, -0.9f, 0.15f}},   {"exhaust", {0.15f, -0.8f, -0.15f}},
+        {"engine", {0.0f, 0.2f, 0.0f}},
+    };
+    return frames;
+}
+
+WorldgenColShape Worldgen_BikeCollision()
+{
+    WorldgenColShape shape;
+    shape.boxes = {{{-0.3f, -0.95f, -0.25f}, {0.3f, 0.95f, 0.55f}, kKindSurfaceMetal, 0}};
+    // It meets the world with two spheres inside the box, well above the road at rest.
+    shape.spheres = {{{0.0f, 0.5f, 0.1f}, 0.25f, kKindSurfaceMetal, 0},
+                     {{0.0f, -0.5f, 0.1f}, 0.25f, kKindSurfaceMetal, 0}};
+    shape.boxMin = {-0.3f, -0.95f, -0.25f};
+    shape.boxMax = {0.3f, 0.95f, 0.55f};
+    shape.sphereCenter = {0.0f, 0.0f, 0.15f};
+    shape.sphereRadius = 1.15f;
+    return shape;
+}
+
+std::string Worldgen_BikeModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture)
+{
+    const std::vector<WorldgenVehiclePart> parts = {
+        {"chassis_dummy",
+         {Worldgen_VehicleBox(-0.15f, -0.6f, -0.1f, 0.15f, 0.4f, 0.3f, kWorldgenPaint, kWorldgenPaint),
+          Worldgen_VehicleBox(-0.12f, -0.5f, 0.3f, 0.12f, 0.1f, 0.38f, kWorldgenTrim, kWorldgenTrim)}},
+        {"wheel_front", {Worldgen_VehicleBox(-0.06f, -0.3f, -0.3f, 0.06f, 0.3f, 0.3f, kWorldgenRubber, kWorldgenRubber)}},
+        {"wheel_rear", {Worldgen_VehicleBox(-0.07f, -0.3f, -0.3f, 0.07f, 0.3f, 0.3f, kWorldgenRubber, kWorldgenRubber)}},
+        {"forks_front", {Worldgen_VehicleBox(-0.1f, -0.05f, -0.4f, 0.1f, 0.05f, 0.1f, kWorldgenTrim, kWorldgenTrim)}},
+        {"handlebars", {Worldgen_VehicleBox(-0.35f, -0.03f, -0.03f, 0.35f, 0.03f, 0.03f, kWorldgenTrim, kWorldgenTrim)}},
+        {"mudguard", {Worldgen_VehicleBox(-0.08f, -0.2f, 0.3f, 0.08f, 0.2f, 0.34f, kWorldgenPaint2, kWorldgenPaint2)}},
+    };
+    return Worldgen_VehicleModelFile(name, modelId, bodyTexture, Worldgen_BikeFrames(), parts,
+                                     Worldgen_BikeCollision());
+}
+
+// ---- 2. The trailer -----------------------------------------------------------------
+
+const std::vector<WorldgenCarFrame>& Worldgen_TrailerFrames()
+{
+    // Four wheels under its rear half; the hookup ahead of its box, at the tow bar's height.
+    static const std::vector<WorldgenCarFrame> frames = {
+        {"wheel_rf_dummy", {0.95f, -1.3f, -0.4f}},  {"wheel_rb_dummy", {0.95f, -2.5f, -0.4f}},
+        {"wheel_lf_dummy", {-0.95f, -1.3f, -0.4f}}, {"wheel_lb_dummy", {-0.95f, -2.5f, -0.4f}},
+        {"chassis", {0.0f, 0.0f, 0.0f}},            {"hookup", {0.0f, 3.3f, -0.1f}},
+        {"taillights", {0.9f, -3.4f, 0.0f}},
+    };
+    return frames;
+}
+
+WorldgenColShape Worldgen_TrailerCollision()
+{
+    WorldgenColShape shape;
+    shape.boxes = {{{-1.1f, -3.5f, -0.2f}, {1.1f, 3.0f, 1.6f}, kKindSurfaceMetal, 0}};
+    for (const float y : {-2.8f, -0.25f, 2.3f})
+        shape.spheres.push_back({{0.0f, y, 0.5f}, 0.6f, kKindSurfaceMetal, 0});
+    shape.boxMin = {-1.1f, -3.5f, -0.2f};
+    shape.boxMax = {1.1f, 3.0f, 1.6f};
+    shape.sphereCenter = {0.0f, -0.25f, 0.7f};
+    shape.sphereRadius = 3.6f;
+    return shape;
+}
+
+std::string Worldgen_TrailerModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture)
+{
+    const std::vector<WorldgenVehiclePart> parts = {
+        {"chassis",
+         {Worldgen_VehicleBox(-1.1f, -3.5f, -0.2f, 1.1f, 3.0f, 1.6f, kWorldgenPaint, kWorldgenPaint),
+          Worldgen_VehicleBox(-0.08f, 3.0f, -0.15f, 0.08f, 3.35f, -0.05f, kWorldgenTrim, kWorldgenTrim)}},
+        {"wheel_rf_dummy", {Worldgen_VehicleBox(-0.15f, -0.4f, -0.4f, 0.15f, 0.4f, 0.4f, kWorldgenRubber, kWorldgenRubber)}},
+    };
+    return Worldgen_VehicleModelFile(name, modelId, bodyTexture, Worldgen_TrailerFrames(), parts,
+                                     Worldgen_TrailerCollision());
+}
+
+// ---- 3. The tractor -----------------------------------------------------------------
+
+std::string Worldgen_TractorModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture)
+{
+    std::vector<WorldgenCarFrame> frames = Worldgen_CarFrames();
+    frames.push_back({"misc_a", kWorldgenTractorTowBar});
+    // The car's own body and wheels: the parts hang on the car's frame names.
+    return Worldgen_VehicleModelFile(name, modelId, bodyTexture, frames, Worldgen_CarParts(), Worldgen_CarCollision());
+}
