@@ -1,5 +1,7 @@
 #include "netgame/VoiceChat.h"
 
+#include <cstdlib>
+
 #include "netgame/NetGame.h"
 #include "netgame/NetPlayerPool.h"
 #include "netgame/NetRemotePlayer.h"
@@ -10,7 +12,8 @@
 #include "src/voice/VoiceChatClient.h"
 
 namespace {
-// Lives until the process ends: the voice threads may read it to the last moment.
+// Lives until the process ends; its threads and audio device stop at exit, before the
+// audio library's own clean-up, which asserts on a device left open.
 CVoiceChatClient* gVoiceChat = nullptr;
 }  // namespace
 
@@ -19,6 +22,7 @@ void CreateVoiceChat()
     if (gVoiceChat)
         return;
     gVoiceChat = new CVoiceChatClient();
+    std::atexit([] { gVoiceChat->Shutdown(); });
     gVoiceChat->SetLocalLevelSource([] {
         if (!pNetGame || !pNetGame->GetPlayerPool())
             return -1;

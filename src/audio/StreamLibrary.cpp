@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -209,6 +210,10 @@ bool EnsureDevice(Library& l)
         l.device = nullptr;
         return false;
     }
+    // The audio library asserts at exit on a device left open; the game never frees
+    // the library itself.
+    static const bool closedAtExit = std::atexit([] { StreamLibrary::Free(); }) == 0;
+    (void)closedAtExit;
     ContextScope scope(l);
     // Level falls with the inverse of the distance past the minimum, down to the maximum.
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);

@@ -65,7 +65,9 @@ CVoiceChatClient::CVoiceChatClient()
     }
 }
 
-CVoiceChatClient::~CVoiceChatClient()
+CVoiceChatClient::~CVoiceChatClient() { Shutdown(); }
+
+void CVoiceChatClient::Shutdown()
 {
     stopThreads.store(true);
     if (networkThread.joinable())
@@ -76,9 +78,14 @@ CVoiceChatClient::~CVoiceChatClient()
     recorder.reset();  // stops the recording thread before the encoder goes
     if (encoder)
         opus_encoder_destroy(encoder);
+    encoder = nullptr;
+    outputReady.store(false);
     if (outputDevice) {
-        VoiceOutputDevice::Scope scope(*outputDevice);
-        output.reset();
+        {
+            VoiceOutputDevice::Scope scope(*outputDevice);
+            output.reset();
+        }
+        outputDevice.reset();
     }
 }
 

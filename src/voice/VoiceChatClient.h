@@ -67,6 +67,9 @@ public:
 
     CVoiceChatClient();
     ~CVoiceChatClient();
+    // Stops the threads and closes the voice's audio device; what is left answers as a
+    // client that never started. The audio library asserts at exit on a device left open.
+    void Shutdown();
     CVoiceChatClient(const CVoiceChatClient&) = delete;
     CVoiceChatClient& operator=(const CVoiceChatClient&) = delete;
 
