@@ -226,6 +226,19 @@ bool GameDebugLabelId(CEntity* entity, int32_t& id)
     return player != nullptr;
 }
 
+// The objects players carry follow their bones: every remote player's ped, then the local one.
+void UpdatePlayersAttachedObjects()
+{
+    if (pNetGame)
+        if (CNetPlayerPool* players = pNetGame->GetPlayerPool())
+            for (uint32_t id = 0; id < CNetPlayerPool::kSlots; ++id)
+                if (CNetRemotePlayer* player = players->GetAt(id))
+                    if (CPlayerPed* ped = player->GetPed())
+                        ped->UpdateAttachedObjects();
+    if (CPlayerPed* local = GetLocalPlayerPed())
+        local->UpdateAttachedObjects();
+}
+
 }  // namespace
 
 void Game_InitBeforeRenderer()
@@ -427,6 +440,7 @@ void Game_Terminate()
     CWaterLevel::Shutdown();
     CWorld::ms_processHooks.dropStaleReferences = nullptr;
     CWorld::ms_processHooks.afterPasses = nullptr;
+    CWorld::ms_processHooks.updatePlayersAttachedObjects = nullptr;
     CVehicle::InstallWorldHooks(false);
     CBike::InstallPedHooks(false);
     PathNodes_InstallGameServices(false);
@@ -537,6 +551,7 @@ int CGame::Initialise(const char* levelFile)
     // The world's frame sweeps stale references and ends with the focus player's rules.
     CWorld::ms_processHooks.dropStaleReferences = EntityReferences_PruneAll;
     CWorld::ms_processHooks.afterPasses = [] { CPlayerInfo::Players[CPlayerInfo::FocusPlayer].Process(); };
+    CWorld::ms_processHooks.updatePlayersAttachedObjects = UpdatePlayersAttachedObjects;
     GameSteps_Note(GameStep::TouchLayout_Apply);
     TouchLayout_Apply();
     GameSteps_Note(GameStep::ChatLog_Initialise);
@@ -810,7 +825,7 @@ void CGame::Process()
     GameSteps_Note(GameStep::CNetTextDrawPool_ProcessTouches);
     if (pNetGame && pNetGame->GetTextDrawPool())
         pNetGame->GetTextDrawPool()->ProcessTouches();
-    // The chat-bubble pool comes with its players.
+    // The chat-bubble pool is processed by the net game's own frame.
     GameSteps_Note(GameStep::TouchEventBar_Process);
     TouchEventBar::Process();
     GameSteps_Note(GameStep::ChatLog_ProcessTouch);
@@ -1214,7 +1229,8 @@ void GameLoopIdle(int render)
     GameSteps_Note(GameStep::CRenderer_PreRender);
     CRenderer::PreRender();
     TimedEnd("PreRender");
-    GameSteps_StandIn(GameStandIn::Players_UpdateAttachedObjects);
+    GameSteps_Note(GameStep::Players_UpdateAttachedObjects);
+    CWorld::UpdatePlayersAttachedObjects();
     SetRenderState(rwRENDERSTATEZWRITEENABLE, 0);
 
     rw::Camera* camera = SceneCamera();

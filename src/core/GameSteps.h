@@ -67,7 +67,7 @@
     X(CRenderer_RenderBoats) X(CRenderer_RenderFadingInUnderwaterEntities) \
     X(CRenderer_RenderCollisionDebug) X(CRenderer_RenderDebugLabels) \
     X(ShadowCamera_Render) X(SceneShadowStatesOn) X(SetSunDirection) X(SceneShadowStatesOff) X(CTimeCycle_DrawEditor) \
-    X(CSkyDome_Initialise) X(SetEyeUniform) X(SetSunPosUniform) \
+    X(CSkyDome_Initialise) X(SetEyeUniform) X(SetSunPosUniform) X(Players_UpdateAttachedObjects) \
     X(TouchLayout_Apply) X(TouchLayout_Process) X(DrawTouchWidgets) \
     /* server texts on screen */ \
     X(TimedTexts_Initialise) X(CNetTextDrawPool_ProcessTouches) X(ScreenText_Process) X(CNetLabelPool_Draw) \
@@ -160,7 +160,6 @@
     X(CollisionLevel_Set, "collision") \
     X(PlayerCoordOverride_Register, "debug menu") \
     /* the per-frame process */ \
-    X(CNetChatBubblePool_Process, "chat bubbles") \
     X(WorldFocus_Update, "game logic") \
     X(PlayerCoordOverride_Teleport, "debug menu") \
     X(CHeli_UpdateHelis, "helicopters") \
@@ -174,7 +173,6 @@
     X(CWorld_ProcessNearPlayer, "world area effects") \
     X(CPopulation_Update, "population") \
     /* the frame */ \
-    X(Players_UpdateAttachedObjects, "ped attached objects") \
     X(PrepareSceneCamera, "world rendering") \
     X(FlushFogAndUniforms, "world rendering") \
     X(CWaterCannons_Render, "water cannons") \

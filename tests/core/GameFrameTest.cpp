@@ -30,6 +30,9 @@
 #include "src/touch/TouchLayout.h"
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
+#include "platform/rw/Clump.h"
+#include "platform/rw/Engine.h"
+#include "platform/rw/Frame.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/PedDamage.h"
 #include "src/peds/Weapon.h"
@@ -479,6 +482,38 @@ TEST_F(GameFrame, AttachingTheLocalPedClearsOldPointersAndHoldsItOnce)
     CWorld::Remove(ped);
     delete ped;
     EXPECT_EQ(GetLocalPlayerPed(), nullptr);
+}
+
+// The frame's step for the objects players carry reaches the local player's ped: with no
+// model to hang them on, its objects go to the origin.
+TEST_F(GameFrame, TheFramesAttachedObjectsStepMovesTheLocalPlayersObjects)
+{
+    PlayerStateGuard guard;
+    // The object's frame needs the engine: its own null device here.
+    const bool ownEngine = rw::Engine::state() == rw::ENGINE_DEAD;
+    if (ownEngine) {
+        ASSERT_TRUE(rw::Engine::init(nullptr, 0));
+        ASSERT_TRUE(rw::Engine::open(nullptr));
+        ASSERT_TRUE(rw::Engine::start());
+    }
+    EXPECT_EQ(CGame::Initialise("DATA\\CONFIG.DAT"), 1);
+    CPlayerPed* ped = CPlayerPed::CreateForPlayer(CPlayerInfo::FocusPlayer);
+    ASSERT_NE(ped, nullptr);
+    rw::Atomic* atomic = rw::Atomic::create();
+    ASSERT_NE(atomic, nullptr);
+    atomic->setFrame(rw::Frame::create());
+    CObject* object = new CObject();
+    object->SetRwObject(reinterpret_cast<rw::Object*>(atomic));
+    object->Teleport(CVector(5.0f, 6.0f, 7.0f));
+    CWorld::Add(object);
+    ped->m_attachedObjects[0] = {6, {}, {}, {1, 1, 1}, {}, object};
+    CWorld::UpdatePlayersAttachedObjects();
+    EXPECT_EQ(object->GetPosition().x, 0.0f);
+    EXPECT_EQ(object->GetPosition().z, 0.0f);
+    CWorld::Remove(ped);
+    delete ped;  // deletes the objects it holds
+    if (ownEngine)
+        rw::Engine::term();
 }
 
 // The game's camera answers the pad: the look axes take the inner dead zone only in the

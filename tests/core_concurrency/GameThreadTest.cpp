@@ -200,7 +200,7 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         "RwCameraEndUpdate", "CTimer_Update", "tbStartFrame", "Sprite2d_InitPerFrame", "CFont_InitPerFrame",
         "PointLights_Reset", "CGame_Process", "RenderQueue_WaitForFlush", "ModelSnapshots_RenderPending",
         "DMAudio_Service", "Lights_SetTimeOfDayColours", "CRenderer_ConstructRenderList", "CRenderer_PreRender",
-        "RwCameraSetFarClipPlane", "RwCameraSetFogDistance", "SetSunPosUniform", "ShadowCamera_Render", "ReflectionPass_Render",
+        "Players_UpdateAttachedObjects", "RwCameraSetFarClipPlane", "RwCameraSetFogDistance", "SetSunPosUniform", "ShadowCamera_Render", "ReflectionPass_Render",
         "SetEyeUniform", "CWaterLevel_UpdateVisiblePolygons", "RwCameraBeginUpdate", "Scene_BeginCameraUpdate", "EntityVisibility_SetCamera",
         "SetSunDirection",
         // the world's entities
@@ -231,7 +231,7 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
     // What is not built yet reports only to the stand-ins' list, in the frame's order.
     const std::vector<std::string> expectedStandIns = {
         // the scene
-        "Players_UpdateAttachedObjects", "PrepareSceneCamera",
+        "PrepareSceneCamera",
         "CameraSize", "FlushFogAndUniforms", "FlushFogAndUniforms",
         // the effects
         "CWaterCannons_Render", "CSpecialFX_Render",
