@@ -361,6 +361,9 @@ bool Game_InitRenderer()
 void Game_ShutdownRenderer()
 {
     GameSteps_Note(GameStep::Game_ShutdownRenderer);
+    // The graphics thread may still be drawing the last frame from memory that the
+    // shut-downs below free: it finishes first.
+    RenderQueue::WaitForFlush();
     LoadingScreen_UnloadSplash();
     GameSteps_Note(GameStep::CHud_Shutdown);
     CHud::Shutdown();
