@@ -121,6 +121,8 @@ protected:
     void TearDown() override
     {
         ReleaseGameStartUp();
+        if (termEngine_)
+            rw::Engine::term();  // after the game's stores let go of what they made with it
         GameSteps_SetObserver(nullptr, nullptr);
         GameSteps_SetStandInObserver(nullptr, nullptr);
         DebugLog_SetSink(nullptr);
@@ -158,6 +160,7 @@ protected:
             if (name == GameStandIn_Name(standIn))
                 gFrameNowMs += ms;
     }
+    bool termEngine_ = false;  // a test started the engine
     std::vector<std::string> StandIns() const
     {
         std::vector<std::string> names;
@@ -489,9 +492,10 @@ TEST_F(GameFrame, AttachingTheLocalPedClearsOldPointersAndHoldsItOnce)
 TEST_F(GameFrame, TheFramesAttachedObjectsStepMovesTheLocalPlayersObjects)
 {
     PlayerStateGuard guard;
-    // The object's frame needs the engine: its own null device here.
-    const bool ownEngine = rw::Engine::state() == rw::ENGINE_DEAD;
-    if (ownEngine) {
+    // The object's frame needs the engine (its own null device here); it ends after the
+    // game's stores let go of what they made with it.
+    if (rw::Engine::state() == rw::ENGINE_DEAD) {
+        termEngine_ = true;
         ASSERT_TRUE(rw::Engine::init(nullptr, 0));
         ASSERT_TRUE(rw::Engine::open(nullptr));
         ASSERT_TRUE(rw::Engine::start());
@@ -512,8 +516,6 @@ TEST_F(GameFrame, TheFramesAttachedObjectsStepMovesTheLocalPlayersObjects)
     EXPECT_EQ(object->GetPosition().z, 0.0f);
     CWorld::Remove(ped);
     delete ped;  // deletes the objects it holds
-    if (ownEngine)
-        rw::Engine::term();
 }
 
 // The game's camera answers the pad: the look axes take the inner dead zone only in the

@@ -28,6 +28,7 @@ inline void ReleaseGameStartUp()
     ThePaths.FreeNodeInfo();
     CWorld::ms_processHooks.dropStaleReferences = nullptr;
     CWorld::ms_processHooks.afterPasses = nullptr;
+    CWorld::ms_processHooks.updatePlayersAttachedObjects = nullptr;
     // The level's texture dictionary, the current one.
     if (RwTexDictionary* current = RwTexDictionaryGetCurrent()) {
         RwTexDictionarySetCurrent(nullptr);
