@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "gl3/Device.h"
+#include "hud/HudScreen.h"
 #include "hud/ImGuiOverlay.h"
 #include "hud/Sprite2d.h"
 #include "netgame/NetGame.h"
@@ -129,18 +130,6 @@ const char* Hud_SpriteName(int32_t index)
 
 // ---- 2. Reference-screen units and render states ----
 
-namespace {
-
-// The screen of this frame: the overlay's frame size, else the skeleton's.
-struct HudScreen {
-    float width, height, inset, aspect;
-
-    float SX(float h) const { return h * width / 640.0f * (4.0f / 3.0f) / aspect; }
-    float X(float x) const { return inset + SX(x); }
-    float SY(float v) const { return Hud_GetAspectScale(v * height / 480.0f); }
-    CRect Box(float x, float y, float w, float h) const { return CRect(X(x), SY(y), X(x + w), SY(y + h)); }
-};
-
 HudScreen HudCurrentScreen()
 {
     HudScreen s{ImGuiOverlay_ScreenWidth(), ImGuiOverlay_ScreenHeight(), SkelSafeAreaOffset,
@@ -153,6 +142,8 @@ HudScreen HudCurrentScreen()
         s.aspect = 4.0f / 3.0f;
     return s;
 }
+
+namespace {
 
 void* HudState(uint32_t v) { return reinterpret_cast<void*>(uintptr_t(v)); }
 void HudSetState(int32_t state, uint32_t v) { rw::Engine::setRenderState(state, HudState(v)); }

@@ -48,9 +48,6 @@ public:
     // The sniper scope's black frame round its window while a scoped weapon (types 34, 35
     // and 44) aims through a scope mode (7, 8, 39, 40, 45); anything else draws nothing.
     void DrawScopeBars(int32_t weaponType) const;
-    // The frame's four bars (top, bottom, left, right) on a screen of width x height;
-    // false when the weapon has no scope.
-    static bool ScopeBarRects(int32_t weaponType, float width, float height, CRect out[4]);
     void GetScreenRectInsideBorders(CRect& out) const;
     void SetBorderFilterLevel(int32_t level) { borderFilterLevel = level; }
 

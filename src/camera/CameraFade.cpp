@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "hud/HudScreen.h"
 #include "hud/Sprite2d.h"
 #include "src/camera/Cam.h"
 #include "src/camera/Camera.h"
@@ -182,32 +183,20 @@ void CCamera::DrawBorders()
         Sprite2d_DrawImmediate(nullptr, CRect(0.0f, inside.bottom, w, h), black, black, black, black);
 }
 
-bool CCamera::ScopeBarRects(int32_t weaponType, float width, float height, CRect out[4])
-{
-    if (weaponType != 34 && weaponType != 35 && weaponType != 44)
-        return false;
-    // Reference-screen units (640 x 480) in pixels, as the HUD measures them.
-    const float aspect = Hud_CurrentScreenAspect() > 0.0f ? Hud_CurrentScreenAspect() : 4.0f / 3.0f;
-    const auto h = [height](float v) { return Hud_GetAspectScale(v * height / 480.0f); };
-    const float halfWindow = 210.0f * width / 640.0f * (4.0f / 3.0f) / aspect;
-    const float top = height / 2.0f - h(weaponType == 35 ? 180.0f : 210.0f);
-    const float bottom = height / 2.0f + h(weaponType == 35 ? 170.0f : 210.0f);
-    out[0] = CRect(0.0f, 0.0f, width, top);
-    out[1] = CRect(0.0f, bottom, width, height);
-    out[2] = CRect(0.0f, 0.0f, width / 2.0f - halfWindow, height);
-    out[3] = CRect(width / 2.0f + halfWindow, 0.0f, width, height);
-    return true;
-}
-
 void CCamera::DrawScopeBars(int32_t weaponType) const
 {
     const uint16_t mode = ActiveCam().mode;
     if (mode != 7 && mode != 8 && mode != 39 && mode != 40 && mode != 45)
         return;
-    CRect bars[4];
-    if (!ScopeBarRects(weaponType, static_cast<float>(SkelGlobals.width), static_cast<float>(SkelGlobals.height),
-                       bars))
+    if (weaponType != 34 && weaponType != 35 && weaponType != 44)
         return;
+    const HudScreen s = HudCurrentScreen();
+    const float top = s.height / 2.0f - s.SY(weaponType == 35 ? 180.0f : 210.0f);
+    const float bottom = s.height / 2.0f + s.SY(weaponType == 35 ? 170.0f : 210.0f);
+    const float halfWindow = s.SX(210.0f);
+    const CRect bars[4] = {CRect(0.0f, 0.0f, s.width, top), CRect(0.0f, bottom, s.width, s.height),
+                           CRect(0.0f, 0.0f, s.width / 2.0f - halfWindow, s.height),
+                           CRect(s.width / 2.0f + halfWindow, 0.0f, s.width, s.height)};
     const Sprite2dColour black = {0, 0, 0, 255};
     for (const CRect& bar : bars)
         if (bar.right > bar.left && bar.bottom > bar.top)

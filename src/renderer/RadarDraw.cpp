@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "hud/Hud.h"
+#include "hud/HudScreen.h"
 #include "hud/ImGuiOverlay.h"
 #include "hud/Sprite2d.h"
 #include "platform/rw/Raster.h"
@@ -76,26 +77,6 @@ struct MapTouches {
     bool oneKnown = false, twoKnown = false;
 };
 MapTouches gMapTouches;
-
-// The HUD's design screen of 640 x 480 on the real one.
-struct RadarScreen {
-    float width, height, inset, aspect;
-    float SX(float h) const { return h * width / 640.0f * (4.0f / 3.0f) / aspect; }
-    float SY(float v) const { return Hud_GetAspectScale(v * height / 480.0f); }
-};
-
-RadarScreen CurrentScreen()
-{
-    RadarScreen s{ImGuiOverlay_ScreenWidth(), ImGuiOverlay_ScreenHeight(), SkelSafeAreaOffset,
-                  Hud_CurrentScreenAspect()};
-    if (s.width <= 0.0f || s.height <= 0.0f) {
-        s.width = float(SkelGlobals.width);
-        s.height = float(SkelGlobals.height);
-    }
-    if (!(s.aspect > 0.0f))
-        s.aspect = 4.0f / 3.0f;
-    return s;
-}
 
 uint32_t Pack(Sprite2dColour c)
 {
@@ -339,14 +320,14 @@ CVector2D CRadar::RadarToScreen(const CVector2D& r)
 {
     if (ms_mapMode)
         return RadarToMapScreen(r);
-    const RadarScreen s = CurrentScreen();
+    const HudScreen s = HudCurrentScreen();
     const float left = s.inset + s.SX(110.0f), top = s.SY(52.0f);
     return CVector2D(left + (r.x + 1.0f) / 2.0f * s.SX(100.0f), top + (1.0f - r.y) / 2.0f * s.SY(100.0f));
 }
 
 CVector2D CRadar::RadarToMapScreen(const CVector2D& r)
 {
-    const float w = CurrentScreen().width;
+    const float w = HudCurrentScreen().width;
     const float size = ms_mapZoom * (w / 12.0f) * 12.0f, edge = (w - size) / 2.0f;
     return CVector2D((r.x * ms_range + kWorldHalf) / 6000.0f * size + ms_mapOffsetX * ms_mapZoom + edge,
                      (6000.0f - (r.y * ms_range + kWorldHalf)) / 6000.0f * size + ms_mapOffsetY * ms_mapZoom + edge);
@@ -509,7 +490,7 @@ namespace {
 // the corner order the textured quad takes.
 void DrawRotatedSprite(const Sprite2d& sprite, float x, float y, float h, float angle)
 {
-    const RadarScreen s = CurrentScreen();
+    const HudScreen s = HudCurrentScreen();
     const float a = angle - kPi / 4.0f;
     const float turns[4] = {a + 3.0f * kPi / 2.0f, a + kPi, a, a + kPi / 2.0f};
     float corners[8];
@@ -524,7 +505,7 @@ void DrawRadarSprite(int32_t icon, uint8_t alpha, float x, float y)
 {
     if (icon <= 1 || icon >= CRadar::kSprites)
         return;  // icon 1 names a slot that is never loaded
-    const RadarScreen s = CurrentScreen();
+    const HudScreen s = HudCurrentScreen();
     if (icon == CRadar::kWaypointIcon)
         alpha = 255;
     Sprite2d_Draw(&gRadarSprites[icon], CRect(x - s.SX(8.0f), y - s.SY(8.0f), x + s.SX(8.0f), y + s.SY(8.0f)),
@@ -539,7 +520,7 @@ void DrawHeightTrace(float size, Sprite2dColour colour, int32_t mode, float x, f
     if (colour.a == 0)
         colour.a = 110;
     const Sprite2dColour outline{0, 0, 0, colour.a};
-    const RadarScreen s = CurrentScreen();
+    const HudScreen s = HudCurrentScreen();
     const auto H = [&](float v) { return s.SX(v); };
     const auto V = [&](float v) { return s.SY(v); };
     switch (mode) {
@@ -700,7 +681,7 @@ void CRadar::DrawBlips()
 
 void CRadar::ClampMap(float* size, float* left, float* top)
 {
-    const RadarScreen s = CurrentScreen();
+    const HudScreen s = HudCurrentScreen();
     ms_mapZoom = std::clamp(ms_mapZoom, 1.0f, 3.0f);
     const float w = s.width, h = s.height;
     *size = ms_mapZoom * (w / 12.0f) * 12.0f;
@@ -750,7 +731,7 @@ void ProcessMapTouches(float left, float top, float size)
         Skel_GetTouch(1, &x1, &y1);
         const float distance = std::hypot(float(x1 - x), float(y1 - y));
         if (m.oneKnown && m.twoKnown && distance != 0.0f && m.distance != 0.0f)
-            CRadar::ms_mapZoom += (distance - m.distance) / Hud_GetAspectScale(CurrentScreen().height * 200.0f / 480.0f);
+            CRadar::ms_mapZoom += (distance - m.distance) / Hud_GetAspectScale(HudCurrentScreen().height * 200.0f / 480.0f);
         m.one = CVector2D(float(x), float(y));
         m.two = CVector2D(float(x1), float(y1));
         m.oneKnown = m.twoKnown = true;
@@ -777,7 +758,7 @@ void CRadar::Draw()
 {
     if (!PauseMenu_IsMapMode())
         return;
-    const RadarScreen s = CurrentScreen();
+    const HudScreen s = HudCurrentScreen();
     ms_mapMode = true;
     ms_sin = 0.0f;
     ms_cos = 1.0f;

@@ -1,4 +1,5 @@
 // 1. the request  2. creation and views  3. the list  4. opening, the prize and the exit
+#include "app/shell/ui/UIViewExtensions.h"
 #include "app/screens/donate/OpenCaseViewController.h"
 
 #include <algorithm>
@@ -129,13 +130,7 @@ void OpenCaseViewController::viewDidAppear(bool)
         return;
     // Installed once: a recogniser added at every appearance would send once per recogniser.
     tapInstalled_ = true;
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    borderForOpenButton->setUserInteractionEnabled(true);
-    borderForOpenButton->addGestureRecognizer(
-        std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
-            if (auto self = std::dynamic_pointer_cast<OpenCaseViewController>(weak.lock()))
-                self->openCase();
-        }));
+    onTap(*borderForOpenButton, *this, &OpenCaseViewController::openCase);
 }
 
 void OpenCaseViewController::addGlowLayers()

@@ -1,5 +1,6 @@
 // 1. messages  2. the advert row  3. creation and views  4. the list  5. the server's
 // answers  6. deleting and posting  7. the text field
+#include "app/shell/ui/UIViewExtensions.h"
 #include "app/screens/family/AdsFamilyViewController.h"
 
 #include <algorithm>
@@ -156,12 +157,7 @@ void AdsFamilyViewController::viewDidAppear(bool animated)
         return;
     // Installed once: a recogniser added at every appearance would post twice.
     tapInstalled_ = true;
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    plusButton->setUserInteractionEnabled(true);
-    plusButton->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
-        if (auto self = std::dynamic_pointer_cast<AdsFamilyViewController>(weak.lock()))
-            self->plusClick();
-    }));
+    onTap(*plusButton, *this, &AdsFamilyViewController::plusClick);
 }
 
 // ---- 4. the list ----

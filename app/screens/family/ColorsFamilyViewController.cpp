@@ -1,4 +1,5 @@
 // 1. messages  2. the colour row  3. creation and views  4. the lists  5. the server's word
+#include "app/shell/ui/UIViewExtensions.h"
 #include "app/screens/family/ColorsFamilyViewController.h"
 
 #include <algorithm>
@@ -134,12 +135,7 @@ void ColorsFamilyViewController::viewDidAppear(bool animated)
         return;
     // Installed once: a recogniser added at every appearance would make one tap act twice.
     tapInstalled_ = true;
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    closeImage->setUserInteractionEnabled(true);
-    closeImage->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
-        if (auto self = std::dynamic_pointer_cast<ColorsFamilyViewController>(weak.lock()))
-            self->closeImageAction();
-    }));
+    onTap(*closeImage, *this, &ColorsFamilyViewController::closeImageAction);
 }
 
 void ColorsFamilyViewController::closeImageAction() { backToRanks(); }

@@ -1,5 +1,6 @@
 // 1. messages  2. the permission row  3. creation and views  4. renaming  5. the lists
 // 6. the server's answers
+#include "app/shell/ui/UIViewExtensions.h"
 #include "app/screens/family/InfoFamilyViewController.h"
 
 #include <algorithm>
@@ -197,17 +198,9 @@ void InfoFamilyViewController::viewDidAppear(bool animated)
         return;
     // Installed once: a recogniser added at every appearance would make one tap act twice.
     tapsInstalled_ = true;
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    auto onTap = [weak](ui::View& v, void (InfoFamilyViewController::*action)()) {
-        v.setUserInteractionEnabled(true);
-        v.addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak, action](ui::GestureRecognizer&) {
-            if (auto self = std::dynamic_pointer_cast<InfoFamilyViewController>(weak.lock()))
-                (self.get()->*action)();
-        }));
-    };
-    onTap(*closeRankIcon, &InfoFamilyViewController::closeRankAction);
-    onTap(*iconSettings, &InfoFamilyViewController::editClick);
-    onTap(*acceptView, &InfoFamilyViewController::changeNick);
+    onTap(*closeRankIcon, *this, &InfoFamilyViewController::closeRankAction);
+    onTap(*iconSettings, *this, &InfoFamilyViewController::editClick);
+    onTap(*acceptView, *this, &InfoFamilyViewController::changeNick);
 }
 
 void InfoFamilyViewController::closeRankAction() { closeScreen(); }

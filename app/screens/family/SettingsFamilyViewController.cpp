@@ -1,5 +1,6 @@
 // 1. the opening  2. creation and views  3. the rank list  4. the side menu and the pages
 // 5. the server's messages
+#include "app/shell/ui/UIViewExtensions.h"
 #include "app/screens/family/SettingsFamilyViewController.h"
 
 #include <algorithm>
@@ -95,12 +96,7 @@ void SettingsFamilyViewController::viewDidAppear(bool animated)
         return;
     // Installed once: a recogniser added at every appearance would make one tap act twice.
     tapInstalled_ = true;
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    closeImage->setUserInteractionEnabled(true);
-    closeImage->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
-        if (auto self = std::dynamic_pointer_cast<SettingsFamilyViewController>(weak.lock()))
-            self->closeImageAction();
-    }));
+    onTap(*closeImage, *this, &SettingsFamilyViewController::closeImageAction);
 }
 
 void SettingsFamilyViewController::closeImageAction() { closeScreen(); }

@@ -1,5 +1,6 @@
 // 1. messages and panel texts  2. creation and views  3. the list and the panel
 // 4. the request and the server's answer
+#include "app/shell/ui/UIViewExtensions.h"
 #include "app/screens/family/UpgradeFamilyViewController.h"
 
 #include <algorithm>
@@ -198,12 +199,7 @@ void UpgradeFamilyViewController::viewDidAppear(bool animated)
         return;
     // Installed once: a recogniser added at every appearance would make one tap act twice.
     tapsInstalled_ = true;
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    closeImage->setUserInteractionEnabled(true);
-    closeImage->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
-        if (auto self = std::dynamic_pointer_cast<UpgradeFamilyViewController>(weak.lock()))
-            self->closeImageAction();
-    }));
+    onTap(*closeImage, *this, &UpgradeFamilyViewController::closeImageAction);
 }
 
 // The cross only takes this screen away; the screens beneath stay as they are.

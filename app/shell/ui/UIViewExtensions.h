@@ -1,11 +1,14 @@
 #pragma once
 // Small view helpers shared by the screens.
 
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "platform/ui/Gesture.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 
 namespace ui {
 class ViewController;
@@ -36,3 +39,16 @@ void PinSubviewToEdges(ui::View& container, const std::shared_ptr<ui::View>& vie
 // child it moved to the parent. Nothing is animated.
 void attachInterfaceView(ui::ViewController& parent, const std::shared_ptr<ui::ViewController>& child,
                          ui::View* container = nullptr);
+
+// A tap on the view calls the screen's action while the screen lives (the recogniser holds
+// the screen weakly). Add it once per view: each recogniser added acts on its own.
+template <class Screen>
+void onTap(ui::View& view, Screen& screen, void (Screen::*action)())
+{
+    std::weak_ptr<ui::ViewController> weak = screen.weak_from_this();
+    view.setUserInteractionEnabled(true);
+    view.addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak, action](ui::GestureRecognizer&) {
+        if (auto self = std::dynamic_pointer_cast<Screen>(weak.lock()))
+            (self.get()->*action)();
+    }));
+}
