@@ -1,3 +1,4 @@
+#include "app/shell/ui/PressAnimation.h"
 #include "app/screens/donate/OpenCardViewController.h"
 
 #include <numbers>
@@ -92,20 +93,13 @@ void OpenCardViewController::rotateCard()
 void OpenCardViewController::closeScreen(ui::View& sender)
 {
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    std::weak_ptr<ui::View> button = sender.shared_from_this();
-    ui::View::animate(
-        0.05, [button] { if (auto b = button.lock()) b->setTransform(ui::AffineTransform::scale(0.7, 0.7)); },
-        [weak, button](bool) {
-            ui::View::animate(
-                0.05, [button] { if (auto b = button.lock()) b->setTransform(ui::AffineTransform::identity()); },
-                [weak](bool) {
-                    auto self = weak.lock();
-                    if (!self || !self->viewIfLoaded() || !self->view().superview())
-                        return;
-                    const std::vector<std::shared_ptr<ui::View>> siblings = self->view().superview()->subviews();
-                    for (const auto& s : siblings)
-                        s->setHidden(false);
-                    self->view().removeFromSuperview();
-                });
-        });
+    BounceThen(sender, [weak] {
+        auto self = weak.lock();
+        if (!self || !self->viewIfLoaded() || !self->view().superview())
+            return;
+        const std::vector<std::shared_ptr<ui::View>> siblings = self->view().superview()->subviews();
+        for (const auto& s : siblings)
+            s->setHidden(false);
+        self->view().removeFromSuperview();
+    });
 }

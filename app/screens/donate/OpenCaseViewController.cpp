@@ -1,4 +1,5 @@
 // 1. the request  2. creation and views  3. the list  4. opening, the prize and the exit
+#include "app/shell/ui/PressAnimation.h"
 #include "app/shell/ui/UIViewExtensions.h"
 #include "app/screens/donate/OpenCaseViewController.h"
 
@@ -244,17 +245,10 @@ void OpenCaseViewController::closeScreen(ui::View& sender)
 {
     stopObserving();
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    std::weak_ptr<ui::View> button = sender.shared_from_this();
-    ui::View::animate(
-        0.05, [button] { if (auto b = button.lock()) b->setTransform(ui::AffineTransform::scale(0.7, 0.7)); },
-        [weak, button](bool) {
-            ui::View::animate(
-                0.05, [button] { if (auto b = button.lock()) b->setTransform(ui::AffineTransform::identity()); },
-                [weak](bool) {
-                    if (auto self = std::dynamic_pointer_cast<OpenCaseViewController>(weak.lock()))
-                        self->removeFromParentScreen();
-                });
-        });
+    BounceThen(sender, [weak] {
+        if (auto self = std::dynamic_pointer_cast<OpenCaseViewController>(weak.lock()))
+            self->removeFromParentScreen();
+    });
 }
 
 void OpenCaseViewController::removeFromParentScreen()

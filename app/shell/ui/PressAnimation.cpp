@@ -19,3 +19,23 @@ void PressThen(ui::View& view, std::function<void()> action, ui::TimingCurve cur
             action();
         });
 }
+
+void BounceThen(ui::View& view, std::function<void()> action)
+{
+    std::weak_ptr<ui::View> button = view.shared_from_this();
+    ui::View::animate(
+        0.05,
+        [button] {
+            if (auto b = button.lock())
+                b->setTransform(ui::AffineTransform::scale(0.7, 0.7));
+        },
+        [button, action = std::move(action)](bool) {
+            ui::View::animate(
+                0.05,
+                [button] {
+                    if (auto b = button.lock())
+                        b->setTransform(ui::AffineTransform::identity());
+                },
+                [action](bool) { action(); });
+        });
+}

@@ -9,3 +9,7 @@
 #include "platform/ui/View.h"
 
 void PressThen(ui::View& view, std::function<void()> action, ui::TimingCurve curve = ui::TimingCurve::Linear);
+
+// The close buttons' bounce: the view shrinks to 0.7 over 0.05 s and grows back over
+// 0.05 s, then the action runs.
+void BounceThen(ui::View& view, std::function<void()> action);
