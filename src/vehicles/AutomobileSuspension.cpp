@@ -141,25 +141,9 @@ int32_t CAutomobile::ProcessEntityCollision(CEntity* other, CColPoint* points)
     }
     bool wheelHit = false;
     if (lines) {
-        for (int32_t i = 0; i < kCarWheels; ++i) {
-            if (!(fractions[i] < m_wheelRatio[i]))
-                continue;
-            wheelHit = true;
-            m_wheelRatio[i] = fractions[i];
-            m_wheelContacts[i] = lineContacts[i];
-            m_wheelContacts[i].depth = 0.0f;
-            CEntity*& ground = m_wheelGroundEntity[i];
-            if (ground)
-                ground->UnregisterReference(&ground);
-            ground = nullptr;
-            if (other->IsVehicle() || other->IsObject()) {
-                ground = other;
-                ground->RegisterReference(&ground);
-                m_wheelGroundOffset[i] = lineContacts[i].point - other->GetPosition();
-            } else if (other->IsBuilding()) {
-                m_entityBelow = other;
-            }
-        }
+        for (int32_t i = 0; i < kCarWheels; ++i)
+            wheelHit |= TakeWheelLineContact(other, fractions[i], lineContacts[i], m_wheelRatio[i], m_wheelContacts[i],
+                                             m_wheelGroundEntity[i], m_wheelGroundOffset[i]);
         // Only the first leg counts as a wheel on the ground.
         for (int32_t i = 0; i < supports; ++i) {
             float& ratio = SupportLineRatios()[i];

@@ -104,19 +104,7 @@ CBike::~CBike()
 void CBike::SetModelIndex(int32_t modelIndex)
 {
     CVehicle::SetModelIndex(modelIndex);
-    for (rw::Frame*& frame : m_frames)
-        frame = nullptr;
-    if (!m_rwObject || m_rwObject->type != rw::OBJTYPE_CLUMP) {
-        AssertFailed("RwObjectGetType(m_rwObject) == rpCLUMP", "Entity.h", 160, "GetClump");
-        return;
-    }
-    rw::Clump* clump = reinterpret_cast<rw::Clump*>(m_rwObject);
-    for (const CFrameInfo* row = CVehicleModelInfo::GetFrameTable(VEHICLE_TYPE_BIKE); row->name; ++row) {
-        if ((row->flags & VEHICLE_FRAME_NO_ID) || row->hierId <= 0 || row->hierId >= kBikeNumNodes)
-            continue;
-        if (rw::Frame* frame = CClumpModelInfo::FindFrameByName(clump, row->name))
-            m_frames[row->hierId] = frame;
-    }
+    FindFrames(VEHICLE_TYPE_BIKE, m_frames, kBikeNumNodes);
 }
 
 void CBike::GetComponentWorldPosition(int32_t node, CVector& out)

@@ -740,25 +740,9 @@ int32_t CBike::ProcessEntityCollision(CEntity* other, CColPoint* points)
                                                        lines ? lineContacts : nullptr, lines ? fractions : nullptr);
     bool lineHit = false;
     if (lines) {
-        for (int32_t i = 0; i < kBikeLines; ++i) {
-            if (!(fractions[i] < m_wheelRatio[i]))
-                continue;
-            lineHit = true;
-            m_wheelRatio[i] = fractions[i];
-            m_wheelContacts[i] = lineContacts[i];
-            m_wheelContacts[i].depth = 0.0f;
-            CEntity*& ground = m_groundEntity[i];
-            if (ground)
-                ground->UnregisterReference(&ground);
-            ground = nullptr;
-            if (other->IsVehicle() || other->IsObject()) {
-                ground = other;
-                ground->RegisterReference(&ground);
-                m_groundContactOffset[i] = lineContacts[i].point - other->GetPosition();
-            } else if (other->IsBuilding()) {
-                m_entityBelow = other;
-            }
-        }
+        for (int32_t i = 0; i < kBikeLines; ++i)
+            lineHit |= TakeWheelLineContact(other, fractions[i], lineContacts[i], m_wheelRatio[i], m_wheelContacts[i],
+                                            m_groundEntity[i], m_groundContactOffset[i]);
     }
     if (count == 0 && !lineHit)
         return 0;

@@ -342,3 +342,41 @@ void CVehicle::InstallWorldHooks(bool on)
     CPed::ms_vehicleMatrix = on ? VehicleHookMatrix : nullptr;
     CPed::ms_vehicleDriverClump = on ? VehicleHookDriverClump : nullptr;
 }
+
+void CVehicle::FindFrames(int32_t vehicleType, rw::Frame** frames, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        frames[i] = nullptr;
+    if (!m_rwObject || m_rwObject->type != rw::OBJTYPE_CLUMP) {
+        AssertFailed("RwObjectGetType(m_rwObject) == rpCLUMP", "Entity.h", 160, "GetClump");
+        return;
+    }
+    rw::Clump* clump = reinterpret_cast<rw::Clump*>(m_rwObject);
+    for (const CFrameInfo* row = CVehicleModelInfo::GetFrameTable(vehicleType); row->name; ++row) {
+        if ((row->flags & VEHICLE_FRAME_NO_ID) || row->hierId <= 0 || row->hierId >= count)
+            continue;
+        if (rw::Frame* frame = CClumpModelInfo::FindFrameByName(clump, row->name))
+            frames[row->hierId] = frame;
+    }
+}
+
+bool CVehicle::TakeWheelLineContact(CEntity* other, float fraction, const CColPoint& contact, float& ratio,
+                                    CColPoint& wheelContact, CEntity*& ground, CVector& groundOffset)
+{
+    if (!(fraction < ratio))
+        return false;
+    ratio = fraction;
+    wheelContact = contact;
+    wheelContact.depth = 0.0f;
+    if (ground)
+        ground->UnregisterReference(&ground);
+    ground = nullptr;
+    if (other->IsVehicle() || other->IsObject()) {
+        ground = other;
+        ground->RegisterReference(&ground);
+        groundOffset = contact.point - other->GetPosition();
+    } else if (other->IsBuilding()) {
+        m_entityBelow = other;
+    }
+    return true;
+}

@@ -13,6 +13,7 @@ class CPed;
 class CVehicle;
 class CFire;
 class CColModel;
+class CColPoint;
 class CPtrList;
 struct tHandlingData;
 struct tFlyingHandlingData;
@@ -179,6 +180,15 @@ public:
     static void operator delete(void* vehicle) noexcept;
 
     void SetModelIndex(int32_t modelIndex) override;
+    // The kind's frames found in the clump by the frame table's names: frames[id] for ids
+    // 1 to count - 1, the rest null. A model without a clump is an assertion.
+    void FindFrames(int32_t vehicleType, rw::Frame** frames, int32_t count);
+    // A wheel line's contact nearer than the wheel's ratio becomes the wheel's: its ratio,
+    // the contact without depth, and the vehicle or object it stands on (held by reference,
+    // with the contact's offset from it); a building becomes the entity below. True when
+    // taken.
+    bool TakeWheelLineContact(CEntity* other, float fraction, const CColPoint& contact, float& ratio,
+                              CColPoint& wheelContact, CEntity*& ground, CVector& groundOffset);
     void DeleteRwObject() override;
     void ProcessControl() override { CPhysical::ProcessControl(); }
     bool SetupLighting() override;
