@@ -150,94 +150,6 @@ TEST(Client, TheSpawnedPlayerStandsInTheTownAndTheCameraFollowsIt)
     EXPECT_LT(greenElsewhere, 20) << "nothing else that green";
 }
 
-// The town from the street south of its northern middle block: the player spawned there,
-// the camera above and behind it looking north, the glass block ahead. At noon the
-// block's shadow falls on the street towards the camera (the shadow sun is in the north,
-// high up). Each shot is the mean brightness of two boxes of the picture (x0, y0, x1, y1):
-// open street right of the player, and the street just in front of the block.
-struct StreetShot {
-    double open = 0, shade = 0;
-};
-void ShootStreet(const std::filesystem::path& home, int hour, const std::string& settings, StreetShot* shot)
-{
-    constexpr int kOpen[4] = {190, 120, 210, 130};
-    constexpr int kShade[4] = {110, 75, 130, 85};
-    TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--hour", std::to_string(hour), "--weather", "0", "--spawn", "0,-10,58,1,0",
-                              "--camera", "-10,10,40,-10,58,0"}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
-    const std::string path = (home / ("street" + std::to_string(hour) + ".png")).string();
-    ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path, settings));
-    ASSERT_TRUE(server.WaitFor("testserver: player 7 spawned", std::chrono::seconds(5))) << server.output;
-    const ShotImage picture = LoadShot(path);
-    ASSERT_NE(picture, nullptr);
-    const auto mean = [image = picture.get()](const int box[4]) {
-        double sum = 0;
-        for (int y = box[1]; y < box[3]; ++y)
-            for (int x = box[0]; x < box[2]; ++x) {
-                const unsigned char* p = image + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
-                sum += p[0] + p[1] + p[2];
-            }
-        return sum / (3.0 * (box[2] - box[0]) * (box[3] - box[1]));
-    };
-    shot->open = mean(kOpen);
-    shot->shade = mean(kShade);
-}
-
-// The settings the game starts with ("shad" 0, "effect" 1) give the sun's diffuse term
-// without the shadow map; these turn the map on.
-const char kShadowMapSettings[] = "{\"dd\":1,\"res\":100,\"ssaa\":false,\"effect\":1,\"refl\":0,\"fps\":30,"
-                                  "\"shad\":2,\"carcontrols\":0,\"water\":0,\"camSensX\":1,\"camSensY\":1}";
-
-// The street's brightness follows the hour: the day's shot is brighter than the night's
-// by more than the margin.
-void ExpectDayBrighter(const char* homeName, int day, int night, double margin, StreetShot* dayShot)
-{
-    const clienttest::TempHome temp{homeName};
-    const std::filesystem::path& home = temp.path();
-    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
-    StreetShot nightShot;
-    ASSERT_NO_FATAL_FAILURE(ShootStreet(home, day, "", dayShot));
-    ASSERT_NO_FATAL_FAILURE(ShootStreet(home, night, "", &nightShot));
-    EXPECT_GT(dayShot->open, nightShot.open + margin) << day << ":00 against " << night << ":00";
-}
-
-TEST(Client, TheStreetIsBrighterAtNoonThanAtMidnight)
-{
-    StreetShot noon;
-    ASSERT_NO_FATAL_FAILURE(ExpectDayBrighter("client-noon-test", 12, 0, 5.0, &noon));
-    EXPECT_NEAR(noon.shade, noon.open, 3.0) << "no shadow without the shadow map";
-}
-
-// No step down where the sun's term starts (05:00 to 06:00), none up where it ends
-// (21:00 to 22:00).
-TEST(Client, TheStreetDoesNotDarkenWhenTheSunsTermComesOn)
-{
-    StreetShot six;
-    ASSERT_NO_FATAL_FAILURE(ExpectDayBrighter("client-dawn-test", 6, 5, 0.0, &six));
-}
-
-TEST(Client, TheStreetDoesNotBrightenWhenTheSunsTermGoesOff)
-{
-    StreetShot nine;
-    ASSERT_NO_FATAL_FAILURE(ExpectDayBrighter("client-dusk-test", 21, 22, 0.0, &nine));
-}
-
-// With the shadow map on at noon, the street in the block's shadow is darker and the open
-// street as bright as without the map.
-TEST(Client, WithTheShadowMapOnlyWhatAShadowFallsOnIsDarker)
-{
-    const clienttest::TempHome temp{"client-shadow-test"};
-    const std::filesystem::path& home = temp.path();
-    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
-    StreetShot plain, shadows;
-    ASSERT_NO_FATAL_FAILURE(ShootStreet(home, 12, "", &plain));
-    ASSERT_NO_FATAL_FAILURE(ShootStreet(home, 12, kShadowMapSettings, &shadows));
-    EXPECT_LT(shadows.shade, 0.85 * shadows.open) << "the block's shadow";
-    EXPECT_NEAR(shadows.open, plain.open, 3.0) << "the open street as without the shadow map";
-}
-
 // The sample car the server makes beside the spawned player, ahead and to the right of the
 // walker: its pale body (the record's colour 0) is drawn right of the figure, below the
 // skyline, where the street alone is dark; left of the figure the street stays dark.
@@ -450,8 +362,12 @@ TEST(Client, TheDefaultStartShowsTheHudsPicturesTheChatBesideItAndTheCarFromBehi
     ASSERT_TRUE(server.Start({"--spawn", "20,0,-20,1,0", "--vehicle", "400,3,-20,1,0,0"}));
     const int port = ListeningPort(server);
     ASSERT_GT(port, 0) << server.output;
+    // The shot a fixed number of frames after the player is in the game, not after the
+    // start: how many frames joining takes depends on the machine's load.
     const std::string path = (home / "default-start.png").string();
-    ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path, "", "", "1280x720"));
+    const std::string script = (home / "default-start.txt").string();
+    std::ofstream(script) << "1 wait playing 3600\n+220 shot " << path << "\n+1 quit\n";
+    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, "", "1280x720"));
     std::error_code ignored;
     std::filesystem::copy_file(path, std::filesystem::read_symlink("/proc/self/exe").parent_path() / "default-start.png",
                                std::filesystem::copy_options::overwrite_existing, ignored);

@@ -146,9 +146,11 @@ inline int ListeningPort(TestServerProcess& server)
 }
 
 // The client program with these arguments (argv null-terminated), its standard output in
-// outputPath (none: thrown away); it must end by itself with success within the limit.
+// outputPath (none: thrown away); it must end by itself with success within the limit. The
+// limit only ends a hung run: a loaded machine draws a 1280 x 720 run at a few frames a
+// second, over a minute for 300 frames.
 inline void RunClientProgram(const std::vector<const char*>& argv, const std::string& outputPath = "",
-                             std::chrono::seconds limit = std::chrono::seconds(120))
+                             std::chrono::seconds limit = std::chrono::seconds(300))
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -194,13 +196,14 @@ inline void RunClientForScreenshot(const std::filesystem::path& home, int port, 
     RunClientProgram(argv, outputPath);
 }
 
-// The client program run headless at 320 x 180 against the server, driven by the input
-// script at inputPath (which ends the run with quit), its standard output in outputPath.
+// The client program run headless at 320 x 180 (or the size given) against the server,
+// driven by the input script at inputPath (which ends the run with quit), its standard
+// output in outputPath.
 inline void RunClientWithInput(const std::filesystem::path& home, int port, const std::string& inputPath,
-                               const std::string& outputPath = "")
+                               const std::string& outputPath = "", const char* size = "320x180")
 {
     const std::string serverArg = "127.0.0.1:" + std::to_string(port);
-    RunClientProgram({CLIENT_PATH, "--headless", "--size", "320x180", "--input", inputPath.c_str(), "--nick",
+    RunClientProgram({CLIENT_PATH, "--headless", "--size", size, "--input", inputPath.c_str(), "--nick",
                       "Shot_Tester", "--data-home", home.c_str(), "--server", serverArg.c_str(), nullptr},
                      outputPath);
 }
