@@ -154,9 +154,10 @@ function(game_test_code_flags target)
   endif()
 endfunction()
 
-# game_tests(name LIBS <libs...>): one test program from every .cpp in the calling folder.
+# game_tests(name LIBS <libs...> [LABELS <labels...>] [COST <seconds>]): one test program from every
+# .cpp in the calling folder. COST marks a long one (about its seconds when run whole).
 function(game_tests name)
-  cmake_parse_arguments(GT "" "" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(GT "" "COST" "LIBS;LABELS" ${ARGN})
   find_package(GTest REQUIRED)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
@@ -214,6 +215,10 @@ function(game_tests name)
     add_test(NAME ${name} COMMAND ${name} --gtest_shuffle --gtest_random_seed=${GAME_TEST_SHUFFLE_SEED}
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS "${GT_LABELS}")
+    # A long program (COST: about its seconds) starts first, so the last to end is no long one.
+    if(GT_COST)
+      set_tests_properties(${name} PROPERTIES COST ${GT_COST})
+    endif()
   endif()
 endfunction()
 
