@@ -127,6 +127,7 @@
 #include "src/peds/PedStats.h"
 #include "src/peds/Weapon.h"
 #include "src/peds/WeaponEffects.h"
+#include "src/peds/WeaponTables.h"
 #include "src/tdb/TextureDatabaseRuntime.h"
 #include "src/touch/TouchLayout.h"
 #include "src/touch/TouchWorld.h"
@@ -430,6 +431,7 @@ void Game_Terminate()
     PlayerPed_InstallCameraServices(false);
     PlayerPed_InstallHudWorld(false);
     PlayerPed_InstallWeaponServices(false);
+    WeaponTables_InstallServices(false);
     PlayerPed_InstallPlayerServices(false);
     Weather_InstallGameServices(false);
     Particle_InstallGameSeams(false);
@@ -738,6 +740,7 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_Note(GameStep::Weapons_Initialise);
     CWeapon::InitialiseWeapons();
     PlayerPed_InstallWeaponServices(true);  // shots reach peds, vehicles and the player's record
+    WeaponTables_InstallServices(true);     // bullets, shots and projectiles fly; blasts reach objects and peds
 
     LoadingStage("Setup game variables", false);
     GameSteps_StandIn(GameStandIn::CPopulation_Initialise);

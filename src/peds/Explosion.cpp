@@ -8,11 +8,13 @@
 
 #include <cmath>
 
+#include "src/audio/DMAudio.h"
 #include "src/camera/Camera.h"
 #include "src/core/DebugLog.h"
 #include "src/core/EventList.h"
 #include "src/core/FireManager.h"
 #include "src/core/Timer.h"
+#include "src/vehicles/Buoyancy.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/Entity.h"
 #include "src/world/References.h"
@@ -23,6 +25,8 @@ CExplosion::Services CExplosion::ms_services;
 namespace {
 
 CExplosion gExplosions[kMaxExplosions];
+// The audio entity through which the sound reads the slots (made once the audio runs).
+int32_t gExplosionAudioEntity = -1;
 
 // 1. Type settings -----------------------------------------------------------------------
 
@@ -44,7 +48,8 @@ constexpr ExplosionType kExplosionTypes[kExplosionTypeLast + 1] = {
 constexpr float kExplosionExpansion = 0.5f;
 constexpr float kMolotovFireStrength = 1.8f;
 constexpr float kMolotovFireHalfSize = 6.0f;
-enum : int32_t { kExplosionEvent = 13 };
+constexpr float kMolotovDrownedDepth = 6.0f;
+enum : int32_t { kExplosionEvent = 13, kExplosionAudioEntityType = 1 };
 
 // Types whose blast cuts running bomb timers short.
 bool ExplosionShortensTimers(uint32_t type)
@@ -79,6 +84,11 @@ void CExplosion::Initialise()
         SetRegisteredReference(e.m_victim, nullptr);
         e = CExplosion{};
     }
+    if (gExplosionAudioEntity < 0) {
+        gExplosionAudioEntity = DMAudio::Instance().CreateAudioEntity(kExplosionAudioEntityType, gExplosions);
+        if (gExplosionAudioEntity >= 0)
+            DMAudio::Instance().SetAudioEntityActive(gExplosionAudioEntity, true);
+    }
     DebugLog("[Debug]: CExplosion ready\n");
 }
 
@@ -104,8 +114,10 @@ bool CExplosion::AddExplosion(CEntity* victim, CEntity* culprit, uint32_t type, 
             slot = &e;
             break;
         }
-    if (!slot)
+    if (!slot) {
+        DebugLog("[Error]: All %d explosions in use, AddExplosion, Explosion\n", int32_t(kMaxExplosions));
         return false;
+    }
 
     CExplosion& e = *slot;
     const uint32_t now = CTimer::GetTimeInMilliseconds();
@@ -128,6 +140,17 @@ bool CExplosion::AddExplosion(CEntity* victim, CEntity* culprit, uint32_t type, 
     if (type > kExplosionTypeLast) {
         DebugLog("[Debug]: Undefined explosion type, AddExplosion, Explosion");
         return true;
+    }
+    if (type == kExplosionTypeMolotov) {
+        // A bottle that breaks under shallow water makes no fire at all.
+        float level = 0.0f;
+        if (CBuoyancy::GetWaterLevel(position.x, position.y, position.z, &level, true) && position.z < level &&
+            level - position.z < kMolotovDrownedDepth) {
+            e.m_counter = 0;
+            SetRegisteredReference(e.m_culprit, nullptr);
+            SetRegisteredReference(e.m_victim, nullptr);
+            return false;
+        }
     }
     const ExplosionType& settings = kExplosionTypes[type];
     e.m_radius = type == kExplosionTypeGrenade && size != -1.0f ? size : settings.radius;

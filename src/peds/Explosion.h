@@ -40,7 +40,8 @@ public:
     static void Initialise();
     // Drops every slot's references (the game's end).
     static void Shutdown();
-    // False when every slot is busy. size replaces a grenade's radius unless -1.
+    // False when every slot is busy or a molotov broke under shallow water (less than 6
+    // deep). size replaces a grenade's radius unless -1.
     static bool AddExplosion(CEntity* victim, CEntity* culprit, uint32_t type, const CVector& position,
                              uint32_t delayMs, bool makeSound, float size);
     // Once a frame, from the weapons' update.

@@ -22,6 +22,7 @@
 #include "src/modelinfo/ModelInfo.h"
 #include "src/peds/Ped.h"
 #include "src/peds/PedStats.h"
+#include "src/peds/PlayerPed.h"
 #include "src/peds/PedVehicleDoors.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/PathNodes.h"

@@ -7,6 +7,7 @@
 // 2. Soliciting and buying ice cream
 
 #include <cmath>
+#include <initializer_list>
 
 #include "platform/rw/Clump.h"
 #include "src/animation/AnimBlendAssociation.h"

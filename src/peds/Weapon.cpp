@@ -8,6 +8,7 @@
 #include "src/modelinfo/ModelInfo.h"
 #include "src/peds/Explosion.h"
 #include "src/peds/WeaponInfo.h"
+#include "src/peds/WeaponTables.h"
 
 namespace {
 
@@ -104,5 +105,8 @@ bool CWeapon::IsLongWeapon() const
 void CWeapon::InitialiseWeapons()
 {
     CWeaponInfo::Initialise();
+    CShotInfo::Initialise();
     CExplosion::Initialise();
+    CProjectileInfo::Initialise();
+    CBulletInfo::Initialise();
 }

@@ -50,8 +50,6 @@ struct CWeaponServices
     void (*addExplosion)(CEntity* cause, int32_t type, const CVector& at);
     // The first network object (ids 0..999) within radius of a point; null when none.
     CEntity* (*netObjectNear)(const CVector& point, float radius);
-    // The per-frame steps of the shot, explosion, projectile and bullet tables.
-    void (*updateTables)();
 };
 
 enum eWeaponState : int32_t {
@@ -86,8 +84,8 @@ struct CWeapon
     bool HasAmmo() const;
     bool IsLongWeapon() const;
 
-    // Start-up of the weapon system: the weapon table (the shots, explosions,
-    // projectiles and bullets join when they are built).
+    // Start-up of the weapon system: the weapon table, then the tables of shots,
+    // explosions, projectiles and bullets.
     static void InitialiseWeapons();
 
     // Firing (WeaponFire.cpp). source: the muzzle, or null for the shooter's matrix

@@ -26,6 +26,7 @@
 #include "src/peds/Explosion.h"
 #include "src/peds/Ped.h"
 #include "src/peds/WeaponInfo.h"
+#include "src/peds/WeaponTables.h"
 #include "src/world/World.h"
 #include "streaming/ColPoint.h"
 
@@ -545,7 +546,8 @@ void CWeapon::Update(int32_t audioEntity, CPed* ped)
 
 void CWeapon::UpdateWeapons()
 {
-    if (ms_services.updateTables)
-        ms_services.updateTables();
+    CShotInfo::Update();
     CExplosion::Update();
+    CProjectileInfo::Update();
+    CBulletInfo::Update();
 }

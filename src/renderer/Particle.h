@@ -115,7 +115,7 @@ public:
 };
 
 // The particle hooks of the car, rotor, ped damage, fire and weather code, pointed at
-// the pool (or back to none).
+// the pool, and the explosions' looks (or back to none).
 void Particle_InstallGameSeams(bool install);
 // The game's answers for CParticle::ms_services.
 void Particle_InstallGameServices(bool install);

@@ -17,6 +17,7 @@
 #include "src/modelinfo/VehicleModelInfo.h"
 #include "src/peds/PedDamage.h"
 #include "src/peds/PlayerPed.h"
+#include "src/renderer/ExplosionEffects.h"
 #include "src/renderer/Particle.h"
 #include "src/renderer/ParticleObject.h"
 #include "src/renderer/Shadows.h"
@@ -139,6 +140,7 @@ void Particle_InstallGameSeams(bool install)
     gAutomobileEffectServices.addParticle = install ? CarParticle : nullptr;
     gAutomobileDamageEffects.addParticle = install ? CarDamageParticle : nullptr;
     gRotorServices.addParticle = install ? RotorParticle : nullptr;
+    ExplosionEffects_Install(install);
     CPedDamageServices damage = PedDamageServices_Get();
     damage.addParticle = install ? PedDamageParticle : nullptr;
     PedDamageServices_Set(&damage);

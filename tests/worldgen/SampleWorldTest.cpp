@@ -716,7 +716,8 @@ TEST_F(SampleWorldTest, CollisionReadsBackForEveryModel)
                                          {"vx_block_mid", 0, 1, 0},  {"vx_block_tall", 0, 2, 0},
                                          {"vx_lamp", 1, 1, 0},       {"vx_block_tall_lod", 0, 0, 0},
                                          {"vx_skydome", 0, 0, 0},    {"vx_pickup", 0, 1, 0},
-                                         {"vx_wall_low", 0, 1, 0},   {"vx_spoiler", 0, 0, 0}};
+                                         {"vx_wall_low", 0, 1, 0},   {"vx_spoiler", 0, 0, 0},
+                                         {"grenade", 1, 1, 0},       {"missile", 2, 1, 0}};
     ASSERT_EQ(models.size(), std::size(kExpected));
     for (const Expected& e : kExpected) {
         ASSERT_TRUE(models.count(e.name)) << e.name;

@@ -47,6 +47,8 @@ enum : int32_t {
     kSkyDomeId = kSampleWorldSkyDomeId,
     kPickupId = kSampleWorldPickupId,
     kSpoilerId = kSampleWorldSpoilerId,
+    kGrenadeId = kSampleWorldGrenadeId,
+    kMissileId = kSampleWorldMissileId,
 };
 
 const std::vector<SampleWorldModel> kSampleModels = {
@@ -60,6 +62,8 @@ const std::vector<SampleWorldModel> kSampleModels = {
     {kSkyDomeId, "vx_skydome", 3000, "vx_blocks", false},
     {kPickupId, "vx_pickup", 100, "vx_street", false},
     {kSpoilerId, kSampleWorldSpoilerName, 100, "vx_street", false},
+    {kGrenadeId, "grenade", 100, "vx_street", false},
+    {kMissileId, "missile", 150, "vx_street", false},
 };
 
 WorldgenBox Box(float x0, float y0, float z0, float x1, float y1, float z1, int side, int top, float texel)
@@ -122,6 +126,16 @@ WorldgenModel ModelShape(int32_t id)
                    Box(-0.62f, -0.72f, 0.03f, -0.56f, -0.64f, 0.3f, 0, 0, 1),
                    Box(0.56f, -0.72f, 0.03f, 0.62f, -0.64f, 0.3f, 0, 0, 1)};
         break;
+    case kGrenadeId:
+        m.prelit = {40, 70, 30, 255};
+        m.materials = {{"", {40, 70, 30, 255}}};
+        m.boxes = {Box(-0.08f, -0.08f, -0.1f, 0.08f, 0.08f, 0.1f, 0, 0, 1)};
+        break;
+    case kMissileId:
+        m.prelit = {90, 90, 90, 255};
+        m.materials = {{"", {90, 90, 90, 255}}};
+        m.boxes = {Box(-0.08f, -0.45f, -0.08f, 0.08f, 0.45f, 0.08f, 0, 0, 1)};
+        break;
     case kTallLodId:
         m.materials = {{"", {150, 158, 170, 255}}};
         m.boxes = {Box(-9, -9, 0, 9, 9, 54, 0, 0, 8)};
@@ -182,6 +196,15 @@ WorldgenColShape ModelCollision(int32_t id)
         break;
     case kPickupId:
         shape.boxes = {{m.boxes[0].min, m.boxes[0].max, kSurfaceMetal, 0}};
+        break;
+    case kGrenadeId:
+        // A moving model meets the world with its spheres: one round the grenade.
+        shape.boxes = {{m.boxes[0].min, m.boxes[0].max, kSurfaceMetal, 0}};
+        shape.spheres = {{{0, 0, 0}, 0.12f, kSurfaceMetal, 0}};
+        break;
+    case kMissileId:
+        shape.boxes = {{m.boxes[0].min, m.boxes[0].max, kSurfaceMetal, 0}};
+        shape.spheres = {{{0, 0.3f, 0}, 0.1f, kSurfaceMetal, 0}, {{0, -0.3f, 0}, 0.1f, kSurfaceMetal, 0}};
         break;
     case kLampId:
         shape.boxes = {{m.boxes[0].min, m.boxes[0].max, kSurfaceMetal, 0}};
@@ -495,6 +518,8 @@ std::string WeaponFile()
            "$ FTHROWER AREA_EFFECT 5.0 5.0 -1 -1 7 flame 300 20 0.90 0.00 0.20 0 0 1.0 1.0 6 20 8 6 20 8 20 70003 "
            "0.8 0.0 600.0 0.1\n"
            "$ M4 INSTANT_HIT 90.0 90.0 -1 -1 5 colt45 30 30 0.20 0.05 0.04 0 0 1.0 1.0 9 27 12 9 27 12 21 3003 "
+           "0.0 0.0 0.0 0.0\n"
+           "$ GRENADE PROJECTILE 25.0 25.0 -1 -1 8 grenade 1 75 0.00 0.00 0.00 0 0 1.0 1.0 9 27 12 9 27 12 21 0 "
            "0.0 0.0 0.0 0.0\n"
            "$ SNIPERRIFLE INSTANT_HIT 100.0 100.0 -1 -1 6 colt45 1 125 0.20 0.05 0.04 0 0 1.0 1.0 9 27 12 9 27 12 21 "
            "3003 0.0 0.0 0.0 0.0\n"

@@ -23,6 +23,7 @@
 #include "src/peds/tasks/PedTaskSlots.h"
 #include "src/peds/tasks/TaskSimpleSwim.h"
 #include "src/vehicles/Vehicle.h"
+#include "src/world/Object.h"
 #include "src/world/World.h"
 #include "streaming/ColModel.h"
 #include "streaming/ColPoint.h"
@@ -234,6 +235,9 @@ CEntity* ClimbProbe_ScanList(CPtrList& list, CPed* ped, CVector& edge, float& he
                 continue;
         } else if (entity->IsObject()) {
             if (static_cast<CPhysical*>(entity)->m_physicalFlags.infiniteMass)
+                continue;
+            // A grenade or rocket in flight is no ledge: the thrower would climb after it.
+            if (static_cast<CObject*>(entity)->m_creator == OBJECT_CREATOR_PROJECTILE)
                 continue;
         } else if (!entity->IsBuilding()) {
             continue;
