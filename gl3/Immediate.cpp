@@ -210,7 +210,7 @@ void im3DTransform(void* vertices, int32 numVertices, Matrix* world, uint32 flag
         return;
     UnbindVertexInput();
     setWorldMatrix(world);
-    shaderFlags |= kShaderAlphaTest | kShaderNoMaterialColor;
+    shaderFlags |= ((flags & 2) ? 0u : uint32_t(kShaderAlphaTest)) | kShaderNoMaterialColor;
     useShaderForFlags();
     if (!(flags & 1))
         setRenderState(TEXTURERASTER, nullptr);

@@ -18,7 +18,8 @@ void im2DRenderIndexedPrimitive(PrimitiveType type, void* vertices, int32 numVer
                                 int32 numIndices);
 
 // A 3D batch: one transform (the vertices, their world matrix or null for the
-// identity, flags: bit 0 the vertices carry texture coordinates), then one primitive
+// identity, flags: bit 0 the vertices carry texture coordinates, bit 1 no alpha test:
+// faint fragments blend instead of being dropped below half alpha), then one primitive
 // call that draws and frees them.
 void im3DTransform(void* vertices, int32 numVertices, Matrix* world, uint32 flags);
 void im3DRenderPrimitive(PrimitiveType type);

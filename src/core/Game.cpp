@@ -73,6 +73,9 @@
 #include "src/renderer/Marker3D.h"
 #include "src/renderer/Radar.h"
 #include "src/renderer/Skidmarks.h"
+#include "src/renderer/SpecialFX.h"
+#include "src/renderer/Glass.h"
+#include "src/renderer/WaterCannons.h"
 #include "src/renderer/ShadowMap.h"
 #include "src/renderer/Shadows.h"
 #include "src/renderer/ShadowsAndCoronasGame.h"
@@ -437,6 +440,8 @@ void Game_Terminate()
     Particle_InstallGameSeams(false);
     Particle_InstallGameServices(false);
     CSkidmarks::Shutdown();
+    CGlass::Shutdown();
+    CWaterCannons::Shutdown();
     CMarker3D::Shutdown();
     CRadar::Shutdown();
     WaterLevel_InstallBuoyancyQuery(false);
@@ -755,7 +760,8 @@ int CGame::Initialise(const char* levelFile)
     CSkidmarks::Initialise();
     GameSteps_Note(GameStep::ChatLog_ResetState);
     ChatLog_ResetState();
-    GameSteps_StandIn(GameStandIn::CGlass_Initialise);
+    GameSteps_Note(GameStep::CGlass_Initialise);
+    CGlass::Initialise();
 
     LoadingStage("Setup game variables", false);
     GameSteps_Note(GameStep::CClock_Initialise);
@@ -766,11 +772,13 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_StandIn(GameStandIn::CRubbish_Initialise);
     GameSteps_Note(GameStep::CClouds_Initialise);
     CClouds::Initialise();
-    GameSteps_StandIn(GameStandIn::CSpecialFX_Initialise);
+    GameSteps_Note(GameStep::CSpecialFX_Initialise);
+    CSpecialFX::Initialise();
     GameSteps_Note(GameStep::CMarker3D_LoadModels);
     CMarker3D::LoadModels();
     GameSteps_StandIn(GameStandIn::Sky_ResetState);
-    GameSteps_StandIn(GameStandIn::CWaterCannons_Initialise);
+    GameSteps_Note(GameStep::CWaterCannons_Initialise);
+    CWaterCannons::Initialise();
 
     LoadingStage("Position dynamic objects", false);
     // The world's cranes: their parts are found, none is kept.
@@ -879,7 +887,8 @@ void CGame::Process()
     ChatLog_Update();
     GameSteps_Note(GameStep::ScreenText_Process);
     ScreenText_Process();
-    GameSteps_StandIn(GameStandIn::CGlass_Update);
+    GameSteps_Note(GameStep::CGlass_Update);
+    CGlass::Update();
     GameSteps_Note(GameStep::CEventList_Update);
     CEventList::Update();
     GameSteps_Note(GameStep::CParticle_Update);
@@ -903,13 +912,15 @@ void CGame::Process()
     GameSteps_StandIn(GameStandIn::VehicleRecordList_Update);
     GameSteps_Note(GameStep::CClouds_Update);
     CClouds::Update();
-    GameSteps_StandIn(GameStandIn::CWaterCannons_Update);
+    GameSteps_Note(GameStep::CWaterCannons_Update);
+    CWaterCannons::Update();
     GameSteps_Note(GameStep::CWorld_Process);
     CWorld::Process();
     GameSteps_Note(GameStep::PlayerPickups_Process);
     CPickups::Update();
     GameSteps_StandIn(GameStandIn::CRubbish_Update);
-    GameSteps_StandIn(GameStandIn::CSpecialFX_Update);
+    GameSteps_Note(GameStep::CSpecialFX_Update);
+    CSpecialFX::Update();
     GameSteps_StandIn(GameStandIn::Sky_Update);
     GameSteps_Note(GameStep::CTimeCycle_Update);
     CTimeCycle::Update();
@@ -1137,8 +1148,13 @@ void RenderWorldEntities()
 void RenderScene()
 {
     SetRenderState(rwRENDERSTATEFOGENABLE, 0);
-    GameSteps_StandIn(GameStandIn::CWaterCannons_Render);
-    GameSteps_StandIn(GameStandIn::CSpecialFX_Render);
+    GameSteps_Note(GameStep::CWaterCannons_Render);
+    if (SceneCamera())
+        CWaterCannons::Render();
+    // The special effects' pass ends with the 3D markers.
+    GameSteps_Note(GameStep::CSpecialFX_Render);
+    if (SceneCamera())
+        CSpecialFX::Render();
     GameSteps_Note(GameStep::CMarker3D_RenderAll);
     if (SceneCamera())
         CMarker3D::RenderAll();
@@ -1403,6 +1419,9 @@ void Render2dStuff()
         gCamera.DrawScopeBars(ped->GetWeapon().m_type);
     GameSteps_StandIn(GameStandIn::CMessages_DrawHelp);
     RenderScreenEffects();
+    // The photo camera's flash over the view.
+    GameSteps_Note(GameStep::CSpecialFX_Render2D);
+    CSpecialFX::Render2D();
     GameSteps_Note(GameStep::MessageList_Render);
     MessageList_Render();
     GameSteps_Note(GameStep::CNetLabelPool_Draw);

@@ -121,7 +121,11 @@
     X(CMarker3D_LoadModels) X(CMarker3D_RenderAll) X(CRadar_Initialise) X(CRadar_DrawMap) X(CRadar_DrawRadar) X(CRadar_PlaceBlipMarkers) \
     X(CRadar_Draw) \
     /* skid marks */ \
-    X(CSkidmarks_Initialise) X(CSkidmarks_Update) X(CSkidmarks_Render)
+    X(CSkidmarks_Initialise) X(CSkidmarks_Update) X(CSkidmarks_Render) \
+    /* special effects, breakable glass and water cannons */ \
+    X(CSpecialFX_Initialise) X(CSpecialFX_Update) X(CSpecialFX_Render) X(CSpecialFX_Render2D) \
+    X(CGlass_Initialise) X(CGlass_Update) \
+    X(CWaterCannons_Initialise) X(CWaterCannons_Update) X(CWaterCannons_Render)
 
 
 // Stand-ins: steps whose subsystem is not built yet. Each names the subsystem that will
@@ -146,14 +150,11 @@
     X(CStreaming_RequestGroupModels, "population") \
     X(BigBuildings_Initialise, "world rendering") \
     X(CPopulation_Initialise, "population") \
-    X(CGlass_Initialise, "breakable glass") \
     X(Handling_Initialise, "vehicles") \
     X(VehicleRecordList_Initialise, "vehicles") \
     X(CustomEffects_Initialise, "special effects") \
     X(CRubbish_Initialise, "rubbish") \
-    X(CSpecialFX_Initialise, "special effects") \
     X(Sky_ResetState, "sky effects") \
-    X(CWaterCannons_Initialise, "water cannons") \
     X(Vehicles_FlushModels, "vehicles") \
     X(CPlayerPed_CreateForPlayer, "player ped") \
     X(PlacePlayerPedOnGround, "player ped") \
@@ -163,20 +164,15 @@
     X(WorldFocus_Update, "game logic") \
     X(PlayerCoordOverride_Teleport, "debug menu") \
     X(CHeli_UpdateHelis, "helicopters") \
-    X(CGlass_Update, "breakable glass") \
     X(CarGenerators_Process, "car generators") \
     X(VehicleRecordList_Update, "vehicles") \
-    X(CWaterCannons_Update, "water cannons") \
     X(CRubbish_Update, "rubbish") \
-    X(CSpecialFX_Update, "special effects") \
     X(Sky_Update, "sky effects") \
     X(CWorld_ProcessNearPlayer, "world area effects") \
     X(CPopulation_Update, "population") \
     /* the frame */ \
     X(PrepareSceneCamera, "world rendering") \
     X(FlushFogAndUniforms, "world rendering") \
-    X(CWaterCannons_Render, "water cannons") \
-    X(CSpecialFX_Render, "special effects") \
     X(Render_HighlightedEntity, "debug tools") \
     X(DebugMenu_Process, "debug menu") \
     X(CameraSize, "camera field of view") \

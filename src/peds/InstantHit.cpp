@@ -23,6 +23,7 @@
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
 #include "src/peds/WeaponInfo.h"
+#include "src/renderer/Glass.h"
 #include "src/animation/AnimBlendAssociation.h"
 #include "src/animation/AnimManager.h"
 #include "src/core/Matrix.h"
@@ -288,6 +289,8 @@ void CWeapon::ProcessHit(CEntity* shooter, CEntity* hit, const CVector& start, c
             }
         }
     }
+
+    CGlass::HitGlassObject(hit, contact.point.x, contact.point.y, contact.point.z);
 
     CEntity* damager = shooter;
     if (CPed* driver = InstantHitDriver(shooter))

@@ -19,6 +19,7 @@
 #include "src/peds/PlayerPed.h"
 #include "src/peds/Weapon.h"
 #include "src/peds/WeaponInfo.h"
+#include "src/renderer/Glass.h"
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Vehicle.h"
@@ -40,6 +41,9 @@ bool MeleeIsSharp(int32_t type)
     return type == WEAPONTYPE_GOLFCLUB || type == WEAPONTYPE_NIGHTSTICK || type == WEAPONTYPE_KNIFE ||
            type == WEAPONTYPE_BASEBALLBAT || type == WEAPONTYPE_POOLCUE || type == WEAPONTYPE_KATANA;
 }
+
+// Swung weapons that break glass (types 2, 3 and 5 to 9).
+bool MeleeBreaksGlass(int32_t type) { return type == 2 || type == 3 || (type >= 5 && type <= 9); }
 
 bool MeleeGoreOn()
 {
@@ -134,6 +138,8 @@ bool CWeapon::FireMelee(CEntity* attacker, const CVector& point)
     const bool chainsaw = m_type == WEAPONTYPE_CHAINSAW;
     CPed* localPlayer = GetLocalPlayerPed();
     const bool byLocalPlayer = ped == localPlayer;
+    if (byLocalPlayer && MeleeBreaksGlass(m_type))
+        CGlass::HitGlassAtPoint(ped, point.x, point.y, point.z, info.m_hitRadius);
     if (byLocalPlayer && chainsaw)
         CEventList::RegisterEvent(kMeleeEventShot, EVENT_ENTITY_PED, ped, ped, 1000);
 

@@ -32,6 +32,7 @@
 #include "src/peds/PlayerPed.h"
 #include "src/peds/Weapon.h"
 #include "src/peds/WeaponInfo.h"
+#include "src/renderer/SpecialFX.h"
 #include "src/world/Object.h"
 #include "src/world/World.h"
 #include "streaming/ColPoint.h"
@@ -517,6 +518,14 @@ void CPed::Attack()
         }
     } else if (fire->speed < 1.0f) {
         fire->speed = 1.0f;
+    }
+
+    // 10. The local player's club, bat or katana streaks through its swing.
+    if (this == GetLocalPlayerPed() &&
+        (type == WEAPONTYPE_GOLFCLUB || type == WEAPONTYPE_BASEBALLBAT || type == WEAPONTYPE_KATANA)) {
+        const float end = c >= 98.0f ? b + 0.46666667f : c;
+        if (t >= a && t <= end)
+            CSpecialFX::AddPlayerWeaponStreak(type);
     }
 
     // 11. Sprinting away cancels the swing once it may break.

@@ -31,6 +31,8 @@
 #include "src/peds/PedStats.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/WeaponInfo.h"
+#include "src/renderer/Glass.h"
+#include "src/renderer/SpecialFX.h"
 #include "src/core/PlayerInfo.h"
 #include "streaming/ColModel.h"
 
@@ -486,6 +488,15 @@ void CPed::Fight()
             association = FightAnim(this, kFightAnimShuffleBack);
     }
 
+    // The katana's swing leaves a streak around its strike window; the streak follows
+    // the local player's own blade.
+    if (association && w == WEAPONTYPE_KATANA && this == GetLocalPlayerPed() &&
+        (m_fightMove == FIGHTMOVE_MELEE1 || m_fightMove == FIGHTMOVE_MELEE2)) {
+        const float t = association->currentTime;
+        if (t >= move.m_startFire - 0.2f && t <= move.m_endFire + 0.2f)
+            CSpecialFX::AddPlayerWeaponStreak(w);
+    }
+
     if (!m_pedFlags.attackHeld && player) {
         if (association) {
             association->blendDelta = -1000.0f;
@@ -652,6 +663,8 @@ void CPed::FightStrike(const CVector& point, bool withWeapon)
     const float extra = !withWeapon && FightWeaponType(this) >= WEAPONTYPE_GOLFCLUB ? 0.1f : 0.0f;
     const CPed* localPlayer = GetLocalPlayerPed();
     const bool onlyLocalPlayer = localPlayer && m_objectiveTarget == localPlayer;
+    if (withWeapon && this == localPlayer && FightWeaponType(this) != 0)
+        CGlass::HitGlassAtPoint(this, point.x, point.y, point.z, r);
 
     for (int32_t i = 0; i < m_nearbyPedCount && i < kMaxNearbyPeds; ++i) {
         CPed* victim = m_nearbyPeds[i];

@@ -27,6 +27,7 @@
 #include "src/peds/Ped.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/peds/WeaponTables.h"
+#include "src/renderer/SpecialFX.h"
 #include "src/world/World.h"
 #include "streaming/ColPoint.h"
 
@@ -446,10 +447,11 @@ bool CWeapon::FireFromCamera(CEntity* shooter)
 
 bool CWeapon::FirePedCamera(CEntity*)
 {
-    // The flash belongs to the special effects; here the photograph marks every ped it
-    // caught: within 125 units, inside the middle 80 % of the screen and in plain view.
+    // The flash, then the photograph marks every ped it caught: within 125 units, inside
+    // the middle 80 % of the screen and in plain view.
     if (WeaponFireCameraMode() != 45)
         return false;
+    CSpecialFX::StartCameraFlash();
     CVector position, front;
     if (!WeaponFireCameraView(&position, &front))
         return true;

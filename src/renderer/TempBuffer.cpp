@@ -43,9 +43,9 @@ void TempBuffer_Commit()
     gTempReservedIndices = gTempReservedVertices = 0;
 }
 
-void TempBuffer_Flush()
+void TempBuffer_Flush(RwUInt32 flags)
 {
-    if (gTempVertexCount > 0 && RwIm3DTransform(gTempVertices, gTempVertexCount, nullptr, 1)) {
+    if (gTempVertexCount > 0 && RwIm3DTransform(gTempVertices, gTempVertexCount, nullptr, flags)) {
         RwIm3DRenderIndexedPrimitive(rwPRIMTYPETRILIST, gTempIndices, gTempIndexCount);
         RwIm3DEnd();
     }

@@ -20,7 +20,8 @@ bool TempBuffer_Reserve(int32_t indexCount, int32_t vertexCount, RwImVertexIndex
                         RwIm3DVertex** vertices);
 // Makes the last reservation's indices refer to the batch and keeps it.
 void TempBuffer_Commit();
-// Draws what is stored (world positions, no matrix) and empties the batch.
-void TempBuffer_Flush();
+// Draws what is stored (world positions, no matrix) and empties the batch; flags as the
+// immediate transform's (bit 1: faint fragments are blended, not dropped).
+void TempBuffer_Flush(RwUInt32 flags = 1);
 int32_t TempBuffer_StoredIndices();
 int32_t TempBuffer_StoredVertices();

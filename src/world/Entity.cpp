@@ -26,7 +26,9 @@
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/SimpleModelInfo.h"
 #include "src/modelinfo/SpecialModels.h"
+#include "src/camera/Camera.h"
 #include "src/peds/Ped.h"
+#include "src/renderer/SpecialFX.h"
 #include "src/renderer/Weather.h"
 #include "src/rw/RwHelper.h"
 #include "src/world/Building.h"
@@ -437,12 +439,18 @@ bool EntityPickupEffects(CObject* object)
 
 }  // namespace
 
-// Of the model-specific effects the trees' sway and the pickups' effects are here; the 2D
-// effects, the streaks and the pole shadows hook in as world rendering lands.
+// Of the model-specific effects the trees' sway, the pickups' effects and the streaks are
+// here; the 2D effects and the pole shadows hook in as world rendering lands.
 void CEntity::PreRender()
 {
     if (!m_flags.hasPreRenderEffects)
         return;
+    if (m_modelIndex == 342 || m_modelIndex == 344) {
+        // A short segment across the model, facing the camera, leaves its streak.
+        const CVector across = gCamera.matrix.right * 0.07f;
+        const uint8_t redBlue = m_modelIndex == 344 ? 0 : 100;  // 344 green, 342 grey
+        CSpecialFX::SetStreak(this, redBlue, 100, redBlue, GetPosition() - across, GetPosition() + across);
+    }
     if (IsBuilding()) {
         const int32_t tree = EntityTrees().Find(m_modelIndex);
         if (tree >= 0)

@@ -12,13 +12,16 @@
 #include "src/world/Object.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "src/audio/AudioManager.h"
 #include "src/core/DebugLog.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Pools.h"
+#include "src/renderer/Glass.h"
 #include "src/renderer/Radar.h"
+#include "src/renderer/SpecialFX.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/modelinfo/BaseModelInfo.h"
@@ -97,6 +100,15 @@ void ObjectPlaySound(int32_t sound, const CVector& at)
 }
 
 void ObjectDefaultScriptSound(int32_t sound, const CVector& at) { PlayScriptSoundAt(static_cast<int16_t>(sound), at); }
+
+// The beach ball's keep-up count rises over it.
+void ObjectShowCount(const CObject& ball)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%d", static_cast<int>(ball.m_bounceCount));
+    const CVector& at = ball.GetPosition();
+    CSpecialFX::AddFloatingText(text, 255, 50, 0, at.x, at.y, at.z, 0.6f, 0.5f);
+}
 
 constexpr CObject::Services kObjectDefaultServices = {nullptr, nullptr, nullptr, nullptr, ObjectDefaultScriptSound};
 
@@ -352,8 +364,11 @@ void CObject::ProcessControl()
                 ObjectPlaySound(65, GetPosition());
                 m_turnSpeed.x += static_cast<float>((GetRandomNumber() & 15) - 7) / 10.0f;
                 m_turnSpeed.y += static_cast<float>((GetRandomNumber() & 15) - 7) / 10.0f;
-                if (m_bounceCount != 0)
+                if (m_bounceCount != 0) {
                     m_bounceCount = static_cast<uint8_t>(m_bounceCount + 1);
+                    if (m_bounceCount != 0)
+                        ObjectShowCount(*this);
+                }
             } else if (dz > -1.05f && dz < -0.6f && m_moveSpeed.z < 0.0f && h < 0.9f) {
                 m_moveSpeed.x += static_cast<float>((GetRandomNumber() & 7) - 3) / 100.0f;
                 m_moveSpeed.y += static_cast<float>((GetRandomNumber() & 7) - 3) / 100.0f;
@@ -363,6 +378,7 @@ void CObject::ProcessControl()
                 m_turnSpeed.y += static_cast<float>((GetRandomNumber() & 15) - 7) / 10.0f;
                 const int32_t count = (m_bounceCount + 1) % 256;
                 m_bounceCount = static_cast<uint8_t>(count >= 250 ? 250 : count);
+                ObjectShowCount(*this);
             }
         }
     }
@@ -457,12 +473,17 @@ int32_t CObject::RespondToStaticHit(CPhysical& a, CObject& b, const CColPoint& c
         if (sA < 0.0f) {
             const float impulse = -sA * a.m_mass;
             impulseA = impulseB = impulse;
+            const bool glass = CGlass::IsGlassObject(&b);
             if (impulse <= b.m_uprootLimit) {
+                if (glass)
+                    CGlass::OnSoftHit(&b, impulse);
                 if (!a.m_physicalFlags.infiniteMass)
                     a.ApplyMoveForce(n * ((1.0f + a.m_elasticity) * impulse));
                 return 1;
             }
-            if (!b.m_physicalFlags.infiniteMass) {
+            if (glass) {
+                CGlass::ShatterWindow(&b, false, impulse, a.m_moveSpeed, contact.point);
+            } else if (!b.m_physicalFlags.infiniteMass) {
                 b.SetIsStatic(false);
                 if (CPlayerInfo::FocusPlayer >= 0 && CPlayerInfo::FocusPlayer < kPlayerInfoCount)
                     CPlayerInfo::Players[CPlayerInfo::FocusPlayer].damageCaused += 2;
@@ -497,8 +518,12 @@ int32_t CObject::RespondToStaticHit(CPhysical& a, CObject& b, const CColPoint& c
                 return 0;
             }
         }
+        const bool glass = CGlass::IsGlassObject(&b);
         if ((impulse > b.m_uprootLimit || a.m_flags.isStuck) && !b.m_physicalFlags.infiniteMass) {
-            b.SetIsStatic(false);
+            if (glass)
+                CGlass::ShatterWindow(&b, false, impulse, a.m_moveSpeed, contact.point);
+            else
+                b.SetIsStatic(false);
             const ObjectSpecialIndices& s = ObjectSpecials();
             if (ObjectIsModel(b, s.hydrant)) {
                 if (!b.m_objectFlags.isDamaged) {
@@ -517,6 +542,8 @@ int32_t CObject::RespondToStaticHit(CPhysical& a, CObject& b, const CColPoint& c
                 b.m_objectFlags.isDamaged = 1;
             }
         } else {
+            if (glass)
+                CGlass::OnSoftHit(&b, impulse);
             CVector force = n * impulse;
             if (a.IsVehicle() && n.z < 0.7f)
                 force.z *= 0.3f;

@@ -18,8 +18,8 @@ struct CObjectFlags {
     uint16_t pickupNoAmmo : 1;       // 1
     uint16_t pickupInShop : 1;       // 2
     uint16_t pickupReported : 1;     // 3
-    uint16_t bit4 : 1;
-    uint16_t bit5 : 1;
+    uint16_t glassCracked : 1;       // 4
+    uint16_t glassShattered : 1;     // 5
     uint16_t isDamaged : 1;          // 6
     uint16_t hasVehicleColours : 1;  // 7
     uint16_t isWeaponModel : 1;      // 8

@@ -81,9 +81,8 @@ const std::vector<std::string> kStartUpStandIns = {
     "BigBuildings_Initialise",
     // the three "Setup game variables"
     "CPopulation_Initialise",
-    "CGlass_Initialise", "Handling_Initialise", "VehicleRecordList_Initialise",
-    "CustomEffects_Initialise", "CRubbish_Initialise", "CSpecialFX_Initialise", "Sky_ResetState",
-    "CWaterCannons_Initialise",
+    "Handling_Initialise", "VehicleRecordList_Initialise",
+    "CustomEffects_Initialise", "CRubbish_Initialise", "Sky_ResetState",
     // "Initialise vehicle paths", "Load scene"
     "Vehicles_FlushModels", "CPlayerPed_CreateForPlayer", "PlacePlayerPedOnGround",
     "CollisionLevel_Set", "PlayerCoordOverride_Register",
@@ -91,9 +90,9 @@ const std::vector<std::string> kStartUpStandIns = {
 
 // The stand-ins of one unpaused frame of the game process, in order.
 const std::vector<std::string> kProcessStandIns = {
-    "WorldFocus_Update", "PlayerCoordOverride_Teleport", "CHeli_UpdateHelis", "CGlass_Update",
+    "WorldFocus_Update", "PlayerCoordOverride_Teleport", "CHeli_UpdateHelis",
     "CPopulation_Update", "CarGenerators_Process", "VehicleRecordList_Update",
-    "CWaterCannons_Update", "CRubbish_Update", "CSpecialFX_Update", "Sky_Update",
+    "CRubbish_Update", "Sky_Update",
     "CWorld_ProcessNearPlayer",
 };
 

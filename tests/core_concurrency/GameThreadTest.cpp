@@ -213,13 +213,13 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         "RwHelper_SetDefaultRenderStates", "CWaterLevel_RenderWater", "CRenderer_RenderBoats", "CRenderer_RenderFadingInUnderwaterEntities",
         "Weather_RenderRainStreaks", "SceneShadowStatesOff", "CRenderer_RenderCollisionDebug", "Debug_RenderPaths", "Debug_RenderLines", "RwHelper_SetDefaultRenderStates",
         // the effects
-        "CMarker3D_RenderAll", "CShadows_RenderStaticShadows", "CShadows_RenderStoredShadows",
+        "CWaterCannons_Render", "CSpecialFX_Render", "CMarker3D_RenderAll", "CShadows_RenderStaticShadows", "CShadows_RenderStoredShadows",
         "RwHelper_SetDefaultRenderStates", "Lights_SetAlternateAmbient", "VehiclePipeline_RenderAlphaQueue",
         "CSkidmarks_Render", "CCoronas_Render", "CParticle_Render", "CWeaponEffects_Render", "PostFX_Render",
         // the 2D pass
         "Render2dStuff", "CPickups_DrawPickupTexts", "ImGuiOverlay_BeginFrame", "ImGuiOverlay_FeedTouch", "CRenderer_RenderDebugLabels",
         "CTimeCycle_DrawEditor",
-        "CBoxOcclusion_RenderDebug", "CCamera_DrawBorders", "DrawScopeBars", "RenderScreenEffects", "MessageList_Render", "CNetLabelPool_Draw", "CHud_Draw",
+        "CBoxOcclusion_RenderDebug", "CCamera_DrawBorders", "DrawScopeBars", "RenderScreenEffects", "CSpecialFX_Render2D", "MessageList_Render", "CNetLabelPool_Draw", "CHud_Draw",
         "CRadar_DrawRadar", "CRadar_PlaceBlipMarkers",
         "ScreenText_Draw", "CNetTextDrawPool_Draw", "NameTags_Draw", "CNetChatBubblePool_Render", "Speedometer_Draw", "CChat_Render",
         "TouchEventBar_Draw", "ChatInput_DrawButtons", "DrawTouchWidgets", "CRadar_Draw", "Screen_DrawFadeOverlay",
@@ -234,7 +234,6 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         "PrepareSceneCamera",
         "CameraSize", "FlushFogAndUniforms", "FlushFogAndUniforms",
         // the effects
-        "CWaterCannons_Render", "CSpecialFX_Render",
         "Render_HighlightedEntity",
         // the 2D pass
         "CMessages_DrawHelp", "CHud_DrawMarkers", "TouchLayout_DrawLabels",

@@ -27,6 +27,12 @@
 #include "src/peds/PlayerPed.h"
 #include "src/peds/Weapon.h"
 #include "src/peds/WeaponInfo.h"
+#include "src/renderer/WaterCannons.h"
+#include "src/vehicles/Vehicle.h"
+#include "src/modelinfo/ModelInfo.h"
+#include "src/modelinfo/SimpleModelInfo.h"
+#include "netgame/NetObjectPools.h"
+#include "netgame/NetGame.h"
 #include "src/voice/VoiceChatClient.h"
 #include "streaming/ColPoint.h"
 #include "streaming/Streaming.h"
@@ -688,6 +694,82 @@ TEST_F(NetPlayers, TheLocalPedsShotIsReportedWithWhatItHit)
             EXPECT_NEAR(shot.hitPointLocal.z, 11.0f - 10.0f, 1e-4);
         }
     }
+}
+
+// The jet of the car the local player drives reports the server object it reaches as a
+// shot of weapon 69 at that object, at most once per 501 ms; a jet of another car, or one
+// that reaches nothing, reports nothing.
+TEST_F(NetPlayers, TheDrivenCarsWaterJetReportsTheServerObjectItReaches)
+{
+    JoinWithLocalPed();
+    constexpr int32_t kBarrierModel = 985;
+    CColModel barrierCol;
+    barrierCol.boundingBox.min = CVector(-1, -1, -1);
+    barrierCol.boundingBox.max = CVector(1, 1, 1);
+    barrierCol.boundingSphere.radius = 1.7f;
+    CSimpleModelInfo* barrier = CModelInfo::AddSimpleModel(kBarrierModel);
+    barrier->m_colModel = &barrierCol;
+    barrier->m_bOwnsColModel = false;
+    CStreaming::ms_records[kBarrierModel].loadState = STREAMSTATE_LOADED;
+    game->GetObjectPool()->New(7, kBarrierModel, 110.0f, 200.0f, 10.0f, 0.0f, 0.0f, 0.0f, services);
+    ASSERT_NE(game->GetObjectPool()->GetAt(7), nullptr);
+
+    CVehicle truck(1);
+    truck.m_driver = localPed;
+    CWaterCannons::Initialise();
+    CWaterCannon& jet = CWaterCannons::ms_cannons[0];
+    struct Case {
+        const char* what;
+        uintptr_t owner;
+        float jetX;
+        uint32_t now;
+        int records;
+    };
+    const uintptr_t ours = reinterpret_cast<uintptr_t>(&truck);
+    const Case cases[] = {
+        {"reaching the object", ours, 110.0f, 50000, 1},
+        {"again 500 ms later", ours, 110.0f, 50500, 0},
+        {"again 501 ms later", ours, 110.0f, 50501, 1},
+        {"another car's jet", ours + 8, 110.0f, 60000, 0},
+        {"short of the object", ours, 90.0f, 70000, 0},
+    };
+    for (const Case& c : cases) {
+        jet.owner = c.owner;
+        jet.Reset(c.now);
+        // Three points around the jet's end, 1 to 2 units from it: the box holds the object
+        // only when the end is at the object.
+        const CVector ends[3] = {{c.jetX - 2.0f, 199.0f, 9.0f}, {c.jetX + 1.0f, 201.0f, 11.0f}, {c.jetX, 200.5f, 10.0f}};
+        for (int k = 0; k < 3; ++k) {
+            jet.positions[k] = ends[k];
+            jet.active[k] = 1;
+        }
+        CTimer::SetTimeInMilliseconds(c.now);
+        // Seated only for the jet's test: the frames' own records are not about this car.
+        localPed->m_vehicle = &truck;
+        localPed->m_inVehicle = 1;
+        jet.HitNetObjects();
+        localPed->m_vehicle = nullptr;
+        localPed->m_inVehicle = 0;
+        for (int i = 0; i < 5; ++i)
+            Frame();
+        const auto shots = TakeSent(PACKET_SHOT_SYNC);
+        ASSERT_EQ(static_cast<int>(shots.size()), c.records) << c.what;
+        if (!c.records)
+            continue;
+        BitStream in(shots[0].data() + 1, static_cast<int>(shots[0].size()) - 1, false);
+        NetShotSync shot;
+        ASSERT_TRUE(SyncRecord_Read(in, &shot));
+        EXPECT_EQ(shot.hitType, NetShotSync::kHitObject) << c.what;
+        EXPECT_EQ(shot.hitId, 7) << c.what;
+        EXPECT_EQ(shot.weapon, CWaterCannons::kShotWeapon) << c.what;
+        EXPECT_EQ(shot.origin.x, 0.0f) << c.what;
+    }
+    CWaterCannons::Shutdown();
+    truck.m_driver = nullptr;
+    game->GetObjectPool()->Delete(7);
+    barrier->m_colModel = nullptr;
+    CStreaming::ms_records[kBarrierModel].loadState = STREAMSTATE_NOT_LOADED;
+    CTimer::SetTimeInMilliseconds(0);
 }
 
 // ---- Death --------------------------------------------------------------------------

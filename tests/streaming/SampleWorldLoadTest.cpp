@@ -88,11 +88,21 @@ TEST_F(SampleWorldLoad, TheLevelStandsAroundTheCameraAndFollowsItToTheHamlet)
     EXPECT_EQ(static_cast<CSimpleModelInfo*>(CModelInfo::GetModelInfo(kSampleWorldTallBlockId))->m_lodModelId,
               kSampleWorldTallLodId);
     EXPECT_EQ(CdStreamImageCount(), 1);
-    // The lamp has its own record of the object data table, the others none.
+    // The lamp (and the glass pane, below) have their own records of the object data
+    // table, the others none.
     const CBaseModelInfo* lamp = CModelInfo::GetModelInfoByName("vx_lamp");
     ASSERT_NE(lamp, nullptr);
     ASSERT_NE(CObjectData::GetObjectInfo(lamp->m_objectDataIndex), nullptr);
     EXPECT_FLOAT_EQ(CObjectData::GetObjectInfo(lamp->m_objectDataIndex)->uprootLimit, 250.0f);
+    // The glass pane: breakable glass (model flag 0x2000), a pane of two triangles, and an
+    // object of its own so that it can break.
+    const auto* pane = static_cast<const CSimpleModelInfo*>(CModelInfo::GetModelInfo(kSampleWorldGlassPaneId));
+    ASSERT_NE(pane, nullptr);
+    EXPECT_NE(pane->m_flags & 0x2000, 0);
+    ASSERT_NE(pane->m_colModel, nullptr);
+    EXPECT_EQ(pane->m_colModel->numTriangles, 2);
+    ASSERT_NE(CObjectData::GetObjectInfo(pane->m_objectDataIndex), nullptr);
+    EXPECT_FLOAT_EQ(CObjectData::GetObjectInfo(pane->m_objectDataIndex)->uprootLimit, 150.0f);
     EXPECT_EQ(CModelInfo::GetModelInfo(kSampleWorldTallBlockId)->m_objectDataIndex, -1);
 
     // Every instance of both files is in the grid.

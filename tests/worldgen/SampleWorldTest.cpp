@@ -256,7 +256,7 @@ TEST_F(SampleWorldTest, ObjectTypesAndTablesScanAsTheLoadersScanThem)
         EXPECT_STREQ(name, m.name);
         EXPECT_STREQ(txd, kSampleWorldTxd);
         EXPECT_EQ(distance, m.drawDistance);
-        EXPECT_EQ(flags, 0);
+        EXPECT_EQ(flags, m.flags);
     }
 
     // LOD pairs: both ids are models.
@@ -294,7 +294,7 @@ TEST_F(SampleWorldTest, ObjectTypesAndTablesScanAsTheLoadersScanThem)
         ++records;
     }
     EXPECT_TRUE(closed);
-    EXPECT_EQ(records, 1);
+    EXPECT_EQ(records, 2);  // the lamp and the glass pane
 
     // Surface table: six rows after the comments, row r with r + 1 values ("-" is one).
     uint8_t buffer[4096];
@@ -717,7 +717,8 @@ TEST_F(SampleWorldTest, CollisionReadsBackForEveryModel)
                                          {"vx_lamp", 1, 1, 0},       {"vx_block_tall_lod", 0, 0, 0},
                                          {"vx_skydome", 0, 0, 0},    {"vx_pickup", 0, 1, 0},
                                          {"vx_wall_low", 0, 1, 0},   {"vx_spoiler", 0, 0, 0},
-                                         {"grenade", 1, 1, 0},       {"missile", 2, 1, 0}};
+                                         {"grenade", 1, 1, 0},       {"missile", 2, 1, 0},
+                                         {"vx_glass_pane", 0, 0, 2}};
     ASSERT_EQ(models.size(), std::size(kExpected));
     for (const Expected& e : kExpected) {
         ASSERT_TRUE(models.count(e.name)) << e.name;

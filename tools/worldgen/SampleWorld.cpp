@@ -43,6 +43,7 @@ enum : int32_t {
     kTallId = kSampleWorldTallBlockId,
     kLampId = 2005,
     kLowWallId = kSampleWorldLowWallId,
+    kGlassPaneId = kSampleWorldGlassPaneId,
     kTallLodId = kSampleWorldTallLodId,
     kSkyDomeId = kSampleWorldSkyDomeId,
     kPickupId = kSampleWorldPickupId,
@@ -52,18 +53,19 @@ enum : int32_t {
 };
 
 const std::vector<SampleWorldModel> kSampleModels = {
-    {kGroundId, "vx_ground", 600, "", false},
-    {kLowId, "vx_block_low", 300, "vx_blocks", false},
-    {kMidId, "vx_block_mid", 350, "vx_blocks", true},
-    {kTallId, "vx_block_tall", 400, "vx_blocks", false},
-    {kLampId, "vx_lamp", 150, "vx_street", true},
-    {kLowWallId, "vx_wall_low", 150, "vx_blocks", false},
-    {kTallLodId, "vx_block_tall_lod", 1200, "vx_blocks", false},
-    {kSkyDomeId, "vx_skydome", 3000, "vx_blocks", false},
-    {kPickupId, "vx_pickup", 100, "vx_street", false},
-    {kSpoilerId, kSampleWorldSpoilerName, 100, "vx_street", false},
-    {kGrenadeId, "grenade", 100, "vx_street", false},
-    {kMissileId, "missile", 150, "vx_street", false},
+    {kGroundId, "vx_ground", 600, "", false, 0},
+    {kLowId, "vx_block_low", 300, "vx_blocks", false, 0},
+    {kMidId, "vx_block_mid", 350, "vx_blocks", true, 0},
+    {kTallId, "vx_block_tall", 400, "vx_blocks", false, 0},
+    {kLampId, "vx_lamp", 150, "vx_street", true, 0},
+    {kLowWallId, "vx_wall_low", 150, "vx_blocks", false, 0},
+    {kGlassPaneId, "vx_glass_pane", 150, "vx_blocks", false, kSampleWorldGlassFlag},
+    {kTallLodId, "vx_block_tall_lod", 1200, "vx_blocks", false, 0},
+    {kSkyDomeId, "vx_skydome", 3000, "vx_blocks", false, 0},
+    {kPickupId, "vx_pickup", 100, "vx_street", false, 0},
+    {kSpoilerId, kSampleWorldSpoilerName, 100, "vx_street", false, 0},
+    {kGrenadeId, "grenade", 100, "vx_street", false, 0},
+    {kMissileId, "missile", 150, "vx_street", false, 0},
 };
 
 WorldgenBox Box(float x0, float y0, float z0, float x1, float y1, float z1, int side, int top, float texel)
@@ -110,6 +112,11 @@ WorldgenModel ModelShape(int32_t id)
     case kLowWallId:
         m.materials = {Textured("vx_brick"), Textured("vx_roof")};
         m.boxes = {Box(-4, -0.15f, 0, 4, 0.15f, 1.2f, 0, 1, 2)};
+        break;
+    case kGlassPaneId:
+        // A thin sheet of the blocks' glass, its collision the front face's two triangles.
+        m.materials = {Textured("vx_glass")};
+        m.boxes = {Box(-1.5f, -0.02f, 0, 1.5f, 0.02f, 2, 0, 0, 3)};
         break;
     case kPickupId:
         // A magenta box at the pickup's point, a colour nothing else in the town has (the
@@ -206,6 +213,11 @@ WorldgenColShape ModelCollision(int32_t id)
         shape.boxes = {{m.boxes[0].min, m.boxes[0].max, kSurfaceMetal, 0}};
         shape.spheres = {{{0, 0.3f, 0}, 0.1f, kSurfaceMetal, 0}, {{0, -0.3f, 0}, 0.1f, kSurfaceMetal, 0}};
         break;
+    case kGlassPaneId:
+        // A pane is a model of exactly two triangles: the glass breaks along them.
+        shape.vertices = {{-1.5f, 0, 0}, {1.5f, 0, 0}, {1.5f, 0, 2}, {-1.5f, 0, 2}};
+        shape.triangles = {{0, 1, 2, kSurfaceWall}, {0, 2, 3, kSurfaceWall}};
+        break;
     case kLampId:
         shape.boxes = {{m.boxes[0].min, m.boxes[0].max, kSurfaceMetal, 0}};
         shape.spheres = {{{0, 1.6f, 5.5f}, 0.45f, kSurfaceMetal, 0}};
@@ -299,6 +311,7 @@ std::vector<SampleWorldInstance> SampleWorld_Instances(const std::string& place)
         out.push_back({kLampId, 1608, 1640, 0, 90});
         out.push_back({kLampId, 1560, 1608, 0, 180});
         out.push_back({kLampId, 1640, 1592, 0, 0});
+        out.push_back({kGlassPaneId, kSampleWorldGlassPaneX, kSampleWorldGlassPaneY, 0, 0});
     }
     return out;
 }
@@ -406,7 +419,7 @@ std::string ObjectTypesFile()
     std::string s = "# Sample world object types: id, model, texture dictionary, draw distance, flags\nobjs\n";
     for (const SampleWorldModel& m : kSampleModels)
         s += std::to_string(m.id) + ", " + m.name + ", " + kSampleWorldTxd + ", " + std::to_string(m.drawDistance) +
-             ", 0\n";
+             ", " + std::to_string(m.flags) + "\n";
     s += "end\n# Pedestrians: id, model, texture dictionary, type, stats, animation group, car classes, unused,\n"
          "# animation block, two radio stations\npeds\n";
     for (const SampleWorldPedModel& p : SampleWorld_PedModels())
@@ -465,6 +478,7 @@ std::string ObjectDataFile()
            "# model, mass, turn mass, air resistance, elasticity, percent submerged, uproot limit,\n"
            "# damage multiplier, damage effect, special response, camera avoid\n"
            "vx_lamp, 80.0, 120.0, 0.99, 0.1, 20.0, 250.0, 1.0, 0, 1, 0\n"
+           "vx_glass_pane, 50.0, 80.0, 0.99, 0.1, 20.0, 150.0, 1.0, 0, 0, 0\n"
            "*\n";
 }
 

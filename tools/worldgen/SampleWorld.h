@@ -19,6 +19,7 @@ struct SampleWorldModel {
     int32_t drawDistance;
     const char* colFile;  // archive collision file ("" : the level file's collision file)
     bool scrambled;       // the model file is scrambled in the archive
+    int32_t flags = 0;    // the object-type line's flags (0x200: breakable glass)
 };
 
 // The models in the order of the object-type file.
@@ -74,6 +75,13 @@ inline constexpr float kSampleWorldLowWallX = -28.0f;
 inline constexpr float kSampleWorldLowWallY = -31.0f;
 inline constexpr float kSampleWorldLowWallHeight = 1.2f;
 inline constexpr float kSampleWorldLowWallThickness = 0.3f;
+// A pane of breakable glass in the hamlet, 3 wide along x and 2 high, standing on the
+// ground at (x, y): a dynamic object whose collision is its two triangles.
+inline constexpr int32_t kSampleWorldGlassPaneId = 2007;
+inline constexpr float kSampleWorldGlassPaneX = 1600.0f;
+inline constexpr float kSampleWorldGlassPaneY = 1548.0f;
+// The object-type line's bit 9, which the loader makes model flag 0x2000.
+inline constexpr int32_t kSampleWorldGlassFlag = 0x200;
 
 // The car: one line of the object-type file's cars section, its model file in the archive
 // (tools/worldgen/CarModel.h) and its body panels' texture in the dictionary.
