@@ -19,6 +19,7 @@
 #include "tools/worldgen/SamplePaths.h"
 #include "tools/worldgen/SampleRoutes.h"
 #include "tools/worldgen/CarModel.h"
+#include "tools/worldgen/MarkerModels.h"
 #include "tools/worldgen/VehicleKinds.h"
 #include "tools/worldgen/PedFigure.h"
 #include "tools/worldgen/SampleSounds.h"
@@ -47,6 +48,8 @@ enum : int32_t {
     kSkyDomeId = kSampleWorldSkyDomeId,
     kPickupId = kSampleWorldPickupId,
     kSpoilerId = kSampleWorldSpoilerId,
+    kMarkerArrowId = kSampleWorldMarkerArrowId,
+    kMarkerRingId = kSampleWorldMarkerRingId,
 };
 
 const std::vector<SampleWorldModel> kSampleModels = {
@@ -60,6 +63,8 @@ const std::vector<SampleWorldModel> kSampleModels = {
     {kSkyDomeId, "vx_skydome", 3000, "vx_blocks", false},
     {kPickupId, "vx_pickup", 100, "vx_street", false},
     {kSpoilerId, kSampleWorldSpoilerName, 100, "vx_street", false},
+    {kMarkerArrowId, kSampleWorldMarkerArrowName, 100, "vx_street", false},
+    {kMarkerRingId, kSampleWorldMarkerRingName, 100, "vx_street", false},
 };
 
 WorldgenBox Box(float x0, float y0, float z0, float x1, float y1, float z1, int side, int top, float texel)
@@ -121,6 +126,15 @@ WorldgenModel ModelShape(int32_t id)
         m.boxes = {Box(-0.8f, -0.85f, 0.3f, 0.8f, -0.5f, 0.38f, 0, 0, 1),
                    Box(-0.62f, -0.72f, 0.03f, -0.56f, -0.64f, 0.3f, 0, 0, 1),
                    Box(0.56f, -0.72f, 0.03f, 0.62f, -0.64f, 0.3f, 0, 0, 1)};
+        break;
+    case kMarkerArrowId:
+        // Only the bounds: the file is the arrow of MarkerModels.h.
+        m.materials = {{"", {255, 255, 255, 255}}};
+        m.boxes = {Box(-0.45f, -0.45f, 0, 0.45f, 0.45f, 1.4f, 0, 0, 1)};
+        break;
+    case kMarkerRingId:
+        m.materials = {{"", {255, 255, 255, 255}}};
+        m.boxes = {Box(-1, -1, 0, 1, 1, 1, 0, 0, 1)};
         break;
     case kTallLodId:
         m.materials = {{"", {150, 158, 170, 255}}};
@@ -883,7 +897,9 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
     for (const SampleWorldModel& m : kSampleModels) {
         WorldgenModel shape = ModelShape(m.id);
         shape.name = m.name;
-        const std::string dff = Worldgen_ModelFile(shape);
+        const std::string dff = m.id == kMarkerArrowId ? Worldgen_MarkerArrowFile(m.name)
+                                : m.id == kMarkerRingId ? Worldgen_MarkerRingFile(m.name)
+                                                        : Worldgen_ModelFile(shape);
         if (dff.empty())
             return Fail(std::string("the model ") + m.name + " could not be written");
         world.archive.push_back(
