@@ -595,7 +595,8 @@ int CGame::Initialise(const char* levelFile)
 
     LoadingStage("Setup game variables", false);
     GameSteps_StandIn(GameStandIn::CGameLogic_Initialise);
-    GameSteps_StandIn(GameStandIn::RadarNodeList_Initialise);
+    // The radar keeps no node list of its own: the route it draws is the route graph's.
+    GameSteps_Note(GameStep::RadarNodeList_Initialise);
     GameSteps_Note(GameStep::CCamera_Init);
     CCamera_Init();
     gCamera.SetRwCamera(Skel_GetMainCamera());
@@ -735,7 +736,8 @@ int CGame::Initialise(const char* levelFile)
     CEventList::Initialise();
 
     LoadingStage("Find big buildings", false);
-    GameSteps_StandIn(GameStandIn::BigBuildings_Initialise);
+    // Big buildings come only from models that carry the flag; none is looked for here.
+    GameSteps_Note(GameStep::BigBuildings_Initialise);
 
     LoadingStage("Setup game variables", false);
     GameSteps_Note(GameStep::CRadar_Initialise);
@@ -776,7 +778,8 @@ int CGame::Initialise(const char* levelFile)
     CSpecialFX::Initialise();
     GameSteps_Note(GameStep::CMarker3D_LoadModels);
     CMarker3D::LoadModels();
-    GameSteps_StandIn(GameStandIn::Sky_ResetState);
+    // The sky dome holds no state to reset: its star field follows the clock each frame.
+    GameSteps_Note(GameStep::Sky_ResetState);
     GameSteps_Note(GameStep::CWaterCannons_Initialise);
     CWaterCannons::Initialise();
 
@@ -921,7 +924,8 @@ void CGame::Process()
     GameSteps_StandIn(GameStandIn::CRubbish_Update);
     GameSteps_Note(GameStep::CSpecialFX_Update);
     CSpecialFX::Update();
-    GameSteps_StandIn(GameStandIn::Sky_Update);
+    // The sky's frame work is the star field's and the clouds' own steps.
+    GameSteps_Note(GameStep::Sky_Update);
     GameSteps_Note(GameStep::CTimeCycle_Update);
     CTimeCycle::Update();
     GameSteps_StandIn(GameStandIn::CWorld_ProcessNearPlayer);
@@ -999,6 +1003,19 @@ void SetCullMode(RwCullMode mode)
         RwHelper_SetCullMode(mode);
 }
 
+// The main camera keeps its size and takes the view window of the field of view: the
+// camera's own once it has one, else the 70 degrees the camera starts with.
+void SizeMainCamera(rw::Camera* camera, bool cameraView)
+{
+    GameSteps_Note(GameStep::CameraSize);
+    if (!camera)
+        return;
+    float fieldOfView = cameraView ? View_GetRequestedFieldOfView() : 70.0f;
+    if (!(fieldOfView > 0.0f && fieldOfView < 179.0f))
+        fieldOfView = 70.0f;
+    CameraSize(camera, nullptr, std::tan(fieldOfView * 0.5f * 3.14159265f / 180.0f));
+}
+
 void EndSceneCameraUpdate()
 {
     GameSteps_Note(GameStep::RwCameraEndUpdate);
@@ -1024,7 +1041,7 @@ bool Camera_BlurActive()
 int Scene_BeginCameraUpdate()
 {
     GameSteps_Note(GameStep::Scene_BeginCameraUpdate);
-    GameSteps_StandIn(GameStandIn::CameraSize);
+    SizeMainCamera(SceneCamera(), true);
     GameSteps_Note(GameStep::EntityVisibility_SetCamera);
     EntityVisibility_SetCamera(SceneCamera());
     rw::Camera* camera = SceneCamera();
@@ -1046,7 +1063,7 @@ int Scene_BeginCameraUpdate()
 int Screen_BeginWithClear(uint8_t r1, uint8_t g1, uint8_t b1, uint8_t r2, uint8_t g2, uint8_t b2, uint8_t a)
 {
     GameSteps_Note(GameStep::Screen_BeginWithClear);
-    GameSteps_StandIn(GameStandIn::CameraSize);
+    SizeMainCamera(SceneCamera(), false);
     GameSteps_Note(GameStep::EntityVisibility_SetCamera);
     EntityVisibility_SetCamera(SceneCamera());
     rw::Camera* camera = SceneCamera();
@@ -1105,10 +1122,14 @@ void RenderWorldEntities()
         CRenderer::RenderPedsWeapon();
     SetRenderState(rwRENDERSTATEZWRITEENABLE, 0);
     SetRenderState(rwRENDERSTATEZTESTENABLE, 1);
-    GameSteps_StandIn(GameStandIn::FlushFogAndUniforms);
+    GameSteps_Note(GameStep::FlushFogAndUniforms);
+    if (engine)
+        rw::gl3::flushFogAndUniforms();
     SetRenderState(rwRENDERSTATEZTESTENABLE, 1);
     SetRenderState(rwRENDERSTATEZWRITEENABLE, 1);
-    GameSteps_StandIn(GameStandIn::FlushFogAndUniforms);
+    GameSteps_Note(GameStep::FlushFogAndUniforms);
+    if (engine)
+        rw::gl3::flushFogAndUniforms();
     SetRenderState(rwRENDERSTATEVERTEXALPHAENABLE, 0);
     SetRenderState(rwRENDERSTATEZTESTENABLE, 1);
     SetRenderState(rwRENDERSTATEZWRITEENABLE, 1);
@@ -1288,7 +1309,9 @@ void GameLoopIdle(int render)
         const float eyeUniform[3] = {eye.x, eye.y, eye.z};
         rw::gl3::setUniform(rw::gl3::u_eye, eyeUniform);
     }
-    GameSteps_StandIn(GameStandIn::PrepareSceneCamera);
+    // The scene camera's frustum is the camera's own (built by its update) and the
+    // engine's (built as the update begins): nothing is left to prepare here.
+    GameSteps_Note(GameStep::PrepareSceneCamera);
     GameSteps_Note(GameStep::CWaterLevel_UpdateVisiblePolygons);
     CWaterLevel::UpdateVisiblePolygons();
 
@@ -1417,7 +1440,8 @@ void Render2dStuff()
     GameSteps_Note(GameStep::DrawScopeBars);
     if (CPed* ped = GetLocalPlayerPed())
         gCamera.DrawScopeBars(ped->GetWeapon().m_type);
-    GameSteps_StandIn(GameStandIn::CMessages_DrawHelp);
+    // No help box is ever filled: the server's texts have their own steps.
+    GameSteps_Note(GameStep::CMessages_DrawHelp);
     RenderScreenEffects();
     // The photo camera's flash over the view.
     GameSteps_Note(GameStep::CSpecialFX_Render2D);
@@ -1434,9 +1458,8 @@ void Render2dStuff()
     CRadar::SetupRadarView();
     CRadar::DrawRadar();
     CRadar::DrawBlips();
-    GameSteps_Note(GameStep::CRadar_PlaceBlipMarkers);
+    GameSteps_Note(GameStep::CHud_DrawMarkers);
     CRadar::PlaceBlipMarkers();
-    GameSteps_StandIn(GameStandIn::CHud_DrawMarkers);
     GameSteps_Note(GameStep::ScreenText_Draw);
     ScreenText_Draw();
     GameSteps_StandIn(GameStandIn::TouchLayout_DrawLabels);
@@ -1465,7 +1488,9 @@ void Render2dStuff()
     GameSteps_Note(GameStep::ImGuiOverlay_EndFrame);
     ImGuiOverlay_EndFrame();
     GameSteps_StandIn(GameStandIn::Debug_DrawFrameCounter);
-    GameSteps_StandIn(GameStandIn::Checkpoints_Render);
+    // The checkpoints' rings are drawn with the effects (CMarker3D::RenderAll), where
+    // the depth buffer still holds the scene; the 2D pass has nothing left to draw.
+    GameSteps_Note(GameStep::Checkpoints_Render);
 }
 
 bool Screen_FadeOverlayColour(int32_t fadeAlpha, const uint8_t fadeColour[3], uint32_t brightness, bool menuActive,

@@ -118,14 +118,19 @@
     X(CParticle_Initialise) X(CParticle_Update) X(CParticle_Render) \
     X(CWaterLevel_Initialise) X(CWaterLevel_UpdateVisiblePolygons) X(CWaterLevel_RenderWater) \
     /* 3D markers and the radar */ \
-    X(CMarker3D_LoadModels) X(CMarker3D_RenderAll) X(CRadar_Initialise) X(CRadar_DrawMap) X(CRadar_DrawRadar) X(CRadar_PlaceBlipMarkers) \
+    X(CMarker3D_LoadModels) X(CMarker3D_RenderAll) X(CRadar_Initialise) X(CRadar_DrawMap) X(CRadar_DrawRadar) \
     X(CRadar_Draw) \
     /* skid marks */ \
     X(CSkidmarks_Initialise) X(CSkidmarks_Update) X(CSkidmarks_Render) \
     /* special effects, breakable glass and water cannons */ \
     X(CSpecialFX_Initialise) X(CSpecialFX_Update) X(CSpecialFX_Render) X(CSpecialFX_Render2D) \
     X(CGlass_Initialise) X(CGlass_Update) \
-    X(CWaterCannons_Initialise) X(CWaterCannons_Update) X(CWaterCannons_Render)
+    X(CWaterCannons_Initialise) X(CWaterCannons_Update) X(CWaterCannons_Render) \
+    /* the HUD's entity markers (the blips' 3D markers) and the checkpoints' step */ \
+    X(CHud_DrawMarkers) X(Checkpoints_Render) \
+    /* world rendering's steps whose work is done elsewhere or that have none */ \
+    X(RadarNodeList_Initialise) X(BigBuildings_Initialise) X(Sky_ResetState) X(Sky_Update) X(PrepareSceneCamera) \
+    X(FlushFogAndUniforms) X(CMessages_DrawHelp)
 
 
 // Stand-ins: steps whose subsystem is not built yet. Each names the subsystem that will
@@ -142,19 +147,16 @@
     X(CWaterLevel_LoadDuDvTexture, "water reflections") \
     /* the game's stages */ \
     X(CGameLogic_Initialise, "game logic") \
-    X(RadarNodeList_Initialise, "radar") \
     X(GameFlags_Initialise, "game logic") \
     X(CarGenerators_Initialise, "car generators") \
     X(World_AddEffectsForEntities, "particle objects") \
     X(WorldLinks_Initialise, "game logic") \
     X(CStreaming_RequestGroupModels, "population") \
-    X(BigBuildings_Initialise, "world rendering") \
     X(CPopulation_Initialise, "population") \
     X(Handling_Initialise, "vehicles") \
     X(VehicleRecordList_Initialise, "vehicles") \
     X(CustomEffects_Initialise, "special effects") \
     X(CRubbish_Initialise, "rubbish") \
-    X(Sky_ResetState, "sky effects") \
     X(Vehicles_FlushModels, "vehicles") \
     X(CPlayerPed_CreateForPlayer, "player ped") \
     X(PlacePlayerPedOnGround, "player ped") \
@@ -167,22 +169,15 @@
     X(CarGenerators_Process, "car generators") \
     X(VehicleRecordList_Update, "vehicles") \
     X(CRubbish_Update, "rubbish") \
-    X(Sky_Update, "sky effects") \
     X(CWorld_ProcessNearPlayer, "world area effects") \
     X(CPopulation_Update, "population") \
     /* the frame */ \
-    X(PrepareSceneCamera, "world rendering") \
-    X(FlushFogAndUniforms, "world rendering") \
     X(Render_HighlightedEntity, "debug tools") \
     X(DebugMenu_Process, "debug menu") \
-    X(CameraSize, "camera field of view") \
     /* the 2D pass */ \
-    X(CMessages_DrawHelp, "help messages") \
-    X(CHud_DrawMarkers, "3D markers") \
     X(TouchLayout_DrawLabels, "touch layout editor") \
     X(DrawBuildLine, "debug tools") \
     X(Debug_DrawFrameCounter, "debug menu") \
-    X(Checkpoints_Render, "3D markers") \
     /* seams passed while the game runs */ \
     /* end */
 

@@ -34,11 +34,13 @@
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
 #include "src/renderer/Radar.h"
+#include "src/renderer/RouteDisplay.h"
 #include "src/rw/TxdStore.h"
 #include "src/skel/apple/MainThread.h"
 #include "src/skel/apple/ios.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/Object.h"
+#include "src/world/RouteNodes.h"
 
 // ---- 1. State, screen units ----
 
@@ -473,6 +475,7 @@ void CRadar::DrawRadar()
         for (int32_t c = column - 1; c <= column + 1; ++c)
             DrawTileSection(c, r);
     DrawZones(false);
+    UpdateWaypointRoute(&gRouteNodes, kRouteRadarMode);
     // Only the first row of tiles is let go when unused; the rest stay once loaded.
     for (int32_t t = 0; t < kTileColumns; ++t) {
         if (gTileLoaded[t] && !gTileUsed[t]) {
@@ -781,6 +784,7 @@ void CRadar::Draw()
         }
     }
     DrawZones(true);
+    UpdateWaypointRoute(&gRouteNodes, kRouteMapMode);
     DrawBlips();
     ms_mapMode = false;
 }

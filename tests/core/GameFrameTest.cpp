@@ -71,18 +71,17 @@ struct RecordedStandIn {
 // The stand-ins passed by the game's stages, in order.
 const std::vector<std::string> kStartUpStandIns = {
     // "Setup game variables"
-    "CGameLogic_Initialise", "RadarNodeList_Initialise", "GameFlags_Initialise", "CarGenerators_Initialise",
+    "CGameLogic_Initialise", "GameFlags_Initialise", "CarGenerators_Initialise",
     // "Add Particles"
     "World_AddEffectsForEntities",
     "WorldLinks_Initialise",
     // "Setup paths", "Setup water", "Setup streaming"
     "CStreaming_RequestGroupModels",
     // "Load animations", "Find big buildings"
-    "BigBuildings_Initialise",
     // the three "Setup game variables"
     "CPopulation_Initialise",
     "Handling_Initialise", "VehicleRecordList_Initialise",
-    "CustomEffects_Initialise", "CRubbish_Initialise", "Sky_ResetState",
+    "CustomEffects_Initialise", "CRubbish_Initialise",
     // "Initialise vehicle paths", "Load scene"
     "Vehicles_FlushModels", "CPlayerPed_CreateForPlayer", "PlacePlayerPedOnGround",
     "CollisionLevel_Set", "PlayerCoordOverride_Register",
@@ -92,7 +91,7 @@ const std::vector<std::string> kStartUpStandIns = {
 const std::vector<std::string> kProcessStandIns = {
     "WorldFocus_Update", "PlayerCoordOverride_Teleport", "CHeli_UpdateHelis",
     "CPopulation_Update", "CarGenerators_Process", "VehicleRecordList_Update",
-    "CRubbish_Update", "Sky_Update",
+    "CRubbish_Update",
     "CWorld_ProcessNearPlayer",
 };
 
@@ -234,11 +233,11 @@ TEST_F(GameFrame, AStandInReportsOnlyToItsOwnListAndNamesItsSubsystem)
         EXPECT_STRNE(GameStandIn_Name(standIn), "?");
         EXPECT_GT(std::string(GameStandIn_Filler(standIn)).size(), 2u) << GameStandIn_Name(standIn);
     }
-    GameSteps_StandIn(GameStandIn::RadarNodeList_Initialise, "x");
+    GameSteps_StandIn(GameStandIn::CPopulation_Initialise, "x");
     EXPECT_TRUE(steps_.empty());
-    EXPECT_EQ(StandIns(), std::vector<std::string>{"RadarNodeList_Initialise"});
-    EXPECT_EQ(StandInDetail("RadarNodeList_Initialise"), "x");
-    EXPECT_STREQ(GameStandIn_Filler(GameStandIn::RadarNodeList_Initialise), "radar");
+    EXPECT_EQ(StandIns(), std::vector<std::string>{"CPopulation_Initialise"});
+    EXPECT_EQ(StandInDetail("CPopulation_Initialise"), "x");
+    EXPECT_STREQ(GameStandIn_Filler(GameStandIn::CPopulation_Initialise), "population");
 }
 
 // Each stage opens with its loading screen, in this order, and the last report closes

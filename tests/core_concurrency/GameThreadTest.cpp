@@ -201,12 +201,12 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         "PointLights_Reset", "CGame_Process", "RenderQueue_WaitForFlush", "ModelSnapshots_RenderPending",
         "DMAudio_Service", "Lights_SetTimeOfDayColours", "CRenderer_ConstructRenderList", "CRenderer_PreRender",
         "Players_UpdateAttachedObjects", "RwCameraSetFarClipPlane", "RwCameraSetFogDistance", "SetSunPosUniform", "ShadowCamera_Render", "ReflectionPass_Render",
-        "SetEyeUniform", "CWaterLevel_UpdateVisiblePolygons", "RwCameraBeginUpdate", "Scene_BeginCameraUpdate", "EntityVisibility_SetCamera",
+        "SetEyeUniform", "PrepareSceneCamera", "CWaterLevel_UpdateVisiblePolygons", "RwCameraBeginUpdate", "Scene_BeginCameraUpdate", "CameraSize", "EntityVisibility_SetCamera",
         "SetSunDirection",
         // the world's entities
         "RwHelper_SetDefaultRenderStates", "CustomPipelines_ResetQueues", "VehiclePipeline_ResetQueues",
         "CRenderer_RenderBuildings", "CRenderer_RenderVehicles", "CRenderer_RenderPedsWeapon",
-        "Lights_SetDefaultAmbient", "CSkyDome_Render", "CustomPipelines_RenderFirstPass",
+        "FlushFogAndUniforms", "FlushFogAndUniforms", "Lights_SetDefaultAmbient", "CSkyDome_Render", "CustomPipelines_RenderFirstPass",
         "Lights_SetAlternateAmbient", "VehiclePipeline_RenderOpaqueQueue", "CRenderer_RenderPeds",
         "Lights_SetDefaultAmbient", "CustomPipelines_RenderSecondPass",
         // the rest of the scene
@@ -219,25 +219,22 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         // the 2D pass
         "Render2dStuff", "CPickups_DrawPickupTexts", "ImGuiOverlay_BeginFrame", "ImGuiOverlay_FeedTouch", "CRenderer_RenderDebugLabels",
         "CTimeCycle_DrawEditor",
-        "CBoxOcclusion_RenderDebug", "CCamera_DrawBorders", "DrawScopeBars", "RenderScreenEffects", "CSpecialFX_Render2D", "MessageList_Render", "CNetLabelPool_Draw", "CHud_Draw",
-        "CRadar_DrawRadar", "CRadar_PlaceBlipMarkers",
+        "CBoxOcclusion_RenderDebug", "CCamera_DrawBorders", "DrawScopeBars", "CMessages_DrawHelp", "RenderScreenEffects", "CSpecialFX_Render2D", "MessageList_Render", "CNetLabelPool_Draw", "CHud_Draw",
+        "CRadar_DrawRadar", "CHud_DrawMarkers",
         "ScreenText_Draw", "CNetTextDrawPool_Draw", "NameTags_Draw", "CNetChatBubblePool_Render", "Speedometer_Draw", "CChat_Render",
         "TouchEventBar_Draw", "ChatInput_DrawButtons", "DrawTouchWidgets", "CRadar_Draw", "Screen_DrawFadeOverlay",
-        "ImGuiOverlay_EndFrame",
+        "ImGuiOverlay_EndFrame", "Checkpoints_Render",
         // after the fade
         "RwCameraEndUpdate", "Debug_DrawFrameInfo", "CHud_DrawAfterFade", "EndOfFrame", "DebugText_DrawQueued",
         "RtCharsetBufferFlush", "Skel_ShowFrame"};
     EXPECT_EQ(frame, expected);
     // What is not built yet reports only to the stand-ins' list, in the frame's order.
     const std::vector<std::string> expectedStandIns = {
-        // the scene
-        "PrepareSceneCamera",
-        "CameraSize", "FlushFogAndUniforms", "FlushFogAndUniforms",
         // the effects
         "Render_HighlightedEntity",
         // the 2D pass
-        "CMessages_DrawHelp", "CHud_DrawMarkers", "TouchLayout_DrawLabels",
-        "DrawBuildLine", "Debug_DrawFrameCounter", "Checkpoints_Render",
+        "TouchLayout_DrawLabels",
+        "DrawBuildLine", "Debug_DrawFrameCounter",
         // after the 2D pass
         "DebugMenu_Process"};
     EXPECT_EQ(frameStandIns, expectedStandIns);

@@ -718,7 +718,8 @@ TEST_F(SampleWorldTest, CollisionReadsBackForEveryModel)
                                          {"vx_skydome", 0, 0, 0},    {"vx_pickup", 0, 1, 0},
                                          {"vx_wall_low", 0, 1, 0},   {"vx_spoiler", 0, 0, 0},
                                          {"grenade", 1, 1, 0},       {"missile", 2, 1, 0},
-                                         {"vx_glass_pane", 0, 0, 2}};
+                                         {"vx_glass_pane", 0, 0, 2},
+                                         {"arrow", 0, 0, 0},         {"zonecylb", 0, 0, 0}};
     ASSERT_EQ(models.size(), std::size(kExpected));
     for (const Expected& e : kExpected) {
         ASSERT_TRUE(models.count(e.name)) << e.name;
@@ -836,6 +837,63 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
     EXPECT_EQ(models, int(SampleWorld_Models().size() + SampleWorld_PedModels().size()) + 4);
     EXPECT_EQ(used.size(), size_t(dict->count()));  // no texture is left unused
     dict->destroy();
+}
+
+// The 3D markers' models: the arrow points down to its tip at the origin and rises to 1.4;
+// the ring is a tube of radius 1 from 0 to 1 with every face also turned inward. Both are
+// white and unlit by their prelit colour (black, opaque), so the game's material colour
+// paints them.
+TEST_F(SampleWorldTest, TheMarkerModelsAreADownwardArrowAndAnOpenRing)
+{
+    int found = 0;
+    for (auto [entry, bytes] : ReadArchiveThroughTheReader()) {
+        const bool arrow = entry == "arrow.dff", ring = entry == "zonecylb.dff";
+        if (!arrow && !ring)
+            continue;
+        ++found;
+        rw::StreamMemory first, second;
+        uint32_t length = 0;
+        first.open(bytes.data(), uint32_t(bytes.size()), rw::STREAMREAD);
+        second.open(bytes.data(), uint32_t(bytes.size()), rw::STREAMREAD);
+        ASSERT_TRUE(rw::findChunk(&first, rw::ID_CLUMP, &length, nullptr));
+        ASSERT_TRUE(ClumpRead_Start(&first));
+        rw::Clump* clump = ClumpRead_Finish(&second);
+        ASSERT_NE(clump, nullptr);
+        const rw::Geometry* g = clump->atomicHead->geometry;
+        ASSERT_EQ(g->numMaterials, 1);
+        EXPECT_EQ(g->materials[0]->texture, nullptr);
+        EXPECT_EQ(g->materials[0]->color.red, 255);
+        EXPECT_EQ(g->materials[0]->color.alpha, 255);
+        float low = 1e9f, high = -1e9f;
+        for (int32_t v = 0; v < g->numVertices; ++v) {
+            const rw::V3d& p = g->morphTargets[0].vertices[v];
+            low = std::min(low, p.z);
+            high = std::max(high, p.z);
+            EXPECT_EQ(g->colors[v].red, 0);
+            EXPECT_EQ(g->colors[v].alpha, 255);
+            const float radius = std::sqrt(p.x * p.x + p.y * p.y);
+            if (ring) {
+                EXPECT_NEAR(radius, 1.0f, 1e-4f) << v;
+            } else if (p.z == 0.0f) {
+                EXPECT_NEAR(radius, 0.0f, 1e-6f) << "only the tip at the bottom";
+            }
+        }
+        EXPECT_FLOAT_EQ(low, 0.0f) << entry;
+        EXPECT_FLOAT_EQ(high, arrow ? 1.4f : 1.0f) << entry;
+        if (ring) {
+            // Seen from inside too: the ring's normals point out as often as in.
+            int out = 0, in = 0;
+            for (int32_t v = 0; v < g->numVertices; ++v) {
+                const rw::V3d& p = g->morphTargets[0].vertices[v];
+                const rw::V3d& n = g->morphTargets[0].normals[v];
+                (p.x * n.x + p.y * n.y > 0.0f ? out : in) += 1;
+            }
+            EXPECT_EQ(out, in);
+            EXPECT_GT(out, 0);
+        }
+        clump->destroy();
+    }
+    EXPECT_EQ(found, 2);
 }
 
 TEST_F(SampleWorldTest, TextureDatabaseHoldsTheDictionarysTexturesInEveryFormat)

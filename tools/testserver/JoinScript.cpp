@@ -210,6 +210,17 @@ void JoinScript::OnSpawned(const ReceivedCall& call)
         BitStream_WriteU32(give, options.weaponAmmo);
         server.SendCall(kTestCallGiveWeapon, give, call.sender, 8);
     }
+    if (options.setCheckpoint) {
+        BitStream checkpoint;
+        WriteCheckpoint(checkpoint, options.checkpoint);
+        server.SendCall(kTestCallCheckpointSet, checkpoint, call.sender, 8);
+    }
+    if (options.setMapIcon) {
+        BitStream icon;
+        WriteMapIcon(icon, options.mapIconSlot, options.mapIconAt, options.mapIcon, options.mapIconColour,
+                     options.mapIconType);
+        server.SendCall(kTestCallMapIconSet, icon, call.sender, 8);
+    }
     if (options.createVehicle) {
         BitStream create;
         TestVehicle_WriteCreate(create, TestVehicle_Record(options.vehicle), options.vehicleTrailer);
@@ -279,4 +290,32 @@ void JoinScript::WriteSessionStart(BitStream& out, uint16_t playerId, uint8_t ho
     const uint8_t scratch[212] = {};
     out.WriteBytes(scratch, sizeof scratch);
     BitStream_WriteU32(out, 0);
+}
+
+namespace {
+
+void WriteFloatBits(BitStream& out, float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    BitStream_WriteU32(out, bits);
+}
+
+}  // namespace
+
+void JoinScript::WriteCheckpoint(BitStream& out, const float checkpoint[4])
+{
+    for (int i = 0; i < 4; ++i)
+        WriteFloatBits(out, checkpoint[i]);
+}
+
+void JoinScript::WriteMapIcon(BitStream& out, uint8_t slot, const float at[3], uint8_t icon, uint32_t colour,
+                              uint8_t type)
+{
+    BitStream_WriteU8(out, slot);
+    for (int i = 0; i < 3; ++i)
+        WriteFloatBits(out, at[i]);
+    BitStream_WriteU8(out, icon);
+    BitStream_WriteU32(out, colour);
+    BitStream_WriteU8(out, type);
 }

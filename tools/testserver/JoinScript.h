@@ -47,6 +47,15 @@ struct JoinScriptOptions {
     // Once a client has spawned: this weapon with this ammo is given to the player.
     bool giveWeapon = false;
     uint32_t weaponType = 0, weaponAmmo = 0;
+    // Once a client has spawned: the checkpoint at x, y, z of this size.
+    bool setCheckpoint = false;
+    float checkpoint[4] = {0, 0, 0, 0};
+    // Once a client has spawned: a map icon in this slot (0-99) at x, y, z with icon,
+    // colour (0xRRGGBBAA) and type (0-3).
+    bool setMapIcon = false;
+    uint8_t mapIconSlot = 0, mapIcon = 0, mapIconType = 0;
+    uint32_t mapIconColour = 0;
+    float mapIconAt[3] = {0, 0, 0};
 };
 
 enum : uint8_t {
@@ -54,6 +63,8 @@ enum : uint8_t {
     kTestCallPickupTaken = 131,
     kTestCallSetHealth = 14,
     kTestCallGiveWeapon = 22,
+    kTestCallCheckpointSet = 107,
+    kTestCallMapIconSet = 56,
 };
 
 struct JoinedClient {
@@ -99,6 +110,11 @@ public:
     static void WriteSpawnInfo(BitStream& out, int32_t skin, float x, float y, float z, float heading);
     // The pickup-create call: slot, model, type and place.
     static void WritePickupCreate(BitStream& out, uint32_t slot, int32_t model, int32_t type, float x, float y, float z);
+    // The checkpoint call: x, y, z and size.
+    static void WriteCheckpoint(BitStream& out, const float checkpoint[4]);
+    // The map icon call: slot, x, y, z, icon, colour and type.
+    static void WriteMapIcon(BitStream& out, uint8_t slot, const float at[3], uint8_t icon, uint32_t colour,
+                             uint8_t type);
 
 private:
     void OnJoin(const ReceivedCall& call);

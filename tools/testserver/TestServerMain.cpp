@@ -43,7 +43,8 @@ const char kUsage[] =
     "                  [--spawn SKIN,X,Y,Z,HEADING] [--vehicle MODEL,X,Y,Z,HEADING[,SEAT]]\n"
     "                  [--seat-after METRES] [--pickup MODEL,TYPE,X,Y,Z] [--health-after-pickup H]\n"
     "                  [--weapon TYPE,AMMO] [--vehicle-colours C1,C2] [--component ID]\n"
-    "                  [--remove-component ID]\n";
+    "                  [--remove-component ID] [--checkpoint X,Y,Z,SIZE]\n"
+    "                  [--map-icon SLOT,X,Y,Z,ICON,COLOUR,TYPE]\n";
 
 const char kFlags[] =
     "Our stand-in for the game server on 127.0.0.1: lets clients join, spawns them and logs\n"
@@ -74,6 +75,11 @@ const char kFlags[] =
     "                            spawned\n"
     "  --health-after-pickup H   sets the player's health to H each time it reports a pickup taken\n"
     "  --weapon TYPE,AMMO        gives the player the weapon TYPE (0 to 46) with AMMO once it spawned\n"
+    "  --checkpoint X,Y,Z,SIZE   sets the checkpoint there (size above 0, at most 100) once the player\n"
+    "                            spawned\n"
+    "  --map-icon SLOT,X,Y,Z,ICON,COLOUR,TYPE\n"
+    "                            puts map icon SLOT (0 to 99) there once the player spawned: radar\n"
+    "                            sprite ICON (0 to 63), COLOUR in hex (RRGGBBAA), TYPE 0 to 3\n"
     "  -h, --help                this text\n";
 
 int Usage() {
@@ -196,6 +202,32 @@ int main(int argc, char** argv) {
             joinOptions.giveWeapon = true;
             joinOptions.weaponType = type;
             joinOptions.weaponAmmo = ammo;
+        } else if (arg == "--checkpoint") {
+            float v[4];
+            char tail = 0;
+            if (std::sscanf(value, "%f,%f,%f,%f%c", &v[0], &v[1], &v[2], &v[3], &tail) != 4) return Usage();
+            for (int k = 0; k < 3; ++k)
+                if (!std::isfinite(v[k]) || v[k] < -4000.0f || v[k] > 4000.0f) return Usage();
+            if (!(v[3] > 0.0f && v[3] <= 100.0f)) return Usage();
+            joinOptions.setCheckpoint = true;
+            std::copy(v, v + 4, joinOptions.checkpoint);
+        } else if (arg == "--map-icon") {
+            unsigned slot = 0, icon = 0, type = 0;
+            unsigned long colour = 0;
+            float v[3];
+            char tail = 0;
+            if (std::sscanf(value, "%u,%f,%f,%f,%u,%lx,%u%c", &slot, &v[0], &v[1], &v[2], &icon, &colour, &type,
+                            &tail) != 7)
+                return Usage();
+            if (slot > 99 || icon > 63 || type > 3 || colour > 0xFFFFFFFFul) return Usage();
+            for (int k = 0; k < 3; ++k)
+                if (!std::isfinite(v[k]) || v[k] < -4000.0f || v[k] > 4000.0f) return Usage();
+            joinOptions.setMapIcon = true;
+            joinOptions.mapIconSlot = static_cast<uint8_t>(slot);
+            joinOptions.mapIcon = static_cast<uint8_t>(icon);
+            joinOptions.mapIconType = static_cast<uint8_t>(type);
+            joinOptions.mapIconColour = static_cast<uint32_t>(colour);
+            std::copy(v, v + 3, joinOptions.mapIconAt);
         } else if (arg == "--health-after-pickup") {
             char* end = nullptr;
             healthAfterPickup = std::strtof(value, &end);

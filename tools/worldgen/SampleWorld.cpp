@@ -19,6 +19,7 @@
 #include "tools/worldgen/SamplePaths.h"
 #include "tools/worldgen/SampleRoutes.h"
 #include "tools/worldgen/CarModel.h"
+#include "tools/worldgen/MarkerModels.h"
 #include "tools/worldgen/VehicleKinds.h"
 #include "tools/worldgen/PedFigure.h"
 #include "tools/worldgen/SampleSounds.h"
@@ -50,6 +51,8 @@ enum : int32_t {
     kSpoilerId = kSampleWorldSpoilerId,
     kGrenadeId = kSampleWorldGrenadeId,
     kMissileId = kSampleWorldMissileId,
+    kMarkerArrowId = kSampleWorldMarkerArrowId,
+    kMarkerRingId = kSampleWorldMarkerRingId,
 };
 
 const std::vector<SampleWorldModel> kSampleModels = {
@@ -66,6 +69,8 @@ const std::vector<SampleWorldModel> kSampleModels = {
     {kSpoilerId, kSampleWorldSpoilerName, 100, "vx_street", false, 0},
     {kGrenadeId, "grenade", 100, "vx_street", false, 0},
     {kMissileId, "missile", 150, "vx_street", false, 0},
+    {kMarkerArrowId, kSampleWorldMarkerArrowName, 100, "vx_street", false, 0},
+    {kMarkerRingId, kSampleWorldMarkerRingName, 100, "vx_street", false, 0},
 };
 
 WorldgenBox Box(float x0, float y0, float z0, float x1, float y1, float z1, int side, int top, float texel)
@@ -142,6 +147,15 @@ WorldgenModel ModelShape(int32_t id)
         m.prelit = {90, 90, 90, 255};
         m.materials = {{"", {90, 90, 90, 255}}};
         m.boxes = {Box(-0.08f, -0.45f, -0.08f, 0.08f, 0.45f, 0.08f, 0, 0, 1)};
+        break;
+    case kMarkerArrowId:
+        // Only the bounds: the file is the arrow of MarkerModels.h.
+        m.materials = {{"", {255, 255, 255, 255}}};
+        m.boxes = {Box(-0.45f, -0.45f, 0, 0.45f, 0.45f, 1.4f, 0, 0, 1)};
+        break;
+    case kMarkerRingId:
+        m.materials = {{"", {255, 255, 255, 255}}};
+        m.boxes = {Box(-1, -1, 0, 1, 1, 1, 0, 0, 1)};
         break;
     case kTallLodId:
         m.materials = {{"", {150, 158, 170, 255}}};
@@ -922,7 +936,9 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
     for (const SampleWorldModel& m : kSampleModels) {
         WorldgenModel shape = ModelShape(m.id);
         shape.name = m.name;
-        const std::string dff = Worldgen_ModelFile(shape);
+        const std::string dff = m.id == kMarkerArrowId ? Worldgen_MarkerArrowFile(m.name)
+                                : m.id == kMarkerRingId ? Worldgen_MarkerRingFile(m.name)
+                                                        : Worldgen_ModelFile(shape);
         if (dff.empty())
             return Fail(std::string("the model ") + m.name + " could not be written");
         world.archive.push_back(
