@@ -23,6 +23,7 @@
 #include "src/peds/Ped.h"
 #include "src/peds/PedStats.h"
 #include "src/peds/PedVehicleDoors.h"
+#include "src/peds/PlayerPed.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/PathNodes.h"
 #include "src/world/World.h"
