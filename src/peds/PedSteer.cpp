@@ -28,6 +28,7 @@ namespace {
 
 constexpr float kSteerPi = 3.14159265f;
 constexpr float kSteerGrow = 0.35f;  // the box's margin all round
+constexpr float kSteerRouteClearance = 0.35f;  // a route's corners: a ped's width more
 constexpr int32_t kSteerVehicleFlagFarDoors = 8;
 enum : int32_t { kSteerFree = 0, kSteerBuilding = 1, kSteerVehicle = 2, kSteerObject = 3 };
 
@@ -348,13 +349,16 @@ bool CPed::BuildRouteAroundEntity()
     if (!col)
         return noDetour();
 
-    // The grown box's corners, counter-clockwise seen from above, at the ped's height.
+    // The grown box's corners, counter-clockwise seen from above, at the ped's height. The
+    // box grows by the ped's own width as well: a ped that takes a corner within the
+    // route's arrival distance would otherwise walk into a box-shaped body and stick.
     const CVector at = GetPosition();
     const CBox& box = col->boundingBox;
-    CVector c[4] = {SteerToWorld(obstacle, box.min.x - kSteerGrow, box.min.y - kSteerGrow, at.z),
-                    SteerToWorld(obstacle, box.max.x + kSteerGrow, box.min.y - kSteerGrow, at.z),
-                    SteerToWorld(obstacle, box.max.x + kSteerGrow, box.max.y + kSteerGrow, at.z),
-                    SteerToWorld(obstacle, box.min.x - kSteerGrow, box.max.y + kSteerGrow, at.z)};
+    const float grow = kSteerGrow + kSteerRouteClearance;
+    CVector c[4] = {SteerToWorld(obstacle, box.min.x - grow, box.min.y - grow, at.z),
+                    SteerToWorld(obstacle, box.max.x + grow, box.min.y - grow, at.z),
+                    SteerToWorld(obstacle, box.max.x + grow, box.max.y + grow, at.z),
+                    SteerToWorld(obstacle, box.min.x - grow, box.max.y + grow, at.z)};
     if (obstacle->IsVehicle() && static_cast<const CVehicle*>(obstacle)->IsUpsideDown()) {
         std::swap(c[0], c[1]);
         std::swap(c[2], c[3]);
