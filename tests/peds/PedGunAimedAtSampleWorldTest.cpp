@@ -42,6 +42,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(world.Load(AimedClock, 100000));
         CWeapon::InitialiseWeapons();
         PlayerPed_InstallWeaponServices(true);
+        hitCountBefore = CPlayerInfo::Players[0].hitCount;
+        killWeightBefore = CPlayerInfo::Players[0].killWeight;
     }
 
     void TearDown() override
@@ -57,6 +59,8 @@ protected:
             }
         }
         CPlayerPed::ms_lockLatch = false;
+        CPlayerInfo::Players[0].hitCount = hitCountBefore;
+        CPlayerInfo::Players[0].killWeight = killWeightBefore;
         gCamera.ResetScreenFilter();
         CWeaponEffects::ClearCrosshair();
         PlayerPed_InstallWeaponServices(false);
@@ -98,6 +102,8 @@ protected:
     SampleWorldPeds world;
     CCivilianPed* target = nullptr;
     CCivilianPed* gunman = nullptr;
+    uint32_t hitCountBefore = 0;
+    float killWeightBefore = 0.0f;
 };
 
 TEST_F(PedsUnderThePlayersGun, APedAGunmanAimsAtRaisesItsHandsOrCowersAndStaysPut)
