@@ -181,8 +181,10 @@ bool CWeapon::FireInstantHit(CEntity* shooter, const CVector& start)
         CEntity* aimed = ped->m_attackTarget;
         if (ped->m_boneAim.flags & CPedBoneAim::kAimReached) {
             target = aimed->GetPosition();
-            if (aimed->IsPed())
+            if (aimed->IsPed()) {
                 CPed::GetBonePosition(static_cast<CPed*>(aimed)->m_boneAim, target, 1);
+                static_cast<CPed*>(aimed)->ReactToGunAimedAt(ped);
+            }
             target = InstantHitAtRange(from, target, info.m_range);
             if (ped == localPlayer) {
                 InstantHitPlayerSpread(ped, info, from, target);

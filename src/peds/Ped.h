@@ -496,8 +496,8 @@ public:
     void* m_pathNodes[8] = {};
     int16_t m_pathNodeCount = 0;
     int16_t m_pathNodeIndex = 0;
-    CEntity* m_pathObstacle = nullptr;
-    CEntity* m_pathTarget = nullptr;
+    CEntity* m_pathObstacle = nullptr;  // ref slot
+    CEntity* m_pathTarget = nullptr;    // ref slot
     uint32_t m_pathEndTime = 0;
     CPedRoutePoint m_customPathPoints[8];
     CPedRoutePoint* m_currentPathPoint = nullptr;
@@ -548,7 +548,7 @@ public:
     int32_t m_pendingWeaponAmmo = 0;
     uint8_t m_currentWeaponSlot = 0;
     uint8_t m_weaponAccuracy = 60;
-    CEntity* m_attackTarget = nullptr;
+    CEntity* m_attackTarget = nullptr;  // ref slot
     CVector m_stuckPosition{0.0f, 0.0f, 0.0f};
     int32_t m_fightMove = 2;
     int32_t m_lastFightMove = 2;
@@ -782,6 +782,24 @@ public:
     bool Seek();
     // The seek states' step after a civilian's update.
     void ProcessSeekStates();
+    // The route point being walked to (the index moves on within the arrival distance);
+    // false when the route has none left.
+    bool GetNextPathPoint(CVector* point);
+
+    // ---- Getting round obstacles (PedSteer.cpp) ----
+    // A walking ped that bumped into a car or a small object heads for a corner of its box
+    // (a detour point held for a while).
+    void SteerAroundEntity(CEntity* obstacle);
+    // The way onto a low obstacle ahead is clear; normal: the contact's, or null.
+    bool CanStepOnto(const CVector* normal);
+    // A route of corner points round the obstacle to the target (or the point), walked in
+    // the follow-path state; false when nothing changed or no detour is needed.
+    bool SetFollowPath(int32_t moveState, CEntity* obstacle, CEntity* target, uint32_t durationMs,
+                       const CVector& at, float radius);
+    void SetPathAroundEntity(CEntity* obstacle);
+    bool BuildRouteAroundEntity();
+    // The follow-path state's frame; a route that ran out gives the stored state back.
+    void ProcessFollowPath();
     // When the way to the seek point is blocked: the footpath node to head for first
     // (lane offset of the seed), kept as the next path node. False: go straight.
     bool FindPathNodeTowardsSeek(const CVector& seek, CVector* point);
@@ -820,6 +838,34 @@ public:
     static void FinishFightMoveCB(CAnimBlendAssociation* association, void* ped);
     // The victim's answer to an attack: followers, fleeing or fighting back.
     static void ReactToAttack(CPed* victim, CEntity* attacker);
+
+    // ---- Attacking on foot (PedAttackOnFoot.cpp): the kill objectives' steps by the
+    // weapon in hand, from the offset to the target. 0 goes on (the move animation
+    // follows), 1 is done for this frame, 2 ends the frame before the objective's restore.
+    int32_t ProcessMeleeAttack(const CVector& offset);
+    int32_t ProcessRangedAttack(const CVector& offset);
+    // Ducks for ms unless ducking already (or its timer runs, without force); force
+    // extends a running duck.
+    void SetDuck(uint32_t ms, bool force);
+    // The robbery of objective 37 within 10 of the victim, and the shots at a car of
+    // objective 22 (PedObjectives.cpp).
+    void ProcessMugObjective(CPed* victim, float distance);
+    void ProcessDestroyCarObjective(const CVector& offset, float distance);
+
+    // ---- Guns aimed at peds (PedGunAimedAt.cpp) ----
+    // Hands up or cowering within 15 of the aimer; a mugger drops its takings for the
+    // local player.
+    void ReactToGunAimedAt(CPed* aimer);
+    // The ped's heading lies within tolerance (radians) of facing the other ped / point.
+    bool IsFacing(const CPed* other, float tolerance) const;
+    bool IsFacingPoint(const CVector& point, float tolerance) const;
+    // The aim state's frame: the target that sees the gun reacts; the aim follows the heading.
+    void ProcessAimGunState();
+    // The first slot holding a gun with ammo becomes current; false (bare hands) without one.
+    bool SelectFirstGunWithAmmo();
+    void ClearLeader();
+    // Flees the entity (0 or less: for good) along the footpaths; walk: at walking pace.
+    void FleeFromPed(CEntity* entity, int32_t durationMs, bool walk);
 
     // ---- The attack and aim states (PedAttack.cpp); target may be null ----
     // The animation group's package is in memory (a weapon's streams in with its model).

@@ -291,15 +291,55 @@ void CPed::ProcessCollisionResponse()
         CPhysical* vehicle = static_cast<CPhysical*>(hit);
         if (CPhysical::ms_vehicleType && CPhysical::ms_vehicleType(vehicle) == 1)
             return;
-        // A slow vehicle is stepped onto, fled from or walked around, a fast one knocks
-        // the ped down: those reactions join with the vehicles and the ped reactions. What
-        // the record keeps of the hit is kept already.
-        if (vehicle->m_moveSpeed.MagnitudeSqr() > 0.0025f && hit != m_damageEntity)
+        if (vehicle->m_moveSpeed.MagnitudeSqr() <= 0.0025f) {
+            // A slow vehicle: stepped onto, or walked round.
+            if (CanAct()) {
+                if (IsPlayer()) {
+                    static constexpr int32_t kGoing[] = {18, 24, 25, 39, 40, 43, 44, 45, 49, 53};
+                    bool going = false;
+                    for (int32_t objective : kGoing)
+                        going = going || m_objective == objective;
+                    if (!going)
+                        return;  // the player's look at the car joins with the player's reactions
+                } else if (m_groundEntity == hit) {
+                    if (std::fabs(m_heading - m_targetHeading) < 0.01f && CanStepOnto(nullptr))
+                        SetJump();
+                    return;
+                }
+                // Fleeing a car that sounds its horn joins with the player's horn. A route is
+                // planned only by a ped walking to a point or an entity: any other has no
+                // goal to route to (its seek point is stale) and is pushed along the car.
+                if (!m_pedFlags.inWater && m_moveState > PED_MOVE_STILL) {
+                    if (m_state == PED_STATE_SEEK_CAR)
+                        SteerAroundEntity(hit);
+                    else if (m_state == PED_STATE_WANDER_PATH || m_state == PED_STATE_SEEK_POS ||
+                             m_state == PED_STATE_SEEK_ENTITY || m_state == PED_STATE_FOLLOW_PATH)
+                        SetPathAroundEntity(hit);
+                }
+            }
+            return;
+        }
+        // A fast one knocks the ped down: that joins with the vehicles and the ped
+        // reactions. What the record keeps of the hit is kept already.
+        if (hit != m_damageEntity)
             m_pedFlags.bumped = 1;
         return;
     }
-    if (hit->IsPed())
-        return;  // the hit-ped hook and the player's reaction join with fighting
+    if (hit->IsPed()) {
+        // Bumping into a player: a remark, and the player looks round at who it was (a
+        // ped has no driver to hold the look longer for, as a car would).
+        auto* other = static_cast<CPed*>(hit);
+        if (other->IsPlayer()) {
+            Say(158);
+            if (m_moveState >= PED_MOVE_WALK && other->CanAct() && !other->m_pedFlags.looking &&
+                now > other->m_lookTimer) {
+                other->SetLookAtEntity(this, false, false);
+                if (other->m_lookTimer < now + 500)
+                    other->m_lookTimer = now + 500;
+            }
+        }
+        return;
+    }
     if (!hit->IsBuilding() && !hit->IsObject())
         return;
 
@@ -308,7 +348,7 @@ void CPed::ProcessCollisionResponse()
         const bool small = col && col->boundingBox.max.x - col->boundingBox.min.x < 6.0f &&
                            col->boundingBox.max.y - col->boundingBox.min.y < 6.0f;
         if (hit->IsObject() || small) {
-            // Steering around small things joins with the steering.
+            SteerAroundEntity(hit);
             m_pedFlags.hitObstacle = 1;
             return;
         }
@@ -319,10 +359,24 @@ void CPed::ProcessCollisionResponse()
             into = into * (1.0f / intoLength);
         const float o = std::acos(std::fmax(-1.0f, std::fmin(1.0f, forward.x * into.x + forward.y * into.y)));
 
+        CPed* target = m_objectiveTarget && m_objectiveTarget->IsPed() ? static_cast<CPed*>(m_objectiveTarget) : nullptr;
         if (m_state == PED_STATE_FOLLOW_PATH) {
-            // The jump onto a low obstacle joins with the ped reactions.
-        } else if (m_objective == 8 || m_objective == 12) {
-            // Following a target joins with the objectives.
+            if (forward.x * normal.x + forward.y * normal.y + forward.z * normal.z < -0.866f && CanStepOnto(&normal))
+                SetJump();
+        } else if ((m_objective == 8 || m_objective == 12) && target) {
+            if (!target->IsPlayer() || (o >= 0.34906587f && m_standStillFrames < 11)) {
+                SetRef(m_lookTarget, static_cast<CEntity*>(target));
+                TurnToLookTarget();
+            } else if (CanStepOnto(&normal)) {
+                SetJump();
+            } else {
+                SetWaitState(m_objective == 8 ? WAIT_LOOK_ABOUT : WAIT_PLAY_TAXI);
+                m_headingRate = 0.0f;
+                SetLookAtEntity(target, true, false);
+                if (m_lookTimer < now + 3000)
+                    m_lookTimer = now + 3000;
+                Say(159);
+            }
         } else {
             const bool runAnim = PedCollisionAnimBlend(this, kPedCollisionAnimRun) > 0.9f ||
                                  PedCollisionAnimBlend(this, kPedCollisionAnimSprint) > 0.9f;

@@ -1036,7 +1036,8 @@ void CPed::ReactToAttack(CPed* victim, CEntity* attacker)
             return;
         }
     } else if (victim->m_pedFlags.stayPut || victim->m_pedFlags.crouchWalk) {
-        // Ducking in place waits for the duck helpers; the ped holds its ground.
+        const float f = static_cast<float>(GetRandomNumber() & 0xFFFF) / 65536.0f;
+        victim->SetDuck(1000 + static_cast<uint32_t>(2000.0f * f), false);
         return;
     }
     const CPedStats* vs = victim->m_pedStats;

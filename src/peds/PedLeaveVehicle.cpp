@@ -24,6 +24,7 @@
 #include "src/peds/PedStats.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/PedVehicleDoors.h"
+#include "src/peds/PlayerPed.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/PathNodes.h"
 #include "src/world/World.h"

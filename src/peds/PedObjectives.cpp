@@ -13,6 +13,7 @@
 
 #include "platform/rw/Clump.h"
 #include "src/animation/AnimBlendAssociation.h"
+#include "src/animation/AnimBlendHierarchy.h"
 #include "src/animation/AnimManager.h"
 #include "src/animation/RpAnimBlend.h"
 #include "src/core/DebugLog.h"
@@ -22,10 +23,12 @@
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
 #include "src/peds/PlayerPed.h"
+#include "src/peds/Weapon.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/PathNodes.h"
 #include "src/world/World.h"
+#include "streaming/ColPoint.h"
 
 // 1. Helpers and the objective sets ---------------------------------------------------
 
@@ -82,6 +85,12 @@ bool ObjectiveKnown(int32_t objective, const char* operation)
 uint32_t ObjectiveNow() { return CTimer::GetTimeInMilliseconds(); }
 bool ObjectivePassed(uint32_t timer) { return ObjectiveNow() > timer; }
 uint8_t ObjectiveRandomDirection() { return static_cast<uint8_t>(GetRandomNumber() & 7); }
+// A random whole number of ms in [a, b).
+uint32_t ObjectiveRandomMs(uint32_t a, uint32_t b)
+{
+    const float f = static_cast<float>(GetRandomNumber() & 0xFFFF) / 65536.0f;
+    return a + static_cast<uint32_t>(static_cast<float>(b - a) * f);
+}
 
 float ObjectiveDistance2D(const CVector& a, const CVector& b)
 {
@@ -106,6 +115,30 @@ uint8_t ObjectiveOctant(float x, float y)
         h += kTwoPi;
     const float a = std::fmod(kTwoPi + kTwoPi / 16.0f - h, kTwoPi);
     return static_cast<uint8_t>(static_cast<int32_t>(a / (kTwoPi / 8.0f)) & 7);
+}
+
+// The ped's own vehicle, else the nearest of at most 6 within 30 that is not the
+// target's, whose locks let the ped in and whose health is above 250.
+CVehicle* ObjectiveVehicleToTake(CPed* ped, const CVector& own, const CPed* target)
+{
+    if (ped->m_vehicle)
+        return ped->m_vehicle;
+    CEntity* found[6] = {};
+    int16_t count = 0;
+    CWorld::FindObjectsInRange(own, 30.0f, false, &count, 6, found, false, true, false, false, false);
+    float best = 30.0f;
+    CVehicle* take = nullptr;
+    for (int16_t i = 0; i < count && i < 6; ++i) {
+        auto* v = static_cast<CVehicle*>(found[i]);
+        if (!v || (target && target->m_vehicle == v) || !v->CanPedOpenLocks(ped) || v->m_health <= 250.0f)
+            continue;
+        const float d = (v->GetPosition() - own).Magnitude();
+        if (d < best) {
+            best = d;
+            take = v;
+        }
+    }
+    return take;
 }
 
 }  // namespace
@@ -513,8 +546,29 @@ void CPed::ProcessObjective()
             ClearLookFlag();
             done();
             UpdateMoveAnim();
+            break;
         }
-        // The attack itself joins with attacking on foot.
+        if (m_inVehicle) {
+            // Chasing in the vehicle joins with the vehicle AI's missions.
+            break;
+        }
+        if (m_objective == 9 && distance > 30.0f && !m_pedFlags.stayPut) {
+            if (CVehicle* take = ObjectiveVehicleToTake(this, own, targetPed)) {
+                if (take == m_vehicle)
+                    take->m_ai.cruiseSpeed = 0;
+                SetObjective(18, take);
+            }
+            // Making a car for the chase joins with the car generators.
+            break;
+        }
+        {
+            const int32_t result =
+                GetWeapon().IsTypeMelee() ? ProcessMeleeAttack(offset) : ProcessRangedAttack(offset);
+            if (result == 2)
+                return;
+            if (result == 0)
+                UpdateMoveAnim();
+        }
         break;
     case 10:
     case 11:  // flee a ped
@@ -583,18 +637,17 @@ void CPed::ProcessObjective()
         if (!m_attackTarget) {
             reached();
             RestorePreviousObjective();
+        } else if (m_state != PED_STATE_ATTACK) {
+            SetAttack(m_attackTarget);
         }
-        // The attack joins with the weapon attack.
         break;
     case 22:  // destroy a car
         if (!m_objectiveVehicle) {
             ClearLookFlag();
             done();
-        } else if (m_objectiveVehicle->m_health <= 0.0f) {
-            ClearLookFlag();
-            reached();
+        } else {
+            ProcessDestroyCarObjective(offset, distance);
         }
-        // Shooting at it joins with the weapon attack.
         break;
     case 23:  // go to an area by any means
         if (!m_inVehicle && ObjectiveDistance2D(own, m_objectivePosition) > 30.0f) {
@@ -655,9 +708,12 @@ void CPed::ProcessObjective()
         m_lookTimer = m_decisionTimer;
         TurnToLookTarget();
         if (ObjectivePassed(m_decisionTimer)) {
-            if (m_state != PED_STATE_SEEK_ENTITY && distance >= 2.0f)
+            if (m_state != PED_STATE_SEEK_ENTITY && distance >= 2.0f) {
                 SetSeekEntity(targetPed, 1.0f);
-            // Close in, the attack joins with the weapon attack.
+            } else {
+                SetAttack(targetPed);
+                SetCooldownTimer(ObjectiveRandomMs(500, 1500));
+            }
             ExtendDecisionTimer(1000);
         }
         break;
@@ -754,11 +810,19 @@ void CPed::ProcessObjective()
         } else if (targetPed->IsPlayer() || targetPed->m_inVehicle || targetPed->m_health <= 0.0f ||
                    targetPed->m_moveState > PED_MOVE_WALK) {
             ClearObjective();
+        } else if (targetPed->m_objective == 8 && targetPed->m_objectiveTarget == this) {
+            SetObjective(10, targetPed);
+            SetMoveState(PED_MOVE_SPRINT);
+        } else if ((targetPed->m_state == PED_STATE_FLEE_ENTITY && targetPed->m_fleeEntity == this) ||
+                   (targetPed->m_objective == 10 && targetPed->m_objectiveTarget == this)) {
+            ClearObjective();
+            FleeFromPed(targetPed, 15000, true);
         } else if (distance * distance > 100.0f) {
             ClearObjective();
             StartWandering(ObjectiveRandomDirection());
+        } else {
+            ProcessMugObjective(targetPed, distance);
         }
-        // The robbery itself joins with fighting.
         break;
     case 39:
     case 40:
@@ -772,9 +836,16 @@ void CPed::ProcessObjective()
         }
         break;
     case 46:  // aim a gun at a ped
-        if (!targetPed)
+        if (!targetPed) {
             ClearObjective();
-        // The aim joins with the weapon attack.
+            break;
+        }
+        if (!m_pedFlags.aimStarted)
+            SetAimGun(targetPed);
+        if (m_pedFlags.standing && CanAct()) {
+            SetLookAtEntity(targetPed, false, false);
+            TurnToLookTarget();
+        }
         break;
     case 47:  // wander after a wait
         if (ObjectivePassed(m_stateTimer) && !m_inVehicle) {
@@ -858,6 +929,104 @@ void CPed::ProcessGoToPedObjective(CPed* target, const CVector& offset, float di
     }
     if (m_objective == 13 && m_moveState > PED_MOVE_WALK)
         SetMoveState(PED_MOVE_WALK);
+}
+
+void CPed::ProcessDestroyCarObjective(const CVector& offset, float distance)
+{
+    CVehicle* v = m_objectiveVehicle;
+    SetLookAtEntity(v, true, false);
+    TurnToLookTarget();
+    const float range = CWeaponInfo::GetWeaponInfo(
+                            CWeaponInfo::IsValidWeaponType(GetWeapon().m_type) ? GetWeapon().m_type : 0)
+                            ->m_range;
+    if (v->m_health <= 0.0f) {
+        ClearLookFlag();
+        m_pedFlags.restoreObjective = 1;
+        m_pedFlags.objectiveReached = 1;
+        return;
+    }
+    if (ObjectivePassed(m_decisionTimer) && distance < range) {
+        // A clear shot from the gun hand to the car.
+        const CVector from = GetPosition() + m_matrix.right * 0.5f + m_matrix.at * 0.6f;
+        const CVector to = distance > 0.0f ? from + offset * (range / distance) : from;
+        CColPoint point{};
+        CEntity* hit = nullptr;
+        if (CWorld::ProcessLineOfSight(from, to, point, hit, true, true, true, true, false, false, false, false) &&
+            hit == v) {
+            SetAttack(v);
+            SetRef(m_attackTarget, static_cast<CEntity*>(v));
+            SetCooldownTimer(ObjectiveRandomMs(500, 2000));
+        }
+        if (distance < 10.0f || m_pedFlags.stayPut) {
+            ExtendDecisionTimer(ObjectiveRandomMs(50, 300));
+            SetMoveState(PED_MOVE_STILL);
+        } else {
+            ExtendDecisionTimer(ObjectiveRandomMs(2000, 5000));
+        }
+        return;
+    }
+    if (m_state == PED_STATE_ATTACK || m_pedFlags.stayPut)
+        return;
+    if (range <= 5.0f) {
+        if (range < std::fabs(offset.x) || range < std::fabs(offset.y) || (offset.z > -1.0f && offset.z < 0.3f)) {
+            SetSeekEntity(v, 3.0f);
+            SetMoveState(PED_MOVE_RUN);
+        } else {
+            SetIdle();
+        }
+    } else {
+        SetSeekEntity(v, range * 0.25f);
+        SetMoveState(PED_MOVE_RUN);
+    }
+    SetLookAtEntity(v, true, false);
+}
+
+void CPed::ProcessMugObjective(CPed* victim, float distance)
+{
+    constexpr uint32_t kGesture = 167;
+    constexpr uint32_t kPunch = 60;  // "FIGHTppunch"
+    constexpr uint32_t kWalk = 0;    // "walk_civi"
+    constexpr uint32_t kKeepThenFree = ASSOC_RUNNING | ASSOC_FADEOUTWHENDONE | ASSOC_DELETEFADEDOUT;
+    rw::Clump* clump =
+        m_rwObject && m_rwObject->type == rw::OBJTYPE_CLUMP ? reinterpret_cast<rw::Clump*>(m_rwObject) : nullptr;
+    if (distance * distance > 1.96f) {
+        SetSeekEntity(victim, 1.0f);
+        if (clump)
+            if (CAnimBlendAssociation* walk = RpAnimBlendClumpGetAssociation(clump, kWalk))
+                walk->speed = 1.3f;
+        return;
+    }
+    const CVector& at = GetPosition();
+    const CVector& to = victim->GetPosition();
+    m_targetHeading = GetHeadingBetweenPoints(to.x, to.y, at.x, at.y);
+    CAnimBlendAssociation* gesture = clump ? RpAnimBlendClumpGetAssociation(clump, kGesture) : nullptr;
+    const bool gestureDone = gesture && (!(gesture->flags & ASSOC_RUNNING) ||
+                                         (gesture->hierarchy && gesture->currentTime > 0.8f * gesture->hierarchy->m_totalLength));
+    if (gestureDone) {
+        if (CAnimBlendAssociation* punch = CAnimManager::BlendAnimation(clump, 0, kPunch, 8.0f))
+            punch->flags |= kKeepThenFree;
+        victim->StartFightDefend(victim->GetDirectionQuadrant(at.x - to.x, at.y - to.y), 4, 5.0f);
+        ReactToAttack(victim, this);
+        victim->Say(125);
+        Say(123);
+        m_pedFlags.carriesMuggedMoney = 1;
+        const bool fightsBack = victim->m_objective == 8 && victim->m_objectiveTarget == this;
+        ClearObjective();
+        if (fightsBack) {
+            SetObjective(10, victim);
+            SetMoveState(PED_MOVE_SPRINT);
+        } else {
+            FleeFromPed(victim, 15000, true);
+        }
+        m_storedState = PED_STATE_WANDER_PATH;
+    } else if (!gesture && victim->IsStateBelow47()) {
+        const int32_t type = GetWeapon().m_type;
+        if (type != WEAPONTYPE_UNARMED && type != WEAPONTYPE_BASEBALLBAT)
+            SetCurrentWeapon(WEAPONTYPE_UNARMED);
+        if (clump)
+            if (CAnimBlendAssociation* ask = CAnimManager::BlendAnimation(clump, 0, kGesture, 8.0f))
+                ask->flags |= kKeepThenFree;
+    }
 }
 
 void CPed::ProcessEnterCarObjective()

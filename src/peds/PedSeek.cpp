@@ -1,7 +1,6 @@
 // Walking or running to a point or an entity until close enough: the seek states, the
-// steering step they share, and the footpath node to head for when the way is blocked.
-// Planned paths of several points (routes around obstacles) join with path following.
-// mainThread only.
+// steering step they share (which also walks a route's points, PedSteer.cpp), and the
+// footpath node to head for when the way is blocked. mainThread only.
 //
 // 1. Helpers
 // 2. Entering the seek states
@@ -152,11 +151,13 @@ bool CPed::Seek()
         static_cast<const CPed*>(m_seekTarget)->m_inVehicle)
         arrival += 2.0f;
 
-    if (d >= arrival) {
+    CVector pathPoint;
+    const bool onRoute = GetNextPathPoint(&pathPoint);
+    if (onRoute || d >= arrival) {
         int32_t g = m_pedFlags.runToTarget && wanted != PED_MOVE_SPRINT ? PED_MOVE_RUN : wanted;
         const uint32_t now = CTimer::GetTimeInMilliseconds();
         if (now > m_stuckTimer) {
-            m_targetHeading = SeekHeadingTo(at, m_seekPosition);
+            m_targetHeading = SeekHeadingTo(at, onRoute ? pathPoint : m_seekPosition);
             const float turn = SeekTurn(m_targetHeading, m_heading);
             if (turn > kSeekPi / 2.0f) {
                 if (d >= 1.0f && d < 2.0f && turn <= 0.75f * kSeekPi)

@@ -420,6 +420,8 @@ void CPed::ProcessControl()
     case PED_STATE_GETUP: SetGetUp(); break;
     case PED_STATE_FIGHT: Fight(); break;
     case PED_STATE_ATTACK: Attack(); break;
+    case PED_STATE_AIM_GUN: ProcessAimGunState(); break;
+    case PED_STATE_FOLLOW_PATH: ProcessFollowPath(); break;
     case PED_STATE_FLEE_POS:
     case PED_STATE_FLEE_ENTITY:
     case PED_STATE_ON_FIRE: ProcessFleeStates(); break;

@@ -202,7 +202,9 @@ void CPed::ProcessWaitState()
                 const int32_t aggression = threat->m_pedStats ? threat->m_pedStats->m_aggression : 50;
                 const int32_t timidity = m_pedStats ? m_pedStats->m_timidity : 50;
                 if (m_pedFlags.duckWhenThreatened) {
-                    // Ducking again joins with attacking on foot.
+                    if (m_pedFlags.ducking)
+                        ClearDuck(false);
+                    SetDuck(10000, true);
                 } else if (100 - aggression < timidity) {
                     SetObjective(10, threat);
                     if (m_state == PED_STATE_FLEE_POS || m_state == PED_STATE_FLEE_ENTITY) {

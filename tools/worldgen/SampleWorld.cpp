@@ -533,7 +533,7 @@ std::string PedStatsFile()
 std::string WeaponFile()
 {
     return "# Sample world weapons\n"
-           "\xA3 UNARMED MELEE 1.0 1.0 -1 -1 0 UNARMED 0 0 null\n"
+           "\xA3 UNARMED MELEE 2.0 2.0 -1 -1 0 UNARMED 0 0 null\n"
            "\xA3 BRASSKNUCKLE MELEE 1.0 1.0 -1 -1 0 UNARMED_2 0 0 null\n"
            "\xA3 NIGHTSTICK MELEE 1.4 1.4 -1 -1 1 BBALLBAT 0 0 null\n"
            "\xA3 KNIFE MELEE 1.2 1.2 -1 -1 1 KNIFE 0 0 null\n"
@@ -820,7 +820,7 @@ static AnimGenAnimation SampleWorldPunchPose(const char* name, bool rightArm, fl
 // player's moves (walk, run and sprint cycles, the walk start, the two stops from a sprint
 // and the tired idle; the idle is the sample package's), the four seated poses of the
 // base group (driver and passenger, each in a normal and a low car), the three punches of
-// the unarmed combo and the car door's steps.
+// the unarmed combo, the car door's steps, the hands raised before a gun and the duck.
 AnimGenPackage SampleWorld_PedAnimations()
 {
     AnimGenPackage package = AnimGen_SamplePedPackage();
@@ -873,6 +873,10 @@ AnimGenPackage SampleWorld_PedAnimations()
                                        {"CLIMB_Pull", 0.6f}, {"CLIMB_Stand", 0.6f}, {"CLIMB_jump_B", 0.5f},
                                        {"CLIMB_Stand_finish", 0.4f}, {"CLIMB_jump2fall", 0.4f}, {"Swim_Tread", 1.0f}})
         package.animations.push_back(AnimGen_Pose(name, body, 0.1f, length));
+    // A gun pointed at a ped: hands up or cowering; ducking.
+    for (const auto& [name, lean] : {std::pair<const char*, float>{"handsup", -0.1f}, {"handsCOWER", 0.4f},
+                                     {"DUCK_down", 0.6f}})
+        package.animations.push_back(AnimGen_Pose(name, body, lean, 1.0f));
     return package;
 }
 

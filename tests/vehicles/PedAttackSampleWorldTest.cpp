@@ -1,0 +1,291 @@
+// A ped told to kill the player on foot, on the sample world's street with the parked car
+// between them: the world's level with its car and walker loaded as the game loads them,
+// 50 frames a second. The attacker goes round the car (never through it), reaches the
+// player and fights; a player sitting in the car is attacked through its door.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "src/core/PlayerInfo.h"
+#include "src/peds/CivilianPed.h"
+#include "src/peds/Weapon.h"
+#include "src/peds/WeaponInfo.h"
+#include "src/vehicles/Automobile.h"
+#include "src/vehicles/HandlingMgr.h"
+#include "src/world/World.h"
+#include "streaming/FileLoaderLinks.h"
+#include "streaming/Streaming.h"
+#include "streaming/SurfaceTable.h"
+#include "tests/support/SampleWorldPeds.h"
+
+namespace {
+
+double gAttackClockMs = 0.0;
+double AttackClock() { return gAttackClockMs; }
+
+// The street between the town's eastern blocks runs along y at x = 50.
+constexpr float kAttackStreetX = 50.0f;
+
+void LoadAttackVehicleTables()
+{
+    CSurfaceTable::LoadSurfaceTable("DATA\\SURFACE.DAT");
+    gHandlingMgr.Initialise();
+    HandlingMgr_InstallFileLoaderLink();
+}
+
+float AttackDistance2D(const CVector& a, const CVector& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+}  // namespace
+
+class PedAttacksOnTheStreet : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gAttackClockMs = 0.0;
+        savedHandling = std::make_unique<CHandlingMgr>(gHandlingMgr);
+        std::memcpy(savedAdhesion, CSurfaceTable::ms_aAdhesiveLimitTable, sizeof savedAdhesion);
+        ASSERT_NO_FATAL_FAILURE(world.Load(AttackClock, 100000, LoadAttackVehicleTables));
+        CWorld::Initialise();
+        if (!CStreaming::IsInitialised())
+            CStreaming::Initialise();
+        InstanceGrid::UpdateAround(CVector(kAttackStreetX, 0.0f, 50.0f));
+        CStreaming::RequestModel(kSampleWorldCarId, STREAMFLAGS_KEEP_LOADED);
+        CStreaming::FlushRequests(false);
+        ASSERT_TRUE(CStreaming::IsLoaded(kSampleWorldCarId));
+        CWeapon::InitialiseWeapons();
+        PlayerPed_InstallWeaponServices(true);
+        ground = SampleWorldPeds::GroundZ(kAttackStreetX, 0.0f);
+
+        // The car parked along the street, settled on its springs.
+        car = new CAutomobile(kSampleWorldCarId, 1, true);
+        car->SetPosition(CVector(kAttackStreetX, 0.0f, ground + car->m_heightAboveRoad));
+        car->SetStatus(VEHICLE_STATUS_ABANDONED);
+        CWorld::Add(car);
+        RunFrames(50);
+    }
+
+    void TearDown() override
+    {
+        if (attacker) {
+            CWorld::Remove(attacker);
+            delete attacker;
+        }
+        if (CPlayerPed* ped = CPlayerInfo::Players[0].ped) {
+            if (ped->m_inVehicle)
+                ped->LeaveVehicleAt(ped->GetPosition().x, ped->GetPosition().y, -100.0f);
+            CWorld::Remove(ped);
+            delete ped;
+        }
+        if (car) {
+            CWorld::Remove(car);
+            delete car;
+        }
+        PlayerPed_InstallWeaponServices(false);
+        for (CWeaponInfo& info : CWeaponInfo::ms_apWeaponInfo)
+            info = CWeaponInfo{};
+        CAutomobile::ms_services = CAutomobileServices{};
+        world.Unload();
+        FileLoader_ResetLinks();
+        gHandlingMgr = *savedHandling;
+        std::memcpy(CSurfaceTable::ms_aAdhesiveLimitTable, savedAdhesion, sizeof savedAdhesion);
+    }
+
+    CVector OnGround(float x, float y) const { return CVector(x, y, ground + SampleWorldPeds::kStandHeight); }
+
+    CPlayerPed& PlayerAt(float x, float y)
+    {
+        CPlayerPed* ped = CPlayerPed::CreateForPlayer(0);
+        EXPECT_NE(ped, nullptr);
+        RemovePlayerPedFromWorld(0);
+        ped->m_matrix.position = OnGround(x, y);
+        AddPlayerPedToWorld(0);
+        return *ped;
+    }
+
+    CCivilianPed& AttackerAt(float x, float y, float heading)
+    {
+        attacker = new CCivilianPed(PEDTYPE_CIVMALE, SampleWorldPeds::kWalkerModel);
+        EXPECT_NE(attacker, nullptr);
+        attacker->m_origin = PED_ORIGIN_SCRIPTED;
+        attacker->SetPosition(OnGround(x, y));
+        attacker->m_heading = attacker->m_targetHeading = heading;
+        attacker->m_matrix.SetRotateZOnly(heading);
+        attacker->m_flags.usesCollision = 1;
+        CWorld::Add(attacker);
+        return *attacker;
+    }
+
+    // Whether a point lies inside the car's collision box, grown by margin, in the car's axes.
+    bool InsideCar(const CVector& p, float margin) const
+    {
+        const CColModel* body = car->GetColModel();
+        const CVector d = p - car->GetPosition();
+        const float x = d.x * car->m_matrix.right.x + d.y * car->m_matrix.right.y;
+        const float y = d.x * car->m_matrix.up.x + d.y * car->m_matrix.up.y;
+        return x > body->boundingBox.min.x - margin && x < body->boundingBox.max.x + margin &&
+               y > body->boundingBox.min.y - margin && y < body->boundingBox.max.y + margin;
+    }
+
+    static void RunFrames(int32_t frames)
+    {
+        for (int32_t i = 0; i < frames; ++i) {
+            gAttackClockMs += 20.0;
+            CTimer::Update();
+            CWorld::Process();
+            SampleWorldPeds::PreRenderPeds();
+        }
+    }
+
+    SampleWorldPeds world;
+    std::unique_ptr<CHandlingMgr> savedHandling;
+    float savedAdhesion[kNumAdhesiveGroups][kNumAdhesiveGroups];
+    float ground = 0.0f;
+    CAutomobile* car = nullptr;
+    CCivilianPed* attacker = nullptr;
+};
+
+TEST_F(PedAttacksOnTheStreet, AnAttackerGoesRoundTheCarBetweenThemReachesThePlayerAndFights)
+{
+    struct Case {
+        const char* what;
+        float attackerY, playerY;  // along the street; the car stands at y 0, across x 48..52
+    };
+    const Case cases[] = {
+        {"straight across the car's middle", 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPlayerPed& player = PlayerAt(kAttackStreetX + 4.0f, c.playerY);
+        CCivilianPed& ped = AttackerAt(kAttackStreetX - 4.0f, c.attackerY, -1.5707963f);  // facing the car (+x)
+        ASSERT_FALSE(CWorld::IsLineOfSightClear(ped.GetPosition(), player.GetPosition(), false, true, false, false,
+                                                false, false, false))
+            << "the car stands between them";
+        RunFrames(5);
+        ped.SetObjective(8, &player);
+        ASSERT_EQ(ped.m_objective, 8);
+
+        bool detoured = false;  // walked a route of corner points
+        bool fought = false;
+        float nearest = 100.0f;
+        int32_t frames = 0;
+        for (; frames < 1500 && !(fought && player.m_health < 100.0f); ++frames) {
+            RunFrames(1);
+            const CVector at = ped.GetPosition();
+            ASSERT_FALSE(InsideCar(at, 0.05f)) << "frame " << frames << ": the attacker went through the car";
+            detoured = detoured || ped.m_state == PED_STATE_FOLLOW_PATH;
+            fought = fought || ped.m_state == PED_STATE_FIGHT;
+            nearest = std::min(nearest, AttackDistance2D(at, player.GetPosition()));
+        }
+        EXPECT_TRUE(detoured) << "it took a way round the car";
+        EXPECT_LT(nearest, 1.2f) << "it reached the player";
+        EXPECT_TRUE(fought) << "it fought the player after " << frames << " frames";
+        EXPECT_LT(player.m_health, 100.0f) << "its blows landed";
+        EXPECT_NEAR(ped.GetPosition().z, ground + SampleWorldPeds::kStandHeight, 0.2f) << "on the street throughout";
+
+        CWorld::Remove(attacker);
+        delete attacker;
+        attacker = nullptr;
+        CWorld::Remove(&player);
+        delete &player;
+    }
+}
+
+TEST_F(PedAttacksOnTheStreet, APlayerInTheCarIsAttackedThroughTheDriversDoor)
+{
+    CPlayerPed& player = PlayerAt(kAttackStreetX + 4.0f, 0.0f);
+    player.PutIntoVehicle(car, 0);
+    ASSERT_TRUE(player.m_inVehicle);
+    CCivilianPed& ped = AttackerAt(kAttackStreetX - 6.0f, 3.0f, -1.5707963f);
+    RunFrames(5);
+    ped.SetObjective(8, &player);
+    int32_t frames = 0;
+    while (ped.m_state != PED_STATE_SEEK_CAR && frames++ < 50)
+        RunFrames(1);
+    ASSERT_EQ(ped.m_state, PED_STATE_SEEK_CAR) << "it makes for the car";
+    EXPECT_EQ(ped.m_vehicleDoor, 10) << "the driver's door";
+    EXPECT_EQ(ped.m_objectiveVehicle, car);
+}
+
+TEST_F(PedAttacksOnTheStreet, APedBumpingTheCarHeadsForACornerOfItsBoxAndHoldsTheDetourLongerWalking)
+{
+    const CColModel* body = car->GetColModel();
+    ASSERT_NE(body, nullptr);
+    const CVector carAt = car->GetPosition();
+    CCivilianPed& ped = AttackerAt(carAt.x + body->boundingBox.max.x + 0.4f, carAt.y + 0.5f, 1.5707963f);  // facing -x
+    RunFrames(2);
+    struct Case {
+        const char* what;
+        int32_t moveState;
+        uint32_t held;  // the detour's hold, filled in
+    };
+    Case cases[] = {{"walking", PED_MOVE_WALK, 0}, {"running", PED_MOVE_RUN, 0}};
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ped.SetRef(ped.m_obstacle, static_cast<CEntity*>(nullptr));
+        ped.m_obstacleTimer = 0;
+        ped.m_detourSide = 0;
+        ped.SetMoveState(c.moveState);
+        ped.m_targetHeading = ped.m_heading;
+        const uint32_t now = CTimer::GetTimeInMilliseconds();
+        ped.SteerAroundEntity(car);
+        EXPECT_EQ(ped.m_obstacle, car);
+        EXPECT_GE(ped.m_obstacleTimer, now + 512);
+        c.held = ped.m_stuckTimer - now;
+        // The detour point is a corner of the car's box grown by 0.35, on the ped's side.
+        const CVector d = CVector(ped.m_detourPoint[0], ped.m_detourPoint[1], carAt.z) - carAt;
+        const float x = d.x * car->m_matrix.right.x + d.y * car->m_matrix.right.y;
+        const float y = d.x * car->m_matrix.up.x + d.y * car->m_matrix.up.y;
+        EXPECT_NEAR(x, body->boundingBox.max.x + 0.35f, 1e-3f);
+        EXPECT_TRUE(std::fabs(y - (body->boundingBox.max.y + 0.35f)) < 1e-3f ||
+                    std::fabs(y - (body->boundingBox.min.y - 0.35f)) < 1e-3f)
+            << "y " << y;
+        const float toCorner = std::atan2(-(ped.m_detourPoint[0] - ped.GetPosition().x),
+                                          ped.m_detourPoint[1] - ped.GetPosition().y);
+        EXPECT_NEAR(std::remainder(ped.m_targetHeading - toCorner, 2.0f * 3.14159265f), 0.0f, 1e-3f)
+            << "it turns to the corner";
+    }
+    ASSERT_GT(cases[1].held, 0u);
+    EXPECT_NEAR(static_cast<float>(cases[0].held) / static_cast<float>(cases[1].held), 4.0f, 0.05f)
+        << "a running ped holds its detour a quarter of a walking one's time";
+
+    // Meeting the same car again while the obstacle time runs keeps the corner chosen.
+    ped.m_detourSide = 3;
+    ped.SteerAroundEntity(car);
+    EXPECT_EQ(ped.m_detourSide, 3);
+}
+
+TEST_F(PedAttacksOnTheStreet, ARouteRoundTheCarRunsOutsideItsBoxToTheTarget)
+{
+    const CVector carAt = car->GetPosition();
+    CCivilianPed& ped = AttackerAt(carAt.x - 3.0f, carAt.y + 0.3f, -1.5707963f);
+    RunFrames(2);
+    ped.SetMoveState(PED_MOVE_WALK);
+    const CVector goal = OnGround(carAt.x + 3.0f, carAt.y - 0.2f);
+    ASSERT_TRUE(ped.SetFollowPath(PED_MOVE_WALK, car, nullptr, 20000, goal, 0.0f));
+    EXPECT_EQ(ped.m_state, PED_STATE_FOLLOW_PATH);
+    ASSERT_GE(ped.m_pathNodeCount, 2);
+    ASSERT_LE(ped.m_pathNodeCount, 8);
+    CVector from = ped.GetPosition();
+    for (int16_t i = 0; i < ped.m_pathNodeCount; ++i) {
+        const auto* point = static_cast<const CPedRoutePoint*>(ped.m_pathNodes[i]);
+        ASSERT_NE(point, nullptr);
+        EXPECT_FALSE(InsideCar(point->position, 0.2f)) << "point " << i;
+        // Each leg keeps clear of the car: its middle lies outside the box too.
+        EXPECT_FALSE(InsideCar((from + point->position) * 0.5f, 0.0f)) << "leg " << i;
+        from = point->position;
+    }
+    EXPECT_LT(AttackDistance2D(from, goal), 0.2f) << "the route ends at the target";
+
+    // Walked, the route takes the ped round to the target, never through the car.
+    int32_t frames = 0;
+    while (AttackDistance2D(ped.GetPosition(), goal) > 0.6f && frames++ < 600) {
+        RunFrames(1);
+        ASSERT_FALSE(InsideCar(ped.GetPosition(), 0.05f)) << "frame " << frames;
+    }
+    EXPECT_LE(AttackDistance2D(ped.GetPosition(), goal), 0.6f);
+}
