@@ -121,7 +121,10 @@
     X(CMarker3D_LoadModels) X(CMarker3D_RenderAll) X(CRadar_Initialise) X(CRadar_DrawMap) X(CRadar_DrawRadar) X(CRadar_PlaceBlipMarkers) \
     X(CRadar_Draw) \
     /* skid marks */ \
-    X(CSkidmarks_Initialise) X(CSkidmarks_Update) X(CSkidmarks_Render)
+    X(CSkidmarks_Initialise) X(CSkidmarks_Update) X(CSkidmarks_Render) \
+    /* helicopters, planes and car generators */ \
+    X(CHeli_ResetTrackedHelis) X(CHeli_UpdateHelis) X(CHeli_DrawTrackedHeliLights) X(CPlane_InitPlanes) \
+    X(CPlane_UpdatePlanes) X(CarGenerators_Initialise) X(CarGenerators_Process)
 
 
 // Stand-ins: steps whose subsystem is not built yet. Each names the subsystem that will
@@ -140,7 +143,6 @@
     X(CGameLogic_Initialise, "game logic") \
     X(RadarNodeList_Initialise, "radar") \
     X(GameFlags_Initialise, "game logic") \
-    X(CarGenerators_Initialise, "car generators") \
     X(World_AddEffectsForEntities, "particle objects") \
     X(WorldLinks_Initialise, "game logic") \
     X(CStreaming_RequestGroupModels, "population") \
@@ -162,9 +164,7 @@
     /* the per-frame process */ \
     X(WorldFocus_Update, "game logic") \
     X(PlayerCoordOverride_Teleport, "debug menu") \
-    X(CHeli_UpdateHelis, "helicopters") \
     X(CGlass_Update, "breakable glass") \
-    X(CarGenerators_Process, "car generators") \
     X(VehicleRecordList_Update, "vehicles") \
     X(CWaterCannons_Update, "water cannons") \
     X(CRubbish_Update, "rubbish") \

@@ -52,6 +52,9 @@ struct CWeaponServices
     CEntity* (*netObjectNear)(const CVector& point, float radius);
     // The per-frame steps of the shot, explosion, projectile and bullet tables.
     void (*updateTables)();
+    // CHeli::HitByShotLine: whether a tracked helicopter stops a shot line (the hit point
+    // written then); null: none does.
+    bool (*heliHitByShotLine)(const CVector& start, const CVector& end, CVector* hitPoint, float margin);
 };
 
 enum eWeaponState : int32_t {
