@@ -833,8 +833,9 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
         }
         clump->destroy();
     }
-    // And the four vehicles: the car, the tractor, the bike and the trailer.
-    EXPECT_EQ(models, int(SampleWorld_Models().size() + SampleWorld_PedModels().size()) + 4);
+    // And the seven vehicles: the car, the tractor, the bike, the trailer, the boat, the
+    // helicopter and the plane.
+    EXPECT_EQ(models, int(SampleWorld_Models().size() + SampleWorld_PedModels().size()) + 7);
     EXPECT_EQ(used.size(), size_t(dict->count()));  // no texture is left unused
     dict->destroy();
 }
