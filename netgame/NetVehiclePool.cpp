@@ -24,6 +24,7 @@
 #include "src/peds/PlayerPed.h"
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/Bike.h"
+#include "src/vehicles/Boat.h"
 #include "src/vehicles/MonsterTruck.h"
 #include "src/vehicles/QuadBike.h"
 #include "src/vehicles/Trailer.h"
@@ -207,8 +208,8 @@ void CNetVehiclePool::New(const NetVehicleRecord& record, NetGameServices& servi
         return;
     }
     auto* info = static_cast<CVehicleModelInfo*>(base);
-    // Bikes (parked on their stands), cars and the helicopters the car code drives, and
-    // the car's kinds; boats and planes come with their classes.
+    // Bikes (parked on their stands), cars and the helicopters the car code drives, boats,
+    // and the car's kinds. Planes are only drawn: no record makes one.
     CVehicle* vehicle = nullptr;
     switch (info->m_vehicleType) {
     case VEHICLE_TYPE_BIKE:
@@ -221,6 +222,9 @@ void CNetVehiclePool::New(const NetVehicleRecord& record, NetGameServices& servi
     case VEHICLE_TYPE_HELI:
         vehicle = new CAutomobile(record.model, 1, true);
         break;
+    case VEHICLE_TYPE_BOAT:
+        vehicle = new CBoat(record.model, 1);
+        break;
     case VEHICLE_TYPE_TRAILER:
         vehicle = new CTrailer(record.model, 1);
         break;
@@ -230,6 +234,9 @@ void CNetVehiclePool::New(const NetVehicleRecord& record, NetGameServices& servi
     case VEHICLE_TYPE_MTRUCK:
         vehicle = new CMonsterTruck(record.model, 1);
         break;
+    case VEHICLE_TYPE_PLANE:
+        DebugLog("[Debug]: net game: vehicle %u of model %d not made: planes are only drawn\n", id, record.model);
+        return;
     default:
         DebugLog("[Error]: net game: vehicle %u of model %d: vehicle type %d is not made by this client\n", id,
                  record.model, info->m_vehicleType);

@@ -47,8 +47,10 @@ public:
 
     // ---- Instance files (InstanceGrid.cpp) ----
 
-    // Stores the "inst" records of the file in the instance grid.
+    // Stores the "inst" records of the file in the instance grid, and hands each line of
+    // a "cars" section (parked-car generators) to ms_sceneCarLine when one is installed.
     static void LoadScene(const char* path);
+    static void (*ms_sceneCarLine)(const char* line);
     // Builds one building or dummy from a record and adds it to the world; null when
     // the model is unknown or its pool is full.
     static CEntity* CreateInstance(const CInstanceRecord& record);

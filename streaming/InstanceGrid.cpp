@@ -125,13 +125,15 @@ bool InstanceRecordIsFinite(const CInstanceRecord& r)
 
 }  // namespace
 
+void (*CFileLoader::ms_sceneCarLine)(const char* line) = nullptr;
+
 void CFileLoader::LoadScene(const char* path)
 {
     DebugLog("[Debug]: Creating objects from %s...\n", path);
     const int32_t file = CFileManager::OpenFile(path, "rb");
     if (!file)
         return;
-    static constexpr const char* kSceneSections[] = {"inst", "zone", "cull", "occl", "pick", "path"};
+    static constexpr const char* kSceneSections[] = {"inst", "zone", "cull", "occl", "pick", "path", "cars"};
     const char* section = nullptr;
     while (const char* line = ReadDataLine(file)) {
         if (*line == '\0' || *line == '#')
@@ -144,6 +146,10 @@ void CFileLoader::LoadScene(const char* path)
         }
         if (strncmp(line, "end", 3) == 0) {
             section = nullptr;
+            continue;
+        }
+        if (strcmp(section, "cars") == 0 && ms_sceneCarLine) {
+            ms_sceneCarLine(line);
             continue;
         }
         if (strcmp(section, "inst") != 0)

@@ -109,10 +109,13 @@
 #include "src/skel/apple/MainThread.h"
 #include "src/skel/apple/ios.h"
 #include "src/vehicles/Bike.h"
+#include "src/vehicles/CarGenerator.h"
 #include "src/vehicles/CarMod.h"
 #include "src/vehicles/AutomobileDamage.h"
 #include "src/vehicles/CraneList.h"
 #include "src/vehicles/HandlingMgr.h"
+#include "src/vehicles/Heli.h"
+#include "src/vehicles/Plane.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/vehicles/VehicleAI.h"
 #include "src/world/Building.h"
@@ -452,6 +455,9 @@ void Game_Terminate()
     CWorld::ms_processHooks.afterPasses = nullptr;
     CWorld::ms_processHooks.updatePlayersAttachedObjects = nullptr;
     CVehicle::InstallWorldHooks(false);
+    CCarGeneratorList::InstallSceneLoader(false);
+    gCarGeneratorServices.isPointVisible = nullptr;
+    CWeapon::ms_services.heliHitByShotLine = nullptr;
     CBike::InstallPedHooks(false);
     PathNodes_InstallGameServices(false);
     VehicleAI_InstallGame(false);
@@ -654,7 +660,12 @@ int CGame::Initialise(const char* levelFile)
     CWorld::ms_areaEffectServices.clearPickupsInRange = CPickups::ClearPickupsInRange;
     CGameLogic::ms_services.clearArea = CWorld::ClearArea;
     Pickups_InstallEffectServices(true);
-    GameSteps_StandIn(GameStandIn::CarGenerators_Initialise);
+    GameSteps_Note(GameStep::CarGenerators_Initialise);
+    CCarGeneratorList::Init();
+    // The level's scene files bring the parked-car generators; a boat's is seen from further.
+    CCarGeneratorList::InstallSceneLoader(true);
+    gCarGeneratorServices.isPointVisible = [](const CVector& at) { return gCamera.IsSphereVisible(at, 0.0f); };
+    CWeapon::ms_services.heliHitByShotLine = CHeli::HitByShotLine;
     GameSteps_Note(GameStep::CFileLoader_LoadLevel, aLevelFile);
     CFileLoader::LoadLevel(aLevelFile);
     GameSteps_Note(GameStep::CFileLoader_LoadLods);
@@ -795,6 +806,8 @@ int CGame::Initialise(const char* levelFile)
     CSkyDome::Initialise();
     GameSteps_Note(GameStep::InitRouteNodes);
     InitRouteNodes(&gRouteNodes);
+    GameSteps_Note(GameStep::CPlane_InitPlanes);
+    CPlane::InitPlanes();
     // The player's model, when it is not loaded yet.
     if (!CStreaming::IsLoaded(0)) {
         GameSteps_Note(GameStep::CStreaming_RequestModel, "0");
@@ -811,6 +824,8 @@ int CGame::Initialise(const char* levelFile)
     CPad::GetPad(0)->Clear(true);
     CPad::GetPad(1)->Clear(true);
     GameSteps_StandIn(GameStandIn::PlayerCoordOverride_Register);
+    GameSteps_Note(GameStep::CHeli_ResetTrackedHelis);
+    CHeli::ResetTrackedHelis();
     GameSteps_Note(GameStep::CNetGame_Create);
     NetGame_Initialise();
     // Closes the app's loading screen and opens the server choice, whatever happened above.
@@ -883,7 +898,10 @@ void CGame::Process()
     Weather_Update();
     GameSteps_Note(GameStep::TextureDatabaseRuntime_Update);
     TextureDatabaseRuntime::Update();
-    GameSteps_StandIn(GameStandIn::CHeli_UpdateHelis);
+    GameSteps_Note(GameStep::CHeli_UpdateHelis);
+    CHeli::UpdateTrackedHelis();
+    GameSteps_Note(GameStep::CPlane_UpdatePlanes);
+    CPlane::UpdatePlanes();
     GameSteps_Note(GameStep::CSkidmarks_Update);
     CSkidmarks::Update();
     GameSteps_Note(GameStep::ChatLog_Update);
@@ -911,7 +929,8 @@ void CGame::Process()
 
     GameSteps_Note(GameStep::Weapons_Update);
     CWeapon::UpdateWeapons();
-    GameSteps_StandIn(GameStandIn::CarGenerators_Process);
+    GameSteps_Note(GameStep::CarGenerators_Process);
+    CCarGeneratorList::Process();
     GameSteps_StandIn(GameStandIn::VehicleRecordList_Update);
     GameSteps_Note(GameStep::CClouds_Update);
     CClouds::Update();
@@ -1204,6 +1223,8 @@ void RenderScene()
         if (SceneCamera())
             CSkidmarks::Render();
     }
+    GameSteps_Note(GameStep::CHeli_DrawTrackedHeliLights);
+    CHeli::DrawTrackedHeliLights();
     if (RenderOptions::coronas) {
         GameSteps_Note(GameStep::CCoronas_Render);
         if (SceneCamera())

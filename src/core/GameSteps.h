@@ -130,7 +130,10 @@
     X(CHud_DrawMarkers) X(Checkpoints_Render) \
     /* world rendering's steps whose work is done elsewhere or that have none */ \
     X(RadarNodeList_Initialise) X(BigBuildings_Initialise) X(Sky_ResetState) X(Sky_Update) X(PrepareSceneCamera) \
-    X(FlushFogAndUniforms) X(CMessages_DrawHelp)
+    X(FlushFogAndUniforms) X(CMessages_DrawHelp) \
+    /* helicopters, planes and car generators */ \
+    X(CHeli_ResetTrackedHelis) X(CHeli_UpdateHelis) X(CHeli_DrawTrackedHeliLights) X(CPlane_InitPlanes) \
+    X(CPlane_UpdatePlanes) X(CarGenerators_Initialise) X(CarGenerators_Process)
 
 
 // Stand-ins: steps whose subsystem is not built yet. Each names the subsystem that will
@@ -148,7 +151,6 @@
     /* the game's stages */ \
     X(CGameLogic_Initialise, "game logic") \
     X(GameFlags_Initialise, "game logic") \
-    X(CarGenerators_Initialise, "car generators") \
     X(World_AddEffectsForEntities, "particle objects") \
     X(WorldLinks_Initialise, "game logic") \
     X(CStreaming_RequestGroupModels, "population") \
@@ -165,8 +167,6 @@
     /* the per-frame process */ \
     X(WorldFocus_Update, "game logic") \
     X(PlayerCoordOverride_Teleport, "debug menu") \
-    X(CHeli_UpdateHelis, "helicopters") \
-    X(CarGenerators_Process, "car generators") \
     X(VehicleRecordList_Update, "vehicles") \
     X(CRubbish_Update, "rubbish") \
     X(CWorld_ProcessNearPlayer, "world area effects") \

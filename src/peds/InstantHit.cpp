@@ -246,6 +246,12 @@ bool CWeapon::FireInstantHit(CEntity* shooter, const CVector& start)
             ms_services.sendShotSync(ped, hit, from, target, hit ? &contact : nullptr, m_type);
     }
 
+    // Outside an aimed ped's shot the line is offered to the tracked helicopters.
+    if (!(ped && ped->m_attackTarget) && ms_services.heliHitByShotLine) {
+        CVector heliHit;
+        ms_services.heliHitByShotLine(from, target, &heliHit, 4.0f);
+    }
+
     // A ped never shoots its own leader: no hit, no event.
     if (ped && hit && hit == ped->m_leader)
         return false;

@@ -50,6 +50,9 @@ struct CWeaponServices
     void (*addExplosion)(CEntity* cause, int32_t type, const CVector& at);
     // The first network object (ids 0..999) within radius of a point; null when none.
     CEntity* (*netObjectNear)(const CVector& point, float radius);
+    // CHeli::HitByShotLine: whether a tracked helicopter stops a shot line (the hit point
+    // written then); null: none does.
+    bool (*heliHitByShotLine)(const CVector& start, const CVector& end, CVector* hitPoint, float margin);
 };
 
 enum eWeaponState : int32_t {

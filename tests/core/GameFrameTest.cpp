@@ -71,7 +71,7 @@ struct RecordedStandIn {
 // The stand-ins passed by the game's stages, in order.
 const std::vector<std::string> kStartUpStandIns = {
     // "Setup game variables"
-    "CGameLogic_Initialise", "GameFlags_Initialise", "CarGenerators_Initialise",
+    "CGameLogic_Initialise", "GameFlags_Initialise",
     // "Add Particles"
     "World_AddEffectsForEntities",
     "WorldLinks_Initialise",
@@ -89,8 +89,8 @@ const std::vector<std::string> kStartUpStandIns = {
 
 // The stand-ins of one unpaused frame of the game process, in order.
 const std::vector<std::string> kProcessStandIns = {
-    "WorldFocus_Update", "PlayerCoordOverride_Teleport", "CHeli_UpdateHelis",
-    "CPopulation_Update", "CarGenerators_Process", "VehicleRecordList_Update",
+    "WorldFocus_Update", "PlayerCoordOverride_Teleport",
+    "CPopulation_Update", "VehicleRecordList_Update",
     "CRubbish_Update",
     "CWorld_ProcessNearPlayer",
 };
@@ -296,6 +296,12 @@ TEST_F(GameFrame, StagesRunInOrderEachBehindItsLoadingScreen)
     const auto names = Names();
     ASSERT_GE(names.size(), 2u);
     EXPECT_EQ(names[names.size() - 2], "CNetGame_Create");
+    // The car generators are emptied before the level's scene files bring theirs; the
+    // tracked helicopters are reset once, before the net game; the planes' models load
+    // after the vehicle paths.
+    EXPECT_LT(IndexOf("CarGenerators_Initialise"), IndexOf("CFileLoader_LoadLevel"));
+    EXPECT_EQ(names[names.size() - 3], "CHeli_ResetTrackedHelis");
+    EXPECT_GT(IndexOf("CPlane_InitPlanes"), IndexOf("InitRouteNodes"));
     EXPECT_EQ(names.back(), "OnLoadingProgress");
     EXPECT_EQ(steps_.back().detail, "2.0");
 }
@@ -347,6 +353,12 @@ TEST_F(GameFrame, APausedFrameKeepsInputNetAndStreamingButStopsTheWorld)
     EXPECT_LT(IndexOf("CustomPipelines_UpdateDayNightBalance"), IndexOf("CShadows_UpdateStaticShadows"));
     EXPECT_LT(IndexOf("CShadows_UpdateStaticShadows"), IndexOf("CShadows_UpdatePermanentShadows"));
     EXPECT_EQ(names.back(), "VehicleAi_PeriodicUpdate");
+    // Helicopters and planes with the frame's other early updates; the car generators
+    // before the world moves.
+    EXPECT_LT(IndexOf("CHeli_UpdateHelis"), IndexOf("CPlane_UpdatePlanes"));
+    EXPECT_LT(IndexOf("CPlane_UpdatePlanes"), IndexOf("CSkidmarks_Update"));
+    EXPECT_LT(IndexOf("Weapons_Update"), IndexOf("CarGenerators_Process"));
+    EXPECT_LT(IndexOf("CarGenerators_Process"), IndexOf("CWorld_Process"));
     EXPECT_EQ(StandIns(), kProcessStandIns);
 
     for (auto pause : {&CTimer::SetUserPause, &CTimer::SetCodePause}) {

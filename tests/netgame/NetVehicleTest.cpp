@@ -57,6 +57,7 @@ constexpr int32_t kTrailer = 435;
 constexpr int32_t kMonster = 444;
 constexpr int32_t kQuad = 471;
 constexpr int32_t kBike = 461;
+constexpr int32_t kBoat = 453;
 constexpr int32_t kNoModel = 9999;
 constexpr uint16_t kRemotePlayer = 3;
 
@@ -74,9 +75,11 @@ struct VehicleServices : RecordingServices {
     void RemoveCarMod(CVehicle*, int component) override { removed.push_back(component); }
 };
 
-// The car's kinds the server may create, by model.
-constexpr std::pair<int32_t, int32_t> kCarKinds[] = {
-    {kTrailer, VEHICLE_TYPE_TRAILER}, {kMonster, VEHICLE_TYPE_MTRUCK}, {kQuad, VEHICLE_TYPE_QUAD}};
+// The car's kinds and the boat the server may create, by model.
+constexpr std::pair<int32_t, int32_t> kCarKinds[] = {{kTrailer, VEHICLE_TYPE_TRAILER},
+                                                     {kMonster, VEHICLE_TYPE_MTRUCK},
+                                                     {kQuad, VEHICLE_TYPE_QUAD},
+                                                     {kBoat, VEHICLE_TYPE_BOAT}};
 
 class NetVehicles : public NetGameFixture {
 protected:
@@ -122,7 +125,7 @@ protected:
         for (auto [id, type] : kCarKinds)
             CStreaming::ms_records[id].loadState = STREAMSTATE_NOT_LOADED;
         CStreaming::ms_records[kBike].loadState = STREAMSTATE_NOT_LOADED;
-        for (int32_t id : {kCar, kPlane, kNeverLoads, kAimFromSeat, kTrailer, kMonster, kQuad, kBike}) {
+        for (int32_t id : {kCar, kPlane, kNeverLoads, kAimFromSeat, kTrailer, kMonster, kQuad, kBike, kBoat}) {
             CBaseModelInfo* info = CModelInfo::GetModelInfo(id);
             info->m_colModel = nullptr;
             info->DeleteRwObject();
@@ -460,7 +463,7 @@ TEST_F(NetVehicles, ABadModelIdOrSeatIsRefusedWithOneLine)
     const Case cases[] = {
         {kNoModel, 4, "Can't find vehicle 9999", nullptr},
         {kNeverLoads, 4, "Vehicle 402 couldn't load in time", nullptr},
-        {kPlane, 4, nullptr, "vehicle type 4 is not made"},
+        {kPlane, 4, nullptr, "planes are only drawn"},
         {kCar, 2000, nullptr, "id 2000 beyond its pool"},
     };
     for (const Case& c : cases) {

@@ -433,9 +433,10 @@ TEST_F(SampleWorldTest, HandlingLoadsFromTheDataArchive)
         gHandlingMgr.LoadHandlingData();
         EXPECT_FALSE(log.Contains("[Error]")) << log.All();
     }
-    EXPECT_EQ(gHandlingMgr.m_carCount, 4u);
+    EXPECT_EQ(gHandlingMgr.m_carCount, 6u);
     EXPECT_EQ(gHandlingMgr.m_bikeCount, 1u);
     EXPECT_EQ(gHandlingMgr.m_boatCount, 1u);
+    EXPECT_EQ(gHandlingMgr.m_flyingCount, 2u);
     const int32_t bike = gHandlingMgr.GetHandlingId("VX_BIKE");
     EXPECT_EQ(bike, 1);
     EXPECT_EQ(gHandlingMgr.GetBikePointer(bike), &gHandlingMgr.m_bikes[0]);
@@ -608,7 +609,8 @@ TEST_F(SampleWorldTest, ArchiveEntriesAreFoundByNameAndStreamThroughTheReader)
     }
     for (const SampleWorldPedModel& p : SampleWorld_PedModels())
         expectedNames.insert(std::string(p.name) + ".dff");
-    for (const char* vehicle : {kSampleWorldCarName, kSampleWorldBikeName, kSampleWorldTrailerName, kSampleWorldTractorName})
+    for (const char* vehicle : {kSampleWorldCarName, kSampleWorldBikeName, kSampleWorldTrailerName, kSampleWorldTractorName,
+                                kSampleWorldBoatName, kSampleWorldHeliName, kSampleWorldPlaneName})
         expectedNames.insert(std::string(vehicle) + ".dff");
     expectedNames.insert(std::string(kSampleWorldSwimBlock) + ".ifp");
     std::set<std::string> names;
@@ -791,7 +793,8 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
             const char* name;
             int32_t parts;
         } vehicles[] = {{kSampleWorldCarName, 11}, {kSampleWorldTractorName, 11}, {kSampleWorldBikeName, 6},
-                        {kSampleWorldTrailerName, 2}};
+                        {kSampleWorldTrailerName, 2}, {kSampleWorldBoatName, 3}, {kSampleWorldHeliName, 2},
+                        {kSampleWorldPlaneName, 2}};
         const std::string entryName = entry;  // a structured binding is not captured
         const auto vehicle = std::find_if(std::begin(vehicles), std::end(vehicles),
                                           [&](const auto& v) { return entryName == std::string(v.name) + ".dff"; });
@@ -833,8 +836,9 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
         }
         clump->destroy();
     }
-    // And the four vehicles: the car, the tractor, the bike and the trailer.
-    EXPECT_EQ(models, int(SampleWorld_Models().size() + SampleWorld_PedModels().size()) + 4);
+    // And the seven vehicles: the car, the tractor, the bike, the trailer, the boat, the
+    // helicopter and the plane.
+    EXPECT_EQ(models, int(SampleWorld_Models().size() + SampleWorld_PedModels().size()) + 7);
     EXPECT_EQ(used.size(), size_t(dict->count()));  // no texture is left unused
     dict->destroy();
 }

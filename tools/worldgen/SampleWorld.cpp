@@ -450,6 +450,12 @@ std::string ObjectTypesFile()
          ", trailer, " + kSampleWorldTrailerHandling + ", VXTRAIL, null, normal, 10, 7, 0, -1, 0.8, 0.8, 0\n";
     s += std::to_string(kSampleWorldTractorId) + ", " + kSampleWorldTractorName + ", " + kSampleWorldTxd + ", car, " +
          kSampleWorldCarHandling + ", VXTRACT, null, normal, 10, 7, 0, -1, 0.7, 0.7, 0\n";
+    s += std::to_string(kSampleWorldBoatId) + ", " + kSampleWorldBoatName + ", " + kSampleWorldTxd + ", boat, " +
+         kSampleWorldBoatHandling + ", VXBOAT, null, normal, 10, 0, 0, -1, 1.0, 1.0, 0\n";
+    s += std::to_string(kSampleWorldHeliId) + ", " + kSampleWorldHeliName + ", " + kSampleWorldTxd + ", heli, " +
+         kSampleWorldHeliHandling + ", VXHELI, null, normal, 10, 0, 0, -1, 1.0, 1.0, 0\n";
+    s += std::to_string(kSampleWorldPlaneId) + ", " + kSampleWorldPlaneName + ", " + kSampleWorldTxd + ", car, " +
+         kSampleWorldPlaneHandling + ", VXPLANE, null, normal, 10, 0, 0, -1, 0.7, 0.7, 0\n";
     s += "end\n";
     // The town's streets and pavements as the game's path graph.
     return s + WorldgenPaths_Section({SamplePaths_TownRoads(), SamplePaths_TownPavements()});
@@ -477,7 +483,15 @@ std::string InstanceFile(const std::string& place)
              Worldgen_Number(i.y) + ", " + Worldgen_Number(i.z) + ", 0, 0, " + Worldgen_Number(z, 6) + ", " +
              Worldgen_Number(w, 6) + ", -1\n";
     }
-    return s + "end\n";
+    s += "end\n";
+    if (place == "town") {
+        // Parked-car generators: x, y, z (-100: on the ground), heading, model, two colours,
+        // forced, alarm and lock chances, two unused values.
+        s += "cars\n" + Worldgen_Number(kSampleWorldCarGeneratorX) + ", " + Worldgen_Number(kSampleWorldCarGeneratorY) +
+             ", -100, " + Worldgen_Number(kSampleWorldCarGeneratorHeading) + ", " + std::to_string(kSampleWorldCarId) +
+             ", 3, 1, 1, 0, 0, 0, 0\nend\n";
+    }
+    return s;
 }
 
 std::string LodsFile()
@@ -586,7 +600,7 @@ std::string ComboFile()
 }
 
 // Vehicle handling: one car, one bike with its bike line, a trailer, one boat with its boat
-// line.
+// line, a helicopter and a plane with their flying lines.
 // Columns: name, mass, turn mass, drag, centre of mass (3), percent submerged, traction
 // multiplier, loss and bias, gears, top speed (km/h), acceleration, inertia, drive,
 // engine, brake, brake bias, ABS, steering lock, suspension force, damping, high-speed
@@ -617,10 +631,16 @@ std::string HandlingFile()
            "0.85 0.15 0.0 0.15 -0.2 0.5 0.0 0.0 0.15 10000 1000000 1000000 0 1\n"
            "VX_TRAILER 1800.0 6000.0 2.0 0.0 -0.5 0.0 75 0.75 0.85 0.5 5 160.0 24.0 10.0 R P 8.0 0.5 0 35.0 "
            "1.2 0.12 0.0 0.28 -0.14 0.5 0.3 0.2 0.6 5000 0 2 0 1\n"
-           "VX_BOAT 2200.0 16000.0 5.0 0.0 0.0 0.0 14 3.5 0.8 0.5 5 190.0 18.0 5.0 R P 0.02 0.5 0 20.0 "
-           "1.0 3.0 0.0 1.0 1.0 0.5 0.0 0.3 0.5 25000 8000000 400 0 1\n"
+           "VX_BOAT 2200.0 16000.0 5.0 0.0 0.0 0.0 14 3.5 0.8 0.5 5 190.0 0.5 5.0 R P 0.02 0.5 0 30.0 "
+           "0.1 3.0 0.0 1.0 1.0 0.5 0.0 0.3 0.5 25000 8000000 400 0 1\n"
+           "VX_HELI 1500.0 4000.0 2.0 0.0 0.0 -0.1 75 0.75 0.85 0.5 5 160.0 1.0 10.0 R P 8.0 0.5 0 35.0 "
+           "1.2 0.12 0.0 0.28 -0.14 0.5 0.3 0.2 0.6 50000 2000000 2 0 1\n"
+           "VX_PLANE 900.0 2500.0 2.0 0.0 0.0 -0.1 75 0.75 0.85 0.5 5 200.0 1.0 10.0 R P 2.0 0.5 0 25.0 "
+           "1.2 0.12 0.0 0.28 -0.14 0.5 0.3 0.2 0.6 40000 4000000 2 0 1\n"
            "! VX_BIKE 0.15 0.2 0.03 0.05 45.0 38.0 0.93 0.9 0.9 0.6 20.0 -15.0 0.7 0.8 0.6\n"
-           "% VX_BOAT 0.6 1.0 0.8 0.5 0.5 5.0 0.9 0.7 0.2 -0.5 0.1 0.6 0.3 0.01\n"
+           "$ VX_HELI 0.5 10.0 0.002 0.0 0.1 0.002 1.0 0.002 1.0 0.3 0.01 0 0 0 0.995 0.9 0.9 0.9 0.0 0.0 0.0\n"
+           "$ VX_PLANE 0.004 1.0 0.0 0.05 0.1 0.001 0.0005 0.001 0.05 0.04 0.02 0 0 0 1.0 0.95 0.95 0.95 0.0 0.0 0.0\n"
+           "% VX_BOAT 0.9 0.8 0.0 0.005 0.5 0.0 1.0 0.8 0.985 0.9 0.98 0.95 0.97 0.0\n"
            ";the end\n";
 }
 
@@ -959,6 +979,12 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
          Worldgen_TrailerModelFile(kSampleWorldTrailerName, uint16_t(kSampleWorldTrailerId), kSampleWorldCarTexture)},
         {kSampleWorldTractorName,
          Worldgen_TractorModelFile(kSampleWorldTractorName, uint16_t(kSampleWorldTractorId), kSampleWorldCarTexture)},
+        {kSampleWorldBoatName,
+         Worldgen_BoatModelFile(kSampleWorldBoatName, uint16_t(kSampleWorldBoatId), kSampleWorldCarTexture)},
+        {kSampleWorldHeliName,
+         Worldgen_HeliModelFile(kSampleWorldHeliName, uint16_t(kSampleWorldHeliId), kSampleWorldCarTexture)},
+        {kSampleWorldPlaneName,
+         Worldgen_PlaneModelFile(kSampleWorldPlaneName, uint16_t(kSampleWorldPlaneId), kSampleWorldCarTexture)},
     };
     for (const auto& [name, dff] : kinds) {
         if (dff.empty())

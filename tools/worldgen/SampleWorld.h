@@ -100,6 +100,23 @@ inline constexpr const char* kSampleWorldTrailerName = "vx_trailer";
 inline constexpr const char* kSampleWorldTrailerHandling = "VX_TRAILER";
 inline constexpr int32_t kSampleWorldTractorId = 403;
 inline constexpr const char* kSampleWorldTractorName = "vx_tractor";
+// A motor boat for the water east of the town, a helicopter and a light plane, each
+// flown by the car code on its flying handling line (the plane's model is the one the car
+// code flies as a fixed wing).
+inline constexpr int32_t kSampleWorldBoatId = 453;
+inline constexpr const char* kSampleWorldBoatName = "vx_boat";
+inline constexpr const char* kSampleWorldBoatHandling = "VX_BOAT";
+inline constexpr int32_t kSampleWorldHeliId = 487;
+inline constexpr const char* kSampleWorldHeliName = "vx_heli";
+inline constexpr const char* kSampleWorldHeliHandling = "VX_HELI";
+inline constexpr int32_t kSampleWorldPlaneId = 464;
+inline constexpr const char* kSampleWorldPlaneName = "vx_plane";
+inline constexpr const char* kSampleWorldPlaneHandling = "VX_PLANE";
+// The town's car generator (the scene file's "cars" section): a sedan parked on the west
+// street south of the square, made whenever the player is near (forced).
+inline constexpr float kSampleWorldCarGeneratorX = -50.0f;
+inline constexpr float kSampleWorldCarGeneratorY = -60.0f;
+inline constexpr float kSampleWorldCarGeneratorHeading = 0.0f;
 
 // The car's paint (DATA/CARCOLS.DAT): the colour table, and the sedan's colour pairs. The
 // body and doors carry the primary key colour, bonnet and boot the secondary one.

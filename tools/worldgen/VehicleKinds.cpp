@@ -107,3 +107,70 @@ std::string Worldgen_TractorModelFile(const std::string& name, uint16_t modelId,
     // The car's own body and wheels: the parts hang on the car's frame names.
     return Worldgen_VehicleModelFile(name, modelId, bodyTexture, frames, Worldgen_CarParts(), Worldgen_CarCollision());
 }
+
+// ---- 4. The boat --------------------------------------------------------------------
+
+WorldgenColShape Worldgen_BoatCollision()
+{
+    WorldgenColShape shape;
+    shape.boxes = {{{-1.1f, -3.0f, -0.6f}, {1.1f, 3.0f, 0.5f}, kKindSurfaceMetal, 0}};
+    for (const float y : {-2.2f, 0.0f, 2.2f})
+        shape.spheres.push_back({{0.0f, y, -0.1f}, 0.5f, kKindSurfaceMetal, 0});
+    shape.boxMin = {-1.1f, -3.0f, -0.6f};
+    shape.boxMax = {1.1f, 3.0f, 0.5f};
+    shape.sphereCenter = {0.0f, 0.0f, 0.0f};
+    shape.sphereRadius = 3.3f;
+    return shape;
+}
+
+std::string Worldgen_BoatModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture)
+{
+    static const std::vector<WorldgenCarFrame> frames = {
+        {"boat_hi", {0.0f, 0.0f, 0.0f}},           {"boat_rudder_hi", {0.0f, -3.0f, -0.3f}},
+        {"windscreen", {0.0f, 0.6f, 0.5f}},        {"ped_frontseat", {-0.4f, -0.6f, 0.2f}},
+    };
+    const std::vector<WorldgenVehiclePart> parts = {
+        {"boat_hi",
+         {Worldgen_VehicleBox(-1.1f, -3.0f, -0.6f, 1.1f, 2.4f, 0.3f, kWorldgenPaint, kWorldgenPaint2),
+          Worldgen_VehicleBox(-0.6f, 2.4f, -0.3f, 0.6f, 3.0f, 0.3f, kWorldgenPaint, kWorldgenPaint2),
+          Worldgen_VehicleBox(-0.9f, -2.6f, 0.3f, 0.9f, 0.0f, 0.4f, kWorldgenTrim, kWorldgenTrim)}},
+        {"windscreen", {Worldgen_VehicleBox(-0.9f, -0.03f, 0.0f, 0.9f, 0.03f, 0.45f, kWorldgenGlass, kWorldgenGlass)}},
+        {"boat_rudder_hi", {Worldgen_VehicleBox(-0.03f, -0.3f, -0.5f, 0.03f, 0.0f, 0.0f, kWorldgenTrim, kWorldgenTrim)}},
+    };
+    return Worldgen_VehicleModelFile(name, modelId, bodyTexture, frames, parts, Worldgen_BoatCollision());
+}
+
+// ---- 5. The helicopter and the plane -------------------------------------------------
+
+std::string Worldgen_HeliModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture)
+{
+    const std::vector<WorldgenVehiclePart> parts = {
+        {"chassis",
+         {Worldgen_VehicleBox(-0.9f, -1.6f, -0.35f, 0.9f, 1.8f, 1.0f, kWorldgenPaint, kWorldgenPaint),
+          Worldgen_VehicleBox(-0.8f, 1.0f, 0.1f, 0.8f, 1.85f, 0.9f, kWorldgenGlass, kWorldgenGlass),
+          Worldgen_VehicleBox(-0.2f, -5.5f, 0.4f, 0.2f, -1.6f, 0.8f, kWorldgenPaint2, kWorldgenPaint2),
+          Worldgen_VehicleBox(-0.05f, -5.6f, 0.6f, 0.05f, -5.0f, 1.6f, kWorldgenPaint2, kWorldgenPaint2),
+          Worldgen_VehicleBox(-0.1f, -0.1f, 1.0f, 0.1f, 0.1f, 1.3f, kWorldgenTrim, kWorldgenTrim),
+          Worldgen_VehicleBox(-4.5f, -0.15f, 1.3f, 4.5f, 0.15f, 1.35f, kWorldgenTrim, kWorldgenTrim),
+          Worldgen_VehicleBox(-1.0f, -1.3f, -0.45f, -0.9f, 1.3f, -0.35f, kWorldgenTrim, kWorldgenTrim),
+          Worldgen_VehicleBox(0.9f, -1.3f, -0.45f, 1.0f, 1.3f, -0.35f, kWorldgenTrim, kWorldgenTrim)}},
+        {"wheel_rf_dummy", {Worldgen_VehicleBox(-0.05f, -0.1f, -0.1f, 0.05f, 0.1f, 0.1f, kWorldgenTrim, kWorldgenTrim)}},
+    };
+    return Worldgen_VehicleModelFile(name, modelId, bodyTexture, Worldgen_CarFrames(), parts, Worldgen_CarCollision());
+}
+
+std::string Worldgen_PlaneModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture)
+{
+    const std::vector<WorldgenVehiclePart> parts = {
+        {"chassis",
+         {Worldgen_VehicleBox(-0.6f, -2.2f, -0.2f, 0.6f, 2.2f, 0.6f, kWorldgenPaint, kWorldgenPaint),
+          Worldgen_VehicleBox(-0.5f, 0.2f, 0.6f, 0.5f, 1.2f, 0.95f, kWorldgenGlass, kWorldgenGlass),
+          Worldgen_VehicleBox(-5.0f, 0.0f, 0.55f, 5.0f, 1.2f, 0.65f, kWorldgenPaint2, kWorldgenPaint2),
+          Worldgen_VehicleBox(-0.25f, -4.6f, 0.1f, 0.25f, -2.2f, 0.5f, kWorldgenPaint, kWorldgenPaint),
+          Worldgen_VehicleBox(-1.8f, -4.6f, 0.35f, 1.8f, -3.9f, 0.42f, kWorldgenPaint2, kWorldgenPaint2),
+          Worldgen_VehicleBox(-0.04f, -4.6f, 0.4f, 0.04f, -3.9f, 1.5f, kWorldgenPaint2, kWorldgenPaint2),
+          Worldgen_VehicleBox(-0.08f, 2.2f, -0.5f, 0.08f, 2.3f, 1.0f, kWorldgenTrim, kWorldgenTrim)}},
+        {"wheel_rf_dummy", {Worldgen_VehicleBox(-0.12f, -0.35f, -0.35f, 0.12f, 0.35f, 0.35f, kWorldgenRubber, kWorldgenRubber)}},
+    };
+    return Worldgen_VehicleModelFile(name, modelId, bodyTexture, Worldgen_CarFrames(), parts, Worldgen_CarCollision());
+}

@@ -20,3 +20,13 @@ std::string Worldgen_TrailerModelFile(const std::string& name, uint16_t modelId,
 // The tow bar: the tractor's "misc_a" frame.
 inline constexpr WorldgenVec kWorldgenTractorTowBar = {0.0f, -2.45f, -0.1f};
 std::string Worldgen_TractorModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture);
+
+// A motor boat: a hull with its deck, windscreen and rudder ("boat_rudder_hi"); its box
+// reaches 0.6 below its centre, where the water carries it.
+std::string Worldgen_BoatModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture);
+WorldgenColShape Worldgen_BoatCollision();
+// A helicopter flown by the car code: the car's frames (its wheel frames are the skids'
+// ends), a cabin, a tail boom and a rotor.
+std::string Worldgen_HeliModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture);
+// A light plane flown by the car code: the car's frames, a fuselage, wings and a tail.
+std::string Worldgen_PlaneModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture);

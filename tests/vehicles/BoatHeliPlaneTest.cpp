@@ -1,0 +1,346 @@
+// The sample world's boat on the water east of the town (the water of the level's water
+// file, through the water level's buoyancy query), its helicopter flown by the car code,
+// the plane class drawn for previews, and the empty tracked-helicopter table.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "src/core/Pad.h"
+#include "src/core/PlayerServices.h"
+#include "src/renderer/WaterLevel.h"
+#include "src/vehicles/Boat.h"
+#include "src/vehicles/Buoyancy.h"
+#include "src/vehicles/Heli.h"
+#include "src/vehicles/Plane.h"
+#include "tests/vehicles/SampleWorldCarWorld.h"
+#include "tools/worldgen/SampleEffects.h"
+
+namespace {
+
+using namespace sample_world_car;
+
+// The player's focus where a test puts it (parked boats far from it stop).
+class BoatFocusServices : public PlayerServices
+{
+public:
+    bool DebugFocusPoint(CVector* point) override
+    {
+        *point = focus;
+        return true;
+    }
+    CVector focus{300.0f, 0.0f, 0.0f};
+};
+
+float BoatHeadingOf(const CVehicle* v) { return std::atan2(-v->m_matrix.up.x, v->m_matrix.up.y); }
+
+class SampleWorldCraft : public SampleWorldCar
+{
+protected:
+    void SetUp() override
+    {
+        SampleWorldCar::SetUp();
+        CWaterLevel::Initialise();
+        WaterLevel_InstallBuoyancyQuery(true);
+        PlayerServices_Set(&focus);
+        savedPad = *CPad::GetPad(0);
+        CPad::GetPad(0)->Clear(true);
+        for (int32_t id : {kSampleWorldBoatId, kSampleWorldHeliId, kSampleWorldPlaneId})
+            CStreaming::RequestModel(id, STREAMFLAGS_KEEP_LOADED);
+        CStreaming::FlushRequests(false);
+        InstanceGrid::UpdateAround(CVector(300.0f, 0.0f, 0.0f));
+    }
+    void TearDown() override
+    {
+        *CPad::GetPad(0) = savedPad;
+        PlayerServices_Set(nullptr);
+        WaterLevel_InstallBuoyancyQuery(false);
+        CWaterLevel::Shutdown();
+        gAutomobileEffectServices = CAutomobileEffectServices{};
+        SampleWorldCar::TearDown();
+    }
+
+    CBoat* PlaceBoat(const CVector& at, float heading)
+    {
+        CBoat* boat = new CBoat(kSampleWorldBoatId, 1);
+        others.push_back(boat);
+        boat->m_matrix.SetRotateZ(heading);
+        boat->SetPosition(at);
+        CWorld::Add(boat);
+        return boat;
+    }
+
+    // World frames of 20 ms with the pad held as given.
+    void Frames(int32_t frames, int16_t accelerate, int16_t stickX = 0)
+    {
+        CPad* pad = CPad::GetPad(0);
+        for (int32_t i = 0; i < frames; ++i) {
+            pad->previousState = pad->currentState;
+            pad->currentState.channels[16] = accelerate;
+            pad->currentState.channels[0] = stickX;
+            CWorld::Process();
+            CTimer::SetTimeInMilliseconds(CTimer::GetTimeInMilliseconds() + 20);
+        }
+    }
+
+    BoatFocusServices focus;
+    CPad savedPad;
+};
+
+TEST_F(SampleWorldCraft, TheModelsStreamInWithTheirKindsAndHandling)
+{
+    const struct {
+        int32_t id;
+        int32_t type;
+        const char* handling;
+        bool flying;
+    } kinds[] = {{kSampleWorldBoatId, VEHICLE_TYPE_BOAT, kSampleWorldBoatHandling, false},
+                 {kSampleWorldHeliId, VEHICLE_TYPE_CAR, kSampleWorldHeliHandling, true},
+                 {kSampleWorldPlaneId, VEHICLE_TYPE_CAR, kSampleWorldPlaneHandling, true}};
+    for (const auto& k : kinds) {
+        ASSERT_TRUE(CStreaming::IsLoaded(k.id)) << k.id;
+        auto* info = static_cast<CVehicleModelInfo*>(CModelInfo::GetModelInfo(k.id));
+        EXPECT_EQ(info->m_vehicleType, k.type) << k.id;
+        const int32_t handling = gHandlingMgr.GetHandlingId(k.handling);
+        EXPECT_EQ(info->m_handlingId, handling) << k.id;
+        EXPECT_NE(info->m_colModel, nullptr) << k.id;
+        if (k.flying) {
+            ASSERT_NE(gHandlingMgr.GetFlyingPointer(handling), nullptr) << k.id;
+            EXPECT_STREQ(gHandlingMgr.GetFlyingPointer(handling)->m_name, k.handling) << k.id;
+        }
+    }
+    CBoat* boat = PlaceBoat(CVector(300.0f, 0.0f, 0.0f), 0.0f);
+    EXPECT_EQ(boat->m_vehicleType, static_cast<uint32_t>(VEHICLE_TYPE_BOAT));
+    EXPECT_NE(boat->m_boatHandling, nullptr);
+    EXPECT_NE(boat->m_frames[BOAT_RUDDER], nullptr);
+    EXPECT_NE(boat->m_frames[BOAT_WINDSCREEN], nullptr);
+    EXPECT_EQ(boat->m_anchored, 1);
+    EXPECT_FLOAT_EQ(boat->m_turnMass, boat->m_handling->m_turnMass * 0.5f);
+}
+
+// Left alone it settles on the water, level, on the heading it was given (anchored).
+TEST_F(SampleWorldCraft, AParkedBoatFloatsOnTheWaterAndKeepsItsHeading)
+{
+    const float heading = 0.5f;
+    CBoat* boat = PlaceBoat(CVector(300.0f, 0.0f, 0.5f), heading);
+    boat->SetStatus(VEHICLE_STATUS_ABANDONED);
+    Frames(250, 0);
+    float lowest = boat->GetPosition().z, highest = lowest;
+    for (int32_t i = 0; i < 50; ++i) {
+        Frames(1, 0);
+        lowest = std::min(lowest, boat->GetPosition().z);
+        highest = std::max(highest, boat->GetPosition().z);
+    }
+    EXPECT_TRUE(boat->m_waterFlags & BOAT_IN_WATER);
+    EXPECT_TRUE(boat->m_physicalFlags.isInWater);
+    EXPECT_LT(highest - lowest, 0.05f) << "settled";
+    // The hull (0.6 below its centre to 0.5 above) sits in the surface.
+    EXPECT_LT(lowest - 0.6f, kSampleWaterLevel);
+    EXPECT_GT(highest + 0.5f, kSampleWaterLevel);
+    EXPECT_GT(boat->m_matrix.at.z, 0.99f) << "level";
+    EXPECT_NEAR(BoatHeadingOf(boat), heading, 0.01f) << "anchored";
+    EXPECT_NEAR(boat->GetPosition().x, 300.0f, 0.05f);
+}
+
+// The driver takes it north across the water; it stays afloat and upright, leaves a wake,
+// and turns right with the stick to the right.
+TEST_F(SampleWorldCraft, TheDriverTakesTheBoatAcrossTheWaterAndSteersIt)
+{
+    CBoat* boat = PlaceBoat(CVector(300.0f, -150.0f, 0.0f), 0.0f);
+    boat->SetStatus(VEHICLE_STATUS_ABANDONED);
+    Frames(100, 0);
+    boat->SetStatus(VEHICLE_STATUS_PLAYER);
+    const CVector start = boat->GetPosition();
+    Frames(400, 255);
+    EXPECT_EQ(boat->m_anchored, 0);
+    EXPECT_GT(boat->GetPosition().y - start.y, 40.0f) << "driven north";
+    EXPECT_LT(std::fabs(boat->GetPosition().x - start.x), 5.0f) << "straight on";
+    EXPECT_TRUE(boat->m_waterFlags & BOAT_PROPELLER_IN_WATER);
+    EXPECT_GT(boat->m_matrix.at.z, 0.9f) << "upright";
+    EXPECT_NEAR(boat->GetPosition().z, start.z, 1.0f) << "afloat";
+    EXPECT_GT(boat->m_wakeCount, 0);
+    EXPECT_LE(boat->m_wakeCount, 31);
+
+    const float before = BoatHeadingOf(boat);
+    Frames(100, 200, 100);
+    EXPECT_LT(BoatHeadingOf(boat), before - 0.2f) << "turned right";
+    EXPECT_GT(boat->m_matrix.at.z, 0.85f);
+}
+
+TEST_F(SampleWorldCraft, BrakeReversesAtAThirdOfTheSmoothedReverseAndReleasingGoesForwardAgain)
+{
+    CBoat* boat = PlaceBoat(CVector(300.0f, 0.0f, 0.0f), 0.0f);
+    CPad* pad = CPad::GetPad(0);
+    pad->currentState.channels[14] = 255;
+    for (int32_t i = 0; i < 20; ++i)
+        boat->ProcessControlInputs(0);
+    EXPECT_GE(boat->m_reverse, 0.05f);
+    EXPECT_FLOAT_EQ(boat->m_gasPedal, -0.3f * boat->m_reverse);
+    pad->currentState.channels[14] = 0;
+    pad->currentState.channels[16] = 255;
+    for (int32_t i = 0; i < 60; ++i)
+        boat->ProcessControlInputs(0);
+    EXPECT_FLOAT_EQ(boat->m_reverse, 0.0f);
+    EXPECT_GT(boat->m_gasPedal, 0.5f);
+    EXPECT_FLOAT_EQ(boat->m_gasPedal, boat->m_throttle);
+    // Pads beyond the game's two read nothing.
+    boat->ProcessControlInputs(3);
+    EXPECT_EQ(boat->m_padIndex, 3u);
+}
+
+TEST_F(SampleWorldCraft, TheWakeKeepsAtMost32PointsAndSkipsPointsNearTheNewest)
+{
+    CBoat* boat = PlaceBoat(CVector(300.0f, 0.0f, 0.0f), 0.0f);
+    boat->AddWakePoint(300.0f, 0.0f);
+    boat->AddWakePoint(301.0f, 1.0f);  // within 2 of the newest
+    EXPECT_EQ(boat->m_wakeCount, 1);
+    for (int32_t i = 1; i <= 40; ++i)
+        boat->AddWakePoint(300.0f, 3.0f * static_cast<float>(i));
+    EXPECT_EQ(boat->m_wakeCount, kBoatWakePoints);
+    EXPECT_FLOAT_EQ(boat->m_wakePoints[0][1], 120.0f) << "newest first";
+    EXPECT_FLOAT_EQ(boat->m_wakeLife[0], kBoatWakeLife);
+    // A driven boat's near point trims the trail to 31.
+    boat->SetStatus(VEHICLE_STATUS_PLAYER);
+    boat->AddWakePoint(300.0f, 120.5f);
+    EXPECT_EQ(boat->m_wakeCount, 31);
+}
+
+TEST_F(SampleWorldCraft, ABoatAtTheWorldsEdgeIsStoppedThere)
+{
+    CBoat* boat = new CBoat(kSampleWorldBoatId, 1);
+    others.push_back(boat);
+    boat->SetPosition(CVector(3899.9f, -3899.9f, 0.0f));
+    boat->SetStatus(VEHICLE_STATUS_PLAYER);
+    boat->m_moveSpeed = CVector(1.0f, -1.0f, 0.0f);
+    boat->ProcessControl();
+    EXPECT_LE(boat->m_moveSpeed.x, 0.0011f);
+    EXPECT_GE(boat->m_moveSpeed.y, -0.0011f);
+}
+
+// Throttle spins the rotor up and lifts it off the street; with the throttle released it
+// hangs in the air, sinking no more than a little.
+TEST_F(SampleWorldCraft, TheHelicopterLiftsOffTheStreetAndHovers)
+{
+    CAutomobile* heli = new CAutomobile(kSampleWorldHeliId, 1, true);
+    cars.push_back(heli);
+    heli->SetPosition(CVector(kStreetX, 0.0f, heli->m_heightAboveRoad));
+    heli->SetStatus(VEHICLE_STATUS_PLAYER);
+    CWorld::Add(heli);
+    focus.focus = heli->GetPosition();
+    Frames(50, 0);
+    const float ground = heli->GetPosition().z;
+    int32_t frames = 0;
+    while (heli->GetPosition().z < ground + 15.0f && frames < 1500) {
+        Frames(1, 255);
+        ++frames;
+    }
+    ASSERT_GE(heli->GetPosition().z, ground + 15.0f) << "lifted off";
+    EXPECT_GT(frames, 150) << "the rotor spins up first";
+    EXPECT_GT(heli->m_wheelSpeed[1], 0.15f);
+    Frames(25, 0);
+    const CVector top = heli->GetPosition();
+    Frames(150, 0);
+    EXPECT_NEAR(heli->GetPosition().z, top.z, 2.0f) << "hovers";
+    EXPECT_LT((CVector(heli->GetPosition().x, heli->GetPosition().y, 0.0f) - CVector(top.x, top.y, 0.0f)).Magnitude(),
+              3.0f);
+    EXPECT_GT(heli->m_matrix.at.z, 0.95f);
+}
+
+// The plane class as the previews draw it: the fixed physical values, no collision, the
+// propellers' fixed step, and its lights by how it faces the camera.
+struct PlaneCoronaCall {
+    uint32_t id;
+    uint8_t level;
+    float size;
+    int32_t flare;
+};
+std::vector<PlaneCoronaCall> gPlaneCoronas;
+CVector gPlaneCamera;
+
+TEST_F(SampleWorldCraft, APlaneLightsItsFrontWhenItFacesTheCameraAndBlinksWithTheClock)
+{
+    CPlane* made = new CPlane(kSampleWorldPlaneId, 1);
+    ASSERT_NE(made, nullptr);
+    others.push_back(made);
+    CPlane& plane = *made;
+    EXPECT_EQ(plane.m_vehicleType, static_cast<uint32_t>(VEHICLE_TYPE_PLANE));
+    EXPECT_FLOAT_EQ(plane.m_mass, 1.0e8f);
+    EXPECT_EQ(plane.GetStatus(), 9);
+    EXPECT_FALSE(plane.m_flags.usesCollision);
+    EXPECT_EQ(plane.m_frames[PLANE_PROPELLER_Z], nullptr);
+
+    gAutomobileEffectServices.cameraPosition = [] { return gPlaneCamera; };
+    gAutomobileEffectServices.registerCorona = [](CAutomobile*, const CAutomobileCorona& k) {
+        gPlaneCoronas.push_back({k.id, k.r, k.size, k.flare});
+    };
+    plane.SetPosition(CVector(0.0f, 0.0f, 0.0f));  // facing +y
+    const uint32_t key = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&plane));
+    const struct {
+        CVector camera;
+        uint32_t ms;
+        std::vector<uint32_t> ids;
+        uint8_t level;
+        int32_t flare;
+    } cases[] = {
+        {{0.0f, 30.0f, 0.0f}, 0, {key + 10, key + 11}, 255, 2},            // head-on, near
+        {{0.0f, 60.0f, 0.0f}, 0, {key + 10, key + 11}, 255, 0},            // head-on, far
+        {{0.0f, 30.0f, 0.0f}, 512, {key + 10, key + 11, key + 12}, 255, 2}, // and the blink
+        {{0.0f, -30.0f, 0.0f}, 512, {key + 12}, 0, 0},                     // from behind
+        {{0.0f, -30.0f, 0.0f}, 0, {}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        gPlaneCoronas.clear();
+        gPlaneCamera = c.camera;
+        CTimer::SetTimeInMilliseconds(c.ms);
+        plane.PreRender();
+        std::vector<uint32_t> ids;
+        for (const PlaneCoronaCall& k : gPlaneCoronas)
+            ids.push_back(k.id);
+        EXPECT_EQ(ids, c.ids) << c.camera.y << " " << c.ms;
+        if (!gPlaneCoronas.empty() && gPlaneCoronas[0].id == key + 10) {
+            EXPECT_EQ(gPlaneCoronas[0].level, c.level);
+            EXPECT_FLOAT_EQ(gPlaneCoronas[0].size, 2.0f);
+            EXPECT_EQ(gPlaneCoronas[0].flare, c.flare);
+        }
+    }
+}
+
+TEST_F(SampleWorldCraft, APlanesPropellersTurnOnceIn13Calls)
+{
+    CPlane* made = new CPlane(kSampleWorldPlaneId, 1);
+    ASSERT_NE(made, nullptr);
+    others.push_back(made);
+    CPlane& plane = *made;
+    float largest = 0.0f;
+    for (int32_t i = 0; i < 13; ++i) {
+        plane.PreRender();
+        largest = std::max(largest, plane.m_propellerAngle);
+    }
+    EXPECT_LE(largest, 6.28f);
+    EXPECT_NEAR(plane.m_propellerAngle, 13.0f * kPlanePropellerStep - 6.28f, 1e-4f);
+}
+
+TEST(TrackedHelis, TheTableStaysEmptyAndNoShotOrRocketFindsAHelicopterOrPlane)
+{
+    CHeli::ResetTrackedHelis();
+    for (int32_t i = 0; i < 100; ++i) {
+        CHeli::UpdateTrackedHelis();
+        CPlane::UpdatePlanes();
+        CHeli::DrawTrackedHeliLights();
+    }
+    for (CHeli* heli : CHeli::ms_tracked)
+        EXPECT_EQ(heli, nullptr);
+    EXPECT_EQ(CHeli::ms_randomHeliCount, 0);
+    const CVector points[] = {{0, 0, 0}, {100, -50, 30}, {-4000, 4000, 1000}};
+    for (const CVector& p : points) {
+        CVector hit(7.0f, 8.0f, 9.0f);
+        EXPECT_FALSE(CHeli::HitByShotLine(p, p + CVector(10, 0, 0), &hit, 4.0f));
+        EXPECT_EQ(hit.x, 7.0f) << "the hit point is left alone";
+        EXPECT_FALSE(CHeli::TestPointNearHelis(p));
+        EXPECT_FALSE(CHeli::TestSegmentNearHelis(p, p + CVector(0, 10, 0)));
+        EXPECT_FALSE(CPlane::TestPointNearPlanes(p));
+    }
+}
+
+}  // namespace
