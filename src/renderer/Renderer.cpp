@@ -20,6 +20,8 @@
 #include "src/core/PtrNode.h"
 #include "src/core/Timer.h"
 #include "platform/rw/Camera.h"
+#include "platform/rw/Clump.h"
+#include "platform/rw/Raster.h"
 #include "src/fakerw/fake.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/SimpleModelInfo.h"

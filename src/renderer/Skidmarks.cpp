@@ -2,6 +2,7 @@
 
 #include "src/renderer/Skidmarks.h"
 
+#include <initializer_list>
 #include <cmath>
 
 #include "src/core/Timer.h"
