@@ -1,5 +1,7 @@
 #include "src/audio/DMAudio.h"
 
+#include <cstdlib>
+
 #include "netgame/VoiceChat.h"
 #include "src/audio/AudioManager.h"
 #include "src/audio/AudioStreaming.h"
@@ -42,6 +44,14 @@ void DMAudio::Initialise()
     // The voice has an output of its own too.
     if (CVoiceChatClient* voice = GetVoiceChat())
         voice->InitSoundOutput();
+    // The audio closes at process exit, before the audio library's own clean-up, which
+    // asserts on a device left open. What that step uses is made before it is registered,
+    // so it is still there when the step runs.
+    static const bool closesAtExit = [] {
+        StreamTaskQueue::Instance();
+        return std::atexit([] { DMAudio::Instance().Terminate(); }) == 0;
+    }();
+    (void)closesAtExit;
     if (!AudioManager.IsInitialised())
         return;
     CPhysical::ms_collisionHooks.reportCollision = ReportCollisionSound;
@@ -53,8 +63,9 @@ void DMAudio::Terminate()
     if (CPhysical::ms_collisionHooks.reportCollision == ReportCollisionSound)
         CPhysical::ms_collisionHooks.reportCollision = nullptr;
     CAudioManager::SetOwnerPosition(nullptr);
-    GetAudioStreaming()->Shutdown();
+    // The effects, then the server streams; each only when it is up.
     AudioManager.Terminate();
+    GetAudioStreaming()->Shutdown();
 }
 
 void DMAudio::SetListener(const CVector& position, const CVector& right, const CVector& forward, const CVector& up)

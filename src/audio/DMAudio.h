@@ -13,7 +13,10 @@ class DMAudio {
 public:
     static DMAudio& Instance();
 
+    // Also arranges for Terminate at process exit (once).
     void Initialise();
+    // The effects' manager, then the server streams; what is not up is left. Safe to
+    // run again.
     void Terminate();
     // Once per frame from the game loop.
     void Service();

@@ -129,6 +129,7 @@
 #include "src/world/Restart.h"
 #include "src/world/SceneryMovers.h"
 #include "src/world/World.h"
+#include "src/world/Zones.h"
 #include "src/peds/Ped.h"
 #include "src/peds/PedStats.h"
 #include "src/peds/Weapon.h"
@@ -356,7 +357,8 @@ bool Game_InitRenderer()
     CHud::Initialise();
     GameSteps_Note(GameStep::ScreenEffects_ClearSprites);
     ScreenEffects_ClearSprites();
-    GameSteps_StandIn(GameStandIn::CarTextures_Reset);
+    GameSteps_Note(GameStep::CarTextures_Reset);
+    CVehicleModelInfo::ResetRenderState();
     GameSteps_Note(GameStep::PlayerSkin_Initialise);
     PlayerSkin_Initialise();
     GameSteps_StandIn(GameStandIn::PlateTextures_Initialise);
@@ -371,6 +373,10 @@ void Game_ShutdownRenderer()
     // The graphics thread may still be drawing the last frame from memory that the
     // shut-downs below free: it finishes first.
     RenderQueue::WaitForFlush();
+    // The local player's ped, made by the start-up: its clump goes with the engine, and a
+    // later start-up makes its own.
+    if (CPlayerPed* ped = GetLocalPlayerPed())
+        delete ped;
     LoadingScreen_UnloadSplash();
     GameSteps_Note(GameStep::CHud_Shutdown);
     CHud::Shutdown();
@@ -454,6 +460,7 @@ void Game_Terminate()
     CWorld::ms_processHooks.dropStaleReferences = nullptr;
     CWorld::ms_processHooks.afterPasses = nullptr;
     CWorld::ms_processHooks.updatePlayersAttachedObjects = nullptr;
+    Zones_SetWorld(CZonesWorld{});
     CVehicle::InstallWorldHooks(false);
     CCarGeneratorList::InstallSceneLoader(false);
     gCarGeneratorServices.isPointVisible = nullptr;
@@ -555,6 +562,39 @@ void LoadingStage(const char* stage, bool background)
     LoadingScreen_Show(kLoadingTheGame, stage, background ? GetRandomLoadscreenName() : nullptr);
 }
 
+// The world's frame sweeps stale references and ends with the focus player's rules;
+// the zones follow the local player and the camera.
+void InstallWorldLinks()
+{
+    CWorld::ms_processHooks.dropStaleReferences = EntityReferences_PruneAll;
+    CWorld::ms_processHooks.afterPasses = [] { CPlayerInfo::Players[CPlayerInfo::FocusPlayer].Process(); };
+    CWorld::ms_processHooks.updatePlayersAttachedObjects = UpdatePlayersAttachedObjects;
+    CZonesWorld zones = {};
+    zones.getLocalPlayerPosition = GetLocalPlayerPosition;
+    zones.getCameraPosition = [] { return gCamera.GetPosition(); };
+    Zones_SetWorld(zones);
+}
+
+// The local player's ped (index 0 at start), made by the game and standing on the
+// ground at the map's origin until the net game places it.
+void CreateLocalPlayerPedOnGround()
+{
+    constexpr int32_t kLocalIndex = 0;
+    GameSteps_Note(GameStep::CPlayerPed_CreateForPlayer, "0");
+    PlayerPed_BuildAnimGroups();  // the ped starts in its idle animation
+    CPlayerPed* ped = CPlayerPed::CreateForPlayer(kLocalIndex);
+    GameSteps_Note(GameStep::PlacePlayerPedOnGround);
+    if (!ped)
+        return;  // the pool is full: logged, no ped
+    ped->m_origin = PED_ORIGIN_SCRIPTED;
+    RemovePlayerPedFromWorld(kLocalIndex);
+    ped->m_matrix.position =
+        CVector(0.0f, 0.0f, CWorld::FindGroundZFor2DCoord(0.0f, 0.0f) + ped->GetHeightAboveBase());
+    ped->m_matrix.UpdateRW();
+    ped->UpdateRwFrame();
+    AddPlayerPedToWorld(kLocalIndex);
+}
+
 }  // namespace
 
 int CGame::Initialise(const char* levelFile)
@@ -564,10 +604,6 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_Note(GameStep::CPools_Initialise);
     CPools::Initialise();
     World_InstallEventListHooks();
-    // The world's frame sweeps stale references and ends with the focus player's rules.
-    CWorld::ms_processHooks.dropStaleReferences = EntityReferences_PruneAll;
-    CWorld::ms_processHooks.afterPasses = [] { CPlayerInfo::Players[CPlayerInfo::FocusPlayer].Process(); };
-    CWorld::ms_processHooks.updatePlayersAttachedObjects = UpdatePlayersAttachedObjects;
     GameSteps_Note(GameStep::TouchLayout_Apply);
     TouchLayout_Apply();
     GameSteps_Note(GameStep::ChatLog_Initialise);
@@ -600,7 +636,8 @@ int CGame::Initialise(const char* levelFile)
     CTxdStore::MakeCurrent(CTxdStore::FindSlotByName("generic"));
 
     LoadingStage("Setup game variables", false);
-    GameSteps_StandIn(GameStandIn::CGameLogic_Initialise);
+    GameSteps_Note(GameStep::CGameLogic_Initialise);
+    CGameLogic::Initialise();
     // The radar keeps no node list of its own: the route it draws is the route graph's.
     GameSteps_Note(GameStep::RadarNodeList_Initialise);
     GameSteps_Note(GameStep::CCamera_Init);
@@ -628,7 +665,9 @@ int CGame::Initialise(const char* levelFile)
     WorldLists_Initialise();
     GameSteps_Note(GameStep::TimedTexts_Initialise);
     ScreenText_Initialise();
-    GameSteps_StandIn(GameStandIn::GameFlags_Initialise);
+    // The world's switches: no ignored entity, the line tests' and passes' flags clear.
+    GameSteps_Note(GameStep::GameFlags_Initialise);
+    CWorld::Initialise();
     GameSteps_Note(GameStep::CamControl_Reset);
     CamControl_Reset();
     GameSteps_Note(GameStep::CParticle_Initialise);
@@ -681,7 +720,8 @@ int CGame::Initialise(const char* levelFile)
     CVehicleModelInfo::LoadWhiteTexture();
     GameSteps_Note(GameStep::LoadCarMods);
     LoadCarMods();
-    GameSteps_StandIn(GameStandIn::WorldLinks_Initialise);
+    GameSteps_Note(GameStep::WorldLinks_Initialise);
+    InstallWorldLinks();
 
     LoadingStage("Setup paths", false);
     GameSteps_Note(GameStep::CPathNodes_PreparePathData);
@@ -779,8 +819,11 @@ int CGame::Initialise(const char* levelFile)
     LoadingStage("Setup game variables", false);
     GameSteps_Note(GameStep::CClock_Initialise);
     CClock::Initialise(1000);
-    GameSteps_StandIn(GameStandIn::Handling_Initialise);
-    GameSteps_StandIn(GameStandIn::VehicleRecordList_Initialise);
+    // The handling data was read once with the settings; nothing of it is reset here.
+    GameSteps_Note(GameStep::Handling_Initialise);
+    // The world's cranes: their parts are found, none is kept.
+    GameSteps_Note(GameStep::VehicleRecordList_Initialise);
+    CCraneList::Init();
     GameSteps_StandIn(GameStandIn::CustomEffects_Initialise);
     GameSteps_StandIn(GameStandIn::CRubbish_Initialise);
     GameSteps_Note(GameStep::CClouds_Initialise);
@@ -795,13 +838,12 @@ int CGame::Initialise(const char* levelFile)
     CWaterCannons::Initialise();
 
     LoadingStage("Position dynamic objects", false);
-    // The world's cranes: their parts are found, none is kept.
-    CCraneList::Init();
     GameSteps_Note(GameStep::SceneryMovers_Initialise);
     SceneryMovers_Initialise();
 
     LoadingStage("Initialise vehicle paths", false);
-    GameSteps_StandIn(GameStandIn::Vehicles_FlushModels);
+    GameSteps_Note(GameStep::Vehicles_FlushModels);
+    CStreaming::FlushRequests(false);
     GameSteps_Note(GameStep::CSkyDome_Initialise);
     CSkyDome::Initialise();
     GameSteps_Note(GameStep::InitRouteNodes);
@@ -815,11 +857,11 @@ int CGame::Initialise(const char* levelFile)
         GameSteps_Note(GameStep::CStreaming_FlushRequests);
         CStreaming::FlushRequests(false);
     }
-    GameSteps_StandIn(GameStandIn::CPlayerPed_CreateForPlayer);
-    GameSteps_StandIn(GameStandIn::PlacePlayerPedOnGround);
+    CreateLocalPlayerPedOnGround();
 
     LoadingStage("Load scene", false);
-    GameSteps_StandIn(GameStandIn::CollisionLevel_Set);
+    GameSteps_Note(GameStep::CollisionLevel_Set);
+    CCollision::levelInMemory = currLevel;
     GameSteps_Note(GameStep::CPad_Clear);
     CPad::GetPad(0)->Clear(true);
     CPad::GetPad(1)->Clear(true);
@@ -873,7 +915,9 @@ void CGame::Process()
     GameSteps_Note(GameStep::CNetGame_Process);
     if (pNetGame)
         pNetGame->Process();
-    GameSteps_StandIn(GameStandIn::WorldFocus_Update);
+    // The level of the map zone the local player is in.
+    GameSteps_Note(GameStep::WorldFocus_Update);
+    CZones::Update();
 
     const uint32_t beforeStreaming = MillisecondsSinceUpdate();
     GameSteps_Note(GameStep::CStreaming_Update);
@@ -931,7 +975,8 @@ void CGame::Process()
     CWeapon::UpdateWeapons();
     GameSteps_Note(GameStep::CarGenerators_Process);
     CCarGeneratorList::Process();
-    GameSteps_StandIn(GameStandIn::VehicleRecordList_Update);
+    GameSteps_Note(GameStep::VehicleRecordList_Update);
+    CCraneList::Process();
     GameSteps_Note(GameStep::CClouds_Update);
     CClouds::Update();
     GameSteps_Note(GameStep::CWaterCannons_Update);
@@ -947,7 +992,9 @@ void CGame::Process()
     GameSteps_Note(GameStep::Sky_Update);
     GameSteps_Note(GameStep::CTimeCycle_Update);
     CTimeCycle::Update();
-    GameSteps_StandIn(GameStandIn::CWorld_ProcessNearPlayer);
+    // The attribute boxes around the camera and the local player.
+    GameSteps_Note(GameStep::CWorld_ProcessNearPlayer);
+    CAttributeZones::Update();
     GameSteps_Note(GameStep::CCamera_Update);
     CCamera_Update();
     GameSteps_Note(GameStep::CGameLogic_Update);

@@ -112,6 +112,14 @@
     X(InitRouteNodes) \
     /* restart points and the game logic */ \
     X(CRestart_Initialise) X(CGameLogic_Update) \
+    /* the car paint's texture slots */ \
+    X(CarTextures_Reset) \
+    /* the game logic, the world's switches and links, its zones */ \
+    X(CGameLogic_Initialise) X(GameFlags_Initialise) X(WorldLinks_Initialise) X(WorldFocus_Update) X(CWorld_ProcessNearPlayer) \
+    /* vehicles: handling, the crane records, the pending models */ \
+    X(Handling_Initialise) X(VehicleRecordList_Initialise) X(VehicleRecordList_Update) X(Vehicles_FlushModels) \
+    /* the local player's ped at start, the collision's level */ \
+    X(CPlayerPed_CreateForPlayer) X(PlacePlayerPedOnGround) X(CollisionLevel_Set) \
     /* chat */ \
     X(ChatLog_ResetState) X(ChatLog_Update) X(CNetChatBubblePool_Render) \
     /* particles and water */ \
@@ -142,34 +150,21 @@
 // each, so that changes meet only on their own lines) and Game.cpp calls them.
 #define GAME_STAND_IN_STEPS(X)                                                         \
     /* start-up, renderer */ \
-    X(CarTextures_Reset, "vehicle colours") \
     X(PlateTextures_Initialise, "licence plates") \
     X(EffectModel_Initialise, "special effects") \
     X(EffectTextures_Initialise, "special effects") \
     /* after the settings */ \
     X(CWaterLevel_LoadDuDvTexture, "water reflections") \
     /* the game's stages */ \
-    X(CGameLogic_Initialise, "game logic") \
-    X(GameFlags_Initialise, "game logic") \
     X(World_AddEffectsForEntities, "particle objects") \
-    X(WorldLinks_Initialise, "game logic") \
     X(CStreaming_RequestGroupModels, "population") \
     X(CPopulation_Initialise, "population") \
-    X(Handling_Initialise, "vehicles") \
-    X(VehicleRecordList_Initialise, "vehicles") \
     X(CustomEffects_Initialise, "special effects") \
     X(CRubbish_Initialise, "rubbish") \
-    X(Vehicles_FlushModels, "vehicles") \
-    X(CPlayerPed_CreateForPlayer, "player ped") \
-    X(PlacePlayerPedOnGround, "player ped") \
-    X(CollisionLevel_Set, "collision") \
     X(PlayerCoordOverride_Register, "debug menu") \
     /* the per-frame process */ \
-    X(WorldFocus_Update, "game logic") \
     X(PlayerCoordOverride_Teleport, "debug menu") \
-    X(VehicleRecordList_Update, "vehicles") \
     X(CRubbish_Update, "rubbish") \
-    X(CWorld_ProcessNearPlayer, "world area effects") \
     X(CPopulation_Update, "population") \
     /* the frame */ \
     X(Render_HighlightedEntity, "debug tools") \

@@ -328,6 +328,23 @@ void CVehicleModelInfo::SetTonerTexture(rw::Texture* texture, uint8_t alpha)
     gRender.tonerAlpha = alpha;
 }
 
+void CVehicleModelInfo::ResetRenderState()
+{
+    // Nothing remembered is written back: the materials it named may belong to an
+    // engine that is gone.
+    gRender = VehicleRenderColours{};
+    gUndoCount = 0;
+}
+
+bool CVehicleModelInfo::IsRenderStateClear()
+{
+    const VehicleRenderColours clear;
+    return gUndoCount == 0 && gRender.primary == clear.primary && gRender.secondary == clear.secondary &&
+           std::memcmp(gRender.editable, clear.editable, sizeof clear.editable) == 0 &&
+           std::memcmp(gRender.lights, clear.lights, sizeof clear.lights) == 0 && !gRender.plate && !gRender.remap &&
+           !gRender.toner && gRender.tonerAlpha == clear.tonerAlpha;
+}
+
 void CVehicleModelInfo::SaveEditableMaterials(rw::Clump* clump)
 {
     gUndoCount = 0;

@@ -110,6 +110,11 @@ public:
     static void LoadWhiteTexture();
     // Empties the table and the special textures (shut-down and tests).
     static void ResetVehicleColours();
+    // The per-draw state as when no vehicle is set up: colours 255, no editable colours,
+    // lights off, no plate, remap or toner texture, toner alpha 255, nothing to restore.
+    // At renderer start.
+    static void ResetRenderState();
+    static bool IsRenderStateClear();
     // The next colour pair for a new vehicle of this model.
     void PickNextColours(uint8_t* primary, uint8_t* secondary);
 

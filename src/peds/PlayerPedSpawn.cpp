@@ -34,25 +34,6 @@ CPlayerPed* PlayerSpawnLocalPed()
     return ped;
 }
 
-// The player's animation group waits for the clump of its model when that was not loaded
-// with the animations; it is streamed in and the waiting groups are built.
-void PlayerSpawnBuildAnimGroups()
-{
-    constexpr int32_t kPlayerAnimGroup = 39;
-    const CAnimBlendAssocGroup* group = CAnimManager::GetAnimAssocGroup(kPlayerAnimGroup);
-    if (!group || group->associations || kPlayerAnimGroup >= kNumAnimGroupDescs)
-        return;
-    const int32_t model = kAnimAssocGroupDescs[kPlayerAnimGroup].modelIndex;
-    CBaseModelInfo* info = CModelInfo::GetModelInfo(model);
-    if (!info)
-        return;
-    if (!info->GetRwObject()) {
-        CStreaming::RequestModel(model, STREAMFLAGS_DEPENDENT);
-        CStreaming::FlushRequests(false);
-    }
-    CAnimManager::CreateAnimAssocGroups();
-}
-
 bool PlayerSpawnIsInWorld(const CPed* ped) { return !ped->m_entryInfoList.IsEmpty(); }
 
 // What the camera reads of the local player's ped.
@@ -161,13 +142,32 @@ PlayerPedCameraServices gPlayerPedCameraServices;
 
 }  // namespace
 
+// The player's animation group waits for the clump of its model when that was not loaded
+// with the animations; it is streamed in and the waiting groups are built.
+void PlayerPed_BuildAnimGroups()
+{
+    constexpr int32_t kPlayerAnimGroup = 39;
+    const CAnimBlendAssocGroup* group = CAnimManager::GetAnimAssocGroup(kPlayerAnimGroup);
+    if (!group || group->associations || kPlayerAnimGroup >= kNumAnimGroupDescs)
+        return;
+    const int32_t model = kAnimAssocGroupDescs[kPlayerAnimGroup].modelIndex;
+    CBaseModelInfo* info = CModelInfo::GetModelInfo(model);
+    if (!info)
+        return;
+    if (!info->GetRwObject()) {
+        CStreaming::RequestModel(model, STREAMFLAGS_DEPENDENT);
+        CStreaming::FlushRequests(false);
+    }
+    CAnimManager::CreateAnimAssocGroups();
+}
+
 bool PlayerPed_SpawnLocal(int32_t skin, float x, float y, float z, float headingRadians)
 {
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z) || !std::isfinite(headingRadians)) {
         DebugLog("[Error]: spawn position is not a number, SpawnLocal, PlayerPed\n");
         return false;
     }
-    PlayerSpawnBuildAnimGroups();
+    PlayerPed_BuildAnimGroups();
     CPlayerPed* ped = PlayerSpawnLocalPed();
     if (!ped)
         return false;
@@ -197,7 +197,7 @@ bool PlayerPed_ShowSkin(int32_t skin)
         DebugLog("[Error]: skin %d is no ped model, ShowSkin, PlayerPed\n", skin);
         return false;
     }
-    PlayerSpawnBuildAnimGroups();
+    PlayerPed_BuildAnimGroups();
     const bool existed = GetLocalPlayerPed() != nullptr;
     CPlayerPed* ped = PlayerSpawnLocalPed();
     if (!ped)

@@ -7,6 +7,9 @@
 class HudWorld;
 class SpeedometerWorld;
 
+// The player's animation group, when it waits for the clump of its model: the model is
+// streamed in and the waiting groups are built (before a player ped is made).
+void PlayerPed_BuildAnimGroups();
 // Makes the local player's ped when it has none, and puts it at the point (already above
 // the ground; it falls onto it) facing the heading, with the skin when the skin is a ped
 // model (else one log line and the ped keeps its model). False when no ped could be made

@@ -1,5 +1,5 @@
 // The game logic of death, arrest and respawn.
-//  1. Update: the play states, the fade, the penalty and the respawn
+//  1. Initialise and Update: the play states, the fade, the penalty and the respawn
 //  2. RestorePlayerAtRestart: the character back in play
 
 #include "src/world/GameLogic.h"
@@ -72,6 +72,13 @@ rw::Clump* PedClump(CPed* ped)
 }  // namespace
 
 // ---- 1. Update ----
+
+void CGameLogic::Initialise()
+{
+    CPlayerInfo& player = CPlayerInfo::Players[CPlayerInfo::FocusPlayer];
+    player.playState = kPlaying;
+    player.playStateTime = 0;
+}
 
 void CGameLogic::Update()
 {

@@ -11,6 +11,8 @@ class CVector;
 
 class CGameLogic {
 public:
+    // At game start: the focus player's record is playing, with no state time.
+    static void Initialise();
     static void Update();
     // The player's character back in play at (x, y, z) facing heading degrees.
     static void RestorePlayerAtRestart(CPed* ped, const CVector& at, float heading);

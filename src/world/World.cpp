@@ -276,7 +276,6 @@ void CWorld::ShutDown()
 
 void WorldLists_Initialise()
 {
-    CWorld::Initialise();
     CObject::InstallCollisionHooks();
     CReferences::Init();
     CAttributeZones::Init();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,10 @@
 #include "src/world/Object.h"
 #include "src/world/References.h"
 #include "src/world/World.h"
+#include "src/world/Building.h"
+#include "src/world/Zones.h"
+#include "src/vehicles/HandlingMgr.h"
+#include "streaming/Collision.h"
 #include "streaming/ColModel.h"
 #include "src/renderer/Weather.h"
 #include "src/skel/apple/MainThread.h"
@@ -70,29 +75,22 @@ struct RecordedStandIn {
 
 // The stand-ins passed by the game's stages, in order.
 const std::vector<std::string> kStartUpStandIns = {
-    // "Setup game variables"
-    "CGameLogic_Initialise", "GameFlags_Initialise",
     // "Add Particles"
     "World_AddEffectsForEntities",
-    "WorldLinks_Initialise",
     // "Setup paths", "Setup water", "Setup streaming"
     "CStreaming_RequestGroupModels",
-    // "Load animations", "Find big buildings"
     // the three "Setup game variables"
     "CPopulation_Initialise",
-    "Handling_Initialise", "VehicleRecordList_Initialise",
     "CustomEffects_Initialise", "CRubbish_Initialise",
-    // "Initialise vehicle paths", "Load scene"
-    "Vehicles_FlushModels", "CPlayerPed_CreateForPlayer", "PlacePlayerPedOnGround",
-    "CollisionLevel_Set", "PlayerCoordOverride_Register",
+    // "Load scene"
+    "PlayerCoordOverride_Register",
 };
 
 // The stand-ins of one unpaused frame of the game process, in order.
 const std::vector<std::string> kProcessStandIns = {
-    "WorldFocus_Update", "PlayerCoordOverride_Teleport",
-    "CPopulation_Update", "VehicleRecordList_Update",
+    "PlayerCoordOverride_Teleport",
+    "CPopulation_Update",
     "CRubbish_Update",
-    "CWorld_ProcessNearPlayer",
 };
 
 class GameFrame : public ::testing::Test
@@ -143,6 +141,8 @@ protected:
     {
         auto* self = static_cast<GameFrame*>(context);
         self->steps_.push_back({GameStep_Name(step), detail ? detail : ""});
+        if (self->onStep_)
+            self->onStep_(GameStep_Name(step));
         // Lets a test make a step take time, as a slow streaming update would.
         for (const auto& [name, ms] : self->stepCosts_)
             if (name == GameStep_Name(step))
@@ -216,6 +216,8 @@ protected:
     std::vector<RecordedStep> steps_;
     std::vector<RecordedStandIn> standIns_;
     std::vector<std::pair<std::string, double>> stepCosts_;
+    // Runs as each step starts (a test's own world between two steps).
+    std::function<void(const std::string&)> onStep_;
 
 private:
     float scale_ = 1.0f, pedRange_ = 0.6f, vehicleRange_ = 0.6f;
@@ -336,7 +338,7 @@ TEST_F(GameFrame, APausedFrameKeepsInputNetAndStreamingButStopsTheWorld)
     const std::vector<std::string> head = {"ChatInput_Process",   "CNetTextDrawPool_ProcessTouches",
                                            "TouchEventBar_Process", "ChatLog_ProcessTouch",
                                            "TouchLayout_Process", "InstanceGrid_Update",   "CPad_UpdatePads",
-                                           "CSkyDome_UpdateStarfield", "CNetGame_Process",
+                                           "CSkyDome_UpdateStarfield", "CNetGame_Process", "WorldFocus_Update",
                                            "CStreaming_Update",   "Weather_ResetWindSources"};
     const auto names = Names();
     ASSERT_GT(names.size(), head.size());
@@ -371,7 +373,7 @@ TEST_F(GameFrame, APausedFrameKeepsInputNetAndStreamingButStopsTheWorld)
         CGame::Process();
         pause(false);
         EXPECT_EQ(Names(), head);
-        EXPECT_EQ(StandIns(), std::vector<std::string>{"WorldFocus_Update"});
+        EXPECT_TRUE(StandIns().empty());
         EXPECT_EQ(Weather_GetWindSourceCount(), 0);
     }
 }
@@ -557,6 +559,9 @@ TEST_F(GameFrame, TheLookAxesFollowTheGamesCameraMode)
 TEST_F(GameFrame, TheWorldsFrameLetsGoOfStaleReferences)
 {
     EXPECT_EQ(CGame::Initialise("DATA\\CONFIG.DAT"), 1);
+    // The first frame takes its own references to the start-up's ped (the camera's and the
+    // player's rules follow it).
+    ProcessFrameAfter(20.0);
     const int32_t free = CReferences::GetFreeCount();
     CObject* object = new CObject();
     ASSERT_NE(object, nullptr);
@@ -831,3 +836,121 @@ TEST_F(GameFrame, FrameRateIsCountOverSecondsInWindowsOf31Frames)
 }
 
 }  // namespace
+
+// The start-up makes the local player's ped (scripted, in record 0) and stands it on the
+// ground below the map's origin, in the world; the world's switches are cleared and the
+// collision store is given the level.
+TEST_F(GameFrame, StartUpStandsTheLocalPlayersPedOnTheGroundBelowTheOrigin)
+{
+    // A block whose top is at z 3 over the origin, added once the level is loaded.
+    constexpr int32_t kGroundModel = 1900;
+    CColBox box{};
+    box.Set(CVector(-10.0f, -10.0f, -1.0f), CVector(10.0f, 10.0f, 3.0f), 0, 0);
+    CColModel groundCol;
+    groundCol.ownsArrays = false;
+    groundCol.numBoxes = 1;
+    groundCol.boxes = &box;
+    groundCol.boundingBox.min = CVector(-10.0f, -10.0f, -1.0f);
+    groundCol.boundingBox.max = CVector(10.0f, 10.0f, 3.0f);
+    groundCol.boundingSphere.center = CVector(0.0f, 0.0f, 1.0f);
+    groundCol.boundingSphere.radius = 15.0f;
+    CBuilding* ground = nullptr;
+    onStep_ = [&](const std::string& step) {
+        if (step != "CPlayerPed_CreateForPlayer")
+            return;
+        CSimpleModelInfo* info = CModelInfo::AddSimpleModel(kGroundModel);
+        info->m_colModel = &groundCol;
+        info->m_bOwnsColModel = false;
+        ground = new CBuilding;
+        ground->SetModelIndexNoCreate(kGroundModel);
+        ground->SetPosition(CVector(0.0f, 0.0f, 0.0f));
+        CWorld::Add(ground);
+    };
+    CWorld::ms_lineIncludesRiders = true;
+    CCollision::levelInMemory = 0;
+    EXPECT_EQ(CGame::Initialise("DATA\\CONFIG.DAT"), 1);
+    onStep_ = nullptr;
+    ASSERT_NE(ground, nullptr);
+
+    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    ASSERT_NE(ped, nullptr);
+    EXPECT_EQ(GetLocalPlayerPed(), ped);
+    EXPECT_EQ(ped->m_origin, PED_ORIGIN_SCRIPTED);
+    EXPECT_EQ(ped->m_weaponAccuracy, 100);
+    EXPECT_FALSE(ped->m_entryInfoList.IsEmpty());  // in the world's sectors
+    // No model here: its base is its origin, so it stands at the block's top.
+    EXPECT_EQ(ped->GetHeightAboveBase(), 0.0f);
+    EXPECT_FLOAT_EQ(ped->GetPosition().x, 0.0f);
+    EXPECT_FLOAT_EQ(ped->GetPosition().y, 0.0f);
+    EXPECT_FLOAT_EQ(ped->GetPosition().z, 3.0f);
+    EXPECT_FALSE(CWorld::ms_lineIncludesRiders);
+    EXPECT_EQ(CCollision::levelInMemory, CGame::currLevel);
+    EXPECT_EQ(CCollision::levelInMemory, 1);
+
+    // Made after the player's model was asked for; the scene's stage follows.
+    EXPECT_LT(IndexOf("CStreaming_RequestModel"), IndexOf("CPlayerPed_CreateForPlayer"));
+    EXPECT_EQ(IndexOf("PlacePlayerPedOnGround"), IndexOf("CPlayerPed_CreateForPlayer") + 1);
+    EXPECT_LT(IndexOf("PlacePlayerPedOnGround"), IndexOf("CollisionLevel_Set"));
+    EXPECT_LT(IndexOf("CollisionLevel_Set"), IndexOf("CPad_Clear"));
+    EXPECT_LT(IndexOf("CGameLogic_Initialise"), IndexOf("CCamera_Init"));
+    EXPECT_LT(IndexOf("GameFlags_Initialise"), IndexOf("CamControl_Reset"));
+    EXPECT_LT(IndexOf("LoadCarMods"), IndexOf("WorldLinks_Initialise"));
+    EXPECT_LT(IndexOf("CClock_Initialise"), IndexOf("Handling_Initialise"));
+    EXPECT_EQ(IndexOf("VehicleRecordList_Initialise"), IndexOf("Handling_Initialise") + 1);
+    EXPECT_LT(IndexOf("Vehicles_FlushModels"), IndexOf("CSkyDome_Initialise"));
+
+    CWorld::Remove(ground);
+    delete ground;
+    CModelInfo::GetModelInfo(kGroundModel)->m_colModel = nullptr;
+}
+
+// The handling data read with the settings is kept by the game's start: it is not read
+// again, so what the settings' stage left stands.
+TEST_F(GameFrame, TheHandlingDataIsReadOnceAtStart)
+{
+    ASSERT_EQ(InitialiseOnceWithSettings(R"({"res":100})"), 1);
+    EXPECT_FLOAT_EQ(gHandlingMgr.m_tuning0, 0.1f);
+    gHandlingMgr.m_tuning0 = 0.5f;
+    EXPECT_EQ(CGame::Initialise("DATA\\CONFIG.DAT"), 1);
+    EXPECT_TRUE(Has("Handling_Initialise"));
+    EXPECT_FLOAT_EQ(gHandlingMgr.m_tuning0, 0.5f);
+    gHandlingMgr.m_tuning0 = 0.1f;
+}
+
+// Each frame the map zone and the attribute boxes are looked up where the local player
+// is: the level of the zone it stands in, the flags and drop of the boxes holding it
+// (on the frames 6 mod 8).
+TEST_F(GameFrame, TheFramesZonesFollowTheLocalPlayer)
+{
+    EXPECT_EQ(CGame::Initialise("DATA\\CONFIG.DAT"), 1);
+    PlayerPed_InstallPlayerServices(true);  // the settings' start-up installs them
+    CPlayerPed* ped = GetLocalPlayerPed();
+    ASSERT_NE(ped, nullptr);
+    ped->m_matrix.position = CVector(300.0f, -200.0f, 10.0f);
+    CZone& zone = CZones::ms_mapZones[1];
+    zone = CZone{};
+    zone.minx = 250.0f, zone.miny = -250.0f, zone.minz = -50.0f;
+    zone.maxx = 350.0f, zone.maxy = -150.0f, zone.maxz = 50.0f;
+    zone.type = ZONE_MAP;
+    zone.level = 2;
+    CZones::ms_numMapZones = 2;
+    CAttributeZones::ms_zones[0] = CAttributeZone{290, 310, -210, -190, 0, 20, ATTRZONE_PLAYER_BOX, 3};
+    CAttributeZones::ms_numZones = 1;
+
+    ProcessFrameAfter(20.0);
+    EXPECT_EQ(CZones::GetCurrentLevel(), 2);
+    for (int i = 0; i < 8; ++i)
+        ProcessFrameAfter(20.0);
+    EXPECT_EQ(CAttributeZones::ms_playerAttributes, ATTRZONE_PLAYER_BOX);
+    EXPECT_EQ(CAttributeZones::ms_wantedLevelDrop, 3);
+    EXPECT_EQ(FindAttributeBoxAtPlayer(), &CAttributeZones::ms_zones[0]);
+
+    // Out of both: the default zone's level and no flags.
+    ped->m_matrix.position = CVector(0.0f, 0.0f, 10.0f);
+    for (int i = 0; i < 8; ++i)
+        ProcessFrameAfter(20.0);
+    EXPECT_EQ(CZones::GetCurrentLevel(), 0);
+    EXPECT_EQ(CAttributeZones::ms_playerAttributes, 0);
+    CZones::Init();
+    CAttributeZones::Init();
+}

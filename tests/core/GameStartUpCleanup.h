@@ -11,6 +11,9 @@
 #include "src/vehicles/VehicleAI.h"
 #include "src/world/PathNodes.h"
 #include "src/world/World.h"
+#include "src/world/Zones.h"
+#include "src/core/Pools.h"
+#include "src/peds/CivilianPed.h"  // the ped pool's slot
 #include "streaming/CdStream.h"
 
 inline void ReleaseGameStartUp()
@@ -29,6 +32,14 @@ inline void ReleaseGameStartUp()
     CWorld::ms_processHooks.dropStaleReferences = nullptr;
     CWorld::ms_processHooks.afterPasses = nullptr;
     CWorld::ms_processHooks.updatePlayersAttachedObjects = nullptr;
+    Zones_SetWorld(CZonesWorld{});
+    // The local player's ped the start-up made, and any a test left beside it.
+    if (CPedPool* peds = CPools::GetPedPool())
+        for (int32_t i = peds->GetSize() - 1; i >= 0; --i)
+            if (CPed* ped = peds->GetSlot(i)) {
+                CWorld::Remove(ped);
+                delete ped;
+            }
     // The level's texture dictionary, the current one.
     if (RwTexDictionary* current = RwTexDictionaryGetCurrent()) {
         RwTexDictionarySetCurrent(nullptr);

@@ -18,6 +18,7 @@
 #include "platform/rw/Clump.h"
 #include "platform/rw/Engine.h"
 #include "platform/rw/Raster.h"
+#include "src/modelinfo/VehicleModelInfo.h"
 #include "src/camera/Camera.h"
 #include "src/core/DebugLog.h"
 #include "src/core/GameSteps.h"
@@ -471,6 +472,9 @@ TEST(GameThreadTest, StopShutsTheGameDownInOrderAndASecondStartUpDrawsAfresh)
         std::vector<RecordedStep> steps;
         GameSteps_SetObserver(RecordStep, &steps);
         GameSteps_SetStandInObserver(RecordStandIn, &steps);
+        // A vehicle's paint left set up: the renderer's start clears it.
+        CVehicleModelInfo::SetRenderColours(3, 4);
+        CVehicleModelInfo::SetLightFlags(1);
         StopGameAtEnd stopGame;
         host->SetDrawCallback(Skel_DrawFrame);
         // The first loading frame: red at the top fading to black at the bottom.
@@ -505,6 +509,7 @@ TEST(GameThreadTest, StopShutsTheGameDownInOrderAndASecondStartUpDrawsAfresh)
         GameSteps_SetObserver(nullptr, nullptr);
         GameSteps_SetStandInObserver(nullptr, nullptr);
         EXPECT_TRUE(Skel_MainThreadFinished());
+        EXPECT_TRUE(CVehicleModelInfo::IsRenderStateClear());
         // Nothing of the first game is left for the second to find.
         EXPECT_EQ(Skel_GetMainWorld(), nullptr);
         EXPECT_EQ(Skel_GetMainCamera(), nullptr);

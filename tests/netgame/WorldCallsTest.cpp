@@ -96,6 +96,7 @@ protected:
         CBuiltinColModels::Initialise();
         CModelInfo::Initialise();
         WorldLists_Initialise();
+        CWorld::Initialise();
         ImGuiOverlay_Initialise();
         for (int32_t id : {kGateModel, kMissingModel, kHealthModel}) {
             CSimpleModelInfo* info = CModelInfo::AddSimpleModel(id);

@@ -171,3 +171,21 @@ TEST_F(GameLogic, ThePickupTimersMoveTwelveHoursBackOnARespawn)
 }
 
 }  // namespace
+
+// The game's start takes the focus player out of a death or arrest left from before: no
+// fade, no penalty, no respawn follows.
+TEST_F(GameLogic, InitialiseLeavesThePlayerPlaying)
+{
+    Focus().money = 1000;
+    ped->m_state = PED_STATE_DEAD;
+    FrameAt(0);
+    ASSERT_EQ(Focus().playState, 1);
+    ped->m_state = PED_STATE_IDLE;
+    CGameLogic::Initialise();
+    EXPECT_EQ(Focus().playState, 0);
+    EXPECT_EQ(Focus().playStateTime, 0u);
+    FrameAt(4096);
+    EXPECT_EQ(Focus().playState, 0);
+    EXPECT_EQ(Focus().money, 1000);
+    EXPECT_FALSE(gCamera.IsFading());
+}

@@ -58,6 +58,7 @@ protected:
         CTxdStore::AddSlot("models");
         CModelInfo::Initialise();
         WorldLists_Initialise();
+        CWorld::Initialise();
         CWorld::ResetScanCounters();
         CAnimManager::Initialise();
         CAnimManager::SetGroupClumpSource([](int32_t) { return PedClump(); });

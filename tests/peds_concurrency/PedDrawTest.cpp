@@ -84,6 +84,7 @@ protected:
             CTxdStore::AddSlot("models");
             CModelInfo::Initialise();
             WorldLists_Initialise();
+            CWorld::Initialise();
             CWorld::ResetScanCounters();
             CAnimManager::Initialise();
             CAnimManager::SetGroupClumpSource([](int32_t) { return Worldgen_PedFigureClump("group"); });

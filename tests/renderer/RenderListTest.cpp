@@ -81,6 +81,7 @@ protected:
         CBuiltinColModels::Initialise();
         CModelInfo::Initialise();
         WorldLists_Initialise();
+        CWorld::Initialise();
         CWorld::ResetScanCounters();
         lodMultiplier_ = gCamera.lodMultiplier;
         gCamera.lodMultiplier = 1.0f;

@@ -78,6 +78,7 @@ protected:
         CPools::Initialise();
         CModelInfo::Initialise();
         WorldLists_Initialise();
+        CWorld::Initialise();
         CWorld::ResetScanCounters();
         col_.boundingBox.min = CVector(-2, -1, 0);
         col_.boundingBox.max = CVector(2, 1, 4);

@@ -34,6 +34,7 @@ inline void OpenSampleWorldStores(int32_t channels = 2)
     CModelInfo::Initialise();
     CTxdStore::Initialise();
     WorldLists_Initialise();
+    CWorld::Initialise();
     InstanceGrid::Clear();
 }
 

@@ -516,6 +516,7 @@ TEST_F(SpecialModels, TheFrameRequestsAroundTheCameraOnlyBelowHeight55)
     static_cast<CSimpleModelInfo*>(CModelInfo::GetModelInfo(1))->SetLodDistances(lods);
     Start({{"kiosk.dff", streamtest::AtomicFile({"kiosk"})}});
     WorldLists_Initialise();
+    CWorld::Initialise();
     CZones::Init();
     CBuilding* kiosk = new CBuilding();
     ASSERT_NE(kiosk, nullptr);

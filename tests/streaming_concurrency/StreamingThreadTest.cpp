@@ -81,6 +81,7 @@ TEST_F(StreamingOverTheReader, ASceneLoadReadsTheModelsAroundAndGivesTheBuilding
         static_cast<CSimpleModelInfo*>(CModelInfo::GetModelInfo(id))->SetLodDistances(lods);
     }
     WorldLists_Initialise();
+    CWorld::Initialise();
     CZones::Init();
     // Two buildings by the position, one a kilometre away.
     const CVector at(25.0f, 25.0f, 0.0f);
@@ -121,6 +122,7 @@ TEST_F(StreamingOverTheReader, ASceneLoadOverBudgetEvictsAFarModelAndKeepsTheSce
         static_cast<CSimpleModelInfo*>(CModelInfo::GetModelInfo(id))->SetLodDistances(lods);
     }
     WorldLists_Initialise();
+    CWorld::Initialise();
     CZones::Init();
     // Model 3 is loaded and unused; the budget holds exactly the three models, so the
     // second model of the scene must make room.

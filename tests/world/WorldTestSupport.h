@@ -36,6 +36,7 @@ protected:
         CBuiltinColModels::Initialise();
         CModelInfo::Initialise();
         WorldLists_Initialise();
+        CWorld::Initialise();
         CWorld::ResetScanCounters();
         nodesBefore = CPools::GetPtrNodePool()->GetUsedCount();
         model = CModelInfo::AddSimpleModel(kBoxModel);
