@@ -85,6 +85,11 @@
 #include "src/renderer/Weather.h"
 #include "src/renderer/WeatherGame.h"
 #include "src/renderer/Particle.h"
+#include "src/renderer/ModelSnapshot.h"
+#include "src/renderer/PlateTextures.h"
+#include "src/renderer/PreviewsAndLitterGame.h"
+#include "src/renderer/Ropes.h"
+#include "src/renderer/Rubbish.h"
 #include "src/renderer/ParticleObject.h"
 #include "src/renderer/WaterLevel.h"
 #include "src/modelinfo/ModelInfo.h"
@@ -352,7 +357,11 @@ bool Game_InitRenderer()
     GameSteps_StandIn(GameStandIn::CarTextures_Reset);
     GameSteps_Note(GameStep::PlayerSkin_Initialise);
     PlayerSkin_Initialise();
-    GameSteps_StandIn(GameStandIn::PlateTextures_Initialise);
+    GameSteps_Note(GameStep::PlateTextures_Initialise);
+    PlateTextures_Initialise();
+    GameSteps_Note(GameStep::ModelSnapshot_Initialise);
+    ModelSnapshot_Initialise();
+    PreviewsAndLitter_InstallGameServices(true);
     GameSteps_StandIn(GameStandIn::EffectModel_Initialise);
     GameSteps_StandIn(GameStandIn::EffectTextures_Initialise);
     return true;
@@ -368,6 +377,10 @@ void Game_ShutdownRenderer()
     GameSteps_Note(GameStep::CHud_Shutdown);
     CHud::Shutdown();
     NameTags_Shutdown();  // the speaker icon dies with the engine
+    PreviewsAndLitter_InstallGameServices(false);
+    ModelSnapshot_Shutdown();
+    PlateTextures_Shutdown();  // its camera and sprites die with the engine
+    CRubbish::Shutdown();      // its textures too
     ScreenEffects_ReleaseSprites();  // their textures die with the engine
     Speedometer_Shutdown();  // its textures die with the engine
     TouchLayout_Shutdown();  // the widgets' sprites hold textures
@@ -760,7 +773,10 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_StandIn(GameStandIn::Handling_Initialise);
     GameSteps_StandIn(GameStandIn::VehicleRecordList_Initialise);
     GameSteps_StandIn(GameStandIn::CustomEffects_Initialise);
-    GameSteps_StandIn(GameStandIn::CRubbish_Initialise);
+    GameSteps_Note(GameStep::CRubbish_Initialise);
+    CRubbish::Initialise();
+    GameSteps_Note(GameStep::CRopeSet_Initialise);
+    CRopeSet::Initialise();
     GameSteps_Note(GameStep::CClouds_Initialise);
     CClouds::Initialise();
     GameSteps_StandIn(GameStandIn::CSpecialFX_Initialise);
@@ -905,7 +921,10 @@ void CGame::Process()
     CWorld::Process();
     GameSteps_Note(GameStep::PlayerPickups_Process);
     CPickups::Update();
-    GameSteps_StandIn(GameStandIn::CRubbish_Update);
+    GameSteps_Note(GameStep::CRubbish_Update);
+    CRubbish::Update();
+    GameSteps_Note(GameStep::CRopeSet_Update);
+    CRopeSet::Update();
     GameSteps_StandIn(GameStandIn::CSpecialFX_Update);
     GameSteps_StandIn(GameStandIn::Sky_Update);
     GameSteps_Note(GameStep::CTimeCycle_Update);
@@ -1213,6 +1232,8 @@ void GameLoopIdle(int render)
     RenderQueue::WaitForFlush();
     GameSteps_Note(GameStep::ModelSnapshots_RenderPending);
     ModelSnapshots_RenderPending();
+    GameSteps_Note(GameStep::PlateTextures_PrepareVehicles);
+    PlateTextures_PrepareVehicles();
     TimedStart("DMAudio.Service");
     GameSteps_Note(GameStep::DMAudio_Service);
     // The camera is the listener.

@@ -121,7 +121,10 @@
     X(CMarker3D_LoadModels) X(CMarker3D_RenderAll) X(CRadar_Initialise) X(CRadar_DrawMap) X(CRadar_DrawRadar) X(CRadar_PlaceBlipMarkers) \
     X(CRadar_Draw) \
     /* skid marks */ \
-    X(CSkidmarks_Initialise) X(CSkidmarks_Update) X(CSkidmarks_Render)
+    X(CSkidmarks_Initialise) X(CSkidmarks_Update) X(CSkidmarks_Render) \
+    /* model snapshots, licence plates, rubbish and ropes */ \
+    X(PlateTextures_Initialise) X(ModelSnapshot_Initialise) X(PlateTextures_PrepareVehicles) \
+    X(CRubbish_Initialise) X(CRubbish_Update) X(CRopeSet_Initialise) X(CRopeSet_Update)
 
 
 // Stand-ins: steps whose subsystem is not built yet. Each names the subsystem that will
@@ -131,7 +134,6 @@
 #define GAME_STAND_IN_STEPS(X)                                                         \
     /* start-up, renderer */ \
     X(CarTextures_Reset, "vehicle colours") \
-    X(PlateTextures_Initialise, "licence plates") \
     X(EffectModel_Initialise, "special effects") \
     X(EffectTextures_Initialise, "special effects") \
     /* after the settings */ \
@@ -150,7 +152,6 @@
     X(Handling_Initialise, "vehicles") \
     X(VehicleRecordList_Initialise, "vehicles") \
     X(CustomEffects_Initialise, "special effects") \
-    X(CRubbish_Initialise, "rubbish") \
     X(CSpecialFX_Initialise, "special effects") \
     X(Sky_ResetState, "sky effects") \
     X(CWaterCannons_Initialise, "water cannons") \
@@ -167,7 +168,6 @@
     X(CarGenerators_Process, "car generators") \
     X(VehicleRecordList_Update, "vehicles") \
     X(CWaterCannons_Update, "water cannons") \
-    X(CRubbish_Update, "rubbish") \
     X(CSpecialFX_Update, "special effects") \
     X(Sky_Update, "sky effects") \
     X(CWorld_ProcessNearPlayer, "world area effects") \

@@ -82,7 +82,7 @@ const std::vector<std::string> kStartUpStandIns = {
     // the three "Setup game variables"
     "CPopulation_Initialise",
     "CGlass_Initialise", "Handling_Initialise", "VehicleRecordList_Initialise",
-    "CustomEffects_Initialise", "CRubbish_Initialise", "CSpecialFX_Initialise", "Sky_ResetState",
+    "CustomEffects_Initialise", "CSpecialFX_Initialise", "Sky_ResetState",
     "CWaterCannons_Initialise",
     // "Initialise vehicle paths", "Load scene"
     "Vehicles_FlushModels", "CPlayerPed_CreateForPlayer", "PlacePlayerPedOnGround",
@@ -93,7 +93,7 @@ const std::vector<std::string> kStartUpStandIns = {
 const std::vector<std::string> kProcessStandIns = {
     "WorldFocus_Update", "PlayerCoordOverride_Teleport", "CHeli_UpdateHelis", "CGlass_Update",
     "CPopulation_Update", "CarGenerators_Process", "VehicleRecordList_Update",
-    "CWaterCannons_Update", "CRubbish_Update", "CSpecialFX_Update", "Sky_Update",
+    "CWaterCannons_Update", "CSpecialFX_Update", "Sky_Update",
     "CWorld_ProcessNearPlayer",
 };
 

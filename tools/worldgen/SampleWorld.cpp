@@ -47,6 +47,7 @@ enum : int32_t {
     kSkyDomeId = kSampleWorldSkyDomeId,
     kPickupId = kSampleWorldPickupId,
     kSpoilerId = kSampleWorldSpoilerId,
+    kPlateModelId = kSampleWorldPlateModelId,
 };
 
 const std::vector<SampleWorldModel> kSampleModels = {
@@ -60,6 +61,7 @@ const std::vector<SampleWorldModel> kSampleModels = {
     {kSkyDomeId, "vx_skydome", 3000, "vx_blocks", false},
     {kPickupId, "vx_pickup", 100, "vx_street", false},
     {kSpoilerId, kSampleWorldSpoilerName, 100, "vx_street", false},
+    {kPlateModelId, "vx_plate", 100, "vx_street", false},
 };
 
 WorldgenBox Box(float x0, float y0, float z0, float x1, float y1, float z1, int side, int top, float texel)
@@ -122,6 +124,17 @@ WorldgenModel ModelShape(int32_t id)
                    Box(-0.62f, -0.72f, 0.03f, -0.56f, -0.64f, 0.3f, 0, 0, 1),
                    Box(0.56f, -0.72f, 0.03f, 0.62f, -0.64f, 0.3f, 0, 0, 1)};
         break;
+    case kPlateModelId: {
+        // Seen from +y the plate's left is +x: the texture runs from +x to -x, top down.
+        m.prelit = {255, 255, 255, 255};
+        m.materials = {Textured("plate_remap")};
+        WorldgenBox face = Box(-0.26f, -0.01f, -0.065f, 0.26f, 0.01f, 0.065f, 0, 0, -0.52f);
+        face.texelUnitsV = 0.13f;
+        face.texelOriginU = 0.26f;
+        face.texelOriginV = 0.065f;
+        m.boxes = {face};
+        break;
+    }
     case kTallLodId:
         m.materials = {{"", {150, 158, 170, 255}}};
         m.boxes = {Box(-9, -9, 0, 9, 9, 54, 0, 0, 8)};
