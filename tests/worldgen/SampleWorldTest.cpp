@@ -716,7 +716,8 @@ TEST_F(SampleWorldTest, CollisionReadsBackForEveryModel)
                                          {"vx_block_mid", 0, 1, 0},  {"vx_block_tall", 0, 2, 0},
                                          {"vx_lamp", 1, 1, 0},       {"vx_block_tall_lod", 0, 0, 0},
                                          {"vx_skydome", 0, 0, 0},    {"vx_pickup", 0, 1, 0},
-                                         {"vx_wall_low", 0, 1, 0},   {"vx_spoiler", 0, 0, 0}};
+                                         {"vx_wall_low", 0, 1, 0},   {"vx_spoiler", 0, 0, 0},
+                                         {"vx_plate", 0, 0, 0}};
     ASSERT_EQ(models.size(), std::size(kExpected));
     for (const Expected& e : kExpected) {
         ASSERT_TRUE(models.count(e.name)) << e.name;
@@ -767,7 +768,7 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
     ASSERT_TRUE(rw::findChunk(&txdStream, rw::ID_TEXDICTIONARY, &length, nullptr));
     rw::TexDictionary* dict = TexDictionaryStreamRead(&txdStream);
     ASSERT_NE(dict, nullptr);
-    EXPECT_EQ(dict->count(), 6);
+    EXPECT_EQ(dict->count(), 7);
     std::set<std::string> used;
 
     int models = 0;

@@ -60,9 +60,9 @@ std::vector<TouchTextureImage> SampleWorld_PlateAndLitterTextures()
         PlatePaint("plate_pol", 128, 32, PlateLook(blue, white, true)),
         PlatePaint("plate_empty", 128, 32, PlateLook(white, black, false)),
         PlatePaint("plate_voen", 128, 32, PlateLook(black, white, true)),
-        PlatePaint("plate_remap", 64, 16, [=](int32_t, int32_t) { return white; }),
     };
-    // Litter: two leaves and two folded newspapers, transparent around.
+    // Litter: a leaf and a folded newspaper, transparent around ("gameleaf01_64" and
+    // "newspaper02_64" are the particles' spots already).
     const auto leaf = [](PlateRgba colour, float tilt) {
         return [=](int32_t x, int32_t y) {
             const float u = (float(x) + 0.5f) / 16.0f - 1.0f, v = (float(y) + 0.5f) / 16.0f - 1.0f;
@@ -79,9 +79,7 @@ std::vector<TouchTextureImage> SampleWorld_PlateAndLitterTextures()
             return print ? PlateRgba{70, 70, 70, 255} : PlateRgba{215, 212, 200, 255};
         };
     };
-    out.push_back(PlatePaint("gameleaf01_64", 32, 32, leaf({150, 110, 40, 255}, 0.6f)));
     out.push_back(PlatePaint("gameleaf02_64", 32, 32, leaf({110, 130, 40, 255}, -0.4f)));
     out.push_back(PlatePaint("newspaper01_64", 32, 32, paper(3)));
-    out.push_back(PlatePaint("newspaper02_64", 32, 32, paper(4)));
     return out;
 }

@@ -372,6 +372,8 @@ std::vector<WorldgenTexture> SampleTextures()
         const bool seam = x % 32 == 0 || y % 32 == 0;
         return seam ? Grey(90) : Grey(225 + int(TexelHash(x, y, 7) % 12));
     }));
+    // The licence plate's material: plain white; the game puts each vehicle's own plate on it.
+    out.push_back(MakeTexture("plate_remap", [](int, int) { return Grey(245); }));
     return out;
 }
 
