@@ -101,21 +101,18 @@ void PlateTextures_Initialise()
     rw::Raster* colour = camera ? rw::Raster::create(kPlateTextureWidth, kPlateTextureHeight, 0,
                                                      rw::Raster::CAMERATEXTURE | rw::Raster::C8888)
                                 : nullptr;
-    rw::Raster* depth =
-        colour ? rw::Raster::create(kPlateTextureWidth, kPlateTextureHeight, 0, rw::Raster::ZBUFFER) : nullptr;
-    if (!depth) {
+    if (!colour) {
         DebugLog("[Debug]: the plate camera cannot be made; vehicles go without plates\n");
-        if (colour)
-            colour->destroy();
         if (camera)
             camera->destroy();
         if (frame)
             frame->destroy();
         return;
     }
+    // Its depth raster is made for each plate: a render buffer kept between plates would
+    // sit attached to nothing.
     camera->setFrame(frame);
     camera->frameBuffer = colour;
-    camera->zBuffer = depth;
     camera->setNearPlane(0.01f);
     camera->setFarPlane(150.0f);
     camera->setViewWindow({0.5f, 0.5f});
@@ -142,6 +139,12 @@ rw::Texture* RenderPlateTexture(int32_t kind, const char* number, const char* re
     if (!gPlateCamera || !gPlatePicture)
         return nullptr;
     // The plate itself, into the camera's own raster.
+    rw::Raster* ownDepth = rw::Raster::create(kPlateTextureWidth, kPlateTextureHeight, 0, rw::Raster::ZBUFFER);
+    if (!ownDepth) {
+        DebugLog("[Debug]: a plate texture cannot be made\n");
+        return nullptr;
+    }
+    gPlateCamera->zBuffer = ownDepth;
     OffscreenOverlayPass pass;
     OffscreenOverlay_Begin(pass, gPlateCamera, kPlateTextureWidth, kPlateTextureHeight, kPlateWhite);
     if (kind >= 1 && kind <= kPlateKinds) {
@@ -161,6 +164,8 @@ rw::Texture* RenderPlateTexture(int32_t kind, const char* number, const char* re
     rw::Texture* result = depth ? rw::Texture::create(colour) : nullptr;
     if (!result) {
         DebugLog("[Debug]: a plate texture cannot be made\n");
+        gPlateCamera->zBuffer = nullptr;
+        ownDepth->destroy();
         if (depth)
             depth->destroy();
         if (colour)
@@ -170,7 +175,6 @@ rw::Texture* RenderPlateTexture(int32_t kind, const char* number, const char* re
     result->setFilter(rw::Texture::LINEAR);
     result->setName("custom_plate");
     rw::Raster* ownColour = gPlateCamera->frameBuffer;
-    rw::Raster* ownDepth = gPlateCamera->zBuffer;
     gPlateCamera->frameBuffer = colour;
     gPlateCamera->zBuffer = depth;
     OffscreenOverlay_Begin(pass, gPlateCamera, kPlateTextureWidth, kPlateTextureHeight, kPlateWhite);
@@ -179,8 +183,9 @@ rw::Texture* RenderPlateTexture(int32_t kind, const char* number, const char* re
     Sprite2d_DrawAt(&picture, 0, 0, kPlateTextureWidth, kPlateTextureHeight, {255, 255, 255, 255});
     OffscreenOverlay_End(pass, gPlateCamera);
     gPlateCamera->frameBuffer = ownColour;
-    gPlateCamera->zBuffer = ownDepth;
+    gPlateCamera->zBuffer = nullptr;
     depth->destroy();
+    ownDepth->destroy();
     return result;
 }
 
