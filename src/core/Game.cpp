@@ -88,6 +88,11 @@
 #include "src/renderer/Weather.h"
 #include "src/renderer/WeatherGame.h"
 #include "src/renderer/Particle.h"
+#include "src/renderer/ModelSnapshot.h"
+#include "src/renderer/PlateTextures.h"
+#include "src/renderer/PreviewsAndLitterGame.h"
+#include "src/renderer/Ropes.h"
+#include "src/renderer/Rubbish.h"
 #include "src/renderer/ParticleObject.h"
 #include "src/renderer/WaterLevel.h"
 #include "src/modelinfo/ModelInfo.h"
@@ -361,7 +366,11 @@ bool Game_InitRenderer()
     CVehicleModelInfo::ResetRenderState();
     GameSteps_Note(GameStep::PlayerSkin_Initialise);
     PlayerSkin_Initialise();
-    GameSteps_StandIn(GameStandIn::PlateTextures_Initialise);
+    GameSteps_Note(GameStep::PlateTextures_Initialise);
+    PlateTextures_Initialise();
+    GameSteps_Note(GameStep::ModelSnapshot_Initialise);
+    ModelSnapshot_Initialise();
+    PreviewsAndLitter_InstallGameServices(true);
     GameSteps_StandIn(GameStandIn::EffectModel_Initialise);
     GameSteps_StandIn(GameStandIn::EffectTextures_Initialise);
     return true;
@@ -381,6 +390,10 @@ void Game_ShutdownRenderer()
     GameSteps_Note(GameStep::CHud_Shutdown);
     CHud::Shutdown();
     NameTags_Shutdown();  // the speaker icon dies with the engine
+    PreviewsAndLitter_InstallGameServices(false);
+    ModelSnapshot_Shutdown();
+    PlateTextures_Shutdown();  // its camera and sprites die with the engine
+    CRubbish::Shutdown();      // its textures too
     ScreenEffects_ReleaseSprites();  // their textures die with the engine
     Speedometer_Shutdown();  // its textures die with the engine
     TouchLayout_Shutdown();  // the widgets' sprites hold textures
@@ -825,7 +838,10 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_Note(GameStep::VehicleRecordList_Initialise);
     CCraneList::Init();
     GameSteps_StandIn(GameStandIn::CustomEffects_Initialise);
-    GameSteps_StandIn(GameStandIn::CRubbish_Initialise);
+    GameSteps_Note(GameStep::CRubbish_Initialise);
+    CRubbish::Initialise();
+    GameSteps_Note(GameStep::CRopeSet_Initialise);
+    CRopeSet::Initialise();
     GameSteps_Note(GameStep::CClouds_Initialise);
     CClouds::Initialise();
     GameSteps_Note(GameStep::CSpecialFX_Initialise);
@@ -985,7 +1001,10 @@ void CGame::Process()
     CWorld::Process();
     GameSteps_Note(GameStep::PlayerPickups_Process);
     CPickups::Update();
-    GameSteps_StandIn(GameStandIn::CRubbish_Update);
+    GameSteps_Note(GameStep::CRubbish_Update);
+    CRubbish::Update();
+    GameSteps_Note(GameStep::CRopeSet_Update);
+    CRopeSet::Update();
     GameSteps_Note(GameStep::CSpecialFX_Update);
     CSpecialFX::Update();
     // The sky's frame work is the star field's and the clouds' own steps.
@@ -1321,6 +1340,8 @@ void GameLoopIdle(int render)
     RenderQueue::WaitForFlush();
     GameSteps_Note(GameStep::ModelSnapshots_RenderPending);
     ModelSnapshots_RenderPending();
+    GameSteps_Note(GameStep::PlateTextures_PrepareVehicles);
+    PlateTextures_PrepareVehicles();
     TimedStart("DMAudio.Service");
     GameSteps_Note(GameStep::DMAudio_Service);
     // The camera is the listener.

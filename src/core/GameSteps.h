@@ -141,7 +141,10 @@
     X(FlushFogAndUniforms) X(CMessages_DrawHelp) \
     /* helicopters, planes and car generators */ \
     X(CHeli_ResetTrackedHelis) X(CHeli_UpdateHelis) X(CHeli_DrawTrackedHeliLights) X(CPlane_InitPlanes) \
-    X(CPlane_UpdatePlanes) X(CarGenerators_Initialise) X(CarGenerators_Process)
+    X(CPlane_UpdatePlanes) X(CarGenerators_Initialise) X(CarGenerators_Process) \
+    /* model snapshots, licence plates, rubbish and ropes */ \
+    X(PlateTextures_Initialise) X(ModelSnapshot_Initialise) X(PlateTextures_PrepareVehicles) \
+    X(CRubbish_Initialise) X(CRubbish_Update) X(CRopeSet_Initialise) X(CRopeSet_Update)
 
 
 // Stand-ins: steps whose subsystem is not built yet. Each names the subsystem that will
@@ -150,7 +153,6 @@
 // each, so that changes meet only on their own lines) and Game.cpp calls them.
 #define GAME_STAND_IN_STEPS(X)                                                         \
     /* start-up, renderer */ \
-    X(PlateTextures_Initialise, "licence plates") \
     X(EffectModel_Initialise, "special effects") \
     X(EffectTextures_Initialise, "special effects") \
     /* after the settings */ \
@@ -160,11 +162,9 @@
     X(CStreaming_RequestGroupModels, "population") \
     X(CPopulation_Initialise, "population") \
     X(CustomEffects_Initialise, "special effects") \
-    X(CRubbish_Initialise, "rubbish") \
     X(PlayerCoordOverride_Register, "debug menu") \
     /* the per-frame process */ \
     X(PlayerCoordOverride_Teleport, "debug menu") \
-    X(CRubbish_Update, "rubbish") \
     X(CPopulation_Update, "population") \
     /* the frame */ \
     X(Render_HighlightedEntity, "debug tools") \

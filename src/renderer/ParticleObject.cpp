@@ -62,7 +62,7 @@ void Free(CParticleObject* object)
 
 uint32_t Now() { return CParticle::ms_services.timeMs ? CParticle::ms_services.timeMs() : 0; }
 
-CVector ObjectCameraPosition()
+CVector ParticleObjectCameraPosition()
 {
     return CParticle::ms_services.cameraPosition ? CParticle::ms_services.cameraPosition() : CVector();
 }
@@ -117,7 +117,7 @@ void EmitFire(const CParticleObject* o, float speedScale, float sizeScale, int32
 void EmitHydrant(const CParticleObject* o)
 {
     const CVector& p = o->m_placement.position;
-    const CVector d = ObjectCameraPosition() - p;
+    const CVector d = ParticleObjectCameraPosition() - p;
     if (d.x * d.x + d.y * d.y + d.z * d.z <= 25.0f)
         return;
     for (float side : {0.01f, 0.01f, -0.01f, -0.01f}) {
@@ -409,7 +409,7 @@ void CParticleObject::UpdateAll()
 
 void CParticleObject::UpdateClose(CParticleObject* o)
 {
-    if (HorizontalDistanceSquared(o->m_placement.position, ObjectCameraPosition()) > kParticleObjectRangeSquared) {
+    if (HorizontalDistanceSquared(o->m_placement.position, ParticleObjectCameraPosition()) > kParticleObjectRangeSquared) {
         if (o->m_removeWhenFar)
             Free(o);
         else
@@ -431,7 +431,7 @@ void CParticleObject::UpdateFar(CParticleObject* o)
         Free(o);
         return;
     }
-    if (HorizontalDistanceSquared(o->m_placement.position, ObjectCameraPosition()) < kParticleObjectRangeSquared)
+    if (HorizontalDistanceSquared(o->m_placement.position, ParticleObjectCameraPosition()) < kParticleObjectRangeSquared)
         MoveTo(o, POBJECTSTATE_CLOSE);
 }
 

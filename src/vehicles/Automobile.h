@@ -392,6 +392,8 @@ struct CAutomobileEffectServices
     void (*waterCannon)(CAutomobile* car, const CVector& nozzle, const CVector& velocity) = nullptr;
     // The tank's shell from the muzzle to where it hits: explosion, trail, flash, smoke.
     void (*tankShot)(CAutomobile* car, const CVector& muzzle, const CVector& target) = nullptr;
+    // Once a frame for every car and bike: litter near it blows away along its wake.
+    void (*blowAwayRubbish)(CVehicle* vehicle) = nullptr;
 };
 extern CAutomobileEffectServices gAutomobileEffectServices;
 

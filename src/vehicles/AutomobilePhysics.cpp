@@ -85,6 +85,8 @@ void CAutomobile::ProcessControl()
 {
     if (!m_handling)
         return;
+    if (gAutomobileEffectServices.blowAwayRubbish)
+        gAutomobileEffectServices.blowAwayRubbish(this);
     // The shared record holds this car's values only while the car is processed.
     tHandlingData& shared = *m_handling;
     const tHandlingData saved = shared;

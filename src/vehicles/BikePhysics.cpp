@@ -17,6 +17,7 @@
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
+#include "src/vehicles/Automobile.h"
 #include "src/vehicles/Bike.h"
 #include "src/vehicles/Buoyancy.h"
 #include "src/vehicles/HandlingMgr.h"
@@ -124,6 +125,9 @@ void CBike::ProcessControl()
         return;
     tHandlingData& h = *m_handling;
     const float step = CTimer::GetTimeStep();
+
+    if (gAutomobileEffectServices.blowAwayRubbish)
+        gAutomobileEffectServices.blowAwayRubbish(this);
 
     // 1. Resets.
     m_leanMatrixDone = 0;

@@ -81,7 +81,7 @@ const std::vector<std::string> kStartUpStandIns = {
     "CStreaming_RequestGroupModels",
     // the three "Setup game variables"
     "CPopulation_Initialise",
-    "CustomEffects_Initialise", "CRubbish_Initialise",
+    "CustomEffects_Initialise",
     // "Load scene"
     "PlayerCoordOverride_Register",
 };
@@ -90,7 +90,6 @@ const std::vector<std::string> kStartUpStandIns = {
 const std::vector<std::string> kProcessStandIns = {
     "PlayerCoordOverride_Teleport",
     "CPopulation_Update",
-    "CRubbish_Update",
 };
 
 class GameFrame : public ::testing::Test

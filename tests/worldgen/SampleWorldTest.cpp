@@ -721,7 +721,8 @@ TEST_F(SampleWorldTest, CollisionReadsBackForEveryModel)
                                          {"vx_wall_low", 0, 1, 0},   {"vx_spoiler", 0, 0, 0},
                                          {"grenade", 1, 1, 0},       {"missile", 2, 1, 0},
                                          {"vx_glass_pane", 0, 0, 2},
-                                         {"arrow", 0, 0, 0},         {"zonecylb", 0, 0, 0}};
+                                         {"arrow", 0, 0, 0},         {"zonecylb", 0, 0, 0},
+                                         {"vx_plate", 0, 0, 0}};
     ASSERT_EQ(models.size(), std::size(kExpected));
     for (const Expected& e : kExpected) {
         ASSERT_TRUE(models.count(e.name)) << e.name;
@@ -772,7 +773,7 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
     ASSERT_TRUE(rw::findChunk(&txdStream, rw::ID_TEXDICTIONARY, &length, nullptr));
     rw::TexDictionary* dict = TexDictionaryStreamRead(&txdStream);
     ASSERT_NE(dict, nullptr);
-    EXPECT_EQ(dict->count(), 6);
+    EXPECT_EQ(dict->count(), 7);
     std::set<std::string> used;
 
     int models = 0;

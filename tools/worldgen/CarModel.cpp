@@ -30,6 +30,18 @@ WorldgenBox CarBox(float x0, float y0, float z0, float x1, float y1, float z1, i
     return Worldgen_VehicleBox(x0, y0, z0, x1, y1, z1, side, top);
 }
 
+// The rear plate, 0.52 x 0.13 just behind the bumper: its texture spans it once, the
+// top-left corner at the plate's top left as seen from behind.
+WorldgenBox CarPlate()
+{
+    WorldgenBox b = CarBox(-0.26f, -0.135f, -0.08f, 0.26f, -0.12f, 0.05f, kWorldgenPlate, kCarTrim);
+    b.texelUnits = 0.52f;
+    b.texelUnitsV = 0.13f;
+    b.texelOriginU = -0.26f;
+    b.texelOriginV = 0.05f;
+    return b;
+}
+
 // Doors hinge at their front edge and bonnet and boot at the edge by the cabin, so each
 // part's frame sits on its hinge and its boxes reach away from it.
 const std::vector<CarPart>& CarParts()
@@ -47,7 +59,7 @@ const std::vector<CarPart>& CarParts()
         {"bonnet_dummy", {CarBox(-0.84f, 0.0f, 0.0f, 0.84f, 1.2f, 0.03f, kCarPaint2, kCarPaint2)}},
         {"boot_dummy", {CarBox(-0.84f, -0.9f, 0.0f, 0.84f, 0.0f, 0.03f, kCarPaint2, kCarPaint2)}},
         {"bump_front_dummy", {CarBox(-0.9f, 0.0f, -0.15f, 0.9f, 0.12f, 0.1f, kCarTrim, kCarTrim)}},
-        {"bump_rear_dummy", {CarBox(-0.9f, -0.12f, -0.15f, 0.9f, 0.0f, 0.1f, kCarTrim, kCarTrim)}},
+        {"bump_rear_dummy", {CarBox(-0.9f, -0.12f, -0.15f, 0.9f, 0.0f, 0.1f, kCarTrim, kCarTrim), CarPlate()}},
         {"windscreen_dummy", {CarBox(-0.78f, -0.03f, 0.0f, 0.78f, 0.03f, 0.52f, kCarGlass, kCarGlass)}},
     };
     return parts;
@@ -174,13 +186,14 @@ std::string Worldgen_VehicleModelFile(const std::string& name, uint16_t modelId,
     const std::string collision = Worldgen_CollisionChunkV1(name, modelId, shape);
     if (collision.empty())
         return {};
-    std::vector<WorldgenMaterial> materials(5);
+    std::vector<WorldgenMaterial> materials(6);
     // The key colours the game repaints with the vehicle's own colours.
     materials[kCarPaint] = {bodyTexture, {60, 255, 0, 255}};
     materials[kCarPaint2] = {bodyTexture, {255, 0, 175, 255}};
     materials[kCarGlass] = {"", {40, 52, 70, 255}};
     materials[kCarRubber] = {"", {28, 28, 28, 255}};
     materials[kCarTrim] = {"", {90, 90, 96, 255}};
+    materials[kWorldgenPlate] = {"plate_remap", {255, 255, 255, 255}};
 
     rw::Clump* clump = rw::Clump::create();
     rw::Frame* root = rw::Frame::create();

@@ -8,6 +8,7 @@
 #include "tools/worldgen/RadarTiles.h"
 
 #include "tools/worldgen/EffectTextures.h"
+#include "tools/worldgen/PlateAndLitterTextures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -659,5 +660,7 @@ std::vector<TexDbWriterTexture> SampleWorld_HudTextureDatabase()
         images.push_back(std::move(tile));
     for (TouchTextureImage& effect : SampleWorld_ShadowAndCoronaTextures())
         images.push_back(std::move(effect));
+    for (TouchTextureImage& picture : SampleWorld_PlateAndLitterTextures())
+        images.push_back(std::move(picture));
     return SampleWorld_ImageRecords(images);
 }

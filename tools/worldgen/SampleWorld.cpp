@@ -53,6 +53,7 @@ enum : int32_t {
     kMissileId = kSampleWorldMissileId,
     kMarkerArrowId = kSampleWorldMarkerArrowId,
     kMarkerRingId = kSampleWorldMarkerRingId,
+    kPlateModelId = kSampleWorldPlateModelId,
 };
 
 const std::vector<SampleWorldModel> kSampleModels = {
@@ -71,6 +72,7 @@ const std::vector<SampleWorldModel> kSampleModels = {
     {kMissileId, "missile", 150, "vx_street", false, 0},
     {kMarkerArrowId, kSampleWorldMarkerArrowName, 100, "vx_street", false, 0},
     {kMarkerRingId, kSampleWorldMarkerRingName, 100, "vx_street", false, 0},
+    {kPlateModelId, "vx_plate", 100, "vx_street", false, 0},
 };
 
 WorldgenBox Box(float x0, float y0, float z0, float x1, float y1, float z1, int side, int top, float texel)
@@ -157,6 +159,17 @@ WorldgenModel ModelShape(int32_t id)
         m.materials = {{"", {255, 255, 255, 255}}};
         m.boxes = {Box(-1, -1, 0, 1, 1, 1, 0, 0, 1)};
         break;
+    case kPlateModelId: {
+        // Seen from +y the plate's left is +x: the texture runs from +x to -x, top down.
+        m.prelit = {255, 255, 255, 255};
+        m.materials = {Textured("plate_remap")};
+        WorldgenBox face = Box(-0.26f, -0.01f, -0.065f, 0.26f, 0.01f, 0.065f, 0, 0, -0.52f);
+        face.texelUnitsV = 0.13f;
+        face.texelOriginU = 0.26f;
+        face.texelOriginV = 0.065f;
+        m.boxes = {face};
+        break;
+    }
     case kTallLodId:
         m.materials = {{"", {150, 158, 170, 255}}};
         m.boxes = {Box(-9, -9, 0, 9, 9, 54, 0, 0, 8)};
@@ -409,6 +422,8 @@ std::vector<WorldgenTexture> SampleTextures()
         const bool seam = x % 32 == 0 || y % 32 == 0;
         return seam ? Grey(90) : Grey(225 + int(TexelHash(x, y, 7) % 12));
     }));
+    // The licence plate's material: plain white; the game puts each vehicle's own plate on it.
+    out.push_back(MakeTexture("plate_remap", [](int, int) { return Grey(245); }));
     return out;
 }
 

@@ -69,6 +69,9 @@ inline constexpr int32_t kSampleWorldPickupId = 1240;
 // projectiles, not placed in the map.
 inline constexpr int32_t kSampleWorldGrenadeId = 342;
 inline constexpr int32_t kSampleWorldMissileId = 345;
+// The licence-plate board the app's plate previews are drawn on: 0.52 x 0.13, facing +y,
+// its one texture spanning the face; not placed.
+inline constexpr int32_t kSampleWorldPlateModelId = 1754;
 // A low garden wall, 8 long along x, 0.3 thick and 1.2 high, centred at (x, y) on the ground.
 inline constexpr int32_t kSampleWorldLowWallId = 2006;
 inline constexpr float kSampleWorldLowWallX = -28.0f;

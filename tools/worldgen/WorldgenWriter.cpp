@@ -297,7 +297,8 @@ rw::Geometry* BuildBoxGeometry(const WorldgenModel& model)
                     u = face.normal.x != 0 ? p.y : p.x;
                     w = p.z;
                 }
-                g->texCoords[0][v + i] = {u / box.texelUnits, -w / box.texelUnits};
+                const float texelV = box.texelUnitsV != 0 ? box.texelUnitsV : box.texelUnits;
+                g->texCoords[0][v + i] = {(u - box.texelOriginU) / box.texelUnits, -(w - box.texelOriginV) / texelV};
             }
             const uint16_t m = uint16_t(face.top ? box.topMaterial : box.sideMaterial);
             g->triangles[t++] = {{uint16_t(v), uint16_t(v + 1), uint16_t(v + 2)}, m};

@@ -97,6 +97,9 @@ struct WorldgenBox {
     WorldgenVec min, max;
     int sideMaterial = 0, topMaterial = 0;
     float texelUnits = 8;
+    float texelUnitsV = 0;  // up the sides (along y on the top); 0: as texelUnits
+    // Where the texture's left and top edges lie (x or y along a side, z up it).
+    float texelOriginU = 0, texelOriginV = 0;
     bool sides = true;  // false: only the top (a ground tile)
 };
 

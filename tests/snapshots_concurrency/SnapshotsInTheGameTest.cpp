@@ -1,0 +1,412 @@
+// Model previews in the whole app, headless, on the sample world, with the game thread
+// running and joined to a test server in this process: the app's preview requests are
+// answered in order by the game's snapshot renderer (a picture of the model, or "cannot
+// render" for a model, texture or kind the game cannot draw); the inventory's cells show
+// the rendered models; the server's car carries a plate with the server's text.
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/launcher/WebConfigFiles.h"
+#include "app/screens/inventory/InventoryCells.h"
+#include "app/screens/inventory/InventoryScreens.h"
+#include "app/screens/inventory/InventoryViewController.h"
+#include "app/screens/storage/TrunkViewController.h"
+#include "app/screens/trade/CustomCollectionViewCells1.h"
+#include "app/screens/trade/TradeViewController.h"
+#include "app/shell/GameRender.h"
+#include "netgame/NetGame.h"
+#include "netgame/NetVehiclePool.h"
+#include "platform/rw/Raster.h"
+#include "platform/ui/Image.h"
+#include "src/core/GameSteps.h"
+#include "src/renderer/Rubbish.h"
+#include "src/vehicles/Vehicle.h"
+#include "tests/support/HeadlessAppWithServer.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace wholeapp;
+
+// ---- the server's car and its plate, read on the game thread ----
+
+constexpr uint16_t kCarId = 1;
+constexpr int kPlateWidth = 256, kPlateHeight = 64;
+
+std::mutex gPlateMutex;
+std::vector<uint8_t> gPlatePixels;  // rows from the top, once the car has its plate
+
+// The litter as the game thread last saw it.
+int gLitterLyingMost = 0;
+int gLitterFlyingFrames = 0;
+
+void ObservePlate(GameStep step, const char*, void*)
+{
+    // After the graphics thread has drawn the last frame, before this one records.
+    if (step != GameStep::ModelSnapshots_RenderPending || !pNetGame || !pNetGame->GetVehiclePool())
+        return;
+    {
+        const int lying = CRubbish::CountInState(CRubbishPiece::kLying);
+        const bool flying = CRubbish::CountInState(CRubbishPiece::kFlying) > 0;
+        std::lock_guard<std::mutex> lock(gPlateMutex);
+        gLitterLyingMost = std::max(gLitterLyingMost, lying);
+        gLitterFlyingFrames += flying ? 1 : 0;
+    }
+    {
+        std::lock_guard<std::mutex> lock(gPlateMutex);
+        if (!gPlatePixels.empty())
+            return;
+    }
+    CVehicle* car = pNetGame->GetVehiclePool()->GetAt(kCarId);
+    rw::Raster* raster = car && car->m_plateTexture ? car->m_plateTexture->raster : nullptr;
+    if (!raster || raster->width != kPlateWidth || raster->height != kPlateHeight)
+        return;
+    const uint8_t* pixels = raster->lock(0, rw::Raster::LOCKREAD);
+    if (!pixels)
+        return;
+    std::vector<uint8_t> copy(size_t(kPlateWidth) * kPlateHeight * 4);
+    const size_t row = size_t(kPlateWidth) * 4;
+    for (int y = 0; y < kPlateHeight; ++y)
+        std::memcpy(copy.data() + size_t(y) * row, pixels + size_t(kPlateHeight - 1 - y) * size_t(raster->stride), row);
+    raster->unlock(0);
+    std::lock_guard<std::mutex> lock(gPlateMutex);
+    gPlatePixels = std::move(copy);
+}
+
+// ---- pictures ----
+
+using Test = std::function<bool(const uint8_t* rgba)>;
+
+int Count(const ui::Image& image, const Test& test)
+{
+    const std::vector<uint8_t> px = image.rgba();
+    int n = 0;
+    for (size_t i = 0; i + 4 <= px.size(); i += 4)
+        n += test(&px[i]);
+    return n;
+}
+
+bool Magenta(const uint8_t* p) { return p[0] > 150 && p[2] > 150 && p[1] < 90 && p[3] > 200; }
+// Paint under the previews' white light: the colour's own channel well above the others.
+bool Red(const uint8_t* p) { return p[0] > 150 && p[0] > p[1] + 80 && p[0] > p[2] + 80 && p[3] > 200; }
+bool Blue(const uint8_t* p) { return p[2] > 150 && p[2] > p[0] + 80 && p[3] > 200; }
+bool Green(const uint8_t* p) { return p[1] > 100 && p[0] < 90 && p[2] < 90 && p[3] > 200; }
+bool Light(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200 && p[3] > 200; }
+bool Dark(const uint8_t* p) { return p[0] < 90 && p[1] < 90 && p[2] < 90 && p[3] > 200; }
+bool Opaque(const uint8_t* p) { return p[3] > 200; }
+
+// With KESTREL_TEST_SHOTS naming a folder, the app's screen as a PNG there.
+void Shot(const char* name)
+{
+    const char* folder = getenv("KESTREL_TEST_SHOTS");
+    if (!folder || !*folder)
+        return;
+    Frame();
+    gWorld->app->view().WritePng((std::string(folder) + "/" + name + ".png").c_str());
+}
+
+// With KESTREL_TEST_SHOTS naming a folder, an RGBA picture as a PNG there (stored, not
+// compressed).
+void ShotPicture(const char* name, const uint8_t* rgba, int width, int height)
+{
+    const char* folder = getenv("KESTREL_TEST_SHOTS");
+    if (!folder || !*folder || width <= 0 || height <= 0)
+        return;
+    auto crc = [](const std::string& bytes) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (unsigned char b : bytes) {
+            c ^= b;
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        }
+        return c ^ 0xFFFFFFFFu;
+    };
+    auto be32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    auto chunk = [&](const char* type, const std::string& data) {
+        const std::string body = std::string(type, 4) + data;
+        return be32(uint32_t(data.size())) + body + be32(crc(body));
+    };
+    std::string raw;
+    for (int y = 0; y < height; ++y) {
+        raw.push_back('\0');
+        raw.append(reinterpret_cast<const char*>(rgba) + size_t(y) * size_t(width) * 4, size_t(width) * 4);
+    }
+    std::string z = "\x78\x01";
+    uint32_t a = 1, b = 0;
+    for (unsigned char c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    for (size_t at = 0; at < raw.size(); at += 65535) {
+        const size_t n = std::min<size_t>(65535, raw.size() - at);
+        z.push_back(at + n == raw.size() ? 1 : 0);
+        z.push_back(char(n & 0xFF));
+        z.push_back(char(n >> 8));
+        z.push_back(char(~n & 0xFF));
+        z.push_back(char((~n >> 8) & 0xFF));
+        z.append(raw, at, n);
+    }
+    z += be32((b << 16) | a);
+    const std::string header = be32(uint32_t(width)) + be32(uint32_t(height)) + std::string("\x08\x06\x00\x00\x00", 5);
+    std::ofstream out(std::string(folder) + "/" + name + ".png", std::ios::binary);
+    out << std::string("\x89PNG\r\n\x1a\n", 8) << chunk("IHDR", header) << chunk("IDAT", z) << chunk("IEND", "");
+}
+
+void ShotPicture(const char* name, const std::shared_ptr<ui::Image>& image)
+{
+    if (image)
+        ShotPicture(name, image->rgba().data(), image->pixelWidth(), image->pixelHeight());
+}
+
+// An answer as the app gets it.
+struct Answer {
+    bool done = false;
+    std::shared_ptr<ui::Image> image;
+};
+
+class SnapshotsInTheGame : public ServerOpensScreens {
+protected:
+    static void SetUpTestSuite()
+    {
+        const std::filesystem::path files =
+            std::filesystem::temp_directory_path() / ("snapshots-test-" + std::to_string(getpid())) / "files";
+        std::filesystem::create_directories(files);
+        const std::string folder = files.string();
+        const char* argv[] = {MAKE_SAMPLE_WORLD_PATH, "--scramble", GAME_SOURCE_DIR "/config/stream_scramble.ini",
+                              folder.c_str(), nullptr};
+        pid_t maker = -1;
+        int status = -1;
+        if (posix_spawn(&maker, MAKE_SAMPLE_WORLD_PATH, nullptr, nullptr, const_cast<char* const*>(argv),
+                        environ) == 0)
+            waitpid(maker, &status, 0);
+        worldWritten = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        RegisterInventoryScreens();
+        SetInventoryCatalogueSource([] { return Catalogue(); });
+        GameSteps_SetObserver(ObservePlate, nullptr);
+        // The player in the town's square facing north, the server's sedan ahead of it
+        // with a Russian plate.
+        JoinScriptOptions join;
+        join.spawnX = 3.0f;
+        join.spawnY = -23.0f;
+        join.spawnZ = 1.0f;
+        join.spawnHeading = 0.0f;
+        join.createVehicle = true;
+        join.vehicle.id = kCarId;
+        join.vehicle.model = 400;
+        join.vehicle.x = 3.0f;
+        join.vehicle.y = -15.0f;
+        join.vehicle.z = 1.0f;
+        join.vehicle.heading = 180.0f;  // its back to the player
+        join.vehicleTrailer.plateKind = 1;
+        join.vehicleTrailer.plates = {"A123BC", "77"};
+        LaunchWorld("snapshots-test", join);
+    }
+    static void TearDownTestSuite()
+    {
+        EndWorld();  // the game thread has ended
+        GameSteps_SetObserver(nullptr, nullptr);
+        SetInventoryCatalogueSource(nullptr);
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(worldWritten) << "make_sample_world failed";
+        ServerOpensScreens::SetUp();
+    }
+
+    static std::vector<launcher::ItemForInventoryJSON> Catalogue()
+    {
+        static const char* kCatalogue = R"({"array":[
+ {"id":1,"name":"Parcel","desc":"A parcel","modelid":1240,"weight":1,"addw":0,"fold":1,
+  "shiftX":0,"shiftY":0,"shiftZ":0,"x":0,"y":0,"z":0,"zoom":1},
+ {"id":5,"name":"Lamp","desc":"A street lamp","modelid":2005,"weight":5,"addw":0,"fold":1,
+  "shiftX":0,"shiftY":0,"shiftZ":0,"x":0,"y":0,"z":20,"zoom":1},
+ {"id":12,"name":"Phone","desc":"No model in this world","modelid":330,"weight":0.2,"addw":0,"fold":1,
+  "shiftX":0,"shiftY":0,"shiftZ":0,"x":0,"y":0,"z":0,"zoom":1},
+ {"id":59,"name":"Plate","desc":"A licence plate","modelid":0,"weight":1,"addw":0,
+  "fold":1,"shiftX":0,"shiftY":0,"shiftZ":0,"x":0,"y":180,"z":0,"zoom":1}
+]})";
+        auto decoded = launcher::DecodeWebJson<launcher::ArrayForInventory>(kCatalogue);
+        return decoded ? decoded->array : std::vector<launcher::ItemForInventoryJSON>{};
+    }
+
+    static RenderCompletion Into(Answer& answer, std::vector<int>& order, int index)
+    {
+        return [&answer, &order, index](std::shared_ptr<ui::Image> image) {
+            answer.done = true;
+            answer.image = std::move(image);
+            order.push_back(index);
+        };
+    }
+
+    static inline bool worldWritten = false;
+};
+
+}  // namespace
+
+TEST_F(SnapshotsInTheGame, EveryRequestIsAnsweredInOrderWithItsModelOrCannotRender)
+{
+    GameRender& render = GameRender::shared();
+    std::vector<Answer> a(10);
+    std::vector<int> order;
+    render.requestRender(0, 1, 1240, 0, 0, Into(a[0], order, 0), 0, 0, 0, 0, 0, 0, 1);    // the magenta box
+    render.requestRender(0, 2, 330, 0, 0, Into(a[1], order, 1), 0, 0, 0, 0, 0, 0, 1);     // no such model
+    render.requestRender(7, 3, 400, 3, 3, Into(a[2], order, 2), 10, 0, 30, 0, 0, 0, 1);   // the sedan in red
+    render.requestRender(7, 4, 400, 2, 2, Into(a[3], order, 3), 10, 0, 30, 0, 0, 0, 1);   // and in blue
+    render.requestRender(7, 5, 2005, 2, 2, Into(a[4], order, 4), 0, 0, 0, 0, 0, 0, 1);    // a lamp is no vehicle
+    render.requestRender(2, 6, 20, 1, 1, Into(a[5], order, 5), 0, 0, 0, 0, 0, 0, 1);      // the walker
+    render.requestRenderNamed(7, "plate_ru", Into(a[6], order, 6));
+    render.requestRenderNamed(8, "no_such_texture", Into(a[7], order, 7));
+    render.requestRenderPair(9, 1, "A123BC", "77", Into(a[8], order, 8), 0, 0, 0, 1);
+    render.requestRender(1, 10, 1240, 0, 0, Into(a[9], order, 9), 0, 0, 0, 0, 0, 0, 1);   // a kind nobody draws
+    ASSERT_TRUE(FramesUntil([&] { return order.size() == a.size(); }));
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+
+    for (int cannot : {1, 4, 7, 9})
+        EXPECT_EQ(a[cannot].image, nullptr) << "request " << cannot;
+    for (int drawn : {0, 2, 3, 5, 8}) {
+        ASSERT_NE(a[drawn].image, nullptr) << "request " << drawn;
+        EXPECT_EQ(a[drawn].image->pixelWidth(), 512);
+        EXPECT_EQ(a[drawn].image->pixelHeight(), 512);
+    }
+    const char* names[] = {"box", "", "sedan_red", "sedan_blue", "", "walker", "plate_ru", "", "plate_preview", ""};
+    for (size_t k = 0; k < a.size(); ++k)
+        if (*names[k])
+            ShotPicture(names[k], a[k].image);
+    // The box fills the middle of its picture in magenta, and only its picture.
+    EXPECT_GT(Count(*a[0].image, Magenta), 20000);
+    // The sedan wears the colours asked for.
+    EXPECT_GT(Count(*a[2].image, Red), 3000);
+    EXPECT_LT(Count(*a[2].image, Blue), 1500);  // the cabin's glass
+    EXPECT_GT(Count(*a[3].image, Blue), 3000 + Count(*a[2].image, Blue));
+    EXPECT_LT(Count(*a[3].image, Red), 100);
+    // The walker's green torso.
+    EXPECT_GT(Count(*a[5].image, Green), 300);
+    // A texture comes back at its own size.
+    ASSERT_NE(a[6].image, nullptr);
+    EXPECT_EQ(a[6].image->pixelWidth(), 128);
+    EXPECT_EQ(a[6].image->pixelHeight(), 32);
+    EXPECT_GT(Count(*a[6].image, Light), 128 * 32 / 2);
+    // The plate preview: a light plate with dark writing.
+    EXPECT_GT(Count(*a[8].image, Light), 5000);
+    EXPECT_GT(Count(*a[8].image, Dark), 300);
+}
+
+TEST_F(SnapshotsInTheGame, InventoryTradeAndTrunkCellsShowTheRenderedModels)
+{
+    // The parcel in cell 0, the lamp in 1, a phone without a model in 2, a plate in 3.
+    const std::string opening =
+        R"({"o":1,"i":0,"n":"Ivan_Petrov","lv":12,"id":7,"w":12,"mw":30,"s":64,"v":2,)"
+        R"("ai":[5,1,0],"sl":25,"m":15000,"nm":0,"ps":78,)"
+        R"("it":[1,1,0,5,1,1,12,1,2,59,"A123BC 77",3]})";
+    auto s = Open<InventoryViewController>(GUIID::DIALOG_USER_INVENTORY, opening, 0.3);
+    ASSERT_NE(s, nullptr);
+    ui::CollectionView& grid = *s->grid();
+    auto picture = [&](int slot) -> std::shared_ptr<ui::Image> {
+        auto* cell = dynamic_cast<CustomCollectionViewCellForInventory*>(grid.cellForItem({0, slot}));
+        return cell && cell->imageView ? cell->imageView->image() : nullptr;
+    };
+    auto rendered = [](const std::shared_ptr<ui::Image>& image) { return image && image->pixelWidth() == 512; };
+    ASSERT_TRUE(FramesUntil([&] { return rendered(picture(0)) && rendered(picture(1)) && rendered(picture(3)); }));
+    EXPECT_GT(Count(*picture(0), Magenta), 20000);
+    EXPECT_GT(Count(*picture(1), Opaque), 500);  // the lamp
+    EXPECT_GT(Count(*picture(3), Dark), 300);  // the plate's writing
+    Shot("inventory");
+    // No model 330 in this world: the cell keeps the placeholder.
+    Settle(0.2);
+    ASSERT_NE(picture(2), nullptr);
+    EXPECT_NE(picture(2)->pixelWidth(), 512);
+
+    // The trade over the inventory shows the player's parcel rendered too.
+    ASSERT_TRUE(Send(GUIID::DIALOG_USER_INVENTORY, R"({"t":17,"en":"Petr_Sidorov"})"));
+    ASSERT_TRUE(FramesUntil([&] { return s->tradeVc != nullptr; }));
+    Advance(0.3);
+    auto trade = s->tradeVc;
+    auto tradePicture = [&] {
+        auto* cell = dynamic_cast<CustomCollectionViewCells2*>(trade->collectionView2->cellForItem({0, 0}));
+        return cell && cell->imageCell ? cell->imageCell->image() : nullptr;
+    };
+    ASSERT_TRUE(FramesUntil([&] { return rendered(tradePicture()); }));
+    EXPECT_GT(Count(*tradePicture(), Magenta), 20000);
+    Shot("trade");
+    ASSERT_TRUE(Send(GUIID::DIALOG_USER_INVENTORY, R"({"c":1})"));
+    ASSERT_TRUE(FramesUntil([] { return Closed(GUIID::DIALOG_USER_INVENTORY); }));
+
+    // The trunk: the parcel in the player's row 3, the lamp in the trunk's row 0.
+    auto trunk = Open<TrunkViewController>(
+        GUIID::DIALOG_CAR_TRUNK,
+        R"({"o":1,"w":12,"mw":50,"ai":[1,1,0],"sl":25,"tb":0,"bw":6,"cw":100,"sb":30,"nm":123,)"
+        R"("it":[1,1,3],"ic":[5,1,0]})",
+        0.3);
+    ASSERT_NE(trunk, nullptr);
+    auto trunkPicture = [&](ui::CollectionView& g, int row) -> std::shared_ptr<ui::Image> {
+        g.scrollToItem({0, row}, ui::ScrollPosition::Middle, false);
+        auto* cell = dynamic_cast<CustomCollectionViewCells2*>(g.cellForItem({0, row}));
+        return cell && cell->imageCell ? cell->imageCell->image() : nullptr;
+    };
+    ASSERT_TRUE(FramesUntil([&] {
+        Advance(0.05);
+        return rendered(trunkPicture(*trunk->collectionView2, 3)) && rendered(trunkPicture(*trunk->collectionView1, 0));
+    }));
+    EXPECT_GT(Count(*trunkPicture(*trunk->collectionView2, 3), Magenta), 20000);
+    EXPECT_GT(Count(*trunkPicture(*trunk->collectionView1, 0), Opaque), 500);
+    Shot("trunk");
+    ASSERT_TRUE(Send(GUIID::DIALOG_CAR_TRUNK, R"({"c":1})"));
+    ASSERT_TRUE(FramesUntil([] { return Closed(GUIID::DIALOG_CAR_TRUNK); }));
+}
+
+TEST_F(SnapshotsInTheGame, TheServersCarCarriesItsPlateText)
+{
+    std::vector<uint8_t> plate;
+    ASSERT_TRUE(FramesUntil([&] {
+        std::lock_guard<std::mutex> lock(gPlateMutex);
+        plate = gPlatePixels;
+        return !plate.empty();
+    }));
+    ShotPicture("car_plate", plate.data(), kPlateWidth, kPlateHeight);
+    // Dark writing on the light plate: the number on the left three quarters, the region
+    // right of the divider.
+    auto dark = [&](int x0, int x1) {
+        int n = 0;
+        for (int y = 6; y < kPlateHeight - 6; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += Dark(&plate[(size_t(y) * kPlateWidth + size_t(x)) * 4]);
+        return n;
+    };
+    auto light = [&](int x0, int x1) {
+        int n = 0;
+        for (int y = 6; y < kPlateHeight - 6; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += Light(&plate[(size_t(y) * kPlateWidth + size_t(x)) * 4]);
+        return n;
+    };
+    EXPECT_GT(dark(8, 188), 400);
+    EXPECT_GT(dark(200, 250), 60);
+    EXPECT_GT(light(8, 188), 2000);
+}
+
+TEST_F(SnapshotsInTheGame, LitterLiesAroundTheCameraAndTheWindLiftsIt)
+{
+    // A piece spawns a frame on the town's ground; in calm air one hops every 32 frames.
+    ASSERT_TRUE(FramesUntil([] {
+        std::lock_guard<std::mutex> lock(gPlateMutex);
+        return gLitterLyingMost >= 32 && gLitterFlyingFrames > 0;
+    }));
+}
