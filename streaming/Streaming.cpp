@@ -561,6 +561,9 @@ void CStreaming::RequestNextRead(int32_t channelIndex)
 {
     if (!ms_initialised || channelIndex < 0 || channelIndex >= kStreamChannels || !ms_buffers[0])
         return;
+    // A big read fills both channels' buffers: nothing else is read until it is done.
+    if (ms_bigReadInProgress)
+        return;
     int32_t id = PickNextRequest(CdStreamLastPosition(), true);
     if (id < 0)
         return;

@@ -407,14 +407,15 @@ TEST(Client, TheDefaultStartShowsTheHudsPicturesTheChatBesideItAndTheCarFromBehi
     EXPECT_GT(count(326, 0, 1280, 300, chatGrey), 100) << "the chat's lines beside the HUD";
     EXPECT_LT(count(0, 0, 326, 300, chatGrey), 40) << "chat over the HUD";
 
-    // The camera rides behind the car: its pale paint fills the lower middle (the windows
-    // are dark) and the driver sits hidden under its roof (no green torso, no blue head
-    // above the body).
-    const int body = count(400, 300, 880, 650, [](int r, int g, int b, int) {
+    // The camera rides behind the car: its pale paint fills the middle (the windows are
+    // dark) and the driver sits hidden under its roof (no green torso, no blue head above
+    // the body). Counted above the bumper: the exhaust's pale smoke below it comes and goes
+    // (about 26,000 pixels more or less) and the plate covers part of the bumper.
+    const int body = count(400, 300, 880, 520, [](int r, int g, int b, int) {
         const int lo = std::min({r, g, b}), hi = std::max({r, g, b});
         return lo > 150 && hi - lo < 40;
     });
-    EXPECT_GT(body, 30000) << "the car's body";
+    EXPECT_GT(body, 15000) << "the car's body";
     const auto colour = [](int channel) {
         return [channel](int r, int g, int b, int) {
             const int v[3] = {r, g, b};

@@ -61,6 +61,9 @@ protected:
     void SetUp() override
     {
         savedInfo = CPlayerInfo::Players[CPlayerInfo::FocusPlayer];
+        // The counts these tests read start from none, whatever ran before.
+        LocalInfo().hitCount = 0;
+        LocalInfo().killWeight = 0.0f;
         savedRandom = GetRandomNumberState();
         Reports().clear();
         ErrorLines().clear();

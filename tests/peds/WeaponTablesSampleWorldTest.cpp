@@ -86,6 +86,8 @@ protected:
         gTablesShots.clear();
         gTablesDamageReports.clear();
         gTablesRemotePed = nullptr;
+        savedPlayers[0] = CPlayerInfo::Players[0];
+        savedPlayers[1] = CPlayerInfo::Players[1];
         savedHandling = std::make_unique<CHandlingMgr>(gHandlingMgr);
         std::memcpy(savedAdhesion, CSurfaceTable::ms_aAdhesiveLimitTable, sizeof savedAdhesion);
         ASSERT_NO_FATAL_FAILURE(world.Load(TablesClock, 100000, TablesLoadVehicleTables));
@@ -129,6 +131,9 @@ protected:
                 CWorld::Remove(ped);
                 delete ped;
             }
+        // The hits and kills counted here do not reach the next test.
+        CPlayerInfo::Players[0] = savedPlayers[0];
+        CPlayerInfo::Players[1] = savedPlayers[1];
         CBuoyancy::ms_water = CWaterLevelQuery{};
         PedDamageServices_Set(nullptr);
         WeaponTables_InstallServices(false);
@@ -216,6 +221,7 @@ protected:
 
     SampleWorldPeds world;
     std::unique_ptr<CHandlingMgr> savedHandling;
+    CPlayerInfo savedPlayers[2]{};
     float savedAdhesion[kNumAdhesiveGroups][kNumAdhesiveGroups];
     std::vector<CEntity*> entities;
     float ground = 0.0f;
