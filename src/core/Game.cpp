@@ -371,8 +371,10 @@ bool Game_InitRenderer()
     GameSteps_Note(GameStep::ModelSnapshot_Initialise);
     ModelSnapshot_Initialise();
     PreviewsAndLitter_InstallGameServices(true);
-    GameSteps_StandIn(GameStandIn::EffectModel_Initialise);
-    GameSteps_StandIn(GameStandIn::EffectTextures_Initialise);
+    // The effect model and texture set have no work of their own: the special effects,
+    // glass and water cannons load what they draw when they start.
+    GameSteps_Note(GameStep::EffectModel_Initialise);
+    GameSteps_Note(GameStep::EffectTextures_Initialise);
     return true;
 }
 
@@ -772,6 +774,9 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_Note(GameStep::CStreaming_RequestStartModels);
     CStreaming::RequestStartupModels();
     GameSteps_StandIn(GameStandIn::CStreaming_RequestGroupModels);
+    // The level's long-range big buildings stay loaded from the start.
+    GameSteps_Note(GameStep::CStreaming_RequestBigBuildings);
+    CStreaming::RequestBigBuildings(CGame::currLevel);
     GameSteps_Note(GameStep::CStreaming_FlushRequests);
     CStreaming::FlushRequests(false);
     GameSteps_Note(GameStep::CStreaming_RemoveUnusedIslands);
@@ -837,7 +842,8 @@ int CGame::Initialise(const char* levelFile)
     // The world's cranes: their parts are found, none is kept.
     GameSteps_Note(GameStep::VehicleRecordList_Initialise);
     CCraneList::Init();
-    GameSteps_StandIn(GameStandIn::CustomEffects_Initialise);
+    // Nothing of its own to set up: each effect starts in its own step below.
+    GameSteps_Note(GameStep::CustomEffects_Initialise);
     GameSteps_Note(GameStep::CRubbish_Initialise);
     CRubbish::Initialise();
     GameSteps_Note(GameStep::CRopeSet_Initialise);

@@ -53,7 +53,7 @@
     X(ChatInput_Initialise) X(ChatInput_Process) X(ChatInput_DrawButtons) \
     X(Sprite2d_InitPerFrame) X(Sprite2d_DrawFilledRect) \
     X(ImGuiOverlay_FeedTouch) \
-    X(CStreaming_RemoveUnusedIslands) \
+    X(CStreaming_RemoveUnusedIslands) X(CStreaming_RequestBigBuildings) \
     X(CCamera_Init) X(CamControl_Reset) X(SetViewFieldOfView) X(CCamera_Update) X(RenderScreenEffects) \
     X(CCamera_SetBlurAlpha) X(CCamera_DrawBorders) X(DrawScopeBars) \
     X(CFont_Initialise) X(CFont_InitPerFrame) \
@@ -139,6 +139,7 @@
     /* world rendering's steps whose work is done elsewhere or that have none */ \
     X(RadarNodeList_Initialise) X(BigBuildings_Initialise) X(Sky_ResetState) X(Sky_Update) X(PrepareSceneCamera) \
     X(FlushFogAndUniforms) X(CMessages_DrawHelp) \
+    X(EffectModel_Initialise) X(EffectTextures_Initialise) X(CustomEffects_Initialise) \
     /* helicopters, planes and car generators */ \
     X(CHeli_ResetTrackedHelis) X(CHeli_UpdateHelis) X(CHeli_DrawTrackedHeliLights) X(CPlane_InitPlanes) \
     X(CPlane_UpdatePlanes) X(CarGenerators_Initialise) X(CarGenerators_Process) \
@@ -152,16 +153,12 @@
 // The change that lands a subsystem moves its entries to GAME_REAL_STEPS (one line
 // each, so that changes meet only on their own lines) and Game.cpp calls them.
 #define GAME_STAND_IN_STEPS(X)                                                         \
-    /* start-up, renderer */ \
-    X(EffectModel_Initialise, "special effects") \
-    X(EffectTextures_Initialise, "special effects") \
     /* after the settings */ \
     X(CWaterLevel_LoadDuDvTexture, "water reflections") \
     /* the game's stages */ \
     X(World_AddEffectsForEntities, "particle objects") \
     X(CStreaming_RequestGroupModels, "population") \
     X(CPopulation_Initialise, "population") \
-    X(CustomEffects_Initialise, "special effects") \
     X(PlayerCoordOverride_Register, "debug menu") \
     /* the per-frame process */ \
     X(PlayerCoordOverride_Teleport, "debug menu") \

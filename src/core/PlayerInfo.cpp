@@ -90,6 +90,11 @@ uint32_t gRenderedThingCount = 0;
 
 void CPlayerInfo::Init()
 {
+    // A ped still held gives back its registered slot: left there, its removal would later
+    // clear whatever this record then holds.
+    if (ped)
+        if (CEntity* entity = PlayerServices_Get().PedEntity(ped))
+            entity->UnregisterReference(reinterpret_cast<CEntity**>(&ped));
     ped = nullptr;
     exitBlocked = false;
     money = 0;

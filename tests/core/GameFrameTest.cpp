@@ -81,7 +81,6 @@ const std::vector<std::string> kStartUpStandIns = {
     "CStreaming_RequestGroupModels",
     // the three "Setup game variables"
     "CPopulation_Initialise",
-    "CustomEffects_Initialise",
     // "Load scene"
     "PlayerCoordOverride_Register",
 };

@@ -20,9 +20,11 @@
 #include "src/core/Random.h"
 #include "src/modelinfo/SimpleModelInfo.h"
 #include "src/peds/PlayerPed.h"
+#include "src/peds/PlayerPedServices.h"
 #include "src/peds/PlayerPedSpawn.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/Building.h"
+#include "src/world/References.h"
 #include "tests/peds/PedTestSupport.h"
 #include "tests/peds/PlayerMoveCases.h"
 #include "tools/worldgen/SampleWorld.h"
@@ -213,6 +215,28 @@ TEST_F(PlayerPeds, EachPlayerIndexGetsItsOwnPedInItsRecordAndInTheWorld)
     EXPECT_EQ(CPlayerInfo::Players[3].ped, nullptr);
     for (CPed* slot : taken)
         CPools::GetPedPool()->Delete(slot);
+}
+
+// Starting a record afresh gives its ped's registered slot back: the ped's reference list
+// no longer names the record.
+TEST_F(PlayerPeds, ResettingARecordUnregistersItsPed)
+{
+    CPlayerPed* ped = CPlayerPed::CreateForPlayer(7);
+    ASSERT_NE(ped, nullptr);
+    auto namesRecord = [&] {
+        for (CReference* ref = ped->m_references; ref; ref = ref->next)
+            if (ref->slot == reinterpret_cast<CEntity**>(&CPlayerInfo::Players[7].ped))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(namesRecord());
+    PlayerPed_InstallPlayerServices(true);  // as the game has them when its records start
+    CPlayerInfo::Players[7].Init();
+    PlayerPed_InstallPlayerServices(false);
+    EXPECT_EQ(CPlayerInfo::Players[7].ped, nullptr);
+    EXPECT_FALSE(namesRecord());
+    CWorld::Remove(ped);
+    delete ped;
 }
 
 // A skin is taken only when the model table holds a ped model of that id.
