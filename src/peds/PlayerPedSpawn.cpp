@@ -11,6 +11,7 @@
 #include "src/animation/AnimManager.h"
 #include "src/camera/CameraServices.h"
 #include "src/core/DebugLog.h"
+#include "src/core/Pad.h"
 #include "src/core/PlayerInfo.h"
 #include "src/peds/PlayerPed.h"
 #include "src/modelinfo/BaseModelInfo.h"
@@ -41,6 +42,13 @@ class PlayerPedCameraServices : public CameraServices
 {
 public:
     CEntity* LocalPlayerPed() override { return GetLocalPlayerPed(); }
+    // The pad's drag on the look area this frame.
+    bool TouchLookDelta(float& dx, float& dy) override
+    {
+        dx = CPad::NewMouse.x;
+        dy = CPad::NewMouse.y;
+        return true;
+    }
     int32_t PedState(CEntity* ped) override { return AsPed(ped) ? AsPed(ped)->m_state : 0; }
     bool PedStanceFlag(CEntity* ped) override { return AsPed(ped) && AsPed(ped)->m_pedFlags.ducking; }
     float PedHeading(CEntity* ped) override

@@ -385,6 +385,43 @@ TEST_F(PlayerWeapons, TheTargetButtonTakesTheFirstPersonWeaponsIntoTheirViewUnti
     }
 }
 
+// The game's camera reads the pad's drag on the look area: on foot a sideways drag turns
+// the view round the player, and no drag leaves it where it was.
+TEST_F(PlayerWeapons, ADragOnTheLookAreaTurnsTheOnFootCamera)
+{
+    PlayerPed_InstallCameraServices(true);
+    CCam_RegisterBuiltInProcessors();
+    gCamera.Init();
+    gbPlayerCameraOption = true;
+    const PadMouseState mouseBefore = CPad::NewMouse;
+    const auto frame = [this](float dragX) {
+        Step();
+        CPad::NewMouse.x = dragX;
+        CPad::NewMouse.y = 0.0f;
+        gCamera.Update();
+    };
+    Player();
+    for (int i = 0; i < 60; ++i)
+        frame(0.0f);
+    ASSERT_EQ(gCamera.ActiveMode(), 4);
+    const float still = gCamera.ActiveCam().orbitBeta;
+    for (int i = 0; i < 10; ++i)
+        frame(0.0f);
+    EXPECT_NEAR(gCamera.ActiveCam().orbitBeta, still, 1e-4f) << "no drag, no turn";
+    for (int i = 0; i < 10; ++i)
+        frame(20.0f);
+    float turned = gCamera.ActiveCam().orbitBeta - still;
+    WrapAngle(turned);
+    EXPECT_GT(std::fabs(turned), 0.1f) << "the drag turns the view";
+
+    CPad::NewMouse = mouseBefore;
+    PlayerPed_InstallCameraServices(false);
+    gCamera.Init();
+    CCam_ResetSharedState();
+    for (int32_t mode = 0; mode < kNumCameraModes; ++mode)
+        CCam_SetProcessor(mode, nullptr);
+}
+
 // The game's camera follows the weapon's mode: holding the target button with a rifle
 // and nothing to lock on brings the free-aim view over the shoulder; the sniper rifle
 // brings its scope, seen from the ped's head through the green filter.
