@@ -28,6 +28,7 @@
 #include "src/modelinfo/SpecialModels.h"
 #include "src/camera/Camera.h"
 #include "src/peds/Ped.h"
+#include "src/renderer/Shadows.h"
 #include "src/renderer/SpecialFX.h"
 #include "src/renderer/Weather.h"
 #include "src/rw/RwHelper.h"
@@ -439,10 +440,27 @@ bool EntityPickupEffects(CObject* object)
 
 }  // namespace
 
-// Of the model-specific effects the trees' sway, the pickups' effects and the streaks are
-// here; the 2D effects and the pole shadows hook in as world rendering lands.
+namespace {
+
+// The sun shadows of the light poles, by slot of the light models: offsets along the
+// pole's right and forward axes (MTraffic4 casts none).
+struct EntityPoleShadow {
+    bool casts;
+    float right, forward;
+};
+constexpr EntityPoleShadow kEntityPoleShadows[] = {{true, 2.957f, 0.147f}, {false, 0.0f, 0.0f},
+                                                   {true, 4.819f, 1.315f}, {true, 7.503f, 0.0f},
+                                                   {true, 0.744f, 0.0f},   {true, 0.043f, 0.0f},
+                                                   {true, 1.143f, 0.145f}, {true, 0.0f, -0.048f}};
+
+}  // namespace
+
+// The model's own lights, then the model-specific effects: trees' sway, the pickups'
+// effects, the streaks and the light poles' shadows.
 void CEntity::PreRender()
 {
+    if (CBaseModelInfo* info = EntityModelInfo(m_modelIndex); info && info->m_num2dEffects > 0)
+        ProcessModelLights();
     if (!m_flags.hasPreRenderEffects)
         return;
     if (m_modelIndex == 342 || m_modelIndex == 344) {
@@ -455,10 +473,16 @@ void CEntity::PreRender()
         const int32_t tree = EntityTrees().Find(m_modelIndex);
         if (tree >= 0)
             EntitySwayTree(this, tree >= 4);  // the first four are trees, the rest palms
-    } else if (IsObject() && EntityPickupEffects(static_cast<CObject*>(this))) {
+        return;
+    }
+    if (IsObject() && EntityPickupEffects(static_cast<CObject*>(this))) {
         m_matrix.UpdateRW();
         UpdateRwFrame();
     }
+    const int32_t light = EntityLights().Find(m_modelIndex);
+    if (light >= 0 && kEntityPoleShadows[light].casts)
+        CShadows::StoreLampShadow(this, 0, kEntityPoleShadows[light].right, kEntityPoleShadows[light].forward, 0.0f,
+                                  16.0f, 0.4f);
 }
 
 void CEntity::Render()

@@ -146,6 +146,8 @@ public:
     // the engine object must be a clump (anything else is reported and left alone).
     void UpdateSkinnedClumpBones();
     bool HasPreRenderEffects() const;
+    // The model's lights: coronas and light pools of the lit ones (world rendering).
+    void ProcessModelLights();
     // Makes the entity a big building of the level of its map zone.
     void SetLevelFromModel();
 

@@ -1,7 +1,8 @@
 // The game's model extensions: node names and night colours written by the engine
 // library's stream writer and read back; a collision record in a clump file filling
 // the pending model info's pooled collision model; 2D-effect chunks read through the
-// geometry's extension hooks; and the model infos reading the 2D effects.
+// geometry's extension hooks; the model infos reading the 2D effects; and the lights
+// they carry lit by the clock.
 
 #include "src/rw/ClumpCollision.h"
 #include "src/rw/CustomBuildingDNPipeline.h"
@@ -13,13 +14,20 @@
 #include "platform/rw/Geometry.h"
 #include "platform/rw/Plugins.h"
 #include "platform/rw/Stream.h"
+#include "src/camera/Camera.h"
+#include "src/core/Clock.h"
 #include "src/core/Pools.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/ModelInfoServices.h"
 #include "src/modelinfo/SimpleModelInfo.h"
+#include "src/renderer/Coronas.h"
+#include "src/renderer/ModelLights.h"
+#include "src/renderer/Shadows.h"
+#include "src/world/Building.h"
 #include "streaming/ColModel.h"
 #include "tests/rw/RwFixture.h"
 #include "tests/rw/RwSamples.h"
+#include "tools/worldgen/WorldgenWriter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -426,6 +434,135 @@ TEST_F(ClumpCollisionRead, ARecordWithNoModelInfoPendingIsDropped)
     clump->destroy();
     EXPECT_EQ(model->m_colModel, nullptr);
     EXPECT_TRUE(rwtest::logContains("no model info"));
+}
+
+}  // namespace
+
+namespace {
+
+// A model file written with a street light carries it through the engine reader, and the
+// entity's pre-render step lights it by the clock: its corona and light pool at night,
+// nothing by day, nothing when the entity leans or is damaged.
+TEST_F(RenderPlugins, AModelsLightLightsItsEntityAtNight)
+{
+    WorldgenModel model;
+    model.name = "lamp";
+    model.materials = {{"", {200, 200, 200, 255}}};
+    WorldgenBox pole;
+    pole.min = {-0.1f, -0.1f, 0.0f};
+    pole.max = {0.1f, 0.1f, 5.0f};
+    model.boxes = {pole};
+    WorldgenLight light;
+    light.position = {0.0f, 1.5f, 5.0f};
+    light.colour = {250, 210, 150, 255};
+    light.coronaFarDistance = 60.0f;
+    light.coronaSize = 3.0f;
+    light.shadowSize = 4.0f;
+    light.flashType = 1;
+    light.shadowIntensity = 255;
+    const std::string file = Worldgen_ModelFileWithLights(model, {light});
+    ASSERT_FALSE(file.empty());
+    rw::Clump* clump = rwtest::readClump(Bytes(file.begin(), file.end()));
+    ASSERT_NE(clump, nullptr) << rw::lastError()->message;
+    rw::Atomic* atomic = FirstAtomic(clump);
+    ASSERT_EQ(ModelInfoServices_Get2dEffectCount(atomic->geometry), 1);
+
+    CPools::Initialise();
+    CModelInfo::Initialise();
+    CSimpleModelInfo* info = CModelInfo::AddSimpleModel(950);
+    info->SetModelName("lamp");
+    info->SetAtomic(0, atomic);
+    ASSERT_EQ(info->m_num2dEffects, 1);
+    const CMatrix cameraBefore = gCamera.matrix;
+    gCamera.matrix.SetIdentity();
+    CBuilding* lamp = new CBuilding;
+    lamp->SetModelIndexNoCreate(950);
+    lamp->SetPosition(CVector(10.0f, 20.0f, 0.0f));
+    lamp->m_flags.isVisible = true;
+    const uint32_t id = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(lamp));
+    const auto lit = [&](uint8_t hour) {
+        CCoronas::Initialise();
+        for (CStaticShadow& s : CShadows::ms_static)
+            s = CStaticShadow{};
+        CClock::SetTime(hour, 0);
+        lamp->PreRender();
+        const CRegisteredCorona* corona = nullptr;
+        for (const CRegisteredCorona& c : CCoronas::ms_slots)
+            if (c.id == id)
+                corona = &c;
+        bool pool = false;
+        for (const CStaticShadow& s : CShadows::ms_static)
+            pool |= s.id == id && s.intensity > 0;
+        EXPECT_EQ(corona != nullptr, pool) << int(hour);
+        return corona;
+    };
+    const CRegisteredCorona* night = lit(22);
+    ASSERT_NE(night, nullptr);
+    EXPECT_EQ(night->red, 250);
+    EXPECT_EQ(night->green, 210);
+    EXPECT_EQ(night->blue, 150);
+    EXPECT_FLOAT_EQ(night->size, 1.5f);
+    EXPECT_FLOAT_EQ(night->drawDistance, 60.0f);
+    EXPECT_NEAR(night->position.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(night->position.y, 21.5f, 1e-4f);
+    EXPECT_NEAR(night->position.z, 5.0f, 1e-4f);
+    EXPECT_EQ(lit(12), nullptr) << "by day";
+    lamp->m_matrix.at = CVector(0.0f, 0.5f, 0.866f);
+    EXPECT_EQ(lit(22), nullptr) << "leaning";
+    lamp->m_matrix.at = CVector(0.0f, 0.0f, 1.0f);
+    lamp->m_flags.hasBeenDamaged = true;
+    EXPECT_EQ(lit(22), nullptr) << "damaged";
+
+    delete lamp;
+    CCoronas::Shutdown();
+    gCamera.matrix = cameraBefore;
+    info->m_atomics[0] = nullptr;
+    CModelInfo::Initialise();
+    clump->destroy();
+}
+
+// When each flash type is lit: by the hour, the game time, the entity's seed and the
+// weather, and whether an unlit light is only flickering.
+TEST(ModelLights, EachFlashTypeIsLitByItsOwnRule)
+{
+    struct Case {
+        uint8_t type;
+        int32_t index;
+        uint8_t hour;
+        uint32_t now;
+        uint16_t seed;
+        float wet;
+        bool lit, flicker;
+    };
+    const Case cases[] = {
+        {0, 0, 12, 0, 0, 0, true, false},
+        {1, 0, 22, 0, 0, 0, true, false},        {1, 0, 12, 0, 0, 0, false, false},
+        {1, 0, 6, 0, 0, 0, true, false},         {1, 0, 19, 0, 0, 0, true, false},
+        {2, 0, 12, 0x801, 1, 0, false, true},    // in its window at its quarter: off
+        {2, 0, 12, 0x821, 1, 0, true, false},    // out of the window
+        {2, 0, 12, 0x1001, 1, 0, true, true},    // the window, another quarter: lit
+        {3, 0, 12, 0x821, 1, 0, false, false},   // dry daytime: off
+        {3, 0, 12, 0x821, 1, 0.6f, true, false}, // wet
+        {3, 0, 23, 0x821, 1, 0, true, false},
+        {4, 0, 12, 0x200, 0, 0, true, false},    {4, 0, 12, 0x000, 0, 0, false, false},
+        {4, 4, 12, 0x000, 0, 0, true, false},    // phased by its index
+        {5, 0, 12, 0x200, 0, 0, false, false},   {5, 0, 2, 0x200, 0, 0, true, false},
+        {6, 0, 12, 0x400, 0, 0, true, false},    {6, 1, 12, 0x300, 0, 0, true, false},
+        {7, 0, 12, 0x400, 0, 0, false, false},
+        {8, 0, 12, 0x800, 0, 0, true, false},    {8, 0, 12, 0x7FF, 0, 0, false, false},
+        {9, 0, 21, 0x800, 0, 0, true, false},
+        {10, 0, 12, 0x28, 5, 0, false, true},    // a low seed in its window
+        {10, 0, 12, 0x08, 5, 0, true, false},
+        {10, 0, 12, 0x28, 20, 0, true, true},    // a high seed is always lit
+        {11, 0, 12, 0x08, 5, 0, false, false},   {11, 0, 1, 0x08, 5, 0, true, false},
+        {12, 0, 12, 0, 0, 0, false, false},      // unknown types stay dark
+    };
+    for (const Case& c : cases) {
+        bool flicker = !c.flicker;
+        EXPECT_EQ(ModelLight_IsLit(c.type, c.index, c.hour, c.now, c.seed, c.wet, &flicker), c.lit)
+            << "type " << int(c.type) << " hour " << int(c.hour) << " now " << c.now;
+        EXPECT_EQ(flicker, c.flicker) << "type " << int(c.type) << " now " << c.now;
+    }
 }
 
 }  // namespace

@@ -88,6 +88,28 @@ WorldgenBox Box(float x0, float y0, float z0, float x1, float y1, float z1, int 
 
 WorldgenMaterial Textured(const char* texture) { return {texture, {255, 255, 255, 255}}; }
 
+}  // namespace
+
+// The street lamp's light under its head: lit at night, a warm corona and a pool of light
+// on the pavement below.
+WorldgenLight SampleWorld_StreetLight()
+{
+    WorldgenLight light;
+    light.position = {0.0f, 1.6f, 5.2f};
+    light.colour = {255, 225, 160, 255};
+    light.coronaFarDistance = 60.0f;
+    light.pointLightRange = 12.0f;
+    light.coronaSize = 3.0f;
+    light.shadowSize = 4.0f;
+    light.flashType = 1;
+    light.shadowIntensity = 160;
+    light.coronaTexture = "coronastar";
+    light.shadowTexture = "shad_exp";
+    return light;
+}
+
+namespace {
+
 WorldgenModel ModelShape(int32_t id)
 {
     WorldgenModel m;
@@ -977,6 +999,7 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
         shape.name = m.name;
         const std::string dff = m.id == kMarkerArrowId ? Worldgen_MarkerArrowFile(m.name)
                                 : m.id == kMarkerRingId ? Worldgen_MarkerRingFile(m.name)
+                                : m.id == kLampId       ? Worldgen_ModelFileWithLights(shape, {SampleWorld_StreetLight()})
                                                         : Worldgen_ModelFile(shape);
         if (dff.empty())
             return Fail(std::string("the model ") + m.name + " could not be written");

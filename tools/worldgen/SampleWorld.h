@@ -179,3 +179,6 @@ struct SampleWorldFootprint {
     float x0, y0, x1, y1, height;
 };
 bool SampleWorld_ModelFootprint(int32_t id, SampleWorldFootprint* out);
+
+// The light of the town's street lamps ("vx_lamp"), as their model file carries it.
+WorldgenLight SampleWorld_StreetLight();

@@ -9,6 +9,7 @@
 
 #include "tools/worldgen/WorldgenWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -353,6 +354,89 @@ std::string Worldgen_ModelFile(const WorldgenModel& model)
     std::string bytes = ok ? StreamToString(stream) : std::string();
     clump->destroy();
     return bytes;
+}
+
+namespace {
+
+enum : uint32_t {
+    kWorldgenChunkExtension = rw::ID_EXTENSION,
+    kWorldgenChunkGeometry = rw::ID_GEOMETRY,
+    kWorldgenChunkClump = rw::ID_CLUMP,
+    kWorldgenChunkGeometryList = rw::ID_GEOMETRYLIST,
+    kWorldgenChunk2dEffects = 0x253F2F8,  // the game's 2D-effect extension
+};
+
+uint32_t WorldgenReadU32(const std::string& b, size_t at)
+{
+    uint32_t v = 0;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+
+void WorldgenWriteU32(std::string& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
+
+void WorldgenAppendU32(std::string& b, uint32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); }
+void WorldgenAppendF32(std::string& b, float v) { b.append(reinterpret_cast<const char*>(&v), 4); }
+
+// The child chunk of the given type inside the chunk at `parent`; npos when none.
+size_t WorldgenFindChild(const std::string& b, size_t parent, uint32_t type)
+{
+    const size_t end = parent + 12 + WorldgenReadU32(b, parent + 4);
+    for (size_t at = parent + 12; at + 12 <= end && end <= b.size();) {
+        if (WorldgenReadU32(b, at) == type)
+            return at;
+        at += 12 + size_t(WorldgenReadU32(b, at + 4));
+    }
+    return std::string::npos;
+}
+
+std::string WorldgenLightRecords(const std::vector<WorldgenLight>& lights)
+{
+    std::string body;
+    WorldgenAppendU32(body, uint32_t(lights.size()));
+    for (const WorldgenLight& l : lights) {
+        WorldgenAppendF32(body, l.position.x);
+        WorldgenAppendF32(body, l.position.y);
+        WorldgenAppendF32(body, l.position.z);
+        WorldgenAppendU32(body, 0);   // a light
+        WorldgenAppendU32(body, 76);  // its record's size
+        std::string record(76, '\0');
+        record[0] = char(l.colour.r), record[1] = char(l.colour.g), record[2] = char(l.colour.b), record[3] = char(l.colour.a);
+        const float floats[4] = {l.coronaFarDistance, l.pointLightRange, l.coronaSize, l.shadowSize};
+        std::memcpy(record.data() + 4, floats, sizeof floats);
+        record[20] = char(l.flashType), record[21] = char(l.reflection), record[22] = char(l.flare);
+        record[23] = char(l.shadowIntensity), record[24] = char(l.flags);
+        std::memcpy(record.data() + 25, l.coronaTexture.data(), std::min<size_t>(l.coronaTexture.size(), 23));
+        std::memcpy(record.data() + 49, l.shadowTexture.data(), std::min<size_t>(l.shadowTexture.size(), 23));
+        body += record;
+    }
+    return body;
+}
+
+}  // namespace
+
+std::string Worldgen_ModelFileWithLights(const WorldgenModel& model, const std::vector<WorldgenLight>& lights)
+{
+    std::string b = Worldgen_ModelFile(model);
+    if (b.size() < 12 || WorldgenReadU32(b, 0) != kWorldgenChunkClump)
+        return {};
+    const size_t list = WorldgenFindChild(b, 0, kWorldgenChunkGeometryList);
+    const size_t geometry = list == std::string::npos ? list : WorldgenFindChild(b, list, kWorldgenChunkGeometry);
+    const size_t extension =
+        geometry == std::string::npos ? geometry : WorldgenFindChild(b, geometry, kWorldgenChunkExtension);
+    if (extension == std::string::npos)
+        return {};
+    const std::string body = WorldgenLightRecords(lights);
+    std::string chunk;
+    WorldgenAppendU32(chunk, kWorldgenChunk2dEffects);
+    WorldgenAppendU32(chunk, uint32_t(body.size()));
+    chunk.append(b, 8, 4);  // the library version the engine wrote
+    chunk += body;
+    const size_t at = extension + 12 + WorldgenReadU32(b, extension + 4);
+    b.insert(at, chunk);
+    for (size_t parent : {size_t(0), list, geometry, extension})
+        WorldgenWriteU32(b, parent + 4, WorldgenReadU32(b, parent + 4) + uint32_t(chunk.size()));
+    return b;
 }
 
 // ---- 6. Texture dictionaries --------------------------------------------------------

@@ -119,6 +119,19 @@ struct WorldgenModel {
 
 // The clump chunk of the model; empty (logged by the engine) on failure.
 std::string Worldgen_ModelFile(const WorldgenModel& model);
+// A light that the model file places on its geometry (the geometry's 2D-effect extension):
+// its corona and the light pool it casts on the ground. Flash type 1 lights it at night.
+struct WorldgenLight {
+    WorldgenVec position;
+    WorldgenRgba colour;
+    float coronaFarDistance = 100, pointLightRange = 10, coronaSize = 2, shadowSize = 0;
+    uint8_t flashType = 1, reflection = 0, flare = 0, shadowIntensity = 200, flags = 0;
+    std::string coronaTexture = "coronastar", shadowTexture;
+};
+
+// The model file with the lights added to its geometry's extension chunk (the first
+// geometry of the clump); empty when the model is empty or its chunks are not as written.
+std::string Worldgen_ModelFileWithLights(const WorldgenModel& model, const std::vector<WorldgenLight>& lights);
 // The geometry of the model's boxes with its materials, for writers that build clumps of
 // several atomics (the caller destroys it); null on failure.
 rw::Geometry* Worldgen_BoxGeometry(const WorldgenModel& model);
