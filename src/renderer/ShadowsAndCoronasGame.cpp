@@ -8,6 +8,7 @@
 #include "src/core/GameSettings.h"
 #include "src/renderer/Coronas.h"
 #include "src/renderer/Shadows.h"
+#include "src/renderer/SpecialFX.h"
 #include "src/renderer/TimeCycle.h"
 #include "src/vehicles/Automobile.h"
 
@@ -16,7 +17,7 @@ namespace {
 // The corona call of a car: its flag bytes are line of sight, trail and near fade; the
 // second size is the depth bias. Headlights pass the cosine of their facing as the size,
 // negative when they face the camera: its magnitude is the size.
-void CarRegisterCorona(CAutomobile*, const CAutomobileCorona& k)
+void CarRegisterCorona(CVehicle*, const CAutomobileCorona& k)
 {
     CCoronas::RegisterCoronaByIndex(k.id, k.r, k.g, k.b, k.a, k.position, std::fabs(k.size), k.drawDistance,
                                     k.texture, static_cast<int8_t>(k.flare), k.angle, k.secondSize, 0,
@@ -38,7 +39,7 @@ void CarUpdateCoronaPosition(uint32_t id, const CVector& position)
 
 // The red pool behind the car and the neon ("shad_exp") are culled 4 units behind the
 // camera, the white pools 7.
-void CarStoreLightShadow(CAutomobile* car, uint32_t, const CVector& centre, float frontX, float frontY, float sideX,
+void CarStoreLightShadow(CVehicle* car, uint32_t, const CVector& centre, float frontX, float frontY, float sideX,
                          float sideY, uint8_t r, uint8_t g, uint8_t b, const char* texture)
 {
     const float margin = texture && std::strcmp(texture, "shad_exp") == 0 ? 4.0f : 7.0f;
@@ -46,12 +47,12 @@ void CarStoreLightShadow(CAutomobile* car, uint32_t, const CVector& centre, floa
                                       sideY, margin);
 }
 
-// Ground shadows of cars only with the shadow setting at 1 (higher ones draw the sun's
-// shadow map instead).
-void CarStoreVehicleShadow(CAutomobile* car, int32_t kind)
+// Ground shadows of cars and bikes only with the shadow setting at 1 (higher ones draw the
+// sun's shadow map instead).
+void CarStoreVehicleShadow(CVehicle* vehicle, int32_t kind, float bikeLean)
 {
     if (GameSettings::shadowQuality == 1)
-        CShadows::StoreShadowForVehicle(car, kind);
+        CShadows::StoreShadowForVehicle(vehicle, kind, bikeLean);
 }
 
 CVector CarCameraPosition() { return gCamera.GetPosition(); }
@@ -71,4 +72,5 @@ void ShadowsAndCoronas_InstallGameServices(bool on)
     fx.storeVehicleShadow = on ? CarStoreVehicleShadow : nullptr;
     fx.cameraPosition = on ? CarCameraPosition : nullptr;
     fx.drawDistanceFactor = on ? CarDrawDistanceFactor : nullptr;
+    fx.addBrightLight = on ? CSpecialFX::AddBrightLight : nullptr;
 }

@@ -354,14 +354,14 @@ struct CAutomobileEffectServices
     // A corona kept attached to the car at offset (model space) this frame.
     void (*registerEntityCorona)(CAutomobile* car, uint32_t id, uint8_t r, uint8_t g, uint8_t b, uint8_t a,
                                  const CVector& offset, float size, float drawDistance) = nullptr;
-    // A corona at a world position this frame.
-    void (*registerCorona)(CAutomobile* car, const CAutomobileCorona& corona) = nullptr;
+    // A corona at a world position this frame (cars and bikes).
+    void (*registerCorona)(CVehicle* vehicle, const CAutomobileCorona& corona) = nullptr;
     // Keeps a corona registered earlier where it is, at a new position.
     void (*updateCoronaPosition)(uint32_t id, const CVector& position) = nullptr;
     // A point light of colour r, g, b (0..1) and radius at position.
     void (*addPointLight)(const CVector& position, float radius, float r, float g, float b) = nullptr;
     // A light pool on the ground.
-    void (*storeLightShadow)(CAutomobile* car, uint32_t id, const CVector& centre, float frontX, float frontY,
+    void (*storeLightShadow)(CVehicle* vehicle, uint32_t id, const CVector& centre, float frontX, float frontY,
                              float sideX, float sideY, uint8_t r, uint8_t g, uint8_t b, const char* texture) = nullptr;
     // The camera's draw-distance factor (1 when null).
     float (*drawDistanceFactor)() = nullptr;
@@ -379,9 +379,13 @@ struct CAutomobileEffectServices
     bool (*playerFirstPerson)() = nullptr;
     // The flexible antenna of id from base along the up axis.
     void (*registerAntenna)(uint32_t id, const CVector& up, const CVector& base, float length) = nullptr;
-    // The car's shadow on the ground (kind 2 rotor car, 4 the plane, 0 others), when the
-    // shadows setting asks for it.
-    void (*storeVehicleShadow)(CAutomobile* car, int32_t kind) = nullptr;
+    // The vehicle's shadow on the ground (kind 2 rotor car, 4 the plane, 1 a bike with its
+    // lean, 0 others), when the shadows setting asks for it.
+    void (*storeVehicleShadow)(CVehicle* vehicle, int32_t kind, float bikeLean) = nullptr;
+    // A bike's light beam for this frame: type 4 to 7 in front, 8 to 11 behind, along the
+    // bike's up, right and forward axes.
+    void (*addBrightLight)(uint8_t type, uint8_t r, uint8_t g, uint8_t b, const CVector& position, const CVector& up,
+                           const CVector& right, const CVector& forward) = nullptr;
     // Extends the skid mark of id at point; the service makes blood marks while *bloody
     // is set and clears it.
     void (*extendSkidMark)(uintptr_t id, const CVector& point, float forwardX, float forwardY, int32_t kind,

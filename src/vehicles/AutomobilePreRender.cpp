@@ -819,7 +819,7 @@ void CAutomobile::AddNeonAndShadow()
         }
     }
     if (fx.storeVehicleShadow)
-        fx.storeVehicleShadow(this, PreRenderIsRotorCar(*this) ? 2 : m_modelIndex == 464 ? 4 : 0);
+        fx.storeVehicleShadow(this, PreRenderIsRotorCar(*this) ? 2 : m_modelIndex == 464 ? 4 : 0, 0.0f);
 }
 
 void CAutomobile::UpdateRotors()

@@ -95,6 +95,10 @@ public:
     void ProcessBuoyancy();
     // The body with the drawn lean: for the draw, the lights and the riders' seats.
     const CMatrix& GetLeanMatrix();
+    // What a wheel throws up from the ground of its contact (slow: below 90 along).
+    void AddWheelParticles(const CColPoint& contact, bool slow);
+    // The engine's smoke below health 650.
+    void AddDamageSmoke();
 
     // ---- Riders (BikeRiders.cpp).
     // Puts the ped off the bike by cause and side (0 front, 1 and 2 one side, 3 the other);
@@ -151,6 +155,11 @@ public:
     CVector m_averageTurnSpeed{0.0f, 0.0f, 0.0f};
 
 private:
+    // The pre-render's effects (BikeEffects.cpp).
+    void AddRearTyreMarks();
+    void ProcessBikeLights();
+    void AddWheelEffects();
+    void AddExhaust();
     void ProcessSuspensionAndWheels(const CVector& speedBefore);
     void ProcessLean(const CVector& speedBefore, bool fullControl);
     void ApplyRiderLean();

@@ -11,6 +11,7 @@
 #include "src/fakerw/fake.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/VehicleModelInfo.h"
+#include "src/vehicles/Automobile.h"
 #include "src/vehicles/Bike.h"
 #include "src/vehicles/Tyre.h"
 #include "streaming/ColModel.h"
@@ -74,6 +75,14 @@ void CBike::PreRender()
         return;
     }
     const float step = CTimer::GetTimeStep();
+
+    // Marks, lights, what the wheels throw up, smoke and the shadow.
+    AddRearTyreMarks();
+    ProcessBikeLights();
+    AddWheelEffects();
+    AddDamageSmoke();
+    if (gAutomobileEffectServices.storeVehicleShadow)
+        gAutomobileEffectServices.storeVehicleShadow(this, 1, m_leanAngle);
 
     // Wheel spin of the wheels that touch: the contact point's speed along the wheel.
     for (int32_t w = 0; w < kBikeWheels; ++w) {
@@ -148,6 +157,7 @@ void CBike::PreRender()
                          0.9f * (1.0f - std::cos(m_leanAngle)) * col->boundingBox.min.z);
         BikePoseFrame(chassis, lean, &at);
     }
+    AddExhaust();
     CVehicle::PreRender();
 }
 

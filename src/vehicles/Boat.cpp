@@ -452,6 +452,9 @@ void CBoat::ProcessControl()
         }
     }
 
+    // 16. Spray off both sides of the bow.
+    AddBowSpray();
+
     // 19. This frame's depth for the next.
     m_prevSubmerged = m_submerged;
     if (!inWater) {
@@ -557,6 +560,36 @@ void BoatTurnFrame(rw::Frame* frame, float rx, float ry, float rz)
 
 }  // namespace
 
+void CBoat::AddBowSpray()
+{
+    const CAutomobileEffectServices& fx = gAutomobileEffectServices;
+    const CColModel* col = GetColModel();
+    const bool firstPerson = GetLocalPlayerVehicle() == this && fx.playerFirstPerson && fx.playerFirstPerson();
+    if (!fx.addParticle || !col || firstPerson || !m_flags.isVisible || m_matrix.at.z <= 0.0f ||
+        m_moveSpeed.Magnitude() <= 0.05f)
+        return;
+    const CVector camera = fx.cameraPosition ? fx.cameraPosition() : m_matrix.position;
+    const float factor = fx.drawDistanceFactor ? fx.drawDistanceFactor() : 1.0f;
+    if ((m_matrix.position - camera).Magnitude() > 70.0f * factor)
+        return;
+    // Near the bow, a little inside the hull's sides; the spray leaves outward and back.
+    const CBox& box = col->boundingBox;
+    const float life = 300.0f + std::clamp(static_cast<float>(m_slam), 0.0f, 700.0f);
+    const float speed = m_moveSpeed.Magnitude();
+    for (const float side : {1.0f, -1.0f}) {
+        CVector at = MultiplyMatrixVector(m_matrix, CVector(side * 0.9f * box.max.x, 0.65f * box.max.y, 0.0f));
+        float water = 0.0f;
+        if (!CBuoyancy::GetWaterLevel(at.x, at.y, at.z, &water, true) || std::fabs(at.z - water) > 3.0f)
+            continue;
+        at.z = water;
+        const CVector out = m_matrix.right * (side * 0.1f * speed * 5.0f) - m_moveSpeed * 0.3f +
+                            CVector(0.0f, 0.0f, 0.05f + 0.1f * speed);
+        const float size = std::min(0.75f, 0.25f + speed) + 0.1f;
+        fx.addParticle(46, at, out, size, 0, static_cast<uint32_t>(life), 0);
+        fx.addParticle(47, at, out * 0.6f, size * 0.6f, 0, static_cast<uint32_t>(life * 0.6f), 0);
+    }
+}
+
 void CBoat::PreRender()
 {
     const uint8_t status = GetStatus();
@@ -583,6 +616,8 @@ void CBoat::PreRender()
         while (m_propellerAngle > 2.0f * kBoatPi)
             m_propellerAngle -= 2.0f * kBoatPi;
     }
+    if (gAutomobileEffectServices.storeVehicleShadow)
+        gAutomobileEffectServices.storeVehicleShadow(this, 3, 0.0f);
     CVehicle::PreRender();
 }
 

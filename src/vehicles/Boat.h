@@ -56,6 +56,8 @@ public:
     void AddWakePoint(float x, float y);
     // The per-axis slowing of a boat in the water.
     void ApplyWaterResistance();
+    // Spray off both sides of the bow of a boat under way, at the water's level.
+    void AddBowSpray();
     // The boat record's column c (2 to 15 of the handling file's "%" line); 0 without one.
     float Column(int32_t c) const;
 

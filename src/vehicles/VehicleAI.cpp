@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "src/camera/Camera.h"
 #include "src/core/FireManager.h"

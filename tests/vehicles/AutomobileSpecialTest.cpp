@@ -128,12 +128,12 @@ protected:
                                                             uint8_t, const CVector& offset, float size, float) {
             gSpecialEffects->coronas.push_back({id, offset, size});
         };
-        gAutomobileEffectServices.storeLightShadow = [](CAutomobile*, uint32_t id, const CVector&, float, float,
+        gAutomobileEffectServices.storeLightShadow = [](CVehicle*, uint32_t id, const CVector&, float, float,
                                                         float, float, uint8_t r, uint8_t g, uint8_t b, const char*) {
             gSpecialEffects->pools.push_back(id);
             gSpecialEffects->poolColours.push_back(uint32_t(r) << 16 | uint32_t(g) << 8 | b);
         };
-        gAutomobileEffectServices.registerCorona = [](CAutomobile*, const CAutomobileCorona& c) {
+        gAutomobileEffectServices.registerCorona = [](CVehicle*, const CAutomobileCorona& c) {
             gSpecialEffects->registered.push_back({c.id, c.r, c.g, c.b, c.flare, c.size});
         };
         gAutomobileEffectServices.extendSkidMark = [](uintptr_t id, const CVector&, float, float, int32_t,

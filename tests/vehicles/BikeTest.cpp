@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "src/core/DebugLog.h"
+#include "src/core/Timer.h"
+#include "src/modelinfo/ModelInfo.h"
+#include "src/modelinfo/VehicleModelInfo.h"
+#include "src/vehicles/Automobile.h"
 #include "src/vehicles/Bike.h"
 #include "tests/vehicles/AutomobileTestWorld.h"
 
@@ -363,3 +367,198 @@ TEST_F(BikeTest, ARiderPutOffFacesTheWayTheBikeDoesOrTheOtherWayWhenItLiesOnItsB
 }
 
 }  // namespace
+
+namespace {
+
+// What a bike's pre-render hands to the effects.
+struct BikeEffectLog {
+    struct Corona {
+        uint32_t id;
+        uint8_t r, g, b;
+    };
+    std::vector<Corona> coronas;
+    std::vector<uint32_t> moved;
+    std::vector<uint8_t> beams;
+    std::vector<uint32_t> pools;
+    std::vector<std::pair<int32_t, CVector>> particles;
+    int32_t shadows = 0;
+    std::vector<uintptr_t> marks;
+    CVector camera;
+    const Corona* Find(uint32_t id) const
+    {
+        for (const Corona& c : coronas)
+            if (c.id == id)
+                return &c;
+        return nullptr;
+    }
+    int32_t Count(int32_t type) const
+    {
+        int32_t n = 0;
+        for (const auto& p : particles)
+            n += p.first == type;
+        return n;
+    }
+};
+BikeEffectLog* gBikeEffects = nullptr;
+
+class BikeEffectsTest : public BikeTest
+{
+protected:
+    BikeEffectsTest()
+    {
+        gBikeEffects = &log;
+        CAutomobileEffectServices& fx = gAutomobileEffectServices;
+        fx.cameraPosition = [] { return gBikeEffects->camera; };
+        fx.registerCorona = [](CVehicle*, const CAutomobileCorona& k) {
+            gBikeEffects->coronas.push_back({k.id, k.r, k.g, k.b});
+        };
+        fx.updateCoronaPosition = [](uint32_t id, const CVector&) { gBikeEffects->moved.push_back(id); };
+        fx.addBrightLight = [](uint8_t type, uint8_t, uint8_t, uint8_t, const CVector&, const CVector&,
+                               const CVector&, const CVector&) { gBikeEffects->beams.push_back(type); };
+        fx.storeLightShadow = [](CVehicle*, uint32_t id, const CVector&, float, float, float, float, uint8_t,
+                                 uint8_t, uint8_t, const char*) { gBikeEffects->pools.push_back(id); };
+        fx.addParticle = [](int32_t type, const CVector& at, const CVector&, float, int32_t, uint32_t, uint32_t) {
+            gBikeEffects->particles.push_back({type, at});
+        };
+        fx.storeVehicleShadow = [](CVehicle*, int32_t kind, float) { gBikeEffects->shadows += kind == 1; };
+        fx.extendSkidMark = [](uintptr_t id, const CVector&, float, float, int32_t, uint8_t*) {
+            gBikeEffects->marks.push_back(id);
+        };
+        CVehicleModelInfo* info = static_cast<CVehicleModelInfo*>(CModelInfo::GetModelInfo(kBikeModel));
+        info->m_dummyPositions[0] = CVector(0.0f, 0.9f, 0.5f);   // headlight
+        info->m_dummyPositions[1] = CVector(0.0f, -0.9f, 0.4f);  // tail light
+        info->m_dummyPositions[6] = CVector(0.2f, -0.8f, 0.1f);  // exhaust
+    }
+    ~BikeEffectsTest() override
+    {
+        gAutomobileEffectServices = CAutomobileEffectServices{};
+        gBikeEffects = nullptr;
+    }
+    void Frame(CBike* bike)
+    {
+        const CVector camera = log.camera;
+        log = BikeEffectLog{};
+        log.camera = camera;
+        bike->m_leanMatrixDone = 0;
+        bike->PreRender();
+    }
+    BikeEffectLog log;
+};
+
+}  // namespace
+
+// Lights on: the headlight's corona faces a camera ahead, the tail's one behind; beams of
+// the handling's light kinds and two pools on the ground; a car alarm flashes the head and
+// tail halves in turn; with the lights off only braking seen from behind shows red.
+TEST_F(BikeEffectsTest, TheLightsShineTowardTheCameraAndAnAlarmFlashesThemInTurn)
+{
+    CBike* bike = PlaceBike(0, 0, VEHICLE_STATUS_ABANDONED);
+    const uint32_t key = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(bike));
+    const uint8_t front = uint8_t(bike->m_handling->m_frontLights + 4), rear = uint8_t(bike->m_handling->m_rearLights + 8);
+    bike->SetFlag(VEHICLE_FLAG_LIGHTS_ON, true);
+    const CVector ahead = bike->GetPosition() + bike->m_matrix.up * 10.0f;
+    const CVector behind = bike->GetPosition() - bike->m_matrix.up * 10.0f;
+
+    log.camera = ahead;
+    Frame(bike);
+    const BikeEffectLog::Corona* head = log.Find(key + 0);
+    ASSERT_NE(head, nullptr) << "the headlight toward the camera";
+    const bool blueish = (bike->m_handling->m_modelFlags >> 6) & 1u;
+    EXPECT_EQ(head->r, blueish ? 152 : 168);  // (0.3 + 0.5) of 190 or 210
+    EXPECT_EQ(head->b, blueish ? 204 : 156);
+    EXPECT_EQ(log.Find(key + 14), nullptr) << "the tail light is seen from the front";
+    EXPECT_NE(std::find(log.moved.begin(), log.moved.end(), key + 14), log.moved.end());
+    EXPECT_EQ(log.beams, (std::vector<uint8_t>{front, rear}));
+    EXPECT_EQ(log.pools, (std::vector<uint32_t>{key + 22, key + 25}));
+    EXPECT_EQ(bike->m_lightFlags & 1, 1);
+    EXPECT_EQ(log.shadows, 1);
+
+    log.camera = behind;
+    bike->m_brakePedal = 1.0f;
+    Frame(bike);
+    ASSERT_NE(log.Find(key + 14), nullptr);
+    EXPECT_EQ(log.Find(key + 14)->r, 153) << "braking";
+    EXPECT_NE(std::find(log.moved.begin(), log.moved.end(), key + 0), log.moved.end()) << "the headlight follows";
+
+    // The alarm: the headlights on one half of each 512 ms, the others on the other half.
+    bike->m_alarmTimer = 5000;
+    log.camera = ahead;
+    CTimer::SetTimeInMilliseconds(0x100);
+    Frame(bike);
+    EXPECT_EQ(log.beams, std::vector<uint8_t>{front});
+    EXPECT_GT(log.Find(key + 0)->r, 0);
+    EXPECT_TRUE(log.pools.empty()) << "no pools while flashing";
+    CTimer::SetTimeInMilliseconds(0x200);
+    Frame(bike);
+    EXPECT_EQ(log.beams, std::vector<uint8_t>{rear});
+    EXPECT_EQ(log.Find(key + 0)->r, 0) << "the headlight's half is dark";
+    bike->m_alarmTimer = 0;
+
+    bike->SetFlag(VEHICLE_FLAG_LIGHTS_ON, false);
+    bike->SetStatus(VEHICLE_STATUS_PLAYER);
+    log.camera = behind;
+    Frame(bike);
+    ASSERT_NE(log.Find(key + 14), nullptr);
+    EXPECT_EQ(log.Find(key + 14)->r, 120);
+    EXPECT_EQ(log.beams, std::vector<uint8_t>{rear});
+    bike->m_brakePedal = 0.0f;
+    Frame(bike);
+    EXPECT_TRUE(log.coronas.empty());
+    EXPECT_TRUE(log.beams.empty());
+}
+
+// An idling engine smokes from both exhausts; engine smoke comes by health, none above 650
+// or once the bike burns.
+TEST_F(BikeEffectsTest, TheExhaustsSmokeAndADamagedEngineSmokesByItsHealth)
+{
+    CBike* bike = PlaceBike(0, 0, VEHICLE_STATUS_ABANDONED);
+    bike->SetFlag(VEHICLE_FLAG_ENGINE_ON, true);
+    bike->m_gasPedal = 1.0f;  // (1 + 2r) x 2.1 is always above 2
+    log.camera = bike->GetPosition() + bike->m_matrix.up * 10.0f;
+    Frame(bike);
+    ASSERT_EQ(log.Count(67), 2);
+    const CVector left = MultiplyMatrixVector(bike->m_matrix, CVector(0.2f, -0.8f, 0.1f));
+    const CVector right = MultiplyMatrixVector(bike->m_matrix, CVector(-0.2f, -0.8f, 0.1f));
+    for (const auto& p : log.particles) {
+        if (p.first == 67) {
+            EXPECT_LT(std::min((p.second - left).Magnitude(), (p.second - right).Magnitude()), 1e-4f);
+        }
+    }
+    bike->SetFlag(VEHICLE_FLAG_ENGINE_ON, false);
+    Frame(bike);
+    EXPECT_EQ(log.Count(67), 0) << "engine off";
+
+    const struct {
+        float health;
+        int32_t type;
+    } cases[] = {{300.0f, 58}, {350.0f, 57}, {700.0f, -1}, {200.0f, -1}};
+    for (const auto& c : cases) {
+        bike->m_health = c.health;
+        int32_t seen = 0;
+        for (int32_t frame = 0; frame < 2; ++frame) {  // other bikes smoke on alternate frames
+            ++bike->m_randomSeed;
+            Frame(bike);
+            seen += c.type < 0 ? int32_t(log.particles.size()) : log.Count(c.type);
+        }
+        EXPECT_EQ(seen, c.type < 0 ? 0 : 1) << c.health;
+    }
+}
+
+// A burnout on the spot: the spinning rear wheel smokes and leaves its mark; rolling
+// quietly leaves none.
+TEST_F(BikeEffectsTest, ASpinningRearWheelSmokesAndMarksTheRoad)
+{
+    CBike* bike = PlaceBike(0, 0, VEHICLE_STATUS_PLAYER);
+    SeatLocalPlayer(bike);
+    CPad::GetPad(0)->Clear(true);
+    RunFrames(30);
+    Ride(20, 255, 255, 0);
+    ASSERT_EQ(bike->m_wheelState[1], 1) << "spinning";
+    Frame(bike);
+    EXPECT_GE(log.Count(68), 1);
+    EXPECT_EQ(log.marks, std::vector<uintptr_t>{reinterpret_cast<uintptr_t>(bike) + 1});
+    Ride(60, 0, 0, 0);
+    Frame(bike);
+    EXPECT_EQ(log.Count(68), 0);
+    EXPECT_TRUE(log.marks.empty());
+}

@@ -168,6 +168,46 @@ TEST_F(SampleWorldCraft, TheDriverTakesTheBoatAcrossTheWaterAndSteersIt)
     EXPECT_GT(boat->m_matrix.at.z, 0.85f);
 }
 
+// Under way the bow throws spray off both sides at the water's level; standing still none;
+// the boat's shadow is stored as a boat's.
+namespace {
+struct BoatSprayLog {
+    std::vector<std::pair<int32_t, CVector>> particles;
+    std::vector<int32_t> shadows;
+};
+BoatSprayLog gBoatSpray;
+}  // namespace
+
+TEST_F(SampleWorldCraft, ABoatUnderWaySpraysFromItsBowAtTheWaterLevel)
+{
+    gBoatSpray = BoatSprayLog{};
+    gAutomobileEffectServices.addParticle = [](int32_t type, const CVector& at, const CVector&, float, int32_t,
+                                               uint32_t, uint32_t) { gBoatSpray.particles.push_back({type, at}); };
+    gAutomobileEffectServices.storeVehicleShadow = [](CVehicle*, int32_t kind, float) {
+        gBoatSpray.shadows.push_back(kind);
+    };
+    CBoat* boat = PlaceBoat(CVector(300.0f, -150.0f, 0.0f), 0.0f);
+    boat->SetStatus(VEHICLE_STATUS_ABANDONED);
+    Frames(100, 0);
+    EXPECT_TRUE(gBoatSpray.particles.empty()) << "at rest";
+    boat->SetStatus(VEHICLE_STATUS_PLAYER);
+    Frames(200, 255);
+    gBoatSpray.particles.clear();
+    Frames(1, 255);
+    int32_t left = 0, right = 0;
+    for (const auto& [type, at] : gBoatSpray.particles) {
+        ASSERT_TRUE(type == 46 || type == 47) << type;
+        EXPECT_NEAR(at.z, kSampleWaterLevel, 0.01f);
+        const float side = DotProduct(at - boat->GetPosition(), boat->m_matrix.right);
+        (side > 0.0f ? right : left) += 1;
+        EXPECT_GT(DotProduct(at - boat->GetPosition(), boat->m_matrix.up), 0.0f) << "ahead of the middle";
+    }
+    EXPECT_GT(left, 0);
+    EXPECT_GT(right, 0);
+    boat->PreRender();
+    EXPECT_EQ(gBoatSpray.shadows, std::vector<int32_t>{3});
+}
+
 TEST_F(SampleWorldCraft, BrakeReversesAtAThirdOfTheSmoothedReverseAndReleasingGoesForwardAgain)
 {
     CBoat* boat = PlaceBoat(CVector(300.0f, 0.0f, 0.0f), 0.0f);
@@ -271,7 +311,7 @@ TEST_F(SampleWorldCraft, APlaneLightsItsFrontWhenItFacesTheCameraAndBlinksWithTh
     EXPECT_EQ(plane.m_frames[PLANE_PROPELLER_Z], nullptr);
 
     gAutomobileEffectServices.cameraPosition = [] { return gPlaneCamera; };
-    gAutomobileEffectServices.registerCorona = [](CAutomobile*, const CAutomobileCorona& k) {
+    gAutomobileEffectServices.registerCorona = [](CVehicle*, const CAutomobileCorona& k) {
         gPlaneCoronas.push_back({k.id, k.r, k.size, k.flare});
     };
     plane.SetPosition(CVector(0.0f, 0.0f, 0.0f));  // facing +y
