@@ -142,13 +142,16 @@ endfunction()
 # Test code is compiled once and run briefly: optimising it and its full debug information
 # cost most of a build's time. The libraries under test keep the build's own flags.
 # Under clang's sanitizers it is not optimised at all (well over twice as fast to compile) and
-# carries no fuzzer coverage, which only the fuzz targets read.
+# carries no fuzzer coverage, which only the fuzz targets read. Neither is it in a plain build
+# without debug information (CI's), where GCC compiles it about a third faster at -O0.
 function(game_test_code_flags target)
   if(GAME_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0 -g1>)
     if(GAME_FUZZ)
       target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
     endif()
+  elseif(NOT GAME_DEBUG_INFO AND NOT GAME_SANITIZE)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0 -g1>)
   else()
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
   endif()

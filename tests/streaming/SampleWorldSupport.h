@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "src/core/StreamScramble.h"
 #include "tests/core/SettingsTestSupport.h"
@@ -23,9 +24,19 @@ inline void WriteSampleWorld(TempDataDir& data)
     text << in.rdbuf();
     data.Write("config/stream_scramble.ini", text.str());
     ASSERT_TRUE(StreamScramble_LoadSettings("config/stream_scramble.ini"));
-    StreamScrambleSettings scramble{};
-    ASSERT_TRUE(Worldgen_ReadScrambleSettings(ini, &scramble));
-    SampleWorld world;
-    ASSERT_TRUE(SampleWorld_Build(scramble, &world));
+    // The generator's output depends only on the scramble settings (the world test checks
+    // that it is the same on every run): a program builds it once and writes it for each test.
+    static SampleWorld world;
+    static std::string builtFor;
+    static bool built = false;
+    if (!built || builtFor != text.str()) {
+        StreamScrambleSettings scramble{};
+        ASSERT_TRUE(Worldgen_ReadScrambleSettings(ini, &scramble));
+        SampleWorld fresh;
+        ASSERT_TRUE(SampleWorld_Build(scramble, &fresh));
+        world = std::move(fresh);
+        builtFor = text.str();
+        built = true;
+    }
     ASSERT_TRUE(SampleWorld_Write(world, data.Path()));
 }

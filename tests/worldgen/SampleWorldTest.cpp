@@ -139,7 +139,15 @@ protected:
         data.Write("config/stream_scramble.ini", ReadWholeFile(kScrambleIni));
         ASSERT_TRUE(StreamScramble_LoadSettings("config/stream_scramble.ini"));
         ASSERT_TRUE(Worldgen_ReadScrambleSettings(kScrambleIni, &scramble));
-        ASSERT_TRUE(SampleWorld_Build(scramble, &world));
+        // Built once for the program (SameBytesOnEveryRun builds it again and compares);
+        // each test gets its own copy and data folder.
+        static SampleWorld built;
+        static bool isBuilt = false;
+        if (!isBuilt) {
+            ASSERT_TRUE(SampleWorld_Build(scramble, &built));
+            isBuilt = true;
+        }
+        world = built;
         ASSERT_TRUE(SampleWorld_Write(world, data.Path()));
         CFileManager::Initialise();  // data.zip exists now
     }
