@@ -20,9 +20,11 @@
 #include "src/peds/Weapon.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/peds/WeaponTables.h"
+#include "src/renderer/Glass.h"
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/Buoyancy.h"
 #include "src/vehicles/HandlingMgr.h"
+#include "src/world/Object.h"
 #include "src/world/World.h"
 #include "streaming/FileLoaderLinks.h"
 #include "streaming/Streaming.h"
@@ -318,6 +320,27 @@ TEST_F(WeaponTablesOnTheSampleWorld, ASniperBulletHitsThePedInItsWayAndIsReporte
     EXPECT_TRUE(CBulletInfo::ms_traceOn) << "the scope's trace of its last stretch";
     Step(30);
     EXPECT_EQ(gTablesShots.size(), 1u) << "no second report";
+}
+
+TEST_F(WeaponTablesOnTheSampleWorld, ABulletCracksTheGlassPaneItMeetsAndStopsThere)
+{
+    // The town's pane, stood across the street 12 ahead of a rifleman.
+    CCivilianPed& shooter = PlaceWalker(kTablesStreetX, -2.0f);
+    auto* pane = new CObject(kSampleWorldGlassPaneId, false);
+    entities.push_back(pane);
+    pane->SetPosition(CVector(kTablesStreetX, 10.0f, ground));
+    pane->m_flags.usesCollision = 1;
+    CWorld::Add(pane);
+    ASSERT_TRUE(CGlass::IsGlassObject(pane)) << "the sample data marks it breakable";
+    Step(5);
+    ASSERT_FALSE(pane->m_objectFlags.glassCracked);
+
+    ASSERT_TRUE(CBulletInfo::AddBullet(&shooter, WEAPONTYPE_SNIPERRIFLE, shooter.GetPosition() + CVector(0.0f, 0.5f, 0.3f),
+                                       CVector(0.0f, 16.0f, 0.0f)));
+    Step(3);
+    EXPECT_TRUE(pane->m_objectFlags.glassCracked) << "the first bullet cracks it";
+    EXPECT_EQ(CBulletInfo::CountInUse(), 0) << "and stops in it";
+    EXPECT_LT(std::fabs(CBulletInfo::Slot(0).m_position.y - 10.0f), 0.1f) << "at the glass";
 }
 
 TEST_F(WeaponTablesOnTheSampleWorld, ABulletAtARemotePlayerOnlySendsOneDamageReport)
