@@ -119,6 +119,8 @@ TEST_F(PlayerShootsOnTheSampleWorld, ThePistolHurtsArmourFirstKillsAtZeroAndRelo
     Step({kSampleShotPadTarget});
     ASSERT_EQ(player.m_attackTarget, target);
     EXPECT_TRUE(CWeaponEffects::GetCrosshair().active);
+    EXPECT_EQ(player.m_state, PED_STATE_AIM_GUN) << "the gun comes up at the target";
+    EXPECT_EQ(player.m_seekTarget, target);
     Step({kSampleShotPadTarget}, 25);  // the arm comes round
     ASSERT_EQ(player.m_attackTarget, target);
 
@@ -168,6 +170,24 @@ TEST_F(PlayerShootsOnTheSampleWorld, ThePistolHurtsArmourFirstKillsAtZeroAndRelo
     Step();
     EXPECT_EQ(player.m_attackTarget, nullptr);
     EXPECT_FALSE(CWeaponEffects::GetCrosshair().active);
+}
+
+TEST_F(PlayerShootsOnTheSampleWorld, HoldingTheTargetButtonWithNobodyAheadRaisesTheGunAndLettingGoLowersIt)
+{
+    CPlayerPed& player = Player();
+    const int32_t slot = player.GiveWeapon(WEAPONTYPE_PISTOL, 30);
+    ASSERT_GE(slot, 0);
+    player.SetCurrentWeaponSlot(slot);
+    Step();
+    ASSERT_EQ(player.m_state, PED_STATE_IDLE);
+
+    Step({kSampleShotPadTarget}, 5);
+    EXPECT_EQ(player.m_attackTarget, nullptr) << "nobody to lock on to";
+    EXPECT_EQ(player.m_state, PED_STATE_AIM_GUN) << "aimed ahead all the same";
+    EXPECT_EQ(gCamera.playerWeaponMode, 46) << "the free-aim view";
+
+    Step({}, 2);
+    EXPECT_EQ(player.m_state, PED_STATE_IDLE) << "the gun goes down";
 }
 
 // Where a ped's hit spheres sit, in its own frame (right, forward, up) from its position:
