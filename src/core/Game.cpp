@@ -480,6 +480,9 @@ void Game_Terminate()
     CCarGeneratorList::InstallSceneLoader(false);
     gCarGeneratorServices.isPointVisible = nullptr;
     CWeapon::ms_services.heliHitByShotLine = nullptr;
+    CWeapon::ms_services.heliSegmentNear = nullptr;
+    CWeapon::ms_services.heliPointNear = nullptr;
+    CWeapon::ms_services.planePointNear = nullptr;
     CBike::InstallPedHooks(false);
     PathNodes_InstallGameServices(false);
     VehicleAI_InstallGame(false);
@@ -720,6 +723,9 @@ int CGame::Initialise(const char* levelFile)
     CCarGeneratorList::InstallSceneLoader(true);
     gCarGeneratorServices.isPointVisible = [](const CVector& at) { return gCamera.IsSphereVisible(at, 0.0f); };
     CWeapon::ms_services.heliHitByShotLine = CHeli::HitByShotLine;
+    CWeapon::ms_services.heliSegmentNear = CHeli::TestSegmentNearHelis;
+    CWeapon::ms_services.heliPointNear = CHeli::TestPointNearHelis;
+    CWeapon::ms_services.planePointNear = CPlane::TestPointNearPlanes;
     GameSteps_Note(GameStep::CFileLoader_LoadLevel, aLevelFile);
     CFileLoader::LoadLevel(aLevelFile);
     GameSteps_Note(GameStep::CFileLoader_LoadLods);

@@ -127,6 +127,7 @@ void CPlayerInfo::Init()
     maxArmour = 100;
     skipDeathPenalty = skipArrestPenalty = false;
     collectablesPicked = collectablesTotal = 0;
+    hornTime = 0;
 }
 
 void CPlayerInfo::SetOutOfPlay1()

@@ -65,6 +65,9 @@ public:
     bool skipArrestPenalty;
     int32_t collectablesPicked;
     int32_t collectablesTotal;
+    // Until this game time an ambient ped that bumps the player's car walks away from it;
+    // set from the timer of a ped that steers round the car to reach one.
+    uint32_t hornTime;
 
     void Init();
     void Process();

@@ -21,6 +21,7 @@
 #include "src/peds/Weapon.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/peds/WeaponTables.h"
+#include "src/renderer/Glass.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/Object.h"
 #include "src/world/World.h"
@@ -241,23 +242,10 @@ bool BulletHit(CBulletInfo& b, CEntity* hit, const CColPoint& contact)
     } else {
         for (int32_t i = 0; i < 8; ++i)
             BulletParticle(kBulletParticleSpark, contact.point, contact.normal * 0.05f);
-        if (hit->IsObject() && CObject::IsInPool(static_cast<CObject*>(hit))) {
-            CObject* object = static_cast<CObject*>(hit);
-            if (object->m_physicalFlags.infiniteMass || object->m_damageMultiplier >= 99.9f) {
-                if (object->m_collisionDamageEffect > 19)
-                    object->ApplyDamage(50.0f);
-            } else {
-                bool pushable = object->m_flags.isStatic || object->m_flags.neverMoves;
-                if (!pushable && object->m_uprootLimit <= 0.0f) {
-                    object->m_flags.isStatic = false;
-                    object->AddToMovingList();
-                    pushable = object->m_flags.isStatic || object->m_flags.neverMoves;
-                }
-                if (pushable)
-                    object->ApplyMoveForce(contact.normal * -7.5f);
-            }
-        }
+        if (hit->IsObject() && CObject::IsInPool(static_cast<CObject*>(hit)))
+            CWeapon::ShotHitObject(static_cast<CObject*>(hit), contact.normal, 7.5f);
     }
+    CGlass::HitGlassObject(hit, contact.point.x, contact.point.y, contact.point.z);
     CWeapon::BlowUpHitGasPump(hit);
     return stops;
 }
@@ -296,4 +284,8 @@ void CBulletInfo::Update()
         }
         b.m_position = end;
     }
+    // The frame's sniper trace may pass a tracked helicopter's pilot.
+    const CWeaponServices& s = CWeapon::ms_services;
+    if (ms_traceOn && s.heliSegmentNear)
+        s.heliSegmentNear(ms_traceFrom, ms_traceTo);
 }

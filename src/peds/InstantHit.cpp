@@ -46,6 +46,8 @@ constexpr int32_t kInstantHitWeaponBone = 24;  // the right hand holds the weapo
 constexpr uint8_t kInstantHitFirstTyrePiece = 13, kInstantHitLastTyrePiece = 16;
 constexpr uint8_t kInstantHitGlassSurface = 7;
 constexpr int32_t kInstantHitGlassSound = 12;
+// A shot pump goes off this long after the hit.
+constexpr uint32_t kInstantHitGasPumpDelayMs = 100;
 
 float InstantHitRandom() { return static_cast<float>(GetRandomNumber() & 0xFFFF) / 65536.0f; }
 
@@ -350,22 +352,26 @@ void CWeapon::ProcessHit(CEntity* shooter, CEntity* hit, const CVector& start, c
         }
         InstantHitSound(static_cast<CPhysical*>(hit)->m_audioEntity, 64, 1.0f);
     } else if (hit->IsObject() && CObject::IsInPool(static_cast<CObject*>(hit))) {
-        CObject* object = static_cast<CObject*>(hit);
-        if (object->m_physicalFlags.infiniteMass || object->m_damageMultiplier >= 99.9f) {
-            if (object->m_collisionDamageEffect > 19)
-                object->ApplyDamage(50.0f);
-        } else {
-            bool pushable = object->m_flags.isStatic || object->m_flags.neverMoves;
-            if (!pushable && object->m_uprootLimit <= 0.0f) {
-                object->m_flags.isStatic = false;
-                object->AddToMovingList();
-                pushable = object->m_flags.isStatic || object->m_flags.neverMoves;
-            }
-            if (pushable)
-                object->ApplyMoveForce(contact.normal * -4.0f);
-        }
+        ShotHitObject(static_cast<CObject*>(hit), contact.normal, 4.0f);
     }
     BlowUpHitGasPump(hit);
+}
+
+void CWeapon::ShotHitObject(CObject* object, const CVector& normal, float push)
+{
+    if (object->m_physicalFlags.infiniteMass || object->m_damageMultiplier >= 99.9f) {
+        if (object->m_collisionDamageEffect > 19)
+            object->ApplyDamage(50.0f);
+        return;
+    }
+    bool pushable = object->m_flags.isStatic || object->m_flags.neverMoves;
+    if (!pushable && object->m_uprootLimit <= 0.0f) {
+        object->m_flags.isStatic = false;
+        object->AddToMovingList();
+        pushable = object->m_flags.isStatic || object->m_flags.neverMoves;
+    }
+    if (pushable)
+        object->ApplyMoveForce(normal * -push);
 }
 
 // 4. Occupants of a hit vehicle, exploding pumps -----------------------------------------------
@@ -435,7 +441,8 @@ void CWeapon::BlowUpHitGasPump(CEntity* entity)
     object->m_objectFlags.isDamaged = true;
     if (ms_services.addExplosion) {
         CPed* player = ms_services.localPlayerPed ? ms_services.localPlayerPed() : nullptr;
-        ms_services.addExplosion(player, 9, object->GetPosition() + CVector(0.0f, 0.0f, 0.5f));
+        ms_services.addExplosion(object, player, 9, object->GetPosition() + CVector(0.0f, 0.0f, 0.5f),
+                                 kInstantHitGasPumpDelayMs);
     }
     object->m_moveSpeed.z += model == barrel ? 0.55f : 0.45f;
     object->m_moveSpeed.x += static_cast<float>((GetRandomNumber() & 0xFF) - 128) * 0.0002f;

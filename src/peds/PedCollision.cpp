@@ -30,6 +30,7 @@
 namespace {
 
 constexpr float kPedCollisionPi = 3.14159265f;
+constexpr int32_t kPedHornFleeMs = 4000;
 // The ped's position lies this far above its feet.
 constexpr float kPedCollisionFootOffset = 1.04f;
 constexpr float kPedCollisionFeetSphere = 0.52f;
@@ -306,15 +307,33 @@ void CPed::ProcessCollisionResponse()
                         SetJump();
                     return;
                 }
-                // Fleeing a car that sounds its horn joins with the player's horn. A route is
-                // planned only by a ped walking to a point or an entity: any other has no
-                // goal to route to (its seek point is stale) and is pushed along the car.
-                if (!m_pedFlags.inWater && m_moveState > PED_MOVE_STILL) {
-                    if (m_state == PED_STATE_SEEK_CAR)
+                // While the local player's horn time lasts an ambient ped walks away from
+                // the player's car. A ped seeking a car steers round it and sets that time.
+                // A route is planned only by a ped walking to a point or an entity: any
+                // other has no goal to route to (its seek point is stale) and is pushed
+                // along the car.
+                CPlayerInfo* local = CPlayerInfo::FocusPlayer >= 0 && CPlayerInfo::FocusPlayer < kPlayerInfoCount
+                                         ? &CPlayerInfo::Players[CPlayerInfo::FocusPlayer]
+                                         : nullptr;
+                const bool hornFlee = !IsPlayer() && m_origin == PED_ORIGIN_AMBIENT && vehicle->m_flags.status == 0 &&
+                                      local && now < local->hornTime && now > m_stuckTimer;
+                if (m_pedFlags.inWater)
+                    return;
+                if (hornFlee) {
+                    if (m_state != PED_STATE_FLEE_ENTITY || m_fleeEntity != hit) {
+                        SetFleeEntity(hit, kPedHornFleeMs);
+                        SetMoveState(PED_MOVE_WALK);
+                        m_pedFlags.followPathNodes = 0;
+                    }
+                } else if (m_moveState > PED_MOVE_STILL) {
+                    if (m_state == PED_STATE_SEEK_CAR) {
                         SteerAroundEntity(hit);
-                    else if (m_state == PED_STATE_WANDER_PATH || m_state == PED_STATE_SEEK_POS ||
-                             m_state == PED_STATE_SEEK_ENTITY || m_state == PED_STATE_FOLLOW_PATH)
+                        if (local)
+                            local->hornTime = m_stuckTimer;
+                    } else if (m_state == PED_STATE_WANDER_PATH || m_state == PED_STATE_SEEK_POS ||
+                               m_state == PED_STATE_SEEK_ENTITY || m_state == PED_STATE_FOLLOW_PATH) {
                         SetPathAroundEntity(hit);
+                    }
                 }
             }
             return;

@@ -9,11 +9,14 @@
 
 #include "src/camera/Cam.h"
 #include "src/camera/Camera.h"
+#include "src/core/FireManager.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/PlayerServices.h"
 #include "src/core/PtrNode.h"
+#include "src/peds/Explosion.h"
 #include "src/peds/Ped.h"
 #include "src/peds/PlayerPed.h"
+#include "src/peds/WeaponTables.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/Physical.h"
 #include "src/world/World.h"
@@ -23,6 +26,8 @@ namespace {
 enum : int32_t { kPedSvcObjectiveLeave = 16, kPedSvcObjectivePassenger = 17, kPedSvcObjectiveDriver = 18 };
 // How far beside the vehicle's centre a leaving ped is put (to its left).
 constexpr float kPedSvcLeaveSideOffset = 2.5f;
+// Freezing the player clears the fires, explosions and projectiles this near it.
+constexpr float kPedSvcFreezeRadius = 4000.0f;
 
 PlayerPedNetCalls gPedSvcNetCalls;
 
@@ -138,6 +143,33 @@ public:
                               int32_t maximum) override
     {
         return PlayerPed_VehiclesInSectors(minX, minY, maxX, maxY, out, maximum);
+    }
+
+    // Frozen: proof against everything and hits ignored, no slowed time, no half-begun
+    // entry at a door; the fires, explosions and projectiles around are gone. Thawed:
+    // the proofs go again.
+    void FreezePlayerWorld(CPlayerPed* ped, bool freeze) override
+    {
+        if (!ped)
+            return;
+        CEntityFlags& flags = ped->m_flags;
+        const uint32_t proof = freeze ? 1u : 0u;
+        flags.bit17 = proof;  // explosions
+        flags.bit25 = proof;  // bullets
+        flags.bit26 = proof;  // fire
+        flags.bit27 = proof;  // collisions
+        flags.bit28 = proof;  // melee
+        flags.bit29 = proof;  // hurt only by the local player
+        ped->m_resetDone = !freeze;
+        if (!freeze)
+            return;
+        ped->ClearTimeScaleEffect();
+        if (ped->m_state == PED_STATE_CARJACK || ped->m_state == PED_STATE_ENTER_CAR)
+            ped->ResetLookAndAnims();
+        const CVector at = ped->GetPosition();
+        Fires_ExtinguishInRadius(&gFireManager, at.x, at.y, at.z, kPedSvcFreezeRadius);
+        CExplosion::RemoveAllInArea(at, kPedSvcFreezeRadius);
+        CProjectileInfo::RemoveAllProjectiles();
     }
 
 private:

@@ -24,6 +24,7 @@
 #include "src/animation/AnimManager.h"
 #include "src/animation/RpAnimBlend.h"
 #include "src/camera/Cam.h"
+#include "src/animation/Bones.h"
 #include "src/camera/Camera.h"
 #include "src/core/Pad.h"
 #include "src/core/Pools.h"
@@ -55,6 +56,7 @@ enum : int32_t {
     kPlayerWeaponLastMelee = 9,
     kPlayerWeaponModeLockOn = 11,
     kPlayerWeaponModeFreeAim = 46,
+    kPlayerWeaponHandNode = 6,  // the right hand holds the gun
     kPlayerWeaponAnimWeaponFirst = 245,
     kPlayerWeaponStateFlee = 38,
     kPlayerWeaponRemarkLockOn = 118,
@@ -175,11 +177,12 @@ void CPlayerPed::ControlWeapons()
     const bool selectedIsCurrent = m_selectedWeaponSlot == static_cast<int8_t>(m_currentWeaponSlot);
     const bool sprinting = PlayerWeaponSprinting(this);
 
-    // Holding the target button with a lock-on weapon brings the camera's free-aim view
-    // until the lock below finds something (the arm's own aim ahead joins with the
-    // attack states).
+    // Holding the target button with a lock-on weapon raises the gun and brings the
+    // camera's free-aim view until the lock below finds something.
     const bool targetHeld = pad->IsButton6Held();
     if (targetHeld && selectedIsCurrent && !gCamera.IsWeaponAimMode() && canLock) {
+        if (m_state != PED_STATE_ATTACK && weapon.m_state != WEAPONSTATE_RELOADING)
+            SetAimGun(nullptr);
         if (local) {
             const CVector& forward = m_matrix.up;
             CVector point = GetPosition() + forward * 5.0f;
@@ -210,11 +213,16 @@ void CPlayerPed::ControlWeapons()
             }
         } else if (!animated) {
             // Without the weapon's animations there is no swing to time the shot: a gun
-            // fires whenever it is ready.
-            if (m_attackTarget)
-                SetAimAtEntity(m_attackTarget);
-            if (info && info->m_fireType != WEAPON_FIRE_MELEE && ready && (!pressOnly || firePressed))
-                weapon.Fire(this, nullptr);
+            // fires whenever it is ready, from its muzzle in the hand as the fire frame
+            // would (a shot from the body's centre meets the head the aim leans forward).
+            if (info && info->m_fireType != WEAPON_FIRE_MELEE && ready && (!pressOnly || firePressed)) {
+                CVector muzzle = info->m_fireOffset;
+                if (GetBoneMatrix(ConvertPedNode2BoneTag(kPlayerWeaponHandNode)))
+                    TransformToNode(muzzle, kPlayerWeaponHandNode);
+                else
+                    muzzle = MultiplyMatrixVector(m_matrix, muzzle);
+                weapon.Fire(this, &muzzle);
+            }
         } else if (m_attackTarget) {
             SetAttack(m_attackTarget);
         } else if (pressOnly) {
@@ -407,7 +415,7 @@ bool CPlayerPed::FindLockTarget()
         return false;
     SetRef(m_attackTarget, best);
     ms_lockLatch = true;
-    SetAimAtEntity(best);
+    SetAimGun(best);
     Say(kPlayerWeaponRemarkLockOn);
     return true;
 }
@@ -451,7 +459,7 @@ void CPlayerPed::SwitchLockTarget(bool left)
         return;
     SetRef(m_attackTarget, best);
     ms_lockLatch = true;
-    SetAimAtEntity(best);
+    SetAimGun(best);
 }
 
 void CPlayerPed::ClampHeadingToTarget()

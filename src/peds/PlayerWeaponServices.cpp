@@ -30,10 +30,11 @@ void PlayerWeaponServicesVehicleDamage(CVehicle* vehicle, CEntity* damager, int3
         vehicle->ApplyWeaponDamage(damager, weaponType, amount, point.x, point.y);
 }
 
-// Rockets, molotovs and shot barrels: at once, with sound, the type's own radius.
-void PlayerWeaponServicesAddExplosion(CEntity* cause, int32_t type, const CVector& at)
+// Rockets, molotovs and shot barrels: with sound, the type's own radius.
+void PlayerWeaponServicesAddExplosion(CEntity* exploding, CEntity* cause, int32_t type, const CVector& at,
+                                      uint32_t delayMs)
 {
-    CExplosion::AddExplosion(nullptr, cause, static_cast<uint32_t>(type), at, 0, true, -1.0f);
+    CExplosion::AddExplosion(exploding, cause, static_cast<uint32_t>(type), at, delayMs, true, -1.0f);
 }
 
 float* PlayerWeaponServicesAimSpread(CPed* ped)

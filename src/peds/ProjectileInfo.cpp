@@ -318,6 +318,11 @@ void CProjectileInfo::Update()
                                                           false, false);
                     CWorld::ms_pIgnoredEntity = nullptr;
                 }
+                // A rocket that comes near a tracked helicopter or a plane hits it.
+                const CWeaponServices& services = CWeapon::ms_services;
+                if (!blocked && type == WEAPONTYPE_ROCKET)
+                    blocked = (services.heliPointNear && services.heliPointNear(position)) ||
+                              (services.planePointNear && services.planePointNear(position));
                 if (blocked) {
                     RemoveProjectile(i);
                     continue;

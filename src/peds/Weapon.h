@@ -9,6 +9,7 @@
 
 class CColPoint;
 class CEntity;
+class CObject;
 class CPed;
 class CVehicle;
 class CWeaponInfo;
@@ -47,12 +48,19 @@ struct CWeaponServices
     bool (*addShot)(CEntity* shooter, int32_t weaponType, const CVector& start, const CVector& end);
     bool (*addBullet)(CEntity* shooter, int32_t weaponType, const CVector& position, const CVector& velocity);
     void (*detonateBombs)(CEntity* shooter);
-    void (*addExplosion)(CEntity* cause, int32_t type, const CVector& at);
+    // exploding: the entity that blows up (a shot pump), or null; delayMs 0: at once.
+    void (*addExplosion)(CEntity* exploding, CEntity* cause, int32_t type, const CVector& at, uint32_t delayMs);
     // The first network object (ids 0..999) within radius of a point; null when none.
     CEntity* (*netObjectNear)(const CVector& point, float radius);
     // CHeli::HitByShotLine: whether a tracked helicopter stops a shot line (the hit point
     // written then); null: none does.
     bool (*heliHitByShotLine)(const CVector& start, const CVector& end, CVector* hitPoint, float margin);
+    // CHeli::TestSegmentNearHelis: a sniper trace that passes a tracked helicopter's pilot;
+    // CHeli::TestPointNearHelis and CPlane::TestPointNearPlanes: a rocket near a tracked
+    // helicopter or a plane. Null: none is near.
+    bool (*heliSegmentNear)(const CVector& start, const CVector& end);
+    bool (*heliPointNear)(const CVector& point);
+    bool (*planePointNear)(const CVector& point);
 };
 
 enum eWeaponState : int32_t {
@@ -123,6 +131,10 @@ struct CWeapon
     static void FireVehicleShot(const CVector& start, const CVector& end, float damage);
     // barrel4, petrolpump and washgaspump explode once when shot.
     static void BlowUpHitGasPump(CEntity* entity);
+    // A shot's hit on an object: a fixed or near-unbreakable one takes 50 damage (when its
+    // damage effect allows), any other is pushed by -push along the normal, uprooted
+    // first when its uproot limit is spent.
+    static void ShotHitObject(CObject* object, const CVector& normal, float push);
 
     // The aiming camera's red dot (WeaponEffects.cpp): where the camera's line meets the
     // world within the weapon's range, and its size on screen; false when none shows.

@@ -345,12 +345,12 @@ bool CWeapon::FireProjectile(CEntity* shooter, const CVector& start, float force
         const CVector behind = position - forward - CVector(0.0f, 0.0f, 0.4f);
         if (CWorld::TestSphereAgainstWorld(behind, 0.5f, nullptr, false, false, true, false, false, false)) {
             if (ms_services.addExplosion)
-                ms_services.addExplosion(shooter, 0, launch);
+                ms_services.addExplosion(nullptr, shooter, 0, launch, 0);
         } else if (ms_services.addProjectile) {
             ms_services.addProjectile(shooter, projectileType, behind, 0.0f);
         }
     } else if ((m_type == WEAPONTYPE_MOLOTOV || m_type == WEAPONTYPE_RLAUNCHER) && ms_services.addExplosion) {
-        ms_services.addExplosion(shooter, m_type == WEAPONTYPE_MOLOTOV ? 1 : 2, launch);
+        ms_services.addExplosion(nullptr, shooter, m_type == WEAPONTYPE_MOLOTOV ? 1 : 2, launch, 0);
     }
     WeaponFireShotEvent(shooter, nullptr);
     return true;

@@ -500,7 +500,7 @@ bool CPickupEntry::Step(CPed* ped, CVehicle* vehicle, int32_t player)
     case PICKUP_MINE_ARMED:
         if (now > timer || anyVehicleTouches(1.5f)) {
             if (CWeapon::ms_services.addExplosion)
-                CWeapon::ms_services.addExplosion(nullptr, 8, object->GetPosition());
+                CWeapon::ms_services.addExplosion(nullptr, nullptr, 8, object->GetPosition(), 0);
             Remove();
         }
         return false;

@@ -9,7 +9,9 @@
 
 #include "src/camera/Camera.h"
 #include "src/core/Clock.h"
+#include "src/core/FireManager.h"
 #include "src/core/PlayerInfo.h"
+#include "src/peds/Explosion.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/PlayerPedServices.h"
 #include "src/world/GameLogic.h"
@@ -188,4 +190,33 @@ TEST_F(GameLogic, InitialiseLeavesThePlayerPlaying)
     EXPECT_EQ(Focus().playState, 0);
     EXPECT_EQ(Focus().money, 1000);
     EXPECT_FALSE(gCamera.IsFading());
+}
+
+TEST_F(GameLogic, FreezingThePlayerMakesItProofAndClearsTheFiresAndBlastsAroundItThawingUndoesIt)
+{
+    const CVector near = ped->GetPosition() + CVector(30.0f, 0.0f, 0.0f);
+    Fires_StartAtPosition(&gFireManager, false, near.x, near.y, near.z, 1.0f);
+    float fireDistance = 0.0f;
+    ASSERT_NE(Fires_FindNearest(&gFireManager, &fireDistance, near.x, near.y), nullptr);
+    // A blast waiting on its delay: it holds its slot and hurts nothing yet.
+    ASSERT_TRUE(CExplosion::AddExplosion(nullptr, nullptr, kExplosionTypeGrenade, near, 5000, false, -1.0f));
+    const auto blastsInUse = [] {
+        int32_t n = 0;
+        for (int32_t i = 0; i < kMaxExplosions; ++i)
+            n += CExplosion::Slot(i).m_counter != 0 ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(blastsInUse(), 1);
+
+    Focus().SetControlFrozen(true);
+    const CEntityFlags& flags = ped->m_flags;
+    EXPECT_TRUE(flags.bit17 && flags.bit25 && flags.bit26 && flags.bit27 && flags.bit28 && flags.bit29)
+        << "proof against blasts, bullets, fire, collisions and blows, hurt only by the local player";
+    EXPECT_FALSE(ped->m_resetDone) << "hits on the frozen player are ignored";
+    EXPECT_EQ(Fires_FindNearest(&gFireManager, &fireDistance, near.x, near.y), nullptr) << "the fire is out";
+    EXPECT_EQ(blastsInUse(), 0) << "the waiting blast is gone";
+
+    Focus().SetControlFrozen(false);
+    EXPECT_FALSE(flags.bit17 || flags.bit25 || flags.bit26 || flags.bit27 || flags.bit28 || flags.bit29);
+    EXPECT_TRUE(ped->m_resetDone);
 }

@@ -16,13 +16,9 @@
 #include "src/peds/PedDamage.h"
 #include "src/peds/WeaponInfo.h"
 #include "streaming/ColModel.h"
-#include "tests/peds/PlayerMoveCases.h"
-#include "tests/support/SampleWorldPeds.h"
+#include "tests/support/SampleWorldPedTest.h"
 
 namespace {
-
-double gFightClockMs = 0.0;
-double FightClock() { return gFightClockMs; }
 
 enum : int32_t { kFightPadFire = 17 };
 constexpr float kFightPi = 3.14159265f;
@@ -31,48 +27,20 @@ rw::Clump* FightTestClump(CPed* ped) { return reinterpret_cast<rw::Clump*>(ped->
 
 }  // namespace
 
-class PedsFightOnTheSampleWorld : public ::testing::Test
+class PedsFightOnTheSampleWorld : public SampleWorldPedTest
 {
 protected:
-    void SetUp() override
-    {
-        gFightClockMs = 0.0;
-        ASSERT_NO_FATAL_FAILURE(world.Load(FightClock, 100000));
-        CWeapon::InitialiseWeapons();
-        PlayerPed_InstallWeaponServices(true);
-    }
-
     void TearDown() override
     {
-        if (CPlayerPed* ped = CPlayerInfo::Players[0].ped) {
-            CWorld::Remove(ped);
-            delete ped;
-        }
         for (CCivilianPed* ped : others) {
             CWorld::Remove(ped);
             delete ped;
         }
-        PlayerPed_InstallWeaponServices(false);
-        for (CWeaponInfo& info : CWeaponInfo::ms_apWeaponInfo)
-            info = CWeaponInfo{};
-        world.Unload();
-    }
-
-    static CVector OnGround(float x, float y)
-    {
-        return CVector(x, y, SampleWorldPeds::GroundZ(x, y) + SampleWorldPeds::kStandHeight);
+        SampleWorldPedTest::TearDown();
     }
 
     // The local player in the square, facing +y.
-    CPlayerPed& Player()
-    {
-        CPlayerPed* ped = CPlayerPed::CreateForPlayer(0);
-        EXPECT_NE(ped, nullptr);
-        RemovePlayerPedFromWorld(0);
-        ped->m_matrix.position = OnGround(5.0f, 5.0f);
-        AddPlayerPedToWorld(0);
-        return *ped;
-    }
+    static CPlayerPed& Player() { return PlacePlayer(0, 5.0f, 5.0f); }
 
     // A walker at (x, y) facing heading.
     CCivilianPed& Walker(float x, float y, float heading)
@@ -86,18 +54,6 @@ protected:
         return *ped;
     }
 
-    static void Step(std::initializer_list<int32_t> held = {}, int32_t frames = 1)
-    {
-        for (int32_t i = 0; i < frames; ++i) {
-            PlayerPad_Hold(*CPad::GetPad(0), held);
-            gFightClockMs += 20.0;
-            CTimer::Update();
-            CWorld::Process();
-            SampleWorldPeds::PreRenderPeds();
-        }
-    }
-
-    SampleWorldPeds world;
     std::vector<CCivilianPed*> others;
 };
 

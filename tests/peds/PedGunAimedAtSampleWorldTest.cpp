@@ -19,13 +19,9 @@
 #include "src/peds/WeaponEffects.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/world/Pickups.h"
-#include "tests/peds/PlayerMoveCases.h"
-#include "tests/support/SampleWorldPeds.h"
+#include "tests/support/SampleWorldPedTest.h"
 
 namespace {
-
-double gAimedClockMs = 0.0;
-double AimedClock() { return gAimedClockMs; }
 
 enum : int32_t { kAimedPadTarget = 6, kAimedPadFire = 17 };
 enum : uint32_t { kAimedAnimHandsUp = 165, kAimedAnimHandsCower = 166 };
@@ -33,77 +29,32 @@ constexpr int32_t kAimedMoneyModel = 913;  // a model id the world leaves free
 
 }  // namespace
 
-class PedsUnderThePlayersGun : public ::testing::Test
+class PedsUnderThePlayersGun : public SampleWorldPedTest
 {
 protected:
-    void SetUp() override
-    {
-        gAimedClockMs = 0.0;
-        ASSERT_NO_FATAL_FAILURE(world.Load(AimedClock, 100000));
-        CWeapon::InitialiseWeapons();
-        PlayerPed_InstallWeaponServices(true);
-        hitCountBefore = CPlayerInfo::Players[0].hitCount;
-        killWeightBefore = CPlayerInfo::Players[0].killWeight;
-    }
-
     void TearDown() override
     {
-        if (CPlayerPed* ped = CPlayerInfo::Players[0].ped) {
-            CWorld::Remove(ped);
-            delete ped;
-        }
         for (CCivilianPed* ped : {target, gunman}) {
             if (ped) {
                 CWorld::Remove(ped);
                 delete ped;
             }
         }
-        CPlayerPed::ms_lockLatch = false;
-        CPlayerInfo::Players[0].hitCount = hitCountBefore;
-        CPlayerInfo::Players[0].killWeight = killWeightBefore;
-        gCamera.ResetScreenFilter();
-        CWeaponEffects::ClearCrosshair();
-        PlayerPed_InstallWeaponServices(false);
-        for (CWeaponInfo& info : CWeaponInfo::ms_apWeaponInfo)
-            info = CWeaponInfo{};
-        world.Unload();
-    }
-
-    static CVector OnGround(float x, float y)
-    {
-        return CVector(x, y, SampleWorldPeds::GroundZ(x, y) + SampleWorldPeds::kStandHeight);
+        SampleWorldPedTest::TearDown();
     }
 
     // The local player in the square facing +y, a pistol in hand.
-    CPlayerPed& ArmedPlayer()
+    static CPlayerPed& ArmedPlayer()
     {
-        CPlayerPed* ped = CPlayerPed::CreateForPlayer(0);
-        EXPECT_NE(ped, nullptr);
-        RemovePlayerPedFromWorld(0);
-        ped->m_matrix.position = OnGround(5.0f, 5.0f);
-        AddPlayerPedToWorld(0);
-        const int32_t slot = ped->GiveWeapon(WEAPONTYPE_PISTOL, 30);
+        CPlayerPed& ped = PlacePlayer(0, 5.0f, 5.0f);
+        const int32_t slot = ped.GiveWeapon(WEAPONTYPE_PISTOL, 30);
         EXPECT_GE(slot, 0);
-        ped->SetCurrentWeaponSlot(slot);
-        return *ped;
+        ped.SetCurrentWeaponSlot(slot);
+        return ped;
     }
 
-    static void Step(std::initializer_list<int32_t> held = {}, int32_t frames = 1)
-    {
-        for (int32_t i = 0; i < frames; ++i) {
-            PlayerPad_Hold(*CPad::GetPad(0), held);
-            gAimedClockMs += 20.0;
-            CTimer::Update();
-            CWorld::Process();
-            SampleWorldPeds::PreRenderPeds();
-        }
-    }
-
-    SampleWorldPeds world;
     CCivilianPed* target = nullptr;
     CCivilianPed* gunman = nullptr;
-    uint32_t hitCountBefore = 0;
-    float killWeightBefore = 0.0f;
 };
 
 TEST_F(PedsUnderThePlayersGun, APedAGunmanAimsAtRaisesItsHandsOrCowersAndStaysPut)

@@ -14,85 +14,30 @@
 #include "src/peds/PedDamage.h"
 #include "src/peds/WeaponEffects.h"
 #include "src/peds/WeaponInfo.h"
-#include "tests/peds/PlayerMoveCases.h"
-#include "tests/support/SampleWorldPeds.h"
+#include "tests/support/SampleWorldPedTest.h"
 
 namespace {
-
-double gSampleShotClockMs = 0.0;
-double SampleShotClock() { return gSampleShotClockMs; }
 
 enum : int32_t { kSampleShotPadTarget = 6, kSampleShotPadFire = 17 };
 constexpr int32_t kSampleShotWalkerModel = SampleWorldPeds::kWalkerModel;
 
 }  // namespace
 
-class PlayerShootsOnTheSampleWorld : public ::testing::Test
+class PlayerShootsOnTheSampleWorld : public SampleWorldPedTest
 {
 protected:
-    void SetUp() override
-    {
-        gSampleShotClockMs = 0.0;
-        ASSERT_NO_FATAL_FAILURE(world.Load(SampleShotClock, 100000));
-        CWeapon::InitialiseWeapons();
-        PlayerPed_InstallWeaponServices(true);
-        hitCountBefore = CPlayerInfo::Players[0].hitCount;
-        killWeightBefore = CPlayerInfo::Players[0].killWeight;
-    }
-
     void TearDown() override
     {
-        if (CPlayerPed* ped = CPlayerInfo::Players[0].ped) {
-            CWorld::Remove(ped);
-            delete ped;
-        }
         if (target) {
             CWorld::Remove(target);
             delete target;
         }
-        CPlayerPed::ms_lockLatch = false;
-        CPlayerInfo::Players[0].hitCount = hitCountBefore;
-        CPlayerInfo::Players[0].killWeight = killWeightBefore;
-        gCamera.ResetScreenFilter();
-        CWeaponEffects::ClearCrosshair();
-        PlayerPed_InstallWeaponServices(false);
-        for (CWeaponInfo& info : CWeaponInfo::ms_apWeaponInfo)
-            info = CWeaponInfo{};
-        world.Unload();
+        SampleWorldPedTest::TearDown();
     }
 
-    // The ground of the town under (x, y), plus the height a standing ped's centre keeps.
-    static CVector OnGround(float x, float y)
-    {
-        return CVector(x, y, SampleWorldPeds::GroundZ(x, y) + SampleWorldPeds::kStandHeight);
-    }
+    // The local player in the square, off the tiles' edges.
+    static CPlayerPed& Player() { return PlacePlayer(0, 5.0f, 5.0f); }
 
-    CPlayerPed& Player()
-    {
-        CPlayerPed* ped = CPlayerPed::CreateForPlayer(0);
-        EXPECT_NE(ped, nullptr);
-        RemovePlayerPedFromWorld(0);
-        ped->m_matrix.position = OnGround(5.0f, 5.0f);  // in the square, off the tiles' edges
-        AddPlayerPedToWorld(0);
-        return *ped;
-    }
-
-    // One frame with the given buttons held; the peds' bones are rebuilt as the
-    // renderer's pre-render pass does.
-    static void Step(std::initializer_list<int32_t> held = {}, int32_t frames = 1)
-    {
-        for (int32_t i = 0; i < frames; ++i) {
-            PlayerPad_Hold(*CPad::GetPad(0), held);
-            gSampleShotClockMs += 20.0;
-            CTimer::Update();
-            CWorld::Process();
-            SampleWorldPeds::PreRenderPeds();
-        }
-    }
-
-    SampleWorldPeds world;
-    uint32_t hitCountBefore = 0;
-    float killWeightBefore = 0.0f;
     CCivilianPed* target = nullptr;
 };
 
@@ -119,6 +64,8 @@ TEST_F(PlayerShootsOnTheSampleWorld, ThePistolHurtsArmourFirstKillsAtZeroAndRelo
     Step({kSampleShotPadTarget});
     ASSERT_EQ(player.m_attackTarget, target);
     EXPECT_TRUE(CWeaponEffects::GetCrosshair().active);
+    EXPECT_EQ(player.m_state, PED_STATE_AIM_GUN) << "the gun comes up at the target";
+    EXPECT_EQ(player.m_seekTarget, target);
     Step({kSampleShotPadTarget}, 25);  // the arm comes round
     ASSERT_EQ(player.m_attackTarget, target);
 
@@ -168,6 +115,24 @@ TEST_F(PlayerShootsOnTheSampleWorld, ThePistolHurtsArmourFirstKillsAtZeroAndRelo
     Step();
     EXPECT_EQ(player.m_attackTarget, nullptr);
     EXPECT_FALSE(CWeaponEffects::GetCrosshair().active);
+}
+
+TEST_F(PlayerShootsOnTheSampleWorld, HoldingTheTargetButtonWithNobodyAheadRaisesTheGunAndLettingGoLowersIt)
+{
+    CPlayerPed& player = Player();
+    const int32_t slot = player.GiveWeapon(WEAPONTYPE_PISTOL, 30);
+    ASSERT_GE(slot, 0);
+    player.SetCurrentWeaponSlot(slot);
+    Step();
+    ASSERT_EQ(player.m_state, PED_STATE_IDLE);
+
+    Step({kSampleShotPadTarget}, 5);
+    EXPECT_EQ(player.m_attackTarget, nullptr) << "nobody to lock on to";
+    EXPECT_EQ(player.m_state, PED_STATE_AIM_GUN) << "aimed ahead all the same";
+    EXPECT_EQ(gCamera.playerWeaponMode, 46) << "the free-aim view";
+
+    Step({}, 2);
+    EXPECT_EQ(player.m_state, PED_STATE_IDLE) << "the gun goes down";
 }
 
 // Where a ped's hit spheres sit, in its own frame (right, forward, up) from its position:

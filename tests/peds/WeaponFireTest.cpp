@@ -40,6 +40,7 @@ struct FireRecord
     std::vector<ShotReport> shots;
     std::vector<DamageCall> damage;
     std::vector<int32_t> explosions;
+    std::vector<std::pair<CEntity*, uint32_t>> explodingAndDelay;
     struct Launch
     {
         int32_t type;
@@ -83,7 +84,10 @@ CWeaponServices RecordingServices()
                                     const CVector&) {
         gFireRecord->damage.push_back({reinterpret_cast<CEntity*>(vehicle), damager, type, amount});
     };
-    s.addExplosion = [](CEntity*, int32_t type, const CVector&) { gFireRecord->explosions.push_back(type); };
+    s.addExplosion = [](CEntity* exploding, CEntity*, int32_t type, const CVector&, uint32_t delayMs) {
+        gFireRecord->explosions.push_back(type);
+        gFireRecord->explodingAndDelay.emplace_back(exploding, delayMs);
+    };
     s.addProjectile = [](CEntity*, int32_t type, const CVector& at, float force) {
         gFireRecord->launches.push_back({type, at, force});
         return true;
@@ -604,7 +608,14 @@ TEST_F(WeaponFire, AShotPumpExplodesOnceAndOtherObjectsNever)
         EXPECT_FLOAT_EQ(object->m_moveSpeed.z, c.riseAfterFirst);
         shooter->m_weapons[0].ProcessHit(shooter, object, CVector(0, 0, 1.6f), CVector(0, 30, 1.6f), contact);
         EXPECT_EQ(record.explosions, c.explosions);
+        if (!c.explosions.empty()) {
+            // The pump itself blows up, a tenth of a second after the hit.
+            ASSERT_EQ(record.explodingAndDelay.size(), 1u);
+            EXPECT_EQ(record.explodingAndDelay[0].first, object);
+            EXPECT_EQ(record.explodingAndDelay[0].second, 100u);
+        }
         record.explosions.clear();
+        record.explodingAndDelay.clear();
         CWorld::Remove(object);
         delete object;
         info->m_colModel = nullptr;

@@ -20,22 +20,21 @@
 #include "src/peds/Weapon.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/peds/WeaponTables.h"
+#include "src/renderer/Glass.h"
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/Buoyancy.h"
 #include "src/vehicles/HandlingMgr.h"
+#include "src/world/Object.h"
 #include "src/world/World.h"
 #include "streaming/FileLoaderLinks.h"
 #include "streaming/Streaming.h"
 #include "streaming/SurfaceTable.h"
-#include "tests/support/SampleWorldPeds.h"
+#include "tests/support/SampleWorldPedTest.h"
 
 namespace {
 
-double gTablesClockMs = 0.0;
-double TablesClock() { return gTablesClockMs; }
-
 // The street between the town's eastern blocks runs along y at x = 50.
-constexpr float kTablesStreetX = 50.0f;
+constexpr float kTablesStreetX = SampleWorldPedTest::kStreetX;
 
 std::vector<std::string> gTablesLog;
 
@@ -57,13 +56,6 @@ const CPed* gTablesRemotePed = nullptr;
 // The camera the sniper aims with.
 CVector gTablesEye, gTablesFront;
 
-void TablesLoadVehicleTables()
-{
-    CSurfaceTable::LoadSurfaceTable("DATA\\SURFACE.DAT");
-    gHandlingMgr.Initialise();
-    HandlingMgr_InstallFileLoaderLink();
-}
-
 // The explosions started this frame (a new one's counter is 1 at the end of its frame).
 std::vector<uint32_t> TablesNewExplosions()
 {
@@ -76,30 +68,18 @@ std::vector<uint32_t> TablesNewExplosions()
 
 }  // namespace
 
-class WeaponTablesOnTheSampleWorld : public ::testing::Test
+class WeaponTablesOnTheSampleWorld : public SampleWorldPedTest
 {
 protected:
+    WeaponTablesOnTheSampleWorld() : SampleWorldPedTest(true) { runWeaponTables = true; }
+
     void SetUp() override
     {
-        gTablesClockMs = 0.0;
         gTablesLog.clear();
         gTablesShots.clear();
         gTablesDamageReports.clear();
         gTablesRemotePed = nullptr;
-        savedPlayers[0] = CPlayerInfo::Players[0];
-        savedPlayers[1] = CPlayerInfo::Players[1];
-        savedHandling = std::make_unique<CHandlingMgr>(gHandlingMgr);
-        std::memcpy(savedAdhesion, CSurfaceTable::ms_aAdhesiveLimitTable, sizeof savedAdhesion);
-        ASSERT_NO_FATAL_FAILURE(world.Load(TablesClock, 100000, TablesLoadVehicleTables));
-        CWorld::Initialise();
-        if (!CStreaming::IsInitialised())
-            CStreaming::Initialise();
-        InstanceGrid::UpdateAround(CVector(kTablesStreetX, 0.0f, 50.0f));
-        CStreaming::RequestModel(kSampleWorldCarId, STREAMFLAGS_KEEP_LOADED);
-        CStreaming::FlushRequests(false);
-        ASSERT_TRUE(CStreaming::IsLoaded(kSampleWorldCarId));
-        CWeapon::InitialiseWeapons();
-        PlayerPed_InstallWeaponServices(true);
+        ASSERT_NO_FATAL_FAILURE(SampleWorldPedTest::SetUp());
         WeaponTables_InstallServices(true);
         CWeapon::ms_services.sendShotSync = [](CPed* shooter, CEntity* hit, const CVector&, const CVector&,
                                                const CColPoint*, int32_t type) {
@@ -112,7 +92,6 @@ protected:
         };
         PedDamageServices_Set(&damage);
         DebugLog_SetSink([](const char* text) { gTablesLog.emplace_back(text); });
-        ground = SampleWorldPeds::GroundZ(kTablesStreetX, 0.0f);
     }
 
     void TearDown() override
@@ -126,74 +105,20 @@ protected:
             CWorld::Remove(entity);
             delete entity;
         }
-        for (int32_t index : {1, 0})
-            if (CPlayerPed* ped = CPlayerInfo::Players[index].ped) {
-                CWorld::Remove(ped);
-                delete ped;
-            }
-        // The hits and kills counted here do not reach the next test.
-        CPlayerInfo::Players[0] = savedPlayers[0];
-        CPlayerInfo::Players[1] = savedPlayers[1];
+        DeletePlaced();
         CBuoyancy::ms_water = CWaterLevelQuery{};
         PedDamageServices_Set(nullptr);
         WeaponTables_InstallServices(false);
-        PlayerPed_InstallWeaponServices(false);
-        CWeapon::ms_services = CWeaponServices{};
-        for (CWeaponInfo& info : CWeaponInfo::ms_apWeaponInfo)
-            info = CWeaponInfo{};
-        CAutomobile::ms_services = CAutomobileServices{};
-        world.Unload();
-        FileLoader_ResetLinks();
-        gHandlingMgr = *savedHandling;
-        std::memcpy(CSurfaceTable::ms_aAdhesiveLimitTable, savedAdhesion, sizeof savedAdhesion);
+        SampleWorldPedTest::TearDown();
     }
 
-    CVector OnGround(float x, float y) const { return CVector(x, y, ground + SampleWorldPeds::kStandHeight); }
+    // The sedan on the street at y, driven by nobody.
+    CAutomobile& PlaceCar(float y) { return SampleWorldPedTest::PlaceCar(kTablesStreetX, y, VEHICLE_STATUS_AI); }
 
-    CAutomobile& PlaceCar(float y)
-    {
-        auto* car = new CAutomobile(kSampleWorldCarId, 1, true);
-        entities.push_back(car);
-        car->SetPosition(CVector(kTablesStreetX, y, ground + car->m_heightAboveRoad));
-        car->SetStatus(VEHICLE_STATUS_AI);
-        CWorld::Add(car);
-        return *car;
-    }
-
-    CCivilianPed& PlaceWalker(float x, float y)
-    {
-        auto* ped = new CCivilianPed(PEDTYPE_CIVMALE, SampleWorldPeds::kWalkerModel);
-        entities.push_back(ped);
-        ped->SetPosition(OnGround(x, y));
-        CWorld::Add(ped);
-        return *ped;
-    }
-
-    // A player's ped at (x, y) facing +y; player 0 is the local one.
-    CPlayerPed& PlacePlayer(int32_t index, float x, float y)
-    {
-        CPlayerPed* ped = CPlayerPed::CreateForPlayer(index);
-        EXPECT_NE(ped, nullptr);
-        RemovePlayerPedFromWorld(index);
-        ped->m_matrix.position = OnGround(x, y);
-        ped->m_heading = ped->m_targetHeading = 0.0f;
-        AddPlayerPedToWorld(index);
-        return *ped;
-    }
-
-    static void Step(int32_t frames = 1)
-    {
-        for (int32_t i = 0; i < frames; ++i) {
-            gTablesClockMs += 20.0;
-            CTimer::Update();
-            CWeapon::UpdateWeapons();
-            CWorld::Process();
-            SampleWorldPeds::PreRenderPeds();  // the hit spheres follow the bones
-        }
-    }
+    void Step(int32_t frames = 1) const { SampleWorldPedTest::Step({}, frames); }
 
     // Frames until the weapons start an explosion (at most limit); its types.
-    static std::vector<uint32_t> StepUntilExplosion(int32_t limit, int32_t* frames)
+    std::vector<uint32_t> StepUntilExplosion(int32_t limit, int32_t* frames) const
     {
         for (*frames = 0; *frames < limit;) {
             Step();
@@ -219,12 +144,7 @@ protected:
         return false;
     }
 
-    SampleWorldPeds world;
-    std::unique_ptr<CHandlingMgr> savedHandling;
-    CPlayerInfo savedPlayers[2]{};
-    float savedAdhesion[kNumAdhesiveGroups][kNumAdhesiveGroups];
-    std::vector<CEntity*> entities;
-    float ground = 0.0f;
+    std::vector<CEntity*> entities;  // placed by the test itself
 };
 
 TEST_F(WeaponTablesOnTheSampleWorld, AGrenadeThrownAtTheCarGoesOffOnceBesideItPushingAndHurtingWhatStandsNear)
@@ -318,6 +238,27 @@ TEST_F(WeaponTablesOnTheSampleWorld, ASniperBulletHitsThePedInItsWayAndIsReporte
     EXPECT_TRUE(CBulletInfo::ms_traceOn) << "the scope's trace of its last stretch";
     Step(30);
     EXPECT_EQ(gTablesShots.size(), 1u) << "no second report";
+}
+
+TEST_F(WeaponTablesOnTheSampleWorld, ABulletCracksTheGlassPaneItMeetsAndStopsThere)
+{
+    // The town's pane, stood across the street 12 ahead of a rifleman.
+    CCivilianPed& shooter = PlaceWalker(kTablesStreetX, -2.0f);
+    auto* pane = new CObject(kSampleWorldGlassPaneId, false);
+    entities.push_back(pane);
+    pane->SetPosition(CVector(kTablesStreetX, 10.0f, ground));
+    pane->m_flags.usesCollision = 1;
+    CWorld::Add(pane);
+    ASSERT_TRUE(CGlass::IsGlassObject(pane)) << "the sample data marks it breakable";
+    Step(5);
+    ASSERT_FALSE(pane->m_objectFlags.glassCracked);
+
+    ASSERT_TRUE(CBulletInfo::AddBullet(&shooter, WEAPONTYPE_SNIPERRIFLE, shooter.GetPosition() + CVector(0.0f, 0.5f, 0.3f),
+                                       CVector(0.0f, 16.0f, 0.0f)));
+    Step(3);
+    EXPECT_TRUE(pane->m_objectFlags.glassCracked) << "the first bullet cracks it";
+    EXPECT_EQ(CBulletInfo::CountInUse(), 0) << "and stops in it";
+    EXPECT_LT(std::fabs(CBulletInfo::Slot(0).m_position.y - 10.0f), 0.1f) << "at the glass";
 }
 
 TEST_F(WeaponTablesOnTheSampleWorld, ABulletAtARemotePlayerOnlySendsOneDamageReport)

@@ -20,52 +20,27 @@
 #include "streaming/FileLoaderLinks.h"
 #include "streaming/Streaming.h"
 #include "streaming/SurfaceTable.h"
-#include "tests/support/SampleWorldPeds.h"
+#include "tests/support/SampleWorldPedTest.h"
 
 namespace {
 
-double gAttackClockMs = 0.0;
-double AttackClock() { return gAttackClockMs; }
-
 // The street between the town's eastern blocks runs along y at x = 50.
-constexpr float kAttackStreetX = 50.0f;
-
-void LoadAttackVehicleTables()
-{
-    CSurfaceTable::LoadSurfaceTable("DATA\\SURFACE.DAT");
-    gHandlingMgr.Initialise();
-    HandlingMgr_InstallFileLoaderLink();
-}
+constexpr float kAttackStreetX = SampleWorldPedTest::kStreetX;
 
 float AttackDistance2D(const CVector& a, const CVector& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 }  // namespace
 
-class PedAttacksOnTheStreet : public ::testing::Test
+class PedAttacksOnTheStreet : public SampleWorldPedTest
 {
 protected:
+    PedAttacksOnTheStreet() : SampleWorldPedTest(true) {}
+
     void SetUp() override
     {
-        gAttackClockMs = 0.0;
-        savedHandling = std::make_unique<CHandlingMgr>(gHandlingMgr);
-        std::memcpy(savedAdhesion, CSurfaceTable::ms_aAdhesiveLimitTable, sizeof savedAdhesion);
-        ASSERT_NO_FATAL_FAILURE(world.Load(AttackClock, 100000, LoadAttackVehicleTables));
-        CWorld::Initialise();
-        if (!CStreaming::IsInitialised())
-            CStreaming::Initialise();
-        InstanceGrid::UpdateAround(CVector(kAttackStreetX, 0.0f, 50.0f));
-        CStreaming::RequestModel(kSampleWorldCarId, STREAMFLAGS_KEEP_LOADED);
-        CStreaming::FlushRequests(false);
-        ASSERT_TRUE(CStreaming::IsLoaded(kSampleWorldCarId));
-        CWeapon::InitialiseWeapons();
-        PlayerPed_InstallWeaponServices(true);
-        ground = SampleWorldPeds::GroundZ(kAttackStreetX, 0.0f);
-
+        ASSERT_NO_FATAL_FAILURE(SampleWorldPedTest::SetUp());
         // The car parked along the street, settled on its springs.
-        car = new CAutomobile(kSampleWorldCarId, 1, true);
-        car->SetPosition(CVector(kAttackStreetX, 0.0f, ground + car->m_heightAboveRoad));
-        car->SetStatus(VEHICLE_STATUS_ABANDONED);
-        CWorld::Add(car);
+        car = &PlaceCar(kAttackStreetX, 0.0f, VEHICLE_STATUS_ABANDONED);
         RunFrames(50);
     }
 
@@ -75,37 +50,10 @@ protected:
             CWorld::Remove(attacker);
             delete attacker;
         }
-        if (CPlayerPed* ped = CPlayerInfo::Players[0].ped) {
-            if (ped->m_inVehicle)
-                ped->LeaveVehicleAt(ped->GetPosition().x, ped->GetPosition().y, -100.0f);
-            CWorld::Remove(ped);
-            delete ped;
-        }
-        if (car) {
-            CWorld::Remove(car);
-            delete car;
-        }
-        PlayerPed_InstallWeaponServices(false);
-        for (CWeaponInfo& info : CWeaponInfo::ms_apWeaponInfo)
-            info = CWeaponInfo{};
-        CAutomobile::ms_services = CAutomobileServices{};
-        world.Unload();
-        FileLoader_ResetLinks();
-        gHandlingMgr = *savedHandling;
-        std::memcpy(CSurfaceTable::ms_aAdhesiveLimitTable, savedAdhesion, sizeof savedAdhesion);
+        SampleWorldPedTest::TearDown();
     }
 
-    CVector OnGround(float x, float y) const { return CVector(x, y, ground + SampleWorldPeds::kStandHeight); }
-
-    CPlayerPed& PlayerAt(float x, float y)
-    {
-        CPlayerPed* ped = CPlayerPed::CreateForPlayer(0);
-        EXPECT_NE(ped, nullptr);
-        RemovePlayerPedFromWorld(0);
-        ped->m_matrix.position = OnGround(x, y);
-        AddPlayerPedToWorld(0);
-        return *ped;
-    }
+    static CPlayerPed& PlayerAt(float x, float y) { return PlacePlayer(0, x, y); }
 
     CCivilianPed& AttackerAt(float x, float y, float heading)
     {
@@ -131,20 +79,8 @@ protected:
                y > body->boundingBox.min.y - margin && y < body->boundingBox.max.y + margin;
     }
 
-    static void RunFrames(int32_t frames)
-    {
-        for (int32_t i = 0; i < frames; ++i) {
-            gAttackClockMs += 20.0;
-            CTimer::Update();
-            CWorld::Process();
-            SampleWorldPeds::PreRenderPeds();
-        }
-    }
+    void RunFrames(int32_t frames) const { Step({}, frames); }
 
-    SampleWorldPeds world;
-    std::unique_ptr<CHandlingMgr> savedHandling;
-    float savedAdhesion[kNumAdhesiveGroups][kNumAdhesiveGroups];
-    float ground = 0.0f;
     CAutomobile* car = nullptr;
     CCivilianPed* attacker = nullptr;
 };

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "src/core/PlayerInfo.h"
 #include "src/peds/CivilianPed.h"
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/HandlingMgr.h"
@@ -134,4 +135,63 @@ TEST_F(PedBumpsTheCar, ASlantingWalkerIsKeptOutOfTheParkedCarAndPushedAsideAlong
     EXPECT_NEAR(end.z, ground + SampleWorldPeds::kStandHeight, 0.15f);
     // The car stayed where it was parked.
     EXPECT_LT((car->GetPosition() - carAt).Magnitude(), 0.3f);
+}
+
+TEST_F(PedBumpsTheCar, WhileThePlayersHornTimeLastsAnAmbientWalkerWalksAwayFromThePlayersCar)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t carStatus;
+        uint8_t origin;
+        bool hornLasts;
+        bool flees;
+    };
+    const Case table[] = {
+        {"an ambient walker at the player's car", VEHICLE_STATUS_PLAYER, PED_ORIGIN_AMBIENT, true, true},
+        {"the horn time is over", VEHICLE_STATUS_PLAYER, PED_ORIGIN_AMBIENT, false, false},
+        {"a car nobody drives", VEHICLE_STATUS_ABANDONED, PED_ORIGIN_AMBIENT, true, false},
+        {"a scripted walker", VEHICLE_STATUS_PLAYER, PED_ORIGIN_SCRIPTED, true, false},
+    };
+    CPlayerInfo& local = CPlayerInfo::Players[CPlayerInfo::FocusPlayer];
+    const uint32_t savedHorn = local.hornTime;
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        car = new CAutomobile(kSampleWorldCarId, 1, true);
+        car->SetPosition(CVector(kBumpStreetX, 0.0f, ground + car->m_heightAboveRoad));
+        car->SetStatus(VEHICLE_STATUS_ABANDONED);
+        CWorld::Add(car);
+        RunFrames(50);  // the car settles on its springs
+        car->SetStatus(c.carStatus);
+        const float rear = car->GetPosition().y + car->GetColModel()->boundingBox.min.y;
+
+        // Walking straight at the car's rear.
+        ped = new CCivilianPed(PEDTYPE_CIVMALE, SampleWorldPeds::kWalkerModel);
+        ped->SetPosition(CVector(kBumpStreetX, rear - 1.5f, ground + SampleWorldPeds::kStandHeight));
+        ped->m_flags.usesCollision = 1;
+        ped->m_origin = c.origin;
+        CWorld::Add(ped);
+        ped->SetMoveState(PED_MOVE_WALK);
+        local.hornTime = c.hornLasts ? CTimer::GetTimeInMilliseconds() + 60000 : 0;
+
+        bool fled = false;
+        for (int32_t frame = 0; frame < 150 && !fled; ++frame) {
+            RunFrames(1);
+            fled = ped->m_state == PED_STATE_FLEE_ENTITY && ped->m_fleeEntity == car;
+        }
+        EXPECT_EQ(fled, c.flees);
+        if (fled) {
+            EXPECT_EQ(ped->m_moveState, PED_MOVE_WALK) << "it walks away";
+            EXPECT_FALSE(ped->m_pedFlags.followPathNodes);
+            RunFrames(50);
+            EXPECT_LT(ped->GetPosition().y, rear - 1.0f) << "away from the car";
+        }
+        CWorld::Remove(ped);
+        delete ped;
+        ped = nullptr;
+        CWorld::Remove(car);
+        delete car;
+        car = nullptr;
+    }
+    local.hornTime = savedHorn;
 }
