@@ -34,7 +34,7 @@ int32_t LeaderPassengerCount(const CVehicle* vehicle)
 int32_t GetDirectionOctant(float dx, float dy)
 {
     constexpr float kTwoPi = 6.2831853f;
-    const float h = GetHeadingBetweenPoints(-dx, -dy, 0.0f, 0.0f);
+    const float h = GetHeadingBetweenPoints(dx, dy, 0.0f, 0.0f);
     float a = 6.6758847f - (h < 0.0f ? h + kTwoPi : h);
     if (a >= kTwoPi)
         a -= kTwoPi;
