@@ -9,6 +9,7 @@
 #include <cmath>
 #include <set>
 
+#include "src/camera/Camera.h"
 #include "src/core/EventList.h"
 #include "src/core/PathNodeGame.h"
 #include "src/core/PlayerInfo.h"
@@ -257,7 +258,12 @@ TEST_F(CiviliansOnTheSampleWorld, AFollowerLeftFarBehindGivesUpAndComesBackWhenN
 
 TEST_F(CiviliansOnTheSampleWorld, AFollowerBehindAndOutOfViewCatchesUpInJumps)
 {
-    // Nothing is on screen in the test's world but what the hook says.
+    // What is on screen is what the hook says; the camera looks away from every candidate
+    // spot (all of it lies behind the camera's near plane).
+    const CMatrix viewBefore = gCamera.viewMatrix;
+    const bool engineTestBefore = gCamera.useEngineFrustumTest;
+    gCamera.useEngineFrustumTest = false;
+    gCamera.viewMatrix.SetTranslate(0.0f, -100000.0f, 0.0f);
     bool visible = true;
     static bool* sVisible = nullptr;
     sVisible = &visible;
@@ -279,6 +285,8 @@ TEST_F(CiviliansOnTheSampleWorld, AFollowerBehindAndOutOfViewCatchesUpInJumps)
     EXPECT_FALSE(follower.CatchUpWithEntity(&leader)) << "the next try waits 3 s";
     EXPECT_EQ(follower.GetPosition(), jumped);
     CWorld::ms_processHooks.isOnScreen = nullptr;
+    gCamera.viewMatrix = viewBefore;
+    gCamera.useEngineFrustumTest = engineTestBefore;
 }
 
 TEST_F(CiviliansOnTheSampleWorld, RoutesThroughTheFootpathGraph)
