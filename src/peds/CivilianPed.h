@@ -17,6 +17,10 @@ public:
     void ProcessControl() override;
     // Each frame in the solicit state: waits at the door, then follows the driver or gives up.
     void UpdateSolicit();
+    // Threats and car taking (CivilianThreats.cpp).
+    void ReactToThreats();
+    void FleeFromPosition(const CVector& position, int32_t durationMs, bool walk);
+    void FindCarToTake();
 
     uint8_t m_takesCars = 0;
     int32_t m_carSearchCounter = 0;

@@ -800,6 +800,42 @@ public:
     bool BuildRouteAroundEntity();
     // The follow-path state's frame; a route that ran out gives the stored state back.
     void ProcessFollowPath();
+
+    // ---- Routes and wandering (PedRoutes.cpp) ----
+    // Up to 8 footpath nodes towards the path target; without one the ped walks there as
+    // a go-to-area objective. Always true.
+    bool BuildRouteByPathNodes();
+    // The wander state's frame: from footpath node to footpath node.
+    void SetWanderPath();
+    // The follow-route objective's next entry of the route table (-1: the route ended).
+    int32_t GetNextRoutePoint();
+    void ProcessFollowRouteObjective(const CVector& own);
+
+    // ---- Threats and wandering behaviour (CivilianThreats.cpp) ----
+    // In front, within 40 in 2D and no building in between (1 above both).
+    bool CanSeeEntity(CEntity* entity, bool seeThrough);
+    void CheckForThreats();
+    // The threat kind found (a ped type's flag or an event bit), 0 for none.
+    uint32_t ScanForThreats();
+    bool CheckEventsNearby(CVector* position);
+    void ValidateThreat();
+    void WanderRoutine();
+    void LookAtNearbyPeds();
+    void LookAtExpensiveCar();
+    bool ReactToNearbyEffect();
+    bool CanChatWith(const CPed* other) const;
+    void SetChat(CPed* other, uint32_t ms);
+    // Stand-in until investigating events is built.
+    void SetInvestigateEvent(int32_t kind, const CVector& position, float stopDistance, uint32_t ms, float heading);
+    // The civilian's step that steers round the ped just ahead.
+    void AvoidPedAhead();
+
+    // ---- Leader following (PedLeader.cpp) ----
+    // Before the objective each frame: the follower copies what its leader does.
+    void UpdateLeaderObjective();
+    // Moves an unseen ped up to 20 closer to the entity; true when it moved.
+    bool CatchUpWithEntity(CEntity* entity);
+    void Teleport(CVector position) override;
     // When the way to the seek point is blocked: the footpath node to head for first
     // (lane offset of the seed), kept as the next path node. False: go straight.
     bool FindPathNodeTowardsSeek(const CVector& seek, CVector* point);
@@ -896,6 +932,8 @@ void PedEnterVehicle_ReleaseSeat(CPed* ped);
 
 // The heading from point 2 towards point 1 (PedQueries.cpp).
 float GetHeadingBetweenPoints(float x1, float y1, float x2, float y2);
+// The compass octant 0..7 of an offset, clockwise from +y (PedLeader.cpp).
+int32_t GetDirectionOctant(float dx, float dy);
 
 // ---- Tasks: the task record, swimming and climbing (src/peds/tasks/) ----
 // The task record is PedTaskSlots (tasks/PedTaskSlots.h): five task slots and the ped's

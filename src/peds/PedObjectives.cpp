@@ -450,7 +450,7 @@ void CPed::ProcessObjective()
         ClearObjective();
         m_pedFlags.clearObjectivePending = 0;
     }
-    // Keeping up with a leader joins with the leader following.
+    UpdateLeaderObjective();
     if (m_objective == 0 || !(CanAct() || m_state == PED_STATE_DRIVING))
         return;
     if (m_inVehicle && !m_vehicle) {
@@ -716,6 +716,9 @@ void CPed::ProcessObjective()
             }
             ExtendDecisionTimer(1000);
         }
+        break;
+    case 30:  // follow a route
+        ProcessFollowRouteObjective(own);
         break;
     case 31:  // solicit a vehicle
         if (!m_objectiveVehicle) {

@@ -330,7 +330,7 @@ bool CPed::SetFollowPath(int32_t moveState, CEntity* obstacle, CEntity* target, 
     m_pathRadius = radius > 0.0f ? radius : 20.0f;
     m_pathMoveState = moveState == PED_MOVE_RUN ? PED_MOVE_RUN : PED_MOVE_WALK;
     if (!obstacle)
-        return false;  // routes along the footpath graph join with the route builders
+        return BuildRouteByPathNodes();
     return BuildRouteAroundEntity();
 }
 

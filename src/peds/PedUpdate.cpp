@@ -22,6 +22,7 @@
 #include "src/core/Timer.h"
 #include "src/peds/CivilianPed.h"
 #include "src/peds/Ped.h"
+#include "src/peds/PedRouteTable.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/tasks/PedTaskSlots.h"
 #include "src/peds/tasks/TaskSimpleSwim.h"
@@ -208,6 +209,7 @@ void PedState_Initialise()
 {
     gPedVehicleAnimCutOff = 0;
     gPedUpdateScratchCount = 0;
+    CPedRouteTable::Clear();
 }
 
 uint8_t PedState_VehicleAnimCutOff()
@@ -421,6 +423,7 @@ void CPed::ProcessControl()
     case PED_STATE_FIGHT: Fight(); break;
     case PED_STATE_ATTACK: Attack(); break;
     case PED_STATE_AIM_GUN: ProcessAimGunState(); break;
+    case PED_STATE_WANDER_PATH: SetWanderPath(); break;
     case PED_STATE_FOLLOW_PATH: ProcessFollowPath(); break;
     case PED_STATE_FLEE_POS:
     case PED_STATE_FLEE_ENTITY:
@@ -670,9 +673,16 @@ void CCivilianPed::ProcessControl()
     if (m_flags.bit16 || PedUpdateIsDyingOrDead(this))
         return;
     GetWeapon().Update(m_audioEntity, this);
+    const CWorld::ProcessHooks& hooks = CWorld::ms_processHooks;
+    if (m_state == PED_STATE_WANDER_PATH && (!hooks.isOnScreen || hooks.isOnScreen(this)))
+        WanderRoutine();
     if (m_state == PED_STATE_SOLICIT)
         UpdateSolicit();
-    // The civilian's other state behaviour, threats, car taking and avoiding the ped
-    // ahead join with the behaviour they need.
     ProcessSeekStates();
+    if (CanAct())
+        ReactToThreats();
+    if (m_origin == PED_ORIGIN_AMBIENT)
+        FindCarToTake();
+    if (m_animVelocity[0] != 0.0f || m_animVelocity[1] != 0.0f)
+        AvoidPedAhead();
 }
