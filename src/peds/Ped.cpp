@@ -29,6 +29,7 @@
 #include "src/peds/FightData.h"
 #include "src/peds/PedStats.h"
 #include "src/peds/PedType.h"
+#include "src/peds/Population.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/World.h"
@@ -110,6 +111,8 @@ CPed::CPed(int32_t pedType)
     if (m_voiceVariant == 23)
         m_voiceVariant = 400;
 
+    CPopulation::UpdatePedCount(pedType, false);
+
     m_taskSlots = new PedTaskSlots(this);
 }
 
@@ -125,6 +128,9 @@ CPed::~CPed()
     m_fire = nullptr;
     ReleaseWeaponsOnDestroy();
 
+    if (m_pedFlags.countedInFirst)
+        --CPopulation::ms_excludedCount;
+    CPopulation::UpdatePedCount(m_pedType, true);
     DMAudio::Instance().DestroyAudioEntity(m_audioEntity);
 
     for (int32_t i = 0; i < m_nearbyPedCount && i < kMaxNearbyPeds; ++i) {

@@ -13,6 +13,7 @@
 // 8. Reactions to an attacker
 
 #include <cmath>
+#include <initializer_list>
 
 #include "platform/rw/Clump.h"
 #include "src/animation/AnimBlendAssociation.h"
