@@ -155,11 +155,15 @@ CPed::~CPed()
         m_taskSlots = nullptr;
     }
 
+    // A ped that goes while in cover leaves its place at the car.
+    if (m_pedFlags.stayPut && m_coverVehicle && m_coverVehicle->m_pedsInCover > 0)
+        --m_coverVehicle->m_pedsInCover;
     // The ref slots this ped registered with other entities go before it does.
     for (CEntity** slot : {&m_objectiveTarget, reinterpret_cast<CEntity**>(&m_objectiveVehicle),
                            reinterpret_cast<CEntity**>(&m_leader), reinterpret_cast<CEntity**>(&m_threatPed),
                            &m_threatObject, &m_groundEntity, &m_lastGroundEntity, &m_seekTarget, &m_fleeEntity,
-                           &m_obstacle, &m_lookTarget, &m_lastDamageEntity, &m_pathObstacle, &m_pathTarget, &m_attackTarget})
+                           &m_obstacle, &m_lookTarget, &m_lastDamageEntity, &m_pathObstacle, &m_pathTarget, &m_attackTarget,
+                           reinterpret_cast<CEntity**>(&m_coverVehicle)})
         SetRefSlot(slot, nullptr);
 }
 

@@ -570,7 +570,9 @@ public:
     uint32_t m_nextDecisionTime = 0;
     uint32_t m_objectiveTimer = 0;
     uint32_t m_duckTimer = 0;
-    uint32_t m_coverTimer = 0;
+    uint32_t m_coverTimer = 0;  // in cover or walking to it until (game ms)
+    uint32_t m_coverNextAttempt = 0;
+    CVehicle* m_coverVehicle = nullptr;  // ref slot: the parked car it takes cover at
     uint32_t m_timeOfDeath = 0;
     uint32_t m_attackStartTime = 0;
     uint32_t m_attackTimeLimit = 0;
@@ -882,6 +884,9 @@ public:
     void UpdateDuck();
     // Peds of the victim's type nearby take the attacking player's type as a threat.
     void AlertGroupToAttacker(CEntity* attacker);
+    // One step of taking cover beside a parked car against the objective target; true
+    // while walking to the cover.
+    bool TakeCoverNearTarget();
 
     // ---- The attack and aim states (PedAttack.cpp); target may be null ----
     // The animation group's package is in memory (a weapon's streams in with its model).

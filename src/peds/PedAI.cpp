@@ -3,6 +3,7 @@
 //  1. Formations
 //  2. Ducking
 //  3. The group's answer to an attacker
+//  4. Cover beside a parked car
 
 #include <cmath>
 #include <initializer_list>
@@ -18,6 +19,7 @@
 #include "src/peds/PedType.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/vehicles/Vehicle.h"
+#include "src/world/World.h"
 
 namespace {
 
@@ -177,4 +179,120 @@ void CPed::AlertGroupToAttacker(CEntity* attacker)
         if (other->m_origin == PED_ORIGIN_AMBIENT && other->m_pedType == m_pedType)
             other->m_threatMask |= flag;
     }
+}
+
+// 4. Cover beside a parked car ----------------------------------------------------------
+
+namespace {
+
+float AiFraction() { return static_cast<float>(GetRandomNumber() & 0xFFFF) / 65536.0f; }
+
+// Spots beside a car by the number of peds in cover at it: (x, y) in the car's frame.
+constexpr float kAiCoverSpots[3][2] = {{1.5f, 0.0f}, {1.5f, 0.5f}, {1.5f, -0.5f}};
+
+// The nearest car within 15 standing still, not held by bits 8-10 of its flags, with at
+// most two peds in cover at it.
+CVehicle* AiFindCoverCar(CPed* ped)
+{
+    CEntity* found[16] = {};
+    int16_t count = 0;
+    CWorld::FindObjectsInRange(ped->GetPosition(), 15.0f, false, &count, 16, found, false, true, false, false, false);
+    CVehicle* best = nullptr;
+    float bestD2 = 225.0f;
+    for (int16_t i = 0; i < count; ++i) {
+        auto* car = static_cast<CVehicle*>(found[i]);
+        if (!car || !car->IsVehicle() || car->m_moveSpeed.Magnitude() > 0.02f)
+            continue;
+        if ((car->m_vehicleFlags[1] & 0x07) || car->m_pedsInCover > 2)
+            continue;
+        const CVector gap = car->GetPosition() - ped->GetPosition();
+        const float d2 = gap.x * gap.x + gap.y * gap.y + gap.z * gap.z;
+        if (d2 < bestD2) {
+            bestD2 = d2;
+            best = car;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+bool CPed::TakeCoverNearTarget()
+{
+    CEntity* target = m_objectiveTarget;
+    const uint32_t now = CTimer::GetTimeInMilliseconds();
+    if (!target || now < m_coverNextAttempt)
+        return false;
+    if (m_pedFlags.stayPut) {
+        if (now > m_coverTimer) {
+            m_pedFlags.stayPut = 0;
+            if (m_pedFlags.ducking)
+                ClearDuck(true);
+            m_pedFlags.crouchWalk = 0;
+            m_pedFlags.holdFire = 0;
+            m_headingRate = 10.0f;
+            m_coverNextAttempt = now + 20000 + static_cast<uint32_t>(10000.0f * AiFraction());
+            if (m_coverVehicle && m_coverVehicle->m_pedsInCover > 0)
+                --m_coverVehicle->m_pedsInCover;
+            SetRef(m_coverVehicle, static_cast<CVehicle*>(nullptr));
+        } else {
+            SetRef(m_lookTarget, target);
+            if (!m_pedFlags.aiming)
+                SetAimAtEntity(target);
+        }
+        return false;
+    }
+    if (m_pedFlags.ducking)
+        ClearDuck(true);
+    m_pedFlags.crouchWalk = 0;
+    if (now > m_coverTimer) {
+        CVehicle* car = AiFindCoverCar(this);
+        if (!car) {
+            m_pedFlags.holdFire = 0;
+            return false;
+        }
+        const float* row = kAiCoverSpots[car->m_pedsInCover < 3 ? car->m_pedsInCover : 2];
+        const CMatrix& m = car->GetMatrix();
+        const CVector a = car->GetPosition() + m.right * row[0] + m.up * row[1];
+        const CVector b = car->GetPosition() - m.right * row[0] + m.up * row[1];
+        const CVector t = target->GetPosition();
+        const CVector spot = (a - t).Magnitude() <= (b - t).Magnitude() ? a : b;
+        // Walks there only when nothing stands on the spot.
+        if (CWorld::TestSphereAgainstWorld(spot, 0.5f, nullptr, true, true, true, false, false, false)) {
+            m_coverNextAttempt = now + 10000 + static_cast<uint32_t>(5000.0f * AiFraction());
+            m_pedFlags.holdFire = 0;
+            return false;
+        }
+        SetSeekPosition(spot, 1.0f);
+        m_headingRate = 15.0f;
+        m_pedFlags.holdFire = 1;
+        m_pedFlags.runToTarget = 1;
+        m_coverTimer = now + 500;
+        SetRef(m_coverVehicle, car);
+        if (car->m_vehicleFlags[0] & 1)
+            SetRef(m_objectiveVehicle, car);
+        SetWeaponStance(false, true);
+    } else if (!m_pedFlags.holdFire) {
+        return false;
+    }
+    if (Seek()) {
+        m_pedFlags.holdFire = 0;
+        m_pedFlags.stayPut = 1;
+        m_seekPosition = CVector(0.0f, 0.0f, 0.0f);
+        if (m_coverVehicle)
+            ++m_coverVehicle->m_pedsInCover;
+        SetIdle();
+        SetMoveState(PED_MOVE_STILL);
+        UpdateMoveAnim();
+        SetRef(m_lookTarget, target);
+        m_coverTimer = now + 3000 + static_cast<uint32_t>(3000.0f * AiFraction());
+        m_pedFlags.crouchWalk = 1;
+        SetDuck(2000 + static_cast<uint32_t>(3000.0f * AiFraction()), true);
+        return false;
+    }
+    if (m_moveState == PED_MOVE_STILL) {
+        m_pedFlags.holdFire = 0;
+        return false;
+    }
+    return true;
 }
