@@ -137,6 +137,8 @@
 #include "src/world/Zones.h"
 #include "src/peds/Ped.h"
 #include "src/peds/PedStats.h"
+#include "src/peds/Population.h"
+#include "src/vehicles/VehicleOccupants.h"
 #include "src/peds/Weapon.h"
 #include "src/peds/WeaponEffects.h"
 #include "src/peds/WeaponTables.h"
@@ -580,6 +582,14 @@ void LoadingStage(const char* stage, bool background)
     LoadingScreen_Show(kLoadingTheGame, stage, background ? GetRandomLoadscreenName() : nullptr);
 }
 
+// Ambient vehicles ask the population for their drivers.
+void InstallPopulationDrivers()
+{
+    CVehiclePedServices services = VehiclePedServices_Get();
+    services.addDriverForVehicle = [](CVehicle* vehicle) { return CPopulation::AddPedInCar(vehicle, true); };
+    VehiclePedServices_Set(&services);
+}
+
 // The world's frame sweeps stale references and ends with the focus player's rules;
 // the zones follow the local player and the camera.
 void InstallWorldLinks()
@@ -779,7 +789,10 @@ int CGame::Initialise(const char* levelFile)
     DMAudio::Instance().LoadVehicleAudioSettings();
     GameSteps_Note(GameStep::CStreaming_RequestStartModels);
     CStreaming::RequestStartupModels();
-    GameSteps_StandIn(GameStandIn::CStreaming_RequestGroupModels);
+    // The ped groups name the level's models; the start's zone's group is asked for.
+    GameSteps_Note(GameStep::CStreaming_RequestGroupModels);
+    CPopulation::LoadPedGroups("PEDGRP.DAT");
+    CPopulation::RequestGroupModels(CPopulation::GroupAt(GetLocalPlayerPosition()));
     // The level's long-range big buildings stay loaded from the start.
     GameSteps_Note(GameStep::CStreaming_RequestBigBuildings);
     CStreaming::RequestBigBuildings(CGame::currLevel);
@@ -825,7 +838,9 @@ int CGame::Initialise(const char* levelFile)
     WeaponTables_InstallServices(true);     // bullets, shots and projectiles fly; blasts reach objects and peds
 
     LoadingStage("Setup game variables", false);
-    GameSteps_StandIn(GameStandIn::CPopulation_Initialise);
+    GameSteps_Note(GameStep::CPopulation_Initialise);
+    CPopulation::Initialise();
+    InstallPopulationDrivers();
     GameSteps_Note(GameStep::CCoronas_Initialise);
     CCoronas::Initialise();
     GameSteps_Note(GameStep::CShadows_Initialise);
@@ -993,10 +1008,12 @@ void CGame::Process()
     uint32_t populationMs = streamingMs;
     if (streamingMs < 3) {
         const uint32_t before = MillisecondsSinceUpdate();
-        GameSteps_StandIn(GameStandIn::CPopulation_Update, "1");
+        GameSteps_Note(GameStep::CPopulation_Update, "1");
+        CPopulation::Update(true);
         populationMs = MillisecondsSinceUpdate() - before;
     } else {
-        GameSteps_StandIn(GameStandIn::CPopulation_Update, "0");
+        GameSteps_Note(GameStep::CPopulation_Update, "0");
+        CPopulation::Update(false);
     }
 
     GameSteps_Note(GameStep::Weapons_Update);

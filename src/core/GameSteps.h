@@ -145,7 +145,9 @@
     X(CPlane_UpdatePlanes) X(CarGenerators_Initialise) X(CarGenerators_Process) \
     /* model snapshots, licence plates, rubbish and ropes */ \
     X(PlateTextures_Initialise) X(ModelSnapshot_Initialise) X(PlateTextures_PrepareVehicles) \
-    X(CRubbish_Initialise) X(CRubbish_Update) X(CRopeSet_Initialise) X(CRopeSet_Update)
+    X(CRubbish_Initialise) X(CRubbish_Update) X(CRopeSet_Initialise) X(CRopeSet_Update) \
+    /* the population */ \
+    X(CStreaming_RequestGroupModels) X(CPopulation_Initialise) X(CPopulation_Update)
 
 
 // Stand-ins: steps whose subsystem is not built yet. Each names the subsystem that will
@@ -157,12 +159,9 @@
     X(CWaterLevel_LoadDuDvTexture, "water reflections") \
     /* the game's stages */ \
     X(World_AddEffectsForEntities, "particle objects") \
-    X(CStreaming_RequestGroupModels, "population") \
-    X(CPopulation_Initialise, "population") \
     X(PlayerCoordOverride_Register, "debug menu") \
     /* the per-frame process */ \
     X(PlayerCoordOverride_Teleport, "debug menu") \
-    X(CPopulation_Update, "population") \
     /* the frame */ \
     X(Render_HighlightedEntity, "debug tools") \
     X(DebugMenu_Process, "debug menu") \

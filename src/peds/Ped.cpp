@@ -29,6 +29,7 @@
 #include "src/peds/FightData.h"
 #include "src/peds/PedStats.h"
 #include "src/peds/PedType.h"
+#include "src/peds/Population.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/World.h"
@@ -110,6 +111,8 @@ CPed::CPed(int32_t pedType)
     if (m_voiceVariant == 23)
         m_voiceVariant = 400;
 
+    CPopulation::UpdatePedCount(pedType, false);
+
     m_taskSlots = new PedTaskSlots(this);
 }
 
@@ -125,6 +128,9 @@ CPed::~CPed()
     m_fire = nullptr;
     ReleaseWeaponsOnDestroy();
 
+    if (m_pedFlags.countedInFirst)
+        --CPopulation::ms_excludedCount;
+    CPopulation::UpdatePedCount(m_pedType, true);
     DMAudio::Instance().DestroyAudioEntity(m_audioEntity);
 
     for (int32_t i = 0; i < m_nearbyPedCount && i < kMaxNearbyPeds; ++i) {
@@ -149,11 +155,15 @@ CPed::~CPed()
         m_taskSlots = nullptr;
     }
 
+    // A ped that goes while in cover leaves its place at the car.
+    if (m_pedFlags.stayPut && m_coverVehicle && m_coverVehicle->m_pedsInCover > 0)
+        --m_coverVehicle->m_pedsInCover;
     // The ref slots this ped registered with other entities go before it does.
     for (CEntity** slot : {&m_objectiveTarget, reinterpret_cast<CEntity**>(&m_objectiveVehicle),
                            reinterpret_cast<CEntity**>(&m_leader), reinterpret_cast<CEntity**>(&m_threatPed),
                            &m_threatObject, &m_groundEntity, &m_lastGroundEntity, &m_seekTarget, &m_fleeEntity,
-                           &m_obstacle, &m_lookTarget, &m_lastDamageEntity, &m_pathObstacle, &m_pathTarget, &m_attackTarget})
+                           &m_obstacle, &m_lookTarget, &m_lastDamageEntity, &m_pathObstacle, &m_pathTarget, &m_attackTarget,
+                           reinterpret_cast<CEntity**>(&m_coverVehicle)})
         SetRefSlot(slot, nullptr);
 }
 

@@ -570,7 +570,9 @@ public:
     uint32_t m_nextDecisionTime = 0;
     uint32_t m_objectiveTimer = 0;
     uint32_t m_duckTimer = 0;
-    uint32_t m_coverTimer = 0;
+    uint32_t m_coverTimer = 0;  // in cover or walking to it until (game ms)
+    uint32_t m_coverNextAttempt = 0;
+    CVehicle* m_coverVehicle = nullptr;  // ref slot: the parked car it takes cover at
     uint32_t m_timeOfDeath = 0;
     uint32_t m_attackStartTime = 0;
     uint32_t m_attackTimeLimit = 0;
@@ -902,6 +904,25 @@ public:
     void ClearLeader();
     // Flees the entity (0 or less: for good) along the footpaths; walk: at walking pace.
     void FleeFromPed(CEntity* entity, int32_t durationMs, bool walk);
+
+    // ---- Groups, formations and ducking (PedAI.cpp) ----
+    // Not in a vehicle and neither placed by the server nor kept by it.
+    bool IsOnFootAndAmbient() const;
+    void SetFormation(int32_t formation);
+    // Where the follower stands in its leader's formation (the objective target); its own
+    // position without a leader.
+    CVector GetFormationPosition();
+    // The crouch-move animation (skip: passing those blending out), or null.
+    CAnimBlendAssociation* GetCrouchMoveAnim(bool skipBlendingOut);
+    // The roll animation and its id; needRunning: null when it does not run.
+    CAnimBlendAssociation* GetCrouchRollAnim(bool needRunning, int32_t* animId);
+    // Every update while ducking: ends the duck when its time is up or nothing holds it.
+    void UpdateDuck();
+    // Peds of the victim's type nearby take the attacking player's type as a threat.
+    void AlertGroupToAttacker(CEntity* attacker);
+    // One step of taking cover beside a parked car against the objective target; true
+    // while walking to the cover.
+    bool TakeCoverNearTarget();
 
     // ---- The attack and aim states (PedAttack.cpp); target may be null ----
     // The animation group's package is in memory (a weapon's streams in with its model).

@@ -314,10 +314,11 @@ int32_t CPed::ProcessRangedAttack(const CVector& offset)
     const bool targetHoldsMelee = target->GetWeapon().IsTypeMelee();
 
     if (m_pedFlags.takeCover && !playerCase) {
-        // Taking cover beside a target's melee reach joins with the groups' cover.
         if (!targetHoldsMelee || target->m_inVehicle) {
             m_pedFlags.takeCover = 0;
             m_pedFlags.crouchWalk = 0;
+        } else if (TakeCoverNearTarget()) {
+            return 1;
         }
     }
     if (!OnFootPassed(m_stateTimer) && !m_pedFlags.stayPut) {

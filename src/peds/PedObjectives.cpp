@@ -587,9 +587,21 @@ void CPed::ProcessObjective()
         ProcessGoToPedObjective(targetPed, offset, distance);
         break;
     case 15:  // follow in formation
-        if (!targetPed)
+        if (!targetPed) {
             SetObjective(0);
-        // The formation point joins with the formations.
+            break;
+        }
+        {
+            const CVector place = GetFormationPosition();
+            SetSeekPosition(place, 1.0f);
+            const CVector gap = place - GetPosition();
+            if (std::hypot(gap.x, gap.y) < 3.0f) {
+                if (targetPed->m_moveState != PED_MOVE_STILL)
+                    SetMoveState(targetPed->m_moveState);
+            } else {
+                SetMoveState(PED_MOVE_RUN);
+            }
+        }
         break;
     case 16:  // leave the car
         if (!ObjectivePassed(m_stateTimer))

@@ -13,6 +13,7 @@
 // 8. Death, chat and small services
 
 #include <cmath>
+#include <initializer_list>
 
 #include "platform/rw/Clump.h"
 #include "src/animation/AnimBlendAssociation.h"

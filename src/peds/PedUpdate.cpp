@@ -319,7 +319,8 @@ void CPed::ProcessControl()
         }
     }
 
-    // The ducking step joins with the ducking helpers.
+    if (m_pedFlags.ducking)
+        UpdateDuck();
 
     if (m_pedFlags.wanderRetry) {
         if (m_state == PED_STATE_DRIVING) {

@@ -343,6 +343,7 @@ public:
     CPed* m_passengers[kVehicleMaxPassengers] = {};
     uint8_t m_passengerCount = 0;
     uint8_t m_pedsGettingIn = 0;
+    uint8_t m_pedsInCover = 0;  // peds taking cover beside it, counted by the peds
     uint8_t m_doorsEntering = 0;
     uint8_t m_doorsExiting = 0;
     uint8_t m_maxPassengers = kVehicleMaxPassengers;

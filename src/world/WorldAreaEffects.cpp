@@ -118,6 +118,7 @@ void AreaExplodePed(CPed* ped, const CVector& offset, float k, float f, CEntity*
         CEventList::RegisterEvent(kAreaEventPedAttacked, EVENT_ENTITY_PED, ped, culprit, kAreaAttackedEventMs);
         if (const auto react = PedDamageServices_Get().reactToAttack)
             react(ped, culprit);
+        ped->AlertGroupToAttacker(culprit);
     }
 }
 

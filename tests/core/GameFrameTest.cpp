@@ -77,10 +77,7 @@ struct RecordedStandIn {
 const std::vector<std::string> kStartUpStandIns = {
     // "Add Particles"
     "World_AddEffectsForEntities",
-    // "Setup paths", "Setup water", "Setup streaming"
-    "CStreaming_RequestGroupModels",
     // the three "Setup game variables"
-    "CPopulation_Initialise",
     // "Load scene"
     "PlayerCoordOverride_Register",
 };
@@ -88,7 +85,6 @@ const std::vector<std::string> kStartUpStandIns = {
 // The stand-ins of one unpaused frame of the game process, in order.
 const std::vector<std::string> kProcessStandIns = {
     "PlayerCoordOverride_Teleport",
-    "CPopulation_Update",
 };
 
 class GameFrame : public ::testing::Test
@@ -233,11 +229,11 @@ TEST_F(GameFrame, AStandInReportsOnlyToItsOwnListAndNamesItsSubsystem)
         EXPECT_STRNE(GameStandIn_Name(standIn), "?");
         EXPECT_GT(std::string(GameStandIn_Filler(standIn)).size(), 2u) << GameStandIn_Name(standIn);
     }
-    GameSteps_StandIn(GameStandIn::CPopulation_Initialise, "x");
+    GameSteps_StandIn(GameStandIn::CustomEffects_Initialise, "x");
     EXPECT_TRUE(steps_.empty());
-    EXPECT_EQ(StandIns(), std::vector<std::string>{"CPopulation_Initialise"});
-    EXPECT_EQ(StandInDetail("CPopulation_Initialise"), "x");
-    EXPECT_STREQ(GameStandIn_Filler(GameStandIn::CPopulation_Initialise), "population");
+    EXPECT_EQ(StandIns(), std::vector<std::string>{"CustomEffects_Initialise"});
+    EXPECT_EQ(StandInDetail("CustomEffects_Initialise"), "x");
+    EXPECT_STREQ(GameStandIn_Filler(GameStandIn::CustomEffects_Initialise), "special effects");
 }
 
 // Each stage opens with its loading screen, in this order, and the last report closes
@@ -393,7 +389,7 @@ TEST_F(GameFrame, PopulationAndTrafficRunOnlyWithinTheirBudgets)
         standIns_.clear();
         stepCosts_ = {{"CStreaming_Update", c.streamingMs}, {"CPopulation_Update", c.populationMs}};
         CGame::Process();
-        EXPECT_EQ(StandInDetail("CPopulation_Update"), c.addsPeds) << c.streamingMs << " " << c.populationMs;
+        EXPECT_EQ(Detail("CPopulation_Update"), c.addsPeds) << c.streamingMs << " " << c.populationMs;
         EXPECT_EQ(Has("TrafficGeneration_Step"), c.traffic) << c.streamingMs << " " << c.populationMs;
         EXPECT_EQ(Names().back(), "VehicleAi_PeriodicUpdate");
     }

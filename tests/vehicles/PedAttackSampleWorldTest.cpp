@@ -225,3 +225,53 @@ TEST_F(PedAttacksOnTheStreet, ARouteRoundTheCarRunsOutsideItsBoxToTheTarget)
     }
     EXPECT_LE(AttackDistance2D(ped.GetPosition(), goal), 0.6f);
 }
+
+// Armed peds take cover at the parked car against a player: each walks to the car's side
+// nearer the player, ducks there and counts in; the next one takes the next row of spots.
+// A car on the move is never chosen.
+TEST_F(PedAttacksOnTheStreet, PedsTakeCoverBesideTheParkedCarOnThePlayersSide)
+{
+    CPlayerPed& player = PlayerAt(kAttackStreetX + 6.0f, 12.0f);
+    CCivilianPed& first = AttackerAt(kAttackStreetX + 1.0f, -8.0f, 0.0f);
+    first.SetRef(first.m_objectiveTarget, static_cast<CEntity*>(&player));
+    bool walking = false;
+    for (int32_t frame = 0; frame < 400 && !first.m_pedFlags.stayPut; ++frame) {
+        walking = first.TakeCoverNearTarget() || walking;
+        RunFrames(1);
+    }
+    EXPECT_TRUE(walking) << "it walked to the cover";
+    ASSERT_TRUE(first.m_pedFlags.stayPut) << "it reached the cover";
+    const CVector spotA = car->GetPosition() + car->m_matrix.right * 1.5f;
+    EXPECT_LT(AttackDistance2D(first.GetPosition(), spotA), 1.3f) << "the side nearer the player";
+    EXPECT_EQ(car->m_pedsInCover, 1);
+    EXPECT_TRUE(first.m_pedFlags.crouchWalk && first.m_pedFlags.ducking) << "it ducks there";
+    EXPECT_EQ(first.m_lookTarget, static_cast<CEntity*>(&player));
+
+    auto* second = new CCivilianPed(PEDTYPE_CIVMALE, SampleWorldPeds::kWalkerModel);
+    second->m_origin = PED_ORIGIN_SCRIPTED;
+    second->SetPosition(OnGround(kAttackStreetX + 1.0f, 8.0f));
+    CWorld::Add(second);
+    second->SetRef(second->m_objectiveTarget, static_cast<CEntity*>(&player));
+    for (int32_t frame = 0; frame < 400 && !second->m_pedFlags.stayPut; ++frame) {
+        second->TakeCoverNearTarget();
+        RunFrames(1);
+    }
+    EXPECT_TRUE(second->m_pedFlags.stayPut);
+    EXPECT_LT(AttackDistance2D(second->GetPosition(), spotA + car->m_matrix.up * 0.5f), 1.3f) << "the next row";
+    EXPECT_EQ(car->m_pedsInCover, 2);
+    CWorld::Remove(second);
+    delete second;
+    EXPECT_EQ(car->m_pedsInCover, 1) << "a ped that goes leaves its place";
+
+    // Out of cover once its time is up; the count goes down and it waits before trying again.
+    RunFrames(400);
+    EXPECT_FALSE(first.TakeCoverNearTarget());
+    EXPECT_FALSE(first.m_pedFlags.stayPut);
+    EXPECT_EQ(car->m_pedsInCover, 0);
+    EXPECT_FALSE(first.TakeCoverNearTarget()) << "not before its next attempt";
+
+    RunFrames(1600);  // past the next attempt
+    car->m_moveSpeed = CVector(0.05f, 0.0f, 0.0f);
+    EXPECT_FALSE(first.TakeCoverNearTarget()) << "a moving car is no cover";
+    EXPECT_FALSE(first.m_pedFlags.holdFire);
+}

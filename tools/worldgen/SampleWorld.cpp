@@ -296,7 +296,8 @@ const std::vector<SampleWorldPedModel>& SampleWorld_PedModels()
     // 0 is the player's model and 25 the one the animation groups are bound to.
     static const std::vector<SampleWorldPedModel> peds = {{0, "vx_player", "PLAYER1", "PLAYER", "player"},
                                                           {20, "vx_walker", "CIVMALE", "STD_MALE", "man"},
-                                                          {25, "vx_figure", "CIVMALE", "STD_MALE", "man"}};
+                                                          {25, "vx_figure", "CIVMALE", "STD_MALE", "man"},
+                                                          {21, "vx_woman", "CIVFEMALE", "STD_FEMALE", "man"}};
     return peds;
 }
 
@@ -567,6 +568,15 @@ std::string PedTypesFile()
 
 // Ped stats: name, spare value, turn rate, timidity, aggression, composure, appeal,
 // melee damage scale, damage taken scale, behaviour flags.
+// The ambient peds' groups: one group a line, 16 models; the town's zone names group 0.
+std::string PedGroupsFile()
+{
+    std::string s = "# Sample world ped groups: 16 ped models a line\n";
+    for (int i = 0; i < 8; ++i)
+        s += i == 0 ? "vx_walker, vx_woman" : ", vx_walker, vx_woman";
+    return s + "\n";
+}
+
 std::string PedStatsFile()
 {
     return "# Sample world ped stats\n"
@@ -1055,6 +1065,7 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
         {"DATA/CARMODS.DAT", CarModsFile()},
         {"DATA/PED.DAT", PedTypesFile()},
         {"DATA/PEDSTATS.DAT", PedStatsFile()},
+        {"DATA/PEDGRP.DAT", PedGroupsFile()},
         {"DATA/WEAPON.DAT", WeaponFile()},
         {"DATA/melee.dat", MeleeFile()},
         {"DATA/combo.dat", ComboFile()},
