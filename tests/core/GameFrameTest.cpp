@@ -77,7 +77,6 @@ struct RecordedStandIn {
 const std::vector<std::string> kStartUpStandIns = {
     // "Add Particles"
     "World_AddEffectsForEntities",
-    // the three "Setup game variables"
     // "Load scene"
     "PlayerCoordOverride_Register",
 };
