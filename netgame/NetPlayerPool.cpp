@@ -231,6 +231,8 @@ CNetRemotePlayer* CNetPlayerPool::FindByPed(const CPed* ped) const
 
 void NetGame_OnPlayerCall(uint8_t id, const NetCallFields& fields)
 {
+    if (NetGame_OnLocalPlayerCall(id, fields))
+        return;
     CNetPlayerPool* pool = pNetGame ? pNetGame->GetPlayerPool() : nullptr;
     CPed* localPed = GetLocalPlayerPed();
     if (pool && id == RPC_RESET_WEAPONS) {

@@ -25,6 +25,7 @@
 #include "src/core/Quaternion.h"
 #include "src/core/Timer.h"
 #include "src/modelinfo/VehicleModelInfo.h"
+#include "src/core/Game.h"
 #include "src/core/Pad.h"
 #include "src/core/PlayerServices.h"
 #include "src/peds/Explosion.h"
@@ -1565,6 +1566,289 @@ TEST_F(OncomingLane, DrivingOnTheOncomingLaneIsReportedEveryThreeSecondsWhileItL
     actions.clear();
     Drive(car, -5.0f, 0.3f, 120);
     EXPECT_TRUE(actions.empty());
+}
+
+}  // namespace
+
+// ---- The server's calls on the local player and on vehicles ----------------------------
+
+namespace {
+
+// A call's parameters as the server writes them.
+struct ServerCallBlock {
+    BitStream s;
+    ServerCallBlock& u8(uint8_t v) { BitStream_WriteU8(s, v); return *this; }
+    ServerCallBlock& u16(uint16_t v) { BitStream_WriteU16(s, v); return *this; }
+    ServerCallBlock& u32(uint32_t v) { BitStream_WriteU32(s, v); return *this; }
+    ServerCallBlock& f32(float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        return u32(bits);
+    }
+};
+
+// Every call of these two families has its handler: none is logged as waiting for one.
+TEST_F(NetVehicles, NoneOfTheLocalPlayerOrVehicleCallsIsLeftPending)
+{
+    Join();
+    for (uint8_t call : {RPC_SET_POSITION, RPC_SET_POSITION_ON_GROUND, RPC_SET_FACING, RPC_SET_SKIN,
+                         RPC_SET_INTERIOR, RPC_SET_ARMOUR, RPC_GIVE_MONEY, RPC_RESET_MONEY, RPC_SET_VELOCITY,
+                         RPC_SET_VEHICLE_VELOCITY, RPC_SET_CONTROLLABLE, RPC_VEHICLE_SET_PROPERTY, RPC_VEHICLE_EVENT, RPC_VEHICLE_DAMAGE,
+                         RPC_VEHICLE_PARAMS_FOR_PLAYER, RPC_SET_VEHICLE_PARAMS, RPC_VEHICLE_CLEAR_NITRO,
+                         RPC_VEHICLE_SET_STATE_BYTE, RPC_SET_VEHICLE_HEALTH, RPC_VEHICLE_SET_POSITION,
+                         RPC_VEHICLE_SET_HEADING, RPC_VEHICLE_ATTACH, RPC_VEHICLE_DETACH}) {
+        ServerCallBlock b;
+        for (int i = 0; i < 16; ++i)
+            b.u32(0);  // long enough for every layout; id 0 (no vehicle) everywhere
+        gLog.clear();
+        Send(call, b.s);
+        EXPECT_FALSE(Logged("no handler yet")) << int(call);
+    }
+    // The zeros froze the player and chose area 0.
+    CPlayerInfo::Players[0].SetControlFrozen(false);
+    CGame::currArea = 0;
+}
+
+TEST_F(NetVehicles, TheServerMovesTurnsHealsPaysAndFreezesTheLocalPlayer)
+{
+    CGame::currArea = 0;
+    Join();
+    struct AreaBack {
+        ~AreaBack() { CGame::currArea = 0; }
+    } areaBack;
+    std::vector<ReceivedCall> areas;
+    server->RegisterCall(RPC_INTERIOR_CHANGED, [&](const ReceivedCall& call) { areas.push_back(call); });
+    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    CPlayerInfo& info = CPlayerInfo::Players[0];
+    info.money = 100;
+
+    ServerCallBlock place;
+    place.f32(12.0f).f32(-20.0f).f32(3.0f);
+    Send(RPC_SET_POSITION, place.s);
+    EXPECT_NEAR(ped->GetPosition().x, 12.0f, 0.01f);
+    EXPECT_NEAR(ped->GetPosition().y, -20.0f, 0.01f);
+
+    // The sent height is not used: the ground's there, 1.5 above it.
+    ServerCallBlock ground;
+    ground.f32(40.0f).f32(40.0f).f32(999.0f);
+    Send(RPC_SET_POSITION_ON_GROUND, ground.s);
+    EXPECT_NEAR(ped->GetPosition().x, 40.0f, 0.01f);
+    EXPECT_NEAR(ped->GetPosition().z, CWorld::FindGroundZFor2DCoord(40.0f, 40.0f) + 1.5f, 0.3f);
+
+    ServerCallBlock facing;
+    facing.f32(90.0f);
+    Send(RPC_SET_FACING, facing.s);
+    EXPECT_NEAR(ped->m_heading, 1.5707963f, 1e-4f);
+    EXPECT_NEAR(ped->m_targetHeading, 1.5707963f, 1e-4f);
+    EXPECT_NEAR(ped->GetMatrix().right.y, 1.0f, 1e-4f);
+
+    ServerCallBlock armour;
+    armour.f32(55.0f);
+    Send(RPC_SET_ARMOUR, armour.s);
+    EXPECT_FLOAT_EQ(ped->m_armour, 55.0f);
+
+    // Money adds up, stays within 32 bits and goes back to 0.
+    for (int32_t amount : {500, -250})
+        Send(RPC_GIVE_MONEY, ServerCallBlock().u32(static_cast<uint32_t>(amount)).s);
+    EXPECT_EQ(info.money, 350);
+    Send(RPC_GIVE_MONEY, ServerCallBlock().u32(0x7FFFFFFF).s);
+    EXPECT_EQ(info.money, INT32_MAX);
+    Send(RPC_RESET_MONEY, BitStream());
+    EXPECT_EQ(info.money, 0);
+
+    ServerCallBlock speed;
+    speed.f32(0.1f).f32(-0.2f).f32(0.3f);
+    Send(RPC_SET_VELOCITY, speed.s);
+    EXPECT_FLOAT_EQ(ped->m_moveSpeed.y, -0.2f);
+
+    Send(RPC_SET_CONTROLLABLE, ServerCallBlock().u8(0).s);
+    EXPECT_TRUE(CPad::GetPad(0)->disabled & 0x20);
+    EXPECT_TRUE(ped->m_physicalFlags.frozen);
+    Send(RPC_SET_CONTROLLABLE, ServerCallBlock().u8(1).s);
+    EXPECT_FALSE(CPad::GetPad(0)->disabled & 0x20);
+    EXPECT_FALSE(ped->m_physicalFlags.frozen);
+
+    // The area changes for the ped and the game, and the server hears of it once.
+    Send(RPC_SET_INTERIOR, ServerCallBlock().u8(5).s);
+    EXPECT_EQ(ped->m_area, 5);
+    EXPECT_EQ(CGame::currArea, 5);
+    for (int i = 0; i < 6; ++i)
+        Frame();
+    ASSERT_EQ(areas.size(), 1u);
+    ASSERT_EQ(areas[0].parameters.size(), 1u);
+    EXPECT_EQ(areas[0].parameters[0], 5);
+
+    // A place that is not a number is one log line and moves nothing.
+    const CVector before = ped->GetPosition();
+    gLog.clear();
+    Send(RPC_SET_POSITION, ServerCallBlock().f32(NAN).f32(0.0f).f32(0.0f).s);
+    EXPECT_EQ(LogLines("RPC_SET_POSITION"), 1);
+    EXPECT_EQ(ped->GetPosition().x, before.x);
+}
+
+TEST_F(NetVehicles, TheServersPlaceCallTakesTheDriverOutFirstAndTheCarsSpeedIsSet)
+{
+    Join();
+    struct Installed {
+        Installed() { PlayerPed_InstallPlayerServices(true); }
+        ~Installed() { PlayerPed_InstallPlayerServices(false); }
+    } installed;
+    CVehicle* car = CreateAt(4, 20.0f, 0.0f, 1.0f);
+    ASSERT_NE(car, nullptr);
+    BitStream putIn;
+    TestVehicle_WritePutIn(putIn, 4, 0);
+    Send(RPC_PUT_IN_VEHICLE, putIn);
+    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    ASSERT_TRUE(ped->m_inVehicle);
+
+    Send(RPC_SET_VEHICLE_VELOCITY, ServerCallBlock().u8(9).f32(0.5f).f32(0.0f).f32(0.0f).s);
+    EXPECT_FLOAT_EQ(car->m_moveSpeed.x, 0.5f);
+
+    Send(RPC_SET_POSITION, ServerCallBlock().f32(-30.0f).f32(5.0f).f32(2.0f).s);
+    EXPECT_FALSE(ped->m_inVehicle);
+    EXPECT_EQ(car->m_driver, nullptr);
+    EXPECT_NEAR(ped->GetPosition().x, -30.0f, 0.01f);
+    EXPECT_NEAR(ped->GetPosition().y, 5.0f, 0.01f);
+}
+
+TEST_F(NetVehicles, AnUnknownSkinIsSaidInTheChatAndChangesNothing)
+{
+    Join();
+    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    const int32_t skin = ped->m_modelIndex;
+    Send(RPC_SET_SKIN, ServerCallBlock().u32(7).u32(kNoModel).s);
+    EXPECT_TRUE(vehicles.SaidChat("Can't find skin 9999"));
+    EXPECT_EQ(ped->m_modelIndex, skin);
+}
+
+// Each property lands on its member; the values are the server's, the results worked out
+// by hand.
+TEST_F(NetVehicles, TheServersPropertyCallsTuneTheCar)
+{
+    Join();
+    CVehicle* car = CreateAt(6, 10.0f, 10.0f, 1.0f);
+    ASSERT_NE(car, nullptr);
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(0).u32(0x11).u32(0x22).u32(0x33).u32(0x44).s);
+    EXPECT_EQ(car->m_tonerColours[0], 0x11u);
+    EXPECT_EQ(car->m_tonerColours[3], 0x44u);
+
+    // A stiffer suspension lifts the car once; a softer one lowers it.
+    car->m_moveSpeed = CVector(0.0f, 0.0f, 0.0f);
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(1).f32(2.0f).s);
+    EXPECT_FLOAT_EQ(car->m_handlingOverrides.suspensionForce, 2.0f);
+    EXPECT_EQ(car->m_suspensionLinesBuilt, 0);
+    const float lifted = car->m_moveSpeed.z;
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(1).f32(1.0f).s);
+    EXPECT_NEAR(lifted - car->m_moveSpeed.z, 0.04f, 0.02f);
+
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(3).f32(0.8f).s);
+    EXPECT_FLOAT_EQ(car->m_wheelSize, 0.8f);
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(6).f32(10.0f).s);
+    EXPECT_FLOAT_EQ(car->m_handlingOverrides.brakeDecel, 0.004f);
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(8).u32(0xAA112233).s);
+    EXPECT_EQ(car->m_headlightColour, 0xAA332211u);
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(9).u32(1).u32(2).u32(3).s);
+    EXPECT_EQ(car->m_neonColours[2], 3u);
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(10).f32(0.1f).f32(-0.1f).s);
+    EXPECT_FLOAT_EQ(car->m_wheelCamber[1], -0.1f);
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(14).u32(80).f32(12345.0f).s);
+    EXPECT_FLOAT_EQ(car->m_fuel, 80.0f);
+    EXPECT_FLOAT_EQ(car->m_mileage, 12345.0f);
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(15).u8(4).s);
+    EXPECT_EQ(car->m_hornSound, 4);
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(16).f32(0.05f).f32(0.06f).s);
+    EXPECT_FLOAT_EQ(car->m_wheelOffset[1], 0.06f);
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(17).f32(0.0f).f32(1.4f).s);
+    EXPECT_FLOAT_EQ(car->m_wheelWidth[0], 1.0f);
+    EXPECT_FLOAT_EQ(car->m_wheelWidth[1], 1.4f);
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(18).u32(5).u32(6).u32(7).u32(8).s);
+    EXPECT_EQ(car->m_materialColours[0], 5u);
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(22).u8(1).s);
+    EXPECT_EQ(car->m_serverFlag, 1);
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(24).u16(0xFFFE).s);
+    EXPECT_EQ(car->m_engineSound, -2);
+    car->SetFlag(VEHICLE_FLAG_ENGINE_ON, false);
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(23).u8(1).s);
+    EXPECT_TRUE(car->GetFlag(VEHICLE_FLAG_ENGINE_ON));
+    EXPECT_EQ(car->m_launchState, 1);
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(23).u8(0).s);
+    EXPECT_EQ(car->m_launchState, 0);
+
+    // An over-long remap name is refused whole; the property of a vehicle that is not there
+    // changes nothing.
+    gLog.clear();
+    ServerCallBlock longName;
+    longName.u16(6).u8(12).u8(40);
+    for (int i = 0; i < 40; ++i)
+        longName.u8('a');
+    Send(RPC_VEHICLE_SET_PROPERTY, longName.s);
+    EXPECT_EQ(LogLines("over its limit of 31"), 1);
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(7).u8(3).f32(0.2f).s);
+    EXPECT_FLOAT_EQ(car->m_wheelSize, 0.8f);
+}
+
+TEST_F(NetVehicles, TheServersVehicleCallsSetColoursPartsLocksEngineAndPlace)
+{
+    Join();
+    CVehicle* car = CreateAt(6, 10.0f, 10.0f, 1.0f);
+    CVehicle* trailer = CreateAt(8, 10.0f, 2.0f, 1.0f, kTrailer);
+    CVehicle* other = CreateAt(9, 20.0f, 2.0f, 1.0f);
+    ASSERT_TRUE(car && trailer && other);
+
+    Send(RPC_VEHICLE_EVENT, ServerCallBlock().u16(0).u32(3).u32(6).u32(0x17E).u32(5).s);
+    EXPECT_EQ(car->m_colour1, 0x7E);
+    EXPECT_EQ(car->m_colour2, 5);
+    vehicles.fitted.clear();
+    for (uint32_t component : {1009u, 3500u})
+        Send(RPC_VEHICLE_EVENT, ServerCallBlock().u16(0).u32(2).u32(6).u32(component).u32(0).s);
+    EXPECT_EQ(vehicles.fitted, (std::vector<int>{1009}));
+    EXPECT_EQ(car->m_nitroInstalled, 1);
+    EXPECT_EQ(car->m_nitroKind, 1);
+    Send(RPC_VEHICLE_CLEAR_NITRO, ServerCallBlock().u16(6).u16(0).s);
+    EXPECT_EQ(car->m_nitroInstalled, 0);
+
+    Send(RPC_VEHICLE_PARAMS_FOR_PLAYER, ServerCallBlock().u16(6).u8(0).u8(1).s);
+    EXPECT_EQ(car->m_doorLock, uint32_t(CARLOCK_LOCKED));
+    Send(RPC_VEHICLE_PARAMS_FOR_PLAYER, ServerCallBlock().u16(6).u8(0).u8(0).s);
+    EXPECT_EQ(car->m_doorLock, uint32_t(CARLOCK_UNLOCKED));
+
+    // Engine and lights: 1 runs it, 0 stops it with the throttle cut, 2 stops it without.
+    struct ParamsCase {
+        uint8_t engine, lights, locked;
+        bool running, throttleCut, lightsOn;
+    } params[] = {{1, 1, 1, true, false, true}, {0, 0, 0, false, true, false}, {2, 1, 0, false, false, true}};
+    for (const ParamsCase& c : params) {
+        SCOPED_TRACE(testing::Message() << "engine " << int(c.engine));
+        Send(RPC_SET_VEHICLE_PARAMS,
+             ServerCallBlock().u16(6).u8(c.engine).u8(c.lights).u8(0).u8(c.locked).u8(0).u8(0).u8(0).s);
+        EXPECT_EQ(car->GetFlag(VEHICLE_FLAG_ENGINE_ON), c.running);
+        EXPECT_EQ(car->GetFlag(41), c.throttleCut);
+        EXPECT_EQ(car->GetFlag(VEHICLE_FLAG_LIGHTS_ON), c.lightsOn);
+        EXPECT_EQ(car->m_doorLock, uint32_t(c.locked ? CARLOCK_LOCKED : CARLOCK_UNLOCKED));
+    }
+
+    Send(RPC_VEHICLE_SET_STATE_BYTE, ServerCallBlock().u16(6).u8(3).s);
+    EXPECT_EQ(car->m_area, 3);
+    Send(RPC_SET_VEHICLE_HEALTH, ServerCallBlock().u16(6).f32(420.0f).s);
+    EXPECT_FLOAT_EQ(car->m_health, 420.0f);
+    Send(RPC_VEHICLE_SET_POSITION, ServerCallBlock().u16(6).f32(-15.0f).f32(25.0f).f32(2.0f).s);
+    EXPECT_NEAR(car->GetPosition().x, -15.0f, 0.01f);
+    EXPECT_NEAR(car->GetPosition().y, 25.0f, 0.01f);
+    Send(RPC_VEHICLE_SET_HEADING, ServerCallBlock().u16(6).f32(90.0f).s);
+    EXPECT_NEAR(car->GetMatrix().right.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(car->GetPosition().x, -15.0f, 0.01f);
+
+    // A car is not hitched to a car; the trailer is, and comes off again.
+    Send(RPC_VEHICLE_ATTACH, ServerCallBlock().u16(9).u16(6).s);
+    EXPECT_EQ(other->m_tractor, nullptr);
+    Send(RPC_VEHICLE_ATTACH, ServerCallBlock().u16(8).u16(9).s);
+    EXPECT_EQ(trailer->m_tractor, other);
+    Send(RPC_VEHICLE_DETACH, ServerCallBlock().u16(8).s);
+    EXPECT_EQ(trailer->m_tractor, nullptr);
+
+    // The damage words are read and never applied.
+    Send(RPC_VEHICLE_DAMAGE, ServerCallBlock().u16(6).u32(0xFFFFFFFF).u32(0xFFFFFFFF).u16(0xFFFF).u16(0xFFFF).s);
+    EXPECT_FLOAT_EQ(car->m_health, 420.0f);
 }
 
 }  // namespace
