@@ -14,13 +14,16 @@
 #include <vector>
 
 #include "hud/TextLabel.h"
+#include "netgame/AppJson.h"
 #include "netgame/NetIds.h"
+#include "netgame/TuningPreview.h"
 #include "netgame/NetLocalPlayer.h"
 #include "netgame/NetPlayerPool.h"
 #include "netgame/NetRemotePlayer.h"
 #include "netgame/NetVehiclePool.h"
 #include "netgame/SyncRecords.h"
 #include "platform/rw/Core.h"
+#include "src/camera/Camera.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Quaternion.h"
 #include "src/core/Timer.h"
@@ -74,6 +77,10 @@ struct VehicleServices : RecordingServices {
     std::vector<int> removed;
     void AttachCarMod(CVehicle*, int component) override { fitted.push_back(component); }
     void RemoveCarMod(CVehicle*, int component) override { removed.push_back(component); }
+    // The tuning screens' sound previews.
+    std::vector<int> horns, engines;
+    void PreviewHornSound(int sample) override { horns.push_back(sample); }
+    void PreviewEngineSound(int sound) override { engines.push_back(sound); }
 };
 
 // The car's kinds and the boat the server may create, by model.
@@ -1849,6 +1856,203 @@ TEST_F(NetVehicles, TheServersVehicleCallsSetColoursPartsLocksEngineAndPlace)
     // The damage words are read and never applied.
     Send(RPC_VEHICLE_DAMAGE, ServerCallBlock().u16(6).u32(0xFFFFFFFF).u32(0xFFFFFFFF).u16(0xFFFF).u16(0xFFFF).s);
     EXPECT_FLOAT_EQ(car->m_health, 420.0f);
+}
+
+// ---- The tuning screen's previews ------------------------------------------------------
+
+// The tuning screen's messages on the server's tuning vehicle: previews and queries stay on
+// this device, the rest reaches the server as the screen wrote it.
+class TuningPreviews : public NetVehicles {
+protected:
+    void SetUp() override
+    {
+        NetVehicles::SetUp();
+        TuningPreview_Reset();
+    }
+    void TearDown() override
+    {
+        // The undo and the hold froze the player and moved the camera.
+        CPlayerInfo::Players[0].SetControlFrozen(false);
+        gCamera.Init();
+        TuningPreview_Reset();
+        NetVehicles::TearDown();
+    }
+    CVehicle* TuningCar()
+    {
+        Join();
+        CVehicle* car = CreateAt(6, 10.0f, 10.0f, 1.0f);
+        game->GetVehiclePool()->tuningVehicleId = 6;
+        return car;
+    }
+    void Tune(const std::string& text) { ProcessIncomingJson(DIALOG_TUNING, text.c_str()); }
+    // The tuning texts the server received since the last call.
+    std::vector<std::string> ServerTuning()
+    {
+        for (int i = 0; i < 8; ++i)
+            Frame();
+        std::vector<std::string> texts;
+        for (const ReceivedGuiJson& j : join->GuiJsonReceived())
+            if (j.screen == DIALOG_TUNING)
+                texts.push_back(j.text);
+        std::vector<std::string> fresh(texts.begin() + static_cast<long>(seen), texts.end());
+        seen = texts.size();
+        return fresh;
+    }
+    std::vector<std::string> Replies()
+    {
+        std::vector<std::string> texts;
+        for (const auto& [screen, text] : vehicles.toApp)
+            if (screen == DIALOG_TUNING)
+                texts.push_back(text);
+        vehicles.toApp.clear();
+        return texts;
+    }
+    size_t seen = 0;
+};
+
+TEST_F(TuningPreviews, AColourPreviewChangesTheCarAndTheUndoPutsTheSnapshotBack)
+{
+    CVehicle* car = TuningCar();
+    ASSERT_NE(car, nullptr);
+    car->m_materialColours[0] = 0x123456;
+    car->m_headlightColour = 0xFFFFFFFF;
+    Tune(R"({"t":19})");
+    Tune(R"({"t":21,"s":0})");
+    Tune(R"({"t":23,"co":"ff00aa"})");
+    EXPECT_EQ(car->m_materialColours[0], 0xFF00AAu);
+    // The headlight colour takes the colour with its first and third bytes exchanged.
+    Tune(R"({"t":21,"s":10})");
+    EXPECT_TRUE(car->GetFlag(VEHICLE_FLAG_LIGHTS_ON));
+    Tune(R"({"t":23,"co":"11223344"})");
+    EXPECT_EQ(car->m_headlightColour, 0x11443322u);
+    Tune(R"({"t":21,"s":3})");
+    Tune(R"({"t":23,"co":"ABCDEF"})");
+    EXPECT_EQ(car->m_tonerColours[0], 0xABCDEFu);
+    EXPECT_EQ(car->m_tonerColours[2], 0xABCDEFu);
+    Tune(R"({"t":21,"s":23})");
+    EXPECT_FLOAT_EQ(car->m_handlingOverrides.suspensionBias, 0.5f);
+    Tune(R"({"t":24,"d":5})");
+    EXPECT_FLOAT_EQ(car->m_handlingOverrides.suspensionBias, 0.1f);
+    Tune(R"({"t":24,"d":95})");
+    EXPECT_FLOAT_EQ(car->m_handlingOverrides.suspensionBias, 0.9f);
+    Tune(R"({"t":21,"s":28})");
+    Tune(R"({"t":24,"d":40})");
+    EXPECT_FLOAT_EQ(car->m_wheelWidth[0], 1.0f);
+
+    Tune(R"({"t":18})");
+    EXPECT_EQ(car->m_materialColours[0], 0x123456u);
+    EXPECT_EQ(car->m_headlightColour, 0xFFFFFFFFu);
+    EXPECT_EQ(car->m_tonerColours[0], 0u);
+    EXPECT_FLOAT_EQ(car->m_handlingOverrides.suspensionBias, -1.0f);
+    EXPECT_FALSE(car->GetFlag(VEHICLE_FLAG_LIGHTS_ON));
+    EXPECT_EQ(vehicles.horns, (std::vector<int>{0}));
+    EXPECT_TRUE(ServerTuning().empty());
+}
+
+TEST_F(TuningPreviews, TheQueriesAnswerWithTheCarsColoursRemapAndSliders)
+{
+    CVehicle* car = TuningCar();
+    ASSERT_NE(car, nullptr);
+    // Material colours 0: the colour table's colours of the car's colour numbers.
+    car->m_colour1 = 3;
+    car->m_colour2 = 4;
+    const uint8_t saved[2][4] = {{CVehicleModelInfo::ColourTable[3][0], CVehicleModelInfo::ColourTable[3][1],
+                                  CVehicleModelInfo::ColourTable[3][2], CVehicleModelInfo::ColourTable[3][3]},
+                                 {CVehicleModelInfo::ColourTable[4][0], CVehicleModelInfo::ColourTable[4][1],
+                                  CVehicleModelInfo::ColourTable[4][2], CVehicleModelInfo::ColourTable[4][3]}};
+    const uint8_t red[4] = {0x11, 0x22, 0x33, 255}, dark[4] = {0x00, 0x00, 0x0A, 255};
+    std::memcpy(CVehicleModelInfo::ColourTable[3], red, 4);
+    std::memcpy(CVehicleModelInfo::ColourTable[4], dark, 4);
+    car->m_materialColours[0] = car->m_materialColours[1] = 0;
+    car->m_tonerColours[0] = 0x1;
+    car->m_tonerColours[1] = 0xFF000000;
+    car->m_headlightColour = 0xFFFFFFFF;
+    car->m_neonColours[0] = 0x00ABCDEF;
+    Tune(R"({"t":20})");
+    Tune(R"({"t":26})");
+    Tune(R"({"t":28})");
+    const std::vector<std::string> expected = {
+        R"({ "t": 20, "a": ["332211", "A0000", "1", "FF000000", "FFFFFFFF", "ABCDEF", "0", "0"] })",
+        R"({ "t": 26, "v": "" })",
+        // Never tuned: force and bias -1, offsets and cambers 0, widths 1, size 0.
+        R"({ "t": 28, "u": [ 50, 50, 50, 50, 0, 0, 40, 40, 50 ] })",
+    };
+    EXPECT_EQ(Replies(), expected);
+    for (int i = 0; i < 2; ++i)
+        std::memcpy(CVehicleModelInfo::ColourTable[3 + i], saved[i], 4);
+
+    // Tuned values are worked back, each cut to 100.
+    car->m_handlingOverrides.suspensionForce = 3.0f;  // 150
+    car->m_handlingOverrides.suspensionBias = 0.3f;
+    car->m_wheelOffset[0] = 0.025f;   // 60
+    car->m_wheelCamber[1] = -0.1f;    // 20
+    car->m_wheelWidth[0] = 1.5f;      // 80
+    car->m_wheelSize = 1.7f;          // 250
+    Tune(R"({"t":28})");
+    EXPECT_EQ(Replies(), (std::vector<std::string>{R"({ "t": 28, "u": [ 100, 30, 60, 50, 0, 20, 80, 40, 100 ] })"}));
+    EXPECT_TRUE(ServerTuning().empty());
+}
+
+TEST_F(TuningPreviews, OnlyTheDevicesBandStaysAndTheRestReachesTheServerAsWritten)
+{
+    CVehicle* car = TuningCar();
+    ASSERT_NE(car, nullptr);
+    car->SetFlag(VEHICLE_FLAG_LIGHTS_ON, true);
+    const std::vector<std::string> forwarded = {R"({"t":0})", R"({"t":12,"x":"a"})", R"({"t":30})",
+                                                R"({"t":"13"})", R"({"s":1})"};
+    for (const std::string& text : forwarded)
+        Tune(text);
+    for (const char* text : {R"({"t":13})", R"({"t":29,"h":5})", R"({"t":22})", R"({"t":23})"})
+        Tune(text);
+    EXPECT_EQ(ServerTuning(), forwarded);
+    // The reset took the lights off.
+    EXPECT_FALSE(car->GetFlag(VEHICLE_FLAG_LIGHTS_ON));
+
+    // Without a tuning vehicle and out of any car, every message is the server's.
+    game->GetVehiclePool()->tuningVehicleId = CNetVehiclePool::kNoId;
+    Tune(R"({"t":20})");
+    EXPECT_EQ(ServerTuning(), (std::vector<std::string>{R"({"t":20})"}));
+    EXPECT_TRUE(Replies().empty());
+}
+
+TEST_F(TuningPreviews, SoundPreviewsPlayByTheSelectedType)
+{
+    TuningCar();
+    Tune(R"({"t":21,"s":9})");
+    Tune(R"({"t":29,"h":-3})");
+    Tune(R"({"t":21,"s":7})");
+    Tune(R"({"t":29,"h":300})");
+    Tune(R"({"t":21,"s":8})");
+    Tune(R"({"t":29,"h":4})");
+    EXPECT_EQ(vehicles.engines, (std::vector<int>{-3}));
+    EXPECT_EQ(vehicles.horns, (std::vector<int>{44}));
+}
+
+// The undo without a snapshot puts a new car's values back and takes off every part; a
+// second snapshot keeps the first saved camera and leaves the lights alone.
+TEST_F(TuningPreviews, TheUndoWithoutASnapshotAndASecondSnapshot)
+{
+    CVehicle* car = TuningCar();
+    ASSERT_NE(car, nullptr);
+    CCarMod::ms_table[1020].uniqueId = 1020;
+    car->m_upgrades[3].component = &CCarMod::ms_table[1020];
+    car->m_wheelSize = 0.9f;
+    Tune(R"({"t":18})");
+    EXPECT_EQ(vehicles.removed, (std::vector<int>{1020}));
+    EXPECT_TRUE(vehicles.fitted.empty());
+    EXPECT_FLOAT_EQ(car->m_wheelSize, 0.0f);
+    car->m_upgrades[3].component = nullptr;
+
+    gCamera.ActiveCam().source = CVector(5.0f, 6.0f, 7.0f);
+    Tune(R"({"t":19})");
+    car->SetFlag(VEHICLE_FLAG_LIGHTS_ON, true);
+    gCamera.ActiveCam().source = CVector(50.0f, 60.0f, 70.0f);
+    Tune(R"({"t":19})");
+    EXPECT_TRUE(car->GetFlag(VEHICLE_FLAG_LIGHTS_ON));
+    Tune(R"({"t":17})");
+    EXPECT_FLOAT_EQ(gCamera.fixedPosition.x, 5.0f);
+    EXPECT_TRUE(CPlayerInfo::Players[0].ped->m_physicalFlags.frozen);
+    CCarMod::Reset();
 }
 
 }  // namespace
