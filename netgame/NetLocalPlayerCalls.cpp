@@ -116,11 +116,10 @@ bool NetGame_OnLocalPlayerCall(uint8_t id, const NetCallFields& fields)
         // The z sent is not used: the ground's height there.
         std::vector<uint32_t> xy(v.begin(), v.begin() + (v.size() < 2 ? v.size() : 2));
         xy.push_back(0);
-        if (!LocalCallPlace("RPC_SET_POSITION_ON_GROUND", xy, &at))
+        if (!LocalCallPlace("RPC_SET_POSITION_ON_GROUND", xy, &at) || !ped)
             return true;
         at.z = CWorld::FindGroundZFor2DCoord(at.x, at.y) + 1.5f;
-        if (ped)
-            ped->Teleport(at);
+        ped->Teleport(at);
         return true;
     }
     case RPC_SET_FACING: {
