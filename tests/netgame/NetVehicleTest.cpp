@@ -1858,6 +1858,36 @@ TEST_F(NetVehicles, TheServersVehicleCallsSetColoursPartsLocksEngineAndPlace)
     EXPECT_FLOAT_EQ(car->m_health, 420.0f);
 }
 
+// The test server's scripted calls ("--call ID:HEX") reach the client after the spawn, in
+// order; a malformed one is refused.
+TEST_F(NetVehicles, TheTestServersScriptedCallsReachTheClientInOrder)
+{
+    TestServerCall horn, engine, bad;
+    ASSERT_TRUE(JoinScript::ParseCall("167:0c000f04", &horn));  // vehicle 12, property 15, horn 4
+    ASSERT_TRUE(JoinScript::ParseCall("167:0C00180300", &engine));  // property 24, engine sound 3
+    EXPECT_EQ(horn.id, 167);
+    EXPECT_EQ(horn.parameters, (std::vector<uint8_t>{0x0C, 0x00, 0x0F, 0x04}));
+    for (const char* text : {"256:00", "167:0", "167:0g", ":00", "x:00", "1670"})
+        EXPECT_FALSE(JoinScript::ParseCall(text, &bad)) << text;
+    TestServerCall reset;
+    ASSERT_TRUE(JoinScript::ParseCall("20:", &reset));
+    EXPECT_TRUE(reset.parameters.empty());
+
+    JoinScriptOptions options;
+    options.createVehicle = true;
+    options.vehicle.id = 12;
+    options.vehicle.model = kCar;
+    options.vehicle.x = 30.0f;
+    options.callsAfterSpawn = {horn, engine};
+    Join(options);
+    for (int i = 0; i < 6; ++i)
+        Frame();
+    CVehicle* car = At(12);
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->m_hornSound, 4);
+    EXPECT_EQ(car->m_engineSound, 3);
+}
+
 // ---- The tuning screen's previews ------------------------------------------------------
 
 // The tuning screen's messages on the server's tuning vehicle: previews and queries stay on
