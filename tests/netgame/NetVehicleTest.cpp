@@ -2045,6 +2045,30 @@ TEST_F(TuningPreviews, OnlyTheDevicesBandStaysAndTheRestReachesTheServerAsWritte
     EXPECT_TRUE(Replies().empty());
 }
 
+// The wheel's type shows the front left wheel: the fixed camera aims at its frame from
+// 3.5 out, level, and 1.2 up; a type without a view leaves the camera alone.
+TEST_F(TuningPreviews, SelectingATypeTurnsTheCameraOntoItsPart)
+{
+    CVehicle* car = TuningCar();
+    ASSERT_NE(car, nullptr);
+    const CVector wheel =
+        MultiplyMatrixVector(car->GetMatrix(), CVector(kTestCarWheels[0].x, kTestCarWheels[0].y, kTestCarWheels[0].z));
+    Tune(R"({"t":21,"s":1})");
+    EXPECT_NEAR(gCamera.fixedLookAt.x, wheel.x, 0.05f);
+    EXPECT_NEAR(gCamera.fixedLookAt.y, wheel.y, 0.05f);
+    EXPECT_NEAR(gCamera.fixedLookAt.z, wheel.z, 0.05f);
+    const CVector from = gCamera.fixedPosition;
+    EXPECT_NEAR(std::hypot(from.x - wheel.x, from.y - wheel.y), 3.5f, 0.05f);
+    EXPECT_NEAR(from.z - wheel.z, 1.2f, 0.05f);
+    // Out from the car's middle, on the wheel's side.
+    const CVector middle = car->GetPosition();
+    EXPECT_GT(std::hypot(from.x - middle.x, from.y - middle.y), std::hypot(wheel.x - middle.x, wheel.y - middle.y));
+
+    gCamera.fixedLookAt = CVector(0.0f, 0.0f, 0.0f);
+    Tune(R"({"t":21,"s":5})");
+    EXPECT_EQ(gCamera.fixedLookAt.x, 0.0f);
+}
+
 TEST_F(TuningPreviews, SoundPreviewsPlayByTheSelectedType)
 {
     TuningCar();
