@@ -8,6 +8,9 @@
 #include "netgame/NetGame.h"
 #include "netgame/NetGameServices.h"
 #include "netgame/NetIds.h"
+#include "netgame/NetVehiclePool.h"
+#include "netgame/TuningPreview.h"
+#include "src/core/PlayerInfo.h"
 #include "src/core/DebugLog.h"
 #include "transport/BitStream.h"
 #include "transport/RakClientInterface.h"
@@ -166,9 +169,17 @@ void ProcessIncomingJson(int guiId, const char* text)
     case DIALOG_PAUSEMENU:
         PauseMenu(*game, message);
         return;
+    case DIALOG_TUNING: {
+        // The server's tuning vehicle, else the local player's; without one it is the server's.
+        CNetVehiclePool* pool = game->GetVehiclePool();
+        CVehicle* vehicle = pool && pool->tuningVehicleId != CNetVehiclePool::kNoId
+                                ? pool->GetAt(pool->tuningVehicleId)
+                                : GetLocalPlayerVehicle();
+        if (vehicle && ProcessTuningJson(vehicle, message))
+            return;
+        break;
+    }
     default:
-        // The tuning screen is handled here once the tuning preview lands; until then
-        // (no tuning vehicle) it goes to the server like the others.
         break;
     }
     Forward(*game, guiId, text);

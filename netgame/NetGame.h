@@ -295,6 +295,13 @@ void NetGame_OnCustomTuning(const NetCallFields& fields);
 // The server's player calls (decoded): joined, left, spawned, ped removed, sync reset
 // and held, to the player pool (NetPlayerPool.cpp).
 void NetGame_OnPlayerCall(uint8_t id, const NetCallFields& fields);
+// The server's calls on the local player (decoded): place, facing, skin, area, armour,
+// money, speeds, controllable; false for another call (NetLocalPlayerCalls.cpp).
+bool NetGame_OnLocalPlayerCall(uint8_t id, const NetCallFields& fields);
+// The server's calls that change a vehicle of its pool (decoded): properties, colours and
+// parts, engine, lights and locks, health, place, heading, area, trailer link, nitro;
+// false for another call (NetVehicleSetCalls.cpp).
+bool NetGame_OnVehicleSetCall(uint8_t id, const NetCallFields& fields);
 // The server's HUD switch (decoded): hides or shows the HUD and holds or frees the local
 // player (NetHudCalls.cpp).
 void NetGame_OnHudCall(uint8_t id, const NetCallFields& fields);

@@ -574,7 +574,7 @@ struct CallLayout {
 #define WORLD_CALL(id, layout) {id, #id, layout, Special::World}
 // Fixed layouts whose fields go to the vehicle pool and the local ped.
 #define VEHICLE_CALL(id, layout) {id, #id, layout, Special::Vehicle}
-// Fixed layouts whose fields go to the player pool.
+// Fixed layouts whose fields go to the player pool and the local player.
 #define PLAYER_CALL(id, layout) {id, #id, layout, Special::Player}
 // Fixed layouts whose fields go to the HUD (NetHudCalls.cpp).
 #define HUD_CALL(id, layout) {id, #id, layout, Special::Hud}
@@ -606,8 +606,8 @@ const CallLayout kCalls[] = {
     LABEL_CALL(RPC_LABEL_UPDATE_TEXT, "label u32 h4096"),
     WORLD_CALL(RPC_CHAT_BUBBLE, "player u32 f32 u32 s8/255"),
     SPECIAL(RPC_PLAYER_LIST, PlayerList),
-    CALL(RPC_VEHICLE_EVENT, "u16 u32 vehicle32 u32 u32"),
-    CALL(RPC_VEHICLE_DAMAGE, "vehicle u32 u32 u16 u16"),
+    VEHICLE_CALL(RPC_VEHICLE_EVENT, "u16 u32 vehicle32 u32 u32"),
+    VEHICLE_CALL(RPC_VEHICLE_DAMAGE, "vehicle u32 u32 u16 u16"),
     PLAYER_CALL(RPC_PLAYER_SYNC_RESET, "player"),
     WORLD_CALL(RPC_PED_CREATE, "ped u32 f32 f32 f32 f32 f32 bit"),
     WORLD_CALL(RPC_PED_DESTROY, "ped"),
@@ -616,7 +616,7 @@ const CallLayout kCalls[] = {
     CALL(RPC_PED_SET_POSITION, "ped b12"),
     CALL(RPC_PED_SET_HEALTH, "ped f32"),
     CALL(RPC_PED_CLEAR_ANIMATION, "u16"),
-    CALL(RPC_SET_POSITION, "f32 f32 f32"),
+    PLAYER_CALL(RPC_SET_POSITION, "f32 f32 f32"),
     PLAYER_CALL(RPC_GIVE_WEAPON, "u32 u32"),
     PLAYER_CALL(RPC_RESET_WEAPONS, ""),
     PLAYER_CALL(RPC_SET_AMMO, "u8 u16"),
@@ -627,23 +627,23 @@ const CallLayout kCalls[] = {
     HUD_CALL(RPC_HUD_HIDE, "u8 u32"),
     CAMERA_CALL(RPC_CAMERA_SET_POSITION, "f32 f32 f32"),
     CAMERA_CALL(RPC_CAMERA_LOOK_AT, "f32 f32 f32"),
-    CALL(RPC_SET_FACING, "f32"),
-    CALL(RPC_SET_SKIN, "player32 u32"),
+    PLAYER_CALL(RPC_SET_FACING, "f32"),
+    PLAYER_CALL(RPC_SET_SKIN, "player32 u32"),
     CAMERA_CALL(RPC_CAMERA_BEHIND, ""),
-    CALL(RPC_SET_INTERIOR, "u8"),
+    PLAYER_CALL(RPC_SET_INTERIOR, "u8"),
     PLAYER_CALL(RPC_SET_HEALTH, "f32"),
-    CALL(RPC_SET_ARMOUR, "f32"),
+    PLAYER_CALL(RPC_SET_ARMOUR, "f32"),
     VEHICLE_CALL(RPC_PUT_IN_VEHICLE, "vehicle u8"),
-    CALL(RPC_GIVE_MONEY, "s32"),
-    CALL(RPC_RESET_MONEY, ""),
-    CALL(RPC_VEHICLE_SET_STATE_BYTE, "vehicle u8"),
+    PLAYER_CALL(RPC_GIVE_MONEY, "s32"),
+    PLAYER_CALL(RPC_RESET_MONEY, ""),
+    VEHICLE_CALL(RPC_VEHICLE_SET_STATE_BYTE, "vehicle u8"),
     VEHICLE_CALL(RPC_REMOVE_FROM_VEHICLE, ""),
-    CALL(RPC_SET_VEHICLE_HEALTH, "vehicle f32"),
-    CALL(RPC_VEHICLE_SET_POSITION, "vehicle f32 f32 f32"),
-    CALL(RPC_VEHICLE_SET_HEADING, "vehicle f32"),
-    CALL(RPC_SET_VEHICLE_VELOCITY, "u8 f32 f32 f32"),
-    CALL(RPC_SET_VELOCITY, "f32 f32 f32"),
-    CALL(RPC_VEHICLE_CLEAR_NITRO, "vehicle u16"),
+    VEHICLE_CALL(RPC_SET_VEHICLE_HEALTH, "vehicle f32"),
+    VEHICLE_CALL(RPC_VEHICLE_SET_POSITION, "vehicle f32 f32 f32"),
+    VEHICLE_CALL(RPC_VEHICLE_SET_HEADING, "vehicle f32"),
+    PLAYER_CALL(RPC_SET_VEHICLE_VELOCITY, "u8 f32 f32 f32"),
+    PLAYER_CALL(RPC_SET_VELOCITY, "f32 f32 f32"),
+    VEHICLE_CALL(RPC_VEHICLE_CLEAR_NITRO, "vehicle u16"),
     {RPC_SCREEN_TEXT, "RPC_SCREEN_TEXT", "u32 u32 s32/512", Special::ScreenText},
     CALL(RPC_APPLY_ANIMATION, "player s8/255 s8/255 f32 bit bit bit bit u32"),
     CALL(RPC_CLEAR_ANIMATIONS, "player"),
@@ -651,15 +651,15 @@ const CallLayout kCalls[] = {
     {RPC_EXPLOSION, "RPC_EXPLOSION", "f32 f32 f32 u32 f32", Special::Explosion},
     CALL(RPC_SET_PLAYER_COLOUR, "player u32"),
     CALL(RPC_SET_PLAYER_NAME, "player s8/24 u8"),
-    CALL(RPC_SET_POSITION_ON_GROUND, "f32 f32 f32"),
+    PLAYER_CALL(RPC_SET_POSITION_ON_GROUND, "f32 f32 f32"),
     WORLD_CALL(RPC_MAP_ICON_SET, "icon8 f32 f32 f32 u8 u32 u8"),
     WORLD_CALL(RPC_MAP_ICON_REMOVE, "icon8"),
     PLAYER_CALL(RPC_SET_SPECTATING, "u8"),
     PLAYER_CALL(RPC_PLAYER_FORCE_STATE, "player"),
     PLAYER_CALL(RPC_SPECTATE_PLAYER, "player u8"),
     PLAYER_CALL(RPC_SPECTATE_VEHICLE, "vehicle u8"),
-    CALL(RPC_VEHICLE_PARAMS_FOR_PLAYER, "vehicle u8 u8"),
-    CALL(RPC_SET_VEHICLE_PARAMS, "vehicle u8 u8 u8 u8 u8 u8 u8"),
+    VEHICLE_CALL(RPC_VEHICLE_PARAMS_FOR_PLAYER, "vehicle u8 u8"),
+    VEHICLE_CALL(RPC_SET_VEHICLE_PARAMS, "vehicle u8 u8 u8 u8 u8 u8 u8"),
     CAMERA_CALL(RPC_CAMERA_MOVE, "bit f32 f32 f32 f32 f32 f32 u32 u8"),
     WORLD_CALL(RPC_ZONE_CREATE, "zone f32 f32 f32 f32 u32"),
     WORLD_CALL(RPC_ZONE_DESTROY, "zone"),
@@ -670,11 +670,11 @@ const CallLayout kCalls[] = {
     WORLD_CALL(RPC_OBJECT_DESTROY, "object"),
     WORLD_CALL(RPC_OBJECT_MOVE, "object f32 f32 f32 f32 f32 f32 f32 f32 f32 f32"),
     WORLD_CALL(RPC_SET_WANTED_LEVEL, "u8"),
-    CALL(RPC_SET_CONTROLLABLE, "u8"),
+    PLAYER_CALL(RPC_SET_CONTROLLABLE, "u8"),
     PLAYER_CALL(RPC_SET_ARMED_WEAPON, "u32"),
     CALL(RPC_PLAYER_ATTACHMENT, "player u32 bit u32 u32 f32 f32 f32 f32 f32 f32 f32 f32 f32 u32 u32"),
-    CALL(RPC_VEHICLE_ATTACH, "vehicle vehicle"),
-    CALL(RPC_VEHICLE_DETACH, "vehicle"),
+    VEHICLE_CALL(RPC_VEHICLE_ATTACH, "vehicle vehicle"),
+    VEHICLE_CALL(RPC_VEHICLE_DETACH, "vehicle"),
     SPECIAL(RPC_AUDIO_STREAM_PLAY, AudioPlay),
     SPECIAL(RPC_AUDIO_STREAM_CONTROL, AudioControl),
     SPECIAL(RPC_VEHICLE_SET_PROPERTY, VehicleProperty),
@@ -763,7 +763,8 @@ void OnPendingCall(RpcParameters* p)
         NetGame_OnScreenText(fields);
     else if (call->special == Special::World || call->special == Special::ObjectCreate)
         NetGame_OnWorldCall(Id, fields);
-    else if (call->special == Special::Vehicle || call->special == Special::VehicleCreate)
+    else if (call->special == Special::Vehicle || call->special == Special::VehicleCreate ||
+             call->special == Special::VehicleProperty)
         NetGame_OnVehicleCall(Id, fields);
     else if (call->special == Special::Player)
         NetGame_OnPlayerCall(Id, fields);

@@ -2,6 +2,7 @@
 
 #include "hud/ChatLog.h"
 #include "src/audio/AudioStreaming.h"
+#include "src/audio/DMAudio.h"
 #include "netgame/NetGame.h"
 #include "netgame/NetTextPools.h"
 #include "netgame/VoiceChat.h"
@@ -163,3 +164,5 @@ void NetGameServices::RemoveCarMod(CVehicle* vehicle, int component)
     if (CCarMod* mod = CCarMod::Find(component))
         CCarMod::RemoveFromVehicle(*mod, vehicle);
 }
+void NetGameServices::PreviewHornSound(int sample) { DMAudio::Instance().PreviewHorn(sample); }
+void NetGameServices::PreviewEngineSound(int sound) { DMAudio::Instance().PreviewEngineSound(sound); }

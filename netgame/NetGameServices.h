@@ -59,6 +59,10 @@ public:
     // off a server vehicle; an id the table lacks is one log line and changes nothing.
     virtual void AttachCarMod(CVehicle* vehicle, int component);
     virtual void RemoveCarMod(CVehicle* vehicle, int component);
+    // The tuning screens' sound previews: a horn sample (0 only stops), an engine sound (a
+    // negative one only stops).
+    virtual void PreviewHornSound(int sample);
+    virtual void PreviewEngineSound(int sound);
 
     // Players: the radar blip on a remote player's ped (kind 2); a handle of 0 means none
     // was made (RemoveBlip takes it away).

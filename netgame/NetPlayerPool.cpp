@@ -229,8 +229,21 @@ CNetRemotePlayer* CNetPlayerPool::FindByPed(const CPed* ped) const
 
 // 3. The server's player calls --------------------------------------------------------
 
+namespace {
+
+// The camera mode of the server's spectate mode byte.
+uint8_t PlayerPoolSpectateMode(uint32_t serverMode, uint8_t otherwise)
+{
+    const uint8_t mode = static_cast<uint8_t>(serverMode);
+    return mode == 2 ? 15 : mode == 3 ? 14 : otherwise;
+}
+
+}  // namespace
+
 void NetGame_OnPlayerCall(uint8_t id, const NetCallFields& fields)
 {
+    if (NetGame_OnLocalPlayerCall(id, fields))
+        return;
     CNetPlayerPool* pool = pNetGame ? pNetGame->GetPlayerPool() : nullptr;
     CPed* localPed = GetLocalPlayerPed();
     if (pool && id == RPC_RESET_WEAPONS) {
@@ -326,16 +339,16 @@ void NetGame_OnPlayerCall(uint8_t id, const NetCallFields& fields)
         pool->GetLocalPlayer()->SetSpectating(*pNetGame, fields.values[0] != 0);
         return;
     case RPC_SPECTATE_PLAYER:
-        // player, camera mode
+        // player, the server's mode: 2 and 3 are camera modes 15 and 14, the rest 4
         if (fields.values.size() >= 2)
             pool->GetLocalPlayer()->SpectatePlayer(*pNetGame, static_cast<uint16_t>(playerId),
-                                                   static_cast<uint8_t>(fields.values[1]));
+                                                   PlayerPoolSpectateMode(fields.values[1], 4));
         return;
     case RPC_SPECTATE_VEHICLE:
-        // vehicle (bounded to its pool), camera mode
+        // vehicle (bounded to its pool), the server's mode: the rest is camera mode 18
         if (fields.values.size() >= 2)
             pool->GetLocalPlayer()->SpectateVehicle(static_cast<uint16_t>(fields.values[0]),
-                                                    static_cast<uint8_t>(fields.values[1]));
+                                                    PlayerPoolSpectateMode(fields.values[1], 18));
         return;
     case RPC_EXIT_VEHICLE:
         // player, vehicle id (not needed: the player's own vehicle is left).

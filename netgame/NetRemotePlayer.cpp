@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "netgame/NetGame.h"
+#include "netgame/NetGameServices.h"
 #include "netgame/NetObjectPools.h"
 #include "netgame/NetVehiclePool.h"
 #include "src/core/DebugLog.h"

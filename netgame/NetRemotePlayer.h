@@ -43,6 +43,8 @@ public:
     float GetArmour() const { return armour; }
     bool IsStale() const { return stale; }
     uint16_t GetSkin() const { return skin; }
+    // The skin the ped takes in the next Process once its model is loaded.
+    void SetSkin(uint16_t model) { skin = model; }
     uint32_t GetColour() const { return colour; }
     const CPadState& GetPadState() const { return pad; }
     const CPadState& GetPrevPadState() const { return prevPad; }

@@ -160,6 +160,7 @@ void NetGame_OnVehicleCall(uint8_t id, const NetCallFields& fields)
         }
         break;
     default:
+        NetGame_OnVehicleSetCall(id, fields);
         break;
     }
 }

@@ -1,11 +1,12 @@
 // Writes the starting corpus of fuzz_netgame_packets into the folder named on the
 // command line: a whole join as the test server plays it, every connection notice, a
 // refusal, GUI-JSON of the right and of a short length, and session starts with an
-// empty and a cut server name.
+// empty and a cut server name, and the server's calls on the local player and vehicles.
 
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -120,5 +121,40 @@ int main(int argc, char** argv)
     AddCall(sessions, RPC_SET_SPAWN_INFO, zeroSpawn);
     netgamefuzz::AddCall(sessions, RPC_SPAWN_NOW, nullptr, 0);
     ok &= Save(dir + "/sessions.bin", sessions);
+
+    // In the game: the calls on the local player and on vehicles, each with its fields.
+    std::vector<uint8_t> calls = join;
+    auto call = [&](uint8_t id, std::initializer_list<uint32_t> words, std::initializer_list<int> widths) {
+        BitStream s;
+        auto width = widths.begin();
+        for (uint32_t word : words) {
+            const int bits = width != widths.end() ? *width++ : 32;
+            uint8_t bytes[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
+            s.WriteBits(bytes, bits, true);
+        }
+        AddCall(calls, id, s);
+    };
+    const uint32_t one = 0x3F800000, ten = 0x41200000;  // 1.0 and 10.0
+    call(RPC_SET_POSITION, {ten, ten, one}, {});
+    call(RPC_SET_POSITION_ON_GROUND, {ten, ten, one}, {});
+    call(RPC_SET_FACING, {ten}, {});
+    call(RPC_SET_SKIN, {7, 105}, {});
+    call(RPC_SET_INTERIOR, {3}, {8});
+    call(RPC_SET_ARMOUR, {ten}, {});
+    call(RPC_GIVE_MONEY, {500}, {});
+    call(RPC_RESET_MONEY, {}, {});
+    call(RPC_SET_VELOCITY, {one, 0, 0}, {});
+    call(RPC_SET_VEHICLE_VELOCITY, {0, one, 0, 0}, {8});
+    call(RPC_SET_CONTROLLABLE, {0}, {8});
+    call(RPC_VEHICLE_SET_PROPERTY, {1, 14, 80, ten}, {16, 8});
+    call(RPC_VEHICLE_SET_PROPERTY, {1, 12, 0}, {16, 8, 8});
+    call(RPC_VEHICLE_EVENT, {0, 2, 1, 1009, 0}, {16});
+    call(RPC_SET_VEHICLE_PARAMS, {1, 1, 1, 0, 1, 0, 0, 0}, {16, 8, 8, 8, 8, 8, 8, 8});
+    call(RPC_VEHICLE_PARAMS_FOR_PLAYER, {1, 0, 1}, {16, 8, 8});
+    call(RPC_VEHICLE_SET_POSITION, {1, ten, ten, one}, {16});
+    call(RPC_VEHICLE_SET_HEADING, {1, ten}, {16});
+    call(RPC_VEHICLE_ATTACH, {2, 1}, {16, 16});
+    call(RPC_VEHICLE_DETACH, {2}, {16});
+    ok &= Save(dir + "/player-and-vehicle-calls.bin", calls);
     return ok ? 0 : 1;
 }

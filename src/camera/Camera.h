@@ -77,6 +77,9 @@ public:
     void SetFixedCamPosition(const CVector& position, const CVector& upOffset);
     void SwitchToFixedMode(const CVector& lookAt, int16_t switchStyle, int32_t kind);
     void SetTargetEntity(CEntity* entity, int16_t mode, int16_t switchStyle, int32_t kind);
+    // The fixed camera a few metres out from the named frame of the vehicle's model, aimed
+    // at it; false (camera unchanged) when the vehicle has no clump or no such frame.
+    bool LookAtVehiclePart(CEntity* vehicle, const char* frameName);
     void RestoreBehindPlayer();
     void RestoreBehindPlayerSmooth();
     void AlignBehindPlayer();

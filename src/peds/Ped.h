@@ -334,6 +334,9 @@ public:
 
     void SetModelIndex(int32_t modelIndex) override;
     void DeleteRwObject() override;
+    // Moves the ped there at rest; a seated ped only takes the position (its seat places it),
+    // and a ped out of the world stays out of it.
+    void Teleport(CVector position) override;
     // Blends in the animation of a changed move state; once a frame after the state handler.
     virtual void UpdateMoveAnim();
     // Only stores the move state: the animation follows in the next UpdateMoveAnim.

@@ -99,6 +99,26 @@ void CPed::ClearAppliedAnimation()
     delete applied;
 }
 
+void CPed::Teleport(CVector position)
+{
+    if (m_inVehicle) {
+        m_matrix.position = position;
+        m_matrix.UpdateRW();
+        return;
+    }
+    // A ped held out of the world stays out of it.
+    const bool inWorld = !m_entryInfoList.IsEmpty();
+    if (inWorld)
+        CWorld::Remove(this);
+    m_matrix.position = position;
+    m_moveSpeed = CVector(0.0f, 0.0f, 0.0f);
+    m_turnSpeed = CVector(0.0f, 0.0f, 0.0f);
+    m_matrix.UpdateRW();
+    UpdateRwFrame();
+    if (inWorld)
+        CWorld::Add(this);
+}
+
 // 3. Attached objects -----------------------------------------------------------------
 
 namespace {

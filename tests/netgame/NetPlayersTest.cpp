@@ -968,6 +968,44 @@ TEST_F(NetPlayers, SpectatingFollowsThePlayerSendsTheCameraAndEndsWithASpawn)
     EXPECT_FALSE(local->IsSpectating());
 }
 
+// The server's spectate modes are camera modes: 2 is 15, 3 is 14, any other 4 on a player
+// and 18 on a vehicle.
+TEST_F(NetPlayers, TheSpectateModesTurnIntoTheCamerasModes)
+{
+    JoinWithLocalPed();
+    struct CameraBack {
+        CameraBack() { gCamera.Init(); }
+        ~CameraBack()
+        {
+            gCamera.Init();
+            gCamera.matrix.SetIdentity();
+        }
+    } cameraBack;
+    CNetRemotePlayer* remote = MakeRemote(30.0f, 30.0f, 3.0f);
+    ASSERT_NE(remote, nullptr);
+    NetFootSync foot;
+    foot.position = {30.0f, 30.0f, 3.0f};
+    SendFoot(kRemoteId, foot);
+    ASSERT_TRUE(RunUntil([&] { return remote->GetState() == CNetRemotePlayer::kStateOnFoot; }, 1'000'000));
+    BitStream on;
+    BitStream_WriteU8(on, 1);
+    server->SendCall(RPC_SET_SPECTATING, on, Client(), 9);
+    for (auto [mode, expected] : {std::pair{0, 4}, {3, 14}, {2, 15}, {9, 4}}) {
+        BitStream follow;
+        BitStream_WriteU16(follow, kRemoteId);
+        BitStream_WriteU8(follow, static_cast<uint8_t>(mode));
+        server->SendCall(RPC_SPECTATE_PLAYER, follow, Client(), 9);
+        for (int i = 0; i < 6; ++i)
+            Frame();
+        EXPECT_EQ(gCamera.serverMode, expected) << "mode " << mode;
+    }
+    BitStream off;
+    BitStream_WriteU8(off, 0);
+    server->SendCall(RPC_SET_SPECTATING, off, Client(), 9);
+    for (int i = 0; i < 6; ++i)
+        Frame();
+}
+
 // A spawned remote ped carries a white ped blip on the radar; a new spawn replaces it,
 // and it goes with the ped.
 TEST_F(NetPlayers, ARemotePedCarriesARadarBlipThatGoesWithIt)

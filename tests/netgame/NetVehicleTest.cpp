@@ -14,17 +14,21 @@
 #include <vector>
 
 #include "hud/TextLabel.h"
+#include "netgame/AppJson.h"
 #include "netgame/NetIds.h"
+#include "netgame/TuningPreview.h"
 #include "netgame/NetLocalPlayer.h"
 #include "netgame/NetPlayerPool.h"
 #include "netgame/NetRemotePlayer.h"
 #include "netgame/NetVehiclePool.h"
 #include "netgame/SyncRecords.h"
 #include "platform/rw/Core.h"
+#include "src/camera/Camera.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Quaternion.h"
 #include "src/core/Timer.h"
 #include "src/modelinfo/VehicleModelInfo.h"
+#include "src/core/Game.h"
 #include "src/core/Pad.h"
 #include "src/core/PlayerServices.h"
 #include "src/peds/Explosion.h"
@@ -73,6 +77,10 @@ struct VehicleServices : RecordingServices {
     std::vector<int> removed;
     void AttachCarMod(CVehicle*, int component) override { fitted.push_back(component); }
     void RemoveCarMod(CVehicle*, int component) override { removed.push_back(component); }
+    // The tuning screens' sound previews.
+    std::vector<int> horns, engines;
+    void PreviewHornSound(int sample) override { horns.push_back(sample); }
+    void PreviewEngineSound(int sound) override { engines.push_back(sound); }
 };
 
 // The car's kinds and the boat the server may create, by model.
@@ -1565,6 +1573,540 @@ TEST_F(OncomingLane, DrivingOnTheOncomingLaneIsReportedEveryThreeSecondsWhileItL
     actions.clear();
     Drive(car, -5.0f, 0.3f, 120);
     EXPECT_TRUE(actions.empty());
+}
+
+}  // namespace
+
+// ---- The server's calls on the local player and on vehicles ----------------------------
+
+namespace {
+
+// A call's parameters as the server writes them.
+struct ServerCallBlock {
+    BitStream s;
+    ServerCallBlock& u8(uint8_t v) { BitStream_WriteU8(s, v); return *this; }
+    ServerCallBlock& u16(uint16_t v) { BitStream_WriteU16(s, v); return *this; }
+    ServerCallBlock& u32(uint32_t v) { BitStream_WriteU32(s, v); return *this; }
+    ServerCallBlock& f32(float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        return u32(bits);
+    }
+};
+
+// Every call of these two families has its handler: none is logged as waiting for one.
+TEST_F(NetVehicles, NoneOfTheLocalPlayerOrVehicleCallsIsLeftPending)
+{
+    Join();
+    for (uint8_t call : {RPC_SET_POSITION, RPC_SET_POSITION_ON_GROUND, RPC_SET_FACING, RPC_SET_SKIN,
+                         RPC_SET_INTERIOR, RPC_SET_ARMOUR, RPC_GIVE_MONEY, RPC_RESET_MONEY, RPC_SET_VELOCITY,
+                         RPC_SET_VEHICLE_VELOCITY, RPC_SET_CONTROLLABLE, RPC_VEHICLE_SET_PROPERTY, RPC_VEHICLE_EVENT, RPC_VEHICLE_DAMAGE,
+                         RPC_VEHICLE_PARAMS_FOR_PLAYER, RPC_SET_VEHICLE_PARAMS, RPC_VEHICLE_CLEAR_NITRO,
+                         RPC_VEHICLE_SET_STATE_BYTE, RPC_SET_VEHICLE_HEALTH, RPC_VEHICLE_SET_POSITION,
+                         RPC_VEHICLE_SET_HEADING, RPC_VEHICLE_ATTACH, RPC_VEHICLE_DETACH}) {
+        ServerCallBlock b;
+        for (int i = 0; i < 16; ++i)
+            b.u32(0);  // long enough for every layout; id 0 (no vehicle) everywhere
+        gLog.clear();
+        Send(call, b.s);
+        EXPECT_FALSE(Logged("no handler yet")) << int(call);
+    }
+    // The zeros froze the player and chose area 0.
+    CPlayerInfo::Players[0].SetControlFrozen(false);
+    CGame::currArea = 0;
+}
+
+TEST_F(NetVehicles, TheServerMovesTurnsHealsPaysAndFreezesTheLocalPlayer)
+{
+    CGame::currArea = 0;
+    Join();
+    struct AreaBack {
+        ~AreaBack() { CGame::currArea = 0; }
+    } areaBack;
+    std::vector<ReceivedCall> areas;
+    server->RegisterCall(RPC_INTERIOR_CHANGED, [&](const ReceivedCall& call) { areas.push_back(call); });
+    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    CPlayerInfo& info = CPlayerInfo::Players[0];
+    info.money = 100;
+
+    ServerCallBlock place;
+    place.f32(12.0f).f32(-20.0f).f32(3.0f);
+    Send(RPC_SET_POSITION, place.s);
+    EXPECT_NEAR(ped->GetPosition().x, 12.0f, 0.01f);
+    EXPECT_NEAR(ped->GetPosition().y, -20.0f, 0.01f);
+
+    // The sent height is not used: the ground's there, 1.5 above it.
+    ServerCallBlock ground;
+    ground.f32(40.0f).f32(40.0f).f32(999.0f);
+    Send(RPC_SET_POSITION_ON_GROUND, ground.s);
+    EXPECT_NEAR(ped->GetPosition().x, 40.0f, 0.01f);
+    EXPECT_NEAR(ped->GetPosition().z, CWorld::FindGroundZFor2DCoord(40.0f, 40.0f) + 1.5f, 0.3f);
+
+    ServerCallBlock facing;
+    facing.f32(90.0f);
+    Send(RPC_SET_FACING, facing.s);
+    EXPECT_NEAR(ped->m_heading, 1.5707963f, 1e-4f);
+    EXPECT_NEAR(ped->m_targetHeading, 1.5707963f, 1e-4f);
+    EXPECT_NEAR(ped->GetMatrix().right.y, 1.0f, 1e-4f);
+
+    ServerCallBlock armour;
+    armour.f32(55.0f);
+    Send(RPC_SET_ARMOUR, armour.s);
+    EXPECT_FLOAT_EQ(ped->m_armour, 55.0f);
+
+    // Money adds up, stays within 32 bits and goes back to 0.
+    for (int32_t amount : {500, -250})
+        Send(RPC_GIVE_MONEY, ServerCallBlock().u32(static_cast<uint32_t>(amount)).s);
+    EXPECT_EQ(info.money, 350);
+    Send(RPC_GIVE_MONEY, ServerCallBlock().u32(0x7FFFFFFF).s);
+    EXPECT_EQ(info.money, INT32_MAX);
+    Send(RPC_RESET_MONEY, BitStream());
+    EXPECT_EQ(info.money, 0);
+
+    ServerCallBlock speed;
+    speed.f32(0.1f).f32(-0.2f).f32(0.3f);
+    Send(RPC_SET_VELOCITY, speed.s);
+    EXPECT_FLOAT_EQ(ped->m_moveSpeed.y, -0.2f);
+
+    Send(RPC_SET_CONTROLLABLE, ServerCallBlock().u8(0).s);
+    EXPECT_TRUE(CPad::GetPad(0)->disabled & 0x20);
+    EXPECT_TRUE(ped->m_physicalFlags.frozen);
+    Send(RPC_SET_CONTROLLABLE, ServerCallBlock().u8(1).s);
+    EXPECT_FALSE(CPad::GetPad(0)->disabled & 0x20);
+    EXPECT_FALSE(ped->m_physicalFlags.frozen);
+
+    // The area changes for the ped and the game, and the server hears of it once.
+    Send(RPC_SET_INTERIOR, ServerCallBlock().u8(5).s);
+    EXPECT_EQ(ped->m_area, 5);
+    EXPECT_EQ(CGame::currArea, 5);
+    for (int i = 0; i < 6; ++i)
+        Frame();
+    ASSERT_EQ(areas.size(), 1u);
+    ASSERT_EQ(areas[0].parameters.size(), 1u);
+    EXPECT_EQ(areas[0].parameters[0], 5);
+
+    // A place that is not a number is one log line and moves nothing.
+    const CVector before = ped->GetPosition();
+    gLog.clear();
+    Send(RPC_SET_POSITION, ServerCallBlock().f32(NAN).f32(0.0f).f32(0.0f).s);
+    EXPECT_EQ(LogLines("RPC_SET_POSITION"), 1);
+    EXPECT_EQ(ped->GetPosition().x, before.x);
+}
+
+TEST_F(NetVehicles, TheServersPlaceCallTakesTheDriverOutFirstAndTheCarsSpeedIsSet)
+{
+    Join();
+    struct Installed {
+        Installed() { PlayerPed_InstallPlayerServices(true); }
+        ~Installed() { PlayerPed_InstallPlayerServices(false); }
+    } installed;
+    CVehicle* car = CreateAt(4, 20.0f, 0.0f, 1.0f);
+    ASSERT_NE(car, nullptr);
+    BitStream putIn;
+    TestVehicle_WritePutIn(putIn, 4, 0);
+    Send(RPC_PUT_IN_VEHICLE, putIn);
+    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    ASSERT_TRUE(ped->m_inVehicle);
+
+    Send(RPC_SET_VEHICLE_VELOCITY, ServerCallBlock().u8(9).f32(0.5f).f32(0.0f).f32(0.0f).s);
+    EXPECT_FLOAT_EQ(car->m_moveSpeed.x, 0.5f);
+
+    Send(RPC_SET_POSITION, ServerCallBlock().f32(-30.0f).f32(5.0f).f32(2.0f).s);
+    EXPECT_FALSE(ped->m_inVehicle);
+    EXPECT_EQ(car->m_driver, nullptr);
+    EXPECT_NEAR(ped->GetPosition().x, -30.0f, 0.01f);
+    EXPECT_NEAR(ped->GetPosition().y, 5.0f, 0.01f);
+}
+
+TEST_F(NetVehicles, AnUnknownSkinIsSaidInTheChatAndChangesNothing)
+{
+    Join();
+    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    const int32_t skin = ped->m_modelIndex;
+    Send(RPC_SET_SKIN, ServerCallBlock().u32(7).u32(kNoModel).s);
+    EXPECT_TRUE(vehicles.SaidChat("Can't find skin 9999"));
+    EXPECT_EQ(ped->m_modelIndex, skin);
+}
+
+// Each property lands on its member; the values are the server's, the results worked out
+// by hand.
+TEST_F(NetVehicles, TheServersPropertyCallsTuneTheCar)
+{
+    Join();
+    CVehicle* car = CreateAt(6, 10.0f, 10.0f, 1.0f);
+    ASSERT_NE(car, nullptr);
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(0).u32(0x11).u32(0x22).u32(0x33).u32(0x44).s);
+    EXPECT_EQ(car->m_tonerColours[0], 0x11u);
+    EXPECT_EQ(car->m_tonerColours[3], 0x44u);
+
+    // A stiffer suspension lifts the car once; a softer one lowers it.
+    car->m_moveSpeed = CVector(0.0f, 0.0f, 0.0f);
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(1).f32(2.0f).s);
+    EXPECT_FLOAT_EQ(car->m_handlingOverrides.suspensionForce, 2.0f);
+    EXPECT_EQ(car->m_suspensionLinesBuilt, 0);
+    const float lifted = car->m_moveSpeed.z;
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(1).f32(1.0f).s);
+    EXPECT_NEAR(lifted - car->m_moveSpeed.z, 0.04f, 0.02f);
+
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(3).f32(0.8f).s);
+    EXPECT_FLOAT_EQ(car->m_wheelSize, 0.8f);
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(6).f32(10.0f).s);
+    EXPECT_FLOAT_EQ(car->m_handlingOverrides.brakeDecel, 0.004f);
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(8).u32(0xAA112233).s);
+    EXPECT_EQ(car->m_headlightColour, 0xAA332211u);
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(9).u32(1).u32(2).u32(3).s);
+    EXPECT_EQ(car->m_neonColours[2], 3u);
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(10).f32(0.1f).f32(-0.1f).s);
+    EXPECT_FLOAT_EQ(car->m_wheelCamber[1], -0.1f);
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(14).u32(80).f32(12345.0f).s);
+    EXPECT_FLOAT_EQ(car->m_fuel, 80.0f);
+    EXPECT_FLOAT_EQ(car->m_mileage, 12345.0f);
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(15).u8(4).s);
+    EXPECT_EQ(car->m_hornSound, 4);
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(16).f32(0.05f).f32(0.06f).s);
+    EXPECT_FLOAT_EQ(car->m_wheelOffset[1], 0.06f);
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(17).f32(0.0f).f32(1.4f).s);
+    EXPECT_FLOAT_EQ(car->m_wheelWidth[0], 1.0f);
+    EXPECT_FLOAT_EQ(car->m_wheelWidth[1], 1.4f);
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(18).u32(5).u32(6).u32(7).u32(8).s);
+    EXPECT_EQ(car->m_materialColours[0], 5u);
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(22).u8(1).s);
+    EXPECT_EQ(car->m_serverFlag, 1);
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(24).u16(0xFFFE).s);
+    EXPECT_EQ(car->m_engineSound, -2);
+    car->SetFlag(VEHICLE_FLAG_ENGINE_ON, false);
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(23).u8(1).s);
+    EXPECT_TRUE(car->GetFlag(VEHICLE_FLAG_ENGINE_ON));
+    EXPECT_EQ(car->m_launchState, 1);
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(6).u8(23).u8(0).s);
+    EXPECT_EQ(car->m_launchState, 0);
+
+    // An over-long remap name is refused whole; the property of a vehicle that is not there
+    // changes nothing.
+    gLog.clear();
+    ServerCallBlock longName;
+    longName.u16(6).u8(12).u8(40);
+    for (int i = 0; i < 40; ++i)
+        longName.u8('a');
+    Send(RPC_VEHICLE_SET_PROPERTY, longName.s);
+    EXPECT_EQ(LogLines("over its limit of 31"), 1);
+    Send(RPC_VEHICLE_SET_PROPERTY, ServerCallBlock().u16(7).u8(3).f32(0.2f).s);
+    EXPECT_FLOAT_EQ(car->m_wheelSize, 0.8f);
+}
+
+TEST_F(NetVehicles, TheServersVehicleCallsSetColoursPartsLocksEngineAndPlace)
+{
+    Join();
+    CVehicle* car = CreateAt(6, 10.0f, 10.0f, 1.0f);
+    CVehicle* trailer = CreateAt(8, 10.0f, 2.0f, 1.0f, kTrailer);
+    CVehicle* other = CreateAt(9, 20.0f, 2.0f, 1.0f);
+    ASSERT_TRUE(car && trailer && other);
+
+    Send(RPC_VEHICLE_EVENT, ServerCallBlock().u16(0).u32(3).u32(6).u32(0x17E).u32(5).s);
+    EXPECT_EQ(car->m_colour1, 0x7E);
+    EXPECT_EQ(car->m_colour2, 5);
+    vehicles.fitted.clear();
+    for (uint32_t component : {1009u, 3500u})
+        Send(RPC_VEHICLE_EVENT, ServerCallBlock().u16(0).u32(2).u32(6).u32(component).u32(0).s);
+    EXPECT_EQ(vehicles.fitted, (std::vector<int>{1009}));
+    EXPECT_EQ(car->m_nitroInstalled, 1);
+    EXPECT_EQ(car->m_nitroKind, 1);
+    Send(RPC_VEHICLE_CLEAR_NITRO, ServerCallBlock().u16(6).u16(0).s);
+    EXPECT_EQ(car->m_nitroInstalled, 0);
+
+    Send(RPC_VEHICLE_PARAMS_FOR_PLAYER, ServerCallBlock().u16(6).u8(0).u8(1).s);
+    EXPECT_EQ(car->m_doorLock, uint32_t(CARLOCK_LOCKED));
+    Send(RPC_VEHICLE_PARAMS_FOR_PLAYER, ServerCallBlock().u16(6).u8(0).u8(0).s);
+    EXPECT_EQ(car->m_doorLock, uint32_t(CARLOCK_UNLOCKED));
+
+    // Engine and lights: 1 runs it, 0 stops it with the throttle cut, 2 stops it without.
+    struct ParamsCase {
+        uint8_t engine, lights, locked;
+        bool running, throttleCut, lightsOn;
+    } params[] = {{1, 1, 1, true, false, true}, {0, 0, 0, false, true, false}, {2, 1, 0, false, false, true}};
+    for (const ParamsCase& c : params) {
+        SCOPED_TRACE(testing::Message() << "engine " << int(c.engine));
+        Send(RPC_SET_VEHICLE_PARAMS,
+             ServerCallBlock().u16(6).u8(c.engine).u8(c.lights).u8(0).u8(c.locked).u8(0).u8(0).u8(0).s);
+        EXPECT_EQ(car->GetFlag(VEHICLE_FLAG_ENGINE_ON), c.running);
+        EXPECT_EQ(car->GetFlag(41), c.throttleCut);
+        EXPECT_EQ(car->GetFlag(VEHICLE_FLAG_LIGHTS_ON), c.lightsOn);
+        EXPECT_EQ(car->m_doorLock, uint32_t(c.locked ? CARLOCK_LOCKED : CARLOCK_UNLOCKED));
+    }
+
+    Send(RPC_VEHICLE_SET_STATE_BYTE, ServerCallBlock().u16(6).u8(3).s);
+    EXPECT_EQ(car->m_area, 3);
+    Send(RPC_SET_VEHICLE_HEALTH, ServerCallBlock().u16(6).f32(420.0f).s);
+    EXPECT_FLOAT_EQ(car->m_health, 420.0f);
+    Send(RPC_VEHICLE_SET_POSITION, ServerCallBlock().u16(6).f32(-15.0f).f32(25.0f).f32(2.0f).s);
+    EXPECT_NEAR(car->GetPosition().x, -15.0f, 0.01f);
+    EXPECT_NEAR(car->GetPosition().y, 25.0f, 0.01f);
+    Send(RPC_VEHICLE_SET_HEADING, ServerCallBlock().u16(6).f32(90.0f).s);
+    EXPECT_NEAR(car->GetMatrix().right.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(car->GetPosition().x, -15.0f, 0.01f);
+
+    // A car is not hitched to a car; the trailer is, and comes off again.
+    Send(RPC_VEHICLE_ATTACH, ServerCallBlock().u16(9).u16(6).s);
+    EXPECT_EQ(other->m_tractor, nullptr);
+    Send(RPC_VEHICLE_ATTACH, ServerCallBlock().u16(8).u16(9).s);
+    EXPECT_EQ(trailer->m_tractor, other);
+    Send(RPC_VEHICLE_DETACH, ServerCallBlock().u16(8).s);
+    EXPECT_EQ(trailer->m_tractor, nullptr);
+
+    // The damage words are read and never applied.
+    Send(RPC_VEHICLE_DAMAGE, ServerCallBlock().u16(6).u32(0xFFFFFFFF).u32(0xFFFFFFFF).u16(0xFFFF).u16(0xFFFF).s);
+    EXPECT_FLOAT_EQ(car->m_health, 420.0f);
+}
+
+// The test server's scripted calls ("--call ID:HEX") reach the client after the spawn, in
+// order; a malformed one is refused.
+TEST_F(NetVehicles, TheTestServersScriptedCallsReachTheClientInOrder)
+{
+    TestServerCall horn, engine, bad;
+    ASSERT_TRUE(JoinScript::ParseCall("167:0c000f04", &horn));  // vehicle 12, property 15, horn 4
+    ASSERT_TRUE(JoinScript::ParseCall("167:0C00180300", &engine));  // property 24, engine sound 3
+    EXPECT_EQ(horn.id, 167);
+    EXPECT_EQ(horn.parameters, (std::vector<uint8_t>{0x0C, 0x00, 0x0F, 0x04}));
+    for (const char* text : {"256:00", "167:0", "167:0g", ":00", "x:00", "1670"})
+        EXPECT_FALSE(JoinScript::ParseCall(text, &bad)) << text;
+    TestServerCall reset;
+    ASSERT_TRUE(JoinScript::ParseCall("20:", &reset));
+    EXPECT_TRUE(reset.parameters.empty());
+
+    JoinScriptOptions options;
+    options.createVehicle = true;
+    options.vehicle.id = 12;
+    options.vehicle.model = kCar;
+    options.vehicle.x = 30.0f;
+    options.callsAfterSpawn = {horn, engine};
+    Join(options);
+    for (int i = 0; i < 6; ++i)
+        Frame();
+    CVehicle* car = At(12);
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->m_hornSound, 4);
+    EXPECT_EQ(car->m_engineSound, 3);
+}
+
+// ---- The tuning screen's previews ------------------------------------------------------
+
+// The tuning screen's messages on the server's tuning vehicle: previews and queries stay on
+// this device, the rest reaches the server as the screen wrote it.
+class TuningPreviews : public NetVehicles {
+protected:
+    void SetUp() override
+    {
+        NetVehicles::SetUp();
+        TuningPreview_Reset();
+    }
+    void TearDown() override
+    {
+        // The undo and the hold froze the player and moved the camera.
+        CPlayerInfo::Players[0].SetControlFrozen(false);
+        gCamera.Init();
+        TuningPreview_Reset();
+        NetVehicles::TearDown();
+    }
+    CVehicle* TuningCar()
+    {
+        Join();
+        CVehicle* car = CreateAt(6, 10.0f, 10.0f, 1.0f);
+        game->GetVehiclePool()->tuningVehicleId = 6;
+        return car;
+    }
+    void Tune(const std::string& text) { ProcessIncomingJson(DIALOG_TUNING, text.c_str()); }
+    // The tuning texts the server received since the last call.
+    std::vector<std::string> ServerTuning()
+    {
+        for (int i = 0; i < 8; ++i)
+            Frame();
+        std::vector<std::string> texts;
+        for (const ReceivedGuiJson& j : join->GuiJsonReceived())
+            if (j.screen == DIALOG_TUNING)
+                texts.push_back(j.text);
+        std::vector<std::string> fresh(texts.begin() + static_cast<long>(seen), texts.end());
+        seen = texts.size();
+        return fresh;
+    }
+    std::vector<std::string> Replies()
+    {
+        std::vector<std::string> texts;
+        for (const auto& [screen, text] : vehicles.toApp)
+            if (screen == DIALOG_TUNING)
+                texts.push_back(text);
+        vehicles.toApp.clear();
+        return texts;
+    }
+    size_t seen = 0;
+};
+
+TEST_F(TuningPreviews, AColourPreviewChangesTheCarAndTheUndoPutsTheSnapshotBack)
+{
+    CVehicle* car = TuningCar();
+    ASSERT_NE(car, nullptr);
+    car->m_materialColours[0] = 0x123456;
+    car->m_headlightColour = 0xFFFFFFFF;
+    Tune(R"({"t":19})");
+    Tune(R"({"t":21,"s":0})");
+    Tune(R"({"t":23,"co":"ff00aa"})");
+    EXPECT_EQ(car->m_materialColours[0], 0xFF00AAu);
+    // The headlight colour takes the colour with its first and third bytes exchanged.
+    Tune(R"({"t":21,"s":10})");
+    EXPECT_TRUE(car->GetFlag(VEHICLE_FLAG_LIGHTS_ON));
+    Tune(R"({"t":23,"co":"11223344"})");
+    EXPECT_EQ(car->m_headlightColour, 0x11443322u);
+    Tune(R"({"t":21,"s":3})");
+    Tune(R"({"t":23,"co":"ABCDEF"})");
+    EXPECT_EQ(car->m_tonerColours[0], 0xABCDEFu);
+    EXPECT_EQ(car->m_tonerColours[2], 0xABCDEFu);
+    Tune(R"({"t":21,"s":23})");
+    EXPECT_FLOAT_EQ(car->m_handlingOverrides.suspensionBias, 0.5f);
+    Tune(R"({"t":24,"d":5})");
+    EXPECT_FLOAT_EQ(car->m_handlingOverrides.suspensionBias, 0.1f);
+    Tune(R"({"t":24,"d":95})");
+    EXPECT_FLOAT_EQ(car->m_handlingOverrides.suspensionBias, 0.9f);
+    Tune(R"({"t":21,"s":28})");
+    Tune(R"({"t":24,"d":40})");
+    EXPECT_FLOAT_EQ(car->m_wheelWidth[0], 1.0f);
+
+    Tune(R"({"t":18})");
+    EXPECT_EQ(car->m_materialColours[0], 0x123456u);
+    EXPECT_EQ(car->m_headlightColour, 0xFFFFFFFFu);
+    EXPECT_EQ(car->m_tonerColours[0], 0u);
+    EXPECT_FLOAT_EQ(car->m_handlingOverrides.suspensionBias, -1.0f);
+    EXPECT_FALSE(car->GetFlag(VEHICLE_FLAG_LIGHTS_ON));
+    EXPECT_EQ(vehicles.horns, (std::vector<int>{0}));
+    EXPECT_TRUE(ServerTuning().empty());
+}
+
+TEST_F(TuningPreviews, TheQueriesAnswerWithTheCarsColoursRemapAndSliders)
+{
+    CVehicle* car = TuningCar();
+    ASSERT_NE(car, nullptr);
+    // Material colours 0: the colour table's colours of the car's colour numbers.
+    car->m_colour1 = 3;
+    car->m_colour2 = 4;
+    const uint8_t saved[2][4] = {{CVehicleModelInfo::ColourTable[3][0], CVehicleModelInfo::ColourTable[3][1],
+                                  CVehicleModelInfo::ColourTable[3][2], CVehicleModelInfo::ColourTable[3][3]},
+                                 {CVehicleModelInfo::ColourTable[4][0], CVehicleModelInfo::ColourTable[4][1],
+                                  CVehicleModelInfo::ColourTable[4][2], CVehicleModelInfo::ColourTable[4][3]}};
+    const uint8_t red[4] = {0x11, 0x22, 0x33, 255}, dark[4] = {0x00, 0x00, 0x0A, 255};
+    std::memcpy(CVehicleModelInfo::ColourTable[3], red, 4);
+    std::memcpy(CVehicleModelInfo::ColourTable[4], dark, 4);
+    car->m_materialColours[0] = car->m_materialColours[1] = 0;
+    car->m_tonerColours[0] = 0x1;
+    car->m_tonerColours[1] = 0xFF000000;
+    car->m_headlightColour = 0xFFFFFFFF;
+    car->m_neonColours[0] = 0x00ABCDEF;
+    Tune(R"({"t":20})");
+    Tune(R"({"t":26})");
+    Tune(R"({"t":28})");
+    const std::vector<std::string> expected = {
+        R"({ "t": 20, "a": ["332211", "A0000", "1", "FF000000", "FFFFFFFF", "ABCDEF", "0", "0"] })",
+        R"({ "t": 26, "v": "" })",
+        // Never tuned: force and bias -1, offsets and cambers 0, widths 1, size 0.
+        R"({ "t": 28, "u": [ 50, 50, 50, 50, 0, 0, 40, 40, 50 ] })",
+    };
+    EXPECT_EQ(Replies(), expected);
+    for (int i = 0; i < 2; ++i)
+        std::memcpy(CVehicleModelInfo::ColourTable[3 + i], saved[i], 4);
+
+    // Tuned values are worked back, each cut to 100.
+    car->m_handlingOverrides.suspensionForce = 3.0f;  // 150
+    car->m_handlingOverrides.suspensionBias = 0.3f;
+    car->m_wheelOffset[0] = 0.025f;   // 60
+    car->m_wheelCamber[1] = -0.1f;    // 20
+    car->m_wheelWidth[0] = 1.5f;      // 80
+    car->m_wheelSize = 1.7f;          // 250
+    Tune(R"({"t":28})");
+    EXPECT_EQ(Replies(), (std::vector<std::string>{R"({ "t": 28, "u": [ 100, 30, 60, 50, 0, 20, 80, 40, 100 ] })"}));
+    EXPECT_TRUE(ServerTuning().empty());
+}
+
+TEST_F(TuningPreviews, OnlyTheDevicesBandStaysAndTheRestReachesTheServerAsWritten)
+{
+    CVehicle* car = TuningCar();
+    ASSERT_NE(car, nullptr);
+    car->SetFlag(VEHICLE_FLAG_LIGHTS_ON, true);
+    const std::vector<std::string> forwarded = {R"({"t":0})", R"({"t":12,"x":"a"})", R"({"t":30})",
+                                                R"({"t":"13"})", R"({"s":1})"};
+    for (const std::string& text : forwarded)
+        Tune(text);
+    for (const char* text : {R"({"t":13})", R"({"t":29,"h":5})", R"({"t":22})", R"({"t":23})"})
+        Tune(text);
+    EXPECT_EQ(ServerTuning(), forwarded);
+    // The reset took the lights off.
+    EXPECT_FALSE(car->GetFlag(VEHICLE_FLAG_LIGHTS_ON));
+
+    // Without a tuning vehicle and out of any car, every message is the server's.
+    game->GetVehiclePool()->tuningVehicleId = CNetVehiclePool::kNoId;
+    Tune(R"({"t":20})");
+    EXPECT_EQ(ServerTuning(), (std::vector<std::string>{R"({"t":20})"}));
+    EXPECT_TRUE(Replies().empty());
+}
+
+// The wheel's type shows the front left wheel: the fixed camera aims at its frame from
+// 3.5 out, level, and 1.2 up; a type without a view leaves the camera alone.
+TEST_F(TuningPreviews, SelectingATypeTurnsTheCameraOntoItsPart)
+{
+    CVehicle* car = TuningCar();
+    ASSERT_NE(car, nullptr);
+    const CVector wheel =
+        MultiplyMatrixVector(car->GetMatrix(), CVector(kTestCarWheels[0].x, kTestCarWheels[0].y, kTestCarWheels[0].z));
+    Tune(R"({"t":21,"s":1})");
+    EXPECT_NEAR(gCamera.fixedLookAt.x, wheel.x, 0.05f);
+    EXPECT_NEAR(gCamera.fixedLookAt.y, wheel.y, 0.05f);
+    EXPECT_NEAR(gCamera.fixedLookAt.z, wheel.z, 0.05f);
+    const CVector from = gCamera.fixedPosition;
+    EXPECT_NEAR(std::hypot(from.x - wheel.x, from.y - wheel.y), 3.5f, 0.05f);
+    EXPECT_NEAR(from.z - wheel.z, 1.2f, 0.05f);
+    // Out from the car's middle, on the wheel's side.
+    const CVector middle = car->GetPosition();
+    EXPECT_GT(std::hypot(from.x - middle.x, from.y - middle.y), std::hypot(wheel.x - middle.x, wheel.y - middle.y));
+
+    gCamera.fixedLookAt = CVector(0.0f, 0.0f, 0.0f);
+    Tune(R"({"t":21,"s":5})");
+    EXPECT_EQ(gCamera.fixedLookAt.x, 0.0f);
+}
+
+TEST_F(TuningPreviews, SoundPreviewsPlayByTheSelectedType)
+{
+    TuningCar();
+    Tune(R"({"t":21,"s":9})");
+    Tune(R"({"t":29,"h":-3})");
+    Tune(R"({"t":21,"s":7})");
+    Tune(R"({"t":29,"h":300})");
+    Tune(R"({"t":21,"s":8})");
+    Tune(R"({"t":29,"h":4})");
+    EXPECT_EQ(vehicles.engines, (std::vector<int>{-3}));
+    EXPECT_EQ(vehicles.horns, (std::vector<int>{44}));
+}
+
+// The undo without a snapshot puts a new car's values back and takes off every part; a
+// second snapshot keeps the first saved camera and leaves the lights alone.
+TEST_F(TuningPreviews, TheUndoWithoutASnapshotAndASecondSnapshot)
+{
+    CVehicle* car = TuningCar();
+    ASSERT_NE(car, nullptr);
+    CCarMod::ms_table[1020].uniqueId = 1020;
+    car->m_upgrades[3].component = &CCarMod::ms_table[1020];
+    car->m_wheelSize = 0.9f;
+    Tune(R"({"t":18})");
+    EXPECT_EQ(vehicles.removed, (std::vector<int>{1020}));
+    EXPECT_TRUE(vehicles.fitted.empty());
+    EXPECT_FLOAT_EQ(car->m_wheelSize, 0.0f);
+    car->m_upgrades[3].component = nullptr;
+
+    gCamera.ActiveCam().source = CVector(5.0f, 6.0f, 7.0f);
+    Tune(R"({"t":19})");
+    car->SetFlag(VEHICLE_FLAG_LIGHTS_ON, true);
+    gCamera.ActiveCam().source = CVector(50.0f, 60.0f, 70.0f);
+    Tune(R"({"t":19})");
+    EXPECT_TRUE(car->GetFlag(VEHICLE_FLAG_LIGHTS_ON));
+    Tune(R"({"t":17})");
+    EXPECT_FLOAT_EQ(gCamera.fixedPosition.x, 5.0f);
+    EXPECT_TRUE(CPlayerInfo::Players[0].ped->m_physicalFlags.frozen);
+    CCarMod::Reset();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tools/testserver/JoinScript.h"
 
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "src/core/DebugLog.h"
@@ -236,6 +237,43 @@ void JoinScript::OnSpawned(const ReceivedCall& call)
             server.SendCall(kTestCallPutInVehicle, putIn, call.sender, 8);
         }
     }
+    for (const TestServerCall& scripted : options.callsAfterSpawn) {
+        BitStream parameters;
+        if (!scripted.parameters.empty())
+            parameters.WriteBytes(scripted.parameters.data(), static_cast<int>(scripted.parameters.size()));
+        server.SendCall(scripted.id, parameters, call.sender, 8);
+        DebugLog("[Debug]: testserver: call %u sent with %zu parameter bytes\n", scripted.id,
+                 scripted.parameters.size());
+    }
+}
+
+bool JoinScript::ParseCall(const std::string& text, TestServerCall* out)
+{
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos || colon == 0 || colon > 3)
+        return false;
+    int id = 0;
+    for (size_t i = 0; i < colon; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        id = id * 10 + (text[i] - '0');
+    }
+    const std::string hex = text.substr(colon + 1);
+    if (id > 255 || hex.size() % 2 != 0 || hex.size() > 8192)
+        return false;
+    auto digit = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    TestServerCall call;
+    call.id = static_cast<uint8_t>(id);
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        const int high = digit(hex[i]), low = digit(hex[i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        call.parameters.push_back(static_cast<uint8_t>(high << 4 | low));
+    }
+    *out = std::move(call);
+    return true;
 }
 
 void JoinScript::WritePickupCreate(BitStream& out, uint32_t slot, int32_t model, int32_t type, float x, float y,

@@ -14,6 +14,12 @@
 #include "tools/testserver/TestServer.h"
 #include "tools/testserver/VehicleScript.h"
 
+// A server call and its parameter bytes, as a script sends it.
+struct TestServerCall {
+    uint8_t id = 0;
+    std::vector<uint8_t> parameters;
+};
+
 struct JoinScriptOptions {
     // Index into the protocol's challenge table; -1 sends no challenge.
     int challengeIndex = 0;
@@ -56,6 +62,8 @@ struct JoinScriptOptions {
     uint8_t mapIconSlot = 0, mapIcon = 0, mapIconType = 0;
     uint32_t mapIconColour = 0;
     float mapIconAt[3] = {0, 0, 0};
+    // Once a client has spawned, after all of the above: these calls, in order.
+    std::vector<TestServerCall> callsAfterSpawn;
 };
 
 enum : uint8_t {
@@ -103,6 +111,9 @@ public:
     // real one when given (to test the client's bounds).
     bool SendGuiJson(const PeerAddress& to, uint16_t screen, const std::string& text, int64_t length = -1);
 
+    // "ID:HEX": a call id 0 to 255 and its parameter bytes as hexadecimal digits (an even
+    // number of them, at most 8192; none for a call without parameters). False for anything else.
+    static bool ParseCall(const std::string& text, TestServerCall* out);
     // The session-start block as the server writes it.
     static void WriteSessionStart(BitStream& out, uint16_t playerId, uint8_t hour, uint8_t weather,
                                   const std::string& serverName);

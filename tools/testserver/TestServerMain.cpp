@@ -44,7 +44,7 @@ const char kUsage[] =
     "                  [--seat-after METRES] [--pickup MODEL,TYPE,X,Y,Z] [--health-after-pickup H]\n"
     "                  [--weapon TYPE,AMMO] [--vehicle-colours C1,C2] [--component ID]\n"
     "                  [--remove-component ID] [--checkpoint X,Y,Z,SIZE]\n"
-    "                  [--map-icon SLOT,X,Y,Z,ICON,COLOUR,TYPE]\n";
+    "                  [--map-icon SLOT,X,Y,Z,ICON,COLOUR,TYPE] [--call ID:HEX]\n";
 
 const char kFlags[] =
     "Our stand-in for the game server on 127.0.0.1: lets clients join, spawns them and logs\n"
@@ -80,6 +80,10 @@ const char kFlags[] =
     "  --map-icon SLOT,X,Y,Z,ICON,COLOUR,TYPE\n"
     "                            puts map icon SLOT (0 to 99) there once the player spawned: radar\n"
     "                            sprite ICON (0 to 63), COLOUR in hex (RRGGBBAA), TYPE 0 to 3\n"
+    "  --call ID:HEX             sends server call ID (0 to 255) with the parameter bytes HEX\n"
+    "                            (hexadecimal, two digits a byte, none for no parameters) once the\n"
+    "                            player spawned, after the flags above; may be given more than once,\n"
+    "                            the calls go in order (e.g. --call 18:f4010000 gives 500 money)\n"
     "  -h, --help                this text\n";
 
 int Usage() {
@@ -175,6 +179,10 @@ int main(int argc, char** argv) {
                 joinOptions.vehicleTrailer.components.push_back(static_cast<uint16_t>(id));
             else
                 joinOptions.removeComponent = static_cast<int32_t>(id);
+        } else if (arg == "--call") {
+            TestServerCall scripted;
+            if (!JoinScript::ParseCall(value, &scripted)) return Usage();
+            joinOptions.callsAfterSpawn.push_back(std::move(scripted));
         } else if (arg == "--seat-after") {
             char* end = nullptr;
             seatAfter = std::strtof(value, &end);
