@@ -840,7 +840,6 @@ public:
     void UpdateLeaderObjective();
     // Moves an unseen ped up to 20 closer to the entity; true when it moved.
     bool CatchUpWithEntity(CEntity* entity);
-    void Teleport(CVector position) override;
     // When the way to the seek point is blocked: the footpath node to head for first
     // (lane offset of the seed), kept as the next path node. False: go straight.
     bool FindPathNodeTowardsSeek(const CVector& seek, CVector* point);

@@ -41,19 +41,6 @@ int32_t GetDirectionOctant(float dx, float dy)
     return std::clamp(static_cast<int32_t>(std::floor(a / 0.7853982f)), 0, 7);
 }
 
-void CPed::Teleport(CVector position)
-{
-    PedTaskSlots_Destroy(m_taskSlots);
-    CWorld::Remove(this);
-    m_matrix.position = position;
-    UpdateRwFrame();
-    m_pedFlags.standing = 0;
-    m_stuckTimer = 0;
-    m_detourPoint[0] = m_detourPoint[1] = 0.0f;
-    CPhysical::m_damageEntity = nullptr;
-    CWorld::Add(this);
-}
-
 bool CPed::CatchUpWithEntity(CEntity* entity)
 {
     if (!entity)

@@ -16,6 +16,7 @@
 #include "src/core/DebugLog.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/peds/Ped.h"
+#include "src/peds/tasks/PedTaskSlots.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/Building.h"
 #include "src/world/World.h"
@@ -106,6 +107,7 @@ void CPed::Teleport(CVector position)
         m_matrix.UpdateRW();
         return;
     }
+    PedTaskSlots_Destroy(m_taskSlots);
     // A ped held out of the world stays out of it.
     const bool inWorld = !m_entryInfoList.IsEmpty();
     if (inWorld)
@@ -115,6 +117,10 @@ void CPed::Teleport(CVector position)
     m_turnSpeed = CVector(0.0f, 0.0f, 0.0f);
     m_matrix.UpdateRW();
     UpdateRwFrame();
+    m_pedFlags.standing = 0;
+    m_stuckTimer = 0;
+    m_detourPoint[0] = m_detourPoint[1] = 0.0f;
+    CPhysical::m_damageEntity = nullptr;
     if (inWorld)
         CWorld::Add(this);
 }
