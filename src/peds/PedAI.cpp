@@ -15,6 +15,7 @@
 #include "src/core/Pools.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
+#include "src/peds/CivilianPed.h"
 #include "src/peds/Ped.h"
 #include "src/peds/PedType.h"
 #include "src/peds/WeaponInfo.h"
