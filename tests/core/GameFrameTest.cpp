@@ -228,11 +228,11 @@ TEST_F(GameFrame, AStandInReportsOnlyToItsOwnListAndNamesItsSubsystem)
         EXPECT_STRNE(GameStandIn_Name(standIn), "?");
         EXPECT_GT(std::string(GameStandIn_Filler(standIn)).size(), 2u) << GameStandIn_Name(standIn);
     }
-    GameSteps_StandIn(GameStandIn::CustomEffects_Initialise, "x");
+    GameSteps_StandIn(GameStandIn::World_AddEffectsForEntities, "x");
     EXPECT_TRUE(steps_.empty());
-    EXPECT_EQ(StandIns(), std::vector<std::string>{"CustomEffects_Initialise"});
-    EXPECT_EQ(StandInDetail("CustomEffects_Initialise"), "x");
-    EXPECT_STREQ(GameStandIn_Filler(GameStandIn::CustomEffects_Initialise), "special effects");
+    EXPECT_EQ(StandIns(), std::vector<std::string>{"World_AddEffectsForEntities"});
+    EXPECT_EQ(StandInDetail("World_AddEffectsForEntities"), "x");
+    EXPECT_STREQ(GameStandIn_Filler(GameStandIn::World_AddEffectsForEntities), "particle objects");
 }
 
 // Each stage opens with its loading screen, in this order, and the last report closes
