@@ -1,0 +1,9 @@
+#include "app/screens/tuning/TuningScreens.h"
+
+#include "app/screens/tuning/PopUpViewController.h"
+#include "platform/ui/InterfaceFile.h"
+
+void RegisterTuningScreens()
+{
+    ui::InterfaceFile::registerClass("TuningProgressView", [] { return ui::make<tuning::ProgressView>(); });
+}
