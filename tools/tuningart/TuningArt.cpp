@@ -174,6 +174,113 @@ Picture Coin(const char* name, Color face, const char* sign)
             }};
 }
 
+// The buy panel's button face.
+Picture OrangeBlock()
+{
+    return {"OrangeBlock", {180, 48}, [](Canvas& c, Size s) { RedFace(c, s, 10); }};
+}
+
+// The return-to-stock control's icon: an arrow turning back round a wheel.
+Picture StockIcon()
+{
+    return {"Group 95stock", {40, 40}, [](Canvas& c, Size) {
+                c.fillPath(BezierPath::ovalIn({2, 2, 36, 36}), kRed);
+                Stroke(c, BezierPath::ovalIn({12, 12, 16, 16}), Color::white(), 2.5);
+                Stroke(c, Line({12, 20}, {8, 16}), Color::white(), 2.5);
+                Stroke(c, Line({12, 20}, {16, 16}), Color::white(), 2.5);
+            }};
+}
+
+// The review control: an eye.
+Picture ReviewIcon()
+{
+    return {"reviewButton", {44, 44}, [](Canvas& c, Size) {
+                c.fillPath(BezierPath::roundedRect({0, 0, 44, 44}, 8), kDark);
+                BezierPath eye;
+                eye.moveTo({8, 22});
+                eye.curveTo({36, 22}, {16, 10}, {28, 10});
+                eye.curveTo({8, 22}, {28, 34}, {16, 34});
+                Stroke(c, eye, Color::white(), 2);
+                c.fillPath(BezierPath::ovalIn({17, 17, 10, 10}), kOrange);
+            }};
+}
+
+Picture Installed()
+{
+    return {"checkbox 1", {20, 20}, [](Canvas& c, Size) {
+                c.fillPath(BezierPath::ovalIn({1, 1, 18, 18}), Color::rgb(0, 208, 120));
+                BezierPath tick;
+                tick.moveTo({5.5, 10});
+                tick.lineTo({9, 13.5});
+                tick.lineTo({14.5, 6.5});
+                Stroke(c, tick, Color::white(), 2);
+            }};
+}
+
+Picture Bought()
+{
+    return {"Vectffor", {20, 20}, [](Canvas& c, Size) {
+                BezierPath bag = BezierPath::roundedRect({3, 7, 14, 11}, 2);
+                c.fillPath(bag, Color::rgb(230, 230, 235));
+                Stroke(c, BezierPath::ovalIn({6.5, 2, 7, 9}), Color::rgb(230, 230, 235), 1.5);
+            }};
+}
+
+// The part box of the kit lists.
+Picture BoxIcon()
+{
+    return {"t_box_in_details_list_icon", {120, 90}, [](Canvas& c, Size) {
+                BezierPath front = BezierPath::roundedRect({24, 34, 72, 46}, 4);
+                c.fillLinearGradient(front, {0, 34}, {0, 80}, {Color::rgb(196, 132, 70), Color::rgb(140, 86, 40)}, {0, 1});
+                BezierPath lid;
+                lid.moveTo({20, 34});
+                lid.lineTo({34, 14});
+                lid.lineTo({86, 14});
+                lid.lineTo({100, 34});
+                lid.close();
+                c.fillPath(lid, Color::rgb(214, 156, 92));
+                c.fillRect({54, 14, 12, 66}, kRed);
+                Label(c, {24, 44, 72, 30}, "?", 22, Color::white());
+            }};
+}
+
+// A rear spoiler in profile.
+Picture Spoiler(const char* name, Color paint)
+{
+    return {name, {120, 90}, [paint](Canvas& c, Size) {
+                BezierPath wing;
+                wing.moveTo({14, 34});
+                wing.lineTo({106, 28});
+                wing.lineTo({106, 38});
+                wing.lineTo({14, 44});
+                wing.close();
+                c.fillPath(wing, paint);
+                c.fillRect({34, 42, 8, 28}, Color::rgb(70, 72, 80));
+                c.fillRect({78, 39, 8, 31}, Color::rgb(70, 72, 80));
+                c.fillRect({20, 70, 84, 6}, Color::rgb(50, 52, 58));
+            }};
+}
+
+// A nitrous bottle.
+Picture Nitro()
+{
+    return {"nitro", {120, 90}, [](Canvas& c, Size) {
+                BezierPath bottle = BezierPath::roundedRect({44, 22, 32, 60}, 12);
+                c.fillLinearGradient(bottle, {44, 0}, {76, 0}, {Color::rgb(40, 90, 200), Color::rgb(90, 150, 255)}, {0, 1});
+                c.fillRect({54, 10, 12, 14}, Color::rgb(170, 170, 180));
+                Label(c, {44, 40, 32, 24}, "N₂O", 10, Color::white());
+            }};
+}
+
+// The box page's way in: an "i" in a ring.
+Picture InfoIcon()
+{
+    return {"infoComplect", {24, 24}, [](Canvas& c, Size) {
+                Stroke(c, BezierPath::ovalIn({2, 2, 20, 20}), Color::white(), 1.8);
+                Label(c, {2, 3, 20, 18}, "i", 12, Color::white());
+            }};
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -192,5 +299,15 @@ int main(int argc, char** argv)
         out.push_back(LookCase());
         out.push_back(Coin("money 1", Color::rgb(120, 200, 90), "₽"));
         out.push_back(Coin("premiumCurrency", Color::rgb(255, 186, 8), "K"));
+        out.push_back(OrangeBlock());
+        out.push_back(StockIcon());
+        out.push_back(ReviewIcon());
+        out.push_back(Installed());
+        out.push_back(Bought());
+        out.push_back(BoxIcon());
+        out.push_back(Spoiler("t_spoiler_sport", Color::rgb(226, 49, 12)));
+        out.push_back(Spoiler("t_spoiler_carbon", Color::rgb(40, 40, 44)));
+        out.push_back(Nitro());
+        out.push_back(InfoIcon());
     });
 }

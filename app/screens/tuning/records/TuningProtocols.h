@@ -7,6 +7,7 @@
 
 namespace ui {
 class View;
+class Label;
 class CollectionView;
 }  // namespace ui
 
@@ -19,11 +20,14 @@ enum class DetailType { installed, bought, not_purchased, box };
 // The mode of a sub-screen or pop-up.
 enum class TunningType { fix, tuning, diagnostic, colors, colorsAndAlpha, panel };
 
-// A list cell the detail screen highlights.
+// A list cell the detail screen highlights: the view behind its labels, the view that
+// takes the glow, the price or ownership label, and the cell itself (its border).
 class ActiveCell {
 public:
     virtual ~ActiveCell() = default;
-    std::shared_ptr<ui::View> viewForLabel, light, costOfDetail;
+    std::shared_ptr<ui::View> viewForLabel, light;
+    std::shared_ptr<ui::Label> costOfDetail;
+    virtual ui::View& cellView() = 0;
 };
 
 // The open tuning detail screen, as the first screens and pop-ups see it.
