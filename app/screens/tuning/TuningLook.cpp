@@ -101,3 +101,57 @@ std::string GroupedMoney(int64_t amount)
 }
 
 }  // namespace tuning
+
+#include "app/screens/tuning/ReviewViewController.h"
+#include "app/screens/tuning/records/TuningMessages.h"
+#include "app/screens/tuning/records/TuningRecords.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/ViewController.h"
+
+namespace tuning {
+
+void PressReversedThen(ui::View& view, std::function<void()> action)
+{
+    std::weak_ptr<ui::View> pressed = view.shared_from_this();
+    ui::View::animate(
+        0.1, 0, ui::AnimationOptions{ui::TimingCurve::EaseInOut, true},
+        [pressed] {
+            if (auto v = pressed.lock())
+                v->setTransform(ui::AffineTransform::scale(0.7, 0.7));
+        },
+        [pressed, action](bool) {
+            if (auto v = pressed.lock())
+                v->setTransform(ui::AffineTransform::identity());
+            if (action)
+                action();
+        });
+}
+
+void LeaveTuningDialog(GUIManager::GUIID guiId)
+{
+    if (GUIManager::shared().isClosing(guiId))
+        return;
+    if (!sendTuningMessage(ModelMenu{18}, guiId))
+        return;
+    ReviewModel::reset();
+    if (!sendTuningMessage(ModelMenu{0}, guiId))
+        return;
+    GUIManager::shared().closeInterface(guiId);
+}
+
+void ShowOpenerAgain(ui::View& opener)
+{
+    for (const auto& v : opener.subviews())
+        v->setHidden(false);
+    if (auto bg = opener.backgroundColor())
+        opener.setBackgroundColor(bg->withAlpha(0.62));
+    for (const auto& l : opener.layer().sublayers())
+        l->setHidden(false);
+}
+
+void OpenReviewOver(ui::ViewController& screen, const MainInfo* car)
+{
+    ShowReview(screen, car ? std::optional<std::string>(car->n()) : std::nullopt, std::to_string(car ? car->m() : 0));
+}
+
+}  // namespace tuning

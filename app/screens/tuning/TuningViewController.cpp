@@ -8,7 +8,6 @@
 #include "app/screens/tuning/InfoComplectViewController.h"
 #include "app/screens/tuning/PopUpViewController.h"
 #include "app/screens/tuning/PopUpViewController2.h"
-#include "app/screens/tuning/ReviewViewController.h"
 #include "app/screens/tuning/TuningLook.h"
 #include "app/screens/tuning/records/TuningMessages.h"
 #include "app/screens/tuning/records/TuningPrices.h"
@@ -547,11 +546,7 @@ void TuningViewController::showStockPopUp()
 
 void TuningViewController::openInfoComplectVC() { ShowInfoComplect(*this, model); }
 
-void TuningViewController::openReview()
-{
-    ShowReview(*this, model ? std::optional<std::string>(model->n()) : std::nullopt,
-               std::to_string(model ? model->m() : 0));
-}
+void TuningViewController::openReview() { OpenReviewOver(*this, model.get()); }
 
 // ---- 5. the list ----
 
@@ -618,14 +613,8 @@ void TuningViewController::closeScreen()
     auto self = shared_from_this();
     stopObserving();
     sendTuningMessage(T{18}, guiId);
-    if (ui::View* opener = view().superview()) {
-        for (const auto& v : opener->subviews())
-            v->setHidden(false);
-        if (auto bg = opener->backgroundColor())
-            opener->setBackgroundColor(bg->withAlpha(0.62));
-        for (const auto& l : opener->layer().sublayers())
-            l->setHidden(false);
-    }
+    if (ui::View* opener = view().superview())
+        ShowOpenerAgain(*opener);
     view().removeFromSuperview();
 }
 
@@ -635,17 +624,7 @@ void TuningViewController::mainMenuAction()
     ui::NotificationCenter::defaultCenter().post(kMoveToMainMenuNotification);
 }
 
-void TuningViewController::exit()
-{
-    if (GUIManager::shared().isClosing(guiId))
-        return;
-    if (!sendTuningMessage(ModelMenu{18}, guiId))
-        return;
-    ReviewModel::reset();
-    if (!sendTuningMessage(ModelMenu{0}, guiId))
-        return;
-    GUIManager::shared().closeInterface(guiId);
-}
+void TuningViewController::exit() { LeaveTuningDialog(guiId); }
 
 std::shared_ptr<TuningViewController> ShowTuningDetail(ui::ViewController& chooser, Delegate* firstScreen,
                                                        std::optional<std::string> title, std::vector<Entry> list,
