@@ -23,6 +23,7 @@
 #include "app/screens/pass/BannerViewController.h"
 #include "app/screens/driving_school/DrivingSchoolScreens.h"
 #include "app/screens/smi_editor/SMIEditorScreens.h"
+#include "app/screens/tuning/TuningScreens.h"
 #include "app/screens/family/FamilyScreens.h"
 #include "app/screens/inventory/InventoryScreens.h"
 #include "app/screens/hud/HudScreens.h"
@@ -147,6 +148,7 @@ int main(int argc, char** argv)
     RegisterComputerClubScreens();
     RegisterRentScreens();
     RegisterSMIEditorScreens();
+    RegisterTuningScreens();
     ApplicationOptions launch;
     launch.width = options.width;
     launch.height = options.height;

@@ -4,6 +4,6 @@
 # Made by the router by class name once RegisterDonateScreens() has run.
 game_library(screens_donate
   SOURCES_GLOBS app/screens/donate/*.cpp app/screens/pass/*.cpp
-  DEPS shell launcher platform_ui platform_foundation)
+  DEPS shell launcher platform_ui platform_foundation screens_tuning_records)
 find_package(nlohmann_json 3 REQUIRED)
 target_link_libraries(screens_donate PRIVATE nlohmann_json::nlohmann_json)

@@ -1,4 +1,4 @@
-// 1. the request  2. creation and views  3. the list  4. opening, the prize and the exit
+// 1. creation and views  2. the list  3. opening, the prize and the exit
 #include "app/shell/ui/PressAnimation.h"
 #include "app/shell/ui/UIViewExtensions.h"
 #include "app/screens/donate/OpenCaseViewController.h"
@@ -41,11 +41,7 @@ std::shared_ptr<ui::GradientLayer> Glow(ui::View& view, std::vector<Color> colou
 }
 }  // namespace
 
-// ---- 1. the request ----
-
-std::string Detail::encode() const { return codable::Writer().set("t", t).set("d", d).str(); }
-
-// ---- 2. creation and views ----
+// ---- 1. creation and views ----
 
 const std::vector<std::string>& OpenCaseViewController::defaultDetails()
 {
@@ -152,7 +148,7 @@ void OpenCaseViewController::addGlowLayers()
     tableView->layer().setZPosition(1);
 }
 
-// ---- 3. the list ----
+// ---- 2. the list ----
 
 std::shared_ptr<ui::TableViewCell> OpenCaseViewController::cellForRow(ui::TableView& table, ui::IndexPath indexPath)
 {
@@ -197,13 +193,13 @@ void OpenCaseViewController::placeContent(double rowHeight)
     tableView->setFrame(table);
 }
 
-// ---- 4. opening, the prize and the exit ----
+// ---- 3. opening, the prize and the exit ----
 
 void OpenCaseViewController::openCase()
 {
     if (!caseID)
         return;
-    const std::string json = Detail{kOpenCaseAction, *caseID}.encode();
+    const std::string json = tuning::Detail{kOpenCaseAction, *caseID}.encode();
     // One case per tap: a second tap while the prize is awaited would open a second case.
     if (!requests_.send(guiId, json))
         return;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/screens/tuning/records/TuningMessages.h"
 #include "app/shell/GUIManager.h"
 #include "app/shell/ui/RequestGate.h"
 #include "platform/ui/Control.h"
@@ -20,12 +21,6 @@
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
-
-// The tuning screens' part request: `t` the action, `d` its argument.
-struct Detail {
-    int64_t t = 0, d = 0;
-    std::string encode() const;
-};
 
 inline constexpr const char* kShowOpenCardNotification = "showOpenCard";
 

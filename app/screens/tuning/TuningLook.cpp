@@ -1,0 +1,157 @@
+#include "app/screens/tuning/TuningLook.h"
+
+#include <vector>
+
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Layer.h"
+
+using ui::Color;
+
+namespace tuning {
+
+namespace {
+
+// A gradient behind the view's content, replacing the one this helper added before.
+std::shared_ptr<ui::GradientLayer> BackGradient(ui::View& view, const char* name, std::vector<Color> colours,
+                                                std::vector<double> locations, ui::GradientType type, ui::Point start,
+                                                ui::Point end)
+{
+    for (const auto& l : std::vector<std::shared_ptr<ui::Layer>>(view.layer().sublayers()))
+        if (l->name() == name)
+            l->removeFromSuperlayer();
+    auto g = std::make_shared<ui::GradientLayer>();
+    g->setName(name);
+    g->setType(type);
+    g->setColors(std::move(colours));
+    if (!locations.empty())
+        g->setLocations(std::move(locations));
+    g->setStartPoint(start);
+    g->setEndPoint(end);
+    g->setFrame(view.bounds());
+    g->setZPosition(-1);
+    view.layer().insertSublayer(g, 0);
+    return g;
+}
+
+}  // namespace
+
+void RoundCorners(ui::View& view, unsigned corners, double radius)
+{
+    view.layer().setMaskedCorners(corners);
+    view.layer().setCornerRadius(radius);
+}
+
+void StyleCarNameBar(ui::View& bar)
+{
+    RoundCorners(bar, ui::kCornerMinXMaxY | ui::kCornerMaxXMaxY, 10);
+    const Color red = Color::rgb(226, 49, 12, 0.72), dark = Color::rgb(18, 18, 18, 0.72);
+    BackGradient(bar, "carNameGradient", {red, dark, red}, {}, ui::GradientType::Axial, {0, 1}, {1, 1});
+}
+
+void AddRedGlow(ui::View& redLight)
+{
+    BackGradient(redLight, "redGlow", {Color::rgb(226, 49, 12, 0.88), Color::clear()}, {0.45, 1},
+                 ui::GradientType::Radial, {0.5, 0.55}, {1, 1});
+}
+
+void AddPopUpBorder(ui::View& mainView)
+{
+    mainView.layer().setBorderWidth(1);
+    mainView.layer().setBorderColor(Color::rgb(255, 255, 255, 0.4));
+}
+
+void AddRedLine(ui::View& line)
+{
+    BackGradient(line, "redLine",
+                 {Color::rgb(0, 0, 0, 0), Color::rgb(206, 14, 3), Color::rgb(247, 85, 20), Color::rgb(10, 10, 10, 0)},
+                 {}, ui::GradientType::Axial, {0, 0.5}, {1, 0.5});
+}
+
+void FillWithPicture(ui::View& view, const std::string& imageName)
+{
+    for (const auto& sub : view.subviews())
+        if (sub->name() == "tuningPicture") {
+            sub->setFrame(view.bounds());
+            if (auto iv = std::dynamic_pointer_cast<ui::ImageView>(sub))
+                iv->setImage(ui::Image::named(imageName));
+            return;
+        }
+    auto picture = ui::make<ui::ImageView>(ui::Image::named(imageName));
+    picture->setName("tuningPicture");
+    picture->setFrame(view.bounds());
+    picture->setContentMode(ui::ContentMode::ScaleAspectFit);
+    picture->setUserInteractionEnabled(false);
+    view.addSubview(picture);
+}
+
+std::string GroupedMoney(int64_t amount)
+{
+    const bool negative = amount < 0;
+    std::string digits = std::to_string(amount);
+    if (negative)
+        digits.erase(0, 1);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += ' ';
+        out += digits[i];
+    }
+    return negative ? "-" + out : out;
+}
+
+}  // namespace tuning
+
+#include "app/screens/tuning/ReviewViewController.h"
+#include "app/screens/tuning/records/TuningMessages.h"
+#include "app/screens/tuning/records/TuningRecords.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/ViewController.h"
+
+namespace tuning {
+
+void PressReversedThen(ui::View& view, std::function<void()> action)
+{
+    std::weak_ptr<ui::View> pressed = view.shared_from_this();
+    ui::View::animate(
+        0.1, 0, ui::AnimationOptions{ui::TimingCurve::EaseInOut, true},
+        [pressed] {
+            if (auto v = pressed.lock())
+                v->setTransform(ui::AffineTransform::scale(0.7, 0.7));
+        },
+        [pressed, action](bool) {
+            if (auto v = pressed.lock())
+                v->setTransform(ui::AffineTransform::identity());
+            if (action)
+                action();
+        });
+}
+
+void LeaveTuningDialog(GUIManager::GUIID guiId)
+{
+    if (GUIManager::shared().isClosing(guiId))
+        return;
+    if (!sendTuningMessage(ModelMenu{18}, guiId))
+        return;
+    ReviewModel::reset();
+    if (!sendTuningMessage(ModelMenu{0}, guiId))
+        return;
+    GUIManager::shared().closeInterface(guiId);
+}
+
+void ShowOpenerAgain(ui::View& opener)
+{
+    for (const auto& v : opener.subviews())
+        v->setHidden(false);
+    if (auto bg = opener.backgroundColor())
+        opener.setBackgroundColor(bg->withAlpha(0.62));
+    for (const auto& l : opener.layer().sublayers())
+        l->setHidden(false);
+}
+
+void OpenReviewOver(ui::ViewController& screen, const MainInfo* car)
+{
+    ShowReview(screen, car ? std::optional<std::string>(car->n()) : std::nullopt, std::to_string(car ? car->m() : 0));
+}
+
+}  // namespace tuning

@@ -1,0 +1,64 @@
+#pragma once
+// A tuning sub-screen's world for tests: the harness with the game view, a plain host
+// screen in the place of the tuning screen that opens the pop-ups and pages, and what
+// was sent on screen 28.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/screens/tuning/TuningScreens.h"
+#include "app/shell/ui/ChildScreens.h"
+#include "tools/screenharness/ScreenHarness.h"
+
+namespace tuningtest {
+
+using Strings = std::vector<std::string>;
+
+// The screen that opens the sub-screens: a panel they cover.
+class TuningHostScreen : public ui::ViewController {
+public:
+    const char* className() const override { return "TuningHostScreen"; }
+    void loadView() override
+    {
+        auto root = ui::make<ui::View>();
+        root->setBackgroundColor(ui::Color::rgb(31, 32, 36));
+        panel = ui::make<ui::View>();
+        panel->setName("hostPanel");
+        panel->setBackgroundColor(ui::Color::rgb(70, 72, 80));
+        panel->setFrame({40, 60, 300, 200});
+        root->addSubview(panel);
+        setView(root);
+    }
+    std::shared_ptr<ui::View> panel;
+};
+
+struct TuningWorld {
+    TuningWorld() { start(); }
+    explicit TuningWorld(uiharness::WindowPixels pixels) : h(pixels) { start(); }
+    void start()
+    {
+        RegisterTuningScreens();
+        ShowChildScreen(h.game(), host, false);
+        h.advance(0.1);
+        h.clearPosts();
+    }
+    Strings sent() const
+    {
+        Strings out;
+        for (const auto& p : h.posts())
+            if (p.guiId == GUIManager::rawValue(GUIManager::GUIID::DIALOG_TUNING))
+                out.push_back(p.json);
+        return out;
+    }
+    // A tap and the bounce that runs its action.
+    bool tap(ui::View* v)
+    {
+        const bool taken = h.tap(v);
+        h.advance(0.2);
+        return taken;
+    }
+    uiharness::ScreenHarness h;
+    std::shared_ptr<TuningHostScreen> host = std::make_shared<TuningHostScreen>();
+};
+
+}  // namespace tuningtest

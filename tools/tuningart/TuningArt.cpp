@@ -1,0 +1,313 @@
+// Draws the tuning dialog's images (the pop-ups' close and buy buttons, the exit, main
+// menu and back controls, the review's door and light toggles, the box page's controls
+// and the currency icons) with the UI kit and writes them as "<name>@2x.png" into the
+// folder given, normally app/resources/images. Run after changing a picture; the images
+// are committed.
+//
+//   tuning_art <output folder>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Text.h"
+#include "tools/artkit/ArtKit.h"
+
+using namespace ui;
+
+namespace {
+
+using artkit::Picture;
+
+const Color kRed = Color::rgb(226, 49, 12);
+const Color kOrange = Color::rgb(247, 85, 20);
+const Color kDeepRed = Color::rgb(172, 20, 4);
+const Color kGrey = Color::rgb(150, 152, 160);
+const Color kDark = Color::rgb(38, 39, 45);
+
+void Label(Canvas& c, Rect r, const std::string& text, double size, Color colour)
+{
+    c.drawText(AttributedString(text), Font::named("Montserrat-Bold", size), colour, r, TextAlignment::Center, 1,
+               LineBreakMode::Clip, true);
+}
+
+void Stroke(Canvas& c, const BezierPath& p, Color col, double w)
+{
+    c.strokePath(p, col, w, LineCap::Round, LineJoin::Round);
+}
+
+BezierPath Line(Point a, Point b)
+{
+    BezierPath p;
+    p.moveTo(a);
+    p.lineTo(b);
+    return p;
+}
+
+void Cross(Canvas& c, Rect r, Color colour, double w)
+{
+    Stroke(c, Line({r.minX(), r.minY()}, {r.maxX(), r.maxY()}), colour, w);
+    Stroke(c, Line({r.maxX(), r.minY()}, {r.minX(), r.maxY()}), colour, w);
+}
+
+// A rounded red button face, lighter at the top.
+void RedFace(Canvas& c, Size s, double radius)
+{
+    const BezierPath face = BezierPath::roundedRect({0, 0, s.width, s.height}, radius);
+    c.fillLinearGradient(face, {0, 0}, {0, s.height}, {kOrange, kDeepRed}, {0, 1});
+}
+
+Picture CloseTuning()
+{
+    return {"closeTuning", {28, 28}, [](Canvas& c, Size s) {
+                c.fillPath(BezierPath::ovalIn({1, 1, s.width - 2, s.height - 2}), Color::rgb(255, 255, 255, 0.12));
+                Cross(c, {9, 9, s.width - 18, s.height - 18}, Color::white(), 2);
+            }};
+}
+
+Picture BuyButton()
+{
+    return {"buyButoon", {200, 44}, [](Canvas& c, Size s) { RedFace(c, s, 8); }};
+}
+
+Picture ExitTuning()
+{
+    return {"exitTuning", {52, 40}, [](Canvas& c, Size s) {
+                c.fillRect({0, 0, s.width, s.height}, kRed);
+                // A door with an arrow leaving it.
+                Stroke(c, BezierPath::roundedRect({16, 10, 12, 20}, 1), Color::white(), 2);
+                Stroke(c, Line({24, 20}, {38, 20}), Color::white(), 2);
+                Stroke(c, Line({34, 16}, {38, 20}), Color::white(), 2);
+                Stroke(c, Line({34, 24}, {38, 20}), Color::white(), 2);
+            }};
+}
+
+Picture MainMenu()
+{
+    return {"mainMenu", {46, 40}, [](Canvas& c, Size) {
+                c.fillRect({0, 0, 46, 40}, kDark);
+                for (int row = 0; row < 2; ++row)
+                    for (int col = 0; col < 2; ++col)
+                        c.fillPath(BezierPath::roundedRect({14.0 + col * 10, 11.0 + row * 10, 8, 8}, 2), Color::white());
+            }};
+}
+
+Picture ReturnOrange()
+{
+    return {"return_orange", {120, 44}, [](Canvas& c, Size s) {
+                Stroke(c, BezierPath::roundedRect({1, 1, s.width - 2, s.height - 2}, 8), kOrange, 2);
+                Stroke(c, Line({18, 22}, {30, 14}), kOrange, 2.5);
+                Stroke(c, Line({18, 22}, {30, 30}), kOrange, 2.5);
+                Label(c, {34, 0, s.width - 40, s.height}, "НАЗАД", 14, kOrange);
+            }};
+}
+
+// The car's side with its front door drawn open or shut.
+Picture Doors(const char* name, bool on)
+{
+    return {name, {56, 56}, [on](Canvas& c, Size) {
+                const Color ink = on ? kOrange : kGrey;
+                BezierPath body;
+                body.moveTo({8, 36});
+                body.lineTo({14, 24});
+                body.lineTo({24, 18});
+                body.lineTo({38, 18});
+                body.lineTo({46, 26});
+                body.lineTo({50, 36});
+                body.close();
+                Stroke(c, body, ink, 2);
+                c.fillPath(BezierPath::ovalIn({14, 33, 8, 8}), ink);
+                c.fillPath(BezierPath::ovalIn({38, 33, 8, 8}), ink);
+                if (on) {
+                    BezierPath door;
+                    door.moveTo({26, 20});
+                    door.lineTo({16, 10});
+                    door.lineTo({16, 28});
+                    door.lineTo({26, 34});
+                    door.close();
+                    c.fillPath(door, ink.withAlpha(0.6));
+                } else {
+                    Stroke(c, Line({28, 19}, {28, 35}), ink, 1.5);
+                }
+            }};
+}
+
+// A headlamp with its beams when on.
+Picture Lights(const char* name, bool on)
+{
+    return {name, {56, 56}, [on](Canvas& c, Size) {
+                const Color ink = on ? kOrange : kGrey;
+                BezierPath lamp;
+                lamp.moveTo({26, 16});
+                lamp.curveTo({26, 40}, {12, 16}, {12, 40});
+                lamp.close();
+                c.fillPath(lamp, ink);
+                for (int i = 0; i < 4; ++i) {
+                    const double y = 19 + i * 6;
+                    Stroke(c, Line({30, y}, {44, y + (on ? 2 : 0)}), on ? ink : ink.withAlpha(0.35), 2);
+                }
+            }};
+}
+
+Picture MiniClose()
+{
+    return {"miniclose", {26, 26}, [](Canvas& c, Size s) { Cross(c, {7, 7, s.width - 14, s.height - 14}, kGrey, 2); }};
+}
+
+Picture LookCase()
+{
+    return {"lookCase", {200, 44}, [](Canvas& c, Size s) {
+                RedFace(c, s, 8);
+                Label(c, {0, 0, s.width, s.height}, "СОДЕРЖИМОЕ", 14, Color::white());
+            }};
+}
+
+// A coin with its sign.
+Picture Coin(const char* name, Color face, const char* sign)
+{
+    return {name, {28, 28}, [face, sign](Canvas& c, Size s) {
+                const Rect r{2, 2, s.width - 4, s.height - 4};
+                c.fillRadialGradient(BezierPath::ovalIn(r), {r.x() + r.width() * 0.38, r.y() + r.height() * 0.32},
+                                     r.width() * 0.75, {face, face.withAlpha(0.75)}, {0, 1});
+                Label(c, r, sign, 13, Color::rgb(40, 30, 10));
+            }};
+}
+
+// The buy panel's button face.
+Picture OrangeBlock()
+{
+    return {"OrangeBlock", {180, 48}, [](Canvas& c, Size s) { RedFace(c, s, 10); }};
+}
+
+// The return-to-stock control's icon: an arrow turning back round a wheel.
+Picture StockIcon()
+{
+    return {"Group 95stock", {40, 40}, [](Canvas& c, Size) {
+                c.fillPath(BezierPath::ovalIn({2, 2, 36, 36}), kRed);
+                Stroke(c, BezierPath::ovalIn({12, 12, 16, 16}), Color::white(), 2.5);
+                Stroke(c, Line({12, 20}, {8, 16}), Color::white(), 2.5);
+                Stroke(c, Line({12, 20}, {16, 16}), Color::white(), 2.5);
+            }};
+}
+
+// The review control: an eye.
+Picture ReviewIcon()
+{
+    return {"reviewButton", {44, 44}, [](Canvas& c, Size) {
+                c.fillPath(BezierPath::roundedRect({0, 0, 44, 44}, 8), kDark);
+                BezierPath eye;
+                eye.moveTo({8, 22});
+                eye.curveTo({36, 22}, {16, 10}, {28, 10});
+                eye.curveTo({8, 22}, {28, 34}, {16, 34});
+                Stroke(c, eye, Color::white(), 2);
+                c.fillPath(BezierPath::ovalIn({17, 17, 10, 10}), kOrange);
+            }};
+}
+
+Picture Installed()
+{
+    return {"checkbox 1", {20, 20}, [](Canvas& c, Size) {
+                c.fillPath(BezierPath::ovalIn({1, 1, 18, 18}), Color::rgb(0, 208, 120));
+                BezierPath tick;
+                tick.moveTo({5.5, 10});
+                tick.lineTo({9, 13.5});
+                tick.lineTo({14.5, 6.5});
+                Stroke(c, tick, Color::white(), 2);
+            }};
+}
+
+Picture Bought()
+{
+    return {"Vectffor", {20, 20}, [](Canvas& c, Size) {
+                BezierPath bag = BezierPath::roundedRect({3, 7, 14, 11}, 2);
+                c.fillPath(bag, Color::rgb(230, 230, 235));
+                Stroke(c, BezierPath::ovalIn({6.5, 2, 7, 9}), Color::rgb(230, 230, 235), 1.5);
+            }};
+}
+
+// The part box of the kit lists.
+Picture BoxIcon()
+{
+    return {"t_box_in_details_list_icon", {120, 90}, [](Canvas& c, Size) {
+                BezierPath front = BezierPath::roundedRect({24, 34, 72, 46}, 4);
+                c.fillLinearGradient(front, {0, 34}, {0, 80}, {Color::rgb(196, 132, 70), Color::rgb(140, 86, 40)}, {0, 1});
+                BezierPath lid;
+                lid.moveTo({20, 34});
+                lid.lineTo({34, 14});
+                lid.lineTo({86, 14});
+                lid.lineTo({100, 34});
+                lid.close();
+                c.fillPath(lid, Color::rgb(214, 156, 92));
+                c.fillRect({54, 14, 12, 66}, kRed);
+                Label(c, {24, 44, 72, 30}, "?", 22, Color::white());
+            }};
+}
+
+// A rear spoiler in profile.
+Picture Spoiler(const char* name, Color paint)
+{
+    return {name, {120, 90}, [paint](Canvas& c, Size) {
+                BezierPath wing;
+                wing.moveTo({14, 34});
+                wing.lineTo({106, 28});
+                wing.lineTo({106, 38});
+                wing.lineTo({14, 44});
+                wing.close();
+                c.fillPath(wing, paint);
+                c.fillRect({34, 42, 8, 28}, Color::rgb(70, 72, 80));
+                c.fillRect({78, 39, 8, 31}, Color::rgb(70, 72, 80));
+                c.fillRect({20, 70, 84, 6}, Color::rgb(50, 52, 58));
+            }};
+}
+
+// A nitrous bottle.
+Picture Nitro()
+{
+    return {"nitro", {120, 90}, [](Canvas& c, Size) {
+                BezierPath bottle = BezierPath::roundedRect({44, 22, 32, 60}, 12);
+                c.fillLinearGradient(bottle, {44, 0}, {76, 0}, {Color::rgb(40, 90, 200), Color::rgb(90, 150, 255)}, {0, 1});
+                c.fillRect({54, 10, 12, 14}, Color::rgb(170, 170, 180));
+                Label(c, {44, 40, 32, 24}, "N₂O", 10, Color::white());
+            }};
+}
+
+// The box page's way in: an "i" in a ring.
+Picture InfoIcon()
+{
+    return {"infoComplect", {24, 24}, [](Canvas& c, Size) {
+                Stroke(c, BezierPath::ovalIn({2, 2, 20, 20}), Color::white(), 1.8);
+                Label(c, {2, 3, 20, 18}, "i", 12, Color::white());
+            }};
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return artkit::Run(argc, argv, [](std::vector<Picture>& out) {
+        out.push_back(CloseTuning());
+        out.push_back(BuyButton());
+        out.push_back(ExitTuning());
+        out.push_back(MainMenu());
+        out.push_back(ReturnOrange());
+        out.push_back(Doors("двери выкл", false));
+        out.push_back(Doors("двери вкл", true));
+        out.push_back(Lights("фары выкл", false));
+        out.push_back(Lights("фары вкл", true));
+        out.push_back(MiniClose());
+        out.push_back(LookCase());
+        out.push_back(Coin("money 1", Color::rgb(120, 200, 90), "₽"));
+        out.push_back(Coin("premiumCurrency", Color::rgb(255, 186, 8), "K"));
+        out.push_back(OrangeBlock());
+        out.push_back(StockIcon());
+        out.push_back(ReviewIcon());
+        out.push_back(Installed());
+        out.push_back(Bought());
+        out.push_back(BoxIcon());
+        out.push_back(Spoiler("t_spoiler_sport", Color::rgb(226, 49, 12)));
+        out.push_back(Spoiler("t_spoiler_carbon", Color::rgb(40, 40, 44)));
+        out.push_back(Nitro());
+        out.push_back(InfoIcon());
+    });
+}
