@@ -263,6 +263,7 @@ void OrderTaxiMapViewController::viewDidAppear(bool)
     cancelButton->layer().setCornerRadius(cancelButton->bounds().height() / 2);
     cancelButton->layer().setBorderWidth(1);
     cancelButton->layer().setBorderColor(Color::rgb(255, 99, 24));
+    view().layoutIfNeeded();
     UIScrollView::updateCustomScrollIndicator(*scrollViewWithMap, *indicator);
 }
 
