@@ -236,6 +236,8 @@ void JoinScript::OnSpawned(const ReceivedCall& call)
             server.SendCall(kTestCallPutInVehicle, putIn, call.sender, 8);
         }
     }
+    for (const auto& [screen, text] : options.guiJsonAfterSpawn)
+        SendGuiJson(call.sender, screen, text);
 }
 
 void JoinScript::WritePickupCreate(BitStream& out, uint32_t slot, int32_t model, int32_t type, float x, float y,

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/testserver/TestServer.h"
@@ -56,6 +57,8 @@ struct JoinScriptOptions {
     uint8_t mapIconSlot = 0, mapIcon = 0, mapIconType = 0;
     uint32_t mapIconColour = 0;
     float mapIconAt[3] = {0, 0, 0};
+    // Once a client has spawned: these GUI-JSON packets (screen id, text as given), in order.
+    std::vector<std::pair<uint16_t, std::string>> guiJsonAfterSpawn;
 };
 
 enum : uint8_t {
