@@ -1,15 +1,13 @@
 // The destination map.
-//   1. the picture: the base and the game's radar tiles
+//   1. the picture
 //   2. views and layout
 //   3. marking, confirming, cancelling
 #include "app/screens/hud/OrderTaxiMapViewController.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
-#include "app/shell/GameRender.h"
 #include "app/shell/GamePost.h"
 #include "platform/ui/Codable.h"
 #include "platform/ui/Gesture.h"
@@ -77,23 +75,6 @@ std::shared_ptr<ui::Image> TaxiMapMarkImage()
     return drawn;
 }
 
-// The radar tiles the game rendered for the app, kept for the app's life: each section is
-// asked for once; its answer (or none) fills every map open then.
-struct TaxiMapTileCache {
-    std::array<std::shared_ptr<ui::Image>, OrderTaxiMapViewController::kTileColumns *
-                                               OrderTaxiMapViewController::kTileColumns>
-        images;
-    std::array<bool, OrderTaxiMapViewController::kTileColumns * OrderTaxiMapViewController::kTileColumns> asked{};
-    std::vector<std::weak_ptr<ui::ImageView>> waiting[OrderTaxiMapViewController::kTileColumns *
-                                                      OrderTaxiMapViewController::kTileColumns];
-};
-
-TaxiMapTileCache& TaxiMapTiles()
-{
-    static TaxiMapTileCache cache;
-    return cache;
-}
-
 template <class T>
 std::shared_ptr<T> TaxiMapPart(std::shared_ptr<T> v, ui::View& parent, const char* name)
 {
@@ -159,11 +140,6 @@ void OrderTaxiMapViewController::viewDidLoad()
     buttons_ = TaxiMapPart(ui::make<ui::View>(), *scrollViewWithMap, "buttons");
     TaxiMapPart(chooseButton, *buttons_, "chooseButton");
     TaxiMapPart(cancelButton, *buttons_, "cancelButton");
-    for (int t = 0; t < kTileColumns * kTileColumns; ++t) {
-        tiles_[t] = ui::make<ui::ImageView>();
-        tiles_[t]->setUserInteractionEnabled(false);
-        imageView->addSubview(tiles_[t]);
-    }
     imageView->addSubview(mark);
     ui::ScrollView& sv = *scrollViewWithMap;
     ui::LayoutConstraint::activate({
@@ -201,7 +177,6 @@ void OrderTaxiMapViewController::viewDidLoad()
     imageView->addGestureRecognizer(tap);
     chooseButton->addAction(ui::kTouchUpInside, [this](ui::Control&) { chooseCoordinates(); });
     cancelButton->addAction(ui::kTouchUpInside, [this](ui::Control&) { closeMap(); });
-    requestTiles();
 }
 
 void OrderTaxiMapViewController::viewDidLayoutSubviews()
@@ -209,43 +184,6 @@ void OrderTaxiMapViewController::viewDidLayoutSubviews()
     // The content: the label, the square map and the buttons, 8 apart and 8 below.
     const double height = buttons_->frame().maxY() + 8;
     scrollViewWithMap->setContentSize({scrollViewWithMap->bounds().width(), height});
-    placeTiles();
-}
-
-void OrderTaxiMapViewController::placeTiles()
-{
-    const ui::Size s = imageView->bounds().size;
-    const double w = s.width / kTileColumns, h = s.height / kTileColumns;
-    for (int t = 0; t < kTileColumns * kTileColumns; ++t)
-        tiles_[t]->setFrame({(t % kTileColumns) * w, (t / kTileColumns) * h, w, h});
-}
-
-void OrderTaxiMapViewController::requestTiles()
-{
-    TaxiMapTileCache& cache = TaxiMapTiles();
-    for (int t = 0; t < kTileColumns * kTileColumns; ++t) {
-        if (cache.images[t]) {
-            tiles_[t]->setImage(cache.images[t]);
-            continue;
-        }
-        cache.waiting[t].push_back(tiles_[t]);
-        if (cache.asked[t])
-            continue;
-        cache.asked[t] = true;
-        char name[16];
-        std::snprintf(name, sizeof name, "radar%02d", t);
-        GameRender::shared().requestRenderNamed(t, name, [t](std::shared_ptr<ui::Image> image) {
-            TaxiMapTileCache& c = TaxiMapTiles();
-            if (image)
-                c.images[t] = image;
-            else
-                c.asked[t] = false;  // asked again by the next map
-            for (auto& w : c.waiting[t])
-                if (auto v = w.lock(); v && image)
-                    v->setImage(image);
-            c.waiting[t].clear();
-        });
-    }
 }
 
 void OrderTaxiMapViewController::viewDidAppear(bool)

@@ -5,11 +5,10 @@
 // through OrderTaxiMapDelegate, sending nothing; the server opens it as DIALOG_MAP (mode 1)
 // and gets the point as {"t":"0","x":..,"y":..} on that id, after which it closes.
 //
-// The picture is the app's "mainMap" over the blue-grey of the native map, with the game's
-// own radar tiles ("radar%02d", the native map's sections) laid on it as the game renders
-// them for the app; sections the data lacks keep the picture beneath.
+// The picture is the app's "mainMap" (tools/taxiart draws it from the sample world's radar
+// sections, as the native map shows them); without it, the native map's blue-grey with
+// the sections' grid.
 
-#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,7 +31,6 @@ public:
 class OrderTaxiMapViewController : public ui::ViewController, public GUIInterface, public ui::ScrollViewDelegate {
 public:
     static constexpr double kWorldSize = 6000;
-    static constexpr int kTileColumns = 12;
 
     OrderTaxiMapViewController();
     const char* className() const override { return "OrderTaxiMapViewController"; }
@@ -69,9 +67,6 @@ public:
 
 private:
     void leave();
-    void placeTiles();
-    void requestTiles();
-    std::array<std::shared_ptr<ui::ImageView>, kTileColumns * kTileColumns> tiles_;
     std::shared_ptr<ui::View> buttons_;
     bool closed_ = false;
 };
