@@ -31,6 +31,7 @@
 #include "app/screens/settings/SettingsScreens.h"
 #include "app/screens/pause/PauseScreens.h"
 #include "app/screens/rent/RentViewController.h"
+#include "app/screens/taxi/TaxiScreens.h"
 #include "app/screens/jobs/JobDialogs.h"
 #include "app/screens/minigames/MiniGameKit.h"
 #include "app/shell/AppDelegate.h"
@@ -147,6 +148,7 @@ int main(int argc, char** argv)
     RegisterDrivingSchoolScreens();
     RegisterComputerClubScreens();
     RegisterRentScreens();
+    RegisterTaxiScreens();
     RegisterSMIEditorScreens();
     RegisterTuningScreens();
     ApplicationOptions launch;

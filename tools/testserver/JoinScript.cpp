@@ -245,6 +245,8 @@ void JoinScript::OnSpawned(const ReceivedCall& call)
         DebugLog("[Debug]: testserver: call %u sent with %zu parameter bytes\n", scripted.id,
                  scripted.parameters.size());
     }
+    for (const auto& [screen, text] : options.guiJsonAfterSpawn)
+        SendGuiJson(call.sender, screen, text);
 }
 
 bool JoinScript::ParseCall(const std::string& text, TestServerCall* out)

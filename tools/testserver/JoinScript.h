@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/testserver/TestServer.h"
@@ -64,6 +65,8 @@ struct JoinScriptOptions {
     float mapIconAt[3] = {0, 0, 0};
     // Once a client has spawned, after all of the above: these calls, in order.
     std::vector<TestServerCall> callsAfterSpawn;
+    // Once a client has spawned: these GUI-JSON packets (screen id, text as given), in order.
+    std::vector<std::pair<uint16_t, std::string>> guiJsonAfterSpawn;
 };
 
 enum : uint8_t {

@@ -44,7 +44,8 @@ const char kUsage[] =
     "                  [--seat-after METRES] [--pickup MODEL,TYPE,X,Y,Z] [--health-after-pickup H]\n"
     "                  [--weapon TYPE,AMMO] [--vehicle-colours C1,C2] [--component ID]\n"
     "                  [--remove-component ID] [--checkpoint X,Y,Z,SIZE]\n"
-    "                  [--map-icon SLOT,X,Y,Z,ICON,COLOUR,TYPE] [--call ID:HEX]\n";
+    "                  [--map-icon SLOT,X,Y,Z,ICON,COLOUR,TYPE] [--call ID:HEX]\n"
+    "                  [--gui-json SCREEN:JSON]\n";
 
 const char kFlags[] =
     "Our stand-in for the game server on 127.0.0.1: lets clients join, spawns them and logs\n"
@@ -84,6 +85,11 @@ const char kFlags[] =
     "                            (hexadecimal, two digits a byte, none for no parameters) once the\n"
     "                            player spawned, after the flags above; may be given more than once,\n"
     "                            the calls go in order (e.g. --call 18:f4010000 gives 500 money)\n"
+    "  --gui-json SCREEN:JSON    sends the screen (0 to 255) this GUI-JSON text once the player\n"
+    "                            spawned, its bytes as given (the game's texts are Windows-1251);\n"
+    "                            may be given more than once, sent in order. E.g. the taxi order\n"
+    "                            screen: --gui-json '17:{\"o\":1,\"pl\":\"Kestrel\",\"m\":900,\"ca\":0,\n"
+    "                            \"p\":[37,52,80,33,48,75,30,45,70],\"x\":0,\"y\":0,\"f\":1,\"s\":0}'\n"
     "  -h, --help                this text\n";
 
 int Usage() {
@@ -236,6 +242,11 @@ int main(int argc, char** argv) {
             joinOptions.mapIconType = static_cast<uint8_t>(type);
             joinOptions.mapIconColour = static_cast<uint32_t>(colour);
             std::copy(v, v + 3, joinOptions.mapIconAt);
+        } else if (arg == "--gui-json") {
+            char* end = nullptr;
+            const long screen = std::strtol(value, &end, 10);
+            if (end == value || *end != ':' || screen < 0 || screen > 255 || end[1] == '\0') return Usage();
+            joinOptions.guiJsonAfterSpawn.emplace_back(static_cast<uint16_t>(screen), std::string(end + 1));
         } else if (arg == "--health-after-pickup") {
             char* end = nullptr;
             healthAfterPickup = std::strtof(value, &end);

@@ -2,6 +2,7 @@
 
 #include "app/screens/hud/DinnerViewController.h"
 #include "app/screens/hud/NotificationView.h"
+#include "app/screens/hud/OrderTaxiMapViewController.h"
 #include "app/screens/hud/SpawnLocationViewController.h"
 #include "app/screens/hud/TabViewController.h"
 #include "app/shell/GUIManager.h"
@@ -21,4 +22,11 @@ void RegisterHudScreens()
     });
     GUIManager::registerScreen("TabViewController",
                                [](const std::string&, const Choice&) { return std::make_shared<TabViewController>(); });
+    // Opened by the router as DIALOG_MAP in its server mode (1); the taxi order screen
+    // makes its own in mode 0.
+    GUIManager::registerScreen("OrderTaxiMapViewController", [](const std::string&, const Choice& choice) {
+        auto map = std::make_shared<OrderTaxiMapViewController>();
+        map->mode = choice.mode.value_or(0);
+        return map;
+    });
 }

@@ -1,0 +1,751 @@
+// The passenger's taxi order screen.
+//   1. messages and the class button
+//   2. views and the three layouts
+//   3. choices: aggregator, class, payment, destination, prices
+//   4. ordering, searching, the car found, closing
+#include "app/screens/taxi/OrderTaxiViewController.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "app/screens/taxi/TaxiArt.h"
+#include "app/screens/taxi/TaxiLook.h"
+#include "app/shell/GamePost.h"
+#include "app/shell/ui/ChildScreens.h"
+#include "app/shell/ui/OneFieldMessages.h"
+#include "platform/ui/Codable.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Layer.h"
+#include "src/core/DebugLog.h"
+
+using ui::Color;
+using GUIID = GUIManager::GUIID;
+using namespace taxilook;
+
+// ---- 1. messages and the class button ----
+
+std::optional<OrderTaxiViewController::IncomingOrderTaxiJSON> OrderTaxiViewController::IncomingOrderTaxiJSON::decode(
+    const std::string& json)
+{
+    try {
+        auto o = codable::Object::parse(json);
+        IncomingOrderTaxiJSON d;
+        o.get("pl", d.pl);
+        o.get("m", d.m);
+        o.get("ca", d.ca);
+        o.get("p", d.p);
+        o.get("x", d.x);
+        o.get("y", d.y);
+        o.get("f", d.f);
+        o.get("s", d.s);
+        return d;
+    } catch (const codable::DecodingError& e) {
+        DebugLog("[Debug]: OrderTaxiViewController: %s\n", e.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<OrderTaxiViewController::OrderAcceptedJSON> OrderTaxiViewController::OrderAcceptedJSON::decode(
+    const std::string& json)
+{
+    try {
+        auto o = codable::Object::parse(json);
+        OrderAcceptedJSON d;
+        o.get("n", d.n);
+        o.get("nu", d.nu);
+        o.get("a", d.a);
+        return d;
+    } catch (const codable::DecodingError& e) {
+        DebugLog("[Debug]: OrderTaxiViewController: %s\n", e.what());
+        return std::nullopt;
+    }
+}
+
+ClassButton::ClassButton() : ui::Button(ui::Rect{})
+{
+    setBackgroundColor(kDarkFill);
+    layer().setCornerRadius(5);
+    const bool compact = ui::TraitCollection::current().vertical == ui::SizeClass::Compact;
+    nameLabel = ui::make<ui::Label>();
+    nameLabel->setName("nameLabel");
+    nameLabel->setFont(ui::Font::named("Montserrat-Bold", compact ? 10 : 20));
+    nameLabel->setTextColor(Color::rgb(128, 128, 128));
+    priceLabel = ui::make<ui::Label>();
+    priceLabel->setName("priceLabel");
+    priceLabel->setFont(ui::Font::named("Montserrat-Bold", compact ? 15 : 30));
+    priceLabel->setTextColor(Color::white());
+    for (auto* l : {nameLabel.get(), priceLabel.get()}) {
+        l->setTextAlignment(ui::TextAlignment::Center);
+        l->setAdjustsFontSizeToFitWidth(true);
+        l->setUserInteractionEnabled(false);
+        l->setTranslatesAutoresizingMaskIntoConstraints(false);
+    }
+    addSubview(nameLabel);
+    addSubview(priceLabel);
+    ui::LayoutConstraint::activate({
+        nameLabel->centerXAnchor().equalTo(centerXAnchor()),
+        nameLabel->topAnchor().equalTo(topAnchor(), compact ? 7.5 : 10),
+        nameLabel->widthAnchor().equalTo(widthAnchor(), 0.3564, 0),
+        nameLabel->heightAnchor().equalTo(heightAnchor(), 0.1835, 0),
+        priceLabel->centerXAnchor().equalTo(centerXAnchor()),
+        priceLabel->topAnchor().equalTo(topAnchor(), compact ? 20 : 35),
+        priceLabel->widthAnchor().equalTo(widthAnchor(), 0.5528, 0),
+        priceLabel->heightAnchor().equalTo(heightAnchor(), 0.2752, 0),
+    });
+}
+
+// ---- 2. views and the three layouts ----
+
+OrderTaxiViewController::OrderTaxiViewController(const std::string& json)
+{
+    dismissTouches = true;
+    guiId = GUIID::DIALOG_TAXI_ORDER;
+
+    padView = Named(ui::make<ui::ImageView>(TaxiArt("padView")), "padView");
+    titleLabel = Named(BoldLabel("Заказ службы такси", 15, kRed), "titleLabel");
+    titleLabel->setTextAlignment(ui::TextAlignment::Left);
+    closeButton = Named(RedButton("Закрыть", 8), "closeButton");
+    firstLineView = Named(ui::make<ui::ImageView>(TaxiArt("whiteGradientView")), "firstLineView");
+    secondLineView = Named(ui::make<ui::ImageView>(TaxiArt("whiteGradientView")), "secondLineView");
+    thirdLineView = Named(ui::make<ui::ImageView>(TaxiArt("whiteGradientView")), "thirdLineView");
+    payView = Named(ui::make<ui::View>(), "payView");
+    payView->setBackgroundColor(kDarkFill);
+    payView->layer().setCornerRadius(5);
+    payView->layer().setMasksToBounds(true);
+    payLabel = Named(BoldLabel("Способ оплаты:", 12.5, Color::white()), "payLabel");
+    moneyWayImageView = Named(ui::make<ui::ImageView>(TaxiArt("selectedMoneyView")), "moneyWayImageView");
+    chooseWaySwitch = Named(ui::make<ui::Switch>(), "chooseWaySwitch");
+    chooseWaySwitch->thumbTintColor = kRed;
+    chooseWaySwitch->onTintColor = Color::black();
+    chooseWaySwitch->offTintColor = Color::black();
+    chooseWaySwitch->setBackgroundColor(Color::black());
+    chooseWaySwitch->setTransform(ui::AffineTransform::scale(0.7, 0.7));
+    chooseWaySwitch->layer().setCornerRadius(15);
+    chooseWaySwitch->layer().setBorderWidth(2);
+    chooseWaySwitch->layer().setBorderColor(kRed);
+    cardWayImageView = Named(ui::make<ui::ImageView>(TaxiArt("unselectedCardView")), "cardWayImageView");
+    for (auto* slot : {&pointA, &pointB}) {
+        auto b = ui::make<ui::Button>();
+        b->setBackgroundImage(TaxiArt("danceButtonGradient"));
+        b->setTitle(std::string(slot == &pointA ? "A" : "B"));
+        b->setTitleColor(Color::white());
+        b->titleLabel().setFont(ui::Font::named("Montserrat-Bold", 13));
+        b->layer().setMasksToBounds(true);
+        b->setUserInteractionEnabled(false);
+        *slot = Named(b, slot == &pointA ? "pointA" : "pointB");
+    }
+    yourAdressLabel = Named(ui::make<ui::Label>(), "yourAdressLabel");
+    yourAdressLabel->setAdjustsFontSizeToFitWidth(true);
+    orderAdressLabel = Named(ui::make<ui::Label>(), "orderAdressLabel");
+    orderAdressLabel->setAttributedText(ui::AttributedString(
+        "Адрес поездки: ", ui::TextAttributes(ui::Font::named("MullerRegular", 12.5), Color::white())));
+    orderAdressLabel->setAdjustsFontSizeToFitWidth(true);
+    changeAdressButton = Named(RedButton("Выбрать", 10), "changeAdressButton");
+    changeAdressButton->setBackgroundColor(Color::clear());
+    lineBetwwenView = Named(ui::make<ui::ImageView>(TaxiArt("lineBetween")), "lineBetwwenView");
+    orderButton = Named(RedButton("Заказать такси", 15), "orderButton");
+    orderButton->setEnabled(false);
+    orderButton->setAlpha(0.7);
+    static const char* const classNames[3] = {"Эконом", "Комфорт", "Бизнес"};
+    static const char* const classFields[3] = {"economButton", "comfortButton", "buisnessButton"};
+    std::shared_ptr<ClassButton>* classSlots[3] = {&economButton, &comfortButton, &buisnessButton};
+    for (int k = 0; k < 3; ++k) {
+        auto b = Named(ui::make<ClassButton>(), classFields[k]);
+        b->nameLabel->setText(classNames[k]);
+        b->setTag(k);
+        ClassButton* raw = b.get();
+        b->addAction(ui::kTouchUpInside, [this, raw](ui::Control&) { chooseClass(*raw); });
+        *classSlots[k] = b;
+    }
+    thunderView = Named(ui::make<ui::ImageView>(TaxiArt("thunderView")), "thunderView");
+    mostSpeedThunderView = Named(ui::make<ui::ImageView>(TaxiArt("thunderView")), "mostSpeedThunderView");
+    for (auto* v : {thunderView.get(), mostSpeedThunderView.get()})
+        v->layer().setMasksToBounds(true);
+    increasedDemandLabel = Named(PlainLabel("Повышенный спрос", "MullerRegular", 13), "increasedDemandLabel");
+    mostSpeedLabel = Named(PlainLabel("Самый быстрый", "MullerRegular", 10), "mostSpeedLabel");
+    static const char* const aggregators[3] = {"Ya.Taxi", "KESTREL.TAXI", "gTAXI"};
+    static const char* const aggregatorFields[3] = {"yandexButton", "cityButton", "gettButton"};
+    std::shared_ptr<CuttedCornerButton>* aggregatorSlots[3] = {&yandexButton, &cityButton, &gettButton};
+    for (int k = 0; k < 3; ++k) {
+        auto b = Named(std::make_shared<CuttedCornerButton>(), aggregatorFields[k]);
+        b->setTitle(std::string(aggregators[k]));
+        b->setTitleColor(Color::white());
+        b->titleLabel().setFont(ui::Font::named("Montserrat-Bold", 15));
+        b->layer().setCornerRadius(7.5);
+        b->layer().setMasksToBounds(true);
+        b->setTag(k);
+        ui::Button* raw = b.get();
+        b->addAction(ui::kTouchUpInside, [this, raw](ui::Control&) { chooseAgregator(*raw); });
+        *aggregatorSlots[k] = b;
+    }
+    commentTextField = Named(ui::make<ui::TextField>(), "commentTextField");
+    commentTextField->layer().setCornerRadius(10);
+    commentTextField->layer().setMasksToBounds(true);
+    commentTextField->setLeftView(ui::make<ui::View>(ui::Rect{0, 0, 20, 1}));
+    commentTextField->setAttributedPlaceholder(ui::AttributedString(
+        "Ваш комментарий...", ui::TextAttributes(ui::Font::named("MullerRegular", 10), Color::rgb(160, 160, 160))));
+    commentTextField->setBackgroundColor(kDarkFill);
+    commentTextField->setTextColor(Color::white());
+    commentTextField->setFont(ui::Font::named("MullerRegular", 10));
+    searchView = Named(ui::make<ui::View>(), "searchView");
+    searchView->setBackgroundColor(Color{0, 0, 0, 0.9});
+    searchView->layer().setCornerRadius(7);
+    searchView->layer().setShadowColor(kRed.withAlpha(0.44));
+    searchView->layer().setShadowOffset({0, 0});
+    searchView->layer().setShadowRadius(5);
+    searchView->layer().setShadowOpacity(1);
+    blurView = Named(ui::make<ui::View>(), "blurView");
+    blurView->setBackgroundColor(kDarkFill);
+    nameDriverLabel = Named(ui::make<ui::Label>(), "nameDriverLabel");
+    phoneDriverLabel = Named(ui::make<ui::Label>(), "phoneDriverLabel");
+    carDriverLabel = Named(ui::make<ui::Label>(), "carDriverLabel");
+    for (auto* l : {nameDriverLabel.get(), phoneDriverLabel.get(), carDriverLabel.get()})
+        l->setAdjustsFontSizeToFitWidth(true);
+
+    closeButton->addAction(ui::kTouchUpInside, [this](ui::Control&) { closeViewTaxi(); });
+    changeAdressButton->addAction(ui::kTouchUpInside, [this](ui::Control&) { changeButtonTapped(); });
+    orderButton->addAction(ui::kTouchUpInside, [this](ui::Control&) { orderButtonTapped(); });
+    chooseWaySwitch->addAction(ui::kValueChanged, [this](ui::Control&) { valueChangedWithTarget(*chooseWaySwitch); });
+
+    if (auto in = IncomingOrderTaxiJSON::decode(json)) {
+        DebugLog("[Debug]: THIS IS SELF DATA %zu prices, aggregators %lld/%lld\n", in->p.size(),
+                 static_cast<long long>(in->f), static_cast<long long>(in->s));
+        userLocation = in->pl;
+        money = in->m;
+        moneyCard = in->ca;
+        prices = std::move(in->p);
+        userX = in->x;
+        userY = in->y;
+        mostFaster = in->f;
+        mostIncrease = in->s;
+    }
+}
+
+void OrderTaxiViewController::viewDidLoad()
+{
+    const ui::TraitCollection traits = view().traitCollection();
+    if (traits.vertical == ui::SizeClass::Compact)
+        layout = traits.horizontal == ui::SizeClass::Compact ? Layout::Compact : Layout::Wide;
+    else
+        layout = Layout::Tall;
+    view().setName("OrderTaxiViewController");
+    layoutCard();
+    placeMarker(*mostSpeedLabel, *mostSpeedThunderView, mostFaster);
+    placeMarker(*increasedDemandLabel, *thunderView, mostIncrease);
+    mostSpeedLabel->setHidden(mostFaster == mostIncrease);
+    for (size_t i = 0; i < prices.size(); ++i)
+        (i < 3 ? pricesForFirst : i < 6 ? pricesForSecond : pricesForThird).push_back(prices[i]);
+    ui::AttributedString own("Ваш адрес: ", ui::TextAttributes(ui::Font::named("MullerRegular", 12.5), Color::white()));
+    own.append("г. " + userLocation, ui::TextAttributes(ui::Font::named("Montserrat-Bold", 12.5), Color::white()));
+    yourAdressLabel->setAttributedText(own);
+    commentTextField->setDelegate(this);
+    buttons = {economButton, comfortButton, buisnessButton};
+}
+
+void OrderTaxiViewController::layoutCard()
+{
+    ui::View& root = view();
+    const bool compact = layout == Layout::Compact, tall = layout == Layout::Tall;
+    for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
+             padView, closeButton, firstLineView, titleLabel, payView, secondLineView, pointA, pointB,
+             yourAdressLabel, orderAdressLabel, changeAdressButton, lineBetwwenView, orderButton, commentTextField,
+             economButton, comfortButton, buisnessButton, thirdLineView, yandexButton, cityButton, gettButton,
+             mostSpeedLabel, mostSpeedThunderView, increasedDemandLabel, thunderView})
+        root.addSubview(v);
+    for (const std::shared_ptr<ui::View>& v :
+         std::initializer_list<std::shared_ptr<ui::View>>{payLabel, chooseWaySwitch, cardWayImageView, moneyWayImageView})
+        payView->addSubview(v);
+    ui::View& card = *padView;
+    const double pointSide = tall ? 0.04 : 0.035625;
+    ui::LayoutConstraint::activate({
+        card.centerXAnchor().equalTo(root.centerXAnchor()),
+        card.centerYAnchor().equalTo(root.centerYAnchor()),
+        card.widthAnchor().equalTo(root.widthAnchor(), 0.596875, 0),
+        card.heightAnchor().equalTo(root.heightAnchor(), tall ? 0.75 : 0.915625, 0),
+        closeButton->topAnchor().equalTo(card.topAnchor(), 42.5),
+        closeButton->trailingAnchor().equalTo(card.trailingAnchor(), -45.5),
+        closeButton->widthAnchor().equalTo(root.widthAnchor(), 0.090625, 0),
+        closeButton->heightAnchor().equalTo(root.heightAnchor(), 0.055, 0),
+        firstLineView->centerXAnchor().equalTo(card.centerXAnchor()),
+        firstLineView->topAnchor().equalTo(closeButton->bottomAnchor(), 10),
+        firstLineView->widthAnchor().equalTo(root.widthAnchor(), 0.5018229, 0),
+        firstLineView->heightAnchor().equalToConstant(1.5),
+        titleLabel->leadingAnchor().equalTo(firstLineView->leadingAnchor()),
+        titleLabel->centerYAnchor().equalTo(closeButton->centerYAnchor()),
+        titleLabel->widthAnchor().equalTo(root.widthAnchor(), 0.2104167, 0),
+        titleLabel->heightAnchor().equalTo(root.heightAnchor(), 0.03125, 0),
+        payView->topAnchor().equalTo(firstLineView->bottomAnchor(), compact ? 12 : 17),
+        payView->trailingAnchor().equalTo(card.trailingAnchor(), compact ? -43.5 : -83.5),
+        payView->widthAnchor().equalTo(root.widthAnchor(), tall ? 0.148125 : 0.145125, 0),
+        payView->heightAnchor().equalTo(root.heightAnchor(), tall ? 0.15 : 0.173125, 0),
+        payLabel->topAnchor().equalTo(payView->topAnchor(), 10.5),
+        payLabel->leadingAnchor().equalTo(payView->leadingAnchor(), 14),
+        payLabel->trailingAnchor().equalTo(payView->trailingAnchor(), -14),
+        payLabel->heightAnchor().equalTo(root.heightAnchor(), 0.0260417, 0),
+        chooseWaySwitch->centerXAnchor().equalTo(payView->centerXAnchor()),
+        chooseWaySwitch->centerYAnchor().equalTo(payView->centerYAnchor(), compact ? 4 : tall ? 6 : 0),
+        cardWayImageView->centerYAnchor().equalTo(chooseWaySwitch->centerYAnchor()),
+        cardWayImageView->widthAnchor().equalTo(root.widthAnchor(), tall ? 0.03 : 0.0244792, 0),
+        cardWayImageView->heightAnchor().equalTo(root.heightAnchor(), tall ? 0.0541667 : 0.0489583, 0),
+        moneyWayImageView->trailingAnchor().equalTo(chooseWaySwitch->leadingAnchor(), -3.5),
+        moneyWayImageView->centerYAnchor().equalTo(chooseWaySwitch->centerYAnchor()),
+        moneyWayImageView->widthAnchor().equalTo(root.widthAnchor(), tall ? 0.03 : 0.0270833, 0),
+        moneyWayImageView->heightAnchor().equalTo(root.heightAnchor(), 0.0541667, 0),
+        tall ? cardWayImageView->leadingAnchor().equalTo(chooseWaySwitch->trailingAnchor(), 3.5)
+             : cardWayImageView->trailingAnchor().equalTo(payView->trailingAnchor(), -5),
+        pointA->leadingAnchor().equalTo(card.leadingAnchor(), tall ? 70 : 50),
+        pointA->topAnchor().equalTo(firstLineView->bottomAnchor(), tall ? 17.25 : 8),
+        pointA->widthAnchor().equalTo(root.widthAnchor(), pointSide, 0),
+        pointA->heightAnchor().equalTo(pointA->widthAnchor()),
+        pointB->leadingAnchor().equalTo(pointA->leadingAnchor()),
+        pointB->topAnchor().equalTo(pointA->bottomAnchor(), tall ? 45 : 23),
+        pointB->widthAnchor().equalTo(pointA->widthAnchor()),
+        pointB->heightAnchor().equalTo(pointA->widthAnchor()),
+        tall ? secondLineView->topAnchor().equalTo(pointB->bottomAnchor(), 10)
+             : secondLineView->topAnchor().equalTo(payView->bottomAnchor(), 16),
+        secondLineView->centerXAnchor().equalTo(card.centerXAnchor()),
+        secondLineView->widthAnchor().equalTo(root.widthAnchor(), 0.5018229, 0),
+        secondLineView->heightAnchor().equalToConstant(1.5),
+        yourAdressLabel->leadingAnchor().equalTo(pointA->trailingAnchor(), 13.5),
+        yourAdressLabel->centerYAnchor().equalTo(pointA->centerYAnchor()),
+        yourAdressLabel->widthAnchor().equalTo(root.widthAnchor(), 0.15625, 0),
+        yourAdressLabel->heightAnchor().equalTo(root.heightAnchor(), 0.0239583, 0),
+        orderAdressLabel->leadingAnchor().equalTo(yourAdressLabel->leadingAnchor()),
+        orderAdressLabel->centerYAnchor().equalTo(pointB->centerYAnchor()),
+        orderAdressLabel->widthAnchor().equalTo(root.widthAnchor(), 0.08, 0),
+        orderAdressLabel->heightAnchor().equalTo(root.heightAnchor(), 0.0239583, 0),
+        changeAdressButton->leadingAnchor().equalTo(orderAdressLabel->trailingAnchor(), 10),
+        changeAdressButton->centerYAnchor().equalTo(orderAdressLabel->centerYAnchor()),
+        changeAdressButton->widthAnchor().equalTo(root.widthAnchor(), 0.090625, 0),
+        changeAdressButton->heightAnchor().equalTo(root.heightAnchor(), tall ? 0.03 : 0.05, 0),
+        lineBetwwenView->topAnchor().equalTo(pointA->bottomAnchor()),
+        lineBetwwenView->bottomAnchor().equalTo(pointB->topAnchor()),
+        lineBetwwenView->centerXAnchor().equalTo(pointA->centerXAnchor()),
+        lineBetwwenView->widthAnchor().equalToConstant(2),
+        orderButton->bottomAnchor().equalTo(card.bottomAnchor(), tall ? -45 : -25),
+        orderButton->trailingAnchor().equalTo(card.trailingAnchor(), -45.5),
+        orderButton->widthAnchor().equalTo(root.widthAnchor(), 0.1640625, 0),
+        orderButton->heightAnchor().equalTo(root.heightAnchor(), 0.0572917, 0),
+        commentTextField->leadingAnchor().equalTo(pointA->leadingAnchor()),
+        commentTextField->trailingAnchor().equalTo(orderButton->leadingAnchor(), -8.5),
+        commentTextField->centerYAnchor().equalTo(orderButton->centerYAnchor()),
+        commentTextField->heightAnchor().equalTo(orderButton->heightAnchor()),
+        comfortButton->centerXAnchor().equalTo(card.centerXAnchor()),
+        comfortButton->bottomAnchor().equalTo(orderButton->topAnchor(), tall ? -30 : -13),
+        comfortButton->widthAnchor().equalTo(root.widthAnchor(), 0.128125, 0),
+        comfortButton->heightAnchor().equalTo(root.heightAnchor(), tall ? 0.075 : 0.1135417, 0),
+        buisnessButton->leadingAnchor().equalTo(comfortButton->trailingAnchor(), 18),
+        economButton->trailingAnchor().equalTo(comfortButton->leadingAnchor(), -18),
+        thirdLineView->centerXAnchor().equalTo(card.centerXAnchor()),
+        thirdLineView->bottomAnchor().equalTo(comfortButton->topAnchor(), tall ? -25 : -15),
+        thirdLineView->widthAnchor().equalTo(root.widthAnchor(), 0.5018229, 0),
+        thirdLineView->heightAnchor().equalToConstant(1.5),
+        cityButton->centerXAnchor().equalTo(card.centerXAnchor()),
+        cityButton->bottomAnchor().equalTo(thirdLineView->topAnchor(), compact ? -15 : tall ? -20.5 : -20),
+        cityButton->widthAnchor().equalTo(comfortButton->widthAnchor()),
+        cityButton->heightAnchor().equalTo(root.heightAnchor(), tall ? 0.1 : 0.09375, 0),
+        yandexButton->trailingAnchor().equalTo(cityButton->leadingAnchor(), -18),
+        gettButton->leadingAnchor().equalTo(cityButton->trailingAnchor(), 18),
+    });
+    for (ClassButton* b : {economButton.get(), buisnessButton.get()})
+        ui::LayoutConstraint::activate({b->centerYAnchor().equalTo(comfortButton->centerYAnchor()),
+                                        b->widthAnchor().equalTo(comfortButton->widthAnchor()),
+                                        b->heightAnchor().equalTo(comfortButton->heightAnchor())});
+    for (ui::Button* b : {static_cast<ui::Button*>(yandexButton.get()), static_cast<ui::Button*>(gettButton.get())})
+        ui::LayoutConstraint::activate({b->centerYAnchor().equalTo(cityButton->centerYAnchor()),
+                                        b->widthAnchor().equalTo(cityButton->widthAnchor()),
+                                        b->heightAnchor().equalTo(cityButton->heightAnchor())});
+    if (compact) {
+        orderButton->titleLabel().setFont(ui::Font::named("Montserrat-Bold", 10));
+        changeAdressButton->titleLabel().setFont(ui::Font::named("Montserrat-Bold", 8));
+        for (ui::Button* b : {static_cast<ui::Button*>(yandexButton.get()), static_cast<ui::Button*>(cityButton.get()),
+                              static_cast<ui::Button*>(gettButton.get())})
+            b->titleLabel().setFont(ui::Font::named("Montserrat-Bold", 10));
+    }
+    if (tall) {
+        titleLabel->setFont(ui::Font::named("Montserrat-Bold", 17));
+        for (ui::Button* b : {pointA.get(), pointB.get()})
+            b->titleLabel().setFont(ui::Font::named("Montserrat-Bold", 20));
+        orderAdressLabel->setAttributedText(ui::AttributedString(
+            "Адрес поездки: ", ui::TextAttributes(ui::Font::named("MullerRegular", 13), Color::white())));
+        orderButton->layer().setCornerRadius(20);
+        commentTextField->layer().setCornerRadius(20);
+        commentTextField->setAttributedPlaceholder(ui::AttributedString(
+            "Ваш комментарий...", ui::TextAttributes(ui::Font::named("MullerRegular", 15), Color::rgb(160, 160, 160))));
+        for (ui::Button* b : {static_cast<ui::Button*>(yandexButton.get()), static_cast<ui::Button*>(cityButton.get()),
+                              static_cast<ui::Button*>(gettButton.get())})
+            b->titleLabel().setFont(ui::Font::named("Montserrat-Bold", 20));
+    }
+    // The marker labels' fonts.
+    if (tall) {
+        increasedDemandLabel->setFont(ui::Font::named("MullerRegular", 13));
+        mostSpeedLabel->setFont(ui::Font::named("MullerRegular", 13));
+    } else if (view().traitCollection().horizontal == ui::SizeClass::Compact) {
+        increasedDemandLabel->setFont(ui::Font::named("MullerRegular", 6));
+        mostSpeedLabel->setFont(ui::Font::named("MullerRegular", 8));
+    }
+}
+
+// A marker under "Ya.Taxi" for aggregator 0, otherwise under "KESTREL.TAXI".
+void OrderTaxiViewController::placeMarker(ui::Label& label, ui::ImageView& icon, int64_t aggregator)
+{
+    ui::View& root = view();
+    ui::Button& under = aggregator == yandexButton->tag() ? static_cast<ui::Button&>(*yandexButton)
+                                                           : static_cast<ui::Button&>(*cityButton);
+    const bool compact = layout != Layout::Tall;
+    ui::LayoutConstraint::activate({
+        label.centerXAnchor().equalTo(under.centerXAnchor()),
+        label.topAnchor().equalTo(under.bottomAnchor(), 2),
+        label.widthAnchor().equalTo(under.widthAnchor()),
+        label.heightAnchor().equalTo(root.heightAnchor(), 0.0308333, 0),
+        icon.centerXAnchor().equalTo(under.trailingAnchor()),
+        icon.centerYAnchor().equalTo(under.topAnchor()),
+        icon.heightAnchor().equalTo(root.heightAnchor(), 0.0427083, 0),
+        icon.widthAnchor().equalTo(root.widthAnchor(), compact ? 0.0213542 : 0.03, 0),
+    });
+}
+
+void OrderTaxiViewController::viewDidAppear(bool)
+{
+    view().layoutIfNeeded();
+    for (ui::Button* b : {pointA.get(), pointB.get()})
+        b->layer().setCornerRadius(b->bounds().width() / 2);
+    chooseAgregator(*yandexButton);
+    chooseClass(*economButton);
+}
+
+// ---- 3. choices ----
+
+void OrderTaxiViewController::chooseAgregator(ui::Button& sender)
+{
+    const int tag = sender.tag();
+    if (tag < 0 || tag > 2)
+        return;
+    ui::Button* all[3] = {yandexButton.get(), cityButton.get(), gettButton.get()};
+    for (ui::Button* b : all) {
+        if (b == &sender)
+            continue;
+        b->setBackgroundImage(nullptr);
+        b->setBackgroundColor(kDarkFill);
+    }
+    sender.setBackgroundImage(TaxiArt("gradientButton"));
+    sender.setAlpha(1);
+    chosenAgregator = tag;
+    currentPrices = tag == 0 ? pricesForFirst : tag == 1 ? pricesForSecond : pricesForThird;
+    refreshPrices();
+}
+
+void OrderTaxiViewController::chooseClass(ui::Button& sender)
+{
+    const int tag = sender.tag();
+    if (tag < 0 || tag > 2)
+        return;
+    for (ClassButton* b : {economButton.get(), comfortButton.get(), buisnessButton.get()}) {
+        if (b == &sender) {
+            b->layer().setBorderWidth(1);
+            b->layer().setBorderColor(kRed);
+        } else {
+            b->layer().setBorderWidth(0);
+        }
+    }
+    chosenClass = tag;
+}
+
+void OrderTaxiViewController::valueChangedWithTarget(ui::Switch& sender)
+{
+    if (sender.isOn()) {
+        moneyWayImageView->setImage(TaxiArt("unselectedMoneyView"));
+        cardWayImageView->setImage(TaxiArt("selectedCardView"));
+        currentWayPay = 0;
+    } else {
+        moneyWayImageView->setImage(TaxiArt("selectedMoneyView"));
+        cardWayImageView->setImage(TaxiArt("unselectedCardView"));
+        currentWayPay = 1;
+    }
+}
+
+std::optional<int64_t> OrderTaxiViewController::tripCost(float d, int64_t price)
+{
+    const float product = d * static_cast<float>(price);
+    // Whole roubles toward zero; a cost beyond what 64 bits hold is no cost.
+    if (!std::isfinite(product) || std::fabs(product) >= 9.2e18f)
+        return std::nullopt;
+    return static_cast<int64_t>(product);
+}
+
+void OrderTaxiViewController::updateDistance()
+{
+    if (!orderCoords)
+        return;
+    const float dx = orderCoords->first - userX, dy = orderCoords->second - userY;
+    distance = std::sqrt(dx * dx + dy * dy) / 1000.0f;
+}
+
+void OrderTaxiViewController::refreshPrices()
+{
+    if (currentPrices.size() != buttons.size() || currentPrices.empty())
+        return;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        buttons[i]->price = currentPrices[i];
+        auto cost = tripCost(distance, currentPrices[i]);
+        buttons[i]->priceLabel->setText(cost ? std::to_string(*cost) + " ₽" : "— ₽");
+    }
+}
+
+void OrderTaxiViewController::didChoosePoint(float x, float y)
+{
+    orderCoords = std::make_pair(x, y);
+    refreshAddress();
+}
+
+void OrderTaxiViewController::refreshAddress()
+{
+    if (!orderCoords)
+        return;
+    updateDistance();
+    changeAdressButton->layer().setBorderWidth(1);
+    changeAdressButton->layer().setBorderColor(kRed);
+    changeAdressButton->setBackgroundColor(Color::clear());
+    changeAdressButton->setTitle(std::string("Изменить"));
+    refreshPrices();
+    orderButton->setEnabled(true);
+    orderButton->setAlpha(1);
+}
+
+bool OrderTaxiViewController::textFieldShouldReturn(ui::TextField& field) { return field.resignFirstResponder(); }
+
+void OrderTaxiViewController::receiveJSON(const std::string& json)
+{
+    auto t = T::decode(json);
+    if (!t) {
+        DebugLog("[Debug]: OrderTaxiViewController: a message without an integer \"t\"\n");
+        return;
+    }
+    switch (t->t) {
+    case 0:
+        if (auto found = OrderAcceptedJSON::decode(json)) {
+            closeView();
+            showCarFound(*found);
+        }
+        break;
+    case 1: {
+        auto map = std::make_shared<OrderTaxiMapViewController>();
+        map->delegate = std::dynamic_pointer_cast<OrderTaxiViewController>(shared_from_this());
+        ShowChildScreen(*this, map, false);
+        this->map = map;
+        break;
+    }
+    case 2:
+        try {
+            auto o = codable::Object::parse(json);
+            float x = 0, y = 0;
+            o.get("x", x);
+            o.get("y", y);
+            if (!std::isfinite(x) || !std::isfinite(y)) {
+                DebugLog("[Debug]: OrderTaxiViewController: a destination out of range\n");
+                break;
+            }
+            orderCoords = std::make_pair(x, y);
+            refreshAddress();
+        } catch (const codable::DecodingError& e) {
+            DebugLog("[Debug]: OrderTaxiViewController: %s\n", e.what());
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- 4. ordering, searching, the car found, closing ----
+
+bool OrderTaxiViewController::closing() const { return GUIManager::shared().isClosing(guiId); }
+
+bool OrderTaxiViewController::send(const std::string& json)
+{
+    if (closing())
+        return false;
+    return PostJsonToGame(guiId, json);
+}
+
+void OrderTaxiViewController::sendT(int64_t t) { send(T{t}.encode()); }
+
+namespace {
+// A 32-bit float as the platform's encoder writes it: its shortest decimal form.
+double TaxiFloatForJson(float v)
+{
+    char text[32];
+    auto r = std::to_chars(text, text + sizeof text, v);
+    *r.ptr = '\0';
+    return std::strtod(text, nullptr);
+}
+}  // namespace
+
+void OrderTaxiViewController::orderButtonTapped()
+{
+    if (!orderCoords)
+        return;
+    if (chosenClass < 0 || chosenClass >= static_cast<int64_t>(buttons.size()))
+        return;
+    auto cost = tripCost(distance, buttons[static_cast<size_t>(chosenClass)]->price);
+    if (!cost) {
+        DebugLog("[Debug]: OrderTaxiViewController: the trip cost is out of range; no order sent\n");
+        return;
+    }
+    codable::Writer w;
+    w.set("t", 0)
+        .set("x", TaxiFloatForJson(orderCoords->first))
+        .set("y", TaxiFloatForJson(orderCoords->second))
+        .set("a", chosenAgregator)
+        .set("p", chosenClass)
+        .set("m", currentWayPay)
+        .set("ma", *cost)
+        .set("co", commentTextField->text());
+    // A comment without a Windows-1251 form is not sent (one log line); the form stays.
+    if (!send(w.str()))
+        return;
+    const int64_t balance = currentWayPay == 1 ? money : moneyCard;
+    if (balance >= *cost) {
+        setFormEnabled(false);
+        showSearchView();
+    }
+}
+
+void OrderTaxiViewController::clearCard()
+{
+    blurView->removeFromSuperview();
+    const std::vector<std::shared_ptr<ui::View>> inside = searchView->subviews();
+    for (const auto& v : inside)
+        v->removeFromSuperview();
+    searchView->removeFromSuperview();
+}
+
+void OrderTaxiViewController::showSearchView()
+{
+    ui::View& root = view();
+    const bool small = view().traitCollection().vertical == ui::SizeClass::Compact &&
+                       view().traitCollection().horizontal == ui::SizeClass::Compact;
+    root.addSubview(searchView);
+    auto cancel = Named(IconButton("cancelSearchButton"), "cancelSearchButton");
+    auto first = Named(PlainLabel("Идет поиск такси...", small ? "Montserrat-Bold" : "MullerRegular", small ? 8 : 12.5),
+                       "searchTitleLabel");
+    first->setTextColor(Color::rgb(191, 191, 191));
+    auto second = Named(BoldLabel("Пожалуйста, подождите", small ? 8 : 12.5, Color::white()), "searchWaitLabel");
+    second->setTextAlignment(ui::TextAlignment::Center);
+    for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{cancel, first, second})
+        searchView->addSubview(v);
+    ui::View& card = *searchView;
+    ui::LayoutConstraint::activate({
+        card.centerXAnchor().equalTo(root.centerXAnchor()),
+        card.centerYAnchor().equalTo(root.centerYAnchor()),
+        card.widthAnchor().equalTo(root.widthAnchor(), 0.2609375, 0),
+        card.heightAnchor().equalTo(root.heightAnchor(), 0.2645833, 0),
+        cancel->topAnchor().equalTo(card.topAnchor(), 11.5),
+        cancel->trailingAnchor().equalTo(card.trailingAnchor(), -18.5),
+        cancel->widthAnchor().equalTo(root.widthAnchor(), 0.0104167, 0),
+        cancel->heightAnchor().equalTo(root.heightAnchor(), 0.0208333, 0),
+        first->centerXAnchor().equalTo(card.centerXAnchor()),
+        first->topAnchor().equalTo(card.topAnchor(), 32.5),
+        first->widthAnchor().equalTo(root.widthAnchor(), 0.1361458, 0),
+        first->heightAnchor().equalTo(root.heightAnchor(), 0.0260417, 0),
+        second->centerXAnchor().equalTo(card.centerXAnchor()),
+        second->topAnchor().equalTo(first->topAnchor(), 22),
+        second->widthAnchor().equalTo(root.widthAnchor(), 0.1861458, 0),
+        second->heightAnchor().equalTo(root.heightAnchor(), 0.0260417, 0),
+    });
+    cancel->addAction(ui::kTouchUpInside, [this](ui::Control&) { closeSearchView(); });
+}
+
+void OrderTaxiViewController::closeSearchView()
+{
+    sendT(1);
+    setFormEnabled(true);
+    clearCard();
+}
+
+void OrderTaxiViewController::closeView()
+{
+    sendT(-1);
+    setFormEnabled(true);
+    clearCard();
+}
+
+void OrderTaxiViewController::showCarFound(const OrderAcceptedJSON& found)
+{
+    DebugLog("[Debug]: data taxi is a car found\n");
+    auto line = [](const char* caption, const std::string& value) {
+        ui::AttributedString s(caption, ui::TextAttributes(ui::Font::named("MullerRegular", 12.5), Color::white()));
+        s.append(value, ui::TextAttributes(ui::Font::named("Montserrat-Bold", 12.5), Color::white()));
+        return s;
+    };
+    nameDriverLabel->setAttributedText(line("Имя: ", found.n));
+    phoneDriverLabel->setAttributedText(line("Телефон: ", found.nu));
+    carDriverLabel->setAttributedText(line("Авто: ", found.a));
+    ui::View& root = view();
+    const bool small = root.traitCollection().vertical == ui::SizeClass::Compact &&
+                       root.traitCollection().horizontal == ui::SizeClass::Compact;
+    root.addSubview(blurView);
+    root.addSubview(searchView);
+    auto title = Named(BoldLabel("Автомобиль найден", small ? 8 : 12.5, Color::white()), "foundTitleLabel");
+    title->setTextAlignment(ui::TextAlignment::Center);
+    auto cancel = Named(IconButton("cancelSearchButton"), "cancelSearchButton");
+    auto separator = Named(ui::make<ui::ImageView>(TaxiArt("line")), "foundLineView");
+    for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
+             title, cancel, separator, nameDriverLabel, phoneDriverLabel, carDriverLabel})
+        searchView->addSubview(v);
+    ui::View& card = *searchView;
+    ui::LayoutConstraint::activate({
+        blurView->centerXAnchor().equalTo(root.centerXAnchor()),
+        blurView->centerYAnchor().equalTo(root.centerYAnchor()),
+        blurView->widthAnchor().equalTo(padView->widthAnchor()),
+        blurView->heightAnchor().equalTo(padView->heightAnchor()),
+        card.centerXAnchor().equalTo(root.centerXAnchor()),
+        card.centerYAnchor().equalTo(root.centerYAnchor()),
+        card.widthAnchor().equalTo(root.widthAnchor(), 0.2609375, 0),
+        card.heightAnchor().equalTo(root.heightAnchor(), 0.2645833, 0),
+        title->centerXAnchor().equalTo(card.centerXAnchor()),
+        title->topAnchor().equalTo(card.topAnchor(), small ? 12 : 17),
+        title->widthAnchor().equalTo(root.widthAnchor(), 0.1560417, 0),
+        title->heightAnchor().equalTo(root.heightAnchor(), 0.0260417, 0),
+        cancel->topAnchor().equalTo(card.topAnchor(), 11.5),
+        cancel->trailingAnchor().equalTo(card.trailingAnchor(), -18.5),
+        cancel->widthAnchor().equalTo(root.widthAnchor(), 0.0104167, 0),
+        cancel->heightAnchor().equalTo(root.heightAnchor(), 0.0208333, 0),
+        separator->centerXAnchor().equalTo(card.centerXAnchor()),
+        separator->topAnchor().equalTo(title->bottomAnchor(), 9.5),
+        separator->widthAnchor().equalTo(root.widthAnchor(), 0.221875, 0),
+        separator->heightAnchor().equalToConstant(1),
+        nameDriverLabel->leadingAnchor().equalTo(card.leadingAnchor(), 28.5),
+        nameDriverLabel->topAnchor().equalTo(separator->bottomAnchor(), 15),
+        phoneDriverLabel->leadingAnchor().equalTo(nameDriverLabel->leadingAnchor()),
+        phoneDriverLabel->topAnchor().equalTo(nameDriverLabel->bottomAnchor(), 6.5),
+        carDriverLabel->leadingAnchor().equalTo(nameDriverLabel->leadingAnchor()),
+        carDriverLabel->topAnchor().equalTo(phoneDriverLabel->bottomAnchor(), 6.5),
+    });
+    for (ui::Label* l : {nameDriverLabel.get(), phoneDriverLabel.get(), carDriverLabel.get()})
+        ui::LayoutConstraint::activate({l->widthAnchor().equalTo(root.widthAnchor(), 0.1979167, 0),
+                                        l->heightAnchor().equalTo(root.heightAnchor(), 0.0260417, 0)});
+    cancel->addAction(ui::kTouchUpInside, [this](ui::Control&) { closeView(); });
+}
+
+void OrderTaxiViewController::setFormEnabled(bool enabled)
+{
+    for (ui::View* v : std::initializer_list<ui::View*>{
+             changeAdressButton.get(), orderButton.get(), economButton.get(), comfortButton.get(),
+             buisnessButton.get(), yandexButton.get(), cityButton.get(), gettButton.get(), chooseWaySwitch.get()})
+        v->setUserInteractionEnabled(enabled);
+}
+
+void OrderTaxiViewController::changeButtonTapped()
+{
+    if (closing())
+        return;
+    changeAdressButton->layer().setBorderWidth(1);
+    changeAdressButton->layer().setBorderColor(kRed);
+    changeAdressButton->setBackgroundColor(Color::clear());
+    changeAdressButton->setTitle(std::string("Изменить"));
+    sendT(2);
+    GUIManager::shared().closeInterface(guiId);
+}
+
+void OrderTaxiViewController::closeViewTaxi() { GUIManager::shared().closeInterface(guiId); }

@@ -1,0 +1,126 @@
+// The taxi screens at 1280x720 with realistic fixtures, against their goldens, and the
+// order screen's three layouts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "TaxiTestSupport.h"
+#include "app/screens/hud/OrderTaxiMapViewController.h"
+#include "app/screens/taxi/OrderProcessingViewController.h"
+#include "app/screens/taxi/OrderTaxiViewController.h"
+#include "app/screens/taxi/RatingTaxiViewController.h"
+
+using GUIID = GUIManager::GUIID;
+
+namespace {
+
+const char kPicturesOpening[] =
+    R"({"o":1,"pl":"Кестрел-Вейл","m":2500,"ca":800,"p":[37,52,80,33,48,75,30,45,70],"x":-120,"y":340,"f":1,"s":0})";
+
+struct TaxiPictures : TaxiHarness {
+    TaxiPictures() : TaxiHarness(uiharness::WindowPixels{1280, 720}) {}
+    std::shared_ptr<OrderTaxiViewController> order()
+    {
+        auto s = open<OrderTaxiViewController>(GUIID::DIALOG_TAXI_ORDER, kPicturesOpening);
+        h.route(GUIID::DIALOG_TAXI_ORDER, R"({"t":2,"x":1880,"y":-1160})");
+        h.settle();
+        h.tap(s->comfortButton.get());
+        s->commentTextField->setText("Подъезд 2, без музыки");
+        h.settle();
+        return s;
+    }
+};
+
+}  // namespace
+
+TEST(TaxiPictures, TheOrderFormSearchAndCarFound)
+{
+    TaxiPictures g;
+    auto s = g.order();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->comfortButton->priceLabel->text(), "130 ₽") << "2.5 units at 52";
+    EXPECT_TRUE(g.h.snapshot("taxi_order_form").ok);
+    ASSERT_TRUE(g.h.tap(s->orderButton.get()));
+    g.h.settle();
+    EXPECT_TRUE(g.h.snapshot("taxi_order_searching").ok);
+    g.h.route(GUIID::DIALOG_TAXI_ORDER, R"({"t":0,"n":"Артём Волков","nu":"+7 900 555-01-02","a":"Sedan, А123ВС"})");
+    g.h.settle();
+    EXPECT_TRUE(g.h.snapshot("taxi_order_car_found").ok);
+}
+
+TEST(TaxiPictures, TheDestinationMapWithAMark)
+{
+    TaxiPictures g;
+    auto s = g.order();
+    g.h.route(GUIID::DIALOG_TAXI_ORDER, R"({"t":1})");
+    g.h.settle();
+    auto map = s->map.lock();
+    ASSERT_NE(map, nullptr);
+    const ui::Size size = map->imageView->bounds().size;
+    map->setupMarkAt({size.width * 0.62, size.height * 0.2});
+    g.h.settle();
+    EXPECT_TRUE(g.h.snapshot("taxi_destination_map").ok);
+}
+
+TEST(TaxiPictures, TheDriversOrderAndComment)
+{
+    TaxiPictures g;
+    auto s = g.open<OrderProcessingViewController>(GUIID::DIALOG_TAXI, R"({"o":1,"r":4.8,"n":7,"m":6350})");
+    ASSERT_NE(s, nullptr);
+    g.h.route(GUIID::DIALOG_TAXI, R"({"s":"ул. Ленина, 12","e":"Аэропорт","d":7.4,"ti":"12 мин","m":540,)"
+                                  R"("ty":"Комфорт","co":"Со мной собака в переноске, возьмите, пожалуйста"})");
+    g.h.settle();
+    EXPECT_TRUE(g.h.snapshot("taxi_driver_order").ok);
+    ASSERT_TRUE(g.h.tap(s->chatButton.get()));
+    g.h.settle();
+    EXPECT_TRUE(g.h.snapshot("taxi_driver_comment").ok);
+}
+
+TEST(TaxiPictures, TheRating)
+{
+    TaxiPictures g;
+    auto s = g.open<RatingTaxiViewController>(GUIID::DIALOG_TAXI_RATING, R"({"o":1,"p":[50,100,200]})");
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(g.h.tap(s->foufthStarButton.get()));
+    ASSERT_TRUE(g.h.tap(s->mediumButton.get()));
+    g.h.settle();
+    EXPECT_TRUE(g.h.snapshot("taxi_rating").ok);
+}
+
+// The order screen picks its layout by size class: 1280x720 pixels is a compact phone
+// (693 x 390 points), 900 x 390 points a wide phone, 1024 x 768 points a tablet.
+TEST(TaxiLayouts, TheOrderCardFollowsTheSizeClass)
+{
+    struct Case {
+        double w, h;
+        OrderTaxiViewController::Layout layout;
+        double payInset, cardHeight, nameFont;
+    };
+    const Case cases[] = {
+        {693, 390, OrderTaxiViewController::Layout::Compact, 43.5, 0.915625, 10},
+        {900, 390, OrderTaxiViewController::Layout::Wide, 83.5, 0.915625, 10},
+        {1024, 768, OrderTaxiViewController::Layout::Tall, 83.5, 0.75, 20},
+    };
+    for (const Case& c : cases) {
+        TaxiHarness g(c.w, c.h);
+        auto s = g.open<OrderTaxiViewController>(GUIID::DIALOG_TAXI_ORDER, kPicturesOpening);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->layout, c.layout) << c.w;
+        const ui::Rect card = g.h.frameInWindow(s->padView.get());
+        EXPECT_NEAR(card.width(), 0.596875 * c.w, 0.5) << c.w;
+        EXPECT_NEAR(card.height(), c.cardHeight * c.h, 0.5) << c.w;
+        EXPECT_NEAR(card.maxX() - g.h.frameInWindow(s->payView.get()).maxX(), c.payInset, 0.5) << c.w;
+        EXPECT_NEAR(card.maxY() - g.h.frameInWindow(s->orderButton.get()).maxY(),
+                    c.layout == OrderTaxiViewController::Layout::Tall ? 45 : 25, 0.5)
+            << c.w;
+        EXPECT_DOUBLE_EQ(s->economButton->nameLabel->font().size, c.nameFont) << c.w;
+        // The class row: "Комфорт" in the middle, 18 apart.
+        const ui::Rect econom = g.h.frameInWindow(s->economButton.get());
+        const ui::Rect comfort = g.h.frameInWindow(s->comfortButton.get());
+        EXPECT_NEAR(comfort.midX(), card.midX(), 0.5) << c.w;
+        EXPECT_NEAR(comfort.minX() - econom.maxX(), 18, 0.5) << c.w;
+        EXPECT_NEAR(econom.midY(), comfort.midY(), 0.5) << c.w;
+        // "A" and "B" are circles once shown.
+        EXPECT_NEAR(s->pointA->layer().cornerRadius(), s->pointA->bounds().width() / 2, 0.01) << c.w;
+    }
+}
