@@ -43,7 +43,8 @@ public:
     float GetArmour() const { return armour; }
     bool IsStale() const { return stale; }
     uint16_t GetSkin() const { return skin; }
-    uint32_t GetColour() const { return colour; }
+    // The player colour table's entry of the id (NetGame_PlayerColours).
+    uint32_t GetColour() const;
     const CPadState& GetPadState() const { return pad; }
     const CPadState& GetPrevPadState() const { return prevPad; }
     const NetFootSync& GetFootSync() const { return footSync; }
@@ -118,7 +119,6 @@ private:
     uint32_t recordStamp = 0;
     CPadState pad{};
     CPadState prevPad{};
-    uint32_t colour = 0;
     uint32_t lastRecordTime = 0;
     bool stale = false;
     // Driving.

@@ -414,7 +414,7 @@ TEST_F(NetGamePools, EveryPoolExistsEmptyWithItsSlotCountAndAResetMakesThemAgain
 
 class ServerCallsOverTheWire : public nettest::NetGameFixture {};
 
-TEST_F(ServerCallsOverTheWire, ACallFromTheServerReachesItsStandInOrIsRefused) {
+TEST_F(ServerCallsOverTheWire, ACallFromTheServerReachesItsHandlerOrIsRefused) {
     JoinAndSpawn();
     gLog.clear();
     DebugLog_SetSink(CaptureLog);
@@ -435,12 +435,15 @@ TEST_F(ServerCallsOverTheWire, ACallFromTheServerReachesItsStandInOrIsRefused) {
     DebugLog_SetSink(nullptr);
     bool standIn = false, refused = false, dialogParked = false, dialogRouted = false;
     for (const auto& l : gLog) {
-        standIn |= l.find("RPC_SET_TIME with 2 values") != std::string::npos;
+        standIn |= l.find("RPC_SET_TIME") != std::string::npos;
         dialogParked |= l.find("RPC_SHOW_DIALOG") != std::string::npos;
         dialogRouted |= l.find("screen 10 opened") != std::string::npos;
         refused |= l.find("RPC_VEHICLE_DESTROY: id 4000 beyond its pool") != std::string::npos;
     }
-    EXPECT_TRUE(standIn);
+    // The clock call has its handler: the time is kept, nothing is left pending.
+    EXPECT_FALSE(standIn);
+    EXPECT_EQ(game->clockHour, 7);
+    EXPECT_EQ(game->clockMinute, 30);
     EXPECT_TRUE(refused);
     EXPECT_FALSE(dialogParked);
     EXPECT_TRUE(dialogRouted);
