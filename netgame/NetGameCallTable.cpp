@@ -907,7 +907,8 @@ void NetGame_OnCameraCall(uint8_t id, const NetCallFields& fields)
         if (v.size() >= 9) {
             const float from[3] = {CameraCallFloat(v[1]), CameraCallFloat(v[2]), CameraCallFloat(v[3])};
             const float to[3] = {CameraCallFloat(v[4]), CameraCallFloat(v[5]), CameraCallFloat(v[6])};
-            Camera_OnServerMove(v[0] != 0, from, to, v[7], static_cast<uint8_t>(v[8]));
+            // The bit set moves the position, clear the look-at point.
+            Camera_OnServerMove(v[0] == 0, from, to, v[7], static_cast<uint8_t>(v[8]));
         }
         break;
     default:

@@ -17,6 +17,7 @@
 
 #include "hud/ChatLog.h"
 #include "netgame/NetIds.h"
+#include "netgame/NetServerFlags.h"
 #include "netgame/NetTextPools.h"
 #include "netgame/NetVehiclePool.h"
 #include "netgame/NetWorldPools.h"
@@ -102,6 +103,7 @@ protected:
             delete ped;
         }
         NetGameFixture::TearDown();  // the server's peds go with the pools
+        NetServerFlags_Reset();
         Chat_Clear();
         CStreaming::ms_records[kSceneHatModel].loadState = STREAMSTATE_NOT_LOADED;
         CStreaming::ms_records[ScenePedWorld::kPedModel].loadState = STREAMSTATE_NOT_LOADED;
@@ -325,6 +327,44 @@ TEST_F(SceneCalls, ObjectsAreAttachedToThePlayersPedAndTakenOff)
     TestScene_WriteAttachment(off, Self(), 3, false, 0, 0, offset, rotation, scale, 0, 0);
     Send(RPC_PLAYER_ATTACHMENT, off);
     EXPECT_EQ(LocalPed()->m_attachedObjects[3].object, nullptr);
+}
+
+TEST_F(SceneCalls, AWeaponLockPutsTheWeaponAwayButLeavesTheOverridesOwn)
+{
+    auto lock = [&](uint16_t player, uint8_t on) {
+        BitStream s;
+        BitStream_WriteU8(s, 6);
+        BitStream_WriteU16(s, player);
+        BitStream_WriteU8(s, on);
+        Send(RPC_CUSTOM, s);
+    };
+    auto hold = [&](int32_t type) {
+        LocalPed()->m_weapons[3].m_type = type;
+        LocalPed()->m_currentWeaponSlot = 3;
+    };
+    hold(24);
+    lock(uint16_t(Self() + 1), 1);  // another player's lock
+    EXPECT_FALSE(gNetServerFlags.weaponsBlocked);
+    EXPECT_EQ(LocalPed()->GetWeapon().m_type, 24);
+    lock(Self(), 1);
+    EXPECT_TRUE(gNetServerFlags.weaponsBlocked);
+    EXPECT_EQ(LocalPed()->GetWeapon().m_type, 0);
+
+    // Weapon 42 stays in hand while the second override is on, and only then.
+    hold(42);
+    SendCustomByte(32, 5);
+    lock(Self(), 1);
+    EXPECT_EQ(LocalPed()->GetWeapon().m_type, 42);
+    SendCustomByte(32, 255);
+    lock(Self(), 1);
+    EXPECT_EQ(LocalPed()->GetWeapon().m_type, 0);
+    // Unlocking changes no weapon.
+    hold(24);
+    lock(Self(), 0);
+    EXPECT_FALSE(gNetServerFlags.weaponsBlocked);
+    EXPECT_EQ(LocalPed()->GetWeapon().m_type, 24);
+    LocalPed()->m_weapons[3].m_type = 0;
+    LocalPed()->m_currentWeaponSlot = 0;
 }
 
 TEST_F(SceneCalls, TheServersPedsTakeTheirHealthPlaceAndHeading)
