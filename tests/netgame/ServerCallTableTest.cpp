@@ -414,6 +414,19 @@ TEST_F(NetGamePools, EveryPoolExistsEmptyWithItsSlotCountAndAResetMakesThemAgain
 
 class ServerCallsOverTheWire : public nettest::NetGameFixture {};
 
+// The test server's raw calls (its --call flag) follow the spawn in order.
+TEST_F(ServerCallsOverTheWire, TheTestServersRawCallsReachTheClientInOrder) {
+    JoinScriptOptions options;
+    options.rawCalls.push_back({29, {7, 30}});   // RPC_SET_TIME
+    options.rawCalls.push_back({152, {4}});      // RPC_SET_WEATHER
+    options.rawCalls.push_back({94, {9}});       // RPC_SET_HOUR, after the time
+    JoinAndSpawn(options);
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(game->clockHour, 9);
+    EXPECT_EQ(game->clockMinute, 30);
+    EXPECT_EQ(game->weather, 4);
+}
+
 TEST_F(ServerCallsOverTheWire, ACallFromTheServerReachesItsHandlerOrIsRefused) {
     JoinAndSpawn();
     gLog.clear();

@@ -236,6 +236,12 @@ void JoinScript::OnSpawned(const ReceivedCall& call)
             server.SendCall(kTestCallPutInVehicle, putIn, call.sender, 8);
         }
     }
+    for (const JoinScriptOptions::RawCall& raw : options.rawCalls) {
+        BitStream parameters;
+        if (!raw.parameters.empty())
+            parameters.WriteBytes(raw.parameters.data(), static_cast<int>(raw.parameters.size()));
+        server.SendCall(raw.id, parameters, call.sender, 8);
+    }
 }
 
 void JoinScript::WritePickupCreate(BitStream& out, uint32_t slot, int32_t model, int32_t type, float x, float y,

@@ -56,6 +56,13 @@ struct JoinScriptOptions {
     uint8_t mapIconSlot = 0, mapIcon = 0, mapIconType = 0;
     uint32_t mapIconColour = 0;
     float mapIconAt[3] = {0, 0, 0};
+    // Once a client has spawned, after the calls above: these server calls, in order, each
+    // an id and its parameter bytes.
+    struct RawCall {
+        uint8_t id = 0;
+        std::vector<uint8_t> parameters;
+    };
+    std::vector<RawCall> rawCalls;
 };
 
 enum : uint8_t {

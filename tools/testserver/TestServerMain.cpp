@@ -14,6 +14,7 @@
 // port (the game port plus 2) relays each voice client's frames to the others.
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -44,7 +45,7 @@ const char kUsage[] =
     "                  [--seat-after METRES] [--pickup MODEL,TYPE,X,Y,Z] [--health-after-pickup H]\n"
     "                  [--weapon TYPE,AMMO] [--vehicle-colours C1,C2] [--component ID]\n"
     "                  [--remove-component ID] [--checkpoint X,Y,Z,SIZE]\n"
-    "                  [--map-icon SLOT,X,Y,Z,ICON,COLOUR,TYPE]\n";
+    "                  [--map-icon SLOT,X,Y,Z,ICON,COLOUR,TYPE] [--call ID:HEX]\n";
 
 const char kFlags[] =
     "Our stand-in for the game server on 127.0.0.1: lets clients join, spawns them and logs\n"
@@ -80,7 +81,28 @@ const char kFlags[] =
     "  --map-icon SLOT,X,Y,Z,ICON,COLOUR,TYPE\n"
     "                            puts map icon SLOT (0 to 99) there once the player spawned: radar\n"
     "                            sprite ICON (0 to 63), COLOUR in hex (RRGGBBAA), TYPE 0 to 3\n"
+    "  --call ID:HEX             sends server call ID (0 to 255) with the parameter bytes HEX (pairs\n"
+    "                            of hex digits, none for a call without parameters) once the player\n"
+    "                            spawned, after the calls above; may be given more than once, the\n"
+    "                            calls go in order (e.g. --call 29:071e sets the time to 07:30)\n"
     "  -h, --help                this text\n";
+
+// ID:HEX: a call id of 0 to 255 and whole bytes in hex.
+bool ParseRawCall(const char* text, JoinScriptOptions::RawCall* out) {
+    char* end = nullptr;
+    const long id = std::strtol(text, &end, 10);
+    if (end == text || *end != ':' || id < 0 || id > 255) return false;
+    const std::string hex = end + 1;
+    if (hex.size() % 2 != 0 || hex.size() > 8192) return false;
+    out->id = static_cast<uint8_t>(id);
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        const std::string pair = hex.substr(i, 2);
+        if (!std::isxdigit(static_cast<unsigned char>(pair[0])) || !std::isxdigit(static_cast<unsigned char>(pair[1])))
+            return false;
+        out->parameters.push_back(static_cast<uint8_t>(std::strtoul(pair.c_str(), nullptr, 16)));
+    }
+    return true;
+}
 
 int Usage() {
     std::fprintf(stderr, "%s(testserver --help lists the flags)\n", kUsage);
@@ -211,6 +233,10 @@ int main(int argc, char** argv) {
             if (!(v[3] > 0.0f && v[3] <= 100.0f)) return Usage();
             joinOptions.setCheckpoint = true;
             std::copy(v, v + 4, joinOptions.checkpoint);
+        } else if (arg == "--call") {
+            JoinScriptOptions::RawCall raw;
+            if (!ParseRawCall(value, &raw)) return Usage();
+            joinOptions.rawCalls.push_back(std::move(raw));
         } else if (arg == "--map-icon") {
             unsigned slot = 0, icon = 0, type = 0;
             unsigned long colour = 0;
