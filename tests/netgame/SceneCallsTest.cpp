@@ -506,4 +506,51 @@ TEST_F(SceneCalls, TheCustomSwitchesReachTheCameraLogoAndTuningVehicle)
     EXPECT_FALSE(Logged("no handler yet"));
 }
 
+TEST_F(SceneCalls, ARefusalSaysItsCodeAndTheConnectionIsTriedAgain)
+{
+    Send(RPC_CONNECTION_REFUSED, BitStream());  // no reason: ignored
+    EXPECT_EQ(game->GetState(), NETSTATE_CONNECTED);
+    EXPECT_TRUE(Logged("connection refusal without its reason ignored"));
+    BitStream refusal;
+    BitStream_WriteU8(refusal, 3);
+    ASSERT_TRUE(server->SendCall(RPC_CONNECTION_REFUSED, refusal, Client(), 9));
+    ASSERT_TRUE(RunUntil([&] { return game->GetState() != NETSTATE_CONNECTED; }, 1'000'000));
+    EXPECT_EQ(game->GetState(), NETSTATE_WAIT_CONNECT);
+    ASSERT_GE(scene.chat.size(), 2u);
+    EXPECT_EQ(scene.chat[scene.chat.size() - 2], "Сервер отклонил запрос на подключение, повторяем попытку...");
+    EXPECT_EQ(scene.chat.back(), "Код ошибки: 103");
+    // The next attempt follows the interval.
+    EXPECT_TRUE(RunUntil([&] { return game->GetState() == NETSTATE_CONNECTING; }, 4'000'000));
+}
+
+TEST_F(SceneCalls, NoneOfTheseCallsIsLeftPending)
+{
+    for (uint8_t call : {RPC_CHAT_MESSAGE, RPC_CHAT_BUBBLE, RPC_SET_PLAYER_COLOUR,
+                         RPC_SET_PLAYER_NAME, RPC_SHOW_DIALOG, RPC_PLAYER_LIST, RPC_CAMERA_SET_POSITION,
+                         RPC_CAMERA_LOOK_AT, RPC_CAMERA_BEHIND, RPC_CAMERA_MOVE, RPC_SET_WEATHER, RPC_SET_HOUR,
+                         RPC_SET_TIME, RPC_CHECKPOINT_SET, RPC_CHECKPOINT_OFF, RPC_RACE_CHECKPOINT_SET,
+                         RPC_RACE_CHECKPOINT_OFF, RPC_MAP_ICON_SET, RPC_MAP_ICON_REMOVE, RPC_ZONE_CREATE,
+                         RPC_ZONE_DESTROY, RPC_ZONE_FLASH, RPC_ZONE_STOP_FLASH, RPC_SCREEN_TEXT,
+                         RPC_APPLY_ANIMATION, RPC_CLEAR_ANIMATIONS, RPC_PLAYER_ATTACHMENT, RPC_PED_CREATE,
+                         RPC_PED_DESTROY, RPC_PED_SET_HEALTH, RPC_PED_SET_POSITION, RPC_PED_SET_HEADING,
+                         RPC_PED_ANIMATION, RPC_PED_CLEAR_ANIMATION, RPC_AUDIO_STREAM_PLAY,
+                         RPC_AUDIO_STREAM_CONTROL}) {
+        BitStream s;
+        for (int i = 0; i < 16; ++i)
+            BitStream_WriteU32(s, 0);  // long enough for every layout; id 0 everywhere
+        gLog.clear();
+        Send(call, s);
+        EXPECT_FALSE(Logged("no handler yet")) << int(call);
+    }
+    for (int sub = 0; sub < 256; ++sub) {
+        BitStream s;
+        BitStream_WriteU8(s, static_cast<uint8_t>(sub));
+        for (int i = 0; i < 4; ++i)
+            BitStream_WriteU32(s, 0);
+        gLog.clear();
+        Send(RPC_CUSTOM, s);
+        EXPECT_FALSE(Logged("no handler yet")) << "custom " << sub;
+    }
+}
+
 }  // namespace
