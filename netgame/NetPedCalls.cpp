@@ -35,23 +35,17 @@ bool PedCallFloats(const char* call, const std::vector<uint32_t>& v, size_t firs
     return true;
 }
 
-// The local ped for the local player's id, else the remote player's ped (which may be
-// null); found false when neither player is here.
-CPed* PedCallFindPlayerPed(uint32_t playerId, bool* found)
+// The local ped for the local player's id, else the remote player's ped; null when the
+// player is not here or has no ped.
+CPed* PedCallFindPlayerPed(uint32_t playerId)
 {
-    *found = false;
     if (!pNetGame)
         return nullptr;
-    if (playerId == pNetGame->GetLocalPlayerId()) {
-        *found = true;
+    if (playerId == pNetGame->GetLocalPlayerId())
         return CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
-    }
     const CNetPlayerPool* pool = pNetGame->GetPlayerPool();
     const CNetRemotePlayer* player = pool ? pool->GetAt(playerId) : nullptr;
-    if (!player)
-        return nullptr;
-    *found = true;
-    return player->GetPed();
+    return player ? player->GetPed() : nullptr;
 }
 
 // Out of the world's sectors, at the point with no speed, back in.
@@ -77,8 +71,7 @@ void PedCallApplyAnimation(const NetCallFields& fields)
         return;
     const char* library = fields.texts[0].c_str();
     const char* name = fields.texts[1].c_str();
-    bool found = false;
-    CPed* ped = PedCallFindPlayerPed(v[0], &found);
+    CPed* ped = PedCallFindPlayerPed(v[0]);
     if (!ped)
         return;
     const int32_t blockIndex = CAnimManager::GetAnimBlockIndex(library);
@@ -126,8 +119,7 @@ void PedCallApplyAnimation(const NetCallFields& fields)
 void PedCallClearAnimations(const NetCallFields& fields)
 {
     // values: player id.
-    bool found = false;
-    CPed* ped = fields.values.empty() ? nullptr : PedCallFindPlayerPed(fields.values[0], &found);
+    CPed* ped = fields.values.empty() ? nullptr : PedCallFindPlayerPed(fields.values[0]);
     if (!ped)
         return;
     const CVector position = ped->GetPosition();
@@ -146,8 +138,7 @@ void PedCallAttachment(const NetCallFields& fields)
     float f[9];
     if (v.size() < 16 || !PedCallFloats("RPC_PLAYER_ATTACHMENT", v, 5, 9, f))
         return;
-    bool found = false;
-    CPed* ped = PedCallFindPlayerPed(v[0], &found);
+    CPed* ped = PedCallFindPlayerPed(v[0]);
     if (!ped)
         return;
     ped->SetAttachedObject(v[2] != 0, v[1], static_cast<int32_t>(v[3]), static_cast<int32_t>(v[4]), v[14], v[15],
