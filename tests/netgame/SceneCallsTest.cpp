@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "hud/ChatLog.h"
+#include "hud/Hud.h"
 #include "netgame/NetIds.h"
 #include "netgame/NetServerFlags.h"
 #include "netgame/NetTextPools.h"
@@ -24,11 +25,14 @@
 #include "src/animation/AnimBlendAssociation.h"
 #include "src/animation/AnimManager.h"
 #include "src/camera/Camera.h"
+#include "src/camera/ScreenAspect.h"
 #include "src/core/Clock.h"
 #include "src/core/PlayerInfo.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/SimpleModelInfo.h"
 #include "src/peds/PlayerPed.h"
+#include "src/touch/TouchLayout.h"
+#include "src/world/RouteNodes.h"
 #include "src/world/World.h"
 #include "streaming/ColModel.h"
 #include "streaming/Streaming.h"
@@ -70,6 +74,17 @@ protected:
     {
         peds.emplace();
         NetGameFixture::SetUp();
+        savedHud[0] = CHud::ms_shown;
+        savedHud[1] = CHud::ms_hidden;
+        savedHud[2] = CHud::ms_waterShown;
+        savedHud[3] = CHud::ms_suitShown;
+        savedTouch[0] = gTouchHideAccelerate;
+        savedTouch[1] = gTouchHideAll;
+        savedTouch[2] = gTouchShowBaton;
+        savedTouch[3] = gTouchShowHelpIn;
+        std::memcpy(savedRouteColour, gRouteNodes.routeColour, sizeof savedRouteColour);
+        savedRouteTarget = gRouteNodes.target;
+        savedFading = gCamera.fadeActive;
         CSimpleModelInfo* hat = CModelInfo::AddSimpleModel(kSceneHatModel);
         hat->m_colModel = &hatCol;
         hat->m_bOwnsColModel = false;
@@ -103,7 +118,21 @@ protected:
             delete ped;
         }
         NetGameFixture::TearDown();  // the server's peds go with the pools
+        // What the custom call switched, back as it was.
         NetServerFlags_Reset();
+        ScreenEffects_Reset();
+        CHud::ms_shown = savedHud[0];
+        CHud::ms_hidden = savedHud[1];
+        CHud::ms_waterShown = savedHud[2];
+        CHud::ms_suitShown = savedHud[3];
+        gTouchHideAccelerate = savedTouch[0];
+        gTouchHideAll = savedTouch[1];
+        gTouchShowBaton = savedTouch[2];
+        gTouchShowHelpIn = savedTouch[3];
+        std::memcpy(gRouteNodes.routeColour, savedRouteColour, sizeof savedRouteColour);
+        gRouteNodes.target = savedRouteTarget;
+        gCamera.fadeActive = savedFading;
+        gCamera.fadeBackTime = 0;
         Chat_Clear();
         CStreaming::ms_records[kSceneHatModel].loadState = STREAMSTATE_NOT_LOADED;
         CStreaming::ms_records[ScenePedWorld::kPedModel].loadState = STREAMSTATE_NOT_LOADED;
@@ -129,6 +158,11 @@ protected:
 
     std::optional<ScenePedWorld> peds;
     SceneServices scene;
+    bool savedHud[4] = {};
+    bool savedTouch[4] = {};
+    uint8_t savedRouteColour[4] = {};
+    CVector savedRouteTarget;
+    bool savedFading = false;
     CColModel hatCol;
 };
 
