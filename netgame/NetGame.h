@@ -251,15 +251,19 @@ float NetGame_FieldFloat(uint32_t bits);
 void NetGame_PendingServerCall(const char* name, const NetCallFields& fields);
 void NetGame_RegisterPendingCalls(RakClientInterface* client);
 // The server's custom command (decoded): sub-type 33 switches the full-screen effect,
-// 26 sets the route drawn to a fixed target; the other sub-types are pending.
+// 26 sets the route drawn to a fixed target, 15 fits or takes off car parts, the flag
+// sub-types go to NetServerFlags.cpp and the rest to NetGame_OnCustomCommand.
 void NetGame_OnCustom(const NetCallFields& fields);
 // Custom sub-type 26: the route colour (0: no fixed target) and the target.
 constexpr uint32_t kCustomRoute = 26;
 void NetGame_OnCustomRoute(const NetCallFields& fields);
 // The store screen's id: the custom call's remaining counts go to it.
 constexpr int kDonateScreenId = 22;
-// Custom sub-type 28 as the store reads it: { "t" : 7 , "b" : [ id , count , ... ] }.
+// Custom sub-type 28 as the store reads it: { "t" : 7, "b" : [  id, count, ... ] }.
 std::string NetGame_StoreLimitsJson(const NetCallFields& fields);
+// The custom call's lists (sub-types 28, 29, 31, 35, 36, decoded) as the JSON text their
+// screen receives, and that screen's id (-1 and "" for another sub-type).
+std::string NetGame_CustomListJson(const NetCallFields& fields, int* screenId);
 // The server's camera calls (decoded): fixed position, look-at point, back behind the
 // player and the timed moves, to the game camera.
 void NetGame_OnCameraCall(uint8_t id, const NetCallFields& fields);
@@ -311,5 +315,36 @@ void NetGame_OnExplosion(const NetCallFields& fields);
 // The server's audio streams: start one, control one (src/audio/AudioStreaming.h).
 void NetGame_OnAudioStreamPlay(const NetCallFields& fields);
 void NetGame_OnAudioStreamControl(const NetCallFields& fields);
+// The server's clock, weather, player colour and player name calls (decoded): the clock
+// hour and minute and the weather kept and applied at once, a colour into the player colour
+// table; the name call changes nothing (NetClockCalls.cpp).
+void NetGame_OnClockCall(uint8_t id, const NetCallFields& fields);
+// The player colour table by player id (0 until the server or a spawn gives one): the name
+// tags' and the radar's colour of each player.
+uint32_t* NetGame_PlayerColours();
+// The server's calls on players' peds (animations, attached objects) and on its own peds
+// (health, position, heading; its ped animation calls change nothing), decoded
+// (NetPedCalls.cpp).
+void NetGame_OnPedCall(uint8_t id, const NetCallFields& fields);
+// The server's applied animation for a ped: pending (start it), the animation group and
+// the animation id in it, loop, the time limit in ms, the x and y movement locks, freeze
+// on the last frame, the blend speed. A request whose animation was not found is not
+// pending and names group and animation 0.
+struct NetAppliedAnimation {
+    bool pending = false;
+    int32_t group = 0;
+    int32_t animId = 0;
+    bool loop = false;
+    int32_t time = 0;
+    bool lockX = false;
+    bool lockY = false;
+    bool freeze = false;
+    float blend = 0.0f;
+};
+// The custom call's sub-types that NetGame_OnCustom does not take itself: chat, plates, the
+// car's grip flag, the camera fade, the tuning vehicle, the logo and its badge, the chat's
+// switch and the lists built for the app's screens; the sub-types without effect. False for
+// a sub-type it does not know (NetCustomCall.cpp).
+bool NetGame_OnCustomCommand(const NetCallFields& fields);
 // Registers every server call's handler with the client.
 void NetGame_RegisterRpcs(RakClientInterface* client);

@@ -19,6 +19,7 @@
 #include "hud/ChatLog.h"
 #include "netgame/LocalPlayerView.h"
 #include "netgame/NetGame.h"
+#include "netgame/NetGameServices.h"
 #include "netgame/NetIds.h"
 #include "netgame/NetObjectPools.h"
 #include "netgame/NetPlayerPool.h"
@@ -554,7 +555,7 @@ bool DecodeCustom(FieldReader& in)
 
 enum class Special { None, VehicleCreate, ShowDialog, PlayerList, ObjectCreate, AudioPlay, AudioControl,
                      VehicleProperty, Custom, Chat, Camera, TextDraw, Label, ScreenText, World, Vehicle,
-                     Player, Hud, Explosion };
+                     Player, Hud, Explosion, Clock, PedCall };
 
 struct CallLayout {
     uint8_t id;
@@ -578,6 +579,11 @@ struct CallLayout {
 #define PLAYER_CALL(id, layout) {id, #id, layout, Special::Player}
 // Fixed layouts whose fields go to the HUD (NetHudCalls.cpp).
 #define HUD_CALL(id, layout) {id, #id, layout, Special::Hud}
+// Fixed layouts whose fields go to the clock, the weather and the players' colours and names
+// (NetClockCalls.cpp).
+#define CLOCK_CALL(id, layout) {id, #id, layout, Special::Clock}
+// Fixed layouts whose fields go to the players' and the server's peds (NetPedCalls.cpp).
+#define PED_CALL(id, layout) {id, #id, layout, Special::PedCall}
 
 // In registration order; RPC_SESSION_START, RPC_SPAWN_NOW, RPC_CONNECTION_REFUSED
 // and RPC_SET_SPAWN_INFO have their handlers (NetGameRpc.cpp).
@@ -586,9 +592,9 @@ const CallLayout kCalls[] = {
     PLAYER_CALL(RPC_PLAYER_LEFT, "player u8"),
     // Colour 0xRRGGBBAA and the line, to the chat log.
     {RPC_CHAT_MESSAGE, "RPC_CHAT_MESSAGE", "u32 s32/512", Special::Chat},
-    CALL(RPC_SET_WEATHER, "u8"),
-    CALL(RPC_SET_HOUR, "u8"),
-    CALL(RPC_SET_TIME, "u8 u8"),
+    CLOCK_CALL(RPC_SET_WEATHER, "u8"),
+    CLOCK_CALL(RPC_SET_HOUR, "u8"),
+    CLOCK_CALL(RPC_SET_TIME, "u8 u8"),
     PLAYER_CALL(RPC_PLAYER_SPAWNED, "player u8 u32 f32 f32 f32 f32 u32 u8 bit"),
     PLAYER_CALL(RPC_PLAYER_PED_REMOVE, "player"),
     WORLD_CALL(RPC_CHECKPOINT_SET, "f32 f32 f32 f32"),
@@ -611,11 +617,11 @@ const CallLayout kCalls[] = {
     PLAYER_CALL(RPC_PLAYER_SYNC_RESET, "player"),
     WORLD_CALL(RPC_PED_CREATE, "ped u32 f32 f32 f32 f32 f32 bit"),
     WORLD_CALL(RPC_PED_DESTROY, "ped"),
-    CALL(RPC_PED_ANIMATION, "ped s8/255 s8/255 f32 bit bit bit bit u32"),
-    CALL(RPC_PED_SET_HEADING, "ped f32"),
-    CALL(RPC_PED_SET_POSITION, "ped b12"),
-    CALL(RPC_PED_SET_HEALTH, "ped f32"),
-    CALL(RPC_PED_CLEAR_ANIMATION, "u16"),
+    PED_CALL(RPC_PED_ANIMATION, "ped s8/255 s8/255 f32 bit bit bit bit u32"),
+    PED_CALL(RPC_PED_SET_HEADING, "ped f32"),
+    PED_CALL(RPC_PED_SET_POSITION, "ped b12"),
+    PED_CALL(RPC_PED_SET_HEALTH, "ped f32"),
+    PED_CALL(RPC_PED_CLEAR_ANIMATION, "u16"),
     PLAYER_CALL(RPC_SET_POSITION, "f32 f32 f32"),
     PLAYER_CALL(RPC_GIVE_WEAPON, "u32 u32"),
     PLAYER_CALL(RPC_RESET_WEAPONS, ""),
@@ -645,12 +651,12 @@ const CallLayout kCalls[] = {
     PLAYER_CALL(RPC_SET_VELOCITY, "f32 f32 f32"),
     VEHICLE_CALL(RPC_VEHICLE_CLEAR_NITRO, "vehicle u16"),
     {RPC_SCREEN_TEXT, "RPC_SCREEN_TEXT", "u32 u32 s32/512", Special::ScreenText},
-    CALL(RPC_APPLY_ANIMATION, "player s8/255 s8/255 f32 bit bit bit bit u32"),
-    CALL(RPC_CLEAR_ANIMATIONS, "player"),
+    PED_CALL(RPC_APPLY_ANIMATION, "player s8/255 s8/255 f32 bit bit bit bit u32"),
+    PED_CALL(RPC_CLEAR_ANIMATIONS, "player"),
     // Position, type and radius (-1: the type's own), to the explosions.
     {RPC_EXPLOSION, "RPC_EXPLOSION", "f32 f32 f32 u32 f32", Special::Explosion},
-    CALL(RPC_SET_PLAYER_COLOUR, "player u32"),
-    CALL(RPC_SET_PLAYER_NAME, "player s8/24 u8"),
+    CLOCK_CALL(RPC_SET_PLAYER_COLOUR, "player u32"),
+    CLOCK_CALL(RPC_SET_PLAYER_NAME, "player s8/24 u8"),
     PLAYER_CALL(RPC_SET_POSITION_ON_GROUND, "f32 f32 f32"),
     WORLD_CALL(RPC_MAP_ICON_SET, "icon8 f32 f32 f32 u8 u32 u8"),
     WORLD_CALL(RPC_MAP_ICON_REMOVE, "icon8"),
@@ -672,7 +678,7 @@ const CallLayout kCalls[] = {
     WORLD_CALL(RPC_SET_WANTED_LEVEL, "u8"),
     PLAYER_CALL(RPC_SET_CONTROLLABLE, "u8"),
     PLAYER_CALL(RPC_SET_ARMED_WEAPON, "u32"),
-    CALL(RPC_PLAYER_ATTACHMENT, "player u32 bit u32 u32 f32 f32 f32 f32 f32 f32 f32 f32 f32 u32 u32"),
+    PED_CALL(RPC_PLAYER_ATTACHMENT, "player u32 bit u32 u32 f32 f32 f32 f32 f32 f32 f32 f32 f32 u32 u32"),
     VEHICLE_CALL(RPC_VEHICLE_ATTACH, "vehicle vehicle"),
     VEHICLE_CALL(RPC_VEHICLE_DETACH, "vehicle"),
     SPECIAL(RPC_AUDIO_STREAM_PLAY, AudioPlay),
@@ -688,6 +694,8 @@ const CallLayout kCalls[] = {
 #undef LABEL_CALL
 #undef WORLD_CALL
 #undef HUD_CALL
+#undef CLOCK_CALL
+#undef PED_CALL
 
 const CallLayout* Find(uint8_t id)
 {
@@ -713,6 +721,8 @@ bool Decode(const CallLayout& call, const RpcParameters* p, NetCallFields* out)
     case Special::Player:
     case Special::Hud:
     case Special::Explosion:
+    case Special::Clock:
+    case Special::PedCall:
         return DecodeLayout(in, call.layout, call.name);
     case Special::VehicleCreate:
         return DecodeVehicleCreate(in);
@@ -776,6 +786,10 @@ void OnPendingCall(RpcParameters* p)
         NetGame_OnAudioStreamPlay(fields);
     else if (call->special == Special::AudioControl)
         NetGame_OnAudioStreamControl(fields);
+    else if (call->special == Special::Clock)
+        NetGame_OnClockCall(Id, fields);
+    else if (call->special == Special::PedCall)
+        NetGame_OnPedCall(Id, fields);
     else
         NetGame_PendingServerCall(call->name, fields);
 }
@@ -850,18 +864,15 @@ void NetGame_OnCustom(const NetCallFields& fields)
     }
     if (NetGame_OnCustomFlags(fields, pNetGame ? pNetGame->GetLocalPlayerId() : uint16_t(kLocalPlayerIdNone)))
         return;
+    if (NetGame_OnCustomCommand(fields))
+        return;
     NetGame_PendingServerCall("RPC_CUSTOM", fields);
 }
 
 std::string NetGame_StoreLimitsJson(const NetCallFields& fields)
 {
-    std::string text = "{ \"t\" : 7 , \"b\" : [ ";
-    for (std::size_t i = 2; i < fields.values.size(); ++i) {
-        if (i > 2)
-            text += " , ";
-        text += std::to_string(fields.values[i]);
-    }
-    return text + (fields.values.size() > 2 ? " ] }" : "] }");
+    int screen = -1;
+    return NetGame_CustomListJson(fields, &screen);
 }
 
 namespace {
@@ -897,7 +908,8 @@ void NetGame_OnCameraCall(uint8_t id, const NetCallFields& fields)
         if (v.size() >= 9) {
             const float from[3] = {CameraCallFloat(v[1]), CameraCallFloat(v[2]), CameraCallFloat(v[3])};
             const float to[3] = {CameraCallFloat(v[4]), CameraCallFloat(v[5]), CameraCallFloat(v[6])};
-            Camera_OnServerMove(v[0] != 0, from, to, v[7], static_cast<uint8_t>(v[8]));
+            // The bit set moves the position, clear the look-at point.
+            Camera_OnServerMove(v[0] == 0, from, to, v[7], static_cast<uint8_t>(v[8]));
         }
         break;
     default:

@@ -1,5 +1,6 @@
 // Handlers of the server's calls. Each reads its parameters through a bounded
 // reader over the call's bits: a field past the end keeps its previous value.
+#include <cstdio>
 #include <cstring>
 
 #include "netgame/NetGame.h"
@@ -130,8 +131,11 @@ void NetGame_OnConnectionRefused(RpcParameters* p)
         DebugLog("[Error]: net game: connection refusal without its reason ignored\n");
         return;
     }
-    // The refusal's chat line joins with the chat subsystem.
     DebugLog("[Debug]: net game: connection refused, reason %u\n", reason);
+    pNetGame->Services().AddChatDebugMessage("Сервер отклонил запрос на подключение, повторяем попытку...");
+    char code[32];
+    std::snprintf(code, sizeof code, "Код ошибки: %d", reason + 100);
+    pNetGame->Services().AddChatDebugMessage(code);
     pNetGame->SetState(NETSTATE_WAIT_CONNECT);
 }
 

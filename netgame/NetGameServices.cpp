@@ -166,3 +166,21 @@ void NetGameServices::RemoveCarMod(CVehicle* vehicle, int component)
 }
 void NetGameServices::PreviewHornSound(int sample) { DMAudio::Instance().PreviewHorn(sample); }
 void NetGameServices::PreviewEngineSound(int sound) { DMAudio::Instance().PreviewEngineSound(sound); }
+
+void NetGameServices::HandAppliedAnimationToPed(CPed*, const NetAppliedAnimation& request)
+{
+    static bool said = false;
+    if (!said)
+        DebugLog("[DBG-2]: net game: applied animation (group %d, animation %d) not kept: peds play no server "
+                 "animations yet\n",
+                 request.group, request.animId);
+    said = true;
+}
+void NetGameServices::HandAppliedAnimationTimeToPed(CPed*, int time)
+{
+    static bool said = false;
+    if (!said)
+        DebugLog("[DBG-2]: net game: applied animation time %d not kept: peds play no server animations yet\n",
+                 time);
+    said = true;
+}

@@ -6,6 +6,8 @@
 
 class CVehicle;
 class CEntity;
+class CPed;
+struct NetAppliedAnimation;
 
 class NetGameServices {
 public:
@@ -67,6 +69,11 @@ public:
     // Players: the radar blip on a remote player's ped (kind 2); a handle of 0 means none
     // was made (RemoveBlip takes it away).
     virtual unsigned AddEntityBlip(int kind, CEntity* entity, unsigned colour, int display);
+
+    // Stand-ins until the ped keeps and plays the server's applied animations: the request
+    // for a player's ped, and the clear call's time for it. Each logs once and changes nothing.
+    virtual void HandAppliedAnimationToPed(CPed* ped, const NetAppliedAnimation& request);
+    virtual void HandAppliedAnimationTimeToPed(CPed* ped, int time);
 };
 
 // The process-wide default.

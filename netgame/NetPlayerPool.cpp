@@ -18,6 +18,7 @@
 #include "netgame/SyncPackets.h"
 #include "netgame/VoiceChat.h"
 #include "src/core/DebugLog.h"
+#include "src/core/PlayerInfo.h"
 #include "src/peds/PedDamage.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/PlayerPedServices.h"

@@ -11,6 +11,7 @@
 #include "netgame/NetGame.h"
 #include "netgame/NetGameServices.h"
 #include "netgame/NetObjectPools.h"
+#include "netgame/NetPlayerPool.h"
 #include "netgame/NetVehiclePool.h"
 #include "src/core/DebugLog.h"
 #include "src/core/Matrix.h"
@@ -284,6 +285,11 @@ void CNetRemotePlayer::EndVehicleLink()
 
 // 3. The ped --------------------------------------------------------------------------
 
+uint32_t CNetRemotePlayer::GetColour() const
+{
+    return id < CNetPlayerPool::kSlots ? NetGame_PlayerColours()[id] : 0;
+}
+
 bool CNetRemotePlayer::Spawn(int32_t skinModel, uint32_t newColour, float x, float y, float z)
 {
     RemovePed();
@@ -307,7 +313,7 @@ bool CNetRemotePlayer::Spawn(int32_t skinModel, uint32_t newColour, float x, flo
     AddPlayerPedToWorld(id);
     ped->m_stamina = ped->m_staminaMax = 999999.0f;
     if (newColour != 0)
-        colour = newColour;
+        NetGame_PlayerColours()[id] = newColour;
     const CBaseModelInfo* info = CModelInfo::GetModelInfo(skinModel);
     if (!info || info->m_type != MITYPE_PED)
         return false;

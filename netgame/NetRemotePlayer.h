@@ -45,7 +45,8 @@ public:
     uint16_t GetSkin() const { return skin; }
     // The skin the ped takes in the next Process once its model is loaded.
     void SetSkin(uint16_t model) { skin = model; }
-    uint32_t GetColour() const { return colour; }
+    // The player colour table's entry of the id (NetGame_PlayerColours).
+    uint32_t GetColour() const;
     const CPadState& GetPadState() const { return pad; }
     const CPadState& GetPrevPadState() const { return prevPad; }
     const NetFootSync& GetFootSync() const { return footSync; }
@@ -120,7 +121,6 @@ private:
     uint32_t recordStamp = 0;
     CPadState pad{};
     CPadState prevPad{};
-    uint32_t colour = 0;
     uint32_t lastRecordTime = 0;
     bool stale = false;
     // Driving.

@@ -3,7 +3,13 @@
 #include "hud/ChatLog.h"
 #include "hud/Hud.h"
 #include "netgame/NetGame.h"
+#include "src/core/PlayerInfo.h"
+#include "src/peds/PlayerPed.h"
 #include "src/touch/TouchLayout.h"
+
+namespace {
+constexpr int32_t kNetServerOverrideWeapon = 42;
+}  // namespace
 
 NetServerFlags gNetServerFlags;
 
@@ -25,8 +31,14 @@ bool NetGame_OnCustomFlags(const NetCallFields& fields, uint16_t localPlayerId)
     constexpr uint32_t kOff = 255;
     switch (v[0]) {
     case 6:
-        if (at(1) == localPlayerId)
+        if (at(1) == localPlayerId) {
             gNetServerFlags.weaponsBlocked = at(2) != 0;
+            // A lock puts the weapon away, but the override's weapon (42) stays in hand.
+            CPlayerPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
+            if (gNetServerFlags.weaponsBlocked && ped &&
+                !(ped->GetWeapon().m_type == kNetServerOverrideWeapon && gNetServerFlags.override2On))
+                ped->SetCurrentWeapon(0);
+        }
         return true;
     case 8:
         gTouchShowBaton = at(1) != 0;

@@ -38,6 +38,8 @@ public:
         badgeShown = shown;
         badgeNumber = number;
     }
+    bool IsBadgeShown() const { return badgeShown; }
+    uint32_t BadgeNumber() const { return badgeNumber; }
     // The badge mark's x on the 640 canvas for a server kind (no override).
     static float BadgeMarkX(uint8_t serverKind);
 

@@ -1,18 +1,25 @@
 // Writes the starting corpus of fuzz_netgame_packets into the folder named on the
 // command line: a whole join as the test server plays it, every connection notice, a
 // refusal, GUI-JSON of the right and of a short length, and session starts with an
-// empty and a cut server name, and the server's calls on the local player and vehicles.
+// empty and a cut server name, and in the game the server's calls on the local player and
+// vehicles and the calls that stage scenes (chat, clock, weather, colours, animations,
+// attachments, the server's peds, the custom call's sub-types), whole and cut short.
 
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <deque>
 #include <initializer_list>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "fuzz/netgame/NetGameFuzzInput.h"
 #include "netgame/NetIds.h"
 #include "tools/testserver/JoinScript.h"
+#include "tools/testserver/SceneCallScript.h"
+#include "transport/BitStream.h"
 #include "transport/PacketIds.h"
 
 using namespace netgamefuzz;
@@ -156,5 +163,51 @@ int main(int argc, char** argv)
     call(RPC_VEHICLE_ATTACH, {2, 1}, {16, 16});
     call(RPC_VEHICLE_DETACH, {2}, {16});
     ok &= Save(dir + "/player-and-vehicle-calls.bin", calls);
+
+    // Scene calls in the game, each whole and then cut in its last byte.
+    std::vector<uint8_t> scene{3};
+    // A deque keeps each stream where it was made (streams do not move).
+    std::deque<std::pair<uint8_t, BitStream>> sceneCalls;
+    auto sceneCall = [&sceneCalls](uint8_t id) -> BitStream& {
+        sceneCalls.emplace_back(std::piecewise_construct, std::forward_as_tuple(id), std::forward_as_tuple());
+        return sceneCalls.back().second;
+    };
+    TestScene_WriteChatMessage(sceneCall(RPC_CHAT_MESSAGE), 0xFF8800FF, "Hello");
+    TestScene_WriteTime(sceneCall(RPC_SET_TIME), 7, 30);
+    BitStream_WriteU8(sceneCall(RPC_SET_HOUR), 22);
+    BitStream_WriteU8(sceneCall(RPC_SET_WEATHER), 3);
+    TestScene_WritePlayerColour(sceneCall(RPC_SET_PLAYER_COLOUR), 12, 0x11223344);
+    TestScene_WriteApplyAnimation(sceneCall(RPC_APPLY_ANIMATION), 7, "ped", "walk_civi", 4.0f, true, false, true, false,
+                                  2500);
+    BitStream_WriteU16(sceneCall(RPC_CLEAR_ANIMATIONS), 7);
+    const float offset[3] = {0.1f, 0.2f, 0.3f}, rotation[3] = {0, 90, 0}, scale[3] = {1, 1, 1};
+    TestScene_WriteAttachment(sceneCall(RPC_PLAYER_ATTACHMENT), 7, 3, true, 1900, 2, offset, rotation, scale, 1, 2);
+    TestScene_WritePedHealth(sceneCall(RPC_PED_SET_HEALTH), 40, 35.0f);
+    TestScene_WritePedPosition(sceneCall(RPC_PED_SET_POSITION), 40, 25.0f, 35.0f, 3.0f);
+    TestScene_WritePedHeading(sceneCall(RPC_PED_SET_HEADING), 40, 90.0f);
+    BitStream_WriteU16(sceneCall(RPC_PED_CLEAR_ANIMATION), 40);
+    for (uint8_t sub : {0, 8, 11, 12, 19, 22, 23, 25, 27, 30, 32, 33, 34})
+        TestScene_WriteCustomByte(sceneCall(RPC_CUSTOM), sub, 1);
+    TestScene_WriteCustomChat(sceneCall(RPC_CUSTOM), 0x00FF00FF, "From the server");
+    TestScene_WriteCustomPlate(sceneCall(RPC_CUSTOM), 1, 1, "A 123", "77");
+    TestScene_WriteCustomPlate(sceneCall(RPC_CUSTOM), 1, 0, "", "");
+    TestScene_WriteCustomFamily(sceneCall(RPC_CUSTOM), {{"Boss", 0, 5, 1}, {"Guard", 0, 2, 0}});
+    TestScene_WriteCustomFractions(sceneCall(RPC_CUSTOM), {{"Cadet", 0xFFFFFFFF, 1, 2}});
+    TestScene_WriteCustomFamilyIds(sceneCall(RPC_CUSTOM), 3, {{"A", 7, 0, 0}});
+    TestScene_WriteCustomTrunk(sceneCall(RPC_CUSTOM), "{ \"t\" : 1", {{12, 3, 65535, ""}, {51, 1, 0, "Note"}});
+    BitStream& fade = sceneCall(RPC_CUSTOM);
+    BitStream_WriteU8(fade, 13);
+    for (uint32_t ms : {500u, 1000u, 500u}) BitStream_WriteU32(fade, ms);
+    BitStream& store = sceneCall(RPC_CUSTOM);
+    BitStream_WriteU8(store, 28);
+    BitStream_WriteU16(store, 1);
+    BitStream_WriteU16(store, 3);
+    BitStream_WriteU16(store, 10);
+    for (const auto& [id, parameters] : sceneCalls) {
+        const uint32_t bits = static_cast<uint32_t>(parameters.GetNumberOfBitsUsed());
+        netgamefuzz::AddCall(scene, id, parameters.GetData(), bits);
+        if (bits > 8) netgamefuzz::AddCall(scene, id, parameters.GetData(), bits - 8);
+    }
+    ok &= Save(dir + "/scene-calls.bin", scene);
     return ok ? 0 : 1;
 }

@@ -81,9 +81,9 @@ TEST_F(CameraCall, TheServerPlacesTheCameraLooksAtTheTargetMovesItAndGivesItBack
     EXPECT_NEAR((gCamera.matrix.position - place).Magnitude(), 0.0f, 1e-3f);
     EXPECT_NEAR(DotProduct(gCamera.GetForward(), Towards(place, target)), 1.0f, 1e-5f);
 
-    // A timed move of the position, flag clear: from the place to 20 further up.
+    // A timed move of the position, flag set: from the place to 20 further up.
     BitStream move;
-    move.WriteBitZero();
+    move.WriteBitOne();
     for (float v : {place.x, place.y, place.z, place.x, place.y, place.z + 20.0f})
         WriteFloat(move, v);
     BitStream_WriteU32(move, 100000);
@@ -105,6 +105,36 @@ TEST_F(CameraCall, TheServerPlacesTheCameraLooksAtTheTargetMovesItAndGivesItBack
     EXPECT_EQ(gCamera.ActiveMode(), 4);
 }
 
+// The move's bit picks the look-at point when clear; a time of 0 starts nothing; a mode
+// beyond 2 counts as 2.
+TEST_F(CameraCall, AMoveWithTheBitClearMovesTheLookAtPoint)
+{
+    JoinAndSpawn();
+    struct Case {
+        uint32_t ms;
+        uint8_t mode;
+        bool starts;
+    };
+    for (const Case& c : {Case{0, 1, false}, Case{800, 7, true}}) {
+        gCamera.lookAtInterp = {};
+        gCamera.positionInterp = {};
+        BitStream move;
+        move.WriteBitZero();
+        for (float v : {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f})
+            WriteFloat(move, v);
+        BitStream_WriteU32(move, c.ms);
+        BitStream_WriteU8(move, c.mode);
+        Send(RPC_CAMERA_MOVE, move);
+        EXPECT_EQ(gCamera.positionInterp.endTime, 0u) << c.ms;
+        EXPECT_EQ(gCamera.lookAtInterp.endTime - gCamera.lookAtInterp.startTime, c.ms) << c.ms;
+        EXPECT_EQ(gCamera.lookAtInterp.hold != 0, c.starts) << c.ms;
+        if (c.starts) {
+            EXPECT_FLOAT_EQ(gCamera.lookAtInterp.to.z, 6.0f);
+            EXPECT_EQ(gCamera.lookAtInterp.eased, 2);
+        }
+    }
+}
+
 TEST_F(CameraCall, PointsThatAreNotNumbersAreRefusedWithALogLine)
 {
     JoinAndSpawn();
@@ -116,9 +146,9 @@ TEST_F(CameraCall, PointsThatAreNotNumbersAreRefusedWithALogLine)
     EXPECT_FALSE(gCamera.lookAtFixedPoint);
     EXPECT_TRUE(gCamera.followsPlayer);
     EXPECT_TRUE(Logged("not a number refused"));
-    // A move with a non-number end point starts nothing.
+    // A look-at move with a non-number end point starts nothing.
     BitStream move;
-    move.WriteBitOne();
+    move.WriteBitZero();
     for (float v : {0.0f, 0.0f, 0.0f, 1.0f, -INFINITY, 1.0f})
         WriteFloat(move, v);
     BitStream_WriteU32(move, 500);

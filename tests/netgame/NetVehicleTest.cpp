@@ -44,6 +44,7 @@
 #include "streaming/Streaming.h"
 #include "tests/peds/PedTestSupport.h"
 #include "tests/support/TestCar.h"
+#include "tools/testserver/SceneCallScript.h"
 #include "tools/testserver/VehicleScript.h"
 #include "tools/testserver/WorldEffectScript.h"
 #include "transport/PacketIds.h"
@@ -531,6 +532,49 @@ TEST_F(NetVehicles, ACreateForAnIdInUseReplacesTheVehicleAfterAWarning)
     ASSERT_NE(At(1999), nullptr);
     EXPECT_FLOAT_EQ(At(1999)->GetMatrix().position.x, 50.0f);
     EXPECT_EQ(VehiclesInPool(), 1);
+}
+
+// The custom call's plate and low-grip sub-types change the server's car; a vehicle that
+// is not here is left alone.
+TEST_F(NetVehicles, TheCustomCallSetsTheCarsPlateAndGrip)
+{
+    Join();
+    CVehicle* car = CreateAt(31, 10.0f, 10.0f, 1.0f);
+    ASSERT_NE(car, nullptr);
+    struct Case {
+        uint8_t kind;
+        const char* first;
+        const char* second;
+        uint8_t storedKind;
+        const char* storedFirst;
+        const char* storedSecond;
+    };
+    const Case cases[] = {
+        {1, "A 123 BC", "77", 1, "A 123 BC", "77"},
+        {2, "KV 555", "", 2, "KV 555", ""},
+        {0, "", "", 6, "", ""},
+        {9, "", "", 9, "", ""},
+    };
+    for (const Case& c : cases) {
+        BitStream plate;
+        TestScene_WriteCustomPlate(plate, 31, c.kind, c.first, c.second);
+        Send(RPC_CUSTOM, plate);
+        EXPECT_EQ(car->m_plateKind, c.storedKind) << int(c.kind);
+        EXPECT_STREQ(car->m_plateText[0], c.storedFirst) << int(c.kind);
+        EXPECT_STREQ(car->m_plateText[1], c.storedSecond) << int(c.kind);
+    }
+    for (uint8_t on : {1, 0}) {
+        BitStream grip;
+        BitStream_WriteU8(grip, 5);
+        BitStream_WriteU16(grip, 31);
+        BitStream_WriteU8(grip, on);
+        Send(RPC_CUSTOM, grip);
+        EXPECT_EQ(car->m_lowTraction, on);
+    }
+    BitStream elsewhere;
+    TestScene_WriteCustomPlate(elsewhere, 32, 1, "X", "Y");
+    Send(RPC_CUSTOM, elsewhere);
+    EXPECT_STREQ(car->m_plateText[0], "");
 }
 
 // The server forwards another player's driver records; the car, moved by its own speed

@@ -414,7 +414,20 @@ TEST_F(NetGamePools, EveryPoolExistsEmptyWithItsSlotCountAndAResetMakesThemAgain
 
 class ServerCallsOverTheWire : public nettest::NetGameFixture {};
 
-TEST_F(ServerCallsOverTheWire, ACallFromTheServerReachesItsStandInOrIsRefused) {
+// The test server's raw calls (its --call flag) follow the spawn in order.
+TEST_F(ServerCallsOverTheWire, TheTestServersRawCallsReachTheClientInOrder) {
+    JoinScriptOptions options;
+    options.callsAfterSpawn.push_back({29, {7, 30}});   // RPC_SET_TIME
+    options.callsAfterSpawn.push_back({152, {4}});      // RPC_SET_WEATHER
+    options.callsAfterSpawn.push_back({94, {9}});       // RPC_SET_HOUR, after the time
+    JoinAndSpawn(options);
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(game->clockHour, 9);
+    EXPECT_EQ(game->clockMinute, 30);
+    EXPECT_EQ(game->weather, 4);
+}
+
+TEST_F(ServerCallsOverTheWire, ACallFromTheServerReachesItsHandlerOrIsRefused) {
     JoinAndSpawn();
     gLog.clear();
     DebugLog_SetSink(CaptureLog);
@@ -435,12 +448,15 @@ TEST_F(ServerCallsOverTheWire, ACallFromTheServerReachesItsStandInOrIsRefused) {
     DebugLog_SetSink(nullptr);
     bool standIn = false, refused = false, dialogParked = false, dialogRouted = false;
     for (const auto& l : gLog) {
-        standIn |= l.find("RPC_SET_TIME with 2 values") != std::string::npos;
+        standIn |= l.find("RPC_SET_TIME") != std::string::npos;
         dialogParked |= l.find("RPC_SHOW_DIALOG") != std::string::npos;
         dialogRouted |= l.find("screen 10 opened") != std::string::npos;
         refused |= l.find("RPC_VEHICLE_DESTROY: id 4000 beyond its pool") != std::string::npos;
     }
-    EXPECT_TRUE(standIn);
+    // The clock call has its handler: the time is kept, nothing is left pending.
+    EXPECT_FALSE(standIn);
+    EXPECT_EQ(game->clockHour, 7);
+    EXPECT_EQ(game->clockMinute, 30);
     EXPECT_TRUE(refused);
     EXPECT_FALSE(dialogParked);
     EXPECT_TRUE(dialogRouted);

@@ -31,9 +31,10 @@ TEST_F(StoreLimitsCall, TheCountsReachTheStoreAsItsLimitsRecord)
     SendLimits({});
     ASSERT_EQ(services.toApp.size(), 2u);
     EXPECT_EQ(services.toApp[0].first, 22);
-    EXPECT_EQ(services.toApp[0].second, R"({ "t" : 7 , "b" : [ 32 , 5 , 65535 , 0 ] })");
+    EXPECT_EQ(services.toApp[0].second, R"({ "t" : 7, "b" : [  32, 5, 65535, 0 ] })");
     const nlohmann::json first = nlohmann::json::parse(services.toApp[0].second);
     EXPECT_EQ(first["b"], (nlohmann::json{32, 5, 65535, 0}));
+    EXPECT_EQ(services.toApp[1].second, R"({ "t" : 7, "b" : [  ] })");
     const nlohmann::json empty = nlohmann::json::parse(services.toApp[1].second);
     EXPECT_EQ(empty, (nlohmann::json{{"t", 7}, {"b", nlohmann::json::array()}}));
 }

@@ -14,6 +14,7 @@
 // port (the game port plus 2) relays each voice client's frames to the others.
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
