@@ -154,55 +154,65 @@ CAudioStream::~CAudioStream()
     Queue([cell = handle] { StreamLibrary::StreamFree(Load(cell)); });
 }
 
+void CAudioStream::Command(std::function<void(uint32_t)> task)
+{
+    pending->fetch_add(1, std::memory_order_acq_rel);
+    Queue([cell = handle, count = pending, task = std::move(task)] {
+        task(Load(cell));
+        count->fetch_sub(1, std::memory_order_acq_rel);
+    });
+}
+
 void CAudioStream::Play()
 {
-    Queue([cell = handle] { StreamLibrary::ChannelPlay(Load(cell), true); });
+    Command([](uint32_t h) { StreamLibrary::ChannelPlay(h, true); });
     state = kPlaying;
 }
 
 void CAudioStream::Pause(bool flag)
 {
-    Queue([cell = handle] { StreamLibrary::ChannelPause(Load(cell)); });
+    Command([](uint32_t h) { StreamLibrary::ChannelPause(h); });
     if (flag)
         state = kPausedOrStopped;
 }
 
 void CAudioStream::Stop()
 {
-    Queue([cell = handle] {
-        StreamLibrary::ChannelPause(Load(cell));
-        StreamLibrary::ChannelSetPosition(Load(cell), 0);
+    Command([](uint32_t h) {
+        StreamLibrary::ChannelPause(h);
+        StreamLibrary::ChannelSetPosition(h, 0);
     });
     state = kPausedOrStopped;
 }
 
 void CAudioStream::Resume()
 {
-    Queue([cell = handle] { StreamLibrary::ChannelPlay(Load(cell), false); });
+    Command([](uint32_t h) { StreamLibrary::ChannelPlay(h, false); });
     state = kPlaying;
 }
 
 void CAudioStream::SetVolume(float v)
 {
-    Queue([cell = handle, v] { StreamLibrary::ChannelSetVolume(Load(cell), v); });
+    Command([v](uint32_t h) { StreamLibrary::ChannelSetVolume(h, v); });
     volume = v;
 }
 
 void CAudioStream::SetTimePos(float seconds)
 {
-    Queue([cell = handle, seconds] {
-        const uint32_t h = Load(cell);
+    Command([seconds](uint32_t h) {
         StreamLibrary::ChannelSetPosition(h, StreamLibrary::ChannelSeconds2Bytes(h, seconds));
     });
 }
 
 void CAudioStream::Loop(bool flag)
 {
-    Queue([cell = handle, flag] { StreamLibrary::ChannelSetLoop(Load(cell), flag); });
+    Command([flag](uint32_t h) { StreamLibrary::ChannelSetLoop(h, flag); });
 }
 
 uint32_t CAudioStream::UpdateState()
 {
+    if (pending->load(std::memory_order_acquire) > 0)
+        return kNoAnswer;
     const uint32_t answer = StreamLibrary::ChannelIsActive(Handle());
     if (answer == StreamLibrary::kStopped)
         state = kEnded;

@@ -66,10 +66,16 @@ public:
     float volume = 1.0f;
 
 protected:
-    // The state from the library's answer; the answer itself.
+    // The state from the library's answer; the answer itself. While commands of this stream
+    // wait for the worker the library's answer predates them: the state stays as they set it
+    // and the answer is kNoAnswer.
     uint32_t UpdateState();
+    static constexpr uint32_t kNoAnswer = 0xFFFFFFFFu;
+    // Queues a command of this stream, counted until the worker has run it.
+    void Command(std::function<void(uint32_t handle)> task);
     // Shared with the queued tasks: the last one to run (the free task) lets go of it.
     std::shared_ptr<StreamHandleCell> handle;
+    std::shared_ptr<std::atomic<int32_t>> pending = std::make_shared<std::atomic<int32_t>>(0);
 };
 
 class C3DAudioStream : public CAudioStream {

@@ -2,6 +2,8 @@
 // sound fetched from a local web server, placed in 3D, and what reaches the output.
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -194,6 +196,39 @@ TEST_F(AudioStreams, StopPausesAtTheStartAndAPlayedOutStreamEnds)
     StreamTaskQueue::Instance().WaitIdle();
     Frames(200);
     EXPECT_EQ(stream->state, CAudioStream::kEnded);
+}
+
+
+// A command still waiting for the worker decides the state: the library's older answer
+// (a channel not yet started, or not yet stopped) does not turn it back.
+TEST_F(AudioStreams, ACommandNotYetRunKeepsTheStateItSet)
+{
+    CAudioStreaming* streaming = GetAudioStreaming();
+    streaming->Initialise();
+    CAudioStream* stream = streaming->CreateStream(1, "tone.wav", 0, false);
+    StreamTaskQueue::Instance().WaitIdle();
+    ASSERT_NE(stream->Handle(), 0u);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    StreamTaskQueue::Instance().Add([released] { released.wait(); });  // the worker is held
+    stream->Play();
+    stream->Process();
+    EXPECT_EQ(stream->state, CAudioStream::kPlaying) << "not ended before it started";
+    release.set_value();
+    StreamTaskQueue::Instance().WaitIdle();
+    Frames(20);
+    EXPECT_EQ(stream->state, CAudioStream::kPlaying);
+
+    std::promise<void> release2;
+    std::shared_future<void> released2 = release2.get_future().share();
+    StreamTaskQueue::Instance().Add([released2] { released2.wait(); });
+    stream->Stop();
+    stream->Process();
+    EXPECT_EQ(stream->state, CAudioStream::kPausedOrStopped) << "stopped though the channel still plays";
+    release2.set_value();
+    StreamTaskQueue::Instance().WaitIdle();
+    Frames(20);
+    EXPECT_EQ(stream->state, CAudioStream::kPausedOrStopped);
 }
 
 }  // namespace
