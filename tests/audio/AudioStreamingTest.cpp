@@ -2,13 +2,12 @@
 // sound fetched from a local web server, placed in 3D, and what reaches the output.
 #include <gtest/gtest.h>
 
-#include <future>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "src/audio/AudioStreaming.h"
