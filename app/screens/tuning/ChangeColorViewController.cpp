@@ -364,10 +364,7 @@ void ChangeColorViewController::close()
     closed_ = true;
     auto self = shared_from_this();
     ui::NotificationCenter::defaultCenter().removeObservers(this);
-    sendTuningMessage(T{18}, guiId);
-    if (ui::View* opener = view().superview())
-        ShowOpenerAgain(*opener);
-    view().removeFromSuperview();
+    ReturnToOpener(view(), guiId);
 }
 
 std::shared_ptr<ChangeColorViewController> ShowColourChange(ui::ViewController& chooser, int64_t selectorId,
@@ -378,12 +375,7 @@ std::shared_ptr<ChangeColorViewController> ShowColourChange(ui::ViewController& 
     auto screen = std::make_shared<ChangeColorViewController>(selectorId);
     screen->colors = std::move(colors);
     screen->data = std::move(data);
-    chooser.addChild(screen);
-    screen->view().setFrame(chooser.view().bounds());
-    for (const auto& v : chooser.view().subviews())
-        v->setHidden(true);
-    chooser.view().addSubview(screen->viewRef());
-    screen->didMoveToParent(&chooser);
+    PresentOverChooser(chooser, screen, true);
     screen->titleChange->setText(caption);
     return screen;
 }

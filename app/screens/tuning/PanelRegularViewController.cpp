@@ -228,10 +228,7 @@ void PanelRegularViewController::closeScreen()
     closed_ = true;
     auto self = shared_from_this();
     ui::NotificationCenter::defaultCenter().removeObservers(this);
-    sendTuningMessage(T{18}, guiId);
-    if (ui::View* opener = view().superview())
-        ShowOpenerAgain(*opener);
-    view().removeFromSuperview();
+    ReturnToOpener(view(), guiId);
 }
 
 std::shared_ptr<PanelRegularViewController> ShowSliderPanel(ui::ViewController& chooser, int64_t selectorId,
@@ -242,12 +239,7 @@ std::shared_ptr<PanelRegularViewController> ShowSliderPanel(ui::ViewController& 
     auto panel = std::make_shared<PanelRegularViewController>(selectorId);
     panel->degrees = std::move(degrees);
     panel->data = std::move(data);
-    chooser.addChild(panel);
-    panel->view().setFrame(chooser.view().bounds());
-    for (const auto& v : chooser.view().subviews())
-        v->setHidden(true);
-    chooser.view().addSubview(panel->viewRef());
-    panel->didMoveToParent(&chooser);
+    PresentOverChooser(chooser, panel, true);
     panel->titleSlider->setText(caption);
     return panel;
 }

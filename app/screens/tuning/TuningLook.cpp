@@ -149,6 +149,26 @@ void ShowOpenerAgain(ui::View& opener)
         l->setHidden(false);
 }
 
+void PresentOverChooser(ui::ViewController& chooser, const std::shared_ptr<ui::ViewController>& screen,
+                        bool hideChooser)
+{
+    chooser.addChild(screen);
+    screen->view().setFrame(chooser.view().bounds());
+    if (hideChooser)
+        for (const auto& v : chooser.view().subviews())
+            v->setHidden(true);
+    chooser.view().addSubview(screen->viewRef());
+    screen->didMoveToParent(&chooser);
+}
+
+void ReturnToOpener(ui::View& screen, GUIManager::GUIID guiId)
+{
+    sendTuningMessage(T{18}, guiId);
+    if (ui::View* opener = screen.superview())
+        ShowOpenerAgain(*opener);
+    screen.removeFromSuperview();
+}
+
 void OpenReviewOver(ui::ViewController& screen, const MainInfo* car)
 {
     ShowReview(screen, car ? std::optional<std::string>(car->n()) : std::nullopt, std::to_string(car ? car->m() : 0));

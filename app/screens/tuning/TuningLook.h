@@ -44,6 +44,13 @@ void LeaveTuningDialog(GUIManager::GUIID guiId);
 // A closing sub-screen shows its opener again: every subview and sublayer, and the
 // opener's background at alpha 0.62.
 void ShowOpenerAgain(ui::View& opener);
+// A sub-screen put over its chooser as the chooser's child, filling it; with
+// hideChooser the chooser's own views are hidden under it.
+void PresentOverChooser(ui::ViewController& chooser, const std::shared_ptr<ui::ViewController>& screen,
+                        bool hideChooser);
+// A sub-screen going back: {"t":18} to the device, its opener shown again, the screen
+// taken away.
+void ReturnToOpener(ui::View& screen, GUIManager::GUIID guiId);
 // The review over a sub-screen: its views hidden, {"t":27}, the car's name and money.
 void OpenReviewOver(ui::ViewController& screen, const MainInfo* car);
 

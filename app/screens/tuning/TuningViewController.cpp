@@ -612,10 +612,7 @@ void TuningViewController::closeScreen()
     closed_ = true;
     auto self = shared_from_this();
     stopObserving();
-    sendTuningMessage(T{18}, guiId);
-    if (ui::View* opener = view().superview())
-        ShowOpenerAgain(*opener);
-    view().removeFromSuperview();
+    ReturnToOpener(view(), guiId);
 }
 
 void TuningViewController::mainMenuAction()
@@ -634,10 +631,7 @@ std::shared_ptr<TuningViewController> ShowTuningDetail(ui::ViewController& choos
     detail->configure(std::move(list), std::move(record));
     if (firstScreen)
         firstScreen->delegate = detail;
-    chooser.addChild(detail);
-    detail->view().setFrame(chooser.view().bounds());
-    chooser.view().addSubview(detail->viewRef());
-    detail->didMoveToParent(&chooser);
+    PresentOverChooser(chooser, detail, false);
     return detail;
 }
 
