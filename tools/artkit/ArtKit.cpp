@@ -22,6 +22,19 @@ private:
 
 }  // namespace
 
+ui::BezierPath Line(ui::Point a, ui::Point b)
+{
+    ui::BezierPath p;
+    p.moveTo(a);
+    p.lineTo(b);
+    return p;
+}
+
+void Stroke(ui::Canvas& c, const ui::BezierPath& p, ui::Color colour, double width)
+{
+    c.strokePath(p, colour, width, ui::LineCap::Round, ui::LineJoin::Round);
+}
+
 ui::BezierPath Star(ui::Point centre, double outer, double inner)
 {
     ui::BezierPath p;

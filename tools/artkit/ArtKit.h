@@ -21,6 +21,10 @@ struct Picture {
 
 // A five-pointed star, its first point straight up from the centre.
 ui::BezierPath Star(ui::Point centre, double outer, double inner);
+// A straight segment from a to b.
+ui::BezierPath Line(ui::Point a, ui::Point b);
+// Strokes the path with round caps and joins.
+void Stroke(ui::Canvas& c, const ui::BezierPath& p, ui::Color colour, double width);
 
 // Checks for the one argument (the output folder), registers the fonts, then draws and
 // writes every picture `collect` lists. The process's exit status: 2 for a wrong

@@ -25,6 +25,7 @@ namespace {
 
 // ---- 1. drawing helpers ----
 
+using artkit::Line;
 using artkit::Draw;
 using artkit::Picture;
 
@@ -33,14 +34,6 @@ const Color kSignRed = Color::rgb(214, 30, 38);
 const Color kSignBlue = Color::rgb(24, 92, 186);
 const Color kSun = Color::rgb(255, 198, 52);
 const Color kInk = Color::rgb(32, 32, 32);
-
-BezierPath Line(Point a, Point b)
-{
-    BezierPath p;
-    p.moveTo(a);
-    p.lineTo(b);
-    return p;
-}
 
 BezierPath Poly(const std::vector<Point>& pts)
 {

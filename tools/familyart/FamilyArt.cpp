@@ -24,6 +24,8 @@ namespace {
 
 // ---- 1. drawing helpers ----
 
+using artkit::Line;
+using artkit::Stroke;
 using artkit::Draw;
 using artkit::Picture;
 using artkit::Star;
@@ -49,19 +51,6 @@ BezierPath Poly(std::initializer_list<Point> pts)
     }
     p.close();
     return p;
-}
-
-BezierPath Line(Point a, Point b)
-{
-    BezierPath p;
-    p.moveTo(a);
-    p.lineTo(b);
-    return p;
-}
-
-void Stroke(Canvas& c, const BezierPath& p, Color col, double w)
-{
-    c.strokePath(p, col, w, LineCap::Round, LineJoin::Round);
 }
 
 void Text(Canvas& c, Rect r, const std::string& text, double size, Color colour, const char* font = "Montserrat-Bold")

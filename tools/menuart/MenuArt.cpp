@@ -23,6 +23,8 @@ namespace {
 
 // ---- 1. drawing helpers ----
 
+using artkit::Line;
+using artkit::Stroke;
 using artkit::Draw;
 using artkit::Picture;
 
@@ -51,19 +53,6 @@ BezierPath Poly(std::initializer_list<Point> pts)
     }
     p.close();
     return p;
-}
-
-BezierPath Line(Point a, Point b)
-{
-    BezierPath p;
-    p.moveTo(a);
-    p.lineTo(b);
-    return p;
-}
-
-void Stroke(Canvas& c, const BezierPath& p, Color col, double w)
-{
-    c.strokePath(p, col, w, LineCap::Round, LineJoin::Round);
 }
 
 // A person's head and shoulders in the box.

@@ -24,6 +24,8 @@ namespace {
 
 // ---- 1. drawing helpers ----
 
+using artkit::Line;
+using artkit::Stroke;
 using artkit::Draw;
 using artkit::Picture;
 using artkit::Star;
@@ -38,19 +40,6 @@ void Text(Canvas& c, Rect r, const std::string& text, double size, Color colour)
 {
     c.drawText(AttributedString(text), Font::named("Montserrat-Bold", size), colour, r, TextAlignment::Center, 1,
                LineBreakMode::Clip, true);
-}
-
-void Stroke(Canvas& c, const BezierPath& p, Color col, double w)
-{
-    c.strokePath(p, col, w, LineCap::Round, LineJoin::Round);
-}
-
-BezierPath Line(Point a, Point b)
-{
-    BezierPath p;
-    p.moveTo(a);
-    p.lineTo(b);
-    return p;
 }
 
 BezierPath Poly(std::initializer_list<Point> pts)

@@ -18,6 +18,8 @@ using namespace ui;
 
 namespace {
 
+using artkit::Line;
+using artkit::Stroke;
 using artkit::Picture;
 
 const Color kRed = Color::rgb(226, 49, 12);
@@ -30,19 +32,6 @@ void Label(Canvas& c, Rect r, const std::string& text, double size, Color colour
 {
     c.drawText(AttributedString(text), Font::named("Montserrat-Bold", size), colour, r, TextAlignment::Center, 1,
                LineBreakMode::Clip, true);
-}
-
-void Stroke(Canvas& c, const BezierPath& p, Color col, double w)
-{
-    c.strokePath(p, col, w, LineCap::Round, LineJoin::Round);
-}
-
-BezierPath Line(Point a, Point b)
-{
-    BezierPath p;
-    p.moveTo(a);
-    p.lineTo(b);
-    return p;
 }
 
 void Cross(Canvas& c, Rect r, Color colour, double w)
