@@ -65,6 +65,11 @@ TEST(NetGameThreaded, JoinsWithNetworkThreadsWhileAnotherThreadReadsTheState) {
         Skel_Sleep(10'000);
     }
     for (int i = 0; i < 200 && sawConnected.load() == 0; ++i) Skel_Sleep(10'000);
+    // The challenge's answer may still be on its way when the spawn ends the loop above.
+    for (int i = 0; i < 200 && (join.Clients().empty() || !join.Clients()[0].challengeAnswered); ++i) {
+        join.Poll();
+        Skel_Sleep(10'000);
+    }
     stop = true;
     voice.join();
     pNetGame = nullptr;
