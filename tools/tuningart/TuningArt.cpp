@@ -270,6 +270,43 @@ Picture InfoIcon()
             }};
 }
 
+
+// The repair screen's action button: a face with its word.
+Picture ActionButton(const char* name, const char* word, Color top, Color bottom)
+{
+    return {name, {180, 50}, [word, top, bottom](Canvas& c, Size s) {
+                const BezierPath face = BezierPath::roundedRect({0, 0, s.width, s.height}, 10);
+                c.fillLinearGradient(face, {0, 0}, {0, s.height}, {top, bottom}, {0, 1});
+                Label(c, {0, 13, s.width, 24}, word, 15, Color::white());
+            }};
+}
+
+// The diagnosis state beside a part: a gear in the state's colour.
+Picture Gear(const char* name, Color colour)
+{
+    return {name, {16, 16}, [colour](Canvas& c, Size) {
+                for (int i = 0; i < 8; ++i) {
+                    const double a = i * M_PI / 4;
+                    Stroke(c, Line({8 + 4 * std::cos(a), 8 + 4 * std::sin(a)}, {8 + 7.5 * std::cos(a), 8 + 7.5 * std::sin(a)}),
+                           colour, 2.2);
+                }
+                Stroke(c, BezierPath::ovalIn({3.5, 3.5, 9, 9}), colour, 2);
+            }};
+}
+
+// A repairable part: a grey machine shape with its sign.
+Picture PartIcon(const char* name, const char* sign, Color accent)
+{
+    return {name, {120, 90}, [sign, accent](Canvas& c, Size) {
+                const BezierPath block = BezierPath::roundedRect({26, 20, 68, 52}, 8);
+                c.fillLinearGradient(block, {0, 20}, {0, 72}, {Color::rgb(160, 164, 172), Color::rgb(86, 90, 98)}, {0, 1});
+                c.fillRect({40, 12, 10, 10}, Color::rgb(110, 114, 122));
+                c.fillRect({70, 12, 10, 10}, Color::rgb(110, 114, 122));
+                c.fillPath(BezierPath::ovalIn({44, 30, 32, 32}), accent);
+                Label(c, {44, 36, 32, 20}, sign, 13, Color::white());
+            }};
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -298,5 +335,29 @@ int main(int argc, char** argv)
         out.push_back(Spoiler("t_spoiler_carbon", Color::rgb(40, 40, 44)));
         out.push_back(Nitro());
         out.push_back(InfoIcon());
+        out.push_back(ActionButton("diagnosticButton", "ДИАГНОСТИКА", kOrange, kDeepRed));
+        out.push_back(ActionButton("fixButton", "РЕМОНТ", Color::rgb(30, 220, 140), Color::rgb(0, 150, 86)));
+        out.push_back(Gear("greenGear", Color::rgb(0, 208, 120)));
+        out.push_back(Gear("redGear", Color::rgb(255, 59, 48)));
+        const struct {
+            const char* name;
+            const char* sign;
+            Color accent;
+        } parts[] = {{"engine", "ДВС", kRed},
+                     {"airFilter", "AIR", Color::rgb(60, 140, 220)},
+                     {"gas", "FUEL", Color::rgb(230, 150, 20)},
+                     {"transmission", "КПП", Color::rgb(120, 90, 200)},
+                     {"podveska", "SUS", Color::rgb(40, 160, 120)},
+                     {"spark", "⚡", Color::rgb(240, 190, 20)},
+                     {"accum2", "+ −", Color::rgb(50, 50, 56)},
+                     {"accum", "+ −", Color::rgb(0, 150, 200)},
+                     {"electroEngine", "EV", Color::rgb(0, 170, 220)},
+                     {"t_brakes", "BRK", kRed},
+                     {"t_turbo", "TRB", Color::rgb(230, 150, 20)},
+                     {"t_differential", "DIF", Color::rgb(120, 90, 200)},
+                     {"t_supercharger", "SC", Color::rgb(60, 140, 220)},
+                     {"t_launch", "LC", Color::rgb(40, 160, 120)}};
+        for (const auto& p : parts)
+            out.push_back(PartIcon(p.name, p.sign, p.accent));
     });
 }
