@@ -18,6 +18,7 @@
 #include "platform/ui/InterfaceFile.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/NotificationCenter.h"
 #include "platform/ui/ViewController.h"
 
 namespace tuning {
