@@ -308,6 +308,29 @@ TEST(RepairScreen, ADiagnosisIsBoughtOnTheCardAndTurnsTheScreenToRepairs)
     EXPECT_EQ(fix->moneyLabel->text(), "1 247 950");
 }
 
+TEST(RepairScreen, RepairsOpenOnlyOnceTheServerHasSentTheDiagnosis)
+{
+    StationWorld w;
+    auto* s = w.open(Opening(R"("a":0,"d":[30,100,75,100,100,10,95])"));
+    auto* fix = w.openRepair(*s);
+    ASSERT_NE(fix, nullptr);
+    w.tap(fix->diagnostic.get());
+    auto* card = w.child<PopUpViewController>(*fix);
+    ASSERT_NE(card, nullptr);
+    w.tap(card->fixButton.get());
+    w.h.advance(11);
+    EXPECT_EQ(fix->tunningType, TunningType::diagnostic) << "the ring has ended, the server has not answered";
+    EXPECT_NE(fix->actuallyLabel->text(), "АКТУАЛЬНО");
+    w.h.clearPosts();
+    w.selectPart(*fix, 1);
+    w.tap(fix->diagnostic.get());
+    EXPECT_EQ(w.child<PopUpViewController>(*fix)->costLabel->text(), "2050") << "still a diagnosis to buy";
+    EXPECT_TRUE(w.sent().empty());
+    w.server(R"({"t":6,"d":[30,100,75,100,100,10,95]})");
+    EXPECT_EQ(fix->tunningType, TunningType::fix);
+    EXPECT_EQ(fix->actuallyLabel->text(), "АКТУАЛЬНО");
+}
+
 TEST(RepairScreen, ARepairIsAskedForOnceAndConfirmedOnTheServersWord)
 {
     StationWorld w;

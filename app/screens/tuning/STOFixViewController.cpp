@@ -294,9 +294,25 @@ void STOFixViewController::setMoney()
 
 void STOFixViewController::showActualBadge()
 {
+    // The diagnosis ring has ended, but repairs open only once the server has sent the
+    // diagnosis: until then the screen stays as it was and waits for it.
+    if (!model || model->a != 1) {
+        tunningType = TunningType::diagnostic;
+        awaitingDiagnosis_ = true;
+        return;
+    }
+    awaitingDiagnosis_ = false;
+    tunningType = TunningType::fix;
     FillWithPicture(*diagnostic, "fixButton");
     actuallyLabel->setText("АКТУАЛЬНО");
     actuallyView->setBackgroundColor(kRepairGreen);
+}
+
+void STOFixViewController::diagnosisArrived()
+{
+    if (awaitingDiagnosis_)
+        showActualBadge();
+    collectionView->reloadData();
 }
 
 void STOFixViewController::adjustButtonDistance()

@@ -69,6 +69,8 @@ public:
     static int64_t diagnosticCost(int64_t carPrice);
 
     void showActualBadge() override;
+    // The main screen has applied the server's diagnosis to the record.
+    void diagnosisArrived();
     void highlightCell(const std::shared_ptr<ActiveCell>& cell);
     void diagnosticAction();
     void openPopUp();
@@ -105,6 +107,7 @@ private:
     std::shared_ptr<ui::GradientLayer> activeGrad_;
     // One repair request per part until the server answers it.
     RequestGate repairs_;
+    bool awaitingDiagnosis_ = false;
     bool closed_ = false;
 };
 

@@ -159,7 +159,9 @@ bool STOMainViewController::applyOther(int64_t t, const std::string& json)
         }
         if (model)
             result->applyTo(*model);
-        reloadRepairRow();
+        for (const auto& child : children())
+            if (auto* fix = dynamic_cast<STOFixViewController*>(child.get()); fix && fix->isViewLoaded())
+                fix->diagnosisArrived();
         return true;
     }
     case 8: {
