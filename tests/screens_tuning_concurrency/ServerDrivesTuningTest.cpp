@@ -18,7 +18,6 @@
 #include "app/screens/tuning/TechnicalViewController.h"
 #include "app/screens/tuning/TuningScreens.h"
 #include "app/screens/tuning/TuningViewController.h"
-#include "app/screens/tuning/records/TuningMessages.h"
 #include "tests/support/HeadlessAppWithServer.h"
 #include "tests/support/ServedWebCatalogues.h"
 
@@ -89,18 +88,9 @@ protected:
                 return made;
         return nullptr;
     }
-    // The texts the server got, less the car previews the game keeps on the device when
-    // there is a car to tune.
-    Strings Relayed() const
-    {
-        Strings out;
-        for (const auto& text : ReceivedTexts(kTuningDialog)) {
-            const auto t = T::decode(text);
-            if (!t || t->t < 13 || t->t > 29)
-                out.push_back(text);
-        }
-        return out;
-    }
+    // The texts the server got. The player sits in no car, so the game has no car to
+    // preview on and relays the previews and snapshots too.
+    Strings Relayed() const { return ReceivedTexts(kTuningDialog); }
     bool ServerGotRelayed(size_t count) const
     {
         return FramesUntil([&] { return Relayed().size() >= count; });
@@ -135,7 +125,7 @@ TEST_F(ServerDrivesTuning, AtTheServiceStationTheCarIsDiagnosedAndRepaired)
     EXPECT_EQ(card->costLabel->text(), "2050");
     ASSERT_TRUE(Press(card->fixButton.get()));
     Press(card->fixButton.get());
-    ASSERT_TRUE(ServerGotRelayed(1));
+    ASSERT_TRUE(ServerGotRelayed(3));
     SendAndShow(kTuningDialog, R"({"t":6,"d":[30,100,75,100,40,10,95],"m":1247950})",
                 [&] { return station->model->a == 1; });
     Advance(11);
@@ -146,13 +136,13 @@ TEST_F(ServerDrivesTuning, AtTheServiceStationTheCarIsDiagnosedAndRepaired)
     Advance(0.3);
     ASSERT_TRUE(Press(fix->diagnostic.get()));
     Press(fix->diagnostic.get());
-    ASSERT_TRUE(ServerGotRelayed(2));
+    ASSERT_TRUE(ServerGotRelayed(5));
     SendAndShow(kTuningDialog, R"({"t":9,"s":1})", [&] { return Child<PopUpViewController>(*fix) != nullptr; });
     card = Child<PopUpViewController>(*fix);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->costLabel->text(), "5000");
     ASSERT_TRUE(Press(card->fixButton.get()));
-    ASSERT_TRUE(ServerGotRelayed(3));
+    ASSERT_TRUE(ServerGotRelayed(6));
     SendAndShow(kTuningDialog, R"({"t":8,"p":4,"m":1242950})", [&] { return station->model->d[4] == 100; });
     auto* suspension = dynamic_cast<CustomCollectionViewCellDiagnostic*>(fix->collectionView->cellForItem({0, 4}));
     ASSERT_NE(suspension, nullptr);
@@ -162,7 +152,8 @@ TEST_F(ServerDrivesTuning, AtTheServiceStationTheCarIsDiagnosedAndRepaired)
     ASSERT_TRUE(Press(fix->exitButton.get()));
     ASSERT_TRUE(Closed(kTuningDialog));
     Settle(1);
-    EXPECT_EQ(Relayed(), (Strings{R"({"t":6})", R"({"t":9,"d":4})", R"({"t":8,"d":4})", R"({"t":0})"}));
+    EXPECT_EQ(Relayed(), (Strings{R"({"t":19})", R"({"t":21,"s":15})", R"({"t":6})", R"({"t":19})", R"({"t":9,"d":4})",
+                                  R"({"t":8,"d":4})", R"({"t":19})", R"({"t":18})", R"({"t":0})"}));
 }
 
 // The server opens technical tuning; the player picks the brakes, buys the sport brakes
@@ -193,7 +184,7 @@ TEST_F(ServerDrivesTuning, InTechnicalTuningBrakesAreBoughtAndInstalled)
     ASSERT_NE(card, nullptr);
     ASSERT_TRUE(Press(card->fixButton.get()));
     Press(card->fixButton.get());
-    ASSERT_TRUE(ServerGotRelayed(1));
+    ASSERT_TRUE(ServerGotRelayed(4));
     EXPECT_EQ(tech->tuningArray[1][0]->status, 0) << "not bought until the server says so";
 
     SendAndShow(kTuningDialog, R"({"t":7,"p":311,"r":-1,"m":965000})",
@@ -206,12 +197,14 @@ TEST_F(ServerDrivesTuning, InTechnicalTuningBrakesAreBoughtAndInstalled)
     Advance(0.3);
     ASSERT_TRUE(Press(detail->diagnostic.get()));
     Press(detail->diagnostic.get());
-    ASSERT_TRUE(ServerGotRelayed(2));
+    ASSERT_TRUE(ServerGotRelayed(7));
     SendAndShow(kTuningDialog, R"({"t":10,"p":312,"r":311})", [&] { return tech->tuningArray[1][1]->status == 2; });
     EXPECT_EQ(tech->tuningArray[1][0]->status, 1);
 
     ASSERT_TRUE(Press(detail->exitButton.get()));
     ASSERT_TRUE(Closed(kTuningDialog));
     Settle(1);
-    EXPECT_EQ(Relayed(), (Strings{R"({"t":7,"d":311})", R"({"t":10,"d":312})", R"({"t":0})"}));
+    EXPECT_EQ(Relayed(), (Strings{R"({"t":19})", R"({"t":22,"d":1102})", R"({"t":7,"d":311})", R"({"t":19})",
+                                  R"({"t":19})", R"({"t":22,"d":1103})", R"({"t":10,"d":312})", R"({"t":19})",
+                                  R"({"t":18})", R"({"t":0})"}));
 }
