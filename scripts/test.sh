@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs all tests.
-#   scripts/test.sh [--sanitize=address,undefined|thread] [--label L] [--build-only] [-- ctest args]
+# Installs what is missing, builds everything and runs all tests: by default clang's build
+# under the address and undefined sanitizers, with the fuzz targets' short runs.
+#   scripts/test.sh [--plain|--sanitize=address,undefined|thread] [--label L] [--build-only] [-- ctest args]
 # JOBS (default: the number of cores) sets the build's and CTest's parallel jobs.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 usage() {
   cat <<'USAGE'
-Usage: scripts/test.sh [--sanitize=SANITIZERS] [--label LABEL] [-- CTEST_ARGS...]
+Usage: scripts/test.sh [--plain|--sanitize=SANITIZERS] [--label LABEL] [-- CTEST_ARGS...]
 
-Installs what is missing, builds everything and runs every test with CTest.
+Installs what is missing, builds everything and runs every test with CTest. By default the
+build is clang's in build-address-undefined/, under the address and undefined sanitizers,
+with the fuzz targets, whose short runs are tests too.
 
-  --sanitize=address,undefined  build with clang in build-address-undefined/ with those
-                                sanitizers and the fuzz targets, and run them all
+  --sanitize=address,undefined  the default
   --sanitize=thread             build in build-thread/ under the thread sanitizer
+  --plain                       the system compiler's build in build/, no sanitizer, with
+                                the benchmarks
   --label LABEL                 run only the tests with this CTest label; with
                                 "concurrency", build only the concurrency test programs
   --build-only                  install and build, run nothing
@@ -24,14 +28,16 @@ Environment: JOBS (default: the number of cores) parallel build and test jobs.
 USAGE
 }
 
-sanitize=""
+sanitize="address,undefined"
 label=""
 build_only=0
 extra=()
 while (($#)); do
   case "$1" in
     -h|--help) usage; exit 0 ;;
-    --sanitize=*) sanitize="${1#*=}" ;;
+    --sanitize=*) sanitize="${1#*=}"
+      if [ -z "$sanitize" ]; then echo "test.sh: --sanitize needs sanitizers (or use --plain)" >&2; exit 2; fi ;;
+    --plain) sanitize="" ;;
     --label)
       if (($# < 2)) || [ -z "$2" ] || [[ "$2" == -* ]]; then
         echo "test.sh: --label needs a label, e.g. --label concurrency" >&2
