@@ -1,13 +1,15 @@
 #pragma once
 // A tuning sub-screen's world for tests: the harness with the game view, a plain host
 // screen in the place of the tuning screen that opens the pop-ups and pages, and what
-// was sent on screen 28.
+// was sent on screen 28; and a first screen's world: the router opens it with a served
+// tuning catalogue.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/screens/tuning/TuningScreens.h"
 #include "app/shell/ui/ChildScreens.h"
+#include "tests/support/ServedWebCatalogues.h"
 #include "tools/screenharness/ScreenHarness.h"
 
 namespace tuningtest {
@@ -59,6 +61,72 @@ struct TuningWorld {
     }
     uiharness::ScreenHarness h;
     std::shared_ptr<TuningHostScreen> host = std::make_shared<TuningHostScreen>();
+};
+
+}  // namespace tuningtest
+
+namespace tuningtest {
+
+// A tuning catalogue as the web configuration serves it: horns, exhaust sounds, strobes,
+// high beam, rims, hydraulics and air suspension, and parts no styling or wheels list
+// keeps (a launch control, a spoiler).
+inline const char* kTuneItems = R"({"array":[
+ {"id":601,"type":27,"selector":1,"tuneId":24,"name":"Спорт","imageId":"t_horn_icon","currency":0,"def":1},
+ {"id":602,"type":27,"selector":1,"tuneId":14,"name":"Грузовик","imageId":"t_horn_icon","currency":0,"def":1},
+ {"id":701,"type":28,"selector":1,"tuneId":1,"name":"Прямоток","imageId":"t_exhaust_sound_icon","currency":0,"def":1},
+ {"id":702,"type":28,"selector":1,"tuneId":2,"name":"Спорт","imageId":"t_exhaust_sound_icon","currency":0,"def":1},
+ {"id":801,"type":20,"selector":1,"tuneId":0,"name":"Синие","imageId":"t_stroboscope_icon","currency":0,"def":1},
+ {"id":802,"type":20,"selector":1,"tuneId":4,"name":"Красные","imageId":"t_stroboscope_icon","currency":0,"def":1},
+ {"id":901,"type":26,"selector":1,"tuneId":1,"name":"Ксенон","imageId":"light1","currency":0,"def":1},
+ {"id":1101,"type":24,"selector":1,"tuneId":1,"name":"Диски R17","imageId":"t_disks_icon","currency":0,"def":1},
+ {"id":1102,"type":24,"selector":1,"tuneId":2,"name":"Диски Спорт","imageId":"t_disks_icon","currency":0,"def":1},
+ {"id":1201,"type":21,"selector":1,"tuneId":1,"name":"Гидравлика","imageId":"t_hydraulics_icon","currency":0,"def":1},
+ {"id":1301,"type":23,"selector":1,"tuneId":1,"name":"Пневмо","imageId":"t_pnevmo_icon","currency":0,"def":1},
+ {"id":1401,"type":22,"selector":1,"tuneId":1,"name":"Лаунч","imageId":"nitro","currency":0,"def":1},
+ {"id":1501,"type":6,"selector":1,"tuneId":1,"name":"Спойлер","imageId":"t_spoiler_sport","currency":0,"def":1}]})";
+inline const char* kTuneVinyls = R"([{"id":1,"nameVinyl":"Stripes"},{"id":2,"nameVinyl":"Flames"}])";
+
+// A first screen opened by the router with the served catalogue, and what it sent.
+struct FirstScreenWorld {
+    FirstScreenWorld() { RegisterTuningScreens(); }
+    explicit FirstScreenWorld(uiharness::WindowPixels pixels) : h(pixels) { RegisterTuningScreens(); }
+    template <class Screen>
+    Screen* open(const std::string& opening)
+    {
+        h.route(GUIManager::GUIID::DIALOG_TUNING, opening);
+        h.advance(0.3);
+        return h.screenAs<Screen>(GUIManager::GUIID::DIALOG_TUNING);
+    }
+    void says(const std::string& json)
+    {
+        h.route(GUIManager::GUIID::DIALOG_TUNING, json);
+        h.advance(0.1);
+    }
+    Strings sent() const
+    {
+        Strings out;
+        for (const auto& p : h.posts())
+            if (p.guiId == GUIManager::rawValue(GUIManager::GUIID::DIALOG_TUNING))
+                out.push_back(p.json);
+        return out;
+    }
+    bool tap(const std::shared_ptr<ui::View>& v)
+    {
+        const bool taken = v && h.tap(v.get());
+        h.advance(0.3);
+        return taken;
+    }
+    // The child of the given kind whose view is on screen.
+    template <class T>
+    static T* shownChild(ui::ViewController& of)
+    {
+        for (const auto& c : of.children())
+            if (auto* made = dynamic_cast<T*>(c.get()); made && made->view().superview())
+                return made;
+        return nullptr;
+    }
+    ServedWebCatalogues catalogues{"tuning-first", {{"tune-items.json", kTuneItems}, {"tune-vinyls.json", kTuneVinyls}}};
+    uiharness::ScreenHarness h;
 };
 
 }  // namespace tuningtest
