@@ -277,7 +277,7 @@ enum class CarPart { body, disks, vinyl, frontGlass, rearGlass, headlights, unde
 
 void CarWheel(Canvas& c, Point centre, double r, Color rim)
 {
-    c.fillPath(BezierPath::ovalIn({centre.x - r, centre.y - r, 2 * r, 2 * r}), Color::rgb(24, 24, 28));
+    c.fillPath(BezierPath::ovalIn({centre.x - r, centre.y - r, 2 * r, 2 * r}), Color::rgb(58, 60, 68));
     c.fillPath(BezierPath::ovalIn({centre.x - r * 0.55, centre.y - r * 0.55, r * 1.1, r * 1.1}), rim);
 }
 
@@ -366,7 +366,7 @@ Picture WheelFront(const char* name, WheelSetting setting, const char* axle)
                 c.translate(60, 34);
                 if (setting == WheelSetting::camber)
                     c.rotate(0.25);
-                c.fillPath(BezierPath::roundedRect({-w / 2, -27, w, 54}, 6), Color::rgb(24, 24, 28));
+                c.fillPath(BezierPath::roundedRect({-w / 2, -27, w, 54}, 6), Color::rgb(58, 60, 68));
                 c.fillRect({-w / 2 + 4, -12, w - 8, 24}, Color::rgb(170, 172, 180));
                 c.restore();
                 if (setting == WheelSetting::offset)
