@@ -10,6 +10,7 @@
 #include "app/shell/ui/OutletTables.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NotificationCenter.h"
+#include "platform/ui/RunLoop.h"
 #include "src/core/DebugLog.h"
 
 using ui::Color;
@@ -175,8 +176,9 @@ void TuningChoiceScreen::closeScreen()
         for (const auto& v : opener->subviews())
             v->setHidden(false);
     view().removeFromSuperview();
-    // The closed screen's controller goes with its view: a tab opens a new one each time.
-    removeFromParent();
+    // The closed screen's controller goes with its view (a tab opens a new one each time),
+    // once the editors over it have had their own say on the same notification.
+    ui::MainQueue::async([self] { self->removeFromParent(); });
 }
 
 }  // namespace tuning
