@@ -1,13 +1,16 @@
 #pragma once
 // A tuning sub-screen's world for tests: the harness with the game view, a plain host
 // screen in the place of the tuning screen that opens the pop-ups and pages, and what
-// was sent on screen 28.
+// was sent on screen 28; and a first screen's world: the router opens it with a served
+// tuning catalogue.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/screens/tuning/TuningScreens.h"
 #include "app/shell/ui/ChildScreens.h"
+#include "tests/screens_tuning/ServedTuningCatalogue.h"
+#include "tests/support/ServedWebCatalogues.h"
 #include "tools/screenharness/ScreenHarness.h"
 
 namespace tuningtest {
@@ -59,6 +62,53 @@ struct TuningWorld {
     }
     uiharness::ScreenHarness h;
     std::shared_ptr<TuningHostScreen> host = std::make_shared<TuningHostScreen>();
+};
+
+}  // namespace tuningtest
+
+namespace tuningtest {
+
+// A first screen opened by the router with the served catalogue, and what it sent.
+struct FirstScreenWorld {
+    FirstScreenWorld() { RegisterTuningScreens(); }
+    explicit FirstScreenWorld(uiharness::WindowPixels pixels) : h(pixels) { RegisterTuningScreens(); }
+    template <class Screen>
+    Screen* open(const std::string& opening)
+    {
+        h.route(GUIManager::GUIID::DIALOG_TUNING, opening);
+        h.advance(0.3);
+        return h.screenAs<Screen>(GUIManager::GUIID::DIALOG_TUNING);
+    }
+    void says(const std::string& json)
+    {
+        h.route(GUIManager::GUIID::DIALOG_TUNING, json);
+        h.advance(0.1);
+    }
+    Strings sent() const
+    {
+        Strings out;
+        for (const auto& p : h.posts())
+            if (p.guiId == GUIManager::rawValue(GUIManager::GUIID::DIALOG_TUNING))
+                out.push_back(p.json);
+        return out;
+    }
+    bool tap(const std::shared_ptr<ui::View>& v)
+    {
+        const bool taken = v && h.tap(v.get());
+        h.advance(0.3);
+        return taken;
+    }
+    // The child of the given kind whose view is on screen.
+    template <class T>
+    static T* shownChild(ui::ViewController& of)
+    {
+        for (const auto& c : of.children())
+            if (auto* made = dynamic_cast<T*>(c.get()); made && made->view().superview())
+                return made;
+        return nullptr;
+    }
+    ServedWebCatalogues catalogues{"tuning-first", {{"tune-items.json", kTuneItems}, {"tune-vinyls.json", kTuneVinyls}}};
+    uiharness::ScreenHarness h;
 };
 
 }  // namespace tuningtest

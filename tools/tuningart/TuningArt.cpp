@@ -1,7 +1,7 @@
 // Draws the tuning dialog's images (the pop-ups' close and buy buttons, the exit, main
-// menu and back controls, the review's door and light toggles, the box page's controls
-// and the currency icons) with the UI kit and writes them as "<name>@2x.png" into the
-// folder given, normally app/resources/images. Run after changing a picture; the images
+// menu and back controls, the review's door and light toggles, the box page's controls,
+// the currency icons, the choice tiles and the first screens' tabs) with the UI kit and
+// writes them as "<name>@2x.png" into the folder given, normally app/resources/images. Run after changing a picture; the images
 // are committed.
 //
 //   tuning_art <output folder>
@@ -307,6 +307,198 @@ Picture PartIcon(const char* name, const char* sign, Color accent)
             }};
 }
 
+// ---- The choice tiles and the first screens' tabs: a part of the car marked in orange. ----
+
+enum class CarPart { body, disks, vinyl, frontGlass, rearGlass, headlights, under, left, right, clearance, clearanceEach };
+
+void CarWheel(Canvas& c, Point centre, double r, Color rim)
+{
+    c.fillPath(BezierPath::ovalIn({centre.x - r, centre.y - r, 2 * r, 2 * r}), Color::rgb(58, 60, 68));
+    c.fillPath(BezierPath::ovalIn({centre.x - r * 0.55, centre.y - r * 0.55, r * 1.1, r * 1.1}), rim);
+}
+
+void DoubleArrow(Canvas& c, Point a, Point b, Color colour)
+{
+    Stroke(c, Line(a, b), colour, 2.5);
+    const double dx = b.x - a.x, dy = b.y - a.y, len = std::sqrt(dx * dx + dy * dy);
+    const double ux = dx / len * 5, uy = dy / len * 5;
+    for (auto [tip, sign] : {std::pair<Point, double>{a, 1}, {b, -1}}) {
+        Stroke(c, Line(tip, {tip.x + sign * ux - uy, tip.y + sign * uy + ux}), colour, 2.5);
+        Stroke(c, Line(tip, {tip.x + sign * ux + uy, tip.y + sign * uy - ux}), colour, 2.5);
+    }
+}
+
+// A car in profile, 120 by 70, with one part in orange.
+Picture CarSide(const char* name, CarPart part)
+{
+    return {name, {120, 70}, [part](Canvas& c, Size) {
+                const Color paint = part == CarPart::body ? kOrange : Color::rgb(92, 94, 104);
+                if (part == CarPart::under)
+                    c.fillPath(BezierPath::ovalIn({14, 46, 96, 14}), kOrange.withAlpha(0.7));
+                if (part == CarPart::left)
+                    c.fillPath(BezierPath::ovalIn({2, 28, 34, 24}), kOrange.withAlpha(0.7));
+                if (part == CarPart::right)
+                    c.fillPath(BezierPath::ovalIn({86, 28, 34, 24}), kOrange.withAlpha(0.7));
+                BezierPath body;
+                body.moveTo({10, 46});
+                body.lineTo({14, 34});
+                body.lineTo({36, 30});
+                body.lineTo({46, 20});
+                body.lineTo({76, 20});
+                body.lineTo({90, 30});
+                body.lineTo({108, 34});
+                body.lineTo({112, 46});
+                body.close();
+                c.fillPath(body, paint);
+                if (part == CarPart::vinyl) {
+                    c.fillRect({14, 36, 96, 3}, kOrange);
+                    c.fillRect({14, 41, 96, 2}, kOrange);
+                }
+                const Color glass = Color::rgb(40, 44, 56);
+                BezierPath rear, front;
+                rear.moveTo({40, 30});
+                rear.lineTo({48, 23});
+                rear.lineTo({60, 23});
+                rear.lineTo({60, 30});
+                rear.close();
+                front.moveTo({63, 30});
+                front.lineTo({63, 23});
+                front.lineTo({75, 23});
+                front.lineTo({85, 30});
+                front.close();
+                c.fillPath(rear, part == CarPart::rearGlass ? kOrange : glass);
+                c.fillPath(front, part == CarPart::frontGlass ? kOrange : glass);
+                if (part == CarPart::headlights) {
+                    c.fillPath(BezierPath::ovalIn({102, 35, 8, 5}), Color::white());
+                    for (int i = 0; i < 3; ++i)
+                        Stroke(c, Line({113, 36.0 + i * 2}, {119, 32.0 + i * 5}), kOrange, 2);
+                }
+                const Color rim = part == CarPart::disks ? kOrange : Color::rgb(170, 172, 180);
+                CarWheel(c, {34, 46}, 10, rim);
+                CarWheel(c, {90, 46}, 10, rim);
+                if (part == CarPart::clearance)
+                    DoubleArrow(c, {62, 44}, {62, 66}, kOrange);
+                if (part == CarPart::clearanceEach) {
+                    DoubleArrow(c, {34, 57}, {34, 69}, kOrange);
+                    DoubleArrow(c, {90, 57}, {90, 69}, kOrange);
+                }
+            }};
+}
+
+// A wheel seen from the front, its setting shown by an orange mark; "П" front, "З" rear.
+enum class WheelSetting { offset, camber, width, radius };
+
+Picture WheelFront(const char* name, WheelSetting setting, const char* axle)
+{
+    return {name, {120, 70}, [setting, axle](Canvas& c, Size) {
+                Stroke(c, Line({16, 62}, {104, 62}), kGrey, 2);
+                if (setting == WheelSetting::radius) {
+                    CarWheel(c, {60, 34}, 26, Color::rgb(170, 172, 180));
+                    DoubleArrow(c, {60, 34}, {84, 22}, kOrange);
+                    return;
+                }
+                const double w = setting == WheelSetting::width ? 30 : 20;
+                c.save();
+                c.translate(60, 34);
+                if (setting == WheelSetting::camber)
+                    c.rotate(0.25);
+                c.fillPath(BezierPath::roundedRect({-w / 2, -27, w, 54}, 6), Color::rgb(58, 60, 68));
+                c.fillRect({-w / 2 + 4, -12, w - 8, 24}, Color::rgb(170, 172, 180));
+                c.restore();
+                if (setting == WheelSetting::offset)
+                    DoubleArrow(c, {30, 34}, {90, 34}, kOrange);
+                else if (setting == WheelSetting::width)
+                    DoubleArrow(c, {42, 6}, {78, 6}, kOrange);
+                else
+                    Stroke(c, Line({60, 4}, {60, 64}), kOrange, 2);
+                Label(c, {92, 40, 24, 22}, axle, 14, kOrange);
+            }};
+}
+
+Picture Rim()
+{
+    return {"t_disks_icon", {120, 70}, [](Canvas& c, Size) {
+                CarWheel(c, {60, 35}, 30, Color::rgb(190, 192, 200));
+                for (int i = 0; i < 5; ++i) {
+                    const double a = i * 2 * M_PI / 5;
+                    Stroke(c, Line({60, 35}, {60 + std::cos(a) * 16, 35 + std::sin(a) * 16}), Color::rgb(60, 62, 70), 4);
+                }
+                c.fillPath(BezierPath::ovalIn({55, 30, 10, 10}), kOrange);
+            }};
+}
+
+Picture Horn()
+{
+    return {"t_horn_icon", {120, 70}, [](Canvas& c, Size) {
+                BezierPath horn;
+                horn.moveTo({30, 30});
+                horn.lineTo({44, 30});
+                horn.lineTo({66, 14});
+                horn.lineTo({66, 56});
+                horn.lineTo({44, 40});
+                horn.lineTo({30, 40});
+                horn.close();
+                c.fillPath(horn, Color::rgb(170, 172, 180));
+                for (int i = 0; i < 3; ++i) {
+                    const double r = 10 + i * 8;
+                    BezierPath wave;
+                    wave.moveTo({70 + r * 0.5, 35 - r});
+                    wave.curveTo({70 + r * 0.5, 35 + r}, {70 + r * 1.3, 35 - r * 0.6}, {70 + r * 1.3, 35 + r * 0.6});
+                    Stroke(c, wave, kOrange, 2.5);
+                }
+            }};
+}
+
+Picture ExhaustSound()
+{
+    return {"t_exhaust_sound_icon", {120, 70}, [](Canvas& c, Size) {
+                c.fillPath(BezierPath::roundedRect({14, 30, 56, 14}, 4), Color::rgb(170, 172, 180));
+                c.fillPath(BezierPath::ovalIn({64, 28, 10, 18}), Color::rgb(60, 62, 70));
+                for (int i = 0; i < 3; ++i)
+                    c.fillPath(BezierPath::ovalIn({78.0 + i * 11, 26.0 - i * 6 + (i % 2) * 10, 12, 12}), kOrange.withAlpha(0.9 - i * 0.2));
+            }};
+}
+
+Picture Strobe()
+{
+    return {"t_stroboscope_icon", {120, 70}, [](Canvas& c, Size) {
+                for (int i = 0; i < 8; ++i) {
+                    const double a = i * M_PI / 4;
+                    Stroke(c, Line({60 + std::cos(a) * 14, 35 + std::sin(a) * 14}, {60 + std::cos(a) * 30, 35 + std::sin(a) * 30}),
+                           i % 2 ? Color::rgb(80, 150, 255) : kOrange, 3);
+                }
+                c.fillPath(BezierPath::ovalIn({50, 25, 20, 20}), Color::white());
+            }};
+}
+
+Picture Hydraulics()
+{
+    return {"t_hydraulics_icon", {120, 70}, [](Canvas& c, Size) {
+                c.fillPath(BezierPath::roundedRect({48, 30, 24, 34}, 3), Color::rgb(170, 172, 180));
+                c.fillRect({56, 8, 8, 24}, kOrange);
+                c.fillRect({44, 4, 32, 6}, Color::rgb(92, 94, 104));
+                c.fillRect({52, 40, 16, 4}, Color::rgb(60, 62, 70));
+            }};
+}
+
+Picture AirSuspension()
+{
+    return {"t_pnevmo_icon", {120, 70}, [](Canvas& c, Size) {
+                c.fillRect({36, 6, 48, 6}, Color::rgb(92, 94, 104));
+                for (int i = 0; i < 3; ++i)
+                    c.fillPath(BezierPath::ovalIn({40, 12.0 + i * 14, 40, 18}), i == 1 ? kOrange : Color::rgb(60, 62, 70));
+                c.fillRect({36, 58, 48, 6}, Color::rgb(92, 94, 104));
+            }};
+}
+
+Picture CloseButton()
+{
+    return {"closeButton", {36, 36}, [](Canvas& c, Size s) {
+                c.fillPath(BezierPath::ovalIn({1, 1, s.width - 2, s.height - 2}), kRed);
+                Cross(c, {12, 12, s.width - 24, s.height - 24}, Color::white(), 2.5);
+            }};
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -359,5 +551,26 @@ int main(int argc, char** argv)
                      {"t_launch", "LC", Color::rgb(40, 160, 120)}};
         for (const auto& p : parts)
             out.push_back(PartIcon(p.name, p.sign, p.accent));
+        const std::pair<const char*, CarPart> cars[] = {
+            {"bodyColor", CarPart::body},      {"disksColor", CarPart::disks},       {"vinils", CarPart::vinyl},
+            {"forwardGlass", CarPart::frontGlass}, {"backGlass", CarPart::rearGlass}, {"light1", CarPart::headlights},
+            {"light2", CarPart::under},        {"light3", CarPart::left},            {"light4", CarPart::right},
+            {"clearence1", CarPart::clearance}, {"clearence2", CarPart::clearanceEach}};
+        for (const auto& [name, part] : cars)
+            out.push_back(CarSide(name, part));
+        out.push_back(WheelFront("wheels1", WheelSetting::offset, "П"));
+        out.push_back(WheelFront("wheels2", WheelSetting::offset, "З"));
+        out.push_back(WheelFront("wheels3", WheelSetting::camber, "П"));
+        out.push_back(WheelFront("wheels4", WheelSetting::camber, "З"));
+        out.push_back(WheelFront("wheels5", WheelSetting::width, "П"));
+        out.push_back(WheelFront("wheels6", WheelSetting::width, "З"));
+        out.push_back(WheelFront("wheels7", WheelSetting::radius, ""));
+        out.push_back(Rim());
+        out.push_back(Horn());
+        out.push_back(ExhaustSound());
+        out.push_back(Strobe());
+        out.push_back(Hydraulics());
+        out.push_back(AirSuspension());
+        out.push_back(CloseButton());
     });
 }

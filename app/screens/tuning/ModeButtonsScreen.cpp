@@ -202,7 +202,7 @@ bool ApplyStatusResult(int64_t t, const std::string& json, const std::vector<con
         }
         for (const auto* list : lists)
             for (const auto& e : *list)
-                if (e->id == r->r) {
+                if (e && e->id == r->r) {
                     e->status = 1;
                     refresh(false);
                 }
@@ -215,6 +215,8 @@ bool ApplyStatusResult(int64_t t, const std::string& json, const std::vector<con
     }
     for (const auto* list : lists)
         for (const auto& e : *list) {
+            if (!e)
+                continue;
             if (e->id == result->p) {
                 e->status = 2;
                 refresh(true);

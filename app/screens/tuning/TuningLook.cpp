@@ -68,6 +68,29 @@ void AddRedLine(ui::View& line)
                  {}, ui::GradientType::Axial, {0, 0.5}, {1, 0.5});
 }
 
+void AddChooserBackground(ui::View& view)
+{
+    BackGradient(view, "chooserBackground",
+                 {Color::rgb(226, 49, 12), Color::rgb(0, 0, 0, 0.72), Color::rgb(226, 49, 12, 0.42)}, {-0.05, 0.3, 3},
+                 ui::GradientType::Axial, {0, 1}, {1, 0});
+}
+
+void AddChooserLine(ui::View& line)
+{
+    BackGradient(line, "chooserLine", {Color::rgb(206, 14, 3), Color::rgb(247, 85, 20)}, {}, ui::GradientType::Axial,
+                 {0, 0.5}, {1, 0.5});
+}
+
+void HideChooser(ui::View& chooser)
+{
+    for (const auto& v : chooser.subviews())
+        v->setHidden(true);
+    if (auto bg = chooser.backgroundColor())
+        chooser.setBackgroundColor(bg->withAlpha(0));
+    for (const auto& l : chooser.layer().sublayers())
+        l->setHidden(true);
+}
+
 void FillWithPicture(ui::View& view, const std::string& imageName)
 {
     for (const auto& sub : view.subviews())

@@ -20,6 +20,11 @@ void AddPopUpBorder(ui::View& mainView);
 void AddRedLine(ui::View& line);
 // A picture covering the view's bounds (named "tuningPicture"; added once, resized after).
 void FillWithPicture(ui::View& view, const std::string& imageName);
+// The choice screens' looks: the red-black diagonal behind the grid, and the red bar.
+void AddChooserBackground(ui::View& view);
+void AddChooserLine(ui::View& line);
+// Hides a chooser under the editor it opens: its views, its background and its layers.
+void HideChooser(ui::View& chooser);
 // Only the given corners rounded.
 void RoundCorners(ui::View& view, unsigned corners, double radius);
 // 1234567 → "1 234 567".

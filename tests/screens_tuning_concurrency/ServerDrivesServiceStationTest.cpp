@@ -16,6 +16,7 @@
 #include "app/screens/tuning/STOFixViewController.h"
 #include "app/screens/tuning/STOMainViewController.h"
 #include "app/screens/tuning/TechnicalViewController.h"
+#include "app/screens/tuning/TuningChoiceViewControllerForSTO.h"
 #include "app/screens/tuning/TuningScreens.h"
 #include "app/screens/tuning/TuningViewController.h"
 #include "tests/support/HeadlessAppWithServer.h"
@@ -37,35 +38,14 @@ std::string SampleCatalogue()
     return text.str();
 }
 
-// The group choice as the player uses it: its groups as handed over, and the detail screen
-// of the one tapped, opened the way a choice screen opens it.
-class TappedGroupChoice : public ui::ViewController, public GroupChoiceInput {
-public:
-    const char* className() const override { return "TappedGroupChoice"; }
-    void loadView() override { setView(ui::make<ui::View>()); }
-    std::shared_ptr<TuningViewController> tapGroup(size_t group, const char* title)
-    {
-        auto first = delegate.lock();
-        return ShowTuningDetail(*this, first.get(), std::string(title), items.at(group), model);
-    }
-};
-
-class ServerDrivesTuning : public ServerOpensScreens {
+class ServerDrivesServiceStation : public ServerOpensScreens {
 protected:
     static void SetUpTestSuite()
     {
         RegisterTuningScreens();
-        GUIManager::registerScreen(kGroupChoiceClass, [](const std::string&, const GUIManager::ScreenChoice&) {
-            return std::make_shared<TappedGroupChoice>();
-        });
         LaunchWorld("tuning-test");
     }
-    static void TearDownTestSuite()
-    {
-        EndWorld();
-        GUIManager::registerScreen(kGroupChoiceClass, {});
-        RegisterTuningScreens();
-    }
+    static void TearDownTestSuite() { EndWorld(); }
 
     static bool Press(const ui::View* v)
     {
@@ -102,7 +82,7 @@ protected:
 // The server opens the service station; the player buys a diagnosis, asks for a repair of
 // the suspension and confirms it at the server's price; each request reaches the server
 // once, and each answer updates the record, the repair row and the money.
-TEST_F(ServerDrivesTuning, AtTheServiceStationTheCarIsDiagnosedAndRepaired)
+TEST_F(ServerDrivesServiceStation, AtTheServiceStationTheCarIsDiagnosedAndRepaired)
 {
     ServedWebCatalogues web("tuning-wholeapp-sto", {{"tune-items.json", SampleCatalogue()}});
     SendAndShow(kTuningDialog,
@@ -159,7 +139,7 @@ TEST_F(ServerDrivesTuning, AtTheServiceStationTheCarIsDiagnosedAndRepaired)
 // The server opens technical tuning; the player picks the brakes, buys the sport brakes
 // and later installs the ceramic ones he owns; the server's answers mark them and set the
 // money, and a purchase is sent once however often it is confirmed.
-TEST_F(ServerDrivesTuning, InTechnicalTuningBrakesAreBoughtAndInstalled)
+TEST_F(ServerDrivesServiceStation, InTechnicalTuningBrakesAreBoughtAndInstalled)
 {
     ServedWebCatalogues web("tuning-wholeapp-tech", {{"tune-items.json", SampleCatalogue()}});
     SendAndShow(kTuningDialog, R"({"o":1,"w":3,"j":1000000,"m":980000,"n":"BMW M5","s":0,"k":[312,1]})",
@@ -170,11 +150,13 @@ TEST_F(ServerDrivesTuning, InTechnicalTuningBrakesAreBoughtAndInstalled)
     ASSERT_EQ(tech->tuningArray[1].size(), 3u) << "two brakes and their box";
 
     ASSERT_TRUE(Press(Mode(*tech, 0)));
-    auto* choice = Child<TappedGroupChoice>(*tech);
+    auto* choice = Child<TuningChoiceViewControllerForSTO>(*tech);
     ASSERT_NE(choice, nullptr);
     ASSERT_EQ(choice->items.size(), 5u);
-    auto detail = choice->tapGroup(1, "ТОРМОЗА");
+    choice->collectionView->tapItem({0, 1});
     Advance(0.3);
+    auto* detail = Child<TuningViewController>(*choice);
+    ASSERT_NE(detail, nullptr);
     ASSERT_EQ(detail->items.size(), 3u);
     detail->collectionView->tapItem({0, 0});
     Advance(0.3);

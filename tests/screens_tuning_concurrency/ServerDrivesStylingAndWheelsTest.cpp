@@ -1,0 +1,144 @@
+// The tuning dialog in the whole app, headless, with the game thread running and joined to
+// a test server on 127.0.0.1 in this process; the tuning catalogue comes from a local web
+// API through the real web client. The server opens the styling menu and the wheels
+// screen; the test taps through a tab, a tile, a part and its confirmation as a player
+// would; the server must receive the purchase once, and its answer must update the part
+// and the money on the open screens.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/screens/tuning/PopUpViewController.h"
+#include "app/screens/tuning/StylingViewController.h"
+#include "app/screens/tuning/TireFiringViewController.h"
+#include "app/screens/tuning/TuningChoiceScreen.h"
+#include "app/screens/tuning/TuningScreens.h"
+#include "app/screens/tuning/TuningViewController.h"
+#include "tests/screens_tuning/ServedTuningCatalogue.h"
+#include "tests/support/HeadlessAppWithServer.h"
+#include "tests/support/ServedWebCatalogues.h"
+
+using namespace wholeapp;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+constexpr GUIManager::GUIID kTuning = GUIManager::GUIID::DIALOG_TUNING;
+
+class ServerDrivesStylingAndWheels : public ServerOpensScreens {
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterTuningScreens();
+        LaunchWorld("tuning-test");
+    }
+    static void TearDownTestSuite() { EndWorld(); }
+
+    static bool Press(const ui::View* v)
+    {
+        const bool taken = Tap(v);
+        Advance(0.4);
+        return taken;
+    }
+    template <class T>
+    static T* Shown(ui::ViewController& of)
+    {
+        for (const auto& c : of.children())
+            if (auto* made = dynamic_cast<T*>(c.get()); made && made->view().superview())
+                return made;
+        return nullptr;
+    }
+    // The texts the server got for the dialog since the test began that are not the car's
+    // previews (those the native game keeps to itself while the player sits in a car).
+    Strings ServerActions() const
+    {
+        Strings out;
+        for (const auto& text : ReceivedTexts(kTuning))
+            if (text.find("\"t\":7,") != std::string::npos || text.find("\"t\":0}") != std::string::npos)
+                out.push_back(text);
+        return out;
+    }
+    // Taps a tab, a tile and a part, then buys it with two hurried confirms.
+    static tuning::TuningViewController* BuyThroughTheScreens(tuning::TuningFirstScreen& first, int tab, int tile, int part)
+    {
+        if (!Press(first.changeViews.at(static_cast<size_t>(tab)).get()))
+            return nullptr;
+        auto* choice = Shown<tuning::TuningChoiceScreen>(first);
+        if (!choice || !Press(choice->collectionView->cellForItem({0, tile})))
+            return nullptr;
+        auto* detail = Shown<tuning::TuningViewController>(*choice);
+        if (!detail || !Press(detail->collectionView->cellForItem({0, part})) || !Press(detail->diagnostic.get()))
+            return nullptr;
+        auto* card = Shown<tuning::PopUpViewController>(*detail);
+        if (!card)
+            return nullptr;
+        Press(card->fixButton.get());
+        Press(card->fixButton.get());
+        return detail;
+    }
+};
+
+}  // namespace
+
+TEST_F(ServerDrivesStylingAndWheels, AnExhaustSoundBoughtInTheStylingMenuReachesTheServerOnceAndItsAnswerShows)
+{
+    ServedWebCatalogues web("tuning-wholeapp-styling",
+                            {{"tune-items.json", tuningtest::kTuneItems}, {"tune-vinyls.json", tuningtest::kTuneVinyls}});
+    SendAndShow(kTuning, R"({"o":1,"w":0,"j":1000000,"m":250000,"n":"Sultan RS","s":0,"k":[601,2]})",
+                [] { return ScreenAs<tuning::StylingViewController>(kTuning) != nullptr; });
+    auto* styling = ScreenAs<tuning::StylingViewController>(kTuning);
+    ASSERT_NE(styling, nullptr);
+    Advance(0.5);
+    ASSERT_EQ(styling->sounds[1].size(), 2u) << "the served catalogue's exhaust sounds";
+    EXPECT_EQ(styling->moneyLabel->text(), "250 000");
+
+    auto* detail = BuyThroughTheScreens(*styling, 2, 1, 1);
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->titleLabel->text(), "Звуки выхлопа");
+    ASSERT_TRUE(FramesUntil([&] { return !ServerActions().empty(); }));
+    Settle(1);
+    EXPECT_EQ(ServerActions(), Strings{R"({"t":7,"d":702})"}) << "one purchase for two confirms";
+    EXPECT_EQ(styling->sounds[1][1]->status, 0) << "not shown bought before the server answers";
+
+    SendAndShow(kTuning, R"({"t":7,"p":702,"r":701,"m":170000})",
+                [&] { return styling->moneyLabel->text() == "170 000"; });
+    EXPECT_EQ(styling->sounds[1][1]->status, 2);
+    EXPECT_EQ(styling->sounds[1][0]->status, 1);
+    EXPECT_EQ(detail->moneyLabel->text(), "170 000");
+
+    ASSERT_TRUE(Press(styling->exitView.get()));
+    ASSERT_TRUE(Closed(kTuning));
+    ASSERT_TRUE(FramesUntil([&] { return ServerActions().size() == 2; }));
+    EXPECT_EQ(ServerActions().back(), R"({"t":0})");
+}
+
+TEST_F(ServerDrivesStylingAndWheels, RimsBoughtOnTheWheelsScreenReachTheServerOnceAndItsAnswerShows)
+{
+    ServedWebCatalogues web("tuning-wholeapp-wheels",
+                            {{"tune-items.json", tuningtest::kTuneItems}, {"tune-vinyls.json", tuningtest::kTuneVinyls}});
+    SendAndShow(kTuning, R"({"o":1,"w":2,"j":1000000,"m":250000,"n":"Elegy","s":0,"k":[1101,2]})",
+                [] { return ScreenAs<tuning::TireFiringViewController>(kTuning) != nullptr; });
+    auto* wheels = ScreenAs<tuning::TireFiringViewController>(kTuning);
+    ASSERT_NE(wheels, nullptr);
+    Advance(0.5);
+    ASSERT_EQ(wheels->disks[0].size(), 2u);
+
+    auto* detail = BuyThroughTheScreens(*wheels, 2, 0, 1);
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->titleLabel->text(), "Диски");
+    ASSERT_TRUE(FramesUntil([&] { return !ServerActions().empty(); }));
+    Settle(1);
+    EXPECT_EQ(ServerActions(), Strings{R"({"t":7,"d":1102})"});
+    EXPECT_EQ(wheels->disks[0][1]->status, 0);
+
+    SendAndShow(kTuning, R"({"t":7,"p":1102,"r":1101,"m":230000})",
+                [&] { return wheels->moneyLabel->text() == "230 000"; });
+    EXPECT_EQ(wheels->disks[0][1]->status, 2);
+    EXPECT_EQ(wheels->disks[0][0]->status, 1);
+    EXPECT_EQ(wheels->data->m(), 230000);
+
+    ASSERT_TRUE(Send(kTuning, R"({"c":1})"));
+    ASSERT_TRUE(Closed(kTuning));
+}
