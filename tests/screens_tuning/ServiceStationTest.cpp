@@ -12,10 +12,10 @@
 #include "app/screens/tuning/records/TuningPrices.h"
 #include "app/shell/NotificationBanners.h"
 #include "platform/ui/NotificationCenter.h"
-#include "tests/screens_tuning/FirstScreenFixture.h"
+#include "tests/screens_tuning/StationScreenFixture.h"
 
 using namespace tuning;
-using tuningtest::FirstScreenWorld;
+using tuningtest::ModeScreenWorld;
 using tuningtest::RecordingGroupChoice;
 using tuningtest::Strings;
 
@@ -33,12 +33,12 @@ std::string Opening(const std::string& keys)
     return R"({"o":1,"w":1,"j":1000000,"m":1250000,"n":"Lada Vesta","o":1,"s":0,)" + keys + "}";
 }
 
-struct StationWorld : FirstScreenWorld {
-    StationWorld() : FirstScreenWorld("sto-screen") {}
-    explicit StationWorld(uiharness::WindowPixels p) : FirstScreenWorld(p, "sto-screen") {}
+struct StationWorld : ModeScreenWorld {
+    StationWorld() : ModeScreenWorld("sto-screen") {}
+    explicit StationWorld(uiharness::WindowPixels p) : ModeScreenWorld(p, "sto-screen") {}
     STOMainViewController* open(const std::string& opening = kSedanOpening)
     {
-        auto* s = FirstScreenWorld::open<STOMainViewController>(opening);
+        auto* s = ModeScreenWorld::open<STOMainViewController>(opening);
         h.clearPosts();
         return s;
     }
@@ -94,7 +94,7 @@ TEST(ServiceStation, TheOpeningBuildsTheGroupsFromTheCatalogueAndThePairs)
 TEST(ServiceStation, OnAppearingTheCarsLookBecomesTheSnapshot)
 {
     StationWorld w;
-    w.FirstScreenWorld::open<STOMainViewController>(kSedanOpening);
+    w.ModeScreenWorld::open<STOMainViewController>(kSedanOpening);
     EXPECT_EQ(w.sent(), (Strings{R"({"t":19})"}));
 }
 

@@ -10,10 +10,10 @@
 #include "app/screens/tuning/TuningViewController.h"
 #include "app/screens/tuning/records/TuningPrices.h"
 #include "platform/ui/NotificationCenter.h"
-#include "tests/screens_tuning/FirstScreenFixture.h"
+#include "tests/screens_tuning/StationScreenFixture.h"
 
 using namespace tuning;
-using tuningtest::FirstScreenWorld;
+using tuningtest::ModeScreenWorld;
 using tuningtest::RecordingGroupChoice;
 using tuningtest::Strings;
 
@@ -26,12 +26,12 @@ std::string TechOpening(const std::string& extra = "")
     return R"({"o":1,"w":3,"j":1000000,"m":980000,"n":"BMW M5","s":0)" + extra + "}";
 }
 
-struct TechnicalWorld : FirstScreenWorld {
-    TechnicalWorld() : FirstScreenWorld("technical-screen") {}
-    explicit TechnicalWorld(uiharness::WindowPixels p) : FirstScreenWorld(p, "technical-screen") {}
+struct TechnicalWorld : ModeScreenWorld {
+    TechnicalWorld() : ModeScreenWorld("technical-screen") {}
+    explicit TechnicalWorld(uiharness::WindowPixels p) : ModeScreenWorld(p, "technical-screen") {}
     TechnicalViewController* open(const std::string& opening = TechOpening())
     {
-        auto* s = FirstScreenWorld::open<TechnicalViewController>(opening);
+        auto* s = ModeScreenWorld::open<TechnicalViewController>(opening);
         h.clearPosts();
         return s;
     }

@@ -24,7 +24,7 @@ constexpr const char* kWheelsOpening =
     R"({"o":1,"w":2,"j":1000000,"m":250000,"n":"Elegy","s":0,"k":[1101,2,1301,1,1201]})";
 constexpr const char* kColours =
     R"({"t":20,"a":["FF112233","FF445566","00000000","00000000","FFFFFFFF","FF00FF00","FF0000FF","FFFF0000"]})";
-constexpr const char* kDegrees = R"({"t":28,"u":[50,40,30,20,10,60,70,80,90]})";
+constexpr const char* kDegreesAnswer = R"({"t":28,"u":[50,40,30,20,10,60,70,80,90]})";
 
 struct WheelsWorld : FirstScreenWorld {
     WheelsWorld() = default;
@@ -108,7 +108,7 @@ TEST(WheelsScreen, TheGamesRepliesAreKeptAndHandedToLaterChoicesOnly)
     auto* early = w.openTile(*s, 2);
     ASSERT_NE(early, nullptr);
     w.says(kColours);
-    w.says(kDegrees);
+    w.says(kDegreesAnswer);
     ASSERT_TRUE(s->colors.has_value());
     ASSERT_TRUE(s->degrees.has_value());
     EXPECT_EQ(s->degrees->u[3], 20);
@@ -150,7 +150,7 @@ TEST(WheelsScreen, EachPartOpensItsEditorAndPointsTheCarAtIt)
         WheelsWorld w;
         auto* s = w.open();
         w.says(kColours);
-        w.says(kDegrees);
+        w.says(kDegreesAnswer);
         auto* choice = w.openTile(*s, c.tile);
         ASSERT_NE(choice, nullptr) << c.id;
         w.h.clearPosts();

@@ -19,6 +19,7 @@
 #include "app/screens/tuning/TuningChoiceViewControllerForSTO.h"
 #include "app/screens/tuning/TuningScreens.h"
 #include "app/screens/tuning/TuningViewController.h"
+#include "tests/screens_tuning_concurrency/ServerDrivesTuning.h"
 #include "tests/support/HeadlessAppWithServer.h"
 #include "tests/support/ServedWebCatalogues.h"
 
@@ -27,7 +28,6 @@ using namespace tuning;
 
 namespace {
 
-using Strings = std::vector<std::string>;
 constexpr GUIManager::GUIID kTuningDialog = GUIManager::GUIID::DIALOG_TUNING;
 
 std::string SampleCatalogue()
@@ -38,51 +38,12 @@ std::string SampleCatalogue()
     return text.str();
 }
 
-class ServerDrivesServiceStation : public ServerOpensScreens {
-protected:
-    static void SetUpTestSuite()
-    {
-        RegisterTuningScreens();
-        LaunchWorld("tuning-test");
-    }
-    static void TearDownTestSuite() { EndWorld(); }
-
-    static bool Press(const ui::View* v)
-    {
-        const bool taken = Tap(v);
-        Advance(0.3);
-        return taken;
-    }
-    static ui::Button* Mode(ModeButtonsScreen& s, int tag)
-    {
-        for (const auto& b : s.changeButtons)
-            if (b->tag() == tag)
-                return b.get();
-        return nullptr;
-    }
-    template <class T>
-    static T* Child(ui::ViewController& of)
-    {
-        for (const auto& c : of.children())
-            if (auto* made = dynamic_cast<T*>(c.get()); made && made->view().superview())
-                return made;
-        return nullptr;
-    }
-    // The texts the server got. The player sits in no car, so the game has no car to
-    // preview on and relays the previews and snapshots too.
-    Strings Relayed() const { return ReceivedTexts(kTuningDialog); }
-    bool ServerGotRelayed(size_t count) const
-    {
-        return FramesUntil([&] { return Relayed().size() >= count; });
-    }
-};
-
 }  // namespace
 
 // The server opens the service station; the player buys a diagnosis, asks for a repair of
 // the suspension and confirms it at the server's price; each request reaches the server
 // once, and each answer updates the record, the repair row and the money.
-TEST_F(ServerDrivesServiceStation, AtTheServiceStationTheCarIsDiagnosedAndRepaired)
+TEST_F(ServerDrivesTuning, AtTheServiceStationTheCarIsDiagnosedAndRepaired)
 {
     ServedWebCatalogues web("tuning-wholeapp-sto", {{"tune-items.json", SampleCatalogue()}});
     SendAndShow(kTuningDialog,
@@ -97,10 +58,10 @@ TEST_F(ServerDrivesServiceStation, AtTheServiceStationTheCarIsDiagnosedAndRepair
     EXPECT_EQ(station->moneyLabel->text(), "1 250 000");
 
     ASSERT_TRUE(Press(Mode(*station, 0)));
-    auto* fix = Child<STOFixViewController>(*station);
+    auto* fix = Shown<STOFixViewController>(*station);
     ASSERT_NE(fix, nullptr);
     ASSERT_TRUE(Press(fix->diagnostic.get()));
-    auto* card = Child<PopUpViewController>(*fix);
+    auto* card = Shown<PopUpViewController>(*fix);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->costLabel->text(), "2050");
     ASSERT_TRUE(Press(card->fixButton.get()));
@@ -117,8 +78,8 @@ TEST_F(ServerDrivesServiceStation, AtTheServiceStationTheCarIsDiagnosedAndRepair
     ASSERT_TRUE(Press(fix->diagnostic.get()));
     Press(fix->diagnostic.get());
     ASSERT_TRUE(ServerGotRelayed(5));
-    SendAndShow(kTuningDialog, R"({"t":9,"s":1})", [&] { return Child<PopUpViewController>(*fix) != nullptr; });
-    card = Child<PopUpViewController>(*fix);
+    SendAndShow(kTuningDialog, R"({"t":9,"s":1})", [&] { return Shown<PopUpViewController>(*fix) != nullptr; });
+    card = Shown<PopUpViewController>(*fix);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->costLabel->text(), "5000");
     ASSERT_TRUE(Press(card->fixButton.get()));
@@ -139,7 +100,7 @@ TEST_F(ServerDrivesServiceStation, AtTheServiceStationTheCarIsDiagnosedAndRepair
 // The server opens technical tuning; the player picks the brakes, buys the sport brakes
 // and later installs the ceramic ones he owns; the server's answers mark them and set the
 // money, and a purchase is sent once however often it is confirmed.
-TEST_F(ServerDrivesServiceStation, InTechnicalTuningBrakesAreBoughtAndInstalled)
+TEST_F(ServerDrivesTuning, InTechnicalTuningBrakesAreBoughtAndInstalled)
 {
     ServedWebCatalogues web("tuning-wholeapp-tech", {{"tune-items.json", SampleCatalogue()}});
     SendAndShow(kTuningDialog, R"({"o":1,"w":3,"j":1000000,"m":980000,"n":"BMW M5","s":0,"k":[312,1]})",
@@ -150,23 +111,23 @@ TEST_F(ServerDrivesServiceStation, InTechnicalTuningBrakesAreBoughtAndInstalled)
     ASSERT_EQ(tech->tuningArray[1].size(), 3u) << "two brakes and their box";
 
     ASSERT_TRUE(Press(Mode(*tech, 0)));
-    auto* choice = Child<TuningChoiceViewControllerForSTO>(*tech);
+    auto* choice = Shown<TuningChoiceViewControllerForSTO>(*tech);
     ASSERT_NE(choice, nullptr);
     ASSERT_EQ(choice->items.size(), 5u);
     choice->collectionView->tapItem({0, 1});
     Advance(0.3);
-    auto* detail = Child<TuningViewController>(*choice);
+    auto* detail = Shown<TuningViewController>(*choice);
     ASSERT_NE(detail, nullptr);
     ASSERT_EQ(detail->items.size(), 3u);
     detail->collectionView->tapItem({0, 0});
     Advance(0.3);
     EXPECT_EQ(detail->costLabel->text(), std::to_string(tech->tuningArray[1][0]->cost) + " ₽");
     ASSERT_TRUE(Press(detail->diagnostic.get()));
-    auto* card = Child<PopUpViewController>(*detail);
+    auto* card = Shown<PopUpViewController>(*detail);
     ASSERT_NE(card, nullptr);
     ASSERT_TRUE(Press(card->fixButton.get()));
     Press(card->fixButton.get());
-    ASSERT_TRUE(ServerGotRelayed(4));
+    ASSERT_TRUE(ServerGotRelayed(5));
     EXPECT_EQ(tech->tuningArray[1][0]->status, 0) << "not bought until the server says so";
 
     SendAndShow(kTuningDialog, R"({"t":7,"p":311,"r":-1,"m":965000})",
@@ -179,14 +140,14 @@ TEST_F(ServerDrivesServiceStation, InTechnicalTuningBrakesAreBoughtAndInstalled)
     Advance(0.3);
     ASSERT_TRUE(Press(detail->diagnostic.get()));
     Press(detail->diagnostic.get());
-    ASSERT_TRUE(ServerGotRelayed(7));
+    ASSERT_TRUE(ServerGotRelayed(8));
     SendAndShow(kTuningDialog, R"({"t":10,"p":312,"r":311})", [&] { return tech->tuningArray[1][1]->status == 2; });
     EXPECT_EQ(tech->tuningArray[1][0]->status, 1);
 
     ASSERT_TRUE(Press(detail->exitButton.get()));
     ASSERT_TRUE(Closed(kTuningDialog));
     Settle(1);
-    EXPECT_EQ(Relayed(), (Strings{R"({"t":19})", R"({"t":22,"d":1102})", R"({"t":7,"d":311})", R"({"t":19})",
+    EXPECT_EQ(Relayed(), (Strings{R"({"t":19})", R"({"t":21,"s":37})", R"({"t":22,"d":1102})", R"({"t":7,"d":311})", R"({"t":19})",
                                   R"({"t":19})", R"({"t":22,"d":1103})", R"({"t":10,"d":312})", R"({"t":19})",
                                   R"({"t":18})", R"({"t":0})"}));
 }

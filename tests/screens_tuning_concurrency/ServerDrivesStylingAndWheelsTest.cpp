@@ -17,6 +17,7 @@
 #include "app/screens/tuning/TuningScreens.h"
 #include "app/screens/tuning/TuningViewController.h"
 #include "tests/screens_tuning/ServedTuningCatalogue.h"
+#include "tests/screens_tuning_concurrency/ServerDrivesTuning.h"
 #include "tests/support/HeadlessAppWithServer.h"
 #include "tests/support/ServedWebCatalogues.h"
 
@@ -24,65 +25,9 @@ using namespace wholeapp;
 
 namespace {
 
-using Strings = std::vector<std::string>;
-constexpr GUIManager::GUIID kTuning = GUIManager::GUIID::DIALOG_TUNING;
-
-class ServerDrivesStylingAndWheels : public ServerOpensScreens {
-protected:
-    static void SetUpTestSuite()
-    {
-        RegisterTuningScreens();
-        LaunchWorld("tuning-test");
-    }
-    static void TearDownTestSuite() { EndWorld(); }
-
-    static bool Press(const ui::View* v)
-    {
-        const bool taken = Tap(v);
-        Advance(0.4);
-        return taken;
-    }
-    template <class T>
-    static T* Shown(ui::ViewController& of)
-    {
-        for (const auto& c : of.children())
-            if (auto* made = dynamic_cast<T*>(c.get()); made && made->view().superview())
-                return made;
-        return nullptr;
-    }
-    // The texts the server got for the dialog since the test began that are not the car's
-    // previews (those the native game keeps to itself while the player sits in a car).
-    Strings ServerActions() const
-    {
-        Strings out;
-        for (const auto& text : ReceivedTexts(kTuning))
-            if (text.find("\"t\":7,") != std::string::npos || text.find("\"t\":0}") != std::string::npos)
-                out.push_back(text);
-        return out;
-    }
-    // Taps a tab, a tile and a part, then buys it with two hurried confirms.
-    static tuning::TuningViewController* BuyThroughTheScreens(tuning::TuningFirstScreen& first, int tab, int tile, int part)
-    {
-        if (!Press(first.changeViews.at(static_cast<size_t>(tab)).get()))
-            return nullptr;
-        auto* choice = Shown<tuning::TuningChoiceScreen>(first);
-        if (!choice || !Press(choice->collectionView->cellForItem({0, tile})))
-            return nullptr;
-        auto* detail = Shown<tuning::TuningViewController>(*choice);
-        if (!detail || !Press(detail->collectionView->cellForItem({0, part})) || !Press(detail->diagnostic.get()))
-            return nullptr;
-        auto* card = Shown<tuning::PopUpViewController>(*detail);
-        if (!card)
-            return nullptr;
-        Press(card->fixButton.get());
-        Press(card->fixButton.get());
-        return detail;
-    }
-};
-
 }  // namespace
 
-TEST_F(ServerDrivesStylingAndWheels, AnExhaustSoundBoughtInTheStylingMenuReachesTheServerOnceAndItsAnswerShows)
+TEST_F(ServerDrivesTuning, AnExhaustSoundBoughtInTheStylingMenuReachesTheServerOnceAndItsAnswerShows)
 {
     ServedWebCatalogues web("tuning-wholeapp-styling",
                             {{"tune-items.json", tuningtest::kTuneItems}, {"tune-vinyls.json", tuningtest::kTuneVinyls}});
@@ -114,7 +59,7 @@ TEST_F(ServerDrivesStylingAndWheels, AnExhaustSoundBoughtInTheStylingMenuReaches
     EXPECT_EQ(ServerActions().back(), R"({"t":0})");
 }
 
-TEST_F(ServerDrivesStylingAndWheels, RimsBoughtOnTheWheelsScreenReachTheServerOnceAndItsAnswerShows)
+TEST_F(ServerDrivesTuning, RimsBoughtOnTheWheelsScreenReachTheServerOnceAndItsAnswerShows)
 {
     ServedWebCatalogues web("tuning-wholeapp-wheels",
                             {{"tune-items.json", tuningtest::kTuneItems}, {"tune-vinyls.json", tuningtest::kTuneVinyls}});

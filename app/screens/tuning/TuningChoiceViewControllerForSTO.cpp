@@ -67,8 +67,8 @@ void TuningChoiceViewControllerForSTO::tileTapped(int row)
     if (!model)
         return;
     hideForEditor();
-    auto first = delegate.lock();
-    ShowTuningDetail(*this, first.get(), tileCaption(row), items[static_cast<size_t>(row)], model);
+    auto holder = delegate.lock();
+    ShowTuningDetail(*this, holder.get(), tileCaption(row), items[static_cast<size_t>(row)], model);
 }
 
 }  // namespace tuning

@@ -16,7 +16,7 @@ namespace tuningtest {
 
 // A car's tuning catalogue: body kits of several groups, the mechanical parts with a
 // differential, launch control, nitro, and entries no first screen lists.
-inline const char* kTuneItems = R"({"array":[
+inline const char* kStationTuneItems = R"({"array":[
  {"id":101,"type":6,"selector":0,"tuneId":1001,"name":"Спорт","imageId":"t_spoiler_sport","currency":0,"def":0},
  {"id":102,"type":6,"selector":0,"tuneId":1002,"name":"Карбон","imageId":"t_spoiler_carbon","currency":0,"def":0},
  {"id":111,"type":0,"selector":0,"tuneId":1010,"name":"Капот GT","imageId":"t_spoiler_carbon","currency":0,"def":0},
@@ -38,12 +38,12 @@ public:
     void loadView() override { setView(ui::make<ui::View>()); }
 };
 
-struct FirstScreenWorld {
-    explicit FirstScreenWorld(const char* tag, const char* items = kTuneItems)
-        : FirstScreenWorld(uiharness::WindowPixels{844, 390}, tag, items)
+struct ModeScreenWorld {
+    explicit ModeScreenWorld(const char* tag, const char* items = kStationTuneItems)
+        : ModeScreenWorld(uiharness::WindowPixels{844, 390}, tag, items)
     {
     }
-    FirstScreenWorld(uiharness::WindowPixels pixels, const char* tag, const char* items = kTuneItems)
+    ModeScreenWorld(uiharness::WindowPixels pixels, const char* tag, const char* items = kStationTuneItems)
         : h(pixels), web(tag, {{"tune-items.json", items}})
     {
         RegisterTuningScreens();
@@ -53,7 +53,7 @@ struct FirstScreenWorld {
             return std::make_shared<RecordingGroupChoice>();
         });
     }
-    ~FirstScreenWorld()
+    ~ModeScreenWorld()
     {
         GUIManager::registerScreen(tuning::kGroupChoiceClass, {});
         RegisterTuningScreens();
