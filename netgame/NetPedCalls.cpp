@@ -96,7 +96,6 @@ void PedCallApplyAnimation(const NetCallFields& fields)
         return;
     }
     CAnimManager::AddAnimBlockRef(blockIndex);
-    ped->ClearAppliedAnimation();
     NetAppliedAnimation request;
     request.group = group;
     if (const CAnimBlendAssociation* association = CAnimManager::GetAnimAssociation(group, name)) {

@@ -9,6 +9,7 @@
 // 5. References and the nearby list
 
 #include "src/peds/Ped.h"
+#include "src/peds/PedUsePoint.h"
 
 #include <initializer_list>
 #include <new>
@@ -122,7 +123,9 @@ CPed::~CPed()
     // Its radar blips go with it (the handle is valid until the pool takes the slot back).
     if (const int32_t handle = CPools::GetPedRef(this); handle >= 0)
         CRadar::RemoveEntityBlips(kBlipPed, handle);
-    m_attractor = nullptr;  // use points are not built: nothing holds the ped there
+    if (m_attractor)
+        CPedUsePointRegistry::Get()->DeregisterPed(this, m_attractor);
+    m_attractor = nullptr;
     // The seat empties and the vehicle forgets the ped's reference to it.
     PedEnterVehicle_ReleaseSeat(this);
     m_fire = nullptr;
