@@ -119,6 +119,8 @@ CPed::CPed(int32_t pedType)
 
 CPed::~CPed()
 {
+    // The applied animation's callback runs now, while the ped is whole, not when the clump goes.
+    ClearAppliedAnimation();
     CWorld::Remove(this);
     // Its radar blips go with it (the handle is valid until the pool takes the slot back).
     if (const int32_t handle = CPools::GetPedRef(this); handle >= 0)

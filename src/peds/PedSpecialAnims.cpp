@@ -283,10 +283,13 @@ void CPed::OnAppliedAnimFinished(CAnimBlendAssociation*, void* data)
 {
     auto* ped = static_cast<CPed*>(data);
     ped->m_appliedAnim = nullptr;
+    ped->m_appliedRequest.active = false;
+    // Idle is for a living ped on foot: a seated one keeps its seat, a dying one its death.
+    if (ped->m_inVehicle || ped->m_state == PED_STATE_DIE || ped->m_state == PED_STATE_DEAD)
+        return;
     if (ped->m_state == PED_STATE_FOLLOW_PATH)
         ped->ClearFollowPath();
     ped->m_state = PED_STATE_IDLE;
-    ped->m_appliedRequest.active = false;
 }
 
 void CPed::OnAppliedAnimDeleted(CAnimBlendAssociation* association, void* data)

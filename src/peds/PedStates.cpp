@@ -323,6 +323,8 @@ void CPed::SetWaitState(int32_t waitState, int32_t timeMs)
                 }
                 if (action->callback == kAssocCallbackFinish)
                     a->SetFinishCallback(OnWaitAnimFinished, this);
+                else if (waitState == WAIT_SUNBATHE_IDLE)
+                    a->SetDeleteCallback(OnWaitAnimFinishedEarly, this);  // disturbed: up and away
                 else if (action->callback == kAssocCallbackDelete)
                     a->SetDeleteCallback(PedWaitAnimDone, this);
             }

@@ -521,7 +521,7 @@ void CPlayerPed::UpdateFirstPersonCrouchMoveAnims()
 void CPlayerPed::UpdateGunMoveAnims()
 {
     rw::Clump* clump = PlayerMoveClump(this);
-    if (!clump)
+    if (!clump || IsAppliedAnimationBlocking())
         return;
     CPad* pad = CPad::GetPad(0);
     const int16_t x = pad->GetWalkAxisX();

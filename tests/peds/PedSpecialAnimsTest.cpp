@@ -132,6 +132,25 @@ TEST_F(PedSpecial, AnAppliedAnimationEndsByItsTimeOrItsEndAsItsOptionsSay)
     }
 }
 
+TEST_F(PedSpecial, TheEndOfAnAppliedAnimationLeavesASeatedOrDyingPedInItsState)
+{
+    for (int32_t state : {PED_STATE_DRIVING, PED_STATE_DIE, PED_STATE_DEAD}) {
+        SCOPED_TRACE(state);
+        CCivilianPed* ped = NewPed(PEDTYPE_PLAYER1);
+        ped->SetAppliedAnimation(Request(kSpecialRoadCross, false, 100));
+        ped->UpdateAppliedAnimation();
+        ASSERT_NE(ped->m_appliedAnim, nullptr);
+        ped->m_state = state;
+        ped->m_inVehicle = state == PED_STATE_DRIVING;
+        Later(200);
+        ped->UpdateAppliedAnimation();
+        EXPECT_FALSE(ped->m_appliedRequest.active);
+        EXPECT_EQ(ped->m_state, state);
+        ped->m_inVehicle = 0;
+        delete ped;  // one still playing would end while the ped is whole
+    }
+}
+
 TEST_F(PedSpecial, AnAppliedAnimationBlocksTheControlsOnlyWhenItIsLongOrLimited)
 {
     struct Case {
@@ -458,6 +477,26 @@ TEST_F(PedSpecial, ARiotPicksAnotherAnimationThanTheOneFadingAndItsEndDropsThemA
     EXPECT_EQ(ped->m_waitState, WAIT_NONE);
     for (CAnimBlendAssociation* a : riotPlaying())
         EXPECT_EQ(a->blendDelta, -1000.0f) << a->animId;
+    delete ped;
+}
+
+TEST_F(PedSpecial, ASunbatherDisturbedBeforeItsTimeGetsUpToFleeOnlyOnce)
+{
+    CCivilianPed* ped = NewPed();
+    ped->m_waitState = WAIT_SUNBATHE_IDLE;
+    ped->m_waitTimer = CTimer::GetTimeInMilliseconds() + 10000;
+    ped->m_nextPathNode = reinterpret_cast<void*>(0x1);  // never read: only cleared
+    CPed::OnWaitAnimFinishedEarly(nullptr, ped);
+    EXPECT_TRUE(ped->m_pedFlags.fleeAfterWait);
+    EXPECT_EQ(ped->m_nextPathNode, nullptr);
+    EXPECT_EQ(ped->m_waitState, WAIT_NONE);
+    EXPECT_EQ(ped->m_waitTimer, 0u);
+    // Already on its way: a second end changes nothing of that.
+    ped->m_pedFlags.fleeAfterWait = 0;
+    ped->m_pedFlags.wanderAfterWait = 1;
+    ped->m_waitTimer = CTimer::GetTimeInMilliseconds() + 10000;
+    CPed::OnWaitAnimFinishedEarly(nullptr, ped);
+    EXPECT_FALSE(ped->m_pedFlags.fleeAfterWait);
     delete ped;
 }
 
