@@ -167,20 +167,25 @@ void NetGameServices::RemoveCarMod(CVehicle* vehicle, int component)
 void NetGameServices::PreviewHornSound(int sample) { DMAudio::Instance().PreviewHorn(sample); }
 void NetGameServices::PreviewEngineSound(int sound) { DMAudio::Instance().PreviewEngineSound(sound); }
 
-void NetGameServices::HandAppliedAnimationToPed(CPed*, const NetAppliedAnimation& request)
+void NetGameServices::HandAppliedAnimationToPed(CPed* ped, const NetAppliedAnimation& request)
 {
-    static bool said = false;
-    if (!said)
-        DebugLog("[DBG-2]: net game: applied animation (group %d, animation %d) not kept: peds play no server "
-                 "animations yet\n",
-                 request.group, request.animId);
-    said = true;
+    // A request that names nothing loaded leaves the ped as it was (the handler said why).
+    if (!ped || !request.pending)
+        return;
+    CPedAppliedAnimRequest kept;
+    kept.active = true;
+    kept.group = request.group;
+    kept.animId = request.animId;
+    kept.loop = request.loop;
+    kept.timeMs = request.time;
+    kept.lockX = request.lockX;
+    kept.lockY = request.lockY;
+    kept.freeze = request.freeze;
+    kept.blendDelta = request.blend;
+    ped->SetAppliedAnimation(kept);
 }
-void NetGameServices::HandAppliedAnimationTimeToPed(CPed*, int time)
+void NetGameServices::HandAppliedAnimationTimeToPed(CPed* ped, int time)
 {
-    static bool said = false;
-    if (!said)
-        DebugLog("[DBG-2]: net game: applied animation time %d not kept: peds play no server animations yet\n",
-                 time);
-    said = true;
+    if (ped)
+        ped->SetAppliedAnimationTime(time);
 }

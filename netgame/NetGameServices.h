@@ -70,8 +70,8 @@ public:
     // was made (RemoveBlip takes it away).
     virtual unsigned AddEntityBlip(int kind, CEntity* entity, unsigned colour, int display);
 
-    // Stand-ins until the ped keeps and plays the server's applied animations: the request
-    // for a player's ped, and the clear call's time for it. Each logs once and changes nothing.
+    // The server's applied animation for a player's ped (a request that is not pending
+    // changes nothing), and the clear call's time for it; the player's frame plays it.
     virtual void HandAppliedAnimationToPed(CPed* ped, const NetAppliedAnimation& request);
     virtual void HandAppliedAnimationTimeToPed(CPed* ped, int time);
 };

@@ -76,8 +76,11 @@ void PedCallApplyAnimation(const NetCallFields& fields)
         return;
     const int32_t blockIndex = CAnimManager::GetAnimBlockIndex(library);
     CAnimBlock* block = CAnimManager::GetAnimBlock(blockIndex);
-    if (!block)
+    if (!block) {
+        DebugLog("[Error]: net game: RPC_APPLY_ANIMATION: no animation library %.32s; the ped is left as it was\n",
+                 library);
         return;
+    }
     // The first group of that block that holds the animation; group 0 when none does.
     int32_t group = 0;
     for (int32_t g = 0; g < kNumAnimAssocGroups; ++g) {
@@ -96,7 +99,6 @@ void PedCallApplyAnimation(const NetCallFields& fields)
         return;
     }
     CAnimManager::AddAnimBlockRef(blockIndex);
-    ped->ClearAppliedAnimation();
     NetAppliedAnimation request;
     request.group = group;
     if (const CAnimBlendAssociation* association = CAnimManager::GetAnimAssociation(group, name)) {
@@ -109,8 +111,12 @@ void PedCallApplyAnimation(const NetCallFields& fields)
         request.freeze = v[5] != 0;
         request.blend = blend;
     } else {
-        if (std::strncmp(name, "null", 4) != 0)
+        if (std::strncmp(name, "null", 4) != 0) {
             Chat_AddDebugMessage("Cant find animation association %s", name);
+            DebugLog("[Error]: net game: RPC_APPLY_ANIMATION: no animation %.32s in %.32s; the ped is left as it "
+                     "was\n",
+                     name, library);
+        }
         request.group = 0;
     }
     pNetGame->Services().HandAppliedAnimationToPed(ped, request);

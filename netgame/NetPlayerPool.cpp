@@ -124,6 +124,13 @@ void PlayerPoolVehicleDeleted(CVehicle* vehicle)
         pNetGame->GetPlayerPool()->OnVehicleDeleted(vehicle);
 }
 
+// A teleported local ped no longer stands on the vehicle it surfed.
+void PlayerPoolPedTeleported(CPed* ped)
+{
+    if (pNetGame && pNetGame->GetPlayerPool() && ped && GetLocalPlayerInfoForPed(ped))
+        pNetGame->GetPlayerPool()->GetLocalPlayer()->ClearSurfing();
+}
+
 void PlayerPoolExitVehicle(CVehicle*)
 {
     if (pNetGame && pNetGame->GetPlayerPool())
@@ -147,6 +154,7 @@ CNetPlayerPool::CNetPlayerPool()
     PlayerPedNetCalls vehicleCalls;
     vehicleCalls.enterVehicle = PlayerPoolEnterVehicle;
     vehicleCalls.exitVehicle = PlayerPoolExitVehicle;
+    vehicleCalls.pedTeleported = PlayerPoolPedTeleported;
     savedVehicleCalls = PlayerPed_SetNetCalls(vehicleCalls);
     savedVehicleDeleted = CVehicle::ms_services.vehicleDeleted;
     CVehicle::ms_services.vehicleDeleted = PlayerPoolVehicleDeleted;

@@ -371,11 +371,6 @@ void CCivilianPed::ReactToThreats()
 
 // 4. Wandering behaviour ----------------------------------------------------------------
 
-void CPed::SetInvestigateEvent(int32_t, const CVector&, float, uint32_t, float)
-{
-    // Stand-in: walking over to look at what happened joins with investigating events.
-}
-
 void CPed::AvoidPedAhead()
 {
     const int32_t aggression = ThreatStat(this, &CPedStats::m_aggression);

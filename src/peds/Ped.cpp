@@ -9,6 +9,7 @@
 // 5. References and the nearby list
 
 #include "src/peds/Ped.h"
+#include "src/peds/PedUsePoint.h"
 
 #include <initializer_list>
 #include <new>
@@ -118,11 +119,15 @@ CPed::CPed(int32_t pedType)
 
 CPed::~CPed()
 {
+    // The applied animation's callback runs now, while the ped is whole, not when the clump goes.
+    ClearAppliedAnimation();
     CWorld::Remove(this);
     // Its radar blips go with it (the handle is valid until the pool takes the slot back).
     if (const int32_t handle = CPools::GetPedRef(this); handle >= 0)
         CRadar::RemoveEntityBlips(kBlipPed, handle);
-    m_attractor = nullptr;  // use points are not built: nothing holds the ped there
+    if (m_attractor)
+        CPedUsePointRegistry::Get()->DeregisterPed(this, m_attractor);
+    m_attractor = nullptr;
     // The seat empties and the vehicle forgets the ped's reference to it.
     PedEnterVehicle_ReleaseSeat(this);
     m_fire = nullptr;

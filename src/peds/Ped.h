@@ -15,6 +15,7 @@
 class CAnimBlendAssociation;
 class CPed;
 class CPedStats;
+class CPedUsePoint;
 class CVehicle;
 struct AnimBlendFrameData;
 struct PedTaskSlots;
@@ -319,6 +320,23 @@ struct CPedRoutePoint
     int32_t nodeIndex = 0;
 };
 
+// The server's applied animation waiting in or playing on a player's ped: the group and
+// animation (checked against the loaded tables by the net game), its options, and the
+// game time it started at (PedSpecialAnims.cpp).
+struct CPedAppliedAnimRequest
+{
+    bool active = false;
+    int32_t group = 0;
+    int32_t animId = 0;
+    bool loop = false;
+    int32_t timeMs = 0;  // 0: no limit
+    bool lockX = false;
+    bool lockY = false;
+    bool freeze = false;
+    float blendDelta = 0.0f;
+    uint32_t startTime = 0;
+};
+
 class CPed : public CPhysical
 {
 public:
@@ -532,7 +550,7 @@ public:
     uint8_t m_inVehicle = 0;
     float m_seekDistance = 1.0f;
     float m_headingTolerance = 0.1f;
-    void* m_attractor = nullptr;
+    CPedUsePoint* m_attractor = nullptr;  // the use point the ped queues at (PedUsePoint.h)
     int32_t m_attractorQueueIndex = -1;
     int32_t m_pedType = 0;
     CPedStats* m_pedStats = nullptr;
@@ -599,6 +617,7 @@ public:
     CVector m_guardPosition{0.0f, 0.0f, 0.0f};
     float m_guardRadius = 0.0f;
     CAnimBlendAssociation* m_appliedAnim = nullptr;
+    CPedAppliedAnimRequest m_appliedRequest{};
     CPedAttachedObject m_attachedObjects[kNumAttachedObjectSlots];
     PedTaskSlots* m_taskSlots = nullptr;  // owned
     uint8_t m_canShootAhead = 0;
@@ -774,6 +793,8 @@ public:
     static const char* GetObjectiveLabel(int32_t objective);  // null for an unknown id
     // The steps of the objectives that go to a ped (12 to 14) and into a vehicle (17, 18).
     void ProcessGoToPedObjective(CPed* target, const CVector& offset, float distance);
+    // The use-point objectives' step (39, 40, 43, 44, 45, 53).
+    void ProcessUsePointObjective();
     void ProcessEnterCarObjective();
 
     // ---- Wait states (PedWaitStates.cpp) ----
@@ -830,8 +851,12 @@ public:
     bool ReactToNearbyEffect();
     bool CanChatWith(const CPed* other) const;
     void SetChat(CPed* other, uint32_t ms);
-    // Stand-in until investigating events is built.
+    // Walks over to look at an event (state 29) for ms; kinds as PedInvestigate.cpp lists
+    // them. Refused by a ped that cannot act or is scripted.
     void SetInvestigateEvent(int32_t kind, const CVector& position, float stopDistance, uint32_t ms, float heading);
+    // The investigate state's frame, and its end.
+    void InvestigateEvent();
+    void ClearInvestigateEvent();
     // The civilian's step that steers round the ped just ahead.
     void AvoidPedAhead();
 
@@ -944,6 +969,37 @@ public:
     // Finish callbacks of the fire and reload animations; data is the ped.
     static void FinishAttack(CAnimBlendAssociation* association, void* ped);
     static void FinishReloadCB(CAnimBlendAssociation* association, void* ped);
+
+    // ---- Out of the normal flow (PedSpecialAnims.cpp): removal, the special model swap,
+    // the wait states' special animations, the use-point objective, the server's
+    // applied animation ----
+    void MarkForRemoval() override;
+    // Takes the ped out of the world while the special model streams in; End puts it back.
+    void BeginSpecialModelSwap(const char* modelName);
+    void EndSpecialModelSwap();
+    // A random one of count animations from first of the group, never the one fading out.
+    void PlayRandomGroupAnim(int32_t group, int32_t firstAnim, int32_t count);
+    void EndChat();
+    // What the use point hands a ped that walks up to it (queue place and heading).
+    void SetAttractorObjective(CPedUsePoint* point, const CVector& position, int32_t queueIndex, float heading,
+                               uint32_t durationMs);
+    // A remark after delayMs unless one is already pending.
+    void SayAfter(int32_t remark, uint32_t delayMs);
+    bool IsClimbing() const;
+    bool IsJumping() const { return m_state == PED_STATE_JUMP; }
+    bool IsSwimmingOrInAir() const;
+    // The server's applied animation: kept for the player's frame, which starts it and ends
+    // it by its time (UpdateAppliedAnimation). An inactive request changes nothing.
+    void SetAppliedAnimation(const CPedAppliedAnimRequest& request);
+    void SetAppliedAnimationTime(int32_t timeMs);
+    void UpdateAppliedAnimation();
+    bool IsAppliedAnimationBlocking() const;
+    static void OnAppliedAnimFinished(CAnimBlendAssociation* association, void* ped);
+    static void OnAppliedAnimDeleted(CAnimBlendAssociation* association, void* ped);
+    // Wait animation callbacks: finished (the wait goes on to its next step), finished
+    // early (the ped gets up and flees the local player), and the heading rate only.
+    static void OnWaitAnimFinished(CAnimBlendAssociation* association, void* ped);
+    static void OnWaitAnimFinishedEarly(CAnimBlendAssociation* association, void* ped);
 };
 
 // The world's placing pass for a seated ped (true when placed), and what a vehicle that

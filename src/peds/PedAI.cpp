@@ -135,7 +135,7 @@ CAnimBlendAssociation* CPed::GetCrouchRollAnim(bool needRunning, int32_t* animId
 void CPed::UpdateDuck()
 {
     const uint32_t now = CTimer::GetTimeInMilliseconds();
-    if (now > m_duckTimer || m_appliedAnim) {
+    if (now > m_duckTimer || IsAppliedAnimationBlocking()) {
         ClearDuck(false);
         return;
     }

@@ -201,12 +201,14 @@ void CPed::SetWeaponStance(bool raise, bool isExplicit)
         if (CWorld::ProcessLineOfSight(from, to, point, hit, true, true, false, true, false, false, false, false) &&
             hit && !(hit->IsObject() && static_cast<CObject*>(hit)->m_objectFlags.isLightPole))
             m_canShootAhead = 0;
+        if (IsAppliedAnimationBlocking())
+            m_canShootAhead = 0;  // the server's animation holds the arms
     }
 
     // 3. The raised gun.
     CAnimBlendAssociation* stand = AttackAnim(this, kAttackAnimGunStand);
     if (up) {
-        if ((!stand || AttackFading(stand)) && !m_pedFlags.ducking) {
+        if ((!stand || AttackFading(stand)) && !m_pedFlags.ducking && !IsAppliedAnimationBlocking()) {
             AttackAddGunStand(this, 1.0f, 0.0f);
         }
     } else if (isExplicit && stand && !AttackFading(stand)) {

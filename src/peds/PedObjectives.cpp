@@ -22,9 +22,12 @@
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
+#include "src/peds/PedUsePoint.h"
+#include "src/peds/PedVehicleDoors.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/Weapon.h"
 #include "src/peds/WeaponInfo.h"
+#include "src/renderer/Weather.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/PathNodes.h"
 #include "src/world/World.h"
@@ -33,6 +36,8 @@
 // 1. Helpers and the objective sets ---------------------------------------------------
 
 namespace {
+
+constexpr float kObjectivePi = 3.14159265f;
 
 constexpr int32_t kObjectiveCount = 55;
 constexpr uint32_t kObjectiveAnimIdleTaxi = 12;
@@ -139,6 +144,52 @@ CVehicle* ObjectiveVehicleToTake(CPed* ped, const CVector& own, const CPed* targ
         }
     }
     return take;
+}
+
+
+// The vehicle of an ice-cream van's use point still serves: standing, driven by a player
+// that is neither frozen in a transition nor dead, and not wrecked.
+bool ObjectiveVanServing(const CVehicle* van)
+{
+    if (!van || !van->m_driver || !van->m_driver->IsPlayer())
+        return false;
+    const CPed* driver = van->m_driver;
+    return van->m_moveSpeed.Magnitude() <= 0.05f * CTimer::GetTimeStep() && driver->m_state != 62 &&
+           driver->m_state != PED_STATE_DEAD && van->GetStatus() != VEHICLE_STATUS_WRECKED;
+}
+
+// A standing bus within 10 with a free seat besides one takes the waiting ped.
+void ObjectiveBoardBus(CPed* ped)
+{
+    CEntity* found[16];
+    int16_t count = 0;
+    CWorld::FindObjectsInRange(ped->GetPosition(), 10.0f, true, &count, 16, found, false, true, false, false, false);
+    CVehicle* bus = nullptr;
+    float best = 100.0f;
+    for (int16_t i = 0; i < count; ++i) {
+        auto* vehicle = static_cast<CVehicle*>(found[i]);
+        if (!PedDoor_IsBus(vehicle) || vehicle->m_moveSpeed.MagnitudeSqr() >= 0.000025f)
+            continue;
+        const CVector d = vehicle->GetPosition() - ped->GetPosition();
+        const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
+        if (distance < best) {
+            best = distance;
+            bus = vehicle;
+        }
+    }
+    if (!bus)
+        return;
+    if (bus->m_passengerCount + 1 >= bus->m_maxPassengers) {
+        ped->SetObjective(1);
+        return;
+    }
+    CPedUsePointRegistry::Get()->DeregisterPed(ped, ped->m_attractor);
+    ped->SetObjective(17, bus);
+    ped->m_pedFlags.busPassenger = 1;
+    ped->m_pedFlags.b29 = 1;
+    const CPed* local = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
+    if (local && local->m_inVehicle && local->m_vehicle == bus)
+        ped->m_pedFlags.c2 |= 1u << 1;  // flag word C bit 3: the local player's bus
 }
 
 }  // namespace
@@ -347,7 +398,10 @@ void CPed::SetObjective(int32_t n, const CVector& p)
         m_seekDistance = 0.5f;
         if (n == 45 || n == 53)
             m_pedFlags.runToTarget = 1;
-        // An attractor's own arrival distance and heading tolerance come with the use points.
+        if (ObjectiveIsAttractor(n) && m_attractor) {
+            m_seekDistance = m_attractor->m_seekDistance;
+            m_headingTolerance = m_attractor->m_headingTolerance;
+        }
         m_pedFlags.followPathNodes = 0;
         const float turn = std::fabs(m_heading - m_objectiveHeading);
         if (away < m_seekDistance && (!ObjectiveIsAttractor(m_objective) || turn < m_headingTolerance))
@@ -491,8 +545,10 @@ void CPed::ProcessObjective()
         if (!m_attractor) {
             m_objective = 0;
             SetMoveState(PED_MOVE_STILL);
+        } else if (m_objectiveTimer != 0 && ObjectivePassed(m_waitTimer)) {
+            CPedUsePointRegistry::Get()->DeregisterPed(this, m_attractor);
+            m_objectiveTimer = 0;
         }
-        // The use point's queue joins with the use points.
         break;
     case 2:  // wait on foot for a ped
         if (!targetPed) {
@@ -845,11 +901,8 @@ void CPed::ProcessObjective()
     case 44:
     case 45:
     case 53:  // go to an attractor point
-        if (m_objectiveTimer == 0 || ObjectivePassed(m_objectiveTimer)) {
-            m_objectiveTimer = 0;
-            return;  // the use point's hand-over comes with the use points
-        }
-        break;
+        ProcessUsePointObjective();
+        return;
     case 46:  // aim a gun at a ped
         if (!targetPed) {
             ClearObjective();
@@ -869,10 +922,27 @@ void CPed::ProcessObjective()
             StartWandering(m_wanderDirection);
         }
         break;
-    case 48:
-    case 52:
-    case 54:  // wait at a use point
+    case 48:  // shelter until the rain stops
         SetIdle();
+        if (m_attractor && CWeather::Rain < 0.2f)
+            CPedUsePointRegistry::Get()->DeregisterPed(this, m_attractor);
+        break;
+    case 52:  // wait at a bus stop
+        SetIdle();
+        if (m_attractor)
+            ObjectiveBoardBus(this);
+        break;
+    case 54:  // wait at an ice-cream van
+        SetIdle();
+        if (m_attractor) {
+            const CVehicle* van = CPedUsePointRegistry::Get()->FindVehicleOfEffect(m_attractor->GetEffect());
+            if (van && van->m_driver && van->m_driver->IsPlayer()) {
+                if (m_waitState != WAIT_PLAY_CHAT)
+                    SetWaitState(WAIT_PLAY_CHAT, 5000);
+            } else if (!ObjectiveVanServing(van)) {
+                CPedUsePointRegistry::Get()->DeregisterPed(this, m_attractor);
+            }
+        }
         break;
     case 51:  // solicit a ped
         if (!targetPed || ObjectivePassed(m_objectiveTimer))
@@ -895,6 +965,111 @@ void CPed::ProcessObjective()
 }
 
 // 5. The objectives' steps ------------------------------------------------------------
+
+// The use-point objectives (39, 40, 43, 44, 45, 53): walking up to the queue place, turning
+// to the point's heading, then using it or waiting a turn. Each ends the frame.
+void CPed::ProcessUsePointObjective()
+{
+    CPedUsePointRegistry* registry = CPedUsePointRegistry::Get();
+    auto leave = [this, registry]() {
+        if (m_attractor)
+            registry->DeregisterPed(this, m_attractor);
+    };
+    if (m_objectiveTimer == 0 || ObjectivePassed(m_objectiveTimer)) {
+        m_objectiveTimer = 0;
+        leave();
+        return;
+    }
+    const CVector own = GetPosition();
+    const float dx = m_objectivePosition.x - own.x, dy = m_objectivePosition.y - own.y;
+    const float s = dx * dx + dy * dy;
+    if (m_objective == 53) {
+        if (m_moveState == PED_MOVE_RUN && s < 16.0f) {
+            SetMoveState(PED_MOVE_WALK);
+            m_pedFlags.runToTarget = 0;
+        }
+        if (!m_attractor || !ObjectiveVanServing(registry->FindVehicleOfEffect(m_attractor->GetEffect()))) {
+            leave();
+            return;
+        }
+    } else if (m_objective == 45) {
+        if (m_moveState == PED_MOVE_RUN && s < 4.0f) {
+            SetMoveState(PED_MOVE_WALK);
+            m_pedFlags.runToTarget = 0;
+        }
+        if (m_attractor && CWeather::Rain < 0.2f) {
+            leave();
+            return;
+        }
+    }
+    if (s > m_seekDistance * m_seekDistance) {
+        if (!(m_state == PED_STATE_SEEK_POS && !ObjectivePassed(m_stuckTimer)))
+            SetSeekPosition(m_objectivePosition, m_seekDistance);
+        return;
+    }
+    if (!m_pedFlags.b5) {
+        const float diff = m_objectiveHeading - m_heading;
+        m_targetHeading = m_heading + std::atan2(std::sin(diff), std::cos(diff));
+        m_headingRate = 3.5f;
+        m_pedFlags.b5 = 1;
+        m_pedFlags.turnAroundOnce = 0;
+    }
+    const float off = std::fabs(std::remainder(m_heading - m_objectiveHeading, 2.0f * kObjectivePi));
+    if (off >= m_headingTolerance) {
+        SetMoveState(PED_MOVE_STILL);
+        return;
+    }
+    m_targetHeading = m_heading;
+    m_pedFlags.restoreObjective = 1;
+    m_pedFlags.objectiveReached = 1;
+    m_pedFlags.b5 = 0;
+    RestoreHeadingRate();
+    CPedUsePoint* point = m_attractor;
+    registry->SetPedArrived(this, point);
+    if (!registry->QueryPed(this, point)) {
+        // Its turn has not come: it waits.
+        m_pedFlags.restoreObjective = 0;
+        m_pedFlags.objectiveReached = 0;
+        m_pendingObjective = 0;
+        m_objective = 1;
+        m_objectiveTimer = 0;
+        return;
+    }
+    const int32_t objective = m_objective;
+    switch (objective) {
+    case 39: {
+        const bool reversed = m_pedFlags.turnAroundOnce;
+        ClearObjective();
+        SetWaitState(reversed ? WAIT_SIT_DOWN_RVRS : WAIT_SIT_DOWN);
+        break;
+    }
+    case 40:
+        ClearObjective();
+        SetWaitState(WAIT_USE_ATM);
+        break;
+    case 43:
+        ClearObjective();
+        m_objective = 52;
+        break;
+    case 44:
+        ClearObjective();
+        m_pendingObjective = 0;
+        m_objective = 1;
+        m_objectiveTimer = ObjectiveNow() + (point ? point->GetWaitTime() : 0);
+        break;
+    case 45:
+        m_pendingObjective = 0;
+        m_objective = 48;
+        break;
+    case 53:
+        m_pendingObjective = 0;
+        m_objective = 54;
+        break;
+    default: break;
+    }
+    m_pedFlags.restoreObjective = 0;
+    m_pedFlags.objectiveReached = 0;
+}
 
 void CPed::ProcessGoToPedObjective(CPed* target, const CVector& offset, float distance)
 {

@@ -16,6 +16,7 @@
 #include "src/core/DebugLog.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/peds/Ped.h"
+#include "src/peds/PlayerPedServices.h"
 #include "src/peds/tasks/PedTaskSlots.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/Building.h"
@@ -98,6 +99,7 @@ void CPed::ClearAppliedAnimation()
     m_appliedAnim = nullptr;
     // Its delete callback may run and find the field already empty.
     delete applied;
+    m_appliedRequest = CPedAppliedAnimRequest{};
 }
 
 void CPed::Teleport(CVector position)
@@ -107,6 +109,9 @@ void CPed::Teleport(CVector position)
         m_matrix.UpdateRW();
         return;
     }
+    // The local player stops surfing on a vehicle before it moves.
+    if (const PlayerPedNetCalls& net = PlayerPed_NetCalls(); net.pedTeleported)
+        net.pedTeleported(this);
     PedTaskSlots_Destroy(m_taskSlots);
     // A ped held out of the world stays out of it.
     const bool inWorld = !m_entryInfoList.IsEmpty();

@@ -722,19 +722,7 @@ bool CPed::IsDownOrDead() const
 void CPed::ProcessChat()
 {
     const uint32_t now = CTimer::GetTimeInMilliseconds();
-    auto endChat = [this]() {
-        if (CAnimBlendAssociation* chat = ReactAnim(this, kReactAnimIdleChat)) {
-            chat->blendDelta = -8.0f;
-            chat->flags |= ASSOC_DELETEFADEDOUT;
-        }
-        m_pedFlags.chatAnim = 0;
-        ClearLookFlag();
-        RestorePreviousState();
-        if (m_objective == 34) {
-            ClearObjective();
-            StartWandering(static_cast<uint8_t>(GetRandomNumber() & 7));
-        }
-    };
+    auto endChat = [this]() { EndChat(); };
     if (m_pedFlags.looking && TurnToLookTarget())
         ClearLookFlag();
     if (!m_lookTarget || !m_lookTarget->IsPed()) {

@@ -8,12 +8,15 @@
 // 4. Look and aim endings
 // 5. Dying
 
+#include <cstring>
+
 #include "src/animation/AnimBlendAssociation.h"
 #include "src/animation/AnimManager.h"
 #include "src/animation/RpAnimBlend.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
+#include "src/peds/PedUsePoint.h"
 #include "src/peds/tasks/PedTaskSlots.h"
 #include "src/peds/PedStats.h"
 #include "src/peds/PedType.h"
@@ -319,7 +322,9 @@ void CPed::SetWaitState(int32_t waitState, int32_t timeMs)
                     a->flags &= ~ASSOC_FADEOUTWHENDONE;
                 }
                 if (action->callback == kAssocCallbackFinish)
-                    a->SetFinishCallback(PedWaitAnimDone, this);
+                    a->SetFinishCallback(OnWaitAnimFinished, this);
+                else if (waitState == WAIT_SUNBATHE_IDLE)
+                    a->SetDeleteCallback(OnWaitAnimFinishedEarly, this);  // disturbed: up and away
                 else if (action->callback == kAssocCallbackDelete)
                     a->SetDeleteCallback(PedWaitAnimDone, this);
             }
@@ -353,13 +358,43 @@ void CPed::ClearWaitState()
             if (CAnimBlendAssociation* a = RpAnimBlendClumpGetAssociation(clump, static_cast<uint32_t>(anim)))
                 a->blendDelta = -8.0f;
     };
+    // Every animation of a block goes at once (a riot or strip cycle may have several).
+    auto dropBlock = [clump](const char* block) {
+        if (!clump)
+            return;
+        for (CAnimBlendAssociation* a = RpAnimBlendClumpGetFirstAssociation(clump); a; a = a->GetNext()) {
+            const char* own = a->groupId >= 0 ? CAnimManager::GetAnimBlockName(a->groupId) : nullptr;
+            if (own && std::strcmp(own, block) == 0)
+                a->blendDelta = -1000.0f;
+        }
+    };
+    // Interrupted at a use point: the ped leaves it.
+    auto leaveUsePoint = [this]() {
+        if (m_attractor)
+            CPedUsePointRegistry::Get()->DeregisterPed(this, m_attractor);
+    };
     switch (m_waitState) {
-    case 18: if (timerRunning) fade(11); break;
-    case 20: if (timerRunning) fade(171); break;
-    case 22: if (timerRunning) fade(172); break;
-    case 23: if (timerRunning) fade(173); break;
-    case 24: if (timerRunning) fade(175); break;
+    case 18:
+    case 20:
+    case 22:
+    case 23:
+    case 24:
+        if (timerRunning) {
+            fade(m_waitState == 18 ? 11 : m_waitState == 20 ? 171 : m_waitState == 22 ? 172 : m_waitState == 23 ? 173 : 175);
+            leaveUsePoint();
+        }
+        break;
+    case 21:
+        if (timerRunning)
+            leaveUsePoint();
+        break;
+    case 28: dropBlock("riot"); break;
+    case 29:
+        if (clump && RpAnimBlendClumpGetAssociation(clump, kPedStateAnimFastFall))
+            SetGetUp();
+        break;
     case 30: fade(66); break;
+    case 31: dropBlock("strip"); break;
     case 33: fade(0); break;
     case 34: fade(165); break;
     default: break;
@@ -415,6 +450,8 @@ void PedDeathAnimFinished(CAnimBlendAssociation*, void* data)
 
 void CPed::StartDying(int32_t anim, float delta, float speed)
 {
+    if (m_attractor)
+        CPedUsePointRegistry::Get()->DeregisterPed(this, m_attractor);
     m_attractor = nullptr;
     SetRef(m_threatPed, static_cast<CPed*>(nullptr));
     if (m_state == PED_STATE_DIE || m_state == PED_STATE_DEAD)

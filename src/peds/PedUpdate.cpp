@@ -22,6 +22,7 @@
 #include "src/core/Timer.h"
 #include "src/peds/CivilianPed.h"
 #include "src/peds/Ped.h"
+#include "src/peds/PedUsePoint.h"
 #include "src/peds/PedRouteTable.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/tasks/PedTaskSlots.h"
@@ -302,7 +303,9 @@ void CPed::ProcessControl()
 
     const CPhysical* body = this;
     const bool collided = (body->m_damageEntity && body->m_damageImpulse > 0.0f) || (IsPlayer() && m_flags.isStuck);
-    if (m_flags.usesCollision && m_state != PED_STATE_DIE && collided) {
+    // A ped waiting at its use point is held there.
+    const bool held = m_attractor && CPedUsePointRegistry::Get()->HasPedArrived(this, m_attractor);
+    if (m_flags.usesCollision && m_state != PED_STATE_DIE && collided && !held) {
         if (m_standStillFrames == 50 && CanAct())
             SetWaitState(WAIT_PED_STUCK);
         else
@@ -426,6 +429,7 @@ void CPed::ProcessControl()
     case PED_STATE_AIM_GUN: ProcessAimGunState(); break;
     case PED_STATE_WANDER_PATH: SetWanderPath(); break;
     case PED_STATE_FOLLOW_PATH: ProcessFollowPath(); break;
+    case PED_STATE_INVESTIGATE: InvestigateEvent(); break;
     case PED_STATE_FLEE_POS:
     case PED_STATE_FLEE_ENTITY:
     case PED_STATE_ON_FIRE: ProcessFleeStates(); break;

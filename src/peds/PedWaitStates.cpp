@@ -3,6 +3,7 @@
 // PedStates.cpp. Times are game times in ms. mainThread only.
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/rw/Clump.h"
 #include "src/animation/AnimBlendAssociation.h"
@@ -11,6 +12,7 @@
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
+#include "src/peds/PedUsePoint.h"
 #include "src/peds/PedStats.h"
 
 namespace {
@@ -31,6 +33,18 @@ enum : uint32_t {
     kWaitAnimHandsUp = 165,
     kWaitAnimHandsCower = 166,
 };
+enum : int32_t { kWaitAnimRiotFirst = 258, kWaitAnimStripFirst = 265 };
+
+// The animation group that plays a block's animations; -1 when none does.
+int32_t WaitGroupOfBlock(const char* block)
+{
+    for (int32_t g = 0; g < kNumAnimAssocGroups; ++g) {
+        const char* name = CAnimManager::GetAnimGroupName(g);
+        if (name && std::strcmp(name, block) == 0)
+            return g;
+    }
+    return -1;
+}
 
 rw::Clump* WaitClump(CPed* ped)
 {
@@ -120,7 +134,8 @@ void CPed::ProcessWaitState()
         if (passed) {
             ClearWaitState();
             m_heading += kWaitPi;
-            // The end of an investigation joins with investigating.
+            if (m_state == PED_STATE_INVESTIGATE)
+                ClearInvestigateEvent();
         } else {
             keepObstacleTimer();
         }
@@ -185,7 +200,10 @@ void CPed::ProcessWaitState()
                                   : m_waitState == WAIT_PLAY_CHAT  ? kWaitAnimIdleChat
                                                                    : kWaitAnimIdleTaxi;
             WaitFade(this, anim, -4.0f);
-            // Leaving an ice-cream van's queue joins with the use points.
+            if (m_attractor && m_objective == 54) {
+                CPedUsePointRegistry::Get()->DeregisterPed(this, m_attractor);
+                m_pedFlags.c2 |= 1u << 2;  // flag word C bit 4
+            }
             ClearWaitState();
         }
         break;
@@ -247,7 +265,8 @@ void CPed::ProcessWaitState()
         break;
     case WAIT_SIT_UP:
         if (passed) {
-            // Releasing the seat joins with the use points.
+            if (m_attractor)
+                CPedUsePointRegistry::Get()->DeregisterPed(this, m_attractor);
             ClearWaitState();
             if (m_pedFlags.fleeAfterWait && m_pedToFlee) {
                 SetFleeEntity(m_pedToFlee, 10000);
@@ -270,7 +289,11 @@ void CPed::ProcessWaitState()
         break;
     case WAIT_USE_ATM:
         if (passed)
-            ClearWaitState();  // releasing the machine joins with the use points
+        {
+            if (m_attractor)
+                CPedUsePointRegistry::Get()->DeregisterPed(this, m_attractor);
+            ClearWaitState();
+        }
         break;
     case WAIT_SUNBATHE_IDLE:
         // The threats and the weather that end it join with the civilians' threats.
@@ -282,9 +305,16 @@ void CPed::ProcessWaitState()
         }
         break;
     case WAIT_RIOT:
-        if (m_state == PED_STATE_ATTACK || m_state == PED_STATE_FLEE_ENTITY)
+        if (m_state == PED_STATE_ATTACK || m_state == PED_STATE_FLEE_ENTITY) {
             ClearWaitState();
-        // The riot's animation cycle joins with the special animations.
+            break;
+        }
+        if (const int32_t riot = WaitGroupOfBlock("riot"); riot >= 0)
+            PlayRandomGroupAnim(riot, kWaitAnimRiotFirst, 7);
+        break;
+    case WAIT_STRIPPER:
+        if (const int32_t strip = WaitGroupOfBlock("strip"); strip >= 0)
+            PlayRandomGroupAnim(strip, kWaitAnimStripFirst, 7);
         break;
     case WAIT_BOMBER:
     case WAIT_HANDSUP_SIMPLE:

@@ -343,7 +343,7 @@ void CPlayerPed::ProcessControlWithPad()
         break;
     default: break;
     }
-    // Server-applied animations join with their subsystem.
+    UpdateAppliedAnimation();
 
     if (IsStateBelow47() && m_state != 35 && m_storedState != 35) {
         PlayerControlWeaponSwitchAndUpdate(this);

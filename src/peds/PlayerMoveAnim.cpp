@@ -154,7 +154,17 @@ void CPlayerPed::UpdateOnFootMoveAnims()
     rw::Clump* clump = PlayerMoveClump(this);
     if (!clump)
         return;
-    // Server-applied animations join with their subsystem. A swim drives its own strokes.
+    // The server's animation holds the move animations until it ends; one that has played
+    // out without looping is forgotten (left to fade) and walking takes over.
+    if (IsAppliedAnimationBlocking()) {
+        CAnimBlendAssociation* applied = m_appliedAnim;
+        if ((applied->flags & ASSOC_REPEAT) || applied->currentTime < applied->hierarchy->m_totalLength)
+            return;
+        applied->callbackType = kAssocCallbackNone;  // its end no longer concerns the ped
+        m_appliedAnim = nullptr;
+        m_appliedRequest = CPedAppliedAnimRequest{};
+    }
+    // A swim drives its own strokes.
     if (PedTaskSlots_GetSimpleTaskKind2(m_taskSlots))
         return;
     if (PlayerMoveIsLocal(this) && gCamera.ActiveMode() == kMoveCamFirstPerson && !PlayerMoveInSeekState(m_state)) {
@@ -511,7 +521,7 @@ void CPlayerPed::UpdateFirstPersonCrouchMoveAnims()
 void CPlayerPed::UpdateGunMoveAnims()
 {
     rw::Clump* clump = PlayerMoveClump(this);
-    if (!clump)
+    if (!clump || IsAppliedAnimationBlocking())
         return;
     CPad* pad = CPad::GetPad(0);
     const int16_t x = pad->GetWalkAxisX();

@@ -220,6 +220,8 @@ PlayerPedNetCalls PlayerPed_SetNetCalls(const PlayerPedNetCalls& calls)
     return before;
 }
 
+const PlayerPedNetCalls& PlayerPed_NetCalls() { return gPedSvcNetCalls; }
+
 void PlayerPed_InstallPlayerServices(bool install)
 {
     if (install)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class CPed;
 class CVehicle;
 struct EnterCandidate;
 
@@ -12,10 +13,13 @@ struct EnterCandidate;
 struct PlayerPedNetCalls {
     void (*enterVehicle)(CVehicle* vehicle, bool passenger) = nullptr;
     void (*exitVehicle)(CVehicle* vehicle) = nullptr;
+    // A ped is about to be teleported (the local one's surfing ends).
+    void (*pedTeleported)(CPed* ped) = nullptr;
 };
 
 // Returns the calls that were set before (for the caller to put back).
 PlayerPedNetCalls PlayerPed_SetNetCalls(const PlayerPedNetCalls& calls);
+const PlayerPedNetCalls& PlayerPed_NetCalls();
 
 // Installs the game's PlayerServices (false puts the defaults back).
 void PlayerPed_InstallPlayerServices(bool install);

@@ -944,6 +944,11 @@ AnimGenPackage SampleWorld_PedAnimations()
     for (const auto& [name, lean] : {std::pair<const char*, float>{"handsup", -0.1f}, {"handsCOWER", 0.4f},
                                      {"DUCK_down", 0.6f}})
         package.animations.push_back(AnimGen_Pose(name, body, lean, 1.0f));
+    // Looking at what happened, and using a seat or a cash machine.
+    for (const auto& [name, lean] : {std::pair<const char*, float>{"roadcross", 0.05f}, {"XPRESSscratch", 0.1f},
+                                     {"idle_chat", 0.05f}, {"SEAT_down", 0.5f}, {"SEAT_up", 0.5f}, {"SEAT_idle", 0.6f},
+                                     {"ATM", 0.15f}})
+        package.animations.push_back(AnimGen_Pose(name, body, lean, 1.5f));
     return package;
 }
 

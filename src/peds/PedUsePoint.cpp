@@ -1,0 +1,261 @@
+// The use points and their registry. A use point lives while a ped walks up to it or waits
+// at it; the last ped to leave destroys it. mainThread only.
+//
+// 1. A use point: its queue, arrival and removal
+// 2. The registry
+
+#include "src/peds/PedUsePoint.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "src/peds/Ped.h"
+#include "src/vehicles/Vehicle.h"
+
+namespace {
+
+constexpr float kUsePointPi = 3.14159265f;
+constexpr float kUsePointQueueSpacing = 1.0f;  // metres between queueing peds
+constexpr uint32_t kUsePointWaitMs = 10000;    // what an arrived ped's stay lasts
+
+// The objectives a ped of each type drops when it leaves (0 ends a row).
+constexpr int32_t kUsePointObjectives[kNumUsePointTypes][4] = {
+    {40, 0, 0, 0}, {39, 0, 0, 0}, {1, 43, 52, 0}, {1, 44, 0, 0}, {45, 48, 0, 0}, {53, 54, 0, 0},
+};
+
+bool UsePointOwnsObjective(int32_t type, int32_t objective)
+{
+    if (type < 0 || type >= kNumUsePointTypes || objective == 0)
+        return false;
+    for (int32_t o : kUsePointObjectives[type])
+        if (o == objective)
+            return true;
+    return false;
+}
+
+bool UsePointListHas(const std::vector<CPed*>& list, const CPed* ped)
+{
+    return std::find(list.begin(), list.end(), ped) != list.end();
+}
+
+void UsePointListRemove(std::vector<CPed*>& list, const CPed* ped)
+{
+    list.erase(std::remove(list.begin(), list.end(), ped), list.end());
+}
+
+// The heading of a facing direction, 0..2 pi, as the ped's own heading counts it.
+float UsePointHeadingOf(float x, float y)
+{
+    float h = std::atan2(-x, y);
+    if (h < 0.0f)
+        h += 2.0f * kUsePointPi;
+    return h;
+}
+
+}  // namespace
+
+// 1. A use point: its queue, arrival and removal ----------------------------------------
+
+CPedUsePoint::CPedUsePoint(const CPedUsePointEffect* effect) : m_effect(effect), m_time(kUsePointWaitMs)
+{
+    const float length = std::sqrt(effect->direction.x * effect->direction.x + effect->direction.y * effect->direction.y);
+    if (length > 0.0f && std::isfinite(length)) {
+        m_facing[0] = effect->direction.x / length;
+        m_facing[1] = effect->direction.y / length;
+    }
+}
+
+bool CPedUsePoint::IsPedServed(const CPed* ped) const
+{
+    // A bus stop and a shelter take everyone; the others one at a time, in arrival order.
+    const int32_t type = GetType();
+    if (type == USE_POINT_BUS_STOP || type == USE_POINT_SHELTER)
+        return HasArrived(ped);
+    return !m_arrived.empty() && m_arrived.front() == ped;
+}
+
+CVector CPedUsePoint::GetQueuePosition(int32_t count) const
+{
+    // The queue forms behind the point, against its facing direction.
+    const float back = kUsePointQueueSpacing * static_cast<float>(std::max(count, 0));
+    const CVector& at = m_effect->position;
+    return CVector(at.x - m_facing[0] * back, at.y - m_facing[1] * back, at.z);
+}
+
+float CPedUsePoint::GetQueueHeading(int32_t) const { return UsePointHeadingOf(m_facing[0], m_facing[1]); }
+
+bool CPedUsePoint::RemoveArrivedPed(CPed* ped)
+{
+    if (!HasArrived(ped))
+        return false;
+    UsePointListRemove(m_arrived, ped);
+    // An arrived ped leaves as an approaching one does, but stays out of that list.
+    m_approaching.push_back(ped);
+    return RemovePed(ped);
+}
+
+bool CPedUsePoint::AddArrivedPed(CPed* ped)
+{
+    if (HasArrived(ped))
+        return false;
+    m_arrived.push_back(ped);
+    UsePointListRemove(m_approaching, ped);
+    const int32_t count = static_cast<int32_t>(m_arrived.size());
+    const CVector place = GetQueuePosition(count);
+    const float heading = GetQueueHeading(count);
+    // Copied: a ped may leave while it is handed its new place.
+    const std::vector<CPed*> approaching = m_approaching;
+    for (CPed* other : approaching)
+        other->SetAttractorObjective(this, place, count, heading, m_time);
+    return true;
+}
+
+bool CPedUsePoint::RemovePed(CPed* ped)
+{
+    if (!IsApproaching(ped))
+        return RemoveArrivedPed(ped);
+    ped->m_attractor = nullptr;
+    ped->m_attractorQueueIndex = -1;
+    ped->m_pedFlags.b7 = 1;
+    bool sendOff = true;
+    if (UsePointOwnsObjective(GetType(), ped->m_objective))
+        ped->ClearObjective();
+    else if (ped->m_state > PED_STATE_IDLE)
+        sendOff = false;
+    if (sendOff) {
+        // Off in the octant the point faces.
+        const float h = UsePointHeadingOf(m_facing[0], m_facing[1]);
+        const float turned = std::fmod(2.0f * kUsePointPi + kUsePointPi / 8.0f - h, 2.0f * kUsePointPi);
+        const int32_t octant = static_cast<int32_t>(std::floor(turned / (kUsePointPi / 4.0f))) & 7;
+        ped->StartWandering(static_cast<uint8_t>(octant));
+    }
+    UsePointListRemove(m_approaching, ped);
+    return true;
+}
+
+bool CPedUsePoint::IsApproaching(const CPed* ped) const { return UsePointListHas(m_approaching, ped); }
+
+bool CPedUsePoint::HasArrived(const CPed* ped) const { return UsePointListHas(m_arrived, ped); }
+
+// 2. The registry -------------------------------------------------------------------------
+
+CPedUsePointRegistry* CPedUsePointRegistry::Get()
+{
+    static CPedUsePointRegistry registry;
+    return &registry;
+}
+
+CPedUsePoint* CPedUsePointRegistry::RegisterPed(CPed* ped, const CPedUsePointEffect* effect, CVehicle* vehicle)
+{
+    if (!ped || !effect || effect->kind != kUsePointEffectKind || effect->type < 0 ||
+        effect->type >= kNumUsePointTypes || ped->m_attractor || IsPedRegistered(ped))
+        return nullptr;
+    CPedUsePoint* point = nullptr;
+    for (const std::unique_ptr<CPedUsePoint>& p : m_points[effect->type])
+        if (p->GetEffect() == effect)
+            point = p.get();
+    if (!point) {
+        m_points[effect->type].push_back(std::make_unique<CPedUsePoint>(effect));
+        point = m_points[effect->type].back().get();
+        if (vehicle) {
+            auto entry = std::find_if(m_vehicles.begin(), m_vehicles.end(),
+                                      [vehicle](const auto& e) { return e->vehicle == vehicle; });
+            if (entry == m_vehicles.end()) {
+                m_vehicles.push_back(std::make_unique<VehicleEntry>());
+                entry = m_vehicles.end() - 1;
+                (*entry)->vehicle = vehicle;
+                vehicle->RegisterReference(&(*entry)->vehicle);
+            }
+            (*entry)->effects.push_back(effect);
+        }
+    }
+    point->m_approaching.push_back(ped);
+    const int32_t count = static_cast<int32_t>(point->m_arrived.size());
+    ped->SetAttractorObjective(point, point->GetQueuePosition(count), count, point->GetQueueHeading(count),
+                               point->m_time);
+    return point;
+}
+
+CVehicle* CPedUsePointRegistry::FindVehicleOfEffect(const CPedUsePointEffect* effect) const
+{
+    for (const std::unique_ptr<VehicleEntry>& e : m_vehicles)
+        if (std::find(e->effects.begin(), e->effects.end(), effect) != e->effects.end())
+            return static_cast<CVehicle*>(e->vehicle);
+    return nullptr;
+}
+
+bool CPedUsePointRegistry::IsPedRegistered(const CPed* ped) const
+{
+    for (const auto& list : m_points)
+        for (const std::unique_ptr<CPedUsePoint>& p : list)
+            if (p->IsApproaching(ped) || p->HasArrived(ped))
+                return true;
+    return false;
+}
+
+bool CPedUsePointRegistry::IsListed(const CPedUsePoint* point) const
+{
+    for (const auto& list : m_points)
+        for (const std::unique_ptr<CPedUsePoint>& p : list)
+            if (p.get() == point)
+                return true;
+    return false;
+}
+
+// Every operation on a use point first makes sure of both: a use point that is gone (its
+// last ped left) is never read.
+bool CPedUsePointRegistry::Checked(const CPed* ped, const CPedUsePoint* point) const
+{
+    return point && ped && IsListed(point) && point->GetEffect()->kind == kUsePointEffectKind && IsPedRegistered(ped);
+}
+
+bool CPedUsePointRegistry::SetPedArrived(CPed* ped, CPedUsePoint* point)
+{
+    return Checked(ped, point) && point->AddArrivedPed(ped);
+}
+
+bool CPedUsePointRegistry::DeregisterPed(CPed* ped, CPedUsePoint* point)
+{
+    if (!Checked(ped, point))
+        return false;
+    point->RemovePed(ped);
+    if (!point->IsEmpty())
+        return true;
+    auto& list = m_points[point->GetType()];
+    const auto it = std::find_if(list.begin(), list.end(), [point](const auto& p) { return p.get() == point; });
+    ForgetEffect(point->GetEffect());
+    list.erase(it);
+    return true;
+}
+
+bool CPedUsePointRegistry::QueryPed(CPed* ped, CPedUsePoint* point)
+{
+    return Checked(ped, point) && point->IsPedServed(ped);
+}
+
+bool CPedUsePointRegistry::HasPedArrived(CPed* ped, CPedUsePoint* point) const
+{
+    return Checked(ped, point) && point->HasArrived(ped);
+}
+
+int32_t CPedUsePointRegistry::GetNumUsePoints() const
+{
+    int32_t n = 0;
+    for (const auto& list : m_points)
+        n += static_cast<int32_t>(list.size());
+    return n;
+}
+
+void CPedUsePointRegistry::ForgetEffect(const CPedUsePointEffect* effect)
+{
+    for (auto it = m_vehicles.begin(); it != m_vehicles.end(); ++it) {
+        VehicleEntry& e = **it;
+        e.effects.erase(std::remove(e.effects.begin(), e.effects.end(), effect), e.effects.end());
+        if (e.effects.empty()) {
+            if (e.vehicle)
+                e.vehicle->UnregisterReference(&e.vehicle);
+            m_vehicles.erase(it);
+            return;
+        }
+    }
+}

@@ -1,0 +1,224 @@
+// The server's calls on the spawned player's ped in the whole app, headless, on the sample
+// world's town: an applied animation plays for its time and ends, and a place call moves
+// the player and the camera in the same frame. What the game does is read on the game
+// thread (a step observer after the camera's update) and handed over under a lock.
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+#include "netgame/NetIds.h"
+#include "src/animation/AnimBlendAssociation.h"
+#include "src/camera/Camera.h"
+#include "src/core/GameSteps.h"
+#include "src/core/PlayerInfo.h"
+#include "src/core/Timer.h"
+#include "src/peds/PlayerPed.h"
+#include "tests/support/HeadlessAppWithServer.h"
+#include "tools/testserver/SceneCallScript.h"
+#include "transport/BitStream.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace wholeapp;
+
+// The player and the camera as one frame left them.
+struct PlayerFrame {
+    uint32_t time = 0;  // game ms
+    bool ped = false;
+    CVector position{0.0f, 0.0f, 0.0f};
+    CVector camera{0.0f, 0.0f, 0.0f};
+    bool requestActive = false;
+    int32_t appliedId = -1;  // the applied animation playing, -1 none
+};
+std::mutex gFramesMutex;
+std::vector<PlayerFrame> gFrames;
+
+void ObservePlayer(GameStep step, const char*, void*)
+{
+    if (step != GameStep::CGameLogic_Update)  // the step after the camera's update
+        return;
+    PlayerFrame f;
+    f.time = CTimer::GetTimeInMilliseconds();
+    if (CPlayerPed* ped = GetLocalPlayerPed()) {
+        f.ped = true;
+        f.position = ped->GetPosition();
+        f.requestActive = ped->m_appliedRequest.active;
+        f.appliedId = ped->m_appliedAnim ? ped->m_appliedAnim->animId : -1;
+    }
+    f.camera = gCamera.GetPosition();
+    std::lock_guard<std::mutex> lock(gFramesMutex);
+    gFrames.push_back(f);
+}
+
+size_t FrameCount()
+{
+    std::lock_guard<std::mutex> lock(gFramesMutex);
+    return gFrames.size();
+}
+
+std::vector<PlayerFrame> FramesFrom(size_t first)
+{
+    std::lock_guard<std::mutex> lock(gFramesMutex);
+    return std::vector<PlayerFrame>(gFrames.begin() + static_cast<std::ptrdiff_t>(std::min(first, gFrames.size())),
+                                    gFrames.end());
+}
+
+float Distance2D(const CVector& a, const CVector& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+constexpr int32_t kAnimHandsUp = 165;  // one second long in the sample package
+
+class ServerCallsOnThePlayer : public HeadlessAppWithServer {
+protected:
+    static void SetUpTestSuite()
+    {
+        const std::filesystem::path files =
+            std::filesystem::temp_directory_path() / ("ped-calls-test-" + std::to_string(getpid())) / "files";
+        std::filesystem::create_directories(files);
+        const std::string folder = files.string();
+        const char* argv[] = {MAKE_SAMPLE_WORLD_PATH, "--scramble", GAME_SOURCE_DIR "/config/stream_scramble.ini",
+                              folder.c_str(), nullptr};
+        pid_t maker = -1;
+        int status = -1;
+        if (posix_spawn(&maker, MAKE_SAMPLE_WORLD_PATH, nullptr, nullptr, const_cast<char* const*>(argv),
+                        environ) == 0)
+            waitpid(maker, &status, 0);
+        worldWritten = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        GameSteps_SetObserver(ObservePlayer, nullptr);
+        WorldLog::Start();
+        // In the open square in the middle of the town.
+        JoinScriptOptions join;
+        join.spawnSkin = 20;
+        join.spawnX = 3.0f;
+        join.spawnY = -23.0f;
+        join.spawnZ = 1.0f;
+        join.spawnHeading = 0.0f;
+        LaunchWorld("ped-calls-test", join);
+    }
+    static void TearDownTestSuite()
+    {
+        EndWorld();
+        WorldLog::Stop();
+        GameSteps_SetObserver(nullptr, nullptr);
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(worldWritten) << "make_sample_world failed";
+        HeadlessAppWithServer::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        // The player stands still on the ground.
+        float lastZ = 1e9f;
+        ASSERT_TRUE(FramesUntil([&] {
+            const std::vector<PlayerFrame> seen = FramesFrom(FrameCount() == 0 ? 0 : FrameCount() - 1);
+            if (seen.empty() || !seen.back().ped)
+                return false;
+            const bool settled = std::fabs(seen.back().position.z - lastZ) < 0.001f;
+            lastZ = seen.back().position.z;
+            return settled;
+        })) << "no player standing in the town";
+    }
+
+    static bool Send(uint8_t id, const BitStream& parameters)
+    {
+        return gWorld->server->SendCall(id, parameters, Joined()->address);
+    }
+
+    static bool worldWritten;
+};
+bool ServerCallsOnThePlayer::worldWritten = false;
+
+TEST_F(ServerCallsOnThePlayer, AnAppliedAnimationPlaysForItsTimeAndEnds)
+{
+    struct Case {
+        const char* what;
+        uint32_t timeMs;
+        uint32_t plays;  // ms
+    };
+    const Case cases[] = {
+        {"no time limit: the whole animation", 0, 1000},
+        {"a limit shorter than the animation", 400, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t from = FrameCount();
+        BitStream apply;
+        TestScene_WriteApplyAnimation(apply, Joined()->playerId, "PED", "handsup", 4.0f, false, false, false, false,
+                                      c.timeMs);
+        ASSERT_TRUE(Send(RPC_APPLY_ANIMATION, apply));
+        bool started = false;
+        ASSERT_TRUE(FramesUntil([&] {
+            const std::vector<PlayerFrame> seen = FramesFrom(from);
+            for (const PlayerFrame& f : seen)
+                started |= f.appliedId == kAnimHandsUp;
+            return started && !seen.back().requestActive;
+        })) << "the animation did not start and end";
+        uint32_t first = 0, last = 0;
+        for (const PlayerFrame& f : FramesFrom(from)) {
+            if (f.appliedId != kAnimHandsUp)
+                continue;
+            if (first == 0)
+                first = f.time;
+            last = f.time;
+        }
+        // Played from its first frame to its end, give or take a frame at each side.
+        EXPECT_NEAR(static_cast<double>(last - first), static_cast<double>(c.plays), 80.0);
+    }
+}
+
+TEST_F(ServerCallsOnThePlayer, AnAnimationTheTablesLackLeavesThePlayerAsItWas)
+{
+    const size_t from = FrameCount();
+    BitStream apply;
+    TestScene_WriteApplyAnimation(apply, Joined()->playerId, "PED", "no_such_dance", 4.0f, true, false, false, false, 0);
+    ASSERT_TRUE(Send(RPC_APPLY_ANIMATION, apply));
+    ASSERT_TRUE(FramesUntil([&] { return FrameCount() > from + 20; }));
+    for (const PlayerFrame& f : FramesFrom(from)) {
+        EXPECT_FALSE(f.requestActive);
+        EXPECT_EQ(f.appliedId, -1);
+    }
+    EXPECT_EQ(WorldLog::LinesWith("no animation no_such_dance in PED; the ped is left as it was"), 1u);
+}
+
+TEST_F(ServerCallsOnThePlayer, APlaceCallMovesThePlayerAndItsCameraInTheSameFrame)
+{
+    const std::vector<PlayerFrame> before = FramesFrom(FrameCount() - 1);
+    ASSERT_FALSE(before.empty());
+    const CVector from = before.back().position;
+    const CVector to(from.x + 60.0f, from.y + 40.0f, from.z + 2.0f);
+    const float cameraBehind = Distance2D(before.back().camera, from);
+    const size_t first = FrameCount();
+    BitStream place;
+    for (float v : {to.x, to.y, to.z}) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        BitStream_WriteU32(place, bits);
+    }
+    ASSERT_TRUE(Send(RPC_SET_POSITION, place));
+    ASSERT_TRUE(FramesUntil([&] {
+        for (const PlayerFrame& f : FramesFrom(first))
+            if (Distance2D(f.position, to) < 1.0f)
+                return true;
+        return false;
+    })) << "the player was not moved";
+    for (const PlayerFrame& f : FramesFrom(first)) {
+        if (Distance2D(f.position, to) >= 1.0f)
+            continue;
+        // The first frame at the new place: the camera is there too, as far behind as before.
+        EXPECT_LT(Distance2D(f.camera, f.position), cameraBehind + 3.0f)
+            << "camera at (" << f.camera.x << ", " << f.camera.y << ")";
+        break;
+    }
+}
+
+}  // namespace
