@@ -42,6 +42,8 @@ enum : int32_t {
     kBoatFlagHandbrake = 5,
     kBoatFlagNoGas = 41,
     kBoatSoundSlam = 26,
+    kBoatLensDropLimit = 20,
+    kBoatSplashObject = 6,
 };
 
 CVehicleModelInfo* BoatModelInfo(int32_t modelIndex)
@@ -454,6 +456,19 @@ void CBoat::ProcessControl()
 
     // 16. Spray off both sides of the bow.
     AddBowSpray();
+
+    // 17. Rain on the lens of a player looking out of his own boat.
+    if (GetLocalPlayerVehicle() == this && fx.playerFirstPerson && fx.playerFirstPerson() && fx.addCameraRainDrop)
+        fx.addCameraRainDrop(kBoatLensDropLimit);
+
+    // 18. The skimmer splashes down as it meets the water.
+    if (m_modelIndex == kBoatModelSkimmer && m_prevSubmerged == 0.0f && m_submerged > 0.0f && fx.addSplashObject) {
+        CVector at = GetPosition();
+        float water = at.z;
+        if (CBuoyancy::GetWaterLevel(at.x, at.y, at.z, &water, true))
+            at.z = water;
+        fx.addSplashObject(kBoatSplashObject, at);
+    }
 
     // 19. This frame's depth for the next.
     m_prevSubmerged = m_submerged;
