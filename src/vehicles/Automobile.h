@@ -403,6 +403,9 @@ struct CAutomobileEffectServices
     void (*addCameraRainDrop)(int32_t limit) = nullptr;
     // A splash particle object of type at a point on the water (null: none).
     void (*addSplashObject)(int32_t type, const CVector& position) = nullptr;
+    // A quad (world corners, in order round it) written to depth only after this frame's
+    // vehicles, so that the water drawn later stays out of a boat's hull (null: none).
+    void (*queueHullWaterMask)(const CVector corners[4]) = nullptr;
 };
 extern CAutomobileEffectServices gAutomobileEffectServices;
 

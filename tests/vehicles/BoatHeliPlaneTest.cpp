@@ -243,6 +243,32 @@ TEST_F(SampleWorldCraft, OnlyThePlayerLookingOutOfHisOwnBoatGetsRainOnTheLens)
     CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped = savedPed;
 }
 
+// The hull's water mask lies inside the boat's box, at 0.6 of its height, and turns and
+// moves with the boat.
+std::vector<CVector> gBoatMasks;
+
+TEST_F(SampleWorldCraft, TheHullsWaterMaskLiesInsideTheBoat)
+{
+    gBoatMasks.clear();
+    gAutomobileEffectServices.queueHullWaterMask = [](const CVector corners[4]) {
+        gBoatMasks.insert(gBoatMasks.end(), corners, corners + 4);
+    };
+    CBoat* boat = PlaceBoat(CVector(300.0f, 10.0f, 0.0f), 1.0f);
+    boat->AddHullWaterMask();
+    ASSERT_EQ(gBoatMasks.size(), 4u);
+    const CBox& box = boat->GetColModel()->boundingBox;
+    for (const CVector& corner : gBoatMasks) {
+        const CVector d = corner - boat->GetPosition();
+        const CVector local(DotProduct(d, boat->m_matrix.right), DotProduct(d, boat->m_matrix.up),
+                            DotProduct(d, boat->m_matrix.at));
+        EXPECT_GT(local.x, box.min.x);
+        EXPECT_LT(local.x, box.max.x);
+        EXPECT_GT(local.y, box.min.y);
+        EXPECT_LT(local.y, box.max.y);
+        EXPECT_NEAR(local.z, box.min.z + 0.6f * (box.max.z - box.min.z), 1e-4f);
+    }
+}
+
 TEST_F(SampleWorldCraft, BrakeReversesAtAThirdOfTheSmoothedReverseAndReleasingGoesForwardAgain)
 {
     CBoat* boat = PlaceBoat(CVector(300.0f, 0.0f, 0.0f), 0.0f);
