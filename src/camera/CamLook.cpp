@@ -129,6 +129,11 @@ void LookSide(CCam& cam, bool left)
         const CVector p = vehicle->GetPosition();
         cam.front = p - cam.source;
         const float d = cam.mode == 18 ? cam.maxDistance : 9.0f;
+        // Behind a boat the side view looks from the boat's own height above it.
+        float boatHeight = 0.0f;
+        if (cam.mode == 22 && services.BoatSideViewHeight(vehicle, boatHeight) &&
+            !(services.WorldCurrentAreaFlags() & 4u))
+            cam.source.z = p.z + boatHeight;
         const float h = LookForwardAngle(vehicle) + (left ? -kLookPi / 2.0f : kLookPi / 2.0f);
         CVector wanted(p.x + std::cos(h) * d, p.y + std::sin(h) * d, cam.source.z);
         const float keptZ = cam.source.z;
@@ -154,6 +159,17 @@ void LookSide(CCam& cam, bool left)
         up.Normalise();
         CVector forward = m.up;
         forward.Normalise();
+        if (services.VehicleType(vehicle) == 1) {
+            // In a boat the eye is the driver's, moved towards the side looked at.
+            CVector eye;
+            if (services.VehicleDriverBonePosition(vehicle, 17, eye)) {
+                CVector right = m.right;
+                right.Normalise();
+                cam.source = eye + right * (left ? 0.7f : 0.3f) + up * 0.2f;
+            } else {
+                cam.source.z -= 0.5f;
+            }
+        }
         CVector side = CrossProduct(forward, up);
         if (left)
             side = -side;

@@ -332,7 +332,8 @@ void CCam::Process_PointOverShoulder(const CVector& t)
     const float h = std::sqrt((s.x - t.x) * (s.x - t.x) + (s.y - t.y) * (s.y - t.y));
     float b = AngleFromXY(std::fmax(h, 6.5f), s.z - zT);
     WrapAngle(b);
-    const bool linked = false;  // the ped's linked entity is not known to the camera yet
+    // Riding or standing on something, the pitch follows more slowly.
+    const bool linked = services.PedLinkedToVehicleOrObject(targetEntity);
     const float k = linked ? 0.035f : 0.07f, r = linked ? 0.0075f : 0.015f;
     float wanted = -b - orbitAlpha;
     WrapAngle(wanted);

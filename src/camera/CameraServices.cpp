@@ -28,6 +28,10 @@ int32_t CameraServices::VehicleWheelsOnGround(CEntity*) { return 0; }
 float CameraServices::VehicleHeightAboveRoad(CEntity*) { return 0.0f; }
 int32_t CameraServices::VehicleDriverObjective(CEntity*) { return -1; }
 float CameraServices::VehicleThrottle(CEntity*) { return 0.0f; }
+bool CameraServices::BoatSideViewHeight(CEntity*, float&) { return false; }
+bool CameraServices::VehicleDriverBonePosition(CEntity*, int32_t, CVector&) { return false; }
+bool CameraServices::PedLinkedToVehicleOrObject(CEntity*) { return false; }
+uint32_t CameraServices::WorldCurrentAreaFlags() { return 0; }
 bool CameraServices::LineOfSightHit(const CVector&, const CVector&, CVector&) { return false; }
 int32_t CameraServices::NearbyPedCount(CEntity*) { return 0; }
 CEntity* CameraServices::NearbyPed(CEntity*, int32_t) { return nullptr; }

@@ -80,6 +80,16 @@ public:
     virtual int32_t VehicleDriverObjective(CEntity* vehicle);
     // The throttle the driver gives (-1 reverse .. 1 forward).
     virtual float VehicleThrottle(CEntity* vehicle);
+    // The height above the boat the side views look from (its boat handling record);
+    // false for a vehicle without one.
+    virtual bool BoatSideViewHeight(CEntity* vehicle, float& height);
+    // The vehicle's driver seated, posed and its bone node's world position; false
+    // without a driver or bone.
+    virtual bool VehicleDriverBonePosition(CEntity* vehicle, int32_t node, CVector& out);
+    // The ped rides or stands on a vehicle or an object (the shoulder view chases slower).
+    virtual bool PedLinkedToVehicleOrObject(CEntity* ped);
+    // The world's current-area flags (bit 2: no boat side-view height).
+    virtual uint32_t WorldCurrentAreaFlags();
 
     // Nothing of the kinds between the two points (dummies skipped, see-through and
     // camera-ignoring surfaces let through).

@@ -16,7 +16,9 @@
 #include "src/peds/PlayerPed.h"
 #include "src/modelinfo/BaseModelInfo.h"
 #include "src/modelinfo/ModelInfo.h"
+#include "src/modelinfo/VehicleModelInfo.h"
 #include "src/vehicles/Automobile.h"
+#include "src/vehicles/HandlingMgr.h"
 #include "src/world/World.h"
 #include "streaming/ColModel.h"
 #include "streaming/Streaming.h"
@@ -121,6 +123,46 @@ public:
         return v && v->m_driver ? v->m_driver->m_objective : -1;
     }
     float VehicleThrottle(CEntity* vehicle) override { return AsVehicle(vehicle) ? AsVehicle(vehicle)->m_gasPedal : 0.0f; }
+    bool BoatSideViewHeight(CEntity* vehicle, float& height) override
+    {
+        CVehicle* v = AsVehicle(vehicle);
+        CBaseModelInfo* info = v ? CModelInfo::GetModelInfo(v->m_modelIndex) : nullptr;
+        if (!info || info->m_type != MITYPE_VEHICLE)
+            return false;
+        const int32_t id = static_cast<CVehicleModelInfo*>(info)->m_handlingId;
+        if (id < 0 || static_cast<uint32_t>(id) >= gHandlingMgr.m_carCount || gHandlingMgr.m_boatCount == 0)
+            return false;
+        const tBoatHandlingData* boat = gHandlingMgr.GetBoatPointer(id);
+        if (!boat)
+            return false;
+        height = boat->m_values[7];  // the line's column 15
+        return std::isfinite(height);
+    }
+    bool VehicleDriverBonePosition(CEntity* vehicle, int32_t node, CVector& out) override
+    {
+        CVehicle* v = AsVehicle(vehicle);
+        CPed* driver = v ? v->m_driver : nullptr;
+        if (!driver)
+            return false;
+        driver->UpdateSeatPosition();
+        driver->m_matrix.UpdateRW();
+        driver->UpdateRwFrame();
+        if (driver->m_rwObject && driver->m_rwObject->type == rw::OBJTYPE_CLUMP)
+            driver->UpdateSkinnedClumpBones();
+        CPedBoneAim aim;
+        aim.owner = driver;
+        return CPed::GetBonePosition(aim, out, node);
+    }
+    bool PedLinkedToVehicleOrObject(CEntity* ped) override
+    {
+        CPed* p = AsPed(ped);
+        if (!p)
+            return false;
+        if (p->m_inVehicle && p->m_vehicle)
+            return true;
+        const CEntity* ground = p->m_groundEntity;
+        return ground && (ground->IsVehicle() || ground->IsObject());
+    }
     bool PedHeadPosition(CEntity* ped, CVector& out) override
     {
         CPed* p = AsPed(ped);

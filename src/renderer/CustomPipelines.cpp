@@ -29,6 +29,8 @@
 #include "src/renderer/ReflectionPass.h"
 #include "src/rw/CustomBuildingDNPipeline.h"
 #include "src/rw/RwHelper.h"
+#include "src/fakerw/fake.h"
+#include "src/vehicles/Automobile.h"
 
 #include <GLES3/gl3.h>
 
@@ -146,6 +148,7 @@ bool VehiclePipeline_Create()
         return false;
     }
     ModelInfoServices_SetVehiclePipelineSetup(VehiclePipeline_Attach);
+    gAutomobileEffectServices.queueHullWaterMask = VehiclePipeline_QueueHullMask;
     return true;
 }
 
@@ -452,10 +455,24 @@ void CustomPipelines_ResetQueues()
     gBuildingDNAlpha.count = 0;
 }
 
+namespace {
+
+// Boats' hull masks of this frame: drawn to depth only once the vehicles' opaque meshes
+// are down (before them they would hide the decks), so the water drawn later stays out.
+constexpr int32_t kHullMaskCapacity = 16;
+struct HullMask {
+    CVector corners[4];
+};
+HullMask gHullMasks[kHullMaskCapacity];
+int32_t gHullMaskCount = 0;
+
+}  // namespace
+
 void VehiclePipeline_ResetQueues()
 {
     gVehicleOpaque.count = 0;
     gVehicleAlpha.count = 0;
+    gHullMaskCount = 0;
 }
 
 void BuildingPipeline_ResetQueues()
@@ -637,5 +654,60 @@ void DrawVehicleQueue(VehicleQueue& queue, bool twoRounds)
 
 }  // namespace
 
-void VehiclePipeline_RenderOpaqueQueue() { DrawVehicleQueue(gVehicleOpaque, false); }
+// ---- Hull water masks ----
+
+namespace {
+
+void* HullMaskState(uintptr_t value) { return reinterpret_cast<void*>(value); }
+
+void DrawHullMasks()
+{
+    if (gHullMaskCount == 0)
+        return;
+    static RwImVertexIndex indices[6] = {0, 1, 2, 0, 2, 3};
+    RwRenderStateSet(rwRENDERSTATETEXTURERASTER, nullptr);
+    RwRenderStateSet(rwRENDERSTATEZTESTENABLE, HullMaskState(1));
+    RwRenderStateSet(rwRENDERSTATEZWRITEENABLE, HullMaskState(1));
+    RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, HullMaskState(1));
+    RwRenderStateSet(rwRENDERSTATESRCBLEND, HullMaskState(rwBLENDZERO));
+    RwRenderStateSet(rwRENDERSTATEDESTBLEND, HullMaskState(rwBLENDONE));
+    RwRenderStateSet(rwRENDERSTATECULLMODE, HullMaskState(rwCULLMODECULLNONE));
+    for (int32_t m = 0; m < gHullMaskCount; ++m) {
+        RwIm3DVertex vertices[4];
+        for (int32_t k = 0; k < 4; ++k) {
+            const CVector& c = gHullMasks[m].corners[k];
+            RwIm3DVertexSetPos(&vertices[k], c.x, c.y, c.z);
+            RwIm3DVertexSetRGBA(&vertices[k], 255, 255, 255, 255);
+            RwIm3DVertexSetU(&vertices[k], 0.0f);
+            RwIm3DVertexSetV(&vertices[k], 0.0f);
+        }
+        if (RwIm3DTransform(vertices, 4, nullptr, 1)) {
+            RwIm3DRenderIndexedPrimitive(rwPRIMTYPETRILIST, indices, 6);
+            RwIm3DEnd();
+        }
+    }
+    RwRenderStateSet(rwRENDERSTATESRCBLEND, HullMaskState(rwBLENDSRCALPHA));
+    RwRenderStateSet(rwRENDERSTATEDESTBLEND, HullMaskState(rwBLENDINVSRCALPHA));
+    RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, HullMaskState(0));
+    gHullMaskCount = 0;
+}
+
+}  // namespace
+
+void VehiclePipeline_QueueHullMask(const CVector corners[4])
+{
+    if (gHullMaskCount >= kHullMaskCapacity)
+        return;
+    for (int32_t k = 0; k < 4; ++k)
+        gHullMasks[gHullMaskCount].corners[k] = corners[k];
+    ++gHullMaskCount;
+}
+
+int32_t VehiclePipeline_QueuedHullMasks() { return gHullMaskCount; }
+
+void VehiclePipeline_RenderOpaqueQueue()
+{
+    DrawVehicleQueue(gVehicleOpaque, false);
+    DrawHullMasks();
+}
 void VehiclePipeline_RenderAlphaQueue() { DrawVehicleQueue(gVehicleAlpha, true); }

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "src/core/Vector.h"
+
 namespace rw {
 struct Atomic;
 struct Clump;
@@ -70,7 +72,11 @@ void VehiclePipeline_ResetQueues();
 void CustomPipelines_RenderFirstPass();
 // Plain alpha list, then day/night alpha list.
 void CustomPipelines_RenderSecondPass();
+// The opaque meshes, then the boats' hull masks (depth only).
 void VehiclePipeline_RenderOpaqueQueue();
+// A boat's hull water mask for this frame (at most 16; more are dropped).
+void VehiclePipeline_QueueHullMask(const CVector corners[4]);
+int32_t VehiclePipeline_QueuedHullMasks();
 // Two rounds: atomics without the late-round mark, then those with it.
 void VehiclePipeline_RenderAlphaQueue();
 // For a separate scene render of the world effects: the plain lists only, the alpha

@@ -38,7 +38,9 @@
 #include "src/tdb/TextureDatabaseRuntime.h"
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/Bike.h"
+#include "src/vehicles/Boat.h"
 #include "src/vehicles/MonsterTruck.h"
+#include "src/vehicles/Plane.h"
 #include "src/vehicles/QuadBike.h"
 #include "src/vehicles/Trailer.h"
 #include "src/world/Building.h"
@@ -383,6 +385,8 @@ rw::Texture* ModelSnapshot_RenderVehicle(int32_t model, const uint8_t clear[4], 
     case VEHICLE_TYPE_TRAILER: vehicle = new CTrailer(model, 1); break;
     case VEHICLE_TYPE_QUAD: vehicle = new CQuadBike(model, 1); break;
     case VEHICLE_TYPE_MTRUCK: vehicle = new CMonsterTruck(model, 1); break;
+    case VEHICLE_TYPE_BOAT: vehicle = new CBoat(model, 1); break;
+    case VEHICLE_TYPE_PLANE: vehicle = new CPlane(model, 1); break;
     default:
         DebugLog("[Debug]: snapshot: vehicle model %d of type %d is not made by this client\n", model,
                  info->m_vehicleType);

@@ -235,6 +235,21 @@ int32_t CParticle::FreeCount()
 int32_t CParticle::LensDropCount() { return gLensDrops; }
 void CParticle::SetLensDropSuppression(bool suppressed) { gLensDropsSuppressed = suppressed; }
 
+bool CParticle::AddLensDropOnScreen(int32_t limit)
+{
+    if (gLensDrops >= limit || gLensDropsSuppressed || CurrentArea() != 0)
+        return false;
+    float width = 0.0f, height = 0.0f;
+    ScreenSize(&width, &height);
+    const CVector at(float(int32_t(width * RandomFraction())), float(int32_t(height * RandomFraction())), 2.0f);
+    const CVector velocity(0.5f * RandomFraction() - 0.25f, 0.65f * RandomFraction() + 0.1f, -0.01f);
+    if (!AddParticle(PARTICLE_LENS_DROP, at, velocity, 0.1f + 0.05f * RandomFraction(), 0, 0,
+                     int32_t(GetRandomNumber() & 1), 0))
+        return false;
+    ++gLensDrops;
+    return true;
+}
+
 // ---- 2. Creation -------------------------------------------------------------------
 
 CParticle* CParticle::AddParticleEx(int32_t kind, const CVector& position, const CVector& velocity, RwRGBA8 colour,

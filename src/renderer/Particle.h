@@ -97,6 +97,9 @@ public:
                                       float size, int32_t lifeSpan);
     static void AddExplosionBurst(const CVector& position, float strength, float size);
     static void RemoveParticlesOfKind(int32_t kind);
+    // A lens drop at a random spot of the screen when fewer than limit are there and
+    // drops are not held back; false when none was added.
+    static bool AddLensDropOnScreen(int32_t limit);
 
     static void Update();
     static void Render();

@@ -133,11 +133,28 @@ void PedDamageParticle(int32_t kind, const CVector& position, const CVector& vel
     CParticle::AddParticle(kind, position, velocity, size);
 }
 
+// Rain reaches the lens of a player looking out of an open boat.
+void BoatCameraRainDrop(int32_t limit)
+{
+    if (CWeather::Rain > 0.0f)
+        CParticle::AddLensDropOnScreen(limit);
+}
+
+void BoatSplashObject(int32_t type, const CVector& position)
+{
+    CParticleObject::SpawnAtPoint(static_cast<uint32_t>(type), position, true);
+}
+
+bool PlayerLooksThroughOwnEyes() { return gCamera.ActiveMode() == 16; }
+
 }  // namespace
 
 void Particle_InstallGameSeams(bool install)
 {
     gAutomobileEffectServices.addParticle = install ? CarParticle : nullptr;
+    gAutomobileEffectServices.addCameraRainDrop = install ? BoatCameraRainDrop : nullptr;
+    gAutomobileEffectServices.addSplashObject = install ? BoatSplashObject : nullptr;
+    gAutomobileEffectServices.playerFirstPerson = install ? PlayerLooksThroughOwnEyes : nullptr;
     gAutomobileDamageEffects.addParticle = install ? CarDamageParticle : nullptr;
     gRotorServices.addParticle = install ? RotorParticle : nullptr;
     ExplosionEffects_Install(install);

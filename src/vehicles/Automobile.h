@@ -398,6 +398,14 @@ struct CAutomobileEffectServices
     void (*tankShot)(CAutomobile* car, const CVector& muzzle, const CVector& target) = nullptr;
     // Once a frame for every car and bike: litter near it blows away along its wake.
     void (*blowAwayRubbish)(CVehicle* vehicle) = nullptr;
+    // While it rains, a rain drop on the camera's lens at a random spot when fewer than
+    // limit are there (null: none).
+    void (*addCameraRainDrop)(int32_t limit) = nullptr;
+    // A splash particle object of type at a point on the water (null: none).
+    void (*addSplashObject)(int32_t type, const CVector& position) = nullptr;
+    // A quad (world corners, in order round it) written to depth only after this frame's
+    // vehicles, so that the water drawn later stays out of a boat's hull (null: none).
+    void (*queueHullWaterMask)(const CVector corners[4]) = nullptr;
 };
 extern CAutomobileEffectServices gAutomobileEffectServices;
 

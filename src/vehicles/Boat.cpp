@@ -34,6 +34,8 @@ constexpr float kBoatDegrees = kBoatPi / 180.0f;
 constexpr float kBoatGravity = 0.008f;
 constexpr float kBoatBorder = 3900.0f;
 constexpr float kBoatParkedRange = 150.0f;
+// The hull water mask's height within the collision box (0 its bottom, 1 its top).
+constexpr float kBoatMaskHeight = 0.6f;
 
 enum : int32_t {
     kBoatModelSkimmer = 460,
@@ -42,6 +44,9 @@ enum : int32_t {
     kBoatFlagHandbrake = 5,
     kBoatFlagNoGas = 41,
     kBoatSoundSlam = 26,
+    kBoatModelOpenHull = 473,
+    kBoatLensDropLimit = 20,
+    kBoatSplashObject = 6,
 };
 
 CVehicleModelInfo* BoatModelInfo(int32_t modelIndex)
@@ -455,6 +460,19 @@ void CBoat::ProcessControl()
     // 16. Spray off both sides of the bow.
     AddBowSpray();
 
+    // 17. Rain on the lens of a player looking out of his own boat.
+    if (GetLocalPlayerVehicle() == this && fx.playerFirstPerson && fx.playerFirstPerson() && fx.addCameraRainDrop)
+        fx.addCameraRainDrop(kBoatLensDropLimit);
+
+    // 18. The skimmer splashes down as it meets the water.
+    if (m_modelIndex == kBoatModelSkimmer && m_prevSubmerged == 0.0f && m_submerged > 0.0f && fx.addSplashObject) {
+        CVector at = GetPosition();
+        float water = at.z;
+        if (CBuoyancy::GetWaterLevel(at.x, at.y, at.z, &water, true))
+            at.z = water;
+        fx.addSplashObject(kBoatSplashObject, at);
+    }
+
     // 19. This frame's depth for the next.
     m_prevSubmerged = m_submerged;
     if (!inWater) {
@@ -629,4 +647,26 @@ void CBoat::Render()
     CEntity::Render();
     if (clump)
         RemoveRender();
+    AddHullWaterMask();
+}
+
+void CBoat::AddHullWaterMask()
+{
+    const CAutomobileEffectServices& fx = gAutomobileEffectServices;
+    const CColModel* col = GetColModel();
+    // The skimmer and model 473 are open to the water.
+    if (!fx.queueHullWaterMask || !col || m_modelIndex == kBoatModelSkimmer || m_modelIndex == kBoatModelOpenHull)
+        return;
+    // Inside the hull's sides at the height of its gunwale, narrower towards the bow.
+    const CBox& box = col->boundingBox;
+    const float z = box.min.z + kBoatMaskHeight * (box.max.z - box.min.z);
+    const float back = box.min.y * 0.9f, front = box.max.y * 0.75f;
+    const CVector local[4] = {{box.min.x * 0.9f, back, z},
+                              {box.max.x * 0.9f, back, z},
+                              {box.max.x * 0.6f, front, z},
+                              {box.min.x * 0.6f, front, z}};
+    CVector corners[4];
+    for (int32_t i = 0; i < 4; ++i)
+        corners[i] = MultiplyMatrixVector(m_matrix, local[i]);
+    fx.queueHullWaterMask(corners);
 }

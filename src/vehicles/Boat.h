@@ -58,6 +58,8 @@ public:
     void ApplyWaterResistance();
     // Spray off both sides of the bow of a boat under way, at the water's level.
     void AddBowSpray();
+    // The quad inside the hull that keeps the water out of it, handed to the renderer.
+    void AddHullWaterMask();
     // The boat record's column c (2 to 15 of the handling file's "%" line); 0 without one.
     float Column(int32_t c) const;
 

@@ -245,3 +245,119 @@ TEST_F(PlacedViews, TheFixedViewUnderWaterTintsTheScreen)
 }
 
 }  // namespace
+
+namespace {
+
+// A boat with a side-view height of 3 and a driver whose bone 17 sits at (0, 0.5, 2).
+class BoatAndDriver : public CarAndDriver {
+public:
+    float sideHeight = 3.0f;
+    bool boatRecord = true;
+    bool driver = true;
+    uint32_t areaFlags = 0;
+    bool linked = false;
+    int32_t VehicleType(CEntity* e) override { return e == car ? 1 : -1; }
+    int32_t VehicleKind(CEntity* e) override { return e == car ? 4 : 0; }
+    bool BoatSideViewHeight(CEntity* e, float& h) override
+    {
+        h = sideHeight;
+        return e == car && boatRecord;
+    }
+    bool VehicleDriverBonePosition(CEntity* e, int32_t node, CVector& out) override
+    {
+        out = CVector(0.0f, 0.5f, 2.0f);
+        return e == car && driver && node == 17;
+    }
+    uint32_t WorldCurrentAreaFlags() override { return areaFlags; }
+    bool PedLinkedToVehicleOrObject(CEntity*) override { return linked; }
+};
+
+class BoatViews : public PlacedViews {
+protected:
+    void SetUp() override
+    {
+        PlacedViews::SetUp();
+        CameraServices_Set(&boat_);
+        boat_.ped = &ped_;
+        boat_.car = &car_;
+    }
+    void TearDown() override
+    {
+        CameraServices_Set(nullptr);
+        PlacedViews::TearDown();
+    }
+    BoatAndDriver boat_;
+};
+
+}  // namespace
+
+// Behind a boat the side views look from the boat's own height above it, unless the area
+// says otherwise or the boat has no record; the view then keeps its own height.
+TEST_F(BoatViews, BehindABoatTheSideViewsLookFromTheBoatsHeight)
+{
+    const struct {
+        bool record;
+        uint32_t flags;
+        float z;
+    } cases[] = {{true, 0u, 1.0f + 3.0f}, {true, 4u, 6.0f}, {false, 0u, 6.0f}, {true, 2u, 1.0f + 3.0f}};
+    for (const auto& c : cases) {
+        boat_.boatRecord = c.record;
+        boat_.areaFlags = c.flags;
+        for (bool left : {true, false}) {
+            CCam cam_;
+            cam_.mode = 22;
+            cam_.SetTargetEntity(&car_);
+            cam_.source = CVector(0.0f, -10.0f, 6.0f);
+            cam_.targetPoint = car_.GetPosition();
+            left ? cam_.LookLeft() : cam_.LookRight();
+            EXPECT_NEAR(cam_.source.z, c.z, 1e-4f) << c.record << " " << c.flags;
+            EXPECT_NEAR(cam_.source.x, left ? 9.0f : -9.0f, 1e-3f) << "beside the boat, looking across it";
+            EXPECT_TRUE(left ? cam_.lookedLeft : cam_.lookedRight);
+            cam_.SetTargetEntity(nullptr);
+        }
+    }
+}
+
+// In first person in a boat the eye is the driver's, 0.7 (left) or 0.3 (right) along the
+// boat's right axis and 0.2 up; without a driver the view only sinks by 0.5.
+TEST_F(BoatViews, InFirstPersonTheSideViewsLookFromTheDriversEye)
+{
+    const struct {
+        bool driver, left;
+        CVector source;
+        float frontX;
+    } cases[] = {{true, true, {0.7f, 0.5f, 2.2f}, -1.0f},
+                 {true, false, {0.3f, 0.5f, 2.2f}, 1.0f},
+                 {false, true, {0.0f, 0.0f, 1.5f}, -1.0f}};
+    for (const auto& c : cases) {
+        boat_.driver = c.driver;
+        CCam cam_;
+        cam_.mode = 16;
+        cam_.SetTargetEntity(&car_);
+        cam_.source = CVector(0.0f, 0.0f, 2.0f);
+        c.left ? cam_.LookLeft() : cam_.LookRight();
+        EXPECT_NEAR((cam_.source - c.source).Magnitude(), 0.0f, 1e-4f) << c.driver << c.left;
+        EXPECT_NEAR(cam_.front.x, c.frontX, 1e-4f);
+        cam_.SetTargetEntity(nullptr);
+    }
+}
+
+// The shoulder view's pitch chases its slope four times slower while the ped rides or
+// stands on a vehicle or an object.
+TEST_F(BoatViews, TheShoulderViewChasesSlowerOnAVehicle)
+{
+    float speeds[2] = {};
+    for (bool linked : {false, true}) {
+        boat_.linked = linked;
+        CCam cam_;
+        cam_.mode = 11;
+        cam_.SetTargetEntity(&ped_);
+        gCamera.SetSubjectPoint(CVector(0.0f, 20.0f, -30.0f));
+        CVector t = ped_.GetPosition();
+        cam_.Process_PointOverShoulder(t);
+        speeds[linked] = cam_.orbitAlphaSpeed;
+        cam_.SetTargetEntity(nullptr);
+    }
+    ASSERT_NE(speeds[0], 0.0f);
+    EXPECT_NEAR(speeds[1] / speeds[0], 0.035f * 0.0075f / (0.07f * 0.015f), 1e-4f);
+}

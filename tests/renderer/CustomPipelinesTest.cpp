@@ -12,6 +12,7 @@
 #include "src/modelinfo/ModelInfoServices.h"
 #include "src/renderer/CustomPipelineServices.h"
 #include "src/rw/CustomBuildingDNPipeline.h"
+#include "src/vehicles/Automobile.h"
 #include "tests/rw/RwFixture.h"
 
 #include <gtest/gtest.h>
@@ -86,8 +87,10 @@ protected:
             atomic->destroy();
         for (rw::Material* material : materials)
             material->destroy();
-        // The pipelines stay for the run, as in the game; the model infos' step goes.
+        // The pipelines stay for the run, as in the game; the model infos' step and the
+        // boats' mask hook go.
         ModelInfoServices_SetPipelineSetup(nullptr);
+        gAutomobileEffectServices.queueHullWaterMask = nullptr;
         rwtest::EngineTest::TearDown();
     }
 

@@ -212,6 +212,24 @@ TEST_F(Particles, LensDropsCountOnceAndGiveTheCountBack)
     EXPECT_EQ(CParticle::ActiveCount(40), 0);
 }
 
+// Drops put on the lens directly stop at their limit, count as rain's do and stay off
+// while drops are held back.
+TEST_F(Particles, LensDropsOnTheScreenStopAtTheirLimit)
+{
+    Load(ParticleFile({{40, ParticleKindLine("LENS", {{14, "255"}, {29, "10000"}, {40, "1024"}})}}));
+    CParticle::SetLensDropSuppression(true);
+    EXPECT_FALSE(CParticle::AddLensDropOnScreen(20));
+    CParticle::SetLensDropSuppression(false);
+    int32_t added = 0;
+    for (int32_t i = 0; i < 30; ++i)
+        added += CParticle::AddLensDropOnScreen(20) ? 1 : 0;
+    EXPECT_EQ(added, 20);
+    EXPECT_EQ(CParticle::LensDropCount(), 20);
+    EXPECT_EQ(CParticle::ActiveCount(40), 20);
+    CParticle::RemoveParticlesOfKind(40);
+    EXPECT_EQ(CParticle::LensDropCount(), 0);
+}
+
 // Falling kinds that find the ground at creation do not fall through it: rain and smoke
 // become splashes (on an odd random number) and blood is gone.
 TEST_F(Particles, FallingKindsThatKnowTheGroundStopAtIt)

@@ -8,6 +8,7 @@
 #include "src/renderer/CustomPipelineServices.h"
 #include "src/renderer/CustomPipelines.h"
 #include "src/rw/CustomBuildingDNPipeline.h"
+#include "src/vehicles/Automobile.h"
 #include "gl3/Pipeline.h"
 #include "platform/rw/Geometry.h"
 #include "tests/gl3_concurrency/DeviceTestSupport.h"
@@ -249,6 +250,7 @@ protected:
             if (light)
                 light->destroy();
         });
+        gAutomobileEffectServices.queueHullWaterMask = nullptr;
         BuildingPipelineDraw::TearDown();
     }
     rw::Light* light = nullptr;

@@ -309,6 +309,24 @@ TEST_F(SnapshotsInTheGame, EveryRequestIsAnsweredInOrderWithItsModelOrCannotRend
     EXPECT_GT(Count(*a[8].image, Dark), 300);
 }
 
+// The boat and the flying models are drawn as the kinds their model types ask for.
+TEST_F(SnapshotsInTheGame, TheBoatHelicopterAndPlaneAreDrawnToo)
+{
+    GameRender& render = GameRender::shared();
+    std::vector<Answer> a(3);
+    std::vector<int> order;
+    const int models[] = {453, 487, 464};  // the boat, the helicopter, the plane
+    for (int k = 0; k < 3; ++k)
+        render.requestRender(7, 20 + k, models[k], 1, 1, Into(a[size_t(k)], order, k), 10, 0, 30, 0, 0, 0, 1);
+    ASSERT_TRUE(FramesUntil([&] { return order.size() == a.size(); }));
+    const char* names[] = {"boat", "helicopter", "plane"};
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_NE(a[size_t(k)].image, nullptr) << names[k];
+        ShotPicture(names[k], a[size_t(k)].image);
+        EXPECT_GT(Count(*a[size_t(k)].image, Opaque), 1500) << names[k];
+    }
+}
+
 TEST_F(SnapshotsInTheGame, InventoryTradeAndTrunkCellsShowTheRenderedModels)
 {
     // The parcel in cell 0, the lamp in 1, a phone without a model in 2, a plate in 3.

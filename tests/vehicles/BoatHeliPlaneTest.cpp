@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "src/core/Pad.h"
+#include "src/core/PlayerInfo.h"
 #include "src/core/PlayerServices.h"
 #include "src/renderer/WaterLevel.h"
 #include "src/vehicles/Boat.h"
@@ -30,7 +31,11 @@ public:
         *point = focus;
         return true;
     }
+    // The local player's vehicle (the player's ped is then a stand-in no one reads).
+    CVehicle* PedVehicle(CPlayerPed*) override { return vehicle; }
+    CEntity* PedEntity(CPlayerPed*) override { return nullptr; }
     CVector focus{300.0f, 0.0f, 0.0f};
+    CVehicle* vehicle = nullptr;
 };
 
 float BoatHeadingOf(const CVehicle* v) { return std::atan2(-v->m_matrix.up.x, v->m_matrix.up.y); }
@@ -206,6 +211,62 @@ TEST_F(SampleWorldCraft, ABoatUnderWaySpraysFromItsBowAtTheWaterLevel)
     EXPECT_GT(right, 0);
     boat->PreRender();
     EXPECT_EQ(gBoatSpray.shadows, std::vector<int32_t>{3});
+}
+
+// Rain reaches the lens only of the player looking out of his own boat, up to 20 drops.
+std::vector<int32_t> gBoatLensDrops;
+
+TEST_F(SampleWorldCraft, OnlyThePlayerLookingOutOfHisOwnBoatGetsRainOnTheLens)
+{
+    alignas(16) static unsigned char fakePed[16];
+    CPlayerPed* const savedPed = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
+    CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped = reinterpret_cast<CPlayerPed*>(fakePed);
+    gAutomobileEffectServices.addCameraRainDrop = [](int32_t limit) { gBoatLensDrops.push_back(limit); };
+    static bool firstPerson = false;
+    gAutomobileEffectServices.playerFirstPerson = [] { return firstPerson; };
+    CBoat* boat = PlaceBoat(CVector(300.0f, 0.0f, 0.0f), 0.0f);
+    boat->SetStatus(VEHICLE_STATUS_PLAYER);
+    const struct {
+        bool own, firstPerson;
+        size_t drops;
+    } cases[] = {{true, true, 1}, {true, false, 0}, {false, true, 0}};
+    for (const auto& c : cases) {
+        gBoatLensDrops.clear();
+        focus.vehicle = c.own ? boat : nullptr;
+        firstPerson = c.firstPerson;
+        boat->ProcessControl();
+        EXPECT_EQ(gBoatLensDrops.size(), c.drops) << c.own << c.firstPerson;
+        for (int32_t limit : gBoatLensDrops)
+            EXPECT_EQ(limit, 20);
+    }
+    focus.vehicle = nullptr;
+    CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped = savedPed;
+}
+
+// The hull's water mask lies inside the boat's box, at 0.6 of its height, and turns and
+// moves with the boat.
+std::vector<CVector> gBoatMasks;
+
+TEST_F(SampleWorldCraft, TheHullsWaterMaskLiesInsideTheBoat)
+{
+    gBoatMasks.clear();
+    gAutomobileEffectServices.queueHullWaterMask = [](const CVector corners[4]) {
+        gBoatMasks.insert(gBoatMasks.end(), corners, corners + 4);
+    };
+    CBoat* boat = PlaceBoat(CVector(300.0f, 10.0f, 0.0f), 1.0f);
+    boat->AddHullWaterMask();
+    ASSERT_EQ(gBoatMasks.size(), 4u);
+    const CBox& box = boat->GetColModel()->boundingBox;
+    for (const CVector& corner : gBoatMasks) {
+        const CVector d = corner - boat->GetPosition();
+        const CVector local(DotProduct(d, boat->m_matrix.right), DotProduct(d, boat->m_matrix.up),
+                            DotProduct(d, boat->m_matrix.at));
+        EXPECT_GT(local.x, box.min.x);
+        EXPECT_LT(local.x, box.max.x);
+        EXPECT_GT(local.y, box.min.y);
+        EXPECT_LT(local.y, box.max.y);
+        EXPECT_NEAR(local.z, box.min.z + 0.6f * (box.max.z - box.min.z), 1e-4f);
+    }
 }
 
 TEST_F(SampleWorldCraft, BrakeReversesAtAThirdOfTheSmoothedReverseAndReleasingGoesForwardAgain)
