@@ -1,8 +1,8 @@
 // The client program's pictures of the world's effects against the testserver program:
 // the water east of the town (and the town seen in it with the reflections on) and the
-// smoke and dust of the driven car. Each is compared
-// with the same view from a data folder that lacks the effect (a plain file in the data
-// folder takes the place of the archive's entry), so what differs is the effect's doing.
+// smoke and dust of the driven car. Each is compared with the same view without the effect
+// (the setting off, or a data folder that lacks it: a plain file in the data folder takes
+// the place of the archive's entry), so what differs is the effect's doing.
 
 #include <gtest/gtest.h>
 
