@@ -27,6 +27,9 @@ struct ParticleBenchClock {
 void BM_ParticleFrame(benchmark::State& state)
 {
     const int32_t requested = static_cast<int32_t>(state.range(0));
+    // No device, whatever a GL benchmark before this one selected: its device would wait
+    // for a UI thread that is gone.
+    rw::Engine::selectPlatform(rw::PLATFORM_GL3, nullptr, nullptr);
     rw::Engine::init(nullptr, 0);
     rw::Engine::open(nullptr);
     rw::Engine::start();

@@ -13,6 +13,7 @@
 #include "src/core/RenderOptions.h"
 #include "src/renderer/ReflectionPass.h"
 #include "src/renderer/ShadowMap.h"
+#include "src/renderer/WaterLevel.h"
 #include "src/skel/apple/MainThread.h"
 #include "src/voice/VoiceChatClient.h"
 
@@ -157,7 +158,9 @@ void ApplyGameSettingsObject(const nlohmann::json& settings)
             voice->SetVoiceChatEnabled(value != 0);
     }
 
-    GameSteps_StandIn(GameStandIn::CWaterLevel_LoadDuDvTexture, GameSettings::waterQuality >= 2 ? "load" : "release");
+    // The water's reflection targets and distortion texture follow "refl" as well.
+    GameSteps_Note(GameStep::CWaterLevel_LoadDuDvTexture, GameSettings::reflectionQuality >= 2 ? "load" : "release");
+    CWaterLevel::LoadDuDvTexture();
     GameSteps_Note(GameStep::CameraSize);
     Game_ResizeMainCamera(SkelGlobals.width, SkelGlobals.height);
 }

@@ -10,7 +10,9 @@
 #include <cstdint>
 
 struct GameSettings {
-    static int32_t waterQuality;       // 2 or more: the water distortion texture is loaded
+    static int32_t waterQuality;       // stored and logged; the water follows "refl"
+    // "refl": the vehicles' environment texture, and the water's reflection (2) and
+    // refraction (3 and above) targets with its distortion texture.
     static int32_t reflectionQuality;
     static int32_t shadowQuality;
     static float drawDistanceFactor;   // scales the scene camera's far clip and fog distance

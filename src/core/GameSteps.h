@@ -125,6 +125,7 @@
     /* particles and water */ \
     X(CParticle_Initialise) X(CParticle_Update) X(CParticle_Render) \
     X(CWaterLevel_Initialise) X(CWaterLevel_UpdateVisiblePolygons) X(CWaterLevel_RenderWater) \
+    X(CWaterLevel_LoadDuDvTexture) \
     /* 3D markers and the radar */ \
     X(CMarker3D_LoadModels) X(CMarker3D_RenderAll) X(CRadar_Initialise) X(CRadar_DrawMap) X(CRadar_DrawRadar) \
     X(CRadar_Draw) \
@@ -155,8 +156,6 @@
 // The change that lands a subsystem moves its entries to GAME_REAL_STEPS (one line
 // each, so that changes meet only on their own lines) and Game.cpp calls them.
 #define GAME_STAND_IN_STEPS(X)                                                         \
-    /* after the settings */ \
-    X(CWaterLevel_LoadDuDvTexture, "water reflections") \
     /* the game's stages */ \
     X(World_AddEffectsForEntities, "particle objects") \
     X(PlayerCoordOverride_Register, "debug menu") \

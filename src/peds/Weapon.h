@@ -61,6 +61,8 @@ struct CWeaponServices
     bool (*heliSegmentNear)(const CVector& start, const CVector& end);
     bool (*heliPointNear)(const CVector& point);
     bool (*planePointNear)(const CVector& point);
+    // CParticle::BurstKindInFront: the particles a sniper shot passes burst; null: none.
+    void (*burstParticlesInFront)(const CPed* shooter, const CVector& point);
 };
 
 enum eWeaponState : int32_t {

@@ -404,6 +404,8 @@ bool CWeapon::FireSniper(CEntity* shooter)
     camFront.Normalise();
     if (ms_services.addBullet)
         ms_services.addBullet(shooter, m_type, camPosition, camFront * 16.0f);
+    if (ms_services.burstParticlesInFront && shooter->IsPed())
+        ms_services.burstParticlesInFront(static_cast<const CPed*>(shooter), camPosition);
     WeaponFireShotEvent(shooter, nullptr);
     return true;
 }

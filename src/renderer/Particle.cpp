@@ -16,6 +16,7 @@
 #include "src/core/DebugLog.h"
 #include "src/core/Random.h"
 #include "src/fakerw/fake.h"
+#include "src/peds/Ped.h"
 #include "src/rw/RwHelper.h"
 #include "src/rw/TxdStore.h"
 
@@ -444,6 +445,40 @@ void CParticle::AddExplosionBurst(const CVector& position, float strength, float
                                   0.07f * RandomFraction()),
                           colour, 0, 0, 0, size);
         at += CVector(sideX, sideY, up);
+    }
+}
+
+void CParticle::BurstKindInFront(const CPed* ped, const CVector& point)
+{
+    if (!ped)
+        return;
+    const float forwardX = -std::sin(ped->m_heading), forwardY = std::cos(ped->m_heading);
+    CParticle* previous = nullptr;
+    CParticle* p = Kind(PARTICLE_BURST_TARGET).activeList;
+    while (p) {
+        CParticle* next = p->m_pNext;
+        const CVector offset = p->m_vecPosition - point;
+        const float across = std::sqrt(offset.x * offset.x + offset.y * offset.y);
+        // A particle straight above or below the point lies in no direction.
+        const bool ahead = across > 0.0f && (offset.x * forwardX + offset.y * forwardY) / across >= 0.99965733f;
+        if (!ahead || across * across >= 40000.0f) {
+            previous = p;
+            p = next;
+            continue;
+        }
+        const RwRGBA8 colour{p->m_Color.red, p->m_Color.green, p->m_Color.blue, p->m_nAlpha};
+        for (int32_t i = 0; i < 8; ++i)
+            AddParticleEx(PARTICLE_BURST_PIECE, p->m_vecPosition,
+                          CVector(6.0f * RandomFraction() - 3.0f, 6.0f * RandomFraction() - 3.0f,
+                                  6.0f * RandomFraction() - 3.0f),
+                          colour, int32_t(20.0f + 20.0f * RandomFraction()), 0, int32_t(GetRandomNumber() & 3), 0.3f,
+                          200);
+        if (previous)
+            previous->m_pNext = next;
+        else
+            Kind(PARTICLE_BURST_TARGET).activeList = next;
+        ReleaseParticle(PARTICLE_BURST_TARGET, p);
+        p = next;
     }
 }
 

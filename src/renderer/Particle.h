@@ -24,6 +24,8 @@ inline constexpr int32_t kParticlePoolSize = 750;
 enum : int32_t {
     PARTICLE_LENS_DROP = 40,
     PARTICLE_EXPLOSION_SMOKE = 44,
+    PARTICLE_BURST_PIECE = 65,
+    PARTICLE_BURST_TARGET = 77,
     PARTICLE_SCREEN_EXHAUST_HAZE = 81,
 };
 
@@ -96,6 +98,9 @@ public:
                                       int32_t rotationSpeed, int32_t rotationAngle, int32_t startFrame, float spacing,
                                       float size, int32_t lifeSpan);
     static void AddExplosionBurst(const CVector& position, float strength, float size);
+    // Every kind-77 particle within 200 of point that lies along the ped's heading from it
+    // (horizontally) bursts into eight kind-65 pieces of its colour and is freed.
+    static void BurstKindInFront(const CPed* ped, const CVector& point);
     static void RemoveParticlesOfKind(int32_t kind);
     // A lens drop at a random spot of the screen when fewer than limit are there and
     // drops are not held back; false when none was added.

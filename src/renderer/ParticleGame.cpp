@@ -6,6 +6,7 @@
 
 #include "platform/rw/Camera.h"
 #include "platform/rw/Raster.h"
+#include "src/audio/AudioManager.h"
 #include "src/audio/DMAudio.h"
 #include "src/camera/Cam.h"
 #include "src/camera/Camera.h"
@@ -17,6 +18,7 @@
 #include "src/modelinfo/VehicleModelInfo.h"
 #include "src/peds/PedDamage.h"
 #include "src/peds/PlayerPed.h"
+#include "src/peds/Weapon.h"
 #include "src/renderer/ExplosionEffects.h"
 #include "src/renderer/Particle.h"
 #include "src/renderer/ParticleObject.h"
@@ -92,6 +94,8 @@ void Particle_InstallGameServices(bool install)
         CShadows::AddPermanentShadow(static_cast<uint8_t>(ShadowBlend::Darken), CShadows::FindTexture("bloodpool_64"), at,
                                      frontX, 0.0f, 0.0f, sideY, 255, 255, 0, 0, 4.0f, lifeMs);
     };
+    // The shells' clinks where they land (the sound bank's ids).
+    s.playSound = [](int32_t sound, const CVector& at) { PlayScriptSoundAt(static_cast<int16_t>(sound), at); };
     s.groundZ = [](const CVector& at, float* groundZ) {
         bool found = false;
         *groundZ = CWorld::FindGroundZFor3DCoord(at.x, at.y, at.z, &found);
@@ -158,6 +162,7 @@ void Particle_InstallGameSeams(bool install)
     gAutomobileDamageEffects.addParticle = install ? CarDamageParticle : nullptr;
     gRotorServices.addParticle = install ? RotorParticle : nullptr;
     ExplosionEffects_Install(install);
+    CWeapon::ms_services.burstParticlesInFront = install ? CParticle::BurstKindInFront : nullptr;
     CPedDamageServices damage = PedDamageServices_Get();
     damage.addParticle = install ? PedDamageParticle : nullptr;
     PedDamageServices_Set(&damage);

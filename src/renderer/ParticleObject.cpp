@@ -14,7 +14,7 @@ CParticleObject* CParticleObject::ms_hydrantSoundOwners[kNumHydrantSounds] = {};
 namespace {
 
 constexpr float kParticleObjectRangeSquared = 10000.0f;  // 100 units, horizontally
-constexpr int32_t kNoAudioEntity = -5;
+constexpr int32_t kParticleObjectNoSound = -5;
 
 CParticleObject gParticleObjects[kNumParticleObjects];
 CParticleObject* gCloseList = nullptr;
@@ -330,7 +330,7 @@ CParticleObject* CParticleObject::Spawn(uint32_t type, const CVector& position, 
         o->m_target = CVector(0.0f, 0.0f, 0.3f);
         o->m_removeTime = now + 5000;
         for (int32_t i = 0; i < kNumHydrantSounds; ++i) {
-            if (ms_hydrantSoundIds[i] != kNoAudioEntity)
+            if (ms_hydrantSoundIds[i] != kParticleObjectNoSound)
                 continue;
             // A failed entity leaves the slot free rather than holding it for ever.
             const int32_t id = ms_services.createAudioEntity ? ms_services.createAudioEntity(9, o) : -1;
@@ -442,7 +442,7 @@ void CParticleObject::ReleaseHydrantSound(CParticleObject* object)
             continue;
         if (ms_services.destroyAudioEntity)
             ms_services.destroyAudioEntity(ms_hydrantSoundIds[i]);
-        ms_hydrantSoundIds[i] = kNoAudioEntity;
+        ms_hydrantSoundIds[i] = kParticleObjectNoSound;
         ms_hydrantSoundOwners[i] = nullptr;
     }
 }

@@ -73,6 +73,7 @@ void CWaterLevel::Initialise()
 
 void CWaterLevel::Shutdown()
 {
+    ReleaseDuDvTexture();
     for (auto& row : ms_grid)
         for (auto& cell : row)
             cell.clear();
@@ -213,8 +214,8 @@ void CWaterLevel::UpdateVisiblePolygons()
     UpdateVisiblePolygonsWith(
         CTimer::GetTimeStep(), GameSettings::reflectionQuality, gCamera.GetPosition(),
         [](const CVector corners[4], void*) { return gCamera.IsQuadVisible(corners, gCamera.viewMatrix); }, nullptr);
-    // The reflection and refraction targets are not made (see RenderWater): nothing to
-    // render into before the scene.
+    if (!ms_visible.empty())
+        RenderReflections(reflectionLevel);
 }
 
 void WaterLevel_InstallBuoyancyQuery(bool install)

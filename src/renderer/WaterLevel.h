@@ -11,6 +11,7 @@
 #include "src/core/Vector.h"
 
 namespace rw {
+struct Camera;
 struct Texture;
 }
 
@@ -57,9 +58,33 @@ public:
     // The same with the camera's tests given (tests): visible(polygon's four corners).
     static void UpdateVisiblePolygonsWith(float timeStep, int32_t reflectionSetting, const CVector& camera,
                                           bool (*visible)(const CVector corners[4], void* context), void* context);
-    // Draws the visible polygons as one batch with the water shader.
+    // Draws the visible polygons as one batch with the water shader, reading the
+    // reflection, refraction and distortion textures the "refl" setting keeps.
     static void RenderWater();
     static void PreRenderWater() {}
+
+    // After every settings change: the targets of "refl", then "waterDUDV" read from the
+    // current dictionary at 2 and above, released below.
+    static void LoadDuDvTexture();
+    static void ReleaseDuDvTexture();
+    // "refl" 2: the water camera and the reflection target; 3 and above: the refraction
+    // target too; below 2 (or a part that cannot be made): none of them.
+    static void CreateReflectionResources();
+    static void DestroyReflectionResources();
+    // Before the scene, while some water is in view: the world mirrored about level into
+    // the reflection target and the world below level into the refraction target, as
+    // the main camera sees them; the open camera's update is ended and resumed around it.
+    static void RenderReflections(float level);
+    static void RenderReflectionPass(bool reflection, float level);
+    // The shader variant of the surface for a "refl" setting.
+    static uint32_t SurfaceShaderFlags(int32_t reflectionSetting);
+
+    static rw::Camera* ReflectionCamera() { return ms_waterCamera; }
+    // The water camera while a reflection pass draws with it, else null.
+    static rw::Camera* CurrentReflectionCamera() { return ms_currentReflectionCamera; }
+    static rw::Texture* ReflectionTexture() { return ms_reflectionTexture; }
+    static rw::Texture* RefractionTexture() { return ms_refractionTexture; }
+    static rw::Texture* DuDvTexture() { return ms_dudvTexture; }
 
     static const std::vector<CWaterPolygon*>& Polygons() { return ms_polygons; }
     static const std::vector<CWaterPolygon*>& Cell(int32_t row, int32_t column);
@@ -72,6 +97,11 @@ public:
     static rw::Texture* ms_waterTexture;
 
 private:
+    static rw::Camera* ms_waterCamera;
+    static rw::Camera* ms_currentReflectionCamera;
+    static rw::Texture* ms_reflectionTexture;
+    static rw::Texture* ms_refractionTexture;
+    static rw::Texture* ms_dudvTexture;
     static std::vector<CWaterPolygon*> ms_polygons;
     static std::vector<CWaterPolygon*> ms_visible;
     static std::vector<CWaterPolygon*> ms_grid[kWaterGridCells][kWaterGridCells];
@@ -80,5 +110,6 @@ private:
 // Points the buoyancy's water query (and so swimming, floating and splashing) at the
 // water level; false restores no water.
 void WaterLevel_InstallBuoyancyQuery(bool install);
-// Releases the surface batch's engine object and the water texture (with the renderer).
+// Releases the surface batch's engine object, the water texture, the targets and the
+// distortion texture (with the renderer).
 void WaterLevel_ReleaseRenderResources();

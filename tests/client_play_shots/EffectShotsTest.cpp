@@ -1,7 +1,8 @@
 // The client program's pictures of the world's effects against the testserver program:
-// the water east of the town and the smoke and dust of the driven car. Each is compared
-// with the same view from a data folder that lacks the effect (a plain file in the data
-// folder takes the place of the archive's entry), so what differs is the effect's doing.
+// the water east of the town (and the town seen in it with the reflections on) and the
+// smoke and dust of the driven car. Each is compared with the same view without the effect
+// (the setting off, or a data folder that lacks it: a plain file in the data folder takes
+// the place of the archive's entry), so what differs is the effect's doing.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,18 @@ int CountEffectPixels(const unsigned char* image, int x0, int y0, int x1, int y1
             n += pass(int(p[0]), int(p[1]), int(p[2]));
         }
     return n;
+}
+
+// The mean of the three channels over (x0, y0) to (x1, y1).
+double WaterBrightness(const unsigned char* image, int x0, int y0, int x1, int y1)
+{
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = image + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
+            sum += p[0] + p[1] + p[2];
+        }
+    return sum / (3.0 * (x1 - x0) * (y1 - y0));
 }
 
 // Keeps a picture beside the test program, to look at after a run.
@@ -93,6 +106,60 @@ TEST(EffectShots, TheWaterLiesBeyondTheTownsEasternEdge)
             groundDifferent += d > 30;
         }
     EXPECT_LT(groundDifferent, 300) << "the town's ground is no water";
+}
+
+// The settings the game starts with but for "refl".
+std::string ReflectionSettings(int reflection)
+{
+    return "{\"dd\":1,\"res\":100,\"ssaa\":false,\"effect\":1,\"refl\":" + std::to_string(reflection) +
+           ",\"fps\":30,\"shad\":0,\"carcontrols\":0,\"water\":1,\"camSensX\":1,\"camSensY\":1}";
+}
+
+// The camera over the sea east of the town at noon, low, looking back west at the town.
+void ShootTownFromTheSea(const std::filesystem::path& home, const std::string& name, int reflection,
+                         ShotImage* out)
+{
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--camera", "320,0,6,150,0,2"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+    const std::string path = (home / name).string();
+    ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path, ReflectionSettings(reflection)));
+    KeepShot(path);
+    *out = LoadShot(path);
+    ASSERT_NE(*out, nullptr);
+}
+
+// Seen from the sea, the middle block's glass tower stands over the shore. With the water's
+// reflection on ("refl" 2, and 3 with the refraction) the water just below the shore is
+// darker under the tower (the tower seen in it) than under the open sky beside it, and
+// the open water brighter than the plain water (the noon sky seen in it); with "refl" 0
+// the water is the same under the tower as beside it.
+TEST(EffectShots, TheTownIsSeenInTheWaterWithTheReflectionsOn)
+{
+    const clienttest::TempHome temp{"client-water-reflection-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    // Rows of water just below the shore; columns under the tower and under open sky.
+    constexpr int kUnderTower[4] = {130, 98, 148, 114};
+    constexpr int kUnderSky[4] = {60, 98, 110, 114};
+    ShotImage plain{nullptr, free};
+    ASSERT_NO_FATAL_FAILURE(ShootTownFromTheSea(home, "sea-plain.png", 0, &plain));
+    const double plainTower =
+        WaterBrightness(plain.get(), kUnderTower[0], kUnderTower[1], kUnderTower[2], kUnderTower[3]);
+    const double plainSky = WaterBrightness(plain.get(), kUnderSky[0], kUnderSky[1], kUnderSky[2], kUnderSky[3]);
+    EXPECT_NEAR(plainTower, plainSky, 3.0) << "plain water all along the shore";
+    for (int reflection : {2, 3}) {
+        SCOPED_TRACE(reflection);
+        ShotImage mirrored{nullptr, free};
+        ASSERT_NO_FATAL_FAILURE(
+            ShootTownFromTheSea(home, "sea-reflection" + std::to_string(reflection) + ".png", reflection, &mirrored));
+        const double tower =
+            WaterBrightness(mirrored.get(), kUnderTower[0], kUnderTower[1], kUnderTower[2], kUnderTower[3]);
+        const double sky = WaterBrightness(mirrored.get(), kUnderSky[0], kUnderSky[1], kUnderSky[2], kUnderSky[3]);
+        EXPECT_LT(tower, sky - 6.0) << "the tower in the water";
+        EXPECT_GT(sky, plainSky + 12.0) << "the sky in the water";
+    }
 }
 
 // The default start's driver, seated in the sample car on the square, drives north at

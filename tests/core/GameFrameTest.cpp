@@ -621,7 +621,9 @@ TEST_F(GameFrame, SettingsJsonAppliesWhatIsUsableAndNamesWhatIsNot)
     EXPECT_FLOAT_EQ(GameSettings::camSensX, 1.5f);
     EXPECT_FLOAT_EQ(GameSettings::camSensY, 0.5f);
     EXPECT_TRUE(Logged("[Debug]: apply settings 75 2 1 3 1 45 0\n"));
-    EXPECT_EQ(StandInDetail("CWaterLevel_LoadDuDvTexture"), "load");
+    // The water's targets follow "refl" (1: none, the distortion texture released).
+    EXPECT_EQ(Detail("CWaterLevel_LoadDuDvTexture"), "release");
+    EXPECT_LT(IndexOf("CWaterLevel_LoadDuDvTexture"), IndexOf("CameraSize"));
     EXPECT_LT(IndexOf("ShadowMapTarget_Release"), IndexOf("CameraSize"));
     EXPECT_LT(IndexOf("ReflectionTarget_Release"), IndexOf("CameraSize"));
 

@@ -717,6 +717,57 @@ TEST_F(WeaponFire, TheLocalPlayersFlameReportsANetworkObjectItReachesAtMostEvery
     netObject = nullptr;
 }
 
+// The local player's sniper shot leaves the scope's eye as a bullet and bursts what flies
+// ahead of the player from there; out of a scope view it is refused, and another
+// shooter's rifle is an ordinary line shot that bursts nothing.
+TEST_F(WeaponFire, TheLocalPlayersSniperShotBurstsWhatFliesAheadFromTheScopesEye)
+{
+    SetInfo(WEAPONTYPE_SNIPERRIFLE, 1, 0);
+    struct Burst
+    {
+        const CPed* shooter;
+        CVector point;
+    };
+    static std::vector<Burst> bursts;
+    static int32_t bullets = 0;
+    bursts.clear();
+    bullets = 0;
+    CWeaponServices services = CWeapon::ms_services;
+    services.addBullet = [](CEntity*, int32_t, const CVector&, const CVector&) { return ++bullets > 0; };
+    services.burstParticlesInFront = [](const CPed* shooter, const CVector& point) {
+        bursts.push_back({shooter, point});
+    };
+    CWeapon::ms_services = services;
+    CCivilianPed* player = AddPed(0, 0, PEDTYPE_PLAYER1);
+    CCivilianPed* other = AddPed(5, 0);
+    record.localPlayer = player;
+    record.netLocalPed = player;
+    record.cameraViewOk = true;
+    struct Case
+    {
+        const char* name;
+        CCivilianPed* shooter;
+        int32_t cameraMode;
+        size_t bursts;
+    } const table[] = {
+        {"the player in the scope", player, 7, 1},
+        {"the player out of a scope view", player, 4, 1},
+        {"another shooter", other, 7, 1},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.name);
+        record.cameraMode = c.cameraMode;
+        CWeapon& rifle = c.shooter->m_weapons[0];
+        rifle.Initialise(WEAPONTYPE_SNIPERRIFLE, 10);
+        rifle.Fire(c.shooter, nullptr);
+        EXPECT_EQ(bursts.size(), c.bursts);
+    }
+    ASSERT_EQ(bursts.size(), 1u);
+    EXPECT_EQ(bursts[0].shooter, player);
+    EXPECT_EQ(bursts[0].point, CVector(0, -3, 2)) << "the camera's position";
+    EXPECT_EQ(bullets, 1);
+}
+
 TEST_F(WeaponFire, AGunshipAimsAtThePedNearestItsLineWithinItsCone)
 {
     struct Case

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "src/core/DebugLog.h"
+#include "src/core/Pools.h"
+#include "src/peds/Ped.h"
+#include "src/peds/PedType.h"
 
 namespace {
 
@@ -253,6 +256,65 @@ TEST_F(Particles, FallingKindsThatKnowTheGroundStopAtIt)
     const int splashes = CParticle::ActiveCount(36) + CParticle::ActiveCount(38);
     EXPECT_GT(splashes, 0);
     EXPECT_LE(splashes, 30);
+}
+
+// A ped at the origin facing north (heading 0 points along +y): of the kind-77 particles,
+// those along its heading within 200 burst into eight kind-65 pieces of their colour and
+// alpha and are freed; those off the line, too far, or straight above stay.
+TEST_F(Particles, ParticlesAlongThePedsHeadingBurstIntoPiecesOfTheirColour)
+{
+    CPools::Initialise();
+    CPed* ped = new CPed(int32_t(PEDTYPE_CIVMALE));
+    ASSERT_NE(ped, nullptr);
+    ped->m_heading = 0.0f;
+    struct Case {
+        CVector at;
+        bool bursts;
+    } const cases[] = {
+        {{0.0f, 50.0f, 3.0f}, true},     // ahead
+        {{0.5f, 150.0f, -4.0f}, true},   // ahead within the cone's 1.5 degrees
+        {{3.0f, 50.0f, 0.0f}, false},    // 3.4 degrees off
+        {{0.0f, -50.0f, 0.0f}, false},   // behind
+        {{0.0f, 205.0f, 0.0f}, false},   // beyond 200
+        {{0.0f, 0.0f, 20.0f}, false},    // straight above: no direction
+    };
+    for (const Case& c : cases) {
+        CParticle* target = CParticle::AddParticleEx(PARTICLE_BURST_TARGET, c.at, CVector(), RwRGBA8{200, 10, 20, 180});
+        ASSERT_NE(target, nullptr);
+        target->m_nAlpha = 90;  // faded: the pieces take the alpha it has now
+    }
+    const int32_t free = CParticle::FreeCount();
+
+    CParticle::BurstKindInFront(ped, CVector(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(CParticle::ActiveCount(PARTICLE_BURST_TARGET), 4);
+    EXPECT_EQ(CParticle::ActiveCount(PARTICLE_BURST_PIECE), 16);
+    EXPECT_EQ(CParticle::FreeCount(), free + 2 - 16);
+    // The pieces fly from the burst particles' places, in their colour and alpha, small
+    // and short-lived; those left are the ones that did not burst.
+    int32_t nearFirst = 0, nearSecond = 0;
+    for (CParticle* p = mod_ParticleSystemManager.m_aParticles[PARTICLE_BURST_PIECE].activeList; p; p = p->m_pNext) {
+        EXPECT_EQ(p->m_Color.red, 200);
+        EXPECT_EQ(p->m_Color.green, 10);
+        EXPECT_EQ(p->m_Color.blue, 20);
+        EXPECT_EQ(p->m_Color.alpha, 90);
+        EXPECT_FLOAT_EQ(p->m_fSize, 0.3f);
+        EXPECT_EQ(p->m_nTimeWhenWillBeDestroyed, ParticleWorld::now + 200);
+        for (float axis : {p->m_vecVelocity.x, p->m_vecVelocity.y, p->m_vecVelocity.z}) {
+            EXPECT_GE(axis, -3.0f);
+            EXPECT_LT(axis, 3.0f);
+        }
+        nearFirst += (p->m_vecPosition - cases[0].at).Magnitude() < 1e-4f;
+        nearSecond += (p->m_vecPosition - cases[1].at).Magnitude() < 1e-4f;
+    }
+    EXPECT_EQ(nearFirst, 8);
+    EXPECT_EQ(nearSecond, 8);
+    for (CParticle* p = mod_ParticleSystemManager.m_aParticles[PARTICLE_BURST_TARGET].activeList; p; p = p->m_pNext)
+        for (const Case& c : cases) {
+            if ((p->m_vecPosition - c.at).Magnitude() < 1e-4f) {
+                EXPECT_FALSE(c.bursts) << c.at.x << ", " << c.at.y;
+            }
+        }
+    delete ped;
 }
 
 }  // namespace

@@ -287,6 +287,23 @@ TouchTextureImage WaterTexture()
     return image;
 }
 
+// The water's distortion: red and green offsets around the middle (128), two slow waves
+// crossing, so that the reflection ripples gently.
+TouchTextureImage WaterDuDvTexture()
+{
+    constexpr int kSize = 64;
+    TouchTextureImage image{"waterDUDV", kSize, kSize, std::vector<uint8_t>(size_t(kSize) * kSize * 4)};
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            uint8_t* t = &image.rgba[(size_t(y) * kSize + x) * 4];
+            t[0] = uint8_t(128 + 60 * std::sin(float(x + y) * 0.19635f));
+            t[1] = uint8_t(128 + 60 * std::sin(float(x - 2 * y) * 0.09817f));
+            t[2] = 255;
+            t[3] = 255;
+        }
+    return image;
+}
+
 }  // namespace
 
 std::vector<TouchTextureImage> SampleWorld_EffectTextures()
@@ -307,5 +324,6 @@ std::vector<TouchTextureImage> SampleWorld_EffectTextures()
     for (const char* name : kSpots)
         out.push_back(SoftSpot(name, 16, 0xFFFFFF, 4.0f));
     out.push_back(WaterTexture());
+    out.push_back(WaterDuDvTexture());
     return out;
 }
