@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/screens/donate/OpenCardViewController.h"
+#include "app/screens/donate/OpenCaseViewController.h"
 #include "app/screens/tuning/ModeButtonsScreen.h"
 #include "app/screens/tuning/PopUpViewController.h"
 #include "app/screens/tuning/STOFixViewController.h"
@@ -150,4 +153,48 @@ TEST_F(ServerDrivesTuning, InTechnicalTuningBrakesAreBoughtAndInstalled)
     EXPECT_EQ(Relayed(), (Strings{R"({"t":19})", R"({"t":21,"s":37})", R"({"t":22,"d":1102})", R"({"t":7,"d":311})", R"({"t":19})",
                                   R"({"t":19})", R"({"t":22,"d":1103})", R"({"t":10,"d":312})", R"({"t":19})",
                                   R"({"t":18})", R"({"t":0})"}));
+}
+
+// A box of brakes in technical tuning: the case screen opens over the detail screen, its
+// open control asks the server once, and the prize the server names comes on the card.
+TEST_F(ServerDrivesTuning, ABoxOpensAndTheServersPrizeComesOnTheCard)
+{
+    ServedWebCatalogues web("tuning-wholeapp-case", {{"tune-items.json", SampleCatalogue()}});
+    SendAndShow(kTuningDialog, R"({"o":1,"w":3,"j":1000000,"m":980000,"n":"BMW M5","s":0,"k":[]})",
+                [] { return ScreenAs<TechnicalViewController>(kTuningDialog) != nullptr; });
+    auto* tech = ScreenAs<TechnicalViewController>(kTuningDialog);
+    ASSERT_NE(tech, nullptr);
+    Advance(0.3);
+    ASSERT_EQ(tech->tuningArray[1].size(), 3u) << "two brakes and their box";
+    const int64_t box = tech->tuningArray[1][2]->id;
+
+    ASSERT_TRUE(Press(Mode(*tech, 0)));
+    auto* choice = Shown<TuningChoiceViewControllerForSTO>(*tech);
+    ASSERT_NE(choice, nullptr);
+    choice->collectionView->tapItem({0, 1});
+    Advance(0.3);
+    auto* detail = Shown<TuningViewController>(*choice);
+    ASSERT_NE(detail, nullptr);
+    detail->collectionView->tapItem({0, 2});
+    Advance(0.3);
+    ASSERT_TRUE(Press(detail->diagnostic.get()));
+    auto* caseScreen = Shown<OpenCaseViewController>(*detail);
+    ASSERT_NE(caseScreen, nullptr);
+    ASSERT_TRUE(Press(caseScreen->borderForOpenButton.get()));
+    Press(caseScreen->borderForOpenButton.get());
+    const std::string asked = R"({"t":11,"d":)" + std::to_string(box) + "}";
+    ASSERT_TRUE(FramesUntil([&] {
+        const auto got = Relayed();
+        return std::count(got.begin(), got.end(), asked) == 1;
+    }));
+
+    SendAndShow(kTuningDialog, R"({"t":11,"p":311})", [&] { return Shown<OpenCardViewController>(*detail) != nullptr; });
+    auto* card = Shown<OpenCardViewController>(*detail);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->name->text(), "Спортивные");
+    EXPECT_EQ(card->type->text(), "Тормоза");
+    EXPECT_EQ(tech->tuningArray[1][0]->status, 1) << "the prize is the player's";
+    Settle(1);
+    const auto got = Relayed();
+    EXPECT_EQ(std::count(got.begin(), got.end(), asked), 1) << "one open request however often it is tapped";
 }
