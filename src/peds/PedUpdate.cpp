@@ -355,7 +355,7 @@ void CPed::ProcessControl()
     ProcessPendingWeapon();
     if (m_taskSlots)
         PedTaskSlots_Process(m_taskSlots);
-    // The footsteps join when they are built.
+    UpdateFootsteps();
 
     if (m_state != PED_STATE_DEAD) {
         UpdateHeading();
@@ -435,6 +435,7 @@ void CPed::ProcessControl()
             m_state = PED_STATE_IDLE;
             return;
         }
+        UpdateRideAnims();
         break;
     default: break;  // the other states' handlers join with their behaviour
     }

@@ -1,0 +1,11 @@
+#pragma once
+// Where a ped's footstep sounds go: the ped's audio entity unless a test listens.
+// mainThread only.
+
+#include <cstdint>
+
+class CPed;
+
+using PedFootstepSink = void (*)(CPed* ped, int32_t sound, float parameter);
+extern PedFootstepSink gPedFootstepSink;
+void PedFootsteps_QueueOnAudioEntity(CPed* ped, int32_t sound, float parameter);
