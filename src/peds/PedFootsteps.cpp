@@ -48,6 +48,10 @@ constexpr int32_t kFootstepAnimSkidBack = 27;  // "KO_skid_back"
 constexpr uint32_t kFootstepBloodPrintMs = 3000;
 constexpr uint32_t kFootstepSandPrintMs = 5000;
 constexpr float kFootstepCrossing = 1.0f / 15.0f;
+// Association flags from the group table: a walk cycle, and a move that does not hold
+// the feet back.
+constexpr uint16_t kFootstepFlagWalkCycle = 0x100;
+constexpr uint16_t kFootstepFlagFreeFeet = 0x400;
 
 enum : int32_t {
     kFootstepParticleDust = 53,
@@ -159,15 +163,15 @@ void CPed::UpdateFootsteps()
     if (!clump)
         return;
 
-    // The step timing follows the last movement animation in the list (a run blended with
-    // a walk steps with the run).
+    // The step timing follows the last walk cycle in the list (a run blended with a walk
+    // steps with the run).
     CAnimBlendAssociation* stepAnim = nullptr;
     float movement = 0.0f, other = 0.0f;
     for (CAnimBlendAssociation* a = RpAnimBlendClumpGetFirstAssociation(clump); a; a = a->GetNext()) {
-        if (a->flags & ASSOC_MOVEMENT) {
+        if (a->flags & kFootstepFlagWalkCycle) {
             stepAnim = a;
             movement += a->blendAmount;
-        } else if (!(a->flags & ASSOC_PARTIAL)) {
+        } else if (!(a->flags & kFootstepFlagFreeFeet)) {
             other += a->blendAmount;
         }
     }

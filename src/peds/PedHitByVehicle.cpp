@@ -141,8 +141,9 @@ void CPed::HitByVehicle(CVehicle* vehicle, float impulse)
         m_moveSpeed = motion * (0.2f * v);
         m_moveSpeed.z += direction == 1 || direction == 3 ? 1.5f * v : v;
         direction = (direction + 2) % 4;
-        if (vehicle->m_vehicleType == VEHICLE_TYPE_CAR) {
-            if (CObject* bonnet = static_cast<CAutomobile*>(vehicle)->RemoveBonnetAfterHit()) {
+        CAutomobile* car = vehicle->m_vehicleType == VEHICLE_TYPE_CAR ? dynamic_cast<CAutomobile*>(vehicle) : nullptr;
+        if (car) {
+            if (CObject* bonnet = car->RemoveBonnetAfterHit()) {
                 const CVector kick(GetRandomNumber() & 1 ? 0.1f : -0.1f, 0.0f, 0.5f);
                 bonnet->m_moveSpeed += Multiply3x3(m, kick);
                 bonnet->ApplyTurnForce(m.at * 10.0f, forward);
