@@ -93,14 +93,19 @@ CVector FootstepPrintPosition(CPed* ped, int32_t node)
     return FootstepFootPosition(ped, node) + forward * 0.2f - CVector(0.0f, 0.0f, 0.1f);
 }
 
-// A print in blood: the count of prints left drops by 20, and the feet dry at 0.
-void FootstepBloodPrint(CPed* ped, int32_t node, float sideFactor)
+void FootstepBloodShadow(CPed* ped, int32_t node, float sideFactor)
 {
     const CVector forward(-std::sin(ped->m_heading), std::cos(ped->m_heading), 0.0f);
     const CVector right = ped->m_matrix.right;
     CShadows::AddPermanentShadow(1, CShadows::GetTexture(CShadows::kBloodPool), FootstepPrintPosition(ped, node),
                                  forward.x * 0.26f, forward.y * 0.26f, right.x * sideFactor, right.y * sideFactor,
                                  255, 255, 0, 0, 4.0f, kFootstepBloodPrintMs);
+}
+
+// A print in blood: the count of prints left drops by 20, and the feet dry at 0.
+void FootstepBloodPrint(CPed* ped, int32_t node, float sideFactor)
+{
+    FootstepBloodShadow(ped, node, sideFactor);
     if (ped->m_timeOfDeath <= 20) {
         ped->m_timeOfDeath = 0;
         ped->m_pedFlags.bloodyFeet = 0;
@@ -147,6 +152,11 @@ void FootstepWakes(CPed* ped)
 }
 
 }  // namespace
+
+void PedFootsteps_AddBloodPrint(CPed* ped, bool leftFoot)
+{
+    FootstepBloodShadow(ped, leftFoot ? kFootstepNodeLeftFoot : kFootstepNodeRightFoot, leftFoot ? 0.14f : 0.1f);
+}
 
 // 2. CPed::UpdateFootsteps ------------------------------------------------------------
 

@@ -9,3 +9,5 @@ class CPed;
 using PedFootstepSink = void (*)(CPed* ped, int32_t sound, float parameter);
 extern PedFootstepSink gPedFootstepSink;
 void PedFootsteps_QueueOnAudioEntity(CPed* ped, int32_t sound, float parameter);
+// A bloody print under the foot (the counter is the caller's to drain).
+void PedFootsteps_AddBloodPrint(CPed* ped, bool leftFoot);
