@@ -670,6 +670,16 @@ public:
     // A point in the bone space of ped node 1..18 taken to the world (unchanged without it).
     void TransformToNode(CVector& point, int32_t node);
 
+    // A moving vehicle struck the ped (PedHitByVehicle.cpp): a light knock or a heavy hit
+    // by the impulse and where the ped stands against the vehicle.
+    void HitByVehicle(CVehicle* vehicle, float impulse);
+    // Once a frame (PedFootsteps.cpp): step sounds, prints, dust and wakes at the feet.
+    void UpdateFootsteps();
+    void AddFootSplash(const CVector& foot);
+    // Once a frame for a seated ped (PedRideAnims.cpp): the rider's lean and the driver's
+    // steering poses.
+    void UpdateRideAnims();
+
     // Seats (PedEnterVehicle.cpp). Seat index 0 drives, n sits in passenger seat n - 1;
     // an index outside 0..8 (as from the server) does nothing.
     void PutIntoVehicle(CVehicle* vehicle, int32_t seat);

@@ -9,11 +9,13 @@
 // 4. The push and the stuck recovery
 // 5. The physics hooks
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/rw/Clump.h"
 #include "src/animation/AnimBlendAssociation.h"
 #include "src/animation/RpAnimBlend.h"
+#include "src/audio/DMAudio.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
@@ -39,11 +41,15 @@ constexpr float kPedCollisionBoatTolerance = 3.12f;
 constexpr int32_t kPedCollisionBoat = 1;       // vehicle type
 constexpr uint32_t kPedCollisionFallCause = 54;
 constexpr uint16_t kPedCollisionRemarkLanding = 107;
+constexpr uint16_t kPedCollisionRemarkStruck = 105;
+constexpr uint16_t kPedCollisionRemarkLightHit = 106;
+constexpr int32_t kPedCollisionSoundVehicleHit = 167;
 
 enum : uint32_t {
     kPedCollisionAnimRun = 1,
     kPedCollisionAnimSprint = 2,
     kPedCollisionAnimJumpGlide = 146,
+    kPedCollisionAnimKnockDown = 25,  // + direction quadrant
     kPedCollisionAnimSkidBack = 27,
     kPedCollisionAnimFallFall = 148,
     kPedCollisionAnimFallGlide = 149,
@@ -338,10 +344,46 @@ void CPed::ProcessCollisionResponse()
             }
             return;
         }
-        // A fast one knocks the ped down: that joins with the vehicles and the ped
-        // reactions. What the record keeps of the hit is kept already.
-        if (hit != m_damageEntity)
+        // A fast one: the impact sounds, a ped is struck; a player walking away from it
+        // takes the part of the push its own step carried off.
+        float impulse = body.m_damageImpulse;
+        if (IsPlayer() && m_pedFlags.standing) {
+            const CVector forward(-std::sin(m_heading), std::cos(m_heading), 0.0f);
+            const float w = m_animMoveDelta.y * DotProduct(forward, normal);
+            if (w < 0.0f)
+                impulse = std::max(0.0f, impulse + w * m_mass);
+        }
+        if (impulse > m_mass / 20.0f)
+            DMAudio::Instance().QueueEntitySound(vehicle->m_audioEntity, kPedCollisionSoundVehicleHit, impulse);
+        const float healthBefore = m_health;
+        const bool lightHit = IsPlayer() && std::min(impulse, 20.0f) > 5.0f && std::min(impulse, 20.0f) <= 13.0f;
+        if (!IsPlayer()) {
+            HitByVehicle(static_cast<CVehicle*>(vehicle), impulse);
+        } else {
+            if (std::min(impulse, 20.0f) > 13.0f)
+                Say(kPedCollisionRemarkStruck);
+            // Towards the player faster than a nudge: knocked down.
+            CVector away = GetPosition() - vehicle->GetPosition();
+            const float length = away.Magnitude();
+            const float towards = length > 0.0f ? DotProduct(away, vehicle->m_moveSpeed) / length : 0.0f;
+            if (towards <= 0.1f) {
+                if (m_state != PED_STATE_FIGHT) {
+                    SetLookAtEntity(hit, true, false);
+                    m_lookTimer = std::max(m_lookTimer, now + 700);
+                }
+            } else if (m_state != PED_STATE_FALL && m_state != PED_STATE_GETUP) {
+                m_pedFlags.standing = 0;
+                const int32_t q = GetDirectionQuadrant(-vehicle->m_moveSpeed.x, -vehicle->m_moveSpeed.y);
+                KnockDown(1000, kPedCollisionAnimKnockDown + q, false);
+                ApplyDamage(hit, 49, q, q, vehicle->m_modelIndex == -1 ? 20.0f : 50.0f);
+                Say(kPedCollisionRemarkStruck);
+            }
+        }
+        if (hit != m_damageEntity) {
             m_pedFlags.bumped = 1;
+            if (lightHit && m_health < healthBefore)
+                Say(kPedCollisionRemarkLightHit);
+        }
         return;
     }
     if (hit->IsPed()) {
@@ -574,11 +616,17 @@ bool PedIsPlayerPhysical(const CPhysical* body) { return static_cast<const CPed*
 
 int32_t PedStateOf(const CPhysical* body) { return static_cast<const CPed*>(body)->m_state; }
 
+void PedStruckByVehicle(CPhysical* ped, CPhysical* vehicle, float impulse)
+{
+    static_cast<CPed*>(ped)->HitByVehicle(static_cast<CVehicle*>(vehicle), impulse);
+}
+
 }  // namespace
 
 void CPed::InstallPhysicsHooks()
 {
     CPhysical::ms_collisionHooks.pedInfo = PedCollisionInfoOf;
+    CPhysical::ms_collisionHooks.pedHitByVehicle = PedStruckByVehicle;
     CPhysical::ms_pedStandingOn = PedStandingOn;
     CPhysical::ms_pedIsPlayer = PedIsPlayerPhysical;
     CPhysical::ms_pedState = PedStateOf;
@@ -589,6 +637,7 @@ void CPed::InstallPhysicsHooks()
 void CPed::RemovePhysicsHooks()
 {
     CPhysical::ms_collisionHooks.pedInfo = nullptr;
+    CPhysical::ms_collisionHooks.pedHitByVehicle = nullptr;
     CPhysical::ms_pedStandingOn = nullptr;
     CPhysical::ms_pedIsPlayer = nullptr;
     CPhysical::ms_pedState = nullptr;

@@ -26,6 +26,7 @@
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
+#include "src/peds/PedFootsteps.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/peds/tasks/TaskSimpleClimb.h"
 #include "src/vehicles/Vehicle.h"
@@ -219,8 +220,10 @@ void CPed::OnJumpLaunchFinished(CAnimBlendAssociation* association, void* data)
     if (association)
         association->blendDelta = -1000.0f;
     ReactAdd(ped, kReactAnimJumpGlide);
-    // Bloody footprints are drawn by the shadows; the feet dry all the same.
+    // A bloody print at each foot, and the feet dry faster for the take-off.
     if (ped->m_pedFlags.bloodyFeet) {
+        PedFootsteps_AddBloodPrint(ped, true);
+        PedFootsteps_AddBloodPrint(ped, false);
         if (ped->m_timeOfDeath <= 40) {
             ped->m_timeOfDeath = 0;
             ped->m_pedFlags.bloodyFeet = 0;

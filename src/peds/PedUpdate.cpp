@@ -358,7 +358,7 @@ void CPed::ProcessControl()
     ProcessPendingWeapon();
     if (m_taskSlots)
         PedTaskSlots_Process(m_taskSlots);
-    // The footsteps join when they are built.
+    UpdateFootsteps();
 
     if (m_state != PED_STATE_DEAD) {
         UpdateHeading();
@@ -439,6 +439,7 @@ void CPed::ProcessControl()
             m_state = PED_STATE_IDLE;
             return;
         }
+        UpdateRideAnims();
         break;
     default: break;  // the other states' handlers join with their behaviour
     }

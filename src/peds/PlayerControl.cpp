@@ -573,9 +573,18 @@ void CPlayerPed::ShortenFallLanding()
     land->blendDelta = -1000.0f;
     land->flags |= ASSOC_DELETEFADEDOUT;
     if (CAnimBlendAssociation* shortLand = CAnimManager::AddAnimation(clump, 0, kControlAnimJumpLand))
-        shortLand->SetFinishCallback(land->callback, land->callbackData);
+        shortLand->SetFinishCallback(OnJumpLandFinished, this);
     if (m_state == PED_STATE_JUMP)
         RestorePreviousState();
+}
+
+void CPlayerPed::OnJumpLandFinished(CAnimBlendAssociation* association, void* data)
+{
+    CPed* ped = static_cast<CPed*>(data);
+    ped->m_pedFlags.knockedOut = 0;
+    ped->m_pedFlags.a50 = 1;
+    if (association)
+        association->blendDelta = -1000.0f;
 }
 
 void CPlayerPed::ReactNearbyPeds()

@@ -62,6 +62,8 @@ public:
     void ControlCameraMovement();
     void ControlFightMovement();
     void ShortenFallLanding();
+    // The short landing's finish: on its feet, the walk cycle restarting.
+    static void OnJumpLandFinished(CAnimBlendAssociation* association, void* ped);
     void ReactNearbyPeds();
     float GetAimTurnRate() const;
     float GetSprintSwimFactor() const;

@@ -209,7 +209,8 @@ public:
     // part may be thrown now.
     class CObject* SpawnFlyingComponent(int32_t node, uint32_t kind);
     void AddCollisionDebris(const CVector& point, float impulse);
-    void RemoveBonnetAfterHit();
+    // The flying bonnet, or null when it stayed on.
+    class CObject* RemoveBonnetAfterHit();
     // The bonnet gone: its damaged or intact look hidden, its status missing.
     void DetachBonnet();
     void Fix();

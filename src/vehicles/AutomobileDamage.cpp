@@ -320,13 +320,14 @@ void CAutomobile::DetachBonnet()
     m_damage.SetDoorStatus(0, kDamageDoorMissing);
 }
 
-void CAutomobile::RemoveBonnetAfterHit()
+CObject* CAutomobile::RemoveBonnetAfterHit()
 {
     const CDoor& bonnet = m_doors[0];
     if (m_damage.GetDoorStatus(0) != kDamageDoorSwinging || !(bonnet.m_angle > 0.4f * bonnet.GetFullAngle()))
-        return;
-    SpawnFlyingComponent(CAR_BONNET, 3);
+        return nullptr;
+    CObject* flying = SpawnFlyingComponent(CAR_BONNET, 3);
     DetachBonnet();
+    return flying;
 }
 
 // 4. Blowing up ------------------------------------------------------------------------

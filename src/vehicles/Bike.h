@@ -139,6 +139,11 @@ public:
     float m_leanAngle = 0.0f;        // drawn, radians, positive leans right
     float m_leanState = 0.0f;
     float m_pitchInput = 0.0f;  // rider's lean forward (positive) or back, -1..1
+    // The rider's posed lean (-1 left .. 1 right) and body (-1 back .. 1 forward), smoothed
+    // by the ped's ride animations; the stunt flag marks a wheelie or stoppie past its mark.
+    float m_riderLean = 0.0f;
+    float m_riderBody = 0.0f;
+    uint8_t m_riderStunt = 0;
     uint8_t m_bikeFlags = 0;
     uint16_t m_burnout = 0;
     float m_tractionBoost = 1.0f;  // 1 to 3 in a burnout

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,11 +35,14 @@
 #include "src/rw/NodeName.h"
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/Vehicle.h"
+#include "streaming/SurfaceTable.h"
+#include "src/vehicles/HandlingMgr.h"
 #include "streaming/CdStream.h"
 #include "streaming/ColModel.h"
 #include "streaming/ColPoint.h"
 #include "streaming/Collision.h"
 #include "streaming/FileLoader.h"
+#include "streaming/FileLoaderLinks.h"
 #include "streaming/InstanceGrid.h"
 #include "streaming/Streaming.h"
 #include "tests/netgame/NetGameTestSupport.h"
@@ -73,7 +78,17 @@ protected:
     void SetUp() override
     {
         NetGameFixture::SetUp();
-        ASSERT_NO_FATAL_FAILURE(world.Load(WalkClock));
+        if (withVehicleTables) {
+            savedHandling = std::make_unique<CHandlingMgr>(gHandlingMgr);
+            std::memcpy(savedAdhesion, CSurfaceTable::ms_aAdhesiveLimitTable, sizeof savedAdhesion);
+            ASSERT_NO_FATAL_FAILURE(world.Load(WalkClock, 0, [] {
+                CSurfaceTable::LoadSurfaceTable("DATA\\SURFACE.DAT");
+                gHandlingMgr.Initialise();
+                HandlingMgr_InstallFileLoaderLink();
+            }));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(world.Load(WalkClock));
+        }
         orientationBefore = gCamera.orientation;
     }
 
@@ -89,6 +104,11 @@ protected:
         NetGameFixture::TearDown();
         gCamera.orientation = orientationBefore;
         world.Unload();
+        if (savedHandling) {
+            FileLoader_ResetLinks();
+            gHandlingMgr = *savedHandling;
+            std::memcpy(CSurfaceTable::ms_aAdhesiveLimitTable, savedAdhesion, sizeof savedAdhesion);
+        }
     }
 
     // Joins the test server, which spawns the player where the run command does, and waits
@@ -125,6 +145,8 @@ protected:
             CPad* pad = CPad::GetPad(0);
             pad->previousState = pad->currentState;
             PlayerPad_Fill(pad->currentState, x, y, sprint);
+            if (jumpHeld)
+                pad->currentState.channels[kJumpChannel] = 255;
             CTimer::Update();
             CWorld::Process();
             SampleWorldPeds::PreRenderPeds();
@@ -213,6 +235,13 @@ protected:
     }
 
     static constexpr int32_t kRemoteIndex = 5;
+    // The jump button (the space key's channel); held while set.
+    static constexpr int32_t kJumpChannel = 14;
+    bool jumpHeld = false;
+    // Set by a fixture whose cars drive: the surface and handling tables load with the world.
+    bool withVehicleTables = false;
+    std::unique_ptr<CHandlingMgr> savedHandling;
+    float savedAdhesion[kNumAdhesiveGroups][kNumAdhesiveGroups]{};
     bool servicesInstalled = false;
     SampleWorldPeds world;
     SpawningServices spawning;
@@ -517,5 +546,104 @@ TEST_F(PlayerWalksOnTheSampleWorld, ALineDownFindsTheGroundOnTheTilesSeams)
         EXPECT_EQ(point.point.z, 0.0f);
         ASSERT_NE(hit, nullptr);
         EXPECT_EQ(hit->m_modelIndex, kGroundModel);
+    }
+}
+
+// The jump key: the standing player takes off, rises clear of the ground, comes down and
+// stands again on the town's ground, back at what it did before.
+TEST_F(PlayerWalksOnTheSampleWorld, ThePlayerJumpsOnTheJumpKeyAndLandsOnTheGround)
+{
+    ASSERT_NO_FATAL_FAILURE(JoinAndSpawnInTheSquare());
+    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    ASSERT_NE(ped, nullptr);
+    Step(60);
+    ASSERT_TRUE(ped->m_pedFlags.standing);
+    const float groundHeight = SampleWorldPeds::GroundZ(kSpawnX, kSpawnY) + kWalkStandHeight;
+
+    jumpHeld = true;
+    Step(1);
+    jumpHeld = false;
+    EXPECT_EQ(ped->m_state, PED_STATE_JUMP);
+    bool launched = false;
+    float top = ped->GetPosition().z;
+    int32_t frame = 0;
+    for (; frame < 300; ++frame) {
+        Step(1);
+        launched = launched || ped->m_pedFlags.inAir;
+        top = std::fmax(top, ped->GetPosition().z);
+        if (launched && ped->m_pedFlags.standing && !ped->m_pedFlags.inAir && ped->m_state == PED_STATE_IDLE)
+            break;
+    }
+    EXPECT_TRUE(launched) << "in the air after the take-off";
+    EXPECT_GT(top, groundHeight + 0.3f) << "rose clear of the ground";
+    EXPECT_LT(frame, 300) << "landed and stands again";
+    Step(30);
+    EXPECT_TRUE(ped->m_pedFlags.standing);
+    EXPECT_FALSE(ped->m_pedFlags.knockedOut);
+    EXPECT_EQ(ped->m_state, PED_STATE_IDLE);
+    EXPECT_NEAR(ped->GetPosition().z, groundHeight, 0.05f) << "on the ground";
+}
+
+// The same with the cars' handling and the ground's grip loaded, so that the cars drive.
+class PlayerDrivesOnTheSampleWorld : public PlayerWalksOnTheSampleWorld
+{
+protected:
+    void SetUp() override
+    {
+        withVehicleTables = true;
+        PlayerWalksOnTheSampleWorld::SetUp();
+    }
+};
+
+// The player drives the sample car into a civilian standing ahead of it: after a short
+// run-up the civilian is knocked down and hurt; after a long one it is struck for good.
+TEST_F(PlayerDrivesOnTheSampleWorld, TheSampleCarDrivenIntoAPedKnocksItDown)
+{
+    ASSERT_NO_FATAL_FAILURE(JoinAndSitInTheSampleCar());
+    CPlayerPed* player = CPlayerInfo::Players[0].ped;
+    CVehicle* car = player->m_vehicle;
+    ASSERT_NE(car, nullptr);
+    Step(30);
+    struct Case {
+        const char* what;
+        float runUp;  // from the car's middle to the ped
+        bool killed;
+    };
+    const Case cases[] = {{"slowly", 4.0f, false}, {"fast", 30.0f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CVector start = car->GetPosition();
+        const CVector ahead = car->GetMatrix().up;
+        const CVector at = start + ahead * c.runUp;
+        CCivilianPed* ped = new CCivilianPed(PEDTYPE_CIVMALE, kWalkerModel);
+        ASSERT_NE(ped, nullptr);
+        ped->SetPosition(CVector(at.x, at.y, SampleWorldPeds::GroundZ(at.x, at.y) + kWalkStandHeight));
+        ped->m_heading = ped->m_targetHeading = car->GetMatrix().GetHeading() + kWalkPi;
+        CWorld::Add(ped);
+        Step(10);
+        ASSERT_TRUE(ped->m_pedFlags.standing);
+        const float healthBefore = ped->m_health;
+        bool struck = false;
+        for (int32_t frame = 0; frame < 300 && !struck; ++frame) {
+            Step(1, 0, 0, true);  // the accelerator
+            struck = ped->m_health < healthBefore;
+        }
+        ASSERT_TRUE(struck) << "the car reached the ped";
+        if (c.killed) {
+            EXPECT_LE(ped->m_health, 0.0f);
+            EXPECT_TRUE(ped->m_state == PED_STATE_DIE || ped->m_state == PED_STATE_DEAD);
+        } else {
+            EXPECT_EQ(ped->m_health, healthBefore - 30.0f);
+            EXPECT_EQ(ped->m_state, PED_STATE_FALL);
+            EXPECT_TRUE(ped->m_pedFlags.knockedDown);
+        }
+        EXPECT_TRUE(ped->m_lastDamageWeapon == 49 || ped->m_lastDamageWeapon == 50) << int(ped->m_lastDamageWeapon);
+        EXPECT_FALSE(ped->m_pedFlags.standing);
+        CWorld::Remove(ped);
+        delete ped;
+        // The car stops and goes back to where it started.
+        car->m_moveSpeed = car->m_turnSpeed = CVector(0.0f, 0.0f, 0.0f);
+        car->SetPosition(start);
+        Step(20);
     }
 }

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <numbers>
+#include <tuple>
 
 #include "tools/animgen/AnimPackageWriter.h"
 #include "tools/worldgen/SamplePaths.h"
@@ -887,7 +888,8 @@ static AnimGenAnimation SampleWorldPunchPose(const char* name, bool rightArm, fl
 // player's moves (walk, run and sprint cycles, the walk start, the two stops from a sprint
 // and the tired idle; the idle is the sample package's), the four seated poses of the
 // base group (driver and passenger, each in a normal and a low car), the three punches of
-// the unarmed combo, the car door's steps, the hands raised before a gun and the duck.
+// the unarmed combo, the car door's steps, the jump, fall and knock-downs, the steering
+// poses, the hands raised before a gun and the duck.
 AnimGenPackage SampleWorld_PedAnimations()
 {
     AnimGenPackage package = AnimGen_SamplePedPackage();
@@ -940,6 +942,15 @@ AnimGenPackage SampleWorld_PedAnimations()
                                        {"CLIMB_Pull", 0.6f}, {"CLIMB_Stand", 0.6f}, {"CLIMB_jump_B", 0.5f},
                                        {"CLIMB_Stand_finish", 0.4f}, {"CLIMB_jump2fall", 0.4f}, {"Swim_Tread", 1.0f}})
         package.animations.push_back(AnimGen_Pose(name, body, 0.1f, length));
+    // The jump and the fall with their landings, the wall hit, the knock-downs by a car
+    // (front, right, back, left), the evasive step, and the driver's steering and look back.
+    for (const auto& [name, lean, length] :
+         {std::tuple<const char*, float, float>{"JUMP_launch", 0.3f, 0.3f}, {"JUMP_glide", 0.1f, 1.0f},
+          {"JUMP_land", 0.3f, 0.3f}, {"FALL_fall", -0.2f, 1.0f}, {"FALL_glide", -0.1f, 1.0f}, {"FALL_land", 0.4f, 0.5f},
+          {"HIT_wall", -0.4f, 0.6f}, {"KO_skid_front", -1.2f, 0.8f}, {"KO_spin_R", 1.2f, 0.8f},
+          {"KO_skid_back", 1.2f, 0.8f}, {"KO_spin_L", 1.2f, 0.8f}, {"EV_step", 0.2f, 0.5f}, {"DRIVE_L", 0.1f, 1.0f},
+          {"Drive_R", -0.1f, 1.0f}, {"Drive_LO_l", 0.1f, 1.0f}, {"Drive_LO_R", -0.1f, 1.0f}, {"CAR_LB", 0.3f, 1.0f}})
+        package.animations.push_back(AnimGen_Pose(name, body, lean, length));
     // A gun pointed at a ped: hands up or cowering; ducking.
     for (const auto& [name, lean] : {std::pair<const char*, float>{"handsup", -0.1f}, {"handsCOWER", 0.4f},
                                      {"DUCK_down", 0.6f}})
