@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "platform/rw/Clump.h"
 #include "src/animation/AnimBlendAssocGroup.h"
 #include "src/animation/AnimGroupTable.h"
 #include "src/animation/AnimManager.h"

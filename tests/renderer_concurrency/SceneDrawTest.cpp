@@ -28,6 +28,7 @@
 #include "src/world/World.h"
 #include "streaming/ColModel.h"
 #include "tests/gl3_concurrency/DeviceTestSupport.h"
+#include "tests/renderer_concurrency/WallScene.h"
 #include "tools/worldgen/SampleTimeCycle.h"
 
 namespace {
@@ -36,28 +37,6 @@ using namespace devicetest;
 
 constexpr int32_t kSceneModel = 903;
 constexpr rw::RGBA kWall = {220, 30, 30, 255};
-
-// The scan's camera is the test's engine camera; everything is on screen.
-class SceneCameraServices : public RendererServices {
-public:
-    rw::Camera* camera = nullptr;
-    bool CameraView(RendererView& view) override
-    {
-        const rw::Matrix* m = camera->getFrame()->getLTM();
-        view.right = CVector(m->right.x, m->right.y, m->right.z);
-        view.up = CVector(m->up.x, m->up.y, m->up.z);
-        view.at = CVector(m->at.x, m->at.y, m->at.z);
-        view.position = view.cameraPosition = CVector(m->pos.x, m->pos.y, m->pos.z);
-        view.farClip = camera->farPlane;
-        view.viewWindowX = camera->viewWindow.x;
-        view.viewWindowY = camera->viewWindow.y;
-        view.lodMultiplier = 1.0f;
-        view.activeMode = 4;
-        return true;
-    }
-    bool IsEntityOnScreen(CEntity*) override { return true; }
-    int32_t CurrentArea() override { return 0; }
-};
 
 class SceneDraw : public Gl3DeviceTest {
 protected:
@@ -75,15 +54,7 @@ protected:
         gCamera.lodMultiplier = 1.0f;
         const std::string text = SampleTimeCycle_Json();
         ASSERT_TRUE(CTimeCycle::LoadFromText(text.c_str(), text.size()));
-        CPools::Initialise();
-        CModelInfo::Initialise();
-        WorldLists_Initialise();
-        CWorld::Initialise();
-        CWorld::ResetScanCounters();
-        col_.boundingBox.min = CVector(-2, -1, 0);
-        col_.boundingBox.max = CVector(2, 1, 4);
-        col_.boundingSphere.center = CVector(0, 0, 2);
-        col_.boundingSphere.radius = 3.0f;
+        wallscene::WallScene::InitialiseWorld();
         Frame([&] {
             // The camera 20 units south of the origin, 2 up, looking north (+y), level.
             rw::Matrix* m = camera->getFrame()->getMatrix();
@@ -93,23 +64,9 @@ protected:
             m->pos = {0, -20, 2};
             m->flags = 0;
             camera->getFrame()->updateObjects();
-            model_ = CModelInfo::AddSimpleModel(kSceneModel);
-            model_->SetModelName("scene_wall");
-            model_->m_colModel = &col_;
-            model_->m_bOwnsColModel = false;
-            const float distances[3] = {200.0f, 0.0f, 0.0f};
-            model_->SetLodDistances(distances);
-            model_->m_numAtomics = 1;
-            model_->m_alpha = 255;
-            model_->m_atomics[0] = MakeWall();
+            scene_.MakeModel(kSceneModel, "scene_wall", 2, 4, kWall);
         });
-        services_.camera = camera;
-        RendererServices_Set(&services_);
-        CRenderer::Init();
-        wall_ = new CBuilding;
-        wall_->SetModelIndexNoCreate(kSceneModel);
-        wall_->SetPosition(CVector(0, 0, 0));
-        CWorld::Add(wall_);
+        scene_.Start(camera);
     }
 
     void TearDown() override
@@ -117,48 +74,13 @@ protected:
         Frame([&] {
             ReflectionPass_Destroy();
             CustomPipelines_ResetQueues();
-            CWorld::Remove(wall_);
-            wall_->DeleteRwObject();
-            delete wall_;
-            rw::Atomic* atomic = model_->m_atomics[0];
-            rw::Frame* frame = atomic->getFrame();
-            atomic->destroy();
-            frame->destroy();
-            model_->m_atomics[0] = nullptr;
-            model_->m_colModel = nullptr;
+            scene_.RemoveWall();
         });
-        CRenderer::Shutdown();
-        RendererServices_Set(nullptr);
-        CWorld::ShutDown();
-        CModelInfo::Initialise();
+        wallscene::WallScene::Shutdown();
         CTimeCycle::ms_current = TimeCycleCurrent{};
         gCamera.lodMultiplier = lodMultiplier_;
         GameSettings::reflectionQuality = reflectionQuality_;
         Gl3DeviceTest::TearDown();
-    }
-
-    // A wall 4 wide and 4 high in the plane y = 0, facing the camera, in the wall colour.
-    static rw::Atomic* MakeWall()
-    {
-        rw::Geometry* g = rw::Geometry::create(4, 2, rw::Geometry::POSITIONS | rw::Geometry::PRELIT, 1);
-        const rw::V3d corners[4] = {{-2, 0, 0}, {2, 0, 0}, {-2, 0, 4}, {2, 0, 4}};
-        for (int i = 0; i < 4; ++i) {
-            g->morphTargets[0].vertices[i] = corners[i];
-            g->colors[i] = kWall;
-        }
-        g->triangles[0] = {{0, 1, 2}, 0};
-        g->triangles[1] = {{2, 1, 3}, 0};
-        rw::Material* material = rw::Material::create();
-        g->addMaterial(material);
-        material->destroy();
-        g->buildMeshes();
-        g->calculateBoundingSphere();
-        rw::Atomic* atomic = rw::Atomic::create();
-        atomic->setFrame(rw::Frame::create());
-        atomic->setGeometry(g, 0);
-        g->destroy();
-        SetupAtomicPipeline(atomic);
-        return atomic;
     }
 
     // One frame at the hour: clear to the horizon, the sky, the render list and the
@@ -186,10 +108,7 @@ protected:
         });
     }
 
-    SceneCameraServices services_;
-    CColModel col_;
-    CSimpleModelInfo* model_ = nullptr;
-    CBuilding* wall_ = nullptr;
+    wallscene::WallScene scene_;
     float lodMultiplier_ = 1.0f;
     int32_t reflectionQuality_ = 0;
 };

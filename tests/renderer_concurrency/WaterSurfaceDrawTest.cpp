@@ -26,6 +26,7 @@
 #include "src/world/World.h"
 #include "streaming/ColModel.h"
 #include "tests/gl3_concurrency/DeviceTestSupport.h"
+#include "tests/renderer_concurrency/WallScene.h"
 #include "tools/worldgen/SampleTimeCycle.h"
 
 namespace {
@@ -34,27 +35,6 @@ using namespace devicetest;
 
 constexpr int32_t kWaterWallModel = 904;
 constexpr rw::RGBA kWaterWall = {230, 20, 20, 255};
-
-class WaterCameraServices : public RendererServices {
-public:
-    rw::Camera* camera = nullptr;
-    bool CameraView(RendererView& view) override
-    {
-        const rw::Matrix* m = camera->getFrame()->getLTM();
-        view.right = CVector(m->right.x, m->right.y, m->right.z);
-        view.up = CVector(m->up.x, m->up.y, m->up.z);
-        view.at = CVector(m->at.x, m->at.y, m->at.z);
-        view.position = view.cameraPosition = CVector(m->pos.x, m->pos.y, m->pos.z);
-        view.farClip = camera->farPlane;
-        view.viewWindowX = camera->viewWindow.x;
-        view.viewWindowY = camera->viewWindow.y;
-        view.lodMultiplier = 1.0f;
-        view.activeMode = 4;
-        return true;
-    }
-    bool IsEntityOnScreen(CEntity*) override { return true; }
-    int32_t CurrentArea() override { return 0; }
-};
 
 // A water line: the rectangle x0..x1, y0..y1 at height z.
 std::string WaterSurfaceLine(float x0, float y0, float x1, float y1, float z)
@@ -85,38 +65,16 @@ protected:
         TimeCycleInputs in;
         in.hour = 12;
         CTimeCycle::UpdateWith(in);
-        CPools::Initialise();
-        CModelInfo::Initialise();
-        WorldLists_Initialise();
-        CWorld::Initialise();
-        CWorld::ResetScanCounters();
-        col_.boundingBox.min = CVector(-8, -1, 0);
-        col_.boundingBox.max = CVector(8, 1, 6);
-        col_.boundingSphere.center = CVector(0, 0, 3);
-        col_.boundingSphere.radius = 9.0f;
+        wallscene::WallScene::InitialiseWorld();
         Frame([&] {
             Skel_SetMainCamera(camera);
             Skel_SetMainWorld(world);
             // 20 units south of the wall, 3 up, looking north and 10 degrees down.
             const float c = 0.98480775f, s = 0.17364818f;
             PlaceCamera(CVector(0, -20, 3), c, s);
-            model_ = CModelInfo::AddSimpleModel(kWaterWallModel);
-            model_->SetModelName("water_wall");
-            model_->m_colModel = &col_;
-            model_->m_bOwnsColModel = false;
-            const float distances[3] = {200.0f, 0.0f, 0.0f};
-            model_->SetLodDistances(distances);
-            model_->m_numAtomics = 1;
-            model_->m_alpha = 255;
-            model_->m_atomics[0] = MakeWall();
+            scene_.MakeModel(kWaterWallModel, "water_wall", 8, 6, kWaterWall);
         });
-        services_.camera = camera;
-        RendererServices_Set(&services_);
-        CRenderer::Init();
-        wall_ = new CBuilding;
-        wall_->SetModelIndexNoCreate(kWaterWallModel);
-        wall_->SetPosition(CVector(0, 0, 0));
-        CWorld::Add(wall_);
+        scene_.Start(camera);
         CWaterLevel::Shutdown();
         // The water from the camera's feet up to the wall's foot, at height 0.
         ASSERT_TRUE(CWaterLevel::LoadLine(WaterSurfaceLine(-40, -30, 40, -0.2f, 0).c_str(), 1));
@@ -129,23 +87,12 @@ protected:
             CWaterLevel::LoadDuDvTexture();
             WaterLevel_ReleaseRenderResources();
             CustomPipelines_ResetQueues();
-            CWorld::Remove(wall_);
-            wall_->DeleteRwObject();
-            delete wall_;
-            rw::Atomic* atomic = model_->m_atomics[0];
-            rw::Frame* frame = atomic->getFrame();
-            atomic->destroy();
-            frame->destroy();
-            model_->m_atomics[0] = nullptr;
-            model_->m_colModel = nullptr;
+            scene_.RemoveWall();
             Skel_SetMainCamera(nullptr);
             Skel_SetMainWorld(nullptr);
         });
         CWaterLevel::Shutdown();
-        CRenderer::Shutdown();
-        RendererServices_Set(nullptr);
-        CWorld::ShutDown();
-        CModelInfo::Initialise();
+        wallscene::WallScene::Shutdown();
         CTimeCycle::ms_current = TimeCycleCurrent{};
         gCamera.lodMultiplier = lodMultiplier_;
         GameSettings::reflectionQuality = reflection_;
@@ -162,30 +109,6 @@ protected:
         m->pos = {at.x, at.y, at.z};
         m->flags = 0;
         camera->getFrame()->updateObjects();
-    }
-
-    // A wall 16 wide and 6 high in the plane y = 0, facing the camera.
-    static rw::Atomic* MakeWall()
-    {
-        rw::Geometry* g = rw::Geometry::create(4, 2, rw::Geometry::POSITIONS | rw::Geometry::PRELIT, 1);
-        const rw::V3d corners[4] = {{-8, 0, 0}, {8, 0, 0}, {-8, 0, 6}, {8, 0, 6}};
-        for (int i = 0; i < 4; ++i) {
-            g->morphTargets[0].vertices[i] = corners[i];
-            g->colors[i] = kWaterWall;
-        }
-        g->triangles[0] = {{0, 1, 2}, 0};
-        g->triangles[1] = {{2, 1, 3}, 0};
-        rw::Material* material = rw::Material::create();
-        g->addMaterial(material);
-        material->destroy();
-        g->buildMeshes();
-        g->calculateBoundingSphere();
-        rw::Atomic* atomic = rw::Atomic::create();
-        atomic->setFrame(rw::Frame::create());
-        atomic->setGeometry(g, 0);
-        g->destroy();
-        SetupAtomicPipeline(atomic);
-        return atomic;
     }
 
     // One frame as the game orders it at the setting: the settings applied, the list,
@@ -215,10 +138,7 @@ protected:
         return Pixels();
     }
 
-    WaterCameraServices services_;
-    CColModel col_;
-    CSimpleModelInfo* model_ = nullptr;
-    CBuilding* wall_ = nullptr;
+    wallscene::WallScene scene_;
     int32_t reflection_ = 0;
     float lodMultiplier_ = 1.0f;
 };

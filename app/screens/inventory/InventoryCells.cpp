@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/shell/GameRender.h"
+#include "app/shell/ui/CellFromInterfaceFile.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/Image.h"
@@ -27,20 +28,7 @@ Color IndicatorRed() { return Color::rgb(226, 49, 12); }
 
 std::shared_ptr<CustomCollectionViewCellForInventory> CustomCollectionViewCellForInventory::load()
 {
-    static const bool registered = [] {
-        ui::InterfaceFile::registerClass("CustomCollectionViewCellForInventory",
-                                         [] { return std::make_shared<CustomCollectionViewCellForInventory>(); });
-        return true;
-    }();
-    (void)registered;
-    std::shared_ptr<CustomCollectionViewCellForInventory> cell;
-    for (auto& object : ui::InterfaceFile::load("CustomCollectionViewCellForInventory"))
-        if ((cell = std::dynamic_pointer_cast<CustomCollectionViewCellForInventory>(object)))
-            break;
-    if (!cell) {
-        DebugLog("[Error]: CustomCollectionViewCellForInventory: its interface file gave no cell\n");
-        cell = std::make_shared<CustomCollectionViewCellForInventory>();
-    }
+    auto cell = CellFromInterfaceFile<CustomCollectionViewCellForInventory>("CustomCollectionViewCellForInventory");
     cell->awakeFromNib();
     return cell;
 }

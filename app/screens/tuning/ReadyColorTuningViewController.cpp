@@ -12,6 +12,7 @@
 #include "app/screens/tuning/records/TuningPrices.h"
 #include "app/shell/GUIHelper.h"
 #include "app/shell/ui/OutletTables.h"
+#include "app/shell/ui/CellFromInterfaceFile.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/NotificationCenter.h"
@@ -54,19 +55,7 @@ void DarkPanel(ui::View& view, double opacity)
 
 std::shared_ptr<CollectionViewCellColor> CollectionViewCellColor::load()
 {
-    static const bool registered = [] {
-        ui::InterfaceFile::registerClass(kReuseIdentifier, [] { return std::make_shared<CollectionViewCellColor>(); });
-        return true;
-    }();
-    (void)registered;
-    std::shared_ptr<CollectionViewCellColor> cell;
-    for (auto& object : ui::InterfaceFile::load(kReuseIdentifier))
-        if ((cell = std::dynamic_pointer_cast<CollectionViewCellColor>(object)))
-            break;
-    if (!cell) {
-        DebugLog("[Error]: CollectionViewCellColor: its interface file gave no cell\n");
-        cell = std::make_shared<CollectionViewCellColor>();
-    }
+    auto cell = CellFromInterfaceFile<CollectionViewCellColor>(kReuseIdentifier);
     if (!cell->colorView) {
         cell->colorView = ui::make<ui::View>();
         cell->addSubview(cell->colorView);

@@ -10,6 +10,7 @@
 #include "app/screens/tuning/records/TuningMessages.h"
 #include "app/shell/ui/OutletTables.h"
 #include "app/shell/ui/PressAnimation.h"
+#include "app/shell/ui/CellFromInterfaceFile.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Layout.h"
@@ -51,20 +52,7 @@ std::string RepairAnswerKey(const std::string&) { return "repair/"; }
 
 std::shared_ptr<CustomCollectionViewCellDiagnostic> CustomCollectionViewCellDiagnostic::load()
 {
-    static const bool registered = [] {
-        ui::InterfaceFile::registerClass(kReuseIdentifier,
-                                         [] { return std::make_shared<CustomCollectionViewCellDiagnostic>(); });
-        return true;
-    }();
-    (void)registered;
-    std::shared_ptr<CustomCollectionViewCellDiagnostic> cell;
-    for (auto& object : ui::InterfaceFile::load(kReuseIdentifier))
-        if ((cell = std::dynamic_pointer_cast<CustomCollectionViewCellDiagnostic>(object)))
-            break;
-    if (!cell) {
-        DebugLog("[Error]: CustomCollectionViewCellDiagnostic: its interface file gave no cell\n");
-        cell = std::make_shared<CustomCollectionViewCellDiagnostic>();
-    }
+    auto cell = CellFromInterfaceFile<CustomCollectionViewCellDiagnostic>(kReuseIdentifier);
     cell->makeMissingViews();
     return cell;
 }

@@ -13,6 +13,7 @@
 #include "app/screens/tuning/records/TuningPrices.h"
 #include "app/shell/GameRender.h"
 #include "app/shell/ui/OutletTables.h"
+#include "app/shell/ui/CellFromInterfaceFile.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/Image.h"
@@ -55,20 +56,7 @@ void AddBackGradient(ui::View& view, const char* name, std::vector<Color> colour
 
 std::shared_ptr<CustomCollectionViewCellForTuning> CustomCollectionViewCellForTuning::load()
 {
-    static const bool registered = [] {
-        ui::InterfaceFile::registerClass(kReuseIdentifier,
-                                         [] { return std::make_shared<CustomCollectionViewCellForTuning>(); });
-        return true;
-    }();
-    (void)registered;
-    std::shared_ptr<CustomCollectionViewCellForTuning> cell;
-    for (auto& object : ui::InterfaceFile::load(kReuseIdentifier))
-        if ((cell = std::dynamic_pointer_cast<CustomCollectionViewCellForTuning>(object)))
-            break;
-    if (!cell) {
-        DebugLog("[Error]: CustomCollectionViewCellForTuning: its interface file gave no cell\n");
-        cell = std::make_shared<CustomCollectionViewCellForTuning>();
-    }
+    auto cell = CellFromInterfaceFile<CustomCollectionViewCellForTuning>(kReuseIdentifier);
     cell->makeMissingViews();
     return cell;
 }
