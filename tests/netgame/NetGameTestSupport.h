@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "hud/ScreenText.h"
 #include "netgame/NetGame.h"
 #include "netgame/NetGameServices.h"
 #include "src/core/DebugLog.h"
@@ -128,6 +129,8 @@ protected:
     void TearDown() override {
         game.reset();
         pNetGame = nullptr;
+        // The screen texts the server showed go with its game.
+        ScreenText_Clear();
         join.reset();
         server.reset();
         SocketLayer::SetOutgoingTransforms(nullptr, nullptr);

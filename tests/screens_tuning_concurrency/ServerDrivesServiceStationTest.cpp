@@ -197,4 +197,14 @@ TEST_F(ServerDrivesTuning, ABoxOpensAndTheServersPrizeComesOnTheCard)
     Settle(1);
     const auto got = Relayed();
     EXPECT_EQ(std::count(got.begin(), got.end(), asked), 1) << "one open request however often it is tapped";
+
+    ASSERT_TRUE(Press(card->exitButton.get()));
+    Advance(1);
+    ASSERT_TRUE(Press(detail->exitButton.get()));
+    ASSERT_TRUE(Closed(kTuningDialog));
+    // The exit's messages reach the server before the next test counts.
+    ASSERT_TRUE(FramesUntil([&] {
+        const auto sent = Relayed();
+        return !sent.empty() && sent.back() == R"({"t":0})";
+    }));
 }
