@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <optional>
 
 #include "platform/rw/Clump.h"
 #include "platform/rw/HAnim.h"
@@ -146,18 +147,22 @@ struct RideBikeView {
     bool frontDown, rearDown;
 };
 
-RideBikeView RideViewOf(CVehicle* vehicle)
+// The rider's values of a bike or quad; none for a vehicle of another class (a vehicle that
+// only says it is a bike carries none).
+std::optional<RideBikeView> RideViewOf(CVehicle* vehicle)
 {
-    if (vehicle->m_vehicleType == VEHICLE_TYPE_QUAD) {
-        auto* quad = static_cast<CQuadBike*>(vehicle);
+    if (auto* quad = dynamic_cast<CQuadBike*>(vehicle)) {
         const float* t = quad->m_wheelContactTimer;  // 0 front-left, 1 rear-left, 2 front-right, 3 rear-right
-        return {vehicle, quad->m_bikeHandling, &quad->m_riderAnimValues[1], &quad->m_riderAnimValues[2],
-                &quad->m_riderAnimFlag, quad->m_pitchInput, t[0] > 0.0f || t[2] > 0.0f, t[1] > 0.0f || t[3] > 0.0f};
+        return RideBikeView{vehicle, quad->m_bikeHandling, &quad->m_riderAnimValues[1], &quad->m_riderAnimValues[2],
+                            &quad->m_riderAnimFlag, quad->m_pitchInput, t[0] > 0.0f || t[2] > 0.0f,
+                            t[1] > 0.0f || t[3] > 0.0f};
     }
-    auto* bike = static_cast<CBike*>(vehicle);
-    const float* t = bike->m_wheelContactTimer;  // 0, 1 the front wheel's lines; 2, 3 the rear's
-    return {vehicle, bike->m_bikeHandling, &bike->m_riderLean, &bike->m_riderBody, &bike->m_riderStunt,
-            bike->m_pitchInput, t[0] > 0.0f || t[1] > 0.0f, t[2] > 0.0f || t[3] > 0.0f};
+    if (auto* bike = dynamic_cast<CBike*>(vehicle)) {
+        const float* t = bike->m_wheelContactTimer;  // 0, 1 the front wheel's lines; 2, 3 the rear's
+        return RideBikeView{vehicle, bike->m_bikeHandling, &bike->m_riderLean, &bike->m_riderBody, &bike->m_riderStunt,
+                            bike->m_pitchInput, t[0] > 0.0f || t[1] > 0.0f, t[2] > 0.0f || t[3] > 0.0f};
+    }
+    return std::nullopt;
 }
 
 void RideBike(CPed* ped, const RideBikeView& view, rw::Clump* clump)
@@ -335,8 +340,10 @@ void CPed::UpdateRideAnims()
         return;
     CVehicle* vehicle = m_vehicle;
     if (vehicle->m_vehicleType == VEHICLE_TYPE_BIKE || vehicle->m_vehicleType == VEHICLE_TYPE_QUAD) {
-        if (vehicle->m_driver == this)
-            RideBike(this, RideViewOf(vehicle), clump);
+        if (vehicle->m_driver != this)
+            return;
+        if (auto view = RideViewOf(vehicle))
+            RideBike(this, *view, clump);
         return;
     }
     if (vehicle->m_driver == this)

@@ -400,8 +400,10 @@ TEST(ServiceStation, ReviewAndExit)
     EXPECT_EQ(w.sent(), (Strings{R"({"t":27})"}));
     EXPECT_NE(w.child<ReviewViewController>(*s), nullptr);
     w.h.clearPosts();
-    w.tap(s->exitButton.get());
-    w.tap(s->exitButton.get());
+    // The button outlives the screen it closes: the second tap finds the screen gone.
+    const auto exit = s->exitButton;
+    w.tap(exit.get());
+    w.tap(exit.get());
     EXPECT_EQ(w.sent(), (Strings{R"({"t":18})", R"({"t":0})"}));
     EXPECT_EQ(w.h.screen(kTuning), nullptr);
 }
