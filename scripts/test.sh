@@ -12,7 +12,7 @@ Usage: scripts/test.sh [--plain|--sanitize=SANITIZERS] [--label LABEL] [-- CTEST
 
 Installs what is missing, builds everything and runs every test with CTest. By default the
 build is clang's in build-address-undefined/, under the address and undefined sanitizers,
-with the fuzz targets, whose short runs are tests too.
+with the benchmarks (built, not run) and the fuzz targets, whose short runs are tests too.
 
   --sanitize=address,undefined  the default
   --sanitize=thread             build in build-thread/ under the thread sanitizer
@@ -59,11 +59,12 @@ build="$here/build"
 [ -z "$sanitize" ] || build="$here/build-${sanitize//,/-}"
 jobs="${JOBS:-$(nproc)}"
 
-# Benchmarks are built by the plain build only. The sanitized builds are clang's (it compiles
-# them about twice as fast as GCC); the address,undefined build has the fuzz targets in it
-# (scripts/fuzz.sh shares it).
+# The sanitized builds are clang's (it compiles them about twice as fast as GCC). The
+# address,undefined build has the fuzz targets in it (scripts/fuzz.sh shares it) and builds
+# the benchmarks, so that they compile; they are run from the plain build. The thread build
+# has no benchmarks.
 config=(-DGAME_SANITIZE="$sanitize" -DGAME_BUILD_BENCH=ON)
-[ -z "$sanitize" ] || config=(-DGAME_SANITIZE="$sanitize" -DGAME_BUILD_BENCH=OFF)
+[ "$sanitize" != thread ] || config=(-DGAME_SANITIZE="$sanitize" -DGAME_BUILD_BENCH=OFF)
 if [ -n "$sanitize" ]; then
   # shellcheck source=scripts/clang-build.sh
   source "$here/scripts/clang-build.sh"
