@@ -54,8 +54,9 @@ if(GAME_HAS_COMPRESSED_DEBUG)
 endif()
 
 add_compile_options(-Wall -Wextra)
-# One clang build serves the sanitized tests and the fuzz targets: every library carries the
-# fuzzer's coverage instrumentation, and only the fuzz programs link the fuzzer's main.
+# One clang build serves the sanitized tests and the fuzz targets: the libraries a fuzz target
+# names carry the fuzzer's coverage instrumentation (game_fuzz_target), and only the fuzz
+# programs link the fuzzer's main.
 if(GAME_FUZZ AND NOT GAME_SANITIZE)
   set(GAME_SANITIZE address,undefined)
 endif()
@@ -79,9 +80,6 @@ if(GAME_SANITIZE)
   endif()
   add_compile_options(-fsanitize=${GAME_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=${GAME_SANITIZE})
-endif()
-if(GAME_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 # game_library(name SOURCES_GLOBS <globs...> [EXCLUDE <regex>] [DEPS <libs...>] [INCLUDES <dirs...>]
@@ -141,15 +139,12 @@ endfunction()
 
 # Test code is compiled once and run briefly: optimising it and its full debug information
 # cost most of a build's time. The libraries under test keep the build's own flags.
-# Under clang's sanitizers it is not optimised at all (well over twice as fast to compile) and
-# carries no fuzzer coverage, which only the fuzz targets read. Neither is it in a plain build
-# without debug information (CI's), where GCC compiles it about a third faster at -O0.
+# Under clang's sanitizers it is not optimised at all (well over twice as fast to compile).
+# Neither is it in a plain build without debug information, where GCC compiles it about a
+# third faster at -O0.
 function(game_test_code_flags target)
   if(GAME_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0 -g1>)
-    if(GAME_FUZZ)
-      target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
-    endif()
   elseif(NOT GAME_DEBUG_INFO AND NOT GAME_SANITIZE)
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0 -g1>)
   else()
@@ -284,6 +279,20 @@ function(game_fuzz_target name)
   target_link_libraries(${name} PRIVATE ${FT_LIBS})
   game_link_bridge(${name} ${FT_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  # Coverage only where the fuzzer looks: the target and the libraries it names. Instrumenting
+  # every library for it cost the sanitized build about half again of its compile time.
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+  foreach(lib IN LISTS FT_LIBS)
+    if(NOT TARGET ${lib})
+      continue()
+    endif()
+    get_target_property(type ${lib} TYPE)
+    get_target_property(covered ${lib} GAME_FUZZ_COVERED)
+    if(type MATCHES "^(STATIC|SHARED|OBJECT)_LIBRARY$" AND NOT covered)
+      set_property(TARGET ${lib} APPEND PROPERTY COMPILE_OPTIONS -fsanitize=fuzzer-no-link)
+      set_property(TARGET ${lib} PROPERTY GAME_FUZZ_COVERED ON)
+    endif()
+  endforeach()
   if(FT_DEFINES)
     target_compile_definitions(${name} PRIVATE ${FT_DEFINES})
   endif()
