@@ -244,6 +244,8 @@ bool BulletHit(CBulletInfo& b, CEntity* hit, const CColPoint& contact)
             BulletParticle(kBulletParticleSpark, contact.point, contact.normal * 0.05f);
         if (hit->IsObject() && CObject::IsInPool(static_cast<CObject*>(hit)))
             CWeapon::ShotHitObject(static_cast<CObject*>(hit), contact.normal, 7.5f);
+        if (BulletIsSniper(b.m_weaponType))
+            CWeapon::PlayPositionalHitSound(hit, contact.point);
     }
     CGlass::HitGlassObject(hit, contact.point.x, contact.point.y, contact.point.z);
     CWeapon::BlowUpHitGasPump(hit);

@@ -17,11 +17,13 @@
 #include <cmath>
 
 #include "platform/rw/Engine.h"
+#include "src/audio/AudioManager.h"
 #include "src/audio/DMAudio.h"
 #include "src/core/EventList.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
+#include "src/peds/PedDamage.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/renderer/Glass.h"
 #include "src/animation/AnimBlendAssociation.h"
@@ -29,6 +31,7 @@
 #include "src/core/Matrix.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/VehicleModelInfo.h"
+#include "src/vehicles/Buoyancy.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/Object.h"
 #include "src/world/World.h"
@@ -46,6 +49,9 @@ constexpr int32_t kInstantHitWeaponBone = 24;  // the right hand holds the weapo
 constexpr uint8_t kInstantHitFirstTyrePiece = 13, kInstantHitLastTyrePiece = 16;
 constexpr uint8_t kInstantHitGlassSurface = 7;
 constexpr int32_t kInstantHitGlassSound = 12;
+constexpr int16_t kInstantHitSoundBuilding = 52, kInstantHitSoundObject = 53, kInstantHitSoundDummy = 54;
+constexpr int16_t kInstantHitSoundSplash = 55;
+constexpr int32_t kInstantHitParticleBuildingDust = 20, kInstantHitParticleSplash = 47;
 // A shot pump goes off this long after the hit.
 constexpr uint32_t kInstantHitGasPumpDelayMs = 100;
 
@@ -354,7 +360,22 @@ void CWeapon::ProcessHit(CEntity* shooter, CEntity* hit, const CVector& start, c
     } else if (hit->IsObject() && CObject::IsInPool(static_cast<CObject*>(hit))) {
         ShotHitObject(static_cast<CObject*>(hit), contact.normal, 4.0f);
     }
+    PlayPositionalHitSound(hit, contact.point);
     BlowUpHitGasPump(hit);
+}
+
+WeaponSoundAtSink gWeaponSoundAtSink = PlayScriptSoundAt;
+
+void CWeapon::PlayPositionalHitSound(const CEntity* hit, const CVector& at)
+{
+    if (!hit || !gWeaponSoundAtSink)
+        return;
+    if (hit->IsBuilding())
+        gWeaponSoundAtSink(kInstantHitSoundBuilding, at);
+    else if (hit->IsObject())
+        gWeaponSoundAtSink(kInstantHitSoundObject, at);
+    else if (hit->IsDummy())
+        gWeaponSoundAtSink(kInstantHitSoundDummy, at);
 }
 
 void CWeapon::ShotHitObject(CObject* object, const CVector& normal, float push)
@@ -503,8 +524,22 @@ void CWeapon::FireVehicleShot(const CVector& start, const CVector& end, float da
 {
     CColPoint contact{};
     CEntity* hit = nullptr;
-    if (!InstantHitLine(start, end, contact, hit, false, false, false, nullptr))
+    if (!InstantHitLine(start, end, contact, hit, false, false, false, nullptr)) {
+        // Short of anything over water: a splash on the surface below the line's end.
+        float level = 0.0f;
+        if (CBuoyancy::GetWaterLevel(end.x, end.y, end.z + 10.0f, &level, true)) {
+            const CVector surface(end.x, end.y, level);
+            if (const auto add = PedDamageServices_Get().addParticle)
+                add(kInstantHitParticleSplash, surface, CVector(0.0f, 0.0f, 0.0f), 0.0f);
+            if (gWeaponSoundAtSink)
+                gWeaponSoundAtSink(kInstantHitSoundSplash, surface);
+        }
         return;
+    }
+    if (hit->IsBuilding())
+        if (const auto add = PedDamageServices_Get().addParticle)
+            add(kInstantHitParticleBuildingDust, contact.point, CVector(0.0f, 0.0f, 0.01f), 0.0f);
+    PlayPositionalHitSound(hit, contact.point);
     if (hit->IsVehicle()) {
         if (ms_services.vehicleApplyWeaponDamage)
             ms_services.vehicleApplyWeaponDamage(static_cast<CVehicle*>(hit), nullptr, WEAPONTYPE_MICRO_UZI, damage,

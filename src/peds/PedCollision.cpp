@@ -76,6 +76,42 @@ void PedCollisionStopAnim(CPed* ped, uint32_t animId)
         assoc->blendDelta = -3.0f;
 }
 
+// Whether the ped stands beside the vehicle's long side (not off either end of its box);
+// then *towards is the vehicle's speed along its side axis towards the ped, and a vehicle
+// sliding sideways at a ped with its back to it makes the ped step away.
+bool PedCollisionSideSlide(CPed* ped, CVehicle* vehicle, float* towards)
+{
+    const CColModel* col = vehicle->GetColModel();
+    if (!col)
+        return false;
+    const CVector& lo = col->boundingBox.min;
+    const CVector& hi = col->boundingBox.max;
+    const CMatrix& m = vehicle->m_matrix;
+    const CVector local = (lo + hi) * 0.5f;
+    const CVector centre = m.position + m.right * local.x + m.up * local.y + m.at * local.z;
+    CVector toPed = ped->GetPosition() - centre;
+    toPed.z = 0.0f;
+    const float length = toPed.Magnitude();
+    CVector forward(m.up.x, m.up.y, 0.0f);
+    CVector right(m.right.x, m.right.y, 0.0f);
+    if (length <= 0.0f || forward.Magnitude() <= 0.0f || right.Magnitude() <= 0.0f)
+        return false;
+    forward.Normalise();
+    right.Normalise();
+    const float diagonal = std::atan2(hi.x - lo.x, hi.y - lo.y);
+    const float angle = std::acos(std::clamp(DotProduct(forward, toPed) / length, -1.0f, 1.0f));
+    if (angle <= diagonal || angle >= kPedCollisionPi - diagonal)
+        return false;
+    const CVector side = DotProduct(toPed, right) >= 0.0f ? right : right * -1.0f;
+    const CVector& speed = vehicle->m_moveSpeed;
+    *towards = DotProduct(speed, side);
+    const CVector pedForward(-std::sin(ped->m_heading), std::cos(ped->m_heading), 0.0f);
+    if (std::fabs(DotProduct(speed, forward)) < 0.1f && *towards > 0.0f && DotProduct(pedForward, side) > 0.0f &&
+        speed.MagnitudeSqr() > 0.01f)
+        ped->SetStepAway(vehicle, 1);
+    return true;
+}
+
 // The heading that faces from `from` towards `to` (heading h faces (-sin h, cos h)).
 float PedCollisionHeadingTo(const CVector& from, const CVector& to)
 {
@@ -362,10 +398,14 @@ void CPed::ProcessCollisionResponse()
         } else {
             if (std::min(impulse, 20.0f) > 13.0f)
                 Say(kPedCollisionRemarkStruck);
-            // Towards the player faster than a nudge: knocked down.
-            CVector away = GetPosition() - vehicle->GetPosition();
-            const float length = away.Magnitude();
-            const float towards = length > 0.0f ? DotProduct(away, vehicle->m_moveSpeed) / length : 0.0f;
+            // Beside the car's long side, a car sliding sideways at the player's back makes it
+            // step off; towards the player faster than a nudge: knocked down.
+            float towards = 0.0f;
+            if (!PedCollisionSideSlide(this, static_cast<CVehicle*>(vehicle), &towards)) {
+                CVector away = GetPosition() - vehicle->GetPosition();
+                const float length = away.Magnitude();
+                towards = length > 0.0f ? DotProduct(away, vehicle->m_moveSpeed) / length : 0.0f;
+            }
             if (towards <= 0.1f) {
                 if (m_state != PED_STATE_FIGHT) {
                     SetLookAtEntity(hit, true, false);

@@ -9,6 +9,7 @@
 // 4. The frame procedure
 // 5. The objectives' steps
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/rw/Clump.h"
@@ -28,9 +29,16 @@
 #include "src/peds/Weapon.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/renderer/Weather.h"
+#include "src/modelinfo/ModelInfo.h"
+#include "src/modelinfo/VehicleModelInfo.h"
+#include "src/vehicles/Automobile.h"
+#include "src/vehicles/Bike.h"
+#include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Vehicle.h"
+#include "src/vehicles/VehicleAI.h"
 #include "src/world/PathNodes.h"
 #include "src/world/World.h"
+#include "src/world/Zones.h"
 #include "streaming/ColPoint.h"
 
 // 1. Helpers and the objective sets ---------------------------------------------------
@@ -146,6 +154,80 @@ CVehicle* ObjectiveVehicleToTake(CPed* ped, const CVector& own, const CPed* targ
     return take;
 }
 
+
+bool ObjectiveOnScreen(CEntity* entity)
+{
+    const auto& hooks = CWorld::ms_processHooks;
+    return !hooks.isOnScreen || hooks.isOnScreen(entity);
+}
+
+// A killer driving its vehicle: far from the target, or on the move, the vehicle is set
+// to chase (when the ped may drive it and no door is in use); near and standing, it gets
+// out unless the target sits in a vehicle too fast to leave.
+void ObjectiveChaseInVehicle(CPed* ped, const CPed* target, float distance)
+{
+    CVehicle* vehicle = ped->m_vehicle;
+    if (!vehicle)
+        return;
+    if (distance >= 20.0f || vehicle->m_moveSpeed.MagnitudeSqr() >= 0.0004f) {
+        CAutoPilot& ai = vehicle->m_ai;
+        const bool drives = (ai.drivingMode == 0 && vehicle->m_driver == ped) || ai.drivingMode == 1;
+        if (!drives || vehicle->m_doorsEntering != 0 || vehicle->m_doorsExiting != 0)
+            return;
+        vehicle->SetStatus(VEHICLE_STATUS_AI_HIT);
+        ai.tempAction = 0;
+        const float top = vehicle->m_handling ? vehicle->m_handling->m_transmission.m_maxVelocity * 60.0f * 0.8f : 0.0f;
+        ai.cruiseSpeed = static_cast<uint8_t>(std::clamp(top, 0.0f, 255.0f));
+        ai.mission = 2;
+        ai.drivingMode = 2;
+        return;
+    }
+    if (target && target->m_inVehicle && target->m_vehicle && !target->m_vehicle->IsSlowEnoughToExit(false))
+        return;
+    vehicle->m_ai.cruiseSpeed = 0;
+    vehicle->m_ai.drivingMode = 0;
+    ped->SetObjective(16, vehicle);
+}
+
+// A vehicle for the chase, made out of sight at the nearest road node within 20 that has
+// nothing within 10 of it, of a model the zone there draws; null when any of that fails.
+CVehicle* ObjectiveMakeChaseVehicle(CPed* ped)
+{
+    const CVector at = ped->GetPosition();
+    const int32_t node =
+        ThePaths.FindNearestNode(PATH_GRAPH_ROADS, false, false, false, false, at.x, at.y, at.z, 20.0f);
+    if (node < ThePaths.GraphFirst(PATH_GRAPH_ROADS) || node >= ThePaths.GraphCount(PATH_GRAPH_ROADS))
+        return nullptr;
+    const CVector spot = ThePaths.m_nodes[node].GetPlainPosition();
+    CEntity* occupant[1] = {};
+    int16_t count = 0;
+    CWorld::FindObjectsInRange(spot, 10.0f, false, &count, 1, occupant, false, true, true, false, false);
+    if (count > 0)
+        return nullptr;
+    CZoneInfo zone{};
+    CZones::FindInfoZoneAt(spot, &zone);
+    int32_t vehicleClass = 0;
+    const int32_t model = ChooseLoadedCarModel(zone, &vehicleClass);
+    const CBaseModelInfo* info = model >= 0 ? CModelInfo::GetModelInfo(model) : nullptr;
+    if (!info || info->m_type != MITYPE_VEHICLE)
+        return nullptr;
+    CVehicle* vehicle = nullptr;
+    if (static_cast<const CVehicleModelInfo*>(info)->m_vehicleType == VEHICLE_TYPE_BIKE)
+        vehicle = new CBike(model, 1);
+    else
+        vehicle = new CAutomobile(model, 1, true);
+    if (!vehicle)
+        return nullptr;  // the pool is full
+    vehicle->m_matrix.SetRotateZOnly(3.4906585f);
+    vehicle->m_matrix.position = CVector(spot.x, spot.y, spot.z + 4.0f);
+    vehicle->m_matrix.UpdateRW();
+    vehicle->UpdateRwFrame();
+    vehicle->SetStatus(VEHICLE_STATUS_ABANDONED);
+    vehicle->m_ai.cruiseSpeed = 0;
+    CWorld::Add(vehicle);
+    ped->SetRef(ped->m_vehicle, vehicle);
+    return vehicle;
+}
 
 // The vehicle of an ice-cream van's use point still serves: standing, driven by a player
 // that is neither frozen in a transition nor dead, and not wrecked.
@@ -605,16 +687,17 @@ void CPed::ProcessObjective()
             break;
         }
         if (m_inVehicle) {
-            // Chasing in the vehicle joins with the vehicle AI's missions.
+            ObjectiveChaseInVehicle(this, targetPed, distance);
             break;
         }
         if (m_objective == 9 && distance > 30.0f && !m_pedFlags.stayPut) {
-            if (CVehicle* take = ObjectiveVehicleToTake(this, own, targetPed)) {
-                if (take == m_vehicle)
-                    take->m_ai.cruiseSpeed = 0;
+            CVehicle* take = ObjectiveVehicleToTake(this, own, targetPed);
+            if (take == m_vehicle && take)
+                take->m_ai.cruiseSpeed = 0;
+            if (!take && !ObjectiveOnScreen(this))
+                take = ObjectiveMakeChaseVehicle(this);
+            if (take)
                 SetObjective(18, take);
-            }
-            // Making a car for the chase joins with the car generators.
             break;
         }
         {

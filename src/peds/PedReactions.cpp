@@ -31,6 +31,7 @@
 #include "src/peds/tasks/TaskSimpleClimb.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/World.h"
+#include "src/world/Zones.h"
 #include "streaming/ColModel.h"
 #include "streaming/ColPoint.h"
 #include "streaming/Collision.h"
@@ -184,7 +185,10 @@ void CPed::OnJumpLaunchFinished(CAnimBlendAssociation* association, void* data)
     const CVector second = first + forward * 0.15f + CVector(0.0f, 0.0f, 0.15f);
     const bool room = !CWorld::TestSphereAgainstWorld(first, 0.25f, ped, true, true, false, true, false, false) &&
                       !CWorld::TestSphereAgainstWorld(second, 0.25f, ped, true, true, false, true, false, false);
-    if (!room) {
+    // A player box the local player stands in, while its flag holds there, forbids the launch.
+    const bool forbidden =
+        (CAttributeZones::ms_playerAttributes & ATTRZONE_PLAYER_BOX) != 0 && FindAttributeBoxAtPlayer() != nullptr;
+    if (!room || forbidden) {
         if (association)
             association->flags |= ASSOC_DELETEFADEDOUT;
         CAnimBlendAssociation* wall = ReactBlend(ped, 0, kReactAnimHitWall, 8.0f);

@@ -34,6 +34,7 @@ enum : uint32_t {
     kWaitAnimHandsCower = 166,
 };
 enum : int32_t { kWaitAnimRiotFirst = 258, kWaitAnimStripFirst = 265 };
+constexpr uint16_t kWaitRemarkCheer = 150;
 
 // The animation group that plays a block's animations; -1 when none does.
 int32_t WaitGroupOfBlock(const char* block)
@@ -82,6 +83,22 @@ float WaitNormalised(float heading)
 }
 
 float WaitFraction() { return static_cast<float>(GetRandomNumber() & 0xFFFF) / 65536.0f; }
+
+// The rioters whose models cheer on the strippers near them.
+bool WaitRioterCheers(int32_t model) { return model == 47 || model == 52 || model == 58 || model == 60; }
+
+// A remark for every strip animation a nearby ped within 10 plays.
+void WaitCheerStrippers(CPed* ped)
+{
+    for (uint16_t i = 0; i < ped->m_nearbyPedCount && i < kMaxNearbyPeds; ++i) {
+        CPed* other = ped->m_nearbyPeds[i];
+        if (!other || (other->GetPosition() - ped->GetPosition()).MagnitudeSqr() > 10.0f * 10.0f)
+            continue;
+        for (int32_t anim = kWaitAnimStripFirst; anim < kWaitAnimStripFirst + 7; ++anim)
+            if (WaitAnim(other, static_cast<uint32_t>(anim)))
+                ped->Say(kWaitRemarkCheer);
+    }
+}
 
 }  // namespace
 
@@ -311,6 +328,8 @@ void CPed::ProcessWaitState()
         }
         if (const int32_t riot = WaitGroupOfBlock("riot"); riot >= 0)
             PlayRandomGroupAnim(riot, kWaitAnimRiotFirst, 7);
+        if (CanAct() && WaitFraction() < 0.25f && WaitRioterCheers(m_modelIndex))
+            WaitCheerStrippers(this);
         break;
     case WAIT_STRIPPER:
         if (const int32_t strip = WaitGroupOfBlock("strip"); strip >= 0)

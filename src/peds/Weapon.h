@@ -137,6 +137,9 @@ struct CWeapon
     // damage effect allows), any other is pushed by -push along the normal, uprooted
     // first when its uproot limit is spent.
     static void ShotHitObject(CObject* object, const CVector& normal, float push);
+    // The one-shot at a shot's contact with what has no audio entity of its own: 52 a
+    // building, 53 an object, 54 a dummy; vehicles and peds sound through their entities.
+    static void PlayPositionalHitSound(const CEntity* hit, const CVector& at);
 
     // The aiming camera's red dot (WeaponEffects.cpp): where the camera's line meets the
     // world within the weapon's range, and its size on screen; false when none shows.
@@ -148,6 +151,11 @@ struct CWeapon
     // When the flame or spray last reported a network object it reached (ms).
     static uint32_t ms_lastNetObjectShotTime;
 };
+
+// Where the shots' positional one-shots go (52 building, 53 object, 54 dummy, 55 splash):
+// the audio's one-frame script sounds unless a test listens.
+using WeaponSoundAtSink = void (*)(int16_t sound, const CVector& at);
+extern WeaponSoundAtSink gWeaponSoundAtSink;
 
 // The lead time of the reload sound before a weapon's timer ends, ms; 0 outside the table.
 uint32_t WeaponReloadSoundLead(int32_t type);

@@ -157,11 +157,14 @@ void CGameLogic::Update()
     // The surroundings of the restart point, loaded now.
     const CVector at = player.GetPosition();
     CTimer::SyncPreviousTime();
+    // The character's model is asked for again and built anew once the scene is in.
     if (CStreaming::IsInitialised()) {
         CStreaming::CancelAllRequests();
         CStreaming::DeleteRwObjectsAwayFrom(at);
+        ped->BeginSpecialModelSwap("player");
         CStreaming::LoadAllCollisionNow(at.x, at.y);
         CStreaming::LoadScene(at);
+        ped->EndSpecialModelSwap();
     }
     CTimer::Update();
 

@@ -13,6 +13,7 @@
 #include "src/modelinfo/SimpleModelInfo.h"
 #include "src/vehicles/Buoyancy.h"
 #include "src/world/Building.h"
+#include "src/world/Zones.h"
 #include "tests/peds/PedTestSupport.h"
 
 namespace {
@@ -419,16 +420,27 @@ TEST_F(PedSimulation, APedInTheWaterIsLiftedToTheSurfaceAndOneOnDryFloorStands)
 
 // A jump in the open leaves the floor, carries the ped forward and lands it on its feet
 // back in what it did; one right in front of the wall (x = 3) is blocked: it never
-// leaves the floor nor passes into the wall.
+// leaves the floor nor passes into the wall; nor does one while the local player stands
+// in a player box whose flag holds there.
 TEST_F(PedSimulation, AJumpCarriesThePedForwardUnlessAWallIsInTheWay)
 {
     struct Case {
         const char* what;
         float x;
         bool launches;
+        bool playerBox;
     };
-    for (const Case& c : {Case{"in the open", -4.0f, true}, Case{"before the wall", 2.6f, false}}) {
+    for (const Case& c : {Case{"in the open", -4.0f, true, false}, Case{"before the wall", 2.6f, false, false},
+                          Case{"in a player box", -4.0f, false, true}}) {
         SCOPED_TRACE(c.what);
+        CAttributeZones::Init();
+        if (c.playerBox) {
+            // Round the origin, where the zones find the local player without a world of theirs.
+            Zones_SetWorld(CZonesWorld{});
+            CAttributeZones::ms_zones[0] = CAttributeZone{-10, 10, -10, 10, -10, 10, ATTRZONE_PLAYER_BOX, 0};
+            CAttributeZones::ms_numZones = 1;
+            CAttributeZones::ms_playerAttributes = ATTRZONE_PLAYER_BOX;
+        }
         AddBuilding(kFloorModel, CVector(0, 0, 0));
         AddBuilding(kWallModel, CVector(3, 0, 0));
         CCivilianPed& ped = AddPed(CVector(c.x, 0, 1.04f), -1.5707964f);  // facing +x
@@ -454,6 +466,7 @@ TEST_F(PedSimulation, AJumpCarriesThePedForwardUnlessAWallIsInTheWay)
         EXPECT_NEAR(ped.GetPosition().z, 1.04f, 0.05f);
         EXPECT_NE(ped.m_state, PED_STATE_JUMP);
         EXPECT_TRUE(ped.CanAct());
+        CAttributeZones::Init();
         for (CPed* p : peds) {
             CWorld::Remove(p);
             delete p;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "src/animation/AnimBlendAssociation.h"
+#include "src/peds/PedSpeech.h"
 #include "src/peds/PedUsePoint.h"
 #include "src/peds/PlayerPedServices.h"
 #include "src/peds/tasks/PedTaskSlots.h"
@@ -28,6 +29,7 @@ enum : int32_t {
     kSpecialShort = 167,  // FUCKU: 0.08 s
     kSpecialSeatDown = 171,
     kSpecialRiotFirst = 258,
+    kSpecialStripFirst = 265,
 };
 
 constexpr float kSpecialPi = 3.14159265f;
@@ -55,10 +57,20 @@ protected:
             riot.animations.push_back(AnimGen_Pose(name, body, 0.2f, 0.5f));
         const std::vector<uint8_t> riotBytes = AnimGen_WritePacked(riot, true);
         CAnimManager::LoadAnimFileStream(riotBytes.data(), riotBytes.size());
+        AnimGenPackage strip;
+        strip.name = "strip";
+        for (const char* name : {"strip_A", "strip_B", "strip_C", "strip_D", "strip_E", "strip_F", "strip_G"})
+            strip.animations.push_back(AnimGen_Pose(name, body, 0.2f, 0.5f));
+        const std::vector<uint8_t> stripBytes = AnimGen_WritePacked(strip, true);
+        CAnimManager::LoadAnimFileStream(stripBytes.data(), stripBytes.size());
         CAnimManager::CreateAnimAssocGroups();
-        for (int32_t g = 0; g < kNumAnimAssocGroups; ++g)
-            if (const char* name = CAnimManager::GetAnimGroupName(g); name && std::string(name) == "riot")
+        for (int32_t g = 0; g < kNumAnimAssocGroups; ++g) {
+            const char* name = CAnimManager::GetAnimGroupName(g);
+            if (name && std::string(name) == "riot")
                 riotGroup = g;
+            if (name && std::string(name) == "strip")
+                stripGroup = g;
+        }
     }
     ~PedSpecial() override { EXPECT_EQ(CPedUsePointRegistry::Get()->GetNumUsePoints(), 0) << "a use point was left"; }
 
@@ -72,6 +84,7 @@ protected:
             RpAnimBlendClumpUpdateAnimations(ClumpOf(p), true, 0.02f);
     }
     int32_t riotGroup = -1;
+    int32_t stripGroup = -1;
 
     static void Later(uint32_t ms) { CTimer::SetTimeInMilliseconds(CTimer::GetTimeInMilliseconds() + ms); }
 
@@ -478,6 +491,54 @@ TEST_F(PedSpecial, ARiotPicksAnotherAnimationThanTheOneFadingAndItsEndDropsThemA
     for (CAnimBlendAssociation* a : riotPlaying())
         EXPECT_EQ(a->blendDelta, -1000.0f) << a->animId;
     delete ped;
+}
+
+// A rioter of one of the four rioting models cheers on (remark 150) a stripper dancing
+// within 10 of it, now and then; other models, a far dancer or one not dancing get nothing.
+TEST_F(PedSpecial, ARioterCheersOnAStripperDancingNearIt)
+{
+    ASSERT_GE(stripGroup, 0);
+    struct Case {
+        const char* what;
+        int32_t model;
+        float away;
+        bool dancing;
+        bool cheers;
+    };
+    const Case cases[] = {
+        {"a rioter beside a dancer", 47, 4.0f, true, true},
+        {"the last rioting model", 60, 9.5f, true, true},
+        {"another model", 48, 4.0f, true, false},
+        {"a dancer too far", 52, 10.5f, true, false},
+        {"nobody dancing", 58, 4.0f, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCivilianPed* rioter = NewPed(PEDTYPE_CIVMALE, 10.0f, 20.0f);
+        CCivilianPed* dancer = NewPed(PEDTYPE_CIVFEMALE, 10.0f + c.away, 20.0f);
+        if (c.dancing) {
+            ASSERT_NE(CAnimManager::AddAnimation(ClumpOf(dancer), stripGroup, kSpecialStripFirst + 2), nullptr);
+        }
+        const int32_t model = rioter->m_modelIndex;
+        rioter->m_modelIndex = c.model;  // the model's id is all the cheer reads
+        rioter->m_nearbyPeds[0] = dancer;
+        rioter->m_nearbyPedCount = 1;
+        rioter->SetWaitState(WAIT_RIOT);
+        ASSERT_EQ(rioter->m_waitState, WAIT_RIOT);
+        bool cheered = false;
+        // One frame in four cheers: forty frames leave no chance to miss it.
+        for (int32_t frame = 0; frame < 40 && !cheered; ++frame) {
+            rioter->m_queuedComment = kPedCommentNone;
+            rioter->ProcessWaitState();
+            cheered = rioter->m_queuedComment == 150;
+        }
+        EXPECT_EQ(cheered, c.cheers);
+        rioter->m_nearbyPedCount = 0;
+        rioter->m_nearbyPeds[0] = nullptr;
+        rioter->m_modelIndex = model;
+        delete dancer;
+        delete rioter;
+    }
 }
 
 TEST_F(PedSpecial, ASunbatherDisturbedBeforeItsTimeGetsUpToFleeOnlyOnce)

@@ -261,6 +261,71 @@ TEST_F(WeaponTablesOnTheSampleWorld, ABulletCracksTheGlassPaneItMeetsAndStopsThe
     EXPECT_LT(std::fabs(CBulletInfo::Slot(0).m_position.y - 10.0f), 0.1f) << "at the glass";
 }
 
+// What a shot meets without an audio entity of its own sounds once at the contact: the
+// town's ground (a building) 52, the glass pane (an object) 53; a vehicle's gun firing into
+// the ground sounds the same and kicks up dust, one firing into water splashes (55).
+TEST_F(WeaponTablesOnTheSampleWorld, AShotSoundsWhereItMeetsTheGroundAnObjectOrWater)
+{
+    struct HitSound {
+        int16_t sound;
+        CVector at;
+    };
+    static std::vector<HitSound> heard;
+    heard.clear();
+    struct SinkKept {
+        WeaponSoundAtSink saved = gWeaponSoundAtSink;
+        ~SinkKept() { gWeaponSoundAtSink = saved; }
+    } kept;
+    gWeaponSoundAtSink = [](int16_t sound, const CVector& at) { heard.push_back({sound, at}); };
+    CCivilianPed& shooter = PlaceWalker(kTablesStreetX, -2.0f);
+    auto* pane = new CObject(kSampleWorldGlassPaneId, false);
+    entities.push_back(pane);
+    pane->SetPosition(CVector(kTablesStreetX, 10.0f, ground));
+    pane->m_flags.usesCollision = 1;
+    CWorld::Add(pane);
+    Step(5);
+    const CVector muzzle = shooter.GetPosition() + CVector(0.0f, 0.5f, 0.3f);
+
+    struct Case {
+        const char* what;
+        CVector velocity;  // of a sniper bullet from the muzzle
+        int16_t sound;
+        float y, z;        // where it sounds
+    };
+    const Case cases[] = {
+        {"into the ground", CVector(0.0f, 0.0f, -16.0f), 52, muzzle.y, ground},
+        {"into the pane", CVector(0.0f, 16.0f, 0.0f), 53, 10.0f, muzzle.z},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        heard.clear();
+        ASSERT_TRUE(CBulletInfo::AddBullet(&shooter, WEAPONTYPE_SNIPERRIFLE, muzzle, c.velocity));
+        Step(3);
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(heard[0].sound, c.sound);
+        EXPECT_NEAR(heard[0].at.y, c.y, 0.1f);
+        EXPECT_NEAR(heard[0].at.z, c.z, 0.1f);
+    }
+
+    heard.clear();
+    const CVector above(kTablesStreetX + 3.0f, -8.0f, ground + 5.0f);
+    CWeapon::FireVehicleShot(above, above - CVector(0.0f, 0.0f, 10.0f), 5.0f);
+    ASSERT_EQ(heard.size(), 1u) << "a vehicle's gun into the ground";
+    EXPECT_EQ(heard[0].sound, 52);
+    EXPECT_NEAR(heard[0].at.z, ground, 0.05f);
+
+    // Water everywhere 2 below the ground: a shot that stops short of the ground ends over it.
+    heard.clear();
+    CBuoyancy::ms_water.getWaterLevel = [](float, float, float, float* level, bool) {
+        *level = SampleWorldPeds::GroundZ(kTablesStreetX, 0.0f) - 2.0f;
+        return true;
+    };
+    CWeapon::FireVehicleShot(above, above - CVector(0.0f, 0.0f, 3.0f), 5.0f);
+    ASSERT_EQ(heard.size(), 1u) << "a vehicle's gun short of anything, over water";
+    EXPECT_EQ(heard[0].sound, 55);
+    EXPECT_NEAR(heard[0].at.z, ground - 2.0f, 1e-3f);
+}
+
 TEST_F(WeaponTablesOnTheSampleWorld, ABulletAtARemotePlayerOnlySendsOneDamageReport)
 {
     CPlayerPed& player = PlacePlayer(0, kTablesStreetX, -2.0f);

@@ -25,6 +25,7 @@
 #include "src/peds/WeaponInfo.h"
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/HandlingMgr.h"
+#include "src/world/PathNodes.h"
 #include "src/world/World.h"
 #include "streaming/FileLoaderLinks.h"
 #include "streaming/Streaming.h"
@@ -42,7 +43,11 @@ public:
 
 protected:
     // withCars: the vehicles' tables, the street streamed in and the sedan loaded.
-    explicit SampleWorldPedTest(bool withCars = false) : withCars_(withCars) {}
+    // withPaths (with cars only): the level's road and footpath graph prepared as well.
+    explicit SampleWorldPedTest(bool withCars = false, bool withPaths = false)
+        : withCars_(withCars), withPaths_(withCars && withPaths)
+    {
+    }
 
     void SetUp() override
     {
@@ -52,7 +57,9 @@ protected:
         if (withCars_) {
             savedHandling_ = std::make_unique<CHandlingMgr>(gHandlingMgr);
             std::memcpy(savedAdhesion_, CSurfaceTable::ms_aAdhesiveLimitTable, sizeof savedAdhesion_);
-            ASSERT_NO_FATAL_FAILURE(world.Load(Clock, 100000, LoadVehicleTables));
+            ASSERT_NO_FATAL_FAILURE(world.Load(Clock, 100000, withPaths_ ? LoadVehicleTablesAndPaths : LoadVehicleTables));
+            if (withPaths_)
+                ThePaths.PreparePathData();
             CWorld::Initialise();
             if (!CStreaming::IsInitialised())
                 CStreaming::Initialise();
@@ -82,6 +89,8 @@ protected:
         for (CWeaponInfo& info : CWeaponInfo::ms_apWeaponInfo)
             info = CWeaponInfo{};
         CAutomobile::ms_services = CAutomobileServices{};
+        if (withPaths_)
+            ThePaths.Init();
         world.Unload();
         if (withCars_) {
             FileLoader_ResetLinks();
@@ -195,7 +204,15 @@ private:
         HandlingMgr_InstallFileLoaderLink();
     }
 
+    static void LoadVehicleTablesAndPaths()
+    {
+        ThePaths.Init();
+        ThePaths.AllocateNodeInfo();
+        LoadVehicleTables();
+    }
+
     bool withCars_;
+    bool withPaths_;
     std::vector<CEntity*> placed_;
     CPlayerInfo savedPlayers_[2]{};
     std::unique_ptr<CHandlingMgr> savedHandling_;

@@ -93,6 +93,7 @@ TEST_F(PedAttacksOnTheStreet, AnAttackerGoesRoundTheCarBetweenThemReachesThePlay
     };
     const Case cases[] = {
         {"straight across the car's middle", 0.0f, 0.0f},
+        {"from beside its back towards its front", -2.0f, 1.6f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

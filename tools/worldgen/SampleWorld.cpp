@@ -295,7 +295,7 @@ const std::vector<SampleWorldColour>& SampleWorld_CarColours()
 const std::vector<SampleWorldPedModel>& SampleWorld_PedModels()
 {
     // 0 is the player's model and 25 the one the animation groups are bound to.
-    static const std::vector<SampleWorldPedModel> peds = {{0, "vx_player", "PLAYER1", "PLAYER", "player"},
+    static const std::vector<SampleWorldPedModel> peds = {{0, "player", "PLAYER1", "PLAYER", "player"},
                                                           {20, "vx_walker", "CIVMALE", "STD_MALE", "man"},
                                                           {25, "vx_figure", "CIVMALE", "STD_MALE", "man"},
                                                           {21, "vx_woman", "CIVFEMALE", "STD_FEMALE", "man"}};

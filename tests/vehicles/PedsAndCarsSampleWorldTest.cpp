@@ -1,0 +1,210 @@
+// Peds and the sample world's sedan on the street: a car sliding sideways at the player's
+// back makes it step off; a ped set on killing someone by any means chases in its car,
+// gets out near its target, and far from it on foot gets a car made out of sight.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "src/core/PlayerInfo.h"
+#include "src/peds/CivilianPed.h"
+#include "src/vehicles/Automobile.h"
+#include "src/vehicles/VehicleAI.h"
+#include "src/world/PathNodes.h"
+#include "src/world/World.h"
+#include "streaming/ColModel.h"
+#include "tests/support/SampleWorldPedTest.h"
+
+namespace {
+
+constexpr float kCarsStreetX = SampleWorldPedTest::kStreetX;
+constexpr float kCarsPi = 3.14159265f;
+
+float CarsDistance2D(const CVector& a, const CVector& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+}  // namespace
+
+class PedsAndCarsOnTheStreet : public SampleWorldPedTest
+{
+protected:
+    PedsAndCarsOnTheStreet() : SampleWorldPedTest(true, true) {}
+
+    // The parked sedan and the local player beside it, both settled.
+    CAutomobile& CarWithPlayerAt(float x, float y, float heading)
+    {
+        CAutomobile& car = PlaceCar(kCarsStreetX, 0.0f, VEHICLE_STATUS_ABANDONED);
+        Step({}, 50);
+        PlacePlayer(0, x, y, heading);
+        Step({}, 5);
+        return car;
+    }
+
+    // What the physics leaves on the player when the car's body meets it.
+    static void StruckBy(CPed& ped, CAutomobile& car, float impulse)
+    {
+        CPhysical& body = ped;
+        body.m_damageEntity = &car;
+        body.m_damageImpulse = impulse;
+        body.m_damageNormal = CVector(1.0f, 0.0f, 0.0f);
+    }
+};
+
+TEST_F(PedsAndCarsOnTheStreet, ACarSlidingSidewaysAtThePlayersBackMakesItStepOff)
+{
+    struct Case {
+        const char* what;
+        bool atTheEnd;     // off the car's front instead of beside its right side
+        float heading;     // -pi/2 faces +x, away from the car's right side
+        CVector speed;     // the car's: x across towards the player, y along
+        int32_t state;     // the player's after the contact
+    };
+    const Case cases[] = {
+        {"sliding at its back", false, -kCarsPi / 2.0f, CVector(0.05f, 0.09f, 0.0f), PED_STATE_STEP_AWAY},
+        {"sliding at it while it faces the car", false, kCarsPi / 2.0f, CVector(0.05f, 0.09f, 0.0f), PED_STATE_IDLE},
+        {"driving past along it", false, -kCarsPi / 2.0f, CVector(0.05f, 0.2f, 0.0f), PED_STATE_IDLE},
+        {"off the car's end", true, -kCarsPi / 2.0f, CVector(0.05f, 0.09f, 0.0f), PED_STATE_IDLE},
+        {"sliding fast: struck down", false, -kCarsPi / 2.0f, CVector(0.2f, 0.05f, 0.0f), PED_STATE_FALL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(DeletePlaced());
+        const CColModel* body = nullptr;
+        {
+            // Where the car will stand: its box from the model.
+            CAutomobile& probe = PlaceCar(kCarsStreetX, 0.0f, VEHICLE_STATUS_ABANDONED);
+            body = probe.GetColModel();
+            ASSERT_NE(body, nullptr);
+            RemovePlaced(&probe);
+        }
+        const float x = c.atTheEnd ? kCarsStreetX : kCarsStreetX + body->boundingBox.max.x + 0.4f;
+        const float y = c.atTheEnd ? body->boundingBox.max.y + 0.4f : 0.0f;
+        CAutomobile& car = CarWithPlayerAt(x, y, c.heading);
+        CPlayerPed& player = *CPlayerInfo::Players[0].ped;
+        ASSERT_EQ(player.m_state, PED_STATE_IDLE);
+        ASSERT_TRUE(player.CanAct());
+        const float headingBefore = player.m_heading;
+        car.m_moveSpeed = c.speed;
+        StruckBy(player, car, 4.0f);
+        player.ProcessCollisionResponse();
+        EXPECT_EQ(player.m_state, c.state);
+        if (c.state == PED_STATE_STEP_AWAY) {
+            // Off the car's path: across its way of travel, away from it.
+            const CVector facing(-std::sin(player.m_heading), std::cos(player.m_heading), 0.0f);
+            EXPECT_NEAR(facing.x * c.speed.x + facing.y * c.speed.y, 0.0f, 1e-3f) << "across the car's travel";
+            EXPECT_NE(player.m_heading, headingBefore);
+        }
+    }
+}
+
+TEST_F(PedsAndCarsOnTheStreet, AKillerInItsCarChasesAFarTargetAndGetsOutNearIt)
+{
+    CAutomobile& car = PlaceCar(kCarsStreetX, 0.0f, VEHICLE_STATUS_ABANDONED);
+    CAutomobile& targetCar = PlaceCar(kCarsStreetX, 12.0f, VEHICLE_STATUS_ABANDONED);
+    Step({}, 50);
+    CPlayerPed& target = PlacePlayer(0, kCarsStreetX + 4.0f, -40.0f);
+    CCivilianPed& killer = PlaceWalker(kCarsStreetX - 4.0f, 0.0f);
+    Step({}, 5);
+    killer.PutIntoVehicle(&car, 0);
+    ASSERT_TRUE(killer.m_inVehicle);
+    ASSERT_EQ(car.m_driver, &killer);
+    killer.m_state = PED_STATE_DRIVING;
+    // Seated and set on killing the target.
+    killer.m_objective = 9;
+    killer.SetRef(killer.m_objectiveTarget, static_cast<CEntity*>(&target));
+
+    // 40 away: the car gives chase at four fifths of its top speed.
+    killer.ProcessObjective();
+    EXPECT_EQ(car.GetStatus(), VEHICLE_STATUS_AI_HIT);
+    EXPECT_EQ(car.m_ai.mission, 2);
+    EXPECT_EQ(car.m_ai.drivingMode, 2);
+    ASSERT_NE(car.m_handling, nullptr);
+    EXPECT_EQ(car.m_ai.cruiseSpeed,
+              static_cast<uint8_t>(car.m_handling->m_transmission.m_maxVelocity * 60.0f * 0.8f));
+    EXPECT_EQ(killer.m_objective, 9);
+
+    // Near a target that sits in a car too fast to leave: it stays at the wheel.
+    target.PutIntoVehicle(&targetCar, 0);
+    ASSERT_TRUE(target.m_inVehicle);
+    targetCar.m_moveSpeed = CVector(0.0f, 0.3f, 0.0f);
+    car.m_ai.drivingMode = 0;
+    killer.ProcessObjective();
+    EXPECT_EQ(killer.m_objective, 9);
+    EXPECT_EQ(car.m_ai.drivingMode, 0) << "near and standing: no chase";
+
+    // The target's car stops: the killer gets out to go on on foot.
+    targetCar.m_moveSpeed = CVector(0.0f, 0.0f, 0.0f);
+    targetCar.m_turnSpeed = CVector(0.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(targetCar.IsSlowEnoughToExit(false));
+    car.m_ai.cruiseSpeed = 20;
+    killer.ProcessObjective();
+    EXPECT_EQ(killer.m_objective, 16);
+    EXPECT_EQ(car.m_ai.cruiseSpeed, 0);
+    target.LeaveVehicleAt(target.GetPosition().x, target.GetPosition().y, -100.0f);
+    killer.LeaveVehicleAt(killer.GetPosition().x, killer.GetPosition().y, -100.0f);
+}
+
+TEST_F(PedsAndCarsOnTheStreet, AKillerFarFromItsTargetWithNoCarNearGetsOneMadeOutOfSight)
+{
+    // The sedan is the one model every class of the vehicle AI's loaded groups offers; the
+    // AI's state and the world's hooks are put back however the test ends.
+    struct Kept {
+        std::unique_ptr<CVehicleAIState> ai = std::make_unique<CVehicleAIState>(gVehicleAI);
+        CWorld::ProcessHooks hooks = CWorld::ms_processHooks;
+        ~Kept()
+        {
+            gVehicleAI = *ai;
+            CWorld::ms_processHooks = hooks;
+        }
+    } kept;
+    for (int32_t k = 0; k < kVehicleAIClasses; ++k) {
+        gVehicleAI.loaded[k].count = 0;
+        AddModelToLoadedGroup(kSampleWorldCarId, k, 10);
+    }
+    // A node of the street's road near the middle of the town's block.
+    int32_t street = -1;
+    for (int32_t i = 0; i < ThePaths.GraphCount(PATH_GRAPH_ROADS); ++i) {
+        const CVector p = ThePaths.m_nodes[i].GetPlainPosition();
+        if (std::fabs(p.x - kCarsStreetX) < 3.0f && std::fabs(p.y) < 40.0f &&
+            (street < 0 || p.x > ThePaths.m_nodes[street].GetPlainPosition().x))
+            street = i;
+    }
+    ASSERT_GE(street, 0);
+    const CVector streetNode = ThePaths.m_nodes[street].GetPlainPosition();
+    CPlayerPed& target = PlacePlayer(0, kCarsStreetX, streetNode.y - 60.0f);
+    // On the pavement 12 across from the node: it is the nearest, and nobody is within 10 of it.
+    CCivilianPed& killer = PlaceWalker(streetNode.x + 12.0f, streetNode.y);
+    Step({}, 5);
+    killer.SetObjective(9, &target);
+    ASSERT_EQ(killer.m_objective, 9);
+
+    // In view: nothing is made that frame.
+    killer.ProcessObjective();
+    EXPECT_EQ(killer.m_objective, 9);
+    EXPECT_EQ(killer.m_vehicle, nullptr);
+
+    CWorld::ms_processHooks.isOnScreen = [](CEntity*) { return false; };
+    killer.ProcessObjective();
+    CWorld::ms_processHooks = kept.hooks;
+    CVehicle* made = killer.m_vehicle;
+    ASSERT_NE(made, nullptr) << "a car made for the chase";
+    EXPECT_EQ(made->m_modelIndex, kSampleWorldCarId);
+    EXPECT_EQ(made->GetStatus(), VEHICLE_STATUS_ABANDONED);
+    EXPECT_EQ(made->m_createdBy, 1);
+    EXPECT_EQ(killer.m_objective, 18) << "it goes for it";
+    EXPECT_EQ(killer.m_objectiveVehicle, made);
+    // Four above the nearest road node within 20, facing 200 degrees.
+    const int32_t node = ThePaths.FindNearestNode(PATH_GRAPH_ROADS, false, false, false, false, made->GetPosition().x,
+                                                  made->GetPosition().y, made->GetPosition().z - 4.0f, 20.0f);
+    ASSERT_GE(node, 0);
+    const CVector spot = ThePaths.m_nodes[node].GetPlainPosition();
+    EXPECT_LT(CarsDistance2D(spot, made->GetPosition()), 0.01f);
+    EXPECT_NEAR(made->GetPosition().z, spot.z + 4.0f, 0.01f);
+    EXPECT_LE(CarsDistance2D(spot, killer.GetPosition()), 20.0f);
+    EXPECT_NEAR(std::atan2(-made->m_matrix.up.x, made->m_matrix.up.y), 3.4906585f - 2.0f * kCarsPi, 1e-3f);
+
+    CWorld::Remove(made);
+    delete made;
+    EXPECT_EQ(killer.m_vehicle, nullptr);
+}
