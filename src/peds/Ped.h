@@ -692,6 +692,8 @@ public:
     void RestoreWeaponAfterVehicle();
     bool IsVehiclePassenger() const;
     void SetSeekCar(CVehicle* vehicle, uint32_t door);
+    // Walking over a boat's deck to its wheel (state 25); nothing while the boat has a driver.
+    void SetSeekInBoat(CVehicle* boat);
 
     // ---- Vehicle doors (PedVehicleDoors.cpp): the door a ped takes, its start there and
     // the placement at the door while the door animations run. Doors: 8 right front, 9
@@ -708,6 +710,10 @@ public:
     void TryEnterVehicleAtDoor(CVehicle* vehicle);
     // The seek-car state's step: walking to the chosen door and starting there.
     void ProcessSeekCar();
+    // The nearest free boarding point (doors 2 to 4) of a vehicle that has them.
+    bool ChooseBoardingPoint(CVehicle* vehicle, CVector* position);
+    // The seek-in-boat state's step: walking to the wheel and taking it.
+    void ProcessSeekInBoat();
     // mode 0 entering or seated transitions, 1 leaving (may fall), 2 leaving at the ped's
     // own ground position, 3 finishing on the ground.
     void PlaceAtVehicleDoor(int32_t mode);
@@ -733,6 +739,8 @@ public:
     void SetExitVehicle(CVehicle* vehicle, uint32_t door);
     void SetDraggedOut(CVehicle* vehicle, uint32_t door, bool quick);
     void FinishExitingVehicle();
+    // Off a boat at once: standing on its deck, or beside a skimmer out of the water.
+    void StepOutOfBoat(CVehicle* boat);
     // Moves a ped that left its vehicle to a free spot beside it; true when one was found.
     bool PlaceClearOfVehicle();
     static void OnExitVehicleAnimFinished(CAnimBlendAssociation* association, void* ped);

@@ -31,6 +31,18 @@ namespace {
 enum : int32_t { kSeqLeaveCar = 16, kSeqEnterPassenger = 17, kSeqEnterDriver = 18, kSeqLeaveAndDie = 38 };
 enum : int32_t { kSeqDoorSwinging = 2, kSeqDoorClosed = 0 };
 enum : uint32_t { kSeqAnimKoSpinL = 28, kSeqAnimKoSpinR = 26 };
+// Getting on a bike: the base group's pick-ups and elbows, the bike group's jump-ons and kick.
+enum : uint32_t {
+    kSeqAnimBikePickupR = 123,
+    kSeqAnimBikePickupL = 124,
+    kSeqAnimBikePullupR = 125,
+    kSeqAnimBikePullupL = 126,
+    kSeqAnimBikeElbowR = 127,
+    kSeqAnimBikeElbowL = 128,
+    kSeqAnimBikeJumpOnR = 220,
+    kSeqAnimBikeJumpOnL = 221,
+    kSeqAnimBikeKick = 222,
+};
 
 CPed* SeqPed(void* data) { return static_cast<CPed*>(data); }
 
@@ -82,6 +94,10 @@ uint32_t SeqClimbInAnim(const CVehicle* vehicle, uint32_t door, int32_t* group)
 {
     *group = 0;
     const bool right = door == kDoorRF || door == kDoorRR;
+    if (PedDoor_IsBike(vehicle)) {
+        *group = PedDoor_BikeGroup(vehicle);
+        return right ? kSeqAnimBikeJumpOnL : kSeqAnimBikeJumpOnR;
+    }
     if (PedDoor_IsVan(vehicle) && (door == kDoorRR || door == kDoorLR)) {
         *group = 1;
         return right ? 205 : 201;
@@ -108,6 +124,69 @@ bool SeqPadGivesUp(CPed* ped)
     return false;
 }
 
+// A bike: picked up off its side, jumped on, or its rider kicked or elbowed off first.
+void SeqBikeAtDoor(CPed* ped, CVehicle* bike, uint32_t door)
+{
+    const int32_t group = PedDoor_BikeGroup(bike);
+    const bool left = PedDoor_IsLeftSide(door);
+    const uint32_t jumpOn = door == kDoorLF ? kSeqAnimBikeJumpOnR : kSeqAnimBikeJumpOnL;
+    const CMatrix& m = bike->GetMatrix();
+    CPed* rider = nullptr;
+    uint32_t anim;
+    int32_t animGroup = group;
+    float delta = 0.0f;
+    AnimBlendCallback next = CPed::OnClimbedIn;
+    if (bike->GetStatus() == VEHICLE_STATUS_ABANDONED) {
+        if (door == kDoorBikeFront) {
+            anim = kSeqAnimBikeKick;
+            delta = 6.0f;
+        } else if (std::fabs(m.right.z) >= 0.5f || m.at.z <= 0.0f) {
+            animGroup = 0;
+            if (left)
+                anim = m.right.z > 0.0f ? kSeqAnimBikePickupR : kSeqAnimBikePullupR;
+            else
+                anim = m.right.z < 0.0f ? kSeqAnimBikePickupL : kSeqAnimBikePullupL;
+            next = CPed::OnVehicleDoorOpened;
+        } else {
+            anim = jumpOn;
+        }
+    } else {
+        CPed* occupant = door == kDoorBikeFront || door == kDoorLF || door == kDoorRF ? bike->m_driver
+                                                                                    : bike->m_passengers[0];
+        if (door == kDoorBikeFront) {
+            if (!occupant || occupant->m_state != PED_STATE_DRIVING || occupant->m_pedFlags.busPassenger) {
+                ped->ResetLookAndAnims();
+                return;
+            }
+            anim = kSeqAnimBikeKick;
+            delta = 6.0f;
+            rider = occupant;
+        } else if (!occupant || occupant == ped) {
+            anim = jumpOn;
+        } else if (SeqMoving(bike)) {
+            SeqKnockDownAtDoor(ped);
+            return;
+        } else if (occupant->m_state != PED_STATE_DRIVING || occupant->m_pedFlags.busPassenger) {
+            ped->ResetLookAndAnims();
+            return;
+        } else {
+            animGroup = 0;
+            anim = left ? kSeqAnimBikeElbowR : kSeqAnimBikeElbowL;
+            next = CPed::OnOccupantPulledOut;
+            rider = occupant;
+        }
+    }
+    PedDoor_SetBikeBoarded(bike, true);
+    // The rider is off before the way on starts: without the animation it runs at once.
+    if (rider) {
+        CPed* pillion = rider == bike->m_driver ? bike->m_passengers[0] : nullptr;
+        rider->SetDraggedOut(bike, door, false);
+        if (pillion && pillion != ped)
+            pillion->SetDraggedOut(bike, kDoorLR, false);
+    }
+    PedDoor_StartAnim(ped, animGroup, anim, delta, next);
+}
+
 }  // namespace
 
 // 2. At the door ----------------------------------------------------------------------------
@@ -125,20 +204,7 @@ void CPed::OpenVehicleDoor(CAnimBlendAssociation* association, void* data)
         return;
     }
     if (PedDoor_IsBike(vehicle)) {
-        // Riders get on at once: the bike's own animation groups come with the bikes.
-        CPed* rider = PedDoor_Occupant(vehicle, door);
-        if (rider && rider != ped) {
-            if (SeqMoving(vehicle)) {
-                SeqKnockDownAtDoor(ped);
-                return;
-            }
-            if (rider->m_state != PED_STATE_DRIVING || rider->m_pedFlags.busPassenger) {
-                ped->ResetLookAndAnims();
-                return;
-            }
-            rider->SetDraggedOut(vehicle, door, false);
-        }
-        OnClimbedIn(nullptr, ped);
+        SeqBikeAtDoor(ped, vehicle, door);
         return;
     }
     const int32_t component = PedDoor_Component(door);
@@ -241,7 +307,8 @@ void CPed::OnVehicleDoorOpened(CAnimBlendAssociation* association, void* data)
     const bool low = PedDoor_IsLow(vehicle);
     if (!occupant || occupant == ped) {
         int32_t group;
-        PedDoor_StartAnim(ped, 0, SeqClimbInAnim(vehicle, door, &group), 0.0f, OnClimbedIn);
+        const uint32_t climb = SeqClimbInAnim(vehicle, door, &group);
+        PedDoor_StartAnim(ped, group, climb, 0.0f, OnClimbedIn);
         return;
     }
     const bool right = !PedDoor_IsLeftSide(door);
@@ -283,7 +350,8 @@ void CPed::OnOccupantPulledOut(CAnimBlendAssociation* association, void* data)
         return;
     }
     int32_t group;
-    PedDoor_StartAnim(ped, 0, SeqClimbInAnim(vehicle, ped->m_vehicleDoor, &group), 0.0f, OnClimbedIn);
+    const uint32_t climb = SeqClimbInAnim(vehicle, ped->m_vehicleDoor, &group);
+    PedDoor_StartAnim(ped, group, climb, 0.0f, OnClimbedIn);
 }
 
 // 4. Climbed in, door closed ------------------------------------------------------------------
@@ -423,8 +491,10 @@ void CPed::ResetLookAndAnims()
             --vehicle->m_pedsGettingIn;
         if (m_objective == kSeqEnterPassenger || m_objective == kSeqEnterDriver)
             RestorePreviousObjective();
-        if (PedDoor_IsBike(vehicle))
+        if (PedDoor_IsBike(vehicle)) {
             vehicle->m_doorsEntering &= m_vehicleDoor == kDoorRF || m_vehicleDoor == kDoorLF ? 0xfa : 0xf5;
+            PedDoor_SetBikeBoarded(vehicle, false);
+        }
         else
             vehicle->m_doorsEntering &= static_cast<uint8_t>(~PedDoor_EnterBits(vehicle, m_vehicleDoor));
         if (vehicle->m_ai.cruiseSpeed == 0 && vehicle->m_createdBy == 1 && !vehicle->m_driver)

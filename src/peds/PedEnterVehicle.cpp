@@ -414,6 +414,19 @@ void CPed::SetSeekCar(CVehicle* vehicle, uint32_t door)
     m_state = PED_STATE_SEEK_CAR;
 }
 
+void CPed::SetSeekInBoat(CVehicle* boat)
+{
+    if (!boat || m_state == PED_STATE_SEEK_IN_BOAT || boat->m_driver || !CanAct())
+        return;
+    StoreCurrentState();
+    SetRef(m_objectiveVehicle, boat);
+    SetRef(m_vehicle, boat);
+    m_seekDistance = 0.5f;
+    if (m_state == PED_STATE_FOLLOW_PATH)
+        ClearFollowPath();
+    m_state = PED_STATE_SEEK_IN_BOAT;
+}
+
 // The world's pass that places seated peds after the physics.
 bool PedEnterVehicle_PlaceSeatedPed(CEntity* entity)
 {

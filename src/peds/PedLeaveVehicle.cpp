@@ -20,6 +20,7 @@
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/modelinfo/ModelInfo.h"
+#include "src/modelinfo/VehicleModelInfo.h"
 #include "src/peds/Ped.h"
 #include "src/peds/PedStats.h"
 #include "src/peds/PlayerPed.h"
@@ -39,6 +40,9 @@ constexpr float kLeavePi = 3.14159265f;
 constexpr float kLeaveMargin = 0.355f;
 
 enum : int32_t { kLeaveCar = 16, kLeaveEnterDriver = 18, kLeaveAndDie = 38, kLeaveKillOnFoot = 8 };
+enum : int32_t { kLeaveSkimmerModel = 460, kLeaveBoatSeat = 0 };
+// A bike's get-off animations, of the bike's group: to the left (doors 10, 11), to the right.
+enum : uint32_t { kLeaveAnimBikeGetOffLeft = 224, kLeaveAnimBikeGetOffRight = 225 };
 
 CPed* LeavePed(void* data) { return static_cast<CPed*>(data); }
 
@@ -218,9 +222,14 @@ void CPed::SetExitVehicle(CVehicle* vehicle, uint32_t door)
         return;
     }
     if (bike) {
-        // The bike's own get-off animations come with the bikes' animation groups.
         vehicle->m_doorsExiting |= exitBits;
-        OnGetOutAnimFinished(nullptr, this);
+        if (door == 13 || door == 17) {
+            // Jumping off a moving bike: off at once.
+            OnGetOutAnimFinished(nullptr, this);
+            return;
+        }
+        const uint32_t getOff = right ? kLeaveAnimBikeGetOffRight : kLeaveAnimBikeGetOffLeft;
+        PedDoor_StartAnim(this, PedDoor_BikeGroup(vehicle), getOff, 0.0f, OnGetOutAnimFinished);
         return;
     }
     if (jump) {
@@ -255,6 +264,7 @@ void CPed::SetDraggedOut(CVehicle* vehicle, uint32_t door, bool quick)
     m_moveState = PED_MOVE_STILL;
     SetRef(m_seekTarget, static_cast<CEntity*>(vehicle));
     if (PedDoor_IsBike(vehicle)) {
+        PedDoor_SetBikeBoarded(vehicle, true);
         door = vehicle->m_passengers[0] == this ? kDoorLR : (vehicle->m_passengers[0] ? kDoorLF : kDoorBikeFront);
     } else if (door == kDoorLF && vehicle->m_driver == this) {
         vehicle->SetStatus(IsPlayer() ? 11 : VEHICLE_STATUS_ABANDONED);
@@ -272,6 +282,56 @@ void CPed::SetDraggedOut(CVehicle* vehicle, uint32_t door, bool quick)
     LeaveFaceHeading(this, m_heading);
     Say(124);
     vehicle->m_doorsExiting |= PedDoor_ExitBits(vehicle, door);
+}
+
+void CPed::StepOutOfBoat(CVehicle* boat)
+{
+    if (!boat)
+        return;
+    if (m_state == PED_STATE_FOLLOW_PATH)
+        ClearFollowPath();
+    m_state = PED_STATE_IDLE;
+    LeaveFadeVehicleAnims(this);
+    const CBaseModelInfo* info = CModelInfo::GetModelInfo(boat->m_modelIndex);
+    const CVector seat = info && info->m_type == MITYPE_VEHICLE
+                             ? static_cast<const CVehicleModelInfo*>(info)->m_dummyPositions[kLeaveBoatSeat]
+                             : CVector(0.0f, 0.0f, 0.0f);
+    const CVector boatSpeed = boat->m_moveSpeed;
+    CVector at = GetPosition();
+    if (boat->IsUpsideDown()) {
+        // Capsized: out on top of the hull.
+        at = MultiplyMatrixVector(boat->GetMatrix(), CVector(0.0f, 0.0f, seat.z)) + CVector(0.0f, 0.0f, 1.0f);
+        m_vehicleDoor = kDoorRF;
+        FinishExitingVehicle();
+        m_pedFlags.standing = 1;
+        m_groundEntity = boat;
+        SetRef(m_lastGroundEntity, static_cast<CEntity*>(boat));
+    } else {
+        if (boat->m_modelIndex == kLeaveSkimmerModel) {
+            if (!boat->m_physicalFlags.isInWater) {
+                // A skimmer on land or in the air: down beside it.
+                FinishExitingVehicle();
+                SetMoveState(PED_MOVE_STILL);
+                m_pedFlags.a59 = 1;
+                const CMatrix& m = boat->GetMatrix();
+                SetPosition(boat->GetPosition() + m.at * (seat.z + 1.04f) + m.right * (seat.x * 0.6f));
+                SetRef(m_vehicle, boat);
+                PlaceClearOfVehicle();
+                SetRef(m_vehicle, static_cast<CVehicle*>(nullptr));
+                return;
+            }
+            at.z += 2.0f;  // up on the floats
+        }
+        FinishExitingVehicle();
+        m_groundEntity = boat;
+        CColPoint hit;
+        CEntity* below = nullptr;
+        if (CWorld::ProcessVerticalLine(at, at.z - 1.4f, hit, below, true, true, false, true, false, false, nullptr))
+            at.z = hit.point.z + 1.04f;
+    }
+    SetPosition(at);
+    SetMoveState(PED_MOVE_STILL);
+    m_moveSpeed = boatSpeed;
 }
 
 void CPed::OnAnimRestoreHeadingRate(CAnimBlendAssociation* association, void* data)

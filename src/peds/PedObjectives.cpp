@@ -757,9 +757,7 @@ void CPed::ProcessObjective()
         if (m_state == 48 || m_state == PED_STATE_DRAG_FROM_CAR || m_state == PED_STATE_EXIT_CAR)
             break;
         if (m_vehicle->m_vehicleType == VEHICLE_TYPE_BOAT) {
-            // Stepping off a boat comes with the boats' decks.
-            LeaveVehicleAt(GetPosition().x, GetPosition().y, -100.0f);
-            RestorePreviousObjective();
+            StepOutOfBoat(m_vehicle);
         } else if (m_vehicle->m_moveSpeed.x * m_vehicle->m_moveSpeed.x +
                        m_vehicle->m_moveSpeed.y * m_vehicle->m_moveSpeed.y <
                    0.000025f) {
@@ -771,7 +769,7 @@ void CPed::ProcessObjective()
             m_state == PED_STATE_DRAG_FROM_CAR || m_state == PED_STATE_EXIT_CAR)
             break;
         if (m_vehicle->m_vehicleType == VEHICLE_TYPE_BOAT) {
-            LeaveVehicleAt(GetPosition().x, GetPosition().y, -100.0f);
+            StepOutOfBoat(m_vehicle);
         } else if (m_vehicle->GetFlag(VEHICLE_FLAG_ANY_SEAT)) {
             SetExitVehicle(m_vehicle, 0);
         } else {
@@ -1339,8 +1337,18 @@ void CPed::ProcessEnterCarObjective()
         giveUp();
         return;
     }
-    if (m_state != PED_STATE_SEEK_CAR)
+    if (v->IsUpsideDown() && v->m_vehicleType != VEHICLE_TYPE_BIKE) {
+        RestorePreviousObjective();
+        RestorePreviousState();
+        return;
+    }
+    if (v->m_vehicleType == VEHICLE_TYPE_BOAT) {
+        // A ped already on its way over the deck keeps going.
+        if (m_state != PED_STATE_SEEK_IN_BOAT)
+            SetSeekInBoat(v);
+    } else if (m_state != PED_STATE_SEEK_CAR) {
         SetSeekCar(v, 0);
+    }
     if (m_moveState == PED_MOVE_STILL && !m_pedFlags.a15)
         SetMoveState(PED_MOVE_RUN);
     if ((v->GetPosition() - GetPosition()).Magnitude() > 30.0f) {

@@ -19,6 +19,7 @@
 #include "src/renderer/Renderer.h"
 #include "src/renderer/Shadows.h"
 #include "src/rw/RwHelper.h"
+#include "src/vehicles/Vehicle.h"
 #include "src/world/World.h"
 
 const rw::Matrix* (*CPed::ms_vehicleMatrix)(const CVehicle*) = nullptr;
@@ -72,9 +73,9 @@ void CPed::PreRender()
 
 void CPed::Render()
 {
-    if (m_inVehicle && m_vehicle && m_state != PED_STATE_DRAG_FROM_CAR && m_state != PED_STATE_EXIT_CAR) {
-        // Bikes keep their riders drawn; vehicles do not say bike yet, so every seated
-        // ped is subject to the distance.
+    // Seated peds are not drawn far off, but a bike's riders are part of its look.
+    if (m_inVehicle && m_vehicle && m_state != PED_STATE_DRAG_FROM_CAR && m_state != PED_STATE_EXIT_CAR &&
+        m_vehicle->m_vehicleType != VEHICLE_TYPE_BIKE) {
         const float limit = 40.0f * gCamera.lodMultiplier;
         if ((GetPosition() - gCamera.GetPosition()).MagnitudeSqr() > limit * limit)
             return;

@@ -213,6 +213,10 @@ void CPed::ProcessSeekStates()
         ProcessSeekCar();
         return;
     }
+    if (m_state == PED_STATE_SEEK_IN_BOAT) {
+        ProcessSeekInBoat();
+        return;
+    }
     if (m_state == PED_STATE_SEEK_ENTITY) {
         if (!m_seekTarget) {
             RestorePreviousState();

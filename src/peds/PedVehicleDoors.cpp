@@ -16,6 +16,7 @@
 #include "src/animation/AnimBlendHierarchy.h"
 #include "src/animation/AnimManager.h"
 #include "src/animation/RpAnimBlend.h"
+#include "src/audio/DMAudio.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
@@ -24,6 +25,7 @@
 #include "src/peds/Ped.h"
 #include "src/peds/PedStats.h"
 #include "src/peds/PedVehicleDoors.h"
+#include "src/vehicles/Bike.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/World.h"
@@ -46,7 +48,14 @@ enum : int32_t {
 };
 
 // Model seat points (vehicle frame).
-enum : int32_t { kDoorDummyBoatSeat = 0, kDoorDummyFrontSeat = 4, kDoorDummyRearSeat = 5 };
+enum : int32_t { kDoorDummyBoatSeat = 0, kDoorDummyFrontSeat = 4, kDoorDummyRearSeat = 5, kDoorBoardingFirst = 2 };
+
+// A rider pushed off a bike is heard: the elbows and the kick, and their sounds.
+enum : int32_t { kAnimBikeKickOff = 222, kAnimBikeElbowR = 127, kAnimBikeElbowL = 128 };
+enum : int32_t { kSoundBikeElbow = 186, kSoundBikeKick = 187 };
+
+// A train takes passengers only in this status.
+constexpr uint8_t kDoorTrainStatusBoarding = 7;
 
 // Align animations of the base group.
 enum : uint32_t { kAnimAlignLHS = 78, kAnimAlignRHS = 94 };
@@ -140,6 +149,23 @@ bool PedDoor_IsCar(const CVehicle* vehicle) { return vehicle->m_vehicleType == V
 bool PedDoor_IsLow(const CVehicle* vehicle) { return vehicle->GetFlag(kDoorFlagLow); }
 bool PedDoor_IsBus(const CVehicle* vehicle) { return vehicle->GetFlag(kDoorFlagBus); }
 bool PedDoor_IsVan(const CVehicle* vehicle) { return vehicle->GetFlag(kDoorFlagVan); }
+
+int32_t PedDoor_BikeGroup(const CVehicle* vehicle)
+{
+    const CVehicleModelInfo* model = PedDoor_IsBike(vehicle) ? DoorModel(vehicle) : nullptr;
+    return model ? static_cast<int32_t>(model->m_vehicleAnimGroup) : 0;
+}
+
+void PedDoor_SetBikeBoarded(CVehicle* vehicle, bool boarded)
+{
+    if (!PedDoor_IsBike(vehicle))
+        return;
+    CBike* bike = static_cast<CBike*>(vehicle);
+    if (boarded)
+        bike->m_bikeFlags |= BIKE_FLAG_UPRIGHT_ASSIST;
+    else
+        bike->m_bikeFlags &= static_cast<uint8_t>(~BIKE_FLAG_UPRIGHT_ASSIST);
+}
 
 rw::Clump* PedDoor_Clump(CPed* ped)
 {
@@ -545,7 +571,16 @@ void CPed::ProcessSeekCar()
             SetMoveState(PED_MOVE_STILL);
             return;
         }
-        found = ChoosePassengerDoor(vehicle, &door);
+        if (vehicle->m_vehicleType == VEHICLE_TYPE_TRAIN) {
+            if (vehicle->GetStatus() != kDoorTrainStatusBoarding) {
+                RestorePreviousObjective();
+                RestorePreviousState();
+                return;
+            }
+            found = ChooseBoardingPoint(vehicle, &door);
+        } else {
+            found = ChoosePassengerDoor(vehicle, &door);
+        }
         if (!found) {
             m_pedFlags.a15 = 1;
             if (vehicle->m_passengerCount >= vehicle->m_maxPassengers) {
@@ -640,6 +675,49 @@ void CPed::ProcessSeekCar()
         return;
     }
     default: return;
+    }
+}
+
+bool CPed::ChooseBoardingPoint(CVehicle* vehicle, CVector* position)
+{
+    if (!vehicle)
+        return false;
+    const CVehicleModelInfo* model = DoorModel(vehicle);
+    const CVector own = GetPosition();
+    CVector points[3];
+    float distance[3];
+    for (int32_t i = 0; i < 3; ++i) {
+        // The model's entry points 2 to 4, a step out to the left; point k boards seat k - 2.
+        const CVector local = model ? model->m_dummyPositions[kDoorBoardingFirst + i] : CVector(0.0f, 0.0f, 0.0f);
+        points[i] = MultiplyMatrixVector(vehicle->GetMatrix(), CVector(local.x - 1.5f, local.y, local.z));
+        const bool taken = i < kVehicleMaxPassengers && vehicle->m_passengers[i];
+        distance[i] = taken ? 999.0f : std::sqrt(DoorGround2(own, points[i]));
+    }
+    const float a = distance[0], b = distance[1], c = distance[2];
+    int32_t pick;
+    if (a > b)
+        pick = c > b ? 1 : 2;
+    else
+        pick = c < a ? 2 : 0;
+    m_vehicleDoor = static_cast<uint16_t>(kDoorBoardingFirst + pick);
+    *position = points[pick];
+    return true;
+}
+
+void CPed::ProcessSeekInBoat()
+{
+    CVehicle* boat = m_objectiveVehicle;
+    if (!boat || boat->m_driver) {
+        RestorePreviousState();
+        return;
+    }
+    const CVehicleModelInfo* model = DoorModel(boat);
+    const CVector seat = model ? model->m_dummyPositions[kDoorDummyBoatSeat] : CVector(0.0f, 0.0f, 0.0f);
+    m_seekPosition = MultiplyMatrixVector(boat->GetMatrix(), CVector(0.0f, seat.y, seat.z));
+    SetMoveState(PED_MOVE_WALK);
+    if (Seek()) {
+        m_vehicleDoor = 0;
+        TryEnterVehicleAtDoor(boat);
     }
 }
 
@@ -815,6 +893,18 @@ void CPed::ProcessEnteringVehicle()
                                      : 0.0f);
     m_pedFlags.inAir = 0;
     PlaceAtVehicleDoor(0);
+    // The push off a bike is heard as its animation passes 0.4 s.
+    if (m_state == PED_STATE_CARJACK && PedDoor_VehicleAnim(this)) {
+        const CAnimBlendAssociation* anim = m_vehicleAnim;
+        const bool crossed = anim->currentTime > 0.4f && anim->currentTime - anim->timeStep <= 0.4f;
+        int32_t sound = -1;
+        if (anim->animId == kAnimBikeKickOff)
+            sound = kSoundBikeKick;
+        else if (anim->animId == kAnimBikeElbowR || anim->animId == kAnimBikeElbowL)
+            sound = kSoundBikeElbow;
+        if (crossed && sound >= 0)
+            DMAudio::Instance().QueueEntitySound(m_audioEntity, sound, 3.0f);
+    }
 }
 
 void CPed::ProcessExitingVehicle()

@@ -43,6 +43,10 @@ bool PedDoor_IsCar(const CVehicle* vehicle);
 bool PedDoor_IsLow(const CVehicle* vehicle);
 bool PedDoor_IsBus(const CVehicle* vehicle);
 bool PedDoor_IsVan(const CVehicle* vehicle);
+// The animation group a bike's riders use (its model's), 0 for other vehicles.
+int32_t PedDoor_BikeGroup(const CVehicle* vehicle);
+// The bike held upright while a ped gets on (nothing for other vehicles).
+void PedDoor_SetBikeBoarded(CVehicle* vehicle, bool boarded);
 
 rw::Clump* PedDoor_Clump(CPed* ped);
 // The group's template of an animation, or null (quietly) when the group or the

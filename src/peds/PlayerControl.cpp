@@ -321,6 +321,8 @@ void CPlayerPed::ProcessControlWithPad()
         UpdateOnFootMoveAnims();
         if (m_state == PED_STATE_SEEK_CAR)
             ProcessSeekCar();
+        else if (m_state == PED_STATE_SEEK_IN_BOAT)
+            ProcessSeekInBoat();
         break;
     }
     case PED_STATE_JUMP:

@@ -99,6 +99,9 @@ public:
     void AddWheelParticles(const CColPoint& contact, bool slow);
     // The engine's smoke below health 650.
     void AddDamageSmoke();
+    // Sand under a wheel holds the bike back; with the throttle open it also slows it
+    // along its way (slow in sand below 0.3).
+    void ApplySandDrag();
 
     // ---- Riders (BikeRiders.cpp).
     // Puts the ped off the bike by cause and side (0 front, 1 and 2 one side, 3 the other);
@@ -124,6 +127,7 @@ public:
     float m_wheelContactTimer[kBikeLines] = {};  // 4 while touching, then down to 0
     int32_t m_wheelSurfaceFx[kBikeWheels] = {};  // 0 none, 1 loose ground, 2 sand
     uint8_t m_wheelMarkFlags[4] = {};            // 2, 3: front and rear on sand this frame
+    uint8_t m_slowInSand = 0;                    // the front wheel neither spins nor skids
     float m_wheelRotation[kBikeWheels] = {};
     float m_wheelSpeed[kBikeWheels] = {};
     float m_wheelPosition[kBikeWheels] = {};  // along the suspension, smoothed

@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/rw/Clump.h"
+#include "src/animation/AnimBlendAssociation.h"
+#include "src/animation/RpAnimBlend.h"
 #include "src/audio/DMAudio.h"
 #include "src/core/Pad.h"
 #include "src/core/PlayerInfo.h"
@@ -47,6 +50,7 @@ enum : int32_t {
     kBikeSoundBump = 13,
     kBikeSoundBumpBurst = 14,
     kBikeSoundTyreBurst = 15,
+    kBikeAnimHop = 218,  // the rider's hop, of the bike's animation group
 };
 
 // The bike record's column c (of the handling file's bike line); 0 without a record.
@@ -145,6 +149,7 @@ void CBike::ProcessControl()
         m_bikeFlags &= static_cast<uint8_t>(~BIKE_FLAG_UPRIGHT_ASSIST);
         ProcessControlInputs(0);
         ApplyRiderLean();
+        ApplySandDrag();
         fullControl = true;
         break;
     case 1:
@@ -314,8 +319,26 @@ void CBike::ProcessControl()
             m_steerAngle += std::clamp(target - m_steerAngle, -0.008726646f * step, 0.008726646f * step);
         }
 
+        // 10. The rider's hop: less air resistance while it lifts, and a kick up at speed.
+        const float airResistance = m_airResistance;
+        if (status == VEHICLE_STATUS_PLAYER && m_driver) {
+            rw::Object* object = m_driver->m_rwObject;
+            CAnimBlendAssociation* hop =
+                object && object->type == rw::OBJTYPE_CLUMP
+                    ? RpAnimBlendClumpGetAssociation(reinterpret_cast<rw::Clump*>(object), kBikeAnimHop)
+                    : nullptr;
+            if (hop && hop->blendAmount > 0.5f && hop->currentTime > 0.06f && hop->currentTime < 0.14f) {
+                m_airResistance *= 0.6f;
+                if (m_gasPedal > 0.5f && DotProduct(m_moveSpeed, m_matrix.up) > 0.25f) {
+                    ApplyMoveForce(m_matrix.at * (m_mass * 0.2f * 0.008f * step));
+                    m_bikeFlags |= BIKE_FLAG_HOPPED;
+                }
+            }
+        }
+
         // 11. Gravity, damping and water.
         CPhysical::ProcessControl();
+        m_airResistance = airResistance;
         ProcessBuoyancy();
 
         // 12 to 18. Suspension, drive and the two wheels.
@@ -642,6 +665,8 @@ void CBike::ProcessSuspensionAndWheels(const CVector& /*speedBefore*/)
         }
         ProcessBikeWheel(fwd, side, speeds[line], points[line], 2, 0, 0.0f, brakeForce * brakeFront, grip, lateral,
                          m_wheelState[0], rearOn ? 0 : 2, m_tyreStatus[0]);
+        if (m_slowInSand && (m_wheelState[0] == WHEEL_STATE_SPINNING || m_wheelState[0] == WHEEL_STATE_SKIDDING))
+            m_wheelState[0] = WHEEL_STATE_NORMAL;
     };
     const auto rearWheel = [&]() {
         if (!rearOn) {
@@ -687,6 +712,22 @@ void CBike::ProcessSuspensionAndWheels(const CVector& /*speedBefore*/)
         frontWheel();
         rearWheel();
     }
+}
+
+void CBike::ApplySandDrag()
+{
+    m_slowInSand = 0;
+    bool sand = false;
+    for (int32_t i = 0; i < kBikeLines; ++i)
+        sand = sand || (m_wheelRatio[i] < 1.0f && CSurfaceTable::GetSurfaceGroup(m_wheelContacts[i].surfaceB) == 4);
+    if (!sand)
+        return;
+    CVector drag = m_moveSpeed - m_matrix.at * DotProduct(m_moveSpeed, m_matrix.at);
+    if (m_gasPedal > 0.3f) {
+        drag -= m_matrix.up * DotProduct(drag, m_matrix.up);
+        m_slowInSand = drag.Magnitude() < 0.3f;
+    }
+    ApplyMoveForce(drag * (-m_mass * 0.02f * CTimer::GetTimeStep()));
 }
 
 void CBike::ProcessLean(const CVector& speedBefore, bool fullControl)

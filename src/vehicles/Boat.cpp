@@ -32,6 +32,8 @@ namespace {
 constexpr float kBoatPi = 3.14159265f;
 constexpr float kBoatDegrees = kBoatPi / 180.0f;
 constexpr float kBoatGravity = 0.008f;
+// The skimmer's nose-up push per unit of lift, mass and step.
+constexpr float kBoatSkimPush = 0.00017f;
 constexpr float kBoatBorder = 3900.0f;
 constexpr float kBoatParkedRange = 150.0f;
 // The hull water mask's height within the collision box (0 its bottom, 1 its top).
@@ -332,6 +334,25 @@ void CBoat::ProcessControl()
     const CVector& right = m_matrix.right;
     const CVector& forward = m_matrix.up;
     const CVector& up = m_matrix.at;
+
+    // 8. A skimmer diving nose first into the water is tipped back up and slowed, and
+    // kept at it for 300 ms. The push acts above the centre toward the tail, so that
+    // the nose rises.
+    if (m_modelIndex == kBoatModelSkimmer) {
+        const float now = static_cast<float>(CTimer::GetTimeInMilliseconds());
+        if (m_skimTimer > 0.0f && now > m_skimTimer)
+            m_skimTimer = 0.0f;
+        const bool diving = forward.z < -0.5f && up.z > -0.5f && m_moveSpeed.z < -0.15f && lift.z > 0.01f &&
+                            lift.z < kBoatGravity * m_mass;
+        if (diving || m_skimTimer > 0.0f) {
+            const CVector centre = Multiply3x3(m_matrix, m_centreOfMass);
+            ApplyTurnForce(forward * (forward.z * kBoatSkimPush * lift.z * m_mass * step), centre + up);
+            m_waterFlags &= static_cast<uint8_t>(~BOAT_IN_WATER);
+            ApplyMoveForce(forward * (-0.5f * DotProduct(m_moveSpeed, forward) * m_mass));
+            if (diving)
+                m_skimTimer = now + 300.0f;
+        }
+    }
     const float forwardSpeed = DotProduct(m_moveSpeed, forward);
 
     // 9. Planing lift.

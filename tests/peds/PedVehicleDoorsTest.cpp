@@ -299,3 +299,183 @@ TEST_F(PedVehicleDoors, APassengerWithoutRoomAtItsDoorStaysUnlessItIsAPlayer)
 }
 
 }  // namespace
+
+namespace {
+
+// A boat of a model with its seat at (0.3, 1.0, 0.5) and a skimmer of the same shape,
+// standing at (10, 20, 1) facing +y; the world holds nothing else.
+class PedBoatBoarding : public PedVehicleDoors
+{
+protected:
+    static constexpr int32_t kBoatModel = 401;
+    static constexpr int32_t kSkimmerModel = 460;
+
+    void SetUp() override
+    {
+        PedVehicleDoors::SetUp();
+        for (int32_t id : {kBoatModel, kSkimmerModel}) {
+            CVehicleModelInfo* model = CModelInfo::AddVehicleModel(id);
+            ASSERT_NE(model, nullptr);
+            model->m_vehicleType = VEHICLE_TYPE_BOAT;
+            model->m_dummyPositions[0] = CVector(0.3f, 1.0f, 0.5f);
+        }
+    }
+
+    CVehicle* NewBoat(int32_t model = kBoatModel)
+    {
+        CVehicle* boat = NewCar();
+        if (boat) {
+            boat->m_modelIndex = model;
+            boat->m_vehicleType = VEHICLE_TYPE_BOAT;
+            boat->m_maxPassengers = 1;
+        }
+        return boat;
+    }
+};
+
+}
+
+// A ped standing on an empty boat, told to drive it, walks over the deck to the wheel
+// (the seat's point on the boat's centre line) and takes it; a boat with a driver sends
+// a ped back to what it did.
+TEST_F(PedBoatBoarding, APedOnTheDeckWalksToTheWheelAndTakesIt)
+{
+    CVehicle* boat = NewBoat();
+    CCivilianPed* ped = NewPed(PEDTYPE_CIVMALE, 11.5f, 18.0f);
+    ASSERT_TRUE(boat && ped);
+    ped->m_groundEntity = boat;
+    ped->SetObjective(18, boat);
+    ASSERT_EQ(ped->m_objective, 18);
+    ped->ProcessObjective();
+    EXPECT_EQ(ped->m_state, PED_STATE_SEEK_IN_BOAT);
+    ped->ProcessSeekInBoat();
+    EXPECT_FALSE(ped->m_inVehicle);
+    EXPECT_NEAR(ped->m_seekPosition.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(ped->m_seekPosition.y, 21.0f, 1e-4f);
+    EXPECT_EQ(ped->m_moveState, PED_MOVE_WALK);
+
+    // Still on its way, the ped keeps seeking the wheel.
+    ped->ProcessObjective();
+    EXPECT_EQ(ped->m_state, PED_STATE_SEEK_IN_BOAT);
+
+    ped->SetPosition(CVector(10.1f, 21.0f, 1.5f));
+    ped->ProcessSeekInBoat();
+    EXPECT_TRUE(ped->m_inVehicle);
+    EXPECT_EQ(boat->m_driver, ped);
+    EXPECT_EQ(ped->m_state, PED_STATE_DRIVING);
+
+    CCivilianPed* other = NewPed(PEDTYPE_CIVMALE, 10.5f, 19.0f);
+    ASSERT_TRUE(other);
+    other->SetIdle();
+    other->SetRef(other->m_objectiveVehicle, boat);
+    other->m_state = PED_STATE_SEEK_IN_BOAT;
+    other->m_storedState = PED_STATE_IDLE;
+    other->ProcessSeekInBoat();
+    EXPECT_EQ(other->m_state, PED_STATE_IDLE);
+    other->SetSeekInBoat(boat);
+    EXPECT_EQ(other->m_state, PED_STATE_IDLE);
+
+    ped->LeaveVehicleAt(5.0f, 5.0f, 1.0f);
+    delete boat;
+    delete ped;
+    delete other;
+}
+
+// Leaving a boat: the driver stands where it sat, on the boat and carried along with it;
+// off a capsized boat it stands on the hull; off a skimmer out of the water it is put
+// down clear of it. A capsized boat is not boarded.
+TEST_F(PedBoatBoarding, LeavingABoatStandsThePedOnItOrBesideASkimmerAshore)
+{
+    CVehicle* boat = NewBoat();
+    CCivilianPed* ped = NewPed();
+    ASSERT_TRUE(boat && ped);
+    boat->m_moveSpeed = CVector(0.05f, 0.1f, 0.0f);
+    ped->PutIntoVehicle(boat, 0);
+    ASSERT_EQ(boat->m_driver, ped);
+    ped->SetPosition(CVector(10.0f, 21.0f, 1.5f));
+    ped->SetObjective(16, boat);
+    ped->ProcessObjective();
+    EXPECT_FALSE(ped->m_inVehicle);
+    EXPECT_EQ(boat->m_driver, nullptr);
+    EXPECT_EQ(ped->m_state, PED_STATE_IDLE);
+    EXPECT_EQ(ped->m_groundEntity, boat);
+    EXPECT_NEAR(ped->m_moveSpeed.x, 0.05f, 1e-6f);
+    EXPECT_NEAR(ped->m_moveSpeed.y, 0.1f, 1e-6f);
+    EXPECT_NE(ped->m_objective, 16);
+
+    // Capsized: the hull's top, a metre over the seat's height turned over.
+    boat->m_moveSpeed = CVector(0.0f, 0.0f, 0.0f);
+    boat->GetMatrix().right = CVector(-1.0f, 0.0f, 0.0f);
+    boat->GetMatrix().at = CVector(0.0f, 0.0f, -1.0f);
+    ped->PutIntoVehicle(boat, 0);
+    ped->StepOutOfBoat(boat);
+    EXPECT_FALSE(ped->m_inVehicle);
+    EXPECT_TRUE(ped->m_pedFlags.standing);
+    EXPECT_EQ(ped->m_lastGroundEntity, boat);
+    EXPECT_NEAR(ped->GetPosition().x, 10.0f, 1e-4f);
+    EXPECT_NEAR(ped->GetPosition().y, 20.0f, 1e-4f);
+    EXPECT_NEAR(ped->GetPosition().z, 1.5f, 1e-4f);
+
+    ped->ClearObjective();
+    ped->SetIdle();
+    ped->m_groundEntity = boat;
+    ped->SetObjective(18, boat);
+    ped->ProcessObjective();
+    EXPECT_NE(ped->m_state, PED_STATE_SEEK_IN_BOAT);
+    EXPECT_NE(ped->m_objective, 18);
+
+    CVehicle* skimmer = NewBoat(kSkimmerModel);
+    ASSERT_TRUE(skimmer);
+    skimmer->SetPosition(CVector(30.0f, 20.0f, 1.0f));
+    ped->PutIntoVehicle(skimmer, 0);
+    ped->StepOutOfBoat(skimmer);
+    EXPECT_FALSE(ped->m_inVehicle);
+    EXPECT_EQ(skimmer->m_driver, nullptr);
+    EXPECT_EQ(ped->m_vehicle, nullptr);
+    EXPECT_TRUE(ped->m_pedFlags.a59);
+    const CVector away = ped->GetPosition() - skimmer->GetPosition();
+    EXPECT_GT(std::hypot(away.x, away.y), 0.5f);
+
+    delete boat;
+    delete skimmer;
+    delete ped;
+}
+
+// The boarding point: the nearest of the three entry points whose seat is free, each a
+// step and a half out to the left of the model's point.
+TEST_F(PedVehicleDoors, TheBoardingPointIsTheNearestFreeEntry)
+{
+    constexpr int32_t kTrainModel = 402;
+    CVehicleModelInfo* model = CModelInfo::AddVehicleModel(kTrainModel);
+    ASSERT_NE(model, nullptr);
+    model->m_vehicleType = VEHICLE_TYPE_TRAIN;
+    model->m_dummyPositions[2] = CVector(0.0f, 4.0f, 0.0f);
+    model->m_dummyPositions[3] = CVector(0.0f, 0.0f, 0.0f);
+    model->m_dummyPositions[4] = CVector(0.0f, -4.0f, 0.0f);
+    CVehicle* train = NewCar();
+    CCivilianPed* seated = NewPed();
+    ASSERT_TRUE(train && seated);
+    train->m_modelIndex = kTrainModel;
+    train->m_vehicleType = VEHICLE_TYPE_TRAIN;
+    struct Case {
+        float y;
+        bool middleTaken;
+        uint16_t door;
+        float pointY;
+    };
+    for (const Case& c : {Case{25.0f, false, 2, 24.0f}, Case{20.5f, false, 3, 20.0f}, Case{15.0f, false, 4, 16.0f},
+                          Case{20.5f, true, 2, 24.0f}, Case{19.0f, true, 4, 16.0f}}) {
+        train->m_passengers[1] = c.middleTaken ? seated : nullptr;
+        CCivilianPed* ped = NewPed(PEDTYPE_CIVMALE, 8.0f, c.y);
+        ASSERT_TRUE(ped);
+        CVector at;
+        EXPECT_TRUE(ped->ChooseBoardingPoint(train, &at));
+        EXPECT_EQ(ped->m_vehicleDoor, c.door) << c.y << " " << c.middleTaken;
+        EXPECT_NEAR(at.x, 8.5f, 1e-4f);
+        EXPECT_NEAR(at.y, c.pointY, 1e-4f);
+        delete ped;
+    }
+    train->m_passengers[1] = nullptr;
+    delete train;
+    delete seated;
+}

@@ -10,6 +10,7 @@
 #include <memory>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -27,7 +28,15 @@
 #include "src/core/PlayerInfo.h"
 #include "src/peds/CivilianPed.h"
 #include "netgame/NetIds.h"
+#include "netgame/NetPlayerPool.h"
+#include "netgame/NetRemotePlayer.h"
 #include "netgame/NetVehiclePool.h"
+#include "netgame/SyncRecords.h"
+#include "src/modelinfo/VehicleModelInfo.h"
+#include "src/vehicles/Bike.h"
+#include "tools/worldgen/SampleWorld.h"
+#include "transport/BitStream.h"
+#include "transport/PacketIds.h"
 #include "src/peds/PedVehicleDoors.h"
 #include "src/peds/PlayerPedServices.h"
 #include "src/peds/PlayerPedSpawn.h"
@@ -645,5 +654,148 @@ TEST_F(PlayerDrivesOnTheSampleWorld, TheSampleCarDrivenIntoAPedKnocksItDown)
         car->m_moveSpeed = car->m_turnSpeed = CVector(0.0f, 0.0f, 0.0f);
         car->SetPosition(start);
         Step(20);
+    }
+}
+
+// The sample world's bike, made by the server by the square. A civilian told to ride it
+// jumps on from the left ("BIKEs_jumponR") and, told to leave, gets off to the left
+// ("BIKEs_getoffRHS"). Then one remote player's driver record puts its ped on the saddle,
+// another's passenger record puts its ped on the pillion; each sits on the bike model's own
+// seat point in its riding pose, the rider ahead of the pillion.
+TEST_F(PlayerDrivesOnTheSampleWorld, ARiderGetsOnAndOffTheSampleBikeAndRecordsSeatItsRiders)
+{
+    constexpr uint16_t kBikeVehicleId = 12;
+    JoinScriptOptions options;
+    options.spawnSkin = kWalkerModel;
+    options.spawnX = kSpawnX;
+    options.spawnY = kSpawnY;
+    options.spawnZ = kSpawnZ;
+    options.createVehicle = true;
+    options.vehicle.id = kBikeVehicleId;
+    options.vehicle.model = kSampleWorldBikeId;
+    options.vehicle.x = 4.0f;
+    options.vehicle.y = kSpawnY + 4.0f;
+    options.vehicle.z = 1.0f;
+    options.vehicle.seat = -1;
+    StartServer(options);
+    StartGame("Player_One", &spawning);
+    ChooseServer();
+    ASSERT_TRUE(RunUntil([&] { return !join->Clients().empty() && join->Clients()[0].spawned; }, 20'000'000));
+    CVehicle* bike = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (bike = game->GetVehiclePool()->GetAt(kBikeVehicleId)) != nullptr; }, 5'000'000));
+    ASSERT_EQ(bike->m_vehicleType, static_cast<uint32_t>(VEHICLE_TYPE_BIKE));
+    Step(20);
+
+    {
+        const CVector door = GetVehicleDoorPosition(bike, kDoorLF);
+        CCivilianPed* civilian = new CCivilianPed(PEDTYPE_CIVMALE, kWalkerModel);
+        ASSERT_NE(civilian, nullptr);
+        civilian->SetPosition(CVector(door.x - 1.0f, door.y, SampleWorldPeds::GroundZ(door.x, door.y) + kWalkStandHeight));
+        CWorld::Add(civilian);
+        Step(5);
+        civilian->SetObjective(18, bike);
+        bool jumpedOn = false;
+        for (int32_t frame = 0; frame < 300 && !civilian->m_inVehicle; ++frame) {
+            Step(1);
+            const CAnimBlendAssociation* anim = PedDoor_VehicleAnim(civilian);
+            jumpedOn = jumpedOn || (anim && anim->animId == 220);
+        }
+        EXPECT_TRUE(jumpedOn);
+        EXPECT_EQ(bike->m_driver, civilian);
+        civilian->SetObjective(16, bike);
+        bool gotOff = false;
+        for (int32_t frame = 0; frame < 300 && (civilian->m_inVehicle || civilian->m_vehicle); ++frame) {
+            Step(1);
+            const CAnimBlendAssociation* anim = PedDoor_VehicleAnim(civilian);
+            gotOff = gotOff || (anim && anim->animId == 224);
+        }
+        EXPECT_TRUE(gotOff);
+        EXPECT_EQ(bike->m_driver, nullptr);
+        EXPECT_FALSE(civilian->m_inVehicle);
+        CWorld::Remove(civilian);
+        delete civilian;
+        Step(5);
+    }
+
+    const auto call = [&](uint8_t id, const BitStream& parameters) {
+        ASSERT_TRUE(server->SendCall(id, parameters, Client(), 9));
+        Step(6);
+    };
+    const auto joinRemote = [&](uint16_t playerId, float x) -> CPlayerPed* {
+        BitStream joined;
+        BitStream_WriteU16(joined, playerId);
+        BitStream_WriteU32(joined, 0);
+        BitStream_WriteU8(joined, 0);
+        BitStream_WriteU8(joined, 6);
+        joined.WriteBytes(reinterpret_cast<const uint8_t*>("Remote"), 6);
+        call(RPC_PLAYER_JOINED, joined);
+        BitStream spawned;
+        BitStream_WriteU16(spawned, playerId);
+        BitStream_WriteU8(spawned, 0);
+        BitStream_WriteU32(spawned, static_cast<uint32_t>(kWalkerModel));
+        for (float f : {x, kSpawnY + 6.0f, kSpawnZ, 0.0f}) {
+            uint32_t bits;
+            std::memcpy(&bits, &f, sizeof bits);
+            BitStream_WriteU32(spawned, bits);
+        }
+        BitStream_WriteU32(spawned, 0);
+        BitStream_WriteU8(spawned, 0);
+        spawned.WriteBitZero();
+        call(RPC_PLAYER_SPAWNED, spawned);
+        CNetRemotePlayer* remote = game->GetPlayerPool()->GetAt(playerId);
+        return remote ? remote->GetPed() : nullptr;
+    };
+    CPlayerPed* rider = joinRemote(3, 6.0f);
+    CPlayerPed* pillion = joinRemote(4, 7.0f);
+    ASSERT_TRUE(rider && pillion);
+
+    const CVector at = bike->GetPosition();
+    const auto sendPacket = [&](auto write) {
+        BitStream packet;
+        write(packet);
+        ASSERT_TRUE(server->SendPacket(packet, Client(), 7, 1));
+        Step(4);
+    };
+    NetDriverSync driving;
+    driving.vehicleId = kBikeVehicleId;
+    driving.position = {at.x, at.y, at.z};
+    driving.rotation = {-1.0f, 0.0f, 0.0f, 0.0f};
+    driving.vehicleHealth = 1000.0f;
+    driving.driverHealth = 70;
+    sendPacket([&](BitStream& out) {
+        BitStream_WriteU8(out, PACKET_VEHICLE_SYNC);
+        SyncRecord_WriteCompressed(out, 3, driving);
+    });
+    NetPassengerSync riding;
+    riding.vehicleId = kBikeVehicleId;
+    riding.seat = 1;
+    riding.health = 70;
+    sendPacket([&](BitStream& out) {
+        BitStream_WriteU8(out, PACKET_PASSENGER_SYNC);
+        BitStream_WriteU16(out, 4);
+        SyncRecord_Write(out, riding);
+    });
+    Step(10);
+
+    EXPECT_EQ(bike->m_driver, rider);
+    EXPECT_EQ(bike->m_passengers[0], pillion);
+    EXPECT_TRUE(rider->m_inVehicle);
+    EXPECT_TRUE(pillion->m_inVehicle);
+    const auto* model = static_cast<const CVehicleModelInfo*>(CModelInfo::GetModelInfo(kSampleWorldBikeId));
+    ASSERT_NE(model, nullptr);
+    const CVector front = model->m_dummyPositions[4], back = model->m_dummyPositions[5];
+    ASSERT_GT(front.y, back.y) << "the saddle is ahead of the pillion in the model";
+    const CMatrix& m = bike->GetMatrix();
+    const auto along = [&](const CPed* ped) { return DotProduct(ped->GetPosition() - m.position, m.up); };
+    EXPECT_NEAR(along(rider), front.y, 0.15f);
+    EXPECT_NEAR(along(pillion), back.y, 0.15f);
+    EXPECT_GT(along(rider), along(pillion));
+    // Each sits in its pose of the bike's riders' group.
+    for (const auto& [ped, id, name] : {std::tuple{rider, 213, "BIKEs_Ride"}, std::tuple{pillion, 230, "BIKEs_passenger"}}) {
+        SCOPED_TRACE(name);
+        const CAnimBlendAssociation* pose = PedDoor_VehicleAnim(ped);
+        ASSERT_NE(pose, nullptr);
+        EXPECT_EQ(pose->animId, id);
+        EXPECT_STRCASEEQ(pose->hierarchy->m_name, name);
     }
 }

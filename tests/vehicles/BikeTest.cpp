@@ -324,6 +324,46 @@ TEST_F(BikeTest, BothPedalsHardAtAStandstillSpinTheRearOnTheSpot)
     }
 }
 
+// Sand under a touching line drags against the speed sideways and, coasting, along the
+// way too, never up or down; with the throttle open only sideways, and what is left below
+// 0.3 marks the bike slow in sand. A line in the air or another ground does nothing.
+TEST_F(BikeTest, SandUnderAWheelDragsAgainstTheSpeedButNotAlongItWithTheThrottleOpen)
+{
+    CBike* bike = MakeBike();
+    const struct {
+        const char* what;
+        float ratio;
+        int32_t surface;
+        float gas;
+        bool forwardDragged, sideDragged, slow;
+    } cases[] = {
+        {"coasting in sand", 0.5f, 18, 0.0f, true, true, false},
+        {"throttle in sand", 0.5f, 33, 0.8f, false, true, true},
+        {"in the air", 1.0f, 18, 0.0f, false, false, false},
+        {"on tarmac", 0.5f, 1, 0.0f, false, false, false},
+    };
+    const float step = CTimer::GetTimeStep();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int32_t i = 0; i < kBikeLines; ++i) {
+            bike->m_wheelRatio[i] = 1.0f;
+            bike->m_wheelContacts[i].surfaceB = 1;
+        }
+        bike->m_wheelRatio[2] = c.ratio;
+        bike->m_wheelContacts[2].surfaceB = static_cast<uint8_t>(c.surface);
+        bike->m_gasPedal = c.gas;
+        bike->m_slowInSand = 1;
+        const CVector before(0.2f, 0.5f, 0.1f);  // right, forward, up of an unturned bike
+        bike->m_moveSpeed = before;
+        bike->ApplySandDrag();
+        const float keep = 1.0f - 0.02f * step;
+        EXPECT_NEAR(bike->m_moveSpeed.x, c.sideDragged ? before.x * keep : before.x, 1e-6f);
+        EXPECT_NEAR(bike->m_moveSpeed.y, c.forwardDragged ? before.y * keep : before.y, 1e-6f);
+        EXPECT_NEAR(bike->m_moveSpeed.z, before.z, 1e-6f);
+        EXPECT_EQ(bike->m_slowInSand != 0, c.slow);
+    }
+}
+
 TEST_F(BikeTest, ATyreBurstsOnlyWhenTheVehicleAllowsIt)
 {
     CBike* bike = MakeBike();

@@ -445,3 +445,63 @@ TEST(TrackedHelis, TheTableStaysEmptyAndNoShotOrRocketFindsAHelicopterOrPlane)
 }
 
 }  // namespace
+
+// The skimmer (model 460, here the sample boat's hull and handling under the skimmer's
+// number): dropped nose first onto the water it splashes once, on the frame it meets the
+// water, at the water's level, and is tipped back up harder than the same hull as an
+// ordinary boat; the push holds for 300 ms.
+namespace {
+std::vector<std::pair<int32_t, CVector>> gSkimmerSplashes;
+}  // namespace
+
+TEST_F(SampleWorldCraft, TheSkimmerSplashesAsItMeetsTheWaterAndIsTippedNoseUp)
+{
+    constexpr int32_t kSkimmer = 460;
+    const CVehicleModelInfo* boatInfo =
+        static_cast<const CVehicleModelInfo*>(CModelInfo::GetModelInfo(kSampleWorldBoatId));
+    CVehicleModelInfo* skimmerInfo = CModelInfo::AddVehicleModel(kSkimmer);
+    ASSERT_TRUE(boatInfo && skimmerInfo);
+    skimmerInfo->m_vehicleType = VEHICLE_TYPE_BOAT;
+    skimmerInfo->m_handlingId = boatInfo->m_handlingId;
+    skimmerInfo->m_colModel = boatInfo->m_colModel;
+    skimmerInfo->m_bOwnsColModel = false;
+    gSkimmerSplashes.clear();
+    gAutomobileEffectServices.addSplashObject = [](int32_t type, const CVector& at) {
+        gSkimmerSplashes.push_back({type, at});
+    };
+
+    // Both nose down 45 degrees and falling, the bow's lowest corner about a metre over the
+    // water (the hull is 6 long, 1.1 deep).
+    auto drop = [&](float x) {
+        CBoat* boat = PlaceBoat(CVector(x, 0.0f, kSampleWaterLevel + 3.5f), 0.0f);
+        boat->m_matrix.up = CVector(0.0f, 0.7071f, -0.7071f);
+        boat->m_matrix.at = CVector(0.0f, 0.7071f, 0.7071f);
+        boat->m_anchored = 0;
+        boat->SetStatus(VEHICLE_STATUS_ABANDONED);
+        boat->m_moveSpeed = CVector(0.0f, 0.0f, -0.3f);
+        return boat;
+    };
+    CBoat* skimmer = drop(300.0f);
+    skimmer->m_modelIndex = kSkimmer;
+    CBoat* boat = drop(320.0f);
+    focus.focus = CVector(310.0f, 0.0f, 0.0f);
+
+    Frames(1, 0);
+    ASSERT_EQ(skimmer->m_submerged, 0.0f) << "starts in the air";
+    for (int32_t frame = 0; frame < 40 && skimmer->m_submerged == 0.0f; ++frame)
+        Frames(1, 0);
+    ASSERT_GT(skimmer->m_submerged, 0.0f) << "never met the water";
+    ASSERT_EQ(gSkimmerSplashes.size(), 1u);
+    EXPECT_EQ(gSkimmerSplashes[0].first, 6);
+    EXPECT_NEAR(gSkimmerSplashes[0].second.z, kSampleWaterLevel, 0.01f);
+    EXPECT_NEAR(gSkimmerSplashes[0].second.x, 300.0f, 2.0f);
+    EXPECT_GT(skimmer->m_skimTimer, 0.0f) << "diving push started";
+    Frames(8, 0);
+    EXPECT_GT(skimmer->m_matrix.up.z, boat->m_matrix.up.z + 0.003f)
+        << "the skimmer's nose " << skimmer->m_matrix.up.z << ", the boat's " << boat->m_matrix.up.z;
+
+    Frames(20, 0);
+    EXPECT_EQ(gSkimmerSplashes.size(), 1u) << "once";
+    EXPECT_EQ(skimmer->m_skimTimer, 0.0f) << "the push ended";
+    skimmer->m_modelIndex = kSampleWorldBoatId;
+}

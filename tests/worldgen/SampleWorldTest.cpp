@@ -620,7 +620,8 @@ TEST_F(SampleWorldTest, ArchiveEntriesAreFoundByNameAndStreamThroughTheReader)
     for (const char* vehicle : {kSampleWorldCarName, kSampleWorldBikeName, kSampleWorldTrailerName, kSampleWorldTractorName,
                                 kSampleWorldBoatName, kSampleWorldHeliName, kSampleWorldPlaneName})
         expectedNames.insert(std::string(vehicle) + ".dff");
-    expectedNames.insert(std::string(kSampleWorldSwimBlock) + ".ifp");
+    for (const char* block : {kSampleWorldSwimBlock, kSampleWorldBikeBlock})
+        expectedNames.insert(std::string(block) + ".ifp");
     std::set<std::string> names;
     NameTable table;
     ASSERT_NE(NameTable_Init(&table, 64), nullptr);

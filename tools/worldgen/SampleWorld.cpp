@@ -484,7 +484,7 @@ std::string ObjectTypesFile()
          kSampleWorldCarHandling + ", VXSEDAN, null, normal, 10, 7, 0, -1, 0.7, 0.7, 0\n";
     // A bike's wheel model column is its fork angle in degrees.
     s += std::to_string(kSampleWorldBikeId) + ", " + kSampleWorldBikeName + ", " + kSampleWorldTxd + ", bike, " +
-         kSampleWorldBikeHandling + ", VXBIKE, null, motorbike, 10, 0, 0, 25, 0.6, 0.6, 0\n";
+         kSampleWorldBikeHandling + ", VXBIKE, " + kSampleWorldBikeBlock + ", motorbike, 10, 0, 0, 25, 0.6, 0.6, 0\n";
     s += std::to_string(kSampleWorldTrailerId) + ", " + kSampleWorldTrailerName + ", " + kSampleWorldTxd +
          ", trailer, " + kSampleWorldTrailerHandling + ", VXTRAIL, null, normal, 10, 7, 0, -1, 0.8, 0.8, 0\n";
     s += std::to_string(kSampleWorldTractorId) + ", " + kSampleWorldTractorName + ", " + kSampleWorldTxd + ", car, " +
@@ -676,7 +676,7 @@ std::string HandlingFile()
            "VX_SEDAN 1400.0 3400.0 2.0 0.0 0.0 -0.1 75 0.75 0.85 0.5 5 160.0 24.0 10.0 R P 8.0 0.5 0 35.0 "
            "1.2 0.12 0.0 0.28 -0.14 0.5 0.3 0.2 0.6 20000 0 2 0 1\n"
            "VX_BIKE 500.0 200.0 2.0 0.0 0.05 -0.1 103 1.6 0.9 0.48 5 190.0 24.0 5.0 R P 15.0 0.5 0 35.0 "
-           "0.85 0.15 0.0 0.15 -0.2 0.5 0.0 0.0 0.15 10000 1000000 1000000 0 1\n"
+           "0.85 0.15 0.0 0.15 -0.2 0.5 0.0 0.6 0.15 10000 1000000 1000000 0 1\n"
            "VX_TRAILER 1800.0 6000.0 2.0 0.0 -0.5 0.0 75 0.75 0.85 0.5 5 160.0 24.0 10.0 R P 8.0 0.5 0 35.0 "
            "1.2 0.12 0.0 0.28 -0.14 0.5 0.3 0.2 0.6 5000 0 2 0 1\n"
            "VX_BOAT 2200.0 16000.0 5.0 0.0 0.0 0.0 14 3.5 0.8 0.5 5 190.0 0.5 5.0 R P 0.02 0.5 0 30.0 "
@@ -977,6 +977,26 @@ AnimGenPackage SampleWorld_SwimAnimations()
     return package;
 }
 
+// The riders of the sample bike: poses held for each step's time, the rider upright on the
+// saddle, leaning into turns and forward or back, getting on from either side, kicking a
+// rider off, getting off and riding pillion.
+AnimGenPackage SampleWorld_BikeAnimations()
+{
+    AnimGenPackage package;
+    package.name = kSampleWorldBikeBlock;
+    const std::vector<std::string> body = {"Pelvis", "Spine"};
+    for (const auto& [name, lean, length] :
+         {std::tuple<const char*, float, float>{"BIKEs_Ride", 0.2f, 1.0f}, {"BIKEs_Still", 0.1f, 1.0f},
+          {"BIKEs_Left", 0.25f, 1.0f}, {"BIKEs_Right", 0.25f, 1.0f}, {"BIKEs_Back", -0.1f, 1.0f},
+          {"BIKEs_Fwd", 0.5f, 1.0f}, {"BIKEs_pushes", 0.3f, 1.0f}, {"BIKEs_jumponR", 0.1f, 0.6f},
+          {"BIKEs_jumponL", 0.1f, 0.6f}, {"BIKEs_kick", 0.3f, 0.8f}, {"BIKEs_hit", -0.3f, 0.6f},
+          {"BIKEs_getoffRHS", 0.1f, 0.6f}, {"BIKEs_getoffLHS", 0.1f, 0.6f}, {"BIKEs_getoffBACK", -0.2f, 0.6f},
+          {"BIKEs_drivebyLHS", 0.2f, 1.0f}, {"BIKEs_drivebyRHS", 0.2f, 1.0f}, {"BIKEs_drivebyFT", 0.2f, 1.0f},
+          {"BIKEs_passenger", 0.15f, 1.0f}})
+        package.animations.push_back(AnimGen_Pose(name, body, lean, length));
+    return package;
+}
+
 // The resident pedestrian animations, from the animation package generator.
 static std::string PedAnimationPackage()
 {
@@ -1065,6 +1085,9 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
         // The swim strokes stream in when a ped first swims.
         const std::vector<uint8_t> swim = AnimGen_WritePacked(SampleWorld_SwimAnimations(), true);
         world.archive.push_back({std::string(kSampleWorldSwimBlock) + ".ifp", std::string(swim.begin(), swim.end())});
+        // The riders' group streams in before the bike.
+        const std::vector<uint8_t> bikes = AnimGen_WritePacked(SampleWorld_BikeAnimations(), true);
+        world.archive.push_back({std::string(kSampleWorldBikeBlock) + ".ifp", std::string(bikes.begin(), bikes.end())});
     }
     for (const auto& [name, bytes] : archiveCols) {
         const bool scrambled = name == kSampleWorldScrambledColFile;

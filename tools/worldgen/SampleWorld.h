@@ -164,6 +164,9 @@ AnimGenPackage SampleWorld_PedAnimations();
 // The swim strokes (the streamed archive's swim.ifp, the swim group's block).
 inline constexpr const char* kSampleWorldSwimBlock = "swim";
 AnimGenPackage SampleWorld_SwimAnimations();
+// The motorbike riders' group (the streamed archive's bikes.ifp), streamed with the bike.
+inline constexpr const char* kSampleWorldBikeBlock = "bikes";
+AnimGenPackage SampleWorld_BikeAnimations();
 
 bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out);
 // The shipped touch-control layout (data/touchscreen.json): 640 x 480 reference units
