@@ -130,6 +130,44 @@ TEST(TuningColourChange, ConfirmThenBuy)
     }
 }
 
+TEST(TuningColourChange, ARefusedPurchasePaintsTheCarAndTheSwatchWithThePaidColourAgain)
+{
+    struct Case {
+        int64_t selector;
+        bool bought, closedFirst;
+        Strings sentAfter;
+        const char* paid;  // the swatch and picker after the answer; none: as they were
+    };
+    const Case cases[] = {
+        {0, false, false, {R"({"t":23,"co":"FF123456"})", R"({"t":19})"}, "123456"},
+        {4, false, false, {R"({"t":23,"co":"FF012345"})", R"({"t":19})"}, "012345"},
+        {0, true, false, {}, nullptr},
+        {0, false, true, {}, nullptr},  // closed: the car keeps its look, one log line
+    };
+    for (const auto& c : cases) {
+        ColourWorld w;
+        auto screen = w.open(c.selector);
+        screen->colorPicker->wheelDidPick(0, 1);
+        w.tap(screen->installView.get());
+        w.tap(screen->orangeView.get());
+        auto* card = w.child<PopUpViewController>(*screen);
+        ASSERT_NE(card, nullptr);
+        w.tap(card->fixButton.get());
+        if (c.closedFirst)
+            screen->close();
+        const auto swatch = screen->colorView->backgroundColor();
+        const auto picked = screen->colorPicker->color;
+        w.h.clearPosts();
+        screen->didAnswerBuy(c.bought);
+        EXPECT_EQ(w.sent(), c.sentAfter) << c.selector << " " << c.bought;
+        EXPECT_EQ(screen->colorView->backgroundColor(), c.paid ? UIColor::fromHex(c.paid) : swatch) << c.selector;
+        EXPECT_EQ(screen->colorPicker->color, c.paid ? UIColor::fromHex(c.paid) : picked) << c.selector;
+        if (c.selector == 4) {
+            EXPECT_EQ(screen->percentLabel->text(), "0%") << "the paid tint is opaque";
+        }
+    }
+}
+
 TEST(TuningColourChange, ReadyColoursOpenOverItAndTheirCloseClosesBoth)
 {
     ColourWorld w;

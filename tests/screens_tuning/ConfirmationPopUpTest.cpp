@@ -15,6 +15,7 @@ namespace {
 struct ColourScreen : ColorsTuningProtocol {
     void didResetToStock() override { ++resets; }
     void didBuy() override { ++buys; }
+    void didAnswerBuy(bool) override {}
     int resets = 0, buys = 0;
 };
 

@@ -87,6 +87,14 @@ TEST(TuningColourTexts, ClientColoursOpacityAndTexts)
     EXPECT_EQ(ClientTransparency("101010"), 0);
     EXPECT_EQ(ClientTransparency("xyz"), std::nullopt);
     EXPECT_EQ(ColourText(ui::Color::rgb(226, 49, 12)), "E2310C");
+    // What paints the part again as reported: the reply's number, opacity first.
+    const Case painted[] = {{0, "FFFF0000"}, {3, "80101010"}, {10, "FF112233"}, {48, std::nullopt}};
+    for (const auto& c : painted)
+        EXPECT_EQ(PaintedColourText(kCarColours.a, c.selector), c.expected) << c.selector;
+    EXPECT_EQ(PaintedColourText({"FF"}, 0), "FF0000FF") << "the reply drops leading zeros";
+    EXPECT_EQ(PaintedColourText({"1FF0000"}, 0), "01FF0000");
+    EXPECT_EQ(PaintedColourText({"xyz"}, 0), std::nullopt);
+    EXPECT_EQ(PaintedColourText({"FF0000"}, 3), std::nullopt);
 }
 
 TEST(TuningReadyColours, StartsFromTheCarsColourAndMarksIt)
@@ -172,6 +180,51 @@ TEST(TuningReadyColours, CheckMarksFollowPurchaseAndReset)
     EXPECT_EQ(w.sent(), (Strings{R"({"t":5,"m":0,"mt":-1})"}));
     EXPECT_FALSE(check(3));
     EXPECT_TRUE(screen->viewWithStock->isHidden());
+}
+
+TEST(TuningReadyColours, ARefusedPurchaseShowsThePaidColourAgainOnTheScreenAndTheCar)
+{
+    struct Case {
+        int64_t selector;
+        int row;
+        std::optional<double> transparency;
+        bool bought;
+        Strings sentAfter;
+        int checkedRow;
+        std::string percent;
+    };
+    const Case cases[] = {
+        {0, 3, std::nullopt, false, {R"({"t":23,"co":"FFFF0000"})", R"({"t":19})"}, 0, ""},
+        {0, 3, std::nullopt, true, {}, 3, ""},
+        {3, 0, 0.0, false, {R"({"t":23,"co":"80101010"})", R"({"t":19})"}, 4, "50%"},
+    };
+    for (const auto& c : cases) {
+        ReadyWorld w;
+        auto screen = w.open(c.selector);
+        const bool stockAtFirst = !screen->viewWithStock->isHidden();
+        w.select(*screen, c.row);
+        if (c.transparency) {
+            screen->slider->setValue(*c.transparency);
+            screen->sliderAction();
+        }
+        w.tap(screen->buyView.get());
+        auto* card = w.child<PopUpViewController>(*screen);
+        ASSERT_NE(card, nullptr);
+        w.tap(card->fixButton.get());
+        EXPECT_FALSE(screen->viewWithStock->isHidden()) << "shown bought when sent";
+        w.h.clearPosts();
+        screen->didAnswerBuy(c.bought);
+        EXPECT_EQ(w.sent(), c.sentAfter) << c.selector << " " << c.bought;
+        EXPECT_EQ(screen->viewWithStock->isHidden(), !c.bought && !stockAtFirst) << c.selector;
+        for (int row : {0, 3, 4}) {
+            auto* cell = dynamic_cast<CollectionViewCellColor*>(screen->collectionView->cellForItem({0, row}));
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->checkbox->isHidden(), row != c.checkedRow) << c.selector << " row " << row;
+        }
+        if (!c.percent.empty()) {
+            EXPECT_EQ(screen->percentLabel->text(), c.percent);
+        }
+    }
 }
 
 TEST(TuningReadyColours, SwitchingBackAndClosing)

@@ -53,7 +53,7 @@ struct StationWorld : ModeScreenWorld {
     {
         tap(mode(s, 0));
         h.clearPosts();
-        return child<STOFixViewController>(s);
+        return shownChild<STOFixViewController>(s);
     }
     void selectPart(STOFixViewController& f, int row)
     {
@@ -123,7 +123,7 @@ TEST(ServiceStation, TheRepairButtonOpensTheRepairScreenInTheModeOfTheDiagnosis)
         auto* s = w.open(Opening(R"("a":)" + std::to_string(c.a) + R"(,"d":[30,100,75,100,100,10,95])"));
         w.tap(w.mode(*s, 0));
         EXPECT_EQ(w.sent(), (Strings{R"({"t":21,"s":15})"})) << c.a;
-        auto* fix = w.child<STOFixViewController>(*s);
+        auto* fix = w.shownChild<STOFixViewController>(*s);
         ASSERT_NE(fix, nullptr) << c.a;
         EXPECT_EQ(fix->tunningType, c.mode) << c.a;
         EXPECT_EQ(fix->arrayForCollectionView.size(), 7u);
@@ -153,7 +153,7 @@ TEST(ServiceStation, TheTuningButtonHandsTheNonEmptyGroupsToTheChoice)
     StationWorld w;
     auto* s = w.open();
     w.tap(w.mode(*s, 1));
-    auto* choice = w.child<RecordingGroupChoice>(*s);
+    auto* choice = w.shownChild<RecordingGroupChoice>(*s);
     ASSERT_NE(choice, nullptr);
     ASSERT_EQ(choice->items.size(), 3u);
     EXPECT_EQ(choice->items[0][0]->id, 101);
@@ -175,7 +175,7 @@ TEST(ServiceStation, WithoutTuningForTheCarABannerSaysSo)
     ASSERT_EQ(banners.size(), 1u);
     EXPECT_NE(banners[0].find(R"("i":"Для вашей машины нет доступного тюнинга")"), std::string::npos) << banners[0];
     EXPECT_NE(banners[0].find(R"("s":-1)"), std::string::npos);
-    EXPECT_EQ(w.child<RecordingGroupChoice>(*s), nullptr);
+    EXPECT_EQ(w.shownChild<RecordingGroupChoice>(*s), nullptr);
 }
 
 TEST(ServiceStation, PurchaseResultsChangeTheSharedEntriesAndTakeASnapshot)
@@ -198,7 +198,7 @@ TEST(ServiceStation, PurchaseResultsChangeTheSharedEntriesAndTakeASnapshot)
     for (const auto& c : cases) {
         StationWorld w;
         auto* s = w.open();
-        w.server(c.message);
+        w.says(c.message);
         EXPECT_EQ(s->allItems[0][0]->status, c.status101) << c.message;
         EXPECT_EQ(s->allItems[0][1]->status, c.status102) << c.message;
         EXPECT_EQ(w.sent(), c.sent) << c.message;
@@ -219,7 +219,7 @@ TEST(ServiceStation, MoneyFollowsTheServersAnswerOnlyWhenTheMessageDecodes)
     for (const auto& c : cases) {
         StationWorld w;
         auto* s = w.open();
-        w.server(c.message);
+        w.says(c.message);
         EXPECT_EQ(s->moneyLabel->text(), c.label) << c.message;
     }
 }
@@ -230,18 +230,18 @@ TEST(ServiceStation, DiagnosisAndRepairResultsUpdateTheSharedRecord)
     auto* s = w.open();
     auto* fix = w.openRepair(*s);
     ASSERT_NE(fix, nullptr);
-    w.server(R"({"t":6,"d":[40,90,80,100,60,20,70]})");
+    w.says(R"({"t":6,"d":[40,90,80,100,60,20,70]})");
     EXPECT_EQ(s->model->a, 1);
     EXPECT_EQ(s->model->d, (std::vector<int64_t>{40, 90, 80, 100, 60, 20, 70}));
     auto cell = [&](int row) { return dynamic_cast<CustomCollectionViewCellDiagnostic*>(fix->collectionView->cellForItem({0, row})); };
     ASSERT_NE(cell(0), nullptr);
     EXPECT_EQ(cell(0)->percent->text(), "40%") << "the open repair row shows the diagnosis";
-    w.server(R"({"t":8,"p":2})");
+    w.says(R"({"t":8,"p":2})");
     EXPECT_EQ(s->model->d[2], 100);
     ASSERT_NE(cell(2), nullptr);
     EXPECT_EQ(cell(2)->percent->text(), "100%");
     for (const char* bad : {R"({"t":8,"p":7})", R"({"t":8,"p":-1})", R"({"t":6,"d":"все"})"})
-        w.server(bad);
+        w.says(bad);
     EXPECT_EQ(s->model->d, (std::vector<int64_t>{40, 90, 100, 100, 60, 20, 70}));
 }
 
@@ -294,14 +294,14 @@ TEST(RepairScreen, ADiagnosisIsBoughtOnTheCardAndTurnsTheScreenToRepairs)
     auto* fix = w.openRepair(*s);
     ASSERT_NE(fix, nullptr);
     w.tap(fix->diagnostic.get());
-    auto* card = w.child<PopUpViewController>(*fix);
+    auto* card = w.shownChild<PopUpViewController>(*fix);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->costLabel->text(), "2050");
     EXPECT_TRUE(w.sent().empty()) << "nothing is bought before it is confirmed";
     w.tap(card->fixButton.get());
     w.tap(card->fixButton.get());
     EXPECT_EQ(w.sent(), (Strings{R"({"t":6})", R"({"t":19})"}));
-    w.server(R"({"t":6,"d":[30,100,75,100,100,10,95],"m":1247950})");
+    w.says(R"({"t":6,"d":[30,100,75,100,100,10,95],"m":1247950})");
     w.h.advance(11);
     EXPECT_EQ(fix->tunningType, TunningType::fix);
     EXPECT_EQ(fix->actuallyLabel->text(), "АКТУАЛЬНО");
@@ -315,7 +315,7 @@ TEST(RepairScreen, RepairsOpenOnlyOnceTheServerHasSentTheDiagnosis)
     auto* fix = w.openRepair(*s);
     ASSERT_NE(fix, nullptr);
     w.tap(fix->diagnostic.get());
-    auto* card = w.child<PopUpViewController>(*fix);
+    auto* card = w.shownChild<PopUpViewController>(*fix);
     ASSERT_NE(card, nullptr);
     w.tap(card->fixButton.get());
     w.h.advance(11);
@@ -324,9 +324,9 @@ TEST(RepairScreen, RepairsOpenOnlyOnceTheServerHasSentTheDiagnosis)
     w.h.clearPosts();
     w.selectPart(*fix, 1);
     w.tap(fix->diagnostic.get());
-    EXPECT_EQ(w.child<PopUpViewController>(*fix)->costLabel->text(), "2050") << "still a diagnosis to buy";
+    EXPECT_EQ(w.shownChild<PopUpViewController>(*fix)->costLabel->text(), "2050") << "still a diagnosis to buy";
     EXPECT_TRUE(w.sent().empty());
-    w.server(R"({"t":6,"d":[30,100,75,100,100,10,95]})");
+    w.says(R"({"t":6,"d":[30,100,75,100,100,10,95]})");
     EXPECT_EQ(fix->tunningType, TunningType::fix);
     EXPECT_EQ(fix->actuallyLabel->text(), "АКТУАЛЬНО");
 }
@@ -343,17 +343,17 @@ TEST(RepairScreen, ARepairIsAskedForOnceAndConfirmedOnTheServersWord)
     w.tap(fix->diagnostic.get());
     w.tap(fix->diagnostic.get());
     EXPECT_EQ(w.sent(), (Strings{R"({"t":9,"d":4})"})) << "a second tap while the answer is awaited sends nothing";
-    EXPECT_EQ(w.child<PopUpViewController>(*fix), nullptr);
-    w.server(R"({"t":9,"s":0})");
-    EXPECT_EQ(w.child<PopUpViewController>(*fix), nullptr) << "the server saw no need";
+    EXPECT_EQ(w.shownChild<PopUpViewController>(*fix), nullptr);
+    w.says(R"({"t":9,"s":0})");
+    EXPECT_EQ(w.shownChild<PopUpViewController>(*fix), nullptr) << "the server saw no need";
     w.h.clearPosts();
-    w.server(R"({"t":9,"s":1})");
-    auto* card = w.child<PopUpViewController>(*fix);
+    w.says(R"({"t":9,"s":1})");
+    auto* card = w.shownChild<PopUpViewController>(*fix);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->costLabel->text(), "5000");
     w.tap(card->fixButton.get());
     EXPECT_EQ(w.sent(), (Strings{R"({"t":8,"d":4})", R"({"t":19})"}));
-    w.server(R"({"t":8,"p":4})");
+    w.says(R"({"t":8,"p":4})");
     EXPECT_EQ(s->model->d[4], 100);
 }
 
@@ -366,7 +366,7 @@ TEST(RepairScreen, BackMainMenuAndExit)
         ASSERT_NE(fix, nullptr);
         w.tap(fix->backButton.get());
         EXPECT_EQ(w.sent(), (Strings{R"({"t":18})"}));
-        EXPECT_EQ(w.child<STOFixViewController>(*s), nullptr);
+        EXPECT_EQ(w.shownChild<STOFixViewController>(*s), nullptr);
         EXPECT_FALSE(s->viewWithButtons->isHidden());
     }
     {
@@ -398,7 +398,7 @@ TEST(ServiceStation, ReviewAndExit)
     auto* s = w.open();
     w.tap(s->reviewButton.get());
     EXPECT_EQ(w.sent(), (Strings{R"({"t":27})"}));
-    EXPECT_NE(w.child<ReviewViewController>(*s), nullptr);
+    EXPECT_NE(w.shownChild<ReviewViewController>(*s), nullptr);
     w.h.clearPosts();
     // The button outlives the screen it closes: the second tap finds the screen gone.
     const auto exit = s->exitButton;
@@ -414,10 +414,10 @@ TEST(ServiceStation, LooksAt1280x720)
     auto* s = w.open();
     w.tap(w.mode(*s, 0));
     w.h.advance(0.5);
-    auto* fix = w.child<STOFixViewController>(*s);
+    auto* fix = w.shownChild<STOFixViewController>(*s);
     ASSERT_NE(fix, nullptr);
     EXPECT_TRUE(w.h.snapshot("tuning_repair_diagnosis").ok);
-    w.server(R"({"t":6,"d":[30,100,75,100,40,10,95]})");
+    w.says(R"({"t":6,"d":[30,100,75,100,40,10,95]})");
     fix->tunningType = TunningType::fix;
     fix->showActualBadge();
     w.selectPart(*fix, 4);
@@ -431,7 +431,7 @@ TEST(ServiceStation, MainScreenLooksAt1280x720)
     auto* s = w.open();
     ASSERT_NE(s, nullptr);
     w.tap(w.mode(*s, 1));
-    w.child<RecordingGroupChoice>(*s)->view().removeFromSuperview();
+    w.shownChild<RecordingGroupChoice>(*s)->view().removeFromSuperview();
     for (const auto& v : s->view().subviews())
         v->setHidden(false);
     w.h.advance(0.5);

@@ -38,15 +38,17 @@ public:
     void loadView() override { setView(ui::make<ui::View>()); }
 };
 
-struct ModeScreenWorld {
+// A first screen's world with the station's catalogue, where the recording group choice
+// stands in for the real one.
+struct ModeScreenWorld : FirstScreenWorld {
     explicit ModeScreenWorld(const char* tag, const char* items = kStationTuneItems)
         : ModeScreenWorld(uiharness::WindowPixels{844, 390}, tag, items)
     {
     }
     ModeScreenWorld(uiharness::WindowPixels pixels, const char* tag, const char* items = kStationTuneItems)
-        : h(pixels), web(tag, {{"tune-items.json", items}})
+        : FirstScreenWorld(pixels, tag, {{"tune-items.json", items}})
     {
-        RegisterTuningScreens();
+        openSettle = saySettle = 0.2;
         // Dark as the garage behind the car, where the game draws its scene.
         h.game().view().setBackgroundColor(ui::Color::rgb(31, 32, 36));
         GUIManager::registerScreen(tuning::kGroupChoiceClass, [](const std::string&, const GUIManager::ScreenChoice&) {
@@ -58,42 +60,6 @@ struct ModeScreenWorld {
         GUIManager::registerScreen(tuning::kGroupChoiceClass, {});
         RegisterTuningScreens();
     }
-    // The server's text for the tuning dialog, then the frames that show it.
-    void server(const std::string& text)
-    {
-        h.route(GUIManager::GUIID::DIALOG_TUNING, text);
-        h.advance(0.2);
-    }
-    template <class Screen>
-    Screen* open(const std::string& opening)
-    {
-        server(opening);
-        return h.screenAs<Screen>(GUIManager::GUIID::DIALOG_TUNING);
-    }
-    Strings sent() const
-    {
-        Strings out;
-        for (const auto& p : h.posts())
-            if (p.guiId == GUIManager::rawValue(GUIManager::GUIID::DIALOG_TUNING))
-                out.push_back(p.json);
-        return out;
-    }
-    bool tap(ui::View* v)
-    {
-        const bool taken = h.tap(v);
-        h.advance(0.3);
-        return taken;
-    }
-    template <class T>
-    static T* child(ui::ViewController& of)
-    {
-        for (const auto& c : of.children())
-            if (auto* made = dynamic_cast<T*>(c.get()); made && made->view().superview())
-                return made;
-        return nullptr;
-    }
-    uiharness::ScreenHarness h;
-    ServedWebCatalogues web;
 };
 
 }  // namespace tuningtest

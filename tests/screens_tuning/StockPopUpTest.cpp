@@ -14,6 +14,7 @@ namespace {
 struct ColourScreenForStock : ColorsTuningProtocol {
     void didResetToStock() override { ++resets; }
     void didBuy() override {}
+    void didAnswerBuy(bool) override {}
     int resets = 0;
 };
 

@@ -120,7 +120,7 @@ TEST(TechnicalTuning, AnOpeningThatIsNotATechnicalRecordGivesAnInertScreen)
     EXPECT_TRUE(s->tuningArray[1].empty());
     w.tap(w.mode(*s, 0));
     EXPECT_EQ(s->selectedMode(), w.mode(*s, 0)) << "the highlight moves";
-    EXPECT_EQ(w.child<RecordingGroupChoice>(*s), nullptr);
+    EXPECT_EQ(w.shownChild<RecordingGroupChoice>(*s), nullptr);
     EXPECT_EQ(s->carName->text(), "");
 }
 
@@ -135,7 +135,7 @@ TEST(TechnicalTuning, EachModeHandsItsListsToTheChoice)
         TechnicalWorld w;
         auto* s = w.open();
         w.tap(w.mode(*s, c.tag));
-        auto* choice = w.child<RecordingGroupChoice>(*s);
+        auto* choice = w.shownChild<RecordingGroupChoice>(*s);
         ASSERT_NE(choice, nullptr) << c.tag;
         std::vector<int64_t> ids;
         for (const auto& g : choice->items)
@@ -158,7 +158,7 @@ TEST(TechnicalTuning, ResultsReachEveryListAndTheOpenDetailScreen)
     detail->selectEntry(0);
     w.h.advance(0.2);
     w.h.clearPosts();
-    w.server(R"({"t":7,"p":141,"r":191,"m":975000})");
+    w.says(R"({"t":7,"p":141,"r":191,"m":975000})");
     EXPECT_EQ(s->tuningArray[1][0]->status, 2);
     EXPECT_EQ(s->nitroArray[0]->status, 1);
     EXPECT_EQ(w.sent(), (Strings{R"({"t":19})"}));
@@ -166,7 +166,7 @@ TEST(TechnicalTuning, ResultsReachEveryListAndTheOpenDetailScreen)
     EXPECT_EQ(detail->moneyLabel->text(), "975 000");
     EXPECT_EQ(s->moneyLabel->text(), "975 000");
     w.h.clearPosts();
-    w.server(R"({"t":5,"r":181})");
+    w.says(R"({"t":5,"r":181})");
     EXPECT_EQ(s->launchControlArray[0]->status, 1);
     EXPECT_EQ(w.sent(), (Strings{R"({"t":19})"}));
 }
@@ -184,9 +184,9 @@ TEST(TechnicalTuning, ABoxOpenedIntoAPartAnnouncesIt)
             cards.emplace_back(name ? *name : "?", type ? *type : "?");
         },
         &cards);
-    w.server(R"({"t":11,"p":142})");
-    w.server(R"({"t":11,"p":191})");
-    w.server(R"({"t":11,"p":"142"})");
+    w.says(R"({"t":11,"p":142})");
+    w.says(R"({"t":11,"p":191})");
+    w.says(R"({"t":11,"p":"142"})");
     ui::NotificationCenter::defaultCenter().removeObservers(&cards);
     ASSERT_EQ(cards.size(), 1u) << "nitro is never a box's prize";
     EXPECT_EQ(cards[0], (std::pair<std::string, std::string>{"Тормоза Керамические", "Тормоза"}));
@@ -204,7 +204,7 @@ TEST(TechnicalTuning, ReviewAndExit)
     opened.save();
     w.tap(s->reviewButton.get());
     EXPECT_EQ(w.sent(), (Strings{R"({"t":27})"}));
-    EXPECT_NE(w.child<ReviewViewController>(*s), nullptr);
+    EXPECT_NE(w.shownChild<ReviewViewController>(*s), nullptr);
     w.h.clearPosts();
     w.tap(s->exitButton.get());
     EXPECT_EQ(w.sent(), (Strings{R"({"t":18})", R"({"t":0})"}));
@@ -218,7 +218,7 @@ TEST(TechnicalTuning, LooksAt1280x720)
     auto* s = w.open(TechOpening(R"(,"k":[142,2])"));
     ASSERT_NE(s, nullptr);
     w.tap(w.mode(*s, 1));
-    w.child<RecordingGroupChoice>(*s)->view().removeFromSuperview();
+    w.shownChild<RecordingGroupChoice>(*s)->view().removeFromSuperview();
     for (const auto& v : s->view().subviews())
         v->setHidden(false);
     w.h.advance(0.5);

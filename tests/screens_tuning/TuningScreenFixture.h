@@ -5,6 +5,7 @@
 // tuning catalogue.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/screens/tuning/TuningScreens.h"
@@ -68,21 +69,32 @@ struct TuningWorld {
 
 namespace tuningtest {
 
-// A first screen opened by the router with the served catalogue, and what it sent.
+// A first screen opened by the router with a catalogue served through the web client (by
+// default the styling and wheels one), the server's later texts routed to it, and what it
+// sent.
 struct FirstScreenWorld {
-    FirstScreenWorld() { RegisterTuningScreens(); }
-    explicit FirstScreenWorld(uiharness::WindowPixels pixels) : h(pixels) { RegisterTuningScreens(); }
+    using Files = std::vector<std::pair<std::string, std::string>>;
+    static Files StylingCatalogue() { return {{"tune-items.json", kTuneItems}, {"tune-vinyls.json", kTuneVinyls}}; }
+
+    FirstScreenWorld() : catalogues("tuning-first", StylingCatalogue()) { RegisterTuningScreens(); }
+    explicit FirstScreenWorld(uiharness::WindowPixels pixels, const std::string& tag = "tuning-first",
+                              const Files& files = StylingCatalogue())
+        : catalogues(tag, files), h(pixels)
+    {
+        RegisterTuningScreens();
+    }
     template <class Screen>
     Screen* open(const std::string& opening)
     {
         h.route(GUIManager::GUIID::DIALOG_TUNING, opening);
-        h.advance(0.3);
+        h.advance(openSettle);
         return h.screenAs<Screen>(GUIManager::GUIID::DIALOG_TUNING);
     }
+    // The server's text for the dialog, then the frames that show it.
     void says(const std::string& json)
     {
         h.route(GUIManager::GUIID::DIALOG_TUNING, json);
-        h.advance(0.1);
+        h.advance(saySettle);
     }
     Strings sent() const
     {
@@ -92,12 +104,13 @@ struct FirstScreenWorld {
                 out.push_back(p.json);
         return out;
     }
-    bool tap(const std::shared_ptr<ui::View>& v)
+    bool tap(const ui::View* v)
     {
-        const bool taken = v && h.tap(v.get());
+        const bool taken = v && h.tap(v);
         h.advance(0.3);
         return taken;
     }
+    bool tap(const std::shared_ptr<ui::View>& v) { return tap(v.get()); }
     // The child of the given kind whose view is on screen.
     template <class T>
     static T* shownChild(ui::ViewController& of)
@@ -107,8 +120,9 @@ struct FirstScreenWorld {
                 return made;
         return nullptr;
     }
-    ServedWebCatalogues catalogues{"tuning-first", {{"tune-items.json", kTuneItems}, {"tune-vinyls.json", kTuneVinyls}}};
+    ServedWebCatalogues catalogues;
     uiharness::ScreenHarness h;
+    double openSettle = 0.3, saySettle = 0.1;
 };
 
 }  // namespace tuningtest

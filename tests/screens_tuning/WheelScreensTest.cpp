@@ -1,7 +1,8 @@
 // The wheels screen and its wheel-part choice, opened by the router with a served
 // catalogue: the rim and suspension lists with their prices and ownership, the colours and
 // wheel settings asked of the game, the editors each tile opens with the part it points
-// the car at, results and money, bad input, and the looks at 1280x720.
+// the car at, results and money, the answers to slider purchases, bad input, and the looks
+// at 1280x720.
 #include <gtest/gtest.h>
 
 #include "app/screens/tuning/ChangeColorViewController.h"
@@ -233,6 +234,57 @@ TEST(WheelsScreen, AnInstalledRimShowsOnlyWhenTheServerAnswersAndMoneyReachesBot
     EXPECT_EQ(s->data->m(), 230000);
     EXPECT_EQ(s->moneyLabel->text(), "230 000");
     EXPECT_EQ(detail->moneyLabel->text(), "230 000");
+}
+
+TEST(WheelsScreen, TheServersAnswersToSliderPurchasesReachThePanelInOrderAndARefusalIsUndone)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> buys;  // the settings bought, one after the other
+        Strings answers;
+        int slider;
+        bool stockShown;
+        Strings sent;  // after the answers
+    };
+    const Case cases[] = {
+        {"refused", {70}, {R"({"t":12,"s":0})"}, 30, false, {R"({"t":24,"d":30})", R"({"t":19})"}},
+        {"no answer word", {70}, {R"({"t":12})"}, 30, false, {R"({"t":24,"d":30})", R"({"t":19})"}},
+        {"bought", {70}, {R"({"t":12,"s":1})"}, 70, true, {R"({"t":19})"}},
+        {"not a word", {70}, {R"({"t":12,"s":"0"})"}, 70, true, {}},
+        {"a colour's answer", {70}, {R"({"t":1,"s":0})"}, 70, true, {}},
+        {"refused, then the later bought", {70, 80}, {R"({"t":12,"s":0})", R"({"t":12,"s":1})"}, 80, true,
+         {R"({"t":19})"}},
+        {"bought, then the later refused", {70, 80}, {R"({"t":12,"s":1})", R"({"t":12,"s":2})"}, 70, true,
+         {R"({"t":19})", R"({"t":24,"d":70})", R"({"t":19})"}},
+    };
+    for (const auto& c : cases) {
+        WheelsWorld w;
+        auto* s = w.open();
+        w.says(kDegreesAnswer);
+        auto* choice = w.openTile(*s, 1);
+        ASSERT_NE(choice, nullptr);
+        w.tapPart(*choice, 0);
+        auto* panel = FirstScreenWorld::shownChild<PanelRegularViewController>(*choice);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(panel->slider->value(), 30) << "the car's setting of part 24";
+        for (int setting : c.buys) {
+            panel->slider->setValue(setting);
+            panel->sliderAction();
+            w.tap(panel->orangeView);
+            auto* card = FirstScreenWorld::shownChild<PopUpViewController>(*panel);
+            ASSERT_NE(card, nullptr) << c.what;
+            w.tap(card->fixButton);
+        }
+        EXPECT_FALSE(panel->viewWithStock->isHidden()) << c.what;
+        EXPECT_EQ(s->awaitingBuys.size(), c.buys.size()) << c.what;
+        w.h.clearPosts();
+        for (const auto& answer : c.answers)
+            w.says(answer);
+        EXPECT_EQ(panel->slider->value(), c.slider) << c.what;
+        EXPECT_EQ(panel->percentLabel->text(), std::to_string(c.slider) + " %") << c.what;
+        EXPECT_EQ(panel->viewWithStock->isHidden(), !c.stockShown) << c.what;
+        EXPECT_EQ(w.sent(), c.sent) << c.what;
+    }
 }
 
 TEST(WheelsScreen, ResultsAndMoneyTable)

@@ -3,13 +3,15 @@
 // API through the real web client. The server opens the styling menu and the wheels
 // screen; the test taps through a tab, a tile, a part and its confirmation as a player
 // would; the server must receive the purchase once, and its answer must update the part
-// and the money on the open screens.
+// and the money on the open screens, or, when it refuses a slider purchase, set the panel
+// and the car back to the setting paid for.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "app/screens/tuning/PanelRegularViewController.h"
 #include "app/screens/tuning/PopUpViewController.h"
 #include "app/screens/tuning/StylingViewController.h"
 #include "app/screens/tuning/TireFiringViewController.h"
@@ -22,10 +24,6 @@
 #include "tests/support/ServedWebCatalogues.h"
 
 using namespace wholeapp;
-
-namespace {
-
-}  // namespace
 
 TEST_F(ServerDrivesTuning, AnExhaustSoundBoughtInTheStylingMenuReachesTheServerOnceAndItsAnswerShows)
 {
@@ -83,6 +81,59 @@ TEST_F(ServerDrivesTuning, RimsBoughtOnTheWheelsScreenReachTheServerOnceAndItsAn
     EXPECT_EQ(wheels->disks[0][1]->status, 2);
     EXPECT_EQ(wheels->disks[0][0]->status, 1);
     EXPECT_EQ(wheels->data->m(), 230000);
+
+    ASSERT_TRUE(Send(kTuning, R"({"c":1})"));
+    ASSERT_TRUE(Closed(kTuning));
+}
+
+TEST_F(ServerDrivesTuning, ASliderPurchaseTheServerRefusesReturnsThePanelAndTheCarToThePaidSetting)
+{
+    ServedWebCatalogues web("tuning-wholeapp-refused",
+                            {{"tune-items.json", tuningtest::kTuneItems}, {"tune-vinyls.json", tuningtest::kTuneVinyls}});
+    SendAndShow(kTuning, R"({"o":1,"w":2,"j":1000000,"m":250000,"n":"Elegy","s":0})",
+                [] { return ScreenAs<tuning::TireFiringViewController>(kTuning) != nullptr; });
+    auto* wheels = ScreenAs<tuning::TireFiringViewController>(kTuning);
+    ASSERT_NE(wheels, nullptr);
+    // The player sits in no car, so the settings' request reaches the server, which answers.
+    ASSERT_TRUE(FramesUntil([&] {
+        const auto texts = Relayed();
+        return std::find(texts.begin(), texts.end(), R"({"t":28,"u":[]})") != texts.end();
+    }));
+    SendAndShow(kTuning, R"({"t":28,"u":[50,40,30,20,10,60,70,80,90]})", [&] { return wheels->degrees.has_value(); });
+
+    ASSERT_TRUE(Press(wheels->changeViews.at(1).get()));
+    auto* choice = Shown<tuning::TuningChoiceScreen>(*wheels);
+    ASSERT_NE(choice, nullptr);
+    ASSERT_TRUE(Press(choice->collectionView->cellForItem({0, 0})));
+    auto* panel = Shown<tuning::PanelRegularViewController>(*choice);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->slider->value(), 30);
+    panel->slider->setValue(70);
+    panel->sliderAction();
+    ASSERT_TRUE(Press(panel->orangeView.get()));
+    auto* card = Shown<tuning::PopUpViewController>(*panel);
+    ASSERT_NE(card, nullptr);
+    Press(card->fixButton.get());
+    Press(card->fixButton.get());
+    const std::string purchase = R"({"t":12,"d":70,"m":24})";
+    ASSERT_TRUE(FramesUntil([&] {
+        const auto texts = Relayed();
+        return std::find(texts.begin(), texts.end(), purchase) != texts.end();
+    }));
+    EXPECT_FALSE(panel->viewWithStock->isHidden()) << "shown bought when sent";
+    Settle(1);
+    const size_t before = Relayed().size();
+
+    SendAndShow(kTuning, R"({"t":12,"s":0})", [&] { return panel->slider->value() == 30; });
+    EXPECT_TRUE(panel->viewWithStock->isHidden());
+    EXPECT_EQ(panel->percentLabel->text(), "30 %");
+    ASSERT_TRUE(ServerGotRelayed(before + 2));
+    Settle(1);
+    const auto texts = Relayed();
+    EXPECT_EQ(Strings(texts.begin() + static_cast<std::ptrdiff_t>(before), texts.end()),
+              (Strings{R"({"t":24,"d":30})", R"({"t":19})"}))
+        << "the car is set back to the paid setting, and that look kept";
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), purchase), 1) << "one purchase for two confirms";
 
     ASSERT_TRUE(Send(kTuning, R"({"c":1})"));
     ASSERT_TRUE(Closed(kTuning));

@@ -23,26 +23,6 @@ using ui::Color;
 
 namespace tuning {
 
-namespace {
-void DarkPanelStyle(ui::View& view)
-{
-    for (const auto& l : std::vector<std::shared_ptr<ui::Layer>>(view.layer().sublayers()))
-        if (l->name() == "colourPanel")
-            l->removeFromSuperlayer();
-    auto g = std::make_shared<ui::GradientLayer>();
-    g->setName("colourPanel");
-    g->setColors({Color::rgb(57, 57, 57, 0.8), Color::rgb(9, 10, 9, 0.67)});
-    g->setLocations({0, 1});
-    g->setStartPoint({0.5, 0});
-    g->setEndPoint({0.5, 1});
-    g->setFrame(view.bounds());
-    g->setZPosition(-1);
-    view.layer().insertSublayer(g, 0);
-    view.layer().setOpacity(0.55);
-    view.layer().setCornerRadius(10);
-}
-}  // namespace
-
 // ---- 1. the screen and its views ----
 
 ChangeColorViewController::ChangeColorViewController(std::optional<int64_t> selector) : selectorId(selector)
@@ -90,26 +70,6 @@ bool ChangeColorViewController::setOutlet(const std::string& name, const std::ve
            ConnectNamedOutlet(name, one, sliders);
 }
 
-void ChangeColorViewController::onTapOf(const std::shared_ptr<ui::View>& view,
-                                        void (ChangeColorViewController::*action)(), bool pressed)
-{
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    std::weak_ptr<ui::View> tapped = view;
-    view->setUserInteractionEnabled(true);
-    view->addGestureRecognizer(
-        std::make_shared<ui::TapGestureRecognizer>([weak, tapped, action, pressed](ui::GestureRecognizer&) {
-            auto run = [weak, action] {
-                if (auto self = std::dynamic_pointer_cast<ChangeColorViewController>(weak.lock()))
-                    (self.get()->*action)();
-            };
-            auto v = tapped.lock();
-            if (pressed && v)
-                PressReversedThen(*v, run);
-            else
-                run();
-        }));
-}
-
 void ChangeColorViewController::viewDidLoad()
 {
     if (EnsureOutlets(stockView, mainMenuView, viewCarName, viewWithSliderLabels, viewWithSlider, brightnessViewBlock,
@@ -117,22 +77,15 @@ void ChangeColorViewController::viewDidLoad()
                       selectedColorViewIsNeedOpacity, brightnessViewIsNeedOpacity, titleChange, moneyLabel, readyLabel,
                       carName, buyLabel, percentLabel, costLabel, slider, colorPicker))
         DebugLog("[Error]: ChangeColorViewController: the interface file did not give every view\n");
-    slider->setMinimumValue(0);
-    slider->setMaximumValue(100);
-    slider->minimumTrackTintColor = Color::rgb(226, 49, 12);
-    slider->maximumTrackTintColor = Color::rgb(255, 255, 255, 0.25);
-    slider->addAction(ui::kValueChanged, [weak = weak_from_this()](ui::Control&) {
-        if (auto self = std::dynamic_pointer_cast<ChangeColorViewController>(weak.lock()))
-            self->sliderAction();
-    });
-    onTapOf(stockView, &ChangeColorViewController::stockClick, true);
-    onTapOf(mainMenuView, &ChangeColorViewController::mainMenuClick, true);
-    onTapOf(readyLabel, &ChangeColorViewController::goToReadyColor, false);
-    onTapOf(backView, &ChangeColorViewController::close, true);
-    onTapOf(orangeView, &ChangeColorViewController::orangeClick, true);
-    onTapOf(reView, &ChangeColorViewController::reviewClick, true);
-    onTapOf(installView, &ChangeColorViewController::installClick, true);
-    onTapOf(exitView, &ChangeColorViewController::exitClick, false);
+    ConnectPercentSlider(*this, *slider);
+    OnTapOf(*this, stockView, &ChangeColorViewController::stockClick, true);
+    OnTapOf(*this, mainMenuView, &ChangeColorViewController::mainMenuClick, true);
+    OnTapOf(*this, readyLabel, &ChangeColorViewController::goToReadyColor, false);
+    OnTapOf(*this, backView, &ChangeColorViewController::close, true);
+    OnTapOf(*this, orangeView, &ChangeColorViewController::orangeClick, true);
+    OnTapOf(*this, reView, &ChangeColorViewController::reviewClick, true);
+    OnTapOf(*this, installView, &ChangeColorViewController::installClick, true);
+    OnTapOf(*this, exitView, &ChangeColorViewController::exitClick, false);
 
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     auto& centre = ui::NotificationCenter::defaultCenter();
@@ -155,6 +108,8 @@ void ChangeColorViewController::viewDidLoad()
         this);
     setMoney();
     rememberHidden();
+    if (colors && selectorId)
+        buys_->paid = PaintedColourText(colors->a, *selectorId);
 }
 
 void ChangeColorViewController::rememberHidden()
@@ -208,7 +163,7 @@ void ChangeColorViewController::viewDidLayoutSubviews()
     RoundCorners(*exitView, ui::kCornerMinXMaxY, 10);
     RoundCorners(*mainMenuView, ui::kCornerMinXMaxY | ui::kCornerMaxXMaxY, 6);
     for (ui::View* v : {selectedColorViewIsNeedOpacity.get(), brightnessViewIsNeedOpacity.get(), viewWithSlider.get()})
-        DarkPanelStyle(*v);
+        StyleDarkPanel(*v);
     if (colorPicker->bounds().width() < 139) {
         ui::Rect f = colorPicker->frame();
         f.size = {100, 100};
@@ -306,6 +261,7 @@ void ChangeColorViewController::orangeClick()
         card->sendColor = alpha + sendColor;
         card->opacity = alpha;
     }
+    buying_ = card->sendColor;
     card->delegateForColors = std::dynamic_pointer_cast<ColorsTuningProtocol>(shared_from_this());
     addChild(card);
     card->view().setFrame(view().frame());
@@ -313,16 +269,38 @@ void ChangeColorViewController::orangeClick()
     card->didMoveToParent(this);
 }
 
+void ChangeColorViewController::didBuy() { buys_->awaiting.push_back(buying_); }
+
+void ChangeColorViewController::didAnswerBuy(bool bought)
+{
+    if (buys_->answer(bought, closed_, className()))
+        showPaidColour();
+}
+
+void ChangeColorViewController::showPaidColour()
+{
+    if (!buys_->paid) {
+        DebugLog("[Error]: ChangeColorViewController: the server refused the colour, and the car's own is unknown\n");
+        return;
+    }
+    const std::string& paid = *buys_->paid;
+    // The car first, then its look becomes what previews return to.
+    sendTuningMessage(ColorModel{23, paid}, guiId);
+    sendTuningMessage(T{19}, guiId);
+    sendColor = paid.size() > 6 ? paid.substr(paid.size() - 6) : paid;
+    selectedColor = UIColor::fromHex(sendColor).value_or(Color::white());
+    colorPicker->returnToColor(selectedColor);
+    colorView->setBackgroundColor(selectedColor);
+    if (tint()) {
+        slider->setValue(ClientTransparency(paid).value_or(slider->value()));
+        percentLabel->setText(std::to_string(static_cast<int64_t>(std::trunc(slider->value()))) + "%");
+        alpha = OpacityDigits(slider->value());
+    }
+}
+
 void ChangeColorViewController::stockClick()
 {
-    auto card = std::make_shared<PopUpViewController2>();
-    addChild(card);
-    card->tunningType = TunningType::colors;
-    card->selectorID = selectorId;
-    card->delegateForColors = std::dynamic_pointer_cast<ColorsTuningProtocol>(shared_from_this());
-    card->view().setFrame(view().frame());
-    view().addSubview(card->viewRef());
-    card->didMoveToParent(this);
+    ShowColoursStockCard(*this, std::dynamic_pointer_cast<ColorsTuningProtocol>(shared_from_this()), selectorId);
 }
 
 // ---- 3. the other screens ----
@@ -331,6 +309,7 @@ void ChangeColorViewController::goToReadyColor()
 {
     readyVC = std::make_shared<ReadyColorTuningViewController>(selectorId);
     readyVC->colorsClient = colors;
+    readyVC->shareBuys(buys_);
     readyVC->data = data;
     readyVC->arrayOfHiddenElements = arrayOfHiddenElements;
     readyVC->delegateCloseToMenu = std::dynamic_pointer_cast<CloseReadyVCToMenu>(shared_from_this());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/screens/tuning/ColourScreenKit.h"
 #include "app/screens/tuning/HSVColorPicker.h"
 #include "app/screens/tuning/MySlide.h"
 #include "app/screens/tuning/records/TuningMessages.h"
@@ -41,7 +42,10 @@ public:
     void receiveJSON(const std::string& json) override;
 
     void didResetToStock() override {}
-    void didBuy() override {}
+    // The colour bought shows as it is: the card's colour awaits the server's answer.
+    void didBuy() override;
+    // A refusal paints the car and the swatch with the colour paid for again.
+    void didAnswerBuy(bool bought) override;
     void close() override;
 
     // The colour the screen starts from, by the selection id (white without one).
@@ -76,10 +80,13 @@ public:
     std::shared_ptr<HSVColorPicker> colorPicker;
 
 private:
-    void onTapOf(const std::shared_ptr<ui::View>& view, void (ChangeColorViewController::*action)(), bool pressed);
     void rememberHidden();
+    void showPaidColour();
     bool tint() const { return selectorId == 3 || selectorId == 4; }
     bool closed_ = false;
+    std::string buying_;  // the colour text of the open purchase card
+    // Shared with the ready colours opened from here: one paint job, one paid colour.
+    std::shared_ptr<AwaitedBuys<std::string>> buys_ = std::make_shared<AwaitedBuys<std::string>>();
 };
 
 // How a choice screen opens the colour screen over itself: its views hidden, the title

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/shell/GUIHelper.h"
 #include "app/shell/ui/ColorHelpers.h"
+#include "src/core/DebugLog.h"
 
 namespace tuning {
 
@@ -42,6 +44,31 @@ std::optional<std::string> ClientColourText(const std::vector<std::string>& a, i
     if (selectorId == 10 && text.size() == 6)
         text = text.substr(4, 2) + text.substr(2, 2) + text.substr(0, 2);
     return text;
+}
+
+std::optional<std::string> PaintedColourText(const std::vector<std::string>& a, int64_t selectorId)
+{
+    const auto position = ClientColourPosition(selectorId);
+    if (!position || *position >= a.size())
+        return std::nullopt;
+    // The reply writes its numbers without leading zeros: read the number, not the text.
+    const std::string raw = WithoutHash(a[*position]);
+    if (raw.empty() || raw.size() > 8 || raw.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos)
+        return std::nullopt;
+    uint32_t h = static_cast<uint32_t>(std::strtoul(raw.c_str(), nullptr, 16));
+    if (raw.size() <= 6)
+        h |= 0xFF000000u;
+    // The game keeps the headlight colour with red and blue exchanged.
+    if (selectorId == 10)
+        h = (h & 0xFF00FF00u) | ((h & 0xFFu) << 16) | ((h >> 16) & 0xFFu);
+    char text[12];
+    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(h));
+    return std::string(text);
+}
+
+void LogRefusedAfterClosing(const char* screen)
+{
+    DebugLog("[Error]: %s: closed before the server refused its purchase; the car keeps it\n", screen);
 }
 
 std::optional<double> ClientTransparency(const std::string& raw)

@@ -218,6 +218,24 @@ void HSVColorPicker::stripDidPick(double b)
     picked();
 }
 
+void HSVColorPicker::returnToColor(const Color& colour)
+{
+    auto hsv = HSVOf(colour);
+    if (!hsv)
+        return;
+    hue = hsv->hue;
+    saturation = hsv->saturation;
+    brightness = hsv->brightness;
+    color = colour;
+    selectedColor = colour;
+    if (brightnessView)
+        brightnessView->setColor(colour);
+    if (selectedColorView)
+        selectedColorView->setColor(colour);
+    if (colorWheel)
+        colorWheel->setColor(colour);
+}
+
 void HSVColorPicker::picked()
 {
     color = ColourOf({hue, saturation, brightness});

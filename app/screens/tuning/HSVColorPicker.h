@@ -86,6 +86,8 @@ public:
     void buildParts();
     void wheelDidPick(double hue, double saturation) override;
     void stripDidPick(double brightness) override;
+    // The wheel, strip and swatch in place show the colour; nothing is sent.
+    void returnToColor(const ui::Color& colour);
 
     std::string sendColor;
     std::shared_ptr<ColorWheelView> colorWheel;

@@ -1,6 +1,7 @@
 // 1. outlets and actions  2. looks and money  3. children  4. the receive path
 #include "app/screens/tuning/ModeButtonsScreen.h"
 
+#include "app/screens/tuning/FirstScreenKit.h"
 #include "app/screens/tuning/TuningLook.h"
 #include "app/screens/tuning/TuningViewController.h"
 #include "app/screens/tuning/records/TuningMessages.h"
@@ -9,21 +10,14 @@
 #include "platform/ui/NotificationCenter.h"
 #include "src/core/DebugLog.h"
 
-using ui::Color;
-
 namespace tuning {
 
 // ---- 1. outlets and actions ----
 
-ModeButtonsScreen::ModeButtonsScreen() : gradient(std::make_shared<ui::GradientLayer>())
+ModeButtonsScreen::ModeButtonsScreen() : gradient(MakeFirstScreenHighlight("modeHighlight"))
 {
     dismissTouches = true;
     guiId = GUIManager::GUIID::DIALOG_TUNING;
-    gradient->setName("modeHighlight");
-    gradient->setColors({Color::rgb(243, 79, 20, 0.4), Color::rgb(210, 25, 7, 0.6)});
-    gradient->setStartPoint({0, 0});
-    gradient->setEndPoint({1, 1});
-    gradient->setZPosition(-1);
 }
 
 ModeButtonsScreen::~ModeButtonsScreen() { stopObserving(); }
@@ -71,22 +65,7 @@ void ModeButtonsScreen::viewDidLoad()
 {
     if (EnsureOutlets(viewWithButtons, reviewButton, viewCarName, exitButton, moneyLabel, carName))
         DebugLog("[Error]: %s: the interface file did not give every view\n", className());
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    auto& centre = ui::NotificationCenter::defaultCenter();
-    centre.addObserver(
-        kSetMoneyNotification, nullptr,
-        [weak](const ui::Notification&) {
-            if (auto self = std::dynamic_pointer_cast<ModeButtonsScreen>(weak.lock()))
-                self->setMoney();
-        },
-        this);
-    centre.addObserver(
-        kDismissTouchesNotification, nullptr,
-        [weak](const ui::Notification& note) {
-            if (auto self = std::dynamic_pointer_cast<ModeButtonsScreen>(weak.lock()))
-                self->setupDismissTouch(note);
-        },
-        this);
+    ObserveMoneyAndTouches(*this);
 }
 
 void ModeButtonsScreen::viewDidAppear(bool)
@@ -137,13 +116,11 @@ void ModeButtonsScreen::setupViews()
 {
     carName->setText(model ? model->n() : "");
     view().layoutIfNeeded();
-    StyleCarNameBar(*viewCarName);
-    RoundCorners(*exitButton, ui::kCornerMinXMaxY, 10);
+    StyleFirstScreenFrame(*viewCarName, *exitButton, *viewWithButtons);
     FillWithPicture(*exitButton, "exitTuning");
     FillWithPicture(*reviewButton, "reviewButton");
-    RoundCorners(*viewWithButtons, ui::kCornerMinXMinY | ui::kCornerMaxXMinY, 10);
     for (const auto& b : changeButtons)
-        b->setBackgroundColor(Color::rgb(18, 18, 18, 0.89));
+        b->setBackgroundColor(kFirstScreenButtonColour);
     if (ui::Button* selected = selectedMode())
         gradient->setFrame(selected->bounds());
 }
@@ -180,69 +157,6 @@ bool ModeButtonsScreen::openGroupChoice(const std::vector<const std::vector<Entr
 
 // ---- 4. the receive path ----
 
-bool ApplyStatusResult(int64_t t, const std::string& json, const std::vector<const std::vector<Entry>*>& lists,
-                       const std::weak_ptr<STOTuningProtocol>& detail)
-{
-    auto refresh = [&detail](bool installed) {
-        auto open = detail.lock();
-        if (!open)
-            return;
-        if (auto* screen = dynamic_cast<TuningViewController*>(open.get()); screen && screen->collectionView)
-            screen->collectionView->reloadData();
-        if (installed)
-            open->showStockState();
-        else
-            open->showInstallState();
-    };
-    if (t == 5) {
-        auto r = R::decode(json);
-        if (!r) {
-            DebugLog("[Error]: tuning result 5: no integer \"r\"\n");
-            return false;
-        }
-        for (const auto* list : lists)
-            for (const auto& e : *list)
-                if (e && e->id == r->r) {
-                    e->status = 1;
-                    refresh(false);
-                }
-        return true;
-    }
-    auto result = ResponseForBuy::decode(json);
-    if (!result) {
-        DebugLog("[Error]: tuning result %lld: no integers \"p\" and \"r\"\n", static_cast<long long>(t));
-        return false;
-    }
-    for (const auto* list : lists)
-        for (const auto& e : *list) {
-            if (!e)
-                continue;
-            if (e->id == result->p) {
-                e->status = 2;
-                refresh(true);
-            }
-            if (e->id == result->r) {
-                e->status = 1;
-                refresh(true);
-            }
-        }
-    return true;
-}
-
-void ClearDetailSelection(const std::weak_ptr<STOTuningProtocol>& detail)
-{
-    auto open = detail.lock();
-    if (!open)
-        return;
-    if (auto* screen = dynamic_cast<TuningViewController*>(open.get())) {
-        screen->deselect();
-        return;
-    }
-    open->highlightCell();
-    open->currentCell.reset();
-    open->clearDiagnosticState();
-}
-
 void ModeButtonsScreen::receiveJSON(const std::string& json)
 {
     auto head = T::decode(json);
@@ -255,15 +169,18 @@ void ModeButtonsScreen::receiveJSON(const std::string& json)
         if (!ApplyStatusResult(t, json, resultLists(), delegate))
             return;
         sendTuningMessage(T{19}, guiId);
+    } else if (t == 1 || t == 12) {
+        // No colour or slider screen opens from here today; an answer still reaches the
+        // screen that awaits it.
+        if (!PassBuyAnswer(t, json, *this))
+            return;
     } else if (!applyOther(t, json)) {
         return;
     }
-    ClearDetailSelection(delegate);
-    if (auto money = IncomingMoney(json)) {
+    FinishFirstScreenMessage(className(), json, delegate, [this](int64_t money) {
         if (model)
-            model->setM(*money);
-        ui::NotificationCenter::defaultCenter().post(kSetMoneyNotification);
-    }
+            model->setM(money);
+    });
 }
 
 }  // namespace tuning

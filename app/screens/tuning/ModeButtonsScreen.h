@@ -82,12 +82,4 @@ private:
     void stopObserving();
 };
 
-// The part of a result every tuning first screen does alike: each entry named `r` (t 5)
-// owned, or `p` installed then `r` owned (t 7, 10); the open detail screen reloads and
-// shows the new state after each change. False when the record did not decode.
-bool ApplyStatusResult(int64_t t, const std::string& json, const std::vector<const std::vector<Entry>*>& lists,
-                       const std::weak_ptr<STOTuningProtocol>& detail);
-// After any result the open detail screen loses its selection.
-void ClearDetailSelection(const std::weak_ptr<STOTuningProtocol>& detail);
-
 }  // namespace tuning

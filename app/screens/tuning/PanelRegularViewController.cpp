@@ -66,47 +66,23 @@ bool PanelRegularViewController::performAction(const std::string& selector, ui::
     return true;
 }
 
-void PanelRegularViewController::onTapOf(const std::shared_ptr<ui::View>& view,
-                                         void (PanelRegularViewController::*action)(), bool pressed)
-{
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    std::weak_ptr<ui::View> tapped = view;
-    view->setUserInteractionEnabled(true);
-    view->addGestureRecognizer(
-        std::make_shared<ui::TapGestureRecognizer>([weak, tapped, action, pressed](ui::GestureRecognizer&) {
-            auto run = [weak, action] {
-                if (auto self = std::dynamic_pointer_cast<PanelRegularViewController>(weak.lock()))
-                    (self.get()->*action)();
-            };
-            auto v = tapped.lock();
-            if (pressed && v)
-                PressReversedThen(*v, run);
-            else
-                run();
-        }));
-}
-
 void PanelRegularViewController::viewDidLoad()
 {
     if (EnsureOutlets(titleSlider, percentLabel, costLabel, moneyLabel, carName, slider, viewWithSliderLabels,
                       viewCarName, orangeView, viewWithStock, reView, closeView, mainMenuView, backView))
         DebugLog("[Error]: PanelRegularViewController: the interface file did not give every view\n");
-    slider->setMinimumValue(0);
-    slider->setMaximumValue(100);
-    slider->minimumTrackTintColor = Color::rgb(226, 49, 12);
-    slider->maximumTrackTintColor = Color::rgb(255, 255, 255, 0.25);
-    slider->addAction(ui::kValueChanged, [weak = weak_from_this()](ui::Control&) {
-        if (auto self = std::dynamic_pointer_cast<PanelRegularViewController>(weak.lock()))
-            self->sliderAction();
-    });
-    onTapOf(closeView, &PanelRegularViewController::exitClick, false);
-    onTapOf(backView, &PanelRegularViewController::closeScreen, true);
-    onTapOf(mainMenuView, &PanelRegularViewController::mainClick, true);
-    onTapOf(orangeView, &PanelRegularViewController::orangeClick, true);
-    onTapOf(viewWithStock, &PanelRegularViewController::stockClick, true);
-    onTapOf(reView, &PanelRegularViewController::reviewClick, true);
+    ConnectPercentSlider(*this, *slider);
+    OnTapOf(*this, closeView, &PanelRegularViewController::exitClick, false);
+    OnTapOf(*this, backView, &PanelRegularViewController::closeScreen, true);
+    OnTapOf(*this, mainMenuView, &PanelRegularViewController::mainClick, true);
+    OnTapOf(*this, orangeView, &PanelRegularViewController::orangeClick, true);
+    OnTapOf(*this, viewWithStock, &PanelRegularViewController::stockClick, true);
+    OnTapOf(*this, reView, &PanelRegularViewController::reviewClick, true);
 
     applyDegrees();
+    // What the car has before any purchase here: the reported setting, else the slider's.
+    buys_.paid = sliderInt();
+    buys_.stockShown = !viewWithStock->isHidden();
     percentLabel->setText(std::to_string(sliderInt()) + "%");
     price = selectorId ? Cost::shared().price(data ? data->j() : 0, *selectorId) : 0;
     costLabel->setText(std::to_string(price) + " ₽");
@@ -146,20 +122,7 @@ void PanelRegularViewController::viewDidLayoutSubviews()
     StyleCarNameBar(*viewCarName);
     RoundCorners(*closeView, ui::kCornerMinXMaxY, 10);
     RoundCorners(*mainMenuView, ui::kCornerMinXMaxY | ui::kCornerMaxXMaxY, 10);
-    for (const auto& l : std::vector<std::shared_ptr<ui::Layer>>(viewWithSliderLabels->layer().sublayers()))
-        if (l->name() == "sliderBlock")
-            l->removeFromSuperlayer();
-    auto block = std::make_shared<ui::GradientLayer>();
-    block->setName("sliderBlock");
-    block->setColors({Color::rgb(57, 57, 57, 0.8), Color::rgb(9, 10, 9, 0.67)});
-    block->setLocations({0, 1});
-    block->setStartPoint({0.5, 0});
-    block->setEndPoint({0.5, 1});
-    block->setFrame(viewWithSliderLabels->bounds());
-    block->setZPosition(-1);
-    viewWithSliderLabels->layer().insertSublayer(block, 0);
-    viewWithSliderLabels->layer().setCornerRadius(10);
-    viewWithSliderLabels->layer().setOpacity(0.55);
+    StyleDarkPanel(*viewWithSliderLabels);
     carName->setAdjustsFontSizeToFitWidth(true);
     carName->setText(data ? data->n() : "");
     percentLabel->setText(std::to_string(sliderInt()) + " %");
@@ -183,9 +146,34 @@ void PanelRegularViewController::sliderAction()
     sendTuningMessage(Detail{24, value}, guiId);
 }
 
-void PanelRegularViewController::didResetToStock() { viewWithStock->setHidden(true); }
+void PanelRegularViewController::didResetToStock()
+{
+    buys_.stockShown = false;
+    viewWithStock->setHidden(true);
+}
 
-void PanelRegularViewController::didBuy() { viewWithStock->setHidden(false); }
+void PanelRegularViewController::didBuy()
+{
+    buys_.awaiting.push_back(buying_);
+    viewWithStock->setHidden(false);
+}
+
+void PanelRegularViewController::didAnswerBuy(bool bought)
+{
+    if (buys_.answer(bought, closed_, className()))
+        showPaidSetting();
+}
+
+void PanelRegularViewController::showPaidSetting()
+{
+    viewWithStock->setHidden(!buys_.stockShown);
+    const int64_t paid = buys_.paid.value_or(sliderInt());
+    slider->setValue(static_cast<double>(paid));
+    percentLabel->setText(std::to_string(sliderInt()) + " %");
+    // The car first, then its look becomes what previews return to.
+    sendTuningMessage(Detail{24, sliderInt()}, guiId);
+    sendTuningMessage(T{19}, guiId);
+}
 
 void PanelRegularViewController::orangeClick()
 {
@@ -193,6 +181,7 @@ void PanelRegularViewController::orangeClick()
     card->tuningType = TunningType::panel;
     card->selectorId = selectorId.value_or(0);
     card->percent = sliderInt();
+    buying_ = card->percent;
     card->cost = std::to_string(price);
     card->delegateForColors = std::dynamic_pointer_cast<ColorsTuningProtocol>(shared_from_this());
     addChild(card);
@@ -203,14 +192,7 @@ void PanelRegularViewController::orangeClick()
 
 void PanelRegularViewController::stockClick()
 {
-    auto card = std::make_shared<PopUpViewController2>();
-    addChild(card);
-    card->delegateForColors = std::dynamic_pointer_cast<ColorsTuningProtocol>(shared_from_this());
-    card->tunningType = TunningType::colors;
-    card->selectorID = selectorId;
-    card->view().setFrame(view().frame());
-    view().addSubview(card->viewRef());
-    card->didMoveToParent(this);
+    ShowColoursStockCard(*this, std::dynamic_pointer_cast<ColorsTuningProtocol>(shared_from_this()), selectorId);
 }
 
 void PanelRegularViewController::reviewClick() { OpenReviewOver(*this, data.get()); }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/screens/tuning/ColourScreenKit.h"
 #include "app/screens/tuning/MySlide.h"
 #include "app/screens/tuning/records/TuningMessages.h"
 #include "app/screens/tuning/records/TuningProtocols.h"
@@ -37,6 +38,8 @@ public:
 
     void didResetToStock() override;
     void didBuy() override;
+    // A refusal returns the slider, the car and the stock button to the setting paid for.
+    void didAnswerBuy(bool bought) override;
 
     void applyDegrees();
     void sliderAction();
@@ -60,8 +63,10 @@ public:
 
 private:
     int64_t sliderInt() const;
-    void onTapOf(const std::shared_ptr<ui::View>& view, void (PanelRegularViewController::*action)(), bool pressed);
+    void showPaidSetting();
     bool closed_ = false;
+    int64_t buying_ = 0;  // the setting of the open purchase card
+    AwaitedBuys<int64_t> buys_;
 };
 
 // How the wheel-part choice screen opens the panel over itself: its views hidden, the

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "app/screens/tuning/FirstScreenKit.h"
 #include "app/screens/tuning/TuningLook.h"
 #include "app/screens/tuning/records/TuningMessages.h"
 #include "app/shell/ui/OutletTables.h"
@@ -236,19 +237,31 @@ void PopUpViewController::confirm()
         break;
     case TunningType::colors:
         if (sendTuningMessage(ChangeColorId{1, sendColor, selectorId}, guiId))
-            if (auto d = delegateForColors.lock())
-                d->didBuy();
+            shownBought(1);
         break;
     case TunningType::panel:
         if (sendTuningMessage(OutputRegular{12, percent, selectorId}, guiId))
-            if (auto d = delegateForColors.lock())
-                d->didBuy();
+            shownBought(12);
         break;
     case TunningType::colorsAndAlpha:
         break;
     }
     sendTuningMessage(T{19}, guiId);
     view().removeFromSuperview();
+}
+
+void PopUpViewController::shownBought(int64_t t)
+{
+    auto buyer = delegateForColors.lock();
+    if (!buyer)
+        return;
+    // The first screen passes the server's answer back to the screen that shows it bought.
+    if (Delegate* first = FirstScreenAbove(*this))
+        AwaitBuyAnswer(*first, t, buyer);
+    else
+        DebugLog("[Error]: PopUpViewController: no first screen to hear the answer to purchase %lld\n",
+                 static_cast<long long>(t));
+    buyer->didBuy();
 }
 
 void PopUpViewController::updateProgressWithTimer()

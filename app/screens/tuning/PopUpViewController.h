@@ -86,6 +86,9 @@ public:
 private:
     void showPurchaseTexts();
     void confirm();
+    // A colour (t 1) or slider (t 12) purchase sent: its screen shows it bought and awaits
+    // the server's answer.
+    void shownBought(int64_t t);
     bool tapInstalled_ = false;
     bool used_ = false;  // confirmed or closed: a second tap does nothing
 };

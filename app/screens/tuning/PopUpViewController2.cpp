@@ -128,4 +128,13 @@ std::shared_ptr<PopUpViewController2> ShowStockConfirmation(ui::ViewController& 
     return card;
 }
 
+void ShowColoursStockCard(ui::ViewController& screen, const std::weak_ptr<ColorsTuningProtocol>& colours,
+                          std::optional<int64_t> selectorId)
+{
+    auto card = ShowStockConfirmation(screen);
+    card->delegateForColors = colours;
+    card->tunningType = TunningType::colors;
+    card->selectorID = selectorId;
+}
+
 }  // namespace tuning

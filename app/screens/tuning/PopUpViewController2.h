@@ -54,5 +54,9 @@ private:
 
 // Lays a new card over the opener (its child, its view on top, the opener's frame).
 std::shared_ptr<PopUpViewController2> ShowStockConfirmation(ui::ViewController& opener);
+// The card over a colour or slider screen: its part (the selection id) back to stock, the
+// screen told through ColorsTuningProtocol.
+void ShowColoursStockCard(ui::ViewController& screen, const std::weak_ptr<ColorsTuningProtocol>& colours,
+                          std::optional<int64_t> selectorId);
 
 }  // namespace tuning

@@ -32,23 +32,6 @@ std::vector<std::string> CataloguePalette()
     return out;
 }
 
-void DarkPanel(ui::View& view, double opacity)
-{
-    for (const auto& l : std::vector<std::shared_ptr<ui::Layer>>(view.layer().sublayers()))
-        if (l->name() == "darkPanel")
-            l->removeFromSuperlayer();
-    auto g = std::make_shared<ui::GradientLayer>();
-    g->setName("darkPanel");
-    g->setColors({Color::rgb(57, 57, 57, 0.8), Color::rgb(9, 10, 9, 0.67)});
-    g->setLocations({0, 1});
-    g->setStartPoint({0.5, 0});
-    g->setEndPoint({0.5, 1});
-    g->setFrame(view.bounds());
-    g->setZPosition(-1);
-    view.layer().insertSublayer(g, 0);
-    view.layer().setOpacity(opacity);
-    view.layer().setCornerRadius(10);
-}
 }  // namespace
 
 // ---- 1. the palette cell ----
@@ -124,46 +107,19 @@ bool ReadyColorTuningViewController::setOutlet(const std::string& name,
            ConnectNamedOutlet(name, one, sliders) || ConnectNamedOutlet(name, one, lists);
 }
 
-void ReadyColorTuningViewController::onTapOf(const std::shared_ptr<ui::View>& view,
-                                             void (ReadyColorTuningViewController::*action)(), bool pressed)
-{
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    std::weak_ptr<ui::View> tapped = view;
-    view->setUserInteractionEnabled(true);
-    view->addGestureRecognizer(
-        std::make_shared<ui::TapGestureRecognizer>([weak, tapped, action, pressed](ui::GestureRecognizer&) {
-            auto run = [weak, action] {
-                if (auto self = std::dynamic_pointer_cast<ReadyColorTuningViewController>(weak.lock()))
-                    (self.get()->*action)();
-            };
-            auto v = tapped.lock();
-            if (pressed && v)
-                PressReversedThen(*v, run);
-            else
-                run();
-        }));
-}
-
 void ReadyColorTuningViewController::viewDidLoad()
 {
     if (EnsureOutlets(percentLabel, carName, costLabel, buyLabel, moneyLabel, viewWithSlider, viewWithOpacity,
                       viewCarName, buyView, viewWithStock, reView, exitView, mainMenuView, backView, slider,
                       collectionView))
         DebugLog("[Error]: ReadyColorTuningViewController: the interface file did not give every view\n");
-    slider->setMinimumValue(0);
-    slider->setMaximumValue(100);
-    slider->minimumTrackTintColor = Color::rgb(226, 49, 12);
-    slider->maximumTrackTintColor = Color::rgb(255, 255, 255, 0.25);
-    slider->addAction(ui::kValueChanged, [weak = weak_from_this()](ui::Control&) {
-        if (auto self = std::dynamic_pointer_cast<ReadyColorTuningViewController>(weak.lock()))
-            self->sliderAction();
-    });
-    onTapOf(exitView, &ReadyColorTuningViewController::exitClick, false);
-    onTapOf(backView, &ReadyColorTuningViewController::closeScreen, true);
-    onTapOf(mainMenuView, &ReadyColorTuningViewController::mainMenuClick, true);
-    onTapOf(buyView, &ReadyColorTuningViewController::buyClick, true);
-    onTapOf(viewWithStock, &ReadyColorTuningViewController::stockClick, true);
-    onTapOf(reView, &ReadyColorTuningViewController::reviewClick, true);
+    ConnectPercentSlider(*this, *slider);
+    OnTapOf(*this, exitView, &ReadyColorTuningViewController::exitClick, false);
+    OnTapOf(*this, backView, &ReadyColorTuningViewController::closeScreen, true);
+    OnTapOf(*this, mainMenuView, &ReadyColorTuningViewController::mainMenuClick, true);
+    OnTapOf(*this, buyView, &ReadyColorTuningViewController::buyClick, true);
+    OnTapOf(*this, viewWithStock, &ReadyColorTuningViewController::stockClick, true);
+    OnTapOf(*this, reView, &ReadyColorTuningViewController::reviewClick, true);
 
     applyClientColor();
     percentLabel->setText(std::to_string(static_cast<int64_t>(std::trunc(slider->value()))) + "%");
@@ -187,7 +143,7 @@ void ReadyColorTuningViewController::viewDidLoad()
     collectionView->setDataSource(this);
     collectionView->setCollectionDelegate(this);
     if (!labelsForSwitch.empty())
-        onTapOf(labelsForSwitch.front(), &ReadyColorTuningViewController::switchColors, false);
+        OnTapOf(*this, labelsForSwitch.front(), &ReadyColorTuningViewController::switchColors, false);
     carName->setText(data ? data->n() : "");
     const bool tint = selectorId == 3 || selectorId == 4;
     if (tint) {
@@ -198,6 +154,9 @@ void ReadyColorTuningViewController::viewDidLoad()
     } else {
         viewWithOpacity->setHidden(true);
     }
+    if (!buys_->paid && colorsClient && selectorId)
+        buys_->paid = PaintedColourText(colorsClient->a, *selectorId);
+    buys_->stockShown = !viewWithStock->isHidden();
     centre.addObserver(
         kSetMoneyNotification, nullptr,
         [weak](const ui::Notification&) {
@@ -224,7 +183,7 @@ void ReadyColorTuningViewController::applyClientColor()
 void ReadyColorTuningViewController::viewDidAppear(bool)
 {
     StyleCarNameBar(*viewCarName);
-    DarkPanel(*viewWithSlider, 0.55);
+    StyleDarkPanel(*viewWithSlider);
     RoundCorners(*mainMenuView, ui::kCornerMinXMaxY | ui::kCornerMaxXMaxY, 10);
     costLabel->setFont(buyLabel->font().withSize(costLabel->font().size));
 }
@@ -311,6 +270,7 @@ void ReadyColorTuningViewController::buyClick()
         card->opacity = alpha;
     }
     card->selectorId = selectorId.value_or(0);
+    buying_ = card->sendColor;
     card->delegateForColors = std::dynamic_pointer_cast<ColorsTuningProtocol>(shared_from_this());
     addChild(card);
     card->view().setFrame(view().frame());
@@ -320,18 +280,12 @@ void ReadyColorTuningViewController::buyClick()
 
 void ReadyColorTuningViewController::stockClick()
 {
-    auto card = std::make_shared<PopUpViewController2>();
-    addChild(card);
-    card->delegateForColors = std::dynamic_pointer_cast<ColorsTuningProtocol>(shared_from_this());
-    card->tunningType = TunningType::colors;
-    card->selectorID = selectorId;
-    card->view().setFrame(view().frame());
-    view().addSubview(card->viewRef());
-    card->didMoveToParent(this);
+    ShowColoursStockCard(*this, std::dynamic_pointer_cast<ColorsTuningProtocol>(shared_from_this()), selectorId);
 }
 
 void ReadyColorTuningViewController::didBuy()
 {
+    buys_->awaiting.push_back(buying_);
     viewWithStock->setHidden(false);
     auto* chosen = dynamic_cast<CollectionViewCellColor*>(collectionView->cellForItem({0, indexActiveCell}));
     for (const auto& weak : arrayCells)
@@ -341,9 +295,46 @@ void ReadyColorTuningViewController::didBuy()
 
 void ReadyColorTuningViewController::didResetToStock()
 {
+    buys_->stockShown = false;
     viewWithStock->setHidden(true);
     if (auto* chosen = dynamic_cast<CollectionViewCellColor*>(collectionView->cellForItem({0, indexActiveCell})))
         chosen->checkbox->setHidden(true);
+}
+
+void ReadyColorTuningViewController::didAnswerBuy(bool bought)
+{
+    if (buys_->answer(bought, closed_, className()))
+        showPaidColour();
+}
+
+void ReadyColorTuningViewController::showPaidColour()
+{
+    viewWithStock->setHidden(!buys_->stockShown);
+    if (!buys_->paid) {
+        DebugLog("[Error]: ReadyColorTuningViewController: the server refused the colour, and the car's own is "
+                 "unknown\n");
+        for (const auto& weak : arrayCells)
+            if (auto cell = weak.lock())
+                cell->checkbox->setHidden(true);
+        return;
+    }
+    const std::string& paid = *buys_->paid;
+    sendTuningMessage(ColorModel{23, paid}, guiId);
+    sendTuningMessage(T{19}, guiId);
+    sendColor = paid.size() > 6 ? paid.substr(paid.size() - 6) : paid;
+    // The check mark goes back to the paid colour's cells, as when the screen opened (the
+    // cells handed out later mark it by sendColor).
+    for (const auto& path : collectionView->indexPathsForVisibleItems()) {
+        auto* cell = dynamic_cast<CollectionViewCellColor*>(collectionView->cellForItem(path));
+        const int row = path.item();
+        if (cell && row >= 0 && row < static_cast<int>(colors.size()))
+            cell->checkbox->setHidden(WithoutHash(colors[static_cast<size_t>(row)]) != sendColor);
+    }
+    if (selectorId == 3 || selectorId == 4) {
+        slider->setValue(ClientTransparency(paid).value_or(slider->value()));
+        percentLabel->setText(std::to_string(static_cast<int64_t>(std::trunc(slider->value()))) + "%");
+        alpha = OpacityDigits(slider->value());
+    }
 }
 
 void ReadyColorTuningViewController::reviewClick() { OpenReviewOver(*this, data.get()); }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/screens/tuning/ColourScreenKit.h"
 #include "app/screens/tuning/MySlide.h"
 #include "app/screens/tuning/records/TuningMessages.h"
 #include "app/screens/tuning/records/TuningProtocols.h"
@@ -55,6 +56,12 @@ public:
 
     void didResetToStock() override;
     void didBuy() override;
+    // A refusal shows the colour paid for again: on the car, in the check marks, in the
+    // stock button and the opacity.
+    void didAnswerBuy(bool bought) override;
+    // The opener's purchases of the same part, before the view loads: the colour paid for
+    // is the one either screen bought last.
+    void shareBuys(std::shared_ptr<AwaitedBuys<std::string>> buys) { buys_ = std::move(buys); }
 
     void applyClientColor();
     void selectColour(int row);
@@ -94,8 +101,10 @@ public:
     std::vector<std::shared_ptr<ui::Label>> labelsForSwitch;
 
 private:
-    void onTapOf(const std::shared_ptr<ui::View>& view, void (ReadyColorTuningViewController::*action)(), bool pressed);
+    void showPaidColour();
     bool closed_ = false;
+    std::string buying_;  // the colour text of the open purchase card
+    std::shared_ptr<AwaitedBuys<std::string>> buys_ = std::make_shared<AwaitedBuys<std::string>>();
 };
 
 }  // namespace tuning

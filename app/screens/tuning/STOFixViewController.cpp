@@ -26,24 +26,6 @@ const Color kRepairCellGrey = Color::rgb(59, 59, 59);
 const Color kRepairGreen = Color::rgb(0, 208, 120);
 const Color kSystemRed = Color::rgb(255, 59, 48);
 
-void AddFixGradient(ui::View& view, const char* name, std::vector<Color> colours, std::vector<double> locations,
-                    ui::GradientType type, ui::Point start, ui::Point end)
-{
-    for (const auto& l : std::vector<std::shared_ptr<ui::Layer>>(view.layer().sublayers()))
-        if (l->name() == name)
-            l->removeFromSuperlayer();
-    auto g = std::make_shared<ui::GradientLayer>();
-    g->setName(name);
-    g->setType(type);
-    g->setColors(std::move(colours));
-    g->setLocations(std::move(locations));
-    g->setStartPoint(start);
-    g->setEndPoint(end);
-    g->setZPosition(-1);
-    g->setFrame(view.bounds());
-    view.layer().insertSublayer(g, 0);
-}
-
 // Every repair request awaits one answer: the server's word that the repair is needed.
 std::string RepairAnswerKey(const std::string&) { return "repair/"; }
 }  // namespace
@@ -268,10 +250,7 @@ void STOFixViewController::setupViews()
         actuallyLabel->setText("АКТУАЛЬНО");
         actuallyView->setBackgroundColor(kRepairGreen);
     }
-    AddFixGradient(*viewForCollectionView, "rowShade", {Color::rgb(74, 4, 4, 0), Color::rgb(67, 84, 115, 0.65)},
-                   {0, 0.4}, ui::GradientType::Axial, {0.5, 0}, {0.5, 1});
-    AddFixGradient(*darkView, "rowDark", {Color::rgb(0, 0, 0), Color::clear()}, {0.1, 1}, ui::GradientType::Radial,
-                   {-0.2, 0.5}, {1, 1});
+    ShadeListBox(*viewForCollectionView, *darkView);
 }
 
 void STOFixViewController::setMoney()
@@ -361,39 +340,15 @@ void STOFixViewController::openPopUp()
 
 std::shared_ptr<ui::GradientLayer> STOFixViewController::activeGrad()
 {
-    if (!activeGrad_) {
-        activeGrad_ = std::make_shared<ui::GradientLayer>();
-        activeGrad_->setType(ui::GradientType::Radial);
-        activeGrad_->setStartPoint({0.5, 0.55});
-        activeGrad_->setEndPoint({1.0, 1.0});
-        activeGrad_->setLocations({0.1, 0.8});
-        activeGrad_->setZPosition(-1);
-        activeGrad_->setColors({Color{1.0, 0.871, 0.361, 0.88}, Color::clear()});
-    }
+    if (!activeGrad_)
+        activeGrad_ = MakeActiveCellGlow();
     return activeGrad_;
 }
 
 void STOFixViewController::highlightCell(const std::shared_ptr<ActiveCell>& cell)
 {
-    if (auto current = currentCell.lock()) {
-        current->viewForLabel->setBackgroundColor(kRepairCellGrey);
-        current->cellView().layer().setBorderColor(Color::clear());
-        current->cellView().layer().setBorderWidth(0);
-        activeGrad()->removeFromSuperlayer();
-    }
+    MoveCellHighlight(currentCell.lock().get(), cell, activeGrad());
     currentCell = cell;
-    if (!cell)
-        return;
-    std::weak_ptr<ActiveCell> weakCell = cell;
-    ui::View::animate(0.1, [weakCell] {
-        if (auto c = weakCell.lock()) {
-            c->viewForLabel->setBackgroundColor(kRepairGreen);
-            c->cellView().layer().setBorderColor(kRepairGreen);
-            c->cellView().layer().setBorderWidth(3);
-        }
-    });
-    activeGrad()->setFrame(cell->light->bounds());
-    cell->light->layer().addSublayer(activeGrad());
 }
 
 std::shared_ptr<ui::CollectionViewCell> STOFixViewController::cellForItem(ui::CollectionView& view,

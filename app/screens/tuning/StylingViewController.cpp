@@ -9,9 +9,8 @@
 namespace tuning {
 
 StylingViewController::StylingViewController(const std::string& json)
-    : TuningFirstScreen("StylingViewController"), light(6), sounds(2)
+    : TuningFirstScreen("StylingViewController", json), light(6), sounds(2)
 {
-    data = TuningModel::decode(json);
     if (data) {
         const int64_t j = data->j();
         if (auto api = launcher::API::shared())
@@ -28,12 +27,6 @@ StylingViewController::StylingViewController(const std::string& json)
     }
     // The game answers with the vinyl on the car.
     sendTuningMessage(T{26}, guiId);
-}
-
-void StylingViewController::takeMoney(int64_t money)
-{
-    if (data)
-        data->setM(money);
 }
 
 std::vector<std::vector<Entry>*> StylingViewController::resultLists()

@@ -17,13 +17,10 @@ public:
     explicit StylingViewController(const std::string& json);
     const char* className() const override { return "StylingViewController"; }
 
-    std::shared_ptr<TuningModel> data;
     std::vector<Entry> vinyls;
     std::vector<std::vector<Entry>> light, sounds;
 
 protected:
-    MainInfo* car() const override { return data.get(); }
-    void takeMoney(int64_t money) override;
     std::vector<std::vector<Entry>*> resultLists() override;
     std::shared_ptr<ui::ViewController> choiceFor(int tag) override;
     void requestCarValues() override;

@@ -8,9 +8,8 @@
 namespace tuning {
 
 TireFiringViewController::TireFiringViewController(const std::string& json)
-    : TuningFirstScreen("TireFiringViewController"), disks(1), podveska(2)
+    : TuningFirstScreen("TireFiringViewController", json), disks(1), podveska(2)
 {
-    data = TuningModel::decode(json);
     model = TuningModel::decode(json);
     const int64_t j = model ? model->j() : 0;
     disks[0] = CatalogueEntries(24, 31, j);
@@ -34,10 +33,9 @@ TireFiringViewController::TireFiringViewController(const std::string& json)
 
 void TireFiringViewController::takeMoney(int64_t money)
 {
+    TuningFirstScreen::takeMoney(money);
     if (model)
         model->setM(money);
-    if (data)
-        data->setM(money);
 }
 
 std::vector<std::vector<Entry>*> TireFiringViewController::resultLists()

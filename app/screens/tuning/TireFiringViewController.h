@@ -18,7 +18,6 @@ public:
     explicit TireFiringViewController(const std::string& json);
     const char* className() const override { return "TireFiringViewController"; }
 
-    std::shared_ptr<TuningModel> data;
     std::optional<DegreesArrayTun> degrees;
     std::vector<std::vector<Entry>> disks, podveska;
     // A second record of the same car: the one the rims and suspension screens price with.

@@ -3,7 +3,7 @@
 #include "app/screens/tuning/TuningFirstScreen.h"
 
 #include "app/launcher/API.h"
-#include "app/screens/tuning/ModeButtonsScreen.h"
+#include "app/screens/tuning/FirstScreenKit.h"
 #include "app/screens/tuning/ReviewViewController.h"
 #include "app/screens/tuning/TuningLook.h"
 #include "app/screens/tuning/TuningViewController.h"
@@ -13,8 +13,6 @@
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/RunLoop.h"
 #include "src/core/DebugLog.h"
-
-using ui::Color;
 
 namespace tuning {
 
@@ -56,16 +54,12 @@ void ApplyOwnershipToGroups(const std::vector<int64_t>& k, const std::vector<std
 
 // ---- 2. the screen and its views ----
 
-TuningFirstScreen::TuningFirstScreen(const std::string& interfaceName) : gradient(std::make_shared<ui::GradientLayer>())
+TuningFirstScreen::TuningFirstScreen(const std::string& interfaceName, const std::string& opening)
+    : gradient(MakeFirstScreenHighlight("tabHighlight")), data(TuningModel::decode(opening))
 {
     dismissTouches = true;
     guiId = GUIManager::GUIID::DIALOG_TUNING;
     setNibName(interfaceName);
-    gradient->setName("tabHighlight");
-    gradient->setZPosition(-1);
-    gradient->setColors({Color::rgb(243, 79, 20, 0.4), Color::rgb(210, 25, 7, 0.6)});
-    gradient->setStartPoint({0, 0});
-    gradient->setEndPoint({1, 1});
 }
 
 TuningFirstScreen::~TuningFirstScreen() { ui::NotificationCenter::defaultCenter().removeObservers(this); }
@@ -91,23 +85,9 @@ void TuningFirstScreen::viewDidLoad()
 {
     if (EnsureOutlets(viewWithButtons, viewCarName, reviewView, exitView, carName, moneyLabel))
         DebugLog("[Error]: %s: the interface file did not give every view\n", className());
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    auto& centre = ui::NotificationCenter::defaultCenter();
-    centre.addObserver(
-        kSetMoneyNotification, nullptr,
-        [weak](const ui::Notification&) {
-            if (auto self = std::dynamic_pointer_cast<TuningFirstScreen>(weak.lock()))
-                self->setMoney();
-        },
-        this);
-    centre.addObserver(
-        kDismissTouchesNotification, nullptr,
-        [weak](const ui::Notification& n) {
-            if (auto self = std::dynamic_pointer_cast<TuningFirstScreen>(weak.lock()))
-                self->setupDismissTouch(n);
-        },
-        this);
+    ObserveMoneyAndTouches(*this);
     carName->setText(car() ? car()->n() : "");
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
     ui::MainQueue::asyncAfter(0.25, [weak] {
         if (auto self = std::dynamic_pointer_cast<TuningFirstScreen>(weak.lock()))
             self->requestCarValues();
@@ -122,13 +102,11 @@ void TuningFirstScreen::viewDidAppear(bool)
 
 void TuningFirstScreen::viewDidLayoutSubviews()
 {
-    StyleCarNameBar(*viewCarName);
-    RoundCorners(*exitView, ui::kCornerMinXMaxY, 10);
-    RoundCorners(*viewWithButtons, ui::kCornerMinXMinY | ui::kCornerMaxXMinY, 10);
+    StyleFirstScreenFrame(*viewCarName, *exitView, *viewWithButtons);
     carName->setAdjustsFontSizeToFitWidth(true);
     carName->setText(car() ? car()->n() : "");
     for (const auto& tab : changeViews)
-        tab->setBackgroundColor(Color::rgb(18, 18, 18, 0.89));
+        tab->setBackgroundColor(kFirstScreenButtonColour);
     if (auto* marked = gradient->superlayer())
         gradient->setFrame(marked->bounds());
     installTaps();
@@ -160,6 +138,12 @@ void TuningFirstScreen::setMoney()
 {
     if (car())
         moneyLabel->setText(GroupedMoney(car()->m()));
+}
+
+void TuningFirstScreen::takeMoney(int64_t money)
+{
+    if (data)
+        data->setM(money);
 }
 
 void TuningFirstScreen::setupDismissTouch(const ui::Notification& notification)
@@ -217,10 +201,12 @@ bool TuningFirstScreen::applyResult(int64_t t, const std::string& json)
     switch (t) {
     case 1:
     case 12: {
-        auto s = S::decode(json);
-        if (!s)
+        // The colour or slider screen that showed the purchase bought undoes it when the
+        // server refuses.
+        auto bought = PassBuyAnswer(t, json, *this);
+        if (!bought)
             return false;
-        if (s->s == 1)
+        if (*bought)
             sendTuningMessage(T{19}, guiId);
         return true;
     }
@@ -256,15 +242,7 @@ void TuningFirstScreen::receiveJSON(const std::string& json)
     }
     if (!applyResult(t->t, json))
         return;
-    // Every answer ends the open detail screen's choice: its selection is no longer what
-    // the car shows.
-    if (auto detail = openDetail())
-        detail->deselect();
-    if (auto money = IncomingMoney(json)) {
-        takeMoney(*money);
-        ui::NotificationCenter::defaultCenter().post(kSetMoneyNotification);
-    }
-    DebugLog("%s: %s\n", className(), json.substr(0, 400).c_str());
+    FinishFirstScreenMessage(className(), json, delegate, [this](int64_t money) { takeMoney(money); });
 }
 
 }  // namespace tuning

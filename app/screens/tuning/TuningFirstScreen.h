@@ -35,7 +35,8 @@ void ApplyOwnershipToGroups(const std::vector<int64_t>& k, const std::vector<std
 
 class TuningFirstScreen : public ui::ViewController, public GUIInterface, public Delegate, public ui::OutletTarget {
 public:
-    explicit TuningFirstScreen(const std::string& interfaceName);
+    // The opening message's car record is decoded here; the screen's own keys by each.
+    TuningFirstScreen(const std::string& interfaceName, const std::string& opening);
     ~TuningFirstScreen() override;
     bool setOutlet(const std::string& name, const std::vector<std::shared_ptr<ui::View>>& views) override;
     void viewDidLoad() override;
@@ -58,12 +59,14 @@ public:
     std::vector<std::shared_ptr<ui::View>> changeViews;
     std::shared_ptr<ui::GradientLayer> gradient;
     std::optional<ColorsArrayTun> colors;
+    // The opening's car record.
+    std::shared_ptr<TuningModel> data;
 
 protected:
-    // The car record whose name and money the screen shows.
-    virtual MainInfo* car() const = 0;
+    // The car record whose name and money the screen shows: the opening's.
+    virtual MainInfo* car() const { return data.get(); }
     // Every record that takes a new money.
-    virtual void takeMoney(int64_t money) = 0;
+    virtual void takeMoney(int64_t money);
     // The lists whose entries the game's results change, in the order they are searched.
     virtual std::vector<std::vector<Entry>*> resultLists() = 0;
     // The choice screen of a tile; none for a tag without one.

@@ -10,9 +10,6 @@ using ui::Color;
 
 namespace tuning {
 
-namespace {
-
-// A gradient behind the view's content, replacing the one this helper added before.
 std::shared_ptr<ui::GradientLayer> BackGradient(ui::View& view, const char* name, std::vector<Color> colours,
                                                 std::vector<double> locations, ui::GradientType type, ui::Point start,
                                                 ui::Point end)
@@ -34,7 +31,21 @@ std::shared_ptr<ui::GradientLayer> BackGradient(ui::View& view, const char* name
     return g;
 }
 
-}  // namespace
+void ShadeListBox(ui::View& listBox, ui::View& darkView)
+{
+    BackGradient(listBox, "listShade", {Color::rgb(74, 4, 4, 0), Color::rgb(67, 84, 115, 0.65)}, {0, 0.4},
+                 ui::GradientType::Axial, {0.5, 0}, {0.5, 1});
+    BackGradient(darkView, "darkShade", {Color::rgb(0, 0, 0), Color::clear()}, {0.1, 1}, ui::GradientType::Radial,
+                 {-0.2, 0.5}, {1, 1});
+}
+
+void StyleDarkPanel(ui::View& panel)
+{
+    BackGradient(panel, "darkPanel", {Color::rgb(57, 57, 57, 0.8), Color::rgb(9, 10, 9, 0.67)}, {0, 1},
+                 ui::GradientType::Axial, {0.5, 0}, {0.5, 1});
+    panel.layer().setOpacity(0.55);
+    panel.layer().setCornerRadius(10);
+}
 
 void RoundCorners(ui::View& view, unsigned corners, double radius)
 {
@@ -195,6 +206,42 @@ void ReturnToOpener(ui::View& screen, GUIManager::GUIID guiId)
 void OpenReviewOver(ui::ViewController& screen, const MainInfo* car)
 {
     ShowReview(screen, car ? std::optional<std::string>(car->n()) : std::nullopt, std::to_string(car ? car->m() : 0));
+}
+
+std::shared_ptr<ui::GradientLayer> MakeActiveCellGlow()
+{
+    auto glow = std::make_shared<ui::GradientLayer>();
+    glow->setType(ui::GradientType::Radial);
+    glow->setStartPoint({0.5, 0.55});
+    glow->setEndPoint({1.0, 1.0});
+    glow->setLocations({0.1, 0.8});
+    glow->setZPosition(-1);
+    glow->setColors({ui::Color{1.0, 0.871, 0.361, 0.88}, ui::Color::clear()});
+    return glow;
+}
+
+void MoveCellHighlight(ActiveCell* current, const std::shared_ptr<ActiveCell>& cell,
+                       const std::shared_ptr<ui::GradientLayer>& glow)
+{
+    static const ui::Color kGrey = ui::Color::rgb(59, 59, 59), kGreen = ui::Color::rgb(0, 208, 120);
+    if (current) {
+        current->viewForLabel->setBackgroundColor(kGrey);
+        current->cellView().layer().setBorderColor(ui::Color::clear());
+        current->cellView().layer().setBorderWidth(0);
+        glow->removeFromSuperlayer();
+    }
+    if (!cell)
+        return;
+    std::weak_ptr<ActiveCell> weakCell = cell;
+    ui::View::animate(0.1, [weakCell] {
+        if (auto c = weakCell.lock()) {
+            c->viewForLabel->setBackgroundColor(kGreen);
+            c->cellView().layer().setBorderColor(kGreen);
+            c->cellView().layer().setBorderWidth(3);
+        }
+    });
+    glow->setFrame(cell->light->bounds());
+    cell->light->layer().addSublayer(glow);
 }
 
 }  // namespace tuning

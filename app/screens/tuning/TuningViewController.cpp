@@ -26,30 +26,11 @@ namespace tuning {
 
 namespace {
 const Color kCellGrey = Color::rgb(59, 59, 59);
-const Color kSelectedGreen = Color::rgb(0, 208, 120);
 // The premium currency's one-letter sign after a price.
 constexpr const char* kPremiumSign = "K";
 // Every install request awaits the same answer: the first screen's refresh.
 std::string InstallAnswerKey(const std::string&) { return "install/"; }
 
-void AddBackGradient(ui::View& view, const char* name, std::vector<Color> colours, std::vector<double> locations,
-                     ui::GradientType type, ui::Point start, ui::Point end)
-{
-    for (const auto& l : std::vector<std::shared_ptr<ui::Layer>>(view.layer().sublayers()))
-        if (l->name() == name)
-            l->removeFromSuperlayer();
-    auto g = std::make_shared<ui::GradientLayer>();
-    g->setName(name);
-    g->setType(type);
-    g->setColors(std::move(colours));
-    if (!locations.empty())
-        g->setLocations(std::move(locations));
-    g->setStartPoint(start);
-    g->setEndPoint(end);
-    g->setZPosition(-1);
-    g->setFrame(view.bounds());
-    view.layer().insertSublayer(g, 0);
-}
 }  // namespace
 
 // ---- 1. the list cell ----
@@ -268,10 +249,7 @@ void TuningViewController::setupViews()
     StyleCarNameBar(*viewCarName);
     carName->setText(model ? model->n() : "");
     view().layoutIfNeeded();
-    AddBackGradient(*viewForCollectionView, "listShade", {Color::rgb(74, 4, 4, 0), Color::rgb(67, 84, 115, 0.65)},
-                    {0, 0.4}, ui::GradientType::Axial, {0.5, 0}, {0.5, 1});
-    AddBackGradient(*darkView, "darkShade", {Color::rgb(0, 0, 0), Color::clear()}, {0.1, 1}, ui::GradientType::Radial,
-                    {-0.2, 0.5}, {1, 1});
+    ShadeListBox(*viewForCollectionView, *darkView);
     FillWithPicture(*stockButton, "Group 95stock");
     RoundCorners(*exitButton, ui::kCornerMinXMaxY, 10);
     FillWithPicture(*exitButton, "exitTuning");
@@ -314,38 +292,14 @@ std::optional<int64_t> TuningViewController::listScreenId() const
 
 std::shared_ptr<ui::GradientLayer> TuningViewController::activeGrad()
 {
-    if (!activeGrad_) {
-        activeGrad_ = std::make_shared<ui::GradientLayer>();
-        activeGrad_->setType(ui::GradientType::Radial);
-        activeGrad_->setStartPoint({0.5, 0.55});
-        activeGrad_->setEndPoint({1.0, 1.0});
-        activeGrad_->setLocations({0.1, 0.8});
-        activeGrad_->setZPosition(-1);
-        activeGrad_->setColors({Color{1.0, 0.871, 0.361, 0.88}, Color::clear()});
-    }
+    if (!activeGrad_)
+        activeGrad_ = MakeActiveCellGlow();
     return activeGrad_;
 }
 
 void TuningViewController::highlightCell(const std::shared_ptr<ActiveCell>& cell)
 {
-    if (auto current = currentCell.lock()) {
-        current->viewForLabel->setBackgroundColor(kCellGrey);
-        current->cellView().layer().setBorderColor(Color::clear());
-        current->cellView().layer().setBorderWidth(0);
-        activeGrad()->removeFromSuperlayer();
-    }
-    if (!cell)
-        return;
-    std::weak_ptr<ActiveCell> weakCell = cell;
-    ui::View::animate(0.1, [weakCell] {
-        if (auto c = weakCell.lock()) {
-            c->viewForLabel->setBackgroundColor(kSelectedGreen);
-            c->cellView().layer().setBorderColor(kSelectedGreen);
-            c->cellView().layer().setBorderWidth(3);
-        }
-    });
-    activeGrad()->setFrame(cell->light->bounds());
-    cell->light->layer().addSublayer(activeGrad());
+    MoveCellHighlight(currentCell.lock().get(), cell, activeGrad());
 }
 
 void TuningViewController::clearDiagnosticState()

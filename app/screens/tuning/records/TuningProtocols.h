@@ -2,8 +2,11 @@
 // How the screens of the tuning dialog reach one another: the protocols (held weakly),
 // the three enumerations and the five notifications. No message carries an enumeration.
 
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace ui {
 class View;
@@ -41,11 +44,16 @@ public:
     virtual void showStockState() = 0;
 };
 
-// A first screen: holds the open detail screen.
+class ColorsTuningProtocol;
+
+// A first screen: holds the open detail screen, and the colour and slider purchases
+// (t 1, t 12) sent and not yet answered, oldest first, each with the screen that showed
+// it bought: the server answers them in order.
 class Delegate {
 public:
     virtual ~Delegate() = default;
     std::weak_ptr<STOTuningProtocol> delegate;
+    std::deque<std::pair<int64_t, std::weak_ptr<ColorsTuningProtocol>>> awaitingBuys;
 };
 
 // The repair screen, as its confirmation sees it.
@@ -57,12 +65,16 @@ public:
     std::shared_ptr<ui::CollectionView> collectionView;
 };
 
-// The colour, ready-colour and slider screens, told of a reset or a purchase.
+// The colour, ready-colour and slider screens, told of a reset or a purchase. A purchase
+// shows as bought when it is sent; the server's answer then comes to the screen that sent
+// it (its oldest unanswered purchase), and a refusal undoes what the purchase showed on
+// the screen and the car once none of its other purchases awaits an answer.
 class ColorsTuningProtocol {
 public:
     virtual ~ColorsTuningProtocol() = default;
     virtual void didResetToStock() = 0;
     virtual void didBuy() = 0;
+    virtual void didAnswerBuy(bool bought) = 0;
 };
 
 class CloseReadyVCToMenu {
