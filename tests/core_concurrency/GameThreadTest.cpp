@@ -589,10 +589,13 @@ void RunOrder(glview::ViewHost* host, int order, int ms)
 
 // The lowest and highest value of one channel over the lower half of a 64 x 32 picture
 // (the HUD's widgets stand in the upper left).
+// The lower half of the 64 x 32 view above its last two rows, where the build line is
+// written.
 std::pair<int, int> LowerHalfRange(const std::vector<uint8_t>& pixels, int channel)
 {
     int low = 255, high = 0;
-    for (size_t i = 64u * 16u * 4u + size_t(channel); i < pixels.size(); i += 4) {
+    const size_t end = std::min(pixels.size(), size_t(64u * 30u * 4u));
+    for (size_t i = 64u * 16u * 4u + size_t(channel); i < end; i += 4) {
         low = std::min(low, int(pixels[i]));
         high = std::max(high, int(pixels[i]));
     }
