@@ -13,6 +13,7 @@
 #include "netgame/NetIds.h"
 #include "netgame/NetPlayerPool.h"
 #include "src/core/RenderOptions.h"
+#include "src/renderer/DebugMenu.h"
 #include "src/skel/apple/ios.h"
 #include "transport/BitStream.h"
 #include "transport/RakClientInterface.h"
@@ -104,6 +105,11 @@ void ChatInput_Submit(const char* text)
     }
     if (debug && strstr(text, "/cameditgui")) {
         RenderOptions::overlay2d = !RenderOptions::overlay2d;
+        CKeyBoard::Close();
+        return;
+    }
+    if (debug && !strcmp(text, "/debugmenu")) {
+        DebugMenu_Toggle(&gDebugMenu);
         CKeyBoard::Close();
         return;
     }

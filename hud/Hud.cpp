@@ -9,6 +9,7 @@
 //   8. Draw
 
 #include "hud/Hud.h"
+#include "src/renderer/DebugMenu.h"
 
 #include <cmath>
 #include <cstdio>
@@ -106,6 +107,7 @@ HudWorld* gHudWorld = &gHudDefaultWorld;
 bool CHud::ms_shown = false;
 bool CHud::ms_blipsShown = false;
 bool CHud::ms_hidden = false;
+uint8_t CHud::ms_radarStyle = 1;
 bool CHud::ms_waterShown = false;
 uint8_t CHud::ms_waterLevel = 0;
 bool CHud::ms_suitShown = false;
@@ -231,6 +233,8 @@ void CHud::Initialise()
         if (!gHudSights[i].texture)
             Sprite2d_SetTextureWithMask(&gHudSights[i], kHudSightNames[i].texture, kHudSightNames[i].mask);
     CTxdStore::RestoreSaved();
+    // Right shows the HUD, left hides it.
+    DebugMenu_AddVar(&gDebugMenu, "Draw HUD", &ms_shown, false);
 }
 
 void CHud::Shutdown()

@@ -101,6 +101,8 @@ public:
     static bool ms_shown;
     static bool ms_blipsShown;
     static bool ms_hidden;  // hides the radar map
+    // 1 (the default): the touch layout's radar corner covers the radar's square.
+    static uint8_t ms_radarStyle;
     static bool ms_waterShown;
     static uint8_t ms_waterLevel;
     static bool ms_suitShown;

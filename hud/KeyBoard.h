@@ -103,9 +103,9 @@ private:
 // The chat keyboard's enter: a client command, or the text to the server as a command
 // ("/" first) or as chat. Windows-1251 text.
 void ChatInput_Submit(const char* cp1251);
-// The commands that only developers need ("/test", "/cameditgui", "/dl", "/dd"): on in a
-// debug build, off in a release build unless a tool switches them on here. While off,
-// such a text goes to the server like any other.
+// The commands that only developers need ("/test", "/cameditgui", "/dl", "/debugmenu",
+// "/dd"): on in a debug build, off in a release build unless a tool switches them on
+// here. While off, such a text goes to the server like any other.
 void ChatInput_SetDebugCommands(bool on);
 bool ChatInput_DebugCommands();
 // Switches the client commands toggle.

@@ -8,6 +8,7 @@
 #include "src/core/Timer.h"
 #include "src/modelinfo/BaseModelInfo.h"
 #include "src/modelinfo/ModelInfo.h"
+#include "src/renderer/DebugMenu.h"
 #include "streaming/ColModel.h"
 #include "streaming/FileLoader.h"
 #include "streaming/Streaming.h"
@@ -38,6 +39,7 @@ void CCollisionStore::Initialise()
     // Once: a second start-up must not use up slots.
     if (FindSlot("generic") < 0)
         AddSlot("generic");
+    DebugMenu_AddVar(&gDebugMenu, "Display collision in memory", &ms_displayInMemory, true);
 }
 
 void CCollisionStore::Shutdown()

@@ -25,6 +25,8 @@ class CCollisionStore
 public:
     // Makes the 256-slot pool on first use, then adds "generic" unless it exists.
     static void Initialise();
+    // The debug menu's "Display collision in memory"; nothing reads it.
+    inline static bool ms_displayInMemory = false;
     // Frees the pool (tests, shut-down).
     static void Shutdown();
 

@@ -27,6 +27,7 @@
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/ModelInfoServices.h"
 #include "src/modelinfo/SimpleModelInfo.h"
+#include "src/renderer/DebugMenu.h"
 #include "src/rw/MemoryMgr.h"
 #include "src/rw/TxdStore.h"
 #include "src/skel/apple/CasePath.h"
@@ -237,6 +238,9 @@ void CStreaming::Initialise()
     ms_dropSectorX = ms_dropSectorY = 0;
     CModelInfo::FindByName("IslandLODmainland", &ms_islandLodMainland);
     CModelInfo::FindByName("IslandLODbeach", &ms_islandLodBeach);
+    DebugMenu_AddVar(&gDebugMenu, "Streaming Debug", &ms_debug, true);
+    DebugMenu_AddVar(&gDebugMenu, "Streaming Vehicle Debug", &ms_vehicleDebug, true);
+    DebugMenu_AddVar(&gDebugMenu, "Printf Streaming Buffer contents", &ms_printBufferContents, true);
     ms_initialised = true;
 }
 

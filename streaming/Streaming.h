@@ -185,6 +185,10 @@ public:
     static int32_t ms_nextChannel;
     static bool ms_bigReadInProgress;
     static bool ms_streamingDisabled;
+    // The debug menu's three streaming switches; nothing reads them.
+    inline static bool ms_debug = false;
+    inline static bool ms_vehicleDebug = false;
+    inline static bool ms_printBufferContents = false;
     static int32_t ms_vehicleRing[kVehicleRingSize];
     static int32_t ms_vehicleCursor;
     static int32_t ms_vehicleModelCount;

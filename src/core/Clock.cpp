@@ -2,6 +2,7 @@
 
 #include "src/core/DebugLog.h"
 #include "src/core/Timer.h"
+#include "src/renderer/DebugMenu.h"
 
 uint8_t CClock::ms_hours = 12;
 uint8_t CClock::ms_minutes = 0;
@@ -19,6 +20,8 @@ void CClock::Initialise(uint32_t msPerGameMinute)
     ms_seconds = 0;
     ms_lastTick = CTimer::GetTimeInMilliseconds();
     DebugLog("[Debug]: CClock ready\n");
+    DebugMenu_AddVarU8(&gDebugMenu, "Time (hour of day)", &ms_hours, 1, 0, 23, true);
+    DebugMenu_AddVar(&gDebugMenu, "Freeze time", &ms_frozen, true);
 }
 
 void CClock::Update()

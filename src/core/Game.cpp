@@ -19,6 +19,7 @@
 #include "hud/ChatLog.h"
 #include "hud/Font.h"
 #include "hud/Hud.h"
+#include "hud/HudScreen.h"
 #include "hud/ImGuiOverlay.h"
 #include "hud/KeyBoard.h"
 #include "hud/ModelSnapshots.h"
@@ -67,6 +68,7 @@
 #include "src/core/TouchEventBar.h"
 #include "src/fakerw/fake.h"
 #include "src/renderer/ColourCycle.h"
+#include "src/renderer/DebugMenu.h"
 #include "src/renderer/CustomPipelines.h"
 #include "src/renderer/Renderer.h"
 #include "src/renderer/Coronas.h"
@@ -155,6 +157,7 @@
 #include "streaming/Streaming.h"
 #include "streaming/SurfaceTable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -908,7 +911,8 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_Note(GameStep::CPad_Clear);
     CPad::GetPad(0)->Clear(true);
     CPad::GetPad(1)->Clear(true);
-    GameSteps_StandIn(GameStandIn::PlayerCoordOverride_Register);
+    GameSteps_Note(GameStep::PlayerCoordOverride_Register);
+    PlayerCoordOverride_Register();
     GameSteps_Note(GameStep::CHeli_ResetTrackedHelis);
     CHeli::ResetTrackedHelis();
     GameSteps_Note(GameStep::CNetGame_Create);
@@ -973,7 +977,8 @@ void CGame::Process()
     if (CTimer::GetIsPaused())
         return;
 
-    GameSteps_StandIn(GameStandIn::PlayerCoordOverride_Teleport);
+    GameSteps_Note(GameStep::PlayerCoordOverride_Teleport);
+    PlayerCoordOverride_Teleport();
     GameSteps_Note(GameStep::Sprite2d_InitPerFrame);
     Sprite2d_InitPerFrame();
     GameSteps_Note(GameStep::CFont_InitPerFrame);
@@ -1509,7 +1514,8 @@ void GameLoopIdle(int render)
     EndSceneCameraUpdate();
 
     TimedStart("RenderMenus");
-    GameSteps_StandIn(GameStandIn::DebugMenu_Process);
+    GameSteps_Note(GameStep::DebugMenu_Process);
+    DebugMenu_Process(&gDebugMenu);
     TimedEnd("RenderMenus");
 
     TimedStart("Render2dStuff-Fade");
@@ -1521,8 +1527,13 @@ void GameLoopIdle(int render)
     EndOfFrame();
 }
 
-// The debug menu's own frame; it shows what is there.
-void RenderMenus() { Skel_ShowFrame(); }
+// The menu frame: the debug menu, then what is there is shown.
+void RenderMenus()
+{
+    GameSteps_Note(GameStep::DebugMenu_Process);
+    DebugMenu_Process(&gDebugMenu);
+    Skel_ShowFrame();
+}
 
 // ---- 7. The 2D pass, the fade overlay, the debug displays and the end of the frame ----
 
@@ -1601,11 +1612,11 @@ void Render2dStuff()
     DrawTouchWidgets();
     GameSteps_Note(GameStep::CRadar_Draw);
     CRadar::Draw();
-    GameSteps_StandIn(GameStandIn::DrawBuildLine);
+    DrawBuildLine();
     Screen_DrawFadeOverlay();
     GameSteps_Note(GameStep::ImGuiOverlay_EndFrame);
     ImGuiOverlay_EndFrame();
-    GameSteps_StandIn(GameStandIn::Debug_DrawFrameCounter);
+    Debug_DrawFrameCounter();
     // The checkpoints' rings are drawn with the effects (CMarker3D::RenderAll), where
     // the depth buffer still holds the scene; the 2D pass has nothing left to draw.
     GameSteps_Note(GameStep::Checkpoints_Render);
@@ -1688,12 +1699,114 @@ void Debug_ResetFrameRate()
     gFrameRateStarted = false;
 }
 
+bool gDebugShowPosition = false;
+bool gDebugShowAtomicsRendered = false;
+bool gDebugShowFrameCounter = false;
+
+void Debug_RegisterDisplaySwitches()
+{
+    DebugMenu_AddVar(&gDebugMenu, "Display number of atomics rendered", &gDebugShowAtomicsRendered, true);
+    DebugMenu_AddVar(&gDebugMenu, "Display posn and framerate", &gDebugShowPosition, true);
+}
+
+void Debug_FormatPositionLine(float x, float y, float z, float frameRate, char* out, int32_t size)
+{
+    if (!out || size <= 0)
+        return;
+    // No map areas are named for the display: the zone's two texts stay empty.
+    const float fps = std::isfinite(frameRate) ? std::clamp(frameRate, -1e6f, 1e6f) : 0.0f;
+    std::snprintf(out, static_cast<size_t>(size), "X:%4.0f Y:%4.0f Z:%4.0f F-%d %s-%s", double(x), double(y),
+                  double(z), static_cast<int>(fps), "", "");
+}
+
+namespace {
+
+// One line of debug text in the design frame's units, with a shadow one unit down-right.
+void DebugPrintShadowed(const char* text, float x, float y, float scaleX, float scaleY, uint32_t colour)
+{
+    uint16_t wide[128];
+    char bounded[128];
+    std::snprintf(bounded, sizeof bounded, "%s", text);
+    CFont::AsciiToUnicode(bounded, wide);
+    CFont::SetBackgroundOff();
+    CFont::SetLeftAligned();
+    CFont::SetProportionalOn();
+    CFont::SetDropShadowPosition(0);
+    CFont::SetRightJustifyWrap(0.0f);
+    CFont::SetWrapx(static_cast<float>(SkelGlobals.width));
+    CFont::SetScale(scaleX, scaleY);
+    CFont::SetColor(0xFF000000u);
+    CFont::PrintString(x + 1.0f, y + 1.0f, wide);
+    CFont::SetColor(colour);
+    CFont::PrintString(x, y, wide);
+    CFont::FlushBatch();
+}
+
+}  // namespace
+
 void Debug_DrawFrameInfo()
 {
     GameSteps_Note(GameStep::Debug_DrawFrameInfo);
-    // The debug text line and the position display are drawn by the text renderer when
-    // it lands; the figure is kept current.
     Debug_UpdateFrameRate(CTimer::GetRealTimeInMilliseconds());
+    if (gDebugShowPosition) {
+        const CVector p = GetLocalPlayerPosition();
+        char line[128];
+        Debug_FormatPositionLine(p.x, p.y, p.z, gFrameRate, line, int32_t(sizeof line));
+        const float w = static_cast<float>(SkelGlobals.width), h = static_cast<float>(SkelGlobals.height);
+        // 0xFF00CDCD: (205, 205, 0), red in the lowest byte.
+        DebugPrintShadowed(line, 40.0f, 40.0f, 0.6f * w / 640.0f, 0.8f * h / 480.0f, 0xFF00CDCDu);
+    }
+}
+
+void Debug_DrawFrameCounter()
+{
+    GameSteps_Note(GameStep::Debug_DrawFrameCounter);
+    if (!gDebugShowFrameCounter)
+        return;
+    char line[32];
+    std::snprintf(line, sizeof line, "%u", CTimer::GetFrameCounter());
+    const float w = static_cast<float>(SkelGlobals.width), h = static_cast<float>(SkelGlobals.height);
+    DebugPrintShadowed(line, 40.0f, 40.0f + 24.0f * h / 480.0f, 0.6f * w / 640.0f, 0.8f * h / 480.0f, 0xFFFFFFFFu);
+}
+
+void DrawBuildLine()
+{
+    GameSteps_Note(GameStep::DrawBuildLine);
+    if (!ImGuiOverlay_InFrame())
+        return;
+    const HudScreen s = HudCurrentScreen();
+    const float fontSize = 9.0f * s.width / 640.0f * (4.0f / 3.0f) / s.aspect;
+    char line[64];
+    std::snprintf(line, sizeof line, "Native Build: %s", Game_BuildDateTime());
+    float textWidth = 0.0f, textHeight = 0.0f;
+    ImGuiOverlay_CalcTextSize(line, fontSize, &textWidth, &textHeight);
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    ImGuiOverlay_AddText(SkelSafeAreaOffset, s.height - textHeight, white, false, fontSize, line);
+}
+
+// ---- The debug menu's player position override ----
+
+PlayerCoordOverride gPlayerCoordOverride = {};
+
+void PlayerCoordOverride_Register()
+{
+    const CVector p = GetLocalPlayerPosition();
+    gPlayerCoordOverride.x = p.x;
+    gPlayerCoordOverride.y = p.y;
+    gPlayerCoordOverride.z = p.z;
+    DebugMenu_AddVarFloat(&gDebugMenu, "X PLAYER COORD", &gPlayerCoordOverride.x, true, 10.0f, -10000.0f, 10000.0f);
+    DebugMenu_AddVarFloat(&gDebugMenu, "Y PLAYER COORD", &gPlayerCoordOverride.y, true, 10.0f, -10000.0f, 10000.0f);
+    DebugMenu_AddVarFloat(&gDebugMenu, "Z PLAYER COORD", &gPlayerCoordOverride.z, true, 10.0f, -10000.0f, 10000.0f);
+    DebugMenu_AddVarBool8(&gDebugMenu, "UPDATE PLAYER COORD", &gPlayerCoordOverride.update, true);
+}
+
+void PlayerCoordOverride_Teleport()
+{
+    if (!gPlayerCoordOverride.update)
+        return;
+    if (CPed* ped = GetLocalPlayerPed())
+        ped->Teleport(CVector(gPlayerCoordOverride.x, gPlayerCoordOverride.y, gPlayerCoordOverride.z));
+    gPlayerCoordOverride.update = 0;
 }
 
 void EndOfFrame()

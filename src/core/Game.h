@@ -54,7 +54,35 @@ int Screen_BeginWithClear(uint8_t r1, uint8_t g1, uint8_t b1, uint8_t r2, uint8_
 void Render2dStuff();
 void Screen_DrawFadeOverlay();
 void Debug_DrawFrameInfo();
+// The frame number while its switch is on.
+void Debug_DrawFrameCounter();
+// "Native Build: date time" at the bottom left, inside the overlay frame.
+void DrawBuildLine();
+// The build's date and time ("Mmm dd yyyy hh:mm:ss").
+const char* Game_BuildDateTime();
 void EndOfFrame();
+
+// The debug displays' switches, all off at start: the position and frame-rate line and
+// the atomics count ("Display posn and framerate", "Display number of atomics rendered"
+// in the debug menu; nothing counts atomics yet), and the frame number.
+extern bool gDebugShowPosition;
+extern bool gDebugShowAtomicsRendered;
+extern bool gDebugShowFrameCounter;
+// Registers the two display switches with the debug menu (engine start).
+void Debug_RegisterDisplaySwitches();
+// The position display's text: position, frame rate (truncated) and the zone texts.
+void Debug_FormatPositionLine(float x, float y, float z, float frameRate, char* out, int32_t size);
+
+// The player position override of the debug menu: filled with the local player's
+// position at the end of start-up; while "UPDATE PLAYER COORD" is set the next unpaused
+// frame teleports the local player there once.
+struct PlayerCoordOverride {
+    float x, y, z;
+    uint8_t update;
+};
+extern PlayerCoordOverride gPlayerCoordOverride;
+void PlayerCoordOverride_Register();
+void PlayerCoordOverride_Teleport();
 
 // The fade and brightness overlay's colour (RGBA) for the camera's fade alpha (0 to
 // 255) and colour and the front-end brightness; false when nothing is drawn.

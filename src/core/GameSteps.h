@@ -148,7 +148,10 @@
     X(PlateTextures_Initialise) X(ModelSnapshot_Initialise) X(PlateTextures_PrepareVehicles) \
     X(CRubbish_Initialise) X(CRubbish_Update) X(CRopeSet_Initialise) X(CRopeSet_Update) \
     /* the population */ \
-    X(CStreaming_RequestGroupModels) X(CPopulation_Initialise) X(CPopulation_Update)
+    X(CStreaming_RequestGroupModels) X(CPopulation_Initialise) X(CPopulation_Update) \
+    /* the debug menu, its player position override and the debug displays */ \
+    X(PlayerCoordOverride_Register) X(PlayerCoordOverride_Teleport) X(DebugMenu_Process) \
+    X(DrawBuildLine) X(Debug_DrawFrameCounter)
 
 
 // Stand-ins: steps whose subsystem is not built yet. Each names the subsystem that will
@@ -158,16 +161,10 @@
 #define GAME_STAND_IN_STEPS(X)                                                         \
     /* the game's stages */ \
     X(World_AddEffectsForEntities, "particle objects") \
-    X(PlayerCoordOverride_Register, "debug menu") \
-    /* the per-frame process */ \
-    X(PlayerCoordOverride_Teleport, "debug menu") \
     /* the frame */ \
     X(Render_HighlightedEntity, "debug tools") \
-    X(DebugMenu_Process, "debug menu") \
     /* the 2D pass */ \
     X(TouchLayout_DrawLabels, "touch layout editor") \
-    X(DrawBuildLine, "debug tools") \
-    X(Debug_DrawFrameCounter, "debug menu") \
     /* seams passed while the game runs */ \
     /* end */
 

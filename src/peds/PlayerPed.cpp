@@ -25,6 +25,7 @@
 #include "src/peds/PedStats.h"
 #include "src/peds/PedType.h"
 #include "src/peds/WeaponEffects.h"
+#include "src/renderer/DebugMenu.h"
 #include "src/world/World.h"
 #include "streaming/Streaming.h"
 
@@ -119,8 +120,9 @@ CPlayerPed* CPlayerPed::CreateForPlayer(int32_t index)
     ped->m_heading = ped->m_targetHeading = 0.0f;
     CWorld::Add(ped);
     ped->m_weaponAccuracy = 100;
-    // The debug menu's "Debug PlayerPed" and "Tweak Vehicle Handling" switches join with
-    // the debug menu.
+    // Once: the menu keeps one entry per name string, whichever player is made next.
+    DebugMenu_AddVar(&gDebugMenu, "Debug PlayerPed", &CPlayerPed::ms_debugPlayerPed, true);
+    DebugMenu_AddVar(&gDebugMenu, "Tweak Vehicle Handling", &CPlayerPed::ms_tweakVehicleHandling, true);
     return ped;
 }
 

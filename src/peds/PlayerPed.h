@@ -84,7 +84,8 @@ public:
     // The tired test of the standing animations.
     bool IsTired();
 
-    // The debug menu's two switches; nothing reads them.
+    // The debug menu's two switches ("Debug PlayerPed", "Tweak Vehicle Handling"); nothing
+    // reads them.
     static bool ms_debugPlayerPed;
     static bool ms_tweakVehicleHandling;
     // Set by the game: nearby peds do not approach the player.

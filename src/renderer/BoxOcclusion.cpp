@@ -14,6 +14,7 @@
 #include "src/camera/Camera.h"
 #include "src/core/Timer.h"
 #include "src/fakerw/fake.h"
+#include "src/renderer/DebugMenu.h"
 #include "src/renderer/RendererServices.h"
 #include "src/rw/RwHelper.h"
 #include "src/world/Entity.h"
@@ -79,6 +80,7 @@ void CBoxOcclusion::Initialise()
     ms_farCursor = ms_farCursorPrevious = -1;
     ms_activeCount = 0;
     ms_debug = false;
+    DebugMenu_AddVar(&gDebugMenu, "Occlusion debug", &ms_debug, true);
 }
 
 int32_t CBoxOcclusion::AddOccluder(const CVector& centre, float width, float length, float height, float heading)

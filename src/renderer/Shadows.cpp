@@ -17,6 +17,7 @@
 #include "src/core/Timer.h"
 #include "src/fakerw/fake.h"
 #include "src/peds/PlayerPed.h"
+#include "src/renderer/DebugMenu.h"
 #include "src/renderer/Renderer.h"
 #include "src/renderer/TimeCycle.h"
 #include "src/rw/TxdStore.h"
@@ -69,7 +70,8 @@ void CShadows::Initialise()
     for (CPermanentShadow& p : ms_permanent)
         p.blend = 0;
     ms_storedCount = 0;
-    ms_countPolysDebug = 0;
+    ms_countPolysDebug = false;
+    DebugMenu_AddVar(&gDebugMenu, "Count polys in shadow", &ms_countPolysDebug, true);
 }
 
 void CShadows::Shutdown()

@@ -150,7 +150,7 @@ public:
     inline static float ms_sunFrontX[kSunSlots] = {}, ms_sunFrontY[kSunSlots] = {};
     inline static float ms_sunSideX[kSunSlots] = {}, ms_sunSideY[kSunSlots] = {};
     inline static float ms_sunOffsetX[kSunSlots] = {}, ms_sunOffsetY[kSunSlots] = {};
-    inline static uint8_t ms_countPolysDebug = 0;  // the debug menu's "Count polys in shadow"
+    inline static bool ms_countPolysDebug = false;  // the debug menu's "Count polys in shadow"
 
 private:
     static void FreeSlotPolygons(CStaticShadow& slot);

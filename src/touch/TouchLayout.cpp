@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "hud/Hud.h"
 #include "hud/KeyBoardWidgets.h"
 #include "hud/Speedometer.h"
 #include "src/camera/ScreenAspect.h"
@@ -343,8 +344,9 @@ void CreateWidgets()
     w[kWidgetPlus] = PlainButton(23, "hud_plus", 23, true);
     w[kWidgetMinus] = PlainButton(24, "hud_minus", 24, true);
 
-    w[kWidgetRadarHotSpot] =
-        FixedButton(nullptr, CVector2D(off + RefX(110), RefY(52)), CVector2D(RefX(112), RefY(94)));
+    // Over the HUD's radar: its square with the radar style, else a wider, lower corner.
+    const CVector2D radarCorner = CHud::ms_radarStyle ? CVector2D(RefX(100), RefY(100)) : CVector2D(RefX(112), RefY(94));
+    w[kWidgetRadarHotSpot] = FixedButton(nullptr, CVector2D(off + RefX(110), RefY(52)), radarCorner);
     for (int32_t slot : {kWidgetHistoryNewer, kWidgetHistoryOlder}) {
         auto* arrow = new CWidgetButtonKeyboardHistory(CVector2D(0, 0), CVector2D(0, 0), white);
         arrow->movable = false;

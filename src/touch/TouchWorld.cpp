@@ -4,6 +4,7 @@
 
 #include "src/touch/TouchWorld.h"
 
+#include "hud/Hud.h"
 #include "netgame/NetGame.h"
 #include "netgame/NetServerFlags.h"
 #include "netgame/VoiceChat.h"
@@ -23,12 +24,13 @@ bool TouchWorld::CannonFlag() { return gNetServerFlags.override1On; }
 int32_t TouchWorld::CannonValue() { return gNetServerFlags.override1Value; }
 bool TouchWorld::MenuOverlay() { return PauseMenu_IsMapMode(); }
 CVoiceChatClient* TouchWorld::VoiceChat() { return GetVoiceChat(); }
-// The HUD's radar-shown and hidden flags join this when the HUD has them.
+// Leaving shows the HUD and radar whatever their state was before the editor.
 void TouchWorld::HoldGameForEditor(bool hold)
 {
     const int32_t focus = CPlayerInfo::FocusPlayer;
     if (focus >= 0 && focus < kPlayerInfoCount)
         CPlayerInfo::Players[focus].SetControlFrozen(hold);
+    CHud::SetShownByServer(!hold);
 }
 
 namespace {

@@ -30,6 +30,7 @@
 #include "src/core/RenderOptions.h"
 #include "src/touch/TouchLayout.h"
 #include "src/core/Timer.h"
+#include "src/renderer/DebugMenu.h"
 #include "src/peds/Ped.h"
 #include "platform/rw/Clump.h"
 #include "platform/rw/Engine.h"
@@ -77,13 +78,6 @@ struct RecordedStandIn {
 const std::vector<std::string> kStartUpStandIns = {
     // "Add Particles"
     "World_AddEffectsForEntities",
-    // "Load scene"
-    "PlayerCoordOverride_Register",
-};
-
-// The stand-ins of one unpaused frame of the game process, in order.
-const std::vector<std::string> kProcessStandIns = {
-    "PlayerCoordOverride_Teleport",
 };
 
 class GameFrame : public ::testing::Test
@@ -354,7 +348,7 @@ TEST_F(GameFrame, APausedFrameKeepsInputNetAndStreamingButStopsTheWorld)
     EXPECT_LT(IndexOf("CPlane_UpdatePlanes"), IndexOf("CSkidmarks_Update"));
     EXPECT_LT(IndexOf("Weapons_Update"), IndexOf("CarGenerators_Process"));
     EXPECT_LT(IndexOf("CarGenerators_Process"), IndexOf("CWorld_Process"));
-    EXPECT_EQ(StandIns(), kProcessStandIns);
+    EXPECT_TRUE(StandIns().empty()) << "every step of the game process is built";
 
     for (auto pause : {&CTimer::SetUserPause, &CTimer::SetCodePause}) {
         steps_.clear();
@@ -400,6 +394,38 @@ void ProcessFrameAfter(double ms)
     gFrameNowMs += ms;
     CTimer::Update();
     CGame::Process();
+}
+
+// The debug menu's player position is where the player stood at the end of start-up;
+// with "UPDATE PLAYER COORD" set, the next unpaused frame moves the player there once.
+TEST_F(GameFrame, TheDebugMenusPlayerCoordinatesMoveThePlayerOnceOnTheNextUnpausedFrame)
+{
+    EXPECT_EQ(CGame::Initialise("DATA\\CONFIG.DAT"), 1);
+    CPed* ped = GetLocalPlayerPed();
+    ASSERT_NE(ped, nullptr);
+    EXPECT_FLOAT_EQ(gPlayerCoordOverride.x, ped->GetPosition().x);
+    EXPECT_FLOAT_EQ(gPlayerCoordOverride.y, ped->GetPosition().y);
+    const int32_t x = DebugMenu_FindEntry(&gDebugMenu, "X PLAYER COORD");
+    const int32_t update = DebugMenu_FindEntry(&gDebugMenu, "UPDATE PLAYER COORD");
+    ASSERT_GE(x, 0);
+    ASSERT_GE(update, 0);
+    const int32_t selected = gDebugMenu.selected;
+    gDebugMenu.selected = x;
+    DebugMenu_Increment(&gDebugMenu);
+    gDebugMenu.selected = update;
+    DebugMenu_Increment(&gDebugMenu);
+    gDebugMenu.selected = selected;
+    const float targetX = gPlayerCoordOverride.x;
+    EXPECT_FLOAT_EQ(targetX, ped->GetPosition().x + 10.0f);
+
+    CTimer::SetUserPause(true);
+    ProcessFrameAfter(20.0);
+    CTimer::SetUserPause(false);
+    EXPECT_EQ(gPlayerCoordOverride.update, 1) << "a paused frame waits";
+    ProcessFrameAfter(20.0);
+    EXPECT_EQ(gPlayerCoordOverride.update, 0);
+    EXPECT_NEAR(ped->GetPosition().x, targetX, 0.5f);
+    EXPECT_NEAR(ped->GetPosition().y, gPlayerCoordOverride.y, 0.5f);
 }
 
 // The game's stages clear the event board; each frame then lets events go when their

@@ -224,10 +224,10 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         "CBoxOcclusion_RenderDebug", "CCamera_DrawBorders", "DrawScopeBars", "CMessages_DrawHelp", "RenderScreenEffects", "CSpecialFX_Render2D", "MessageList_Render", "CNetLabelPool_Draw", "CHud_Draw",
         "CRadar_DrawRadar", "CHud_DrawMarkers",
         "ScreenText_Draw", "CNetTextDrawPool_Draw", "NameTags_Draw", "CNetChatBubblePool_Render", "Speedometer_Draw", "CChat_Render",
-        "TouchEventBar_Draw", "ChatInput_DrawButtons", "DrawTouchWidgets", "CRadar_Draw", "Screen_DrawFadeOverlay",
-        "ImGuiOverlay_EndFrame", "Checkpoints_Render",
-        // after the fade
-        "RwCameraEndUpdate", "Debug_DrawFrameInfo", "CHud_DrawAfterFade", "EndOfFrame", "DebugText_DrawQueued",
+        "TouchEventBar_Draw", "ChatInput_DrawButtons", "DrawTouchWidgets", "CRadar_Draw", "DrawBuildLine",
+        "Screen_DrawFadeOverlay", "ImGuiOverlay_EndFrame", "Debug_DrawFrameCounter", "Checkpoints_Render",
+        // the debug menu after the 2D pass, then the displays after the fade
+        "RwCameraEndUpdate", "DebugMenu_Process", "Debug_DrawFrameInfo", "CHud_DrawAfterFade", "EndOfFrame", "DebugText_DrawQueued",
         "RtCharsetBufferFlush", "Skel_ShowFrame"};
     EXPECT_EQ(frame, expected);
     // What is not built yet reports only to the stand-ins' list, in the frame's order.
@@ -235,10 +235,7 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         // the effects
         "Render_HighlightedEntity",
         // the 2D pass
-        "TouchLayout_DrawLabels",
-        "DrawBuildLine", "Debug_DrawFrameCounter",
-        // after the 2D pass
-        "DebugMenu_Process"};
+        "TouchLayout_DrawLabels"};
     EXPECT_EQ(frameStandIns, expectedStandIns);
 
     // Depth write off before the scene; the 2D pass's states (depth test and write off,
@@ -592,10 +589,13 @@ void RunOrder(glview::ViewHost* host, int order, int ms)
 
 // The lowest and highest value of one channel over the lower half of a 64 x 32 picture
 // (the HUD's widgets stand in the upper left).
+// The lower half of the 64 x 32 view above its last two rows, where the build line is
+// written.
 std::pair<int, int> LowerHalfRange(const std::vector<uint8_t>& pixels, int channel)
 {
     int low = 255, high = 0;
-    for (size_t i = 64u * 16u * 4u + size_t(channel); i < pixels.size(); i += 4) {
+    const size_t end = std::min(pixels.size(), size_t(64u * 30u * 4u));
+    for (size_t i = 64u * 16u * 4u + size_t(channel); i < end; i += 4) {
         low = std::min(low, int(pixels[i]));
         high = std::max(high, int(pixels[i]));
     }

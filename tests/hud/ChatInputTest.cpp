@@ -9,6 +9,7 @@
 #include "hud/ImGuiOverlay.h"
 #include "hud/KeyBoard.h"
 #include "src/core/RenderOptions.h"
+#include "src/renderer/DebugMenu.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ protected:
         CKeyBoard::SetSubmitCallback(nullptr);
         ChatInput_SetDebugCommands(kDebugByDefault);
         TimeCycleEditorOpen = DebugLabelsEnabled = false;
+        gDebugMenu.open = 0;
         RenderOptions::overlay2d = true;
         CKeyBoard::Shutdown();
         Chat_Clear();
@@ -131,6 +133,10 @@ TEST_F(ChatInput, ClientCommandsActLocallyAndDebugOnesOnlyWhenSwitchedOn)
     EXPECT_TRUE(DebugLabelsEnabled);
     ChatInput_Submit("/dl more");  // not the command: would go to the server
     EXPECT_TRUE(DebugLabelsEnabled);
+    ChatInput_Submit("/debugmenu");
+    EXPECT_EQ(gDebugMenu.open, 1);
+    ChatInput_Submit("/debugmenu");
+    EXPECT_EQ(gDebugMenu.open, 0);
     ChatInput_Submit("/cameditgui");
     EXPECT_FALSE(RenderOptions::overlay2d);
     ChatInput_Submit("say /chat now");
@@ -143,8 +149,10 @@ TEST_F(ChatInput, ClientCommandsActLocallyAndDebugOnesOnlyWhenSwitchedOn)
     ChatInput_Submit("/test");
     ChatInput_Submit("/dl");
     ChatInput_Submit("/cameditgui");
+    ChatInput_Submit("/debugmenu");
     EXPECT_TRUE(TimeCycleEditorOpen);
     EXPECT_TRUE(DebugLabelsEnabled);
+    EXPECT_EQ(gDebugMenu.open, 0);
     EXPECT_FALSE(RenderOptions::overlay2d);
     ChatInput_Submit("/chat");
     EXPECT_FALSE(Chat_View().shown);

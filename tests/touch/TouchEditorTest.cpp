@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "hud/Hud.h"
 #include "src/core/Pad.h"
 #include "src/core/PauseMenu.h"
 #include "src/core/RenderOptions.h"
@@ -32,6 +33,8 @@ protected:
     void SetUp() override
     {
         TouchFixture::SetUp();
+        hudShown_ = CHud::ms_shown;
+        hudHidden_ = CHud::ms_hidden;
         data = std::make_unique<TempDataDir>();
         data->Write("data/touchscreen.json", SampleWorld_TouchLayoutFile());
         TouchWorld_Set(&world);
@@ -48,6 +51,8 @@ protected:
         TouchLayout_Shutdown();
         PauseMenu_Reset();
         CPad::GetPad(0)->disabled = 0;
+        CHud::ms_shown = hudShown_;
+        CHud::ms_hidden = hudHidden_;
         data.reset();
         TouchFixture::TearDown();
     }
@@ -92,6 +97,7 @@ protected:
 
     std::unique_ptr<TempDataDir> data;
     EditorWorld world;
+    bool hudShown_ = true, hudHidden_ = false;
 };
 
 TEST_F(TouchEditor, ThePauseMenusRequestOpensItWithTheOnFootSetAndHoldsThePlayer)
@@ -235,6 +241,41 @@ TEST_F(TouchEditor, TheGamesOwnWorldFreezesThePadWhileItRuns)
     EXPECT_NE(CPad::GetPad(0)->disabled & 0x20, 0);
     Tap(kWidgetEditorExit);
     EXPECT_EQ(CPad::GetPad(0)->disabled & 0x20, 0);
+}
+
+// The HUD and the radar hide while the editor runs; leaving shows both again, even when
+// the server had hidden them before.
+TEST_F(TouchEditor, TheGamesOwnWorldHidesTheHudAndRadarUntilTheEditorIsLeft)
+{
+    CHud::SetShownByServer(false);
+    TouchWorld_Set(nullptr);
+    Process();
+    EXPECT_FALSE(CHud::ms_shown);
+    EXPECT_TRUE(CHud::ms_hidden) << "the radar map is hidden";
+    Tap(kWidgetEditorExit);
+    EXPECT_TRUE(CHud::ms_shown);
+    EXPECT_FALSE(CHud::ms_hidden);
+}
+
+// A control dragged into the top-left corner, where the radar sits, and saved is there
+// again when the game starts next with the same files.
+TEST_F(TouchEditor, AControlMovedIntoTheRadarsCornerAndSavedIsThereAfterARestart)
+{
+    const CVector2D shipped = gTouchWidgets[kWidgetMenu]->pos;
+    ASSERT_GT(shipped.x + shipped.y, 0.0f);
+    Drag(kWidgetMenu, -1300, 0);
+    Drag(kWidgetMenu, 0, -100);
+    ASSERT_FLOAT_EQ(gTouchWidgets[kWidgetMenu]->pos.x, 0.0f);
+    ASSERT_FLOAT_EQ(gTouchWidgets[kWidgetMenu]->pos.y, 0.0f);
+    Tap(kWidgetEditorSave);
+    Tap(kWidgetEditorExit);
+
+    TouchLayout_Shutdown();
+    TouchLayout_Apply();
+    ASSERT_NE(gTouchWidgets[kWidgetMenu], nullptr);
+    EXPECT_FLOAT_EQ(gTouchWidgets[kWidgetMenu]->pos.x, 0.0f);
+    EXPECT_FLOAT_EQ(gTouchWidgets[kWidgetMenu]->pos.y, 0.0f);
+    EXPECT_FLOAT_EQ(gTouchWidgets[kWidgetMenu]->scale, 1.0f);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "hud/Hud.h"
 #include "hud/KeyBoardWidgets.h"
 #include "src/touch/WidgetButton.h"
 #include "tests/core/SettingsTestSupport.h"
@@ -392,6 +393,30 @@ TEST_F(TouchLayout, TouchesHitTheControlsAtTheirLayoutPlaces)
     WidgetsOnTouchEnded(1);
     EXPECT_FALSE(WidgetGetInput(kWidgetMove, &out));
     EXPECT_FALSE(Skel_IsTouchHandled(1));
+}
+
+// The radar corner lies over the HUD's radar square, 100 x 100 reference units with the
+// HUD's radar style (its default), 112 x 94 without it.
+TEST_F(TouchLayout, TheRadarCornerFollowsTheHudsRadarStyle)
+{
+    data->Write("data/touchscreen.json", kShipped);
+    const uint8_t style = CHud::ms_radarStyle;
+    const struct {
+        uint8_t style;
+        float width, height;
+    } cases[] = {{1, 150.0f, 150.0f}, {0, 168.0f, 141.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.style));
+        CHud::ms_radarStyle = c.style;
+        TouchLayout_Apply();
+        const CWidget* corner = gTouchWidgets[kWidgetRadarHotSpot];
+        ASSERT_NE(corner, nullptr);
+        EXPECT_NEAR(corner->pos.y, 78.0f, 1e-3);
+        EXPECT_NEAR(corner->size.x, c.width, 1e-3);
+        EXPECT_NEAR(corner->size.y, c.height, 1e-3);
+        TouchLayout_Shutdown();
+    }
+    CHud::ms_radarStyle = style;
 }
 
 TEST_F(TouchLayout, WrappersOnMissingWidgetsAreHarmless)

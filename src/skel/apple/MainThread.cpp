@@ -406,6 +406,8 @@ void Skel_InitLocale()
 
 bool Skel_RwInitialise(SkelEngineOpen* params)
 {
+    // They drive the debug displays drawn after the fade.
+    Debug_RegisterDisplaySwitches();
     // The program's platform, chosen before the engine starts: the GL3 device and driver.
     rw::Engine::selectPlatform(rw::PLATFORM_GL3, &rw::gl3::renderDevice, rw::gl3::initializePlatform);
     if (!RwEngineInit(nullptr, 0))
