@@ -125,12 +125,15 @@ void RunPedFrames(benchmark::State& state, bool withObjectives)
         ped->m_heading = ped->m_targetHeading = static_cast<float>(i % 8) * 0.785f - 3.14f;
         ped->m_flags.usesCollision = 1;
         CWorld::Add(ped);
-        if (!withObjectives)
+        if (!withObjectives) {
+            // Out of the idle state, which would hold them still.
+            ped->m_state = PED_STATE_NONE;
             ped->SetMoveState(i % 3 == 0 ? PED_MOVE_STILL : i % 3 == 1 ? PED_MOVE_WALK : PED_MOVE_RUN);
-        else if (i % 3 == 2 && !peds.empty())
+        } else if (i % 3 == 2 && !peds.empty()) {
             ped->SetObjective(12, peds.back());
-        else
+        } else {
             ped->SetObjective(i % 3 == 0 ? 24 : 25, ped->GetPosition() + CVector(0.0f, 80.0f, 0.0f));
+        }
         peds.push_back(ped);
     }
     for (int32_t frame = 0; frame < 20; ++frame) {

@@ -24,7 +24,7 @@ CFrontEndSettings::CFrontEndSettings()
       radioStation(0), menuActive(false), localeLanguage(3), language(0), byteH(1), byteF(0),
       controllerMethod(0), displayMode(0), preferredDisplayMode(0), byteI(1), audioProvider2(0), skinName{},
       skinName2{}, videoWidth(0), videoHeight(0), videoDepth(0), videoMode(0), videoSubsystem(0),
-      currentVideoMode(0), islandLodMode(0)
+      currentVideoMode(0), islandLodMode(0), steeringStyle(1)
 {
 }
 

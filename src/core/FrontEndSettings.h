@@ -45,9 +45,13 @@ public:
     uint32_t videoSubsystem;
     uint32_t currentVideoMode;
     uint8_t islandLodMode;
+    // 1: the swimming player steers with the stick; 0: towards where the camera looks.
+    uint8_t steeringStyle;
 };
 
 extern CFrontEndSettings FrontEndSettings;
+
+inline uint8_t Settings_SteeringStyle() { return FrontEndSettings.steeringStyle; }
 
 // Language flags beside the record; written only by the system-locale step at start.
 extern uint8_t gGermanLanguageFlag;

@@ -299,6 +299,8 @@ struct CPedBoneAim
     void ReachWithHand(const CVector& point, int32_t hand);
     void SetHandRotation(const rw::Matrix& world, int32_t hand);
     void TiltNode(int32_t node, float xAngle, float zAngle);
+    // Turns a node from the animation's pose: about its x axis, then its z axis (radians).
+    void BendNode(int32_t node, float xAngle, float zAngle);
     static bool IsLookDone() { return true; }
     static bool IsRestoreDone() { return true; }
 
@@ -826,6 +828,8 @@ public:
     bool Seek();
     // The seek states' step after a civilian's update.
     void ProcessSeekStates();
+    // The idle state's frame: still, unless waiting at a door another ped opens.
+    void ProcessIdle();
     // The route point being walked to (the index moves on within the arrival distance);
     // false when the route has none left.
     bool GetNextPathPoint(CVector* point);

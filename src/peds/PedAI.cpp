@@ -5,6 +5,7 @@
 //  3. The group's answer to an attacker
 //  4. Cover beside a parked car
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -19,6 +20,7 @@
 #include "src/peds/Ped.h"
 #include "src/peds/PedType.h"
 #include "src/peds/WeaponInfo.h"
+#include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/World.h"
 
@@ -179,6 +181,28 @@ void CPed::AlertGroupToAttacker(CEntity* attacker)
             continue;
         if (other->m_origin == PED_ORIGIN_AMBIENT && other->m_pedType == m_pedType)
             other->m_threatMask |= flag;
+    }
+
+    // A player who came by car (or is taking one): the group's own cars nearby give chase.
+    CVehicle* ride = culprit->m_inVehicle || culprit->m_state == PED_STATE_CARJACK ? culprit->m_vehicle : nullptr;
+    if (!ride || ride->m_modelIndex == 459)
+        return;
+    CEntity* found[8] = {};
+    int16_t count = 0;
+    CWorld::FindObjectsInRange(GetPosition(), 30.0f, false, &count, 8, found, false, true, false, false, false);
+    for (int16_t i = 0; i < count; ++i) {
+        auto* car = static_cast<CVehicle*>(found[i]);
+        if (!car || !car->IsVehicle() || car->m_vehicleType != VEHICLE_TYPE_CAR || car->GetStatus() == VEHICLE_STATUS_AI)
+            continue;
+        CPed* driver = car->m_driver;
+        if (!driver || driver == this || driver->m_origin != PED_ORIGIN_AMBIENT || driver->m_pedType != m_pedType ||
+            !car->HasDriverAndNoPassengers() || car->m_maxPassengers == 0)
+            continue;
+        car->SetStatus(VEHICLE_STATUS_AI_HIT);
+        const float top = car->m_handling ? car->m_handling->m_transmission.m_topGearVelocity : 0.0f;
+        car->m_ai.cruiseSpeed = static_cast<uint8_t>(std::clamp(0.8f * 60.0f * top, 0.0f, 255.0f));
+        car->m_ai.mission = 2;
+        car->m_ai.tempAction = 0;
     }
 }
 

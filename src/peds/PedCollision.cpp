@@ -493,7 +493,11 @@ void CPed::ProcessCollisionResponse()
                     SetWaitState(WAIT_TURN180);
                 m_stuckTimer = now + 5000;
             } else if (m_state == PED_STATE_FLEE_POS) {
-                // Fleeing from the wall's position joins with the flight.
+                // Away from what it ran into as well.
+                const uint32_t fleeBefore = m_fleeTimer;
+                SetFleePosition(hit->GetPosition().x, hit->GetPosition().y, 5000);
+                if (m_fleeTimer != fleeBefore)
+                    m_stuckTimer = now + 500;
             } else if (o < 1.0471976f) {
                 const float oldTarget = m_targetHeading;
                 const CVector& p = GetPosition();

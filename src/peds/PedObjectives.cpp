@@ -660,7 +660,13 @@ void CPed::ProcessObjective()
         const float d = (m_guardPosition - own).Magnitude();
         const bool living = targetPed && targetPed->m_state != PED_STATE_DEAD;
         if (d <= 2.0f * r && !living) {
-            // The scan for threats near the spot joins with the civilians' threats.
+            // Near the spot with nothing to watch: look round for a threat now and then.
+            if (ObjectivePassed(m_lookTimer)) {
+                ScanForThreats();
+                m_lookTimer = ObjectiveNow() + ObjectiveRandomMs(500, 1500);
+                if (m_threatPed && m_threatPed->IsPed())
+                    SetObjective(8, m_threatPed);
+            }
         } else if (d <= r) {
             SetIdle();
         } else {

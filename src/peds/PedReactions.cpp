@@ -740,7 +740,9 @@ void CPed::ProcessChat()
     if (partner->m_state != PED_STATE_CHAT) {
         endChat();
         m_chatTimer = now + 30000;
-        // The reaction to the partner's attacker joins with the attack reactions.
+        // A partner who went for someone leaves the ped to answer that one.
+        if ((partner->m_objective == 8 || partner->m_objective == 10) && partner->m_objectiveTarget)
+            ReactToAttack(this, partner->m_objectiveTarget);
         return;
     }
     const int32_t r = GetRandomNumber() & 0xFFFF;

@@ -16,6 +16,8 @@
 #include "src/core/PlayerInfo.h"
 #include "src/modelinfo/ClumpModelInfo.h"
 #include "src/peds/Ped.h"
+#include "src/peds/tasks/PedTaskSlots.h"
+#include "src/peds/tasks/TaskSimpleSwim.h"
 #include "src/renderer/Renderer.h"
 #include "src/renderer/Shadows.h"
 #include "src/rw/RwHelper.h"
@@ -51,11 +53,15 @@ void PedRenderScaleNode(CPed* ped, int32_t node, rw::V3d scale)
 
 // ---- 1. Pre-render -------------------------------------------------------------------------
 
-// Swim tasks, blob shadows, the open-vehicle flutter and the particles join as their
-// systems arrive; the pose is finished here. The hands go on the handlebars before the
-// head is scaled away: placing them rebuilds the bone matrices.
+// Blob shadows, the open-vehicle flutter and the particles join as their systems
+// arrive; the pose is finished here. A swimmer bends before the bones are built. The
+// hands go on the handlebars before the head is scaled away: placing them rebuilds the
+// bone matrices.
 void CPed::PreRender()
 {
+    if (m_state != PED_STATE_DRIVING && m_taskSlots)
+        if (const CTaskSimpleSwim* swim = PedTaskSlots_GetSimpleTaskKind2(m_taskSlots))
+            swim->ApplyBodyOrientation(this);
     UpdateSkinnedBones();
     if (m_state == PED_STATE_DRIVING && PedRenderFirstPerson(this)) {
         PlaceHandsOnWheel();

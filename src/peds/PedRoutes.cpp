@@ -14,6 +14,8 @@
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
 #include "src/peds/PedRouteTable.h"
+#include "src/peds/PedStats.h"
+#include "src/peds/Population.h"
 #include "src/world/PathNodes.h"
 #include "src/world/World.h"
 
@@ -30,6 +32,16 @@ struct PedRouteEntry
 PedRouteEntry gPedRoutes[kPedRouteTableSize];
 
 float RouteDistance2D(const CVector& a, const CVector& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// Peds of this stats record keep to walkable ground when they wander.
+constexpr int32_t kWanderStatsGroundOnly = 28;
+
+bool WanderNodeHasWalkableGround(void* node, uint16_t seed)
+{
+    CVector at;
+    return CPed::ms_pathServices.nodePosition && CPed::ms_pathServices.nodePosition(node, seed, &at) &&
+           CPopulation::IsGroundBelowWalkable(at);
+}
 
 }  // namespace
 
@@ -140,6 +152,7 @@ void CPed::SetWanderPath()
 
     // The first node in the direction, turning an octant at a time; a node straight back
     // is only the last resort.
+    const bool groundOnly = m_pedStats && m_pedStats->m_id == kWanderStatsGroundOnly;
     void* next = nullptr;
     int32_t nextDirection = c;
     void* fallback = nullptr;
@@ -150,6 +163,8 @@ void CPed::SetWanderPath()
         int32_t taken = d;
         if (!ms_pathServices.nextWanderNode ||
             !ms_pathServices.nextWanderNode(m_lastPathNode, d, GetPosition(), &candidate, &taken) || !candidate)
+            continue;
+        if (groundOnly && candidate != m_lastPathNode && !WanderNodeHasWalkableGround(candidate, m_randomSeed))
             continue;
         if (candidate != m_lastPathNode && ((taken - c) & 7) == 4) {
             if (!fallback) {

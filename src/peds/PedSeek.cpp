@@ -5,13 +5,14 @@
 // 1. Helpers
 // 2. Entering the seek states
 // 3. The steering step
-// 4. The seek states' frame
+// 4. The seek states' frame and the idle state's
 // 5. The footpath node towards the seek point
 
 #include <cmath>
 
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
+#include "src/peds/PedVehicleDoors.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/PathNodes.h"
@@ -245,6 +246,20 @@ void CPed::ProcessSeekStates()
     } else {
         RestorePreviousState();
     }
+}
+
+void CPed::ProcessIdle()
+{
+    CVehicle* vehicle = m_vehicle;
+    if (vehicle && m_objective != 8 && m_vehicleDoor >= 8 && m_vehicleDoor <= 11 &&
+        (vehicle->m_doorsEntering & PedDoor_EnterBits(vehicle, m_vehicleDoor)) &&
+        (GetVehicleDoorPosition(vehicle, m_vehicleDoor) - GetPosition()).Magnitude() < 0.5f) {
+        SetMoveState(PED_MOVE_WALK);
+        return;
+    }
+    if (!IsPlayer())
+        SetMoveState(PED_MOVE_STILL);
+    m_animVelocity[0] = m_animVelocity[1] = 0.0f;
 }
 
 // 5. The footpath node towards the seek point ------------------------------------------

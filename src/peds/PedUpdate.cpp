@@ -427,6 +427,7 @@ void CPed::ProcessControl()
     case PED_STATE_FIGHT: Fight(); break;
     case PED_STATE_ATTACK: Attack(); break;
     case PED_STATE_AIM_GUN: ProcessAimGunState(); break;
+    case PED_STATE_IDLE: ProcessIdle(); break;
     case PED_STATE_WANDER_PATH: SetWanderPath(); break;
     case PED_STATE_FOLLOW_PATH: ProcessFollowPath(); break;
     case PED_STATE_INVESTIGATE: InvestigateEvent(); break;

@@ -9,11 +9,16 @@
 #include "src/animation/AnimBlendAssociation.h"
 #include "src/animation/AnimManager.h"
 #include "src/animation/RpAnimBlend.h"
+#include "src/core/Clock.h"
+#include "src/core/PlayerInfo.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
 #include "src/peds/PedUsePoint.h"
 #include "src/peds/PedStats.h"
+#include "src/peds/PlayerPed.h"
+#include "src/renderer/Weather.h"
+#include "src/vehicles/Vehicle.h"
 
 namespace {
 
@@ -35,6 +40,24 @@ enum : uint32_t {
 };
 enum : int32_t { kWaitAnimRiotFirst = 258, kWaitAnimStripFirst = 265 };
 constexpr uint16_t kWaitRemarkCheer = 150;
+// The threat kinds a sitting or sunbathing ped gets up and flees from.
+constexpr uint32_t kWaitThreatsToFlee = 0x100000 | 0x800000 | 0x2000000;
+
+// The local player's car heading for the ped: within 5 of its line in the next 8 s.
+bool WaitPlayerCarCrosses(const CPed* ped)
+{
+    const CPlayerPed* player = GetLocalPlayerPed();
+    const CVehicle* car = player && player->m_inVehicle ? player->m_vehicle : nullptr;
+    if (!car)
+        return false;
+    const CVector v = car->m_moveSpeed * 50.0f;
+    const float vv = DotProduct(v, v);
+    if (vv <= 0.0f)
+        return false;
+    const CVector from = car->GetPosition();
+    const float t = DotProduct(ped->GetPosition() - from, v) / vv;
+    return t > 0.0f && t < 8.0f && (ped->GetPosition() - (from + v * t)).Magnitude() < 5.0f;
+}
 
 // The animation group that plays a block's animations; -1 when none does.
 int32_t WaitGroupOfBlock(const char* block)
@@ -298,11 +321,17 @@ void CPed::ProcessWaitState()
             m_heading = m_targetHeading = WaitNormalised(m_heading) + kWaitPi;
             m_pedFlags.turnAroundOnce = 0;
         }
-        // Standing up for a threat joins with the civilians' threats.
-        if (passed) {
-            ClearWaitState();
-            SetWaitState(WAIT_SIT_UP);
+        if (!passed) {
+            // A car to flee from, or a threat seen from the seat, stands the ped up to flee.
+            const bool fleeCar = m_fleeEntity && m_fleeEntity->IsVehicle();
+            if (!fleeCar && !(ScanForThreats() & kWaitThreatsToFlee))
+                break;
+            m_nextPathNode = nullptr;
+            m_pedToFlee = m_threatPed;
+            m_pedFlags.fleeAfterWait = 1;
         }
+        ClearWaitState();
+        SetWaitState(WAIT_SIT_UP);
         break;
     case WAIT_USE_ATM:
         if (passed)
@@ -313,13 +342,26 @@ void CPed::ProcessWaitState()
         }
         break;
     case WAIT_SUNBATHE_IDLE:
-        // The threats and the weather that end it join with the civilians' threats.
         if (passed && m_pedFlags.b26) {
             m_nextPathNode = nullptr;
             m_pedFlags.wanderAfterWait = 1;
-            SetGetUp();
-            ClearWaitState();
+        } else if (CWeather::Rain <= 0.1f && (CClock::GetHours() < 19 || WaitFraction() < 0.005f)) {
+            // A threat, or the local player's car coming its way, gets it up to flee.
+            if (ScanForThreats() & kWaitThreatsToFlee)
+                m_pedToFlee = m_threatPed;
+            else if (WaitPlayerCarCrosses(this))
+                m_pedToFlee = GetLocalPlayerPed();
+            else
+                break;  // sunbathing on
+            m_nextPathNode = nullptr;
+            m_pedFlags.fleeAfterWait = 1;
+        } else {
+            // Rain, or the evening: up and away.
+            m_nextPathNode = nullptr;
+            m_pedFlags.wanderAfterWait = 1;
         }
+        SetGetUp();
+        ClearWaitState();
         break;
     case WAIT_RIOT:
         if (m_state == PED_STATE_ATTACK || m_state == PED_STATE_FLEE_ENTITY) {

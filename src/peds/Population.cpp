@@ -11,6 +11,7 @@
 #include "src/core/DebugLog.h"
 #include "src/core/Game.h"
 #include "src/core/PlayerInfo.h"
+#include "src/core/PtrNode.h"
 #include "src/core/Pools.h"
 #include "src/core/Random.h"
 #include "src/core/RenderOptions.h"
@@ -27,10 +28,14 @@
 #include "src/renderer/Weather.h"
 #include "src/rw/EntityVisibility.h"
 #include "src/vehicles/Vehicle.h"
+#include "src/world/Building.h"
+#include "src/world/Dummy.h"
+#include "src/world/Object.h"
 #include "src/world/PathNodes.h"
 #include "src/world/World.h"
 #include "src/world/Zones.h"
 #include "streaming/ColPoint.h"
+#include "streaming/Collision.h"
 #include "streaming/Streaming.h"
 
 int32_t CPopulation::ms_countA = 0;
@@ -58,7 +63,8 @@ constexpr int32_t kPopSecondPartners[] = {9,  10, 13, 14, 17, 18, 21, 22, 23, 24
                                           44, 49, 50, 53, 54, 57, 59, 63, 65, 67, 70, 71, 75, 77, 79, 80, 81};
 constexpr int32_t kPopArmedWeapons[4] = {22, 3, 2, 32};
 constexpr int32_t kPopStatsGroundOnly = 28;
-constexpr int32_t kPopPedTypeArea = 4;
+// The area whose people stand about in chatting rings.
+constexpr int32_t kPopGroupArea = 4;
 
 template <size_t N>
 bool PopListed(const int32_t (&list)[N], int32_t model)
@@ -206,6 +212,101 @@ void PopCullPeds()
     }
 }
 
+// Models with their own rules, looked up once the level is loaded; -1 when absent.
+int32_t gPopRoadworkBarrierModel = -1;
+int32_t gPopBeachballModel = -1;
+int32_t gPopBuoyModel = -1;
+
+int32_t PopModelNamed(const char* name)
+{
+    int32_t id = -1;
+    return CModelInfo::FindByName(name, &id) ? id : -1;
+}
+
+// The slice of a pool's slots this frame takes: a thirty-second, by the frame counter.
+void PopSlice(int32_t size, int32_t* first, int32_t* last)
+{
+    const int32_t slice = static_cast<int32_t>(CTimer::GetFrameCounter() % 32);
+    *first = size * slice / 32;
+    *last = size * (slice + 1) / 32;
+}
+
+// A level-of-detail stand-in keeps a plain pointer to the entity it hides: it follows the
+// swap from dummy to object and back.
+void PopRetargetHiding(CEntity* from, CEntity* to)
+{
+    if (CBuildingPool* buildings = CPools::GetBuildingPool())
+        for (int32_t i = 0; i < buildings->GetSize(); ++i)
+            if (CBuilding* b = buildings->GetSlot(i); b && b->m_hidingEntity == from)
+                b->m_hidingEntity = to;
+    if (CDummyPool* dummies = CPools::GetDummyPool())
+        for (int32_t i = 0; i < dummies->GetSize(); ++i)
+            if (CDummy* d = dummies->GetSlot(i); d && d->m_hidingEntity == from)
+                d->m_hidingEntity = to;
+}
+
+// Objects far from the focus: temporary ones go, the map's ones turn back into dummies.
+void PopCullObjects(const CVector& focus)
+{
+    CObjectPool* pool = CPools::GetObjectPool();
+    if (!pool)
+        return;
+    int32_t first = 0, last = 0;
+    PopSlice(pool->GetSize(), &first, &last);
+    const uint32_t now = CTimer::GetTimeInMilliseconds();
+    for (int32_t i = first; i < last; ++i) {
+        CObject* object = pool->GetSlot(i);
+        if (!object || !object->IsRemovable())
+            continue;
+        const float r = (object->GetPosition() - focus).Magnitude();
+        if (object->m_creator == OBJECT_CREATOR_TEMPORARY) {
+            const int32_t model = object->m_modelIndex;
+            const bool lasting = model >= 0 && (model == gPopRoadworkBarrierModel || model == gPopBeachballModel);
+            const bool go = lasting ? r > 120.0f
+                                    : r > 51.0f || (r > 25.0f && !PopSphereVisible(object->GetBoundCentre(),
+                                                                                    object->GetBoundRadius())) ||
+                                          (object->m_removalTime != 0 && now > object->m_removalTime);
+            if (go)
+                CPopulation::RemoveEntity(object);
+            continue;
+        }
+        if (r <= 80.0f)
+            continue;
+        const CVector start = object->m_startMatrix.position;
+        if ((start - focus).Magnitude() <= 80.0f)
+            continue;
+        // Not while something stands where the dummy would come back.
+        CEntity* touching[4] = {};
+        int16_t count = 0;
+        CWorld::FindTouchingObjects(start, object->GetBoundRadius(), false, &count, 4, touching, false, true, true,
+                                    true, false);
+        bool clear = true;
+        for (int16_t k = 0; k < count; ++k)
+            clear = clear && touching[k] == object;
+        if (clear)
+            CPopulation::ConvertToDummy(object);
+    }
+}
+
+// The map's dummies near the focus become objects that can be knocked about.
+void PopConvertDummies(const CVector& focus)
+{
+    CDummyPool* pool = CPools::GetDummyPool();
+    if (!pool)
+        return;
+    int32_t first = 0, last = 0;
+    PopSlice(pool->GetSize(), &first, &last);
+    for (int32_t i = first; i < last; ++i) {
+        CDummy* dummy = pool->GetSlot(i);
+        if (!dummy || !CDummy::IsInPool(dummy))
+            continue;
+        if (dummy->m_area != 13 && dummy->m_area != CGame::currArea)
+            continue;
+        if ((dummy->GetPosition() - focus).Magnitude() < 80.0f)
+            CPopulation::ConvertToObject(static_cast<CDummyObject*>(dummy));
+    }
+}
+
 void PopRefreshTotals()
 {
     CPopulation::ms_civilianTotal = CPopulation::ms_countA + CPopulation::ms_countB;
@@ -226,6 +327,9 @@ void CPopulation::Initialise()
     ms_densityMultiplier = 1.0f;
     ms_armedPeds = 0;
     ms_lastPick = 0;
+    gPopRoadworkBarrierModel = PopModelNamed("roadworkbarrier1");
+    gPopBeachballModel = PopModelNamed("beachball");
+    gPopBuoyModel = PopModelNamed("buoy");
     DebugLog("[Debug]: CPopulation ready\n");
 }
 
@@ -493,7 +597,10 @@ void CPopulation::AddToPopulation(float inner, float outer, float innerOffScreen
     const uint32_t rate = std::min(a->SpawnRate(), b->SpawnRate());
     if (rate < (GetRandomNumber() & 15))
         return;
-    // Groups belong to area 4 and chat in rings; they join with the civilians' chat.
+    if (CGame::currArea == kPopGroupArea && type >= 4 && type <= 6 && PopFraction() < 0.5f) {
+        AddGroup(point, group);
+        return;
+    }
     if (couple) {
         AddCouple(4, model, 5, partner, point);
         return;
@@ -531,8 +638,82 @@ void CPopulation::AddToPopulation(float inner, float outer, float innerOffScreen
     PopSetAlpha(ped, 0);
 }
 
+void CPopulation::AddGroup(const CVector& position, int32_t group)
+{
+    if (CGame::currArea != kPopGroupArea)
+        return;
+    const int32_t n = 3 + static_cast<int32_t>(GetRandomNumber() & 3);
+    const float step = 6.2831855f / static_cast<float>(n);
+    // Neighbours on the ring stand 1 apart.
+    const float radius = std::sqrt(0.5f / (1.0f - std::cos(step)));
+    const float s = GetPlayerSpeedFactor();
+    if (PopSphereVisible(position, radius) && PopDistance2D(position, GetLocalPlayerPosition()) < 40.0f * s)
+        return;
+    if (!IsSpotFreeForPed(position, -1, nullptr, radius))
+        return;
+    CPed* peds[6] = {};
+    int32_t made = 0;
+    CVector first;
+    for (int32_t j = 0; j < n; ++j) {
+        const float angle = step * (static_cast<float>(j) + PopFraction() * 0.4f - 0.2f);
+        const float r = radius * (1.0f + PopFraction() * 0.4f - 0.2f);
+        CVector at(position.x + r * std::cos(angle), position.y + r * std::sin(angle), position.z);
+        bool found = false;
+        const float ground = CWorld::FindGroundZFor3DCoord(at.x, at.y, at.z + 2.0f, &found);
+        if (!found)
+            continue;
+        at.z = ground + 1.0f;
+        const int32_t model = ChooseCivilianModel(group);
+        const CPedModelInfo* info = PopPedInfo(model);
+        if (!info || !PopModelLoaded(model))
+            continue;
+        CEntity* near[6] = {};
+        IsSpotFreeForPed(at, 6, near, -1.0f);
+        bool clear = true;
+        for (CEntity* e : near)
+            clear = clear && !(e && e->IsPed() && std::find(peds, peds + made, e) == peds + made);
+        if (!clear)
+            continue;
+        if (made > 0 && (std::fabs(at.z - first.z) > 1.0f ||
+                         !CWorld::IsLineOfSightClear(at, first, true, false, false, true, false, false, false)))
+            continue;
+        CPed* ped = AddPed(static_cast<int32_t>(info->m_pedType), model, at);
+        if (!ped)
+            continue;
+        if (made == 0)
+            first = at;
+        ped->m_heading = ped->m_targetHeading = GetHeadingBetweenPoints(position.x, position.y, at.x, at.y);
+        ped->m_matrix.SetRotateZOnly(ped->m_heading);
+        PopSetAlpha(ped, 0);
+        peds[made++] = ped;
+    }
+    if (made < 3) {
+        for (int32_t i = 0; i < made; ++i)
+            RemoveEntity(peds[i]);
+        return;
+    }
+    // Paired from both ends; an odd one out in the middle hangs about facing the first.
+    for (int32_t a = 0, b = made - 1; a < b; ++a, --b) {
+        peds[a]->SetChat(peds[b], 100000);
+        peds[b]->SetChat(peds[a], 100000);
+    }
+    if (made % 2 == 1) {
+        CPed* middle = peds[made / 2];
+        const CVector at = middle->GetPosition();
+        middle->m_heading = middle->m_targetHeading = GetHeadingBetweenPoints(first.x, first.y, at.x, at.y);
+        middle->m_matrix.SetRotateZOnly(middle->m_heading);
+        middle->m_state = PED_STATE_HANG_OUT;
+    }
+    peds[0]->m_pedFlags.hasFollowers = 1;
+    for (int32_t i = 1; i < made; ++i)
+        peds[i]->SetLeader(peds[0]);
+}
+
 void CPopulation::Update(bool addPeds)
 {
+    const CVector focus = GetLocalPlayerFocusPoint();
+    PopCullObjects(focus);
+    PopConvertDummies(focus);
     PopCullPeds();
     if (CTimer::GetFrameCounter() % 8 == 5 && PopFreePedSlots() <= 7)
         if (CPed* ped = PopFarthestAmbientPed())
@@ -560,6 +741,82 @@ void CPopulation::RemoveEntity(CEntity* entity)
         return;
     CWorld::Remove(entity);
     delete entity;
+}
+
+void CPopulation::ConvertToDummy(CObject* object)
+{
+    if (!object)
+        return;
+    auto* dummy = new CDummyObject(object);
+    if (!dummy)
+        return;  // the dummy pool is full: the object stays
+    dummy->m_matrix = object->m_startMatrix;
+    dummy->m_matrix.UpdateRW();
+    dummy->UpdateRwFrame();
+    // The instance cell that made the dummy removes it with the cell.
+    dummy->m_dummyLink = object->m_dummyLink;
+    PopRetargetHiding(object, dummy);
+    RemoveEntity(object);
+    CWorld::Add(dummy);
+}
+
+void CPopulation::ConvertToObject(CDummyObject* dummy)
+{
+    if (!dummy || !TestSafeForObject(dummy))
+        return;
+    auto* object = new CObject(dummy);
+    if (!object)
+        return;  // the object pool is full: the dummy stays
+    PopRetargetHiding(dummy, object);
+    CWorld::Remove(dummy);
+    delete dummy;
+    CWorld::Add(object);
+    if (object->m_modelIndex == gPopBuoyModel && gPopBuoyModel >= 0) {
+        // Buoys bob on the water from the moment they are objects.
+        object->SetIsStatic(false);
+        object->m_flags.bit34 = 1;
+        object->m_moveSpeed = CVector(0.0f, 0.0f, -0.001f);
+        object->AddToMovingList();
+    }
+}
+
+bool CPopulation::TestSafeForObject(CEntity* entity)
+{
+    CColModel* col = entity ? entity->GetColModel() : nullptr;
+    if (!col)
+        return true;
+    const CVector centre = entity->GetBoundCentre();
+    const float radius = col->boundingSphere.radius;
+    const int32_t x0 = std::max(CWorld::GetSectorIndexX(centre.x - radius), 0);
+    const int32_t x1 = std::min(CWorld::GetSectorIndexX(centre.x + radius), static_cast<int32_t>(kNumSectorsX) - 1);
+    const int32_t y0 = std::max(CWorld::GetSectorIndexY(centre.y - radius), 0);
+    const int32_t y1 = std::min(CWorld::GetSectorIndexY(centre.y + radius), static_cast<int32_t>(kNumSectorsY) - 1);
+    CWorld::AdvanceScanCode();
+    const uint16_t scan = CWorld::GetCurrentScanCode();
+    // One contact per sphere of the entity's model, as the model test writes them.
+    CColPoint contacts[128];
+    for (int32_t y = y0; y <= y1; ++y)
+        for (int32_t x = x0; x <= x1; ++x) {
+            CSector* sector = CWorld::GetSector(x, y);
+            if (!sector)
+                continue;
+            for (int32_t list : {SECTOR_BUILDINGS, SECTOR_BUILDINGS_OVERLAP, SECTOR_OBJECTS, SECTOR_OBJECTS_OVERLAP})
+                for (CPtrNode* node = sector->m_lists[list].first; node; node = node->m_next) {
+                    auto* other = static_cast<CEntity*>(node->m_item);
+                    if (!other || other == entity || other->m_scanCode == scan)
+                        continue;
+                    other->m_scanCode = scan;
+                    CColModel* otherCol = other->GetColModel();
+                    if (!otherCol)
+                        continue;
+                    if ((other->GetBoundCentre() - centre).Magnitude() >= other->GetBoundRadius() + radius)
+                        continue;
+                    if (CCollision::ProcessColModels(entity->GetMatrix(), *col, other->GetMatrix(), *otherCol, contacts,
+                                                     nullptr, nullptr) > 0)
+                        return false;
+                }
+        }
+    return true;
 }
 
 bool CPopulation::IsGroundBelowWalkable(const CVector& point)

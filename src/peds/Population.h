@@ -1,15 +1,18 @@
 #pragma once
 // The ambient people of the streets: counts of the ambient peds by type, spawning on the
 // footpath graph in a ring round the local player up to the zone's density, couples in
-// formation, drivers for ambient vehicles, and the removal of peds that are far away,
-// long dead or surplus. The ped groups (16 models each) come from DATA/PEDGRP.DAT.
+// formation, chatting rings, drivers for ambient vehicles, the removal of peds that are
+// far away, long dead or surplus, and the map objects swapped with their dummies by
+// distance. The ped groups (16 models each) come from DATA/PEDGRP.DAT.
 // Process-wide; the game's frame calls Update once. mainThread only.
 
 #include <cstdint>
 
 #include "src/core/Vector.h"
 
+class CDummyObject;
 class CEntity;
+class CObject;
 class CPed;
 class CVehicle;
 
@@ -42,7 +45,16 @@ public:
     static bool ChooseCouple(int32_t group, int32_t* first, int32_t* second);
     static void AddCouple(int32_t firstType, int32_t firstModel, int32_t secondType, int32_t secondModel,
                           const CVector& position);
+    // A ring of 3 to 6 peds chatting in pairs, in area 4 only; fewer than 3 placed: none.
+    static void AddGroup(const CVector& position, int32_t group);
     static void RemoveEntity(CEntity* entity);
+    // A far object back to its dummy at its first place; a near dummy made an object when
+    // nothing of the map overlaps it. The instance cell's link and a stand-in's pointer
+    // to the entity follow the swap.
+    static void ConvertToDummy(CObject* object);
+    static void ConvertToObject(CDummyObject* dummy);
+    // No building or object of the map touches the entity's collision model.
+    static bool TestSafeForObject(CEntity* entity);
     static bool IsGroundBelowWalkable(const CVector& point);
     static float GetPlayerSpeedFactor();
     static bool IsSunbatherModel(int32_t modelIndex);

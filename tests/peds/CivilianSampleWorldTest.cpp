@@ -15,10 +15,15 @@
 #include "src/core/PlayerInfo.h"
 #include "src/peds/CivilianPed.h"
 #include "src/peds/PedRouteTable.h"
+#include "src/peds/PedStats.h"
 #include "src/world/PathNodes.h"
+#include "tests/core/SettingsTestSupport.h"
 #include "tests/support/SampleWorldPeds.h"
 
 namespace {
+
+// The town's ground tile (vx_ground).
+constexpr int32_t kCivilianGroundModel = 2000;
 
 double gCivilianClockMs = 0.0;
 double CivilianClock() { return gCivilianClockMs; }
@@ -382,4 +387,46 @@ TEST(PedRouteHelpers, TheRouteTableStartsEmpty)
         EXPECT_EQ(CPedRouteTable::GetPoint(i), CVector(0.0f, 0.0f, 0.0f));
     }
     EXPECT_EQ(CPedRouteTable::GetRouteId(kPedRouteTableSize), -1) << "past the end reads empty";
+}
+
+// A wanderer of the stats record that keeps to walkable ground walks the asphalt pavements
+// like anyone; once the town's ground is made of a surface it may not walk on, it finds no
+// node to go on to and stops (one log line), while an ordinary wanderer goes on.
+TEST_F(CiviliansOnTheSampleWorld, AGroundOnlyWandererTakesOnlyNodesAboveWalkableGround)
+{
+    LogCapture log;
+    CPedStats groundOnly = *CPedStats::Get(1);
+    groundOnly.m_id = 28;
+    CCivilianPed& careful = Civilian(PavementNear(62.0f, 100.0f));
+    careful.m_pedStats = &groundOnly;
+    CCivilianPed& plain = Civilian(PavementNear(-62.0f, -100.0f));
+    Step(5);
+    ASSERT_TRUE(careful.StartWandering(0));
+    ASSERT_TRUE(plain.StartWandering(0));
+    const CVector start = careful.GetPosition();
+    Step(1500);
+    EXPECT_GT(CivilianDistance2D(careful.GetPosition(), start), 10.0f) << "on asphalt it walks on";
+    EXPECT_FALSE(log.Contains("Can't find valid path node, SetWanderPath"));
+
+    CColModel* ground = CModelInfo::GetModelInfo(kCivilianGroundModel)->m_colModel;
+    ASSERT_NE(ground, nullptr);
+    ASSERT_GT(ground->numTriangles, 0);
+    struct Restore {
+        CColModel* col;
+        uint8_t surface;
+        ~Restore()
+        {
+            for (int32_t i = 0; i < col->numTriangles; ++i)
+                col->triangles[i].surface = surface;
+        }
+    } restore{ground, ground->triangles[0].surface};
+    for (int32_t i = 0; i < ground->numTriangles; ++i)
+        ground->triangles[i].surface = 4;  // brick: not for walking
+    int32_t plainWandering = 0;
+    for (int32_t frames = 0; frames < 1500; frames += 10) {
+        Step(10);
+        plainWandering += plain.m_state == PED_STATE_WANDER_PATH;
+    }
+    EXPECT_TRUE(log.Contains("Can't find valid path node, SetWanderPath")) << "the careful one stopped";
+    EXPECT_GT(plainWandering, 75) << "the other one walks on";
 }

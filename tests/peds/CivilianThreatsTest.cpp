@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "src/core/Clock.h"
 #include "src/core/EventList.h"
 #include "src/peds/CivilianPed.h"
 #include "src/peds/PedStats.h"
+#include "src/renderer/Weather.h"
 #include "tests/peds/PedTestSupport.h"
 
 namespace {
@@ -235,4 +237,78 @@ TEST_F(CivilianThreats, ACivilianGlancesAtAnAttractivePedEveryFourSecondsAndOthe
     CTimer::SetTimeInMilliseconds(now += 4001);
     ped.LookAtNearbyPeds();
     EXPECT_EQ(ped.m_lookTimer, now + 10000) << "nobody to look at";
+}
+
+// A seated civilian sits on with nothing about and stands up to flee the shooter of a shot
+// it hears; a sunbather keeps to its towel at noon and gets up to wander off in the rain
+// or to flee a shot.
+TEST_F(CivilianThreats, SittersAndSunbathersGetUpForAShotAndSunbathersForTheRain)
+{
+    const uint8_t hourBefore = CClock::GetHours();
+    CClock::SetTime(12, 0);
+    CCivilianPed& sitter = Civilian(kGun, 60, 30, 40);
+    sitter.SetWaitState(WAIT_SIT_IDLE, 30000);
+    sitter.ProcessWaitState();
+    EXPECT_EQ(sitter.m_waitState, WAIT_SIT_IDLE) << "nothing to fear";
+    CCivilianPed& shooter = Ped(PEDTYPE_CIVFEMALE, 0.0f, 10.0f);
+    CEventList::RegisterEvent(4, EVENT_ENTITY_PED, &shooter, &shooter, 1000);
+    sitter.ProcessWaitState();
+    EXPECT_EQ(sitter.m_waitState, WAIT_SIT_UP);
+    // Up once the sit-up's time is over (its animation would end it sooner).
+    CTimer::SetTimeInMilliseconds(now = sitter.m_waitTimer + 1);
+    sitter.ProcessWaitState();
+    EXPECT_EQ(sitter.m_state, PED_STATE_FLEE_ENTITY) << "up, then away from the shooter";
+    EXPECT_EQ(sitter.m_fleeEntity, &shooter);
+    CPed::ms_pathServices.nextWanderNode = ThreatsNextWanderNode;
+
+    const struct {
+        const char* what;
+        float rain;
+        bool shot;
+        bool getsUp, flees;
+    } cases[] = {
+        {"dry noon", 0.0f, false, false, false},
+        {"rain", 0.5f, false, true, false},
+        {"a shot", 0.0f, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CEventList::Initialise();
+        if (c.shot)
+            CEventList::RegisterEvent(4, EVENT_ENTITY_PED, &shooter, &shooter, 1000);
+        CWeather::Rain = c.rain;
+        CCivilianPed& sunbather = Civilian(kGun, 60, 30, 40);
+        sunbather.SetWaitState(WAIT_SUNBATHE_IDLE, 60000);
+        sunbather.ProcessWaitState();
+        EXPECT_EQ(sunbather.m_waitState != WAIT_SUNBATHE_IDLE, c.getsUp);
+        // Getting up may finish at once (the fixture's package has no get-up animation).
+        const bool flees = sunbather.m_pedFlags.fleeAfterWait || sunbather.m_state == PED_STATE_FLEE_ENTITY;
+        const bool wanders = sunbather.m_pedFlags.wanderAfterWait || sunbather.m_state == PED_STATE_WANDER_PATH;
+        EXPECT_EQ(flees, c.flees);
+        EXPECT_EQ(wanders, c.getsUp && !c.flees);
+    }
+    CWeather::Rain = 0.0f;
+    CEventList::Initialise();
+    CClock::SetTime(hourBefore, 0);
+}
+
+// A chatting civilian whose partner turned on someone answers that one: a timid one flees.
+TEST_F(CivilianThreats, AChatterWhosePartnerTurnsOnSomeoneAnswersThatOne)
+{
+    CCivilianPed& ped = Civilian(0, 60, 30, 40);
+    CCivilianPed& partner = Ped(PEDTYPE_CIVMALE, 0.0f, 1.0f);
+    CCivilianPed& rival = Ped(PEDTYPE_CIVFEMALE, 0.0f, 6.0f);
+    CPedStats tough;
+    tough.m_aggression = 70;
+    rival.m_pedStats = &tough;
+    ped.SetChat(&partner, 10000);
+    partner.SetChat(&ped, 10000);
+    ASSERT_EQ(ped.m_state, PED_STATE_CHAT);
+    partner.SetObjective(8, &rival);
+    ASSERT_EQ(partner.m_objective, 8);
+    partner.m_state = PED_STATE_IDLE;
+    ped.ProcessChat();
+    EXPECT_NE(ped.m_state, PED_STATE_CHAT);
+    EXPECT_EQ(ped.m_objective, 10) << "flees the one its partner went for";
+    EXPECT_EQ(ped.m_objectiveTarget, &rival);
 }

@@ -7,6 +7,10 @@
 
 #include <cmath>
 
+#include "platform/rw/Clump.h"
+#include "platform/rw/Frame.h"
+#include "src/camera/Camera.h"
+#include "src/core/FrontEndSettings.h"
 #include "src/core/PlayerInfo.h"
 #include "src/vehicles/Buoyancy.h"
 #include "streaming/Streaming.h"
@@ -159,4 +163,48 @@ TEST_F(PedClimbsAndSwimsOnTheSampleWorld, ThePlayerInDeepWaterFloatsAtTheSurface
     EXPECT_NEAR(ahead.x, still.x, 1.0f);
     EXPECT_GT(ahead.z, kPoolLevel - 1.2f);
     EXPECT_LT(ahead.z, kPoolLevel);
+}
+
+// With the camera-relative steering the swimmer turns to where the camera looks (east here)
+// and the stick pushed forward drives it that way; its body pitches with the swim when drawn,
+// from its placement afresh each time.
+TEST_F(PedClimbsAndSwimsOnTheSampleWorld, ASwimmerSteeredByTheCameraSwimsWhereItLooksAndPitchesWhenDrawn)
+{
+    FloodThePool();
+    struct Restore {
+        CVector front = gCamera.ActiveCam().front;
+        int32_t look = gCamera.ActiveCam().lookDirection;
+        uint8_t style = FrontEndSettings.steeringStyle;
+        ~Restore()
+        {
+            FrontEndSettings.steeringStyle = style;
+            gCamera.ActiveCam().front = front;
+            gCamera.ActiveCam().lookDirection = look;
+        }
+    } restore;
+    FrontEndSettings.steeringStyle = 0;
+    gCamera.ActiveCam().front = CVector(1.0f, 0.0f, 0.0f);
+    gCamera.ActiveCam().lookDirection = 3;
+
+    CPlayerPed& player = PlayerAt(5.0f, -20.0f, 0.0f);
+    Step({}, 500);
+    const CVector still = player.GetPosition();
+    Step({}, 250, 0, -128);
+    const CVector ahead = player.GetPosition();
+    EXPECT_GT(ahead.x - still.x, 2.0f) << "east, where the camera looks";
+    EXPECT_LT(std::fabs(ahead.y - still.y), ahead.x - still.x);
+
+    CTaskSimpleSwim* swim = PedTaskSlots_GetSimpleTaskKind2(player.m_taskSlots);
+    ASSERT_NE(swim, nullptr);
+    swim->m_roll = 0.0f;
+    swim->m_pitch = 0.5f;
+    auto* clump = reinterpret_cast<rw::Clump*>(player.m_rwObject);
+    ASSERT_NE(clump, nullptr);
+    for (int32_t i = 0; i < 2; ++i) {
+        swim->ApplyBodyOrientation(&player);
+        const rw::V3d& forward = clump->getFrame()->matrix.up;
+        const CVector& flat = player.m_matrix.up;
+        EXPECT_NEAR(forward.z, std::sin(0.5f), 0.02f) << "pitched head up, pass " << i;
+        EXPECT_NEAR(forward.x * flat.x + forward.y * flat.y, std::cos(0.5f), 0.02f);
+    }
 }

@@ -90,6 +90,13 @@ protected:
         return *building;
     }
 
+    // Walking or running ahead on its own: out of the idle state, which holds a civilian still.
+    static void SetGoing(CCivilianPed& ped, int32_t moveState)
+    {
+        ped.m_state = PED_STATE_NONE;
+        ped.SetMoveState(moveState);
+    }
+
     // A civilian in the world, using collision, facing `heading`.
     CCivilianPed& AddPed(const CVector& position, float heading = 0.0f)
     {
@@ -218,8 +225,8 @@ TEST_F(PedSimulation, AWalkingPedKeepsItsGroundTriangleExceptTheLocalPlayer)
     Step(5);
     ASSERT_TRUE(ped.m_pedFlags.standing);
     const CVector firstTriangle = ped.m_groundTriangle.verts[1];
-    ped.SetMoveState(PED_MOVE_WALK);
-    local.SetMoveState(PED_MOVE_WALK);
+    SetGoing(ped, PED_MOVE_WALK);
+    SetGoing(local, PED_MOVE_WALK);
     int32_t fromKept = 0, localFromKept = 0;
     for (int32_t frame = 0; frame < 150 && ped.GetPosition().x < 3.5f; ++frame) {
         Step();
@@ -250,7 +257,7 @@ TEST_F(PedSimulation, PedRunningIntoAWallStopsAndTurnsAway)
         AddBuilding(kFloorModel, CVector(0, 0, 0));
         AddBuilding(kWallModel, CVector(3, 0, 0));
         CCivilianPed& ped = AddPed(CVector(1.5f, 0, 1.04f), -1.5707964f);  // facing +x
-        ped.SetMoveState(c.moveState);
+        SetGoing(ped, c.moveState);
         bool hit = false;
         int32_t waitState = WAIT_NONE;
         float nearest = 0.0f;
@@ -351,7 +358,7 @@ TEST_F(PedSimulation, FixedSeedRunGivesTheSameTraceTwice)
             CCivilianPed& ped = AddPed(CVector(static_cast<float>(i % 4) * 2.5f - 4.0f,
                                                static_cast<float>(i / 4) * 2.5f - 2.5f, 1.04f + (i % 3)),
                                        heading);
-            ped.SetMoveState(i % 3 == 0 ? PED_MOVE_STILL : i % 3 == 1 ? PED_MOVE_WALK : PED_MOVE_RUN);
+            SetGoing(ped, i % 3 == 0 ? PED_MOVE_STILL : i % 3 == 1 ? PED_MOVE_WALK : PED_MOVE_RUN);
         }
         std::vector<float> trace;
         for (int32_t frame = 0; frame < 250; ++frame) {

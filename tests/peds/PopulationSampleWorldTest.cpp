@@ -18,6 +18,9 @@
 #include "src/peds/CivilianPed.h"
 #include "src/peds/PlayerPedServices.h"
 #include "src/peds/Population.h"
+#include "src/world/Building.h"
+#include "src/world/Dummy.h"
+#include "src/world/Object.h"
 #include "src/world/PathNodes.h"
 #include "tests/core/SettingsTestSupport.h"
 #include "tests/support/SampleWorldPeds.h"
@@ -287,4 +290,163 @@ TEST_F(PopulationOnTheSampleTown, CountsByTypeAndRefusals)
     EXPECT_EQ(CPopulation::ms_groups[0][5], kPopWomanModel);
     EXPECT_EQ(CPopulation::ms_groups[1][0], -1) << "a bad line leaves its group empty";
     EXPECT_EQ(CPopulation::ms_groups[3][15], kPopWomanModel) << "later groups keep their numbers";
+}
+
+namespace {
+
+constexpr int32_t kPopLampModel = 2005;
+constexpr int32_t kPopTallBlockModel = 2004;
+
+struct PopLamps {
+    int32_t objectsNear = 0, dummiesNear = 0;
+};
+
+// The town's lamps within 80 of the point: how many stand as objects and how many as dummies.
+PopLamps LampsNear(const CVector& point)
+{
+    PopLamps lamps;
+    CObjectPool* objects = CPools::GetObjectPool();
+    for (int32_t i = 0; i < objects->GetSize(); ++i)
+        if (CObject* o = objects->GetSlot(i); o && o->m_modelIndex == kPopLampModel &&
+                                              PopTestDistance2D(o->GetPosition(), point) < 78.0f)
+            lamps.objectsNear++;
+    CDummyPool* dummies = CPools::GetDummyPool();
+    for (int32_t i = 0; i < dummies->GetSize(); ++i)
+        if (CDummy* d = dummies->GetSlot(i); d && CDummy::IsInPool(d) && d->m_modelIndex == kPopLampModel &&
+                                             PopTestDistance2D(d->GetPosition(), point) < 78.0f)
+            lamps.dummiesNear++;
+    return lamps;
+}
+
+}  // namespace
+
+// Near the player the town's lamps stand as objects a car can knock over; once the player
+// is far away they go back to dummies at the place they were put, even a lamp pushed off
+// it. A vehicle's fallen part goes when far from the player and stays while near.
+TEST_F(PopulationOnTheSampleTown, LampsAreObjectsNearThePlayerAndDummiesAgainFarAway)
+{
+    const CVector here = player->GetPosition();
+    Frame(40);  // every slice of the pools once
+    const PopLamps near = LampsNear(here);
+    EXPECT_GT(near.objectsNear, 4) << "the pavements' lamps round the player";
+    EXPECT_EQ(near.dummiesNear, 0);
+
+    CObject* pushed = nullptr;
+    CObjectPool* objects = CPools::GetObjectPool();
+    for (int32_t i = 0; i < objects->GetSize() && !pushed; ++i)
+        if (CObject* o = objects->GetSlot(i); o && o->m_modelIndex == kPopLampModel)
+            pushed = o;
+    ASSERT_NE(pushed, nullptr);
+    const CVector start = pushed->m_startMatrix.position;
+    EXPECT_NEAR(PopTestDistance2D(pushed->GetPosition(), start), 0.0f, 0.01f) << "made where the dummy stood";
+    pushed->Teleport(start + CVector(0.7f, 0.0f, 0.0f));
+
+    CObject* part = new CObject(kPopLampModel, false);
+    ASSERT_NE(part, nullptr);
+    part->m_creator = OBJECT_CREATOR_TEMPORARY;
+    part->SetPosition(here + CVector(0.0f, 5.0f, 0.0f));
+    CWorld::Add(part);
+    const auto temporaryObjects = [objects] {
+        int32_t n = 0;
+        for (int32_t i = 0; i < objects->GetSize(); ++i)
+            if (CObject* o = objects->GetSlot(i); o && o->m_creator == OBJECT_CREATOR_TEMPORARY)
+                ++n;
+        return n;
+    };
+    Frame(40);
+    EXPECT_EQ(temporaryObjects(), 1) << "a part near the player stays";
+
+    MovePlayer(-100.0f, -139.0f);
+    Frame(70);  // two passes: a lamp the part stood by goes back once the part is gone
+    const PopLamps left = LampsNear(here);
+    EXPECT_EQ(left.objectsNear, 0);
+    EXPECT_EQ(left.dummiesNear, near.objectsNear) << "every lamp back as a dummy";
+    bool backInPlace = false;
+    CDummyPool* dummies = CPools::GetDummyPool();
+    for (int32_t i = 0; i < dummies->GetSize(); ++i)
+        if (CDummy* d = dummies->GetSlot(i); d && CDummy::IsInPool(d) && d->m_modelIndex == kPopLampModel)
+            backInPlace = backInPlace || (d->GetPosition() - start).Magnitude() < 0.01f;
+    EXPECT_TRUE(backInPlace) << "the pushed lamp's dummy stands where the lamp was put";
+    EXPECT_EQ(temporaryObjects(), 0) << "the part is gone";
+}
+
+// A dummy whose collision would overlap a building stays a dummy; on open ground it may
+// become an object.
+TEST_F(PopulationOnTheSampleTown, ADummyInsideABuildingIsNotSafeForAnObject)
+{
+    CVector block;
+    bool found = false;
+    CBuildingPool* buildings = CPools::GetBuildingPool();
+    for (int32_t i = 0; i < buildings->GetSize() && !found; ++i)
+        if (CBuilding* b = buildings->GetSlot(i); b && b->m_modelIndex == kPopTallBlockModel) {
+            block = b->GetPosition();
+            found = true;
+        }
+    ASSERT_TRUE(found);
+    auto* inside = new CDummyObject();
+    auto* open = new CDummyObject();
+    ASSERT_TRUE(inside && open);
+    inside->SetModelIndexNoCreate(kPopLampModel);
+    open->SetModelIndexNoCreate(kPopLampModel);
+    inside->SetPosition(block);
+    open->SetPosition(CVector(0.0f, 0.0f, SampleWorldPeds::GroundZ(0.0f, 0.0f)));  // the open square
+    CWorld::Add(inside);
+    CWorld::Add(open);
+    EXPECT_FALSE(CPopulation::TestSafeForObject(inside));
+    EXPECT_TRUE(CPopulation::TestSafeForObject(open));
+    CPopulation::ConvertToObject(inside);
+    EXPECT_TRUE(CDummy::IsInPool(inside)) << "left a dummy";
+    CWorld::Remove(inside);
+    delete inside;
+    CWorld::Remove(open);
+    delete open;
+}
+
+// In area 4 a group of 3 to 6 stands in a ring a step apart, paired off chatting, the odd
+// one hanging about, all following the first; elsewhere no group is made.
+TEST_F(PopulationOnTheSampleTown, AGroupInAreaFourChatsInARing)
+{
+    const CVector centre(0.0f, 20.0f, SampleWorldPeds::GroundZ(0.0f, 20.0f) + 1.0f);  // the square
+    const int32_t areaBefore = CGame::currArea;
+    CGame::currArea = 0;
+    CPopulation::AddGroup(centre, 0);
+    EXPECT_EQ(Census().ambient, 0) << "not outside area 4";
+
+    CGame::currArea = 4;
+    std::vector<CPed*> ring;
+    for (int32_t tries = 0; tries < 20 && ring.empty(); ++tries) {
+        CPopulation::AddGroup(centre, 0);
+        CPedPool* pool = CPools::GetPedPool();
+        for (int32_t i = 0; i < pool->GetSize(); ++i)
+            if (CPed* ped = pool->GetSlot(i); ped && ped != player)
+                ring.push_back(ped);
+    }
+    CGame::currArea = areaBefore;
+    ASSERT_GE(ring.size(), 3u);
+    ASSERT_LE(ring.size(), 6u);
+    int32_t chatting = 0, hanging = 0, leaders = 0;
+    CPed* leader = nullptr;
+    for (CPed* ped : ring)
+        if (!ped->m_leader) {
+            ++leaders;
+            leader = ped;
+        }
+    ASSERT_EQ(leaders, 1) << "one leads";
+    EXPECT_TRUE(leader->m_pedFlags.hasFollowers);
+    for (CPed* ped : ring) {
+        EXPECT_LT(PopTestDistance2D(ped->GetPosition(), centre), 2.0f) << "in the ring";
+        if (ped != leader) {
+            EXPECT_EQ(ped->m_leader, leader);
+        }
+        hanging += ped->m_state == PED_STATE_HANG_OUT;
+        if (ped->m_state != PED_STATE_CHAT)
+            continue;
+        ++chatting;
+        // A chatter faces the ring's middle.
+        const CVector facing(-std::sin(ped->m_heading), std::cos(ped->m_heading), 0.0f);
+        const CVector inward = centre - ped->GetPosition();
+        EXPECT_GT(facing.x * inward.x + facing.y * inward.y, 0.0f);
+    }
+    EXPECT_EQ(hanging, static_cast<int32_t>(ring.size() % 2));
+    EXPECT_EQ(chatting + hanging, static_cast<int32_t>(ring.size()));
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "src/core/PlayerInfo.h"
 #include "src/peds/CivilianPed.h"
@@ -275,4 +276,50 @@ TEST_F(PedAttacksOnTheStreet, PedsTakeCoverBesideTheParkedCarOnThePlayersSide)
     car->m_moveSpeed = CVector(0.05f, 0.0f, 0.0f);
     EXPECT_FALSE(first.TakeCoverNearTarget()) << "a moving car is no cover";
     EXPECT_FALSE(first.m_pedFlags.holdFire);
+}
+
+class GangCarsOnTheStreet : public SampleWorldPedTest
+{
+protected:
+    GangCarsOnTheStreet() : SampleWorldPedTest(true) {}
+};
+
+// A player who hurts a ped from his car sets the cars nearby that a ped of the victim's type
+// drives alone chasing him; other drivers' cars, and one already on its way, carry on.
+TEST_F(GangCarsOnTheStreet, ThePlayerInACarIsChasedByTheVictimsGangsCars)
+{
+    CPlayerPed& player = PlacePlayer(0, kStreetX + 3.0f, -20.0f);
+    CAutomobile& ride = PlaceCar(kStreetX, -20.0f, VEHICLE_STATUS_PLAYER);
+    player.PutIntoVehicle(&ride, 0);
+    ASSERT_TRUE(player.m_inVehicle);
+    CCivilianPed& victim = PlaceWalker(kStreetX + 4.0f, -10.0f, 0.0f, PEDTYPE_CIVFEMALE);
+
+    struct Car {
+        float y;
+        ePedType driverType;
+        uint8_t status;
+        bool chases;
+    } cars[] = {
+        {0.0f, PEDTYPE_CIVFEMALE, VEHICLE_STATUS_AI_HIT, true},
+        {8.0f, PEDTYPE_CIVMALE, VEHICLE_STATUS_AI_HIT, false},  // another type's
+        {16.0f, PEDTYPE_CIVFEMALE, VEHICLE_STATUS_AI, false},   // on its own way
+    };
+    std::vector<CAutomobile*> made;
+    for (const Car& c : cars) {
+        CAutomobile& car = PlaceCar(kStreetX, c.y, c.status);
+        CCivilianPed& driver = PlaceWalker(kStreetX + 3.0f, c.y, 0.0f, c.driverType);
+        driver.PutIntoVehicle(&car, 0);
+        car.SetStatus(c.status);
+        car.m_ai.mission = 0;
+        car.m_ai.cruiseSpeed = 10;
+        made.push_back(&car);
+    }
+    victim.AlertGroupToAttacker(&player);
+    const float top = made[0]->m_handling->m_transmission.m_topGearVelocity;
+    for (size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(made[i]->m_ai.mission, cars[i].chases ? 2 : 0);
+        EXPECT_EQ(made[i]->m_ai.cruiseSpeed, cars[i].chases ? static_cast<uint8_t>(0.8f * 60.0f * top) : 10);
+        EXPECT_EQ(made[i]->GetStatus(), cars[i].status);
+    }
 }

@@ -109,6 +109,7 @@ TEST_F(PedBumpsTheCar, ASlantingWalkerIsKeptOutOfTheParkedCarAndPushedAsideAlong
     ped->m_matrix.SetRotateZOnly(kSlant);
     ped->m_flags.usesCollision = 1;
     CWorld::Add(ped);
+    ped->m_state = PED_STATE_NONE;  // walking on its own: the idle state would hold it still
     ped->SetMoveState(PED_MOVE_WALK);
 
     bool touched = false;
@@ -171,6 +172,7 @@ TEST_F(PedBumpsTheCar, WhileThePlayersHornTimeLastsAnAmbientWalkerWalksAwayFromT
         ped->m_flags.usesCollision = 1;
         ped->m_origin = c.origin;
         CWorld::Add(ped);
+        ped->m_state = PED_STATE_NONE;  // walking on its own: the idle state would hold it still
         ped->SetMoveState(PED_MOVE_WALK);
         local.hornTime = c.hornLasts ? CTimer::GetTimeInMilliseconds() + 60000 : 0;
 

@@ -5,6 +5,7 @@
 // 3. Animations
 // 4. The player's steering
 // 5. Motion and depth
+// 6. The body's orientation when drawn
 
 #include "src/peds/tasks/TaskSimpleSwim.h"
 
@@ -12,10 +13,13 @@
 #include <cmath>
 
 #include "platform/rw/Clump.h"
+#include "platform/rw/Frame.h"
 #include "src/animation/AnimBlendAssociation.h"
 #include "src/animation/AnimBlendHierarchy.h"
 #include "src/animation/AnimManager.h"
 #include "src/animation/RpAnimBlend.h"
+#include "src/camera/Camera.h"
+#include "src/core/FrontEndSettings.h"
 #include "src/core/Pad.h"
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
@@ -77,6 +81,26 @@ bool SwimWaterLevel(const CVector& at, float& level) { return CBuoyancy::GetWate
 void SwimDamp(float& value, float factor, float step)
 {
     value = std::fabs(value) < 0.01f ? 0.0f : value * std::pow(factor, step);
+}
+
+// The throttle rises to its goal by at most 0.07 a step and falls to it at once.
+float SwimRise(float throttle, float goal, float step)
+{
+    return goal > throttle ? std::min(goal, throttle + 0.07f * step) : goal;
+}
+
+// The camera's heading, turned about unless it looks forward.
+float SwimCameraHeading()
+{
+    const CVector& f = gCamera.ActiveCam().front;
+    const float heading = std::atan2(-f.x, f.y);
+    return SwimWrap(gCamera.GetLookDirection() == 3 ? heading : heading + kSwimPi);
+}
+
+// How hard to turn towards the target heading: ten times the error, within +-1.
+float SwimTurnTowards(const CPed* ped)
+{
+    return std::clamp(10.0f * SwimWrap(ped->m_heading - ped->m_targetHeading), -1.0f, 1.0f);
 }
 
 void SwimDecay(float& rate)
@@ -351,6 +375,7 @@ void CTaskSimpleSwim::ProcessControlInput(CPed* ped)
     const float y = pad->GetWalkAxisY() / 128.0f;
     const float m = std::sqrt(x * x + y * y);
     const bool onSurface = m_swimState <= SWIM_CRAWL;
+    const bool stickSteering = Settings_SteeringStyle() != 0;
 
     if (ms_diveHeld && ms_diveHeld()) {
         m_swimState = SWIM_DIVE_UNDER;
@@ -359,16 +384,19 @@ void CTaskSimpleSwim::ProcessControlInput(CPed* ped)
     } else if (onSurface && pad->IsButton14JustPressed()) {
         m_swimState = SWIM_JUMP_OUT;
     } else if (onSurface) {
-        // The stick steers and sets the throttle; the camera-relative steering is not offered.
-        if (m > 0.0f) {
+        float t = x;
+        if (!stickSteering) {
+            // Towards where the camera looks; the stick only sets the throttle.
+            ped->m_targetHeading = SwimCameraHeading();
+            throttle = SwimRise(throttle, -y, step);
+            t = SwimTurnTowards(ped);
+        } else if (m > 0.0f) {
             ped->m_targetHeading = SwimWrap(ped->m_targetHeading + x * step * -0.03f);
-            float goal = m_swimState == SWIM_TREAD ? -y : y > 0.0f ? m - y : m;
-            goal = std::max(goal, 0.0f);
-            throttle = goal > throttle ? std::min(goal, throttle + 0.07f * step) : goal;
+            const float goal = m_swimState == SWIM_TREAD ? -y : y > 0.0f ? m - y : m;
+            throttle = SwimRise(throttle, std::max(goal, 0.0f), step);
         } else {
             throttle = std::max(0.0f, throttle - 0.05f * step);
         }
-        const float t = x;
         m_bendB += t * step * 0.08f;
         if (m_swimState == SWIM_CRAWL) {
             m_roll += t * step * 0.04f;
@@ -383,7 +411,13 @@ void CTaskSimpleSwim::ProcessControlInput(CPed* ped)
         m_swimState = player->IsSprintSwimming() ? SWIM_CRAWL : throttle > 0.5f ? SWIM_BREAST : SWIM_TREAD;
     } else if (m_swimState == SWIM_UNDERWATER) {
         float u = 0.0f, p = 0.0f, drive = 0.0f;
-        if (m > 0.0f) {
+        if (!stickSteering) {
+            ped->m_targetHeading = SwimCameraHeading();
+            u = SwimTurnTowards(ped);
+            const bool forward = gCamera.GetLookDirection() == 3;
+            const float up = forward ? std::asin(std::clamp(gCamera.ActiveCam().front.z, -1.0f, 1.0f)) : 0.0f;
+            p = std::clamp(10.0f * (up - m_pitch), -1.0f, 1.0f);
+        } else if (m > 0.0f) {
             u = x / m;
             ped->m_targetHeading = SwimWrap(ped->m_targetHeading + u * step * -0.03f);
             p = -y / m;
@@ -392,7 +426,7 @@ void CTaskSimpleSwim::ProcessControlInput(CPed* ped)
         m_bendB += u * step * 0.08f;
         if (m_pitchRate == 0.0f || p > 0.0f)
             m_pitch += p * step / 50.0f;
-        if (m > 0.0f) {
+        if (!stickSteering || m > 0.0f) {
             const float k = 2.0f * m_roll < -1.0f ? 0.08f : -0.08f * std::min(2.0f * m_roll, 1.0f);
             drive = p + u * k;
         }
@@ -498,4 +532,21 @@ void CTaskSimpleSwim::ProcessMotion(CPed* ped)
         if (ped->m_moveSpeed.z < 0.0f)
             ped->m_moveSpeed.z = 0.0f;
     }
+}
+
+// 6. The body's orientation when drawn ---------------------------------------------------------
+
+void CTaskSimpleSwim::ApplyBodyOrientation(CPed* ped) const
+{
+    rw::Clump* clump = SwimClump(ped);
+    if (!clump)
+        return;
+    ped->m_boneAim.BendNode(1, m_bendB, m_bendA);  // node 1: Spine1
+    // The placement is written afresh first, so the tilt never adds up over frames.
+    ped->m_matrix.UpdateRW();
+    if (rw::Frame* frame = clump->getFrame()) {
+        frame->matrix.rotate({0.0f, 1.0f, 0.0f}, m_roll * (180.0f / kSwimPi), rw::COMBINEPRECONCAT);
+        frame->matrix.rotate({1.0f, 0.0f, 0.0f}, m_pitch * (180.0f / kSwimPi), rw::COMBINEPRECONCAT);
+    }
+    ped->UpdateRwFrame();
 }

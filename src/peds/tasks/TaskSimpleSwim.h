@@ -44,6 +44,8 @@ public:
     void ProcessAnims(CPed* ped);
     void ProcessControlInput(CPed* ped);
     void ProcessMotion(CPed* ped);
+    // Before the ped is drawn: the spine bends and the body rolls and pitches with the swim.
+    void ApplyBodyOrientation(CPed* ped) const;
 
     uint8_t m_entered = 0;      // the tread animation reached full blend once
     uint8_t m_animsLoaded = 0;  // the swim block is loaded and referenced
