@@ -66,6 +66,7 @@ void CCam::Init()
     front = CVector(0.0f, 0.0f, -1.0f);
     up = CVector(0.0f, 0.0f, 1.0f);
     resetStatics = true;
+    sideAngle = 0.3490659f;
 }
 
 void CCam::SetTargetEntity(CEntity* entity)
@@ -121,6 +122,8 @@ void CCam_ResetSharedState()
     CCam_ResetAimViewState();
     CCam_ResetSightState();
     CCam_ResetVehicleViewState();
+    CCam_ResetSpecialViewState();
+    CameraCinematic_ResetState();
     Clearance_ResetState();
     CameraSelection_ResetState();
 }

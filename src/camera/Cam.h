@@ -65,6 +65,27 @@ public:
     void Process_FirstPerson(const CVector& target);
     void Process_PointOverShoulder(const CVector& target);
     bool Process_Wheel();
+    // Mode 6, the debug free camera; mode 9, the model viewer's orbit; mode 17, the
+    // fly-by along the camera's paths (CamDebugViews.cpp).
+    void Process_Debug();
+    void Process_ModelViewer(const CVector& target);
+    void Process_FlyBy();
+    // Modes 32 and 33, the arrest views, and the vantage points mode 32 looks for
+    // (CamArrestViews.cpp); each point answers false when it found none.
+    void Process_ArrestOne();
+    void Process_ArrestTwo();
+    bool GetArrestPointAbovePolice(CEntity* player, CEntity* police, const CVector& target, CVector& out);
+    bool GetArrestPointOverShoulder(CEntity* player, CEntity* police, const CVector& target, CVector& out);
+    bool GetArrestPointOnPole(const CVector& target, CVector& out);
+    // The special views on foot (CamOnFootViews.cpp): mode 23 over the water, 28 beside
+    // the close target, 29 the death view, 35 the close fixed view, 36 the fight, 38 the
+    // landmark.
+    void Process_PlayerInWater(const CVector& target);
+    void Process_CloseTarget(const CVector& target);
+    void Process_DeathView();
+    void Process_CloseFixed(const CVector& target);
+    void Process_Fight(const CVector& target, float pedHeading);
+    void Process_Landmark(const CVector& target);
     // The look steps while a look button is held, and the rates step (CamLook.cpp).
     void LookBehind();
     void LookLeft();
@@ -121,6 +142,15 @@ public:
     CVector source;
     CVector sourceBeforeLookAround;
     CVector up;
+    // Mode 28's side angle (its sign chosen on the first frame); mode 23's point over the
+    // water (copied from the other record by a switch); mode 36's orbit distance, wanted
+    // side, smoothed ped heading and rise, with their speeds.
+    float sideAngle;
+    CVector waterViewPoint;
+    float fightDistance;
+    float fightSide;
+    float fightPedHeading, fightPedHeadingSpeed;
+    float fightRise, fightRiseSpeed;
     CVector sightEyePoint;  // the run-about sights' eye
     CEntity* targetEntity = nullptr;  // not owned; set through SetTargetEntity
 
@@ -176,5 +206,16 @@ void CCam_RegisterSightProcessors();
 void CCam_ResetSightState();
 void CCam_RegisterVehicleViewProcessors();
 void CCam_ResetVehicleViewState();
+void CCam_RegisterDebugViewProcessors();
+void CameraDebugViews_ResetState();
+void CameraArrest_ResetState();
+void CCam_RegisterArrestViewProcessors();
+void CCam_RegisterOnFootViewProcessors();
+// The value of a fly-by path at t ms: scalar paths have 4 floats a key, vector paths 10
+// (time in seconds, value, in-control, out-control). index is the key index kept between
+// calls (the element index of a key's time); length bounds every read. A vector path
+// adds offset to its point.
+float CCamPath_EvaluateScalar(const float* path, int32_t length, uint32_t t, int32_t& index);
+CVector CCamPath_EvaluateVector(const float* path, int32_t length, uint32_t t, int32_t& index, const CVector& offset);
 // The lamp posts and traffic lights whose objects never push a view in.
 bool IsPoleModel(int32_t modelIndex);

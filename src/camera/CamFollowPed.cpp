@@ -55,6 +55,9 @@ void CCam_RegisterBuiltInProcessors()
     CCam_RegisterAimViewProcessors();
     CCam_RegisterSightProcessors();
     CCam_RegisterVehicleViewProcessors();
+    CCam_RegisterDebugViewProcessors();
+    CCam_RegisterArrestViewProcessors();
+    CCam_RegisterOnFootViewProcessors();
 }
 
 // ---- 2. Follow ped ----

@@ -15,6 +15,7 @@
 #include "src/camera/CamHelpers.h"
 #include "src/camera/CameraServices.h"
 #include "src/camera/ScreenAspect.h"
+#include "src/core/ControllerConfig.h"
 #include "src/core/DebugDraw.h"
 #include "src/core/DebugLog.h"
 #include "src/core/GameSettings.h"
@@ -145,6 +146,12 @@ void CCamera::Init()
     headroomAhead = headroomAheadNew = headroomAheadOld = 20.0f;
     obstacleSideTime = 0.0f;
     obstacleSide = 0;
+    fovPath = rollPath = positionPath = lookAtPath = nullptr;
+    fovPathLength = rollPathLength = positionPathLength = lookAtPathLength = 0;
+    pathOffset = CVector(0.0f, 0.0f, 0.0f);
+    flyByStarted = flyByPaused = false;
+    flyByProgress = 0.0f;
+    deathViewStartTime = 0;
     positionInterp = lookAtInterp = Interpolation{0, 0, CVector(0.0f, 0.0f, 0.0f), CVector(0.0f, 0.0f, 0.0f),
                                                   CVector(0.0f, 0.0f, 0.0f), 1, 0, 0};
 
@@ -640,5 +647,27 @@ void CCamera_Init()
     CCam_RegisterBuiltInProcessors();
     gCamera.Init();
 }
-void CCamera_Update() { gCamera.Update(); }
+namespace {
+
+constexpr int32_t kCameraDebugCamAction = 41;  // "SWITCH_DEBUG_CAM_ON"
+
+// The key bound to the debug camera's action (unbound by default) turns it on and off.
+void CameraDebugCamKey()
+{
+    for (int32_t device = CONTROLLER_KEYBOARD; device <= CONTROLLER_KEYBOARD2; ++device) {
+        const ControllerBinding& binding = gControllerConfig.bindings[kCameraDebugCamAction][device];
+        if (binding.order != 0 && binding.key != kControllerKeyNone && gControllerConfig.IsKeyJustDown(binding.key)) {
+            Camera_SetDebugCamera(!Camera_DebugCameraOn());
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void CCamera_Update()
+{
+    CameraDebugCamKey();
+    gCamera.Update();
+}
 void Camera_SetControlMode(bool playerControlled) { gbPlayerCameraOption = playerControlled; }

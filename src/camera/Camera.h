@@ -90,6 +90,20 @@ public:
     void SetSubjectPoint(const CVector& point) { subjectPoint = point; }
     void ProcessInterpolations();
 
+    // The cinematic cycle of the farthest vehicle zoom level (CamCinematic.cpp): shot
+    // set-up and expiry, and the two cycles; each cycle answers that it handled the frame.
+    bool TryCinematicShot(int32_t shot);
+    bool CinematicShotExpired(int32_t shot, uint32_t startTime);
+    bool ProcessVehicleCinematic();
+    bool ProcessHeliBoatCinematic();
+
+    // The fly-by's four paths (flat arrays: the key count, then the keys; lengths in
+    // floats bound every read) and the offset added to their points. Null fov stops
+    // mode 17. Copies nothing: the arrays must outlive the flight.
+    void SetFlyByPaths(const float* fovKeys, int32_t fovLength, const float* roll, int32_t rollLength,
+                       const float* position, int32_t positionLength, const float* lookAt, int32_t lookAtLength,
+                       const CVector& offset);
+
     // Visibility (camera space: x right, y forward, z up).
     void SetRwCamera(rw::Camera* camera);
     void CalculateFrustumPlanes();
@@ -217,6 +231,20 @@ public:
     float obstacleSideTime;
     int16_t obstacleSide;
 
+    // The fly-by of mode 17 (CamDebugViews.cpp): its paths, their lengths in floats, the
+    // offset added to every point, and its started, paused and progress state.
+    const float* fovPath = nullptr;
+    const float* rollPath = nullptr;
+    const float* positionPath = nullptr;
+    const float* lookAtPath = nullptr;
+    int32_t fovPathLength = 0, rollPathLength = 0, positionPathLength = 0, lookAtPathLength = 0;
+    CVector pathOffset{0.0f, 0.0f, 0.0f};
+    bool flyByStarted = false;
+    bool flyByPaused = false;
+    float flyByProgress = 0.0f;
+    // The death view's start (ms).
+    uint32_t deathViewStartTime = 0;
+
     // A server move of the position or the look-at point over a time.
     struct Interpolation {
         uint32_t startTime, endTime;
@@ -272,6 +300,21 @@ void Camera_OnServerBehind();
 void Camera_OnServerMove(bool lookAt, const float from[3], const float to[3], uint32_t ms, uint8_t ease);
 // The fixed shot shown while the player is not in the game.
 void Camera_HoldOutOfGameView();
+
+// The debug free camera (mode 6) on or off: on, the camera flies from where it is and
+// the player stands still; off, it goes back behind the player. The controller action
+// "SWITCH_DEBUG_CAM_ON" toggles it from its bound key; the debug menu may call it too.
+void Camera_SetDebugCamera(bool on);
+bool Camera_DebugCameraOn();
+// The model viewer (mode 9) on or off: the selection asks for it while it is on.
+void Camera_SetModelViewer(bool on);
+// Back to the start: the cinematic cycle, and the shared state of the special views.
+void CameraCinematic_ResetState();
+// The cycle is not reached this frame: it ends (the next one starts from its first shot).
+void CameraCinematic_Stop();
+// The cycle started on this frame's selection.
+bool CameraCinematic_JustStarted();
+void CCam_ResetSpecialViewState();
 
 // Back to the start: the obstacle weight and the pull-in's eased distance.
 void Clearance_ResetState();

@@ -48,6 +48,13 @@ bool SelectIn(int32_t v, std::initializer_list<int32_t> set)
 
 bool SelectSightMode(int32_t m) { return m == 7 || m == 8 || m == 34 || (m >= 39 && m <= 45); }
 
+// Weapon and special views the cinematic cycle gives way to.
+bool SelectCinematicBlocked(int32_t m)
+{
+    return m == 7 || m == 8 || m == 11 || m == 23 || m == 28 || m == 29 || (m >= 32 && m <= 36) ||
+           (m >= 39 && m <= 45);
+}
+
 // Moves value towards target by at most step.
 void SelectEase(float& value, float target, float step)
 {
@@ -280,9 +287,12 @@ void CCamera::Process()
     if (zoneCheckFrame)
         closeInZone = player && (services.AttributeZoneFlagsAt(player->GetPosition()) & 1) != 0;
 
-    // 3. The player's ped shows while the camera follows it.
-    if (followsPlayer && player)
-        player->m_flags.isVisible = true;
+    // 3. Following the player: the debug camera's hold on pad 0 ends and the ped shows.
+    if (followsPlayer) {
+        pad->disabled &= static_cast<uint16_t>(~1u);
+        if (player)
+            player->m_flags.isVisible = true;
+    }
 
     // 4. The player part.
     if (!CTimer::GetIsPaused() && !frozen) {
@@ -361,6 +371,14 @@ void CCamera::Process()
         else if (targetEntity && targetEntity->IsPed())
             cinematicOnFoot = true;
     }
+
+    // 12. The cinematic cycle of the farthest vehicle zoom level.
+    bool cinematicHandled = false;
+    if (!restoreBehindPending && serverControl != 1 && !SelectCinematicBlocked(gRequestedCamMode) &&
+        cinematicInVehicle)
+        cinematicHandled = ProcessVehicleCinematic();
+    else
+        CameraCinematic_Stop();
 
     const int16_t r = gRequestedCamMode;
     if (!followsPlayer) {
@@ -445,8 +463,8 @@ void CCamera::Process()
         player->m_flags.isVisible = !((sight && pedTarget) || active == 17);
     }
 
-    // 16. The cinematic camera hands back.
-    if (serverControl == 2) {
+    // 16. The cinematic camera hands back once its cycle no longer runs.
+    if (serverControl == 2 && !cinematicHandled) {
         RestoreBehindPlayer();
         if (player) {
             headingResetPending = true;
@@ -456,8 +474,8 @@ void CCamera::Process()
 
     // 17. The change sound.
     const bool changed = static_cast<int32_t>(ActiveCam().mode) != modeBefore;
-    if ((ActiveMode() == 18 || ActiveMode() == 4 || changed) && pad->IsButton13Or21JustPressed() &&
-        (followsPlayer || serverControl == 2) && !wideScreen)
+    if ((ActiveMode() == 18 || ActiveMode() == 4 || changed || cinematicHandled) && pad->IsButton13Or21JustPressed() &&
+        (followsPlayer || (serverControl == 2 && CameraCinematic_JustStarted())) && !wideScreen)
         services.PlayFrontEndSound(179, 0);
 }
 
@@ -538,6 +556,7 @@ void CCamera::CutTo(int16_t mode)
     cam.fixedUpOffset = fixedUpOffset;
     cam.SetTargetEntity(targetEntity);
     cam.lookAtFixedPoint = lookAtFixedPoint;
+    cam.waterViewPoint = other.waterViewPoint;
     cam.sourceRate = other.sourceRate;
     cam.targetRate = other.targetRate;
     cam.upRate = other.upRate;
@@ -692,6 +711,7 @@ void CCamera::StartTransition(int16_t mode)
     cam.fixedUpOffset = fixedUpOffset;
     cam.lookAtFixedPoint = lookAtFixedPoint;
     cam.SetTargetEntity(targetEntity);
+    cam.waterViewPoint = cams[activeCam == 0 ? 1 : 0].waterViewPoint;
     cam.resetStatics = true;
     transitionStartTime = CTimer::GetTimeInMilliseconds();
     transitionJustStarted = transitionActive = true;

@@ -67,6 +67,8 @@ void CCamera::RestoreBehindPlayer()
     lookAtFixedPoint = false;
     serverSwitchStyle = 2;
     cinematicIndex = 21;
+    flyByProgress = 0.0f;
+    flyByStarted = false;
     useCustomBlendTiming = false;
     serverControl = 0;
     serverRestoredThisFrame = true;

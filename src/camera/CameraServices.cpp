@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "src/camera/Camera.h"
 #include "src/core/DebugLog.h"
 #include "src/world/World.h"
 #include "streaming/ColPoint.h"
@@ -89,6 +90,48 @@ bool CameraServices::WorldCeilingTest(const CVector& from, float topZ, float& hi
         return false;
     hitZ = point.point.z;
     return true;
+}
+bool CameraServices::SphereTouchesWorld(const CVector& centre, float radius, uint32_t kinds, CEntity* ignore)
+{
+    return CWorld::TestSphereAgainstWorld(centre, radius, ignore, kinds & kBuildings, kinds & kVehicles,
+                                          kinds & kPeds, kinds & kObjects, false, false) != nullptr;
+}
+
+bool CameraServices::GroundZ(const CVector& at, float& z)
+{
+    bool found = false;
+    const float ground = CWorld::FindGroundZFor3DCoord(at.x, at.y, at.z, &found);
+    if (found)
+        z = ground;
+    return found;
+}
+
+bool CameraServices::CeilingZ(const CVector& at, float& z)
+{
+    bool found = false;
+    const float ceiling = CWorld::FindCeilingZFor3DCoord(at.x, at.y, at.z, &found);
+    if (found)
+        z = ceiling;
+    return found;
+}
+
+int32_t CameraServices::ObjectsAndDummiesInRange(const CVector& centre, float radius, CEntity** out, int32_t max)
+{
+    int16_t count = 0;
+    CWorld::FindObjectsInRange(centre, radius, true, &count, static_cast<int16_t>(max), out, false, false, false, true,
+                               true);
+    return count < max ? count : max;
+}
+
+bool CameraServices::PedBonePosition(CEntity*, int32_t, CVector&) { return false; }
+bool CameraServices::PedIsPlayer(CEntity* ped) { return ped && ped == LocalPlayerPed(); }
+CEntity* CameraServices::VehicleDriver(CEntity*) { return nullptr; }
+int32_t CameraServices::VehiclePoolSize() { return 0; }
+CEntity* CameraServices::VehiclePoolSlot(int32_t) { return nullptr; }
+bool CameraServices::VehicleFlagBit0(CEntity*) { return false; }
+bool CameraServices::EntityOnScreen(CEntity* entity)
+{
+    return entity && gCamera.IsSphereVisible(entity->GetBoundCentre(), entity->GetBoundRadius());
 }
 uint32_t CameraServices::AttributeZoneFlagsAt(const CVector&) { return 0; }
 float CameraServices::WaterHeightForCamera(float, float) { return 0.0f; }

@@ -108,6 +108,28 @@ public:
                                  CVector& contact, CVector& normal, CEntity*& entity);
     // The first surface above from up to topZ: its height. The default asks the world.
     virtual bool WorldCeilingTest(const CVector& from, float topZ, float& hitZ);
+    // A sphere touching an entity of the kinds, skipping ignore. The default asks the world.
+    virtual bool SphereTouchesWorld(const CVector& centre, float radius, uint32_t kinds, CEntity* ignore);
+    // The ground below (x, y, z) and the first surface above it (buildings); false when
+    // none is found. The defaults ask the world.
+    virtual bool GroundZ(const CVector& at, float& z);
+    virtual bool CeilingZ(const CVector& at, float& z);
+    // Objects and dummies whose position lies within radius of centre in x and y: at most
+    // max of them into out; the count. The default asks the world.
+    virtual int32_t ObjectsAndDummiesInRange(const CVector& centre, float radius, CEntity** out, int32_t max);
+    // The world position of the ped's bone node (1 the spine); false without one.
+    virtual bool PedBonePosition(CEntity* ped, int32_t node, CVector& out);
+    // The ped is a player's.
+    virtual bool PedIsPlayer(CEntity* ped);
+    // The vehicle's driver; null without one.
+    virtual CEntity* VehicleDriver(CEntity* vehicle);
+    // The vehicle pool: its slot count and the vehicle in a slot (null when free).
+    virtual int32_t VehiclePoolSize();
+    virtual CEntity* VehiclePoolSlot(int32_t slot);
+    // The first bit of the vehicle's flags (a law enforcer).
+    virtual bool VehicleFlagBit0(CEntity* vehicle);
+    // The entity's bounding sphere lies in the view. The default asks the camera's frustum.
+    virtual bool EntityOnScreen(CEntity* entity);
     // The height (top minus bottom) of the vehicle model's collision box; 0 unknown.
     virtual float VehicleBoxHeight(CEntity* vehicle);
     // The attribute-zone flags at a point.

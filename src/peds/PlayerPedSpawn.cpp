@@ -13,6 +13,7 @@
 #include "src/camera/CameraServices.h"
 #include "src/core/DebugLog.h"
 #include "src/core/Pad.h"
+#include "src/core/Pools.h"
 #include "src/core/PlayerInfo.h"
 #include "src/peds/PlayerPed.h"
 #include "src/modelinfo/BaseModelInfo.h"
@@ -21,6 +22,7 @@
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/world/World.h"
+#include "src/world/Zones.h"
 #include "streaming/ColModel.h"
 #include "streaming/Streaming.h"
 
@@ -172,6 +174,31 @@ public:
         CPedBoneAim aim;
         aim.owner = p;
         return CPed::GetBonePosition(aim, out, 2);
+    }
+    bool PedBonePosition(CEntity* ped, int32_t node, CVector& out) override
+    {
+        CPed* p = AsPed(ped);
+        if (!p)
+            return false;
+        CPedBoneAim aim;
+        aim.owner = p;
+        return CPed::GetBonePosition(aim, out, node);
+    }
+    bool PedIsPlayer(CEntity* ped) override { return AsPed(ped) && AsPed(ped)->IsPlayer(); }
+    CEntity* VehicleDriver(CEntity* vehicle) override { return AsVehicle(vehicle) ? AsVehicle(vehicle)->m_driver : nullptr; }
+    int32_t VehiclePoolSize() override { return CPools::GetVehiclePool() ? CPools::GetVehiclePool()->GetSize() : 0; }
+    CEntity* VehiclePoolSlot(int32_t slot) override
+    {
+        CVehiclePool* pool = CPools::GetVehiclePool();
+        return pool && slot >= 0 && slot < pool->GetSize() ? pool->GetSlot(slot) : nullptr;
+    }
+    bool VehicleFlagBit0(CEntity* vehicle) override
+    {
+        return AsVehicle(vehicle) && (AsVehicle(vehicle)->m_vehicleFlags[0] & 1) != 0;
+    }
+    uint32_t AttributeZoneFlagsAt(const CVector& point) override
+    {
+        return static_cast<uint32_t>(CAttributeZones::FindAttributesForCoors(point.x, point.y, point.z));
     }
     bool PedHoldsWeapon(CEntity* ped) override { return AsPed(ped) && AsPed(ped)->GetWeapon().m_type != 0; }
     int32_t PedWeaponType(CEntity* ped) override { return AsPed(ped) ? AsPed(ped)->GetWeapon().m_type : 0; }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "netgame/NetGame.h"
+#include "src/camera/Camera.h"
 #include "src/core/FrontEndSettings.h"
 #include "src/core/Game.h"
 #include "src/core/Timer.h"
@@ -91,6 +92,9 @@ TEST_F(GameStatesTest, CommandLineAndQuitEventsFollowTheDefaults)
     gAnimViewerFlag = false;
     EXPECT_EQ(Skel_HandleEvent(SKEL_COMMAND_LINE, const_cast<char*>("-animviewer")), kSkelEventDone);
     EXPECT_TRUE(gAnimViewerFlag);
+    EXPECT_TRUE(gModelViewerActive) << "the camera's model viewer starts";
+    gAnimViewerFlag = false;
+    Camera_SetModelViewer(false);
     EXPECT_EQ(Skel_HandleEvent(SKEL_COMMAND_LINE, const_cast<char*>("-x")), kSkelEventFailed);
     EXPECT_EQ(Skel_HandleEvent(SKEL_COMMAND_LINE, nullptr), kSkelEventFailed);
 

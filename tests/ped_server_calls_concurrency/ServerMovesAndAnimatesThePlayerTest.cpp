@@ -1,6 +1,7 @@
 // The server's calls on the spawned player's ped in the whole app, headless, on the sample
 // world's town: an applied animation plays for its time and ends, and a place call moves
-// the player and the camera in the same frame. What the game does is read on the game
+// the player and the camera in the same frame, and a player the server kills is seen
+// from above until the respawn. What the game does is read on the game
 // thread (a step observer after the camera's update) and handed over under a lock.
 
 #include <gtest/gtest.h>
@@ -40,6 +41,9 @@ struct PlayerFrame {
     CVector camera{0.0f, 0.0f, 0.0f};
     bool requestActive = false;
     int32_t appliedId = -1;  // the applied animation playing, -1 none
+    int32_t state = 0;       // the ped's state
+    int32_t cameraMode = 0;  // the active camera record's mode
+    CVector cameraForward{0.0f, 0.0f, 0.0f};
 };
 std::mutex gFramesMutex;
 std::vector<PlayerFrame> gFrames;
@@ -55,8 +59,11 @@ void ObservePlayer(GameStep step, const char*, void*)
         f.position = ped->GetPosition();
         f.requestActive = ped->m_appliedRequest.active;
         f.appliedId = ped->m_appliedAnim ? ped->m_appliedAnim->animId : -1;
+        f.state = ped->m_state;
     }
     f.camera = gCamera.GetPosition();
+    f.cameraMode = gCamera.ActiveMode();
+    f.cameraForward = gCamera.GetForward();
     std::lock_guard<std::mutex> lock(gFramesMutex);
     gFrames.push_back(f);
 }
@@ -219,6 +226,58 @@ TEST_F(ServerCallsOnThePlayer, APlaceCallMovesThePlayerAndItsCameraInTheSameFram
             << "camera at (" << f.camera.x << ", " << f.camera.y << ")";
         break;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The server's health call at 0 kills the player: the camera cuts to the death view,
+// straight down from 2 above the body's spine, and once the game has respawned the player
+// it follows the player on foot again.
+TEST_F(ServerCallsOnThePlayer, APlayerTheServerKillsIsSeenFromAboveUntilTheRespawn)
+{
+    const size_t first = FrameCount();
+    BitStream health;
+    const float zero = 0.0f;
+    uint32_t bits = 0;
+    std::memcpy(&bits, &zero, sizeof bits);
+    BitStream_WriteU32(health, bits);
+    ASSERT_TRUE(Send(RPC_SET_HEALTH, health));
+    ASSERT_TRUE(FramesUntil([&] {
+        for (const PlayerFrame& f : FramesFrom(first))
+            if (f.cameraMode == 29)
+                return true;
+        return false;
+    })) << "no death view";
+    // The view a few frames in (the cut's own frame places nothing yet).
+    const PlayerFrame* view = nullptr;
+    size_t deathFrames = 0;
+    ASSERT_TRUE(FramesUntil([&] {
+        deathFrames = 0;
+        for (const PlayerFrame& f : FramesFrom(first))
+            deathFrames += f.cameraMode == 29;
+        return deathFrames >= 5;
+    })) << "the death view did not hold";
+    const std::vector<PlayerFrame> seen = FramesFrom(first);
+    int counted = 0;
+    for (const PlayerFrame& f : seen)
+        if (f.cameraMode == 29 && ++counted == 4)
+            view = &f;
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->state, 55) << "dead";
+    EXPECT_LT(Distance2D(view->camera, view->position), 2.6f) << "over the body, within the sway";
+    EXPECT_GT(view->camera.z, view->position.z + 0.8f);
+    EXPECT_LT(view->cameraForward.z, -0.9f) << "looking down";
+
+    // The game logic respawns the player after about four seconds; the view follows it.
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            const std::vector<PlayerFrame> now = FramesFrom(FrameCount() == 0 ? 0 : FrameCount() - 1);
+            return !now.empty() && now.back().state != 55 && now.back().state != 54 && now.back().cameraMode == 4;
+        },
+        std::chrono::seconds(60)))
+        << "no respawn";
 }
 
 }  // namespace

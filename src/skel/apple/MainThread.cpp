@@ -26,6 +26,7 @@
 #include "platform/rw/Engine.h"
 #include "platform/rw/Frame.h"
 #include "platform/rw/Raster.h"
+#include "src/camera/Camera.h"
 #include "src/core/DebugLog.h"
 #include "src/core/FrontEndSettings.h"
 #include "src/core/Game.h"
@@ -303,6 +304,7 @@ int Skel_HandleEvent(int32_t code, void* argument)
             return kSkelEventDone;
         if (!strcmp(text, "-animviewer")) {
             gAnimViewerFlag = true;
+            Camera_SetModelViewer(true);  // the camera views the model
             return kSkelEventDone;
         }
         return kSkelEventFailed;
