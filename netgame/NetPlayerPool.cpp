@@ -1,7 +1,8 @@
 // The player pool: the remote players by id, the local player, the seams the pool
 // answers while it exists, the players' sync records and the server's player calls.
 //  1. The pool
-//  2. Seams: the peds' damage, the weapons' shot report, the sync receiver
+//  2. Seams: the peds' damage, the weapons' shot report, the sync receiver, the world's
+//     control step of a remote player's ped or vehicle (its pad and aim swapped in)
 //  3. The server's player calls
 #include "netgame/NetPlayerPool.h"
 
@@ -17,7 +18,9 @@
 #include "netgame/NetRemotePlayer.h"
 #include "netgame/SyncPackets.h"
 #include "netgame/VoiceChat.h"
+#include "src/camera/Camera.h"
 #include "src/core/DebugLog.h"
+#include "src/core/Pad.h"
 #include "src/core/PlayerInfo.h"
 #include "src/peds/PedDamage.h"
 #include "src/peds/PlayerPed.h"
@@ -25,6 +28,7 @@
 #include "src/peds/Weapon.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/voice/VoiceChatClient.h"
+#include "src/world/World.h"
 
 // 1. The pool -------------------------------------------------------------------------
 
@@ -105,8 +109,10 @@ void PlayerPoolDamageReport(bool taken, int32_t playerId, uint32_t weaponType, u
 void PlayerPoolShotSync(CPed* shooter, CEntity* hit, const CVector& start, const CVector&, const CColPoint* contact,
                         int32_t weaponType)
 {
-    // Only the local ped's shots are reported.
-    if (!pNetGame || !pNetGame->GetPlayerPool() || !shooter || GetLocalPlayerInfoForPed(shooter) == nullptr)
+    // Only our own ped's shots are reported (not a remote ped's, which holds the focus
+    // while its control step fires).
+    if (!pNetGame || !pNetGame->GetPlayerPool() || !shooter ||
+        static_cast<const CPed*>(GetOwnPlayerPed()) != shooter)
         return;
     pNetGame->GetPlayerPool()->GetLocalPlayer()->SendShotSync(*pNetGame, hit, start, contact, weaponType);
 }
@@ -127,7 +133,7 @@ void PlayerPoolVehicleDeleted(CVehicle* vehicle)
 // A teleported local ped no longer stands on the vehicle it surfed.
 void PlayerPoolPedTeleported(CPed* ped)
 {
-    if (pNetGame && pNetGame->GetPlayerPool() && ped && GetLocalPlayerInfoForPed(ped))
+    if (pNetGame && pNetGame->GetPlayerPool() && ped && static_cast<const CPed*>(GetOwnPlayerPed()) == ped)
         pNetGame->GetPlayerPool()->GetLocalPlayer()->ClearSurfing();
 }
 
@@ -135,6 +141,107 @@ void PlayerPoolExitVehicle(CVehicle*)
 {
     if (pNetGame && pNetGame->GetPlayerPool())
         pNetGame->GetPlayerPool()->GetLocalPlayer()->SendExitVehicle(*pNetGame);
+}
+
+// The world's control step of a remote player's ped, or of a vehicle a remote player
+// drives: pad 0 holds that player's pads, the active camera record its aim and the focus
+// its id for the length of the step; afterwards ours come back and its ped's position is
+// corrected towards its record (the step has just set the move speed from the animation).
+struct RemoteControlSwap {
+    bool active = false;
+    uint16_t playerId = 0;
+    CPadState current{}, previous{};
+    bool aimLent = false;
+    int32_t focus = 0;
+    uint16_t mode = 0;
+    CVector front, source;
+    float fov = 0.0f;
+    // The remote ped's own weapon control turns these (recoil, its weapon view); our
+    // camera keeps its own.
+    float alpha = 0.0f, beta = 0.0f;
+    int16_t weaponMode = 0, weaponMinZoom = 0, weaponMaxZoom = 0;
+    float weaponModeDuration = 0.0f;
+};
+RemoteControlSwap gRemoteSwap;
+
+CNetRemotePlayer* PlayerPoolDrivingPlayer(CEntity* entity)
+{
+    CNetPlayerPool* pool = pNetGame ? pNetGame->GetPlayerPool() : nullptr;
+    if (!pool || !entity)
+        return nullptr;
+    const CPed* ped = nullptr;
+    if (entity->IsPed())
+        ped = static_cast<const CPed*>(entity);
+    else if (entity->IsVehicle())
+        ped = static_cast<const CVehicle*>(entity)->m_driver;
+    if (!ped || !ped->IsPlayer() || ped == static_cast<const CPed*>(GetOwnPlayerPed()))
+        return nullptr;
+    return pool->FindByPed(ped);
+}
+
+bool PlayerPoolBeginControl(CEntity* entity)
+{
+    if (gRemoteSwap.active)
+        return false;  // steps do not nest; a nested one runs on what is swapped in
+    CNetRemotePlayer* player = PlayerPoolDrivingPlayer(entity);
+    if (!player)
+        return false;
+    RemoteControlSwap& swap = gRemoteSwap;
+    CPad* pad = CPad::GetPad(0);
+    swap.current = pad->currentState;
+    swap.previous = pad->previousState;
+    pad->currentState = player->GetPadState();
+    pad->previousState = player->GetPrevPadState();
+    swap.aimLent = player->GetPed() && player->GetId() < kPlayerInfoCount;
+    if (swap.aimLent) {
+        const CCam& cam = gCamera.ActiveCam();
+        swap.mode = cam.mode;
+        swap.front = cam.front;
+        swap.source = cam.source;
+        swap.fov = cam.fov;
+        swap.alpha = cam.alpha;
+        swap.beta = cam.beta;
+        swap.weaponMode = gCamera.playerWeaponMode;
+        swap.weaponMinZoom = gCamera.playerWeaponMinZoom;
+        swap.weaponMaxZoom = gCamera.playerWeaponMaxZoom;
+        swap.weaponModeDuration = gCamera.playerWeaponModeDuration;
+        swap.focus = CPlayerInfo::FocusPlayer;
+        CPlayerInfo::LentFocusOwner = swap.focus;
+        CPlayerInfo::FocusPlayer = player->GetId();
+        player->ApplyAim();
+    }
+    swap.playerId = player->GetId();
+    swap.active = true;
+    return true;
+}
+
+void PlayerPoolEndControl(CEntity*, bool remote)
+{
+    RemoteControlSwap& swap = gRemoteSwap;
+    if (!remote || !swap.active)
+        return;
+    CPad* pad = CPad::GetPad(0);
+    pad->currentState = swap.current;
+    pad->previousState = swap.previous;
+    if (swap.aimLent) {
+        CPlayerInfo::FocusPlayer = swap.focus;
+        CPlayerInfo::LentFocusOwner = -1;
+        CCam& cam = gCamera.ActiveCam();
+        cam.mode = swap.mode;
+        cam.front = swap.front;
+        cam.source = swap.source;
+        cam.fov = swap.fov;
+        cam.alpha = swap.alpha;
+        cam.beta = swap.beta;
+        gCamera.playerWeaponMode = swap.weaponMode;
+        gCamera.playerWeaponMinZoom = swap.weaponMinZoom;
+        gCamera.playerWeaponMaxZoom = swap.weaponMaxZoom;
+        gCamera.playerWeaponModeDuration = swap.weaponModeDuration;
+    }
+    swap.active = false;
+    CNetPlayerPool* pool = pNetGame ? pNetGame->GetPlayerPool() : nullptr;
+    if (CNetRemotePlayer* player = pool ? pool->GetAt(swap.playerId) : nullptr)
+        player->CorrectPosition(pNetGame->Now());
 }
 
 }  // namespace
@@ -158,6 +265,10 @@ CNetPlayerPool::CNetPlayerPool()
     savedVehicleCalls = PlayerPed_SetNetCalls(vehicleCalls);
     savedVehicleDeleted = CVehicle::ms_services.vehicleDeleted;
     CVehicle::ms_services.vehicleDeleted = PlayerPoolVehicleDeleted;
+    savedBeginControl = CWorld::ms_processHooks.beginControl;
+    savedEndControl = CWorld::ms_processHooks.endControl;
+    CWorld::ms_processHooks.beginControl = PlayerPoolBeginControl;
+    CWorld::ms_processHooks.endControl = PlayerPoolEndControl;
     // Only over the plain default: a receiver someone installed (a test's) keeps the records.
     const NetSyncReceiver& current = NetSync_Receiver();
     if (typeid(current) == typeid(NetSyncReceiver)) {
@@ -179,6 +290,8 @@ CNetPlayerPool::~CNetPlayerPool()
     CWeapon::ms_services.sendShotSync = savedShotSync;
     PlayerPed_SetNetCalls(savedVehicleCalls);
     CVehicle::ms_services.vehicleDeleted = savedVehicleDeleted;
+    CWorld::ms_processHooks.beginControl = savedBeginControl;
+    CWorld::ms_processHooks.endControl = savedEndControl;
     if (savedReceiver && &NetSync_Receiver() == &gPlayerSyncReceiver) {
         NetSync_SetReceiver(savedReceiver);
         gPlayerSyncReceiver.next = nullptr;
@@ -224,6 +337,13 @@ void CNetPlayerPool::Process(CNetGame& game)
     for (uint32_t id = 0; id < kSlots; ++id)
         if (CNetRemotePlayer* player = slots[id])
             player->Process(now);
+}
+
+void CNetPlayerPool::ApplyRemoteSurfing()
+{
+    for (CNetRemotePlayer* player : slots)
+        if (player)
+            player->ApplySurfing();
 }
 
 CNetRemotePlayer* CNetPlayerPool::FindByPed(const CPed* ped) const

@@ -3,8 +3,9 @@
 // the server) and one remote player per player id 0 to 1003. Owned by CNetGame; made
 // and deleted with the other pools. While a pool exists it answers the peds' damage
 // seam (which peds are remote players', the damage report) and the weapons' shot
-// report, the vehicles' destruction notice, and takes the players' forwarded sync
-// records (on-foot, passenger, aim, shot). mainThread only.
+// report, the vehicles' destruction notice, the world's control step of a remote
+// player's ped or vehicle (that player's pads, aim and focus swapped in), and takes the
+// players' forwarded sync records (on-foot, passenger, aim, shot). mainThread only.
 #include <cstdint>
 
 #include "netgame/NetPoolSlots.h"
@@ -35,6 +36,8 @@ public:
     void Process(CNetGame& game);
     // The remote player whose ped this is, or null (the local ped and others).
     CNetRemotePlayer* FindByPed(const CPed* ped) const;
+    // After the world's passes: every remote player standing on a vehicle rides on it.
+    void ApplyRemoteSurfing();
     // A vehicle is being destroyed: every remote player lets go of it.
     void OnVehicleDeleted(const CVehicle* vehicle);
 
@@ -46,6 +49,8 @@ private:
     void (*savedShotSync)(CPed*, CEntity*, const CVector&, const CVector&, const CColPoint*, int32_t) = nullptr;
     NetSyncReceiver* savedReceiver = nullptr;
     void (*savedVehicleDeleted)(CVehicle*) = nullptr;
+    bool (*savedBeginControl)(CEntity*) = nullptr;
+    void (*savedEndControl)(CEntity*, bool) = nullptr;
     // ---- The enter/exit button's calls ----
     PlayerPedNetCalls savedVehicleCalls;
 };

@@ -13,6 +13,7 @@
 #include "netgame/NetObjectPools.h"
 #include "netgame/NetPlayerPool.h"
 #include "netgame/NetVehiclePool.h"
+#include "src/camera/Camera.h"
 #include "src/core/DebugLog.h"
 #include "src/core/Matrix.h"
 #include "src/core/PlayerInfo.h"
@@ -197,7 +198,6 @@ void CNetRemotePlayer::Process(uint32_t now)
         ped->m_health = 255.0f;
     if (now - lastRecordTime < kStaleMs)
         stale = false;
-    CorrectPosition(now);
 }
 
 void CNetRemotePlayer::CorrectPosition(uint32_t now)
@@ -226,6 +226,28 @@ void CNetRemotePlayer::CorrectPosition(uint32_t now)
         if (*move[axis] < -0.25f)
             *move[axis] = -0.25f;
     }
+}
+
+void CNetRemotePlayer::ApplySurfing()
+{
+    if (!ped || state != kStateOnFoot || footSync.surfId < 1 || footSync.surfId > 1999)
+        return;
+    CNetVehiclePool* vehicles = pNetGame ? pNetGame->GetVehiclePool() : nullptr;
+    CVehicle* vehicle = vehicles ? vehicles->GetAt(footSync.surfId) : nullptr;
+    const SyncVec3& offset = footSync.surfOffset;
+    if (!vehicle || std::fabs(offset.x) > 100.0f || std::fabs(offset.y) > 100.0f || std::fabs(offset.z) > 100.0f)
+        return;
+    RemotePlaceAt(ped, MultiplyMatrixVector(vehicle->GetMatrix(), CVector(offset.x, offset.y, offset.z)));
+}
+
+void CNetRemotePlayer::ApplyAim() const
+{
+    CCam& cam = gCamera.ActiveCam();
+    // 53 is the sender's free aim over the shoulder, which is our 46.
+    cam.mode = aimSync.cameraMode == 53 ? 46 : aimSync.cameraMode;
+    cam.front = CVector(aimSync.front.x, aimSync.front.y, aimSync.front.z);
+    cam.source = CVector(aimSync.source.x, aimSync.source.y, aimSync.source.z);
+    cam.fov = 35.0f + 35.0f * static_cast<float>(aimSync.zoomAndWeaponState & 0x3F) / 63.0f;
 }
 
 void CNetRemotePlayer::SmoothOnFootRotation()

@@ -64,8 +64,15 @@ public:
 
     // Per frame: the record that arrived is applied, the pads set, staleness measured.
     void Process(uint32_t now);
-    // Nudges the on-foot ped's move speed towards the record's position.
+    // Nudges the on-foot ped's move speed towards the record's position: after the ped's
+    // control step, which sets the move speed from its animation.
     void CorrectPosition(uint32_t now);
+    // An on-foot ped standing on a vehicle (its record's surf id) is put at the record's
+    // offset on that vehicle; after the world's passes.
+    void ApplySurfing();
+    // The aim record written into the active camera record (mode, front, source, field of
+    // view), for the length of the world's control step of this player's ped or vehicle.
+    void ApplyAim() const;
 
     // A ped of the skin at the point (the player-info slot of the id holds it). A skin
     // without model info leaves the ped with its default model (chat line by the caller).

@@ -28,6 +28,7 @@
 #include "src/vehicles/MonsterTruck.h"
 #include "src/vehicles/QuadBike.h"
 #include "src/vehicles/Trailer.h"
+#include "src/world/Building.h"
 #include "src/world/World.h"
 #include "streaming/Streaming.h"
 
@@ -153,12 +154,27 @@ bool NetVehicleFinite(const SyncVec3& v) { return std::isfinite(v.x) && std::isf
 
 }  // namespace
 
-CNetVehiclePool::CNetVehiclePool() = default;
+namespace {
+
+CEntity* NetVehicleOfAttachment(uint16_t id)
+{
+    CNetVehiclePool* pool = pNetGame ? pNetGame->GetVehiclePool() : nullptr;
+    return pool ? pool->GetAt(id) : nullptr;
+}
+
+}  // namespace
+
+CNetVehiclePool::CNetVehiclePool()
+{
+    savedAttachedVehicle = CBuilding::ms_attachedVehicle;
+    CBuilding::ms_attachedVehicle = NetVehicleOfAttachment;
+}
 
 CNetVehiclePool::~CNetVehiclePool()
 {
     for (uint32_t id = 0; id < kSlots; ++id)
         Delete(id);
+    CBuilding::ms_attachedVehicle = savedAttachedVehicle;
 }
 
 uint16_t CNetVehiclePool::FindId(const CVehicle* vehicle) const

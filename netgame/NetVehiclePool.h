@@ -6,6 +6,7 @@
 
 #include "netgame/SyncRecords.h"
 
+class CEntity;
 class CNetGame;
 class CVehicle;
 class NetGameServices;
@@ -86,4 +87,6 @@ public:
 private:
     // Game time (ms) of the last unoccupied report of each id.
     uint32_t lastUnoccupiedReport[kSlots] = {};
+    // The buildings' attached-vehicle seam as it was before this pool.
+    CEntity* (*savedAttachedVehicle)(uint16_t) = nullptr;
 };

@@ -18,6 +18,7 @@
 #include "src/world/World.h"
 #include "streaming/ColModel.h"
 #include "streaming/Streaming.h"
+#include "tests/renderer_concurrency/WallScene.h"
 
 namespace {
 
@@ -54,17 +55,7 @@ rw::Atomic* SnapshotBenchBox()
                 g->triangles[t++] = {{k, j, l}, 0};
             }
     }
-    rw::Material* material = rw::Material::create();
-    g->addMaterial(material);
-    material->destroy();
-    g->buildMeshes();
-    g->calculateBoundingSphere();
-    rw::Atomic* atomic = rw::Atomic::create();
-    atomic->setFrame(rw::Frame::create());
-    atomic->setGeometry(g, 0);
-    g->destroy();
-    SetupAtomicPipeline(atomic);
-    return atomic;
+    return wallscene::AtomicOfGeometry(g);
 }
 
 }  // namespace
@@ -89,15 +80,7 @@ void BM_ModelSnapshotRequests(benchmark::State& state)
     col.boundingBox.max = CVector(1, 1, 1);
     col.boundingSphere.center = CVector(0, 0, 0);
     col.boundingSphere.radius = 1.8f;
-    CSimpleModelInfo* model = CModelInfo::AddSimpleModel(kSnapshotBenchModel);
-    model->SetModelName("bench_box");
-    model->m_colModel = &col;
-    model->m_bOwnsColModel = false;
-    const float distances[3] = {200.0f, 0.0f, 0.0f};
-    model->SetLodDistances(distances);
-    model->m_numAtomics = 1;
-    model->m_alpha = 255;
-    model->m_atomics[0] = SnapshotBenchBox();
+    CSimpleModelInfo* model = wallscene::AddOneAtomicModel(kSnapshotBenchModel, "bench_box", col, SnapshotBenchBox());
     if (CStreamRecord* record = CStreaming::GetRecord(kSnapshotBenchModel))
         record->loadState = STREAMSTATE_LOADED;
     ModelSnapshot_Initialise();
@@ -117,12 +100,7 @@ void BM_ModelSnapshotRequests(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()));
 
     ModelSnapshot_Shutdown();
-    rw::Atomic* atomic = model->m_atomics[0];
-    rw::Frame* frame = atomic->getFrame();
-    atomic->destroy();
-    frame->destroy();
-    model->m_atomics[0] = nullptr;
-    model->m_colModel = nullptr;
+    wallscene::RemoveOneAtomicModel(model);
     CRenderer::Shutdown();
     CWorld::ShutDown();
     CModelInfo::Initialise();

@@ -77,9 +77,13 @@ public:
     void SetFixedCamPosition(const CVector& position, const CVector& upOffset);
     void SwitchToFixedMode(const CVector& lookAt, int16_t switchStyle, int32_t kind);
     void SetTargetEntity(CEntity* entity, int16_t mode, int16_t switchStyle, int32_t kind);
-    // The fixed camera a few metres out from the named frame of the vehicle's model, aimed
-    // at it; false (camera unchanged) when the vehicle has no clump or no such frame.
-    bool LookAtVehiclePart(CEntity* vehicle, const char* frameName);
+    // The fixed camera on a tuning part of the vehicle, aimed at it (CameraVehiclePart.cpp):
+    // a part word ("skirt", "skirt2", "spoiler", "add_spoiler", "exhaust", "roof", "bump",
+    // "lights") or a frame name of the vehicle's model; false (camera unchanged) when the
+    // vehicle has no clump or the frame the name needs.
+    bool FocusOnTuningComponent(CEntity* vehicle, const char* name);
+    // The tuning screens' name for it.
+    bool LookAtVehiclePart(CEntity* vehicle, const char* frameName) { return FocusOnTuningComponent(vehicle, frameName); }
     void RestoreBehindPlayer();
     void RestoreBehindPlayerSmooth();
     void AlignBehindPlayer();

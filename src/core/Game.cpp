@@ -593,12 +593,17 @@ void InstallPopulationDrivers()
     VehiclePedServices_Set(&services);
 }
 
-// The world's frame sweeps stale references and ends with the focus player's rules;
-// the zones follow the local player and the camera.
+// The world's frame sweeps stale references and ends with the other players riding what
+// they stand on and the focus player's rules; the zones follow the local player and the
+// camera.
 void InstallWorldLinks()
 {
     CWorld::ms_processHooks.dropStaleReferences = EntityReferences_PruneAll;
-    CWorld::ms_processHooks.afterPasses = [] { CPlayerInfo::Players[CPlayerInfo::FocusPlayer].Process(); };
+    CWorld::ms_processHooks.afterPasses = [] {
+        if (CNetPlayerPool* players = pNetGame ? pNetGame->GetPlayerPool() : nullptr)
+            players->ApplyRemoteSurfing();
+        CPlayerInfo::Players[CPlayerInfo::FocusPlayer].Process();
+    };
     CWorld::ms_processHooks.updatePlayersAttachedObjects = UpdatePlayersAttachedObjects;
     CZonesWorld zones = {};
     zones.getLocalPlayerPosition = GetLocalPlayerPosition;

@@ -86,6 +86,7 @@ PlayerServices& PlayerServices_Get() { return *gPlayerServices; }
 
 CPlayerInfo CPlayerInfo::Players[kPlayerInfoCount];
 int32_t CPlayerInfo::FocusPlayer = 0;
+int32_t CPlayerInfo::LentFocusOwner = -1;
 uint32_t gRenderedThingCount = 0;
 
 void CPlayerInfo::Init()
@@ -191,6 +192,12 @@ CVector CPlayerInfo::GetPosition() const
 }
 
 CPlayerPed* GetLocalPlayerPed() { return PlayerInfoFocus().ped; }
+
+CPlayerPed* GetOwnPlayerPed()
+{
+    const int32_t owner = CPlayerInfo::LentFocusOwner;
+    return owner >= 0 && owner < kPlayerInfoCount ? CPlayerInfo::Players[owner].ped : GetLocalPlayerPed();
+}
 
 CVehicle* GetLocalPlayerVehicle()
 {

@@ -88,9 +88,15 @@ public:
 
     static CPlayerInfo Players[kPlayerInfoCount];
     static int32_t FocusPlayer;  // the local player's record
+    // The local player's own record while the focus is lent to a remote player for its
+    // control step (the net game's pad and aim swap); -1 otherwise.
+    static int32_t LentFocusOwner;
 };
 
 CPlayerPed* GetLocalPlayerPed();
+// The ped of this client's own player, also while the focus is lent to a remote player:
+// what is reported to the server as ours is decided by this one.
+CPlayerPed* GetOwnPlayerPed();
 CVehicle* GetLocalPlayerVehicle();
 CVehicle* GetLocalPlayerVehicleOfType2();
 CEntity* GetLocalPlayerEntity();

@@ -149,7 +149,8 @@ namespace {
 // The remote player on the other side of a hit that involves the local player, or -1.
 int32_t PedDamageOtherRemotePlayer(CPed* victim, CEntity* damager, bool* taken)
 {
-    const CEntity* local = reinterpret_cast<const CEntity*>(GetLocalPlayerPed());
+    // Our own ped, also while a remote player's control step holds the focus.
+    const CEntity* local = reinterpret_cast<const CEntity*>(GetOwnPlayerPed());
     if (!damager || !local)
         return -1;
     if (victim == local) {

@@ -33,8 +33,35 @@ void CBuilding::operator delete(void* building) noexcept
         pool->Delete(static_cast<CBuilding*>(building));
 }
 
-// Following an attached vehicle needs the net game's vehicles, which are not built yet.
-void CBuilding::PreRender() { CEntity::PreRender(); }
+void CBuilding::PreRender()
+{
+    CEntity::PreRender();
+    if (m_attachedVehicleId == 0xFFFF || !ms_attachedVehicle)
+        return;
+    CEntity* vehicle = ms_attachedVehicle(m_attachedVehicleId);
+    if (!vehicle)
+        return;  // a vehicle the pool does not know leaves it where it is
+    // On the vehicle by the offset (a little raised), turned by the attachment's angles
+    // in the vehicle's frame: y, then x, then z.
+    const CMatrix& carried = vehicle->GetMatrix();
+    CMatrix placed;
+    placed.right = carried.right;
+    placed.up = carried.up;
+    placed.at = carried.at;
+    const CVector position =
+        MultiplyMatrixVector(carried, CVector(m_attachOffset.x, m_attachOffset.y, m_attachOffset.z + 0.075f));
+    placed.Rotate(m_attachRotation.x, m_attachRotation.y, m_attachRotation.z);
+    CWorld::Remove(this);
+    CMatrix& matrix = GetMatrix();
+    matrix.right = placed.right;
+    matrix.up = placed.up;
+    matrix.at = placed.at;
+    matrix.position = position;
+    matrix.UpdateRW();
+    UpdateRwFrame();
+    m_flags.usesCollision = false;
+    CWorld::Add(this);
+}
 
 bool CBuilding::IsInPool(const CBuilding* building)
 {

@@ -29,6 +29,10 @@ public:
     // or not.
     static bool IsInPool(const CBuilding* building);
 
+    // The vehicle of a net game vehicle id, or null (installed by the net game's vehicle
+    // pool while it exists): an attached building follows it before it is drawn.
+    inline static CEntity* (*ms_attachedVehicle)(uint16_t vehicleId) = nullptr;
+
     CVector m_rotation;            // degrees
     CVector m_targetPosition;
     CVector m_targetRotation;      // degrees; a component at or below -1000 is left alone

@@ -34,6 +34,7 @@
 #include "netgame/NetObjectPools.h"
 #include "netgame/NetGame.h"
 #include "src/voice/VoiceChatClient.h"
+#include "src/world/World.h"
 #include "streaming/ColPoint.h"
 #include "streaming/Streaming.h"
 #include "tests/netgame/NetGameTestSupport.h"
@@ -189,6 +190,7 @@ TEST_F(NetPlayers, ARemotePedFollowsTheStreamedOnFootRecordsWithinATolerance)
         record.surfId = 0xFFFF;
         SendFoot(kRemoteId, record);
         Frame();
+        remote->CorrectPosition(game->Now());  // as after the world's control step
         MovePed(ped);
         x += perStep * kFrameSteps;
         if (frame >= 10)
@@ -340,6 +342,7 @@ TEST_F(NetPlayers, AnOnFootRecordTeleportsOrNudgesThePedByHowFarOffItIs)
         record.surfId = 0xFFFF;
         remote->StoreOnFootSync(record, 0, game->Now());
         remote->Process(game->Now());
+        remote->CorrectPosition(game->Now());
         const bool moved = ped->GetPosition().x != 10.0f || ped->GetPosition().z != 5.0f;
         EXPECT_EQ(moved, c.teleported) << c.dx << " " << c.dz;
         EXPECT_NEAR(ped->m_moveSpeed.x, c.moveX, 1e-5) << c.dx << " " << c.dz;
@@ -608,6 +611,158 @@ TEST_F(NetPlayers, TheAimRecordGoesOutFasterWhileAiming)
             EXPECT_EQ(bytes.size(), 1u + NetAimSync::kBytes);
     }
     localPed->m_state = PED_STATE_IDLE;
+}
+
+// A remote player's aim record in our camera's terms: its mode (the sender's free aim 53
+// is our 46), front, source and the field of view from the zoom bits (35 to 70 degrees;
+// the weapon-state bits above them do not count).
+TEST_F(NetPlayers, TheAimRecordBecomesTheCamerasAimInOurModeAndFieldOfView)
+{
+    struct Case {
+        uint8_t mode, zoomByte;
+        uint16_t cameraMode;
+        float fov;
+    };
+    const Case cases[] = {{53, 0, 46, 35.0f}, {7, 63, 7, 70.0f}, {46, 18, 46, 45.0f}, {4, 0xC0 | 63, 4, 70.0f}};
+    JoinWithLocalPed();
+    CNetRemotePlayer* remote = MakeRemote(10.0f, 20.0f, 5.0f);
+    ASSERT_NE(remote, nullptr);
+    CCam& cam = gCamera.ActiveCam();
+    const uint16_t modeBefore = cam.mode;
+    const CVector frontBefore = cam.front, sourceBefore = cam.source;
+    const float fovBefore = cam.fov;
+    for (const Case& c : cases) {
+        NetAimSync aim;
+        aim.cameraMode = c.mode;
+        aim.front = {0.6f, -0.8f, 0.0f};
+        aim.source = {7.0f, 8.0f, 9.5f};
+        aim.zoomAndWeaponState = c.zoomByte;
+        remote->StoreAimSync(aim);
+        remote->ApplyAim();
+        EXPECT_EQ(cam.mode, c.cameraMode) << int(c.mode);
+        EXPECT_NEAR(cam.fov, c.fov, 1e-4) << int(c.zoomByte);
+        EXPECT_EQ(cam.front, CVector(0.6f, -0.8f, 0.0f));
+        EXPECT_EQ(cam.source, CVector(7.0f, 8.0f, 9.5f));
+    }
+    cam.mode = modeBefore;
+    cam.front = frontBefore;
+    cam.source = sourceBefore;
+    cam.fov = fovBefore;
+}
+
+// What a remote ped's control step saw of pad 0, the active camera record and the focus.
+struct RemoteStepSeen {
+    int calls = 0;
+    int16_t upDown = 0;
+    uint16_t mode = 0;
+    CVector front, source;
+    float fov = 0.0f;
+    int32_t focus = -1;
+    bool ownPedIsOurs = false;
+};
+RemoteStepSeen gRemoteStepSeen;
+bool (*gPoolBeginControl)(CEntity*) = nullptr;
+CPlayerPed* gOwnPedForProbe = nullptr;
+
+bool ProbeRemoteStep(CEntity* entity)
+{
+    const bool remote = gPoolBeginControl(entity);
+    if (remote) {
+        RemoteStepSeen& seen = gRemoteStepSeen;
+        const CCam& cam = gCamera.ActiveCam();
+        ++seen.calls;
+        seen.upDown = CPad::GetPad(0)->currentState.channels[1];
+        seen.mode = cam.mode;
+        seen.front = cam.front;
+        seen.source = cam.source;
+        seen.fov = cam.fov;
+        seen.focus = CPlayerInfo::FocusPlayer;
+        seen.ownPedIsOurs = GetOwnPlayerPed() == gOwnPedForProbe;
+    }
+    return remote;
+}
+
+// The world's control step of a remote player's ped runs on that player's pad, aim and
+// focus: the ped walks along its aim record's view (the view-relative walk of a
+// player-turned camera), whichever way our camera looks; afterwards pad 0, our camera's
+// aim and the focus are as they were, and our own ped is ours all along.
+TEST_F(NetPlayers, ARemotePedsControlStepRunsOnItsPadAndAimAndLeavesOursAsTheyWere)
+{
+    JoinWithLocalPed();
+    CNetRemotePlayer* remote = MakeRemote(10.0f, 20.0f, 5.0f);
+    ASSERT_NE(remote, nullptr);
+    CPlayerPed* ped = remote->GetPed();
+    ASSERT_NE(CWorld::ms_processHooks.beginControl, nullptr) << "the pool swaps the world's control steps";
+    gPoolBeginControl = CWorld::ms_processHooks.beginControl;
+    CWorld::ms_processHooks.beginControl = ProbeRemoteStep;
+    gOwnPedForProbe = localPed;
+    gRemoteStepSeen = RemoteStepSeen{};
+
+    CCam& cam = gCamera.ActiveCam();
+    const uint16_t modeBefore = cam.mode;
+    const CVector frontBefore = cam.front, sourceBefore = cam.source;
+    const float fovBefore = cam.fov;
+    CEntity* const targetBefore = cam.targetEntity;
+    cam.mode = 4;
+    cam.front = CVector(0.0f, -1.0f, 0.0f);
+    cam.source = CVector(1.0f, 2.0f, 3.0f);
+    cam.fov = 70.0f;
+    cam.SetTargetEntity(localPed);
+    const int32_t focusBefore = CPlayerInfo::FocusPlayer;
+    CPad::GetPad(0)->currentState.channels[1] = 77;
+
+    NetFootSync walk;
+    walk.upDown = -128;
+    walk.position = {10.0f, 20.0f, 5.0f};
+    walk.surfId = 0xFFFF;
+    float headings[2] = {};
+    const SyncVec3 fronts[2] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}};
+    for (int k = 0; k < 2; ++k) {
+        NetAimSync aim;
+        aim.cameraMode = 53;
+        aim.front = fronts[k];
+        aim.source = {10.0f, 17.0f, 6.5f};
+        aim.zoomAndWeaponState = 63;
+        remote->StoreAimSync(aim);
+        remote->StoreOnFootSync(walk, 0, game->Now());
+        remote->Process(game->Now());
+        CWorld::ProcessEntity(ped);
+        headings[k] = ped->m_targetHeading;
+
+        const RemoteStepSeen& seen = gRemoteStepSeen;
+        EXPECT_EQ(seen.calls, k + 1);
+        EXPECT_EQ(seen.upDown, -128) << "the step read the remote player's pad";
+        EXPECT_EQ(seen.mode, 46);
+        EXPECT_EQ(seen.front, CVector(fronts[k].x, fronts[k].y, fronts[k].z));
+        EXPECT_EQ(seen.source, CVector(10.0f, 17.0f, 6.5f));
+        EXPECT_NEAR(seen.fov, 70.0f, 1e-4);
+        EXPECT_EQ(seen.focus, kRemoteId);
+        EXPECT_TRUE(seen.ownPedIsOurs);
+
+        EXPECT_EQ(CPad::GetPad(0)->currentState.channels[1], 77);
+        EXPECT_EQ(cam.mode, 4);
+        EXPECT_EQ(cam.front, CVector(0.0f, -1.0f, 0.0f));
+        EXPECT_EQ(cam.source, CVector(1.0f, 2.0f, 3.0f));
+        EXPECT_EQ(cam.fov, 70.0f);
+        EXPECT_EQ(CPlayerInfo::FocusPlayer, focusBefore);
+        EXPECT_EQ(CPlayerInfo::LentFocusOwner, -1);
+    }
+    // A quarter turn of the aim turns the walk a quarter turn.
+    float turn = std::fabs(headings[1] - headings[0]);
+    if (turn > 3.1415927f)
+        turn = 2.0f * 3.1415927f - turn;
+    EXPECT_NEAR(turn, 3.1415927f / 2.0f, 0.01f) << headings[0] << " " << headings[1];
+
+    // Our own ped's step is ours.
+    CWorld::ProcessEntity(localPed);
+    EXPECT_EQ(gRemoteStepSeen.calls, 2);
+
+    CWorld::ms_processHooks.beginControl = gPoolBeginControl;
+    cam.SetTargetEntity(targetBefore);
+    cam.mode = modeBefore;
+    cam.front = frontBefore;
+    cam.source = sourceBefore;
+    cam.fov = fovBefore;
 }
 
 // ---- Hits between players -------------------------------------------------------------

@@ -37,8 +37,14 @@
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/CarMod.h"
 #include "src/vehicles/HandlingMgr.h"
+#include "src/renderer/RouteDisplay.h"
 #include "src/world/RouteNodes.h"
 #include "src/world/World.h"
+#include "netgame/NetGame.h"
+#include "netgame/NetObjectPools.h"
+#include "src/world/Building.h"
+#include "src/modelinfo/ModelInfo.h"
+#include "src/modelinfo/SimpleModelInfo.h"
 #include "tests/core/SettingsTestSupport.h"
 #include "tools/worldgen/SampleRoutes.h"
 #include "streaming/Streaming.h"
@@ -460,6 +466,107 @@ TEST_F(NetVehicles, TheServersTuningCallFitsAndRemovesParts)
 }
 
 // What the client cannot make is refused with one line, and nothing is made.
+// An object the server attaches to a car rides on it before it is drawn: at its offset
+// (raised 0.075) in the car's space, turned with the car; once the car is gone it stays
+// where it was.
+TEST_F(NetVehicles, AnObjectTheServerAttachesToACarRidesOnIt)
+{
+    constexpr int32_t kParcel = 2011;
+    CColModel parcelCol;
+    parcelCol.boundingBox.min = CVector(-0.2f, -0.2f, -0.2f);
+    parcelCol.boundingBox.max = CVector(0.2f, 0.2f, 0.2f);
+    parcelCol.boundingSphere.radius = 0.35f;
+    CSimpleModelInfo* parcel = CModelInfo::AddSimpleModel(kParcel);
+    parcel->m_colModel = &parcelCol;
+    parcel->m_bOwnsColModel = false;
+    CStreaming::ms_records[kParcel].loadState = STREAMSTATE_LOADED;
+    Join();
+    CVehicle* car = CreateAt(5, 10.0f, 20.0f, 1.0f);
+    ASSERT_NE(car, nullptr);
+
+    BitStream create;
+    BitStream_WriteU16(create, 3);
+    BitStream_WriteU32(create, kParcel);
+    const auto writeFloat = [&create](float f) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        BitStream_WriteU32(create, bits);
+    };
+    for (float f : {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f})
+        writeFloat(f);
+    BitStream_WriteU32(create, 0);
+    BitStream_WriteU8(create, 0);
+    BitStream_WriteU16(create, 5);  // on the car
+    BitStream_WriteU16(create, 0);
+    for (float f : {0.5f, -1.5f, 0.6f, 0.0f, 0.0f, 0.0f})
+        writeFloat(f);
+    Send(RPC_OBJECT_CREATE, create);
+    auto* object = static_cast<CBuilding*>(game->GetObjectPool()->GetAt(3));
+    ASSERT_NE(object, nullptr);
+
+    car->GetMatrix().SetRotateZOnly(1.0f);
+    car->GetMatrix().position = CVector(30.0f, -4.0f, 2.0f);
+    car->GetMatrix().UpdateRW();
+    object->PreRender();
+    const CVector on = MultiplyMatrixVector(car->GetMatrix(), CVector(0.5f, -1.5f, 0.675f));
+    EXPECT_NEAR((object->GetPosition() - on).Magnitude(), 0.0f, 1e-4f);
+    EXPECT_NEAR(object->GetMatrix().up.x, car->GetMatrix().up.x, 1e-5f);
+    EXPECT_FALSE(object->m_flags.usesCollision);
+
+    BitStream destroy;
+    BitStream_WriteU16(destroy, 5);
+    Send(RPC_VEHICLE_DESTROY, destroy);
+    ASSERT_EQ(At(5), nullptr);
+    object->PreRender();
+    EXPECT_NEAR((object->GetPosition() - on).Magnitude(), 0.0f, 1e-4f) << "left where it was";
+
+    BitStream gone;
+    BitStream_WriteU16(gone, 3);
+    Send(RPC_OBJECT_DESTROY, gone);
+    CStreaming::ms_records[kParcel].loadState = STREAMSTATE_NOT_LOADED;
+    parcel->m_colModel = nullptr;
+}
+
+// Another player standing on a car rides on it: after the world's passes its ped is put
+// at its record's offset on the car, turned with it; an offset beyond 100 or a car that
+// is not here leaves it where it stands.
+TEST_F(NetVehicles, ARemotePlayerStandingOnACarRidesOnIt)
+{
+    struct Case {
+        uint16_t surfId;
+        SyncVec3 offset;
+        bool rides;
+    };
+    const Case cases[] = {
+        {12, {0.5f, -1.0f, 1.2f}, true},
+        {12, {0.5f, -1.0f, 100.5f}, false},
+        {13, {0.5f, -1.0f, 1.2f}, false},
+    };
+    Join();
+    CVehicle* car = CreateAt(12, 30.0f, 40.0f, 1.0f);
+    ASSERT_NE(car, nullptr);
+    car->GetMatrix().SetRotateZOnly(0.7f);
+    car->GetMatrix().UpdateRW();
+    CNetRemotePlayer* remote = JoinRemote(31.0f, 40.0f, 3.0f);
+    ASSERT_NE(remote, nullptr);
+    CPlayerPed* ped = remote->GetPed();
+    const CVector stands(31.0f, 40.0f, 3.0f);
+    for (const Case& c : cases) {
+        CWorld::Remove(ped);
+        ped->GetMatrix().position = stands;
+        CWorld::Add(ped);
+        NetFootSync record;
+        record.position = {stands.x, stands.y, stands.z};
+        record.surfId = c.surfId;
+        record.surfOffset = c.offset;
+        remote->StoreOnFootSync(record, 0, game->Now());
+        game->GetPlayerPool()->ApplyRemoteSurfing();
+        const CVector want = c.rides ? MultiplyMatrixVector(car->GetMatrix(), CVector(c.offset.x, c.offset.y, c.offset.z))
+                                     : stands;
+        EXPECT_NEAR((ped->GetPosition() - want).Magnitude(), 0.0f, 1e-4f) << c.surfId << " " << c.offset.z;
+    }
+}
+
 TEST_F(NetVehicles, ABadModelIdOrSeatIsRefusedWithOneLine)
 {
     Join();
@@ -1174,6 +1281,8 @@ TEST_F(NetVehicles, AnotherPlayersDriverRecordSeatsItsPedAndTakesTheLocalPlayers
     TestVehicle_WritePutIn(putIn, 40, 0);
     Send(RPC_PUT_IN_VEHICLE, putIn);
     ASSERT_EQ(car->m_driver, local);
+    ASSERT_NE(CWorld::ms_processHooks.beginControl, nullptr);
+    EXPECT_FALSE(CWorld::ms_processHooks.beginControl(car)) << "our own car runs on our pad";
     NetFootSync foot;
     foot.position = {63.0f, 60.0f, 2.0f};
     foot.health = 100;
@@ -1186,8 +1295,19 @@ TEST_F(NetVehicles, AnotherPlayersDriverRecordSeatsItsPedAndTakesTheLocalPlayers
     EXPECT_EQ(car->m_driver, ped);
     EXPECT_TRUE(ped->m_inVehicle);
     EXPECT_FLOAT_EQ(remote->GetHealth(), 70.0f);
-    // The record's axes steer the seated ped's pad.
+    // The record's axes steer the seated ped's pad, which the car's control step reads
+    // from pad 0 with the focus on that player; ours come back afterwards.
     EXPECT_EQ(remote->GetPadState().channels[0], -128);
+    CPad::GetPad(0)->currentState.channels[0] = 55;
+    ASSERT_TRUE(CWorld::ms_processHooks.beginControl(car));
+    EXPECT_EQ(CPad::GetPad(0)->currentState.channels[0], -128);
+    EXPECT_EQ(CPlayerInfo::FocusPlayer, kRemotePlayer);
+    EXPECT_EQ(GetOwnPlayerPed(), local);
+    CWorld::ms_processHooks.endControl(car, true);
+    EXPECT_EQ(CPad::GetPad(0)->currentState.channels[0], 55);
+    EXPECT_EQ(CPlayerInfo::FocusPlayer, 0);
+    EXPECT_EQ(GetOwnPlayerPed(), local);
+    CPad::GetPad(0)->currentState.channels[0] = 0;
 }
 
 // The server destroys the car a remote player sits in: the player lets go of its id, and
@@ -1639,6 +1759,34 @@ struct ServerCallBlock {
 };
 
 // Every call of these two families has its handler: none is logged as waiting for one.
+// The route shows only for the driver of a car or a bike while the route graph is loaded:
+// not for a passenger, nor in a boat.
+TEST_F(OncomingLane, OnlyTheDriverOfACarOrBikeIsShownTheRoute)
+{
+    Join();
+    CPlayerPed* local = CPlayerInfo::Players[0].ped;
+    ASSERT_NE(local, nullptr);
+    struct Case {
+        uint16_t id;
+        int32_t model;
+        int32_t seat;
+        bool shows;
+    };
+    const Case cases[] = {{20, kCar, 0, true}, {21, kBike, 0, true}, {22, kCar, 1, false}, {23, kBoat, 0, false}};
+    for (const Case& c : cases) {
+        CVehicle* vehicle = CreateAt(c.id, 10.0f + 5.0f * c.id, 50.0f, 1.0f, c.model);
+        ASSERT_NE(vehicle, nullptr) << c.id;
+        local->PutIntoVehicle(vehicle, c.seat);
+        EXPECT_EQ(RouteDisplay_Shows(&gRouteNodes, vehicle, local), c.shows) << c.id;
+        if (c.shows) {
+            gRouteNodes.loaded = 0;
+            EXPECT_FALSE(RouteDisplay_Shows(&gRouteNodes, vehicle, local)) << "no graph, no route";
+            gRouteNodes.loaded = 1;
+        }
+        local->LeaveVehicleAt(0.0f, 0.0f, 1.0f);
+    }
+}
+
 TEST_F(NetVehicles, NoneOfTheLocalPlayerOrVehicleCallsIsLeftPending)
 {
     Join();
@@ -2091,26 +2239,50 @@ TEST_F(TuningPreviews, OnlyTheDevicesBandStaysAndTheRestReachesTheServerAsWritte
 
 // The wheel's type shows the front left wheel: the fixed camera aims at its frame from
 // 3.5 out, level, and 1.2 up; a type without a view leaves the camera alone.
+// A selected type turns the fixed camera onto its part: the wheel out along x three
+// times the wheel's distance from the car's middle, a sill (the wheel's frame at the
+// car's length middle) four times; a type whose frame the car lacks leaves the camera.
 TEST_F(TuningPreviews, SelectingATypeTurnsTheCameraOntoItsPart)
 {
-    CVehicle* car = TuningCar();
-    ASSERT_NE(car, nullptr);
-    const CVector wheel =
-        MultiplyMatrixVector(car->GetMatrix(), CVector(kTestCarWheels[0].x, kTestCarWheels[0].y, kTestCarWheels[0].z));
-    Tune(R"({"t":21,"s":1})");
-    EXPECT_NEAR(gCamera.fixedLookAt.x, wheel.x, 0.05f);
-    EXPECT_NEAR(gCamera.fixedLookAt.y, wheel.y, 0.05f);
-    EXPECT_NEAR(gCamera.fixedLookAt.z, wheel.z, 0.05f);
-    const CVector from = gCamera.fixedPosition;
-    EXPECT_NEAR(std::hypot(from.x - wheel.x, from.y - wheel.y), 3.5f, 0.05f);
-    EXPECT_NEAR(from.z - wheel.z, 1.2f, 0.05f);
-    // Out from the car's middle, on the wheel's side.
+    struct Case {
+        const char* json;
+        CVector offset;  // the part in the car's space
+        float out;       // along x, times the part's distance from the middle
+    };
+    const Case cases[] = {
+        {R"({"t":21,"s":1})", CVector(-0.8f, 1.3f, -0.3f), 3.0f},
+        {R"({"t":21,"s":12})", CVector(-0.8f, 0.0f, -0.3f), 4.0f},
+        {R"({"t":21,"s":13})", CVector(0.8f, 0.0f, -0.3f), 4.0f},
+    };
+    {
+        CVehicle* car = TuningCar();
+        ASSERT_NE(car, nullptr);
+        car->GetMatrix().SetRotateZOnly(0.5f);  // turned: the part goes with the car
+        car->GetMatrix().UpdateRW();
+    }
+    CVehicle* car = At(6);
     const CVector middle = car->GetPosition();
-    EXPECT_GT(std::hypot(from.x - middle.x, from.y - middle.y), std::hypot(wheel.x - middle.x, wheel.y - middle.y));
+    for (const Case& c : cases) {
+        gCamera.serverSwitchStyle = 0;
+        Tune(c.json);
+        const CVector part = MultiplyMatrixVector(car->GetMatrix(), c.offset);
+        EXPECT_NEAR(gCamera.fixedLookAt.x, part.x, 1e-4f) << c.json;
+        EXPECT_NEAR(gCamera.fixedLookAt.y, part.y, 1e-4f) << c.json;
+        EXPECT_NEAR(gCamera.fixedLookAt.z, part.z, 1e-4f) << c.json;
+        const CVector from = gCamera.fixedPosition;
+        EXPECT_NEAR(from.x, part.x + c.out * (part.x - middle.x), 1e-4f) << c.json;
+        EXPECT_NEAR(from.y, part.y, 1e-4f) << c.json;
+        EXPECT_NEAR(from.z, part.z + 0.5f, 1e-4f) << c.json;
+        EXPECT_EQ(gCamera.serverMode, 15) << c.json;
+        EXPECT_EQ(gCamera.serverSwitchStyle, 1) << c.json;
+    }
 
+    // The lights' view needs a front bumper frame; this car has none.
     gCamera.fixedLookAt = CVector(0.0f, 0.0f, 0.0f);
+    Tune(R"({"t":21,"s":10})");
+    EXPECT_EQ(gCamera.fixedLookAt, CVector(0.0f, 0.0f, 0.0f));
     Tune(R"({"t":21,"s":5})");
-    EXPECT_EQ(gCamera.fixedLookAt.x, 0.0f);
+    EXPECT_EQ(gCamera.fixedLookAt, CVector(0.0f, 0.0f, 0.0f));
 }
 
 TEST_F(TuningPreviews, SoundPreviewsPlayByTheSelectedType)

@@ -1,37 +1,37 @@
 // The server's calls on the spawned player's ped in the whole app, headless, on the sample
-// world's town: an applied animation plays for its time and ends, and a place call moves
-// the player and the camera in the same frame, and a player the server kills is seen
-// from above until the respawn. What the game does is read on the game
+// world's town: an applied animation plays for its time and ends, a place call moves
+// the player and the camera in the same frame, an object attached to the player's head
+// rides on it and is drawn, and a player the server kills is seen from above until the
+// respawn. What the game does is read on the game
 // thread (a step observer after the camera's update) and handed over under a lock.
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <vector>
 
 #include "netgame/NetIds.h"
+#include "platform/rw/Core.h"
 #include "src/animation/AnimBlendAssociation.h"
+#include "src/animation/Bones.h"
 #include "src/camera/Camera.h"
 #include "src/core/GameSteps.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Timer.h"
 #include "src/peds/PlayerPed.h"
+#include "src/renderer/Renderer.h"
 #include "tests/support/HeadlessAppWithServer.h"
 #include "tools/testserver/SceneCallScript.h"
+#include "tools/worldgen/SampleWorld.h"
 #include "transport/BitStream.h"
-
-extern char** environ;
 
 namespace {
 
 using namespace wholeapp;
+
+constexpr int32_t kHeadNode = 2;
 
 // The player and the camera as one frame left them.
 struct PlayerFrame {
@@ -44,7 +44,26 @@ struct PlayerFrame {
     int32_t state = 0;       // the ped's state
     int32_t cameraMode = 0;  // the active camera record's mode
     CVector cameraForward{0.0f, 0.0f, 0.0f};
+    // The object in attachment slot 0: where it stands, whether it has its model and was
+    // listed for drawing in the frame before; the head bone's place.
+    bool attached = false;
+    bool attachedHasModel = false;
+    bool attachedDrawn = false;
+    CVector attachedAt{0.0f, 0.0f, 0.0f};
+    CVector head{0.0f, 0.0f, 0.0f};
 };
+
+bool ListedForDrawing(const CEntity* entity)
+{
+    for (const RendererSortedList* list : {&CRenderer::ms_opaqueList, &CRenderer::ms_buildingList})
+        for (const RendererSortedList::Node* node = list->First(); node; node = list->Next(node))
+            if (node->entity == entity)
+                return true;
+    for (int32_t i = 0; i < CRenderer::ms_nearCount; ++i)
+        if (CRenderer::ms_nearList[i] == entity)
+            return true;
+    return false;
+}
 std::mutex gFramesMutex;
 std::vector<PlayerFrame> gFrames;
 
@@ -60,6 +79,14 @@ void ObservePlayer(GameStep step, const char*, void*)
         f.requestActive = ped->m_appliedRequest.active;
         f.appliedId = ped->m_appliedAnim ? ped->m_appliedAnim->animId : -1;
         f.state = ped->m_state;
+        if (const CEntity* object = ped->m_attachedObjects[0].object) {
+            f.attached = true;
+            f.attachedHasModel = object->m_rwObject != nullptr;
+            f.attachedDrawn = ListedForDrawing(object);
+            f.attachedAt = object->GetPosition();
+        }
+        if (const rw::Matrix* head = ped->GetBoneMatrix(ConvertPedNode2BoneTag(kHeadNode)))
+            f.head = CVector(head->pos.x, head->pos.y, head->pos.z);
     }
     f.camera = gCamera.GetPosition();
     f.cameraMode = gCamera.ActiveMode();
@@ -89,27 +116,12 @@ class ServerCallsOnThePlayer : public HeadlessAppWithServer {
 protected:
     static void SetUpTestSuite()
     {
-        const std::filesystem::path files =
-            std::filesystem::temp_directory_path() / ("ped-calls-test-" + std::to_string(getpid())) / "files";
-        std::filesystem::create_directories(files);
-        const std::string folder = files.string();
-        const char* argv[] = {MAKE_SAMPLE_WORLD_PATH, "--scramble", GAME_SOURCE_DIR "/config/stream_scramble.ini",
-                              folder.c_str(), nullptr};
-        pid_t maker = -1;
-        int status = -1;
-        if (posix_spawn(&maker, MAKE_SAMPLE_WORLD_PATH, nullptr, nullptr, const_cast<char* const*>(argv),
-                        environ) == 0)
-            waitpid(maker, &status, 0);
-        worldWritten = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        worldWritten = WriteSampleWorld("ped-calls-test", MAKE_SAMPLE_WORLD_PATH);
         GameSteps_SetObserver(ObservePlayer, nullptr);
         WorldLog::Start();
         // In the open square in the middle of the town.
-        JoinScriptOptions join;
+        JoinScriptOptions join = TownSquareSpawn();
         join.spawnSkin = 20;
-        join.spawnX = 3.0f;
-        join.spawnY = -23.0f;
-        join.spawnZ = 1.0f;
-        join.spawnHeading = 0.0f;
         LaunchWorld("ped-calls-test", join);
     }
     static void TearDownTestSuite()
@@ -226,6 +238,42 @@ TEST_F(ServerCallsOnThePlayer, APlaceCallMovesThePlayerAndItsCameraInTheSameFram
             << "camera at (" << f.camera.x << ", " << f.camera.y << ")";
         break;
     }
+}
+
+// The server attaches the sample world's parcel to the player's head: it stands on the
+// head bone (raised by its offset in the bone's frame), has its model and is drawn, and
+// goes when the server takes it off.
+TEST_F(ServerCallsOnThePlayer, AnObjectAttachedToThePlayersHeadRidesOnItAndIsDrawn)
+{
+    const float offset[3] = {0.0f, 0.0f, 0.0f};
+    const float rotation[3] = {0.0f, 0.0f, 0.0f};
+    const float scale[3] = {1.0f, 1.0f, 1.0f};
+    const size_t from = FrameCount();
+    BitStream attach;
+    TestScene_WriteAttachment(attach, Joined()->playerId, 0, true, kSampleWorldParcelId, kHeadNode, offset, rotation,
+                              scale, 0, 0);
+    ASSERT_TRUE(Send(RPC_PLAYER_ATTACHMENT, attach));
+    ASSERT_TRUE(FramesUntil([&] {
+        const std::vector<PlayerFrame> seen = FramesFrom(from);
+        return !seen.empty() && seen.back().attachedDrawn;
+    })) << "the parcel was not drawn";
+    const PlayerFrame last = FramesFrom(FrameCount() - 1).back();
+    EXPECT_TRUE(last.attachedHasModel);
+    EXPECT_LT((last.attachedAt - last.head).Magnitude(), 0.01f)
+        << "parcel at (" << last.attachedAt.x << ", " << last.attachedAt.y << ", " << last.attachedAt.z << "), head at ("
+        << last.head.x << ", " << last.head.y << ", " << last.head.z << ")";
+    EXPECT_GT(last.head.z, last.position.z) << "the head is above the ped's middle";
+    EXPECT_EQ(WorldLog::LinesWith("couldn't load in time"), 0u);
+
+    const size_t taken = FrameCount();
+    BitStream detach;
+    TestScene_WriteAttachment(detach, Joined()->playerId, 0, false, kSampleWorldParcelId, kHeadNode, offset, rotation,
+                              scale, 0, 0);
+    ASSERT_TRUE(Send(RPC_PLAYER_ATTACHMENT, detach));
+    ASSERT_TRUE(FramesUntil([&] {
+        const std::vector<PlayerFrame> seen = FramesFrom(taken);
+        return !seen.empty() && !seen.back().attached;
+    })) << "the parcel stayed";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "gl3/Pipeline.h"
 #include "platform/rw/Geometry.h"
 #include "tests/gl3_concurrency/DeviceTestSupport.h"
+#include "tests/renderer_concurrency/WallScene.h"
 
 namespace {
 
@@ -40,12 +41,8 @@ protected:
     {
         Frame([&] {
             CustomPipelines_ResetQueues();
-            for (rw::Atomic* atomic : atomics) {
-                rw::Frame* frame = atomic->getFrame();
-                atomic->destroy();
-                if (frame)
-                    frame->destroy();
-            }
+            for (rw::Atomic* atomic : atomics)
+                wallscene::DestroyAtomicAndFrame(atomic);
         });
         Gl3DeviceTest::TearDown();
         CClock::SetTime(hours, minutes);
@@ -69,16 +66,7 @@ protected:
         }
         g->triangles[0] = {{0, 2, 1}, 0};
         g->triangles[1] = {{2, 3, 1}, 0};
-        rw::Material* material = rw::Material::create();
-        g->addMaterial(material);
-        material->destroy();
-        g->buildMeshes();
-        g->calculateBoundingSphere();
-        rw::Atomic* atomic = rw::Atomic::create();
-        atomic->setFrame(rw::Frame::create());
-        atomic->setGeometry(g, 0);
-        g->destroy();
-        SetupAtomicPipeline(atomic);
+        rw::Atomic* atomic = wallscene::AtomicOfGeometry(g);
         atomics.push_back(atomic);
         return atomic;
     }

@@ -2,7 +2,8 @@
 // A wall building in an otherwise empty world, for drawing tests on the headless GL3
 // device: the renderer scans from the test's engine camera and counts everything as on
 // screen; the wall is a prelit quad of one colour. Each step says whether it runs inside
-// the device's frame (GL thread) or outside it.
+// the device's frame (GL thread) or outside it. Its atomic and model makers serve other
+// drawing tests and the model-snapshot benchmark too.
 
 #include <cmath>
 #include <cstdint>
@@ -42,17 +43,11 @@ public:
     int32_t CurrentArea() override { return 0; }
 };
 
-// A wall from x = -halfWidth to halfWidth and z = 0 to height in the plane y = 0, facing -y.
-inline rw::Atomic* MakeWallAtomic(float halfWidth, float height, rw::RGBA colour)
+// A filled geometry (its vertices and triangles, material 0) finished as the model
+// loader gives it: one untextured material, its meshes and bounds, an atomic of it on a
+// frame of its own with the building pipeline. The atomic takes the geometry.
+inline rw::Atomic* AtomicOfGeometry(rw::Geometry* g)
 {
-    rw::Geometry* g = rw::Geometry::create(4, 2, rw::Geometry::POSITIONS | rw::Geometry::PRELIT, 1);
-    const rw::V3d corners[4] = {{-halfWidth, 0, 0}, {halfWidth, 0, 0}, {-halfWidth, 0, height}, {halfWidth, 0, height}};
-    for (int i = 0; i < 4; ++i) {
-        g->morphTargets[0].vertices[i] = corners[i];
-        g->colors[i] = colour;
-    }
-    g->triangles[0] = {{0, 1, 2}, 0};
-    g->triangles[1] = {{2, 1, 3}, 0};
     rw::Material* material = rw::Material::create();
     g->addMaterial(material);
     material->destroy();
@@ -64,6 +59,54 @@ inline rw::Atomic* MakeWallAtomic(float halfWidth, float height, rw::RGBA colour
     g->destroy();
     SetupAtomicPipeline(atomic);
     return atomic;
+}
+
+// The atomic and its frame destroyed.
+inline void DestroyAtomicAndFrame(rw::Atomic* atomic)
+{
+    rw::Frame* frame = atomic->getFrame();
+    atomic->destroy();
+    if (frame)
+        frame->destroy();
+}
+
+// A simple model of one atomic, seen up to drawDistance, with the collision model for
+// its bounds (not owned).
+inline CSimpleModelInfo* AddOneAtomicModel(int32_t id, const char* name, CColModel& col, rw::Atomic* atomic,
+                                           float drawDistance = 200.0f)
+{
+    CSimpleModelInfo* model = CModelInfo::AddSimpleModel(id);
+    model->SetModelName(name);
+    model->m_colModel = &col;
+    model->m_bOwnsColModel = false;
+    const float distances[3] = {drawDistance, 0.0f, 0.0f};
+    model->SetLodDistances(distances);
+    model->m_numAtomics = 1;
+    model->m_alpha = 255;
+    model->m_atomics[0] = atomic;
+    return model;
+}
+
+// The model's atomic destroyed and its collision let go.
+inline void RemoveOneAtomicModel(CSimpleModelInfo* model)
+{
+    DestroyAtomicAndFrame(model->m_atomics[0]);
+    model->m_atomics[0] = nullptr;
+    model->m_colModel = nullptr;
+}
+
+// A wall from x = -halfWidth to halfWidth and z = 0 to height in the plane y = 0, facing -y.
+inline rw::Atomic* MakeWallAtomic(float halfWidth, float height, rw::RGBA colour)
+{
+    rw::Geometry* g = rw::Geometry::create(4, 2, rw::Geometry::POSITIONS | rw::Geometry::PRELIT, 1);
+    const rw::V3d corners[4] = {{-halfWidth, 0, 0}, {halfWidth, 0, 0}, {-halfWidth, 0, height}, {halfWidth, 0, height}};
+    for (int i = 0; i < 4; ++i) {
+        g->morphTargets[0].vertices[i] = corners[i];
+        g->colors[i] = colour;
+    }
+    g->triangles[0] = {{0, 1, 2}, 0};
+    g->triangles[1] = {{2, 1, 3}, 0};
+    return AtomicOfGeometry(g);
 }
 
 class WallScene {
@@ -85,15 +128,7 @@ public:
         col_.boundingBox.max = CVector(halfWidth, 1, height);
         col_.boundingSphere.center = CVector(0, 0, height / 2);
         col_.boundingSphere.radius = std::sqrt(halfWidth * halfWidth + height * height / 4);
-        model_ = CModelInfo::AddSimpleModel(id);
-        model_->SetModelName(name);
-        model_->m_colModel = &col_;
-        model_->m_bOwnsColModel = false;
-        const float distances[3] = {200.0f, 0.0f, 0.0f};
-        model_->SetLodDistances(distances);
-        model_->m_numAtomics = 1;
-        model_->m_alpha = 255;
-        model_->m_atomics[0] = MakeWallAtomic(halfWidth, height, colour);
+        model_ = AddOneAtomicModel(id, name, col_, MakeWallAtomic(halfWidth, height, colour));
     }
     // Outside the frame: the renderer on the camera, and the wall at the origin.
     void Start(rw::Camera* camera)
@@ -113,12 +148,7 @@ public:
         wall_->DeleteRwObject();
         delete wall_;
         wall_ = nullptr;
-        rw::Atomic* atomic = model_->m_atomics[0];
-        rw::Frame* frame = atomic->getFrame();
-        atomic->destroy();
-        frame->destroy();
-        model_->m_atomics[0] = nullptr;
-        model_->m_colModel = nullptr;
+        RemoveOneAtomicModel(model_);
     }
     // Outside the frame: the renderer and the world shut down.
     static void Shutdown()

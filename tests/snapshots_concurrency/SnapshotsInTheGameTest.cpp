@@ -6,14 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -37,8 +32,6 @@
 #include "src/renderer/Rubbish.h"
 #include "src/vehicles/Vehicle.h"
 #include "tests/support/HeadlessAppWithServer.h"
-
-extern char** environ;
 
 namespace {
 
@@ -186,28 +179,13 @@ class SnapshotsInTheGame : public ServerOpensScreens {
 protected:
     static void SetUpTestSuite()
     {
-        const std::filesystem::path files =
-            std::filesystem::temp_directory_path() / ("snapshots-test-" + std::to_string(getpid())) / "files";
-        std::filesystem::create_directories(files);
-        const std::string folder = files.string();
-        const char* argv[] = {MAKE_SAMPLE_WORLD_PATH, "--scramble", GAME_SOURCE_DIR "/config/stream_scramble.ini",
-                              folder.c_str(), nullptr};
-        pid_t maker = -1;
-        int status = -1;
-        if (posix_spawn(&maker, MAKE_SAMPLE_WORLD_PATH, nullptr, nullptr, const_cast<char* const*>(argv),
-                        environ) == 0)
-            waitpid(maker, &status, 0);
-        worldWritten = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        worldWritten = WriteSampleWorld("snapshots-test", MAKE_SAMPLE_WORLD_PATH);
         RegisterInventoryScreens();
         SetInventoryCatalogueSource([] { return Catalogue(); });
         GameSteps_SetObserver(ObservePlate, nullptr);
         // The player in the town's square facing north, the server's sedan ahead of it
         // with a Russian plate.
-        JoinScriptOptions join;
-        join.spawnX = 3.0f;
-        join.spawnY = -23.0f;
-        join.spawnZ = 1.0f;
-        join.spawnHeading = 0.0f;
+        JoinScriptOptions join = TownSquareSpawn();
         join.createVehicle = true;
         join.vehicle.id = kCarId;
         join.vehicle.model = 400;

@@ -1,5 +1,7 @@
 #include "tests/support/HeadlessAppWithServer.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +16,8 @@
 #include "src/skel/apple/MainThread.h"
 #include "src/skel/apple/ios.h"
 #include "tools/worldgen/SampleTimeCycle.h"
+
+extern char** environ;
 
 namespace wholeapp {
 
@@ -113,6 +117,31 @@ void Type(const std::string& utf8)
 }
 
 bool Posted() { return !gWorld->posts.empty(); }
+
+bool HeadlessAppWithServer::WriteSampleWorld(const std::string& tag, const char* makerPath)
+{
+    const std::filesystem::path files =
+        std::filesystem::temp_directory_path() / (tag + "-" + std::to_string(getpid())) / "files";
+    std::filesystem::create_directories(files);
+    const std::string folder = files.string();
+    const char* argv[] = {makerPath, "--scramble", GAME_SOURCE_DIR "/config/stream_scramble.ini", folder.c_str(),
+                          nullptr};
+    pid_t maker = -1;
+    int status = -1;
+    if (posix_spawn(&maker, makerPath, nullptr, nullptr, const_cast<char* const*>(argv), environ) == 0)
+        waitpid(maker, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+JoinScriptOptions HeadlessAppWithServer::TownSquareSpawn()
+{
+    JoinScriptOptions join;
+    join.spawnX = 3.0f;
+    join.spawnY = -23.0f;
+    join.spawnZ = 1.0f;
+    join.spawnHeading = 0.0f;
+    return join;
+}
 
 void HeadlessAppWithServer::LaunchWorld(const std::string& tag, const JoinScriptOptions& join)
 {

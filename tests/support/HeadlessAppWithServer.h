@@ -100,6 +100,12 @@ protected:
     // spawn and other choices (its acceptance value is the server's).
     static void LaunchWorld(const std::string& tag, const JoinScriptOptions& join = {});
     static void EndWorld();
+    // The sample world as the run command writes it (scrambled), made by the world maker
+    // program at makerPath in the home LaunchWorld(tag) uses; false when the maker failed.
+    static bool WriteSampleWorld(const std::string& tag, const char* makerPath);
+    // The join script's spawn in the open square in the middle of the sample town, facing
+    // north.
+    static JoinScriptOptions TownSquareSpawn();
     void SetUp() override;
 
     // The client once it has spawned on the server.

@@ -6,12 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
-#include <filesystem>
 #include <functional>
 #include <mutex>
 
@@ -23,8 +18,6 @@
 #include "src/touch/TouchLayout.h"
 #include "src/touch/Widget.h"
 #include "tests/support/HeadlessAppWithServer.h"
-
-extern char** environ;
 
 namespace {
 
@@ -110,26 +103,11 @@ protected:
     {
         // The sample world in the files folder the game reads, written as the run
         // command writes it.
-        const std::filesystem::path files =
-            std::filesystem::temp_directory_path() / ("touch-walk-test-" + std::to_string(getpid())) / "files";
-        std::filesystem::create_directories(files);
-        const std::string folder = files.string();
-        const char* argv[] = {MAKE_SAMPLE_WORLD_PATH, "--scramble", GAME_SOURCE_DIR "/config/stream_scramble.ini",
-                              folder.c_str(), nullptr};
-        pid_t maker = -1;
-        int status = -1;
-        if (posix_spawn(&maker, MAKE_SAMPLE_WORLD_PATH, nullptr, nullptr, const_cast<char* const*>(argv),
-                        environ) == 0)
-            waitpid(maker, &status, 0);
-        worldWritten = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        worldWritten = WriteSampleWorld("touch-walk-test", MAKE_SAMPLE_WORLD_PATH);
         GameSteps_SetObserver(ObserveGame, nullptr);
         // In the open square in the middle of the town.
-        JoinScriptOptions join;
+        JoinScriptOptions join = TownSquareSpawn();
         join.spawnSkin = 20;
-        join.spawnX = 3.0f;
-        join.spawnY = -23.0f;
-        join.spawnZ = 1.0f;
-        join.spawnHeading = 0.0f;
         LaunchWorld("touch-walk-test", join);
     }
     static void TearDownTestSuite()

@@ -350,6 +350,49 @@ TEST_F(WorldFixture, AServerObjectGlidesToItsTargetAndRotatesOnTheWay)
     delete object;
 }
 
+// A server object attached to a net game vehicle is put on it before it is drawn: at its
+// offset (raised 0.075) in the vehicle's frame, turned there by its angles, no longer
+// colliding; a vehicle id the net game does not know leaves it where it was.
+CEntity* gAttachCarrier = nullptr;
+
+TEST_F(WorldFixture, AnAttachedServerObjectRidesOnItsVehicleTurnedByItsAngles)
+{
+    auto* carrier = Place(new CBuilding, 20.0f, 30.0f, 2.0f);
+    carrier->GetMatrix().SetRotateZOnly(1.5707964f);  // facing -x, its right +y
+    gAttachCarrier = carrier;
+    CBuilding::ms_attachedVehicle = [](uint16_t id) { return id == 7 ? gAttachCarrier : nullptr; };
+    auto* object = Place(new CBuilding, 1.0f, 1.0f);
+    CWorld::Add(object);
+    object->m_attachOffset = CVector(1.0f, 2.0f, 0.5f);
+    object->m_attachRotation = CVector(0.0f, 0.0f, 1.5707964f);
+
+    object->m_attachedVehicleId = 9;
+    object->PreRender();
+    EXPECT_EQ(object->GetPosition(), CVector(1.0f, 1.0f, 0.0f)) << "no such vehicle";
+    EXPECT_TRUE(object->m_flags.usesCollision);
+
+    object->m_attachedVehicleId = 7;
+    object->PreRender();
+    const CMatrix& m = object->GetMatrix();
+    EXPECT_NEAR(m.position.x, 18.0f, 1e-4f);  // 1 along its right (+y), 2 along its forward (-x)
+    EXPECT_NEAR(m.position.y, 31.0f, 1e-4f);
+    EXPECT_NEAR(m.position.z, 2.575f, 1e-4f);
+    // Its axes are the vehicle's turned a further quarter turn about z.
+    EXPECT_NEAR(m.right.x, -1.0f, 1e-4f);
+    EXPECT_NEAR(m.right.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(m.up.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(m.up.y, -1.0f, 1e-4f);
+    EXPECT_NEAR(m.at.z, 1.0f, 1e-4f);
+    EXPECT_FALSE(object->m_flags.usesCollision);
+    EXPECT_EQ(CountIn(80, 80, SECTOR_BUILDINGS, object), 1) << "taken out and put back";
+
+    CBuilding::ms_attachedVehicle = nullptr;
+    CWorld::Remove(object);
+    delete object;
+    delete carrier;
+    gAttachCarrier = nullptr;
+}
+
 // Three server models carry a fire; it starts with their first movement step and goes
 // with the building.
 TEST_F(WorldFixture, FireModelsBurnUntilTheBuildingGoes)

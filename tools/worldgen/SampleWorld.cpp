@@ -55,6 +55,7 @@ enum : int32_t {
     kMarkerArrowId = kSampleWorldMarkerArrowId,
     kMarkerRingId = kSampleWorldMarkerRingId,
     kPlateModelId = kSampleWorldPlateModelId,
+    kParcelId = kSampleWorldParcelId,
 };
 
 const std::vector<SampleWorldModel> kSampleModels = {
@@ -74,6 +75,7 @@ const std::vector<SampleWorldModel> kSampleModels = {
     {kMarkerArrowId, kSampleWorldMarkerArrowName, 100, "vx_street", false, 0},
     {kMarkerRingId, kSampleWorldMarkerRingName, 100, "vx_street", false, 0},
     {kPlateModelId, "vx_plate", 100, "vx_street", false, 0},
+    {kParcelId, "vx_parcel", 100, "vx_street", false, 0},
 };
 
 WorldgenBox Box(float x0, float y0, float z0, float x1, float y1, float z1, int side, int top, float texel)
@@ -193,6 +195,12 @@ WorldgenModel ModelShape(int32_t id)
         m.boxes = {face};
         break;
     }
+    case kParcelId:
+        // Orange, a colour nothing else in the town has.
+        m.prelit = {255, 120, 0, 255};
+        m.materials = {{"", {255, 120, 0, 255}}};
+        m.boxes = {Box(-0.15f, -0.15f, -0.15f, 0.15f, 0.15f, 0.15f, 0, 0, 1)};
+        break;
     case kTallLodId:
         m.materials = {{"", {150, 158, 170, 255}}};
         m.boxes = {Box(-9, -9, 0, 9, 9, 54, 0, 0, 8)};

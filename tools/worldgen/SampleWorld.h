@@ -72,6 +72,9 @@ inline constexpr int32_t kSampleWorldMissileId = 345;
 // The licence-plate board the app's plate previews are drawn on: 0.52 x 0.13, facing +y,
 // its one texture spanning the face; not placed.
 inline constexpr int32_t kSampleWorldPlateModelId = 1754;
+// A small orange parcel (0.3 on each side, centred on its point) for the server to attach
+// to a player's bone or to a vehicle; not placed, collides with nothing.
+inline constexpr int32_t kSampleWorldParcelId = 2011;
 // A low garden wall, 8 long along x, 0.3 thick and 1.2 high, centred at (x, y) on the ground.
 inline constexpr int32_t kSampleWorldLowWallId = 2006;
 inline constexpr float kSampleWorldLowWallX = -28.0f;
