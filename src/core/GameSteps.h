@@ -88,6 +88,7 @@
     /* vehicles */ \
     X(CHandlingMgr_Initialise) \
     X(LoadCarColours) X(LoadVehicleLightTextures) X(LoadWhiteTexture) X(LoadCarMods) \
+    X(World_AddEffectsForEntities) \
     /* the settings' render targets */ \
     X(ShadowMapTarget_Release) X(ReflectionTarget_Release) \
     /* models, events, the weather's streaks, screen effects and messages */ \
@@ -157,7 +158,6 @@
 // each, so that changes meet only on their own lines) and Game.cpp calls them.
 #define GAME_STAND_IN_STEPS(X)                                                         \
     /* the game's stages */ \
-    X(World_AddEffectsForEntities, "particle objects") \
     X(PlayerCoordOverride_Register, "debug menu") \
     /* the per-frame process */ \
     X(PlayerCoordOverride_Teleport, "debug menu") \
