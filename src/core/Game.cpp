@@ -750,7 +750,11 @@ int CGame::Initialise(const char* levelFile)
     CFileLoader::LoadLods();
 
     LoadingStage("Add Particles", false);
-    GameSteps_StandIn(GameStandIn::World_AddEffectsForEntities);
+    // The map's particle effects: the models loaded now start their emitters here, the
+    // others on their entity's first pre-render once streamed in.
+    GameSteps_Note(GameStep::World_AddEffectsForEntities);
+    CWorld::ms_areaEffectServices.addEntityParticleEffects = [](CEntity* entity) { entity->AddModelParticleEffects(); };
+    CWorld::AddParticleObjectsOfMap();
     GameSteps_Note(GameStep::LoadCarColours, "DATA\\CARCOLS.DAT");
     CVehicleModelInfo::LoadVehicleColours();
     GameSteps_Note(GameStep::LoadVehicleLightTextures);

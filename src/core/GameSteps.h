@@ -88,6 +88,7 @@
     /* vehicles */ \
     X(CHandlingMgr_Initialise) \
     X(LoadCarColours) X(LoadVehicleLightTextures) X(LoadWhiteTexture) X(LoadCarMods) \
+    X(World_AddEffectsForEntities) \
     /* the settings' render targets */ \
     X(ShadowMapTarget_Release) X(ReflectionTarget_Release) \
     /* models, events, the weather's streaks, screen effects and messages */ \
@@ -160,7 +161,6 @@
 // each, so that changes meet only on their own lines) and Game.cpp calls them.
 #define GAME_STAND_IN_STEPS(X)                                                         \
     /* the game's stages */ \
-    X(World_AddEffectsForEntities, "particle objects") \
     /* the frame */ \
     X(Render_HighlightedEntity, "debug tools") \
     /* the 2D pass */ \

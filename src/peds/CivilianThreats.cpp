@@ -485,7 +485,7 @@ void CPed::WanderRoutine()
         return;
     LookAtNearbyPeds();
     LookAtExpensiveCar();
-    if (ReactToNearbyEffect())
+    if (ReactToNearbyEffect() || UseNearbyUsePoint())
         return;
     const uint32_t now = ThreatNow();
     if (m_pedType == PEDTYPE_CRIMINAL && ThreatPassed(m_nextDecisionTime)) {

@@ -871,6 +871,8 @@ public:
     void LookAtNearbyPeds();
     void LookAtExpensiveCar();
     bool ReactToNearbyEffect();
+    // Takes up the nearest use point of the map within reach (PedUsePoint.cpp).
+    bool UseNearbyUsePoint();
     bool CanChatWith(const CPed* other) const;
     void SetChat(CPed* other, uint32_t ms);
     // Walks over to look at an event (state 29) for ms; kinds as PedInvestigate.cpp lists

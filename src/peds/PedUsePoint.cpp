@@ -3,20 +3,31 @@
 //
 // 1. A use point: its queue, arrival and removal
 // 2. The registry
+// 3. The map's use points and the peds that take them up
 
 #include "src/peds/PedUsePoint.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "src/core/DebugLog.h"
+#include "src/core/Matrix.h"
+#include "src/core/Timer.h"
+#include "src/modelinfo/BaseModelInfo.h"
+#include "src/modelinfo/ModelInfo.h"
 #include "src/peds/Ped.h"
+#include "src/rw/Model2dEffect.h"
 #include "src/vehicles/Vehicle.h"
+#include "src/world/World.h"
 
 namespace {
 
 constexpr float kUsePointPi = 3.14159265f;
 constexpr float kUsePointQueueSpacing = 1.0f;  // metres between queueing peds
 constexpr uint32_t kUsePointWaitMs = 10000;    // what an arrived ped's stay lasts
+constexpr size_t kUsePointMapEffects = 1024;   // the map's use points known at once
+constexpr float kUsePointReach = 10.0f;        // a ped takes up a use point this near
+constexpr int16_t kUsePointSearchEntities = 32;
 
 // The objectives a ped of each type drops when it leaves (0 ends a row).
 constexpr int32_t kUsePointObjectives[kNumUsePointTypes][4] = {
@@ -258,4 +269,92 @@ void CPedUsePointRegistry::ForgetEffect(const CPedUsePointEffect* effect)
             return;
         }
     }
+}
+
+bool CPedUsePointRegistry::IsEffectInUse(const CPedUsePointEffect* effect) const
+{
+    for (const auto& list : m_points)
+        for (const std::unique_ptr<CPedUsePoint>& p : list)
+            if (p->GetEffect() == effect)
+                return true;
+    return false;
+}
+
+// 3. The map's use points and the peds that take them up --------------------------------
+
+const CPedUsePointEffect* CPedUsePointRegistry::EffectOfEntity(const CEntity* entity, int32_t index, int32_t type,
+                                                               const CVector& position, const CVector& direction)
+{
+    auto it = std::find_if(m_mapEffects.begin(), m_mapEffects.end(),
+                           [entity, index](const MapEffect& e) { return e.entity == entity && e.index == index; });
+    if (it == m_mapEffects.end()) {
+        if (m_mapEffects.size() >= kUsePointMapEffects)
+            m_mapEffects.erase(std::remove_if(m_mapEffects.begin(), m_mapEffects.end(),
+                                              [this](const MapEffect& e) { return !IsEffectInUse(e.effect.get()); }),
+                               m_mapEffects.end());
+        if (m_mapEffects.size() >= kUsePointMapEffects) {
+            DebugLog("[Debug]: Use points: %d of the map's in use, no room for another\n", int32_t(m_mapEffects.size()));
+            return nullptr;
+        }
+        m_mapEffects.push_back(MapEffect{entity, index, std::make_unique<CPedUsePointEffect>()});
+        it = m_mapEffects.end() - 1;
+    } else if (IsEffectInUse(it->effect.get())) {
+        return it->effect.get();
+    }
+    CPedUsePointEffect& effect = *it->effect;
+    effect.kind = kUsePointEffectKind;
+    effect.type = type;
+    effect.position = position;
+    effect.direction = direction;
+    return &effect;
+}
+
+// A civilian wandering past a use point of the map (a cash machine, a seat, a bus stop ...)
+// takes it up: the nearest within reach, looked for on one frame in eight. Leaving a use
+// point sets flag B7, so each ped uses one once and then wanders on.
+bool CPed::UseNearbyUsePoint()
+{
+    if (m_attractor || m_pedFlags.b7 || (m_pedType != PEDTYPE_CIVMALE && m_pedType != PEDTYPE_CIVFEMALE) ||
+        ((CTimer::GetFrameCounter() + m_randomSeed) & 7) != 0)
+        return false;
+    CEntity* entities[kUsePointSearchEntities];
+    int16_t count = 0;
+    // Entities whose bounds come within reach: a use point may sit on a large building's wall.
+    CWorld::FindTouchingObjects(GetPosition(), kUsePointReach, false, &count, kUsePointSearchEntities, entities, true,
+                                false, false, true, true);
+    const CEntity* bestEntity = nullptr;
+    const Model2dEffect* best = nullptr;
+    int32_t bestIndex = 0;
+    CVector bestPosition;
+    float bestDistance = kUsePointReach * kUsePointReach;
+    for (int16_t n = 0; n < count; ++n) {
+        const CEntity* entity = entities[n];
+        CBaseModelInfo* info = CModelInfo::GetModelInfo(entity->m_modelIndex);
+        if (!info)
+            continue;
+        for (int32_t i = 0; i < info->m_num2dEffects; ++i) {
+            const auto* effect = reinterpret_cast<const Model2dEffect*>(info->Get2dEffect(i));
+            // An ice-cream van's place comes with its van, never with the map.
+            if (!effect || effect->kind != kModel2dEffectUsePoint || effect->usePointType >= USE_POINT_ICE_CREAM_VAN)
+                continue;
+            const CVector at = MultiplyMatrixVector(
+                entity->m_matrix, CVector(effect->position[0], effect->position[1], effect->position[2]));
+            const float distance = (at - GetPosition()).MagnitudeSqr();
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = effect;
+                bestEntity = entity;
+                bestIndex = i;
+                bestPosition = at;
+            }
+        }
+    }
+    if (!best)
+        return false;
+    CPedUsePointRegistry* registry = CPedUsePointRegistry::Get();
+    const CVector facing =
+        Multiply3x3(bestEntity->m_matrix, CVector(best->direction[0], best->direction[1], best->direction[2]));
+    const CPedUsePointEffect* effect =
+        registry->EffectOfEntity(bestEntity, bestIndex, best->usePointType, bestPosition, facing);
+    return effect && registry->RegisterPed(this, effect) != nullptr;
 }

@@ -88,6 +88,11 @@ public:
     bool HasPedArrived(CPed* ped, CPedUsePoint* point) const;
     // Use points alive (tests and statistics).
     int32_t GetNumUsePoints() const;
+    // The use-point effect of the map: effect `index` of the entity's model, placed in the
+    // world. Made on first use and kept while a use point points at it (refreshed from the
+    // arguments when none does); null when the store is full of effects in use.
+    const CPedUsePointEffect* EffectOfEntity(const CEntity* entity, int32_t index, int32_t type,
+                                             const CVector& position, const CVector& direction);
 
 private:
     struct VehicleEntry {
@@ -98,6 +103,16 @@ private:
     bool Checked(const CPed* ped, const CPedUsePoint* point) const;
     void ForgetEffect(const CPedUsePointEffect* effect);
 
+    // Keyed by the entity's address and the effect's index: only compared, never read, so
+    // an entity that went leaves a harmless entry that a full store drops.
+    struct MapEffect {
+        const CEntity* entity = nullptr;
+        int32_t index = 0;
+        std::unique_ptr<CPedUsePointEffect> effect;
+    };
+    bool IsEffectInUse(const CPedUsePointEffect* effect) const;
+
     std::vector<std::unique_ptr<CPedUsePoint>> m_points[kNumUsePointTypes];
     std::vector<std::unique_ptr<VehicleEntry>> m_vehicles;
+    std::vector<MapEffect> m_mapEffects;
 };

@@ -1,9 +1,14 @@
 // The lights that model files place on buildings and street furniture: each lit light
-// registers its corona (and its light pool on the ground) every frame it is drawn.
+// registers its corona (and its light pool on the ground) every frame it is drawn; the
+// sun glints on glass catch the sun as coronas; the particle effects become particle
+// objects once per entity.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <iterator>
 
+#include "src/camera/Camera.h"
 #include "src/core/Clock.h"
 #include "src/core/Matrix.h"
 #include "src/core/Timer.h"
@@ -11,6 +16,7 @@
 #include "src/modelinfo/ModelInfo.h"
 #include "src/renderer/Coronas.h"
 #include "src/renderer/ModelLights.h"
+#include "src/renderer/ParticleObject.h"
 #include "src/renderer/Shadows.h"
 #include "src/renderer/TimeCycle.h"
 #include "src/renderer/Weather.h"
@@ -28,6 +34,39 @@ enum : uint8_t {
 };
 
 bool ModelLightNight(uint8_t hour) { return hour < 7 || hour >= 19; }
+
+constexpr uint32_t kModelLightGlintIdOffset = 33;
+constexpr int32_t kModelLightGlintTexture = 0;  // "coronastar"
+
+CVector ModelLightNormalised(const CVector& v)
+{
+    const float length = v.Magnitude();
+    return length > 0.0f ? v * (1.0f / length) : CVector(0.0f, 0.0f, 0.0f);
+}
+
+// A glint where the sun's light off the effect reaches the camera: its corona 2 units
+// toward the camera, as bright and as large as the weather's glint amount says.
+void ModelLightSunGlint(const CEntity& entity, uint32_t id, const CVector& at, float glint)
+{
+    const CVector& camera = gCamera.GetPosition();
+    const CVector toCamera = camera - at;
+    const float distance = toCamera.Magnitude();
+    if (distance <= 0.0f)
+        return;
+    const CVector toCameraUnit = toCamera * (1.0f / distance);
+    const CVector n = ModelLightNormalised(ModelLightNormalised(at - entity.GetPosition()) + toCameraUnit * 2.0f);
+    const float d = DotProduct(n, CTimeCycle::GetSunDirection());
+    if (!(d < 0.0f))
+        return;
+    const float strength = std::sqrt(-d) * glint;
+    const auto channel = [strength](int32_t core) {
+        return static_cast<uint8_t>(std::clamp(strength * float(core + 510) / 3.0f, 0.0f, 255.0f));
+    };
+    const int32_t* core = CTimeCycle::ms_current.sunCore;
+    CCoronas::RegisterCoronaByIndex(id, channel(core[0]), channel(core[1]), channel(core[2]), 255,
+                                    at + toCameraUnit * 2.0f, std::sqrt(distance) * glint * 0.5f, 120.0f,
+                                    kModelLightGlintTexture, 0, 0.0f, 1.0f, 0, false, false, false);
+}
 
 // Types 2 and 3 flicker off in short windows chosen by the entity's seed.
 bool ModelLightFlickerWindow(uint32_t now, uint16_t seed) { return ((now ^ seed) & 0x60) == 0; }
@@ -83,7 +122,17 @@ void CEntity::ProcessModelLights()
     const uint32_t identity = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this));
     for (int32_t i = 0; i < info->m_num2dEffects; ++i) {
         const Model2dEffect* effect = reinterpret_cast<const Model2dEffect*>(info->Get2dEffect(i));
-        if (!effect || effect->kind != 0)
+        if (effect && effect->kind == kModel2dEffectSunGlint) {
+            // A negative amount means no glints. At 0 a glint would be a dark corona of no
+            // size: registering it would only take one of the 56 slots from the lights.
+            if (CWeather::SunGlare > 0.0f)
+                ModelLightSunGlint(*this, identity + uint32_t(i) + kModelLightGlintIdOffset,
+                                   MultiplyMatrixVector(m_matrix, CVector(effect->position[0], effect->position[1],
+                                                                          effect->position[2])),
+                                   CWeather::SunGlare);
+            continue;
+        }
+        if (!effect || effect->kind != kModel2dEffectLight)
             continue;
         bool window = false;
         bool lit = ModelLight_IsLit(effect->coronaShowMode, i, hour, now, m_randomSeed, CWeather::Wetness, &window);
@@ -114,5 +163,34 @@ void CEntity::ProcessModelLights()
                                     static_cast<int16_t>(lit ? 128 : 0), channel(effect->colour[0]),
                                     channel(effect->colour[1]), channel(effect->colour[2]), 15.0f, 1.0f, 40.0f, 0.0f,
                                     false);
+    }
+}
+
+void CEntity::AddModelParticleEffects()
+{
+    // The map's emitters: its buildings and dummies, as the start-up walk takes them.
+    if (m_flags.particleEffectsAdded || (!IsBuilding() && !IsDummy()))
+        return;
+    CBaseModelInfo* info = CModelInfo::GetModelInfo(m_modelIndex);
+    // A model not loaded yet has no effects to read: its first pre-render adds them.
+    if (!info || info->m_num2dEffects == 0)
+        return;
+    m_flags.particleEffectsAdded = true;
+    // The object type of each emitter type; a type beyond the table starts nothing.
+    static constexpr int32_t kObjectTypes[7] = {0, 2, 11, 9, 4, 13, 14};
+    for (int32_t i = 0; i < info->m_num2dEffects; ++i) {
+        const Model2dEffect* effect = reinterpret_cast<const Model2dEffect*>(info->Get2dEffect(i));
+        if (!effect || effect->kind != kModel2dEffectParticle || effect->particleType >= std::size(kObjectTypes))
+            continue;
+        const CVector at = MultiplyMatrixVector(m_matrix, CVector(effect->position[0], effect->position[1],
+                                                                  effect->position[2]));
+        const uint32_t type = uint32_t(kObjectTypes[effect->particleType]);
+        // Kept when far: the map's emitters wait there until the camera comes back.
+        if (effect->particleType == 2)
+            CParticleObject::SpawnSized(type, at, false, effect->strength);
+        else
+            CParticleObject::SpawnTowards(type, at, CVector(effect->direction[0], effect->direction[1],
+                                                            effect->direction[2]),
+                                          false, effect->strength);
     }
 }

@@ -305,6 +305,8 @@ rw::Texture* SnapshotDrawBuilding(CBuilding* building, const uint8_t clear[4], r
         return SnapshotFail(target, made);
     CWorld::Add(building);
     gSnapshotEntityAdded = true;
+    // A picture's building is no part of the map: it starts no particle emitters.
+    building->m_flags.particleEffectsAdded = true;
     building->PreRender();
     SnapshotDrawBuildingQueues(building);
     SnapshotEnd(pass);

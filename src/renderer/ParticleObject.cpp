@@ -2,6 +2,8 @@
 
 #include "src/renderer/ParticleObject.h"
 
+#include <algorithm>
+
 #include <initializer_list>
 
 #include "src/core/DebugLog.h"
@@ -453,4 +455,9 @@ int32_t CParticleObject::CountInState(uint16_t state)
     for (const CParticleObject& o : gParticleObjects)
         count += o.m_state == state;
     return count;
+}
+
+const CParticleObject& CParticleObject::Record(int32_t index)
+{
+    return gParticleObjects[std::clamp(index, 0, kNumParticleObjects - 1)];
 }

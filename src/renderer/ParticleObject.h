@@ -71,8 +71,9 @@ public:
     static void UpdateFar(CParticleObject* object);
     static void ReleaseHydrantSound(CParticleObject* object);
 
-    // Counts per list (tests, the benchmark).
+    // Counts per list, and a record by its index (tests, the benchmark).
     static int32_t CountInState(uint16_t state);
+    static const CParticleObject& Record(int32_t index);
 
     static CParticleObjectServices ms_services;
     static int32_t ms_hydrantSoundIds[kNumHydrantSounds];

@@ -1,5 +1,6 @@
 #include "src/rw/Model2dEffect.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -95,13 +96,78 @@ Model2dEffect* ReadLight(const float position[3], const uint8_t* data)
     return effect;
 }
 
+// The records of the other kinds we keep, as stored (little-endian):
+//   particle, 24 bytes: u32 emitter type, 3 floats direction, float strength, 4 unused;
+//   use point, 56 bytes: u32 type, 3 floats the direction its user faces, 40 unused;
+//   sun glint: no data.
+enum { kModel2dParticleBytes = 24, kModel2dUsePointBytes = 56, kModel2dMaxUsePointType = 5 };
+// Model files are outside input: a direction or strength this large is no effect of ours.
+constexpr float kModel2dValueLimit = 1000.0f;
+
+bool Model2dValueSane(float v) { return std::isfinite(v) && std::fabs(v) <= kModel2dValueLimit; }
+
+bool Model2dPositionSane(const float position[3])
+{
+    return std::isfinite(position[0]) && std::isfinite(position[1]) && std::isfinite(position[2]);
+}
+
+Model2dEffect* Model2dNewEffect(const float position[3], uint8_t kind)
+{
+    auto* effect = new Model2dEffect{};
+    std::memcpy(effect->position, position, sizeof effect->position);
+    effect->kind = kind;
+    return effect;
+}
+
+// A particle, use-point or sun-glint record, or null (one log line) when its values are
+// not sane; data holds the kind's fixed length.
+Model2dEffect* Model2dReadOtherKind(uint32_t kind, const float position[3], const uint8_t* data)
+{
+    const char* refused = nullptr;
+    Model2dEffect* effect = nullptr;
+    if (!Model2dPositionSane(position)) {
+        refused = "position";
+    } else if (kind == kModel2dEffectParticle) {
+        float values[4];
+        std::memcpy(values, data + 4, sizeof values);
+        if (!Model2dValueSane(values[0]) || !Model2dValueSane(values[1]) || !Model2dValueSane(values[2]) ||
+            !Model2dValueSane(values[3]) || values[3] < 0.0f) {
+            refused = "direction or strength";
+        } else {
+            effect = Model2dNewEffect(position, kModel2dEffectParticle);
+            std::memcpy(&effect->particleType, data, 4);
+            std::memcpy(effect->direction, values, sizeof effect->direction);
+            effect->strength = values[3];
+        }
+    } else if (kind == kModel2dEffectUsePoint) {
+        uint32_t type = 0;
+        float direction[3];
+        std::memcpy(&type, data, 4);
+        std::memcpy(direction, data + 4, sizeof direction);
+        if (type > kModel2dMaxUsePointType) {
+            refused = "use-point type";
+        } else if (!Model2dValueSane(direction[0]) || !Model2dValueSane(direction[1]) || !Model2dValueSane(direction[2])) {
+            refused = "direction";
+        } else {
+            effect = Model2dNewEffect(position, kModel2dEffectUsePoint);
+            effect->usePointType = uint8_t(type);
+            std::memcpy(effect->direction, direction, sizeof effect->direction);
+        }
+    } else {
+        effect = Model2dNewEffect(position, kModel2dEffectSunGlint);
+    }
+    if (refused)
+        DebugLog("[Debug]: Model2dEffect: an effect of kind %u with a bad %s is skipped\n", kind, refused);
+    return effect;
+}
+
 // Bytes skipped for each kind other than lights, whatever size the header states;
 // -1: a kind this game does not know.
 int32_t SkipForKind(uint32_t kind)
 {
     switch (kind) {
-    case 1: return 24;
-    case 3: return 56;
+    case 1: return kModel2dParticleBytes;
+    case 3: return kModel2dUsePointBytes;
     case 4: return 0;
     case 6: return 48;
     case 7: return 88;
@@ -148,6 +214,17 @@ rw::Stream* Read(rw::Stream* stream, int32_t, void* geometry, int32_t offset, in
         const int32_t skip = SkipForKind(kind);
         if (skip < 0) {
             AssertFailed("0", "src/rw/Model2dEffect", 150, "Model2dEffectStreamRead");
+            continue;
+        }
+        if (kind == kModel2dEffectParticle || kind == kModel2dEffectUsePoint || kind == kModel2dEffectSunGlint) {
+            uint8_t data[kModel2dUsePointBytes] = {};
+            if (skip > 0 && !stream->readExact(data, uint32_t(skip)))
+                return nullptr;
+            Model2dEffect* effect = Model2dReadOtherKind(kind, position, data);
+            if (effect && !Append(list, effect)) {
+                delete effect;
+                return nullptr;
+            }
             continue;
         }
         if (skip > 0 && !stream->seek(skip))

@@ -1,7 +1,8 @@
 #pragma once
-// 2D effects of a geometry (extension 0x253F2F8): the lights with their coronas and
-// shadows that model files place on buildings. Only lights are kept; the other kinds
-// are skipped. The model infos hand the records out as their C2dEffect.
+// 2D effects of a geometry (extension 0x253F2F8): what model files place on buildings.
+// Kept: lights with their coronas and shadows (kind 0), particle emitters (1), ped use
+// points (3) and sun glints (4); the other kinds are skipped. The model infos hand the
+// records out as their C2dEffect.
 
 #include <cstdint>
 
@@ -12,10 +13,18 @@ struct Texture;
 
 enum : uint32_t { kModel2dEffectPluginId = 0x253F2F8 };
 
+enum : uint8_t {
+    kModel2dEffectLight = 0,
+    kModel2dEffectParticle = 1,
+    kModel2dEffectUsePoint = 3,
+    kModel2dEffectSunGlint = 4,
+};
+
+// Each kind fills the fields it has; the others stay zero.
 struct Model2dEffect {
-    float position[3];
+    float position[3];  // in the model's space
     uint8_t colour[4];  // R, G, B, A
-    uint8_t kind;       // 0: light
+    uint8_t kind;
     float coronaFarDistance;
     float pointLightRange;
     float coronaSize;
@@ -27,6 +36,12 @@ struct Model2dEffect {
     uint8_t flags;
     rw::Texture* coronaTexture;  // one reference each, or null
     rw::Texture* shadowTexture;
+    // Particle: the emitter's type (0 to 6 spawn something), direction and strength.
+    // Use point: the direction its user faces, in the model's space, and its type (0 to 5).
+    uint32_t particleType;
+    float direction[3];
+    float strength;
+    uint8_t usePointType;
 };
 
 struct Model2dEffectList {

@@ -455,12 +455,16 @@ constexpr EntityPoleShadow kEntityPoleShadows[] = {{true, 2.957f, 0.147f}, {fals
 
 }  // namespace
 
-// The model's own lights, then the model-specific effects: trees' sway, the pickups'
-// effects, the streaks and the light poles' shadows.
+// The model's own lights and glints (and, once, its particle emitters), then the
+// model-specific effects: trees' sway, the pickups' effects, the streaks and the light
+// poles' shadows.
 void CEntity::PreRender()
 {
-    if (CBaseModelInfo* info = EntityModelInfo(m_modelIndex); info && info->m_num2dEffects > 0)
+    if (CBaseModelInfo* info = EntityModelInfo(m_modelIndex); info && info->m_num2dEffects > 0) {
         ProcessModelLights();
+        if (!m_flags.particleEffectsAdded)
+            AddModelParticleEffects();
+    }
     if (!m_flags.hasPreRenderEffects)
         return;
     if (m_modelIndex == 342 || m_modelIndex == 344) {

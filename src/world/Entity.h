@@ -64,7 +64,7 @@ struct CEntityFlags
     uint16_t bit34 : 1;
     uint16_t bit35 : 1;             // hidden by the attribute zones
     uint16_t bit36 : 1;
-    uint16_t bit37 : 1;
+    uint16_t particleEffectsAdded : 1;  // 37: the model's particle emitters are in the world
     uint16_t noRender : 1;          // 38
     uint16_t bit39 : 1;
     uint16_t bit40 : 1;
@@ -146,8 +146,12 @@ public:
     // the engine object must be a clump (anything else is reported and left alone).
     void UpdateSkinnedClumpBones();
     bool HasPreRenderEffects() const;
-    // The model's lights: coronas and light pools of the lit ones (world rendering).
+    // The model's lights and sun glints: coronas and light pools of the lit ones (world
+    // rendering).
     void ProcessModelLights();
+    // Starts the particle objects of the model's particle effects, once per entity: at
+    // start-up for a model already loaded, else on the first pre-render of its model.
+    void AddModelParticleEffects();
     // Makes the entity a big building of the level of its map zone.
     void SetLevelFromModel();
 

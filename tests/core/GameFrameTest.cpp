@@ -74,11 +74,8 @@ struct RecordedStandIn {
     size_t stepsBefore;
 };
 
-// The stand-ins passed by the game's stages, in order.
-const std::vector<std::string> kStartUpStandIns = {
-    // "Add Particles"
-    "World_AddEffectsForEntities",
-};
+// The stand-ins passed by the game's stages, in order: none are left.
+const std::vector<std::string> kStartUpStandIns = {};
 
 class GameFrame : public ::testing::Test
 {
@@ -222,11 +219,11 @@ TEST_F(GameFrame, AStandInReportsOnlyToItsOwnListAndNamesItsSubsystem)
         EXPECT_STRNE(GameStandIn_Name(standIn), "?");
         EXPECT_GT(std::string(GameStandIn_Filler(standIn)).size(), 2u) << GameStandIn_Name(standIn);
     }
-    GameSteps_StandIn(GameStandIn::World_AddEffectsForEntities, "x");
+    GameSteps_StandIn(GameStandIn::PlayerCoordOverride_Register, "x");
     EXPECT_TRUE(steps_.empty());
-    EXPECT_EQ(StandIns(), std::vector<std::string>{"World_AddEffectsForEntities"});
-    EXPECT_EQ(StandInDetail("World_AddEffectsForEntities"), "x");
-    EXPECT_STREQ(GameStandIn_Filler(GameStandIn::World_AddEffectsForEntities), "particle objects");
+    EXPECT_EQ(StandIns(), std::vector<std::string>{"PlayerCoordOverride_Register"});
+    EXPECT_EQ(StandInDetail("PlayerCoordOverride_Register"), "x");
+    EXPECT_STREQ(GameStandIn_Filler(GameStandIn::PlayerCoordOverride_Register), "debug menu");
 }
 
 // Each stage opens with its loading screen, in this order, and the last report closes
@@ -916,6 +913,9 @@ TEST_F(GameFrame, StartUpStandsTheLocalPlayersPedOnTheGroundBelowTheOrigin)
     EXPECT_LT(IndexOf("CGameLogic_Initialise"), IndexOf("CCamera_Init"));
     EXPECT_LT(IndexOf("GameFlags_Initialise"), IndexOf("CamControl_Reset"));
     EXPECT_LT(IndexOf("LoadCarMods"), IndexOf("WorldLinks_Initialise"));
+    // The map's particle effects once the level and its pairs are in, first of "Add Particles".
+    EXPECT_LT(IndexOf("CFileLoader_LoadLods"), IndexOf("World_AddEffectsForEntities"));
+    EXPECT_EQ(IndexOf("LoadCarColours"), IndexOf("World_AddEffectsForEntities") + 1);
     EXPECT_LT(IndexOf("CClock_Initialise"), IndexOf("Handling_Initialise"));
     EXPECT_EQ(IndexOf("VehicleRecordList_Initialise"), IndexOf("Handling_Initialise") + 1);
     EXPECT_LT(IndexOf("Vehicles_FlushModels"), IndexOf("CSkyDome_Initialise"));

@@ -1,7 +1,8 @@
 // Civilians on the sample world with its footpath graph, 50 frames a second: a wanderer
 // walks from pavement node to pavement node; a shot sends nearby civilians away by their
 // nerve; a follower keeps up with its leader and lets go when left far behind; routes
-// through the footpath graph; two wanderers face to face stop for a chat. Outcomes are
+// through the footpath graph; two wanderers face to face stop for a chat; a wanderer
+// passing the town's cash machine uses it once. Outcomes are
 // read from where the peds stand and what state they are in over the frames.
 
 #include <gtest/gtest.h>
@@ -16,9 +17,12 @@
 #include "src/peds/CivilianPed.h"
 #include "src/peds/PedRouteTable.h"
 #include "src/peds/PedStats.h"
+#include "src/peds/PedUsePoint.h"
 #include "src/world/PathNodes.h"
+#include "streaming/Streaming.h"
 #include "tests/core/SettingsTestSupport.h"
 #include "tests/support/SampleWorldPeds.h"
+#include "tools/worldgen/SampleWorld.h"
 
 namespace {
 
@@ -429,4 +433,45 @@ TEST_F(CiviliansOnTheSampleWorld, AGroundOnlyWandererTakesOnlyNodesAboveWalkable
     }
     EXPECT_TRUE(log.Contains("Can't find valid path node, SetWanderPath")) << "the careful one stopped";
     EXPECT_GT(plainWandering, 75) << "the other one walks on";
+// The cash machine's model carries a use point in front of it. A civilian wandering the
+// pavement by it walks over, faces the machine and uses it, then goes on its way and does
+// not come back for another turn.
+TEST_F(CiviliansOnTheSampleWorld, AWandererPassingTheCashMachineUsesItOnceAndGoesOn)
+{
+    // What the camera sees is streamed in; here the machine's model is asked for directly.
+    if (!CStreaming::IsInitialised())
+        CStreaming::Initialise();
+    CStreaming::RequestModel(kSampleWorldCashMachineId, STREAMFLAGS_KEEP_LOADED);
+    CStreaming::FlushRequests(false);
+    ASSERT_TRUE(CStreaming::IsLoaded(kSampleWorldCashMachineId));
+    // Its user stands 0.9 in front of it, between the machine and the street, facing +x.
+    const CVector place(kSampleWorldCashMachineX - 0.9f, kSampleWorldCashMachineY, 0.0f);
+
+    // On the footpath (x 61), 4 north of the machine.
+    CCivilianPed& ped = Civilian(OnGround(61.0f, kSampleWorldCashMachineY + 4.0f));
+    Step(5);
+    ASSERT_TRUE(ped.StartWandering(4));
+    int32_t frames = 0;
+    for (; frames < 50 && !ped.m_attractor; ++frames)
+        Step();
+    ASSERT_NE(ped.m_attractor, nullptr) << "it takes up the cash machine";
+    EXPECT_EQ(ped.m_objective, 40) << "and goes to it";
+    EXPECT_EQ(CPedUsePointRegistry::Get()->GetNumUsePoints(), 1);
+
+    bool using_ = false;
+    for (frames = 0; frames < 1500 && !using_; ++frames) {
+        Step();
+        using_ = ped.m_waitState == WAIT_USE_ATM;
+    }
+    ASSERT_TRUE(using_) << "it reaches the machine and uses it";
+    EXPECT_LT(CivilianDistance2D(ped.GetPosition(), place), 0.8f) << "in front of the machine";
+    EXPECT_GT(-std::sin(ped.m_heading), 0.9f) << "facing it";
+
+    for (frames = 0; frames < 3000 && ped.m_attractor; ++frames)
+        Step();
+    EXPECT_EQ(ped.m_attractor, nullptr) << "done, it lets the machine go";
+    EXPECT_EQ(CPedUsePointRegistry::Get()->GetNumUsePoints(), 0);
+    Step(500);
+    EXPECT_EQ(ped.m_attractor, nullptr) << "once is enough";
+    EXPECT_GT(CivilianDistance2D(ped.GetPosition(), place), 1.0f) << "it walked on";
 }

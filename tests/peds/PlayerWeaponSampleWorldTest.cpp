@@ -43,6 +43,8 @@ protected:
 
 TEST_F(PlayerShootsOnTheSampleWorld, ThePistolHurtsArmourFirstKillsAtZeroAndReloads)
 {
+    // The aim's spread draws from a state of its own, whatever the world's placement drew.
+    SetRandomNumberState(4242);
     CPlayerPed& player = Player();
     target = new CCivilianPed(PEDTYPE_CIVMALE, kSampleShotWalkerModel);
     ASSERT_NE(target, nullptr);

@@ -23,6 +23,8 @@
 #include "src/renderer/Coronas.h"
 #include "src/renderer/ModelLights.h"
 #include "src/renderer/Shadows.h"
+#include "src/renderer/TimeCycle.h"
+#include "src/renderer/Weather.h"
 #include "src/world/Building.h"
 #include "streaming/ColModel.h"
 #include "tests/rw/RwFixture.h"
@@ -30,6 +32,7 @@
 #include "tools/worldgen/WorldgenWriter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -173,20 +176,45 @@ Bytes Light(size_t size)
     return d;
 }
 
+// A particle record: emitter type, direction, strength, four unused bytes.
+Bytes EffectParticleData(uint32_t type, float dx, float dy, float dz, float strength)
+{
+    Bytes d;
+    PutU32(d, type);
+    for (float f : {dx, dy, dz, strength})
+        PutF32(d, f);
+    PutU32(d, 0);
+    return d;
+}
+
+// A use-point record: type, the direction its user faces, 40 unused bytes.
+Bytes EffectUsePointData(uint32_t type, float dx, float dy, float dz)
+{
+    Bytes d;
+    PutU32(d, type);
+    for (float f : {dx, dy, dz})
+        PutF32(d, f);
+    d.resize(56, 0);
+    return d;
+}
+
+// Lights, particle effects, use points and sun glints are kept; the other kinds are
+// skipped by their fixed length whatever size their header states.
 TEST_F(RenderPlugins, LightsAreKeptAndOtherEffectKindsSkippedByTheirFixedLength)
 {
     struct Case {
         const char* name;
         std::vector<Effect> effects;
         int lights;
+        int records;
     };
     const Case cases[] = {
-        {"light of 76 and kind 4", {{0, 76, Light(76)}, {4, 0, {}}}, 1},
-        {"light of 80", {{0, 80, Light(80)}}, 1},
-        {"kind 1 then a light", {{1, 999, Bytes(24, 7)}, {0, 76, Light(76)}}, 1},
+        {"light of 76 and kind 4", {{0, 76, Light(76)}, {4, 0, {}}}, 1, 2},
+        {"light of 80", {{0, 80, Light(80)}}, 1, 1},
+        {"kind 1 then a light", {{1, 999, Bytes(24, 7)}, {0, 76, Light(76)}}, 1, 2},
         {"kinds 3, 6, 8, 9, 10", {{3, 0, Bytes(56)}, {6, 0, Bytes(48)}, {8, 0, Bytes(4)}, {9, 0, Bytes(12)},
-                                  {10, 0, Bytes(40)}, {0, 76, Light(76)}}, 1},
-        {"no effects", {}, 0},
+                                  {10, 0, Bytes(40)}, {0, 76, Light(76)}}, 1, 2},
+        {"no effects", {}, 0, 0},
     };
     for (const Case& c : cases) {
         rw::Geometry* g = rw::Geometry::create(3, 1, rw::Geometry::POSITIONS);
@@ -196,10 +224,18 @@ TEST_F(RenderPlugins, LightsAreKeptAndOtherEffectKindsSkippedByTheirFixedLength)
         ASSERT_TRUE(rw::plugins::streamRead(rw::PLUGINKIND_GEOMETRY, &s, g)) << c.name;
         EXPECT_EQ(s.position(), ext.size()) << c.name;  // the chunk is used up exactly
         const Model2dEffectList* list = RpGeometryGet2dFx(g);
-        EXPECT_EQ(list ? list->Count() : 0, c.lights) << c.name;
-        EXPECT_EQ(ModelInfoServices_Get2dEffectCount(g), c.lights) << c.name;
-        if (c.lights) {
-            const Model2dEffect* light = list->begin[c.lights - 1];
+        EXPECT_EQ(list ? list->Count() : 0, c.records) << c.name;
+        EXPECT_EQ(ModelInfoServices_Get2dEffectCount(g), c.records) << c.name;
+        const Model2dEffect* light = nullptr;
+        int32_t lightIndex = -1, lights = 0;
+        for (int32_t i = 0; list && i < list->Count(); ++i)
+            if (list->begin[i]->kind == kModel2dEffectLight) {
+                light = list->begin[i];
+                lightIndex = i;
+                ++lights;
+            }
+        EXPECT_EQ(lights, c.lights) << c.name;
+        if (light) {
             EXPECT_EQ(light->colour[1], 128) << c.name;
             EXPECT_EQ(light->coronaFarDistance, 100.0f) << c.name;
             EXPECT_EQ(light->pointLightRange, 12.0f) << c.name;
@@ -208,12 +244,46 @@ TEST_F(RenderPlugins, LightsAreKeptAndOtherEffectKindsSkippedByTheirFixedLength)
             EXPECT_EQ(light->shadowColourMultiplier, 40) << c.name;
             EXPECT_EQ(light->flags, 0x5) << c.name;
             EXPECT_EQ(light->position[1], 2.0f) << c.name;
-            EXPECT_EQ(reinterpret_cast<const void*>(ModelInfoServices_Get2dEffect(g, c.lights - 1)),
+            EXPECT_EQ(reinterpret_cast<const void*>(ModelInfoServices_Get2dEffect(g, lightIndex)),
                       reinterpret_cast<const void*>(light))
                 << c.name;
         }
         g->destroy();
     }
+}
+
+// What the particle, use-point and sun-glint records carry, in the model's space.
+TEST_F(RenderPlugins, ParticleUsePointAndGlintRecordsKeepTheirValues)
+{
+    rw::Geometry* g = rw::Geometry::create(3, 1, rw::Geometry::POSITIONS);
+    const Bytes ext = Chunk(rw::ID_EXTENSION,
+                            Chunk(kModel2dEffectPluginId, EffectChunkBody({{1, 24, EffectParticleData(5, 0.0f, 0.5f, 0.1f, 0.75f)},
+                                                                           {3, 56, EffectUsePointData(1, 1.0f, 0.0f, 0.0f)},
+                                                                           {4, 0, {}}})));
+    rw::StreamMemory s;
+    s.open(ext.data(), uint32_t(ext.size()), rw::STREAMREAD);
+    ASSERT_TRUE(rw::plugins::streamRead(rw::PLUGINKIND_GEOMETRY, &s, g));
+    EXPECT_EQ(s.position(), ext.size());
+    const Model2dEffectList* list = RpGeometryGet2dFx(g);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Count(), 3);
+    const Model2dEffect& particle = *list->begin[0];
+    EXPECT_EQ(particle.kind, kModel2dEffectParticle);
+    EXPECT_EQ(particle.particleType, 5u);
+    EXPECT_EQ(particle.direction[1], 0.5f);
+    EXPECT_EQ(particle.direction[2], 0.1f);
+    EXPECT_EQ(particle.strength, 0.75f);
+    EXPECT_EQ(particle.position[2], 1.0f);
+    const Model2dEffect& use = *list->begin[1];
+    EXPECT_EQ(use.kind, kModel2dEffectUsePoint);
+    EXPECT_EQ(use.usePointType, 1);
+    EXPECT_EQ(use.direction[0], 1.0f);
+    EXPECT_EQ(use.position[2], 2.0f);
+    const Model2dEffect& glint = *list->begin[2];
+    EXPECT_EQ(glint.kind, kModel2dEffectSunGlint);
+    EXPECT_EQ(glint.position[0], 1.0f);
+    EXPECT_EQ(glint.position[2], 3.0f);
+    g->destroy();
 }
 
 TEST_F(RenderPlugins, MalformedEffectChunksAreRefusedOrReportedWithoutOverrun)
@@ -231,6 +301,16 @@ TEST_F(RenderPlugins, MalformedEffectChunksAreRefusedOrReportedWithoutOverrun)
         {"unknown kind", EffectChunkBody({{5, 0, {}}}), true, "Model2dEffect"},
         {"count beyond the chunk", countBeyond, false, ""},
         {"light cut short", EffectChunkBody({{0, 76, Light(40)}}), false, ""},
+        {"particle of no strength", EffectChunkBody({{1, 24, EffectParticleData(0, 0, 0, 1, std::nanf(""))}}), true,
+         "Model2dEffect"},
+        {"particle of negative strength", EffectChunkBody({{1, 24, EffectParticleData(0, 0, 0, 1, -1.0f)}}), true,
+         "Model2dEffect"},
+        {"particle's direction beyond bounds", EffectChunkBody({{1, 24, EffectParticleData(0, 0, 0, 1e30f, 1.0f)}}), true,
+         "Model2dEffect"},
+        {"use point of type 6", EffectChunkBody({{3, 56, EffectUsePointData(6, 0, 1, 0)}}), true, "Model2dEffect"},
+        {"use point facing nowhere", EffectChunkBody({{3, 56, EffectUsePointData(0, std::nanf(""), 1, 0)}}), true,
+         "Model2dEffect"},
+        {"particle cut short", EffectChunkBody({{1, 24, Bytes(10)}}), false, ""},
     };
     for (const Case& c : cases) {
         rwtest::capturedLog().clear();
@@ -241,6 +321,9 @@ TEST_F(RenderPlugins, MalformedEffectChunksAreRefusedOrReportedWithoutOverrun)
         EXPECT_EQ(rw::plugins::streamRead(rw::PLUGINKIND_GEOMETRY, &s, g), c.reads) << c.name;
         if (*c.log) {
             EXPECT_TRUE(rwtest::logContains(c.log)) << c.name;
+        }
+        if (c.reads) {
+            EXPECT_EQ(s.position(), ext.size()) << c.name;
         }
         EXPECT_EQ(ModelInfoServices_Get2dEffectCount(g), 0) << c.name;
         g->destroy();
@@ -516,6 +599,92 @@ TEST_F(RenderPlugins, AModelsLightLightsItsEntityAtNight)
     delete lamp;
     CCoronas::Shutdown();
     gCamera.matrix = cameraBefore;
+    info->m_atomics[0] = nullptr;
+    CModelInfo::Initialise();
+    clump->destroy();
+}
+
+// A glass model's sun glint, seen from below: by day a "coronastar" corona 2 units toward
+// the camera, as bright and as large as the weather's glint amount makes it; none with the
+// sun below the horizon, none while the amount is negative (or 0).
+TEST_F(RenderPlugins, ASunGlintCatchesTheSunByDayAndNotWhenTheAmountIsNegative)
+{
+    WorldgenModel model;
+    model.name = "glassy";
+    model.materials = {{"", {120, 160, 200, 255}}};
+    WorldgenBox box;
+    box.min = {-5.0f, -5.0f, 0.0f};
+    box.max = {5.0f, 5.0f, 20.0f};
+    model.boxes = {box};
+    WorldgenEffect glint;
+    glint.kind = WorldgenEffect::SunGlint;
+    glint.position = {5.0f, 0.0f, 20.0f};
+    const std::string file = Worldgen_ModelFileWithEffects(model, {}, {glint});
+    ASSERT_FALSE(file.empty());
+    rw::Clump* clump = rwtest::readClump(Bytes(file.begin(), file.end()));
+    ASSERT_NE(clump, nullptr) << rw::lastError()->message;
+    rw::Atomic* atomic = FirstAtomic(clump);
+
+    CPools::Initialise();
+    CModelInfo::Initialise();
+    CSimpleModelInfo* info = CModelInfo::AddSimpleModel(951);
+    info->SetModelName("glassy");
+    info->SetAtomic(0, atomic);
+    ASSERT_EQ(info->m_num2dEffects, 1);
+    const CMatrix cameraBefore = gCamera.matrix;
+    const TimeCycleCurrent timeCycleBefore = CTimeCycle::ms_current;
+    const float glareBefore = CWeather::SunGlare;
+    gCamera.matrix.SetIdentity();
+    gCamera.matrix.position = CVector(105.0f, -30.0f, 2.0f);
+    CBuilding* tower = new CBuilding;
+    tower->SetModelIndexNoCreate(951);
+    tower->SetPosition(CVector(100.0f, 0.0f, 0.0f));
+    tower->m_flags.isVisible = true;
+    const uint32_t id = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(tower)) + 33;
+    CTimeCycle::ms_current.sunCore[0] = 255;
+    CTimeCycle::ms_current.sunCore[1] = 200;
+    CTimeCycle::ms_current.sunCore[2] = 90;
+    CTimeCycle::ms_current.sunSlot = 0;
+    const auto glintUnder = [&](const CVector& sun, float amount) {
+        CCoronas::Initialise();
+        CTimeCycle::ms_current.sunDirection[0] = sun;
+        CWeather::SunGlare = amount;
+        tower->PreRender();
+        const CRegisteredCorona* corona = nullptr;
+        for (const CRegisteredCorona& c : CCoronas::ms_slots)
+            if (c.id == id)
+                corona = &c;
+        return corona;
+    };
+
+    const CRegisteredCorona* day = glintUnder(CVector(0.0f, 0.0f, 1.0f), 0.8f);
+    ASSERT_NE(day, nullptr);
+    // Worked by hand: the effect at (105, 0, 20), the camera 30 south and 18 below it.
+    const CVector at(105.0f, 0.0f, 20.0f);
+    const CVector toCamera = (gCamera.matrix.position - at) * (1.0f / (gCamera.matrix.position - at).Magnitude());
+    CVector n = CVector(5.0f, 0.0f, 20.0f) * (1.0f / std::sqrt(425.0f)) + toCamera * 2.0f;
+    n = n * (1.0f / n.Magnitude());
+    ASSERT_LT(n.z, 0.0f);
+    const float bright = std::sqrt(-n.z) * 0.8f;
+    EXPECT_NEAR(day->red, bright * (255 + 510) / 3.0f, 1.0f);
+    EXPECT_NEAR(day->green, bright * (200 + 510) / 3.0f, 1.0f);
+    EXPECT_NEAR(day->blue, bright * (90 + 510) / 3.0f, 1.0f);
+    EXPECT_GT(day->red, 0);
+    EXPECT_EQ(day->targetIntensity, 255);
+    EXPECT_NEAR(day->position.y, at.y + toCamera.y * 2.0f, 1e-3f);
+    EXPECT_NEAR(day->position.z, at.z + toCamera.z * 2.0f, 1e-3f);
+    EXPECT_NEAR(day->size, std::sqrt((gCamera.matrix.position - at).Magnitude()) * 0.8f * 0.5f, 1e-3f);
+    EXPECT_FLOAT_EQ(day->drawDistance, 120.0f);
+    EXPECT_EQ(day->texture, CCoronas::GetTexture(0));
+    EXPECT_EQ(glintUnder(CVector(0.0f, 0.0f, -1.0f), 0.8f), nullptr) << "the sun is down";
+    EXPECT_EQ(glintUnder(CVector(0.0f, 0.0f, 1.0f), -1.0f), nullptr) << "a negative amount";
+    EXPECT_EQ(glintUnder(CVector(0.0f, 0.0f, 1.0f), 0.0f), nullptr) << "no glare (0): no dark corona takes a slot";
+
+    delete tower;
+    CCoronas::Shutdown();
+    gCamera.matrix = cameraBefore;
+    CTimeCycle::ms_current = timeCycleBefore;
+    CWeather::SunGlare = glareBefore;
     info->m_atomics[0] = nullptr;
     CModelInfo::Initialise();
     clump->destroy();

@@ -731,7 +731,8 @@ TEST_F(SampleWorldTest, CollisionReadsBackForEveryModel)
                                          {"grenade", 1, 1, 0},       {"missile", 2, 1, 0},
                                          {"vx_glass_pane", 0, 0, 2},
                                          {"arrow", 0, 0, 0},         {"zonecylb", 0, 0, 0},
-                                         {"vx_plate", 0, 0, 0},      {"vx_parcel", 0, 0, 0}};
+                                         {"vx_plate", 0, 0, 0},      {"vx_parcel", 0, 0, 0},
+                                         {"vx_cashpoint", 0, 1, 0}};
     ASSERT_EQ(models.size(), std::size(kExpected));
     for (const Expected& e : kExpected) {
         ASSERT_TRUE(models.count(e.name)) << e.name;

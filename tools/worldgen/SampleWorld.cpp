@@ -41,7 +41,7 @@ enum : uint8_t { kSurfaceRoad = 1, kSurfaceWall = 4, kSurfaceMetal = 9 };
 enum : int32_t {
     kGroundId = 2000,
     kLowId = 2002,
-    kMidId = 2003,
+    kMidId = kSampleWorldGlassBlockId,
     kTallId = kSampleWorldTallBlockId,
     kLampId = 2005,
     kLowWallId = kSampleWorldLowWallId,
@@ -56,6 +56,7 @@ enum : int32_t {
     kMarkerRingId = kSampleWorldMarkerRingId,
     kPlateModelId = kSampleWorldPlateModelId,
     kParcelId = kSampleWorldParcelId,
+    kCashMachineId = kSampleWorldCashMachineId,
 };
 
 const std::vector<SampleWorldModel> kSampleModels = {
@@ -76,6 +77,7 @@ const std::vector<SampleWorldModel> kSampleModels = {
     {kMarkerRingId, kSampleWorldMarkerRingName, 100, "vx_street", false, 0},
     {kPlateModelId, "vx_plate", 100, "vx_street", false, 0},
     {kParcelId, "vx_parcel", 100, "vx_street", false, 0},
+    {kCashMachineId, "vx_cashpoint", 150, "vx_street", false, 0},
 };
 
 WorldgenBox Box(float x0, float y0, float z0, float x1, float y1, float z1, int side, int top, float texel)
@@ -109,6 +111,42 @@ WorldgenLight SampleWorld_StreetLight()
     light.coronaTexture = "coronastar";
     light.shadowTexture = "shad_exp";
     return light;
+}
+
+WorldgenEffect SampleWorld_RoofSmoke()
+{
+    // Emitter type 0: thin smoke rising from the top of the roof hut.
+    WorldgenEffect smoke;
+    smoke.kind = WorldgenEffect::Particle;
+    smoke.position = {0.0f, 0.0f, 54.5f};
+    smoke.type = 0;
+    smoke.direction = {0.0f, 0.0f, 0.04f};
+    smoke.strength = 1.0f;
+    return smoke;
+}
+
+std::vector<WorldgenEffect> SampleWorld_GlassGlints()
+{
+    // Two opposite top corners: each glint is a corona, and the table holds 56.
+    std::vector<WorldgenEffect> glints;
+    for (const float side : {-1.0f, 1.0f}) {
+        WorldgenEffect glint;
+        glint.kind = WorldgenEffect::SunGlint;
+        glint.position = {12.0f * side, 8.0f * side, 22.0f};
+        glints.push_back(glint);
+    }
+    return glints;
+}
+
+WorldgenEffect SampleWorld_CashMachineUsePoint()
+{
+    // The machine faces +y in its model; its user stands in front, facing -y.
+    WorldgenEffect point;
+    point.kind = WorldgenEffect::UsePoint;
+    point.position = {0.0f, 0.9f, 0.0f};
+    point.type = 0;
+    point.direction = {0.0f, -1.0f, 0.0f};
+    return point;
 }
 
 namespace {
@@ -201,6 +239,12 @@ WorldgenModel ModelShape(int32_t id)
         m.materials = {{"", {255, 120, 0, 255}}};
         m.boxes = {Box(-0.15f, -0.15f, -0.15f, 0.15f, 0.15f, 0.15f, 0, 0, 1)};
         break;
+    case kCashMachineId:
+        // A grey cabinet with its lit screen toward +y.
+        m.materials = {Textured("vx_metal"), {"", {90, 200, 255, 255}}};
+        m.boxes = {Box(-0.4f, -0.25f, 0, 0.4f, 0.25f, 1.8f, 0, 0, 1),
+                   Box(-0.3f, 0.25f, 1.1f, 0.3f, 0.27f, 1.5f, 1, 1, 1)};
+        break;
     case kTallLodId:
         m.materials = {{"", {150, 158, 170, 255}}};
         m.boxes = {Box(-9, -9, 0, 9, 9, 54, 0, 0, 8)};
@@ -280,6 +324,9 @@ WorldgenColShape ModelCollision(int32_t id)
         shape.boxes = {{m.boxes[0].min, m.boxes[0].max, kSurfaceMetal, 0}};
         shape.spheres = {{{0, 1.6f, 5.5f}, 0.45f, kSurfaceMetal, 0}};
         break;
+    case kCashMachineId:
+        shape.boxes = {{m.boxes[0].min, m.boxes[0].max, kSurfaceMetal, 0}};
+        break;
     default:
         // The distant stand-in and the sky collide with nothing: bounds only.
         break;
@@ -358,6 +405,8 @@ std::vector<SampleWorldInstance> SampleWorld_Instances(const std::string& place)
                 out.push_back({kLampId, x, y, 0, 45});
         // A garden wall low enough to climb, in the square's south-west corner.
         out.push_back({kLowWallId, kSampleWorldLowWallX, kSampleWorldLowWallY, 0, 0});
+        // A cash machine beside the east street's eastern footpath, facing the street.
+        out.push_back({kCashMachineId, kSampleWorldCashMachineX, kSampleWorldCashMachineY, 0, 90});
     } else if (place == "hamlet") {
         for (const float x : {1550.0f, 1650.0f})
             for (const float y : {1550.0f, 1650.0f})
@@ -1054,7 +1103,11 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
         const std::string dff = m.id == kMarkerArrowId ? Worldgen_MarkerArrowFile(m.name)
                                 : m.id == kMarkerRingId ? Worldgen_MarkerRingFile(m.name)
                                 : m.id == kLampId       ? Worldgen_ModelFileWithLights(shape, {SampleWorld_StreetLight()})
-                                                        : Worldgen_ModelFile(shape);
+                                : m.id == kTallId       ? Worldgen_ModelFileWithEffects(shape, {}, {SampleWorld_RoofSmoke()})
+                                : m.id == kMidId        ? Worldgen_ModelFileWithEffects(shape, {}, SampleWorld_GlassGlints())
+                                : m.id == kCashMachineId
+                                    ? Worldgen_ModelFileWithEffects(shape, {}, {SampleWorld_CashMachineUsePoint()})
+                                    : Worldgen_ModelFile(shape);
         if (dff.empty())
             return Fail(std::string("the model ") + m.name + " could not be written");
         world.archive.push_back(

@@ -59,6 +59,7 @@ inline constexpr const char* kSampleWorldScrambledColFile = "vx_street";
 // uncompressed, which every format's archive may hold.
 inline constexpr const char* kSampleWorldTexDbFormats[] = {"astc", "dxt", "etc2", "pvrtc"};
 // The LOD pair of LODS.INFO: the tall block and its distant stand-in.
+inline constexpr int32_t kSampleWorldGlassBlockId = 2003;
 inline constexpr int32_t kSampleWorldTallBlockId = 2004;
 inline constexpr int32_t kSampleWorldTallLodId = 2010;
 // The sky's model (not placed; the sky draws it around the camera).
@@ -88,6 +89,10 @@ inline constexpr float kSampleWorldGlassPaneX = 1600.0f;
 inline constexpr float kSampleWorldGlassPaneY = 1548.0f;
 // The object-type line's bit 9, which the loader makes model flag 0x2000.
 inline constexpr int32_t kSampleWorldGlassFlag = 0x200;
+// A cash machine on the pavement east of the east street, its face to the street.
+inline constexpr int32_t kSampleWorldCashMachineId = 2008;
+inline constexpr float kSampleWorldCashMachineX = 63.5f;
+inline constexpr float kSampleWorldCashMachineY = 5.0f;
 
 // The car: one line of the object-type file's cars section, its model file in the archive
 // (tools/worldgen/CarModel.h) and its body panels' texture in the dictionary.
@@ -188,3 +193,9 @@ bool SampleWorld_ModelFootprint(int32_t id, SampleWorldFootprint* out);
 
 // The light of the town's street lamps ("vx_lamp"), as their model file carries it.
 WorldgenLight SampleWorld_StreetLight();
+// The other effects the models carry: the tall block's smoke from its roof hut, the sun
+// glints at two opposite top corners of the glass block, and the cash machine's use point where its
+// user stands (in front of the machine, facing it).
+WorldgenEffect SampleWorld_RoofSmoke();
+std::vector<WorldgenEffect> SampleWorld_GlassGlints();
+WorldgenEffect SampleWorld_CashMachineUsePoint();

@@ -390,10 +390,10 @@ size_t WorldgenFindChild(const std::string& b, size_t parent, uint32_t type)
     return std::string::npos;
 }
 
-std::string WorldgenLightRecords(const std::vector<WorldgenLight>& lights)
+std::string WorldgenEffectRecords(const std::vector<WorldgenLight>& lights, const std::vector<WorldgenEffect>& effects)
 {
     std::string body;
-    WorldgenAppendU32(body, uint32_t(lights.size()));
+    WorldgenAppendU32(body, uint32_t(lights.size() + effects.size()));
     for (const WorldgenLight& l : lights) {
         WorldgenAppendF32(body, l.position.x);
         WorldgenAppendF32(body, l.position.y);
@@ -410,12 +410,33 @@ std::string WorldgenLightRecords(const std::vector<WorldgenLight>& lights)
         std::memcpy(record.data() + 49, l.shadowTexture.data(), std::min<size_t>(l.shadowTexture.size(), 23));
         body += record;
     }
+    for (const WorldgenEffect& e : effects) {
+        WorldgenAppendF32(body, e.position.x);
+        WorldgenAppendF32(body, e.position.y);
+        WorldgenAppendF32(body, e.position.z);
+        WorldgenAppendU32(body, e.kind);
+        const size_t size = e.kind == WorldgenEffect::Particle ? 24 : e.kind == WorldgenEffect::UsePoint ? 56 : 0;
+        WorldgenAppendU32(body, uint32_t(size));
+        std::string record(size, '\0');
+        if (size) {
+            const float values[4] = {e.direction.x, e.direction.y, e.direction.z, e.strength};
+            std::memcpy(record.data(), &e.type, 4);
+            std::memcpy(record.data() + 4, values, e.kind == WorldgenEffect::Particle ? 16 : 12);
+        }
+        body += record;
+    }
     return body;
 }
 
 }  // namespace
 
 std::string Worldgen_ModelFileWithLights(const WorldgenModel& model, const std::vector<WorldgenLight>& lights)
+{
+    return Worldgen_ModelFileWithEffects(model, lights, {});
+}
+
+std::string Worldgen_ModelFileWithEffects(const WorldgenModel& model, const std::vector<WorldgenLight>& lights,
+                                          const std::vector<WorldgenEffect>& effects)
 {
     std::string b = Worldgen_ModelFile(model);
     if (b.size() < 12 || WorldgenReadU32(b, 0) != kWorldgenChunkClump)
@@ -426,7 +447,7 @@ std::string Worldgen_ModelFileWithLights(const WorldgenModel& model, const std::
         geometry == std::string::npos ? geometry : WorldgenFindChild(b, geometry, kWorldgenChunkExtension);
     if (extension == std::string::npos)
         return {};
-    const std::string body = WorldgenLightRecords(lights);
+    const std::string body = WorldgenEffectRecords(lights, effects);
     std::string chunk;
     WorldgenAppendU32(chunk, kWorldgenChunk2dEffects);
     WorldgenAppendU32(chunk, uint32_t(body.size()));

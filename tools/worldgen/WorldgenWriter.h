@@ -132,6 +132,20 @@ struct WorldgenLight {
 // The model file with the lights added to its geometry's extension chunk (the first
 // geometry of the clump); empty when the model is empty or its chunks are not as written.
 std::string Worldgen_ModelFileWithLights(const WorldgenModel& model, const std::vector<WorldgenLight>& lights);
+// The other effects a model file may carry (docs/game-model-extensions.md): a particle
+// emitter (its type, direction and strength), a ped use point (its type and the way its
+// user faces) or a sun glint (only its place).
+struct WorldgenEffect {
+    enum Kind : uint32_t { Particle = 1, UsePoint = 3, SunGlint = 4 };
+    Kind kind = SunGlint;
+    WorldgenVec position;
+    uint32_t type = 0;
+    WorldgenVec direction;
+    float strength = 0;
+};
+// As Worldgen_ModelFileWithLights, the lights first, then the effects.
+std::string Worldgen_ModelFileWithEffects(const WorldgenModel& model, const std::vector<WorldgenLight>& lights,
+                                          const std::vector<WorldgenEffect>& effects);
 // The geometry of the model's boxes with its materials, for writers that build clumps of
 // several atomics (the caller destroys it); null on failure.
 rw::Geometry* Worldgen_BoxGeometry(const WorldgenModel& model);
