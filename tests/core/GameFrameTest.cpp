@@ -219,11 +219,11 @@ TEST_F(GameFrame, AStandInReportsOnlyToItsOwnListAndNamesItsSubsystem)
         EXPECT_STRNE(GameStandIn_Name(standIn), "?");
         EXPECT_GT(std::string(GameStandIn_Filler(standIn)).size(), 2u) << GameStandIn_Name(standIn);
     }
-    GameSteps_StandIn(GameStandIn::PlayerCoordOverride_Register, "x");
+    GameSteps_StandIn(GameStandIn::Render_HighlightedEntity, "x");
     EXPECT_TRUE(steps_.empty());
-    EXPECT_EQ(StandIns(), std::vector<std::string>{"PlayerCoordOverride_Register"});
-    EXPECT_EQ(StandInDetail("PlayerCoordOverride_Register"), "x");
-    EXPECT_STREQ(GameStandIn_Filler(GameStandIn::PlayerCoordOverride_Register), "debug menu");
+    EXPECT_EQ(StandIns(), std::vector<std::string>{"Render_HighlightedEntity"});
+    EXPECT_EQ(StandInDetail("Render_HighlightedEntity"), "x");
+    EXPECT_STREQ(GameStandIn_Filler(GameStandIn::Render_HighlightedEntity), "debug tools");
 }
 
 // Each stage opens with its loading screen, in this order, and the last report closes

@@ -433,6 +433,8 @@ TEST_F(CiviliansOnTheSampleWorld, AGroundOnlyWandererTakesOnlyNodesAboveWalkable
     }
     EXPECT_TRUE(log.Contains("Can't find valid path node, SetWanderPath")) << "the careful one stopped";
     EXPECT_GT(plainWandering, 75) << "the other one walks on";
+}
+
 // The cash machine's model carries a use point in front of it. A civilian wandering the
 // pavement by it walks over, faces the machine and uses it, then goes on its way and does
 // not come back for another turn.
