@@ -181,8 +181,10 @@ TEST_F(PedRender, SeatedPedsFarFromTheCameraAreNotDrawn)
 {
     rw::Clump* clump = ClumpOf(ped);
     clump->atomicHead->renderCB = CountRender;
-    alignas(16) static char vehicleStandIn[16];
-    CVehicle* vehicle = reinterpret_cast<CVehicle*>(vehicleStandIn);  // never read: only its presence counts
+    struct PedRenderTestCar : CVehicle {
+        PedRenderTestCar() : CVehicle(1) {}
+    };
+    CVehicle* vehicle = new PedRenderTestCar;  // a car, not a bike: its riders are not part of its look
     gCamera.lodMultiplier = 1.0f;
     struct Case {
         const char* what;
@@ -211,6 +213,7 @@ TEST_F(PedRender, SeatedPedsFarFromTheCameraAreNotDrawn)
     }
     ped->m_inVehicle = 0;
     ped->m_vehicle = nullptr;
+    delete vehicle;
 }
 
 }  // namespace
