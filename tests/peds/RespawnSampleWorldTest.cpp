@@ -72,6 +72,9 @@ TEST_F(RespawnOnTheSampleWorld, ADeadPlayerIsBuiltAnewAndStandsAtTheHospitalPoin
     ASSERT_NE(CAnimManager::AddAnimation(dying, 0, kRespawnHitWall), nullptr);
     constexpr uint8_t kAskedAgain = STREAMFLAGS_KEEP_OWNED | STREAMFLAGS_DEPENDENT;
     ASSERT_NE(CStreaming::ms_records[0].flags & kAskedAgain, kAskedAgain);
+    // The fixture gave the model its clump past the streaming, which would lay the respawn's
+    // load over it: let it go as the streaming's own would be.
+    CModelInfo::GetModelInfo(model)->DeleteRwObject();
     CPlayerInfo::Players[0].maxHealth = 100;
     player.m_health = 0.0f;
     player.m_state = PED_STATE_DEAD;
