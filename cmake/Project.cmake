@@ -83,14 +83,17 @@ if(GAME_SANITIZE)
 endif()
 
 # game_library(name SOURCES_GLOBS <globs...> [EXCLUDE <regex>] [DEPS <libs...>] [INCLUDES <dirs...>]
-#              [PCH <headers...>] [NO_UNITY])
+#              [PCH <headers...>] [NO_UNITY] [SCREEN_CODE])
 # A static library from globbed sources; the repository root is its include root.
+# SCREEN_CODE marks the app's screens: clang's sanitized builds do not optimise them, which
+# halves their compile time; their tests spend their time in Cairo and Pango, which are
+# optimised either way.
 # Its sources compile in unity batches (GAME_UNITY): names at file scope (anonymous
 # namespaces, statics, macros) must differ between the library's files. A library that
 # cannot meet that passes NO_UNITY; one file can opt out with the source property
 # SKIP_UNITY_BUILD_INCLUSION. PCH names heavy headers most of its files include.
 function(game_library name)
-  cmake_parse_arguments(GL "NO_UNITY" "EXCLUDE" "SOURCES_GLOBS;DEPS;INCLUDES;PCH" ${ARGN})
+  cmake_parse_arguments(GL "NO_UNITY;SCREEN_CODE" "EXCLUDE" "SOURCES_GLOBS;DEPS;INCLUDES;PCH" ${ARGN})
   set(globs)
   foreach(g IN LISTS GL_SOURCES_GLOBS)
     list(APPEND globs ${CMAKE_SOURCE_DIR}/${g})
@@ -110,6 +113,9 @@ function(game_library name)
   endif()
   if(GL_PCH)
     target_precompile_headers(${name} PRIVATE ${GL_PCH})
+  endif()
+  if(GL_SCREEN_CODE AND GAME_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0>)
   endif()
 endfunction()
 

@@ -2,6 +2,7 @@
 # once RegisterComputerClubScreens() has run.
 game_library(screens_computer_club
   SOURCES_GLOBS app/screens/computer_club/*.cpp
-  DEPS shell platform_ui)
+  DEPS shell platform_ui
+  SCREEN_CODE)
 find_package(nlohmann_json REQUIRED)
 target_link_libraries(screens_computer_club PRIVATE nlohmann_json::nlohmann_json)

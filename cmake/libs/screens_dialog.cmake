@@ -2,4 +2,5 @@
 # router once RegisterDialogWindow() has run.
 game_library(screens_dialog
   SOURCES_GLOBS app/screens/dialog/*.cpp
-  DEPS shell platform_ui)
+  DEPS shell platform_ui
+  SCREEN_CODE)

@@ -2,4 +2,5 @@
 # its main screen by class name once RegisterDrivingSchoolScreens() has run.
 game_library(screens_driving_school
   SOURCES_GLOBS app/screens/driving_school/*.cpp
-  DEPS shell platform_ui)
+  DEPS shell platform_ui
+  SCREEN_CODE)

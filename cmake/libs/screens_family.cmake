@@ -4,4 +4,5 @@
 # run.
 game_library(screens_family
   SOURCES_GLOBS app/screens/family/*.cpp app/screens/faction/*.cpp
-  DEPS shell launcher platform_ui screens_dialog)
+  DEPS shell launcher platform_ui screens_dialog
+  SCREEN_CODE)

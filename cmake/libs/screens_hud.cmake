@@ -2,4 +2,5 @@
 # the router makes by class name, and the banner handler, once RegisterHudScreens() has run.
 game_library(screens_hud
   SOURCES_GLOBS app/screens/hud/*.cpp
-  DEPS shell platform_ui)
+  DEPS shell platform_ui
+  SCREEN_CODE)

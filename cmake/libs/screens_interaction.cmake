@@ -2,4 +2,5 @@
 # the router makes by class name once RegisterInteractionScreens() has run.
 game_library(screens_interaction
   SOURCES_GLOBS app/screens/interaction/*.cpp
-  DEPS shell launcher platform_ui)
+  DEPS shell launcher platform_ui
+  SCREEN_CODE)

@@ -2,4 +2,5 @@
 # class name once RegisterJobDialogScreens() has run.
 game_library(screens_jobs
   SOURCES_GLOBS app/screens/jobs/*.cpp
-  DEPS shell platform_ui)
+  DEPS shell platform_ui
+  SCREEN_CODE)

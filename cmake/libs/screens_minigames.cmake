@@ -2,4 +2,5 @@
 # name once RegisterMiniGameScreens() has run.
 game_library(screens_minigames
   SOURCES_GLOBS app/screens/minigames/*.cpp
-  DEPS shell platform_ui)
+  DEPS shell platform_ui
+  SCREEN_CODE)

@@ -2,4 +2,5 @@
 # table makes the first editor for screen 24; this one is made only by a factory that names it.
 game_library(screens_news_editor
   SOURCES_GLOBS app/screens/news_editor/*.cpp
-  DEPS screens_smi_editor launcher shell platform_ui)
+  DEPS screens_smi_editor launcher shell platform_ui
+  SCREEN_CODE)

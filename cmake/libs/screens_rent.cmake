@@ -2,4 +2,5 @@
 # RegisterRentScreens() has run.
 game_library(screens_rent
   SOURCES_GLOBS app/screens/rent/*.cpp
-  DEPS shell platform_ui)
+  DEPS shell platform_ui
+  SCREEN_CODE)

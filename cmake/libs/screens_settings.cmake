@@ -2,6 +2,7 @@
 # screen by class name once RegisterSettingsScreens() has run.
 game_library(screens_settings
   SOURCES_GLOBS app/screens/settings/*.cpp
-  DEPS shell platform_ui)
+  DEPS shell platform_ui
+  SCREEN_CODE)
 find_package(nlohmann_json 3 REQUIRED)
 target_link_libraries(screens_settings PRIVATE nlohmann_json::nlohmann_json)

@@ -2,4 +2,5 @@
 # screens the router makes by class name once RegisterTaxiScreens() has run.
 game_library(screens_taxi
   SOURCES_GLOBS app/screens/taxi/*.cpp
-  DEPS shell platform_ui screens_hud)
+  DEPS shell platform_ui screens_hud
+  SCREEN_CODE)

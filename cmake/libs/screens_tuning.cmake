@@ -3,7 +3,9 @@
 # first screens are made by the router by class name once RegisterTuningScreens() has run.
 game_library(screens_tuning_records
   SOURCES_GLOBS app/screens/tuning/records/*.cpp
-  DEPS shell launcher platform_ui)
+  DEPS shell launcher platform_ui
+  SCREEN_CODE)
 game_library(screens_tuning
   SOURCES_GLOBS app/screens/tuning/*.cpp
-  DEPS screens_tuning_records screens_donate shell platform_ui)
+  DEPS screens_tuning_records screens_donate shell platform_ui
+  SCREEN_CODE)
