@@ -55,6 +55,7 @@
 #include "streaming/SurfaceTable.h"
 #include "streaming/ZipArchive.h"
 #include "tests/core/SettingsTestSupport.h"
+#include "tests/streaming/SampleWorldSupport.h"
 #include "tools/datazip/DataZipWriter.h"
 #include "tools/worldgen/SampleWorld.h"
 #include "tools/worldgen/HudTextures.h"
@@ -139,16 +140,23 @@ protected:
         data.Write("config/stream_scramble.ini", ReadWholeFile(kScrambleIni));
         ASSERT_TRUE(StreamScramble_LoadSettings("config/stream_scramble.ini"));
         ASSERT_TRUE(Worldgen_ReadScrambleSettings(kScrambleIni, &scramble));
-        // Built once for the program (SameBytesOnEveryRun builds it again and compares);
-        // each test gets its own copy and data folder.
+        // Built and written once for the program (SameBytesOnEveryRun builds and writes it
+        // again and compares): writing compresses every archive, seconds under the
+        // sanitizers. Each test gets its own copy of the world and of its files.
         static SampleWorld built;
-        static bool isBuilt = false;
-        if (!isBuilt) {
+        static SampleWorldFiles written;
+        if (written.path.empty()) {
             ASSERT_TRUE(SampleWorld_Build(scramble, &built));
-            isBuilt = true;
+            std::string folder = (std::filesystem::temp_directory_path() / "sample-world-XXXXXX").string();
+            ASSERT_NE(mkdtemp(folder.data()), nullptr);
+            written.path = folder;
+            ASSERT_TRUE(SampleWorld_Write(built, written.path));
+            written.builtFor = "written";
         }
+        ASSERT_FALSE(written.builtFor.empty()) << "the program's first write failed";
         world = built;
-        ASSERT_TRUE(SampleWorld_Write(world, data.Path()));
+        std::filesystem::copy(written.path, data.Path(),
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         CFileManager::Initialise();  // data.zip exists now
     }
     void TearDown() override
