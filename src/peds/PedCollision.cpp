@@ -288,8 +288,15 @@ int32_t CPed::ProcessEntityCollision(CEntity* other, CColPoint* points)
         }
     }
 
-    const int32_t n = CCollision::ProcessColModels(m_matrix, *mine, other->m_matrix, *theirs, points, nullptr,
-                                                   nullptr);
+    int32_t n = CCollision::ProcessColModels(m_matrix, *mine, other->m_matrix, *theirs, points, nullptr, nullptr);
+    // By a box's edge or corner the sphere-box test passes a sphere that does not reach the
+    // box (its contact has no depth). Kept, such a contact would undo every move of a ped
+    // walking past a car's corner and hold it there for good; it is dropped.
+    int32_t kept = 0;
+    for (int32_t i = 0; i < n; ++i)
+        if (points[i].depth > 0.0f)
+            points[kept++] = points[i];
+    n = kept;
     if (touched || n >= 1) {
         RecordCollision(other);
         if (other->IsVehicle() || other->IsPed() || other->IsObject())

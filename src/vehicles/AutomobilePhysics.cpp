@@ -254,6 +254,7 @@ void CAutomobile::ProcessPhysics()
     }
     case VEHICLE_STATUS_AI_HIT:
         UpdateVehicleAI(this);
+        DriveAIVehicle(this);
         if (GetFlag(VEHICLE_FLAG_HELD))
             holdCar();
         if (m_modelIndex != 424 && m_modelIndex != kPhysicsModelRcCar && m_modelIndex != 495) {

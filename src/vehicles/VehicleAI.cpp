@@ -4,6 +4,7 @@
 //  3. Occupants, destinations, giving way
 //  4. Loaded models by class
 //  5. Recent vehicles, counts, pool relief, the car generators' burst
+//  6. The driving step: a mission's point turned into pedals and steering
 
 #include "src/vehicles/VehicleAI.h"
 
@@ -19,6 +20,7 @@
 #include "src/core/Timer.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/VehicleModelInfo.h"
+#include "src/vehicles/HandlingMgr.h"
 #include "src/peds/Ped.h"
 #include "src/peds/PlayerPed.h"
 #include "src/vehicles/Vehicle.h"
@@ -739,5 +741,94 @@ void BoostCarGeneratorsIfFewCars()
     if (gVehicleAI.ambientCount < 30 && gVehicleAI.startupCountdown != 0) {
         if (--gVehicleAI.startupCountdown == 0)
             CarGenerators_ImmediateSpawnCount = 20;
+    }
+}
+
+// 6. The driving step -----------------------------------------------------------------------
+
+namespace {
+
+constexpr float kDrivePi = 3.14159265f;
+
+// Where the mission drives to: the destination, the target vehicle. The chases (2 to 5) are
+// cruising again by the end of the mission update, and cruising and waiting have no point
+// (no road following here): those keep their inputs.
+bool DrivePoint(const CVehicle* v, CVector& point)
+{
+    switch (v->m_ai.mission) {
+    case 8:
+    case 9:
+    case 12:
+    case 13:
+        point = v->m_ai.destination;
+        return true;
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+        if (!v->m_ai.targetVehicle)
+            return false;
+        point = v->m_ai.targetVehicle->GetPosition();
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+void DriveAIVehicle(CVehicle* v)
+{
+    CAutoPilot& ai = v->m_ai;
+    const uint32_t now = CTimer::GetTimeInMilliseconds();
+    if (ai.tempAction != 0 && now > ai.tempActionEndTime)
+        ai.tempAction = 0;
+    if (ai.tempAction == 1) {  // wait
+        v->m_gasPedal = 0.0f;
+        v->m_brakePedal = 1.0f;
+        v->m_steerAngle = 0.0f;
+        return;
+    }
+    CVector point;
+    if (!DrivePoint(v, point))
+        return;
+    // A parked car rests: it must wake to drive off.
+    if (v->m_flags.isStatic)
+        v->SetIsStatic(false);
+
+    const CVector& at = v->GetPosition();
+    const CVector& forward = v->m_matrix.up;
+    const CVector& right = v->m_matrix.right;
+    const float dx = point.x - at.x;
+    const float dy = point.y - at.y;
+    const float distance = std::hypot(dx, dy);
+    const float ahead = dx * forward.x + dy * forward.y;
+    const float aside = dx * right.x + dy * right.y;
+    // Positive: the point lies to the left.
+    const float angle = distance > 0.0f ? std::atan2(-aside, ahead) : 0.0f;
+    const float lock = v->m_handling ? v->m_handling->m_steeringLock * kDrivePi / 180.0f : 0.0f;
+    const float steer = std::fmax(-lock, std::fmin(angle, lock));
+    const float speed = DotProduct(v->m_moveSpeed, forward);
+
+    if (ai.tempAction == 2) {  // back off: reverse, the wheels turned the other way
+        v->m_gasPedal = -0.5f;
+        v->m_brakePedal = 0.0f;
+        v->m_steerAngle = -steer;
+        return;
+    }
+    // The cruise speed over 60 is the speed in units a step (a fiftieth of a second):
+    // halved on a sharp turn and, on the way to a destination, slowing within 10 of it.
+    float wanted = static_cast<float>(ai.cruiseSpeed) / 60.0f * ai.speedFactor;
+    if (std::fabs(angle) > kDrivePi / 4.0f)
+        wanted *= 0.5f;
+    if (ai.mission >= 8 && ai.mission <= 13)
+        wanted *= std::fmin(1.0f, distance / 10.0f);
+    v->m_steerAngle = steer;
+    if (speed < wanted) {
+        v->m_gasPedal = std::fmin(1.0f, 0.3f + (wanted - speed) * 10.0f);
+        v->m_brakePedal = 0.0f;
+    } else {
+        v->m_gasPedal = 0.0f;
+        v->m_brakePedal = std::fmin(1.0f, (speed - wanted) * 10.0f);
     }
 }

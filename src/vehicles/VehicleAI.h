@@ -73,6 +73,9 @@ void LimitCruiseSpeedNearIdlePlayer(CVehicle* vehicle);
 float SetVehicleDestination(CVehicle* vehicle, const CVector& point);
 void SetVehicleDestinationAndStop(CVehicle* vehicle, const CVector& point);
 void MakeTrafficGiveWay(CVehicle* vehicle);
+// The driving of an AI-driven car (status 3), after its mission update: pedals and steering
+// toward the point its mission drives to, at its cruise speed, with its temporary action.
+void DriveAIVehicle(CVehicle* vehicle);
 
 int32_t ChooseModelFromLoadedGroup(int32_t vehicleClass);
 int32_t ChooseVehicleCategory(const CZoneInfo& zone);

@@ -18,6 +18,9 @@
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/world/World.h"
+#include "streaming/ColModel.h"
+#include "streaming/ColPoint.h"
+#include "streaming/Collision.h"
 #include "streaming/FileLoaderLinks.h"
 #include "streaming/Streaming.h"
 #include "streaming/SurfaceTable.h"
@@ -93,6 +96,9 @@ TEST_F(PedAttacksOnTheStreet, AnAttackerGoesRoundTheCarBetweenThemReachesThePlay
         float attackerY, playerY;  // along the street; the car stands at y 0, across x 48..52
     };
     const Case cases[] = {
+        // Its way passes the back corner at a slant, where a contact of no depth once held
+        // it for good.
+        {"from beside its front towards its back", 1.8f, -1.4f},
         {"straight across the car's middle", 0.0f, 0.0f},
         {"from beside its back towards its front", -2.0f, 1.6f},
     };
@@ -195,6 +201,40 @@ TEST_F(PedAttacksOnTheStreet, APedBumpingTheCarHeadsForACornerOfItsBoxAndHoldsTh
     ped.m_detourSide = 3;
     ped.SteerAroundEntity(car);
     EXPECT_EQ(ped.m_detourSide, 3);
+}
+
+// Off a box's corner the sphere-box test lets through a sphere that does not reach the box,
+// as a contact of negative depth: a ped takes no such contact from the car, so a ped passing
+// its corner is not held there; against the car's side it still collides.
+TEST_F(PedAttacksOnTheStreet, APedOffTheCarsCornerTakesNoContactFromItButOneAtItsSideDoes)
+{
+    CColModel* body = car->GetColModel();
+    ASSERT_NE(body, nullptr);
+    ASSERT_GT(body->numBoxes, 0);
+    const CColBox& box = body->boxes[0];
+    const CMatrix& axes = car->m_matrix;
+    const auto placeAt = [&](CPed& ped, float x, float y) {
+        const CVector at = axes.position + axes.right * x + axes.up * y;
+        ped.SetPosition(OnGround(at.x, at.y));
+    };
+    CCivilianPed& ped = AttackerAt(kAttackStreetX + 4.0f, 0.0f, 0.0f);
+    CColModel* own = ped.GetColModel();
+    ASSERT_NE(own, nullptr);
+    CColPoint points[32];
+
+    // Nearer the back-right corner than a ped's width on each axis, farther from the corner.
+    placeAt(ped, box.max.x + 0.27f, box.min.y - 0.27f);
+    const int32_t raw = CCollision::ProcessColModels(ped.m_matrix, *own, car->m_matrix, *body, points, nullptr, nullptr);
+    ASSERT_GT(raw, 0) << "the box test reports the corner it does not reach";
+    EXPECT_LE(points[0].depth, 0.0f);
+    EXPECT_EQ(ped.ProcessEntityCollision(car, points), 0);
+
+    // Against the side it touches.
+    placeAt(ped, box.max.x + 0.3f, 0.0f);
+    const int32_t n = ped.ProcessEntityCollision(car, points);
+    ASSERT_GE(n, 1);
+    for (int32_t i = 0; i < n; ++i)
+        EXPECT_GT(points[i].depth, 0.0f) << i;
 }
 
 TEST_F(PedAttacksOnTheStreet, ARouteRoundTheCarRunsOutsideItsBoxToTheTarget)

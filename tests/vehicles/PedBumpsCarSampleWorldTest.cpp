@@ -129,10 +129,12 @@ TEST_F(PedBumpsTheCar, ASlantingWalkerIsKeptOutOfTheParkedCarAndPushedAsideAlong
     ASSERT_TRUE(touched) << "the walker never reached the car";
     // The body kept it out: its centre stayed behind the rear by about its own radius.
     EXPECT_LT(deepest, -0.1f);
-    // Pushed aside along the rear: it moved sideways while held off it, on the ground.
+    // Pushed aside along the rear: it moved sideways while held off it, on the ground, and
+    // once past the rear's end it walks on beside the car: its corner does not hold it.
     const CVector end = ped->GetPosition();
     EXPECT_GT(end.x - touchX, 0.5f);
-    EXPECT_LT(end.y, rear);
+    EXPECT_GT(end.x - carAt.x, body->boundingBox.max.x) << "beside the car, not behind it";
+    EXPECT_GT(end.y, rear) << "walked on past the corner";
     EXPECT_NEAR(end.z, ground + SampleWorldPeds::kStandHeight, 0.15f);
     // The car stayed where it was parked.
     EXPECT_LT((car->GetPosition() - carAt).Magnitude(), 0.3f);

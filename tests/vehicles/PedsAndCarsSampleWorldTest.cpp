@@ -208,3 +208,53 @@ TEST_F(PedsAndCarsOnTheStreet, AKillerFarFromItsTargetWithNoCarNearGetsOneMadeOu
     delete made;
     EXPECT_EQ(killer.m_vehicle, nullptr);
 }
+
+// An AI-driven car drives to what its mission names: a destination it is sent to, the car
+// it follows; it closes on it over the frames, steering round to it.
+TEST_F(PedsAndCarsOnTheStreet, AnAIDrivenCarClosesOnItsDestinationAndOnTheCarItFollows)
+{
+    struct Case {
+        const char* what;
+        uint8_t mission;
+        CVector point;     // the destination, or where the followed car stands
+        float closerThan;  // where it gets to within the frames
+    };
+    const Case cases[] = {
+        {"to a destination ahead and to its right", 8, CVector(kCarsStreetX + 3.0f, 35.0f, 0.0f), 4.0f},
+        {"following a car ahead and to its left", 16, CVector(kCarsStreetX - 3.0f, 30.0f, 0.0f), 8.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAutomobile& car = PlaceCar(kCarsStreetX, 0.0f, VEHICLE_STATUS_ABANDONED);
+        CAutomobile* followed = c.mission == 16 ? &PlaceCar(c.point.x, c.point.y, VEHICLE_STATUS_ABANDONED) : nullptr;
+        Step({}, 50);
+        CCivilianPed& driver = PlaceWalker(kCarsStreetX - 4.0f, 0.0f);
+        driver.PutIntoVehicle(&car, 0);
+        ASSERT_EQ(car.m_driver, &driver);
+        driver.m_state = PED_STATE_DRIVING;
+        car.SetStatus(VEHICLE_STATUS_AI_HIT);
+        car.InitTimers();
+        if (followed) {
+            car.m_ai.mission = c.mission;
+            car.m_ai.targetVehicle = followed;
+            car.m_ai.cruiseSpeed = 20;
+        } else {
+            SetVehicleDestination(&car, OnGround(c.point.x, c.point.y));
+        }
+        const CVector goal = followed ? followed->GetPosition() : OnGround(c.point.x, c.point.y);
+        const float start = CarsDistance2D(car.GetPosition(), goal);
+        float nearest = start;
+        for (int32_t frame = 0; frame < 250 && nearest >= c.closerThan; ++frame) {
+            Step({}, 1);
+            nearest = std::min(nearest, CarsDistance2D(car.GetPosition(), goal));
+        }
+        EXPECT_LT(nearest, c.closerThan) << "from " << start;
+        // It steered to the goal's side of the street.
+        const float side = c.point.x - kCarsStreetX;
+        EXPECT_GT((car.GetPosition().x - kCarsStreetX) * side, 0.5f * side * side) << car.GetPosition().x;
+        EXPECT_GT(car.m_matrix.at.z, 0.9f) << "on its wheels";
+        car.SetStatus(VEHICLE_STATUS_ABANDONED);
+        car.m_ai.targetVehicle = nullptr;
+        driver.LeaveVehicleAt(driver.GetPosition().x, driver.GetPosition().y, -100.0f);
+    }
+}
