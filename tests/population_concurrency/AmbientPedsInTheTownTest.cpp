@@ -1,0 +1,179 @@
+// The population in the whole app on the sample world, headless, with the game thread
+// running and joined to a test server in this process that spawns the player in the
+// town's square: ambient peds appear round the player on the town's pavements, wander
+// along the footpath graph and stay within the density's limit. What the game does is
+// read on the game thread (a step observer installed before the game starts and removed
+// after it ended) and handed over under a lock.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "src/core/GameSteps.h"
+#include "src/core/PlayerInfo.h"
+#include "src/core/Pools.h"
+#include "src/core/RenderOptions.h"
+#include "src/peds/CivilianPed.h"
+#include "src/peds/PlayerPed.h"
+#include "src/peds/Population.h"
+#include "src/world/PathNodes.h"
+#include "tests/support/HeadlessAppWithServer.h"
+
+namespace {
+
+using namespace wholeapp;
+
+struct AmbientPed {
+    const CPed* ped = nullptr;  // an identity only: never followed off the game thread
+    float x = 0, y = 0;
+    float fromPlayer = 0;    // horizontal
+    float fromFootpath = 0;  // horizontal, to the nearest link of the footpath graph
+    bool walkableGround = false;
+    int32_t state = 0;
+};
+
+struct TownView {
+    int frames = 0;
+    bool player = false;
+    std::vector<AmbientPed> peds;
+    int32_t counted = 0;  // the population's counts of ambient types
+};
+std::mutex gTownMutex;
+TownView gTown;
+
+float SegmentDistance2D(float px, float py, const CVector& a, const CVector& b)
+{
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float length2 = dx * dx + dy * dy;
+    const float t = length2 > 0 ? std::clamp(((px - a.x) * dx + (py - a.y) * dy) / length2, 0.0f, 1.0f) : 0.0f;
+    return std::hypot(px - (a.x + t * dx), py - (a.y + t * dy));
+}
+
+float FromFootpath(float x, float y)
+{
+    float best = 1e9f;
+    const int32_t first = ThePaths.GraphFirst(PATH_GRAPH_FOOTPATHS);
+    for (int32_t i = first; i < first + ThePaths.GraphCount(PATH_GRAPH_FOOTPATHS); ++i) {
+        const CPathNode& node = ThePaths.m_nodes[i];
+        for (int32_t k = 0; k < node.NumLinks(); ++k) {
+            const CPathNode& other = ThePaths.m_nodes[ThePaths.LinkTarget(node.firstLink + k)];
+            best = std::min(best, SegmentDistance2D(x, y, node.GetPlainPosition(), other.GetPlainPosition()));
+        }
+    }
+    return best;
+}
+
+// After the population's step and before the world's process.
+void ObserveTown(GameStep step, const char*, void*)
+{
+    if (step != GameStep::Weapons_Update)
+        return;
+    TownView v;
+    const CPlayerPed* player = GetLocalPlayerPed();
+    v.player = player != nullptr;
+    const CVector focus = player ? player->GetPosition() : CVector(0, 0, 0);
+    CPedPool* pool = CPools::GetPedPool();
+    for (int32_t i = 0; i < pool->GetSize(); ++i) {
+        CPed* ped = pool->GetSlot(i);
+        if (!ped || ped->IsPlayer() || !ped->IsOnFootAndAmbient())
+            continue;
+        const CVector at = ped->GetPosition();
+        v.peds.push_back({ped, at.x, at.y, std::hypot(at.x - focus.x, at.y - focus.y), FromFootpath(at.x, at.y),
+                          CPopulation::IsGroundBelowWalkable(at), ped->m_state});
+    }
+    v.counted = CPopulation::ms_countA + CPopulation::ms_countB;
+    std::lock_guard<std::mutex> lock(gTownMutex);
+    v.frames = gTown.frames + 1;
+    gTown = std::move(v);
+}
+
+TownView Town()
+{
+    std::lock_guard<std::mutex> lock(gTownMutex);
+    return gTown;
+}
+
+// Frames until the game thread has run n more frames.
+bool GameFrames(int n, std::chrono::seconds limit = std::chrono::seconds(60))
+{
+    const int until = Town().frames + n;
+    return FramesUntil([until] { return Town().frames >= until; }, limit);
+}
+
+class AmbientPedsInTheTown : public HeadlessAppWithServer {
+protected:
+    static void SetUpTestSuite()
+    {
+        worldWritten = WriteSampleWorld("population-test", MAKE_SAMPLE_WORLD_PATH);
+        GameSteps_SetObserver(ObserveTown, nullptr);
+        LaunchWorld("population-test", TownSquareSpawn());
+    }
+    static void TearDownTestSuite()
+    {
+        EndWorld();  // the game thread has ended
+        GameSteps_SetObserver(nullptr, nullptr);
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(worldWritten) << "make_sample_world failed";
+        HeadlessAppWithServer::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        // One spawn attempt a frame: a few hundred frames people the square's ring.
+        ASSERT_TRUE(FramesUntil([] { return Town().player && Town().peds.size() >= 3; }, std::chrono::seconds(120)))
+            << "ambient peds round the player: " << Town().peds.size();
+    }
+
+    static bool worldWritten;
+};
+bool AmbientPedsInTheTown::worldWritten = false;
+
+// Every ambient ped stands on the town's pavements (the footpath graph's links and a
+// walkable surface below) within the population's ring round the player, and their number
+// stays within the density's maximum for the town's zone (densities 10 and 12).
+TEST_F(AmbientPedsInTheTown, AmbientPedsAppearOnThePavementsRoundThePlayer)
+{
+    const int maximum = static_cast<int>(std::ceil(RenderOptions::pedRange * 22.0f)) + 1;  // a couple's second
+    for (int sample = 0; sample < 6; ++sample) {
+        const TownView town = Town();
+        SCOPED_TRACE(testing::Message() << "frame " << town.frames);
+        EXPECT_LE(static_cast<int>(town.peds.size()), maximum);
+        EXPECT_EQ(town.counted, static_cast<int32_t>(town.peds.size())) << "each ambient ped counted once";
+        for (const AmbientPed& p : town.peds) {
+            EXPECT_LT(p.fromPlayer, 52.0f) << "at " << p.x << ", " << p.y;
+            EXPECT_LT(p.fromFootpath, 2.5f) << "at " << p.x << ", " << p.y;
+            EXPECT_TRUE(p.walkableGround) << "at " << p.x << ", " << p.y;
+        }
+        ASSERT_TRUE(GameFrames(50));
+    }
+}
+
+// The peds walk: over a hundred and fifty frames most of those seen at the start have moved
+// a few metres along the pavements, in the wandering state.
+TEST_F(AmbientPedsInTheTown, AmbientPedsWanderAlongTheFootpaths)
+{
+    const TownView start = Town();
+    ASSERT_TRUE(GameFrames(150));
+    const TownView later = Town();
+    std::map<const CPed*, AmbientPed> before;
+    for (const AmbientPed& p : start.peds)
+        before[p.ped] = p;
+    int stayed = 0, walked = 0;
+    for (const AmbientPed& p : later.peds) {
+        const auto was = before.find(p.ped);
+        if (was == before.end())
+            continue;
+        ++stayed;
+        if (std::hypot(p.x - was->second.x, p.y - was->second.y) > 2.0f && p.state == PED_STATE_WANDER_PATH)
+            ++walked;
+        EXPECT_LT(p.fromFootpath, 2.5f) << "at " << p.x << ", " << p.y;
+    }
+    ASSERT_GT(stayed, 0) << "the peds seen at the start are gone";
+    EXPECT_GE(walked * 2, stayed) << walked << " of " << stayed << " walked along the pavements";
+}
+
+}  // namespace
