@@ -15,6 +15,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/rw/Clump.h"
 #include "platform/ui/Window.h"
 #include "src/core/GameSteps.h"
 #include "src/core/PlayerInfo.h"
@@ -23,6 +24,7 @@
 #include "src/peds/CivilianPed.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/Population.h"
+#include "src/rw/EntityVisibility.h"
 #include "src/touch/TouchLayout.h"
 #include "src/touch/Widget.h"
 #include "src/world/PathNodes.h"
@@ -39,6 +41,8 @@ struct AmbientPed {
     float fromFootpath = 0;  // horizontal, to the nearest link of the footpath graph
     bool walkableGround = false;
     int32_t state = 0;
+    int32_t alpha = 0;  // the clump's: spawned at 0, faded in to 255
+    bool fadingOut = false;
 };
 
 // A touch control's rectangle in the window and whether it shows.
@@ -106,8 +110,12 @@ void ObserveTown(GameStep step, const char*, void*)
         if (!ped || ped->IsPlayer() || !ped->IsOnFootAndAmbient())
             continue;
         const CVector at = ped->GetPosition();
+        const int32_t alpha = ped->m_rwObject && ped->m_rwObject->type == rw::OBJTYPE_CLUMP
+                                  ? EntityVisibility_GetClumpAlpha(reinterpret_cast<rw::Clump*>(ped->m_rwObject))
+                                  : -1;
         v.peds.push_back({ped, at.x, at.y, std::hypot(at.x - focus.x, at.y - focus.y), FromFootpath(at.x, at.y),
-                          CPopulation::IsGroundBelowWalkable(at), ped->m_state});
+                          CPopulation::IsGroundBelowWalkable(at), ped->m_state, alpha,
+                          ped->m_pedFlags.fadingOut != 0});
     }
     v.counted = CPopulation::ms_countA + CPopulation::ms_countB;
     std::lock_guard<std::mutex> lock(gTownMutex);
@@ -187,7 +195,7 @@ TEST_F(AmbientPedsInTheTown, AmbientPedsAppearOnThePavementsRoundThePlayer)
 }
 
 // The peds walk: over a hundred and fifty frames most of those wandering at the start have
-// moved a few metres, those still wandering along the pavements.
+// moved a few metres, those still wandering along the pavements, and have faded in whole.
 TEST_F(AmbientPedsInTheTown, AmbientPedsWanderAlongTheFootpaths)
 {
     const TownView start = Town();
@@ -205,6 +213,9 @@ TEST_F(AmbientPedsInTheTown, AmbientPedsWanderAlongTheFootpaths)
         ++stayed;
         if (std::hypot(p.x - was->second.x, p.y - was->second.y) > 2.0f)
             ++walked;
+        if (!p.fadingOut) {
+            EXPECT_EQ(p.alpha, 255) << "faded in and drawn whole, at " << p.x << ", " << p.y;
+        }
         if (p.state == PED_STATE_WANDER_PATH) {
             EXPECT_LT(p.fromFootpath, 2.5f) << "at " << p.x << ", " << p.y;
         }
