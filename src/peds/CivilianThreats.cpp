@@ -595,7 +595,7 @@ void CCivilianPed::FindCarToTake()
             !vehicle->IsAlmostStopped())
             continue;
         const float d = (vehicle->GetPosition() - GetPosition()).Magnitude();
-        if (d < bestDistance) {
+        if (d < bestDistance && vehicle->IsClearAbove()) {
             best = vehicle;
             bestDistance = d;
         }

@@ -258,6 +258,21 @@ bool CVehicle::IsClearAhead()
     return hit == this;
 }
 
+bool CVehicle::IsClearAbove()
+{
+    const CColModel* model = GetColModel();
+    if (!model)
+        return true;
+    // The matrix's at axis is the vehicle's up.
+    const CVector start = GetPosition() + m_matrix.at * (model->boundingBox.max.z + 3.0f);
+    CColPoint point;
+    CEntity* hit = nullptr;
+    if (!CWorld::ProcessLineOfSight(start, GetPosition(), point, hit, true, true, true, true, false, false, false,
+                                    false))
+        return true;
+    return hit == this;
+}
+
 float CVehicle::GetHeightAboveRoad()
 {
     const CColModel* model = GetColModel();

@@ -228,6 +228,9 @@ public:
     virtual bool IsRoomForPedAtDoor(int32_t /*door*/, CPed* /*ped*/) { return false; }
     // Nothing but this vehicle on the line from a point ahead of the nose back to it.
     virtual bool IsClearAhead();
+    // Nothing but this vehicle on the line from 3 above its roof down to its centre: a
+    // ped does not go for a car something stands or lies on.
+    virtual bool IsClearAbove();
     // Minus the lowest z of the collision box.
     virtual float GetHeightAboveRoad();
     virtual void UpdateDriverComment() {}

@@ -1,6 +1,7 @@
 // Civilians on the sample world with its footpath graph, 50 frames a second: a wanderer
 // walks from pavement node to pavement node; a shot sends nearby civilians away by their
-// nerve; a follower keeps up with its leader and lets go when left far behind; routes
+// nerve; a follower keeps up with its leader and lets go when left far behind; a group
+// keeps its formation round its leader across the town; routes
 // through the footpath graph; two wanderers face to face stop for a chat; a wanderer
 // passing the town's cash machine uses it once. Outcomes are
 // read from where the peds stand and what state they are in over the frames.
@@ -239,6 +240,44 @@ TEST_F(CiviliansOnTheSampleWorld, AFollowerKeepsUpWithItsLeaderAcrossTheTown)
     Step(150);
     EXPECT_LT(CivilianDistance2D(leader.GetPosition(), follower.GetPosition()), 4.0f) << "it caught up";
     EXPECT_GT(CivilianDistance2D(follower.GetPosition(), start), 20.0f) << "it crossed the town";
+}
+
+// Three followers in formations 1 to 3 walk with their leader across the town, each
+// near its own place beside the leader on the way and on it once the leader stands.
+TEST_F(CiviliansOnTheSampleWorld, AGroupFollowsItsLeaderAcrossTheTownInFormation)
+{
+    const CVector start = OnGround(62.0f, 100.0f);
+    const CVector goal = OnGround(95.0f, 75.0f);
+    CCivilianPed& leader = Civilian(start, PED_ORIGIN_SCRIPTED);
+    CCivilianPed* group[3] = {&Civilian(OnGround(60.0f, 103.0f), PED_ORIGIN_SCRIPTED),
+                              &Civilian(OnGround(64.0f, 103.0f), PED_ORIGIN_SCRIPTED),
+                              &Civilian(OnGround(62.0f, 104.0f), PED_ORIGIN_SCRIPTED)};
+    Step(5);
+    for (int32_t i = 0; i < 3; ++i) {
+        group[i]->SetObjective(15, &leader);
+        group[i]->SetFormation(i + 1);
+    }
+    leader.SetObjective(25, goal);
+    float widest = 0.0f;
+    int32_t frames = 0;
+    for (; frames < 6000 && leader.m_objective == 25; frames += 10) {
+        Step(10);
+        if (frames >= 150)
+            for (CCivilianPed* ped : group)
+                widest = std::fmax(widest, CivilianDistance2D(ped->GetPosition(), ped->GetFormationPosition()));
+    }
+    ASSERT_EQ(leader.m_objective, 0) << "the leader arrived after " << frames << " frames";
+    EXPECT_LT(widest, 8.0f) << "each kept near its place all the way, round the corners too";
+    Step(150);
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(testing::Message() << "formation " << i + 1);
+        EXPECT_EQ(group[i]->m_objective, 15);
+        EXPECT_LT(CivilianDistance2D(group[i]->GetPosition(), group[i]->GetFormationPosition()), 1.5f)
+            << "on its place beside the standing leader";
+        EXPECT_GT(CivilianDistance2D(group[i]->GetPosition(), start), 20.0f) << "it crossed the town";
+        EXPECT_GT(CivilianDistance2D(group[i]->GetPosition(), group[(i + 1) % 3]->GetPosition()), 1.0f)
+            << "the places differ";
+    }
 }
 
 TEST_F(CiviliansOnTheSampleWorld, AFollowerLeftFarBehindGivesUpAndComesBackWhenNear)

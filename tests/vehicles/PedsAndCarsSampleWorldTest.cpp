@@ -1,6 +1,7 @@
 // Peds and the sample world's sedan on the street: a car sliding sideways at the player's
 // back makes it step off; a ped set on killing someone by any means chases in its car,
-// gets out near its target, and far from it on foot gets a car made out of sight.
+// gets out near its target, and far from it on foot gets a car made out of sight; a car
+// thief takes a parked car nothing lies on.
 
 #include <gtest/gtest.h>
 
@@ -256,5 +257,35 @@ TEST_F(PedsAndCarsOnTheStreet, AnAIDrivenCarClosesOnItsDestinationAndOnTheCarItF
         car.SetStatus(VEHICLE_STATUS_ABANDONED);
         car.m_ai.targetVehicle = nullptr;
         driver.LeaveVehicleAt(driver.GetPosition().x, driver.GetPosition().y, -100.0f);
+    }
+}
+
+// A car thief beside a parked sedan it wants goes for it; not while another (locked) car
+// lies on its roof, the sedan itself still standing and almost stopped.
+TEST_F(PedsAndCarsOnTheStreet, ACarThiefGoesForAParkedCarOnlyWhenNothingLiesOnItsRoof)
+{
+    for (const bool covered : {false, true}) {
+        SCOPED_TRACE(covered ? "another car on the roof" : "nothing on the roof");
+        CAutomobile& car = PlaceCar(kCarsStreetX, 0.0f, 1);
+        Step({}, 50);
+        CAutomobile* roof = nullptr;
+        if (covered) {
+            roof = &PlaceCar(kCarsStreetX, 0.0f, 1);
+            roof->SetPosition(car.GetPosition() + CVector(0.0f, 0.0f, 2.5f));
+            roof->m_doorLock = CARLOCK_LOCKED;  // not a car to take itself
+        }
+        CCivilianPed& thief = PlaceWalker(kCarsStreetX + 4.0f, 0.0f, 0.0f, PEDTYPE_CRIMINAL);
+        ASSERT_TRUE(thief.m_takesCars);
+        thief.m_wantedCarModels[0] = kSampleWorldCarId;
+        Step({}, 12);  // the search runs one update in nine
+        EXPECT_TRUE(car.IsAlmostStopped());
+        if (covered) {
+            EXPECT_EQ(thief.m_objective, 0);
+            EXPECT_FALSE(thief.m_pedFlags.foundCarToTake);
+        } else {
+            EXPECT_EQ(thief.m_objective, 18);
+            EXPECT_EQ(thief.m_objectiveVehicle, &car);
+        }
+        DeletePlaced();
     }
 }

@@ -1,0 +1,296 @@
+// The population in the whole app on the sample world, headless, with the game thread
+// running and joined to a test server in this process that spawns the player in the
+// town's square: ambient peds appear round the player on the town's pavements, wander
+// along the footpath graph, stay within the density's limit and run from the player when
+// it fires a pistol through the touch controls. What the game does is
+// read on the game thread (a step observer installed before the game starts and removed
+// after it ended) and handed over under a lock.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/rw/Clump.h"
+#include "platform/ui/Window.h"
+#include "src/core/GameSteps.h"
+#include "src/core/PlayerInfo.h"
+#include "src/core/Pools.h"
+#include "src/core/RenderOptions.h"
+#include "src/peds/CivilianPed.h"
+#include "src/peds/PlayerPed.h"
+#include "src/peds/Population.h"
+#include "src/rw/EntityVisibility.h"
+#include "src/touch/TouchLayout.h"
+#include "src/touch/Widget.h"
+#include "src/world/PathNodes.h"
+#include "tests/support/HeadlessAppWithServer.h"
+
+namespace {
+
+using namespace wholeapp;
+
+struct AmbientPed {
+    const CPed* ped = nullptr;  // an identity only: never followed off the game thread
+    float x = 0, y = 0;
+    float fromPlayer = 0;    // horizontal
+    float fromFootpath = 0;  // horizontal, to the nearest link of the footpath graph
+    bool walkableGround = false;
+    int32_t state = 0;
+    int32_t alpha = 0;  // the clump's: spawned at 0, faded in to 255
+    bool fadingOut = false;
+};
+
+// A touch control's rectangle in the window and whether it shows.
+struct ControlView {
+    bool on = false;
+    float x = 0, y = 0, w = 0, h = 0;
+};
+
+struct TownView {
+    int frames = 0;
+    bool player = false;
+    int32_t ammo = 0;  // the player's current weapon's
+    ControlView aim, fire;
+    std::vector<AmbientPed> peds;
+    int32_t counted = 0;  // the population's counts of ambient types
+};
+std::mutex gTownMutex;
+TownView gTown;
+// Set by a test: the game thread hands the player a pistol at its next frame (the sample
+// world's weapons have no models, so the server's give-weapon call refuses them).
+std::atomic<bool> gGivePistol{false};
+constexpr int32_t kPistol = 22;
+
+float SegmentDistance2D(float px, float py, const CVector& a, const CVector& b)
+{
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float length2 = dx * dx + dy * dy;
+    const float t = length2 > 0 ? std::clamp(((px - a.x) * dx + (py - a.y) * dy) / length2, 0.0f, 1.0f) : 0.0f;
+    return std::hypot(px - (a.x + t * dx), py - (a.y + t * dy));
+}
+
+float FromFootpath(float x, float y)
+{
+    float best = 1e9f;
+    const int32_t first = ThePaths.GraphFirst(PATH_GRAPH_FOOTPATHS);
+    for (int32_t i = first; i < first + ThePaths.GraphCount(PATH_GRAPH_FOOTPATHS); ++i) {
+        const CPathNode& node = ThePaths.m_nodes[i];
+        for (int32_t k = 0; k < node.NumLinks(); ++k) {
+            const CPathNode& other = ThePaths.m_nodes[ThePaths.LinkTarget(node.firstLink + k)];
+            best = std::min(best, SegmentDistance2D(x, y, node.GetPlainPosition(), other.GetPlainPosition()));
+        }
+    }
+    return best;
+}
+
+// After the population's step and before the world's process.
+void ObserveTown(GameStep step, const char*, void*)
+{
+    if (step != GameStep::Weapons_Update)
+        return;
+    TownView v;
+    CPlayerPed* player = GetLocalPlayerPed();
+    v.player = player != nullptr;
+    if (player && gGivePistol.exchange(false))
+        player->SetCurrentWeaponSlot(player->GiveWeapon(kPistol, 60));
+    if (player)
+        v.ammo = player->GetWeapon().m_ammoTotal;
+    for (auto [slot, control] : {std::pair{kWidgetAimMeleeGun, &v.aim}, std::pair{kWidgetGun, &v.fire}})
+        if (CWidget* widget = gTouchWidgets[slot])
+            *control = {widget->IsEnabled(), widget->pos.x, widget->pos.y, widget->size.x, widget->size.y};
+    const CVector focus = player ? player->GetPosition() : CVector(0, 0, 0);
+    CPedPool* pool = CPools::GetPedPool();
+    for (int32_t i = 0; i < pool->GetSize(); ++i) {
+        CPed* ped = pool->GetSlot(i);
+        if (!ped || ped->IsPlayer() || !ped->IsOnFootAndAmbient())
+            continue;
+        const CVector at = ped->GetPosition();
+        const int32_t alpha = ped->m_rwObject && ped->m_rwObject->type == rw::OBJTYPE_CLUMP
+                                  ? EntityVisibility_GetClumpAlpha(reinterpret_cast<rw::Clump*>(ped->m_rwObject))
+                                  : -1;
+        v.peds.push_back({ped, at.x, at.y, std::hypot(at.x - focus.x, at.y - focus.y), FromFootpath(at.x, at.y),
+                          CPopulation::IsGroundBelowWalkable(at), ped->m_state, alpha,
+                          ped->m_pedFlags.fadingOut != 0});
+    }
+    v.counted = CPopulation::ms_countA + CPopulation::ms_countB;
+    std::lock_guard<std::mutex> lock(gTownMutex);
+    v.frames = gTown.frames + 1;
+    gTown = std::move(v);
+}
+
+TownView Town()
+{
+    std::lock_guard<std::mutex> lock(gTownMutex);
+    return gTown;
+}
+
+int Wandering(const TownView& town)
+{
+    return static_cast<int>(std::count_if(town.peds.begin(), town.peds.end(),
+                                          [](const AmbientPed& p) { return p.state == PED_STATE_WANDER_PATH; }));
+}
+
+// Frames until the game thread has run n more frames.
+bool GameFrames(int n, std::chrono::seconds limit = std::chrono::seconds(60))
+{
+    const int until = Town().frames + n;
+    return FramesUntil([until] { return Town().frames >= until; }, limit);
+}
+
+class AmbientPedsInTheTown : public HeadlessAppWithServer {
+protected:
+    static void SetUpTestSuite()
+    {
+        worldWritten = WriteSampleWorld("population-test", MAKE_SAMPLE_WORLD_PATH);
+        GameSteps_SetObserver(ObserveTown, nullptr);
+        LaunchWorld("population-test", TownSquareSpawn());
+    }
+    static void TearDownTestSuite()
+    {
+        EndWorld();  // the game thread has ended
+        GameSteps_SetObserver(nullptr, nullptr);
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(worldWritten) << "make_sample_world failed";
+        HeadlessAppWithServer::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        // One spawn attempt a frame: a few hundred frames people the square's ring (and
+        // peds that ran from shots go back to wandering).
+        ASSERT_TRUE(FramesUntil([] { return Town().player && Wandering(Town()) >= 3; }, std::chrono::seconds(120)))
+            << "ambient peds wandering round the player: " << Wandering(Town()) << " of " << Town().peds.size();
+    }
+
+    static bool worldWritten;
+};
+bool AmbientPedsInTheTown::worldWritten = false;
+
+// Every ambient ped stands within the population's ring round the player, every wandering
+// one on the town's pavements (the footpath graph's links and a walkable surface below),
+// and their number stays within the density's maximum for the town's zone (densities 10
+// and 12).
+TEST_F(AmbientPedsInTheTown, AmbientPedsAppearOnThePavementsRoundThePlayer)
+{
+    const int maximum = static_cast<int>(std::ceil(RenderOptions::pedRange * 22.0f)) + 1;  // a couple's second
+    for (int sample = 0; sample < 6; ++sample) {
+        const TownView town = Town();
+        SCOPED_TRACE(testing::Message() << "frame " << town.frames);
+        EXPECT_LE(static_cast<int>(town.peds.size()), maximum);
+        EXPECT_EQ(town.counted, static_cast<int32_t>(town.peds.size())) << "each ambient ped counted once";
+        for (const AmbientPed& p : town.peds) {
+            EXPECT_LT(p.fromPlayer, 52.0f) << "at " << p.x << ", " << p.y;
+            if (p.state != PED_STATE_WANDER_PATH)
+                continue;  // a ped running from a shot leaves the pavements
+            EXPECT_LT(p.fromFootpath, 2.5f) << "at " << p.x << ", " << p.y;
+            EXPECT_TRUE(p.walkableGround) << "at " << p.x << ", " << p.y;
+        }
+        ASSERT_TRUE(GameFrames(50));
+    }
+}
+
+// The peds walk: over a hundred and fifty frames most of those wandering at the start have
+// moved a few metres, those still wandering along the pavements, and have faded in whole.
+TEST_F(AmbientPedsInTheTown, AmbientPedsWanderAlongTheFootpaths)
+{
+    const TownView start = Town();
+    ASSERT_TRUE(GameFrames(150));
+    const TownView later = Town();
+    std::map<const CPed*, AmbientPed> before;
+    for (const AmbientPed& p : start.peds)
+        if (p.state == PED_STATE_WANDER_PATH)
+            before[p.ped] = p;
+    int stayed = 0, walked = 0;
+    for (const AmbientPed& p : later.peds) {
+        const auto was = before.find(p.ped);
+        if (was == before.end())
+            continue;
+        ++stayed;
+        if (std::hypot(p.x - was->second.x, p.y - was->second.y) > 2.0f)
+            ++walked;
+        if (!p.fadingOut) {
+            EXPECT_EQ(p.alpha, 255) << "faded in and drawn whole, at " << p.x << ", " << p.y;
+        }
+        if (p.state == PED_STATE_WANDER_PATH) {
+            EXPECT_LT(p.fromFootpath, 2.5f) << "at " << p.x << ", " << p.y;
+        }
+    }
+    ASSERT_GT(stayed, 0) << "the peds seen at the start are gone";
+    EXPECT_GE(walked * 2, stayed) << walked << " of " << stayed << " walked along the pavements";
+}
+
+}  // namespace
+
+namespace {
+
+// A finger down in the middle of the control; its id for the lift.
+int PressControl(const ControlView& control)
+{
+    const int id = gWorld->nextTouch++;
+    gWorld->app->window()->touchBegan(id, control.x + control.w * 0.5, control.y + control.h * 0.5);
+    return id;
+}
+
+void LiftControl(int id, const ControlView& control)
+{
+    gWorld->app->window()->touchEnded(id, control.x + control.w * 0.5, control.y + control.h * 0.5);
+}
+
+}  // namespace
+
+// The player aims a pistol and fires with the touch controls: the ambient peds hear the shots and run from the
+// player (fleeing states), and a few seconds later the fleeing ones stand farther away.
+TEST_F(AmbientPedsInTheTown, AmbientPedsFleeWhenThePlayerFires)
+{
+    gGivePistol = true;
+    ASSERT_TRUE(FramesUntil([] { return Town().aim.on && Town().ammo > 0; }))
+        << "no pistol to aim: aim button " << Town().aim.on << ", ammo " << Town().ammo;
+    // With a gun the aim button is a switch: a tap turns aiming on and shows the fire button.
+    const ControlView aim = Town().aim;
+    const int aimFinger = PressControl(aim);
+    GameFrames(3);
+    LiftControl(aimFinger, aim);
+    ASSERT_TRUE(FramesUntil([] { return Town().fire.on; })) << "no fire button while aiming";
+    const TownView before = Town();
+    const ControlView fire = before.fire;
+    const int fireFinger = PressControl(fire);
+    ASSERT_TRUE(FramesUntil([&] { return Town().ammo < before.ammo; })) << "no shot left the pistol";
+    GameFrames(30);
+    LiftControl(fireFinger, fire);
+    const int offFinger = PressControl(aim);  // aiming off again
+    GameFrames(3);
+    LiftControl(offFinger, aim);
+
+    // Each fleeing ped's distance from the player when first seen fleeing and when last
+    // seen fleeing (a far one runs for 5 s only, then wanders on, maybe back this way).
+    struct Flight {
+        float first = 0, last = 0;
+    };
+    std::map<const CPed*, Flight> flights;
+    const auto watch = [&flights] {
+        const TownView town = Town();
+        for (const AmbientPed& p : town.peds)
+            if (p.state == PED_STATE_FLEE_ENTITY || p.state == PED_STATE_FLEE_POS)
+                flights.try_emplace(p.ped, Flight{p.fromPlayer, p.fromPlayer}).first->second.last = p.fromPlayer;
+        return town;
+    };
+    ASSERT_TRUE(FramesUntil([&] {
+        const TownView town = watch();
+        return !town.peds.empty() && flights.size() * 2 >= town.peds.size();
+    })) << flights.size() << " of " << Town().peds.size() << " ambient peds fled";
+    const int until = Town().frames + 150;
+    FramesUntil([&] {
+        watch();
+        return Town().frames >= until;
+    });
+    int farther = 0;
+    for (const auto& [ped, flight] : flights)
+        farther += flight.last > flight.first + 1.0f;
+    EXPECT_GE(farther * 2, static_cast<int>(flights.size()))
+        << farther << " of " << flights.size() << " fleeing peds got farther from the player";
+}
