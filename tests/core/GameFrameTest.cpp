@@ -219,11 +219,14 @@ TEST_F(GameFrame, AStandInReportsOnlyToItsOwnListAndNamesItsSubsystem)
         EXPECT_STRNE(GameStandIn_Name(standIn), "?");
         EXPECT_GT(std::string(GameStandIn_Filler(standIn)).size(), 2u) << GameStandIn_Name(standIn);
     }
-    GameSteps_StandIn(GameStandIn::Render_HighlightedEntity, "x");
+    // The first stand-in, or, while the list is empty, the number past its end.
+    const auto first = static_cast<GameStandIn>(0);
+    GameSteps_StandIn(first, "x");
     EXPECT_TRUE(steps_.empty());
-    EXPECT_EQ(StandIns(), std::vector<std::string>{"Render_HighlightedEntity"});
-    EXPECT_EQ(StandInDetail("Render_HighlightedEntity"), "x");
-    EXPECT_STREQ(GameStandIn_Filler(GameStandIn::Render_HighlightedEntity), "debug tools");
+    EXPECT_EQ(StandIns(), std::vector<std::string>{GameStandIn_Name(first)});
+    EXPECT_EQ(StandInDetail(GameStandIn_Name(first)), "x");
+    EXPECT_STREQ(GameStandIn_Name(GameStandIn::Count), "?");
+    EXPECT_STREQ(GameStandIn_Filler(GameStandIn::Count), "?");
 }
 
 // Each stage opens with its loading screen, in this order, and the last report closes
