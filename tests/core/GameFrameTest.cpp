@@ -40,6 +40,7 @@
 #include "src/peds/Weapon.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/SimpleModelInfo.h"
+#include "src/core/Pools.h"
 #include "src/world/Object.h"
 #include "src/world/References.h"
 #include "src/world/World.h"
@@ -765,6 +766,8 @@ TEST_F(GameFrame, AKeyFromTheKeyboardDeviceReachesPadZeroInTheFrame)
 {
     PlayerStateGuard guard;
     const SkelGlobalsRecord globals = SkelGlobals;
+    // The game process walks the pools: made once for the program, whichever test runs first.
+    CPools::Initialise();
     CPad::GetPad(0)->Clear(true);
     CPlayerInfo::Players[0].Init();
     ASSERT_EQ(Game_HandleEvent(SKEL_INPUT_DEVICES, nullptr), kSkelEventDone);
