@@ -35,6 +35,10 @@ enum class BackendKind { Headless, Window };
 enum class PointerPhase { Began, Moved, Ended, Cancelled };
 using PointerCallback = std::function<void(PointerPhase phase, int64_t pointer, int x, int y)>;
 
+// A game controller's report: the pad it feeds (0 the player's, 1 the debug pad) and
+// the game's 16 joystick buttons, non-zero when down. Same shape as Skel_PostPadButtons.
+using PadButtonsCallback = std::function<void(int pad, const uint8_t* buttons)>;
+
 // What the window reports to an app beyond the game's touches. Unset handlers are
 // skipped. All run on the UI thread, from Refresh.
 struct AppEventHandlers {
@@ -52,6 +56,9 @@ struct AppEventHandlers {
     // Keyboard: a key went down or up while no text input runs (repeats are not sent),
     // code as the game's keyboard words count them (WindowKeyCode).
     std::function<void(bool down, int32_t code)> key;
+    // Game controllers (GamePads): sent after each poll while a button is held, and once
+    // when the last one goes up.
+    PadButtonsCallback padButtons;
 };
 
 class ViewHost {

@@ -1,9 +1,11 @@
 // Window back end: an SDL2 window with an OpenGL ES 3 context. The game draws into
 // the host's framebuffer object; presenting blits it to the window and swaps. Mouse
-// (left button) and fingers become the three touch slots. The window is not
+// (left button) and fingers become the three touch slots; game controllers feed the
+// game's two pads (GamePads). The window is not
 // resizable, so it stays landscape as created.
 
 #include "platform/glview/Backend.h"
+#include "platform/glview/GamePads.h"
 #include "platform/glview/KeyCodes.h"
 #include "platform/glview/TouchSlots.h"
 #include "src/core/DebugLog.h"
@@ -12,9 +14,38 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <map>
 
 namespace glview::detail {
 namespace {
+
+// The game's joystick button (1 to 16) of a controller button, 0 for none. Chosen by the
+// pad words the game gives them: the face buttons fire (17), sprint or accelerate (16),
+// jump or brake (14) and enter (15); the shoulders look left (5) and right (7); back (4)
+// and start (6) together close the debug menu; guide changes the view (13); the sticks'
+// buttons 18 and 19; the d-pad its four words 8, 11, 9, 10.
+int JoystickButton(int controllerButton)
+{
+    switch (controllerButton) {
+    case SDL_CONTROLLER_BUTTON_Y: return 1;
+    case SDL_CONTROLLER_BUTTON_X: return 2;
+    case SDL_CONTROLLER_BUTTON_A: return 3;
+    case SDL_CONTROLLER_BUTTON_B: return 4;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return 5;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return 6;
+    case SDL_CONTROLLER_BUTTON_BACK: return 7;
+    case SDL_CONTROLLER_BUTTON_START: return 8;
+    case SDL_CONTROLLER_BUTTON_GUIDE: return 9;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return 10;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return 11;
+    case SDL_CONTROLLER_BUTTON_MISC1: return 12;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return 13;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return 14;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return 15;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return 16;
+    default: return 0;
+    }
+}
 
 // The game's keyboard word of an SDL key: letters upper case, other printable keys as
 // they are, the named keys from 1000 (escape, F1 to F12, then the editing, arrow, pad
@@ -65,6 +96,10 @@ public:
             SDL_GL_DeleteContext(context_);
         if (window_)
             SDL_DestroyWindow(window_);
+        for (auto& [id, controller] : controllers_)
+            SDL_GameControllerClose(controller);
+        if (controllersStarted_)
+            SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         if (videoStarted_) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             // The last user shuts SDL down whole (its D-Bus connection included).
@@ -83,6 +118,11 @@ public:
             return false;
         }
         videoStarted_ = true;
+        // Game controllers are optional: without them the window still plays by touch.
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+            controllersStarted_ = true;
+        else
+            DebugLog("[Debug]: glview: no game controllers (%s)\n", SDL_GetError());
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -232,6 +272,17 @@ public:
                          app.pressReturn)
                     app.pressReturn();
                 break;
+            case SDL_CONTROLLERDEVICEADDED:
+                OpenController(event.cdevice.which);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                CloseController(event.cdevice.which);
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                pads_.Button(event.cbutton.which, JoystickButton(event.cbutton.button),
+                             event.type == SDL_CONTROLLERBUTTONDOWN);
+                break;
             case SDL_CLIPBOARDUPDATE:
                 if (app.clipboard)
                     app.clipboard(ClipboardText());
@@ -240,7 +291,39 @@ public:
                 break;
             }
         }
+        pads_.Report(app.padButtons);
         return true;
+    }
+
+    // A controller came (by device index): it feeds the first free pad, or is let go.
+    void OpenController(int deviceIndex)
+    {
+        SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+        if (!controller)
+            return;
+        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+        if (controllers_.count(id)) {
+            SDL_GameControllerClose(controller);  // opened twice: one reference is enough
+            return;
+        }
+        const int pad = pads_.Attach(id);
+        if (pad < 0) {
+            DebugLog("[Debug]: glview: a third game controller is not used\n");
+            SDL_GameControllerClose(controller);
+            return;
+        }
+        controllers_[id] = controller;
+    }
+
+    // A controller went (by instance id).
+    void CloseController(SDL_JoystickID id)
+    {
+        auto it = controllers_.find(id);
+        if (it == controllers_.end())
+            return;
+        pads_.Detach(id);
+        SDL_GameControllerClose(it->second);
+        controllers_.erase(it);
     }
 
     void Present(unsigned framebuffer, int width, int height) override
@@ -267,7 +350,10 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     bool videoStarted_ = false;
+    bool controllersStarted_ = false;
     bool textInput_ = false;
+    GamePads pads_;
+    std::map<SDL_JoystickID, SDL_GameController*> controllers_;
     TouchSlots slots_;
 };
 

@@ -1346,7 +1346,8 @@ void RenderScene()
     }
     GameSteps_Note(GameStep::CWeaponEffects_Render);
     CWeaponEffects::Render();
-    GameSteps_StandIn(GameStandIn::Render_HighlightedEntity);
+    // No entity is ever highlighted: the step keeps its place in the frame.
+    GameSteps_Note(GameStep::Render_HighlightedEntity);
     GameSteps_Note(GameStep::PostFX_Render);
     if (ScenePost_SceneImageActive()) {
         // Ends the scene's update and draws its image onto the view; the 2D pass then
@@ -1600,7 +1601,8 @@ void Render2dStuff()
     CRadar::PlaceBlipMarkers();
     GameSteps_Note(GameStep::ScreenText_Draw);
     ScreenText_Draw();
-    GameSteps_StandIn(GameStandIn::TouchLayout_DrawLabels);
+    // The layout has no labels to draw: the step keeps its place in the 2D pass.
+    GameSteps_Note(GameStep::TouchLayout_DrawLabels);
     GameSteps_Note(GameStep::CNetTextDrawPool_Draw);
     if (pNetGame && pNetGame->GetTextDrawPool())
         pNetGame->GetTextDrawPool()->Draw();

@@ -11,17 +11,18 @@ constexpr const char* kNames[] = {
 };
 static_assert(sizeof kNames / sizeof kNames[0] == static_cast<size_t>(GameStep::Count));
 
+// A trailing entry keeps the tables valid while the stand-in list is empty.
 constexpr const char* kStandInNames[] = {
 #define GAME_STAND_IN_NAME(name, filler) #name,
     GAME_STAND_IN_STEPS(GAME_STAND_IN_NAME)
 #undef GAME_STAND_IN_NAME
-};
+    "?"};
 constexpr const char* kStandInFillers[] = {
 #define GAME_STAND_IN_FILLER(name, filler) filler,
     GAME_STAND_IN_STEPS(GAME_STAND_IN_FILLER)
 #undef GAME_STAND_IN_FILLER
-};
-static_assert(sizeof kStandInNames / sizeof kStandInNames[0] == static_cast<size_t>(GameStandIn::Count));
+    "?"};
+static_assert(sizeof kStandInNames / sizeof kStandInNames[0] == static_cast<size_t>(GameStandIn::Count) + 1);
 
 GameStepObserver gObserver = nullptr;
 void* gContext = nullptr;

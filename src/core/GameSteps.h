@@ -152,7 +152,10 @@
     X(CStreaming_RequestGroupModels) X(CPopulation_Initialise) X(CPopulation_Update) \
     /* the debug menu, its player position override and the debug displays */ \
     X(PlayerCoordOverride_Register) X(PlayerCoordOverride_Teleport) X(DebugMenu_Process) \
-    X(DrawBuildLine) X(Debug_DrawFrameCounter)
+    X(DrawBuildLine) X(Debug_DrawFrameCounter) \
+    /* named in the frame's order with no work: nothing says which entity is highlighted */ \
+    /* or what the touch layout's labels show */ \
+    X(Render_HighlightedEntity) X(TouchLayout_DrawLabels)
 
 
 // Stand-ins: steps whose subsystem is not built yet. Each names the subsystem that will
@@ -162,9 +165,7 @@
 #define GAME_STAND_IN_STEPS(X)                                                         \
     /* the game's stages */ \
     /* the frame */ \
-    X(Render_HighlightedEntity, "debug tools") \
     /* the 2D pass */ \
-    X(TouchLayout_DrawLabels, "touch layout editor") \
     /* seams passed while the game runs */ \
     /* end */
 

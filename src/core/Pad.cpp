@@ -727,17 +727,29 @@ int Skel_KeyboardHandler(int32_t event, void* data)
     return kSkelEventDone;
 }
 
+int Skel_SendToPad(int32_t event, void* data)
+{
+    if (!SkelGlobals.pad.used || !SkelGlobals.pad.handler)
+        return kSkelEventNotHandled;
+    return SkelGlobals.pad.handler(event, data);
+}
+
 int Skel_PadHandler(int32_t event, void* data)
 {
     if ((event != SKEL_PAD_BUTTON_DOWN && event != SKEL_PAD_BUTTON_UP) || !data)
         return kSkelEventNotHandled;
-    const auto* states = static_cast<const uint8_t*>(data);
+    const auto* report = static_cast<const SkelPadButtons*>(data);
+    if (report->pad != 0 && report->pad != 1)
+        return kSkelEventNotHandled;
     for (int32_t button = 1; button <= 16; ++button) {
-        gControllerConfig.joyButtonStates[button - 1] = states[button - 1] != 0;
-        if (states[button - 1])
-            gControllerConfig.JoyButtonDown(button, 0);
+        const bool down = report->buttons[button - 1] != 0;
+        // The configuration keeps the player's controller's buttons only.
+        if (report->pad == 0)
+            gControllerConfig.joyButtonStates[button - 1] = down;
+        if (down)
+            gControllerConfig.JoyButtonDown(button, report->pad);
         else
-            gControllerConfig.JoyButtonUp(button, 0);
+            gControllerConfig.JoyButtonUp(button, report->pad);
     }
     return kSkelEventDone;
 }

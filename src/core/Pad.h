@@ -173,6 +173,13 @@ int Skel_SendToKeyboard(int32_t event, void* data);
 void Skel_ResendModifierKeys();
 // data: the int32 key code. Answers 1, or 2 for events other than key down and up.
 int Skel_KeyboardHandler(int32_t event, void* data);
-// data: the 16 buttons' states (bytes, non-zero when down). Answers 1, or 2 for other
-// events or without data.
+// One game controller's report: which pad it feeds (0 the player's, 1 the debug pad)
+// and the 16 buttons' states (non-zero when down).
+struct SkelPadButtons {
+    int32_t pad;
+    uint8_t buttons[16];
+};
+int Skel_SendToPad(int32_t event, void* data);
+// data: a SkelPadButtons. Answers 1, or 2 for other events, without data or for a pad
+// other than 0 and 1.
 int Skel_PadHandler(int32_t event, void* data);

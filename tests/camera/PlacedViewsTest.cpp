@@ -5,12 +5,9 @@
 
 #include <cmath>
 
-#include "CameraTestSupport.h"
 #include "src/core/Pad.h"
-#include "src/core/Timer.h"
 #include "src/world/Entity.h"
-#include "src/world/References.h"
-#include "tests/camera/CameraTestEntity.h"
+#include "tests/camera/PedAndCarCamera.h"
 
 namespace {
 
@@ -46,45 +43,22 @@ public:
     bool WorldCeilingTest(const CVector&, float, float&) override { return false; }
 };
 
-class PlacedViews : public CameraStateGuard {
+class PlacedViews : public PedAndCarCamera<CarAndDriver> {
 protected:
+    PlacedViews() : PedAndCarCamera(1000) {}
     void SetUp() override
     {
-        CameraStateGuard::SetUp();
-        CReferences::Init();
-        SetScreen(640, 480);
+        PedAndCarCamera::SetUp();
         pad_ = CPad::GetPad(0)->currentState;
-        world_.ped = &ped_;
-        world_.car = &car_;
-        CameraServices_Set(&world_);
-        car_.m_matrix.SetRotateZOnly(0.0f);  // faces +y
-        car_.SetPosition(CVector(0.0f, 0.0f, 1.0f));
-        ped_.m_matrix.SetRotateZOnly(0.0f);
-        ped_.SetPosition(CVector(0.0f, 0.0f, 1.0f));
-        savedMs_ = CTimer::GetTimeInMilliseconds();
-        savedStep_ = CTimer::GetTimeStep();
-        CTimer::SetTimeInMilliseconds(1000);
-        CTimer::SetTimeStep(1.0f);
         gCamera.Init();
     }
     void TearDown() override
     {
-        cam_.SetTargetEntity(nullptr);
         CPad::GetPad(0)->currentState = pad_;
-        CTimer::SetTimeInMilliseconds(savedMs_);
-        CTimer::SetTimeStep(savedStep_);
-        world_ = CarAndDriver{};
-        CameraStateGuard::TearDown();
+        PedAndCarCamera::TearDown();
     }
-    void Tick() { CTimer::SetTimeInMilliseconds(CTimer::GetTimeInMilliseconds() + 20); }
 
-    CarAndDriver world_;
-    TestEntity ped_{ENTITY_TYPE_PED};
-    TestEntity car_{ENTITY_TYPE_VEHICLE};
-    CCam cam_;
     CPadState pad_{};
-    uint32_t savedMs_ = 0;
-    float savedStep_ = 1.0f;
 };
 
 // Too far or too near, the ring puts the view back at 9.95 or 8.5 on its own bearing, at

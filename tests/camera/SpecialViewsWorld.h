@@ -2,8 +2,8 @@
 // A scripted world for the special views (cinematic, arrest, on-foot, debug): the player's
 // ped and car, nearby peds with their states, a flat ground, an optional ceiling and
 // water, a wall across y = wallY that blocks lines and spheres, objects to be found, a
-// vehicle pool, the close-in zone flag. The fixture keeps the pads, keyboard, timer and
-// water query and puts them back.
+// vehicle pool, the close-in zone flag. The fixture keeps the pads, keyboard and water
+// query besides the common stage's clock and puts them back.
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,9 @@
 #include <optional>
 #include <vector>
 
-#include "CameraTestSupport.h"
 #include "src/core/Pad.h"
-#include "src/core/Timer.h"
 #include "src/world/Entity.h"
-#include "src/world/References.h"
-#include "tests/camera/CameraTestEntity.h"
+#include "tests/camera/PedAndCarCamera.h"
 
 class SpecialViewsWorld : public CameraServices {
 public:
@@ -127,48 +124,30 @@ public:
     bool EntityOnScreen(CEntity*) override { return onScreen; }
 };
 
-class SpecialViews : public CameraStateGuard {
+class SpecialViews : public PedAndCarCamera<SpecialViewsWorld> {
 protected:
+    SpecialViews() : PedAndCarCamera(100000) {}
     void SetUp() override
     {
-        CameraStateGuard::SetUp();
-        CReferences::Init();
-        SetScreen(640, 480);
+        PedAndCarCamera::SetUp();
         pads_[0] = *CPad::GetPad(0);
         pads_[1] = *CPad::GetPad(1);
         oldKeys_ = CPad::OldKeyboard;
         newKeys_ = CPad::NewKeyboard;
         option_ = gbPlayerCameraOption;
-        savedMs_ = CTimer::GetTimeInMilliseconds();
-        savedStep_ = CTimer::GetTimeStep();
-        CTimer::SetTimeInMilliseconds(100000);
-        CTimer::SetTimeStep(1.0f);
-        ped_.m_matrix.SetRotateZOnly(0.0f);  // faces +y
-        ped_.SetPosition(CVector(0.0f, 0.0f, 1.0f));
-        car_.m_matrix.SetRotateZOnly(0.0f);
-        car_.SetPosition(CVector(0.0f, 0.0f, 1.0f));
-        world_.ped = &ped_;
-        world_.car = &car_;
-        CameraServices_Set(&world_);
         CCam_RegisterBuiltInProcessors();
         gCamera.Init();
     }
     void TearDown() override
     {
-        cam_.SetTargetEntity(nullptr);
         *CPad::GetPad(0) = pads_[0];
         *CPad::GetPad(1) = pads_[1];
         CPad::OldKeyboard = oldKeys_;
         CPad::NewKeyboard = newKeys_;
         gbPlayerCameraOption = option_;
         CCam::ms_water = CCam::WaterQuery{};
-        CTimer::SetTimeInMilliseconds(savedMs_);
-        CTimer::SetTimeStep(savedStep_);
-        world_ = SpecialViewsWorld{};
-        CameraStateGuard::TearDown();
+        PedAndCarCamera::TearDown();
     }
-    // The next frame's clock: 20 ms on.
-    static void Tick(uint32_t ms = 20) { CTimer::SetTimeInMilliseconds(CTimer::GetTimeInMilliseconds() + ms); }
     void Drive()
     {
         world_.driving = true;
@@ -186,13 +165,7 @@ protected:
         Tick();
     }
 
-    TestEntity ped_{ENTITY_TYPE_PED};
-    TestEntity car_{ENTITY_TYPE_VEHICLE};
-    SpecialViewsWorld world_;
-    CCam cam_;
     CPad pads_[2];
     PadKeyboardState oldKeys_{}, newKeys_{};
     bool option_ = true;
-    uint32_t savedMs_ = 0;
-    float savedStep_ = 1.0f;
 };

@@ -11,23 +11,14 @@ namespace {
 
 using namespace devicetest;
 
-class CameraFadeOnDevice : public Gl3DeviceTest {
+class CameraFadeOnDevice : public Gl3ScreenTest {
 protected:
-    void SetUp() override
-    {
-        Gl3DeviceTest::SetUp();
-        width_ = SkelGlobals.width;
-        height_ = SkelGlobals.height;
-        SkelGlobals.width = kSize;
-        SkelGlobals.height = kSize;
-    }
+    CameraFadeOnDevice() : Gl3ScreenTest(kSize, kSize) {}
     void TearDown() override
     {
         gCamera.Init();
         gFadeColour = {0, 0, 0, 0};
-        SkelGlobals.width = width_;
-        SkelGlobals.height = height_;
-        Gl3DeviceTest::TearDown();
+        Gl3ScreenTest::TearDown();
     }
     // One frame: a green picture, then the 2D pass's borders and fade overlay.
     std::vector<uint8_t> DrawFrame()
@@ -43,7 +34,6 @@ protected:
         });
         return Pixels();
     }
-    int32_t width_ = 0, height_ = 0;
     int32_t scopeWeapon_ = 0;
 };
 

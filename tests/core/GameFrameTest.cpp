@@ -40,6 +40,7 @@
 #include "src/peds/Weapon.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/SimpleModelInfo.h"
+#include "src/core/Pools.h"
 #include "src/world/Object.h"
 #include "src/world/References.h"
 #include "src/world/World.h"
@@ -219,11 +220,14 @@ TEST_F(GameFrame, AStandInReportsOnlyToItsOwnListAndNamesItsSubsystem)
         EXPECT_STRNE(GameStandIn_Name(standIn), "?");
         EXPECT_GT(std::string(GameStandIn_Filler(standIn)).size(), 2u) << GameStandIn_Name(standIn);
     }
-    GameSteps_StandIn(GameStandIn::Render_HighlightedEntity, "x");
+    // The first stand-in, or, while the list is empty, the number past its end.
+    const auto first = static_cast<GameStandIn>(0);
+    GameSteps_StandIn(first, "x");
     EXPECT_TRUE(steps_.empty());
-    EXPECT_EQ(StandIns(), std::vector<std::string>{"Render_HighlightedEntity"});
-    EXPECT_EQ(StandInDetail("Render_HighlightedEntity"), "x");
-    EXPECT_STREQ(GameStandIn_Filler(GameStandIn::Render_HighlightedEntity), "debug tools");
+    EXPECT_EQ(StandIns(), std::vector<std::string>{GameStandIn_Name(first)});
+    EXPECT_EQ(StandInDetail(GameStandIn_Name(first)), "x");
+    EXPECT_STREQ(GameStandIn_Name(GameStandIn::Count), "?");
+    EXPECT_STREQ(GameStandIn_Filler(GameStandIn::Count), "?");
 }
 
 // Each stage opens with its loading screen, in this order, and the last report closes
@@ -762,6 +766,8 @@ TEST_F(GameFrame, AKeyFromTheKeyboardDeviceReachesPadZeroInTheFrame)
 {
     PlayerStateGuard guard;
     const SkelGlobalsRecord globals = SkelGlobals;
+    // The game process walks the pools: made once for the program, whichever test runs first.
+    CPools::Initialise();
     CPad::GetPad(0)->Clear(true);
     CPlayerInfo::Players[0].Init();
     ASSERT_EQ(Game_HandleEvent(SKEL_INPUT_DEVICES, nullptr), kSkelEventDone);

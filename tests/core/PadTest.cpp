@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "src/core/Timer.h"
+#include "src/skel/apple/EventQueue.h"
 #include "src/skel/apple/MainThread.h"
+#include "src/skel/apple/ios.h"
 #include "tests/core/PlayerServicesTestSupport.h"
 
 namespace {
@@ -521,11 +523,53 @@ TEST_F(PadTest, AttachedDevicesReachTheKeyboardAndThePad)
     EXPECT_EQ(Skel_SendToKeyboard(SKEL_KEY_DOWN, &code), kSkelEventDone);
     EXPECT_EQ(CPad::InputKeyboard.words[static_cast<unsigned char>('W')], 255);
 
-    uint8_t buttons[16] = {};
-    buttons[4] = 1;  // button 5
-    EXPECT_EQ(SkelGlobals.pad.handler(SKEL_PAD_BUTTON_DOWN, buttons), kSkelEventDone);
+    SkelPadButtons report = {};
+    report.buttons[4] = 1;  // button 5
+    EXPECT_EQ(SkelGlobals.pad.handler(SKEL_PAD_BUTTON_DOWN, &report), kSkelEventDone);
     EXPECT_EQ(Pad().inputB.channels[5], 255);
     EXPECT_EQ(gControllerConfig.joyButtonStates[4], 1);
+    report.pad = 2;
+    EXPECT_EQ(SkelGlobals.pad.handler(SKEL_PAD_BUTTON_DOWN, &report), kSkelEventNotHandled);
+    SkelGlobals = saved;
+}
+
+// A second controller's buttons, posted from the UI thread, reach the debug pad in the
+// next frame and only it: buttons 8 and 7 (channels 6 and 4) are the debug menu's close.
+TEST_F(PadTest, PostedButtonsOfTheSecondControllerReachTheDebugPad)
+{
+    const SkelGlobalsRecord saved = SkelGlobals;
+    Skel_AttachInputDevices();
+    EventQueue_Init();
+    uint8_t buttons[16] = {};
+    buttons[7] = 1;  // button 8
+    buttons[6] = 1;  // button 7
+    EXPECT_EQ(Skel_PostPadButtons(1, buttons), 1);
+    EventQueue_Drain();
+    CPad::UpdatePads();
+    const CPad* debugPad = CPad::GetPad(1);
+    EXPECT_EQ(debugPad->currentState.channels[6], 255);
+    EXPECT_EQ(debugPad->currentState.channels[4], 255);
+    EXPECT_FALSE(CPad::HasInput(Pad().currentState)) << "the player's pad is not touched";
+    EXPECT_FALSE(CPad::IsGameController) << "only the player's controller switches the remaps";
+
+    // Held: reported again each frame; released: one report of all up.
+    EXPECT_EQ(Skel_PostPadButtons(1, buttons), 1);
+    EventQueue_Drain();
+    CPad::UpdatePads();
+    EXPECT_EQ(debugPad->previousState.channels[6], 255);
+    EXPECT_EQ(debugPad->currentState.channels[6], 255);
+    const uint8_t none[16] = {};
+    EXPECT_EQ(Skel_PostPadButtons(1, none), 1);
+    EventQueue_Drain();
+    CPad::UpdatePads();
+    EXPECT_FALSE(CPad::HasInput(debugPad->currentState));
+
+    struct Refused {
+        int pad;
+        const uint8_t* buttons;
+    } refused[] = {{2, buttons}, {-1, buttons}, {0, nullptr}};
+    for (const Refused& r : refused)
+        EXPECT_EQ(Skel_PostPadButtons(r.pad, r.buttons), 0) << r.pad;
     SkelGlobals = saved;
 }
 

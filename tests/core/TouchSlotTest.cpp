@@ -6,6 +6,7 @@
 
 #include "src/core/DebugLog.h"
 #include "src/skel/apple/EventQueue.h"
+#include "src/skel/apple/MainThread.h"
 #include "src/skel/apple/ReEvent.h"
 #include "src/skel/apple/ios.h"
 
@@ -127,17 +128,48 @@ TEST_F(TouchSlotTest, MultiTouchEventActsOnItsIndexAndMovesTheOtherSlots)
 
 TEST_F(TouchSlotTest, PostedTouchesReachTheSlotsThroughTheRing)
 {
-    Skel_PostMultiTouch(kTouchPressed, 2, 0, 0, 0, 0, 640, 480);
-    Skel_PostMultiTouch(kTouchMoved, 2, 0, 0, 0, 0, 650, 490);
+    Skel_PostMultiTouch(kTouchPressed, 2, 0, 0, 0, 0, 600, 440);
+    Skel_PostMultiTouch(kTouchMoved, 2, 0, 0, 0, 0, 610, 450);
     EventQueue_Drain();
     Skel_UpdateTouchState();
-    EXPECT_EQ(Slot(2), (SlotView{650, 490, kTouchMoved}));
+    EXPECT_EQ(Slot(2), (SlotView{610, 450, kTouchMoved}));
 
     Skel_PostMultiTouch(kTouchNotTouching, 2, 0, 0, 0, 0, 0, 0);
     EventQueue_Drain();
     Skel_UpdateTouchState();
     // The finger that went up carries 0, 0: the slot keeps its last position.
-    EXPECT_EQ(Slot(2), (SlotView{650, 490, kTouchNotTouching}));
+    EXPECT_EQ(Slot(2), (SlotView{610, 450, kTouchNotTouching}));
+}
+
+// A pointer off the screen (a desktop mouse dragged out of the window) is held at the
+// screen's edge; at the top or left edge, 0, the slot keeps its last position there.
+TEST_F(TouchSlotTest, PostedTouchesOffTheScreenStayAtItsEdge)
+{
+    const int32_t width = SkelGlobals.width, height = SkelGlobals.height;
+    SkelGlobals.width = 640;
+    SkelGlobals.height = 480;
+    Skel_PostMultiTouch(kTouchPressed, 0, 100, 100, 0, 0, 0, 0);
+    EventQueue_Drain();
+    Skel_UpdateTouchState();
+    const struct {
+        int x, y;
+        SlotView slot;
+    } moves[] = {
+        {700, -30, {639, 100, kTouchMoved}},
+        {-5, 900, {639, 479, kTouchMoved}},
+        {20, 30, {20, 30, kTouchMoved}},
+    };
+    for (const auto& m : moves) {
+        Skel_PostMultiTouch(kTouchMoved, 0, m.x, m.y, 0, 0, 0, 0);
+        EventQueue_Drain();
+        Skel_UpdateTouchState();
+        EXPECT_EQ(Slot(0), m.slot) << m.x << ", " << m.y;
+    }
+    Skel_PostMultiTouch(kTouchNotTouching, 0, 0, 0, 0, 0, 0, 0);
+    EventQueue_Drain();
+    Skel_UpdateTouchState();
+    SkelGlobals.width = width;
+    SkelGlobals.height = height;
 }
 
 TEST_F(TouchSlotTest, FirstUnhandledTouchSkipsClaimedSlots)

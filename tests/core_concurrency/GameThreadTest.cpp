@@ -217,26 +217,21 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         // the effects
         "CWaterCannons_Render", "CSpecialFX_Render", "CMarker3D_RenderAll", "CShadows_RenderStaticShadows", "CShadows_RenderStoredShadows",
         "RwHelper_SetDefaultRenderStates", "Lights_SetAlternateAmbient", "VehiclePipeline_RenderAlphaQueue",
-        "CSkidmarks_Render", "CHeli_DrawTrackedHeliLights", "CCoronas_Render", "CParticle_Render", "CWeaponEffects_Render", "PostFX_Render",
+        "CSkidmarks_Render", "CHeli_DrawTrackedHeliLights", "CCoronas_Render", "CParticle_Render", "CWeaponEffects_Render", "Render_HighlightedEntity", "PostFX_Render",
         // the 2D pass
         "Render2dStuff", "CPickups_DrawPickupTexts", "ImGuiOverlay_BeginFrame", "ImGuiOverlay_FeedTouch", "CRenderer_RenderDebugLabels",
         "CTimeCycle_DrawEditor",
         "CBoxOcclusion_RenderDebug", "CCamera_DrawBorders", "DrawScopeBars", "CMessages_DrawHelp", "RenderScreenEffects", "CSpecialFX_Render2D", "MessageList_Render", "CNetLabelPool_Draw", "CHud_Draw",
         "CRadar_DrawRadar", "CHud_DrawMarkers",
-        "ScreenText_Draw", "CNetTextDrawPool_Draw", "NameTags_Draw", "CNetChatBubblePool_Render", "Speedometer_Draw", "CChat_Render",
+        "ScreenText_Draw", "TouchLayout_DrawLabels", "CNetTextDrawPool_Draw", "NameTags_Draw", "CNetChatBubblePool_Render", "Speedometer_Draw", "CChat_Render",
         "TouchEventBar_Draw", "ChatInput_DrawButtons", "DrawTouchWidgets", "CRadar_Draw", "DrawBuildLine",
         "Screen_DrawFadeOverlay", "ImGuiOverlay_EndFrame", "Debug_DrawFrameCounter", "Checkpoints_Render",
         // the debug menu after the 2D pass, then the displays after the fade
         "RwCameraEndUpdate", "DebugMenu_Process", "Debug_DrawFrameInfo", "CHud_DrawAfterFade", "EndOfFrame", "DebugText_DrawQueued",
         "RtCharsetBufferFlush", "Skel_ShowFrame"};
     EXPECT_EQ(frame, expected);
-    // What is not built yet reports only to the stand-ins' list, in the frame's order.
-    const std::vector<std::string> expectedStandIns = {
-        // the effects
-        "Render_HighlightedEntity",
-        // the 2D pass
-        "TouchLayout_DrawLabels"};
-    EXPECT_EQ(frameStandIns, expectedStandIns);
+    // Every step of the frame is built: none reports to the stand-ins' list.
+    EXPECT_EQ(frameStandIns, std::vector<std::string>{});
 
     // Depth write off before the scene; the 2D pass's states (depth test and write off,
     // vertex alpha on, source alpha over inverse source alpha, no culling) come last.

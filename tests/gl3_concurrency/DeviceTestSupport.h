@@ -12,6 +12,7 @@
 #include "platform/rw/Frame.h"
 #include "platform/rw/Raster.h"
 #include "src/core/DebugLog.h"
+#include "src/skel/apple/MainThread.h"
 #include "tests/gl3/Gl3TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,30 @@ protected:
     rw::World* world = nullptr;
     rw::Camera* camera = nullptr;
     std::vector<rw::Camera*> cameras;
+};
+
+// The device with the game's screen size (SkelGlobals) set for the test and put back.
+class Gl3ScreenTest : public Gl3DeviceTest {
+protected:
+    Gl3ScreenTest(int32_t width, int32_t height) : width_(width), height_(height) {}
+    void SetUp() override
+    {
+        Gl3DeviceTest::SetUp();
+        savedWidth_ = SkelGlobals.width;
+        savedHeight_ = SkelGlobals.height;
+        SkelGlobals.width = width_;
+        SkelGlobals.height = height_;
+    }
+    void TearDown() override
+    {
+        SkelGlobals.width = savedWidth_;
+        SkelGlobals.height = savedHeight_;
+        Gl3DeviceTest::TearDown();
+    }
+
+private:
+    int32_t width_, height_;
+    int32_t savedWidth_ = 0, savedHeight_ = 0;
 };
 
 // The same held by another fixture (one whose base is another test), which calls its

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "tests/support/WindowTestDisplay.h"
@@ -108,6 +109,52 @@ TEST_F(WindowHost, TheLeftMouseButtonIsTouchSlotZero)
     EXPECT_EQ(gTouches[2].action, 1);
     EXPECT_EQ(gTouches[2].xy[0], 0);
     EXPECT_EQ(gTouches[2].xy[1], 0);
+}
+
+// Two controllers plugged in (virtual ones, as a device would appear): the second one's
+// back and start reach the app as the debug pad's joystick buttons 7 and 8, at every
+// refresh while held, and their release once.
+TEST_F(WindowHost, TheSecondGameControllerFeedsTheDebugPad)
+{
+    std::vector<std::string> reports;
+    glview::AppEventHandlers handlers;
+    handlers.padButtons = [&reports](int pad, const uint8_t* buttons) {
+        std::string r = std::to_string(pad) + ":";
+        for (int b = 0; b < 16; ++b)
+            if (buttons[b])
+                r += " " + std::to_string(b + 1);
+        reports.push_back(r);
+    };
+    host->SetAppEventHandlers(handlers);
+
+    SDL_VirtualJoystickDesc desc = {};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    const int first = SDL_JoystickAttachVirtualEx(&desc);
+    const int second = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(first, 0) << SDL_GetError();
+    ASSERT_GE(second, 0) << SDL_GetError();
+    SDL_Joystick* debugStick = SDL_JoystickOpen(second);
+    ASSERT_NE(debugStick, nullptr) << SDL_GetError();
+    ASSERT_TRUE(host->Refresh());  // both are plugged in
+    EXPECT_EQ(reports, std::vector<std::string>{});
+
+    SDL_JoystickSetVirtualButton(debugStick, SDL_CONTROLLER_BUTTON_BACK, SDL_PRESSED);
+    SDL_JoystickSetVirtualButton(debugStick, SDL_CONTROLLER_BUTTON_START, SDL_PRESSED);
+    ASSERT_TRUE(host->Refresh());
+    ASSERT_TRUE(host->Refresh());
+    SDL_JoystickSetVirtualButton(debugStick, SDL_CONTROLLER_BUTTON_BACK, SDL_RELEASED);
+    SDL_JoystickSetVirtualButton(debugStick, SDL_CONTROLLER_BUTTON_START, SDL_RELEASED);
+    ASSERT_TRUE(host->Refresh());
+    ASSERT_TRUE(host->Refresh());
+    EXPECT_EQ(reports, (std::vector<std::string>{"1: 7 8", "1: 7 8", "1:"}));
+
+    SDL_JoystickClose(debugStick);
+    SDL_JoystickDetachVirtual(second);
+    SDL_JoystickDetachVirtual(first);
+    ASSERT_TRUE(host->Refresh());
 }
 
 TEST_F(WindowHost, ClosingTheWindowEndsTheRun)

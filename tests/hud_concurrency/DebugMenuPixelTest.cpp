@@ -35,16 +35,13 @@ RwTexture* DebugMenuFontLookup(const RwChar* name)
     return rw::Texture::create(raster);
 }
 
-class DebugMenuPixels : public Gl3DeviceTest {
+// The debug displays lay out on a 640 x 480 screen: the view shows its top-left corner.
+class DebugMenuPixels : public Gl3ScreenTest {
 protected:
+    DebugMenuPixels() : Gl3ScreenTest(640, 480) {}
     void SetUp() override
     {
-        Gl3DeviceTest::SetUp();
-        width_ = SkelGlobals.width;
-        height_ = SkelGlobals.height;
-        // The debug displays lay out on a 640 x 480 screen: the view shows its top-left corner.
-        SkelGlobals.width = 640;
-        SkelGlobals.height = 480;
+        Gl3ScreenTest::SetUp();
         Frame([] {
             FakeRw_SetTextureDatabaseLookup(DebugMenuFontLookup);
             CTxdStore::Initialise();
@@ -72,9 +69,7 @@ protected:
             CTxdStore::Shutdown();
             FakeRw_SetTextureDatabaseLookup(nullptr);
         });
-        SkelGlobals.width = width_;
-        SkelGlobals.height = height_;
-        Gl3DeviceTest::TearDown();
+        Gl3ScreenTest::TearDown();
     }
     // One frame cleared to black with `draw` in it; the pixels it lit.
     int LitPixels(const std::function<void()>& draw)
@@ -110,7 +105,6 @@ protected:
         LitPixels([] { DebugMenu_Process(&gDebugMenu); });
     }
 
-    int32_t width_ = 0, height_ = 0;
     int32_t saved_ = 0, savedFirst_ = 0, savedPage_ = 1;
 };
 

@@ -151,6 +151,31 @@ TEST_F(TouchEditor, ADragMovesAControlAndTheScreenEdgesStopIt)
     }
 }
 
+// A finger that goes on past the top edge at a slant (a desktop mouse leaves the window)
+// keeps its control to the end of the drag: the control slides along the edge.
+TEST_F(TouchEditor, ADiagonalDragAgainstTheTopEdgeKeepsTheControlToTheEnd)
+{
+    CWidget* menu = gTouchWidgets[kWidgetMenu];
+    struct Case {
+        const char* name;
+        int dx, dy;
+    } cases[] = {
+        {"up and left", -900, -300},
+        {"up and right", 600, -400},
+        {"into the top-left corner", -1300, -400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Drag(kWidgetMenu, 0, 200);  // clear of the top edge first
+        const CVector2D before = menu->pos;
+        Drag(kWidgetMenu, c.dx, c.dy);
+        const int steps = std::max(std::abs(c.dx), std::abs(c.dy)) / 10;
+        const float wantX = std::clamp(before.x + float(c.dx - c.dx / steps), 0.0f, 1280.0f - menu->size.x);
+        EXPECT_FLOAT_EQ(menu->pos.x, wantX);
+        EXPECT_FLOAT_EQ(menu->pos.y, 0.0f);
+    }
+}
+
 TEST_F(TouchEditor, TapsStepTheScaleAndTheLookAndMoveAreasStayPut)
 {
     const CWidget* chat = gTouchWidgets[kWidgetChat];

@@ -74,6 +74,8 @@ std::unique_ptr<ApplicationHost> ApplicationHost::launch(const ApplicationOption
     handlers.clipboard = [](std::optional<std::string> text) { UIPasteboard::general().setString(std::move(text)); };
     // The window's keys go to the game's keyboard (the pad reads them in its next frame).
     handlers.key = [self](bool down, int32_t code) { self->key(down, code); };
+    // Game controllers feed the player's pad and the debug pad.
+    handlers.padButtons = [](int pad, const uint8_t* buttons) { Skel_PostPadButtons(pad, buttons); };
     view.SetAppEventHandlers(std::move(handlers));
 
     UIApplication& application = UIApplication::shared();

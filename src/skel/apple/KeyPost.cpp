@@ -1,11 +1,14 @@
-// The keyboard's keys posted from the UI thread and handed to the skeleton's keyboard
-// device on mainThread, between frames, so the pad reads them in the next frame.
+// The keyboard's keys and the game controllers' buttons posted from the UI thread and
+// handed to the skeleton's keyboard and pad devices on mainThread, between frames, so
+// the pad reads them in the next frame.
 
 #include "src/core/DebugLog.h"
 #include "src/core/Pad.h"
 #include "src/skel/apple/EventQueue.h"
 #include "src/skel/apple/ReEvent.h"
 #include "src/skel/apple/ios.h"
+
+#include <cstring>
 
 namespace {
 constexpr int kKeyPostDownBit = 1 << 16;
@@ -24,4 +27,24 @@ void Skel_OnKey(int* packed)
 {
     int32_t code = *packed & (kKeyPostDownBit - 1);
     Skel_SendToKeyboard(*packed & kKeyPostDownBit ? SKEL_KEY_DOWN : SKEL_KEY_UP, &code);
+}
+
+int Skel_PostPadButtons(int pad, const uint8_t* buttons)
+{
+    if ((pad != 0 && pad != 1) || !buttons) {
+        DebugLog("[Error]: Skel_PostPadButtons: pad %d or its buttons refused\n", pad);
+        return 0;
+    }
+    SkelPadButtons report = {};
+    report.pad = pad;
+    memcpy(report.buttons, buttons, sizeof report.buttons);
+    return EventQueue_Post(new ReEvent<SkelPadButtons>(Skel_OnPadButtons, report));
+}
+
+void Skel_OnPadButtons(SkelPadButtons* report)
+{
+    bool any = false;
+    for (uint8_t b : report->buttons)
+        any = any || b != 0;
+    Skel_SendToPad(any ? SKEL_PAD_BUTTON_DOWN : SKEL_PAD_BUTTON_UP, report);
 }

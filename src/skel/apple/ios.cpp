@@ -22,6 +22,7 @@
 #include "src/core/RenderOptions.h"
 #include "src/skel/apple/AppBridge.h"
 #include "src/skel/apple/EventQueue.h"
+#include "src/skel/apple/MainThread.h"
 #include "src/skel/apple/ReEvent.h"
 #include "src/voice/VoiceChatClient.h"
 
@@ -199,13 +200,23 @@ int TruncateToInt(float value)
         return INT_MAX;
     return static_cast<int>(value);
 }
+
+// A finger on the glass is never off the screen; a desktop mouse dragged out of the
+// window is, and the control it held would let go there: held at the edge instead.
+int ClampToScreen(int value, int size)
+{
+    if (size <= 0)
+        return value;
+    return value < 0 ? 0 : value >= size ? size - 1 : value;
+}
 }  // namespace
 
 void Skel_OnMultiTouch(InputEventMultiTouch* event)
 {
     for (int i = 0; i < kSkelMaxTouches; i++) {
         int state = i == event->index ? event->action : kTouchMoved;
-        Skel_QueueTouchChange(i, state, TruncateToInt(event->x[i]), TruncateToInt(event->y[i]));
+        Skel_QueueTouchChange(i, state, ClampToScreen(TruncateToInt(event->x[i]), SkelGlobals.width),
+                              ClampToScreen(TruncateToInt(event->y[i]), SkelGlobals.height));
     }
 }
 

@@ -45,6 +45,11 @@ int Skel_PostMultiTouch(int action, int index, int x0, int y0, int x1, int y1, i
 // count them (0 to 254 the standard keys, 1000 to 1055 the named ones). Another code is
 // refused: logged, nothing posted, 0 returned.
 int Skel_PostKey(int down, int code);
+// A game controller's 16 buttons (non-zero when down), sent while any is held and once
+// more when the last goes up: the pad reads them in its next frame. pad 0 is the
+// player's, 1 the debug pad; another pad or null buttons are refused: logged, nothing
+// posted, 0 returned.
+int Skel_PostPadButtons(int pad, const uint8_t* buttons);
 // Copies the text. A null text is refused: nothing is posted and 0 is returned.
 int Skel_PostJson(int guiId, const char* json);
 int Skel_PostRenderRequest(int kind, int requestId, int modelId, int colour1, int colour2, float ax,
@@ -73,11 +78,13 @@ void Skel_SendTabListToApp(int count, const int* ids, const char* nicks, const i
 struct InputEventMultiTouch;
 struct JsonData;
 struct GameRenderRequest;
+struct SkelPadButtons;
 
 void Skel_OnPause(int* unused);
 void Skel_OnResume(int* unused);
 void Skel_OnMultiTouch(InputEventMultiTouch* event);
 void Skel_OnKey(int* packed);  // the code, plus 1 << 16 for a key down
+void Skel_OnPadButtons(SkelPadButtons* report);
 void OnJsonDataEvent(JsonData* data);  // frees the text and clears the pointer
 void Skel_OnRenderRequest(GameRenderRequest* request);
 void Skel_OnRenderRequestNamed(GameRenderRequest* request);
