@@ -4,9 +4,11 @@
 
 #include "src/modelinfo/VehicleModelInfo.h"
 #include "src/peds/PedVehicleDoors.h"
+#include "src/vehicles/Automobile.h"
 #include "src/vehicles/Bike.h"
 #include "src/vehicles/Vehicle.h"
 #include "tests/peds/PedVehicleSupport.h"
+#include "tests/support/TestCar.h"
 #include "tests/support/TestMath.h"
 
 namespace {
@@ -43,6 +45,13 @@ protected:
         if (car)
             car->SetStatus(VEHICLE_STATUS_ABANDONED);
         return car;
+    }
+
+    // Plays the ped's animations on by dt seconds, then the world's pass after physics.
+    static void Play(CPed* ped, float dt)
+    {
+        RpAnimBlendClumpUpdateAnimations(ClumpOf(ped), true, dt);
+        PedVehicleDoors_PlaceAtDoor(ped);
     }
 };
 
@@ -551,12 +560,6 @@ protected:
         ASSERT_NE(PedDoor_FindAnim(kBikesGroup, 226), nullptr);
     }
 
-    // Plays the ped's animations on by dt seconds, then the world's pass after physics.
-    static void Play(CPed* ped, float dt)
-    {
-        RpAnimBlendClumpUpdateAnimations(ClumpOf(ped), true, dt);
-        PedVehicleDoors_PlaceAtDoor(ped);
-    }
 };
 
 // A bike lying on its side is lifted first: the door steps hold until the lift passes
@@ -660,6 +663,82 @@ TEST_F(PedBikeDoors, ARiderPulledOffABikeIsThrownOffIt)
         delete bike;
         delete rider;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A real coach (its handling's bus bit, doors on hinges) with a driver, and the coach's
+// door animations: the ped opens the front right door, which swings fully open, climbs in
+// past the driver, and the coach shuts its doors behind it.
+class PedCoachDoors : public PedVehicleDoors
+{
+protected:
+    static constexpr int32_t kCoachModel = 404;
+
+    void SetUp() override
+    {
+        PedVehicleDoors::SetUp();
+        TestSedanHandling(gHandlingMgr.m_cars[0], "VX_COACH").m_modelFlags = 0x2;  // the bus bit
+        gHandlingMgr.m_carCount = 1;
+        CVehicleModelInfo* model = AddTestCarModel(kCoachModel, coachCol.col,
+                                                   {{"door_lf_dummy", -0.9f, 1.0f, 0.2f}, {"door_rf_dummy", 0.9f, 1.0f, 0.2f}});
+        ASSERT_NE(model, nullptr);
+        model->m_dummyPositions[4] = CVector(0.5f, 0.4f, 0.1f);
+        model->m_dummyPositions[5] = CVector(0.5f, -0.8f, 0.1f);
+        AddBlockPoses("coach", {"COACH_opnL", "COACH_inL", "COACH_outL"}, 0.5f);
+        ASSERT_NE(PedDoor_FindAnim(2, 209), nullptr);
+    }
+
+    SavedHandling savedHandling;
+    TestCarCollision coachCol;
+};
+
+TEST_F(PedCoachDoors, APassengerOpensTheDoorClimbsInAndTheCoachShutsItsDoors)
+{
+    auto* coach = new CAutomobile(kCoachModel, 1, false);
+    NewSeatedVehicle(kCoachModel, VEHICLE_TYPE_CAR, 8, coach);
+    CCivilianPed* driver = NewPed();
+    CCivilianPed* ped = NewPed(PEDTYPE_CIVMALE, 10.5f, 20.4f);
+    ASSERT_TRUE(coach && driver && ped);
+    ASSERT_TRUE(coach->GetFlag(kDoorFlagBus));
+    driver->PutIntoVehicle(coach, 0);
+
+    SendToDoor(ped, coach, 17, 8);
+    ped->TryEnterVehicleAtDoor(coach);
+    ASSERT_NE(PedDoor_VehicleAnim(ped), nullptr);
+    EXPECT_EQ(ped->m_vehicleAnim->animId, 209) << "the coach's door opening";
+    Play(ped, 0.6f);
+    ASSERT_NE(PedDoor_VehicleAnim(ped), nullptr);
+    EXPECT_EQ(ped->m_vehicleAnim->animId, 211) << "climbing in";
+    EXPECT_TRUE(coach->IsDoorFullyOpen(3));
+
+    const uint32_t now = CTimer::GetTimeInMilliseconds();
+    Play(ped, 0.6f);
+    EXPECT_TRUE(ped->m_inVehicle);
+    EXPECT_EQ(coach->m_passengers[0], ped);
+    EXPECT_EQ(coach->m_driver, driver);
+    EXPECT_EQ(coach->m_busDoorTimerEnd, now + 500);
+
+    // Open until the window's last half second; then the closing finds the driver's door
+    // shut, which ends the window with both doors closed.
+    coach->ProcessAutoBusDoors();
+    EXPECT_TRUE(coach->IsDoorFullyOpen(3));
+    CTimer::SetTimeInMilliseconds(now + 250);
+    coach->ProcessAutoBusDoors();
+    EXPECT_TRUE(coach->IsDoorClosed(3));
+    CTimer::SetTimeInMilliseconds(now + 600);
+    coach->ProcessAutoBusDoors();
+    EXPECT_TRUE(coach->IsDoorClosed(3));
+    EXPECT_EQ(coach->m_busDoorTimerEnd, 0u);
+
+    CTimer::SetTimeInMilliseconds(now);
+    ped->LeaveVehicleAt(5.0f, 5.0f, 1.0f);
+    driver->LeaveVehicleAt(6.0f, 5.0f, 1.0f);
+    delete coach;
+    delete driver;
+    delete ped;
 }
 
 }  // namespace
