@@ -25,6 +25,7 @@
 #include "src/peds/Ped.h"
 #include "src/peds/PedStats.h"
 #include "src/peds/PedVehicleDoors.h"
+#include "src/peds/PlayerPed.h"
 #include "src/vehicles/Bike.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Vehicle.h"
@@ -342,7 +343,10 @@ bool CPed::ChooseDriverDoor(CVehicle* vehicle, CVector* position)
             const CVector d = own - vehicle->GetPosition();
             const float toPed = std::atan2(-d.x, d.y);
             const float off = DoorWrap(toPed - DoorHeadingOf(vehicle->GetMatrix()));
-            const bool fast = m_pedStats && m_moveState == PED_MOVE_RUN && !IsPlayer() && m_pedStats->m_aggression > 65;
+            // A player running at it, or a bold walker running at it, kicks the rider off.
+            const CPlayerPed* player = IsPlayer() ? dynamic_cast<const CPlayerPed*>(this) : nullptr;
+            const bool fast = IsPlayer() ? player && player->m_moveInput > 1.5f
+                                         : m_pedStats && m_moveState == PED_MOVE_RUN && m_pedStats->m_aggression > 65;
             if (std::fabs(off) < kDoorPi / 6.0f &&
                 (m_vehicleDoor == kDoorBikeFront || (m_vehicleDoor == 0 && fast))) {
                 m_vehicleDoor = kDoorBikeFront;

@@ -596,8 +596,8 @@ TEST_F(PedBikeDoors, LiftingAFallenBikeHoldsUntilItIsInHand)
     delete ped;
 }
 
-// A player jumping off a moving bike goes off the back: the bike throws it off 0.35 s into
-// the jump, or at the next pass when the package has no jump. It keeps the bike's speed and
+// A player alone on a moving bike jumps off the back: the bike throws it off 0.35 s into the
+// jump, or at the next pass when the package has no jump. It keeps the bike's speed and
 // falls; no door is marked in use.
 TEST_F(PedBikeDoors, AJumpOffAMovingBikeEndsWithTheRiderThrownOff)
 {
@@ -631,6 +631,24 @@ TEST_F(PedBikeDoors, AJumpOffAMovingBikeEndsWithTheRiderThrownOff)
         delete bike;
         delete rider;
     }
+
+    // With a pillion behind it the rider may not jump: it stays on.
+    CBike* bike = NewBike();
+    CCivilianPed* rider = NewPed(PEDTYPE_PLAYER1);
+    CCivilianPed* pillion = NewPed();
+    ASSERT_TRUE(bike && rider && pillion);
+    rider->PutIntoVehicle(bike, 0);
+    pillion->PutIntoVehicle(bike, 1);
+    ASSERT_EQ(bike->m_passengers[0], pillion);
+    bike->m_moveSpeed = CVector(0.0f, 0.3f, 0.0f);
+    rider->SetExitVehicle(bike, 0);
+    EXPECT_EQ(rider->m_state, PED_STATE_DRIVING);
+    EXPECT_EQ(bike->m_driver, rider);
+    rider->LeaveVehicleAt(5.0f, 5.0f, 1.0f);
+    pillion->LeaveVehicleAt(6.0f, 5.0f, 1.0f);
+    delete bike;
+    delete rider;
+    delete pillion;
 }
 
 // A rider pulled off its bike plays the bike group's hit (or none without it) and is thrown
@@ -739,6 +757,53 @@ TEST_F(PedCoachDoors, APassengerOpensTheDoorClimbsInAndTheCoachShutsItsDoors)
     delete coach;
     delete driver;
     delete ped;
+}
+
+}  // namespace
+
+namespace {
+
+// Ahead of an upright bike (within 30 degrees of its nose) a bold ped running at it takes
+// it from the front (door 18, to kick the rider off); a walker, a ped behind it, or a bike
+// lying down get a side door; a ped already set on the front keeps it.
+TEST_F(PedBikeDoors, ABoldRunnerAheadOfAnUprightBikeTakesItFromTheFront)
+{
+    struct Case
+    {
+        const char* what;
+        float y;        // the bike stands at y 20 facing +y
+        bool running;
+        uint16_t door;  // set before the choice
+        bool lying;
+        bool front;
+    };
+    const Case cases[] = {
+        {"bold runner ahead", 23.0f, true, 0, false, true},
+        {"walker ahead", 23.0f, false, 0, false, false},
+        {"bold runner behind", 17.0f, true, 0, false, false},
+        {"bold runner ahead, bike down", 23.0f, true, 0, true, false},
+        {"walker ahead, set on the front", 23.0f, false, 18, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CBike* bike = NewBike();
+        CCivilianPed* ped = NewPed(PEDTYPE_CIVMALE, 10.3f, c.y);
+        ASSERT_TRUE(bike && ped);
+        if (c.lying) {
+            bike->GetMatrix().right = CVector(0.0f, 0.0f, 1.0f);
+            bike->GetMatrix().at = CVector(-1.0f, 0.0f, 0.0f);
+        }
+        CPedStats bold = *ped->m_pedStats;
+        bold.m_aggression = 80;
+        ped->m_pedStats = &bold;
+        ped->m_moveState = c.running ? PED_MOVE_RUN : PED_MOVE_WALK;
+        ped->m_vehicleDoor = c.door;
+        CVector at;
+        ped->ChooseDriverDoor(bike, &at);
+        EXPECT_EQ(ped->m_vehicleDoor == kDoorBikeFront, c.front) << ped->m_vehicleDoor;
+        delete bike;
+        delete ped;
+    }
 }
 
 }  // namespace
