@@ -21,6 +21,8 @@
 #include "src/peds/PedVehicleDoors.h"
 #include "src/peds/PlayerPed.h"
 #include "src/peds/WeaponInfo.h"
+#include "src/vehicles/Automobile.h"
+#include "src/vehicles/Bike.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/vehicles/VehicleOccupants.h"
 
@@ -31,6 +33,7 @@ namespace {
 enum : int32_t { kSeqLeaveCar = 16, kSeqEnterPassenger = 17, kSeqEnterDriver = 18, kSeqLeaveAndDie = 38 };
 enum : int32_t { kSeqDoorSwinging = 2, kSeqDoorClosed = 0 };
 enum : uint32_t { kSeqAnimKoSpinL = 28, kSeqAnimKoSpinR = 26 };
+constexpr uint32_t kSeqCoachDoorsCloseMs = 1000;
 // Getting on a bike: the base group's pick-ups and elbows, the bike group's jump-ons and kick.
 enum : uint32_t {
     kSeqAnimBikePickupR = 123,
@@ -68,6 +71,22 @@ CVehicle* SeqVehicle(CPed* ped)
         return nullptr;
     }
     return vehicle;
+}
+
+// The ped in the seat behind a door once it is open; a coach's front left door meets its
+// driver only for a ped coming to drive (passengers board past the driver).
+CPed* SeqSeatOccupant(const CVehicle* vehicle, uint32_t door, bool asDriver)
+{
+    if (PedDoor_IsBike(vehicle))
+        return PedDoor_Occupant(vehicle, door);
+    switch (door) {
+    case kDoorRF:
+        return vehicle->m_passengers[0] || !asDriver ? vehicle->m_passengers[0] : vehicle->m_driver;
+    case kDoorRR: return vehicle->m_passengers[2];
+    case kDoorLF: return PedDoor_IsBus(vehicle) && !asDriver ? nullptr : vehicle->m_driver;
+    case kDoorLR: return vehicle->m_passengers[1];
+    default: return nullptr;
+    }
 }
 
 bool SeqMoving(const CVehicle* vehicle) { return vehicle->m_moveSpeed.Magnitude() > 0.2f; }
@@ -147,6 +166,9 @@ void SeqBikeAtDoor(CPed* ped, CVehicle* bike, uint32_t door)
             else
                 anim = m.right.z < 0.0f ? kSeqAnimBikePickupL : kSeqAnimBikePullupL;
             next = CPed::OnVehicleDoorOpened;
+            // A new lift starts with the bike not yet in hand.
+            if (auto* lifted = dynamic_cast<CBike*>(bike))
+                lifted->m_bikeFlags &= static_cast<uint8_t>(~BIKE_FLAG_PICKED_UP);
         } else {
             anim = jumpOn;
         }
@@ -268,9 +290,7 @@ void CPed::OnVehicleDoorOpened(CAnimBlendAssociation* association, void* data)
         return;
     const uint32_t door = ped->m_vehicleDoor;
     const int32_t component = PedDoor_Component(door);
-    CPed* occupant = PedDoor_Occupant(vehicle, door);
-    if (door == kDoorRF && !occupant && ped->m_objective == kSeqEnterDriver)
-        occupant = vehicle->m_driver;
+    CPed* occupant = SeqSeatOccupant(vehicle, door, ped->m_objective == kSeqEnterDriver);
     if (ped->m_health <= 0.0f || (occupant && occupant->IsPlayer() && CPad::GetPad(0)->disabled)) {
         ped->ResetLookAndAnims();
         return;
@@ -578,6 +598,10 @@ void CPed::SetInVehicle()
     m_inVehicle = 0;
     const uint8_t bits = PedDoor_EnterBits(vehicle, m_vehicleDoor);
     vehicle->m_doorsEntering &= static_cast<uint8_t>(~bits);
+    // The last ped aboard a coach starts its doors closing.
+    if (PedDoor_IsBus(vehicle) && vehicle->m_doorsEntering == 0)
+        if (auto* coach = PedDoor_IsCar(vehicle) ? dynamic_cast<CAutomobile*>(vehicle) : nullptr)
+            coach->SetBusDoorTimer(kSeqCoachDoorsCloseMs, true);
     if (seat < 0 || (asDriver && vehicle->m_driver && vehicle->m_driver != this)) {
         LeaveVehicleAt(GetPosition().x, GetPosition().y, GetPosition().z);
         m_flags.usesCollision = 1;

@@ -26,6 +26,7 @@
 #include "src/peds/PlayerPed.h"
 #include "src/peds/PedVehicleDoors.h"
 #include "src/peds/PlayerPed.h"
+#include "src/vehicles/Bike.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/PathNodes.h"
 #include "src/world/World.h"
@@ -41,8 +42,14 @@ constexpr float kLeaveMargin = 0.355f;
 
 enum : int32_t { kLeaveCar = 16, kLeaveEnterDriver = 18, kLeaveAndDie = 38, kLeaveKillOnFoot = 8 };
 enum : int32_t { kLeaveSkimmerModel = 460, kLeaveBoatSeat = 0 };
-// A bike's get-off animations, of the bike's group: to the left (doors 10, 11), to the right.
-enum : uint32_t { kLeaveAnimBikeGetOffLeft = 224, kLeaveAnimBikeGetOffRight = 225 };
+// A bike's get-off animations, of the bike's group: to the left (doors 10, 11), to the right,
+// and the jump off the back of a moving bike (the pillion's door 13, the rider's 17).
+enum : uint32_t { kLeaveAnimBikeGetOffLeft = 224, kLeaveAnimBikeGetOffRight = 225, kLeaveAnimBikeJumpOff = 226 };
+enum : uint32_t { kLeaveBikeJumpPillion = 13, kLeaveBikeJumpRider = 17 };
+// A rider hit off a bike: the bike group's hit, then the base group's falls (off the back
+// seat, off the front one); the bike throws it off to the front.
+enum : uint32_t { kLeaveAnimBikeHit = 223, kLeaveAnimBikeFallOff = 129, kLeaveAnimBikeFallR = 130 };
+constexpr uint8_t kLeaveBikeThrowSide = 0;
 
 CPed* LeavePed(void* data) { return static_cast<CPed*>(data); }
 
@@ -118,7 +125,9 @@ void CPed::SetExitVehicle(CVehicle* vehicle, uint32_t door)
         return;
     bool jump = false;
     if (!vehicle->IsSlowEnoughToExit(false) && !m_pedFlags.knockDownAfterExit) {
-        if (IsPlayer() && vehicle->CanJumpOutMoving()) {
+        const CBike* onBike = PedDoor_IsBike(vehicle) ? dynamic_cast<const CBike*>(vehicle) : nullptr;
+        const bool canJump = PedDoor_IsBike(vehicle) ? onBike && onBike->CanJumpOffMoving() : vehicle->CanJumpOutMoving();
+        if (IsPlayer() && canJump) {
             jump = true;
         } else {
             if (!vehicle->m_driver)
@@ -222,12 +231,16 @@ void CPed::SetExitVehicle(CVehicle* vehicle, uint32_t door)
         return;
     }
     if (bike) {
-        vehicle->m_doorsExiting |= exitBits;
-        if (door == 13 || door == 17) {
-            // Jumping off a moving bike: off at once.
-            OnGetOutAnimFinished(nullptr, this);
+        if (door == kLeaveBikeJumpPillion || door == kLeaveBikeJumpRider) {
+            // Jumping off a moving bike, off the back: the bike throws the rider off partway
+            // (ProcessExitingVehicle), or at the next pass when the package lacks the jump.
+            m_headingRate = 0.0f;
+            const int32_t group = PedDoor_BikeGroup(vehicle);
+            if (PedDoor_FindAnim(group, kLeaveAnimBikeJumpOff))
+                PedDoor_StartAnim(this, group, kLeaveAnimBikeJumpOff, 0.0f, OnAnimRestoreHeadingRate);
             return;
         }
+        vehicle->m_doorsExiting |= exitBits;
         const uint32_t getOff = right ? kLeaveAnimBikeGetOffRight : kLeaveAnimBikeGetOffLeft;
         PedDoor_StartAnim(this, PedDoor_BikeGroup(vehicle), getOff, 0.0f, OnGetOutAnimFinished);
         return;
@@ -506,6 +519,19 @@ void CPed::OnExitVehicleAnimFinished(CAnimBlendAssociation* association, void* d
 {
     CPed* ped = LeavePed(data);
     CVehicle* vehicle = ped->m_vehicle;
+    // A rider hit off its bike ("BIKEs_hit", or at once without it) falls and the bike lets
+    // it go.
+    const bool hitOffBike =
+        vehicle && PedDoor_IsBike(vehicle) && (!association || association->animId == kLeaveAnimBikeHit);
+    if (hitOffBike) {
+        const bool back = ped->m_vehicleDoor == kDoorRR || ped->m_vehicleDoor == kDoorLR;
+        if (rw::Clump* clump = PedDoor_Clump(ped))
+            if (PedDoor_FindAnim(0, back ? kLeaveAnimBikeFallR : kLeaveAnimBikeFallOff))
+                CAnimManager::BlendAnimation(clump, 0, back ? kLeaveAnimBikeFallR : kLeaveAnimBikeFallOff, 100.0f);
+        vehicle->m_doorsExiting &= static_cast<uint8_t>(~(back ? 0x0a : 0x05));
+        CBike::KnockOffRider(vehicle, BIKE_KNOCK_OFF_PLACED_QUIETLY, kLeaveBikeThrowSide, ped, false);
+        return;
+    }
     if (association && ped->m_state != 62) {
         ped->m_storedState = PED_STATE_NONE;
         association->blendDelta = -1000.0f;

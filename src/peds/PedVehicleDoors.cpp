@@ -25,6 +25,7 @@
 #include "src/peds/Ped.h"
 #include "src/peds/PedStats.h"
 #include "src/peds/PedVehicleDoors.h"
+#include "src/peds/PlayerPed.h"
 #include "src/vehicles/Bike.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Vehicle.h"
@@ -52,7 +53,20 @@ enum : int32_t { kDoorDummyBoatSeat = 0, kDoorDummyFrontSeat = 4, kDoorDummyRear
 
 // A rider pushed off a bike is heard: the elbows and the kick, and their sounds.
 enum : int32_t { kAnimBikeKickOff = 222, kAnimBikeElbowR = 127, kAnimBikeElbowL = 128 };
+// A jump off the back of a moving bike (the pillion's door 13, the rider's 17): the bike
+// throws the rider off partway, as it does a rider knocked off by a kick (placed off, then a
+// fall to the front).
+enum : uint32_t { kDoorBikeJumpPillion = 13, kDoorBikeJumpRider = 17, kAnimBikeJumpOff = 226 };
+constexpr uint32_t kBikeJumpOffCause = BIKE_KNOCK_OFF_PLACED_QUIETLY;
+constexpr uint8_t kBikeJumpOffSide = 0;
+enum : uint32_t { kAnimBikeHit = 223 };
+// Lifting a fallen bike (the base group's 123 to 126): the bike is in hand this far in (s).
+enum : int32_t { kAnimBikePickupR = 123, kAnimBikePullupL = 126 };
+constexpr float kBikePickUpHoldTime = 0.4667f;
 enum : int32_t { kSoundBikeElbow = 186, kSoundBikeKick = 187 };
+
+enum : int32_t { kDoorJackRemark = 122 };
+constexpr uint32_t kDoorJackRemarkDelayMs = 1000;
 
 // A train takes passengers only in this status.
 constexpr uint8_t kDoorTrainStatusBoarding = 7;
@@ -329,7 +343,10 @@ bool CPed::ChooseDriverDoor(CVehicle* vehicle, CVector* position)
             const CVector d = own - vehicle->GetPosition();
             const float toPed = std::atan2(-d.x, d.y);
             const float off = DoorWrap(toPed - DoorHeadingOf(vehicle->GetMatrix()));
-            const bool fast = m_pedStats && m_moveState == PED_MOVE_RUN && !IsPlayer() && m_pedStats->m_aggression > 65;
+            // A player running at it, or a bold walker running at it, kicks the rider off.
+            const CPlayerPed* player = IsPlayer() ? dynamic_cast<const CPlayerPed*>(this) : nullptr;
+            const bool fast = IsPlayer() ? player && player->m_moveInput > 1.5f
+                                         : m_pedStats && m_moveState == PED_MOVE_RUN && m_pedStats->m_aggression > 65;
             if (std::fabs(off) < kDoorPi / 6.0f &&
                 (m_vehicleDoor == kDoorBikeFront || (m_vehicleDoor == 0 && fast))) {
                 m_vehicleDoor = kDoorBikeFront;
@@ -510,8 +527,9 @@ void CPed::StartJackAlign(CVehicle* vehicle, uint32_t doorBits)
     DoorAlignSetUp(this, vehicle, static_cast<uint8_t>(doorBits), m_state != PED_STATE_SEEK_CAR);
     m_state = PED_STATE_CARJACK;
     vehicle->SetFlag(kDoorFlagBeingEntered, true);
-    if (vehicle->m_ai.mission == 1 && m_pendingSpeech < 0)
-        Say(122);
+    // The jacker's remark comes a second into the jack (kept when another waits already).
+    if (vehicle->m_ai.mission == 1)
+        SayAfter(kDoorJackRemark, kDoorJackRemarkDelayMs);
     DoorAlignFinish(this, vehicle, true);
 }
 
@@ -893,6 +911,17 @@ void CPed::ProcessEnteringVehicle()
                                      : 0.0f);
     m_pedFlags.inAir = 0;
     PlaceAtVehicleDoor(0);
+    // Lifting a fallen bike: nothing more until the ped has it in hand.
+    CBike* bike = PedDoor_IsBike(vehicle) ? dynamic_cast<CBike*>(vehicle) : nullptr;
+    if (bike && bike->GetStatus() == VEHICLE_STATUS_ABANDONED) {
+        const CAnimBlendAssociation* anim = PedDoor_VehicleAnim(this);
+        if (!(bike->m_bikeFlags & BIKE_FLAG_PICKED_UP) && anim && anim->animId >= kAnimBikePickupR &&
+            anim->animId <= kAnimBikePullupL) {
+            if (anim->currentTime > kBikePickUpHoldTime)
+                bike->m_bikeFlags |= BIKE_FLAG_PICKED_UP;
+            return;
+        }
+    }
     // The push off a bike is heard as its animation passes 0.4 s.
     if (m_state == PED_STATE_CARJACK && PedDoor_VehicleAnim(this)) {
         const CAnimBlendAssociation* anim = m_vehicleAnim;
@@ -912,19 +941,33 @@ void CPed::ProcessExitingVehicle()
     CVehicle* vehicle = m_vehicle;
     if (!vehicle)
         return;
+    const bool bike = PedDoor_IsBike(vehicle);
     CAnimBlendAssociation* anim = PedDoor_VehicleAnim(this);
     if (!anim) {
+        // A jump off a bike whose package lacks the jump: thrown off now.
+        if (m_inVehicle && bike && (m_vehicleDoor == kDoorBikeJumpPillion || m_vehicleDoor == kDoorBikeJumpRider)) {
+            CBike::KnockOffRider(vehicle, kBikeJumpOffCause, kBikeJumpOffSide, this, false);
+            return;
+        }
         PlaceAtVehicleDoor(0);
         return;
     }
+    // t in seconds; the door follows the animation's share played.
     const uint32_t c = static_cast<uint32_t>(anim->animId);
+    const float t = anim->currentTime;
     const float T = PedDoor_AnimLength(anim);
-    const float t = T > 0.0f ? anim->currentTime / T : 0.0f;
-    if (c == 226 || c == 139 || c == 140) {
+    if (c == kAnimBikeJumpOff) {
+        if (t > 0.35f && bike)
+            CBike::KnockOffRider(vehicle, kBikeJumpOffCause, kBikeJumpOffSide, this, false);
+        else
+            PlaceAtVehicleDoor(3);
+        return;
+    }
+    if (c == 139 || c == 140) {
         PlaceAtVehicleDoor(3);
         return;
     }
-    vehicle->ProcessOpenDoor(this, m_vehicleDoor, c, t);
+    vehicle->ProcessOpenDoor(this, m_vehicleDoor, c, T > 0.0f ? t / T : 0.0f);
     const bool fall = vehicle->GetMatrix().at.z <= -0.8f || t > 0.3f || c == 93 || c == 133 || vehicle->m_modelIndex == -2;
     PlaceAtVehicleDoor(fall ? 1 : 0);
     if (m_state != PED_STATE_EXIT_CAR)
@@ -958,15 +1001,17 @@ void CPed::ProcessDraggedOutOfVehicle()
             anim = 77;
         else if (m_vehicleDoor == kDoorLF || m_vehicleDoor == kDoorLR)
             anim = low ? 75 : 74;
-        if (!bike && anim)
+        // A rider is hit off the bike ("BIKEs_hit" of the bike's group).
+        if (bike)
+            PedDoor_StartAnim(this, PedDoor_BikeGroup(vehicle), kAnimBikeHit, 4.0f, OnExitVehicleAnimFinished);
+        else if (anim)
             PedDoor_StartAnim(this, 0, anim, 4.0f, OnExitVehicleAnimFinished);
         if (m_vehicle)
             PlaceAtVehicleDoor(bike ? 3 : 0);
         return;
     }
-    const float T = PedDoor_AnimLength(m_vehicleAnim);
-    const float t = T > 0.0f ? m_vehicleAnim->currentTime / T : 0.0f;
-    if (m_vehicleAnim->animId == 223) {
+    const float t = m_vehicleAnim->currentTime;  // seconds
+    if (m_vehicleAnim->animId == kAnimBikeHit) {
         PlaceAtVehicleDoor(3);
     } else if (t > 1.4f) {
         PlaceAtVehicleDoor(2);

@@ -40,6 +40,7 @@ enum : int32_t {
 
 // Bits of m_bikeFlags.
 enum : uint8_t {
+    BIKE_FLAG_PICKED_UP = 0x01,  // a ped lifting the bike off its side has it in hand
     BIKE_FLAG_STAY_ON_IN_WATER = 0x04,
     BIKE_FLAG_UPRIGHT_ASSIST = 0x08,
     BIKE_FLAG_ON_STAND = 0x10,
@@ -107,6 +108,8 @@ public:
     // Puts the ped off the bike by cause and side (0 front, 1 and 2 one side, 3 the other);
     // true when it found a free spot.
     static bool KnockOffRider(CVehicle* bike, uint32_t cause, uint8_t side, CPed* ped, bool flee);
+    // A rider may jump off while moving: alone on it and fast enough.
+    bool CanJumpOffMoving() const;
     // The ped code's hook for a rider its damage threw off (PedDamage.h); put in at game
     // start (on) and taken out at its end.
     static void InstallPedHooks(bool on);

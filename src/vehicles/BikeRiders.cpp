@@ -89,23 +89,29 @@ bool CBike::KnockOffRider(CVehicle* bike, uint32_t cause, uint8_t side, CPed* pe
     case BIKE_KNOCK_OFF_WATER:
         speed = CVector(bikeSpeed.x * 0.2f, bikeSpeed.y * 0.2f, 0.0f);
         break;
-    default:
+    default: {
+        // Placed off quietly: the bike's speed and no push, only the side's fall.
+        const bool placed = cause == BIKE_KNOCK_OFF_PLACED_QUIETLY;
         if (side == 1 || side == 2 || side == 3) {
             const CVector across = side == 3 ? -m.right : m.right;
             const bool fast = speed2 > 0.09f;
-            if (fast)
+            if (fast && !placed)
                 speed *= 0.3f;
-            push = m.at * (fast ? 5.0f : 4.0f) + across * (fast ? 6.0f : 8.0f);
+            if (!placed)
+                push = m.at * (fast ? 5.0f : 4.0f) + across * (fast ? 6.0f : 8.0f);
             fall = side == 3 ? (fast ? 28 : 24) : (fast ? 26 : 23);
         } else if (side == 0) {
-            speed = CVector(0.0f, 0.0f, 0.1f);
-            if (speed2 < 0.09f)
-                push = m.at * 5.0f - m.up * 6.0f;
+            if (!placed) {
+                speed = CVector(0.0f, 0.0f, 0.1f);
+                if (speed2 < 0.09f)
+                    push = m.at * 5.0f - m.up * 6.0f;
+            }
             fall = 130;
         } else {
             fall = kRiderFallSide;
         }
         break;
+    }
     }
     ped->m_moveSpeed = speed;
     if (push.MagnitudeSqr() > 0.0f)
@@ -134,6 +140,8 @@ bool CBike::KnockOffRider(CVehicle* bike, uint32_t cause, uint8_t side, CPed* pe
     ped->m_leftVehicleTime = CTimer::GetTimeInMilliseconds();
     return placed;
 }
+
+bool CBike::CanJumpOffMoving() const { return !m_passengers[0] && m_moveSpeed.MagnitudeSqr() >= 0.07f; }
 
 void CBike::InstallPedHooks(bool on)
 {

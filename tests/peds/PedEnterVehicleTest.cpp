@@ -10,7 +10,7 @@
 #include "src/peds/PedVehicleDoors.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/vehicles/Vehicle.h"
-#include "tests/peds/PedTestSupport.h"
+#include "tests/peds/PedVehicleSupport.h"
 #include "tests/support/TestMath.h"
 
 namespace {
@@ -19,36 +19,19 @@ namespace {
 // Real peds and base vehicles of a model whose front seat point is (0.4, 0.3, 0.2) and
 // rear seat point (0.45, -0.9, 0.25), a boat seat at (0.1, 1.5, 0.6). Each test deletes
 // its vehicles before its peds unless it says otherwise.
-class PedEnterVehicle : public PedWorld
+class PedEnterVehicle : public PedVehicleWorld
 {
 protected:
-    static constexpr int32_t kCarModel = 400;
-    static constexpr int32_t kBoatModel = 401;
-
     void SetUp() override
     {
-        for (int32_t id : {kCarModel, kBoatModel}) {
-            CVehicleModelInfo* model = CModelInfo::AddVehicleModel(id);
-            ASSERT_NE(model, nullptr);
-            model->m_vehicleType = id == kBoatModel ? VEHICLE_TYPE_BOAT : VEHICLE_TYPE_CAR;
-            model->m_dummyPositions[0] = CVector(0.1f, 1.5f, 0.6f);
-            model->m_dummyPositions[4] = CVector(0.4f, 0.3f, 0.2f);
-            model->m_dummyPositions[5] = CVector(0.45f, -0.9f, 0.25f);
-        }
+        const PedVehicleSeats seats{{0.4f, 0.3f, 0.2f}, {0.45f, -0.9f, 0.25f}, {0.1f, 1.5f, 0.6f}};
+        ASSERT_NE(AddSeatedModel(kCarModel, VEHICLE_TYPE_CAR, seats), nullptr);
+        ASSERT_NE(AddSeatedModel(kBoatModel, VEHICLE_TYPE_BOAT, seats), nullptr);
     }
 
     CVehicle* NewVehicle(int32_t model = kCarModel, uint32_t type = VEHICLE_TYPE_CAR, uint8_t seats = 3)
     {
-        CVehicle* vehicle = new CVehicle(1);
-        if (vehicle) {
-            vehicle->m_modelIndex = static_cast<int16_t>(model);
-            vehicle->m_vehicleType = type;
-            vehicle->m_maxPassengers = seats;
-            vehicle->m_mass = 1000.0f;
-            vehicle->m_turnMass = 2000.0f;
-            vehicle->SetPosition(CVector(10.0f, 20.0f, 1.0f));
-        }
-        return vehicle;
+        return NewSeatedVehicle(model, type, seats);
     }
 
     // Turns the vehicle to a heading (radians, anticlockwise from +y) at a position.

@@ -4,8 +4,12 @@
 
 #include "src/modelinfo/VehicleModelInfo.h"
 #include "src/peds/PedVehicleDoors.h"
+#include "src/vehicles/Automobile.h"
+#include "src/vehicles/Bike.h"
 #include "src/vehicles/Vehicle.h"
-#include "tests/peds/PedTestSupport.h"
+#include "tests/peds/PedVehicleSupport.h"
+#include "tests/support/TestCar.h"
+#include "tests/support/TestMath.h"
 
 namespace {
 
@@ -26,35 +30,28 @@ constexpr uint32_t kRoomEverywhere = (1u << 8) | (1u << 9) | (1u << 10) | (1u <<
 // 0.1), standing at (10, 20, 1) facing +y, with room at every door. The peds' package has
 // no door animations, so the door chain runs through at once unless a test starts it
 // step by step.
-class PedVehicleDoors : public PedWorld
+class PedVehicleDoors : public PedVehicleWorld
 {
 protected:
-    static constexpr int32_t kCarModel = 400;
-
     void SetUp() override
     {
-        CVehicleModelInfo* model = CModelInfo::AddVehicleModel(kCarModel);
-        ASSERT_NE(model, nullptr);
-        model->m_vehicleType = VEHICLE_TYPE_CAR;
-        model->m_numDoors = 4;
-        model->m_dummyPositions[4] = CVector(0.5f, 0.4f, 0.1f);
-        model->m_dummyPositions[5] = CVector(0.5f, -0.8f, 0.1f);
+        ASSERT_NE(AddSeatedModel(kCarModel, VEHICLE_TYPE_CAR, {{0.5f, 0.4f, 0.1f}, {0.5f, -0.8f, 0.1f}}, 4), nullptr);
         DoorTestVehicle::roomAtDoors = kRoomEverywhere;
     }
 
     CVehicle* NewCar()
     {
-        CVehicle* car = new DoorTestVehicle;
-        if (car) {
-            car->m_modelIndex = kCarModel;
-            car->m_vehicleType = VEHICLE_TYPE_CAR;
-            car->m_maxPassengers = 3;
-            car->m_mass = 1000.0f;
-            car->m_turnMass = 2000.0f;
-            car->SetPosition(CVector(10.0f, 20.0f, 1.0f));
+        CVehicle* car = NewSeatedVehicle(kCarModel, VEHICLE_TYPE_CAR, 3, new DoorTestVehicle);
+        if (car)
             car->SetStatus(VEHICLE_STATUS_ABANDONED);
-        }
         return car;
+    }
+
+    // Plays the ped's animations on by dt seconds, then the world's pass after physics.
+    static void Play(CPed* ped, float dt)
+    {
+        RpAnimBlendClumpUpdateAnimations(ClumpOf(ped), true, dt);
+        PedVehicleDoors_PlaceAtDoor(ped);
     }
 };
 
@@ -167,10 +164,7 @@ TEST_F(PedVehicleDoors, APedAtTheDriversDoorOfAnEmptyCarEndsAtTheWheel)
     CVehicle* car = NewCar();
     CCivilianPed* ped = NewPed(PEDTYPE_CIVMALE, 9.5f, 20.4f);
     ASSERT_TRUE(car && ped);
-    ped->SetObjective(18, car);
-    ASSERT_EQ(ped->m_objective, 18);
-    ped->m_vehicleDoor = 10;
-    ped->SetRef(ped->m_vehicle, car);
+    SendToDoor(ped, car, 18, 10);
     ped->TryEnterVehicleAtDoor(car);
     EXPECT_TRUE(ped->m_inVehicle);
     EXPECT_EQ(car->m_driver, ped);
@@ -191,9 +185,7 @@ TEST_F(PedVehicleDoors, APedAtALockedCarGivesUpOnFoot)
     CCivilianPed* ped = NewPed(PEDTYPE_CIVMALE, 9.5f, 20.4f);
     ASSERT_TRUE(car && ped);
     car->m_doorLock = CARLOCK_LOCKED;
-    ped->SetObjective(18, car);
-    ped->m_vehicleDoor = 10;
-    ped->SetRef(ped->m_vehicle, car);
+    SendToDoor(ped, car, 18, 10);
     ped->TryEnterVehicleAtDoor(car);
     EXPECT_FALSE(ped->m_inVehicle);
     EXPECT_EQ(car->m_driver, nullptr);
@@ -213,9 +205,7 @@ TEST_F(PedVehicleDoors, ACarRollingPastTheOpenedDoorKnocksThePedDown)
     CCivilianPed* ped = NewPed(PEDTYPE_CIVMALE, 10.5f, 20.4f);
     ASSERT_TRUE(car && ped);
     car->m_moveSpeed = CVector(0.0f, 0.3f, 0.0f);
-    ped->SetObjective(17, car);
-    ped->m_vehicleDoor = 8;
-    ped->SetRef(ped->m_vehicle, car);
+    SendToDoor(ped, car, 17, 8);
     ped->TryEnterVehicleAtDoor(car);
     EXPECT_FALSE(ped->m_inVehicle);
     EXPECT_EQ(ped->m_state, PED_STATE_FALL);
@@ -235,9 +225,7 @@ TEST_F(PedVehicleDoors, ADriverEnteringAtTheRightDoorPullsOutTheFrontPassenger)
     ASSERT_TRUE(car && passenger && ped);
     passenger->PutIntoVehicle(car, 1);
     ASSERT_EQ(car->m_passengers[0], passenger);
-    ped->SetObjective(18, car);
-    ped->m_vehicleDoor = 8;
-    ped->SetRef(ped->m_vehicle, car);
+    SendToDoor(ped, car, 18, 8);
     ASSERT_TRUE(ped->TryJackOccupant(car));
     EXPECT_EQ(ped->m_state, PED_STATE_DRIVING);
     EXPECT_EQ(car->m_driver, ped);
@@ -307,28 +295,20 @@ namespace {
 class PedBoatBoarding : public PedVehicleDoors
 {
 protected:
-    static constexpr int32_t kBoatModel = 401;
     static constexpr int32_t kSkimmerModel = 460;
 
     void SetUp() override
     {
         PedVehicleDoors::SetUp();
-        for (int32_t id : {kBoatModel, kSkimmerModel}) {
-            CVehicleModelInfo* model = CModelInfo::AddVehicleModel(id);
-            ASSERT_NE(model, nullptr);
-            model->m_vehicleType = VEHICLE_TYPE_BOAT;
-            model->m_dummyPositions[0] = CVector(0.3f, 1.0f, 0.5f);
-        }
+        for (int32_t id : {kBoatModel, kSkimmerModel})
+            ASSERT_NE(AddSeatedModel(id, VEHICLE_TYPE_BOAT, {.boat = {0.3f, 1.0f, 0.5f}}), nullptr);
     }
 
     CVehicle* NewBoat(int32_t model = kBoatModel)
     {
-        CVehicle* boat = NewCar();
-        if (boat) {
-            boat->m_modelIndex = model;
-            boat->m_vehicleType = VEHICLE_TYPE_BOAT;
-            boat->m_maxPassengers = 1;
-        }
+        CVehicle* boat = NewSeatedVehicle(model, VEHICLE_TYPE_BOAT, 1, new DoorTestVehicle);
+        if (boat)
+            boat->SetStatus(VEHICLE_STATUS_ABANDONED);
         return boat;
     }
 };
@@ -479,3 +459,351 @@ TEST_F(PedVehicleDoors, TheBoardingPointIsTheNearestFreeEntry)
     delete train;
     delete seated;
 }
+
+namespace {
+
+// The driver's remark of a jack comes a second into it (unless another one waits already).
+TEST_F(PedVehicleDoors, TheJackersRemarkWaitsASecond)
+{
+    for (const int32_t waiting : {-1, 150}) {
+        SCOPED_TRACE(waiting);
+        CVehicle* car = NewCar();
+        CCivilianPed* passenger = NewPed();
+        CCivilianPed* ped = NewPed(PEDTYPE_CIVMALE, 10.5f, 20.4f);
+        ASSERT_TRUE(car && passenger && ped);
+        car->m_ai.mission = 1;
+        passenger->PutIntoVehicle(car, 1);
+        SendToDoor(ped, car, 18, 8);
+        if (waiting >= 0)
+            ped->SayAfter(waiting, 300);
+        const uint32_t now = CTimer::GetTimeInMilliseconds();
+        ASSERT_TRUE(ped->TryJackOccupant(car));
+        EXPECT_EQ(ped->m_pendingSpeech, waiting >= 0 ? waiting : 122);
+        EXPECT_EQ(ped->m_pendingSpeechTime, now + (waiting >= 0 ? 300u : 1000u));
+        ped->LeaveVehicleAt(5.0f, 5.0f, 1.0f);
+        delete car;
+        delete passenger;
+        delete ped;
+    }
+}
+
+// A coach (any free seat, its doors met by the driver): a passenger boarding at the front
+// right door takes a free seat past the driver, who stays at the wheel; a passenger leaves
+// by the driver's door whatever its seat and turns across the coach.
+TEST_F(PedVehicleDoors, ACoachBoardsPastItsDriverAndLetsOutAtTheDriversDoor)
+{
+    CVehicle* coach = NewCar();
+    CCivilianPed* driver = NewPed();
+    CCivilianPed* ped = NewPed(PEDTYPE_CIVMALE, 10.5f, 20.4f);
+    CCivilianPed* rider = NewPed();
+    ASSERT_TRUE(coach && driver && ped && rider);
+    coach->SetFlag(kDoorFlagBus, true);
+    coach->m_maxPassengers = 8;
+    driver->PutIntoVehicle(coach, 0);
+    ASSERT_EQ(coach->m_driver, driver);
+
+    SendToDoor(ped, coach, 17, 8);
+    ped->TryEnterVehicleAtDoor(coach);
+    EXPECT_TRUE(ped->m_inVehicle);
+    EXPECT_EQ(coach->m_passengers[0], ped);
+    EXPECT_EQ(coach->m_driver, driver);
+    EXPECT_NE(driver->m_objective, 16) << "the driver is not sent out";
+    EXPECT_EQ(coach->m_doorsEntering, 0);
+
+    rider->PutIntoVehicle(coach, 5);  // a coach seats it in the first free seat
+    ASSERT_EQ(coach->m_passengers[1], rider);
+    rider->SetExitVehicle(coach, 0);
+    EXPECT_EQ(rider->m_vehicleDoor, 10);
+    EXPECT_FALSE(rider->m_inVehicle);
+    EXPECT_EQ(coach->m_passengers[1], nullptr);
+    EXPECT_NEAR(rider->m_heading, kPi / 2.0f, 1e-4f) << "facing across the coach";
+    EXPECT_EQ(rider->m_moveState, PED_MOVE_WALK);
+
+    ped->LeaveVehicleAt(5.0f, 5.0f, 1.0f);
+    driver->LeaveVehicleAt(6.0f, 5.0f, 1.0f);
+    delete coach;
+    delete driver;
+    delete ped;
+    delete rider;
+}
+
+// A motorbike of its own kind (the bike code's seat and knock-off rules) with its seats at
+// (0, 0.1, 0.4) and (0, -0.4, 0.45); its riders' group is "bikes". The ped package has the
+// base group's lift off the side (1 s), the bikes block the jump off the back and the hit
+// off the saddle (0.6 s each) when a test asks.
+class PedBikeDoors : public PedVehicleDoors
+{
+protected:
+    static constexpr int32_t kBikeModel = 403;
+    static constexpr int32_t kBikesGroup = 3;
+
+    void SetUp() override
+    {
+        PedVehicleDoors::SetUp();
+        CVehicleModelInfo* model =
+            AddSeatedModel(kBikeModel, VEHICLE_TYPE_BIKE, {{0.0f, 0.1f, 0.4f}, {0.0f, -0.4f, 0.45f}});
+        ASSERT_NE(model, nullptr);
+        model->m_vehicleAnimGroup = kBikesGroup;
+    }
+
+    CBike* NewBike()
+    {
+        auto* bike = new CBike(kBikeModel, 1);
+        NewSeatedVehicle(kBikeModel, VEHICLE_TYPE_BIKE, 1, bike);
+        return bike;
+    }
+
+    void WithBikeAnimations()
+    {
+        AddPackagePoses({"BIKE_pickupR"}, 1.0f);
+        AddBlockPoses("bikes", {"BIKEs_getoffBACK", "BIKEs_hit"}, 0.6f);
+        ASSERT_NE(PedDoor_FindAnim(kBikesGroup, 226), nullptr);
+    }
+
+};
+
+// A bike lying on its side is lifted first: the door steps hold until the lift passes
+// 0.4667 s, when the bike is in hand; a new lift starts with it out of hand.
+TEST_F(PedBikeDoors, LiftingAFallenBikeHoldsUntilItIsInHand)
+{
+    WithBikeAnimations();
+    CBike* bike = NewBike();
+    CCivilianPed* ped = NewPed(PEDTYPE_CIVMALE, 9.5f, 20.1f);
+    ASSERT_TRUE(bike && ped);
+    bike->SetStatus(VEHICLE_STATUS_ABANDONED);
+    CMatrix& m = bike->GetMatrix();
+    m.right = CVector(0.0f, 0.0f, 1.0f);  // on its right side
+    m.at = CVector(-1.0f, 0.0f, 0.0f);
+    bike->m_bikeFlags |= BIKE_FLAG_PICKED_UP;
+    SendToDoor(ped, bike, 18, 10);
+    ped->TryEnterVehicleAtDoor(bike);
+    ASSERT_EQ(ped->m_state, PED_STATE_ENTER_CAR);
+    ASSERT_NE(PedDoor_VehicleAnim(ped), nullptr);
+    EXPECT_EQ(ped->m_vehicleAnim->animId, 123);
+    EXPECT_FALSE(bike->m_bikeFlags & BIKE_FLAG_PICKED_UP) << "a new lift";
+
+    Play(ped, 0.4f);
+    EXPECT_FALSE(bike->m_bikeFlags & BIKE_FLAG_PICKED_UP);
+    Play(ped, 0.1f);
+    EXPECT_TRUE(bike->m_bikeFlags & BIKE_FLAG_PICKED_UP);
+    EXPECT_EQ(ped->m_state, PED_STATE_ENTER_CAR);
+
+    // The lift ends and the ped gets on (no jump-on in the package: at once).
+    Play(ped, 0.6f);
+    EXPECT_EQ(bike->m_driver, ped);
+    ped->LeaveVehicleAt(5.0f, 5.0f, 1.0f);
+    delete bike;
+    delete ped;
+}
+
+// A player alone on a moving bike jumps off the back: the bike throws it off 0.35 s into the
+// jump, or at the next pass when the package has no jump. It keeps the bike's speed and
+// falls; no door is marked in use.
+TEST_F(PedBikeDoors, AJumpOffAMovingBikeEndsWithTheRiderThrownOff)
+{
+    for (const bool animated : {false, true}) {
+        SCOPED_TRACE(animated);
+        if (animated)
+            WithBikeAnimations();
+        CBike* bike = NewBike();
+        CCivilianPed* rider = NewPed(PEDTYPE_PLAYER1);
+        ASSERT_TRUE(bike && rider);
+        rider->PutIntoVehicle(bike, 0);
+        ASSERT_EQ(bike->m_driver, rider);
+        bike->m_moveSpeed = CVector(0.0f, 0.3f, 0.0f);
+        rider->SetExitVehicle(bike, 0);
+        EXPECT_EQ(rider->m_state, PED_STATE_EXIT_CAR);
+        EXPECT_EQ(rider->m_vehicleDoor, 17);
+        EXPECT_EQ(bike->m_doorsExiting, 0);
+        EXPECT_TRUE(rider->m_inVehicle);
+        if (animated) {
+            Play(rider, 0.3f);
+            EXPECT_EQ(bike->m_driver, rider) << "still on 0.3 s in";
+            Play(rider, 0.1f);
+        } else {
+            PedVehicleDoors_PlaceAtDoor(rider);
+        }
+        EXPECT_EQ(bike->m_driver, nullptr);
+        EXPECT_FALSE(rider->m_inVehicle);
+        EXPECT_EQ(rider->m_vehicle, nullptr);
+        EXPECT_EQ(rider->m_state, PED_STATE_FALL);
+        EXPECT_NEAR(rider->m_moveSpeed.y, 0.3f, 1e-4f);
+        delete bike;
+        delete rider;
+    }
+
+    // With a pillion behind it the rider may not jump: it stays on.
+    CBike* bike = NewBike();
+    CCivilianPed* rider = NewPed(PEDTYPE_PLAYER1);
+    CCivilianPed* pillion = NewPed();
+    ASSERT_TRUE(bike && rider && pillion);
+    rider->PutIntoVehicle(bike, 0);
+    pillion->PutIntoVehicle(bike, 1);
+    ASSERT_EQ(bike->m_passengers[0], pillion);
+    bike->m_moveSpeed = CVector(0.0f, 0.3f, 0.0f);
+    rider->SetExitVehicle(bike, 0);
+    EXPECT_EQ(rider->m_state, PED_STATE_DRIVING);
+    EXPECT_EQ(bike->m_driver, rider);
+    rider->LeaveVehicleAt(5.0f, 5.0f, 1.0f);
+    pillion->LeaveVehicleAt(6.0f, 5.0f, 1.0f);
+    delete bike;
+    delete rider;
+    delete pillion;
+}
+
+// A rider pulled off its bike plays the bike group's hit (or none without it) and is thrown
+// off: out of the seat, fallen, the door free.
+TEST_F(PedBikeDoors, ARiderPulledOffABikeIsThrownOffIt)
+{
+    for (const bool animated : {false, true}) {
+        SCOPED_TRACE(animated);
+        if (animated)
+            WithBikeAnimations();
+        CBike* bike = NewBike();
+        CCivilianPed* rider = NewPed();
+        ASSERT_TRUE(bike && rider);
+        rider->PutIntoVehicle(bike, 0);
+        ASSERT_EQ(bike->m_driver, rider);
+        rider->SetDraggedOut(bike, 10, false);
+        ASSERT_EQ(rider->m_state, PED_STATE_DRAG_FROM_CAR);
+        PedVehicleDoors_PlaceAtDoor(rider);
+        if (animated) {
+            ASSERT_NE(PedDoor_VehicleAnim(rider), nullptr);
+            EXPECT_EQ(rider->m_vehicleAnim->animId, 223);
+            EXPECT_EQ(bike->m_driver, rider);
+            Play(rider, 0.7f);
+        }
+        EXPECT_EQ(bike->m_driver, nullptr);
+        EXPECT_FALSE(rider->m_inVehicle);
+        EXPECT_EQ(rider->m_vehicle, nullptr);
+        EXPECT_EQ(rider->m_state, PED_STATE_FALL);
+        EXPECT_EQ(bike->m_doorsExiting, 0);
+        delete bike;
+        delete rider;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A real coach (its handling's bus bit, doors on hinges) with a driver, and the coach's
+// door animations: the ped opens the front right door, which swings fully open, climbs in
+// past the driver, and the coach shuts its doors behind it.
+class PedCoachDoors : public PedVehicleDoors
+{
+protected:
+    static constexpr int32_t kCoachModel = 404;
+
+    void SetUp() override
+    {
+        PedVehicleDoors::SetUp();
+        TestSedanHandling(gHandlingMgr.m_cars[0], "VX_COACH").m_modelFlags = 0x2;  // the bus bit
+        gHandlingMgr.m_carCount = 1;
+        CVehicleModelInfo* model = AddTestCarModel(kCoachModel, coachCol.col,
+                                                   {{"door_lf_dummy", -0.9f, 1.0f, 0.2f}, {"door_rf_dummy", 0.9f, 1.0f, 0.2f}});
+        ASSERT_NE(model, nullptr);
+        model->m_dummyPositions[4] = CVector(0.5f, 0.4f, 0.1f);
+        model->m_dummyPositions[5] = CVector(0.5f, -0.8f, 0.1f);
+        AddBlockPoses("coach", {"COACH_opnL", "COACH_inL", "COACH_outL"}, 0.5f);
+        ASSERT_NE(PedDoor_FindAnim(2, 209), nullptr);
+    }
+
+    SavedHandling savedHandling;
+    TestCarCollision coachCol;
+};
+
+TEST_F(PedCoachDoors, APassengerOpensTheDoorClimbsInAndTheCoachShutsItsDoors)
+{
+    auto* coach = new CAutomobile(kCoachModel, 1, false);
+    NewSeatedVehicle(kCoachModel, VEHICLE_TYPE_CAR, 8, coach);
+    CCivilianPed* driver = NewPed();
+    CCivilianPed* ped = NewPed(PEDTYPE_CIVMALE, 10.5f, 20.4f);
+    ASSERT_TRUE(coach && driver && ped);
+    ASSERT_TRUE(coach->GetFlag(kDoorFlagBus));
+    driver->PutIntoVehicle(coach, 0);
+
+    SendToDoor(ped, coach, 17, 8);
+    ped->TryEnterVehicleAtDoor(coach);
+    ASSERT_NE(PedDoor_VehicleAnim(ped), nullptr);
+    EXPECT_EQ(ped->m_vehicleAnim->animId, 209) << "the coach's door opening";
+    Play(ped, 0.6f);
+    ASSERT_NE(PedDoor_VehicleAnim(ped), nullptr);
+    EXPECT_EQ(ped->m_vehicleAnim->animId, 211) << "climbing in";
+    EXPECT_TRUE(coach->IsDoorFullyOpen(3));
+
+    const uint32_t now = CTimer::GetTimeInMilliseconds();
+    Play(ped, 0.6f);
+    EXPECT_TRUE(ped->m_inVehicle);
+    EXPECT_EQ(coach->m_passengers[0], ped);
+    EXPECT_EQ(coach->m_driver, driver);
+    EXPECT_EQ(coach->m_busDoorTimerEnd, now + 500);
+
+    // Open until the window's last half second; then the closing finds the driver's door
+    // shut, which ends the window with both doors closed.
+    coach->ProcessAutoBusDoors();
+    EXPECT_TRUE(coach->IsDoorFullyOpen(3));
+    CTimer::SetTimeInMilliseconds(now + 250);
+    coach->ProcessAutoBusDoors();
+    EXPECT_TRUE(coach->IsDoorClosed(3));
+    CTimer::SetTimeInMilliseconds(now + 600);
+    coach->ProcessAutoBusDoors();
+    EXPECT_TRUE(coach->IsDoorClosed(3));
+    EXPECT_EQ(coach->m_busDoorTimerEnd, 0u);
+
+    CTimer::SetTimeInMilliseconds(now);
+    ped->LeaveVehicleAt(5.0f, 5.0f, 1.0f);
+    driver->LeaveVehicleAt(6.0f, 5.0f, 1.0f);
+    delete coach;
+    delete driver;
+    delete ped;
+}
+
+}  // namespace
+
+namespace {
+
+// Ahead of an upright bike (within 30 degrees of its nose) a bold ped running at it takes
+// it from the front (door 18, to kick the rider off); a walker, a ped behind it, or a bike
+// lying down get a side door; a ped already set on the front keeps it.
+TEST_F(PedBikeDoors, ABoldRunnerAheadOfAnUprightBikeTakesItFromTheFront)
+{
+    struct Case
+    {
+        const char* what;
+        float y;        // the bike stands at y 20 facing +y
+        bool running;
+        uint16_t door;  // set before the choice
+        bool lying;
+        bool front;
+    };
+    const Case cases[] = {
+        {"bold runner ahead", 23.0f, true, 0, false, true},
+        {"walker ahead", 23.0f, false, 0, false, false},
+        {"bold runner behind", 17.0f, true, 0, false, false},
+        {"bold runner ahead, bike down", 23.0f, true, 0, true, false},
+        {"walker ahead, set on the front", 23.0f, false, 18, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CBike* bike = NewBike();
+        CCivilianPed* ped = NewPed(PEDTYPE_CIVMALE, 10.3f, c.y);
+        ASSERT_TRUE(bike && ped);
+        if (c.lying) {
+            bike->GetMatrix().right = CVector(0.0f, 0.0f, 1.0f);
+            bike->GetMatrix().at = CVector(-1.0f, 0.0f, 0.0f);
+        }
+        CPedStats bold = *ped->m_pedStats;
+        bold.m_aggression = 80;
+        ped->m_pedStats = &bold;
+        ped->m_moveState = c.running ? PED_MOVE_RUN : PED_MOVE_WALK;
+        ped->m_vehicleDoor = c.door;
+        CVector at;
+        ped->ChooseDriverDoor(bike, &at);
+        EXPECT_EQ(ped->m_vehicleDoor == kDoorBikeFront, c.front) << ped->m_vehicleDoor;
+        delete bike;
+        delete ped;
+    }
+}
+
+}  // namespace

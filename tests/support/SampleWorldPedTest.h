@@ -131,10 +131,11 @@ protected:
         return *ped;
     }
 
-    // The sedan standing on the street at (x, y) in the status, deleted after the test.
-    CAutomobile& PlaceCar(float x, float y, uint8_t status)
+    // The sedan (or another loaded car model) standing on the street at (x, y) in the
+    // status, deleted after the test.
+    CAutomobile& PlaceCar(float x, float y, uint8_t status, int32_t model = kSampleWorldCarId)
     {
-        auto* car = new CAutomobile(kSampleWorldCarId, 1, true);
+        auto* car = new CAutomobile(model, 1, true);
         placed_.push_back(car);
         car->SetPosition(CVector(x, y, ground + car->m_heightAboveRoad));
         car->SetStatus(status);

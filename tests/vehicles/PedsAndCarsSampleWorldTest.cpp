@@ -1,7 +1,7 @@
 // Peds and the sample world's sedan on the street: a car sliding sideways at the player's
 // back makes it step off; a ped set on killing someone by any means chases in its car,
 // gets out near its target, and far from it on foot gets a car made out of sight; a car
-// thief takes a parked car nothing lies on.
+// thief takes a parked car nothing lies on. A passenger boards the sample coach.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 
 #include "src/core/PlayerInfo.h"
 #include "src/peds/CivilianPed.h"
+#include "src/peds/PedVehicleDoors.h"
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/VehicleAI.h"
 #include "src/world/PathNodes.h"
@@ -288,4 +289,47 @@ TEST_F(PedsAndCarsOnTheStreet, ACarThiefGoesForAParkedCarOnlyWhenNothingLiesOnIt
         }
         DeletePlaced();
     }
+}
+
+// The sample world's coach, stopped with a driver: a walker told to ride it goes to the
+// front right door, opens it with the coach's animation (the door folds fully open), climbs
+// in past the driver to a free seat, and the coach shuts its doors behind it.
+TEST_F(PedsAndCarsOnTheStreet, APassengerBoardsTheCoachPastItsDriverAndItsDoorsShut)
+{
+    CStreaming::RequestModel(kSampleWorldCoachId, STREAMFLAGS_KEEP_LOADED);
+    CStreaming::FlushRequests(false);
+    ASSERT_TRUE(CStreaming::IsLoaded(kSampleWorldCoachId));
+    CAutomobile& coach = PlaceCar(kCarsStreetX, 0.0f, VEHICLE_STATUS_ABANDONED, kSampleWorldCoachId);
+    ASSERT_TRUE(coach.GetFlag(VEHICLE_FLAG_ANY_SEAT));
+    Step({}, 50);
+    CCivilianPed& driver = PlaceWalker(kCarsStreetX - 4.0f, 0.0f);
+    driver.PutIntoVehicle(&coach, 0);
+    ASSERT_EQ(coach.m_driver, &driver);
+    coach.SetStatus(VEHICLE_STATUS_AI);
+    const CVector door = GetVehicleDoorPosition(&coach, kDoorRF);
+    CCivilianPed& ped = PlaceWalker(door.x + 1.5f, door.y, kCarsPi / 2.0f);
+    Step({}, 5);
+
+    ped.SetObjective(17, &coach);
+    bool opened = false, climbed = false, doorOpen = false;
+    for (int32_t frame = 0; frame < 500 && !ped.m_inVehicle; ++frame) {
+        Step();
+        const CAnimBlendAssociation* anim = PedDoor_VehicleAnim(&ped);
+        opened = opened || (anim && anim->animId == 209);
+        climbed = climbed || (anim && anim->animId == 211);
+        doorOpen = doorOpen || coach.IsDoorFullyOpen(3);
+    }
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(climbed);
+    EXPECT_TRUE(doorOpen);
+    ASSERT_TRUE(ped.m_inVehicle);
+    EXPECT_EQ(ped.m_vehicleDoor, kDoorRF);
+    EXPECT_EQ(coach.m_driver, &driver);
+    EXPECT_NE(driver.m_objective, 16) << "the driver stays";
+    EXPECT_TRUE(coach.IsPassenger(&ped));
+
+    Step({}, 60);  // the doors' window: 1000 ms begun 500 ms before the last ped was aboard
+    EXPECT_TRUE(coach.IsDoorClosed(3));
+    ped.LeaveVehicleAt(ped.GetPosition().x, ped.GetPosition().y, -100.0f);
+    driver.LeaveVehicleAt(driver.GetPosition().x, driver.GetPosition().y, -100.0f);
 }

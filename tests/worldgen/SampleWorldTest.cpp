@@ -449,7 +449,7 @@ TEST_F(SampleWorldTest, HandlingLoadsFromTheDataArchive)
         gHandlingMgr.LoadHandlingData();
         EXPECT_FALSE(log.Contains("[Error]")) << log.All();
     }
-    EXPECT_EQ(gHandlingMgr.m_carCount, 6u);
+    EXPECT_EQ(gHandlingMgr.m_carCount, 7u);
     EXPECT_EQ(gHandlingMgr.m_bikeCount, 1u);
     EXPECT_EQ(gHandlingMgr.m_boatCount, 1u);
     EXPECT_EQ(gHandlingMgr.m_flyingCount, 2u);
@@ -457,6 +457,9 @@ TEST_F(SampleWorldTest, HandlingLoadsFromTheDataArchive)
     EXPECT_EQ(bike, 1);
     EXPECT_EQ(gHandlingMgr.GetBikePointer(bike), &gHandlingMgr.m_bikes[0]);
     EXPECT_EQ(gHandlingMgr.GetBoatPointer(gHandlingMgr.GetHandlingId("VX_BOAT")), &gHandlingMgr.m_boats[0]);
+    const int32_t coach = gHandlingMgr.GetHandlingId(kSampleWorldCoachHandling);
+    ASSERT_GE(coach, 0);
+    EXPECT_EQ(gHandlingMgr.m_cars[coach].m_modelFlags, 0x2u) << "the bus bit";
 
     TempDataDir empty;  // no file: the manager empties again
     gHandlingMgr.LoadHandlingData();
@@ -626,9 +629,9 @@ TEST_F(SampleWorldTest, ArchiveEntriesAreFoundByNameAndStreamThroughTheReader)
     for (const SampleWorldPedModel& p : SampleWorld_PedModels())
         expectedNames.insert(std::string(p.name) + ".dff");
     for (const char* vehicle : {kSampleWorldCarName, kSampleWorldBikeName, kSampleWorldTrailerName, kSampleWorldTractorName,
-                                kSampleWorldBoatName, kSampleWorldHeliName, kSampleWorldPlaneName})
+                                kSampleWorldBoatName, kSampleWorldHeliName, kSampleWorldPlaneName, kSampleWorldCoachName})
         expectedNames.insert(std::string(vehicle) + ".dff");
-    for (const char* block : {kSampleWorldSwimBlock, kSampleWorldBikeBlock})
+    for (const char* block : {kSampleWorldSwimBlock, kSampleWorldBikeBlock, kSampleWorldCoachBlock})
         expectedNames.insert(std::string(block) + ".ifp");
     std::set<std::string> names;
     NameTable table;
@@ -811,7 +814,8 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
         const struct {
             const char* name;
             int32_t parts;
-        } vehicles[] = {{kSampleWorldCarName, 11}, {kSampleWorldTractorName, 11}, {kSampleWorldBikeName, 6},
+        } vehicles[] = {{kSampleWorldCarName, 11}, {kSampleWorldTractorName, 11}, {kSampleWorldCoachName, 11},
+                        {kSampleWorldBikeName, 6},
                         {kSampleWorldTrailerName, 2}, {kSampleWorldBoatName, 3}, {kSampleWorldHeliName, 2},
                         {kSampleWorldPlaneName, 2}};
         const std::string entryName = entry;  // a structured binding is not captured
@@ -855,9 +859,9 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
         }
         clump->destroy();
     }
-    // And the seven vehicles: the car, the tractor, the bike, the trailer, the boat, the
-    // helicopter and the plane.
-    EXPECT_EQ(models, int(SampleWorld_Models().size() + SampleWorld_PedModels().size()) + 7);
+    // And the eight vehicles: the car, the tractor, the coach, the bike, the trailer, the
+    // boat, the helicopter and the plane.
+    EXPECT_EQ(models, int(SampleWorld_Models().size() + SampleWorld_PedModels().size()) + 8);
     EXPECT_EQ(used.size(), size_t(dict->count()));  // no texture is left unused
     dict->destroy();
 }

@@ -546,6 +546,8 @@ std::string ObjectTypesFile()
          ", trailer, " + kSampleWorldTrailerHandling + ", VXTRAIL, null, normal, 10, 7, 0, -1, 0.8, 0.8, 0\n";
     s += std::to_string(kSampleWorldTractorId) + ", " + kSampleWorldTractorName + ", " + kSampleWorldTxd + ", car, " +
          kSampleWorldCarHandling + ", VXTRACT, null, normal, 10, 7, 0, -1, 0.7, 0.7, 0\n";
+    s += std::to_string(kSampleWorldCoachId) + ", " + kSampleWorldCoachName + ", " + kSampleWorldTxd + ", car, " +
+         kSampleWorldCoachHandling + ", VXCOACH, " + kSampleWorldCoachBlock + ", normal, 10, 7, 0, -1, 0.7, 0.7, 0\n";
     s += std::to_string(kSampleWorldBoatId) + ", " + kSampleWorldBoatName + ", " + kSampleWorldTxd + ", boat, " +
          kSampleWorldBoatHandling + ", VXBOAT, null, normal, 10, 0, 0, -1, 1.0, 1.0, 0\n";
     s += std::to_string(kSampleWorldHeliId) + ", " + kSampleWorldHeliName + ", " + kSampleWorldTxd + ", heli, " +
@@ -742,6 +744,9 @@ std::string HandlingFile()
            "1.2 0.12 0.0 0.28 -0.14 0.5 0.3 0.2 0.6 50000 2000000 2 0 1\n"
            "VX_PLANE 900.0 2500.0 2.0 0.0 0.0 -0.1 75 0.75 0.85 0.5 5 200.0 1.0 10.0 R P 2.0 0.5 0 25.0 "
            "1.2 0.12 0.0 0.28 -0.14 0.5 0.3 0.2 0.6 40000 4000000 2 0 1\n"
+           // The sedan's numbers with the bus bit (model flags 2).
+           "VX_COACH 1400.0 3400.0 2.0 0.0 0.0 -0.1 75 0.75 0.85 0.5 5 160.0 24.0 10.0 R P 8.0 0.5 0 35.0 "
+           "1.2 0.12 0.0 0.28 -0.14 0.5 0.3 0.2 0.6 30000 2 2 0 1\n"
            "! VX_BIKE 0.15 0.2 0.03 0.05 45.0 38.0 0.93 0.9 0.9 0.6 20.0 -15.0 0.7 0.8 0.6\n"
            "$ VX_HELI 0.5 10.0 0.002 0.0 0.1 0.002 1.0 0.002 1.0 0.3 0.01 0 0 0 0.995 0.9 0.9 0.9 0.0 0.0 0.0\n"
            "$ VX_PLANE 0.004 1.0 0.0 0.05 0.1 0.001 0.0005 0.001 0.05 0.04 0.02 0 0 0 1.0 0.95 0.95 0.95 0.0 0.0 0.0\n"
@@ -1054,6 +1059,18 @@ AnimGenPackage SampleWorld_BikeAnimations()
     return package;
 }
 
+// The coach's passengers: poses held for each step's time at its front doors.
+AnimGenPackage SampleWorld_CoachAnimations()
+{
+    AnimGenPackage package;
+    package.name = kSampleWorldCoachBlock;
+    const std::vector<std::string> body = {"Pelvis", "Spine"};
+    for (const auto& [name, length] : {std::pair<const char*, float>{"COACH_opnL", 0.6f}, {"COACH_inL", 0.8f},
+                                       {"COACH_outL", 0.8f}})
+        package.animations.push_back(AnimGen_Pose(name, body, 0.05f, length));
+    return package;
+}
+
 // The resident pedestrian animations, from the animation package generator.
 static std::string PedAnimationPackage()
 {
@@ -1124,6 +1141,8 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
          Worldgen_TrailerModelFile(kSampleWorldTrailerName, uint16_t(kSampleWorldTrailerId), kSampleWorldCarTexture)},
         {kSampleWorldTractorName,
          Worldgen_TractorModelFile(kSampleWorldTractorName, uint16_t(kSampleWorldTractorId), kSampleWorldCarTexture)},
+        {kSampleWorldCoachName,
+         Worldgen_CarModelFile(kSampleWorldCoachName, uint16_t(kSampleWorldCoachId), kSampleWorldCarTexture)},
         {kSampleWorldBoatName,
          Worldgen_BoatModelFile(kSampleWorldBoatName, uint16_t(kSampleWorldBoatId), kSampleWorldCarTexture)},
         {kSampleWorldHeliName,
@@ -1149,6 +1168,9 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
         // The riders' group streams in before the bike.
         const std::vector<uint8_t> bikes = AnimGen_WritePacked(SampleWorld_BikeAnimations(), true);
         world.archive.push_back({std::string(kSampleWorldBikeBlock) + ".ifp", std::string(bikes.begin(), bikes.end())});
+        // The coach's passengers' group streams in before the coach.
+        const std::vector<uint8_t> coach = AnimGen_WritePacked(SampleWorld_CoachAnimations(), true);
+        world.archive.push_back({std::string(kSampleWorldCoachBlock) + ".ifp", std::string(coach.begin(), coach.end())});
     }
     for (const auto& [name, bytes] : archiveCols) {
         const bool scrambled = name == kSampleWorldScrambledColFile;

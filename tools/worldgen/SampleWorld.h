@@ -123,6 +123,13 @@ inline constexpr const char* kSampleWorldHeliHandling = "VX_HELI";
 inline constexpr int32_t kSampleWorldPlaneId = 464;
 inline constexpr const char* kSampleWorldPlaneName = "vx_plane";
 inline constexpr const char* kSampleWorldPlaneHandling = "VX_PLANE";
+// A coach: the car's body on the coach handling line, whose bus bit seats passengers in any
+// free seat past the driver and folds the front doors, which shut by themselves once the
+// passengers are aboard; its passengers' group streams in with it.
+inline constexpr int32_t kSampleWorldCoachId = 437;
+inline constexpr const char* kSampleWorldCoachName = "vx_coach";
+inline constexpr const char* kSampleWorldCoachHandling = "VX_COACH";
+inline constexpr const char* kSampleWorldCoachBlock = "coach";
 // The town's car generator (the scene file's "cars" section): a sedan parked on the west
 // street south of the square, made whenever the player is near (forced).
 inline constexpr float kSampleWorldCarGeneratorX = -50.0f;
@@ -175,6 +182,8 @@ AnimGenPackage SampleWorld_SwimAnimations();
 // The motorbike riders' group (the streamed archive's bikes.ifp), streamed with the bike.
 inline constexpr const char* kSampleWorldBikeBlock = "bikes";
 AnimGenPackage SampleWorld_BikeAnimations();
+// The coach's passengers' group (coach.ifp): opening a front door, climbing in, getting out.
+AnimGenPackage SampleWorld_CoachAnimations();
 
 bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out);
 // The shipped touch-control layout (data/touchscreen.json): 640 x 480 reference units
