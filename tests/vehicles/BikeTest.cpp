@@ -406,6 +406,50 @@ TEST_F(BikeTest, ARiderPutOffFacesTheWayTheBikeDoesOrTheOtherWayWhenItLiesOnItsB
     }
 }
 
+TEST_F(BikeTest, ARiderComplainsOnlyAtAHardKnockFromADrivenVehicle)
+{
+    // A knock of 60 against 500 kg: the riders stay on (800 x 60 / 500 is below 125); the
+    // health falls by (60 - 25) x the collision multiplier x 0.25.
+    struct Case {
+        const char* what;
+        bool carDriven;
+        float impulse;
+        uint16_t comment;
+    };
+    const Case cases[] = {{"a driven car", true, 60.0f, 145},
+                          {"a car without a driver", false, 60.0f, 205},
+                          {"a light knock from a driven car", true, 26.0f, 205}};
+    gHandlingMgr.m_cars[1].m_collisionDamageMult = 1.0f;
+    float y = -20.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CBike* bike = PlaceBike(20.0f, y += 10.0f, VEHICLE_STATUS_ABANDONED);
+        CPed* rider = new CPed(4);
+        rider->PutIntoVehicle(bike, 0);
+        ASSERT_EQ(bike->m_driver, rider);
+        CAutomobile* car = MakeCar();
+        CPed* carDriver = c.carDriven ? new CPed(4) : nullptr;
+        if (carDriver)
+            car->SetDriver(carDriver);
+        bike->m_damageImpulse = c.impulse;
+        bike->m_damageEntity = car;
+        bike->m_damageNormal = CVector(1.0f, 0.0f, 0.0f);
+        const float before = bike->m_health;
+        bike->ProcessCollisionDamage();
+        EXPECT_EQ(rider->m_queuedComment, c.comment);
+        EXPECT_EQ(bike->m_driver, rider) << "not thrown";
+        EXPECT_NEAR(before - bike->m_health,
+                    std::max(c.impulse - 25.0f, 0.0f) * bike->m_handling->m_collisionDamageMult * 0.25f, 1e-3f);
+        bike->m_damageEntity = nullptr;
+        if (carDriver)
+            car->RemoveDriver();
+        delete carDriver;
+        bike->RemoveDriver();
+        CWorld::Remove(rider);
+        delete rider;
+    }
+}
+
 }  // namespace
 
 namespace {
