@@ -143,18 +143,27 @@ void CBike::ProcessControl()
     SetFlag(kBikeFlagCollided, false);
     SetFlag(kBikeFlagOnMovingGround, false);
     ProcessCarAlarm();
+    ActivateBombWhenEntered();
+    UpdateClumpAlpha();
 
     // 2. By status.
     const uint8_t status = GetStatus();
     bool fullControl = false;
     switch (status) {
-    case VEHICLE_STATUS_PLAYER:
+    case VEHICLE_STATUS_PLAYER: {
         m_bikeFlags &= static_cast<uint8_t>(~BIKE_FLAG_UPRIGHT_ASSIST);
-        ProcessControlInputs(0);
-        ApplyRiderLean();
+        // The local rider being pulled off or getting off no longer steers (in this status
+        // the driver is the local player).
+        if (!m_driver || (m_driver->m_state != PED_STATE_DRAG_FROM_CAR && m_driver->m_state != PED_STATE_EXIT_CAR)) {
+            ProcessControlInputs(0);
+            ApplyRiderLean();
+        }
         ApplySandDrag();
+        if (CPad::GetPad(0)->IsButton17JustPressed())
+            ActivateBomb();
         fullControl = true;
         break;
+    }
     case 1:
         fullControl = true;
         break;

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "src/core/DebugLog.h"
+#include "src/core/Pad.h"
 #include "src/core/Timer.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/VehicleModelInfo.h"
 #include "src/vehicles/Automobile.h"
+#include "src/peds/Ped.h"
 #include "src/vehicles/Bike.h"
 #include "tests/vehicles/AutomobileTestWorld.h"
 
@@ -404,6 +406,33 @@ TEST_F(BikeTest, ARiderPutOffFacesTheWayTheBikeDoesOrTheOtherWayWhenItLiesOnItsB
         CWorld::Remove(rider);
         delete rider;
     }
+}
+
+TEST_F(BikeTest, ARiderGettingOffOrPulledOffLeavesThePedalsAlone)
+{
+    CBike* bike = PlaceBike(-20.0f, 0, VEHICLE_STATUS_PLAYER);
+    CPed* rider = new CPed(4);
+    rider->PutIntoVehicle(bike, 0);
+    ASSERT_EQ(bike->m_driver, rider);
+    bike->SetStatus(VEHICLE_STATUS_PLAYER);
+    CPad* pad = CPad::GetPad(0);
+    pad->Clear(true);
+    pad->currentState.channels[16] = 255;
+    const struct {
+        int32_t state;
+        float gas;
+    } cases[] = {{PED_STATE_EXIT_CAR, 0.0f}, {PED_STATE_DRAG_FROM_CAR, 0.0f}, {PED_STATE_DRIVING, 1.0f}};
+    for (const auto& c : cases) {
+        rider->m_state = static_cast<decltype(rider->m_state)>(c.state);
+        bike->m_gasPedal = 0.0f;
+        bike->m_moveSpeed = CVector(0.0f, 0.0f, 0.0f);
+        bike->ProcessControl();
+        EXPECT_FLOAT_EQ(bike->m_gasPedal, c.gas) << c.state;
+    }
+    pad->Clear(true);
+    bike->RemoveDriver();
+    CWorld::Remove(rider);
+    delete rider;
 }
 
 TEST_F(BikeTest, ARiderComplainsOnlyAtAHardKnockFromADrivenVehicle)
