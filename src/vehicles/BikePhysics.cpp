@@ -19,6 +19,7 @@
 #include "src/core/PlayerInfo.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
+#include "src/modelinfo/ModelInfo.h"
 #include "src/peds/Ped.h"
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/Bike.h"

@@ -408,6 +408,24 @@ TEST_F(BikeTest, ARiderPutOffFacesTheWayTheBikeDoesOrTheOtherWayWhenItLiesOnItsB
     }
 }
 
+TEST_F(BikeTest, ARiderThrownIntoTheWaterIsInTheWaterWithAFifthOfTheBikesSpeed)
+{
+    CBike* bike = PlaceBike(-30.0f, 0, VEHICLE_STATUS_ABANDONED);
+    bike->m_moveSpeed = CVector(0.1f, 0.2f, -0.05f);
+    CPed* rider = new CPed(4);
+    rider->PutIntoVehicle(bike, 0);
+    ASSERT_EQ(bike->m_driver, rider);
+    CBike::KnockOffRider(bike, BIKE_KNOCK_OFF_WATER, 0, rider, false);
+    EXPECT_EQ(rider->m_vehicle, nullptr);
+    EXPECT_TRUE(rider->m_pedFlags.inWater);
+    EXPECT_TRUE(rider->m_physicalFlags.isInWater);
+    EXPECT_NEAR(rider->m_moveSpeed.x, 0.02f, 1e-6f);
+    EXPECT_NEAR(rider->m_moveSpeed.y, 0.04f, 1e-6f);
+    EXPECT_FLOAT_EQ(rider->m_moveSpeed.z, 0.0f);
+    CWorld::Remove(rider);
+    delete rider;
+}
+
 TEST_F(BikeTest, ARiderGettingOffOrPulledOffLeavesThePedalsAlone)
 {
     CBike* bike = PlaceBike(-20.0f, 0, VEHICLE_STATUS_PLAYER);
