@@ -132,6 +132,8 @@ void CAudioManager::Terminate()
     // The next start draws its offsets as a fresh manager would.
     m_randomTotal = 0;
     m_randomSign = true;
+    // Nor is it paused: a pause seen before the stop must not silence the next start.
+    m_pausedNow = m_pausedLastFrame = false;
     m_initialised = false;
 }
 

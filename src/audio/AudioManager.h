@@ -161,6 +161,20 @@ inline float AudioRatio(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
 // Vehicle types that are automobiles to the sound: cars, monster trucks, quad bikes.
 inline bool AudioIsAutomobileType(int32_t type) { return type == 0 || type == 6 || type == 8; }
 
+// The wheel values the vehicle sounds read, from the automobile's four wheels or the
+// bike's two (0 front, 1 rear); none for the other kinds.
+struct VehicleSoundWheels {
+    bool known = false;  // an automobile type or a bike
+    bool bike = false;
+    uint8_t touching = 0;          // wheels on the ground
+    uint8_t driveWheelsDown = 0;   // driven wheels on the ground
+    uint8_t loadDecay = 0;         // the driven wheels were down the frame before
+    int32_t count = 0;
+    const int32_t* states = nullptr;  // count wheel states 0-3
+    uint8_t surface = 0;              // under the first wheel that touches, 0 when none
+};
+VehicleSoundWheels AudioWheelsOf(const VehicleSoundParams& params);
+
 // The per-entity processing of one entity type; it reads the entity's events and fills
 // and submits requests through the manager's work record.
 class CAudioManager;

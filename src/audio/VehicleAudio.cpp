@@ -19,6 +19,7 @@
 #include "src/modelinfo/ModelInfo.h"
 #include "src/skel/apple/CasePath.h"
 #include "src/vehicles/Automobile.h"
+#include "src/vehicles/Bike.h"
 #include "src/vehicles/HandlingMgr.h"
 
 // ---- 1. The settings table and its two files ----
@@ -154,6 +155,43 @@ bool IsModelFamilyWithoutSound(int32_t model) { return model == 441 || model == 
 
 }  // namespace
 
+VehicleSoundWheels AudioWheelsOf(const VehicleSoundParams& p)
+{
+    VehicleSoundWheels w;
+    if (!p.vehicle)
+        return w;
+    if (AudioIsAutomobileType(p.type)) {
+        const auto* car = static_cast<const CAutomobile*>(p.vehicle);
+        w.known = true;
+        w.touching = car->m_wheelsOnGround;
+        w.driveWheelsDown = car->m_driveWheelsOnGround;
+        w.loadDecay = car->m_prevDriveWheelsOnGround;
+        w.count = kCarWheels;
+        w.states = car->m_wheelState;
+        for (int32_t i = 0; i < kCarWheels; ++i)
+            if (car->m_wheelRatio[i] < 1.0f) {
+                w.surface = car->m_wheelContacts[i].surfaceB;
+                break;
+            }
+    } else if (p.type == VEHICLE_TYPE_BIKE) {
+        const auto* bike = static_cast<const CBike*>(p.vehicle);
+        w.known = w.bike = true;
+        w.touching = bike->m_linesOnGround;
+        // The rear wheel drives; its flag of the frame before is the load's decay.
+        w.driveWheelsDown = bike->m_rearOnGround[0];
+        w.loadDecay = bike->m_rearOnGround[1];
+        w.count = kBikeWheels;
+        w.states = bike->m_wheelState;
+        // The bike's ratios are spent by its frame step: a live contact timer says touching.
+        for (int32_t i = 0; i < kBikeLines; ++i)
+            if (bike->m_wheelContactTimer[i] > 0.0f) {
+                w.surface = bike->m_wheelContacts[i].surfaceB;
+                break;
+            }
+    }
+    return w;
+}
+
 void CAudioManager::ProcessVehicle(CVehicle* vehicle)
 {
     if (!vehicle || !BankReady(7))
@@ -198,8 +236,15 @@ void CAudioManager::ProcessVehicle(CVehicle* vehicle)
         ProcessVehicleOneShots(p);
         break;
     case VEHICLE_TYPE_BIKE:
-        // No bike kind exists yet: only its load and events.
+        // Wet-road noise, the car-bomb tick, engine damage and the flat tyre make no sound.
         SmoothLoad(*vehicle);
+        if (ProcessVehicleRoadNoise(p)) {
+            ProcessVehicleSkidding(p);
+            ProcessVehicleHorn(p);
+            ProcessSirenOrAlarm(p);
+            ProcessVehicleEngine(p);
+            ProcessNitro(p);
+        }
         ProcessVehicleOneShots(p);
         vehicle->m_audio.previousSpeed = p.speed;
         break;

@@ -19,6 +19,7 @@
 #include "src/core/Timer.h"
 #include "src/peds/PlayerPed.h"
 #include "src/vehicles/Automobile.h"
+#include "src/vehicles/Bike.h"
 #include "src/vehicles/Transmission.h"
 #include "src/vehicles/Tyre.h"
 
@@ -108,27 +109,28 @@ bool CAudioManager::ProcessVehicleEngine(VehicleSoundParams& p)
     int32_t emitting = 75;
     const CTransmission* t = p.transmission;
     if (t) {
-        if (!AudioIsAutomobileType(p.type)) {
-            // Types 5 (bikes) would be read here once bikes exist.
+        const VehicleSoundWheels wheels = AudioWheelsOf(p);
+        if (!wheels.known) {
             LogUnrecognisedType(p.type);
             return true;
         }
-        auto* car = static_cast<CAutomobile*>(v);
         const int32_t model = v->m_modelIndex;
-        if (car->m_driveWheelsOnGround) {
+        if (wheels.driveWheelsDown) {
             float e = 0.0f;
             if (v->GetFlag(kFlagBit5)) {
                 e = p.speed == 0.0f ? 0.9f : 0.0f;
             } else if (!IsSpecialEngineModel(model) && v->GetStatus() != VEHICLE_STATUS_AI) {
+                // A spinning driven wheel: a bike's one counts double a car's.
                 const bool front = t->m_driveType == 'F', rear = t->m_driveType == 'R', all = t->m_driveType == '4';
-                for (int32_t i = 0; i < kCarWheels; ++i) {
+                const float driven = wheels.bike ? 0.2f : 0.1f, shared = wheels.bike ? 0.1f : 0.05f;
+                for (int32_t i = 0; i < wheels.count; ++i) {
                     const bool frontWheel = i == 0 || i == 2;
-                    if (car->m_wheelState[i] != WHEEL_STATE_SPINNING)
+                    if (wheels.states[i] != WHEEL_STATE_SPINNING)
                         continue;
                     if ((rear && !frontWheel) || (front && frontWheel))
-                        e += 0.1f;
+                        e += driven;
                     else if (all)
-                        e += 0.05f;
+                        e += shared;
                 }
             }
             const float top = t->m_maxVelocity;
@@ -149,7 +151,7 @@ bool CAudioManager::ProcessVehicleEngine(VehicleSoundParams& p)
             }
         } else {
             b = a.load;
-            if (car->m_prevDriveWheelsOnGround)
+            if (wheels.loadDecay)
                 a.load *= 0.4f;
         }
         emitting = b >= 0.75f ? 90 : 75 + int32_t(15.0f * std::max(b, -5.0f) / 0.75f);
@@ -269,6 +271,7 @@ bool CAudioManager::ProcessDrivenVehicleEngine(VehicleSoundParams& p, CVehicle* 
     auto* car = automobile ? static_cast<CAutomobile*>(v) : nullptr;
     if (car && car->m_burnout)
         A = 100;
+    const VehicleSoundWheels wheels = AudioWheelsOf(p);
 
     const bool special = IsSpecialEngineModel(v->m_modelIndex);
     int32_t G = v->m_currentGear;
@@ -283,8 +286,8 @@ bool CAudioManager::ProcessDrivenVehicleEngine(VehicleSoundParams& p, CVehicle* 
             a.audioRevCounter = 1;
         }
     }
-    if (!car || !t) {
-        // Bikes join here once they exist; without a handling record there is no model.
+    if (!wheels.known || !t) {
+        // Without a handling record there is no gear model.
         LogUnrecognisedType(p.type);
         return true;
     }
@@ -296,8 +299,11 @@ bool CAudioManager::ProcessDrivenVehicleEngine(VehicleSoundParams& p, CVehicle* 
         if (S < -0.001f)
             P0 = -P0;
     }
+    // A bike's hop lifts the pitch.
+    if (wheels.bike && (static_cast<const CBike*>(v)->m_bikeFlags & BIKE_FLAG_HOPPED))
+        P0 += 1400.0f;
     const float O = std::clamp(AudioRatio(2.0f * S, t->m_maxVelocity), 0.0f, 1.0f);
-    const bool wheelsDown = car->m_driveWheelsOnGround != 0;
+    const bool wheelsDown = wheels.driveWheelsDown != 0;
     const bool bit5 = v->GetFlag(kFlagBit5);
     const int32_t accelSlot = a.audioAccelBankSlot, idleSlot = a.audioIdleBankSlot;
 
@@ -352,7 +358,10 @@ bool CAudioManager::ProcessDrivenVehicleEngine(VehicleSoundParams& p, CVehicle* 
                 StopEngineChannelOf(v, local);
                 a.audioGearReset = 1;
             }
-            x = (wheelsDown && !bit5) ? std::min(AudioRatio(S, t->m_reverseVelocity), 1.0f) : a.load;
+            if (wheelsDown && !bit5)
+                x = wheels.bike ? 0.0f : std::min(AudioRatio(S, t->m_reverseVelocity), 1.0f);
+            else
+                x = a.load;
             a.load = std::max(x, 0.0f);
         } else if (a.audioLastAccelerate >= 1) {
             if (playing) {
@@ -421,7 +430,7 @@ bool CAudioManager::ProcessDrivenVehicleEngine(VehicleSoundParams& p, CVehicle* 
         const bool stateBit = p.type == 0 && (car->m_carFlags & 0x80) != 0;
         if (((wheelsDown && (!bit5 || stateBit)) || (!wheelsDown && stateBit)) && B == 0)
             a.load = O;
-        else if ((!wheelsDown && car->m_prevDriveWheelsOnGround) || (bit5 && !a.audioLastFlag5 && wheelsDown))
+        else if ((!wheelsDown && wheels.loadDecay) || (bit5 && !a.audioLastFlag5 && wheelsDown))
             a.load *= 0.6f;
         if (playing)
             a.audioGearReset = 1;

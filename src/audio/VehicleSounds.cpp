@@ -30,15 +30,6 @@ CAutomobile* AutomobileOf(const VehicleSoundParams& p)
     return AudioIsAutomobileType(p.type) ? static_cast<CAutomobile*>(p.vehicle) : nullptr;
 }
 
-// The surface under the first wheel that touches, 0 when none does.
-uint8_t SurfaceUnder(const CAutomobile& car)
-{
-    for (int32_t i = 0; i < kCarWheels; ++i)
-        if (car.m_wheelRatio[i] < 1.0f)
-            return car.m_wheelContacts[i].surfaceB;
-    return 0;
-}
-
 // A held request looping from the sample's loop start to its end.
 void FillLoop(SoundRequest& r, int32_t bank, int32_t sample, int32_t counter, int32_t priority, uint32_t frequency,
               float doppler, float releaseFrames)
@@ -76,14 +67,14 @@ bool CAudioManager::ProcessVehicleRoadNoise(VehicleSoundParams& p)
 {
     if (p.distanceSquared >= 9025.0f)
         return false;
-    const CAutomobile* car = AutomobileOf(p);
+    const VehicleSoundWheels wheels = AudioWheelsOf(p);
     const CTransmission* t = p.transmission;
-    if (!car || !car->m_wheelsOnGround || !t || p.speed == 0.0f)
+    if (!wheels.known || !wheels.touching || !t || p.speed == 0.0f)
         return true;
     const float r = AudioRatio(std::fabs(p.speed), 0.5f * t->m_maxVelocity);
     const int32_t c = r > 1.0f ? 30 : int32_t(r * 30.0f);
     SetRequestDistance(p.distanceComputed, p.distanceSquared);
-    if (SurfaceUnder(*car) == 19) {
+    if (wheels.surface == 19) {
         FillLoop(work, 7, 22, 0, 3, uint32_t(c * 6050 / 30 + 16000), 6.0f, 4.0f);
     } else {
         // Pitched up with the listener's distance: 0.75 of the base next to it.
@@ -123,24 +114,25 @@ void CAudioManager::ProcessVehicleSkidding(VehicleSoundParams& p)
 {
     if (p.distanceSquared >= 1600.0f)
         return;
-    CAutomobile* car = AutomobileOf(p);
-    if (!car) {
-        // Bikes (two wheels) join here once they exist.
+    const VehicleSoundWheels wheels = AudioWheelsOf(p);
+    if (!wheels.known) {
         DebugLog("[Debug]: \n * AUDIOLOG:  ProcessVehicleSkidding() Unsupported vehicle type %d * \n", p.type);
         return;
     }
+    const CVehicle* v = p.vehicle;
     const CTransmission* t = p.transmission;
-    if (!car->m_wheelsOnGround || !t)
+    if (!wheels.touching || !t)
         return;
     const float h = std::fabs(p.speed);
     const float V = t->m_maxVelocity;
-    const float L = car->m_audio.load;
+    const float L = v->m_audio.load;
     const float l = L > 0.4f ? (L - 0.4f) * 1.6666666f : L;
     const float byspeed = std::min(AudioRatio(h, V), 1.0f);
-    const float turn = 20.0f * std::fabs(car->m_turnSpeed.z);
+    const float turn = 20.0f * std::fabs(v->m_turnSpeed.z);
     float f = 0.0f;
-    for (int32_t i = 0; i < kCarWheels; ++i) {
-        const int32_t s = car->m_wheelState[i];
+    // A car's wheels 0 and 2 are its front, 1 and 3 its rear; a bike's 0 front, 1 rear.
+    for (int32_t i = 0; i < wheels.count; ++i) {
+        const int32_t s = wheels.states[i];
         if (s == 0)
             continue;
         bool driven = false;
@@ -166,12 +158,12 @@ void CAudioManager::ProcessVehicleSkidding(VehicleSoundParams& p)
         return;
     f = std::min(f, 1.0f);
     SetRequestDistance(p.distanceComputed, p.distanceSquared);
-    switch (SurfaceUnder(*car)) {
+    switch (wheels.surface) {
     case 2: case 3: case 4: case 18: case 19: case 25: case 33:
         FillLoop(work, 7, 25, 3, 8, uint32_t(42000.0f + 6000.0f * f), 3.0f, 3.0f);
         break;
     default:
-        FillLoop(work, 7, 24, 3, 8, uint32_t(43000.0f + 5000.0f * f), 3.0f, 3.0f);
+        FillLoop(work, 7, 24, 3, 8, uint32_t(43000.0f + 5000.0f * f) + (wheels.bike ? 2000u : 0u), 3.0f, 3.0f);
         break;
     }
     SubmitAtDistance(uint8_t(f * 30.0f), 40.0f);

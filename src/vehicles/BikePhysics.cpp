@@ -19,12 +19,14 @@
 #include "src/core/PlayerInfo.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
+#include "src/modelinfo/ModelInfo.h"
 #include "src/peds/Ped.h"
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/Bike.h"
 #include "src/vehicles/Buoyancy.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Tyre.h"
+#include "src/vehicles/VehicleAI.h"
 #include "streaming/ColModel.h"
 #include "streaming/Collision.h"
 #include "streaming/SurfaceTable.h"
@@ -51,6 +53,8 @@ enum : int32_t {
     kBikeSoundBumpBurst = 14,
     kBikeSoundTyreBurst = 15,
     kBikeAnimHop = 218,  // the rider's hop, of the bike's animation group
+    kBikeFlagReducedDamage = 16,
+    kBikeCommentKnocked = 145,  // the rider's complaint at a driven vehicle that hit the bike
 };
 
 // The bike record's column c (of the handling file's bike line); 0 without a record.
@@ -140,23 +144,33 @@ void CBike::ProcessControl()
     SetFlag(kBikeFlagCollided, false);
     SetFlag(kBikeFlagOnMovingGround, false);
     ProcessCarAlarm();
+    ActivateBombWhenEntered();
+    UpdateClumpAlpha();
 
     // 2. By status.
     const uint8_t status = GetStatus();
     bool fullControl = false;
     switch (status) {
-    case VEHICLE_STATUS_PLAYER:
+    case VEHICLE_STATUS_PLAYER: {
         m_bikeFlags &= static_cast<uint8_t>(~BIKE_FLAG_UPRIGHT_ASSIST);
-        ProcessControlInputs(0);
-        ApplyRiderLean();
+        // The local rider being pulled off or getting off no longer steers (in this status
+        // the driver is the local player).
+        if (!m_driver || (m_driver->m_state != PED_STATE_DRAG_FROM_CAR && m_driver->m_state != PED_STATE_EXIT_CAR)) {
+            ProcessControlInputs(0);
+            ApplyRiderLean();
+        }
         ApplySandDrag();
+        if (CPad::GetPad(0)->IsButton17JustPressed())
+            ActivateBomb();
         fullControl = true;
         break;
+    }
     case 1:
         fullControl = true;
         break;
     case VEHICLE_STATUS_AI: {
         // On rails: the plain physical step, both wheels taken as on the ground.
+        UpdateVehicleAI(this);
         CPhysical::ProcessControl();
         m_linesOnGround = 2;
         m_rearOnGround[1] = m_rearOnGround[0];
@@ -175,6 +189,8 @@ void CBike::ProcessControl()
         return;
     }
     case VEHICLE_STATUS_AI_HIT:
+        UpdateVehicleAI(this);
+        UpdateDriverComment();
         m_bikeFlags &= static_cast<uint8_t>(~BIKE_FLAG_CLEARED);
         if (GetFlag(kBikeFlagHeld)) {
             m_gasPedal = 0.0f;
@@ -808,12 +824,14 @@ void CBike::ProcessCollisionDamage()
     float q = impulse * 800.0f / m_mass;
     if (status == VEHICLE_STATUS_PLAYER)
         q *= 0.65f;
+    else if (status == VEHICLE_STATUS_AI && m_createdBy == 2)
+        q *= 0.4f;
     float d = status == VEHICLE_STATUS_PLAYER ? impulse * 0.5f : impulse;
     if (d > 20.0f)
         m_bikeFlags &= static_cast<uint8_t>(~BIKE_FLAG_ON_STAND);
 
     // Riders: a hard knock, by how it meets the bike, throws them off.
-    if (m_driver && q > 10.0f) {
+    if (m_driver && m_driver->m_state == PED_STATE_DRIVING && q > 10.0f) {
         const CVector& n = m_damageNormal;
         const float h = std::fabs(DotProduct(n, m_matrix.up));
         const float up = DotProduct(n, m_matrix.at);
@@ -837,7 +855,17 @@ void CBike::ProcessCollisionDamage()
     // Health.
     if (d > 25.0f && status != VEHICLE_STATUS_WRECKED) {
         d = (d - 25.0f) * m_handling->m_collisionDamageMult;
-        const float loss = status == VEHICLE_STATUS_PLAYER ? d * 0.5f : d * 0.25f;
+        CEntity* culprit = m_damageEntity;
+        if (d > 5.0f && m_driver && culprit && culprit->IsVehicle() && static_cast<CVehicle*>(culprit)->m_driver)
+            m_driver->Say(kBikeCommentKnocked);
+        const bool reduced = GetFlag(kBikeFlagReducedDamage);
+        float loss = d * 0.25f;
+        if (status == VEHICLE_STATUS_PLAYER)
+            loss = reduced ? d / 6.0f : d * 0.5f;
+        else if (reduced)
+            loss = d / 12.0f;
+        else if (culprit && culprit == GetLocalPlayerVehicle())
+            loss = d / 1.5f;
         const float before = m_health;
         m_health -= loss;
         if (before > 0.0f && m_health <= 0.0f)

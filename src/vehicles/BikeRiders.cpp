@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "src/audio/DMAudio.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/modelinfo/ModelInfo.h"
@@ -26,6 +27,7 @@ enum : int32_t {
     kRiderFallSide = 13,
     kRiderCommentThrown = 105,
     kRiderCommentBike = 147,
+    kRiderSoundSplash = 164,
 };
 
 float RiderRandomFraction() { return static_cast<float>(GetRandomNumber() & 0xFFFF) / 65536.0f; }
@@ -87,7 +89,11 @@ bool CBike::KnockOffRider(CVehicle* bike, uint32_t cause, uint8_t side, CPed* pe
         break;
     }
     case BIKE_KNOCK_OFF_WATER:
+        // The splash, and the rider in the water (the ped's own water step swims it on).
         speed = CVector(bikeSpeed.x * 0.2f, bikeSpeed.y * 0.2f, 0.0f);
+        DMAudio::Instance().QueueEntitySound(bike->m_audioEntity, kRiderSoundSplash, 0.0f);
+        ped->m_physicalFlags.isInWater = 1;
+        ped->m_pedFlags.inWater = 1;
         break;
     default: {
         // Placed off quietly: the bike's speed and no push, only the side's fall.

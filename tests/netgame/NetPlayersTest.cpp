@@ -39,6 +39,7 @@
 #include "streaming/Streaming.h"
 #include "tests/netgame/NetGameTestSupport.h"
 #include "tests/peds/PedTestSupport.h"
+#include "tests/support/RemotePlayerCalls.h"
 #include "tools/worldgen/PedFigure.h"
 #include "transport/BitStream.h"
 
@@ -100,27 +101,13 @@ protected:
     void SendJoined(uint16_t id, const char* name)
     {
         BitStream call;
-        BitStream_WriteU16(call, id);
-        BitStream_WriteU32(call, 0);
-        BitStream_WriteU8(call, 0);
-        BitStream_WriteU8(call, static_cast<uint8_t>(strlen(name)));
-        call.WriteBytes(reinterpret_cast<const uint8_t*>(name), static_cast<int>(strlen(name)));
+        RemotePlayer_WriteJoined(call, id, name);
         server->SendCall(RPC_PLAYER_JOINED, call, Client());
     }
     void SendSpawned(uint16_t id, int32_t skin, float x, float y, float z)
     {
         BitStream call;
-        BitStream_WriteU16(call, id);
-        BitStream_WriteU8(call, 0);
-        BitStream_WriteU32(call, static_cast<uint32_t>(skin));
-        for (float v : {x, y, z, 0.0f}) {
-            uint32_t bits;
-            memcpy(&bits, &v, sizeof bits);
-            BitStream_WriteU32(call, bits);
-        }
-        BitStream_WriteU32(call, 0xFF0000FFu);
-        BitStream_WriteU8(call, 0);
-        call.WriteBitZero();
+        RemotePlayer_WriteSpawned(call, id, skin, x, y, z, 0.0f, 0xFF0000FFu);
         server->SendCall(RPC_PLAYER_SPAWNED, call, Client());
     }
     void SendPlayerOnly(uint8_t rpc, uint16_t id)

@@ -49,6 +49,7 @@
 #include "tools/worldgen/SampleRoutes.h"
 #include "streaming/Streaming.h"
 #include "tests/peds/PedTestSupport.h"
+#include "tests/support/RemotePlayerCalls.h"
 #include "tests/support/TestCar.h"
 #include "tools/testserver/SceneCallScript.h"
 #include "tools/testserver/VehicleScript.h"
@@ -190,24 +191,10 @@ protected:
     CNetRemotePlayer* JoinRemote(float x, float y, float z)
     {
         BitStream joined;
-        BitStream_WriteU16(joined, kRemotePlayer);
-        BitStream_WriteU32(joined, 0);
-        BitStream_WriteU8(joined, 0);
-        BitStream_WriteU8(joined, 6);
-        joined.WriteBytes(reinterpret_cast<const uint8_t*>("Remote"), 6);
+        RemotePlayer_WriteJoined(joined, kRemotePlayer, "Remote");
         Send(RPC_PLAYER_JOINED, joined);
         BitStream spawned;
-        BitStream_WriteU16(spawned, kRemotePlayer);
-        BitStream_WriteU8(spawned, 0);
-        BitStream_WriteU32(spawned, static_cast<uint32_t>(NetVehiclePedWorld::kPedModel));
-        for (float f : {x, y, z, 0.0f}) {
-            uint32_t bits;
-            std::memcpy(&bits, &f, sizeof bits);
-            BitStream_WriteU32(spawned, bits);
-        }
-        BitStream_WriteU32(spawned, 0);
-        BitStream_WriteU8(spawned, 0);
-        spawned.WriteBitZero();
+        RemotePlayer_WriteSpawned(spawned, kRemotePlayer, NetVehiclePedWorld::kPedModel, x, y, z);
         Send(RPC_PLAYER_SPAWNED, spawned);
         CNetRemotePlayer* remote = game->GetPlayerPool()->GetAt(kRemotePlayer);
         return remote && remote->GetPed() ? remote : nullptr;

@@ -56,6 +56,7 @@
 #include "streaming/Streaming.h"
 #include "tests/netgame/NetGameTestSupport.h"
 #include "tests/peds/PlayerMoveCases.h"
+#include "tests/support/RemotePlayerCalls.h"
 #include "tests/support/SampleWorldPeds.h"
 
 namespace {
@@ -723,24 +724,10 @@ TEST_F(PlayerDrivesOnTheSampleWorld, ARiderGetsOnAndOffTheSampleBikeAndRecordsSe
     };
     const auto joinRemote = [&](uint16_t playerId, float x) -> CPlayerPed* {
         BitStream joined;
-        BitStream_WriteU16(joined, playerId);
-        BitStream_WriteU32(joined, 0);
-        BitStream_WriteU8(joined, 0);
-        BitStream_WriteU8(joined, 6);
-        joined.WriteBytes(reinterpret_cast<const uint8_t*>("Remote"), 6);
+        RemotePlayer_WriteJoined(joined, playerId, "Remote");
         call(RPC_PLAYER_JOINED, joined);
         BitStream spawned;
-        BitStream_WriteU16(spawned, playerId);
-        BitStream_WriteU8(spawned, 0);
-        BitStream_WriteU32(spawned, static_cast<uint32_t>(kWalkerModel));
-        for (float f : {x, kSpawnY + 6.0f, kSpawnZ, 0.0f}) {
-            uint32_t bits;
-            std::memcpy(&bits, &f, sizeof bits);
-            BitStream_WriteU32(spawned, bits);
-        }
-        BitStream_WriteU32(spawned, 0);
-        BitStream_WriteU8(spawned, 0);
-        spawned.WriteBitZero();
+        RemotePlayer_WriteSpawned(spawned, playerId, kWalkerModel, x, kSpawnY + 6.0f, kSpawnZ);
         call(RPC_PLAYER_SPAWNED, spawned);
         CNetRemotePlayer* remote = game->GetPlayerPool()->GetAt(playerId);
         return remote ? remote->GetPed() : nullptr;

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "src/core/DebugLog.h"
+#include "src/core/Pad.h"
 #include "src/core/Timer.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/VehicleModelInfo.h"
 #include "src/vehicles/Automobile.h"
+#include "src/peds/Ped.h"
 #include "src/vehicles/Bike.h"
 #include "tests/vehicles/AutomobileTestWorld.h"
 
@@ -401,6 +403,95 @@ TEST_F(BikeTest, ARiderPutOffFacesTheWayTheBikeDoesOrTheOtherWayWhenItLiesOnItsB
         if (expected > kPi)
             expected -= 2.0f * kPi;
         EXPECT_NEAR(rider->m_heading, expected, 1e-4f) << upsideDown;
+        CWorld::Remove(rider);
+        delete rider;
+    }
+}
+
+TEST_F(BikeTest, ARiderThrownIntoTheWaterIsInTheWaterWithAFifthOfTheBikesSpeed)
+{
+    CBike* bike = PlaceBike(-30.0f, 0, VEHICLE_STATUS_ABANDONED);
+    bike->m_moveSpeed = CVector(0.1f, 0.2f, -0.05f);
+    CPed* rider = new CPed(4);
+    rider->PutIntoVehicle(bike, 0);
+    ASSERT_EQ(bike->m_driver, rider);
+    CBike::KnockOffRider(bike, BIKE_KNOCK_OFF_WATER, 0, rider, false);
+    EXPECT_EQ(rider->m_vehicle, nullptr);
+    EXPECT_TRUE(rider->m_pedFlags.inWater);
+    EXPECT_TRUE(rider->m_physicalFlags.isInWater);
+    EXPECT_NEAR(rider->m_moveSpeed.x, 0.02f, 1e-6f);
+    EXPECT_NEAR(rider->m_moveSpeed.y, 0.04f, 1e-6f);
+    EXPECT_FLOAT_EQ(rider->m_moveSpeed.z, 0.0f);
+    CWorld::Remove(rider);
+    delete rider;
+}
+
+TEST_F(BikeTest, ARiderGettingOffOrPulledOffLeavesThePedalsAlone)
+{
+    CBike* bike = PlaceBike(-20.0f, 0, VEHICLE_STATUS_PLAYER);
+    CPed* rider = new CPed(4);
+    rider->PutIntoVehicle(bike, 0);
+    ASSERT_EQ(bike->m_driver, rider);
+    bike->SetStatus(VEHICLE_STATUS_PLAYER);
+    CPad* pad = CPad::GetPad(0);
+    pad->Clear(true);
+    pad->currentState.channels[16] = 255;
+    const struct {
+        int32_t state;
+        float gas;
+    } cases[] = {{PED_STATE_EXIT_CAR, 0.0f}, {PED_STATE_DRAG_FROM_CAR, 0.0f}, {PED_STATE_DRIVING, 1.0f}};
+    for (const auto& c : cases) {
+        rider->m_state = static_cast<decltype(rider->m_state)>(c.state);
+        bike->m_gasPedal = 0.0f;
+        bike->m_moveSpeed = CVector(0.0f, 0.0f, 0.0f);
+        bike->ProcessControl();
+        EXPECT_FLOAT_EQ(bike->m_gasPedal, c.gas) << c.state;
+    }
+    pad->Clear(true);
+    bike->RemoveDriver();
+    CWorld::Remove(rider);
+    delete rider;
+}
+
+TEST_F(BikeTest, ARiderComplainsOnlyAtAHardKnockFromADrivenVehicle)
+{
+    // A knock of 60 against 500 kg: the riders stay on (800 x 60 / 500 is below 125); the
+    // health falls by (60 - 25) x the collision multiplier x 0.25.
+    struct Case {
+        const char* what;
+        bool carDriven;
+        float impulse;
+        uint16_t comment;
+    };
+    const Case cases[] = {{"a driven car", true, 60.0f, 145},
+                          {"a car without a driver", false, 60.0f, 205},
+                          {"a light knock from a driven car", true, 26.0f, 205}};
+    gHandlingMgr.m_cars[1].m_collisionDamageMult = 1.0f;
+    float y = -20.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CBike* bike = PlaceBike(20.0f, y += 10.0f, VEHICLE_STATUS_ABANDONED);
+        CPed* rider = new CPed(4);
+        rider->PutIntoVehicle(bike, 0);
+        ASSERT_EQ(bike->m_driver, rider);
+        CAutomobile* car = MakeCar();
+        CPed* carDriver = c.carDriven ? new CPed(4) : nullptr;
+        if (carDriver)
+            car->SetDriver(carDriver);
+        bike->m_damageImpulse = c.impulse;
+        bike->m_damageEntity = car;
+        bike->m_damageNormal = CVector(1.0f, 0.0f, 0.0f);
+        const float before = bike->m_health;
+        bike->ProcessCollisionDamage();
+        EXPECT_EQ(rider->m_queuedComment, c.comment);
+        EXPECT_EQ(bike->m_driver, rider) << "not thrown";
+        EXPECT_NEAR(before - bike->m_health,
+                    std::max(c.impulse - 25.0f, 0.0f) * bike->m_handling->m_collisionDamageMult * 0.25f, 1e-3f);
+        bike->m_damageEntity = nullptr;
+        if (carDriver)
+            car->RemoveDriver();
+        delete carDriver;
+        bike->RemoveDriver();
         CWorld::Remove(rider);
         delete rider;
     }

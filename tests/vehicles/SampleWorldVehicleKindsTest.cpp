@@ -1,7 +1,7 @@
-// The sample world's motorbike, trailer and tractor, streamed from the archive with their
-// collision and handling: the bike stands on its stand, takes a rider, reaches its
-// handling's top speed and leans into a turn; the tractor tows the trailer round a bend
-// without the link breaking.
+// The sample world's motorbike, trailer, tractor and quad bike, streamed from the archive
+// with their collision and handling: the bike stands on its stand, takes a rider, reaches
+// its handling's top speed and leans into a turn; the tractor tows the trailer round a
+// bend without the link breaking; the quad drives as a quad.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 
 #include "src/core/Pad.h"
 #include "src/vehicles/Bike.h"
+#include "src/vehicles/QuadBike.h"
 #include "src/vehicles/Trailer.h"
 #include "tests/vehicles/SampleWorldCarWorld.h"
 #include "tools/worldgen/VehicleKinds.h"
@@ -25,7 +26,7 @@ protected:
         SampleWorldCar::SetUp();
         savedPad = *CPad::GetPad(0);
         CPad::GetPad(0)->Clear(true);
-        for (int32_t id : {kSampleWorldBikeId, kSampleWorldTrailerId, kSampleWorldTractorId})
+        for (int32_t id : {kSampleWorldBikeId, kSampleWorldTrailerId, kSampleWorldTractorId, kSampleWorldQuadId})
             CStreaming::RequestModel(id, STREAMFLAGS_KEEP_LOADED);
         CStreaming::FlushRequests(false);
     }
@@ -72,7 +73,8 @@ TEST_F(SampleWorldKinds, TheModelsStreamInWithTheirKindsHandlingAndFrames)
         const char* handling;
     } kinds[] = {{kSampleWorldBikeId, VEHICLE_TYPE_BIKE, kSampleWorldBikeHandling},
                  {kSampleWorldTrailerId, VEHICLE_TYPE_TRAILER, kSampleWorldTrailerHandling},
-                 {kSampleWorldTractorId, VEHICLE_TYPE_CAR, kSampleWorldCarHandling}};
+                 {kSampleWorldTractorId, VEHICLE_TYPE_CAR, kSampleWorldCarHandling},
+                 {kSampleWorldQuadId, VEHICLE_TYPE_QUAD, kSampleWorldQuadHandling}};
     for (const auto& k : kinds) {
         ASSERT_TRUE(CStreaming::IsLoaded(k.id)) << k.id;
         auto* info = static_cast<CVehicleModelInfo*>(CModelInfo::GetModelInfo(k.id));
@@ -167,6 +169,45 @@ TEST_F(SampleWorldKinds, TheTractorTowsTheTrailerRoundABendWithoutTheLinkBreakin
     EXPECT_LT((bar - hitch).Magnitude(), 0.5f);
     EXPECT_GT(trailer->m_matrix.at.z, 0.95f) << "on its wheels";
     EXPECT_FLOAT_EQ(trailer->m_legState, 0.0f) << "legs folded away";
+}
+
+TEST_F(SampleWorldKinds, TheQuadDrivesAsAQuadItsArmsFollowingItsFrontWheels)
+{
+    CQuadBike* quad = Place(new CQuadBike(kSampleWorldQuadId, 1), -150.0f, 0.05f);
+    EXPECT_EQ(quad->m_vehicleType, static_cast<uint32_t>(VEHICLE_TYPE_QUAD));
+    EXPECT_EQ(quad->m_bikeHandling, gHandlingMgr.GetBikePointer(gHandlingMgr.GetHandlingId(kSampleWorldQuadHandling)));
+    ASSERT_NE(quad->m_frames[CAR_WING_LF], nullptr);
+    ASSERT_NE(quad->m_frames[CAR_WING_RF], nullptr);
+    quad->SetStatus(VEHICLE_STATUS_ABANDONED);
+    RunFrames(quad, 50);
+    EXPECT_LT(quad->m_moveSpeed.Magnitude(), 0.01f) << "settled on its wheels";
+    EXPECT_GT(quad->m_matrix.at.z, 0.98f);
+
+    // Ridden with the throttle open and the stick pushed forward: it drives off along the
+    // street, stays on its four wheels and its rider leans forward.
+    quad->SetStatus(VEHICLE_STATUS_PLAYER);
+    CPad* pad = CPad::GetPad(0);
+    const float startY = quad->GetPosition().y;
+    for (int32_t i = 0; i < 150; ++i) {
+        pad->previousState = pad->currentState;
+        pad->currentState.channels[16] = 255;
+        pad->currentState.channels[1] = -128;
+        quad->ProcessControlInputs(0);
+        RunFrames(quad, 1);
+        quad->PreRender();
+    }
+    const float speed = DotProduct(quad->m_moveSpeed, quad->m_matrix.up);
+    EXPECT_GT(speed, 0.3f * quad->m_handling->m_transmission.m_maxVelocity);
+    EXPECT_GT(quad->GetPosition().y, startY + 20.0f);
+    EXPECT_GT(quad->m_matrix.at.z, 0.95f) << "on its wheels";
+    EXPECT_LT(std::fabs(quad->m_matrix.up.x), 0.05f) << "keeps its line";
+    EXPECT_GT(quad->m_pitchInput, 0.9f) << "leans forward";
+    // Each arm points from the body down to its wheel's height: turned about its y axis.
+    for (int32_t node : {CAR_WING_LF, CAR_WING_RF}) {
+        const rw::Matrix& arm = quad->m_frames[node]->matrix;
+        EXPECT_GT(std::fabs(arm.right.z), 0.01f) << node;
+        EXPECT_NEAR(arm.right.x * arm.right.x + arm.right.z * arm.right.z, 1.0f, 1e-3f) << node;
+    }
 }
 
 }  // namespace

@@ -449,13 +449,15 @@ TEST_F(SampleWorldTest, HandlingLoadsFromTheDataArchive)
         gHandlingMgr.LoadHandlingData();
         EXPECT_FALSE(log.Contains("[Error]")) << log.All();
     }
-    EXPECT_EQ(gHandlingMgr.m_carCount, 7u);
-    EXPECT_EQ(gHandlingMgr.m_bikeCount, 1u);
+    EXPECT_EQ(gHandlingMgr.m_carCount, 8u);
+    EXPECT_EQ(gHandlingMgr.m_bikeCount, 2u);
     EXPECT_EQ(gHandlingMgr.m_boatCount, 1u);
     EXPECT_EQ(gHandlingMgr.m_flyingCount, 2u);
     const int32_t bike = gHandlingMgr.GetHandlingId("VX_BIKE");
     EXPECT_EQ(bike, 1);
     EXPECT_EQ(gHandlingMgr.GetBikePointer(bike), &gHandlingMgr.m_bikes[0]);
+    EXPECT_EQ(gHandlingMgr.GetBikePointer(gHandlingMgr.GetHandlingId(kSampleWorldQuadHandling)), &gHandlingMgr.m_bikes[1])
+        << "the quad's rider reads its own bike line";
     EXPECT_EQ(gHandlingMgr.GetBoatPointer(gHandlingMgr.GetHandlingId("VX_BOAT")), &gHandlingMgr.m_boats[0]);
     const int32_t coach = gHandlingMgr.GetHandlingId(kSampleWorldCoachHandling);
     ASSERT_GE(coach, 0);
@@ -629,7 +631,8 @@ TEST_F(SampleWorldTest, ArchiveEntriesAreFoundByNameAndStreamThroughTheReader)
     for (const SampleWorldPedModel& p : SampleWorld_PedModels())
         expectedNames.insert(std::string(p.name) + ".dff");
     for (const char* vehicle : {kSampleWorldCarName, kSampleWorldBikeName, kSampleWorldTrailerName, kSampleWorldTractorName,
-                                kSampleWorldBoatName, kSampleWorldHeliName, kSampleWorldPlaneName, kSampleWorldCoachName})
+                                kSampleWorldQuadName, kSampleWorldBoatName, kSampleWorldHeliName, kSampleWorldPlaneName,
+                                kSampleWorldCoachName})
         expectedNames.insert(std::string(vehicle) + ".dff");
     for (const char* block : {kSampleWorldSwimBlock, kSampleWorldBikeBlock, kSampleWorldCoachBlock})
         expectedNames.insert(std::string(block) + ".ifp");
@@ -815,8 +818,8 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
             const char* name;
             int32_t parts;
         } vehicles[] = {{kSampleWorldCarName, 11}, {kSampleWorldTractorName, 11}, {kSampleWorldCoachName, 11},
-                        {kSampleWorldBikeName, 6},
-                        {kSampleWorldTrailerName, 2}, {kSampleWorldBoatName, 3}, {kSampleWorldHeliName, 2},
+                        {kSampleWorldBikeName, 6}, {kSampleWorldTrailerName, 2}, {kSampleWorldQuadName, 4},
+                        {kSampleWorldBoatName, 3}, {kSampleWorldHeliName, 2},
                         {kSampleWorldPlaneName, 2}};
         const std::string entryName = entry;  // a structured binding is not captured
         const auto vehicle = std::find_if(std::begin(vehicles), std::end(vehicles),
@@ -859,9 +862,9 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
         }
         clump->destroy();
     }
-    // And the eight vehicles: the car, the tractor, the coach, the bike, the trailer, the
-    // boat, the helicopter and the plane.
-    EXPECT_EQ(models, int(SampleWorld_Models().size() + SampleWorld_PedModels().size()) + 8);
+    // And the nine vehicles: the car, the tractor, the coach, the bike, the trailer, the
+    // quad, the boat, the helicopter and the plane.
+    EXPECT_EQ(models, int(SampleWorld_Models().size() + SampleWorld_PedModels().size()) + 9);
     EXPECT_EQ(used.size(), size_t(dict->count()));  // no texture is left unused
     dict->destroy();
 }

@@ -116,12 +116,17 @@ std::vector<SoundBankPak> SampleWorld_SoundBanks()
 std::string SampleWorld_VehicleAudioSettingsFile()
 {
     // name, 13 numbers: the 7th is the horn sample (bank slot 10), the 9th the door set.
-    return std::string(";model  n1 n2 n3 n4 n5 n6 horn n8 doors n10 n11 n12 n13\n") + kSampleWorldCarName +
-           " 0 0 0 0 0.0 0.0 1 0.0 0 0 0 0 0.0\n;the end\n";
+    // The motorbike and the quad sound with the car's engine and horn.
+    std::string s = ";model  n1 n2 n3 n4 n5 n6 horn n8 doors n10 n11 n12 n13\n";
+    for (const char* name : {kSampleWorldCarName, kSampleWorldBikeName, kSampleWorldQuadName})
+        s += std::string(name) + " 0 0 0 0 0.0 0.0 1 0.0 0 0 0 0 0.0\n";
+    return s + ";the end\n";
 }
 
 std::string SampleWorld_EngineSfxFile()
 {
-    return "# model idle-bank accel-bank (counted from 1 in the engine pak)\n" + std::to_string(kSampleWorldCarId) +
-           " 1 2\n";
+    std::string s = "# model idle-bank accel-bank (counted from 1 in the engine pak)\n";
+    for (int32_t id : {kSampleWorldCarId, kSampleWorldBikeId, kSampleWorldQuadId})
+        s += std::to_string(id) + " 1 2\n";
+    return s;
 }

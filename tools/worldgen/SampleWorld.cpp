@@ -548,6 +548,8 @@ std::string ObjectTypesFile()
          kSampleWorldCarHandling + ", VXTRACT, null, normal, 10, 7, 0, -1, 0.7, 0.7, 0\n";
     s += std::to_string(kSampleWorldCoachId) + ", " + kSampleWorldCoachName + ", " + kSampleWorldTxd + ", car, " +
          kSampleWorldCoachHandling + ", VXCOACH, " + kSampleWorldCoachBlock + ", normal, 10, 7, 0, -1, 0.7, 0.7, 0\n";
+    s += std::to_string(kSampleWorldQuadId) + ", " + kSampleWorldQuadName + ", " + kSampleWorldTxd + ", quad, " +
+         kSampleWorldQuadHandling + ", VXQUAD, null, normal, 10, 7, 0, -1, 0.6, 0.6, 0\n";
     s += std::to_string(kSampleWorldBoatId) + ", " + kSampleWorldBoatName + ", " + kSampleWorldTxd + ", boat, " +
          kSampleWorldBoatHandling + ", VXBOAT, null, normal, 10, 0, 0, -1, 1.0, 1.0, 0\n";
     s += std::to_string(kSampleWorldHeliId) + ", " + kSampleWorldHeliName + ", " + kSampleWorldTxd + ", heli, " +
@@ -738,6 +740,8 @@ std::string HandlingFile()
            "0.85 0.15 0.0 0.15 -0.2 0.5 0.0 0.6 0.15 10000 1000000 1000000 0 1\n"
            "VX_TRAILER 1800.0 6000.0 2.0 0.0 -0.5 0.0 75 0.75 0.85 0.5 5 160.0 24.0 10.0 R P 8.0 0.5 0 35.0 "
            "1.2 0.12 0.0 0.28 -0.14 0.5 0.3 0.2 0.6 5000 0 2 0 1\n"
+           "VX_QUAD 400.0 450.0 2.5 0.0 0.0 -0.15 70 0.9 0.85 0.5 5 110.0 22.0 8.0 4 P 9.0 0.5 0 35.0 "
+           "1.2 0.12 0.0 0.25 -0.14 0.5 0.3 0.2 0.6 8000 0 2 0 1\n"
            "VX_BOAT 2200.0 16000.0 5.0 0.0 0.0 0.0 14 3.5 0.8 0.5 5 190.0 0.5 5.0 R P 0.02 0.5 0 30.0 "
            "0.1 3.0 0.0 1.0 1.0 0.5 0.0 0.3 0.5 25000 8000000 400 0 1\n"
            "VX_HELI 1500.0 4000.0 2.0 0.0 0.0 -0.1 75 0.75 0.85 0.5 5 160.0 1.0 10.0 R P 8.0 0.5 0 35.0 "
@@ -748,6 +752,7 @@ std::string HandlingFile()
            "VX_COACH 1400.0 3400.0 2.0 0.0 0.0 -0.1 75 0.75 0.85 0.5 5 160.0 24.0 10.0 R P 8.0 0.5 0 35.0 "
            "1.2 0.12 0.0 0.28 -0.14 0.5 0.3 0.2 0.6 30000 2 2 0 1\n"
            "! VX_BIKE 0.15 0.2 0.03 0.05 45.0 38.0 0.93 0.9 0.9 0.6 20.0 -15.0 0.7 0.8 0.6\n"
+           "! VX_QUAD 0.1 0.15 0.02 0.04 30.0 30.0 0.9 0.9 0.9 0.5 15.0 -10.0 0.5 0.6 0.5\n"
            "$ VX_HELI 0.5 10.0 0.002 0.0 0.1 0.002 1.0 0.002 1.0 0.3 0.01 0 0 0 0.995 0.9 0.9 0.9 0.0 0.0 0.0\n"
            "$ VX_PLANE 0.004 1.0 0.0 0.05 0.1 0.001 0.0005 0.001 0.05 0.04 0.02 0 0 0 1.0 0.95 0.95 0.95 0.0 0.0 0.0\n"
            "% VX_BOAT 0.9 0.8 0.0 0.005 0.5 0.0 1.0 0.8 0.985 0.9 0.98 0.95 0.97 0.0\n"
@@ -1143,6 +1148,8 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
          Worldgen_TractorModelFile(kSampleWorldTractorName, uint16_t(kSampleWorldTractorId), kSampleWorldCarTexture)},
         {kSampleWorldCoachName,
          Worldgen_CarModelFile(kSampleWorldCoachName, uint16_t(kSampleWorldCoachId), kSampleWorldCarTexture)},
+        {kSampleWorldQuadName,
+         Worldgen_QuadModelFile(kSampleWorldQuadName, uint16_t(kSampleWorldQuadId), kSampleWorldCarTexture)},
         {kSampleWorldBoatName,
          Worldgen_BoatModelFile(kSampleWorldBoatName, uint16_t(kSampleWorldBoatId), kSampleWorldCarTexture)},
         {kSampleWorldHeliName,

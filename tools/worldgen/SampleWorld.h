@@ -111,6 +111,11 @@ inline constexpr const char* kSampleWorldTrailerName = "vx_trailer";
 inline constexpr const char* kSampleWorldTrailerHandling = "VX_TRAILER";
 inline constexpr int32_t kSampleWorldTractorId = 403;
 inline constexpr const char* kSampleWorldTractorName = "vx_tractor";
+// A quad bike: a small four-wheeled car on its own handling line and bike line, with its
+// front suspension arms.
+inline constexpr int32_t kSampleWorldQuadId = 471;
+inline constexpr const char* kSampleWorldQuadName = "vx_quad";
+inline constexpr const char* kSampleWorldQuadHandling = "VX_QUAD";
 // A motor boat for the water east of the town, a helicopter and a light plane, each
 // flown by the car code on its flying handling line (the plane's model is the one the car
 // code flies as a fixed wing).

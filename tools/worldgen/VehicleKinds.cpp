@@ -1,7 +1,7 @@
-// The sample world's motorbike, trailer and tractor.
+// The sample world's motorbike, trailer, tractor, quad bike and craft.
 //   1. The motorbike
 //   2. The trailer
-//   3. The tractor
+//   3. The tractor, 3b. the quad bike
 
 #include "tools/worldgen/VehicleKinds.h"
 
@@ -106,6 +106,53 @@ std::string Worldgen_TractorModelFile(const std::string& name, uint16_t modelId,
     frames.push_back({"misc_a", kWorldgenTractorTowBar});
     // The car's own body and wheels: the parts hang on the car's frame names.
     return Worldgen_VehicleModelFile(name, modelId, bodyTexture, frames, Worldgen_CarParts(), Worldgen_CarCollision());
+}
+
+// ---- 3b. The quad bike --------------------------------------------------------------
+
+const std::vector<WorldgenCarFrame>& Worldgen_QuadFrames()
+{
+    // Wheels of scale 0.6 at z -0.25, a hand closer together than the car's.
+    static const std::vector<WorldgenCarFrame> frames = {
+        {"wheel_rf_dummy", {0.55f, 0.7f, -0.25f}},   {"wheel_rb_dummy", {0.55f, -0.7f, -0.25f}},
+        {"wheel_lf_dummy", {-0.55f, 0.7f, -0.25f}},  {"wheel_lb_dummy", {-0.55f, -0.7f, -0.25f}},
+        {"chassis", {0.0f, 0.0f, 0.0f}},             {"wing_lf_dummy", {-0.15f, 0.7f, -0.05f}},
+        {"wing_rf_dummy", {0.15f, 0.7f, -0.05f}},    {"ped_frontseat", {0.0f, -0.1f, 0.35f}},
+        {"headlights", {0.3f, 1.0f, 0.15f}},         {"taillights", {0.3f, -1.0f, 0.1f}},
+        {"exhaust", {0.2f, -1.0f, -0.1f}},           {"engine", {0.0f, 0.2f, 0.0f}},
+    };
+    return frames;
+}
+
+WorldgenColShape Worldgen_QuadCollision()
+{
+    WorldgenColShape shape;
+    shape.boxes = {{{-0.7f, -1.05f, -0.25f}, {0.7f, 1.05f, 0.5f}, kKindSurfaceMetal, 0}};
+    // Four spheres inside the box, above the road at rest, for the world to meet.
+    for (const float x : {-0.35f, 0.35f})
+        for (const float y : {-0.7f, 0.7f})
+            shape.spheres.push_back({{x, y, 0.1f}, 0.25f, kKindSurfaceMetal, 0});
+    shape.boxMin = {-0.7f, -1.05f, -0.25f};
+    shape.boxMax = {0.7f, 1.05f, 0.5f};
+    shape.sphereCenter = {0.0f, 0.0f, 0.1f};
+    shape.sphereRadius = 1.4f;
+    return shape;
+}
+
+std::string Worldgen_QuadModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture)
+{
+    const std::vector<WorldgenVehiclePart> parts = {
+        {"chassis",
+         {Worldgen_VehicleBox(-0.3f, -0.8f, -0.1f, 0.3f, 0.8f, 0.25f, kWorldgenPaint, kWorldgenPaint),
+          Worldgen_VehicleBox(-0.2f, -0.5f, 0.25f, 0.2f, 0.1f, 0.35f, kWorldgenTrim, kWorldgenTrim),
+          Worldgen_VehicleBox(-0.35f, 0.55f, 0.4f, 0.35f, 0.6f, 0.45f, kWorldgenTrim, kWorldgenTrim)}},
+        {"wheel_rf_dummy", {Worldgen_VehicleBox(-0.12f, -0.3f, -0.3f, 0.12f, 0.3f, 0.3f, kWorldgenRubber, kWorldgenRubber)}},
+        // An arm reaches from the body out to its wheel along its own x.
+        {"wing_lf_dummy", {Worldgen_VehicleBox(-0.3f, -0.04f, -0.03f, 0.0f, 0.04f, 0.03f, kWorldgenTrim, kWorldgenTrim)}},
+        {"wing_rf_dummy", {Worldgen_VehicleBox(0.0f, -0.04f, -0.03f, 0.3f, 0.04f, 0.03f, kWorldgenTrim, kWorldgenTrim)}},
+    };
+    return Worldgen_VehicleModelFile(name, modelId, bodyTexture, Worldgen_QuadFrames(), parts,
+                                     Worldgen_QuadCollision());
 }
 
 // ---- 4. The boat --------------------------------------------------------------------

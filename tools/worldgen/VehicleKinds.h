@@ -21,6 +21,12 @@ std::string Worldgen_TrailerModelFile(const std::string& name, uint16_t modelId,
 inline constexpr WorldgenVec kWorldgenTractorTowBar = {0.0f, -2.45f, -0.1f};
 std::string Worldgen_TractorModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture);
 
+// A quad bike: the car's four wheel frames close together under a seat, the front
+// suspension arms ("wing_lf_dummy", "wing_rf_dummy") reaching out to the front wheels.
+const std::vector<WorldgenCarFrame>& Worldgen_QuadFrames();
+WorldgenColShape Worldgen_QuadCollision();
+std::string Worldgen_QuadModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture);
+
 // A motor boat: a hull with its deck, windscreen and rudder ("boat_rudder_hi"); its box
 // reaches 0.6 below its centre, where the water carries it.
 std::string Worldgen_BoatModelFile(const std::string& name, uint16_t modelId, const std::string& bodyTexture);
