@@ -35,11 +35,7 @@ class BikeSoundsTest : public PhysicalWorld
 protected:
     BikeSoundsTest()
     {
-        rw::Engine::init(nullptr, 0);
-        NodeName_PluginAttach();
-        EntityVisibility_PluginAttach();
-        rw::Engine::open(nullptr);
-        rw::Engine::start();
+        TestCarEngine_Start();
         CTimer::SetTimeStep(1.0f);
         savedRandom = GetRandomNumberState();
         CHandlingMgr::ConvertDataToGameUnits(TestDrivingSedanHandling(gHandlingMgr.m_cars[0], kSampleWorldBikeHandling));

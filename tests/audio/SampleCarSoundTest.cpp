@@ -55,11 +55,7 @@ class SampleCarSoundTest : public PhysicalWorld
 protected:
     SampleCarSoundTest()
     {
-        rw::Engine::init(nullptr, 0);
-        NodeName_PluginAttach();
-        EntityVisibility_PluginAttach();
-        rw::Engine::open(nullptr);
-        rw::Engine::start();
+        TestCarEngine_Start();
         CTimer::SetTimeStep(1.0f);
         savedPad = *CPad::GetPad(0);
         savedRandom = GetRandomNumberState();

@@ -12,10 +12,23 @@
 #include "src/fakerw/fake.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/VehicleModelInfo.h"
+#include "platform/rw/Engine.h"
+#include "src/rw/EntityVisibility.h"
 #include "src/rw/NodeName.h"
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "streaming/ColModel.h"
+
+// The engine the car tests run on: node names and entity visibility attached, opened and
+// started.
+inline void TestCarEngine_Start()
+{
+    rw::Engine::init(nullptr, 0);
+    NodeName_PluginAttach();
+    EntityVisibility_PluginAttach();
+    rw::Engine::open(nullptr);
+    rw::Engine::start();
+}
 
 // Like the sample world's sedan (1400 kg, 160 km/h, five gears, rear drive, petrol) on
 // springs of 1.2 between 0.28 and -0.14. Callers add what their case needs, then convert

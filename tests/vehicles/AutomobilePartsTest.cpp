@@ -49,11 +49,7 @@ class AutomobilePartsTest : public PhysicalWorld
 protected:
     AutomobilePartsTest()
     {
-        rw::Engine::init(nullptr, 0);
-        NodeName_PluginAttach();
-        EntityVisibility_PluginAttach();
-        rw::Engine::open(nullptr);
-        rw::Engine::start();
+        TestCarEngine_Start();
         savedRandom = GetRandomNumberState();
         savedTempObjects = CObject::ms_nNoTempObjects;
         savedDuty[0] = CVehicle::ms_dutyCount[0];

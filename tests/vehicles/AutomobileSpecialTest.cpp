@@ -93,11 +93,7 @@ class AutomobileSpecialTest : public PhysicalWorld
 protected:
     AutomobileSpecialTest()
     {
-        rw::Engine::init(nullptr, 0);
-        NodeName_PluginAttach();
-        EntityVisibility_PluginAttach();
-        rw::Engine::open(nullptr);
-        rw::Engine::start();
+        TestCarEngine_Start();
         CTimer::SetTimeStep(1.0f);
         CTimer::SetTimeInMilliseconds(10000);
         savedPad = *CPad::GetPad(0);

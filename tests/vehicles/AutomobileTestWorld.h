@@ -56,11 +56,7 @@ protected:
 
     AutomobileTest()
     {
-        rw::Engine::init(nullptr, 0);
-        NodeName_PluginAttach();
-        EntityVisibility_PluginAttach();
-        rw::Engine::open(nullptr);
-        rw::Engine::start();
+        TestCarEngine_Start();
         CTimer::SetTimeStep(1.0f);
         savedTyreFactor = gHandlingMgr.m_tyreFactor;
         std::memcpy(savedAdhesion, CSurfaceTable::ms_aAdhesiveLimitTable, sizeof savedAdhesion);
