@@ -26,6 +26,7 @@
 #include "src/peds/PlayerPed.h"
 #include "src/peds/PedVehicleDoors.h"
 #include "src/peds/PlayerPed.h"
+#include "src/vehicles/Automobile.h"
 #include "src/vehicles/Bike.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/PathNodes.h"
@@ -247,7 +248,14 @@ void CPed::SetExitVehicle(CVehicle* vehicle, uint32_t door)
     }
     if (jump) {
         m_headingRate = 0.0f;
-        PedDoor_StartAnim(this, 0, right ? 140 : 139, 0.0f, OnAnimRestoreHeadingRate);
+        const uint32_t roll = right ? kAnimCarRolloutRight : kAnimCarRolloutLeft;
+        // Without the roll in the package the car lets go of the ped at once.
+        if (PedDoor_IsCar(vehicle) && !PedDoor_FindAnim(0, roll)) {
+            RestoreHeadingRate();
+            CAutomobile::RolloutExit(vehicle, kCarRolloutCause, PedDoor_RolloutDoor(roll), this);
+            return;
+        }
+        PedDoor_StartAnim(this, 0, roll, 0.0f, OnAnimRestoreHeadingRate);
         return;
     }
     int32_t group = 0;

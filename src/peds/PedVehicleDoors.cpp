@@ -26,6 +26,7 @@
 #include "src/peds/PedStats.h"
 #include "src/peds/PedVehicleDoors.h"
 #include "src/peds/PlayerPed.h"
+#include "src/vehicles/Automobile.h"
 #include "src/vehicles/Bike.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Vehicle.h"
@@ -949,6 +950,16 @@ void CPed::ProcessExitingVehicle()
             CBike::KnockOffRider(vehicle, kBikeJumpOffCause, kBikeJumpOffSide, this, false);
             return;
         }
+        // A roll-out still playing after the exit let go of it.
+        if (m_inVehicle && PedDoor_IsCar(vehicle)) {
+            rw::Clump* clump = PedDoor_Clump(this);
+            for (const uint32_t roll : {kAnimCarRolloutLeft, kAnimCarRolloutRight}) {
+                if (clump && RpAnimBlendClumpGetAssociation(clump, roll)) {
+                    CAutomobile::RolloutExit(vehicle, kCarRolloutCause, PedDoor_RolloutDoor(roll), this);
+                    return;
+                }
+            }
+        }
         PlaceAtVehicleDoor(0);
         return;
     }
@@ -963,8 +974,11 @@ void CPed::ProcessExitingVehicle()
             PlaceAtVehicleDoor(3);
         return;
     }
-    if (c == 139 || c == 140) {
-        PlaceAtVehicleDoor(3);
+    if (c == kAnimCarRolloutLeft || c == kAnimCarRolloutRight) {
+        if (t > 0.07f && PedDoor_IsCar(vehicle))
+            CAutomobile::RolloutExit(vehicle, kCarRolloutCause, PedDoor_RolloutDoor(c), this);
+        else
+            PlaceAtVehicleDoor(3);
         return;
     }
     vehicle->ProcessOpenDoor(this, m_vehicleDoor, c, T > 0.0f ? t / T : 0.0f);

@@ -28,6 +28,11 @@ enum : int32_t {
     kDoorFlagBeingEntered = 20,  // the car is held still while a ped uses a door
 };
 
+// A player jumping out of a moving car rolls out ("CAR_rollout_LHS", both ids): 139 from
+// the left (driver's) side, 140 from the right; the car lets go of it with cause 55.
+enum : uint32_t { kAnimCarRolloutLeft = 139, kAnimCarRolloutRight = 140, kCarRolloutCause = 55 };
+inline uint32_t PedDoor_RolloutDoor(uint32_t anim) { return anim == kAnimCarRolloutLeft ? kDoorLF : kDoorRF; }
+
 // The car's door component (hinge index) of a door position.
 int32_t PedDoor_Component(uint32_t door);
 // The bits a ped getting in at the door sets in the vehicle's doors-entering byte.

@@ -183,6 +183,10 @@ public:
     void SetDoorStatus(int32_t door, uint8_t status) override;
     uint8_t GetEngineStatus() const override;
     bool IsRoomForPedAtDoor(int32_t door, CPed* ped) override;
+    // A ped thrown out of a moving car (cause 55 a jump, 0 put out quietly, others knocked
+    // out): out of its seat, standing on the ground at the door, idle, turned the way the
+    // car points, with the car's speed; a jump and other causes knock it down.
+    static void RolloutExit(CVehicle* car, uint32_t cause, uint32_t door, CPed* ped);
     // Wheel spheres into model (room for 6 spheres); false for helicopters and planes.
     bool BuildWheelColModel(CColModel* model, bool withTyres) override;
     // A loose (status 2) door swung by the car's motion; a bonnet that swung wide open

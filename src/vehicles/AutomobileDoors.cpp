@@ -2,18 +2,21 @@
 // vehicle interface and the collision model of its wheels.
 //  1. Components: world position, presence, rotation
 //  2. Opening a door and following a ped's door animation
-//  3. Door queries the ped code asks
+//  3. Door queries the ped code asks, and a ped rolled out of the car
 //  4. Loose doors swinging, all doors at once
 //  5. The wheels' collision model
 
 #include <cmath>
 #include <cstdio>
 
+#include "src/animation/AnimManager.h"
 #include "src/audio/DMAudio.h"
 #include "src/core/Random.h"
+#include "src/core/Timer.h"
 #include "src/fakerw/fake.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/VehicleModelInfo.h"
+#include "src/peds/Ped.h"
 #include "src/rw/EntityVisibility.h"
 #include "src/vehicles/Automobile.h"
 #include "src/peds/PedVehicleDoors.h"
@@ -22,6 +25,14 @@
 #include "src/world/Object.h"
 
 namespace {
+
+constexpr float kRolloutPi = 3.14159265f;
+
+enum : int32_t {
+    kRolloutCauseJump = 55,
+    kRolloutIdleStance = 3,
+    kRolloutFallOther = 13,
+};
 
 enum : int32_t {
     kDoorStatusSwinging = 2,
@@ -312,6 +323,47 @@ bool CAutomobile::IsRoomForPedAtDoor(int32_t position, CPed* /*ped*/)
     if (!CWorld::ProcessVerticalLine(above, -1000.0f, point, hit, true, true, false, true, true, false, nullptr))
         return false;
     return !ceiling || point.point.z <= ceilingZ;
+}
+
+void CAutomobile::RolloutExit(CVehicle* car, uint32_t cause, uint32_t door, CPed* ped)
+{
+    if (!car || !ped || ped->m_vehicle != car)
+        return;
+    ped->m_vehicleDoor = static_cast<uint16_t>(door);
+    if (ped->m_state == PED_STATE_FOLLOW_PATH)
+        ped->ClearFollowPath();
+    ped->m_state = PED_STATE_IDLE;
+    if (rw::Clump* clump = PedDoor_Clump(ped))
+        CAnimManager::BlendAnimation(clump, ped->m_animGroup, kRolloutIdleStance, 100.0f);
+
+    // Out on the ground at the door; the leaving step moves it clear when that spot is blocked.
+    CVector at = GetVehicleDoorPosition(car, door);
+    if (!PlacePointOnGround(at))
+        at.z = ped->GetPosition().z;
+    ped->SetPosition(at);
+    const CVector carSpeed = car->m_moveSpeed;
+    ped->FinishExitingVehicle();
+    ped->SetMoveState(PED_MOVE_STILL);
+
+    // Facing the way the car points, turned round when it lies on its roof.
+    const CMatrix& m = car->GetMatrix();
+    float heading = std::atan2(-m.up.x, m.up.y);
+    if (m.at.z < 0.0f)
+        heading += kRolloutPi;
+    if (heading > kRolloutPi)
+        heading -= 2.0f * kRolloutPi;
+    ped->m_heading = ped->m_targetHeading = heading;
+    ped->GetMatrix().SetRotateZKeepPos(heading);
+
+    if (cause == 0 || cause == kRolloutCauseJump) {
+        ped->m_moveSpeed = carSpeed;
+        // Down without a fall of its own: the roll-out plays on and the ped gets up after it.
+        if (cause == kRolloutCauseJump)
+            ped->KnockDown(1000, kNoAnim, false);
+    } else {
+        ped->KnockDown(1000, kRolloutFallOther, false);
+    }
+    ped->m_leftVehicleTime = CTimer::GetTimeInMilliseconds();
 }
 
 // 4. Loose doors, all doors ------------------------------------------------------------

@@ -265,6 +265,65 @@ TEST_F(PedVehicleDoors, ADriverLeavesByTheDriversDoorAndStandsBesideIt)
     delete ped;
 }
 
+// A player driving too fast to step out rolls out of the driver's door: the car lets go of it
+// 0.07 s into "CAR_rollout_LHS", at the next step when the exit lost hold of the roll still
+// playing, or at once when the package lacks the roll. It lands on the ground at the door,
+// out of the seat, turned the way the car points, with the car's speed, down until the roll
+// has played out and then back to idle.
+TEST_F(PedVehicleDoors, APlayerJumpingOutOfAFastCarRollsOutBesideTheDriversDoor)
+{
+    enum Roll { kPlayed, kLetGo, kMissing };
+    for (const Roll roll : {kPlayed, kLetGo, kMissing}) {
+        SCOPED_TRACE(roll);
+        const bool animated = roll != kMissing;
+        if (!animated)
+            DropPackagePose("CAR_rollout_LHS");
+        CVehicle* car = NewCar();
+        CCivilianPed* player = NewPed(PEDTYPE_PLAYER1);
+        ASSERT_TRUE(car && player);
+        car->GetMatrix().SetRotateZKeepPos(0.5f);
+        player->PutIntoVehicle(car, 0);
+        ASSERT_EQ(car->m_driver, player);
+        const CVector speed(-0.2f, 0.35f, 0.0f);
+        car->m_moveSpeed = speed;
+        const CVector door = GetVehicleDoorPosition(car, 10);
+        player->SetExitVehicle(car, 0);
+        if (animated) {
+            ASSERT_NE(PedDoor_VehicleAnim(player), nullptr);
+            EXPECT_EQ(player->m_vehicleAnim->animId, 139);
+            Play(player, 0.05f);
+            EXPECT_EQ(car->m_driver, player) << "still in 0.05 s into the roll";
+            EXPECT_TRUE(player->m_inVehicle);
+            if (roll == kLetGo) {
+                player->m_vehicleAnim = nullptr;
+                PedVehicleDoors_PlaceAtDoor(player);
+            } else {
+                Play(player, 0.05f);
+            }
+        }
+        EXPECT_EQ(car->m_driver, nullptr);
+        EXPECT_FALSE(player->m_inVehicle);
+        EXPECT_EQ(player->m_vehicle, nullptr);
+        EXPECT_EQ(player->m_vehicleDoor, 10);
+        EXPECT_TRUE(player->m_flags.usesCollision);
+        EXPECT_NEAR(player->GetPosition().x, door.x, 1e-3f);
+        EXPECT_NEAR(player->GetPosition().y, door.y, 1e-3f);
+        EXPECT_NEAR(player->m_heading, 0.5f, 1e-4f);
+        EXPECT_NEAR(player->GetMatrix().up.x, -std::sin(0.5f), 1e-4f);
+        EXPECT_NEAR(player->m_moveSpeed.x, speed.x, 1e-5f);
+        EXPECT_NEAR(player->m_moveSpeed.y, speed.y, 1e-5f);
+        EXPECT_EQ(player->m_state, PED_STATE_FALL);
+        EXPECT_EQ(player->m_storedState, PED_STATE_IDLE);
+        if (roll == kPlayed) {
+            // Up 100 ms after the 1 s roll ends, 0.1 s of it played already.
+            const uint32_t now = CTimer::GetTimeInMilliseconds();
+            EXPECT_NEAR(static_cast<double>(player->m_getUpTime), now + 1000.0, 2.0);
+        }
+        delete car;
+        delete player;
+    }
+}
+
 // A passenger whose door has no room and whose seat across is taken stays in; a player in
 // the same place leaves by the door across.
 TEST_F(PedVehicleDoors, APassengerWithoutRoomAtItsDoorStaysUnlessItIsAPlayer)

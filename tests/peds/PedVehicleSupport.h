@@ -75,6 +75,19 @@ protected:
         const std::vector<std::string> body = {"Pelvis", "Spine"};
         for (const char* name : names)
             package.animations.push_back(AnimGen_Pose(name, body, 0.2f, length));
+        ReloadPackage(package);
+    }
+
+    // Reloads the ped package without one of its move animations.
+    void DropPackagePose(const std::string& name)
+    {
+        AnimGenPackage package = MovePackage();
+        std::erase_if(package.animations, [&](const auto& anim) { return anim.name == name; });
+        ReloadPackage(package);
+    }
+
+    void ReloadPackage(const AnimGenPackage& package)
+    {
         data.Write("ANIM/PED.IFP", AnimGen_WritePacked(package, true));
         CAnimManager::Shutdown();
         CAnimManager::Initialise();
