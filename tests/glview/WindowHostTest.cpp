@@ -126,6 +126,9 @@ TEST_F(WindowHost, TheSecondGameControllerFeedsTheDebugPad)
         reports.push_back(r);
     };
     host->SetAppEventHandlers(handlers);
+    // SDL passes on a controller's events only while the window has the focus; other tests'
+    // windows on the same display may take it.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
 
     SDL_VirtualJoystickDesc desc = {};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
@@ -155,6 +158,7 @@ TEST_F(WindowHost, TheSecondGameControllerFeedsTheDebugPad)
     SDL_JoystickDetachVirtual(second);
     SDL_JoystickDetachVirtual(first);
     ASSERT_TRUE(host->Refresh());
+    SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
 }
 
 TEST_F(WindowHost, ClosingTheWindowEndsTheRun)

@@ -767,6 +767,14 @@ protected:
         AddBlockPoses("coach", {"COACH_opnL", "COACH_inL", "COACH_outL"}, 0.5f);
         ASSERT_NE(PedDoor_FindAnim(2, 209), nullptr);
     }
+    ~PedCoachDoors() override
+    {
+        // The coach's clump goes while the engine is up; its collision is the fixture's.
+        if (CBaseModelInfo* model = CModelInfo::GetModelInfo(kCoachModel)) {
+            model->m_colModel = nullptr;
+            model->DeleteRwObject();
+        }
+    }
 
     SavedHandling savedHandling;
     TestCarCollision coachCol;
