@@ -83,17 +83,17 @@ if(GAME_SANITIZE)
 endif()
 
 # game_library(name SOURCES_GLOBS <globs...> [EXCLUDE <regex>] [DEPS <libs...>] [INCLUDES <dirs...>]
-#              [PCH <headers...>] [NO_UNITY] [SCREEN_CODE])
+#              [PCH <headers...>] [NO_UNITY] [APP_CODE])
 # A static library from globbed sources; the repository root is its include root.
-# SCREEN_CODE marks the app's screens: clang's sanitized builds do not optimise them, which
-# halves their compile time; their tests spend their time in Cairo and Pango, which are
-# optimised either way.
+# APP_CODE marks the app's code (screens, launcher, login, shell, UI kit): clang's sanitized
+# builds do not optimise it, which halves its compile time; its tests spend their time in
+# Cairo and Pango, which are optimised either way.
 # Its sources compile in unity batches (GAME_UNITY): names at file scope (anonymous
 # namespaces, statics, macros) must differ between the library's files. A library that
 # cannot meet that passes NO_UNITY; one file can opt out with the source property
 # SKIP_UNITY_BUILD_INCLUSION. PCH names heavy headers most of its files include.
 function(game_library name)
-  cmake_parse_arguments(GL "NO_UNITY;SCREEN_CODE" "EXCLUDE" "SOURCES_GLOBS;DEPS;INCLUDES;PCH" ${ARGN})
+  cmake_parse_arguments(GL "NO_UNITY;APP_CODE" "EXCLUDE" "SOURCES_GLOBS;DEPS;INCLUDES;PCH" ${ARGN})
   set(globs)
   foreach(g IN LISTS GL_SOURCES_GLOBS)
     list(APPEND globs ${CMAKE_SOURCE_DIR}/${g})
@@ -114,7 +114,7 @@ function(game_library name)
   if(GL_PCH)
     target_precompile_headers(${name} PRIVATE ${GL_PCH})
   endif()
-  if(GL_SCREEN_CODE AND GAME_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  if(GL_APP_CODE AND GAME_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0>)
   endif()
 endfunction()
@@ -237,6 +237,11 @@ function(game_bench name)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${GB_LIBS} benchmark::benchmark benchmark::benchmark_main)
   game_link_bridge(${name} ${GB_LIBS})
+  # A sanitized build only checks that the benchmarks compile (they run from the plain
+  # build): their own code is not optimised there.
+  if(GAME_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0>)
+  endif()
 endfunction()
 
 # Adds every direct sub-folder of <dir> that has a CMakeLists.txt.

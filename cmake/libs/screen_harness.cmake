@@ -2,4 +2,4 @@
 game_library(screen_harness
   SOURCES_GLOBS tools/screenharness/*.cpp
   DEPS ui_harness shell
-  SCREEN_CODE)
+  APP_CODE)

@@ -3,6 +3,6 @@
 game_library(screens_computer_club
   SOURCES_GLOBS app/screens/computer_club/*.cpp
   DEPS shell platform_ui
-  SCREEN_CODE)
+  APP_CODE)
 find_package(nlohmann_json REQUIRED)
 target_link_libraries(screens_computer_club PRIVATE nlohmann_json::nlohmann_json)

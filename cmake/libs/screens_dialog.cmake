@@ -3,4 +3,4 @@
 game_library(screens_dialog
   SOURCES_GLOBS app/screens/dialog/*.cpp
   DEPS shell platform_ui
-  SCREEN_CODE)
+  APP_CODE)

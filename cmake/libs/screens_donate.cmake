@@ -5,6 +5,6 @@
 game_library(screens_donate
   SOURCES_GLOBS app/screens/donate/*.cpp app/screens/pass/*.cpp
   DEPS shell launcher platform_ui platform_foundation screens_tuning_records
-  SCREEN_CODE)
+  APP_CODE)
 find_package(nlohmann_json 3 REQUIRED)
 target_link_libraries(screens_donate PRIVATE nlohmann_json::nlohmann_json)

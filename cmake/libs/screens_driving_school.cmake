@@ -3,4 +3,4 @@
 game_library(screens_driving_school
   SOURCES_GLOBS app/screens/driving_school/*.cpp
   DEPS shell platform_ui
-  SCREEN_CODE)
+  APP_CODE)

@@ -5,4 +5,4 @@
 game_library(screens_family
   SOURCES_GLOBS app/screens/family/*.cpp app/screens/faction/*.cpp
   DEPS shell launcher platform_ui screens_dialog
-  SCREEN_CODE)
+  APP_CODE)

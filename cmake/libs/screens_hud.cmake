@@ -3,4 +3,4 @@
 game_library(screens_hud
   SOURCES_GLOBS app/screens/hud/*.cpp
   DEPS shell platform_ui
-  SCREEN_CODE)
+  APP_CODE)

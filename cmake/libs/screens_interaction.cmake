@@ -3,4 +3,4 @@
 game_library(screens_interaction
   SOURCES_GLOBS app/screens/interaction/*.cpp
   DEPS shell launcher platform_ui
-  SCREEN_CODE)
+  APP_CODE)

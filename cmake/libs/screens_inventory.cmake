@@ -7,6 +7,6 @@ game_library(screens_inventory
   SOURCES_GLOBS app/screens/inventory/*.cpp app/screens/trade/*.cpp app/screens/storage/*.cpp
                 app/screens/robbery/*.cpp
   DEPS shell launcher platform_ui screens_minigames
-  SCREEN_CODE)
+  APP_CODE)
 find_package(nlohmann_json 3 REQUIRED)
 target_link_libraries(screens_inventory PRIVATE nlohmann_json::nlohmann_json)

@@ -3,4 +3,4 @@
 game_library(screens_jobs
   SOURCES_GLOBS app/screens/jobs/*.cpp
   DEPS shell platform_ui
-  SCREEN_CODE)
+  APP_CODE)

@@ -3,4 +3,4 @@
 game_library(screens_minigames
   SOURCES_GLOBS app/screens/minigames/*.cpp
   DEPS shell platform_ui
-  SCREEN_CODE)
+  APP_CODE)

@@ -3,4 +3,4 @@
 game_library(screens_news_editor
   SOURCES_GLOBS app/screens/news_editor/*.cpp
   DEPS screens_smi_editor launcher shell platform_ui
-  SCREEN_CODE)
+  APP_CODE)

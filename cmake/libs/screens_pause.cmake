@@ -3,6 +3,6 @@
 game_library(screens_pause
   SOURCES_GLOBS app/screens/pause/*.cpp
   DEPS shell platform_ui screens_settings
-  SCREEN_CODE)
+  APP_CODE)
 find_package(nlohmann_json 3 REQUIRED)
 target_link_libraries(screens_pause PRIVATE nlohmann_json::nlohmann_json)

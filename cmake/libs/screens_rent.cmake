@@ -3,4 +3,4 @@
 game_library(screens_rent
   SOURCES_GLOBS app/screens/rent/*.cpp
   DEPS shell platform_ui
-  SCREEN_CODE)
+  APP_CODE)

@@ -3,6 +3,6 @@
 game_library(screens_settings
   SOURCES_GLOBS app/screens/settings/*.cpp
   DEPS shell platform_ui
-  SCREEN_CODE)
+  APP_CODE)
 find_package(nlohmann_json 3 REQUIRED)
 target_link_libraries(screens_settings PRIVATE nlohmann_json::nlohmann_json)

@@ -2,4 +2,4 @@
 game_library(screens_smi_editor
   SOURCES_GLOBS app/screens/smi_editor/*.cpp
   DEPS launcher shell platform_ui
-  SCREEN_CODE)
+  APP_CODE)

@@ -3,4 +3,4 @@
 game_library(screens_taxi
   SOURCES_GLOBS app/screens/taxi/*.cpp
   DEPS shell platform_ui screens_hud
-  SCREEN_CODE)
+  APP_CODE)

@@ -4,8 +4,8 @@
 game_library(screens_tuning_records
   SOURCES_GLOBS app/screens/tuning/records/*.cpp
   DEPS shell launcher platform_ui
-  SCREEN_CODE)
+  APP_CODE)
 game_library(screens_tuning
   SOURCES_GLOBS app/screens/tuning/*.cpp
   DEPS screens_tuning_records screens_donate shell platform_ui
-  SCREEN_CODE)
+  APP_CODE)

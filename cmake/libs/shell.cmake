@@ -3,7 +3,8 @@
 game_library(shell
   SOURCES_GLOBS app/shell/*.cpp app/shell/ui/*.cpp
   EXCLUDE "/main\\.cpp$"
-  DEPS platform_foundation platform_ui)
+  DEPS platform_foundation platform_ui
+  APP_CODE)
 target_link_libraries(shell PUBLIC core)
 find_package(nlohmann_json REQUIRED)
 target_link_libraries(shell PRIVATE nlohmann_json::nlohmann_json)
