@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything and runs all tests: by default clang's build
 # under the address and undefined sanitizers, with the fuzz targets' short runs.
 #   scripts/test.sh [--plain|--sanitize=address,undefined|thread] [--label L] [--build-only] [-- ctest args]
-# JOBS (default: the number of cores) sets the build's and CTest's parallel jobs.
+# JOBS (default: the number of cores) sets the build's parallel jobs; CTest runs one more.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -24,7 +24,7 @@ with the benchmarks (built, not run) and the fuzz targets, whose short runs are 
   -- CTEST_ARGS...              pass the rest to ctest
   -h, --help                    print this help
 
-Environment: JOBS (default: the number of cores) parallel build and test jobs.
+Environment: JOBS (default: the number of cores) parallel build jobs; tests run JOBS + 1 at a time.
 USAGE
 }
 
@@ -75,7 +75,7 @@ cmake -S "$here" -B "$build" -G Ninja "${config[@]}" >/dev/null
 if [ "$label" = concurrency ]; then
   # Only the concurrency test programs (tests/*_concurrency/) are built for this label.
   mapfile -t targets < <(ninja -C "$build" -t targets all | sed -n 's/^\(test_[A-Za-z0-9_]*_concurrency\): .*/\1/p' | sort -u)
-  cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+  cmake --build "$build" -j "$jobs" --target "${targets[@]}" timer_slack
 else
   cmake --build "$build" -j "$jobs"
 fi
@@ -84,6 +84,10 @@ fi
 # shellcheck source=scripts/test-env.sh
 source "$here/scripts/test-env.sh"
 
-args=(--test-dir "$build" --output-on-failure -j "$jobs" --timeout 300)
+# One test program more than the build's jobs: the whole-client programs spend much of their
+# time waiting for the game's frame limit.
+args=(--test-dir "$build" --output-on-failure -j "$((jobs + 1))" --timeout 300)
 [ -z "$label" ] || args+=(-L "$label")
-ctest "${args[@]}" "${extra[@]}"
+# With a millisecond's timer slack (tools/timerslack): the game's idle threads wait in sleeps
+# of microseconds, and every program that runs it would otherwise spend its CPU waking.
+"$build/tools/timerslack/timer_slack" 1000000 ctest "${args[@]}" "${extra[@]}"
