@@ -15,6 +15,10 @@
 #include "netgame/NetGame.h"
 #include "netgame/NetGameServices.h"
 #include "src/core/DebugLog.h"
+#include "src/modelinfo/ModelInfo.h"
+#include "src/modelinfo/SimpleModelInfo.h"
+#include "streaming/ColModel.h"
+#include "streaming/Streaming.h"
 #include "tools/testserver/JoinScript.h"
 #include "tools/testserver/TestServer.h"
 #include "transport/DatagramScrambler.h"
@@ -250,5 +254,20 @@ protected:
     // Runs on each new server before it starts (e.g. to give it its own key pair).
     std::function<void(TestServer&)> beforeServerStart;
 };
+
+// A simple model of the id, streamed in, whose collision is a cube of the half size given
+// within a sphere of the radius given; the caller keeps the collision model and takes it
+// off the model (m_colModel = nullptr) before it goes.
+inline CSimpleModelInfo* LoadedBoxModel(int32_t id, CColModel& col, float half, float radius)
+{
+    col.boundingBox.min = CVector(-half, -half, -half);
+    col.boundingBox.max = CVector(half, half, half);
+    col.boundingSphere.radius = radius;
+    CSimpleModelInfo* model = CModelInfo::AddSimpleModel(id);
+    model->m_colModel = &col;
+    model->m_bOwnsColModel = false;
+    CStreaming::ms_records[id].loadState = STREAMSTATE_LOADED;
+    return model;
+}
 
 }  // namespace nettest

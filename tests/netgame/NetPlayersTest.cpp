@@ -846,13 +846,7 @@ TEST_F(NetPlayers, TheDrivenCarsWaterJetReportsTheServerObjectItReaches)
     JoinWithLocalPed();
     constexpr int32_t kBarrierModel = 985;
     CColModel barrierCol;
-    barrierCol.boundingBox.min = CVector(-1, -1, -1);
-    barrierCol.boundingBox.max = CVector(1, 1, 1);
-    barrierCol.boundingSphere.radius = 1.7f;
-    CSimpleModelInfo* barrier = CModelInfo::AddSimpleModel(kBarrierModel);
-    barrier->m_colModel = &barrierCol;
-    barrier->m_bOwnsColModel = false;
-    CStreaming::ms_records[kBarrierModel].loadState = STREAMSTATE_LOADED;
+    CSimpleModelInfo* barrier = LoadedBoxModel(kBarrierModel, barrierCol, 1.0f, 1.7f);
     game->GetObjectPool()->New(7, kBarrierModel, 110.0f, 200.0f, 10.0f, 0.0f, 0.0f, 0.0f, services);
     ASSERT_NE(game->GetObjectPool()->GetAt(7), nullptr);
 

@@ -460,13 +460,7 @@ TEST_F(NetVehicles, AnObjectTheServerAttachesToACarRidesOnIt)
 {
     constexpr int32_t kParcel = 2011;
     CColModel parcelCol;
-    parcelCol.boundingBox.min = CVector(-0.2f, -0.2f, -0.2f);
-    parcelCol.boundingBox.max = CVector(0.2f, 0.2f, 0.2f);
-    parcelCol.boundingSphere.radius = 0.35f;
-    CSimpleModelInfo* parcel = CModelInfo::AddSimpleModel(kParcel);
-    parcel->m_colModel = &parcelCol;
-    parcel->m_bOwnsColModel = false;
-    CStreaming::ms_records[kParcel].loadState = STREAMSTATE_LOADED;
+    CSimpleModelInfo* parcel = LoadedBoxModel(kParcel, parcelCol, 0.2f, 0.35f);
     Join();
     CVehicle* car = CreateAt(5, 10.0f, 20.0f, 1.0f);
     ASSERT_NE(car, nullptr);
