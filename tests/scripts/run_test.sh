@@ -10,13 +10,8 @@
 set -uo pipefail
 source_dir="$1"
 client="$2"
-t="$(mktemp -d)"
-trap 'rm -rf "$t"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=tests/scripts/check.sh
+source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 
 tree="$t/tree"
 mkdir -p "$tree/scripts" "$tree/build" "$t/bin" "$tree/tools/webapi" "$tree/config"
@@ -194,5 +189,4 @@ run --server 127.0.0.1:9 --headless --frames 30 --data-home "$t/data"
 grep -q "^\[Error\]: launcher settings: $t/data/files/config/launcher.json is broken: not JSON" "$t/out" ||
   fail "a broken launcher.json was not named with its fault: $(cat "$t/out")"
 
-((failures == 0)) && echo ok
-exit $((failures > 0))
+finish

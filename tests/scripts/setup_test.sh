@@ -3,13 +3,8 @@
 #   setup_test.sh SOURCE_DIR
 set -uo pipefail
 source_dir="$1"
-t="$(mktemp -d)"
-trap 'rm -rf "$t"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=tests/scripts/check.sh
+source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 
 mkdir -p "$t/tree/scripts" "$t/tree/.deps/fonts" "$t/bin"
 cp "$source_dir/scripts/setup.sh" "$t/tree/scripts/"
@@ -46,5 +41,4 @@ grep -q -- "install .* libopus-dev$" "$t/apt" || fail "one missing: apt-get was 
 [ "$(grep -c install "$t/apt")" -eq 1 ] || fail "one missing: apt-get install ran more than once"
 grep -q "^setup: installing libopus-dev " "$t/out" || fail "one missing: it did not say so: $(cat "$t/out")"
 
-((failures == 0)) && echo ok
-exit $((failures > 0))
+finish

@@ -4,13 +4,8 @@
 #   testserver_help_test.sh TESTSERVER
 set -uo pipefail
 server="$1"
-t="$(mktemp -d)"
-trap 'rm -rf "$t"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=tests/scripts/check.sh
+source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 
 for flag in --help -h; do
   status=0
@@ -32,5 +27,4 @@ status=0
 [ "$status" -eq 2 ] || fail "--bogus: exit code $status, not 2"
 grep -q "testserver --help" "$t/err" || fail "--bogus: does not point to --help: $(cat "$t/err")"
 
-((failures == 0)) && echo ok
-exit $((failures > 0))
+finish

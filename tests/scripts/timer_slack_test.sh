@@ -5,13 +5,8 @@
 #   timer_slack_test.sh TIMER_SLACK
 set -uo pipefail
 slack="$1"
-t="$(mktemp -d)"
-trap 'rm -rf "$t"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=tests/scripts/check.sh
+source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 
 # The command's own slack and its child's.
 out="$("$slack" 1000000 sh -c 'cat /proc/self/timerslack_ns; sh -c "cat /proc/self/timerslack_ns"')"
@@ -39,5 +34,4 @@ done <<'CASES'
 127|1000 /nonexistent/program
 CASES
 
-((failures == 0)) && echo ok
-exit $((failures > 0))
+finish
