@@ -76,13 +76,16 @@ TEST(ClientAmbientPeds, AmbientPedsWalkIntoTheChaseViewOnTheTownsPavements)
     const int port = ListeningPort(server);
     ASSERT_GT(port, 0) << server.output;
 
-    // A view every hundred frames from the two hundredth on, while peds come and go.
+    // A view every hundred frames from the two hundredth to the fifteen hundredth, while peds
+    // come and go. They spawn some forty metres off and walk in: the first may take a
+    // thousand frames to reach the view, later on a loaded machine, where the population
+    // skips its spawn on frames whose streaming took long.
     std::vector<std::string> shots;
     const std::string script = (home / "stand.txt").string();
     {
         std::ofstream out(script);
         out << "1 wait playing 3600\n";
-        for (int i = 0; i < 9; ++i) {
+        for (int i = 0; i < 14; ++i) {
             shots.push_back((home / ("town" + std::to_string(i) + ".png")).string());
             out << (i == 0 ? "+200" : "+100") << " shot " << shots.back() << "\n";
         }
