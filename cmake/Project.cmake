@@ -226,6 +226,17 @@ function(game_tests name)
   endif()
 endfunction()
 
+# game_test_sample_world(target): the target's tests (or benchmarks) copy the build's sample
+# world (written once a build, tools/worldgen) from SAMPLE_WORLD_FILES_DIR; a program also
+# waits for it.
+function(game_test_sample_world target)
+  target_compile_definitions(${target} PRIVATE SAMPLE_WORLD_FILES_DIR="${CMAKE_BINARY_DIR}/sample-world/files")
+  get_target_property(kind ${target} TYPE)
+  if(NOT kind STREQUAL "OBJECT_LIBRARY")
+    add_dependencies(${target} sample_world_files)
+  endif()
+endfunction()
+
 # game_bench(name LIBS <libs...>): one benchmark program from every .cpp in the calling folder.
 function(game_bench name)
   cmake_parse_arguments(GB "" "" "LIBS" ${ARGN})

@@ -116,7 +116,7 @@ class ServerCallsOnThePlayer : public HeadlessAppWithServer {
 protected:
     static void SetUpTestSuite()
     {
-        worldWritten = WriteSampleWorld("ped-calls-test", MAKE_SAMPLE_WORLD_PATH);
+        worldWritten = WriteSampleWorld("ped-calls-test");
         GameSteps_SetObserver(ObservePlayer, nullptr);
         WorldLog::Start();
         // In the open square in the middle of the town.
@@ -132,7 +132,7 @@ protected:
     }
     void SetUp() override
     {
-        ASSERT_TRUE(worldWritten) << "make_sample_world failed";
+        ASSERT_TRUE(worldWritten) << "the build's sample world could not be copied";
         HeadlessAppWithServer::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;

@@ -146,7 +146,7 @@ class AmbientPedsInTheTown : public HeadlessAppWithServer {
 protected:
     static void SetUpTestSuite()
     {
-        worldWritten = WriteSampleWorld("population-test", MAKE_SAMPLE_WORLD_PATH);
+        worldWritten = WriteSampleWorld("population-test");
         GameSteps_SetObserver(ObserveTown, nullptr);
         LaunchWorld("population-test", TownSquareSpawn());
     }
@@ -157,7 +157,7 @@ protected:
     }
     void SetUp() override
     {
-        ASSERT_TRUE(worldWritten) << "make_sample_world failed";
+        ASSERT_TRUE(worldWritten) << "the build's sample world could not be copied";
         HeadlessAppWithServer::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;

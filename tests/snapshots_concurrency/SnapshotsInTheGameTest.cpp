@@ -179,7 +179,7 @@ class SnapshotsInTheGame : public ServerOpensScreens {
 protected:
     static void SetUpTestSuite()
     {
-        worldWritten = WriteSampleWorld("snapshots-test", MAKE_SAMPLE_WORLD_PATH);
+        worldWritten = WriteSampleWorld("snapshots-test");
         RegisterInventoryScreens();
         SetInventoryCatalogueSource([] { return Catalogue(); });
         GameSteps_SetObserver(ObservePlate, nullptr);
@@ -205,7 +205,7 @@ protected:
     }
     void SetUp() override
     {
-        ASSERT_TRUE(worldWritten) << "make_sample_world failed";
+        ASSERT_TRUE(worldWritten) << "the build's sample world could not be copied";
         ServerOpensScreens::SetUp();
     }
 

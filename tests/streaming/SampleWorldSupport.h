@@ -1,6 +1,6 @@
 #pragma once
-// The sample world in a test data folder, written with the run command's scramble settings;
-// the stores it loads into and their release are in SampleWorldStores.h.
+// The sample world in a test data folder, the build's copy written with the run command's
+// scramble settings; the stores it loads into and their release are in SampleWorldStores.h.
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,10 @@
 #include "src/core/StreamScramble.h"
 #include "tests/core/SettingsTestSupport.h"
 #include "tests/streaming/SampleWorldStores.h"
+#include "tests/support/SampleWorldFiles.h"
 #include "tools/worldgen/SampleWorld.h"
 
-// The world's files, written once for the program into a folder of its own: writing them
-// compresses the archives again, which cost a test about two seconds under the sanitizers.
+// A world's files written by a program into a folder of its own, removed with it.
 struct SampleWorldFiles {
     ~SampleWorldFiles()
     {
@@ -29,7 +29,7 @@ struct SampleWorldFiles {
     std::string builtFor;
 };
 
-// Writes the world into data and loads the scramble settings it was written with. Callers
+// Copies the world into data and loads the scramble settings it was written with. Callers
 // wrap it in ASSERT_NO_FATAL_FAILURE.
 inline void WriteSampleWorld(TempDataDir& data)
 {
@@ -40,25 +40,6 @@ inline void WriteSampleWorld(TempDataDir& data)
     data.Write("config/stream_scramble.ini", text.str());
     ASSERT_TRUE(StreamScramble_LoadSettings("config/stream_scramble.ini"));
     // The generator's output depends only on the scramble settings (the world test checks
-    // that it is the same on every run): a program builds and writes it once and copies the
-    // files for each test.
-    static SampleWorldFiles files;
-    if (files.path.empty()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sample-world-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        files.path = pattern;
-    }
-    if (files.builtFor != text.str()) {
-        files.builtFor.clear();
-        std::filesystem::remove_all(files.path);
-        std::filesystem::create_directories(files.path);
-        StreamScrambleSettings scramble{};
-        ASSERT_TRUE(Worldgen_ReadScrambleSettings(ini, &scramble));
-        SampleWorld world;
-        ASSERT_TRUE(SampleWorld_Build(scramble, &world));
-        ASSERT_TRUE(SampleWorld_Write(world, files.path));
-        files.builtFor = text.str();
-    }
-    std::filesystem::copy(files.path, data.Path(),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    // that it is the same on every run): the build writes it once with these.
+    ASSERT_TRUE(CopySampleWorldFiles(data.Path())) << "no sample world in " SAMPLE_WORLD_FILES_DIR;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The programs of a whole-client test as the run command starts them: the testserver
-// program on a pipe, a data home in the temporary folder with the sample world written
-// into it. Programs using it define TESTSERVER_PATH and MAKE_SAMPLE_WORLD_PATH.
+// program on a pipe, a data home in the temporary folder with the build's sample world
+// copied into it. Programs using it define TESTSERVER_PATH and take the sample world
+// (game_test_sample_world).
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "tests/support/ClientProcesses.h"
+#include "tests/support/SampleWorldFiles.h"
 
 extern char** environ;
 
@@ -107,33 +109,10 @@ private:
     int out = -1;
 };
 
-// A data home with the sample world in its files/, written as the run command writes it.
-// The generator's output depends only on its arguments: a program generates it once and
-// copies it into each home.
+// A data home with the build's sample world in its files/, as the run command writes it.
 inline void WriteSampleWorldHome(const std::filesystem::path& home)
 {
-    static const clienttest::TempHome cache{"sample-world-cache"};
-    static bool generated = false;
-    const std::filesystem::path cached = cache.path() / "files";
-    if (!generated) {
-        std::filesystem::remove_all(cached);
-        std::filesystem::create_directories(cached);
-        const char* makeWorld[] = {MAKE_SAMPLE_WORLD_PATH, "--scramble",
-                                   GAME_SOURCE_DIR "/config/stream_scramble.ini", nullptr, nullptr};
-        const std::string files = cached.string();
-        makeWorld[3] = files.c_str();
-        pid_t maker = -1;
-        ASSERT_EQ(posix_spawn(&maker, MAKE_SAMPLE_WORLD_PATH, nullptr, nullptr, const_cast<char* const*>(makeWorld),
-                              environ),
-                  0);
-        int makerStatus = 0;
-        ASSERT_EQ(waitpid(maker, &makerStatus, 0), maker);
-        ASSERT_TRUE(WIFEXITED(makerStatus) && WEXITSTATUS(makerStatus) == 0);
-        generated = true;
-    }
-    std::filesystem::create_directories(home / "files");
-    std::filesystem::copy(cached, home / "files",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(CopySampleWorldFiles(home / "files")) << "no sample world in " SAMPLE_WORLD_FILES_DIR;
 }
 
 // The port the test server listens on, once it says so (0 when it does not).

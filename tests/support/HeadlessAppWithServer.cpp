@@ -1,7 +1,5 @@
 #include "tests/support/HeadlessAppWithServer.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,6 +13,7 @@
 #include "src/core/DebugLog.h"
 #include "src/skel/apple/MainThread.h"
 #include "src/skel/apple/ios.h"
+#include "tests/support/SampleWorldFiles.h"
 #include "tools/worldgen/SampleTimeCycle.h"
 
 extern char** environ;
@@ -118,19 +117,11 @@ void Type(const std::string& utf8)
 
 bool Posted() { return !gWorld->posts.empty(); }
 
-bool HeadlessAppWithServer::WriteSampleWorld(const std::string& tag, const char* makerPath)
+bool HeadlessAppWithServer::WriteSampleWorld(const std::string& tag)
 {
     const std::filesystem::path files =
         std::filesystem::temp_directory_path() / (tag + "-" + std::to_string(getpid())) / "files";
-    std::filesystem::create_directories(files);
-    const std::string folder = files.string();
-    const char* argv[] = {makerPath, "--scramble", GAME_SOURCE_DIR "/config/stream_scramble.ini", folder.c_str(),
-                          nullptr};
-    pid_t maker = -1;
-    int status = -1;
-    if (posix_spawn(&maker, makerPath, nullptr, nullptr, const_cast<char* const*>(argv), environ) == 0)
-        waitpid(maker, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return CopySampleWorldFiles(files);
 }
 
 JoinScriptOptions HeadlessAppWithServer::TownSquareSpawn()

@@ -100,9 +100,9 @@ protected:
     // spawn and other choices (its acceptance value is the server's).
     static void LaunchWorld(const std::string& tag, const JoinScriptOptions& join = {});
     static void EndWorld();
-    // The sample world as the run command writes it (scrambled), made by the world maker
-    // program at makerPath in the home LaunchWorld(tag) uses; false when the maker failed.
-    static bool WriteSampleWorld(const std::string& tag, const char* makerPath);
+    // The build's sample world (as the run command writes it, scrambled) copied into the
+    // home LaunchWorld(tag) uses; false when it could not be.
+    static bool WriteSampleWorld(const std::string& tag);
     // The join script's spawn in the open square in the middle of the sample town, facing
     // north.
     static JoinScriptOptions TownSquareSpawn();

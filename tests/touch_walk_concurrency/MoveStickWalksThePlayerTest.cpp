@@ -103,7 +103,7 @@ protected:
     {
         // The sample world in the files folder the game reads, written as the run
         // command writes it.
-        worldWritten = WriteSampleWorld("touch-walk-test", MAKE_SAMPLE_WORLD_PATH);
+        worldWritten = WriteSampleWorld("touch-walk-test");
         GameSteps_SetObserver(ObserveGame, nullptr);
         // In the open square in the middle of the town.
         JoinScriptOptions join = TownSquareSpawn();
@@ -117,7 +117,7 @@ protected:
     }
     void SetUp() override
     {
-        ASSERT_TRUE(worldWritten) << "make_sample_world failed";
+        ASSERT_TRUE(worldWritten) << "the build's sample world could not be copied";
         HeadlessAppWithServer::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
