@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,18 +15,6 @@
 #include "tests/streaming/SampleWorldStores.h"
 #include "tests/support/SampleWorldFiles.h"
 #include "tools/worldgen/SampleWorld.h"
-
-// A world's files written by a program into a folder of its own, removed with it.
-struct SampleWorldFiles {
-    ~SampleWorldFiles()
-    {
-        std::error_code ignored;
-        if (!path.empty())
-            std::filesystem::remove_all(path, ignored);
-    }
-    std::string path;
-    std::string builtFor;
-};
 
 // Copies the world into data and loads the scramble settings it was written with. Callers
 // wrap it in ASSERT_NO_FATAL_FAILURE.

@@ -16,8 +16,6 @@
 #include "tests/support/SampleWorldFiles.h"
 #include "tools/worldgen/SampleTimeCycle.h"
 
-extern char** environ;
-
 namespace wholeapp {
 
 World* gWorld = nullptr;

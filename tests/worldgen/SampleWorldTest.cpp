@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -64,6 +65,18 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+// The world's files written by the program into a folder of its own, removed with it.
+struct SampleWorldFiles {
+    ~SampleWorldFiles()
+    {
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+    std::string builtFor;
+};
 
 const std::string kScrambleIni = std::string(GAME_SOURCE_DIR) + "/config/stream_scramble.ini";
 
