@@ -239,7 +239,7 @@ void CVoiceChatClient::NetworkTurn()
             port = serverPort;
         }
         const uint16_t id = ownId.load();
-        if (id != kNoPlayer && connection->Connect(host, port, id)) {
+        if (id != kNoPlayer && connection->Connect(host, port, id, &stopThreads)) {
             const uint8_t hello[5] = {VOICE_PACKET_HELLO, uint8_t(id), uint8_t(id >> 8), uint8_t(kHelloVersion),
                                       uint8_t(kHelloVersion >> 8)};
             connection->SendReliable(hello, sizeof hello);

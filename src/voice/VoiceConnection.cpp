@@ -2,6 +2,8 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
+#include <chrono>
 #include <mutex>
 
 bool VoiceConnection_InitialiseLibrary()
@@ -38,7 +40,8 @@ void CVoiceConnection::SetCallback(Callback callback, int slot, void* user)
     users[slot] = user;
 }
 
-bool CVoiceConnection::Connect(const char* hostName, uint16_t port, uint32_t connectData)
+bool CVoiceConnection::Connect(const char* hostName, uint16_t port, uint32_t connectData,
+                               const std::atomic<bool>* giveUp)
 {
     error = kErrorNone;
     connected = 0;
@@ -61,13 +64,23 @@ bool CVoiceConnection::Connect(const char* hostName, uint16_t port, uint32_t con
         error = kErrorPeer;
         return false;
     }
-    ENetEvent event;
-    if (enet_host_service(host, &event, 5000) > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
+    // The first event within 5000 ms, waited for in short slices so a shutdown need not
+    // sit out the whole wait.
+    ENetEvent event{};
+    int got = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5000);
+    while (got == 0 && !(giveUp && giveUp->load())) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        got = enet_host_service(host, &event, static_cast<enet_uint32>(std::min<int64_t>(left.count(), 50)));
+    }
+    if (got > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
         connected = 1;
         enet_host_flush(host);
         return true;
     }
-    if (event.type == ENET_EVENT_TYPE_RECEIVE && event.packet)
+    if (got > 0 && event.type == ENET_EVENT_TYPE_RECEIVE && event.packet)
         enet_packet_destroy(event.packet);
     enet_peer_reset(peer);
     peer = nullptr;

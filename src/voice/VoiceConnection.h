@@ -2,6 +2,7 @@
 // The voice chat's own UDP connection to the game server's voice port: a small wrapper of
 // one ENet client host and its server peer. Used only on the voice network thread.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -25,8 +26,9 @@ public:
     CVoiceConnection& operator=(const CVoiceConnection&) = delete;
 
     void SetCallback(Callback callback, int slot, void* user);
-    // Blocks the calling thread for up to 5000 ms waiting for the connect event.
-    bool Connect(const char* host, uint16_t port, uint32_t connectData);
+    // Blocks the calling thread for up to 5000 ms waiting for the connect event; a set
+    // `giveUp` ends the wait early (the owner is shutting down), as a timeout would.
+    bool Connect(const char* host, uint16_t port, uint32_t connectData, const std::atomic<bool>* giveUp = nullptr);
     // Serves every pending event without waiting.
     void Service();
     void SendReliable(const uint8_t* bytes, size_t length);

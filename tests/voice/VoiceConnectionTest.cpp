@@ -3,6 +3,7 @@
 // not what they claim.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "src/core/DebugLog.h"
 #include "src/voice/VoiceChatClient.h"
+#include "src/voice/VoiceConnection.h"
 #include "tools/testserver/VoiceRelay.h"
 
 namespace {
@@ -137,6 +139,20 @@ TEST_F(VoiceConnection, AGameServerCloseSaysSoInTheChatAndLeavesTheVoicePort)
     EXPECT_EQ(a.chat[0], "Вы были отключены от голосового чата");
     EXPECT_TRUE(WaitFor([&] { return RelayClients() == 0; }));
     EXPECT_FALSE(a.client.IsTalking());
+}
+
+TEST_F(VoiceConnection, AConnectItsOwnerGaveUpSendsNothingAndTheNextOneConnects)
+{
+    CVoiceConnection c;
+    std::atomic<bool> giveUp{true};
+    EXPECT_FALSE(c.Connect("127.0.0.1", relay.Port(), 3, &giveUp));
+    EXPECT_EQ(c.connected, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(relay.ConnectionsAccepted(), 0u) << "no connect went out";
+    giveUp.store(false);
+    EXPECT_TRUE(c.Connect("127.0.0.1", relay.Port(), 3, &giveUp));
+    EXPECT_EQ(c.connected, 1);
+    EXPECT_TRUE(WaitFor([&] { return relay.ConnectionsAccepted() == 1u; }));
 }
 
 TEST(VoicePackets, BadPacketsAreDroppedAndCountedAndGoodFramesQueued)
