@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr float kRolloutPi = 3.14159265f;
 
 enum : int32_t {
     kRolloutCauseJump = 55,
@@ -346,12 +345,7 @@ void CAutomobile::RolloutExit(CVehicle* car, uint32_t cause, uint32_t door, CPed
     ped->SetMoveState(PED_MOVE_STILL);
 
     // Facing the way the car points, turned round when it lies on its roof.
-    const CMatrix& m = car->GetMatrix();
-    float heading = std::atan2(-m.up.x, m.up.y);
-    if (m.at.z < 0.0f)
-        heading += kRolloutPi;
-    if (heading > kRolloutPi)
-        heading -= 2.0f * kRolloutPi;
+    const float heading = car->GetHeadingForLeavingPed();
     ped->m_heading = ped->m_targetHeading = heading;
     ped->GetMatrix().SetRotateZKeepPos(heading);
 

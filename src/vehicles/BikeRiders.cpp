@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr float kRiderPi = 3.14159265f;
 
 enum : int32_t {
     kRiderObjectiveEnterAsDriver = 18,
@@ -56,11 +55,7 @@ bool CBike::KnockOffRider(CVehicle* bike, uint32_t cause, uint8_t side, CPed* pe
 
     // Facing the way the bike points, turned round when it lies on its back.
     const CMatrix& m = bike->GetMatrix();
-    float heading = std::atan2(-m.up.x, m.up.y);
-    if (m.at.z < 0.0f)
-        heading += kRiderPi;
-    if (heading > kRiderPi)
-        heading -= 2.0f * kRiderPi;
+    const float heading = bike->GetHeadingForLeavingPed();
 
     // Taken before the seat empties: a bike left without its driver is stopped.
     const CVector bikeSpeed = bike->m_moveSpeed;

@@ -7,6 +7,7 @@
 
 #include "src/vehicles/Vehicle.h"
 
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 
@@ -202,6 +203,17 @@ int32_t CVehicle::GetVehicleKind() const
 
 // The matrix rows: right (x), up (the forward y axis), at (the up z axis).
 bool CVehicle::IsUpsideDown() const { return m_matrix.at.z <= -0.9f; }
+
+float CVehicle::GetHeadingForLeavingPed() const
+{
+    constexpr float kPi = 3.14159265f;
+    float heading = std::atan2(-m_matrix.up.x, m_matrix.up.y);
+    if (m_matrix.at.z < 0.0f)
+        heading += kPi;
+    if (heading > kPi)
+        heading -= 2.0f * kPi;
+    return heading;
+}
 
 bool CVehicle::IsOnSide() const { return !(m_matrix.right.z > -0.8f && m_matrix.right.z < 0.8f); }
 

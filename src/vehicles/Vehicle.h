@@ -274,6 +274,9 @@ public:
     int32_t GetVehicleKind() const;
     bool IsUpsideDown() const;
     bool IsOnSide() const;
+    // The heading the vehicle points along, turned half round when its roof (or a bike's
+    // back) faces down, in -pi..pi: the way a ped leaving it faces.
+    float GetHeadingForLeavingPed() const;
     bool HasClosedRoof() const;
     bool IsSphereTouching(float x, float y, float z, float radius) const;
     static bool IsSirenModel(const CVehicle* vehicle);
