@@ -116,13 +116,12 @@ class ServerCallsOnThePlayer : public HeadlessAppWithServer {
 protected:
     static void SetUpTestSuite()
     {
-        worldWritten = WriteSampleWorld("ped-calls-test");
         GameSteps_SetObserver(ObservePlayer, nullptr);
         WorldLog::Start();
         // In the open square in the middle of the town.
         JoinScriptOptions join = TownSquareSpawn();
         join.spawnSkin = 20;
-        LaunchWorld("ped-calls-test", join);
+        LaunchWorld("ped-calls-test", join, true);
     }
     static void TearDownTestSuite()
     {
@@ -132,7 +131,6 @@ protected:
     }
     void SetUp() override
     {
-        ASSERT_TRUE(worldWritten) << "the build's sample world could not be copied";
         HeadlessAppWithServer::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
@@ -152,10 +150,7 @@ protected:
     {
         return gWorld->server->SendCall(id, parameters, Joined()->address);
     }
-
-    static bool worldWritten;
 };
-bool ServerCallsOnThePlayer::worldWritten = false;
 
 TEST_F(ServerCallsOnThePlayer, AnAppliedAnimationPlaysForItsTimeAndEnds)
 {

@@ -146,9 +146,8 @@ class AmbientPedsInTheTown : public HeadlessAppWithServer {
 protected:
     static void SetUpTestSuite()
     {
-        worldWritten = WriteSampleWorld("population-test");
         GameSteps_SetObserver(ObserveTown, nullptr);
-        LaunchWorld("population-test", TownSquareSpawn());
+        LaunchWorld("population-test", TownSquareSpawn(), true);
     }
     static void TearDownTestSuite()
     {
@@ -157,7 +156,6 @@ protected:
     }
     void SetUp() override
     {
-        ASSERT_TRUE(worldWritten) << "the build's sample world could not be copied";
         HeadlessAppWithServer::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
@@ -166,10 +164,7 @@ protected:
         ASSERT_TRUE(FramesUntil([] { return Town().player && Wandering(Town()) >= 3; }, std::chrono::seconds(120)))
             << "ambient peds wandering round the player: " << Wandering(Town()) << " of " << Town().peds.size();
     }
-
-    static bool worldWritten;
 };
-bool AmbientPedsInTheTown::worldWritten = false;
 
 // Every ambient ped stands within the population's ring round the player, every wandering
 // one on the town's pavements (the footpath graph's links and a walkable surface below),

@@ -179,7 +179,6 @@ class SnapshotsInTheGame : public ServerOpensScreens {
 protected:
     static void SetUpTestSuite()
     {
-        worldWritten = WriteSampleWorld("snapshots-test");
         RegisterInventoryScreens();
         SetInventoryCatalogueSource([] { return Catalogue(); });
         GameSteps_SetObserver(ObservePlate, nullptr);
@@ -195,7 +194,7 @@ protected:
         join.vehicle.heading = 180.0f;  // its back to the player
         join.vehicleTrailer.plateKind = 1;
         join.vehicleTrailer.plates = {"A123BC", "77"};
-        LaunchWorld("snapshots-test", join);
+        LaunchWorld("snapshots-test", join, true);
     }
     static void TearDownTestSuite()
     {
@@ -203,12 +202,6 @@ protected:
         GameSteps_SetObserver(nullptr, nullptr);
         SetInventoryCatalogueSource(nullptr);
     }
-    void SetUp() override
-    {
-        ASSERT_TRUE(worldWritten) << "the build's sample world could not be copied";
-        ServerOpensScreens::SetUp();
-    }
-
     static std::vector<launcher::ItemForInventoryJSON> Catalogue()
     {
         static const char* kCatalogue = R"({"array":[
@@ -233,8 +226,6 @@ protected:
             order.push_back(index);
         };
     }
-
-    static inline bool worldWritten = false;
 };
 
 }  // namespace

@@ -115,13 +115,6 @@ void Type(const std::string& utf8)
 
 bool Posted() { return !gWorld->posts.empty(); }
 
-bool HeadlessAppWithServer::WriteSampleWorld(const std::string& tag)
-{
-    const std::filesystem::path files =
-        std::filesystem::temp_directory_path() / (tag + "-" + std::to_string(getpid())) / "files";
-    return CopySampleWorldFiles(files);
-}
-
 JoinScriptOptions HeadlessAppWithServer::TownSquareSpawn()
 {
     JoinScriptOptions join;
@@ -132,12 +125,14 @@ JoinScriptOptions HeadlessAppWithServer::TownSquareSpawn()
     return join;
 }
 
-void HeadlessAppWithServer::LaunchWorld(const std::string& tag, const JoinScriptOptions& join)
+void HeadlessAppWithServer::LaunchWorld(const std::string& tag, const JoinScriptOptions& join, bool sampleWorld)
 {
     gWorld = new World;
     World& w = *gWorld;
     ui::SetClock(&w.clock);
     w.home = std::filesystem::temp_directory_path() / (tag + "-" + std::to_string(getpid()));
+    if (sampleWorld)
+        w.sampleWorldMissing = !CopySampleWorldFiles(w.home / "files");
     std::filesystem::create_directories(w.home / "files" / "config");
     for (const auto& entry : std::filesystem::directory_iterator(GAME_SOURCE_DIR "/config"))
         std::filesystem::copy_file(entry.path(), w.home / "files" / "config" / entry.path().filename(),
@@ -196,6 +191,8 @@ void HeadlessAppWithServer::EndWorld()
 
 void HeadlessAppWithServer::SetUp()
 {
+    if (gWorld->sampleWorldMissing)
+        FAIL() << "the build's sample world could not be copied";
     if (!gWorld->server || !gWorld->join)
         FAIL() << "the test server did not start";
     if (!gWorld->app)

@@ -57,6 +57,7 @@ struct World {
     std::optional<GameServerLink> link;
     std::vector<NativePost> posts;
     int nextTouch = 1000;  // apart from the host's own pointer ids
+    bool sampleWorldMissing = false;
 };
 extern World* gWorld;
 
@@ -97,12 +98,11 @@ struct WorldLog {
 class HeadlessAppWithServer : public testing::Test {
 protected:
     // tag names the temporary home folder; join gives the server's join script its
-    // spawn and other choices (its acceptance value is the server's).
-    static void LaunchWorld(const std::string& tag, const JoinScriptOptions& join = {});
+    // spawn and other choices (its acceptance value is the server's). With sampleWorld the
+    // build's sample world (as the run command writes it, scrambled) is copied into the home
+    // first; every test fails in SetUp when it could not be.
+    static void LaunchWorld(const std::string& tag, const JoinScriptOptions& join = {}, bool sampleWorld = false);
     static void EndWorld();
-    // The build's sample world (as the run command writes it, scrambled) copied into the
-    // home LaunchWorld(tag) uses; false when it could not be.
-    static bool WriteSampleWorld(const std::string& tag);
     // The join script's spawn in the open square in the middle of the sample town, facing
     // north.
     static JoinScriptOptions TownSquareSpawn();

@@ -101,14 +101,12 @@ class MoveStickInTheTown : public HeadlessAppWithServer {
 protected:
     static void SetUpTestSuite()
     {
-        // The sample world in the files folder the game reads, written as the run
-        // command writes it.
-        worldWritten = WriteSampleWorld("touch-walk-test");
         GameSteps_SetObserver(ObserveGame, nullptr);
         // In the open square in the middle of the town.
         JoinScriptOptions join = TownSquareSpawn();
         join.spawnSkin = 20;
-        LaunchWorld("touch-walk-test", join);
+        // The sample world in the files folder the game reads, as the run command writes it.
+        LaunchWorld("touch-walk-test", join, true);
     }
     static void TearDownTestSuite()
     {
@@ -117,7 +115,6 @@ protected:
     }
     void SetUp() override
     {
-        ASSERT_TRUE(worldWritten) << "the build's sample world could not be copied";
         HeadlessAppWithServer::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
@@ -149,10 +146,7 @@ protected:
         FramesUntil([] { return View().moveInput == 0.0f; }, std::chrono::seconds(20));
         return held;
     }
-
-    static bool worldWritten;
 };
-bool MoveStickInTheTown::worldWritten = false;
 
 TEST_F(MoveStickInTheTown, AFingerPushingTheStickUpSetsThePlayerGoingAwayFromTheCamera)
 {
