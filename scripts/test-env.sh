@@ -1,7 +1,10 @@
 # The environment the tests run in (sourced by test.sh, fuzz.sh and .ci/run): sanitizer
 # options, the null audio driver and headless software GL.
 # Leak checking is on by default; a test program may turn it off in its own default options.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=0}"
+# A 64 MB quarantine of freed memory (a quarter of the default) still holds every block a
+# test frees for many frames; with the default, the whole client spent about a fifth of its
+# time faulting in fresh pages because freed ones were not reused.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=0:quarantine_size_mb=64}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
