@@ -75,7 +75,7 @@ struct SampleWorldFiles {
             std::filesystem::remove_all(path, ignored);
     }
     std::string path;
-    std::string builtFor;
+    bool complete = false;  // every file written
 };
 
 const std::string kScrambleIni = std::string(GAME_SOURCE_DIR) + "/config/stream_scramble.ini";
@@ -164,9 +164,9 @@ protected:
             ASSERT_NE(mkdtemp(folder.data()), nullptr);
             written.path = folder;
             ASSERT_TRUE(SampleWorld_Write(built, written.path));
-            written.builtFor = "written";
+            written.complete = true;
         }
-        ASSERT_FALSE(written.builtFor.empty()) << "the program's first write failed";
+        ASSERT_TRUE(written.complete) << "the program's first write failed";
         world = built;
         std::filesystem::copy(written.path, data.Path(),
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
