@@ -10,6 +10,13 @@ set(GAME_FUZZ_RUNS 20000 CACHE STRING "Inputs each short CTest fuzz run tries at
 set(GAME_SANITIZE "" CACHE STRING "Sanitizers to build with: address,undefined or thread")
 option(GAME_UNITY "Compile each library in unity batches" ON)
 set(GAME_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+# GCC 12 warns falsely (-Warray-bounds) on string concatenations in files compiled with the
+# precompiled header, so only clang's builds use it by default.
+set(game_pch_default OFF)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(game_pch_default ON)
+endif()
+option(GAME_PCH "Precompile the standard headers the libraries share" ${game_pch_default})
 set(GAME_TEST_UNITY_BATCH_SIZE 8 CACHE STRING "Test sources per unity batch (0: a program's files in one)")
 option(GAME_LLD "Link with lld when it is installed" ON)
 option(GAME_CCACHE "Compile through ccache when it is installed" ON)
@@ -83,7 +90,7 @@ if(GAME_SANITIZE)
 endif()
 
 # game_library(name SOURCES_GLOBS <globs...> [EXCLUDE <regex>] [DEPS <libs...>] [INCLUDES <dirs...>]
-#              [PCH <headers...>] [NO_UNITY] [APP_CODE])
+#              [NO_UNITY] [APP_CODE])
 # A static library from globbed sources; the repository root is its include root.
 # APP_CODE marks the app's code (screens, launcher, login, shell, UI kit): clang's sanitized
 # builds do not optimise it, which halves its compile time; its tests spend their time in
@@ -91,9 +98,9 @@ endif()
 # Its sources compile in unity batches (GAME_UNITY): names at file scope (anonymous
 # namespaces, statics, macros) must differ between the library's files. A library that
 # cannot meet that passes NO_UNITY; one file can opt out with the source property
-# SKIP_UNITY_BUILD_INCLUSION. PCH names heavy headers most of its files include.
+# SKIP_UNITY_BUILD_INCLUSION. The standard headers come precompiled (game_library_pchs).
 function(game_library name)
-  cmake_parse_arguments(GL "NO_UNITY;APP_CODE" "EXCLUDE" "SOURCES_GLOBS;DEPS;INCLUDES;PCH" ${ARGN})
+  cmake_parse_arguments(GL "NO_UNITY;APP_CODE" "EXCLUDE" "SOURCES_GLOBS;DEPS;INCLUDES" ${ARGN})
   set(globs)
   foreach(g IN LISTS GL_SOURCES_GLOBS)
     list(APPEND globs ${CMAKE_SOURCE_DIR}/${g})
@@ -111,12 +118,80 @@ function(game_library name)
   if(GAME_UNITY AND NOT GL_NO_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${GAME_UNITY_BATCH_SIZE})
   endif()
-  if(GL_PCH)
-    target_precompile_headers(${name} PRIVATE ${GL_PCH})
-  endif()
+  set_property(GLOBAL APPEND PROPERTY GAME_LIBRARIES ${name})
   if(GL_APP_CODE AND GAME_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0>)
   endif()
+endfunction()
+
+# The standard headers most library files include, precompiled once for each group of
+# libraries built with the same flags: the first library of a group by name precompiles them
+# and the others reuse its header. They were about a quarter of a library's compile time.
+# A group of fewer than three compile steps gets none: precompiling costs about two of them.
+# Called once every library's flags are final (the fuzz targets add theirs last).
+set(GAME_LIBRARY_PCH <algorithm> <atomic> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <deque>
+    <functional> <map> <memory> <mutex> <optional> <string> <string_view> <unordered_map> <vector>)
+function(game_library_pchs)
+  if(NOT GAME_PCH)
+    return()
+  endif()
+  get_property(libs GLOBAL PROPERTY GAME_LIBRARIES)
+  list(SORT libs)
+  set(ids)
+  foreach(lib IN LISTS libs)
+    # The flags a library's files compile with beyond the build's own: its options and
+    # definitions and those its libraries pass on, one level after another.
+    get_target_property(key ${lib} COMPILE_OPTIONS)
+    # Its own GAME_* definitions (paths and the like) are nothing the standard headers read.
+    get_target_property(definitions ${lib} COMPILE_DEFINITIONS)
+    list(FILTER definitions EXCLUDE REGEX "^GAME_")
+    list(APPEND key "|" ${definitions})
+    get_target_property(queue ${lib} LINK_LIBRARIES)
+    set(seen)
+    while(queue)
+      list(POP_FRONT queue dep)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" dep "${dep}")
+      if(NOT TARGET ${dep} OR dep IN_LIST seen)
+        continue()
+      endif()
+      list(APPEND seen ${dep})
+      foreach(property INTERFACE_COMPILE_OPTIONS INTERFACE_COMPILE_DEFINITIONS INTERFACE_LINK_LIBRARIES)
+        get_target_property(value ${dep} ${property})
+        if(NOT value)
+          continue()
+        endif()
+        if(property STREQUAL "INTERFACE_LINK_LIBRARIES")
+          list(APPEND queue ${value})
+        else()
+          list(APPEND key "|${dep}:" ${value})
+        endif()
+      endforeach()
+    endwhile()
+    string(MD5 id "${key}")
+    if(NOT id IN_LIST ids)
+      list(APPEND ids ${id})
+      set(group_${id})
+      set(steps_${id} 0)
+    endif()
+    list(APPEND group_${id} ${lib})
+    get_target_property(sources ${lib} SOURCES)
+    list(LENGTH sources count)
+    get_target_property(unity ${lib} UNITY_BUILD)
+    if(unity)
+      math(EXPR count "(${count} + ${GAME_UNITY_BATCH_SIZE} - 1) / ${GAME_UNITY_BATCH_SIZE}")
+    endif()
+    math(EXPR steps_${id} "${steps_${id}} + ${count}")
+  endforeach()
+  foreach(id IN LISTS ids)
+    if(steps_${id} LESS 3)
+      continue()
+    endif()
+    list(POP_FRONT group_${id} owner)
+    target_precompile_headers(${owner} PRIVATE ${GAME_LIBRARY_PCH})
+    foreach(lib IN LISTS group_${id})
+      target_precompile_headers(${lib} REUSE_FROM ${owner})
+    endforeach()
+  endforeach()
 endfunction()
 
 # game_link_bridge(target <libs...>): the app's bridge functions for a program of the given
