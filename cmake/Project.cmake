@@ -53,19 +53,20 @@ if(GAME_LLD)
   endif()
 endif()
 
-# Debug sections go out compressed: the test programs are several times smaller on disk.
-include(CheckLinkerFlag)
-check_linker_flag(CXX -Wl,--compress-debug-sections=zlib GAME_HAS_COMPRESSED_DEBUG)
-if(GAME_HAS_COMPRESSED_DEBUG)
-  add_link_options(-Wl,--compress-debug-sections=zlib)
-endif()
-
 add_compile_options(-Wall -Wextra)
 # One clang build serves the sanitized tests and the fuzz targets: the libraries a fuzz target
 # names carry the fuzzer's coverage instrumentation (game_fuzz_target), and only the fuzz
 # programs link the fuzzer's main.
 if(GAME_FUZZ AND NOT GAME_SANITIZE)
   set(GAME_SANITIZE address,undefined)
+endif()
+# Debug sections go out compressed: the test programs are several times smaller on disk.
+# Not in the sanitized builds: their line tables are a tenth of a program, and compressing
+# them took about a fifth of each link.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -Wl,--compress-debug-sections=zlib GAME_HAS_COMPRESSED_DEBUG)
+if(GAME_HAS_COMPRESSED_DEBUG AND NOT GAME_SANITIZE)
+  add_link_options(-Wl,--compress-debug-sections=zlib)
 endif()
 if(NOT GAME_DEBUG_INFO AND NOT GAME_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
   # Nothing reads the debug information of a build that only runs the tests: about a third
@@ -87,6 +88,11 @@ if(GAME_SANITIZE)
   endif()
   add_compile_options(-fsanitize=${GAME_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=${GAME_SANITIZE})
+  # Their programs are not position independent: a sanitized test program carries about a
+  # million relocations for the loader, which took about a sixth of each link.
+  include(CheckPIESupported)
+  check_pie_supported(LANGUAGES CXX)
+  set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
 endif()
 
 # game_library(name SOURCES_GLOBS <globs...> [EXCLUDE <regex>] [DEPS <libs...>] [INCLUDES <dirs...>]
