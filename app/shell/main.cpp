@@ -47,6 +47,7 @@
 #include "platform/foundation/Folders.h"
 #include "platform/glview/GLViewHost.h"
 #include "platform/ui/RunLoop.h"
+#include "src/skel/apple/ios.h"
 #include "src/core/DebugLog.h"
 #include "src/skel/apple/MainThread.h"
 #include "transport/SocketLayer.h"
@@ -178,6 +179,9 @@ int main(int argc, char** argv)
             return std::make_shared<LauncherPlaceholder>(launchSettings.nickname, CurrentSettingsJson());
         });
     }
+    // A script counts in frames: each of the game's frames is one period of its frame
+    // limit of game time, so a loaded machine plays the script as an idle one does.
+    SkelFixedFrameTime = script.has_value();
     AppDelegate::LaunchSettings settings{options.nickname, options.settingsJson};
     auto app = ApplicationHost::launch(launch, std::make_shared<AppDelegate>(settings));
     if (!app) {

@@ -36,6 +36,7 @@ double gSuspendStartMs = 0.0;
 double gTickRemainderMs = 0.0;
 double gRealRemainderMs = 0.0;
 double gScaledRemainderMs = 0.0;
+double gFixedFrameMs = 0.0;
 
 CamControlRecord gCamControl{};
 
@@ -74,6 +75,8 @@ uint32_t CountTicks(double deltaMs)
 
 void CTimer::SetTimeSource(TimeSource source) { gTimeSource = source ? source : &Timer_GetTimeMs; }
 
+void CTimer::SetFixedFrameMs(double ms) { gFixedFrameMs = ms > 0.0 ? ms : 0.0; }
+
 void CTimer::Initialise()
 {
     DebugLog("[Debug]: Initialising CTimer...\n");
@@ -103,14 +106,15 @@ void CTimer::Update()
     ms_previousTimeInMilliseconds = ms_timeInMilliseconds;
 
     const double now = NowMs();
-    const double deltaMs = now - gLastUpdateMs;
+    const double wallMs = now - gLastUpdateMs;
+    const double deltaMs = gFixedFrameMs > 0.0 ? gFixedFrameMs : wallMs;
     const double scaledMs = deltaMs * static_cast<double>(ms_timeScale);
     gLastUpdateMs = now;
 
     ms_ticksThisFrame = CountTicks(deltaMs);
     ms_totalTicks += ms_ticksThisFrame;
 
-    const double real = gRealRemainderMs + deltaMs;
+    const double real = gRealRemainderMs + wallMs;
     const double scaled = gScaledRemainderMs + scaledMs;
     const double realWhole = std::trunc(real);
     const double scaledWhole = std::trunc(scaled);

@@ -68,6 +68,11 @@ public:
     // The wall clock read by the timer; null restores Timer_GetTimeMs. Tests inject
     // their own so that frames have exact lengths.
     static void SetTimeSource(TimeSource source);
+    // Each update then counts ms of game time (0, the default: the wall-clock time since
+    // the last update), however long the frame really took; real time stays the wall
+    // clock's. Input-scripted runs count in frames, so their frames must mean the same
+    // game time on a loaded machine.
+    static void SetFixedFrameMs(double ms);
 
 private:
     static uint32_t ms_timeInMilliseconds;

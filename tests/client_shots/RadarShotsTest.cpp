@@ -124,8 +124,8 @@ TEST(RadarShots, TheRadarTheCheckpointAndThePausedMapShowWhatTheServerSet)
 void ShootBraking(const std::filesystem::path& home, const std::string& name, bool brake)
 {
     const std::string path = (home / name).string();
-    const std::string script = std::string("1 wait playing 3600\n+60 key W 60\n") +
-                               (brake ? "+60 key S 40\n+130" : "+230") + " shot " + path + "\n+1 quit\n";
+    const std::string script = std::string("1 wait playing 3600\n+60 key W 100\n") +
+                               (brake ? "+100 key S 40\n+130" : "+270") + " shot " + path + "\n+1 quit\n";
     ASSERT_NO_FATAL_FAILURE(RunBigClient(home,
                                          {"--hour", "12", "--weather", "0", "--spawn", "20,50,-120,1,0", "--vehicle",
                                           "400,50,-120,1,0,0"},

@@ -32,6 +32,7 @@ protected:
     void TearDown() override
     {
         CTimer::SetTimeSource(nullptr);
+        CTimer::SetFixedFrameMs(0.0);
         CTimer::SetSpecialFXStepExemption(false);
         CTimer::SetUserPause(false);
         CTimer::SetCodePause(false);
@@ -245,6 +246,28 @@ TEST_F(TimerTest, ElapsedSinceUpdateIsZeroWhenTheClockReadsEarlier)
 {
     gTimerNowMs -= 5;
     EXPECT_EQ(CTimer::GetElapsedSinceUpdateMs(), 0u);
+}
+
+TEST_F(TimerTest, AFixedFrameLengthIsTheGameTimeOfEveryFrameWhateverTheWallClockSays)
+{
+    CTimer::SetFixedFrameMs(25.0);
+    const uint32_t real0 = CTimer::GetRealTimeInMilliseconds();
+    for (const double wallMs : {10.0, 100.0, 40.0, 25.0, 60.0}) {
+        const uint32_t before = CTimer::GetTimeInMilliseconds();
+        Frame(wallMs);
+        EXPECT_EQ(CTimer::GetTimeInMilliseconds() - before, 25u) << wallMs;
+        EXPECT_FLOAT_EQ(CTimer::GetTimeStep(), 1.25f) << wallMs;
+    }
+    EXPECT_EQ(CTimer::GetTotalTicks(), 3u);  // 125 ms of game time
+    // Real time and the frame pacing's elapsed time stay the wall clock's.
+    EXPECT_EQ(CTimer::GetRealTimeInMilliseconds() - real0, 235u);
+    gTimerNowMs += 7.0;
+    EXPECT_EQ(CTimer::GetElapsedSinceUpdateMs(), 7u);
+
+    CTimer::SetFixedFrameMs(0.0);
+    const uint32_t before = CTimer::GetTimeInMilliseconds();
+    Frame(3.0);
+    EXPECT_EQ(CTimer::GetTimeInMilliseconds() - before, 10u);  // the 7 ms waited and this frame's 3
 }
 
 TEST_F(TimerTest, SyncPreviousTimeMakesTheFrameCountAsNotAdvanced)

@@ -216,12 +216,17 @@ bool Skel_MainThreadStartUp(const SkelStartParamsRecord* params)
     return true;
 }
 
-bool Skel_FrameIsDue()
+double Skel_FramePeriodMs()
 {
     const int32_t fps = SkelGlobals.maxFps > 0 ? SkelGlobals.maxFps : 60;
+    return 1000.0 / static_cast<double>(fps);
+}
+
+bool Skel_FrameIsDue()
+{
     const double elapsed =
         static_cast<double>(CTimer::GetElapsedSinceUpdateMs()) / static_cast<double>(CTimer::GetTicksPerMs());
-    return elapsed > 1000.0 / static_cast<double>(fps);
+    return elapsed > Skel_FramePeriodMs();
 }
 
 void Skel_MainLoopTurn()
@@ -260,6 +265,7 @@ void Skel_MainLoopTurn()
         break;
     case GS_PLAYING_GAME:
         if (Skel_FrameIsDue()) {
+            CTimer::SetFixedFrameMs(SkelFixedFrameTime ? Skel_FramePeriodMs() : 0.0);
             EventQueue_Drain();
             Skel_UpdateTouchState();
             Skel_HandleEvent(SKEL_IDLE, reinterpret_cast<void*>(1));

@@ -98,8 +98,10 @@ void Skel_MainThreadShutDown();
 bool Skel_MainThreadStartUp(const SkelStartParamsRecord* params);
 // One turn of the loop after its sleep: surface check, then the current game state.
 void Skel_MainLoopTurn();
-// The pacing rule of the playing state: true when more than 1000 / maxFps ms have
-// passed since the last timer update. A limit of 0 or less is read as 60.
+// One period of the game's frame limit in milliseconds (a limit of 0 or less is read as 60).
+double Skel_FramePeriodMs();
+// The pacing rule of the playing state: true when more than one period has passed since
+// the last timer update.
 bool Skel_FrameIsDue();
 
 // The host's clean exit (the phone never ends the thread): the loop ends at its next

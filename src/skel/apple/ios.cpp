@@ -29,6 +29,7 @@
 SkelStartParamsRecord SkelStartParams = {};
 char SkelNickname[kSkelNicknameSize] = {};
 float SkelSafeAreaOffset = 0.0f;
+bool SkelFixedFrameTime = false;
 
 namespace {
 

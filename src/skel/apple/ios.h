@@ -27,6 +27,9 @@ extern char SkelNickname[kSkelNicknameSize];
 // The app's left safe-area inset in points times 1.55; added to the x of screen
 // elements placed from the left edge.
 extern float SkelSafeAreaOffset;
+// Set before mainThread exists for input-scripted runs: each game frame then counts one
+// period of the frame limit of game time, however long it took.
+extern bool SkelFixedFrameTime;
 
 // ---- App to native: called on the app's UI thread ----
 extern "C" {
