@@ -47,9 +47,9 @@
 #include "platform/foundation/Folders.h"
 #include "platform/glview/GLViewHost.h"
 #include "platform/ui/RunLoop.h"
-#include "src/skel/apple/ios.h"
 #include "src/core/DebugLog.h"
 #include "src/skel/apple/MainThread.h"
+#include "src/skel/apple/ios.h"
 #include "transport/SocketLayer.h"
 
 namespace {
