@@ -194,6 +194,11 @@ function(game_library_pchs)
     endif()
     list(POP_FRONT group_${id} owner)
     target_precompile_headers(${owner} PRIVATE ${GAME_LIBRARY_PCH})
+    # Without the headers' times in it the precompiled header is the same in every build
+    # folder, so ccache reuses in one checkout what it compiled in another.
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      target_compile_options(${owner} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+    endif()
     foreach(lib IN LISTS group_${id})
       target_precompile_headers(${lib} REUSE_FROM ${owner})
     endforeach()
