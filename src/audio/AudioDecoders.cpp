@@ -212,29 +212,35 @@ uint32_t CWavFile::DecodeAdpcm(int16_t* out)
     for (uint32_t written = 0; written < wanted; written += m_samplesPerBlock) {
         if (std::fread(m_block, 1, m_blockAlign, m_file) != m_blockAlign)
             return 0;
-        const uint8_t* p = m_block;
-        for (uint32_t c = 0; c < m_channels; ++c, p += 4) {
-            m_predicted[c] = int16_t(ReadLe16(p));
-            m_stepIndex[c] = std::min<int32_t>(p[2], 88);  // indexes past the table clamp
-            out[c * wanted + written] = int16_t(m_predicted[c]);
-        }
-        uint32_t done = 1;
-        while (done < m_samplesPerBlock) {
-            for (uint32_t c = 0; c < m_channels; ++c) {
-                for (uint32_t b = 0; b < 4; ++b, ++p) {
-                    for (uint32_t half = 0; half < 2; ++half) {
-                        const uint8_t nibble = half ? uint8_t(*p >> 4) : uint8_t(*p & 15);
-                        const uint32_t at = done + b * 2 + half;
-                        if (at < m_samplesPerBlock)
-                            out[c * wanted + written + at] = ImaStep(m_predicted[c], m_stepIndex[c], nibble);
-                    }
-                }
-            }
-            done += 8;
-        }
+        ImaAdpcm_DecodeBlock(m_block, m_channels, m_samplesPerBlock, out + written, 1, wanted);
     }
     m_samplesRead += wanted;
     return wanted * 2 * m_channels;
+}
+
+void ImaAdpcm_DecodeBlock(const uint8_t* block, uint32_t channels, uint32_t samplesPerBlock, int16_t* out,
+                          size_t frameStride, size_t channelStride)
+{
+    int32_t predicted[2] = {};
+    int32_t stepIndex[2] = {};
+    const uint8_t* p = block;
+    for (uint32_t c = 0; c < channels; ++c, p += 4) {
+        predicted[c] = int16_t(ReadLe16(p));
+        stepIndex[c] = std::min<int32_t>(p[2], 88);  // indexes past the table clamp
+        out[c * channelStride] = int16_t(predicted[c]);
+    }
+    for (uint32_t done = 1; done < samplesPerBlock; done += 8) {
+        for (uint32_t c = 0; c < channels; ++c) {
+            for (uint32_t b = 0; b < 4; ++b, ++p) {
+                for (uint32_t half = 0; half < 2; ++half) {
+                    const uint8_t nibble = half ? uint8_t(*p >> 4) : uint8_t(*p & 15);
+                    const uint32_t at = done + b * 2 + half;
+                    if (at < samplesPerBlock)
+                        out[at * frameStride + c * channelStride] = ImaStep(predicted[c], stepIndex[c], nibble);
+                }
+            }
+        }
+    }
 }
 
 // ---- 3. MP3 and ADF ----

@@ -3,6 +3,7 @@
 // time, planar (all of channel 0, then all of channel 1). Made and closed on mainThread;
 // decoding, seeking and deleting happen on the thread that decodes.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -49,8 +50,6 @@ private:
     uint32_t m_totalSamples = 0;
     uint32_t m_samplesRead = 0;
     uint8_t* m_block = nullptr;
-    int32_t m_predicted[2] = {};
-    int32_t m_stepIndex[2] = {};
 };
 
 // MP3 through mpg123; the file opens on the first FinishOpen.
@@ -117,6 +116,12 @@ private:
     uint8_t m_data[2][8192] = {};
     double m_history[2][2] = {};
 };
+
+// One IMA ADPCM block of a WAVE file (a 4-byte header per channel, then groups of eight
+// 4-bit samples per channel) into samplesPerBlock samples per channel: sample i of channel
+// c goes to out[i * frameStride + c * channelStride].
+void ImaAdpcm_DecodeBlock(const uint8_t* block, uint32_t channels, uint32_t samplesPerBlock, int16_t* out,
+                          size_t frameStride, size_t channelStride);
 
 // Decoder for a path by its extension (".wav", ".mp3", ".adf", ".vb", any case), or null.
 IDecoder* Decoder_ForPath(const char* path, uint32_t vbRate);

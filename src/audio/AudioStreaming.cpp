@@ -23,6 +23,7 @@
 #include "src/core/Timer.h"
 #include "src/peds/PlayerPed.h"
 #include "src/skel/apple/CasePath.h"
+#include "src/skel/apple/Thread.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/Entity.h"
 #include "src/world/References.h"
@@ -42,6 +43,7 @@ struct StreamTaskQueue::Worker {
 
     void Run()
     {
+        Thread_SetCurrentName("StreamTasks");
         std::unique_lock<std::mutex> guard(lock);
         for (;;) {
             wake.wait(guard, [&] { return stopping || !tasks.empty(); });
@@ -65,18 +67,9 @@ StreamTaskQueue::StreamTaskQueue() : worker(std::make_unique<Worker>())
     // The web client's library is set up before the worker that fetches network streams,
     // so that its clean-up at exit runs after this queue has joined the worker.
     foundation::WebClientGlobalInit();
-    worker->thread = std::thread([w = worker.get()] { w->Run(); });
 }
 
-StreamTaskQueue::~StreamTaskQueue()
-{
-    {
-        std::lock_guard<std::mutex> guard(worker->lock);
-        worker->stopping = true;
-    }
-    worker->wake.notify_one();
-    worker->thread.join();
-}
+StreamTaskQueue::~StreamTaskQueue() { Stop(); }
 
 StreamTaskQueue& StreamTaskQueue::Instance()
 {
@@ -89,6 +82,9 @@ void StreamTaskQueue::Add(Task task)
     {
         std::lock_guard<std::mutex> guard(worker->lock);
         worker->tasks.push_back(std::move(task));
+        // A stopping worker runs what is added meanwhile before it ends.
+        if (!worker->thread.joinable() && !worker->stopping)
+            worker->thread = std::thread([w = worker.get()] { w->Run(); });
     }
     worker->wake.notify_one();
 }
@@ -97,6 +93,21 @@ void StreamTaskQueue::WaitIdle()
 {
     std::unique_lock<std::mutex> guard(worker->lock);
     worker->idle.wait(guard, [&] { return worker->tasks.empty() && !worker->running; });
+}
+
+void StreamTaskQueue::Stop()
+{
+    std::thread thread;
+    {
+        std::lock_guard<std::mutex> guard(worker->lock);
+        worker->stopping = true;
+        thread = std::move(worker->thread);
+    }
+    worker->wake.notify_one();
+    if (thread.joinable())
+        thread.join();
+    std::lock_guard<std::mutex> guard(worker->lock);
+    worker->stopping = false;
 }
 
 // ---- 2. Streams ----
@@ -136,9 +147,14 @@ CAudioStream::CAudioStream(const char* name, int32_t startOffset, bool is3D_)
         const std::string path = StreamFilePath(copy);
         if (!path.empty())
             h = StreamLibrary::StreamCreateFile(path.c_str(), offset, flags);
-        if (h == 0)
+        // A stream refused for the count is logged once, by the library; one given up
+        // because the streams shut down is not logged.
+        const auto givenUp = [] {
+            return StreamLibrary::ErrorGetCode() == StreamLibrary::kErrorLimit || !StreamLibrary::IsUp();
+        };
+        if (h == 0 && !givenUp())
             h = StreamLibrary::StreamCreateURL(copy.c_str(), offset, flags);
-        if (h == 0)
+        if (h == 0 && !givenUp())
             DebugLog("[Error]: audio streams: stream %zu bytes long opens neither as a file nor as an address\n",
                      copy.size());
         if (h != 0 && is3D_) {
@@ -285,11 +301,12 @@ void CAudioStreaming::Shutdown()
         delete stream;
     streams.clear();
     if (up) {
-        // The streams' free tasks run first: the library goes after them.
-        StreamTaskQueue::Instance().WaitIdle();
+        // The library closes every stream and joins its thread, an opening in progress
+        // included; the tasks still queued then find nothing to do.
         StreamLibrary::Free();
         up = false;
     }
+    StreamTaskQueue::Instance().Stop();
     requests.clear();
 }
 

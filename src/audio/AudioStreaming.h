@@ -17,16 +17,19 @@
 
 class CEntity;
 
-// One worker running tasks first in, first out; stops at process exit after the tasks
-// queued by then have run.
+// One worker ("StreamTasks") running tasks first in, first out. It starts with the first
+// task and stops when the streams shut down (or at process exit) after the tasks queued by
+// then have run; a later task starts it again.
 class StreamTaskQueue {
 public:
     using Task = std::function<void()>;
     static StreamTaskQueue& Instance();
     // Never waits for the task.
     void Add(Task task);
-    // Waits until every task queued before the call has run (tests, shut-down).
+    // Waits until every task queued before the call has run (tests).
     void WaitIdle();
+    // Runs what is queued, then joins the worker.
+    void Stop();
     ~StreamTaskQueue();
 
 private:
@@ -103,6 +106,8 @@ class CAudioStreaming {
 public:
     // mainThread: starts the library and the listener. Leaves the streams off on failure.
     void Initialise();
+    // Deletes every stream, frees the library (its thread joined, an opening in progress
+    // given up) and joins the task worker.
     void Shutdown();
     bool IsUp() const { return up; }
 

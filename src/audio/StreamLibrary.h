@@ -2,9 +2,11 @@
 // The streaming-audio library: file and network streams with 3D placement on an OpenAL
 // device of their own (apart from the sample manager's), in the shape the server streams
 // use. Handles are small numbers, 0 for none; every call on handle 0 or an unknown handle
-// does nothing. Safe to call from any thread (one lock inside); opening a stream reads and
-// decodes the whole file or download, so callers open streams off mainThread.
-// docs/audio.md, "Server streams".
+// does nothing. Safe to call from any thread (one lock inside). A stream is decoded as it
+// is read, by the library's service thread ("AudioStreams"), into a few buffers of its
+// own: endless radio plays in bounded memory, and at most kMaxStreams play at once.
+// Opening waits until the stream's first second is decoded (or the network time-out), so
+// callers open streams off mainThread. docs/audio.md, "Server streams".
 
 #include <cstdint>
 #include <string>
@@ -21,10 +23,17 @@ enum : uint32_t {
     k3D = 8,      // placed in the world
 };
 enum ActiveState : uint32_t { kStopped = 0, kPlaying = 1, kStalled = 2, kPaused = 3 };
+// Why the last open call of this thread gave 0.
+enum ErrorCode : uint32_t { kOk = 0, kErrorOpen = 1, kErrorLimit = 2 };
 
-// Opens the default output device. False when no device or context could be had.
+// Streams open (or opening) at once; one more is refused with one log line.
+constexpr uint32_t kMaxStreams = 16;
+
+// Makes the library ready; the device opens with the first stream. False when the output
+// has no thread contexts.
 bool Init();
-// Closes every stream and the device.
+// Closes every stream (an opening in progress gives 0), stops and joins the service thread
+// and closes the device.
 void Free();
 bool IsUp();
 // Distance, rolloff and Doppler factors.
@@ -40,10 +49,13 @@ void SetNetTimeoutMs(uint32_t ms);
 // Extra trusted CA bundle for https (tests' local servers); empty: the system's.
 void SetNetCaFile(const std::string& file);
 
-// A WAVE or MP3 file from startOffset (bytes of the file) to its end; 0 on failure.
+// A WAVE (16-bit PCM or IMA ADPCM) or MP3 file from startOffset (bytes of the file) to its
+// end; 0 on failure.
 uint32_t StreamCreateFile(const char* path, uint32_t startOffset, uint32_t flags);
-// The same from an http or https address; any other scheme is refused. 0 on failure.
+// The same from an http or https address, of any length; any other scheme is refused. An
+// M3U or PLS playlist plays its first entry that opens (of its first four). 0 on failure.
 uint32_t StreamCreateURL(const char* url, uint32_t startOffset, uint32_t flags);
+ErrorCode ErrorGetCode();
 void StreamFree(uint32_t handle);
 
 // maxDistance: beyond it the level falls no further.

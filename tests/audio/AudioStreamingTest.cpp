@@ -1,6 +1,9 @@
 // The server's audio streams on the wave back end: a file of the stream folder and the same
-// sound fetched from a local web server, placed in 3D, and what reaches the output.
+// sound fetched from a local web server, placed in 3D, and what reaches the output; long,
+// endless and playlist streams from a test peer, and what the client holds of them.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -8,12 +11,14 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <set>
 #include <thread>
 
 #include "src/audio/AudioStreaming.h"
 #include "src/audio/StreamLibrary.h"
 #include "src/camera/Camera.h"
 #include "tests/audio/AudioTestSupport.h"
+#include "tests/audio/RadioPeer.h"
 #include "tools/webapi/LocalWebApi.h"
 
 namespace {
@@ -228,6 +233,195 @@ TEST_F(AudioStreams, ACommandNotYetRunKeepsTheStateItSet)
     StreamTaskQueue::Instance().WaitIdle();
     Frames(20);
     EXPECT_EQ(stream->state, CAudioStream::kPausedOrStopped);
+}
+
+// ---- Network streams: no file, bounded memory, endless radio and playlists ----
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::set<std::string> FilesUnder(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        names.insert(entry.path().string());
+    return names;
+}
+
+// The process's resident memory.
+uint64_t ResidentBytes()
+{
+    uint64_t pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * uint64_t(sysconf(_SC_PAGESIZE));
+}
+
+std::shared_ptr<const std::string> Bytes(const std::vector<uint8_t>& data)
+{
+    return std::make_shared<const std::string>(data.begin(), data.end());
+}
+
+std::shared_ptr<const std::string> Bytes(const std::vector<int16_t>& pcm)
+{
+    return std::make_shared<const std::string>(reinterpret_cast<const char*>(pcm.data()), pcm.size() * 2);
+}
+
+// The strongest tone of the half second from the first loud sample (zero crossings would
+// count the noise an MP3 decodes around its gaps).
+double StrongestTone(const WaveCapture& capture)
+{
+    const auto loud = std::find_if(capture.left.begin(), capture.left.end(), [](int16_t v) { return std::abs(v) > 1000; });
+    return AudioTest_PeakFrequency(capture, size_t(loud - capture.left.begin()), capture.rate / 2, 200.0, 800.0, 5.0);
+}
+
+// A network stream is decoded as it arrives: nothing of it goes through a file, so a link
+// planted where a temporary file could be made leads nowhere.
+TEST_F(AudioStreams, ANetworkStreamWritesNoFileAndFollowsNoPlantedLink)
+{
+    const std::string victim = folder + "/victim.txt";
+    std::ofstream(victim) << "kept";
+    const std::filesystem::path temp = std::filesystem::temp_directory_path();
+    const std::string prefix = "netstream-" + std::to_string(getpid()) + "-";
+    std::vector<std::filesystem::path> links;
+    for (int n = 0; n < 256; ++n) {
+        links.push_back(temp / (prefix + std::to_string(n)));
+        std::filesystem::create_symlink(victim, links.back());
+    }
+    const std::set<std::string> before = FilesUnder(folder);
+
+    CAudioStreaming* streaming = GetAudioStreaming();
+    streaming->Initialise();
+    CAudioStream* stream = streaming->CreateStream(1, (web->baseUrl() + "audio/audiostream/tone.wav").c_str(), 0, false);
+    stream->Play();
+    StreamTaskQueue::Instance().WaitIdle();
+    EXPECT_NE(stream->Handle(), 0u);
+    Frames(100);
+    streaming->Shutdown();
+
+    EXPECT_EQ(ReadAll(victim), "kept");
+    EXPECT_EQ(FilesUnder(folder), before);
+    size_t made = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(temp))
+        made += entry.path().filename().string().rfind(prefix, 0) == 0 && !entry.is_symlink();
+    EXPECT_EQ(made, 0u) << "a file of the stream in the temporary folder";
+    for (const auto& link : links) {
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << link;
+        std::filesystem::remove(link);
+    }
+}
+
+// Sixteen streams of a long file, half from the stream folder and half from the web, hold a
+// few buffers each: the process grows by far less than one of them decoded whole, the web
+// peer could send each only a little ahead of what plays, and one more is refused in one line.
+TEST_F(AudioStreams, SixteenLongStreamsStayWithinTheirBoundAndOneMoreIsRefusedInOneLine)
+{
+    // About 20 MB: two minutes of 44100 Hz stereo.
+    const auto wave = SoundBank_WaveImage(SoundBank_Sine(440.0, 44100, 44100 * 119, 8000, 2), 44100, 2);
+    ASSERT_GT(wave.size(), 20u << 20);
+    std::ofstream(folder + "/audio/audiostream/long.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(wave.data()), long(wave.size()));
+    RadioPeer peer;
+    ASSERT_TRUE(peer.Start());
+    RadioPeer::Route route;
+    route.body = Bytes(wave);
+    peer.Serve("/long.wav", route);
+
+    AudioLogCapture log;
+    CAudioStreaming* streaming = GetAudioStreaming();
+    streaming->Initialise();
+    const uint64_t resident = ResidentBytes();
+    std::vector<CAudioStream*> streams;
+    for (int i = 0; i < 16; ++i) {
+        const std::string name = i % 2 ? peer.Url("/long.wav") : "long.wav";
+        streams.push_back(streaming->CreateStream(i, name.c_str(), 0, i % 4 < 2));
+        streams.back()->Play();
+    }
+    StreamTaskQueue::Instance().WaitIdle();
+    CAudioStream* refused = streaming->CreateStream(16, "long.wav", 0, false);
+    StreamTaskQueue::Instance().WaitIdle();
+    Frames(1000);
+    const uint64_t grown = ResidentBytes() - resident;
+
+    for (CAudioStream* stream : streams) {
+        EXPECT_NE(stream->Handle(), 0u) << stream->id;
+        EXPECT_EQ(stream->state, CAudioStream::kPlaying) << stream->id;
+    }
+    EXPECT_EQ(refused->Handle(), 0u);
+    EXPECT_EQ(log.CountLines("streams play already, the most at once; one more is refused"), 1) << log.Text();
+    EXPECT_EQ(log.CountLines("opens neither"), 0) << log.Text();
+    // Decoded whole, one stream alone would be 20 MB (10 MB mixed down for 3D), its
+    // download 20 MB more.
+    EXPECT_LT(grown, uint64_t(64) << 20) << "grew by " << (grown >> 20) << " MB";
+    EXPECT_EQ(peer.Connections("/long.wav"), 8);
+    EXPECT_LT(peer.BytesSent("/long.wav"), uint64_t(8) * (3u << 20));
+    streaming->Shutdown();
+    EXPECT_TRUE(peer.WaitUntilClosed("/long.wav", std::chrono::seconds(20)));
+}
+
+// Endless radio (a WAVE written as it plays, MP3 frames without end) and playlists that point
+// at it play their first seconds in bounded memory, and a removed stream lets go of its
+// connection at once.
+TEST_F(AudioStreams, EndlessRadioAndPlaylistsPlayAsTheyArriveAndStopWhenRemoved)
+{
+    RadioPeer peer;
+    ASSERT_TRUE(peer.Start());
+    // 8000 Hz mono, a whole number of periods: the tone runs on from one segment to the next.
+    RadioPeer::Route wav;
+    wav.head = RadioPeer_EndlessWaveHead(8000, 1);
+    wav.body = Bytes(SoundBank_Sine(400.0, 8000, 8000, kToneAmplitude));
+    wav.endless = true;
+    peer.Serve("/radio.wav", wav);
+    const auto mp3Bytes = AudioTest_EncodeMp3(
+        SoundBank_WaveImage(SoundBank_Sine(400.0, 22050, 22050, kToneAmplitude), 22050, 1), 1);
+    if (!mp3Bytes.empty()) {
+        RadioPeer::Route mp3;
+        mp3.body = Bytes(mp3Bytes);
+        mp3.endless = true;
+        peer.Serve("/radio.mp3", mp3);
+    }
+    RadioPeer::Route m3u;
+    m3u.body = std::make_shared<const std::string>("#EXTM3U\n#EXTINF:-1,Radio\n" + peer.Url("/radio.wav") + "\n");
+    peer.Serve("/radio.m3u", m3u);
+    RadioPeer::Route pls;
+    pls.body = std::make_shared<const std::string>("[playlist]\nNumberOfEntries=2\nFile1=" + peer.Url("/gone.mp3") +
+                                                   "\nFile2=" + peer.Url("/radio.wav") + "\nVersion=2\n");
+    peer.Serve("/radio.pls", pls);
+
+    struct Case {
+        std::string path;   // what the stream opens
+        std::string radio;  // what plays
+    };
+    std::vector<Case> cases = {{"/radio.wav", "/radio.wav"}, {"/radio.m3u", "/radio.wav"}, {"/radio.pls", "/radio.wav"}};
+    if (!mp3Bytes.empty())
+        cases.push_back({"/radio.mp3", "/radio.mp3"});
+
+    AudioLogCapture log;
+    CAudioStreaming* streaming = GetAudioStreaming();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        streaming->Initialise();
+        const uint64_t sentBefore = peer.BytesSent(c.radio);
+        CAudioStream* stream = streaming->CreateStream(1, peer.Url(c.path).c_str(), 0, false);
+        stream->Play();
+        StreamTaskQueue::Instance().WaitIdle();
+        ASSERT_NE(stream->Handle(), 0u) << log.Text();
+        Frames(1500);
+        EXPECT_EQ(stream->state, CAudioStream::kPlaying);
+        // A second and a half of radio is 24 KB of the WAVE, 12 KB of the MP3: the client
+        // reads ahead by its buffers, not the stream's whole length.
+        EXPECT_LT(peer.BytesSent(c.radio) - sentBefore, uint64_t(2) << 20);
+        streaming->RemoveStream(stream);
+        StreamTaskQueue::Instance().WaitIdle();
+        EXPECT_TRUE(peer.WaitUntilClosed(c.radio, std::chrono::seconds(20)));
+        streaming->Shutdown();  // closes the device: the wave file is complete
+        EXPECT_NEAR(StrongestTone(AudioTest_ReadWaveOutput()), 400.0, 10.0);
+    }
+    // The playlist's first entry answers 404; the second plays.
+    EXPECT_EQ(peer.Connections("/gone.mp3"), 1);
+    EXPECT_EQ(log.CountLines("could not be fetched"), 0) << log.Text();
 }
 
 }  // namespace

@@ -1,0 +1,77 @@
+// The game server's audio stream in the running client: the testserver program's play call
+// reaches the client's stream manager through the game's own wiring, the client plays the
+// server's endless radio from a test peer and tells the server where it stands, and it ends
+// at its last frame while the radio still sends. The peer is tests/audio's.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/audio/RadioPeer.h"
+#include "tests/support/ClientProgramRuns.h"
+#include "tools/soundbank/SoundBankWriter.h"
+#include "tools/testserver/AudioStreamScript.h"
+#include "transport/BitStream.h"
+
+namespace {
+
+using namespace clientruns;
+
+std::string Hex(const BitStream& s)
+{
+    std::string out;
+    char pair[3];
+    for (int i = 0; i < s.GetNumberOfBytesUsed(); ++i) {
+        std::snprintf(pair, sizeof pair, "%02x", s.GetData()[i]);
+        out += pair;
+    }
+    return out;
+}
+
+TEST(ClientStreams, TheServersRadioPlaysInTheGameAndTheClientEndsWhileItSends)
+{
+    RadioPeer peer;
+    ASSERT_TRUE(peer.Start());
+    RadioPeer::Route radio;
+    radio.head = RadioPeer_EndlessWaveHead(8000, 1);
+    const auto tone = SoundBank_Sine(400.0, 8000, 8000, 8000);
+    radio.body = std::make_shared<const std::string>(reinterpret_cast<const char*>(tone.data()), tone.size() * 2);
+    radio.endless = true;
+    peer.Serve("/radio.wav", radio);
+
+    BitStream play;
+    TestAudio_WriteStreamPlay(play, 3, peer.Url("/radio.wav"), 0, 1.0f);
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--call", "41:" + Hex(play)}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+    const clienttest::TempHome temp{"client-streams-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    // The streams' output opens a device of its own: the null one here.
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    const std::string serverArg = "127.0.0.1:" + std::to_string(port);
+    const std::string output = (home / "client.out").string();
+    ASSERT_NO_FATAL_FAILURE(RunClientProgram({CLIENT_PATH, "--headless", "--size", "320x180", "--frames", "600",
+                                              "--nick", "Radio_Listener", "--data-home", home.c_str(), "--server",
+                                              serverArg.c_str(), nullptr},
+                                             output));
+
+    // The client asked for the radio with its agent, read a little of it, and let go of it.
+    const auto requests = peer.Requests();
+    ASSERT_GE(requests.size(), 1u);
+    EXPECT_EQ(requests[0].path, "/radio.wav");
+    EXPECT_EQ(requests[0].userAgent, "KestrelValeClient/1.0 (Linux) 01");
+    EXPECT_TRUE(peer.WaitUntilClosed("/radio.wav", std::chrono::seconds(20)));
+    EXPECT_LT(peer.BytesSent("/radio.wav"), uint64_t(4) << 20);
+    // Once a second the server heard of one opened stream: the action code, a count of 1,
+    // the stream's id and its place (four 32-bit fields).
+    server.ReadAvailable();
+    EXPECT_NE(server.output.find("called 98 with 128 bits"), std::string::npos) << server.output;
+}
+
+}  // namespace
