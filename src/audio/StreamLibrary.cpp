@@ -646,7 +646,9 @@ void ServiceLoop()
         }
         for (const auto& s : streams)
             Service(l, *s);
-        curl_multi_poll(multi, nullptr, 0, 10, nullptr);
+        // A turn every 10 ms while streams play (a buffer lasts 250 ms); without streams
+        // it sleeps until woken.
+        curl_multi_poll(multi, nullptr, 0, streams.empty() ? 1000 : 10, nullptr);
     }
     // The library stops: every stream goes, and an opening waiting for its answer hears it.
     {
