@@ -301,7 +301,8 @@ TEST_F(AudioStreams, ANetworkStreamWritesNoFileAndFollowsNoPlantedLink)
     Frames(100);
     streaming->Shutdown();
 
-    EXPECT_EQ(ReadAll(victim), "kept");
+    const std::string now = ReadAll(victim);
+    EXPECT_TRUE(now == "kept") << "the linked file holds " << now.size() << " bytes now";
     EXPECT_EQ(FilesUnder(folder), before);
     size_t made = 0;
     for (const auto& entry : std::filesystem::directory_iterator(temp))
