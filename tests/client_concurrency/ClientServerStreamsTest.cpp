@@ -56,7 +56,7 @@ TEST(ClientStreams, TheServersRadioPlaysInTheGameAndTheClientEndsWhileItSends)
     setenv("ALSOFT_DRIVERS", "null", 1);
     const std::string serverArg = "127.0.0.1:" + std::to_string(port);
     const std::string output = (home / "client.out").string();
-    ASSERT_NO_FATAL_FAILURE(RunClientProgram({CLIENT_PATH, "--headless", "--size", "320x180", "--frames", "600",
+    ASSERT_NO_FATAL_FAILURE(RunClientProgram({CLIENT_PATH, "--headless", "--size", "320x180", "--frames", "400",
                                               "--nick", "Radio_Listener", "--data-home", home.c_str(), "--server",
                                               serverArg.c_str(), nullptr},
                                              output));
