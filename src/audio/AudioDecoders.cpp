@@ -245,6 +245,21 @@ void ImaAdpcm_DecodeBlock(const uint8_t* block, uint32_t channels, uint32_t samp
 
 // ---- 3. MP3 and ADF ----
 
+void* Mp3_NewSigned16Handle()
+{
+    mpg123_handle* handle = mpg123_new(nullptr, nullptr);
+    if (!handle)
+        return nullptr;
+    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    mpg123_format_none(handle);
+    const long* rates = nullptr;
+    size_t count = 0;
+    mpg123_rates(&rates, &count);
+    for (size_t i = 0; i < count; ++i)
+        mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    return handle;
+}
+
 CMP3File::CMP3File(const char* path, bool finishNow)
 {
     m_path = strdup(path);

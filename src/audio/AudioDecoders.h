@@ -117,6 +117,10 @@ private:
     double m_history[2][2] = {};
 };
 
+// A quiet mpg123 handle (an mpg123_handle*) that gives signed 16-bit samples at the rate
+// and channel count (one or two) of what it decodes; null when none could be made.
+void* Mp3_NewSigned16Handle();
+
 // One IMA ADPCM block of a WAVE file (a 4-byte header per channel, then groups of eight
 // 4-bit samples per channel) into samplesPerBlock samples per channel: sample i of channel
 // c goes to out[i * frameStride + c * channelStride].

@@ -353,17 +353,9 @@ bool SoundBanks_DecodeMp3(const uint8_t* data, uint32_t size, uint8_t** out, uin
                           uint32_t* channels)
 {
     thread_local std::vector<uint8_t> scratch(16384);
-    int error = MPG123_OK;
-    mpg123_handle* handle = mpg123_new(nullptr, &error);
+    auto* handle = static_cast<mpg123_handle*>(Mp3_NewSigned16Handle());
     if (!handle)
         return false;
-    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
-    mpg123_format_none(handle);
-    const long* rates = nullptr;
-    size_t rateCount = 0;
-    mpg123_rates(&rates, &rateCount);
-    for (size_t i = 0; i < rateCount; ++i)
-        mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
     long outRate = 0;
     int outChannels = 0, encoding = 0;
     if (mpg123_open_feed(handle) != MPG123_OK || mpg123_feed(handle, data, size) != MPG123_OK) {

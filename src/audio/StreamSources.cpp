@@ -513,17 +513,8 @@ class Mp3Decoder : public StreamDecoder {
 public:
     Mp3Decoder()
     {
-        handle_ = mpg123_new(nullptr, nullptr);
-        if (!handle_)
-            return;
-        mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
-        mpg123_format_none(handle_);
-        const long* rates = nullptr;
-        size_t count = 0;
-        mpg123_rates(&rates, &count);
-        for (size_t i = 0; i < count; ++i)
-            mpg123_format(handle_, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-        if (mpg123_open_feed(handle_) != MPG123_OK) {
+        handle_ = static_cast<mpg123_handle*>(Mp3_NewSigned16Handle());
+        if (handle_ && mpg123_open_feed(handle_) != MPG123_OK) {
             mpg123_delete(handle_);
             handle_ = nullptr;
         }
