@@ -53,9 +53,13 @@ struct AppEventHandlers {
     std::function<void(bool active)> activity;
     // The system clipboard changed: its text, or none.
     std::function<void(std::optional<std::string> text)> clipboard;
-    // Keyboard: a key went down or up while no text input runs (repeats are not sent),
-    // code as the game's keyboard words count them (WindowKeyCode).
+    // Keyboard: a key went down while no text input runs (repeats are not sent), or went
+    // up (always), code as the game's keyboard words count them (KeyCodes.h).
     std::function<void(bool down, int32_t code)> key;
+    // Mouse buttons as the game counts them (glview::MouseButton), each press and release;
+    // a notch of the wheel is a press and a release of button 4 (up) or 5 (down). The left
+    // button is also the pointer above.
+    std::function<void(bool down, int32_t button)> mouseButton;
     // Game controllers (GamePads): sent after each poll while a button is held, and once
     // when the last one goes up.
     PadButtonsCallback padButtons;

@@ -3,6 +3,14 @@
 #include <strings.h>
 
 namespace glview {
+namespace {
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+}  // namespace
 
 int32_t KeyCodeNamed(std::string_view name)
 {
@@ -34,11 +42,27 @@ int32_t KeyCodeNamed(std::string_view name)
         {"Backspace", kKeyBackspace}, {"Tab", kKeyTab},          {"CapsLock", kKeyCapsLock},
         {"Return", kKeyReturn},   {"Shift", kKeyLeftShift},      {"RightShift", kKeyRightShift},
         {"Ctrl", kKeyLeftCtrl},   {"RightCtrl", kKeyRightCtrl},  {"Alt", kKeyLeftAlt},
-        {"RightAlt", kKeyRightAlt},
+        {"RightAlt", kKeyRightAlt}, {"Win", kKeyLeftWin},          {"RightWin", kKeyRightWin},
+        {"Menu", kKeyMenu},       {"ScrollLock", kKeyScrollLock}, {"Pause", kKeyPause},
+        {"NumLock", kKeyNumLock}, {"Keypad0", kKeyPadInsert},    {"Keypad1", kKeyPadEnd},
+        {"Keypad2", kKeyPadDown}, {"Keypad3", kKeyPadPageDown},  {"Keypad4", kKeyPadLeft},
+        {"Keypad5", kKeyPad5},    {"Keypad6", kKeyPadRight},     {"Keypad7", kKeyPadHome},
+        {"Keypad8", kKeyPadUp},   {"Keypad9", kKeyPadPageUp},    {"KeypadPeriod", kKeyPadDelete},
+        {"KeypadEnter", kKeyPadEnter}, {"KeypadPlus", kKeyPadPlus}, {"KeypadMinus", kKeyPadMinus},
+        {"KeypadMultiply", kKeyPadTimes}, {"KeypadDivide", kKeyPadDivide},
     };
     for (const auto& key : kNamed)
-        if (key.name.size() == name.size() && strncasecmp(key.name.data(), name.data(), name.size()) == 0)
+        if (SameName(key.name, name))
             return key.code;
+    return -1;
+}
+
+int32_t MouseButtonNamed(std::string_view name)
+{
+    static constexpr std::string_view kNames[] = {"Left", "Middle", "Right", "WheelUp", "WheelDown", "X1", "X2"};
+    for (int32_t i = 0; i < 7; ++i)
+        if (SameName(kNames[i], name))
+            return kMouseLeft + i;
     return -1;
 }
 

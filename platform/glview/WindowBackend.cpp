@@ -1,8 +1,8 @@
 // Window back end: an SDL2 window with an OpenGL ES 3 context. The game draws into
 // the host's framebuffer object; presenting blits it to the window and swaps. Mouse
-// (left button) and fingers become the three touch slots; game controllers feed the
-// game's two pads (GamePads). The window is not
-// resizable, so it stays landscape as created.
+// (left button) and fingers become the three touch slots; keys and mouse buttons go to
+// the app as the game counts them; game controllers feed the game's two pads
+// (GamePads). The window is not resizable, so it stays landscape as created.
 
 #include "platform/glview/Backend.h"
 #include "platform/glview/GamePads.h"
@@ -47,12 +47,33 @@ int JoystickButton(int controllerButton)
     }
 }
 
-// The game's keyboard word of an SDL key: letters upper case, other printable keys as
-// they are, the named keys from 1000 (escape, F1 to F12, then the editing, arrow, pad
-// and modifier keys in the game's order); -1 for a key the game has no word for.
-int32_t WindowKeyCode(SDL_Keycode key)
+// The game's keyboard word of an SDL key: the number pad by where its keys sit (Num Lock
+// and the layout aside, so its Enter is not Return), letters upper case, other printable
+// keys as they are, the named keys from 1000 (escape, F1 to F12, then the editing, arrow,
+// pad and modifier keys in the game's order); -1 for a key the game has no word for.
+int32_t WindowKeyCode(const SDL_Keysym& key)
 {
-    switch (key) {
+    switch (key.scancode) {
+    case SDL_SCANCODE_KP_DIVIDE: return kKeyPadDivide;
+    case SDL_SCANCODE_KP_MULTIPLY: return kKeyPadTimes;
+    case SDL_SCANCODE_KP_MINUS: return kKeyPadMinus;
+    case SDL_SCANCODE_KP_PLUS: return kKeyPadPlus;
+    case SDL_SCANCODE_KP_ENTER: return kKeyPadEnter;
+    case SDL_SCANCODE_KP_1: return kKeyPadEnd;
+    case SDL_SCANCODE_KP_2: return kKeyPadDown;
+    case SDL_SCANCODE_KP_3: return kKeyPadPageDown;
+    case SDL_SCANCODE_KP_4: return kKeyPadLeft;
+    case SDL_SCANCODE_KP_5: return kKeyPad5;
+    case SDL_SCANCODE_KP_6: return kKeyPadRight;
+    case SDL_SCANCODE_KP_7: return kKeyPadHome;
+    case SDL_SCANCODE_KP_8: return kKeyPadUp;
+    case SDL_SCANCODE_KP_9: return kKeyPadPageUp;
+    case SDL_SCANCODE_KP_0: return kKeyPadInsert;
+    case SDL_SCANCODE_KP_PERIOD: return kKeyPadDelete;
+    case SDL_SCANCODE_NUMLOCKCLEAR: return kKeyNumLock;
+    default: break;
+    }
+    switch (key.sym) {
     case SDLK_ESCAPE: return kKeyEscape;
     case SDLK_INSERT: return kKeyInsert;
     case SDLK_DELETE: return kKeyDelete;
@@ -64,25 +85,43 @@ int32_t WindowKeyCode(SDL_Keycode key)
     case SDLK_DOWN: return kKeyDown;
     case SDLK_LEFT: return kKeyLeft;
     case SDLK_RIGHT: return kKeyRight;
+    case SDLK_SCROLLLOCK: return kKeyScrollLock;
+    case SDLK_PAUSE: return kKeyPause;
     case SDLK_BACKSPACE: return kKeyBackspace;
     case SDLK_TAB: return kKeyTab;
     case SDLK_CAPSLOCK: return kKeyCapsLock;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return kKeyReturn;
+    case SDLK_RETURN: return kKeyReturn;
     case SDLK_LSHIFT: return kKeyLeftShift;
     case SDLK_RSHIFT: return kKeyRightShift;
     case SDLK_LCTRL: return kKeyLeftCtrl;
     case SDLK_RCTRL: return kKeyRightCtrl;
     case SDLK_LALT: return kKeyLeftAlt;
     case SDLK_RALT: return kKeyRightAlt;
+    case SDLK_LGUI: return kKeyLeftWin;
+    case SDLK_RGUI: return kKeyRightWin;
+    case SDLK_APPLICATION: return kKeyMenu;
     default: break;
     }
-    if (key >= SDLK_F1 && key <= SDLK_F12)
-        return kKeyF1 + static_cast<int32_t>(key - SDLK_F1);
-    if (key >= 'a' && key <= 'z')
-        return static_cast<int32_t>(key - 'a' + 'A');
-    if (key >= ' ' && key < 127)
-        return static_cast<int32_t>(key);
+    if (key.sym >= SDLK_F1 && key.sym <= SDLK_F12)
+        return kKeyF1 + static_cast<int32_t>(key.sym - SDLK_F1);
+    if (key.sym >= 'a' && key.sym <= 'z')
+        return static_cast<int32_t>(key.sym - 'a' + 'A');
+    if (key.sym >= ' ' && key.sym < 127)
+        return static_cast<int32_t>(key.sym);
     return -1;
+}
+
+// The game's mouse button of an SDL one; -1 for a button the game has no number for.
+int32_t WindowMouseButton(Uint8 button)
+{
+    switch (button) {
+    case SDL_BUTTON_LEFT: return kMouseLeft;
+    case SDL_BUTTON_MIDDLE: return kMouseMiddle;
+    case SDL_BUTTON_RIGHT: return kMouseRight;
+    case SDL_BUTTON_X1: return kMouseX1;
+    case SDL_BUTTON_X2: return kMouseX2;
+    default: return -1;
+    }
 }
 
 // Finger ids come from the touch device; the mouse gets an id no finger uses.
@@ -226,20 +265,32 @@ public:
                     app.activity(true);
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
-                    Pointer(app, touch, PointerPhase::Began, kMousePointer, int(event.button.x * scaleX),
-                            int(event.button.y * scaleY));
+            case SDL_MOUSEBUTTONUP: {
+                if (event.button.which == SDL_TOUCH_MOUSEID)
+                    break;
+                const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+                if (event.button.button == SDL_BUTTON_LEFT)
+                    Pointer(app, touch, down ? PointerPhase::Began : PointerPhase::Ended, kMousePointer,
+                            int(event.button.x * scaleX), int(event.button.y * scaleY));
+                if (app.mouseButton && WindowMouseButton(event.button.button) > 0)
+                    app.mouseButton(down, WindowMouseButton(event.button.button));
                 break;
+            }
             case SDL_MOUSEMOTION:
                 if ((event.motion.state & SDL_BUTTON_LMASK) && event.motion.which != SDL_TOUCH_MOUSEID)
                     Pointer(app, touch, PointerPhase::Moved, kMousePointer, int(event.motion.x * scaleX),
                             int(event.motion.y * scaleY));
                 break;
-            case SDL_MOUSEBUTTONUP:
-                if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
-                    Pointer(app, touch, PointerPhase::Ended, kMousePointer, int(event.button.x * scaleX),
-                            int(event.button.y * scaleY));
+            case SDL_MOUSEWHEEL: {
+                // A notch is a click of the wheel's button: pressed and let go.
+                const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+                if (event.wheel.which == SDL_TOUCH_MOUSEID || notches == 0 || !app.mouseButton)
+                    break;
+                const int32_t button = notches > 0 ? kMouseWheelUp : kMouseWheelDown;
+                app.mouseButton(true, button);
+                app.mouseButton(false, button);
                 break;
+            }
             case SDL_FINGERDOWN:
                 Pointer(app, touch, PointerPhase::Began, event.tfinger.fingerId,
                         int(event.tfinger.x * float(pixelWidth)), int(event.tfinger.y * float(pixelHeight)));
@@ -257,13 +308,15 @@ public:
                     app.insertText(event.text.text);
                 break;
             case SDL_KEYUP:
-                if (!textInput_ && app.key && WindowKeyCode(event.key.keysym.sym) >= 0)
-                    app.key(false, WindowKeyCode(event.key.keysym.sym));
+                // Releases pass even while a text field has the keyboard: a key held when
+                // typing began must not stay down in the game.
+                if (app.key && WindowKeyCode(event.key.keysym) >= 0)
+                    app.key(false, WindowKeyCode(event.key.keysym));
                 break;
             case SDL_KEYDOWN:
                 if (!textInput_) {
-                    if (app.key && !event.key.repeat && WindowKeyCode(event.key.keysym.sym) >= 0)
-                        app.key(true, WindowKeyCode(event.key.keysym.sym));
+                    if (app.key && !event.key.repeat && WindowKeyCode(event.key.keysym) >= 0)
+                        app.key(true, WindowKeyCode(event.key.keysym));
                     break;
                 }
                 if (event.key.keysym.sym == SDLK_BACKSPACE && app.deleteBackward)

@@ -35,6 +35,9 @@ enum {
 float gPadTouchX = 0.0f, gPadTouchY = 0.0f;
 // The swipe widget's state between frames.
 bool gPadSwipeArmed = false;
+// Mouse buttons pressed since the last frame: a press let go before the frame (a wheel
+// notch, a quick click) still counts in it.
+bool gPadMouseClicked[8] = {};
 
 int16_t PadStickMerge(int16_t a, int16_t b)
 {
@@ -101,6 +104,9 @@ CPadState CPadState_Merge(const CPadState& a, const CPadState& b)
 
 uint16_t* PadKeyboard_Word(PadKeyboardState& state, int32_t code)
 {
+    // A letter is one key whichever case names it.
+    if (code >= 'a' && code <= 'z')
+        return &state.words[code - 'a' + 'A'];
     if (code >= 0 && code <= 254)
         return &state.words[code];
     if (code >= 1000 && code <= 1055)
@@ -154,6 +160,9 @@ void CPad::UpdateMouseFromTouch()
     }
     OldMouse = NewMouse;
     NewMouse = InputMouse;
+    for (int button = 0; button < 8; ++button)
+        NewMouse.buttons[button] = NewMouse.buttons[button] || gPadMouseClicked[button];
+    memset(gPadMouseClicked, 0, sizeof gPadMouseClicked);
 }
 
 void CPad::Update()
@@ -298,6 +307,7 @@ void CPad::Clear(bool alsoEnable)
     memset(&OldMouse, 0, sizeof OldMouse);
     memset(&NewMouse, 0, sizeof NewMouse);
     memset(&InputMouse, 0, sizeof InputMouse);
+    memset(gPadMouseClicked, 0, sizeof gPadMouseClicked);
     ClearBlockFlags();
     if (alsoEnable)
         disabled = 0;
@@ -695,6 +705,7 @@ int Skel_RegisterInputDevice(int32_t slot, int (*handler)(int32_t event, void* d
 int Skel_AttachInputDevices()
 {
     Skel_RegisterInputDevice(0, Skel_KeyboardHandler);
+    Skel_RegisterInputDevice(1, Skel_MouseHandler);
     Skel_RegisterInputDevice(2, Skel_PadHandler);
     return 1;
 }
@@ -724,6 +735,30 @@ int Skel_KeyboardHandler(int32_t event, void* data)
     memcpy(&code, data, sizeof code);
     if (uint16_t* word = PadKeyboard_Word(CPad::InputKeyboard, code))
         *word = event == SKEL_KEY_DOWN ? 255 : 0;
+    return kSkelEventDone;
+}
+
+int Skel_SendToMouse(int32_t event, void* data)
+{
+    if (!SkelGlobals.mouse.used || !SkelGlobals.mouse.handler)
+        return kSkelEventNotHandled;
+    return SkelGlobals.mouse.handler(event, data);
+}
+
+int Skel_MouseHandler(int32_t event, void* data)
+{
+    if (event != SKEL_MOUSE_BUTTON_DOWN && event != SKEL_MOUSE_BUTTON_UP)
+        return kSkelEventNotHandled;
+    if (!data)
+        return kSkelEventDone;
+    int32_t button;
+    memcpy(&button, data, sizeof button);
+    if (button < 1 || button > kControllerMouseButtonCount)
+        return kSkelEventDone;
+    const bool down = event == SKEL_MOUSE_BUTTON_DOWN;
+    CPad::InputMouse.buttons[button] = down;
+    if (down)
+        gPadMouseClicked[button] = true;
     return kSkelEventDone;
 }
 

@@ -28,7 +28,8 @@ struct PadMouseState {
 };
 
 // The keyboard's key words by key code: 0 to 254 the standard keys, 1000 to 1055 the
-// named keys (1001 to 1012 the function keys). 255 while down.
+// named keys (1001 to 1012 the function keys). 255 while down. A letter has one word,
+// its upper-case code's: 'w' and 'W' name the same key.
 enum { kPadKeyboardWords = 255 + 56 };
 struct PadKeyboardState {
     uint16_t words[kPadKeyboardWords];
@@ -162,12 +163,19 @@ T NoOpReturnFirst(T first, Rest...)
 inline CVector NoOpReturnVector(float x, float y, float z) { return CVector(x, y, z); }
 
 // ---- The input devices of the skeleton ----
-enum { SKEL_KEY_DOWN = 28, SKEL_KEY_UP = 29, SKEL_PAD_BUTTON_DOWN = 31, SKEL_PAD_BUTTON_UP = 32 };
+enum {
+    SKEL_KEY_DOWN = 28,
+    SKEL_KEY_UP = 29,
+    SKEL_PAD_BUTTON_DOWN = 31,
+    SKEL_PAD_BUTTON_UP = 32,
+    SKEL_MOUSE_BUTTON_DOWN = 33,
+    SKEL_MOUSE_BUTTON_UP = 34,
+};
 
 // Slot 0 keyboard, 1 mouse, 2 pad: stores the handler and marks the slot used; other
 // slots answer 0.
 int Skel_RegisterInputDevice(int32_t slot, int (*handler)(int32_t event, void* data));
-// Skeleton event 4: the keyboard and pad handlers.
+// Skeleton event 4: the keyboard, mouse and pad handlers.
 int Skel_AttachInputDevices();
 int Skel_SendToKeyboard(int32_t event, void* data);
 void Skel_ResendModifierKeys();
@@ -179,6 +187,11 @@ struct SkelPadButtons {
     int32_t pad;
     uint8_t buttons[16];
 };
+int Skel_SendToMouse(int32_t event, void* data);
+// data: the int32 button, 1 to 7 (left, middle, right, wheel up, wheel down, X1, X2; others
+// are ignored), set in the input mouse state; a press counts in the next frame even when
+// its release came before that frame. Answers 1, or 2 for other events.
+int Skel_MouseHandler(int32_t event, void* data);
 int Skel_SendToPad(int32_t event, void* data);
 // data: a SkelPadButtons. Answers 1, or 2 for other events, without data or for a pad
 // other than 0 and 1.

@@ -164,6 +164,7 @@ std::vector<std::array<float, 3>> Places(const std::string& output, const std::s
 const std::string kOnFoot = "testserver: on foot at ";
 const std::string kDriver = "testserver: driver of vehicle 1 at ";
 
+
 // The window's pixels as the X server shows them.
 struct WindowPicture {
     int width = 0, height = 0;
@@ -310,9 +311,13 @@ protected:
     }
     void TearDown() override
     {
-        // No key stays down on the display for the next program.
-        if (window)
-            RunTool({"xdotool", "keyup", "w", "d"});
+        // No key or button stays down on the display for the next program.
+        if (window) {
+            for (const std::string& key : held)
+                RunTool({"xdotool", "keyup", key});
+            for (int button : heldButtons)
+                RunTool({"xdotool", "mouseup", std::to_string(button)});
+        }
         if (display)
             XCloseDisplay(display);
         CTimeCycle::ms_current = TimeCycleCurrent{};
@@ -360,6 +365,60 @@ protected:
             held.erase(std::remove(held.begin(), held.end(), key), held.end());
         return RunTool({"xdotool", action, key}).status == 0;
     }
+    // A mouse button ("mousedown" or "mouseup", X's button number) with the pointer over the
+    // window's middle, the window raised so that it gets the press.
+    bool Mouse(const char* action, int button)
+    {
+        XRaiseWindow(display, window);
+        XSync(display, False);
+        if (std::strcmp(action, "mousedown") == 0)
+            heldButtons.push_back(button);
+        else
+            heldButtons.erase(std::remove(heldButtons.begin(), heldButtons.end(), button), heldButtons.end());
+        return RunTool({"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(kWidth / 2),
+                        std::to_string(kHeight / 3)})
+                       .status == 0 &&
+               RunTool({"xdotool", action, std::to_string(button)}).status == 0;
+    }
+
+    // The testserver program with these flags and the client program joined to it in a
+    // window, from the data home; returns once the player's on-foot records arrive and the
+    // window is found and moved to the screen's bottom right corner, clear of other test
+    // windows.
+    void Launch(const std::filesystem::path& home, const std::vector<std::string>& serverFlags)
+    {
+        ASSERT_TRUE(server.Start(serverFlags));
+        port = ListeningPort(server);
+        ASSERT_GT(port, 0) << server.output;
+        const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+        ASSERT_TRUE(client.Start({"--size", size, "--nick", "Window_Tester", "--data-home", home.string(), "--server",
+                                  "127.0.0.1:" + std::to_string(port)},
+                                 (home / "client.out").string()));
+
+        ASSERT_TRUE(Until([&] { return client.Output().find("client: game view") != std::string::npos; },
+                          std::chrono::seconds(60)))
+            << client.Output();
+        ASSERT_NE(client.Output().find("client: game view " + size + ", in a window"), std::string::npos)
+            << client.Output();
+        // The player stands in the town: its on-foot records arrive.
+        ASSERT_TRUE(Until([&] { return Places(server.output, kOnFoot).size() >= 3; }, std::chrono::seconds(90)))
+            << server.output << client.Output();
+
+        // The client's window (its process id is on it).
+        ToolRun found;
+        ASSERT_TRUE(Until(
+            [&] {
+                found = RunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(client.pid)});
+                return found.status == 0 && !found.out.empty();
+            },
+            std::chrono::seconds(10)));
+        window = Window(std::strtoul(found.out.c_str(), nullptr, 10));
+        ASSERT_NE(window, 0u);
+        const Screen* screen = DefaultScreenOfDisplay(display);
+        ASSERT_TRUE(screen->width >= kWidth && screen->height >= kHeight) << "a screen too small for the window";
+        RunTool({"xdotool", "windowmove", "--sync", std::to_string(window), std::to_string(screen->width - kWidth),
+                 std::to_string(screen->height - kHeight)});
+    }
     // Captures until the picture passes or the time is up; the last check.
     PictureCheck Picture(const std::vector<ControlLook>& controls)
     {
@@ -379,8 +438,10 @@ protected:
     Display* display = nullptr;
     Window window = 0;
     std::vector<std::string> held;  // keys the test holds down
+    std::vector<int> heldButtons;   // mouse buttons the test holds down
     TestServerProcess server;
     ClientProcess client;
+    int port = 0;
 };
 
 TEST_F(WindowedClient, KeysWalkThePlayerAndDriveTheCarAndTheWindowShowsTheTownAndTheControls)
@@ -389,42 +450,11 @@ TEST_F(WindowedClient, KeysWalkThePlayerAndDriveTheCarAndTheWindowShowsTheTownAn
     const std::filesystem::path& home = temp.path();
     ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
     // The walker spawns facing north with the car to its right; six metres on foot seat it.
-    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--vehicle",
-                              "400,3,-20,1,0", "--seat-after", "6"}));
-    const int port = ListeningPort(server);
-    ASSERT_GT(port, 0) << server.output;
-    const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
-    ASSERT_TRUE(client.Start({"--size", size, "--nick", "Window_Tester", "--data-home", home.string(), "--server",
-                              "127.0.0.1:" + std::to_string(port)},
-                             (home / "client.out").string()));
-
-    ASSERT_TRUE(Until([&] { return client.Output().find("client: game view") != std::string::npos; },
-                      std::chrono::seconds(60)))
-        << client.Output();
-    ASSERT_NE(client.Output().find("client: game view " + size + ", in a window"), std::string::npos)
-        << client.Output();
-    // The player stands in the town: its on-foot records arrive.
-    ASSERT_TRUE(Until([&] { return Places(server.output, kOnFoot).size() >= 3; }, std::chrono::seconds(90)))
-        << server.output << client.Output();
+    ASSERT_NO_FATAL_FAILURE(Launch(home, {"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--vehicle",
+                                          "400,3,-20,1,0", "--seat-after", "6"}));
     const std::array<float, 3> spawn = Places(server.output, kOnFoot).back();
     EXPECT_NEAR(spawn[0], 0.0f, 1.0f);
     EXPECT_NEAR(spawn[1], -20.0f, 1.0f);
-
-    // The client's window (its process id is on it), kept clear of other test windows in the
-    // screen's bottom right corner.
-    ToolRun found;
-    ASSERT_TRUE(Until(
-        [&] {
-            found = RunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(client.pid)});
-            return found.status == 0 && !found.out.empty();
-        },
-        std::chrono::seconds(10)));
-    window = Window(std::strtoul(found.out.c_str(), nullptr, 10));
-    ASSERT_NE(window, 0u);
-    const Screen* screen = DefaultScreenOfDisplay(display);
-    ASSERT_TRUE(screen->width >= kWidth && screen->height >= kHeight) << "a screen too small for the window";
-    RunTool({"xdotool", "windowmove", "--sync", std::to_string(window), std::to_string(screen->width - kWidth),
-             std::to_string(screen->height - kHeight)});
 
     const PictureCheck onFoot = Picture({{"accelerate", "sprint"}, {"aim_melee_gun", "punch"}});
     for (const std::string& fault : onFoot.faults)
@@ -470,6 +500,50 @@ TEST_F(WindowedClient, KeysWalkThePlayerAndDriveTheCarAndTheWindowShowsTheTownAn
     EXPECT_NE(client.Output().find("client: ran "), std::string::npos) << client.Output();
     EXPECT_NE(client.Output().find("in the game on 127.0.0.1:" + std::to_string(port) + "."), std::string::npos)
         << client.Output();
+}
+
+// Keys and buttons of a desktop keyboard and mouse beyond the letters, by real X events.
+// The number pad's Enter is not Enter: beside the car it does not enter it (it cycles the
+// weapon, and the player has none). settings.ini binds walking forward to the right mouse
+// button and to a lower-case w, and walking left to the number pad's 4: each walks.
+TEST_F(WindowedClient, TheNumberPadTheMouseAndLowerCaseBindingsReachTheGame)
+{
+    const clienttest::TempHome temp{"client-window-keys-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    std::ofstream(home / "files" / "settings.ini")
+        << "[Bindings]\nGO_FORWARD = kbd:w, mouse:RIGHT\nGO_LEFT = kbd:PADLEFT\n";
+    // The walker spawns facing north with the car to its right.
+    ASSERT_NO_FATAL_FAILURE(
+        Launch(home, {"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--vehicle", "400,3,-20,1,0"}));
+
+    ASSERT_TRUE(Key("keydown", "KP_Enter"));
+    usleep(500'000);
+    ASSERT_TRUE(Key("keyup", "KP_Enter"));
+
+    const std::array<float, 3> start = Places(server.output, kOnFoot).back();
+    ASSERT_TRUE(Mouse("mousedown", 3));
+    EXPECT_TRUE(Until([&] { return Places(server.output, kOnFoot).back()[1] > start[1] + 2.5f; },
+                      std::chrono::seconds(30)))
+        << "the right button walked north: " << server.output;
+    ASSERT_TRUE(Mouse("mouseup", 3));
+
+    const std::array<float, 3> walked = Places(server.output, kOnFoot).back();
+    ASSERT_TRUE(Key("keydown", "w"));
+    EXPECT_TRUE(Until([&] { return Places(server.output, kOnFoot).back()[1] > walked[1] + 2.5f; },
+                      std::chrono::seconds(30)))
+        << "kbd:w walked on: " << server.output;
+    const std::array<float, 3> further = Places(server.output, kOnFoot).back();
+    ASSERT_TRUE(Key("keydown", "KP_4"));
+    EXPECT_TRUE(Until([&] { return Places(server.output, kOnFoot).back()[0] < further[0] - 1.0f; },
+                      std::chrono::seconds(30)))
+        << "kbd:PADLEFT turned it left: " << server.output;
+    ASSERT_TRUE(Key("keyup", "KP_4"));
+    ASSERT_TRUE(Key("keyup", "w"));
+
+    EXPECT_TRUE(Places(server.output, kDriver).empty()) << "the number pad's Enter entered the car";
+    EXPECT_EQ(client.Stop(), 0);
+    window = 0;
 }
 
 }  // namespace

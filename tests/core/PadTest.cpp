@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "src/core/ControllerConfig.h"
 #include "src/core/Timer.h"
 #include "src/skel/apple/EventQueue.h"
 #include "src/skel/apple/MainThread.h"
@@ -490,8 +492,9 @@ TEST_F(PadTest, KeyboardHandlerWritesTheInputKeyboardByCode)
         int32_t code;
         int word;  // index in the keyboard words, -1: no word
     };
-    const Case cases[] = {{87, 87}, {0, 0}, {254, 254}, {1000, 255}, {1001, 256}, {1055, 310}, {255, -1},
-                          {999, -1}, {1056, -1}, {-1, -1}};
+    // A lower-case letter is its upper-case key.
+    const Case cases[] = {{87, 87}, {'w', 'W'}, {'a', 'A'}, {'z', 'Z'}, {0, 0}, {254, 254}, {1000, 255}, {1001, 256},
+                          {1055, 310}, {255, -1}, {999, -1}, {1056, -1}, {-1, -1}};
     for (const Case& c : cases) {
         memset(&CPad::InputKeyboard, 0, sizeof CPad::InputKeyboard);
         int32_t code = c.code;
@@ -512,16 +515,29 @@ TEST_F(PadTest, KeyboardHandlerWritesTheInputKeyboardByCode)
     EXPECT_EQ(Skel_KeyboardHandler(30, &code), kSkelEventNotHandled);
 }
 
-TEST_F(PadTest, AttachedDevicesReachTheKeyboardAndThePad)
+TEST_F(PadTest, AttachedDevicesReachTheKeyboardTheMouseAndThePad)
 {
     const SkelGlobalsRecord saved = SkelGlobals;
-    SkelGlobals.keyboard = SkelGlobals.pad = SkelInputDevice{};
+    SkelGlobals.keyboard = SkelGlobals.mouse = SkelGlobals.pad = SkelInputDevice{};
     int32_t code = 'W';
+    int32_t button = 3;
     EXPECT_EQ(Skel_SendToKeyboard(SKEL_KEY_DOWN, &code), kSkelEventNotHandled);
+    EXPECT_EQ(Skel_SendToMouse(SKEL_MOUSE_BUTTON_DOWN, &button), kSkelEventNotHandled);
     EXPECT_EQ(Skel_RegisterInputDevice(3, Skel_KeyboardHandler), 0);
     EXPECT_EQ(Skel_AttachInputDevices(), 1);
     EXPECT_EQ(Skel_SendToKeyboard(SKEL_KEY_DOWN, &code), kSkelEventDone);
     EXPECT_EQ(CPad::InputKeyboard.words[static_cast<unsigned char>('W')], 255);
+
+    EXPECT_EQ(Skel_SendToMouse(SKEL_MOUSE_BUTTON_DOWN, &button), kSkelEventDone);
+    EXPECT_TRUE(CPad::InputMouse.buttons[3]);
+    EXPECT_EQ(Skel_SendToMouse(SKEL_MOUSE_BUTTON_UP, &button), kSkelEventDone);
+    EXPECT_FALSE(CPad::InputMouse.buttons[3]);
+    const PadMouseState before = CPad::InputMouse;
+    for (int32_t outside : {0, 8, -1}) {
+        EXPECT_EQ(Skel_SendToMouse(SKEL_MOUSE_BUTTON_DOWN, &outside), kSkelEventDone) << outside;
+        EXPECT_EQ(memcmp(&before, &CPad::InputMouse, sizeof before), 0) << outside;
+    }
+    EXPECT_EQ(Skel_SendToMouse(SKEL_KEY_DOWN, &button), kSkelEventNotHandled);
 
     SkelPadButtons report = {};
     report.buttons[4] = 1;  // button 5
@@ -573,6 +589,16 @@ TEST_F(PadTest, PostedButtonsOfTheSecondControllerReachTheDebugPad)
     SkelGlobals = saved;
 }
 
+// The controller configuration's bindings, put back after a test that changes them.
+class SavedBindings {
+public:
+    SavedBindings() { memcpy(saved_, gControllerConfig.bindings, sizeof saved_); }
+    ~SavedBindings() { memcpy(gControllerConfig.bindings, saved_, sizeof saved_); }
+
+private:
+    ControllerBinding saved_[kControllerActionCount][CONTROLLER_DEVICE_COUNT];
+};
+
 TEST_F(PadTest, AKeyPressReachesThePadThroughTheBindings)
 {
     // W is bound to GO_FORWARD by default: on foot it holds channel 8.
@@ -584,6 +610,54 @@ TEST_F(PadTest, AKeyPressReachesThePadThroughTheBindings)
     Skel_KeyboardHandler(SKEL_KEY_UP, &code);
     CPad::UpdatePads();
     EXPECT_EQ(Pad().currentState.channels[8], 0);
+
+    // Bound by its lower-case letter (as settings.ini may write it), the key still works.
+    const SavedBindings saved;
+    gControllerConfig.ClearBinding(3, CONTROLLER_KEYBOARD2);
+    gControllerConfig.SetBinding(3, 'w', CONTROLLER_KEYBOARD);
+    Skel_KeyboardHandler(SKEL_KEY_DOWN, &code);
+    CPad::UpdatePads();
+    EXPECT_EQ(Pad().currentState.channels[8], 255);
+    Skel_KeyboardHandler(SKEL_KEY_UP, &code);
+    CPad::UpdatePads();
+    EXPECT_EQ(Pad().currentState.channels[8], 0);
+}
+
+// Mouse buttons posted from the UI thread press their bindings in the next frame: held
+// while held, and a press let go before the frame (a wheel notch, a quick click) for
+// that one frame.
+TEST_F(PadTest, PostedMouseButtonsReachThePadThroughTheBindings)
+{
+    const SkelGlobalsRecord savedGlobals = SkelGlobals;
+    const SavedBindings saved;
+    Skel_AttachInputDevices();
+    EventQueue_Init();
+    gControllerConfig.SetBinding(3, 3, CONTROLLER_MOUSE);  // GO_FORWARD: the right button
+    gControllerConfig.SetBinding(5, 4, CONTROLLER_MOUSE);  // GO_LEFT: the wheel up
+    const auto frame = [] {
+        EventQueue_Drain();
+        CPad::UpdatePads();
+    };
+
+    EXPECT_EQ(Skel_PostMouseButton(1, 3), 1);
+    frame();
+    EXPECT_EQ(Pad().currentState.channels[8], 255);
+    frame();
+    EXPECT_EQ(Pad().currentState.channels[8], 255) << "held";
+    EXPECT_EQ(Skel_PostMouseButton(0, 3), 1);
+    frame();
+    EXPECT_EQ(Pad().currentState.channels[8], 0);
+
+    EXPECT_EQ(Skel_PostMouseButton(1, 4), 1);
+    EXPECT_EQ(Skel_PostMouseButton(0, 4), 1);
+    frame();
+    EXPECT_EQ(Pad().currentState.channels[10], 255) << "a notch counts once";
+    frame();
+    EXPECT_EQ(Pad().currentState.channels[10], 0);
+
+    for (int refused : {0, 8, -1})
+        EXPECT_EQ(Skel_PostMouseButton(1, refused), 0) << refused;
+    SkelGlobals = savedGlobals;
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ TEST_F(WindowHost, TheLeftMouseButtonIsTouchSlotZero)
     Push(SDL_MOUSEMOTION, 30, 40, 0, SDL_BUTTON_LMASK);
     Push(SDL_MOUSEMOTION, 50, 60, 0, 0);  // no button held: not a touch
     Push(SDL_MOUSEBUTTONUP, 30, 40, SDL_BUTTON_LEFT, 0);
-    Push(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_RIGHT, 0);  // other buttons: nothing
+    Push(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_RIGHT, 0);  // other buttons: no touch
     ASSERT_TRUE(host->Refresh());
     ASSERT_EQ(gTouches.size(), 3u);
     // Pixel coordinates: window points times the drawable's scale (1 on Xvfb).
@@ -109,6 +109,89 @@ TEST_F(WindowHost, TheLeftMouseButtonIsTouchSlotZero)
     EXPECT_EQ(gTouches[2].action, 1);
     EXPECT_EQ(gTouches[2].xy[0], 0);
     EXPECT_EQ(gTouches[2].xy[1], 0);
+}
+
+// Keys and mouse buttons reach the app as the game counts them: the number pad by its keys'
+// places (its Enter is not Return, its digits are not the digits, whatever Num Lock says),
+// letters upper case; each mouse button with its number, a wheel notch as a press and a
+// release. While text input runs no key goes down, but releases still come.
+TEST_F(WindowHost, KeysAndMouseButtonsReachTheAppAsTheGameCountsThem)
+{
+    std::vector<std::string> got;
+    glview::AppEventHandlers handlers;
+    handlers.key = [&got](bool down, int32_t code) { got.push_back((down ? "key " : "key up ") + std::to_string(code)); };
+    handlers.mouseButton = [&got](bool down, int32_t button) {
+        got.push_back((down ? "button " : "button up ") + std::to_string(button));
+    };
+    int returns = 0;
+    handlers.pressReturn = [&returns] { ++returns; };
+    host->SetAppEventHandlers(handlers);
+    const auto key = [](Uint32 type, SDL_Scancode scancode, SDL_Keycode sym) {
+        SDL_Event event = {};
+        event.type = type;
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = scancode;
+        event.key.keysym.sym = sym;
+        SDL_PushEvent(&event);
+    };
+    const auto wheel = [](int y, Uint32 direction) {
+        SDL_Event event = {};
+        event.type = SDL_MOUSEWHEEL;
+        event.wheel.y = y;
+        event.wheel.direction = direction;
+        SDL_PushEvent(&event);
+    };
+
+    const struct {
+        SDL_Scancode scancode;
+        SDL_Keycode sym;
+        int32_t code;
+    } keys[] = {
+        {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 1039},  // PADENTER
+        {SDL_SCANCODE_KP_0, SDLK_KP_0, 1038},          // PADINS
+        {SDL_SCANCODE_KP_0, SDLK_INSERT, 1038},  // as with Num Lock off
+        {SDL_SCANCODE_KP_5, SDLK_KP_5, 1032},
+        {SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, 1027},  // PADDEL
+        {SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, 1025},      // PLUS
+        {SDL_SCANCODE_RETURN, SDLK_RETURN, 1045},        // ENTER
+        {SDL_SCANCODE_W, SDLK_w, 'W'},
+        {SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK, 1044},
+        {SDL_SCANCODE_LEFTBRACKET, SDLK_LEFTBRACKET, '['},
+    };
+    std::vector<std::string> expected;
+    for (const auto& k : keys) {
+        key(SDL_KEYDOWN, k.scancode, k.sym);
+        key(SDL_KEYUP, k.scancode, k.sym);
+        expected.push_back("key " + std::to_string(k.code));
+        expected.push_back("key up " + std::to_string(k.code));
+    }
+    ASSERT_TRUE(host->Refresh());
+    EXPECT_EQ(got, expected);
+
+    got.clear();
+    Push(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_RIGHT, 0);
+    Push(SDL_MOUSEBUTTONUP, 5, 5, SDL_BUTTON_RIGHT, 0);
+    Push(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_MIDDLE, 0);
+    Push(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_X2, 0);
+    Push(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_LEFT, 0);
+    wheel(1, SDL_MOUSEWHEEL_NORMAL);
+    wheel(-2, SDL_MOUSEWHEEL_NORMAL);
+    wheel(1, SDL_MOUSEWHEEL_FLIPPED);
+    ASSERT_TRUE(host->Refresh());
+    EXPECT_EQ(got, (std::vector<std::string>{"button 3", "button up 3", "button 2", "button 7", "button 1", "button 4",
+                                             "button up 4", "button 5", "button up 5", "button 5", "button up 5"}));
+
+    // A text field has the keyboard: W's press goes nowhere, its release comes; the number
+    // pad's Enter is the field's return.
+    got.clear();
+    host->SetTextInputActive(true);
+    key(SDL_KEYDOWN, SDL_SCANCODE_W, SDLK_w);
+    key(SDL_KEYUP, SDL_SCANCODE_W, SDLK_w);
+    key(SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER);
+    ASSERT_TRUE(host->Refresh());
+    host->SetTextInputActive(false);
+    EXPECT_EQ(got, std::vector<std::string>{"key up " + std::to_string('W')});
+    EXPECT_EQ(returns, 1);
 }
 
 // Two controllers plugged in (virtual ones, as a device would appear): the second one's

@@ -28,6 +28,10 @@ public:
         note((down ? "down " : "up ") + std::to_string(x) + "," + std::to_string(y));
     }
     void key(bool down, int32_t code) override { note((down ? "keydown " : "keyup ") + std::to_string(code)); }
+    void mouseButton(bool down, int32_t button) override
+    {
+        note((down ? "mousedown " : "mouseup ") + std::to_string(button));
+    }
     void typeText(const std::string& utf8) override { note("text " + utf8); }
     bool writeShot(const std::string& path) override
     {
@@ -70,7 +74,7 @@ TEST(InputScript, RefusesWhatItCannotDoWithTheLineAndWhy)
         const char* text;
         const char* error;
     } cases[] = {
-        {"10 tapp 1 2", "line 1: no command \"tapp\" (tap, key, text, shot, wait, quit)"},
+        {"10 tapp 1 2", "line 1: no command \"tapp\" (tap, key, mouse, text, shot, wait, quit)"},
         {"# a comment\n\nten key W", "line 3: \"ten\" is not a frame"},
         {"0 key W", "line 1: \"0\" is not a frame"},
         {"+x key W", "line 1: \"+x\" is not a frame"},
@@ -80,6 +84,9 @@ TEST(InputScript, RefusesWhatItCannotDoWithTheLineAndWhy)
         {"5 tap 10 20 0", "line 1: tap wants X Y [FRAMES]"},
         {"5 key Jump", "line 1: no key is named \"Jump\""},
         {"5 key W 0", "line 1: key W: FRAMES must be a whole number from 1"},
+        {"5 mouse Thumb", "line 1: no mouse button is named \"Thumb\""},
+        {"5 mouse", "line 1: mouse wants NAME [FRAMES]"},
+        {"5 mouse Right 0", "line 1: mouse Right: FRAMES must be a whole number from 1"},
         {"5 text", "line 1: text wants the text to type"},
         {"5 shot", "line 1: shot wants FILE"},
         {"5 wait", "line 1: wait wants SCREEN [FRAMES]"},
@@ -99,13 +106,16 @@ TEST(InputScript, RefusesWhatItCannotDoWithTheLineAndWhy)
 TEST(InputScript, StepsRunAtTheirFramesAndHoldsEndOnTime)
 {
     InputScript script = Parsed(
-        "# taps, keys and text\n"
+        "# taps, keys, mouse buttons and text\n"
         "2 tap 100 200        # down at 2, up three frames later\n"
         "+1 key W 4\n"
         "+0 key shift\n"
         "8 text Ivan #1\n"
         "9 key Return 1\n"
-        "10 shot /tmp/x.png\n");
+        "10 shot /tmp/x.png\n"
+        "11 key keypadenter 2\n"
+        "11 mouse Right 2\n"
+        "12 mouse wheelup 1\n");
     RecordingTarget target;
     EXPECT_EQ(RunScript(script, target, 1, 20), InputScript::Status::Finished);
     const std::vector<std::string> expected = {
@@ -119,9 +129,15 @@ TEST(InputScript, StepsRunAtTheirFramesAndHoldsEndOnTime)
         "9: keydown " + std::to_string(glview::kKeyReturn),
         "10: keyup " + std::to_string(glview::kKeyReturn),
         "10: shot /tmp/x.png",
+        "11: keydown " + std::to_string(glview::kKeyPadEnter),
+        "11: mousedown " + std::to_string(glview::kMouseRight),
+        "12: mousedown " + std::to_string(glview::kMouseWheelUp),
+        "13: keyup " + std::to_string(glview::kKeyPadEnter),
+        "13: mouseup " + std::to_string(glview::kMouseRight),
+        "13: mouseup " + std::to_string(glview::kMouseWheelUp),
     };
     EXPECT_EQ(target.done, expected);
-    EXPECT_EQ(target.frame, 10) << "finished once nothing is held";
+    EXPECT_EQ(target.frame, 13) << "finished once nothing is held";
 }
 
 TEST(InputScript, AWaitHoldsTheStepsAfterItAndFailsWhenItRunsOut)

@@ -237,16 +237,21 @@ void JoinScript::OnSpawned(const ReceivedCall& call)
             server.SendCall(kTestCallPutInVehicle, putIn, call.sender, 8);
         }
     }
-    for (const TestServerCall& scripted : options.callsAfterSpawn) {
+    SendCalls(options.callsAfterSpawn, call.sender);
+    for (const auto& [screen, text] : options.guiJsonAfterSpawn)
+        SendGuiJson(call.sender, screen, text);
+}
+
+void JoinScript::SendCalls(const std::vector<TestServerCall>& calls, const PeerAddress& to)
+{
+    for (const TestServerCall& scripted : calls) {
         BitStream parameters;
         if (!scripted.parameters.empty())
             parameters.WriteBytes(scripted.parameters.data(), static_cast<int>(scripted.parameters.size()));
-        server.SendCall(scripted.id, parameters, call.sender, 8);
+        server.SendCall(scripted.id, parameters, to, 8);
         DebugLog("[Debug]: testserver: call %u sent with %zu parameter bytes\n", scripted.id,
                  scripted.parameters.size());
     }
-    for (const auto& [screen, text] : options.guiJsonAfterSpawn)
-        SendGuiJson(call.sender, screen, text);
 }
 
 bool JoinScript::ParseCall(const std::string& text, TestServerCall* out)

@@ -110,6 +110,8 @@ public:
     // Every GUI-JSON packet clients sent whose length matches its bytes, in arrival order
     // (the packets stay in Others() too); a malformed one is logged and left out.
     const std::vector<ReceivedGuiJson>& GuiJsonReceived() const { return guiJson; }
+    // The calls, in order, each with its parameter bytes (logged).
+    void SendCalls(const std::vector<TestServerCall>& calls, const PeerAddress& to);
     // A GUI-JSON packet (252, u16 screen, u32 length, the bytes); length overrides the
     // real one when given (to test the client's bounds).
     bool SendGuiJson(const PeerAddress& to, uint16_t screen, const std::string& text, int64_t length = -1);

@@ -46,7 +46,7 @@ const char kUsage[] =
     "                  [--weapon TYPE,AMMO] [--vehicle-colours C1,C2] [--component ID]\n"
     "                  [--remove-component ID] [--checkpoint X,Y,Z,SIZE]\n"
     "                  [--map-icon SLOT,X,Y,Z,ICON,COLOUR,TYPE] [--call ID:HEX]\n"
-    "                  [--gui-json SCREEN:JSON]\n";
+    "                  [--calls-after METRES] [--gui-json SCREEN:JSON]\n";
 
 const char kFlags[] =
     "Our stand-in for the game server on 127.0.0.1: lets clients join, spawns them and logs\n"
@@ -86,6 +86,8 @@ const char kFlags[] =
     "                            (hexadecimal, two digits a byte, none for no parameters) once the\n"
     "                            player spawned, after the flags above; may be given more than once,\n"
     "                            the calls go in order (e.g. --call 18:f4010000 gives 500 money)\n"
+    "  --calls-after METRES      the --call calls wait until the player's on-foot records are\n"
+    "                            METRES from where it spawned (once per player)\n"
     "  --gui-json SCREEN:JSON    sends the screen (0 to 255) this GUI-JSON text once the player\n"
     "                            spawned, its bytes as given (the game's texts are Windows-1251);\n"
     "                            may be given more than once, sent in order. E.g. the taxi order\n"
@@ -106,6 +108,7 @@ int main(int argc, char** argv) {
     std::string secureKey;
     JoinScriptOptions joinOptions;
     float seatAfter = -1.0f;  // metres walked before the driver seat; below 0 never
+    float callsAfter = -1.0f;  // metres walked before the --call calls; below 0 right at the spawn
     float healthAfterPickup = -1.0f;  // below 0: the health is left alone
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -190,10 +193,11 @@ int main(int argc, char** argv) {
             TestServerCall scripted;
             if (!JoinScript::ParseCall(value, &scripted)) return Usage();
             joinOptions.callsAfterSpawn.push_back(std::move(scripted));
-        } else if (arg == "--seat-after") {
+        } else if (arg == "--seat-after" || arg == "--calls-after") {
             char* end = nullptr;
-            seatAfter = std::strtof(value, &end);
-            if (!end || *end || !(seatAfter >= 0.0f && seatAfter <= 4000.0f)) return Usage();
+            float& metres = arg == "--seat-after" ? seatAfter : callsAfter;
+            metres = std::strtof(value, &end);
+            if (!end || *end || !(metres >= 0.0f && metres <= 4000.0f)) return Usage();
         } else if (arg == "--pickup") {
             int model = 0, type = 0;
             float v[3];
@@ -264,6 +268,12 @@ int main(int argc, char** argv) {
     }
     // Seating needs the vehicle, made without a seat of its own.
     if (seatAfter >= 0.0f && (!joinOptions.createVehicle || joinOptions.vehicle.seat >= 0)) return Usage();
+    // Calls held back for a walk are sent from the on-foot records, not at the spawn.
+    std::vector<TestServerCall> callsAfterWalk;
+    if (callsAfter >= 0.0f) {
+        if (joinOptions.callsAfterSpawn.empty()) return Usage();
+        callsAfterWalk.swap(joinOptions.callsAfterSpawn);
+    }
 
     ProtocolSettings settings;
     if (!ProtocolSettings::Load(settingsPath.c_str(), &settings)) return 1;
@@ -309,7 +319,7 @@ int main(int argc, char** argv) {
         DebugLog("[Debug]: testserver: health set to %.1f\n", healthAfterPickup);
     });
     JoinScript join(server, settings, joinOptions);
-    std::vector<PeerAddress> seated;
+    std::vector<PeerAddress> seated, called;
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     while (!gStop) {
@@ -321,6 +331,12 @@ int main(int argc, char** argv) {
             if (const std::string foot = TestServer_DescribeFootSync(packet.data, at); !foot.empty()) {
                 DebugLog("[Debug]: testserver: %s\n", foot.c_str());
                 const float dx = at[0] - joinOptions.spawnX, dy = at[1] - joinOptions.spawnY;
+                if (callsAfter >= 0.0f && std::sqrt(dx * dx + dy * dy) >= callsAfter &&
+                    std::find(called.begin(), called.end(), packet.sender) == called.end()) {
+                    called.push_back(packet.sender);
+                    DebugLog("[Debug]: testserver: calls sent after %.1f metres on foot\n", std::sqrt(dx * dx + dy * dy));
+                    join.SendCalls(callsAfterWalk, packet.sender);
+                }
                 if (seatAfter >= 0.0f && std::sqrt(dx * dx + dy * dy) >= seatAfter &&
                     std::find(seated.begin(), seated.end(), packet.sender) == seated.end()) {
                     seated.push_back(packet.sender);

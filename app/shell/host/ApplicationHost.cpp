@@ -74,6 +74,7 @@ std::unique_ptr<ApplicationHost> ApplicationHost::launch(const ApplicationOption
     handlers.clipboard = [](std::optional<std::string> text) { UIPasteboard::general().setString(std::move(text)); };
     // The window's keys go to the game's keyboard (the pad reads them in its next frame).
     handlers.key = [self](bool down, int32_t code) { self->key(down, code); };
+    handlers.mouseButton = [self](bool down, int32_t button) { self->mouseButton(down, button); };
     // Game controllers feed the player's pad and the debug pad.
     handlers.padButtons = [](int pad, const uint8_t* buttons) { Skel_PostPadButtons(pad, buttons); };
     view.SetAppEventHandlers(std::move(handlers));
@@ -82,10 +83,7 @@ std::unique_ptr<ApplicationHost> ApplicationHost::launch(const ApplicationOption
     application.setDelegate(std::move(delegate));
     application.delegate()->didFinishLaunching();
     if (ui::Window* w = app->window())
-        w->setTextInputHandler([self](bool on) {
-            self->textInput_ = on;
-            self->view_->SetTextInputActive(on);
-        });
+        w->setTextInputHandler([self](bool on) { self->textInputChanged(on); });
     // As the platform does right after launch.
     application.becomeActive();
     return app;
@@ -190,15 +188,45 @@ void ApplicationHost::insertText(const std::string& utf8)
 
 void ApplicationHost::key(bool down, int32_t code)
 {
+    if (!down) {
+        keysDown_.erase(code);
+        Skel_PostKey(0, code);
+        return;
+    }
     if (!textInput_) {
-        Skel_PostKey(down ? 1 : 0, code);
+        if (Skel_PostKey(1, code))
+            keysDown_.insert(code);
         return;
     }
     ui::Window* w = window();
-    if (!w || !down)
+    if (!w)
         return;
     if (code == glview::kKeyReturn)
         w->pressReturn();
     else if (code == glview::kKeyBackspace)
         w->deleteBackward();
+}
+
+void ApplicationHost::mouseButton(bool down, int32_t button)
+{
+    if (!down) {
+        buttonsDown_.erase(button);
+        Skel_PostMouseButton(0, button);
+    } else if (!textInput_ && Skel_PostMouseButton(1, button)) {
+        buttonsDown_.insert(button);
+    }
+}
+
+void ApplicationHost::textInputChanged(bool on)
+{
+    textInput_ = on;
+    view_->SetTextInputActive(on);
+    if (!on)
+        return;
+    for (int32_t code : keysDown_)
+        Skel_PostKey(0, code);
+    keysDown_.clear();
+    for (int32_t button : buttonsDown_)
+        Skel_PostMouseButton(0, button);
+    buttonsDown_.clear();
 }

@@ -5,11 +5,12 @@
 // delegate, and then, once per display refresh: runs the main queue and layout, draws
 // the game view when it is the root and the app is active, and composites the app's
 // overlay over the game frame. Pointers, text input, the clipboard and minimising go
-// to the app. UI thread (the thread that launches it).
+// to the app, keys and mouse buttons to the game. UI thread (the thread that launches it).
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,12 +57,19 @@ public:
     void insertText(const std::string& utf8);
     // A key (glview::KeyCode): while a text field has the keyboard, Return and Backspace
     // go to it and other keys nowhere, as the window does; else to the game's keyboard.
+    // A release always reaches the game.
     void key(bool down, int32_t code);
+    // A mouse button (glview::MouseButton) for the game's mouse: pressed while no text
+    // field has the keyboard; a release always reaches the game.
+    void mouseButton(bool down, int32_t button);
     bool textInputActive() const { return textInput_; }
 
 private:
     ApplicationHost() = default;
     static void DrawFrame();
+    // A text field took the keyboard (true) or gave it back: once typing starts, every key
+    // and button the game holds is let go, as the game gets none while it lasts.
+    void textInputChanged(bool on);
 
     std::unique_ptr<glview::ViewHost> view_;
     std::map<int64_t, int> pointerIds_;  // host pointer -> window touch id
@@ -71,5 +79,7 @@ private:
     FramePacer pacer_;
     bool gameDrawn_ = false;  // this refresh's draw call drew the game view
     bool textInput_ = false;  // a text field has the keyboard
+    std::set<int32_t> keysDown_;     // keys the game was told are down
+    std::set<int32_t> buttonsDown_;  // mouse buttons the game was told are down
     int frameLimit_ = 0;      // the game's limit, read while no game thread can change it
 };

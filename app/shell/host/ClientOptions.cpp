@@ -216,8 +216,8 @@ const char* ClientUsage()
            "  --input FILE      an input script for runs with no one at the keys (tests, CI):\n"
            "                    lines WHEN COMMAND, WHEN a frame number or +N frames after the\n"
            "                    line before; commands: tap X Y [FRAMES], key NAME [FRAMES],\n"
-           "                    text TEXT, shot FILE, wait SCREEN|playing [FRAMES], quit; '#'\n"
-           "                    starts a comment (docs/input-script.md)\n"
+           "                    mouse NAME [FRAMES], text TEXT, shot FILE, wait SCREEN|playing\n"
+           "                    [FRAMES], quit; '#' starts a comment (docs/input-script.md)\n"
            "  --verbose         print every native log line (default: errors and chat only)\n"
            "  --check           check the other flags and exit (0: all good), starting nothing\n";
 }

@@ -121,12 +121,26 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
             if (args < 1 || args > 2)
                 return fail("key wants NAME [FRAMES]");
             if (code < 0)
-                return fail("no key is named \"" + std::string(words[2]) + "\" (A-Z, 0-9, Up, Down, Left, Right, Shift, "
-                                                                           "Space, Return, Escape, ...)");
+                return fail("no key is named \"" + std::string(words[2]) +
+                            "\" (A-Z, 0-9, Up, Down, Left, Right, Shift, Space, Return, Escape, Keypad0, "
+                            "KeypadEnter, ...)");
             if (!hold)
                 return fail("key " + std::string(words[2]) + ": FRAMES must be a whole number from 1");
             step.kind = Step::Kind::Key;
             step.code = code;
+            step.frames = *hold;
+        } else if (command == "mouse") {
+            const int32_t button = args >= 1 ? glview::MouseButtonNamed(words[2]) : -1;
+            const auto hold = optionalFrames(3, kDefaultHold);
+            if (args < 1 || args > 2)
+                return fail("mouse wants NAME [FRAMES]");
+            if (button < 0)
+                return fail("no mouse button is named \"" + std::string(words[2]) +
+                            "\" (Left, Middle, Right, WheelUp, WheelDown, X1, X2)");
+            if (!hold)
+                return fail("mouse " + std::string(words[2]) + ": FRAMES must be a whole number from 1");
+            step.kind = Step::Kind::Mouse;
+            step.code = button;
             step.frames = *hold;
         } else if (command == "text") {
             step.kind = Step::Kind::Text;
@@ -150,7 +164,7 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
                 return fail("quit takes nothing");
             step.kind = Step::Kind::Quit;
         } else {
-            return fail("no command \"" + std::string(command) + "\" (tap, key, text, shot, wait, quit)");
+            return fail("no command \"" + std::string(command) + "\" (tap, key, mouse, text, shot, wait, quit)");
         }
         script.steps_.push_back(std::move(step));
     }
@@ -186,10 +200,12 @@ InputScript::Status InputScript::step(int frame, InputScriptTarget& target)
             ++it;
             continue;
         }
-        if (it->finger)
+        if (it->what == Step::Kind::Tap)
             target.touch(false, it->x, it->y);
-        else
+        else if (it->what == Step::Kind::Key)
             target.key(false, it->code);
+        else
+            target.mouseButton(false, it->code);
         it = releases_.erase(it);
     }
     while (next_ < steps_.size()) {
@@ -217,18 +233,22 @@ InputScript::Status InputScript::step(int frame, InputScriptTarget& target)
         case Step::Kind::Tap:
             // One finger: a tap that starts while the last is still down lifts that first.
             for (auto it = releases_.begin(); it != releases_.end();)
-                if (it->finger) {
+                if (it->what == Step::Kind::Tap) {
                     target.touch(false, it->x, it->y);
                     it = releases_.erase(it);
                 } else {
                     ++it;
                 }
             target.touch(true, s.x, s.y);
-            releases_.push_back({frame + s.frames, true, 0, s.x, s.y});
+            releases_.push_back({frame + s.frames, Step::Kind::Tap, 0, s.x, s.y});
             break;
         case Step::Kind::Key:
             target.key(true, s.code);
-            releases_.push_back({frame + s.frames, false, s.code, 0, 0});
+            releases_.push_back({frame + s.frames, Step::Kind::Key, s.code, 0, 0});
+            break;
+        case Step::Kind::Mouse:
+            target.mouseButton(true, s.code);
+            releases_.push_back({frame + s.frames, Step::Kind::Mouse, s.code, 0, 0});
             break;
         case Step::Kind::Text:
             target.typeText(s.text);
@@ -273,6 +293,7 @@ public:
         app_.pointer(down ? glview::PointerPhase::Began : glview::PointerPhase::Ended, kScriptFinger, x, y);
     }
     void key(bool down, int32_t code) override { app_.key(down, code); }
+    void mouseButton(bool down, int32_t button) override { app_.mouseButton(down, button); }
     void typeText(const std::string& utf8) override { app_.insertText(utf8); }
     bool writeShot(const std::string& path) override { return app_.view().WritePng(path.c_str()); }
     bool screenShown(const std::string& className) override

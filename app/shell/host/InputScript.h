@@ -10,6 +10,8 @@
 // once). Commands:
 //   tap X Y [FRAMES]     a finger down at pixel X,Y of the game view, up FRAMES later (3)
 //   key NAME [FRAMES]    a key held down for FRAMES (3); names as glview::KeyCodeNamed
+//   mouse NAME [FRAMES]  a mouse button held down for FRAMES (3) for the game's mouse:
+//                        Left, Middle, Right, WheelUp, WheelDown, X1, X2
 //   text TEXT            TEXT (the rest of the line, UTF-8) typed into the text field
 //                        that has the keyboard
 //   shot FILE            what is shown, written as a PNG (its folder must exist)
@@ -33,6 +35,7 @@ public:
     virtual ~InputScriptTarget() = default;
     virtual void touch(bool down, int x, int y) = 0;  // one finger of the script's own
     virtual void key(bool down, int32_t code) = 0;
+    virtual void mouseButton(bool down, int32_t button) = 0;
     virtual void typeText(const std::string& utf8) = 0;
     virtual bool writeShot(const std::string& path) = 0;
     // A view controller of that class is on screen (the window's root, its children and
@@ -57,12 +60,12 @@ public:
     const std::string& failure() const { return failure_; }
 
     struct Step {
-        enum class Kind { Tap, Key, Text, Shot, Wait, Quit } kind;
+        enum class Kind { Tap, Key, Mouse, Text, Shot, Wait, Quit } kind;
         int line = 0;
         bool relative = false;  // when is frames after the step before ran
         int when = 0;
         int x = 0, y = 0;
-        int32_t code = 0;
+        int32_t code = 0;     // the key or mouse button
         int frames = 0;       // held for, or waited at most
         std::string text;     // the text, the file, or the screen waited for
     };
@@ -71,7 +74,7 @@ public:
 private:
     struct Release {
         int frame;
-        bool finger;
+        Step::Kind what;  // Tap, Key or Mouse
         int32_t code;
         int x, y;
     };

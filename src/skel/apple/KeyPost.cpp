@@ -1,7 +1,8 @@
-// The keyboard's keys and the game controllers' buttons posted from the UI thread and
-// handed to the skeleton's keyboard and pad devices on mainThread, between frames, so
-// the pad reads them in the next frame.
+// The keyboard's keys, the mouse's buttons and the game controllers' buttons posted from
+// the UI thread and handed to the skeleton's keyboard, mouse and pad devices on
+// mainThread, between frames, so the pad reads them in the next frame.
 
+#include "src/core/ControllerNames.h"
 #include "src/core/DebugLog.h"
 #include "src/core/Pad.h"
 #include "src/skel/apple/EventQueue.h"
@@ -27,6 +28,21 @@ void Skel_OnKey(int* packed)
 {
     int32_t code = *packed & (kKeyPostDownBit - 1);
     Skel_SendToKeyboard(*packed & kKeyPostDownBit ? SKEL_KEY_DOWN : SKEL_KEY_UP, &code);
+}
+
+int Skel_PostMouseButton(int down, int button)
+{
+    if (button < 1 || button > kControllerMouseButtonCount) {
+        DebugLog("[Error]: Skel_PostMouseButton: button %d names no mouse button, refused\n", button);
+        return 0;
+    }
+    return EventQueue_Post(new ReEvent<int>(Skel_OnMouseButton, button | (down ? kKeyPostDownBit : 0)));
+}
+
+void Skel_OnMouseButton(int* packed)
+{
+    int32_t button = *packed & (kKeyPostDownBit - 1);
+    Skel_SendToMouse(*packed & kKeyPostDownBit ? SKEL_MOUSE_BUTTON_DOWN : SKEL_MOUSE_BUTTON_UP, &button);
 }
 
 int Skel_PostPadButtons(int pad, const uint8_t* buttons)

@@ -48,6 +48,11 @@ int Skel_PostMultiTouch(int action, int index, int x0, int y0, int x1, int y1, i
 // count them (0 to 254 the standard keys, 1000 to 1055 the named ones). Another code is
 // refused: logged, nothing posted, 0 returned.
 int Skel_PostKey(int down, int code);
+// A mouse button was pressed (down != 0) or let go: 1 left, 2 middle, 3 right, 4 wheel
+// up, 5 wheel down, 6 and 7 the side buttons. A press counts in the pad's next frame even
+// when its release is posted right after it (a wheel notch). Another button is refused:
+// logged, nothing posted, 0 returned.
+int Skel_PostMouseButton(int down, int button);
 // A game controller's 16 buttons (non-zero when down), sent while any is held and once
 // more when the last goes up: the pad reads them in its next frame. pad 0 is the
 // player's, 1 the debug pad; another pad or null buttons are refused: logged, nothing
@@ -87,6 +92,7 @@ void Skel_OnPause(int* unused);
 void Skel_OnResume(int* unused);
 void Skel_OnMultiTouch(InputEventMultiTouch* event);
 void Skel_OnKey(int* packed);  // the code, plus 1 << 16 for a key down
+void Skel_OnMouseButton(int* packed);  // the button, plus 1 << 16 for a press
 void Skel_OnPadButtons(SkelPadButtons* report);
 void OnJsonDataEvent(JsonData* data);  // frees the text and clears the pointer
 void Skel_OnRenderRequest(GameRenderRequest* request);
