@@ -384,6 +384,12 @@ void GUIManager::onJsonData(GUIID id, const std::string& json)
 {
     if (id == GUIID::DIALOG_INVALID)
         return;
+    // A close of this id waits for its removal on the main queue; what follows it waits
+    // behind that removal, so a close then an open in one pass shows the new screen.
+    if (isClosing(id)) {
+        ui::MainQueue::async([this, id, json] { onJsonData(id, json); });
+        return;
+    }
     // The screen receives the escaped bytes.
     std::string bytes = escapeTabsAndNewlines(json);
     std::string error;

@@ -169,3 +169,24 @@ TEST_F(ServerDrivesHudScreens, TheDinerOrderReachesTheServerOnceAndTheScreenClos
     Settle();
     EXPECT_EQ(ReceivedTexts(GUIID::DIALOG_DINER), Strings{R"({"r":49,"t":1})"});
 }
+
+// The server closes the diner and opens it again at once: both packets reach the app in
+// the same pass of the main queue, and the player sees the new diner, not none.
+TEST_F(ServerDrivesHudScreens, TheDinerClosedAndOpenedAgainAtOnceShowsTheNewOne)
+{
+    auto first = Open<DinnerViewController>(GUIID::DIALOG_DINER, R"({"o":1,"m":400})", 0.1);
+    ASSERT_NE(first, nullptr) << "the server's packet opens the diner";
+    ASSERT_TRUE(Send(GUIID::DIALOG_DINER, R"({"c":1})"));
+    ASSERT_TRUE(Send(GUIID::DIALOG_DINER, R"({"o":1,"m":250})"));
+    const auto reopened = [&] {
+        auto* now = ScreenAs<DinnerViewController>(GUIID::DIALOG_DINER);
+        return now && now != first.get();
+    };
+    ASSERT_TRUE(FramesUntil(reopened, std::chrono::seconds(10))) << "the reopened diner shows";
+    Settle();
+    ASSERT_TRUE(reopened()) << "and stays";
+    EXPECT_EQ(ScreenAs<DinnerViewController>(GUIID::DIALOG_DINER)->money, 250);
+    EXPECT_TRUE(ReceivedTexts(GUIID::DIALOG_DINER).empty());
+    ASSERT_TRUE(Send(GUIID::DIALOG_DINER, R"({"c":1})"));
+    ASSERT_TRUE(Closed(GUIID::DIALOG_DINER));
+}

@@ -162,15 +162,33 @@ TEST(ScreenRouter, BannersStayInFrontOfNewScreens)
     NotificationBanners::banners().clear();
 }
 
-TEST(ScreenRouter, ACloseThenAnOpenInOneTurnLeavesTheIdClosed)
+TEST(ScreenRouter, MessagesAfterACloseInOneTurnApplyInOrder)
 {
     RouterScene s;
     s.h.route(GUIID::DIALOG_DINER, R"({"o":1})");
+    TestScreen* first = s.screen(GUIID::DIALOG_DINER);
+    GUIManager::shared().onJsonData(GUIID::DIALOG_DINER, R"({"c":1})");
+    GUIManager::shared().onJsonData(GUIID::DIALOG_DINER, R"({"o":1,"n":2})");
+    GUIManager::shared().onJsonData(GUIID::DIALOG_DINER, R"({"t":5})");
+    EXPECT_TRUE(first->received.empty()) << "data after the close is not the closing screen's";
+    s.h.settle();
+    TestScreen* second = s.screen(GUIID::DIALOG_DINER);
+    ASSERT_NE(second, nullptr) << "the reopened screen shows";
+    EXPECT_EQ(s.made, 2);
+    EXPECT_EQ(second->opening, R"({"o":1,"n":2})");
+    EXPECT_EQ(second->received, (std::vector<std::string>{R"({"t":5})"}));
+
+    // Close, open, close: the id ends closed; close-all holds back every id the same way.
     GUIManager::shared().onJsonData(GUIID::DIALOG_DINER, R"({"c":1})");
     GUIManager::shared().onJsonData(GUIID::DIALOG_DINER, R"({"o":1})");
+    GUIManager::shared().onJsonData(GUIID::DIALOG_DINER, R"({"c":1})");
     s.h.settle();
     EXPECT_EQ(s.screen(GUIID::DIALOG_DINER), nullptr);
-    EXPECT_EQ(s.made, 1);
+    EXPECT_EQ(s.made, 3);
+    GUIManager::shared().closeAllInterfaces();
+    GUIManager::shared().onJsonData(GUIID::DIALOG_MENU, R"({"o":1})");
+    s.h.settle();
+    EXPECT_NE(s.screen(GUIID::DIALOG_MENU), nullptr);
 }
 
 TEST(ScreenRouter, CloseAllShowsTheControlsAndRemovesEveryScreenLater)
