@@ -123,3 +123,38 @@ TEST_F(ServerDrivesFamilyScreens, TheFactionStaffTasksTokensAndPromotionReachThe
 }
 
 }  // namespace wholeapp
+
+namespace wholeapp {
+
+// Before the server has named a token balance, the documents, task and staff screens show
+// 0 in their headers, as the faction screen does.
+TEST_F(ServerDrivesFamilyScreens, TheFactionScreensShowNoTokensAsZero)
+{
+    ServedFactionCatalogues catalogues;
+    const GUIID id = GUIID::DIALOG_FRACTIONS;
+    SendAndShow(id, R"({"o":1,"page":1,"fraction_id":6,"rank_status":[4,4,4,1,2,0,0,0,0,0],"rank_progress":[35,60]})",
+                [&] { return ScreenAs<MainScreenViewController>(id) != nullptr; });
+    auto* faction = ScreenAs<MainScreenViewController>(id);
+    ASSERT_NE(faction, nullptr);
+    EXPECT_EQ(faction->header.moneyLabel->text(), "0");
+
+    SendAndShow(id, familyfixture::kDocumentsPage, [&] { return faction->documentsVC != nullptr; });
+    auto* documents = dynamic_cast<DocumentationOfFractionViewController*>(faction->documentsVC.get());
+    ASSERT_NE(documents, nullptr);
+    EXPECT_EQ(documents->header.moneyLabel->text(), "0") << "documents";
+
+    SendAndShow(id, R"({"page":3})", [&] { return LastChild<FractionTaskViewController>(*faction) != nullptr; });
+    auto* tasks = LastChild<FractionTaskViewController>(*faction);
+    ASSERT_NE(tasks, nullptr);
+    EXPECT_EQ(tasks->header.moneyLabel->text(), "0") << "tasks";
+
+    SendAndShow(id, familyfixture::kStaffPage, [&] { return faction->controlVC != nullptr; });
+    auto* staff = dynamic_cast<StaffViewController*>(faction->controlVC.get());
+    ASSERT_NE(staff, nullptr);
+    EXPECT_EQ(staff->header.moneyLabel->text(), "0") << "staff";
+
+    ASSERT_TRUE(SendUtf8(id, R"({"c":1})"));
+    ASSERT_TRUE(FramesUntil([&] { return GUIManager::shared().screen(id) == nullptr; }));
+}
+
+}  // namespace wholeapp

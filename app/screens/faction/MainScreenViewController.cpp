@@ -167,7 +167,9 @@ void MainScreenViewController::removeView(const std::shared_ptr<ui::ViewControll
 std::shared_ptr<ui::ViewController> MainScreenViewController::makeScreen(const char* className, const std::string& json,
                                                                          int64_t currentRank, int64_t kc)
 {
-    return faction::MakeFactionSubScreen(className, {json, fractionId(), tokenValue, currentRank, kc, requests_});
+    // A screen made before any balance came shows 0 tokens, as the main screen does.
+    return faction::MakeFactionSubScreen(className,
+                                         {json, fractionId(), tokenValue.value_or(0), currentRank, kc, requests_});
 }
 
 void MainScreenViewController::receiveJSON(const std::string& json)
