@@ -137,3 +137,15 @@ TEST_F(ServerDrivesClubAndRent, LeavingTheRentClosesItAtOnce)
     Settle();
     EXPECT_EQ(ReceivedTexts(kRent), (Strings{R"({"t":0,"e":0})"}));
 }
+
+TEST_F(ServerDrivesClubAndRent, AQuickDoubleTapOnLeaveLeavesOnce)
+{
+    SendAndShow(kRent, R"({"o":1})", [] { return ScreenAs<RentViewController>(kRent) != nullptr; });
+    auto* rent = ScreenAs<RentViewController>(kRent);
+    ASSERT_NE(rent, nullptr);
+    ASSERT_TRUE(DoubleTap(rent->exitView.lock().get()));
+    ASSERT_TRUE(FramesUntil([] { return ScreenAs<RentViewController>(kRent) == nullptr; }));
+    ASSERT_TRUE(ServerGot(kRent, 1));
+    Settle();
+    EXPECT_EQ(ReceivedTexts(kRent), (Strings{R"({"t":0,"e":0})"}));
+}

@@ -84,16 +84,23 @@ bool TouchAtPixel(double x, double y)
     window.update();
     return taken;
 }
+
+// The window pixel of the view's centre, after the window has laid out.
+ui::Point CentrePixel(const ui::View& view)
+{
+    ui::Window& window = *gWorld->app->window();
+    window.update();
+    const ui::Rect f = view.convertRectTo(view.bounds(), nullptr);
+    return {f.midX() * window.scale(), f.midY() * window.scale()};
+}
 }  // namespace
 
 bool Tap(const ui::View* view)
 {
     if (!view)
         return false;
-    ui::Window& window = *gWorld->app->window();
-    window.update();
-    const ui::Rect f = view->convertRectTo(view->bounds(), nullptr);
-    return TouchAtPixel(f.midX() * window.scale(), f.midY() * window.scale());
+    const ui::Point p = CentrePixel(*view);
+    return TouchAtPixel(p.x, p.y);
 }
 
 bool TapAt(const ui::View* view, ui::Point point)
@@ -104,6 +111,22 @@ bool TapAt(const ui::View* view, ui::Point point)
     window.update();
     const ui::Point p = view->convertPointTo(point, nullptr);
     return TouchAtPixel(p.x * window.scale(), p.y * window.scale());
+}
+
+bool DoubleTap(const ui::View* view)
+{
+    if (!view)
+        return false;
+    const ui::Point p = CentrePixel(*view);
+    ui::Window& window = *gWorld->app->window();
+    bool taken = true;
+    for (int i = 0; i < 2; ++i) {
+        const int id = gWorld->nextTouch++;
+        taken = window.touchBegan(id, p.x, p.y) && taken;
+        window.touchEnded(id, p.x, p.y);
+    }
+    window.update();
+    return taken;
 }
 
 void Type(const std::string& utf8)

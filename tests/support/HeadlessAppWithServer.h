@@ -77,6 +77,9 @@ ui::View* Find(const std::string& name);
 bool Tap(const ui::View* view);
 // The same at a point of the view's own coordinates.
 bool TapAt(const ui::View* view, ui::Point point);
+// Two taps on the view's centre in one frame, both ended before the window updates again
+// (a quick double tap); true when the window took both.
+bool DoubleTap(const ui::View* view);
 // Text typed into the first responder, as the host's text input hands it over.
 void Type(const std::string& utf8);
 bool Posted();

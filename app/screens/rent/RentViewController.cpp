@@ -103,6 +103,9 @@ void RentViewController::rightClicked() { PostJsonToGame(guiId, T{3}.encode()); 
 
 void RentViewController::exitClicked()
 {
+    // One exit: a second tap before the router removes the screen sends nothing.
+    if (GUIManager::shared().isClosing(guiId))
+        return;
     PostJsonToGame(guiId, rent::RentExitModel{}.encode());
     GUIManager::shared().closeInterface(guiId);
 }
