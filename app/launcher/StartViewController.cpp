@@ -12,6 +12,7 @@
 #include "app/screens/settings/SettingsViewController.h"
 #include "app/shell/UIApplication.h"
 #include "app/shell/ViewController.h"
+#include "app/shell/ui/OutsideLinks.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UserDefaults.h"
@@ -371,8 +372,9 @@ void StartViewController::openLink(int tag)
         linkHighlight_->removeFromSuperlayer();
     linkHighlight_ = launcher::MakeGlow(launcher::kAccent, ui::Color{41 / 255.0, 43 / 255.0, 59 / 255.0, 0}, side, side);
     launcher::AddBehindContent(link, linkHighlight_);
-    // No browser is opened from the desktop client: the link is logged.
-    LauncherLog("link " + std::to_string(tag) + ": " + urls_[static_cast<std::size_t>(tag)]);
+    const std::string& url = urls_[static_cast<std::size_t>(tag)];
+    LauncherLog("link " + std::to_string(tag) + ": " + url);
+    OpenOutsideLink(url, this);
 }
 
 void StartViewController::openSettings()

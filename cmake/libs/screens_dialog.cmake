@@ -2,5 +2,5 @@
 # router once RegisterDialogWindow() has run.
 game_library(screens_dialog
   SOURCES_GLOBS app/screens/dialog/*.cpp
-  DEPS shell platform_ui
+  DEPS shell launcher platform_ui
   APP_CODE)

@@ -3,6 +3,9 @@
 
 #include "app/launcher/LauncherLook.h"
 #include "app/launcher/LoadingViewController.h"
+#include "app/shell/ui/OutsideLinks.h"
+#include "platform/foundation/DesktopBrowser.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/UserDefaults.h"
 #include "tests/launcher/StartScreenFixture.h"
@@ -131,11 +134,16 @@ TEST_F(LauncherLookTest, TheSettingsButtonAndTheLinksArePanelsWithAGlowAndAnIcon
     }
 }
 
-TEST_F(LauncherLookTest, ATappedLinkTakesTheHighlightAndLogsItsAddress)
+TEST_F(LauncherLookTest, ATappedLinkTakesTheHighlightAndOpensItsAddress)
 {
-    std::vector<std::string> lines;
+    std::vector<std::string> lines, opened;
+    bool browser = true;
+    foundation::SetDesktopBrowserOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return browser;
+    });
     launcher::SetLauncherLogSink([&](const std::string& line) { lines.push_back(line); });
-    start();
+    auto vc = start();
     auto highlight = [&](int tag) { return Find(link(tag), ui::GradientType::Radial, launcher::kAccent); };
     for (int tag : {1, 2}) {
         ASSERT_TRUE(h_->tap(&link(tag)));
@@ -147,6 +155,18 @@ TEST_F(LauncherLookTest, ATappedLinkTakesTheHighlightAndLogsItsAddress)
     }
     EXPECT_EQ(highlight(1), nullptr) << "one link view holds the highlight";
     EXPECT_EQ(lines, (std::vector<std::string>{"link 1: https://b/", "link 2: https://c/"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://b/", "https://c/"}));
+    EXPECT_EQ(vc->presentedViewController(), nullptr);
+
+    // No browser: the player is told over the start screen, with the address.
+    browser = false;
+    ASSERT_TRUE(h_->tap(&link(0)));
+    h_->advance(0.5);
+    auto* alert = dynamic_cast<ui::AlertController*>(vc->presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), kOutsideLinkFailedTitle);
+    EXPECT_NE(alert->message().find("https://a/"), std::string::npos) << alert->message();
+    foundation::SetDesktopBrowserOpener(nullptr);
     launcher::SetLauncherLogSink([](const std::string&) {});
 }
 

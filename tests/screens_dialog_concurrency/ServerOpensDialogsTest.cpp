@@ -17,6 +17,10 @@
 
 #include "app/screens/dialog/DialogWindowView.h"
 #include "app/shell/GUIManager.h"
+#include "app/shell/ViewController.h"
+#include "app/shell/ui/OutsideLinks.h"
+#include "platform/foundation/DesktopBrowser.h"
+#include "platform/ui/AlertController.h"
 #include "netgame/NetIds.h"
 #include "platform/ui/Codable.h"
 #include "platform/ui/Cp1251.h"
@@ -237,4 +241,58 @@ TEST_F(ServerOpensDialogs, ADialogWithoutATitleShowsNothing)
     for (int k = 0; k < 30; ++k)
         ASSERT_TRUE(Frame());
     EXPECT_EQ(GUIManager::shared().screen(GUIID::DIALOG_WINDOW_VEXA), nullptr);
+}
+
+// The two first buttons that lead to a page answer as any other and open the page from
+// the shipped settings with the platform's opener, once however often they are tapped;
+// when no browser starts, the player is told over the game.
+TEST_F(ServerOpensDialogs, TheVKAndTelegramButtonsOpenTheirPages)
+{
+    const PeerAddress client = Joined()->address;
+    std::vector<std::string> opened;
+    bool browser = true;
+    foundation::SetDesktopBrowserOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return browser;
+    });
+    const struct {
+        const char* button;
+        const char* page;
+    } links[] = {{"Перейти в VK", "https://example.org/kestrel-vale/community"},
+                 {"Перейти в Telegram", "https://example.org/kestrel-vale/help-bot"}};
+    uint16_t dialogId = 60;
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.button);
+        opened.clear();
+        const size_t before = gWorld->join->GuiJsonReceived().size();
+        DialogCase c{"link", 0, "Сообщество", "Вступайте!", link.button, "Позже", nullptr, 1, -1, ""};
+        ASSERT_TRUE(SendDialog(client, dialogId++, c));
+        ASSERT_TRUE(FramesUntil([] { return Find("dialogWindow") != nullptr; }));
+        Advance(0.1);
+        ASSERT_TRUE(DoubleTap(Find("dialogFirstButton")));
+        ASSERT_TRUE(FramesUntil([] { return GUIManager::shared().screen(GUIID::DIALOG_WINDOW_VEXA) == nullptr; }));
+        ASSERT_TRUE(FramesUntil([&] { return gWorld->join->GuiJsonReceived().size() > before; }));
+        EXPECT_EQ(opened, std::vector<std::string>{link.page});
+    }
+
+    // No browser: the answer still goes, and an alert over the game names the page.
+    browser = false;
+    opened.clear();
+    DialogCase c{"link", 0, "Сообщество", "Вступайте!", "Перейти в VK", "", nullptr, 1, -1, ""};
+    ASSERT_TRUE(SendDialog(client, dialogId++, c));
+    ASSERT_TRUE(FramesUntil([] { return Find("dialogWindow") != nullptr; }));
+    Advance(0.1);
+    ASSERT_TRUE(Tap(Find("dialogFirstButton")));
+    Advance(0.5);
+    EXPECT_EQ(opened.size(), 1u);
+    auto game = ViewController::current();
+    ASSERT_NE(game, nullptr);
+    auto* alert = dynamic_cast<ui::AlertController*>(game->presentedViewController());
+    ASSERT_NE(alert, nullptr) << "the player is told";
+    EXPECT_EQ(alert->title(), kOutsideLinkFailedTitle);
+    EXPECT_NE(alert->message().find(links[0].page), std::string::npos);
+    EXPECT_TRUE(alert->tapAction("Закрыть"));
+    Advance(0.5);
+    EXPECT_EQ(game->presentedViewController(), nullptr);
+    foundation::SetDesktopBrowserOpener(nullptr);
 }

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/screens/donate/WebViewViewController.h"
+#include "app/shell/ui/OutsideLinks.h"
 #include "platform/foundation/DesktopBrowser.h"
 #include "tests/screens_donate/DonateFixture.h"
 
@@ -172,6 +174,28 @@ TEST(DonateScreen, TheWebWayOpensThePaymentPageWithEveryValueEncoded)
                                        "&mail=ivan%2B1%40mail.ru&summa=75"});
     EXPECT_FALSE(s.store()->chooseWayPopUpView->superview());
     EXPECT_TRUE(s.services.reports().empty()) << "nothing is reported for a web payment";
+    // Meanwhile the sheet in the game says where the page is.
+    auto* page = dynamic_cast<WebViewViewController*>(s.store()->presentedViewController());
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->notice, nullptr);
+    EXPECT_EQ(page->notice->text(), WebViewViewController::kPageInBrowserText);
+    EXPECT_TRUE(s.h.isVisible(page->notice.get()));
+}
+
+TEST(DonateScreen, WhenNoBrowserStartsThePaymentSheetSaysSoWithTheAddress)
+{
+    foundation::SetDesktopBrowserOpener([](const std::string&) { return false; });
+    StoreScene s(R"({"o":1,"r":10,"d":20,"sv":3,"em":"ivan@mail.ru","ds":0,"p":0,"s":[],"i":[],"nm":"Ivan"})");
+    OpenPacks(s);
+    TapBuy(s, 0);
+    ASSERT_TRUE(s.h.tap(s.store()->chooseWayPopUpView->anotherWayButton.get()));
+    s.settle();
+    auto* page = dynamic_cast<WebViewViewController*>(s.store()->presentedViewController());
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->pageOpened);
+    EXPECT_NE(page->notice->text().find(kOutsideLinkFailedTitle), std::string::npos) << page->notice->text();
+    EXPECT_NE(page->notice->text().find(page->url), std::string::npos) << "the address to type by hand";
+    foundation::SetDesktopBrowserOpener(nullptr);
 }
 
 TEST(DonateScreen, WithoutAnAddressTheWebWayAsksForItAndKeepsIt)

@@ -4,9 +4,11 @@
 #include <atomic>
 #include <cmath>
 
+#include "app/launcher/LauncherSettings.h"
 #include "app/shell/GUIHelper.h"
 #include "platform/ui/Codable.h"
 #include "platform/ui/Cp1251.h"
+#include "src/core/DebugLog.h"
 
 namespace dialog {
 
@@ -63,6 +65,33 @@ std::optional<DialogJSON> DecodeDialogJSON(const std::string& json, std::string*
         if (error)
             *error = e.what();
         return std::nullopt;
+    }
+}
+
+const char* LinkKeyForButton(const std::string& firstButtonText)
+{
+    if (firstButtonText == "Перейти в VK")
+        return "communityPageAddress";
+    if (firstButtonText == "Перейти в Telegram")
+        return "helpBotAddress";
+    return nullptr;
+}
+
+std::string LinkAddress(const char* key)
+{
+    std::string error;
+    const std::optional<std::string> text = launcher::ReadConfigFile("dialog.json", &error);
+    if (!text) {
+        DebugLog("[Error]: dialog window: config/dialog.json: %s\n", error.c_str());
+        return {};
+    }
+    try {
+        std::string address;
+        codable::Object::parse(*text).get(key, address);
+        return address;
+    } catch (const codable::DecodingError& e) {
+        DebugLog("[Error]: dialog window: config/dialog.json: %s\n", e.what());
+        return {};
     }
 }
 

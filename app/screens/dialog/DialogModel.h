@@ -24,6 +24,15 @@ struct DialogJSON {
 // or has the wrong type.
 std::optional<DialogJSON> DecodeDialogJSON(const std::string& json, std::string* error);
 
+// The first-button texts that also open an outside page, and the settings key of that
+// page's address in config/dialog.json: "Перейти в VK" the community page
+// ("communityPageAddress"), "Перейти в Telegram" the help bot ("helpBotAddress"). Null
+// for any other text.
+const char* LinkKeyForButton(const std::string& firstButtonText);
+// The address under the key in config/dialog.json; empty (with one log line) when the file
+// or the key cannot be read.
+std::string LinkAddress(const char* key);
+
 struct DialogListItem {
     bool selected = false;
     std::string text;                  // the line as received

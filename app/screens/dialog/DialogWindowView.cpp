@@ -16,6 +16,8 @@
 #include "app/shell/GUIHelper.h"
 #include "app/shell/GamePost.h"
 #include "app/shell/UIScreen.h"
+#include "app/shell/ViewController.h"
+#include "app/shell/ui/OutsideLinks.h"
 #include "app/shell/ui/RedGradientRoundedButton.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Gesture.h"
@@ -398,7 +400,11 @@ void DialogWindowView::firstButtonAction()
 {
     if (delegate)
         delegate->dialogClosed(true);
-    send(1, selectedIdx(), selected ? dialog::RowAnswerText(*selected) : value);
+    if (!send(1, selectedIdx(), selected ? dialog::RowAnswerText(*selected) : value) || !data)
+        return;
+    // The page opens over the game: the window itself is going.
+    if (const char* key = dialog::LinkKeyForButton(data->l))
+        OpenOutsideLink(dialog::LinkAddress(key), ViewController::current().get());
 }
 
 void DialogWindowView::secondButtonAction()
@@ -429,17 +435,18 @@ void DialogWindowView::onRowTap(const dialog::DialogListItem& row)
     });
 }
 
-void DialogWindowView::send(int r, int64_t l, const std::string& i)
+bool DialogWindowView::send(int r, int64_t l, const std::string& i)
 {
     // One answer per window: a tap that lands while it closes sends nothing more.
     if (sent_)
-        return;
+        return false;
     sent_ = true;
     const std::string answer = dialog::AnswerJSON(r, l, i);
     if (dialog::ClosesEditor(i))
         GUIManager::shared().closeInterface(GUIID::DIALOG_SMI_EDITOR);
     PostJsonToGame(guiId, answer);
     GUIManager::shared().closeInterface(guiId);
+    return true;
 }
 
 // ---- 5. scroll indicator and row highlight ----

@@ -54,7 +54,8 @@ public:
 
 private:
     void build();
-    void send(int r, int64_t l, const std::string& i);
+    // False when the window had answered already.
+    bool send(int r, int64_t l, const std::string& i);
     int64_t selectedIdx() const { return selected ? selected->idx : -1; }
     void refreshRows();
     void refreshIndicator();

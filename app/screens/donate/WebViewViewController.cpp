@@ -1,10 +1,9 @@
 #include "app/screens/donate/WebViewViewController.h"
 
 #include "app/screens/donate/DonateLook.h"
-#include "platform/foundation/DesktopBrowser.h"
+#include "app/shell/ui/OutsideLinks.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Layer.h"
-#include "src/core/DebugLog.h"
 
 WebViewViewController::WebViewViewController()
 {
@@ -22,11 +21,17 @@ WebViewViewController::WebViewViewController()
 void WebViewViewController::viewDidLoad()
 {
     view().setBackgroundColor(ui::Color::black());
-    // An address that does not parse loads nothing; the close button still works.
-    if (!foundation::IsOpenableWebAddress(url))
-        DebugLog("[Donate] the payment page's address does not parse: nothing is loaded\n");
-    else if (!(pageOpened = foundation::OpenInDesktopBrowser(url)))
-        DebugLog("[Donate] no browser could be started for the payment page (is xdg-open installed?)\n");
+    // The page is in the browser meanwhile; the sheet says so, or why it is not.
+    pageOpened = OpenOutsideLink(url, nullptr);
+    notice = ui::make<ui::Label>();
+    notice->setName("webPageNotice");
+    notice->setNumberOfLines(0);
+    notice->setTextAlignment(ui::TextAlignment::Center);
+    notice->setTextColor(ui::Color::white());
+    notice->setFont(ui::Font::named("Montserrat-Bold", 16));
+    notice->setText(pageOpened ? kPageInBrowserText
+                               : std::string(kOutsideLinkFailedTitle) + "\n" + OutsideLinkFailedMessage(url));
+    view().addSubview(notice);
     exitButton->layer().setZPosition(1);
     view().addSubview(exitButton);
 }
@@ -36,6 +41,7 @@ void WebViewViewController::viewDidLayoutSubviews()
     const double W = view().bounds().width(), H = view().bounds().height();
     const double w = 0.06089583333 * W, h = 0.08888888889 * H;
     exitButton->setFrame({W - w, 0, w, h});
+    notice->setFrame({W * 0.1, h, W * 0.8, H - 2 * h});
 }
 
 void WebViewViewController::closeWebView() { dismiss(true); }
