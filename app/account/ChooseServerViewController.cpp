@@ -292,8 +292,7 @@ void ChooseServerViewController::updateApiServers()
             "К сожалению, список игровых серверов временно недоступен.\nКоманда проекта уже работает над "
             "исправлением.\n\nКод ошибки: 4");
         alert->addAction({"Закрыть", ui::AlertActionStyle::Default, [](const ui::AlertAction&) {
-                              // A desktop app has no background: it stops being active.
-                              UIApplication::shared().resignActive();
+                              UIApplication::shared().suspend();
                           }});
         present(alert, true);
         timer->invalidate();

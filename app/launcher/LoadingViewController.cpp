@@ -258,9 +258,9 @@ void LoadingViewController::showConnectionError()
 
 void LoadingViewController::suspendApp()
 {
-    // A desktop app has no background: it stops being active, the screen stays.
-    LauncherLog("launcher: the player closed the app");
-    UIApplication::shared().resignActive();
+    // The window is minimised; the screen stays as it is for the player's return.
+    LauncherLog("launcher: the player sent the app to the background");
+    UIApplication::shared().suspend();
 }
 
 void LoadingViewController::offerRedownload()
@@ -425,14 +425,14 @@ void AcceptViewController::goToLoading()
     }
     auto alert = std::make_shared<ui::AlertController>("Ошибка", "На вашем устройстве недостаточно памяти\n\nКод ошибки: 2");
     alert->addAction({"Закрыть", ui::AlertActionStyle::Default, [](const ui::AlertAction&) {
-                          LauncherLog("launcher: the player closed the app");
-                          UIApplication::shared().resignActive();
+                          LauncherLog("launcher: the player sent the app to the background");
+                          UIApplication::shared().suspend();
                       }});
     present(alert, true);
 }
 
 void AcceptViewController::goToCancel()
 {
-    LauncherLog("launcher: the player closed the app");
-    UIApplication::shared().resignActive();
+    LauncherLog("launcher: the player sent the app to the background");
+    UIApplication::shared().suspend();
 }

@@ -29,3 +29,11 @@ void UIApplication::becomeActive()
     if (delegate_)
         delegate_->applicationDidBecomeActive();
 }
+
+void UIApplication::suspend()
+{
+    if (suspendHandler_)
+        suspendHandler_();
+    else
+        resignActive();
+}

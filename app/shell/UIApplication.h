@@ -2,6 +2,7 @@
 // The application object: its delegate, its active state and the app-wide switches the
 // shell reads. The host drives it on the UI thread (launch, resign and become active).
 
+#include <functional>
 #include <memory>
 
 namespace ui {
@@ -40,9 +41,15 @@ public:
     void resignActive();
     // Host: the app is active (again).
     void becomeActive();
+    // The platform's suspend action: sends the app to the background (the host minimises
+    // its window); without a host the app only stops being active. Screens stay as they are.
+    void suspend();
+    // Host: what suspend does.
+    void setSuspendHandler(std::function<void()> handler) { suspendHandler_ = std::move(handler); }
 
 private:
     std::shared_ptr<UIApplicationDelegate> delegate_;
     bool idleTimerDisabled_ = false;
     bool active_ = false;
+    std::function<void()> suspendHandler_;
 };

@@ -20,6 +20,8 @@ public:
     // Pointers go to handlers.pointer when set, else through the touch slots to touch.
     virtual bool PollEvents(TouchCallback touch, const AppEventHandlers& handlers) = 0;
     virtual void SetTextInputActive(bool) {}
+    // Sends the window to the background; the next poll reports the app inactive.
+    virtual void Minimize() = 0;
     virtual std::optional<std::string> ClipboardText() const { return std::nullopt; }
     // Shows the drawable framebuffer (window: blit and swap; headless: nothing).
     virtual void Present(unsigned framebuffer, int width, int height) = 0;

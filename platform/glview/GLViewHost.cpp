@@ -274,6 +274,7 @@ void ViewHost::SetDrawCallback(DrawCallback draw) { impl_->draw = draw; }
 void ViewHost::SetTouchCallback(TouchCallback touch) { impl_->touch = touch; }
 void ViewHost::SetAppEventHandlers(AppEventHandlers handlers) { impl_->app = std::move(handlers); }
 void ViewHost::SetTextInputActive(bool active) { impl_->backend->SetTextInputActive(active); }
+void ViewHost::Minimize() { impl_->backend->Minimize(); }
 std::optional<std::string> ViewHost::ClipboardText() const { return impl_->backend->ClipboardText(); }
 
 void ViewHost::UpdateOverlay(const uint8_t* pixels, int width, int height, int x, int y, int w, int h)

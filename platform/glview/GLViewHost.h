@@ -90,6 +90,9 @@ public:
     void SetAppEventHandlers(AppEventHandlers handlers);
     // Starts or stops the system's text input (window; nothing headless).
     void SetTextInputActive(bool active);
+    // Sends the view to the background: the window is minimised (headless: there is none);
+    // the app hears it through its activity handler (false) at the next refresh.
+    void Minimize();
     // The system clipboard's text now, or none (headless: none).
     std::optional<std::string> ClipboardText() const;
 

@@ -140,7 +140,16 @@ public:
         height = height_;
     }
 
-    bool PollEvents(TouchCallback, const AppEventHandlers&) override { return true; }
+    // No window to put away: the app hears it as a window that was minimised.
+    void Minimize() override { minimized_ = true; }
+    bool PollEvents(TouchCallback, const AppEventHandlers& app) override
+    {
+        if (minimized_ && !minimizeReported_ && app.activity) {
+            minimizeReported_ = true;
+            app.activity(false);
+        }
+        return true;
+    }
     void Present(unsigned, int, int) override {}
 
     void* GetProcAddress(const char* name) override
@@ -149,6 +158,7 @@ public:
     }
 
 private:
+    bool minimized_ = false, minimizeReported_ = false;
     int width_;
     int height_;
     EGLDisplay display_ = EGL_NO_DISPLAY;

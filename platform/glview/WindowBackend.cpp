@@ -193,6 +193,9 @@ public:
         active ? SDL_StartTextInput() : SDL_StopTextInput();
     }
 
+    // The window manager iconifies it and SDL reports the window minimised.
+    void Minimize() override { SDL_MinimizeWindow(window_); }
+
     std::optional<std::string> ClipboardText() const override
     {
         if (!SDL_HasClipboardText())

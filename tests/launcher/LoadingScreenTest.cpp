@@ -3,6 +3,7 @@
 #include "app/launcher/API.h"
 #include "app/launcher/Downloader.h"
 #include "app/launcher/LauncherLog.h"
+#include "app/shell/UIApplication.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/UserDefaults.h"
 #include "tools/uiharness/UiHarness.h"
@@ -221,9 +222,17 @@ TEST_F(LoadingScreenTest, AServerGoneMidDownloadOffersTheRedownloadAndARetryWork
     EXPECT_TRUE(Downloader::shared()->filesToDownload().empty());
 }
 
+// Counts the app's suspend actions while it lives (the host's minimising stands aside).
+struct SuspendCount {
+    int count = 0;
+    SuspendCount() { UIApplication::shared().setSuspendHandler([this] { ++count; }); }
+    ~SuspendCount() { UIApplication::shared().setSuspendHandler(nullptr); }
+};
+
 TEST_F(LoadingScreenTest, TooLittleFreeSpaceGivesTheDiskSpaceErrorAndNoDownload)
 {
     DiskStatus::setFreeSpaceOverride(0);
+    SuspendCount suspended;
     auto loading = showLauncher();
     ASSERT_TRUE(pumpUntil([&] { return presentedBy<AcceptViewController>(loading.get()) != nullptr; }));
     auto* prompt = presentedBy<AcceptViewController>(loading.get());
@@ -234,6 +243,27 @@ TEST_F(LoadingScreenTest, TooLittleFreeSpaceGivesTheDiskSpaceErrorAndNoDownload)
     EXPECT_EQ(alert->title(), "Ошибка");
     EXPECT_EQ(alert->message(), "На вашем устройстве недостаточно памяти\n\nКод ошибки: 2");
     EXPECT_FALSE(fs::exists(home_ / "files/a.bin"));
+    // "Закрыть" sends the app to the background; the prompt waits for the player's return.
+    alert->tapAction("Закрыть");
+    h_->advance(0.5);
+    EXPECT_EQ(suspended.count, 1);
+    EXPECT_EQ(presentedBy<AcceptViewController>(loading.get()), prompt);
+}
+
+// "Позже" sends the app to the background (the host minimises its window); the prompt
+// stays, and accepting it on the player's return downloads as before.
+TEST_F(LoadingScreenTest, LaterSendsTheAppToTheBackgroundAndThePromptWaits)
+{
+    SuspendCount suspended;
+    auto loading = showLauncher();
+    ASSERT_TRUE(pumpUntil([&] { return presentedBy<AcceptViewController>(loading.get()) != nullptr; }));
+    auto* prompt = presentedBy<AcceptViewController>(loading.get());
+    h_->tap(h_->find("cancelView"));
+    h_->advance(0.5);
+    EXPECT_EQ(suspended.count, 1);
+    EXPECT_EQ(presentedBy<AcceptViewController>(loading.get()), prompt);
+    h_->tap(h_->find("acceptView"));
+    ASSERT_TRUE(pumpUntil([&] { return startScreens_ == 1; }));
 }
 
 TEST_F(LoadingScreenTest, ConnectionErrorsOfferARetryThatMakesNoSecondClient)

@@ -2,8 +2,10 @@
 # A new player's first runs with no display, driven by an input script: the launcher finds
 # the local web API, offers the sample world's real size, downloads it into the data folder
 # and shows the start screen; the player types a name, plays, and walks in the town. The
-# next run finds nothing to download, plays with the stored name and drives the car. The
-# test server's log holds what the client sent: the player's walk and the car's drive.
+# next run finds nothing to download, opens an outside link (to a stand-in browser opener),
+# plays with the stored name and drives the car; a third player's "Позже" sends the app to
+# the background and leaves the prompt. The test server's log holds what the client sent:
+# the player's walk and the car's drive.
 # The default output holds the client's lines, errors and chat only; --verbose lines are
 # whole.
 #   headless_run_test.sh SOURCE_DIR CLIENT TESTSERVER WEBAPI MAKE_WEBAPI_ROOT
@@ -52,6 +54,13 @@ sed -e "s#\"primaryBaseAddress\": \"[^\"]*\"#\"primaryBaseAddress\": \"http://12
   -e "s#\"backupBaseAddress\": \"[^\"]*\"#\"backupBaseAddress\": \"$web\"#" \
   -e "s#\"downloadBaseAddress\": \"[^\"]*\"#\"downloadBaseAddress\": \"${web}cdn/\"#" \
   "$source_dir/config/launcher.json" >"$t/home/files/config/launcher.json"
+
+# The launcher's controls at 1280 x 720: the start screen's first outside link and the
+# update prompt's "Позже".
+link_x=1212
+link_y=290
+later_x=474
+later_y=405
 
 # Starts the test server on a free port with the given flags; sets server_port.
 start_server() {
@@ -118,12 +127,18 @@ done
 before="$(cd "$t/home/files" && find . -path ./config -prune -o -type f -printf '%p %s %T@\n' | LC_ALL=C sort)"
 
 # 2. Second run: nothing to download (the start screen comes without a prompt, and no game
-#    file changes), the stored name plays at once, the server seats the player in the car.
+#    file changes); the first outside link goes to the browser opener (a stand-in first on
+#    the PATH that writes down what it is given); the stored name plays at once, the server
+#    seats the player in the car.
 start_server --spawn 20,0,-20,1,0 --vehicle 400,3,-20,1,0,0
+mkdir -p "$t/bin"
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" >>"%s/opened.txt"\n' "$t" >"$t/bin/xdg-open"
+chmod +x "$t/bin/xdg-open"
 cat >"$t/second.txt" <<SCRIPT
 1 wait StartViewController 1800
 +20 shot $t/shots/6-start-again.png
-+1 tap 354 495
++1 tap $link_x $link_y
++15 tap 354 495
 +1 wait playing 3600
 +60 shot $t/shots/7-in-the-car.png
 +1 key W 90
@@ -131,8 +146,8 @@ cat >"$t/second.txt" <<SCRIPT
 +1 quit
 SCRIPT
 status=0
-(cd "$t" && timeout 240 "$client" --headless --verbose --server "127.0.0.1:$server_port" --data-home "$t/home" \
-  --input "$t/second.txt" >"$t/second.out" 2>"$t/second.err") || status=$?
+(cd "$t" && PATH="$t/bin:$PATH" timeout 240 "$client" --headless --verbose --server "127.0.0.1:$server_port" \
+  --data-home "$t/home" --input "$t/second.txt" >"$t/second.out" 2>"$t/second.err") || status=$?
 [ "$status" -eq 0 ] || fail "second run: exit code $status: $(grep -v "^\[" "$t/second.out" | tail -5; cat "$t/second.err")"
 after="$(cd "$t/home/files" && find . -path ./config -prune -o -type f -printf '%p %s %T@\n' | LC_ALL=C sort)"
 changed="$(diff <(echo "$before") <(echo "$after") | grep '^<' | head -3)"
@@ -145,6 +160,27 @@ grep -a -n -E '.\[(Debug|Error|DBG-2)\]' "$t/second.out" | head -3 | grep -q . &
 for f in 6-start-again 7-in-the-car 8-driven; do
   [ -s "$t/shots/$f.png" ] || fail "second run: no screenshot $f"
 done
+first_link="$(grep -o '"https://[^"]*"' "$source_dir/config/launcher.json" | head -1 | tr -d '"')"
+[ "$(cat "$t/opened.txt" 2>/dev/null)" = "$first_link" ] ||
+  fail "second run: the browser opener got '$(cat "$t/opened.txt" 2>/dev/null)', not the first link $first_link"
+
+# 3. A new player who answers the update prompt with "Позже": the app goes to the background
+#    (headless: no window to minimise) and the prompt is still there afterwards.
+mkdir -p "$t/later/files/config"
+cp "$t/home/files/config/launcher.json" "$t/later/files/config/"
+cat >"$t/third.txt" <<SCRIPT
+1 wait AcceptViewController 1800
++20 tap $later_x $later_y
++30 shot $t/shots/9-later.png
++1 wait AcceptViewController 5
++1 quit
+SCRIPT
+status=0
+(cd "$t" && timeout 120 "$client" --headless --verbose --server "127.0.0.1:$server_port" --data-home "$t/later" \
+  --input "$t/third.txt" >"$t/third.out" 2>"$t/third.err") || status=$?
+[ "$status" -eq 0 ] || fail "third run: exit code $status: $(grep -v "^\[" "$t/third.out" | tail -5; cat "$t/third.err")"
+grep -a -q "app: sent to the background" "$t/third.out" || fail "third run: \"Позже\" did not send the app to the background"
+[ ! -e "$t/later/files/data.zip" ] || fail "third run: \"Позже\" downloaded the game files"
 
 # Kept for a look when asked (HEADLESS_RUN_SHOTS=DIR).
 if [ -n "${HEADLESS_RUN_SHOTS-}" ]; then

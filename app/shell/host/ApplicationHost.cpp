@@ -80,6 +80,11 @@ std::unique_ptr<ApplicationHost> ApplicationHost::launch(const ApplicationOption
     view.SetAppEventHandlers(std::move(handlers));
 
     UIApplication& application = UIApplication::shared();
+    // Sent to the background, the window is minimised; the app then resigns active.
+    application.setSuspendHandler([self] {
+        DebugLog("[Debug]: app: sent to the background (the window is minimised)\n");
+        self->view_->Minimize();
+    });
     application.setDelegate(std::move(delegate));
     application.delegate()->didFinishLaunching();
     if (ui::Window* w = app->window())
@@ -93,6 +98,7 @@ ApplicationHost::~ApplicationHost()
 {
     stopGame();
     GUIManager::shared().reset();
+    UIApplication::shared().setSuspendHandler(nullptr);
     UIApplication::shared().setDelegate(nullptr);
     EAGLContext::setFactory(nullptr);
     if (view_)
