@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "gl3/Device.h"
+#include "hud/OverlayFontFile.h"
 #include "platform/rw/Camera.h"
 #include "platform/rw/Engine.h"
 #include "platform/rw/Raster.h"
 #include "src/core/DebugLog.h"
 #include "src/skel/apple/MainThread.h"
+#include "streaming/FileMgr.h"
 
 // The back end copies draw lists straight into 16-bit immediate indices and reads the
 // vertex fields below by name: the Debian build's defaults, asserted.
@@ -44,10 +46,15 @@ struct OverlayState {
 
 OverlayState gOverlay;
 
-// The game's four font slots (Arial, Muller, a Russian and a Ukrainian face) stand in as
-// free fonts (docs/overlay.md): a Montserrat file from $RPCLIENT_FONT_DIR or the
-// checkout's .deps/fonts, or a system DejaVu file, in the slot's order of preference.
+// The game's four font slots (Arial, Muller, a Russian and a Ukrainian face) read the
+// game's own files from the data folder when it has them. Without one, a free font stands
+// in (docs/overlay.md): a Montserrat file from $RPCLIENT_FONT_DIR or the checkout's
+// .deps/fonts, or a system DejaVu file, in the slot's order of preference.
 constexpr int kOverlayFontSlots = 4;
+const char* const kOverlayGameFontFiles[kOverlayFontSlots] = {"FONTS\\ARIAL.TTF", "FONTS\\MULLER.TTF",
+                                                               "FONTS\\RU_FONT.TTF", "FONTS\\UA_FONT.TTF"};
+// The read buffer of a game font file; a larger file is not taken.
+constexpr int32_t kOverlayFontFileBytes = 1800000;
 struct OverlayFontChoice {
     bool systemFirst;
     const char* montserrat;  // file name in the font folder
@@ -77,6 +84,27 @@ std::vector<std::string> OverlayFontPaths(const OverlayFontChoice& choice)
     if (!choice.systemFirst)
         paths.emplace_back(choice.system);
     return paths;
+}
+
+// The slot's font from the game's file in the data folder, or null when there is none or
+// it is not a font the atlas can read (one log line). The atlas owns the copy it is given.
+ImFont* OverlayGameFont(int slot, float size, const ImWchar* ranges)
+{
+    std::vector<uint8_t> buffer(kOverlayFontFileBytes);
+    CFileManager::SetDir("");
+    const int32_t length = CFileManager::LoadFile(kOverlayGameFontFiles[slot], buffer.data(), kOverlayFontFileBytes, "rb");
+    if (length < 0)
+        return nullptr;  // no such file (or too large, logged by the file manager)
+    if (!OverlayFontFileUsable(buffer.data(), size_t(length))) {
+        DebugLog("[Error]: overlay: %s is not a font the overlay can read; font slot %d uses a stand-in\n",
+                 kOverlayGameFontFiles[slot], slot);
+        return nullptr;
+    }
+    void* copy = ImGui::MemAlloc(size_t(length));
+    if (!copy)
+        return nullptr;
+    std::memcpy(copy, buffer.data(), size_t(length));
+    return ImGui::GetIO().Fonts->AddFontFromMemoryTTF(copy, length, size, nullptr, ranges);
 }
 
 // Longer texts measure as nothing (and keep measuring bounded).
@@ -140,13 +168,14 @@ bool ImGuiOverlay_Initialise()
     // drawn larger scale it. Without a screen yet, 32 px keeps measuring possible.
     const float size = SkelGlobals.height > 0 ? float(SkelGlobals.height) * 15.0f / 480.0f : 32.0f;
     for (int slot = 0; slot < kOverlayFontSlots; ++slot) {
+        gOverlay.fonts[slot] = OverlayGameFont(slot, size, kRanges);
         for (const std::string& path : OverlayFontPaths(kOverlayFontChoices[slot])) {
+            if (gOverlay.fonts[slot])
+                break;
             if (!OverlayFileExists(path.c_str()))
                 continue;
             // Font files are read by ImGui itself; it refuses what it cannot parse.
             gOverlay.fonts[slot] = io.Fonts->AddFontFromFileTTF(path.c_str(), size, nullptr, kRanges);
-            if (gOverlay.fonts[slot])
-                break;
         }
         if (!gOverlay.fonts[slot]) {
             DebugLog("[Error]: overlay: no file for font slot %d, using the built-in font\n", slot);

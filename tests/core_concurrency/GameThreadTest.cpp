@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "hud/ImGuiOverlay.h"
 #include "platform/glview/GLViewHost.h"
 #include "platform/rw/Camera.h"
 #include "platform/rw/Clump.h"
@@ -246,7 +247,7 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
 // leak check would report. Each index is a context of its own.
 glview::ViewHost* KeptHost(int index)
 {
-    static glview::ViewHost* hosts[3] = {};
+    static glview::ViewHost* hosts[4] = {};
     if (!hosts[index])
         hosts[index] = glview::ViewHost::CreateHeadless(64, 32).release();
     return hosts[index];
@@ -670,6 +671,54 @@ TEST(GameThreadTest, TheRunningFrameShowsTheMessageListAndTheScreenEffectAndLets
     SetWeatherImmediately(4);
     CWeather::Rain = 0.0f;
     Weather_ResetRainStreaks();
+}
+
+// The widths of a narrow and a wide word of four letters in the overlay's default font,
+// measured on the game thread once the HUD starts (the overlay is made just before).
+std::atomic<float> gNarrowWord{0.0f}, gWideWord{0.0f};
+void MeasureDefaultFont(GameStep step, const char*, void*)
+{
+    if (step != GameStep::CHud_Initialise)
+        return;
+    float narrow = 0.0f, wide = 0.0f, height = 0.0f;
+    ImGuiOverlay_CalcTextSizeWithFont(0, "iiii", 20.0f, &narrow, &height);
+    ImGuiOverlay_CalcTextSizeWithFont(0, "MMMM", 20.0f, &wide, &height);
+    gWideWord = wide;
+    gNarrowWord = narrow;
+}
+
+// The overlay's font slots read the game's own files from the data folder: with a
+// fixed-width face as FONTS\ARIAL.TTF both words measure alike; without it the slot's
+// stand-in, a proportional face, measures them apart.
+TEST(GameThreadTest, TheOverlaysDefaultFontIsTheGamesOwnFileWhenTheDataFolderHasIt)
+{
+    const char* const kFixedWidth = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    if (!fs::exists(kFixedWidth))
+        GTEST_SKIP() << "no fixed-width font on this machine";
+    for (const bool own : {true, false}) {
+        SCOPED_TRACE(own ? "the game's font file" : "no font file");
+        TempDataHome home;
+        home.WriteGameFile("config/stream_scramble.ini", kScrambleSettings);
+        if (own) {
+            fs::create_directories(fs::path(home.GameFile("FONTS")));
+            fs::copy_file(kFixedWidth, home.GameFile("FONTS/ARIAL.TTF"));
+        }
+        glview::ViewHost* host = KeptHost(3);
+        ASSERT_NE(host, nullptr);
+        Skel_SetStartParams(64, 32, "Player", R"({"fps":1000})", 0.0f);
+        gNarrowWord = 0.0f;
+        gWideWord = 0.0f;
+        GameSteps_SetObserver(MeasureDefaultFont, nullptr);
+        StopGameAtEnd stopGame;
+        host->SetDrawCallback(Skel_DrawFrame);
+        for (int i = 0; i < 40 && gNarrowWord.load() == 0.0f; ++i)
+            ASSERT_TRUE(host->Refresh());
+        ASSERT_GT(gNarrowWord.load(), 0.0f);
+        if (own)
+            EXPECT_NEAR(gNarrowWord.load(), gWideWord.load(), 0.5f);
+        else
+            EXPECT_LT(gNarrowWord.load() * 1.5f, gWideWord.load());
+    }
 }
 
 // When the system refuses the game thread, the draw calls say so and keep returning,
