@@ -27,6 +27,7 @@
 #include "netgame/NetWorldPools.h"
 #include "src/camera/Camera.h"
 #include "src/camera/ScreenAspect.h"
+#include "src/core/Game.h"
 #include "src/core/PauseMenu.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Pools.h"
@@ -253,6 +254,11 @@ CVector2D ViewDirection(bool firstPersonCase)
 
 bool RadarHidden() { return gCamera.wideScreen || CHud::ms_hidden; }
 
+// The minimap's markers (the player's arrow) stand on the HUD's disc: only while the HUD
+// shows. Its map also needs the open town: an interior has none.
+bool MinimapMarkersShown() { return CHud::ms_shown; }
+bool MinimapMapShown() { return MinimapMarkersShown() && CGame::currArea == 0; }
+
 }  // namespace
 
 // ---- 2. Sprites and tiles (the class's side) ----
@@ -465,7 +471,7 @@ void DrawZones(bool map)
 
 void CRadar::DrawRadar()
 {
-    if (RadarHidden())
+    if (RadarHidden() || !MinimapMapShown())
         return;
     for (int32_t t = 0; t < kTileColumns; ++t)
         gTileUsed[t] = false;
@@ -644,7 +650,7 @@ void CRadar::DrawBlips()
 {
     if (RadarHidden())
         return;
-    if (!ms_mapMode) {
+    if (!ms_mapMode && MinimapMarkersShown()) {
         const CVector2D centre = RadarToScreen(CVector2D(0.0f, 0.0f));
         const float heading = GetLocalPlayerHeading();
         float angle;

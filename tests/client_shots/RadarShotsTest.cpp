@@ -117,6 +117,28 @@ TEST(RadarShots, TheRadarTheCheckpointAndThePausedMapShowWhatTheServerSet)
     EXPECT_LT(CountIn(paused, 1280, 165, 78, 315, 228, road), 500) << "no minimap over the map";
 }
 
+// The server puts the player in an interior: the minimap shows no town around the player,
+// only the disc and the player's mark at its centre.
+TEST(RadarShots, InsideAnInteriorTheRadarShowsNoTown)
+{
+    const clienttest::TempHome temp{"client-radar-interior-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    const std::string inside = (home / "radar-interior.png").string();
+    const std::string script = "1 wait playing 3600\n+90 shot " + inside + "\n+1 quit\n";
+    // Call 156 sets the interior: 1.
+    ASSERT_NO_FATAL_FAILURE(RunBigClient(
+        home, {"--hour", "12", "--weather", "0", "--spawn", "20,50,-30,1,0", "--call", "156:01"}, script,
+        "radar-interior-script.txt"));
+    KeepRadarShot(inside);
+    const ShotImage shot = LoadShot(inside, 1280, 720);
+    ASSERT_NE(shot, nullptr);
+    const auto road = [](int r, int g, int b) { return NearColour(r, g, b, 90, 94, 102, 16); };
+    const auto mark = [](int r, int g, int b) { return r > 220 && g > 220 && b > 220; };
+    EXPECT_LT(CountIn(shot, 1280, 195, 108, 285, 198, road), 150) << "no town's roads on the minimap";
+    EXPECT_GT(CountIn(shot, 1280, 228, 141, 252, 165, mark), 12) << "the player's mark at the centre";
+}
+
 // Skid marks: the sedan driven north on the street x = 50 at full throttle, then braked
 // hard and left standing; the street behind it, seen by the chase view below the car and
 // beside the dashboard, holds two dark strips. A run that lets the car roll to a stop

@@ -12,6 +12,7 @@
 
 #include "hud/Hud.h"
 #include "src/camera/Camera.h"
+#include "src/core/Game.h"
 #include "src/core/PauseMenu.h"
 #include "src/core/Timer.h"
 #include "src/renderer/Radar.h"
@@ -32,6 +33,10 @@ protected:
     {
         savedInset_ = SkelSafeAreaOffset;
         SkelSafeAreaOffset = 0.0f;
+        // The HUD as the game starts it: shown, in the open town.
+        savedShown_ = CHud::ms_shown;
+        CHud::ms_shown = true;
+        CGame::currArea = 0;
         CTimer::SetTimeInMilliseconds(0);
         CRadar::Initialise();
         overlay.SetUp([&] {
@@ -52,9 +57,27 @@ protected:
         CRadar::Initialise();
         PauseMenu_Reset();
         SkelSafeAreaOffset = savedInset_;
+        CHud::ms_shown = savedShown_;
+        CGame::currArea = 0;
+    }
+    // The minimap of the player at the corner of four tiles, north up, 120 units to the rim,
+    // with a blip 60 east and 60 north of the player (its 3-pixel square at (46, 19)).
+    std::vector<uint8_t> DrawMinimapWithBlip()
+    {
+        const int32_t blip = CRadar::AddCoordBlip(kBlipCheckpoint, 0xFF0000FFu, 2, 60.0f, 60.0f, 0.0f);
+        CRadar::ms_blips[CRadar::GetBlipSlot(blip)].scale = 4;
+        return overlay.Draw(160, 120, [] {
+            CRadar::ms_origin = CVector2D(0.0f, 0.0f);
+            CRadar::ms_range = 120.0f;
+            CRadar::ms_sin = 0.0f;
+            CRadar::ms_cos = 1.0f;
+            CRadar::DrawRadar();
+            CRadar::DrawBlips();
+        });
     }
     overlaytest::OverlayPixels overlay;
     float savedInset_ = 0.0f;
+    bool savedShown_ = false;
 };
 
 // A 160 x 120 frame: a design unit is a quarter pixel, the minimap spans x 27.5..52.5
@@ -135,6 +158,30 @@ TEST_F(RadarPixels, ATapOnTheMapTogglesTheWaypointAndADragPans)
     touch(kTouchNotTouching, 40, 30);
     EXPECT_EQ(CRadar::ms_waypointHandle, CRadar::kNoBlip) << "a drag is no tap";
     Skel_ResetTouches();
+}
+
+// Inside an interior the minimap has no town map; the player's sprite and the blips stay.
+// With the HUD switched off (its disc gone) neither the map nor the player's sprite is
+// drawn; the blips still are.
+TEST_F(RadarPixels, AnInteriorHasNoMapAndAHudSwitchedOffNoMapAndNoPlayerSprite)
+{
+    const struct {
+        const char* name;
+        bool shown;
+        int32_t area;
+        bool playerSprite;
+    } cases[] = {{"interior", true, 1, true}, {"HUD off", false, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHud::ms_shown = c.shown;
+        CGame::currArea = c.area;
+        const std::vector<uint8_t> pixels = DrawMinimapWithBlip();
+        for (const auto& [x, y] : std::vector<std::pair<int, int>>{{34, 20}, {44, 30}, {34, 30}, {49, 24}})
+            EXPECT_TRUE(Near(PixelAt(pixels, x, y), {0, 0, 0, 255})) << "no tile at " << x << "," << y;
+        EXPECT_TRUE(Near(PixelAt(pixels, 46, 19), {0xB4, 0x19, 0x1D, 255}, 3)) << "the blip";
+        EXPECT_EQ(Near(PixelAt(pixels, 39, 25), {255, 255, 255, 255}, 3), c.playerSprite);
+        CRadar::Initialise();
+    }
 }
 
 TEST_F(RadarPixels, WhileTheServerHidesTheHudTheMinimapIsNotDrawn)

@@ -1,20 +1,25 @@
 // A finger held on the move stick drives the spawned player's ped over the sample world's
-// town, in the whole app headless, with the game thread running and joined to a test
-// server in this process. What the game does is read on the game thread (a step
+// town, and a second game controller's HUD button hides the HUD with its minimap, in the
+// whole app headless, with the game thread running and joined to a test server in this
+// process. What the game does is read on the game thread (a step
 // observer installed before the game starts and removed after it ended) and handed over
 // under a lock.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <vector>
 
+#include "hud/Hud.h"
 #include "platform/ui/Window.h"
 #include "src/camera/Camera.h"
 #include "src/core/GameSteps.h"
 #include "src/core/PlayerInfo.h"
 #include "src/peds/PlayerPed.h"
+#include "src/skel/apple/ios.h"
 #include "src/touch/TouchLayout.h"
 #include "src/touch/Widget.h"
 #include "tests/support/HeadlessAppWithServer.h"
@@ -34,6 +39,7 @@ struct GameView {
     float orientation = 0.0f;  // the camera's: the stick turns with it
     bool stickOn = false;
     float stickX = 0.0f, stickY = 0.0f, stickW = 0.0f, stickH = 0.0f;
+    bool hudShown = false;
 };
 std::mutex gViewMutex;
 GameView gView;
@@ -52,6 +58,7 @@ void ObserveGame(GameStep step, const char*, void*)
         v.moveInput = ped->m_moveInput;
     }
     v.orientation = gCamera.orientation;
+    v.hudShown = CHud::ms_shown;
     if (CWidget* stick = gTouchWidgets[kWidgetMove]) {
         v.stickOn = stick->IsEnabled();
         v.stickX = stick->pos.x;
@@ -174,6 +181,61 @@ TEST_F(MoveStickInTheTown, AFingerHeldOnTheStickWalksThePlayerThatWay)
         EXPECT_GT(mx * dirX + my * dirY, 1.0f) << "moved (" << mx << ", " << my << ")";
         EXPECT_EQ(View().moveInput, 0.0f) << "stopped once the finger lifted";
     }
+}
+
+// The HUD button of a second game controller (the debug pad's button 12) switches the HUD
+// off: with its disc the minimap's town and the player's mark go too. At 844 x 390 a design
+// unit is 0.8125 pixels: the minimap's centre is (130, 83), its circle 40 pixels across.
+struct MinimapCounts {
+    int mark = 0;  // white, in the mark's square at the centre
+    int town = 0;  // the town's colours on the radar tiles, inside the circle
+};
+MinimapCounts CountMinimap()
+{
+    const std::vector<uint8_t> pixels = gWorld->app->view().ReadPixels();
+    const int width = gWorld->app->view().Width();
+    MinimapCounts c;
+    auto near = [](const uint8_t* p, int r, int g, int b) {
+        return std::abs(p[0] - r) <= 16 && std::abs(p[1] - g) <= 16 && std::abs(p[2] - b) <= 16;
+    };
+    for (int y = 63; y < 103; ++y)
+        for (int x = 110; x < 150; ++x) {
+            const uint8_t* p = &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
+            const bool centre = x >= 124 && x < 136 && y >= 77 && y < 89;
+            c.mark += centre && p[0] > 220 && p[1] > 220 && p[2] > 220;
+            c.town += near(p, 90, 94, 102) || near(p, 0xA8, 0x9C, 0x8C) || near(p, 0xC8, 0xCE, 0xD6);
+        }
+    return c;
+}
+
+void PressHudButton()
+{
+    uint8_t buttons[16] = {};
+    buttons[11] = 1;  // button 12
+    for (int i = 0; i < 3; ++i) {
+        Skel_PostPadButtons(1, buttons);
+        GameFrames(1);
+    }
+    buttons[11] = 0;
+    Skel_PostPadButtons(1, buttons);
+    GameFrames(2);
+}
+
+TEST_F(MoveStickInTheTown, TheHudSwitchedOffTakesTheMinimapsTownAndMarkWithIt)
+{
+    ASSERT_TRUE(View().hudShown);
+    ASSERT_TRUE(GameFrames(3));
+    const MinimapCounts on = CountMinimap();
+    EXPECT_GT(on.mark, 12) << "the player's mark at the minimap's centre";
+    EXPECT_GT(on.town, 400) << "the town around the player";
+    PressHudButton();
+    ASSERT_FALSE(View().hudShown) << "the button switched the HUD off";
+    ASSERT_TRUE(GameFrames(3));
+    const MinimapCounts off = CountMinimap();
+    PressHudButton();
+    EXPECT_TRUE(View().hudShown) << "and on again";
+    EXPECT_LT(off.mark, 3) << "no mark without the disc";
+    EXPECT_LT(off.town * 4, on.town) << "no town map without the disc";
 }
 
 }  // namespace
