@@ -4,7 +4,7 @@
 
 namespace {
 
-// Code points of bytes 0x80 to 0xBF; 0 marks 0x98, which has none.
+// Code points of bytes 0x80 to 0xBF; 0 marks 0x98, which has none (and is dropped).
 const uint16_t kHigh[64] = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
     0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0000, 0x2122,
@@ -17,8 +17,7 @@ uint32_t CodePoint(uint8_t b)
 {
     if (b < 0x80) return b;
     if (b >= 0xC0) return 0x0410 + (b - 0xC0);
-    const uint16_t c = kHigh[b - 0x80];
-    return c ? c : 0xFFFD;
+    return kHigh[b - 0x80];
 }
 
 void AppendUtf8(std::string& out, uint32_t c)
@@ -60,7 +59,9 @@ std::string ConvertCp1251ToUtf8(std::string_view cp1251)
 {
     std::string out;
     out.reserve(cp1251.size() * 2);
-    for (char ch : cp1251) AppendUtf8(out, CodePoint(static_cast<uint8_t>(ch)));
+    for (char ch : cp1251)
+        if (static_cast<uint8_t>(ch) != 0x98)  // no character in the code page: dropped
+            AppendUtf8(out, CodePoint(static_cast<uint8_t>(ch)));
     return out;
 }
 

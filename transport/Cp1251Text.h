@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-// Byte 0x98 (undefined in the code page) becomes U+FFFD.
+// Byte 0x98 (undefined in the code page) is dropped.
 std::string ConvertCp1251ToUtf8(std::string_view cp1251);
 // False (out untouched) for invalid UTF-8 or a character the code page lacks.
 bool ConvertUtf8ToCp1251(std::string_view utf8, std::string* out);

@@ -65,7 +65,8 @@ bool Logged(const std::string& text)
 TEST(Client, JoinsTheTestServerProgramAndIsSpawned)
 {
     TestServerProcess server;
-    ASSERT_TRUE(server.Start());
+    // After the spawn a chat line "A", byte 0x98 (no Windows-1251 character), "B" in white.
+    ASSERT_TRUE(server.Start({"--call", "93:ffffffff03000000419842"}));
     const std::string listening = "testserver: listening on 127.0.0.1:";
     ASSERT_TRUE(server.WaitFor(listening, std::chrono::seconds(20))) << server.output;
     ASSERT_TRUE(server.WaitFor("\n", std::chrono::seconds(5)));
@@ -107,6 +108,13 @@ TEST(Client, JoinsTheTestServerProgramAndIsSpawned)
     EXPECT_TRUE(link.inGame()) << link.summary();
     EXPECT_TRUE(Logged(spawned));
     EXPECT_TRUE(Logged("chat: Соединено. Подготовка к игре..."));
+    // The undefined byte is dropped from the chat line, not shown as a stand-in sign.
+    const auto chatDeadline = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < chatDeadline && !Logged("chat: A")) {
+        ASSERT_TRUE(app->runFrame());
+        link.Poll();
+    }
+    EXPECT_TRUE(Logged("chat: AB\n"));
     EXPECT_EQ(NetGame_GetProgress().state, NETSTATE_CONNECTED);
     EXPECT_EQ(link.summary(), "in the game on " + address->text());
     // And from the server's side: the right answer, the nickname, the spawn.

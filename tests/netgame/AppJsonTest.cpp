@@ -18,7 +18,8 @@ const std::string kHelloCp1251 = "\xCF\xF0\xE8\xE2\xE5\xF2";
 
 TEST(Cp1251Text, ConvertsBothWaysAndRefusesWhatTheCodePageLacks) {
     EXPECT_EQ(ConvertCp1251ToUtf8(kHelloCp1251), "Привет");
-    EXPECT_EQ(ConvertCp1251ToUtf8("\xA8\xB8\xB9\x88\x98"), "Ёё№€\xEF\xBF\xBD");
+    EXPECT_EQ(ConvertCp1251ToUtf8("\xA8\xB8\xB9\x88\x98"), "Ёё№€") << "0x98 has no character: dropped";
+    EXPECT_EQ(ConvertCp1251ToUtf8("\xC0\x98\xFF"), "Ая");
     std::string out;
     ASSERT_TRUE(ConvertUtf8ToCp1251("Привет, Ёж №5 — «ok»", &out));
     EXPECT_EQ(ConvertCp1251ToUtf8(out), "Привет, Ёж №5 — «ok»");
