@@ -133,7 +133,8 @@ TEST(RadarShots, InsideAnInteriorTheRadarShowsNoTown)
     KeepRadarShot(inside);
     const ShotImage shot = LoadShot(inside, 1280, 720);
     ASSERT_NE(shot, nullptr);
-    const auto road = [](int r, int g, int b) { return NearColour(r, g, b, 90, 94, 102, 16); };
+    // The disc's grid lines come within 16 of the roads' grey: a closer match tells them apart.
+    const auto road = [](int r, int g, int b) { return NearColour(r, g, b, 90, 94, 102, 10); };
     const auto mark = [](int r, int g, int b) { return r > 220 && g > 220 && b > 220; };
     EXPECT_LT(CountIn(shot, 1280, 195, 108, 285, 198, road), 150) << "no town's roads on the minimap";
     EXPECT_GT(CountIn(shot, 1280, 228, 141, 252, 165, mark), 12) << "the player's mark at the centre";
