@@ -57,8 +57,8 @@ sed -e "s#\"primaryBaseAddress\": \"[^\"]*\"#\"primaryBaseAddress\": \"http://12
 
 # The launcher's controls at 1280 x 720: the start screen's first outside link and the
 # update prompt's "Позже".
-link_x=1212
-link_y=290
+link_x=1154
+link_y=231
 later_x=474
 later_y=405
 
