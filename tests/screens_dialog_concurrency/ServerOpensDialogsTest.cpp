@@ -278,11 +278,13 @@ TEST_F(ServerOpensDialogs, TheVKAndTelegramButtonsOpenTheirPages)
     // No browser: the answer still goes, and an alert over the game names the page.
     browser = false;
     opened.clear();
+    const size_t before = gWorld->join->GuiJsonReceived().size();
     DialogCase c{"link", 0, "Сообщество", "Вступайте!", "Перейти в VK", "", nullptr, 1, -1, ""};
     ASSERT_TRUE(SendDialog(client, dialogId++, c));
     ASSERT_TRUE(FramesUntil([] { return Find("dialogWindow") != nullptr; }));
     Advance(0.1);
     ASSERT_TRUE(Tap(Find("dialogFirstButton")));
+    ASSERT_TRUE(FramesUntil([&] { return gWorld->join->GuiJsonReceived().size() > before; }));
     Advance(0.5);
     EXPECT_EQ(opened.size(), 1u);
     auto game = ViewController::current();
