@@ -208,14 +208,14 @@ MinimapCounts CountMinimap()
     return c;
 }
 
+// A quick press: one report with the button down, then the one with it up, as the window
+// sends them (a report lasts one game frame, so a held button is one report a poll).
 void PressHudButton()
 {
     uint8_t buttons[16] = {};
     buttons[11] = 1;  // button 12
-    for (int i = 0; i < 3; ++i) {
-        Skel_PostPadButtons(1, buttons);
-        GameFrames(1);
-    }
+    Skel_PostPadButtons(1, buttons);
+    GameFrames(2);
     buttons[11] = 0;
     Skel_PostPadButtons(1, buttons);
     GameFrames(2);
