@@ -32,7 +32,12 @@ TEST_F(NetGameJoin, StaysIdleAndTouchesNothingBeforeAServerIsChosen) {
 }
 
 TEST_F(NetGameJoin, WalksTheStatesAnswersTheChallengeJoinsWithTheNicknameAndSpawns) {
-    StartServer();
+    JoinScriptOptions spawnFar;
+    spawnFar.spawnX = 1480.5f;
+    spawnFar.spawnY = -1720.25f;
+    spawnFar.spawnZ = 13.5f;
+    spawnFar.spawnHeading = 90.0f;
+    StartServer(spawnFar);
     StartGame("Ivan_Petrov");
     ChooseServer();
     EXPECT_EQ(game->GetState(), NETSTATE_WAIT_CONNECT);

@@ -328,7 +328,7 @@ void JoinScript::WriteSessionStart(BitStream& out, uint16_t playerId, uint8_t ho
     bit(false);
     BitStream_WriteU32(out, 0);
     bit(false);
-    for (uint32_t v : {40u, 40u, 30u, 2u, 0u}) BitStream_WriteU32(out, v);
+    for (uint32_t v : {kFootSyncIntervalMs, kVehicleSyncIntervalMs, 30u, 2u, 0u}) BitStream_WriteU32(out, v);
     const size_t n = serverName.size() > 255 ? 255 : serverName.size();
     BitStream_WriteU8(out, static_cast<uint8_t>(n));
     out.WriteBytes(reinterpret_cast<const uint8_t*>(serverName.data()), static_cast<int>(n));

@@ -29,9 +29,10 @@ struct JoinScriptOptions {
     bool answerJoin = true;  // false: the join is recorded, no session start is sent
     bool spawnOnReady = true;
     // The spawn info sent before the spawn order: skin, position, heading in degrees.
-    // The default skin is the sample world's walker, so a plain run shows a whole player.
+    // By default the sample world's walker in the open square in the middle of the sample
+    // town, facing north, so a plain run shows a whole player in the town.
     int32_t spawnSkin = 20;
-    float spawnX = 1480.5f, spawnY = -1720.25f, spawnZ = 13.5f, spawnHeading = 90.0f;
+    float spawnX = 0.0f, spawnY = -20.0f, spawnZ = 1.0f, spawnHeading = 0.0f;
     std::string serverName = "Test server";
     // The session start's clock hour (0-23) and weather type (0-5), sent as they are.
     uint8_t hour = 12;
@@ -99,6 +100,10 @@ struct ReceivedGuiJson {
 
 class JoinScript {
 public:
+    // The sync intervals the session start gives clients, in milliseconds.
+    static constexpr uint32_t kFootSyncIntervalMs = 40;
+    static constexpr uint32_t kVehicleSyncIntervalMs = 40;
+
     JoinScript(TestServer& server, const ProtocolSettings& settings, JoinScriptOptions options = {});
 
     // Polls the server; packets the script does not consume are kept in Others().

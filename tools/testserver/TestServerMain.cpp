@@ -15,19 +15,24 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "src/core/DebugLog.h"
 #include "src/skel/apple/Thread.h"
+#include "tools/testserver/Cp1251Text.h"
 #include "tools/testserver/DriverSyncLog.h"
+#include "tools/testserver/GuiJsonFeed.h"
 #include "tools/testserver/JoinScript.h"
+#include "tools/testserver/RemotePlayers.h"
 #include "tools/testserver/TestServer.h"
 #include "tools/testserver/VehicleScript.h"
 #include "tools/testserver/VoiceRelay.h"
@@ -36,6 +41,7 @@
 namespace {
 
 volatile std::sig_atomic_t gStop = 0;
+constexpr uint8_t kGuiJsonPacket = 252;
 void OnSignal(int) { gStop = 1; }
 
 const char kUsage[] =
@@ -46,7 +52,10 @@ const char kUsage[] =
     "                  [--weapon TYPE,AMMO] [--vehicle-colours C1,C2] [--component ID]\n"
     "                  [--remove-component ID] [--checkpoint X,Y,Z,SIZE]\n"
     "                  [--map-icon SLOT,X,Y,Z,ICON,COLOUR,TYPE] [--call ID:HEX]\n"
-    "                  [--calls-after METRES] [--gui-json SCREEN:JSON]\n";
+    "                  [--calls-after METRES] [--gui-json SCREEN:JSON] [--feed FILE]
+"
+    "                  [--remote-player NAME,SKIN,X,Y,Z[:STEP;...]]
+";
 
 const char kFlags[] =
     "Our stand-in for the game server on 127.0.0.1: lets clients join, spawns them and logs\n"
@@ -93,6 +102,14 @@ const char kFlags[] =
     "                            may be given more than once, sent in order. E.g. the taxi order\n"
     "                            screen: --gui-json '17:{\"o\":1,\"pl\":\"Kestrel\",\"m\":900,\"ca\":0,\n"
     "                            \"p\":[37,52,80,33,48,75,30,45,70],\"x\":0,\"y\":0,\"f\":1,\"s\":0}'\n"
+    "  --feed FILE               GUI-JSON sent at set times after each player spawned, or in\n"
+    "                            answer to a screen's message (docs/test-server.md); each\n"
+    "                            message received is printed as text either way\n"
+    "  --remote-player NAME,SKIN,X,Y,Z[:STEP;...]\n"
+    "                            another player the server plays, from X,Y,Z through the steps\n"
+    "                            walk X,Y,Z; car MODEL,X,Y,Z,HEADING; enter; drive X,Y,Z; exit;\n"
+    "                            wait SECONDS; again (docs/test-server.md); may be given more than\n"
+    "                            once\n"
     "  -h, --help                this text\n";
 
 int Usage() {
@@ -110,6 +127,8 @@ int main(int argc, char** argv) {
     float seatAfter = -1.0f;  // metres walked before the driver seat; below 0 never
     float callsAfter = -1.0f;  // metres walked before the --call calls; below 0 right at the spawn
     float healthAfterPickup = -1.0f;  // below 0: the health is left alone
+    std::optional<GuiJsonFeed> feed;
+    std::vector<RemotePlayerPlan> remotePlayers;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -252,6 +271,21 @@ int main(int argc, char** argv) {
             const long screen = std::strtol(value, &end, 10);
             if (end == value || *end != ':' || screen < 0 || screen > 255 || end[1] == '\0') return Usage();
             joinOptions.guiJsonAfterSpawn.emplace_back(static_cast<uint16_t>(screen), std::string(end + 1));
+        } else if (arg == "--feed") {
+            std::string problem;
+            feed = GuiJsonFeed::Load(value, &problem);
+            if (!feed) {
+                std::fprintf(stderr, "testserver: --feed %s: %s\n", value, problem.c_str());
+                return 2;
+            }
+        } else if (arg == "--remote-player") {
+            std::string problem;
+            std::optional<RemotePlayerPlan> plan = RemotePlayerPlan::Parse(value, &problem);
+            if (!plan) {
+                std::fprintf(stderr, "testserver: --remote-player %s: %s\n", value, problem.c_str());
+                return 2;
+            }
+            remotePlayers.push_back(std::move(*plan));
         } else if (arg == "--health-after-pickup") {
             char* end = nullptr;
             healthAfterPickup = std::strtof(value, &end);
@@ -319,11 +353,29 @@ int main(int argc, char** argv) {
         DebugLog("[Debug]: testserver: health set to %.1f\n", healthAfterPickup);
     });
     JoinScript join(server, settings, joinOptions);
+    RemotePlayers others(server, std::move(remotePlayers));
     std::vector<PeerAddress> seated, called;
+    size_t guiJsonPrinted = 0;
+    const auto started = std::chrono::steady_clock::now();
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     while (!gStop) {
         join.Poll();
+        const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        // Each screen message as text, so that a person or a test reads what the screens said.
+        const std::vector<ReceivedGuiJson>& guiJson = join.GuiJsonReceived();
+        for (; guiJsonPrinted < guiJson.size(); ++guiJsonPrinted) {
+            const ReceivedGuiJson& message = guiJson[guiJsonPrinted];
+            const std::optional<std::string> text = TestServer_Utf8FromCp1251(message.text);
+            DebugLog("[Debug]: testserver: GUI-JSON from port %u for screen %u: %s\n", message.sender.port,
+                     message.screen, text ? text->c_str() : "(not Windows-1251 text)");
+        }
+        if (feed)
+            feed->Run(join, now);
+        for (const JoinedClient& client : join.Clients())
+            if (client.spawned)
+                others.Meet(client.address);
+        others.Run(now);
         for (const ReceivedPacket& packet : join.Others()) {
             if (const std::string driver = TestServer_DescribeDriverSync(packet.data); !driver.empty())
                 DebugLog("[Debug]: testserver: %s\n", driver.c_str());
@@ -347,12 +399,13 @@ int main(int argc, char** argv) {
                              unsigned(joinOptions.vehicle.id), std::sqrt(dx * dx + dy * dy));
                 }
             }
-            DebugLog("[Debug]: testserver: %s:%u sent message %u (%u bits)\n",
-                     server.Peer().AddressToText(packet.sender.binaryAddress), packet.sender.port,
-                     packet.data.empty() ? 0u : packet.data[0], packet.bitSize);
+            if (packet.data.empty() || packet.data[0] != kGuiJsonPacket)
+                DebugLog("[Debug]: testserver: %s:%u sent message %u (%u bits)\n",
+                         server.Peer().AddressToText(packet.sender.binaryAddress), packet.sender.port,
+                         packet.data.empty() ? 0u : packet.data[0], packet.bitSize);
         }
         join.Others().clear();
-        Skel_Sleep(10000);
+        Skel_Sleep(5000);
     }
     server.Stop();
     DebugLog("[Debug]: testserver: stopped\n");

@@ -1,0 +1,143 @@
+#include "tools/testserver/GuiJsonFeed.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "src/core/DebugLog.h"
+#include "tools/testserver/Cp1251Text.h"
+
+namespace {
+
+constexpr size_t kMaxFeedBytes = 4 << 20;
+
+// The screen number of a word, 0 to 255.
+bool ParseScreen(const std::string& word, uint16_t* screen)
+{
+    char* end = nullptr;
+    const long value = std::strtol(word.c_str(), &end, 10);
+    if (word.empty() || *end || value < 0 || value > 255)
+        return false;
+    *screen = static_cast<uint16_t>(value);
+    return true;
+}
+
+}  // namespace
+
+std::optional<GuiJsonFeed> GuiJsonFeed::Load(const std::string& path, std::string* problem)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        *problem = "cannot be read";
+        return std::nullopt;
+    }
+    std::string text(kMaxFeedBytes + 1, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(file.gcount()));
+    if (text.size() > kMaxFeedBytes) {
+        *problem = "is over 4 MiB";
+        return std::nullopt;
+    }
+    return Parse(text, problem);
+}
+
+std::optional<GuiJsonFeed> GuiJsonFeed::Parse(const std::string& text, std::string* problem)
+{
+    GuiJsonFeed feed;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#')
+            continue;
+        const auto fail = [&](const std::string& why) {
+            *problem = "line " + std::to_string(number) + ": " + why;
+            return std::nullopt;
+        };
+        // The words before "send", then the screen and the JSON after it.
+        const size_t send = line.find(" send ");
+        if (send == std::string::npos)
+            return fail("no \"send SCREEN JSON\"");
+        std::istringstream head(line.substr(0, send));
+        std::vector<std::string> words;
+        for (std::string w; head >> w;)
+            words.push_back(w);
+        std::istringstream tail(line.substr(send + 6));
+        std::string screenWord;
+        tail >> screenWord;
+        std::string json;
+        std::getline(tail, json);
+        json.erase(0, json.find_first_not_of(" \t"));
+
+        GuiJsonFeedEntry entry;
+        entry.line = number;
+        if (!ParseScreen(screenWord, &entry.screen))
+            return fail("the screen sent to is not a number from 0 to 255");
+        if (json.empty())
+            return fail("no JSON to send");
+        const std::optional<std::string> encoded = TestServer_Cp1251FromUtf8(json);
+        if (!encoded)
+            return fail("the JSON has characters without a Windows-1251 form (or is not UTF-8)");
+        entry.text = *encoded;
+        if (words.size() == 2 && words[0] == "at") {
+            char* end = nullptr;
+            entry.seconds = std::strtod(words[1].c_str(), &end);
+            if (*end || !std::isfinite(entry.seconds) || entry.seconds < 0 || entry.seconds > 86400)
+                return fail("the time is not a number of seconds from 0 to 86400");
+        } else if ((words.size() == 2 || words.size() == 3) && words[0] == "on") {
+            entry.timed = false;
+            if (!ParseScreen(words[1], &entry.onScreen))
+                return fail("the screen answered is not a number from 0 to 255");
+            if (words.size() == 3)
+                entry.word = words[2];
+        } else {
+            return fail("starts with neither \"at SECONDS\" nor \"on SCREEN [WORD]\"");
+        }
+        feed.entries.push_back(std::move(entry));
+    }
+    for (size_t i = 0; i < feed.entries.size(); ++i)
+        if (feed.entries[i].timed)
+            feed.timed.push_back(i);
+    std::stable_sort(feed.timed.begin(), feed.timed.end(), [&feed](size_t a, size_t b) {
+        return feed.entries[a].seconds < feed.entries[b].seconds;
+    });
+    return feed;
+}
+
+void GuiJsonFeed::Send(JoinScript& join, const PeerAddress& to, const GuiJsonFeedEntry& entry)
+{
+    join.SendGuiJson(to, entry.screen, entry.text);
+    DebugLog("[Debug]: testserver: GUI-JSON for screen %u sent (feed line %d)\n", entry.screen, entry.line);
+}
+
+void GuiJsonFeed::Run(JoinScript& join, double now)
+{
+    for (const JoinedClient& joined : join.Clients()) {
+        if (!joined.spawned)
+            continue;
+        auto known = std::find_if(clients.begin(), clients.end(),
+                                  [&](const Client& c) { return c.address == joined.address; });
+        if (known == clients.end()) {
+            clients.push_back({joined.address, now, 0});
+            known = clients.end() - 1;
+        }
+        while (known->nextTimed < timed.size() &&
+               entries[timed[known->nextTimed]].seconds <= now - known->spawnedAt)
+            Send(join, known->address, entries[timed[known->nextTimed++]]);
+    }
+    const std::vector<ReceivedGuiJson>& all = join.GuiJsonReceived();
+    for (; received < all.size(); ++received) {
+        const ReceivedGuiJson& message = all[received];
+        const std::string utf8 = TestServer_Utf8FromCp1251(message.text).value_or(message.text);
+        for (const GuiJsonFeedEntry& entry : entries)
+            if (!entry.timed && entry.onScreen == message.screen &&
+                (entry.word.empty() || utf8.find(entry.word) != std::string::npos))
+                Send(join, message.sender, entry);
+    }
+}
