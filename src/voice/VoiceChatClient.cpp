@@ -444,6 +444,12 @@ void CVoiceChatClient::InitSoundOutput()
     if (outputReady.load())
         return;
     outputDevice = std::make_unique<VoiceOutputDevice>();
+    if (!outputDevice->IsOpen()) {
+        // No sound device is a normal case: said once, and the voices are dropped unplayed.
+        DebugLog("[Error]: voice chat: no sound device, voice runs silent\n");
+        outputReady.store(true);
+        return;
+    }
     VoiceOutputDevice::Scope scope(*outputDevice);
     output = std::make_unique<CSoundOutput>(24000, 256);
     outputReady.store(true);

@@ -270,11 +270,11 @@ void CheckExternalLanes(const CPathNodeInfo* group, int32_t number)
         if (group[i].kind != PATHINFO_EXTERNAL)
             continue;
         if (group[i].lanesOneWay < 0)
-            printf("ILLEGAL BLOCK. NEGATIVE NUMBER OF LANES (Obj:%d)\n", number);
+            DebugLog("[Debug]: ILLEGAL BLOCK. NEGATIVE NUMBER OF LANES (Obj:%d)\n", number);
         if (group[i].lanesOtherWay < 0)
-            printf("ILLEGAL BLOCK. NEGATIVE NUMBER OF LANES (Obj:%d)\n", number);
+            DebugLog("[Debug]: ILLEGAL BLOCK. NEGATIVE NUMBER OF LANES (Obj:%d)\n", number);
         if (group[i].lanesOneWay + group[i].lanesOtherWay <= 0)
-            printf("ILLEGAL BLOCK. NO LANES IN NODE (Obj:%d)\n", number);
+            DebugLog("[Debug]: ILLEGAL BLOCK. NO LANES IN NODE (Obj:%d)\n", number);
     }
 }
 
@@ -282,7 +282,7 @@ void CheckExternalLanes(const CPathNodeInfo* group, int32_t number)
 
 void CPathNodes::PreparePathData()
 {
-    printf("PreparePathData\n");
+    DebugLog("[Debug]: PreparePathData\n");
     CFileManager::SetDir("");
     if (m_roadModelGroups && m_pedModelGroups && m_looseRoadGroups && m_loosePedGroups && m_externalEnds) {
         gPathJoins.reset(new CExternalJoin[kPathMaxJoins]());
@@ -290,7 +290,7 @@ void CPathNodes::PreparePathData()
         for (int32_t m = 0; m < kPathMaxModelGroups; m++) {
             const CPathNodeInfo* group = &m_roadModelGroups[static_cast<size_t>(m) * kPathGroupSize];
             if (CountKind(group, PATHINFO_INTERNAL) >= 2 && CountKind(group, PATHINFO_EXTERNAL) != 2)
-                printf("ILLEGAL BLOCK. MORE THAN 1 INTERNALS AND NOT 2 EXTERNALS (Modelindex:%d)\n", m);
+                DebugLog("[Debug]: ILLEGAL BLOCK. MORE THAN 1 INTERNALS AND NOT 2 EXTERNALS (Modelindex:%d)\n", m);
         }
         for (int32_t m = 0; m < kPathMaxModelGroups; m++)
             CheckExternalLanes(&m_roadModelGroups[static_cast<size_t>(m) * kPathGroupSize], m);
@@ -308,7 +308,7 @@ void CPathNodes::PreparePathData()
         AssignFloodGroups(PATH_GRAPH_FOOTPATHS);
         FreeNodeInfo();
     }
-    printf("Done with PreparePathData\n");
+    DebugLog("[Debug]: Done with PreparePathData\n");
 }
 
 // 4. BuildGraph ------------------------------------------------------------------------
@@ -668,7 +668,7 @@ void CPathNodes::AssignFloodGroups(int32_t graph)
             int32_t accounted = 0;
             while (accounted < count && m_nodes[first + accounted].group != 0)
                 accounted++;
-            printf("NumNodes:%d Accounted for:%d\n", count, accounted);
+            DebugLog("[Debug]: NumNodes:%d Accounted for:%d\n", count, accounted);
         }
         int32_t seed = -1;
         for (int32_t i = first; i < first + count; i++)
@@ -678,7 +678,7 @@ void CPathNodes::AssignFloodGroups(int32_t graph)
             }
         if (seed < 0) {
             m_numFloodGroups[graph & 1] = static_cast<uint8_t>(groups);
-            printf("GraphType:%d. FloodFill groups:%d\n", graph, n);
+            DebugLog("[Debug]: GraphType:%d. FloodFill groups:%d\n", graph, n);
             return;
         }
         groups = n;
@@ -686,7 +686,7 @@ void CPathNodes::AssignFloodGroups(int32_t graph)
         s.group = static_cast<uint8_t>(n);
         if (s.NumLinks() == 0) {
             const CVector p = s.GetPlainPosition();
-            printf(graph == PATH_GRAPH_ROADS ? "Single car node: %f %f %f\n" : "Single ped node: %f %f %f\n",
+            DebugLog(graph == PATH_GRAPH_ROADS ? "[Debug]: Single car node: %f %f %f\n" : "[Debug]: Single ped node: %f %f %f\n",
                    static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z));
         }
         const uint8_t value = (n & 0xFF) ? static_cast<uint8_t>(n) : 128;

@@ -121,6 +121,14 @@ awk -v d="$walked" 'BEGIN { exit !(d > 2) }' || fail "first run: the player did 
 # The default output: no raw lines, no empty debug lines, no sound libraries' complaints.
 grep -a -q -e "^Streaming uses" -e "^\[Debug\]: *$" -e "ALSA lib" -e "AL lib" "$t/first.out" "$t/first.err" &&
   fail "first run: noise in the default output: $(grep -a -e "^Streaming uses" -e "^\[Debug\]: *$" -e "ALSA lib" -e "AL lib" "$t/first.out" "$t/first.err" | head -3)"
+# No assertion and no path-graph lines; without a sound device voice says once that it runs
+# silent.
+grep -a -q -e "ASSERT FAILED" -e "PreparePathData" -e "FloodFill groups" "$t/first.out" &&
+  fail "first run: debug lines in the default output: $(grep -a -e "ASSERT FAILED" -e "PreparePathData" -e "FloodFill" "$t/first.out" | head -3)"
+if grep -a -q "no audio output" "$t/first.out"; then
+  [ "$(grep -a -c "voice chat: no sound device, voice runs silent" "$t/first.out")" -eq 1 ] ||
+    fail "first run: no sound device, and voice did not say once that it runs silent"
+fi
 for f in 1-update-prompt 2-start-screen 3-named 4-in-the-game 5-walked; do
   [ -s "$t/shots/$f.png" ] || fail "first run: no screenshot $f"
 done
