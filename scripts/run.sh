@@ -5,8 +5,8 @@
 # built) every value by the client itself (client --check). Nothing is created and no
 # server started before that. Without --server it then starts the test server on
 # 127.0.0.1:7777 (protocol settings from config/protocol.json, GUI-JSON echo on, the player
-# spawned in the sample world's town square and seated in the sample car; its log goes
-# to build/testserver.log) and the local web API on 127.0.0.1:47802 (the launcher's configuration files and sample game
+# spawned in the sample world's town square and seated in the sample car, the sample feed's
+# screens and another player walking and driving; its log goes to build/testserver.log) and the local web API on 127.0.0.1:47802 (the launcher's configuration files and sample game
 # files, from build/webapi-root; log build/webapi.log), points the client at them and stops both when the client exits.
 # With --server it starts neither and the client joins HOST:PORT. Without --nick the
 # client starts on the launcher, which downloads the game files (the sample world the
@@ -137,6 +137,25 @@ if ((has_nick)) &&
   }
   echo "run.sh: wrote the sample world into $world"
 fi
+# Without the launcher nothing fetches the web catalogues (the store's, the inventory's, the
+# family's and the others), so with --nick the sample ones go into the data folder's web/,
+# laid out as the local web API serves them; a file that differs from the sample is replaced.
+if ((has_nick)); then
+  web="$(data_home)/web"
+  copied=0
+  while IFS= read -r file; do
+    if ! cmp -s "$here/tools/webapi/sample/$file" "$web/$file"; then
+      mkdir -p "$(dirname "$web/$file")" && cp "$here/tools/webapi/sample/$file" "$web/$file" || {
+        echo "run.sh: the sample catalogues could not be put into $web" >&2
+        exit 1
+      }
+      copied=1
+    fi
+  done < <(cd "$here/tools/webapi/sample" && find . -path ./sandbox -prune -o -type f -name '*.json' -print | sed 's#^\./##')
+  if ((copied)); then
+    echo "run.sh: put the sample catalogues into $web"
+  fi
+fi
 
 server_pid=""
 webapi_pid=""
@@ -218,10 +237,14 @@ if ((!has_server)); then
     exit 1
   fi
   # The player spawns as the sample world's walker in the town's open square, facing north,
-  # and is put into the driver seat of the sample car made beside it (a car is not yet
-  # entered by key): W or the up arrow drives, S brakes and reverses, A and D steer.
+  # and is put into the driver seat of the sample car made beside it: W or the up arrow
+  # drives, S brakes and reverses, A and D steer. The feed opens the inventory a few seconds
+  # later (its first tab opens the store). Another player walks across the square to a car on
+  # the east street and drives round the square, again and again.
   "$build/testserver" --port "$port" --protocol-settings "$here/config/protocol.json" --echo-gui-json \
-    --spawn 20,0,-20,1,0 --vehicle 400,3,-20,1,0,0 >"$log" 2>&1 &
+    --spawn 20,0,-20,1,0 --vehicle 400,3,-20,1,0,0 --feed "$here/tools/testserver/sample-feed.txt" \
+    --remote-player "Petr_Sidorov,100,-20,-8,1:car 401,46,-24,0.8,0;walk 30,-20,1;enter;drive 46,46,0.8;drive -46,46,0.8;drive -46,-46,0.8;drive 46,-46,0.8;drive 46,-24,0.8;exit;walk -20,-8,1;again" \
+    >"$log" 2>&1 &
   server_pid=$!
   # Ready once it says it listens; it ends at once when it cannot (the port is taken).
   if ! wait_for_line "$server_pid" "$log" "listening on"; then

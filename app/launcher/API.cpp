@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace launcher {
@@ -241,6 +243,16 @@ std::string API::StatusLogLine(long status)
 namespace {
 
 template <class T>
+void Decode(const std::string& body, const API::Completion<T>& completion)
+{
+    std::string error;
+    std::optional<T> value = DecodeWebJson<T>(body, &error);
+    if (!value)
+        LauncherLog("Не удалось загрузить: " + error);
+    completion(std::move(value));
+}
+
+template <class T>
 void Fetch(const std::string& url, API::Completion<T> completion)
 {
     NetworkUtil::post([url, completion = std::move(completion)] {
@@ -255,15 +267,37 @@ void Fetch(const std::string& url, API::Completion<T> completion)
             completion(std::nullopt);
             return;
         }
-        std::string error;
-        std::optional<T> value = DecodeWebJson<T>(r.body, &error);
-        if (!value)
-            LauncherLog("Не удалось загрузить: " + error);
-        completion(std::move(value));
+        Decode(r.body, completion);
+    });
+}
+
+// The same from a file; a missing one is nothing, as a failed fetch is.
+template <class T>
+void ReadFileInto(const std::string& path, API::Completion<T> completion)
+{
+    NetworkUtil::post([path, completion = std::move(completion)] {
+        std::ifstream file(path, std::ios::binary);
+        if (!file) {
+            LauncherLog("Error took place " + path + " cannot be read");
+            completion(std::nullopt);
+            return;
+        }
+        std::ostringstream body;
+        body << file.rdbuf();
+        Decode(body.str(), completion);
     });
 }
 
 }  // namespace
+
+template <class T>
+void API::load(const std::string& path, Completion<T> completion)
+{
+    if (folder_.empty())
+        Fetch<T>(baseAddress() + path, std::move(completion));
+    else
+        ReadFileInto<T>(folder_ + "/" + path, std::move(completion));
+}
 
 void API::fetchServers(const std::string& url, Completion<std::vector<APIServer>> completion)
 {
@@ -293,7 +327,7 @@ template <class T, class Member>
 void API::fetchInto(const char* path, Member member)
 {
     std::weak_ptr<API> weak = weak_from_this();
-    Fetch<T>(baseAddress() + path, [weak, member](std::optional<T> value) {
+    load<T>(path, [weak, member](std::optional<T> value) {
         auto api = weak.lock();
         if (!value || !api)
             return;
@@ -302,15 +336,21 @@ void API::fetchInto(const char* path, Member member)
     });
 }
 
+void API::loadAllFromFolder(const std::string& folder)
+{
+    folder_ = folder;
+    loadAll();
+}
+
 void API::loadAll()
 {
-    fetchServers(baseAddress() + "servers.json",
-                 [weak = weak_from_this()](std::optional<std::vector<APIServer>> servers) {
-                     storeFetchedServers(std::move(servers), weak);
-                 });
+    load<std::vector<APIServer>>("servers.json",
+                                 [weak = weak_from_this()](std::optional<std::vector<APIServer>> servers) {
+                                     storeFetchedServers(std::move(servers), weak);
+                                 });
     {
         std::weak_ptr<API> weak = weak_from_this();
-        Fetch<Donate_Items_Info>(baseAddress() + "donate-items.json", [weak](std::optional<Donate_Items_Info> v) {
+        load<Donate_Items_Info>("donate-items.json", [weak](std::optional<Donate_Items_Info> v) {
             auto api = weak.lock();
             if (!v || !api)
                 return;

@@ -59,6 +59,9 @@ public:
 
     // Starts the fourteen catalogue fetches and returns at once.
     void loadAll();
+    // The same read from files laid out as the web API serves them (a run that skips the
+    // launcher, tests); a file that is missing or does not decode leaves its catalogue empty.
+    void loadAllFromFolder(const std::string& folder);
 
     // One GET, decoded as the file's records; the completion runs on a web worker with
     // the value, or nothing after a logged failure.
@@ -95,9 +98,13 @@ public:
 private:
     template <class T, class Member>
     void fetchInto(const char* path, Member member);
+    // One catalogue file, fetched from the base address or read from the folder.
+    template <class T>
+    void load(const std::string& path, Completion<T> completion);
 
     mutable std::mutex mutex_;
     std::unique_ptr<Catalogues> data_;
+    std::string folder_;  // set before the loads start, read only after
 };
 
 }  // namespace launcher

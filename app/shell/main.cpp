@@ -9,11 +9,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "app/account/AuthorizationViewController.h"
 #include "app/account/ChooseServerViewController.h"
+#include "app/launcher/API.h"
 #include "app/launcher/LauncherLog.h"
 #include "app/launcher/LoadingViewController.h"
 #include "app/launcher/StartViewController.h"
@@ -164,6 +166,16 @@ int main(int argc, char** argv)
     launcher::SetLauncherErrorSink([](const std::string& line) {
         ui::MainQueue::async([line] { DebugLog("[Error]: %s\n", line.c_str()); });
     });
+    // A run that skips the launcher reads the web catalogues the run command put into the
+    // data folder, laid out as the web API serves them (docs/local-web-api.md).
+    if (options.nicknameGiven) {
+        const std::string catalogues = foundation::ApplicationSupportDirectory() + "/web";
+        if (std::filesystem::is_directory(catalogues)) {
+            auto api = std::make_shared<launcher::API>();
+            launcher::API::setShared(api);
+            api->loadAllFromFolder(catalogues);
+        }
+    }
     GUIManager::registerScreen("LoadingViewController", [](const std::string&, const GUIManager::ScreenChoice&) {
         return std::make_shared<LoadingViewController>(1);
     });

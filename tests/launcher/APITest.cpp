@@ -85,7 +85,7 @@ TEST_F(APITest, APrimaryThatIsDownFailsOverToTheBackupForEveryLaterFetch)
     EXPECT_TRUE(api->tuningItems());
     EXPECT_TRUE(api->carsAndAccessories());
     EXPECT_TRUE(api->smiEditorBody());
-    EXPECT_EQ(api->tuneVinyls().size(), 1u);
+    EXPECT_EQ(api->tuneVinyls().size(), 4u);
     EXPECT_TRUE(api->fractionStoreItems());
     EXPECT_TRUE(api->familySystem());
     EXPECT_TRUE(api->socialActions());
@@ -96,6 +96,45 @@ TEST_F(APITest, APrimaryThatIsDownFailsOverToTheBackupForEveryLaterFetch)
         EXPECT_EQ(r.userAgent, kToken) << r.path;
     for (const std::string& line : log())
         EXPECT_EQ(line.find(kToken), std::string::npos) << line;
+}
+
+// A run without the launcher reads the same files from a folder laid out as the web API
+// serves them: the same catalogues, no request; a missing file leaves its catalogue empty.
+TEST_F(APITest, TheCataloguesReadFromAFolderAreThoseTheWebApiServes)
+{
+    const auto web = API::init();
+    ASSERT_TRUE(web);
+    web->loadAll();
+    NetworkUtil::waitUntilIdle();
+    const size_t requests = primary_->requests().size() + backup_->requests().size();
+
+    const auto read = std::make_shared<API>();
+    read->loadAllFromFolder(WEBAPI_SAMPLE_DIR);
+    NetworkUtil::waitUntilIdle();
+    EXPECT_EQ(primary_->requests().size() + backup_->requests().size(), requests);
+    ASSERT_EQ(read->servers().size(), 1u);
+    EXPECT_EQ(read->servers()[0].port, web->servers()[0].port);
+    EXPECT_EQ(read->donateItems(), web->donateItems());
+    ASSERT_TRUE(read->inventoryItem());
+    EXPECT_EQ(read->inventoryItem()->array.size(), web->inventoryItem()->array.size());
+    ASSERT_TRUE(read->familySystem());
+    EXPECT_EQ(read->familySystem()->Shop.size(), web->familySystem()->Shop.size());
+    EXPECT_EQ(read->tuneVinyls().size(), 4u);
+    EXPECT_TRUE(read->kestrelPassItems() && read->fractionDocuments() && read->fractionTask() &&
+                read->tuningItems() && read->carsAndAccessories() && read->smiEditorBody() &&
+                read->fractionStoreItems() && read->socialActions());
+
+    fs::path dir = fs::path(::testing::TempDir()) / ("api-folder-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "client");
+    fs::copy_file(fs::path(WEBAPI_SAMPLE_DIR) / "client" / "inventory.json", dir / "client" / "inventory.json");
+    const auto partial = std::make_shared<API>();
+    partial->loadAllFromFolder(dir.string());
+    NetworkUtil::waitUntilIdle();
+    EXPECT_TRUE(partial->inventoryItem());
+    EXPECT_TRUE(partial->donateItems().empty());
+    EXPECT_FALSE(partial->familySystem());
+    EXPECT_TRUE(logged("Error took place " + (dir / "donate-items.json").string() + " cannot be read"));
+    fs::remove_all(dir);
 }
 
 TEST_F(APITest, APrimaryAnsweringWithAnErrorStatusCountsAsNotReached)

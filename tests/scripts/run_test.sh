@@ -158,9 +158,22 @@ run --server 127.0.0.1:9 --headless --frames 1 --nick Ivan_Ivanov --data-home "$
 [ "$(cat "$t/world-made" 2>/dev/null)" = "--scramble $tree/config/stream_scramble.ini $t/data/files" ] ||
   fail "a run with --nick: the sample world was not written into the data folder: $(cat "$t/world-made" 2>/dev/null)"
 grep -q "^run.sh: wrote the sample world into $t/data/files" "$t/out" || fail "a run with --nick: did not say it wrote the world"
+# The sample catalogues go into the data folder's web/ as the web API lays them out (the
+# store sandbox's products stay out), so the game without the launcher has its lists.
+for f in donate-items.json kestrel-pass.json client/inventory.json client/family_system.json; do
+  cmp -s "$tree/tools/webapi/sample/$f" "$t/data/web/$f" || fail "a run with --nick: web/$f is not the sample's"
+done
+[ ! -e "$t/data/web/sandbox" ] || fail "a run with --nick: put the store sandbox into the data folder"
+grep -q "^run.sh: put the sample catalogues into $t/data/web" "$t/out" || fail "a run with --nick: did not say it put the catalogues"
 run --server 127.0.0.1:9 --headless --frames 1 --nick Ivan_Ivanov --data-home "$t/data"
 [ "$status" -eq 0 ] || fail "a second run: exit code $status: $(cat "$t/out" "$t/err")"
 [ ! -e "$t/world-made" ] || fail "a second run: wrote the sample world again"
+! grep -q "sample catalogues" "$t/out" || fail "a second run: put the unchanged catalogues again"
+# A catalogue the sample changed since is put again.
+printf '[]\n' >"$t/data/web/client/inventory.json"
+run --server 127.0.0.1:9 --headless --frames 1 --nick Ivan_Ivanov --data-home "$t/data"
+cmp -s "$tree/tools/webapi/sample/client/inventory.json" "$t/data/web/client/inventory.json" ||
+  fail "a third run: the changed catalogue was not put again"
 
 # With the local servers: the web API's folder is made on the first run, kept while what
 # it is made from stays the same, and made again when that changes.
