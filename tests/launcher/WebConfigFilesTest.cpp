@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 
 using namespace launcher;
@@ -131,9 +138,9 @@ TEST(ConfigFileDecodingSamples, EverySampleFileDecodesWithItsValues)
     const auto smi = DecodeWebJson<std::vector<TypeSMI>>(ReadSample("client/smi_editor_body.json"));
     ASSERT_TRUE(smi);
     const FirstBodySMI& first = smi->at(0).body.at(0);
-    EXPECT_EQ(first.textForAd, "Selling a car");
+    EXPECT_EQ(first.textForAd, "Продам автомобиль");
     EXPECT_FALSE(first.isOn);
-    EXPECT_EQ(first.body->at(0).body->at(0).textForAd, "low class");
+    EXPECT_EQ(first.body->at(0).body->at(0).textForAd, "эконом-класса");
     EXPECT_TRUE(DecodeWebJson<std::vector<APIServer>>(ReadSample("servers.json")));
     EXPECT_TRUE(DecodeWebJson<std::vector<CarColor>>(ReadSample("car-colors.json")));
     EXPECT_TRUE(DecodeWebJson<ArrayForInventory>(ReadSample("client/inventory.json")));
@@ -145,6 +152,55 @@ TEST(ConfigFileDecodingSamples, EverySampleFileDecodesWithItsValues)
     EXPECT_TRUE(DecodeWebJson<ModelForExchange>(ReadSample("client/fractionMenuStore.json")));
     EXPECT_TRUE(DecodeWebJson<MainModelJsonFamily>(ReadSample("client/family_system.json")));
     EXPECT_TRUE(DecodeWebJson<SocialActionJSON>(ReadSample("client/social-interaction.json")));
+}
+
+// What the sample files show a player is Russian, as the game speaks: every text a screen
+// shows holds Cyrillic, unless it is a name (a car's make, a level, the currency).
+TEST(ConfigFileDecodingSamples, EveryShownSampleTextIsRussian)
+{
+    const std::set<std::string> shownKeys = {
+        "name", "desc", "title", "header", "header_ios", "subheader", "subheader_ios", "text", "description",
+        "documentTitle", "documentsContent", "testingQuestion", "testingAnswers", "taskTitle", "taskInfo",
+        "taskDescription", "text_for_ad", "nameVinyl", "firstname", "localizedTitle", "name_ios", "desc_ios"};
+    const std::set<std::string> names = {"Lada", "Vesta", "Kia", "Rio", "Toyota", "Camry", "BMW", "M5", "Yamaha",
+                                         "R1", "Sea", "Ray", "VIP", "SILVER", "GOLD", "PLATINUM", "KC", "GT",
+                                         "Street", "x2", "SIM"};
+    const auto russian = [&](const std::string& text) {
+        for (size_t i = 0; i + 1 < text.size(); ++i)
+            if ((static_cast<unsigned char>(text[i]) == 0xD0 || static_cast<unsigned char>(text[i]) == 0xD1) &&
+                (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80)
+                return true;  // a Cyrillic letter
+        std::string word;
+        for (const char c : text + " ") {
+            if (std::isalnum(static_cast<unsigned char>(c))) {
+                word += c;
+                continue;
+            }
+            const bool latin = std::any_of(word.begin(), word.end(), [](char w) { return std::isalpha(w); });
+            if (latin && !names.count(word))
+                return false;
+            word.clear();
+        }
+        return true;
+    };
+    const std::function<void(const std::string&, const nlohmann::json&, const std::string&)> walk =
+        [&](const std::string& file, const nlohmann::json& j, const std::string& key) {
+            if (j.is_object())
+                for (const auto& [k, v] : j.items())
+                    walk(file, v, k);
+            else if (j.is_array())
+                for (const auto& v : j)
+                    walk(file, v, key);
+            else if (j.is_string() && shownKeys.count(key))
+                EXPECT_TRUE(russian(j.get<std::string>())) << file << ": " << key << " \"" << j.get<std::string>() << "\"";
+        };
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(WEBAPI_SAMPLE_DIR)) {
+        if (entry.path().extension() != ".json")
+            continue;
+        const nlohmann::json j = nlohmann::json::parse(ReadSample(entry.path().lexically_relative(WEBAPI_SAMPLE_DIR).string()), nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << entry.path();
+        walk(entry.path().filename().string(), j, "");
+    }
 }
 
 }  // namespace
