@@ -209,7 +209,7 @@ protected:
   "shiftX":0,"shiftY":0,"shiftZ":0,"x":0,"y":0,"z":0,"zoom":1},
  {"id":5,"name":"Lamp","desc":"A street lamp","modelid":2005,"weight":5,"addw":0,"fold":1,
   "shiftX":0,"shiftY":0,"shiftZ":0,"x":0,"y":0,"z":20,"zoom":1},
- {"id":12,"name":"Phone","desc":"No model in this world","modelid":330,"weight":0.2,"addw":0,"fold":1,
+ {"id":12,"name":"Phone","desc":"No model in this world","modelid":9999,"weight":0.2,"addw":0,"fold":1,
   "shiftX":0,"shiftY":0,"shiftZ":0,"x":0,"y":0,"z":0,"zoom":1},
  {"id":59,"name":"Plate","desc":"A licence plate","modelid":0,"weight":1,"addw":0,
   "fold":1,"shiftX":0,"shiftY":0,"shiftZ":0,"x":0,"y":180,"z":0,"zoom":1}
@@ -236,7 +236,7 @@ TEST_F(SnapshotsInTheGame, EveryRequestIsAnsweredInOrderWithItsModelOrCannotRend
     std::vector<Answer> a(10);
     std::vector<int> order;
     render.requestRender(0, 1, 1240, 0, 0, Into(a[0], order, 0), 0, 0, 0, 0, 0, 0, 1);    // the magenta box
-    render.requestRender(0, 2, 330, 0, 0, Into(a[1], order, 1), 0, 0, 0, 0, 0, 0, 1);     // no such model
+    render.requestRender(0, 2, 9999, 0, 0, Into(a[1], order, 1), 0, 0, 0, 0, 0, 0, 1);     // no such model
     render.requestRender(7, 3, 400, 3, 3, Into(a[2], order, 2), 10, 0, 30, 0, 0, 0, 1);   // the sedan in red
     render.requestRender(7, 4, 400, 2, 2, Into(a[3], order, 3), 10, 0, 30, 0, 0, 0, 1);   // and in blue
     render.requestRender(7, 5, 2005, 2, 2, Into(a[4], order, 4), 0, 0, 0, 0, 0, 0, 1);    // a lamp is no vehicle
@@ -316,7 +316,7 @@ TEST_F(SnapshotsInTheGame, InventoryTradeAndTrunkCellsShowTheRenderedModels)
     EXPECT_GT(Count(*picture(1), Opaque), 500);  // the lamp
     EXPECT_GT(Count(*picture(3), Dark), 300);  // the plate's writing
     Shot("inventory");
-    // No model 330 in this world: the cell keeps the placeholder.
+    // No model 9999 in this world: the cell keeps the placeholder.
     Settle(0.2);
     ASSERT_NE(picture(2), nullptr);
     EXPECT_NE(picture(2)->pixelWidth(), 512);

@@ -875,9 +875,10 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
         }
         clump->destroy();
     }
-    // And the nine vehicles: the car, the tractor, the coach, the bike, the trailer, the
-    // quad, the boat, the helicopter and the plane.
-    EXPECT_EQ(models, int(SampleWorld_Models().size() + SampleWorld_PedModels().size()) + 9);
+    // And the nine vehicles (the car, the tractor, the coach, the bike, the trailer, the
+    // quad, the boat, the helicopter and the plane) and the catalogues' vehicles.
+    EXPECT_EQ(models, int(SampleWorld_Models().size() + SampleWorld_PedModels().size() +
+                          SampleWorld_CatalogueVehicles().size()) + 9);
     EXPECT_EQ(used.size(), size_t(dict->count()));  // no texture is left unused
     dict->destroy();
 }

@@ -62,21 +62,40 @@ int32_t PedFigureIndexOf(int32_t id)
 
 struct PedFigurePart {
     int32_t bone;
-    float x0, z0, x1, z1;  // a quad in the y = 0 plane
-    rw::RGBA colour;
+    float x0, y0, z0, x1, y1, z1;  // a box in the figure's space
+    int32_t colour;                // into the figure's colours
 };
 
-// The torso green, the right arm red, the head blue, the left arm and legs grey.
+// Torso, right upper arm, head, left arm, two legs: boxes with depth, so the figure has a
+// body seen from every side.
 constexpr PedFigurePart kPedFigureParts[] = {
-    {3, -0.2f, 1.05f, 0.2f, 1.6f, {0, 255, 0, 255}},     {22, 0.2f, 1.5f, 0.85f, 1.7f, {255, 0, 0, 255}},
-    {5, -0.1f, 1.65f, 0.1f, 1.9f, {0, 0, 255, 255}},     {32, -0.85f, 1.5f, -0.2f, 1.7f, {128, 128, 128, 255}},
-    {41, -0.18f, 0.1f, -0.02f, 1.0f, {128, 128, 128, 255}}, {51, 0.02f, 0.1f, 0.18f, 1.0f, {128, 128, 128, 255}},
+    {3, -0.2f, -0.12f, 1.05f, 0.2f, 0.12f, 1.6f, 0},      {22, 0.2f, -0.07f, 1.5f, 0.85f, 0.07f, 1.7f, 1},
+    {5, -0.1f, -0.1f, 1.65f, 0.1f, 0.1f, 1.9f, 2},        {32, -0.85f, -0.07f, 1.5f, -0.2f, 0.07f, 1.7f, 3},
+    {41, -0.18f, -0.08f, 0.1f, -0.02f, 0.08f, 1.0f, 4},   {51, 0.02f, -0.08f, 0.1f, 0.18f, 0.08f, 1.0f, 4},
 };
+constexpr int32_t kPedFigureFaces = 6;
+
+// The corners of a box's face, outward by the right-hand rule (a, b, c and a, c, d).
+void PedFigureFace(const PedFigurePart& p, int32_t face, float lift, rw::V3d out[4])
+{
+    const float x0 = p.x0, x1 = p.x1, y0 = p.y0, y1 = p.y1, z0 = p.z0 + lift, z1 = p.z1 + lift;
+    const rw::V3d faces[kPedFigureFaces][4] = {
+        {{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}},  // -y
+        {{x1, y1, z0}, {x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}},  // +y
+        {{x0, y1, z0}, {x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}},  // -x
+        {{x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}},  // +x
+        {{x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}},  // top
+        {{x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}, {x0, y0, z0}},  // bottom
+    };
+    for (int32_t c = 0; c < 4; ++c)
+        out[c] = faces[face][c];
+}
 
 // The clump: root frame, a child carrying the hierarchy and the skinned atomic.
-rw::Clump* PedFigureMakeClump(const char* name, float lift)
+rw::Clump* PedFigureMakeClump(const char* name, float lift, const PedFigureColours& colours)
 {
     constexpr int32_t parts = int32_t(sizeof(kPedFigureParts) / sizeof(PedFigurePart));
+    constexpr int32_t quads = parts * kPedFigureFaces;
     rw::Clump* clump = rw::Clump::create();
     rw::Frame* root = rw::Frame::create();
     NodeName_SetName(root, name);
@@ -98,34 +117,36 @@ rw::Clump* PedFigureMakeClump(const char* name, float lift)
     }
     rw::HAnimHierarchy::set(carrier, hier);
 
-    rw::Geometry* g = rw::Geometry::create(parts * 4, parts * 4,
+    rw::Geometry* g = rw::Geometry::create(quads * 4, quads * 4,
                                            rw::Geometry::POSITIONS | rw::Geometry::LIGHT | rw::Geometry::MODULATE, 0);
-    rw::Skin* skin = rw::Skin::create(kPedFigureNumBones, 0, parts * 4);
+    rw::Skin* skin = rw::Skin::create(kPedFigureNumBones, 0, quads * 4);
     for (int32_t i = 0; i < kPedFigureNumBones; ++i) {
         skin->inverseMatrices[i].setIdentity();
         skin->inverseMatrices[i].pos = {-bind[i].x, -bind[i].y, -bind[i].z};
     }
     for (int32_t p = 0; p < parts; ++p) {
         const PedFigurePart& part = kPedFigureParts[p];
-        const rw::V3d corners[4] = {
-            {part.x0, 0, part.z0 + lift}, {part.x1, 0, part.z0 + lift}, {part.x1, 0, part.z1 + lift},
-            {part.x0, 0, part.z1 + lift}};
-        for (int32_t c = 0; c < 4; ++c) {
-            const int32_t v = p * 4 + c;
-            g->morphTargets[0].vertices[v] = corners[c];
-            skin->indices[v * 4] = uint8_t(PedFigureIndexOf(part.bone));
-            skin->weights[v * 4] = 1.0f;
-        }
         rw::Material* material = rw::Material::create();
-        material->color = part.colour;
+        material->color = colours.part[part.colour];
         g->addMaterial(material);
         material->destroy();
-        const uint16_t b = uint16_t(p * 4);
-        // Both sides: the follow camera sees the figure from behind.
-        g->triangles[p * 4] = {{b, uint16_t(b + 1), uint16_t(b + 2)}, uint16_t(p)};
-        g->triangles[p * 4 + 1] = {{b, uint16_t(b + 2), uint16_t(b + 3)}, uint16_t(p)};
-        g->triangles[p * 4 + 2] = {{b, uint16_t(b + 2), uint16_t(b + 1)}, uint16_t(p)};
-        g->triangles[p * 4 + 3] = {{b, uint16_t(b + 3), uint16_t(b + 2)}, uint16_t(p)};
+        for (int32_t f = 0; f < kPedFigureFaces; ++f) {
+            const int32_t q = p * kPedFigureFaces + f;
+            rw::V3d corners[4];
+            PedFigureFace(part, f, lift, corners);
+            for (int32_t c = 0; c < 4; ++c) {
+                const int32_t v = q * 4 + c;
+                g->morphTargets[0].vertices[v] = corners[c];
+                skin->indices[v * 4] = uint8_t(PedFigureIndexOf(part.bone));
+                skin->weights[v * 4] = 1.0f;
+            }
+            const uint16_t b = uint16_t(q * 4);
+            // Both windings, as the game draws a ped's faces from either side.
+            g->triangles[q * 4] = {{b, uint16_t(b + 1), uint16_t(b + 2)}, uint16_t(p)};
+            g->triangles[q * 4 + 1] = {{b, uint16_t(b + 2), uint16_t(b + 3)}, uint16_t(p)};
+            g->triangles[q * 4 + 2] = {{b, uint16_t(b + 2), uint16_t(b + 1)}, uint16_t(p)};
+            g->triangles[q * 4 + 3] = {{b, uint16_t(b + 3), uint16_t(b + 2)}, uint16_t(p)};
+        }
     }
     g->buildMeshes();
     g->calculateBoundingSphere();
@@ -147,11 +168,17 @@ rw::Clump* PedFigureMakeClump(const char* name, float lift)
 
 }  // namespace
 
-rw::Clump* Worldgen_PedFigureClump(const char* name, float lift) { return PedFigureMakeClump(name, lift); }
+const PedFigureColours kWorldgenPedFigureColours = {
+    {{0, 255, 0, 255}, {255, 0, 0, 255}, {0, 0, 255, 255}, {128, 128, 128, 255}, {128, 128, 128, 255}}};
 
-std::string Worldgen_PedFigureFile(const std::string& name, float lift)
+rw::Clump* Worldgen_PedFigureClump(const char* name, float lift, const PedFigureColours& colours)
 {
-    rw::Clump* clump = PedFigureMakeClump(name.c_str(), lift);
+    return PedFigureMakeClump(name, lift, colours);
+}
+
+std::string Worldgen_PedFigureFile(const std::string& name, float lift, const PedFigureColours& colours)
+{
+    rw::Clump* clump = PedFigureMakeClump(name.c_str(), lift, colours);
     if (!clump)
         return {};
     rw::StreamMemory stream;

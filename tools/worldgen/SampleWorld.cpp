@@ -23,6 +23,7 @@
 #include "tools/worldgen/MarkerModels.h"
 #include "tools/worldgen/VehicleKinds.h"
 #include "tools/worldgen/PedFigure.h"
+#include "tools/worldgen/PropModels.h"
 #include "tools/worldgen/SampleSounds.h"
 #include "tools/datazip/DataZipWriter.h"
 #include "tools/worldgen/SampleTimeCycle.h"
@@ -59,7 +60,7 @@ enum : int32_t {
     kCashMachineId = kSampleWorldCashMachineId,
 };
 
-const std::vector<SampleWorldModel> kSampleModels = {
+const std::vector<SampleWorldModel> kBaseModels = {
     {kGroundId, "vx_ground", 600, "", false, 0},
     {kLowId, "vx_block_low", 300, "vx_blocks", false, 0},
     {kMidId, "vx_block_mid", 350, "vx_blocks", true, 0},
@@ -258,6 +259,8 @@ WorldgenModel ModelShape(int32_t id)
         m.boxes = {Box(-0.6f, -0.6f, -0.6f, 0.6f, 0.6f, 0.5f, 0, 0, 1)};
         break;
     default:
+        if (const SampleWorldProp* prop = SampleWorld_FindProp(id))
+            return SampleWorld_PropShape(*prop);
         break;
     }
     return m;
@@ -336,7 +339,31 @@ WorldgenColShape ModelCollision(int32_t id)
 
 }  // namespace
 
-const std::vector<SampleWorldModel>& SampleWorld_Models() { return kSampleModels; }
+const std::vector<SampleWorldModel>& SampleWorld_Models()
+{
+    // The town's own models, then the props the web catalogues name.
+    static const std::vector<SampleWorldModel> models = [] {
+        std::vector<SampleWorldModel> all = kBaseModels;
+        for (const SampleWorldProp& prop : SampleWorld_Props())
+            all.push_back({prop.id, prop.name, 100, "vx_street", false, 0});
+        return all;
+    }();
+    return models;
+}
+
+const std::vector<SampleWorldCatalogueVehicle>& SampleWorld_CatalogueVehicles()
+{
+    // The store's and the reward pass's cars that the town's own rows do not cover.
+    static const std::vector<SampleWorldCatalogueVehicle> vehicles = {
+        {401, "vx_hatch", SampleWorldCatalogueVehicle::Kind::Car},
+        {402, "vx_saloon", SampleWorldCatalogueVehicle::Kind::Car},
+        {411, "vx_sport", SampleWorldCatalogueVehicle::Kind::Car},
+        {522, "vx_superbike", SampleWorldCatalogueVehicle::Kind::Bike},
+        {454, "vx_yacht", SampleWorldCatalogueVehicle::Kind::Boat},
+        {kSampleWorldMonsterTruckId, kSampleWorldMonsterTruckName, SampleWorldCatalogueVehicle::Kind::MonsterTruck},
+    };
+    return vehicles;
+}
 
 const std::vector<SampleWorldColour>& SampleWorld_CarColours()
 {
@@ -350,10 +377,21 @@ const std::vector<SampleWorldColour>& SampleWorld_CarColours()
 const std::vector<SampleWorldPedModel>& SampleWorld_PedModels()
 {
     // 0 is the player's model and 25 the one the animation groups are bound to.
-    static const std::vector<SampleWorldPedModel> peds = {{0, "player", "PLAYER1", "PLAYER", "player"},
-                                                          {20, "vx_walker", "CIVMALE", "STD_MALE", "man"},
-                                                          {25, "vx_figure", "CIVMALE", "STD_MALE", "man"},
-                                                          {21, "vx_woman", "CIVFEMALE", "STD_FEMALE", "man"}};
+    // The rest are the skins the store and the reward pass sell, each in its own colours
+    // (torso, right arm, head, left arm, legs).
+    constexpr rw::RGBA kFace = {225, 180, 140, 255};
+    static const std::vector<SampleWorldPedModel> peds = {
+        {0, "player", "PLAYER1", "PLAYER", "player"},
+        {20, "vx_walker", "CIVMALE", "STD_MALE", "man"},
+        {25, "vx_figure", "CIVMALE", "STD_MALE", "man"},
+        {21, "vx_woman", "CIVFEMALE", "STD_FEMALE", "man"},
+        {17, "vx_business", "CIVMALE", "STD_MALE", "man",
+         {{{45, 50, 65, 255}, {45, 50, 65, 255}, kFace, {45, 50, 65, 255}, {35, 35, 45, 255}}}},
+        {100, "vx_biker", "CIVMALE", "STD_MALE", "man",
+         {{{235, 185, 20, 255}, {30, 30, 30, 255}, kFace, {30, 30, 30, 255}, {50, 70, 120, 255}}}},
+        {280, "vx_police", "CIVMALE", "STD_MALE", "man",
+         {{{30, 60, 150, 255}, {30, 60, 150, 255}, kFace, {30, 60, 150, 255}, {20, 25, 50, 255}}}},
+    };
     return peds;
 }
 
@@ -524,10 +562,47 @@ std::string LevelFile()
            "EXIT\n";
 }
 
+// A catalogue vehicle's object-type line: the handling, animation block and wheels of its
+// kind's row.
+std::string CatalogueVehicleLine(const SampleWorldCatalogueVehicle& v)
+{
+    using Kind = SampleWorldCatalogueVehicle::Kind;
+    const std::string head = std::to_string(v.id) + ", " + v.name + ", " + kSampleWorldTxd + ", ";
+    switch (v.kind) {
+    case Kind::Bike:
+        return head + "bike, " + kSampleWorldBikeHandling + ", VXBIKE, " + kSampleWorldBikeBlock +
+               ", motorbike, 10, 0, 0, 25, 0.6, 0.6, 0\n";
+    case Kind::Boat:
+        return head + "boat, " + kSampleWorldBoatHandling + ", VXBOAT, null, normal, 10, 0, 0, -1, 1.0, 1.0, 0\n";
+    case Kind::MonsterTruck:
+        // The sedan's body on wheels half again as big.
+        return head + "mtruck, " + kSampleWorldCarHandling + ", VXMONST, null, normal, 10, 7, 0, -1, 1.05, 1.05, 0\n";
+    case Kind::Car:
+        break;
+    }
+    return head + "car, " + kSampleWorldCarHandling + ", VXSEDAN, null, normal, 10, 7, 0, -1, 0.7, 0.7, 0\n";
+}
+
+// Its model file, by the maker of its kind.
+std::string CatalogueVehicleFile(const SampleWorldCatalogueVehicle& v)
+{
+    using Kind = SampleWorldCatalogueVehicle::Kind;
+    switch (v.kind) {
+    case Kind::Bike:
+        return Worldgen_BikeModelFile(v.name, uint16_t(v.id), kSampleWorldCarTexture);
+    case Kind::Boat:
+        return Worldgen_BoatModelFile(v.name, uint16_t(v.id), kSampleWorldCarTexture);
+    case Kind::Car:
+    case Kind::MonsterTruck:
+        break;
+    }
+    return Worldgen_CarModelFile(v.name, uint16_t(v.id), kSampleWorldCarTexture);
+}
+
 std::string ObjectTypesFile()
 {
     std::string s = "# Sample world object types: id, model, texture dictionary, draw distance, flags\nobjs\n";
-    for (const SampleWorldModel& m : kSampleModels)
+    for (const SampleWorldModel& m : SampleWorld_Models())
         s += std::to_string(m.id) + ", " + m.name + ", " + kSampleWorldTxd + ", " + std::to_string(m.drawDistance) +
              ", " + std::to_string(m.flags) + "\n";
     s += "end\n# Pedestrians: id, model, texture dictionary, type, stats, animation group, car classes, unused,\n"
@@ -556,6 +631,8 @@ std::string ObjectTypesFile()
          kSampleWorldHeliHandling + ", VXHELI, null, normal, 10, 0, 0, -1, 1.0, 1.0, 0\n";
     s += std::to_string(kSampleWorldPlaneId) + ", " + kSampleWorldPlaneName + ", " + kSampleWorldTxd + ", car, " +
          kSampleWorldPlaneHandling + ", VXPLANE, null, normal, 10, 0, 0, -1, 0.7, 0.7, 0\n";
+    for (const SampleWorldCatalogueVehicle& v : SampleWorld_CatalogueVehicles())
+        s += CatalogueVehicleLine(v);
     s += "end\n";
     // The town's streets and pavements as the game's path graph.
     return s + WorldgenPaths_Section({SamplePaths_TownRoads(), SamplePaths_TownPavements()});
@@ -563,7 +640,7 @@ std::string ObjectTypesFile()
 
 const char* ModelName(int32_t id)
 {
-    for (const SampleWorldModel& m : kSampleModels)
+    for (const SampleWorldModel& m : SampleWorld_Models())
         if (m.id == id)
             return m.name;
     return "";
@@ -1103,7 +1180,7 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
     // Collision: the level file's own file, then the archive's files in name order.
     std::string levelCol;
     std::map<std::string, std::string> archiveCols;
-    for (const SampleWorldModel& m : kSampleModels) {
+    for (const SampleWorldModel& m : SampleWorld_Models()) {
         const std::string chunk = Worldgen_CollisionChunkV1(m.name, uint16_t(m.id), ModelCollision(m.id));
         if (chunk.empty())
             return Fail(std::string("the collision of ") + m.name + " could not be written");
@@ -1119,7 +1196,7 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
     world.plainFiles.push_back({"audio/CONFIG/enginesfx.dat", SampleWorld_EngineSfxFile()});
     world.soundBanks = SampleWorld_SoundBanks();
 
-    for (const SampleWorldModel& m : kSampleModels) {
+    for (const SampleWorldModel& m : SampleWorld_Models()) {
         WorldgenModel shape = ModelShape(m.id);
         shape.name = m.name;
         const std::string dff = m.id == kMarkerArrowId ? Worldgen_MarkerArrowFile(m.name)
@@ -1162,8 +1239,14 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
             return Fail(std::string("the vehicle ") + name + " could not be written");
         world.archive.push_back({std::string(name) + ".dff", dff});
     }
+    for (const SampleWorldCatalogueVehicle& v : SampleWorld_CatalogueVehicles()) {
+        const std::string dff = CatalogueVehicleFile(v);
+        if (dff.empty())
+            return Fail(std::string("the vehicle ") + v.name + " could not be written");
+        world.archive.push_back({std::string(v.name) + ".dff", dff});
+    }
     for (const SampleWorldPedModel& p : SampleWorld_PedModels()) {
-        const std::string dff = Worldgen_PedFigureFile(p.name, kSampleWorldPedLift);
+        const std::string dff = Worldgen_PedFigureFile(p.name, kSampleWorldPedLift, p.colours);
         if (dff.empty())
             return Fail(std::string("the ped model ") + p.name + " could not be written");
         world.archive.push_back({std::string(p.name) + ".dff", dff});

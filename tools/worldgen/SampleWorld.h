@@ -11,6 +11,7 @@
 #include "tools/animgen/AnimPackageWriter.h"
 #include "tools/soundbank/SoundBankWriter.h"
 #include "tools/texdb/TexDbWriter.h"
+#include "tools/worldgen/PedFigure.h"
 #include "tools/worldgen/WorldgenWriter.h"
 
 struct SampleWorldModel {
@@ -32,6 +33,7 @@ struct SampleWorldPedModel {
     const char* pedType;
     const char* pedStats;
     const char* animGroup;
+    PedFigureColours colours = kWorldgenPedFigureColours;
 };
 const std::vector<SampleWorldPedModel>& SampleWorld_PedModels();
 
@@ -140,6 +142,19 @@ inline constexpr const char* kSampleWorldCoachBlock = "coach";
 inline constexpr float kSampleWorldCarGeneratorX = -50.0f;
 inline constexpr float kSampleWorldCarGeneratorY = -60.0f;
 inline constexpr float kSampleWorldCarGeneratorHeading = 0.0f;
+
+// A monster truck (a car of the "mtruck" kind): the sedan's body on big wheels.
+inline constexpr int32_t kSampleWorldMonsterTruckId = 444;
+inline constexpr const char* kSampleWorldMonsterTruckName = "vx_monster";
+// The vehicles the web catalogues sell or award beyond the rows above, each made by the
+// maker of its kind (the car's, the bike's, the boat's) and driven on that kind's handling.
+struct SampleWorldCatalogueVehicle {
+    enum class Kind { Car, Bike, Boat, MonsterTruck };
+    int32_t id;
+    const char* name;
+    Kind kind;
+};
+const std::vector<SampleWorldCatalogueVehicle>& SampleWorld_CatalogueVehicles();
 
 // The car's paint (DATA/CARCOLS.DAT): the colour table, and the sedan's colour pairs. The
 // body and doors carry the primary key colour, bonnet and boot the secondary one.

@@ -288,7 +288,8 @@ rw::Geometry* BuildBoxGeometry(const WorldgenModel& model)
                 const rw::V3d p = BoxCorner(box, face.corners[i]);
                 g->morphTargets[0].vertices[v + i] = p;
                 g->morphTargets[0].normals[v + i] = face.normal;
-                g->colors[v + i] = {model.prelit.r, model.prelit.g, model.prelit.b, model.prelit.a};
+                const WorldgenRgba& c = box.ownPrelit ? box.prelit : model.prelit;
+                g->colors[v + i] = {c.r, c.g, c.b, c.a};
                 // Sides run along their horizontal edge and up; the top lies in x and y.
                 float u, w;
                 if (face.top) {

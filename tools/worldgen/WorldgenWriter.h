@@ -101,6 +101,9 @@ struct WorldgenBox {
     // Where the texture's left and top edges lie (x or y along a side, z up it).
     float texelOriginU = 0, texelOriginV = 0;
     bool sides = true;  // false: only the top (a ground tile)
+    // Its own prelit colour instead of the model's (a model of several colours).
+    bool ownPrelit = false;
+    WorldgenRgba prelit;
 };
 
 struct WorldgenMaterial {
