@@ -148,7 +148,8 @@ JoinScriptOptions HeadlessAppWithServer::TownSquareSpawn()
     return join;
 }
 
-void HeadlessAppWithServer::LaunchWorld(const std::string& tag, const JoinScriptOptions& join, bool sampleWorld)
+void HeadlessAppWithServer::LaunchWorld(const std::string& tag, const JoinScriptOptions& join, bool sampleWorld,
+                                         int width, int height)
 {
     gWorld = new World;
     World& w = *gWorld;
@@ -185,8 +186,8 @@ void HeadlessAppWithServer::LaunchWorld(const std::string& tag, const JoinScript
         Skel_PostJson(id, cp1251.c_str());
     });
     ApplicationOptions options;
-    options.width = 844;
-    options.height = 390;
+    options.width = width;
+    options.height = height;
     options.headless = true;
     w.app = ApplicationHost::launch(options, std::make_shared<AppDelegate>(AppDelegate::LaunchSettings{"Tester", "{}"}));
     if (!w.app)

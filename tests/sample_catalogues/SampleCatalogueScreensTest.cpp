@@ -1,0 +1,290 @@
+// The screens that list the web catalogues, in the whole app on the sample world at
+// 1280 x 720, with the sample catalogues read from their folder as a run without the
+// launcher reads them and the openings of the run command's feed: once the game has drawn
+// every preview, no picture on screen is missing (the kit's magenta mark, in the view tree
+// and in the pixels) and every text on screen is Russian.
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/launcher/API.h"
+#include "app/screens/donate/DonateScreens.h"
+#include "app/screens/family/FamilyScreens.h"
+#include "app/screens/family/MainScreenFamilyViewController.h"
+#include "app/screens/family/RatingFamilyViewController.h"
+#include "app/screens/inventory/InventoryScreens.h"
+#include "app/screens/inventory/InventoryViewController.h"
+#include "app/screens/smi_editor/SMIEditorScreens.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
+#include "tests/support/HeadlessAppWithServer.h"
+#include "tools/testserver/GuiJsonFeed.h"
+
+namespace {
+
+using namespace wholeapp;
+using GUIID = GUIManager::GUIID;
+
+// ---- what the screen shows ----
+
+bool OnScreen(const ui::View& v)
+{
+    const ui::Rect r = v.convertRectTo(v.bounds(), nullptr);
+    const ui::Rect w = gWorld->app->window()->bounds();
+    return r.width() > 0 && r.height() > 0 && r.maxX() > w.minX() && r.minX() < w.maxX() && r.maxY() > w.minY() &&
+           r.minY() < w.maxY();
+}
+
+// Every shown view, drawn (not hidden, not transparent) and at least partly in the window.
+void ForEachShown(const ui::View& v, const std::function<void(const ui::View&)>& visit)
+{
+    if (v.isHidden() || v.alpha() <= 0.01)
+        return;
+    if (OnScreen(v))
+        visit(v);
+    for (const auto& child : v.subviews())
+        ForEachShown(*child, visit);
+}
+
+// The shown pictures that are missing: image views and layers whose picture has no file (an
+// item shows the mark until its model's picture comes).
+std::vector<std::string> MissingPictures()
+{
+    std::vector<std::string> missing;
+    ForEachShown(*gWorld->app->window(), [&](const ui::View& v) {
+        const auto* image = dynamic_cast<const ui::ImageView*>(&v);
+        if (image && image->image() && image->image()->isMissing())
+            missing.push_back("image view " + v.name() + " \"" + image->image()->name() + "\"");
+        if (v.layer().contents() && v.layer().contents()->isMissing())
+            missing.push_back("layer of " + v.name() + " \"" + v.layer().contents()->name() + "\"");
+    });
+    return missing;
+}
+
+// Shown texts that are not Russian: a text with Latin letters and no Cyrillic ones, unless
+// each Latin word is a name (a car's make, a level, the currency).
+std::vector<std::string> EnglishTexts()
+{
+    static const std::vector<std::string> names = {"Lada", "Vesta", "Kia", "Rio", "Toyota", "Camry", "BMW", "M5",
+                                                   "Yamaha", "R1", "Sea", "Ray", "VIP", "SILVER", "GOLD",
+                                                   "PLATINUM", "KC", "GT", "Street", "x2", "SIM",
+                                                   "KESTREL", "PASS"};
+    std::vector<std::string> english;
+    ForEachShown(*gWorld->app->window(), [&](const ui::View& v) {
+        const auto* label = dynamic_cast<const ui::Label*>(&v);
+        if (!label)
+            return;
+        const std::string& text = label->text();
+        bool cyrillic = false;
+        for (size_t i = 0; i + 1 < text.size(); ++i)
+            cyrillic |= (uint8_t(text[i]) == 0xD0 || uint8_t(text[i]) == 0xD1) && (uint8_t(text[i + 1]) & 0xC0) == 0x80;
+        if (cyrillic)
+            return;
+        std::string word;
+        for (const char c : text + " ") {
+            if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+                word += c;
+                continue;
+            }
+            // A player's nickname (Name_Surname) is a name too.
+            const bool latin = std::any_of(word.begin(), word.end(), [](char w) { return std::isalpha(w); });
+            const bool nickname = word.find('_') != std::string::npos;
+            if (latin && !nickname && std::find(names.begin(), names.end(), word) == names.end()) {
+                english.push_back(text);
+                return;
+            }
+            word.clear();
+        }
+    });
+    return english;
+}
+
+// Pixels of the kit's missing-picture mark (pure magenta) in a shot of the window.
+int MagentaPixels(const std::string& path)
+{
+    int w = 0, h = 0, n = 0;
+    unsigned char* p = stbi_load(path.c_str(), &w, &h, &n, 4);
+    if (!p)
+        return -1;
+    int count = 0;
+    for (int i = 0; i < w * h; ++i)
+        count += p[i * 4] >= 250 && p[i * 4 + 1] <= 10 && p[i * 4 + 2] >= 250;
+    stbi_image_free(p);
+    return count;
+}
+
+class SampleCatalogueScreens : public ServerOpensScreens {
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterInventoryScreens();
+        RegisterDonateScreens();
+        RegisterFamilyScreens();
+        RegisterFactionScreens();
+        RegisterSMIEditorScreens();
+        auto api = std::make_shared<launcher::API>();
+        launcher::API::setShared(api);
+        api->loadAllFromFolder(GAME_SOURCE_DIR "/tools/webapi/sample");
+        launcher::NetworkUtil::waitUntilIdle();
+        LaunchWorld("catalogue-screens", TownSquareSpawn(), true, 1280, 720);
+    }
+    static void TearDownTestSuite()
+    {
+        EndWorld();
+        launcher::API::clearSharedForTests();
+    }
+
+    // The run command's feed: the inventory's opening, and the store it opens in answer.
+    static const GuiJsonFeed& Feed()
+    {
+        static const GuiJsonFeed feed = [] {
+            std::string problem;
+            auto loaded = GuiJsonFeed::Load(GAME_SOURCE_DIR "/tools/testserver/sample-feed.txt", &problem);
+            EXPECT_TRUE(loaded) << problem;
+            return loaded ? *loaded : GuiJsonFeed{};
+        }();
+        return feed;
+    }
+    static std::string FeedText(GUIID screen)
+    {
+        for (const GuiJsonFeedEntry& e : Feed().Entries())
+            if (e.screen == GUIManager::rawValue(screen))
+                return e.text;
+        ADD_FAILURE() << "the feed opens no screen " << GUIManager::rawValue(screen);
+        return {};
+    }
+
+    // Frames until every shown picture is there (the game draws the previews a few a
+    // frame), then the shot: nothing missing, nothing in English.
+    void ExpectWhole(const std::string& name)
+    {
+        FramesUntil([] { return MissingPictures().empty(); }, std::chrono::seconds(60));
+        Settle(0.3);
+        EXPECT_EQ(MissingPictures(), std::vector<std::string>{}) << name;
+        EXPECT_EQ(EnglishTexts(), std::vector<std::string>{}) << name;
+        const std::string shot = (gWorld->home / (name + ".png")).string();
+        ASSERT_TRUE(gWorld->app->view().WritePng(shot.c_str()));
+        EXPECT_EQ(MagentaPixels(shot), 0) << name;
+        if (const char* keep = std::getenv("SAMPLE_CATALOGUE_SHOTS"))
+            std::filesystem::copy_file(shot, std::filesystem::path(keep) / (name + ".png"),
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
+    // The server opens the screen with UTF-8 text (sent in Windows-1251) and the kit's
+    // clock runs its animations.
+    bool OpenUtf8(GUIID id, const std::string& utf8)
+    {
+        if (!SendUtf8(id, utf8) || !FramesUntil([id] { return GUIManager::shared().screen(id) != nullptr; }))
+            return false;
+        Advance(0.3);
+        return true;
+    }
+    void Close(GUIID id)
+    {
+        ASSERT_TRUE(Send(id, R"({"c":1})"));
+        ASSERT_TRUE(FramesUntil([id] { return Closed(id); }));
+    }
+};
+
+TEST_F(SampleCatalogueScreens, TheInventoryTradeAndStoreOfTheRunCommandsFeed)
+{
+    auto inventory = Open<InventoryViewController>(GUIID::DIALOG_USER_INVENTORY, FeedText(GUIID::DIALOG_USER_INVENTORY), 0.3);
+    ASSERT_NE(inventory, nullptr);
+    EXPECT_GE(inventory->dataForMainInventory.size(), 10u) << "the feed's items are in the catalogue";
+    ExpectWhole("inventory");
+    ASSERT_TRUE(Send(GUIID::DIALOG_USER_INVENTORY, R"({"t":17,"en":"Petr_Sidorov"})"));
+    ASSERT_TRUE(FramesUntil([&] { return inventory->tradeVc != nullptr; }));
+    Advance(0.3);
+    ExpectWhole("trade");
+    Close(GUIID::DIALOG_USER_INVENTORY);
+
+    ASSERT_TRUE(Open<ui::ViewController>(GUIID::DONATE, FeedText(GUIID::DONATE), 0.5));
+    ExpectWhole("store");
+    Close(GUIID::DONATE);
+}
+
+TEST_F(SampleCatalogueScreens, TheTrunk)
+{
+    ASSERT_TRUE(Open<ui::ViewController>(
+        GUIID::DIALOG_CAR_TRUNK,
+        R"({"o":1,"w":9,"mw":30,"ai":[1,1,0],"sl":30,"tb":0,"bw":14,"cw":100,"sb":30,"nm":5553535,)"
+        R"("it":[3,2,0,5,3,1,6,2,2],"ic":[4,2,0,8,1,1,9,3,2,7,1,3,12,5,4]})",
+        0.3));
+    ExpectWhole("trunk");
+    Close(GUIID::DIALOG_CAR_TRUNK);
+}
+
+TEST_F(SampleCatalogueScreens, TheFamilyStoreTasksAwardsAndUpgrades)
+{
+    const std::string opening = R"({"o":1,"b":3,"is":1,"j":245000,"k":1,"m":1500000,"n":"Северные Волки","pi":27,)"
+                                R"("pn":"Дмитрий_Волков","y":3})";
+    const auto open = [&]() -> MainScreenFamilyViewController* {
+        return OpenUtf8(GUIID::DIALOG_FAMILY_SYSTEM, opening)
+                   ? ScreenAs<MainScreenFamilyViewController>(GUIID::DIALOG_FAMILY_SYSTEM)
+                   : nullptr;
+    };
+    MainScreenFamilyViewController* family = open();
+    ASSERT_NE(family, nullptr);
+    ASSERT_TRUE(Tap(family->storeImage.get()));
+    Advance(0.3);
+    ExpectWhole("family-store");
+    Close(GUIID::DIALOG_FAMILY_SYSTEM);
+
+    ASSERT_NE(family = open(), nullptr);
+    ASSERT_TRUE(Tap(family->infoImage.get()));
+    Advance(0.3);
+    ExpectWhole("family-tasks");
+    Close(GUIID::DIALOG_FAMILY_SYSTEM);
+
+    ASSERT_NE(family = open(), nullptr);
+    SendAndShow(GUIID::DIALOG_FAMILY_SYSTEM,
+                R"({"t":7,"p":2,"tp":1,"tr":1340,"tz":12,"mn":["Южный Ветер","Северные Волки","Красная Заря"],)"
+                R"("mr":[2100,1340,900]})",
+                [&] { return family->ratingScreen != nullptr; });
+    auto* rating = dynamic_cast<RatingFamilyViewController*>(family->ratingScreen.get());
+    ASSERT_NE(rating, nullptr);
+    ASSERT_TRUE(Tap(rating->awardsFamily.get()));
+    Advance(0.3);
+    ExpectWhole("family-awards");
+    Close(GUIID::DIALOG_FAMILY_SYSTEM);
+
+    ASSERT_NE(family = open(), nullptr);
+    SendAndShow(GUIID::DIALOG_FAMILY_SYSTEM, R"({"t":4,"m":450000,"y":[2,7,3]})",
+                [&] { return family->upgradeScreen != nullptr; });
+    ExpectWhole("family-upgrades");
+    Close(GUIID::DIALOG_FAMILY_SYSTEM);
+}
+
+TEST_F(SampleCatalogueScreens, TheFactionsDocumentsTasksAndExchange)
+{
+    const std::string opening = R"({"o":1,"page":1,"fraction_id":6,"rank_status":[1,1,1,1,2,0,0,0,0,0],)"
+                                R"("rank_progress":[35,60],"fraction_tokens_value":840})";
+    for (const auto& [page, name] : std::vector<std::pair<std::string, std::string>>{
+             {R"({"page":4,"document_status":[1,0]})", "faction-documents"},
+             {R"({"page":3})", "faction-tasks"},
+             {R"({"page":8})", "faction-exchange"}}) {
+        ASSERT_TRUE(Open<ui::ViewController>(GUIID::DIALOG_FRACTIONS, opening, 0.3)) << name;
+        ASSERT_TRUE(Send(GUIID::DIALOG_FRACTIONS, page));
+        Settle(0.5);
+        ExpectWhole(name);
+        Close(GUIID::DIALOG_FRACTIONS);
+    }
+}
+
+TEST_F(SampleCatalogueScreens, TheAdvertEditor)
+{
+    ASSERT_TRUE(OpenUtf8(GUIID::DIALOG_SMI_EDITOR, R"({"o":1,"a":3,"d":"Продам дом в центре."})"));
+    ExpectWhole("advert-editor");
+    Close(GUIID::DIALOG_SMI_EDITOR);
+}
+
+}  // namespace
