@@ -1,7 +1,8 @@
 // The sample world's motorbike, trailer, tractor and quad bike, streamed from the archive
 // with their collision and handling: the bike stands on its stand, takes a rider, reaches
 // its handling's top speed and leans into a turn; the tractor tows the trailer round a
-// bend without the link breaking; the quad drives as a quad.
+// bend without the link breaking; the quad drives as a quad; the catalogues' vehicles are
+// their kinds and the monster truck drives.
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,11 @@
 
 #include "src/core/Pad.h"
 #include "src/vehicles/Bike.h"
+#include "src/vehicles/MonsterTruck.h"
 #include "src/vehicles/QuadBike.h"
 #include "src/vehicles/Trailer.h"
 #include "tests/vehicles/SampleWorldCarWorld.h"
+#include "tools/worldgen/SampleWorld.h"
 #include "tools/worldgen/VehicleKinds.h"
 
 namespace {
@@ -28,6 +31,8 @@ protected:
         CPad::GetPad(0)->Clear(true);
         for (int32_t id : {kSampleWorldBikeId, kSampleWorldTrailerId, kSampleWorldTractorId, kSampleWorldQuadId})
             CStreaming::RequestModel(id, STREAMFLAGS_KEEP_LOADED);
+        for (const SampleWorldCatalogueVehicle& v : SampleWorld_CatalogueVehicles())
+            CStreaming::RequestModel(v.id, STREAMFLAGS_KEEP_LOADED);
         CStreaming::FlushRequests(false);
     }
     void TearDown() override
@@ -208,6 +213,44 @@ TEST_F(SampleWorldKinds, TheQuadDrivesAsAQuadItsArmsFollowingItsFrontWheels)
         EXPECT_GT(std::fabs(arm.right.z), 0.01f) << node;
         EXPECT_NEAR(arm.right.x * arm.right.x + arm.right.z * arm.right.z, 1.0f, 1e-3f) << node;
     }
+}
+
+// The vehicles the web catalogues name stream in as their kinds, on their kinds' handling;
+// the monster truck drives off as a car of its own type.
+TEST_F(SampleWorldKinds, TheCatalogueVehiclesAreTheirKindsAndTheMonsterTruckDrives)
+{
+    using Kind = SampleWorldCatalogueVehicle::Kind;
+    for (const SampleWorldCatalogueVehicle& v : SampleWorld_CatalogueVehicles()) {
+        ASSERT_TRUE(CStreaming::IsLoaded(v.id)) << v.name;
+        auto* info = static_cast<CVehicleModelInfo*>(CModelInfo::GetModelInfo(v.id));
+        const int32_t type = v.kind == Kind::Bike           ? VEHICLE_TYPE_BIKE
+                             : v.kind == Kind::Boat         ? VEHICLE_TYPE_BOAT
+                             : v.kind == Kind::MonsterTruck ? VEHICLE_TYPE_MTRUCK
+                                                            : VEHICLE_TYPE_CAR;
+        const char* handling = v.kind == Kind::Bike   ? kSampleWorldBikeHandling
+                               : v.kind == Kind::Boat ? kSampleWorldBoatHandling
+                                                      : kSampleWorldCarHandling;
+        EXPECT_EQ(info->m_vehicleType, type) << v.name;
+        EXPECT_EQ(info->m_handlingId, gHandlingMgr.GetHandlingId(handling)) << v.name;
+        EXPECT_NE(info->m_colModel, nullptr) << v.name;
+    }
+
+    CMonsterTruck* truck = Place(new CMonsterTruck(kSampleWorldMonsterTruckId, 1), -150.0f, 0.05f);
+    EXPECT_EQ(truck->m_vehicleType, static_cast<uint32_t>(VEHICLE_TYPE_MTRUCK));
+    truck->SetStatus(VEHICLE_STATUS_ABANDONED);
+    RunFrames(truck, 50);
+    EXPECT_LT(truck->m_moveSpeed.Magnitude(), 0.01f) << "settled on its wheels";
+    truck->SetStatus(VEHICLE_STATUS_PLAYER);
+    CPad* pad = CPad::GetPad(0);
+    const float startY = truck->GetPosition().y;
+    for (int32_t i = 0; i < 150; ++i) {
+        pad->previousState = pad->currentState;
+        pad->currentState.channels[16] = 255;
+        truck->ProcessControlInputs(0);
+        RunFrames(truck, 1);
+    }
+    EXPECT_GT(truck->GetPosition().y, startY + 20.0f);
+    EXPECT_GT(truck->m_matrix.at.z, 0.95f) << "on its wheels";
 }
 
 }  // namespace

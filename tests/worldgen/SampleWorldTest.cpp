@@ -58,6 +58,7 @@
 #include "tests/core/SettingsTestSupport.h"
 #include "tests/streaming/SampleWorldSupport.h"
 #include "tools/datazip/DataZipWriter.h"
+#include "tools/worldgen/PropModels.h"
 #include "tools/worldgen/SampleWorld.h"
 #include "tools/worldgen/HudTextures.h"
 #include "tools/worldgen/TouchTextures.h"
@@ -647,6 +648,8 @@ TEST_F(SampleWorldTest, ArchiveEntriesAreFoundByNameAndStreamThroughTheReader)
                                 kSampleWorldQuadName, kSampleWorldBoatName, kSampleWorldHeliName, kSampleWorldPlaneName,
                                 kSampleWorldCoachName})
         expectedNames.insert(std::string(vehicle) + ".dff");
+    for (const SampleWorldCatalogueVehicle& v : SampleWorld_CatalogueVehicles())
+        expectedNames.insert(std::string(v.name) + ".dff");
     for (const char* block : {kSampleWorldSwimBlock, kSampleWorldBikeBlock, kSampleWorldCoachBlock})
         expectedNames.insert(std::string(block) + ".ifp");
     std::set<std::string> names;
@@ -760,8 +763,12 @@ TEST_F(SampleWorldTest, CollisionReadsBackForEveryModel)
                                          {"arrow", 0, 0, 0},         {"zonecylb", 0, 0, 0},
                                          {"vx_plate", 0, 0, 0},      {"vx_parcel", 0, 0, 0},
                                          {"vx_cashpoint", 0, 1, 0}};
-    ASSERT_EQ(models.size(), std::size(kExpected));
-    for (const Expected& e : kExpected) {
+    // The props collide with nothing: bounds only.
+    std::vector<Expected> expected(std::begin(kExpected), std::end(kExpected));
+    for (const SampleWorldProp& prop : SampleWorld_Props())
+        expected.push_back({prop.name, 0, 0, 0});
+    ASSERT_EQ(models.size(), expected.size());
+    for (const Expected& e : expected) {
         ASSERT_TRUE(models.count(e.name)) << e.name;
         const CColModel& m = models[e.name];
         EXPECT_EQ(m.numSpheres, e.spheres) << e.name;
@@ -837,9 +844,20 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
         const std::string entryName = entry;  // a structured binding is not captured
         const auto vehicle = std::find_if(std::begin(vehicles), std::end(vehicles),
                                           [&](const auto& v) { return entryName == std::string(v.name) + ".dff"; });
-        if (vehicle != std::end(vehicles)) {
-            EXPECT_STREQ(NodeName_GetName(clump->getFrame()), vehicle->name);
-            EXPECT_EQ(clump->countAtomics(), vehicle->parts) << entry;
+        // The catalogues' vehicles have their kind's parts.
+        const auto& catalogue = SampleWorld_CatalogueVehicles();
+        const auto sold = std::find_if(catalogue.begin(), catalogue.end(), [&](const SampleWorldCatalogueVehicle& v) {
+            return entryName == std::string(v.name) + ".dff";
+        });
+        if (vehicle != std::end(vehicles) || sold != catalogue.end()) {
+            using Kind = SampleWorldCatalogueVehicle::Kind;
+            const char* name = vehicle != std::end(vehicles) ? vehicle->name : sold->name;
+            const int32_t parts = vehicle != std::end(vehicles) ? vehicle->parts
+                                  : sold->kind == Kind::Bike    ? 6
+                                  : sold->kind == Kind::Boat    ? 3
+                                                                : 11;
+            EXPECT_STREQ(NodeName_GetName(clump->getFrame()), name);
+            EXPECT_EQ(clump->countAtomics(), parts) << entry;
             for (rw::Atomic* a = clump->atomicHead; a; a = a->inClumpNext)
                 for (int32_t i = 0; i < a->geometry->numMaterials; ++i)
                     if (const rw::Texture* texture = a->geometry->materials[i]->texture)
