@@ -319,9 +319,10 @@ TEST(Client, TheServersCarWearsItsTwoColoursAndTheSpoilerItFits)
         const ShotImage picture = LoadShot(path);
         ASSERT_NE(picture, nullptr);
         const unsigned char* image = picture.get();
-        // Right of the figure, below the skyline, above its arm and left of the touch
-        // buttons: the car's body, bonnet and boot; the spoiler reaches right over the boot.
-        for (int y = 69; y < 93; ++y)
+        // Right of the figure, below the skyline, above its arm (the top of the arm's box
+        // shows from the camera's height) and left of the touch buttons: the car's body,
+        // bonnet and boot; the spoiler reaches right over the boot.
+        for (int y = 69; y < 90; ++y)
             for (int x = 188; x < 305; ++x) {
                 const unsigned char* p = image + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
                 const int r = p[0], g = p[1], b = p[2];
