@@ -1,5 +1,6 @@
-// The client program against the testserver program's peers: its GUI-JSON feed opens a
-// screen that the input script taps, and the server prints the text the screen sent; a
+// The client program against the testserver program's peers: its GUI-JSON feed opens the
+// inventory, whose items the client finds in the web catalogues in the data folder (as a run
+// with --nick has them), the input script taps it and the server prints the text it sent; a
 // scripted remote player walks past the player and drives off, its name tag over it.
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ using namespace clientruns;
 // The inventory's first menu tab ("Инвентарь") at 640 x 360.
 constexpr int kFirstTabX = 31, kFirstTabY = 21;
 
-TEST(ClientPeers, TheFeedOpensTheInventoryAndTheServerPrintsWhatItsTabSentThenAnswersWithTheStore)
+TEST(ClientPeers, TheFeedOpensTheInventoryWithTheCataloguesItemsAndTheServerPrintsWhatItsTabSentThenOpensTheStore)
 {
     const clienttest::TempHome temp{"client-feed-test"};
     const std::filesystem::path& home = temp.path();
@@ -34,12 +35,23 @@ TEST(ClientPeers, TheFeedOpensTheInventoryAndTheServerPrintsWhatItsTabSentThenAn
     const int port = ListeningPort(server);
     ASSERT_GT(port, 0) << server.output;
 
+    // The sample catalogues where the run command puts them for a run with --nick.
+    for (const auto& file : std::filesystem::recursive_directory_iterator(GAME_SOURCE_DIR "/tools/webapi/sample")) {
+        const std::filesystem::path relative = file.path().lexically_relative(GAME_SOURCE_DIR "/tools/webapi/sample");
+        if (file.is_regular_file() && *relative.begin() != "sandbox") {
+            std::filesystem::create_directories((home / "web" / relative).parent_path());
+            std::filesystem::copy_file(file.path(), home / "web" / relative);
+        }
+    }
+
     const std::string script = (home / "tap.txt").string(), shot = (home / "store.png").string();
+    const std::string inventory = (home / "inventory.png").string();
     {
         std::ofstream out(script);
         out << "1 wait playing 3600\n"
             << "+1 wait InventoryViewController 1800\n"
-            << "+20 tap " << kFirstTabX << " " << kFirstTabY << "\n"
+            << "+20 shot " << inventory << "\n"
+            << "+1 tap " << kFirstTabX << " " << kFirstTabY << "\n"
             << "+1 wait MainDonateViewController 900\n"
             << "+10 shot " << shot << "\n"
             << "+1 quit\n";
@@ -49,6 +61,17 @@ TEST(ClientPeers, TheFeedOpensTheInventoryAndTheServerPrintsWhatItsTabSentThenAn
     EXPECT_NE(server.output.find("GUI-JSON for screen 33 sent (feed line 4)"), std::string::npos) << server.output;
     EXPECT_NE(server.output.find("GUI-JSON for screen 22 sent (feed line 5)"), std::string::npos) << server.output;
     EXPECT_TRUE(std::filesystem::exists(shot));
+    // The items the feed sends are the catalogue's: their cells show pictures and counts
+    // (an item the catalogue lacks is not shown at all).
+    const ShotImage grid = LoadShot(inventory, 640, 360);
+    ASSERT_NE(grid, nullptr);
+    int counts = 0;
+    for (int y = 15; y < 165; ++y)
+        for (int x = 242; x < 450; ++x) {
+            const unsigned char* p = grid.get() + (static_cast<size_t>(y) * 640 + static_cast<size_t>(x)) * 4;
+            counts += p[0] > 180 && p[1] < 110 && p[2] < 60;  // the count badges' orange
+        }
+    EXPECT_GT(counts, 200) << "the inventory shows no items";
 }
 
 // Where a colour shows in a shot, out of the HUD's and the chat's corners: its pixels'
