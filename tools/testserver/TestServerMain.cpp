@@ -52,10 +52,8 @@ const char kUsage[] =
     "                  [--weapon TYPE,AMMO] [--vehicle-colours C1,C2] [--component ID]\n"
     "                  [--remove-component ID] [--checkpoint X,Y,Z,SIZE]\n"
     "                  [--map-icon SLOT,X,Y,Z,ICON,COLOUR,TYPE] [--call ID:HEX]\n"
-    "                  [--calls-after METRES] [--gui-json SCREEN:JSON] [--feed FILE]
-"
-    "                  [--remote-player NAME,SKIN,X,Y,Z[:STEP;...]]
-";
+    "                  [--calls-after METRES] [--gui-json SCREEN:JSON] [--feed FILE]\n"
+    "                  [--remote-player NAME,SKIN,X,Y,Z[:STEP;...]]\n";
 
 const char kFlags[] =
     "Our stand-in for the game server on 127.0.0.1: lets clients join, spawns them and logs\n"
