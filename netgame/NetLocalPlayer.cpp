@@ -907,8 +907,10 @@ void CNetLocalPlayer::GiveWeapon(CPed* ped, uint32_t weaponType, uint32_t ammo)
     if (!ped || !LocalWeaponKnown(weaponType, "RPC_GIVE_WEAPON"))
         return;
     const int32_t model = CWeaponInfo::GetWeaponInfo(static_cast<int32_t>(weaponType))->m_modelId;
-    if (model < 1)
+    if (model < 1) {
+        DebugLog("[Error]: net game: weapon %u has no model in this world's weapon table; not given\n", weaponType);
         return;
+    }
     if (!NetGame_LoadModelNow(model, 0)) {
         DebugLog("[Error]: net game: weapon %u did not load; not given\n", weaponType);
         return;

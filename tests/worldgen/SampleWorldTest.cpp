@@ -60,6 +60,7 @@
 #include "tools/datazip/DataZipWriter.h"
 #include "tools/worldgen/PropModels.h"
 #include "tools/worldgen/SampleWorld.h"
+#include "tools/worldgen/WeaponModels.h"
 #include "tools/worldgen/HudTextures.h"
 #include "tools/worldgen/TouchTextures.h"
 
@@ -561,6 +562,11 @@ TEST_F(SampleWorldTest, WeaponAndFightDataLoadFromTheDataArchive)
     EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_M4)->m_clipSize, 30);
     EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_M4)->m_flags & 1u, 1u);
     EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_SNIPERRIFLE)->m_clipSize, 1);
+    // The guns are held as the world's gun models; what has no model is not a gun to hold.
+    EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_PISTOL)->m_modelId, kSampleWorldPistolId);
+    EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_SHOTGUN)->m_modelId, kSampleWorldShotgunId);
+    EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_M4)->m_modelId, kSampleWorldRifleId);
+    EXPECT_EQ(CWeaponInfo::GetWeaponInfo(WEAPONTYPE_GRENADE)->m_modelId, -1);
 
     TempDataDir empty;  // no files: built-in moves, no styles, the table's defaults
     LoadMeleeData();
@@ -652,6 +658,8 @@ TEST_F(SampleWorldTest, ArchiveEntriesAreFoundByNameAndStreamThroughTheReader)
         expectedNames.insert(std::string(v.name) + ".dff");
     for (const char* block : {kSampleWorldSwimBlock, kSampleWorldBikeBlock, kSampleWorldCoachBlock})
         expectedNames.insert(std::string(block) + ".ifp");
+    for (const SampleWorldWeaponModel& w : SampleWorld_WeaponModels())
+        expectedNames.insert(std::string(w.name) + ".dff");
     std::set<std::string> names;
     NameTable table;
     ASSERT_NE(NameTable_Init(&table, 64), nullptr);
@@ -817,7 +825,7 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
     ASSERT_TRUE(rw::findChunk(&txdStream, rw::ID_TEXDICTIONARY, &length, nullptr));
     rw::TexDictionary* dict = TexDictionaryStreamRead(&txdStream);
     ASSERT_NE(dict, nullptr);
-    EXPECT_EQ(dict->count(), 7);
+    EXPECT_EQ(dict->count(), 7 + int(SampleWorld_WeaponTextures().size()));
     std::set<std::string> used;
 
     int models = 0;
@@ -894,9 +902,9 @@ TEST_F(SampleWorldTest, ModelsReadAsClumpsWhoseTexturesTheDictionaryHolds)
         clump->destroy();
     }
     // And the nine vehicles (the car, the tractor, the coach, the bike, the trailer, the
-    // quad, the boat, the helicopter and the plane) and the catalogues' vehicles.
+    // quad, the boat, the helicopter and the plane), the catalogues' vehicles and the guns.
     EXPECT_EQ(models, int(SampleWorld_Models().size() + SampleWorld_PedModels().size() +
-                          SampleWorld_CatalogueVehicles().size()) + 9);
+                          SampleWorld_CatalogueVehicles().size() + SampleWorld_WeaponModels().size()) + 9);
     EXPECT_EQ(used.size(), size_t(dict->count()));  // no texture is left unused
     dict->destroy();
 }

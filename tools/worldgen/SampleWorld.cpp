@@ -21,6 +21,7 @@
 #include "tools/worldgen/SampleRoutes.h"
 #include "tools/worldgen/CarModel.h"
 #include "tools/worldgen/MarkerModels.h"
+#include "tools/worldgen/WeaponModels.h"
 #include "tools/worldgen/VehicleKinds.h"
 #include "tools/worldgen/PedFigure.h"
 #include "tools/worldgen/PropModels.h"
@@ -543,6 +544,8 @@ std::vector<WorldgenTexture> SampleTextures()
     }));
     // The licence plate's material: plain white; the game puts each vehicle's own plate on it.
     out.push_back(MakeTexture("plate_remap", [](int, int) { return Grey(245); }));
+    for (WorldgenTexture& t : SampleWorld_WeaponTextures())
+        out.push_back(std::move(t));
     return out;
 }
 
@@ -634,6 +637,7 @@ std::string ObjectTypesFile()
     for (const SampleWorldCatalogueVehicle& v : SampleWorld_CatalogueVehicles())
         s += CatalogueVehicleLine(v);
     s += "end\n";
+    s += SampleWorld_WeaponObjectTypes(kSampleWorldTxd);
     // The town's streets and pavements as the game's path graph.
     return s + WorldgenPaths_Section({SamplePaths_TownRoads(), SamplePaths_TownPavements()});
 }
@@ -723,36 +727,6 @@ std::string PedStatsFile()
            "STD_MALE\t20.0 15.0 60 30 40 50 1.0 1.0 0\n"
            "STD_FEMALE\t20.0 15.0 70 20 40 60 0.8 1.0 0\n"
            "TOUGH_GUY\t20.0 15.0 20 80 70 40 1.4 0.8 16\n";
-}
-
-// Weapons: "$" rows (name, fire type, range, spare, two models, slot, animation group,
-// clip, damage, muzzle offset, two spares, accuracy, animation speed, seven frames at 30
-// a second, flags in hex, shot speed, spare, shot life, shot spread), melee rows marked by
-// the byte 0xA3 (their group comes from the fight style) and one "*" second-set row. The
-// sample world has no weapon models: every model is -1.
-std::string WeaponFile()
-{
-    return "# Sample world weapons\n"
-           "\xA3 UNARMED MELEE 2.0 2.0 -1 -1 0 UNARMED 0 0 null\n"
-           "\xA3 BRASSKNUCKLE MELEE 1.0 1.0 -1 -1 0 UNARMED_2 0 0 null\n"
-           "\xA3 NIGHTSTICK MELEE 1.4 1.4 -1 -1 1 BBALLBAT 0 0 null\n"
-           "\xA3 KNIFE MELEE 1.2 1.2 -1 -1 1 KNIFE 0 0 null\n"
-           "$ PISTOL INSTANT_HIT 30.0 30.0 -1 -1 2 colt45 12 20 0.10 0.05 0.04 0 0 1.0 1.0 9 27 12 9 27 12 21 3003 "
-           "0.0 0.0 0.0 0.0\n"
-           "$ SHOTGUN INSTANT_HIT 20.0 20.0 -1 -1 3 shotgun 1 40 0.80 0.10 0.20 0 0 0.8 1.0 11 31 14 11 31 14 25 "
-           "2002 0.0 0.0 0.0 0.0\n"
-           "$ MICRO_UZI INSTANT_HIT 40.0 40.0 -1 -1 4 uzi 40 15 0.50 0.00 0.10 0 0 1.2 1.0 8 16 9 8 16 9 18 3003 "
-           "0.0 0.0 0.0 0.0\n"
-           "$ FTHROWER AREA_EFFECT 5.0 5.0 -1 -1 7 flame 300 20 0.90 0.00 0.20 0 0 1.0 1.0 6 20 8 6 20 8 20 70003 "
-           "0.8 0.0 600.0 0.1\n"
-           "$ M4 INSTANT_HIT 90.0 90.0 -1 -1 5 colt45 30 30 0.20 0.05 0.04 0 0 1.0 1.0 9 27 12 9 27 12 21 3003 "
-           "0.0 0.0 0.0 0.0\n"
-           "$ GRENADE PROJECTILE 25.0 25.0 -1 -1 8 grenade 1 75 0.00 0.00 0.00 0 0 1.0 1.0 9 27 12 9 27 12 21 0 "
-           "0.0 0.0 0.0 0.0\n"
-           "$ SNIPERRIFLE INSTANT_HIT 100.0 100.0 -1 -1 6 colt45 1 125 0.20 0.05 0.04 0 0 1.0 1.0 9 27 12 9 27 12 21 "
-           "3003 0.0 0.0 0.0 0.0\n"
-           "* PISTOL fp_colt45 3 21 6 3 21 6\n"
-           "ENDWEAPONDATA\n";
 }
 
 // Fight moves, overwriting the built-in ones from move 0: name, start, end and follow
@@ -1245,6 +1219,12 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
             return Fail(std::string("the vehicle ") + v.name + " could not be written");
         world.archive.push_back({std::string(v.name) + ".dff", dff});
     }
+    for (const SampleWorldWeaponModel& w : SampleWorld_WeaponModels()) {
+        const std::string dff = SampleWorld_WeaponModelFile(w.id);
+        if (dff.empty())
+            return Fail(std::string("the weapon ") + w.name + " could not be written");
+        world.archive.push_back({std::string(w.name) + ".dff", dff});
+    }
     for (const SampleWorldPedModel& p : SampleWorld_PedModels()) {
         const std::string dff = Worldgen_PedFigureFile(p.name, kSampleWorldPedLift, p.colours);
         if (dff.empty())
@@ -1278,7 +1258,7 @@ bool SampleWorld_Build(const StreamScrambleSettings& scramble, SampleWorld* out)
         {"DATA/PED.DAT", PedTypesFile()},
         {"DATA/PEDSTATS.DAT", PedStatsFile()},
         {"DATA/PEDGRP.DAT", PedGroupsFile()},
-        {"DATA/WEAPON.DAT", WeaponFile()},
+        {"DATA/WEAPON.DAT", SampleWorld_WeaponFile()},
         {"DATA/melee.dat", MeleeFile()},
         {"DATA/combo.dat", ComboFile()},
         {"DATA/PARTICLE.CFG", SampleWorld_ParticleFile()},
