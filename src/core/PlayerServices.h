@@ -25,7 +25,7 @@ struct PadSwipeWidget {
 // What the player's rules read of the ped.
 struct PlayerPedFacts {
     int32_t state = 0;
-    int32_t vehicleAction = 0;  // 17 entering, 18 leaving a vehicle
+    int32_t vehicleAction = 0;  // 17 or 18 while on its way into a vehicle (passenger, driver)
     bool weaponFirstFlag = false;  // the current weapon's info has its first flag set
     CVehicle* contactVehicle = nullptr;  // the vehicle it stands on or touches
     float height = 0.0f;

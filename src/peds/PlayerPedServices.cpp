@@ -1,9 +1,9 @@
 // The game's PlayerServices: the local ped, its vehicle and the vehicles around it read
 // from the real objects, the enter/exit button's objectives carried out through the seat
 // calls, and the net game's two calls passed on through a hook (peds know no net game).
-// The ped has no door walk yet: entering warps into the seat, leaving puts it down
-// beside the vehicle. The camera answers from the game's camera. Touch widgets and the
-// swipe flags keep their default answers.
+// The button's objectives walk the ped to a door and in, or out by its seat's door; the
+// immediate exit puts it down beside the vehicle. The camera answers from the game's
+// camera. Touch widgets and the swipe flags keep their default answers.
 
 #include "src/peds/PlayerPedServices.h"
 
@@ -64,8 +64,9 @@ public:
         if (!ped)
             return facts;
         facts.state = ped->m_state;
-        // Entering and leaving are immediate: never in progress.
-        facts.vehicleAction = 0;
+        // Walking to a door and getting in take frames: the enter objective says so.
+        if (ped->m_objective == kPedSvcObjectivePassenger || ped->m_objective == kPedSvcObjectiveDriver)
+            facts.vehicleAction = ped->m_objective;
         CEntity* ground = ped->m_groundEntity;
         facts.contactVehicle = ground && ground->IsVehicle() ? static_cast<CVehicle*>(ground) : nullptr;
         facts.height = ped->GetPosition().z;

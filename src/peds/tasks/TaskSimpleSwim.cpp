@@ -231,7 +231,10 @@ void CTaskSimpleSwim::ProcessAnims(CPed* ped)
             level - ped->GetPosition().z > 2.0f)
             m_swimState = SWIM_UNDERWATER;
     } else if (tread && tread->blendAmount < 1.0f && tread->blendDelta <= 0.0f) {
-        CAnimManager::BlendAnimation(clump, 0, kSwimAnimTread, 8.0f);
+        // Back to full by its own delta: blending it anew would fade the stroke that is
+        // playing (both are partial), and a faded stroke is never started again.
+        tread->blendDelta = (1.0f - tread->blendAmount) * 8.0f;
+        tread->flags &= ~uint16_t(ASSOC_DELETEFADEDOUT);
     }
 
     if (!m_animsLoaded) {
