@@ -345,6 +345,7 @@ bool Game_InitRenderer()
     // The world renderer's list pools, made once for the run.
     CRenderer::Init();
     CRenderer::ms_debugLabelId = GameDebugLabelId;
+    CRenderer::ms_renderPedWeapon = [](CEntity* ped) { static_cast<CPed*>(ped)->RenderWeapon(); };
     // The main camera is made by the skeleton's start-up, which follows and adds it to
     // this world.
     RpWorld* world = RpWorldCreate();

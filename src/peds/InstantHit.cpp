@@ -7,6 +7,7 @@
 // 4. Occupants of a hit vehicle, exploding pumps
 // 5. Aim helpers: the target raised or lowered towards a ped near the line
 // 6. A vehicle's fixed gun
+// 7. Muzzle effects: flashes, smoke and shells
 //
 // Shots between the local player and remote players are the server's to judge: the
 // local ped's shot is reported (CWeaponServices::sendShotSync) and its hits go to
@@ -26,6 +27,8 @@
 #include "src/peds/PedDamage.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/renderer/Glass.h"
+#include "src/renderer/Particle.h"
+#include "src/renderer/Renderer.h"
 #include "src/animation/AnimBlendAssociation.h"
 #include "src/animation/AnimManager.h"
 #include "src/core/Matrix.h"
@@ -52,6 +55,11 @@ constexpr int32_t kInstantHitGlassSound = 12;
 constexpr int16_t kInstantHitSoundBuilding = 52, kInstantHitSoundObject = 53, kInstantHitSoundDummy = 54;
 constexpr int16_t kInstantHitSoundSplash = 55;
 constexpr int32_t kInstantHitParticleBuildingDust = 20, kInstantHitParticleSplash = 47;
+constexpr int32_t kInstantHitParticleSpark = 0, kInstantHitParticleFlash = 16, kInstantHitParticleSmoke = 18;
+constexpr int32_t kInstantHitParticleShell = 71, kInstantHitParticleShellAgain = 72;
+constexpr int32_t kInstantHitParticleFlame = 14, kInstantHitParticleSpray = 30;
+// The muzzle's light: a short warm glow around the gun.
+constexpr float kInstantHitMuzzleLightRadius = 3.0f;
 // A shot pump goes off this long after the hit.
 constexpr uint32_t kInstantHitGasPumpDelayMs = 100;
 
@@ -165,6 +173,9 @@ void InstantHitSound(int32_t audioEntity, int32_t event, float parameter)
         DMAudio::Instance().QueueEntitySound(audioEntity, event, parameter);
 }
 
+void InstantHitMuzzleEffects(int32_t type, const CWeaponInfo& info, CEntity* shooter, const CVector& start,
+                             const CVector& target);
+
 }  // namespace
 
 // 2. CWeapon::FireInstantHit ------------------------------------------------------------------
@@ -257,7 +268,9 @@ bool CWeapon::FireInstantHit(CEntity* shooter, const CVector& start)
     // Outside an aimed ped's shot the line is offered to the tracked helicopters.
     if (!(ped && ped->m_attackTarget) && ms_services.heliHitByShotLine) {
         CVector heliHit;
-        ms_services.heliHitByShotLine(from, target, &heliHit, 4.0f);
+        if (ms_services.heliHitByShotLine(from, target, &heliHit, 4.0f))
+            for (int32_t i = 0; i < 16; ++i)
+                CParticle::AddParticle(kInstantHitParticleSpark, heliHit, CVector(0.0f, 0.0f, 0.0f));
     }
 
     // A ped never shoots its own leader: no hit, no event.
@@ -267,6 +280,9 @@ bool CWeapon::FireInstantHit(CEntity* shooter, const CVector& start)
         CEventList::RegisterEvent(4, EVENT_ENTITY_PED, ped, ped, 1000);
     else if (CPed* driver = InstantHitDriver(shooter))
         CEventList::RegisterEvent(4, EVENT_ENTITY_VEHICLE, shooter, driver, 1000);
+
+    // The flash stays at the muzzle, whichever line the shot took.
+    InstantHitMuzzleEffects(m_type, *GetInfo(), shooter, start, start + (target - from));
 
     // Other players' peds fire for show: their hits are the server's to judge.
     if (hit && (!ped || !ped->IsPlayer() || ped == InstantHitNetLocalPed()))
@@ -605,4 +621,146 @@ void CWeapon::AimAtNearestPed(CPed* player, CEntity* shooter, const CVector& sta
     CVector onto = best->GetPosition() - start;
     onto.Normalise();
     end = start + onto * length;
+}
+
+// 7. Muzzle effects ----------------------------------------------------------------------------
+
+namespace {
+
+// Every second machine-gun shot shows its flash.
+bool gInstantHitFlashToggle = false;
+// Where the last shell was thrown from: a new place gives the first shell kind.
+CVector gInstantHitLastShellPlace(0.0f, 0.0f, 0.0f);
+
+CVector2D InstantHitFlatDirection(const CVector& start, const CVector& end)
+{
+    CVector2D d(end.x - start.x, end.y - start.y);
+    const float length = d.Magnitude();
+    return length > 0.0f ? d * (1.0f / length) : CVector2D(1.0f, 0.0f);
+}
+
+void InstantHitMuzzleLight(const CVector& at)
+{
+    AddPointLight(0, 0, 0, at, CVector(0.0f, 0.0f, 0.0f), kInstantHitMuzzleLightRadius, 1.0f, 0.8f, 0.4f);
+}
+
+// The shooter's muzzle by its weapon: the single-shot guns' three flashes, smoke and a
+// shell; the machine guns' big flash every second shot; the small machine guns' row of
+// flashes.
+void InstantHitMuzzleEffects(int32_t type, const CWeaponInfo& info, CEntity* shooter, const CVector& start,
+                             const CVector& target)
+{
+    const CVector2D d = InstantHitFlatDirection(start, target);
+    const CVector along(d.x, d.y, 0.0f);
+    const CVector2D side(d.y, -d.x);
+    const CVector zero(0.0f, 0.0f, 0.0f);
+    switch (type) {
+    case WEAPONTYPE_PISTOL:
+    case WEAPONTYPE_DESERT_EAGLE:
+    case WEAPONTYPE_COUNTRYRIFLE:
+    case WEAPONTYPE_SNIPERRIFLE:
+    case WEAPONTYPE_SNIPERRIFLE_ALT: {
+        InstantHitMuzzleLight(start);
+        CVector at = start;
+        if (shooter && (shooter->IsPed() || shooter->IsVehicle() || shooter->IsObject())) {
+            const CVector speed = static_cast<CPhysical*>(shooter)->m_moveSpeed;
+            if (speed.MagnitudeSqr() > 0.0f)
+                at += speed * 1.5f;
+        }
+        CParticle::AddParticle(kInstantHitParticleFlash, at, zero, 0.06f);
+        at += along * 0.06f;
+        CParticle::AddParticle(kInstantHitParticleFlash, at, zero, 0.04f);
+        at += along * 0.04f;
+        CParticle::AddParticle(kInstantHitParticleFlash, at, zero, 0.02f);
+        CParticle::AddParticle(kInstantHitParticleSmoke, start, along * 0.1f, 0.005f);
+        CParticle::AddParticle(kInstantHitParticleSmoke, start, along * 0.15f, 0.015f);
+        CParticle::AddParticle(kInstantHitParticleSmoke, start, along * 0.2f, 0.025f);
+        CWeapon::AddGunShell(shooter, start - along * 0.2f, side, 0.015f);
+        break;
+    }
+    case WEAPONTYPE_AK47:
+    case WEAPONTYPE_M4:
+    case WEAPONTYPE_MINIGUN:
+    case WEAPONTYPE_CAMERA:
+        gInstantHitFlashToggle = !gInstantHitFlashToggle;
+        if (info.m_shotPause > 49 || gInstantHitFlashToggle) {
+            CWeapon::AddMuzzleFlash(start, target);
+            CWeapon::AddGunShell(shooter, start - along * 0.65f, side, 0.02f);
+        }
+        break;
+    case WEAPONTYPE_MICRO_UZI:
+    case WEAPONTYPE_MP5:
+    case WEAPONTYPE_TEC9: {
+        InstantHitMuzzleLight(start);
+        static constexpr float kSizes[] = {0.07f, 0.05f, 0.04f, 0.03f, 0.03f, 0.02f, 0.01f};
+        static constexpr float kSteps[] = {0.06f, 0.04f, 0.04f, 0.03f, 0.03f, 0.02f};
+        CVector at = start;
+        for (int32_t i = 0; i < 7; ++i) {
+            CParticle::AddParticle(kInstantHitParticleFlash, at, zero, kSizes[i]);
+            if (i < 6)
+                at += along * kSteps[i];
+        }
+        CParticle::AddParticle(kInstantHitParticleSmoke, start, along * (0.05f + 0.2f * InstantHitRandom()), 0.0f);
+        CWeapon::AddGunShell(shooter, start - along * 0.2f, side, 0.015f);
+        break;
+    }
+    default: break;
+    }
+}
+
+}  // namespace
+
+void CWeapon::AddMuzzleFlash(const CVector& start, const CVector& end)
+{
+    const CVector2D d = InstantHitFlatDirection(start, end);
+    const CVector along(d.x, d.y, 0.0f);
+    const CVector side(d.y, -d.x, 0.0f);
+    const CVector zero(0.0f, 0.0f, 0.0f);
+    InstantHitMuzzleLight(start);
+    CVector at = start;
+    for (float size : {0.08f, 0.06f, 0.06f}) {
+        CParticle::AddParticle(kInstantHitParticleFlash, at, zero, size);
+        at += along * 0.06f;
+    }
+    const CVector back = start - along * 0.1f;
+    static constexpr float kOffsets[] = {0.04f, 0.08f, 0.11f};
+    static constexpr float kUpSizes[] = {0.04f, 0.02f, 0.02f};
+    for (int32_t i = 0; i < 3; ++i) {
+        CParticle::AddParticle(kInstantHitParticleFlash, back + CVector(0.0f, 0.0f, kOffsets[i]), zero, kUpSizes[i]);
+        CParticle::AddParticle(kInstantHitParticleFlash, back - CVector(0.0f, 0.0f, kOffsets[i]), zero, kUpSizes[i]);
+    }
+    static constexpr float kSideOffsets[] = {0.06f, 0.10f, 0.13f};
+    static constexpr float kSideSizes[] = {0.04f, 0.03f, 0.02f};
+    for (int32_t i = 0; i < 3; ++i) {
+        CParticle::AddParticle(kInstantHitParticleFlash, back + side * kSideOffsets[i], zero, kSideSizes[i]);
+        CParticle::AddParticle(kInstantHitParticleFlash, back - side * kSideOffsets[i], zero, kSideSizes[i]);
+    }
+    CParticle::AddParticle(kInstantHitParticleSmoke, start, along * (0.05f + 0.2f * InstantHitRandom()), 0.0f);
+}
+
+void CWeapon::AddGunShell(CEntity* shooter, const CVector& position, const CVector2D& direction, float size)
+{
+    if (!shooter)
+        return;
+    const CVector velocity(direction.x * 0.05f, direction.y * 0.05f, 0.02f + 0.06f * InstantHitRandom());
+    const int32_t spin = static_cast<int32_t>(InstantHitRandom() * 40.0f) - 20;
+    const CVector& from = shooter->GetPosition();
+    const float moved = std::fabs(from.x - gInstantHitLastShellPlace.x) + std::fabs(from.y - gInstantHitLastShellPlace.y) +
+                        std::fabs(from.z - gInstantHitLastShellPlace.z);
+    int32_t kind = kInstantHitParticleShellAgain;
+    if (moved > 1.5f) {
+        kind = kInstantHitParticleShell;
+        gInstantHitLastShellPlace = from;
+    }
+    CParticle::AddParticle(kind, position, velocity, size, spin);
+}
+
+void CWeapon::AddAreaEffectMuzzleParticles(int32_t weaponType, const CVector& start, const CVector& velocity)
+{
+    const int32_t kind = weaponType == WEAPONTYPE_FTHROWER ? kInstantHitParticleFlame : kInstantHitParticleSpray;
+    CVector v = velocity;
+    for (int32_t i = 0; i < 5; ++i) {
+        CParticle::AddParticle(kind, start, v);
+        v = v * 0.7f;
+    }
 }

@@ -15,7 +15,10 @@
 #include "src/core/GameSettings.h"
 #include "src/core/PlayerInfo.h"
 #include "src/modelinfo/ClumpModelInfo.h"
+#include "src/core/Matrix.h"
+#include "src/core/Timer.h"
 #include "src/peds/Ped.h"
+#include "src/peds/PlayerPed.h"
 #include "src/peds/tasks/PedTaskSlots.h"
 #include "src/peds/tasks/TaskSimpleSwim.h"
 #include "src/renderer/Renderer.h"
@@ -98,19 +101,57 @@ void CPed::RemoveLighting(bool changed) { Lights_RemoveForVehicle(this, changed)
 
 // ---- 3. The weapon in the hand -------------------------------------------------------------
 
+namespace {
+
+// Copies a matrix into an atomic's frame and draws the atomic.
+void PedRenderAtomicAt(rw::Atomic* atomic, const rw::Matrix& placed)
+{
+    rw::Frame* frame = atomic->getFrame();
+    if (!frame)
+        return;
+    frame->matrix = placed;
+    frame->updateObjects();
+    if (atomic->renderCB)
+        atomic->render();
+}
+
+}  // namespace
+
 void CPed::RenderWeapon()
 {
     if (!m_weaponObject || m_weaponObject->type != rw::OBJTYPE_ATOMIC)
         return;
-    rw::Atomic* weapon = reinterpret_cast<rw::Atomic*>(m_weaponObject);
-    rw::Frame* frame = weapon->getFrame();
     const rw::Matrix* hand = GetBoneMatrix(ConvertPedNode2BoneTag(6));
-    if (!frame || !hand)
+    if (!hand)
         return;
-    frame->matrix = *hand;
-    frame->updateObjects();
-    if (weapon->renderCB)
-        weapon->render();
+    PedRenderAtomicAt(reinterpret_cast<rw::Atomic*>(m_weaponObject), *hand);
+    if (!IsPlayer())
+        return;
+    auto* player = static_cast<CPlayerPed*>(this);
+    if (!player->m_weaponExtraAtomic)
+        return;
+    // The minigun's barrel turns by its spin, on a mount off the hand.
+    constexpr float kTwoPi = 6.28318530718f;
+    player->m_minigunAngle += player->m_minigunSpin * CTimer::GetTimeStep();
+    if (player->m_minigunAngle > kTwoPi)
+        player->m_minigunAngle -= kTwoPi;
+    CMatrix mount;
+    mount.SetRotateZ(player->m_minigunAngle);
+    mount.Rotate(0.078138396f, -0.51890385f, -0.018570304f);
+    mount.position = mount.position + CVector(0.829f, -0.001f, 0.226f);
+    CMatrix bone;
+    bone.SetIdentity();
+    bone.right = CVector(hand->right.x, hand->right.y, hand->right.z);
+    bone.up = CVector(hand->up.x, hand->up.y, hand->up.z);
+    bone.at = CVector(hand->at.x, hand->at.y, hand->at.z);
+    bone.position = CVector(hand->pos.x, hand->pos.y, hand->pos.z);
+    const CMatrix barrel = MultiplyMatrices(bone, mount);
+    rw::Matrix placed = *hand;
+    placed.right = {barrel.right.x, barrel.right.y, barrel.right.z};
+    placed.up = {barrel.up.x, barrel.up.y, barrel.up.z};
+    placed.at = {barrel.at.x, barrel.at.y, barrel.at.z};
+    placed.pos = {barrel.position.x, barrel.position.y, barrel.position.z};
+    PedRenderAtomicAt(player->m_weaponExtraAtomic, placed);
 }
 
 // ---- 4. Hands on the handlebars ------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "src/core/Vector.h"
+#include "src/core/Vector2D.h"
 
 class CColPoint;
 class CEntity;
@@ -131,6 +132,15 @@ struct CWeapon
     static void AimAtNearestPed(CPed* player, CEntity* shooter, const CVector& start, CVector& end);
     // One shot of a vehicle's fixed gun: damage in the name of nobody, as MICRO_UZI.
     static void FireVehicleShot(const CVector& start, const CVector& end, float damage);
+    // A machine gun's flash at the muzzle: a light, flash particles ahead, above, below and
+    // beside the line, and a puff of smoke.
+    static void AddMuzzleFlash(const CVector& start, const CVector& end);
+    // A spent shell thrown from position along direction (horizontal); nothing without a
+    // shooter. Its kind tells a new place from the last one's.
+    static void AddGunShell(CEntity* shooter, const CVector& position, const CVector2D& direction, float size);
+    // The particles of the area-effect weapons' muzzle: five, each 0.7 times the speed of
+    // the one before.
+    static void AddAreaEffectMuzzleParticles(int32_t weaponType, const CVector& start, const CVector& velocity);
     // barrel4, petrolpump and washgaspump explode once when shot.
     static void BlowUpHitGasPump(CEntity* entity);
     // A shot's hit on an object: a fixed or near-unbreakable one takes 50 damage (when its

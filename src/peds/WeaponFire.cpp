@@ -374,6 +374,7 @@ bool CWeapon::FireAreaEffect(CEntity* shooter, const CVector& start)
     }
     if (m_type != WEAPONTYPE_EXTINGUISHER && ms_services.addShot)
         ms_services.addShot(shooter, m_type, from, end);
+    AddAreaEffectMuzzleParticles(m_type, from, direction * 0.7f);
     if (isLocalPlayer && m_type == WEAPONTYPE_FTHROWER) {
         // Ambient peds near the flame run from it.
         for (int32_t i = 0; i < ped->m_nearbyPedCount && i < kMaxNearbyPeds; ++i) {

@@ -185,6 +185,7 @@ bool RendererSortedList::Insert(CEntity* entity, float key)
 RendererSortedList CRenderer::ms_opaqueList;
 RendererSortedList CRenderer::ms_buildingList;
 RendererSortedList CRenderer::ms_pedList;
+void (*CRenderer::ms_renderPedWeapon)(CEntity* ped) = nullptr;
 RendererSortedList CRenderer::ms_vehicleList;
 CEntity* CRenderer::ms_nearList[kRendererNearCapacity];
 int32_t CRenderer::ms_nearCount = 0;
@@ -879,10 +880,17 @@ void CRenderer::RenderPeds() { RendererRenderList(ms_pedList, "CRenderer::Render
 
 void CRenderer::RenderPedsWeapon()
 {
-    // Weapons come with the peds that hold them.
     if (ms_reflectionPass)
         return;
     RwHelper_DebugGroupMarker("CRenderer::RenderPedsWeapon");
+    if (!ms_renderPedWeapon)
+        return;
+    // Each weapon is lit as the ped that holds it.
+    for (const RendererSortedList::Node* node = ms_pedList.First(); node; node = ms_pedList.Next(node)) {
+        const bool changed = node->entity->SetupLighting();
+        ms_renderPedWeapon(node->entity);
+        node->entity->RemoveLighting(changed);
+    }
 }
 
 void CRenderer::RenderBoats()

@@ -130,6 +130,8 @@ public:
     // The net game's id of a listed entity: a vehicle's network id, or the remote player
     // a ped belongs to; false when it has none. Installed by the game; null answers none.
     static bool (*ms_debugLabelId)(CEntity* entity, int32_t& id);
+    // Draws what a listed ped holds in its hand. Installed by the game; null draws nothing.
+    static void (*ms_renderPedWeapon)(CEntity* ped);
 
     static RendererSortedList ms_opaqueList;
     static RendererSortedList ms_buildingList;

@@ -45,19 +45,6 @@ std::string InputDialogCall()
     return hex;
 }
 
-// The places of the server's on-foot lines after the given offset of its output.
-std::vector<std::array<float, 2>> OnFootAfter(const std::string& log, size_t from)
-{
-    std::vector<std::array<float, 2>> places;
-    const std::string tag = "testserver: on foot at ";
-    for (size_t at = log.find(tag, from); at != std::string::npos; at = log.find(tag, at + 1)) {
-        float x = 0, y = 0, z = 0;
-        if (std::sscanf(log.c_str() + at + tag.size(), "%f,%f,%f", &x, &y, &z) == 3)
-            places.push_back({x, y});
-    }
-    return places;
-}
-
 TEST(ClientKeys, AKeyHeldWhenATextFieldTakesTheKeyboardIsLetGo)
 {
     const clienttest::TempHome temp{"client-keys-test"};
@@ -87,7 +74,7 @@ TEST(ClientKeys, AKeyHeldWhenATextFieldTakesTheKeyboardIsLetGo)
 
     const size_t called = log.find("testserver: calls sent after ");
     ASSERT_NE(called, std::string::npos) << "W walked the player to the dialog: " << log;
-    const std::vector<std::array<float, 2>> after = OnFootAfter(log, called);
+    const std::vector<std::array<float, 3>> after = OnFootAfter(log, called);
     ASSERT_FALSE(after.empty()) << log;
     // It walks on while the dialog comes and until its field is tapped (a few metres on a
     // loaded machine), then stands; walking on to the quit takes it some 50 metres north.

@@ -32,14 +32,6 @@ int PickupPixels(const std::string& path)
     return n;
 }
 
-size_t CountOf(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 TEST(ClientPickup, AServerPickupIsDrawnTakenOnceAndTheKilledPlayerRespawnsAtTheServersSpawn)
 {
     const clienttest::TempHome temp{"client-pickup-test"};

@@ -14,7 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -185,6 +187,29 @@ inline void RunClientWithInput(const std::filesystem::path& home, int port, cons
     RunClientProgram({CLIENT_PATH, "--headless", "--size", size, "--input", inputPath.c_str(), "--nick",
                       "Shot_Tester", "--data-home", home.c_str(), "--server", serverArg.c_str(), nullptr},
                      outputPath);
+}
+
+// How many times what occurs in text.
+inline size_t CountOf(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// The places (x, y, z) of the test server's on-foot records after the given offset of its
+// output.
+inline std::vector<std::array<float, 3>> OnFootAfter(const std::string& log, size_t from = 0)
+{
+    std::vector<std::array<float, 3>> places;
+    const std::string tag = "testserver: on foot at ";
+    for (size_t at = log.find(tag, from); at != std::string::npos; at = log.find(tag, at + 1)) {
+        float x = 0, y = 0, z = 0;
+        if (std::sscanf(log.c_str() + at + tag.size(), "%f,%f,%f", &x, &y, &z) == 3)
+            places.push_back({x, y, z});
+    }
+    return places;
 }
 
 // A screenshot of RunClientForScreenshot: 320 x 180 (or the size asked for), four bytes a
