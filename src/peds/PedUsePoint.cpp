@@ -28,6 +28,8 @@ constexpr uint32_t kUsePointWaitMs = 10000;    // what an arrived ped's stay las
 constexpr size_t kUsePointMapEffects = 1024;   // the map's use points known at once
 constexpr float kUsePointReach = 10.0f;        // a ped takes up a use point this near
 constexpr int16_t kUsePointSearchEntities = 32;
+// What a ped that arrived but is not served yet waits with.
+constexpr int32_t kUsePointWaitTurnObjective = 1;
 
 // The objectives a ped of each type drops when it leaves (0 ends a row).
 constexpr int32_t kUsePointObjectives[kNumUsePointTypes][4] = {
@@ -102,7 +104,30 @@ bool CPedUsePoint::RemoveArrivedPed(CPed* ped)
     UsePointListRemove(m_arrived, ped);
     // An arrived ped leaves as an approaching one does, but stays out of that list.
     m_approaching.push_back(ped);
-    return RemovePed(ped);
+    const bool removed = RemovePed(ped);
+    MoveQueueUp();
+    return removed;
+}
+
+// The queue behind a ped that left moves up: those waiting their turn walk to the place
+// one nearer (the first of them to the point, where it is served), and the peds still
+// on their way head for the new end of the queue.
+void CPedUsePoint::MoveQueueUp()
+{
+    const std::vector<CPed*> arrived = m_arrived;
+    for (size_t i = 0; i < arrived.size(); ++i) {
+        CPed* waiting = arrived[i];
+        // A ped served with a stay of its own (pizza) waits with a timer: it keeps its place.
+        if (waiting->m_objective != kUsePointWaitTurnObjective || waiting->m_objectiveTimer != 0 ||
+            waiting->m_attractor != this)
+            continue;
+        const int32_t place = static_cast<int32_t>(i);
+        waiting->SetAttractorObjective(this, GetQueuePosition(place), place, GetQueueHeading(place), m_time);
+    }
+    const int32_t count = static_cast<int32_t>(m_arrived.size());
+    const std::vector<CPed*> approaching = m_approaching;
+    for (CPed* other : approaching)
+        other->SetAttractorObjective(this, GetQueuePosition(count), count, GetQueueHeading(count), m_time);
 }
 
 bool CPedUsePoint::AddArrivedPed(CPed* ped)

@@ -62,6 +62,7 @@ public:
 
 private:
     friend class CPedUsePointRegistry;
+    void MoveQueueUp();
     const CPedUsePointEffect* m_effect;
     std::vector<CPed*> m_approaching;
     std::vector<CPed*> m_arrived;

@@ -516,3 +516,44 @@ TEST_F(CiviliansOnTheSampleWorld, AWandererPassingTheCashMachineUsesItOnceAndGoe
     EXPECT_EQ(ped.m_attractor, nullptr) << "once is enough";
     EXPECT_GT(CivilianDistance2D(ped.GetPosition(), place), 1.0f) << "it walked on";
 }
+
+// Three wanderers coming to the cash machine one after another queue behind it; each has
+// its turn when the one in front is done, and in the end all have used it and gone on.
+TEST_F(CiviliansOnTheSampleWorld, WanderersQueueAtTheCashMachineAndEachHasItsTurn)
+{
+    if (!CStreaming::IsInitialised())
+        CStreaming::Initialise();
+    CStreaming::RequestModel(kSampleWorldCashMachineId, STREAMFLAGS_KEEP_LOADED);
+    CStreaming::FlushRequests(false);
+    ASSERT_TRUE(CStreaming::IsLoaded(kSampleWorldCashMachineId));
+
+    // Close behind one another on the footpath, all setting off together.
+    std::vector<CCivilianPed*> queue;
+    for (int i = 0; i < 3; ++i)
+        queue.push_back(&Civilian(OnGround(61.0f, kSampleWorldCashMachineY + 3.0f + 1.2f * float(i))));
+    Step(5);
+    for (CCivilianPed* ped : queue)
+        ASSERT_TRUE(ped->StartWandering(4));
+    for (int32_t frames = 0; frames < 50; ++frames)
+        Step();
+    for (size_t i = 0; i < queue.size(); ++i)
+        ASSERT_NE(queue[i]->m_attractor, nullptr) << "ped " << i << " takes up the cash machine";
+    EXPECT_EQ(CPedUsePointRegistry::Get()->GetNumUsePoints(), 1) << "one queue";
+
+    std::vector<int32_t> servedAt(queue.size(), -1);
+    for (int32_t frame = 0; frame < 12000 && CPedUsePointRegistry::Get()->GetNumUsePoints() > 0; ++frame) {
+        Step();
+        for (size_t i = 0; i < queue.size(); ++i)
+            if (servedAt[i] < 0 && queue[i]->m_waitState == WAIT_USE_ATM)
+                servedAt[i] = frame;
+        int32_t using_ = 0;
+        for (CCivilianPed* ped : queue)
+            using_ += ped->m_waitState == WAIT_USE_ATM;
+        ASSERT_LE(using_, 1) << "one at a time, frame " << frame;
+    }
+    for (size_t i = 0; i < queue.size(); ++i) {
+        EXPECT_GE(servedAt[i], 0) << "ped " << i << " had its turn";
+        EXPECT_EQ(queue[i]->m_attractor, nullptr) << "ped " << i << " let the machine go";
+    }
+    EXPECT_EQ(CPedUsePointRegistry::Get()->GetNumUsePoints(), 0);
+}
