@@ -807,6 +807,7 @@ public:
     bool GetDoorApproachPoint(CVector& target, CVehicle* vehicle);
     void SetSolicit(uint32_t duration);
     void SetBuyIceCream();
+    void ProcessBuyIceCream();
     void ClearObjective();
     // Once a frame from the ped's update: the objective's step.
     void ProcessObjective();

@@ -15,6 +15,7 @@
 #include "src/animation/RpAnimBlend.h"
 #include "src/camera/CamHelpers.h"
 #include "src/core/PlayerInfo.h"
+#include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/peds/CivilianPed.h"
 #include "src/peds/PedVehicleDoors.h"
@@ -28,6 +29,7 @@ constexpr float kSolicitPi = 3.14159265f;
 constexpr uint32_t kSolicitAnimTalk = 134;  // "car_hookertalk"
 constexpr uint16_t kSolicitRemark = 149;
 constexpr int32_t kSolicitMoneyNeeded = 100;
+constexpr uint32_t kBuyIceCreamChatMs = 8000;
 enum : uint32_t { kSolicitDoorRF = 8, kSolicitDoorRR = 9, kSolicitDoorLF = 10, kSolicitDoorLR = 11 };
 
 float SolicitWrap(float a)
@@ -144,6 +146,23 @@ void CPed::SetBuyIceCream()
         SolicitIsDead(this) || !m_objectiveVehicle)
         return;
     m_state = PED_STATE_BUY_ICE_CREAM;
+}
+
+// At the van's window: the buyer and the driver chat for 8 s; a van without a driver, or a
+// buyer that chatted a moment ago, and the ped gives up and wanders off. A player at the
+// wheel keeps driving: its state is the pad's.
+void CPed::ProcessBuyIceCream()
+{
+    CVehicle* vehicle = m_objectiveVehicle;
+    CPed* driver = vehicle ? vehicle->m_driver : nullptr;
+    if (driver && CTimer::GetTimeInMilliseconds() > m_chatTimer) {
+        SetChat(driver, kBuyIceCreamChatMs);
+        if (!driver->IsPlayer())
+            driver->SetChat(this, kBuyIceCreamChatMs);
+        return;
+    }
+    ClearObjective();
+    StartWandering(static_cast<uint8_t>(GetRandomNumber() & 7));
 }
 
 void CCivilianPed::UpdateSolicit()

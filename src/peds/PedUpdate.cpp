@@ -431,6 +431,7 @@ void CPed::ProcessControl()
     case PED_STATE_WANDER_PATH: SetWanderPath(); break;
     case PED_STATE_FOLLOW_PATH: ProcessFollowPath(); break;
     case PED_STATE_INVESTIGATE: InvestigateEvent(); break;
+    case PED_STATE_BUY_ICE_CREAM: ProcessBuyIceCream(); break;
     case PED_STATE_FLEE_POS:
     case PED_STATE_FLEE_ENTITY:
     case PED_STATE_ON_FIRE: ProcessFleeStates(); break;

@@ -445,6 +445,51 @@ TEST_F(PedEnterVehicle, TheWindowStatesNeedAVehicleAndSolicitingNeedsThePedToFac
     delete ped;
 }
 
+// A buyer at the van's window chats with its driver for 8 s (both of them), then goes on
+// its way; at a van without a driver it gives up at once. Neither stays at the window.
+TEST_F(PedEnterVehicle, ABuyerAtTheVansWindowChatsWithTheDriverOrGivesUp)
+{
+    for (const bool withDriver : {true, false}) {
+        SCOPED_TRACE(withDriver);
+        CVehicle* car = NewVehicle();
+        CCivilianPed* driver = withDriver ? NewPed() : nullptr;
+        CCivilianPed* ped = NewPed();
+        ASSERT_TRUE(car && ped);
+        if (driver)
+            driver->PutIntoVehicle(car, 0);
+        Place(car, 0.0f, CVector(10.0f, 20.0f, 1.0f));
+        ped->SetPosition(GetPedDoorPoint(car, 8, 0.0f));
+        ped->m_pedFlags.standing = 1;  // at the window
+        ped->SetObjective(34, car);
+        ped->SetBuyIceCream();
+        ASSERT_EQ(ped->m_state, PED_STATE_BUY_ICE_CREAM);
+        const uint32_t start = CTimer::GetTimeInMilliseconds();
+        CTimer::SetTimeInMilliseconds(start + 50);
+        ped->ProcessControl();
+        if (withDriver) {
+            EXPECT_EQ(ped->m_state, PED_STATE_CHAT);
+            EXPECT_EQ(driver->m_state, PED_STATE_CHAT);
+            EXPECT_EQ(ped->m_lookTarget, driver);
+            EXPECT_EQ(ped->m_chatTimer, start + 50 + 8000);
+            // The chat over, the buyer's errand ends.
+            CTimer::SetTimeInMilliseconds(start + 8100);
+            ped->ProcessControl();
+            EXPECT_EQ(ped->m_objective, 0);
+            EXPECT_NE(ped->m_state, PED_STATE_BUY_ICE_CREAM);
+            EXPECT_NE(ped->m_state, PED_STATE_CHAT);
+        } else {
+            // No path to wander here: it stands.
+            EXPECT_EQ(ped->m_state, PED_STATE_IDLE);
+            EXPECT_EQ(ped->m_objective, 0);
+            EXPECT_EQ(ped->m_objectiveVehicle, nullptr);
+        }
+        CTimer::SetTimeInMilliseconds(start);
+        delete car;
+        delete driver;
+        delete ped;
+    }
+}
+
 }  // namespace
 
 namespace {
