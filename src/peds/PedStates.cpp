@@ -20,6 +20,7 @@
 #include "src/peds/tasks/PedTaskSlots.h"
 #include "src/peds/PedStats.h"
 #include "src/peds/PedType.h"
+#include "src/vehicles/Vehicle.h"
 #include "platform/rw/Clump.h"
 
 CPedPathServices CPed::ms_pathServices{};
@@ -463,11 +464,14 @@ void CPed::StartDying(int32_t anim, float delta, float speed)
         ResetState();
     m_health = 0.0f;
     if (before == PED_STATE_DRIVING) {
-        // A driver that is no bike rider goes with its vehicle; vehicles are not built yet.
-        if (!IsPlayer() && !m_vehicle)
-            CEntity::m_flags.isMarkedForRemoval = true;
-    } else if (m_inVehicle && m_vehicleAnim) {
-        m_vehicleAnim->blendDelta = -1000.0f;
+        // A dead driver leaves its seat and the world; a bike's rider stays on it.
+        if (!IsPlayer() && (!m_vehicle || m_vehicle->m_vehicleType != VEHICLE_TYPE_BIKE))
+            MarkForRemoval();
+    } else {
+        if (m_inVehicle && m_vehicleAnim)
+            m_vehicleAnim->blendDelta = -1000.0f;
+        if (before == PED_STATE_CARJACK || before == PED_STATE_ENTER_CAR)
+            ResetLookAndAnims();
     }
 
     if (m_taskSlots)
@@ -492,6 +496,8 @@ void CPed::StartDying(int32_t anim, float delta, float speed)
         }
     }
     Say(104);
+    if (m_storedState == PED_STATE_CARJACK || m_storedState == PED_STATE_ENTER_CAR)
+        ResetLookAndAnims();
     // The death animations are partial and go on; every other one stops where it is.
     if (!m_inVehicle)
         StopAnimPlayback();

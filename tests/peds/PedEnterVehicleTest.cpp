@@ -445,6 +445,35 @@ TEST_F(PedEnterVehicle, TheWindowStatesNeedAVehicleAndSolicitingNeedsThePedToFac
     delete ped;
 }
 
+// A driver that dies leaves its seat and is taken out of the world; a bike's rider and the
+// player stay seated.
+TEST_F(PedEnterVehicle, ADeadDriverLeavesItsSeatUnlessItRidesABikeOrIsThePlayer)
+{
+    struct Case {
+        const char* what;
+        uint32_t type;
+        int32_t pedType;
+        bool leaves;
+    };
+    for (const Case& c : {Case{"car driver", VEHICLE_TYPE_CAR, PEDTYPE_CIVMALE, true},
+                          Case{"bike rider", VEHICLE_TYPE_BIKE, PEDTYPE_CIVMALE, false},
+                          Case{"player driver", VEHICLE_TYPE_CAR, PEDTYPE_PLAYER1, false}}) {
+        SCOPED_TRACE(c.what);
+        CVehicle* car = NewVehicle(kCarModel, c.type, 1);
+        CCivilianPed* ped = NewPed(c.pedType);
+        ASSERT_TRUE(car && ped);
+        ped->PutIntoVehicle(car, 0);
+        ASSERT_EQ(ped->m_state, PED_STATE_DRIVING);
+        ped->StartDying(kNoAnim, 4.0f, 0.0f);
+        EXPECT_EQ(ped->m_state, PED_STATE_DIE);
+        EXPECT_EQ(ped->CEntity::m_flags.isMarkedForRemoval, c.leaves);
+        EXPECT_EQ(car->m_driver == nullptr, c.leaves);
+        EXPECT_EQ(ped->m_vehicle == nullptr, c.leaves);
+        delete ped;
+        delete car;
+    }
+}
+
 // A buyer at the van's window chats with its driver for 8 s (both of them), then goes on
 // its way; at a van without a driver it gives up at once. Neither stays at the window.
 TEST_F(PedEnterVehicle, ABuyerAtTheVansWindowChatsWithTheDriverOrGivesUp)
