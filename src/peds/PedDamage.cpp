@@ -504,8 +504,10 @@ bool PedDamageDieInVehicle(CPed* victim, CEntity* damager, uint32_t cause, uint3
             gPedDamageServices.knockOffRider(vehicle, cause, direction, victim);
     } else {
         if (vehicle->GetVehicleKind() == VEHICLE_KIND_CAR && vehicle->m_driver == victim) {
-            if (vehicle->GetStatus() == VEHICLE_STATUS_AI)
+            if (vehicle->GetStatus() == VEHICLE_STATUS_AI) {
                 vehicle->SetStatus(VEHICLE_STATUS_AI_HIT);
+                vehicle->InitTimers();
+            }
             if (gPedDamageServices.carDriverHurt)
                 gPedDamageServices.carDriverHurt(vehicle);
         }

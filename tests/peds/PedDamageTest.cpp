@@ -438,7 +438,7 @@ TEST_F(PedDamage, AFallRollingOutOfACarLeavesFiveAtMost)
     }
 }
 
-TEST_F(PedDamage, ALethalHitInACarLeavesTheDriverAtOneAndDependsOnSpeed)
+TEST_F(PedDamage, ALethalHitInACarLeavesTheDriverAtOneDependsOnSpeedAndRestartsTheCarsAI)
 {
     const struct
     {
@@ -464,7 +464,12 @@ TEST_F(PedDamage, ALethalHitInACarLeavesTheDriverAtOneAndDependsOnSpeed)
         driver->m_state = PED_STATE_DRIVING;
         car->m_moveSpeed = CVector(c.speed, 0.0f, 0.0f);  // the driver's push on sitting down goes
         car->m_turnSpeed = CVector(0.0f, 0.0f, 0.0f);
+        car->m_ai.mission = 7;  // its AI on some errand, swerving
+        car->m_ai.tempAction = 9;
         EXPECT_FALSE(driver->ApplyDamage(ped, WEAPONTYPE_PISTOL, PED_BODY_TORSO, 0, 500.0f));
+        // The hit car's AI starts afresh.
+        EXPECT_EQ(car->m_ai.mission, 1);
+        EXPECT_EQ(car->m_ai.tempAction, 0);
         EXPECT_FLOAT_EQ(driver->m_health, 1.0f);
         EXPECT_EQ(driver->m_state == PED_STATE_DIE, c.dying);
         EXPECT_EQ(driver->m_objective, c.objective);
