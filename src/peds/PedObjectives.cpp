@@ -48,6 +48,7 @@ namespace {
 constexpr float kObjectivePi = 3.14159265f;
 
 constexpr int32_t kObjectiveCount = 55;
+constexpr uint8_t kObjectiveHeldVehicleStatus = 11;  // the player's controls held in it
 constexpr uint32_t kObjectiveAnimIdleTaxi = 12;
 
 const char* const kObjectiveLabels[kObjectiveCount] = {
@@ -398,6 +399,11 @@ void CPed::SetObjective(int32_t n, CEntity* e)
     case 38:
     case 41:
         SetRef(m_objectiveVehicle, vehicle);
+        // A bus's passengers leave one after another, by their seats.
+        if (vehicle && PedDoor_IsBus(vehicle) && m_stateTimer == 0 && vehicle->m_passengerCount > 0)
+            for (int32_t i = 0; i < kVehicleMaxPassengers; ++i)
+                if (vehicle->m_passengers[i] == this)
+                    m_stateTimer = now + 1200 * static_cast<uint32_t>(i);
         break;
     case 17:
     case 18:
@@ -417,6 +423,12 @@ void CPed::SetObjective(int32_t n, CEntity* e)
         m_seekPosition = CVector(0.0f, 0.0f, 0.0f);
         if (n == 31)
             m_objectiveTimer = now + 10000;
+        // A scripted ped getting in as a passenger while the player is held (a vehicle of
+        // status 11, or the controls off) has 14 s for it.
+        else if (m_objective == 17 && m_origin == PED_ORIGIN_SCRIPTED && vehicle &&
+                 (vehicle->GetStatus() == kObjectiveHeldVehicleStatus || CPad::GetPad(0)->disabled) &&
+                 ObjectivePassed(m_objectiveTimer))
+            m_objectiveTimer = now + 14000;
         break;
     case 21: SetObjectiveObject(e); break;
     case 29:

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "src/core/DebugLog.h"
+#include "src/core/Pad.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Timer.h"
 #include "src/modelinfo/VehicleModelInfo.h"
@@ -472,6 +473,49 @@ TEST_F(PedEnterVehicle, ADeadDriverLeavesItsSeatUnlessItRidesABikeOrIsThePlayer)
         delete ped;
         delete car;
     }
+}
+
+// A bus's passengers told to leave go one after another, 1.2 s apart by seat; a car's all
+// at once. A scripted ped getting into a car while the controls are off has 14 s for it.
+TEST_F(PedEnterVehicle, BusPassengersLeaveBySeatAndAHeldSceneGivesAScriptedPassengerTime)
+{
+    CTimer::SetTimeInMilliseconds(50000);
+    for (const bool bus : {true, false}) {
+        SCOPED_TRACE(bus);
+        CVehicle* car = NewVehicle(kCarModel, VEHICLE_TYPE_CAR, 3);
+        car->SetFlag(kDoorFlagBus, bus);
+        CCivilianPed* riders[3] = {NewPed(), NewPed(), NewPed()};
+        for (int32_t i = 0; i < 3; ++i) {
+            riders[i]->PutIntoVehicle(car, i + 1);
+            ASSERT_EQ(car->m_passengers[i], riders[i]);
+        }
+        for (int32_t i = 0; i < 3; ++i) {
+            riders[i]->m_stateTimer = 0;
+            riders[i]->SetObjective(16, car);
+            EXPECT_EQ(riders[i]->m_stateTimer, bus ? 50000u + 1200u * uint32_t(i) : 0u) << i;
+        }
+        for (CCivilianPed* rider : riders)
+            delete rider;
+        delete car;
+    }
+
+    struct RestorePad {
+        uint16_t saved = CPad::GetPad(0)->disabled;
+        ~RestorePad() { CPad::GetPad(0)->disabled = saved; }
+    } restore;
+    for (const bool scripted : {true, false})
+        for (const bool held : {true, false}) {
+            SCOPED_TRACE(std::to_string(scripted) + " " + std::to_string(held));
+            CPad::GetPad(0)->disabled = held ? 1 : 0;
+            CVehicle* car = NewVehicle();
+            CCivilianPed* ped = NewPed();
+            ped->m_origin = scripted ? PED_ORIGIN_SCRIPTED : PED_ORIGIN_AMBIENT;
+            ped->SetObjective(17, car);
+            EXPECT_EQ(ped->m_objective, 17);
+            EXPECT_EQ(ped->m_objectiveTimer, scripted && held ? 64000u : 0u);
+            delete ped;
+            delete car;
+        }
 }
 
 // A buyer at the van's window chats with its driver for 8 s (both of them), then goes on
