@@ -817,7 +817,17 @@ void CPed::ProcessObjective()
         }
         break;
     case 23:  // go to an area by any means
-        if (!m_inVehicle && ObjectiveDistance2D(own, m_objectivePosition) > 30.0f) {
+        if (m_inVehicle && m_vehicle) {
+            // Driven there; within 20 the ped gets out, to go on once out.
+            CVehicle* vehicle = m_vehicle;
+            SetVehicleDestination(vehicle, m_objectivePosition);
+            RememberRecentVehicle(vehicle);
+            if (ObjectiveDistance2D(own, m_objectivePosition) < 20.0f) {
+                m_pendingObjective = 23;
+                vehicle->m_ai.cruiseSpeed = 0;
+                SetObjective(16, vehicle);
+            }
+        } else if (ObjectiveDistance2D(own, m_objectivePosition) > 30.0f) {
             CVehicle* take = m_vehicle;
             if (!take) {
                 CEntity* found[6] = {};
@@ -838,7 +848,6 @@ void CPed::ProcessObjective()
             if (take)
                 SetObjective(18, take);
         }
-        // Driving there joins with the vehicle AI's destinations.
         break;
     case 24:
     case 25:

@@ -11,6 +11,7 @@
 #include "src/peds/PedVehicleDoors.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/vehicles/Vehicle.h"
+#include "src/vehicles/VehicleAI.h"
 #include "tests/peds/PedVehicleSupport.h"
 #include "tests/support/TestMath.h"
 
@@ -516,6 +517,42 @@ TEST_F(PedEnterVehicle, BusPassengersLeaveBySeatAndAHeldSceneGivesAScriptedPasse
             delete ped;
             delete car;
         }
+}
+
+// Going to an area by any means in a car drives the car there (remembered as recently
+// used); within 20 of the point the driver stops the car and gets out, to go on on foot.
+TEST_F(PedEnterVehicle, AnAreaReachedByCarIsDrivenToAndLeftWithin20)
+{
+    CVehicle* car = NewVehicle();
+    CCivilianPed* driver = NewPed();
+    ASSERT_TRUE(car && driver);
+    car->SetStatus(VEHICLE_STATUS_AI);
+    driver->PutIntoVehicle(car, 0);
+    driver->ClearObjective();  // seated
+    const CVector area(10.0f, 120.0f, 1.0f);
+    driver->SetObjective(23, area);
+    ASSERT_EQ(driver->m_objective, 23);
+    driver->ProcessObjective();
+    EXPECT_TRUE(car->m_ai.mission == 8 || car->m_ai.mission == 9) << int(car->m_ai.mission);
+    EXPECT_FLOAT_EQ(car->m_ai.destination.y, 120.0f);
+    EXPECT_GT(car->m_ai.cruiseSpeed, 0);
+    EXPECT_TRUE(gVehicleAI.recent[0] == car || gVehicleAI.recent[1] == car);
+    EXPECT_EQ(driver->m_objective, 23) << "80 away: still driving";
+
+    Place(car, 0.0f, CVector(10.0f, 105.0f, 1.0f));
+    driver->ProcessObjective();
+    EXPECT_EQ(driver->m_objective, 16);
+    EXPECT_EQ(driver->m_pendingObjective, 23);
+    EXPECT_EQ(car->m_ai.cruiseSpeed, 0);
+
+    for (CVehicle*& recent : gVehicleAI.recent)
+        if (recent == car)
+            recent = nullptr;
+    driver->SetRef(driver->m_vehicle, static_cast<CVehicle*>(nullptr));
+    car->RemoveDriver();
+    driver->m_inVehicle = 0;
+    delete driver;
+    delete car;
 }
 
 // A buyer at the van's window chats with its driver for 8 s (both of them), then goes on
