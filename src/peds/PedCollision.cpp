@@ -20,6 +20,7 @@
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
+#include "src/peds/PlayerPed.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/world/World.h"
 #include "streaming/ColModel.h"
@@ -203,6 +204,26 @@ bool PedCollisionIsFixed(const CEntity* entity)
     return entity->IsBuilding() || entity->m_flags.isStatic || entity->m_flags.neverMoves;
 }
 
+// A player looks round at a slow car it bumps: when it is free to and someone drives the
+// car, the look is held and the player is roused (a fist or a melee weapon in hand makes
+// ready to shove); otherwise a glance. Players never aim with a zoom here.
+void PedCollisionPlayerLooksAtCar(CPed* player, CVehicle* car, uint32_t now)
+{
+    if (player->m_pedFlags.inAir)
+        return;
+    if (player->CanAct() && !player->m_pedFlags.looking && now > player->m_lookTimer && car->m_driver) {
+        static_cast<CPlayerPed*>(player)->BumpStatsCounter(false);
+        player->SetLookAtEntity(car, true, false);
+        player->m_lookTimer = std::max(player->m_lookTimer, now + 1300);
+        const uint8_t slot = player->m_currentWeaponSlot;
+        if (slot == 1 || slot == 3 || slot == 5 || player->GetWeapon().m_type == 0)
+            player->m_pedFlags.shoveArmed = 1;
+    } else {
+        player->SetLookAtEntity(car, false, false);
+        player->m_lookTimer = std::max(player->m_lookTimer, now + 500);
+    }
+}
+
 }  // namespace
 
 // 2. The collision test and the ground under the feet ---------------------------------
@@ -349,8 +370,10 @@ void CPed::ProcessCollisionResponse()
                     bool going = false;
                     for (int32_t objective : kGoing)
                         going = going || m_objective == objective;
-                    if (!going)
-                        return;  // the player's look at the car joins with the player's reactions
+                    if (!going) {
+                        PedCollisionPlayerLooksAtCar(this, static_cast<CVehicle*>(hit), now);
+                        return;
+                    }
                 } else if (m_groundEntity == hit) {
                     if (std::fabs(m_heading - m_targetHeading) < 0.01f && CanStepOnto(nullptr))
                         SetJump();

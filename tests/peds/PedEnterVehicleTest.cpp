@@ -8,10 +8,13 @@
 #include "src/core/PlayerInfo.h"
 #include "src/core/Timer.h"
 #include "src/modelinfo/VehicleModelInfo.h"
+#include "src/peds/PedStats.h"
 #include "src/peds/PedVehicleDoors.h"
+#include "src/peds/PlayerPed.h"
 #include "src/peds/WeaponInfo.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/vehicles/VehicleAI.h"
+#include "src/world/World.h"
 #include "tests/peds/PedVehicleSupport.h"
 #include "tests/support/TestMath.h"
 
@@ -553,6 +556,43 @@ TEST_F(PedEnterVehicle, AnAreaReachedByCarIsDrivenToAndLeftWithin20)
     driver->m_inVehicle = 0;
     delete driver;
     delete car;
+}
+
+// A player that bumps into a slow car looks round at it: held for 1.3 s, roused and ready to
+// shove with its fists when someone drives the car; a glance of 0.5 s at an empty one.
+TEST_F(PedEnterVehicle, APlayerBumpingASlowCarLooksAtItLongerWhenItIsDriven)
+{
+    CPlayerPed* const savedPlayer = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
+    for (const bool driven : {true, false}) {
+        SCOPED_TRACE(driven);
+        CTimer::SetTimeInMilliseconds(70000);
+        CVehicle* car = NewVehicle();
+        CCivilianPed* driver = driven ? NewPed() : nullptr;
+        if (driver)
+            driver->PutIntoVehicle(car, 0);
+        CPlayerPed* player = CPlayerPed::CreateForPlayer(CPlayerInfo::FocusPlayer);
+        ASSERT_NE(player, nullptr);
+        player->SetPosition(CVector(10.0f, 17.0f, 1.0f));
+        player->m_pedFlags.standing = 1;
+        player->m_pedFlags.inAir = 0;
+        CPedStats stats{};
+        player->m_pedStats = &stats;
+        const int8_t aggression = stats.m_aggression;
+        CPhysical& body = *player;  // the collision's record, not the ped's remembered car
+        body.m_damageEntity = car;
+        body.m_damageNormal = CVector(0.0f, -1.0f, 0.0f);
+        player->ProcessCollisionResponse();
+        EXPECT_TRUE(player->m_pedFlags.looking);
+        EXPECT_EQ(player->m_lookTarget, car);
+        EXPECT_EQ(player->m_lookTimer, 70000u + (driven ? 1300u : 500u));
+        EXPECT_EQ(bool(player->m_pedFlags.shoveArmed), driven) << "fists in hand";
+        EXPECT_EQ(stats.m_aggression, aggression + (driven ? 1 : 0)) << "roused";
+        CWorld::Remove(player);
+        delete player;
+        delete driver;
+        delete car;
+    }
+    CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped = savedPlayer;
 }
 
 // A buyer at the van's window chats with its driver for 8 s (both of them), then goes on
