@@ -16,6 +16,7 @@
 #include "src/animation/AnimBlendAssociation.h"
 #include "src/animation/RpAnimBlend.h"
 #include "src/audio/DMAudio.h"
+#include "src/core/Pad.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
@@ -647,11 +648,27 @@ void CPed::ProcessPushAndStuck()
     if (!stuck)
         return;
     if ((CTimer::GetFrameCounter() + m_randomSeed + 3) % 8 != 0) {
-        if (!IsPlayer()) {
-            PedCollisionStopAnim(this, kPedCollisionAnimJumpGlide);
-            PedCollisionStopAnim(this, kPedCollisionAnimFallGlide);
+        // The local player may jump out of it, the way its stick points; a player that does
+        // not is held where it is.
+        CPad* pad = CPad::GetPad(0);
+        const bool local = IsPlayer() && pad && CPlayerInfo::FocusPlayer >= 0 &&
+                           CPlayerInfo::FocusPlayer < kPlayerInfoCount &&
+                           this == CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
+        if (local) {
+            const int16_t x = pad->GetWalkAxisX(), y = pad->GetWalkAxisY();
+            if (x != 0 || y != 0)
+                static_cast<CPlayerPed*>(this)->StickTargetHeading(x, y);
         }
-        // The player's jump out of it joins with the player control.
+        if (local && m_state != PED_STATE_JUMP && pad->IsButton14JustPressed()) {
+            SetJump();
+            m_stuckTimer = 0;
+            m_stuckPosition = GetPosition();
+            return;
+        }
+        PedCollisionStopAnim(this, kPedCollisionAnimJumpGlide);
+        PedCollisionStopAnim(this, kPedCollisionAnimFallGlide);
+        if (IsPlayer() && m_state == PED_STATE_JUMP)
+            m_state = PED_STATE_IDLE;
         return;
     }
     CColPoint point;

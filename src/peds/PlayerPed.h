@@ -153,11 +153,12 @@ public:
     static int32_t ms_freeAimShotPhase;
     static bool ms_aimRequest;
     static bool ms_cameraAimSwitch;
+    // The target heading the walk stick points to, from the camera's view.
+    void StickTargetHeading(int16_t x, int16_t y);
 
 private:
     void ProcessControlWithPad();
     void UpdateMoveInput(float requested);
-    void StickTargetHeading(int16_t x, int16_t y);
     void TurnHeadToCamera();
 };
 

@@ -595,6 +595,49 @@ TEST_F(PedEnterVehicle, APlayerBumpingASlowCarLooksAtItLongerWhenItIsDriven)
     CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped = savedPlayer;
 }
 
+// The local player stuck in the air between two things: the jump button gets it out (its
+// stuck count starts afresh from where it is); without it a jump in progress ends and it
+// waits to be put down.
+TEST_F(PedEnterVehicle, TheLocalPlayerStuckInTheAirJumpsOutOrIsHeld)
+{
+    CPlayerPed* const savedPlayer = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
+    CPad& pad = *CPad::GetPad(0);
+    const CPad savedPad = pad;
+    for (const bool jump : {true, false}) {
+        SCOPED_TRACE(jump);
+        CPlayerPed* player = CPlayerPed::CreateForPlayer(CPlayerInfo::FocusPlayer);
+        ASSERT_NE(player, nullptr);
+        CPedStats stats{};
+        player->m_pedStats = &stats;
+        player->SetPosition(CVector(10.0f, 17.0f, 5.0f));
+        player->m_pedFlags.inAir = 1;
+        player->m_pedFlags.standing = 0;
+        player->m_pedFlags.wasStanding = 0;
+        player->m_state = jump ? PED_STATE_IDLE : PED_STATE_JUMP;
+        player->m_stuckTimer = 200;  // still for four seconds
+        player->m_stuckPosition = player->GetPosition();
+        static_cast<CPhysical&>(*player).m_numCollisionRecords = 2;
+        // Not the frame that looks for the ground below.
+        player->m_randomSeed = static_cast<uint16_t>((8 - (CTimer::GetFrameCounter() + 3) % 8 + 1) % 8);
+        pad.previousState.Clear();
+        pad.currentState.Clear();
+        if (jump)
+            pad.currentState.channels[14] = 255;
+        player->ProcessPushAndStuck();
+        if (jump) {
+            EXPECT_EQ(player->m_stuckTimer, 0u) << "counted afresh";
+        } else {
+            EXPECT_EQ(player->m_state, PED_STATE_IDLE);
+            EXPECT_EQ(player->m_stuckTimer, 201u);
+        }
+        static_cast<CPhysical&>(*player).m_numCollisionRecords = 0;
+        CWorld::Remove(player);
+        delete player;
+    }
+    pad = savedPad;
+    CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped = savedPlayer;
+}
+
 // A buyer at the van's window chats with its driver for 8 s (both of them), then goes on
 // its way; at a van without a driver it gives up at once. Neither stays at the window.
 TEST_F(PedEnterVehicle, ABuyerAtTheVansWindowChatsWithTheDriverOrGivesUp)
