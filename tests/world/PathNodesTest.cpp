@@ -101,6 +101,15 @@ protected:
                 return true;
         return false;
     }
+    // The logged lines but the building's progress (its start, its end, the flood groups).
+    static std::vector<std::string> Complaints()
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : gPathLog)
+            if (line.find("PreparePathData") == std::string::npos && line.find("FloodFill groups") == std::string::npos)
+                out.push_back(line);
+        return out;
+    }
     std::vector<int> Route(int start, int target, int16_t capacity, float* distance)
     {
         std::vector<CPathNode*> list(static_cast<size_t>(std::max<int16_t>(capacity, 1)));
@@ -293,7 +302,7 @@ TEST_F(PathGraph, BadLinesAreLoggedAndSkipped)
     EXPECT_TRUE(Logged("footpath path node 0 links to node 12 that does not exist"));
     EXPECT_TRUE(Logged("footpath path node 1 has an unusable position"));
     EXPECT_TRUE(Logged("footpath path node 12 is outside its group of 12"));
-    EXPECT_EQ(gPathLog.size(), 4u);
+    EXPECT_EQ(Complaints().size(), 4u) << ::testing::PrintToString(Complaints());
     EXPECT_EQ(Neighbours(0), (std::vector<int>{1}));
     // The footpath group keeps its two good nodes, linked.
     ASSERT_EQ(paths->m_numPedNodes, 2);
