@@ -129,7 +129,7 @@ void OnTabEvent(uint32_t count, const int* ids, const char* nicks, const int* le
 
 void ViewController::onJsonDataIncoming(int32_t guiid, std::string data)
 {
-    ui::MainQueue::async([guiid, data = std::move(data)] { GUIManager::shared().onJsonData(CaseOf(guiid), data); });
+    GUIManager::shared().postJsonData(CaseOf(guiid), std::move(data));
 }
 
 void ViewController::onSpawn()
@@ -164,8 +164,7 @@ void ViewController::onDialogIncoming(int32_t dialogid, int32_t style, std::stri
                                       std::string btn1, std::string btn2)
 {
     std::string json = dialogJSON(dialogid, style, header, content, btn1, btn2);
-    ui::MainQueue::async(
-        [json = std::move(json)] { GUIManager::shared().onJsonData(GUIID::DIALOG_WINDOW_VEXA, json); });
+    GUIManager::shared().postJsonData(GUIID::DIALOG_WINDOW_VEXA, std::move(json));
 }
 
 void ViewController::loadingProgress(std::string, float progress)

@@ -6,6 +6,7 @@
 
 #include "app/shell/GUIManager.h"
 
+#include <limits>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -382,12 +383,24 @@ ui::ViewController* GUIManager::screen(GUIID id) const
 
 void GUIManager::onJsonData(GUIID id, const std::string& json)
 {
+    applyJsonData(id, json, std::numeric_limits<uint64_t>::max());
+}
+
+void GUIManager::postJsonData(GUIID id, std::string json)
+{
+    const uint64_t order = ++requests_;
+    ui::MainQueue::async([this, id, json = std::move(json), order] { applyJsonData(id, json, order); });
+}
+
+void GUIManager::applyJsonData(GUIID id, const std::string& json, uint64_t order)
+{
     if (id == GUIID::DIALOG_INVALID)
         return;
-    // A close of this id waits for its removal on the main queue; what follows it waits
-    // behind that removal, so a close then an open in one pass shows the new screen.
-    if (isClosing(id)) {
-        ui::MainQueue::async([this, id, json] { onJsonData(id, json); });
+    // A close of this id waits for its removal on the main queue; what came after it waits
+    // behind that removal, so a close then an open in one pass shows the new screen. What
+    // came before it (still queued when the game thread closed every screen) applies now.
+    if (isClosing(id) && order > closeOrder_[static_cast<size_t>(rawValue(id))]) {
+        ui::MainQueue::async([this, id, json, order] { applyJsonData(id, json, order); });
         return;
     }
     // The screen receives the escaped bytes.
@@ -496,8 +509,11 @@ void GUIManager::closeInterface(GUIID id)
 void GUIManager::markClosing(GUIID id, bool closing)
 {
     const int32_t raw = rawValue(id);
-    if (raw >= 0 && raw < kSlotCount)
-        closing_[static_cast<size_t>(raw)] = closing;
+    if (raw < 0 || raw >= kSlotCount)
+        return;
+    if (closing)
+        closeOrder_[static_cast<size_t>(raw)] = ++requests_;
+    closing_[static_cast<size_t>(raw)] = closing;
 }
 
 bool GUIManager::isClosing(GUIID id) const

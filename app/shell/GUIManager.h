@@ -135,7 +135,11 @@ public:
     // Offers the social link 7 s after a spawn.
     virtual void onSpawn();
     // The entry of every JSON message for a screen (UTF-8 text): opens, closes or feeds.
+    // On the UI thread, after every close asked for so far.
     virtual void onJsonData(GUIID id, const std::string& json);
+    // Any thread: the message is applied on the main queue in the order it came among the
+    // closes, so a close asked for later does not hold it back.
+    void postJsonData(GUIID id, std::string json);
     virtual void openInterface(GUIID id, const std::string& json);
     // Whether a touch on the game view may reach the native game.
     virtual bool canPassTouchesToGame();
@@ -179,8 +183,14 @@ protected:
 
 private:
     void markClosing(GUIID id, bool closing);
+    // A message waits behind the removal of its id when its close was asked for before it.
+    void applyJsonData(GUIID id, const std::string& json, uint64_t order);
     Factory factoryOverride_;
     std::array<std::atomic<bool>, kSlotCount> closing_{};
+    // Posted messages and closes, counted in the order they were asked for; each id's
+    // pending close keeps its count.
+    std::atomic<uint64_t> requests_{0};
+    std::array<std::atomic<uint64_t>, kSlotCount> closeOrder_{};
 };
 
 // The protocol every screen adopts. A screen sets both properties in its initialiser:

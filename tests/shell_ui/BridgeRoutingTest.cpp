@@ -159,14 +159,24 @@ TEST(Bridge, TabEventsOpenAndFillThePlayerList)
 TEST(Bridge, CloseAllClosesEveryScreen)
 {
     uiharness::ScreenHarness h;
-    h.setFactory([](GUIID id, const std::string&) { return std::make_shared<DataScreen>(id); });
+    std::vector<std::shared_ptr<DataScreen>> made;
+    h.setFactory([&](GUIID id, const std::string&) {
+        made.push_back(std::make_shared<DataScreen>(id));
+        return made.back();
+    });
     h.route(GUIID::DIALOG_DINER, R"({"o":1})");
     h.route(GUIID::DONATE, R"({"o":1})");
+    // The game's messages around its close-all, all still queued: the data before it
+    // reaches the screen, the open after it makes a new one.
+    OnJsonDataIncoming(static_cast<int>(GUIID::DIALOG_DINER), R"({"n":1})");
     CloseAllGui();
+    OnJsonDataIncoming(static_cast<int>(GUIID::DONATE), R"({"o":1})");
     EXPECT_TRUE(RenderOptions::showTouchControls.load());
     h.settle();
     EXPECT_EQ(h.screen(GUIID::DIALOG_DINER), nullptr);
-    EXPECT_EQ(h.screen(GUIID::DONATE), nullptr);
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_EQ(made[0]->received, (std::vector<std::string>{R"({"n":1})"}));
+    EXPECT_EQ(h.screen(GUIID::DONATE), made[2].get());
 }
 
 TEST(Bridge, RenderedPicturesReachTheWaitingRequestAtTheirSize)
