@@ -31,6 +31,7 @@ namespace {
 // Never destroyed: the audio manager's static teardown may still reach it at exit.
 SampleManagerState& gSampleState = *new SampleManagerState;
 const char* gSampleDeviceNameForTest = nullptr;
+bool gSampleLoopbackForTest = false;
 
 // The EFX entry points used, looked up by name.
 struct EfxFunctions {
@@ -166,6 +167,18 @@ void BuildProviders()
 SampleManagerState& SampleManager_State() { return gSampleState; }
 
 void CSampleManager::SetDeviceNameForTest(const char* name) { gSampleDeviceNameForTest = name; }
+void CSampleManager::SetLoopbackForTest(bool loopback) { gSampleLoopbackForTest = loopback; }
+
+bool CSampleManager::RenderForTest(int16_t* out, int frames)
+{
+    if (!gSampleLoopbackForTest || !Device() || frames < 0)
+        return false;
+    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(Device(), "alcRenderSamplesSOFT"));
+    if (!render)
+        return false;
+    render(Device(), out, frames);
+    return true;
+}
 
 bool CSampleManager::IsInitialised() const { return gSampleState.initialised; }
 uint32_t CSampleManager::GetChannelCount() const { return gSampleState.channelCount; }
@@ -284,9 +297,19 @@ bool CSampleManager::Initialise()
         deviceName = gSampleDeviceNameForTest;
     else if (!s.deviceNames.empty())
         deviceName = s.deviceNames[size_t(s.defaultDevice >= 0 ? s.defaultDevice : 0)].c_str();
-    s.device = alcOpenDevice(deviceName);
+    if (gSampleLoopbackForTest) {
+        auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+            alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        s.device = open ? open(nullptr) : nullptr;
+    } else {
+        s.device = alcOpenDevice(deviceName);
+    }
     if (s.device) {
-        const ALCint attributes[] = {ALC_FREQUENCY, 32000, ALC_MONO_SOURCES, 54, ALC_STEREO_SOURCES, 1, 0};
+        // A loopback device is told its output format too; on others the list ends before it.
+        const ALCint format = gSampleLoopbackForTest ? ALC_FORMAT_CHANNELS_SOFT : 0;
+        const ALCint attributes[] = {ALC_FREQUENCY, 32000, ALC_MONO_SOURCES, 54,
+                                     ALC_STEREO_SOURCES, 1, format, ALC_STEREO_SOFT,
+                                     ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT, 0};
         s.context = alcCreateContext(Device(), attributes);
         if (s.context)
             alcMakeContextCurrent(static_cast<ALCcontext*>(s.context));

@@ -119,6 +119,12 @@ public:
     // Tests: the next Initialise opens this device name instead of the provider's (null
     // restores the provider's), so a device that cannot be opened can be shown.
     static void SetDeviceNameForTest(const char* name);
+    // Tests: the next Initialise opens a device that mixes only when asked (RenderForTest),
+    // so a recording follows the frames, not the wall clock; false restores the provider's.
+    static void SetLoopbackForTest(bool loopback);
+    // Tests on that device: mixes the next frames (16-bit stereo at 32000 Hz) into out;
+    // false without it.
+    static bool RenderForTest(int16_t* out, int frames);
 
 private:
     uint8_t m_effectsVolumeScale = 127;

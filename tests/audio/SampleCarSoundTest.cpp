@@ -1,14 +1,14 @@
-// Driving the sample car with the sample world's sound banks, heard through the wave back
-// end: the recording is analysed by pitch and time, never the requests the code made.
+// Driving the sample car with the sample world's sound banks, heard through a loopback
+// device that mixes each frame's 20 ms after the frame: the recording is analysed by pitch
+// and time, never the requests the code made, and keeps step with the frames however
+// slowly they run.
 // Every family has its own tone in the generated banks (tools/worldgen/SampleSounds.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <vector>
 
 #include "platform/rw/Core.h"
@@ -37,14 +37,13 @@ void PlayerPed_InstallPlayerServices(bool install);
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int32_t kRoadModel = 905;
 constexpr float kFrameSeconds = 0.02f;
+constexpr uint32_t kRate = 32000;
+constexpr int kSamplesPerFrame = 640;  // 20 ms
 
-// What happened in one frame, at its time from the opening of the device.
+// What happened in one frame.
 struct FrameRecord {
-    double seconds;
     float speed;
     int gear;
     bool throttle, brake, horn, shot;
@@ -56,6 +55,7 @@ protected:
     SampleCarSoundTest()
     {
         TestCarEngine_Start();
+        CSampleManager::SetLoopbackForTest(true);
         CTimer::SetTimeStep(1.0f);
         savedPad = *CPad::GetPad(0);
         savedRandom = GetRandomNumberState();
@@ -96,6 +96,7 @@ protected:
         delete driver;
         delete shooter;
         DMAudio::Instance().Terminate();
+        CSampleManager::SetLoopbackForTest(false);
         AudioTest_DropDataFolder(folder);
         CModelInfo::GetModelInfo(kSampleWorldCarId)->m_colModel = nullptr;
         CModelInfo::GetModelInfo(kSampleWorldCarId)->DeleteRwObject();
@@ -108,11 +109,10 @@ protected:
         rw::Engine::term();
     }
 
-    // Opens the device (the recording starts), loads the banks and the car's settings,
-    // and puts the local player in the sample car on a long road.
+    // Opens the device, loads the banks and the car's settings, and puts the local player
+    // in the sample car on a long road.
     void StartDriving()
     {
-        opened = Clock::now();
         DMAudio::Instance().Initialise();
         ASSERT_TRUE(DMAudio::Instance().IsAudioInitialised());
         for (int slot = 0; slot <= 11; ++slot)
@@ -142,7 +142,7 @@ protected:
         shooter->GetWeapon().m_ammoTotal = 10;
     }
 
-    // One frame at 50 per second, paced by the clock so the recording keeps step.
+    // One frame at 50 per second, then its 20 ms of sound.
     void Frame(bool throttle, bool brake, bool horn, bool shoot = false)
     {
         CPad* pad = CPad::GetPad(0);
@@ -161,28 +161,28 @@ protected:
             const CVector start = shooter->GetPosition() + CVector(0, 0, 0.6f);
             EXPECT_TRUE(shooter->GetWeapon().Fire(shooter, &start));
         }
-        const double now = std::chrono::duration<double>(Clock::now() - opened).count();
-        records.push_back({now, DotProduct(carEntity->m_moveSpeed, m.up), carEntity->m_currentGear, throttle, brake,
-                           horn, shoot});
+        records.push_back({DotProduct(carEntity->m_moveSpeed, m.up), carEntity->m_currentGear, throttle, brake, horn,
+                           shoot});
         DMAudio::Instance().Service();
-        const auto due = opened + std::chrono::microseconds(int64_t(records.size() * kFrameSeconds * 1e6) + 300000);
-        std::this_thread::sleep_until(due);
+        int16_t mixed[kSamplesPerFrame * 2];
+        ASSERT_TRUE(CSampleManager::RenderForTest(mixed, kSamplesPerFrame));
+        for (int i = 0; i < kSamplesPerFrame; ++i)
+            recording.left.push_back(mixed[i * 2]);
     }
 
     // The recording, once the device has closed.
     WaveCapture Finish()
     {
         DMAudio::Instance().Terminate();
-        closed = std::chrono::duration<double>(Clock::now() - opened).count();
-        return AudioTest_ReadWaveOutput();
+        recording.rate = kRate;
+        return recording;
     }
 
     TestFloorCollision roadCol{100.0f, 1000.0f, 1010.0f};
     TestCarCollision sedan;
     SavedHandling savedHandling;
     std::string folder;
-    Clock::time_point opened;
-    double closed = 0.0;  // seconds from the opening
+    WaveCapture recording;  // the left channel, a frame's sound after each frame
     CBuilding* floor = nullptr;
     CAutomobile* carEntity = nullptr;
     CPed* driver = nullptr;
@@ -217,7 +217,7 @@ double FamilyPower(const WaveCapture& w, double from, double to, double hz)
 TEST_F(SampleCarSoundTest, DrivingTheSampleCarSoundsItsEngineSkidsHornAndAShot)
 {
     StartDriving();
-    // The loud start of the wave file precedes the first frame by the load time.
+    // The idle engine fades in over the first frames.
     for (int i = 0; i < 50; ++i)
         Frame(false, false, false);
     const size_t throttleFrom = records.size();
@@ -243,18 +243,10 @@ TEST_F(SampleCarSoundTest, DrivingTheSampleCarSoundsItsEngineSkidsHornAndAShot)
     for (int i = 0; i < 40; ++i)
         Frame(false, false, false);
     const WaveCapture w = Finish();
-    ASSERT_GT(w.rate, 0u);
+    ASSERT_EQ(w.left.size(), records.size() * kSamplesPerFrame) << "every frame was heard";
     ASSERT_GT(topSpeed, 0.3f) << "the car drove";
-    // The recording's clock: it starts (the idle engine fading in) with the first frame and
-    // ends as the device closes, running a little off the wall clock in between.
-    size_t firstSound = 0;
-    while (firstSound < w.left.size() && std::abs(w.left[firstSound]) < 40)
-        ++firstSound;
-    const double start = double(firstSound) / w.rate;
-    const double scale = (double(w.left.size()) / w.rate - start) / (closed - records[0].seconds);
-    const auto at = [&](size_t frame) {
-        return start + (records[std::min(frame, records.size() - 1)].seconds - records[0].seconds) * scale;
-    };
+    // A frame is heard from its own 20 ms of the recording on.
+    const auto at = [&](size_t frame) { return double(std::min(frame, records.size())) * kFrameSeconds; };
 
     // Engine: idle at its own pitch, then under throttle a pitch that climbs as the car
     // gathers speed, well above idle.
