@@ -12,8 +12,9 @@
 #include "src/voice/VoiceChatClient.h"
 
 namespace {
-// Lives until the process ends; its threads and audio device stop at exit, before the
-// audio library's own clean-up, which asserts on a device left open.
+// Lives until the game ends (DestroyVoiceChat); one still there at exit stops its threads
+// and audio device then, before the audio library's own clean-up, which asserts on a
+// device left open.
 CVoiceChatClient* gVoiceChat = nullptr;
 }  // namespace
 
@@ -22,13 +23,24 @@ void CreateVoiceChat()
     if (gVoiceChat)
         return;
     gVoiceChat = new CVoiceChatClient();
-    std::atexit([] { gVoiceChat->Shutdown(); });
+    static const bool stopsAtExit = std::atexit([] {
+        if (gVoiceChat)
+            gVoiceChat->Shutdown();
+    }) == 0;
+    (void)stopsAtExit;
     gVoiceChat->SetLocalLevelSource([] {
         if (!pNetGame || !pNetGame->GetPlayerPool())
             return -1;
         const uint16_t id = pNetGame->GetLocalPlayerId();
         return id < CVoiceChatClient::kPlayerSlots ? NetGame_PlayerScores().level[id] : 0;
     });
+}
+
+void DestroyVoiceChat()
+{
+    CVoiceChatClient* voice = gVoiceChat;
+    gVoiceChat = nullptr;
+    delete voice;  // its destructor joins its threads
 }
 
 CVoiceChatClient* GetVoiceChat() { return gVoiceChat; }

@@ -5,6 +5,9 @@ class CVoiceChatClient;
 
 // Creates the client on the first call; later calls keep it.
 void CreateVoiceChat();
+// Stops the client's threads and its output and deletes it (the game's end); a later
+// CreateVoiceChat makes a new one.
+void DestroyVoiceChat();
 // The client, or null before CreateVoiceChat.
 CVoiceChatClient* GetVoiceChat();
 

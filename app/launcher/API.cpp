@@ -1,102 +1,30 @@
 // The web session and the configuration client (see API.h).
-//  1. web workers
-//  2. the session
-//  3. base addresses and the reachability check
-//  4. fetches and the catalogues
+//  1. the session
+//  2. base addresses and the reachability check
+//  3. fetches and the catalogues
 
 #include "app/launcher/API.h"
 
 #include "app/launcher/LauncherLog.h"
 #include "app/launcher/LauncherSettings.h"
 #include "platform/foundation/WebClient.h"
+#include "platform/foundation/WebWorkers.h"
 
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace launcher {
 
 namespace {
 
-// ---- 1. Web workers ------------------------------------------------------------------------
-
-// A few threads that run requests and their completions (the platform's session queue).
-class WebWorkers {
-public:
-    static WebWorkers& instance()
-    {
-        static WebWorkers workers;
-        return workers;
-    }
-    // The transfer library is set up first, so its exit clean-up runs after ~WebWorkers
-    // has joined the threads that use it.
-    WebWorkers() { foundation::WebClientGlobalInit(); }
-    void post(std::function<void()> job)
-    {
-        {
-            std::lock_guard lock(mutex_);
-            if (threads_.empty())
-                for (int i = 0; i < kThreads; ++i)
-                    threads_.emplace_back([this] { run(); });
-            jobs_.push_back(std::move(job));
-        }
-        wake_.notify_one();
-    }
-    void waitUntilIdle()
-    {
-        std::unique_lock lock(mutex_);
-        idle_.wait(lock, [this] { return jobs_.empty() && active_ == 0; });
-    }
-    ~WebWorkers()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-            jobs_.clear();  // queued requests are dropped at exit; running ones end by their time limits
-        }
-        wake_.notify_all();
-        for (std::thread& t : threads_)
-            t.join();
-    }
-
-private:
-    static constexpr int kThreads = 4;
-    void run()
-    {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (stopping_)
-                return;
-            std::function<void()> job = std::move(jobs_.front());
-            jobs_.pop_front();
-            ++active_;
-            lock.unlock();
-            job();
-            lock.lock();
-            --active_;
-            if (jobs_.empty() && active_ == 0)
-                idle_.notify_all();
-        }
-    }
-    std::mutex mutex_;
-    std::condition_variable wake_, idle_;
-    std::deque<std::function<void()>> jobs_;
-    std::vector<std::thread> threads_;
-    int active_ = 0;
-    bool stopping_ = false;
-};
-
-// ---- 2. The session ------------------------------------------------------------------------
+// ---- 1. The session ------------------------------------------------------------------------
 
 std::mutex gSessionMutex;
 std::shared_ptr<const foundation::WebSession> gSession;
 
-// ---- 3. Base addresses -----------------------------------------------------------------------
+// ---- 2. Base addresses -----------------------------------------------------------------------
 
 std::mutex gAddressMutex;
 std::string gBaseAddress;
@@ -132,9 +60,9 @@ std::shared_ptr<const foundation::WebSession> NetworkUtil::session()
     return gSession;
 }
 
-void NetworkUtil::post(std::function<void()> job) { WebWorkers::instance().post(std::move(job)); }
+void NetworkUtil::post(std::function<void()> job) { foundation::WebWorkers::post(std::move(job)); }
 
-void NetworkUtil::waitUntilIdle() { WebWorkers::instance().waitUntilIdle(); }
+void NetworkUtil::waitUntilIdle() { foundation::WebWorkers::waitUntilIdle(); }
 
 void API::configure(const std::string& primary, const std::string& backup)
 {
@@ -196,7 +124,7 @@ void API::clearSharedForTests()
     gShared.reset();
 }
 
-// ---- 4. Fetches and the catalogues -------------------------------------------------------------
+// ---- 3. Fetches and the catalogues -------------------------------------------------------------
 
 struct API::Catalogues {
     std::vector<APIServer> servers;

@@ -1,7 +1,7 @@
 #pragma once
 // The web session and the configuration client. NetworkUtil holds the one session
-// every launcher request goes through (its User-Agent is the client token) and the
-// worker threads on which requests and their completions run. API decides at start-up
+// every launcher request goes through (its User-Agent is the client token) and posts
+// requests and their completions to the app's web workers. API decides at start-up
 // which base address answers and keeps the fetched catalogues. docs/launcher.md.
 
 #include "app/launcher/WebConfigFiles.h"
@@ -29,9 +29,9 @@ public:
     // The current session; a plain one (no token) until makeSession runs.
     static std::shared_ptr<const foundation::WebSession> session();
 
-    // Runs `job` on a web worker thread; jobs may run concurrently.
+    // Runs `job` on a web worker thread (foundation::WebWorkers); jobs may run concurrently.
     static void post(std::function<void()> job);
-    // Blocks until every posted job has finished (tests, shut-down).
+    // Blocks until every posted job has finished (tests).
     static void waitUntilIdle();
 };
 

@@ -114,7 +114,7 @@ Downloader::Downloader(std::string root, std::string downloadBase)
 {
 }
 
-Downloader::~Downloader() { waitForRun(); }
+Downloader::~Downloader() { stop(); }
 
 std::shared_ptr<Downloader> Downloader::shared()
 {
@@ -245,13 +245,23 @@ std::string Downloader::progressText(uint64_t current, uint64_t total)
 void Downloader::start(std::shared_ptr<DownloadScreen> vc)
 {
     waitForRun();
-    run_ = std::thread([this, vc = std::move(vc)] { downloadLoop(vc); });
+    stop_.reset();
+    run_ = std::thread([this, vc = std::move(vc)] {
+        foundation::WebStop::ThreadScope scope(stop_);
+        downloadLoop(vc);
+    });
 }
 
 void Downloader::waitForRun()
 {
     if (run_.joinable())
         run_.join();
+}
+
+void Downloader::stop()
+{
+    stop_.stop();
+    waitForRun();
 }
 
 namespace {
@@ -276,7 +286,11 @@ void Downloader::downloadLoop(std::shared_ptr<DownloadScreen> vc)
         totalSize += f.size;  // cannot overflow: the list's whole sum was checked
     uint64_t done = 0;
     for (const MyFile& f : selection) {
+        if (stop_.stopped())
+            return;
         if (!downloadFile(f, done, totalSize, vc)) {
+            if (stop_.stopped())
+                return;  // quitting: nobody to offer anything to
             ui::MainQueue::async([vc] {
                 if (vc)
                     vc->offerRedownload();
@@ -285,6 +299,8 @@ void Downloader::downloadLoop(std::shared_ptr<DownloadScreen> vc)
         }
         done += f.size;
     }
+    if (stop_.stopped())
+        return;
     removeUnknownFiles();
     ui::MainQueue::async([vc] {
         if (vc)
@@ -324,6 +340,10 @@ bool Downloader::downloadFile(const MyFile& f, uint64_t doneBefore, uint64_t tot
                 ShowProgress(vc, doneBefore + counted, totalSize);
             }
         });
+    if (r.error == foundation::WebError::Cancelled) {
+        LauncherLog("download of " + label + " stopped");
+        return false;
+    }
     if (r.error != foundation::WebError::None)
         return failed(std::string(foundation::WebErrorName(r.error)) + ": " + r.errorText);
     if (r.status != 200)

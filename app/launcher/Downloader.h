@@ -13,6 +13,7 @@
 // only after the rename; removal stays inside "files/" and spares "files/config/".
 
 #include "app/launcher/WebConfigFiles.h"
+#include "platform/foundation/WebClient.h"
 
 #include <atomic>
 #include <cstdint>
@@ -41,7 +42,7 @@ public:
     // `root` is the app's support folder (entries' paths start with "files/");
     // `downloadBase` ends in '/'.
     Downloader(std::string root, std::string downloadBase);
-    ~Downloader();  // waits for a run
+    ~Downloader();  // stops a run
 
     static std::shared_ptr<Downloader> shared();
     static void setShared(std::shared_ptr<Downloader> downloader);
@@ -57,7 +58,11 @@ public:
     // Starts a run on the downloader's thread; the screen is told through the main queue.
     // A run already going is waited for first.
     void start(std::shared_ptr<DownloadScreen> vc);
-    void waitForRun();  // tests and shut-down
+    void waitForRun();  // tests
+    // Quitting: the file in transfer is given up (nothing of it stays, its date is not
+    // recorded), the files done before it keep theirs, and the run ends without telling
+    // the screen. Returns once the run's thread has ended.
+    void stop();
 
     // Deletes what the list does not name inside "files/" (not "files/config/").
     void removeUnknownFiles() const;
@@ -78,6 +83,7 @@ private:
     const std::string downloadBase_;
     mutable std::mutex mutex_;
     std::vector<MyFile> files_;
+    foundation::WebStop stop_;  // thrown by stop(): the run's transfers end at once
     std::thread run_;
 };
 

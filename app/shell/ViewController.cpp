@@ -9,12 +9,12 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
-#include <thread>
 
 #include "app/shell/GUIManager.h"
 #include "app/shell/UIApplication.h"
 #include "app/shell/UIScreen.h"
 #include "platform/foundation/WebClient.h"
+#include "platform/foundation/WebWorkers.h"
 #include "platform/ui/Cp1251.h"
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/Touch.h"
@@ -293,17 +293,14 @@ void ViewController::httpGet(const std::string& host)
         DebugLog("[Error]: httpGet: not a host name, no request made\n");
         return;
     }
-    // Nobody reads the answer: the request runs on its own short-lived thread, bounded
-    // by the session's limits. It does not log (the native log is not thread-safe).
-    std::thread([url = "http://" + host + "/"] {
-        static const foundation::WebSession session([] {
-            foundation::WebSessionSettings s;
-            s.connectTimeoutSeconds = 5;
-            s.stallSeconds = 5;
-            s.timeoutSeconds = 10;
-            s.maxBodyBytes = 64 * 1024;
-            return s;
-        }());
-        session.get(url);
-    }).detach();
+    // Nobody reads the answer: the request runs on a web worker, bounded by the session's
+    // limits. It does not log (the native log is not thread-safe).
+    foundation::WebWorkers::post([url = "http://" + host + "/"] {
+        foundation::WebSessionSettings s;
+        s.connectTimeoutSeconds = 5;
+        s.stallSeconds = 5;
+        s.timeoutSeconds = 10;
+        s.maxBodyBytes = 64 * 1024;
+        foundation::WebSession(s).get(url);
+    });
 }

@@ -4,7 +4,7 @@
 // input script (--input) quits.
 // With --server the net game joins that game server once it exists. Before anything
 // starts, the flags are checked (--check stops there) and the shipped settings files
-// are put into the data folder.
+// are put into the data folder. Quitting stops every thread in a set order (QuitOrder).
 
 #include <csignal>
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include "app/account/AuthorizationViewController.h"
 #include "app/account/ChooseServerViewController.h"
 #include "app/launcher/API.h"
+#include "app/launcher/Downloader.h"
 #include "app/launcher/LauncherLog.h"
 #include "app/launcher/LoadingViewController.h"
 #include "app/launcher/StartViewController.h"
@@ -47,6 +48,8 @@
 #include "app/shell/host/InputScript.h"
 #include "app/shell/host/ShippedConfig.h"
 #include "platform/foundation/Folders.h"
+#include "platform/foundation/WebClient.h"
+#include "platform/foundation/WebWorkers.h"
 #include "platform/glview/GLViewHost.h"
 #include "platform/ui/RunLoop.h"
 #include "src/core/DebugLog.h"
@@ -59,6 +62,47 @@ namespace {
 volatile std::sig_atomic_t gInterrupted = 0;
 
 void OnSignal(int) { gInterrupted = 1; }
+
+// The quit order, on every way out once the app's modules are registered: each thread the
+// app and the game started is stopped and joined before anything it touches goes, so no
+// thread runs on into the statics' teardown. Every web transfer ends at once; the
+// downloader's run ends (the files it finished keep their dates); the game thread ends,
+// having stopped the net game, the voice, the audio and the engine; the purchase manager
+// and the payment provider go; the web workers are joined; then the app, and last the
+// tasks still queued for the UI thread.
+class QuitOrder {
+public:
+    explicit QuitOrder(std::unique_ptr<ApplicationHost>& app) : app_(app) {}
+    ~QuitOrder()
+    {
+        stopThreads();
+        app_.reset();
+        ui::MainQueue::reset();
+    }
+    QuitOrder(const QuitOrder&) = delete;
+    QuitOrder& operator=(const QuitOrder&) = delete;
+
+    // The threads only: the app stays, its view still readable (the last screenshot).
+    void stopThreads()
+    {
+        if (stopped_)
+            return;
+        stopped_ = true;
+        foundation::WebStop::process().stop();
+        if (auto downloader = launcher::Downloader::shared()) {
+            downloader->stop();
+            launcher::Downloader::setShared(nullptr);
+        }
+        if (app_)
+            app_->stopGame();
+        ShutDownDonateScreens();
+        foundation::WebWorkers::shutDown();
+    }
+
+private:
+    std::unique_ptr<ApplicationHost>& app_;
+    bool stopped_ = false;
+};
 
 }  // namespace
 
@@ -134,6 +178,8 @@ int main(int argc, char** argv)
     // A closed terminal ends the client as an interrupt does, with its last line.
     std::signal(SIGHUP, OnSignal);
 
+    std::unique_ptr<ApplicationHost> app;
+    QuitOrder quit(app);
     RegisterMiniGameScreens();
     RegisterAccountScreens();
     RegisterLoginScreens();
@@ -195,7 +241,7 @@ int main(int argc, char** argv)
     // limit of game time, so a loaded machine plays the script as an idle one does.
     SkelFixedFrameTime = script.has_value();
     AppDelegate::LaunchSettings settings{options.nickname, options.settingsJson};
-    auto app = ApplicationHost::launch(launch, std::make_shared<AppDelegate>(settings));
+    app = ApplicationHost::launch(launch, std::make_shared<AppDelegate>(settings));
     if (!app) {
         const int limit = glview::MaxDrawableSize();
         if (limit > 0 && (options.width > limit || options.height > limit)) {
@@ -255,13 +301,12 @@ int main(int argc, char** argv)
                                                  : std::string();
     const bool startedUp = !Skel_MainThreadFinished();
     scriptTarget.reset();
-    app->stopGame();
+    quit.stopThreads();
 
     if (!options.screenshot.empty() && !app->view().WritePng(options.screenshot.c_str())) {
         fprintf(stderr, "client: could not write %s\n", options.screenshot.c_str());
         return 1;
     }
-    app.reset();
     if (scriptFailed)
         return 1;
     if (!startedUp) {

@@ -5,8 +5,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <mutex>
-#include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -26,19 +27,31 @@ std::function<bool(const std::string&)>& Opener()
     return opener;
 }
 
+// xdg-open hands the page to the browser and ends: the openers started earlier are
+// collected at the next start, with no thread left waiting for them.
+std::vector<pid_t>& Openers()
+{
+    static std::vector<pid_t> pids;
+    return pids;
+}
+
 bool StartXdgOpen(const std::string& url)
 {
+    std::lock_guard lock(OpenerMutex());
+    std::vector<pid_t>& started = Openers();
+    started.erase(std::remove_if(started.begin(), started.end(),
+                                 [](pid_t pid) {
+                                     int status = 0;
+                                     return waitpid(pid, &status, WNOHANG) != 0;
+                                 }),
+                  started.end());
     std::string program = "xdg-open";
     std::string argument = url;
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = -1;
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0)
         return false;
-    // xdg-open hands the page to the browser and ends; its end is collected off the UI thread.
-    std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }).detach();
+    started.push_back(pid);
     return true;
 }
 

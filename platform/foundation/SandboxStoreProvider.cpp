@@ -204,6 +204,8 @@ SandboxStoreProvider::~SandboxStoreProvider()
         stopping_ = true;
         jobs_.clear();
     }
+    // A request in flight ends now rather than at its time limit.
+    stop_.stop();
     wake_.notify_all();
     worker_.join();
 }
@@ -219,6 +221,7 @@ void SandboxStoreProvider::post(std::function<void()> job)
 
 void SandboxStoreProvider::work()
 {
+    WebStop::ThreadScope scope(stop_);
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });

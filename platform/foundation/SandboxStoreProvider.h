@@ -5,7 +5,8 @@
 // transactions until the app finishes them, as the phone's store does.
 //
 // Requests run one after another on a thread of the provider's own, so their answers come
-// in the order the calls were made. Everything the sandbox answers is checked and
+// in the order the calls were made; the provider's end cancels the one in flight and
+// joins the thread. Everything the sandbox answers is checked and
 // bounded; a malformed answer is one log line and is treated as no answer.
 
 #include <condition_variable>
@@ -63,6 +64,7 @@ private:
     std::condition_variable wake_, idle_;
     std::deque<std::function<void()>> jobs_;
     bool busy_ = false, stopping_ = false;
+    WebStop stop_;
     std::thread worker_;
 };
 

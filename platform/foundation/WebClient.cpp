@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -15,6 +16,45 @@ void WebClientGlobalInit()
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+
+// ---- Stop switches ----
+
+namespace {
+thread_local WebStop* tThreadStop = nullptr;
+}
+
+void WebStop::stop()
+{
+    std::lock_guard lock(mutex_);
+    stopped_.store(true, std::memory_order_release);
+    for (void* waiter : waiters_)
+        curl_multi_wakeup(static_cast<CURLM*>(waiter));
+}
+
+bool WebStop::watch(void* waiter)
+{
+    std::lock_guard lock(mutex_);
+    if (stopped())
+        return false;
+    waiters_.push_back(waiter);
+    return true;
+}
+
+void WebStop::unwatch(void* waiter)
+{
+    std::lock_guard lock(mutex_);
+    waiters_.erase(std::remove(waiters_.begin(), waiters_.end(), waiter), waiters_.end());
+}
+
+WebStop& WebStop::process()
+{
+    static WebStop stop;
+    return stop;
+}
+
+WebStop::ThreadScope::ThreadScope(WebStop& stop) : previous_(tThreadStop) { tThreadStop = &stop; }
+WebStop::ThreadScope::~ThreadScope() { tThreadStop = previous_; }
+WebStop* WebStop::threadStop() { return tThreadStop; }
 
 namespace {
 
@@ -36,6 +76,7 @@ struct Transfer {
     std::chrono::steady_clock::time_point lastByte = std::chrono::steady_clock::now();
     curl_off_t lastCount = 0;
     bool stalled = false;
+    bool cancelled = false;
 };
 
 size_t OnWrite(char* data, size_t size, size_t count, void* user)
@@ -78,6 +119,68 @@ int OnProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, cur
         (*t->progress)(t->reported, dlTotal > 0 ? static_cast<uint64_t>(dlTotal) : 0);
     }
     return 0;
+}
+
+// The switches a transfer listens to: the process's, its session's and its thread's.
+struct Switches {
+    WebStop* list[3] = {};
+    int count = 0;
+    explicit Switches(const WebSessionSettings& s)
+    {
+        for (WebStop* stop : {&WebStop::process(), s.stop.get(), WebStop::threadStop()})
+            if (stop && std::find(list, list + count, stop) == list + count)
+                list[count++] = stop;
+    }
+    bool thrown() const
+    {
+        return std::any_of(list, list + count, [](const WebStop* stop) { return stop->stopped(); });
+    }
+};
+
+// Runs the transfer on a multi handle of its own, so that a thrown switch can wake it
+// wherever it waits (connecting, or for the next byte).
+CURLcode RunTransfer(CURL* curl, const WebSessionSettings& s, Transfer& t)
+{
+    CURLM* multi = curl_multi_init();
+    if (!multi)
+        return CURLE_OUT_OF_MEMORY;
+    const Switches switches(s);
+    int watched = 0;
+    while (watched < switches.count && switches.list[watched]->watch(multi))
+        ++watched;
+    CURLcode code = CURLE_OK;
+    if (watched < switches.count) {
+        t.cancelled = true;
+    } else {
+        curl_multi_add_handle(multi, curl);
+        for (;;) {
+            int running = 0;
+            CURLMcode m = curl_multi_perform(multi, &running);
+            if (m == CURLM_OK && running == 0) {
+                int left = 0;
+                code = CURLE_RECV_ERROR;
+                while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+                    if (msg->msg == CURLMSG_DONE)
+                        code = msg->data.result;
+                break;
+            }
+            if (m == CURLM_OK)
+                m = curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            if (m != CURLM_OK) {
+                code = CURLE_RECV_ERROR;
+                break;
+            }
+            if (switches.thrown()) {
+                t.cancelled = true;
+                break;
+            }
+        }
+        curl_multi_remove_handle(multi, curl);
+    }
+    for (int i = 0; i < watched; ++i)
+        switches.list[i]->unwatch(multi);
+    curl_multi_cleanup(multi);
+    return t.cancelled ? CURLE_ABORTED_BY_CALLBACK : code;
 }
 
 WebResponse Perform(const WebSessionSettings& s, const std::string& url, Transfer& t, bool wholeLimit)
@@ -126,12 +229,14 @@ WebResponse Perform(const WebSessionSettings& s, const std::string& url, Transfe
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     }
 
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = RunTransfer(curl, s, t);
     curl_slist_free_all(headers);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
     r.bytes = t.bytes;
     if (code != CURLE_OK) {
-        if (t.tooLarge)
+        if (t.cancelled)
+            r.error = WebError::Cancelled;
+        else if (t.tooLarge)
             r.error = WebError::TooLarge;
         else if (t.fileFailed)
             r.error = WebError::File;
@@ -139,8 +244,9 @@ WebResponse Perform(const WebSessionSettings& s, const std::string& url, Transfe
             r.error = WebError::Timeout;
         else
             r.error = WebError::Transport;
-        r.errorText = t.stalled ? "no data for " + std::to_string(s.stallSeconds) + " s"
-                                : errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+        r.errorText = t.cancelled ? "cancelled"
+                      : t.stalled ? "no data for " + std::to_string(s.stallSeconds) + " s"
+                                  : errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
     }
     curl_easy_cleanup(curl);
     return r;
@@ -224,6 +330,7 @@ const char* WebErrorName(WebError error)
     case WebError::Timeout: return "timeout";
     case WebError::TooLarge: return "too large";
     case WebError::File: return "file";
+    case WebError::Cancelled: return "cancelled";
     }
     return "?";
 }

@@ -3,13 +3,60 @@
 // request (callers pick the thread). Certificates are always checked; a CA file can be
 // added for local test servers. docs/platform-foundation.md, "Web client".
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace foundation {
+
+// A switch that ends web transfers: when it is thrown, every transfer listening to it
+// ends at once with WebError::Cancelled, and every later one fails before it starts.
+// A transfer listens to the process's switch (thrown when the app quits), to its
+// session's (WebSessionSettings::stop) and to the one its thread has in scope
+// (ThreadScope: an owner of threads covers whatever they fetch). Any thread.
+class WebStop {
+public:
+    WebStop() = default;
+    WebStop(const WebStop&) = delete;
+    WebStop& operator=(const WebStop&) = delete;
+
+    void stop();
+    bool stopped() const { return stopped_.load(std::memory_order_acquire); }
+    // Transfers may run again (an owner that starts afresh).
+    void reset() { stopped_.store(false, std::memory_order_release); }
+
+    // The process's switch: quitting throws it.
+    static WebStop& process();
+
+    // While it lives, transfers made on this thread also listen to `stop`.
+    class ThreadScope {
+    public:
+        explicit ThreadScope(WebStop& stop);
+        ~ThreadScope();
+        ThreadScope(const ThreadScope&) = delete;
+        ThreadScope& operator=(const ThreadScope&) = delete;
+
+    private:
+        WebStop* previous_;
+    };
+    static WebStop* threadStop();
+
+    // The transfer library's side: a waiting transfer is woken when the switch is thrown.
+    // watch() is false when it was already thrown.
+    bool watch(void* waiter);
+    void unwatch(void* waiter);
+
+private:
+    std::mutex mutex_;
+    std::atomic<bool> stopped_{false};
+    std::vector<void*> waiters_;
+};
 
 struct WebSessionSettings {
     std::string userAgent;              // sent with every request; a secret, never logged
@@ -18,6 +65,7 @@ struct WebSessionSettings {
     long stallSeconds = 20;             // a transfer that receives nothing for this long fails
     long timeoutSeconds = 60;           // whole-request limit of get(); downloads use the stall rule only
     std::size_t maxBodyBytes = 16u << 20;  // get() refuses longer bodies
+    std::shared_ptr<WebStop> stop;      // optional: the session owner's switch
 };
 
 enum class WebError {
@@ -26,6 +74,7 @@ enum class WebError {
     Timeout,    // stalled or over the time limit
     TooLarge,   // get() body over maxBodyBytes
     File,       // download(): the target file could not be written
+    Cancelled,  // a switch it listens to was thrown (WebStop)
 };
 
 struct WebResponse {

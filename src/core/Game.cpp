@@ -450,6 +450,13 @@ void Game_ShutdownRenderer()
     TextureDatabaseRuntime::Shutdown();
 }
 
+void Game_StopServices()
+{
+    delete pNetGame;  // clears pNetGame
+    DestroyVoiceChat();
+    DMAudio::Instance().Terminate();
+}
+
 void Game_Terminate()
 {
     GameSteps_Note(GameStep::Game_Terminate);

@@ -13,6 +13,12 @@ bool Game_AttachPlugins();
 bool Game_InitRenderer();
 void Game_ShutdownRenderer();
 void Game_Terminate();
+// The game's end, before the engine stops: the threads the game's services run stop and
+// are joined, in this order: the net game (its network thread; its handlers reach the
+// voice and the audio streams), the voice chat (its network and playback threads), the
+// audio (its loaders, the stream worker's streams and the output device). A later
+// start-up makes them afresh.
+void Game_StopServices();
 // Game state 5: applies the app's settings JSON and brings up what must exist
 // before the game is initialised. Returns 1.
 int InitialiseOnceWithSettings(const char* settingsJson);

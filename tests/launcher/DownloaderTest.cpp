@@ -6,6 +6,7 @@
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/UserDefaults.h"
 #include "tools/webapi/LocalWebApi.h"
+#include "tests/support/HostileWebPeer.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 using namespace launcher;
@@ -303,6 +305,69 @@ TEST_F(DownloaderTest, AFolderOrALinkInTheWayIsNeverDeletedNorFollowed)
     }
     EXPECT_TRUE(fs::exists(root_ / "files/taken/inner.bin"));
     EXPECT_TRUE(fs::is_empty(dir_ / "elsewhere"));
+}
+
+// The same downloader against a server that does not play fair: what our files hold, and
+// what the server saw of us.
+class DownloaderAgainstHostileServer : public DownloaderTest {
+protected:
+    void SetUp() override
+    {
+        DownloaderTest::SetUp();
+        ASSERT_TRUE(peer_.start());
+        downloader_ = std::make_unique<Downloader>(root_.string(), peer_.baseUrl());
+        SetLauncherLogSink([this](const std::string& line) {
+            std::lock_guard lock(linesMutex_);
+            lines_.push_back(line);
+        });
+    }
+    void TearDown() override
+    {
+        downloader_.reset();
+        peer_.stop();
+        SetLauncherErrorSink({});
+        DownloaderTest::TearDown();
+    }
+    MyFile serveHostile(const std::string& name, HostileWebPeer::Answer answer, uint64_t listedSize)
+    {
+        peer_.answer("files/" + name, std::move(answer));
+        return Entry("files/", name, listedSize, 7);
+    }
+    std::size_t linesWith(const std::string& part)
+    {
+        std::lock_guard lock(linesMutex_);
+        return std::count_if(lines_.begin(), lines_.end(),
+                             [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    }
+
+    HostileWebPeer peer_;
+    std::mutex linesMutex_;
+    std::vector<std::string> lines_;
+};
+
+// Quitting while a file trickles in (a byte every 100 ms never trips the stall rule): the
+// run ends at once; the file done before keeps its date, nothing of the trickling one
+// stays, and the server sees us hang up.
+TEST_F(DownloaderAgainstHostileServer, QuittingDuringATricklingFileEndsTheRunAndKeepsWhatWasDone)
+{
+    receive({serveHostile("a.bin", HostileWebPeer::Answer::whole("aaaa"), 4),
+             serveHostile("slow.bin", HostileWebPeer::Answer::trickle(std::string(200, 's'), std::chrono::milliseconds(100)),
+                          200)});
+    auto screen = std::make_shared<FakeScreen>();
+    downloader_->start(screen);
+    ASSERT_TRUE(peer_.waitForSent("files/slow.bin", 3));
+    downloader_.reset();  // as the app's quit does
+    ui::MainQueue::runDue();
+    EXPECT_EQ(ReadFile(root_ / "files/a.bin"), "aaaa");
+    EXPECT_EQ(ui::UserDefaults::standard().string("files/a.bin"), "7");
+    EXPECT_FALSE(fs::exists(root_ / "files/slow.bin"));
+    EXPECT_FALSE(fs::exists(root_ / "files/.partial-download"));
+    EXPECT_FALSE(ui::UserDefaults::standard().hasKey("files/slow.bin"));
+    EXPECT_EQ(screen->redownloads + screen->startScreens, 0) << "nothing is offered while quitting";
+    const auto seen = peer_.waitForEnd("files/slow.bin");
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(seen->clientHungUp);
+    EXPECT_FALSE(seen->allSent) << "the run waited for the whole file";
 }
 
 TEST(DownloaderProgress, TextIsWholeMegabytesOfAMillionBytes)

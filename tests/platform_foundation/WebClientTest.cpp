@@ -1,6 +1,7 @@
 #include "platform/foundation/WebClient.h"
 
 #include "tools/webapi/LocalWebApi.h"
+#include "tests/support/HostileWebPeer.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,77 @@ TEST_F(WebClientTest, DownloadIntoAnUnwritablePlaceIsAFileError)
 {
     const auto r = WebSession(settings_).download(url("files/big.bin"), (dir_ / "no/such/dir/x").string());
     EXPECT_EQ(r.error, WebError::File);
+}
+
+// Against a hostile server: what our files hold and what the server saw of us.
+class HostileServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::path(::testing::TempDir()) / ("webclient-hostile-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        ASSERT_TRUE(peer_.start());
+        settings_.stallSeconds = 2;
+        settings_.connectTimeoutSeconds = 2;
+    }
+    void TearDown() override
+    {
+        foundation::WebStop::process().reset();
+        peer_.stop();
+        fs::remove_all(dir_);
+    }
+    std::string file() const { return (dir_ / "target.bin").string(); }
+
+    fs::path dir_;
+    HostileWebPeer peer_;
+    WebSessionSettings settings_;
+};
+
+// A transfer that never stalls (a byte every 100 ms) ends as soon as a switch it
+// listens to is thrown: the session's, its thread's, or the process's.
+TEST_F(HostileServerTest, ATricklingTransferEndsWhenItsSwitchIsThrown)
+{
+    enum class Switch { Session, Thread, Process };
+    for (const Switch which : {Switch::Session, Switch::Thread, Switch::Process}) {
+        const std::string path = "trickle-" + std::to_string(static_cast<int>(which)) + ".bin";
+        peer_.answer(path, HostileWebPeer::Answer::trickle(std::string(300, 't'), std::chrono::milliseconds(100)));
+        auto own = std::make_shared<foundation::WebStop>();
+        WebSessionSettings s = settings_;
+        if (which == Switch::Session)
+            s.stop = own;
+        auto transfer = std::async(std::launch::async, [&] {
+            std::optional<foundation::WebStop::ThreadScope> scope;
+            if (which == Switch::Thread)
+                scope.emplace(*own);
+            return WebSession(s).download(peer_.baseUrl() + path, file());
+        });
+        ASSERT_TRUE(peer_.waitForSent(path, 3)) << path;
+        if (which == Switch::Process)
+            foundation::WebStop::process().stop();
+        else
+            own->stop();
+        const auto r = transfer.get();
+        foundation::WebStop::process().reset();
+        EXPECT_EQ(r.error, WebError::Cancelled) << path;
+        EXPECT_FALSE(fs::exists(file())) << path;
+        const auto seen = peer_.waitForEnd(path);
+        ASSERT_TRUE(seen) << path;
+        EXPECT_FALSE(seen->allSent) << path;
+        EXPECT_TRUE(seen->clientHungUp) << path;
+    }
+}
+
+TEST_F(HostileServerTest, ATransferUnderAThrownSwitchIsNeverSent)
+{
+    peer_.answer("a.json", HostileWebPeer::Answer::whole("{}"));
+    WebSessionSettings s = settings_;
+    s.stop = std::make_shared<foundation::WebStop>();
+    s.stop->stop();
+    const auto r = WebSession(s).get(peer_.baseUrl() + "a.json");
+    EXPECT_EQ(r.error, WebError::Cancelled);
+    EXPECT_TRUE(WebSession(settings_).get(peer_.baseUrl() + "a.json").ok()) << "another session is not stopped";
+    EXPECT_EQ(peer_.exchanges().size(), 1u);
 }
 
 TEST(PercentEncodePath, KeepsUnreservedAndSlashesAndEscapesTheRest)

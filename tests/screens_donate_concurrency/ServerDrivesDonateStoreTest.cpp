@@ -32,7 +32,11 @@ protected:
         RegisterDonateScreens();
         LaunchWorld("donatestore-test");
     }
-    static void TearDownTestSuite() { EndWorld(); }
+    static void TearDownTestSuite()
+    {
+        EndWorld();
+        ShutDownDonateScreens();
+    }
 
     static bool Press(const ui::View* v)
     {

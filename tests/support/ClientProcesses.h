@@ -1,12 +1,18 @@
 #pragma once
 // For tests that run the client program beside themselves: a data folder of its own, filled
-// as the run command fills it, and the environment the child gets.
+// as the run command fills it, the environment the child gets, and the running child.
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +77,74 @@ public:
 private:
     std::vector<std::string> strings_;
     std::vector<char*> pointers_;
+};
+
+// A program running beside the test, its standard output in a file (none: thrown away)
+// and its standard error thrown away; killed and reaped on destruction if still running.
+class RunningProgram {
+public:
+    RunningProgram(const std::vector<const char*>& argv, const std::string& outputPath,
+                   const ChildEnvironment& environment)
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outputPath.empty() ? "/dev/null" : outputPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::vector<const char*> args = argv;
+        if (args.empty() || args.back() != nullptr)
+            args.push_back(nullptr);
+        if (posix_spawn(&pid_, args[0], &actions, nullptr, const_cast<char* const*>(args.data()),
+                        environment.envp()) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~RunningProgram()
+    {
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+    }
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    void signal(int number) const
+    {
+        if (pid_ > 0 && !exited_)
+            kill(pid_, number);
+    }
+    // Its wait status once it has ended; nothing while it still runs when the limit passes
+    // (the limit only ends a hang: it is then killed).
+    std::optional<int> waitForExit(std::chrono::seconds limit)
+    {
+        if (pid_ <= 0)
+            return std::nullopt;
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (!exited_) {
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                status_ = status;
+                break;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, &status, 0);
+                exited_ = true;
+                return std::nullopt;
+            }
+            usleep(20'000);
+        }
+        return status_;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    std::optional<int> status_;
 };
 
 }  // namespace clienttest

@@ -133,29 +133,14 @@ inline int ListeningPort(TestServerProcess& server)
 inline void RunClientProgram(const std::vector<const char*>& argv, const std::string& outputPath = "",
                              std::chrono::seconds limit = std::chrono::seconds(300))
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputPath.empty() ? "/dev/null" : outputPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     // As for every run of the whole app, no leak check in a sanitized build: the system's
     // font and GL libraries keep what they allocate.
-    const clienttest::ChildEnvironment environment({}, false);
-    pid_t client = -1;
-    ASSERT_EQ(posix_spawn(&client, CLIENT_PATH, &actions, nullptr, const_cast<char* const*>(argv.data()), environment.envp()),
-              0);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    const auto deadline = Clock::now() + limit;
-    while (waitpid(client, &status, WNOHANG) == 0 && Clock::now() < deadline)
-        usleep(50'000);
-    if (waitpid(client, &status, WNOHANG) == 0) {
-        kill(client, SIGKILL);
-        waitpid(client, &status, 0);
-        FAIL() << "the client did not end in time";
-    }
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0) << "the client ended with a failure";
+    clienttest::RunningProgram client(argv, outputPath, clienttest::ChildEnvironment({}, false));
+    ASSERT_TRUE(client.started());
+    const std::optional<int> status = client.waitForExit(limit);
+    ASSERT_TRUE(status) << "the client did not end in time";
+    ASSERT_TRUE(WIFEXITED(*status));
+    ASSERT_EQ(WEXITSTATUS(*status), 0) << "the client ended with a failure";
 }
 
 // The client program run headless for 300 frames at 320 x 180 against the server, its

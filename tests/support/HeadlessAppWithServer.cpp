@@ -7,6 +7,7 @@
 
 #include "app/shell/AppDelegate.h"
 #include "app/shell/GamePost.h"
+#include "platform/foundation/WebWorkers.h"
 #include "platform/ui/Cp1251.h"
 #include "platform/ui/UserDefaults.h"
 #include "platform/ui/Window.h"
@@ -202,6 +203,7 @@ void HeadlessAppWithServer::EndWorld()
 {
     World& w = *gWorld;
     w.app.reset();
+    foundation::WebWorkers::shutDown();
     SetGamePostSink(nullptr);
     w.link.reset();
     w.join.reset();

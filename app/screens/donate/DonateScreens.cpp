@@ -87,3 +87,12 @@ void RegisterDonateScreens()
                                    return MakeDonateScreen(json, screenSettings);
                                });
 }
+
+void ShutDownDonateScreens()
+{
+    std::shared_ptr<InAppManager> manager = InAppManager::shared();
+    InAppManager::setShared(nullptr);
+    InAppManagerHooks::shared() = InAppManagerHooks{};
+    // The last owner: its end waits for its posts, then the provider's thread ends.
+    manager.reset();
+}

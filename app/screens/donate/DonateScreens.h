@@ -16,6 +16,10 @@ class MainDonateViewController;
 // it names (none: payments not possible), installs it for start-up, and registers
 // "MainDonateViewController".
 void RegisterDonateScreens();
+// Quitting: the purchase manager goes (its report posts in flight end, each staying
+// queued for the next start) and with it the payment provider, whose request in flight
+// ends and whose thread is joined. Purchases are then paid only at the next start.
+void ShutDownDonateScreens();
 
 // The store's views are made in code only (the product card, its buy button, the payment
 // pop-ups and the package pages): an interface file naming one of them is

@@ -65,10 +65,22 @@ std::optional<PurchaseJSONOutcoming> RecordFromJson(const nlohmann::json& j)
 
 }  // namespace
 
+namespace {
+
+// The manager's session: the settings' with a switch of the manager's own.
+foundation::WebSessionSettings WithStop(foundation::WebSessionSettings s, std::shared_ptr<foundation::WebStop> stop)
+{
+    s.stop = std::move(stop);
+    return s;
+}
+
+}  // namespace
+
 InAppManager::InAppManager(std::shared_ptr<foundation::StoreProvider> provider, Settings settings, NickSource nick)
     : provider_(std::move(provider)),
       settings_(std::move(settings)),
-      session_(std::make_shared<const foundation::WebSession>(settings_.session)),
+      stop_(std::make_shared<foundation::WebStop>()),
+      session_(std::make_shared<const foundation::WebSession>(WithStop(settings_.session, stop_))),
       nick_(nick ? std::move(nick) : NickSource(LocalPlayerNick))
 {
 }
@@ -76,6 +88,8 @@ InAppManager::InAppManager(std::shared_ptr<foundation::StoreProvider> provider, 
 InAppManager::~InAppManager()
 {
     *alive_ = false;
+    // The posts in flight end now; each stays queued for the next start.
+    stop_->stop();
     std::unique_lock lock(lock_);
     postsDone_.wait(lock, [this] { return postsInFlight_ == 0; });
 }

@@ -109,6 +109,7 @@ private:
 
     std::shared_ptr<foundation::StoreProvider> provider_;
     Settings settings_;
+    std::shared_ptr<foundation::WebStop> stop_;
     std::shared_ptr<const foundation::WebSession> session_;
     NickSource nick_;
     mutable std::mutex lock_;

@@ -127,6 +127,7 @@ int mainThread(SkelStartParamsRecord* params)
 
 void Skel_MainThreadShutDown()
 {
+    Game_StopServices();
     Skel_HandleEvent(SKEL_ENGINE_STOP, nullptr);
     // The teardown recorded deletes and frees of GL objects: the UI thread, still serving
     // draw calls until this thread ends, runs them now.

@@ -89,8 +89,9 @@ extern bool gAnimViewerFlag;
 // The thread body: argument is the start parameters. Returns 0 only when start-up
 // failed; otherwise it runs until Skel_RequestMainThreadStop.
 int mainThread(SkelStartParamsRecord* params);
-// After the loop: the engine-stop event (the game's renderer, its stores, then the
-// engine), then the UI thread runs what that teardown recorded. A later start-up in
+// After the loop: the game's services stop (net game, voice, audio: Game_StopServices),
+// then the engine-stop event (the game's renderer, its stores, then the engine), then
+// the UI thread runs what that teardown recorded. A later start-up in
 // the same process begins from nothing.
 void Skel_MainThreadShutDown();
 // Start-up, steps before the loop: event ring, data folder and its scramble settings,
