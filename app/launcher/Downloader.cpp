@@ -332,18 +332,23 @@ bool Downloader::downloadFile(const MyFile& f, uint64_t doneBefore, uint64_t tot
     const fs::path partial = fs::path(gameData_) / kPartialName;
     const std::string url = downloadBase_ + foundation::PercentEncodePath(label);
     uint64_t lastShown = 0;
-    const foundation::WebResponse r =
-        NetworkUtil::session()->download(url, partial.string(), [&](uint64_t received, uint64_t) {
+    // Nothing past the listed size is written: a server sending more is refused.
+    const foundation::WebResponse r = NetworkUtil::session()->download(
+        url, partial.string(),
+        [&](uint64_t received, uint64_t) {
             const uint64_t counted = std::min<uint64_t>(received, f.size);
             if (counted != lastShown) {
                 lastShown = counted;
                 ShowProgress(vc, doneBefore + counted, totalSize);
             }
-        });
+        },
+        f.size);
     if (r.error == foundation::WebError::Cancelled) {
         LauncherLog("download of " + label + " stopped");
         return false;
     }
+    if (r.error == foundation::WebError::TooLarge)
+        return failed("the server sends more than the listed " + std::to_string(f.size) + " bytes");
     if (r.error != foundation::WebError::None)
         return failed(std::string(foundation::WebErrorName(r.error)) + ": " + r.errorText);
     if (r.status != 200)

@@ -8,9 +8,10 @@
 // absolute paths, no "..", no empty or dot-only names, never "files/config/"); names no
 // file system holds (a component over 255 bytes, a path over 4,095) and later duplicates
 // (also by case), or a later name that one entry makes a file and another a folder, are
-// dropped when the list arrives; files are written to a temporary name and
-// renamed into place only when complete and of the listed size; the date is recorded
-// only after the rename; removal stays inside "files/" and spares "files/config/".
+// dropped when the list arrives; files are written to a temporary name, never past their
+// listed size, and renamed into place only when complete and of the listed size; the
+// date is recorded only after the rename; removal stays inside "files/" and spares
+// "files/config/".
 
 #include "app/launcher/WebConfigFiles.h"
 #include "platform/foundation/WebClient.h"

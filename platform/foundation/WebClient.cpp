@@ -62,6 +62,7 @@ struct Transfer {
     std::string* body = nullptr;  // get()
     std::size_t maxBody = 0;
     std::FILE* file = nullptr;    // download()
+    std::optional<uint64_t> maxFileBytes;  // download()
     bool fileFailed = false;
     bool tooLarge = false;
     uint64_t bytes = 0;
@@ -89,6 +90,13 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user)
         curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
         if (status != 200)
             return n;  // an error page is not the file; dropped
+        curl_off_t announced = -1;
+        curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        if (t->maxFileBytes &&
+            (t->bytes > *t->maxFileBytes || (announced > 0 && uint64_t(announced) > *t->maxFileBytes))) {
+            t->tooLarge = true;  // nothing past the bound is written
+            return 0;
+        }
         if (std::fwrite(data, 1, n, t->file) != n) {
             t->fileFailed = true;
             return 0;
@@ -282,7 +290,8 @@ WebResponse WebSession::post(const std::string& url, const std::string& body, co
     return r;
 }
 
-WebResponse WebSession::download(const std::string& url, const std::string& file, const WebProgress& progress) const
+WebResponse WebSession::download(const std::string& url, const std::string& file, const WebProgress& progress,
+                                 std::optional<uint64_t> maxBytes) const
 {
     Transfer t;
     t.file = std::fopen(file.c_str(), "wb");
@@ -293,6 +302,7 @@ WebResponse WebSession::download(const std::string& url, const std::string& file
         return r;
     }
     t.progress = &progress;
+    t.maxFileBytes = maxBytes;
     WebResponse r = Perform(settings_, url, t, false);
     if (std::fclose(t.file) != 0 && r.error == WebError::None) {
         r.error = WebError::File;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,7 +73,7 @@ enum class WebError {
     None,
     Transport,  // no answer: refused, name, TLS, broken off, short body
     Timeout,    // stalled or over the time limit
-    TooLarge,   // get() body over maxBodyBytes
+    TooLarge,   // get() body over maxBodyBytes; download() body over its bound
     File,       // download(): the target file could not be written
     Cancelled,  // a switch it listens to was thrown (WebStop)
 };
@@ -103,7 +104,10 @@ public:
 
     // GET into `file` (created or truncated). Only a 200 answer is written; whenever the
     // result is not ok() the file is removed, so a failed download never leaves one.
-    WebResponse download(const std::string& url, const std::string& file, const WebProgress& progress = {}) const;
+    // With maxBytes, a body announced or growing past it fails (TooLarge) and nothing
+    // beyond it is written.
+    WebResponse download(const std::string& url, const std::string& file, const WebProgress& progress = {},
+                         std::optional<uint64_t> maxBytes = std::nullopt) const;
 
 private:
     WebSessionSettings settings_;

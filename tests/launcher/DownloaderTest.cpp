@@ -345,6 +345,26 @@ protected:
     std::vector<std::string> lines_;
 };
 
+// A file listed at 100 bytes whose server sends 64 MiB (more than any socket buffer holds):
+// the transfer ends at the listed size, the file is refused with one line, and nothing of
+// it stays under any name.
+TEST_F(DownloaderAgainstHostileServer, AServerSendingMoreThanTheListSaysIsCutOffAtTheListedSize)
+{
+    receive({serveHostile("a.bin", HostileWebPeer::Answer::whole("aaaa"), 4),
+             serveHostile("big.bin", HostileWebPeer::Answer::oversize(64u << 20, false), 100)});
+    auto screen = run();
+    EXPECT_EQ(screen->redownloads, 1);
+    EXPECT_EQ(ReadFile(root_ / "files/a.bin"), "aaaa");
+    EXPECT_FALSE(fs::exists(root_ / "files/big.bin"));
+    EXPECT_FALSE(fs::exists(root_ / "files/.partial-download"));
+    EXPECT_FALSE(ui::UserDefaults::standard().hasKey("files/big.bin"));
+    EXPECT_EQ(linesWith("big.bin"), 1u);
+    const auto seen = peer_.waitForEnd("files/big.bin");
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(seen->clientHungUp);
+    EXPECT_FALSE(seen->allSent) << "the whole body was read";
+}
+
 // Quitting while a file trickles in (a byte every 100 ms never trips the stall rule): the
 // run ends at once; the file done before keeps its date, nothing of the trickling one
 // stays, and the server sees us hang up.

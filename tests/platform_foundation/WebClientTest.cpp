@@ -178,6 +178,23 @@ protected:
     WebSessionSettings settings_;
 };
 
+TEST_F(HostileServerTest, ADownloadStopsAtItsBoundAndKeepsNothing)
+{
+    // More than the socket buffers hold: a client that read it all made the server send it all.
+    constexpr uint64_t kSent = 64u << 20;
+    peer_.answer("announced.bin", HostileWebPeer::Answer::oversize(kSent, true));
+    peer_.answer("unannounced.bin", HostileWebPeer::Answer::oversize(kSent, false));
+    for (const char* path : {"announced.bin", "unannounced.bin"}) {
+        const auto r = WebSession(settings_).download(peer_.baseUrl() + path, file(), {}, 100);
+        EXPECT_EQ(r.error, WebError::TooLarge) << path;
+        EXPECT_FALSE(fs::exists(file())) << path;
+        const auto seen = peer_.waitForEnd(path);
+        ASSERT_TRUE(seen) << path;
+        EXPECT_FALSE(seen->allSent) << path;
+        EXPECT_TRUE(seen->clientHungUp) << path;
+    }
+}
+
 // A transfer that never stalls (a byte every 100 ms) ends as soon as a switch it
 // listens to is thrown: the session's, its thread's, or the process's.
 TEST_F(HostileServerTest, ATricklingTransferEndsWhenItsSwitchIsThrown)
