@@ -202,6 +202,13 @@ void Downloader::receiveFileList(std::optional<std::vector<MyFile>> list, const 
     for (const MyFile& f : std::vector<MyFile>(files))
         if (f.nologo == true)
             eraseFirst(f);
+    // The date records of files the list no longer names go, in one write: the user
+    // defaults do not grow with every file renamed on the server.
+    std::set<std::string> dated;
+    for (const MyFile& f : files)
+        dated.insert(dateKey(f));
+    ui::UserDefaults::standard().removeObjects(
+        [&dated](const std::string& key) { return key.rfind("files/", 0) == 0 && !dated.count(key); });
     {
         std::lock_guard lock(mutex_);
         files_ = std::move(files);
@@ -363,7 +370,9 @@ bool Downloader::downloadFile(const MyFile& f, uint64_t doneBefore, uint64_t tot
         fs::remove(partial, ec);
         return failed("cannot move into place");
     }
-    ui::UserDefaults::standard().set(dateKey(f), std::to_string(f.date));
+    // A date that cannot be stored leaves the file to be fetched again next time.
+    if (!ui::UserDefaults::standard().set(dateKey(f), std::to_string(f.date)))
+        LauncherLog("the date of " + label + " could not be stored");
     ShowProgress(vc, doneBefore + f.size, totalSize);
     return true;
 }

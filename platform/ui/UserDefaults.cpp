@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <limits>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 #include "platform/foundation/Folders.h"
@@ -60,23 +62,36 @@ struct UserDefaults::Impl {
         }
     }
 
-    void save()
+    // The whole store written through a temporary file; false (logged) when it could not
+    // be, or when it would be larger than a load takes: the store never writes what it
+    // would refuse to read back.
+    bool save()
     {
+        const std::string text = values.dump();
+        if (text.size() > kMaxDefaultsFile) {
+            DebugLog("[Error]: UserDefaults: the store would grow to %zu bytes, past its %ju; the change is not made\n",
+                     text.size(), kMaxDefaultsFile);
+            return false;
+        }
         std::string p = resolvedPath();
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(p).parent_path(), ec);
         std::string tmp = p + ".tmp";
         {
             std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-            out << values.dump();
+            out << text;
+            out.flush();
             if (!out) {
                 DebugLog("[Error]: UserDefaults: cannot write %s\n", tmp.c_str());
-                return;
+                return false;
             }
         }
         std::filesystem::rename(tmp, p, ec);
-        if (ec)
+        if (ec) {
             DebugLog("[Error]: UserDefaults: cannot replace %s\n", p.c_str());
+            return false;
+        }
+        return true;
     }
 
     const nlohmann::ordered_json* find(const std::string& key)
@@ -86,11 +101,42 @@ struct UserDefaults::Impl {
         return it == values.end() ? nullptr : &*it;
     }
 
-    void put(const std::string& key, nlohmann::ordered_json v)
+    // A change that cannot be written is not made: what the store holds is what a next
+    // start reads.
+    bool put(const std::string& key, nlohmann::ordered_json v)
     {
         load();
+        const auto it = values.find(key);
+        std::optional<nlohmann::ordered_json> old;
+        if (it != values.end())
+            old = *it;
         values[key] = std::move(v);
-        save();
+        if (save())
+            return true;
+        if (old)
+            values[key] = std::move(*old);
+        else
+            values.erase(key);
+        return false;
+    }
+
+    bool erase(const std::function<bool(const std::string&)>& doomed)
+    {
+        load();
+        const nlohmann::ordered_json before = values;
+        bool any = false;
+        for (auto it = values.begin(); it != values.end();) {
+            if (doomed(it.key())) {
+                it = values.erase(it);
+                any = true;
+            } else {
+                ++it;
+            }
+        }
+        if (!any || save())
+            return true;
+        values = before;
+        return false;
     }
 };
 
@@ -125,12 +171,12 @@ bool UserDefaults::hasKey(const std::string& key) const
 
 #define UD_LOCK std::lock_guard<std::mutex> lock(impl_->mutex)
 
-void UserDefaults::set(const std::string& key, int64_t v) { UD_LOCK; impl_->put(key, v); }
-void UserDefaults::set(const std::string& key, double v) { UD_LOCK; impl_->put(key, v); }
-void UserDefaults::set(const std::string& key, bool v) { UD_LOCK; impl_->put(key, v); }
-void UserDefaults::set(const std::string& key, const std::string& v) { UD_LOCK; impl_->put(key, v); }
-void UserDefaults::set(const std::string& key, const std::vector<int64_t>& v) { UD_LOCK; impl_->put(key, v); }
-void UserDefaults::set(const std::string& key, const std::vector<std::string>& v) { UD_LOCK; impl_->put(key, v); }
+bool UserDefaults::set(const std::string& key, int64_t v) { UD_LOCK; return impl_->put(key, v); }
+bool UserDefaults::set(const std::string& key, double v) { UD_LOCK; return impl_->put(key, v); }
+bool UserDefaults::set(const std::string& key, bool v) { UD_LOCK; return impl_->put(key, v); }
+bool UserDefaults::set(const std::string& key, const std::string& v) { UD_LOCK; return impl_->put(key, v); }
+bool UserDefaults::set(const std::string& key, const std::vector<int64_t>& v) { UD_LOCK; return impl_->put(key, v); }
+bool UserDefaults::set(const std::string& key, const std::vector<std::string>& v) { UD_LOCK; return impl_->put(key, v); }
 
 bool UserDefaults::setJSON(const std::string& key, const std::string& text)
 {
@@ -138,16 +184,19 @@ bool UserDefaults::setJSON(const std::string& key, const std::string& text)
     if (parsed.is_discarded())
         return false;
     UD_LOCK;
-    impl_->put(key, std::move(parsed));
-    return true;
+    return impl_->put(key, std::move(parsed));
 }
 
-void UserDefaults::removeObject(const std::string& key)
+bool UserDefaults::removeObject(const std::string& key)
 {
     UD_LOCK;
-    impl_->load();
-    if (impl_->values.erase(key))
-        impl_->save();
+    return impl_->erase([&key](const std::string& k) { return k == key; });
+}
+
+bool UserDefaults::removeObjects(const std::function<bool(const std::string& key)>& doomed)
+{
+    UD_LOCK;
+    return impl_->erase(doomed);
 }
 
 void UserDefaults::reset()

@@ -2,8 +2,13 @@
 // User defaults: the app's small persisted settings, one JSON object in a file in the
 // app's data folder, written through on every change. Reads convert between numbers,
 // booleans and strings as the platform's defaults do. Any thread.
+//
+// A change is made only when it is written: a write that fails, or that would make the
+// file larger than a load takes (16 MiB), leaves the store as it was and returns false
+// (one log line), so the store never writes what the next start would refuse.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,17 +27,20 @@ public:
     std::string storePath() const;
 
     bool hasKey(const std::string& key) const;
-    void set(const std::string& key, int64_t value);
-    void set(const std::string& key, int value) { set(key, (int64_t)value); }
-    void set(const std::string& key, double value);
-    void set(const std::string& key, bool value);
-    void set(const std::string& key, const std::string& value);
-    void set(const std::string& key, const char* value) { set(key, std::string(value ? value : "")); }
-    void set(const std::string& key, const std::vector<int64_t>& value);
-    void set(const std::string& key, const std::vector<std::string>& value);
+    // Each change: true once it is written.
+    bool set(const std::string& key, int64_t value);
+    bool set(const std::string& key, int value) { return set(key, (int64_t)value); }
+    bool set(const std::string& key, double value);
+    bool set(const std::string& key, bool value);
+    bool set(const std::string& key, const std::string& value);
+    bool set(const std::string& key, const char* value) { return set(key, std::string(value ? value : "")); }
+    bool set(const std::string& key, const std::vector<int64_t>& value);
+    bool set(const std::string& key, const std::vector<std::string>& value);
     // Any JSON value given as text; false (and nothing stored) when the text is not JSON.
     bool setJSON(const std::string& key, const std::string& jsonText);
-    void removeObject(const std::string& key);
+    bool removeObject(const std::string& key);
+    // Every key `doomed` picks, in one write.
+    bool removeObjects(const std::function<bool(const std::string& key)>& doomed);
 
     // A string, or a number written as text; none for other kinds or an absent key.
     std::optional<std::string> string(const std::string& key) const;

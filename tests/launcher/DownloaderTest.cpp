@@ -307,6 +307,21 @@ TEST_F(DownloaderTest, AFolderOrALinkInTheWayIsNeverDeletedNorFollowed)
     EXPECT_TRUE(fs::is_empty(dir_ / "elsewhere"));
 }
 
+// The list names what is still dated: the records of files it no longer names go.
+TEST_F(DownloaderTest, DateRecordsOfFilesNoLongerListedGo)
+{
+    auto& d = ui::UserDefaults::standard();
+    d.set("nickname", "Ivan_Petrov");
+    d.set("files/kept.bin", "3");
+    d.set("files/renamed-long-ago.bin", "2");
+    d.set("files/sub/gone.bin", "1");
+    receive({Entry("files/", "kept.bin", 1, 3), Entry("files/", "new.bin")});
+    EXPECT_EQ(d.string("files/kept.bin"), "3");
+    EXPECT_EQ(d.string("nickname"), "Ivan_Petrov");
+    EXPECT_FALSE(d.hasKey("files/renamed-long-ago.bin"));
+    EXPECT_FALSE(d.hasKey("files/sub/gone.bin"));
+}
+
 // The same downloader against a server that does not play fair: what our files hold, and
 // what the server saw of us.
 class DownloaderAgainstHostileServer : public DownloaderTest {

@@ -86,6 +86,36 @@ TEST(Defaults, ACorruptFileIsSetAsideAndDefaultsStartEmpty)
     EXPECT_TRUE(std::filesystem::exists(path + ".bad"));
 }
 
+// The store never writes what its next load would refuse, nor keeps a change it could not
+// write: a next start reads exactly what the store held.
+TEST(Defaults, AChangeThatCannotBeWrittenIsNotMade)
+{
+    uiharness::UiHarness h;
+    auto& d = UserDefaults::standard();
+    const std::string path = d.storePath();
+    d.set("nickname", "Ivan_Petrov");
+    // Date records that together would pass the bound a load takes (16 MiB).
+    const std::string date(12 << 20, '7');
+    d.set("files/a.bin", date);
+    d.set("files/b.bin", std::string(6 << 20, '8'));
+    EXPECT_FALSE(d.hasKey("files/b.bin")) << "a change past the bound was made";
+    d.setStorePath(path);  // the next start
+    EXPECT_EQ(d.string("nickname"), "Ivan_Petrov");
+    EXPECT_EQ(d.string("files/a.bin"), date);
+    EXPECT_FALSE(std::filesystem::exists(path + ".bad"));
+    // Removing keys makes room again.
+    d.removeObject("files/a.bin");
+    d.set("files/new.bin", "8");
+    // A store whose file cannot be replaced keeps what it had, and says so.
+    std::filesystem::create_directory(path + ".tmp");
+    EXPECT_FALSE(d.setJSON("nickname", "\"Petr_Ivanov\""));
+    EXPECT_EQ(d.string("nickname"), "Ivan_Petrov");
+    std::filesystem::remove(path + ".tmp");
+    d.setStorePath(path);
+    EXPECT_EQ(d.string("nickname"), "Ivan_Petrov");
+    EXPECT_EQ(d.string("files/new.bin"), "8");
+}
+
 TEST(Codable, DecodingIsStrictAboutKindsAndPresence)
 {
     auto o = codable::Object::parse(R"({"t":1,"w":5.0,"s":"Вася","f":2.5,"b":true,"n":null,"a":[1,2],"o":{"x":3}})");
