@@ -7,6 +7,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "tests/screens_donate/DonateFixture.h"
@@ -206,6 +208,45 @@ TEST_F(PurchaseReport, APurchaseWhileTheNickIsUnknownIsRecordedOnceItIsKnown)
     settle();
     EXPECT_EQ(Parsed(services.reports()),
               std::vector<json>{Report(services.api->sandboxTransactions().at(0).transactionIdentifier)});
+    EXPECT_TRUE(services.api->sandboxTransactions().at(0).finished);
+}
+
+// A report that cannot be stored (the queue's file cannot be replaced) keeps the purchase
+// with the provider until the store server has the report: a restart delivers it again.
+TEST_F(PurchaseReport, APurchaseWhoseReportCannotBeStoredStaysWithTheProviderUntilReported)
+{
+    const std::string blocker = ui::UserDefaults::standard().storePath() + ".tmp";
+    std::string id;
+    {
+        ManagerRun run(services);
+        services.api->answerWithStatus("transaction/process", 500);
+        std::filesystem::create_directory(blocker);
+        run.buy(k60);
+        id = services.api->sandboxTransactions().at(0).transactionIdentifier;
+        EXPECT_EQ(Parsed(services.reports()), std::vector<json>{Report(id)}) << "sent at once all the same";
+        EXPECT_TRUE(run.manager->storedPurchases().empty());
+        EXPECT_FALSE(services.api->sandboxTransactions().at(0).finished);
+        EXPECT_EQ(run.delegate->calls, 1) << "the waiting screen is let go";
+    }
+    std::filesystem::remove(blocker);
+    services.api->clearControls();
+    ManagerRun next(services);  // the next start: the provider delivers the purchase again
+    EXPECT_EQ(Parsed(services.reports()).back(), Report(id));
+    EXPECT_TRUE(services.api->sandboxTransactions().at(0).finished);
+    EXPECT_TRUE(next.manager->storedPurchases().empty());
+}
+
+// Delivered is as good as stored: the transaction is then finished.
+TEST_F(PurchaseReport, AnUnstoredReportThatIsDeliveredFinishesItsPurchase)
+{
+    const std::string blocker = ui::UserDefaults::standard().storePath() + ".tmp";
+    ManagerRun run(services);
+    std::filesystem::create_directory(blocker);
+    run.buy(k60);
+    run.settle();
+    std::filesystem::remove(blocker);
+    const std::string id = services.api->sandboxTransactions().at(0).transactionIdentifier;
+    EXPECT_EQ(Parsed(services.reports()), std::vector<json>{Report(id)});
     EXPECT_TRUE(services.api->sandboxTransactions().at(0).finished);
 }
 

@@ -180,8 +180,18 @@ void InAppManager::handleUpdatedTransactions(const std::vector<StoreTransaction>
                 break;
             }
             // Recorded before the provider lets go of it: a kill in between loses nothing.
-            storePurchase(PurchaseJSONOutcoming{nick, 1, *t.transactionIdentifier});
-            provider_->finishTransaction(t);
+            const PurchaseJSONOutcoming record{nick, 1, *t.transactionIdentifier};
+            if (storePurchase(record)) {
+                provider_->finishTransaction(t);
+            } else {
+                // Not safely stored: the provider keeps it (and delivers it again at the
+                // next start) until the store server has it.
+                DebugLog("[Error]: purchase %s could not be stored; it stays with the payment provider until "
+                         "it is reported\n",
+                         t.transactionIdentifier->c_str());
+                unstored_.emplace_back(record, t);
+                sendPurchase(record);
+            }
             tellDelegate();
             break;
         }
@@ -238,21 +248,22 @@ std::vector<PurchaseJSONOutcoming> InAppManager::readLocked() const
     return queue;
 }
 
-void InAppManager::writeLocked(const std::vector<PurchaseJSONOutcoming>& queue)
+bool InAppManager::writeLocked(const std::vector<PurchaseJSONOutcoming>& queue)
 {
     nlohmann::json list = nlohmann::json::array();
     for (const PurchaseJSONOutcoming& r : queue)
         list.push_back(nlohmann::json::parse(r.encode()));
     // One replacing write: no moment at which the queue is gone from the file.
-    ui::UserDefaults::standard().setJSON(keyForStoryInAppPurchases, list.dump());
+    return ui::UserDefaults::standard().setJSON(keyForStoryInAppPurchases, list.dump());
 }
 
-void InAppManager::queueLocked(const PurchaseJSONOutcoming& record)
+bool InAppManager::queueLocked(const PurchaseJSONOutcoming& record)
 {
     std::vector<PurchaseJSONOutcoming> queue = readLocked();
-    if (std::find(queue.begin(), queue.end(), record) == queue.end())
-        queue.push_back(record);
-    writeLocked(queue);
+    if (std::find(queue.begin(), queue.end(), record) != queue.end())
+        return true;
+    queue.push_back(record);
+    return writeLocked(queue);
 }
 
 std::vector<PurchaseJSONOutcoming> InAppManager::storedPurchases() const
@@ -261,13 +272,15 @@ std::vector<PurchaseJSONOutcoming> InAppManager::storedPurchases() const
     return readLocked();
 }
 
-void InAppManager::storePurchase(const PurchaseJSONOutcoming& record)
+bool InAppManager::storePurchase(const PurchaseJSONOutcoming& record)
 {
+    bool stored;
     {
         std::lock_guard lock(lock_);
-        queueLocked(record);
+        stored = queueLocked(record);
     }
     resendStoredPurchases();
+    return stored;
 }
 
 // ---- 5. Posting reports and their answers ------------------------------------------------------
@@ -304,7 +317,7 @@ void InAppManager::handleSendResponse(const std::optional<foundation::WebRespons
         DebugLog("[Debug]: no readable data received in response\n");
         return;
     }
-    std::lock_guard lock(lock_);
+    std::unique_lock lock(lock_);
     if (response->status == 200) {
         DebugLog("[Debug]: Succeced\n");
         std::vector<PurchaseJSONOutcoming> queue = readLocked();
@@ -313,11 +326,34 @@ void InAppManager::handleSendResponse(const std::optional<foundation::WebRespons
             queue.erase(it);
             writeLocked(queue);
         }
+        lock.unlock();
+        settleUnstored(sent);  // delivered
         return;
     }
-    queueLocked(sent);
+    const bool stored = queueLocked(sent);
+    lock.unlock();
     DebugLog("[Debug]: Failed\n");
+    if (stored)
+        settleUnstored(sent);
     scheduleRefusedRetry();
+}
+
+void InAppManager::settleUnstored(const PurchaseJSONOutcoming& record)
+{
+    // From the answer's thread to the UI thread, where the provider is called.
+    std::weak_ptr<bool> alive = alive_;
+    ui::MainQueue::async([this, alive, record] {
+        const std::shared_ptr<bool> flag = alive.lock();
+        if (!flag || !*flag)
+            return;
+        const auto it = std::find_if(unstored_.begin(), unstored_.end(),
+                                     [&](const auto& waiting) { return waiting.first == record; });
+        if (it == unstored_.end())
+            return;
+        const StoreTransaction transaction = it->second;
+        unstored_.erase(it);
+        provider_->finishTransaction(transaction);
+    });
 }
 
 void InAppManager::scheduleRefusedRetry()

@@ -5,8 +5,9 @@
 // asks for the products and posts the reports still pending from earlier runs.
 //
 // A purchase becomes a report record that is written to the pending queue in the user
-// defaults ("StoryInAppPurchases") before the provider is told the purchase is done with,
-// so a kill at any point loses nothing: a purchase not yet recorded is still the
+// defaults ("StoryInAppPurchases") before the provider is told the purchase is done with
+// (a report that cannot be written keeps the purchase with the provider until the store
+// server has it), so a kill at any point loses nothing: a purchase not yet recorded is still the
 // provider's and comes again at the next start; a recorded one is posted at every retry
 // point (each start, each new purchase, and a few delayed tries after a refusal) until
 // the store server answers 200. docs/store-purchases.md.
@@ -22,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/StoreProvider.h"
@@ -91,8 +93,9 @@ public:
 
     // ---- any thread ----
     std::vector<PurchaseJSONOutcoming> storedPurchases() const;
-    // Queues the record (once) and posts the whole queue.
-    void storePurchase(const PurchaseJSONOutcoming& record);
+    // Queues the record (once) and posts the whole queue; false when the queue could not
+    // be written (the record is then not queued).
+    bool storePurchase(const PurchaseJSONOutcoming& record);
     void sendPurchase(const PurchaseJSONOutcoming& record);
     // The answer to a post; none for a transport failure.
     void handleSendResponse(const std::optional<foundation::WebResponse>& response, const PurchaseJSONOutcoming& sent);
@@ -102,10 +105,14 @@ public:
 
 private:
     // Appends the record unless an equal one is queued, and writes the queue; under lock_.
-    void queueLocked(const PurchaseJSONOutcoming& record);
-    void writeLocked(const std::vector<PurchaseJSONOutcoming>& queue);
+    // False when the queue could not be written.
+    bool queueLocked(const PurchaseJSONOutcoming& record);
+    bool writeLocked(const std::vector<PurchaseJSONOutcoming>& queue);
     std::vector<PurchaseJSONOutcoming> readLocked() const;
     void scheduleRefusedRetry();
+    // Any thread: the record is now delivered or stored; its transaction, if it waits in
+    // unstored_, is finished on the UI thread.
+    void settleUnstored(const PurchaseJSONOutcoming& record);
 
     std::shared_ptr<foundation::StoreProvider> provider_;
     Settings settings_;
@@ -117,6 +124,9 @@ private:
     std::size_t postsInFlight_ = 0;  // the destructor waits for them: their answers use the manager
     // Purchased transactions left unfinished with the provider until the nick is known.
     std::vector<foundation::StoreTransaction> waiting_;
+    // UI thread: purchased transactions whose report could not be stored, left unfinished
+    // until the report is delivered or stored.
+    std::vector<std::pair<PurchaseJSONOutcoming, foundation::StoreTransaction>> unstored_;
     // UI thread: the delayed tries used in this run, and whether one is scheduled.
     std::size_t refusedRetries_ = 0;
     bool retryScheduled_ = false;
