@@ -70,10 +70,8 @@ protected:
         ui::MainQueue::reset();
         api_ = std::make_unique<LocalWebApi>((dir_ / "served").string());
         ASSERT_TRUE(api_->start());
-        LauncherSettings settings;
-        settings.clientToken = "00112233445566778899aabbccddeeff";
-        settings.stallSeconds = 1;
-        NetworkUtil::makeSession(settings);
+        // The shipped stall limit: a loaded machine never trips it on a local server.
+        useStallLimit(LauncherSettings{}.stallSeconds);
         downloader_ = std::make_unique<Downloader>(root_.string(), api_->baseUrl() + "cdn/");
         SetLauncherLogSink([](const std::string&) {});
     }
@@ -91,6 +89,13 @@ protected:
         fs::remove_all(dir_);
     }
 
+    static void useStallLimit(long seconds)
+    {
+        LauncherSettings settings;
+        settings.clientToken = "00112233445566778899aabbccddeeff";
+        settings.stallSeconds = seconds;
+        NetworkUtil::makeSession(settings);
+    }
     // Serves a file and returns its list entry.
     MyFile serve(const std::string& path, const std::string& name, const std::string& data, uint64_t date = 7)
     {
@@ -255,12 +260,13 @@ TEST_F(DownloaderTest, AFailedFileStopsTheRunAndKeepsWhatWasDone)
     struct Case {
         const char* label;
         void (*breakIt)(LocalWebApi&, const fs::path& served);
+        bool stalls = false;
     };
     const Case cases[] = {
         {"error status", [](LocalWebApi& a, const fs::path&) { a.answerWithStatus("cdn/files/c.bin", 500); }},
         {"missing", [](LocalWebApi&, const fs::path& s) { fs::remove(s / "cdn/files/c.bin"); }},
         {"cut short", [](LocalWebApi& a, const fs::path&) { a.cutAfter("cdn/files/c.bin", 2); }},
-        {"stalled", [](LocalWebApi& a, const fs::path&) { a.stallAfter("cdn/files/c.bin", 2); }},
+        {"stalled", [](LocalWebApi& a, const fs::path&) { a.stallAfter("cdn/files/c.bin", 2); }, true},
         {"other size than listed", [](LocalWebApi&, const fs::path& s) { WriteFile(s / "cdn/files/c.bin", "cc"); }},
     };
     for (const Case& c : cases) {
@@ -274,7 +280,17 @@ TEST_F(DownloaderTest, AFailedFileStopsTheRunAndKeepsWhatWasDone)
         WriteFile(root_ / "files/stray.bin", "stray");
         receive(list);
         c.breakIt(*api_, dir_ / "served");
+        if (c.stalls) {
+            // A short stall limit ends the stalled file, the only one this run fetches: the
+            // files before it are already in place, so no honest transfer meets the limit.
+            for (const char* name : {"a.bin", "b.bin"}) {
+                WriteFile(root_ / "files" / name, std::string(4, name[0]));
+                ui::UserDefaults::standard().set(std::string("files/") + name, "7");
+            }
+            useStallLimit(1);
+        }
         auto screen = run();
+        useStallLimit(LauncherSettings{}.stallSeconds);
         EXPECT_EQ(screen->redownloads, 1);
         EXPECT_EQ(screen->startScreens, 0);
         EXPECT_EQ(ui::UserDefaults::standard().string("files/b.bin"), "7");
