@@ -63,6 +63,24 @@ volatile std::sig_atomic_t gInterrupted = 0;
 
 void OnSignal(int) { gInterrupted = 1; }
 
+// The launcher's lines reach the native log, which only the UI thread writes: through the
+// main queue while other threads run (they come from web workers), directly once they
+// are joined. Faults the player has to mend (a broken launcher.json) are printed by default.
+void RouteLauncherLines(bool throughMainQueue)
+{
+    auto sink = [throughMainQueue](bool error) {
+        return [throughMainQueue, error](const std::string& line) {
+            auto write = [error, line] { DebugLog(error ? "[Error]: %s\n" : "[Debug]: %s\n", line.c_str()); };
+            if (throughMainQueue)
+                ui::MainQueue::async(write);
+            else
+                write();
+        };
+    };
+    launcher::SetLauncherLogSink(sink(false));
+    launcher::SetLauncherErrorSink(sink(true));
+}
+
 // The quit order, on every way out once the app's modules are registered: each thread the
 // app and the game started is stopped and joined before anything it touches goes, so no
 // thread runs on into the statics' teardown. Every web transfer ends at once; the
@@ -97,6 +115,9 @@ public:
             app_->stopGame();
         ShutDownDonateScreens();
         foundation::WebWorkers::shutDown();
+        // Only this thread is left: a later launcher line goes straight to the native log
+        // rather than to a main queue that is about to go.
+        RouteLauncherLines(false);
     }
 
 private:
@@ -204,14 +225,7 @@ int main(int argc, char** argv)
     launch.width = options.width;
     launch.height = options.height;
     launch.headless = options.headless;
-    // The launcher's lines reach the native log on the UI thread (they come from web workers).
-    launcher::SetLauncherLogSink([](const std::string& line) {
-        ui::MainQueue::async([line] { DebugLog("[Debug]: %s\n", line.c_str()); });
-    });
-    // Faults the player has to mend (a broken launcher.json) are printed by default.
-    launcher::SetLauncherErrorSink([](const std::string& line) {
-        ui::MainQueue::async([line] { DebugLog("[Error]: %s\n", line.c_str()); });
-    });
+    RouteLauncherLines(true);
     // A run that skips the launcher reads the web catalogues the run command put into the
     // data folder, laid out as the web API serves them (docs/local-web-api.md).
     if (options.nicknameGiven) {

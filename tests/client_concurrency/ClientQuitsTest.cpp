@@ -43,7 +43,8 @@ protected:
         clienttest::CopyConfigInto(home, GAME_SOURCE_DIR "/config");
         const std::string web = peer.baseUrl();
         Rewrite(home / "files/config/launcher.json",
-                {{"primaryBaseAddress", web}, {"backupBaseAddress", web}, {"downloadBaseAddress", web + "cdn/"}});
+                {{"primaryBaseAddress", web}, {"backupBaseAddress", web}, {"downloadBaseAddress", web + "cdn/"},
+                 {"stallSeconds", 600}});  // only the quit ends a transfer
         Rewrite(home / "files/config/store.json",
                 {{"storeServerAddress", web}, {"paymentProviderAddress", web + "sandbox/"}});
         peer.answer("servers.json", Answer::whole(ReadFile(GAME_SOURCE_DIR "/tools/webapi/sample/servers.json")));
@@ -109,6 +110,14 @@ TEST_F(ClientQuits, DuringAnHonestLargeDownload)
 {
     constexpr uint64_t kSize = 64u << 20;
     serveGameFiles(Answer::paced(std::string(kSize, 'L'), 32 * 1024, std::chrono::milliseconds(50)), kSize);
+    quitDuringTheDownload();
+}
+
+// A file whose server sends its first bytes and then nothing, well inside the stall limit.
+TEST_F(ClientQuits, DuringAStalledDownload)
+{
+    constexpr uint64_t kSize = 1u << 20;
+    serveGameFiles(Answer::stall(std::string(kSize, 'S'), 1000), kSize);
     quitDuringTheDownload();
 }
 
