@@ -26,6 +26,20 @@ struct Pool {
     // Thrown by shutDown(): the transfers of the jobs running and queued end at once.
     WebStop stop;
 
+    // A program that never shut the workers down still ends them, as shutDown() would,
+    // before the threads are destroyed.
+    ~Pool()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+            stop.stop();
+        }
+        wake.notify_all();
+        for (std::thread& t : threads)
+            t.join();
+    }
+
     void run()
     {
         WebStop::ThreadScope scope(stop);
