@@ -17,6 +17,7 @@
 #include "src/core/Clock.h"
 #include "src/core/DebugLog.h"
 #include "src/core/Game.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/PtrNode.h"
 #include "src/core/Timer.h"
 #include "platform/rw/Camera.h"
@@ -98,6 +99,10 @@ namespace {
 
 RendererServices gRendererDefaultServices;
 RendererServices* gRendererServices = &gRendererDefaultServices;
+GAME_HOOK_OBJECT("RendererServices", RendererServices, gRendererServices, &gRendererDefaultServices, CameraView,
+                 IsEntityOnScreen, IsEntityOnScreenComplex, IsEntityOccluded, StreamingDisabled, PendingRequests,
+                 IsModelLoaded, RequestModel, LocalPlayerVehicle, CurrentArea, Hour, FrameCounter, LevelMode,
+                 LevelListFlag, CurrentLevel);
 
 }  // namespace
 
