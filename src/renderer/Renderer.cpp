@@ -191,6 +191,7 @@ RendererSortedList CRenderer::ms_opaqueList;
 RendererSortedList CRenderer::ms_buildingList;
 RendererSortedList CRenderer::ms_pedList;
 void (*CRenderer::ms_renderPedWeapon)(CEntity* ped) = nullptr;
+GAME_HOOK("CRenderer::ms_renderPedWeapon", CRenderer::ms_renderPedWeapon);
 RendererSortedList CRenderer::ms_vehicleList;
 CEntity* CRenderer::ms_nearList[kRendererNearCapacity];
 int32_t CRenderer::ms_nearCount = 0;
