@@ -9,6 +9,7 @@
 //   8. Draw
 
 #include "hud/Hud.h"
+#include "src/core/HookRegistry.h"
 #include "src/renderer/DebugMenu.h"
 
 #include <cmath>
@@ -101,6 +102,8 @@ struct HudSpritesAtExit {
 
 HudWorld gHudDefaultWorld;
 HudWorld* gHudWorld = &gHudDefaultWorld;
+GAME_HOOK_OBJECT("HudWorld", HudWorld, gHudWorld, &gHudDefaultWorld, Ped, Money, WantedLevel, ShowHudSetting, Camera,
+                 AimSpread, LaserDot);
 
 }  // namespace
 

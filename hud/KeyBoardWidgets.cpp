@@ -3,6 +3,7 @@
 #include "hud/KeyBoardWidgets.h"
 
 #include "hud/ImGuiOverlay.h"
+#include "src/core/HookRegistry.h"
 #include "src/skel/apple/ios.h"
 
 namespace {
@@ -30,6 +31,9 @@ KeyBoardHistoryButton gKeyBoardButtons[2];  // slot 26, slot 27
 bool gKeyBoardWidgetsHidden = false;
 KeyBoardWidgets gKeyBoardDefaultWidgets;
 KeyBoardWidgets* gKeyBoardWidgets = &gKeyBoardDefaultWidgets;
+GAME_HOOK_OBJECT("KeyBoardWidgets", KeyBoardWidgets, gKeyBoardWidgets, &gKeyBoardDefaultWidgets,
+                 ReleaseAllWidgetTouches, HideTouchWidgets, ShowTouchWidgets, TouchWidgetsHidden, PlaceHistoryButton,
+                 SetWidgetEnabled, UpdateWidget, DrawWidget, WidgetWasPressed);
 
 KeyBoardHistoryButton* KeyBoardButton(int32_t slot)
 {

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "src/core/DebugLog.h"
+#include "src/core/HookRegistry.h"
 #include "src/skel/apple/AppBridge.h"
 
 namespace {
@@ -40,6 +41,7 @@ void ModelSnapshots_QueueModel(int kind, int requestId, int modelId, int colour1
                                const float vectorA[3], const float vectorB[3], float zoom)
 {
     ModelSnapshotRequest request = {};
+GAME_HOOK("ModelSnapshotRenderer", gRenderer);
     request.kind = kind;
     request.requestId = requestId;
     request.modelId = modelId;

@@ -19,6 +19,7 @@
 #include "platform/rw/Engine.h"
 #include "platform/rw/Raster.h"
 #include "src/core/DebugLog.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/Pad.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/PlayerServices.h"
@@ -128,6 +129,8 @@ void SpeedoDraw(int32_t texture, const CRect& rect, Sprite2dColour colour = kSpe
 
 SpeedometerWorld gSpeedoDefaultWorld;
 SpeedometerWorld* gSpeedoWorld = &gSpeedoDefaultWorld;
+GAME_HOOK_OBJECT("SpeedometerWorld", SpeedometerWorld, gSpeedoWorld, &gSpeedoDefaultWorld, HasLocalPlayer, Vehicle,
+                 LocalPedDrives, VehicleId, LaunchButtonHeld);
 
 // ---- 2. The default world and the server calls ----
 

@@ -14,6 +14,7 @@
 #include "netgame/NetRemotePlayer.h"
 #include "netgame/NetVehiclePool.h"
 #include "platform/rw/Core.h"
+#include "src/core/HookRegistry.h"
 #include "src/peds/PlayerPed.h"
 #include "src/vehicles/Vehicle.h"
 #include "src/core/PlayerInfo.h"
@@ -37,6 +38,8 @@ constexpr int32_t kLabelHeadBone = 5;
 
 TextLabelWorld gDefaultLabelWorld;
 TextLabelWorld* gLabelWorld = &gDefaultLabelWorld;
+GAME_HOOK_OBJECT("TextLabelWorld", TextLabelWorld, gLabelWorld, &gDefaultLabelWorld, ReferencePosition,
+                 PlayerBonePosition, VehiclePosition);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "src/core/Clock.h"
 #include "src/core/DebugLog.h"
 #include "src/core/GameSettings.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/PauseMenu.h"
 #include "src/core/Pools.h"
 #include "src/peds/Ped.h"
@@ -97,6 +98,15 @@ NetGameServices* NetGameServices_Default()
     static NetGameServices services;
     return &services;
 }
+
+// The net game's own object, or the default while there is no net game.
+GAME_HOOK_OBJECT("NetGameServices", NetGameServices, pNetGame ? &pNetGame->Services() : NetGameServices_Default(),
+                 NetGameServices_Default(), AddChatDebugMessage, ResetChatState, CloseAllGui, HoldOutOfGameView,
+                 VoiceSetServer, VoiceDisconnect, VoiceReconnect, VoiceStartThreads, RemoveAllAudioStreams,
+                 SpawnLocalPlayer, ApplyClockAndWeather, SendJsonToApp, SetServerLogo, SetPauseMenuState,
+                 ApplyGameSettings, ShowRegistrationSkin, AddPickup, RemovePickup, AddCoordBlip, RemoveBlip,
+                 SetBlipIcon, PlaceCheckpointRings, ClearMarkers, AttachCarMod, RemoveCarMod, PreviewHornSound,
+                 PreviewEngineSound, AddEntityBlip, HandAppliedAnimationToPed, HandAppliedAnimationTimeToPed);
 
 // The server's pickups stand in the game's pickup table (every further argument 0).
 int NetGameServices::AddPickup(int model, int type, float x, float y, float z)

@@ -5,6 +5,7 @@
 #include "netgame/NetGame.h"
 #include "netgame/NetVehiclePool.h"
 #include "src/core/DebugLog.h"
+#include "src/core/HookRegistry.h"
 #include "transport/BitStream.h"
 #include "transport/PacketIds.h"
 #include "transport/RakPeerInterface.h"
@@ -38,6 +39,8 @@ namespace {
 
 NetSyncReceiver gDefaultSyncReceiver;
 NetSyncReceiver* gSyncReceiver = &gDefaultSyncReceiver;
+GAME_HOOK_OBJECT("NetSyncReceiver", NetSyncReceiver, gSyncReceiver, &gDefaultSyncReceiver, OnFootSync, OnVehicleSync,
+                 OnPassengerSync, OnAimSync, OnUnoccupiedSync, OnShotSync, OnTrailerSync, OnVehicleSoundState);
 
 // ---- Reading ----
 

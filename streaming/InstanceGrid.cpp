@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "src/core/DebugLog.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/Pools.h"
 #include "src/fakerw/fake.h"
 #include "src/modelinfo/BaseModelInfo.h"
@@ -126,6 +127,7 @@ bool InstanceRecordIsFinite(const CInstanceRecord& r)
 }  // namespace
 
 void (*CFileLoader::ms_sceneCarLine)(const char* line) = nullptr;
+GAME_HOOK("CFileLoader::ms_sceneCarLine", CFileLoader::ms_sceneCarLine);
 
 void CFileLoader::LoadScene(const char* path)
 {

@@ -14,6 +14,7 @@
 
 #include "src/animation/AnimManager.h"
 #include "src/core/DebugLog.h"
+#include "src/core/HookRegistry.h"
 #include "src/modelinfo/BaseModelInfo.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/PedModelInfo.h"
@@ -112,6 +113,8 @@ constexpr FileLoaderLinks kObjectTypeDefaultLinks = {
     ObjectTypeDefaultPedNode,         ObjectTypeDefaultCarNode,     ObjectTypeDefaultTextureDatabase,
     ObjectTypeDefaultObjectData,      ObjectTypeDefaultStreetFurniture};
 FileLoaderLinks gFileLoaderLinks = kObjectTypeDefaultLinks;
+GAME_HOOK_TABLE("FileLoaderLinks", FileLoaderLinks, gFileLoaderLinks, addModel, setVehicleData, setPedData, addPedNode,
+                addCarNode, openTextureDatabase, initialiseObjectData, placeStreetFurnitureOnGround);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "platform/rw/Camera.h"
 #include "platform/rw/Clump.h"
 #include "src/core/DebugLog.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/LoadingScreen.h"
 #include "src/modelinfo/BaseModelInfo.h"
 #include "src/modelinfo/ClumpModelInfo.h"
@@ -86,6 +87,11 @@ const StreamingLinks kStreamingDefaultLinks = {
 };
 
 StreamingLinks gStreamingLinks = kStreamingDefaultLinks;
+GAME_HOOK_TABLE("StreamingLinks", StreamingLinks, gStreamingLinks, getCamera, getPlayerPosition, getCurrentArea,
+                forEachSectorEntity, deleteEntityRwObject, vehicleClassOf, addModelToLoadedGroup,
+                removeModelFromLoadedGroup, handleLevelChange, requestModelsAround, deleteFarAwayObjects, stopPadVibration,
+                setClump, islandMode, isModelMissing, clearModelMissing, isEntityInDrawRange, setEffectsVolume,
+                serviceAudio, loadSplash, removeObjectsOfModel);
 
 template <typename F>
 void StreamingTake(F& to, F from, F fallback)

@@ -8,6 +8,7 @@
 #include "platform/rw/Plugins.h"
 #include "platform/rw/Raster.h"
 #include "src/core/DebugLog.h"
+#include "src/core/HookRegistry.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -342,6 +343,12 @@ void setPlatform(int32 p)
         g.runningPlatform = p;
 }
 const Device* device() { return &g.device; }
+// The platform's device once the engine is initialised (the null device until then).
+GAME_HOOK_TABLE_VIA("rw::Engine::device", Device, state() == ENGINE_DEAD ? nullptr : device(), &nullDevice, beginUpdate,
+                    endUpdate, clearCamera, beginCubeFaceUpdate, showRaster, rasterRenderFast, setRenderState,
+                    getRenderState, im2DRenderLine, im2DRenderTriangle, im2DRenderPrimitive, im2DRenderIndexedPrimitive,
+                    im3DTransform, im3DRenderPrimitive, im3DRenderIndexedPrimitive, im3DEnd, restoreRenderStates,
+                    passThrough, system);
 void* pluginData(int32 offset) { return g.engineData ? static_cast<uint8*>(g.engineData) + offset : nullptr; }
 void setPaletteSupport(bool on) { g.paletteSupport = on; }
 bool paletteSupport() { return g.paletteSupport; }

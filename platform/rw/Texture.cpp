@@ -6,6 +6,7 @@
 #include "platform/rw/Internal.h"
 #include "platform/rw/Plugins.h"
 #include "platform/rw/Stream.h"
+#include "src/core/HookRegistry.h"
 
 #include <cstring>
 
@@ -25,6 +26,8 @@ Texture* defaultFind(const char* name)
 
 Texture::FindCallback gFindCB = defaultFind;
 Texture::ReadCallback gReadCB = nullptr;
+GAME_HOOK("rw::Texture::setFindCallback", gFindCB);
+GAME_HOOK("rw::Texture::setReadCallback", gReadCB);
 
 constexpr uint32 kNativeHeaderSize = 4 + 4 + 32 + 32 + 4 + 7 * 4;
 constexpr uint32 kNativeCompressed = 0x2;

@@ -18,6 +18,7 @@
 #include "src/animation/AnimGroupTable.h"
 #include "src/animation/RpAnimBlend.h"
 #include "src/core/DebugLog.h"
+#include "src/core/HookRegistry.h"
 #include "src/fakerw/fake.h"
 #include "src/modelinfo/BaseModelInfo.h"
 #include "src/modelinfo/ModelInfo.h"
@@ -34,6 +35,7 @@ int32_t gNumAnimBlocks;
 int32_t gNumAnimations;  // the next free hierarchy slot
 CAnimBlendAssocGroup* gAnimAssocGroups;
 CAnimManager::BlockRemover gAnimBlockRemover = CStreaming::RemoveModel;
+GAME_HOOK("CAnimManager::BlockRemover", gAnimBlockRemover);
 
 rw::Clump* AnimManagerDefaultGroupClump(int32_t modelIndex)
 {
@@ -44,6 +46,7 @@ rw::Clump* AnimManagerDefaultGroupClump(int32_t modelIndex)
 }
 
 CAnimManager::GroupClumpSource gAnimGroupClumpSource = AnimManagerDefaultGroupClump;
+GAME_HOOK("CAnimManager::GroupClumpSource", gAnimGroupClumpSource);
 
 bool AnimBlockIndexOk(int32_t index) { return index >= 0 && index < gNumAnimBlocks; }
 

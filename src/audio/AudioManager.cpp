@@ -13,6 +13,7 @@
 #include <new>
 
 #include "src/audio/SampleManager.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 
@@ -44,6 +45,8 @@ uint8_t EventPriority(int32_t event)
 AudioEntityHandler gAudioEntityHandlers[11] = {};
 AudioOwnerPosition gAudioOwnerPosition = nullptr;
 AudioLineOfSight gAudioLineOfSight = nullptr;
+GAME_HOOK("AudioOwnerPosition", gAudioOwnerPosition);
+GAME_HOOK("AudioLineOfSight", gAudioLineOfSight);
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "src/camera/Camera.h"
 #include "src/camera/CameraServices.h"
 #include "src/core/DebugLog.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/Pad.h"
 #include "src/core/Timer.h"
 #include "src/fakerw/fake.h"
@@ -20,6 +21,7 @@
 
 int16_t gLastProcessedMode = -1;
 bool gbPlayerCameraOption = true;
+GAME_HOOK_TABLE("CCam::ms_water", CCamWaterQuery, CCam::ms_water, level, colour);
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "src/camera/Camera.h"
 #include "src/camera/CameraServices.h"
 #include "src/core/Timer.h"
+#include "src/fakerw/fake.h"
 #include "src/world/Entity.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "src/camera/Camera.h"
 #include "src/core/DebugLog.h"
+#include "src/core/HookRegistry.h"
 #include "src/world/World.h"
 #include "streaming/ColPoint.h"
 #include "src/world/Entity.h"
@@ -140,6 +141,17 @@ void CameraServices::SetSoundVolumes(int32_t, int32_t) {}
 namespace {
 CameraServices gDefaultCameraServices;
 CameraServices* gCameraServices = &gDefaultCameraServices;
+GAME_HOOK_OBJECT("CameraServices", CameraServices, gCameraServices, &gDefaultCameraServices, LocalPlayerPed,
+                 LocalPlayerVehicle, PedEntryVehicle, PedState, PedMayEnter, PedStanceFlag, PedRunsSimpleTask3,
+                 PedIsAttached, PedHoldsWeapon, FirstNearbyPed, NearbyPedCount, NearbyPed, PedHeading, SetPedHeading,
+                 PedCounterByte, PedSimpleTask2, PedWeaponType, PedWeaponFlagBit1, PedTargetPed, PedHeadPosition,
+                 LocalPlayerSpectating, TouchLookDelta, VehicleType, VehicleKind, ModelIndex, MoveSpeed, TurnSpeed,
+                 CollisionBox, VehicleWheelsOnGround, VehicleHeightAboveRoad, VehicleDriverObjective, VehicleThrottle,
+                 BoatSideViewHeight, VehicleDriverBonePosition, PedLinkedToVehicleOrObject, WorldCurrentAreaFlags,
+                 LineOfSightClear, LineOfSightHit, WorldLineTest, WorldSphereTest, WorldCeilingTest,
+                 SphereTouchesWorld, GroundZ, CeilingZ, ObjectsAndDummiesInRange, PedBonePosition, PedIsPlayer,
+                 VehicleDriver, VehiclePoolSize, VehiclePoolSlot, VehicleFlagBit0, EntityOnScreen, VehicleBoxHeight,
+                 AttributeZoneFlagsAt, WaterHeightForCamera, PlayFrontEndSound, SetSoundVolumes);
 }  // namespace
 
 void CameraServices_Set(CameraServices* services) { gCameraServices = services ? services : &gDefaultCameraServices; }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/rw/Engine.h"
+#include "src/core/HookRegistry.h"
 #include "src/fakerw/fake.h"
 #include "src/rw/RwHelper.h"
 
@@ -49,6 +50,8 @@ namespace {
 
 DebugDrawServices gDebugDrawDefaultServices;
 DebugDrawServices* gDebugDrawServices = &gDebugDrawDefaultServices;
+GAME_HOOK_OBJECT("DebugDrawServices", DebugDrawServices, gDebugDrawServices, &gDebugDrawDefaultServices, SetFontState,
+                 FontIdentityMap, PrintDebugText, SetRenderState, DrawLine3D);
 
 struct DebugTextEntry {
     int32_t x;

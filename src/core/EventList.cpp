@@ -1,6 +1,7 @@
 #include "src/core/EventList.h"
 
 #include "src/core/DebugLog.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/Timer.h"
 
 #include <cmath>
@@ -13,6 +14,7 @@ CEvent gEvents[kEventListSize];
 // Slots below the hint are in use until the next update frees any.
 int32_t gFirstFreeHint = 0;
 CEventListWorld gWorld{};
+GAME_HOOK_TABLE("CEventListWorld", CEventListWorld, gWorld, getPoolRef, getPosition, registerReference);
 
 // Expiry is compared by signed difference, so that events registered just before the
 // 32-bit game time wraps do not all expire at once.

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "src/core/EventList.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/renderer/Particle.h"
@@ -70,6 +71,14 @@ namespace {
 
 FireServices gFireDefaultServices;
 FireServices* gFireServices = &gFireDefaultServices;
+GAME_HOOK_OBJECT("FireServices", FireServices, gFireServices, &gFireDefaultServices, EntityKind, EntityPosition,
+                 FireOf, SetFireOf, EntityFlag, SetEntityFlag, RegisterReference, VehicleStatus, VehicleEngineStatus,
+                 IsCarOrBikeModel, VehicleOnCatchFire, VehicleApplyWeaponDamage, SetVehicleHealth,
+                 IsGameLogicHoldingVehicle, VehicleFirePoint, PedCanBeSetOnFire, LocalPlayerPed, IsPlayerPed,
+                 PedState, SetPedState, PedIsActiveState, PedVehicle, PedSetFleeFromEntity, PedSetSeekPosition,
+                 PedClearFleeTarget, PedSetFleeEndTime, PedClearSecondFlagBit4, PedSetMoveState, PedUpdateMoveAnim,
+                 PedClearFollowPath, PedApplyDamage, PedOnNearFire, PedRestoreAfterFire, PedClearSecondaryState,
+                 PedSetWanderPath, PedSetReaction, AddParticle, StoreStaticShadow, AddPointLight);
 
 // Event types the fires register for peds to react to.
 enum : int32_t { kFireEventOnFire = 7, kFireEventPedOnFire = 14, kFireEventVehicleOnFire = 16 };

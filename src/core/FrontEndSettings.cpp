@@ -12,6 +12,7 @@
 
 #include "src/core/ControllerNames.h"
 #include "src/core/DebugLog.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/IniFile.h"
 #include "src/skel/apple/CasePath.h"
 #include "streaming/FileMgr.h"
@@ -47,6 +48,8 @@ uint32_t gPadButtonsInited = 0;
 namespace {
 
 SettingsFileLinks gLinks{};
+GAME_HOOK_TABLE("SettingsFileLinks", SettingsFileLinks, gLinks, setVolumeScales, setDrawDistanceFactor, setCameraControlMode,
+                enableDebugTextLine, loadControllerBindings, clearBinding, setBinding);
 
 enum {
     kInvalidMarkLength = 26,

@@ -52,6 +52,8 @@
 #include "src/core/FrontEndSettings.h"
 #include "src/core/GameSettings.h"
 #include "src/core/GameSteps.h"
+#include "src/core/GameWiring.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/LoadingScreen.h"
 #include "src/core/Matrix.h"
 #include "gl3/Device.h"
@@ -222,53 +224,11 @@ int Game_HandleEvent(int32_t code, void* argument)
 
 // ---- 2. Start-up and renderer set-up ----
 
-namespace {
-
-void SetDrawDistanceFactor(float factor) { GameSettings::drawDistanceFactor = factor; }
-
-// The net game's ids shown by the renderer's debug labels.
-bool GameDebugLabelId(CEntity* entity, int32_t& id)
-{
-    if (!pNetGame)
-        return false;
-    if (entity->IsVehicle()) {
-        CNetVehiclePool* vehicles = pNetGame->GetVehiclePool();
-        const uint16_t found = vehicles ? vehicles->FindId(static_cast<CVehicle*>(entity)) : CNetVehiclePool::kNoId;
-        id = found;
-        return found != CNetVehiclePool::kNoId;
-    }
-    CNetPlayerPool* players = pNetGame->GetPlayerPool();
-    const CNetRemotePlayer* player = entity->IsPed() && players ? players->FindByPed(static_cast<CPed*>(entity)) : nullptr;
-    if (player)
-        id = player->GetId();
-    return player != nullptr;
-}
-
-// The objects players carry follow their bones: every remote player's ped, then the local one.
-void UpdatePlayersAttachedObjects()
-{
-    if (pNetGame)
-        if (CNetPlayerPool* players = pNetGame->GetPlayerPool())
-            for (uint32_t id = 0; id < CNetPlayerPool::kSlots; ++id)
-                if (CNetRemotePlayer* player = players->GetAt(id))
-                    if (CPlayerPed* ped = player->GetPed())
-                        ped->UpdateAttachedObjects();
-    if (CPlayerPed* local = GetLocalPlayerPed())
-        local->UpdateAttachedObjects();
-}
-
-}  // namespace
-
 void Game_InitBeforeRenderer()
 {
     GameSteps_Note(GameStep::Game_InitBeforeRenderer);
-    // The settings files, read right after this, reach the game's draw distance here.
-    SettingsFileLinks links = {};
-    links.setDrawDistanceFactor = SetDrawDistanceFactor;
-    links.setVolumeScales = DMAudio_SetVolumeScales;
-    links.setCameraControlMode = Camera_SetControlMode;
-    ControllerConfig_FillSettingsLinks(links);
-    Settings_SetLinks(links);
+    // The settings files are read right after this.
+    GameWiring_Install(GameWiringStage::Settings);
     // The reader thread and its channels; the archives join as the level file names them.
     GameSteps_Note(GameStep::CdStream_OpenImage);
     CdStream_OpenImage(5);
@@ -344,8 +304,6 @@ bool Game_InitRenderer()
     EntityVisibility_Initialise();
     // The world renderer's list pools, made once for the run.
     CRenderer::Init();
-    CRenderer::ms_debugLabelId = GameDebugLabelId;
-    CRenderer::ms_renderPedWeapon = [](CEntity* ped) { static_cast<CPed*>(ped)->RenderWeapon(); };
     // The main camera is made by the skeleton's start-up, which follows and adds it to
     // this world.
     RpWorld* world = RpWorldCreate();
@@ -376,7 +334,7 @@ bool Game_InitRenderer()
     PlateTextures_Initialise();
     GameSteps_Note(GameStep::ModelSnapshot_Initialise);
     ModelSnapshot_Initialise();
-    PreviewsAndLitter_InstallGameServices(true);
+    GameWiring_Install(GameWiringStage::Renderer);
     // The effect model and texture set have no work of their own: the special effects,
     // glass and water cannons load what they draw when they start.
     GameSteps_Note(GameStep::EffectModel_Initialise);
@@ -398,7 +356,7 @@ void Game_ShutdownRenderer()
     GameSteps_Note(GameStep::CHud_Shutdown);
     CHud::Shutdown();
     NameTags_Shutdown();  // the speaker icon dies with the engine
-    PreviewsAndLitter_InstallGameServices(false);
+    GameWiring_UninstallRenderer();
     ModelSnapshot_Shutdown();
     PlateTextures_Shutdown();  // its camera and sprites die with the engine
     CRubbish::Shutdown();      // its textures too
@@ -418,12 +376,10 @@ void Game_ShutdownRenderer()
     RpWorld* world = Skel_GetMainWorld();
     GameSteps_Note(GameStep::Lights_Destroy);
     Lights_Destroy(world);
-    TimeCycle_RemoveRenderServices();
     CSkyDome::Shutdown();
     CClouds::Shutdown();
     CParticle::Shutdown();  // the textures die with the engine
     WaterLevel_ReleaseRenderResources();
-    ShadowsAndCoronas_InstallGameServices(false);
     CCoronas::Shutdown();
     CShadows::Shutdown();
     ScenePost_Shutdown();
@@ -464,43 +420,15 @@ void Game_Terminate()
     CVehicleModelInfo::ResetVehicleColours();
     GameSteps_Note(GameStep::CTxdStore_Shutdown);
     CTxdStore::Shutdown();
-    TouchWorld_InstallGame(false);
     GameSteps_Note(GameStep::CPedStats_Shutdown);
     CPedStats::Shutdown();
-    CPed::RemovePhysicsHooks();
-    PlayerPed_InstallCameraServices(false);
-    PlayerPed_InstallHudWorld(false);
-    PlayerPed_InstallWeaponServices(false);
-    WeaponTables_InstallServices(false);
-    PlayerPed_InstallPlayerServices(false);
-    Weather_InstallGameServices(false);
-    Particle_InstallGameSeams(false);
-    Particle_InstallGameServices(false);
+    GameWiring_UninstallGame();
     CSkidmarks::Shutdown();
     CGlass::Shutdown();
     CWaterCannons::Shutdown();
     CMarker3D::Shutdown();
     CRadar::Shutdown();
-    WaterLevel_InstallBuoyancyQuery(false);
-    CPickups::ms_services.waterLevel = nullptr;
-    CCam::ms_water = CCam::WaterQuery{};
     CWaterLevel::Shutdown();
-    CWorld::ms_processHooks.dropStaleReferences = nullptr;
-    CWorld::ms_processHooks.afterPasses = nullptr;
-    CWorld::ms_processHooks.updatePlayersAttachedObjects = nullptr;
-    Zones_SetWorld(CZonesWorld{});
-    CVehicle::InstallWorldHooks(false);
-    CCarGeneratorList::InstallSceneLoader(false);
-    gCarGeneratorServices.isPointVisible = nullptr;
-    CWeapon::ms_services.heliHitByShotLine = nullptr;
-    CWeapon::ms_services.heliSegmentNear = nullptr;
-    CWeapon::ms_services.heliPointNear = nullptr;
-    CWeapon::ms_services.planePointNear = nullptr;
-    CBike::InstallPedHooks(false);
-    PathNodes_InstallGameServices(false);
-    VehicleAI_InstallGame(false);
-    Pickups_InstallEffectServices(false);
-    CGameLogic::ms_services.clearRecentVehicles = nullptr;
     GameSteps_Note(GameStep::CdStream_Shutdown);
     CdStream_Shutdown();
 }
@@ -529,23 +457,17 @@ int InitialiseOnceWithSettings(const char* settingsJson)
     CBuiltinColModels::Initialise();
     GameSteps_Note(GameStep::CHandlingMgr_Initialise);
     gHandlingMgr.Initialise();
-    HandlingMgr_InstallFileLoaderLink();
-    AutomobileDamageEffects_InstallGame();
     GameSteps_Note(GameStep::LoadSurfaceTable);
     CSurfaceTable::LoadSurfaceTable("DATA\\SURFACE.DAT");
     GameSteps_Note(GameStep::CPedStats_Initialise);
     CPedStats::Initialise();
-    PedData_InstallFileLoaderLink();
-    // The pads and the player's rules read the real local ped and its vehicle.
-    PlayerPed_InstallPlayerServices(true);  // the enter/exit button reaches the ped and the net game
+    GameWiring_Install(GameWiringStage::DataFiles);
     GameSteps_Note(GameStep::CTimeCycle_Initialise);
     if (!CTimeCycle::Initialise()) {
         // Without the world's light there is nothing sensible to draw: start-up stops here.
         DebugLog("[Error]: start-up stopped: the time cycle (data/timecyc.json) could not be read\n");
         return 0;
     }
-    TimeCycle_InstallRenderServices();
-    Weather_InstallGameServices(true);  // before the weather's start makes its audio entity
     GameSteps_Note(GameStep::LoadColourCycle);
     if (!LoadColourCycle()) {
         DebugLog("[Error]: start-up stopped: the colour cycle (data/colorcycle.dat) could not be read\n");
@@ -558,11 +480,6 @@ int InitialiseOnceWithSettings(const char* settingsJson)
     if (provider >= 0)
         DMAudio::Instance().SelectProvider(uint8_t(provider));
     DMAudio_SetVolumeScales(FrontEndSettings.musicVolume, FrontEndSettings.effectsVolume);
-    // The level change of world-driven streaming mutes and services the effects.
-    StreamingLinks audioLinks = Streaming_GetLinks();
-    audioLinks.setEffectsVolume = [](int32_t volume) { DMAudio::Instance().SetEffectsVolume(uint32_t(volume < 0 ? 0 : volume)); };
-    audioLinks.serviceAudio = [] { DMAudio::Instance().Service(); };
-    Streaming_SetLinks(audioLinks);
     return 1;
 }
 
@@ -593,32 +510,6 @@ void LoadingStage(const char* stage, bool background)
     LoadingScreen_Show(kLoadingTheGame, stage, background ? GetRandomLoadscreenName() : nullptr);
 }
 
-// Ambient vehicles ask the population for their drivers.
-void InstallPopulationDrivers()
-{
-    CVehiclePedServices services = VehiclePedServices_Get();
-    services.addDriverForVehicle = [](CVehicle* vehicle) { return CPopulation::AddPedInCar(vehicle, true); };
-    VehiclePedServices_Set(&services);
-}
-
-// The world's frame sweeps stale references and ends with the other players riding what
-// they stand on and the focus player's rules; the zones follow the local player and the
-// camera.
-void InstallWorldLinks()
-{
-    CWorld::ms_processHooks.dropStaleReferences = EntityReferences_PruneAll;
-    CWorld::ms_processHooks.afterPasses = [] {
-        if (CNetPlayerPool* players = pNetGame ? pNetGame->GetPlayerPool() : nullptr)
-            players->ApplyRemoteSurfing();
-        CPlayerInfo::Players[CPlayerInfo::FocusPlayer].Process();
-    };
-    CWorld::ms_processHooks.updatePlayersAttachedObjects = UpdatePlayersAttachedObjects;
-    CZonesWorld zones = {};
-    zones.getLocalPlayerPosition = GetLocalPlayerPosition;
-    zones.getCameraPosition = [] { return gCamera.GetPosition(); };
-    Zones_SetWorld(zones);
-}
-
 // The local player's ped (index 0 at start), made by the game and standing on the
 // ground at the map's origin until the net game places it.
 void CreateLocalPlayerPedOnGround()
@@ -647,7 +538,6 @@ int CGame::Initialise(const char* levelFile)
     snprintf(aLevelFile, sizeof aLevelFile, "%s", levelFile ? levelFile : "");
     GameSteps_Note(GameStep::CPools_Initialise);
     CPools::Initialise();
-    World_InstallEventListHooks();
     GameSteps_Note(GameStep::TouchLayout_Apply);
     TouchLayout_Apply();
     GameSteps_Note(GameStep::ChatLog_Initialise);
@@ -692,7 +582,7 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_Note(GameStep::CPathNodes_Init);
     ThePaths.Init();
     ThePaths.AllocateNodeInfo();
-    PathNodes_InstallGameServices(true);
+    GameWiring_Install(GameWiringStage::Paths);
     GameSteps_Note(GameStep::Weather_Init);
     Weather_Init();
     GameSteps_Note(GameStep::CWorld_ResetScanCounters);
@@ -715,15 +605,13 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_Note(GameStep::CamControl_Reset);
     CamControl_Reset();
     GameSteps_Note(GameStep::CParticle_Initialise);
-    Particle_InstallGameServices(true);
-    Particle_InstallGameSeams(true);
+    GameWiring_Install(GameWiringStage::Particles);
     CParticle::Initialise();
     GameSteps_Note(GameStep::CAnimManager_Initialise);
     CAnimManager::Initialise();
     GameSteps_Note(GameStep::TrafficCounters_Initialise);
     InitialiseVehicleAI();
-    VehicleAI_InstallGame(true);
-    CGameLogic::ms_services.clearRecentVehicles = ClearRecentVehicles;
+    GameWiring_Install(GameWiringStage::VehicleAI);
     GameSteps_Note(GameStep::ModelIndices_Reset);
     CSpecialModels::Reset();
     // The stores, and in them the built-in car parts that flying components are made of.
@@ -731,27 +619,10 @@ int CGame::Initialise(const char* levelFile)
     CModelInfo::Initialise();
     GameSteps_Note(GameStep::Pickups_Initialise);
     CPickups::Init();
-    // A parking meter knocked loose spills money pickups.
-    CObject::ms_services.scatterMoney = [](const CVector& at, int32_t amount) {
-        CPickups::ScatterMoney(amount, at.x, at.y, at.z);
-    };
-    // A knocked hydrant sprays for a while; out of range it is gone.
-    CObject::ms_services.spawnHydrantJet = [](const CVector& at) {
-        CParticleObject::SpawnAtPoint(POBJECT_FIRE_HYDRANT, at, true);
-    };
-    // A cleared area (a respawn's) loses its pickups, cars and peds.
-    CWorld::ms_areaEffectServices.clearPickupsInRange = CPickups::ClearPickupsInRange;
-    CGameLogic::ms_services.clearArea = CWorld::ClearArea;
-    Pickups_InstallEffectServices(true);
+    GameWiring_Install(GameWiringStage::Pickups);
     GameSteps_Note(GameStep::CarGenerators_Initialise);
     CCarGeneratorList::Init();
-    // The level's scene files bring the parked-car generators; a boat's is seen from further.
-    CCarGeneratorList::InstallSceneLoader(true);
-    gCarGeneratorServices.isPointVisible = [](const CVector& at) { return gCamera.IsSphereVisible(at, 0.0f); };
-    CWeapon::ms_services.heliHitByShotLine = CHeli::HitByShotLine;
-    CWeapon::ms_services.heliSegmentNear = CHeli::TestSegmentNearHelis;
-    CWeapon::ms_services.heliPointNear = CHeli::TestPointNearHelis;
-    CWeapon::ms_services.planePointNear = CPlane::TestPointNearPlanes;
+    GameWiring_Install(GameWiringStage::CarGenerators);
     GameSteps_Note(GameStep::CFileLoader_LoadLevel, aLevelFile);
     CFileLoader::LoadLevel(aLevelFile);
     GameSteps_Note(GameStep::CFileLoader_LoadLods);
@@ -761,7 +632,7 @@ int CGame::Initialise(const char* levelFile)
     // The map's particle effects: the models loaded now start their emitters here, the
     // others on their entity's first pre-render once streamed in.
     GameSteps_Note(GameStep::World_AddEffectsForEntities);
-    CWorld::ms_areaEffectServices.addEntityParticleEffects = [](CEntity* entity) { entity->AddModelParticleEffects(); };
+    GameWiring_Install(GameWiringStage::MapEffects);
     CWorld::AddParticleObjectsOfMap();
     GameSteps_Note(GameStep::LoadCarColours, "DATA\\CARCOLS.DAT");
     CVehicleModelInfo::LoadVehicleColours();
@@ -772,7 +643,7 @@ int CGame::Initialise(const char* levelFile)
     GameSteps_Note(GameStep::LoadCarMods);
     LoadCarMods();
     GameSteps_Note(GameStep::WorldLinks_Initialise);
-    InstallWorldLinks();
+    GameWiring_Install(GameWiringStage::World);
 
     LoadingStage("Setup paths", false);
     GameSteps_Note(GameStep::CPathNodes_PreparePathData);
@@ -786,17 +657,7 @@ int CGame::Initialise(const char* levelFile)
     LoadingStage("Setup water", false);
     GameSteps_Note(GameStep::CWaterLevel_Initialise);
     CWaterLevel::Initialise();
-    WaterLevel_InstallBuoyancyQuery(true);  // swimming, floating and splashing find the water
-    CPickups::ms_services.waterLevel = [](float x, float y, float z, float* level) {
-        return CWaterLevel::GetWaterLevel(level, false, x, y, z);
-    };
-    CCam::ms_water.level = [](const CVector& at, float* level) {
-        return CWaterLevel::GetWaterLevel(level, false, at.x, at.y, at.z);
-    };
-    CCam::ms_water.colour = [](float* rgb) {
-        for (int i = 0; i < 3; ++i)
-            rgb[i] = CTimeCycle::ms_current.water[i];
-    };
+    GameWiring_Install(GameWiringStage::Water);
     GameSteps_Note(GameStep::MessageList_Clear);
     MessageList_Clear();
     GameSteps_Note(GameStep::SetViewFieldOfView, "120");
@@ -831,13 +692,9 @@ int CGame::Initialise(const char* levelFile)
     CStreaming::RequestStartupModels2();
     GameSteps_Note(GameStep::CStreaming_FlushRequests);
     CStreaming::FlushRequests(false);
-    TouchWorld_InstallGame(true);  // the touch controls read the local ped and its vehicle
     GameSteps_Note(GameStep::CPed_Initialise);
     CPed::Initialise();
-    CVehicle::InstallWorldHooks(true);  // the peds and the physics read vehicles' types and frames
-    CBike::InstallPedHooks(true);  // a rider the peds' damage throws falls off its bike
-    PlayerPed_InstallCameraServices(true);  // the camera follows the local player's ped
-    PlayerPed_InstallHudWorld(true);
+    GameWiring_Install(GameWiringStage::Peds);
     GameSteps_Note(GameStep::PedState_Initialise);
     PedState_Initialise();
     GameSteps_Note(GameStep::CEventList_Initialise);
@@ -854,18 +711,17 @@ int CGame::Initialise(const char* levelFile)
     CRadar::LoadTextures();
     GameSteps_Note(GameStep::Weapons_Initialise);
     CWeapon::InitialiseWeapons();
-    PlayerPed_InstallWeaponServices(true);  // shots reach peds, vehicles and the player's record
-    WeaponTables_InstallServices(true);     // bullets, shots and projectiles fly; blasts reach objects and peds
+    GameWiring_Install(GameWiringStage::Weapons);
 
     LoadingStage("Setup game variables", false);
     GameSteps_Note(GameStep::CPopulation_Initialise);
     CPopulation::Initialise();
-    InstallPopulationDrivers();
+    GameWiring_Install(GameWiringStage::Population);
     GameSteps_Note(GameStep::CCoronas_Initialise);
     CCoronas::Initialise();
     GameSteps_Note(GameStep::CShadows_Initialise);
     CShadows::Initialise();
-    ShadowsAndCoronas_InstallGameServices(true);
+    GameWiring_Install(GameWiringStage::Shadows);
     GameSteps_Note(GameStep::WeaponEffects_Initialise);
     CWeaponEffects::Init();
     GameSteps_Note(GameStep::CSkidmarks_Initialise);
@@ -946,6 +802,8 @@ void InitialiseGameOnce()
     LoadingScreen_Show(nullptr, nullptr, "loadsc0");
     CGame::Initialise("DATA\\CONFIG.DAT");
     gGameInitialised = true;
+    // What the running game leaves unconnected (the client prints it with --verbose).
+    HookRegistry_LogDefaults();
 }
 
 // ---- 5. The per-frame process ----
@@ -1239,7 +1097,9 @@ void GameDefaultRenderStates()
         RwHelper_SetDefaultRenderStates();
 }
 
-void RenderWorldEntities()
+}  // namespace
+
+void Game_RenderWorldEntities()
 {
     GameDefaultRenderStates();
     GameSteps_Note(GameStep::CustomPipelines_ResetQueues);
@@ -1300,6 +1160,8 @@ void RenderWorldEntities()
     GameSteps_Note(GameStep::CustomPipelines_RenderSecondPass);
     CustomPipelines_RenderSecondPass();
 }
+
+namespace {
 
 // The effects.
 void RenderScene()
@@ -1436,10 +1298,8 @@ void GameLoopIdle(int render)
         rw::gl3::setUniform(rw::gl3::u_sunPos, sunPos);
     }
     GameSteps_Note(GameStep::ShadowCamera_Render);
-    if (camera) {
-        ShadowMap_SetWorldPass(RenderWorldEntities);
+    if (camera)
         ShadowMap_Render();
-    }
     GameSteps_Note(GameStep::ReflectionPass_Render);
     if (camera)
         ReflectionPass_Render();
@@ -1482,7 +1342,7 @@ void GameLoopIdle(int render)
     GameSteps_Note(GameStep::SetSunDirection);
     const CVector& sun = CTimeCycle::GetShadowSunDirection();
     rw::gl3::setSunDirection(-sun.x, -sun.y, -sun.z);
-    RenderWorldEntities();
+    Game_RenderWorldEntities();
     GameDefaultRenderStates();
     SetRenderState(rwRENDERSTATECULLMODE, 1);
     GameSteps_Note(GameStep::CWaterLevel_RenderWater);

@@ -49,6 +49,8 @@ void Game_ApplyDrawDistance();
 // menu frame (event 27).
 void GameLoopIdle(int render);
 void RenderMenus();
+// The world's entities in their render order: the scene's pass, and the shadow map's.
+void Game_RenderWorldEntities();
 // The 3D scene's camera: clear and begin its update; 0 when the surface is gone.
 int Scene_BeginCameraUpdate();
 // A 2D screen (the loading frame): clears to (r1, g1, b1, a), begins the camera update

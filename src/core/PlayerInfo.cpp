@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "hud/NameTags.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/Pad.h"
 #include "src/core/PlayerServices.h"
 #include "src/core/Timer.h"
@@ -72,6 +73,15 @@ namespace {
 
 PlayerServices gPlayerDefaultServices;
 PlayerServices* gPlayerServices = &gPlayerDefaultServices;
+GAME_HOOK_OBJECT("PlayerServices", PlayerServices, gPlayerServices, &gPlayerDefaultServices, WidgetGetInput,
+                 WidgetWasPressed, WidgetGetTouchFlag, WidgetIsDoubleTapped, WidgetGetValue, WidgetGetTouchCount,
+                 WidgetGetRect, TouchLayoutControlMode, SwipeWidget, HoldWidgetStillMs, CameraIsPlayerControlledMode,
+                 CameraActiveMode, PedVehicle, PedFacts, PedEntity, VehicleEntity, EntityPosition, EntityMoveSpeed,
+                 EntityHeading, VehicleFacts, PedExitVehicleImmediately, PedSetObjective, PedJumpOnBoard,
+                 PedBoardVehicleDirectly, PedMarkTouchingVehicle, VehicleRequestExit, SendEnterVehicle,
+                 SendExitVehicle, RespawnFadeOut, RespawnCameraBack, RespawnRefreshWorld, ReleaseRemoteTarget,
+                 ClearVehicleStatusBits, MarkFocusVehicle, FixedFocusPoint, DebugFocusPoint, PathDensityFactor,
+                 SwipeModeFlags, VehiclesInSectors, FreezePlayerWorld);
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "netgame/NetGame.h"
 #include "netgame/NetIds.h"
 #include "src/core/EventDispatcher.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/Rect.h"
 #include "src/core/Timer.h"
 #include "src/fakerw/fake.h"
@@ -48,6 +49,10 @@ namespace {
 
 TouchEventBarServices gTouchBarDefaultServices;
 TouchEventBarServices* gTouchBarServices = &gTouchBarDefaultServices;
+GAME_HOOK_OBJECT("TouchEventBarServices", TouchEventBarServices, gTouchBarServices, &gTouchBarDefaultServices,
+                 LocalPed, IsInVehicle, CameraPosition, FindPedsInRange, IsPlayerPed, IsVisible, PedPosition,
+                 BoundingCorners, ProjectToScreen, IsLineOfSightClear, BonePosition, NetPlayerIdOfPed,
+                 WidgetsOnTouchEnded, HudScaledHeight, DrawRingSegment);
 
 // ---- 2. State, reset and the touch-event subscription ----
 

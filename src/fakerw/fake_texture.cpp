@@ -6,11 +6,13 @@
 #include "platform/rw/MatFX.h"
 #include "platform/rw/Raster.h"
 #include "platform/rw/Stream.h"
+#include "src/core/HookRegistry.h"
 #include "src/fakerw/fake_internal.h"
 
 namespace {
 
 RwTextureDatabaseLookup gDatabaseLookup = nullptr;
+GAME_HOOK("FakeRw_SetTextureDatabaseLookup", gDatabaseLookup);
 
 RwTexture* FindInDatabases(const RwChar* name) { return gDatabaseLookup && name ? gDatabaseLookup(name) : nullptr; }
 

@@ -3,6 +3,7 @@
 #include "src/animation/AnimManager.h"
 #include "src/camera/Camera.h"
 #include "src/core/DebugLog.h"
+#include "src/core/HookRegistry.h"
 #include "src/rw/EntityVisibility.h"
 #include "src/rw/Model2dEffect.h"
 #include "src/rw/TxdStore.h"
@@ -94,6 +95,8 @@ namespace {
 
 ModelInfoPipelineSetup gModelInfoPipelineSetup = nullptr;
 ModelInfoPipelineSetup gModelInfoVehiclePipelineSetup = nullptr;
+GAME_HOOK("ModelInfoPipelineSetup", gModelInfoPipelineSetup);
+GAME_HOOK("ModelInfoVehiclePipelineSetup", gModelInfoVehiclePipelineSetup);
 
 }  // namespace
 

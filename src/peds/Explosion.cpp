@@ -13,6 +13,7 @@
 #include "src/core/DebugLog.h"
 #include "src/core/EventList.h"
 #include "src/core/FireManager.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/Timer.h"
 #include "src/vehicles/Buoyancy.h"
 #include "src/vehicles/Vehicle.h"
@@ -21,6 +22,7 @@
 #include "src/world/World.h"
 
 CExplosion::Services CExplosion::ms_services;
+GAME_HOOK_TABLE("CExplosion::ms_services", CExplosion::Services, CExplosion::ms_services, scorchMark, startEffects, frameEffects);
 
 namespace {
 

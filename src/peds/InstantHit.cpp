@@ -21,6 +21,7 @@
 #include "src/audio/AudioManager.h"
 #include "src/audio/DMAudio.h"
 #include "src/core/EventList.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
@@ -381,6 +382,7 @@ void CWeapon::ProcessHit(CEntity* shooter, CEntity* hit, const CVector& start, c
 }
 
 WeaponSoundAtSink gWeaponSoundAtSink = PlayScriptSoundAt;
+GAME_HOOK("WeaponSoundAtSink", gWeaponSoundAtSink);
 
 void CWeapon::PlayPositionalHitSound(const CEntity* hit, const CVector& at)
 {

@@ -18,6 +18,7 @@
 #include "src/animation/Bones.h"
 #include "src/animation/RpAnimBlend.h"
 #include "src/core/DebugLog.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
@@ -41,6 +42,8 @@ CPedDamageServices PedDamageDefaults()
 }
 
 CPedDamageServices gPedDamageServices = PedDamageDefaults();
+GAME_HOOK_TABLE("CPedDamageServices", CPedDamageServices, gPedDamageServices, remotePlayerId, sendDamageReport,
+                playerResetDone, bumpAggression, goreOn, addParticle, knockOffRider, carDriverHurt, reactToAttack);
 
 // Animation ids of the reactions.
 enum : int32_t {

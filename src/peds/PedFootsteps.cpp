@@ -15,6 +15,7 @@
 #include "src/animation/AnimBlendHierarchy.h"
 #include "src/animation/RpAnimBlend.h"
 #include "src/audio/DMAudio.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
@@ -27,6 +28,7 @@
 #include "streaming/SurfaceTable.h"
 
 PedFootstepSink gPedFootstepSink = PedFootsteps_QueueOnAudioEntity;
+GAME_HOOK("PedFootstepSink", gPedFootstepSink);
 
 void PedFootsteps_QueueOnAudioEntity(CPed* ped, int32_t sound, float parameter)
 {

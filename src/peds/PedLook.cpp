@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "src/core/Pad.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
 #include "src/peds/WeaponInfo.h"
@@ -18,6 +19,8 @@
 // 1. Services and helpers -------------------------------------------------------------
 
 CPedAimServices CPed::ms_aimServices{};
+GAME_HOOK_TABLE("CPed::ms_aimServices", CPedAimServices, CPed::ms_aimServices, weaponFlags, playerAimPitch, resetPlayerAim,
+                playerStickHeading, cameraAimOption);
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "src/animation/RpAnimBlend.h"
 #include "src/camera/Camera.h"
 #include "src/core/GameSettings.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/PlayerInfo.h"
 #include "src/modelinfo/ClumpModelInfo.h"
 #include "src/core/Matrix.h"
@@ -29,6 +30,8 @@
 
 const rw::Matrix* (*CPed::ms_vehicleMatrix)(const CVehicle*) = nullptr;
 rw::Clump* (*CPed::ms_vehicleDriverClump)(const CVehicle*, const CPed*) = nullptr;
+GAME_HOOK("CPed::ms_vehicleMatrix", CPed::ms_vehicleMatrix);
+GAME_HOOK("CPed::ms_vehicleDriverClump", CPed::ms_vehicleDriverClump);
 bool CPed::ms_secondaryScenePass = false;
 
 namespace {

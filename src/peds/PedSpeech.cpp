@@ -17,6 +17,7 @@
 #include "src/camera/Camera.h"
 #include "src/core/DebugLog.h"
 #include "src/core/FrontEndSettings.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
@@ -66,6 +67,7 @@ void PedSpeech_QueueOnAudioEntity(int32_t audioEntity, int32_t comment, float pa
 }
 
 PedCommentSink gPedCommentSink = PedSpeech_QueueOnAudioEntity;
+GAME_HOOK("PedCommentSink", gPedCommentSink);
 
 // 2. Asking ---------------------------------------------------------------------------
 

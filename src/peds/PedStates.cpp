@@ -13,6 +13,7 @@
 #include "src/animation/AnimBlendAssociation.h"
 #include "src/animation/AnimManager.h"
 #include "src/animation/RpAnimBlend.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
@@ -24,6 +25,7 @@
 #include "platform/rw/Clump.h"
 
 CPedPathServices CPed::ms_pathServices{};
+GAME_HOOK_TABLE("CPed::ms_pathServices", CPedPathServices, CPed::ms_pathServices, nextWanderNode, nodePosition);
 
 namespace {
 

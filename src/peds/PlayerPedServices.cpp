@@ -10,6 +10,7 @@
 #include "src/camera/Cam.h"
 #include "src/camera/Camera.h"
 #include "src/core/FireManager.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/PlayerServices.h"
 #include "src/core/PtrNode.h"
@@ -30,6 +31,7 @@ constexpr float kPedSvcLeaveSideOffset = 2.5f;
 constexpr float kPedSvcFreezeRadius = 4000.0f;
 
 PlayerPedNetCalls gPedSvcNetCalls;
+GAME_HOOK_TABLE("PlayerPedNetCalls", PlayerPedNetCalls, gPedSvcNetCalls, enterVehicle, exitVehicle, pedTeleported);
 
 CVehicle* PedSvcSeatedVehicle(const CPed* ped) { return ped && ped->m_inVehicle ? ped->m_vehicle : nullptr; }
 

@@ -19,6 +19,7 @@
 #include "src/audio/DMAudio.h"
 #include "src/camera/Camera.h"
 #include "src/core/EventList.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/Pad.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
@@ -33,6 +34,11 @@
 
 CVector CWeapon::ms_shotStart{0.0f, 0.0f, 0.0f};
 CWeaponServices CWeapon::ms_services{};
+GAME_HOOK_TABLE("CWeapon::ms_services", CWeaponServices, CWeapon::ms_services, cameraMode, cameraFirstPersonLook, cameraView,
+                playerControlledCamera, cameraAimFlagSet, aimRay, localPlayerPed, netLocalPed, fastReload, aimSpread,
+                sendShotSync, pedApplyDamage, vehicleApplyWeaponDamage, addProjectile, addShot, addBullet, detonateBombs,
+                addExplosion, netObjectNear, heliHitByShotLine, heliSegmentNear, heliPointNear, planePointNear,
+                burstParticlesInFront);
 uint32_t CWeapon::ms_lastNetObjectShotTime = 0;
 
 // 1. Tables ------------------------------------------------------------------------------

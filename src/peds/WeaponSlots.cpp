@@ -11,6 +11,7 @@
 #include "platform/rw/Clump.h"
 #include "platform/rw/Frame.h"
 #include "src/core/DebugLog.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/PlayerInfo.h"
 #include "src/modelinfo/BaseModelInfo.h"
 #include "src/modelinfo/ModelInfo.h"
@@ -19,6 +20,8 @@
 #include "streaming/Streaming.h"
 
 CPedPlayerWeaponServices CPed::ms_playerWeaponServices{};
+GAME_HOOK_TABLE("CPed::ms_playerWeaponServices", CPedPlayerWeaponServices, CPed::ms_playerWeaponServices,
+                extraWeaponAtomic, currentSlotChanged);
 
 namespace {
 

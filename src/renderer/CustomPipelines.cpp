@@ -24,6 +24,7 @@
 #include "src/core/Clock.h"
 #include "src/core/DebugLog.h"
 #include "src/core/GameSettings.h"
+#include "src/core/HookRegistry.h"
 #include "src/modelinfo/ModelInfoServices.h"
 #include "src/renderer/CustomPipelineServices.h"
 #include "src/renderer/ReflectionPass.h"
@@ -44,6 +45,8 @@ namespace {
 
 CustomPipelineServices gPipelineDefaultServices;
 CustomPipelineServices* gPipelineServices = &gPipelineDefaultServices;
+GAME_HOOK_OBJECT("CustomPipelineServices", CustomPipelineServices, gPipelineServices, &gPipelineDefaultServices,
+                 MaterialReflection, VehicleReflectionTexture, IsLateRoundPart);
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "hud/Sprite2d.h"
 #include "platform/rw/Raster.h"
 #include "src/core/DebugLog.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/Random.h"
 #include "src/fakerw/fake.h"
 #include "src/peds/Ped.h"
@@ -21,6 +22,10 @@
 #include "src/rw/TxdStore.h"
 
 CParticleServices CParticle::ms_services;
+GAME_HOOK_TABLE("CParticle::ms_services", CParticleServices, CParticle::ms_services, paused, timeMs, frameCounter, timeStep,
+                cameraPosition, cameraAverageSpeed, cameraLookDirection, currentArea, wind, clock, screenSize,
+                localPlayerWeaponType, verticalLine, groundZ, playSound, addBloodPool, updateParticleObjects,
+                initialiseParticleObjects);
 
 namespace {
 

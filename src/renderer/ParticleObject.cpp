@@ -7,9 +7,12 @@
 #include <initializer_list>
 
 #include "src/core/DebugLog.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/Random.h"
 
 CParticleObjectServices CParticleObject::ms_services;
+GAME_HOOK_TABLE("CParticleObject::ms_services", CParticleObjectServices, CParticleObject::ms_services, createAudioEntity,
+                setAudioEntityActive, destroyAudioEntity);
 int32_t CParticleObject::ms_hydrantSoundIds[kNumHydrantSounds] = {-5, -5, -5, -5, -5, -5, -5, -5};
 CParticleObject* CParticleObject::ms_hydrantSoundOwners[kNumHydrantSounds] = {};
 

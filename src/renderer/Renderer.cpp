@@ -17,6 +17,7 @@
 #include "src/core/Clock.h"
 #include "src/core/DebugLog.h"
 #include "src/core/Game.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/PtrNode.h"
 #include "src/core/Timer.h"
 #include "platform/rw/Camera.h"
@@ -98,6 +99,10 @@ namespace {
 
 RendererServices gRendererDefaultServices;
 RendererServices* gRendererServices = &gRendererDefaultServices;
+GAME_HOOK_OBJECT("RendererServices", RendererServices, gRendererServices, &gRendererDefaultServices, CameraView,
+                 IsEntityOnScreen, IsEntityOnScreenComplex, IsEntityOccluded, StreamingDisabled, PendingRequests,
+                 IsModelLoaded, RequestModel, LocalPlayerVehicle, CurrentArea, Hour, FrameCounter, LevelMode,
+                 LevelListFlag, CurrentLevel);
 
 }  // namespace
 
@@ -186,6 +191,7 @@ RendererSortedList CRenderer::ms_opaqueList;
 RendererSortedList CRenderer::ms_buildingList;
 RendererSortedList CRenderer::ms_pedList;
 void (*CRenderer::ms_renderPedWeapon)(CEntity* ped) = nullptr;
+GAME_HOOK("CRenderer::ms_renderPedWeapon", CRenderer::ms_renderPedWeapon);
 RendererSortedList CRenderer::ms_vehicleList;
 CEntity* CRenderer::ms_nearList[kRendererNearCapacity];
 int32_t CRenderer::ms_nearCount = 0;

@@ -7,6 +7,7 @@
 #include "hud/ImGuiOverlay.h"
 #include "hud/KeyBoard.h"
 #include "hud/Sprite2d.h"
+#include "src/core/HookRegistry.h"
 #include "src/renderer/Renderer.h"
 #include "src/rw/RwHelper.h"
 #include "src/vehicles/Vehicle.h"
@@ -14,6 +15,7 @@
 #include "streaming/Collision.h"
 
 bool (*CRenderer::ms_debugLabelId)(CEntity* entity, int32_t& id) = nullptr;
+GAME_HOOK("CRenderer::ms_debugLabelId", CRenderer::ms_debugLabelId);
 
 namespace {
 

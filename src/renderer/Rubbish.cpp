@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "src/camera/Camera.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/fakerw/fake.h"
@@ -56,6 +57,7 @@ float RubbishWind() { return CWeather::Wind; }
 const CRubbishWorld kRubbishGameWorld = {RubbishCameraPosition, RubbishCameraHeading, RubbishGround,
                                          RubbishAttributes, RubbishWind};
 CRubbishWorld gRubbishWorld = kRubbishGameWorld;
+GAME_HOOK_TABLE("CRubbishWorld", CRubbishWorld, gRubbishWorld, cameraPosition, cameraHeading, groundBelow, attributes, wind);
 
 void RubbishUnlink(CRubbishPiece* piece)
 {

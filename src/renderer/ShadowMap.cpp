@@ -10,6 +10,7 @@
 #include "src/core/Clock.h"
 #include "src/core/Game.h"
 #include "src/core/GameSettings.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/PlayerInfo.h"
 #include "src/fakerw/fake.h"
 #include "src/renderer/RenderTargetCamera.h"
@@ -26,6 +27,7 @@ rw::Camera* gShadowCamera = nullptr;
 rw::Texture* gShadowTexture = nullptr;
 rw::Camera* gShadowSceneCamera = nullptr;  // the camera the links were made on
 ShadowMapWorldPass gShadowWorldPass = nullptr;
+GAME_HOOK("ShadowMapWorldPass", gShadowWorldPass);
 
 bool ShadowMapHours() { return CClock::GetHours() >= 6 && CClock::GetHours() <= 21; }
 

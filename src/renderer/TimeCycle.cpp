@@ -15,6 +15,7 @@
 #include "src/core/Clock.h"
 #include "src/core/DebugLog.h"
 #include "src/core/FrontEndSettings.h"
+#include "src/core/HookRegistry.h"
 #include "src/renderer/Weather.h"
 #include "src/rw/RenderServices.h"
 #include "src/world/Zones.h"
@@ -204,6 +205,7 @@ bool CTimeCycle::LoadFromText(const char* text, size_t length)
 namespace {
 
 TimeCycleSunShadowSink gTimeCycleSunShadowSink = nullptr;
+GAME_HOOK("TimeCycleSunShadowSink", gTimeCycleSunShadowSink);
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "platform/rw/Engine.h"
 #include "src/core/Clock.h"
 #include "src/core/DebugLog.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/fakerw/fake.h"
@@ -52,6 +53,10 @@ namespace {
 
 WeatherServices gWeatherDefaultServices;
 WeatherServices* gWeatherServices = &gWeatherDefaultServices;
+GAME_HOOK_OBJECT("WeatherServices", WeatherServices, gWeatherServices, &gWeatherDefaultServices, Random, ScreenSize,
+                 Camera, Player, CurrentArea, NoRainZone, ProcessVerticalLine, FindGroundZFor3DCoord, AddParticle,
+                 RemoveAllParticlesOfKind, ParticleSinTable, ParticleCosTable, SunDirectionZ, RainStreakValue,
+                 RainStreakRaster, CreateAudioEntity, SetAudioEntityActive, QueueEntitySound);
 
 constexpr int16_t kWeatherTypeCount = 6;
 constexpr float kWeatherWindByType[kWeatherTypeCount] = {0.25f, 0.7f, 1.0f, 0.0f, 0.0f, 2.0f};

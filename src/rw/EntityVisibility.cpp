@@ -17,6 +17,7 @@
 #include "platform/rw/Clump.h"
 #include "src/camera/Camera.h"
 #include "src/core/DebugLog.h"
+#include "src/core/HookRegistry.h"
 #include "src/modelinfo/BaseModelInfo.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/SimpleModelInfo.h"
@@ -44,6 +45,10 @@ namespace {
 
 VisibilityServices gVisibilityDefaultServices;
 VisibilityServices* gVisibilityServices = &gVisibilityDefaultServices;
+GAME_HOOK_OBJECT("VisibilityServices", VisibilityServices, gVisibilityServices, &gVisibilityDefaultServices,
+                 CameraActiveMode, CameraLodMultiplier, CameraPedMultiplier, EntityRwObject, EntityKind,
+                 EntitySecondFlags, SetEntitySecondFlags, EntityModelIndex, RenderEntity, SkipVehiclesAndPeds,
+                 VehicleClass, VisibilityDistance, PlayerSkinTexture);
 
 }  // namespace
 

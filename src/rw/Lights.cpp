@@ -11,6 +11,7 @@
 
 #include "platform/rw/Clump.h"
 #include "platform/rw/Frame.h"
+#include "src/core/HookRegistry.h"
 #include "src/renderer/Weather.h"
 #include "src/rw/RenderServices.h"
 
@@ -27,6 +28,9 @@ namespace {
 
 RenderServices gLightsDefaultServices;
 RenderServices* gRenderServices = &gLightsDefaultServices;
+GAME_HOOK_OBJECT("RenderServices", RenderServices, gRenderServices, &gLightsDefaultServices, TimeCycleAmbient,
+                 TimeCycleObjectAmbient, TimeCycleDirectionalIntensity, TimeCycleSunDirection, TimeCycleFogColour,
+                 CameraInShelteredZone);
 
 RpLight* gLightAmbient = nullptr;
 RpLight* gLightDirectional = nullptr;

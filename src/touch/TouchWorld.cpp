@@ -9,6 +9,7 @@
 #include "netgame/NetServerFlags.h"
 #include "netgame/VoiceChat.h"
 #include "src/camera/Camera.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/PauseMenu.h"
 #include "src/core/PlayerInfo.h"
 
@@ -36,6 +37,14 @@ void TouchWorld::HoldGameForEditor(bool hold)
 namespace {
 TouchWorld gTouchDefaultWorld;
 TouchWorld* gTouchWorld = &gTouchDefaultWorld;
+GAME_HOOK_OBJECT("TouchWorld", TouchWorld, gTouchWorld, &gTouchDefaultWorld, PedExists, PedState, PedInVehicle,
+                 PedIsDriver, PedSwimming, PedCanFireNow, PedWeaponType, PedWeaponFireType, PedWeaponFlags,
+                 PedPlayingAppliedAnim, NearestEnterableVehicleType, LocalVehicleModel, LocalVehicleType,
+                 LocalVehicleSpeed, LocalVehicleNitroFitted, LocalVehicleNitroTimer, LocalVehicleFlagBits,
+                 LocalVehicleHydraulicsFitted, SetLocalVehicleDriveMode, SpeedometerDriveMode, FirstCameraMode,
+                 ActiveCameraMode, CarZoomLevel, CameraFollowsPlayer, NetGamePlaying, LocalPlayerSpectating,
+                 ServerMenuFlag, WeaponsBlocked, WeaponOverride, CannonFlag, CannonValue, MenuOverlay, VoiceChat,
+                 HoldGameForEditor);
 }  // namespace
 
 void TouchWorld_Set(TouchWorld* world) { gTouchWorld = world ? world : &gTouchDefaultWorld; }

@@ -12,6 +12,7 @@
 
 #include "platform/rw/Clump.h"
 #include "src/core/DebugLog.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/Random.h"
 #include "src/fakerw/fake.h"
 #include "src/modelinfo/ModelInfo.h"
@@ -19,6 +20,8 @@
 #include "src/vehicles/HandlingMgr.h"
 
 CAutomobileServices CAutomobile::ms_services;
+GAME_HOOK_TABLE("CAutomobile::ms_services", CAutomobileServices, CAutomobile::ms_services, touchControlsOn,
+                dragSteersCamera, steerDrag, pedAnimation, playerAirborneMs, cameraMode, playerRemoteVehicle, blowUp);
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "src/audio/DMAudio.h"
 #include "src/camera/Camera.h"
 #include "src/core/FireManager.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/PtrNode.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
@@ -35,6 +36,8 @@
 #include "streaming/Collision.h"
 
 CAutomobileDamageServices gAutomobileDamageEffects;
+GAME_HOOK_TABLE("CAutomobileDamageServices", CAutomobileDamageServices, gAutomobileDamageEffects, isOnScreen,
+                addParticle, cameraShake, setOnFire, carBlownUp, cameraPosition, bloodOn);
 
 void AutomobileDamageEffects_Reset() { gAutomobileDamageEffects = CAutomobileDamageServices{}; }
 

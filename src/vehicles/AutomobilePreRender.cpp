@@ -15,6 +15,7 @@
 
 #include "platform/rw/Core.h"
 #include "src/core/Clock.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/Matrix.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
@@ -31,6 +32,11 @@
 #include "src/vehicles/Tyre.h"
 
 CAutomobileEffectServices gAutomobileEffectServices;
+GAME_HOOK_TABLE("CAutomobileEffectServices", CAutomobileEffectServices, gAutomobileEffectServices,
+                registerEntityCorona, registerCorona, updateCoronaPosition, addPointLight, storeLightShadow,
+                drawDistanceFactor, cameraPosition, cameraLookDirection, addParticle, rainReaches, playerFirstPerson,
+                registerAntenna, storeVehicleShadow, addBrightLight, extendSkidMark, cameraFront, waterCannon,
+                tankShot, blowAwayRubbish, addCameraRainDrop, addSplashObject, queueHullWaterMask);
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "src/core/HookRegistry.h"
 #include "src/core/Timer.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Vehicle.h"
@@ -21,6 +22,7 @@
 
 CBuoyancy gBuoyancy;
 CWaterLevelQuery CBuoyancy::ms_water;
+GAME_HOOK_TABLE("CBuoyancy::ms_water", CWaterLevelQuery, CBuoyancy::ms_water, getWaterLevel, getWaterNormal);
 
 namespace {
 

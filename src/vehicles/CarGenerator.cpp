@@ -11,6 +11,7 @@
 #include "platform/rw/Core.h"
 #include "src/core/DebugLog.h"
 #include "src/core/GameSettings.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Pools.h"
 #include "src/core/Random.h"
@@ -33,6 +34,7 @@ uint32_t CCarGeneratorList::ms_count = 0;
 uint8_t CCarGeneratorList::ms_round = 0;
 int32_t CCarGeneratorList::ms_limitedUseCount = 0;
 CCarGeneratorServices gCarGeneratorServices;
+GAME_HOOK_TABLE("CCarGeneratorServices", CCarGeneratorServices, gCarGeneratorServices, isPointVisible);
 
 namespace {
 

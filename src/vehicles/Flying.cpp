@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "src/core/HookRegistry.h"
 #include "src/core/Pad.h"
 #include "src/core/Timer.h"
 #include "src/vehicles/HandlingMgr.h"
@@ -20,6 +21,7 @@
 #include "streaming/ColModel.h"
 
 CFlyingControlServices gFlyingControlServices;
+GAME_HOOK_TABLE("CFlyingControlServices", CFlyingControlServices, gFlyingControlServices, touchSwitchesBothOn);
 
 namespace {
 

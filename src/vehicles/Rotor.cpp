@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "src/core/HookRegistry.h"
 #include "src/core/PtrNode.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
@@ -24,6 +25,8 @@
 #include "streaming/Collision.h"
 
 CRotorServices gRotorServices;
+GAME_HOOK_TABLE("CRotorServices", CRotorServices, gRotorServices, rotorSpeed, pedColModel, pedIsAttached,
+                pedDirectionQuadrant, pedApplyDamage, bloodEnabled, isOnScreen, addParticle, washLight);
 
 namespace {
 

@@ -15,12 +15,15 @@
 
 #include "src/audio/DMAudio.h"
 #include "src/camera/Camera.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/Pad.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/vehicles/Vehicle.h"
 
 CFixedGunServices gFixedGunServices;
+GAME_HOOK_TABLE("CFixedGunServices", CFixedGunServices, gFixedGunServices, cameraMode, adjustTargetHeight,
+                fireVehicleShot, queueEntitySound);
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "src/audio/DMAudio.h"
 #include "src/core/DebugLog.h"
 #include "src/core/FireManager.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/Pools.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
@@ -30,6 +31,8 @@
 #include "streaming/ColPoint.h"
 
 CVehicleServices CVehicle::ms_services;
+GAME_HOOK_TABLE("CVehicle::ms_services", CVehicleServices, CVehicle::ms_services, updateTypeCounts, removeBlips,
+                pedLeaveVehicle, vehicleDeleted);
 int32_t CVehicle::ms_lawEnforcerCount;
 int32_t CVehicle::ms_dutyCount[2];
 

@@ -14,6 +14,7 @@
 
 #include "src/camera/Camera.h"
 #include "src/core/FireManager.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Pools.h"
 #include "src/core/Random.h"
@@ -33,6 +34,7 @@
 
 CVehicleAIState gVehicleAI;
 CVehicleAIServices gVehicleAIServices;
+GAME_HOOK_TABLE("CVehicleAIServices", CVehicleAIServices, gVehicleAIServices, isEntityInRecordList);
 uint8_t CarGenerators_ImmediateSpawnCount = 0;
 
 // 1. State, hooks and the game's connections -------------------------------------------

@@ -16,6 +16,7 @@
 #include "platform/rw/Frame.h"
 #include "platform/rw/Raster.h"
 #include "src/core/DebugLog.h"
+#include "src/core/HookRegistry.h"
 #include "src/fakerw/fake.h"
 #include "src/modelinfo/ClumpModelInfo.h"
 #include "src/modelinfo/ModelInfo.h"
@@ -33,6 +34,8 @@ CVehicleRenderState gVehicleRenderState;
 namespace {
 
 CVehicleAppearanceServices gVehicleAppearanceServices;
+GAME_HOOK_TABLE("CVehicleAppearanceServices", CVehicleAppearanceServices, gVehicleAppearanceServices,
+                renderPlateTexture, buildTonerTexture, setVehiclePipeline, glareView, registerCorona);
 
 rw::Clump* AppearanceClumpOf(const CVehicle& vehicle)
 {

@@ -9,6 +9,7 @@
 #include "src/vehicles/VehicleOccupants.h"
 
 #include "src/audio/DMAudio.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
@@ -271,6 +272,9 @@ void CVehicle::ProcessCarAlarm()
 namespace {
 
 CVehiclePedServices gVehiclePedServices;
+GAME_HOOK_TABLE("CVehiclePedServices", CVehiclePedServices, gVehiclePedServices, addDriverForVehicle, setObjective,
+                say, canTakeWeapon, giveWeapon, addAmmo, setDead, playerMaxHealth, playerMaxArmour,
+                raiseVehicleDamageStats, cameraInWeaponAimMode, playerShotsSpareParts);
 
 bool OccupantIsLocalPlayer(const CPed& ped)
 {

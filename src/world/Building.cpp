@@ -2,9 +2,12 @@
 
 #include <cmath>
 
+#include "src/core/HookRegistry.h"
 #include "src/core/Pools.h"
 #include "src/renderer/ParticleObject.h"
 #include "src/world/World.h"
+
+GAME_HOOK("CBuilding::ms_attachedVehicle", CBuilding::ms_attachedVehicle);
 
 CBuilding::CBuilding()
 {

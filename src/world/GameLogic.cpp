@@ -13,6 +13,7 @@
 #include "src/core/EventList.h"
 #include "src/core/FireManager.h"
 #include "src/core/Game.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/Pad.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Timer.h"
@@ -25,6 +26,7 @@
 #include "streaming/Streaming.h"
 
 CGameLogic::Services CGameLogic::ms_services{};
+GAME_HOOK_TABLE("CGameLogic::ms_services", CGameLogic::Services, CGameLogic::ms_services, clearArea, clearRecentVehicles);
 
 namespace {
 

@@ -17,6 +17,7 @@
 
 #include "src/audio/AudioManager.h"
 #include "src/core/DebugLog.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Pools.h"
 #include "src/renderer/Glass.h"
@@ -115,6 +116,8 @@ constexpr CObject::Services kObjectDefaultServices = {nullptr, nullptr, nullptr,
 }  // namespace
 
 CObject::Services CObject::ms_services = kObjectDefaultServices;
+GAME_HOOK_TABLE("CObject::ms_services", CObject::Services, CObject::ms_services, computeWaterForces, damageParticles,
+                spawnHydrantJet, scatterMoney, playScriptSound);
 
 void CObject::ResetServices() { ms_services = kObjectDefaultServices; }
 
@@ -621,6 +624,7 @@ void ObjectCollisionDamage(CPhysical* physical, float impulse)
 }  // namespace
 
 CPhysical::StaticObjectResponder CPhysical::ms_staticObjectResponse = ObjectStaticResponder;
+GAME_HOOK("CPhysical::ms_staticObjectResponse", CPhysical::ms_staticObjectResponse);
 
 void CObject::InstallCollisionHooks()
 {

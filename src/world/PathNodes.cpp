@@ -14,11 +14,13 @@
 #include <cstring>
 
 #include "src/core/DebugLog.h"
+#include "src/core/HookRegistry.h"
 #include "streaming/FileLoaderLinks.h"
 #include "streaming/FileMgr.h"
 
 CPathNodes ThePaths;
 CPathNodeServices CPathNodes::ms_services;
+GAME_HOOK_TABLE("CPathNodes::ms_services", CPathNodeServices, CPathNodes::ms_services, isSphereVisible, cameraPosition);
 bool CPathNodes::ms_drawRoadNodes = false;
 bool CPathNodes::ms_drawRoadLinks = false;
 bool CPathNodes::ms_drawPedNodes = false;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "src/core/HookRegistry.h"
 #include "src/core/PtrNode.h"
 #include "src/core/Rect.h"
 #include "src/core/Timer.h"
@@ -18,6 +19,7 @@
 #include "streaming/Collision.h"
 
 CPhysical::VehicleCollisionTimerReader CPhysical::ms_vehicleCollisionTimer = nullptr;
+GAME_HOOK("CPhysical::ms_vehicleCollisionTimer", CPhysical::ms_vehicleCollisionTimer);
 
 // 1. Construction and destruction ---------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "src/core/PtrNode.h"
+#include "src/core/HookRegistry.h"
 #include "src/modelinfo/SpecialModels.h"
 #include "src/core/Timer.h"
 #include "src/world/Physical.h"
@@ -25,6 +26,9 @@
 #include "streaming/SurfaceTable.h"
 
 CPhysicalCollisionHooks CPhysical::ms_collisionHooks;
+GAME_HOOK_TABLE("CPhysical::ms_collisionHooks", CPhysicalCollisionHooks, CPhysical::ms_collisionHooks, objectInfo,
+                objectApplyDamage, pedInfo, pedHitByVehicle, vehicleInfo, vehicleSetCollisionProcessed, vehicleInitTimers,
+                localPlayerPed, reportCollision);
 
 // 1. Reading the kinds through their hooks -----------------------------------------
 

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "src/core/Timer.h"
+#include "src/core/HookRegistry.h"
 #include "src/world/Physical.h"
 #include "streaming/ColPoint.h"
 
@@ -18,6 +19,11 @@ CPhysical::PedStandingOnReader CPhysical::ms_pedStandingOn = nullptr;
 CPhysical::PedIsPlayerReader CPhysical::ms_pedIsPlayer = nullptr;
 CPhysical::PedStateReader CPhysical::ms_pedState = nullptr;
 CPhysical::VehicleTrailerMassReader CPhysical::ms_vehicleTrailerMass = nullptr;
+GAME_HOOK("CPhysical::ms_vehicleType", CPhysical::ms_vehicleType);
+GAME_HOOK("CPhysical::ms_pedStandingOn", CPhysical::ms_pedStandingOn);
+GAME_HOOK("CPhysical::ms_pedIsPlayer", CPhysical::ms_pedIsPlayer);
+GAME_HOOK("CPhysical::ms_pedState", CPhysical::ms_pedState);
+GAME_HOOK("CPhysical::ms_vehicleTrailerMass", CPhysical::ms_vehicleTrailerMass);
 
 // 1. Shared helpers ----------------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "src/camera/Camera.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/Matrix.h"
 #include "src/core/Timer.h"
 #include "src/modelinfo/BaseModelInfo.h"
@@ -23,6 +24,7 @@ CPickups::Message CPickups::aMessages[CPickups::kMaxMessages];
 int16_t CPickups::NumMessages = 0;
 bool CPickups::ShowKillFrenzyPickups = true;
 CPickups::EffectServices CPickups::ms_effectServices{};
+GAME_HOOK_TABLE("CPickups::ms_effectServices", CPickups::EffectServices, CPickups::ms_effectServices, project, corona, shadow);
 
 // ---- 1. Tables ----
 

@@ -13,6 +13,7 @@
 #include "src/audio/DMAudio.h"
 #include "src/camera/Camera.h"
 #include "src/core/DebugLog.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/Pad.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Pools.h"
@@ -39,6 +40,7 @@ CVehicle* CPickups::ms_cameraVehicle = nullptr;
 CVector CPickups::ms_cameraPosition{0.0f, 0.0f, 0.0f};
 uint32_t CPickups::ms_cameraStart = 0;
 CPickups::Services CPickups::ms_services{};
+GAME_HOOK_TABLE("CPickups::ms_services", CPickups::Services, CPickups::ms_services, reportTaken, waterLevel);
 
 // ---- 1. Tables, special models and small helpers ----
 

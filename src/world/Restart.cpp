@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "src/core/DebugLog.h"
+#include "src/core/HookRegistry.h"
 #include "src/world/Zones.h"
 
 CVector CRestart::ms_hospitalPoints[kMaxRestartPoints];
@@ -14,6 +15,7 @@ CVector CRestart::ms_policePoints[kMaxRestartPoints];
 float CRestart::ms_policeHeadings[kMaxRestartPoints];
 uint16_t CRestart::ms_policeCount = 0;
 bool (*CRestart::ms_findNearestFootpathNode)(const CVector&, CVector*) = nullptr;
+GAME_HOOK("CRestart::ms_findNearestFootpathNode", CRestart::ms_findNearestFootpathNode);
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "src/core/DebugLog.h"
 #include "src/core/EventList.h"
 #include "src/core/FireManager.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Pools.h"
 #include "src/core/PtrNode.h"
@@ -28,6 +29,9 @@
 #include "src/world/World.h"
 
 CWorld::AreaEffectServices CWorld::ms_areaEffectServices;
+GAME_HOOK_TABLE("CWorld::ms_areaEffectServices", CWorld::AreaEffectServices, CWorld::ms_areaEffectServices,
+                blowUpExplosiveObject, glassReactToExplosion, pedKnockDown, pedSetSeekPosition, removeAllProjectiles,
+                detonateRemoteProjectiles, removeAllPermanentShadows, clearPickupsInRange, addEntityParticleEffects);
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "platform/rw/Clump.h"
 #include "src/animation/RpAnimBlend.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/PtrNode.h"
 #include "src/core/Timer.h"
 #include "src/world/Physical.h"
@@ -18,6 +19,8 @@
 // 1. Switches and start-up -----------------------------------------------------------
 
 CWorld::ProcessHooks CWorld::ms_processHooks;
+GAME_HOOK_TABLE("CWorld::ms_processHooks", CWorld::ProcessHooks, CWorld::ms_processHooks, dropStaleReferences, isOnScreen,
+                beginControl, endControl, placePed, afterPasses, updatePlayersAttachedObjects);
 bool CWorld::ms_secondControlPass = false;
 bool CWorld::ms_secondShiftPass = false;
 

@@ -11,6 +11,7 @@
 
 #include "platform/rw/Clump.h"
 #include "src/core/DebugLog.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/Pools.h"
 #include "src/core/Matrix.h"
 #include "src/core/PtrNode.h"
@@ -31,6 +32,7 @@ bool CWorld::ms_lineIncludesDeadPeds = false;
 bool CWorld::ms_lineIncludesRiders = false;
 bool CWorld::ms_lineIncludesWheels = false;
 CWorld::ObjectCreatorKindReader CWorld::ms_objectCreatorKind = nullptr;
+GAME_HOOK("CWorld::ms_objectCreatorKind", CWorld::ms_objectCreatorKind);
 
 // 1. Shared helpers -----------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "src/core/Clock.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/Pools.h"
 #include "src/core/Timer.h"
 #include "src/world/Building.h"
@@ -27,6 +28,7 @@ namespace {
 
 CVector ZonesOrigin() { return CVector(0.0f, 0.0f, 0.0f); }
 CZonesWorld gZonesWorld{ZonesOrigin, ZonesOrigin};
+GAME_HOOK_TABLE("CZonesWorld", CZonesWorld, gZonesWorld, getLocalPlayerPosition, getCameraPosition);
 
 constexpr int16_t kZoneInfoDefaults[kNumZoneInfoValues] = {10,  111, 222,  333, 444, 555, 666, 777,
                                                            888, 1000, 500, 1000, 50, 12, 0};

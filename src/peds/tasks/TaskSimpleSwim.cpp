@@ -20,6 +20,7 @@
 #include "src/animation/RpAnimBlend.h"
 #include "src/camera/Camera.h"
 #include "src/core/FrontEndSettings.h"
+#include "src/core/HookRegistry.h"
 #include "src/core/Pad.h"
 #include "src/core/Timer.h"
 #include "src/peds/Ped.h"
@@ -113,6 +114,7 @@ void SwimDecay(float& rate)
 }  // namespace
 
 bool (*CTaskSimpleSwim::ms_diveHeld)() = nullptr;
+GAME_HOOK("CTaskSimpleSwim::ms_diveHeld", CTaskSimpleSwim::ms_diveHeld);
 
 // 1. The in-water task -------------------------------------------------------------------
 

@@ -1,0 +1,311 @@
+// The game's wiring: which subsystem serves which. Every hook the game installs into
+// another subsystem's table, stage by stage in start-up order, then taken out at shutdown.
+// The hook tables register themselves (src/core/HookRegistry.h); the entries left at
+// their default are logged at the end of start-up.
+//
+// Sections:
+//   1. Start-up, stage by stage
+//   2. Shutdown
+//
+// Some subsystems install their own hooks into another's table when they start, and take
+// them out when they stop:
+//   - the peds' physics answers (CPed::Initialise; CPed::RemovePhysicsHooks below);
+//   - the objects' collision answers (WorldLists_Initialise); the objects' static-object
+//     response is the default of its hook;
+//   - the audio's collision sounds and the audio entities' owners (DMAudio::Initialise, when
+//     a sound device opens);
+//   - breakable glass's blast answer (CGlass::Initialise);
+//   - the radar's vehicle blips (CRadar::Initialise);
+//   - the touch layout's keyboard widgets (TouchLayout_Apply);
+//   - the custom pipelines' building and vehicle pipelines (CustomPipelines_Create,
+//     VehiclePipeline_Create);
+//   - the texture databases' texture lookup (TextureDatabaseRuntime::StartStreamingThread);
+//   - the net game's player, vehicle and pickup pools (while the net game exists);
+//   - the chat keyboard's line sink (when it opens).
+
+#include "src/core/GameWiring.h"
+
+#include "netgame/NetGame.h"
+#include "netgame/NetPlayerPool.h"
+#include "netgame/NetRemotePlayer.h"
+#include "netgame/NetVehiclePool.h"
+#include "src/audio/DMAudio.h"
+#include "src/camera/Cam.h"
+#include "src/camera/Camera.h"
+#include "src/core/ControllerConfig.h"
+#include "src/core/FrontEndSettings.h"
+#include "src/core/Game.h"
+#include "src/core/GameSettings.h"
+#include "src/core/PathNodeGame.h"
+#include "src/core/PickupEffectsGame.h"
+#include "src/core/PlayerInfo.h"
+#include "src/peds/Ped.h"
+#include "src/peds/PedStats.h"
+#include "src/peds/PlayerPed.h"
+#include "src/peds/PlayerPedServices.h"
+#include "src/peds/PlayerPedSpawn.h"
+#include "src/peds/Population.h"
+#include "src/peds/Weapon.h"
+#include "src/peds/WeaponTables.h"
+#include "src/renderer/ParticleObject.h"
+#include "src/renderer/Particle.h"
+#include "src/renderer/PreviewsAndLitterGame.h"
+#include "src/renderer/Renderer.h"
+#include "src/renderer/ShadowMap.h"
+#include "src/renderer/ShadowsAndCoronasGame.h"
+#include "src/renderer/TimeCycle.h"
+#include "src/renderer/WaterLevel.h"
+#include "src/renderer/WeatherGame.h"
+#include "src/touch/TouchWorld.h"
+#include "src/vehicles/AutomobileDamage.h"
+#include "src/vehicles/Bike.h"
+#include "src/vehicles/CarGenerator.h"
+#include "src/vehicles/HandlingMgr.h"
+#include "src/vehicles/Heli.h"
+#include "src/vehicles/Plane.h"
+#include "src/vehicles/Vehicle.h"
+#include "src/vehicles/VehicleAI.h"
+#include "src/vehicles/VehicleOccupants.h"
+#include "src/world/GameLogic.h"
+#include "src/world/Object.h"
+#include "src/world/Pickups.h"
+#include "src/world/References.h"
+#include "src/world/World.h"
+#include "src/world/Zones.h"
+#include "streaming/StreamingServices.h"
+
+namespace {
+
+void SetDrawDistanceFactor(float factor) { GameSettings::drawDistanceFactor = factor; }
+
+// The net game's ids shown by the renderer's debug labels.
+bool GameDebugLabelId(CEntity* entity, int32_t& id)
+{
+    if (!pNetGame)
+        return false;
+    if (entity->IsVehicle()) {
+        CNetVehiclePool* vehicles = pNetGame->GetVehiclePool();
+        const uint16_t found = vehicles ? vehicles->FindId(static_cast<CVehicle*>(entity)) : CNetVehiclePool::kNoId;
+        id = found;
+        return found != CNetVehiclePool::kNoId;
+    }
+    CNetPlayerPool* players = pNetGame->GetPlayerPool();
+    const CNetRemotePlayer* player = entity->IsPed() && players ? players->FindByPed(static_cast<CPed*>(entity)) : nullptr;
+    if (player)
+        id = player->GetId();
+    return player != nullptr;
+}
+
+// The objects players carry follow their bones: every remote player's ped, then the local one.
+void UpdatePlayersAttachedObjects()
+{
+    if (pNetGame)
+        if (CNetPlayerPool* players = pNetGame->GetPlayerPool())
+            for (uint32_t id = 0; id < CNetPlayerPool::kSlots; ++id)
+                if (CNetRemotePlayer* player = players->GetAt(id))
+                    if (CPlayerPed* ped = player->GetPed())
+                        ped->UpdateAttachedObjects();
+    if (CPlayerPed* local = GetLocalPlayerPed())
+        local->UpdateAttachedObjects();
+}
+
+}  // namespace
+
+// ---- 1. Start-up, stage by stage ----
+
+void GameWiring_Install(GameWiringStage stage)
+{
+    switch (stage) {
+    case GameWiringStage::Settings: {
+        // The settings files, read right after this, reach the game's draw distance, the
+        // audio's volumes, the camera's control mode and the controls' bindings.
+        SettingsFileLinks links = {};
+        links.setDrawDistanceFactor = SetDrawDistanceFactor;
+        links.setVolumeScales = DMAudio_SetVolumeScales;
+        links.setCameraControlMode = Camera_SetControlMode;
+        ControllerConfig_FillSettingsLinks(links);
+        Settings_SetLinks(links);
+        break;
+    }
+    case GameWiringStage::Renderer:
+        // The renderer's debug labels show the net game's ids; its weapon pass draws the
+        // peds' guns; the model snapshots, plates, toners and litter are drawn by the
+        // renderer; the shadow map draws the world.
+        CRenderer::ms_debugLabelId = GameDebugLabelId;
+        CRenderer::ms_renderPedWeapon = [](CEntity* ped) { static_cast<CPed*>(ped)->RenderWeapon(); };
+        PreviewsAndLitter_InstallGameServices(true);
+        ShadowMap_SetWorldPass(Game_RenderWorldEntities);
+        break;
+    case GameWiringStage::DataFiles: {
+        // The data files' vehicle and ped lines reach the handling and the ped data; car
+        // damage shakes the camera and sets fires.
+        HandlingMgr_InstallFileLoaderLink();
+        AutomobileDamageEffects_InstallGame();
+        PedData_InstallFileLoaderLink();
+        // The pads and the player's rules read the real local ped and its vehicle; the
+        // enter/exit button reaches the ped and the net game.
+        PlayerPed_InstallPlayerServices(true);
+        // The lights take the time cycle's colours; the weather reaches the camera, the
+        // player, particles and audio (before the weather's start makes its audio entity).
+        TimeCycle_InstallRenderServices();
+        Weather_InstallGameServices(true);
+        // The level change of world-driven streaming mutes and services the effects.
+        StreamingLinks audioLinks = Streaming_GetLinks();
+        audioLinks.setEffectsVolume = [](int32_t volume) {
+            DMAudio::Instance().SetEffectsVolume(uint32_t(volume < 0 ? 0 : volume));
+        };
+        audioLinks.serviceAudio = [] { DMAudio::Instance().Service(); };
+        Streaming_SetLinks(audioLinks);
+        break;
+    }
+    case GameWiringStage::Paths:
+        // The event list reaches the world's entities; the path graph and the peds' walks
+        // reach the camera and the nodes.
+        World_InstallEventListHooks();
+        PathNodes_InstallGameServices(true);
+        break;
+    case GameWiringStage::Particles:
+        // The particles read the clock, camera, weather and world, and effects of cars,
+        // rotors, explosions, weapons and ped damage make particles.
+        Particle_InstallGameServices(true);
+        Particle_InstallGameSeams(true);
+        break;
+    case GameWiringStage::VehicleAI:
+        VehicleAI_InstallGame(true);
+        CGameLogic::ms_services.clearRecentVehicles = ClearRecentVehicles;
+        break;
+    case GameWiringStage::Pickups:
+        // A parking meter knocked loose spills money pickups.
+        CObject::ms_services.scatterMoney = [](const CVector& at, int32_t amount) {
+            CPickups::ScatterMoney(amount, at.x, at.y, at.z);
+        };
+        // A knocked hydrant sprays for a while; out of range it is gone.
+        CObject::ms_services.spawnHydrantJet = [](const CVector& at) {
+            CParticleObject::SpawnAtPoint(POBJECT_FIRE_HYDRANT, at, true);
+        };
+        // A cleared area (a respawn's) loses its pickups, cars and peds.
+        CWorld::ms_areaEffectServices.clearPickupsInRange = CPickups::ClearPickupsInRange;
+        CGameLogic::ms_services.clearArea = CWorld::ClearArea;
+        Pickups_InstallEffectServices(true);
+        break;
+    case GameWiringStage::CarGenerators:
+        // The level's scene files bring the parked-car generators; a boat's is seen from
+        // further. Shots reach helicopters and planes.
+        CCarGeneratorList::InstallSceneLoader(true);
+        gCarGeneratorServices.isPointVisible = [](const CVector& at) { return gCamera.IsSphereVisible(at, 0.0f); };
+        CWeapon::ms_services.heliHitByShotLine = CHeli::HitByShotLine;
+        CWeapon::ms_services.heliSegmentNear = CHeli::TestSegmentNearHelis;
+        CWeapon::ms_services.heliPointNear = CHeli::TestPointNearHelis;
+        CWeapon::ms_services.planePointNear = CPlane::TestPointNearPlanes;
+        break;
+    case GameWiringStage::MapEffects:
+        // The map's particle effects: the models loaded now start their emitters when the
+        // map's effects are added, the others on their entity's first pre-render.
+        CWorld::ms_areaEffectServices.addEntityParticleEffects = [](CEntity* entity) {
+            entity->AddModelParticleEffects();
+        };
+        break;
+    case GameWiringStage::World: {
+        // The world's frame sweeps stale references and ends with the other players riding
+        // what they stand on and the focus player's rules; the zones follow the local
+        // player and the camera.
+        CWorld::ms_processHooks.dropStaleReferences = EntityReferences_PruneAll;
+        CWorld::ms_processHooks.afterPasses = [] {
+            if (CNetPlayerPool* players = pNetGame ? pNetGame->GetPlayerPool() : nullptr)
+                players->ApplyRemoteSurfing();
+            CPlayerInfo::Players[CPlayerInfo::FocusPlayer].Process();
+        };
+        CWorld::ms_processHooks.updatePlayersAttachedObjects = UpdatePlayersAttachedObjects;
+        CZonesWorld zones = {};
+        zones.getLocalPlayerPosition = GetLocalPlayerPosition;
+        zones.getCameraPosition = [] { return gCamera.GetPosition(); };
+        Zones_SetWorld(zones);
+        break;
+    }
+    case GameWiringStage::Water:
+        // Swimming, floating and splashing find the water; so do pickups and the camera.
+        WaterLevel_InstallBuoyancyQuery(true);
+        CPickups::ms_services.waterLevel = [](float x, float y, float z, float* level) {
+            return CWaterLevel::GetWaterLevel(level, false, x, y, z);
+        };
+        CCam::ms_water.level = [](const CVector& at, float* level) {
+            return CWaterLevel::GetWaterLevel(level, false, at.x, at.y, at.z);
+        };
+        CCam::ms_water.colour = [](float* rgb) {
+            for (int i = 0; i < 3; ++i)
+                rgb[i] = CTimeCycle::ms_current.water[i];
+        };
+        break;
+    case GameWiringStage::Peds:
+        TouchWorld_InstallGame(true);          // the touch controls read the local ped and its vehicle
+        CVehicle::InstallWorldHooks(true);     // the peds and the physics read vehicles' types and frames
+        CBike::InstallPedHooks(true);          // a rider the peds' damage throws falls off its bike
+        PlayerPed_InstallCameraServices(true);  // the camera follows the local player's ped
+        PlayerPed_InstallHudWorld(true);
+        break;
+    case GameWiringStage::Weapons:
+        PlayerPed_InstallWeaponServices(true);  // shots reach peds, vehicles and the player's record
+        WeaponTables_InstallServices(true);     // bullets, shots and projectiles fly; blasts reach objects and peds
+        break;
+    case GameWiringStage::Population: {
+        // Ambient vehicles ask the population for their drivers.
+        CVehiclePedServices services = VehiclePedServices_Get();
+        services.addDriverForVehicle = [](CVehicle* vehicle) { return CPopulation::AddPedInCar(vehicle, true); };
+        VehiclePedServices_Set(&services);
+        break;
+    }
+    case GameWiringStage::Shadows:
+        // Cars' lights, shadows and coronas, and the sun's shadow direction.
+        ShadowsAndCoronas_InstallGameServices(true);
+        break;
+    }
+}
+
+// ---- 2. Shutdown ----
+//
+// Kept until the process ends, installed again by the next start-up: the settings files'
+// links, the data files' handling and ped data links, car damage's effects, the streaming
+// links to audio, the event list's world, the renderer's debug labels, the objects' and
+// the area effects' pickups and particles, the game logic's cleared area, the population's
+// drivers.
+
+void GameWiring_UninstallRenderer()
+{
+    PreviewsAndLitter_InstallGameServices(false);
+    ShadowMap_SetWorldPass(nullptr);
+    TimeCycle_RemoveRenderServices();
+    ShadowsAndCoronas_InstallGameServices(false);
+}
+
+void GameWiring_UninstallGame()
+{
+    TouchWorld_InstallGame(false);
+    CPed::RemovePhysicsHooks();
+    PlayerPed_InstallCameraServices(false);
+    PlayerPed_InstallHudWorld(false);
+    PlayerPed_InstallWeaponServices(false);
+    WeaponTables_InstallServices(false);
+    PlayerPed_InstallPlayerServices(false);
+    Weather_InstallGameServices(false);
+    Particle_InstallGameSeams(false);
+    Particle_InstallGameServices(false);
+    WaterLevel_InstallBuoyancyQuery(false);
+    CPickups::ms_services.waterLevel = nullptr;
+    CCam::ms_water = CCam::WaterQuery{};
+    CWorld::ms_processHooks.dropStaleReferences = nullptr;
+    CWorld::ms_processHooks.afterPasses = nullptr;
+    CWorld::ms_processHooks.updatePlayersAttachedObjects = nullptr;
+    Zones_SetWorld(CZonesWorld{});
+    CVehicle::InstallWorldHooks(false);
+    CCarGeneratorList::InstallSceneLoader(false);
+    gCarGeneratorServices.isPointVisible = nullptr;
+    CWeapon::ms_services.heliHitByShotLine = nullptr;
+    CWeapon::ms_services.heliSegmentNear = nullptr;
+    CWeapon::ms_services.heliPointNear = nullptr;
+    CWeapon::ms_services.planePointNear = nullptr;
+    CBike::InstallPedHooks(false);
+    PathNodes_InstallGameServices(false);
+    VehicleAI_InstallGame(false);
+    Pickups_InstallEffectServices(false);
+    CGameLogic::ms_services.clearRecentVehicles = nullptr;
+}

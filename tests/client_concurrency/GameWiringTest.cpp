@@ -1,0 +1,215 @@
+// The client as the run command starts it (headless, the sample world, the test server's
+// spawn with the player seated in the sample car): the hook entries its start-up logs as
+// left at their default (--verbose) are exactly the ones listed here, each with why. A
+// change that connects a hook takes its entry out of the list; one that adds a hook the
+// game leaves at its default lists it with its reason. docs/hook-registry.md.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/ClientProgramRuns.h"
+
+namespace {
+
+using namespace clientruns;
+
+constexpr const char* kNotWiredYet = "not wired yet";
+constexpr const char* kGamesOwn = "a seam for tests: its default is the game's own";
+constexpr const char* kGoreAlwaysOn = "gore is always on, which is the default";
+constexpr const char* kNoCraneRecords = "the game keeps no crane records (CraneList.h): nothing is ever tracked";
+constexpr const char* kNoLooseTextures = "textures come from the dictionaries and the texture databases, never from "
+                                         "loose files";
+
+// A table's entries left at their default ({} for a table of one hook, {"*"} for every
+// entry of the table).
+struct LeftAtDefault {
+    const char* table;
+    std::vector<const char*> entries;
+    const char* reason;
+};
+
+const std::vector<LeftAtDefault> kLeftAtDefault = {
+    // ---- Not wired yet: the running game should install these ----
+    {"AudioLineOfSight", {}, kNotWiredYet},
+    {"CameraServices", {"LineOfSightHit", "LocalPlayerSpectating", "PedCounterByte", "PedEntryVehicle",
+     "PedIsAttached", "PedMayEnter", "PedRunsSimpleTask3", "PedSimpleTask2", "PedTargetPed", "PedWeaponFlagBit1",
+     "PlayFrontEndSound", "SetSoundVolumes", "WaterHeightForCamera", "WorldCurrentAreaFlags", "WorldSphereTest"},
+     kNotWiredYet},
+    {"CAutomobile::ms_services", {"cameraMode", "dragSteersCamera", "pedAnimation", "playerAirborneMs",
+     "playerRemoteVehicle", "steerDrag", "touchControlsOn"}, kNotWiredYet},
+    {"CAutomobileDamageServices", {"bloodOn", "cameraPosition", "carBlownUp", "isOnScreen"}, kNotWiredYet},
+    {"CAutomobileEffectServices", {"addPointLight", "cameraFront", "cameraLookDirection", "rainReaches",
+     "registerAntenna", "tankShot"}, kNotWiredYet},
+    {"CFixedGunServices", {"adjustTargetHeight", "cameraMode", "fireVehicleShot", "queueEntitySound"},
+     kNotWiredYet},
+    {"CFlyingControlServices", {"touchSwitchesBothOn"}, kNotWiredYet},
+    {"CObject::ms_services", {"computeWaterForces", "damageParticles"}, kNotWiredYet},
+    {"CPed::ms_aimServices", {"cameraAimOption"}, kNotWiredYet},
+    {"CPedDamageServices", {"carDriverHurt"}, kNotWiredYet},
+    {"CPhysical::ms_collisionHooks", {"localPlayerPed", "vehicleInfo", "vehicleSetCollisionProcessed"},
+     kNotWiredYet},
+    {"CPhysical::ms_vehicleCollisionTimer", {}, kNotWiredYet},
+    {"CPhysical::ms_vehicleTrailerMass", {}, kNotWiredYet},
+    {"CRotorServices", {"bloodEnabled", "isOnScreen", "pedApplyDamage", "pedColModel", "pedDirectionQuadrant",
+     "pedIsAttached", "rotorSpeed", "washLight"}, kNotWiredYet},
+    {"CustomPipelineServices", {"IsLateRoundPart", "MaterialReflection", "VehicleReflectionTexture"},
+     kNotWiredYet},
+    {"CVehicleAppearanceServices", {"glareView", "registerCorona", "setVehiclePipeline"}, kNotWiredYet},
+    {"CVehiclePedServices", {"addAmmo", "cameraInWeaponAimMode", "canTakeWeapon", "giveWeapon", "playerMaxArmour",
+     "playerMaxHealth", "playerShotsSpareParts", "raiseVehicleDamageStats", "say", "setDead"}, kNotWiredYet},
+    {"CWeapon::ms_services", {"aimRay", "cameraAimFlagSet", "cameraFirstPersonLook", "cameraMode", "cameraView",
+     "fastReload", "netObjectNear", "playerControlledCamera"}, kNotWiredYet},
+    {"CWorld::ms_areaEffectServices", {"pedSetSeekPosition", "removeAllPermanentShadows"}, kNotWiredYet},
+    {"CWorld::ms_objectCreatorKind", {}, kNotWiredYet},
+    {"CWorld::ms_processHooks", {"isOnScreen"}, kNotWiredYet},
+    {"DebugDrawServices", {"FontIdentityMap", "SetFontState"}, kNotWiredYet},
+    {"FireServices", {"AddParticle", "AddPointLight", "EntityFlag", "EntityKind", "EntityPosition", "FireOf",
+     "IsCarOrBikeModel", "IsGameLogicHoldingVehicle", "IsPlayerPed", "LocalPlayerPed", "PedApplyDamage",
+     "PedCanBeSetOnFire", "PedClearFleeTarget", "PedClearFollowPath", "PedClearSecondFlagBit4",
+     "PedClearSecondaryState", "PedIsActiveState", "PedOnNearFire", "PedRestoreAfterFire", "PedSetFleeEndTime",
+     "PedSetFleeFromEntity", "PedSetMoveState", "PedSetReaction", "PedSetSeekPosition", "PedSetWanderPath",
+     "PedState", "PedUpdateMoveAnim", "PedVehicle", "RegisterReference", "SetEntityFlag", "SetFireOf",
+     "SetPedState", "SetVehicleHealth", "StoreStaticShadow", "VehicleApplyWeaponDamage", "VehicleEngineStatus",
+     "VehicleFirePoint", "VehicleOnCatchFire", "VehicleStatus"}, kNotWiredYet},
+    {"HudWorld", {"AimSpread", "LaserDot"}, kNotWiredYet},
+    {"PlayerServices", {"ClearVehicleStatusBits", "DebugFocusPoint", "FixedFocusPoint", "MarkFocusVehicle",
+     "PathDensityFactor", "PedMarkTouchingVehicle", "ReleaseRemoteTarget", "RespawnCameraBack", "RespawnFadeOut",
+     "RespawnRefreshWorld", "VehicleRequestExit"}, kNotWiredYet},
+    {"RendererServices", {"LevelListFlag", "LevelMode", "LocalPlayerVehicle"}, kNotWiredYet},
+    {"SettingsFileLinks", {"enableDebugTextLine"}, kNotWiredYet},
+    {"StreamingLinks", {"clearModelMissing", "deleteEntityRwObject", "forEachSectorEntity", "getCurrentArea",
+     "getPlayerPosition", "isEntityInDrawRange", "isModelMissing", "islandMode", "removeObjectsOfModel",
+     "stopPadVibration"}, kNotWiredYet},
+    {"TouchEventBarServices", {"BonePosition", "BoundingCorners", "CameraPosition", "DrawRingSegment",
+     "FindPedsInRange", "HudScaledHeight", "IsInVehicle", "IsLineOfSightClear", "IsPlayerPed", "IsVisible",
+     "LocalPed", "NetPlayerIdOfPed", "PedPosition", "ProjectToScreen", "WidgetsOnTouchEnded"}, kNotWiredYet},
+    {"TouchWorld", {"LocalPlayerSpectating"}, kNotWiredYet},
+    {"VisibilityServices", {"CameraPedMultiplier", "PlayerSkinTexture", "VehicleClass", "VisibilityDistance"},
+     kNotWiredYet},
+    {"WeatherServices", {"RainStreakRaster"}, kNotWiredYet},
+
+    // ---- Seams whose default is the game's own: tests give their own ----
+    {"CameraServices", {"CeilingZ", "EntityOnScreen", "GroundZ", "LineOfSightClear", "ObjectsAndDummiesInRange",
+     "SphereTouchesWorld", "WorldCeilingTest", "WorldLineTest"}, kGamesOwn},
+    {"CAnimManager::BlockRemover", {}, kGamesOwn},
+    {"CAnimManager::GroupClumpSource", {}, kGamesOwn},
+    {"CAutomobile::ms_services", {"blowUp"}, kGamesOwn},
+    {"CObject::ms_services", {"playScriptSound"}, kGamesOwn},
+    {"CPed::ms_aimServices", {"weaponFlags"}, kGamesOwn},
+    {"CPedDamageServices", {"reactToAttack"}, kGamesOwn},
+    {"CPhysical::ms_staticObjectResponse", {}, kGamesOwn},
+    {"CRubbishWorld", {"*"}, kGamesOwn},
+    {"CVehiclePedServices", {"setObjective"}, kGamesOwn},
+    {"DebugDrawServices", {"DrawLine3D", "PrintDebugText", "SetRenderState"}, kGamesOwn},
+    {"FileLoaderLinks", {"*"}, kGamesOwn},
+    {"HudWorld", {"Camera", "Money", "ShowHudSetting", "WantedLevel"}, kGamesOwn},
+    {"NetGameServices", {"*"}, kGamesOwn},
+    {"PedCommentSink", {}, kGamesOwn},
+    {"PedFootstepSink", {}, kGamesOwn},
+    {"PlayerServices", {"HoldWidgetStillMs", "SwipeModeFlags", "SwipeWidget", "TouchLayoutControlMode",
+     "WidgetGetInput", "WidgetGetRect", "WidgetGetTouchCount", "WidgetGetTouchFlag", "WidgetGetValue",
+     "WidgetIsDoubleTapped", "WidgetWasPressed"}, kGamesOwn},
+    {"RendererServices", {"CameraView", "CurrentArea", "CurrentLevel", "FrameCounter", "Hour", "IsEntityOccluded",
+     "IsEntityOnScreen", "IsEntityOnScreenComplex", "IsModelLoaded", "PendingRequests", "RequestModel",
+     "StreamingDisabled"}, kGamesOwn},
+    {"SpeedometerWorld", {"*"}, kGamesOwn},
+    {"StreamingLinks", {"deleteFarAwayObjects", "getCamera", "handleLevelChange", "loadSplash",
+     "requestModelsAround", "setClump"}, kGamesOwn},
+    {"TextLabelWorld", {"*"}, kGamesOwn},
+    {"TouchWorld", {"ActiveCameraMode", "CameraFollowsPlayer", "CannonFlag", "CannonValue", "CarZoomLevel",
+     "FirstCameraMode", "HoldGameForEditor", "MenuOverlay", "NetGamePlaying", "ServerMenuFlag", "VoiceChat",
+     "WeaponOverride", "WeaponsBlocked"}, kGamesOwn},
+    {"VisibilityServices", {"CameraActiveMode", "CameraLodMultiplier"}, kGamesOwn},
+    {"WeaponSoundAtSink", {}, kGamesOwn},
+    {"WeatherServices", {"Random", "ScreenSize"}, kGamesOwn},
+
+    // ---- Left at their default by what the game does ----
+    {"CPedDamageServices", {"goreOn"}, kGoreAlwaysOn},
+    {"CVehicleAIServices", {"isEntityInRecordList"}, kNoCraneRecords},
+    {"rw::Texture::setReadCallback", {}, kNoLooseTextures},
+};
+
+// "table.entry" (or "table") of every line the start-up logs.
+std::set<std::string> LoggedDefaults(const std::string& log, bool* counted)
+{
+    std::set<std::string> names;
+    const std::string prefix = "[Debug]: hooks at their default: ";
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("[Debug]: hooks: ", 0) == 0)
+            *counted = true;
+        if (line.rfind(prefix, 0) != 0)
+            continue;
+        const std::string rest = line.substr(prefix.size());
+        const size_t colon = rest.find(": ");
+        if (colon == std::string::npos) {
+            names.insert(rest);
+            continue;
+        }
+        std::istringstream entries(rest.substr(colon + 2));
+        for (std::string entry; entries >> entry;)
+            names.insert(rest.substr(0, colon) + "." + entry);
+    }
+    return names;
+}
+
+TEST(Client, LeavesNoHookAtItsDefaultButTheListedOnes)
+{
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--spawn", "20,0,-20,1,0", "--vehicle", "400,3,-20,1,0,0"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+    const clienttest::TempHome temp{"client-wiring-test"};
+    WriteSampleWorldHome(temp.path());
+    // The null sound device, as the test runs have it: the audio's own hooks go in only
+    // when a device opens.
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    const std::string output = (temp.path() / "client.log").string();
+    const std::string serverArg = "127.0.0.1:" + std::to_string(port);
+    RunClientProgram({CLIENT_PATH, "--headless", "--size", "320x180", "--frames", "60", "--nick", "Wiring_Tester",
+                      "--data-home", temp.path().c_str(), "--server", serverArg.c_str(), "--verbose", nullptr},
+                     output);
+    std::ifstream file(output);
+    const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    bool counted = false;
+    const std::set<std::string> logged = LoggedDefaults(log, &counted);
+    ASSERT_TRUE(counted) << "the start-up logs no count of the hook entries:\n" << log;
+
+    std::map<std::string, const char*> listed;  // "table.entry" or "table" -> reason
+    std::set<std::string> wholeTables;
+    for (const LeftAtDefault& left : kLeftAtDefault) {
+        if (left.entries.empty())
+            listed[left.table] = left.reason;
+        for (const char* entry : left.entries) {
+            if (std::string(entry) == "*")
+                wholeTables.insert(left.table);
+            else
+                listed[std::string(left.table) + "." + entry] = left.reason;
+        }
+    }
+    for (const std::string& name : logged) {
+        const std::string table = name.substr(0, name.find('.'));
+        EXPECT_TRUE(listed.count(name) || wholeTables.count(table))
+            << name << " is left at its default: install it in the game's wiring, or list it here with why";
+    }
+    for (const auto& [name, reason] : listed)
+        EXPECT_TRUE(logged.count(name)) << name << " (" << reason
+                                        << ") is listed, but the running game installs it: take it out of the list";
+    for (const std::string& table : wholeTables) {
+        const bool any = std::any_of(logged.begin(), logged.end(),
+                                     [&](const std::string& name) { return name.rfind(table + ".", 0) == 0; });
+        EXPECT_TRUE(any) << table << " is listed whole, but the running game installs all of it";
+    }
+}
+
+}  // namespace
