@@ -1609,7 +1609,7 @@ TEST_F(NetVehicles, TheServersExplosionPushesAndHurtsTheLocalPlayersCarInItsRang
     BitStream refused;
     TestWorld_WriteExplosion(refused, std::nanf(""), -45.0f, 5.5f, 8, -1.0f);
     Send(RPC_EXPLOSION, refused);
-    EXPECT_EQ(LogLines("explosion refused"), 1);
+    EXPECT_EQ(LogLines("RPC_EXPLOSION: place of nan"), 1);
     EXPECT_FLOAT_EQ(car->m_health, 1000.0f);
 
     // A medium blast (radius 10, force 150) five units behind the car: the whole blast.
