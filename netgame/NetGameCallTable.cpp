@@ -1,6 +1,7 @@
 // The server's calls whose handlers belong to subsystems still to come: each is
 // decoded in full against its layout, with bounds (a short block, an id beyond
-// its pool or an over-long text is refused with a log line), and the decoded
+// its pool, an over-long text or a number outside its kind's range, NetRanges.h, is
+// refused with a log line before anything of the call is applied), and the decoded
 // fields are handed to NetGame_PendingServerCall until its handler lands. The
 // show-dialog call has its handler here: the decoded dialog goes to the app; the
 // camera calls go to the game camera; the text-draw, label and screen-text calls go
