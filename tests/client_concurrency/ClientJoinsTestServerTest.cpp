@@ -63,11 +63,27 @@ bool Logged(const std::string& text)
     return gLog->text.find(text) != std::string::npos;
 }
 
+int LoggedCount(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(gLog->mutex);
+    int n = 0;
+    for (size_t at = gLog->text.find(text); at != std::string::npos; at = gLog->text.find(text, at + 1))
+        ++n;
+    return n;
+}
+
 TEST(Client, JoinsTheTestServerProgramAndIsSpawned)
 {
     TestServerProcess server;
-    // After the spawn a chat line "A", byte 0x98 (no Windows-1251 character), "B" in white.
-    ASSERT_TRUE(server.Start({"--call", "93:ffffffff03000000419842"}));
+    // Weather 8 of the time cycle's 22. After the spawn a chat line "A", byte 0x98 (no
+    // Windows-1251 character), "B" in white; player 12 joins with a name of 30 bytes, longer
+    // than a player's 24; map icon 3 with radar sprite 255; a checkpoint of size -5.
+    std::string joined = "137:0c0000000000001e";  // id 12, two unused fields, the length
+    for (int i = 0; i < 30; ++i)
+        joined += "6e";
+    ASSERT_TRUE(server.Start({"--weather", "8", "--call", "93:ffffffff03000000419842", "--call", joined, "--call",
+                              "56:03000000000000000000000000ffffffffff01", "--call",
+                              "107:0000000000000000000000000000a0c0"}));
     const std::string listening = "testserver: listening on 127.0.0.1:";
     ASSERT_TRUE(server.WaitFor(listening, std::chrono::seconds(20))) << server.output;
     ASSERT_TRUE(server.WaitFor("\n", std::chrono::seconds(5)));
@@ -111,11 +127,19 @@ TEST(Client, JoinsTheTestServerProgramAndIsSpawned)
     EXPECT_TRUE(Logged("chat: Соединено. Подготовка к игре..."));
     // The undefined byte is dropped from the chat line, not shown as a stand-in sign.
     const auto chatDeadline = Clock::now() + std::chrono::seconds(20);
-    while (Clock::now() < chatDeadline && !Logged("chat: A")) {
+    while (Clock::now() < chatDeadline && !(Logged("chat: A") && Logged("RPC_CHECKPOINT_SET"))) {
         ASSERT_TRUE(app->runFrame());
         link.Poll();
     }
     EXPECT_TRUE(Logged("chat: AB\n"));
+    // The weather and the joined player are taken; the sprite and the size beyond their
+    // ranges are refused, one line each.
+    EXPECT_FALSE(Logged("weather 8 unknown"));
+    EXPECT_FALSE(Logged("RPC_PLAYER_JOINED"));
+    EXPECT_EQ(LoggedCount("RPC_MAP_ICON_SET"), 1);
+    EXPECT_EQ(LoggedCount("RPC_MAP_ICON_SET: map icon of 255 outside 0 to 63; refused"), 1);
+    EXPECT_EQ(LoggedCount("RPC_CHECKPOINT_SET"), 1);
+    EXPECT_EQ(LoggedCount("RPC_CHECKPOINT_SET: size of -5 outside"), 1);
     EXPECT_EQ(NetGame_GetProgress().state, NETSTATE_CONNECTED);
     EXPECT_EQ(link.summary(), "in the game on " + address->text());
     // And from the server's side: the right answer, the nickname, the spawn.
@@ -273,8 +297,9 @@ void DriveTheSampleCarNorth(const std::vector<std::string>& calls)
         Skel_PostKey(0, 'W');
         EXPECT_GE(last[1] - start[1], 5.0f) << "driven north";
         EXPECT_NEAR(last[0], start[0], 1.5f) << "straight on";
+        // Every record a place on the sample world's ground, near where the car was made.
         for (const auto& p : DriverPositions(server.output))
-            EXPECT_TRUE(std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]) && std::fabs(p[2]) < 100.0f)
+            EXPECT_TRUE(std::fabs(p[0]) < 100.0f && std::fabs(p[1]) < 100.0f && std::fabs(p[2]) < 100.0f)
                 << p[0] << "," << p[1] << "," << p[2];
         app.reset();
     }
@@ -296,6 +321,14 @@ TEST(Client, ACarTunedByTheServerBeyondItsRangeKeepsDriving)
 {
     if (!RunsItselfInAChild("Client.ACarTunedByTheServerBeyondItsRangeKeepsDriving"))
         DriveTheSampleCarNorth({"167:010001caf24971"});
+}
+
+// The server sets the driven car's speed to 1e30 northwards (the vehicle velocity call): the
+// call is refused, and the car stays where it was made until it is driven.
+TEST(Client, ACarThrownByTheServerBeyondItsSpeedsStaysInTheWorld)
+{
+    if (!RunsItselfInAChild("Client.ACarThrownByTheServerBeyondItsSpeedsStaysInTheWorld"))
+        DriveTheSampleCarNorth({"91:0000000000caf2497100000000"});
 }
 
 }  // namespace
