@@ -7,7 +7,6 @@
 #include "netgame/NetRemotePlayer.h"
 #include "netgame/NetVehiclePool.h"
 #include "src/audio/AudioStreaming.h"
-#include "src/core/DebugLog.h"
 #include "src/core/PlayerInfo.h"
 #include "src/peds/PlayerPed.h"
 #include "src/vehicles/Vehicle.h"
@@ -32,15 +31,13 @@ CEntity* VehicleTarget(uint32_t id)
     return vehicles ? vehicles->GetAt(id) : nullptr;
 }
 
+// The decoder has bounded the point to the world.
 bool ReadPoint(const NetCallFields& f, size_t at, CVector* out)
 {
     if (f.values.size() < at + 3)
         return false;
-    const float x = NetGame_FieldFloat(f.values[at]), y = NetGame_FieldFloat(f.values[at + 1]),
-                z = NetGame_FieldFloat(f.values[at + 2]);
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
-        return false;
-    *out = CVector(x, y, z);
+    *out = CVector(NetGame_FieldFloat(f.values[at]), NetGame_FieldFloat(f.values[at + 1]),
+                   NetGame_FieldFloat(f.values[at + 2]));
     return true;
 }
 
@@ -54,19 +51,13 @@ void NetGame_OnAudioStreamPlay(const NetCallFields& f)
         return;
     const int32_t id = int32_t(f.values[0]);
     const int32_t offset = int32_t(f.values[1]);
-    float volume = NetGame_FieldFloat(f.values[2]);
-    if (!std::isfinite(volume)) {
-        DebugLog("[Error]: net game: RPC_AUDIO_STREAM_PLAY: a volume that is not a number; call ignored\n");
-        return;
-    }
+    const float volume = NetGame_FieldFloat(f.values[2]);
     const bool positioned = f.values[3] != 0;
     const uint32_t kind = positioned && f.values.size() > 4 ? f.values[4] : 0xFFu;
     const char* name = f.texts[0].c_str();
     CVector point(0, 0, 0);
-    if (positioned && kind == 0 && !ReadPoint(f, 5, &point)) {
-        DebugLog("[Error]: net game: RPC_AUDIO_STREAM_PLAY: a point that is not a number; call ignored\n");
+    if (positioned && kind == 0 && !ReadPoint(f, 5, &point))
         return;
-    }
     if (CAudioStream* old = streaming->FindStream(id))
         streaming->RemoveStream(old);
     CEntity* target = nullptr;
@@ -125,10 +116,6 @@ void NetGame_OnAudioStreamControl(const NetCallFields& f)
     case 2:
     case 3: {
         const float value = NetGame_FieldFloat(arg);
-        if (!std::isfinite(value)) {
-            DebugLog("[Error]: net game: RPC_AUDIO_STREAM_CONTROL: a value that is not a number; call ignored\n");
-            return;
-        }
         if (action == 2)
             stream->SetVolume(value);
         else
@@ -139,8 +126,6 @@ void NetGame_OnAudioStreamControl(const NetCallFields& f)
         CVector point;
         if (ReadPoint(f, 2, &point))
             stream->Set3dPosition(point);
-        else
-            DebugLog("[Error]: net game: RPC_AUDIO_STREAM_CONTROL: a point that is not a number; call ignored\n");
         break;
     }
     case 5:

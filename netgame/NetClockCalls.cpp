@@ -13,7 +13,8 @@ uint32_t* NetGame_PlayerColours()
 
 void NetGame_OnClockCall(uint8_t id, const NetCallFields& fields)
 {
-    // The decoder has checked each layout's length and bounded the player ids.
+    // The decoder has checked each layout's length and bounded the player ids, the hour,
+    // the minute and the weather.
     const std::vector<uint32_t>& v = fields.values;
     switch (id) {
     case RPC_SET_WEATHER:

@@ -284,6 +284,9 @@ void NetGame_OnPlayerList(const NetCallFields& fields);
 // text), decoded, to the text-draw and label pools.
 void NetGame_OnTextDrawCall(uint8_t id, const NetCallFields& fields);
 void NetGame_OnLabelCall(uint8_t id, const NetCallFields& fields);
+// The 63-byte text-draw record with its sizes and places within their ranges
+// (NetRanges.h); else false with one log line.
+bool NetTextDrawRecord_Check(const std::string& bytes);
 // The server's timed screen text (decoded), converted for display, to its style's slot.
 void NetGame_OnScreenText(const NetCallFields& fields);
 struct RpcParameters;

@@ -1,6 +1,7 @@
 // The server's calls whose handlers belong to subsystems still to come: each is
 // decoded in full against its layout, with bounds (a short block, an id beyond
-// its pool or an over-long text is refused with a log line), and the decoded
+// its pool, an over-long text or a number outside its kind's range, NetRanges.h, is
+// refused with a log line before anything of the call is applied), and the decoded
 // fields are handed to NetGame_PendingServerCall until its handler lands. The
 // show-dialog call has its handler here: the decoded dialog goes to the app; the
 // camera calls go to the game camera; the text-draw, label and screen-text calls go
@@ -10,6 +11,7 @@
 // whose layout depends on their own fields (a decoder function per call); the
 // table; registration.
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -17,12 +19,14 @@
 #include <vector>
 
 #include "hud/ChatLog.h"
+#include "hud/TextDraw.h"
 #include "netgame/LocalPlayerView.h"
 #include "netgame/NetGame.h"
 #include "netgame/NetGameServices.h"
 #include "netgame/NetIds.h"
 #include "netgame/NetObjectPools.h"
 #include "netgame/NetPlayerPool.h"
+#include "netgame/NetRanges.h"
 #include "netgame/NetRemotePlayer.h"
 #include "netgame/NetServerFlags.h"
 #include "netgame/NetTextPools.h"
@@ -72,18 +76,60 @@ public:
     bool U8(uint32_t* value = nullptr) { return Unsigned(8, value); }
     bool U16(uint32_t* value = nullptr) { return Unsigned(16, value); }
     bool U32(uint32_t* value = nullptr) { return Unsigned(32, value); }
+    // A float the handler does not use: any bits.
     bool F32() { return Unsigned(32); }
     bool Bit(uint32_t* value = nullptr) { return Unsigned(1, value); }
     // A length or other field that is not kept.
     bool Length(int width, uint32_t* value) { return Read(width, value); }
     // A value taken from inside a raw field.
     void Keep(uint32_t value) { fields->values.push_back(value); }
-    bool Floats(int count)
+
+    // A float of the range's kind, kept as its bits: one that is not a number or lies
+    // outside the range is refused.
+    bool Float(const NetRange& range)
+    {
+        uint32_t bits = 0;
+        if (!Read(32, &bits))
+            return false;
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!range.Holds(value)) {
+            if (Stop())
+                NetRange_LogRefusal(name, range, value);
+            return false;
+        }
+        fields->values.push_back(bits);
+        return true;
+    }
+    bool Floats(int count, const NetRange& range)
     {
         for (int i = 0; i < count; ++i)
-            if (!F32())
+            if (!Float(range))
                 return false;
         return true;
+    }
+    // A whole number of the given width within the range.
+    bool Int(int width, const NetIntRange& range, uint32_t* value = nullptr)
+    {
+        uint32_t v = 0;
+        if (!Read(width, &v))
+            return false;
+        if (!range.Holds(v)) {
+            if (Stop())
+                NetRange_LogRefusal(name, range, v);
+            return false;
+        }
+        fields->values.push_back(v);
+        if (value)
+            *value = v;
+        return true;
+    }
+    // A check of a value decoded from inside a raw field (a record's own reader logs).
+    bool Accept(bool held)
+    {
+        if (!held)
+            Stop();
+        return held;
     }
 
     // An id of the given width that must index a pool of poolSize slots.
@@ -236,11 +282,12 @@ private:
 
 // ---- Fixed layouts ----
 
-// Tokens: u8 u16 u32 s32 f32 bit; bN (N raw bytes); sN/M (text with an N-bit
-// length, refused above M bytes); sN<M (text read whole, cut to M bytes); hN
-// (Huffman text into an N-byte buffer); pool ids: player vehicle pickup32 label
-// textdraw zone ped object icon8 player32 vehicle32 (u16, or u32/u8 as named,
-// below the pool's size).
+// Tokens: u8 u16 u32 s32 bit; f32 (a float the handler does not use); bN (N raw bytes);
+// sN/M (text with an N-bit length, refused above M bytes); sN<M (text read whole, cut to M
+// bytes); hN (Huffman text into an N-byte buffer); pool ids: player vehicle pickup32 label
+// textdraw zone ped object icon8 player32 vehicle32 (u16, or u32/u8 as named, below the
+// pool's size); textdrawrecord (the 63-byte text-draw record, its sizes and places
+// bounded); and the numbers with a range of their own, below.
 struct PoolBound {
     const char* token;
     int bits;
@@ -255,6 +302,33 @@ const PoolBound kPools[] = {
     {"icon8", 8, kNetMapIconSlots},
 };
 
+// The server's numbers by kind (their ranges: NetRanges.h). Floats are 32 bits; whole
+// numbers have the width given.
+struct RangedToken {
+    const char* token;
+    const NetRange* range;
+    const NetIntRange* whole;
+    int bits;
+};
+const RangedToken kRangedTokens[] = {
+    {"place", &kNetPlace, nullptr, 32},
+    {"angle", &kNetDegrees, nullptr, 32},
+    {"speed", &kNetSpeed, nullptr, 32},
+    {"offset", &kNetOffset, nullptr, 32},
+    {"glide", &kNetGlideSpeed, nullptr, 32},
+    {"health", &kNetHealth, nullptr, 32},
+    {"distance", &kNetDistance, nullptr, 32},
+    {"size", &kNetSize, nullptr, 32},
+    {"radius", &kNetRadius, nullptr, 32},
+    {"scale", &kNetScale, nullptr, 32},
+    {"blend", &kNetBlend, nullptr, 32},
+    {"weather", nullptr, &kNetWeather, 8},
+    {"hour", nullptr, &kNetHour, 8},
+    {"minute", nullptr, &kNetMinute, 8},
+    {"mapicon", nullptr, &kNetMapIcon, 8},
+    {"explosion", nullptr, &kNetExplosionType, 32},
+};
+
 bool DecodeLayout(FieldReader& in, const char* layoutText, const char* callName)
 {
     const std::string layout = layoutText;
@@ -267,24 +341,36 @@ bool DecodeLayout(FieldReader& in, const char* layoutText, const char* callName)
         pos = end + 1;
         if (token == "u8" || token == "u16" || token == "u32" || token == "s32" || token == "f32" || token == "bit") {
             in.Unsigned(token == "bit" ? 1 : token == "u8" ? 8 : token == "u16" ? 16 : 32);
-        } else if (token[0] == 'b') {
+            continue;
+        }
+        const RangedToken* ranged = nullptr;
+        for (const RangedToken& r : kRangedTokens)
+            if (token == r.token)
+                ranged = &r;
+        if (ranged) {
+            ranged->range ? in.Float(*ranged->range) : in.Int(ranged->bits, *ranged->whole);
+            continue;
+        }
+        const PoolBound* pool = nullptr;
+        for (const PoolBound& b : kPools)
+            if (token == b.token)
+                pool = &b;
+        if (pool) {
+            in.Id(pool->bits, pool->size);
+        } else if (token == "textdrawrecord") {
+            std::string record;
+            in.Raw(sizeof(TextDrawData), &record) && in.Accept(NetTextDrawRecord_Check(record));
+        } else if (token.size() > 1 && token[0] == 'b' && std::isdigit(static_cast<unsigned char>(token[1]))) {
             in.Raw(static_cast<uint32_t>(std::stoul(token.substr(1))));
-        } else if (token[0] == 'h') {
+        } else if (token.size() > 1 && token[0] == 'h' && std::isdigit(static_cast<unsigned char>(token[1]))) {
             in.Huffman(std::stoi(token.substr(1)));
         } else if (token[0] == 's' && token.find('/') != std::string::npos) {
             in.Text(std::stoi(token.substr(1)), static_cast<uint32_t>(std::stoul(token.substr(token.find('/') + 1))));
         } else if (token[0] == 's' && token.find('<') != std::string::npos) {
             in.CutText(std::stoi(token.substr(1)), static_cast<uint32_t>(std::stoul(token.substr(token.find('<') + 1))));
         } else {
-            const PoolBound* pool = nullptr;
-            for (const PoolBound& b : kPools)
-                if (token == b.token)
-                    pool = &b;
-            if (!pool) {
-                DebugLog("[Error]: net game: %s: bad layout token\n", callName);
-                return false;
-            }
-            in.Id(pool->bits, pool->size);
+            DebugLog("[Error]: net game: %s: bad layout token\n", callName);
+            return false;
         }
     }
     return in.Ok();
@@ -307,9 +393,9 @@ bool PlateLine(uint32_t kind)
 
 // values: vehicle id (from the record), component count, the components, plate
 // kind; texts: the 172-byte record, remap name, the plate texts the kind carries
-// (each cut to 31 bytes). A remap name of 32 bytes or more ends the call after
-// the components (texts then holds the record alone): the vehicle is still made,
-// its remap and plate are not read.
+// (each cut to 31 bytes). The record is read with its own bounds (NetVehicleRecord_Read).
+// A remap name of 32 bytes or more ends the call after the components (texts then holds
+// the record alone): the vehicle is still made, its remap and plate are not read.
 bool DecodeVehicleCreate(FieldReader& in)
 {
     std::string record;
@@ -317,6 +403,10 @@ bool DecodeVehicleCreate(FieldReader& in)
         return false;
     const uint32_t id = static_cast<uint8_t>(record[0]) | static_cast<uint8_t>(record[1]) << 8;
     if (!in.CheckId(id, kVehicles))
+        return false;
+    NetVehicleRecord read;
+    if (!in.Accept(NetVehicleRecord_Read(reinterpret_cast<const uint8_t*>(record.data()),
+                                         static_cast<uint32_t>(record.size()), &read)))
         return false;
     in.Keep(id);
     uint32_t count = 0, remapLength = 0, kind = 0;
@@ -368,11 +458,11 @@ bool DecodeObjectCreate(FieldReader& in)
     // Attachment offset and rotation follow for attached vehicle ids 1 to 2000
     // (2000 has no vehicle, but its fields are on the wire).
     uint32_t vehicle = 0;
-    if (!(in.Id(16, CNetObjectPool::kSlots) && in.U32() && in.Floats(6) && in.U32() && in.U8() && in.U16(&vehicle) &&
-          in.U16()))
+    if (!(in.Id(16, CNetObjectPool::kSlots) && in.U32() && in.Floats(3, kNetPlace) && in.Floats(3, kNetDegrees) &&
+          in.U32() && in.U8() && in.U16(&vehicle) && in.U16()))
         return false;
     if (vehicle >= 1 && vehicle <= kVehicles)
-        return in.Floats(6);
+        return in.Floats(3, kNetOffset) && in.Floats(3, kNetDegrees);
     return true;
 }
 
@@ -380,7 +470,7 @@ bool DecodeAttachTarget(FieldReader& in, uint32_t kind)
 {
     switch (kind) {
     case 0:
-        return in.Floats(3);
+        return in.Floats(3, kNetPlace);
     case 1:
         return in.Id(16, kPlayers);
     case 2:
@@ -393,7 +483,7 @@ bool DecodeAttachTarget(FieldReader& in, uint32_t kind)
 bool DecodeAudioStreamPlay(FieldReader& in)
 {
     uint32_t positioned = 0, kind = 0;
-    if (!(in.U32() && in.Text(8, 255) && in.U32() && in.F32() && in.Bit(&positioned)))
+    if (!(in.U32() && in.Text(8, 255) && in.U32() && in.Float(kNetVolume) && in.Bit(&positioned)))
         return false;
     return !positioned || (in.U8(&kind) && DecodeAttachTarget(in, kind));
 }
@@ -407,10 +497,11 @@ bool DecodeAudioStreamControl(FieldReader& in)
     case 1:
         return in.U8();
     case 2:
+        return in.Float(kNetVolume);
     case 3:
-        return in.F32();
+        return in.Float(kNetSeconds);
     case 4:
-        return in.Floats(3);
+        return in.Floats(3, kNetPlace);
     case 5:
         return in.Id(16, kPlayers);
     case 6:
@@ -419,6 +510,24 @@ bool DecodeAudioStreamControl(FieldReader& in)
         return in.Bit();
     default:
         return true;
+    }
+}
+
+// A tuning property's floats by property (the vehicle record's ranges).
+const NetRange* TuningPropertyRange(uint32_t property)
+{
+    switch (property) {
+    case 1: return &kNetSuspensionForce;
+    case 2: return &kNetSuspensionBias;
+    case 3: return &kNetWheelSize;
+    case 4: return &kNetTopSpeed;
+    case 5: return &kNetAcceleration;
+    case 6: return &kNetBraking;
+    case 7: return &kNetSteering;
+    case 10: return &kNetWheelCamber;
+    case 16: return &kNetWheelOffset;
+    case 17: return &kNetWheelWidth;
+    default: return nullptr;
     }
 }
 
@@ -432,7 +541,7 @@ bool DecodeVehicleSetProperty(FieldReader& in)
     case 18:
         return in.U32() && in.U32() && in.U32() && in.U32();
     case 1: case 2: case 3: case 4: case 5: case 6: case 7:
-        return in.F32();
+        return in.Float(*TuningPropertyRange(property));
     case 8:
     case 19:
         return in.U32();
@@ -441,11 +550,11 @@ bool DecodeVehicleSetProperty(FieldReader& in)
     case 10:
     case 16:
     case 17:
-        return in.Floats(2);
+        return in.Floats(2, *TuningPropertyRange(property));
     case 12:
         return in.Text(8, 31);  // remap name
     case 14:
-        return in.U32() && in.F32();  // fuel, mileage
+        return in.Int(32, kNetFuel) && in.Float(kNetMileage);
     case 15:
     case 21:
     case 22:
@@ -505,7 +614,7 @@ bool DecodeCustom(FieldReader& in)
     case 24:
         return in.U8() && in.U8();
     case 26:
-        return in.U32(&n) && (n == 0 || in.Floats(3));
+        return in.U32(&n) && (n == 0 || in.Floats(3, kNetPlace));
     case 28:
         if (!in.U16(&n))
             return false;
@@ -588,77 +697,80 @@ struct CallLayout {
 // In registration order; RPC_SESSION_START, RPC_SPAWN_NOW, RPC_CONNECTION_REFUSED
 // and RPC_SET_SPAWN_INFO have their handlers (NetGameRpc.cpp).
 const CallLayout kCalls[] = {
-    PLAYER_CALL(RPC_PLAYER_JOINED, "player u32 u8 s8/24"),
+    // A name longer than a player's 24 characters is cut to them.
+    PLAYER_CALL(RPC_PLAYER_JOINED, "player u32 u8 s8<24"),
     PLAYER_CALL(RPC_PLAYER_LEFT, "player u8"),
     // Colour 0xRRGGBBAA and the line, to the chat log.
     {RPC_CHAT_MESSAGE, "RPC_CHAT_MESSAGE", "u32 s32/512", Special::Chat},
-    CLOCK_CALL(RPC_SET_WEATHER, "u8"),
-    CLOCK_CALL(RPC_SET_HOUR, "u8"),
-    CLOCK_CALL(RPC_SET_TIME, "u8 u8"),
-    PLAYER_CALL(RPC_PLAYER_SPAWNED, "player u8 u32 f32 f32 f32 f32 u32 u8 bit"),
+    CLOCK_CALL(RPC_SET_WEATHER, "weather"),
+    CLOCK_CALL(RPC_SET_HOUR, "hour"),
+    CLOCK_CALL(RPC_SET_TIME, "hour minute"),
+    PLAYER_CALL(RPC_PLAYER_SPAWNED, "player u8 u32 place place place f32 u32 u8 bit"),
     PLAYER_CALL(RPC_PLAYER_PED_REMOVE, "player"),
-    WORLD_CALL(RPC_CHECKPOINT_SET, "f32 f32 f32 f32"),
+    WORLD_CALL(RPC_CHECKPOINT_SET, "place place place size"),
     WORLD_CALL(RPC_CHECKPOINT_OFF, ""),
-    WORLD_CALL(RPC_RACE_CHECKPOINT_SET, "u8 f32 f32 f32 f32 f32 f32 f32"),
+    WORLD_CALL(RPC_RACE_CHECKPOINT_SET, "u8 place place place f32 f32 f32 size"),
     WORLD_CALL(RPC_RACE_CHECKPOINT_OFF, ""),
     SPECIAL(RPC_VEHICLE_CREATE, VehicleCreate),
     VEHICLE_CALL(RPC_VEHICLE_DESTROY, "vehicle"),
     PLAYER_CALL(RPC_ENTER_VEHICLE, "player vehicle u8"),
     PLAYER_CALL(RPC_EXIT_VEHICLE, "player u16"),
     SPECIAL(RPC_SHOW_DIALOG, ShowDialog),
-    WORLD_CALL(RPC_PICKUP_CREATE, "pickup32 b20"),
+    // slot; model, type, x, y, z
+    WORLD_CALL(RPC_PICKUP_CREATE, "pickup32 s32 s32 place place place"),
     WORLD_CALL(RPC_PICKUP_DESTROY, "pickup32"),
-    LABEL_CALL(RPC_LABEL_CREATE, "label u32 f32 f32 f32 f32 u8 u16 u16 h2049"),
+    LABEL_CALL(RPC_LABEL_CREATE, "label u32 place place place distance u8 u16 u16 h2049"),
     LABEL_CALL(RPC_LABEL_UPDATE_TEXT, "label u32 h4096"),
-    WORLD_CALL(RPC_CHAT_BUBBLE, "player u32 f32 u32 s8/255"),
+    WORLD_CALL(RPC_CHAT_BUBBLE, "player u32 distance u32 s8/255"),
     SPECIAL(RPC_PLAYER_LIST, PlayerList),
     VEHICLE_CALL(RPC_VEHICLE_EVENT, "u16 u32 vehicle32 u32 u32"),
     VEHICLE_CALL(RPC_VEHICLE_DAMAGE, "vehicle u32 u32 u16 u16"),
     PLAYER_CALL(RPC_PLAYER_SYNC_RESET, "player"),
-    WORLD_CALL(RPC_PED_CREATE, "ped u32 f32 f32 f32 f32 f32 bit"),
+    WORLD_CALL(RPC_PED_CREATE, "ped u32 place place place angle health bit"),
     WORLD_CALL(RPC_PED_DESTROY, "ped"),
     PED_CALL(RPC_PED_ANIMATION, "ped s8/255 s8/255 f32 bit bit bit bit u32"),
-    PED_CALL(RPC_PED_SET_HEADING, "ped f32"),
-    PED_CALL(RPC_PED_SET_POSITION, "ped b12"),
-    PED_CALL(RPC_PED_SET_HEALTH, "ped f32"),
+    PED_CALL(RPC_PED_SET_HEADING, "ped angle"),
+    PED_CALL(RPC_PED_SET_POSITION, "ped place place place"),
+    PED_CALL(RPC_PED_SET_HEALTH, "ped health"),
     PED_CALL(RPC_PED_CLEAR_ANIMATION, "u16"),
-    PLAYER_CALL(RPC_SET_POSITION, "f32 f32 f32"),
+    PLAYER_CALL(RPC_SET_POSITION, "place place place"),
     PLAYER_CALL(RPC_GIVE_WEAPON, "u32 u32"),
     PLAYER_CALL(RPC_RESET_WEAPONS, ""),
     PLAYER_CALL(RPC_SET_AMMO, "u8 u16"),
     // Text-draw texts are cut to their buffers: 1023 bytes shown, 799 set.
-    TEXTDRAW_CALL(RPC_TEXTDRAW_SHOW, "textdraw b63 s16<1023"),
+    TEXTDRAW_CALL(RPC_TEXTDRAW_SHOW, "textdraw textdrawrecord s16<1023"),
     TEXTDRAW_CALL(RPC_TEXTDRAW_HIDE, "textdraw"),
     TEXTDRAW_CALL(RPC_TEXTDRAW_SET_TEXT, "textdraw s16<799"),
     HUD_CALL(RPC_HUD_HIDE, "u8 u32"),
-    CAMERA_CALL(RPC_CAMERA_SET_POSITION, "f32 f32 f32"),
-    CAMERA_CALL(RPC_CAMERA_LOOK_AT, "f32 f32 f32"),
-    PLAYER_CALL(RPC_SET_FACING, "f32"),
+    CAMERA_CALL(RPC_CAMERA_SET_POSITION, "place place place"),
+    CAMERA_CALL(RPC_CAMERA_LOOK_AT, "place place place"),
+    PLAYER_CALL(RPC_SET_FACING, "angle"),
     PLAYER_CALL(RPC_SET_SKIN, "player32 u32"),
     CAMERA_CALL(RPC_CAMERA_BEHIND, ""),
     PLAYER_CALL(RPC_SET_INTERIOR, "u8"),
-    PLAYER_CALL(RPC_SET_HEALTH, "f32"),
-    PLAYER_CALL(RPC_SET_ARMOUR, "f32"),
+    PLAYER_CALL(RPC_SET_HEALTH, "health"),
+    PLAYER_CALL(RPC_SET_ARMOUR, "health"),
     VEHICLE_CALL(RPC_PUT_IN_VEHICLE, "vehicle u8"),
     PLAYER_CALL(RPC_GIVE_MONEY, "s32"),
     PLAYER_CALL(RPC_RESET_MONEY, ""),
     VEHICLE_CALL(RPC_VEHICLE_SET_STATE_BYTE, "vehicle u8"),
     VEHICLE_CALL(RPC_REMOVE_FROM_VEHICLE, ""),
-    VEHICLE_CALL(RPC_SET_VEHICLE_HEALTH, "vehicle f32"),
-    VEHICLE_CALL(RPC_VEHICLE_SET_POSITION, "vehicle f32 f32 f32"),
-    VEHICLE_CALL(RPC_VEHICLE_SET_HEADING, "vehicle f32"),
-    PLAYER_CALL(RPC_SET_VEHICLE_VELOCITY, "u8 f32 f32 f32"),
-    PLAYER_CALL(RPC_SET_VELOCITY, "f32 f32 f32"),
+    VEHICLE_CALL(RPC_SET_VEHICLE_HEALTH, "vehicle health"),
+    VEHICLE_CALL(RPC_VEHICLE_SET_POSITION, "vehicle place place place"),
+    VEHICLE_CALL(RPC_VEHICLE_SET_HEADING, "vehicle angle"),
+    PLAYER_CALL(RPC_SET_VEHICLE_VELOCITY, "u8 speed speed speed"),
+    PLAYER_CALL(RPC_SET_VELOCITY, "speed speed speed"),
     VEHICLE_CALL(RPC_VEHICLE_CLEAR_NITRO, "vehicle u16"),
     {RPC_SCREEN_TEXT, "RPC_SCREEN_TEXT", "u32 u32 s32/512", Special::ScreenText},
-    PED_CALL(RPC_APPLY_ANIMATION, "player s8/255 s8/255 f32 bit bit bit bit u32"),
+    PED_CALL(RPC_APPLY_ANIMATION, "player s8/255 s8/255 blend bit bit bit bit u32"),
     PED_CALL(RPC_CLEAR_ANIMATIONS, "player"),
     // Position, type and radius (-1: the type's own), to the explosions.
-    {RPC_EXPLOSION, "RPC_EXPLOSION", "f32 f32 f32 u32 f32", Special::Explosion},
+    {RPC_EXPLOSION, "RPC_EXPLOSION", "place place place explosion radius", Special::Explosion},
     CLOCK_CALL(RPC_SET_PLAYER_COLOUR, "player u32"),
     CLOCK_CALL(RPC_SET_PLAYER_NAME, "player s8/24 u8"),
-    PLAYER_CALL(RPC_SET_POSITION_ON_GROUND, "f32 f32 f32"),
-    WORLD_CALL(RPC_MAP_ICON_SET, "icon8 f32 f32 f32 u8 u32 u8"),
+    // The z sent is not used.
+    PLAYER_CALL(RPC_SET_POSITION_ON_GROUND, "place place f32"),
+    WORLD_CALL(RPC_MAP_ICON_SET, "icon8 place place place mapicon u32 u8"),
     WORLD_CALL(RPC_MAP_ICON_REMOVE, "icon8"),
     PLAYER_CALL(RPC_SET_SPECTATING, "u8"),
     PLAYER_CALL(RPC_PLAYER_FORCE_STATE, "player"),
@@ -666,19 +778,20 @@ const CallLayout kCalls[] = {
     PLAYER_CALL(RPC_SPECTATE_VEHICLE, "vehicle u8"),
     VEHICLE_CALL(RPC_VEHICLE_PARAMS_FOR_PLAYER, "vehicle u8 u8"),
     VEHICLE_CALL(RPC_SET_VEHICLE_PARAMS, "vehicle u8 u8 u8 u8 u8 u8 u8"),
-    CAMERA_CALL(RPC_CAMERA_MOVE, "bit f32 f32 f32 f32 f32 f32 u32 u8"),
-    WORLD_CALL(RPC_ZONE_CREATE, "zone f32 f32 f32 f32 u32"),
+    CAMERA_CALL(RPC_CAMERA_MOVE, "bit place place place place place place u32 u8"),
+    WORLD_CALL(RPC_ZONE_CREATE, "zone place place place place u32"),
     WORLD_CALL(RPC_ZONE_DESTROY, "zone"),
     WORLD_CALL(RPC_ZONE_FLASH, "zone u32"),
     WORLD_CALL(RPC_ZONE_STOP_FLASH, "zone"),
     SPECIAL(RPC_OBJECT_CREATE, ObjectCreate),
-    WORLD_CALL(RPC_OBJECT_SET_POSITION, "object f32 f32 f32 f32"),
+    WORLD_CALL(RPC_OBJECT_SET_POSITION, "object place place place f32"),
     WORLD_CALL(RPC_OBJECT_DESTROY, "object"),
-    WORLD_CALL(RPC_OBJECT_MOVE, "object f32 f32 f32 f32 f32 f32 f32 f32 f32 f32"),
+    WORLD_CALL(RPC_OBJECT_MOVE, "object place place place place place place glide angle angle angle"),
     WORLD_CALL(RPC_SET_WANTED_LEVEL, "u8"),
     PLAYER_CALL(RPC_SET_CONTROLLABLE, "u8"),
     PLAYER_CALL(RPC_SET_ARMED_WEAPON, "u32"),
-    PED_CALL(RPC_PLAYER_ATTACHMENT, "player u32 bit u32 u32 f32 f32 f32 f32 f32 f32 f32 f32 f32 u32 u32"),
+    PED_CALL(RPC_PLAYER_ATTACHMENT,
+             "player u32 bit u32 u32 offset offset offset angle angle angle scale scale scale u32 u32"),
     VEHICLE_CALL(RPC_VEHICLE_ATTACH, "vehicle vehicle"),
     VEHICLE_CALL(RPC_VEHICLE_DETACH, "vehicle"),
     SPECIAL(RPC_AUDIO_STREAM_PLAY, AudioPlay),
@@ -826,15 +939,10 @@ void NetGame_OnCustomRoute(const NetCallFields& fields)
         std::memset(gRouteNodes.routeColour, 0, sizeof gRouteNodes.routeColour);
         return;
     }
+    // The decoder has bounded the target to the world.
     float target[3] = {};
-    for (size_t i = 0; i < 3; ++i) {
-        const uint32_t bits = 2 + i < fields.values.size() ? fields.values[2 + i] : 0u;
-        std::memcpy(&target[i], &bits, sizeof bits);
-        if (!std::isfinite(target[i])) {
-            DebugLog("[Error]: net game: RPC_CUSTOM route: a target that is not a number; call ignored\n");
-            return;
-        }
-    }
+    for (size_t i = 0; i < 3; ++i)
+        target[i] = 2 + i < fields.values.size() ? NetGame_FieldFloat(fields.values[2 + i]) : 0.0f;
     for (size_t i = 0; i < 4; ++i)
         gRouteNodes.routeColour[i] = static_cast<uint8_t>(colour >> (8 * i));
     gRouteNodes.target = CVector(target[0], target[1], target[2]);

@@ -6,6 +6,7 @@
 #include "netgame/NetGame.h"
 #include "netgame/NetGameServices.h"
 #include "netgame/NetIds.h"
+#include "netgame/NetRanges.h"
 #include "src/core/DebugLog.h"
 #include "transport/BitStream.h"
 #include "transport/RakClientInterface.h"
@@ -69,6 +70,8 @@ void NetGame_OnSessionStart(RpcParameters* p)
     CallReader in(p);
     bool skipped = false;
     uint16_t ownId = game.GetLocalPlayerId();
+    const float oldTagDistance = s.nameTagDrawDistance;
+    const uint8_t oldHour = game.clockHour, oldWeather = game.weather;
     in.Bit(&s.flags[0]) && in.Bit(&s.flags[1]) && in.Bit(&s.flags[2]) && in.Bit(&s.flags[3]) &&
         in.U32(&s.values[0]) && in.Bit(&skipped) && in.F32(&s.nameTagDrawDistance) && in.Bit(&s.flags[4]) &&
         in.Bit(&s.flags[5]) && in.Bit(&s.vehiclesStartWithEngineOff) && in.U32(&s.values[1]) && in.U16(&ownId);
@@ -91,6 +94,14 @@ void NetGame_OnSessionStart(RpcParameters* p)
     in.Bytes(scratch, sizeof scratch) && in.U32(&s.values[6]);
     if (!in.Complete())
         DebugLog("[DBG-2]: net game: session start block ended early (%u bits)\n", p->numberOfBitsOfData);
+    // A number outside its range keeps the value it had (one line each): the session
+    // still starts.
+    if (!NetRange_Check("session start", kNetDistance, s.nameTagDrawDistance))
+        s.nameTagDrawDistance = oldTagDistance;
+    if (!NetRange_Check("session start", kNetHour, game.clockHour))
+        game.clockHour = oldHour;
+    if (!NetRange_Check("session start", kNetWeather, game.weather))
+        game.weather = oldWeather;
     if (hasId)
         game.SetLocalPlayerId(ownId);
     else
@@ -117,6 +128,10 @@ void NetGame_OnSetSpawnInfo(RpcParameters* p)
         DebugLog("[Error]: net game: spawn info shorter than its %d bytes ignored\n", NetSpawnInfo::kRecordBytes);
         return;
     }
+    if (!NetRange_Check("spawn info", kNetPlace, info.X()) || !NetRange_Check("spawn info", kNetPlace, info.Y()) ||
+        !NetRange_Check("spawn info", kNetPlace, info.Z()) ||
+        !NetRange_Check("spawn info", kNetDegrees, info.HeadingDegrees()))
+        return;
     if (!pNetGame->SetSpawnInfo(info))
         DebugLog("[Debug]: net game: spawn info at x = y = 0 ignored\n");
 }

@@ -4,6 +4,7 @@
 #include "src/audio/AudioStreaming.h"
 #include "src/audio/DMAudio.h"
 #include "netgame/NetGame.h"
+#include "netgame/NetRanges.h"
 #include "netgame/NetTextPools.h"
 #include "netgame/VoiceChat.h"
 #include "src/camera/Camera.h"
@@ -66,13 +67,14 @@ void NetGameServices::ApplyClockAndWeather(int hour, int minute, int weather)
 {
     // Applied every frame: a bad value is logged once, when it first arrives.
     static int refusedWeather = -1, refusedTime = -1;
-    if (hour >= 0 && hour < 24 && minute >= 0 && minute < 60) {
+    if (hour >= 0 && minute >= 0 && kNetHour.Holds(static_cast<uint32_t>(hour)) &&
+        kNetMinute.Holds(static_cast<uint32_t>(minute))) {
         CClock::SetTime(static_cast<uint8_t>(hour), static_cast<uint8_t>(minute));
     } else if (hour * 100 + minute != refusedTime) {
         DebugLog("[Error]: net game: time %d:%d refused; kept\n", hour, minute);
         refusedTime = hour * 100 + minute;
     }
-    if (weather >= 0 && weather <= 5) {
+    if (weather >= 0 && kNetWeather.Holds(static_cast<uint32_t>(weather))) {
         SetWeatherImmediately(weather);
     } else if (weather != refusedWeather) {
         DebugLog("[Error]: net game: weather %d unknown; kept\n", weather);

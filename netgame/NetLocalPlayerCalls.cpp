@@ -1,6 +1,7 @@
 // The server's calls on the local player: its place, facing, skin, area, armour, money,
-// speeds and whether it may move. Each does nothing while there is no local ped (before
-// the first spawn). mainThread only (inside the client's receive).
+// speeds and whether it may move. The call table has bounded the places, angles, speeds
+// and amounts. Each does nothing while there is no local ped (before the first spawn).
+// mainThread only (inside the client's receive).
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +13,6 @@
 #include "netgame/NetObjectPools.h"
 #include "netgame/NetPlayerPool.h"
 #include "netgame/NetRemotePlayer.h"
-#include "netgame/SyncRecords.h"
 #include "src/animation/AnimBlendAssociation.h"
 #include "src/core/DebugLog.h"
 #include "src/core/Game.h"
@@ -34,24 +34,11 @@ float LocalCallFloat(const std::vector<uint32_t>& v, size_t i)
     return i < v.size() ? NetGame_FieldFloat(v[i]) : 0.0f;
 }
 
-// Three floats from index i that are numbers; else one log line.
-bool LocalCallVector(const char* call, const std::vector<uint32_t>& v, size_t i, CVector* out)
+// Three floats from index i; false when the call has fewer.
+bool LocalCallVector(const std::vector<uint32_t>& v, size_t i, CVector* out)
 {
     *out = CVector(LocalCallFloat(v, i), LocalCallFloat(v, i + 1), LocalCallFloat(v, i + 2));
-    if (v.size() >= i + 3 && std::isfinite(out->x) && std::isfinite(out->y) && std::isfinite(out->z))
-        return true;
-    DebugLog("[Error]: net game: %s: a value that is not a number; call ignored\n", call);
-    return false;
-}
-
-bool LocalCallPlace(const char* call, const std::vector<uint32_t>& v, CVector* out)
-{
-    if (!LocalCallVector(call, v, 0, out))
-        return false;
-    if (SyncRecord_InWorld(out->x, out->y, out->z))
-        return true;
-    DebugLog("[Error]: net game: %s: a place outside the world; call ignored\n", call);
-    return false;
+    return v.size() >= i + 3;
 }
 
 CPlayerInfo& LocalCallInfo() { return CPlayerInfo::Players[CPlayerInfo::FocusPlayer]; }
@@ -60,9 +47,14 @@ void LocalCallSetSkin(uint32_t playerId, uint32_t skinValue)
 {
     const int32_t skin = static_cast<int32_t>(skinValue);
     char line[64];
-    if (!CModelInfo::GetModelInfo(skin)) {
+    const CBaseModelInfo* info = CModelInfo::GetModelInfo(skin);
+    if (!info) {
         snprintf(line, sizeof line, "Can't find skin %d", skin);
         pNetGame->Services().AddChatDebugMessage(line);
+        return;
+    }
+    if (info->m_type != MITYPE_PED) {
+        DebugLog("[Error]: net game: RPC_SET_SKIN: model %d is no ped; refused\n", skin);
         return;
     }
     if (playerId == pNetGame->GetLocalPlayerId()) {
@@ -104,7 +96,7 @@ bool NetGame_OnLocalPlayerCall(uint8_t id, const NetCallFields& fields)
     CVector at;
     switch (id) {
     case RPC_SET_POSITION:
-        if (!ped || !LocalCallPlace("RPC_SET_POSITION", v, &at))
+        if (!ped || !LocalCallVector(v, 0, &at))
             return true;
         if (ped->m_inVehicle && ped->m_vehicle) {
             const CVector here = ped->GetPosition();
@@ -112,22 +104,15 @@ bool NetGame_OnLocalPlayerCall(uint8_t id, const NetCallFields& fields)
         }
         ped->Teleport(at);
         return true;
-    case RPC_SET_POSITION_ON_GROUND: {
+    case RPC_SET_POSITION_ON_GROUND:
         // The z sent is not used: the ground's height there.
-        std::vector<uint32_t> xy(v.begin(), v.begin() + (v.size() < 2 ? v.size() : 2));
-        xy.push_back(0);
-        if (!LocalCallPlace("RPC_SET_POSITION_ON_GROUND", xy, &at) || !ped)
+        if (!ped || !LocalCallVector(v, 0, &at))
             return true;
         at.z = CWorld::FindGroundZFor2DCoord(at.x, at.y) + 1.5f;
         ped->Teleport(at);
         return true;
-    }
     case RPC_SET_FACING: {
         const float heading = LocalCallFloat(v, 0) * kLocalCallDegrees;
-        if (!std::isfinite(heading)) {
-            DebugLog("[Error]: net game: RPC_SET_FACING: a heading that is not a number; call ignored\n");
-            return true;
-        }
         if (!ped)
             return true;
         ped->m_heading = ped->m_targetHeading = heading;
@@ -149,16 +134,10 @@ bool NetGame_OnLocalPlayerCall(uint8_t id, const NetCallFields& fields)
         CStreaming::RemoveEntityRwObjects(CGame::currArea);
         CStreaming::LoadAllCollisionNow(ped->GetPosition().x, ped->GetPosition().y);
         return true;
-    case RPC_SET_ARMOUR: {
-        const float armour = LocalCallFloat(v, 0);
-        if (!std::isfinite(armour)) {
-            DebugLog("[Error]: net game: RPC_SET_ARMOUR: armour that is not a number; call ignored\n");
-            return true;
-        }
-        if (ped)
-            ped->m_armour = armour;
+    case RPC_SET_ARMOUR:
+        if (ped && !v.empty())
+            ped->m_armour = LocalCallFloat(v, 0);
         return true;
-    }
     case RPC_GIVE_MONEY:
         if (ped && !v.empty()) {
             // Kept within the 32-bit range instead of wrapping round.
@@ -171,12 +150,12 @@ bool NetGame_OnLocalPlayerCall(uint8_t id, const NetCallFields& fields)
             LocalCallInfo().money = 0;
         return true;
     case RPC_SET_VELOCITY:
-        if (ped && LocalCallVector("RPC_SET_VELOCITY", v, 0, &at))
+        if (ped && LocalCallVector(v, 0, &at))
             ped->m_moveSpeed = at;
         return true;
     case RPC_SET_VEHICLE_VELOCITY:
         // A leading byte nobody reads, then the speed.
-        if (!LocalCallVector("RPC_SET_VEHICLE_VELOCITY", v, 1, &at))
+        if (!LocalCallVector(v, 1, &at))
             return true;
         if (CVehicle* vehicle = GetLocalPlayerVehicle())
             vehicle->m_moveSpeed = at;

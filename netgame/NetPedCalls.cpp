@@ -1,6 +1,6 @@
 // The server's calls on players' peds (applied animations, attached objects) and on its own
-// peds (health, position, heading). Decoded (ids bounded) by the call table; floats that are
-// not numbers are refused here. mainThread only (inside the client's receive).
+// peds (health, position, heading). Decoded by the call table (ids, places, angles, offsets,
+// scales and blends within their ranges). mainThread only (inside the client's receive).
 #include <cmath>
 #include <cstring>
 #include <strings.h>
@@ -23,16 +23,11 @@
 
 namespace {
 
-bool PedCallFloats(const char* call, const std::vector<uint32_t>& v, size_t first, size_t count, float* out)
+// Fields first..first+count-1 as floats (the decoder has bounded them).
+void PedCallFloats(const std::vector<uint32_t>& v, size_t first, size_t count, float* out)
 {
-    for (size_t i = 0; i < count; ++i) {
-        std::memcpy(&out[i], &v[first + i], sizeof(float));
-        if (!std::isfinite(out[i])) {
-            DebugLog("[Error]: net game: %s with a value that is not a number; ignored\n", call);
-            return false;
-        }
-    }
-    return true;
+    for (size_t i = 0; i < count; ++i)
+        out[i] = NetGame_FieldFloat(v[first + i]);
 }
 
 // The local ped for the local player's id, else the remote player's ped; null when the
@@ -66,9 +61,7 @@ void PedCallApplyAnimation(const NetCallFields& fields)
     const std::vector<uint32_t>& v = fields.values;
     if (v.size() < 7 || fields.texts.size() < 2)
         return;
-    float blend = 0.0f;
-    if (!PedCallFloats("RPC_APPLY_ANIMATION", v, 1, 1, &blend))
-        return;
+    const float blend = NetGame_FieldFloat(v[1]);
     const char* library = fields.texts[0].c_str();
     const char* name = fields.texts[1].c_str();
     CPed* ped = PedCallFindPlayerPed(v[0]);
@@ -142,8 +135,9 @@ void PedCallAttachment(const NetCallFields& fields)
     // values: player id, slot, attach, model, bone, offset, rotation, scale (3 each), colours.
     const std::vector<uint32_t>& v = fields.values;
     float f[9];
-    if (v.size() < 16 || !PedCallFloats("RPC_PLAYER_ATTACHMENT", v, 5, 9, f))
+    if (v.size() < 16)
         return;
+    PedCallFloats(v, 5, 9, f);
     CPed* ped = PedCallFindPlayerPed(v[0]);
     if (!ped)
         return;
@@ -174,28 +168,23 @@ void NetGame_OnPedCall(uint8_t id, const NetCallFields& fields)
         return;
     case RPC_PED_SET_HEALTH:
         // values: ped id, health.
-        if (v.size() >= 2 && PedCallFloats("RPC_PED_SET_HEALTH", v, 1, 1, f))
+        if (v.size() >= 2)
             if (CCivilianPed* ped = PedCallServerPed(v[0]))
-                ped->m_health = f[0];
+                ped->m_health = NetGame_FieldFloat(v[1]);
         return;
-    case RPC_PED_SET_POSITION: {
-        // values: ped id; texts: x, y, z as 12 raw bytes.
-        if (v.empty() || fields.texts.empty() || fields.texts[0].size() != 12)
+    case RPC_PED_SET_POSITION:
+        // values: ped id, x, y, z.
+        if (v.size() < 4)
             return;
-        uint32_t bits[3];
-        std::memcpy(bits, fields.texts[0].data(), sizeof bits);
-        const std::vector<uint32_t> xyz(bits, bits + 3);
-        if (!PedCallFloats("RPC_PED_SET_POSITION", xyz, 0, 3, f))
-            return;
+        PedCallFloats(v, 1, 3, f);
         if (CCivilianPed* ped = PedCallServerPed(v[0]))
             PedCallTeleport(ped, CVector(f[0], f[1], f[2]));
         return;
-    }
     case RPC_PED_SET_HEADING:
         // values: ped id, heading in degrees.
-        if (v.size() >= 2 && PedCallFloats("RPC_PED_SET_HEADING", v, 1, 1, f))
+        if (v.size() >= 2)
             if (CCivilianPed* ped = PedCallServerPed(v[0])) {
-                const float heading = f[0] * 3.1415927f / 180.0f;
+                const float heading = NetGame_FieldFloat(v[1]) * 3.1415927f / 180.0f;
                 ped->m_heading = heading;
                 ped->m_targetHeading = heading;
                 ped->GetMatrix().SetRotateZKeepPos(heading);

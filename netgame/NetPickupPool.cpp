@@ -48,10 +48,6 @@ void CNetPickupPool::Create(uint32_t slot, const uint8_t (&record)[20])
     std::memcpy(&model, record, 4);
     std::memcpy(&type, record + 4, 4);
     std::memcpy(position, record + 8, sizeof position);
-    if (!std::isfinite(position[0]) || !std::isfinite(position[1]) || !std::isfinite(position[2])) {
-        DebugLog("[Error]: net game: pickup %u at a position that is not a number; not made\n", slot);
-        return;
-    }
     char line[64];
     if (!CModelInfo::GetModelInfo(model)) {
         snprintf(line, sizeof line, "Can't find pickup %d", model);

@@ -382,15 +382,8 @@ void NetGame_OnPlayerCall(uint8_t id, const NetCallFields& fields)
     }
     if (id == RPC_SET_HEALTH) {
         // The ped's own step makes a ped at 1 or less die; the game logic then respawns it.
-        float health = 0.0f;
-        if (!fields.values.empty())
-            memcpy(&health, &fields.values[0], sizeof health);
-        if (!std::isfinite(health)) {
-            DebugLog("[Error]: net game: health that is not a number refused\n");
-            return;
-        }
-        if (localPed)
-            localPed->m_health = health;
+        if (localPed && !fields.values.empty())
+            localPed->m_health = NetGame_FieldFloat(fields.values[0]);
         return;
     }
     // Most layouts start with the player id, bounded to the pool by the decoder (the
@@ -421,12 +414,7 @@ void NetGame_OnPlayerCall(uint8_t id, const NetCallFields& fields)
         if (!player || fields.values.size() < 8)
             return;
         const int32_t skin = static_cast<int32_t>(fields.values[2]);
-        const float x = asFloat(3), y = asFloat(4), z = asFloat(5);
-        if (!SyncRecord_InWorld(x, y, z)) {
-            DebugLog("[Error]: net game: player %u spawned outside the world; ignored\n", playerId);
-            return;
-        }
-        if (!player->Spawn(skin, fields.values[7], x, y, z) && player->GetPed()) {
+        if (!player->Spawn(skin, fields.values[7], asFloat(3), asFloat(4), asFloat(5)) && player->GetPed()) {
             char line[64];
             snprintf(line, sizeof line, "Can't find skin %d", skin);
             pNetGame->Services().AddChatDebugMessage(line);

@@ -32,9 +32,14 @@ void CNetServerPedPool::New(uint32_t id, int32_t skin, float x, float y, float z
     if (id >= kSlots)
         return;
     char line[64];
-    if (!CModelInfo::GetModelInfo(skin)) {
+    const CBaseModelInfo* info = CModelInfo::GetModelInfo(skin);
+    if (!info) {
         snprintf(line, sizeof line, "Can't find skin %d", skin);
         services.AddChatDebugMessage(line);
+        return;
+    }
+    if (info->m_type != MITYPE_PED) {
+        DebugLog("[Error]: net game: server ped %u: model %d is no ped; not made\n", id, skin);
         return;
     }
     if (!NetGame_LoadModelNow(skin, 8)) {

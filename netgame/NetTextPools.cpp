@@ -11,7 +11,6 @@
 
 #include <cctype>
 #include <cmath>
-#include <initializer_list>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,6 +22,7 @@
 #include "hud/TextLabel.h"
 #include "netgame/NetGame.h"
 #include "netgame/NetIds.h"
+#include "netgame/NetRanges.h"
 #include "src/core/DebugLog.h"
 #include "src/core/Vector.h"
 #include "transport/BitStream.h"
@@ -215,15 +215,25 @@ float TextCallFloat(uint32_t bits)
     return value;
 }
 
-bool TextCallFinite(std::initializer_list<float> values)
+}  // namespace
+
+bool NetTextDrawRecord_Check(const std::string& bytes)
 {
-    for (float v : values)
-        if (!std::isfinite(v))
+    if (bytes.size() != sizeof(TextDrawData))
+        return false;
+    TextDrawData r;
+    std::memcpy(&r, bytes.data(), sizeof r);
+    // The record's floats that are drawn, with their kinds.
+    const struct {
+        float value;
+        const NetRange& range;
+    } floats[] = {{r.letterWidth, kNetLetterSize}, {r.letterHeight, kNetLetterSize}, {r.sizeX, kNetScreenPlace},
+                  {r.sizeY, kNetScreenPlace},      {r.x, kNetScreenPlace},            {r.y, kNetScreenPlace}};
+    for (const auto& f : floats)
+        if (!NetRange_Check("RPC_TEXTDRAW_SHOW", f.range, f.value))
             return false;
     return true;
 }
-
-}  // namespace
 
 void NetGame_OnTextDrawCall(uint8_t id, const NetCallFields& fields)
 {
@@ -238,11 +248,6 @@ void NetGame_OnTextDrawCall(uint8_t id, const NetCallFields& fields)
             return;
         TextDrawData record;
         std::memcpy(&record, fields.texts[0].data(), sizeof record);
-        if (!TextCallFinite(
-                {record.letterWidth, record.letterHeight, record.sizeX, record.sizeY, record.x, record.y})) {
-            DebugLog("[Error]: net game: RPC_TEXTDRAW_SHOW: a size or place that is not a number; call ignored\n");
-            return;
-        }
         pool->Create(textDrawId, record, fields.texts[1].c_str());
         break;
     }
@@ -265,15 +270,11 @@ void NetGame_OnLabelCall(uint8_t id, const NetCallFields& fields)
         return;
     const std::vector<uint32_t>& v = fields.values;
     if (id == RPC_LABEL_CREATE && v.size() >= 9) {
-        // values: id, colour, x, y, z, draw distance, line of sight, player, vehicle.
+        // values: id, colour, x, y, z, draw distance, line of sight, player, vehicle (the
+        // decoder has bounded the place and the distance).
         const CVector position(TextCallFloat(v[2]), TextCallFloat(v[3]), TextCallFloat(v[4]));
-        const float drawDistance = TextCallFloat(v[5]);
-        if (!TextCallFinite({position.x, position.y, position.z, drawDistance})) {
-            DebugLog("[Error]: net game: RPC_LABEL_CREATE: position or distance not a number; call ignored\n");
-            return;
-        }
         pool->Create(static_cast<uint16_t>(v[0]), fields.texts[0].c_str(), v[1], position, v[6] != 0,
-                     static_cast<uint16_t>(v[7]), static_cast<uint16_t>(v[8]), drawDistance);
+                     static_cast<uint16_t>(v[7]), static_cast<uint16_t>(v[8]), TextCallFloat(v[5]));
     } else if (id == RPC_LABEL_UPDATE_TEXT && v.size() >= 2) {
         pool->UpdateText(static_cast<uint16_t>(v[0]), v[1], fields.texts[0].c_str());
     }

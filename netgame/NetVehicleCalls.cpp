@@ -15,6 +15,7 @@
 #include "src/vehicles/CarMod.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Vehicle.h"
+#include "streaming/Streaming.h"
 
 namespace {
 
@@ -142,9 +143,11 @@ void NetGame_OnVehicleCall(uint8_t id, const NetCallFields& fields)
         VehicleCallCreate(game, fields);
         break;
     case RPC_VEHICLE_DESTROY:
-        // Unused models go when the streamer's unloading of them lands.
+        // The vehicle models nothing uses any more are unloaded at once.
         if (!v.empty())
             game.GetVehiclePool()->Delete(v[0]);
+        while (CStreaming::RemoveUnusedVehicleModel()) {
+        }
         break;
     case RPC_PUT_IN_VEHICLE:
         // vehicle id, seat

@@ -15,6 +15,7 @@
 #include "netgame/NetGameServices.h"
 #include "netgame/NetLocalPlayer.h"
 #include "netgame/NetPlayerPool.h"
+#include "netgame/NetRanges.h"
 #include "netgame/SyncRecords.h"
 #include "src/core/DebugLog.h"
 #include "src/core/PlayerInfo.h"
@@ -52,6 +53,19 @@ struct NetVehicleRecordReader {
     }
 };
 
+// The record's floats by offset, with their kinds.
+struct NetVehicleRecordFloat {
+    uint32_t at;
+    const NetRange* range;
+};
+constexpr NetVehicleRecordFloat kNetVehicleRecordFloats[] = {
+    {6, &kNetPlace},          {10, &kNetPlace},          {14, &kNetPlace},          {18, &kNetDegrees},
+    {24, &kNetHealth},        {68, &kNetSuspensionForce}, {72, &kNetSuspensionBias}, {76, &kNetWheelSize},
+    {80, &kNetTopSpeed},      {84, &kNetAcceleration},   {88, &kNetBraking},        {92, &kNetSteering},
+    {112, &kNetWheelCamber},  {116, &kNetWheelCamber},   {125, &kNetWheelOffset},   {129, &kNetWheelOffset},
+    {133, &kNetWheelWidth},   {137, &kNetWheelWidth},
+};
+
 }  // namespace
 
 bool NetVehicleRecord_Read(const uint8_t* bytes, uint32_t length, NetVehicleRecord* out)
@@ -63,6 +77,13 @@ bool NetVehicleRecord_Read(const uint8_t* bytes, uint32_t length, NetVehicleReco
     const NetVehicleRecordReader in{bytes};
     NetVehicleRecord r;
     r.id = in.U16(0);
+    if (r.id >= CNetVehiclePool::kSlots) {
+        DebugLog("[Error]: net game: vehicle record for id %u beyond its pool; refused\n", r.id);
+        return false;
+    }
+    for (const NetVehicleRecordFloat& f : kNetVehicleRecordFloats)
+        if (!NetRange_Check("vehicle record", *f.range, in.F32(f.at)))
+            return false;
     r.model = static_cast<int32_t>(in.U32(2));
     r.x = in.F32(6);
     r.y = in.F32(10);
@@ -100,18 +121,6 @@ bool NetVehicleRecord_Read(const uint8_t* bytes, uint32_t length, NetVehicleReco
     r.serverFlag = bytes[167];
     r.engineSound = static_cast<int16_t>(in.U16(168));
     r.lightSequenceOverride = bytes[171];
-    if (r.id >= CNetVehiclePool::kSlots) {
-        DebugLog("[Error]: net game: vehicle record for id %u beyond its pool; refused\n", r.id);
-        return false;
-    }
-    const float placed[] = {r.x, r.y, r.z, r.headingDegrees, r.health};
-    for (float value : placed)
-        if (!std::isfinite(value)) {
-            DebugLog("[Error]: net game: vehicle record %u with a position, heading or health that is not a "
-                     "number; refused\n",
-                     r.id);
-            return false;
-        }
     *out = r;
     return true;
 }

@@ -44,8 +44,8 @@ struct NetVehicleRecord {
     uint8_t lightSequenceOverride = 0;
 };
 
-// False (one log line) for a record of another length, an id of 2000 or more or a
-// position, heading or health that is not a finite number.
+// False (one log line) for a record of another length, an id of 2000 or more or a float
+// outside its kind's range (NetRanges.h: the place, heading, health and tuning values).
 bool NetVehicleRecord_Read(const uint8_t* bytes, uint32_t length, NetVehicleRecord* out);
 
 class CNetVehiclePool : public NetPoolSlots<CVehicle, 2000> {

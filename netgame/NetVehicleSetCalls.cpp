@@ -1,7 +1,7 @@
 // The server's calls that change a vehicle after its create: one tuning property at a
 // time, colours and parts, engine, lights and locks, health, place, heading, area, the
-// trailer link and the nitro. A call for an id without a vehicle does nothing; values
-// that are not numbers are refused with a log line. mainThread only.
+// trailer link and the nitro. The call table has bounded every value (NetRanges.h); a call
+// for an id without a vehicle does nothing. mainThread only.
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -11,9 +11,7 @@
 #include "netgame/NetGameServices.h"
 #include "netgame/NetIds.h"
 #include "netgame/NetVehiclePool.h"
-#include "netgame/SyncRecords.h"
 #include "src/audio/DMAudio.h"
-#include "src/core/DebugLog.h"
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Vehicle.h"
@@ -26,21 +24,13 @@ constexpr int32_t kVehicleSetThrottleCutBit = 41;
 constexpr int32_t kVehicleSetEngineStartSound = 18;
 constexpr float kVehicleSetDegrees = 3.14159265f / 180.0f;
 
-float VehicleSetFloat(const std::vector<uint32_t>& v, size_t i)
+// count floats from index i; false when the call has fewer.
+bool VehicleSetFloats(const std::vector<uint32_t>& v, size_t i, size_t count, float* out)
 {
-    return i < v.size() ? NetGame_FieldFloat(v[i]) : 0.0f;
-}
-
-// count floats from index i, each a number; else one log line.
-bool VehicleSetFloats(const char* call, const std::vector<uint32_t>& v, size_t i, size_t count, float* out)
-{
-    for (size_t k = 0; k < count; ++k) {
-        out[k] = VehicleSetFloat(v, i + k);
-        if (i + k >= v.size() || !std::isfinite(out[k])) {
-            DebugLog("[Error]: net game: %s: a value that is not a number; call ignored\n", call);
-            return false;
-        }
-    }
+    if (v.size() < i + count)
+        return false;
+    for (size_t k = 0; k < count; ++k)
+        out[k] = NetGame_FieldFloat(v[i + k]);
     return true;
 }
 
@@ -58,7 +48,6 @@ void VehicleSetProperty(CVehicle* vehicle, const NetCallFields& fields)
     if (v.size() < 2)
         return;
     const uint32_t property = v[1];
-    const char* call = "RPC_VEHICLE_SET_PROPERTY";
     CVehicleHandlingOverrides& o = vehicle->m_handlingOverrides;
     float f[2] = {};
     switch (property) {
@@ -67,25 +56,25 @@ void VehicleSetProperty(CVehicle* vehicle, const NetCallFields& fields)
             vehicle->SetCustomColours(v[2], v[3], v[4], v[5]);
         break;
     case 1:
-        if (!VehicleSetFloats(call, v, 2, 1, f))
+        if (!VehicleSetFloats(v, 2, 1, f))
             break;
         vehicle->m_moveSpeed.z += f[0] > o.suspensionForce ? 0.02f : -0.02f;
         o.suspensionForce = f[0];
         vehicle->m_suspensionLinesBuilt = 0;
         break;
     case 2:
-        if (!VehicleSetFloats(call, v, 2, 1, f))
+        if (!VehicleSetFloats(v, 2, 1, f))
             break;
         o.suspensionBias = f[0];
         vehicle->m_suspensionLinesBuilt = 0;
         vehicle->m_moveSpeed.z += 0.02f;
         break;
     case 3:
-        if (VehicleSetFloats(call, v, 2, 1, f))
+        if (VehicleSetFloats(v, 2, 1, f))
             vehicle->m_wheelSize = f[0];
         break;
     case 4:
-        if (!VehicleSetFloats(call, v, 2, 1, f))
+        if (!VehicleSetFloats(v, 2, 1, f))
             break;
         o.hasMaxVelocity = f[0] > 0.0f ? 1 : 0;
         o.maxVelocity = f[0] * 0.0055556f;
@@ -93,18 +82,18 @@ void VehicleSetProperty(CVehicle* vehicle, const NetCallFields& fields)
             o.maxVelocity *= 1.2f;
         break;
     case 5:
-        if (VehicleSetFloats(call, v, 2, 1, f)) {
+        if (VehicleSetFloats(v, 2, 1, f)) {
             const bool fourWheelDrive =
                 vehicle->m_handling && vehicle->m_handling->m_transmission.m_driveType == '4';
             o.engineAccel = f[0] * 0.00016f * (fourWheelDrive ? 0.25f : 0.5f);
         }
         break;
     case 6:
-        if (VehicleSetFloats(call, v, 2, 1, f))
+        if (VehicleSetFloats(v, 2, 1, f))
             o.brakeDecel = f[0] * 0.0004f;
         break;
     case 7:
-        if (VehicleSetFloats(call, v, 2, 1, f))
+        if (VehicleSetFloats(v, 2, 1, f))
             o.steeringLock = f[0];
         break;
     case 8:
@@ -116,7 +105,7 @@ void VehicleSetProperty(CVehicle* vehicle, const NetCallFields& fields)
             vehicle->m_neonColours[i] = v[2 + i];
         break;
     case 10:
-        if (VehicleSetFloats(call, v, 2, 2, f)) {
+        if (VehicleSetFloats(v, 2, 2, f)) {
             vehicle->m_wheelCamber[0] = f[0];
             vehicle->m_wheelCamber[1] = f[1];
         }
@@ -130,12 +119,8 @@ void VehicleSetProperty(CVehicle* vehicle, const NetCallFields& fields)
     case 14:
         // Fuel as a whole number, the distance reading as a float.
         if (v.size() >= 4) {
-            const float mileage = NetGame_FieldFloat(v[3]);
             vehicle->m_fuel = static_cast<float>(v[2]);
-            if (std::isfinite(mileage))
-                vehicle->m_mileage = mileage;
-            else
-                DebugLog("[Error]: net game: %s: a distance that is not a number; kept\n", call);
+            vehicle->m_mileage = NetGame_FieldFloat(v[3]);
         }
         break;
     case 15:
@@ -143,13 +128,13 @@ void VehicleSetProperty(CVehicle* vehicle, const NetCallFields& fields)
             vehicle->m_hornSound = static_cast<uint8_t>(v[2]);
         break;
     case 16:
-        if (VehicleSetFloats(call, v, 2, 2, f)) {
+        if (VehicleSetFloats(v, 2, 2, f)) {
             vehicle->m_wheelOffset[0] = f[0];
             vehicle->m_wheelOffset[1] = f[1];
         }
         break;
     case 17:
-        if (VehicleSetFloats(call, v, 2, 2, f)) {
+        if (VehicleSetFloats(v, 2, 2, f)) {
             vehicle->m_wheelWidth[0] = f[0] == 0.0f ? 1.0f : f[0];
             vehicle->m_wheelWidth[1] = f[1] == 0.0f ? 1.0f : f[1];
         }
@@ -283,20 +268,15 @@ bool NetGame_OnVehicleSetCall(uint8_t id, const NetCallFields& fields)
             vehicle->m_area = static_cast<uint8_t>(v[1]);
         break;
     case RPC_SET_VEHICLE_HEALTH:
-        if (VehicleSetFloats("RPC_SET_VEHICLE_HEALTH", v, 1, 1, f))
+        if (VehicleSetFloats(v, 1, 1, f))
             vehicle->m_health = f[0];
         break;
     case RPC_VEHICLE_SET_POSITION:
-        if (!VehicleSetFloats("RPC_VEHICLE_SET_POSITION", v, 1, 3, f))
-            break;
-        if (!SyncRecord_InWorld(f[0], f[1], f[2])) {
-            DebugLog("[Error]: net game: RPC_VEHICLE_SET_POSITION: a place outside the world; call ignored\n");
-            break;
-        }
-        vehicle->Teleport(CVector(f[0], f[1], f[2]));
+        if (VehicleSetFloats(v, 1, 3, f))
+            vehicle->Teleport(CVector(f[0], f[1], f[2]));
         break;
     case RPC_VEHICLE_SET_HEADING:
-        if (!VehicleSetFloats("RPC_VEHICLE_SET_HEADING", v, 1, 1, f))
+        if (!VehicleSetFloats(v, 1, 1, f))
             break;
         vehicle->m_matrix.SetRotateZOnly(f[0] * kVehicleSetDegrees);
         vehicle->m_matrix.UpdateRW();

@@ -1,6 +1,6 @@
 // The server's calls on its objects, pickups, zones, chat bubbles, peds, map icons and
-// wanted level: decoded (with ids bounded) by the call table, checked here for floats
-// that are not numbers, and applied to the pools.
+// wanted level: decoded by the call table (ids, places, angles, sizes and distances
+// within their ranges) and applied to the pools.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -17,24 +17,11 @@
 
 namespace {
 
-float WorldCallFloat(uint32_t bits)
+// Fields first..first+count-1 as floats.
+void WorldCallFloats(const std::vector<uint32_t>& v, size_t first, size_t count, float* out)
 {
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-// Fields first..first+count-1 as floats; false (logged) when one is not a finite number.
-bool WorldCallFloats(const char* call, const std::vector<uint32_t>& v, size_t first, size_t count, float* out)
-{
-    for (size_t i = 0; i < count; ++i) {
-        out[i] = WorldCallFloat(v[first + i]);
-        if (!std::isfinite(out[i])) {
-            DebugLog("[Error]: net game: %s with a value that is not a number; ignored\n", call);
-            return false;
-        }
-    }
-    return true;
+    for (size_t i = 0; i < count; ++i)
+        out[i] = NetGame_FieldFloat(v[first + i]);
 }
 
 // Server objects jump: out of the world's lists, moved, back in.
@@ -51,16 +38,16 @@ void WorldCallOnObjectCreate(CNetGame& game, const std::vector<uint32_t>& v)
 {
     // id, model, x, y, z, rx, ry, rz, (u32), (u8), vehicle, (u16)[, offset x, y, z, rotation x, y, z]
     float f[12];
-    if (v.size() < 12 || !WorldCallFloats("RPC_OBJECT_CREATE", v, 2, 6, f))
+    if (v.size() < 12)
         return;
+    WorldCallFloats(v, 2, 6, f);
     const uint32_t id = v[0];
     CNetObjectPool* pool = game.GetObjectPool();
     pool->New(id, static_cast<int32_t>(v[1]), f[0], f[1], f[2], f[3], f[4], f[5], game.Services());
     const uint32_t vehicle = v[10];
     if (vehicle < 1 || vehicle > CNetVehiclePool::kSlots || v.size() < 18)
         return;
-    if (!WorldCallFloats("RPC_OBJECT_CREATE", v, 12, 6, f + 6))
-        return;
+    WorldCallFloats(v, 12, 6, f + 6);
     auto* object = static_cast<CBuilding*>(pool->GetAt(id));
     if (!object || !game.GetVehiclePool()->GetAt(vehicle))
         return;
@@ -73,8 +60,9 @@ void WorldCallOnObjectCreate(CNetGame& game, const std::vector<uint32_t>& v)
 void WorldCallOnObjectSetPosition(CNetGame& game, const std::vector<uint32_t>& v)
 {
     float f[3];
-    if (v.size() < 4 || !WorldCallFloats("RPC_OBJECT_SET_POSITION", v, 1, 3, f))
+    if (v.size() < 4)
         return;
+    WorldCallFloats(v, 1, 3, f);
     if (auto* object = static_cast<CBuilding*>(game.GetObjectPool()->GetAt(v[0])))
         WorldCallTeleport(object, f[0], f[1], f[2]);
 }
@@ -83,8 +71,9 @@ void WorldCallOnObjectMove(CNetGame& game, const std::vector<uint32_t>& v)
 {
     // id, x, y, z, target x, y, z, speed, target rotation x, y, z
     float f[10];
-    if (v.size() < 11 || !WorldCallFloats("RPC_OBJECT_MOVE", v, 1, 10, f))
+    if (v.size() < 11)
         return;
+    WorldCallFloats(v, 1, 10, f);
     auto* object = static_cast<CBuilding*>(game.GetObjectPool()->GetAt(v[0]));
     if (!object)
         return;
@@ -95,31 +84,32 @@ void WorldCallOnObjectMove(CNetGame& game, const std::vector<uint32_t>& v)
     object->m_isMoving = 1;
 }
 
-void WorldCallOnPickupCreate(CNetGame& game, const NetCallFields& fields)
+void WorldCallOnPickupCreate(CNetGame& game, const std::vector<uint32_t>& v)
 {
-    if (fields.values.empty() || fields.texts.empty() || fields.texts[0].size() != 20)
+    // slot; the pickup record: model, type, x, y, z
+    if (v.size() < 6)
         return;
     uint8_t record[20];
-    std::memcpy(record, fields.texts[0].data(), sizeof record);
-    game.GetPickupPool()->Create(fields.values[0], record);
+    std::memcpy(record, &v[1], sizeof record);
+    game.GetPickupPool()->Create(v[0], record);
 }
 
 void WorldCallOnChatBubble(CNetGame& game, const NetCallFields& fields)
 {
     // player, colour, draw distance, duration; the text
     const std::vector<uint32_t>& v = fields.values;
-    float distance;
-    if (v.size() < 4 || fields.texts.empty() || !WorldCallFloats("RPC_CHAT_BUBBLE", v, 2, 1, &distance))
+    if (v.size() < 4 || fields.texts.empty())
         return;
-    game.GetChatBubblePool()->Set(v[0], v[1], v[3], fields.texts[0].c_str(), distance);
+    game.GetChatBubblePool()->Set(v[0], v[1], v[3], fields.texts[0].c_str(), NetGame_FieldFloat(v[2]));
 }
 
 void WorldCallOnZoneCreate(CNetGame& game, const std::vector<uint32_t>& v)
 {
     // id, left, top, right, bottom, colour
     float f[4];
-    if (v.size() < 6 || !WorldCallFloats("RPC_ZONE_CREATE", v, 1, 4, f))
+    if (v.size() < 6)
         return;
+    WorldCallFloats(v, 1, 4, f);
     game.GetZonePool()->Create(v[0], v[5], f[0], f[1], f[2], f[3]);
 }
 
@@ -127,8 +117,9 @@ void WorldCallOnPedCreate(CNetGame& game, const std::vector<uint32_t>& v)
 {
     // id, skin, x, y, z, heading, health, invulnerable
     float f[5];
-    if (v.size() < 8 || !WorldCallFloats("RPC_PED_CREATE", v, 2, 5, f))
+    if (v.size() < 8)
         return;
+    WorldCallFloats(v, 2, 5, f);
     game.GetServerPedPool()->New(v[0], static_cast<int32_t>(v[1]), f[0], f[1], f[2], f[3], f[4],
                                  v[7] ? 1.0f : 0.0f, game.Services());
 }
@@ -137,8 +128,9 @@ void WorldCallOnMapIconSet(CNetGame& game, const std::vector<uint32_t>& v)
 {
     // slot, x, y, z, icon, colour, type
     float f[3];
-    if (v.size() < 7 || !WorldCallFloats("RPC_MAP_ICON_SET", v, 1, 3, f))
+    if (v.size() < 7)
         return;
+    WorldCallFloats(v, 1, 3, f);
     game.SetMapIcon(v[0], f[0], f[1], f[2], static_cast<uint8_t>(v[4]), v[5], static_cast<uint8_t>(v[6]));
 }
 
@@ -150,9 +142,9 @@ void WorldCallOnCheckpointSet(CNetGame& game, const std::vector<uint32_t>& v, bo
     // checkpoint: x, y, z, size; race: (ignored byte), x, y, z, next x, y, z (ignored), size
     float f[8];
     const size_t first = race ? 1 : 0, count = race ? 7 : 4;
-    if (v.size() < first + count ||
-        !WorldCallFloats(race ? "RPC_RACE_CHECKPOINT_SET" : "RPC_CHECKPOINT_SET", v, first, count, f))
+    if (v.size() < first + count)
         return;
+    WorldCallFloats(v, first, count, f);
     game.SetCheckpoint(race, f[0], f[1], f[2], f[count - 1]);
 }
 
@@ -179,7 +171,7 @@ void NetGame_OnWorldCall(uint8_t id, const NetCallFields& fields)
         WorldCallOnObjectMove(game, v);
         break;
     case RPC_PICKUP_CREATE:
-        WorldCallOnPickupCreate(game, fields);
+        WorldCallOnPickupCreate(game, v);
         break;
     case RPC_PICKUP_DESTROY:
         if (!v.empty())

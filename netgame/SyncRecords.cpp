@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <string>
 
+#include "netgame/NetRanges.h"
 #include "src/core/DebugLog.h"
 #include "src/world/World.h"
 #include "transport/BitStream.h"
@@ -119,12 +122,6 @@ bool SyncTakeBlock(BitStream& in, uint8_t* block, int n, const char* what)
 
 // ---- 2 Checks ----
 
-bool SyncFinite(const SyncVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool SyncFinite(const SyncQuat& q)
-{
-    return std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
-}
-
 // One log line per refused record.
 bool SyncRefuse(const char* what, const char* why, uint32_t value)
 {
@@ -132,9 +129,25 @@ bool SyncRefuse(const char* what, const char* why, uint32_t value)
     return false;
 }
 bool SyncRefuseNaN(const char* what) { return SyncRefuse(what, "a float that is not a finite number", 0); }
-bool SyncCheckPlace(const char* what, const SyncVec3& v)
+
+// Each component within the range of its kind (NetRanges.h); else one log line.
+bool SyncIn(const char* what, const NetRange& range, std::initializer_list<float> values)
 {
-    return SyncRecord_InWorld(v) || SyncRefuse(what, "a position outside the world", 0);
+    for (float v : values)
+        if (!range.Holds(v)) {
+            const std::string record = std::string(what) + " record";
+            NetRange_LogRefusal(record.c_str(), range, v);
+            return false;
+        }
+    return true;
+}
+bool SyncIn(const char* what, const NetRange& range, const SyncVec3& v)
+{
+    return SyncIn(what, range, {v.x, v.y, v.z});
+}
+bool SyncIn(const char* what, const NetRange& range, const SyncQuat& q)
+{
+    return SyncIn(what, range, {q.w, q.x, q.y, q.z});
 }
 
 bool SyncCheckWeapon(const char* what, uint8_t weapon)
@@ -152,46 +165,50 @@ bool SyncCheckSurf(const char* what, uint16_t id)
            SyncRefuse(what, "surf entity id beyond the vehicle and object pools", id);
 }
 
+// Each record's numbers by kind: places in the world, rotations and directions of unit
+// length, speeds and turn speeds, health; a surf offset and a shot's point in the hit
+// entity's frame within the world's size.
 bool SyncCheck(const NetFootSync& r)
 {
-    if (!SyncFinite(r.position) || !SyncFinite(r.rotation) || !SyncFinite(r.moveSpeed) || !SyncFinite(r.surfOffset))
-        return SyncRefuseNaN("on-foot");
-    return SyncCheckPlace("on-foot", r.position) && SyncCheckWeapon("on-foot", r.weapon) &&
-           SyncCheckSurf("on-foot", r.surfId);
+    const char* what = "on-foot";
+    return SyncIn(what, kNetPlace, r.position) && SyncIn(what, kNetUnit, r.rotation) &&
+           SyncIn(what, kNetSpeed, r.moveSpeed) && SyncIn(what, kNetPlace, r.surfOffset) &&
+           SyncCheckWeapon(what, r.weapon) && SyncCheckSurf(what, r.surfId);
 }
 bool SyncCheck(const NetDriverSync& r)
 {
-    if (!SyncFinite(r.position) || !SyncFinite(r.rotation) || !SyncFinite(r.moveSpeed) ||
-        !std::isfinite(r.vehicleHealth) || !std::isfinite(r.trainSpeed))
-        return SyncRefuseNaN("driver");
-    return SyncCheckPlace("driver", r.position) && SyncCheckVehicle("driver", r.vehicleId) &&
-           SyncCheckWeapon("driver", r.weapon) && (r.trailerId == 0 || SyncCheckVehicle("driver", r.trailerId));
+    const char* what = "driver";
+    return SyncIn(what, kNetPlace, r.position) && SyncIn(what, kNetUnit, r.rotation) &&
+           SyncIn(what, kNetSpeed, r.moveSpeed) && SyncIn(what, kNetHealth, {r.vehicleHealth}) &&
+           SyncIn(what, kNetSpeed, {r.trainSpeed}) && SyncCheckVehicle(what, r.vehicleId) &&
+           SyncCheckWeapon(what, r.weapon) && (r.trailerId == 0 || SyncCheckVehicle(what, r.trailerId));
 }
 bool SyncCheck(const NetPassengerSync& r)
 {
-    if (!SyncFinite(r.position))
-        return SyncRefuseNaN("passenger");
-    return SyncCheckPlace("passenger", r.position) && SyncCheckVehicle("passenger", r.vehicleId) &&
-           ((r.seat & 0x7F) <= kSyncMaxSeat || SyncRefuse("passenger", "seat beyond the vehicle's seats", r.seat));
+    const char* what = "passenger";
+    return SyncIn(what, kNetPlace, r.position) && SyncCheckVehicle(what, r.vehicleId) &&
+           ((r.seat & 0x7F) <= kSyncMaxSeat || SyncRefuse(what, "seat beyond the vehicle's seats", r.seat));
 }
 bool SyncCheck(const NetAimSync& r)
 {
-    if (!SyncFinite(r.front) || !SyncFinite(r.source) || !std::isfinite(r.zero))
+    if (!std::isfinite(r.zero))
         return SyncRefuseNaN("aim");
-    return true;
+    return SyncIn("aim", kNetUnit, r.front) && SyncIn("aim", kNetPlace, r.source);
 }
 bool SyncCheck(const NetUnoccupiedSync& r)
 {
-    if (!SyncFinite(r.right) || !SyncFinite(r.forward) || !SyncFinite(r.position) || !SyncFinite(r.moveSpeed) ||
-        !SyncFinite(r.turnSpeed) || !std::isfinite(r.health))
-        return SyncRefuseNaN("unoccupied");
-    return SyncCheckPlace("unoccupied", r.position) && SyncCheckVehicle("unoccupied", r.vehicleId) &&
-           (r.seat <= kSyncMaxSeat || SyncRefuse("unoccupied", "seat beyond the vehicle's seats", r.seat));
+    const char* what = "unoccupied";
+    return SyncIn(what, kNetUnit, r.right) && SyncIn(what, kNetUnit, r.forward) &&
+           SyncIn(what, kNetPlace, r.position) && SyncIn(what, kNetSpeed, r.moveSpeed) &&
+           SyncIn(what, kNetTurnSpeed, r.turnSpeed) && SyncIn(what, kNetHealth, {r.health}) &&
+           SyncCheckVehicle(what, r.vehicleId) &&
+           (r.seat <= kSyncMaxSeat || SyncRefuse(what, "seat beyond the vehicle's seats", r.seat));
 }
 bool SyncCheck(const NetShotSync& r)
 {
-    if (!SyncFinite(r.origin) || !SyncFinite(r.hitPoint) || !SyncFinite(r.hitPointLocal))
-        return SyncRefuseNaN("shot");
+    if (!SyncIn("shot", kNetPlace, r.origin) || !SyncIn("shot", kNetPlace, r.hitPoint) ||
+        !SyncIn("shot", kNetPlace, r.hitPointLocal))
+        return false;
     bool idOk = true;
     switch (r.hitType) {
     case NetShotSync::kHitNone:
@@ -212,15 +229,13 @@ bool SyncCheck(const NetShotSync& r)
         return SyncRefuse("shot", "hit id beyond its pool", r.hitId);
     return SyncCheckWeapon("shot", r.weapon);
 }
-bool SyncCheck(const NetSpectatorSync& r)
-{
-    return SyncFinite(r.cameraPosition) || SyncRefuseNaN("spectator");
-}
+bool SyncCheck(const NetSpectatorSync& r) { return SyncIn("spectator", kNetPlace, r.cameraPosition); }
 bool SyncCheck(const NetTrailerSync& r)
 {
-    if (!SyncFinite(r.position) || !SyncFinite(r.rotation) || !SyncFinite(r.moveSpeed) || !SyncFinite(r.turnSpeed))
-        return SyncRefuseNaN("trailer");
-    return SyncCheckPlace("trailer", r.position) && SyncCheckVehicle("trailer", r.trailerId);
+    const char* what = "trailer";
+    return SyncIn(what, kNetPlace, r.position) && SyncIn(what, kNetUnit, r.rotation) &&
+           SyncIn(what, kNetSpeed, r.moveSpeed) && SyncIn(what, kNetTurnSpeed, r.turnSpeed) &&
+           SyncCheckVehicle(what, r.trailerId);
 }
 
 }  // namespace

@@ -5,9 +5,10 @@
 // server forwards on-foot and driver records in a compressed form. Pure data and
 // codecs: no net game needed.
 //
-// Every decoder checks what it reads: a short record, a float that is not a number, a
-// position outside the world, an id beyond its table or a weapon beyond the weapon table
-// is refused (false) with one log line, and the output is then not to be used.
+// Every decoder checks what it reads: a short record, a number outside its kind's range
+// (NetRanges.h: places in the world, rotations and directions, speeds, turn speeds,
+// health), an id beyond its table or a weapon beyond the weapon table is refused (false)
+// with one log line, and the output is then not to be used.
 #include <cstdint>
 
 class BitStream;

@@ -883,6 +883,8 @@ bool CStreaming::EvictLoadedVehicle()
     return false;
 }
 
+bool CStreaming::RemoveUnusedVehicleModel() { return ms_initialised && EvictLoadedVehicle(); }
+
 bool CStreaming::EvictLeastRecentlyUsed(int32_t excludeFlags)
 {
     if (ms_vehicleModelCount > 7 || (Streaming_GetLinks().getCurrentArea() != 0 && ms_vehicleModelCount >= 5))

@@ -130,6 +130,9 @@ public:
 
     static bool RegisterLoadedVehicle(int32_t id);
     static bool EvictLoadedVehicle();
+    // Unloads one model of the vehicle ring that no entity uses and nothing keeps (as
+    // EvictLoadedVehicle); false when there is none or streaming is not up.
+    static bool RemoveUnusedVehicleModel();
     static bool EvictLeastRecentlyUsed(int32_t excludeFlags);
     static void FreeMemoryByDeletingObjects(int64_t limit);
 

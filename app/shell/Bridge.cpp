@@ -129,6 +129,9 @@ void OnTabEvent(uint32_t count, const int* ids, const char* nicks, const int* le
 
 void ViewController::onJsonDataIncoming(int32_t guiid, std::string data)
 {
+    // An id without a case reaches the router as DIALOG_INVALID, which drops it.
+    if (!GUIManager::caseForRawValue(guiid))
+        DebugLog("[Debug]: GUIManager: screen id %d unknown; message of %zu bytes dropped\n", guiid, data.size());
     GUIManager::shared().postJsonData(CaseOf(guiid), std::move(data));
 }
 

@@ -17,6 +17,7 @@
 #include "src/core/Random.h"
 #include "src/core/Timer.h"
 #include "src/fakerw/fake.h"
+#include "src/renderer/TimeCycle.h"
 #include "src/renderer/WeatherServices.h"
 #include "src/skel/apple/MainThread.h"
 
@@ -58,8 +59,10 @@ GAME_HOOK_OBJECT("WeatherServices", WeatherServices, gWeatherServices, &gWeather
                  RemoveAllParticlesOfKind, ParticleSinTable, ParticleCosTable, SunDirectionZ, RainStreakValue,
                  RainStreakRaster, CreateAudioEntity, SetAudioEntityActive, QueueEntitySound);
 
-constexpr int16_t kWeatherTypeCount = 6;
-constexpr float kWeatherWindByType[kWeatherTypeCount] = {0.25f, 0.7f, 1.0f, 0.0f, 0.0f, 2.0f};
+// The wind of the six types with effects of their own; the time cycle's other weathers (6
+// to 21) are still.
+constexpr int16_t kWeatherWindTypes = 6;
+constexpr float kWeatherWindByType[kWeatherWindTypes] = {0.25f, 0.7f, 1.0f, 0.0f, 0.0f, 2.0f};
 constexpr uint32_t kWeatherMaxBurstFrames = 20;
 
 // Uniform in [lo, hi) from one draw.
@@ -111,8 +114,8 @@ void Weather_Init()
 
 void SetWeatherImmediately(int32_t type)
 {
-    // The type comes from the server.
-    if (type < 0 || type >= kWeatherTypeCount) {
+    // The type comes from the server: one of the time cycle's weathers.
+    if (type < 0 || type >= kTimeCycleWeathers) {
         DebugLog("[Weather]: ignored weather type %d\n", type);
         return;
     }
@@ -178,7 +181,7 @@ float WeatherClockStreetLightTerm()
 
 void Weather_Update()
 {
-    const int type = CWeather::OldWeatherType < kWeatherTypeCount ? CWeather::OldWeatherType : 0;
+    const int type = CWeather::OldWeatherType;
     const uint32_t now = CTimer::GetTimeInMilliseconds();
     const uint32_t frame = CTimer::GetFrameCounter();
     CWeather::InterpolationValue = 0.0f;
@@ -209,7 +212,7 @@ void Weather_Update()
             CWeather::SunGlare *= 1.0f - 0.007f * static_cast<float>(gWeatherServices->Random() & 31);
     }
 
-    CWeather::Wind = kWeatherWindByType[type];
+    CWeather::Wind = type < kWeatherWindTypes ? kWeatherWindByType[type] : 0.0f;
     CWeather::WindClipped = std::min(CWeather::Wind, 1.0f);
 
     CWeather::StreetLightLevel = std::max({WeatherClockStreetLightTerm(), CWeather::Wetness, CWeather::Foggyness,

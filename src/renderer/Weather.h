@@ -10,7 +10,8 @@
 class CWeather
 {
 public:
-    // Types 0 clear, 1 cloudy, 2 rain with lightning, 3 fog, 4 bright sun, 5 storm rain.
+    // Types 0 clear, 1 cloudy, 2 rain with lightning, 3 fog, 4 bright sun, 5 storm rain; the
+    // server may set any of the time cycle's 22 weathers (6 to 21 cloudy, dry and still).
     inline static uint16_t OldWeatherType = 0;  // the type in force
     inline static uint16_t NewWeatherType = 0;
     inline static int16_t ForcedWeatherType = -1;  // -1: none
@@ -45,7 +46,8 @@ public:
 
 // At game start: old and new type 4, none forced; creates the weather's audio entity.
 void Weather_Init();
-// From the server's weather call: old, new and forced type all become the type.
+// From the server's weather call: old, new and forced type all become the type (0 to 21;
+// another is logged and refused).
 void SetWeatherImmediately(int32_t type);
 // Once a frame from the game process: lightning, thunder, amounts, rain effects, haze.
 void Weather_Update();

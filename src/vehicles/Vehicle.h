@@ -414,9 +414,9 @@ public:
     CVehicleLightSequence m_lightSequence;
     rw::Atomic* m_extraAtomics[4] = {};
     uint32_t m_towHoldTimer = 0;
-    // Dashboard: fuel and odometer as the server sets them, and the launch start's mode
-    // (0 normal, 1 armed by the server, 2 counting down, 3 boosting).
-    float m_fuel = 0.0f;
+    // Dashboard: fuel (5 until the server sets it) and odometer as the server sets them, and
+    // the launch start's mode (0 normal, 1 armed by the server, 2 counting down, 3 boosting).
+    float m_fuel = 5.0f;
     float m_mileage = 0.0f;
     int32_t m_launchState = 0;
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,11 +63,27 @@ bool Logged(const std::string& text)
     return gLog->text.find(text) != std::string::npos;
 }
 
+int LoggedCount(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(gLog->mutex);
+    int n = 0;
+    for (size_t at = gLog->text.find(text); at != std::string::npos; at = gLog->text.find(text, at + 1))
+        ++n;
+    return n;
+}
+
 TEST(Client, JoinsTheTestServerProgramAndIsSpawned)
 {
     TestServerProcess server;
-    // After the spawn a chat line "A", byte 0x98 (no Windows-1251 character), "B" in white.
-    ASSERT_TRUE(server.Start({"--call", "93:ffffffff03000000419842"}));
+    // Weather 8 of the time cycle's 22. After the spawn a chat line "A", byte 0x98 (no
+    // Windows-1251 character), "B" in white; player 12 joins with a name of 30 bytes, longer
+    // than a player's 24; map icon 3 with radar sprite 255; a checkpoint of size -5.
+    std::string joined = "137:0c0000000000001e";  // id 12, two unused fields, the length
+    for (int i = 0; i < 30; ++i)
+        joined += "6e";
+    ASSERT_TRUE(server.Start({"--weather", "8", "--call", "93:ffffffff03000000419842", "--call", joined, "--call",
+                              "56:03000000000000000000000000ffffffffff01", "--call",
+                              "107:0000000000000000000000000000a0c0"}));
     const std::string listening = "testserver: listening on 127.0.0.1:";
     ASSERT_TRUE(server.WaitFor(listening, std::chrono::seconds(20))) << server.output;
     ASSERT_TRUE(server.WaitFor("\n", std::chrono::seconds(5)));
@@ -110,11 +127,19 @@ TEST(Client, JoinsTheTestServerProgramAndIsSpawned)
     EXPECT_TRUE(Logged("chat: Соединено. Подготовка к игре..."));
     // The undefined byte is dropped from the chat line, not shown as a stand-in sign.
     const auto chatDeadline = Clock::now() + std::chrono::seconds(20);
-    while (Clock::now() < chatDeadline && !Logged("chat: A")) {
+    while (Clock::now() < chatDeadline && !(Logged("chat: A") && Logged("RPC_CHECKPOINT_SET"))) {
         ASSERT_TRUE(app->runFrame());
         link.Poll();
     }
     EXPECT_TRUE(Logged("chat: AB\n"));
+    // The weather and the joined player are taken; the sprite and the size beyond their
+    // ranges are refused, one line each.
+    EXPECT_FALSE(Logged("weather 8 unknown"));
+    EXPECT_FALSE(Logged("RPC_PLAYER_JOINED"));
+    EXPECT_EQ(LoggedCount("RPC_MAP_ICON_SET"), 1);
+    EXPECT_EQ(LoggedCount("RPC_MAP_ICON_SET: map icon of 255 outside 0 to 63; refused"), 1);
+    EXPECT_EQ(LoggedCount("RPC_CHECKPOINT_SET"), 1);
+    EXPECT_EQ(LoggedCount("RPC_CHECKPOINT_SET: size of -5 outside"), 1);
     EXPECT_EQ(NetGame_GetProgress().state, NETSTATE_CONNECTED);
     EXPECT_EQ(link.summary(), "in the game on " + address->text());
     // And from the server's side: the right answer, the nickname, the spawn.
@@ -169,43 +194,49 @@ std::vector<std::array<float, 3>> DriverPositions(const std::string& output)
     return positions;
 }
 
-// The app as the run command starts it, put by the server into the driver seat of the
-// sample car: the accelerate key, posted as the window posts it, drives the car forward
-// (north, the way it faces), and the driver records the server receives say so.
-// The game runs once a process: this test runs the app in a process of its own (this
-// program again, with only this test), which the first part waits for.
 constexpr const char* kDriveTestChild = "CLIENT_DRIVE_TEST_CHILD";
 
-TEST(Client, TheAccelerateKeyDrivesTheSeatedPlayersCarAndTheServerSeesItMove)
+// The game runs once a process: a driving test runs the app in a process of its own (this
+// program again, with only that test), which the first part waits for. False in that child.
+bool RunsItselfInAChild(const char* testName)
 {
-    if (!getenv(kDriveTestChild)) {
-        const char* argv[] = {"/proc/self/exe",
-                              "--gtest_filter=Client.TheAccelerateKeyDrivesTheSeatedPlayersCarAndTheServerSeesItMove",
-                              nullptr};
-        std::vector<std::string> environment;
-        for (char** e = environ; *e; ++e)
-            environment.emplace_back(*e);
-        environment.push_back(std::string(kDriveTestChild) + "=1");
-        std::vector<char*> envp;
-        for (std::string& e : environment)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        pid_t child = -1;
-        ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, const_cast<char* const*>(argv), envp.data()),
-                  0);
-        int status = 0;
-        const auto deadline = Clock::now() + std::chrono::seconds(180);
-        while (waitpid(child, &status, WNOHANG) == 0 && Clock::now() < deadline)
-            usleep(50'000);
-        if (waitpid(child, &status, WNOHANG) == 0) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            FAIL() << "the driving test's process did not end in time";
-        }
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "the driving test failed (its output is above)";
-        return;
+    if (getenv(kDriveTestChild))
+        return false;
+    const std::string filter = std::string("--gtest_filter=") + testName;
+    const char* argv[] = {"/proc/self/exe", filter.c_str(), nullptr};
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e)
+        environment.emplace_back(*e);
+    environment.push_back(std::string(kDriveTestChild) + "=1");
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t child = -1;
+    EXPECT_EQ(posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, const_cast<char* const*>(argv), envp.data()), 0);
+    if (child <= 0)
+        return true;
+    int status = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(180);
+    while (waitpid(child, &status, WNOHANG) == 0 && Clock::now() < deadline)
+        usleep(50'000);
+    if (waitpid(child, &status, WNOHANG) == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        ADD_FAILURE() << "the driving test's process did not end in time";
+        return true;
     }
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the driving test failed (its output is above)";
+    return true;
+}
+
+// The app as the run command starts it, put by the server into the driver seat of the
+// sample car, then sent the server's calls given (--call ID:HEX each): the accelerate key,
+// posted as the window posts it, drives the car forward (north, the way it faces), and the
+// driver records the server receives say so, every one of them a place in the world.
+void DriveTheSampleCarNorth(const std::vector<std::string>& calls)
+{
     const clienttest::TempHome temp{"client-drive-test"};
     const std::filesystem::path& home = temp.path();
     ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
@@ -214,8 +245,13 @@ TEST(Client, TheAccelerateKeyDrivesTheSeatedPlayersCarAndTheServerSeesItMove)
         std::filesystem::copy_file(entry.path(), home / "files" / "config" / entry.path().filename(),
                                    std::filesystem::copy_options::overwrite_existing);
     TestServerProcess server;
-    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--vehicle",
-                              "400,0,-16,1,0,0"}));
+    std::vector<std::string> arguments = {"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0", "--vehicle",
+                                          "400,0,-16,1,0,0"};
+    for (const std::string& call : calls) {
+        arguments.push_back("--call");
+        arguments.push_back(call);
+    }
+    ASSERT_TRUE(server.Start(arguments));
     const int port = ListeningPort(server);
     ASSERT_GT(port, 0) << server.output;
     const char* oldHome = getenv("KESTREL_DATA_HOME");
@@ -261,12 +297,38 @@ TEST(Client, TheAccelerateKeyDrivesTheSeatedPlayersCarAndTheServerSeesItMove)
         Skel_PostKey(0, 'W');
         EXPECT_GE(last[1] - start[1], 5.0f) << "driven north";
         EXPECT_NEAR(last[0], start[0], 1.5f) << "straight on";
+        // Every record a place on the sample world's ground, near where the car was made.
+        for (const auto& p : DriverPositions(server.output))
+            EXPECT_TRUE(std::fabs(p[0]) < 100.0f && std::fabs(p[1]) < 100.0f && std::fabs(p[2]) < 100.0f)
+                << p[0] << "," << p[1] << "," << p[2];
         app.reset();
     }
     if (oldHome)
         setenv("KESTREL_DATA_HOME", savedHome.c_str(), 1);
     else
         unsetenv("KESTREL_DATA_HOME");
+}
+
+TEST(Client, TheAccelerateKeyDrivesTheSeatedPlayersCarAndTheServerSeesItMove)
+{
+    if (!RunsItselfInAChild("Client.TheAccelerateKeyDrivesTheSeatedPlayersCarAndTheServerSeesItMove"))
+        DriveTheSampleCarNorth({});
+}
+
+// The server sets the driven car's suspension force to 1e30 (tuning property 1 of vehicle
+// 1): the call is refused, and the car keeps driving and reporting where it is.
+TEST(Client, ACarTunedByTheServerBeyondItsRangeKeepsDriving)
+{
+    if (!RunsItselfInAChild("Client.ACarTunedByTheServerBeyondItsRangeKeepsDriving"))
+        DriveTheSampleCarNorth({"167:010001caf24971"});
+}
+
+// The server sets the driven car's speed to 1e30 northwards (the vehicle velocity call): the
+// call is refused, and the car stays where it was made until it is driven.
+TEST(Client, ACarThrownByTheServerBeyondItsSpeedsStaysInTheWorld)
+{
+    if (!RunsItselfInAChild("Client.ACarThrownByTheServerBeyondItsSpeedsStaysInTheWorld"))
+        DriveTheSampleCarNorth({"91:0000000000caf2497100000000"});
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ TEST_F(AudioStreamCalls, TheServerStartsReplacesControlsAndRemovesStreams)
         F32(s, 0);
     });
     EXPECT_EQ(placed->position.x, 10.0f);
-    EXPECT_TRUE(Logged("a point that is not a number"));
+    EXPECT_TRUE(Logged("RPC_AUDIO_STREAM_CONTROL: place of nan"));
     // Pause (mode 1) keeps the state; stop (mode 2) marks it stopped.
     Control(5, 1, [](BitStream& s) { BitStream_WriteU8(s, 2); });
     EXPECT_EQ(placed->state, CAudioStream::kPausedOrStopped);

@@ -145,7 +145,8 @@ TEST_F(CameraCall, PointsThatAreNotNumbersAreRefusedWithALogLine)
     EXPECT_FLOAT_EQ(gCamera.fixedPosition.x, 1.0f);
     EXPECT_FALSE(gCamera.lookAtFixedPoint);
     EXPECT_TRUE(gCamera.followsPlayer);
-    EXPECT_TRUE(Logged("not a number refused"));
+    EXPECT_TRUE(Logged("RPC_CAMERA_SET_POSITION: place of nan"));
+    EXPECT_TRUE(Logged("RPC_CAMERA_LOOK_AT: place of inf"));
     // A look-at move with a non-number end point starts nothing.
     BitStream move;
     move.WriteBitZero();

@@ -86,19 +86,22 @@ TEST_F(NetGameToGame, SessionStartHourAndWeatherReachTheClockAndTheWeather)
     EXPECT_EQ(CWeather::NewWeatherType, 4);
     EXPECT_EQ(CWeather::OldWeatherType, 4);
 
-    // Values the clock and the weather cannot take are refused; the weather's once.
+    // Any of the time cycle's 22 weathers is taken; values the clock and the weather cannot
+    // take are refused, the weather's once.
     struct Case {
         int hour, minute, weather;
         uint8_t hours, minutes;
         uint16_t type;
-    } cases[] = {{23, 59, 5, 23, 59, 5}, {24, 0, 9, 23, 59, 5}, {7, 60, -1, 23, 59, 5}, {0, 0, 0, 0, 0, 0}};
+    } cases[] = {{23, 59, 8, 23, 59, 8},   {24, 0, 22, 23, 59, 8}, {7, 60, -1, 23, 59, 8},
+                 {0, 0, 21, 0, 0, 21}, {0, 0, 0, 0, 0, 0}};
     for (const Case& c : cases) {
         NetGameServices_Default()->ApplyClockAndWeather(c.hour, c.minute, c.weather);
         EXPECT_EQ(CClock::GetHours(), c.hours) << c.hour;
         EXPECT_EQ(CClock::GetMinutes(), c.minutes) << c.minute;
         EXPECT_EQ(CWeather::NewWeatherType, c.type) << c.weather;
     }
-    EXPECT_TRUE(Logged("weather 9 unknown"));
+    EXPECT_TRUE(Logged("weather 22 unknown"));
+    EXPECT_FALSE(Logged("weather 8 unknown"));
     EXPECT_TRUE(Logged("time 24:0 refused"));
 }
 

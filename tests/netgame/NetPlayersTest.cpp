@@ -396,7 +396,7 @@ TEST_F(NetPlayers, PositionsOutsideTheWorldAreRefusedAndTheHaltKeepsThePedInIt)
     }
     const uint32_t last = game->Now();
     ASSERT_TRUE(RunUntil([&] { return game->Now() - last > 3300; }, 5'000'000));
-    EXPECT_EQ(LogLines("on-foot record refused: a position outside the world"), 3);
+    EXPECT_EQ(LogLines("on-foot record: place of"), 3);
     EXPECT_FLOAT_EQ(remote->GetFootSync().position.x, 11.0f);
     EXPECT_FLOAT_EQ(remote->GetFootSync().position.z, 5.0f);
     EXPECT_TRUE(remote->IsStale());
@@ -405,7 +405,7 @@ TEST_F(NetPlayers, PositionsOutsideTheWorldAreRefusedAndTheHaltKeepsThePedInIt)
     EXPECT_FLOAT_EQ(ped->GetPosition().z, 5.0f);
 
     SendSpawned(kRemoteId, NetPlayersPedWorld::kSkin, 1.0f, 2.0f, -1e30f);
-    ASSERT_TRUE(RunUntil([&] { return Logged("spawned outside the world"); }, 1'000'000));
+    ASSERT_TRUE(RunUntil([&] { return Logged("RPC_PLAYER_SPAWNED: place of -1e+30"); }, 1'000'000));
     EXPECT_EQ(remote->GetPed(), ped);
     DebugLog_SetSink(nullptr);
     gLog.clear();
@@ -450,7 +450,7 @@ TEST_F(NetPlayers, ThePlayerCallsMakeHoldKillAndRemoveRemotePlayersAndRefuseBadO
     SendJoined(kRemoteId, "Again");
     ASSERT_TRUE(RunUntil([&] { return Remote() && std::string(Remote()->GetName()) == "Again"; }, 1'000'000));
     EXPECT_EQ(game->GetPlayerPool()->GetAt(game->GetLocalPlayerId()), nullptr);
-    EXPECT_TRUE(Logged("spawned outside the world"));
+    EXPECT_TRUE(Logged("RPC_PLAYER_SPAWNED: place of nan"));
     EXPECT_EQ(Remote()->GetPed(), nullptr);
     EXPECT_EQ(CPools::GetPedPool()->GetUsedCount(), pedsWithLocal);
 

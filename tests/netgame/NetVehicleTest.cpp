@@ -2,7 +2,7 @@
 // where the record says with its fields and tuning; the server's driver records move it;
 // a bad model, id or seat is refused; the local player is put in and taken out.
 
-#include "tests/netgame/NetGameTestSupport.h"
+#include "tests/netgame/NetVehicleWorld.h"
 
 #include <cmath>
 #include <algorithm>
@@ -61,158 +61,6 @@ namespace {
 
 using namespace nettest;
 
-constexpr int32_t kCar = 400;
-constexpr int32_t kPlane = 401;
-constexpr int32_t kNeverLoads = 402;
-constexpr int32_t kAimFromSeat = 407;  // a model whose driver's aim goes out twice as often
-constexpr int32_t kTrailer = 435;
-constexpr int32_t kMonster = 444;
-constexpr int32_t kQuad = 471;
-constexpr int32_t kBike = 461;
-constexpr int32_t kBoat = 453;
-constexpr int32_t kNoModel = 9999;
-constexpr uint16_t kRemotePlayer = 3;
-
-// The ped world (engine, pools, animations, one ped model) under the net game.
-struct NetVehiclePedWorld : PedWorld {
-    void TestBody() override {}
-    using PedWorld::kPedModel;
-};
-
-// Records the tuning components fitted.
-struct VehicleServices : RecordingServices {
-    std::vector<int> fitted;
-    std::vector<int> removed;
-    void AttachCarMod(CVehicle*, int component) override { fitted.push_back(component); }
-    void RemoveCarMod(CVehicle*, int component) override { removed.push_back(component); }
-    // The tuning screens' sound previews.
-    std::vector<int> horns, engines;
-    void PreviewHornSound(int sample) override { horns.push_back(sample); }
-    void PreviewEngineSound(int sound) override { engines.push_back(sound); }
-};
-
-// The car's kinds and the boat the server may create, by model.
-constexpr std::pair<int32_t, int32_t> kCarKinds[] = {{kTrailer, VEHICLE_TYPE_TRAILER},
-                                                     {kMonster, VEHICLE_TYPE_MTRUCK},
-                                                     {kQuad, VEHICLE_TYPE_QUAD},
-                                                     {kBoat, VEHICLE_TYPE_BOAT}};
-
-class NetVehicles : public NetGameFixture {
-protected:
-    void SetUp() override
-    {
-        peds.emplace();
-        NetGameFixture::SetUp();
-        savedHandling.emplace();
-        tHandlingData& h = TestSedanHandling(gHandlingMgr.m_cars[0], "NET_SEDAN");
-        CHandlingMgr::ConvertDataToGameUnits(h);
-        gHandlingMgr.m_carCount = 1;
-
-        for (int32_t id : {kCar, kPlane, kNeverLoads, kAimFromSeat})
-            AddTestCarModel(id, sedan.col, {}, id == kPlane ? VEHICLE_TYPE_PLANE : VEHICLE_TYPE_CAR);
-        for (auto [id, type] : kCarKinds)
-            AddTestCarModel(id, sedan.col, {}, type);
-        AddTestCarModel(kBike, bikeCol.col, {}, VEHICLE_TYPE_BIKE);
-        CStreaming::ms_records[kBike].loadState = STREAMSTATE_LOADED;
-        for (auto [id, type] : kCarKinds)
-            CStreaming::ms_records[id].loadState = STREAMSTATE_LOADED;
-        for (int32_t id : {kCar, kPlane, kAimFromSeat, NetVehiclePedWorld::kPedModel})
-            CStreaming::ms_records[id].loadState = STREAMSTATE_LOADED;
-        CPlayerInfo::FocusPlayer = 0;
-        // A colour table of 128 colours, as if the colour file had given them.
-        CVehicleModelInfo::ms_numColours = 128;
-        DebugLog_SetSink(CaptureLog);
-        gLog.clear();
-    }
-    void TearDown() override
-    {
-        DebugLog_SetSink(nullptr);
-        gLog.clear();
-        CVehicleModelInfo::ResetVehicleColours();
-        NetGameFixture::TearDown();  // the vehicles go with the pools
-        if (CPlayerPed* ped = CPlayerInfo::Players[0].ped) {
-            if (ped->m_inVehicle)
-                ped->LeaveVehicleAt(0.0f, 0.0f, 0.0f);
-            CWorld::Remove(ped);
-            delete ped;
-        }
-        for (int32_t id : {kCar, kPlane, kNeverLoads, kAimFromSeat, NetVehiclePedWorld::kPedModel})
-            CStreaming::ms_records[id].loadState = STREAMSTATE_NOT_LOADED;
-        for (auto [id, type] : kCarKinds)
-            CStreaming::ms_records[id].loadState = STREAMSTATE_NOT_LOADED;
-        CStreaming::ms_records[kBike].loadState = STREAMSTATE_NOT_LOADED;
-        for (int32_t id : {kCar, kPlane, kNeverLoads, kAimFromSeat, kTrailer, kMonster, kQuad, kBike, kBoat}) {
-            CBaseModelInfo* info = CModelInfo::GetModelInfo(id);
-            info->m_colModel = nullptr;
-            info->DeleteRwObject();
-        }
-        savedHandling.reset();
-        peds.reset();
-    }
-
-    // Joined and spawned, with the local player's ped standing at (0, 0, 1).
-    void Join(JoinScriptOptions options = {})
-    {
-        StartServer(options);
-        StartGame("Player_One", &vehicles);
-        ChooseServer();
-        ASSERT_TRUE(RunUntil([&] { return !join->Clients().empty() && join->Clients()[0].spawned; }, 20'000'000));
-        CPlayerPed* ped = CPlayerPed::CreateForPlayer(0);
-        ASSERT_NE(ped, nullptr);
-        ASSERT_TRUE(ped->SetSkin(NetVehiclePedWorld::kPedModel));
-    }
-    // Sends a call and runs frames until the server's reliable stream has delivered it.
-    void Send(uint8_t call, const BitStream& parameters)
-    {
-        ASSERT_TRUE(server->SendCall(call, parameters, Client(), 9));
-        for (int i = 0; i < 6; ++i)
-            Frame();
-    }
-    void Create(const TestVehicleRecord& record, const TestVehicleTrailer& trailer = {})
-    {
-        BitStream call;
-        TestVehicle_WriteCreate(call, record, trailer);
-        Send(RPC_VEHICLE_CREATE, call);
-    }
-    // The server's vehicle of the id and model at (x, y, z), made through its create call.
-    CVehicle* CreateAt(uint16_t id, float x, float y, float z, int32_t model = kCar, float health = 1000.0f)
-    {
-        TestVehicle v;
-        v.id = id;
-        v.model = model;
-        v.x = x;
-        v.y = y;
-        v.z = z;
-        v.health = health;
-        Create(TestVehicle_Record(v));
-        return At(id);
-    }
-    // Another player, joined and spawned at (x, y, z) through the server's calls.
-    CNetRemotePlayer* JoinRemote(float x, float y, float z)
-    {
-        BitStream joined;
-        RemotePlayer_WriteJoined(joined, kRemotePlayer, "Remote");
-        Send(RPC_PLAYER_JOINED, joined);
-        BitStream spawned;
-        RemotePlayer_WriteSpawned(spawned, kRemotePlayer, NetVehiclePedWorld::kPedModel, x, y, z);
-        Send(RPC_PLAYER_SPAWNED, spawned);
-        CNetRemotePlayer* remote = game->GetPlayerPool()->GetAt(kRemotePlayer);
-        return remote && remote->GetPed() ? remote : nullptr;
-    }
-    CVehicle* At(uint32_t id) { return game->GetVehiclePool()->GetAt(id); }
-    int VehiclesInPool() { return CPools::GetVehiclePool()->GetUsedCount(); }
-
-    std::optional<NetVehiclePedWorld> peds;
-    VehicleServices vehicles;
-    std::optional<SavedHandling> savedHandling;  // from SetUp to TearDown
-    TestCarCollision sedan;
-    TestCarCollision bikeCol;  // the bike rebuilds its own lines
-
-    // The streamed driver records of another player move the vehicle of model 9 along
-    // their path; the vehicle goes afterwards.
-    void FollowDriverRecords(int32_t model);
-};
-
 TEST_F(NetVehicles, TheServersCarStandsWhereItsRecordSaysAndTheDriverSitsInIt)
 {
     JoinScriptOptions options;
@@ -251,6 +99,8 @@ TEST_F(NetVehicles, TheServersCarStandsWhereItsRecordSaysAndTheDriverSitsInIt)
     EXPECT_FLOAT_EQ(car->m_health, 650.0f);
     EXPECT_EQ(car->m_doorLock, uint32_t(CARLOCK_UNLOCKED));
     EXPECT_EQ(car->m_plateKind, 6);
+    // Its gauge reads 5 until the server sets the fuel.
+    EXPECT_FLOAT_EQ(car->m_fuel, 5.0f);
 
     CPlayerPed* ped = CPlayerInfo::Players[0].ped;
     EXPECT_EQ(ped->m_vehicle, car);
@@ -279,6 +129,36 @@ TEST_F(NetVehicles, TheServersCarStandsWhereItsRecordSaysAndTheDriverSitsInIt)
     EXPECT_EQ(At(12), nullptr);
     EXPECT_EQ(VehiclesInPool(), 0);
     EXPECT_FALSE(TextLabel_World().VehiclePosition(12, &labelAt));
+}
+
+// A destroyed vehicle's model, and every other vehicle model of the streamer's ring that
+// nothing uses or keeps, is unloaded at once; a model another vehicle still uses stays.
+TEST_F(NetVehicles, DestroyingAVehicleUnloadsTheVehicleModelsNothingUsesAnyMore)
+{
+    Join();
+    CStreaming::Initialise();
+    for (int32_t model : {kCar, kMonster, kQuad}) {
+        CStreaming::ms_records[model].loadState = STREAMSTATE_LOADED;
+        CStreaming::ms_records[model].flags = 0;
+        ASSERT_TRUE(CStreaming::RegisterLoadedVehicle(model));
+    }
+    CStreaming::ms_records[kQuad].flags = STREAMFLAGS_KEEP_LOADED;  // kept: stays
+    ASSERT_NE(CreateAt(1, 0.0f, 0.0f, 1.0f), nullptr);
+    ASSERT_NE(CreateAt(2, 5.0f, 0.0f, 1.0f), nullptr);
+    ASSERT_NE(CreateAt(3, 10.0f, 0.0f, 1.0f, kMonster), nullptr);
+
+    BitStream destroyCar, destroyMonster;
+    BitStream_WriteU16(destroyCar, 1);
+    BitStream_WriteU16(destroyMonster, 3);
+    Send(RPC_VEHICLE_DESTROY, destroyCar);
+    EXPECT_TRUE(CStreaming::IsLoaded(kCar)) << "vehicle 2 still uses it";
+    EXPECT_TRUE(CStreaming::IsLoaded(kMonster));
+    Send(RPC_VEHICLE_DESTROY, destroyMonster);
+    EXPECT_FALSE(CStreaming::IsLoaded(kMonster));
+    EXPECT_TRUE(CStreaming::IsLoaded(kCar));
+    EXPECT_TRUE(CStreaming::IsLoaded(kQuad));
+    EXPECT_EQ(CStreaming::ms_vehicleModelCount, 2);
+    CStreaming::Shutdown();
 }
 
 // Each record field lands on the vehicle as the server's clients read it.
@@ -1609,7 +1489,7 @@ TEST_F(NetVehicles, TheServersExplosionPushesAndHurtsTheLocalPlayersCarInItsRang
     BitStream refused;
     TestWorld_WriteExplosion(refused, std::nanf(""), -45.0f, 5.5f, 8, -1.0f);
     Send(RPC_EXPLOSION, refused);
-    EXPECT_EQ(LogLines("explosion refused"), 1);
+    EXPECT_EQ(LogLines("RPC_EXPLOSION: place of nan"), 1);
     EXPECT_FLOAT_EQ(car->m_health, 1000.0f);
 
     // A medium blast (radius 10, force 150) five units behind the car: the whole blast.

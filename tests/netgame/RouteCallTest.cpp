@@ -63,7 +63,7 @@ TEST_F(RouteCall, TheServerFixesTheRoutesTargetAndLetsGoOfIt)
     EXPECT_FLOAT_EQ(gRouteNodes.target.z, 2.5f);
 
     SendRoute(0x11223344u, NAN, 0.0f, 0.0f);
-    EXPECT_EQ(LogLines("route: a target that is not a number"), 1);
+    EXPECT_EQ(LogLines("RPC_CUSTOM: place of nan"), 1);
     EXPECT_EQ(Colour(), (std::vector<uint8_t>{165, 74, 178, 255}));
     EXPECT_FLOAT_EQ(gRouteNodes.target.x, 120.0f);
 

@@ -18,6 +18,7 @@
 #include "hud/ChatLog.h"
 #include "hud/Hud.h"
 #include "netgame/NetIds.h"
+#include "src/renderer/Weather.h"
 #include "netgame/NetServerFlags.h"
 #include "netgame/NetTextPools.h"
 #include "netgame/NetVehiclePool.h"
@@ -241,6 +242,18 @@ TEST_F(SceneCalls, TheClockWeatherAndPlayerColoursAreTheServers)
     BitStream_WriteU8(weather, 3);
     Send(RPC_SET_WEATHER, weather);
     EXPECT_EQ(game->weather, 3);
+    // Any of the time cycle's 22 weathers; none beyond them.
+    BitStream weather8, weather22;
+    BitStream_WriteU8(weather8, 8);
+    Send(RPC_SET_WEATHER, weather8);
+    EXPECT_EQ(game->weather, 8);
+    EXPECT_EQ(CWeather::OldWeatherType, 8);
+    gLog.clear();
+    BitStream_WriteU8(weather22, 22);
+    Send(RPC_SET_WEATHER, weather22);
+    EXPECT_EQ(game->weather, 8);
+    EXPECT_EQ(CWeather::OldWeatherType, 8);
+    EXPECT_EQ(LogLines("RPC_SET_WEATHER: weather of 22 outside 0 to 21; refused"), 1);
 
     BitStream colour;
     TestScene_WritePlayerColour(colour, 12, 0x11223344);
@@ -357,7 +370,7 @@ TEST_F(SceneCalls, ObjectsAreAttachedToThePlayersPedAndTakenOff)
     TestScene_WriteAttachment(odd, Self(), 4, true, kSceneHatModel, 2, nan, rotation, scale, 0, 0);
     Send(RPC_PLAYER_ATTACHMENT, odd);
     EXPECT_EQ(LocalPed()->m_attachedObjects[4].object, nullptr);
-    EXPECT_TRUE(Logged("RPC_PLAYER_ATTACHMENT with a value that is not a number"));
+    EXPECT_TRUE(Logged("RPC_PLAYER_ATTACHMENT: offset of nan"));
     TestScene_WriteAttachment(off, Self(), 3, false, 0, 0, offset, rotation, scale, 0, 0);
     Send(RPC_PLAYER_ATTACHMENT, off);
     EXPECT_EQ(LocalPed()->m_attachedObjects[3].object, nullptr);

@@ -6,6 +6,7 @@
 
 #include "platform/ui/RunLoop.h"
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -80,6 +81,14 @@ std::string VehicleRecord(uint16_t id) {
     return record;
 }
 
+// The record with a float at a byte offset.
+std::string VehicleRecordWith(uint16_t id, size_t offset, float value) {
+    std::string record = VehicleRecord(id);
+    const uint32_t bits = Bits(value);
+    for (int i = 0; i < 4; ++i) record[offset + i] = static_cast<char>(bits >> (8 * i));
+    return record;
+}
+
 TEST(ServerCallTable, DecodesAWholeBlockInItsLayoutOrder) {
     Block b;  // RPC_CHAT_BUBBLE: player, colour, distance, duration, u8 text
     BitStream_WriteU16(b.s, 1003);
@@ -142,7 +151,7 @@ struct DecodeCase {
 std::vector<DecodeCase> GoodCases() {
     const std::string rec1999 = VehicleRecord(1999), rec0 = VehicleRecord(0), rec5 = VehicleRecord(5),
                       rec7 = VehicleRecord(7);
-    const std::string t163(163, 'T'), r63(63, 'r');
+    const std::string t163(163, 'T'), r63(63, '\0');
     const std::string head = "{ \"t\" : 1, \"n\" : \"A\"";
     return {
         {"vehicle with components, remap and a two-line plate (second line cut to 31)", RPC_VEHICLE_CREATE,
@@ -232,11 +241,23 @@ std::vector<DecodeCase> GoodCases() {
         {"custom: family list", RPC_CUSTOM, [](Block& b) { b.u8(29).u16(1).text8("Fam").u8(1).u8(2); },
          {29, 1, 1, 2}, {"Fam"}},
         {"custom: an ignored sub-type", RPC_CUSTOM, [](Block& b) { b.u8(9); }, {9}, {}},
+        {"a joined player's name cut to 24 bytes", RPC_PLAYER_JOINED,
+         [](Block& b) { b.u16(5).u32(0).u8(0).text8(std::string(30, 'n')); }, {5, 0, 0}, {std::string(24, 'n')}},
+        {"weather 8 of the time cycle's 22", RPC_SET_WEATHER, [](Block& b) { b.u8(8); }, {8}, {}},
+        {"weather 21, the last", RPC_SET_WEATHER, [](Block& b) { b.u8(21); }, {21}, {}},
+        {"the strongest suspension", RPC_VEHICLE_SET_PROPERTY, [](Block& b) { b.u16(1).u8(1).f32(10); },
+         {1, 1, Bits(10)}, {}},
+        {"suspension of the model's own", RPC_VEHICLE_SET_PROPERTY, [](Block& b) { b.u16(1).u8(1).f32(-1); },
+         {1, 1, Bits(-1)}, {}},
+        {"fuel 999 and a distance reading", RPC_VEHICLE_SET_PROPERTY,
+         [](Block& b) { b.u16(1).u8(14).u32(999).f32(1e6f); }, {1, 14, 999, Bits(1e6f)}, {}},
+        {"a place on the world's edge", RPC_SET_POSITION, [](Block& b) { b.f32(4000).f32(-4000).f32(0); },
+         {Bits(4000), Bits(-4000), 0}, {}},
     };
 }
 
 std::vector<DecodeCase> BadCases() {
-    const std::string rec1 = VehicleRecord(1), r63(63, 'r');
+    const std::string rec1 = VehicleRecord(1), r63(63, '\0');
     return {
         {"vehicle record id 2000", RPC_VEHICLE_CREATE, [](Block& b) { b.bytes(VehicleRecord(2000)).u8(0).u8(0).u8(0); },
          {}, {}, "beyond its pool of 2000"},
@@ -293,6 +314,45 @@ std::vector<DecodeCase> BadCases() {
         {"custom trunk item text cut short", RPC_CUSTOM,
          [](Block& b) { b.u8(36).text8("{").u16(1).u16(52).u16(0).u8(9).bytes("ab"); }, {}, {}, "too short"},
         {"custom without its sub-type", RPC_CUSTOM, [](Block&) {}, {}, {}, "too short"},
+        // Numbers outside their ranges.
+        {"suspension force 1e30", RPC_VEHICLE_SET_PROPERTY, [](Block& b) { b.u16(1).u8(1).f32(1e30f); }, {}, {},
+         "suspension force of 1e+30 outside -1 to 10"},
+        {"suspension force 1000", RPC_VEHICLE_SET_PROPERTY, [](Block& b) { b.u16(1).u8(1).f32(1000); }, {}, {},
+         "suspension force of 1000"},
+        {"suspension bias that is not a number", RPC_VEHICLE_SET_PROPERTY,
+         [](Block& b) { b.u16(1).u8(2).f32(std::nanf("")); }, {}, {}, "suspension bias of nan"},
+        {"fuel beyond the speedometer's digits", RPC_VEHICLE_SET_PROPERTY,
+         [](Block& b) { b.u16(1).u8(14).u32(1000).f32(0); }, {}, {}, "fuel of 1000 outside 0 to 999"},
+        {"a vehicle's speed of 1e30", RPC_SET_VEHICLE_VELOCITY, [](Block& b) { b.u8(0).f32(0).f32(1e30f).f32(0); },
+         {}, {}, "speed of 1e+30"},
+        {"map icon sprite 255", RPC_MAP_ICON_SET,
+         [](Block& b) { b.u8(3).f32(1).f32(2).f32(3).u8(255).u32(0xFF0000FF).u8(1); }, {}, {},
+         "map icon of 255 outside 0 to 63"},
+        {"checkpoint size -5", RPC_CHECKPOINT_SET, [](Block& b) { b.f32(1).f32(2).f32(3).f32(-5); }, {}, {},
+         "size of -5"},
+        {"checkpoint size 1e30", RPC_CHECKPOINT_SET, [](Block& b) { b.f32(1).f32(2).f32(3).f32(1e30f); }, {}, {},
+         "size of 1e+30"},
+        {"zone corner at 1e38", RPC_ZONE_CREATE, [](Block& b) { b.u16(1).f32(0).f32(0).f32(1e38f).f32(10).u32(0); },
+         {}, {}, "place of 1e+38"},
+        {"object at -1e38", RPC_OBJECT_CREATE,
+         [](Block& b) { b.u16(1).u32(1).f32(-1e38f).f32(0).f32(0).f32(0).f32(0).f32(0).u32(0).u8(0).u16(0).u16(0); },
+         {}, {}, "place of -1e+38"},
+        {"weather 22 beyond the time cycle's", RPC_SET_WEATHER, [](Block& b) { b.u8(22); }, {}, {},
+         "weather of 22 outside 0 to 21"},
+        {"a vehicle record with suspension force 1e30", RPC_VEHICLE_CREATE,
+         [](Block& b) { b.bytes(VehicleRecordWith(1, 68, 1e30f)).u8(0).u8(0).u8(0); }, {}, {},
+         "vehicle record: suspension force of 1e+30"},
+        {"a vehicle record placed outside the world", RPC_VEHICLE_CREATE,
+         [](Block& b) { b.bytes(VehicleRecordWith(1, 10, 4001)).u8(0).u8(0).u8(0); }, {}, {},
+         "vehicle record: place of 4001"},
+        {"text-draw letters of 1e30", RPC_TEXTDRAW_SHOW,
+         [](Block& b) {
+             std::string record(63, '\0');
+             const uint32_t bits = Bits(1e30f);
+             std::memcpy(&record[1], &bits, 4);  // letter width
+             b.u16(1).bytes(record).u16(0);
+         },
+         {}, {}, "letter size of 1e+30"},
     };
 }
 

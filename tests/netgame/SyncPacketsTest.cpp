@@ -242,7 +242,7 @@ TEST_F(SyncPackets, OwnShotsBadRecordsAndOutOfGameRecordsAreDropped)
     Send(PACKET_FOOT_SYNC, [&](BitStream& s) { SyncRecord_WriteCompressed(s, 1, Foot()); });
     ASSERT_TRUE(Receive(1));
     EXPECT_EQ(receiver.got[0].kind, PACKET_FOOT_SYNC);
-    EXPECT_TRUE(Logged("not a finite number"));
+    EXPECT_TRUE(Logged("on-foot record: place of nan"));
     EXPECT_TRUE(Logged("player id 1004 beyond its pool"));
     EXPECT_TRUE(Logged("aim record shorter than its 31 bytes"));
     EXPECT_TRUE(Logged("vehicle id 2000 beyond its pool"));

@@ -43,6 +43,7 @@ using namespace nettest;
 
 constexpr int32_t kGateModel = 980;
 constexpr int32_t kMissingModel = 981;  // has model info, never loads
+constexpr int32_t kMissingSkin = 982;   // a ped model that never loads
 constexpr int32_t kHealthModel = 1240;
 
 // Records the pickup table's and the radar's side.
@@ -103,6 +104,7 @@ protected:
             info->m_colModel = &col;
             info->m_bOwnsColModel = false;
         }
+        CModelInfo::AddPedModel(kMissingSkin);
         col.boundingBox.min = CVector(-1, -1, -1);
         col.boundingBox.max = CVector(1, 1, 1);
         col.boundingSphere.radius = 1.7f;
@@ -256,13 +258,16 @@ TEST_F(WorldCalls, ObjectsOfUnknownOrUnloadableModelsAndBadValuesMakeNothing)
     EXPECT_EQ(Object(4)->m_attachedVehicleId, 0xFFFF);
 }
 
-TEST_F(WorldCalls, ServerPedsOfUnknownOrUnloadableSkinsAreNotMade)
+TEST_F(WorldCalls, ServerPedsOfUnknownUnloadableOrNonPedSkinsAreNotMade)
 {
     struct Case {
         int32_t skin;
         const char* chat;
+        const char* logged;
     };
-    const Case cases[] = {{4242, "Can't find skin 4242"}, {kMissingModel, "Model 981 couldn't load in time"}};
+    const Case cases[] = {{4242, "Can't find skin 4242", nullptr},
+                          {kMissingSkin, "Model 982 couldn't load in time", nullptr},
+                          {kGateModel, nullptr, "server ped 999: model 980 is no ped; not made"}};
     for (const Case& c : cases) {
         BitStream s;
         BitStream_WriteU16(s, 999);
@@ -271,8 +276,15 @@ TEST_F(WorldCalls, ServerPedsOfUnknownOrUnloadableSkinsAreNotMade)
             Float(s, f);
         s.WriteBitOne();
         world.chat.clear();
+        gLog.clear();
         Send(RPC_PED_CREATE, s);
-        EXPECT_TRUE(world.SaidChat(c.chat)) << c.skin;
+        if (c.chat)
+            EXPECT_TRUE(world.SaidChat(c.chat)) << c.skin;
+        else
+            EXPECT_TRUE(world.chat.empty()) << c.skin;
+        EXPECT_EQ(LogLines("[Error]"), c.logged ? 1 : 0) << c.skin;
+        if (c.logged)
+            EXPECT_TRUE(Logged(c.logged)) << c.skin;
         EXPECT_EQ(game->GetServerPedPool()->GetAt(999), nullptr);
     }
 }

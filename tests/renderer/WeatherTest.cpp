@@ -159,6 +159,8 @@ TEST_F(Weather, EachTypeGivesItsAmounts)
     const Case cases[] = {
         {0, 0, 0, 0, 0, 0, 0.25f, 0.25f}, {1, 0, 0, 1, 0, 0, 0.7f, 0.7f}, {2, 1, 0.5f, 1, 0, 0, 1.0f, 1.0f},
         {3, 0, 0, 1, 1, 0, 0.0f, 0.0f},   {4, 0, 0, 0, 0, 1, 0.0f, 0.0f}, {5, 1, 0.5f, 1, 0, 0, 2.0f, 1.0f},
+        // The time cycle's other weathers: cloudy, dry and still.
+        {8, 0, 0, 1, 0, 0, 0.0f, 0.0f},   {21, 0, 0, 1, 0, 0, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -178,10 +180,10 @@ TEST_F(Weather, EachTypeGivesItsAmounts)
     }
 }
 
-TEST_F(Weather, TypesOutsideTheTableAreRefused)
+TEST_F(Weather, TypesOutsideTheTimeCyclesWeathersAreRefused)
 {
     SetWeatherImmediately(2);
-    for (int32_t bad : {-1, 6, 300, 65538}) {
+    for (int32_t bad : {-1, 22, 300, 65538}) {
         SetWeatherImmediately(bad);
         EXPECT_EQ(CWeather::OldWeatherType, 2);
         EXPECT_EQ(CWeather::ForcedWeatherType, 2);

@@ -6,6 +6,7 @@
 #include "app/screens/donate/ShopCards.h"
 #include "app/screens/pass/ActivatePremiumView.h"
 #include "platform/ui/Codable.h"
+#include "tests/support/ScreenLogCapture.h"
 
 namespace {
 
@@ -109,11 +110,40 @@ TEST(PremiumOffer, AnActionWithoutDiscountChangesOnlyTheOldPriceAndTheRibbon)
     EXPECT_FALSE(left.oldPriceLabel->isHidden());
     EXPECT_FALSE(left.stockLabel->isHidden());
     EXPECT_FALSE(left.leftTimeLabel->isHidden());
-    // A discount out of range leaves the price as it was (never a negative or wrapped one).
-    p.offer(R"({"a":1,"la":4,"p":300,"pp":2000,"t":-1,"ty":0,"s":150,"th":60})");
     EXPECT_EQ(Title(*left.redButton), "1.800 KC");
-    p.offer(R"({"a":1,"la":4,"p":300,"pp":9223372036854775807,"t":-1,"ty":0,"s":10})");
-    EXPECT_EQ(Title(*left.redButton), "1.800 KC");
+}
+
+// The offer's prices, discount and time at their extremes: within their ranges the record
+// decodes; outside it is one log line and no offer, so the page never shows "-1 KC", a
+// price cut short, thousands of millions of days or an empty badge.
+TEST(PremiumOffer, OfferNumbersOutsideTheirRangesRefuseTheOffer)
+{
+    struct Field {
+        const char* key;
+        int64_t most;
+    };
+    const Field fields[] = {{"p", kMaxOfferPrice}, {"pp", kMaxOfferPrice}, {"s", 100}, {"th", kMaxOfferSeconds}};
+    for (const Field& f : fields)
+        for (int64_t value : {INT64_MIN, int64_t(-1), int64_t(0), f.most, f.most + 1, int64_t(1000000000000000),
+                              INT64_MAX}) {
+            std::string json = R"({"a":1,"la":4,"p":300,"pp":2000,"t":-1,"ty":0,"s":10,"th":60})";
+            const std::string key = std::string("\"") + f.key + "\":";
+            const size_t at = json.find(key) + key.size();
+            json.replace(at, json.find_first_of(",}", at) - at, std::to_string(value));
+            ScreenLogCapture log;
+            const bool within = value >= 0 && value <= f.most;
+            EXPECT_EQ(ActivateJSONIncoming::decode(json).has_value(), within) << json;
+            EXPECT_EQ(ScreenLogCapture::Lines().size(), within ? 0u : 1u) << json;
+            EXPECT_EQ(log.count(std::string(f.key) + "\" is " + std::to_string(value) + ", outside"), within ? 0u : 1u)
+                << json;
+        }
+    // The largest offer shows in full.
+    OfferPage p;
+    p.offer(R"({"a":1,"la":4,"p":999999999,"pp":999999999,"t":-1,"ty":0,"s":0,"th":86313600})");
+    ActivatePremiumLeftView& left = *p.page->activateLeftView;
+    EXPECT_EQ(Title(*left.redButton), "999.999.999 KC");
+    EXPECT_EQ(left.stockLabel->text(), "+0% ВЫГОДА");
+    EXPECT_EQ(left.leftTimeLabel->text(), "ДО КОНЦА ПРЕДЛОЖЕНИЯ: 999 ДН. 0 Ч. 0 М.");
 }
 
 TEST(PremiumOffer, EachPriceButtonFillsTheStoresConfirmationWithItsPackage)

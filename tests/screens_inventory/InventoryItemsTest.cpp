@@ -2,6 +2,7 @@
 
 #include "InventoryFixture.h"
 #include "app/screens/inventory/InventoryItems.h"
+#include "tests/support/ScreenLogCapture.h"
 
 using namespace inventory;
 
@@ -78,6 +79,26 @@ TEST(InventoryItemList, ResolvesTriplesAgainstTheCatalogueAndDropsWhatItCannotSh
     ASSERT_EQ(sim.count(4), 1u);
     EXPECT_EQ(ShownName(sim.at(4)->item), "SIM-Карта 555");
     EXPECT_EQ(CountBadgeText(*sim.at(4)), "1");
+}
+
+// A list's skipped triples are one log line for the whole message, however many there are.
+TEST(InventoryItemList, SkippedTriplesAreOneLogLineForTheList)
+{
+    const auto catalogue = Entries({{12, "water"}});
+    std::string list = "[12,1,0";
+    for (int i = 0; i < 520; ++i)
+        list += ",12,0," + std::to_string(i + 1);
+    list += "]";
+    ScreenLogCapture log;
+    EXPECT_EQ(Describe(BuildItemMap(list, catalogue, false)), "0:12:1");
+    ASSERT_EQ(ScreenLogCapture::Lines().size(), 1u);
+    EXPECT_EQ(log.count("[Inventory] it: 520 triples skipped (the first at 3: a count of 0)"), 1u);
+    log.clear();
+    EXPECT_EQ(Describe(BuildItemMap("[12,1,9,12,1,77]", catalogue, true)), "");
+    EXPECT_EQ(log.count("ai: 2 triples skipped (the first at 0: slot 9 out of range)"), 1u);
+    log.clear();
+    BuildItemMap("[12,1,0]", catalogue, false);
+    EXPECT_TRUE(ScreenLogCapture::Lines().empty());
 }
 
 TEST(InventoryItemList, TheAppsOwnSimCardCarriesTheNumber)

@@ -64,3 +64,25 @@ TEST(TuningPrices, ColoursAndSliderValues)
     for (const auto& c : cases)
         EXPECT_EQ(Cost::shared().price(c.price, c.id), c.expected) << "price " << c.price << " id " << c.id;
 }
+
+// At the car prices' bounds every rule's price is the exact amount, its sign the price's:
+// nothing leaves 64 bits.
+TEST(TuningPrices, AtTheCarPricesBoundsEveryRuleStaysExact)
+{
+    using tuning::kMaxCarPrice;
+    for (int64_t p : {kMaxCarPrice, -kMaxCarPrice}) {
+        const auto percent = [p](int64_t k) { return static_cast<int64_t>(static_cast<__int128>(p) * k / 100); };
+        EXPECT_EQ(AddCostForAllDetails::shared().costForDetail(23, p, 0), 150000 + percent(30)) << p;
+        EXPECT_EQ(AddCostForAllDetails::shared().costForDetail(15, p, 1), 15000 + percent(7)) << p;
+        EXPECT_EQ(Cost::shared().price(p, 22), percent(10) + 40000) << p;
+        for (int64_t type = -2; type <= 29; ++type)
+            for (int64_t tuneId : {0, 1, 2, 3, 4, 20, 36, 1008, 1010}) {
+                const int64_t price = AddCostForAllDetails::shared().costForDetail(type, p, tuneId);
+                EXPECT_TRUE(price == 0 || (price > 0) == (p > 0) || price == 10000) << type << " " << tuneId;
+            }
+        for (int64_t id = -1; id <= 33; ++id) {
+            const int64_t price = Cost::shared().price(p, id);
+            EXPECT_TRUE(price == 0 || (price > 0) == (p > 0)) << id;
+        }
+    }
+}

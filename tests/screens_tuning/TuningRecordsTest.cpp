@@ -5,7 +5,9 @@
 #include <functional>
 
 #include "app/screens/tuning/records/TuningMessages.h"
+#include "app/screens/tuning/records/TuningPrices.h"
 #include "app/screens/tuning/records/TuningRecords.h"
+#include "tests/support/ScreenLogCapture.h"
 
 using namespace tuning;
 
@@ -127,6 +129,37 @@ TEST(TuningRecords, CarRecordsOfTheFourKinds)
     EXPECT_EQ(made->a, 1);
     EXPECT_EQ(made->d, (std::vector<int64_t>{100, 80, 75, 90, 100, 60, 40}));
     EXPECT_FALSE(DiagnosticDetail::decode(R"({"t":6,"d":[100,"80"]})"));
+}
+
+// The car price and the money at their extremes: a price beyond what the price rules take
+// refuses the record with one log line (from 3.1e17 on the rules' products would leave 64
+// bits); any money is shown as it is.
+TEST(TuningRecords, ACarPriceBeyondThePriceRulesRefusesTheRecord)
+{
+    const int64_t limits[] = {INT64_MIN, -kMaxCarPrice - 1, -kMaxCarPrice, -1, 0, 1000000, kMaxCarPrice,
+                              kMaxCarPrice + 1, 310000000000000000, INT64_MAX};
+    const std::function<bool(const std::string&)> kinds[] = {
+        [](const std::string& j) { return TuningModel::decode(R"({"o":1,"w":0,"j":)" + j + R"(,"m":1,"n":"X","s":0})") != nullptr; },
+        [](const std::string& j) {
+            return STOMainModelClass::decode(R"({"o":1,"a":0,"d":[],"j":)" + j + R"(,"m":1,"n":"X","s":0})") != nullptr;
+        },
+        [](const std::string& j) {
+            return TechnicalModel::decode(R"({"o":1,"w":3,"j":)" + j + R"(,"m":1,"n":"X","s":0})").has_value();
+        },
+    };
+    for (const auto& decodes : kinds)
+        for (int64_t j : limits) {
+            ScreenLogCapture log;
+            const bool within = j >= -kMaxCarPrice && j <= kMaxCarPrice;
+            EXPECT_EQ(decodes(std::to_string(j)), within) << j;
+            EXPECT_EQ(ScreenLogCapture::Lines().size(), within ? 0u : 1u) << j;
+            EXPECT_EQ(log.count("beyond the car prices the price rules take"), within ? 0u : 1u) << j;
+        }
+    for (int64_t money : {INT64_MIN, int64_t(-1), int64_t(0), INT64_MAX}) {
+        auto car = TuningModel::decode(R"({"o":1,"w":0,"j":5,"m":)" + std::to_string(money) + R"(,"n":"X","s":0})");
+        ASSERT_TRUE(car) << money;
+        EXPECT_EQ(car->m(), money);
+    }
 }
 
 TEST(TuningRecords, OwnershipPairsGiveStatusesAndIgnoreAnUnpairedNumber)

@@ -17,6 +17,7 @@
 #include "src/core/RenderOptions.h"
 #include "src/skel/apple/AppBridge.h"
 #include "tools/screenharness/ScreenHarness.h"
+#include "tests/support/ScreenLogCapture.h"
 
 using GUIID = GUIManager::GUIID;
 
@@ -71,9 +72,12 @@ TEST(Bridge, JsonFromTheGameOpensFeedsAndClosesItsScreen)
     h.settle();
     EXPECT_EQ(h.screen(GUIID::DIALOG_USER_INVENTORY), nullptr);
     EXPECT_TRUE(RenderOptions::showTouchControls.load());
+    ScreenLogCapture log;
     OnJsonDataIncoming(29, "{\"o\":1}");
     h.settle();
     EXPECT_EQ(h.screen(GUIID::DIALOG_INVALID), nullptr) << "an id without a case goes nowhere";
+    EXPECT_EQ(log.count("screen id 29 unknown; message of 7 bytes dropped"), 1u);
+    EXPECT_EQ(ScreenLogCapture::Lines().size(), 1u);
 }
 
 TEST(Bridge, LoadingProgressFeedsTheLoadingScreenAndTwoEndsIt)

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "netgame/NetRanges.h"
 #include "platform/rw/Core.h"
 #include "platform/rw/Engine.h"
 #include "src/core/Pad.h"
@@ -674,6 +675,66 @@ TEST_F(AutomobileTest, TheSharedHandlingHoldsItsLoadedValuesAfterEveryStep)
         car->ProcessControl();
         EXPECT_EQ(std::memcmp(&loaded, &gHandlingMgr.m_cars[0], sizeof loaded), 0) << int(status);
     }
+}
+
+// The server's tuning at each end of the ranges its calls take (netgame/NetRanges.h), as
+// the net game converts it: the driven car keeps to the floor and every value stays finite.
+TEST_F(AutomobileTest, TheServersTuningAtItsRangesEndsKeepsADrivenCarOnItsWheels)
+{
+    struct Case {
+        const char* what;
+        const NetRange& range;
+        void (*set)(CAutomobile&, float);
+    };
+    const Case cases[] = {
+        {"suspension force", kNetSuspensionForce,
+         [](CAutomobile& c, float v) { c.m_handlingOverrides.suspensionForce = v; }},
+        {"suspension bias", kNetSuspensionBias, [](CAutomobile& c, float v) { c.m_handlingOverrides.suspensionBias = v; }},
+        {"top speed", kNetTopSpeed,
+         [](CAutomobile& c, float v) {
+             c.m_handlingOverrides.hasMaxVelocity = v > 0.0f;
+             c.m_handlingOverrides.maxVelocity = v * 0.0055556f * 1.2f;
+         }},
+        {"acceleration", kNetAcceleration,
+         [](CAutomobile& c, float v) { c.m_handlingOverrides.engineAccel = v * 0.00016f * 0.5f; }},
+        {"braking", kNetBraking, [](CAutomobile& c, float v) { c.m_handlingOverrides.brakeDecel = v * 0.0004f; }},
+        {"steering lock", kNetSteering, [](CAutomobile& c, float v) { c.m_handlingOverrides.steeringLock = v; }},
+        {"wheel size", kNetWheelSize, [](CAutomobile& c, float v) { c.m_wheelSize = v; }},
+        {"wheel width", kNetWheelWidth, [](CAutomobile& c, float v) { c.m_wheelWidth[0] = c.m_wheelWidth[1] = v; }},
+        {"wheel camber", kNetWheelCamber, [](CAutomobile& c, float v) { c.m_wheelCamber[0] = c.m_wheelCamber[1] = v; }},
+        {"wheel offset", kNetWheelOffset, [](CAutomobile& c, float v) { c.m_wheelOffset[0] = c.m_wheelOffset[1] = v; }},
+    };
+    CPad* pad = CPad::GetPad(0);
+    const auto finite = [](const CVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    for (const Case& c : cases)
+        for (float value : {c.range.min, c.range.max}) {
+            SCOPED_TRACE(::testing::Message() << c.what << " " << value);
+            CAutomobile* car = PlaceCar(0, 0, VEHICLE_STATUS_PLAYER);
+            ASSERT_NE(car, nullptr);
+            CPed* driver = new CPed(0);
+            ASSERT_NE(driver, nullptr);
+            car->SetDriver(driver);
+            c.set(*car, value);
+            car->m_suspensionLinesBuilt = 0;
+            float highest = car->GetPosition().z;
+            for (int32_t frame = 0; frame < 150; ++frame) {
+                pad->previousState = pad->currentState;
+                pad->currentState.channels[16] = 255;
+                pad->currentState.channels[0] = frame < 100 ? 0 : 128;
+                RunFrames(1);
+                highest = std::max(highest, car->GetPosition().z);
+            }
+            pad->currentState.channels[16] = 0;
+            pad->currentState.channels[0] = 0;
+            EXPECT_TRUE(finite(car->GetPosition()) && finite(car->m_moveSpeed) && finite(car->m_turnSpeed));
+            EXPECT_LT(highest, 3.0f) << "not launched";
+            EXPECT_GT(car->GetPosition().z, -1.0f) << "not through the floor";
+            car->SetDriver(nullptr);
+            delete driver;
+            CWorld::Remove(car);
+            cars.erase(std::find(cars.begin(), cars.end(), car));
+            delete car;
+        }
 }
 
 TEST_F(AutomobileTest, AnAICarOnRailsCountsAllWheelsDownAndSkipsTheSuspension)

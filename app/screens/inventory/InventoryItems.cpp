@@ -93,28 +93,32 @@ InventoryItemMap BuildItemMap(const std::string& arrayJson, const std::vector<It
     auto list = nlohmann::json::parse(arrayJson, nullptr, false);
     if (!list.is_array() || list.size() < 2 || catalogue.empty())
         return out;
-    const char* which = active ? "ai" : "it";
+    // The triples skipped: one line for the list, with the first one's reason.
+    size_t skipped = 0;
+    std::string firstSkipped;
+    const auto skip = [&](size_t p, const std::string& why) {
+        if (skipped++ == 0)
+            firstSkipped = "the first at " + std::to_string(p) + ": " + why;
+    };
     for (size_t p = 0; p + 2 < list.size(); p += 3) {
         const auto& id = list[p];
         const auto& count = list[p + 1];
         const auto& slot = list[p + 2];
         if (!id.is_number_integer() || !slot.is_number_integer()) {
-            DebugLog("[Inventory] %s: triple at %zu has no integer id or slot: skipped\n", which, p);
+            skip(p, "no integer id or slot");
             continue;
         }
         ItemCount value;
         if (count.is_number_integer() && count.get<int64_t>() < 1 && !HasNoPieceCount(id.get<int64_t>())) {
-            DebugLog("[Inventory] %s: triple at %zu has a count of %lld: skipped\n", which, p,
-                     static_cast<long long>(count.get<int64_t>()));
+            skip(p, "a count of " + std::to_string(count.get<int64_t>()));
             continue;
         }
-        if (count.is_number_integer())
+        if (count.is_number_integer()) {
             value = count.get<int64_t>();
-        else if (count.is_string())
+        } else if (count.is_string()) {
             value = count.get<std::string>();
-        else {
-            DebugLog("[Inventory] %s: triple at %zu has a count that is neither a number nor a text: skipped\n",
-                     which, p);
+        } else {
+            skip(p, "a count that is neither a number nor a text");
             continue;
         }
         std::optional<int> key;
@@ -124,7 +128,7 @@ InventoryItemMap BuildItemMap(const std::string& arrayJson, const std::vector<It
         else if (s >= 0 && s < gridSlots)
             key = static_cast<int>(s);
         if (!key) {
-            DebugLog("[Inventory] %s: slot %lld is out of range: skipped\n", which, static_cast<long long>(s));
+            skip(p, "slot " + std::to_string(s) + " out of range");
             continue;
         }
         const int64_t itemId = id.get<int64_t>();
@@ -145,6 +149,8 @@ InventoryItemMap BuildItemMap(const std::string& arrayJson, const std::vector<It
         }
         out[*key] = std::move(made);
     }
+    if (skipped > 0)
+        DebugLog("[Inventory] %s: %zu triples skipped (%s)\n", active ? "ai" : "it", skipped, firstSkipped.c_str());
     return out;
 }
 

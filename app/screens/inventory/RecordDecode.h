@@ -25,6 +25,19 @@ inline void RequireAtLeast(const std::optional<int64_t>& value, int64_t least, c
         RequireAtLeast(*value, least, key);
 }
 
+// A price, percentage, time or count from the server outside least..most fails the record.
+inline void RequireWithin(int64_t value, int64_t least, int64_t most, const char* key)
+{
+    if (value < least || value > most)
+        throw codable::DecodingError(std::string("\"") + key + "\" is " + std::to_string(value) + ", outside " +
+                                     std::to_string(least) + " to " + std::to_string(most));
+}
+inline void RequireWithin(const std::optional<int64_t>& value, int64_t least, int64_t most, const char* key)
+{
+    if (value)
+        RequireWithin(*value, least, most, key);
+}
+
 // `area` heads the log line ("[Trade]"), `name` names the record.
 template <class R, class Fill>
 std::optional<R> DecodeRecord(const std::string& json, const char* area, const char* name, Fill fill)

@@ -225,15 +225,10 @@ void ActivatePremiumView::configure(const ActivateJSONIncoming& offer)
             donate::CrossedOut(donate::PriceText(offer.pp, "KC"), donate::Bold(17), Color::white()));
         if (!offer.s)
             return;
-        // A discount outside 0-100 % or a wrapped product would show a nonsense price.
-        int64_t product = 0;
-        if (*offer.s < 0 || *offer.s > 100 || __builtin_mul_overflow(offer.pp, 100 - *offer.s, &product)) {
-            DebugLog("[Pass] premium offer discount out of range\n");
-            return;
-        }
+        // The record's decoder has bounded the price and the discount.
         left.stockLabel->setHidden(false);
         left.stockLabel->setText("+" + std::to_string(*offer.s) + "% ВЫГОДА");
-        left.redButton->setTitle(donate::PriceText(product / 100, "KC"));
+        left.redButton->setTitle(donate::PriceText(offer.pp * (100 - *offer.s) / 100, "KC"));
         if (!offer.th)
             return;
         left.leftTimeLabel->setHidden(false);

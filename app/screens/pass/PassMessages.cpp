@@ -146,6 +146,10 @@ PASS_RECORD(ActivateJSONIncoming, {
     o.get("op", r.op);
     o.get("s", r.s);
     o.get("th", r.th);
+    inventory::RequireWithin(r.p, 0, kMaxOfferPrice, "p");
+    inventory::RequireWithin(r.pp, 0, kMaxOfferPrice, "pp");
+    inventory::RequireWithin(r.s, 0, 100, "s");
+    inventory::RequireWithin(r.th, 0, kMaxOfferSeconds, "th");
 })
 
 #undef PASS_RECORD

@@ -84,6 +84,10 @@ struct ConfirmActivatePremiumJSONIncoming {
 };
 
 // The premium offer.
+// The premium offer's prices (KC; nine digits on its buttons), discount (per cent) and time
+// left (seconds; at most 999 days): a record with one outside does not decode.
+inline constexpr int64_t kMaxOfferPrice = 999999999;
+inline constexpr int64_t kMaxOfferSeconds = 999LL * 86400;
 struct ActivateJSONIncoming {
     int64_t a = 0, la = 0, p = 0, pp = 0, t = 0, ty = 0;
     std::optional<int64_t> op, s, th;

@@ -8,6 +8,10 @@
 
 namespace tuning {
 
+// The car price "j" the records take, either sign: every rule's p × k (k at most 100) and
+// its real form stay within 64 bits. A record with a price beyond it does not decode.
+inline constexpr int64_t kMaxCarPrice = INT64_MAX / 100;
+
 class AddCostForAllDetails {
 public:
     static AddCostForAllDetails& shared();

@@ -26,6 +26,14 @@ bool ReadTuningRecord(const std::string& json, const char* name, Read read)
     }
 }
 
+// The car price, within what the price rules take.
+void ReadCarPrice(const codable::Object& o, int64_t& out)
+{
+    o.get("j", out);
+    if (out > kMaxCarPrice || out < -kMaxCarPrice)
+        throw codable::DecodingError("\"j\" " + std::to_string(out) + " is beyond the car prices the price rules take");
+}
+
 }  // namespace
 
 ItemForCollectionView::ItemForCollectionView(int64_t id, int64_t type, int64_t selector, int64_t tuneId,
@@ -67,7 +75,7 @@ std::shared_ptr<TuningModel> TuningModel::decode(const std::string& json)
 {
     auto r = std::make_shared<TuningModel>();
     if (!ReadTuningRecord(json, "TuningModel", [&](const codable::Object& o) {
-            o.get("j", r->j_);
+            ReadCarPrice(o, r->j_);
             o.get("m", r->m_);
             o.get("n", r->n_);
             o.get("o", r->o);
@@ -107,7 +115,7 @@ std::shared_ptr<STOMainModelClass> STOMainModelClass::decode(const std::string& 
     if (!ReadTuningRecord(json, "STOMainModelClass", [&](const codable::Object& o) {
             o.get("a", r->a);
             o.get("d", r->d);
-            o.get("j", r->j_);
+            ReadCarPrice(o, r->j_);
             if (o.has("k")) {
                 std::vector<int64_t> k;
                 o.get("k", k);
@@ -135,7 +143,7 @@ std::optional<TechnicalModel> TechnicalModel::decode(const std::string& json)
 {
     TechnicalModel r;
     if (!ReadTuningRecord(json, "TechnicalModel", [&](const codable::Object& o) {
-            o.get("j", r.j);
+            ReadCarPrice(o, r.j);
             o.get("m", r.m);
             o.get("n", r.n);
             o.get("o", r.o);
