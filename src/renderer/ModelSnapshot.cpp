@@ -561,8 +561,10 @@ rw::Texture* ModelSnapshot_RenderTexture(const char* name)
 
 namespace {
 
-// Rows from the top of the picture; GL keeps them from the bottom.
-bool SnapshotReadPixels(rw::Texture* texture, ModelSnapshotPicture& picture)
+// The picture's rows. A texture comes back from its top row; GL keeps rows from the bottom.
+// A model's picture keeps GL's order: the screens turn models half a turn about the view
+// axis (180 degrees about y), which that order sets upright again.
+bool SnapshotReadPixels(rw::Texture* texture, bool fromTheTop, ModelSnapshotPicture& picture)
 {
     rw::Raster* raster = texture ? texture->raster : nullptr;
     if (!raster)
@@ -577,7 +579,8 @@ bool SnapshotReadPixels(rw::Texture* texture, ModelSnapshotPicture& picture)
     picture.height = height;
     picture.rgba.resize(row * size_t(height));
     for (int32_t y = 0; y < height; ++y)
-        std::memcpy(picture.rgba.data() + size_t(y) * row, pixels + size_t(height - 1 - y) * stride, row);
+        std::memcpy(picture.rgba.data() + size_t(y) * row, pixels + size_t(fromTheTop ? height - 1 - y : y) * stride,
+                    row);
     raster->unlock(0);
     return true;
 }
@@ -616,7 +619,7 @@ bool ModelSnapshot_DrawRequest(const ModelSnapshotRequest& request, ModelSnapsho
         DebugLog("[Debug]: snapshot: request %d of unknown kind %d\n", request.requestId, request.kind);
         break;
     }
-    const bool read = drawn && SnapshotReadPixels(drawn, picture);
+    const bool read = drawn && SnapshotReadPixels(drawn, request.kind == kSnapshotKindTexture, picture);
     if (drawn)
         drawn->destroy();
     return read;

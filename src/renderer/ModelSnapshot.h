@@ -43,6 +43,6 @@ rw::Texture* ModelSnapshot_CreateTarget();
 // The vehicle models shown as others (569 as 537, 570 as 538).
 int32_t ModelSnapshot_ShownVehicleModel(int32_t model);
 
-// The preview queue's renderer: draws the request and reads its pixels back (rows from
-// the top); false when it cannot be drawn.
+// The preview queue's renderer: draws the request and reads its pixels back (a texture's
+// rows from the top, a model's in GL's order, from the bottom); false when it cannot be drawn.
 bool ModelSnapshot_DrawRequest(const ModelSnapshotRequest& request, ModelSnapshotPicture& picture);

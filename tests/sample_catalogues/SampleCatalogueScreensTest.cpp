@@ -1,8 +1,10 @@
-// The screens that list the web catalogues, in the whole app on the sample world at
-// 1280 x 720, with the sample catalogues read from their folder as a run without the
-// launcher reads them and the openings of the run command's feed: once the game has drawn
-// every preview, no picture on screen is missing (the kit's magenta mark, in the view tree
-// and in the pixels) and every text on screen is Russian.
+// The screens that list the web catalogues (the inventory, trade and trunk, the store and
+// its reward pass, the tuning lists, the family's and faction's lists, the advert editor),
+// in the whole app on the sample world at 1280 x 720, with the sample catalogues read from
+// their folder as a run without the launcher reads them and the openings of the run
+// command's feed: once the game has drawn every preview, no picture on screen is missing
+// (the kit's magenta mark, in the view tree and in the pixels) and every text on screen is
+// Russian.
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -18,12 +20,20 @@
 
 #include "app/launcher/API.h"
 #include "app/screens/donate/DonateScreens.h"
+#include "app/screens/donate/MainDonateViewController.h"
 #include "app/screens/family/FamilyScreens.h"
 #include "app/screens/family/MainScreenFamilyViewController.h"
 #include "app/screens/family/RatingFamilyViewController.h"
 #include "app/screens/inventory/InventoryScreens.h"
 #include "app/screens/inventory/InventoryViewController.h"
+#include "app/screens/pass/KestrelPassViews.h"
 #include "app/screens/smi_editor/SMIEditorScreens.h"
+#include "app/screens/tuning/ModeButtonsScreen.h"
+#include "app/screens/tuning/STOMainViewController.h"
+#include "app/screens/tuning/StylingViewController.h"
+#include "app/screens/tuning/TuningChoiceScreen.h"
+#include "app/screens/tuning/TuningScreens.h"
+#include "app/screens/tuning/TuningViewController.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
@@ -78,7 +88,8 @@ std::vector<std::string> EnglishTexts()
     static const std::vector<std::string> names = {"Lada", "Vesta", "Kia", "Rio", "Toyota", "Camry", "BMW", "M5",
                                                    "Yamaha", "R1", "Sea", "Ray", "VIP", "SILVER", "GOLD",
                                                    "PLATINUM", "KC", "GT", "Street", "x2", "SIM",
-                                                   "KESTREL", "PASS"};
+                                                   "KESTREL", "PASS", "Kestrel", "Pass", "PREMIUM",
+                                                   "STANDART"};
     std::vector<std::string> english;
     ForEachShown(*gWorld->app->window(), [&](const ui::View& v) {
         const auto* label = dynamic_cast<const ui::Label*>(&v);
@@ -132,6 +143,7 @@ protected:
         RegisterFamilyScreens();
         RegisterFactionScreens();
         RegisterSMIEditorScreens();
+        RegisterTuningScreens();
         auto api = std::make_shared<launcher::API>();
         launcher::API::setShared(api);
         api->loadAllFromFolder(GAME_SOURCE_DIR "/tools/webapi/sample");
@@ -188,6 +200,21 @@ protected:
         Advance(0.3);
         return true;
     }
+    static bool Press(const ui::View* v)
+    {
+        const bool taken = Tap(v);
+        Advance(0.4);
+        return taken;
+    }
+    // The child of the given kind whose view is on screen.
+    template <class T>
+    static T* Shown(ui::ViewController& of)
+    {
+        for (const auto& c : of.children())
+            if (auto* made = dynamic_cast<T*>(c.get()); made && made->view().superview())
+                return made;
+        return nullptr;
+    }
     void Close(GUIID id)
     {
         ASSERT_TRUE(Send(id, R"({"c":1})"));
@@ -210,6 +237,56 @@ TEST_F(SampleCatalogueScreens, TheInventoryTradeAndStoreOfTheRunCommandsFeed)
     ASSERT_TRUE(Open<ui::ViewController>(GUIID::DONATE, FeedText(GUIID::DONATE), 0.5));
     ExpectWhole("store");
     Close(GUIID::DONATE);
+}
+
+TEST_F(SampleCatalogueScreens, TheStoresRewardPass)
+{
+    ASSERT_TRUE(Open<ui::ViewController>(GUIID::DONATE, FeedText(GUIID::DONATE), 0.5));
+    auto* store = ScreenAs<MainDonateViewController>(GUIID::DONATE);
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(Press(store->passButton.get()));
+    ASSERT_TRUE(SendUtf8(GUIID::DONATE, R"({"t":-1,"la":0,"ty":-1,"a":0,"sn":"Лето 2026","ln":"Kirill_Volkov","lv":4,)"
+                                        R"("td":1036800,"ec":750,"is":3,"ps":0})"));
+    ASSERT_TRUE(FramesUntil([&] { return store->mainKestrelPassView->kestrelPassView->state == 1; }));
+    Advance(0.3);
+    ExpectWhole("pass");
+    Close(GUIID::DONATE);
+}
+
+// The service station's body kit and its spoilers, and the styling menu's vinyls.
+TEST_F(SampleCatalogueScreens, TheTuningLists)
+{
+    using namespace tuning;
+    ASSERT_TRUE(OpenUtf8(GUIID::DIALOG_TUNING,
+                         R"({"o":1,"w":1,"a":0,"d":[30,100,75,100,40,10,95],"j":1000000,"k":[201,2,202,0,231,1],)"
+                         R"("m":1250000,"n":"Lada Vesta","s":0})"));
+    auto* station = ScreenAs<STOMainViewController>(GUIID::DIALOG_TUNING);
+    ASSERT_NE(station, nullptr);
+    ui::Button* kit = nullptr;
+    for (const auto& b : station->changeButtons)
+        if (b->tag() == 1)
+            kit = b.get();
+    ASSERT_TRUE(Press(kit));
+    auto* choice = Shown<TuningChoiceScreen>(*station);
+    ASSERT_NE(choice, nullptr);
+    ExpectWhole("tuning-body-kit");
+    ASSERT_TRUE(Press(choice->collectionView->cellForItem({0, 0})));
+    ASSERT_NE(Shown<TuningViewController>(*choice), nullptr);
+    ExpectWhole("tuning-spoilers");
+    Close(GUIID::DIALOG_TUNING);
+
+    ASSERT_TRUE(OpenUtf8(GUIID::DIALOG_TUNING, R"({"o":1,"w":0,"j":1000000,"m":250000,"n":"Lada Vesta","s":0})"));
+    auto* styling = ScreenAs<StylingViewController>(GUIID::DIALOG_TUNING);
+    ASSERT_NE(styling, nullptr);
+    ASSERT_TRUE(Press(styling->changeViews.at(0).get()));
+    choice = Shown<TuningChoiceScreen>(*styling);
+    ASSERT_NE(choice, nullptr);
+    ASSERT_TRUE(Press(choice->collectionView->cellForItem({0, 2})));
+    auto* vinyls = Shown<TuningViewController>(*choice);
+    ASSERT_NE(vinyls, nullptr);
+    EXPECT_EQ(vinyls->titleLabel->text(), "Винилы");
+    ExpectWhole("tuning-vinyls");
+    Close(GUIID::DIALOG_TUNING);
 }
 
 TEST_F(SampleCatalogueScreens, TheTrunk)

@@ -208,7 +208,7 @@ protected:
  {"id":1,"name":"Parcel","desc":"A parcel","modelid":1240,"weight":1,"addw":0,"fold":1,
   "shiftX":0,"shiftY":0,"shiftZ":0,"x":0,"y":0,"z":0,"zoom":1},
  {"id":5,"name":"Lamp","desc":"A street lamp","modelid":2005,"weight":5,"addw":0,"fold":1,
-  "shiftX":0,"shiftY":0,"shiftZ":0,"x":0,"y":0,"z":20,"zoom":1},
+  "shiftX":0,"shiftY":0,"shiftZ":0,"x":0,"y":180,"z":20,"zoom":1},
  {"id":12,"name":"Phone","desc":"No model in this world","modelid":9999,"weight":0.2,"addw":0,"fold":1,
   "shiftX":0,"shiftY":0,"shiftZ":0,"x":0,"y":0,"z":0,"zoom":1},
  {"id":59,"name":"Plate","desc":"A licence plate","modelid":0,"weight":1,"addw":0,
@@ -357,6 +357,46 @@ TEST_F(SnapshotsInTheGame, InventoryTradeAndTrunkCellsShowTheRenderedModels)
     Shot("trunk");
     ASSERT_TRUE(Send(GUIID::DIALOG_CAR_TRUNK, R"({"c":1})"));
     ASSERT_TRUE(FramesUntil([] { return Closed(GUIID::DIALOG_CAR_TRUNK); }));
+}
+
+// The inventory's character preview (angles 26, 180, 0, as the screen asks) stands upright:
+// the walker's blue head above its green torso, its grey legs below.
+TEST_F(SnapshotsInTheGame, TheInventorysCharacterStandsUpright)
+{
+    const std::string opening = R"({"o":1,"i":0,"n":"Ivan_Petrov","lv":12,"id":7,"w":1,"mw":30,"s":20,"v":0,)"
+                                R"("ai":[],"sl":25,"m":15000,"nm":0,"ps":20,"it":[1,1,0]})";
+    auto s = Open<InventoryViewController>(GUIID::DIALOG_USER_INVENTORY, opening, 0.3);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->skinImage, nullptr);
+    ASSERT_TRUE(FramesUntil([&] {
+        const auto image = s->skinImage->image();
+        return image && image->pixelWidth() == 512;
+    }));
+    const auto image = s->skinImage->image();
+    ShotPicture("character", image);
+    // The mean row (from the top) of the pixels that pass a test.
+    const auto meanRow = [&](const ::Test& test) {
+        const std::vector<uint8_t> px = image->rgba();
+        double sum = 0;
+        int n = 0;
+        for (size_t i = 0; i + 4 <= px.size(); i += 4)
+            if (test(&px[i])) {
+                sum += double(i / 4 / size_t(image->pixelWidth()));
+                ++n;
+            }
+        return n > 200 ? sum / n : -1.0;
+    };
+    const auto grey = [](const uint8_t* p) {
+        return p[3] > 200 && p[0] > 120 && p[0] < 230 && std::abs(p[0] - p[1]) < 12 && std::abs(p[0] - p[2]) < 12;
+    };
+    const double head = meanRow(Blue), torso = meanRow(Green), legs = meanRow(grey);
+    ASSERT_GE(head, 0);
+    ASSERT_GE(torso, 0);
+    ASSERT_GE(legs, 0);
+    EXPECT_LT(head, torso) << "the head is above the torso";
+    EXPECT_LT(torso, legs) << "the legs are below the torso";
+    ASSERT_TRUE(Send(GUIID::DIALOG_USER_INVENTORY, R"({"c":1})"));
+    ASSERT_TRUE(FramesUntil([] { return Closed(GUIID::DIALOG_USER_INVENTORY); }));
 }
 
 TEST_F(SnapshotsInTheGame, TheServersCarCarriesItsPlateText)
