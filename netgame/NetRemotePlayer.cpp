@@ -154,7 +154,7 @@ void CNetRemotePlayer::Process(uint32_t now)
             targetMoveSpeed[1] = footSync.moveSpeed.y;
             targetMoveSpeed[2] = footSync.moveSpeed.z;
             ped->m_moveSpeed = CVector(targetMoveSpeed[0], targetMoveSpeed[1], targetMoveSpeed[2]);
-            const bool surfsVehicle = footSync.surfId >= 1 && footSync.surfId <= 2000;
+            const bool surfsVehicle = footSync.surfId >= 1 && footSync.surfId <= kSyncSurfObjectBase;
             if (!surfsVehicle && std::fabs(targetPos[0]) < kMaxTargetCoord &&
                 std::fabs(targetPos[1]) < kMaxTargetCoord && std::fabs(targetPos[2]) < kMaxTargetCoord) {
                 const CVector& at = ped->GetPosition();
@@ -204,7 +204,7 @@ void CNetRemotePlayer::CorrectPosition(uint32_t now)
 {
     if (!ped || state != kStateOnFoot || ped->m_inVehicle)
         return;
-    if (footSync.surfId >= 1 && footSync.surfId <= 1999)
+    if (footSync.surfId >= 1 && footSync.surfId < kSyncSurfObjectBase)
         return;
     if (stale && now - lastRecordTime > kHaltMs)
         return;
@@ -230,7 +230,7 @@ void CNetRemotePlayer::CorrectPosition(uint32_t now)
 
 void CNetRemotePlayer::ApplySurfing()
 {
-    if (!ped || state != kStateOnFoot || footSync.surfId < 1 || footSync.surfId > 1999)
+    if (!ped || state != kStateOnFoot || footSync.surfId < 1 || footSync.surfId >= kSyncSurfObjectBase)
         return;
     CNetVehiclePool* vehicles = pNetGame ? pNetGame->GetVehiclePool() : nullptr;
     CVehicle* vehicle = vehicles ? vehicles->GetAt(footSync.surfId) : nullptr;

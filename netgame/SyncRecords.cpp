@@ -145,19 +145,12 @@ bool SyncCheckVehicle(const char* what, uint16_t id)
 {
     return id < kSyncVehicleIds || SyncRefuse(what, "vehicle id beyond its pool", id);
 }
-// 0 (as sent) and 0xFFFF (as received) are no entity.
-bool SyncCheckSurf(const char* what, uint16_t id)
-{
-    return id == 0 || id == kSyncNoId || id < kSyncSurfObjectBase + kSyncObjectIds ||
-           SyncRefuse(what, "surf entity id beyond the vehicle and object pools", id);
-}
-
 bool SyncCheck(const NetFootSync& r)
 {
     if (!SyncFinite(r.position) || !SyncFinite(r.rotation) || !SyncFinite(r.moveSpeed) || !SyncFinite(r.surfOffset))
         return SyncRefuseNaN("on-foot");
-    return SyncCheckPlace("on-foot", r.position) && SyncCheckWeapon("on-foot", r.weapon) &&
-           SyncCheckSurf("on-foot", r.surfId);
+    // Any surf id reads: only 1 to 1999 (a vehicle) asks anything of the receiver.
+    return SyncCheckPlace("on-foot", r.position) && SyncCheckWeapon("on-foot", r.weapon);
 }
 bool SyncCheck(const NetDriverSync& r)
 {

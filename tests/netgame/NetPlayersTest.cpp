@@ -138,6 +138,8 @@ protected:
     {
         ped->GetMatrix().position = ped->GetPosition() + ped->m_moveSpeed * kFrameSteps;
     }
+    // Streamed on-foot records with this surf id walk a newly made remote ped along x.
+    void FollowStreamedOnFootRecords(uint16_t surfId);
     std::unique_ptr<NetPlayersPedWorld> world;
     CPlayerPed* localPed = nullptr;
 };
@@ -147,6 +149,16 @@ protected:
 TEST_F(NetPlayers, ARemotePedFollowsTheStreamedOnFootRecordsWithinATolerance)
 {
     JoinWithLocalPed();
+    // Standing on nothing the record names, and on the ground as a client sends it (the
+    // model under the ped + 2000): neither is a vehicle, both are followed.
+    for (const uint16_t surfId : {uint16_t{0xFFFF}, uint16_t{2000 + 2000}, uint16_t{2000 + 19999}}) {
+        SCOPED_TRACE(surfId);
+        FollowStreamedOnFootRecords(surfId);
+    }
+}
+
+void NetPlayers::FollowStreamedOnFootRecords(uint16_t surfId)
+{
     CNetRemotePlayer* remote = MakeRemote(10.0f, 20.0f, 5.0f);
     ASSERT_NE(remote, nullptr);
     EXPECT_STREQ(remote->GetName(), "Remote_Guy");
@@ -174,7 +186,7 @@ TEST_F(NetPlayers, ARemotePedFollowsTheStreamedOnFootRecordsWithinATolerance)
         record.armour = 50;
         record.specialAction = frame < 30 ? 1 : 0;
         record.moveSpeed = {perStep, 0.0f, 0.0f};
-        record.surfId = 0xFFFF;
+        record.surfId = surfId;
         SendFoot(kRemoteId, record);
         Frame();
         remote->CorrectPosition(game->Now());  // as after the world's control step
