@@ -21,6 +21,7 @@
 #include "src/camera/ScreenAspect.h"
 #include "src/core/DebugLog.h"
 #include "src/core/Timer.h"
+#include "src/peds/PlayerPed.h"
 #include "src/skel/apple/AppBridge.h"
 #include "src/skel/apple/CasePath.h"
 #include "src/skel/apple/ios.h"
@@ -137,6 +138,9 @@ void CNetGame::SetLocalPlayerName(const char* name)
 
 void CNetGame::SetLocalPlayerId(uint16_t id)
 {
+    // The slot of the id becomes the local player's: another slot is free for a remote one.
+    if (pNetGame == this)
+        MoveLocalPlayerRecord(id);
     localId = id;
     if (pNetGame == this)
         if (CVoiceChatClient* voice = GetVoiceChat())

@@ -207,6 +207,37 @@ void NetPlayers::FollowStreamedOnFootRecords(uint16_t surfId)
     EXPECT_EQ(ped->m_health, 255.0f);
 }
 
+// The session start moves the local player's record, ped and all, to the slot of the id
+// the server gave; slot 0 is then a remote player's like any other.
+TEST_F(NetPlayers, TheLocalRecordMovesToItsIdAndARemotePlayerWithId0HasAPed)
+{
+    ASSERT_EQ(CPlayerInfo::FocusPlayer, 0);
+    localPed = CPlayerPed::CreateForPlayer(0);
+    ASSERT_NE(localPed, nullptr);
+    CPlayerInfo::Players[0].money = 1234;
+    JoinAndSpawn();
+    const uint16_t own = join->Clients().at(0).playerId;
+    ASSERT_NE(own, 0);
+    EXPECT_EQ(CPlayerInfo::FocusPlayer, own);
+    EXPECT_EQ(CPlayerInfo::Players[own].ped, localPed);
+    EXPECT_EQ(CPlayerInfo::Players[own].money, 1234);
+    EXPECT_EQ(CPlayerInfo::Players[0].ped, nullptr);
+    EXPECT_EQ(CPlayerInfo::Players[0].money, 0);
+    EXPECT_EQ(GetLocalPlayerPed(), localPed);
+
+    SendJoined(0, "Zero_Guy");
+    SendSpawned(0, NetPlayersPedWorld::kSkin, 10.0f, 20.0f, 5.0f);
+    ASSERT_TRUE(RunUntil([&] { return Remote(0) && Remote(0)->GetPed(); }, 2'000'000));
+    EXPECT_EQ(CPlayerInfo::Players[0].ped, Remote(0)->GetPed());
+    EXPECT_NE(Remote(0)->GetPed(), localPed);
+
+    // The moved record's pointer is the one the ped clears when it goes.
+    CWorld::Remove(localPed);
+    delete localPed;
+    localPed = nullptr;
+    EXPECT_EQ(CPlayerInfo::Players[own].ped, nullptr);
+}
+
 // A chat bubble the server gives a remote player stands over that player's head, read
 // from the player pool's ped (the sample world's skinned figure, whose head bone the label
 // world finds), and follows the ped as it walks.

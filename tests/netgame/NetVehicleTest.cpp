@@ -130,7 +130,7 @@ protected:
         gLog.clear();
         CVehicleModelInfo::ResetVehicleColours();
         NetGameFixture::TearDown();  // the vehicles go with the pools
-        if (CPlayerPed* ped = CPlayerInfo::Players[0].ped) {
+        if (CPlayerPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped) {
             if (ped->m_inVehicle)
                 ped->LeaveVehicleAt(0.0f, 0.0f, 0.0f);
             CWorld::Remove(ped);
@@ -157,7 +157,7 @@ protected:
         StartGame("Player_One", &vehicles);
         ChooseServer();
         ASSERT_TRUE(RunUntil([&] { return !join->Clients().empty() && join->Clients()[0].spawned; }, 20'000'000));
-        CPlayerPed* ped = CPlayerPed::CreateForPlayer(0);
+        CPlayerPed* ped = CPlayerPed::CreateForPlayer(CPlayerInfo::FocusPlayer);
         ASSERT_NE(ped, nullptr);
         ASSERT_TRUE(ped->SetSkin(NetVehiclePedWorld::kPedModel));
     }
@@ -252,7 +252,7 @@ TEST_F(NetVehicles, TheServersCarStandsWhereItsRecordSaysAndTheDriverSitsInIt)
     EXPECT_EQ(car->m_doorLock, uint32_t(CARLOCK_UNLOCKED));
     EXPECT_EQ(car->m_plateKind, 6);
 
-    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    CPlayerPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
     EXPECT_EQ(ped->m_vehicle, car);
     EXPECT_TRUE(ped->m_inVehicle);
     EXPECT_EQ(car->m_driver, ped);
@@ -601,7 +601,7 @@ TEST_F(NetVehicles, ABadModelIdOrSeatIsRefusedWithOneLine)
         TestVehicle_WritePutIn(putIn, c.id, c.seat);
         Send(RPC_PUT_IN_VEHICLE, putIn);
         EXPECT_EQ(LogLines(c.log), 1);
-        EXPECT_FALSE(CPlayerInfo::Players[0].ped->m_inVehicle);
+        EXPECT_FALSE(CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped->m_inVehicle);
     }
 }
 
@@ -782,7 +782,7 @@ std::vector<NetUnoccupiedSync> UnoccupiedRecords(const std::vector<std::vector<u
 TEST_F(NetVehicles, TheLocalPlayerReportsTheEmptyCarsNearestToIt)
 {
     Join();
-    CPlayerInfo::Players[0].ped->GetMatrix().position = CVector(0.0f, 0.0f, 1.0f);
+    CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped->GetMatrix().position = CVector(0.0f, 0.0f, 1.0f);
     ASSERT_NE(JoinRemote(-21.0f, 0.0f, 1.0f), nullptr);
     // Made in one batch: the five near ones come in the same frame.
     const struct {
@@ -831,7 +831,7 @@ TEST_F(NetVehicles, TheLocalPlayerReportsTheEmptyCarsNearestToIt)
     BitStream putIn;
     TestVehicle_WritePutIn(putIn, 3, 1);
     Send(RPC_PUT_IN_VEHICLE, putIn);
-    ASSERT_TRUE(CPlayerInfo::Players[0].ped->m_inVehicle);
+    ASSERT_TRUE(CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped->m_inVehicle);
     TakeSent(PACKET_UNOCCUPIED_SYNC);
     reports.clear();
     for (int frame = 0; frame < 34; ++frame) {
@@ -855,7 +855,7 @@ TEST_F(NetVehicles, TheDriversTrailerRecordGoesJustBeforeEachDriverRecord)
     BitStream putIn;
     TestVehicle_WritePutIn(putIn, 20, 0);
     Send(RPC_PUT_IN_VEHICLE, putIn);
-    ASSERT_EQ(car->m_driver, CPlayerInfo::Players[0].ped);
+    ASSERT_EQ(car->m_driver, CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped);
     car->m_trailer = trailer;
     trailer->m_moveSpeed = CVector(0.0f, 0.1f, 0.0f);
     for (const uint32_t status : {12u, 13u, 4u}) {
@@ -909,7 +909,7 @@ TEST_F(NetVehicles, TheLocalDriversRecordsDecodeOnTheServerAtTheirRate)
     BitStream putIn;
     TestVehicle_WritePutIn(putIn, 77, 0);
     Send(RPC_PUT_IN_VEHICLE, putIn);
-    ASSERT_EQ(car->m_driver, CPlayerInfo::Players[0].ped);
+    ASSERT_EQ(car->m_driver, CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped);
 
     const auto records = [&] {
         std::vector<NetDriverSync> out;
@@ -1000,7 +1000,7 @@ TEST_F(NetVehicles, ADriverSendsAimRecordsAtTheDriversRate)
         BitStream putIn;
         TestVehicle_WritePutIn(putIn, id, 0);
         Send(RPC_PUT_IN_VEHICLE, putIn);
-        ASSERT_EQ(At(id)->m_driver, CPlayerInfo::Players[0].ped);
+        ASSERT_EQ(At(id)->m_driver, CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped);
         // Each case starts just after an aim record went out.
         ASSERT_TRUE(RunUntil([&] { return !TakeSent(PACKET_AIM_SYNC).empty(); }, 2'000'000));
         int expected = 0;
@@ -1157,10 +1157,10 @@ TEST_F(NetVehicles, TheEnterAndExitCallsMoveARemotePedIntoAndOutOfItsSeat)
     BitStream putIn;
     TestVehicle_WritePutIn(putIn, 20, 0);
     Send(RPC_PUT_IN_VEHICLE, putIn);
-    ASSERT_EQ(car->m_driver, CPlayerInfo::Players[0].ped);
+    ASSERT_EQ(car->m_driver, CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped);
     enter(kRemotePlayer, 20, 0);
     EXPECT_FALSE(ped->m_inVehicle);
-    EXPECT_EQ(car->m_driver, CPlayerInfo::Players[0].ped);
+    EXPECT_EQ(car->m_driver, CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped);
     EXPECT_EQ(LogLines("no handler yet"), 0);
 }
 
@@ -1204,7 +1204,7 @@ TEST_F(NetVehicles, TheLocalPlayersEnterAndExitCallsReachTheServer)
     BitStream putIn;
     TestVehicle_WritePutIn(putIn, 33, 0);
     Send(RPC_PUT_IN_VEHICLE, putIn);
-    ASSERT_EQ(car->m_driver, CPlayerInfo::Players[0].ped);
+    ASSERT_EQ(car->m_driver, CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped);
     // At 0, about 600 and about 1200 ms: the second is too close to the first.
     for (int round = 0; round < 3; ++round) {
         local->SendExitVehicle(*game);
@@ -1228,7 +1228,7 @@ TEST_F(NetVehicles, AnotherPlayersDriverRecordSeatsItsPedAndTakesTheLocalPlayers
     Join();
     CVehicle* car = CreateAt(40, 60.0f, 60.0f, 2.0f);
     ASSERT_NE(car, nullptr);
-    CPlayerPed* local = CPlayerInfo::Players[0].ped;
+    CPlayerPed* local = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
     CNetRemotePlayer* remote = JoinRemote(63.0f, 60.0f, 2.0f);
     ASSERT_NE(remote, nullptr);
     CPlayerPed* ped = remote->GetPed();
@@ -1286,7 +1286,7 @@ TEST_F(NetVehicles, AnotherPlayersDriverRecordSeatsItsPedAndTakesTheLocalPlayers
     EXPECT_EQ(GetOwnPlayerPed(), local);
     CWorld::ms_processHooks.endControl(car, true);
     EXPECT_EQ(CPad::GetPad(0)->currentState.channels[0], 55);
-    EXPECT_EQ(CPlayerInfo::FocusPlayer, 0);
+    EXPECT_EQ(CPlayerInfo::FocusPlayer, join->Clients().at(0).playerId);
     EXPECT_EQ(GetOwnPlayerPed(), local);
     CPad::GetPad(0)->currentState.channels[0] = 0;
 }
@@ -1334,7 +1334,7 @@ TEST_F(NetVehicles, ADriverWhoDiesSendsOneLastRecordAndTheDeath)
     BitStream putIn;
     TestVehicle_WritePutIn(putIn, 50, 0);
     Send(RPC_PUT_IN_VEHICLE, putIn);
-    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    CPlayerPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
     ASSERT_EQ(At(50)->m_driver, ped);
     int deaths = 0;
     server->RegisterCall(RPC_DEATH, [&](const ReceivedCall&) { ++deaths; });
@@ -1376,7 +1376,7 @@ TEST_F(NetVehicles, APedStandingOnACarSurfsItUnlessItHasJustLeftAVehicle)
     Create(TestVehicle_Record(v));
     CVehicle* car = At(60);
     ASSERT_NE(car, nullptr);
-    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    CPlayerPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
     const auto footRecords = [&] {
         std::vector<NetFootSync> out;
         for (const ReceivedPacket& p : join->Others()) {
@@ -1441,7 +1441,7 @@ TEST_F(NetVehicles, TheEnterExitButtonSeatsThePlayerAndTellsTheServer)
     Create(TestVehicle_Record(v));
     CVehicle* car = At(33);
     ASSERT_NE(car, nullptr);
-    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    CPlayerPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
     ASSERT_NE(ped, nullptr);
     std::vector<ReceivedCall> entered, left;
     server->RegisterCall(RPC_ENTER_VEHICLE, [&](const ReceivedCall& call) { entered.push_back(call); });
@@ -1459,7 +1459,7 @@ TEST_F(NetVehicles, TheEnterExitButtonSeatsThePlayerAndTellsTheServer)
         CPad::IsGameController = false;
         pad.currentState.channels[15] = 255;
         pad.previousState.channels[15] = 0;
-        CPlayerInfo::Players[0].ProcessEnterExit();
+        CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ProcessEnterExit();
         pad.currentState = current;
         pad.previousState = previous;
         CPad::IsGameController = controller;
@@ -1563,7 +1563,7 @@ TEST_F(NetVehicles, ThePlayerServicesListTheVehiclesOfTheSectorsEachOnce)
 
     // The widget's passenger objective sends the player to a passenger door; once seated,
     // the leave objective takes it out by the door of its seat.
-    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    CPlayerPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
     CVehicle* car = At(42);
     services.PedSetObjective(ped, 17, car);
     EXPECT_EQ(ped->m_objective, 17);
@@ -1601,7 +1601,7 @@ TEST_F(NetVehicles, TheServersExplosionPushesAndHurtsTheLocalPlayersCarInItsRang
     CVehicle* car = At(12);
     CVehicle* farCar = CreateAt(13, 30.0f, -60.0f, 5.5f);
     ASSERT_TRUE(car && farCar);
-    CPlayerPed* driver = CPlayerInfo::Players[0].ped;
+    CPlayerPed* driver = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
     ASSERT_TRUE(driver && driver->m_inVehicle);
     car->m_moveSpeed = farCar->m_moveSpeed = CVector(0.0f, 0.0f, 0.0f);
     const float driverHealth = driver->m_health;
@@ -1685,7 +1685,7 @@ TEST_F(OncomingLane, DrivingOnTheOncomingLaneIsReportedEveryThreeSecondsWhileItL
     BitStream putIn;
     TestVehicle_WritePutIn(putIn, 5, 0);
     Send(RPC_PUT_IN_VEHICLE, putIn);
-    ASSERT_EQ(car->m_driver, CPlayerInfo::Players[0].ped);
+    ASSERT_EQ(car->m_driver, CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped);
 
     // On its own side, or standing on the wrong one: never.
     Drive(car, 12.0f, 0.3f, 120);
@@ -1745,7 +1745,7 @@ struct ServerCallBlock {
 TEST_F(OncomingLane, OnlyTheDriverOfACarOrBikeIsShownTheRoute)
 {
     Join();
-    CPlayerPed* local = CPlayerInfo::Players[0].ped;
+    CPlayerPed* local = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
     ASSERT_NE(local, nullptr);
     struct Case {
         uint16_t id;
@@ -1785,7 +1785,7 @@ TEST_F(NetVehicles, NoneOfTheLocalPlayerOrVehicleCallsIsLeftPending)
         EXPECT_FALSE(Logged("no handler yet")) << int(call);
     }
     // The zeros froze the player and chose area 0.
-    CPlayerInfo::Players[0].SetControlFrozen(false);
+    CPlayerInfo::Players[CPlayerInfo::FocusPlayer].SetControlFrozen(false);
     CGame::currArea = 0;
 }
 
@@ -1798,8 +1798,8 @@ TEST_F(NetVehicles, TheServerMovesTurnsHealsPaysAndFreezesTheLocalPlayer)
     } areaBack;
     std::vector<ReceivedCall> areas;
     server->RegisterCall(RPC_INTERIOR_CHANGED, [&](const ReceivedCall& call) { areas.push_back(call); });
-    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
-    CPlayerInfo& info = CPlayerInfo::Players[0];
+    CPlayerPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
+    CPlayerInfo& info = CPlayerInfo::Players[CPlayerInfo::FocusPlayer];
     info.money = 100;
 
     ServerCallBlock place;
@@ -1878,7 +1878,7 @@ TEST_F(NetVehicles, TheServersPlaceCallTakesTheDriverOutFirstAndTheCarsSpeedIsSe
     BitStream putIn;
     TestVehicle_WritePutIn(putIn, 4, 0);
     Send(RPC_PUT_IN_VEHICLE, putIn);
-    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    CPlayerPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
     ASSERT_TRUE(ped->m_inVehicle);
 
     Send(RPC_SET_VEHICLE_VELOCITY, ServerCallBlock().u8(9).f32(0.5f).f32(0.0f).f32(0.0f).s);
@@ -1894,7 +1894,7 @@ TEST_F(NetVehicles, TheServersPlaceCallTakesTheDriverOutFirstAndTheCarsSpeedIsSe
 TEST_F(NetVehicles, AnUnknownSkinIsSaidInTheChatAndChangesNothing)
 {
     Join();
-    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    CPlayerPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
     const int32_t skin = ped->m_modelIndex;
     Send(RPC_SET_SKIN, ServerCallBlock().u32(7).u32(kNoModel).s);
     EXPECT_TRUE(vehicles.SaidChat("Can't find skin 9999"));
@@ -2075,7 +2075,7 @@ protected:
     void TearDown() override
     {
         // The undo and the hold froze the player and moved the camera.
-        CPlayerInfo::Players[0].SetControlFrozen(false);
+        CPlayerInfo::Players[CPlayerInfo::FocusPlayer].SetControlFrozen(false);
         gCamera.Init();
         TuningPreview_Reset();
         NetVehicles::TearDown();
@@ -2302,7 +2302,7 @@ TEST_F(TuningPreviews, TheUndoWithoutASnapshotAndASecondSnapshot)
     EXPECT_TRUE(car->GetFlag(VEHICLE_FLAG_LIGHTS_ON));
     Tune(R"({"t":17})");
     EXPECT_FLOAT_EQ(gCamera.fixedPosition.x, 5.0f);
-    EXPECT_TRUE(CPlayerInfo::Players[0].ped->m_physicalFlags.frozen);
+    EXPECT_TRUE(CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped->m_physicalFlags.frozen);
     CCarMod::Reset();
 }
 
