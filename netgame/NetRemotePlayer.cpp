@@ -131,6 +131,14 @@ void CNetRemotePlayer::StoreAimSync(const NetAimSync& record)
 
 void CNetRemotePlayer::ApplyShotSync(const NetShotSync& record) { SetCurrentWeapon(record.weapon); }
 
+void CNetRemotePlayer::ApplyTrailerSync(const NetTrailerSync& record)
+{
+    CNetVehiclePool* vehicles = pNetGame ? pNetGame->GetVehiclePool() : nullptr;
+    if (!vehicles || vehicleId == 0xFFFF)
+        return;
+    NetVehicle_ApplyTrailerRecord(vehicles->GetAt(vehicleId), vehicles->GetAt(record.trailerId), record);
+}
+
 // 2. Per frame ------------------------------------------------------------------------
 
 void CNetRemotePlayer::Process(uint32_t now)
@@ -184,8 +192,21 @@ void CNetRemotePlayer::Process(uint32_t now)
         } else {
             ClearPads();
         }
-    } else if (state == kStateDriver && ped->m_inVehicle) {
-        SetPadFromRecord(driverSync.leftRight, driverSync.upDown, driverSync.keys);
+    } else if (state == kStateDriver) {
+        CVehicle* vehicle = DrivenVehicle();
+        if (vehicle) {
+            if (newRecord == kRecordDriver)
+                NetVehicle_ApplyDriverRecord(vehicle, driverSync);
+            else if (driverSync.moveSpeed.x == 0.0f && driverSync.moveSpeed.y == 0.0f &&
+                     driverSync.moveSpeed.z == 0.0f)
+                vehicle->m_moveSpeed = CVector(0.0f, 0.0f, 0.0f);
+            // Also on a record's frame: records that come every frame still turn the car.
+            NetVehicle_TurnTowardRecord(vehicle, driverSync.rotation);
+        }
+        if (ped->m_inVehicle)
+            SetPadFromRecord(driverSync.leftRight, driverSync.upDown, driverSync.keys);
+        else
+            ClearPads();
     } else if (state == kStatePassenger) {
         if (now - lastRecordTime > kStaleMs)
             stale = true;
@@ -275,6 +296,18 @@ void CNetRemotePlayer::SmoothOnFootRotation()
     ped->m_targetHeading = heading;
     ped->GetMatrix().SetRotateZKeepPos(heading);
     ped->GetMatrix().UpdateRW();
+}
+
+CVehicle* CNetRemotePlayer::DrivenVehicle() const
+{
+    CNetVehiclePool* vehicles = pNetGame ? pNetGame->GetVehiclePool() : nullptr;
+    CVehicle* vehicle = vehicles && vehicleId != 0xFFFF ? vehicles->GetAt(vehicleId) : nullptr;
+    if (!vehicle || !ped->m_inVehicle || ped->m_vehicle != vehicle)
+        return nullptr;
+    // The local player's own car is its own to move.
+    const CPlayerPed* local = GetLocalPlayerPed();
+    return local && local->m_inVehicle && local->m_vehicle == vehicle && vehicle->m_driver == local ? nullptr
+                                                                                                  : vehicle;
 }
 
 void CNetRemotePlayer::ClearPads()

@@ -211,6 +211,21 @@ protected:
     // The streamed driver records of another player move the vehicle of model 9 along
     // their path; the vehicle goes afterwards.
     void FollowDriverRecords(int32_t model);
+    void SendDriverRecord(const NetDriverSync& record)
+    {
+        BitStream packet;
+        BitStream_WriteU8(packet, PACKET_VEHICLE_SYNC);
+        SyncRecord_WriteCompressed(packet, kRemotePlayer, record);
+        ASSERT_TRUE(server->SendPacket(packet, Client(), 7, 1));
+    }
+    void SendTrailerRecord(const NetTrailerSync& record)
+    {
+        BitStream packet;
+        BitStream_WriteU8(packet, PACKET_TRAILER_SYNC);
+        BitStream_WriteU16(packet, kRemotePlayer);
+        SyncRecord_Write(packet, record);
+        ASSERT_TRUE(server->SendPacket(packet, Client(), 7, 1));
+    }
 };
 
 TEST_F(NetVehicles, TheServersCarStandsWhereItsRecordSaysAndTheDriverSitsInIt)
@@ -666,10 +681,26 @@ TEST_F(NetVehicles, TheCustomCallSetsTheCarsPlateAndGrip)
 }
 
 // The server forwards another player's driver records; the car, moved by its own speed
-// each frame as the world moves it, follows the path.
+// each frame as the world moves it, follows the path and turns a quarter of the remaining
+// angle a frame toward the records' heading. Records of an id with no player here move
+// and repair nothing.
 TEST_F(NetVehicles, StreamedDriverRecordsMoveTheCarOrBikeAlongTheirPath)
 {
     Join();
+    CVehicle* parked = CreateAt(8, 80.0f, 80.0f, 3.0f, kCar, 600.0f);
+    ASSERT_NE(parked, nullptr);
+    NetDriverSync stray;
+    stray.vehicleId = 8;
+    stray.position = {150.0f, 80.0f, 3.0f};
+    stray.rotation = {-1.0f, 0.0f, 0.0f, 0.0f};
+    stray.vehicleHealth = 300.0f;
+    SendDriverRecord(stray);
+    for (int i = 0; i < 6; ++i)
+        Frame();
+    EXPECT_FLOAT_EQ(parked->GetPosition().x, 80.0f);
+    EXPECT_FLOAT_EQ(parked->m_health, 600.0f);
+
+    ASSERT_NE(JoinRemote(100.0f, 97.0f, 10.0f), nullptr);
     for (const int32_t model : {kCar, kBike}) {
         SCOPED_TRACE(model);
         FollowDriverRecords(model);
@@ -691,6 +722,12 @@ void NetVehicles::FollowDriverRecords(int32_t model)
     const float step = 0.4f;  // along +x per frame, the speed per time step
     const auto path = [&](int i) { return CVector(103.0f + step * i, 101.0f, 10.0f); };
     float maxError = 0.0f;
+    const auto offHeading = [&] {
+        return std::acos(std::clamp(DotProduct(car->GetMatrix().up, facing.up), -1.0f, 1.0f));
+    };
+    float lastOff = offHeading();
+    EXPECT_NEAR(lastOff, 0.5f, 1e-3f);
+    float biggestTurn = 0.0f;
     for (int i = 0; i < 60; ++i) {
         NetDriverSync record;
         record.vehicleId = 9;
@@ -699,12 +736,12 @@ void NetVehicles::FollowDriverRecords(int32_t model)
         record.rotation = {-q.w, q.x, q.y, q.z};
         record.vehicleHealth = 720.0f;
         record.driverHealth = 100;
-        BitStream packet;
-        BitStream_WriteU8(packet, PACKET_VEHICLE_SYNC);
-        SyncRecord_WriteCompressed(packet, kRemotePlayer, record);
-        ASSERT_TRUE(server->SendPacket(packet, Client(), 7, 1));
+        SendDriverRecord(record);
         Frame();
         car->ApplyMoveSpeed();
+        const float off = offHeading();
+        biggestTurn = std::max(biggestTurn, lastOff - off);
+        lastOff = off;
         // The records arrive a few frames late: the car is near one of the last ones sent.
         if (i >= 20) {
             float nearest = 1e9f;
@@ -717,6 +754,8 @@ void NetVehicles::FollowDriverRecords(int32_t model)
     EXPECT_FLOAT_EQ(car->m_health, 720.0f);
     EXPECT_NEAR(car->GetMatrix().up.x, facing.up.x, 0.02f);
     EXPECT_NEAR(car->GetMatrix().up.y, facing.up.y, 0.02f);
+    EXPECT_GT(biggestTurn, 0.1f);
+    EXPECT_LT(biggestTurn, 0.5f * 0.25f + 0.01f) << "no frame turns more than a quarter of the angle left";
     CTimer::Initialise();
     BitStream gone;
     BitStream_WriteU16(gone, 9);
@@ -725,7 +764,8 @@ void NetVehicles::FollowDriverRecords(int32_t model)
 }
 
 // The server's trailers, monster trucks and quads are made as their own kinds, and a
-// trailer record from another player places the trailer it names (and no other kind).
+// trailer record from another player driving a car hitches the trailer it names to that
+// car and places it (and no other kind); from an id with no player here it does nothing.
 TEST_F(NetVehicles, TheCarsKindsAreMadeAndATrailerRecordPlacesItsTrailer)
 {
     Join();
@@ -742,23 +782,43 @@ TEST_F(NetVehicles, TheCarsKindsAreMadeAndATrailerRecordPlacesItsTrailer)
 
     CVehicle* trailer = At(30);
     CVehicle* quad = At(32);
-    for (const auto& [vehicleId, target] : {std::pair{uint16_t{30}, trailer}, std::pair{uint16_t{32}, quad}}) {
-        const CVector before = target->GetPosition();
+    const auto trailerRecord = [](uint16_t vehicleId, const CVector& before) {
         NetTrailerSync record;
         record.trailerId = vehicleId;
         record.position = {before.x + 1.0f, before.y + 10.0f, before.z};  // a jump: placed
         record.rotation = {1.0f, 0.0f, 0.0f, 0.0f};
-        BitStream packet;
-        BitStream_WriteU8(packet, PACKET_TRAILER_SYNC);
-        BitStream_WriteU16(packet, kRemotePlayer);
-        SyncRecord_Write(packet, record);
-        ASSERT_TRUE(server->SendPacket(packet, Client(), 7, 1));
+        return record;
+    };
+    const CVector trailerAt = trailer->GetPosition();
+    SendTrailerRecord(trailerRecord(30, trailerAt));
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    EXPECT_NEAR(trailer->GetPosition().y, trailerAt.y, 0.01f) << "nobody drives here with id 3";
+
+    CVehicle* car = CreateAt(40, 40.0f, 50.0f, 3.0f);
+    ASSERT_NE(car, nullptr);
+    ASSERT_NE(JoinRemote(40.0f, 47.0f, 3.0f), nullptr);
+    NetDriverSync driving;
+    driving.vehicleId = 40;
+    driving.position = {40.0f, 50.0f, 3.0f};
+    driving.rotation = {-1.0f, 0.0f, 0.0f, 0.0f};
+    driving.vehicleHealth = 1000.0f;
+    SendDriverRecord(driving);
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    ASSERT_EQ(car->m_driver, game->GetPlayerPool()->GetAt(kRemotePlayer)->GetPed());
+    for (const auto& [vehicleId, target] : {std::pair{uint16_t{30}, trailer}, std::pair{uint16_t{32}, quad}}) {
+        const CVector before = target->GetPosition();
+        SendTrailerRecord(trailerRecord(vehicleId, before));
         for (int i = 0; i < 4; ++i)
             Frame();
         if (target == trailer) {
             EXPECT_NEAR(target->GetPosition().y, before.y + 10.0f, 0.01f) << "the trailer is placed";
+            EXPECT_EQ(trailer->m_tractor, car) << "and hitched to the driver's car";
+            EXPECT_EQ(car->m_trailer, trailer);
         } else {
             EXPECT_NEAR(target->GetPosition().y, before.y, 0.01f) << "a quad is no trailer";
+            EXPECT_EQ(quad->m_tractor, nullptr);
         }
     }
 }
