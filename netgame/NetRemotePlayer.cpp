@@ -79,13 +79,14 @@ void CNetRemotePlayer::StoreOnFootSync(const NetFootSync& record, uint32_t stamp
     health = record.health;
     armour = record.armour;
     lastRecordTime = now;
-    // Special action 1: the player crouches (with the second crouch walk).
+    // Special action 1: the player crouches (with the second crouch walk) for up to a
+    // minute, each record holding it on; any other stands a crouching ped up.
     if (ped && !ped->m_inVehicle) {
         if (record.specialAction == 1) {
             ped->m_pedFlags.crouchWalk = 1;
-            ped->m_pedFlags.ducking = 1;
-        } else {
-            ped->m_pedFlags.ducking = 0;
+            ped->SetDuck(kCrouchMs, true);
+        } else if (ped->m_pedFlags.ducking) {
+            ped->ClearDuck(true);
         }
     }
 }

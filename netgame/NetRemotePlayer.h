@@ -27,6 +27,8 @@ public:
     // place after kHaltMs.
     static constexpr uint32_t kStaleMs = 1500;
     static constexpr uint32_t kHaltMs = 3000;
+    // A crouch record keeps the ped ducking this long (each record holds it on).
+    static constexpr uint32_t kCrouchMs = 60000;
     // Targets at or beyond this magnitude are not followed.
     static constexpr float kMaxTargetCoord = 3000.0f;
 

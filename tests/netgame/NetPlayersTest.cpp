@@ -194,6 +194,12 @@ void NetPlayers::FollowStreamedOnFootRecords(uint16_t surfId)
         x += perStep * kFrameSteps;
         if (frame >= 10)
             worst = std::max(worst, std::fabs(ped->GetPosition().x - x));
+        if (frame == 25) {
+            // Crouching on the duck timer, as a ped the world keeps ducking.
+            EXPECT_TRUE(ped->m_pedFlags.ducking);
+            EXPECT_TRUE(ped->m_pedFlags.crouchWalk);
+            EXPECT_GT(ped->m_duckTimer, CTimer::GetTimeInMilliseconds() + 50000);
+        }
     }
     EXPECT_LT(worst, 0.5f);
     EXPECT_NEAR(ped->GetPosition().y, 20.0f, 0.01f);
