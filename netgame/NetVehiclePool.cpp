@@ -17,6 +17,7 @@
 #include "netgame/NetLocalPlayer.h"
 #include "netgame/NetPlayerPool.h"
 #include "netgame/SyncRecords.h"
+#include "src/audio/DMAudio.h"
 #include "src/core/DebugLog.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Quaternion.h"
@@ -389,6 +390,16 @@ void CNetVehiclePool::ApplyUnoccupiedSync(const NetUnoccupiedSync& record)
     vehicle->m_turnSpeed = CVector(record.turnSpeed.x, record.turnSpeed.y, record.turnSpeed.z);
     NetVehiclePullTo(vehicle, copy, record.position, kNetVehicleUnoccupiedCorrection, 0.1f);
     NetVehicleTakeMatrix(vehicle, copy);
+}
+
+void CNetVehiclePool::ApplySoundState(uint16_t id, uint8_t soundState)
+{
+    CVehicle* vehicle = GetAt(id);
+    if (!vehicle)
+        return;
+    vehicle->m_soundState = soundState;
+    if (soundState != 0 && vehicle == NetVehicleOfLocalPed())
+        DMAudio::Instance().QueueEntitySound(vehicle->m_audioEntity, soundState == 3 ? 20 : 19, 1.0f);
 }
 
 void NetVehicle_ApplyDriverRecord(CVehicle* vehicle, const NetDriverSync& record)

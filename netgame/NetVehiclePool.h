@@ -72,6 +72,9 @@ public:
     // The unoccupied record of another player: the vehicle turns to its axes and speeds,
     // and is pulled (or, far off, put) to its position.
     void ApplyUnoccupiedSync(const NetUnoccupiedSync& record);
+    // The server's sound state for a vehicle: stored on it; for the local player's car a
+    // state other than 0 also sounds (event 20 for state 3, else 19).
+    void ApplySoundState(uint16_t id, uint8_t soundState);
 
     // The vehicle the tuning screens work on; kNoId none.
     uint16_t tuningVehicleId = kNoId;

@@ -12,7 +12,8 @@
 // ---- The default receiver ----
 // Drops the players' records quietly (they come many times a second) until the remote
 // players take them over (a driver's and its trailer's records move their vehicles
-// there); the unoccupied records move the vehicle pool's vehicles.
+// there); the unoccupied records move the vehicle pool's vehicles and the sound state
+// lands on its vehicle.
 
 void NetSyncReceiver::OnFootSync(uint16_t, const NetFootSync&, uint32_t) {}
 void NetSyncReceiver::OnVehicleSync(uint16_t, const NetDriverSync&, uint32_t) {}
@@ -25,7 +26,11 @@ void NetSyncReceiver::OnUnoccupiedSync(uint16_t, const NetUnoccupiedSync& record
 }
 void NetSyncReceiver::OnShotSync(uint16_t, const NetShotSync&) {}
 void NetSyncReceiver::OnTrailerSync(uint16_t, const NetTrailerSync&) {}
-void NetSyncReceiver::OnVehicleSoundState(uint16_t, uint8_t) {}
+void NetSyncReceiver::OnVehicleSoundState(uint16_t vehicleId, uint8_t soundState)
+{
+    if (pNetGame && pNetGame->GetVehiclePool())
+        pNetGame->GetVehiclePool()->ApplySoundState(vehicleId, soundState);
+}
 
 namespace {
 

@@ -763,6 +763,26 @@ void NetVehicles::FollowDriverRecords(int32_t model)
     EXPECT_EQ(At(9), nullptr);
 }
 
+// The server's vehicle sound state lands on the vehicle it names, whoever drives it; an
+// id with no vehicle changes nothing.
+TEST_F(NetVehicles, TheServersSoundStateLandsOnItsVehicle)
+{
+    Join();
+    CVehicle* car = CreateAt(14, 20.0f, 20.0f, 3.0f);
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->m_soundState, 0);
+    for (const auto& [id, state] : {std::pair{uint16_t{14}, uint8_t{3}}, std::pair{uint16_t{15}, uint8_t{2}}}) {
+        BitStream packet;
+        BitStream_WriteU8(packet, PACKET_VEHICLE_SOUND_STATE);
+        BitStream_WriteU16(packet, id);
+        BitStream_WriteU8(packet, state);
+        ASSERT_TRUE(server->SendPacket(packet, Client(), 7, 1));
+        for (int i = 0; i < 4; ++i)
+            Frame();
+    }
+    EXPECT_EQ(car->m_soundState, 3);
+}
+
 // The server's trailers, monster trucks and quads are made as their own kinds, and a
 // trailer record from another player driving a car hitches the trailer it names to that
 // car and places it (and no other kind); from an id with no player here it does nothing.
