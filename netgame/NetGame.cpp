@@ -12,6 +12,7 @@
 #include "src/audio/AudioStreaming.h"
 #include "src/voice/VoiceChatClient.h"
 #include "netgame/NetIds.h"
+#include "netgame/NetLocalPlayer.h"
 #include "netgame/NetObjectPools.h"
 #include "netgame/NetPlayerPool.h"
 #include "netgame/NetServerFlags.h"
@@ -20,7 +21,10 @@
 #include "netgame/SyncPackets.h"
 #include "src/camera/ScreenAspect.h"
 #include "src/core/DebugLog.h"
+#include "src/core/Game.h"
+#include "src/core/PlayerInfo.h"
 #include "src/core/Timer.h"
+#include "src/peds/PlayerPed.h"
 #include "src/skel/apple/AppBridge.h"
 #include "src/skel/apple/CasePath.h"
 #include "src/skel/apple/ios.h"
@@ -137,6 +141,9 @@ void CNetGame::SetLocalPlayerName(const char* name)
 
 void CNetGame::SetLocalPlayerId(uint16_t id)
 {
+    // The slot of the id becomes the local player's: another slot is free for a remote one.
+    if (pNetGame == this)
+        MoveLocalPlayerRecord(id);
     localId = id;
     if (pNetGame == this)
         if (CVoiceChatClient* voice = GetVoiceChat())
@@ -242,8 +249,15 @@ void CNetGame::Process()
 
 void CNetGame::ResetPools()
 {
-    // The server-controlled flags of the HUD and touch layout are reset here as their
-    // subsystems land.
+    // A spectator is spawned again, and the players take one last pass before they go.
+    if (playerPool) {
+        playerPool->GetLocalPlayer()->SetSpectating(*this, false);
+        playerPool->Process(*this);
+    }
+    // The server-controlled flags: the interior it put the player in among them.
+    CGame::currArea = 0;
+    if (CPlayerPed* ped = GetLocalPlayerPed())
+        ped->m_area = 0;
     ScreenEffects_Set(255);
     ResetTouchWidgetFlags();
     NetServerFlags_Reset();

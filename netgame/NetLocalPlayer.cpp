@@ -759,7 +759,7 @@ void CNetLocalPlayer::UpdateSurfTarget(CNetGame& game, CPlayerPed* ped)
         return;
     }
     const int32_t model = ped->GetObjectModelBelow();
-    surfEntityId = model < 0 ? uint16_t(kNoSurf) : static_cast<uint16_t>(model + 2000);
+    surfEntityId = model < 0 ? uint16_t(kNoSurf) : static_cast<uint16_t>(model + kSyncSurfObjectBase);
     surfActive = false;
 }
 

@@ -64,13 +64,12 @@ public:
         if (CNetRemotePlayer* player = Player(id))
             player->ApplyShotSync(record);
     }
+    // A driver's and its trailer's records move vehicles through their remote player
+    // only: those of an id with no player here change nothing.
     void OnVehicleSync(uint16_t id, const NetDriverSync& record, uint32_t stamp) override
     {
-        // The player takes the seat; the vehicle's motion is the vehicle pool's.
         if (CNetRemotePlayer* player = Player(id))
             player->StoreDriverSync(record, stamp, pNetGame->Now());
-        if (next)
-            next->OnVehicleSync(id, record, stamp);
     }
     void OnUnoccupiedSync(uint16_t id, const NetUnoccupiedSync& record) override
     {
@@ -79,8 +78,8 @@ public:
     }
     void OnTrailerSync(uint16_t id, const NetTrailerSync& record) override
     {
-        if (next)
-            next->OnTrailerSync(id, record);
+        if (CNetRemotePlayer* player = Player(id))
+            player->ApplyTrailerSync(record);
     }
     void OnVehicleSoundState(uint16_t vehicleId, uint8_t soundState) override
     {

@@ -79,13 +79,14 @@ void CNetRemotePlayer::StoreOnFootSync(const NetFootSync& record, uint32_t stamp
     health = record.health;
     armour = record.armour;
     lastRecordTime = now;
-    // Special action 1: the player crouches (with the second crouch walk).
+    // Special action 1: the player crouches (with the second crouch walk) for up to a
+    // minute, each record holding it on; any other stands a crouching ped up.
     if (ped && !ped->m_inVehicle) {
         if (record.specialAction == 1) {
             ped->m_pedFlags.crouchWalk = 1;
-            ped->m_pedFlags.ducking = 1;
-        } else {
-            ped->m_pedFlags.ducking = 0;
+            ped->SetDuck(kCrouchMs, true);
+        } else if (ped->m_pedFlags.ducking) {
+            ped->ClearDuck(true);
         }
     }
 }
@@ -131,6 +132,14 @@ void CNetRemotePlayer::StoreAimSync(const NetAimSync& record)
 
 void CNetRemotePlayer::ApplyShotSync(const NetShotSync& record) { SetCurrentWeapon(record.weapon); }
 
+void CNetRemotePlayer::ApplyTrailerSync(const NetTrailerSync& record)
+{
+    CNetVehiclePool* vehicles = pNetGame ? pNetGame->GetVehiclePool() : nullptr;
+    if (!vehicles || vehicleId == 0xFFFF)
+        return;
+    NetVehicle_ApplyTrailerRecord(vehicles->GetAt(vehicleId), vehicles->GetAt(record.trailerId), record);
+}
+
 // 2. Per frame ------------------------------------------------------------------------
 
 void CNetRemotePlayer::Process(uint32_t now)
@@ -154,7 +163,7 @@ void CNetRemotePlayer::Process(uint32_t now)
             targetMoveSpeed[1] = footSync.moveSpeed.y;
             targetMoveSpeed[2] = footSync.moveSpeed.z;
             ped->m_moveSpeed = CVector(targetMoveSpeed[0], targetMoveSpeed[1], targetMoveSpeed[2]);
-            const bool surfsVehicle = footSync.surfId >= 1 && footSync.surfId <= 2000;
+            const bool surfsVehicle = footSync.surfId >= 1 && footSync.surfId <= kSyncSurfObjectBase;
             if (!surfsVehicle && std::fabs(targetPos[0]) < kMaxTargetCoord &&
                 std::fabs(targetPos[1]) < kMaxTargetCoord && std::fabs(targetPos[2]) < kMaxTargetCoord) {
                 const CVector& at = ped->GetPosition();
@@ -184,8 +193,21 @@ void CNetRemotePlayer::Process(uint32_t now)
         } else {
             ClearPads();
         }
-    } else if (state == kStateDriver && ped->m_inVehicle) {
-        SetPadFromRecord(driverSync.leftRight, driverSync.upDown, driverSync.keys);
+    } else if (state == kStateDriver) {
+        CVehicle* vehicle = DrivenVehicle();
+        if (vehicle) {
+            if (newRecord == kRecordDriver)
+                NetVehicle_ApplyDriverRecord(vehicle, driverSync);
+            else if (driverSync.moveSpeed.x == 0.0f && driverSync.moveSpeed.y == 0.0f &&
+                     driverSync.moveSpeed.z == 0.0f)
+                vehicle->m_moveSpeed = CVector(0.0f, 0.0f, 0.0f);
+            // Also on a record's frame: records that come every frame still turn the car.
+            NetVehicle_TurnTowardRecord(vehicle, driverSync.rotation);
+        }
+        if (ped->m_inVehicle)
+            SetPadFromRecord(driverSync.leftRight, driverSync.upDown, driverSync.keys);
+        else
+            ClearPads();
     } else if (state == kStatePassenger) {
         if (now - lastRecordTime > kStaleMs)
             stale = true;
@@ -204,7 +226,7 @@ void CNetRemotePlayer::CorrectPosition(uint32_t now)
 {
     if (!ped || state != kStateOnFoot || ped->m_inVehicle)
         return;
-    if (footSync.surfId >= 1 && footSync.surfId <= 1999)
+    if (footSync.surfId >= 1 && footSync.surfId < kSyncSurfObjectBase)
         return;
     if (stale && now - lastRecordTime > kHaltMs)
         return;
@@ -230,7 +252,7 @@ void CNetRemotePlayer::CorrectPosition(uint32_t now)
 
 void CNetRemotePlayer::ApplySurfing()
 {
-    if (!ped || state != kStateOnFoot || footSync.surfId < 1 || footSync.surfId > 1999)
+    if (!ped || state != kStateOnFoot || footSync.surfId < 1 || footSync.surfId >= kSyncSurfObjectBase)
         return;
     CNetVehiclePool* vehicles = pNetGame ? pNetGame->GetVehiclePool() : nullptr;
     CVehicle* vehicle = vehicles ? vehicles->GetAt(footSync.surfId) : nullptr;
@@ -275,6 +297,18 @@ void CNetRemotePlayer::SmoothOnFootRotation()
     ped->m_targetHeading = heading;
     ped->GetMatrix().SetRotateZKeepPos(heading);
     ped->GetMatrix().UpdateRW();
+}
+
+CVehicle* CNetRemotePlayer::DrivenVehicle() const
+{
+    CNetVehiclePool* vehicles = pNetGame ? pNetGame->GetVehiclePool() : nullptr;
+    CVehicle* vehicle = vehicles && vehicleId != 0xFFFF ? vehicles->GetAt(vehicleId) : nullptr;
+    if (!vehicle || !ped->m_inVehicle || ped->m_vehicle != vehicle)
+        return nullptr;
+    // The local player's own car is its own to move.
+    const CPlayerPed* local = GetLocalPlayerPed();
+    return local && local->m_inVehicle && local->m_vehicle == vehicle && vehicle->m_driver == local ? nullptr
+                                                                                                  : vehicle;
 }
 
 void CNetRemotePlayer::ClearPads()

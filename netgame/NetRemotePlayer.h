@@ -27,6 +27,8 @@ public:
     // place after kHaltMs.
     static constexpr uint32_t kStaleMs = 1500;
     static constexpr uint32_t kHaltMs = 3000;
+    // A crouch record keeps the ped ducking this long (each record holds it on).
+    static constexpr uint32_t kCrouchMs = 60000;
     // Targets at or beyond this magnitude are not followed.
     static constexpr float kMaxTargetCoord = 3000.0f;
 
@@ -61,6 +63,8 @@ public:
     void StorePassengerSync(const NetPassengerSync& record, uint32_t now);
     void StoreAimSync(const NetAimSync& record);
     void ApplyShotSync(const NetShotSync& record);
+    // The trailer this player's vehicle tows: hitched to it and moved as the record says.
+    void ApplyTrailerSync(const NetTrailerSync& record);
 
     // Per frame: the record that arrived is applied, the pads set, staleness measured.
     void Process(uint32_t now);
@@ -106,6 +110,8 @@ private:
     void ClearPads();
     void SetPadFromRecord(int16_t leftRight, int16_t upDown, uint16_t keys);
     void SmoothOnFootRotation();
+    // The vehicle this player drives when its ped sits in it (not the local player's car).
+    CVehicle* DrivenVehicle() const;
     void EndVehicleLink();
 
     uint16_t skin = 7;

@@ -7,6 +7,7 @@
 //  4. Sync records applied to vehicles
 #include "netgame/NetVehiclePool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "netgame/NetPlayerPool.h"
 #include "netgame/NetRanges.h"
 #include "netgame/SyncRecords.h"
+#include "src/audio/DMAudio.h"
 #include "src/core/DebugLog.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/Quaternion.h"
@@ -399,18 +401,22 @@ void CNetVehiclePool::ApplyUnoccupiedSync(const NetUnoccupiedSync& record)
     NetVehicleTakeMatrix(vehicle, copy);
 }
 
-void CNetVehiclePool::ApplyDriverSync(const NetDriverSync& record)
+void CNetVehiclePool::ApplySoundState(uint16_t id, uint8_t soundState)
 {
-    CVehicle* vehicle = GetAt(record.vehicleId);
-    if (!vehicle || vehicle == NetVehicleOfLocalPed())
+    CVehicle* vehicle = GetAt(id);
+    if (!vehicle)
         return;
-    if (!NetVehicleFinite(record.position) || !NetVehicleFinite(record.moveSpeed) ||
-        !NetVehicleQuatFinite(record.rotation) || !std::isfinite(record.vehicleHealth))
+    vehicle->m_soundState = soundState;
+    if (soundState != 0 && vehicle == NetVehicleOfLocalPed())
+        DMAudio::Instance().QueueEntitySound(vehicle->m_audioEntity, soundState == 3 ? 20 : 19, 1.0f);
+}
+
+void NetVehicle_ApplyDriverRecord(CVehicle* vehicle, const NetDriverSync& record)
+{
+    if (!vehicle || !NetVehicleFinite(record.position) || !NetVehicleFinite(record.moveSpeed) ||
+        !std::isfinite(record.vehicleHealth))
         return;
-    // Until the remote players take the driver's vehicle over, the record turns it at once
-    // and pulls it to its position.
     CMatrix copy(vehicle->GetMatrix());
-    NetVehicleRotationFromSync(record.rotation, copy);
     const CVector speed(record.moveSpeed.x, record.moveSpeed.y, record.moveSpeed.z);
     vehicle->m_moveSpeed = speed;
     if (NetVehiclePullTo(vehicle, copy, record.position, kNetVehicleDriverCorrection,
@@ -420,13 +426,39 @@ void CNetVehiclePool::ApplyDriverSync(const NetDriverSync& record)
     vehicle->m_health = record.vehicleHealth;
 }
 
-void CNetVehiclePool::ApplyTrailerSync(const NetTrailerSync& record)
+void NetVehicle_TurnTowardRecord(CVehicle* vehicle, const SyncQuat& rotation)
 {
-    CVehicle* trailer = GetAt(record.trailerId);
-    if (!trailer || trailer->m_vehicleType != VEHICLE_TYPE_TRAILER || !NetVehicleFinite(record.position) ||
-        !NetVehicleFinite(record.moveSpeed) || !NetVehicleFinite(record.turnSpeed) ||
-        !NetVehicleQuatFinite(record.rotation))
+    if (!vehicle || !NetVehicleQuatFinite(rotation) ||
+        (rotation.w == 0.0f && rotation.x == 0.0f && rotation.y == 0.0f && rotation.z == 0.0f))
         return;
+    CVector& turn = vehicle->m_turnSpeed;
+    turn = CVector(std::clamp(turn.x, -0.02f, 0.02f), std::clamp(turn.y, -0.02f, 0.02f),
+                   std::clamp(turn.z, -0.02f, 0.02f));
+    CMatrix copy(vehicle->GetMatrix());
+    NetVehicleRotationFromSync(rotation, copy);
+    CQuaternion target;
+    target.FromMatrix(copy);
+    target.Normalise();
+    CQuaternion current;
+    current.FromMatrix(vehicle->GetMatrix());
+    current.Normalise();
+    CQuaternion blended = current;
+    SlerpQuaternions(&blended, &current, &target, 0.25f);
+    blended.Normalise();
+    blended.ToMatrix(copy);
+    NetVehicleTakeMatrix(vehicle, copy);
+}
+
+void NetVehicle_ApplyTrailerRecord(CVehicle* tractor, CVehicle* trailer, const NetTrailerSync& record)
+{
+    if (!tractor || !trailer || trailer == tractor || trailer->m_vehicleType != VEHICLE_TYPE_TRAILER ||
+        !NetVehicleFinite(record.position) || !NetVehicleFinite(record.moveSpeed) ||
+        !NetVehicleFinite(record.turnSpeed) || !NetVehicleQuatFinite(record.rotation))
+        return;
+    if (trailer->m_tractor != tractor) {
+        tractor->BreakTowLink();
+        trailer->SetTowLink(tractor, true);
+    }
     CMatrix copy(trailer->GetMatrix());
     NetVehicleRotationFromSync(record.rotation, copy);
     const CVector at = trailer->GetMatrix().position;

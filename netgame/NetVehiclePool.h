@@ -72,11 +72,9 @@ public:
     // The unoccupied record of another player: the vehicle turns to its axes and speeds,
     // and is pulled (or, far off, put) to its position.
     void ApplyUnoccupiedSync(const NetUnoccupiedSync& record);
-    // The driver record of another player: the vehicle takes its rotation and speed and
-    // is pulled (or, far off, put) to its position.
-    void ApplyDriverSync(const NetDriverSync& record);
-    // The towed trailer of another player's vehicle, placed as its record says.
-    void ApplyTrailerSync(const NetTrailerSync& record);
+    // The server's sound state for a vehicle: stored on it; for the local player's car a
+    // state other than 0 also sounds (event 20 for state 3, else 19).
+    void ApplySoundState(uint16_t id, uint8_t soundState);
 
     // The vehicle the tuning screens work on; kNoId none.
     uint16_t tuningVehicleId = kNoId;
@@ -90,3 +88,15 @@ private:
     // The buildings' attached-vehicle seam as it was before this pool.
     CEntity* (*savedAttachedVehicle)(uint16_t) = nullptr;
 };
+
+// What a remote driver's records do to its vehicle (the remote player calls them).
+// On the frame a driver record arrives: the vehicle takes its speed and health and is
+// pulled (or, far off, put) to its position.
+void NetVehicle_ApplyDriverRecord(CVehicle* vehicle, const NetDriverSync& record);
+// Each frame: a quarter of the remaining turn toward the record's rotation, the turn
+// speed held within 0.02 on each axis.
+void NetVehicle_TurnTowardRecord(CVehicle* vehicle, const SyncQuat& rotation);
+// The trailer record of the tractor's driver: the trailer is hitched to the tractor (its
+// old link broken first), turned to the record and pulled or put to its position. Nothing
+// for a vehicle that is not a trailer.
+void NetVehicle_ApplyTrailerRecord(CVehicle* tractor, CVehicle* trailer, const NetTrailerSync& record);

@@ -12,14 +12,12 @@
 
 // ---- The default receiver ----
 // Drops the players' records quietly (they come many times a second) until the remote
-// players take them over; the vehicle records move the vehicle pool's vehicles.
+// players take them over (a driver's and its trailer's records move their vehicles
+// there); the unoccupied records move the vehicle pool's vehicles and the sound state
+// lands on its vehicle.
 
 void NetSyncReceiver::OnFootSync(uint16_t, const NetFootSync&, uint32_t) {}
-void NetSyncReceiver::OnVehicleSync(uint16_t, const NetDriverSync& record, uint32_t)
-{
-    if (pNetGame && pNetGame->GetVehiclePool())
-        pNetGame->GetVehiclePool()->ApplyDriverSync(record);
-}
+void NetSyncReceiver::OnVehicleSync(uint16_t, const NetDriverSync&, uint32_t) {}
 void NetSyncReceiver::OnPassengerSync(uint16_t, const NetPassengerSync&) {}
 void NetSyncReceiver::OnAimSync(uint16_t, const NetAimSync&) {}
 void NetSyncReceiver::OnUnoccupiedSync(uint16_t, const NetUnoccupiedSync& record)
@@ -28,12 +26,12 @@ void NetSyncReceiver::OnUnoccupiedSync(uint16_t, const NetUnoccupiedSync& record
         pNetGame->GetVehiclePool()->ApplyUnoccupiedSync(record);
 }
 void NetSyncReceiver::OnShotSync(uint16_t, const NetShotSync&) {}
-void NetSyncReceiver::OnTrailerSync(uint16_t, const NetTrailerSync& record)
+void NetSyncReceiver::OnTrailerSync(uint16_t, const NetTrailerSync&) {}
+void NetSyncReceiver::OnVehicleSoundState(uint16_t vehicleId, uint8_t soundState)
 {
     if (pNetGame && pNetGame->GetVehiclePool())
-        pNetGame->GetVehiclePool()->ApplyTrailerSync(record);
+        pNetGame->GetVehiclePool()->ApplySoundState(vehicleId, soundState);
 }
-void NetSyncReceiver::OnVehicleSoundState(uint16_t, uint8_t) {}
 
 namespace {
 

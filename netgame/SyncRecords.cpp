@@ -158,22 +158,16 @@ bool SyncCheckVehicle(const char* what, uint16_t id)
 {
     return id < kSyncVehicleIds || SyncRefuse(what, "vehicle id beyond its pool", id);
 }
-// 0 (as sent) and 0xFFFF (as received) are no entity.
-bool SyncCheckSurf(const char* what, uint16_t id)
-{
-    return id == 0 || id == kSyncNoId || id < kSyncSurfObjectBase + kSyncObjectIds ||
-           SyncRefuse(what, "surf entity id beyond the vehicle and object pools", id);
-}
-
 // Each record's numbers by kind: places in the world, rotations and directions of unit
 // length, speeds and turn speeds, health; a surf offset and a shot's point in the hit
-// entity's frame within the world's size.
+// entity's frame within the world's size. Any surf id reads: only 1 to 1999 (a vehicle)
+// asks anything of the receiver.
 bool SyncCheck(const NetFootSync& r)
 {
     const char* what = "on-foot";
     return SyncIn(what, kNetPlace, r.position) && SyncIn(what, kNetUnit, r.rotation) &&
            SyncIn(what, kNetSpeed, r.moveSpeed) && SyncIn(what, kNetPlace, r.surfOffset) &&
-           SyncCheckWeapon(what, r.weapon) && SyncCheckSurf(what, r.surfId);
+           SyncCheckWeapon(what, r.weapon);
 }
 bool SyncCheck(const NetDriverSync& r)
 {

@@ -32,7 +32,8 @@ constexpr uint32_t kSyncPlayerIds = 1004;
 constexpr uint32_t kSyncVehicleIds = 2000;
 constexpr uint32_t kSyncObjectIds = 1000;
 constexpr uint32_t kSyncWeaponTypes = 47;
-// Surf entity ids: a vehicle id, or an object id + 2000.
+// Surf entity ids: 1 to 1999 a vehicle the ped stands on; from 2000 on what else is under
+// it (a model index + 2000), which asks nothing of the receiver.
 constexpr uint32_t kSyncSurfObjectBase = 2000;
 constexpr uint8_t kSyncMaxSeat = 8;
 
@@ -62,7 +63,7 @@ struct NetFootSync {
     uint8_t specialAction = 0;  // 1 while ducking
     SyncVec3 moveSpeed;
     SyncVec3 surfOffset;
-    uint16_t surfId = 0;  // vehicle id, object id + 2000; 0 (sent) or 0xFFFF (received) = none
+    uint16_t surfId = 0;  // vehicle id, else model + 2000; 0 (sent) or 0xFFFF (received) = none
     uint32_t reserved = 0;
 };
 

@@ -142,6 +142,32 @@ void AddPlayerPedToWorld(int32_t index)
         CWorld::Add(ped);
 }
 
+void MoveLocalPlayerRecord(int32_t index)
+{
+    int32_t& local = CPlayerInfo::FocusPlayer;
+    if (index < 0 || index >= kPlayerInfoCount || index == local)
+        return;
+    CPlayerInfo& source = CPlayerInfo::Players[local];
+    CPlayerInfo& target = CPlayerInfo::Players[index];
+    if (target.ped) {
+        target.ped->UnregisterReference(reinterpret_cast<CEntity**>(&target.ped));
+        target.ped = nullptr;
+    }
+    target.DeleteTexture();
+    CPlayerPed* ped = source.ped;
+    if (ped)
+        ped->UnregisterReference(reinterpret_cast<CEntity**>(&source.ped));
+    source.ped = nullptr;
+    target = source;
+    target.ped = ped;
+    if (ped)
+        ped->RegisterReference(reinterpret_cast<CEntity**>(&target.ped));
+    source.texture = nullptr;  // the target's now
+    source.textureName[0] = '\0';
+    source.Init();
+    local = index;
+}
+
 CPlayerInfo* GetLocalPlayerInfoForPed(const CPed* ped)
 {
     CPlayerInfo& local = CPlayerInfo::Players[CPlayerInfo::FocusPlayer];

@@ -166,6 +166,10 @@ private:
 void RemovePlayerPedFromWorld(int32_t index);
 // Puts the index's ped into the world sectors.
 void AddPlayerPedToWorld(int32_t index);
+// The local player's record moves to the slot of the player id the server gave it: the
+// whole record (its ped's registered pointer with it) goes there, the old slot starts
+// afresh and is free for a remote player. Nothing for the slot it already has.
+void MoveLocalPlayerRecord(int32_t index);
 // The local player's record when the ped is the local player's ped, else null.
 CPlayerInfo* GetLocalPlayerInfoForPed(const CPed* ped);
 

@@ -123,6 +123,10 @@ public:
     int32_t ProcessEntityCollision(CEntity* other, CColPoint* points) override;
     void ProcessControlInputs(uint8_t pad) override;
     void BlowUp(CEntity* culprit, bool inAir) override;
+    // The engine catches fire (status 225) with the culprit to blame for the blow-up;
+    // making the car drivable brings a burning engine back to 215 and the burn timer to 0.
+    void StartBurning(CEntity* culprit) override;
+    void StopBurning() override;
     float GetHeightAboveRoad() override { return m_heightAboveRoad; }
 
     virtual void ResetSuspension();

@@ -121,13 +121,8 @@ void CAutomobile::VehicleDamage(float impulse, uint16_t piece)
     const float threshold = small ? 1.0f : 25.0f;
     const auto burnCheck = [&]() {
         if (m_health < 250.0f && m_damage.GetEngineStatus() <= 224) {
-            m_damage.SetEngineStatus(225);
             m_burnTimer = 0.0f;
-            if (m_damageCulprit)
-                m_damageCulprit->UnregisterReference(&m_damageCulprit);
-            m_damageCulprit = hitter;
-            if (hitter)
-                hitter->RegisterReference(&m_damageCulprit);
+            StartBurning(hitter);
         } else if (m_modelIndex == 424) {
             if (m_health < 400.0f)
                 m_damage.SetEngineStatus(200);
@@ -221,6 +216,23 @@ void CAutomobile::VehicleDamage(float impulse, uint16_t piece)
         }
     }
     burnCheck();
+}
+
+void CAutomobile::StartBurning(CEntity* culprit)
+{
+    m_damage.SetEngineStatus(225);
+    if (m_damageCulprit)
+        m_damageCulprit->UnregisterReference(&m_damageCulprit);
+    m_damageCulprit = culprit;
+    if (culprit)
+        culprit->RegisterReference(&m_damageCulprit);
+}
+
+void CAutomobile::StopBurning()
+{
+    if (m_damage.GetEngineStatus() >= 225)
+        m_damage.SetEngineStatus(215);
+    m_burnTimer = 0.0f;
 }
 
 // 3. Hydraulics ----------------------------------------------------------------------

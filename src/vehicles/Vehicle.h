@@ -396,6 +396,7 @@ public:
     float m_wheelSizeDefault = 1.0f;  // a wheel set's model wheel scale while one is attached
     uint8_t m_hornSound = 0;     // the tuned horn sample, 0 none (net game)
     int16_t m_engineSound = -1;  // the tuned engine sound, -1 none (net game)
+    uint8_t m_soundState = 0;    // the server's sound state for the vehicle (net game)
     CVehicleAudio m_audio;
     uint8_t m_suspensionLinesBuilt = 0;
     CVehicleHandlingOverrides m_handlingOverrides;

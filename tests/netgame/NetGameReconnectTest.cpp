@@ -3,6 +3,9 @@
 // server is down, and the player rejoins by itself once it is back on its port. All on
 // the virtual clock.
 
+#include "netgame/NetLocalPlayer.h"
+#include "netgame/NetPlayerPool.h"
+#include "src/core/Game.h"
 #include "tests/netgame/NetGameTestSupport.h"
 
 namespace {
@@ -33,6 +36,10 @@ TEST_F(NetGameReconnect, AfterTheServerDiesItWaitsFifteenSecondsRetriesWhileItIs
     const uint16_t port = server->Port();
     EXPECT_EQ(NetGame_GetProgress().state, NETSTATE_CONNECTED);
     const uint32_t attemptsBefore = NetGame_GetProgress().connectionAttempts;
+    // The server had put the player into an interior and made it a spectator.
+    CGame::currArea = 5;
+    game->GetPlayerPool()->GetLocalPlayer()->SetSpectating(*game, true);
+    const int spawnsBefore = services.spawns;
 
     StopServer();
     // While it is down its port stays held by a socket that never answers, so that no
@@ -55,6 +62,9 @@ TEST_F(NetGameReconnect, AfterTheServerDiesItWaitsFifteenSecondsRetriesWhileItIs
     EXPECT_EQ(services.voiceReconnects, 1);
     EXPECT_EQ(services.streamsRemoved, 1);
     EXPECT_EQ(services.voiceDisconnects, 0);
+    EXPECT_EQ(CGame::currArea, 0) << "the next server starts the player outside";
+    EXPECT_EQ(services.spawns, spawnsBefore + 1) << "the spectator is spawned again";
+    EXPECT_FALSE(game->GetPlayerPool()->GetLocalPlayer()->IsSpectating());
 
     // Down for 40 s: the first attempt 15 s after the loss, then each one failing and
     // the next at least 3000 ms after the one before.
@@ -81,7 +91,8 @@ TEST_F(NetGameReconnect, AfterTheServerDiesItWaitsFifteenSecondsRetriesWhileItIs
     ASSERT_NO_FATAL_FAILURE(StartServer({}, port));
     ASSERT_TRUE(RunNotingAttempts(
         [&] {
-            return game->GetState() == NETSTATE_CONNECTED && services.spawns == 2 && join->Clients().size() == 1 &&
+            return game->GetState() == NETSTATE_CONNECTED && services.spawns == spawnsBefore + 2 &&
+                   join->Clients().size() == 1 &&
                    join->Clients()[0].spawned;
         },
         30'000'000));
@@ -90,6 +101,7 @@ TEST_F(NetGameReconnect, AfterTheServerDiesItWaitsFifteenSecondsRetriesWhileItIs
     EXPECT_EQ(services.chat.back(), kAccepted);
     EXPECT_EQ(game->GetServerPort(), port);
     EXPECT_EQ(NetGame_GetProgress().state, NETSTATE_CONNECTED);
+    EXPECT_EQ(CGame::currArea, 0);
 }
 
 TEST_F(NetGameReconnect, AnAttemptTheTransportCannotStartFailsAtOnceAndIsRetriedAfterTheInterval) {

@@ -15,6 +15,7 @@
 #include "netgame/NetGame.h"
 #include "netgame/NetGameServices.h"
 #include "src/core/DebugLog.h"
+#include "src/peds/PlayerPed.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/SimpleModelInfo.h"
 #include "streaming/ColModel.h"
@@ -133,6 +134,8 @@ protected:
     void TearDown() override {
         game.reset();
         pNetGame = nullptr;
+        // A joined game moved the local record to its player id: the next test starts at 0.
+        MoveLocalPlayerRecord(0);
         // The screen texts the server showed go with its game.
         ScreenText_Clear();
         join.reset();

@@ -138,6 +138,8 @@ protected:
     {
         ped->GetMatrix().position = ped->GetPosition() + ped->m_moveSpeed * kFrameSteps;
     }
+    // Streamed on-foot records with this surf id walk a newly made remote ped along x.
+    void FollowStreamedOnFootRecords(uint16_t surfId);
     std::unique_ptr<NetPlayersPedWorld> world;
     CPlayerPed* localPed = nullptr;
 };
@@ -147,6 +149,16 @@ protected:
 TEST_F(NetPlayers, ARemotePedFollowsTheStreamedOnFootRecordsWithinATolerance)
 {
     JoinWithLocalPed();
+    // Standing on nothing the record names, and on the ground as a client sends it (the
+    // model under the ped + 2000): neither is a vehicle, both are followed.
+    for (const uint16_t surfId : {uint16_t{0xFFFF}, uint16_t{2000 + 2000}, uint16_t{2000 + 19999}}) {
+        SCOPED_TRACE(surfId);
+        FollowStreamedOnFootRecords(surfId);
+    }
+}
+
+void NetPlayers::FollowStreamedOnFootRecords(uint16_t surfId)
+{
     CNetRemotePlayer* remote = MakeRemote(10.0f, 20.0f, 5.0f);
     ASSERT_NE(remote, nullptr);
     EXPECT_STREQ(remote->GetName(), "Remote_Guy");
@@ -174,7 +186,7 @@ TEST_F(NetPlayers, ARemotePedFollowsTheStreamedOnFootRecordsWithinATolerance)
         record.armour = 50;
         record.specialAction = frame < 30 ? 1 : 0;
         record.moveSpeed = {perStep, 0.0f, 0.0f};
-        record.surfId = 0xFFFF;
+        record.surfId = surfId;
         SendFoot(kRemoteId, record);
         Frame();
         remote->CorrectPosition(game->Now());  // as after the world's control step
@@ -182,6 +194,12 @@ TEST_F(NetPlayers, ARemotePedFollowsTheStreamedOnFootRecordsWithinATolerance)
         x += perStep * kFrameSteps;
         if (frame >= 10)
             worst = std::max(worst, std::fabs(ped->GetPosition().x - x));
+        if (frame == 25) {
+            // Crouching on the duck timer, as a ped the world keeps ducking.
+            EXPECT_TRUE(ped->m_pedFlags.ducking);
+            EXPECT_TRUE(ped->m_pedFlags.crouchWalk);
+            EXPECT_GT(ped->m_duckTimer, CTimer::GetTimeInMilliseconds() + 50000);
+        }
     }
     EXPECT_LT(worst, 0.5f);
     EXPECT_NEAR(ped->GetPosition().y, 20.0f, 0.01f);
@@ -193,6 +211,37 @@ TEST_F(NetPlayers, ARemotePedFollowsTheStreamedOnFootRecordsWithinATolerance)
     EXPECT_EQ(remote->GetPadState().channels[1], -128);
     EXPECT_EQ(remote->GetPadState().channels[16], 1);
     EXPECT_EQ(ped->m_health, 255.0f);
+}
+
+// The session start moves the local player's record, ped and all, to the slot of the id
+// the server gave; slot 0 is then a remote player's like any other.
+TEST_F(NetPlayers, TheLocalRecordMovesToItsIdAndARemotePlayerWithId0HasAPed)
+{
+    ASSERT_EQ(CPlayerInfo::FocusPlayer, 0);
+    localPed = CPlayerPed::CreateForPlayer(0);
+    ASSERT_NE(localPed, nullptr);
+    CPlayerInfo::Players[0].money = 1234;
+    JoinAndSpawn();
+    const uint16_t own = join->Clients().at(0).playerId;
+    ASSERT_NE(own, 0);
+    EXPECT_EQ(CPlayerInfo::FocusPlayer, own);
+    EXPECT_EQ(CPlayerInfo::Players[own].ped, localPed);
+    EXPECT_EQ(CPlayerInfo::Players[own].money, 1234);
+    EXPECT_EQ(CPlayerInfo::Players[0].ped, nullptr);
+    EXPECT_EQ(CPlayerInfo::Players[0].money, 0);
+    EXPECT_EQ(GetLocalPlayerPed(), localPed);
+
+    SendJoined(0, "Zero_Guy");
+    SendSpawned(0, NetPlayersPedWorld::kSkin, 10.0f, 20.0f, 5.0f);
+    ASSERT_TRUE(RunUntil([&] { return Remote(0) && Remote(0)->GetPed(); }, 2'000'000));
+    EXPECT_EQ(CPlayerInfo::Players[0].ped, Remote(0)->GetPed());
+    EXPECT_NE(Remote(0)->GetPed(), localPed);
+
+    // The moved record's pointer is the one the ped clears when it goes.
+    CWorld::Remove(localPed);
+    delete localPed;
+    localPed = nullptr;
+    EXPECT_EQ(CPlayerInfo::Players[own].ped, nullptr);
 }
 
 // A chat bubble the server gives a remote player stands over that player's head, read

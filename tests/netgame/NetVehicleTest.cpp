@@ -102,7 +102,7 @@ TEST_F(NetVehicles, TheServersCarStandsWhereItsRecordSaysAndTheDriverSitsInIt)
     // Its gauge reads 5 until the server sets the fuel.
     EXPECT_FLOAT_EQ(car->m_fuel, 5.0f);
 
-    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    CPlayerPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
     EXPECT_EQ(ped->m_vehicle, car);
     EXPECT_TRUE(ped->m_inVehicle);
     EXPECT_EQ(car->m_driver, ped);
@@ -481,7 +481,7 @@ TEST_F(NetVehicles, ABadModelIdOrSeatIsRefusedWithOneLine)
         TestVehicle_WritePutIn(putIn, c.id, c.seat);
         Send(RPC_PUT_IN_VEHICLE, putIn);
         EXPECT_EQ(LogLines(c.log), 1);
-        EXPECT_FALSE(CPlayerInfo::Players[0].ped->m_inVehicle);
+        EXPECT_FALSE(CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped->m_inVehicle);
     }
 }
 
@@ -546,10 +546,26 @@ TEST_F(NetVehicles, TheCustomCallSetsTheCarsPlateAndGrip)
 }
 
 // The server forwards another player's driver records; the car, moved by its own speed
-// each frame as the world moves it, follows the path.
+// each frame as the world moves it, follows the path and turns a quarter of the remaining
+// angle a frame toward the records' heading. Records of an id with no player here move
+// and repair nothing.
 TEST_F(NetVehicles, StreamedDriverRecordsMoveTheCarOrBikeAlongTheirPath)
 {
     Join();
+    CVehicle* parked = CreateAt(8, 80.0f, 80.0f, 3.0f, kCar, 600.0f);
+    ASSERT_NE(parked, nullptr);
+    NetDriverSync stray;
+    stray.vehicleId = 8;
+    stray.position = {150.0f, 80.0f, 3.0f};
+    stray.rotation = {-1.0f, 0.0f, 0.0f, 0.0f};
+    stray.vehicleHealth = 300.0f;
+    SendDriverRecord(stray);
+    for (int i = 0; i < 6; ++i)
+        Frame();
+    EXPECT_FLOAT_EQ(parked->GetPosition().x, 80.0f);
+    EXPECT_FLOAT_EQ(parked->m_health, 600.0f);
+
+    ASSERT_NE(JoinRemote(100.0f, 97.0f, 10.0f), nullptr);
     for (const int32_t model : {kCar, kBike}) {
         SCOPED_TRACE(model);
         FollowDriverRecords(model);
@@ -571,6 +587,12 @@ void NetVehicles::FollowDriverRecords(int32_t model)
     const float step = 0.4f;  // along +x per frame, the speed per time step
     const auto path = [&](int i) { return CVector(103.0f + step * i, 101.0f, 10.0f); };
     float maxError = 0.0f;
+    const auto offHeading = [&] {
+        return std::acos(std::clamp(DotProduct(car->GetMatrix().up, facing.up), -1.0f, 1.0f));
+    };
+    float lastOff = offHeading();
+    EXPECT_NEAR(lastOff, 0.5f, 1e-3f);
+    float biggestTurn = 0.0f;
     for (int i = 0; i < 60; ++i) {
         NetDriverSync record;
         record.vehicleId = 9;
@@ -579,12 +601,12 @@ void NetVehicles::FollowDriverRecords(int32_t model)
         record.rotation = {-q.w, q.x, q.y, q.z};
         record.vehicleHealth = 720.0f;
         record.driverHealth = 100;
-        BitStream packet;
-        BitStream_WriteU8(packet, PACKET_VEHICLE_SYNC);
-        SyncRecord_WriteCompressed(packet, kRemotePlayer, record);
-        ASSERT_TRUE(server->SendPacket(packet, Client(), 7, 1));
+        SendDriverRecord(record);
         Frame();
         car->ApplyMoveSpeed();
+        const float off = offHeading();
+        biggestTurn = std::max(biggestTurn, lastOff - off);
+        lastOff = off;
         // The records arrive a few frames late: the car is near one of the last ones sent.
         if (i >= 20) {
             float nearest = 1e9f;
@@ -597,6 +619,8 @@ void NetVehicles::FollowDriverRecords(int32_t model)
     EXPECT_FLOAT_EQ(car->m_health, 720.0f);
     EXPECT_NEAR(car->GetMatrix().up.x, facing.up.x, 0.02f);
     EXPECT_NEAR(car->GetMatrix().up.y, facing.up.y, 0.02f);
+    EXPECT_GT(biggestTurn, 0.1f);
+    EXPECT_LT(biggestTurn, 0.5f * 0.25f + 0.01f) << "no frame turns more than a quarter of the angle left";
     CTimer::Initialise();
     BitStream gone;
     BitStream_WriteU16(gone, 9);
@@ -604,8 +628,29 @@ void NetVehicles::FollowDriverRecords(int32_t model)
     EXPECT_EQ(At(9), nullptr);
 }
 
+// The server's vehicle sound state lands on the vehicle it names, whoever drives it; an
+// id with no vehicle changes nothing.
+TEST_F(NetVehicles, TheServersSoundStateLandsOnItsVehicle)
+{
+    Join();
+    CVehicle* car = CreateAt(14, 20.0f, 20.0f, 3.0f);
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->m_soundState, 0);
+    for (const auto& [id, state] : {std::pair{uint16_t{14}, uint8_t{3}}, std::pair{uint16_t{15}, uint8_t{2}}}) {
+        BitStream packet;
+        BitStream_WriteU8(packet, PACKET_VEHICLE_SOUND_STATE);
+        BitStream_WriteU16(packet, id);
+        BitStream_WriteU8(packet, state);
+        ASSERT_TRUE(server->SendPacket(packet, Client(), 7, 1));
+        for (int i = 0; i < 4; ++i)
+            Frame();
+    }
+    EXPECT_EQ(car->m_soundState, 3);
+}
+
 // The server's trailers, monster trucks and quads are made as their own kinds, and a
-// trailer record from another player places the trailer it names (and no other kind).
+// trailer record from another player driving a car hitches the trailer it names to that
+// car and places it (and no other kind); from an id with no player here it does nothing.
 TEST_F(NetVehicles, TheCarsKindsAreMadeAndATrailerRecordPlacesItsTrailer)
 {
     Join();
@@ -622,23 +667,43 @@ TEST_F(NetVehicles, TheCarsKindsAreMadeAndATrailerRecordPlacesItsTrailer)
 
     CVehicle* trailer = At(30);
     CVehicle* quad = At(32);
-    for (const auto& [vehicleId, target] : {std::pair{uint16_t{30}, trailer}, std::pair{uint16_t{32}, quad}}) {
-        const CVector before = target->GetPosition();
+    const auto trailerRecord = [](uint16_t vehicleId, const CVector& before) {
         NetTrailerSync record;
         record.trailerId = vehicleId;
         record.position = {before.x + 1.0f, before.y + 10.0f, before.z};  // a jump: placed
         record.rotation = {1.0f, 0.0f, 0.0f, 0.0f};
-        BitStream packet;
-        BitStream_WriteU8(packet, PACKET_TRAILER_SYNC);
-        BitStream_WriteU16(packet, kRemotePlayer);
-        SyncRecord_Write(packet, record);
-        ASSERT_TRUE(server->SendPacket(packet, Client(), 7, 1));
+        return record;
+    };
+    const CVector trailerAt = trailer->GetPosition();
+    SendTrailerRecord(trailerRecord(30, trailerAt));
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    EXPECT_NEAR(trailer->GetPosition().y, trailerAt.y, 0.01f) << "nobody drives here with id 3";
+
+    CVehicle* car = CreateAt(40, 40.0f, 50.0f, 3.0f);
+    ASSERT_NE(car, nullptr);
+    ASSERT_NE(JoinRemote(40.0f, 47.0f, 3.0f), nullptr);
+    NetDriverSync driving;
+    driving.vehicleId = 40;
+    driving.position = {40.0f, 50.0f, 3.0f};
+    driving.rotation = {-1.0f, 0.0f, 0.0f, 0.0f};
+    driving.vehicleHealth = 1000.0f;
+    SendDriverRecord(driving);
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    ASSERT_EQ(car->m_driver, game->GetPlayerPool()->GetAt(kRemotePlayer)->GetPed());
+    for (const auto& [vehicleId, target] : {std::pair{uint16_t{30}, trailer}, std::pair{uint16_t{32}, quad}}) {
+        const CVector before = target->GetPosition();
+        SendTrailerRecord(trailerRecord(vehicleId, before));
         for (int i = 0; i < 4; ++i)
             Frame();
         if (target == trailer) {
             EXPECT_NEAR(target->GetPosition().y, before.y + 10.0f, 0.01f) << "the trailer is placed";
+            EXPECT_EQ(trailer->m_tractor, car) << "and hitched to the driver's car";
+            EXPECT_EQ(car->m_trailer, trailer);
         } else {
             EXPECT_NEAR(target->GetPosition().y, before.y, 0.01f) << "a quad is no trailer";
+            EXPECT_EQ(quad->m_tractor, nullptr);
         }
     }
 }
@@ -662,7 +727,7 @@ std::vector<NetUnoccupiedSync> UnoccupiedRecords(const std::vector<std::vector<u
 TEST_F(NetVehicles, TheLocalPlayerReportsTheEmptyCarsNearestToIt)
 {
     Join();
-    CPlayerInfo::Players[0].ped->GetMatrix().position = CVector(0.0f, 0.0f, 1.0f);
+    CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped->GetMatrix().position = CVector(0.0f, 0.0f, 1.0f);
     ASSERT_NE(JoinRemote(-21.0f, 0.0f, 1.0f), nullptr);
     // Made in one batch: the five near ones come in the same frame.
     const struct {
@@ -711,7 +776,7 @@ TEST_F(NetVehicles, TheLocalPlayerReportsTheEmptyCarsNearestToIt)
     BitStream putIn;
     TestVehicle_WritePutIn(putIn, 3, 1);
     Send(RPC_PUT_IN_VEHICLE, putIn);
-    ASSERT_TRUE(CPlayerInfo::Players[0].ped->m_inVehicle);
+    ASSERT_TRUE(CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped->m_inVehicle);
     TakeSent(PACKET_UNOCCUPIED_SYNC);
     reports.clear();
     for (int frame = 0; frame < 34; ++frame) {
@@ -735,7 +800,7 @@ TEST_F(NetVehicles, TheDriversTrailerRecordGoesJustBeforeEachDriverRecord)
     BitStream putIn;
     TestVehicle_WritePutIn(putIn, 20, 0);
     Send(RPC_PUT_IN_VEHICLE, putIn);
-    ASSERT_EQ(car->m_driver, CPlayerInfo::Players[0].ped);
+    ASSERT_EQ(car->m_driver, CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped);
     car->m_trailer = trailer;
     trailer->m_moveSpeed = CVector(0.0f, 0.1f, 0.0f);
     for (const uint32_t status : {12u, 13u, 4u}) {
@@ -789,7 +854,7 @@ TEST_F(NetVehicles, TheLocalDriversRecordsDecodeOnTheServerAtTheirRate)
     BitStream putIn;
     TestVehicle_WritePutIn(putIn, 77, 0);
     Send(RPC_PUT_IN_VEHICLE, putIn);
-    ASSERT_EQ(car->m_driver, CPlayerInfo::Players[0].ped);
+    ASSERT_EQ(car->m_driver, CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped);
 
     const auto records = [&] {
         std::vector<NetDriverSync> out;
@@ -880,7 +945,7 @@ TEST_F(NetVehicles, ADriverSendsAimRecordsAtTheDriversRate)
         BitStream putIn;
         TestVehicle_WritePutIn(putIn, id, 0);
         Send(RPC_PUT_IN_VEHICLE, putIn);
-        ASSERT_EQ(At(id)->m_driver, CPlayerInfo::Players[0].ped);
+        ASSERT_EQ(At(id)->m_driver, CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped);
         // Each case starts just after an aim record went out.
         ASSERT_TRUE(RunUntil([&] { return !TakeSent(PACKET_AIM_SYNC).empty(); }, 2'000'000));
         int expected = 0;
@@ -1037,10 +1102,10 @@ TEST_F(NetVehicles, TheEnterAndExitCallsMoveARemotePedIntoAndOutOfItsSeat)
     BitStream putIn;
     TestVehicle_WritePutIn(putIn, 20, 0);
     Send(RPC_PUT_IN_VEHICLE, putIn);
-    ASSERT_EQ(car->m_driver, CPlayerInfo::Players[0].ped);
+    ASSERT_EQ(car->m_driver, CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped);
     enter(kRemotePlayer, 20, 0);
     EXPECT_FALSE(ped->m_inVehicle);
-    EXPECT_EQ(car->m_driver, CPlayerInfo::Players[0].ped);
+    EXPECT_EQ(car->m_driver, CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped);
     EXPECT_EQ(LogLines("no handler yet"), 0);
 }
 
@@ -1084,7 +1149,7 @@ TEST_F(NetVehicles, TheLocalPlayersEnterAndExitCallsReachTheServer)
     BitStream putIn;
     TestVehicle_WritePutIn(putIn, 33, 0);
     Send(RPC_PUT_IN_VEHICLE, putIn);
-    ASSERT_EQ(car->m_driver, CPlayerInfo::Players[0].ped);
+    ASSERT_EQ(car->m_driver, CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped);
     // At 0, about 600 and about 1200 ms: the second is too close to the first.
     for (int round = 0; round < 3; ++round) {
         local->SendExitVehicle(*game);
@@ -1108,7 +1173,7 @@ TEST_F(NetVehicles, AnotherPlayersDriverRecordSeatsItsPedAndTakesTheLocalPlayers
     Join();
     CVehicle* car = CreateAt(40, 60.0f, 60.0f, 2.0f);
     ASSERT_NE(car, nullptr);
-    CPlayerPed* local = CPlayerInfo::Players[0].ped;
+    CPlayerPed* local = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
     CNetRemotePlayer* remote = JoinRemote(63.0f, 60.0f, 2.0f);
     ASSERT_NE(remote, nullptr);
     CPlayerPed* ped = remote->GetPed();
@@ -1166,7 +1231,7 @@ TEST_F(NetVehicles, AnotherPlayersDriverRecordSeatsItsPedAndTakesTheLocalPlayers
     EXPECT_EQ(GetOwnPlayerPed(), local);
     CWorld::ms_processHooks.endControl(car, true);
     EXPECT_EQ(CPad::GetPad(0)->currentState.channels[0], 55);
-    EXPECT_EQ(CPlayerInfo::FocusPlayer, 0);
+    EXPECT_EQ(CPlayerInfo::FocusPlayer, join->Clients().at(0).playerId);
     EXPECT_EQ(GetOwnPlayerPed(), local);
     CPad::GetPad(0)->currentState.channels[0] = 0;
 }
@@ -1214,7 +1279,7 @@ TEST_F(NetVehicles, ADriverWhoDiesSendsOneLastRecordAndTheDeath)
     BitStream putIn;
     TestVehicle_WritePutIn(putIn, 50, 0);
     Send(RPC_PUT_IN_VEHICLE, putIn);
-    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    CPlayerPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
     ASSERT_EQ(At(50)->m_driver, ped);
     int deaths = 0;
     server->RegisterCall(RPC_DEATH, [&](const ReceivedCall&) { ++deaths; });
@@ -1256,7 +1321,7 @@ TEST_F(NetVehicles, APedStandingOnACarSurfsItUnlessItHasJustLeftAVehicle)
     Create(TestVehicle_Record(v));
     CVehicle* car = At(60);
     ASSERT_NE(car, nullptr);
-    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    CPlayerPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
     const auto footRecords = [&] {
         std::vector<NetFootSync> out;
         for (const ReceivedPacket& p : join->Others()) {
@@ -1321,7 +1386,7 @@ TEST_F(NetVehicles, TheEnterExitButtonSeatsThePlayerAndTellsTheServer)
     Create(TestVehicle_Record(v));
     CVehicle* car = At(33);
     ASSERT_NE(car, nullptr);
-    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    CPlayerPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
     ASSERT_NE(ped, nullptr);
     std::vector<ReceivedCall> entered, left;
     server->RegisterCall(RPC_ENTER_VEHICLE, [&](const ReceivedCall& call) { entered.push_back(call); });
@@ -1339,7 +1404,7 @@ TEST_F(NetVehicles, TheEnterExitButtonSeatsThePlayerAndTellsTheServer)
         CPad::IsGameController = false;
         pad.currentState.channels[15] = 255;
         pad.previousState.channels[15] = 0;
-        CPlayerInfo::Players[0].ProcessEnterExit();
+        CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ProcessEnterExit();
         pad.currentState = current;
         pad.previousState = previous;
         CPad::IsGameController = controller;
@@ -1443,7 +1508,7 @@ TEST_F(NetVehicles, ThePlayerServicesListTheVehiclesOfTheSectorsEachOnce)
 
     // The widget's passenger objective sends the player to a passenger door; once seated,
     // the leave objective takes it out by the door of its seat.
-    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    CPlayerPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
     CVehicle* car = At(42);
     services.PedSetObjective(ped, 17, car);
     EXPECT_EQ(ped->m_objective, 17);
@@ -1481,7 +1546,7 @@ TEST_F(NetVehicles, TheServersExplosionPushesAndHurtsTheLocalPlayersCarInItsRang
     CVehicle* car = At(12);
     CVehicle* farCar = CreateAt(13, 30.0f, -60.0f, 5.5f);
     ASSERT_TRUE(car && farCar);
-    CPlayerPed* driver = CPlayerInfo::Players[0].ped;
+    CPlayerPed* driver = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
     ASSERT_TRUE(driver && driver->m_inVehicle);
     car->m_moveSpeed = farCar->m_moveSpeed = CVector(0.0f, 0.0f, 0.0f);
     const float driverHealth = driver->m_health;
@@ -1565,7 +1630,7 @@ TEST_F(OncomingLane, DrivingOnTheOncomingLaneIsReportedEveryThreeSecondsWhileItL
     BitStream putIn;
     TestVehicle_WritePutIn(putIn, 5, 0);
     Send(RPC_PUT_IN_VEHICLE, putIn);
-    ASSERT_EQ(car->m_driver, CPlayerInfo::Players[0].ped);
+    ASSERT_EQ(car->m_driver, CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped);
 
     // On its own side, or standing on the wrong one: never.
     Drive(car, 12.0f, 0.3f, 120);
@@ -1625,7 +1690,7 @@ struct ServerCallBlock {
 TEST_F(OncomingLane, OnlyTheDriverOfACarOrBikeIsShownTheRoute)
 {
     Join();
-    CPlayerPed* local = CPlayerInfo::Players[0].ped;
+    CPlayerPed* local = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
     ASSERT_NE(local, nullptr);
     struct Case {
         uint16_t id;
@@ -1665,7 +1730,7 @@ TEST_F(NetVehicles, NoneOfTheLocalPlayerOrVehicleCallsIsLeftPending)
         EXPECT_FALSE(Logged("no handler yet")) << int(call);
     }
     // The zeros froze the player and chose area 0.
-    CPlayerInfo::Players[0].SetControlFrozen(false);
+    CPlayerInfo::Players[CPlayerInfo::FocusPlayer].SetControlFrozen(false);
     CGame::currArea = 0;
 }
 
@@ -1678,8 +1743,8 @@ TEST_F(NetVehicles, TheServerMovesTurnsHealsPaysAndFreezesTheLocalPlayer)
     } areaBack;
     std::vector<ReceivedCall> areas;
     server->RegisterCall(RPC_INTERIOR_CHANGED, [&](const ReceivedCall& call) { areas.push_back(call); });
-    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
-    CPlayerInfo& info = CPlayerInfo::Players[0];
+    CPlayerPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
+    CPlayerInfo& info = CPlayerInfo::Players[CPlayerInfo::FocusPlayer];
     info.money = 100;
 
     ServerCallBlock place;
@@ -1758,7 +1823,7 @@ TEST_F(NetVehicles, TheServersPlaceCallTakesTheDriverOutFirstAndTheCarsSpeedIsSe
     BitStream putIn;
     TestVehicle_WritePutIn(putIn, 4, 0);
     Send(RPC_PUT_IN_VEHICLE, putIn);
-    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    CPlayerPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
     ASSERT_TRUE(ped->m_inVehicle);
 
     Send(RPC_SET_VEHICLE_VELOCITY, ServerCallBlock().u8(9).f32(0.5f).f32(0.0f).f32(0.0f).s);
@@ -1774,7 +1839,7 @@ TEST_F(NetVehicles, TheServersPlaceCallTakesTheDriverOutFirstAndTheCarsSpeedIsSe
 TEST_F(NetVehicles, AnUnknownSkinIsSaidInTheChatAndChangesNothing)
 {
     Join();
-    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    CPlayerPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
     const int32_t skin = ped->m_modelIndex;
     Send(RPC_SET_SKIN, ServerCallBlock().u32(7).u32(kNoModel).s);
     EXPECT_TRUE(vehicles.SaidChat("Can't find skin 9999"));
@@ -1955,7 +2020,7 @@ protected:
     void TearDown() override
     {
         // The undo and the hold froze the player and moved the camera.
-        CPlayerInfo::Players[0].SetControlFrozen(false);
+        CPlayerInfo::Players[CPlayerInfo::FocusPlayer].SetControlFrozen(false);
         gCamera.Init();
         TuningPreview_Reset();
         NetVehicles::TearDown();
@@ -2182,7 +2247,7 @@ TEST_F(TuningPreviews, TheUndoWithoutASnapshotAndASecondSnapshot)
     EXPECT_TRUE(car->GetFlag(VEHICLE_FLAG_LIGHTS_ON));
     Tune(R"({"t":17})");
     EXPECT_FLOAT_EQ(gCamera.fixedPosition.x, 5.0f);
-    EXPECT_TRUE(CPlayerInfo::Players[0].ped->m_physicalFlags.frozen);
+    EXPECT_TRUE(CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped->m_physicalFlags.frozen);
     CCarMod::Reset();
 }
 

@@ -97,7 +97,7 @@ protected:
         gLog.clear();
         CVehicleModelInfo::ResetVehicleColours();
         NetGameFixture::TearDown();  // the vehicles go with the pools
-        if (CPlayerPed* ped = CPlayerInfo::Players[0].ped) {
+        if (CPlayerPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped) {
             if (ped->m_inVehicle)
                 ped->LeaveVehicleAt(0.0f, 0.0f, 0.0f);
             CWorld::Remove(ped);
@@ -125,7 +125,7 @@ protected:
         StartGame("Player_One", with ? with : &vehicles);
         ChooseServer();
         ASSERT_TRUE(RunUntil([&] { return !join->Clients().empty() && join->Clients()[0].spawned; }, 20'000'000));
-        CPlayerPed* ped = CPlayerPed::CreateForPlayer(0);
+        CPlayerPed* ped = CPlayerPed::CreateForPlayer(CPlayerInfo::FocusPlayer);
         ASSERT_NE(ped, nullptr);
         ASSERT_TRUE(ped->SetSkin(NetVehiclePedWorld::kPedModel));
     }
@@ -179,6 +179,21 @@ protected:
     // The streamed driver records of another player move the vehicle of model 9 along
     // their path; the vehicle goes afterwards.
     void FollowDriverRecords(int32_t model);
+    void SendDriverRecord(const NetDriverSync& record)
+    {
+        BitStream packet;
+        BitStream_WriteU8(packet, PACKET_VEHICLE_SYNC);
+        SyncRecord_WriteCompressed(packet, kRemotePlayer, record);
+        ASSERT_TRUE(server->SendPacket(packet, Client(), 7, 1));
+    }
+    void SendTrailerRecord(const NetTrailerSync& record)
+    {
+        BitStream packet;
+        BitStream_WriteU8(packet, PACKET_TRAILER_SYNC);
+        BitStream_WriteU16(packet, kRemotePlayer);
+        SyncRecord_Write(packet, record);
+        ASSERT_TRUE(server->SendPacket(packet, Client(), 7, 1));
+    }
 };
 
 }  // namespace

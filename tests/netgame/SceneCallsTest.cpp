@@ -102,7 +102,7 @@ protected:
         StartGame("Player_One", &scene);
         ChooseServer();
         ASSERT_TRUE(RunUntil([&] { return !join->Clients().empty() && join->Clients()[0].spawned; }, 20'000'000));
-        CPlayerPed* ped = CPlayerPed::CreateForPlayer(0);
+        CPlayerPed* ped = CPlayerPed::CreateForPlayer(CPlayerInfo::FocusPlayer);
         ASSERT_NE(ped, nullptr);
         ASSERT_TRUE(ped->SetSkin(ScenePedWorld::kPedModel));
         ped->SetPosition(CVector(5.0f, 5.0f, 1.0f));
@@ -111,7 +111,7 @@ protected:
     {
         DebugLog_SetSink(nullptr);
         gLog.clear();
-        if (CPlayerPed* ped = CPlayerInfo::Players[0].ped) {
+        if (CPlayerPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped) {
             for (uint32_t slot = 0; slot < kNumAttachedObjectSlots; ++slot)
                 ped->SetAttachedObject(false, slot, 0, 0, 0, 0, CVector(), CVector(), CVector());
             ped->ClearAppliedAnimation();
@@ -154,7 +154,7 @@ protected:
         Send(RPC_CUSTOM, s);
     }
     std::string NewestLine() { return Chat_LineCount() ? SceneLineText(Chat_Lines()[0]) : std::string(); }
-    CPlayerPed* LocalPed() { return CPlayerInfo::Players[0].ped; }
+    CPlayerPed* LocalPed() { return CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped; }
     uint16_t Self() { return game->GetLocalPlayerId(); }
 
     std::optional<ScenePedWorld> peds;

@@ -265,6 +265,7 @@ TEST(SyncRecords, CompressedOnFootFormDecodesToThePackedRecord)
         {-128, 128, {0.1f, -0.2f, 0.3f}, 2999},
         {0, 0, {0.0f, 0.0f, 0.0f}, kSyncNoId},
         {5, 0, {0.0f, 0.0f, -1.5f}, 7},
+        {0, 0, {0.0f, 0.0f, 0.0f}, 2000 + 2000},  // on the ground, as a client sends it
     };
     for (const Case& c : cases) {
         NetFootSync written = FootRecord();
@@ -410,7 +411,6 @@ TEST(SyncRecords, BadFixedRecordsAreRefused)
         {"foot infinite rotation", [] { NetFootSync r = FootRecord(); r.rotation.w = kInf; return Reads(r); }},
         {"foot NaN surf offset", [] { NetFootSync r = FootRecord(); r.surfOffset.z = kNaN; return Reads(r); }},
         {"foot weapon 47", [] { NetFootSync r = FootRecord(); r.weapon = 47; return Reads(r); }},
-        {"foot surf id 3000", [] { NetFootSync r = FootRecord(); r.surfId = 3000; return Reads(r); }},
         {"driver vehicle 2000", [] { NetDriverSync r = Driver(); r.vehicleId = 2000; return Reads(r); }},
         {"driver trailer 2000", [] { NetDriverSync r = Driver(); r.trailerId = 2000; return Reads(r); }},
         {"driver NaN health", [] { NetDriverSync r = Driver(); r.vehicleHealth = kNaN; return Reads(r); }},
@@ -442,9 +442,13 @@ TEST(SyncRecords, BadFixedRecordsAreRefused)
     ped.hitType = 1;
     ped.hitId = kSyncNoId;  // a ped of no remote player
     EXPECT_TRUE(Reads(ped));
-    NetFootSync none = FootRecord();
-    none.surfId = 0;
-    EXPECT_TRUE(Reads(none));
+    // Every surf id: none (0 as sent), a vehicle, and what a client sends for the ground
+    // under its ped (the model + 2000), whatever the model.
+    for (const uint16_t surfId : {0, 1, 1999, 2000, 2999, 3000, 4000, 21999, 0xFFFE, 0xFFFF}) {
+        NetFootSync standing = FootRecord();
+        standing.surfId = surfId;
+        EXPECT_TRUE(Reads(standing)) << surfId;
+    }
 }
 
 TEST(SyncRecords, BadCompressedRecordsAreRefused)

@@ -609,6 +609,40 @@ TEST_F(AutomobileTest, TheSampleCarAtNoHealthIsLeftToTheServer)
     EXPECT_GT(car->m_matrix.at.z, 0.999f) << "stands on its four wheels";
 }
 
+// Shot below 250 health a car's engine catches fire, the shooter to blame; the tank then
+// burns out in its frames and blows up in the shooter's name. Made drivable, a burning
+// engine goes back to 215.
+TEST_F(AutomobileTest, AShotCarBelow250BurnsInTheShootersName)
+{
+    AddCarModel(432, carCol);
+    CAutomobile* car = PlaceCar(0, 0, VEHICLE_STATUS_ABANDONED);
+    CAutomobile* tank = PlaceCar(10, 0, VEHICLE_STATUS_ABANDONED, 432);
+    ASSERT_TRUE(car && tank);
+    RunFrames(20);
+    CAutomobile* culprit = MakeCar();
+    for (CAutomobile* shot : {car, tank}) {
+        // The tank is bullet proof: flames hurt it.
+        const int32_t weapon = shot == tank ? 37 : 31;
+        shot->ApplyWeaponDamage(culprit, weapon, 500.0f, 0, 1);
+        EXPECT_LT(shot->GetEngineStatus(), 225) << "500 left: no fire yet";
+        shot->ApplyWeaponDamage(culprit, weapon, 400.0f, 0, 1);
+        EXPECT_FLOAT_EQ(shot->m_health, 100.0f);
+        EXPECT_EQ(shot->GetEngineStatus(), 225);
+        EXPECT_EQ(shot->m_damageCulprit, culprit);
+    }
+    RunFrames(200);  // 4 s
+    EXPECT_EQ(blowUps.count, 0);
+    RunFrames(60);
+    EXPECT_EQ(blowUps.count, 1) << "the tank burns out after 5 s";
+    EXPECT_EQ(blowUps.culprit, culprit);
+    EXPECT_EQ(tank->GetStatus(), VEHICLE_STATUS_WRECKED);
+
+    car->EnsureDrivable();
+    EXPECT_EQ(car->GetEngineStatus(), 215);
+    EXPECT_FLOAT_EQ(car->m_health, 300.0f);
+    EXPECT_FLOAT_EQ(car->m_burnTimer, 0.0f);
+}
+
 TEST_F(AutomobileTest, ABlownUpTankComesToRestOnTheCornerOfItsLostWheel)
 {
     AddCarModel(432, carCol);
