@@ -61,7 +61,7 @@ public:
         if (mkdtemp(pattern))
             path_ = pattern;
         setenv("KESTREL_DATA_HOME", path_.c_str(), 1);
-        // Start-up stops without the time and colour cycles. Their folder is spelt as the tests' other
+        // Start-up stops without the time cycle (the sample colour cycle comes with it). Their folder is spelt as the tests' other
         // data files are: on a case-sensitive disk "data" and "DATA" would be two folders.
         WriteGameFile("DATA/timecyc.json", SampleTimeCycle_Json());
         WriteGameFile("DATA/colorcycle.dat", SampleColourCycle_Text());
