@@ -164,14 +164,18 @@ inline void RunClientForScreenshot(const std::filesystem::path& home, int port, 
 
 // The client program run headless at 320 x 180 (or the size given) against the server,
 // driven by the input script at inputPath (which ends the run with quit), its standard
-// output in outputPath.
+// output in outputPath; extra flags follow the others.
 inline void RunClientWithInput(const std::filesystem::path& home, int port, const std::string& inputPath,
-                               const std::string& outputPath = "", const char* size = "320x180")
+                               const std::string& outputPath = "", const char* size = "320x180",
+                               const std::vector<const char*>& extra = {})
 {
     const std::string serverArg = "127.0.0.1:" + std::to_string(port);
-    RunClientProgram({CLIENT_PATH, "--headless", "--size", size, "--input", inputPath.c_str(), "--nick",
-                      "Shot_Tester", "--data-home", home.c_str(), "--server", serverArg.c_str(), nullptr},
-                     outputPath);
+    std::vector<const char*> argv = {CLIENT_PATH, "--headless", "--size", size, "--input", inputPath.c_str(),
+                                     "--nick", "Shot_Tester", "--data-home", home.c_str(), "--server",
+                                     serverArg.c_str()};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    argv.push_back(nullptr);
+    RunClientProgram(argv, outputPath);
 }
 
 // How many times what occurs in text.
