@@ -71,6 +71,7 @@
 #include "src/renderer/DebugMenu.h"
 #include "src/renderer/CustomPipelines.h"
 #include "src/renderer/Renderer.h"
+#include "src/renderer/RendererServices.h"
 #include "src/renderer/Coronas.h"
 #include "src/renderer/Marker3D.h"
 #include "src/renderer/Radar.h"
@@ -346,6 +347,7 @@ bool Game_InitRenderer()
     CRenderer::Init();
     CRenderer::ms_debugLabelId = GameDebugLabelId;
     CRenderer::ms_renderPedWeapon = [](CEntity* ped) { static_cast<CPed*>(ped)->RenderWeapon(); };
+    Renderer_InstallGameServices(true);  // the player's own car goes to the first-person pass
     // The main camera is made by the skeleton's start-up, which follows and adds it to
     // this world.
     RpWorld* world = RpWorldCreate();
@@ -444,6 +446,7 @@ void Game_ShutdownRenderer()
     Skel_SetMainCamera(nullptr);
     GameSteps_Note(GameStep::EntityVisibility_Shutdown);
     EntityVisibility_Shutdown();
+    Renderer_InstallGameServices(false);
     CRenderer::Shutdown();
     // Its reader thread ends; the textures only the databases held go with them.
     GameSteps_Note(GameStep::TextureDatabaseRuntime_Shutdown);
@@ -1356,6 +1359,9 @@ void RenderScene()
     CWeaponEffects::Render();
     // No entity is ever highlighted: the step keeps its place in the frame.
     GameSteps_Note(GameStep::Render_HighlightedEntity);
+    GameSteps_Note(GameStep::CRenderer_RenderFirstPersonVehicle);
+    if (SceneCamera())
+        CRenderer::RenderFirstPersonVehicle();
     GameSteps_Note(GameStep::PostFX_Render);
     if (ScenePost_SceneImageActive()) {
         // Ends the scene's update and draws its image onto the view; the 2D pass then

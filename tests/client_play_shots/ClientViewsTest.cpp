@@ -1,6 +1,6 @@
 // The client program against the testserver program, the views a player reaches beyond the
-// follow and chase cameras: the model viewer the client's --animviewer starts with, and the
-// debug camera a settings.ini binding switches on.
+// follow and chase cameras: the car seen from its driver's seat, the model viewer the
+// client's --animviewer starts with, and the debug camera a settings.ini binding switches on.
 
 #include <gtest/gtest.h>
 
@@ -56,6 +56,38 @@ bool LastFootPlace(const std::string& log, float& x, float& y)
     const size_t at = log.rfind("on foot at ");
     float z = 0.0f;
     return at != std::string::npos && std::sscanf(log.c_str() + at, "on foot at %f,%f,%f", &x, &y, &z) == 3;
+}
+
+// V twice steps the car's view from the middle chase distance to the driver's seat (mode
+// 16, the car drawn by its own pass after the effects): the chase view shows the white
+// car whole in the lower middle, the seat's view only the bonnet through the tinted
+// windscreen, and never the driver.
+TEST(ClientViews, TheSecondViewKeyPressInTheCarLooksFromTheDriversSeat)
+{
+    const clienttest::TempHome temp{"client-first-person-car-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,5,1,0", "--vehicle", "400,3,5,1,0,0"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+
+    const std::string chase = (home / "chase.png").string(), seat = (home / "seat.png").string();
+    const std::string script = (home / "views.txt").string();
+    {
+        std::ofstream out(script);
+        out << "1 wait playing 3600\n"
+            << "+60 shot " << chase << "\n"
+            << "+1 key V 3\n"
+            << "+10 key V 3\n"
+            << "+60 shot " << seat << "\n"
+            << "+5 quit\n";
+    }
+    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
+    const ViewCounts behind = CountView(chase), inside = CountView(seat);
+    EXPECT_GT(behind.paleLow, 2000) << "the chase view shows the car's body";
+    EXPECT_LT(inside.paleLow * 4, behind.paleLow) << "the seat's view does not";
+    EXPECT_EQ(inside.green, 0) << "nor the driver";
 }
 
 // Started with --animviewer the camera is the model viewer: it circles the walker from 30

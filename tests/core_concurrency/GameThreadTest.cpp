@@ -218,7 +218,7 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         // the effects
         "CWaterCannons_Render", "CSpecialFX_Render", "CMarker3D_RenderAll", "CShadows_RenderStaticShadows", "CShadows_RenderStoredShadows",
         "RwHelper_SetDefaultRenderStates", "Lights_SetAlternateAmbient", "VehiclePipeline_RenderAlphaQueue",
-        "CSkidmarks_Render", "CHeli_DrawTrackedHeliLights", "CCoronas_Render", "CParticle_Render", "CWeaponEffects_Render", "Render_HighlightedEntity", "PostFX_Render",
+        "CSkidmarks_Render", "CHeli_DrawTrackedHeliLights", "CCoronas_Render", "CParticle_Render", "CWeaponEffects_Render", "Render_HighlightedEntity", "CRenderer_RenderFirstPersonVehicle", "PostFX_Render",
         // the 2D pass
         "Render2dStuff", "CPickups_DrawPickupTexts", "ImGuiOverlay_BeginFrame", "ImGuiOverlay_FeedTouch", "CRenderer_RenderDebugLabels",
         "CTimeCycle_DrawEditor",
