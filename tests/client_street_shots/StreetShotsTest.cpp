@@ -39,13 +39,7 @@ void ShootStreet(const std::filesystem::path& home, int hour, const std::string&
     const ShotImage picture = LoadShot(path);
     ASSERT_NE(picture, nullptr);
     const auto mean = [image = picture.get()](const int box[4]) {
-        double sum = 0;
-        for (int y = box[1]; y < box[3]; ++y)
-            for (int x = box[0]; x < box[2]; ++x) {
-                const unsigned char* p = image + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
-                sum += p[0] + p[1] + p[2];
-            }
-        return sum / (3.0 * (box[2] - box[0]) * (box[3] - box[1]));
+        return MeanBrightness(image, box[0], box[1], box[2], box[3]);
     };
     shot->open = mean(kOpen);
     shot->shade = mean(kShade);
@@ -122,18 +116,10 @@ TEST(Client, AtNightAStreetLampLightsAPoolOnThePavementBelowIt)
     ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path));
     const ShotImage picture = LoadShot(path);
     ASSERT_NE(picture, nullptr);
-    const auto mean = [image = picture.get()](int x0, int y0, int x1, int y1) {
-        double sum = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                const unsigned char* p = image + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
-                sum += p[0] + p[1] + p[2];
-            }
-        return sum / (3.0 * (x1 - x0) * (y1 - y0));
-    };
-    const double pool = mean(140, 95, 180, 110);
-    for (const double away : {mean(70, 60, 110, 75), mean(200, 60, 240, 75), mean(80, 140, 120, 155),
-                              mean(200, 140, 240, 155)})
+    const unsigned char* image = picture.get();
+    const double pool = MeanBrightness(image, 140, 95, 180, 110);
+    for (const double away : {MeanBrightness(image, 70, 60, 110, 75), MeanBrightness(image, 200, 60, 240, 75),
+                              MeanBrightness(image, 80, 140, 120, 155), MeanBrightness(image, 200, 140, 240, 155)})
         EXPECT_GT(pool, 1.6 * away) << "the pool of light against the street away from it";
 }
 
