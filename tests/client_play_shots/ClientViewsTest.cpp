@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -48,14 +47,6 @@ ViewCounts CountView(const std::string& path)
         c.greenY = static_cast<float>(gy / c.green);
     }
     return c;
-}
-
-// The last on-foot record in the server's log.
-bool LastFootPlace(const std::string& log, float& x, float& y)
-{
-    const size_t at = log.rfind("on foot at ");
-    float z = 0.0f;
-    return at != std::string::npos && std::sscanf(log.c_str() + at, "on foot at %f,%f,%f", &x, &y, &z) == 3;
 }
 
 // V twice steps the car's view from the middle chase distance to the driver's seat (mode
@@ -151,10 +142,10 @@ TEST(ClientViews, ABoundKeySwitchesTheDebugCameraWhichFliesWhileThePlayerStands)
     EXPECT_GT(a.green, 100) << "the follow view shows the walker";
     EXPECT_LT(b.green, 5) << "the debug camera has flown past him";
     EXPECT_GT(c.green, 100) << "the follow view is back";
-    float x = 0.0f, y = 0.0f;
-    ASSERT_TRUE(LastFootPlace(server.output, x, y)) << server.output;
-    EXPECT_NEAR(x, 0.0f, 0.5f);
-    EXPECT_NEAR(y, -20.0f, 0.5f) << "W did not walk him";
+    const auto places = OnFootAfter(server.output);
+    ASSERT_FALSE(places.empty()) << server.output;
+    EXPECT_NEAR(places.back()[0], 0.0f, 0.5f);
+    EXPECT_NEAR(places.back()[1], -20.0f, 0.5f) << "W did not walk him";
 }
 
 }  // namespace
