@@ -13,6 +13,8 @@
 #include "src/camera/CamHelpers.h"
 #include "src/camera/Camera.h"
 #include "src/camera/CameraServices.h"
+#include "src/core/ControllerConfig.h"
+#include "src/core/ControllerNames.h"
 #include "src/core/Pad.h"
 #include "src/core/Timer.h"
 #include "src/fakerw/fake.h"
@@ -70,6 +72,33 @@ bool SightViewBlocked(const CCam& cam, const CVector& lookAt)
             return true;
     }
     return false;
+}
+
+// The zoom actions (in 7, out 8) bound to a mouse wheel notch (buttons 4 and 5), and the
+// wheel turned this frame: a notch then steps the zoom's goal.
+bool SightWheelZoom(const CPad& pad)
+{
+    const auto onWheel = [](int32_t action) {
+        const ControllerBinding& b = gControllerConfig.bindings[action][CONTROLLER_MOUSE];
+        return b.order != 0 && (b.key == 4 || b.key == 5);
+    };
+    if (!onWheel(7) && !onWheel(8))
+        return false;
+    return pad.currentState.channels[21] != 0 || pad.currentState.channels[22] != 0 || CPad::NewMouse.buttons[4] ||
+           CPad::NewMouse.buttons[5];
+}
+
+// The field of view eases towards the zoom's goal and stops within half a degree.
+void SightEaseZoom(CCam& cam, float dt)
+{
+    if (std::fabs(gSight.zoomGoal - cam.fov) > 0.5f) {
+        const float s = (gSight.zoomGoal - cam.fov) / 2.0f;
+        const float step = (s - cam.fovSpeed) * 0.25f * dt;
+        cam.fovSpeed = std::fabs(step) > std::fabs(s - cam.fovSpeed) ? s : cam.fovSpeed + step;
+        cam.fov += cam.fovSpeed * std::fmin(dt, 10.0f);
+    } else {
+        cam.fovSpeed = 0.0f;
+    }
 }
 
 void SniperProcessor(CCam& cam, CVector& target, float) { cam.Process_Sniper(target); }
@@ -183,21 +212,21 @@ void CCam::Process_Sniper(const CVector&)
     CPad* pad = CPad::GetPad(0);
     const CVector lookAt = SightCommon(false);
 
-    // 5. Zoom: the buttons scale the field of view; the goal eases it.
+    // 5. Zoom: the buttons scale the field of view; a wheel notch moves the goal by ten
+    // degrees while the zoom actions are bound to the wheel; the goal eases it.
     const bool in = pad->IsButton14Held();
     const bool out = pad->IsButton16HeldB();
-    if (in || out) {
+    if (SightWheelZoom(*pad)) {
+        if (in || out)
+            gSight.zoomGoal = out ? fov + 10.0f : fov - 10.0f;
+        SightEaseZoom(*this, dt);
+    } else if (in || out) {
         const float g = (10000.0f + 255.0f * dt) / 10000.0f;
         fov = out ? fov * g : fov / g;
         gSight.zoomGoal = fov;
         fovSpeed = 0.0f;
-    } else if (std::fabs(gSight.zoomGoal - fov) > 0.5f) {
-        const float s = (gSight.zoomGoal - fov) / 2.0f;
-        const float step = (s - fovSpeed) * 0.25f * dt;
-        fovSpeed = std::fabs(step) > std::fabs(s - fovSpeed) ? s : fovSpeed + step;
-        fov += fovSpeed * std::fmin(dt, 10.0f);
     } else {
-        fovSpeed = 0.0f;
+        SightEaseZoom(*this, dt);
     }
     gCamera.SetScreenFilter(180, 255, 180, 120, 1);
     fov = SightClamp(fov, mode == 45 ? 3.0f : 15.0f, 70.0f);

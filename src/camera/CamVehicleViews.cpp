@@ -362,7 +362,7 @@ void CCam::Process_PointOverShoulder(const CVector& t)
             if (services.WorldSphereTest(q, (hit - q).Magnitude(), CameraServices::kBuildings | CameraServices::kObjects,
                                          targetEntity, contact, normal, touched)) {
                 const CVector w = contact - s;
-                const float m = (w - toward * DotProduct(w, -toward)).Magnitude();
+                const float m = (w - toward * DotProduct(w, toward)).Magnitude();
                 const float n = (m > 0.0f && d > 0.1f)
                                     ? 0.9f * std::asin(std::fmin((s - t).Magnitude() * (m / d) / gShoulderDistance, 1.0f))
                                     : 0.0f;

@@ -74,7 +74,7 @@ float SelectFrontHeading(const CCam& cam)
 void CameraSelection_ResetState()
 {
     gRequestedCamMode = 4;
-    gModelViewerActive = false;
+    // gModelViewerActive is the platform's start flag: it outlives the camera's resets.
     gCloseFixedPlaced = gArrestViewLatched = gWasInArrestState = false;
     gLastPlayerPedState = 0;
 }

@@ -73,6 +73,7 @@
 #include "src/renderer/DebugMenu.h"
 #include "src/renderer/CustomPipelines.h"
 #include "src/renderer/Renderer.h"
+#include "src/renderer/RendererServices.h"
 #include "src/renderer/Coronas.h"
 #include "src/renderer/Marker3D.h"
 #include "src/renderer/Radar.h"
@@ -1218,6 +1219,9 @@ void RenderScene()
     CWeaponEffects::Render();
     // No entity is ever highlighted: the step keeps its place in the frame.
     GameSteps_Note(GameStep::Render_HighlightedEntity);
+    GameSteps_Note(GameStep::CRenderer_RenderFirstPersonVehicle);
+    if (SceneCamera())
+        CRenderer::RenderFirstPersonVehicle();
     GameSteps_Note(GameStep::PostFX_Render);
     if (ScenePost_SceneImageActive()) {
         // Ends the scene's update and draws its image onto the view; the 2D pass then

@@ -65,7 +65,7 @@
     X(PointLights_Reset) X(CRenderer_ConstructRenderList) X(CRenderer_PreRender) X(CRenderer_RenderBuildings) \
     X(CRenderer_RenderVehicles) X(CRenderer_RenderPedsWeapon) X(CSkyDome_Render) X(CRenderer_RenderPeds) \
     X(CRenderer_RenderBoats) X(CRenderer_RenderFadingInUnderwaterEntities) \
-    X(CRenderer_RenderCollisionDebug) X(CRenderer_RenderDebugLabels) \
+    X(CRenderer_RenderCollisionDebug) X(CRenderer_RenderDebugLabels) X(CRenderer_RenderFirstPersonVehicle) \
     X(ShadowCamera_Render) X(SceneShadowStatesOn) X(SetSunDirection) X(SceneShadowStatesOff) X(CTimeCycle_DrawEditor) \
     X(CSkyDome_Initialise) X(SetEyeUniform) X(SetSunPosUniform) X(Players_UpdateAttachedObjects) \
     X(TouchLayout_Apply) X(TouchLayout_Process) X(DrawTouchWidgets) \

@@ -51,6 +51,7 @@
 #include "src/renderer/Particle.h"
 #include "src/renderer/PreviewsAndLitterGame.h"
 #include "src/renderer/Renderer.h"
+#include "src/renderer/RendererServices.h"
 #include "src/renderer/ShadowMap.h"
 #include "src/renderer/ShadowsAndCoronasGame.h"
 #include "src/renderer/TimeCycle.h"
@@ -135,6 +136,7 @@ void GameWiring_Install(GameWiringStage stage)
         CRenderer::ms_renderPedWeapon = [](CEntity* ped) { static_cast<CPed*>(ped)->RenderWeapon(); };
         PreviewsAndLitter_InstallGameServices(true);
         ShadowMap_SetWorldPass(Game_RenderWorldEntities);
+        Renderer_InstallGameServices(true);  // the player's own car goes to the first-person pass
         break;
     case GameWiringStage::DataFiles: {
         // The data files' vehicle and ped lines reach the handling and the ped data; car
@@ -273,6 +275,7 @@ void GameWiring_UninstallRenderer()
 {
     PreviewsAndLitter_InstallGameServices(false);
     ShadowMap_SetWorldPass(nullptr);
+    Renderer_InstallGameServices(false);
     TimeCycle_RemoveRenderServices();
     ShadowsAndCoronas_InstallGameServices(false);
 }

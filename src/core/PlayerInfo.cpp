@@ -17,6 +17,7 @@
 #include "src/core/PlayerServices.h"
 #include "src/core/Timer.h"
 #include "src/fakerw/fake.h"
+#include "src/renderer/Renderer.h"
 #include "src/touch/TouchLayout.h"
 #include "src/world/Entity.h"
 
@@ -403,9 +404,11 @@ void CPlayerInfo::Process()
         }
     }
 
-    // 7. The focus player's vehicle is marked for the renderer.
+    // 7. The focus player's vehicle is marked for the renderer, and the models in view are
+    // asked for ahead of the frame's drawing.
     if (CVehicle* focusVehicle = GetLocalPlayerVehicle())
         services.MarkFocusVehicle(focusVehicle);
+    CRenderer::RequestModelsInView();
 
     // 8. Both amounts stay within what the counter shows.
     money = PlayerInfoCap(money);

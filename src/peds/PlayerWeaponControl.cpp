@@ -270,8 +270,12 @@ void CPlayerPed::ControlWeapons()
                     SwitchLockTarget(true);
                 else if (pad->IsButton4JustPressed() || pad->IsButton7JustPressed())
                     SwitchLockTarget(false);
-                if (local)
+                if (local) {
                     gCamera.SetPlayerWeaponMode(kPlayerWeaponModeLockOn, 0, 0);
+                    // The lock-on views look past the player at the target.
+                    if (m_attackTarget)
+                        gCamera.SetSubjectPoint(m_attackTarget->GetPosition());
+                }
             }
         } else if (!gbPlayerCameraOption && (pad->IsButton6JustPressed() || ms_aimRequest)) {
             FindLockTarget();

@@ -413,6 +413,9 @@ bool CWeapon::FireSniper(CEntity* shooter)
         ms_services.addBullet(shooter, m_type, camPosition, camFront * 16.0f);
     if (ms_services.burstParticlesInFront && shooter->IsPed())
         ms_services.burstParticlesInFront(static_cast<const CPed*>(shooter), camPosition);
+    // The local player's rifle kicks the view.
+    if (shooter->IsPed() && shooter == WeaponFireLocalPlayer())
+        gCamera.AddShakeUnscaled(0.2f);
     WeaponFireShotEvent(shooter, nullptr);
     return true;
 }

@@ -54,8 +54,8 @@ bool LoadColourCycle()
     CFileManager::SetDir("");
     const int32_t handle = CFileManager::OpenFile("data/colorcycle.dat", "r");
     if (!handle) {
-        DebugLog("[Error]: colour cycle: data/colorcycle.dat is missing\n");
-        return false;
+        DebugLog("[Debug]: colour cycle: data/colorcycle.dat is missing; the colour filter stays the identity\n");
+        return true;
     }
     int32_t read = 0;
     for (; read < kColourCycleLines; ++read) {

@@ -7,8 +7,9 @@
 
 enum : int32_t { kColourCycleLines = 176 };  // 22 weathers x 8 slots, weather major
 
-// Fills the identity filter, then reads the file; false (one "[Error]:" line) when it is
-// missing or holds fewer than 176 lines. Lines read before a failure stay.
+// Fills the identity filter, then reads the file. A missing file leaves the identity (one
+// log line); a file of fewer than 176 lines gives false (one "[Error]:" line), the lines
+// read before it staying.
 bool LoadColourCycle();
 // One line of twelve numbers (red row, green row, blue row) into its 12 values: numbers
 // missing from the line keep the identity's; a row whose three weights sum over 1.7 has

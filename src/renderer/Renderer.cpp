@@ -32,9 +32,11 @@
 #include "src/rw/EntityVisibility.h"
 #include "src/rw/Lights.h"
 #include "src/renderer/BoxOcclusion.h"
+#include "src/renderer/CustomPipelines.h"
 #include "src/rw/RwHelper.h"
 #include "src/rw/VisibilityServices.h"
 #include "src/skel/apple/MainThread.h"
+#include "src/vehicles/Heli.h"
 #include "src/world/Entity.h"
 #include "src/world/World.h"
 #include "streaming/ColModel.h"
@@ -845,6 +847,7 @@ void CRenderer::PreRender()
     for (int32_t i = 0; i < ms_nearCount; ++i)
         ms_nearList[i]->PreRender();
     // The pre-render steps have added the frame's point lights by now.
+    CHeli::PreRenderSearchLights();
     CShadows::StoreLightShadowsForPlayerVehicle();
 }
 
@@ -917,8 +920,26 @@ void CRenderer::RenderFirstPersonVehicle()
 {
     if (!ms_firstPersonVehicle)
         return;
+    const auto state = [](RwRenderState which, uintptr_t value) {
+        RwRenderStateSet(which, reinterpret_cast<void*>(value));
+    };
     RwHelper_SetDefaultRenderStates();
+    VehiclePipeline_ResetQueues();
     RenderOneEntity(ms_firstPersonVehicle);
+    // The car's own queues, drawn over everything the effects put in front of its glass.
+    state(rwRENDERSTATEVERTEXALPHAENABLE, 0);
+    state(rwRENDERSTATEZTESTENABLE, 1);
+    state(rwRENDERSTATEZWRITEENABLE, 1);
+    state(rwRENDERSTATEFOGENABLE, 1);
+    RwHelper_SetCullMode(rwCULLMODECULLBACK);
+    Lights_SetAlternateAmbient();
+    VehiclePipeline_RenderOpaqueQueue();
+    state(rwRENDERSTATEVERTEXALPHAENABLE, 1);
+    state(rwRENDERSTATEZTESTENABLE, 1);
+    state(rwRENDERSTATEZWRITEENABLE, 0);
+    RwHelper_SetCullMode(rwCULLMODECULLNONE);
+    state(rwRENDERSTATEZWRITEENABLE, 1);
+    VehiclePipeline_RenderAlphaQueue();
 }
 
 // ---- 8. Point lights ----

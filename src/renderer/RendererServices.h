@@ -4,9 +4,9 @@
 // area, the hour and the big-building levels. One seam so that tests give a camera and
 // a world of their own and subsystems still to come fill their answers in. The default
 // object reads the game camera and its engine camera, tests an entity's bounding sphere
-// (and for big entities its box corners) against the camera's frustum, asks streaming,
-// and answers "none" for the player's vehicle, no occlusion, and only the big-building
-// list of level 0. mainThread only.
+// (and for big entities its box corners) against the camera's frustum, asks the box
+// occlusion and streaming, and answers "none" for the player's vehicle (the game's
+// services answer it) and only the big-building list of level 0. mainThread only.
 
 #include <cstdint>
 
@@ -60,3 +60,5 @@ public:
 // Null restores the default.
 void RendererServices_Set(RendererServices* services);
 RendererServices& RendererServices_Get();
+// The game's services (RendererGame.cpp): the local player's vehicle is the player's own.
+void Renderer_InstallGameServices(bool on);

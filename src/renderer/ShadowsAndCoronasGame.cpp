@@ -1,4 +1,5 @@
-// The running game's links to the shadows and coronas.
+// The running game's links to the shadows and coronas; a car's light behind an occluder is
+// left unlit.
 #include "src/renderer/ShadowsAndCoronasGame.h"
 
 #include <cmath>
@@ -6,6 +7,7 @@
 
 #include "src/camera/Camera.h"
 #include "src/core/GameSettings.h"
+#include "src/renderer/BoxOcclusion.h"
 #include "src/renderer/Coronas.h"
 #include "src/renderer/Shadows.h"
 #include "src/renderer/SpecialFX.h"
@@ -19,6 +21,9 @@ namespace {
 // negative when they face the camera: its magnitude is the size.
 void CarRegisterCorona(CVehicle*, const CAutomobileCorona& k)
 {
+    // A light behind an occluder's box is not lit for this frame.
+    if (CBoxOcclusion::IsPointHidden(k.position, std::fabs(k.size)))
+        return;
     CCoronas::RegisterCoronaByIndex(k.id, k.r, k.g, k.b, k.a, k.position, std::fabs(k.size), k.drawDistance,
                                     k.texture, static_cast<int8_t>(k.flare), k.angle, k.secondSize, 0,
                                     k.flags[0] != 0, k.flags[1] != 0, k.flags[2] != 0);

@@ -12,16 +12,19 @@
 
 #include "src/core/Pad.h"
 #include "src/core/PlayerInfo.h"
+#include "src/core/Pools.h"
 #include "src/core/Timer.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/VehicleModelInfo.h"
 #include "src/peds/Ped.h"
+#include "src/renderer/Ropes.h"
 #include "src/renderer/Weather.h"
 #include "src/vehicles/Automobile.h"
 #include "src/vehicles/HandlingMgr.h"
 #include "src/vehicles/Tyre.h"
 #include "src/vehicles/VehicleAI.h"
 #include "src/vehicles/VehicleOccupants.h"
+#include "src/world/TrailHistory.h"
 #include "streaming/SurfaceTable.h"
 
 namespace {
@@ -47,6 +50,24 @@ constexpr float kPhysicsWorldEdge = 3200.0f;
 constexpr float kPhysicsCalmSpeedSqr = 0.010000001f;
 
 bool PhysicsModelFlag(const tHandlingData& h, int32_t bit) { return (h.m_modelFlags >> bit) & 1u; }
+
+// A flying helicopter holds its rope at the middle of its underside, moving with it.
+void PhysicsHoldRope(const CAutomobile& heli)
+{
+    const CColModel* col = heli.GetColModel();
+    const float below = col ? col->boundingBox.min.z : 0.0f;
+    const CVector anchor = heli.GetPosition() + heli.m_matrix.at * below;
+    if (CRopeSet::Register(&heli, false, anchor.x, anchor.y, anchor.z))
+        CRopeSet::SetAnchorSpeed(&heli, heli.m_moveSpeed.x, heli.m_moveSpeed.y, heli.m_moveSpeed.z);
+}
+
+// A plane's trail: its slot in the vehicle pool picks one of the trails.
+int32_t PhysicsTrailIndex(const CAutomobile& plane)
+{
+    const CVehiclePool* pool = CPools::GetVehiclePool();
+    const int32_t slot = pool ? pool->FindSlotQuietly(&plane) : -1;
+    return slot < 0 ? 0 : slot % kNumTrails;
+}
 bool PhysicsHandlingFlag(const tHandlingData& h, int32_t bit) { return (h.m_handlingFlags >> bit) & 1u; }
 
 bool PhysicsIsLeavingObjective(int32_t objective)
@@ -533,6 +554,8 @@ void CAutomobile::ProcessPhysics()
                                       std::fabs(m_moveSpeed.y) <= 0.02f && std::fabs(m_moveSpeed.z) <= 0.02f;
                     if (!(landed && idle))
                         ApplyFlyingControl(small ? 2 : 6);
+                    // Its rope hangs from its underside while it flies, and falls when let go.
+                    PhysicsHoldRope(*this);
                 }
             } else {
                 SetFlag(VEHICLE_FLAG_ENGINE_ON, false);
@@ -542,6 +565,9 @@ void CAutomobile::ProcessPhysics()
                    (status == VEHICLE_STATUS_PLAYER || status == VEHICLE_STATUS_AI_HIT ||
                     status == VEHICLE_STATUS_REMOTE)) {
             ApplyFlyingControl(1);
+            // The plane's recent path.
+            const CVector& at = GetPosition();
+            TrailHistory_AddPoint(PhysicsTrailIndex(*this), at.x, at.y, at.z);
         }
     }
 

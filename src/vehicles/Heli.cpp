@@ -27,6 +27,8 @@ void CHeli::UpdateTrackedHelis() {}
 
 void CHeli::DrawTrackedHeliLights() {}
 
+void CHeli::PreRenderSearchLights() {}
+
 bool CHeli::HitByShotLine(const CVector&, const CVector&, CVector*, float) { return false; }
 
 bool CHeli::TestPointNearHelis(const CVector&) { return false; }

@@ -23,6 +23,9 @@ public:
     static void UpdateTrackedHelis();
     // Each frame from the renderer: the lights of the tracked helicopters.
     static void DrawTrackedHeliLights();
+    // Each frame at the end of the renderer's pre-render: the tracked helicopters' search
+    // lights (their pools of light); with the table empty nothing is stored.
+    static void PreRenderSearchLights();
     // Whether a tracked helicopter stops a shot line; the hit point is written only on a hit.
     static bool HitByShotLine(const CVector& start, const CVector& end, CVector* hitPoint, float margin);
     static bool TestPointNearHelis(const CVector& point);

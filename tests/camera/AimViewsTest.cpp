@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "CameraTestSupport.h"
+#include "src/core/ControllerConfig.h"
 #include "src/core/Pad.h"
 #include "src/core/Timer.h"
 #include "src/world/Entity.h"
@@ -162,6 +163,28 @@ TEST_F(AimViews, TheSniperScopeSeesFromTheHeadTintsAndZoomsDownToFifteen)
     for (int i = 0; i < 200; ++i)
         Step();
     EXPECT_FLOAT_EQ(cam.fov, 70.0f);
+}
+
+// With the zoom bound to the mouse wheel, a notch of the wheel moves the zoom's goal ten
+// degrees in and the view eases there, stopping within half a degree.
+TEST_F(AimViews, AWheelNotchMovesTheScopesZoomTenDegreesWhenTheZoomIsOnTheWheel)
+{
+    Aim(7, 3);
+    ASSERT_EQ(gCamera.ActiveMode(), 7);
+    const CCam& cam = gCamera.ActiveCam();
+    const float before = cam.fov;
+    gControllerConfig.SetBinding(7, 4, CONTROLLER_MOUSE);  // zoom in: wheel up
+    CPad* pad = CPad::GetPad(0);
+    pad->currentState.channels[14] = 255;
+    pad->currentState.channels[21] = 255;
+    Step();
+    pad->currentState.channels[14] = 0;
+    pad->currentState.channels[21] = 0;
+    EXPECT_LT(before - cam.fov, 10.0f) << "eased, not stepped";
+    for (int i = 0; i < 200; ++i)
+        Step();
+    EXPECT_NEAR(cam.fov, before - 10.0f, 0.5f);
+    gControllerConfig.ClearBinding(7, CONTROLLER_MOUSE);
 }
 
 // The run-about sight: from the eye height, turned by the drag, the pitch stopping at 60

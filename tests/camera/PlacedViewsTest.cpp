@@ -163,6 +163,58 @@ TEST_F(PlacedViews, TheShoulderViewLooksPastThePedAtTheSubject)
     EXPECT_GT(cam_.front.y, 0.0f) << "towards the subject";
 }
 
+// A wall across the street behind the ped (the plane y = -1.5): the line from the subject
+// point to the view meets it, and a sphere touches it where it comes within its radius.
+class WallBehindThePed : public CarAndDriver {
+public:
+    static constexpr float kWallY = -1.5f;
+    bool WorldLineTest(const CVector& from, const CVector& to, uint32_t, CEntity*, CVector& hit, CEntity*& e) override
+    {
+        e = nullptr;
+        if ((from.y - kWallY) * (to.y - kWallY) > 0.0f || from.y == to.y)
+            return false;
+        hit = from + (to - from) * ((from.y - kWallY) / (from.y - to.y));
+        return true;
+    }
+    bool WorldSphereTest(const CVector& centre, float radius, uint32_t, CEntity*, CVector& contact, CVector& normal,
+                         CEntity*& e) override
+    {
+        e = nullptr;
+        if (std::fabs(centre.y - kWallY) > radius)
+            return false;
+        contact = CVector(centre.x, kWallY, centre.z);
+        normal = CVector(0.0f, centre.y > kWallY ? 1.0f : -1.0f, 0.0f);
+        return true;
+    }
+};
+
+class ShoulderViewByAWall : public PedAndCarCamera<WallBehindThePed> {
+protected:
+    ShoulderViewByAWall() : PedAndCarCamera(1000) {}
+    void SetUp() override
+    {
+        PedAndCarCamera::SetUp();
+        gCamera.Init();
+    }
+};
+
+// The wall cuts the line from the subject point to the view behind the ped, and the point
+// where the wall is touched lies on the line from the subject through the ped: the side
+// angle closes to 0 and the view comes in to half its distance, straight behind the ped
+// and in front of the wall, raised by half a unit.
+TEST_F(ShoulderViewByAWall, TheShoulderViewMovesInToSeePastAWall)
+{
+    cam_.mode = 11;
+    cam_.SetTargetEntity(&ped_);
+    gCamera.SetSubjectPoint(CVector(0.0f, 20.0f, 1.0f));
+    CVector t = ped_.GetPosition();
+    cam_.Process_PointOverShoulder(t);
+    EXPECT_NEAR(std::hypot(cam_.source.x, cam_.source.y), 2.419f * 0.5f, 1e-3f);
+    EXPECT_NEAR(cam_.source.x, 0.0f, 1e-3f) << "straight behind the ped";
+    EXPECT_GT(cam_.source.y, WallBehindThePed::kWallY) << "in front of the wall";
+    EXPECT_GT(cam_.front.y, 0.99f);
+}
+
 // The wheel view sits outside the car's left side looking along it, rolling within 0.4.
 TEST_F(PlacedViews, TheWheelViewRidesOnTheLeftSideAndRollsSlowly)
 {

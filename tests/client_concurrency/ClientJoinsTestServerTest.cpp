@@ -97,7 +97,7 @@ TEST(Client, JoinsTheTestServerProgramAndIsSpawned)
     for (const auto& entry : std::filesystem::directory_iterator(GAME_SOURCE_DIR "/config"))
         std::filesystem::copy_file(entry.path(), home / "files" / "config" / entry.path().filename(),
                                    std::filesystem::copy_options::overwrite_existing);
-    // Start-up stops without the time and colour cycles.
+    // Start-up stops without the time cycle (the sample colour cycle comes with it).
     SampleTimeCycle_Write((home / "files").string());
     setenv("KESTREL_DATA_HOME", home.c_str(), 1);
     DebugLog_SetSink(CaptureLog);

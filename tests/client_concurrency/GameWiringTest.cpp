@@ -85,7 +85,7 @@ const std::vector<LeftAtDefault> kLeftAtDefault = {
     {"PlayerServices", {"ClearVehicleStatusBits", "DebugFocusPoint", "FixedFocusPoint", "MarkFocusVehicle",
      "PathDensityFactor", "PedMarkTouchingVehicle", "ReleaseRemoteTarget", "RespawnCameraBack", "RespawnFadeOut",
      "RespawnRefreshWorld", "VehicleRequestExit"}, kNotWiredYet},
-    {"RendererServices", {"LevelListFlag", "LevelMode", "LocalPlayerVehicle"}, kNotWiredYet},
+    {"RendererServices", {"LevelListFlag", "LevelMode"}, kNotWiredYet},
     {"SettingsFileLinks", {"enableDebugTextLine"}, kNotWiredYet},
     {"StreamingLinks", {"clearModelMissing", "deleteEntityRwObject", "forEachSectorEntity", "getCurrentArea",
      "getPlayerPosition", "isEntityInDrawRange", "isModelMissing", "islandMode", "removeObjectsOfModel",

@@ -30,18 +30,6 @@ int CountEffectPixels(const unsigned char* image, int x0, int y0, int x1, int y1
     return n;
 }
 
-// The mean of the three channels over (x0, y0) to (x1, y1).
-double WaterBrightness(const unsigned char* image, int x0, int y0, int x1, int y1)
-{
-    double sum = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const unsigned char* p = image + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
-            sum += p[0] + p[1] + p[2];
-        }
-    return sum / (3.0 * (x1 - x0) * (y1 - y0));
-}
-
 // Keeps a picture beside the test program, to look at after a run.
 void KeepShot(const std::string& path)
 {
@@ -146,8 +134,8 @@ TEST(EffectShots, TheTownIsSeenInTheWaterWithTheReflectionsOn)
     ShotImage plain{nullptr, free};
     ASSERT_NO_FATAL_FAILURE(ShootTownFromTheSea(home, "sea-plain.png", 0, &plain));
     const double plainTower =
-        WaterBrightness(plain.get(), kUnderTower[0], kUnderTower[1], kUnderTower[2], kUnderTower[3]);
-    const double plainSky = WaterBrightness(plain.get(), kUnderSky[0], kUnderSky[1], kUnderSky[2], kUnderSky[3]);
+        MeanBrightness(plain.get(), kUnderTower[0], kUnderTower[1], kUnderTower[2], kUnderTower[3]);
+    const double plainSky = MeanBrightness(plain.get(), kUnderSky[0], kUnderSky[1], kUnderSky[2], kUnderSky[3]);
     EXPECT_NEAR(plainTower, plainSky, 3.0) << "plain water all along the shore";
     for (int reflection : {2, 3}) {
         SCOPED_TRACE(reflection);
@@ -155,8 +143,8 @@ TEST(EffectShots, TheTownIsSeenInTheWaterWithTheReflectionsOn)
         ASSERT_NO_FATAL_FAILURE(
             ShootTownFromTheSea(home, "sea-reflection" + std::to_string(reflection) + ".png", reflection, &mirrored));
         const double tower =
-            WaterBrightness(mirrored.get(), kUnderTower[0], kUnderTower[1], kUnderTower[2], kUnderTower[3]);
-        const double sky = WaterBrightness(mirrored.get(), kUnderSky[0], kUnderSky[1], kUnderSky[2], kUnderSky[3]);
+            MeanBrightness(mirrored.get(), kUnderTower[0], kUnderTower[1], kUnderTower[2], kUnderTower[3]);
+        const double sky = MeanBrightness(mirrored.get(), kUnderSky[0], kUnderSky[1], kUnderSky[2], kUnderSky[3]);
         EXPECT_LT(tower, sky - 6.0) << "the tower in the water";
         EXPECT_GT(sky, plainSky + 12.0) << "the sky in the water";
     }

@@ -187,18 +187,6 @@ TEST(Client, TheCarTheServerMakesIsDrawnBesideThePlayer)
     EXPECT_LT(left, 20) << "only the street left of the player";
 }
 
-// The mean brightness (of the three channels) of a box (x0, y0, x1, y1) of a 320 x 180 shot.
-double MeanBrightness(const unsigned char* image, int x0, int y0, int x1, int y1)
-{
-    double sum = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const unsigned char* p = image + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
-            sum += p[0] + p[1] + p[2];
-        }
-    return sum / (3.0 * (x1 - x0) * (y1 - y0));
-}
-
 // One shot of the sample car parked beside the spawned walker, the camera where the
 // server puts it, with the settings given (none: the game's own).
 ShotImage ShootCar(const std::filesystem::path& home, const std::string& name, int hour, const std::string& heading,

@@ -1,6 +1,7 @@
 // The client program as the run command starts it, headless with a screenshot, against the
 // testserver program on 127.0.0.1: how bright the town's street is at the hours around the
-// sun's term, with and without the shadow map. Real time with deadlines; nothing is measured.
+// sun's term, with and without the shadow map, and under a street lamp at night. Real time
+// with deadlines; nothing is measured.
 
 #include <gtest/gtest.h>
 
@@ -38,13 +39,7 @@ void ShootStreet(const std::filesystem::path& home, int hour, const std::string&
     const ShotImage picture = LoadShot(path);
     ASSERT_NE(picture, nullptr);
     const auto mean = [image = picture.get()](const int box[4]) {
-        double sum = 0;
-        for (int y = box[1]; y < box[3]; ++y)
-            for (int x = box[0]; x < box[2]; ++x) {
-                const unsigned char* p = image + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
-                sum += p[0] + p[1] + p[2];
-            }
-        return sum / (3.0 * (box[2] - box[0]) * (box[3] - box[1]));
+        return MeanBrightness(image, box[0], box[1], box[2], box[3]);
     };
     shot->open = mean(kOpen);
     shot->shade = mean(kShade);
@@ -101,6 +96,31 @@ TEST(Client, WithTheShadowMapOnlyWhatAShadowFallsOnIsDarker)
     ASSERT_NO_FATAL_FAILURE(ShootStreet(home, 12, kShadowMapSettings, &shadows));
     EXPECT_LT(shadows.shade, 0.85 * shadows.open) << "the block's shadow";
     EXPECT_NEAR(shadows.open, plain.open, 3.0) << "the open street as without the shadow map";
+}
+
+// At 01:00 the server places the camera over the east street looking down at the foot of
+// the lamp on its western pavement (37, -25), which is then the middle of the picture:
+// the lamp's pool of light there is far brighter than the street and pavement further off,
+// where no lamp stands within 20 units.
+TEST(Client, AtNightAStreetLampLightsAPoolOnThePavementBelowIt)
+{
+    const clienttest::TempHome temp{"client-lamp-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--hour", "1", "--weather", "0", "--spawn", "0,-10,58,1,0", "--camera",
+                              "50,-25,10,37,-25,0"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+    const std::string path = (home / "lamp.png").string();
+    ASSERT_NO_FATAL_FAILURE(RunClientForScreenshot(home, port, path));
+    const ShotImage picture = LoadShot(path);
+    ASSERT_NE(picture, nullptr);
+    const unsigned char* image = picture.get();
+    const double pool = MeanBrightness(image, 140, 95, 180, 110);
+    for (const double away : {MeanBrightness(image, 70, 60, 110, 75), MeanBrightness(image, 200, 60, 240, 75),
+                              MeanBrightness(image, 80, 140, 120, 155), MeanBrightness(image, 200, 140, 240, 155)})
+        EXPECT_GT(pool, 1.6 * away) << "the pool of light against the street away from it";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "src/core/FrontEndSettings.h"
 #include "src/core/Game.h"
 #include "src/core/Timer.h"
+#include "src/renderer/ColourCycle.h"
 #include "src/skel/apple/EventQueue.h"
 #include "src/skel/apple/MainThread.h"
 #include "src/skel/apple/ReEvent.h"
@@ -150,6 +151,8 @@ TEST_F(GameStatesTest, StatesMoveForwardOneStepPerTurnAndEventsPostedBeforeInitA
 
 // A time or colour cycle the game cannot read ends start-up in state 5 with one line
 // saying why: the state does not move on to the game's stages and the game is told to quit.
+// Without a colour cycle file at all the game starts, its filter the identity, and says so
+// in one line.
 TEST_F(GameStatesTest, AMissingOrShortTimeOrColourCycleStopsStartUpWithAMessage)
 {
     const std::string data = std::string(getenv("KESTREL_DATA_HOME")) + "/files/data/";
@@ -158,12 +161,15 @@ TEST_F(GameStatesTest, AMissingOrShortTimeOrColourCycleStopsStartUpWithAMessage)
     struct Case {
         const char* file;
         std::string text;  // empty: the file is missing
+        bool stops;
         const char* logged;
     } const cases[] = {
-        {"timecyc.json", "", "the time cycle (data/timecyc.json)"},
-        {"timecyc.json", timeCycle.substr(0, timeCycle.size() / 2), "the time cycle (data/timecyc.json)"},
-        {"colorcycle.dat", "", "the colour cycle (data/colorcycle.dat)"},
-        {"colorcycle.dat", colourCycle.substr(0, colourCycle.size() / 2), "the colour cycle (data/colorcycle.dat)"},
+        {"timecyc.json", "", true, "[Error]: start-up stopped: the time cycle (data/timecyc.json)"},
+        {"timecyc.json", timeCycle.substr(0, timeCycle.size() / 2), true,
+         "[Error]: start-up stopped: the time cycle (data/timecyc.json)"},
+        {"colorcycle.dat", colourCycle.substr(0, colourCycle.size() / 2), true,
+         "[Error]: start-up stopped: the colour cycle (data/colorcycle.dat)"},
+        {"colorcycle.dat", "", false, "[Debug]: colour cycle: data/colorcycle.dat is missing"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(SampleTimeCycle_Write(std::string(getenv("KESTREL_DATA_HOME")) + "/files"));
@@ -175,12 +181,22 @@ TEST_F(GameStatesTest, AMissingOrShortTimeOrColourCycleStopsStartUpWithAMessage)
         SkelGlobals.quit = 0;
         LogCapture log;
         Skel_MainLoopTurn();
-        EXPECT_EQ(gGameState, GS_INIT_ONCE) << c.file << " " << c.text.size();
-        EXPECT_EQ(SkelGlobals.quit, 1);
-        bool stopped = false;
-        for (const std::string& line : LogCapture::Lines())
-            stopped |= line.find(std::string("[Error]: start-up stopped: ") + c.logged) != std::string::npos;
-        EXPECT_TRUE(stopped) << c.file << " " << c.text.size();
+        EXPECT_EQ(gGameState, c.stops ? GS_INIT_ONCE : GS_INIT_GAME) << c.file << " " << c.text.size();
+        EXPECT_EQ(SkelGlobals.quit, c.stops ? 1 : 0);
+        int said = 0, aboutTheCycle = 0;
+        for (const std::string& line : LogCapture::Lines()) {
+            said += line.find(c.logged) != std::string::npos;
+            aboutTheCycle += line.find("colour cycle") != std::string::npos;
+        }
+        EXPECT_EQ(said, 1) << c.file << " " << c.text.size() << "\n" << log.All();
+        if (!c.stops) {
+            EXPECT_EQ(aboutTheCycle, 1) << log.All();
+            const float identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+            float filter[12];
+            ColourCycle_GetFilter(filter);
+            for (int i = 0; i < 12; ++i)
+                EXPECT_NEAR(filter[i], identity[i], 1e-6f) << i;
+        }
         SkelGlobals.quit = 0;
         Skel_ResetMainThreadForTest();
     }

@@ -76,7 +76,7 @@ public:
             m_path = pattern;
         if (!m_path.empty())
             setenv("KESTREL_DATA_HOME", m_path.c_str(), 1);
-        // Start-up stops without the time and colour cycles; every game folder has them, and the
+        // Start-up stops without the time cycle (the sample colour cycle comes with it); every game folder has them, and the
         // game's data folder is this one's files/ folder.
         if (!m_path.empty())
             SampleTimeCycle_Write(m_path + "/files");

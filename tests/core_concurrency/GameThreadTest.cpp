@@ -61,7 +61,7 @@ public:
         if (mkdtemp(pattern))
             path_ = pattern;
         setenv("KESTREL_DATA_HOME", path_.c_str(), 1);
-        // Start-up stops without the time and colour cycles. Their folder is spelt as the tests' other
+        // Start-up stops without the time cycle (the sample colour cycle comes with it). Their folder is spelt as the tests' other
         // data files are: on a case-sensitive disk "data" and "DATA" would be two folders.
         WriteGameFile("DATA/timecyc.json", SampleTimeCycle_Json());
         WriteGameFile("DATA/colorcycle.dat", SampleColourCycle_Text());
@@ -218,7 +218,7 @@ void ExpectStepsInOrder(const std::vector<RecordedStep>& steps)
         // the effects
         "CWaterCannons_Render", "CSpecialFX_Render", "CMarker3D_RenderAll", "CShadows_RenderStaticShadows", "CShadows_RenderStoredShadows",
         "RwHelper_SetDefaultRenderStates", "Lights_SetAlternateAmbient", "VehiclePipeline_RenderAlphaQueue",
-        "CSkidmarks_Render", "CHeli_DrawTrackedHeliLights", "CCoronas_Render", "CParticle_Render", "CWeaponEffects_Render", "Render_HighlightedEntity", "PostFX_Render",
+        "CSkidmarks_Render", "CHeli_DrawTrackedHeliLights", "CCoronas_Render", "CParticle_Render", "CWeaponEffects_Render", "Render_HighlightedEntity", "CRenderer_RenderFirstPersonVehicle", "PostFX_Render",
         // the 2D pass
         "Render2dStuff", "CPickups_DrawPickupTexts", "ImGuiOverlay_BeginFrame", "ImGuiOverlay_FeedTouch", "CRenderer_RenderDebugLabels",
         "CTimeCycle_DrawEditor",

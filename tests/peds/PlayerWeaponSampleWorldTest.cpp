@@ -70,6 +70,8 @@ TEST_F(PlayerShootsOnTheSampleWorld, ThePistolHurtsArmourFirstKillsAtZeroAndRelo
     EXPECT_EQ(player.m_seekTarget, target);
     Step({kSampleShotPadTarget}, 25);  // the arm comes round
     ASSERT_EQ(player.m_attackTarget, target);
+    EXPECT_LT((gCamera.subjectPoint - target->GetPosition()).Magnitude(), 1e-3f)
+        << "the lock-on views look past the player at the target";
 
     // Shots a second apart (the aim spread settles between them): the first takes the
     // armour and the rest of its damage from health; each after that takes its whole

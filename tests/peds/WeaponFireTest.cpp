@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "src/camera/Camera.h"
+#include "src/core/Timer.h"
 #include "src/modelinfo/SimpleModelInfo.h"
 #include "src/peds/WeaponEffects.h"
 #include "src/peds/WeaponInfo.h"
@@ -717,9 +719,9 @@ TEST_F(WeaponFire, TheLocalPlayersFlameReportsANetworkObjectItReachesAtMostEvery
     netObject = nullptr;
 }
 
-// The local player's sniper shot leaves the scope's eye as a bullet and bursts what flies
-// ahead of the player from there; out of a scope view it is refused, and another
-// shooter's rifle is an ordinary line shot that bursts nothing.
+// The local player's sniper shot leaves the scope's eye as a bullet, bursts what flies
+// ahead of the player from there and shakes the view; out of a scope view it is refused,
+// and another shooter's rifle is an ordinary line shot that bursts nothing.
 TEST_F(WeaponFire, TheLocalPlayersSniperShotBurstsWhatFliesAheadFromTheScopesEye)
 {
     SetInfo(WEAPONTYPE_SNIPERRIFLE, 1, 0);
@@ -749,19 +751,24 @@ TEST_F(WeaponFire, TheLocalPlayersSniperShotBurstsWhatFliesAheadFromTheScopesEye
         CCivilianPed* shooter;
         int32_t cameraMode;
         size_t bursts;
+        float shake;
     } const table[] = {
-        {"the player in the scope", player, 7, 1},
-        {"the player out of a scope view", player, 4, 1},
-        {"another shooter", other, 7, 1},
+        {"the player in the scope", player, 7, 1, 0.2f},
+        {"the player out of a scope view", player, 4, 1, 0.0f},
+        {"another shooter", other, 7, 1, 0.0f},
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.name);
         record.cameraMode = c.cameraMode;
+        gCamera.shakeStrength = 0.0f;
+        gCamera.shakeStartTime = CTimer::GetTimeInMilliseconds();
         CWeapon& rifle = c.shooter->m_weapons[0];
         rifle.Initialise(WEAPONTYPE_SNIPERRIFLE, 10);
         rifle.Fire(c.shooter, nullptr);
         EXPECT_EQ(bursts.size(), c.bursts);
+        EXPECT_FLOAT_EQ(gCamera.shakeStrength, c.shake);
     }
+    gCamera.shakeStrength = 0.0f;
     ASSERT_EQ(bursts.size(), 1u);
     EXPECT_EQ(bursts[0].shooter, player);
     EXPECT_EQ(bursts[0].point, CVector(0, -3, 2)) << "the camera's position";

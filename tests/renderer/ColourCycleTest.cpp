@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -38,7 +39,7 @@ TEST(ColourCycleTest, LinesAreAdjustedAndDividedAsStored)
     }
 }
 
-TEST(ColourCycleTest, TheFileMustHoldEveryLineAndTheFilterBlendsTheWeathers)
+TEST(ColourCycleTest, AMissingFileLeavesTheIdentityAShortOneIsRefusedAndTheFilterBlendsTheWeathers)
 {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("colourcycle_test_" + std::to_string(getpid()));
@@ -64,8 +65,8 @@ TEST(ColourCycleTest, TheFileMustHoldEveryLineAndTheFilterBlendsTheWeathers)
         bool loads;
         const char* logged;
     } const cases[] = {
-        {"missing", false, 0, false, "data/colorcycle.dat is missing"},
-        {"short", true, 175, false, "data/colorcycle.dat holds 175 of its 176 lines"},
+        {"missing", false, 0, true, "[Debug]: colour cycle: data/colorcycle.dat is missing"},
+        {"short", true, 175, false, "[Error]: colour cycle: data/colorcycle.dat holds 175 of its 176 lines"},
         {"whole", true, 176, true, nullptr},
     };
     for (const Case& c : cases) {
@@ -75,8 +76,16 @@ TEST(ColourCycleTest, TheFileMustHoldEveryLineAndTheFilterBlendsTheWeathers)
             testfiles::WriteFile(folder / "data" / "colorcycle.dat", file(c.lines));
         EXPECT_EQ(LoadColourCycle(), c.loads) << c.name;
         if (c.logged) {
-            EXPECT_NE(gColourCycleLog.find(std::string("[Error]: colour cycle: ") + c.logged), std::string::npos)
-                << c.name << ": " << gColourCycleLog;
+            // One line of its own (the file layer may trace its search besides).
+            const size_t at = gColourCycleLog.find(c.logged);
+            EXPECT_NE(at, std::string::npos) << c.name << ": " << gColourCycleLog;
+            EXPECT_EQ(gColourCycleLog.find("colour cycle", at + std::strlen(c.logged)), std::string::npos) << c.name;
+        }
+        if (!c.present) {
+            // Without the file every filter is the identity, undivided.
+            const float identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+            for (int i = 0; i < 12; ++i)
+                EXPECT_EQ(ColourCycle_GetEntry(7, 21)[i], identity[i]) << i;
         }
     }
     ASSERT_NE(ColourCycle_GetEntry(3, 21), nullptr);

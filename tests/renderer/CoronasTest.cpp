@@ -1,11 +1,15 @@
 // The corona table: its fixed 56 slots, what a full table does with a new id, the
-// near fade, the fades, and how registering with intensity 0 frees a slot.
+// near fade, the fades, how registering with intensity 0 frees a slot, and a car's light
+// hidden by an occluder.
 
 #include <gtest/gtest.h>
 
 #include "src/camera/Camera.h"
 #include "src/core/Timer.h"
+#include "src/renderer/BoxOcclusion.h"
 #include "src/renderer/Coronas.h"
+#include "src/renderer/ShadowsAndCoronasGame.h"
+#include "src/vehicles/Automobile.h"
 
 namespace {
 
@@ -127,6 +131,45 @@ TEST_F(Coronas, AnOnScreenCoronaFadesTowardItsTargetAndOutWhenNotRegistered)
     EXPECT_EQ(c.intensity, 100);
     CCoronas::Update();  // not registered: fades toward 0
     EXPECT_EQ(c.intensity, 85);
+}
+
+}  // namespace
+
+namespace {
+
+// A car's light registered through the game's car effects: one behind an occluder's box
+// is left unlit this frame, one in front of it is lit.
+TEST_F(Coronas, ACarsLightBehindAnOccludersBoxIsNotLit)
+{
+    ShadowsAndCoronas_InstallGameServices(true);
+    CBoxOcclusion::Initialise();
+    ASSERT_GE(CBoxOcclusion::AddOccluder(CVector(0, 50, 0), 2.0f, 40.0f, 40.0f, 0.0f), 0);
+    BoxOcclusionView view;
+    view.right = CVector(-1, 0, 0);
+    view.up = CVector(0, 0, 1);
+    view.at = CVector(0, 1, 0);
+    view.position = CVector(0, 0, 0);
+    view.viewWindowX = view.viewWindowY = 1.0f;
+    view.width = view.height = 64.0f;
+    view.fieldOfView = 70.0f;
+    CBoxOcclusion::PrepareFrameFor(view, true);
+    ASSERT_EQ(CBoxOcclusion::ms_activeCount, 1);
+
+    CAutomobileCorona light;
+    light.r = light.g = light.b = 255;
+    light.size = -1.0f;  // facing the camera
+    light.drawDistance = 200.0f;
+    light.id = 7;
+    light.position = CVector(0, 100, 0);
+    gAutomobileEffectServices.registerCorona(nullptr, light);
+    light.id = 8;
+    light.position = CVector(0, 30, 0);
+    gAutomobileEffectServices.registerCorona(nullptr, light);
+    EXPECT_EQ(Find(7), nullptr) << "behind the wall";
+    EXPECT_NE(Find(8), nullptr) << "in front of it";
+
+    CBoxOcclusion::Initialise();
+    ShadowsAndCoronas_InstallGameServices(false);
 }
 
 }  // namespace

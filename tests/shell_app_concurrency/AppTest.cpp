@@ -45,7 +45,7 @@ protected:
     {
         home = std::filesystem::temp_directory_path() / ("app-test-" + std::to_string(getpid()));
         std::filesystem::create_directories(home);
-        // Start-up stops without the time and colour cycles.
+        // Start-up stops without the time cycle (the sample colour cycle comes with it).
         SampleTimeCycle_Write((home / "files").string());
         setenv("KESTREL_DATA_HOME", home.c_str(), 1);
         ui::UserDefaults::standard().setStorePath("");

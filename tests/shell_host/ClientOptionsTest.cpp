@@ -77,12 +77,12 @@ TEST(ClientOptions, TakesEveryFlagWithItsValue)
 {
     Parsed p = Parse({"--server", "127.0.0.1:7777", "--headless", "--frames", "12", "--screenshot", "shot.png",
                       "--size", "3840x2160", "--nick", "Ivan", "--settings", "{\"fps\":30}", "--data-home", "home",
-                      "--verbose", "--check"});
+                      "--verbose", "--animviewer", "--check"});
     ASSERT_TRUE(p.ok) << p.error;
     const ClientOptions& o = p.options;
     ASSERT_TRUE(o.server);
     EXPECT_EQ(o.server->text(), "127.0.0.1:7777");
-    EXPECT_TRUE(o.headless && o.verbose && o.checkOnly);
+    EXPECT_TRUE(o.headless && o.verbose && o.animViewer && o.checkOnly);
     EXPECT_FALSE(o.help);
     EXPECT_EQ(o.frames, 12);
     EXPECT_EQ(o.screenshot, "shot.png");

@@ -164,14 +164,18 @@ inline void RunClientForScreenshot(const std::filesystem::path& home, int port, 
 
 // The client program run headless at 320 x 180 (or the size given) against the server,
 // driven by the input script at inputPath (which ends the run with quit), its standard
-// output in outputPath.
+// output in outputPath; extra flags follow the others.
 inline void RunClientWithInput(const std::filesystem::path& home, int port, const std::string& inputPath,
-                               const std::string& outputPath = "", const char* size = "320x180")
+                               const std::string& outputPath = "", const char* size = "320x180",
+                               const std::vector<const char*>& extra = {})
 {
     const std::string serverArg = "127.0.0.1:" + std::to_string(port);
-    RunClientProgram({CLIENT_PATH, "--headless", "--size", size, "--input", inputPath.c_str(), "--nick",
-                      "Shot_Tester", "--data-home", home.c_str(), "--server", serverArg.c_str(), nullptr},
-                     outputPath);
+    std::vector<const char*> argv = {CLIENT_PATH, "--headless", "--size", size, "--input", inputPath.c_str(),
+                                     "--nick", "Shot_Tester", "--data-home", home.c_str(), "--server",
+                                     serverArg.c_str()};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    argv.push_back(nullptr);
+    RunClientProgram(argv, outputPath);
 }
 
 // How many times what occurs in text.
@@ -211,6 +215,18 @@ inline ShotImage LoadShot(const std::string& path, int wantWidth = 320, int want
         image.reset();
     }
     return image;
+}
+
+// The mean brightness (of the three channels) of a box (x0, y0, x1, y1) of a 320 x 180 shot.
+inline double MeanBrightness(const unsigned char* image, int x0, int y0, int x1, int y1)
+{
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = image + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
+            sum += p[0] + p[1] + p[2];
+        }
+    return sum / (3.0 * (x1 - x0) * (y1 - y0));
 }
 
 }  // namespace clientruns

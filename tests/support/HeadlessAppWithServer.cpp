@@ -162,7 +162,7 @@ void HeadlessAppWithServer::LaunchWorld(const std::string& tag, const JoinScript
     for (const auto& entry : std::filesystem::directory_iterator(GAME_SOURCE_DIR "/config"))
         std::filesystem::copy_file(entry.path(), w.home / "files" / "config" / entry.path().filename(),
                                    std::filesystem::copy_options::overwrite_existing);
-    // Start-up stops without the time and colour cycles.
+    // Start-up stops without the time cycle (the sample colour cycle comes with it).
     SampleTimeCycle_Write((w.home / "files").string());
     setenv("KESTREL_DATA_HOME", w.home.c_str(), 1);
     ui::UserDefaults::standard().setStorePath("");

@@ -10,11 +10,13 @@
 #include "src/core/Pad.h"
 #include "src/core/PlayerInfo.h"
 #include "src/core/PlayerServices.h"
+#include "src/renderer/Ropes.h"
 #include "src/renderer/WaterLevel.h"
 #include "src/vehicles/Boat.h"
 #include "src/vehicles/Buoyancy.h"
 #include "src/vehicles/Heli.h"
 #include "src/vehicles/Plane.h"
+#include "src/world/TrailHistory.h"
 #include "tests/vehicles/SampleWorldCarWorld.h"
 #include "tools/worldgen/SampleEffects.h"
 
@@ -346,6 +348,35 @@ TEST_F(SampleWorldCraft, TheHelicopterLiftsOffTheStreetAndHovers)
     EXPECT_LT((CVector(heli->GetPosition().x, heli->GetPosition().y, 0.0f) - CVector(top.x, top.y, 0.0f)).Magnitude(),
               3.0f);
     EXPECT_GT(heli->m_matrix.at.z, 0.95f);
+    // Its rope hangs from the middle of its underside.
+    const CRope* rope = CRopeSet::Find(heli);
+    ASSERT_NE(rope, nullptr);
+    EXPECT_TRUE(rope->held);
+    const CVector& at = heli->GetPosition();
+    EXPECT_NEAR(rope->anchor.x, at.x, 0.5f);
+    EXPECT_NEAR(rope->anchor.y, at.y, 0.5f);
+    EXPECT_LT(rope->anchor.z, at.z);
+    EXPECT_GT(rope->anchor.z, at.z - 3.0f);
+    CRopeSet::Initialise();
+}
+
+// A plane under way records its recent path: one trail's newest point is where it is.
+TEST_F(SampleWorldCraft, APlaneUnderWayRecordsItsTrail)
+{
+    TrailHistory_Clear();
+    CAutomobile* plane = new CAutomobile(kSampleWorldPlaneId, 1, true);
+    cars.push_back(plane);
+    plane->SetPosition(CVector(kStreetX, 0.0f, plane->m_heightAboveRoad));
+    plane->SetStatus(VEHICLE_STATUS_PLAYER);
+    CWorld::Add(plane);
+    focus.focus = plane->GetPosition();
+    Frames(60, 255);
+    const CVector& at = plane->GetPosition();
+    int32_t found = 0;
+    for (int32_t trail = 0; trail < kNumTrails; ++trail)
+        found += (TrailHistory_GetPoint(trail, 0) - at).Magnitude() < 1e-3f && TrailHistory_GetTime(trail, 0) != 0;
+    EXPECT_EQ(found, 1);
+    TrailHistory_Clear();
 }
 
 // The plane class as the previews draw it: the fixed physical values, no collision, the

@@ -60,7 +60,7 @@ const std::vector<CarPart>& CarParts()
         {"boot_dummy", {CarBox(-0.84f, -0.9f, 0.0f, 0.84f, 0.0f, 0.03f, kCarPaint2, kCarPaint2)}},
         {"bump_front_dummy", {CarBox(-0.9f, 0.0f, -0.15f, 0.9f, 0.12f, 0.1f, kCarTrim, kCarTrim)}},
         {"bump_rear_dummy", {CarBox(-0.9f, -0.12f, -0.15f, 0.9f, 0.0f, 0.1f, kCarTrim, kCarTrim), CarPlate()}},
-        {"windscreen_dummy", {CarBox(-0.78f, -0.03f, 0.0f, 0.78f, 0.03f, 0.52f, kCarGlass, kCarGlass)}},
+        {"windscreen_dummy", {CarBox(-0.78f, -0.03f, 0.0f, 0.78f, 0.03f, 0.52f, kWorldgenScreen, kWorldgenScreen)}},
     };
     return parts;
 }
@@ -186,7 +186,7 @@ std::string Worldgen_VehicleModelFile(const std::string& name, uint16_t modelId,
     const std::string collision = Worldgen_CollisionChunkV1(name, modelId, shape);
     if (collision.empty())
         return {};
-    std::vector<WorldgenMaterial> materials(6);
+    std::vector<WorldgenMaterial> materials(7);
     // The key colours the game repaints with the vehicle's own colours.
     materials[kCarPaint] = {bodyTexture, {60, 255, 0, 255}};
     materials[kCarPaint2] = {bodyTexture, {255, 0, 175, 255}};
@@ -194,6 +194,8 @@ std::string Worldgen_VehicleModelFile(const std::string& name, uint16_t modelId,
     materials[kCarRubber] = {"", {28, 28, 28, 255}};
     materials[kCarTrim] = {"", {90, 90, 96, 255}};
     materials[kWorldgenPlate] = {"plate_remap", {255, 255, 255, 255}};
+    // The windscreen: the glass's tint, seen through from the driver's seat.
+    materials[kWorldgenScreen] = {"", {40, 52, 70, 160}};
 
     rw::Clump* clump = rw::Clump::create();
     rw::Frame* root = rw::Frame::create();

@@ -17,15 +17,15 @@ struct WorldgenCarFrame {
     WorldgenVec position;  // relative to the root
 };
 
-// A drawn part: boxes in its frame's space, with the six vehicle materials (paint, glass,
-// rubber, trim, second paint, plate).
+// A drawn part: boxes in its frame's space, with the seven vehicle materials (paint, glass,
+// rubber, trim, second paint, plate, windscreen).
 struct WorldgenVehiclePart {
     const char* frame;
     std::vector<WorldgenBox> boxes;
 };
 // The sixth material is the licence plate ("plate_remap"), which the game replaces by the
-// vehicle's own plate texture.
-enum { kWorldgenPaint, kWorldgenGlass, kWorldgenRubber, kWorldgenTrim, kWorldgenPaint2, kWorldgenPlate };
+// vehicle's own plate texture; the seventh the car's see-through windscreen.
+enum { kWorldgenPaint, kWorldgenGlass, kWorldgenRubber, kWorldgenTrim, kWorldgenPaint2, kWorldgenPlate, kWorldgenScreen };
 WorldgenBox Worldgen_VehicleBox(float x0, float y0, float z0, float x1, float y1, float z1, int side, int top);
 
 // Any vehicle's clump chunk: a root frame named after the model, the frames in order,

@@ -29,6 +29,17 @@ TouchTextureImage EffectPaint(const char* name, int32_t size, bool light, const 
     return image;
 }
 
+// A pool of light: the colour fades with the shape while the coverage stays whole, so a
+// pool drawn at half strength (its vertex alpha) is not dropped by immediate geometry's
+// half-alpha test; added light outside the shape is black and adds nothing.
+TouchTextureImage EffectPool(const char* name, int32_t size, const EffectShape& shape)
+{
+    TouchTextureImage image = EffectPaint(name, size, true, shape);
+    for (size_t i = 3; i < image.rgba.size(); i += 4)
+        image.rgba[i] = 255;
+    return image;
+}
+
 // 1 inside radius `inner`, falling to 0 at `outer`.
 float EffectFalloff(float d, float inner, float outer)
 {
@@ -70,6 +81,7 @@ std::vector<TouchTextureImage> SampleWorld_ShadowAndCoronaTextures()
         }),
         // Light pools and glows: white light fading out.
         EffectPaint("shad_exp", 64, true, disc(0.0f, 1.0f)),
+        EffectPool("lamppool_64", 64, disc(0.0f, 1.0f)),
         EffectPaint("headlight", 64, true, [](float x, float y) { return EffectBox(x, y, 0.5f, 0.6f, 0.4f); }),
         EffectPaint("headlight1", 64, true, disc(0.2f, 1.0f)),
         EffectPaint("reflection01", 64, true, disc(0.3f, 1.0f)),

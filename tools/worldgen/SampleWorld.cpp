@@ -111,7 +111,7 @@ WorldgenLight SampleWorld_StreetLight()
     light.flashType = 1;
     light.shadowIntensity = 160;
     light.coronaTexture = "coronastar";
-    light.shadowTexture = "shad_exp";
+    light.shadowTexture = "lamppool_64";
     return light;
 }
 

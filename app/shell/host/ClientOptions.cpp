@@ -77,6 +77,10 @@ bool ParseClientOptions(int argc, const char* const* argv, ClientOptions& option
             options.checkOnly = true;
             continue;
         }
+        if (flag == "--animviewer") {
+            options.animViewer = true;
+            continue;
+        }
         static const char* const kValued[][2] = {{"--server", "HOST:PORT"}, {"--frames", "N"},
                                                  {"--screenshot", "FILE"}, {"--size", "WxH"},
                                                  {"--nick", "NAME"},       {"--settings", "JSON"},
@@ -195,7 +199,7 @@ const char* ClientUsage()
 {
     return "usage: client [--server HOST:PORT] [--headless] [--frames N] [--screenshot FILE]\n"
            "              [--size WxH] [--nick NAME] [--settings JSON] [--data-home DIR]\n"
-           "              [--input FILE] [--verbose] [--check]\n"
+           "              [--input FILE] [--verbose] [--animviewer] [--check]\n"
            "  --server HOST:PORT the game server to join (none: the game does not connect)\n"
            "  --headless        no window even when a display is there (without a display the\n"
            "                    client runs headless anyway, and says so)\n"
@@ -219,5 +223,7 @@ const char* ClientUsage()
            "                    mouse NAME [FRAMES], text TEXT, shot FILE, wait SCREEN|playing\n"
            "                    [FRAMES], quit; '#' starts a comment (docs/input-script.md)\n"
            "  --verbose         print every native log line (default: errors and chat only)\n"
+           "  --animviewer      the game starts with the camera's model viewer: it circles the\n"
+           "                    player at a fixed downward pitch (the platform's -animviewer)\n"
            "  --check           check the other flags and exit (0: all good), starting nothing\n";
 }

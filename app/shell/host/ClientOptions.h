@@ -15,6 +15,7 @@ struct ClientOptions {
     bool headless = false;
     bool verbose = false;    // every native log line, not only errors and chat
     bool checkOnly = false;  // check the flags and exit
+    bool animViewer = false;  // the game starts with the platform's "-animviewer": the model viewer
     bool help = false;
     std::string nickname = "Player";  // UTF-8, at most 24 characters
     std::string nicknameNotice;       // set when --nick was cut: what to tell the user

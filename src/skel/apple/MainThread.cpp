@@ -170,9 +170,20 @@ void Skel_ResetMainThreadForTest()
 
 // ---- 3. Start-up steps and one loop turn ----
 
+namespace {
+
+std::vector<std::string> gSkelCommandLine;
+
+}  // namespace
+
+void Skel_SetCommandLine(const std::vector<std::string>& arguments) { gSkelCommandLine = arguments; }
+
 bool Skel_MainThreadStartUp(const SkelStartParamsRecord* params)
 {
     EventQueue_Init();
+    for (const std::string& argument : gSkelCommandLine)
+        if (Skel_HandleEvent(SKEL_COMMAND_LINE, const_cast<char*>(argument.c_str())) != kSkelEventDone)
+            DebugLog("[Error]: start argument %s is not known\n", argument.c_str());
     Skel_InitDataDirectory();
     // The archive's scrambled buffers and the net game's key transform need these
     // before anything is read; a missing file is logged and every stream buffer is

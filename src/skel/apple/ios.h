@@ -4,6 +4,8 @@
 // and the three touch slots.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 enum {
     kSkelNicknameParamSize = 32,
@@ -30,6 +32,9 @@ extern float SkelSafeAreaOffset;
 // Set before mainThread exists for input-scripted runs: each game frame then counts one
 // period of the frame limit of game time, however long it took.
 extern bool SkelFixedFrameTime;
+// Set before mainThread exists: the platform's command-line arguments ("-animviewer"),
+// each handed to the event handler (event 37) as mainThread starts up.
+void Skel_SetCommandLine(const std::vector<std::string>& arguments);
 
 // ---- App to native: called on the app's UI thread ----
 extern "C" {

@@ -1,0 +1,151 @@
+// The client program against the testserver program, the views a player reaches beyond the
+// follow and chase cameras: the car seen from its driver's seat, the model viewer the
+// client's --animviewer starts with, and the debug camera a settings.ini binding switches on.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/ClientProgramRuns.h"
+
+namespace {
+
+using namespace clientruns;
+
+// Counts of a 320 x 180 picture: pale pixels (every channel bright, none far from the
+// others: the sample car's white paint) in the lower half, and the walker's green torso
+// with its centre.
+struct ViewCounts {
+    int paleLow = 0, green = 0;
+    float greenX = 0.0f, greenY = 0.0f;
+};
+ViewCounts CountView(const std::string& path)
+{
+    ViewCounts c;
+    const ShotImage picture = LoadShot(path);
+    if (!picture)
+        return c;
+    double gx = 0.0, gy = 0.0;
+    // The HUD's corners and the controls at the right and the bottom are left out.
+    for (int y = 30; y < 160; ++y)
+        for (int x = 60; x < 270; ++x) {
+            const unsigned char* p = picture.get() + (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4;
+            const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
+            c.paleLow += y >= 90 && lo > 150 && hi - lo < 40;
+            if (p[1] > 50 && p[0] * 3 < p[1] && p[2] * 3 < p[1]) {
+                ++c.green;
+                gx += x;
+                gy += y;
+            }
+        }
+    if (c.green > 0) {
+        c.greenX = static_cast<float>(gx / c.green);
+        c.greenY = static_cast<float>(gy / c.green);
+    }
+    return c;
+}
+
+// V twice steps the car's view from the middle chase distance to the driver's seat (mode
+// 16, the car drawn by its own pass after the effects): the chase view shows the white
+// car whole in the lower middle, the seat's view only the bonnet through the tinted
+// windscreen, and never the driver.
+TEST(ClientViews, TheSecondViewKeyPressInTheCarLooksFromTheDriversSeat)
+{
+    const clienttest::TempHome temp{"client-first-person-car-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,5,1,0", "--vehicle", "400,3,5,1,0,0"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+
+    const std::string chase = (home / "chase.png").string(), seat = (home / "seat.png").string();
+    const std::string script = (home / "views.txt").string();
+    {
+        std::ofstream out(script);
+        out << "1 wait playing 3600\n"
+            << "+60 shot " << chase << "\n"
+            << "+1 key V 3\n"
+            << "+10 key V 3\n"
+            << "+60 shot " << seat << "\n"
+            << "+5 quit\n";
+    }
+    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
+    const ViewCounts behind = CountView(chase), inside = CountView(seat);
+    EXPECT_GT(behind.paleLow, 2000) << "the chase view shows the car's body";
+    EXPECT_LT(inside.paleLow * 4, behind.paleLow) << "the seat's view does not";
+    EXPECT_EQ(inside.green, 0) << "nor the driver";
+}
+
+// Started with --animviewer the camera is the model viewer: it circles the walker from 30
+// units out and well above, so the walker stands small in the middle of the picture, where
+// the follow view shows it large.
+TEST(ClientViews, TheAnimViewerFlagStartsTheModelViewerAroundThePlayer)
+{
+    const clienttest::TempHome temp{"client-model-viewer-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+
+    const std::string follow = (home / "follow.png").string(), viewer = (home / "viewer.png").string();
+    const auto shoot = [&](const std::string& path, const std::vector<const char*>& extra) {
+        const std::string script = (home / "shot.txt").string();
+        std::ofstream(script) << "1 wait playing 3600\n+60 shot " << path << "\n+5 quit\n";
+        RunClientWithInput(home, port, script, "", "320x180", extra);
+    };
+    ASSERT_NO_FATAL_FAILURE(shoot(follow, {}));
+    ASSERT_NO_FATAL_FAILURE(shoot(viewer, {"--animviewer"}));
+    const ViewCounts near = CountView(follow), far = CountView(viewer);
+    EXPECT_GT(far.green, 3) << "the walker is in view";
+    EXPECT_LT(far.green * 4, near.green) << "and small";
+    EXPECT_NEAR(far.greenX, 160.0f, 12.0f);
+    EXPECT_NEAR(far.greenY, 90.0f, 15.0f);
+}
+
+// settings.ini binds the debug camera's switch to K: K turns it on, W then flies it forward
+// away from the walker (who stays where he stands, his pad held), and K again brings the
+// follow view back.
+TEST(ClientViews, ABoundKeySwitchesTheDebugCameraWhichFliesWhileThePlayerStands)
+{
+    const clienttest::TempHome temp{"client-debug-camera-test"};
+    const std::filesystem::path& home = temp.path();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleWorldHome(home));
+    std::ofstream(home / "files" / "settings.ini") << "[Bindings]\nSWITCH_DEBUG_CAM_ON = kbd:K\n";
+    TestServerProcess server;
+    ASSERT_TRUE(server.Start({"--hour", "12", "--weather", "0", "--spawn", "20,0,-20,1,0"}));
+    const int port = ListeningPort(server);
+    ASSERT_GT(port, 0) << server.output;
+
+    const std::string before = (home / "before.png").string(), flown = (home / "flown.png").string();
+    const std::string back = (home / "back.png").string(), script = (home / "debug.txt").string();
+    {
+        std::ofstream out(script);
+        out << "1 wait playing 3600\n"
+            << "+60 shot " << before << "\n"
+            << "+1 key K 3\n"
+            << "+5 key W 40\n"
+            << "+45 shot " << flown << "\n"
+            << "+1 key K 3\n"
+            << "+60 shot " << back << "\n"
+            << "+5 quit\n";
+    }
+    ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script));
+    server.ReadAvailable();
+    const ViewCounts a = CountView(before), b = CountView(flown), c = CountView(back);
+    EXPECT_GT(a.green, 100) << "the follow view shows the walker";
+    EXPECT_LT(b.green, 5) << "the debug camera has flown past him";
+    EXPECT_GT(c.green, 100) << "the follow view is back";
+    const auto places = OnFootAfter(server.output);
+    ASSERT_FALSE(places.empty()) << server.output;
+    EXPECT_NEAR(places.back()[0], 0.0f, 0.5f);
+    EXPECT_NEAR(places.back()[1], -20.0f, 0.5f) << "W did not walk him";
+}
+
+}  // namespace
