@@ -57,9 +57,10 @@ TEST(ClientPeers, TheFeedOpensTheInventoryWithTheCataloguesItemsAndTheServerPrin
             << "+1 quit\n";
     }
     ASSERT_NO_FATAL_FAILURE(RunClientWithInput(home, port, script, "", "640x360"));
-    ASSERT_TRUE(server.WaitFor("for screen 33: {\"t\":10}", std::chrono::seconds(5))) << server.output;
-    EXPECT_NE(server.output.find("GUI-JSON for screen 33 sent (feed line 4)"), std::string::npos) << server.output;
-    EXPECT_NE(server.output.find("GUI-JSON for screen 22 sent (feed line 5)"), std::string::npos) << server.output;
+    // The server prints as it goes: each line is awaited (the deadline only ends a hang).
+    ASSERT_TRUE(server.WaitFor("for screen 33: {\"t\":10}", std::chrono::seconds(30))) << server.output;
+    EXPECT_TRUE(server.WaitFor("GUI-JSON for screen 33 sent (feed line 4)", std::chrono::seconds(30))) << server.output;
+    EXPECT_TRUE(server.WaitFor("GUI-JSON for screen 22 sent (feed line 5)", std::chrono::seconds(30))) << server.output;
     EXPECT_TRUE(std::filesystem::exists(shot));
     // The items the feed sends are the catalogue's: their cells show pictures and counts
     // (an item the catalogue lacks is not shown at all).
