@@ -142,6 +142,8 @@ bool GameFrames(int n, std::chrono::seconds limit = std::chrono::seconds(60))
     return FramesUntil([until] { return Town().frames >= until; }, limit);
 }
 
+constexpr int kPeopleFrames = 1500;
+
 class AmbientPedsInTheTown : public HeadlessAppWithServer {
 protected:
     static void SetUpTestSuite()
@@ -160,9 +162,15 @@ protected:
         if (HasFatalFailure() || IsSkipped())
             return;
         // One spawn attempt a frame: a few hundred frames people the square's ring (and
-        // peds that ran from shots go back to wandering).
-        ASSERT_TRUE(FramesUntil([] { return Town().player && Wandering(Town()) >= 3; }, std::chrono::seconds(120)))
-            << "ambient peds wandering round the player: " << Wandering(Town()) << " of " << Town().peds.size();
+        // peds that ran from shots go back to wandering). Counted in game frames; the
+        // deadline only ends a hang.
+        const int start = Town().frames;
+        const auto peopled = [] { return Town().player && Wandering(Town()) >= 3; };
+        ASSERT_TRUE(FramesUntil([&] { return peopled() || Town().frames - start >= kPeopleFrames; },
+                                std::chrono::seconds(600)))
+            << "the game ran " << Town().frames - start << " frames";
+        ASSERT_TRUE(peopled()) << "ambient peds wandering round the player after " << Town().frames - start
+                               << " frames: " << Wandering(Town()) << " of " << Town().peds.size();
     }
 };
 
