@@ -113,6 +113,10 @@ std::string GUIManager::InternalData::encode() const
 
 namespace {
 
+// The order of the posted message the UI thread is applying (0: none): a close it asks for
+// takes the message's place among the requests, not a later one.
+thread_local uint64_t tApplyingOrder = 0;
+
 // Reads an integer key of a single-key model; logs and gives none on failure.
 std::optional<int32_t> decodeKey(const std::string& bytes, const char* key, const char* model)
 {
@@ -403,6 +407,11 @@ void GUIManager::applyJsonData(GUIID id, const std::string& json, uint64_t order
         ui::MainQueue::async([this, id, json, order] { applyJsonData(id, json, order); });
         return;
     }
+    struct Applying {
+        uint64_t saved = tApplyingOrder;
+        explicit Applying(uint64_t order) { tApplyingOrder = order == std::numeric_limits<uint64_t>::max() ? 0 : order; }
+        ~Applying() { tApplyingOrder = saved; }
+    } applying(order);
     // The screen receives the escaped bytes.
     std::string bytes = escapeTabsAndNewlines(json);
     std::string error;
@@ -512,7 +521,7 @@ void GUIManager::markClosing(GUIID id, bool closing)
     if (raw < 0 || raw >= kSlotCount)
         return;
     if (closing)
-        closeOrder_[static_cast<size_t>(raw)] = ++requests_;
+        closeOrder_[static_cast<size_t>(raw)] = tApplyingOrder != 0 ? tApplyingOrder : ++requests_;
     closing_[static_cast<size_t>(raw)] = closing;
 }
 
