@@ -196,7 +196,8 @@ void HeadlessAppWithServer::LaunchWorld(const std::string& tag, const JoinScript
     const auto address = ParseGameServerAddress("127.0.0.1:" + std::to_string(w.server->Port()));
     if (address)
         w.link.emplace(*address);
-    FramesUntil([] { return Joined() != nullptr; }, std::chrono::seconds(60));
+    // The deadline only ends a hang: a thread-sanitized client on a busy machine may take minutes.
+    FramesUntil([] { return Joined() != nullptr; }, std::chrono::seconds(300));
 }
 
 void HeadlessAppWithServer::EndWorld()
