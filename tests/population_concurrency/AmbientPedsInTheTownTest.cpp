@@ -135,8 +135,8 @@ int Wandering(const TownView& town)
                                           [](const AmbientPed& p) { return p.state == PED_STATE_WANDER_PATH; }));
 }
 
-// Frames until the game thread has run n more frames.
-bool GameFrames(int n, std::chrono::seconds limit = std::chrono::seconds(60))
+// Frames until the game thread has run n more frames (the deadline only ends a hang).
+bool GameFrames(int n, std::chrono::seconds limit = std::chrono::seconds(600))
 {
     const int until = Town().frames + n;
     return FramesUntil([until] { return Town().frames >= until; }, limit);

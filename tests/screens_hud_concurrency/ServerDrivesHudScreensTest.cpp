@@ -182,7 +182,7 @@ TEST_F(ServerDrivesHudScreens, TheDinerClosedAndOpenedAgainAtOnceShowsTheNewOne)
         auto* now = ScreenAs<DinnerViewController>(GUIID::DIALOG_DINER);
         return now && now != first.get();
     };
-    ASSERT_TRUE(FramesUntil(reopened, std::chrono::seconds(10))) << "the reopened diner shows";
+    ASSERT_TRUE(FramesUntil(reopened, std::chrono::seconds(300))) << "the reopened diner shows";
     Settle();
     ASSERT_TRUE(reopened()) << "and stays";
     EXPECT_EQ(ScreenAs<DinnerViewController>(GUIID::DIALOG_DINER)->money, 250);

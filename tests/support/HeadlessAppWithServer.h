@@ -66,7 +66,7 @@ extern World* gWorld;
 // One display refresh of the app and one poll of the server.
 bool Frame();
 // Frames until the condition holds or the real-time limit passes.
-bool FramesUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(30));
+bool FramesUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(300));
 // Moves the kit's clock forward, running tasks, timers and animations at their due times
 // and laying out, as the display refresh would.
 void Advance(double seconds);

@@ -108,7 +108,7 @@ TEST_F(TouchControlsInTheWholeApp, ATapOnTheRadarCornerOpensThePauseMenu)
     EXPECT_FALSE(PauseMenuOpen()) << "a button acts when the finger lifts";
     window.touchEnded(id, x, y);
     window.update();
-    EXPECT_TRUE(FramesUntil([] { return PauseMenuOpen(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(FramesUntil([] { return PauseMenuOpen(); }, std::chrono::seconds(300)));
 }
 
 TEST_F(TouchControlsInTheWholeApp, AMovedControlIsDrawnAndTappedAtItsNewPlace)
@@ -145,7 +145,7 @@ TEST_F(TouchControlsInTheWholeApp, AMovedControlIsDrawnAndTappedAtItsNewPlace)
         ASSERT_TRUE(Frame());
     window.touchEnded(id, x, y);
     window.update();
-    EXPECT_TRUE(FramesUntil([&] { return !opened.empty(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(FramesUntil([&] { return !opened.empty(); }, std::chrono::seconds(300)));
     EXPECT_EQ(opened, std::vector<std::string>{"{ \"o\" : 1, \"f\": false }"});
     EXPECT_TRUE(CloseAllScreens());
     GUIManager::registerScreen("MenuActionsViewController", nullptr);

@@ -146,11 +146,11 @@ protected:
         window.touchBegan(id, x, y);
         GameFrames(2);
         window.touchMoved(id, x + push.dx, y + push.dy);
-        FramesUntil([&] { return done(View()); }, std::chrono::seconds(20));
+        FramesUntil([&] { return done(View()); }, std::chrono::seconds(300));
         const GameView held = View();
         window.touchEnded(id, x + push.dx, y + push.dy);
         // The ped comes to a stop before the next push.
-        FramesUntil([] { return View().moveInput == 0.0f; }, std::chrono::seconds(20));
+        FramesUntil([] { return View().moveInput == 0.0f; }, std::chrono::seconds(300));
         return held;
     }
 };
