@@ -106,7 +106,8 @@ protected:
     {
         if (servicesInstalled)
             PlayerPed_InstallPlayerServices(false);
-        for (int32_t index : {0, kRemoteIndex})
+        // A joined game moved the local record to its player id.
+        for (int32_t index : {CPlayerInfo::FocusPlayer, kRemoteIndex})
             if (CPlayerPed* ped = CPlayerInfo::Players[index].ped) {
                 CWorld::Remove(ped);
                 delete ped;
@@ -184,7 +185,7 @@ protected:
         ChooseServer();
         ASSERT_TRUE(RunUntil(
             [&] {
-                const CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+                const CPlayerPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
                 return ped && ped->m_inVehicle && ped->m_vehicle;
             },
             20'000'000));
@@ -230,7 +231,7 @@ protected:
         CPad& pad = CPad::Pads[0];
         pad.previousState.channels[15] = 0;
         pad.currentState.channels[15] = 255;
-        CPlayerInfo::Players[0].ProcessEnterExit();
+        CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ProcessEnterExit();
         pad.currentState.channels[15] = 0;
     }
 
@@ -239,7 +240,7 @@ protected:
     CPlayerPed& Respawn()
     {
         EXPECT_TRUE(PlayerPed_SpawnLocal(kWalkerModel, kSpawnX, kSpawnY, kSpawnZ + 0.5f, 0.0f));
-        CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+        CPlayerPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
         Step(30);
         return *ped;
     }
@@ -264,7 +265,7 @@ TEST_F(PlayerWalksOnTheSampleWorld, TheNetGamesSpawnStandsOnTheTownsGround)
 {
     ASSERT_NO_FATAL_FAILURE(JoinAndSpawnInTheSquare());
     EXPECT_EQ(spawning.spawns, 1);
-    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    CPlayerPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
     ASSERT_NE(ped, nullptr);
     EXPECT_FALSE(ped->m_entryInfoList.IsEmpty()) << "in the world";
     EXPECT_EQ(ped->m_modelIndex, kWalkerModel);
@@ -390,7 +391,7 @@ TEST_F(PlayerWalksOnTheSampleWorld, ThePlayerWalksToTheDriversDoorGetsInDrivesAn
     std::vector<uint8_t> calls;
     CAutomobile* car = JoinBesideTheSampleCar(3.5f, &calls);
     ASSERT_NE(car, nullptr);
-    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    CPlayerPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
     ASSERT_NE(ped, nullptr);
     ASSERT_FALSE(ped->m_inVehicle);
 
@@ -459,7 +460,7 @@ TEST_F(PlayerWalksOnTheSampleWorld, ThePlayerEnteringByThePassengersSidePullsThe
     std::vector<uint8_t> calls;
     CAutomobile* car = JoinBesideTheSampleCar(-3.0f, &calls);
     ASSERT_NE(car, nullptr);
-    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    CPlayerPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
     ASSERT_NE(ped, nullptr);
     CCivilianPed* passenger = new CCivilianPed(PEDTYPE_CIVMALE, kWalkerModel);
     ASSERT_NE(passenger, nullptr);
@@ -507,7 +508,7 @@ TEST_F(PlayerWalksOnTheSampleWorld, TheServerSeatsThePlayerAtTheSampleCarsWheelA
     DebugLog_SetSink(nullptr);
     if (HasFatalFailure())
         return;
-    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    CPlayerPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
     ASSERT_NE(ped, nullptr);
     CVehicle* car = ped->m_vehicle;
     ASSERT_NE(car, nullptr);
@@ -564,7 +565,7 @@ TEST_F(PlayerWalksOnTheSampleWorld, ALineDownFindsTheGroundOnTheTilesSeams)
 TEST_F(PlayerWalksOnTheSampleWorld, ThePlayerJumpsOnTheJumpKeyAndLandsOnTheGround)
 {
     ASSERT_NO_FATAL_FAILURE(JoinAndSpawnInTheSquare());
-    CPlayerPed* ped = CPlayerInfo::Players[0].ped;
+    CPlayerPed* ped = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
     ASSERT_NE(ped, nullptr);
     Step(60);
     ASSERT_TRUE(ped->m_pedFlags.standing);
@@ -610,7 +611,7 @@ protected:
 TEST_F(PlayerDrivesOnTheSampleWorld, TheSampleCarDrivenIntoAPedKnocksItDown)
 {
     ASSERT_NO_FATAL_FAILURE(JoinAndSitInTheSampleCar());
-    CPlayerPed* player = CPlayerInfo::Players[0].ped;
+    CPlayerPed* player = CPlayerInfo::Players[CPlayerInfo::FocusPlayer].ped;
     CVehicle* car = player->m_vehicle;
     ASSERT_NE(car, nullptr);
     Step(30);
