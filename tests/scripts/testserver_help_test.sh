@@ -17,10 +17,10 @@ for flag in --help -h; do
     --vehicle --feed --remote-player --help; do
     grep -q -- "^ *\(-h, \)\?$f" "$t/out" || fail "$flag: $f is not described"
   done
-done
+# The camera request goes once the player has spawned: the help says so.
 # The camera request is overridden by a spawned player's camera: the help says so.
-grep -A3 -- "--camera" "$t/out" | grep -q "no effect once the player is spawned" ||
-  fail "--help: --camera does not say it has no effect once the player is spawned"
+grep -A3 -- "--camera" "$t/out" | grep -q "sent when the player has spawned" ||
+  fail "--help: --camera does not say it is sent when the player has spawned"
 
 status=0
 "$server" --bogus >"$t/out" 2>"$t/err" || status=$?
