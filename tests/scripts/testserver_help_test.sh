@@ -17,8 +17,8 @@ for flag in --help -h; do
     --vehicle --feed --remote-player --help; do
     grep -q -- "^ *\(-h, \)\?$f" "$t/out" || fail "$flag: $f is not described"
   done
+done
 # The camera request goes once the player has spawned: the help says so.
-# The camera request is overridden by a spawned player's camera: the help says so.
 grep -A3 -- "--camera" "$t/out" | grep -q "sent when the player has spawned" ||
   fail "--help: --camera does not say it is sent when the player has spawned"
 
