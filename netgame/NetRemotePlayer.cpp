@@ -17,6 +17,7 @@
 #include "src/core/DebugLog.h"
 #include "src/core/Matrix.h"
 #include "src/core/PlayerInfo.h"
+#include "netgame/NetTurn.h"
 #include "src/core/Quaternion.h"
 #include "src/modelinfo/BaseModelInfo.h"
 #include "src/modelinfo/ModelInfo.h"
@@ -278,15 +279,8 @@ void CNetRemotePlayer::SmoothOnFootRotation()
     CQuaternion target(footSync.rotation.x, footSync.rotation.y, footSync.rotation.z, -footSync.rotation.w);
     if (target.x == 0.0f && target.y == 0.0f && target.z == 0.0f && target.w == 0.0f)
         return;  // no rotation sent yet
-    target.Normalise();
-    CQuaternion current;
-    current.FromMatrix(ped->GetMatrix());
-    current.Normalise();
-    CQuaternion blended = current;
-    SlerpQuaternions(&blended, &current, &target, 0.25f);
-    blended.Normalise();
     CMatrix rotation;
-    blended.ToMatrix(rotation);
+    NetQuarterTurnToward(ped->GetMatrix(), target).ToMatrix(rotation);
     float heading = std::atan2(-rotation.up.x, rotation.up.y) * 180.0f / 3.1415927f;
     if (heading < 0.0f)
         heading += 360.0f;

@@ -21,6 +21,7 @@
 #include "src/audio/DMAudio.h"
 #include "src/core/DebugLog.h"
 #include "src/core/PlayerInfo.h"
+#include "netgame/NetTurn.h"
 #include "src/core/Quaternion.h"
 #include "src/modelinfo/ModelInfo.h"
 #include "src/modelinfo/VehicleModelInfo.h"
@@ -438,14 +439,7 @@ void NetVehicle_TurnTowardRecord(CVehicle* vehicle, const SyncQuat& rotation)
     NetVehicleRotationFromSync(rotation, copy);
     CQuaternion target;
     target.FromMatrix(copy);
-    target.Normalise();
-    CQuaternion current;
-    current.FromMatrix(vehicle->GetMatrix());
-    current.Normalise();
-    CQuaternion blended = current;
-    SlerpQuaternions(&blended, &current, &target, 0.25f);
-    blended.Normalise();
-    blended.ToMatrix(copy);
+    NetQuarterTurnToward(vehicle->GetMatrix(), target).ToMatrix(copy);
     NetVehicleTakeMatrix(vehicle, copy);
 }
 
