@@ -56,9 +56,13 @@ RULES = [
     # What the server writes and the client only reads: the net game's and the transport's
     # record writers, which the test server uses.
     (r"^tests\t(netgame|transport)/.*\t(.*::)?(Write|Encode|Serialize|Serialise|Pack)\w*\(", "the server's half of a record"),
+    # The interfaces of the layers the game is written against (the engine library and its
+    # C-style face, the UI kit, the window layer, the app's foundation): what of them the game
+    # does not call stays with its layer and its tests.
+    (r"^\w+\t(platform/(rw|ui|glview|foundation)|src/fakerw)/", "library API"),
 ]
 
-REASONS = ("test hook", "the server's half of a record", "not wired yet", "left uncalled")
+REASONS = ("test hook", "the server's half of a record", "library API", "not wired yet", "left uncalled")
 
 SECTION = re.compile(r"removing unused section '?(?P<file>[^(:']+)(?:\((?P<member>[^)]*)\))?:\((?P<section>[^)]*)\)")
 LIBRARY_DEPS = None
@@ -325,8 +329,9 @@ HEADER = """\
 # Columns, tab-separated: source file, where the function is reached ("tests": only by a
 # test program, "nowhere": by no program), the reason, the function.
 # Reasons: "test hook" (kept for tests), "the server's half of a record" (what the server
-# writes and the client reads), "not wired yet" (the running game should reach it: its
-# caller or hook is not connected), "left uncalled" (nothing in this game calls it, by
+# writes and the client reads), "library API" (a function of a layer the game is written
+# against that the game does not call), "not wired yet" (the running game should reach it:
+# its caller or hook is not connected), "left uncalled" (nothing in this game calls it, by
 # design). A change that adds a function here says why in its reason.
 """
 
